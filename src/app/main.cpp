@@ -1,0 +1,38 @@
+// Panel Mirror: application software of the KT9 (M7100) portable vibration analyser.
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Version.h"
+#include "platform/base/TextCodec.h"
+
+namespace {
+
+void PrintVersion() {
+  std::printf("%s %s\n", pm::WideToUtf8(AppName()).c_str(), pm::WideToUtf8(AppVersionText()).c_str());
+}
+
+void PrintCapabilities() {
+  std::printf(
+      "This build has no user interface yet. What it holds so far:\n"
+      "  - the platform base: strings and formatting, text encodings, time, threads and events\n"
+      "  - the core helpers: texts and paths, text conversions, file times, time spans,\n"
+      "    frame checksums and rectangle geometry\n"
+      "Run `make test` to exercise them.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      PrintVersion();
+      return 0;
+    }
+  }
+  PrintVersion();
+  PrintCapabilities();
+  return 0;
+}

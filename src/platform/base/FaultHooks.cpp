@@ -1,0 +1,99 @@
+#include "platform/base/FaultHooks.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/base/LastError.h"
+
+namespace pm {
+namespace {
+
+struct Rule {
+  std::string call;
+  unsigned first;  // absolute call number of the first failure
+  unsigned last;
+  DWORD error;
+};
+
+struct Table {
+  std::mutex lock;
+  std::vector<Rule> rules;
+  std::map<std::string, unsigned, std::less<>> counts;
+  unsigned anyCount = 0;
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+std::atomic<bool> g_active{false};
+
+unsigned CountOf(Table& t, std::string_view call) {
+  if (call == kAnyCall) return t.anyCount;
+  const auto it = t.counts.find(call);
+  return it == t.counts.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+void FailCall(std::string_view call, unsigned nth, DWORD error, unsigned times) {
+  if (nth == 0 || times == 0) return;
+  Table& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  const unsigned base = CountOf(t, call);
+  t.rules.push_back(Rule{std::string(call), base + nth, base + nth + times - 1, error});
+  g_active.store(true);
+}
+
+void ResetFaults() {
+  Table& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  t.rules.clear();
+  t.counts.clear();
+  t.anyCount = 0;
+  g_active.store(false);
+}
+
+void StartCountingCalls() {
+  Table& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  g_active.store(true);
+}
+
+unsigned CountedCalls(std::string_view call) {
+  Table& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  return CountOf(t, call);
+}
+
+bool FaultInjected(std::string_view call) {
+  if (!g_active.load(std::memory_order_relaxed)) return false;
+  Table& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  const unsigned any = ++t.anyCount;
+  auto it = t.counts.find(call);
+  if (it == t.counts.end()) it = t.counts.emplace(std::string(call), 0).first;
+  const unsigned own = ++it->second;
+  for (const Rule& r : t.rules) {
+    const unsigned n = r.call == kAnyCall ? any : (r.call == call ? own : 0);
+    if (n != 0 && n >= r.first && n <= r.last) {
+      ::SetLastError(r.error);
+      return true;
+    }
+  }
+  return false;
+}
+
+FaultScope::~FaultScope() {
+  Table& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  t.rules.clear();
+  t.counts.clear();
+  t.anyCount = 0;
+  g_active.store(false);
+}
+
+}  // namespace pm

@@ -1,0 +1,40 @@
+#pragma once
+// The one fault-injection table of the platform's file calls. A test says "fail the
+// Nth call of X with code C"; every platform file call asks FaultInjected with its
+// own name before it does anything. When the table is empty the check costs one
+// atomic load.
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/WinTypes.h"
+
+namespace pm {
+
+// Name that matches every hooked call, for "fail the Nth file call of any kind".
+inline constexpr std::string_view kAnyCall = "*";
+
+// Arms a fault: the nth call (1-based, counted from now) of the named call fails
+// with the given Win32 code; with times > 1 the following calls fail as well.
+void FailCall(std::string_view call, unsigned nth, DWORD error, unsigned times = 1);
+// Removes every fault and resets the call counts; counting stays on.
+void ResetFaults();
+// Turns counting on without arming a fault (to learn how many calls an operation makes).
+void StartCountingCalls();
+// Number of calls of that name (or of any name with kAnyCall) since the last reset.
+unsigned CountedCalls(std::string_view call);
+
+// Asked by each platform call. Returns true, with the last error set, when the call
+// must fail now.
+bool FaultInjected(std::string_view call);
+
+// Clears the table when it goes out of scope, so that a failing test leaves no fault behind.
+class FaultScope {
+ public:
+  FaultScope() { ResetFaults(); }
+  ~FaultScope();
+  FaultScope(const FaultScope&) = delete;
+  FaultScope& operator=(const FaultScope&) = delete;
+};
+
+}  // namespace pm

@@ -1,0 +1,126 @@
+#include "platform/base/TextCodec.h"
+
+namespace pm {
+namespace {
+
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool IsValidScalar(char32_t c) { return c <= 0x10FFFF && !IsSurrogate(c); }
+
+void Fail(bool* ok) {
+  if (ok) *ok = false;
+}
+
+}  // namespace
+
+std::wstring Utf8ToWide(std::string_view s, bool* ok) {
+  if (ok) *ok = true;
+  std::wstring out;
+  out.reserve(s.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char b = p[i];
+    if (b < 0x80) {
+      out.push_back(static_cast<wchar_t>(b));
+      ++i;
+      continue;
+    }
+    int len = 0;
+    char32_t c = 0;
+    char32_t min = 0;
+    if (b >= 0xC2 && b <= 0xDF) { len = 2; c = b & 0x1F; min = 0x80; }
+    else if (b >= 0xE0 && b <= 0xEF) { len = 3; c = b & 0x0F; min = 0x800; }
+    else if (b >= 0xF0 && b <= 0xF4) { len = 4; c = b & 0x07; min = 0x10000; }
+    if (len == 0) {
+      out.push_back(kReplacementChar);
+      Fail(ok);
+      ++i;
+      continue;
+    }
+    // A truncated or broken sequence is replaced as one maximal invalid part.
+    int k = 1;
+    for (; k < len && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k) c = (c << 6) | (p[i + k] & 0x3F);
+    if (k < len || c < min || !IsValidScalar(c)) {
+      out.push_back(kReplacementChar);
+      Fail(ok);
+      i += static_cast<std::size_t>(k);
+      continue;
+    }
+    out.push_back(static_cast<wchar_t>(c));
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+std::string WideToUtf8(std::wstring_view s, bool* ok) {
+  if (ok) *ok = true;
+  std::string out;
+  out.reserve(s.size());
+  for (wchar_t wc : s) {
+    char32_t c = static_cast<char32_t>(wc);
+    if (!IsValidScalar(c)) {
+      c = kReplacementChar;
+      Fail(ok);
+    }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::wstring Utf16ToWide(std::u16string_view s, bool* ok) {
+  if (ok) *ok = true;
+  std::wstring out;
+  out.reserve(s.size());
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char16_t u = s[i];
+    if (u < 0xD800 || u > 0xDFFF) {
+      out.push_back(static_cast<wchar_t>(u));
+    } else if (u <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      out.push_back(static_cast<wchar_t>(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (s[i + 1] - 0xDC00)));
+      ++i;
+    } else {
+      out.push_back(kReplacementChar);
+      Fail(ok);
+    }
+  }
+  return out;
+}
+
+std::u16string WideToUtf16(std::wstring_view s, bool* ok) {
+  if (ok) *ok = true;
+  std::u16string out;
+  out.reserve(s.size());
+  for (wchar_t wc : s) {
+    char32_t c = static_cast<char32_t>(wc);
+    if (!IsValidScalar(c)) {
+      c = kReplacementChar;
+      Fail(ok);
+    }
+    if (c < 0x10000) {
+      out.push_back(static_cast<char16_t>(c));
+    } else {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
+  }
+  return out;
+}
+
+}  // namespace pm
