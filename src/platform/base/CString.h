@@ -123,14 +123,22 @@ class CStringT {
     for (auto& c : s_) if (c == from) { c = to; ++n; }
     return n;
   }
+  // Built in one pass into a new text: linear time, and from/to may point into this text.
   int Replace(const Ch* from, const Ch* to) {
     if (!from || !*from) return 0;
     const ViewType f(from), t(to ? to : EmptyText());
+    std::size_t p = s_.find(f);
+    if (p == StringType::npos) return 0;
+    StringType result;
+    std::size_t done = 0;
     int n = 0;
-    for (std::size_t p = s_.find(f); p != StringType::npos; p = s_.find(f, p + t.size())) {
-      s_.replace(p, f.size(), t);
+    for (; p != StringType::npos; p = s_.find(f, done)) {
+      result.append(s_, done, p - done).append(t);
+      done = p + f.size();
       ++n;
     }
+    result.append(s_, done, StringType::npos);
+    s_.swap(result);
     return n;
   }
   int Remove(Ch c) {
@@ -186,7 +194,13 @@ class CStringT {
 
   // Building
   CStringT& Append(const Ch* text) { if (text) s_ += text; return *this; }
-  CStringT& Append(const Ch* text, int n) { if (text && n > 0) s_.append(text, static_cast<std::size_t>(n)); return *this; }
+  // Stops at a zero inside the first n characters, never reading past the text's end.
+  CStringT& Append(const Ch* text, int n) {
+    if (!text || n <= 0) return *this;
+    const Ch* zero = std::char_traits<Ch>::find(text, static_cast<std::size_t>(n), Ch(0));
+    s_.append(text, zero ? static_cast<std::size_t>(zero - text) : static_cast<std::size_t>(n));
+    return *this;
+  }
   CStringT& AppendChar(Ch c) { s_ += c; return *this; }
   CStringT& operator+=(const CStringT& o) { s_ += o.s_; return *this; }
   CStringT& operator+=(const Ch* o) { return Append(o); }
@@ -196,9 +210,17 @@ class CStringT {
   CStringT& operator=(Ch c) { s_.assign(1, c); return *this; }
   CStringT& operator=(const StringType& s) { s_ = s; return *this; }
 
+  // The text itself may be the format or an argument (s.Format(L"(%s)", s)): then the
+  // result is built apart, since clearing first would destroy the input.
   template <class... A>
   void Format(const Ch* format, const A&... args) {
     const pm::FormatArg list[] = {pm::FormatArg(args)..., pm::FormatArg()};
+    if (pm::FormatInputsOverlap(format, list, sizeof...(A), s_.data(), s_.data() + s_.capacity() + 1)) {
+      StringType result;
+      pm::detail::FormatAppend(result, format, list, sizeof...(A));
+      s_.swap(result);
+      return;
+    }
     s_.clear();
     pm::detail::FormatAppend(s_, format, list, sizeof...(A));
   }

@@ -63,6 +63,9 @@ class FormatArg {
   FormatArg(std::nullptr_t) : kind_(Kind::Pointer), u_(0) {}  // NOLINT
 
   Kind kind() const { return kind_; }
+  // Numbers by value (a double truncated and saturated, a pointer by its address);
+  // texts and a missing argument give 0. AsUInt is the bit pattern of AsInt, except that
+  // a double of 2^63 or more saturates at the unsigned maximum.
   std::int64_t AsInt() const;
   std::uint64_t AsUInt() const;
   double AsDouble() const;
@@ -82,9 +85,15 @@ class FormatArg {
   std::size_t len_ = 0;
 };
 
-// Appends the formatted text to out. Missing arguments format as empty/zero.
+// Appends the formatted text to out. Missing arguments format as empty/zero; an unknown
+// conversion is copied as it stands. The format or a text argument may lie in out itself.
 void FormatWideAppend(std::wstring& out, const wchar_t* format, const FormatArg* args, std::size_t count);
 void FormatNarrowAppend(std::string& out, const char* format, const FormatArg* args, std::size_t count);
+
+// True when the format or a text argument lies in the bytes [begin, end), so that writing
+// there while formatting would change the input (a string formatted with itself).
+bool FormatInputsOverlap(const void* format, const FormatArg* args, std::size_t count, const void* begin,
+                         const void* end);
 
 template <class... A>
 std::wstring FormatW(const wchar_t* format, const A&... args) {

@@ -82,17 +82,23 @@ std::string WideToUtf8(std::wstring_view s, bool* ok) {
   return out;
 }
 
-std::wstring Utf16ToWide(std::u16string_view s, bool* ok) {
+namespace {
+
+// Decodes n UTF-16 units read by unitAt(i); shared by the unit and the byte forms.
+template <class UnitAt>
+std::wstring DecodeUtf16(std::size_t n, UnitAt unitAt, bool* ok) {
   if (ok) *ok = true;
   std::wstring out;
-  out.reserve(s.size());
-  const std::size_t n = s.size();
+  out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const char16_t u = s[i];
+    const char16_t u = unitAt(i);
     if (u < 0xD800 || u > 0xDFFF) {
       out.push_back(static_cast<wchar_t>(u));
-    } else if (u <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      out.push_back(static_cast<wchar_t>(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (s[i + 1] - 0xDC00)));
+      continue;
+    }
+    const char16_t next = i + 1 < n ? unitAt(i + 1) : char16_t(0);
+    if (u <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+      out.push_back(static_cast<wchar_t>(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (next - 0xDC00)));
       ++i;
     } else {
       out.push_back(kReplacementChar);
@@ -102,10 +108,10 @@ std::wstring Utf16ToWide(std::u16string_view s, bool* ok) {
   return out;
 }
 
-std::u16string WideToUtf16(std::wstring_view s, bool* ok) {
+// Encodes text as UTF-16 units handed to put(unit).
+template <class Put>
+void EncodeUtf16(std::wstring_view s, Put put, bool* ok) {
   if (ok) *ok = true;
-  std::u16string out;
-  out.reserve(s.size());
   for (wchar_t wc : s) {
     char32_t c = static_cast<char32_t>(wc);
     if (!IsValidScalar(c)) {
@@ -113,14 +119,61 @@ std::u16string WideToUtf16(std::wstring_view s, bool* ok) {
       Fail(ok);
     }
     if (c < 0x10000) {
-      out.push_back(static_cast<char16_t>(c));
+      put(static_cast<char16_t>(c));
     } else {
       c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+      put(static_cast<char16_t>(0xD800 + (c >> 10)));
+      put(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
     }
+  }
+}
+
+char16_t UnitLE(const unsigned char* p) { return static_cast<char16_t>(p[0] | (p[1] << 8)); }
+char16_t UnitBE(const unsigned char* p) { return static_cast<char16_t>((p[0] << 8) | p[1]); }
+
+std::wstring Utf16BytesToWide(std::string_view bytes, bool bigEndian, bool* ok) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t units = bytes.size() / 2;
+  std::wstring out = bigEndian ? DecodeUtf16(units, [p](std::size_t i) { return UnitBE(p + 2 * i); }, ok)
+                               : DecodeUtf16(units, [p](std::size_t i) { return UnitLE(p + 2 * i); }, ok);
+  if (bytes.size() % 2 != 0) {
+    out.push_back(kReplacementChar);
+    Fail(ok);
   }
   return out;
 }
+
+std::string WideToUtf16Bytes(std::wstring_view text, bool bigEndian, bool* ok) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  EncodeUtf16(
+      text,
+      [&out, bigEndian](char16_t u) {
+        const char lo = static_cast<char>(u & 0xFF);
+        const char hi = static_cast<char>(u >> 8);
+        out.push_back(bigEndian ? hi : lo);
+        out.push_back(bigEndian ? lo : hi);
+      },
+      ok);
+  return out;
+}
+
+}  // namespace
+
+std::wstring Utf16ToWide(std::u16string_view s, bool* ok) {
+  return DecodeUtf16(s.size(), [s](std::size_t i) { return s[i]; }, ok);
+}
+
+std::u16string WideToUtf16(std::wstring_view s, bool* ok) {
+  std::u16string out;
+  out.reserve(s.size());
+  EncodeUtf16(s, [&out](char16_t u) { out.push_back(u); }, ok);
+  return out;
+}
+
+std::wstring Utf16LEBytesToWide(std::string_view bytes, bool* ok) { return Utf16BytesToWide(bytes, false, ok); }
+std::wstring Utf16BEBytesToWide(std::string_view bytes, bool* ok) { return Utf16BytesToWide(bytes, true, ok); }
+std::string WideToUtf16LEBytes(std::wstring_view text, bool* ok) { return WideToUtf16Bytes(text, false, ok); }
+std::string WideToUtf16BEBytes(std::wstring_view text, bool* ok) { return WideToUtf16Bytes(text, true, ok); }
 
 }  // namespace pm

@@ -16,4 +16,11 @@ std::string WideToUtf8(std::wstring_view text, bool* ok = nullptr);
 std::wstring Utf16ToWide(std::u16string_view utf16, bool* ok = nullptr);
 std::u16string WideToUtf16(std::wstring_view text, bool* ok = nullptr);
 
+// UTF-16 stored as bytes, little- or big-endian, without byte-order mark handling. An
+// odd last byte cannot form a unit and becomes U+FFFD.
+std::wstring Utf16LEBytesToWide(std::string_view bytes, bool* ok = nullptr);
+std::wstring Utf16BEBytesToWide(std::string_view bytes, bool* ok = nullptr);
+std::string WideToUtf16LEBytes(std::wstring_view text, bool* ok = nullptr);
+std::string WideToUtf16BEBytes(std::wstring_view text, bool* ok = nullptr);
+
 }  // namespace pm
