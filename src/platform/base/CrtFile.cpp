@@ -1,7 +1,9 @@
 #include "platform/base/CrtFile.h"
 
 #include <cerrno>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -82,6 +84,35 @@ struct Cookie {
   bool text = true;
   bool hasPending = false;
   char pending = 0;
+  FILE* stream = nullptr;
+};
+
+// The streams opened here, for _fileno: the C library does not give a stream's cookie back.
+class StreamTable {
+ public:
+  static StreamTable& Instance() {
+    static StreamTable table;
+    return table;
+  }
+  void Add(FILE* stream, int fd) {
+    std::lock_guard<std::mutex> g(lock_);
+    fds_[stream] = fd;
+  }
+  void Remove(FILE* stream) {
+    std::lock_guard<std::mutex> g(lock_);
+    fds_.erase(stream);
+  }
+  bool Find(FILE* stream, int& fd) const {
+    std::lock_guard<std::mutex> g(lock_);
+    const auto it = fds_.find(stream);
+    if (it == fds_.end()) return false;
+    fd = it->second;
+    return true;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::map<FILE*, int> fds_;
 };
 
 bool InjectedStreamFault(const char* call) {
@@ -187,6 +218,7 @@ int CookieSeek(void* cookie, off64_t* position, int whence) {
 
 int CookieClose(void* cookie) {
   std::unique_ptr<Cookie> c(static_cast<Cookie*>(cookie));
+  StreamTable::Instance().Remove(c->stream);
   return c->file->Close() ? 0 : -1;
 }
 
@@ -211,12 +243,16 @@ FILE* OpenStream(const char* hook, const wchar_t* path, const wchar_t* mode, int
   const bool reads = parsed.access & GENERIC_READ;
   const bool writes = parsed.access & GENERIC_WRITE;
   const cookie_io_functions_t functions{CookieRead, CookieWrite, CookieSeek, CookieClose};
+  const int fd = file->fd();
   auto* cookie = new Cookie{std::move(file), parsed.text};
   FILE* stream = ::fopencookie(cookie, reads && writes ? "r+" : (writes ? "w" : "r"), functions);
   if (!stream) {
     delete cookie;
     FailWith(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
   }
+  cookie->stream = stream;
+  StreamTable::Instance().Add(stream, fd);
   return stream;
 }
 
@@ -228,6 +264,15 @@ FILE* _wfsopen(const wchar_t* path, const wchar_t* mode, int shareFlag) {
 }
 
 FILE* _wfopen(const wchar_t* path, const wchar_t* mode) { return pm::OpenStream("_wfopen", path, mode, _SH_DENYNO); }
+
+int _fileno(FILE* stream) {
+  if (!stream) {
+    errno = EINVAL;
+    return -1;
+  }
+  int fd = -1;
+  return pm::StreamTable::Instance().Find(stream, fd) ? fd : ::fileno(stream);
+}
 
 int _waccess(const wchar_t* path, int mode) {
   if (pm::FaultInjected("_waccess")) {

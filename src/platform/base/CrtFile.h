@@ -24,6 +24,10 @@ inline constexpr int _SH_DENYNO = 0x40;
 FILE* _wfsopen(const wchar_t* path, const wchar_t* mode, int shareFlag);
 FILE* _wfopen(const wchar_t* path, const wchar_t* mode);
 
+// The descriptor below a stream: the Linux file descriptor of a stream opened here,
+// fileno's answer for any other stream; -1 with EINVAL for a null stream.
+int _fileno(FILE* stream);
+
 // 0 when the path exists (mode 0), is readable (4), writable (2) or both (6); else -1
 // with errno ENOENT or EACCES. A read-only file is not writable, also for root.
 int _waccess(const wchar_t* path, int mode);

@@ -30,6 +30,8 @@ FileShareTable& FileShareTable::Instance() {
 }
 
 bool FileShareTable::TryEnter(const FileId& id, DWORD access, DWORD share) {
+  // As on Windows, an open for attributes only is neither checked nor recorded.
+  if (SharedKinds(access) == 0) return true;
   std::lock_guard<std::mutex> g(lock_);
   std::vector<Open>& opens = opens_[id];
   for (const Open& o : opens) {
@@ -40,6 +42,7 @@ bool FileShareTable::TryEnter(const FileId& id, DWORD access, DWORD share) {
 }
 
 void FileShareTable::Leave(const FileId& id, DWORD access, DWORD share) {
+  if (SharedKinds(access) == 0) return;
   std::lock_guard<std::mutex> g(lock_);
   const auto it = opens_.find(id);
   if (it == opens_.end()) return;

@@ -25,7 +25,8 @@ class FileShareTable {
 
   // Enters an open with its desired access and share mode. False when it conflicts with
   // an open entered before: the new access is not shared by an earlier open, or the new
-  // share mode does not allow an earlier open's access.
+  // share mode does not allow an earlier open's access. An open without read, write or
+  // delete access (attributes only) takes no part.
   bool TryEnter(const FileId& id, DWORD access, DWORD share);
   // Removes one open entered with these values.
   void Leave(const FileId& id, DWORD access, DWORD share);

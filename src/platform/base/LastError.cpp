@@ -71,7 +71,7 @@ std::wstring Win32ErrorMessage(DWORD code) {
       return Utf8ToWide(text);
     }
   }
-  return L"Unknown error " + std::to_wstring(code);
+  return std::wstring();
 }
 
 }  // namespace pm

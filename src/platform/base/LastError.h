@@ -52,7 +52,8 @@ namespace pm {
 DWORD Win32ErrorFromErrno(int err);
 // Sets the last error from errno unless the caller knows the Windows code better.
 void SetLastErrorFromErrno(int err);
-// Message text of a Win32 code, from the C library's text of the matching errno.
+// Message text of a Win32 code, from the C library's text of the matching errno;
+// empty for a code the system has no text for.
 std::wstring Win32ErrorMessage(DWORD code);
 
 }  // namespace pm

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
 
 namespace pm {

@@ -1,7 +1,9 @@
 #include "platform/base/WinFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -308,6 +310,19 @@ bool Rename(const std::string& from, const std::string& to, bool replace) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Whether two paths name the same directory entry (not merely two links of one file).
+bool SameEntryName(const std::string& a, const std::string& b) {
+  char folderA[PATH_MAX], folderB[PATH_MAX];
+  if (!::realpath(pm::ParentFolderOf(a).c_str(), folderA) || !::realpath(pm::ParentFolderOf(b).c_str(), folderB))
+    return false;
+  auto name = [](std::string p) {
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    const std::size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+  };
+  return std::string(folderA) == folderB && name(a) == name(b);
+}
+
 BOOL MoveAcrossDevices(const std::string& from, const std::string& to, const pm::FileStatus& source, DWORD flags) {
   if (!(flags & MOVEFILE_COPY_ALLOWED) || IsPlainFolder(source)) {
     ::SetLastError(ERROR_NOT_SAME_DEVICE);
@@ -347,8 +362,15 @@ BOOL MoveFileExW(const wchar_t* existing, const wchar_t* newName, DWORD flags) {
   if (!source.isLink && !IsPlainFolder(source) && pm::FileShareTable::Instance().DeleteRefused(IdOf(source)))
     return Fail(ERROR_SHARING_VIOLATION);
   const bool targetExists = pm::ReadEntryStatus(to, target);
-  const bool sameEntry = targetExists && source.device == target.device && source.inode == target.inode;
+  const bool sameFile = targetExists && source.device == target.device && source.inode == target.inode;
+  const bool sameEntry = sameFile && SameEntryName(from, to);
   if (targetExists && !sameEntry && !MayReplace(source, target, flags)) return FALSE;
+  if (sameFile && !sameEntry) {
+    // Two links of one file: rename would keep both; Windows leaves only the target.
+    if (::unlink(from.c_str()) == 0) return TRUE;
+    pm::SetPathError(from, errno);
+    return FALSE;
+  }
   const bool ok = sameEntry ? ::rename(from.c_str(), to.c_str()) == 0 : Rename(from, to, targetExists);
   if (ok) return TRUE;
   const int err = errno;

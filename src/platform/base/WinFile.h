@@ -23,6 +23,7 @@
 // "user.pm.creation" and wins over the birth time; on a file system without user
 // extended attributes it is accepted and not kept.
 
+#include "platform/base/KernelObject.h"
 #include "platform/base/LastError.h"
 #include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
@@ -120,7 +121,7 @@ struct WIN32_FILE_ATTRIBUTE_DATA {
 enum GET_FILEEX_INFO_LEVELS { GetFileExInfoStandard = 0, GetFileExMaxInfoLevel = 1 };
 
 // Handles. Attributes and flags of CreateFileW are accepted and not used; the
-// template handle is ignored. A handle is closed with CloseHandle (KernelObject.h).
+// template handle is ignored. A handle is closed with CloseHandle.
 HANDLE CreateFileW(const wchar_t* path, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 // Synchronous only: an OVERLAPPED record fails with ERROR_INVALID_PARAMETER. Reading at

@@ -1,0 +1,6 @@
+#include "core/Ret.h"
+
+const wchar_t* GetRetLogText(int code) {
+  if (code < 0 || static_cast<std::size_t>(code) >= m7100::kRetCount) return L"Unknown error";
+  return m7100::kRetTexts[code].defaultText;
+}

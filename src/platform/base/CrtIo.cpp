@@ -1,0 +1,332 @@
+#include "platform/base/CrtIo.h"
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/base/FaultHooks.h"
+#include "platform/base/FileObject.h"
+#include "platform/base/LastError.h"
+#include "platform/base/NativePath.h"
+#include "platform/base/WinFile.h"
+
+namespace pm {
+
+int CrtErrnoFromWin32Error(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    default:
+      return EINVAL;
+  }
+}
+
+namespace {
+
+// The descriptors opened by _wsopen_s, each with the open file that holds its share.
+class DescriptorTable {
+ public:
+  static DescriptorTable& Instance() {
+    static DescriptorTable table;
+    return table;
+  }
+  void Add(std::shared_ptr<FileObject> file) {
+    std::lock_guard<std::mutex> g(lock_);
+    const int fd = file->fd();
+    files_[fd] = std::move(file);
+  }
+  std::shared_ptr<FileObject> Take(int fd) {
+    std::lock_guard<std::mutex> g(lock_);
+    const auto it = files_.find(fd);
+    if (it == files_.end()) return nullptr;
+    auto file = std::move(it->second);
+    files_.erase(it);
+    return file;
+  }
+
+ private:
+  std::mutex lock_;
+  std::unordered_map<int, std::shared_ptr<FileObject>> files_;
+};
+
+// A fault from the hook table: its code is already the last error.
+bool Injected(const char* call) {
+  if (!FaultInjected(call)) return false;
+  errno = CrtErrnoFromWin32Error(::GetLastError());
+  return true;
+}
+
+void FailErrno(int err) {
+  errno = err;
+  SetLastErrorFromErrno(err);
+}
+
+bool ShareOfFlag(int flag, DWORD& share) {
+  switch (flag) {
+    case _SH_DENYRW: share = 0; return true;
+    case _SH_DENYWR: share = FILE_SHARE_READ; return true;
+    case _SH_DENYRD: share = FILE_SHARE_WRITE; return true;
+    case _SH_DENYNO: share = FILE_SHARE_READ | FILE_SHARE_WRITE; return true;
+    default: return false;
+  }
+}
+
+constexpr int kKnownOpenFlags =
+    _O_WRONLY | _O_RDWR | _O_APPEND | _O_CREAT | _O_TRUNC | _O_EXCL | _O_TEXT | _O_BINARY;
+
+bool AccessOfFlags(int flags, DWORD& access) {
+  switch (flags & (_O_WRONLY | _O_RDWR)) {
+    case _O_RDONLY: access = GENERIC_READ; return true;
+    case _O_WRONLY: access = GENERIC_WRITE; return true;
+    case _O_RDWR: access = GENERIC_READ | GENERIC_WRITE; return true;
+    default: return false;
+  }
+}
+
+DWORD DispositionOfFlags(int flags) {
+  if (flags & _O_CREAT) {
+    if (flags & _O_EXCL) return CREATE_NEW;
+    return (flags & _O_TRUNC) ? CREATE_ALWAYS : OPEN_ALWAYS;
+  }
+  return (flags & _O_TRUNC) ? TRUNCATE_EXISTING : OPEN_EXISTING;
+}
+
+bool ValidOpenArguments(int flags, int shareFlag, DWORD& access, DWORD& share) {
+  return (flags & ~kKnownOpenFlags) == 0 && !(flags & _O_TEXT) && AccessOfFlags(flags, access) &&
+         ShareOfFlag(shareFlag, share);
+}
+
+// A new file made without write permission is read-only from its first close on; this
+// descriptor keeps the access it was opened with.
+void ApplyCreatePermission(int fd, int permission) {
+  if (permission & _S_IWRITE) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) & 07777);
+}
+
+bool OpenForWriting(int fd) {
+  const int mode = ::fcntl(fd, F_GETFL);
+  return mode >= 0 && (mode & O_ACCMODE) != O_RDONLY;
+}
+
+}  // namespace
+}  // namespace pm
+
+errno_t _wsopen_s(int* fd, const wchar_t* path, int openFlag, int shareFlag, int permission) {
+  if (!fd) {
+    pm::FailErrno(EINVAL);
+    return EINVAL;
+  }
+  *fd = -1;
+  if (pm::Injected("_wsopen_s")) return errno;
+  DWORD access = 0;
+  DWORD share = 0;
+  if (!pm::ValidOpenArguments(openFlag, shareFlag, access, share)) {
+    pm::FailErrno(EINVAL);
+    return EINVAL;
+  }
+  std::string native;
+  bool existed = true;
+  std::shared_ptr<pm::FileObject> file;
+  if (!pm::ToNativePath(path, native) ||
+      !(file = pm::OpenFileObject(native, access, share, pm::DispositionOfFlags(openFlag), &existed))) {
+    errno = pm::CrtErrnoFromWin32Error(::GetLastError());
+    return errno;
+  }
+  if (openFlag & _O_APPEND) ::fcntl(file->fd(), F_SETFL, ::fcntl(file->fd(), F_GETFL) | O_APPEND);
+  if (!existed) pm::ApplyCreatePermission(file->fd(), permission);
+  *fd = file->fd();
+  pm::DescriptorTable::Instance().Add(std::move(file));
+  return 0;
+}
+
+int _close(int fd) {
+  if (pm::Injected("_close")) return -1;
+  const auto file = pm::DescriptorTable::Instance().Take(fd);
+  if (!file) {
+    pm::FailErrno(EBADF);
+    return -1;
+  }
+  if (!file->Close()) {
+    pm::FailErrno(errno);
+    return -1;
+  }
+  return 0;
+}
+
+int _read(int fd, void* buffer, unsigned int count) {
+  if (pm::Injected("_read")) return -1;
+  if (count > INT_MAX || (!buffer && count > 0)) {
+    pm::FailErrno(EINVAL);
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    pm::FailErrno(errno);
+    return -1;
+  }
+  return static_cast<int>(n);
+}
+
+int _write(int fd, const void* buffer, unsigned int count) {
+  if (pm::Injected("_write")) return -1;
+  if (count > INT_MAX || (!buffer && count > 0)) {
+    pm::FailErrno(EINVAL);
+    return -1;
+  }
+  const char* data = static_cast<const char*>(buffer);
+  unsigned int done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd, data + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      pm::FailErrno(errno);
+      return -1;
+    }
+    if (n == 0) {
+      pm::FailErrno(ENOSPC);
+      return -1;
+    }
+    done += static_cast<unsigned int>(n);
+  }
+  return static_cast<int>(done);
+}
+
+long long _lseeki64(int fd, long long offset, int origin) {
+  if (pm::Injected("_lseeki64")) return -1;
+  if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) {
+    pm::FailErrno(EINVAL);
+    return -1;
+  }
+  const off64_t position = ::lseek64(fd, offset, origin);
+  if (position < 0) {
+    pm::FailErrno(errno);
+    return -1;
+  }
+  return position;
+}
+
+long long _telli64(int fd) {
+  if (pm::Injected("_telli64")) return -1;
+  const off64_t position = ::lseek64(fd, 0, SEEK_CUR);
+  if (position < 0) {
+    pm::FailErrno(errno);
+    return -1;
+  }
+  return position;
+}
+
+long long _filelengthi64(int fd) {
+  if (pm::Injected("_filelengthi64")) return -1;
+  struct stat64 st {};
+  if (::fstat64(fd, &st) != 0) {
+    pm::FailErrno(errno);
+    return -1;
+  }
+  return st.st_size;
+}
+
+errno_t _chsize_s(int fd, long long size) {
+  if (pm::Injected("_chsize_s")) return errno;
+  if (size < 0) {
+    pm::FailErrno(EINVAL);
+    return EINVAL;
+  }
+  if (::fcntl(fd, F_GETFL) < 0) {
+    pm::FailErrno(EBADF);
+    return EBADF;
+  }
+  if (!pm::OpenForWriting(fd)) {
+    pm::FailErrno(EACCES);
+    return EACCES;
+  }
+  int result;
+  do {
+    result = ::ftruncate64(fd, size);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    pm::FailErrno(errno);
+    return errno;
+  }
+  return 0;
+}
+
+int _commit(int fd) {
+  if (pm::Injected("_commit")) return -1;
+  if (::fsync(fd) != 0) {
+    pm::FailErrno(errno);
+    return -1;
+  }
+  return 0;
+}
+
+errno_t _wfopen_s(FILE** file, const wchar_t* path, const wchar_t* mode) {
+  if (!file) {
+    pm::FailErrno(EINVAL);
+    return EINVAL;
+  }
+  *file = nullptr;
+  if (pm::Injected("_wfopen_s")) return errno;
+  if (!mode || !*mode) {
+    pm::FailErrno(EINVAL);
+    return EINVAL;
+  }
+  const bool readOnly = mode[0] == L'r' && std::wstring(mode).find(L'+') == std::wstring::npos;
+  FILE* opened = _wfsopen(path, mode, readOnly ? _SH_DENYWR : _SH_DENYRW);
+  if (!opened) return errno;
+  *file = opened;
+  return 0;
+}
+
+int _fseeki64(FILE* file, long long offset, int origin) {
+  if (pm::Injected("_fseeki64")) return -1;
+  if (!file) {
+    pm::FailErrno(EINVAL);
+    return -1;
+  }
+  if (::fseeko64(file, offset, origin) != 0) {
+    pm::SetLastErrorFromErrno(errno);
+    return -1;
+  }
+  return 0;
+}
+
+long long _ftelli64(FILE* file) {
+  if (pm::Injected("_ftelli64")) return -1;
+  if (!file) {
+    pm::FailErrno(EINVAL);
+    return -1;
+  }
+  const off64_t position = ::ftello64(file);
+  if (position < 0) pm::SetLastErrorFromErrno(errno);
+  return position;
+}

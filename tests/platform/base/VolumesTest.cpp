@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FileFixture.h"
+#include "platform/base/LastError.h"
+#include "platform/base/Volumes.h"
+
+namespace {
+
+// A mount table as /proc/self/mountinfo writes it, with a labelled instrument volume
+// (its mount point holds a blank, escaped as \040), a bind mount of part of it, a
+// second labelled volume, an unlabelled device and the usual pseudo file systems.
+const char kMountInfo[] =
+    "21 27 0:20 / /proc rw,relatime - proc proc rw\n"
+    "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw,discard\n"
+    "23 27 0:6 / /dev rw,relatime - devtmpfs devtmpfs rw,size=123k\n"
+    "40 27 8:17 / /media/pm\\040test/KT9 rw,nosuid,nodev,relatime shared:200 - vfat /dev/sdb1 "
+    "rw,fmask=0022,dmask=0022,codepage=437\n"
+    "41 27 8:17 /KT9analyser /srv/bound rw,relatime shared:200 - vfat /dev/sdb1 rw\n"
+    "42 27 8:33 / /media/px6 rw,relatime - exfat /dev/sdc1 rw\n"
+    "43 27 8:49 / /media/other rw,relatime - ext4 /dev/sdd1 rw\n"
+    "this line is damaged\n";
+
+class Volumes : public pm::test::FileFixture {
+ protected:
+  void SetUp() override {
+    Write("mountinfo", kMountInfo);
+    MakeDir("by-label");
+    // udev's links: device paths, and "\x20" for a blank in a label.
+    Link("/dev/sdb1", "by-label/KT9_DISC");
+    Link("/dev/sdc1", "by-label/PX6\\x20DISC");
+    Link("../../sdz9", "by-label/UNMOUNTED");
+    scope_ = std::make_unique<pm::VolumeTablesScope>(pm::VolumeTables{P("mountinfo"), P("by-label")});
+  }
+  void TearDown() override { scope_.reset(); }
+
+  std::unique_ptr<pm::VolumeTablesScope> scope_;
+};
+
+TEST_F(Volumes, MountedVolumesInTableOrderEachOnce) {
+  EXPECT_EQ(pm::ListVolumeRoots(),
+            (std::vector<std::wstring>{L"/", L"/media/pm test/KT9", L"/media/px6", L"/media/other"}));
+}
+
+TEST_F(Volumes, LabelsOfMountedVolumes) {
+  struct Case {
+    std::wstring root;
+    std::wstring label;
+    std::wstring type;
+  };
+  const Case cases[] = {
+      {L"/media/pm test/KT9", L"KT9_DISC", L"vfat"},
+      {L"/media/pm test/KT9/", L"KT9_DISC", L"vfat"},
+      {L"\\media\\pm test\\KT9\\", L"KT9_DISC", L"vfat"},
+      {L"/media/px6", L"PX6 DISC", L"exfat"},
+      {L"/media/other", L"", L"ext4"},
+      {L"/", L"", L"ext4"},
+  };
+  for (const Case& c : cases) {
+    wchar_t label[261] = L"junk";
+    wchar_t type[32] = L"junk";
+    DWORD serial = 7, maxName = 0, flags = 7;
+    ASSERT_TRUE(GetVolumeInformationW(c.root.c_str(), label, 261, &serial, &maxName, &flags, type, 32))
+        << pm::WideToUtf8(c.root);
+    EXPECT_EQ(std::wstring(label), c.label) << pm::WideToUtf8(c.root);
+    EXPECT_EQ(std::wstring(type), c.type) << pm::WideToUtf8(c.root);
+    EXPECT_GT(maxName, 0u);
+  }
+}
+
+TEST_F(Volumes, VolumeInformationFailures) {
+  wchar_t label[261];
+  EXPECT_FALSE(GetVolumeInformationW(WDir().c_str(), label, 261, nullptr, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_ROOT);
+  EXPECT_FALSE(GetVolumeInformationW(L"/no/such/mount", label, 261, nullptr, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  wchar_t small[8];  // "KT9_DISC" needs 9 with its zero
+  EXPECT_FALSE(GetVolumeInformationW(L"/media/pm test/KT9", small, 8, nullptr, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  pm::FailCall("GetVolumeInformationW", 1, ERROR_NOT_READY);
+  EXPECT_FALSE(GetVolumeInformationW(L"/media/px6", label, 261, nullptr, nullptr, nullptr, nullptr, 0));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+}
+
+TEST_F(Volumes, MissingTablesMeanNoVolumes) {
+  pm::VolumeTablesScope none(pm::VolumeTables{P("missing-mountinfo"), P("missing-by-label")});
+  EXPECT_TRUE(pm::ListVolumeRoots().empty());
+}
+
+TEST_F(Volumes, FreeSpaceOfARealFolder) {
+  ULARGE_INTEGER free{}, total{}, totalFree{};
+  ASSERT_TRUE(GetDiskFreeSpaceExW((WDir() + L"\\").c_str(), &free, &total, &totalFree));
+  EXPECT_GT(total.QuadPart, 0u);
+  EXPECT_LE(free.QuadPart, totalFree.QuadPart);
+  EXPECT_LE(totalFree.QuadPart, total.QuadPart);
+  ASSERT_TRUE(GetDiskFreeSpaceExW(WDir().c_str(), &free, nullptr, nullptr));
+
+  Write("file", "x");
+  EXPECT_FALSE(GetDiskFreeSpaceExW(W("file").c_str(), &free, &total, &totalFree));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  EXPECT_FALSE(GetDiskFreeSpaceExW(W("missing\\").c_str(), &free, &total, &totalFree));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  pm::FailCall("GetDiskFreeSpaceExW", 1, ERROR_NOT_READY);
+  EXPECT_FALSE(GetDiskFreeSpaceExW(WDir().c_str(), &free, &total, &totalFree));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
+}
+
+TEST_F(Volumes, FreeSpaceFromAReplacedSource) {
+  MakeDir("card");
+  std::string asked;
+  pm::DiskSpaceScope fake([&](const std::string& folder, pm::DiskSpace& space) {
+    asked = folder;
+    if (folder != P("card")) return false;
+    space = pm::DiskSpace{100001000, 4000000000, 100002000};
+    return true;
+  });
+  ULARGE_INTEGER free{}, total{}, totalFree{};
+  ASSERT_TRUE(GetDiskFreeSpaceExW((W("card") + L"\\").c_str(), &free, &total, &totalFree));
+  EXPECT_EQ(asked, P("card"));  // the separator the caller appended is gone
+  EXPECT_EQ(free.QuadPart, 100001000u);
+  EXPECT_EQ(total.QuadPart, 4000000000u);
+  EXPECT_EQ(totalFree.QuadPart, 100002000u);
+  // Folders the source does not answer for come from the file system.
+  ASSERT_TRUE(GetDiskFreeSpaceExW(WDir().c_str(), &free, &total, &totalFree));
+  EXPECT_NE(total.QuadPart, 4000000000u);
+}
+
+}  // namespace
