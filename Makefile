@@ -13,7 +13,7 @@ export CCACHE_NOHASHDIR := 1
 
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all deps configure build test run bench asan asan-test clean
+.PHONY: all deps configure build test run bench asan asan-test fuzz clean
 
 all: build
 
@@ -47,5 +47,20 @@ asan-test: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(NPROC)
 
+# libFuzzer target of the chunk readers (clang with libFuzzer: packages clang-14 and
+# libclang-rt-14-dev). Not part of `make test`; runs FUZZ_SECONDS, keeps its corpus.
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= clang++
+FUZZ_SOURCES := fuzz/ChunkReaderFuzz.cpp src/files/Chunk.cpp src/files/StreamMem.cpp src/platform/base/TextCodec.cpp
+
+fuzz:
+	@command -v $(FUZZ_CXX) >/dev/null || { echo "fuzz: $(FUZZ_CXX) not found (apt-get install clang-14 libclang-rt-14-dev)"; exit 1; }
+	mkdir -p $(FUZZ_BUILD)/corpus
+	$(FUZZ_CXX) -std=c++20 -O1 -g -Wall -Wextra -fsanitize=fuzzer,address,undefined -Isrc \
+	  $(FUZZ_SOURCES) -o $(FUZZ_BUILD)/chunk_reader_fuzz
+	ASAN_OPTIONS=allocator_may_return_null=0 $(FUZZ_BUILD)/chunk_reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	  -rss_limit_mb=2048 -malloc_limit_mb=64 -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus
+
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "platform/base/CString.h"
+
 namespace m7100 {
 
 enum Ret : int {
@@ -93,3 +95,6 @@ static_assert(kRetCount == 34, "one text entry per result code");
 
 // English text of a code for log lines; "Unknown error" for a code outside the table.
 const wchar_t* GetRetLogText(int code);
+// The user's text of a code; the text of Unknown (13) for a code outside the table.
+// Until the text catalogue takes this over, the English default text.
+CString GetRetText(int code);

@@ -16,6 +16,8 @@ std::uint32_t Utf16Units(std::wstring_view text) {
   return units;
 }
 
+constexpr std::uint32_t kTextBytesReadUnchecked = 64 * 1024;
+
 template <class Ch>
 std::size_t FixedLength(const Ch* array, int capacity) {
   if (!array || capacity <= 0) return 0;
@@ -166,11 +168,15 @@ bool ChunkReader::ReadTextCount(std::uint32_t& count, bool& present) {
     stream_->SetError(m7100::StructSizeError);
     return false;
   }
-  std::int64_t left = 0;
-  if (!BytesLeftInStream(position, left)) return false;
-  if (false) {
-    stream_->SetError(m7100::Eof);  // what reading the bytes would meet
-    return false;
+  // Short texts are read as they come (a text cut by the end of the data fails with 2 as
+  // it is read); only a count large enough to matter is checked against the stream's size.
+  if (count > kTextBytesReadUnchecked) {
+    std::int64_t left = 0;
+    if (!BytesLeftInStream(position, left)) return false;
+    if (static_cast<std::int64_t>(count) > left) {
+      stream_->SetError(m7100::Eof);  // what reading the bytes would meet
+      return false;
+    }
   }
   present = true;
   return true;
@@ -234,7 +240,7 @@ bool ChunkReader::ReadListCount(std::uint32_t& count) {
     stream_->SetError(m7100::Read);
     return false;
   }
-  if (static_cast<std::int64_t>(stored) > end_ - position) {
+  if (static_cast<std::int64_t>(stored) > std::min(left, end_ - position)) {
     stream_->SetError(m7100::StructSizeError);
     return false;
   }
@@ -249,7 +255,9 @@ bool ChunkReader::End() {
     stream_->SetError(m7100::Read);
     return false;
   }
-  const bool sought = stream_->SeekBegin(end_);
+  // A reader that stopped exactly at the end needs no seek (which would cost a buffered
+  // file stream its buffer).
+  const bool sought = position == end_ || stream_->SeekBegin(end_);
   if (position > end_) {
     stream_->SetError(m7100::StructSizeError);
     return false;

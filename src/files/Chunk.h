@@ -9,7 +9,8 @@
 // newer, longer chunk added. Failures are reported through the stream's error code.
 //
 // Counts and sizes read from the data are checked against the bytes the chunk and the
-// stream still hold before anything is allocated, so a damaged count fails cleanly.
+// stream still hold before anything is allocated for them (a text of up to 64 KiB only
+// against the chunk), so a damaged count fails cleanly instead of allocating gigabytes.
 
 #include <cstdint>
 #include <string>

@@ -2,6 +2,9 @@
 // Unbuffered file stream over a run-time descriptor: every Read and Write goes straight
 // to the file. Files are opened binary and fully shared, so another stream may read or
 // write the same file meanwhile.
+//
+// The stream keeps the position its own transfers and seeks lead to, so that Tell, which
+// chunk readers ask before every field, costs no system call.
 
 #include <cstdint>
 
@@ -43,6 +46,7 @@ class StreamFile : public Stream {
   bool SeekTo(std::int64_t offset, int origin);
 
   int fd_ = -1;
+  std::int64_t position_ = -1;  // -1: not known, ask the descriptor
 };
 
 }  // namespace m7100

@@ -2,6 +2,10 @@
 // File stream over a buffered run-time FILE. Size and Truncate work on the file's
 // descriptor: Size is the length the system knows, without bytes still in the buffer,
 // and Truncate does not flush the buffer first.
+//
+// The stream keeps the position its own transfers and seeks lead to, so that Tell, which
+// chunk readers ask before every field, costs no system call. An appending stream asks
+// the FILE every time, as its writes go to the end wherever it stands.
 
 #include <cstdint>
 #include <cstdio>
@@ -43,8 +47,12 @@ class StreamFileBuffered : public Stream {
  private:
   bool Open(const wchar_t* path, const wchar_t* mode);
   bool SeekTo(std::int64_t offset, int origin);
+  // Keeps the known position after a transfer of that many bytes.
+  void Moved(std::int64_t bytes);
 
   FILE* file_ = nullptr;
+  bool append_ = false;
+  std::int64_t position_ = -1;  // -1: not known, ask the FILE
 };
 
 }  // namespace m7100

@@ -324,6 +324,32 @@ TYPED_TEST(FileStreams, TruncateCutsAndExtendsWithoutMovingThePosition) {
   EXPECT_EQ(this->Contents("f"), std::string("0123\0\0", 6));
 }
 
+TYPED_TEST(FileStreams, TellFollowsEveryTransferAndSeek) {
+  this->Put("f", "0123456789");
+  TypeParam s;
+  ASSERT_TRUE(s.OpenReadWrite(this->W("f").c_str()));
+  EXPECT_EQ(s.Tell(), 0);
+  char got[4];
+  ASSERT_TRUE(s.Read(got, 3));
+  EXPECT_EQ(s.Tell(), 3);
+  ASSERT_TRUE(s.SeekCurrent(2));
+  EXPECT_EQ(s.Tell(), 5);
+  ASSERT_TRUE(s.Write("ab", 2));
+  EXPECT_EQ(s.Tell(), 7);
+  ASSERT_TRUE(s.SeekEnd(-1));
+  EXPECT_EQ(s.Tell(), 9);
+  EXPECT_FALSE(s.Read(got, 4));
+  EXPECT_EQ(s.Tell(), 10);
+  ASSERT_TRUE(s.SeekBegin(4));
+  EXPECT_FALSE(s.SeekCurrent(-10));
+  EXPECT_EQ(s.Tell(), 4);
+  ASSERT_TRUE(s.Read(got, 4));
+  EXPECT_EQ(std::string(got, 4), "4ab7");
+  EXPECT_EQ(s.Tell(), 8);
+  ASSERT_TRUE(s.Rewind());
+  EXPECT_EQ(s.Tell(), 0);
+}
+
 TYPED_TEST(FileStreams, TruncateOfAReadOnlyStreamFailsWithoutACode) {
   this->Put("f", "0123456789");
   TypeParam s;
@@ -431,9 +457,13 @@ TEST_F(BufferedStream, OpenAppendWritesAtTheEnd) {
   Put("log", "abc");
   StreamFileBuffered s;
   ASSERT_TRUE(s.OpenAppend(W("log").c_str()));
+  EXPECT_EQ(s.Tell(), 3);
   ASSERT_TRUE(s.Write("def", 3));
+  EXPECT_EQ(s.Tell(), 6);
+  ASSERT_TRUE(s.Write("g", 1));
+  EXPECT_EQ(s.Tell(), 7);
   s.Close();
-  EXPECT_EQ(Contents("log"), "abcdef");
+  EXPECT_EQ(Contents("log"), "abcdefg");
   ASSERT_TRUE(s.OpenAppend(W("fresh").c_str()));
   s.Close();
   EXPECT_EQ(Contents("fresh"), "");

@@ -5,6 +5,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 
 namespace pm {
@@ -56,6 +57,8 @@ std::shared_ptr<KernelObject> FindHandle(HANDLE handle) {
 }  // namespace pm
 
 BOOL CloseHandle(HANDLE handle) {
+  // An injected failure leaves the handle in the table.
+  if (pm::FaultInjected("CloseHandle")) return FALSE;
   std::shared_ptr<pm::KernelObject> object;
   {
     pm::HandleTable& t = pm::Table();

@@ -49,4 +49,5 @@ std::shared_ptr<T> FindHandleOf(HANDLE handle) {
 }  // namespace pm
 
 // Removes the handle from the table; the object goes when its last user lets go.
+// Asks the fault hook "CloseHandle" first (an injected failure leaves the handle open).
 BOOL CloseHandle(HANDLE handle);

@@ -15,7 +15,6 @@
 #include "platform/base/WinFile.h"
 
 // GetVolumeInformationW on a folder that is not a volume's root.
-inline constexpr DWORD ERROR_DIR_NOT_ROOT = 144;
 
 // The free bytes available to the caller, the total bytes and the free bytes of the
 // volume that holds a folder. The path must name an existing folder (ERROR_PATH_NOT_FOUND

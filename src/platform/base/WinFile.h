@@ -29,7 +29,6 @@
 #include "platform/base/WinTypes.h"
 
 // Codes this layer gives that the common table has no name for.
-inline constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
 
 // Windows' 64-bit integer records, as the file calls pass them.
 union LARGE_INTEGER {

@@ -1,0 +1,758 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/TempDir.h"
+#include "core/FileOps.h"
+#include "core/FileSystem.h"
+#include "core/FileTreeFixture.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
+#include "platform/base/TextCodec.h"
+#include "platform/base/WinFile.h"
+
+namespace fs = std::filesystem;
+using pm::test::MakeTree;
+using pm::test::PathThere;
+using pm::test::ReadFileBytes;
+using pm::test::ReadTree;
+using pm::test::RecordingListener;
+using pm::test::TempDir;
+using pm::test::Tree;
+
+namespace {
+
+using Listing = std::vector<WIN32_FIND_DATAW>;
+
+std::set<std::wstring> Names(const Listing& listing) {
+  std::set<std::wstring> names;
+  for (const auto& entry : listing) names.insert(entry.cFileName);
+  return names;
+}
+
+WIN32_FIND_DATAW EntryNamed(const wchar_t* name) {
+  WIN32_FIND_DATAW data;
+  std::wcsncpy(data.cFileName, name, MAX_PATH - 1);
+  return data;
+}
+
+class OpenWithoutDeleteShare {
+ public:
+  explicit OpenWithoutDeleteShare(const std::wstring& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  ~OpenWithoutDeleteShare() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+  }
+  bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Runs an operation once to count its file-system calls, then once per call with that
+// call failing, each time on a fresh fixture in a folder of its own.
+void ForEachFailingCall(const std::function<void(const std::string& root)>& setUp,
+                        const std::function<int(const std::string& root)>& operation,
+                        const std::function<void(const std::string& root, int result, unsigned failed)>& check,
+                        const std::string& base) {
+  const std::string countRoot = base + "/count";
+  setUp(countRoot);
+  unsigned calls = 0;
+  {
+    pm::FaultScope faults;
+    pm::StartCountingCalls();
+    operation(countRoot);
+    calls = pm::CountedCalls(pm::kAnyCall);
+  }
+  ASSERT_GT(calls, 2u);
+  for (unsigned n = 1; n <= calls; ++n) {
+    const std::string root = base + "/run" + std::to_string(n);
+    setUp(root);
+    int result;
+    {
+      pm::FaultScope faults;
+      pm::FailCall(pm::kAnyCall, n, ERROR_NOT_READY);
+      result = operation(root);
+    }
+    check(root, result, n);
+  }
+}
+
+std::wstring W(const std::string& s) { return pm::Utf8ToWide(s); }
+
+}  // namespace
+
+// ---- Result codes ----
+
+TEST(FileOpsCodes, RetFromLastErrorMapsTheFiveCasesAndNotFound) {
+  struct Case {
+    DWORD error;
+    m7100::Ret expected;
+  };
+  const Case cases[] = {
+      {ERROR_PATH_NOT_FOUND, m7100::InvalidPath}, {ERROR_FILE_NOT_FOUND, m7100::InvalidPath},
+      {ERROR_FILE_EXISTS, m7100::ItemExists},     {ERROR_ALREADY_EXISTS, m7100::ItemExists},
+      {ERROR_DISK_FULL, m7100::NoSpace},          {ERROR_INVALID_NAME, m7100::InvalidName},
+      {ERROR_ACCESS_DENIED, m7100::Write},        {ERROR_SHARING_VIOLATION, m7100::Write},
+      {ERROR_SUCCESS, m7100::Write},
+  };
+  for (const Case& c : cases) {
+    SetLastError(c.error);
+    EXPECT_EQ(RetFromLastError(m7100::Write), c.expected) << c.error;
+  }
+  SetLastError(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RetFromLastError(m7100::Read), m7100::Read);
+}
+
+TEST(FileOpsCodes, CheckPathExists) {
+  TempDir dir;
+  EXPECT_EQ(CheckPathExists(dir.wpath()), m7100::NoError);
+  EXPECT_EQ(CheckPathExists(dir.WFile(L"missing")), m7100::InvalidPath);
+}
+
+// ---- Creating folders and files ----
+
+TEST(FileOpsCreate, CreateDirTreeMakesTheMissingLevels) {
+  TempDir dir;
+  EXPECT_EQ(CreateDirTree(dir.WFile(L"one/two/three")), m7100::NoError);
+  EXPECT_TRUE(fs::is_directory(dir.File("one/two/three")));
+  EXPECT_EQ(CreateDirTree(dir.WFile(L"one/two/three")), m7100::ItemExists);
+  EXPECT_EQ(CreateDirTree(dir.WFile(L"one")), m7100::ItemExists);
+}
+
+TEST(FileOpsCreate, BadNamesGive12WithoutTouchingTheDisc) {
+  TempDir dir;
+  for (const std::wstring& path : {dir.WFile(L"new/name."), dir.WFile(L"new/name "), dir.WFile(L"new/name\t"),
+                                   dir.WFile(L"new."), std::wstring()}) {
+    EXPECT_EQ(CreateDirTree(path), m7100::InvalidName) << pm::WideToUtf8(path);
+    EXPECT_EQ(CreateEmptyFile(path), m7100::InvalidName);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  // A bad name in the middle is caught when the parents are made.
+  EXPECT_EQ(CreateDirTree(dir.WFile(L"bad./child")), m7100::InvalidName);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(FileOpsCreate, CreateDirTreeMapsPlatformFailures) {
+  TempDir dir;
+  pm::FaultScope faults;
+  pm::FailCall("CreateDirectoryW", 1, ERROR_DISK_FULL);
+  EXPECT_EQ(CreateDirTree(dir.WFile(L"x")), m7100::NoSpace);
+  pm::FailCall("CreateDirectoryW", 3, ERROR_DISK_FULL);  // the parent's creation
+  EXPECT_EQ(CreateDirTree(dir.WFile(L"p/q")), m7100::NoSpace);
+  EXPECT_FALSE(PathThere(dir.File("p")));
+}
+
+TEST(FileOpsCreate, EnsureDir) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"file", "x"}});
+  EXPECT_TRUE(EnsureDir(dir.wpath()));
+  EXPECT_EQ(EnsureDirCode(dir.wpath()), m7100::NoError);
+  EXPECT_TRUE(EnsureDir(dir.WFile(L"a/b")));
+  EXPECT_TRUE(fs::is_directory(dir.File("a/b")));
+  EXPECT_FALSE(EnsureDir(dir.WFile(L"file")));
+  EXPECT_EQ(EnsureDirCode(dir.WFile(L"file")), m7100::ItemExists);
+}
+
+TEST(FileOpsCreate, CreateEmptyFileAndCreateFileIn) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"has", "content"}});
+  EXPECT_EQ(CreateEmptyFile(dir.WFile(L"new")), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(dir.File("new")), "");
+  EXPECT_EQ(CreateEmptyFile(dir.WFile(L"has")), m7100::ItemExists);
+  EXPECT_EQ(CreateEmptyFile(dir.WFile(L"missing/x")), m7100::InvalidPath);
+
+  EXPECT_EQ(CreateFileIn(dir.wpath(), L"has"), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(dir.File("has")), "content");  // an existing file is kept
+  EXPECT_EQ(CreateFileIn(dir.wpath(), L"made"), m7100::NoError);
+  EXPECT_TRUE(fs::is_regular_file(dir.File("made")));
+  EXPECT_EQ(CreateFileIn(dir.WFile(L"missing"), L"x"), m7100::FileDescriptor);
+}
+
+TEST(FileOpsCreate, CreateFileInNeverEmptiesAFileItCouldNotSee) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"has", "content"}});
+  pm::FaultScope faults;
+  pm::FailCall("GetFileAttributesW", 1, ERROR_NOT_READY);
+  EXPECT_NE(CreateFileIn(dir.wpath(), L"has"), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(dir.File("has")), "content");
+}
+
+// ---- Deleting files ----
+
+TEST(FileOpsDeleteFile, DeleteFileSafeGoesThroughTheErrName) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"f", "12345"}, {"g", "new"}, {"g.err", "stale"}, {"h.err", "direct"}});
+  RecordingListener listener;
+  EXPECT_EQ(DeleteFileSafe(dir.WFile(L"f"), &listener), m7100::NoError);
+  EXPECT_EQ(listener.done.load(), 5u);
+  EXPECT_EQ(listener.calls, 1);
+  // A stale twin goes first, then the file through it.
+  EXPECT_EQ(DeleteFileSafe(dir.WFile(L"g"), nullptr), m7100::NoError);
+  // A name that already ends in ".err" is deleted directly.
+  EXPECT_EQ(DeleteFileSafe(dir.WFile(L"h.err"), nullptr), m7100::NoError);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  EXPECT_EQ(DeleteFileSafe(dir.WFile(L"missing"), nullptr), m7100::NoError);
+}
+
+TEST(FileOpsDeleteFile, DeleteFileSafeFailures) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"open", "held"}, {"folder/inner", "x"}, {"moved", "m"}});
+  {
+    // Windows refuses to rename or delete an open file: the file stays under its name.
+    OpenWithoutDeleteShare held(dir.WFile(L"open"));
+    ASSERT_TRUE(held.ok());
+    EXPECT_EQ(DeleteFileSafe(dir.WFile(L"open"), nullptr), m7100::Write);
+    EXPECT_EQ(ReadFileBytes(dir.File("open")), "held");
+    EXPECT_FALSE(PathThere(dir.File("open.err")));
+  }
+  // A folder is no file: nothing is renamed.
+  EXPECT_EQ(DeleteFileSafe(dir.WFile(L"folder"), nullptr), m7100::Write);
+  EXPECT_EQ(ReadFileBytes(dir.File("folder/inner")), "x");
+  EXPECT_FALSE(PathThere(dir.File("folder.err")));
+  // A rename the platform refuses (another device) fails before anything is deleted.
+  pm::FaultScope faults;
+  pm::FailCall("MoveFileExW", 1, ERROR_NOT_SAME_DEVICE);
+  EXPECT_EQ(DeleteFileSafe(dir.WFile(L"moved"), nullptr), m7100::Write);
+  EXPECT_EQ(ReadFileBytes(dir.File("moved")), "m");
+}
+
+TEST(FileOpsDeleteFile, DeleteFileProgressAndDeleteFileIn) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"a", "abc"}, {"sub/error.kt9", ""}, {"sub/x", "x"}});
+  RecordingListener listener;
+  EXPECT_EQ(DeleteFileProgress(dir.WFile(L"a"), &listener), m7100::NoError);
+  EXPECT_EQ(listener.done.load(), 3u);
+  EXPECT_EQ(DeleteFileProgress(dir.WFile(L"a"), &listener), m7100::Write);
+
+  EXPECT_EQ(DeleteErrorMarker(dir.WFile(L"sub")), m7100::NoError);
+  EXPECT_FALSE(PathThere(dir.File("sub/error.kt9")));
+  EXPECT_EQ(DeleteFileIn(dir.WFile(L"sub"), L"not-there"), m7100::NoError);
+  EXPECT_EQ(DeleteFileIn(dir.WFile(L"missing"), L"x"), m7100::ValidityError);
+  EXPECT_EQ(DeleteErrorMarker(dir.WFile(L"missing")), m7100::ValidityError);
+  {
+    OpenWithoutDeleteShare held(dir.WFile(L"sub/x"));
+    EXPECT_EQ(DeleteFileIn(dir.WFile(L"sub"), L"x"), m7100::Write);
+  }
+}
+
+// ---- Renames ----
+
+TEST(FileOpsRename, RenameWithAndWithoutSuffixAndRestore) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"doc", "new"}, {"doc.old", "older"}, {"done.old", "d"}, {"back", "b"}, {"back.err", "e"}});
+  std::wstring newPath = L"unchanged";
+  EXPECT_EQ(RenameWithSuffix(dir.WFile(L"done.old"), newPath, L".old"), m7100::NoError);
+  EXPECT_EQ(newPath, L"unchanged");
+  EXPECT_EQ(RenameWithSuffix(dir.WFile(L"missing"), newPath, L".old"), m7100::NoError);
+  EXPECT_EQ(newPath, L"unchanged");
+  EXPECT_EQ(RenameWithSuffix(dir.WFile(L"doc"), newPath, L".old"), m7100::NoError);
+  EXPECT_EQ(newPath, dir.WFile(L"doc.old"));
+  EXPECT_EQ(ReadFileBytes(dir.File("doc.old")), "new");  // the older one was replaced
+  EXPECT_FALSE(PathThere(dir.File("doc")));
+
+  EXPECT_EQ(RenameWithoutSuffix(dir.WFile(L"doc.old"), L".old"), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(dir.File("doc")), "new");
+  EXPECT_EQ(RenameWithoutSuffix(dir.WFile(L"doc"), L".old"), m7100::NoError);  // no suffix: nothing
+  EXPECT_TRUE(PathThere(dir.File("doc")));
+
+  EXPECT_EQ(RestoreErrFile(dir.WFile(L"back")), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(dir.File("back")), "e");
+  EXPECT_EQ(RestoreErrFile(dir.WFile(L"back")), m7100::NoError);  // nothing to restore
+}
+
+TEST(FileOpsRename, RenamesAcrossDevicesFailWith24) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"a", "1"}, {"b.tmp", "2"}, {"c", "3"}, {"c.err", "4"}});
+  pm::FaultScope faults;
+  pm::FailCall("MoveFileExW", 1, ERROR_NOT_SAME_DEVICE, 3);
+  std::wstring newPath;
+  EXPECT_EQ(RenameWithSuffix(dir.WFile(L"a"), newPath, L".bak"), m7100::Write);
+  EXPECT_EQ(RenameWithoutSuffix(dir.WFile(L"b.tmp"), L".tmp"), m7100::Write);
+  EXPECT_EQ(RestoreErrFile(dir.WFile(L"c")), m7100::Write);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"a", "1"}, {"b.tmp", "2"}, {"c", "3"}, {"c.err", "4"}}));
+}
+
+// ---- Copies ----
+
+TEST(FileOpsCopy, CopyFileWithFlagsCountsTheSourceSize) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"src", std::string(777, 's')}, {"dst", "old"}});
+  RecordingListener listener;
+  EXPECT_EQ(CopyFileNew(dir.WFile(L"src"), dir.WFile(L"dst"), &listener), m7100::ItemExists);
+  EXPECT_EQ(CopyFileNoOverwrite(dir.WFile(L"src"), dir.WFile(L"dst"), &listener), m7100::ItemExists);
+  EXPECT_EQ(ReadFileBytes(dir.File("dst")), "old");
+  EXPECT_EQ(listener.done.load(), 0u);
+  EXPECT_EQ(CopyFileWithFlags(dir.WFile(L"src"), dir.WFile(L"dst"), false, &listener), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(dir.File("dst")), std::string(777, 's'));
+  EXPECT_EQ(listener.done.load(), 777u);
+  EXPECT_EQ(listener.currentItem.load(), 0u);
+  EXPECT_EQ(CopyFileNew(dir.WFile(L"missing"), dir.WFile(L"x"), nullptr), m7100::InvalidPath);
+}
+
+TEST(FileOpsCopy, CopyFileDiscFullGives23) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"src", "data"}});
+  pm::FaultScope faults;
+  pm::FailCall("CopyFileExW", 1, ERROR_DISK_FULL);
+  FsError e;
+  EXPECT_EQ(CopyFileNew(dir.WFile(L"src"), dir.WFile(L"dst"), nullptr, &e), m7100::NoSpace);
+  EXPECT_EQ(e.code, ERROR_DISK_FULL);
+  EXPECT_FALSE(PathThere(dir.File("dst")));
+}
+
+TEST(FileOpsCopy, CopyFileSafeReplacesThroughTmpAndBck) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"src", "new content"}, {"dst", "old"}, {"dst.tmp", "leftover"}, {"fresh/", ""}});
+  RecordingListener listener;
+  EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst"), &listener), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new content"}, {"dst", "new content"}, {"fresh/", ""}}));
+  EXPECT_EQ(listener.done.load(), 11u);
+  // A missing target is a plain copy.
+  EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"fresh/f"), nullptr), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(dir.File("fresh/f")), "new content");
+}
+
+TEST(FileOpsCopy, CopyFileSafeWhenTheFinalMoveFailsKeepsTheOldContent) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"src", "new"}, {"dst", "old"}});
+  pm::FaultScope faults;
+  pm::FailCall("MoveFileExW", 2, ERROR_ACCESS_DENIED);  // ".tmp" onto the target
+  EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst"), nullptr), m7100::Write);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst", "old"}}));
+}
+
+TEST(FileOpsCopy, CopyFileSafeCancelledKeepsTheOldTargetAndTheSource) {
+  TempDir dir;
+  const std::string big((5u << 20) + 3, 'n');
+  MakeTree(dir.path(), {{"src", big}, {"dst", "old"}});
+  RecordingListener listener;
+  listener.onProgress = [](RecordingListener& l) {
+    if (l.currentItem.load() > 0) l.cancel = true;
+  };
+  EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst"), &listener), m7100::Write);
+  EXPECT_EQ(ReadFileBytes(dir.File("dst")), "old");
+  EXPECT_EQ(ReadFileBytes(dir.File("src")), big);
+  EXPECT_FALSE(PathThere(dir.File("dst.tmp")));
+  EXPECT_FALSE(PathThere(dir.File("dst.bck")));
+}
+
+TEST(FileOpsCopy, CopyFileSafeOntoAFolderIsRefused) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"src", "new"}, {"dst/inner", "keep"}});
+  EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst"), nullptr), m7100::ItemExists);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst/", ""}, {"dst/inner", "keep"}}));
+}
+
+TEST(FileOpsCopy, RecoverSafeCopyStates) {
+  struct Case {
+    const char* name;
+    Tree before;
+    Tree after;
+  };
+  const Case cases[] = {
+      {"only tmp: promoted", {{"t.tmp", "new"}}, {{"t", "new"}}},
+      {"target and leftovers: leftovers go", {{"t", "cur"}, {"t.tmp", "n"}, {"t.bck", "o"}}, {{"t", "cur"}}},
+      {"backup and tmp: backup back", {{"t.bck", "old"}, {"t.tmp", "new"}}, {{"t", "old"}}},
+      {"only backup: back", {{"t.bck", "old"}}, {{"t", "old"}}},
+      {"nothing: nothing", {{"other", "x"}}, {{"other", "x"}}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    MakeTree(dir.path(), c.before);
+    RecoverSafeCopy(dir.WFile(L"t"));
+    EXPECT_EQ(ReadTree(dir.path()), c.after) << c.name;
+  }
+}
+
+TEST(FileOpsCopy, CopyDirCodesAndCancel) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"src/a", "1"}, {"src/s/b", "2"}, {"dst/", ""}, {"clash/a", "old"}});
+  EXPECT_EQ(CopyDir(dir.WFile(L"src"), dir.WFile(L"dst")), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.File("dst")), ReadTree(dir.File("src")));
+  EXPECT_EQ(CopyDir(dir.WFile(L"src"), dir.WFile(L"clash")), m7100::ItemExists);
+  EXPECT_EQ(CopyDir(dir.WFile(L"missing"), dir.WFile(L"dst")), m7100::InvalidPath);
+
+  // A cancelled copy still gives 0; the flag and the listener say it is incomplete.
+  RecordingListener listener;
+  listener.cancel = true;
+  bool cancelled = false;
+  fs::create_directory(dir.File("dst2"));
+  EXPECT_EQ(CopyDir(dir.WFile(L"src"), dir.WFile(L"dst2"), &listener, nullptr, &cancelled), m7100::NoError);
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(listener.cancel.load());
+  EXPECT_TRUE(fs::is_empty(dir.File("dst2")));
+}
+
+TEST(FileOpsCopy, CopyDirDiscFullGives23) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"src/a", "1"}, {"dst/", ""}});
+  pm::FaultScope faults;
+  pm::FailCall("CopyFileExW", 1, ERROR_DISK_FULL);
+  FsError e;
+  EXPECT_EQ(CopyDir(dir.WFile(L"src"), dir.WFile(L"dst"), nullptr, &e), m7100::NoSpace);
+  EXPECT_EQ(e.function, "m7100::copy_file");
+}
+
+TEST(FileOpsCopy, MoveByCopyNeverDeletesTheSourceAfterACancel) {
+  // The caller's move of a folder: prepare, copy, and only a copy that is complete
+  // declares the target complete and lets the source go.
+  TempDir dir;
+  MakeTree(dir.File("src"), {{"a", "1"}, {"b", "2"}, {"s/c", "3"}});
+  const Tree source = ReadTree(dir.File("src"));
+  RecordingListener listener;
+  listener.onProgress = [](RecordingListener& l) {
+    if (l.done.load() > 0) l.cancel = true;
+  };
+  const std::wstring target = dir.WFile(L"dst");
+  ASSERT_EQ(PrepareTargetDir(target), m7100::NoError);
+  bool cancelled = false;
+  const m7100::Ret copied = CopyDir(dir.WFile(L"src"), target, &listener, nullptr, &cancelled);
+  const bool complete = copied == m7100::NoError && !cancelled;
+  if (complete && DeleteErrorMarker(target) == m7100::NoError) DeleteDirSafe(dir.WFile(L"src"));
+  EXPECT_FALSE(complete);
+  EXPECT_EQ(ReadTree(dir.File("src")), source);
+  EXPECT_TRUE(PathThere(dir.File("dst/error.kt9")));  // the partial copy stays marked
+}
+
+// ---- Clearing and deleting folders ----
+
+TEST(FileOpsFolders, ClearDirAndDeleteDirCodes) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"c/keep", "k"}, {"c/x/y", "y"}, {"d/a", "a"}});
+  RecordingListener listener;
+  EXPECT_EQ(ClearDir(dir.WFile(L"c"), L"keep", nullptr, &listener), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.File("c")), (Tree{{"keep", "k"}}));
+  EXPECT_EQ(listener.done.load(), 1u);
+  FsError e;
+  EXPECT_EQ(ClearDir(dir.WFile(L"missing"), L"", &e), m7100::InvalidPath);
+  EXPECT_EQ(e.function, "m7100::clear_dir");
+  EXPECT_EQ(DeleteDir(dir.WFile(L"d")), m7100::NoError);
+  EXPECT_FALSE(PathThere(dir.File("d")));
+  EXPECT_EQ(DeleteDir(dir.WFile(L"d")), m7100::InvalidPath);
+}
+
+TEST(FileOpsFolders, DeleteDirSafe) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"v/a", "1"}, {"v/s/b", "2"}});
+  EXPECT_EQ(DeleteDirSafe(dir.WFile(L"missing")), m7100::NoError);
+  RecordingListener listener;
+  EXPECT_EQ(DeleteDirSafe(dir.WFile(L"v"), &listener), m7100::NoError);
+  EXPECT_FALSE(PathThere(dir.File("v")));
+  EXPECT_EQ(listener.done.load(), 2u);
+}
+
+TEST(FileOpsFolders, DeleteDirSafeLeavesTheMarkerWhenItCannotFinish) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"v/a", "1"}, {"v/held", "2"}});
+  {
+    OpenWithoutDeleteShare held(dir.WFile(L"v/held"));
+    ASSERT_TRUE(held.ok());
+    EXPECT_EQ(DeleteDirSafe(dir.WFile(L"v")), m7100::Write);
+    EXPECT_TRUE(PathThere(dir.File("v/error.kt9")));
+    EXPECT_EQ(ReadFileBytes(dir.File("v/held")), "2");
+  }
+  // The next repair listing of the parent finishes the deletion.
+  Listing listing;
+  EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
+  EXPECT_TRUE(listing.empty());
+  EXPECT_FALSE(PathThere(dir.File("v")));
+}
+
+TEST(FileOpsFolders, DeleteDirSafeCancelledFailsWithTheMarkerInPlace) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"v/a", "1"}});
+  RecordingListener listener;
+  listener.cancel = true;
+  EXPECT_EQ(DeleteDirSafe(dir.WFile(L"v"), &listener), m7100::Write);
+  EXPECT_EQ(ReadTree(dir.File("v")), (Tree{{"a", "1"}, {"error.kt9", ""}}));
+}
+
+TEST(FileOpsFolders, DeletingALinkNeverReachesItsTarget) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"real/data", "keep"}, {"realfile", "also"}});
+  fs::create_directory_symlink(dir.File("real"), dir.File("dirlink"));
+  fs::create_symlink(dir.File("realfile"), dir.File("filelink"));
+  EXPECT_EQ(DeleteDirSafe(dir.WFile(L"dirlink")), m7100::NoError);
+  EXPECT_EQ(DeletePath(dir.WFile(L"filelink")), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"real/", ""}, {"real/data", "keep"}, {"realfile", "also"}}));
+}
+
+TEST(FileOpsFolders, DeleteEmptyDir) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"empty/", ""}, {"full/x", "x"}});
+  EXPECT_EQ(DeleteEmptyDir(dir.WFile(L"full")), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(dir.File("full/x")), "x");
+  EXPECT_EQ(DeleteEmptyDir(dir.WFile(L"empty")), m7100::NoError);
+  EXPECT_FALSE(PathThere(dir.File("empty")));
+  EXPECT_EQ(DeleteEmptyDir(dir.WFile(L"empty")), m7100::InvalidPath);  // missing: the removal fails
+}
+
+TEST(FileOpsFolders, DeletePathAndDeletePathPlain) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"f", "1"}, {"d/x", "2"}, {"g", "3"}, {"e/y", "4"}});
+  EXPECT_EQ(DeletePath(dir.WFile(L"f")), m7100::NoError);
+  EXPECT_EQ(DeletePath(dir.WFile(L"d")), m7100::NoError);
+  EXPECT_EQ(DeletePath(dir.WFile(L"none")), m7100::NoError);
+  RecordingListener listener;
+  EXPECT_EQ(DeletePathPlain(dir.WFile(L"g"), &listener), m7100::NoError);
+  EXPECT_EQ(DeletePathPlain(dir.WFile(L"e"), &listener), m7100::NoError);
+  EXPECT_EQ(DeletePathPlain(dir.WFile(L"none"), &listener), m7100::NoError);
+  EXPECT_EQ(listener.done.load(), 2u);
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(FileOpsFolders, PrepareTargetDir) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"old/a", "1"}, {"old/s/b", "2"}});
+  EXPECT_EQ(PrepareTargetDir(dir.WFile(L"new/deep")), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.File("new/deep")), (Tree{{"error.kt9", ""}}));
+  EXPECT_EQ(PrepareTargetDir(dir.WFile(L"old")), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.File("old")), (Tree{{"error.kt9", ""}}));
+  EXPECT_EQ(PrepareTargetDir(dir.WFile(L"bad.")), m7100::InvalidName);
+}
+
+TEST(FileOpsFolders, PrepareTargetDirLeavesNoUnmarkedEmptyFolder) {
+  TempDir dir;
+  pm::FaultScope faults;
+  pm::FailCall("_wsopen_s", 1, ERROR_DISK_FULL);
+  EXPECT_NE(PrepareTargetDir(dir.WFile(L"t")), m7100::NoError);
+  EXPECT_FALSE(PathThere(dir.File("t")));
+}
+
+// ---- Sizes ----
+
+TEST(FileOpsSizes, GetDirSizeAndAddPathSize) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"d/a", std::string(100, 'a')}, {"d/s/b", std::string(23, 'b')}, {"f", "12345"}});
+  std::uint64_t total = 1;
+  EXPECT_TRUE(GetDirSize(total, dir.WFile(L"d")));
+  EXPECT_EQ(total, 124u);
+  AddPathSize(total, dir.WFile(L"f"));
+  EXPECT_EQ(total, 129u);
+  AddPathSize(total, dir.WFile(L"d"));
+  EXPECT_EQ(total, 252u);
+  AddPathSize(total, dir.WFile(L"missing"));
+  EXPECT_EQ(total, 252u);
+  EXPECT_FALSE(GetDirSize(total, dir.WFile(L"missing")));
+}
+
+// ---- Listings ----
+
+TEST(FileOpsListing, ListFolderAppendsWithTheMask) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"a.txt", "1"}, {"b.txt", "2"}, {"c.bin", "3"}, {"sub/", ""}});
+  Listing listing{EntryNamed(L"earlier")};
+  EXPECT_EQ(ListFolder(listing, dir.wpath(), L"*.txt"), m7100::NoError);
+  EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"earlier", L"a.txt", L"b.txt"}));
+  Listing all;
+  EXPECT_EQ(ListFolder(all, dir.wpath(), L"*"), m7100::NoError);
+  EXPECT_EQ(Names(all), (std::set<std::wstring>{L"a.txt", L"b.txt", L"c.bin", L"sub"}));
+  Listing none;
+  EXPECT_EQ(ListFolder(none, dir.wpath(), L"*.none"), m7100::NoError);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST(FileOpsListing, MissingFolderGives14AndTheVariantsAnEmptyListing) {
+  TempDir dir;
+  Listing listing{EntryNamed(L"earlier")};
+  EXPECT_EQ(ListFolder(listing, dir.WFile(L"missing"), L"*"), m7100::DirNotCreated);
+  EXPECT_EQ(listing.size(), 1u);  // left as it is
+  using Variant = std::function<m7100::Ret(Listing&)>;
+  const std::wstring missing = dir.WFile(L"missing");
+  const Variant variants[] = {
+      [&](Listing& l) { return ListFolderDropBroken(l, missing, L"", L"*"); },
+      [&](Listing& l) { return ListFolderCleanup(l, missing, L"*"); },
+      [&](Listing& l) { return ListFolderRepair(l, missing, L"*"); },
+  };
+  for (const Variant& variant : variants) {
+    Listing l{EntryNamed(L"earlier")};
+    EXPECT_EQ(variant(l), m7100::DirNotCreated);
+    EXPECT_TRUE(l.empty());
+  }
+}
+
+TEST(FileOpsListing, SearchBreakingOffIsAnErrorNotAShortListing) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"a/", ""}, {"b/", ""}, {"c/", ""}});
+  pm::FaultScope faults;
+  pm::FailCall("FindNextFileW", 3, ERROR_NOT_READY);
+  Listing listing;
+  EXPECT_EQ(ListFolder(listing, dir.wpath(), L"*"), m7100::Read);
+  EXPECT_TRUE(listing.empty());
+}
+
+TEST(FileOpsListing, DropBrokenWithARequiredName) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"good/script", "s"},
+                        {"plain/other", "o"},
+                        {"broken/script", "s"},
+                        {"broken/error.kt9", ""},
+                        {"file", "f"}});
+  Listing listing;
+  EXPECT_EQ(ListFolderDropBroken(listing, dir.wpath(), L"script", L"*"), m7100::NoError);
+  EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"good"}));
+  EXPECT_FALSE(PathThere(dir.File("broken")));
+  EXPECT_TRUE(PathThere(dir.File("plain")));
+  EXPECT_TRUE(PathThere(dir.File("file")));  // dropped from the listing, not deleted
+
+  Listing withoutRequired;
+  EXPECT_EQ(ListFolderDropBroken(withoutRequired, dir.wpath(), L"", L"*"), m7100::NoError);
+  EXPECT_EQ(Names(withoutRequired), (std::set<std::wstring>{L"good", L"plain"}));
+}
+
+TEST(FileOpsListing, CleanupAndRepair) {
+  const Tree fixture{{"keep.txt", "k"}, {"gone.err", "e"}, {"folder/x", "x"}, {"marked/error.kt9", ""},
+                     {"marked/y", "y"}};
+  {
+    TempDir dir;
+    MakeTree(dir.path(), fixture);
+    Listing listing;
+    EXPECT_EQ(ListFolderCleanup(listing, dir.wpath(), L"*"), m7100::NoError);
+    EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"keep.txt"}));
+    EXPECT_EQ(ReadTree(dir.path()), (Tree{{"keep.txt", "k"}}));
+  }
+  {
+    TempDir dir;
+    MakeTree(dir.path(), fixture);
+    Listing listing;
+    EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
+    EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"keep.txt", L"folder"}));
+    EXPECT_EQ(ReadTree(dir.path()), (Tree{{"keep.txt", "k"}, {"folder/", ""}, {"folder/x", "x"}}));
+  }
+}
+
+TEST(FileOpsListing, KeptEntriesStayInSearchOrderAndEarlierEntriesAreNotJudged) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"a", "1"}, {"b.err", "2"}, {"c", "3"}, {"d.err", "4"}, {"e", "5"}, {"f", "6"}});
+  Listing plain;
+  ASSERT_EQ(ListFolder(plain, dir.wpath(), L"*"), m7100::NoError);
+  std::vector<std::wstring> expected;
+  for (const auto& entry : plain)
+    if (!std::wstring(entry.cFileName).ends_with(L".err")) expected.push_back(entry.cFileName);
+
+  // An entry from an earlier listing of another folder is left alone, even with a name
+  // that would be deleted here.
+  MakeTree(dir.path(), {{"x.err", "not mine"}});
+  Listing listing{EntryNamed(L"x.err")};
+  fs::remove(dir.File("x.err"));
+  MakeTree(dir.path(), {{"other/x.err", "kept"}});
+  EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
+  std::vector<std::wstring> got;
+  for (std::size_t i = 1; i < listing.size(); ++i)
+    if (std::wstring(listing[i].cFileName) != L"other") got.push_back(listing[i].cFileName);
+  EXPECT_EQ(std::wstring(listing[0].cFileName), L"x.err");
+  EXPECT_EQ(got, expected);
+}
+
+// ---- Interrupted safe operations: every file-system call failing in turn ----
+
+TEST(FileOpsInterrupted, CopyFileSafeEndsWithTheOldOrTheNewContent) {
+  TempDir dir;
+  ForEachFailingCall(
+      [](const std::string& root) { MakeTree(root, {{"src", "NEW CONTENT"}, {"dst", "old"}}); },
+      [](const std::string& root) { return static_cast<int>(CopyFileSafe(W(root + "/src"), W(root + "/dst"))); },
+      [](const std::string& root, int result, unsigned n) {
+        RecoverSafeCopy(W(root + "/dst"));
+        const Tree after = ReadTree(root);
+        const bool isOld = after == Tree{{"src", "NEW CONTENT"}, {"dst", "old"}};
+        const bool isNew = after == Tree{{"src", "NEW CONTENT"}, {"dst", "NEW CONTENT"}};
+        EXPECT_TRUE(isOld || isNew) << "call " << n;
+        if (result == m7100::NoError) EXPECT_TRUE(isNew) << "call " << n;
+      },
+      dir.path());
+}
+
+TEST(FileOpsInterrupted, DeleteFileSafeEndsWithTheFileWholeOrGone) {
+  TempDir dir;
+  ForEachFailingCall(
+      [](const std::string& root) { MakeTree(root, {{"f", "precious"}, {"f.err", "stale"}, {"other", "o"}}); },
+      [](const std::string& root) { return static_cast<int>(DeleteFileSafe(W(root + "/f"))); },
+      [](const std::string& root, int result, unsigned n) {
+        Listing listing;
+        EXPECT_EQ(ListFolderRepair(listing, W(root), L"*"), m7100::NoError);
+        const Tree after = ReadTree(root);
+        const bool isOld = after == Tree{{"f", "precious"}, {"other", "o"}};
+        const bool isNew = after == Tree{{"other", "o"}};
+        EXPECT_TRUE(isOld || isNew) << "call " << n;
+        if (result == m7100::NoError) EXPECT_TRUE(isNew) << "call " << n;
+      },
+      dir.path());
+}
+
+TEST(FileOpsInterrupted, DeleteDirSafeEndsWithTheFolderWholeOrGone) {
+  TempDir dir;
+  const Tree victim{{"a", "1"}, {"s/", ""}, {"s/b", "2"}, {"s/t/", ""}, {"s/t/c", "3"}};
+  ForEachFailingCall(
+      [&](const std::string& root) {
+        MakeTree(root + "/v", victim);
+        MakeTree(root + "/keep", {{"k", "k"}});
+      },
+      [](const std::string& root) { return static_cast<int>(DeleteDirSafe(W(root + "/v"))); },
+      [&](const std::string& root, int result, unsigned n) {
+        Listing listing;
+        EXPECT_EQ(ListFolderRepair(listing, W(root), L"*"), m7100::NoError);
+        EXPECT_EQ(ReadTree(root + "/keep"), (Tree{{"k", "k"}})) << "call " << n;
+        // The marker can only go before the folder itself: an empty folder may stay.
+        const bool gone = !PathThere(root + "/v") || fs::is_empty(root + "/v");
+        const bool whole = PathThere(root + "/v") && ReadTree(root + "/v") == victim;
+        EXPECT_TRUE(gone || whole) << "call " << n;
+        if (result == m7100::NoError) EXPECT_FALSE(PathThere(root + "/v")) << "call " << n;
+      },
+      dir.path());
+}
+
+TEST(FileOpsInterrupted, MarkedFolderCopyEndsCompleteOrGone) {
+  TempDir dir;
+  const Tree source{{"a", "1"}, {"s/", ""}, {"s/b", "22"}, {"s/e/", ""}, {"z", "333"}};
+  ForEachFailingCall(
+      [&](const std::string& root) { MakeTree(root + "/src", source); },
+      [](const std::string& root) {
+        const std::wstring target = W(root + "/out/copy");
+        m7100::Ret r = PrepareTargetDir(target);
+        if (r == m7100::NoError) r = CopyDir(W(root + "/src"), target);
+        if (r == m7100::NoError) r = DeleteErrorMarker(target);
+        return static_cast<int>(r);
+      },
+      [&](const std::string& root, int result, unsigned n) {
+        if (PathThere(root + "/out")) {
+          Listing listing;
+          EXPECT_EQ(ListFolderRepair(listing, W(root + "/out"), L"*"), m7100::NoError);
+        }
+        const bool gone = !PathThere(root + "/out/copy");
+        const bool complete = !gone && ReadTree(root + "/out/copy") == source;
+        EXPECT_TRUE(gone || complete) << "call " << n;
+        if (result == m7100::NoError) EXPECT_TRUE(complete) << "call " << n;
+        EXPECT_EQ(ReadTree(root + "/src"), source) << "call " << n;
+      },
+      dir.path());
+}
+
+TEST(FileOpsInterrupted, RepairListingFinishesOnItsNextRun) {
+  TempDir dir;
+  ForEachFailingCall(
+      [](const std::string& root) {
+        MakeTree(root, {{"good/x", "x"},
+                        {"broken/error.kt9", ""},
+                        {"broken/part", "p"},
+                        {"broken/s/q", "q"},
+                        {"file.txt", "t"},
+                        {"file.txt.err", "e"}});
+      },
+      [](const std::string& root) {
+        Listing listing;
+        return static_cast<int>(ListFolderRepair(listing, W(root), L"*"));
+      },
+      [](const std::string& root, int, unsigned n) {
+        Listing listing;
+        EXPECT_EQ(ListFolderRepair(listing, W(root), L"*"), m7100::NoError) << "call " << n;
+        EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"good", L"file.txt"})) << "call " << n;
+        EXPECT_EQ(ReadTree(root), (Tree{{"good/", ""}, {"good/x", "x"}, {"file.txt", "t"}})) << "call " << n;
+      },
+      dir.path());
+}
