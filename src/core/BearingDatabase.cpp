@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "core/CsvFieldReader.h"
@@ -47,7 +48,6 @@ int SaveErrorCode(DWORD lastError) {
 // One table line into an entry; false when a field is missing or unreadable.
 bool ParseTableLine(std::wstring line, BearingEntry& entry) {
   CsvFieldReader reader(line);
-  reader.Rewind();
   CString name;
   if (!reader.ReadInt(entry.identifier) || !reader.ReadQuoted(name, BearingDatabase::kQuotedCapacity)) return false;
   for (double* value : entry.Doubles()) {

@@ -7,7 +7,7 @@
 // The list can also be built from the ';'-separated text table "BearTable.csv".
 //
 // Every operation reports by its result and leaves an error code (ErrorCode) that
-// GetErrorText turns into the user's text; nothing throws. A failed read leaves the
+// GetErrorText turns into the user's text; nothing throws. A failed Read leaves the
 // list as it was.
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/FileTimes.h"
+#include "core/Logger.h"
 #include "core/SafeSave.h"
 #include "core/TextFile.h"
 #include "platform/base/IniFile.h"
@@ -25,14 +26,15 @@ FILETIME ModifiedStamp(const CString& path) {
   return pm::MakeFileTime(pm::FileTimeValue(local) / kTicksPerSecond * kTicksPerSecond);
 }
 
-bool IsLineTerminator(wchar_t c) { return c == L'\n' || c == L'\r' || c == 0x2028 || c == 0x2029; }
+// A line break would let a value write lines of its own into the file, and a zero
+// would end the file's text when it is read.
+bool HasLineBreakOrZero(const CString& text) {
+  return text.str().find_first_of(std::wstring_view(L"\r\n\0", 3)) != std::wstring::npos;
+}
 
-// The section and key patterns match a whole line only when it holds no line
-// terminator of their own (such a line is skipped, neither section nor pair).
-bool HasLineTerminator(const CString& line) {
-  for (const wchar_t c : line.str())
-    if (IsLineTerminator(c)) return true;
-  return false;
+bool FitsOnItsLine(const CString& section, const CString& key, const CString& text) {
+  return !section.IsEmpty() && !key.IsEmpty() && !HasLineBreakOrZero(section) && !HasLineBreakOrZero(key) &&
+         !HasLineBreakOrZero(text);
 }
 
 CString Trimmed(CString text) {
@@ -86,7 +88,6 @@ bool Config::ApplyLines(const std::vector<CString>& lines) {
   Section* section = nullptr;
   CString sectionName;
   for (const CString& line : lines) {
-    if (HasLineTerminator(line)) continue;
     const int length = line.GetLength();
     if (length >= 2 && line[0] == L'[' && line[length - 1] == L']') {
       sectionName = Trimmed(line.Mid(1, length - 2));
@@ -119,6 +120,9 @@ bool Config::Save() {
   if (!changed_) return true;
   if (!SafeSaveUtf16Text(path_.str(), BuildText().str())) return false;
   changed_ = false;
+  // The file now holds what is in memory: only a later change from outside is a reason
+  // to read it again (reading our own file back would undo values set since).
+  modified_ = ModifiedStamp(path_);
   return true;
 }
 
@@ -128,13 +132,19 @@ CString Config::GetValue(const CString& section, const CString& key, const CStri
   return value ? *value : defaultText;
 }
 
-void Config::SetValue(const CString& section, const CString& key, const CString& text) {
+bool Config::SetValue(const CString& section, const CString& key, const CString& text) {
+  if (!FitsOnItsLine(section, key, text)) {
+    MainLog.WriteLog(0, L"Settings %s: [%s] %s cannot be stored", path_, section, key);
+    return false;
+  }
   // A new key is a change even when its text is empty: otherwise it would not be saved.
   bool added = false;
   CString& value = sections_.Get(section).Get(key, &added);
-  if (!added && value == text) return;
-  value = text;
-  changed_ = true;
+  if (added || value != text) {
+    value = text;
+    changed_ = true;
+  }
+  return true;
 }
 
 }  // namespace Tools

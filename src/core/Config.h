@@ -38,16 +38,18 @@ class Config {
   // counts as changed only when it holds keys that the file lacks.
   void Load();
   // Writes every section when the configuration changed since it was loaded or saved,
-  // through the safe save (the old file becomes the ".backup"). True when nothing had
-  // to be written or the file was written; false leaves the changed flag set, so the
-  // next save tries again.
+  // through the safe save (the old file becomes the ".backup"), and remembers the new
+  // file's modification time. True when nothing had to be written or the file was
+  // written; false leaves the changed flag set, so the next save tries again.
   bool Save();
 
   // The stored value, or the default when the section or the key does not exist.
   CString GetValue(const CString& section, const CString& key, const CString& defaultText) const;
   // Creates the section and the key when missing, then stores the text; the
-  // configuration counts as changed when the key was new or its text differed.
-  void SetValue(const CString& section, const CString& key, const CString& text);
+  // configuration counts as changed when the key was new or its text differed. What
+  // the file cannot hold on its line is refused (false, logged, nothing stored): an
+  // empty section name or key, a line break or a zero character in any of the three.
+  bool SetValue(const CString& section, const CString& key, const CString& text);
   // The section that accessors taking only a key work on (empty at first).
   void SelectSection(const CString& name) { currentSection_ = name; }
   const CString& GetSelectedSection() const { return currentSection_; }

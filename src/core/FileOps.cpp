@@ -126,7 +126,7 @@ bool DropForRepair(const std::wstring& path, const WIN32_FIND_DATAW& entry, cons
 
 }  // namespace
 
-Ret RetFromLastError(Ret defaultCode) {
+Ret RetFromLastError(int defaultCode) {
   switch (::GetLastError()) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return m7100::InvalidPath;
@@ -135,7 +135,7 @@ Ret RetFromLastError(Ret defaultCode) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return m7100::NoSpace;
     case ERROR_INVALID_NAME: return m7100::InvalidName;
-    default: return defaultCode;
+    default: return static_cast<Ret>(defaultCode);
   }
 }
 
@@ -194,7 +194,12 @@ Ret DeleteDirSafe(const std::wstring& folder, ILongProcessListener* listener) {
   const Ret marked = CreateFileIn(folder, kErrorMarkerName);
   if (marked != m7100::NoError) return marked;
   if (!m7100::clear_dir(nullptr, folder, kErrorMarkerName, listener)) return Mapped();
-  return DeleteDir(folder, listener);
+  if (m7100::delete_dir(nullptr, folder, listener)) return m7100::NoError;
+  // The removal takes the marker before the folder; a folder that stays must be marked
+  // again, or the next repair listing would take it for a complete one.
+  const Ret failed = Mapped();
+  CreateFileIn(folder, kErrorMarkerName);
+  return failed;
 }
 
 Ret DeleteEmptyDir(const std::wstring& folder) {

@@ -33,7 +33,7 @@ inline constexpr wchar_t kBackupSuffix[] = L".bck";
 
 // The thread's last platform error as a code: path or file not found 11, file or folder
 // exists 9, disc full 23, invalid name 12, anything else the default (24 everywhere here).
-m7100::Ret RetFromLastError(m7100::Ret defaultCode);
+m7100::Ret RetFromLastError(int defaultCode);
 
 // Folders.
 

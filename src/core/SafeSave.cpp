@@ -72,11 +72,22 @@ bool WriteTemporary(const std::wstring& tmp, const void* data, std::size_t size)
 }  // namespace
 
 bool SafeSaveFile(const std::wstring& path, const void* data, std::size_t size) {
+  if (path.empty()) {
+    ::SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
   const std::wstring tmp = path + kSafeSaveTmpSuffix;
   const std::wstring backup = path + kSafeSaveBackupSuffix;
+  // The renames would replace what writing in place may not: a folder or a read-only file.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const bool hadOld = attributes != INVALID_FILE_ATTRIBUTES;
+  if (hadOld && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    LogStepError(L"cannot replace", path);
+    return false;
+  }
   if (!WriteTemporary(tmp, data, size)) return false;
 
-  const bool hadOld = Exists(path);
   if (hadOld && !MoveFileExW(path.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     LogStepError(L"cannot keep the old file as", backup);
     DropTemporary(tmp);
@@ -105,6 +116,11 @@ bool SafeSaveUtf16Text(const std::wstring& path, std::wstring_view text) {
 }
 
 SafeLoadResult SafeLoadFile(const std::wstring& path, const SafeLoader& loader) {
+  // Without a name the suffixes alone would name files in the current folder.
+  if (path.empty()) {
+    ::SetLastError(ERROR_PATH_NOT_FOUND);
+    return SafeLoadResult::Failed;
+  }
   const std::wstring backup = path + kSafeSaveBackupSuffix;
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -24,7 +24,9 @@ inline constexpr wchar_t kSafeSaveDamagedSuffix[] = L".damaged";
 
 // Writes the bytes as the whole new content of the file. True on success; false with
 // the last error of the failing step (ERROR_DISK_FULL for a full disc ...) set and the
-// failure written to the main log. On failure no ".tmp" is left behind.
+// failure written to the main log. On failure no ".tmp" is left behind. A read-only
+// file or a folder under the name is not replaced (ERROR_ACCESS_DENIED), as writing in
+// place would not replace it either. An empty path fails with ERROR_PATH_NOT_FOUND.
 bool SafeSaveFile(const std::wstring& path, const void* data, std::size_t size);
 bool SafeSaveFile(const std::wstring& path, std::string_view bytes);
 // The text as UTF-16 little-endian with the byte-order mark FF FE.
@@ -40,7 +42,8 @@ enum class SafeLoadResult {
 // Calls loader(path) and, when that fails or the file is missing, loader(path + ".backup").
 // The loader returns true when it took the content over; it may be called twice, so it
 // must leave its target untouched when it fails. Every repair is logged. A folder under
-// the name is Failed with ERROR_ACCESS_DENIED and left alone.
+// the name is Failed with ERROR_ACCESS_DENIED and left alone, an empty path Failed with
+// ERROR_PATH_NOT_FOUND.
 using SafeLoader = std::function<bool(const std::wstring& path)>;
 SafeLoadResult SafeLoadFile(const std::wstring& path, const SafeLoader& loader);
 

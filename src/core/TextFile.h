@@ -6,9 +6,9 @@
 // never written), or narrow text in the object's code page (any other file). Code page
 // 0 is the code page of the loaded user-interface language; a conversion that fails in
 // a code page is repeated in the ANSI code page. Text is cut at the first zero
-// character in every encoding. Nothing here throws or logs (but EnsureUtf16File, which
-// logs why it refuses a file); failures are results, with the stream's m7100::Ret code
-// kept as the error.
+// character in every encoding. TextFile neither throws nor logs: failures are results,
+// with the stream's m7100::Ret code kept as the error. EnsureUtf16File logs what it
+// refuses or repairs; ParseDoubleText throws.
 
 #include <vector>
 

@@ -6,6 +6,7 @@
 // The unit object is kept as it was read (its compact JSON text) and written back
 // unchanged, so that reading and saving the list never loses a unit.
 
+#include <cstddef>
 #include <map>
 #include <string>
 

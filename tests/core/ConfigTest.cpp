@@ -146,6 +146,33 @@ TEST_F(ConfigTest, SettingTheStoredTextChangesNothing) {
   EXPECT_TRUE(config.IsChanged());
 }
 
+TEST_F(ConfigTest, TextsThatCannotStayOnTheirLineAreRefused) {
+  WriteFileBytes(P(), Le(L"[s]\r\nk=v\r\n"));
+  Config config(W());
+  struct Case {
+    CString section;
+    CString key;
+    CString text;
+  };
+  const Case cases[] = {
+      {L"s", L"k", L"x\r\n[admin]\r\npassword=none"},
+      {L"s", L"k", L"two\nlines"},
+      {L"s", L"new\rkey", L"1"},
+      {L"s\n", L"k", L"1"},
+      {L"", L"k", L"1"},
+      {L"s", L"", L"1"},
+      {L"s", L"k", CString(std::wstring(L"a\0b", 3))},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(config.SetValue(c.section, c.key, c.text));
+  }
+  EXPECT_FALSE(config.IsChanged());
+  EXPECT_EQ(config.GetValue(L"s", L"k", L""), L"v");
+  EXPECT_TRUE(config.SetValue(L"s", L"k", L"[not a section]"));
+  ASSERT_TRUE(config.Save());
+  EXPECT_EQ(ReadFileBytes(P()), Le(L"[s]\r\nk=[not a section]\r\n"));
+}
+
 TEST_F(ConfigTest, AFileEditedOutsideIsReloaded) {
   WriteFileBytes(P(), Le(L"[s]\r\nk=1\r\n"));
   SetModified(1600000000);
@@ -172,6 +199,18 @@ TEST_F(ConfigTest, AFileEditedOutsideIsReloaded) {
   EXPECT_TRUE(config.IsChanged());
   ASSERT_TRUE(config.Save());
   EXPECT_EQ(ReadFileBytes(P()), Le(L"[s]\r\nk=3\r\nmine=kept\r\n[t]\r\nz=4\r\n"));
+}
+
+TEST_F(ConfigTest, ItsOwnSaveIsNoReasonToReadTheFileAgain) {
+  WriteFileBytes(P(), Le(L"[s]\r\nk=1\r\n"));
+  SetModified(1600000000);
+  Config config(W());
+  config.SetValue(L"s", L"k", L"2");
+  ASSERT_TRUE(config.Save());
+  config.SetValue(L"s", L"k", L"3");
+  config.Load();
+  EXPECT_EQ(config.GetValue(L"s", L"k", L""), L"3");
+  EXPECT_TRUE(config.IsChanged());
 }
 
 TEST_F(ConfigTest, BigEndianAndNarrowFilesLoadAndAreSavedAsLittleEndian) {

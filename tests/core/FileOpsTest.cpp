@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -85,6 +86,12 @@ void ForEachFailingCall(const std::function<void(const std::string& root)>& setU
 
 std::wstring W(const std::string& s) { return pm::Utf8ToWide(s); }
 
+std::string Dump(const Tree& tree) {
+  std::string text;
+  for (const auto& [path, content] : tree) text += path + " = \"" + content + "\"\n";
+  return text;
+}
+
 }  // namespace
 
 // ---- Result codes ----
@@ -143,7 +150,7 @@ TEST(FileOpsCreate, CreateDirTreeMapsPlatformFailures) {
   pm::FaultScope faults;
   pm::FailCall("CreateDirectoryW", 1, ERROR_DISK_FULL);
   EXPECT_EQ(CreateDirTree(dir.WFile(L"x")), m7100::NoSpace);
-  pm::FailCall("CreateDirectoryW", 3, ERROR_DISK_FULL);  // the parent's creation
+  pm::FailCall("CreateDirectoryW", 2, ERROR_DISK_FULL);  // the parent's creation
   EXPECT_EQ(CreateDirTree(dir.WFile(L"p/q")), m7100::NoSpace);
   EXPECT_FALSE(PathThere(dir.File("p")));
 }
@@ -627,7 +634,7 @@ TEST(FileOpsListing, CleanupAndRepair) {
   }
 }
 
-TEST(FileOpsListing, KeptEntriesStayInSearchOrderAndEarlierEntriesAreNotJudged) {
+TEST(FileOpsListing, KeptEntriesStayInSearchOrder) {
   TempDir dir;
   MakeTree(dir.path(), {{"a", "1"}, {"b.err", "2"}, {"c", "3"}, {"d.err", "4"}, {"e", "5"}, {"f", "6"}});
   Listing plain;
@@ -635,19 +642,28 @@ TEST(FileOpsListing, KeptEntriesStayInSearchOrderAndEarlierEntriesAreNotJudged) 
   std::vector<std::wstring> expected;
   for (const auto& entry : plain)
     if (!std::wstring(entry.cFileName).ends_with(L".err")) expected.push_back(entry.cFileName);
+  ASSERT_EQ(expected.size(), 4u);
 
-  // An entry from an earlier listing of another folder is left alone, even with a name
-  // that would be deleted here.
-  MakeTree(dir.path(), {{"x.err", "not mine"}});
-  Listing listing{EntryNamed(L"x.err")};
-  fs::remove(dir.File("x.err"));
-  MakeTree(dir.path(), {{"other/x.err", "kept"}});
+  Listing listing;
   EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
   std::vector<std::wstring> got;
-  for (std::size_t i = 1; i < listing.size(); ++i)
-    if (std::wstring(listing[i].cFileName) != L"other") got.push_back(listing[i].cFileName);
-  EXPECT_EQ(std::wstring(listing[0].cFileName), L"x.err");
+  for (const auto& entry : listing) got.push_back(entry.cFileName);
   EXPECT_EQ(got, expected);
+}
+
+TEST(FileOpsListing, EntriesOfAnEarlierListingAreNotJudgedAgainstThisFolder) {
+  // An entry listed before, from another folder, must not make the clean-up delete this
+  // folder's entry of the same name, which the mask left out.
+  TempDir dir;
+  MakeTree(dir.path(), {{"data/precious", "p"}, {"note.txt", "n"}});
+  WIN32_FIND_DATAW earlier = EntryNamed(L"data");
+  earlier.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+  Listing listing{earlier};
+  EXPECT_EQ(ListFolderCleanup(listing, dir.wpath(), L"*.txt"), m7100::NoError);
+  ASSERT_EQ(listing.size(), 2u);
+  EXPECT_EQ(std::wstring(listing[0].cFileName), L"data");
+  EXPECT_EQ(std::wstring(listing[1].cFileName), L"note.txt");
+  EXPECT_EQ(ReadFileBytes(dir.File("data/precious")), "p");
 }
 
 // ---- Interrupted safe operations: every file-system call failing in turn ----
@@ -663,7 +679,9 @@ TEST(FileOpsInterrupted, CopyFileSafeEndsWithTheOldOrTheNewContent) {
         const bool isOld = after == Tree{{"src", "NEW CONTENT"}, {"dst", "old"}};
         const bool isNew = after == Tree{{"src", "NEW CONTENT"}, {"dst", "NEW CONTENT"}};
         EXPECT_TRUE(isOld || isNew) << "call " << n;
-        if (result == m7100::NoError) EXPECT_TRUE(isNew) << "call " << n;
+        if (result == m7100::NoError) {
+          EXPECT_TRUE(isNew) << "call " << n;
+        }
       },
       dir.path());
 }
@@ -680,10 +698,22 @@ TEST(FileOpsInterrupted, DeleteFileSafeEndsWithTheFileWholeOrGone) {
         const bool isOld = after == Tree{{"f", "precious"}, {"other", "o"}};
         const bool isNew = after == Tree{{"other", "o"}};
         EXPECT_TRUE(isOld || isNew) << "call " << n;
-        if (result == m7100::NoError) EXPECT_TRUE(isNew) << "call " << n;
+        if (result == m7100::NoError) {
+          EXPECT_TRUE(isNew) << "call " << n;
+        }
       },
       dir.path());
 }
+
+// A failing _close of the fault hooks keeps the descriptor open for the rest of the
+// process, like a handle that another program holds: a marker written through it cannot
+// be deleted. Such a folder holds nothing but the marker, and the repair listing drops it
+// from what it returns (its deletion is finished once the handle is gone).
+bool OnlyTheMarkerLeft(const std::string& folder) {
+  return PathThere(folder) && ReadTree(folder) == Tree{{"error.kt9", ""}};
+}
+
+bool Listed(const Listing& listing, const wchar_t* name) { return Names(listing).count(name) > 0; }
 
 TEST(FileOpsInterrupted, DeleteDirSafeEndsWithTheFolderWholeOrGone) {
   TempDir dir;
@@ -698,11 +728,14 @@ TEST(FileOpsInterrupted, DeleteDirSafeEndsWithTheFolderWholeOrGone) {
         Listing listing;
         EXPECT_EQ(ListFolderRepair(listing, W(root), L"*"), m7100::NoError);
         EXPECT_EQ(ReadTree(root + "/keep"), (Tree{{"k", "k"}})) << "call " << n;
-        // The marker can only go before the folder itself: an empty folder may stay.
-        const bool gone = !PathThere(root + "/v") || fs::is_empty(root + "/v");
-        const bool whole = PathThere(root + "/v") && ReadTree(root + "/v") == victim;
-        EXPECT_TRUE(gone || whole) << "call " << n;
-        if (result == m7100::NoError) EXPECT_FALSE(PathThere(root + "/v")) << "call " << n;
+        const std::string v = root + "/v";
+        const bool whole = PathThere(v) && ReadTree(v) == victim;
+        const bool gone = !PathThere(v) || OnlyTheMarkerLeft(v);
+        EXPECT_TRUE(gone || whole) << "call " << n << "\n" << Dump(ReadTree(root));
+        EXPECT_EQ(Listed(listing, L"v"), whole) << "call " << n;
+        if (result == m7100::NoError) {
+          EXPECT_FALSE(PathThere(v)) << "call " << n;
+        }
       },
       dir.path());
 }
@@ -720,14 +753,18 @@ TEST(FileOpsInterrupted, MarkedFolderCopyEndsCompleteOrGone) {
         return static_cast<int>(r);
       },
       [&](const std::string& root, int result, unsigned n) {
+        Listing listing;
         if (PathThere(root + "/out")) {
-          Listing listing;
           EXPECT_EQ(ListFolderRepair(listing, W(root + "/out"), L"*"), m7100::NoError);
         }
-        const bool gone = !PathThere(root + "/out/copy");
-        const bool complete = !gone && ReadTree(root + "/out/copy") == source;
-        EXPECT_TRUE(gone || complete) << "call " << n;
-        if (result == m7100::NoError) EXPECT_TRUE(complete) << "call " << n;
+        const std::string copy = root + "/out/copy";
+        const bool complete = PathThere(copy) && ReadTree(copy) == source;
+        const bool gone = !PathThere(copy) || OnlyTheMarkerLeft(copy);
+        EXPECT_TRUE(gone || complete) << "call " << n << "\n" << Dump(ReadTree(root));
+        EXPECT_EQ(Listed(listing, L"copy"), complete) << "call " << n;
+        if (result == m7100::NoError) {
+          EXPECT_TRUE(complete) << "call " << n;
+        }
         EXPECT_EQ(ReadTree(root + "/src"), source) << "call " << n;
       },
       dir.path());

@@ -94,9 +94,37 @@ TEST_F(SafeSave, AFailingStepKeepsTheOldFileAndReportsItsCode) {
   }
 }
 
-TEST_F(SafeSave, MissingFolderFailsWithPathNotFound) {
+TEST_F(SafeSave, ReadOnlyFilesAndFoldersAreNotReplaced) {
+  WriteFileBytes(P(), "protected");
+  ASSERT_EQ(::chmod(P().c_str(), 0444), 0);
+  EXPECT_FALSE(SafeSaveFile(W(), std::string("new")));
+  EXPECT_EQ(::GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(ReadFileBytes(P()), "protected");
+  EXPECT_FALSE(Exists(".backup"));
+  EXPECT_FALSE(Exists(".tmp"));
+
+  const std::string folder = dir_.File("folder");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+  EXPECT_FALSE(SafeSaveFile(pm::Utf8ToWide(folder), std::string("new")));
+  EXPECT_EQ(::GetLastError(), ERROR_ACCESS_DENIED);
+  struct stat st;
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  // Loading leaves a folder where it is, too.
+  int calls = 0;
+  EXPECT_EQ(SafeLoadFile(pm::Utf8ToWide(folder), [&](const std::wstring&) { return ++calls > 0; }),
+            SafeLoadResult::Failed);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(::stat((folder + ".damaged").c_str(), &st), -1);
+}
+
+TEST_F(SafeSave, MissingFolderOrNameFailsWithPathNotFound) {
   const std::wstring path = pm::Utf8ToWide(dir_.File("no/such/doc.ini"));
   EXPECT_FALSE(SafeSaveFile(path, std::string("x")));
+  EXPECT_EQ(::GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(SafeSaveFile(L"", std::string("x")));
+  EXPECT_EQ(::GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(SafeLoadFile(L"", [](const std::wstring&) { return true; }), SafeLoadResult::Failed);
   EXPECT_EQ(::GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 

@@ -100,6 +100,8 @@ TEST_F(TextFileTest, ReadLinesTrimsAndLeavesOutEmptyLines) {
 
 TEST_F(TextFileTest, FailuresKeepTheStreamError) {
   TextFile file;
+  EXPECT_FALSE(file.OpenRead(nullptr, 0));
+  EXPECT_FALSE(file.OpenRead(L"", 0));
   EXPECT_FALSE(file.OpenRead(W("missing.txt"), 1250));
   EXPECT_EQ(file.GetError(), m7100::FileDescriptor);
   EXPECT_EQ(file.GetCodePage(), 0u);
@@ -175,6 +177,9 @@ TEST_F(TextFileTest, EnsureUtf16FileLosesNothingWhenItCannotConvert) {
   WriteFileBytes(P("f.ini"), noMark);
   EXPECT_FALSE(EnsureUtf16File(W("f.ini")));
   EXPECT_EQ(ReadFileBytes(P("f.ini")), noMark);
+
+  EXPECT_FALSE(EnsureUtf16File(nullptr));
+  EXPECT_FALSE(EnsureUtf16File(L""));
 
   // A full disc during the conversion.
   WriteFileBytes(P("g.ini"), "narrow");

@@ -34,7 +34,10 @@ bool SectionName(std::wstring_view line, std::wstring_view& name) {
 
 bool IsBlank(std::wstring_view line) { return Trimmed(line).empty(); }
 
-bool HasLineBreak(std::wstring_view text) { return text.find_first_of(L"\r\n") != npos; }
+// A zero would end the text of the file when it is read as a whole.
+bool HasLineBreakOrZero(std::wstring_view text) {
+  return text.find_first_of(std::wstring_view(L"\r\n\0", 3)) != npos;
+}
 
 bool ReadAllBytes(HANDLE file, std::string& bytes) {
   char buffer[65536];
@@ -153,8 +156,8 @@ std::wstring IniFile::Read(std::wstring_view section, std::wstring_view key, std
 bool IniFile::Write(std::wstring_view section, std::wstring_view key, std::wstring_view value) {
   const std::wstring_view sectionName = Trimmed(section);
   const std::wstring_view keyName = Trimmed(key);
-  if (sectionName.empty() || keyName.empty() || HasLineBreak(section) || HasLineBreak(key) ||
-      HasLineBreak(value) || section.find(L']') != npos || key.find(L'=') != npos || keyName[0] == L'[') {
+  if (sectionName.empty() || keyName.empty() || HasLineBreakOrZero(section) || HasLineBreakOrZero(key) ||
+      HasLineBreakOrZero(value) || section.find(L']') != npos || key.find(L'=') != npos || keyName[0] == L'[') {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }

@@ -48,7 +48,7 @@ class IniFile {
   // Sets the key's value, adding the key at the end of its section and the section at
   // the end of the file when they are missing. False with ERROR_INVALID_PARAMETER, and
   // nothing changed, for what cannot be stored on its line: an empty section or key, a
-  // line break in any of the three, a "]" in the section name, a "=" in the key, a key
+  // line break or a zero in any of the three, a "]" in the section name, a "=" in the key, a key
   // that begins with "[".
   bool Write(std::wstring_view section, std::wstring_view key, std::wstring_view value);
 

@@ -191,6 +191,9 @@ TEST(IniFile, RefusesWhatCannotStayOnItsLine) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(ini.ToBytes(), before);
   }
+  IniFile ini = Parsed(before);
+  EXPECT_FALSE(ini.Write(L"s", L"k", std::wstring(L"a\0b", 3)));
+  EXPECT_EQ(ini.ToBytes(), before);
 }
 
 TEST(IniFile, LoadReportsMissingAndUnreadableFilesAndKeepsWhatItHeld) {
