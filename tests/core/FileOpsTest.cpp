@@ -705,10 +705,8 @@ TEST(FileOpsInterrupted, DeleteFileSafeEndsWithTheFileWholeOrGone) {
       dir.path());
 }
 
-// A failing _close of the fault hooks keeps the descriptor open for the rest of the
-// process, like a handle that another program holds: a marker written through it cannot
-// be deleted. Such a folder holds nothing but the marker, and the repair listing drops it
-// from what it returns (its deletion is finished once the handle is gone).
+// An interrupted safe delete may leave a folder that holds nothing but its marker; the
+// repair listing drops it from what it returns (the next repair finishes the deletion).
 bool OnlyTheMarkerLeft(const std::string& folder) {
   return PathThere(folder) && ReadTree(folder) == Tree{{"error.kt9", ""}};
 }

@@ -167,13 +167,20 @@ errno_t _wsopen_s(int* fd, const wchar_t* path, int openFlag, int shareFlag, int
 }
 
 int _close(int fd) {
-  if (pm::Injected("_close")) return -1;
+  // An injected failure still releases the descriptor, as a real failed close does.
+  const bool injected = pm::Injected("_close");
+  const int injectedErrno = errno;
   const auto file = pm::DescriptorTable::Instance().Take(fd);
   if (!file) {
     pm::FailErrno(EBADF);
     return -1;
   }
-  if (!file->Close()) {
+  const bool closed = file->Close();
+  if (injected) {
+    errno = injectedErrno;
+    return -1;
+  }
+  if (!closed) {
     pm::FailErrno(errno);
     return -1;
   }
