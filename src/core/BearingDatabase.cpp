@@ -65,9 +65,12 @@ void AppendErrorLine(CString& message, int code) {
 
 }  // namespace
 
+constinit TranslatedTexts TranslatedBearingDatabaseErrorTexts(std::size(kBearingDatabaseErrorTexts));
+
 CString BearingDatabase::GetErrorText(int code) {
   if (code < 0 || code >= kErrorTextCount) code = 0;
-  return kBearingDatabaseErrorTexts[code].defaultText;
+  const auto index = static_cast<std::size_t>(code);
+  return TranslatedBearingDatabaseErrorTexts.Get(index, kBearingDatabaseErrorTexts[index].defaultText);
 }
 
 bool BearingDatabase::Fail(int code) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/BearingEntry.h"
+#include "core/TranslatedTexts.h"
 #include "platform/base/CString.h"
 
 namespace m7100 {
@@ -70,7 +71,8 @@ class BearingDatabase {
   int GetError() const { return error_; }
   std::uint32_t GetVersion() const { return version_; }
 
-  // The user text of a code; codes outside 0..8 give the text of code 0.
+  // The user text of a code in the loaded language; codes outside 0..8 give the text of
+  // code 0.
   static CString GetErrorText(int code);
 
  private:
@@ -106,6 +108,8 @@ inline constexpr BearingDatabaseErrorText kBearingDatabaseErrorTexts[] = {
     {L"E8", L"Verification error"},
     {L"E9", L"Verification error (reading)"},
 };
+// The texts of kBearingDatabaseErrorTexts in the loaded language (linked by the text catalogue).
+extern TranslatedTexts TranslatedBearingDatabaseErrorTexts;
 
 // Converts the text table into the database file. True on success; the message tells
 // what happened (the number of entries, or the error and, for a broken line, its number

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "core/DateTexts.h"
 #include "core/ErrorTexts.h"
 #include "core/FileTimes.h"
 #include "core/Logger.h"
@@ -11,6 +12,8 @@
 #include "platform/base/CrtFile.h"
 #include "platform/base/LastError.h"
 #include "platform/base/WinTime.h"
+
+constinit TranslatedTexts TranslatedCalibCheckerTexts(1);
 
 namespace {
 
@@ -142,10 +145,22 @@ CString CompareWithToday(const CalibChecker::Date& expiration, DWORD readError) 
   const FILETIME now = GetLocalFileTime();
   if (CompareFileTime(&now, &expiry) >= 0) {
     MainLog.WriteLog(0, L"Calibchecker: : calibration is out of date");
-    return kCalibrationOutOfDateText;
+    return TranslatedCalibCheckerTexts.Get(0, kCalibrationOutOfDateText);
   }
   MainLog.WriteLog(0, L"Calibchecker: : calibration is valid");
   return CString();
+}
+
+CString DateTextOf(CalibChecker::Date (*getDate)()) {
+  if (CalibChecker::GetState() == CalibChecker::kNotChecked) CalibChecker::Check();
+  if (CalibChecker::GetState() == CalibChecker::kNoInfoFile) return CString();
+  const CalibChecker::Date date = getDate();
+  if (date.day == 0) return L"???";
+  SYSTEMTIME st;
+  st.wYear = date.year;
+  st.wMonth = date.month;
+  st.wDay = date.day;
+  return FormatDateOf(st);
 }
 
 }  // namespace
@@ -191,3 +206,7 @@ CalibChecker::Date CalibChecker::GetExpirationDate() {
   std::lock_guard<std::mutex> guard(Record().lock);
   return Record().expiration;
 }
+
+CString GetCalibrationDateText() { return DateTextOf(&CalibChecker::GetCalibrationDate); }
+
+CString GetCalibrationExpiryText() { return DateTextOf(&CalibChecker::GetExpirationDate); }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/TranslatedTexts.h"
 #include "platform/base/CString.h"
 
 class CalibChecker {
@@ -39,7 +40,15 @@ class CalibChecker {
   static Date GetExpirationDate();
 };
 
+// The calibration date and the expiration date as date texts (the about box shows both).
+// The check runs first when it has not run yet; then: empty without an info file, "???"
+// when the date was not read, else the date in the configured date order.
+CString GetCalibrationDateText();
+CString GetCalibrationExpiryText();
+
 // Key and English default text of the out-of-date message; the text catalogue binds it
 // in its section "Messages".
 inline constexpr wchar_t kCalibrationOutOfDateKey[] = L"CalibrationOutOfDate";
 inline constexpr wchar_t kCalibrationOutOfDateText[] = L"Calibration is out of date";
+// That one text in the loaded language (linked by the text catalogue).
+extern TranslatedTexts TranslatedCalibCheckerTexts;

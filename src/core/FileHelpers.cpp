@@ -17,15 +17,16 @@
 #include "platform/base/WinFile.h"
 #include "platform/base/WinTime.h"
 
+constinit TranslatedTexts TranslatedFileHelperTexts(kFileHelperTextCount);
+
 namespace {
 
-// Entries of the text catalogue's section "Messages", in English until the catalogue
-// supplies the loaded language.
-CString TextErrCreatDir() { return L"Error while creating directory"; }
-CString TextErrOpenFile() { return L"Error while opening file"; }
-CString TextErrReadFile() { return L"Error while reading file"; }
-CString TextErrMoveFile() { return L"Error while moving file"; }
-CString TextErrDelete() { return L"Error while deleting"; }
+CString UserText(FileHelperText id) { return TranslatedFileHelperTexts.Get(id, kFileHelperTexts[id].defaultText); }
+CString TextErrCreatDir() { return UserText(kTextErrCreatDir); }
+CString TextErrOpenFile() { return UserText(kTextErrOpenFile); }
+CString TextErrReadFile() { return UserText(kTextErrReadFile); }
+CString TextErrMoveFile() { return UserText(kTextErrMoveFile); }
+CString TextErrDelete() { return UserText(kTextErrDelete); }
 
 // "<text> (<path>)"
 CString WithPath(const CString& text, const CString& path) {

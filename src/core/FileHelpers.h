@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/TranslatedTexts.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
@@ -40,3 +41,22 @@ bool FileStatusExists(const CString& path);
 // the ".backup" name, the new content is written to the ".tmp" name.
 CString AddBackupExtension(const CString& path);
 CString AddTmpExtension(const CString& path);
+
+// The user texts of the failures above: keys and English defaults of their entries in
+// the text catalogue's section "Messages", and the texts in the loaded language.
+enum FileHelperText : int {
+  kTextErrCreatDir,
+  kTextErrOpenFile,
+  kTextErrReadFile,
+  kTextErrMoveFile,
+  kTextErrDelete,
+  kFileHelperTextCount
+};
+inline constexpr TranslatableText kFileHelperTexts[kFileHelperTextCount] = {
+    {L"ErrCreatDir", L"Error while creating directory"},
+    {L"ErrOpenFile", L"Error while opening file"},
+    {L"ErrReadFile", L"Error while reading file"},
+    {L"ErrMoveFile", L"Error while moving file"},
+    {L"ErrDelete", L"Error while deleting"},
+};
+extern TranslatedTexts TranslatedFileHelperTexts;

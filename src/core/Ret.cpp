@@ -1,5 +1,9 @@
 #include "core/Ret.h"
 
+namespace m7100 {
+constinit TranslatedTexts TranslatedRetTexts(kRetCount);
+}  // namespace m7100
+
 const wchar_t* GetRetLogText(int code) {
   if (code < 0 || static_cast<std::size_t>(code) >= m7100::kRetCount) return L"Unknown error";
   return m7100::kRetTexts[code].defaultText;
@@ -7,5 +11,6 @@ const wchar_t* GetRetLogText(int code) {
 
 CString GetRetText(int code) {
   if (code < 0 || static_cast<std::size_t>(code) >= m7100::kRetCount) code = m7100::Unknown;
-  return CString(m7100::kRetTexts[code].defaultText);
+  const auto index = static_cast<std::size_t>(code);
+  return m7100::TranslatedRetTexts.Get(index, m7100::kRetTexts[index].defaultText);
 }

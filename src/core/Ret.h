@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "core/TranslatedTexts.h"
 #include "platform/base/CString.h"
 
 namespace m7100 {
@@ -91,10 +92,13 @@ inline constexpr RetTextEntry kRetTexts[] = {
 inline constexpr std::size_t kRetCount = sizeof(kRetTexts) / sizeof(kRetTexts[0]);
 static_assert(kRetCount == 34, "one text entry per result code");
 
+// The texts of kRetTexts in the loaded language (linked by the text catalogue).
+extern TranslatedTexts TranslatedRetTexts;
+
 }  // namespace m7100
 
 // English text of a code for log lines; "Unknown error" for a code outside the table.
 const wchar_t* GetRetLogText(int code);
-// The user's text of a code; the text of Unknown (13) for a code outside the table.
-// Until the text catalogue takes this over, the English default text.
+// The user's text of a code in the loaded language; the text of Unknown (13) for a code
+// outside the table (negative codes included).
 CString GetRetText(int code);

@@ -2,33 +2,39 @@
 // The user's library of named sensors and its JSON form ("sensors.json"):
 //   {"sensors": [{"name": ..., "icp": bool, "sensitivity": number, "offset": number,
 //                 "unit": {"id": ..., "prefix": ..., "user": ...}}, ...]}
-//
-// The unit object is kept as it was read (its compact JSON text) and written back
-// unchanged, so that reading and saving the list never loses a unit.
 
-#include <cstddef>
 #include <map>
 #include <string>
 
+#include "datamodel/Sensors.h"
+#include "datamodel/Unit.h"
 #include "platform/base/WinTypes.h"
 
 namespace Json {
 class Value;
 }
 
-// One entry of the list. Reading takes each key only when present with the right type;
-// anything else keeps the entry's value.
+// One entry of the list.
 struct Sensor {
-  static constexpr std::size_t kNameSize = 128;
-  // The unit of an entry read without one: no unit (id 0, no prefix).
-  static constexpr const char* kNoUnitJson = "{\"id\":0,\"prefix\":4,\"user\":\"\"}";
+  static constexpr std::size_t kNameSize = kSensorNameSize;
 
   BYTE icp = 0;
   float sensitivity = 1.0f;
   float offset = 0.0f;  // only meaningful for DC sensors
-  std::string unitJson = kNoUnitJson;
+  m7100::Unit unit;     // no unit
   char name[kNameSize] = {};  // UTF-8, always terminated
 
+  static Sensor FromAcSensor(const AcSensor& sensor);
+  static Sensor FromDcSensor(const DcSensor& sensor);
+
+  // ICP flag, sensitivity, offset, unit and name; a number holding NaN in both equals.
+  bool operator==(const Sensor& other) const;
+  bool operator!=(const Sensor& other) const { return !(*this == other); }
+  bool HasSameName(const Sensor& other) const;
+
+  // Takes each key only when present with the right type: "name" a string (cut to 127
+  // bytes), "icp" a bool, "sensitivity" and "offset" finite numbers within the range of
+  // a float, "unit" an object; anything else keeps the entry's value.
   void ReadJson(const Json::Value& object);
   void WriteJson(Json::Value& object) const;
 };

@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "datamodel/Unit.h"
 #include "platform/base/TextCodec.h"
 
 namespace {
@@ -138,6 +139,13 @@ bool ChunkReader::ReadByteRun(std::uint8_t* target, std::uint32_t n) {
     if (!stream_->ReadU8(target[i])) return EndOfDataIsSizeError();
   }
   return true;
+}
+
+bool ChunkReader::ReadUnit(m7100::Unit& target) {
+  bool inside = false;
+  if (!IsInside(inside)) return false;
+  // The outer chunk claims the nested one: data ending inside it is a damaged file.
+  return !inside || target.ReadChunk(*stream_) || EndOfDataIsSizeError();
 }
 
 bool ChunkReader::ReadRaw(void* target, std::uint32_t n) { return stream_ && stream_->Read(target, n); }

@@ -20,6 +20,10 @@
 #include "files/Stream.h"
 #include "platform/base/CString.h"
 
+namespace m7100 {
+struct Unit;
+}
+
 // Size of a chunk field, for the sizes that records compute before ChunkWriter::Begin.
 // Texts are taken as views, std::basic_string, CString/CStringA or a zero-terminated pointer.
 std::uint32_t ChunkSizeOfString(std::string_view text);
@@ -126,6 +130,8 @@ class ChunkReader {
       if (!ReadWString(texts[i])) return false;
     return true;
   }
+  // A nested unit chunk, read only when it starts inside this chunk.
+  bool ReadUnit(m7100::Unit& target);
   // n bytes as a plain stream read, with no position check.
   bool ReadRaw(void* target, std::uint32_t n);
   // Skips a nested chunk: length 0 is an empty one, 1 to 3 are invalid (25).

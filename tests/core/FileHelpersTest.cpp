@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/UtilsError.h"
 #include "datamodel/SensorList.h"
 #include "platform/base/Clock.h"
+#include "platform/base/CodePage.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/KernelObject.h"
 #include "platform/base/LastError.h"
@@ -330,19 +332,19 @@ TEST_F(SensorsListTest, ReadTakesTheEntriesByNameOverTheDefaults) {
   EXPECT_EQ(accel.icp, 1);
   EXPECT_EQ(accel.sensitivity, 100.0f);
   EXPECT_EQ(accel.offset, 0.0f);
-  EXPECT_EQ(accel.unitJson, R"({"id":0,"prefix":4,"user":""})");
+  EXPECT_EQ(accel.unit, m7100::Unit(0, 4));
   const Sensor& probe = list.at("Probe");
   EXPECT_EQ(probe.icp, 1);
   EXPECT_EQ(probe.sensitivity, 1.0f);  // mistyped: the default stays
   EXPECT_EQ(probe.offset, 2.0f);
-  EXPECT_EQ(probe.unitJson, R"({"id":9,"prefix":4,"user":""})");
+  EXPECT_EQ(probe.unit, m7100::Unit(9, 4));
 }
 
 TEST_F(SensorsListTest, WriteAndReadBackKeepEverything) {
   SensorList list;
   list["b probe"] = Make("b probe", 0, 7.5f);
   list["b probe"].offset = -3;
-  list["b probe"].unitJson = R"({"id":12,"prefix":1,"user":"um"})";
+  list["b probe"].unit.SetUserName("um", CP_UTF8);
   list["A\xc3\xa9"] = Make("A\xc3\xa9", 1, 100);
   WriteSensorsList(list, Folder());
 
@@ -358,15 +360,34 @@ TEST_F(SensorsListTest, WriteAndReadBackKeepEverything) {
   EXPECT_EQ(sensors[1]["name"].asString(), "b probe");
   EXPECT_EQ(sensors[1]["sensitivity"].asDouble(), 7.5);
   EXPECT_EQ(sensors[1]["offset"].asDouble(), -3.0);
-  EXPECT_EQ(sensors[1]["unit"]["id"].asInt(), 12);
+  EXPECT_EQ(sensors[1]["unit"]["id"].asInt(), 1);
   EXPECT_EQ(sensors[1]["unit"]["user"].asString(), "um");
 
   SensorList back;
   ReadSensorsList(back, Folder());
   ASSERT_EQ(back.size(), 2u);
-  EXPECT_EQ(back.at("b probe").unitJson, R"({"id":12,"prefix":1,"user":"um"})");
+  EXPECT_EQ(back.at("b probe").unit.UserName(), "um");
+  EXPECT_EQ(back.at("b probe").unit, list.at("b probe").unit);
   EXPECT_EQ(back.at("b probe").offset, -3.0f);
   EXPECT_EQ(back.at("A\xc3\xa9").icp, 1);
+}
+
+// One entry with a value that JSON cannot hold must not make the whole file unreadable.
+TEST_F(SensorsListTest, NonFiniteValuesDoNotSpoilTheFile) {
+  SensorList list;
+  list["inf"] = Make("inf", 0, std::numeric_limits<float>::infinity());
+  list["nan"] = Make("nan", 1, 5);
+  list["nan"].offset = std::numeric_limits<float>::quiet_NaN();
+  list["ok"] = Make("ok", 1, 100);
+  WriteSensorsList(list, Folder());
+  SensorList back;
+  ASSERT_NO_THROW(ReadSensorsList(back, Folder()));
+  ASSERT_EQ(back.size(), 3u);
+  EXPECT_EQ(back.at("inf").sensitivity, 1.0f);  // the default
+  EXPECT_EQ(back.at("nan").sensitivity, 5.0f);
+  EXPECT_EQ(back.at("nan").offset, 0.0f);
+  EXPECT_TRUE(back.at("ok") == list.at("ok"));
+  EXPECT_FALSE(fs::exists(File(".damaged")));
 }
 
 TEST_F(SensorsListTest, NoFileIsAnEmptyList) {
