@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <iterator>
-#include <string>
 
 #include "core/NumberTexts.h"
 
@@ -10,6 +9,7 @@ namespace {
 // Values of every range of the formatter: fixed, just below 1, large and small with the
 // exponent, zero and no value.
 constexpr double kValues[] = {3.14159, 1234.4, 0.0123, 12345678.0, 0.000012345, 0.0, 3.4028234663852886e38};
+constexpr const char* kLabels[] = {"3.14159", "1234.4", "0.0123", "12345678", "0.000012345", "0", "no value"};
 
 void BM_FormatNumber(benchmark::State& state) {
   const double x = kValues[state.range(0)];
@@ -17,7 +17,7 @@ void BM_FormatNumber(benchmark::State& state) {
     CString s = FormatNumber(x, 3, true, true, true, false);
     benchmark::DoNotOptimize(s);
   }
-  state.SetLabel(std::to_string(x));
+  state.SetLabel(kLabels[state.range(0)]);
 }
 BENCHMARK(BM_FormatNumber)->DenseRange(0, std::size(kValues) - 1);
 
@@ -29,7 +29,7 @@ void BM_FormatNumberInto(benchmark::State& state) {
     FormatNumberTo(s, x, 3, true, true, true, false);
     benchmark::DoNotOptimize(s.GetString());
   }
-  state.SetLabel(std::to_string(x));
+  state.SetLabel(kLabels[state.range(0)]);
 }
 BENCHMARK(BM_FormatNumberInto)->DenseRange(0, std::size(kValues) - 1);
 

@@ -151,10 +151,10 @@ CString RoundToDigits(double x, int digits) {
   if (k > 300) {
     // The scale itself would overflow: scale in two steps.
     const double s = std::pow(10.0, k - 300);
-    v = std::trunc(std::round(x * 1e300 * s)) / s / 1e300;
+    v = std::round(x * 1e300 * s) / s / 1e300;
   } else {
     const double s = std::pow(10.0, k);
-    v = std::trunc(std::round(x * s)) / s;
+    v = std::round(x * s) / s;
   }
   CString out;
   out.Format(L"%f", v);

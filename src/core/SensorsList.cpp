@@ -15,12 +15,13 @@
 #include "files/JsonLayer.h"
 #include "platform/base/LastError.h"
 
+constinit TranslatedTexts TranslatedSensorsListTexts(kSensorsListTextCount);
+
 namespace {
 
-// Entries of the text catalogue's section "SensorDlg", in English until the catalogue
-// supplies the loaded language.
-CString TextErrReadingSensorsList() { return L"Error while reading sensors list."; }
-CString TextErrWritingSensorsList() { return L"Error while writing sensors list."; }
+CString UserText(SensorsListText id) { return TranslatedSensorsListTexts.Get(id, kSensorsListTexts[id].defaultText); }
+CString TextErrReadingSensorsList() { return UserText(kTextErrReadingSensorsList); }
+CString TextErrWritingSensorsList() { return UserText(kTextErrWritingSensorsList); }
 
 std::wstring SensorsFilePath(const CString& sensorsFolder) { return JoinPath(sensorsFolder.str(), kSensorsListFileName); }
 

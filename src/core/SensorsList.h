@@ -8,6 +8,7 @@
 // load is kept as ".damaged" and its ".backup" loaded instead, so that a damaged file is
 // never overwritten by the next save.
 
+#include "core/TranslatedTexts.h"
 #include "platform/base/CString.h"
 
 class SensorList;
@@ -19,3 +20,12 @@ inline constexpr wchar_t kSensorsListFileName[] = L"sensors.json";
 void ReadSensorsList(SensorList& list, const CString& sensorsFolder);
 // Creates the folder when needed and saves the list into its sensors file.
 void WriteSensorsList(const SensorList& list, const CString& sensorsFolder);
+
+// The user texts of the two failures: keys and English defaults of their entries in the
+// text catalogue's section "SensorDlg", and the texts in the loaded language.
+enum SensorsListText : int { kTextErrReadingSensorsList, kTextErrWritingSensorsList, kSensorsListTextCount };
+inline constexpr TranslatableText kSensorsListTexts[kSensorsListTextCount] = {
+    {L"ErrReadingSensorsList", L"Error while reading sensors list."},
+    {L"ErrWritingSensorsList", L"Error while writing sensors list."},
+};
+extern TranslatedTexts TranslatedSensorsListTexts;

@@ -27,6 +27,8 @@
 namespace m7100 {
 class Stream;
 }
+class MeasDefLimits;
+struct ValidationOptions;
 
 using MeasType = std::uint32_t;
 
@@ -965,8 +967,15 @@ class MeasDef {
   // Lowers the high frequency to the band the sampling frequency allows; a sampling
   // frequency above 196608 Hz has no band and leaves it as it is.
   void ClampHighFrequency();
-  // Above 25600 Hz or a type that always counts (see the rules in MeasDefRates.cpp).
+  // Whether the measurement works above 25600 Hz or is of a type that always counts:
+  // true when entered by hand and for 6, 7, 8, 15, 16, 18, 27; 1, 2, 3, 11, 17, 33 and an
+  // unzoomed spectrum by their high frequency; a record at 196608 Hz.
   bool IsHighBandOrSpecialType() const;
+  // The same for one input channel: with anyChannel clear the band test of 1, 2, 4 and
+  // 14 holds only on the definition's channel, that of 3, 11, 17, 33 never, and a record
+  // at 196608 Hz counts only for its single AC input that is on, which in trigger mode 2
+  // must be the trigger input. With anyChannel set as the first form, and 14 by its
+  // envelope band.
   bool IsHighBandOrSpecialTypeOn(std::uint8_t channel, bool anyChannel) const;
 
   // ---- Derived quantities and channel lists (MeasDefRates.cpp)
@@ -1000,7 +1009,11 @@ class MeasDef {
   // the type has neither.
   bool GetSampleCount(std::int32_t& count) const;
   double GetWindowBandwidthFactor() const;
+  // Above 25600 Hz: 1, 2, 3, 4, 11, 17, 33 by the high frequency (a zoomed spectrum too),
+  // 12 to 14 by the envelope band, a record above 65536 Hz, ultrasound always; never
+  // when entered by hand.
   bool IsHighBand() const;
+  // An unzoomed spectrum with the time-synchronous averaging code 3.
   bool IsTimeSynchronous() const;
 
   // ---- Comparisons (MeasDefCompare.cpp)
@@ -1013,6 +1026,20 @@ class MeasDef {
   bool SettingsEqual(const MeasDef& other) const;
   // Whether data measured under a can be kept together with data measured under b.
   static bool IsCompatible(const MeasDef& a, const MeasDef& b);
+
+  // ---- Validation (MeasDefValidate.cpp)
+
+  // Checks every setting of the effective type against the limits; with the options'
+  // correct flag wrong values take the type's defaults in place, else each problem is
+  // appended to the options' list. True when all is valid (or was put right). A value
+  // entered by hand is valid unchecked; without options the result is false; without
+  // limits a violation of kind 0 is reported. A wrong inner type is replaced (correcting)
+  // but still makes the result false; an unknown type becomes the default definition
+  // (correcting, true) or is reported for setting 1.
+  bool Validate(const ValidationOptions* options, const MeasDefLimits* limits);
+  // The unit alone: valid for a type without a unit; false without options; kind 0
+  // without limits.
+  bool ValidateUnit(const ValidationOptions* options, const MeasDefLimits* limits);
 };
 
 // ==== Free functions of the definition's behaviour (MeasDefTypes.cpp, MeasDefRates.cpp,

@@ -63,7 +63,7 @@ ZoomBand AdjustZoom(const SpectrumSettings& s) {
   const int n = s.lines;
   const double df = Ratio(s.highFrequency, n);
   if (!(df > 0.0) || std::isnan(band.centre)) return band;  // no lines or no band: the centre as stored
-  band.half = ((n + 1) / 2) * df;
+  band.half = static_cast<double>((std::int64_t{n} + 1) / 2) * df;
   const double c = std::trunc(band.centre / df + 0.5) * df;
   if (c - band.half < 0.0)
     band.centre = band.half;

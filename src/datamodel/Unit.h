@@ -264,8 +264,8 @@ struct UnitTextEntry {
   const wchar_t* defaultText;
 };
 extern const UnitTextEntry kUnitNameTexts[kMaxUnitId + 1];
-// The long name of a unit id (row 0's for ids above 112). Until the text catalogue takes
-// this over, the English default text.
+// The long name of a unit id (row 0's for ids above 112) in the loaded language
+// (TranslatedUnitNames; rows 0, 1, 16 and 17 always in English).
 CString GetUnitName(std::uint32_t id);
 
 }  // namespace m7100

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/TranslatedTexts.h"
 #include "datamodel/Unit.h"
 
 namespace m7100 {
@@ -296,7 +297,10 @@ std::uint32_t GetPrefixIndex(char c) {
   return static_cast<std::uint32_t>(index);
 }
 
-CString GetUnitName(std::uint32_t id) { return CString(kUnitNameTexts[id > kMaxUnitId ? 0 : id].defaultText); }
+CString GetUnitName(std::uint32_t id) {
+  const std::uint32_t row = id > kMaxUnitId ? 0 : id;
+  return TranslatedUnitNames.Get(row, kUnitNameTexts[row].defaultText);
+}
 
 void ListUnitsOfQuantity(std::vector<Unit>& list, int quantity, int system) {
   for (std::uint32_t id : kListOrder) {

@@ -40,6 +40,9 @@ struct InstrumentGlobals {
   bool dcAndTachoMultiplexed = false;
   // [INSTRUMENT] "dc input in mA": DC inputs measure current.
   bool dcInputInMa = false;
+  // [SPEC SETTINGS] "detect": the detection of amplitudes whose own detection code is 0
+  // (1 zero-to-peak, 2 peak-to-peak, 3 RMS).
+  std::int32_t specDetect = 3;
 
   bool IsInstrumentMode() const { return !virtualUseWindow; }
   bool IsPhase0To360() const { return phaseRange == 1; }

@@ -1,6 +1,6 @@
 #include "settings/LanguageFileText.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "platform/base/CString.h"
 #include "settings/TextSection.h"

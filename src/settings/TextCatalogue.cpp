@@ -1,7 +1,6 @@
 #include "settings/TextCatalogue.h"
 
 #include <cstdio>
-#include <cwctype>
 #include <memory>
 #include <string>
 

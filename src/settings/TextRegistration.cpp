@@ -8,6 +8,7 @@
 #include "core/CalibChecker.h"
 #include "core/FileHelpers.h"
 #include "core/Ret.h"
+#include "core/SensorsList.h"
 #include "core/TranslatedTexts.h"
 #include "settings/TextSection.h"
 #include "settings/texts/TextsCommon.h"
@@ -158,6 +159,7 @@ void LinkLowerLayerTexts() {
   static std::array<const CString*, std::size(kBearingDatabaseErrorTexts)> bearingTexts;
   static std::array<const CString*, kFileHelperTextCount> fileHelperTexts;
   static std::array<const CString*, 1> calibTexts;
+  static std::array<const CString*, kSensorsListTextCount> sensorsListTexts;
   static std::array<const CString*, kTranslatedUnitNameCount> unitNames;
   static std::array<const CString*, kTranslatedPrefixNameCount> prefixNames;
 
@@ -166,6 +168,7 @@ void LinkLowerLayerTexts() {
   LinkByKey(TranslatedFileHelperTexts, g_TextsMessages, kFileHelperTexts, fileHelperTexts);
   const TranslatableText calib[] = {{kCalibrationOutOfDateKey, kCalibrationOutOfDateText}};
   LinkByKey(TranslatedCalibCheckerTexts, g_TextsMessages, calib, calibTexts);
+  LinkByKey(TranslatedSensorsListTexts, g_TextsSensorDlg, kSensorsListTexts, sensorsListTexts);
   LinkBound(TranslatedUnitNames, g_TextsCommon, g_TextsCommon.UnitNames, unitNames);
   LinkBound(TranslatedPrefixNames, g_TextsCommon, g_TextsCommon.PrefixNames, prefixNames);
 }

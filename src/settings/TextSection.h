@@ -18,11 +18,11 @@ class LanguageFileReader;
 
 // One bound text. The entry owns none of the texts it points to.
 struct TextEntry {
-  CString* target = nullptr;        // the member that shows the text
-  const wchar_t* key = nullptr;     // unique within the section
+  CString* target = nullptr;             // the member that shows the text
+  const wchar_t* key = nullptr;          // unique within the section
   const wchar_t* defaultText = nullptr;  // English
   const wchar_t* comment = nullptr;      // note for translators; null when none
-  bool untranslated = true;              // set on binding and reset; a language file sets or clears it
+  bool untranslated = true;              // set on binding and reset; set or cleared by a language file
 };
 
 class TextSection {

@@ -107,7 +107,8 @@ TEST_F(LanguageFileTest, SavedFileHasMarkSectionsEntriesFlagsNotesAndEscapedLine
 }
 
 TEST_F(LanguageFileTest, SaveThenLoadGivesTheSameTextsAndFlagsAndNoDifference) {
-  EXPECT_FALSE(Load(L"[First]\r\nA=Erste\\nZeile\r\nB=*%d Treffer\r\nC=Gamma\r\n\r\n[Second]\r\nX=Iks\r\nY=*Ypsilon\r\n"));
+  EXPECT_FALSE(Load(L"[First]\r\nA=Erste\\nZeile\r\nB=*%d Treffer\r\nC=Gamma\r\n\r\n"
+                    L"[Second]\r\nX=Iks\r\nY=*Ypsilon\r\n"));
   ASSERT_TRUE(catalogue_.SaveFile(Path("saved.txt")));
   catalogue_.ResetAll();
   EXPECT_FALSE(catalogue_.LoadFile(Path("saved.txt")));

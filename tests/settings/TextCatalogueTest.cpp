@@ -1,5 +1,6 @@
 // Binding, registration and the program's own catalogue with its English texts.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/FileHelpers.h"
 #include "core/MainLogCapture.h"
 #include "core/Ret.h"
+#include "core/SensorsList.h"
 #include "core/TextConversion.h"
 #include "core/TranslatedTexts.h"
 #include "core/UtilsError.h"
@@ -28,6 +30,25 @@ namespace {
 
 using pm::test::ReadFileBytes;
 using pm::test::WriteFileBytes;
+
+// The first line in which two language files differ, for failure messages.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+  const std::wstring textA = pm::Utf16LEBytesToWide(a);
+  const std::wstring textB = pm::Utf16LEBytesToWide(b);
+  std::size_t start = 0;
+  for (int line = 1;; ++line) {
+    const std::size_t endA = std::min(textA.find(L'\n', start), textA.size());
+    const std::size_t endB = std::min(textB.find(L'\n', start), textB.size());
+    const std::wstring lineA = textA.substr(std::min(start, textA.size()), endA - std::min(start, endA));
+    const std::wstring lineB = textB.substr(std::min(start, textB.size()), endB - std::min(start, endB));
+    if (lineA != lineB) {
+      return "line " + std::to_string(line) + ": \"" + pm::WideToUtf8(lineA) + "\" instead of \"" +
+             pm::WideToUtf8(lineB) + "\"";
+    }
+    if (endA == textA.size() || endB == textB.size()) return "";
+    start = endA + 1;
+  }
+}
 
 // Binding rules on sections of the test's own.
 
@@ -134,12 +155,16 @@ class ProgramCatalogueTest : public ::testing::Test {
 TEST_F(ProgramCatalogueTest, EnglishFileEqualsTheReference) {
   const std::string reference = ReadFileBytes(PM_TEST_DATA_DIR "/ENG_reference.txt");
   ASSERT_FALSE(reference.empty());
-  EXPECT_TRUE(SavedEnglish() == reference) << "the English texts differ from tests/data/settings/ENG_reference.txt";
+  const std::string saved = SavedEnglish();
+  EXPECT_TRUE(saved == reference) << "the English texts differ from tests/data/settings/ENG_reference.txt, "
+                                  << FirstDifference(saved, reference);
 }
 
 TEST_F(ProgramCatalogueTest, ShippedEnglishFileIsCurrent) {
   const std::string shipped = ReadFileBytes(PM_TEST_DATA_DIR "/../../../data/KT9lang/ENG.txt");
-  EXPECT_TRUE(SavedEnglish() == shipped) << "data/KT9lang/ENG.txt is not what SaveFile writes";
+  const std::string saved = SavedEnglish();
+  EXPECT_TRUE(saved == shipped) << "data/KT9lang/ENG.txt is not what SaveFile writes, "
+                                << FirstDifference(saved, shipped);
 }
 
 TEST_F(ProgramCatalogueTest, RegistrationOrderAndCounts) {
@@ -199,13 +224,15 @@ TEST_F(ProgramCatalogueTest, ResultCodeTexts) {
 }
 
 TEST_F(ProgramCatalogueTest, LowerLayersShowTheLoadedLanguage) {
-  g_TextCatalogue.LoadLanguage(Write("CZE.txt",
-                                     L"[Common]\r\nmeter=metr\r\nkilo=kilo-cz\r\not/s=nic\r\n\r\n"
-                                     L"[InterfaceError]\r\nUnknown=Neznámá chyba\r\nProjectLocked=Projekt je zamčen\r\n\r\n"
-                                     L"[Messages]\r\nErrOpenFile=Chyba při otevírání souboru\r\n"
-                                     L"CalibrationOutOfDate=Kalibrace prošla\r\n\r\n"
-                                     L"[BearingDatabaseError]\r\nE1=Neznámá chyba databáze\r\nE9=Chyba ověření\r\n"),
-                               CString());
+  const CString czech = Write("CZE.txt",
+                              L"[Common]\r\nmeter=metr\r\nkilo=kilo-cz\r\not/s=nic\r\n\r\n"
+                              L"[InterfaceError]\r\nUnknown=Neznámá chyba\r\n"
+                              L"ProjectLocked=Projekt je zamčen\r\n\r\n"
+                              L"[Messages]\r\nErrOpenFile=Chyba při otevírání souboru\r\n"
+                              L"CalibrationOutOfDate=Kalibrace prošla\r\n\r\n"
+                              L"[SensorDlg]\r\nErrWritingSensorsList=Seznam snímačů nelze zapsat.\r\n\r\n"
+                              L"[BearingDatabaseError]\r\nE1=Neznámá chyba databáze\r\nE9=Chyba ověření\r\n");
+  g_TextCatalogue.LoadLanguage(czech, CString());
   EXPECT_EQ(GetRetText(33), L"Projekt je zamčen");
   EXPECT_EQ(GetRetText(99), L"Neznámá chyba");
   EXPECT_STREQ(GetRetLogText(33), L"The project is locked");
@@ -213,11 +240,15 @@ TEST_F(ProgramCatalogueTest, LowerLayersShowTheLoadedLanguage) {
   EXPECT_EQ(GetBearingDatabaseErrorText(9), L"Neznámá chyba databáze");
   EXPECT_EQ(GetBearingDatabaseErrorText(-1), L"Neznámá chyba databáze");
   EXPECT_EQ(TranslatedCalibCheckerTexts.Get(0, kCalibrationOutOfDateText), L"Kalibrace prošla");
+  EXPECT_EQ(TranslatedSensorsListTexts.Get(kTextErrWritingSensorsList, L"?"), L"Seznam snímačů nelze zapsat.");
+  EXPECT_EQ(TranslatedSensorsListTexts.Get(kTextErrReadingSensorsList, L"?"), L"Error while reading sensors list.");
   EXPECT_EQ(TranslatedUnitNames.Get(2, L"meter"), L"metr");
+  EXPECT_EQ(m7100::GetUnitName(2), L"metr");
   EXPECT_EQ(TranslatedPrefixNames.Get(3, L"kilo"), L"kilo-cz");
   // Rows 0, 1, 16, 17 and prefix 4 are not in the catalogue: their English texts stay.
   EXPECT_TRUE(Logged("unknown key \"ot/s\" in section [Common] skipped"));
   EXPECT_EQ(TranslatedUnitNames.Get(16, L"ot/s"), L"ot/s");
+  EXPECT_EQ(m7100::GetUnitName(16), m7100::kUnitNameTexts[16].defaultText);
   EXPECT_EQ(TranslatedPrefixNames.Get(4, L""), L"");
 
   std::string text;

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "core/SensorsList.h"
+
 constinit TextsGlobalDlg g_TextsGlobalDlg;
 
 void TextsGlobalDlg::BindTexts() {
@@ -87,8 +89,12 @@ void TextsSensorDlg::BindTexts() {
                    L"%%s will be replaced by name of the sensor");
   TextSection::Add(LoadParametersQuestion, L"LoadParametersQuestion", L"Load its parameters?");
   TextSection::Add(RewriteParametersQuestion, L"RewriteParametersQuestion", L"Rewrite its parameters?");
-  TextSection::Add(ErrReadingSensorsList, L"ErrReadingSensorsList", L"Error while reading sensors list.");
-  TextSection::Add(ErrWritingSensorsList, L"ErrWritingSensorsList", L"Error while writing sensors list.");
+  TextSection::Add(ErrReadingSensorsList,
+                   kSensorsListTexts[kTextErrReadingSensorsList].key,
+                   kSensorsListTexts[kTextErrReadingSensorsList].defaultText);
+  TextSection::Add(ErrWritingSensorsList,
+                   kSensorsListTexts[kTextErrWritingSensorsList].key,
+                   kSensorsListTexts[kTextErrWritingSensorsList].defaultText);
 }
 
 constinit TextsTachoSensorDlg g_TextsTachoSensorDlg;
