@@ -15,6 +15,7 @@ PACKAGES=(
   libgmock-dev
   libbenchmark-dev
   libjsoncpp-dev
+  libfftw3-dev
   tzdata
 )
 

@@ -16,9 +16,12 @@ void PrintVersion() {
 void PrintCapabilities() {
   std::printf(
       "This build has no user interface yet. What it holds so far:\n"
-      "  - the platform base: strings and formatting, text encodings, time, threads and events\n"
-      "  - the core helpers: texts and paths, text conversions, file times, time spans,\n"
-      "    frame checksums and rectangle geometry\n"
+      "  - the platform base: strings and formatting, text encodings, time, threads and events,\n"
+      "    files, folders and volumes\n"
+      "  - the core services: logging, worker threads, crash-safe file operations, INI and text\n"
+      "    files, the bearing database, the calibration check, number and date texts\n"
+      "  - binary streams and chunks, the JSON layer, the measurement definition, units, sensors,\n"
+      "    signal sets and transforms, and the text catalogue with its language files\n"
       "Run `make test` to exercise them.\n");
 }
 
