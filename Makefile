@@ -51,11 +51,11 @@ asan-test: deps
 # libclang-rt-14-dev). Not part of `make test`; runs FUZZ_SECONDS, keeps its corpus.
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_CXX ?= clang++
+FUZZ_CXX ?= clang++-14
 FUZZ_SOURCES := fuzz/ChunkReaderFuzz.cpp src/files/Chunk.cpp src/files/StreamMem.cpp src/platform/base/TextCodec.cpp
 
 fuzz:
-	@command -v $(FUZZ_CXX) >/dev/null || { echo "fuzz: $(FUZZ_CXX) not found (apt-get install clang-14 libclang-rt-14-dev)"; exit 1; }
+	@bash scripts/install-deps.sh --fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus
 	$(FUZZ_CXX) -std=c++20 -O1 -g -Wall -Wextra -fsanitize=fuzzer,address,undefined -Isrc \
 	  $(FUZZ_SOURCES) -o $(FUZZ_BUILD)/chunk_reader_fuzz

@@ -19,6 +19,11 @@ PACKAGES=(
   tzdata
 )
 
+# `make fuzz` (not part of the tests) also needs clang with libFuzzer.
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang-14 libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
