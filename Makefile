@@ -52,14 +52,13 @@ asan-test: deps
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++-14
-FUZZ_SOURCES := fuzz/ChunkReaderFuzz.cpp src/files/Chunk.cpp src/files/StreamMem.cpp src/platform/base/TextCodec.cpp
 
 fuzz:
 	@bash scripts/install-deps.sh --fuzz
+	CC=clang-14 CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j$(NPROC) --target chunk_reader_fuzz
 	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_CXX) -std=c++20 -O1 -g -Wall -Wextra -fsanitize=fuzzer,address,undefined -Isrc \
-	  $(FUZZ_SOURCES) -o $(FUZZ_BUILD)/chunk_reader_fuzz
-	ASAN_OPTIONS=allocator_may_return_null=0 $(FUZZ_BUILD)/chunk_reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	ASAN_OPTIONS=allocator_may_return_null=0 $(FUZZ_BUILD)/fuzz/chunk_reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	  -rss_limit_mb=2048 -malloc_limit_mb=64 -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus
 
 clean:

@@ -65,7 +65,7 @@ void AppendErrorLine(CString& message, int code) {
 
 }  // namespace
 
-constinit TranslatedTexts TranslatedBearingDatabaseErrorTexts(std::size(kBearingDatabaseErrorTexts));
+TranslatedTexts TranslatedBearingDatabaseErrorTexts(std::size(kBearingDatabaseErrorTexts));
 
 CString BearingDatabase::GetErrorText(int code) {
   if (code < 0 || code >= kErrorTextCount) code = 0;

@@ -13,7 +13,7 @@
 #include "platform/base/LastError.h"
 #include "platform/base/WinTime.h"
 
-constinit TranslatedTexts TranslatedCalibCheckerTexts(1);
+TranslatedTexts TranslatedCalibCheckerTexts(1);
 
 namespace {
 

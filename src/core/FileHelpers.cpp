@@ -17,7 +17,7 @@
 #include "platform/base/WinFile.h"
 #include "platform/base/WinTime.h"
 
-constinit TranslatedTexts TranslatedFileHelperTexts(kFileHelperTextCount);
+TranslatedTexts TranslatedFileHelperTexts(kFileHelperTextCount);
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include "core/FileSystem.h"
 
-#include <source_location>
 #include <vector>
 
 #include "core/LongProcessListener.h"
@@ -24,19 +23,26 @@ constexpr const char* kMoveFile = "m7100::move_file";
 constexpr const char* kSpace = "m7100::space";
 constexpr const char* kSumDirSize = "m7100::sum_dir_size";
 
+// Where a failure was recorded (the compilers' built-ins, as std::source_location is not
+// available to every compiler the project is built with).
+struct SourcePlace {
+  unsigned line;
+  const char* file;
+};
+#define PM_HERE SourcePlace{__builtin_LINE(), __builtin_FILE()}
+
 // Fills the record with the code of the call that just failed; always false.
 bool FailWith(FsError& record, DWORD code, const char* function, std::wstring path,
-              std::source_location where = std::source_location::current()) {
+              SourcePlace where = PM_HERE) {
   record.code = code;
   record.function = function;
-  record.line = where.line();
-  record.file = where.file_name();
+  record.line = where.line;
+  record.file = where.file;
   record.path = std::move(path);
   return false;
 }
 
-bool Fail(FsError& record, const char* function, std::wstring path,
-          std::source_location where = std::source_location::current()) {
+bool Fail(FsError& record, const char* function, std::wstring path, SourcePlace where = PM_HERE) {
   return FailWith(record, ::GetLastError(), function, std::move(path), where);
 }
 

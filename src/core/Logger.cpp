@@ -23,7 +23,7 @@ union MainLogStorage {
   ~MainLogStorage() {}
   Logger logger;
 };
-constinit MainLogStorage g_mainLog;
+MainLogStorage g_mainLog;  // constant-initialised: the constructor is constexpr
 
 void AppendLogTimeStamp(std::string& out) {
   SYSTEMTIME t;

@@ -1,7 +1,7 @@
 #include "core/Ret.h"
 
 namespace m7100 {
-constinit TranslatedTexts TranslatedRetTexts(kRetCount);
+TranslatedTexts TranslatedRetTexts(kRetCount);
 }  // namespace m7100
 
 const wchar_t* GetRetLogText(int code) {

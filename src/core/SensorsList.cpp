@@ -15,7 +15,7 @@
 #include "files/JsonLayer.h"
 #include "platform/base/LastError.h"
 
-constinit TranslatedTexts TranslatedSensorsListTexts(kSensorsListTextCount);
+TranslatedTexts TranslatedSensorsListTexts(kSensorsListTextCount);
 
 namespace {
 

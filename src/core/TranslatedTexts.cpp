@@ -1,7 +1,7 @@
 #include "core/TranslatedTexts.h"
 
-constinit TranslatedTexts TranslatedUnitNames(kTranslatedUnitNameCount);
-constinit TranslatedTexts TranslatedPrefixNames(kTranslatedPrefixNameCount);
+TranslatedTexts TranslatedUnitNames(kTranslatedUnitNameCount);
+TranslatedTexts TranslatedPrefixNames(kTranslatedPrefixNameCount);
 
 CString TranslatedTexts::Get(std::size_t index, const wchar_t* fallback) const {
   const CString* const* members = members_.load(std::memory_order_acquire);

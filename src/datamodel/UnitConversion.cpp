@@ -259,13 +259,13 @@ std::map<std::wstring, double>& UserDbReferenceMap() {
 
 namespace {
 
-constinit Unit g_bufferSpeedUnit{kUnitRpm};
-constinit Unit g_definitionSpeedUnit{kUnitRpm};
+Unit g_bufferSpeedUnit{kUnitRpm};
+Unit g_definitionSpeedUnit{kUnitRpm};
 
 std::uint32_t HzId() { return kUnitHz.id; }
 
-constinit UnitIdReader g_frequencyIdReader = HzId;
-constinit UnitIdReader g_speedIdReader = HzId;
+UnitIdReader g_frequencyIdReader = HzId;
+UnitIdReader g_speedIdReader = HzId;
 
 // What the configured-unit getters hand out for one setting, refreshed when the
 // configured id changes.
@@ -276,8 +276,8 @@ struct ConfiguredUnitCache {
   Unit unit;
 };
 
-constinit ConfiguredUnitCache g_frequencyCache;
-constinit ConfiguredUnitCache g_speedCache;
+ConfiguredUnitCache g_frequencyCache;
+ConfiguredUnitCache g_speedCache;
 
 // The row of a configured id: anything but a frequency unit reads as Hz.
 std::uint32_t FrequencyRowId(std::uint32_t id) { return QuantityOf(id) == QuantityFrequency ? id : kUnitHz.id; }

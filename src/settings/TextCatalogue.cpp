@@ -13,7 +13,7 @@
 #include "settings/LanguageFileText.h"
 #include "settings/TextSection.h"
 
-constinit TextCatalogue g_TextCatalogue;
+TextCatalogue g_TextCatalogue;
 
 namespace {
 

@@ -473,7 +473,7 @@ void ReadSpec(const Ch*& p, Spec& spec, Take&& take) {
 template <class Ch>
 void FormatInto(Sink<Ch>& sink, const Ch* format, const FormatArg* args, std::size_t count) {
   constexpr bool kWideFormat = std::is_same_v<Ch, wchar_t>;
-  const FormatArg none;
+  const FormatArg none{};
   std::size_t next = 0;
   auto take = [&]() -> const FormatArg& { return next < count ? args[next++] : none; };
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-constinit TextsBalancer g_TextsBalancer;
+TextsBalancer g_TextsBalancer;
 
 void TextsBalancer::BindTexts() {
   TextSection::Add(InitialRunx, L"InitialRunx", L"Initial Run");
@@ -68,7 +68,7 @@ void TextsBalancer::BindTexts() {
   TextSection::Add(Warning, L"Warning", L"Balancing Warning");
 }
 
-constinit TextsBalancerBasicDlg g_TextsBalancerBasicDlg;
+TextsBalancerBasicDlg g_TextsBalancerBasicDlg;
 
 void TextsBalancerBasicDlg::BindTexts() {
   TextSection::Add(Planes, L"Planes", L"Planes", L"Number of planes for balancing task");
@@ -124,7 +124,7 @@ void TextsBalancerBasicDlg::BindTexts() {
   TextSection::Add(remove, L"remove", L"remove (drill)");
 }
 
-constinit TextsBalancerError g_TextsBalancerError;
+TextsBalancerError g_TextsBalancerError;
 
 void TextsBalancerError::BindTexts() {
   TextSection::Add(UnstableOrUndefPhase, L"UnstableOrUndefPhase", L"The phase is unstable or undefined.");
@@ -143,7 +143,7 @@ void TextsBalancerError::BindTexts() {
   TextSection::Add(SpeedError, L"SpeedError", L"Speed error");
 }
 
-constinit TextsBalancerProtocol g_TextsBalancerProtocol;
+TextsBalancerProtocol g_TextsBalancerProtocol;
 
 void TextsBalancerProtocol::BindTexts() {
   TextSection::Add(BalancingBy, L"BalancingBy", L"balancing made by");
@@ -162,7 +162,7 @@ void TextsBalancerProtocol::BindTexts() {
   TextSection::Add(outof_tolerance, L"outof_tolerance", L"out of tolerance");
 }
 
-constinit TextsBalancerRotorDlg g_TextsBalancerRotorDlg;
+TextsBalancerRotorDlg g_TextsBalancerRotorDlg;
 
 void TextsBalancerRotorDlg::BindTexts() {
   TextSection::Add(Mass, L"Mass", L"Rotor Mass");

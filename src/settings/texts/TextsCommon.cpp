@@ -18,7 +18,7 @@ bool IsUntranslatedUnitRow(std::size_t row) { return row == 0 || row == 1 || row
 static_assert(kTranslatedUnitNameCount == m7100::kMaxUnitId + 1);
 static_assert(kTranslatedPrefixNameCount == m7100::kPrefixCount);
 
-constinit TextsLocalization g_TextsLocalization;
+TextsLocalization g_TextsLocalization;
 
 void TextsLocalization::BindTexts() {
   TextSection::Add(Locale, L"Locale", L"English", L"do not translate");
@@ -30,7 +30,7 @@ void TextsLocalization::BindTexts() {
                    L"layouts)");
 }
 
-constinit TextsAlphabet g_TextsAlphabet;
+TextsAlphabet g_TextsAlphabet;
 
 void TextsAlphabet::BindTexts() {
   TextSection::Add(Keys[0], L"0", L"0@0.,;-+_/?!:<>%@.,;");
@@ -45,7 +45,7 @@ void TextsAlphabet::BindTexts() {
   TextSection::Add(Keys[9], L"9", L"9@wxyz9@wxyz");
 }
 
-constinit TextsKeyboard g_TextsKeyboard;
+TextsKeyboard g_TextsKeyboard;
 
 void TextsKeyboard::BindTexts() {
   TextSection::Add(Enter, L"Enter", L"\u23CE");
@@ -112,7 +112,7 @@ void TextsKeyboard::BindTexts() {
                    L"are alternatives. Enter space character after each key");
 }
 
-constinit TextsCommon g_TextsCommon;
+TextsCommon g_TextsCommon;
 
 void TextsCommon::BindTexts() {
   TextSection::Add(Amplitude, L"Amplitude", L"Amplitude");
@@ -184,7 +184,7 @@ void TextsCommon::BindTexts() {
   }
 }
 
-constinit TextsDateFormat g_TextsDateFormat;
+TextsDateFormat g_TextsDateFormat;
 
 void TextsDateFormat::BindTexts() {
   TextSection::Add(YearShortcut, L"YearShortcut", L"yyyy");
@@ -192,7 +192,7 @@ void TextsDateFormat::BindTexts() {
   TextSection::Add(DayShortcut, L"DayShortcut", L"dd");
 }
 
-constinit TextsError g_TextsError;
+TextsError g_TextsError;
 
 void TextsError::BindTexts() {
   TextSection::Add(InputBufFull, L"InputBufFull", L"Input Buffer Full");
@@ -224,7 +224,7 @@ void TextsError::BindTexts() {
   TextSection::Add(Unknown, L"Unknown", L"Unknown Error");
 }
 
-constinit TextsInterfaceError g_TextsInterfaceError;
+TextsInterfaceError g_TextsInterfaceError;
 
 void TextsInterfaceError::BindTexts() {
   static_assert(std::size(m7100::kRetTexts) == kTextsCount);
@@ -233,7 +233,7 @@ void TextsInterfaceError::BindTexts() {
   }
 }
 
-constinit TextsBufferError g_TextsBufferError;
+TextsBufferError g_TextsBufferError;
 
 void TextsBufferError::BindTexts() {
   TextSection::Add(Texts[0], L"E1", L"No Error");
@@ -249,7 +249,7 @@ void TextsBufferError::BindTexts() {
   TextSection::Add(Texts[10], L"E11", L"Unknown Error");
 }
 
-constinit TextsBearingDatabaseError g_TextsBearingDatabaseError;
+TextsBearingDatabaseError g_TextsBearingDatabaseError;
 
 void TextsBearingDatabaseError::BindTexts() {
   static_assert(std::size(kBearingDatabaseErrorTexts) == kTextsCount);
@@ -258,7 +258,7 @@ void TextsBearingDatabaseError::BindTexts() {
   }
 }
 
-constinit TextsDeviceMsg g_TextsDeviceMsg;
+TextsDeviceMsg g_TextsDeviceMsg;
 
 void TextsDeviceMsg::BindTexts() {
   TextSection::Add(ReadingFromInput, L"ReadingFromInput", L"Reading from Input Buffer");
@@ -287,7 +287,7 @@ void TextsDeviceMsg::BindTexts() {
   TextSection::Add(FinishingAveraging, L"FinishingAveraging", L"Finishing Averaging");
 }
 
-constinit TextsSignalSource g_TextsSignalSource;
+TextsSignalSource g_TextsSignalSource;
 
 void TextsSignalSource::BindTexts() {
   TextSection::Add(SignalSource, L"SignalSource", L"Signal Source");

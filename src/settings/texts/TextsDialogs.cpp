@@ -4,7 +4,7 @@
 
 #include "core/SensorsList.h"
 
-constinit TextsGlobalDlg g_TextsGlobalDlg;
+TextsGlobalDlg g_TextsGlobalDlg;
 
 void TextsGlobalDlg::BindTexts() {
   TextSection::Add(RecPlaySpeed, L"RecPlaySpeed", L"Record Analysis Speed");
@@ -70,7 +70,7 @@ void TextsGlobalDlg::BindTexts() {
                    L"menu %s / %s or create new project.");
 }
 
-constinit TextsSensorDlg g_TextsSensorDlg;
+TextsSensorDlg g_TextsSensorDlg;
 
 void TextsSensorDlg::BindTexts() {
   TextSection::Add(Name, L"Name", L"Name");
@@ -97,7 +97,7 @@ void TextsSensorDlg::BindTexts() {
                    kSensorsListTexts[kTextErrWritingSensorsList].defaultText);
 }
 
-constinit TextsTachoSensorDlg g_TextsTachoSensorDlg;
+TextsTachoSensorDlg g_TextsTachoSensorDlg;
 
 void TextsTachoSensorDlg::BindTexts() {
   TextSection::Add(TrigLevel, L"TrigLevel", L"Trig Level [V]");
@@ -108,7 +108,7 @@ void TextsTachoSensorDlg::BindTexts() {
   TextSection::Add(MinSpeed, L"MinSpeed", L"Min Speed");
 }
 
-constinit TextsDateTimeDlg g_TextsDateTimeDlg;
+TextsDateTimeDlg g_TextsDateTimeDlg;
 
 void TextsDateTimeDlg::BindTexts() {
   TextSection::Add(Year, L"Year", L"Year");
@@ -119,7 +119,7 @@ void TextsDateTimeDlg::BindTexts() {
   TextSection::Add(Second, L"Second", L"Second");
 }
 
-constinit TextsAboutDlg g_TextsAboutDlg;
+TextsAboutDlg g_TextsAboutDlg;
 
 void TextsAboutDlg::BindTexts() {
   TextSection::Add(UptimeHours, L"UptimeHours", L"Hours:");
@@ -137,7 +137,7 @@ void TextsAboutDlg::BindTexts() {
   TextSection::Add(Battery, L"Battery", L"Battery:");
 }
 
-constinit TextsNotesDlg g_TextsNotesDlg;
+TextsNotesDlg g_TextsNotesDlg;
 
 void TextsNotesDlg::BindTexts() {
   TextSection::Add(Select, L"Select", L"Select");
@@ -153,7 +153,7 @@ void TextsNotesDlg::BindTexts() {
   TextSection::Add(UserNotesList, L"UserNotesList", L"User notes list");
 }
 
-constinit TextsPredefNotes g_TextsPredefNotes;
+TextsPredefNotes g_TextsPredefNotes;
 
 void TextsPredefNotes::BindTexts() {
   TextSection::Add(Notes[0], L"N0", L"Machine is not running");
@@ -184,7 +184,7 @@ void TextsPredefNotes::BindTexts() {
   TextSection::Add(Notes[25], L"N25", L"Oil/Grease flows from bearing");
 }
 
-constinit TextsRecordDlg g_TextsRecordDlg;
+TextsRecordDlg g_TextsRecordDlg;
 
 void TextsRecordDlg::BindTexts() {
   TextSection::Add(EditRecord, L"EditRecord", L"Record Settings");
@@ -206,7 +206,7 @@ void TextsRecordDlg::BindTexts() {
   TextSection::Add(RequiredTimeManuallyStopped, L"RequiredTimeManuallyStopped", L"manually stopped");
 }
 
-constinit TextsLimits g_TextsLimits;
+TextsLimits g_TextsLimits;
 
 void TextsLimits::BindTexts() {
   TextSection::Add(Limits, L"Limits", L"Limits");
@@ -231,7 +231,7 @@ void TextsLimits::BindTexts() {
   TextSection::Add(MsgIsoSelGrpWrn, L"MsgIsoSelGrpWrn", L"The Machine Group is not defined");
 }
 
-constinit TextsIsoSettingsDlg g_TextsIsoSettingsDlg;
+TextsIsoSettingsDlg g_TextsIsoSettingsDlg;
 
 void TextsIsoSettingsDlg::BindTexts() {
   TextSection::Add(IsoMachineGroup, L"IsoMachineGroup", L"ISO Machine Group");
@@ -257,7 +257,7 @@ void TextsIsoSettingsDlg::BindTexts() {
                    L"Pumps with multivane impeller and with integrated driver with rated power above 15 kW.");
 }
 
-constinit TextsBearingSettingsDlg g_TextsBearingSettingsDlg;
+TextsBearingSettingsDlg g_TextsBearingSettingsDlg;
 
 void TextsBearingSettingsDlg::BindTexts() {
   TextSection::Add(Bearing, L"Bearing", L"Bearing");

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-constinit TextsMeasDlg g_TextsMeasDlg;
+TextsMeasDlg g_TextsMeasDlg;
 
 void TextsMeasDlg::BindTexts() {
   TextSection::Add(EditMeasurement, L"EditMeasurement", L"Edit Measurement");
@@ -131,7 +131,7 @@ void TextsMeasDlg::BindTexts() {
   TextSection::Add(UNDEF, L"UNDEF", L"undef");
 }
 
-constinit TextsSubtypes g_TextsSubtypes;
+TextsSubtypes g_TextsSubtypes;
 
 void TextsSubtypes::BindTexts() {
   TextSection::Add(SelectRequiredMeasurement, L"SelectRequiredMeasurement", L"Select required measurement");
@@ -153,7 +153,7 @@ void TextsSubtypes::BindTexts() {
   TextSection::Add(OVERALL_SPEC, L"OVERALL_SPEC", L"OVERALL SPECTRUM");
 }
 
-constinit TextsTrigDlg g_TextsTrigDlg;
+TextsTrigDlg g_TextsTrigDlg;
 
 void TextsTrigDlg::BindTexts() {
   TextSection::Add(TriggerMode, L"TriggerMode", L"Trigger Mode");
@@ -189,7 +189,7 @@ void TextsTrigDlg::BindTexts() {
                    L"Negative Averaging, i.e. substracting one spectrum from another");
 }
 
-constinit TextsSynchTable g_TextsSynchTable;
+TextsSynchTable g_TextsSynchTable;
 
 void TextsSynchTable::BindTexts() {
   TextSection::Add(SubSynch,
@@ -204,7 +204,7 @@ void TextsSynchTable::BindTexts() {
   TextSection::Add(Elect, L"Elect", L"Elect", L"sum energy on power frequencies (text should be as short as possible)");
 }
 
-constinit TextsSpeedDetection g_TextsSpeedDetection;
+TextsSpeedDetection g_TextsSpeedDetection;
 
 void TextsSpeedDetection::BindTexts() {
   TextSection::Add(SpeedDetection, L"SpeedDetection", L"Speed Detection");
@@ -227,7 +227,7 @@ void TextsSpeedDetection::BindTexts() {
   TextSection::Add(VibrationNotFound, L"VibrationNotFound", L"Vibration sensor not found!");
 }
 
-constinit TextsGraph g_TextsGraph;
+TextsGraph g_TextsGraph;
 
 void TextsGraph::BindTexts() {
   TextSection::Add(Zoom, L"Zoom", L"Zoom");
@@ -257,7 +257,7 @@ void TextsGraph::BindTexts() {
   TextSection::Add(Of, L"Of", L"of");
 }
 
-constinit TextsGraphPropertiesDlg g_TextsGraphPropertiesDlg;
+TextsGraphPropertiesDlg g_TextsGraphPropertiesDlg;
 
 void TextsGraphPropertiesDlg::BindTexts() {
   TextSection::Add(StatisticsTable, L"StatisticsTable", L"Statistics Table");
@@ -361,7 +361,7 @@ void TextsGraphPropertiesDlg::BindTexts() {
   TextSection::Add(degrees, L"degrees", L"degrees", L"time axe unit can be time unit or degrees");
 }
 
-constinit TextsRunupGlobals g_TextsRunupGlobals;
+TextsRunupGlobals g_TextsRunupGlobals;
 
 void TextsRunupGlobals::BindTexts() {
   TextSection::Add(MaxMemorySizeMB, L"MaxMemorySizeMB", L"Max Memory Size [MB]");
@@ -375,7 +375,7 @@ void TextsRunupGlobals::BindTexts() {
   TextSection::Add(TrendLengthMinutesAuto, L"TrendLengthMinutesAuto", L"auto");
 }
 
-constinit TextsRunupGlobalsTimeUnits g_TextsRunupGlobalsTimeUnits;
+TextsRunupGlobalsTimeUnits g_TextsRunupGlobalsTimeUnits;
 
 void TextsRunupGlobalsTimeUnits::BindTexts() {
   TextSection::Add(Days, L"Days", L"days");

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-constinit TextsModuls g_TextsModuls;
+TextsModuls g_TextsModuls;
 
 void TextsModuls::BindTexts() {
   TextSection::Add(Analyzer, L"Analyzer", L"Analyzer");
@@ -26,14 +26,14 @@ void TextsModuls::BindTexts() {
   TextSection::Add(MCSA, L"MCSA", L"MCSA", L"Motor Current Sig... Analysis");
 }
 
-constinit TextsLauncher g_TextsLauncher;
+TextsLauncher g_TextsLauncher;
 
 void TextsLauncher::BindTexts() {
   TextSection::Add(SelectMode, L"SelectMode", L"Select Mode");
   TextSection::Add(SelectUpdate, L"SelectUpdate", L"Select update file");
 }
 
-constinit TextsButtons g_TextsButtons;
+TextsButtons g_TextsButtons;
 
 void TextsButtons::BindTexts() {
   TextSection::Add(PageUp, L"PageUp", L"Page\nUp");
@@ -91,7 +91,7 @@ void TextsButtons::BindTexts() {
   TextSection::Add(ExportLog, L"ExportLog", L"Export\nLog");
 }
 
-constinit TextsMenu g_TextsMenu;
+TextsMenu g_TextsMenu;
 
 void TextsMenu::BindTexts() {
   TextSection::Add(Project, L"Project", L"Project");
@@ -118,7 +118,7 @@ void TextsMenu::BindTexts() {
   TextSection::Add(Exit, L"Exit", L"Exit");
 }
 
-constinit TextsMenuSensors g_TextsMenuSensors;
+TextsMenuSensors g_TextsMenuSensors;
 
 void TextsMenuSensors::BindTexts() {
   TextSection::Add(Ac, L"Ac", L"AC");
@@ -132,7 +132,7 @@ void TextsMenuSensors::BindTexts() {
   TextSection::Add(SettlingProlongation, L"SettlingProlongation", L"Settling Prolongation");
 }
 
-constinit TextsMenuGlobals g_TextsMenuGlobals;
+TextsMenuGlobals g_TextsMenuGlobals;
 
 void TextsMenuGlobals::BindTexts() {
   TextSection::Add(MENU, L"MENU", L"MENU");
@@ -157,7 +157,7 @@ void TextsMenuGlobals::BindTexts() {
   TextSection::Add(Calculator, L"Calculator", L"Calculator");
 }
 
-constinit TextsMenuBalancer g_TextsMenuBalancer;
+TextsMenuBalancer g_TextsMenuBalancer;
 
 void TextsMenuBalancer::BindTexts() {
   TextSection::Add(BalancingVectors, L"BalancingVectors", L"Balancing Vectors");
@@ -165,7 +165,7 @@ void TextsMenuBalancer::BindTexts() {
   TextSection::Add(TotalMass, L"TotalMass", L"Total Mass");
 }
 
-constinit TextsMenuBalancerSettings g_TextsMenuBalancerSettings;
+TextsMenuBalancerSettings g_TextsMenuBalancerSettings;
 
 void TextsMenuBalancerSettings::BindTexts() {
   TextSection::Add(BasicSettings, L"BasicSettings", L"Basic Settings");
@@ -173,7 +173,7 @@ void TextsMenuBalancerSettings::BindTexts() {
   TextSection::Add(RotorSettings, L"RotorSettings", L"Rotor Settings");
 }
 
-constinit TextsMenuMeas g_TextsMenuMeas;
+TextsMenuMeas g_TextsMenuMeas;
 
 void TextsMenuMeas::BindTexts() {
   TextSection::Add(NewAdvanced, L"NewAdvanced", L"New Advanced");
@@ -196,7 +196,7 @@ void TextsMenuMeas::BindTexts() {
                    L"Export of record taken in modul Analyzer to KT9_DISC");
 }
 
-constinit TextsMenuAnalyzer g_TextsMenuAnalyzer;
+TextsMenuAnalyzer g_TextsMenuAnalyzer;
 
 void TextsMenuAnalyzer::BindTexts() {
   TextSection::Add(NewSet, L"NewSet", L"New Set");
@@ -217,7 +217,7 @@ void TextsMenuAnalyzer::BindTexts() {
   TextSection::Add(locked, L"locked", L"locked", L"Note in a project list");
 }
 
-constinit TextsMenuProject g_TextsMenuProject;
+TextsMenuProject g_TextsMenuProject;
 
 void TextsMenuProject::BindTexts() {
   TextSection::Add(New, L"New", L"New");
@@ -234,19 +234,19 @@ void TextsMenuProject::BindTexts() {
   TextSection::Add(ProjectList, L"ProjectList", L"Project List");
 }
 
-constinit TextsShortcutsDlg g_TextsShortcutsDlg;
+TextsShortcutsDlg g_TextsShortcutsDlg;
 
 void TextsShortcutsDlg::BindTexts() {
   TextSection::Add(NotUsed, L"NotUsed", L"not used");
 }
 
-constinit TextsDlgFind g_TextsDlgFind;
+TextsDlgFind g_TextsDlgFind;
 
 void TextsDlgFind::BindTexts() {
   TextSection::Add(ItemNotExists, L"ItemNotExists", L"Entered item does not exist");
 }
 
-constinit TextsProfiles g_TextsProfiles;
+TextsProfiles g_TextsProfiles;
 
 void TextsProfiles::BindTexts() {
   TextSection::Add(SelectProfile, L"SelectProfile", L"Select profile");

@@ -5,7 +5,7 @@
 #include "core/CalibChecker.h"
 #include "core/FileHelpers.h"
 
-constinit TextsMessages g_TextsMessages;
+TextsMessages g_TextsMessages;
 
 void TextsMessages::BindTexts() {
   TextSection::Add(MemNotAvail,

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-constinit TextsAnalyzer g_TextsAnalyzer;
+TextsAnalyzer g_TextsAnalyzer;
 
 void TextsAnalyzer::BindTexts() {
   TextSection::Add(Actual, L"Actual", L"Actual");
@@ -20,7 +20,7 @@ void TextsAnalyzer::BindTexts() {
   TextSection::Add(RecordList, L"RecordList", L"Record List");
 }
 
-constinit TextsAnalyzerExport g_TextsAnalyzerExport;
+TextsAnalyzerExport g_TextsAnalyzerExport;
 
 void TextsAnalyzerExport::BindTexts() {
   TextSection::Add(CannotOpen, L"CannotOpen", L"Cannot open %s", L"%s will be replaced with name of project");
@@ -29,7 +29,7 @@ void TextsAnalyzerExport::BindTexts() {
   TextSection::Add(CannotSave, L"CannotSave", L"Cannot save %s", L"%s will be replaced with name of project");
 }
 
-constinit TextsRecorder g_TextsRecorder;
+TextsRecorder g_TextsRecorder;
 
 void TextsRecorder::BindTexts() {
   TextSection::Add(RecPreviewLoading, L"RecPreviewLoading", L"Loading preview");
@@ -43,7 +43,7 @@ void TextsRecorder::BindTexts() {
   TextSection::Add(WavOverload, L"WavOverload", L"Wav overload");
 }
 
-constinit TextsStethoscope g_TextsStethoscope;
+TextsStethoscope g_TextsStethoscope;
 
 void TextsStethoscope::BindTexts() {
   TextSection::Add(PeakLevel, L"PeakLevel", L"Peak Level");
@@ -56,14 +56,14 @@ void TextsStethoscope::BindTexts() {
   TextSection::Add(Right, L"Right", L"Right", L"means Right channel");
 }
 
-constinit TextsStethoscopeDialog g_TextsStethoscopeDialog;
+TextsStethoscopeDialog g_TextsStethoscopeDialog;
 
 void TextsStethoscopeDialog::BindTexts() {
   TextSection::Add(PlaybackSpeed, L"PlaybackSpeed", L"Playback speed");
   TextSection::Add(Stereo, L"Stereo", L"Stereo");
 }
 
-constinit TextsKovan g_TextsKovan;
+TextsKovan g_TextsKovan;
 
 void TextsKovan::BindTexts() {
   TextSection::Add(Settings, L"Settings", L"KOVAN Settings");
@@ -89,7 +89,7 @@ void TextsKovan::BindTexts() {
   TextSection::Add(BearingFailure, L"BearingFailure", L"Bearing failure found.");
 }
 
-constinit TextsKovanDlg g_TextsKovanDlg;
+TextsKovanDlg g_TextsKovanDlg;
 
 void TextsKovanDlg::BindTexts() {
   TextSection::Add(Channel, L"Channel", L"Channel");
@@ -102,7 +102,7 @@ void TextsKovanDlg::BindTexts() {
   TextSection::Add(AccLimitsMultiplier, L"AccLimitsMultiplier", L"Acc Limits Multiplier");
 }
 
-constinit TextsMCA g_TextsMCA;
+TextsMCA g_TextsMCA;
 
 void TextsMCA::BindTexts() {
   TextSection::Add(Rotor, L"Rotor", L"Rotor");
@@ -139,7 +139,7 @@ void TextsMCA::BindTexts() {
                    L"electromagnetic unbalance in motor.");
 }
 
-constinit TextsMCADlg g_TextsMCADlg;
+TextsMCADlg g_TextsMCADlg;
 
 void TextsMCADlg::BindTexts() {
   TextSection::Add(_3Phases, L"_3Phases", L"3 Phases");
@@ -153,7 +153,7 @@ void TextsMCADlg::BindTexts() {
   TextSection::Add(from, L"from", L"from", L"meaning: detect from AC1");
 }
 
-constinit TextsGliss g_TextsGliss;
+TextsGliss g_TextsGliss;
 
 void TextsGliss::BindTexts() {
   TextSection::Add(Settings, L"Settings", L"Gliss Settings");
@@ -162,13 +162,13 @@ void TextsGliss::BindTexts() {
   TextSection::Add(Of, L"Of", L"of");
 }
 
-constinit TextsGlissDlg g_TextsGlissDlg;
+TextsGlissDlg g_TextsGlissDlg;
 
 void TextsGlissDlg::BindTexts() {
   TextSection::Add(Channel, L"Channel", L"Channel");
 }
 
-constinit TextsBumpTest g_TextsBumpTest;
+TextsBumpTest g_TextsBumpTest;
 
 void TextsBumpTest::BindTexts() {
   TextSection::Add(Settings, L"Settings", L"Settings");
@@ -180,7 +180,7 @@ void TextsBumpTest::BindTexts() {
   TextSection::Add(Mesg3, L"Mesg3", L"Make %d hits", L"%d will be replaced by number of hits");
 }
 
-constinit TextsBumpTestDlg g_TextsBumpTestDlg;
+TextsBumpTestDlg g_TextsBumpTestDlg;
 
 void TextsBumpTestDlg::BindTexts() {
   TextSection::Add(Channel, L"Channel", L"Channel");
@@ -189,7 +189,7 @@ void TextsBumpTestDlg::BindTexts() {
   TextSection::Add(AmplTrigLevelPewrcent, L"AmplTrigLevelPewrcent", L"Ampl Trig Level [%]");
 }
 
-constinit TextsCalib g_TextsCalib;
+TextsCalib g_TextsCalib;
 
 void TextsCalib::BindTexts() {
   TextSection::Add(Settings, L"Settings", L"Calibration\nSettings");
@@ -205,7 +205,7 @@ void TextsCalib::BindTexts() {
   TextSection::Add(UnknownCommandFormat, L"UnknownCommandFormat", L"Unknown command format");
 }
 
-constinit TextsCalibDlg g_TextsCalibDlg;
+TextsCalibDlg g_TextsCalibDlg;
 
 void TextsCalibDlg::BindTexts() {
   TextSection::Add(Channel, L"Channel", L"Channel");
@@ -232,7 +232,7 @@ void TextsCalibDlg::BindTexts() {
   TextSection::Add(Envelope, L"Envelope", L"Envelope");
 }
 
-constinit TextsUltrasound g_TextsUltrasound;
+TextsUltrasound g_TextsUltrasound;
 
 void TextsUltrasound::BindTexts() {
   TextSection::Add(UltrasoundSettings, L"UltrasoundSettings", L"Ultrasound\nSettings");
@@ -244,7 +244,7 @@ void TextsUltrasound::BindTexts() {
   TextSection::Add(AutoScaleBtn, L"AutoScaleBtn", L"Auto\nScale");
 }
 
-constinit TextsCamera g_TextsCamera;
+TextsCamera g_TextsCamera;
 
 void TextsCamera::BindTexts() {
   TextSection::Add(Capture, L"Capture", L"Capture");
@@ -259,7 +259,7 @@ void TextsCamera::BindTexts() {
   TextSection::Add(ErrorWhileTakingPhoto, L"ErrorWhileTakingPhoto", L"Error while taking photo");
 }
 
-constinit TextsIRCamera g_TextsIRCamera;
+TextsIRCamera g_TextsIRCamera;
 
 void TextsIRCamera::BindTexts() {
   TextSection::Add(Min, L"Min", L"Min");
@@ -300,7 +300,7 @@ void TextsIRCamera::BindTexts() {
   TextSection::Add(ResetCompleted, L"ResetCompleted", L"Reset completed");
 }
 
-constinit TextsGalery g_TextsGalery;
+TextsGalery g_TextsGalery;
 
 void TextsGalery::BindTexts() {
   TextSection::Add(Sort, L"Sort", L"Sort");
@@ -310,7 +310,7 @@ void TextsGalery::BindTexts() {
   TextSection::Add(byNameZA, L"byNameZA", L"by name (Z-A)");
 }
 
-constinit TextsZEP g_TextsZEP;
+TextsZEP g_TextsZEP;
 
 void TextsZEP::BindTexts() {
   TextSection::Add(ButtonView, L"ButtonView", L"View");
@@ -351,7 +351,7 @@ void TextsZEP::BindTexts() {
   TextSection::Add(RewriteGeometryQuestion, L"RewriteGeometryQuestion", L"Rewrite the geometry?");
 }
 
-constinit TextsWavAnimation g_TextsWavAnimation;
+TextsWavAnimation g_TextsWavAnimation;
 
 void TextsWavAnimation::BindTexts() {
   TextSection::Add(Control, L"Control", L"Control");
@@ -364,7 +364,7 @@ void TextsWavAnimation::BindTexts() {
   TextSection::Add(ErrLoadingModel, L"ErrLoadingModel", L"Error while loading model");
 }
 
-constinit TextsCalculator g_TextsCalculator;
+TextsCalculator g_TextsCalculator;
 
 void TextsCalculator::BindTexts() {
   TextSection::Add(CALCULATOR, L"CALCULATOR", L"CALCULATOR");
@@ -380,7 +380,7 @@ void TextsCalculator::BindTexts() {
   TextSection::Add(GearboxCalculator, L"GearboxCalculator", L"Gearbox Calculator");
 }
 
-constinit TextsBearingsCalculator g_TextsBearingsCalculator;
+TextsBearingsCalculator g_TextsBearingsCalculator;
 
 void TextsBearingsCalculator::BindTexts() {
   TextSection::Add(Designation, L"Designation", L"Designation (if is available)");
@@ -390,7 +390,7 @@ void TextsBearingsCalculator::BindTexts() {
   TextSection::Add(ContactAngle, L"ContactAngle", L"Contact angle", L"\u03C6");
 }
 
-constinit TextsBeltFreqCalculator g_TextsBeltFreqCalculator;
+TextsBeltFreqCalculator g_TextsBeltFreqCalculator;
 
 void TextsBeltFreqCalculator::BindTexts() {
   TextSection::Add(DrivingSheaveSpeed, L"DrivingSheaveSpeed", L"Driving sheave speed");
@@ -402,7 +402,7 @@ void TextsBeltFreqCalculator::BindTexts() {
   TextSection::Add(BeltFreq, L"BeltFreq", L"Belt frequency");
 }
 
-constinit TextsGearboxCalculator g_TextsGearboxCalculator;
+TextsGearboxCalculator g_TextsGearboxCalculator;
 
 void TextsGearboxCalculator::BindTexts() {
   TextSection::Add(NmbOfTeeth, L"NmbOfTeeth", L"Number of teeth");
