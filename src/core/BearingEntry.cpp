@@ -1,5 +1,6 @@
 #include "core/BearingEntry.h"
 
+#include <algorithm>
 #include <string>
 
 #include "datamodel/ValueFunctions.h"
@@ -56,7 +57,9 @@ bool BearingEntry::Read(m7100::Stream& stream) {
     if (!reader.ReadDouble(*value)) return false;
   }
   if (!reader.ReadI32(entry.flags) || !reader.End()) return false;
-  if (nameBytes.size() > kMaxNameBytes) nameBytes.resize(kMaxNameBytes);
+  // An odd count is rounded down; a longer name was read whole (so the rest is skipped)
+  // and is cut to the capacity.
+  nameBytes.resize(std::min(nameBytes.size() & ~static_cast<std::size_t>(1), kMaxNameBytes));
   entry.name = CString(pm::Utf16LEBytesToWide(nameBytes));
   *this = std::move(entry);
   return true;

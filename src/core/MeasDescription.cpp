@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/ChannelTexts.h"
+#include "core/EnumTexts.h"
 #include "core/FrequencyTexts.h"
 #include "core/NumberTexts.h"
 #include "core/SettingStatusTexts.h"
@@ -63,12 +64,7 @@ class DescriptionBuilder {
   const MeasDef& def_;
 };
 
-DescriptionBuilder& DescriptionBuilder::Orders() {
-  const OrderRange* range = def_.GetOrderRangePtrConst();
-  if (!range) return Text(kMissingText);
-  out_.AppendFormat(range->halfOrders ? L"1/2, 1-%d" : L"1-%d", range->highestOrder);
-  return *this;
-}
+DescriptionBuilder& DescriptionBuilder::Orders() { return Text(FormatHarmonicRange(def_.GetOrderRangePtrConst())); }
 
 // "2x " of the tracked order; nothing for a fixed frequency.
 DescriptionBuilder& DescriptionBuilder::OrderPrefix() {

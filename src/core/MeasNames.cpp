@@ -150,7 +150,9 @@ CString GetMenuItemLabel(int item) {
       {24, g.About},                    {25, L"EXT USB IF SETUP"},  {26, exitText},
       {27, g.ExportAll},                {28, g.Calculator},         {29, g_TextsButtons.LogOff},
       {30, m.Stethoscope}};
-  return ReturnText(TableTextTo, rows, item);
+  CString label;
+  TableTextTo(label, rows, item);
+  return label;
 }
 
 CString GetMenuItemLabelOneLine(int item) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/CString.h"
+#include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
 
 // The module numbers of the module opener.

@@ -1,6 +1,7 @@
 #include "core/UnitTexts.h"
 
 #include "core/NumberTexts.h"
+#include "core/SettingStatusTexts.h"
 #include "core/TextTable.h"
 #include "core/TranslatedTexts.h"
 #include "datamodel/SignalUnit.h"

@@ -6,7 +6,7 @@
 
 #include "datamodel/SettingChecks.h"
 
-constinit MeasDefLimits g_MeasDefLimits;
+MeasDefLimits g_MeasDefLimits;
 
 namespace {
 

@@ -43,6 +43,15 @@ struct SettingViolation {
 // nothing is reported (correcting wins over a list); otherwise a violation is appended
 // to the list when there is one, and the check fails. The list only grows.
 struct ValidationOptions {
+  ValidationOptions() = default;
+  ValidationOptions(std::vector<SettingViolation>* list, bool correctValues, int system = 0,
+                    std::vector<const m7100::Unit*> inputUnits = {}, bool dcSpeed = false)
+      : violations(list),
+        correct(correctValues),
+        unitSystem(system),
+        allowedUnits(std::move(inputUnits)),
+        dcSpeedUnits(dcSpeed) {}
+
   std::vector<SettingViolation>* violations = nullptr;
   bool correct = false;
   // 1 selects the imperial default units (in/s, mil), any other value the metric ones.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <vector>
 
@@ -106,4 +108,202 @@ TEST(Ipps, BadArgumentsLeaveOutputsAlone) {
   EXPECT_EQ(dst[0], 7.0);
   EXPECT_EQ(dst[1], 7.0);
   EXPECT_EQ(other[0], 7.0);
+}
+
+TEST(Ipps, ElementWiseArithmetic) {
+  const std::vector<double> a = {1.5, -2.0, 0.0, 4.0};
+  const std::vector<double> b = {2.0, 3.0, -1.0, 0.25};
+  std::vector<double> dst(4, 99.0);
+
+  EXPECT_EQ(ippsMul_64f(a.data(), b.data(), dst.data(), 4), ippStsNoErr);
+  EXPECT_EQ(dst, (std::vector<double>{3.0, -6.0, -0.0, 1.0}));
+  EXPECT_EQ(ippsAdd_64f(a.data(), b.data(), dst.data(), 4), ippStsNoErr);
+  EXPECT_EQ(dst, (std::vector<double>{3.5, 1.0, -1.0, 4.25}));
+  EXPECT_EQ(ippsDivC_64f(a.data(), 4.0, dst.data(), 4), ippStsNoErr);
+  EXPECT_EQ(dst, (std::vector<double>{0.375, -0.5, 0.0, 1.0}));
+  EXPECT_EQ(ippsSqr_64f(a.data(), dst.data(), 4), ippStsNoErr);
+  EXPECT_EQ(dst, (std::vector<double>{2.25, 4.0, 0.0, 16.0}));
+  EXPECT_EQ(ippsAbs_64f(a.data(), dst.data(), 4), ippStsNoErr);
+  EXPECT_EQ(dst, (std::vector<double>{1.5, 2.0, 0.0, 4.0}));
+  const std::vector<double> squares = {2.25, 16.0, 0.0, 0.0625};
+  EXPECT_EQ(ippsSqrt_64f(squares.data(), dst.data(), 4), ippStsNoErr);
+  EXPECT_EQ(dst, (std::vector<double>{1.5, 4.0, 0.0, 0.25}));
+
+  std::vector<double> io = a;
+  EXPECT_EQ(ippsMul_64f_I(b.data(), io.data(), 4), ippStsNoErr);
+  EXPECT_EQ(io, (std::vector<double>{3.0, -6.0, -0.0, 1.0}));
+  EXPECT_EQ(ippsAdd_64f_I(b.data(), io.data(), 4), ippStsNoErr);
+  EXPECT_EQ(io, (std::vector<double>{5.0, -3.0, -1.0, 1.25}));
+  EXPECT_EQ(ippsDivC_64f_I(-2.0, io.data(), 4), ippStsNoErr);
+  EXPECT_EQ(io, (std::vector<double>{-2.5, 1.5, 0.5, -0.625}));
+  EXPECT_EQ(ippsAbs_64f_I(io.data(), 4), ippStsNoErr);
+  EXPECT_EQ(ippsSqr_64f_I(io.data(), 2), ippStsNoErr);
+  EXPECT_EQ(io, (std::vector<double>{6.25, 2.25, 0.5, 0.625}));
+  EXPECT_EQ(ippsSqrt_64f_I(io.data(), 2), ippStsNoErr);
+  EXPECT_EQ(io, (std::vector<double>{2.5, 1.5, 0.5, 0.625}));
+
+  // Division by zero writes nothing; a negative square root gives NaN and a warning, the rest is done.
+  dst.assign(4, 99.0);
+  EXPECT_EQ(ippsDivC_64f(a.data(), 0.0, dst.data(), 4), ippStsDivByZeroErr);
+  EXPECT_EQ(ippsDivC_64f_I(0.0, dst.data(), 4), ippStsDivByZeroErr);
+  EXPECT_EQ(dst, std::vector<double>(4, 99.0));
+  EXPECT_EQ(ippsSqrt_64f(a.data(), dst.data(), 4), ippStsSqrtNegArg);
+  EXPECT_DOUBLE_EQ(dst[0], std::sqrt(1.5));
+  EXPECT_TRUE(std::isnan(dst[1]));
+  EXPECT_EQ(dst[3], 2.0);
+}
+
+TEST(Ipps, Statistics) {
+  const std::vector<double> values = {3.0, -5.0, 7.5, 0.0, 7.5, -1.0};
+  double result = 0.0;
+  int index = -1;
+  EXPECT_EQ(ippsSum_64f(values.data(), 6, &result), ippStsNoErr);
+  EXPECT_EQ(result, 12.0);
+  EXPECT_EQ(ippsMean_64f(values.data(), 6, &result), ippStsNoErr);
+  EXPECT_EQ(result, 2.0);
+  EXPECT_EQ(ippsDotProd_64f(values.data(), values.data(), 6, &result), ippStsNoErr);
+  EXPECT_EQ(result, 9.0 + 25.0 + 56.25 + 56.25 + 1.0);
+  EXPECT_EQ(ippsMax_64f(values.data(), 6, &result), ippStsNoErr);
+  EXPECT_EQ(result, 7.5);
+  EXPECT_EQ(ippsMin_64f(values.data(), 6, &result), ippStsNoErr);
+  EXPECT_EQ(result, -5.0);
+  EXPECT_EQ(ippsMaxIndx_64f(values.data(), 6, &result, &index), ippStsNoErr);
+  EXPECT_EQ(result, 7.5);
+  EXPECT_EQ(index, 2);  // the first of two equal maxima
+  EXPECT_EQ(ippsMaxIndx_64f(values.data() + 3, 1, &result, &index), ippStsNoErr);
+  EXPECT_EQ(index, 0);
+}
+
+TEST(Ipps, ComplexValues) {
+  const std::vector<Ipp64fc> a = {{1.0, 2.0}, {3.0, -4.0}, {0.0, 0.0}};
+  const std::vector<Ipp64fc> b = {{3.0, 4.0}, {0.0, 1.0}, {5.0, 5.0}};
+  std::vector<Ipp64fc> product(3);
+  EXPECT_EQ(ippsMul_64fc(a.data(), b.data(), product.data(), 3), ippStsNoErr);
+  EXPECT_EQ(product[0].re, -5.0);
+  EXPECT_EQ(product[0].im, 10.0);
+  EXPECT_EQ(product[1].re, 4.0);
+  EXPECT_EQ(product[1].im, 3.0);
+  std::vector<Ipp64fc> io = b;
+  EXPECT_EQ(ippsMul_64fc_I(a.data(), io.data(), 3), ippStsNoErr);
+  EXPECT_EQ(io[0].re, -5.0);
+  EXPECT_EQ(io[1].im, 3.0);
+  EXPECT_EQ(ippsAdd_64fc_I(a.data(), io.data(), 2), ippStsNoErr);
+  EXPECT_EQ(io[0].re, -4.0);
+  EXPECT_EQ(io[0].im, 12.0);
+  EXPECT_EQ(ippsConj_64fc_I(io.data(), 3), ippStsNoErr);
+  EXPECT_EQ(io[0].im, -12.0);
+  EXPECT_EQ(io[1].im, 1.0);
+
+  std::vector<double> out(3);
+  EXPECT_EQ(ippsPowerSpectr_64fc(a.data(), out.data(), 3), ippStsNoErr);
+  EXPECT_EQ(out, (std::vector<double>{5.0, 25.0, 0.0}));
+  EXPECT_EQ(ippsMagnitude_64fc(b.data(), out.data(), 3), ippStsNoErr);
+  EXPECT_EQ(out[0], 5.0);
+  EXPECT_EQ(out[1], 1.0);
+  EXPECT_DOUBLE_EQ(out[2], 5.0 * std::sqrt(2.0));
+  EXPECT_EQ(ippsPhase_64fc(b.data(), out.data(), 3), ippStsNoErr);
+  EXPECT_DOUBLE_EQ(out[1], kPi / 2);
+  EXPECT_DOUBLE_EQ(out[2], kPi / 4);
+  EXPECT_EQ(ippsReal_64fc(a.data(), out.data(), 3), ippStsNoErr);
+  EXPECT_EQ(out, (std::vector<double>{1.0, 3.0, 0.0}));
+  EXPECT_EQ(ippsImag_64fc(a.data(), out.data(), 3), ippStsNoErr);
+  EXPECT_EQ(out, (std::vector<double>{2.0, -4.0, 0.0}));
+
+  const std::vector<double> re = {1.0, 2.0};
+  const std::vector<double> im = {-1.0, 0.5};
+  std::vector<Ipp64fc> joined(2, {9.0, 9.0});
+  EXPECT_EQ(ippsRealToCplx_64f(re.data(), nullptr, joined.data(), 2), ippStsNoErr);  // imaginary parts 0
+  EXPECT_EQ(joined[1].re, 2.0);
+  EXPECT_EQ(joined[1].im, 0.0);
+  EXPECT_EQ(ippsRealToCplx_64f(re.data(), im.data(), joined.data(), 2), ippStsNoErr);
+  std::vector<double> backRe(2), backIm(2);
+  EXPECT_EQ(ippsCplxToReal_64fc(joined.data(), backRe.data(), backIm.data(), 2), ippStsNoErr);
+  EXPECT_EQ(backRe, re);
+  EXPECT_EQ(backIm, im);
+  EXPECT_EQ(ippsRealToCplx_64f(nullptr, nullptr, joined.data(), 2), ippStsNullPtrErr);
+}
+
+TEST(Ipps, CopyMoveSetZeroAndMemory) {
+  std::vector<double> d = {1, 2, 3, 4, 5};
+  EXPECT_EQ(ippsMove_64f(d.data(), d.data() + 1, 4), ippStsNoErr);  // overlapping
+  EXPECT_EQ(d, (std::vector<double>{1, 1, 2, 3, 4}));
+  EXPECT_EQ(ippsSet_64f(-2.5, d.data() + 3, 2), ippStsNoErr);
+  EXPECT_EQ(ippsZero_64f(d.data(), 1), ippStsNoErr);
+  EXPECT_EQ(d, (std::vector<double>{0, 1, 2, -2.5, -2.5}));
+
+  std::vector<Ipp64fc> c(3, {1.0, 1.0});
+  EXPECT_EQ(ippsSet_64fc({2.0, -3.0}, c.data(), 2), ippStsNoErr);
+  EXPECT_EQ(ippsCopy_64fc(c.data(), c.data() + 1, 2), ippStsNoErr);
+  EXPECT_EQ(c[2].im, -3.0);
+  EXPECT_EQ(ippsZero_64fc(c.data(), 1), ippStsNoErr);
+  EXPECT_EQ(c[0].re, 0.0);
+  EXPECT_EQ(ippsMove_64fc(c.data() + 1, c.data(), 2), ippStsNoErr);
+  EXPECT_EQ(c[0].re, 2.0);
+
+  Ipp8u bytes[6] = {1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(ippsMove_8u(bytes + 2, bytes, 4), ippStsNoErr);
+  EXPECT_EQ(bytes[0], 3);
+  EXPECT_EQ(bytes[3], 6);
+  EXPECT_EQ(ippsCopy_8u(bytes, bytes + 4, 2), ippStsNoErr);
+  EXPECT_EQ(bytes[5], 4);
+  EXPECT_EQ(ippsSet_8u(0xAB, bytes, 2), ippStsNoErr);
+  EXPECT_EQ(ippsZero_8u(bytes + 2, 1), ippStsNoErr);
+  const Ipp8u expected[6] = {0xAB, 0xAB, 0, 6, 3, 4};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(bytes[i], expected[i]) << i;
+
+  Ipp8u* block = ippsMalloc_8u(100);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 32, 0u);
+  EXPECT_EQ(ippsSet_8u(1, block, 100), ippStsNoErr);
+  ippsFree(block);
+  EXPECT_EQ(ippsMalloc_8u(0), nullptr);
+  EXPECT_EQ(ippsMalloc_8u(-4), nullptr);
+  ippsFree(nullptr);
+}
+
+// Every call of this group refuses a zero length and null pointers and writes nothing then.
+TEST(Ipps, BadArgumentsOfTheWholeSetLeaveOutputsAlone) {
+  double src[2] = {1.0, 2.0};
+  double dst[2] = {7.0, 7.0};
+  Ipp64fc csrc[2] = {{1, 1}, {2, 2}};
+  Ipp64fc cdst[2] = {{7, 7}, {7, 7}};
+  Ipp8u bytes[2] = {7, 7};
+  double value = 7.0;
+  int index = 7;
+  const IppStatus statuses[] = {
+      ippsMul_64f(src, src, dst, 0),          ippsMul_64f(src, nullptr, dst, 2),
+      ippsMul_64f_I(nullptr, dst, 2),         ippsMul_64fc(csrc, csrc, cdst, 0),
+      ippsMul_64fc_I(csrc, nullptr, 2),       ippsAdd_64f(src, src, nullptr, 2),
+      ippsAdd_64f_I(src, dst, -1),            ippsAdd_64fc_I(nullptr, cdst, 2),
+      ippsDivC_64f(src, 2.0, dst, 0),         ippsDivC_64f_I(2.0, nullptr, 2),
+      ippsSqr_64f(src, dst, 0),               ippsSqr_64f_I(nullptr, 2),
+      ippsSqrt_64f(nullptr, dst, 2),          ippsSqrt_64f_I(dst, 0),
+      ippsAbs_64f(src, nullptr, 2),           ippsAbs_64f_I(dst, 0),
+      ippsSum_64f(src, 0, &value),            ippsSum_64f(src, 2, nullptr),
+      ippsMean_64f(src, 0, &value),           ippsMean_64f(nullptr, 2, &value),
+      ippsDotProd_64f(src, nullptr, 2, &value), ippsDotProd_64f(src, src, 0, &value),
+      ippsMax_64f(src, 0, &value),            ippsMin_64f(nullptr, 2, &value),
+      ippsMaxIndx_64f(src, 2, &value, nullptr), ippsMaxIndx_64f(src, 0, &value, &index),
+      ippsMagnitude_64fc(csrc, dst, 0),       ippsPhase_64fc(nullptr, dst, 2),
+      ippsPowerSpectr_64fc(csrc, nullptr, 2), ippsConj_64fc_I(cdst, 0),
+      ippsRealToCplx_64f(src, src, nullptr, 2), ippsCplxToReal_64fc(csrc, dst, nullptr, 2),
+      ippsReal_64fc(csrc, dst, 0),            ippsImag_64fc(nullptr, dst, 2),
+      ippsCopy_64fc(csrc, cdst, 0),           ippsCopy_8u(nullptr, bytes, 2),
+      ippsMove_64f(src, dst, 0),              ippsMove_64fc(csrc, nullptr, 2),
+      ippsMove_8u(bytes, bytes, -2),          ippsSet_64f(1.0, dst, 0),
+      ippsSet_64fc({1, 1}, nullptr, 2),       ippsSet_8u(1, bytes, 0),
+      ippsZero_64f(nullptr, 2),               ippsZero_64fc(cdst, 0),
+      ippsZero_8u(nullptr, 2),
+  };
+  for (std::size_t i = 0; i < std::size(statuses); ++i)
+    EXPECT_TRUE(statuses[i] == ippStsSizeErr || statuses[i] == ippStsNullPtrErr) << "call " << i;
+  EXPECT_EQ(statuses[0], ippStsSizeErr);
+  EXPECT_EQ(statuses[1], ippStsNullPtrErr);
+  EXPECT_EQ(dst[0], 7.0);
+  EXPECT_EQ(dst[1], 7.0);
+  EXPECT_EQ(cdst[0].re, 7.0);
+  EXPECT_EQ(cdst[1].im, 7.0);
+  EXPECT_EQ(bytes[0], 7);
+  EXPECT_EQ(value, 7.0);
+  EXPECT_EQ(index, 7);
 }

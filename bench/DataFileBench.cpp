@@ -1,0 +1,115 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "datamodel/MeasDef.h"
+#include "datamodel/MeasHeader.h"
+#include "datamodel/Sensors.h"
+#include "files/DataFileIndex.h"
+#include "files/DataFileRecord.h"
+#include "files/StreamFile.h"
+#include "files/StreamFileBuffered.h"
+#include "platform/base/TextCodec.h"
+
+namespace {
+
+constexpr int kRecords = 10000;
+constexpr std::uint32_t kLines = 1601;
+constexpr std::uint32_t kItem = 12;
+
+MeasDef SpectrumDef() {
+  MeasDef def;
+  def.SetType(kMeasSpectrum);
+  return def;
+}
+
+// A data file of 10 000 spectra of 1 601 lines (about 130 MB), each record with its
+// definition and sensor chunk, written once into a temporary folder removed at exit.
+class SpectrumFile {
+ public:
+  static const SpectrumFile& Get() {
+    static SpectrumFile file;
+    return file;
+  }
+  const std::wstring& wpath() const { return wpath_; }
+  bool ok() const { return ok_; }
+
+ private:
+  SpectrumFile() {
+    std::string folder = (std::filesystem::temp_directory_path() / "dfbench.XXXXXX").string();
+    if (!::mkdtemp(folder.data())) return;
+    folder_ = folder;
+    wpath_ = pm::Utf8ToWide(folder + "/Data_00012.bin");
+    m7100::StreamFileBuffered out;
+    if (!out.Create(wpath_.c_str())) return;
+    MeasDef def = SpectrumDef();
+    const std::vector<AcSensor> sensors(1);
+    const std::vector<double> payload(kLines, 0.25);
+    for (int i = 0; i < kRecords; ++i) {
+      MeasHeader header;
+      header.itemId = kItem;
+      header.time = U64ToFileTime(130000000000000000ULL + 10000000ULL * static_cast<std::uint64_t>(i));
+      header.valueCount = kLines;
+      header.payloadSize = kLines * 8;
+      if (AppendDataRecord(out, header, def, sensors, {}) == 0) return;
+      for (double v : payload)
+        if (!out.WriteDouble(v)) return;
+    }
+    ok_ = out.Close() && out.GetError() == 0;
+  }
+  ~SpectrumFile() {
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+
+  std::string folder_;
+  std::wstring wpath_;
+  bool ok_ = false;
+};
+
+template <class StreamType>
+void BM_DataFileIndexLoad(benchmark::State& state) {
+  const SpectrumFile& file = SpectrumFile::Get();
+  if (!file.ok()) {
+    state.SkipWithError("data file not written");
+    return;
+  }
+  const MeasDef def = SpectrumDef();
+  DataFileIndex index;
+  for (auto _ : state) {
+    StreamType in;
+    if (!in.OpenRead(file.wpath().c_str()) || !index.Load(in, def, {}, {}, kItem) || index.Count() != kRecords) {
+      state.SkipWithError("index not built");
+      return;
+    }
+    benchmark::DoNotOptimize(index.Count());
+  }
+  state.counters["records"] = kRecords;
+}
+BENCHMARK_TEMPLATE(BM_DataFileIndexLoad, m7100::StreamFileBuffered)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_DataFileIndexLoad, m7100::StreamFile)->Unit(benchmark::kMillisecond);
+
+// FindExact over n entries: one probe per time, hits and misses alternating.
+void BM_DataFileFindExact(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  DataFileIndex index;
+  for (int i = 0; i < n; ++i) {
+    DataFileIndexEntry entry;
+    entry.header.time = U64ToFileTime(10ULL * static_cast<std::uint64_t>(i));
+    index.Add(entry);
+  }
+  std::uint64_t probe = 0;
+  const std::uint64_t span = 10ULL * static_cast<std::uint64_t>(n);
+  for (auto _ : state) {
+    probe = (probe + 7919 * 5) % span;
+    benchmark::DoNotOptimize(index.FindExact(U64ToFileTime(probe)));
+  }
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_DataFileFindExact)->RangeMultiplier(8)->Range(16, 1 << 17)->Complexity(benchmark::oLogN);
+
+}  // namespace

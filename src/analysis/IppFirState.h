@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/dsp/ipps.h"
+
+// Owns an FIR filter state; its delay line carries over between blocks, so consecutive blocks filter as one
+// signal.
+class IppFirState {
+ public:
+  IppFirState() = default;
+  ~IppFirState();
+  IppFirState(const IppFirState&) = delete;
+  IppFirState& operator=(const IppFirState&) = delete;
+
+  // Replaces the state by one for these taps with a zero delay line; a failure leaves the holder empty.
+  void InitFirState(const double* taps, int tapCount);
+  void ReleaseFirState();
+  void FreeFirState();
+  bool Filter(const double* src, double* dst, int count);
+  bool FirFilterInPlace(double* srcDst, int count);
+
+ private:
+  IppsFIRState_64f* state_ = nullptr;
+};

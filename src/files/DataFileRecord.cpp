@@ -1,0 +1,101 @@
+#include "files/DataFileRecord.h"
+
+#include <algorithm>
+
+#include "core/Ret.h"
+#include "files/DataFileIndex.h"
+#include "files/Stream.h"
+
+int RecordDescriptorChannels(const MeasDef& def) {
+  if (def.IsSpeed() || def.IsBinary()) return 0;
+  const int count = def.GetChannelCount();
+  return count >= 3 ? 0 : std::max(count, 0);
+}
+
+AcSensor ZeroAcSensor() {
+  AcSensor sensor;
+  sensor.icp = 0;
+  sensor.sensitivity = 0.0f;
+  sensor.position = 0.0f;
+  sensor.unit = m7100::Unit(0, 0);
+  sensor.dcGapChannel = 0;
+  return sensor;
+}
+
+DcSensor ZeroDcSensor() {
+  DcSensor sensor;
+  sensor.sensitivity = 0.0f;
+  sensor.offset = 0.0f;
+  sensor.position = 0.0f;
+  sensor.unit = m7100::Unit(0, 0);
+  return sensor;
+}
+
+namespace {
+
+template <class Sensor>
+bool WriteDescriptor(m7100::Stream& stream, const std::vector<Sensor>& list, int index, const Sensor& zero,
+                     std::uint32_t& written) {
+  const Sensor& sensor = static_cast<std::size_t>(index) < list.size() ? list[static_cast<std::size_t>(index)] : zero;
+  if (!sensor.WriteChunk(stream)) return false;
+  written += sensor.GetChunkSize();
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t AppendDataRecord(m7100::Stream& stream, MeasHeader& header, MeasDef& def,
+                               const std::vector<AcSensor>& acSensors, const std::vector<DcSensor>& dcSensors) {
+  header.averages = std::min<std::uint32_t>(header.averagesShort, 255);
+  const int channels = RecordDescriptorChannels(def);
+  header.defFlag = 1;
+  header.channel1Flag = channels == 1 || channels == 2 ? 1 : 0;
+  header.channel2Flag = channels == 2 ? 1 : 0;
+  if (!header.Write(stream)) return 0;
+  std::uint32_t written = MeasHeader::kSize;
+  if (!def.Write(stream)) return 0;
+  written += def.ChunkSize();
+  const bool dc = def.IsDc();
+  const AcSensor zeroAc = ZeroAcSensor();
+  const DcSensor zeroDc = ZeroDcSensor();
+  for (int i = 0; i < channels; ++i) {
+    const bool ok = dc ? WriteDescriptor(stream, dcSensors, i, zeroDc, written)
+                       : WriteDescriptor(stream, acSensors, i, zeroAc, written);
+    if (!ok) return 0;
+  }
+  return written;
+}
+
+std::uint32_t AppendHeaderOnlyRecord(m7100::Stream& stream, MeasHeader& header) {
+  header.defFlag = 0;
+  header.channel1Flag = 0;
+  header.channel2Flag = 0;
+  return header.Write(stream) ? MeasHeader::kSize : 0;
+}
+
+bool ReadRecordHeaderAndDef(m7100::Stream& stream, MeasHeader& header, MeasDef& def) {
+  if (!header.Read(stream)) return false;
+  if (header.defFlag != 1) return false;
+  return def.Read(stream);
+}
+
+bool RecordReadBuffer::Prepare(const DataFileIndexEntry* entry, m7100::Stream& stream) {
+  entry_ = entry;
+  if (entry == nullptr) return false;
+  const std::uint32_t needed = entry->header.payloadSize;
+  const std::int64_t fileSize = stream.Size();
+  if (fileSize < 0 || entry->payloadOffset < 0 || entry->payloadOffset > fileSize ||
+      static_cast<std::int64_t>(needed) > fileSize - entry->payloadOffset) {
+    stream.SetError(m7100::Eof);
+    return false;
+  }
+  if (capacity_ < needed || !data_) {
+    data_.reset();
+    capacity_ = 0;
+    data_.reset(new BYTE[std::max<std::uint32_t>(needed, 1)]);
+    capacity_ = std::max<std::uint32_t>(needed, 1);
+  }
+  size_ = needed;
+  if (!stream.SeekBegin(entry->payloadOffset)) return false;
+  return needed == 0 || stream.Read(data_.get(), needed);
+}

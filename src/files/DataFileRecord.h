@@ -1,0 +1,75 @@
+#pragma once
+// Writing records into a record-structured data file and reading single records back.
+// A data file is records one after the other, no file header: each record is a
+// MeasHeader, the measurement definition when the header's definition flag is set,
+// the descriptors of the first two channels as far as their flags are set (DC chunks
+// for DC measurements, AC chunks otherwise), then exactly the header's payload size
+// in bytes. A record without definition or descriptors inherits those of the record
+// before it.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "datamodel/MeasDef.h"
+#include "datamodel/MeasHeader.h"
+#include "datamodel/Sensors.h"
+#include "platform/base/WinTypes.h"
+
+namespace m7100 {
+class Stream;
+}
+
+struct DataFileIndexEntry;
+
+// Channels whose descriptors travel with a record: the definition's channel count, 0
+// for speed and binary-input measurements and for three channels or more.
+int RecordDescriptorChannels(const MeasDef& def);
+
+// Writes header, definition and descriptors at the stream's position and returns the
+// bytes written (0 on failure, the stream holds the code). Sets the header's three
+// flags and its average count at 87 from the short one at 24 (at most 255), so the
+// caller's header carries what was written. A descriptor list shorter than the
+// channel count is written as if extended with zero-filled descriptors. The caller
+// writes the payload next.
+std::uint32_t AppendDataRecord(m7100::Stream& stream, MeasHeader& header, MeasDef& def,
+                               const std::vector<AcSensor>& acSensors, const std::vector<DcSensor>& dcSensors);
+
+// A following record of a stream of records of one measurement: only the header, its
+// three flags cleared (the record inherits definition and descriptors). Returns the
+// bytes written or 0.
+std::uint32_t AppendHeaderOnlyRecord(m7100::Stream& stream, MeasHeader& header);
+
+// Reads a header and the definition that follows it; false also for a record without
+// a definition.
+bool ReadRecordHeaderAndDef(m7100::Stream& stream, MeasHeader& header, MeasDef& def);
+
+// Zero-filled descriptors (size word kept), the stand-ins of missing list entries.
+AcSensor ZeroAcSensor();
+DcSensor ZeroDcSensor();
+
+// The payload of one indexed record, read on demand into a buffer that only grows.
+class RecordReadBuffer {
+ public:
+  // Remembers the entry (false for none), makes room for its payload and reads it
+  // from the entry's payload offset. A payload larger than the bytes the file holds
+  // from that offset fails with 2 before any allocation.
+  bool Prepare(const DataFileIndexEntry* entry, m7100::Stream& stream);
+
+  const BYTE* Data() const { return data_.get(); }
+  std::uint32_t Size() const { return size_; }
+  std::uint32_t Capacity() const { return capacity_; }
+  const DataFileIndexEntry* Entry() const { return entry_; }
+
+ private:
+  std::unique_ptr<BYTE[]> data_;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+  const DataFileIndexEntry* entry_ = nullptr;
+};
+
+// A position within a data file as the file converters keep it.
+struct DataFilePosition {
+  std::uint32_t words[4] = {};
+  void Clear() { words[0] = words[1] = words[2] = words[3] = 0; }
+};

@@ -1,0 +1,162 @@
+#pragma once
+// The measurement-specific part of a project item: the definition with its view and
+// evaluation settings, the state in the route, the values, the on-line parameters and
+// an optional speed source of its own.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "datamodel/MeasDef.h"
+#include "datamodel/Unit.h"
+#include "platform/base/WinTime.h"
+
+namespace m7100 {
+class Stream;
+class SpeedSourceParam;
+}  // namespace m7100
+
+// One value of a measurement item.
+struct ItemValue {
+  static constexpr std::uint32_t kChunkSize = 49;
+  static constexpr std::uint8_t kNoValueFlags = 1;
+  static constexpr std::uint8_t kValidFlags = 3;
+
+  std::uint32_t kindWord = 0;  // not stored, not compared
+  std::uint8_t flags = kNoValueFlags;
+  FILETIME time{};
+  double auxiliary = 0.0;
+  double value = 0.0;
+  double minimum = 0.0;
+  double maximum = 0.0;
+  std::uint32_t status = 0;
+
+  // Bits 0 and 1 both set.
+  bool HasValidFlags() const { return (flags & kValidFlags) == kValidFlags; }
+  void MarkInvalid() { flags = kNoValueFlags; status = 0; }
+  void Clear() { flags = 0; status = 0; }
+
+  bool Write(m7100::Stream& stream) const;
+  // Starts from the value without a value.
+  bool Read(m7100::Stream& stream);
+  bool operator==(const ItemValue& other) const;
+  bool operator!=(const ItemValue& other) const { return !(*this == other); }
+};
+
+// The storing-regulator parameters a measurement can carry from an on-line script.
+struct OnlineRegulatorParams {
+  std::uint8_t allReadings = 0;
+  std::uint8_t checkChanges = 0;
+  std::uint32_t saveInterval = 21600;  // seconds
+  std::vector<double> relativeThresholds;
+  std::vector<double> absoluteThresholds;
+  std::vector<double> minimumThresholds;
+  std::uint8_t optionByte = 0;
+  std::uint32_t secondInterval = 0;  // seconds
+  std::uint32_t reserved = 0;
+
+  // 31 + 8 per threshold.
+  std::uint32_t ChunkSize() const;
+  bool Write(m7100::Stream& stream) const;
+  // Starts from the defaults; a list count beyond the chunk fails with 20 before
+  // anything is allocated.
+  bool Read(m7100::Stream& stream);
+  bool operator==(const OnlineRegulatorParams& other) const;
+};
+
+// The view and evaluation settings of a measurement.
+struct MeasEvalSettings {
+  std::uint8_t byte1 = 1;
+  std::uint32_t words1to5[5] = {3, 0, 0, 0, 0};
+  double doubles1and2[2] = {1.0, 1.0};
+  std::uint32_t words6and7[2] = {0, 0};
+  std::uint8_t byte2 = 0;  // not compared
+  std::uint32_t word8 = 0;
+  double double3 = 100.0;
+  std::uint8_t bytes3and4[2] = {0, 0};
+  std::uint32_t viewMode = 0;
+  std::uint32_t secondViewMode = 0;
+  std::uint8_t byte5 = 0;
+  std::uint32_t word9 = 0;
+  std::uint32_t amplitudeMode = 0;  // 0 not set, 1 peak, 2 peak-to-peak, 3 RMS
+  std::uint8_t bytes6and7[2] = {0, 0};
+  double double4 = 120.0;
+  std::uint8_t viewFlags[6] = {0, 0, 0, 0, 0, 0};
+  std::uint32_t words10to15[6] = {0, 0, 0, 0, 0, 0};
+  std::uint32_t viewState = 0;
+  std::uint8_t bytes8to18[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  m7100::Unit displayUnit;
+  std::uint32_t words16and17[2] = {0, 0};
+  double doubles5and6[2] = {1.0, 1.0};
+  std::uint32_t words18to20[3] = {0, 2, 0};
+  std::vector<std::uint32_t> list;
+
+  // The block's mode, else the given default, else 3 (RMS).
+  std::uint32_t AmplitudeMode(std::uint32_t defaultMode) const;
+  bool IsViewModeTwoOrThree() const { return viewMode == 2 || viewMode == 3; }
+  bool IsScaleModeOneOrTwo() const { return secondViewMode == 1 || secondViewMode == 2; }
+  bool IsStateZeroOrOne() const { return viewState <= 1; }
+  // A state of 2 or more goes back to 0 and gives true.
+  bool TakeState();
+  // View flags 1 to 5 to 0.
+  void ResetViewState();
+
+  // 176 + the unit chunk + 4 per list entry.
+  std::uint32_t ChunkSize() const;
+  bool Write(m7100::Stream& stream) const;
+  bool Read(m7100::Stream& stream);
+  // Every field but setting byte 2.
+  bool operator==(const MeasEvalSettings& other) const;
+  bool operator!=(const MeasEvalSettings& other) const { return !(*this == other); }
+};
+
+bool IsZeroOrOne(std::uint32_t number);
+
+class MeasurementSetup {
+ public:
+  MeasurementSetup();
+  MeasurementSetup(const MeasurementSetup& other);
+  MeasurementSetup& operator=(const MeasurementSetup& other);
+  ~MeasurementSetup();
+
+  void Assign(MeasurementSetup copy);
+  void Swap(MeasurementSetup& other) noexcept;
+
+  // The kept value when it has valid flags, else the previous value, else no value.
+  ItemValue GetShownValue() const;
+  // A valid, defined value becomes the previous value; anything else drops it.
+  void KeepAsPrevious(const ItemValue& value);
+  void KeepAsPreviousInBuffer(const ItemValue& value) { KeepAsPrevious(value); }
+  void ClearMeasuredState();
+  void DropKeptValue() { keptValue.reset(); }
+  void DropPreviousValue() { previousValue.reset(); }
+
+  std::uint32_t ChunkSize() const;
+  // Fills the definition's legacy fields (as the definition's writer does).
+  bool Write(m7100::Stream& stream);
+  bool Read(m7100::Stream& stream);
+
+  bool operator==(const MeasurementSetup& other) const;
+  bool operator!=(const MeasurementSetup& other) const { return !(*this == other); }
+
+  std::uint8_t valid = 1;
+  std::uint8_t stateFlags = 0;  // bit 0 measured, bit 1 second state flag
+  MeasDef definition;
+  MeasEvalSettings evalSettings;
+  std::uint32_t reserved1 = 0;
+  std::uint32_t conditionId = 0;
+  ItemValue currentValue;
+  std::uint8_t delayAfterMinimumFlag = 0;
+  std::uint32_t delayAfterMinimum = 0;  // seconds
+  std::uint32_t reserved2 = 0;
+  std::uint8_t regulatorFlag = 0;
+  OnlineRegulatorParams regulator;
+  std::unique_ptr<ItemValue> keptValue;
+  std::unique_ptr<ItemValue> previousValue;
+  std::unique_ptr<m7100::SpeedSourceParam> speedSource;
+  double processingValue = -std::numeric_limits<double>::infinity();
+  std::uint32_t linkedMeasurementId = 0;
+  std::uint8_t onlineOutput = 1;
+  std::uint32_t speedConditionId = 0;
+};

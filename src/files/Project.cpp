@@ -1,0 +1,63 @@
+#include "files/Project.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/FileSystem.h"
+#include "core/Paths.h"
+#include "datamodel/ValueFunctions.h"
+#include "files/JsonLayer.h"
+
+namespace m7100 {
+
+std::wstring Project::GetPath() const { return JoinPath(folder, name); }
+
+}  // namespace m7100
+
+m7100::Ret RenameProjectFolder(const std::wstring& folder, const std::wstring& newName,
+                               const std::wstring& oldName) {
+  if (!IsValidFileName(newName) || !IsValidFileName(oldName)) return m7100::InvalidName;
+  const std::wstring target = JoinPath(folder, newName);
+  if (FileExists(target)) return m7100::ItemExists;
+  if (!m7100::move_file(nullptr, JoinPath(folder, oldName), target)) return m7100::Write;
+  return m7100::NoError;
+}
+
+std::uint32_t JsonUIntOr(const Json::Value& value, std::uint32_t defaultValue) {
+  std::uint32_t number = 0;
+  return JsonGetUInt(value, number) ? number : defaultValue;
+}
+
+std::vector<Json::Value> SortJsonArrayByUInt(const Json::Value& array, const char* key,
+                                             std::uint32_t defaultValue) {
+  std::vector<Json::Value> list;
+  if (!array.isArray()) return list;
+  for (const Json::Value& element : array) list.push_back(element);
+  auto keyOf = [key, defaultValue](const Json::Value& element) {
+    return element.isObject() ? JsonUIntOr(element[key], defaultValue) : defaultValue;
+  };
+  std::sort(list.begin(), list.end(),
+            [&keyOf](const Json::Value& a, const Json::Value& b) { return keyOf(a) < keyOf(b); });
+  return list;
+}
+
+std::vector<std::uint32_t> CollectJsonUInts(const Json::Value& array, const char* key) {
+  std::vector<std::uint32_t> numbers;
+  if (!array.isArray()) return numbers;
+  for (const Json::Value& element : array) {
+    std::uint32_t number = 0;
+    if (element.isObject() && element.isMember(key) && JsonGetUInt(element[key], number)) numbers.push_back(number);
+  }
+  return numbers;
+}
+
+double WrapAngle360(double angle) {
+  if (m7100::IsUndefined(angle)) return angle;
+  if (angle >= 0.0 && angle < 360.0) return angle;
+  double wrapped = std::fmod(angle, 360.0);
+  if (wrapped >= 360.0) wrapped -= 360.0;
+  if (wrapped < 0.0) wrapped += 360.0;
+  return wrapped;
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "analysis/BlockCycleCounter.h"
+#include "analysis/ByteDelayLine.h"
+#include "analysis/EveryNth.h"
+#include "analysis/PeakEnvelope.h"
+#include "analysis/PulseSpeedMeter.h"
+#include "analysis/ThresholdCrossing.h"
+
+namespace {
+
+std::vector<int> CrossingPositions(ThresholdCrossing& crossing, const std::vector<double>& values) {
+  std::vector<int> positions;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (crossing.Process(values[i])) positions.push_back(static_cast<int>(i) + 1);
+  }
+  return positions;
+}
+
+// Feeds the samples from..to-1 of a stream with a pulse every `period` samples (the
+// first at sample 0); returns the number of new values.
+int FeedPulses(PulseSpeedMeter& meter, int from, int to, int period) {
+  int newValues = 0;
+  for (int i = from; i < to; ++i) {
+    bool fresh = false;
+    meter.Process(i % period == 0, fresh);
+    newValues += fresh;
+  }
+  return newValues;
+}
+
+}  // namespace
+
+TEST(ThresholdCrossing, ImmediateRearmHysteresisAndFalling) {
+  ThresholdCrossing crossing;
+  crossing.Init(0.5);
+  EXPECT_EQ(CrossingPositions(crossing, {0, 1, 0, 1}), (std::vector<int>{2, 4}));
+
+  crossing.InitHysteresis(0.5, 0.2);
+  EXPECT_EQ(CrossingPositions(crossing, {0, 1, 0.4, 1, 0.2, 1}), (std::vector<int>{2, 6}));
+
+  crossing.Init(-0.5);  // negative level: falling crossings
+  EXPECT_EQ(CrossingPositions(crossing, {0, -1, 0, 1, -0.5}), (std::vector<int>{2, 5}));
+
+  crossing.InitEdge(0.5, true);
+  EXPECT_EQ(CrossingPositions(crossing, {1, 0, 1, 0.5}), (std::vector<int>{2, 4}));
+
+  crossing.InitHysteresis(-0.5, 0.2);  // falling, re-armed above -0.3
+  EXPECT_EQ(CrossingPositions(crossing, {0, -1, -0.4, -1, -0.2, -1}), (std::vector<int>{2, 6}));
+}
+
+TEST(ThresholdCrossing, RearmAndSetHysteresis) {
+  ThresholdCrossing crossing;
+  crossing.InitHysteresis(0.5, 0.2);
+  EXPECT_EQ(CrossingPositions(crossing, {0, 1}), (std::vector<int>{2}));
+  EXPECT_FALSE(crossing.IsArmed());
+  crossing.Rearm();
+  // Re-armed with the last value at the level: a value at the level is no crossing.
+  EXPECT_EQ(CrossingPositions(crossing, {0.5, 0.4, 0.6}), (std::vector<int>{3}));
+  crossing.Init(0.5);
+  crossing.SetHysteresis(0.4);
+  EXPECT_EQ(CrossingPositions(crossing, {0, 1, 0.2, 1, 0, 1}), (std::vector<int>{2, 6}));
+}
+
+TEST(PulseSpeedMeter, MeanOfTwoIntervalsAndSpeed) {
+  PulseSpeedMeter meter;
+  EXPECT_EQ(meter.Init(1000.0, 2.0, 1.0, 2, 3), 500u);
+  EXPECT_EQ(FeedPulses(meter, 0, 101, 100), 1);  // pulses at 0 and 100: one interval
+  EXPECT_DOUBLE_EQ(meter.GetPulseFrequency(), 10.0);
+  EXPECT_EQ(FeedPulses(meter, 101, 201, 100), 1);
+  EXPECT_DOUBLE_EQ(meter.GetPulseFrequency(), 10.0);
+  EXPECT_DOUBLE_EQ(meter.GetSpeed(), 5.0);
+  EXPECT_TRUE(meter.changed);
+}
+
+TEST(PulseSpeedMeter, EarlyPulseIsAGlitch) {
+  PulseSpeedMeter meter;
+  meter.Init(1000.0, 1.0, 1.0, 2, 3);
+  FeedPulses(meter, 0, 101, 100);
+  ASSERT_DOUBLE_EQ(meter.GetPulseFrequency(), 10.0);
+  bool fresh = false;
+  for (int i = 1; i < 30; ++i) meter.Process(false, fresh);
+  meter.Process(true, fresh);  // 30 samples after the last pulse: 30 * 2 < 100
+  EXPECT_FALSE(fresh);
+  EXPECT_DOUBLE_EQ(meter.GetPulseFrequency(), 10.0);
+  for (int i = 1; i < 70; ++i) meter.Process(false, fresh);
+  meter.Process(true, fresh);  // 100 samples after the genuine pulse
+  EXPECT_TRUE(fresh);
+  EXPECT_DOUBLE_EQ(meter.GetPulseFrequency(), 10.0);
+}
+
+TEST(PulseSpeedMeter, BurstOfGlitchesResetsAndTimeOutStopsTheSpeed) {
+  PulseSpeedMeter meter;
+  meter.Init(1000.0, 1.0, 2.0, 10, 2);  // time-out 500 samples
+  FeedPulses(meter, 0, 101, 100);
+  bool fresh = false;
+  meter.Process(true, fresh);
+  meter.Process(true, fresh);  // second rejected pulse in a row
+  EXPECT_EQ(meter.GetPulseFrequency(), 0.0);
+
+  meter.Init(1000.0, 1.0, 2.0, 2, 3);
+  FeedPulses(meter, 0, 101, 100);
+  int timeouts = 0;
+  for (int i = 0; i < 500; ++i) timeouts += meter.Process(false, fresh);
+  EXPECT_EQ(timeouts, 0);
+  EXPECT_EQ(meter.GetSpeed(), 10.0);
+  timeouts += meter.Process(false, fresh);  // 501 samples since the pulse exceed 500
+  EXPECT_EQ(timeouts, 1);
+  EXPECT_EQ(meter.GetSpeed(), 0.0);
+}
+
+TEST(PulseSpeedMeter, UnusableSettingsNeverTimeOutAndGiveNoSpeed) {
+  PulseSpeedMeter meter;
+  EXPECT_EQ(meter.Init(1000.0, 0.0, 0.0, 2, 3), 0u);
+  bool fresh = false;
+  for (int i = 0; i < 10000; ++i) EXPECT_FALSE(meter.Process(false, fresh));
+  FeedPulses(meter, 0, 201, 100);
+  EXPECT_EQ(meter.GetSpeed(), 0.0);
+}
+
+TEST(PeakEnvelope, FollowsPeaksAndDecays) {
+  PeakEnvelope envelope;
+  envelope.Init(1000.0);
+  std::vector<double> samples = {1.0, 0.0, 2.0, 0.0};
+  envelope.ProcessInPlace(samples.data(), 4);
+  const double decay = std::exp(-212.7659574468085 / 1000.0);
+  EXPECT_EQ(samples[0], 1.0);
+  EXPECT_DOUBLE_EQ(samples[1], decay);
+  EXPECT_EQ(samples[2], 2.0);
+  EXPECT_DOUBLE_EQ(samples[3], 2.0 * decay);
+  // After 4.7 ms the envelope has fallen to 1/e.
+  envelope.Init(100000.0);
+  envelope.Next(1.0);
+  for (int i = 0; i < 470; ++i) envelope.Next(0.0);
+  EXPECT_NEAR(envelope.GetValue(), std::exp(-1.0), 1e-9);
+}
+
+TEST(EveryNth, PassesEveryThirdEvent) {
+  EveryNth every;
+  every.Init(3);
+  std::vector<int> passed;
+  for (int i = 1; i <= 7; ++i) {
+    every.Step(false);  // no event: never passes and does not count
+    EXPECT_FALSE(every.flag);
+    if (every.Step(true)) passed.push_back(i);
+  }
+  EXPECT_EQ(passed, (std::vector<int>{3, 6}));
+}
+
+TEST(ByteDelayLine, DelaysByTheGivenCount) {
+  ByteDelayLine line;
+  ASSERT_TRUE(line.Init(2));
+  std::vector<int> out;
+  for (std::uint8_t b : {1, 2, 3, 4}) {
+    std::uint8_t o = 99;
+    line.Push(b, o);
+    out.push_back(o);
+  }
+  EXPECT_EQ(out, (std::vector<int>{0, 0, 1, 2}));
+  line.Clear();
+  std::uint8_t o = 99;
+  line.Push(7, o);
+  EXPECT_EQ(o, 0);
+
+  ASSERT_TRUE(line.Init(0));
+  line.Push(5, o);
+  EXPECT_EQ(o, 5);
+}
+
+TEST(BlockCycleCounter, CountsCycles) {
+  BlockCycleCounter counter;
+  EXPECT_TRUE(counter.Setup(3, 2));
+  counter.Init();
+  EXPECT_TRUE(counter.flag);
+  std::vector<bool> flags;
+  for (int i = 0; i < 7; ++i) {
+    counter.Update();
+    flags.push_back(counter.flag);
+  }
+  EXPECT_EQ(flags, (std::vector<bool>{false, false, true, false, false, true, false}));
+  EXPECT_EQ(counter.completed, 2u);
+  EXPECT_EQ(counter.total, 4u);
+  EXPECT_EQ(counter.count, 1u);
+}

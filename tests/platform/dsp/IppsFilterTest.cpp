@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/dsp/ipps.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+std::vector<double> TestSignal(int n) {
+  std::vector<double> x(n);
+  for (int i = 0; i < n; ++i) x[i] = std::sin(0.21 * i) + 0.3 * ((i * 37) % 11 - 5) / 5.0;
+  return x;
+}
+
+// y[n] = sum of h[k] x[n - k] with x before the start taken as 0.
+std::vector<double> Convolve(const std::vector<double>& x, const std::vector<double>& h) {
+  std::vector<double> y(x.size(), 0.0);
+  for (std::size_t n = 0; n < x.size(); ++n)
+    for (std::size_t k = 0; k < h.size() && k <= n; ++k) y[n] += h[k] * x[n - k];
+  return y;
+}
+
+// Direct form I cascade, each section a0 y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2.
+std::vector<double> BiquadCascade(std::vector<double> x, const std::vector<double>& taps) {
+  for (std::size_t s = 0; s < taps.size() / 6; ++s) {
+    const double* t = &taps[6 * s];
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (double& v : x) {
+      const double y = (t[0] * v + t[1] * x1 + t[2] * x2 - t[4] * y1 - t[5] * y2) / t[3];
+      x2 = x1;
+      x1 = v;
+      y2 = y1;
+      y1 = y;
+      v = y;
+    }
+  }
+  return x;
+}
+
+// Filters x in blocks of the given sizes (cycled) through a fresh FIR state.
+std::vector<double> FirInBlocks(const std::vector<double>& x, const std::vector<double>& taps,
+                                const std::vector<int>& blocks, bool inPlace) {
+  IppsFIRState_64f* state = nullptr;
+  EXPECT_EQ(ippsFIRInitAlloc_64f(&state, taps.data(), static_cast<int>(taps.size()), nullptr), ippStsNoErr);
+  std::vector<double> y = inPlace ? x : std::vector<double>(x.size(), 0.0);
+  std::size_t done = 0;
+  for (std::size_t b = 0; done < x.size(); ++b) {
+    const int count = std::min<int>(blocks[b % blocks.size()], static_cast<int>(x.size() - done));
+    const IppStatus status = inPlace ? ippsFIR_64f_I(y.data() + done, count, state)
+                                     : ippsFIR_64f(x.data() + done, y.data() + done, count, state);
+    EXPECT_EQ(status, ippStsNoErr);
+    done += count;
+  }
+  ippsFIRFree_64f(state);
+  return y;
+}
+
+void ExpectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < actual.size(); ++i) ASSERT_NEAR(actual[i], expected[i], tolerance) << "sample " << i;
+}
+
+}  // namespace
+
+TEST(IppsFilter, FirMatchesConvolutionWithDelayLineKeptAcrossBlocks) {
+  const std::vector<double> x = TestSignal(10000);
+  std::vector<double> taps87(87);
+  for (int k = 0; k < 87; ++k) taps87[k] = std::sin(0.1 * (k + 1)) / (k + 1);
+  struct Case {
+    std::vector<double> taps;
+    std::vector<int> blocks;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {{0.5}, {10000}, false},
+      {{1.0, -2.0, 0.25}, {1, 2, 3}, false},
+      {taps87, {10000}, false},
+      {taps87, {1, 7, 86, 87, 4097, 5000}, false},  // blocks shorter than the filter and past the inner chunk
+      {taps87, {333}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.taps.size() << " taps, first block " << c.blocks[0]);
+    ExpectNear(FirInBlocks(x, c.taps, c.blocks, c.inPlace), Convolve(x, c.taps), 1e-12);
+  }
+}
+
+TEST(IppsFilter, BiquadCascadeMatchesDirectFormWithStateKeptAcrossBlocks) {
+  // Five sections with a0 other than 1 (the taps are divided by it), including a resonant one.
+  const std::vector<double> taps = {
+      0.2, 0.4, 0.2, 1.0, -0.5, 0.3,     //
+      1.0, -2.0, 1.0, 2.0, -1.8, 0.9,    //
+      0.5, 0.0, -0.5, 1.0, -1.9, 0.95,   //
+      2.0, 1.0, 0.5, 4.0, 0.2, 0.1,      //
+      1.0, 0.3, 0.0, 1.0, -0.1, 0.0,     //
+  };
+  const std::vector<double> x = TestSignal(5000);
+  const std::vector<double> expected = BiquadCascade(x, taps);
+
+  IppsIIRState_64f* state = nullptr;
+  ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&state, taps.data(), 5, nullptr), ippStsNoErr);
+  std::vector<double> y(x.size());
+  ASSERT_EQ(ippsIIR_64f(x.data(), y.data(), 1, state), ippStsNoErr);
+  ASSERT_EQ(ippsIIR_64f(x.data() + 1, y.data() + 1, 1999, state), ippStsNoErr);
+  std::copy(x.begin() + 2000, x.end(), y.begin() + 2000);
+  ASSERT_EQ(ippsIIR_64f_I(y.data() + 2000, 3000, state), ippStsNoErr);
+  ippsIIRFree_64f(state);
+  ExpectNear(y, expected, 1e-10);
+
+  // The first output for a unit impulse is the product of b0 / a0 over the sections.
+  ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&state, taps.data(), 5, nullptr), ippStsNoErr);
+  const double one = 1.0;
+  double first = 0.0;
+  ASSERT_EQ(ippsIIR_64f(&one, &first, 1, state), ippStsNoErr);
+  EXPECT_DOUBLE_EQ(first, 0.2 * 0.5 * 0.5 * 0.5 * 1.0);
+  ippsIIRFree_64f(state);
+}
+
+TEST(IppsFilter, FilterSetUpRejectsBadTaps) {
+  const double taps[6] = {1.0, 0.0, 0.0, 0.0, 0.5, 0.0};  // a0 = 0
+  IppsIIRState_64f* iir = nullptr;
+  IppsFIRState_64f* fir = nullptr;
+  EXPECT_EQ(ippsIIRInitAlloc_BiQuad_64f(&iir, taps, 1, nullptr), ippStsDivByZeroErr);
+  EXPECT_EQ(ippsIIRInitAlloc_BiQuad_64f(&iir, taps, 0, nullptr), ippStsSizeErr);
+  EXPECT_EQ(ippsIIRInitAlloc_BiQuad_64f(&iir, nullptr, 1, nullptr), ippStsNullPtrErr);
+  EXPECT_EQ(ippsFIRInitAlloc_64f(&fir, taps, 0, nullptr), ippStsSizeErr);
+  EXPECT_EQ(ippsFIRInitAlloc_64f(&fir, nullptr, 3, nullptr), ippStsNullPtrErr);
+  EXPECT_EQ(ippsFIRInitAlloc_64f(nullptr, taps, 3, nullptr), ippStsNullPtrErr);
+  EXPECT_EQ(iir, nullptr);
+  EXPECT_EQ(fir, nullptr);
+
+  double block[4] = {1, 2, 3, 4};
+  EXPECT_EQ(ippsFIR_64f(block, block, 4, nullptr), ippStsNullPtrErr);
+  EXPECT_EQ(ippsIIR_64f_I(block, 4, nullptr), ippStsNullPtrErr);
+  ASSERT_EQ(ippsFIRInitAlloc_64f(&fir, taps, 2, nullptr), ippStsNoErr);
+  EXPECT_EQ(ippsFIR_64f_I(block, 0, fir), ippStsSizeErr);
+  EXPECT_EQ(ippsFIR_64f(nullptr, block, 4, fir), ippStsNullPtrErr);
+  EXPECT_EQ(block[3], 4.0);
+  EXPECT_EQ(ippsFIRFree_64f(fir), ippStsNoErr);
+  EXPECT_EQ(ippsFIRFree_64f(nullptr), ippStsNoErr);
+  EXPECT_EQ(ippsIIRFree_64f(nullptr), ippStsNoErr);
+}
+
+TEST(IppsFilter, SampleDownCarriesThePhaseFromBlockToBlock) {
+  const double src[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  struct Case {
+    int factor, phase, length;
+    std::vector<double> out;
+    int nextPhase;
+  };
+  const Case cases[] = {
+      {2, 0, 10, {0, 2, 4, 6, 8}, 0},
+      {2, 0, 5, {0, 2, 4}, 1},
+      {2, 1, 5, {1, 3}, 0},
+      {3, 1, 10, {1, 4, 7}, 0},
+      {3, 2, 10, {2, 5, 8}, 1},
+      {4, 3, 2, {}, 1},
+      {1, 0, 3, {0, 1, 2}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "factor " << c.factor << " phase " << c.phase << " length " << c.length);
+    std::vector<double> dst(10, -1.0);
+    int length = -1;
+    int phase = c.phase;
+    ASSERT_EQ(ippsSampleDown_64f(src, c.length, dst.data(), &length, c.factor, &phase), ippStsNoErr);
+    EXPECT_EQ(std::vector<double>(dst.begin(), dst.begin() + length), c.out);
+    EXPECT_EQ(phase, c.nextPhase);
+  }
+  // Two blocks of 5 with the phase carried give the decimation of the whole 10.
+  std::vector<double> dst(10);
+  int phase = 0, first = 0, second = 0;
+  ippsSampleDown_64f(src, 5, dst.data(), &first, 2, &phase);
+  ippsSampleDown_64f(src + 5, 5, dst.data() + first, &second, 2, &phase);
+  EXPECT_EQ(std::vector<double>(dst.begin(), dst.begin() + first + second), (std::vector<double>{0, 2, 4, 6, 8}));
+
+  int length = 7;
+  phase = 2;
+  EXPECT_EQ(ippsSampleDown_64f(src, 10, dst.data(), &length, 2, &phase), ippStsSamplePhaseErr);
+  phase = 0;
+  EXPECT_EQ(ippsSampleDown_64f(src, 10, dst.data(), &length, 0, &phase), ippStsSampleFactorErr);
+  EXPECT_EQ(ippsSampleDown_64f(src, 0, dst.data(), &length, 2, &phase), ippStsSizeErr);
+  EXPECT_EQ(ippsSampleDown_64f(src, 10, dst.data(), nullptr, 2, &phase), ippStsNullPtrErr);
+  EXPECT_EQ(length, 7);
+}
+
+TEST(IppsFilter, SampleUpInsertsZerosAtThePhase) {
+  const double src[] = {1, 2, 3};
+  struct Case {
+    int factor, phase;
+    std::vector<double> out;
+  };
+  const Case cases[] = {
+      {2, 0, {1, 0, 2, 0, 3, 0}},
+      {2, 1, {0, 1, 0, 2, 0, 3}},
+      {3, 2, {0, 0, 1, 0, 0, 2, 0, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> dst(9, -1.0);
+    int length = 0;
+    int phase = c.phase;
+    ASSERT_EQ(ippsSampleUp_64f(src, 3, dst.data(), &length, c.factor, &phase), ippStsNoErr);
+    EXPECT_EQ(std::vector<double>(dst.begin(), dst.begin() + length), c.out) << "factor " << c.factor;
+    EXPECT_EQ(phase, c.phase);
+  }
+  std::vector<double> dst(6);
+  int length = 0, phase = 2;
+  EXPECT_EQ(ippsSampleUp_64f(src, 3, dst.data(), &length, 2, &phase), ippStsSamplePhaseErr);
+  phase = 0;
+  EXPECT_EQ(ippsSampleUp_64f(src, 3, dst.data(), &length, -1, &phase), ippStsSampleFactorErr);
+  EXPECT_EQ(ippsSampleUp_64f(nullptr, 3, dst.data(), &length, 2, &phase), ippStsNullPtrErr);
+}
+
+TEST(IppsFilter, GoertzelGivesTheDftTerm) {
+  // A cosine of amplitude 3 with phase 0.4 at bin 5 of 64: the term is 3 * 64 / 2 * exp(j 0.4).
+  std::vector<double> x(64);
+  for (int n = 0; n < 64; ++n) x[n] = 3.0 * std::cos(2 * kPi * 5 * n / 64 + 0.4) + 1.0;
+  Ipp64fc value{};
+  ASSERT_EQ(ippsGoertz_64f(x.data(), 64, &value, 5.0 / 64), ippStsNoErr);
+  EXPECT_NEAR(value.re, 96.0 * std::cos(0.4), 1e-11);
+  EXPECT_NEAR(value.im, 96.0 * std::sin(0.4), 1e-11);
+  ASSERT_EQ(ippsGoertz_64f(x.data(), 64, &value, 0.0), ippStsNoErr);
+  EXPECT_NEAR(value.re, 64.0, 1e-11);
+  EXPECT_NEAR(value.im, 0.0, 1e-11);
+  // Between bins it is still the plain sum.
+  const double f = 0.1234;
+  double re = 0, im = 0;
+  for (int n = 0; n < 64; ++n) {
+    re += x[n] * std::cos(2 * kPi * f * n);
+    im -= x[n] * std::sin(2 * kPi * f * n);
+  }
+  ASSERT_EQ(ippsGoertz_64f(x.data(), 64, &value, f), ippStsNoErr);
+  EXPECT_NEAR(value.re, re, 1e-11);
+  EXPECT_NEAR(value.im, im, 1e-11);
+
+  Ipp64fc untouched{7, 7};
+  EXPECT_EQ(ippsGoertz_64f(x.data(), 64, &untouched, 1.0), ippStsRelFreqErr);
+  EXPECT_EQ(ippsGoertz_64f(x.data(), 64, &untouched, -0.1), ippStsRelFreqErr);
+  EXPECT_EQ(ippsGoertz_64f(x.data(), 0, &untouched, 0.1), ippStsSizeErr);
+  EXPECT_EQ(ippsGoertz_64f(nullptr, 64, &untouched, 0.1), ippStsNullPtrErr);
+  EXPECT_EQ(untouched.re, 7.0);
+}
+
+TEST(IppsFilter, ToneIsContinuousAcrossBlocks) {
+  // Quarter-rate tone from phase pi/2: j, -1, -j, 1, and the phase comes back to pi/2.
+  std::vector<Ipp64fc> tone(4);
+  double phase = kPi / 2;
+  ASSERT_EQ(ippsTone_Direct_64fc(tone.data(), 4, 1.0, 0.25, &phase, ippAlgHintNone), ippStsNoErr);
+  const double expected[4][2] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_NEAR(tone[n].re, expected[n][0], 1e-15) << n;
+    EXPECT_NEAR(tone[n].im, expected[n][1], 1e-15) << n;
+  }
+  EXPECT_NEAR(phase, kPi / 2, 1e-15);
+
+  std::vector<Ipp64fc> whole(1000), parts(1000);
+  double p1 = 1.0, p2 = 1.0;
+  ASSERT_EQ(ippsTone_Direct_64fc(whole.data(), 1000, 2.5, 0.0123, &p1, ippAlgHintNone), ippStsNoErr);
+  ASSERT_EQ(ippsTone_Direct_64fc(parts.data(), 333, 2.5, 0.0123, &p2, ippAlgHintNone), ippStsNoErr);
+  ASSERT_EQ(ippsTone_Direct_64fc(parts.data() + 333, 667, 2.5, 0.0123, &p2, ippAlgHintNone), ippStsNoErr);
+  for (int n = 0; n < 1000; ++n) {
+    ASSERT_NEAR(parts[n].re, whole[n].re, 1e-12) << n;
+    ASSERT_NEAR(parts[n].im, whole[n].im, 1e-12) << n;
+    ASSERT_NEAR(whole[n].re, 2.5 * std::cos(2 * kPi * 0.0123 * n + 1.0), 1e-12) << n;
+  }
+  EXPECT_NEAR(p1, p2, 1e-12);
+
+  phase = 0.0;
+  EXPECT_EQ(ippsTone_Direct_64fc(tone.data(), 4, 0.0, 0.25, &phase, ippAlgHintNone), ippStsToneMagnErr);
+  EXPECT_EQ(ippsTone_Direct_64fc(tone.data(), 4, 1.0, 1.0, &phase, ippAlgHintNone), ippStsToneFreqErr);
+  phase = 2 * kPi;
+  EXPECT_EQ(ippsTone_Direct_64fc(tone.data(), 4, 1.0, 0.25, &phase, ippAlgHintNone), ippStsTonePhaseErr);
+  EXPECT_EQ(ippsTone_Direct_64fc(tone.data(), 4, 1.0, 0.25, nullptr, ippAlgHintNone), ippStsNullPtrErr);
+}

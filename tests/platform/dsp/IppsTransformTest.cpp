@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <thread>
+#include <vector>
+
+#include "platform/dsp/ipps.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+using Complex = std::complex<double>;
+
+// Plain DFT, X[k] = sum of x[n] exp(-j 2 pi k n / N), twiddles from k n mod N to keep the angles exact.
+std::vector<Complex> PlainDft(const std::vector<Complex>& x, int sign = -1) {
+  const std::size_t n = x.size();
+  std::vector<Complex> twiddle(n);
+  for (std::size_t m = 0; m < n; ++m) twiddle[m] = std::polar(1.0, sign * 2.0 * kPi * m / n);
+  std::vector<Complex> out(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    Complex sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) sum += x[i] * twiddle[(k * i) % n];
+    out[k] = sum;
+  }
+  return out;
+}
+
+Complex DftBin(const std::vector<double>& x, std::size_t k) {
+  const std::size_t n = x.size();
+  long double re = 0.0L, im = 0.0L;
+  for (std::size_t i = 0; i < n; ++i) {
+    const long double angle = -2.0L * 3.14159265358979323846264338327950288L * ((k * i) % n) / n;
+    re += x[i] * std::cos(angle);
+    im += x[i] * std::sin(angle);
+  }
+  return {static_cast<double>(re), static_cast<double>(im)};
+}
+
+std::vector<double> TestSignal(int n) {
+  std::vector<double> x(n);
+  for (int i = 0; i < n; ++i)
+    x[i] = std::sin(0.37 * i) + 0.5 * std::cos(1.9 * i + 0.3) + 0.25 * ((i * 7919) % 13 - 6) / 6.0 + 0.125;
+  return x;
+}
+
+std::vector<Complex> ToComplex(const std::vector<double>& x) { return {x.begin(), x.end()}; }
+
+// Checks a CCS output against the plain DFT divided by N, and that nothing past it was written.
+void ExpectCcs(const std::vector<double>& x, const std::vector<double>& ccs, double tolerance) {
+  const int n = static_cast<int>(x.size());
+  const std::vector<Complex> reference = PlainDft(ToComplex(x));
+  const int count = n % 2 == 0 ? n + 2 : n + 1;
+  for (int k = 0; k <= n / 2; ++k) {
+    EXPECT_NEAR(ccs[2 * k], reference[k].real() / n, tolerance) << "line " << k << " of " << n;
+    EXPECT_NEAR(ccs[2 * k + 1], reference[k].imag() / n, tolerance) << "line " << k << " of " << n;
+  }
+  EXPECT_EQ(ccs[count], 777.0) << "written past the CCS packing";
+}
+
+std::vector<double> DftForward(const std::vector<double>& x, Ipp8u* buffer = nullptr, bool useBuffer = true) {
+  IppsDFTSpec_R_64f* spec = nullptr;
+  EXPECT_EQ(ippsDFTInitAlloc_R_64f(&spec, static_cast<int>(x.size()), IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast),
+            ippStsNoErr);
+  int size = 0;
+  EXPECT_EQ(ippsDFTGetBufSize_R_64f(spec, &size), ippStsNoErr);
+  Ipp8u* own = useBuffer && !buffer ? ippsMalloc_8u(size) : buffer;
+  std::vector<double> out(x.size() + 3, 777.0);
+  EXPECT_EQ(ippsDFTFwd_RToCCS_64f(x.data(), out.data(), spec, own), ippStsNoErr);
+  if (own != buffer) ippsFree(own);
+  ippsDFTFree_R_64f(spec);
+  return out;
+}
+
+}  // namespace
+
+TEST(IppsTransform, RealFftOfEightSamplesMatchesPlainDftScaledAndPacked) {
+  const std::vector<double> x = {1.0, 2.0, 0.0, -1.0, 3.0, 0.5, -2.0, 4.0};
+  IppsFFTSpec_R_64f* spec = nullptr;
+  ASSERT_EQ(ippsFFTInitAlloc_R_64f(&spec, 3, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+  int size = 0;
+  ASSERT_EQ(ippsFFTGetBufSize_R_64f(spec, &size), ippStsNoErr);
+  Ipp8u* buffer = ippsMalloc_8u(size);
+  std::vector<double> out(11, 777.0);
+  ASSERT_EQ(ippsFFTFwd_RToCCS_64f(x.data(), out.data(), spec, buffer), ippStsNoErr);
+  // Line 0 is the mean (7.5 / 8); line 4 is the alternating sum / 8 = (1 - 2 + 0 + 1 + 3 - 0.5 - 2 - 4) / 8.
+  EXPECT_DOUBLE_EQ(out[0], 0.9375);
+  EXPECT_EQ(out[1], 0.0);
+  EXPECT_DOUBLE_EQ(out[8], -0.4375);
+  EXPECT_EQ(out[9], 0.0);
+  ExpectCcs(x, out, 1e-14);
+  EXPECT_EQ(x, (std::vector<double>{1.0, 2.0, 0.0, -1.0, 3.0, 0.5, -2.0, 4.0})) << "input changed";
+  ippsFree(buffer);
+  ippsFFTFree_R_64f(spec);
+
+  // The DFT of the same length gives the same packing and scaling.
+  const std::vector<double> dft = DftForward(x);
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(dft[i], out[i], 1e-15) << i;
+}
+
+TEST(IppsTransform, RealDftOfOtherLengthsMatchesPlainDft) {
+  for (const int n : {1, 2, 6, 15, 100, 6400}) {
+    const std::vector<double> x = TestSignal(n);
+    ExpectCcs(x, DftForward(x), 1e-13);
+  }
+}
+
+TEST(IppsTransform, RealDftOf196608SamplesMatchesSummedBinsAndParseval) {
+  const int n = 196608;
+  const std::vector<double> x = TestSignal(n);
+  const std::vector<double> ccs = DftForward(x);
+  for (std::size_t k : {0u, 1u, 2u, 3u, 7u, 100u, 1023u, 4096u, 9999u, 12345u, 19173u, 30000u, 49152u, 65535u,
+                        65536u, 80000u, 98303u, 98304u}) {
+    const Complex reference = DftBin(x, k);
+    EXPECT_NEAR(ccs[2 * k], reference.real() / n, 1e-12) << "line " << k;
+    EXPECT_NEAR(ccs[2 * k + 1], reference.imag() / n, 1e-12) << "line " << k;
+  }
+  EXPECT_EQ(ccs[n + 2], 777.0);
+  // Parseval with the 1/N scaling: sum x^2 / N = |c0|^2 + 2 sum |ck|^2 (0 < k < N/2) + |c N/2|^2.
+  long double energy = 0.0L;
+  for (const double v : x) energy += static_cast<long double>(v) * v;
+  long double lines = 0.0L;
+  for (int k = 0; k <= n / 2; ++k) {
+    const long double power = static_cast<long double>(ccs[2 * k]) * ccs[2 * k] +
+                              static_cast<long double>(ccs[2 * k + 1]) * ccs[2 * k + 1];
+    lines += (k == 0 || k == n / 2) ? power : 2.0L * power;
+  }
+  EXPECT_NEAR(static_cast<double>(lines), static_cast<double>(energy / n), 1e-12 * static_cast<double>(energy / n));
+}
+
+TEST(IppsTransform, RealTransformRunsInPlaceAndWithoutWorkBuffer) {
+  const std::vector<double> x = TestSignal(64);
+  const std::vector<double> expected = DftForward(x);
+  EXPECT_EQ(DftForward(x, nullptr, false), expected);
+
+  IppsFFTSpec_R_64f* spec = nullptr;
+  ASSERT_EQ(ippsFFTInitAlloc_R_64f(&spec, 6, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+  std::vector<double> inPlace = x;
+  inPlace.resize(66);
+  ASSERT_EQ(ippsFFTFwd_RToCCS_64f(inPlace.data(), inPlace.data(), spec, nullptr), ippStsNoErr);
+  for (int i = 0; i < 66; ++i) EXPECT_NEAR(inPlace[i], expected[i], 1e-15) << i;
+  ippsFFTFree_R_64f(spec);
+}
+
+TEST(IppsTransform, ComplexFftOnSplitArraysWithEachScalingFlag) {
+  struct Case {
+    int flag;
+    double forwardScale, inverseScale;
+  };
+  const int order = 5;
+  const int n = 32;
+  const Case cases[] = {{IPP_FFT_DIV_FWD_BY_N, 1.0 / n, 1.0},
+                        {IPP_FFT_DIV_INV_BY_N, 1.0, 1.0 / n},
+                        {IPP_FFT_DIV_BY_SQRTN, 1.0 / std::sqrt(32.0), 1.0 / std::sqrt(32.0)},
+                        {IPP_FFT_NODIV_BY_ANY, 1.0, 1.0}};
+  const std::vector<double> re = TestSignal(n);
+  std::vector<double> im(n);
+  for (int i = 0; i < n; ++i) im[i] = std::cos(0.77 * i * i);
+  std::vector<Complex> z(n);
+  for (int i = 0; i < n; ++i) z[i] = {re[i], im[i]};
+  const std::vector<Complex> forward = PlainDft(z, -1);
+  const std::vector<Complex> inverse = PlainDft(z, +1);
+
+  for (const Case& c : cases) {
+    IppsFFTSpec_C_64f* spec = nullptr;
+    ASSERT_EQ(ippsFFTInitAlloc_C_64f(&spec, order, c.flag, ippAlgHintFast), ippStsNoErr);
+    int size = 0;
+    ASSERT_EQ(ippsFFTGetBufSize_C_64f(spec, &size), ippStsNoErr);
+    Ipp8u* buffer = ippsMalloc_8u(size);
+    std::vector<double> outRe(n), outIm(n);
+    ASSERT_EQ(ippsFFTFwd_CToC_64f(re.data(), im.data(), outRe.data(), outIm.data(), spec, buffer), ippStsNoErr);
+    for (int k = 0; k < n; ++k) {
+      EXPECT_NEAR(outRe[k], forward[k].real() * c.forwardScale, 1e-13) << "flag " << c.flag << " line " << k;
+      EXPECT_NEAR(outIm[k], forward[k].imag() * c.forwardScale, 1e-13) << "flag " << c.flag << " line " << k;
+    }
+    ASSERT_EQ(ippsFFTInv_CToC_64f(re.data(), im.data(), outRe.data(), outIm.data(), spec, buffer), ippStsNoErr);
+    std::vector<double> ioRe = re, ioIm = im;
+    ASSERT_EQ(ippsFFTInv_CToC_64f_I(ioRe.data(), ioIm.data(), spec, nullptr), ippStsNoErr);
+    for (int k = 0; k < n; ++k) {
+      EXPECT_NEAR(outRe[k], inverse[k].real() * c.inverseScale, 1e-13) << "flag " << c.flag << " value " << k;
+      EXPECT_NEAR(outIm[k], inverse[k].imag() * c.inverseScale, 1e-13) << "flag " << c.flag << " value " << k;
+      EXPECT_EQ(ioRe[k], outRe[k]);
+      EXPECT_EQ(ioIm[k], outIm[k]);
+    }
+    ippsFree(buffer);
+    ippsFFTFree_C_64f(spec);
+  }
+}
+
+TEST(IppsTransform, ComplexForwardThenInverseGivesTheSignalBack) {
+  const int order = 12;
+  const int n = 1 << order;
+  IppsFFTSpec_C_64f* spec = nullptr;
+  ASSERT_EQ(ippsFFTInitAlloc_C_64f(&spec, order, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+  const std::vector<double> re = TestSignal(n);
+  std::vector<double> im(re.rbegin(), re.rend());
+  std::vector<double> specRe(n), specIm(n);
+  ASSERT_EQ(ippsFFTFwd_CToC_64f(re.data(), im.data(), specRe.data(), specIm.data(), spec, nullptr), ippStsNoErr);
+  ASSERT_EQ(ippsFFTInv_CToC_64f_I(specRe.data(), specIm.data(), spec, nullptr), ippStsNoErr);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NEAR(specRe[i], re[i], 1e-13) << i;
+    EXPECT_NEAR(specIm[i], im[i], 1e-13) << i;
+  }
+  ippsFFTFree_C_64f(spec);
+}
+
+TEST(IppsTransform, BadArgumentsFailWithoutTouchingOutputs) {
+  IppsFFTSpec_R_64f* fftR = nullptr;
+  IppsFFTSpec_C_64f* fftC = nullptr;
+  IppsDFTSpec_R_64f* dftR = nullptr;
+  EXPECT_EQ(ippsFFTInitAlloc_R_64f(&fftR, -1, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsFftOrderErr);
+  EXPECT_EQ(ippsFFTInitAlloc_R_64f(&fftR, 40, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsFftOrderErr);
+  EXPECT_EQ(ippsFFTInitAlloc_C_64f(&fftC, 3, 3, ippAlgHintFast), ippStsFftFlagErr);
+  EXPECT_EQ(ippsFFTInitAlloc_R_64f(&fftR, 3, 0, ippAlgHintFast), ippStsFftFlagErr);
+  EXPECT_EQ(ippsDFTInitAlloc_R_64f(&dftR, 0, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsSizeErr);
+  EXPECT_EQ(ippsDFTInitAlloc_R_64f(&dftR, -5, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsSizeErr);
+  EXPECT_EQ(ippsDFTInitAlloc_R_64f(nullptr, 8, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNullPtrErr);
+  EXPECT_EQ(fftR, nullptr);
+  EXPECT_EQ(fftC, nullptr);
+  EXPECT_EQ(dftR, nullptr);
+
+  int size = -1;
+  EXPECT_EQ(ippsFFTGetBufSize_R_64f(nullptr, &size), ippStsNullPtrErr);
+  EXPECT_EQ(ippsDFTGetBufSize_R_64f(nullptr, &size), ippStsNullPtrErr);
+  EXPECT_EQ(ippsFFTGetBufSize_C_64f(nullptr, &size), ippStsNullPtrErr);
+  EXPECT_EQ(size, -1);
+
+  std::vector<double> a(10, 1.0), b(10, 5.0);
+  EXPECT_EQ(ippsFFTFwd_RToCCS_64f(a.data(), b.data(), nullptr, nullptr), ippStsNullPtrErr);
+  EXPECT_EQ(ippsDFTFwd_RToCCS_64f(a.data(), b.data(), nullptr, nullptr), ippStsNullPtrErr);
+  EXPECT_EQ(ippsFFTFwd_CToC_64f(a.data(), a.data(), b.data(), b.data(), nullptr, nullptr), ippStsNullPtrErr);
+  EXPECT_EQ(ippsFFTInv_CToC_64f_I(b.data(), b.data(), nullptr, nullptr), ippStsNullPtrErr);
+  ASSERT_EQ(ippsDFTInitAlloc_R_64f(&dftR, 8, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+  EXPECT_EQ(ippsDFTFwd_RToCCS_64f(nullptr, b.data(), dftR, nullptr), ippStsNullPtrErr);
+  EXPECT_EQ(ippsDFTFwd_RToCCS_64f(a.data(), nullptr, dftR, nullptr), ippStsNullPtrErr);
+  ASSERT_EQ(ippsFFTInitAlloc_C_64f(&fftC, 3, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+  EXPECT_EQ(ippsFFTFwd_CToC_64f(a.data(), nullptr, b.data(), b.data(), fftC, nullptr), ippStsNullPtrErr);
+  EXPECT_EQ(b, std::vector<double>(10, 5.0));
+  ippsDFTFree_R_64f(dftR);
+  ippsFFTFree_C_64f(fftC);
+  // Freeing nothing is harmless.
+  EXPECT_EQ(ippsFFTFree_R_64f(nullptr), ippStsNoErr);
+  EXPECT_EQ(ippsFFTFree_C_64f(nullptr), ippStsNoErr);
+  EXPECT_EQ(ippsDFTFree_R_64f(nullptr), ippStsNoErr);
+}
+
+TEST(IppsTransform, SpecsOfOneLengthShareWorkAcrossThreads) {
+  // Specs are made, used and freed from several threads at once; each keeps working while others of the same
+  // length come and go.
+  const std::vector<double> x = TestSignal(1000);
+  const std::vector<double> expected = DftForward(x);
+  IppsDFTSpec_R_64f* kept = nullptr;
+  ASSERT_EQ(ippsDFTInitAlloc_R_64f(&kept, 1000, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+  std::vector<int> failures(4, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 25; ++round) {
+        IppsDFTSpec_R_64f* spec = nullptr;
+        if (ippsDFTInitAlloc_R_64f(&spec, round % 2 ? 1000 : 999 + t, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast) !=
+            ippStsNoErr) {
+          ++failures[t];
+          continue;
+        }
+        std::vector<double> out(1002);
+        if (ippsDFTFwd_RToCCS_64f(x.data(), out.data(), kept, nullptr) != ippStsNoErr) ++failures[t];
+        for (int i = 0; i < 1002; ++i)
+          if (std::fabs(out[i] - expected[i]) > 1e-15) ++failures[t];
+        ippsDFTFree_R_64f(spec);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
+  ippsDFTFree_R_64f(kept);
+}
