@@ -14,3 +14,5 @@ CString GetRetText(int code) {
   const auto index = static_cast<std::size_t>(code);
   return m7100::TranslatedRetTexts.Get(index, m7100::kRetTexts[index].defaultText);
 }
+
+void GetRetTextTo(CString& out, int code) { out = GetRetText(code); }

@@ -102,3 +102,5 @@ const wchar_t* GetRetLogText(int code);
 // The user's text of a code in the loaded language; the text of Unknown (13) for a code
 // outside the table (negative codes included).
 CString GetRetText(int code);
+// The same text printed into a given one.
+void GetRetTextTo(CString& out, int code);

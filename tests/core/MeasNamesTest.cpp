@@ -141,6 +141,9 @@ TEST_F(MeasNamesTest, MenuLabels) {
 
 TEST_F(MeasNamesTest, ResultCodeTexts) {
   EXPECT_EQ(GetRetText(34), L"Unknown Error");
+  CString printed(L"old");
+  GetRetTextTo(printed, 9);
+  EXPECT_EQ(printed, L"Item exists");
   EXPECT_EQ(GetRetText(-1), L"Unknown Error");
   pm::test::TestLanguage language;
   language.Load(L"[InterfaceError]\r\nStructSizeError=Poškozený soubor\r\n");
