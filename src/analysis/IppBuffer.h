@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/dsp/ipps.h"
 
-// Owns the work buffer that a transform specification asks for.
+// Owns the work buffer that a transform set-up asks for.
 class IppBuffer {
  public:
   IppBuffer() = default;

@@ -123,7 +123,7 @@ bool ReadSampleV2(Stream& s, Sample& r) {
          c.End();
 }
 
-// ---- the Part's layout cases, on a memory stream
+// ---- the documented layout cases, on a memory stream
 
 TEST(ChunkReading, EmptyChunkLeavesEveryFieldAtItsDefault) {
   MemOver m(Bytes().U32(4).U32(0xDEADBEEF).str());

@@ -151,7 +151,7 @@ struct IppsFFTSpec_C_64f {
 
 namespace {
 
-// Makes the spec of a real transform of length n; *ppSpec stays untouched on failure.
+// Makes the set-up record of a real transform of length n; *ppSpec stays untouched on failure.
 template <typename Spec>
 IppStatus InitReal(Spec** ppSpec, int n, int flag) {
   if (!ValidFlag(flag)) return ippStsFftFlagErr;
