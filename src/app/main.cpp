@@ -21,7 +21,8 @@ void PrintCapabilities() {
       "  - the core services: logging, worker threads, crash-safe file operations, INI and text\n"
       "    files, the bearing database, the calibration check, number and date texts\n"
       "  - binary streams and chunks, the JSON layer, the measurement definition, units, sensors,\n"
-      "    signal sets and transforms, and the text catalogue with its language files\n"
+      "    signal sets and transforms, project items and data files, the text catalogue\n"
+      "  - signal-analysis building blocks: FFT and filters, windows, averaging, statistics\n"
       "Run `make test` to exercise them.\n");
 }
 
