@@ -42,39 +42,9 @@ bool ParseMode(std::wstring_view mode, StreamMode& out) {
   return true;
 }
 
-bool ShareOfFlag(int flag, DWORD& share) {
-  switch (flag) {
-    case _SH_DENYRW: share = 0; return true;
-    case _SH_DENYWR: share = FILE_SHARE_READ; return true;
-    case _SH_DENYRD: share = FILE_SHARE_WRITE; return true;
-    case _SH_DENYNO: share = FILE_SHARE_READ | FILE_SHARE_WRITE; return true;
-    default: return false;
-  }
-}
-
-// The runtime's errno for a Win32 code.
-int ErrnoOfCode(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT: return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
-    default: return EINVAL;
-  }
-}
-
 void FailWith(DWORD code) {
   ::SetLastError(code);
-  errno = ErrnoOfCode(code);
+  errno = CrtErrnoFromWin32Error(code);
 }
 
 // The state behind one stream. A text stream that met a CR at the end of a read keeps
@@ -117,7 +87,7 @@ class StreamTable {
 
 bool InjectedStreamFault(const char* call) {
   if (!FaultInjected(call)) return false;
-  errno = ErrnoOfCode(::GetLastError());
+  errno = CrtErrnoFromWin32Error(::GetLastError());
   return true;
 }
 
@@ -224,19 +194,19 @@ int CookieClose(void* cookie) {
 
 FILE* OpenStream(const char* hook, const wchar_t* path, const wchar_t* mode, int shareFlag) {
   if (FaultInjected(hook)) {
-    errno = ErrnoOfCode(::GetLastError());
+    errno = CrtErrnoFromWin32Error(::GetLastError());
     return nullptr;
   }
   StreamMode parsed;
   DWORD share = 0;
-  if (!mode || !ParseMode(mode, parsed) || !ShareOfFlag(shareFlag, share)) {
+  if (!mode || !ParseMode(mode, parsed) || !ShareModeOfFlag(shareFlag, share)) {
     FailWith(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   std::string native;
   std::shared_ptr<FileObject> file;
   if (!ToNativePath(path, native) || !(file = OpenFileObject(native, parsed.access, share, parsed.disposition))) {
-    errno = ErrnoOfCode(::GetLastError());
+    errno = CrtErrnoFromWin32Error(::GetLastError());
     return nullptr;
   }
   if (parsed.append) ::fcntl(file->fd(), F_SETFL, ::fcntl(file->fd(), F_GETFL) | O_APPEND);
@@ -276,7 +246,7 @@ int _fileno(FILE* stream) {
 
 int _waccess(const wchar_t* path, int mode) {
   if (pm::FaultInjected("_waccess")) {
-    errno = pm::ErrnoOfCode(::GetLastError());
+    errno = pm::CrtErrnoFromWin32Error(::GetLastError());
     return -1;
   }
   std::string native;
@@ -297,3 +267,37 @@ int _waccess(const wchar_t* path, int mode) {
   }
   return 0;
 }
+
+namespace pm {
+
+int CrtErrnoFromWin32Error(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    default: return EINVAL;
+  }
+}
+
+bool ShareModeOfFlag(int flag, DWORD& share) {
+  switch (flag) {
+    case _SH_DENYRW: share = 0; return true;
+    case _SH_DENYWR: share = FILE_SHARE_READ; return true;
+    case _SH_DENYRD: share = FILE_SHARE_WRITE; return true;
+    case _SH_DENYNO: share = FILE_SHARE_READ | FILE_SHARE_WRITE; return true;
+    default: return false;
+  }
+}
+
+}  // namespace pm

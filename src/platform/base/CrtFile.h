@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+#include "platform/base/WinTypes.h"
+
 // Share flags of _wfsopen.
 inline constexpr int _SH_DENYRW = 0x10;
 inline constexpr int _SH_DENYWR = 0x20;
@@ -31,3 +33,12 @@ int _fileno(FILE* stream);
 // 0 when the path exists (mode 0), is readable (4), writable (2) or both (6); else -1
 // with errno ENOENT or EACCES. A read-only file is not writable, also for root.
 int _waccess(const wchar_t* path, int mode);
+
+namespace pm {
+
+// The runtime's errno for a Win32 code of the system call below it.
+int CrtErrnoFromWin32Error(DWORD code);
+// The CreateFileW share mode of a _SH_ flag; false for an unknown flag.
+bool ShareModeOfFlag(int flag, DWORD& share);
+
+}  // namespace pm

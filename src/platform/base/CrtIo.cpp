@@ -19,34 +19,6 @@
 
 namespace pm {
 
-int CrtErrnoFromWin32Error(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EMFILE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    default:
-      return EINVAL;
-  }
-}
-
 namespace {
 
 // The descriptors opened by _wsopen_s, each with the open file that holds its share.
@@ -87,16 +59,6 @@ void FailErrno(int err) {
   SetLastErrorFromErrno(err);
 }
 
-bool ShareOfFlag(int flag, DWORD& share) {
-  switch (flag) {
-    case _SH_DENYRW: share = 0; return true;
-    case _SH_DENYWR: share = FILE_SHARE_READ; return true;
-    case _SH_DENYRD: share = FILE_SHARE_WRITE; return true;
-    case _SH_DENYNO: share = FILE_SHARE_READ | FILE_SHARE_WRITE; return true;
-    default: return false;
-  }
-}
-
 constexpr int kKnownOpenFlags =
     _O_WRONLY | _O_RDWR | _O_APPEND | _O_CREAT | _O_TRUNC | _O_EXCL | _O_TEXT | _O_BINARY;
 
@@ -119,7 +81,7 @@ DWORD DispositionOfFlags(int flags) {
 
 bool ValidOpenArguments(int flags, int shareFlag, DWORD& access, DWORD& share) {
   return (flags & ~kKnownOpenFlags) == 0 && !(flags & _O_TEXT) && AccessOfFlags(flags, access) &&
-         ShareOfFlag(shareFlag, share);
+         ShareModeOfFlag(shareFlag, share);
 }
 
 // A new file made without write permission is read-only from its first close on; this

@@ -61,9 +61,3 @@ int _fseeki64(FILE* file, long long offset, int origin);
 // The position or -1.
 long long _ftelli64(FILE* file);
 
-namespace pm {
-
-// The runtime's errno for a Win32 code of the system call below it.
-int CrtErrnoFromWin32Error(DWORD code);
-
-}  // namespace pm
