@@ -81,7 +81,7 @@ void WriteSensorsList(const SensorList& list, const CString& sensorsFolder) {
     CreateDirThrowing(sensorsFolder);
     Json::Value root(Json::objectValue);
     list.SaveJson(root);
-    if (!SafeSaveFile(SensorsFilePath(sensorsFolder), root.toStyledString())) utils::ThrowIfError(m7100::Write);
+    utils::ThrowIfError(JsonSafeSaveFile(SensorsFilePath(sensorsFolder).c_str(), root));
   } catch (const utils::UtilsErrorUserAbort& e) {
     throw e;
   } catch (const utils::UtilsError& e) {

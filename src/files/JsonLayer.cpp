@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include "core/FileTimes.h"
+#include "core/SafeSave.h"
 #include "core/TextConversion.h"
 #include "files/FileTexts.h"
 #include "platform/base/CodePage.h"
@@ -199,4 +200,17 @@ m7100::Ret JsonSaveFile(const wchar_t* path, const Json::Value& value) {
   ok = !std::ferror(file) && ok;
   ok = std::fclose(file) == 0 && ok;
   return ok ? m7100::NoError : m7100::Write;
+}
+
+m7100::Ret JsonSafeSaveFile(const wchar_t* path, const Json::Value& value) {
+  if (!path) return m7100::FileDescriptor;
+  // The bytes a text stream would write: every line feed as CR LF.
+  const std::string styled = value.toStyledString();
+  std::string text;
+  text.reserve(styled.size() + styled.size() / 16);
+  for (char c : styled) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return SafeSaveFile(path, text) ? m7100::NoError : m7100::Write;
 }

@@ -335,6 +335,28 @@ TEST(JsonLayer, SaveWritesStyledTextWithCrLf) {
   EXPECT_EQ(back, doc);
 }
 
+TEST(JsonLayer, SafeSaveWritesTheSameBytesAndKeepsTheOldFileOnFailure) {
+  TempDir dir;
+  Json::Value doc;
+  doc["list"][0] = 1;
+  doc["name"] = "x";
+  ASSERT_EQ(JsonSaveFile(dir.WFile(L"plain.json").c_str(), doc), m7100::NoError);
+  ASSERT_EQ(JsonSafeSaveFile(dir.WFile(L"safe.json").c_str(), doc), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(dir.File("safe.json")), ReadFileBytes(dir.File("plain.json")));
+
+  // A second save keeps the first as ".backup"; a full disc leaves the file as it was.
+  Json::Value next(7);
+  ASSERT_EQ(JsonSafeSaveFile(dir.WFile(L"safe.json").c_str(), next), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(dir.File("safe.json.backup")), ReadFileBytes(dir.File("plain.json")));
+  {
+    pm::FaultScope faults;
+    pm::FailCall("WriteFile", 1, ERROR_DISK_FULL);
+    EXPECT_EQ(JsonSafeSaveFile(dir.WFile(L"safe.json").c_str(), doc), m7100::Write);
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("safe.json")), "7\r\n");
+  EXPECT_EQ(JsonSafeSaveFile(nullptr, doc), m7100::FileDescriptor);
+}
+
 TEST(JsonLayer, SavedFilesAreValidUtf8WhateverTheStringsHold) {
   // A string holding bytes of a code page instead of UTF-8 must not make the file invalid.
   TempDir dir;
