@@ -17,6 +17,19 @@ PACKAGES=(
   libjsoncpp-dev
   libfftw3-dev
   tzdata
+  libcairo2-dev
+  libpng-dev
+  libjpeg-dev
+  libfontconfig-dev
+  libfreetype-dev
+  libsdl2-dev
+  fonts-liberation2
+  fonts-crosextra-carlito
+  fonts-roboto
+  fonts-dejavu-core
+  xvfb
+  xauth
+  xdotool
 )
 
 # `make fuzz` (not part of the tests) also needs clang with libFuzzer.
