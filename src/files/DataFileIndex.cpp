@@ -140,6 +140,12 @@ bool DataFileIndex::Load(m7100::Stream& stream, const MeasDef& itemDef, const st
   return true;
 }
 
+void DataFileIndex::RemoveEntry(int index) {
+  if (index < 0 || index >= Count()) return;
+  entries_.erase(entries_.begin() + index);
+  ResetLookup();
+}
+
 void DataFileIndex::SortByTime() {
   std::sort(entries_.begin(), entries_.end(),
             [](const DataFileIndexEntry& a, const DataFileIndexEntry& b) { return TimeOf(a) < TimeOf(b); });

@@ -62,6 +62,8 @@ class DataFileIndex {
   const DataFileIndexEntry& Entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }
   const std::vector<DataFileIndexEntry>& Entries() const { return entries_; }
   void Add(const DataFileIndexEntry& entry) { entries_.push_back(entry); }
+  // Drops one entry (nothing for an index out of range); the lookup state is reset.
+  void RemoveEntry(int index);
 
   // Binary search for exactly this time. Not found: the nearest entries before
   // (possibly -1) and after (possibly the count) are kept.

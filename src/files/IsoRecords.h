@@ -11,6 +11,10 @@
 #include "datamodel/Unit.h"
 #include "platform/base/WinTime.h"
 
+namespace m7100 {
+class Stream;
+}
+
 // Machine group and foundation of a channel; the one-byte code holds the group in bits
 // 0 to 5 and the flexible flag in bit 6.
 struct IsoMachineClass {
@@ -55,6 +59,10 @@ struct ChannelId {
   // Group shifted left by 6, or-ed with the channel; bits above 7 are lost.
   std::uint8_t Code() const;
   bool Equals(const ChannelId& other) const { return channel == other.channel && group == other.group; }
+  bool operator==(const ChannelId& other) const { return Equals(other); }
+  // The stored form of a measuring place's channel (MeasPlaceSetup.cpp).
+  bool Write(m7100::Stream& stream) const;
+  bool Read(m7100::Stream& stream);
 };
 
 // The vector series the balancing screens and report draw: one list of complex points

@@ -9,6 +9,7 @@
 
 #include "core/BearingEntry.h"
 #include "datamodel/Sensors.h"
+#include "files/IsoRecords.h"
 
 namespace m7100 {
 class Stream;
@@ -40,14 +41,6 @@ struct MeasPlaceOptions {
   bool operator==(const MeasPlaceOptions& other) const;
 };
 
-struct ChannelId {
-  std::uint8_t channel = 0;
-  std::uint8_t group = 0;
-
-  bool Write(m7100::Stream& stream) const;
-  bool Read(m7100::Stream& stream);
-  bool operator==(const ChannelId& other) const { return channel == other.channel && group == other.group; }
-};
 
 // One bearing of the setup and how it was chosen.
 struct Bearing {

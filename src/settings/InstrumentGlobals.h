@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "platform/base/CString.h"
+
 struct InstrumentGlobals {
   // [globals] "small num visible": small values of the status and graph texts with an
   // engineering exponent.
@@ -43,6 +45,28 @@ struct InstrumentGlobals {
   // [SPEC SETTINGS] "detect": the detection of amplitudes whose own detection code is 0
   // (1 zero-to-peak, 2 peak-to-peak, 3 RMS).
   std::int32_t specDetect = 3;
+  // [globals] "facelift": the interface style, 0 and 1 the classic look with buttons
+  // around the page, 2 and above the new look. The stored value -1 (never set) is read
+  // as 2.
+  std::int32_t interfaceStyle = 2;
+  // [globals] "use right buttons": the new look keeps a column of keys on the right.
+  bool useRightButtons = false;
+  // [globals] "color scheme": 0 and 1 the built-in graph colour schemes, 2 or more the
+  // file "color scheme name" + ".col" of the colours folder.
+  std::int32_t colorScheme = 0;
+  CString colorSchemeName;
+  // The record preview strip is shown under the pages (0 or 1).
+  std::int32_t recPreview = 0;
+  // [globals] "virtual use standard bmp": the desktop edition shows the instrument's own
+  // main picture instead of its desktop picture.
+  bool virtualUseStandardBmp = false;
+  // The launcher's icon grid: top margin, icon width and height, horizontal and
+  // vertical gaps in pixels. The skin's "ICON" keys override them.
+  std::int32_t iconTop = 10;
+  std::int32_t iconWidth = 140;
+  std::int32_t iconHeight = 130;
+  std::int32_t iconSpaceX = 10;
+  std::int32_t iconSpaceY = 10;
 
   bool IsInstrumentMode() const { return !virtualUseWindow; }
   bool IsPhase0To360() const { return phaseRange == 1; }

@@ -1,0 +1,51 @@
+#include "controls/IntListText.h"
+
+#include <cwchar>
+
+#include "settings/IniValues.h"
+
+namespace {
+
+bool IsBlankOnly(const wchar_t* p) {
+  while (*p == L' ' || *p == L'\t') ++p;
+  return *p == 0;
+}
+
+// The piece must be a number and nothing else but blanks.
+bool ParseWholeInt(const std::wstring& piece, int& value) {
+  if (!ParseLeadingInt(piece.c_str(), value)) return false;
+  const wchar_t* p = piece.c_str();
+  while (*p == L' ' || *p == L'\t') ++p;
+  if (*p == L'+' || *p == L'-') ++p;
+  while (*p >= L'0' && *p <= L'9') ++p;
+  return IsBlankOnly(p);
+}
+
+}  // namespace
+
+std::vector<int> SplitToInts(const CString& text, wchar_t separator) {
+  std::vector<int> values;
+  const std::wstring& s = text.str();
+  if (s.empty()) return values;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = s.find(separator, start);
+    int value = 0;
+    if (!ParseWholeInt(s.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start), value)) {
+      return {};
+    }
+    values.push_back(value);
+    if (end == std::wstring::npos) break;
+    start = end + 1;
+  }
+  return values;
+}
+
+CString JoinInts(const std::vector<int>& values) {
+  CString text;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += L", ";
+    text.AppendFormat(L"%d", values[i]);
+  }
+  return text;
+}

@@ -1,0 +1,7 @@
+#include "datamodel/DataBufferImage.h"
+
+namespace m7100 {
+
+DataBufferImage::DataBufferImage() = default;
+
+}  // namespace m7100

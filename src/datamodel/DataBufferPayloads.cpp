@@ -1,0 +1,904 @@
+// The payload of one record for every kind: its size, writer and reader, the values
+// derived after a read, the reset of the values, and the copies to and from the old
+// record layout.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/FileOps.h"
+#include "core/Logger.h"
+#include "core/Paths.h"
+#include "datamodel/DataBufferAps.h"
+#include "datamodel/DataBufferBinary.h"
+#include "datamodel/DataBufferCeps.h"
+#include "datamodel/DataBufferDensity.h"
+#include "datamodel/DataBufferFOrbit.h"
+#include "datamodel/DataBufferGaps.h"
+#include "datamodel/DataBufferImage.h"
+#include "datamodel/DataBufferKloxNew.h"
+#include "datamodel/DataBufferKovan.h"
+#include "datamodel/DataBufferOctave.h"
+#include "datamodel/DataBufferOld.h"
+#include "datamodel/DataBufferOrbit.h"
+#include "datamodel/DataBufferOrda.h"
+#include "datamodel/DataBufferPhaseShift.h"
+#include "datamodel/DataBufferRecord.h"
+#include "datamodel/DataBufferSpec.h"
+#include "datamodel/DataBufferStatic.h"
+#include "datamodel/DataBufferTime.h"
+#include "datamodel/DataBufferUltrasound.h"
+#include "datamodel/PayloadIo.h"
+#include "datamodel/Unit.h"
+#include "datamodel/ValueFunctions.h"
+#include "files/ItemNames.h"
+#include "files/StreamMem.h"
+
+namespace m7100 {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::uint32_t kOrders = 11;
+constexpr std::uint64_t kOrderBlock = 8 * kOrders;
+
+double EntryValue(const DataFileIndexEntry& entry, std::size_t i) {
+  return i < entry.values.size() ? entry.values[i] : 0.0;
+}
+
+// The count of values a kind can take from or give to arrays of the given size.
+std::uint32_t Fitting(std::uint32_t count, std::size_t size) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(count, size));
+}
+
+// Older records hold decibel levels; the linear value of level against the unit's reference.
+double FromDecibels(double level, const MeasDef& def) {
+  return std::pow(10.0, level / 20.0) * def.GetUnitOrDefault().GetDbReference();
+}
+
+// Smallest and largest defined value seen (no value when none).
+struct Range {
+  double minimum = std::numeric_limits<double>::max();
+  double maximum = -std::numeric_limits<double>::max();
+  void Add(const double* values, std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (IsUndefined(values[i]) || std::isnan(values[i])) continue;
+      minimum = std::min(minimum, values[i]);
+      maximum = std::max(maximum, values[i]);
+    }
+  }
+};
+
+// Two probes mounted at angles a1 and a2 (degrees) give the position in the plane; none
+// when the probes are less than 30 degrees from parallel or an input has no value.
+struct ProbePair {
+  double sin1 = 0.0, cos1 = 0.0, sin2 = 0.0, cos2 = 0.0, sinDiff = 0.0;
+  bool valid = false;
+
+  ProbePair(float a1, float a2) {
+    const double r1 = a1 * kPi / 180.0;
+    const double r2 = a2 * kPi / 180.0;
+    sinDiff = std::sin(r1 - r2);
+    valid = std::isfinite(sinDiff) && std::fabs(sinDiff) >= 0.5;
+    sin1 = std::sin(r1);
+    cos1 = std::cos(r1);
+    sin2 = std::sin(r2);
+    cos2 = std::cos(r2);
+  }
+  void Position(double a, double b, double& x, double& y) const {
+    if (!valid || IsUndefined(a) || IsUndefined(b)) {
+      x = y = UndefinedValue();
+      return;
+    }
+    x = (cos1 * b - cos2 * a) / sinDiff;
+    y = (sin2 * a - sin1 * b) / sinDiff;
+  }
+};
+
+// The largest defined amplitude, 1.0 when none is above 0.
+double Scale(std::initializer_list<const double*> arrays) {
+  double scale = 0.0;
+  for (const double* values : arrays)
+    for (std::uint32_t i = 0; i < kOrders; ++i)
+      if (!IsUndefined(values[i]) && values[i] > scale) scale = values[i];
+  return scale > 0.0 ? scale : 1.0;
+}
+
+template <class Holder>
+Holder* HolderOf(DataBufferOld& old, const wchar_t* kind) {
+  auto* holder = dynamic_cast<Holder*>(&old);
+  if (holder == nullptr) MainLog.WriteLog(1, L"%s: old record of another kind ignored", kind);
+  return holder;
+}
+
+void ResetSubBuffer(DataBufferHolder& holder) {
+  if (DataBuffer* buffer = holder.Get()) buffer->Reset();
+}
+
+std::uint64_t WriteDoubles(Stream& stream, std::initializer_list<double> values) {
+  for (const double v : values)
+    if (!stream.WriteDouble(v)) return 0;
+  return 8 * values.size();
+}
+
+}  // namespace
+
+// ---- Static
+
+std::uint64_t DataBufferStatic::GetDataSize(std::uint32_t) const { return 8; }
+
+std::uint64_t DataBufferStatic::WriteData(Stream& stream) { return WriteDoubles(stream, {value_}); }
+
+bool DataBufferStatic::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  value_ = EntryValue(entry, 0);
+  minimum_ = maximum_ = UndefinedValue();
+  if (entry.header.linear == 0 && (entry.def.type == kMeasSoundLevel || entry.def.type == kMeasEqSoundLevel))
+    value_ = FromDecibels(value_, entry.def);
+  return true;
+}
+
+void DataBufferStatic::ClearValues() { value_ = minimum_ = maximum_ = UndefinedValue(); }
+
+bool DataBufferStatic::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldStatic>(old, L"DataBufferStatic::ExportToOld");
+  if (!holder) return false;
+  holder->SetDouble(0, value_);
+  return true;
+}
+
+bool DataBufferStatic::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldStatic>(old, L"DataBufferStatic::ImportFromOld");
+  if (!holder) return false;
+  value_ = holder->GetDouble(0);
+  return true;
+}
+
+// ---- Aps (and Smax)
+
+std::uint64_t DataBufferAps::GetDataSize(std::uint32_t) const { return 16; }
+
+std::uint64_t DataBufferAps::WriteData(Stream& stream) { return WriteDoubles(stream, {amplitude_, phase_}); }
+
+bool DataBufferAps::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  amplitude_ = EntryValue(entry, 0);
+  phase_ = EntryValue(entry, 1);
+  minimum_ = maximum_ = UndefinedValue();
+  return true;
+}
+
+void DataBufferAps::ClearValues() { amplitude_ = phase_ = minimum_ = maximum_ = UndefinedValue(); }
+
+bool DataBufferAps::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldAps>(old, L"DataBufferAps::ExportToOld");
+  if (!holder) return false;
+  holder->SetDouble(0, amplitude_);
+  holder->SetDouble(8, phase_);
+  return true;
+}
+
+bool DataBufferAps::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldAps>(old, L"DataBufferAps::ImportFromOld");
+  if (!holder) return false;
+  amplitude_ = holder->GetDouble(0);
+  phase_ = holder->GetDouble(8);
+  return true;
+}
+
+// ---- Gaps
+
+std::uint64_t DataBufferGaps::GetDataSize(std::uint32_t) const { return 16; }
+
+std::uint64_t DataBufferGaps::WriteData(Stream& stream) { return WriteDoubles(stream, {gapA_, gapB_}); }
+
+bool DataBufferGaps::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  gapA_ = EntryValue(entry, 0);
+  gapB_ = EntryValue(entry, 1);
+  return true;
+}
+
+void DataBufferGaps::PostRead() {
+  const ProbePair probes(GetDcChannelDescriptor(0).position, GetDcChannelDescriptor(1).position);
+  probes.Position(gapA_, gapB_, x_, y_);
+}
+
+bool DataBufferGaps::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldGaps>(old, L"DataBufferGaps::ExportToOld");
+  if (!holder) return false;
+  holder->SetDouble(0, gapA_);
+  holder->SetDouble(8, gapB_);
+  return true;
+}
+
+bool DataBufferGaps::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldGaps>(old, L"DataBufferGaps::ImportFromOld");
+  if (!holder) return false;
+  gapA_ = holder->GetDouble(0);
+  gapB_ = holder->GetDouble(8);
+  return true;
+}
+
+// ---- Ultrasound
+
+std::uint64_t DataBufferUltrasound::GetDataSize(std::uint32_t) const { return 16; }
+
+std::uint64_t DataBufferUltrasound::WriteData(Stream& stream) { return WriteDoubles(stream, {values_[0], values_[1]}); }
+
+bool DataBufferUltrasound::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  values_[0] = EntryValue(entry, 0);
+  values_[1] = EntryValue(entry, 1);
+  return true;
+}
+
+void DataBufferUltrasound::ClearValues() {
+  values_.fill(UndefinedValue());
+  for (DataBufferHolder& sub : subBuffers_) ResetSubBuffer(sub);
+}
+
+bool DataBufferUltrasound::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldStatic2>(old, L"DataBufferUltrasound::ExportToOld");
+  if (!holder) return false;
+  holder->SetDouble(0, values_[0]);
+  holder->SetDouble(8, values_[1]);
+  return true;
+}
+
+bool DataBufferUltrasound::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldStatic2>(old, L"DataBufferUltrasound::ImportFromOld");
+  if (!holder) return false;
+  values_[0] = holder->GetDouble(0);
+  values_[1] = holder->GetDouble(8);
+  return true;
+}
+
+// ---- PhaseShift
+
+std::uint64_t DataBufferPhaseShift::GetDataSize(std::uint32_t) const { return 24; }
+
+std::uint64_t DataBufferPhaseShift::WriteData(Stream& stream) {
+  return WriteDoubles(stream, {values_[0], values_[1], values_[2]});
+}
+
+bool DataBufferPhaseShift::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = EntryValue(entry, i);
+  return true;
+}
+
+void DataBufferPhaseShift::ClearValues() {
+  values_.fill(UndefinedValue());
+  for (DataBufferHolder& sub : subBuffers_) ResetSubBuffer(sub);
+}
+
+bool DataBufferPhaseShift::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldPhaseShift>(old, L"DataBufferPhaseShift::ExportToOld");
+  if (!holder) return false;
+  for (std::size_t i = 0; i < values_.size(); ++i) holder->SetDouble(8 * i, values_[i]);
+  return true;
+}
+
+bool DataBufferPhaseShift::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldPhaseShift>(old, L"DataBufferPhaseShift::ImportFromOld");
+  if (!holder) return false;
+  for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = holder->GetDouble(8 * i);
+  return true;
+}
+
+// ---- Binary
+
+std::uint64_t DataBufferBinary::GetDataSize(std::uint32_t) const { return 1; }
+
+std::uint64_t DataBufferBinary::WriteData(Stream& stream) { return stream.WriteU8(value_) ? 1 : 0; }
+
+bool DataBufferBinary::ReadRecord(int index) {
+  value_ = index_.Entry(index).binaryValue;
+  return true;
+}
+
+void DataBufferBinary::ClearValues() { value_ = 0; }
+
+bool DataBufferBinary::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldBinary>(old, L"DataBufferBinary::ExportToOld");
+  if (!holder) return false;
+  holder->SetByte(0, value_);
+  return true;
+}
+
+bool DataBufferBinary::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldBinary>(old, L"DataBufferBinary::ImportFromOld");
+  if (!holder) return false;
+  value_ = holder->GetByte(0);
+  return true;
+}
+
+// ---- Time (and KloxNew)
+
+std::uint64_t DataBufferTime::GetDataSize(std::uint32_t count) const { return 9ull * count; }
+
+std::uint64_t DataBufferTime::GetMinimumDataSize(std::uint32_t count) const { return 9ull * count; }
+
+std::uint64_t DataBufferTime::WriteData(Stream& stream) {
+  const std::uint32_t n = liveHeader_.valueCount;
+  if (n > samples_.size() || n > status_.size()) return 0;
+  if (!WriteDoubleArray(stream, samples_.data(), n) || !WriteByteArray(stream, status_.data(), n)) return 0;
+  return GetDataSize(n);
+}
+
+bool DataBufferTime::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  const std::uint32_t n = Fitting(Fitting(entry.header.valueCount, samples_.size()), status_.size());
+  if (dataStream_.SeekBegin(entry.payloadOffset) && ReadDoubleArray(dataStream_, samples_.data(), n))
+    ReadByteArray(dataStream_, status_.data(), n);
+  return true;
+}
+
+double* DataBufferTime::GetDataPointer() { return samples_.data(); }
+
+void DataBufferTime::PostRead() {
+  Range range;
+  range.Add(samples_.data(), Fitting(currentHeader_->valueCount, samples_.size()));
+  minimum_ = range.minimum;
+  maximum_ = range.maximum;
+}
+
+bool DataBufferTime::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldTime>(old, L"DataBufferTime::ExportToOld");
+  if (!holder) return false;
+  const std::uint32_t n = liveHeader_.valueCount;
+  if (n > samples_.size() || n > status_.size()) return false;
+  holder->Allocate(n);
+  if (holder->GetCount() != n || (n > 0 && holder->GetData() == nullptr)) return false;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    holder->SetByte(9ull * i, status_[i]);
+    holder->SetDouble(9ull * i + 1, samples_[i]);
+  }
+  return true;
+}
+
+bool DataBufferTime::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldTime>(old, L"DataBufferTime::ImportFromOld");
+  if (!holder) return false;
+  const std::uint32_t n = holder->GetCount();
+  if (n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) || !Allocate(static_cast<int>(n))) return false;
+  liveHeader_.valueCount = n;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    status_[i] = holder->GetByte(9ull * i);
+    samples_[i] = holder->GetDouble(9ull * i + 1);
+  }
+  return true;
+}
+
+std::uint64_t DataBufferKloxNew::GetMinimumDataSize(std::uint32_t count) const { return 9ull * count; }
+
+bool DataBufferKloxNew::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  if (entry.header.kloxLayout == 1) return DataBufferTime::ReadRecord(index);
+  const std::uint32_t n = entry.header.valueCount;
+  // Two arrays and the status bytes: 17 bytes a value, which the payload must hold.
+  if (17ull * n > entry.header.payloadSize || !dataStream_.SeekBegin(entry.payloadOffset)) return true;
+  if (!Allocate(static_cast<int>(n))) return true;
+  oldFirst_.resize(n);
+  oldSecond_.resize(n);
+  if (!ReadDoubleArray(dataStream_, oldFirst_.data(), n) || !ReadDoubleArray(dataStream_, oldSecond_.data(), n) ||
+      !ReadByteArray(dataStream_, status_.data(), n))
+    return true;
+  // Even samples come from the array whose first value is the larger in magnitude, odd
+  // samples from the other.
+  const bool firstLarger = n > 0 && std::fabs(oldFirst_[0]) > std::fabs(oldSecond_[0]);
+  for (std::uint32_t i = 0; i < n; ++i) samples_[i] = firstLarger != ((i & 1) != 0) ? oldFirst_[i] : oldSecond_[i];
+  return true;
+}
+
+// ---- Orbit
+
+std::uint64_t DataBufferOrbit::GetDataSize(std::uint32_t count) const { return 17ull * count; }
+
+std::uint64_t DataBufferOrbit::GetMinimumDataSize(std::uint32_t count) const { return 17ull * count; }
+
+std::uint64_t DataBufferOrbit::WriteData(Stream& stream) {
+  const std::uint32_t n = liveHeader_.valueCount;
+  if (n > a_.size() || n > b_.size() || n > status_.size()) return 0;
+  if (!WriteDoubleArray(stream, a_.data(), n) || !WriteDoubleArray(stream, b_.data(), n) ||
+      !WriteByteArray(stream, status_.data(), n))
+    return 0;
+  return GetDataSize(n);
+}
+
+bool DataBufferOrbit::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  const std::uint32_t n = Fitting(Fitting(entry.header.valueCount, a_.size()), std::min(b_.size(), status_.size()));
+  if (dataStream_.SeekBegin(entry.payloadOffset) && ReadDoubleArray(dataStream_, a_.data(), n) &&
+      ReadDoubleArray(dataStream_, b_.data(), n))
+    ReadByteArray(dataStream_, status_.data(), n);
+  return true;
+}
+
+double* DataBufferOrbit::GetDataPointer() { return x_.data(); }
+
+void DataBufferOrbit::PostRead() {
+  const std::uint32_t n = Fitting(Fitting(currentHeader_->valueCount, a_.size()), std::min(x_.size(), y_.size()));
+  const ProbePair probes(GetAcChannelDescriptor(0).position, GetAcChannelDescriptor(1).position);
+  for (std::uint32_t i = 0; i < n; ++i) probes.Position(a_[i], b_[i], x_[i], y_[i]);
+  Range range;
+  for (const std::vector<double>* array : {&a_, &b_, &x_, &y_}) range.Add(array->data(), n);
+  minimum_ = range.minimum;
+  maximum_ = range.maximum;
+}
+
+bool DataBufferOrbit::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldOrbit>(old, L"DataBufferOrbit::ExportToOld");
+  if (!holder) return false;
+  const std::uint32_t n = liveHeader_.valueCount;
+  if (n > a_.size() || n > b_.size() || n > status_.size()) return false;
+  holder->Allocate(n);
+  if (holder->GetCount() != n || (n > 0 && holder->GetData() == nullptr)) return false;
+  const std::uint64_t channelB = 9ull * n;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    holder->SetByte(9ull * i, status_[i]);
+    holder->SetDouble(9ull * i + 1, a_[i]);
+    holder->SetByte(channelB + 9ull * i, status_[i]);
+    holder->SetDouble(channelB + 9ull * i + 1, b_[i]);
+  }
+  return true;
+}
+
+bool DataBufferOrbit::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldOrbit>(old, L"DataBufferOrbit::ImportFromOld");
+  if (!holder) return false;
+  const std::uint32_t n = holder->GetCount();
+  if (n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) || !Allocate(static_cast<int>(n))) return false;
+  liveHeader_.valueCount = n;
+  const std::uint64_t channelB = 9ull * n;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    status_[i] = holder->GetByte(9ull * i);
+    a_[i] = holder->GetDouble(9ull * i + 1);
+    b_[i] = holder->GetDouble(channelB + 9ull * i + 1);
+  }
+  return true;
+}
+
+// ---- Ceps
+
+std::uint64_t DataBufferCeps::GetDataSize(std::uint32_t count) const { return 8ull * count; }
+
+std::uint64_t DataBufferCeps::GetMinimumDataSize(std::uint32_t count) const { return 8ull * count; }
+
+std::uint64_t DataBufferCeps::WriteData(Stream& stream) {
+  const std::uint32_t n = liveHeader_.valueCount;
+  if (n > values_.size() || !WriteDoubleArray(stream, values_.data(), n)) return 0;
+  return GetDataSize(n);
+}
+
+bool DataBufferCeps::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  const std::uint32_t n = Fitting(entry.header.valueCount, values_.size());
+  if (dataStream_.SeekBegin(entry.payloadOffset)) ReadDoubleArray(dataStream_, values_.data(), n);
+  return true;
+}
+
+double* DataBufferCeps::GetDataPointer() { return values_.data(); }
+
+void DataBufferCeps::PostRead() {
+  Range range;
+  range.Add(values_.data(), Fitting(currentHeader_->valueCount, values_.size()));
+  minimum_ = range.minimum;
+  maximum_ = range.maximum;
+}
+
+bool DataBufferCeps::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldCeps>(old, L"DataBufferCeps::ExportToOld");
+  if (!holder) return false;
+  const std::uint32_t n = liveHeader_.valueCount;
+  if (n > values_.size()) return false;
+  holder->Allocate(n);
+  if (holder->GetCount() != n || (n > 0 && holder->GetData() == nullptr)) return false;
+  for (std::uint32_t i = 0; i < n; ++i) holder->SetDouble(8ull * i, values_[i]);
+  return true;
+}
+
+bool DataBufferCeps::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldCeps>(old, L"DataBufferCeps::ImportFromOld");
+  if (!holder) return false;
+  const std::uint32_t n = holder->GetCount();
+  if (n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) || !Allocate(static_cast<int>(n))) return false;
+  liveHeader_.valueCount = n;
+  for (std::uint32_t i = 0; i < n; ++i) values_[i] = holder->GetDouble(8ull * i);
+  return true;
+}
+
+// ---- Octave
+
+std::uint64_t DataBufferOctave::GetDataSize(std::uint32_t count) const { return 8ull * count + 24; }
+
+std::uint64_t DataBufferOctave::GetMinimumDataSize(std::uint32_t count) const { return 8ull * count + 24; }
+
+std::uint64_t DataBufferOctave::WriteData(Stream& stream) {
+  const std::uint32_t n = liveHeader_.valueCount;
+  if (std::size_t{n} + kOverallValues > values_.size()) return 0;
+  if (!WriteDoubleArray(stream, values_.data(), n + kOverallValues)) return 0;
+  return GetDataSize(n);
+}
+
+bool DataBufferOctave::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  if (values_.size() < kOverallValues) return true;
+  const std::uint32_t total = Fitting(entry.header.valueCount, values_.size() - kOverallValues) + kOverallValues;
+  if (!dataStream_.SeekBegin(entry.payloadOffset) || !ReadDoubleArray(dataStream_, values_.data(), total)) return true;
+  if (entry.header.linear == 0)
+    for (std::uint32_t i = 0; i < total; ++i) values_[i] = FromDecibels(values_[i], entry.def);
+  return true;
+}
+
+double* DataBufferOctave::GetDataPointer() { return bands_; }
+
+bool DataBufferOctave::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldOctave>(old, L"DataBufferOctave::ExportToOld");
+  if (!holder) return false;
+  const std::uint32_t n = liveHeader_.valueCount;
+  if (std::size_t{n} + kOverallValues > values_.size()) return false;
+  holder->Allocate(n);
+  if (holder->GetCount() != n || holder->GetData() == nullptr) return false;
+  for (std::uint32_t i = 0; i < n + kOverallValues; ++i) holder->SetDouble(8ull * i, values_[i]);
+  return true;
+}
+
+bool DataBufferOctave::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldOctave>(old, L"DataBufferOctave::ImportFromOld");
+  if (!holder || holder->GetData() == nullptr) return false;
+  const std::uint32_t n = holder->GetCount();
+  if (n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) - kOverallValues ||
+      !Allocate(static_cast<int>(n)))
+    return false;
+  liveHeader_.valueCount = n;
+  for (std::uint32_t i = 0; i < n + kOverallValues; ++i) values_[i] = holder->GetDouble(8ull * i);
+  return true;
+}
+
+// ---- Spec
+
+std::uint64_t DataBufferSpec::GetDataSize(std::uint32_t count) const {
+  std::uint64_t size = 16ull * count;
+  if (c_.size() == count) {
+    size += 8ull * count;
+    if (d_.size() == count) size += 8ull * count;
+  }
+  return size;
+}
+
+std::uint64_t DataBufferSpec::GetMinimumDataSize(std::uint32_t count) const { return 8ull * count; }
+
+std::uint64_t DataBufferSpec::WriteData(Stream& stream) {
+  const std::uint32_t n = liveHeader_.valueCount;
+  if (n > a_.size() || n > b_.size()) return 0;
+  if (!WriteDoubleArray(stream, a_.data(), n) || !WriteDoubleArray(stream, b_.data(), n)) return 0;
+  // D alone would be read back as C: it goes out only behind C.
+  if (c_.size() == n) {
+    if (!WriteDoubleArray(stream, c_.data(), n)) return 0;
+    if (d_.size() == n && !WriteDoubleArray(stream, d_.data(), n)) return 0;
+  }
+  return GetDataSize(n);
+}
+
+bool DataBufferSpec::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  const std::uint32_t n = Fitting(Fitting(entry.header.valueCount, a_.size()), b_.size());
+  const std::uint64_t payload = entry.header.payloadSize;
+  if (dataStream_.SeekBegin(entry.payloadOffset) && ReadDoubleArray(dataStream_, a_.data(), n)) {
+    if (payload < 16ull * n) {
+      std::fill_n(b_.begin(), n, 0.0);
+      c_.clear();
+      d_.clear();
+    } else if (ReadDoubleArray(dataStream_, b_.data(), n)) {
+      if (payload >= 24ull * n) {
+        c_.resize(n);
+        ReadDoubleArray(dataStream_, c_.data(), n);
+        if (payload >= 32ull * n) {
+          d_.resize(n);
+          ReadDoubleArray(dataStream_, d_.data(), n);
+        } else {
+          d_.clear();
+        }
+      } else {
+        c_.clear();
+        d_.clear();
+      }
+    }
+  }
+  UpdateArrayList();
+  return true;
+}
+
+double* DataBufferSpec::GetDataPointer() { return a_.data(); }
+
+void DataBufferSpec::PostRead() { std::fill(work_.begin(), work_.end(), 0.0); }
+
+void DataBufferSpec::ClearValues() {
+  c_.clear();
+  d_.clear();
+  resultArea_.fill(0);
+  UpdateArrayList();
+}
+
+bool DataBufferSpec::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldSpec>(old, L"DataBufferSpec::ExportToOld");
+  if (!holder) return false;
+  const std::uint32_t n = liveHeader_.valueCount;
+  if (n > a_.size()) return false;
+  holder->Allocate(n);
+  if (holder->GetCount() != n || (n > 0 && holder->GetData() == nullptr)) return false;
+  for (std::uint32_t i = 0; i < n; ++i) holder->SetDouble(8ull * i, a_[i]);
+  return true;
+}
+
+bool DataBufferSpec::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldSpec>(old, L"DataBufferSpec::ImportFromOld");
+  if (!holder) return false;
+  const std::uint32_t n = holder->GetCount();
+  if (n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) || !Allocate(static_cast<int>(n))) return false;
+  liveHeader_.valueCount = n;
+  for (std::uint32_t i = 0; i < n; ++i) a_[i] = holder->GetDouble(8ull * i);
+  return true;
+}
+
+// ---- Orda
+
+std::uint64_t DataBufferOrda::GetDataSize(std::uint32_t) const {
+  std::uint64_t size = 2 * kOrderBlock;
+  if (c_.size() == kOrders) {
+    size += kOrderBlock;
+    if (d_.size() == kOrders) size += kOrderBlock;
+  }
+  return size;
+}
+
+std::uint64_t DataBufferOrda::WriteData(Stream& stream) {
+  if (!WriteDoubleArray(stream, amplitudes_.data(), kOrders) || !WriteDoubleArray(stream, phases_.data(), kOrders))
+    return 0;
+  if (c_.size() == kOrders) {
+    if (!WriteDoubleArray(stream, c_.data(), kOrders)) return 0;
+    if (d_.size() == kOrders && !WriteDoubleArray(stream, d_.data(), kOrders)) return 0;
+  }
+  return GetDataSize(kOrders);
+}
+
+bool DataBufferOrda::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  const std::uint64_t payload = entry.header.payloadSize;
+  if (!dataStream_.SeekBegin(entry.payloadOffset)) {
+    c_.clear();
+    d_.clear();
+    UpdateArrayList();
+    return true;
+  }
+  if (ReadDoubleArray(dataStream_, amplitudes_.data(), kOrders) && ReadDoubleArray(dataStream_, phases_.data(), kOrders)) {
+    if (payload >= 3 * kOrderBlock) {
+      c_.resize(kOrders);
+      ReadDoubleArray(dataStream_, c_.data(), kOrders);
+      if (payload >= 4 * kOrderBlock) {
+        d_.resize(kOrders);
+        ReadDoubleArray(dataStream_, d_.data(), kOrders);
+      } else {
+        d_.clear();
+      }
+    } else {
+      c_.clear();
+      d_.clear();
+    }
+  }
+  UpdateArrayList();
+  return true;
+}
+
+double* DataBufferOrda::GetDataPointer() { return amplitudes_.data(); }
+
+void DataBufferOrda::PostRead() {
+  scale_ = Scale({d_.size() == kOrders ? d_.data() : amplitudes_.data()});
+}
+
+void DataBufferOrda::ClearValues() {
+  amplitudes_.fill(UndefinedValue());
+  phases_.fill(UndefinedValue());
+  c_.clear();
+  d_.clear();
+  UpdateArrayList();
+}
+
+bool DataBufferOrda::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldOrda>(old, L"DataBufferOrda::ExportToOld");
+  if (!holder) return false;
+  for (std::uint32_t k = 0; k < kOrders; ++k) {
+    holder->SetDouble(16ull * k, amplitudes_[k]);
+    holder->SetDouble(16ull * k + 8, phases_[k]);
+  }
+  return true;
+}
+
+bool DataBufferOrda::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldOrda>(old, L"DataBufferOrda::ImportFromOld");
+  if (!holder) return false;
+  for (std::uint32_t k = 0; k < kOrders; ++k) {
+    amplitudes_[k] = holder->GetDouble(16ull * k);
+    phases_[k] = holder->GetDouble(16ull * k + 8);
+  }
+  return true;
+}
+
+// ---- FOrbit
+
+std::uint64_t DataBufferFOrbit::GetDataSize(std::uint32_t) const { return 4 * kOrderBlock; }
+
+std::uint64_t DataBufferFOrbit::WriteData(Stream& stream) {
+  for (const auto* array : {&amplitudeA_, &phaseA_, &amplitudeB_, &phaseB_})
+    if (!WriteDoubleArray(stream, array->data(), kOrders)) return 0;
+  return 4 * kOrderBlock;
+}
+
+bool DataBufferFOrbit::ReadRecord(int index) {
+  if (!dataStream_.SeekBegin(index_.Entry(index).payloadOffset)) return true;
+  for (auto* array : {&amplitudeA_, &phaseA_, &amplitudeB_, &phaseB_})
+    if (!ReadDoubleArray(dataStream_, array->data(), kOrders)) break;
+  return true;
+}
+
+double* DataBufferFOrbit::GetDataPointer() { return amplitudeA_.data(); }
+
+void DataBufferFOrbit::PostRead() { scale_ = Scale({amplitudeA_.data(), amplitudeB_.data()}); }
+
+void DataBufferFOrbit::ClearValues() {
+  for (auto* array : {&amplitudeA_, &phaseA_, &amplitudeB_, &phaseB_}) array->fill(UndefinedValue());
+}
+
+bool DataBufferFOrbit::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldFOrbit>(old, L"DataBufferFOrbit::ExportToOld");
+  if (!holder) return false;
+  for (std::uint32_t k = 0; k < kOrders; ++k) {
+    holder->SetDouble(32ull * k, amplitudeA_[k]);
+    holder->SetDouble(32ull * k + 8, phaseA_[k]);
+    holder->SetDouble(32ull * k + 16, amplitudeB_[k]);
+    holder->SetDouble(32ull * k + 24, phaseB_[k]);
+  }
+  return true;
+}
+
+bool DataBufferFOrbit::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldFOrbit>(old, L"DataBufferFOrbit::ImportFromOld");
+  if (!holder) return false;
+  for (std::uint32_t k = 0; k < kOrders; ++k) {
+    amplitudeA_[k] = holder->GetDouble(32ull * k);
+    phaseA_[k] = holder->GetDouble(32ull * k + 8);
+    amplitudeB_[k] = holder->GetDouble(32ull * k + 16);
+    phaseB_[k] = holder->GetDouble(32ull * k + 24);
+  }
+  return true;
+}
+
+// ---- Kovan
+
+std::uint64_t DataBufferKovan::GetDataSize(std::uint32_t) const { return kBlockSize; }
+
+std::uint64_t DataBufferKovan::WriteData(Stream& stream) {
+  return WriteByteArray(stream, block_.data(), kBlockSize) ? kBlockSize : 0;
+}
+
+bool DataBufferKovan::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  if (!dataStream_.SeekBegin(entry.payloadOffset)) return true;
+  ClearResultBlock();
+  ReadByteArray(dataStream_, block_.data(), Fitting(entry.header.payloadSize, kBlockSize));
+  return true;
+}
+
+void DataBufferKovan::ClearValues() {
+  ClearResultBlock();
+  for (int i = 0; i < kSubBuffers; ++i) {
+    DataBuffer* sub = subBuffers_[static_cast<std::size_t>(i)].Get();
+    if (sub == nullptr) continue;
+    if (i < 2)
+      sub->ClearLiveTrend();
+    else
+      sub->Reset();
+    sub->SetOverrideSpeed(0.0);
+  }
+}
+
+Unit DataBufferKovan::GetUnit(int channel) const { return channel != 0 ? Unit(5, 5) : Unit(8, 4); }
+
+bool DataBufferKovan::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldKovan>(old, L"DataBufferKovan::ExportToOld");
+  if (!holder) return false;
+  std::memcpy(holder->GetData(), block_.data(), kBlockSize);
+  return true;
+}
+
+bool DataBufferKovan::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldKovan>(old, L"DataBufferKovan::ImportFromOld");
+  if (!holder) return false;
+  std::memcpy(block_.data(), holder->GetData(), kBlockSize);
+  return true;
+}
+
+// ---- Density
+
+std::uint64_t DataBufferDensity::GetDataSize(std::uint32_t) const { return histogram_.ChunkSize(); }
+
+std::uint32_t DataBufferDensity::GetExtraDataSize() const { return histogram_.ChunkSize(); }
+
+bool DataBufferDensity::WriteExtraData(Stream& stream) { return histogram_.Write(stream); }
+
+std::uint64_t DataBufferDensity::WriteData(Stream& stream) {
+  const std::uint64_t size = histogram_.ChunkSize();
+  return WriteExtraData(stream) ? size : 0;
+}
+
+bool DataBufferDensity::ReadRecord(int index) {
+  const DataFileIndexEntry& entry = index_.Entry(index);
+  histogram_.Clear();
+  if (dataStream_.SeekBegin(entry.payloadOffset) && entry.header.payloadSize > 4) histogram_.Read(dataStream_);
+  return true;
+}
+
+void DataBufferDensity::ClearValues() { histogram_.Clear(); }
+
+std::uint32_t DataBufferDensity::GetOldDataSize(DataBufferOld&) const {
+  std::uint32_t bands = 0;
+  GetCurrentMeasDef().GetDensityBandsPerInterval(bands);
+  return bands * 800 + 24;
+}
+
+bool DataBufferDensity::ExportToOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldBytes>(old, L"DataBufferDensity::ExportToOld");
+  if (!holder) return false;
+  std::vector<BYTE>& bytes = holder->Bytes();
+  bytes.assign(histogram_.ChunkSize(), 0);
+  StreamMem stream;
+  return stream.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size())) && histogram_.Write(stream);
+}
+
+bool DataBufferDensity::ImportFromOld(DataBufferOld& old) {
+  auto* holder = HolderOf<DataBufferOldBytes>(old, L"DataBufferDensity::ImportFromOld");
+  if (!holder) return false;
+  std::vector<BYTE>& bytes = holder->Bytes();
+  StreamMem stream;
+  return stream.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size())) && histogram_.Read(stream);
+}
+
+// ---- Image
+
+std::uint64_t DataBufferImage::WriteData(Stream&) {
+  if (images_.empty()) return 1;
+  const std::wstring folder = MakeImageFilePath(fileName_, item_.id, liveHeader_.time);
+  if (!EnsureDir(folder)) return 0;
+  std::uint64_t result = 1;
+  for (const std::wstring& image : images_)
+    if (CopyFileNoOverwrite(image, JoinPath(folder, GetNamePart(image))) != NoError) result = 0;
+  return result;
+}
+
+bool DataBufferImage::ReadRecord(int index) {
+  images_.clear();
+  const std::wstring folder = MakeImageFilePath(fileName_, item_.id, index_.Entry(index).header.time);
+  std::vector<WIN32_FIND_DATAW> listing;
+  ListFolder(listing, folder, L"*");
+  for (const WIN32_FIND_DATAW& found : listing)
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) images_.push_back(JoinPath(folder, found.cFileName));
+  return true;
+}
+
+void DataBufferImage::ClearValues() { images_.clear(); }
+
+// ---- Record
+
+bool DataBufferRecord::ReadRecord(int) { return true; }
+
+void DataBufferRecord::ClearValues() {
+  for (auto& entry : entriesA_) entry.fill(0);
+  for (auto& entry : entriesB_) entry.fill(0);
+  trailer_ = Trailer();
+}
+
+}  // namespace m7100

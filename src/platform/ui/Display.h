@@ -1,0 +1,41 @@
+#pragma once
+// pm::Display: where a thread's top-level windows are shown. Windows paint into the surface of
+// their top-level window; after the queue has painted, it presents the changed part to the
+// display of that thread. A display that has its own event source (the SDL display) also waits
+// for the queue and turns its events into input messages; an offscreen display has none and the
+// queue waits on its own.
+
+#include "platform/base/WinTypes.h"
+
+class CWnd;
+
+namespace pm {
+
+class Surface;
+
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // The screen: GetSystemMetrics reports it while the display is installed.
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+
+  // A top-level window's surface changed inside dirty (window coordinates).
+  virtual void Present(CWnd& topLevel, const Surface& surface, const RECT& dirty) = 0;
+
+  // Event source: when true, the queue waits through WaitForEvents and wakes it with Wake.
+  virtual bool HasEventSource() const { return false; }
+  // Waits up to timeoutMs (-1: no limit) for events of the display, queueing their messages;
+  // returns early when Wake is called.
+  virtual void WaitForEvents(int /*timeoutMs*/) {}
+  // Any thread: makes a WaitForEvents return.
+  virtual void Wake() {}
+};
+
+// Installs the display of the calling thread's queue (null removes it) and sets the screen size
+// of GetSystemMetrics from it. Returns the previous one.
+Display* SetThreadDisplay(Display* display);
+Display* ThreadDisplay();
+
+}  // namespace pm

@@ -1,0 +1,597 @@
+#include "platform/ui/Gdiplus.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "platform/ui/Dc.h"
+#include "platform/ui/GdiObjectData.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
+
+namespace Gdiplus {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::atomic<ULONG_PTR> gNextToken{1};
+
+void SetSource(cairo_t* cr, const Color& c) {
+  cairo_set_source_rgba(cr, c.GetR() / 255.0, c.GetG() / 255.0, c.GetB() / 255.0, c.GetA() / 255.0);
+}
+
+cairo_line_cap_t CairoCap(LineCap cap) {
+  switch (cap) {
+    case LineCapSquare:
+    case LineCapSquareAnchor: return CAIRO_LINE_CAP_SQUARE;
+    case LineCapRound:
+    case LineCapRoundAnchor: return CAIRO_LINE_CAP_ROUND;
+    default: return CAIRO_LINE_CAP_BUTT;
+  }
+}
+
+cairo_line_join_t CairoJoin(LineJoin join) {
+  switch (join) {
+    case LineJoinBevel: return CAIRO_LINE_JOIN_BEVEL;
+    case LineJoinRound: return CAIRO_LINE_JOIN_ROUND;
+    default: return CAIRO_LINE_JOIN_MITER;
+  }
+}
+
+// The arrow a pen puts at one end: its own custom cap or the arrow anchor cap.
+Pen::Arrow ArrowAt(const Pen& pen, bool end) {
+  const Pen::Arrow& custom = end ? pen.endArrow() : pen.startArrow();
+  if (custom.present) return custom;
+  if ((end ? pen.endCap() : pen.startCap()) == LineCapArrowAnchor) return Pen::Arrow{true, 2, 2, true};
+  return Pen::Arrow{};
+}
+
+// A triangle with its tip at (x, y) pointing along (dx, dy).
+void DrawArrowHead(cairo_t* cr, const Pen& pen, const Pen::Arrow& arrow, double x, double y, double dx, double dy) {
+  const double len = std::hypot(dx, dy);
+  if (len <= 0) return;
+  dx /= len;
+  dy /= len;
+  const double w = std::max(1.0, static_cast<double>(pen.GetWidth()));
+  const double h = arrow.height * w;
+  const double half = arrow.width * w / 2;
+  const double bx = x - dx * h;
+  const double by = y - dy * h;
+  cairo_new_path(cr);
+  cairo_move_to(cr, x, y);
+  cairo_line_to(cr, bx - dy * half, by + dx * half);
+  cairo_line_to(cr, bx + dy * half, by - dx * half);
+  cairo_close_path(cr);
+  SetSource(cr, pen.color());
+  if (arrow.filled) {
+    cairo_fill(cr);
+  } else {
+    cairo_set_line_width(cr, w);
+    cairo_stroke(cr);
+  }
+}
+
+void ApplyPen(cairo_t* cr, const Pen& pen) {
+  SetSource(cr, pen.color());
+  const double w = std::max(0.0, static_cast<double>(pen.GetWidth()));
+  cairo_set_line_width(cr, w <= 0 ? 1.0 : w);
+  cairo_set_line_cap(cr, CairoCap(pen.endCap()));
+  cairo_set_line_join(cr, CairoJoin(pen.join()));
+  std::vector<double> dashes;
+  switch (pen.GetDashStyle()) {
+    case DashStyleDash: dashes = {3, 1}; break;
+    case DashStyleDot: dashes = {1, 1}; break;
+    case DashStyleDashDot: dashes = {3, 1, 1, 1}; break;
+    case DashStyleDashDotDot: dashes = {3, 1, 1, 1, 1, 1}; break;
+    default: break;
+  }
+  for (double& d : dashes) d *= (w <= 0 ? 1.0 : w);
+  cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), 0);
+}
+
+}  // namespace
+
+Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* /*output*/) {
+  if (token == nullptr || input == nullptr) return InvalidParameter;
+  *token = gNextToken.fetch_add(1);
+  return Ok;
+}
+
+void GdiplusShutdown(ULONG_PTR /*token*/) {}
+
+Status Pen::GetColor(Color* color) const {
+  if (color == nullptr) return InvalidParameter;
+  *color = color_;
+  return Ok;
+}
+
+Status Pen::SetCustomStartCap(const CustomLineCap* cap) {
+  const auto* arrow = dynamic_cast<const AdjustableArrowCap*>(cap);
+  if (arrow == nullptr) return InvalidParameter;
+  startArrow_ = Arrow{true, arrow->GetHeight(), arrow->GetWidth(), arrow->IsFilled() != 0};
+  startCap_ = LineCapCustom;
+  return Ok;
+}
+
+Status Pen::SetCustomEndCap(const CustomLineCap* cap) {
+  const auto* arrow = dynamic_cast<const AdjustableArrowCap*>(cap);
+  if (arrow == nullptr) return InvalidParameter;
+  endArrow_ = Arrow{true, arrow->GetHeight(), arrow->GetWidth(), arrow->IsFilled() != 0};
+  endCap_ = LineCapCustom;
+  return Ok;
+}
+
+Status SolidBrush::GetColor(Color* color) const {
+  if (color == nullptr) return InvalidParameter;
+  *color = color_;
+  return Ok;
+}
+
+Status ImageAttributes::SetColorKey(const Color& low, const Color& high, ColorAdjustType /*type*/) {
+  keyed_ = true;
+  low_ = low;
+  high_ = high;
+  return Ok;
+}
+
+Status ImageAttributes::ClearColorKey(ColorAdjustType /*type*/) {
+  keyed_ = false;
+  return Ok;
+}
+
+// ---- images ----
+
+Image::Image() = default;
+
+Image::Image(const wchar_t* filename) {
+  if (filename == nullptr) {
+    lastStatus_ = InvalidParameter;
+    return;
+  }
+  surface_ = std::make_unique<pm::Surface>();
+  switch (pm::LoadImageFile(filename, *surface_)) {
+    case pm::ImageError::None: lastStatus_ = Ok; break;
+    case pm::ImageError::NotFound: lastStatus_ = FileNotFound; break;
+    case pm::ImageError::Unsupported: lastStatus_ = UnknownImageFormat; break;
+    case pm::ImageError::TooLarge: lastStatus_ = OutOfMemory; break;
+    default: lastStatus_ = GenericError; break;
+  }
+  if (lastStatus_ != Ok) surface_.reset();
+}
+
+Image::~Image() = default;
+
+Image* Image::FromFile(const wchar_t* filename, BOOL /*useEmbeddedColorManagement*/) { return new Image(filename); }
+
+UINT Image::GetWidth() const { return surface_ ? static_cast<UINT>(surface_->Width()) : 0; }
+UINT Image::GetHeight() const { return surface_ ? static_cast<UINT>(surface_->Height()) : 0; }
+
+Status Image::GetLastStatus() {
+  const Status s = lastStatus_;
+  lastStatus_ = Ok;
+  return s;
+}
+
+pm::Surface* Image::GetSurface() const { return surface_.get(); }
+
+Bitmap::Bitmap(const wchar_t* filename, BOOL /*useEmbeddedColorManagement*/) : Image(filename) {}
+
+Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
+  const bool alpha = format == PixelFormat32bppARGB || format == PixelFormat32bppPARGB;
+  surface_ = std::make_unique<pm::Surface>(width, height, alpha ? 0u : pm::Surface::kOpaqueBlack);
+  if (surface_->IsEmpty()) {
+    surface_.reset();
+    lastStatus_ = (width < 1 || height < 1) ? InvalidParameter : OutOfMemory;
+  }
+}
+
+Bitmap* Bitmap::FromFile(const wchar_t* filename, BOOL useEmbeddedColorManagement) {
+  return new Bitmap(filename, useEmbeddedColorManagement);
+}
+
+Status Bitmap::GetPixel(INT x, INT y, Color* color) const {
+  if (!surface_ || color == nullptr || x < 0 || y < 0 || x >= surface_->Width() || y >= surface_->Height()) {
+    return InvalidParameter;
+  }
+  const std::uint32_t p = surface_->PixelAt(x, y);
+  const COLORREF c = pm::ArgbToColor(p);
+  *color = Color(static_cast<BYTE>(p >> 24), GetRValue(c), GetGValue(c), GetBValue(c));
+  return Ok;
+}
+
+Status Bitmap::SetPixel(INT x, INT y, const Color& color) {
+  if (!surface_ || x < 0 || y < 0 || x >= surface_->Width() || y >= surface_->Height()) return InvalidParameter;
+  surface_->SetPixelAt(x, y, pm::PremultipliedArgb(color.ToCOLORREF(), color.GetA()));
+  return Ok;
+}
+
+Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) const {
+  if (!surface_ || out == nullptr) return InvalidParameter;
+  pm::Surface flat(surface_->Width(), surface_->Height());
+  if (flat.IsEmpty()) return OutOfMemory;
+  const std::uint32_t bg = pm::OpaqueArgb(background.ToCOLORREF());
+  for (int y = 0; y < flat.Height(); ++y) {
+    const std::uint32_t* src = surface_->Row(y);
+    std::uint32_t* dst = flat.Row(y);
+    for (int x = 0; x < flat.Width(); ++x) {
+      const unsigned a = src[x] >> 24;
+      std::uint32_t v = 0xFF000000u;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const unsigned s = (src[x] >> shift) & 0xFF;
+        const unsigned b = (bg >> shift) & 0xFF;
+        v |= std::min(255u, s + (b * (255 - a) + 127) / 255) << shift;
+      }
+      dst[x] = v;
+    }
+  }
+  CBitmap bitmap;
+  if (!bitmap.CreateFromSurface(std::move(flat))) return OutOfMemory;
+  *out = static_cast<HBITMAP>(bitmap.Detach());
+  return Ok;
+}
+
+// ---- graphics ----
+
+struct Graphics::Impl {
+  cairo_t* cr = nullptr;
+  ~Impl() {
+    if (cr != nullptr) cairo_destroy(cr);
+  }
+};
+
+Graphics::Graphics(HDC dc) : impl_(std::make_unique<Impl>()) {
+  CDC* d = CDC::FromHandle(dc);
+  if (d == nullptr) {
+    lastStatus_ = InvalidParameter;
+    return;
+  }
+  impl_->cr = static_cast<cairo_t*>(pm::DcAccess::OpenCairo(*d));
+  if (impl_->cr == nullptr) lastStatus_ = WrongState;
+}
+
+Graphics::Graphics(Image* image) : impl_(std::make_unique<Impl>()) {
+  pm::Surface* s = image != nullptr ? image->GetSurface() : nullptr;
+  if (s == nullptr) {
+    lastStatus_ = InvalidParameter;
+    return;
+  }
+  impl_->cr = cairo_create(static_cast<cairo_surface_t*>(s->NativeHandle()));
+}
+
+Graphics::~Graphics() = default;
+
+Status Graphics::GetLastStatus() {
+  const Status s = lastStatus_;
+  lastStatus_ = Ok;
+  return s;
+}
+
+Status Graphics::SetSmoothingMode(SmoothingMode mode) {
+  if (mode == SmoothingModeInvalid) return lastStatus_ = InvalidParameter;
+  smoothing_ = mode;
+  return Ok;
+}
+
+Status Graphics::SetPixelOffsetMode(PixelOffsetMode mode) {
+  if (mode == PixelOffsetModeInvalid) return lastStatus_ = InvalidParameter;
+  pixelOffset_ = mode;
+  return Ok;
+}
+
+Status Graphics::SetInterpolationMode(InterpolationMode mode) {
+  if (mode == InterpolationModeInvalid) return lastStatus_ = InvalidParameter;
+  interpolation_ = mode;
+  return Ok;
+}
+
+namespace {
+
+// Starts one drawing operation: smoothing and the pixel grid of the graphics' modes.
+class Operation {
+ public:
+  Operation(cairo_t* cr, SmoothingMode smoothing, PixelOffsetMode offset) : cr_(cr) {
+    cairo_save(cr_);
+    const bool smooth = smoothing == SmoothingModeAntiAlias || smoothing == SmoothingModeHighQuality;
+    cairo_set_antialias(cr_, smooth ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    // Without a half-pixel offset, pixel centres lie on whole coordinates.
+    if (offset != PixelOffsetModeHalf && offset != PixelOffsetModeHighQuality) cairo_translate(cr_, 0.5, 0.5);
+  }
+  ~Operation() { cairo_restore(cr_); }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+
+ private:
+  cairo_t* cr_;
+};
+
+void EllipsePath(cairo_t* cr, double x, double y, double w, double h) {
+  cairo_save(cr);
+  cairo_translate(cr, x + w / 2, y + h / 2);
+  cairo_scale(cr, w / 2, h / 2);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+  cairo_restore(cr);
+}
+
+// A polyline with the pen's arrows; the line stops at an arrow's base.
+void StrokePolyline(cairo_t* cr, const Pen& pen, std::vector<PointF> pts) {
+  if (pts.size() < 2) return;
+  const Pen::Arrow start = ArrowAt(pen, false);
+  const Pen::Arrow end = ArrowAt(pen, true);
+  const double w = std::max(1.0, static_cast<double>(pen.GetWidth()));
+  const PointF first = pts.front();
+  const PointF second = pts[1];
+  const PointF last = pts.back();
+  const PointF beforeLast = pts[pts.size() - 2];
+  auto pull = [](PointF& p, const PointF& towards, double by) {
+    const double dx = towards.X - p.X;
+    const double dy = towards.Y - p.Y;
+    const double len = std::hypot(dx, dy);
+    if (len <= 0) return;
+    const double t = std::min(by, len) / len;
+    p.X = static_cast<REAL>(p.X + dx * t);
+    p.Y = static_cast<REAL>(p.Y + dy * t);
+  };
+  if (end.present) pull(pts.back(), beforeLast, end.height * w);
+  if (start.present) pull(pts.front(), second, start.height * w);
+  ApplyPen(cr, pen);
+  cairo_move_to(cr, pts[0].X, pts[0].Y);
+  for (std::size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr, pts[i].X, pts[i].Y);
+  cairo_stroke(cr);
+  if (end.present) DrawArrowHead(cr, pen, end, last.X, last.Y, last.X - beforeLast.X, last.Y - beforeLast.Y);
+  if (start.present) DrawArrowHead(cr, pen, start, first.X, first.Y, first.X - second.X, first.Y - second.Y);
+}
+
+}  // namespace
+
+Status Graphics::Clear(const Color& color) {
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  cairo_save(impl_->cr);
+  cairo_set_operator(impl_->cr, CAIRO_OPERATOR_SOURCE);
+  SetSource(impl_->cr, color);
+  cairo_paint(impl_->cr);
+  cairo_restore(impl_->cr);
+  return Ok;
+}
+
+Status Graphics::DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2) {
+  return DrawLine(pen, static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2), static_cast<REAL>(y2));
+}
+
+Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
+  const PointF pts[2] = {PointF(x1, y1), PointF(x2, y2)};
+  return DrawLines(pen, pts, 2);
+}
+
+Status Graphics::DrawLines(const Pen* pen, const Point* points, INT count) {
+  if (points == nullptr || count < 2) return lastStatus_ = InvalidParameter;
+  std::vector<PointF> pts;
+  pts.reserve(static_cast<std::size_t>(count));
+  for (INT i = 0; i < count; ++i) pts.emplace_back(static_cast<REAL>(points[i].X), static_cast<REAL>(points[i].Y));
+  return DrawLines(pen, pts.data(), count);
+}
+
+Status Graphics::DrawLines(const Pen* pen, const PointF* points, INT count) {
+  if (pen == nullptr || points == nullptr || count < 2) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  Operation op(impl_->cr, smoothing_, pixelOffset_);
+  StrokePolyline(impl_->cr, *pen, std::vector<PointF>(points, points + count));
+  return Ok;
+}
+
+Status Graphics::DrawArc(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                         REAL sweepAngle) {
+  if (pen == nullptr || width <= 0 || height <= 0) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  Operation op(impl_->cr, smoothing_, pixelOffset_);
+  cairo_t* cr = impl_->cr;
+  const double a0 = startAngle * kPi / 180.0;
+  const double a1 = (startAngle + sweepAngle) * kPi / 180.0;
+  const double cx = x + width / 2.0;
+  const double cy = y + height / 2.0;
+  const double rx = width / 2.0;
+  const double ry = height / 2.0;
+  ApplyPen(cr, *pen);
+  cairo_save(cr);
+  cairo_translate(cr, cx, cy);
+  cairo_scale(cr, rx, ry);
+  if (sweepAngle >= 0) {
+    cairo_arc(cr, 0, 0, 1, a0, a1);
+  } else {
+    cairo_arc_negative(cr, 0, 0, 1, a0, a1);
+  }
+  cairo_restore(cr);
+  cairo_stroke(cr);
+  // Arrows point along the arc's direction at its ends.
+  const double dir = sweepAngle >= 0 ? 1.0 : -1.0;
+  const Pen::Arrow end = ArrowAt(*pen, true);
+  if (end.present) {
+    DrawArrowHead(cr, *pen, end, cx + rx * std::cos(a1), cy + ry * std::sin(a1), -rx * std::sin(a1) * dir,
+                  ry * std::cos(a1) * dir);
+  }
+  const Pen::Arrow start = ArrowAt(*pen, false);
+  if (start.present) {
+    DrawArrowHead(cr, *pen, start, cx + rx * std::cos(a0), cy + ry * std::sin(a0), rx * std::sin(a0) * dir,
+                  -ry * std::cos(a0) * dir);
+  }
+  return Ok;
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, REAL x, REAL y, REAL width, REAL height) {
+  if (pen == nullptr || width <= 0 || height <= 0) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  Operation op(impl_->cr, smoothing_, pixelOffset_);
+  ApplyPen(impl_->cr, *pen);
+  EllipsePath(impl_->cr, x, y, width, height);
+  cairo_stroke(impl_->cr);
+  return Ok;
+}
+
+Status Graphics::FillEllipse(const Brush* brush, REAL x, REAL y, REAL width, REAL height) {
+  const auto* solid = dynamic_cast<const SolidBrush*>(brush);
+  if (solid == nullptr || width <= 0 || height <= 0) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  Operation op(impl_->cr, smoothing_, pixelOffset_);
+  SetSource(impl_->cr, solid->color());
+  // Fills cover pixel areas: the shape's own coordinates, without the centre offset.
+  cairo_translate(impl_->cr, -0.5, -0.5);
+  EllipsePath(impl_->cr, x, y, width, height);
+  cairo_fill(impl_->cr);
+  return Ok;
+}
+
+Status Graphics::DrawRectangle(const Pen* pen, REAL x, REAL y, REAL width, REAL height) {
+  if (pen == nullptr || width < 0 || height < 0) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  Operation op(impl_->cr, smoothing_, pixelOffset_);
+  ApplyPen(impl_->cr, *pen);
+  cairo_rectangle(impl_->cr, x, y, width, height);
+  cairo_stroke(impl_->cr);
+  return Ok;
+}
+
+Status Graphics::FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height) {
+  const auto* solid = dynamic_cast<const SolidBrush*>(brush);
+  if (solid == nullptr || width < 0 || height < 0) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  Operation op(impl_->cr, smoothing_, pixelOffset_);
+  SetSource(impl_->cr, solid->color());
+  cairo_translate(impl_->cr, -0.5, -0.5);
+  cairo_rectangle(impl_->cr, x, y, width, height);
+  cairo_fill(impl_->cr);
+  return Ok;
+}
+
+Status Graphics::DrawPolygon(const Pen* pen, const Point* points, INT count) {
+  if (pen == nullptr || points == nullptr || count < 2) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  Operation op(impl_->cr, smoothing_, pixelOffset_);
+  ApplyPen(impl_->cr, *pen);
+  cairo_move_to(impl_->cr, points[0].X, points[0].Y);
+  for (INT i = 1; i < count; ++i) cairo_line_to(impl_->cr, points[i].X, points[i].Y);
+  cairo_close_path(impl_->cr);
+  cairo_stroke(impl_->cr);
+  return Ok;
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count) {
+  const auto* solid = dynamic_cast<const SolidBrush*>(brush);
+  if (solid == nullptr || points == nullptr || count < 3) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  Operation op(impl_->cr, smoothing_, pixelOffset_);
+  SetSource(impl_->cr, solid->color());
+  cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_move_to(impl_->cr, points[0].X, points[0].Y);
+  for (INT i = 1; i < count; ++i) cairo_line_to(impl_->cr, points[i].X, points[i].Y);
+  cairo_close_path(impl_->cr);
+  cairo_fill(impl_->cr);
+  return Ok;
+}
+
+namespace {
+void PiePath(cairo_t* cr, double x, double y, double w, double h, double start, double sweep) {
+  const double a0 = start * kPi / 180.0;
+  const double a1 = (start + sweep) * kPi / 180.0;
+  cairo_save(cr);
+  cairo_translate(cr, x + w / 2, y + h / 2);
+  cairo_scale(cr, w / 2, h / 2);
+  cairo_move_to(cr, 0, 0);
+  if (sweep >= 0) {
+    cairo_arc(cr, 0, 0, 1, a0, a1);
+  } else {
+    cairo_arc_negative(cr, 0, 0, 1, a0, a1);
+  }
+  cairo_close_path(cr);
+  cairo_restore(cr);
+}
+}  // namespace
+
+Status Graphics::FillPie(const Brush* brush, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                         REAL sweepAngle) {
+  const auto* solid = dynamic_cast<const SolidBrush*>(brush);
+  if (solid == nullptr || width <= 0 || height <= 0) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  Operation op(impl_->cr, smoothing_, pixelOffset_);
+  SetSource(impl_->cr, solid->color());
+  cairo_translate(impl_->cr, -0.5, -0.5);
+  PiePath(impl_->cr, x, y, width, height, startAngle, sweepAngle);
+  cairo_fill(impl_->cr);
+  return Ok;
+}
+
+Status Graphics::DrawPie(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
+                         REAL sweepAngle) {
+  if (pen == nullptr || width <= 0 || height <= 0) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  Operation op(impl_->cr, smoothing_, pixelOffset_);
+  ApplyPen(impl_->cr, *pen);
+  PiePath(impl_->cr, x, y, width, height, startAngle, sweepAngle);
+  cairo_stroke(impl_->cr);
+  return Ok;
+}
+
+Status Graphics::DrawImage(Image* image, INT x, INT y) {
+  if (image == nullptr || image->GetSurface() == nullptr) return lastStatus_ = InvalidParameter;
+  return DrawImage(image, x, y, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
+}
+
+Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height) {
+  if (image == nullptr || image->GetSurface() == nullptr) return lastStatus_ = InvalidParameter;
+  return DrawImage(image, Rect(x, y, width, height), 0, 0, static_cast<INT>(image->GetWidth()),
+                   static_cast<INT>(image->GetHeight()), UnitPixel, nullptr);
+}
+
+Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcX, INT srcY, INT srcWidth, INT srcHeight,
+                           Unit unit, const ImageAttributes* attributes) {
+  pm::Surface* src = image != nullptr ? image->GetSurface() : nullptr;
+  if (src == nullptr || srcWidth <= 0 || srcHeight <= 0 || unit != UnitPixel) return lastStatus_ = InvalidParameter;
+  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
+  if (dest.Width == 0 || dest.Height == 0) return Ok;
+  pm::Surface keyed;
+  cairo_surface_t* source = static_cast<cairo_surface_t*>(src->NativeHandle());
+  if (attributes != nullptr && attributes->HasColorKey()) {
+    // The key range is left out by making those pixels fully transparent in a copy.
+    keyed = src->Clone();
+    const Color& lo = attributes->KeyLow();
+    const Color& hi = attributes->KeyHigh();
+    for (int py = 0; py < keyed.Height(); ++py) {
+      std::uint32_t* row = keyed.Row(py);
+      for (int px = 0; px < keyed.Width(); ++px) {
+        const COLORREF c = pm::ArgbToColor(row[px]);
+        if (GetRValue(c) >= lo.GetR() && GetRValue(c) <= hi.GetR() && GetGValue(c) >= lo.GetG() &&
+            GetGValue(c) <= hi.GetG() && GetBValue(c) >= lo.GetB() && GetBValue(c) <= hi.GetB()) {
+          row[px] = 0;
+        }
+      }
+    }
+    source = static_cast<cairo_surface_t*>(keyed.NativeHandle());
+  }
+  cairo_t* cr = impl_->cr;
+  cairo_save(cr);
+  cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
+  cairo_clip(cr);
+  cairo_translate(cr, dest.X, dest.Y);
+  cairo_scale(cr, static_cast<double>(dest.Width) / srcWidth, static_cast<double>(dest.Height) / srcHeight);
+  cairo_set_source_surface(cr, source, -srcX, -srcY);
+  cairo_pattern_t* pattern = cairo_get_source(cr);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, interpolation_ == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST
+                                                                                        : CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return Ok;
+}
+
+GpStatus GdipDrawLineI(GpGraphics* graphics, GpPen* pen, INT x1, INT y1, INT x2, INT y2) {
+  if (graphics == nullptr) return InvalidParameter;
+  return graphics->DrawLine(pen, x1, y1, x2, y2);
+}
+
+GpStatus GdipDrawLinesI(GpGraphics* graphics, GpPen* pen, const GpPoint* points, INT count) {
+  if (graphics == nullptr) return InvalidParameter;
+  return graphics->DrawLines(pen, points, count);
+}
+
+}  // namespace Gdiplus

@@ -1,0 +1,460 @@
+#include "platform/ui/ImageFile.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/base/LastError.h"
+#include "platform/base/NativePath.h"
+#include "platform/base/PlatformLogSink.h"
+#include "platform/ui/Surface.h"
+
+namespace pm {
+namespace {
+
+constexpr std::size_t kBmpFileHeader = 14;
+constexpr std::size_t kBmpInfoHeader = 40;
+// The largest picture file read: the largest decodable picture with room for its headers.
+constexpr std::uint64_t kMaxFileBytes = 4ULL * Surface::kMaxSide * Surface::kMaxSide + (1u << 20);
+
+std::uint32_t U32(std::string_view b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+}
+std::uint16_t U16(std::string_view b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                    (static_cast<unsigned char>(b[at + 1]) << 8));
+}
+void PutU32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void PutU16(std::string& out, std::uint16_t v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>(v >> 8));
+}
+
+bool SizeAccepted(std::uint64_t width, std::uint64_t height) {
+  return width >= 1 && height >= 1 && width <= static_cast<std::uint64_t>(Surface::kMaxSide) &&
+         height <= static_cast<std::uint64_t>(Surface::kMaxSide);
+}
+
+// ---- BMP ----
+
+ImageError DecodeBmp(std::string_view b, Surface& out) {
+  if (b.size() < kBmpFileHeader + kBmpInfoHeader) return ImageError::Corrupt;
+  const std::uint32_t offBits = U32(b, 10);
+  const std::uint32_t infoSize = U32(b, 14);
+  if (infoSize < kBmpInfoHeader || infoSize > b.size() - kBmpFileHeader) return ImageError::Corrupt;
+  const auto width = static_cast<std::int32_t>(U32(b, 18));
+  const auto height = static_cast<std::int32_t>(U32(b, 22));
+  const std::uint16_t planes = U16(b, 26);
+  const std::uint16_t bits = U16(b, 28);
+  const std::uint32_t compression = U32(b, 30);
+  if (planes != 1 || (bits != 24 && bits != 32) || compression != 0) return ImageError::Unsupported;
+  // The pixels start after both headers and lie wholly inside the file.
+  if (offBits < kBmpFileHeader + infoSize || offBits > b.size()) return ImageError::Corrupt;
+  const std::int64_t w = width;
+  const std::int64_t h = height < 0 ? -static_cast<std::int64_t>(height) : height;
+  if (w <= 0 || h <= 0) return ImageError::Corrupt;
+  if (!SizeAccepted(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) return ImageError::TooLarge;
+  const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bits + 31) / 32) * 4;
+  const std::uint64_t needed = stride * static_cast<std::uint64_t>(h);  // at most 2^32: no overflow in 64 bits
+  if (needed > b.size() - offBits) return ImageError::Corrupt;
+  if (!out.Create(static_cast<int>(w), static_cast<int>(h))) return ImageError::TooLarge;
+  const bool topDown = height < 0;
+  const std::size_t bpp = bits / 8;
+  for (std::int64_t row = 0; row < h; ++row) {
+    const std::int64_t y = topDown ? row : h - 1 - row;
+    const char* src = b.data() + offBits + stride * static_cast<std::uint64_t>(row);
+    std::uint32_t* dst = out.Row(static_cast<int>(y));
+    for (std::int64_t x = 0; x < w; ++x, src += bpp) {
+      const auto* p = reinterpret_cast<const unsigned char*>(src);
+      dst[x] = 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+    }
+  }
+  return ImageError::None;
+}
+
+// ---- PNG ----
+
+ImageError DecodePng(std::string_view bytes, Surface& out) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return ImageError::Corrupt;
+  if (!SizeAccepted(image.width, image.height)) {
+    png_image_free(&image);
+    return ImageError::TooLarge;
+  }
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<std::uint32_t> straight;
+  try {
+    straight.resize(static_cast<std::size_t>(image.width) * image.height);
+  } catch (const std::bad_alloc&) {
+    png_image_free(&image);
+    return ImageError::TooLarge;
+  }
+  if (png_image_finish_read(&image, nullptr, straight.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return ImageError::Corrupt;
+  }
+  if (!out.Create(static_cast<int>(image.width), static_cast<int>(image.height))) return ImageError::TooLarge;
+  // Memory order B, G, R, A is 0xAARRGGBB on a little-endian machine; premultiply.
+  for (int y = 0; y < out.Height(); ++y) {
+    std::uint32_t* row = out.Row(y);
+    const std::uint32_t* src = straight.data() + static_cast<std::size_t>(y) * image.width;
+    for (int x = 0; x < out.Width(); ++x) {
+      const std::uint32_t p = src[x];
+      const BYTE a = static_cast<BYTE>(p >> 24);
+      row[x] = a == 255 ? p : PremultipliedArgb(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF), a);
+    }
+  }
+  return ImageError::None;
+}
+
+// ---- JPEG ----
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info) {
+  auto* err = reinterpret_cast<JpegError*>(info->err);
+  std::longjmp(err->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr /*info*/, int /*level*/) {}
+
+// The jump target holds no C++ objects: every buffer lives in the caller's frame.
+ImageError DecodeJpegInto(std::string_view bytes, std::vector<unsigned char>& rgb, unsigned& width, unsigned& height) {
+  jpeg_decompress_struct info;
+  JpegError err;
+  info.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = JpegFail;
+  err.mgr.emit_message = JpegQuiet;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_decompress(&info);
+    return ImageError::Corrupt;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  if (!SizeAccepted(info.image_width, info.image_height)) {
+    jpeg_destroy_decompress(&info);
+    return ImageError::TooLarge;
+  }
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  width = info.output_width;
+  height = info.output_height;
+  if (info.output_components != 3 || !SizeAccepted(width, height)) {
+    jpeg_destroy_decompress(&info);
+    return ImageError::Corrupt;
+  }
+  rgb.resize(static_cast<std::size_t>(width) * height * 3);
+  while (info.output_scanline < info.output_height) {
+    unsigned char* row = rgb.data() + static_cast<std::size_t>(info.output_scanline) * width * 3;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return ImageError::None;
+}
+
+ImageError DecodeJpeg(std::string_view bytes, Surface& out) {
+  std::vector<unsigned char> rgb;
+  unsigned width = 0;
+  unsigned height = 0;
+  ImageError e = ImageError::None;
+  try {
+    e = DecodeJpegInto(bytes, rgb, width, height);
+  } catch (const std::bad_alloc&) {
+    return ImageError::TooLarge;
+  }
+  if (e != ImageError::None) return e;
+  if (!out.Create(static_cast<int>(width), static_cast<int>(height))) return ImageError::TooLarge;
+  for (unsigned y = 0; y < height; ++y) {
+    std::uint32_t* row = out.Row(static_cast<int>(y));
+    const unsigned char* src = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+    for (unsigned x = 0; x < width; ++x, src += 3) {
+      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(src[0]) << 16) | (static_cast<std::uint32_t>(src[1]) << 8) |
+               src[2];
+    }
+  }
+  return ImageError::None;
+}
+
+bool EncodeJpegRows(const Surface& image, int quality, unsigned char** buffer, unsigned long* size,
+                    std::vector<unsigned char>& row) {
+  jpeg_compress_struct info;
+  JpegError err;
+  info.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = JpegFail;
+  err.mgr.emit_message = JpegQuiet;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, buffer, size);
+  info.image_width = static_cast<JDIMENSION>(image.Width());
+  info.image_height = static_cast<JDIMENSION>(image.Height());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality < 1 ? 1 : (quality > 100 ? 100 : quality), TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    const std::uint32_t* src = image.Row(static_cast<int>(info.next_scanline));
+    for (int x = 0; x < image.Width(); ++x) {
+      row[static_cast<std::size_t>(x) * 3] = static_cast<unsigned char>((src[x] >> 16) & 0xFF);
+      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<unsigned char>((src[x] >> 8) & 0xFF);
+      row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<unsigned char>(src[x] & 0xFF);
+    }
+    unsigned char* p = row.data();
+    jpeg_write_scanlines(&info, &p, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+const wchar_t* ErrorText(ImageError e) {
+  switch (e) {
+    case ImageError::None: return L"no error";
+    case ImageError::NotFound: return L"the file cannot be opened";
+    case ImageError::Unsupported: return L"the picture format is not decoded";
+    case ImageError::Corrupt: return L"the picture data is damaged or truncated";
+    case ImageError::TooLarge: return L"the picture is larger than 16384 x 16384 pixels";
+    case ImageError::WriteFailed: return L"the file cannot be written";
+  }
+  return L"unknown error";
+}
+
+}  // namespace
+
+ImageFormat DetectImageFormat(std::string_view b) {
+  if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return ImageFormat::Png;
+  if (b.size() >= 3 && b.substr(0, 3) == "\xFF\xD8\xFF") return ImageFormat::Jpeg;
+  if (b.size() >= 2 && b.substr(0, 2) == "BM") return ImageFormat::Bmp;
+  if (b.size() >= 4 && b.substr(0, 4) == "GIF8") return ImageFormat::Gif;
+  if (b.size() >= 44 && U32(b, 0) == 1 && b.substr(40, 4) == " EMF") return ImageFormat::Emf;
+  return ImageFormat::Unknown;
+}
+
+ImageFormat ImageFormatFromName(std::wstring_view path) {
+  const std::size_t dot = path.find_last_of(L'.');
+  const std::size_t slash = path.find_last_of(L"/\\");
+  if (dot == std::wstring_view::npos || (slash != std::wstring_view::npos && dot < slash)) return ImageFormat::Unknown;
+  std::wstring ext(path.substr(dot + 1));
+  for (wchar_t& c : ext) c = (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+  if (ext == L"png") return ImageFormat::Png;
+  if (ext == L"jpg" || ext == L"jpeg") return ImageFormat::Jpeg;
+  if (ext == L"bmp" || ext == L"dib") return ImageFormat::Bmp;
+  if (ext == L"gif") return ImageFormat::Gif;
+  if (ext == L"emf") return ImageFormat::Emf;
+  return ImageFormat::Unknown;
+}
+
+ImageError DecodeImage(std::string_view bytes, Surface& out) {
+  out.Reset();
+  ImageError e = ImageError::Unsupported;
+  switch (DetectImageFormat(bytes)) {
+    case ImageFormat::Png: e = DecodePng(bytes, out); break;
+    case ImageFormat::Jpeg: e = DecodeJpeg(bytes, out); break;
+    case ImageFormat::Bmp: e = DecodeBmp(bytes, out); break;
+    default: break;
+  }
+  if (e != ImageError::None) out.Reset();
+  return e;
+}
+
+ImageError LoadImageFile(const std::wstring& path, Surface& out) {
+  out.Reset();
+  std::string native;
+  if (!ToNativePath(path.c_str(), native)) return ImageError::NotFound;
+  std::ifstream in(native, std::ios::binary);
+  if (!in) return ImageError::NotFound;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  ImageError e = ImageError::None;
+  std::string bytes;
+  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileBytes) {
+    e = size < 0 ? ImageError::NotFound : ImageError::TooLarge;
+  } else {
+    bytes.resize(static_cast<std::size_t>(size));
+    if (!in.read(bytes.data(), size)) e = ImageError::Corrupt;
+  }
+  if (e == ImageError::None) {
+    const ImageFormat format = DetectImageFormat(bytes);
+    if (format == ImageFormat::Gif || format == ImageFormat::Emf) {
+      PlatformLogSink::Write(L"Picture " + path + (format == ImageFormat::Gif ? L" is a GIF" : L" is a metafile") +
+                             L" picture; it is not decoded and not shown");
+      return ImageError::Unsupported;
+    }
+    e = DecodeImage(bytes, out);
+  }
+  if (e != ImageError::None && e != ImageError::NotFound) {
+    PlatformLogSink::Write(L"Picture " + path + L" not loaded: " + ErrorText(e));
+  }
+  return e;
+}
+
+bool EncodePng(const Surface& image, std::string& out) {
+  out.clear();
+  if (image.IsEmpty()) return false;
+  const int w = image.Width();
+  const int h = image.Height();
+  bool opaque = true;
+  for (int y = 0; y < h && opaque; ++y) {
+    const std::uint32_t* row = image.Row(y);
+    for (int x = 0; x < w; ++x) {
+      if ((row[x] >> 24) != 255) {
+        opaque = false;
+        break;
+      }
+    }
+  }
+  std::vector<std::uint32_t> straight(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* row = image.Row(y);
+    std::uint32_t* dst = straight.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t a = row[x] >> 24;
+      const COLORREF c = ArgbToColor(row[x]);
+      dst[x] = (a << 24) | (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
+               (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+    }
+  }
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(w);
+  png.height = static_cast<png_uint_32>(h);
+  png.format = PNG_FORMAT_BGRA;
+  std::vector<unsigned char> packed;
+  const void* pixels = straight.data();
+  if (opaque) {
+    png.format = PNG_FORMAT_BGR;
+    packed.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    for (std::size_t i = 0; i < straight.size(); ++i) {
+      packed[i * 3] = static_cast<unsigned char>(straight[i] & 0xFF);
+      packed[i * 3 + 1] = static_cast<unsigned char>((straight[i] >> 8) & 0xFF);
+      packed[i * 3 + 2] = static_cast<unsigned char>((straight[i] >> 16) & 0xFF);
+    }
+    pixels = packed.data();
+  }
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, nullptr) == 0) return false;
+  out.resize(size);
+  if (png_image_write_to_memory(&png, out.data(), &size, 0, pixels, 0, nullptr) == 0) {
+    out.clear();
+    return false;
+  }
+  out.resize(size);
+  return true;
+}
+
+bool EncodeJpeg(const Surface& image, int quality, std::string& out) {
+  out.clear();
+  if (image.IsEmpty()) return false;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  std::vector<unsigned char> row(static_cast<std::size_t>(image.Width()) * 3);
+  const bool ok = EncodeJpegRows(image, quality, &buffer, &size, row);
+  if (ok && buffer != nullptr) out.assign(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return ok && !out.empty();
+}
+
+bool EncodeBmp24(const Surface& image, std::string& out) {
+  out.clear();
+  if (image.IsEmpty()) return false;
+  const std::uint32_t w = static_cast<std::uint32_t>(image.Width());
+  const std::uint32_t h = static_cast<std::uint32_t>(image.Height());
+  const std::uint32_t stride = ((w * 24 + 31) / 32) * 4;
+  const std::uint32_t pixelBytes = stride * h;
+  const std::uint32_t offset = kBmpFileHeader + kBmpInfoHeader;
+  out.reserve(offset + pixelBytes);
+  out += "BM";
+  PutU32(out, offset + pixelBytes);
+  PutU32(out, 0);
+  PutU32(out, offset);
+  PutU32(out, kBmpInfoHeader);
+  PutU32(out, w);
+  PutU32(out, h);  // positive: rows bottom-up
+  PutU16(out, 1);
+  PutU16(out, 24);
+  PutU32(out, 0);  // BI_RGB
+  PutU32(out, pixelBytes);
+  PutU32(out, 3780);  // 96 dpi in pixels per metre
+  PutU32(out, 3780);
+  PutU32(out, 0);
+  PutU32(out, 0);
+  for (std::uint32_t row = 0; row < h; ++row) {
+    const std::uint32_t* src = image.Row(static_cast<int>(h - 1 - row));
+    for (std::uint32_t x = 0; x < w; ++x) {
+      out.push_back(static_cast<char>(src[x] & 0xFF));
+      out.push_back(static_cast<char>((src[x] >> 8) & 0xFF));
+      out.push_back(static_cast<char>((src[x] >> 16) & 0xFF));
+    }
+    for (std::uint32_t pad = w * 3; pad < stride; ++pad) out.push_back('\0');
+  }
+  return true;
+}
+
+ImageError SaveImageFile(const Surface& image, const std::wstring& path, ImageFormat format, int jpegQuality) {
+  if (format == ImageFormat::Unknown) format = ImageFormatFromName(path);
+  std::string bytes;
+  bool ok = false;
+  switch (format) {
+    case ImageFormat::Jpeg: ok = EncodeJpeg(image, jpegQuality, bytes); break;
+    case ImageFormat::Bmp: ok = EncodeBmp24(image, bytes); break;
+    case ImageFormat::Gif:
+    case ImageFormat::Emf: return ImageError::Unsupported;
+    default: ok = EncodePng(image, bytes); break;
+  }
+  if (!ok) return ImageError::WriteFailed;
+  std::string native;
+  if (!ToNativePath(path.c_str(), native)) return ImageError::WriteFailed;
+  std::ofstream file(native, std::ios::binary | std::ios::trunc);
+  if (!file) return ImageError::WriteFailed;
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  return file ? ImageError::None : ImageError::WriteFailed;
+}
+
+}  // namespace pm
+
+HENHMETAFILE GetEnhMetaFileW(const wchar_t* path) {
+  if (path == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  pm::PlatformLogSink::Write(L"Metafile " + std::wstring(path) + L" is not played; metafile pictures are not supported");
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return nullptr;
+}
+
+BOOL PlayEnhMetaFile(HDC /*dc*/, HENHMETAFILE metafile, const RECT* /*rect*/) {
+  SetLastError(metafile == nullptr ? ERROR_INVALID_HANDLE : ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
+
+BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) {
+  if (metafile == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}

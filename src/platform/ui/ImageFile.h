@@ -1,0 +1,55 @@
+#pragma once
+// Picture files: PNG (libpng), JPEG (libjpeg) and uncompressed BMP (our own reader and
+// writer, every size and offset checked against the bytes present) into and out of a
+// pm::Surface. Decoded pictures larger than Surface::kMaxSide on a side are refused.
+// GIF and enhanced metafiles are recognised and not decoded (one log line).
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/WinTypes.h"
+#include "platform/ui/GdiObjects.h"
+
+namespace pm {
+
+class Surface;
+
+enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Gif, Emf };
+
+enum class ImageError {
+  None,
+  NotFound,     // the file cannot be opened
+  Unsupported,  // a format we recognise but do not decode (GIF, EMF) or an unknown one
+  Corrupt,      // truncated data, a header that lies about sizes or offsets
+  TooLarge,     // a side above Surface::kMaxSide (or no memory for the pixels)
+  WriteFailed,  // the file could not be written
+};
+
+// Format by the leading bytes.
+ImageFormat DetectImageFormat(std::string_view bytes);
+// Format by the name's extension (case-insensitive: .png .jpg .jpeg .bmp .dib .gif .emf).
+ImageFormat ImageFormatFromName(std::wstring_view path);
+
+// Decodes a picture into the surface (left empty on failure).
+ImageError DecodeImage(std::string_view bytes, Surface& out);
+// Reads and decodes the file at a Windows-style or Linux path. Failures other than
+// NotFound are logged once through the platform log sink.
+ImageError LoadImageFile(const std::wstring& path, Surface& out);
+
+// Encoders. Alpha is kept by PNG only; JPEG and BMP store the colours over black.
+bool EncodePng(const Surface& image, std::string& out);
+bool EncodeJpeg(const Surface& image, int quality, std::string& out);
+bool EncodeBmp24(const Surface& image, std::string& out);
+// Writes in the given format (Unknown: by the file name's extension, PNG when there is none).
+ImageError SaveImageFile(const Surface& image, const std::wstring& path, ImageFormat format = ImageFormat::Unknown,
+                         int jpegQuality = 90);
+
+}  // namespace pm
+
+// Enhanced metafiles are not played here: opening one logs a line and fails, so that
+// callers take their "no picture" path.
+struct HENHMETAFILE__;
+using HENHMETAFILE = HENHMETAFILE__*;
+HENHMETAFILE GetEnhMetaFileW(const wchar_t* path);
+BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE metafile, const RECT* rect);
+BOOL DeleteEnhMetaFile(HENHMETAFILE metafile);

@@ -1,0 +1,658 @@
+#include "platform/ui/MessageQueue.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "platform/base/CWinThread.h"
+#include "platform/base/Clock.h"
+#include "platform/base/LastError.h"
+#include "platform/base/WinTime.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/WindowNode.h"
+#include "platform/ui/Wnd.h"
+
+namespace pm {
+
+constexpr DWORD kErrorInvalidWindowHandle = 1400;
+constexpr DWORD kErrorInvalidThreadId = 1444;
+// A thread message that carries a key injected from another thread (SendInput).
+constexpr UINT kInjectedKeyMessage = WM_APP - 1;
+std::array<std::atomic<std::uint8_t>, 256> g_keys{};  // 0x80 down, 0x01 toggled
+
+namespace {
+
+// Longest single wait, so that a clock moved by another thread is noticed.
+constexpr std::uint64_t kMaxWaitMs = 50;
+constexpr std::uint64_t kDoubleClickMs = 500;
+constexpr int kDoubleClickDistance = 4;
+
+struct ThreadQueues {
+  std::mutex mutex;
+  std::unordered_map<DWORD, std::weak_ptr<MessageQueue>> map;
+};
+ThreadQueues& TheThreadQueues() {
+  static ThreadQueues* q = new ThreadQueues();
+  return *q;
+}
+
+bool InRange(UINT message, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (message >= lo && message <= hi); }
+
+struct ClickMemory {
+  HWND hwnd = nullptr;
+  std::uint64_t time = 0;
+  POINT pt{};
+  bool valid = false;
+};
+thread_local ClickMemory t_lastClick;
+// The keyboard as the messages taken out so far on this thread left it (GetKeyState); g_keys is
+// the keyboard now (GetAsyncKeyState).
+thread_local std::array<std::uint8_t, 256> t_syncKeys{};
+
+void TrackKeyMessage(const MSG& m) {
+  const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+  const bool up = m.message == WM_KEYUP || m.message == WM_SYSKEYUP;
+  if (!down && !up) return;
+  std::uint8_t& s = t_syncKeys[m.wParam & 0xFF];
+  if (down) {
+    const bool repeat = (m.lParam & kKeyRepeatBit) != 0;
+    if (!repeat) s ^= 0x01;
+    s |= 0x80;
+  } else {
+    s &= static_cast<std::uint8_t>(~0x80);
+  }
+}
+thread_local POINT t_cursor{};
+
+}  // namespace
+
+std::uint8_t SyncKeyState(int virtualKey) { return t_syncKeys[static_cast<std::size_t>(virtualKey & 0xFF)]; }
+
+struct MessageQueue::SentMessage {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  LRESULT result = 0;
+  std::atomic<bool> done{false};
+  std::shared_ptr<MessageQueue> sender;
+};
+
+struct QueueHolder {
+  std::shared_ptr<MessageQueue> queue;
+  ~QueueHolder() {
+    if (queue) queue->Close();
+  }
+};
+thread_local QueueHolder t_holder;
+
+MessageQueue::MessageQueue() : threadId_(GetCurrentThreadId()) {}
+
+MessageQueue::~MessageQueue() { Close(); }
+
+std::shared_ptr<MessageQueue> MessageQueue::CurrentShared() {
+  if (!t_holder.queue) {
+    t_holder.queue = std::make_shared<MessageQueue>();
+    ThreadQueues& tq = TheThreadQueues();
+    std::lock_guard<std::mutex> lock(tq.mutex);
+    tq.map[t_holder.queue->threadId_] = t_holder.queue;
+  }
+  return t_holder.queue;
+}
+
+MessageQueue& MessageQueue::Current() { return *CurrentShared(); }
+
+std::shared_ptr<MessageQueue> MessageQueue::OfThread(DWORD threadId) {
+  ThreadQueues& tq = TheThreadQueues();
+  std::lock_guard<std::mutex> lock(tq.mutex);
+  auto it = tq.map.find(threadId);
+  return it == tq.map.end() ? nullptr : it->second.lock();
+}
+
+void MessageQueue::Close() {
+  std::deque<std::shared_ptr<SentMessage>> pending;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return;
+    closed_ = true;
+    pending.swap(sent_);
+  }
+  for (auto& sm : pending) {
+    sm->done = true;
+    sm->sender->Wake();
+  }
+  ThreadQueues& tq = TheThreadQueues();
+  std::lock_guard<std::mutex> lock(tq.mutex);
+  auto it = tq.map.find(threadId_);
+  if (it != tq.map.end() && it->second.expired() == false && it->second.lock().get() == this) tq.map.erase(it);
+}
+
+bool MessageQueue::Post(const MSG& msg) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return false;
+    posted_.push_back(msg);
+  }
+  Wake();
+  return true;
+}
+
+void MessageQueue::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = true;
+  }
+  cv_.notify_all();
+  if (Display* d = display.load()) d->Wake();
+}
+
+LRESULT MessageQueue::SendFromOtherThread(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<MessageQueue> self = CurrentShared();
+  auto sm = std::make_shared<SentMessage>();
+  sm->hwnd = hwnd;
+  sm->message = message;
+  sm->wParam = wParam;
+  sm->lParam = lParam;
+  sm->sender = self;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return 0;
+    sent_.push_back(sm);
+  }
+  Wake();
+  while (!sm->done) {
+    if (self->HandleIncomingSends()) continue;
+    std::unique_lock<std::mutex> lock(self->mutex_);
+    self->cv_.wait_for(lock, std::chrono::milliseconds(kMaxWaitMs),
+                       [&] { return self->woken_ || !self->sent_.empty() || sm->done.load(); });
+    self->woken_ = false;
+  }
+  return sm->result;
+}
+
+bool MessageQueue::HandleIncomingSends() {
+  bool any = false;
+  for (;;) {
+    std::shared_ptr<SentMessage> sm;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (sent_.empty()) return any;
+      sm = sent_.front();
+      sent_.pop_front();
+    }
+    any = true;
+    CWnd* w = CWnd::FromHandle(sm->hwnd);
+    sm->result = w ? w->Dispatch(sm->message, sm->wParam, sm->lParam) : 0;
+    sm->done = true;
+    sm->sender->Wake();
+  }
+}
+
+void MessageQueue::PostQuit(int exitCode) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    quit_ = true;
+    quitCode_ = exitCode;
+  }
+  Wake();
+}
+
+bool MessageQueue::TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+  std::vector<MSG> injected;
+  bool found = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = posted_.begin(); it != posted_.end();) {
+      const MSG& m = *it;
+      if (!m.hwnd && m.message == kInjectedKeyMessage) {
+        injected.push_back(m);
+        it = posted_.erase(it);
+        continue;
+      }
+      // Messages of windows destroyed since they were posted are dropped.
+      if (m.hwnd && !IsWindow(m.hwnd)) {
+        it = posted_.erase(it);
+        continue;
+      }
+      if ((filter && m.hwnd != filter) || !InRange(m.message, filterMin, filterMax)) {
+        ++it;
+        continue;
+      }
+      *msg = m;
+      if (remove) {
+        TrackKeyMessage(m);
+        posted_.erase(it);
+      }
+      found = true;
+      break;
+    }
+  }
+  for (const MSG& m : injected) InputKey(static_cast<UINT>(m.wParam), m.lParam != 0);
+  if (!found && !injected.empty()) return TakePosted(msg, filter, filterMin, filterMax, remove);
+  return found;
+}
+
+bool MessageQueue::TakePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool /*remove*/) {
+  if (!InRange(WM_PAINT, filterMin, filterMax)) return false;
+  std::vector<CWnd*> tops = topLevels_;
+  for (CWnd* top : tops) {
+    WindowNode* root = top->Node();
+    if (!root) continue;
+    WindowNode* n = FirstToPaint(root);
+    if (!n || (filter && n->hwnd != filter)) continue;
+    *msg = MSG{};
+    msg->hwnd = n->hwnd;
+    msg->message = WM_PAINT;
+    msg->time = GetTickCount();
+    return true;
+  }
+  return false;
+}
+
+bool MessageQueue::TakeTimer(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+  if (!InRange(WM_TIMER, filterMin, filterMax)) return false;
+  const std::uint64_t now = SteadyMs();
+  Timer* best = nullptr;
+  for (Timer& t : timers_) {
+    if (t.due > now || (filter && t.hwnd != filter)) continue;
+    if (!best || t.due < best->due) best = &t;
+  }
+  if (!best) return false;
+  *msg = MSG{};
+  msg->hwnd = best->hwnd;
+  msg->message = WM_TIMER;
+  msg->wParam = best->id;
+  msg->lParam = reinterpret_cast<LPARAM>(best->proc);
+  msg->time = GetTickCount();
+  if (remove) best->due = now + best->interval;
+  return true;
+}
+
+void MessageQueue::WaitForWork() {
+  std::uint64_t waitMs = kMaxWaitMs;
+  const std::uint64_t due = NextTimerDue();
+  const std::uint64_t now = SteadyMs();
+  if (due != UINT64_MAX) waitMs = std::min<std::uint64_t>(waitMs, due > now ? due - now : 0);
+  if (Display* d = display.load(); d && d->HasEventSource()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (woken_ || !posted_.empty() || !sent_.empty() || quit_) {
+        woken_ = false;
+        return;
+      }
+    }
+    d->WaitForEvents(static_cast<int>(waitMs));
+    std::lock_guard<std::mutex> lock(mutex_);
+    woken_ = false;
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  cv_.wait_for(lock, std::chrono::milliseconds(waitMs),
+               [&] { return woken_ || !posted_.empty() || !sent_.empty() || quit_; });
+  woken_ = false;
+}
+
+bool MessageQueue::Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  const bool remove = (removeFlags & PM_REMOVE) != 0;
+  HandleIncomingSends();
+  if (TakePosted(msg, filter, filterMin, filterMax, remove)) return true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (quit_) {
+      if (remove) quit_ = false;
+      *msg = MSG{};
+      msg->message = WM_QUIT;
+      msg->wParam = static_cast<WPARAM>(quitCode_);
+      return true;
+    }
+  }
+  if (TakePaint(msg, filter, filterMin, filterMax, remove)) return true;
+  PresentDirty();
+  return TakeTimer(msg, filter, filterMin, filterMax, remove);
+}
+
+bool MessageQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
+  for (;;) {
+    if (Peek(msg, filter, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
+    if (idleHook && idleHook()) continue;
+    WaitForWork();
+  }
+}
+
+void MessageQueue::SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TimerProc proc) {
+  const std::uint64_t due = SteadyMs() + elapseMs;
+  for (Timer& t : timers_) {
+    if (t.hwnd == hwnd && t.id == id) {
+      t.interval = elapseMs;
+      t.due = due;
+      t.proc = proc;
+      return;
+    }
+  }
+  timers_.push_back(Timer{hwnd, id, elapseMs, due, proc});
+}
+
+bool MessageQueue::KillTimer(HWND hwnd, UINT_PTR id) {
+  auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  if (it == timers_.end()) return false;
+  timers_.erase(it);
+  return true;
+}
+
+void MessageQueue::DropWindow(HWND hwnd) {
+  timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+                timers_.end());
+}
+
+std::uint64_t MessageQueue::NextTimerDue() const {
+  std::uint64_t due = UINT64_MAX;
+  for (const Timer& t : timers_) due = std::min(due, t.due);
+  return due;
+}
+
+void MessageQueue::AddTopLevel(CWnd* wnd) { topLevels_.push_back(wnd); }
+
+void MessageQueue::RemoveTopLevel(CWnd* wnd) {
+  topLevels_.erase(std::remove(topLevels_.begin(), topLevels_.end(), wnd), topLevels_.end());
+}
+
+void MessageQueue::PaintAll() {
+  MSG msg;
+  while (TakePaint(&msg, nullptr, 0, 0, true)) {
+    if (WindowNode* n = CWnd::FromHandle(msg.hwnd) ? CWnd::FromHandle(msg.hwnd)->Node() : nullptr) PaintNode(n);
+  }
+  PresentDirty();
+}
+
+void MessageQueue::PresentDirty() {
+  Display* d = display.load();
+  std::vector<CWnd*> tops = topLevels_;
+  for (CWnd* top : tops) {
+    WindowNode* n = top->Node();
+    if (!n || n->dirty.IsRectEmpty()) continue;
+    const CRect dirty = n->dirty;
+    n->dirty.SetRectEmpty();
+    if (d && n->surface && (n->style & WS_VISIBLE)) d->Present(*top, *n->surface, dirty);
+  }
+}
+
+// ---- Input ----------------------------------------------------------------------------------
+
+namespace {
+
+CWnd* KeyTarget(MessageQueue& q) {
+  if (CWnd* f = CWnd::FromHandle(q.focus)) return f;
+  CWnd* main = AfxGetMainWnd();
+  if (main && main->Node() && main->Node()->queue.get() == &q) return main;
+  for (CWnd* top : q.TopLevels()) {
+    if (top->IsWindowVisible()) return top;
+  }
+  return nullptr;
+}
+
+UINT MouseKeys() {
+  UINT mk = 0;
+  if (g_keys[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
+  if (g_keys[VK_RBUTTON] & 0x80) mk |= MK_RBUTTON;
+  if (g_keys[VK_SHIFT] & 0x80) mk |= MK_SHIFT;
+  if (g_keys[VK_CONTROL] & 0x80) mk |= MK_CONTROL;
+  return mk;
+}
+
+void PostTo(MessageQueue& q, CWnd* target, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG m;
+  m.hwnd = target->m_hWnd;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = GetTickCount();
+  m.pt = t_cursor;
+  q.Post(m);
+}
+
+}  // namespace
+
+void InputKey(UINT virtualKey, bool down) {
+  const UINT vk = virtualKey & 0xFF;
+  const bool wasDown = (g_keys[vk] & 0x80) != 0;
+  std::uint8_t state = g_keys[vk];
+  if (down) {
+    if (!wasDown && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) state ^= 0x01;
+    state |= 0x80;
+  } else {
+    state &= static_cast<std::uint8_t>(~0x80);
+  }
+  g_keys[vk] = state;
+  MessageQueue& q = MessageQueue::Current();
+  CWnd* target = KeyTarget(q);
+  if (!target) return;
+  const bool alt = (g_keys[VK_MENU] & 0x80) != 0;
+  const bool sys = vk == VK_F10 || vk == VK_MENU || alt;
+  UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  LPARAM lParam = 1;
+  if (alt) lParam |= LPARAM(1) << 29;
+  if (!down) lParam |= kKeyRepeatBit | kKeyReleaseBit;
+  else if (wasDown) lParam |= kKeyRepeatBit;
+  PostTo(q, target, message, vk, lParam);
+}
+
+void InputChar(wchar_t ch) {
+  MessageQueue& q = MessageQueue::Current();
+  if (CWnd* target = KeyTarget(q)) PostTo(q, target, WM_CHAR, static_cast<WPARAM>(ch), 1);
+}
+
+bool InputMouse(UINT message, POINT screenPoint) {
+  MessageQueue& q = MessageQueue::Current();
+  t_cursor = screenPoint;
+  if (message == WM_LBUTTONDOWN) g_keys[VK_LBUTTON] |= 0x80;
+  if (message == WM_LBUTTONUP) g_keys[VK_LBUTTON] &= static_cast<std::uint8_t>(~0x80);
+  if (message == WM_RBUTTONDOWN) g_keys[VK_RBUTTON] |= 0x80;
+  if (message == WM_RBUTTONUP) g_keys[VK_RBUTTON] &= static_cast<std::uint8_t>(~0x80);
+  CWnd* target = CWnd::FromHandle(q.capture);
+  if (!target) {
+    target = CWnd::WindowFromPoint(screenPoint);
+    if (!target || !target->Node() || !target->Node()->Enabled()) return false;
+  }
+  if (message == WM_LBUTTONDOWN) {
+    // A second press soon after the first one at about the same place is a double click.
+    const std::uint64_t now = SteadyMs();
+    ClickMemory& last = t_lastClick;
+    if (last.valid && last.hwnd == target->m_hWnd && now - last.time <= kDoubleClickMs &&
+        std::abs(last.pt.x - screenPoint.x) <= kDoubleClickDistance &&
+        std::abs(last.pt.y - screenPoint.y) <= kDoubleClickDistance) {
+      message = WM_LBUTTONDBLCLK;
+      last.valid = false;
+    } else {
+      last = ClickMemory{target->m_hWnd, now, screenPoint, true};
+    }
+  }
+  POINT client = screenPoint;
+  target->ScreenToClient(&client);
+  PostTo(q, target, message, MouseKeys(), MAKELPARAM(client.x, client.y));
+  return true;
+}
+
+bool InputWheel(POINT screenPoint, int delta) {
+  MessageQueue& q = MessageQueue::Current();
+  t_cursor = screenPoint;
+  CWnd* target = KeyTarget(q);
+  if (!target) return false;
+  PostTo(q, target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeys()), delta),
+         MAKELPARAM(screenPoint.x, screenPoint.y));
+  return true;
+}
+
+}  // namespace pm
+
+// ---- Thread message calls ----------------------------------------------------------------------
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<pm::MessageQueue> q = pm::QueueOfWindow(hwnd);
+  if (!q) {
+    SetLastError(pm::kErrorInvalidWindowHandle);
+    return FALSE;
+  }
+  MSG m;
+  m.hwnd = hwnd;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = GetTickCount();
+  return q->Post(m) ? TRUE : FALSE;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<pm::MessageQueue> q = pm::QueueOfWindow(hwnd);
+  if (!q) {
+    SetLastError(pm::kErrorInvalidWindowHandle);
+    return 0;
+  }
+  if (q->ThreadId() == GetCurrentThreadId()) {
+    CWnd* w = CWnd::FromHandle(hwnd);
+    return w ? w->Dispatch(message, wParam, lParam) : 0;
+  }
+  return q->SendFromOtherThread(hwnd, message, wParam, lParam);
+}
+
+BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<pm::MessageQueue> q = pm::MessageQueue::OfThread(threadId);
+  if (!q) {
+    SetLastError(pm::kErrorInvalidThreadId);
+    return FALSE;
+  }
+  MSG m;
+  m.message = message;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = GetTickCount();
+  return q->Post(m) ? TRUE : FALSE;
+}
+
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  MSG local;
+  MSG* out = msg ? msg : &local;
+  return pm::MessageQueue::Current().Get(out, hwnd, filterMin, filterMax) ? TRUE : FALSE;
+}
+
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  MSG local;
+  MSG* out = msg ? msg : &local;
+  return pm::MessageQueue::Current().Peek(out, hwnd, filterMin, filterMax, removeFlags) ? TRUE : FALSE;
+}
+
+namespace {
+
+// The character of a key-down on a US keyboard, 0 for keys that type none.
+wchar_t CharOfKey(UINT vk) {
+  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  const bool caps = (GetKeyState(VK_CAPITAL) & 0x0001) != 0;
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (vk >= 'A' && vk <= 'Z') {
+    if (ctrl) return static_cast<wchar_t>(vk - 'A' + 1);
+    return static_cast<wchar_t>((shift != caps) ? vk : vk - 'A' + 'a');
+  }
+  if (vk >= '0' && vk <= '9' && !shift) return static_cast<wchar_t>(vk);
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<wchar_t>('0' + (vk - VK_NUMPAD0));
+  switch (vk) {
+    case VK_SPACE: return L' ';
+    case VK_BACK: return 8;
+    case VK_TAB: return 9;
+    case VK_RETURN: return 13;
+    case VK_ESCAPE: return 27;
+    case VK_OEM_MINUS: return shift ? L'_' : L'-';
+    case VK_OEM_PERIOD: return shift ? L'>' : L'.';
+    case VK_OEM_COMMA: return shift ? L'<' : L',';
+    case VK_DECIMAL: return L'.';
+    case VK_SUBTRACT: return L'-';
+    case VK_ADD: return L'+';
+    case VK_MULTIPLY: return L'*';
+    case VK_DIVIDE: return L'/';
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  const wchar_t ch = CharOfKey(static_cast<UINT>(msg->wParam));
+  if (!ch || !msg->hwnd) return FALSE;
+  // The character comes next, before anything posted later.
+  pm::MessageQueue& q = pm::MessageQueue::Current();
+  MSG m = *msg;
+  m.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+  m.wParam = static_cast<WPARAM>(ch);
+  q.PostFront(m);
+  return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg || !msg->hwnd) return 0;
+  CWnd* w = CWnd::FromHandle(msg->hwnd);
+  if (!w || !w->Node()) return 0;
+  if (msg->message == WM_PAINT) {
+    pm::PaintNode(w->Node());
+    return 0;
+  }
+  if (msg->message == WM_TIMER && msg->lParam) {
+    auto proc = reinterpret_cast<pm::MessageQueue::TimerProc>(msg->lParam);
+    try {
+      proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    } catch (...) {
+      pm::LogDispatchException(WM_TIMER);
+    }
+    return 0;
+  }
+  return w->Dispatch(msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int exitCode) { pm::MessageQueue::Current().PostQuit(exitCode); }
+
+SHORT GetKeyState(int virtualKey) {
+  const std::uint8_t s = pm::SyncKeyState(virtualKey);
+  return static_cast<SHORT>(((s & 0x80) ? 0x8000 : 0) | (s & 0x01));
+}
+
+SHORT GetAsyncKeyState(int virtualKey) {
+  const std::uint8_t s = pm::g_keys[static_cast<std::size_t>(virtualKey & 0xFF)];
+  return static_cast<SHORT>((s & 0x80) ? 0x8000 : 0);
+}
+
+UINT SendInput(UINT count, const INPUT* inputs, int size) {
+  if (!inputs || size != static_cast<int>(sizeof(INPUT))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  // Keys go to the user-interface thread: the main window's, else the caller's own.
+  std::shared_ptr<pm::MessageQueue> q;
+  if (CWnd* main = AfxGetMainWnd()) q = pm::QueueOfWindow(main->m_hWnd);
+  if (!q) q = pm::MessageQueue::CurrentShared();
+  UINT done = 0;
+  for (UINT i = 0; i < count; ++i) {
+    if (inputs[i].type != INPUT_KEYBOARD) continue;
+    const bool down = (inputs[i].ki.dwFlags & KEYEVENTF_KEYUP) == 0;
+    const UINT vk = inputs[i].ki.wVk;
+    if (q->ThreadId() == GetCurrentThreadId()) {
+      pm::InputKey(vk, down);
+    } else {
+      MSG m;
+      m.message = pm::kInjectedKeyMessage;
+      m.wParam = vk;
+      m.lParam = down ? 1 : 0;
+      if (!q->Post(m)) break;
+    }
+    ++done;
+  }
+  return done;
+}
+
+namespace pm {
+void MessageQueue::PostFront(const MSG& msg) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return;
+    posted_.push_front(msg);
+  }
+  Wake();
+}
+}  // namespace pm

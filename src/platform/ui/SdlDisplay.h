@@ -1,0 +1,46 @@
+#pragma once
+// A display on the desktop through SDL2: one desktop window shows the main window (and the other
+// top-level windows of the thread over it, at their places), and SDL's keyboard, mouse and touch
+// events become the input messages of the window stand-in (touch arrives as the mouse). Closing
+// the desktop window posts WM_CLOSE to the main window. Use it on the user-interface thread:
+// Open, then install it with pm::SetThreadDisplay.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/ui/Display.h"
+#include "platform/ui/Surface.h"
+
+namespace pm {
+
+class SdlDisplay final : public Display {
+ public:
+  SdlDisplay();
+  ~SdlDisplay() override;
+  SdlDisplay(const SdlDisplay&) = delete;
+  SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+  // Makes the desktop window with the main window's size; false (one log line) when there is no
+  // desktop to show it on.
+  bool Open(CWnd& mainWindow, const wchar_t* title);
+  bool IsOpen() const;
+
+  // The desktop's size (the main window's size before Open).
+  int Width() const override;
+  int Height() const override;
+  void Present(CWnd& topLevel, const Surface& surface, const RECT& dirty) override;
+  bool HasEventSource() const override { return true; }
+  void WaitForEvents(int timeoutMs) override;
+  void Wake() override;
+
+  // The X11 id of the desktop window (0 when not on X11), for tools that address it.
+  std::uint64_t NativeWindowId() const;
+  // What the display server shows in the desktop window now, read back from the server.
+  Surface ReadBackFromServer() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pm

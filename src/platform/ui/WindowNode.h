@@ -1,0 +1,74 @@
+#pragma once
+// The state of a live window, owned by its CWnd while the window exists. Internal to the
+// user-interface stand-in.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+#include "platform/ui/Messages.h"
+
+class CWnd;
+class CFont;
+class CDC;
+
+namespace pm {
+
+class MessageQueue;
+class Surface;
+
+struct WindowNode {
+  WindowNode();
+  ~WindowNode();
+
+  CWnd* wnd = nullptr;
+  HWND hwnd = nullptr;
+  WindowNode* parent = nullptr;         // null for a top-level window
+  CWnd* owner = nullptr;                // a top-level window's owner
+  std::vector<WindowNode*> children;    // bottom to top: the painting order
+  CRect rect;                           // parent's client coordinates (top-level: screen)
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  UINT id = 0;
+  CString text;
+  CFont* font = nullptr;
+  CRect update;                         // client coordinates; empty = nothing to paint
+  bool erase = false;
+  bool frameDirty = false;
+  bool redraw = true;
+  bool destroying = false;
+  bool* detached = nullptr;             // set by the base OnNcDestroy
+  std::shared_ptr<MessageQueue> queue;
+  std::unique_ptr<Surface> surface;     // top-level windows only
+  CRect dirty;                          // top-level: surface pixels changed since presented
+  std::vector<std::unique_ptr<CDC>> dcs;  // handed out by GetDC / GetWindowDC
+
+  int Border() const;
+  CRect ClientRectInWindow() const;     // window coordinates
+  WindowNode* TopLevel();
+  bool Visible() const;                 // this and every ancestor
+  bool Enabled() const;                 // this and every ancestor
+  // Surface coordinates of the client area's (or window's) top-left corner.
+  CPoint SurfaceOrigin(bool wholeWindow) const;
+  // The part of the client area (or the window) inside every ancestor's client area and the
+  // surface, in surface coordinates; false when hidden or empty.
+  bool SurfaceArea(bool wholeWindow, CRect* out) const;
+};
+
+// Marks the windows drawn from start on (start itself when includeStart) that overlap the
+// surface area for painting.
+void InvalidateFrom(WindowNode* start, const CRect& surfaceArea, bool erase, bool includeStart);
+// The first window of the tree, in painting order, that needs painting; null when none.
+WindowNode* FirstToPaint(WindowNode* top);
+// The queue of the thread that owns a live window (any thread); null for an invalid handle.
+std::shared_ptr<MessageQueue> QueueOfWindow(HWND hwnd);
+// GetKeyState's byte of a key: 0x80 down, 0x01 toggled.
+std::uint8_t SyncKeyState(int virtualKey);
+// Logs an exception that escaped a message handler.
+void LogDispatchException(UINT message, const char* what = "unknown exception");
+// Sends WM_PAINT to a window and validates what the handler left.
+void PaintNode(WindowNode* node);
+
+}  // namespace pm

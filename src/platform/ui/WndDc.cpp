@@ -1,0 +1,85 @@
+#include "platform/ui/WndDc.h"
+
+#include "platform/ui/Surface.h"
+#include "platform/ui/WindowNode.h"
+
+namespace pm {
+
+bool AttachWindowDc(CDC& dc, CWnd& wnd, bool wholeWindow, const RECT* clip) {
+  WindowNode* node = wnd.Node();
+  if (!node) return false;
+  WindowNode* top = node->TopLevel();
+  const CPoint origin = node->SurfaceOrigin(wholeWindow);
+  CRect area;
+  bool visible = node->SurfaceArea(wholeWindow, &area);
+  if (visible && clip) {
+    CRect c(*clip);
+    c.OffsetRect(origin.x, origin.y);
+    visible = area.IntersectRect(area, c);
+  }
+  if (!visible) area.SetRectEmpty();
+  dc.AttachSurface(top->surface.get(), origin, area);
+  return visible;
+}
+
+void DrawnOutsidePaint(CWnd& wnd, bool wholeWindow) {
+  WindowNode* node = wnd.Node();
+  if (!node) return;
+  CRect area;
+  if (!node->SurfaceArea(wholeWindow, &area)) return;
+  WindowNode* top = node->TopLevel();
+  top->dirty.UnionRect(top->dirty, area);
+  InvalidateFrom(node, area, true, false);
+}
+
+}  // namespace pm
+
+CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
+  pm::WindowNode* node = wnd ? wnd->Node() : nullptr;
+  if (!node) return;
+  const CRect update = node->update;
+  const bool erase = node->erase;
+  node->update.SetRectEmpty();
+  node->erase = false;
+  m_ps.rcPaint = update;
+  if (pm::AttachWindowDc(*this, *wnd, false, &update)) {
+    const CPoint o = node->SurfaceOrigin(false);
+    CRect drawn = update;
+    drawn.OffsetRect(o.x, o.y);
+    CRect area;
+    node->SurfaceArea(false, &area);
+    drawn.IntersectRect(drawn, area);
+    drawn_ = drawn;
+  }
+  m_ps.hdc = m_hDC;
+  if (erase) {
+    const LRESULT erased = wnd->Dispatch(WM_ERASEBKGND, reinterpret_cast<WPARAM>(m_hDC), 0);
+    m_ps.fErase = erased ? FALSE : TRUE;
+  }
+}
+
+CPaintDC::~CPaintDC() {
+  if (CWnd* wnd = CWnd::FromHandle(m_hWnd); wnd && wnd->Node()) {
+    pm::WindowNode* top = wnd->Node()->TopLevel();
+    top->dirty.UnionRect(top->dirty, drawn_);
+  }
+  DetachSurface();
+}
+
+CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
+  if (wnd) pm::AttachWindowDc(*this, *wnd, false, nullptr);
+}
+
+CClientDC::~CClientDC() {
+  if (CWnd* wnd = CWnd::FromHandle(m_hWnd)) pm::DrawnOutsidePaint(*wnd, false);
+  DetachSurface();
+}
+
+CWindowDC::CWindowDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
+  if (wnd) pm::AttachWindowDc(*this, *wnd, true, nullptr);
+}
+
+CWindowDC::~CWindowDC() {
+  if (CWnd* wnd = CWnd::FromHandle(m_hWnd)) pm::DrawnOutsidePaint(*wnd, true);
+  DetachSurface();
+}

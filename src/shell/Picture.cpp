@@ -1,0 +1,109 @@
+#include "shell/Picture.h"
+
+#include <string>
+
+#include "core/Logger.h"
+#include "platform/base/KernelObject.h"
+#include "platform/base/WinFile.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
+#include "shell/SkinPicture.h"
+
+namespace {
+
+// Larger files are no skin pictures; they are refused before they are read.
+constexpr std::uint64_t kMaxPictureFileBytes = 256ull << 20;
+
+// The whole file; false when it cannot be read or is too large.
+bool ReadPictureFile(const std::wstring& path, std::string& bytes) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
+            static_cast<std::uint64_t>(size.QuadPart) <= kMaxPictureFileBytes;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                           read == bytes.size());
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+// Decodes the file without logging: the caller writes the one line of a failure.
+std::unique_ptr<CBitmap> LoadRaster(const std::wstring& path) {
+  std::string bytes;
+  pm::Surface surface;
+  if (!ReadPictureFile(path, bytes) || pm::DecodeImage(bytes, surface) != pm::ImageError::None) return nullptr;
+  auto bitmap = std::make_unique<CBitmap>();
+  if (!bitmap->CreateFromSurface(std::move(surface))) return nullptr;
+  return bitmap;
+}
+
+}  // namespace
+
+Picture::Picture() = default;
+Picture::~Picture() = default;
+
+void Picture::Clear() {
+  metafile_.reset();
+  image_.reset();
+}
+
+void Picture::SetMetafile(EmfPicture* metafile) {
+  if (metafile != metafile_.get()) metafile_.reset(metafile);
+}
+
+bool Picture::Load(const SkinPicture* source) {
+  Clear();
+  if (source == nullptr || source->GetPath().empty()) return false;
+  const std::wstring& path = source->GetPath();
+  bitmapFile_ = source->GetKind() == SkinPicture::kBmp;
+  if (source->GetKind() == SkinPicture::kEmf) {
+    SetMetafile(new EmfPicture());
+    if (metafile_->Load(path.c_str())) return true;
+  } else {
+    image_ = LoadRaster(path);
+    if (image_) return true;
+  }
+  MainLog.WriteLog(0, L"Error loading picture %s", path);
+  Clear();
+  return false;
+}
+
+int Picture::GetWidth() const {
+  BITMAP info;
+  return image_ && image_->GetBitmap(&info) ? info.bmWidth : -1;
+}
+
+int Picture::GetHeight() const {
+  BITMAP info;
+  return image_ && image_->GetBitmap(&info) ? info.bmHeight : -1;
+}
+
+void Picture::Draw(CDC* dc, const RECT& rect, COLORREF transparentColour) {
+  if (dc == nullptr) return;
+  if (metafile_) {
+    metafile_->Play(dc, &rect);
+    return;
+  }
+  if (!image_) return;
+  CDC source;
+  if (!source.CreateCompatibleDC(dc)) return;
+  CBitmap* previous = source.SelectObject(image_.get());
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  if (bitmapFile_) {
+    dc->TransparentBlt(rect.left, rect.top, width, height, &source, 0, 0, GetWidth(), GetHeight(), transparentColour);
+  } else {
+    BLENDFUNCTION blend;
+    blend.BlendOp = AC_SRC_OVER;
+    blend.SourceConstantAlpha = 255;
+    blend.AlphaFormat = AC_SRC_ALPHA;
+    dc->AlphaBlend(rect.left, rect.top, width, height, &source, 0, 0, GetWidth(), GetHeight(), blend);
+  }
+  source.SelectObject(previous);
+}

@@ -1,0 +1,242 @@
+// The double-buffered window bases: memory picture per client size, painting by one block
+// copy, no erasing, the bitmap window of an owner, the frame window and the paint DC that
+// collects drawing in a bitmap. Pixels are checked away from text.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/TempDir.h"
+#include "controls/CWndBitmap.h"
+#include "controls/CWndDoubleBuffer.h"
+#include "controls/CWndFramed.h"
+#include "controls/DoubleBufPaintDC.h"
+#include "controls/SolidWnd.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
+#include "platform/ui/UiHarness.h"
+
+namespace {
+
+using pm::test::SolidWnd;
+
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kRed = RGB(220, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 180, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 200);
+
+// Draws its left half red and its right half green (or all in one colour once set).
+class TwoTone : public CWndDoubleBuffer {
+ public:
+  std::vector<CSize> resizes;
+  int draws = 0;
+  int erases = 0;
+  COLORREF single = CLR_INVALID;
+
+  int Width() const { return m_width; }
+  void DrawOnly() { Draw(&m_memDC); }
+  int Height() const { return m_height; }
+
+  void OnResize(int width, int height) override {
+    resizes.emplace_back(width, height);
+    Redraw();
+  }
+  void Draw(CDC* dc) override {
+    ++draws;
+    if (single != CLR_INVALID) {
+      dc->FillSolidRect(&m_clientRect, single);
+      return;
+    }
+    dc->FillSolidRect(0, 0, m_width / 2, m_height, kRed);
+    dc->FillSolidRect(m_width / 2, 0, m_width - m_width / 2, m_height, kGreen);
+  }
+
+ protected:
+  BOOL OnEraseBkgnd(CDC* dc) override {
+    ++erases;
+    return CWndDoubleBuffer::OnEraseBkgnd(dc);
+  }
+};
+
+class DoubleBuffered : public ::testing::Test {
+ protected:
+  pm::UiHarness ui{640, 480};
+  SolidWnd top{kGrey};
+  void SetUp() override { ASSERT_TRUE(top.MakeTop(CRect(0, 0, 300, 200))); }
+  COLORREF At(int x, int y) { return ui.Capture(top).ColorAt(x, y); }
+};
+
+TEST_F(DoubleBuffered, MemoryPictureIsPaintedAndSavedAsPng) {
+  TwoTone graph;
+  ASSERT_TRUE(graph.Create(&top, CRect(10, 20, 210, 120), 7));
+  EXPECT_EQ(graph.GetDlgCtrlID(), 7);
+  EXPECT_TRUE(graph.GetStyle() & WS_VISIBLE);
+  ui.RunUntilIdle();
+  ASSERT_EQ(graph.resizes.size(), 1u);
+  EXPECT_EQ(graph.resizes[0], CSize(200, 100));
+  EXPECT_EQ(At(5, 5), kGrey);      // outside the child
+  EXPECT_EQ(At(20, 30), kRed);     // child's left half
+  EXPECT_EQ(At(200, 110), kGreen);  // child's right half
+
+  pm::test::TempDir dir;
+  ASSERT_TRUE(ui.SaveWindowPng(graph, dir.WFile(L"graph.png")));
+  pm::Surface saved;
+  ASSERT_EQ(pm::LoadImageFile(dir.WFile(L"graph.png"), saved), pm::ImageError::None);
+  ASSERT_EQ(saved.Width(), 200);
+  ASSERT_EQ(saved.Height(), 100);
+  EXPECT_EQ(saved.ColorAt(0, 0), kRed);
+  EXPECT_EQ(saved.ColorAt(99, 99), kRed);
+  EXPECT_EQ(saved.ColorAt(100, 0), kGreen);
+  EXPECT_EQ(saved.ColorAt(199, 99), kGreen);
+}
+
+TEST_F(DoubleBuffered, RedrawInvalidatesWithoutErasing) {
+  TwoTone graph;
+  ASSERT_TRUE(graph.Create(&top, CRect(0, 0, 100, 50), 1));
+  ui.RunUntilIdle();
+  const int erasesBefore = graph.erases;
+  graph.single = kBlue;
+  graph.Redraw();
+  ui.RunUntilIdle();
+  EXPECT_EQ(graph.erases, erasesBefore);
+  EXPECT_EQ(At(10, 10), kBlue);
+  EXPECT_EQ(At(90, 40), kBlue);
+}
+
+TEST_F(DoubleBuffered, SizeOfZeroStoresTheSizeAndSkipsOnResize) {
+  TwoTone graph;
+  ASSERT_TRUE(graph.Create(&top, CRect(0, 0, 100, 50), 1));
+  graph.MoveWindow(0, 0, 0, 50);
+  EXPECT_EQ(graph.Width(), 0);
+  EXPECT_EQ(graph.Height(), 50);
+  graph.MoveWindow(0, 0, 80, 0);
+  EXPECT_EQ(graph.Width(), 80);
+  EXPECT_EQ(graph.Height(), 0);
+  ASSERT_EQ(graph.resizes.size(), 1u);  // only the first, real size
+  graph.Redraw();                       // draws into a picture nobody shows, safely
+  graph.MoveWindow(0, 0, 60, 40);
+  ASSERT_EQ(graph.resizes.size(), 2u);
+  EXPECT_EQ(graph.resizes[1], CSize(60, 40));
+}
+
+TEST_F(DoubleBuffered, ResizesKeepExactlyOneBitmap) {
+  TwoTone graph;
+  ASSERT_TRUE(graph.Create(&top, CRect(0, 0, 100, 50), 1));
+  const std::size_t afterFirst = pm::LiveGdiObjectCount();
+  graph.MoveWindow(0, 0, 120, 60);
+  graph.MoveWindow(0, 0, 140, 70);
+  EXPECT_EQ(pm::LiveGdiObjectCount(), afterFirst);
+  ui.RunUntilIdle();
+  EXPECT_EQ(At(10, 10), kRed);
+  EXPECT_EQ(At(130, 60), kGreen);
+}
+
+TEST_F(DoubleBuffered, BlitNowAndCopyToCopyTheMemoryPicture) {
+  TwoTone graph;
+  ASSERT_TRUE(graph.Create(&top, CRect(0, 0, 100, 50), 1));
+  ui.RunUntilIdle();
+  graph.single = kBlue;
+  graph.DrawOnly();  // no invalidation: only BlitNow can show it
+  graph.BlitNow();
+  EXPECT_EQ(At(10, 10), kBlue);
+  EXPECT_EQ(At(95, 45), kBlue);
+
+  CDC target;
+  CBitmap bitmap;
+  ASSERT_TRUE(target.CreateCompatibleDC(nullptr));
+  ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&target, 120, 60));
+  target.SelectObject(&bitmap);
+  target.FillSolidRect(0, 0, 120, 60, kGrey);
+  graph.CopyTo(&target);
+  EXPECT_EQ(target.GetPixel(0, 0), kBlue);
+  EXPECT_EQ(target.GetPixel(99, 49), kBlue);
+  EXPECT_EQ(target.GetPixel(100, 50), kGrey);
+}
+
+// The owner draws into the bitmap window's memory DC and invalidates it.
+TEST_F(DoubleBuffered, BitmapWindowShowsWhatItsOwnerDrewAndIgnoresEmptySizes) {
+  CWndBitmap view;
+  ASSERT_TRUE(view.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(50, 50, 150, 130), &top, 3));
+  ASSERT_NE(view.m_oldBitmap, nullptr);
+  view.m_memDC.FillSolidRect(0, 0, 100, 80, kBlue);
+  view.m_memDC.FillSolidRect(0, 0, 10, 10, kRed);
+  view.Invalidate();
+  EXPECT_EQ(At(52, 52), kRed);
+  EXPECT_EQ(At(140, 120), kBlue);
+  EXPECT_EQ(view.m_memDC.GetBkMode(), TRANSPARENT);
+
+  const HGDIOBJ bitmap = view.m_bitmap.GetSafeHandle();
+  view.MoveWindow(50, 50, 0, 80);
+  EXPECT_EQ(view.m_bitmap.GetSafeHandle(), bitmap);
+  BITMAP info;
+  ASSERT_NE(view.m_bitmap.GetBitmap(&info), 0);
+  EXPECT_EQ(info.bmWidth, 100);
+  view.MoveWindow(50, 50, 60, 40);
+  ASSERT_NE(view.m_bitmap.GetBitmap(&info), 0);
+  EXPECT_EQ(info.bmWidth, 60);
+  EXPECT_EQ(info.bmHeight, 40);
+}
+
+TEST_F(DoubleBuffered, FrameSurroundsItsChildAndKeepsItInside) {
+  CWndFramed frame(&top, CRect(20, 20, 120, 100));
+  frame.SetFrameColour(kBlue);
+  frame.SetFrameWidth(3);
+  const RECT inner = frame.GetInnerRect();
+  EXPECT_EQ(CRect(inner), CRect(3, 3, 97, 77));
+  SolidWnd child(kGreen);
+  ASSERT_TRUE(child.MakeChild(&frame, inner));
+  EXPECT_EQ(At(21, 21), kBlue);
+  EXPECT_EQ(At(118, 98), kBlue);
+  EXPECT_EQ(At(24, 24), kGreen);
+  EXPECT_EQ(At(115, 95), kGreen);
+
+  frame.MoveWindow(20, 20, 60, 50);
+  RECT moved;
+  child.GetWindowRect(&moved);
+  frame.ScreenToClient(&moved);
+  EXPECT_EQ(CRect(moved), CRect(3, 3, 57, 47));
+}
+
+TEST_F(DoubleBuffered, FrameWithoutChildPaintsOnlyItsColour) {
+  CWndFramed frame(&top, CRect(0, 0, 40, 30));
+  frame.SetFrameColour(kRed);
+  frame.SetFrameWidth(5);
+  frame.MoveWindow(0, 0, 50, 40);  // nothing to move
+  EXPECT_EQ(At(2, 2), kRed);
+  EXPECT_EQ(At(25, 20), kRed);
+  EXPECT_EQ(At(49, 39), kRed);
+  EXPECT_EQ(At(55, 45), kGrey);
+}
+
+// Draws only in its paint handler, through the collecting DC.
+class CollectingWnd : public CWnd {
+ public:
+  int paints = 0;
+
+ protected:
+  void OnPaint() override {
+    ++paints;
+    DoubleBufPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, kGreen);
+    dc.FillSolidRect(0, 0, 5, 5, kRed);
+  }
+};
+
+TEST_F(DoubleBuffered, CollectingPaintDcCopiesItsBitmapAtTheEnd) {
+  CollectingWnd wnd;
+  ASSERT_TRUE(wnd.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(100, 100, 160, 140), &top, 0));
+  EXPECT_EQ(At(101, 101), kRed);
+  EXPECT_EQ(At(150, 130), kGreen);
+
+  CollectingWnd empty;
+  ASSERT_TRUE(empty.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 10, 10), &top, 0));
+  empty.Invalidate();
+  ui.RunUntilIdle();
+  RECT pending;
+  EXPECT_FALSE(empty.GetUpdateRect(&pending));  // painting ended
+  EXPECT_EQ(At(10, 10), kGrey);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The general label: transparent or on its brush, text changes that repaint only when the
+// text really changes, the shown flag, and the row placement helpers.
+
+#include "controls/MyStaticDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include "common/TempDir.h"
+#include "controls/SolidWnd.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
+#include "platform/ui/UiHarness.h"
+
+namespace {
+
+using pm::test::SolidWnd;
+
+constexpr COLORREF kParent = RGB(30, 90, 160);
+constexpr COLORREF kLabel = RGB(250, 220, 0);
+
+class Label : public ::testing::Test {
+ protected:
+  pm::UiHarness ui{640, 480};
+  SolidWnd top{kParent};
+  CFont font;
+  CBrush brush{kLabel};
+  void SetUp() override {
+    ASSERT_TRUE(top.MakeTop(CRect(0, 0, 300, 200)));
+    font.CreatePointFont(100, L"Arial");
+  }
+  COLORREF At(int x, int y) { return ui.Capture(top).ColorAt(x, y); }
+  std::wstring WindowText(CWnd& wnd) {
+    CString text;
+    wnd.GetWindowText(text);
+    return text.GetString();
+  }
+};
+
+// "i" at the left edge leaves the right part of a wide label free of glyphs.
+TEST_F(Label, TransparentLabelShowsTheParentAndBrushedLabelItsBrush) {
+  MyStaticDisplay clear;
+  MyStaticDisplay filled;
+  ASSERT_TRUE(clear.CreateAt(L"i", &top, &font, RGB(0, 0, 0), nullptr, 10, 10, 200, 30, SS_LEFT, true));
+  ASSERT_TRUE(filled.CreateAt(L"i", &top, &font, RGB(0, 0, 0), &brush, 10, 60, 200, 30, SS_LEFT, true));
+  EXPECT_TRUE(clear.IsTransparent());
+  EXPECT_FALSE(filled.IsTransparent());
+  EXPECT_EQ(clear.GetDlgCtrlID(), 1);
+  EXPECT_EQ(clear.GetStyle() & (WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE), WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE);
+  EXPECT_EQ(At(190, 25), kParent);
+  EXPECT_EQ(At(190, 85), kLabel);
+  EXPECT_EQ(At(205, 62), kLabel);
+  EXPECT_EQ(At(250, 75), kParent);  // beside the label
+
+  pm::test::TempDir dir;
+  ASSERT_TRUE(ui.SaveWindowPng(top, dir.WFile(L"labels.png")));
+  pm::Surface saved;
+  ASSERT_EQ(pm::LoadImageFile(dir.WFile(L"labels.png"), saved), pm::ImageError::None);
+  EXPECT_EQ(saved.ColorAt(190, 25), kParent);
+  EXPECT_EQ(saved.ColorAt(190, 85), kLabel);
+}
+
+TEST_F(Label, InvisibleLabelIsCreatedHidden) {
+  MyStaticDisplay label;
+  ASSERT_TRUE(label.CreateAt(L"x", &top, &font, 0, &brush, 10, 10, 100, 20, SS_LEFT, false));
+  EXPECT_FALSE(label.IsWindowVisible());
+  EXPECT_EQ(At(90, 25), kParent);
+}
+
+TEST_F(Label, SameTextRepaintsNothingAndAnotherTextRepaintsTheParentArea) {
+  MyStaticDisplay label;
+  ASSERT_TRUE(label.CreateAt(L"One", &top, &font, 0, nullptr, 20, 20, 100, 20, SS_LEFT, true));
+  ui.RunUntilIdle();
+  RECT update;
+  label.SetText(L"One");
+  EXPECT_FALSE(top.GetUpdateRect(&update));
+  EXPECT_FALSE(label.GetUpdateRect(&update));
+
+  label.SetText(L"Two");
+  EXPECT_EQ(WindowText(label), L"Two");
+  ASSERT_TRUE(top.GetUpdateRect(&update));
+  EXPECT_EQ(CRect(update), CRect(20, 20, 120, 40));
+  ui.RunUntilIdle();
+
+  label.SetText(nullptr);
+  EXPECT_EQ(label.GetStoredText(), L"");
+  EXPECT_EQ(WindowText(label), L"");
+}
+
+TEST_F(Label, HiddenTextIsOnlyStoredUntilShown) {
+  MyStaticDisplay label;
+  ASSERT_TRUE(label.CreateAt(L"Start", &top, &font, 0, &brush, 20, 20, 100, 20, SS_LEFT, true));
+  EXPECT_TRUE(label.SetVisibleText(false));
+  EXPECT_EQ(WindowText(label), L"");
+  EXPECT_FALSE(label.SetVisibleText(false));  // unchanged: returns the flag, does nothing
+
+  label.SetText(L"Later");
+  EXPECT_EQ(WindowText(label), L"");
+  EXPECT_EQ(label.GetStoredText(), L"Later");
+  EXPECT_FALSE(label.SetVisibleText(true));
+  EXPECT_EQ(WindowText(label), L"Later");
+
+  // The text the label was created with survives hiding and showing.
+  MyStaticDisplay created;
+  ASSERT_TRUE(created.CreateAt(L"Kept", &top, &font, 0, &brush, 20, 50, 100, 20, SS_LEFT, true));
+  created.SetVisibleText(false);
+  created.SetVisibleText(true);
+  EXPECT_EQ(WindowText(created), L"Kept");
+}
+
+TEST_F(Label, RowPlacement) {
+  MyStaticDisplay label;
+  ASSERT_TRUE(label.CreateAt(L"", &top, &font, 0, &brush, 0, 0, 10, 10, SS_LEFT, true));
+  EXPECT_EQ(label.PlaceAbove(5, 105, 80, 20), 60);
+  EXPECT_EQ(GetPlacementTop(&label), 60);
+  EXPECT_EQ(GetPlacementBottom(&label), 80);
+  EXPECT_EQ(label.PlaceBelow(5, 105, 90, 25), 115);
+  EXPECT_EQ(GetPlacementTop(&label), 90);
+  EXPECT_EQ(GetPlacementBottom(&label), 115);
+  EXPECT_EQ(At(100, 100), kLabel);
+  EXPECT_EQ(GetPlacementTop(nullptr), 0);
+}
+
+}  // namespace

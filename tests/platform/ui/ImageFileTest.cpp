@@ -1,0 +1,233 @@
+// Picture files: round trips through PNG, JPEG and BMP, the BMP layout byte by byte,
+// and damaged, lying and oversized files.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/TempDir.h"
+#include "platform/base/PlatformLogSink.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
+
+namespace pm::test {
+namespace {
+
+Surface Sample(int w, int h) {
+  Surface s(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) s.SetPixelAt(x, y, OpaqueArgb(RGB(x * 30, y * 40, (x * y * 7) & 0xFF)));
+  }
+  return s;
+}
+
+void ExpectSamePixels(const Surface& a, const Surface& b, int tolerance = 0) {
+  ASSERT_EQ(a.Width(), b.Width());
+  ASSERT_EQ(a.Height(), b.Height());
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      const std::uint32_t p = a.PixelAt(x, y);
+      const std::uint32_t q = b.PixelAt(x, y);
+      for (int shift = 0; shift <= 24; shift += 8) {
+        const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+        ASSERT_LE(std::abs(d), tolerance) << x << "," << y << " channel " << shift;
+      }
+    }
+  }
+}
+
+std::uint32_t Le32(const std::string& b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+}
+void SetLe32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+class LogCapture {
+ public:
+  LogCapture() {
+    previous_ = PlatformLogSink::Set([this](const std::wstring& line) { lines.push_back(line); });
+  }
+  ~LogCapture() { PlatformLogSink::Set(previous_); }
+  std::vector<std::wstring> lines;
+
+ private:
+  PlatformLogSink::Sink previous_;
+};
+
+TEST(ImageFiles, Bmp24LayoutAndRoundTrip) {
+  const Surface image = Sample(7, 5);
+  std::string bmp;
+  ASSERT_TRUE(EncodeBmp24(image, bmp));
+  const std::size_t stride = 24;  // 7 pixels x 3 bytes = 21, padded to 4
+  ASSERT_EQ(bmp.size(), 54 + stride * 5);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(Le32(bmp, 2), 54 + stride * 5);
+  EXPECT_EQ(Le32(bmp, 10), 54u);
+  EXPECT_EQ(Le32(bmp, 14), 40u);
+  EXPECT_EQ(Le32(bmp, 18), 7u);
+  EXPECT_EQ(Le32(bmp, 22), 5u);
+  EXPECT_EQ(bmp[28], 24);
+  EXPECT_EQ(Le32(bmp, 30), 0u);
+  // Rows bottom-up, pixels blue, green, red: the first pixel is (0, 4).
+  EXPECT_EQ(static_cast<unsigned char>(bmp[54]), 0);        // blue of (0, 4): 0
+  EXPECT_EQ(static_cast<unsigned char>(bmp[55]), 160);      // green: 4 * 40
+  EXPECT_EQ(static_cast<unsigned char>(bmp[54 + 3 * 6 + 2]), 180);  // red of (6, 4): 6 * 30
+  EXPECT_EQ(bmp[54 + 21], 0) << "row padding is zero";
+  Surface back;
+  ASSERT_EQ(DecodeImage(bmp, back), ImageError::None);
+  ExpectSamePixels(image, back);
+}
+
+TEST(ImageFiles, PngKeepsColoursAndAlpha) {
+  Surface image = Sample(9, 4);
+  image.SetPixelAt(2, 2, PremultipliedArgb(RGB(200, 100, 50), 128));
+  image.SetPixelAt(3, 2, 0);
+  std::string png;
+  ASSERT_TRUE(EncodePng(image, png));
+  EXPECT_EQ(DetectImageFormat(png), ImageFormat::Png);
+  Surface back;
+  ASSERT_EQ(DecodeImage(png, back), ImageError::None);
+  ExpectSamePixels(image, back, 1);
+  EXPECT_EQ(back.PixelAt(2, 2) >> 24, 128u);
+  EXPECT_EQ(back.PixelAt(3, 2), 0u);
+}
+
+TEST(ImageFiles, JpegIsCloseOnFlatAreas) {
+  Surface image(32, 16, OpaqueArgb(RGB(200, 40, 90)));
+  std::string jpeg;
+  ASSERT_TRUE(EncodeJpeg(image, 95, jpeg));
+  EXPECT_EQ(DetectImageFormat(jpeg), ImageFormat::Jpeg);
+  Surface back;
+  ASSERT_EQ(DecodeImage(jpeg, back), ImageError::None);
+  ExpectSamePixels(image, back, 6);
+}
+
+TEST(ImageFiles, SaveAndLoadByFileName) {
+  TempDir dir;
+  const Surface image = Sample(6, 6);
+  for (const wchar_t* name : {L"a.png", L"b.BMP", L"c.jpg"}) {
+    const std::wstring path = dir.WFile(name);
+    ASSERT_EQ(SaveImageFile(image, path), ImageError::None) << name;
+    Surface back;
+    ASSERT_EQ(LoadImageFile(path, back), ImageError::None) << name;
+    EXPECT_EQ(back.Width(), 6);
+  }
+  EXPECT_EQ(DetectImageFormat(ReadFileBytes(dir.File("b.BMP"))), ImageFormat::Bmp);
+  EXPECT_EQ(ImageFormatFromName(L"x/y.dir/name"), ImageFormat::Unknown);
+  EXPECT_EQ(ImageFormatFromName(L"C:\\Bmp\\Logo.JPEG"), ImageFormat::Jpeg);
+}
+
+// A valid 4 x 3 BMP to be damaged by the cases below.
+std::string GoodBmp() {
+  std::string bmp;
+  EncodeBmp24(Sample(4, 3), bmp);
+  return bmp;
+}
+
+TEST(ImageFiles, DamagedAndLyingBmpHeaders) {
+  struct Case {
+    const char* name;
+    std::size_t at;       // where a 32-bit value is written (0: none)
+    std::uint32_t value;
+    std::size_t cutTo;    // length kept (0: all)
+    ImageError expected;
+  };
+  const Case cases[] = {
+      {"pixel offset inside the headers", 10, 20, 0, ImageError::Corrupt},
+      {"pixel offset beyond the file", 10, 5000, 0, ImageError::Corrupt},
+      {"more rows than bytes", 22, 4, 0, ImageError::Corrupt},
+      {"truncated pixel data", 0, 0, 54 + 12 * 3 - 1, ImageError::Corrupt},
+      {"truncated header", 0, 0, 30, ImageError::Corrupt},
+      {"zero width", 18, 0, 0, ImageError::Corrupt},
+      {"width above the cap", 18, 16385, 0, ImageError::TooLarge},
+      {"width and height whose product overflows 32 bits", 18, 0x7FFFFFFF, 0, ImageError::TooLarge},
+      {"height of INT_MIN", 22, 0x80000000u, 0, ImageError::TooLarge},
+      {"info header larger than the file", 14, 4000, 0, ImageError::Corrupt},
+      {"compressed", 30, 1, 0, ImageError::Unsupported},
+  };
+  for (const Case& c : cases) {
+    std::string bmp = GoodBmp();
+    if (c.at != 0) SetLe32(bmp, c.at, c.value);
+    if (c.cutTo != 0) bmp.resize(c.cutTo);
+    Surface out;
+    EXPECT_EQ(DecodeImage(bmp, out), c.expected) << c.name;
+    EXPECT_TRUE(out.IsEmpty()) << c.name;
+  }
+  // A negative height is a top-down picture.
+  std::string topDown = GoodBmp();
+  SetLe32(topDown, 22, static_cast<std::uint32_t>(-3));
+  Surface flipped;
+  ASSERT_EQ(DecodeImage(topDown, flipped), ImageError::None);
+  EXPECT_EQ(flipped.PixelAt(1, 0), Sample(4, 3).PixelAt(1, 2));
+}
+
+std::uint32_t Crc32(const std::string& data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+TEST(ImageFiles, DamagedAndOversizedPngAndJpeg) {
+  std::string png;
+  ASSERT_TRUE(EncodePng(Sample(8, 8), png));
+  Surface out;
+  EXPECT_EQ(DecodeImage(png.substr(0, png.size() / 2), out), ImageError::Corrupt);
+  EXPECT_EQ(DecodeImage(png.substr(0, 20), out), ImageError::Corrupt);
+
+  // IHDR claiming 20000 x 8 pixels, with a correct checksum: refused before decoding.
+  std::string huge = png;
+  auto be32 = [](std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+  };
+  be32(huge, 16, 20000);
+  be32(huge, 29, Crc32(huge.substr(12, 17)));
+  EXPECT_EQ(DecodeImage(huge, out), ImageError::TooLarge);
+
+  std::string jpeg;
+  ASSERT_TRUE(EncodeJpeg(Sample(8, 8), 90, jpeg));
+  EXPECT_EQ(DecodeImage(jpeg.substr(0, 20), out), ImageError::Corrupt);
+  const std::size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  std::string wide = jpeg;
+  wide[sof + 7] = static_cast<char>(0x4E);  // width 0x4E20 = 20000
+  wide[sof + 8] = static_cast<char>(0x20);
+  EXPECT_EQ(DecodeImage(wide, out), ImageError::TooLarge);
+  EXPECT_TRUE(out.IsEmpty());
+}
+
+TEST(ImageFiles, GifAndMetafilesAreSkippedWithOneLogLine) {
+  TempDir dir;
+  WriteFileBytes(dir.File("anim.gif"), "GIF89a\x01\x00\x01\x00\x00\x00\x00;");
+  std::string emf(48, '\0');
+  emf[0] = 1;
+  emf.replace(40, 4, " EMF");
+  WriteFileBytes(dir.File("pic.emf"), emf);
+  WriteFileBytes(dir.File("junk.png"), "not a picture at all");
+  LogCapture log;
+  Surface out;
+  EXPECT_EQ(LoadImageFile(dir.WFile(L"anim.gif"), out), ImageError::Unsupported);
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(LoadImageFile(dir.WFile(L"pic.emf"), out), ImageError::Unsupported);
+  EXPECT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(LoadImageFile(dir.WFile(L"junk.png"), out), ImageError::Unsupported);
+  EXPECT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(LoadImageFile(dir.WFile(L"missing.png"), out), ImageError::NotFound);
+  EXPECT_EQ(log.lines.size(), 3u) << "a missing file is the caller's to report";
+  EXPECT_EQ(GetEnhMetaFileW(dir.WFile(L"pic.emf").c_str()), nullptr);
+  EXPECT_EQ(log.lines.size(), 4u);
+  EXPECT_FALSE(PlayEnhMetaFile(nullptr, nullptr, nullptr));
+  EXPECT_EQ(SaveImageFile(Sample(2, 2), dir.WFile(L"no/such/folder/x.png")), ImageError::WriteFailed);
+  EXPECT_EQ(SaveImageFile(Surface(), dir.WFile(L"empty.png")), ImageError::WriteFailed);
+}
+
+}  // namespace
+}  // namespace pm::test

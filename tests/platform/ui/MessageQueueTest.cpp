@@ -1,0 +1,218 @@
+// Posting and sending across threads, timers on the manual clock, message order, exceptions in
+// handlers and the PreTranslateMessage chain.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/base/CWinThread.h"
+#include "platform/base/PlatformLogSink.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/UiHarness.h"
+#include "ProbeWnd.h"
+
+using pm::test::EventLog;
+using pm::test::Only;
+using pm::test::ProbeWnd;
+
+namespace {
+
+class Queue : public ::testing::Test {
+ protected:
+  pm::UiHarness ui{640, 480};
+  EventLog log;
+  ProbeWnd top{"top", &log};
+  void SetUp() override { ASSERT_TRUE(top.MakeTop(CRect(0, 0, 200, 200))); }
+};
+
+class CapturedLog {
+ public:
+  CapturedLog() {
+    previous_ = pm::PlatformLogSink::Set([this](const std::wstring& line) { lines.push_back(line); });
+  }
+  ~CapturedLog() { pm::PlatformLogSink::Set(previous_); }
+  std::vector<std::wstring> lines;
+
+ private:
+  pm::PlatformLogSink::Sink previous_;
+};
+
+// Runs a message loop on its own thread with one window that belongs to that thread.
+class WorkerWindowThread {
+ public:
+  explicit WorkerWindowThread(std::function<LRESULT(UINT, WPARAM, LPARAM)> onApp) {
+    thread_ = std::thread([this, onApp] {
+      ProbeWnd wnd("worker", nullptr);
+      wnd.onApp = onApp;
+      wnd.MakeTop(CRect(0, 0, 10, 10));
+      threadId_ = GetCurrentThreadId();
+      hwnd_ = wnd.m_hWnd;
+      MSG msg;
+      while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+    });
+    while (!hwnd_.load()) std::this_thread::yield();
+  }
+  ~WorkerWindowThread() {
+    PostThreadMessage(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  HWND hwnd() const { return hwnd_.load(); }
+
+ private:
+  std::thread thread_;
+  std::atomic<DWORD> threadId_{0};
+  std::atomic<HWND> hwnd_{nullptr};
+};
+
+}  // namespace
+
+TEST_F(Queue, MessagesPostedFromAnotherThreadArriveInOrder) {
+  std::vector<WPARAM> got;
+  top.onApp = [&](UINT msg, WPARAM w, LPARAM) {
+    if (msg == WM_APP + 8) got.push_back(w);
+    return LRESULT(0);
+  };
+  const HWND target = top.m_hWnd;
+  std::thread poster([target] {
+    for (WPARAM i = 0; i < 200; ++i) ::PostMessage(target, WM_APP + 8, i, 1);
+  });
+  poster.join();
+  ui.RunUntilIdle();
+  ASSERT_EQ(got.size(), 200u);
+  for (WPARAM i = 0; i < 200; ++i) EXPECT_EQ(got[i], i);
+}
+
+TEST_F(Queue, MessagePostedToAWindowDestroyedMeanwhileIsDropped) {
+  ProbeWnd child("child", &log);
+  ASSERT_TRUE(child.MakeChild(&top, CRect(0, 0, 10, 10)));
+  int handled = 0;
+  child.onApp = [&](UINT, WPARAM, LPARAM) { return LRESULT(++handled); };
+  ASSERT_TRUE(child.PostMessage(WM_APP + 1));
+  child.DestroyWindow();
+  ui.RunUntilIdle();
+  EXPECT_EQ(handled, 0);
+}
+
+TEST_F(Queue, SendAcrossThreadsWaitsForTheResultAndServesSendsBackMeanwhile) {
+  top.onApp = [](UINT msg, WPARAM w, LPARAM) { return msg == WM_APP + 2 ? LRESULT(w * 10) : LRESULT(0); };
+  const HWND ui_hwnd = top.m_hWnd;
+  // The worker's handler sends back to this thread's window while this thread waits for it.
+  WorkerWindowThread worker([ui_hwnd](UINT msg, WPARAM w, LPARAM) {
+    if (msg != WM_APP + 1) return LRESULT(0);
+    return ::SendMessage(ui_hwnd, WM_APP + 2, w, 0) + 1;
+  });
+  EXPECT_EQ(::SendMessage(worker.hwnd(), WM_APP + 1, 7, 0), 71);
+  EXPECT_EQ(::SendMessage(worker.hwnd(), WM_APP + 1, 3, 0), 31);
+}
+
+TEST_F(Queue, SendToAnInvalidHandleReturnsZero) {
+  EXPECT_EQ(::SendMessage(reinterpret_cast<HWND>(std::uintptr_t{12345}), WM_APP, 0, 0), 0);
+  EXPECT_EQ(GetLastError(), 1400u);
+}
+
+TEST_F(Queue, TimersFireByIdOnTheManualClock) {
+  ASSERT_EQ(top.SetTimer(1, 100), 1u);
+  ASSERT_EQ(top.SetTimer(2, 250), 2u);
+  ui.AdvanceClock(500);
+  using Fired = std::vector<std::pair<UINT_PTR, std::uint64_t>>;
+  EXPECT_EQ(top.timers, (Fired{{1, 100}, {1, 200}, {2, 250}, {1, 300}, {1, 400}, {1, 500}, {2, 500}}));
+
+  top.timers.clear();
+  EXPECT_TRUE(top.KillTimer(1));
+  EXPECT_FALSE(top.KillTimer(1));
+  ASSERT_EQ(top.SetTimer(2, 50), 2u);  // setting an id again restarts it with the new interval
+  ui.AdvanceClock(100);
+  EXPECT_EQ(top.timers, (Fired{{2, 550}, {2, 600}}));
+
+  top.timers.clear();
+  top.KillTimer(2);
+  top.SetTimer(3, 0);  // below the minimum of 10 ms
+  ui.AdvanceClock(9);
+  EXPECT_TRUE(top.timers.empty());
+  ui.AdvanceClock(1);
+  EXPECT_EQ(top.timers, (Fired{{3, 610}}));
+}
+
+TEST_F(Queue, TimersOfADestroyedWindowStop) {
+  ProbeWnd child("child", &log);
+  ASSERT_TRUE(child.MakeChild(&top, CRect(0, 0, 10, 10)));
+  child.SetTimer(4, 20);
+  ui.AdvanceClock(20);
+  EXPECT_EQ(child.timers.size(), 1u);
+  child.DestroyWindow();
+  ui.AdvanceClock(100);
+  EXPECT_EQ(child.timers.size(), 1u);
+  EXPECT_EQ(child.SetTimer(4, 20), 0u);
+}
+
+TEST_F(Queue, PostedMessagesComeBeforePaintsAndPaintsBeforeTimers) {
+  std::vector<std::string> order;
+  top.onApp = [&](UINT, WPARAM, LPARAM) {
+    order.push_back("posted");
+    return LRESULT(0);
+  };
+  ui.RunUntilIdle();
+  const int paintsBefore = top.paints;
+  top.SetTimer(1, 10);
+  ui.Clock().AdvanceMs(10);
+  top.Invalidate();
+  top.PostMessage(WM_APP + 3);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_APP + 3u);
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_PAINT);
+  DispatchMessage(&msg);
+  EXPECT_EQ(top.paints, paintsBefore + 1);
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_TIMER);
+  EXPECT_EQ(msg.wParam, 1u);
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST_F(Queue, ExceptionInAHandlerIsLoggedAndTheLoopGoesOn) {
+  CapturedLog captured;
+  int after = 0;
+  top.onApp = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_APP + 1) throw std::runtime_error("boom");
+    ++after;
+    return 0;
+  };
+  top.PostMessage(WM_APP + 1);
+  top.PostMessage(WM_APP + 2);
+  ui.RunUntilIdle();
+  EXPECT_EQ(after, 1);
+  ASSERT_EQ(captured.lines.size(), 1u);
+  EXPECT_NE(captured.lines[0].find(L"0x8001"), std::wstring::npos);
+  EXPECT_NE(captured.lines[0].find(L"boom"), std::wstring::npos);
+}
+
+TEST_F(Queue, PreTranslateRunsFromTheTargetUpAndStopsWhereConsumed) {
+  ProbeWnd mid("mid", &log), leaf("leaf", &log), other("other", &log);
+  ASSERT_TRUE(mid.MakeChild(&top, CRect(0, 0, 100, 100)));
+  ASSERT_TRUE(leaf.MakeChild(&mid, CRect(0, 0, 50, 50)));
+  ASSERT_TRUE(other.MakeTop(CRect(300, 0, 350, 50)));
+  pm::SetMainWindow(&top);
+  leaf.SetFocus();
+  ui.PostKey(VK_F4);
+  ui.RunUntilIdle();
+  EXPECT_EQ(Only(log, "pre"), (EventLog{"leaf:pre 115", "mid:pre 115", "top:pre 115"}));
+  EXPECT_EQ(leaf.keyDowns, (std::vector<UINT>{VK_F4}));
+
+  log.clear();
+  mid.onPreTranslate = [](MSG* m) { return m->message == WM_KEYDOWN && m->wParam == VK_F6 ? TRUE : FALSE; };
+  ui.PostKey(VK_F6);
+  ui.RunUntilIdle();
+  EXPECT_EQ(Only(log, "pre"), (EventLog{"leaf:pre 117", "mid:pre 117"}));
+  EXPECT_EQ(leaf.keyDowns, (std::vector<UINT>{VK_F4}));
+
+  // A window of another top-level tree: its own chain, then the main window's.
+  log.clear();
+  other.SetFocus();
+  ui.PostKey(VK_F4);
+  ui.RunUntilIdle();
+  EXPECT_EQ(Only(log, "pre"), (EventLog{"other:pre 115", "top:pre 115"}));
+  pm::SetMainWindow(nullptr);
+}

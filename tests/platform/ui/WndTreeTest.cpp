@@ -1,0 +1,306 @@
+// Window tree, destruction, z-order, hit-testing of taps, focus, capture and key input.
+
+#include <gtest/gtest.h>
+
+#include "platform/base/LastError.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/UiHarness.h"
+#include "ProbeWnd.h"
+
+using pm::test::EventLog;
+using pm::test::Only;
+using pm::test::ProbeWnd;
+
+namespace {
+
+class WndTree : public ::testing::Test {
+ protected:
+  pm::UiHarness ui{640, 480};
+  EventLog log;
+  ProbeWnd top{"top", &log};
+  void SetUp() override { ASSERT_TRUE(top.MakeTop(CRect(0, 0, 400, 300))); }
+};
+
+// A window that deletes itself when its window is gone, as modeless windows do.
+class SelfDeleting : public CWnd {
+ public:
+  explicit SelfDeleting(bool* deleted) : deleted_(deleted) {}
+  ~SelfDeleting() override { *deleted_ = true; }
+
+ protected:
+  void PostNcDestroy() override { delete this; }
+
+ private:
+  bool* deleted_;
+};
+
+class RefusesCreation : public CWnd {
+ protected:
+  int OnCreate(LPCREATESTRUCT) override { return -1; }
+};
+
+}  // namespace
+
+TEST_F(WndTree, DestroyTellsParentFirstAndRemovesChildrenFirst) {
+  ProbeWnd a("a", &log), a1("a1", &log), b("b", &log);
+  ASSERT_TRUE(a.MakeChild(&top, CRect(0, 0, 50, 50)));
+  ASSERT_TRUE(a1.MakeChild(&a, CRect(0, 0, 10, 10)));
+  ASSERT_TRUE(b.MakeChild(&top, CRect(60, 0, 100, 50)));
+  const HWND ha = a.m_hWnd;
+  log.clear();
+
+  ASSERT_TRUE(top.DestroyWindow());
+
+  EXPECT_EQ(Only(log, ":destroy"), (EventLog{"top:destroy", "a:destroy", "a1:destroy", "b:destroy"}));
+  EXPECT_EQ(Only(log, "ncdestroy"), (EventLog{"a1:ncdestroy", "a:ncdestroy", "b:ncdestroy", "top:ncdestroy"}));
+  // The objects live on without windows; their old handles are dead.
+  EXPECT_EQ(a.m_hWnd, nullptr);
+  EXPECT_FALSE(IsWindow(ha));
+  EXPECT_EQ(CWnd::FromHandle(ha), nullptr);
+  EXPECT_FALSE(::PostMessage(ha, WM_APP + 1, 0, 0));
+  EXPECT_EQ(GetLastError(), 1400u);
+  EXPECT_FALSE(a.DestroyWindow());
+  // And can get a window again.
+  ASSERT_TRUE(top.MakeTop(CRect(0, 0, 100, 100)));
+  EXPECT_TRUE(a.MakeChild(&top, CRect(0, 0, 10, 10)));
+  EXPECT_NE(a.m_hWnd, ha);
+}
+
+TEST_F(WndTree, CreationFailuresLeaveNoWindow) {
+  CWnd orphan;
+  EXPECT_FALSE(orphan.Create(nullptr, L"", WS_CHILD, CRect(0, 0, 10, 10), nullptr, 1));
+  EXPECT_EQ(GetLastError(), 1406u);
+  EXPECT_EQ(orphan.m_hWnd, nullptr);
+
+  RefusesCreation refused;
+  EXPECT_FALSE(refused.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &top, 1));
+  EXPECT_EQ(refused.m_hWnd, nullptr);
+  EXPECT_EQ(top.GetWindow(GW_CHILD), nullptr);
+}
+
+TEST_F(WndTree, CreateSendsCreateThenSize) {
+  ProbeWnd a("a", &log);
+  log.clear();
+  ASSERT_TRUE(a.MakeChild(&top, CRect(5, 5, 45, 25), 7, WS_BORDER));
+  EXPECT_EQ(log, (EventLog{"a:create", "a:size 38,18"}));
+  CRect client;
+  a.GetClientRect(&client);
+  EXPECT_EQ(client, CRect(0, 0, 38, 18));
+  EXPECT_EQ(top.GetDlgItem(7), &a);
+  EXPECT_EQ(a.GetParent(), &top);
+  EXPECT_EQ(a.GetTopLevelParent(), &top);
+}
+
+TEST_F(WndTree, SelfDeletingWindowIsDeletedAfterItsLastMessage) {
+  bool deleted = false;
+  auto* w = new SelfDeleting(&deleted);
+  ASSERT_TRUE(w->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &top, 3));
+  top.DestroyWindow();
+  EXPECT_TRUE(deleted);
+}
+
+TEST_F(WndTree, MemberChildOfDestroyedParentObjectIsSafe) {
+  struct Owner : ProbeWnd {
+    ProbeWnd member{"member", nullptr};
+    using ProbeWnd::ProbeWnd;
+  };
+  auto owner = std::make_unique<Owner>("owner", &log);
+  ASSERT_TRUE(owner->MakeChild(&top, CRect(0, 0, 100, 100)));
+  ASSERT_TRUE(owner->member.MakeChild(owner.get(), CRect(0, 0, 10, 10)));
+  const HWND memberHandle = owner->member.m_hWnd;
+  owner.reset();
+  EXPECT_FALSE(IsWindow(memberHandle));
+  EXPECT_EQ(top.GetWindow(GW_CHILD), nullptr);
+}
+
+TEST_F(WndTree, NewChildGoesBelowItsSiblingsAndTapsHitTheTopmost) {
+  ProbeWnd a("a", &log), b("b", &log), hidden("hidden", &log);
+  ASSERT_TRUE(a.MakeChild(&top, CRect(10, 10, 110, 110), 1, WS_TABSTOP));
+  ASSERT_TRUE(b.MakeChild(&top, CRect(50, 50, 150, 150), 2, WS_TABSTOP));
+  ASSERT_TRUE(hidden.Create(nullptr, L"", WS_CHILD, CRect(0, 0, 400, 300), &top, 3));
+  hidden.BringWindowToTop();
+  // First created is topmost and first in tab order.
+  EXPECT_EQ(top.GetWindow(GW_CHILD), &hidden);
+  EXPECT_EQ(top.GetNextDlgTabItem(nullptr), &a);
+  EXPECT_EQ(top.GetNextDlgTabItem(&a), &b);
+  EXPECT_EQ(top.GetNextDlgTabItem(&b), &a);
+
+  ui.Tap({60, 60});  // both overlap here: a is above b; the hidden window takes nothing
+  ui.RunUntilIdle();
+  ASSERT_EQ(a.clicks.size(), 1u);
+  EXPECT_EQ(a.clicks[0], CPoint(50, 50));
+  EXPECT_TRUE(b.clicks.empty());
+
+  b.BringWindowToTop();
+  ui.Tap({62, 60});
+  ui.RunUntilIdle();
+  ASSERT_EQ(b.clicks.size(), 1u);
+  EXPECT_EQ(b.clicks[0], CPoint(12, 10));
+  EXPECT_EQ(top.GetNextDlgTabItem(nullptr), &b);
+
+  b.EnableWindow(FALSE);  // a disabled window passes the tap to what is under it: the parent
+  ui.Tap({140, 140});
+  ui.RunUntilIdle();
+  EXPECT_EQ(b.clicks.size(), 1u);
+  ASSERT_EQ(top.clicks.size(), 1u);
+  EXPECT_EQ(top.clicks[0], CPoint(140, 140));
+
+  top.EnableWindow(FALSE);  // nothing under a disabled top-level window takes taps
+  ui.Tap({20, 20});
+  ui.RunUntilIdle();
+  EXPECT_EQ(a.clicks.size(), 1u);
+  EXPECT_EQ(top.clicks.size(), 1u);
+}
+
+TEST_F(WndTree, SecondQuickTapIsADoubleClickUntilTheClockMoves) {
+  ProbeWnd a("a", &log);
+  ASSERT_TRUE(a.MakeChild(&top, CRect(0, 0, 100, 100)));
+  ui.Tap({10, 10});
+  ui.Tap({11, 10});
+  ui.RunUntilIdle();
+  EXPECT_EQ(Only(log, "a:d"), (EventLog{"a:down 10,10", "a:dblclk"}));
+  log.clear();
+  ui.Tap({10, 10});
+  ui.AdvanceClock(600);
+  ui.Tap({10, 10});
+  ui.RunUntilIdle();
+  EXPECT_EQ(Only(log, "a:d"), (EventLog{"a:down 10,10", "a:down 10,10"}));
+}
+
+TEST_F(WndTree, CaptureTakesTapsOutsideTheWindow) {
+  ProbeWnd a("a", &log);
+  ASSERT_TRUE(a.MakeChild(&top, CRect(10, 10, 60, 60)));
+  a.SetCapture();
+  EXPECT_EQ(CWnd::GetCapture(), &a);
+  ui.Tap({200, 150});
+  ui.RunUntilIdle();
+  ASSERT_EQ(a.clicks.size(), 1u);
+  EXPECT_EQ(a.clicks[0], CPoint(190, 140));
+  ReleaseCapture();
+  EXPECT_EQ(CWnd::GetCapture(), nullptr);
+  ui.Tap({200, 150});
+  ui.RunUntilIdle();
+  EXPECT_EQ(a.clicks.size(), 1u);
+  EXPECT_EQ(top.clicks.size(), 1u);
+}
+
+TEST_F(WndTree, FocusMovesWithKillBeforeSetAndLeavesDisabledHiddenAndDestroyedWindows) {
+  ProbeWnd a("a", &log), b("b", &log), c("c", &log);
+  ASSERT_TRUE(a.MakeChild(&top, CRect(0, 0, 10, 10)));
+  ASSERT_TRUE(b.MakeChild(&top, CRect(20, 0, 30, 10)));
+  ASSERT_TRUE(c.MakeChild(&top, CRect(40, 0, 50, 10)));
+  a.SetFocus();
+  log.clear();
+  EXPECT_EQ(b.SetFocus(), &a);
+  EXPECT_EQ(Only(log, "focus"), (EventLog{"a:killfocus", "b:setfocus"}));
+  EXPECT_EQ(CWnd::GetFocus(), &b);
+
+  c.EnableWindow(FALSE);
+  EXPECT_EQ(c.SetFocus(), nullptr);  // refused
+  EXPECT_EQ(CWnd::GetFocus(), &b);
+
+  b.EnableWindow(FALSE);  // disabling the focus window takes the focus away
+  EXPECT_EQ(::GetFocus(), nullptr);
+
+  a.SetFocus();
+  a.ShowWindow(SW_HIDE);  // hiding it gives the focus to the parent
+  EXPECT_EQ(CWnd::GetFocus(), &top);
+
+  a.ShowWindow(SW_SHOW);
+  a.SetFocus();
+  a.DestroyWindow();  // so does destroying it
+  EXPECT_EQ(CWnd::GetFocus(), &top);
+}
+
+TEST_F(WndTree, KeysGoToTheFocusWindowWithTheRepeatBitOnAutoRepeat) {
+  ProbeWnd a("a", &log);
+  ASSERT_TRUE(a.MakeChild(&top, CRect(0, 0, 10, 10)));
+  a.SetFocus();
+  ui.PostKey(VK_F5, 2);
+  ui.RunUntilIdle();
+  EXPECT_EQ(a.keyDowns, (std::vector<UINT>{VK_F5, VK_F5, VK_F5}));
+  ASSERT_EQ(a.keyDownFlags.size(), 3u);
+  EXPECT_EQ(a.keyDownFlags[0] & KF_REPEAT, 0u);
+  EXPECT_EQ(a.keyDownFlags[1] & KF_REPEAT, KF_REPEAT);
+  EXPECT_EQ(a.keyDownFlags[2] & KF_REPEAT, KF_REPEAT);
+  ASSERT_EQ(a.keyUpFlags.size(), 1u);
+  EXPECT_EQ(a.keyUpFlags[0] & (KF_UP | KF_REPEAT), KF_UP | KF_REPEAT);
+  EXPECT_TRUE(top.keyDowns.empty());
+}
+
+TEST_F(WndTree, KeyStateAndSystemKeysAndTranslatedCharacters) {
+  top.SetFocus();
+  ui.PostKeyDown(VK_F7);
+  EXPECT_EQ(GetAsyncKeyState(VK_F7) & 0x8000, 0x8000);
+  ui.PostKeyUp(VK_F7);
+  EXPECT_EQ(GetAsyncKeyState(VK_F7) & 0x8000, 0);
+
+  ui.PostKey(VK_F10);  // F10 is a system key
+  ui.PostKey('A');
+  ui.PostKeyDown(VK_SHIFT);
+  ui.PostKey('B');
+  ui.PostKeyUp(VK_SHIFT);
+  ui.PostKey(VK_RETURN);
+  ui.PostKey(VK_F2);  // types nothing
+  ui.PostChar(L'\u00e9');
+  ui.RunUntilIdle();
+  EXPECT_EQ(top.sysKeyDowns, (std::vector<UINT>{VK_F10}));
+  EXPECT_EQ(top.chars, (std::vector<wchar_t>{L'a', L'B', L'\r', L'\u00e9'}));
+
+  // GetKeyState follows the messages taken out; Caps Lock then shifts the letters.
+  ui.PostKeyDown(VK_CAPITAL);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 0x8001, 0);
+  ui.PostKeyUp(VK_CAPITAL);
+  ui.PostKey('C');
+  ui.RunUntilIdle();
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 0x8001, 1);
+  ui.PostKey(VK_CAPITAL);
+  ui.PostKey('D');
+  ui.RunUntilIdle();
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 0x8001, 0);
+  EXPECT_EQ(top.chars, (std::vector<wchar_t>{L'a', L'B', L'\r', L'\u00e9', L'C', L'd'}));
+}
+
+TEST_F(WndTree, SendInputTypesIntoTheFocusWindow) {
+  pm::SetMainWindow(&top);
+  top.SetFocus();
+  INPUT in[2];
+  in[0].ki.wVk = VK_F3;
+  in[1].ki.wVk = VK_F3;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  EXPECT_EQ(SendInput(2, in, sizeof(INPUT)), 2u);
+  ui.RunUntilIdle();
+  EXPECT_EQ(top.keyDowns, (std::vector<UINT>{VK_F3}));
+  EXPECT_EQ(top.keyUpFlags.size(), 1u);
+  pm::SetMainWindow(nullptr);
+}
+
+TEST_F(WndTree, CoordinatesMapThroughTheTree) {
+  ASSERT_TRUE(top.SetWindowPos(nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+  ProbeWnd a("a", &log), a1("a1", &log);
+  ASSERT_TRUE(a.MakeChild(&top, CRect(10, 10, 110, 110), 0, WS_BORDER));
+  ASSERT_TRUE(a1.MakeChild(&a, CRect(5, 5, 25, 25)));
+  POINT p{0, 0};
+  a1.ClientToScreen(&p);
+  EXPECT_EQ(CPoint(p), CPoint(30 + 10 + 1 + 5, 40 + 10 + 1 + 5));
+  CRect r;
+  a1.GetWindowRect(&r);
+  EXPECT_EQ(r, CRect(46, 56, 66, 76));
+  a1.ScreenToClient(&p);
+  EXPECT_EQ(CPoint(p), CPoint(0, 0));
+  EXPECT_EQ(CWnd::WindowFromPoint({50, 60}), &a1);
+  EXPECT_EQ(CWnd::WindowFromPoint({40, 50}), &a);  // a's frame
+  WINDOWPLACEMENT wp;
+  ASSERT_TRUE(a1.GetWindowPlacement(&wp));
+  EXPECT_EQ(CRect(wp.rcNormalPosition), CRect(5, 5, 25, 25));
+}
+
+TEST_F(WndTree, MoveSendsSizeOnlyWhenTheSizeChanges) {
+  ProbeWnd a("a", &log);
+  ASSERT_TRUE(a.MakeChild(&top, CRect(0, 0, 10, 10)));
+  log.clear();
+  a.MoveWindow(5, 5, 10, 10);
+  EXPECT_TRUE(Only(log, "size").empty());
+  a.MoveWindow(5, 5, 20, 30);
+  EXPECT_EQ(Only(log, "size"), (EventLog{"a:size 20,30"}));
+}

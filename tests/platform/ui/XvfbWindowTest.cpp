@@ -1,0 +1,92 @@
+// The SDL display on a real X server (a virtual one, started around this program by xvfb-run):
+// a window tree is shown in a desktop window, a key pressed through the X server arrives as
+// WM_KEYDOWN at the focus window, and the picture read back from the server is the drawn tree.
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/ui/SdlDisplay.h"
+#include "ProbeWnd.h"
+
+extern char** environ;
+
+using pm::test::ProbeWnd;
+
+namespace {
+
+constexpr COLORREF kRed = RGB(200, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 160, 0);
+
+// Runs a program with an argument vector (no shell); its exit code, or -1 when it cannot start.
+int RunProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Handles messages and display events until the condition holds or the time is up.
+template <class Pred>
+bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    display.WaitForEvents(20);
+  }
+  return done();
+}
+
+}  // namespace
+
+TEST(XvfbWindow, KeyFromTheServerArrivesAndTheShownPictureIsTheWindow) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run through xvfb-run)";
+  ProbeWnd top("top", nullptr, kRed);
+  ProbeWnd child("child", nullptr, kGreen);
+  ASSERT_TRUE(top.MakeTop(CRect(0, 0, 240, 160)));
+  ASSERT_TRUE(child.MakeChild(&top, CRect(40, 30, 140, 90)));
+  pm::SdlDisplay display;
+  ASSERT_TRUE(display.Open(top, L"Panel Mirror window test"));
+  pm::Display* previous = pm::SetThreadDisplay(&display);
+  pm::SetMainWindow(&top);
+  child.SetFocus();
+
+  PumpUntil(display, [] { return false; }, 300);  // let the window be mapped and painted
+  // Asked only now: showing the first picture may make SDL replace the X window.
+  const std::string id = std::to_string(display.NativeWindowId());
+  ASSERT_NE(id, "0");
+  bool got = false;
+  for (int attempt = 0; attempt < 5 && !got; ++attempt) {
+    ASSERT_EQ(RunProgram({"xdotool", "windowfocus", id, "key", "F5"}), 0);
+    got = PumpUntil(display, [&] { return !child.keyDowns.empty(); }, 1000);
+  }
+  ASSERT_TRUE(got);
+  EXPECT_EQ(child.keyDowns[0], VK_F5);
+  EXPECT_TRUE(top.keyDowns.empty());
+
+  PumpUntil(display, [] { return false; }, 200);
+  const pm::Surface shown = display.ReadBackFromServer();
+  ASSERT_EQ(shown.Width(), 240);
+  ASSERT_EQ(shown.Height(), 160);
+  EXPECT_EQ(shown.ColorAt(5, 5), kRed);
+  EXPECT_EQ(shown.ColorAt(239, 159), kRed);
+  EXPECT_EQ(shown.ColorAt(40, 30), kGreen);
+  EXPECT_EQ(shown.ColorAt(139, 89), kGreen);
+  EXPECT_EQ(shown.ColorAt(140, 90), kRed);
+
+  pm::SetMainWindow(nullptr);
+  pm::SetThreadDisplay(previous);
+}
