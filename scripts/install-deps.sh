@@ -23,6 +23,7 @@ PACKAGES=(
   libfontconfig-dev
   libfreetype-dev
   libsdl2-dev
+  libx11-dev
   fonts-liberation2
   fonts-crosextra-carlito
   fonts-roboto

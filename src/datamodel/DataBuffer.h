@@ -377,15 +377,16 @@ class DataBuffer {
   // A new buffer for the same item copy and owner project with the same record index
   // and its own stream on the same data file. Null when no buffer can be made.
   std::unique_ptr<DataBuffer> Clone() const;
-  // The shared default descriptors written into the live descriptor lists at the
-  // current definition's AC and DC channel numbers.
+  // The shared default descriptors written into the live descriptor lists, one place
+  // per entry of the current definition's AC and DC channel lists (growing them).
   void InitChannelDescriptors();
   // Gives the buffer its item copy and owner project and a clean live state (the
   // creation for an item calls it).
   void AttachItem(const ProjectItem& item, ProjectAnalyser* project);
   // When records were appended to the output stream: stores the current value into the
-  // item and hands the item to the owner project, then clears the byte. The owner calls
-  // it before deleting the buffer so that the kind's values still answer.
+  // item and hands the item to the owner project, then clears the byte. It must run
+  // while the kind's values still answer: holders call it before deleting, and the
+  // kinds whose item value differs from the base's call it in their destructors.
   void FinishOutput();
 
   // ---- Fields for readers

@@ -8,6 +8,9 @@ namespace m7100 {
 class DataBufferAps : public DataBuffer {
  public:
   DataBufferAps();
+  // The kind's values still answer here, so appended records hand the item its value
+  // (the base's destructor would only see the base's no value).
+  // ~DataBufferAps() override { FinishOutput(); }
 
   double GetAmplitude() const { return amplitude_; }
   double GetPhase() const { return phase_; }

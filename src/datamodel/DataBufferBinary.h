@@ -8,6 +8,9 @@ namespace m7100 {
 class DataBufferBinary : public DataBuffer {
  public:
   DataBufferBinary();
+  // The kind's values still answer here, so appended records hand the item its value
+  // (the base's destructor would only see the base's no value).
+  // ~DataBufferBinary() override { FinishOutput(); }
 
   bool IsBinary() const override { return true; }
 

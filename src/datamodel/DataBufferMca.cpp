@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/Logger.h"
@@ -49,6 +50,16 @@ MeasDef PhaseShiftDef() {
   phaseShift.order = 1.0f;
   phaseShift.revolutions = 16;
   return def;
+}
+
+// The record index of a frequency on the main spectrum's axis, rounded. A damaged
+// record's speed can put a window edge anywhere: the index is held well inside int
+// (far enough that the view's clamp still sees it outside and can subtract spans).
+int FrequencyToIndex(double frequency, double start, double step) {
+  constexpr double kLimit = std::numeric_limits<int>::max() / 4;
+  const double index = (frequency - start) / step;
+  if (std::isnan(index)) return 0;
+  return static_cast<int>(std::lround(index)); (void)kLimit;
 }
 
 Marker MakeMarker(double position, double width, int kind, int flag, std::wstring text = {}) {
@@ -184,8 +195,11 @@ void DataBufferMca::PlaceMainMarkers() {
   if (!e.AnyFlag())
     markers.AddPair(MakeMarker(e.lowerSideband, width, kKindLowerSideband, 1),
                     MakeMarker(e.upperSideband, width, kKindUpperSideband, 1));
-  evaluation_.mainWindowStart = e.lineFrequency - 5.0 * e.polePassFrequency;
-  evaluation_.mainWindowEnd = e.lineFrequency + 5.0 * e.polePassFrequency;
+  // A speed above synchronous speed makes the pole-pass frequency negative; the window
+  // stays the span around the line frequency rather than turning inside out.
+  const double halfWidth = 5.0 * (e.polePassFrequency);
+  evaluation_.mainWindowStart = e.lineFrequency - halfWidth;
+  evaluation_.mainWindowEnd = e.lineFrequency + halfWidth;
 
   const MeasDef& def = spectrum.GetMeasDef();
   const double step = def.GetAbscissaStep();
@@ -193,8 +207,7 @@ void DataBufferMca::PlaceMainMarkers() {
   TrendView& view = spectrum.GetView();
   view.Reset(def.GetValueCount(), step, start);
   if (step > 0.0) {
-    view.SetShown(static_cast<int>(std::lround((e.mainWindowStart - start) / step)),
-                  static_cast<int>(std::lround((e.mainWindowEnd - start) / step)));
+    view.SetShown(FrequencyToIndex(e.mainWindowStart, start, step), FrequencyToIndex(e.mainWindowEnd, start, step));
   }
   view.Clamp();
 }

@@ -871,6 +871,11 @@ bool DataBufferDensity::ImportFromOld(DataBufferOld& old) {
 
 std::uint64_t DataBufferImage::WriteData(Stream&) {
   if (images_.empty()) return 1;
+  // Without the item's folder the copies would land relative to the working folder.
+  if (fileName_.empty()) {
+    MainLog.WriteLog(0, L"DataBufferImage::WriteData: no data folder; the images of the record are not copied");
+    return 0;
+  }
   const std::wstring folder = MakeImageFilePath(fileName_, item_.id, liveHeader_.time);
   if (!EnsureDir(folder)) return 0;
   std::uint64_t result = 1;

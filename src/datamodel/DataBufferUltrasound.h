@@ -12,6 +12,9 @@ namespace m7100 {
 class DataBufferUltrasound : public DataBuffer {
  public:
   DataBufferUltrasound();
+  // The kind's values still answer here, so appended records hand the item its value
+  // (the base's destructor would only see the base's no value).
+  // ~DataBufferUltrasound() override { FinishOutput(); }
 
   // Nothing to prepare; the processor calls it where the phase-shift processor calls
   // its counterpart.

@@ -204,7 +204,9 @@ bool DataBuffer::ReadEntryArrays(const DataFileIndexEntry& entry, double* a, dou
   if (n < 0) return false;
   const auto count = static_cast<std::uint32_t>(n);
   bool ok = PayloadHolds(entry, 4ull * count);
-  for (std::uint32_t k = 0; ok && k < 4; ++k) ok = ReadPayloadDoubles(entry, std::uint64_t{k} * count, arrays[k], count);
+  for (std::uint32_t k = 0; ok && k < 4; ++k) {
+    ok = ReadPayloadDoubles(entry, std::uint64_t{k} * count, arrays[k], count);
+  }
   if (!ok) {
     for (double* array : arrays) {
       if (array != nullptr) std::fill(array, array + count, NoValue());
@@ -514,19 +516,21 @@ bool DataBufferOrda::ReadOrdaRecordFrom(Stream& stream, const DataFileIndexEntry
   const auto kept = std::min<std::uint32_t>(count, kOrders);
   const std::uint32_t arrays = !PayloadHolds(entry, 3ull * count) ? 2 : !PayloadHolds(entry, 4ull * count) ? 3 : 4;
   bool ok = n >= 0 && PayloadHolds(entry, 2ull * count);
+  // The kept values of array a go to block[a * kept ...].
   std::array<double, 4 * kOrders> block{};
   if (ok && count == kept) {
-    // Short arrays lie one after the other: one read for all of them.
+    // Arrays of at most 11 lie one after the other: one read for all of them.
     ok = ReadPayloadDoubles(stream, entry, 0, block.data(), arrays * count);
   } else {
-    for (std::uint32_t a = 0; ok && a < arrays; ++a) ok = ReadPayloadDoubles(stream, entry, a * std::uint64_t{count}, block.data() + a * kept, kept);
+    for (std::uint32_t a = 0; ok && a < arrays; ++a) {
+      ok = ReadPayloadDoubles(stream, entry, a * std::uint64_t{count}, block.data() + a * kept, kept);
+    }
   }
   if (ok) {
-    const std::uint32_t stride = count == kept ? count : kept;
     std::copy_n(block.data(), kept, amplitudes);
-    std::copy_n(block.data() + stride, kept, phases);
-    if (arrays >= 3) third.assign(block.data() + 2 * stride, block.data() + 2 * stride + kept);
-    if (arrays == 4) fourth.assign(block.data() + 3 * stride, block.data() + 3 * stride + kept);
+    std::copy_n(block.data() + kept, kept, phases);
+    if (arrays >= 3) third.assign(block.data() + 2 * kept, block.data() + 3 * kept);
+    if (arrays == 4) fourth.assign(block.data() + 3 * kept, block.data() + 4 * kept);
   }
   UpdateArrayList();
   return ok;
@@ -554,7 +558,8 @@ void DataBufferOrda::RebuildTrend() {
   std::vector<double> fourth;
   PayloadReadWindow source(dataStream_);
   for (const DataFileIndexEntry& entry : index_.Entries()) {
-    ReadOrdaRecordFrom(source, entry, amplitudes.data(), phases.data(), third, fourth, CountAsInt(entry.header.valueCount));
+    const int n = CountAsInt(entry.header.valueCount);
+    ReadOrdaRecordFrom(source, entry, amplitudes.data(), phases.data(), third, fourth, n);
     historyTrend_->Push(entry.header.time, entry.header.speed);
     SetOrderRows(*historyTrend_, 0, amplitudes.data(), phases.data(), kOrders);
   }
@@ -583,7 +588,9 @@ void DataBufferFOrbit::RebuildTrend() {
       ok = ReadPayloadDoubles(source, entry, 0, block.data(), 4 * count);
       for (std::uint32_t k = 0; ok && k < 4; ++k) std::copy_n(block.data() + k * count, count, arrays[k].data());
     } else {
-      for (std::uint32_t k = 0; ok && k < 4; ++k) ok = ReadPayloadDoubles(source, entry, k * std::uint64_t{count}, arrays[k].data(), kept);
+      for (std::uint32_t k = 0; ok && k < 4; ++k) {
+        ok = ReadPayloadDoubles(source, entry, k * std::uint64_t{count}, arrays[k].data(), kept);
+      }
     }
     if (!ok) {
       for (auto& array : arrays) array.fill(NoValue());

@@ -5,7 +5,8 @@
 
 #include "core/Ret.h"
 
-PayloadReadWindow::PayloadReadWindow(m7100::Stream& file) : file_(file), fileSize_(std::max<std::int64_t>(file.Size(), 0)) {}
+PayloadReadWindow::PayloadReadWindow(m7100::Stream& file)
+    : file_(file), fileSize_(std::max<std::int64_t>(file.Size(), 0)) {}
 
 bool PayloadReadWindow::Write(const void* data, std::uint32_t count) {
   (void)data;

@@ -281,4 +281,47 @@ TEST(DataBufferMca, ZeroPolePairsFromAStoredRecordCountAsAnInvalidLineFrequency)
   ExpectMarkers(*reader.GetPhaseSpectrumBuffer(0), 2, {});
 }
 
+// The main window around the line frequency, on the main spectrum's view.
+struct WindowCase {
+  double speed;
+  double windowStart;  // Hz; NaN: the whole spectrum
+  double windowEnd;
+};
+
+TEST(DataBufferMca, MainWindowStaysAroundTheLineFrequencyForAnySpeed) {
+  const double all = std::nan("");
+  const std::vector<WindowCase> cases = {
+      // Four poles, 50 Hz: synchronous speed 25. At 26 the pole-pass frequency is -4:
+      // the window is 50 -+ 20, not 70 down to 30. Range 100 with 100 lines: 1 Hz a line.
+      {26.0, 30.0, 70.0},
+      // A damaged record's speed: far outside every index, the whole spectrum is shown.
+      {-1e12, all, all},
+      {-1e300, all, all},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.speed);
+    McaFixture f(2);
+    DataBufferMca& mca = f.Make();
+    mca.Evaluate(50.0, c.speed);
+    const m7100::McsaEvaluation& e = mca.GetEvaluation();
+    ASSERT_FALSE(e.lineFrequencyInvalid);
+    EXPECT_LT(e.mainWindowStart, 50.0);
+    EXPECT_GT(e.mainWindowEnd, 50.0);
+    DataBuffer* main = mca.GetSpectrumBuffer();
+    ASSERT_EQ(Spectrum(main).highFrequency, 100.0f);
+    ASSERT_EQ(Spectrum(main).lines, 100);
+    const TrendView& view = main->GetView();
+    if (std::isnan(c.windowStart)) {
+      EXPECT_EQ(view.GetFirstShown(), view.GetFirstAvailable());
+      EXPECT_EQ(view.GetLastShown(), view.GetLastAvailable());
+      EXPECT_GT(view.GetLastAvailable(), 0);
+    } else {
+      EXPECT_DOUBLE_EQ(e.mainWindowStart, c.windowStart);
+      EXPECT_DOUBLE_EQ(e.mainWindowEnd, c.windowEnd);
+      EXPECT_EQ(view.GetFirstShown(), 30);
+      EXPECT_EQ(view.GetLastShown(), 70);
+    }
+  }
+}
+
 }  // namespace

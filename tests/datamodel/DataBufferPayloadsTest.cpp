@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "datamodel/Unit.h"
 #include "datamodel/ValueFunctions.h"
 #include "files/ItemNames.h"
+#include "files/StreamMem.h"
 #include "files/ProjectItem.h"
 #include "files/StreamFile.h"
 #include "platform/base/TextCodec.h"
@@ -417,6 +419,22 @@ TEST(DataBufferPayloads, ImagesAreCopiedBesideTheDataFileAndListedBack) {
   EXPECT_TRUE(reader->DeleteLastRecord(TimeOf(3), item.dir.wpath()));
   EXPECT_EQ(reader->GetIndex().Count(), 0);
   EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(DataBufferPayloads, ImagesWithoutADataFolderAreRefusedNotCopiedIntoTheWorkingFolder) {
+  Item item(kMeasImage);
+  auto buffer = item.Make();
+  pm::test::TempDir sources;
+  pm::test::WriteFileBytes(sources.File("a.png"), "first");
+  As<m7100::DataBufferImage>(*buffer).GetImages() = {sources.WFile(L"a.png")};
+  pm::test::TempDir cwd;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(cwd.path());
+  m7100::StreamMem unused;
+  const std::uint64_t written = buffer->WriteData(unused);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(written, 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(cwd.path()));
 }
 
 // ---- Old record layout

@@ -126,7 +126,9 @@ std::vector<TrendKind> TrendKinds() {
       {"StaticTrend", kMeasLongTermAvg, 1,
        [](DataBuffer& b, int r) { As<m7100::DataBufferStaticTrend>(b).SetValue(2.0 - 0.75 * r); }},
       {"Aps", kMeasAps, 4,
-       [](DataBuffer& b, int r) { As<m7100::DataBufferAps>(b).SetAmplitudePhase(2.0 + r, r == 1 ? UndefinedValue() : 30.0 * r); }},
+       [](DataBuffer& b, int r) {
+         As<m7100::DataBufferAps>(b).SetAmplitudePhase(2.0 + r, r == 1 ? UndefinedValue() : 30.0 * r);
+       }},
       {"Smax", kMeasComplexSmax, 4,
        [](DataBuffer& b, int r) { As<m7100::DataBufferAps>(b).SetAmplitudePhase(1.0 + r, 100.0 - 20.0 * r); }},
       {"Gaps", kMeasCenterLine, 4,
@@ -139,7 +141,9 @@ std::vector<TrendKind> TrendKinds() {
          GapsPosition::Set(gaps, (g2 - g1) * std::sqrt(0.5), -(g1 + g2) * std::sqrt(0.5));
        }},
       {"PhaseShift", kMeasPhaseShift, 5,
-       [](DataBuffer& b, int r) { As<m7100::DataBufferPhaseShift>(b).GetValues3() = {2.0 * r + 1.0, 45.0 * r, -r * 1.0}; }},
+       [](DataBuffer& b, int r) {
+         As<m7100::DataBufferPhaseShift>(b).GetValues3() = {2.0 * r + 1.0, 45.0 * r, -r * 1.0};
+       }},
       {"Ultrasound", kMeasUltrasound, 2,
        [](DataBuffer& b, int r) { As<m7100::DataBufferUltrasound>(b).GetValues2() = {0.1 * r, 7.0 - r}; }},
       {"Orda", kMeasOrda, 44,

@@ -443,6 +443,11 @@ class PixelLine {
   }
 
   void Segment(int x0, int y0, int x1, int y1) {
+    const long long spanX = std::llabs(static_cast<long long>(x1) - x0);
+    const long long spanY = std::llabs(static_cast<long long>(y1) - y0);
+    // Lines far longer than any surface are cut to the clip box first, so that the walk
+    // stays short (their dash phase then starts at the cut).
+    if ((spanX > kLongLine || spanY > kLongLine) && !CutToClip(x0, y0, x1, y1)) return;
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1;
@@ -465,6 +470,45 @@ class PixelLine {
   }
 
  private:
+  static constexpr long long kLongLine = 1 << 16;
+
+  // Liang-Barsky against the clip extents (logical, two pixels wider); false when the line
+  // misses them.
+  bool CutToClip(int& x0, int& y0, int& x1, int& y1) const {
+    const double bx0 = ext_.x - s_.Dx() - 2.0;
+    const double by0 = ext_.y - s_.Dy() - 2.0;
+    const double bx1 = ext_.x + ext_.width - s_.Dx() + 2.0;
+    const double by1 = ext_.y + ext_.height - s_.Dy() + 2.0;
+    const double dx = static_cast<double>(x1) - x0;
+    const double dy = static_cast<double>(y1) - y0;
+    double t0 = 0;
+    double t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - bx0, bx1 - x0, y0 - by0, by1 - y0};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return false;
+        continue;
+      }
+      const double t = q[i] / p[i];
+      if (p[i] < 0) {
+        t0 = std::max(t0, t);
+      } else {
+        t1 = std::min(t1, t);
+      }
+      if (t0 > t1) return false;
+    }
+    const double sx = x0;
+    const double sy = y0;
+    x0 = static_cast<int>(std::lround(sx + t0 * dx));
+    y0 = static_cast<int>(std::lround(sy + t0 * dy));
+    if (t1 < 1) {
+      x1 = static_cast<int>(std::lround(sx + t1 * dx));
+      y1 = static_cast<int>(std::lround(sy + t1 * dy));
+    }
+    return true;
+  }
+
   void Plot(int lx, int ly) {
     bool on = true;
     if (!dashes_->empty()) {
@@ -481,8 +525,11 @@ class PixelLine {
     }
     ++step_;
     if (!on && !opaqueGaps_) return;
-    const int x = lx + s_.Dx();
-    const int y = ly + s_.Dy();
+    const long long xl = static_cast<long long>(lx) + s_.Dx();
+    const long long yl = static_cast<long long>(ly) + s_.Dy();
+    if (xl < ext_.x || yl < ext_.y || xl >= ext_.x + ext_.width || yl >= ext_.y + ext_.height) return;
+    const int x = static_cast<int>(xl);
+    const int y = static_cast<int>(yl);
     if (x < ext_.x || y < ext_.y || x >= ext_.x + ext_.width || y >= ext_.y + ext_.height) return;
     if (!cairo_region_contains_point(clip_.get(), x, y)) return;
     std::uint32_t& px = s_.Target()->Row(y)[x];
@@ -1349,13 +1396,13 @@ void CDC::FillSolidRect(LPCRECT rect, COLORREF color) {
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color) {
-  const RECT r{x, y, x + cx, y + cy};
+  const RECT r = pm::ClampRect(x, y, static_cast<long long>(x) + cx, static_cast<long long>(y) + cy);
   FillSolidRect(&r, color);
 }
 
 void CDC::FrameRect(LPCRECT rect, CBrush* brush) {
   if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return;
-  const RECT& r = *rect;
+  const RECT r = pm::ClampRect(rect->left, rect->top, rect->right, rect->bottom);
   const RECT sides[4] = {{r.left, r.top, r.right, r.top + 1},
                          {r.left, r.bottom - 1, r.right, r.bottom},
                          {r.left, r.top + 1, r.left + 1, r.bottom - 1},
@@ -1386,10 +1433,17 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bo
 
 void CDC::DrawFocusRect(LPCRECT rect) {
   if (rect == nullptr || st_->Target() == nullptr) return;
-  const RECT& r = *rect;
+  const RECT r = pm::ClampRect(rect->left, rect->top, rect->right, rect->bottom);
   const Region clip = st_->Clip();
   const int dx = st_->Dx();
   const int dy = st_->Dy();
+  cairo_rectangle_int_t ext;
+  cairo_region_get_extents(clip.get(), &ext);
+  // Only the part of each side inside the clip extents is walked.
+  const LONG xFrom = std::max<LONG>(r.left, ext.x - dx);
+  const LONG xTo = std::min<LONG>(r.right, ext.x + ext.width - dx);
+  const LONG yFrom = std::max<LONG>(r.top + 1, ext.y - dy);
+  const LONG yTo = std::min<LONG>(r.bottom - 1, ext.y + ext.height - dy);
   // Every other pixel of the border inverted, so drawing it twice removes it.
   auto invert = [&](int lx, int ly) {
     const int x = lx + dx;
@@ -1398,11 +1452,11 @@ void CDC::DrawFocusRect(LPCRECT rect) {
     std::uint32_t& px = st_->Target()->Row(y)[x];
     px = 0xFF000000u | (~px & 0xFFFFFFu);
   };
-  for (int x = r.left; x < r.right; ++x) {
+  for (int x = xFrom; x < xTo; ++x) {
     invert(x, r.top);
     if (r.bottom - 1 > r.top) invert(x, r.bottom - 1);
   }
-  for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+  for (int y = yFrom; y < yTo; ++y) {
     invert(r.left, y);
     if (r.right - 1 > r.left) invert(r.right - 1, y);
   }
@@ -1509,10 +1563,15 @@ BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* src, int xSrc
     return FALSE;
   }
   const COLORREF key = transparentColor & 0xFFFFFF;
+  const std::uint32_t keyRgb = pm::OpaqueArgb(key) & 0xFFFFFFu;
   if (!pm::MapBlitDest(*st_, x, y, width, height)) return FALSE;
   return pm::BlitPixels(*st_, src->st_.get(), x, y, width, height, xSrc, ySrc, srcWidth, srcHeight,
                         [&](std::uint32_t& px, std::optional<std::uint32_t> sp, int, int) {
-                          if (!sp || pm::ArgbToColor(*sp) == key) return;
+                          if (!sp) return;
+                          // Opaque pixels compare as they are; others with premultiplication undone.
+                          const bool isKey = (*sp >> 24) == 255 ? (*sp & 0xFFFFFFu) == keyRgb
+                                                                : pm::ArgbToColor(*sp) == key;
+                          if (isKey) return;
                           px = *sp | 0xFF000000u;
                         });
 }

@@ -124,7 +124,7 @@ void MessageQueue::Close() {
   ThreadQueues& tq = TheThreadQueues();
   std::lock_guard<std::mutex> lock(tq.mutex);
   auto it = tq.map.find(threadId_);
-  if (it != tq.map.end() && it->second.expired() == false && it->second.lock().get() == this) tq.map.erase(it);
+  if (it != tq.map.end() && (it->second.expired() || it->second.lock().get() == this)) tq.map.erase(it);
 }
 
 bool MessageQueue::Post(const MSG& msg) {

@@ -543,8 +543,13 @@ TEST(GdiBadInput, ExtremeCoordinatesAreClippedOrRefusedWithoutHarm) {
   canvas.dc.SelectObject(&red);
   canvas.dc.Rectangle(kMin, kMin, kMax, kMax);
   EXPECT_EQ(canvas.At(5, 5), kRed);
-  canvas.dc.FillSolidRect(kMin, kMin, kMax, kMax, kBlue);
+  canvas.dc.FillSolidRect(-5, -5, kMax, kMax, kBlue);
   EXPECT_EQ(canvas.At(0, 0), kBlue);
+  canvas.dc.MoveTo(kMin, 3);
+  canvas.dc.LineTo(kMax, 3);
+  EXPECT_EQ(canvas.Count(kBlack, 0, 3, 10, 4), 10) << "a line across the whole plane crosses the bitmap";
+  const RECT huge{kMin, kMin, kMax, kMax};
+  canvas.dc.DrawFocusRect(&huge);
   const POINT far[] = {{kMin, kMin}, {kMax, kMin}, {kMax, kMax}};
   canvas.dc.Polygon(far, 3);
   canvas.dc.Ellipse(kMin, kMin, kMax, kMax);

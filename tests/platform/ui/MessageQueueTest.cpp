@@ -216,3 +216,25 @@ TEST_F(Queue, PreTranslateRunsFromTheTargetUpAndStopsWhereConsumed) {
   EXPECT_EQ(Only(log, "pre"), (EventLog{"other:pre 115", "top:pre 115"}));
   pm::SetMainWindow(nullptr);
 }
+
+TEST_F(Queue, KeysInjectedFromAnotherThreadReachTheUiThreadsFocusWindow) {
+  pm::SetMainWindow(&top);
+  ProbeWnd field("field", &log);
+  ASSERT_TRUE(field.MakeChild(&top, CRect(0, 0, 10, 10)));
+  field.SetFocus();
+  UINT injected = 0;
+  std::thread other([&] {
+    INPUT in[2];
+    in[0].ki.wVk = VK_F8;
+    in[1].ki.wVk = VK_F8;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    injected = SendInput(2, in, sizeof(INPUT));
+  });
+  other.join();
+  EXPECT_EQ(injected, 2u);
+  ui.RunUntilIdle();
+  EXPECT_EQ(field.keyDowns, (std::vector<UINT>{VK_F8}));
+  EXPECT_EQ(field.keyUpFlags.size(), 1u);
+  EXPECT_TRUE(top.keyDowns.empty());
+  pm::SetMainWindow(nullptr);
+}
