@@ -12,42 +12,42 @@ namespace {
 constexpr int kPageWidth = 1225;
 constexpr int kPageHeight = 864;
 
-void BM_BlitPage(benchmark::State& state) {
-  pm::Surface screen(kPageWidth, kPageHeight);
+// A display-sized surface and a filled page of the same size in a memory bitmap.
+struct PageOnScreen {
+  PageOnScreen() {
+    screenDc.AttachSurface(&screen, POINT{0, 0}, RECT{0, 0, kPageWidth, kPageHeight});
+    memory.CreateCompatibleDC(&screenDc);
+    page.CreateCompatibleBitmap(&screenDc, kPageWidth, kPageHeight);
+    old = memory.SelectObject(&page);
+    memory.FillSolidRect(0, 0, kPageWidth, kPageHeight, RGB(30, 60, 90));
+  }
+  ~PageOnScreen() { memory.SelectObject(old); }
+
+  pm::Surface screen{kPageWidth, kPageHeight};
   CDC screenDc;
-  screenDc.AttachSurface(&screen, POINT{0, 0}, RECT{0, 0, kPageWidth, kPageHeight});
   CDC memory;
-  memory.CreateCompatibleDC(&screenDc);
   CBitmap page;
-  page.CreateCompatibleBitmap(&screenDc, kPageWidth, kPageHeight);
-  CBitmap* old = memory.SelectObject(&page);
-  memory.FillSolidRect(0, 0, kPageWidth, kPageHeight, RGB(30, 60, 90));
+  CBitmap* old = nullptr;
+};
+
+void BM_BlitPage(benchmark::State& state) {
+  PageOnScreen p;
   for (auto _ : state) {
-    screenDc.BitBlt(0, 0, kPageWidth, kPageHeight, &memory, 0, 0, SRCCOPY);
+    p.screenDc.BitBlt(0, 0, kPageWidth, kPageHeight, &p.memory, 0, 0, SRCCOPY);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPageWidth * kPageHeight * 4);
-  memory.SelectObject(old);
 }
 BENCHMARK(BM_BlitPage);
 
 // The same page through a transparent copy, as skin pictures are drawn.
 void BM_TransparentBlitPage(benchmark::State& state) {
-  pm::Surface screen(kPageWidth, kPageHeight);
-  CDC screenDc;
-  screenDc.AttachSurface(&screen, POINT{0, 0}, RECT{0, 0, kPageWidth, kPageHeight});
-  CDC memory;
-  memory.CreateCompatibleDC(&screenDc);
-  CBitmap page;
-  page.CreateCompatibleBitmap(&screenDc, kPageWidth, kPageHeight);
-  CBitmap* old = memory.SelectObject(&page);
-  memory.FillSolidRect(0, 0, kPageWidth, kPageHeight, RGB(30, 60, 90));
+  PageOnScreen p;
   for (auto _ : state) {
-    screenDc.TransparentBlt(0, 0, kPageWidth, kPageHeight, &memory, 0, 0, kPageWidth, kPageHeight,
-                            RGB(150, 123, 21));
+    p.screenDc.TransparentBlt(0, 0, kPageWidth, kPageHeight, &p.memory, 0, 0, kPageWidth, kPageHeight,
+                              RGB(150, 123, 21));
     benchmark::ClobberMemory();
   }
-  memory.SelectObject(old);
 }
 BENCHMARK(BM_TransparentBlitPage);
 

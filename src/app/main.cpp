@@ -15,14 +15,17 @@ void PrintVersion() {
 
 void PrintCapabilities() {
   std::printf(
-      "This build has no user interface yet. What it holds so far:\n"
+      "This build has no pages or dialogs yet. What it holds so far:\n"
       "  - the platform base: strings and formatting, text encodings, time, threads and events,\n"
       "    files, folders and volumes\n"
       "  - the core services: logging, worker threads, crash-safe file operations, INI and text\n"
       "    files, the bearing database, the calibration check, number and date texts\n"
       "  - binary streams and chunks, the JSON layer, the measurement definition, units, sensors,\n"
       "    signal sets and transforms, project items and data files, the text catalogue\n"
+      "  - the data buffers of measurements: records, values, trends, conditions, references\n"
       "  - signal-analysis building blocks: FFT and filters, windows, averaging, statistics\n"
+      "  - the window and drawing layer, the theme, colour schemes, the skin, labels and\n"
+      "    double-buffered and layer windows (no pages yet)\n"
       "Run `make test` to exercise them.\n");
 }
 

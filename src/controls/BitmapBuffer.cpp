@@ -1,6 +1,6 @@
 #include "controls/BitmapBuffer.h"
 
-#include "controls/Bmp24File.h"
+#include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
 
 BitmapBuffer::~BitmapBuffer() {
@@ -52,17 +52,8 @@ bool BitmapBuffer::Create(int width, int height) {
 bool BitmapBuffer::LoadFromFile(const std::wstring& path) {
   CSingleLock hold(&lock_, TRUE);
   ReleaseLocked();
-  pm::Bmp24Image image;
-  std::wstring error;
-  if (!pm::ReadBmp24File(path, image, error)) return false;
-  pm::Surface surface(image.width, image.height);
-  if (surface.IsEmpty()) return false;
-  const std::uint32_t stride = pm::Bmp24Stride(image.width);
-  for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* source = image.rows.data() + std::size_t(y) * stride;
-    std::uint32_t* row = surface.Row(y);
-    for (int x = 0; x < image.width; ++x, source += 3) row[x] = pm::OpaqueArgb(RGB(source[2], source[1], source[0]));
-  }
+  pm::Surface surface;
+  if (pm::ReadBmp24File(path, surface) != pm::ImageError::None) return false;
   auto bitmap = std::make_unique<CBitmap>();
   if (!bitmap->CreateFromSurface(std::move(surface))) return false;
   return TakeBitmap(std::move(bitmap));
@@ -72,21 +63,7 @@ bool BitmapBuffer::SaveToFile(const std::wstring& path) {
   CSingleLock hold(&lock_, TRUE);
   const pm::Surface* surface = bitmap_ ? bitmap_->GetSurface() : nullptr;
   if (surface == nullptr || surface->IsEmpty()) return false;
-  pm::Bmp24Image image;
-  image.width = surface->Width();
-  image.height = surface->Height();
-  const std::uint32_t stride = pm::Bmp24Stride(image.width);
-  image.rows.assign(std::size_t(stride) * std::size_t(image.height), 0);
-  for (int y = 0; y < image.height; ++y) {
-    std::uint8_t* target = image.rows.data() + std::size_t(y) * stride;
-    for (int x = 0; x < image.width; ++x, target += 3) {
-      const COLORREF colour = surface->ColorAt(x, y);
-      target[0] = GetBValue(colour);
-      target[1] = GetGValue(colour);
-      target[2] = GetRValue(colour);
-    }
-  }
-  return pm::WriteBmp24File(path, image);
+  return pm::SaveImageFile(*surface, path, pm::ImageFormat::Bmp) == pm::ImageError::None;
 }
 
 void BitmapBuffer::BlitTo(CDC* dc, int x, int y) {

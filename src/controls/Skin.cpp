@@ -3,9 +3,10 @@
 #include <cwctype>
 
 #include "boards/Instrument.h"
+#include "core/Config.h"
 #include "core/Paths.h"
 #include "files/FileTexts.h"
-#include "platform/base/IniFile.h"
+#include "settings/IniValues.h"
 #include "settings/InstrumentGlobals.h"
 
 const wchar_t* const Skin::kModuleNames[kModuleCount] = {
@@ -23,57 +24,29 @@ const wchar_t* const Skin::kKeyNames[kKeyCount] = {
 namespace {
 
 constexpr wchar_t kConfigName[] = L"skin.cfg";
-// The private-profile readers read a typed value into a buffer of this many characters.
-constexpr std::size_t kValueBuffer = 255;
 
 bool IsNewLook(int style) { return style >= 2; }
 
-// Typed values of one INI file by the rules of the program's direct INI readers.
-class SkinConfig {
- public:
-  explicit SkinConfig(const std::wstring& path) { loaded_ = file_.Load(path); }
-
-  std::wstring Text(const wchar_t* section, const wchar_t* key, std::size_t maxLength) const {
-    return loaded_ ? file_.Read(section, key, L"", maxLength) : std::wstring();
+// The skin's colours and flags follow the direct INI readers' own rules, which the shared
+// ReadIniRgb/ReadIniBool do not: "%d;%d;%d" as swscanf reads it (no blank before a
+// semicolon, trailing text ignored) and "on" as a true word.
+COLORREF ReadSkinRgb(const wchar_t* section, const wchar_t* key, COLORREF fallback, const wchar_t* path) {
+  int parts[3] = {};
+  const CString text = IniRead(section, key, L"", path);
+  if (ScanWText(text.GetString(), L"%d;%d;%d", &parts[0], &parts[1], &parts[2]) != 3) return fallback;
+  for (const int part : parts) {
+    if (part < 0 || part > 255) return fallback;
   }
+  return RGB(static_cast<BYTE>(parts[0]), static_cast<BYTE>(parts[1]), static_cast<BYTE>(parts[2]));
+}
 
-  int Int(const wchar_t* section, const wchar_t* key, int fallback) const {
-    int value = 0;
-    return ScanWText(Text(section, key, kValueBuffer).c_str(), L"%d", &value) == 1 ? value : fallback;
-  }
-
-  int Index(const wchar_t* section, const wchar_t* key, int fallback, int count) const {
-    const int value = Int(section, key, fallback);
-    return value >= 0 && value < count ? value : 0;
-  }
-
-  COLORREF Rgb(const wchar_t* section, const wchar_t* key, COLORREF fallback) const {
-    int parts[3] = {};
-    if (ScanWText(Text(section, key, kValueBuffer).c_str(), L"%d;%d;%d", &parts[0], &parts[1], &parts[2]) != 3)
-      return fallback;
-    for (const int part : parts) {
-      if (part < 0 || part > 255) return fallback;
-    }
-    return RGB(static_cast<BYTE>(parts[0]), static_cast<BYTE>(parts[1]), static_cast<BYTE>(parts[2]));
-  }
-
-  bool Bool(const wchar_t* section, const wchar_t* key, bool fallback) const {
-    std::wstring text = Text(section, key, kValueBuffer);
-    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    if (text == L"on" || text == L"true") return true;
-    if (text == L"off" || text == L"false") return false;
-    return fallback;
-  }
-
-  std::wstring String(const wchar_t* section, const wchar_t* key, const std::wstring& fallback) const {
-    std::wstring text = Text(section, key, pm::IniFile::kMaxValueLength);
-    return text.empty() ? fallback : text;
-  }
-
- private:
-  pm::IniFile file_;
-  bool loaded_ = false;
-};
+bool ReadSkinBool(const wchar_t* section, const wchar_t* key, bool fallback, const wchar_t* path) {
+  std::wstring text = IniRead(section, key, L"", path).str();
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  if (text == L"on" || text == L"true") return true;
+  if (text == L"off" || text == L"false") return false;
+  return fallback;
+}
 
 }  // namespace
 
@@ -119,35 +92,36 @@ void Skin::Load(const std::wstring& skinFolderPath, const std::wstring& defaultS
 
 void Skin::ReadConfig(const std::wstring& path) {
   if (skinFolder.empty()) return;
-  const SkinConfig cfg(path);
-  transparentColour = cfg.Rgb(L"MAIN", L"transparent color", kDefaultTransparentColour);
-  mainScreenColour = cfg.Rgb(L"MAIN SCREEN", L"color", mainScreenColour);
-  mainScreenTextColour = cfg.Rgb(L"MAIN SCREEN", L"text color", mainScreenTextColour);
-  keyboardColour = cfg.Rgb(L"MAIN SCREEN", L"keyboard color", keyboardColour);
-  keyboardTextColour = cfg.Rgb(L"MAIN SCREEN", L"keyboard text color", keyboardTextColour);
-  keyboardBorderColour = cfg.Rgb(L"MAIN SCREEN", L"keyboard border color", keyboardBorderColour);
-  iconTop = cfg.Int(L"ICON", L"top", iconTop);
-  iconWidth = cfg.Int(L"ICON", L"px", iconWidth);
-  iconHeight = cfg.Int(L"ICON", L"py", iconHeight);
-  iconSpaceX = cfg.Int(L"ICON", L"space px", iconSpaceX);
-  iconSpaceY = cfg.Int(L"ICON", L"space py", iconSpaceY);
+  const wchar_t* const file = path.c_str();
+  transparentColour = ReadSkinRgb(L"MAIN", L"transparent color", kDefaultTransparentColour, file);
+  mainScreenColour = ReadSkinRgb(L"MAIN SCREEN", L"color", mainScreenColour, file);
+  mainScreenTextColour = ReadSkinRgb(L"MAIN SCREEN", L"text color", mainScreenTextColour, file);
+  keyboardColour = ReadSkinRgb(L"MAIN SCREEN", L"keyboard color", keyboardColour, file);
+  keyboardTextColour = ReadSkinRgb(L"MAIN SCREEN", L"keyboard text color", keyboardTextColour, file);
+  keyboardBorderColour = ReadSkinRgb(L"MAIN SCREEN", L"keyboard border color", keyboardBorderColour, file);
+  iconTop = ReadIniInt(L"ICON", L"top", iconTop, file);
+  iconWidth = ReadIniInt(L"ICON", L"px", iconWidth, file);
+  iconHeight = ReadIniInt(L"ICON", L"py", iconHeight, file);
+  iconSpaceX = ReadIniInt(L"ICON", L"space px", iconSpaceX, file);
+  iconSpaceY = ReadIniInt(L"ICON", L"space py", iconSpaceY, file);
   // In the classic look the selected text takes the plain text colour unless it has its
   // own key; in the new look the two defaults differ and each keeps its own.
   const bool sameDefaults = iconTextSelColour == iconTextColour;
-  iconTextColour = cfg.Rgb(L"ICON_TEXT", L"color", iconTextColour);
-  iconTextSelColour = cfg.Rgb(L"ICON_TEXT", L"color sel", sameDefaults ? iconTextColour : iconTextSelColour);
-  iconTextFontHeight = cfg.Int(L"ICON_TEXT", L"font height", iconTextFontHeight);
-  iconTextX = cfg.Int(L"ICON_TEXT", L"x", iconTextX);
-  iconTextY = cfg.Int(L"ICON_TEXT", L"y", iconTextY);
-  iconTextVAlign = cfg.Index(L"ICON_TEXT", L"vertical alignment", iconTextVAlign, 3);
-  iconTextHAlign = cfg.Index(L"ICON_TEXT", L"horizontal alignment", iconTextHAlign, 3);
-  iconPictureTop = cfg.Int(L"ICON PICTURE", L"top", iconPictureTop);
-  iconPictureLeft = cfg.Int(L"ICON PICTURE", L"left", iconPictureLeft);
-  iconPictureBottom = cfg.Int(L"ICON PICTURE", L"bottom", iconPictureBottom);
-  iconPictureRight = cfg.Int(L"ICON PICTURE", L"right", iconPictureRight);
-  snPrefix = cfg.String(L"OTHER", L"sn prefix", snPrefix);
-  routeModificationEnabled = cfg.Bool(L"OTHER", L"route modification enabled", routeModificationEnabled);
-  structuredAnalyzerEnabled = cfg.Bool(L"OTHER", L"structured analyzer enabled", structuredAnalyzerEnabled);
+  iconTextColour = ReadSkinRgb(L"ICON_TEXT", L"color", iconTextColour, file);
+  iconTextSelColour = ReadSkinRgb(L"ICON_TEXT", L"color sel", sameDefaults ? iconTextColour : iconTextSelColour, file);
+  iconTextFontHeight = ReadIniInt(L"ICON_TEXT", L"font height", iconTextFontHeight, file);
+  iconTextX = ReadIniInt(L"ICON_TEXT", L"x", iconTextX, file);
+  iconTextY = ReadIniInt(L"ICON_TEXT", L"y", iconTextY, file);
+  iconTextVAlign = ReadIniIndex(L"ICON_TEXT", L"vertical alignment", iconTextVAlign, file, 3);
+  iconTextHAlign = ReadIniIndex(L"ICON_TEXT", L"horizontal alignment", iconTextHAlign, file, 3);
+  iconPictureTop = ReadIniInt(L"ICON PICTURE", L"top", iconPictureTop, file);
+  iconPictureLeft = ReadIniInt(L"ICON PICTURE", L"left", iconPictureLeft, file);
+  iconPictureBottom = ReadIniInt(L"ICON PICTURE", L"bottom", iconPictureBottom, file);
+  iconPictureRight = ReadIniInt(L"ICON PICTURE", L"right", iconPictureRight, file);
+  // Read after Reset: the fallback is empty, so a present empty value and a missing one agree.
+  snPrefix = ReadIniString(L"OTHER", L"sn prefix", snPrefix.c_str(), file).str();
+  routeModificationEnabled = ReadSkinBool(L"OTHER", L"route modification enabled", routeModificationEnabled, file);
+  structuredAnalyzerEnabled = ReadSkinBool(L"OTHER", L"structured analyzer enabled", structuredAnalyzerEnabled, file);
 }
 
 std::wstring Skin::GetMainPictureName() {

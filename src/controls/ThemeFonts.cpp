@@ -19,23 +19,25 @@ int MulDivRound(int a, int b, int c) {
 
 const wchar_t* InterfaceFace() { return GetTheme().faceName.GetString(); }
 
-BOOL CreateFaceFont(CFont& font, const wchar_t* face, int height, int weight) {
-  DeleteGdiObjectSafe(font);
+// The font description both creators share; the height's unit is the creator's.
+LOGFONT FaceLogFont(const wchar_t* face, int height, int weight) {
   LOGFONT lf;
   lf.lfHeight = height;
   lf.lfWeight = weight;
   lf.lfCharSet = DEFAULT_CHARSET;
   if (face) std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return lf;
+}
+
+BOOL CreateFaceFont(CFont& font, const wchar_t* face, int height, int weight) {
+  DeleteGdiObjectSafe(font);
+  const LOGFONT lf = FaceLogFont(face, height, weight);
   return font.CreateFontIndirect(&lf);
 }
 
 BOOL CreateTenthsFont(CFont& font, const wchar_t* face, int tenths, int weight) {
   DeleteGdiObjectSafe(font);
-  LOGFONT lf;
-  lf.lfHeight = tenths;
-  lf.lfWeight = weight;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  if (face) std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  const LOGFONT lf = FaceLogFont(face, tenths, weight);
   return font.CreatePointFontIndirect(&lf);
 }
 

@@ -10,7 +10,7 @@ class DataBufferAps : public DataBuffer {
   DataBufferAps();
   // The kind's values still answer here, so appended records hand the item its value
   // (the base's destructor would only see the base's no value).
-  // ~DataBufferAps() override { FinishOutput(); }
+  ~DataBufferAps() override { FinishOutput(); }
 
   double GetAmplitude() const { return amplitude_; }
   double GetPhase() const { return phase_; }

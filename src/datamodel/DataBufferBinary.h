@@ -10,7 +10,7 @@ class DataBufferBinary : public DataBuffer {
   DataBufferBinary();
   // The kind's values still answer here, so appended records hand the item its value
   // (the base's destructor would only see the base's no value).
-  // ~DataBufferBinary() override { FinishOutput(); }
+  ~DataBufferBinary() override { FinishOutput(); }
 
   bool IsBinary() const override { return true; }
 

@@ -23,22 +23,11 @@
 #include "files/ItemNames.h"
 #include "files/Reference.h"
 #include "files/StreamFileBuffered.h"
+#include "platform/base/Sync.h"
 
 namespace m7100 {
 
 namespace {
-
-// The lock of a buffer for one scope.
-class BufferLock {
- public:
-  explicit BufferLock(DataBuffer& buffer) : buffer_(buffer) { buffer_.Lock(); }
-  ~BufferLock() { buffer_.Unlock(); }
-  BufferLock(const BufferLock&) = delete;
-  BufferLock& operator=(const BufferLock&) = delete;
-
- private:
-  DataBuffer& buffer_;
-};
 
 double OverlapSpan(const MeasDef& def, int processingMode) {
   return def.GetBlockDuration() * (100 - def.GetOverlapForMode(processingMode)) / 100.0;
@@ -75,7 +64,7 @@ bool DataBufferStatic::SetCondition(ValueCondition* condition) {
 
 bool DataBufferStatic::IsValueAccepted() {
   if (valueCondition_ == nullptr || valueCondition_->type == ValueCondition::kAlways) return true;
-  BufferLock lock(*this);
+  CSingleLock lock(&lock_, TRUE);
   if (hasData_ == 0) return false;
   // A speed too low to measure counts as speed 0.
   if (currentDef_->GetEffectiveMeasType() == kMeasSpeed && IsLowSpeed(currentHeader_->status)) {
@@ -92,7 +81,7 @@ bool DataBufferAps::SetCondition(ValueCondition* condition) {
 
 bool DataBufferAps::IsValueAccepted() {
   if (valueCondition_ == nullptr || valueCondition_->type == ValueCondition::kAlways) return true;
-  BufferLock lock(*this);
+  CSingleLock lock(&lock_, TRUE);
   if (hasData_ == 0 || currentHeader_->status != 0) return false;
   return valueCondition_->Accepts(amplitude_);
 }
@@ -104,7 +93,7 @@ bool DataBufferBinary::SetCondition(ValueCondition* condition) {
 
 bool DataBufferBinary::IsValueAccepted() {
   if (valueCondition_ == nullptr || valueCondition_->type == ValueCondition::kAlways) return true;
-  BufferLock lock(*this);
+  CSingleLock lock(&lock_, TRUE);
   if (hasData_ == 0 || currentHeader_->status != 0) return false;
   return valueCondition_->AcceptsState(value_);
 }

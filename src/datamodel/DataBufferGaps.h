@@ -11,7 +11,7 @@ class DataBufferGaps : public DataBuffer {
   DataBufferGaps();
   // The kind's values still answer here, so appended records hand the item its value
   // (the base's destructor would only see the base's no value).
-  // ~DataBufferGaps() override { FinishOutput(); }
+  ~DataBufferGaps() override { FinishOutput(); }
 
   double GetGapA() const { return gapA_; }
   double GetGapB() const { return gapB_; }

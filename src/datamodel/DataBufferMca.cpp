@@ -59,7 +59,7 @@ int FrequencyToIndex(double frequency, double start, double step) {
   constexpr double kLimit = std::numeric_limits<int>::max() / 4;
   const double index = (frequency - start) / step;
   if (std::isnan(index)) return 0;
-  return static_cast<int>(std::lround(index)); (void)kLimit;
+  return static_cast<int>(std::lround(std::clamp(index, -kLimit, kLimit)));
 }
 
 Marker MakeMarker(double position, double width, int kind, int flag, std::wstring text = {}) {
@@ -197,7 +197,7 @@ void DataBufferMca::PlaceMainMarkers() {
                     MakeMarker(e.upperSideband, width, kKindUpperSideband, 1));
   // A speed above synchronous speed makes the pole-pass frequency negative; the window
   // stays the span around the line frequency rather than turning inside out.
-  const double halfWidth = 5.0 * (e.polePassFrequency);
+  const double halfWidth = 5.0 * std::fabs(e.polePassFrequency);
   evaluation_.mainWindowStart = e.lineFrequency - halfWidth;
   evaluation_.mainWindowEnd = e.lineFrequency + halfWidth;
 

@@ -88,6 +88,7 @@ template <std::uint32_t ElementSize, std::uint32_t Extra = 0>
 class DataBufferOldVariable : public DataBufferOld {
  public:
   static constexpr std::uint32_t kElementSize = ElementSize;
+  static constexpr std::uint32_t kExtra = Extra;
   // The largest count whose payload size fits the 32-bit size of a record.
   static constexpr std::uint32_t kMaxCount = (0xFFFFFFFFu - Extra) / ElementSize;
 

@@ -3,6 +3,7 @@
 // record layout.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -30,6 +31,7 @@
 #include "datamodel/DataBufferStatic.h"
 #include "datamodel/DataBufferTime.h"
 #include "datamodel/DataBufferUltrasound.h"
+#include "datamodel/OrbitSensorAxes.h"
 #include "datamodel/PayloadIo.h"
 #include "datamodel/Unit.h"
 #include "datamodel/ValueFunctions.h"
@@ -40,7 +42,6 @@ namespace m7100 {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr std::uint32_t kOrders = 11;
 constexpr std::uint64_t kOrderBlock = 8 * kOrders;
 
@@ -71,31 +72,13 @@ struct Range {
   }
 };
 
-// Two probes mounted at angles a1 and a2 (degrees) give the position in the plane; none
-// when the probes are less than 30 degrees from parallel or an input has no value.
-struct ProbePair {
-  double sin1 = 0.0, cos1 = 0.0, sin2 = 0.0, cos2 = 0.0, sinDiff = 0.0;
-  bool valid = false;
-
-  ProbePair(float a1, float a2) {
-    const double r1 = a1 * kPi / 180.0;
-    const double r2 = a2 * kPi / 180.0;
-    sinDiff = std::sin(r1 - r2);
-    valid = std::isfinite(sinDiff) && std::fabs(sinDiff) >= 0.5;
-    sin1 = std::sin(r1);
-    cos1 = std::cos(r1);
-    sin2 = std::sin(r2);
-    cos2 = std::cos(r2);
-  }
-  void Position(double a, double b, double& x, double& y) const {
-    if (!valid || IsUndefined(a) || IsUndefined(b)) {
-      x = y = UndefinedValue();
-      return;
-    }
-    x = (cos1 * b - cos2 * a) / sinDiff;
-    y = (sin2 * a - sin1 * b) / sinDiff;
-  }
-};
+// The range of one array.
+void StoreRange(const double* values, std::uint32_t n, double& minimum, double& maximum) {
+  Range range;
+  range.Add(values, n);
+  minimum = range.minimum;
+  maximum = range.maximum;
+}
 
 // The largest defined amplitude, 1.0 when none is above 0.
 double Scale(std::initializer_list<const double*> arrays) {
@@ -113,14 +96,158 @@ Holder* HolderOf(DataBufferOld& old, const wchar_t* kind) {
   return holder;
 }
 
-void ResetSubBuffer(DataBufferHolder& holder) {
-  if (DataBuffer* buffer = holder.Get()) buffer->Reset();
+// The kinds with sub-buffers: their own values to no value and every sub-buffer reset.
+template <class Values, class SubBuffers>
+void ClearWithSubBuffers(Values& values, SubBuffers& subBuffers) {
+  values.fill(UndefinedValue());
+  for (DataBufferHolder& holder : subBuffers)
+    if (DataBuffer* buffer = holder.Get()) buffer->Reset();
 }
 
 std::uint64_t WriteDoubles(Stream& stream, std::initializer_list<double> values) {
   for (const double v : values)
     if (!stream.WriteDouble(v)) return 0;
   return 8 * values.size();
+}
+
+// The entry's stored values, in order, into the single values of a kind.
+void TakeEntryValues(const DataFileIndexEntry& entry, std::initializer_list<double*> values) {
+  std::size_t i = 0;
+  for (double* value : values) *value = EntryValue(entry, i++);
+}
+
+// Single values to and from an old layout of consecutive doubles.
+template <class Holder>
+bool ExportDoubles(DataBufferOld& old, const wchar_t* kind, std::initializer_list<double> values) {
+  auto* holder = HolderOf<Holder>(old, kind);
+  if (!holder) return false;
+  std::size_t offset = 0;
+  for (const double value : values) {
+    holder->SetDouble(offset, value);
+    offset += 8;
+  }
+  return true;
+}
+
+template <class Holder>
+bool ImportDoubles(DataBufferOld& old, const wchar_t* kind, std::initializer_list<double*> values) {
+  auto* holder = HolderOf<Holder>(old, kind);
+  if (!holder) return false;
+  std::size_t offset = 0;
+  for (double* value : values) {
+    *value = holder->GetDouble(offset);
+    offset += 8;
+  }
+  return true;
+}
+
+template <class Holder>
+bool HoldsElements(Holder& holder, std::uint32_t n) {
+  return holder.GetCount() == n && holder.GetDataSize() == std::uint64_t{n} * Holder::kElementSize + Holder::kExtra;
+}
+
+// The old holder of a variable layout sized for n elements; null when the buffer's arrays
+// do not hold n values (fits false) or the holder's block cannot be had.
+template <class Holder>
+Holder* ExportHolder(DataBufferOld& old, const wchar_t* kind, std::uint32_t n, bool fits) {
+  auto* holder = HolderOf<Holder>(old, kind);
+  if (!holder || !fits) return nullptr;
+  holder->Allocate(n);
+  return HoldsElements(*holder, n) ? holder : nullptr;
+}
+
+// The old holder of a variable layout once the buffer has room for its elements (and
+// `leading` values before them) and has taken their count as its live count.
+template <class Holder>
+Holder* ImportHolder(DataBuffer& buffer, DataBufferOld& old, const wchar_t* kind, std::uint32_t leading = 0) {
+  auto* holder = HolderOf<Holder>(old, kind);
+  if (!holder) return nullptr;
+  const std::uint32_t n = holder->GetCount();
+  if (!HoldsElements(*holder, n) || n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) - leading ||
+      !buffer.Allocate(static_cast<int>(n)))
+    return nullptr;
+  buffer.GetLiveHeader().valueCount = n;
+  return holder;
+}
+
+// A plain array (n values after `leading` ones) to and from an old layout of doubles.
+template <class Holder>
+bool ExportArray(DataBufferOld& old, const wchar_t* kind, const std::vector<double>& values, std::uint32_t n,
+                 std::uint32_t leading = 0) {
+  auto* holder = ExportHolder<Holder>(old, kind, n, std::size_t{n} + leading <= values.size());
+  if (!holder) return false;
+  for (std::uint32_t i = 0; i < n + leading; ++i) holder->SetDouble(8ull * i, values[i]);
+  return true;
+}
+
+template <class Holder>
+bool ImportArray(DataBuffer& buffer, DataBufferOld& old, const wchar_t* kind, std::vector<double>& values,
+                 std::uint32_t leading = 0) {
+  auto* holder = ImportHolder<Holder>(buffer, old, kind, leading);
+  if (!holder) return false;
+  for (std::uint32_t i = 0; i < holder->GetCount() + leading; ++i) values[i] = holder->GetDouble(8ull * i);
+  return true;
+}
+
+using OrderArray = std::array<double, kOrders>;
+
+// The arrays of an order kind to and from its old layout, interleaved order by order
+// (the first array's value of an order, then the second's ...).
+template <class Holder>
+bool ExportOrders(DataBufferOld& old, const wchar_t* kind, std::initializer_list<const OrderArray*> arrays) {
+  auto* holder = HolderOf<Holder>(old, kind);
+  if (!holder) return false;
+  std::size_t offset = 0;
+  for (std::uint32_t k = 0; k < kOrders; ++k)
+    for (const OrderArray* array : arrays) {
+      holder->SetDouble(offset, (*array)[k]);
+      offset += 8;
+    }
+  return true;
+}
+
+template <class Holder>
+bool ImportOrders(DataBufferOld& old, const wchar_t* kind, std::initializer_list<OrderArray*> arrays) {
+  auto* holder = HolderOf<Holder>(old, kind);
+  if (!holder) return false;
+  std::size_t offset = 0;
+  for (std::uint32_t k = 0; k < kOrders; ++k)
+    for (OrderArray* array : arrays) {
+      (*array)[k] = holder->GetDouble(offset);
+      offset += 8;
+    }
+  return true;
+}
+
+// The optional arrays C and D of the spectrum and order kinds, after A and B: each goes out
+// when it holds n values, D only behind C, since a reader takes the third array for C.
+std::uint64_t OptionalArraysSize(std::uint32_t n, const std::vector<double>& c, const std::vector<double>& d) {
+  if (c.size() != n) return 0;
+  return d.size() == n ? 16ull * n : 8ull * n;
+}
+
+bool WriteOptionalArrays(Stream& stream, std::uint32_t n, const std::vector<double>& c, const std::vector<double>& d) {
+  if (c.size() != n) return true;
+  return WriteDoubleArray(stream, c.data(), n) && (d.size() != n || WriteDoubleArray(stream, d.data(), n));
+}
+
+// C and D as far as the payload holds them (24 n and 32 n bytes); a failed read keeps
+// what was read.
+void ReadOptionalArrays(Stream& stream, std::uint64_t payload, std::uint32_t n, std::vector<double>& c,
+                        std::vector<double>& d) {
+  if (payload < 24ull * n) {
+    c.clear();
+    d.clear();
+    return;
+  }
+  c.resize(n);
+  ReadDoubleArray(stream, c.data(), n);
+  if (payload < 32ull * n) {
+    d.clear();
+    return;
+  }
+  d.resize(n);
+  ReadDoubleArray(stream, d.data(), n);
 }
 
 }  // namespace
@@ -143,17 +270,11 @@ bool DataBufferStatic::ReadRecord(int index) {
 void DataBufferStatic::ClearValues() { value_ = minimum_ = maximum_ = UndefinedValue(); }
 
 bool DataBufferStatic::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldStatic>(old, L"DataBufferStatic::ExportToOld");
-  if (!holder) return false;
-  holder->SetDouble(0, value_);
-  return true;
+  return ExportDoubles<DataBufferOldStatic>(old, L"DataBufferStatic::ExportToOld", {value_});
 }
 
 bool DataBufferStatic::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldStatic>(old, L"DataBufferStatic::ImportFromOld");
-  if (!holder) return false;
-  value_ = holder->GetDouble(0);
-  return true;
+  return ImportDoubles<DataBufferOldStatic>(old, L"DataBufferStatic::ImportFromOld", {&value_});
 }
 
 // ---- Aps (and Smax)
@@ -164,8 +285,7 @@ std::uint64_t DataBufferAps::WriteData(Stream& stream) { return WriteDoubles(str
 
 bool DataBufferAps::ReadRecord(int index) {
   const DataFileIndexEntry& entry = index_.Entry(index);
-  amplitude_ = EntryValue(entry, 0);
-  phase_ = EntryValue(entry, 1);
+  TakeEntryValues(entry, {&amplitude_, &phase_});
   minimum_ = maximum_ = UndefinedValue();
   return true;
 }
@@ -173,19 +293,11 @@ bool DataBufferAps::ReadRecord(int index) {
 void DataBufferAps::ClearValues() { amplitude_ = phase_ = minimum_ = maximum_ = UndefinedValue(); }
 
 bool DataBufferAps::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldAps>(old, L"DataBufferAps::ExportToOld");
-  if (!holder) return false;
-  holder->SetDouble(0, amplitude_);
-  holder->SetDouble(8, phase_);
-  return true;
+  return ExportDoubles<DataBufferOldAps>(old, L"DataBufferAps::ExportToOld", {amplitude_, phase_});
 }
 
 bool DataBufferAps::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldAps>(old, L"DataBufferAps::ImportFromOld");
-  if (!holder) return false;
-  amplitude_ = holder->GetDouble(0);
-  phase_ = holder->GetDouble(8);
-  return true;
+  return ImportDoubles<DataBufferOldAps>(old, L"DataBufferAps::ImportFromOld", {&amplitude_, &phase_});
 }
 
 // ---- Gaps
@@ -195,31 +307,22 @@ std::uint64_t DataBufferGaps::GetDataSize(std::uint32_t) const { return 16; }
 std::uint64_t DataBufferGaps::WriteData(Stream& stream) { return WriteDoubles(stream, {gapA_, gapB_}); }
 
 bool DataBufferGaps::ReadRecord(int index) {
-  const DataFileIndexEntry& entry = index_.Entry(index);
-  gapA_ = EntryValue(entry, 0);
-  gapB_ = EntryValue(entry, 1);
+  TakeEntryValues(index_.Entry(index), {&gapA_, &gapB_});
   return true;
 }
 
 void DataBufferGaps::PostRead() {
-  const ProbePair probes(GetDcChannelDescriptor(0).position, GetDcChannelDescriptor(1).position);
-  probes.Position(gapA_, gapB_, x_, y_);
+  OrbitSensorAxes axes;
+  axes.SetAngles(GetDcChannelDescriptor(0).position, GetDcChannelDescriptor(1).position);
+  axes.Locate(gapA_, gapB_, x_, y_);
 }
 
 bool DataBufferGaps::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldGaps>(old, L"DataBufferGaps::ExportToOld");
-  if (!holder) return false;
-  holder->SetDouble(0, gapA_);
-  holder->SetDouble(8, gapB_);
-  return true;
+  return ExportDoubles<DataBufferOldGaps>(old, L"DataBufferGaps::ExportToOld", {gapA_, gapB_});
 }
 
 bool DataBufferGaps::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldGaps>(old, L"DataBufferGaps::ImportFromOld");
-  if (!holder) return false;
-  gapA_ = holder->GetDouble(0);
-  gapB_ = holder->GetDouble(8);
-  return true;
+  return ImportDoubles<DataBufferOldGaps>(old, L"DataBufferGaps::ImportFromOld", {&gapA_, &gapB_});
 }
 
 // ---- Ultrasound
@@ -229,31 +332,20 @@ std::uint64_t DataBufferUltrasound::GetDataSize(std::uint32_t) const { return 16
 std::uint64_t DataBufferUltrasound::WriteData(Stream& stream) { return WriteDoubles(stream, {values_[0], values_[1]}); }
 
 bool DataBufferUltrasound::ReadRecord(int index) {
-  const DataFileIndexEntry& entry = index_.Entry(index);
-  values_[0] = EntryValue(entry, 0);
-  values_[1] = EntryValue(entry, 1);
+  TakeEntryValues(index_.Entry(index), {&values_[0], &values_[1]});
   return true;
 }
 
 void DataBufferUltrasound::ClearValues() {
-  values_.fill(UndefinedValue());
-  for (DataBufferHolder& sub : subBuffers_) ResetSubBuffer(sub);
+  ClearWithSubBuffers(values_, subBuffers_);
 }
 
 bool DataBufferUltrasound::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldStatic2>(old, L"DataBufferUltrasound::ExportToOld");
-  if (!holder) return false;
-  holder->SetDouble(0, values_[0]);
-  holder->SetDouble(8, values_[1]);
-  return true;
+  return ExportDoubles<DataBufferOldStatic2>(old, L"DataBufferUltrasound::ExportToOld", {values_[0], values_[1]});
 }
 
 bool DataBufferUltrasound::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldStatic2>(old, L"DataBufferUltrasound::ImportFromOld");
-  if (!holder) return false;
-  values_[0] = holder->GetDouble(0);
-  values_[1] = holder->GetDouble(8);
-  return true;
+  return ImportDoubles<DataBufferOldStatic2>(old, L"DataBufferUltrasound::ImportFromOld", {&values_[0], &values_[1]});
 }
 
 // ---- PhaseShift
@@ -265,28 +357,22 @@ std::uint64_t DataBufferPhaseShift::WriteData(Stream& stream) {
 }
 
 bool DataBufferPhaseShift::ReadRecord(int index) {
-  const DataFileIndexEntry& entry = index_.Entry(index);
-  for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = EntryValue(entry, i);
+  TakeEntryValues(index_.Entry(index), {&values_[0], &values_[1], &values_[2]});
   return true;
 }
 
 void DataBufferPhaseShift::ClearValues() {
-  values_.fill(UndefinedValue());
-  for (DataBufferHolder& sub : subBuffers_) ResetSubBuffer(sub);
+  ClearWithSubBuffers(values_, subBuffers_);
 }
 
 bool DataBufferPhaseShift::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldPhaseShift>(old, L"DataBufferPhaseShift::ExportToOld");
-  if (!holder) return false;
-  for (std::size_t i = 0; i < values_.size(); ++i) holder->SetDouble(8 * i, values_[i]);
-  return true;
+  return ExportDoubles<DataBufferOldPhaseShift>(old, L"DataBufferPhaseShift::ExportToOld",
+                                                {values_[0], values_[1], values_[2]});
 }
 
 bool DataBufferPhaseShift::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldPhaseShift>(old, L"DataBufferPhaseShift::ImportFromOld");
-  if (!holder) return false;
-  for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = holder->GetDouble(8 * i);
-  return true;
+  return ImportDoubles<DataBufferOldPhaseShift>(old, L"DataBufferPhaseShift::ImportFromOld",
+                                                {&values_[0], &values_[1], &values_[2]});
 }
 
 // ---- Binary
@@ -340,19 +426,14 @@ bool DataBufferTime::ReadRecord(int index) {
 double* DataBufferTime::GetDataPointer() { return samples_.data(); }
 
 void DataBufferTime::PostRead() {
-  Range range;
-  range.Add(samples_.data(), Fitting(currentHeader_->valueCount, samples_.size()));
-  minimum_ = range.minimum;
-  maximum_ = range.maximum;
+  StoreRange(samples_.data(), Fitting(currentHeader_->valueCount, samples_.size()), minimum_, maximum_);
 }
 
 bool DataBufferTime::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldTime>(old, L"DataBufferTime::ExportToOld");
-  if (!holder) return false;
   const std::uint32_t n = liveHeader_.valueCount;
-  if (n > samples_.size() || n > status_.size()) return false;
-  holder->Allocate(n);
-  if (holder->GetCount() != n || (n > 0 && holder->GetData() == nullptr)) return false;
+  auto* holder = ExportHolder<DataBufferOldTime>(old, L"DataBufferTime::ExportToOld", n,
+                                                 n <= samples_.size() && n <= status_.size());
+  if (!holder) return false;
   for (std::uint32_t i = 0; i < n; ++i) {
     holder->SetByte(9ull * i, status_[i]);
     holder->SetDouble(9ull * i + 1, samples_[i]);
@@ -361,11 +442,9 @@ bool DataBufferTime::ExportToOld(DataBufferOld& old) {
 }
 
 bool DataBufferTime::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldTime>(old, L"DataBufferTime::ImportFromOld");
+  auto* holder = ImportHolder<DataBufferOldTime>(*this, old, L"DataBufferTime::ImportFromOld");
   if (!holder) return false;
   const std::uint32_t n = holder->GetCount();
-  if (n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) || !Allocate(static_cast<int>(n))) return false;
-  liveHeader_.valueCount = n;
   for (std::uint32_t i = 0; i < n; ++i) {
     status_[i] = holder->GetByte(9ull * i);
     samples_[i] = holder->GetDouble(9ull * i + 1);
@@ -422,8 +501,9 @@ double* DataBufferOrbit::GetDataPointer() { return x_.data(); }
 
 void DataBufferOrbit::PostRead() {
   const std::uint32_t n = Fitting(Fitting(currentHeader_->valueCount, a_.size()), std::min(x_.size(), y_.size()));
-  const ProbePair probes(GetAcChannelDescriptor(0).position, GetAcChannelDescriptor(1).position);
-  for (std::uint32_t i = 0; i < n; ++i) probes.Position(a_[i], b_[i], x_[i], y_[i]);
+  OrbitSensorAxes axes;
+  axes.SetAngles(GetAcChannelDescriptor(0).position, GetAcChannelDescriptor(1).position);
+  for (std::uint32_t i = 0; i < n; ++i) axes.Locate(a_[i], b_[i], x_[i], y_[i]);
   Range range;
   for (const std::vector<double>* array : {&a_, &b_, &x_, &y_}) range.Add(array->data(), n);
   minimum_ = range.minimum;
@@ -431,12 +511,10 @@ void DataBufferOrbit::PostRead() {
 }
 
 bool DataBufferOrbit::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldOrbit>(old, L"DataBufferOrbit::ExportToOld");
-  if (!holder) return false;
   const std::uint32_t n = liveHeader_.valueCount;
-  if (n > a_.size() || n > b_.size() || n > status_.size()) return false;
-  holder->Allocate(n);
-  if (holder->GetCount() != n || (n > 0 && holder->GetData() == nullptr)) return false;
+  auto* holder = ExportHolder<DataBufferOldOrbit>(old, L"DataBufferOrbit::ExportToOld", n,
+                                                  n <= a_.size() && n <= b_.size() && n <= status_.size());
+  if (!holder) return false;
   const std::uint64_t channelB = 9ull * n;
   for (std::uint32_t i = 0; i < n; ++i) {
     holder->SetByte(9ull * i, status_[i]);
@@ -448,11 +526,9 @@ bool DataBufferOrbit::ExportToOld(DataBufferOld& old) {
 }
 
 bool DataBufferOrbit::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldOrbit>(old, L"DataBufferOrbit::ImportFromOld");
+  auto* holder = ImportHolder<DataBufferOldOrbit>(*this, old, L"DataBufferOrbit::ImportFromOld");
   if (!holder) return false;
   const std::uint32_t n = holder->GetCount();
-  if (n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) || !Allocate(static_cast<int>(n))) return false;
-  liveHeader_.valueCount = n;
   const std::uint64_t channelB = 9ull * n;
   for (std::uint32_t i = 0; i < n; ++i) {
     status_[i] = holder->GetByte(9ull * i);
@@ -484,31 +560,15 @@ bool DataBufferCeps::ReadRecord(int index) {
 double* DataBufferCeps::GetDataPointer() { return values_.data(); }
 
 void DataBufferCeps::PostRead() {
-  Range range;
-  range.Add(values_.data(), Fitting(currentHeader_->valueCount, values_.size()));
-  minimum_ = range.minimum;
-  maximum_ = range.maximum;
+  StoreRange(values_.data(), Fitting(currentHeader_->valueCount, values_.size()), minimum_, maximum_);
 }
 
 bool DataBufferCeps::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldCeps>(old, L"DataBufferCeps::ExportToOld");
-  if (!holder) return false;
-  const std::uint32_t n = liveHeader_.valueCount;
-  if (n > values_.size()) return false;
-  holder->Allocate(n);
-  if (holder->GetCount() != n || (n > 0 && holder->GetData() == nullptr)) return false;
-  for (std::uint32_t i = 0; i < n; ++i) holder->SetDouble(8ull * i, values_[i]);
-  return true;
+  return ExportArray<DataBufferOldCeps>(old, L"DataBufferCeps::ExportToOld", values_, liveHeader_.valueCount);
 }
 
 bool DataBufferCeps::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldCeps>(old, L"DataBufferCeps::ImportFromOld");
-  if (!holder) return false;
-  const std::uint32_t n = holder->GetCount();
-  if (n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) || !Allocate(static_cast<int>(n))) return false;
-  liveHeader_.valueCount = n;
-  for (std::uint32_t i = 0; i < n; ++i) values_[i] = holder->GetDouble(8ull * i);
-  return true;
+  return ImportArray<DataBufferOldCeps>(*this, old, L"DataBufferCeps::ImportFromOld", values_);
 }
 
 // ---- Octave
@@ -537,37 +597,18 @@ bool DataBufferOctave::ReadRecord(int index) {
 double* DataBufferOctave::GetDataPointer() { return bands_; }
 
 bool DataBufferOctave::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldOctave>(old, L"DataBufferOctave::ExportToOld");
-  if (!holder) return false;
-  const std::uint32_t n = liveHeader_.valueCount;
-  if (std::size_t{n} + kOverallValues > values_.size()) return false;
-  holder->Allocate(n);
-  if (holder->GetCount() != n || holder->GetData() == nullptr) return false;
-  for (std::uint32_t i = 0; i < n + kOverallValues; ++i) holder->SetDouble(8ull * i, values_[i]);
-  return true;
+  return ExportArray<DataBufferOldOctave>(old, L"DataBufferOctave::ExportToOld", values_, liveHeader_.valueCount,
+                                          kOverallValues);
 }
 
 bool DataBufferOctave::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldOctave>(old, L"DataBufferOctave::ImportFromOld");
-  if (!holder || holder->GetData() == nullptr) return false;
-  const std::uint32_t n = holder->GetCount();
-  if (n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) - kOverallValues ||
-      !Allocate(static_cast<int>(n)))
-    return false;
-  liveHeader_.valueCount = n;
-  for (std::uint32_t i = 0; i < n + kOverallValues; ++i) values_[i] = holder->GetDouble(8ull * i);
-  return true;
+  return ImportArray<DataBufferOldOctave>(*this, old, L"DataBufferOctave::ImportFromOld", values_, kOverallValues);
 }
 
 // ---- Spec
 
 std::uint64_t DataBufferSpec::GetDataSize(std::uint32_t count) const {
-  std::uint64_t size = 16ull * count;
-  if (c_.size() == count) {
-    size += 8ull * count;
-    if (d_.size() == count) size += 8ull * count;
-  }
-  return size;
+  return 16ull * count + OptionalArraysSize(count, c_, d_);
 }
 
 std::uint64_t DataBufferSpec::GetMinimumDataSize(std::uint32_t count) const { return 8ull * count; }
@@ -575,12 +616,9 @@ std::uint64_t DataBufferSpec::GetMinimumDataSize(std::uint32_t count) const { re
 std::uint64_t DataBufferSpec::WriteData(Stream& stream) {
   const std::uint32_t n = liveHeader_.valueCount;
   if (n > a_.size() || n > b_.size()) return 0;
-  if (!WriteDoubleArray(stream, a_.data(), n) || !WriteDoubleArray(stream, b_.data(), n)) return 0;
-  // D alone would be read back as C: it goes out only behind C.
-  if (c_.size() == n) {
-    if (!WriteDoubleArray(stream, c_.data(), n)) return 0;
-    if (d_.size() == n && !WriteDoubleArray(stream, d_.data(), n)) return 0;
-  }
+  if (!WriteDoubleArray(stream, a_.data(), n) || !WriteDoubleArray(stream, b_.data(), n) ||
+      !WriteOptionalArrays(stream, n, c_, d_))
+    return 0;
   return GetDataSize(n);
 }
 
@@ -594,19 +632,7 @@ bool DataBufferSpec::ReadRecord(int index) {
       c_.clear();
       d_.clear();
     } else if (ReadDoubleArray(dataStream_, b_.data(), n)) {
-      if (payload >= 24ull * n) {
-        c_.resize(n);
-        ReadDoubleArray(dataStream_, c_.data(), n);
-        if (payload >= 32ull * n) {
-          d_.resize(n);
-          ReadDoubleArray(dataStream_, d_.data(), n);
-        } else {
-          d_.clear();
-        }
-      } else {
-        c_.clear();
-        d_.clear();
-      }
+      ReadOptionalArrays(dataStream_, payload, n, c_, d_);
     }
   }
   UpdateArrayList();
@@ -625,44 +651,23 @@ void DataBufferSpec::ClearValues() {
 }
 
 bool DataBufferSpec::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldSpec>(old, L"DataBufferSpec::ExportToOld");
-  if (!holder) return false;
-  const std::uint32_t n = liveHeader_.valueCount;
-  if (n > a_.size()) return false;
-  holder->Allocate(n);
-  if (holder->GetCount() != n || (n > 0 && holder->GetData() == nullptr)) return false;
-  for (std::uint32_t i = 0; i < n; ++i) holder->SetDouble(8ull * i, a_[i]);
-  return true;
+  return ExportArray<DataBufferOldSpec>(old, L"DataBufferSpec::ExportToOld", a_, liveHeader_.valueCount);
 }
 
 bool DataBufferSpec::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldSpec>(old, L"DataBufferSpec::ImportFromOld");
-  if (!holder) return false;
-  const std::uint32_t n = holder->GetCount();
-  if (n > static_cast<std::uint32_t>(std::numeric_limits<int>::max()) || !Allocate(static_cast<int>(n))) return false;
-  liveHeader_.valueCount = n;
-  for (std::uint32_t i = 0; i < n; ++i) a_[i] = holder->GetDouble(8ull * i);
-  return true;
+  return ImportArray<DataBufferOldSpec>(*this, old, L"DataBufferSpec::ImportFromOld", a_);
 }
 
 // ---- Orda
 
 std::uint64_t DataBufferOrda::GetDataSize(std::uint32_t) const {
-  std::uint64_t size = 2 * kOrderBlock;
-  if (c_.size() == kOrders) {
-    size += kOrderBlock;
-    if (d_.size() == kOrders) size += kOrderBlock;
-  }
-  return size;
+  return 2 * kOrderBlock + OptionalArraysSize(kOrders, c_, d_);
 }
 
 std::uint64_t DataBufferOrda::WriteData(Stream& stream) {
-  if (!WriteDoubleArray(stream, amplitudes_.data(), kOrders) || !WriteDoubleArray(stream, phases_.data(), kOrders))
+  if (!WriteDoubleArray(stream, amplitudes_.data(), kOrders) || !WriteDoubleArray(stream, phases_.data(), kOrders) ||
+      !WriteOptionalArrays(stream, kOrders, c_, d_))
     return 0;
-  if (c_.size() == kOrders) {
-    if (!WriteDoubleArray(stream, c_.data(), kOrders)) return 0;
-    if (d_.size() == kOrders && !WriteDoubleArray(stream, d_.data(), kOrders)) return 0;
-  }
   return GetDataSize(kOrders);
 }
 
@@ -675,21 +680,8 @@ bool DataBufferOrda::ReadRecord(int index) {
     UpdateArrayList();
     return true;
   }
-  if (ReadDoubleArray(dataStream_, amplitudes_.data(), kOrders) && ReadDoubleArray(dataStream_, phases_.data(), kOrders)) {
-    if (payload >= 3 * kOrderBlock) {
-      c_.resize(kOrders);
-      ReadDoubleArray(dataStream_, c_.data(), kOrders);
-      if (payload >= 4 * kOrderBlock) {
-        d_.resize(kOrders);
-        ReadDoubleArray(dataStream_, d_.data(), kOrders);
-      } else {
-        d_.clear();
-      }
-    } else {
-      c_.clear();
-      d_.clear();
-    }
-  }
+  if (ReadDoubleArray(dataStream_, amplitudes_.data(), kOrders) && ReadDoubleArray(dataStream_, phases_.data(), kOrders))
+    ReadOptionalArrays(dataStream_, payload, kOrders, c_, d_);
   UpdateArrayList();
   return true;
 }
@@ -709,23 +701,11 @@ void DataBufferOrda::ClearValues() {
 }
 
 bool DataBufferOrda::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldOrda>(old, L"DataBufferOrda::ExportToOld");
-  if (!holder) return false;
-  for (std::uint32_t k = 0; k < kOrders; ++k) {
-    holder->SetDouble(16ull * k, amplitudes_[k]);
-    holder->SetDouble(16ull * k + 8, phases_[k]);
-  }
-  return true;
+  return ExportOrders<DataBufferOldOrda>(old, L"DataBufferOrda::ExportToOld", {&amplitudes_, &phases_});
 }
 
 bool DataBufferOrda::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldOrda>(old, L"DataBufferOrda::ImportFromOld");
-  if (!holder) return false;
-  for (std::uint32_t k = 0; k < kOrders; ++k) {
-    amplitudes_[k] = holder->GetDouble(16ull * k);
-    phases_[k] = holder->GetDouble(16ull * k + 8);
-  }
-  return true;
+  return ImportOrders<DataBufferOldOrda>(old, L"DataBufferOrda::ImportFromOld", {&amplitudes_, &phases_});
 }
 
 // ---- FOrbit
@@ -754,27 +734,13 @@ void DataBufferFOrbit::ClearValues() {
 }
 
 bool DataBufferFOrbit::ExportToOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldFOrbit>(old, L"DataBufferFOrbit::ExportToOld");
-  if (!holder) return false;
-  for (std::uint32_t k = 0; k < kOrders; ++k) {
-    holder->SetDouble(32ull * k, amplitudeA_[k]);
-    holder->SetDouble(32ull * k + 8, phaseA_[k]);
-    holder->SetDouble(32ull * k + 16, amplitudeB_[k]);
-    holder->SetDouble(32ull * k + 24, phaseB_[k]);
-  }
-  return true;
+  return ExportOrders<DataBufferOldFOrbit>(old, L"DataBufferFOrbit::ExportToOld",
+                                           {&amplitudeA_, &phaseA_, &amplitudeB_, &phaseB_});
 }
 
 bool DataBufferFOrbit::ImportFromOld(DataBufferOld& old) {
-  auto* holder = HolderOf<DataBufferOldFOrbit>(old, L"DataBufferFOrbit::ImportFromOld");
-  if (!holder) return false;
-  for (std::uint32_t k = 0; k < kOrders; ++k) {
-    amplitudeA_[k] = holder->GetDouble(32ull * k);
-    phaseA_[k] = holder->GetDouble(32ull * k + 8);
-    amplitudeB_[k] = holder->GetDouble(32ull * k + 16);
-    phaseB_[k] = holder->GetDouble(32ull * k + 24);
-  }
-  return true;
+  return ImportOrders<DataBufferOldFOrbit>(old, L"DataBufferFOrbit::ImportFromOld",
+                                           {&amplitudeA_, &phaseA_, &amplitudeB_, &phaseB_});
 }
 
 // ---- Kovan

@@ -14,7 +14,7 @@ class DataBufferPhaseShift : public DataBuffer {
   DataBufferPhaseShift();
   // The kind's values still answer here, so appended records hand the item its value
   // (the base's destructor would only see the base's no value).
-  // ~DataBufferPhaseShift() override { FinishOutput(); }
+  ~DataBufferPhaseShift() override { FinishOutput(); }
 
   // Sets both sub-buffers' definitions from the phase-shift definition: averages 1,
   // channel, revolutions, order (1.0 at a fixed frequency), unit mV, fixed frequency;

@@ -11,7 +11,7 @@ class DataBufferStatic : public DataBuffer {
   DataBufferStatic();
   // The kind's values still answer here, so appended records hand the item its value
   // (the base's destructor would only see the base's no value).
-  // ~DataBufferStatic() override { FinishOutput(); }
+  ~DataBufferStatic() override { FinishOutput(); }
 
   double GetValue() const { return value_; }
   void SetValue(double value) { value_ = value; }

@@ -14,7 +14,7 @@ class DataBufferUltrasound : public DataBuffer {
   DataBufferUltrasound();
   // The kind's values still answer here, so appended records hand the item its value
   // (the base's destructor would only see the base's no value).
-  // ~DataBufferUltrasound() override { FinishOutput(); }
+  ~DataBufferUltrasound() override { FinishOutput(); }
 
   // Nothing to prepare; the processor calls it where the phase-shift processor calls
   // its counterpart.

@@ -96,6 +96,13 @@ void SetOrderRows(TrendRing& ring, std::uint32_t base, const double* amplitudes,
   }
 }
 
+// One trend row of a record: its time and speed, then the kind's values in row order.
+void PushRow(TrendRing& ring, const MeasHeader& header, std::initializer_list<double> values) {
+  ring.Push(header.time, header.speed);
+  std::uint32_t row = 0;
+  for (const double value : values) ring.SetValue(row++, value);
+}
+
 void SetPoint(TrendPoint& point, const MeasHeader& header, double first, double second, double third) {
   point.Set(header.time, 0, first, second, third, static_cast<std::int32_t>(header.status));
 }
@@ -116,28 +123,31 @@ void DataBuffer::FillCurrentTrendPoint(TrendPoint& point) const {
   SetPoint(point, liveHeader_, NoValue(), NoValue(), NoValue());
 }
 
-void DataBuffer::FillItemValue(ItemValue& value, const DataFileIndexEntry& entry) const {
-  TrendPoint point;
-  FillTrendPoint(point, entry);
+namespace {
+
+// The item's value block from a trend point of a record and the record's speed.
+void SetItemValue(ItemValue& value, const TrendPoint& point, double speed) {
   value.flags = ItemValue::kValidFlags;
   value.time = point.time;
-  value.auxiliary = entry.header.speed;
+  value.auxiliary = speed;
   value.value = point.value1;
   value.minimum = point.value2;
   value.maximum = point.value3;
   value.status = static_cast<std::uint32_t>(point.status);
 }
 
+}  // namespace
+
+void DataBuffer::FillItemValue(ItemValue& value, const DataFileIndexEntry& entry) const {
+  TrendPoint point;
+  FillTrendPoint(point, entry);
+  SetItemValue(value, point, entry.header.speed);
+}
+
 void DataBuffer::FillCurrentItemValue(ItemValue& value) const {
   TrendPoint point;
   FillCurrentTrendPoint(point);
-  value.flags = ItemValue::kValidFlags;
-  value.time = point.time;
-  value.auxiliary = liveHeader_.speed;
-  value.value = point.value1;
-  value.minimum = point.value2;
-  value.maximum = point.value3;
-  value.status = static_cast<std::uint32_t>(point.status);
+  SetItemValue(value, point, liveHeader_.speed);
 }
 
 double DataBuffer::GetAbscissaStep() const { return currentDef_->GetAbscissaStep(); }
@@ -304,9 +314,7 @@ void DataBufferStatic::UpdateMinMax(double value) {
 }
 
 void DataBufferStatic::PushTrendPoint() {
-  if (!liveTrend_) return;
-  liveTrend_->Push(currentHeader_->time, currentHeader_->speed);
-  liveTrend_->SetValue(0, value_);
+  if (liveTrend_) PushRow(*liveTrend_, *currentHeader_, {value_});
 }
 
 void DataBufferStatic::RebuildTrend() {
@@ -314,8 +322,7 @@ void DataBufferStatic::RebuildTrend() {
   for (const DataFileIndexEntry& entry : index_.Entries()) {
     double v = LinearFromStoredLevel(StoredValue(entry, 0, 0.0), entry);
     v = ToBufferUnit(v, entry.def, GetMeasDef());
-    historyTrend_->Push(entry.header.time, entry.header.speed);
-    historyTrend_->SetValue(0, v);
+    PushRow(*historyTrend_, entry.header, {v});
   }
 }
 
@@ -353,11 +360,7 @@ void PushAmplitudePhase(const DataBufferAps& buffer, TrendRing& ring, const Meas
   double first = 0.0;
   double second = 0.0;
   buffer.PolarToCartesian(amplitude, phase, first, second);
-  ring.Push(header.time, header.speed);
-  ring.SetValue(0, amplitude);
-  ring.SetValue(1, phase);
-  ring.SetValue(2, first);
-  ring.SetValue(3, second);
+  PushRow(ring, header, {amplitude, phase, first, second});
 }
 
 }  // namespace
@@ -384,20 +387,8 @@ void DataBufferAps::FillCurrentTrendPoint(TrendPoint& point) const {
 
 // ---- Gaps
 
-namespace {
-
-void PushGaps(TrendRing& ring, const MeasHeader& header, double g1, double g2, double x, double y) {
-  ring.Push(header.time, header.speed);
-  ring.SetValue(0, g1);
-  ring.SetValue(1, g2);
-  ring.SetValue(2, x);
-  ring.SetValue(3, y);
-}
-
-}  // namespace
-
 void DataBufferGaps::PushTrendPoint() {
-  if (liveTrend_) PushGaps(*liveTrend_, *currentHeader_, gapA_, gapB_, x_, y_);
+  if (liveTrend_) PushRow(*liveTrend_, *currentHeader_, {gapA_, gapB_, x_, y_});
 }
 
 void DataBufferGaps::RebuildTrend() {
@@ -410,7 +401,7 @@ void DataBufferGaps::RebuildTrend() {
     double x = 0.0;
     double y = 0.0;
     axes.Locate(g1, g2, x, y);
-    PushGaps(*historyTrend_, entry.header, g1, g2, x, y);
+    PushRow(*historyTrend_, entry.header, {g1, g2, x, y});
   }
 }
 
@@ -440,12 +431,7 @@ void PushPhaseShift(TrendRing& ring, const MeasHeader& header, double a, double 
   double cosRow = 0.0;
   double sinRow = 0.0;
   PolarRows(a, b, cosRow, sinRow);
-  ring.Push(header.time, header.speed);
-  ring.SetValue(0, a);
-  ring.SetValue(1, b);
-  ring.SetValue(2, c);
-  ring.SetValue(3, cosRow);
-  ring.SetValue(4, sinRow);
+  PushRow(ring, header, {a, b, c, cosRow, sinRow});
 }
 
 }  // namespace
@@ -474,18 +460,13 @@ void DataBufferPhaseShift::FillCurrentTrendPoint(TrendPoint& point) const {
 // ---- Ultrasound
 
 void DataBufferUltrasound::PushTrendPoint() {
-  if (!liveTrend_) return;
-  liveTrend_->Push(currentHeader_->time, currentHeader_->speed);
-  liveTrend_->SetValue(0, values_[0]);
-  liveTrend_->SetValue(1, values_[1]);
+  if (liveTrend_) PushRow(*liveTrend_, *currentHeader_, {values_[0], values_[1]});
 }
 
 void DataBufferUltrasound::RebuildTrend() {
   if (!historyTrend_) return;
   for (const DataFileIndexEntry& entry : index_.Entries()) {
-    historyTrend_->Push(entry.header.time, entry.header.speed);
-    historyTrend_->SetValue(0, StoredValue(entry, 0, 0.0));
-    historyTrend_->SetValue(1, StoredValue(entry, 1, 0.0));
+    PushRow(*historyTrend_, entry.header, {StoredValue(entry, 0, 0.0), StoredValue(entry, 1, 0.0)});
   }
 }
 

@@ -4,17 +4,12 @@
 
 namespace {
 
-// The critical section for the whole of one operation.
-class TimerLock {
- public:
-  explicit TimerLock(CCriticalSection& section) : section_(section) { section_.Lock(); }
-  ~TimerLock() { section_.Unlock(); }
-  TimerLock(const TimerLock&) = delete;
-  TimerLock& operator=(const TimerLock&) = delete;
-
- private:
-  CCriticalSection& section_;
-};
+// A copy of one field taken under the lock.
+template <class T>
+T Locked(CCriticalSection& section, const T& field) {
+  CSingleLock hold(&section, TRUE);
+  return field;
+}
 
 }  // namespace
 
@@ -35,7 +30,7 @@ void TrendTimer::ClearWrites() {
 }
 
 void TrendTimer::Setup(bool enabled, std::uint64_t sizeLimit, std::int64_t period, bool aligned) {
-  TimerLock hold(lock_);
+  CSingleLock hold(&lock_, TRUE);
   enabled_ = enabled;
   sizeLimit_ = sizeLimit;
   period_ = period;
@@ -49,7 +44,7 @@ void TrendTimer::Setup(bool enabled, std::uint64_t sizeLimit, std::int64_t perio
 }
 
 void TrendTimer::Start(const FILETIME& time) {
-  TimerLock hold(lock_);
+  CSingleLock hold(&lock_, TRUE);
   if (!enabled_) return;
   current_ = time;
   if (!startPending_) return;
@@ -64,7 +59,7 @@ void TrendTimer::Start(const FILETIME& time) {
 }
 
 void TrendTimer::Tick(const FILETIME& time) {
-  TimerLock hold(lock_);
+  CSingleLock hold(&lock_, TRUE);
   current_ = time;
   // Before the first start the next point is not placed yet; a tick then would mark
   // points counted from the year 1601.
@@ -78,12 +73,12 @@ void TrendTimer::Tick(const FILETIME& time) {
 }
 
 void TrendTimer::SetHold(BYTE writeError) {
-  TimerLock hold(lock_);
+  CSingleLock hold(&lock_, TRUE);
   writeError_ = writeError;
 }
 
 void TrendTimer::AddWrite(std::uint64_t bytes) {
-  TimerLock hold(lock_);
+  CSingleLock hold(&lock_, TRUE);
   // A disabled timer (the hardware module's all-zero set-up) has no size limit to reach.
   if (!enabled_ || pointDue_) return;
   byteTotal_ += bytes;
@@ -96,62 +91,32 @@ void TrendTimer::AddWrite(std::uint64_t bytes) {
 }
 
 void TrendTimer::ResetWriteCount() {
-  TimerLock hold(lock_);
+  CSingleLock hold(&lock_, TRUE);
   pointDue_ = false;
   ClearWrites();
 }
 
 void TrendTimer::SetCountLimit(std::uint32_t limit) {
-  TimerLock hold(lock_);
+  CSingleLock hold(&lock_, TRUE);
   countLimit_ = limit;
 }
 
-bool TrendTimer::IsEnabled() const {
-  TimerLock hold(lock_);
-  return enabled_;
-}
+bool TrendTimer::IsEnabled() const { return Locked(lock_, enabled_); }
 
-bool TrendTimer::IsPeriodic() const {
-  TimerLock hold(lock_);
-  return periodic_;
-}
+bool TrendTimer::IsPeriodic() const { return Locked(lock_, periodic_); }
 
-bool TrendTimer::IsPointDue() const {
-  TimerLock hold(lock_);
-  return pointDue_;
-}
+bool TrendTimer::IsPointDue() const { return Locked(lock_, pointDue_); }
 
-bool TrendTimer::IsStartPending() const {
-  TimerLock hold(lock_);
-  return startPending_;
-}
+bool TrendTimer::IsStartPending() const { return Locked(lock_, startPending_); }
 
-BYTE TrendTimer::GetWriteError() const {
-  TimerLock hold(lock_);
-  return writeError_;
-}
+BYTE TrendTimer::GetWriteError() const { return Locked(lock_, writeError_); }
 
-std::uint64_t TrendTimer::GetByteTotal() const {
-  TimerLock hold(lock_);
-  return byteTotal_;
-}
+std::uint64_t TrendTimer::GetByteTotal() const { return Locked(lock_, byteTotal_); }
 
-std::uint32_t TrendTimer::GetWriteCount() const {
-  TimerLock hold(lock_);
-  return writeCount_;
-}
+std::uint32_t TrendTimer::GetWriteCount() const { return Locked(lock_, writeCount_); }
 
-FILETIME TrendTimer::GetNext() const {
-  TimerLock hold(lock_);
-  return next_;
-}
+FILETIME TrendTimer::GetNext() const { return Locked(lock_, next_); }
 
-FILETIME TrendTimer::GetCurrent() const {
-  TimerLock hold(lock_);
-  return current_;
-}
+FILETIME TrendTimer::GetCurrent() const { return Locked(lock_, current_); }
 
-FILETIME TrendTimer::GetLast() const {
-  TimerLock hold(lock_);
-  return last_;
-}
+FILETIME TrendTimer::GetLast() const { return Locked(lock_, last_); }

@@ -1,8 +1,10 @@
 #pragma once
-// The holder of an enhanced metafile picture. Metafiles are not decoded in this port:
-// loading one always fails, so that its users fall back to drawing without the picture.
+// The holder of an enhanced metafile picture, over the platform's metafile calls. This
+// port does not decode metafiles: opening one fails (with a log line), so that its users
+// fall back to drawing without the picture.
 
 #include "platform/base/WinTypes.h"
+#include "platform/ui/ImageFile.h"
 
 class CDC;
 
@@ -17,9 +19,9 @@ class EmfPicture {
   bool Load(const wchar_t* path);
   // Plays the metafile into the rectangle; 0 without one.
   int Play(CDC* dc, const RECT* rect);
-  void Delete() { loaded_ = false; }
-  bool IsLoaded() const { return loaded_; }
+  void Delete();
+  bool IsLoaded() const { return metafile_ != nullptr; }
 
  private:
-  bool loaded_ = false;
+  HENHMETAFILE metafile_ = nullptr;
 };

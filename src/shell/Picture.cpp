@@ -3,8 +3,6 @@
 #include <string>
 
 #include "core/Logger.h"
-#include "platform/base/KernelObject.h"
-#include "platform/base/WinFile.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
@@ -15,29 +13,13 @@ namespace {
 // Larger files are no skin pictures; they are refused before they are read.
 constexpr std::uint64_t kMaxPictureFileBytes = 256ull << 20;
 
-// The whole file; false when it cannot be read or is too large.
-bool ReadPictureFile(const std::wstring& path, std::string& bytes) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
-            static_cast<std::uint64_t>(size.QuadPart) <= kMaxPictureFileBytes;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    DWORD read = 0;
-    ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                           read == bytes.size());
-  }
-  CloseHandle(file);
-  return ok;
-}
-
 // Decodes the file without logging: the caller writes the one line of a failure.
 std::unique_ptr<CBitmap> LoadRaster(const std::wstring& path) {
   std::string bytes;
   pm::Surface surface;
-  if (!ReadPictureFile(path, bytes) || pm::DecodeImage(bytes, surface) != pm::ImageError::None) return nullptr;
+  if (pm::ReadImageFileBytes(path, kMaxPictureFileBytes, bytes) != pm::ImageError::None ||
+      pm::DecodeImage(bytes, surface) != pm::ImageError::None)
+    return nullptr;
   auto bitmap = std::make_unique<CBitmap>();
   if (!bitmap->CreateFromSurface(std::move(surface))) return nullptr;
   return bitmap;

@@ -318,4 +318,135 @@ TEST_F(AppearanceSetupTest, RecordPreviewHeightIsTheAxisFontHeightWhenShown) {
   EXPECT_GT(GetRecPreviewHeight(), 0);
 }
 
+TEST_F(AppearanceSetupTest, StyleOneHasLargerFontsTenAndElevenAndItsOwnButtonDefaults) {
+  InitStyle(1);
+  EXPECT_EQ(FontOf(theme().Font(10)).lfHeight, -21);  // 16 pt
+  EXPECT_EQ(FontOf(theme().Font(10)).lfWeight, FW_NORMAL);
+  EXPECT_EQ(FontOf(theme().Font(11)).lfHeight, -21);
+  EXPECT_EQ(FontOf(theme().Font(11)).lfWeight, FW_BOLD);
+  // The design size 1140 x 800: the style's defaults, unchanged.
+  const LONG tops[5] = {32, 186, 340, 494, 648};
+  const LONG lefts[5] = {93, 305, 517, 731, 943};
+  for (int k = 0; k < 5; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    EXPECT_EQ(SoftKeyButtons.left[i], (RECT{0, tops[k], 86, tops[k] + 86})) << k;
+    EXPECT_EQ(SoftKeyButtons.right[i], (RECT{1054, tops[k], 1140, tops[k] + 86})) << k;
+    EXPECT_EQ(SoftKeyButtons.bottom[i], (RECT{lefts[k], 736, lefts[k] + 98, 800})) << k;
+  }
+  EXPECT_EQ(PageArea, (RECT{90, 0, 1050, 735}));
+}
+
+TEST_F(AppearanceSetupTest, BottomButtonsSpreadOverAWiderScreenAndTakeAFiveNumberText) {
+  InitStyle(0);
+  // 100 pixels wider: span 618 + 86 - 90 + 100 = 714, width 86, step (714 - 86) / 4 = 157.
+  LayoutSoftKeyButtons(900, 600);
+  for (int k = 0; k < 5; ++k) {
+    const LONG left = 90 + 157 * k;
+    EXPECT_EQ(SoftKeyButtons.bottom[static_cast<std::size_t>(k)], (RECT{left, 536, left + 86, 600})) << k;
+  }
+  // The side buttons keep their defaults: the height is the design height.
+  EXPECT_EQ(SoftKeyButtons.left[1], (RECT{0, 125, 86, 211}));
+  EXPECT_EQ(SoftKeyButtons.right[0], (RECT{814, 4, 900, 90}));
+
+  GetMainLayout().texts[MainLayout::kBottomButtonsLefts] = L"5, 105, 205, 305, 405";
+  LayoutSoftKeyButtons(900, 600);
+  EXPECT_EQ(SoftKeyButtons.bottom[0], (RECT{5, 536, 91, 600}));
+  EXPECT_EQ(SoftKeyButtons.bottom[4], (RECT{405, 536, 491, 600}));
+  GetMainLayout().texts[MainLayout::kBottomButtonsLefts] = L"5, 105, 205";
+  LayoutSoftKeyButtons(800, 600);
+  EXPECT_EQ(SoftKeyButtons.bottom[4], (RECT{618, 536, 704, 600}));
+}
+
+// A shorter screen narrows the span: the button height is limited by the room left
+// for five buttons and four gaps of 4/3 of the small font's height.
+TEST_F(AppearanceSetupTest, SideButtonsShrinkOnAShorterScreen) {
+  InitStyle(0);
+  const int fh = GetFontHeight(&theme().SmallFont());
+  ASSERT_GT(fh, 0);
+  LayoutSoftKeyButtons(800, 500);
+  const int span = 488 + 86 - 4 - 100;
+  const int height = std::min(86, (span - 4 * (4 * fh / 3)) / 5);
+  const int step = (span - height) / 4;
+  ASSERT_LT(height, 86);
+  for (int k = 0; k < 5; ++k) {
+    const LONG top = 4 + k * step;
+    EXPECT_EQ(SoftKeyButtons.left[static_cast<std::size_t>(k)], (RECT{0, top, 86, top + height})) << k;
+  }
+  EXPECT_EQ(SoftKeyButtons.bottom[0].top, 436);
+}
+
+TEST_F(AppearanceSetupTest, PageAndValueFieldMetrics) {
+  InitStyle(0);
+  // Page area (90, 0, 710, 535).
+  EXPECT_EQ(GuiMetrics.pageHeight, 535);
+  EXPECT_EQ(GuiMetrics.pageHeightThreeQuarters, 401);
+  EXPECT_EQ(GuiMetrics.halfPageHeight, 267);
+  EXPECT_EQ(GuiMetrics.pageMargin, 10);
+  EXPECT_EQ(ScreenRect, (RECT{0, 0, 800, 600}));
+  EXPECT_EQ(GuiMetrics.captionWidth, GetTextSizeInFont(&theme().Font(3), L"MCONTINUEM").cx);
+  EXPECT_EQ(GuiMetrics.tripleStatusHeight, 3 * GetFontHeight(&theme().Font(3)));
+
+  CFont& axis = theme().Font(Theme::kAxisFont);
+  const CSize wide = GetTextSizeInFont(&axis, L"+888888.88888");
+  EXPECT_EQ(GraphMetrics[0], 0);
+  EXPECT_EQ(GraphMetrics[1], 0);
+  EXPECT_EQ(GraphMetrics[4], 5);
+  EXPECT_EQ(GraphMetrics[3], 5 + wide.cx);
+  EXPECT_EQ(GraphMetrics[5], 5 + wide.cy);
+  EXPECT_EQ(GraphMetrics[6], 5 + GetTextSizeInFont(&axis, L"+8888.8").cx);
+  EXPECT_EQ(GraphMetrics[7], wide.cy);
+  EXPECT_EQ(GraphMetrics[8], wide.cx);
+  EXPECT_EQ(GraphMetrics[9], GetTextSizeInFont(&axis, L"88888").cx);
+  EXPECT_EQ(GraphMetrics[11], GetFontHeight(&theme().Font(3)));
+  EXPECT_EQ(GraphMetrics[12], GetFontHeight(&theme().Font(5)));
+  EXPECT_GT(GraphMetrics[6], GraphMetrics[9]);
+
+  // Mark text width: 2 + the widest of the check mark, "!" and the bullet in font 1.
+  int widest = 0;
+  for (const wchar_t* mark : {L"\u2713", L"!", L"\u2022"}) {
+    widest = std::max(widest, static_cast<int>(GetTextSizeInFont(&theme().Font(1), mark).cx));
+  }
+  EXPECT_EQ(static_cast<int>(theme().Colour(1)), 2 + widest);
+
+  // Each number font carries the size of the sample measured in it.
+  for (ThemeFontEntry& entry : theme().numberFonts) {
+    EXPECT_EQ(entry.sampleSize, GetTextSizeInFont(&entry.font, L"888888.888e+888MMM 888888.888e+888M"));
+  }
+  EXPECT_EQ(FontOf(theme().numberFonts[1].font).lfHeight, -20);  // 15 pt
+  EXPECT_EQ(FontOf(theme().numberFonts[1].font).lfWeight, FW_NORMAL);
+}
+
+// Classic look: bold, from ten times the skin's size in tenths of a point down by a
+// tenth of that start each time, until "VYVAZOVANI" is at most 96 pixels wide.
+TEST_F(AppearanceSetupTest, ClassicBalancingFontStepsDownFromTheSkinSize) {
+  GetSkin().iconTextFontHeight = 8;
+  InitStyle(0);
+  EXPECT_EQ(FontOf(theme().Font(Theme::kBalancingFont)).lfHeight, -11);  // 8 pt fits at once
+  EXPECT_EQ(FontOf(theme().Font(Theme::kBalancingFont)).lfWeight, FW_BOLD);
+
+  GetSkin().iconTextFontHeight = 30;
+  InitStyle(0);
+  const LOGFONT chosen = FontOf(theme().Font(Theme::kBalancingFont));
+  EXPECT_EQ(chosen.lfWeight, FW_BOLD);
+  EXPECT_LE(GetTextSizeInFont(&theme().Font(Theme::kBalancingFont), L"VYVAZOVANI").cx, 96);
+  // The sizes tried are 30, 27, 24, ... points: the one chosen is the first that is
+  // narrow enough, so the step above it is too wide.
+  int expectedHeight = 0;
+  for (int k = 10; k >= 1; --k) {
+    CFont step;
+    step.CreatePointFont(300 * k / 10, L"Arial");
+    LOGFONT lf = FontOf(step);
+    lf.lfWeight = FW_BOLD;
+    CFont bold;
+    bold.CreateFontIndirect(&lf);
+    if (GetTextSizeInFont(&bold, L"VYVAZOVANI").cx <= 96) {
+      expectedHeight = lf.lfHeight;
+      break;
+    }
+  }
+  ASSERT_NE(expectedHeight, 0);
+  EXPECT_EQ(chosen.lfHeight, expectedHeight);
+  EXPECT_LT(chosen.lfHeight, -11);  // larger than the 8 pt of the first case
+}
+
 }  // namespace

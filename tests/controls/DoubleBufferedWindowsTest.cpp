@@ -12,6 +12,7 @@
 #include "controls/CWndFramed.h"
 #include "controls/DoubleBufPaintDC.h"
 #include "controls/SolidWnd.h"
+#include "controls/Theme.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
 #include "platform/ui/UiHarness.h"
@@ -32,13 +33,20 @@ class TwoTone : public CWndDoubleBuffer {
   int draws = 0;
   int erases = 0;
   COLORREF single = CLR_INVALID;
+  // The memory DC's background as OnResize found it, before drawing.
+  COLORREF bkColourAtResize = CLR_INVALID;
+  int bkModeAtResize = 0;
 
   int Width() const { return m_width; }
   void DrawOnly() { Draw(&m_memDC); }
+  CDC& MemoryDc() { return m_memDC; }
+  const CRgn& ClipRegion() const { return m_clipRgn; }
   int Height() const { return m_height; }
 
   void OnResize(int width, int height) override {
     resizes.emplace_back(width, height);
+    bkColourAtResize = m_memDC.GetBkColor();
+    bkModeAtResize = m_memDC.GetBkMode();
     Redraw();
   }
   void Draw(CDC* dc) override {
@@ -237,6 +245,102 @@ TEST_F(DoubleBuffered, CollectingPaintDcCopiesItsBitmapAtTheEnd) {
   RECT pending;
   EXPECT_FALSE(empty.GetUpdateRect(&pending));  // painting ended
   EXPECT_EQ(At(10, 10), kGrey);
+}
+
+// The memory DC paints text on the scheme's background colour, opaque, from
+// construction on and after every resize.
+TEST_F(DoubleBuffered, MemoryDcIsOpaqueOnTheSchemeBackground) {
+  const COLORREF saved = GetTheme().words[Theme::kGraphBackgroundWord];
+  GetTheme().words[Theme::kGraphBackgroundWord] = RGB(12, 34, 56);
+  {
+    TwoTone graph;
+    EXPECT_EQ(graph.MemoryDc().GetBkMode(), OPAQUE);
+    EXPECT_EQ(graph.MemoryDc().GetBkColor(), RGB(12, 34, 56));
+    ASSERT_TRUE(graph.Create(&top, CRect(0, 0, 100, 50), 1));
+    graph.MoveWindow(0, 0, 70, 30);
+    ASSERT_EQ(graph.resizes.size(), 2u);
+    EXPECT_EQ(graph.bkModeAtResize, OPAQUE);
+    EXPECT_EQ(graph.bkColourAtResize, RGB(12, 34, 56));
+    RECT box;
+    EXPECT_NE(graph.ClipRegion().GetRgnBox(&box), 0);
+    EXPECT_EQ(CRect(box), CRect(0, 0, 70, 30));
+  }
+  GetTheme().words[Theme::kGraphBackgroundWord] = saved;
+}
+
+TEST_F(DoubleBuffered, CreateWithStyleTakesTheCallersStyles) {
+  TwoTone hidden;
+  ASSERT_TRUE(hidden.CreateWithStyle(&top, WS_CHILD, CRect(0, 0, 40, 40), 9));
+  EXPECT_FALSE(hidden.GetStyle() & WS_VISIBLE);
+  EXPECT_FALSE(hidden.GetStyle() & WS_CLIPSIBLINGS);
+  EXPECT_EQ(hidden.GetDlgCtrlID(), 9);
+  EXPECT_EQ(hidden.resizes.size(), 1u);
+  TwoTone shown;
+  ASSERT_TRUE(shown.Create(&top, CRect(0, 0, 40, 40), 2));
+  EXPECT_EQ(shown.GetStyle() & (WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+}
+
+// Destroying any of the windows deletes its window and every GDI object it made.
+TEST_F(DoubleBuffered, DestructorsLeaveNoObjectsBehind) {
+  std::size_t before = 0;
+  HWND graphWnd = nullptr;
+  HWND bitmapWnd = nullptr;
+  // The first round makes the stock objects the platform creates on first use.
+  for (int round = 0; round < 2; ++round) {
+    before = pm::LiveGdiObjectCount();
+    TwoTone graph;
+    ASSERT_TRUE(graph.Create(&top, CRect(0, 0, 100, 50), 1));
+    graph.MoveWindow(0, 0, 80, 40);
+    CWndBitmap view;
+    ASSERT_TRUE(view.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 30, 30), &top, 3));
+    view.MoveWindow(0, 0, 20, 20);
+    graphWnd = graph.GetSafeHwnd();
+    bitmapWnd = view.GetSafeHwnd();
+    EXPECT_GT(pm::LiveGdiObjectCount(), before);
+  }
+  EXPECT_FALSE(IsWindow(graphWnd));
+  EXPECT_FALSE(IsWindow(bitmapWnd));
+  EXPECT_EQ(pm::LiveGdiObjectCount(), before);
+}
+
+// The owner draws with the theme's text colour as background, its brush and font F9.
+TEST_F(DoubleBuffered, BitmapWindowPreparesItsDcForTheOwner) {
+  Theme& theme = GetTheme();
+  theme.SetInterfaceColours(0, {RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), RGB(4, 4, 4), RGB(5, 5, 5)});
+  theme.CreateInterfaceObjects();
+  theme.Font(8).CreatePointFont(100, L"Arial");
+  {
+    CWndBitmap view;
+    ASSERT_TRUE(view.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 30, 30), &top, 3));
+    for (int round = 0; round < 2; ++round) {  // the first size and a later one
+      EXPECT_EQ(view.m_memDC.GetBkMode(), TRANSPARENT);
+      EXPECT_EQ(view.m_memDC.GetBkColor(), RGB(0, 0, 0));
+      ASSERT_NE(view.m_memDC.GetCurrentBrush(), nullptr);
+      EXPECT_EQ(view.m_memDC.GetCurrentBrush()->GetSafeHandle(), theme.interfaceBrushes[5].GetSafeHandle());
+      ASSERT_NE(view.m_memDC.GetCurrentFont(), nullptr);
+      EXPECT_EQ(view.m_memDC.GetCurrentFont()->GetSafeHandle(), theme.Font(8).GetSafeHandle());
+      view.MoveWindow(0, 0, 25, 25);
+    }
+  }
+  ReleaseTheme();
+}
+
+TEST_F(DoubleBuffered, FrameIsAVisibleChildWithIdZeroAndRepaintsOnChanges) {
+  CWndFramed frame(&top, CRect(10, 10, 50, 50));
+  ASSERT_NE(frame.GetSafeHwnd(), nullptr);
+  EXPECT_EQ(frame.GetParent(), &top);
+  EXPECT_EQ(frame.GetDlgCtrlID(), 0);
+  EXPECT_EQ(frame.GetStyle() & (WS_CHILD | WS_VISIBLE), WS_CHILD | WS_VISIBLE);
+  ui.RunUntilIdle();
+  RECT update;
+  ASSERT_FALSE(frame.GetUpdateRect(&update));
+  frame.SetFrameColour(kRed);
+  ASSERT_TRUE(frame.GetUpdateRect(&update));
+  EXPECT_EQ(CRect(update), CRect(0, 0, 40, 40));
+  ui.RunUntilIdle();
+  frame.SetFrameWidth(4);
+  ASSERT_TRUE(frame.GetUpdateRect(&update));
+  EXPECT_EQ(CRect(frame.GetInnerRect()), CRect(4, 4, 36, 36));
 }
 
 }  // namespace

@@ -120,4 +120,69 @@ TEST_F(Label, RowPlacement) {
   EXPECT_EQ(GetPlacementTop(nullptr), 0);
 }
 
+// The reflected colour message answers with the label's colour, a transparent
+// background mode and the label's brush (the stock null brush when transparent).
+class ProbeLabel : public MyStaticDisplay {
+ public:
+  using MyStaticDisplay::CtlColor;
+};
+
+TEST_F(Label, ReflectedColourAnswersWithTheLabelsColourAndBrush) {
+  ProbeLabel clear;
+  ProbeLabel filled;
+  ASSERT_TRUE(clear.CreateAt(L"a", &top, &font, RGB(10, 20, 30), nullptr, 10, 10, 50, 20, SS_LEFT, true));
+  ASSERT_TRUE(filled.CreateAt(L"b", &top, &font, RGB(40, 50, 60), &brush, 10, 40, 50, 20, SS_LEFT, true));
+  CDC dc;
+  ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+  dc.SetBkMode(OPAQUE);
+  EXPECT_EQ(clear.CtlColor(&dc, CTLCOLOR_STATIC), static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
+  EXPECT_EQ(dc.GetTextColor(), RGB(10, 20, 30));
+  EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+  dc.SetBkMode(OPAQUE);
+  EXPECT_EQ(filled.CtlColor(&dc, CTLCOLOR_STATIC), static_cast<HBRUSH>(brush));
+  EXPECT_EQ(dc.GetTextColor(), RGB(40, 50, 60));
+  EXPECT_EQ(dc.GetBkMode(), TRANSPARENT);
+  // The font given is the label's font.
+  ASSERT_NE(clear.GetFont(), nullptr);
+  EXPECT_EQ(clear.GetFont()->GetSafeHandle(), font.GetSafeHandle());
+}
+
+// Only a transparent label makes its parent repaint the area under it: on creation
+// (even hidden) and when the shown text changes.
+TEST_F(Label, OnlyATransparentLabelRepaintsItsParentArea) {
+  ui.RunUntilIdle();
+  RECT update;
+  MyStaticDisplay filled;
+  ASSERT_TRUE(filled.CreateAt(L"x", &top, &font, 0, &brush, 30, 40, 60, 20, SS_LEFT, false));
+  EXPECT_FALSE(top.GetUpdateRect(&update));
+  filled.SetText(L"y");
+  filled.SetVisibleText(false);
+  EXPECT_FALSE(top.GetUpdateRect(&update));
+
+  MyStaticDisplay clear;
+  ASSERT_TRUE(clear.CreateAt(L"x", &top, &font, 0, nullptr, 30, 80, 60, 20, SS_LEFT, false));
+  ASSERT_TRUE(top.GetUpdateRect(&update));
+  EXPECT_EQ(CRect(update), CRect(30, 80, 90, 100));
+  ui.RunUntilIdle();
+  EXPECT_TRUE(clear.SetVisibleText(false));
+  ASSERT_TRUE(top.GetUpdateRect(&update));
+  EXPECT_EQ(CRect(update), CRect(30, 80, 90, 100));
+  ui.RunUntilIdle();
+  // Hidden text: a new text is only stored, nothing repaints.
+  clear.SetText(L"z");
+  EXPECT_FALSE(top.GetUpdateRect(&update));
+}
+
+TEST_F(Label, DestroyingTheLabelDestroysItsWindow) {
+  HWND hwnd = nullptr;
+  {
+    MyStaticDisplay label;
+    ASSERT_TRUE(label.CreateAt(L"x", &top, &font, 0, &brush, 10, 10, 50, 20, SS_LEFT, true));
+    hwnd = label.GetSafeHwnd();
+    EXPECT_TRUE(IsWindow(hwnd));
+  }
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(top.GetWindow(GW_CHILD), nullptr);
+}
+
 }  // namespace

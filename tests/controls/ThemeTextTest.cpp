@@ -44,6 +44,17 @@ class Canvas {
     return false;
   }
 
+  // True when any pixel of the columns [left, right) is not white.
+  bool InkInColumns(int left, int right) const {
+    const pm::Surface* s = bitmap_.GetSurface();
+    for (int y = 0; y < height_; ++y) {
+      for (int x = left; x < right; ++x) {
+        if (s->ColorAt(x, y) != RGB(255, 255, 255)) return true;
+      }
+    }
+    return false;
+  }
+
   CDC dc;
 
  private:
@@ -227,6 +238,98 @@ TEST_F(ThemeTextTest, DrawTextAtAndInRectPlaceTheTextByTheirAnchors) {
   const int top = 40 - size.cy / 2;
   EXPECT_FALSE(middle.InkInRows(0, top));
   EXPECT_FALSE(middle.InkInRows(top + size.cy, 100));
+}
+
+TEST_F(ThemeTextTest, MultilineSearchLeavesTheFontItFoundSelected) {
+  Canvas canvas(10, 10);
+  canvas.dc.SelectObject(Ladder(20));
+  const CSize inFive = GetTextSizeInFont(Ladder(5), L"Spectrum");
+  EXPECT_EQ(FindFittingFontIndexMultiline(NormalFontTable(), canvas.dc, inFive.cx, inFive.cy, L"Spectrum", 29), 5);
+  EXPECT_EQ(canvas.dc.GetCurrentFont(), Ladder(5));
+}
+
+// Too large for the font given, but a ladder font fits: the largest one that fits.
+TEST_F(ThemeTextTest, DrawTextShrinkToFitFallsToTheLargestLadderFontThatFits) {
+  const CSize inNine = GetTextSizeInFont(Ladder(9), L"Ab 12");
+  const RECT box{0, 0, inNine.cx, inNine.cy};
+  Canvas shrunk(inNine.cx, inNine.cy);
+  shrunk.dc.SetBkMode(OPAQUE);
+  DrawTextShrinkToFit(&shrunk.dc, L"Ab 12", box, Ladder(25), DT_LEFT);
+  EXPECT_EQ(shrunk.dc.GetBkMode(), TRANSPARENT);
+  Canvas nine(inNine.cx, inNine.cy);
+  nine.dc.SelectObject(Ladder(9));
+  nine.dc.SetBkMode(TRANSPARENT);
+  RECT r = box;
+  nine.dc.DrawText(L"Ab 12", &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(shrunk.Pixels(), nine.Pixels());
+  EXPECT_TRUE(shrunk.InkInRows(0, inNine.cy));
+}
+
+// Horizontal anchor 1 centres on x, 2 ends at x, anything else starts at x; the
+// vertical anchor the same for y.
+TEST_F(ThemeTextTest, DrawTextAtAnchorsEachWay) {
+  const CSize size = GetTextSizeInFont(Ladder(10), L"HHH");
+  const struct {
+    int horizontal;
+    int left;  // where the text's calculated rectangle starts
+  } columns[] = {{0, 100}, {1, 100 - size.cx / 2}, {2, 100 - size.cx}, {7, 100}};
+  for (const auto& c : columns) {
+    Canvas canvas(300, 100);
+    canvas.dc.SelectObject(Ladder(10));
+    DrawTextAt(&canvas.dc, L"HHH", 100, 10, 0, c.horizontal);
+    EXPECT_FALSE(canvas.InkInColumns(0, c.left)) << "anchor " << c.horizontal;
+    EXPECT_TRUE(canvas.InkInColumns(c.left, c.left + size.cx)) << "anchor " << c.horizontal;
+    EXPECT_FALSE(canvas.InkInColumns(c.left + size.cx, 300)) << "anchor " << c.horizontal;
+  }
+  const struct {
+    int vertical;
+    int top;
+  } rows[] = {{0, 50}, {1, 50 - size.cy / 2}, {2, 50 - size.cy}};
+  for (const auto& r : rows) {
+    Canvas canvas(100, 120);
+    canvas.dc.SelectObject(Ladder(10));
+    DrawTextAt(&canvas.dc, L"HHH", 5, 50, r.vertical, 0);
+    EXPECT_FALSE(canvas.InkInRows(0, r.top)) << "anchor " << r.vertical;
+    EXPECT_TRUE(canvas.InkInRows(r.top, r.top + size.cy)) << "anchor " << r.vertical;
+    EXPECT_FALSE(canvas.InkInRows(r.top + size.cy, 120)) << "anchor " << r.vertical;
+  }
+}
+
+// Bit 0 centres, else bit 1 right-aligns, else left; bit 0 wins over bit 1.
+TEST_F(ThemeTextTest, DrawTextInRectAlignsHorizontallyByTheLowBits) {
+  const CSize size = GetTextSizeInFont(Ladder(10), L"HHH");
+  const struct {
+    UINT flags;
+    int left;
+  } cases[] = {{0, 20}, {1, 20 + (200 - size.cx) / 2}, {2, 220 - size.cx}, {3, 20 + (200 - size.cx) / 2}};
+  for (const auto& c : cases) {
+    Canvas canvas(300, 60);
+    canvas.dc.SelectObject(Ladder(10));
+    DrawTextInRect(&canvas.dc, L"HHH", RECT{20, 0, 220, 60}, c.flags);
+    // One pixel of slack for the rounding of centring.
+    EXPECT_FALSE(canvas.InkInColumns(0, c.left - 1)) << "flags " << c.flags;
+    EXPECT_TRUE(canvas.InkInColumns(c.left - 1, c.left + size.cx + 1)) << "flags " << c.flags;
+    EXPECT_FALSE(canvas.InkInColumns(c.left + size.cx + 1, 300)) << "flags " << c.flags;
+  }
+}
+
+TEST_F(ThemeTextTest, ShorteningInAFontMeasuresInThatFont) {
+  Canvas canvas(10, 10);
+  canvas.dc.SelectObject(Ladder(6));
+  const int max = Width(canvas.dc, L"/aaaa/.../cccc/name.txt");
+  CString inDc = L"/aaaa/bbbb/cccc/name.txt";
+  ShortenTextToWidth(inDc, max, &canvas.dc);
+  CString inFont = L"/aaaa/bbbb/cccc/name.txt";
+  ShortenTextToWidthInFont(inFont, max, Ladder(6));
+  EXPECT_EQ(inFont, L"/aaaa/.../cccc/name.txt");
+  EXPECT_EQ(inFont, inDc);
+  // The same width in a larger font needs more shortening.
+  CString larger = L"/aaaa/bbbb/cccc/name.txt";
+  ShortenTextToWidthInFont(larger, max, Ladder(12));
+  EXPECT_LT(larger.GetLength(), inFont.GetLength());
+  CString empty;
+  ShortenTextToWidthInFont(empty, max, Ladder(6));
+  EXPECT_TRUE(empty.IsEmpty());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@
 #include "datamodel/DataBuffer.h"
 #include "datamodel/DataBufferAps.h"
 #include "datamodel/DataBufferFactory.h"
+#include "datamodel/DataBufferUltrasound.h"
+#include "datamodel/DataBufferPhaseShift.h"
+#include "datamodel/DataBufferGaps.h"
+#include "datamodel/DataBufferFOrbit.h"
+#include "datamodel/DataBufferCeps.h"
 #include "datamodel/DataBufferImage.h"
 #include "datamodel/DataBufferKloxNew.h"
 #include "datamodel/DataBufferOctave.h"
@@ -267,7 +274,11 @@ TEST(DataBufferPayloads, OrbitPositionNeedsProbesAtLeastThirtyDegreesFromParalle
   };
   // A = 1, B = 2. At 0 and 90 degrees: X = (cos 0 B - cos 90 A) / sin(-90) = -2 and
   // Y = (sin 90 A - sin 0 B) / sin(-90) = -1; at 90 and 0: X = -A = -1, Y = -B = -2.
-  const Case cases[] = {{0.0f, 10.0f, false, 0, 0}, {0.0f, 90.0f, true, -2.0, -1.0}, {90.0f, 0.0f, true, -1.0, -2.0}};
+  // An angle outside -360..360 is no mounting angle, even where its sine would do.
+  const Case cases[] = {{0.0f, 10.0f, false, 0, 0},
+                        {0.0f, 90.0f, true, -2.0, -1.0},
+                        {90.0f, 0.0f, true, -1.0, -2.0},
+                        {450.0f, 0.0f, false, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.a1) + " " + std::to_string(c.a2));
     Item item(kMeasOrbit, 2);
@@ -518,6 +529,159 @@ TEST(DataBufferOldConversion, ExportAndImportRoundTripThroughTheKindsHolder) {
   EXPECT_EQ(orbitHolder->GetDouble(10), 3.0);
   EXPECT_EQ(orbitHolder->GetByte(27), 9);
   EXPECT_EQ(orbitHolder->GetDouble(28), -3.0);
+}
+
+// Every kind with an old layout: the values land at their documented byte offsets, and a
+// fresh buffer takes them back from the holder.
+TEST(DataBufferOldConversion, EveryKindPlacesItsValuesInItsOldLayoutAndTakesThemBack) {
+  using Placed = std::vector<std::pair<std::size_t, double>>;
+  struct Case {
+    const char* name;
+    MeasType type;
+    std::int32_t samples;
+    std::function<void(DataBuffer&)> fill;
+    Placed layout;  // (byte offset, value) of the doubles the holder must hold
+    std::function<std::vector<double>(DataBuffer&)> values;
+  };
+  Placed orda, forbit;
+  for (std::size_t k = 0; k < 11; ++k) {
+    orda.insert(orda.end(), {{16 * k, 1.0 + k}, {16 * k + 8, -10.0 * k}});
+    forbit.insert(forbit.end(),
+                  {{32 * k, 1.0 + k}, {32 * k + 8, 2.0 + k}, {32 * k + 16, 3.0 + k}, {32 * k + 24, 4.0 + k}});
+  }
+  const std::vector<Case> cases = {
+      {"Static", kMeasStat, 0, [](DataBuffer& b) { As<m7100::DataBufferStatic>(b).SetValue(1.5); }, {{0, 1.5}},
+       [](DataBuffer& b) { return std::vector<double>{As<m7100::DataBufferStatic>(b).GetValue()}; }},
+      {"Aps", kMeasAps, 0, [](DataBuffer& b) { As<m7100::DataBufferAps>(b).SetAmplitudePhase(2.5, 30.0); },
+       {{0, 2.5}, {8, 30.0}},
+       [](DataBuffer& b) {
+         auto& a = As<m7100::DataBufferAps>(b);
+         return std::vector<double>{a.GetAmplitude(), a.GetPhase()};
+       }},
+      {"Gaps", kMeasCenterLine, 0, [](DataBuffer& b) { As<m7100::DataBufferGaps>(b).SetGaps(-7.0, 8.0); },
+       {{0, -7.0}, {8, 8.0}},
+       [](DataBuffer& b) {
+         auto& g = As<m7100::DataBufferGaps>(b);
+         return std::vector<double>{g.GetGapA(), g.GetGapB()};
+       }},
+      {"Ultrasound", kMeasUltrasound, 0,
+       [](DataBuffer& b) { As<m7100::DataBufferUltrasound>(b).GetValues2() = {4.0, -4.5}; }, {{0, 4.0}, {8, -4.5}},
+       [](DataBuffer& b) {
+         auto& v = As<m7100::DataBufferUltrasound>(b).GetValues2();
+         return std::vector<double>(v.begin(), v.end());
+       }},
+      {"PhaseShift", kMeasPhaseShift, 0,
+       [](DataBuffer& b) { As<m7100::DataBufferPhaseShift>(b).GetValues3() = {1.0, 2.0, 3.0}; },
+       {{0, 1.0}, {8, 2.0}, {16, 3.0}},
+       [](DataBuffer& b) {
+         auto& v = As<m7100::DataBufferPhaseShift>(b).GetValues3();
+         return std::vector<double>(v.begin(), v.end());
+       }},
+      {"Orda", kMeasOrda, 0,
+       [](DataBuffer& b) {
+         auto& o = As<m7100::DataBufferOrda>(b);
+         for (std::size_t k = 0; k < 11; ++k) {
+           o.GetAmplitudes()[k] = 1.0 + k;
+           o.GetPhases()[k] = -10.0 * k;
+         }
+       },
+       orda,
+       [](DataBuffer& b) {
+         auto& o = As<m7100::DataBufferOrda>(b);
+         std::vector<double> out(o.GetAmplitudes().begin(), o.GetAmplitudes().end());
+         out.insert(out.end(), o.GetPhases().begin(), o.GetPhases().end());
+         return out;
+       }},
+      {"FOrbit", kMeasFilteredOrbit, 0,
+       [](DataBuffer& b) {
+         auto& f = As<m7100::DataBufferFOrbit>(b);
+         for (std::size_t k = 0; k < 11; ++k) {
+           f.GetAmplitudesA()[k] = 1.0 + k;
+           f.GetPhasesA()[k] = 2.0 + k;
+           f.GetAmplitudesB()[k] = 3.0 + k;
+           f.GetPhasesB()[k] = 4.0 + k;
+         }
+       },
+       forbit,
+       [](DataBuffer& b) {
+         auto& f = As<m7100::DataBufferFOrbit>(b);
+         std::vector<double> out;
+         for (auto* a : {&f.GetAmplitudesA(), &f.GetPhasesA(), &f.GetAmplitudesB(), &f.GetPhasesB()})
+           out.insert(out.end(), a->begin(), a->end());
+         return out;
+       }},
+      {"Time", kMeasTime, 3,
+       [](DataBuffer& b) {
+         auto& t = As<m7100::DataBufferTime>(b);
+         for (int i = 0; i < 3; ++i) {
+           t.GetSamples()[i] = 0.25 * (i + 1);
+           t.GetStatusBytes()[i] = static_cast<BYTE>(5 + i);
+         }
+       },
+       {{1, 0.25}, {10, 0.5}, {19, 0.75}},
+       [](DataBuffer& b) {
+         auto& t = As<m7100::DataBufferTime>(b);
+         std::vector<double> out(t.GetSamples(), t.GetSamples() + 3);
+         for (int i = 0; i < 3; ++i) out.push_back(t.GetStatusBytes()[i]);
+         out.push_back(b.GetLiveHeader().valueCount);
+         return out;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Item item(c.type, c.samples);
+    auto buffer = item.Make();
+    c.fill(*buffer);
+    auto holder = m7100::DataBufferOld::Create(c.type, kMeasStat);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(buffer->ExportToOld(*holder));
+    for (const auto& [offset, value] : c.layout) EXPECT_EQ(holder->GetDouble(offset), value) << "offset " << offset;
+    auto fresh = item.Make();
+    ASSERT_TRUE(fresh->ImportFromOld(*holder));
+    EXPECT_EQ(c.values(*fresh), c.values(*buffer));
+  }
+}
+
+// The array kinds: n values after the leading ones, 8 bytes each; a count the buffer
+// does not hold is refused and the holder left as it was.
+TEST(DataBufferOldConversion, ArrayKindsCarryTheirCountAndRefuseOneTheyDoNotHold) {
+  struct Case {
+    const char* name;
+    MeasType type;
+    std::uint32_t leading;
+    std::function<double*(DataBuffer&)> array;
+  };
+  const Case cases[] = {
+      {"Ceps", kMeasCepstrum, 0, [](DataBuffer& b) { return As<m7100::DataBufferCeps>(b).GetCepstrum(); }},
+      {"Octave", kMeasOctave, 3, [](DataBuffer& b) { return As<m7100::DataBufferOctave>(b).GetOverallValues(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Item item(c.type);
+    auto buffer = item.Make();
+    const std::uint32_t n = buffer->GetLiveHeader().valueCount;
+    ASSERT_GT(n, 0u);
+    for (std::uint32_t i = 0; i < n + c.leading; ++i) c.array(*buffer)[i] = 0.5 + i;
+    auto holder = m7100::DataBufferOld::Create(c.type, kMeasStat);
+    ASSERT_TRUE(buffer->ExportToOld(*holder));
+    EXPECT_EQ(holder->GetCount(), n);
+    EXPECT_EQ(holder->GetDataSize(), 8 * (n + c.leading));
+    EXPECT_EQ(holder->GetDouble(0), 0.5);
+    EXPECT_EQ(holder->GetDouble(8 * (n + c.leading - 1)), 0.5 + n + c.leading - 1);
+
+    Item other(c.type);
+    auto target = other.Make();
+    target->GetLiveHeader().valueCount = 0;
+    ASSERT_TRUE(target->ImportFromOld(*holder));
+    EXPECT_EQ(target->GetLiveHeader().valueCount, n);
+    EXPECT_EQ(c.array(*target)[n + c.leading - 1], 0.5 + n + c.leading - 1);
+
+    // A live count beyond the buffer's arrays.
+    const std::uint32_t size = holder->GetDataSize();
+    buffer->GetLiveHeader().valueCount = 0x7FFFFFF0u;
+    EXPECT_FALSE(buffer->ExportToOld(*holder));
+    EXPECT_EQ(holder->GetDataSize(), size);
+  }
 }
 
 TEST(DataBufferOldConversion, AHolderOfAnotherClassIsRefused) {

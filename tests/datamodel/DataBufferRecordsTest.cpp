@@ -27,8 +27,6 @@
 #include "datamodel/DataBufferGaps.h"
 #include "datamodel/DataBufferKloxNew.h"
 #include "datamodel/DataBufferKovan.h"
-#include "datamodel/DataBufferMca.h"
-#include "datamodel/DataBufferFresp.h"
 #include "datamodel/DataBufferStaticTrend.h"
 #include "datamodel/DataBufferOctave.h"
 #include "datamodel/DataBufferOld.h"
@@ -111,57 +109,33 @@ std::vector<double> ResponseValues(DataBuffer& b) {
   return out;
 }
 
+// The samples and status bytes of a time signal record.
+std::vector<double> TimeValues(DataBuffer& b) {
+  auto& t = As<m7100::DataBufferTime>(b);
+  const std::uint32_t n = b.GetHeader().valueCount;
+  auto out = Doubles(t.GetSamples(), n);
+  for (std::uint32_t i = 0; i < n; ++i) out.push_back(t.GetStatusBytes()[i]);
+  return out;
+}
+
+std::vector<double> ApsValues(DataBuffer& b) {
+  auto& a = As<m7100::DataBufferAps>(b);
+  return {a.GetAmplitude(), a.GetPhase()};
+}
+
 const std::vector<KindCase>& Kinds() {
   static const std::vector<KindCase> kinds = {
       {"Static", kMeasStat, kMeasStat, nullptr,
        [](DataBuffer& b, int k) { As<m7100::DataBufferStatic>(b).SetValue(V(k, 0)); },
        [](DataBuffer& b) { return std::vector<double>{As<m7100::DataBufferStatic>(b).GetValue()}; },
        [](std::uint32_t) { return 8ull; }},
-      {"StaticTrend", kMeasLongTermAvg, kMeasStat, nullptr,
-       [](DataBuffer& b, int k) { As<m7100::DataBufferStatic>(b).SetValue(V(k, 1)); },
-       [](DataBuffer& b) { return std::vector<double>{As<m7100::DataBufferStatic>(b).GetValue()}; },
-       [](std::uint32_t) { return 8ull; }},
-      {"Mca", kMeasMcsa, kMeasStat, nullptr,
-       [](DataBuffer& b, int k) {
-         auto& results = As<m7100::DataBufferMca>(b).GetResults();
-         for (std::size_t i = 0; i < results.size(); ++i) results[i] = static_cast<float>(V(k, int(i)));
-       },
-       [](DataBuffer& b) {
-         auto& results = As<m7100::DataBufferMca>(b).GetResults();
-         return std::vector<double>(results.begin(), results.end());
-       },
-       [](std::uint32_t) { return 56ull; }},
-      {"Frf", kMeasFrf, kMeasStat, nullptr,
-       [](DataBuffer& b, int k) {
-         auto& f = As<m7100::DataBufferFresp>(b);
-         const int n = int(LiveCount(b));
-         double* sets[] = {f.GetInputAValues(n), f.GetInputBValues(n), f.GetInputCValues(n)};
-         for (int s = 0; s < 3; ++s)
-           for (int i = 0; i < n; ++i) sets[s][i] = V(k, i) * (s + 1);
-       },
-       [](DataBuffer& b) {
-         auto& f = As<m7100::DataBufferFresp>(b);
-         std::vector<double> out;
-         for (m7100::SignalSet* set : {f.GetInputASet(), f.GetInputBSet(), f.GetInputCSet()}) {
-           const std::vector<double>& values = set->GetValueVector(0);
-           out.insert(out.end(), values.begin(), values.end());
-         }
-         return out;
-       },
-       [](std::uint32_t n) { return 24ull * n; }},
       {"Aps", kMeasAps, kMeasStat, nullptr,
        [](DataBuffer& b, int k) { As<m7100::DataBufferAps>(b).SetAmplitudePhase(V(k, 0), V(k, 1)); },
-       [](DataBuffer& b) {
-         auto& a = As<m7100::DataBufferAps>(b);
-         return std::vector<double>{a.GetAmplitude(), a.GetPhase()};
-       },
+       ApsValues,
        [](std::uint32_t) { return 16ull; }},
       {"Smax", kMeasComplexSmax, kMeasStat, nullptr,
        [](DataBuffer& b, int k) { As<m7100::DataBufferAps>(b).SetAmplitudePhase(V(k, 2), V(k, 3)); },
-       [](DataBuffer& b) {
-         auto& a = As<m7100::DataBufferAps>(b);
-         return std::vector<double>{a.GetAmplitude(), a.GetPhase()};
-       },
+       ApsValues,
        [](std::uint32_t) { return 16ull; }},
       {"Gaps", kMeasCenterLine, kMeasStat, nullptr,
        [](DataBuffer& b, int k) { As<m7100::DataBufferGaps>(b).SetGaps(V(k, 0), -V(k, 1)); },
@@ -196,13 +170,7 @@ const std::vector<KindCase>& Kinds() {
            t.GetStatusBytes()[i] = static_cast<BYTE>(i + k);
          }
        },
-       [](DataBuffer& b) {
-         auto& t = As<m7100::DataBufferTime>(b);
-         const std::uint32_t n = b.GetHeader().valueCount;
-         auto out = Doubles(t.GetSamples(), n);
-         for (std::uint32_t i = 0; i < n; ++i) out.push_back(t.GetStatusBytes()[i]);
-         return out;
-       },
+       TimeValues,
        [](std::uint32_t n) { return 9ull * n; }},
       {"KloxNew", kMeasKlox, kMeasStat, [](MeasDef& d) { SetSamples(d, 6); },
        [](DataBuffer& b, int k) {
@@ -212,13 +180,7 @@ const std::vector<KindCase>& Kinds() {
            t.GetStatusBytes()[i] = static_cast<BYTE>(2 * i);
          }
        },
-       [](DataBuffer& b) {
-         auto& t = As<m7100::DataBufferTime>(b);
-         const std::uint32_t n = b.GetHeader().valueCount;
-         auto out = Doubles(t.GetSamples(), n);
-         for (std::uint32_t i = 0; i < n; ++i) out.push_back(t.GetStatusBytes()[i]);
-         return out;
-       },
+       TimeValues,
        [](std::uint32_t n) { return 9ull * n; }},
       {"Orbit", kMeasOrbit, kMeasStat, [](MeasDef& d) { SetSamples(d, 3); },
        [](DataBuffer& b, int k) {
@@ -593,6 +555,41 @@ std::string ThreeRecords(BufferFixture& f, const char* kind = "Time") {
   }
   writer->CloseOutputFile();
   return pm::test::ReadFileBytes(f.DataFile());
+}
+
+TEST(DataBufferRecords, DeleteLastRecordRefreshesTheItemValueFromTheNewLastRecord) {
+  const KindCase& kind = KindNamed("Static");
+  BufferFixture f(kind);
+  ThreeRecords(f, "Static");
+  auto reader = f.Make();
+  ASSERT_TRUE(reader->OpenFile(f.dir.wpath(), L""));
+  ASSERT_EQ(reader->GetIndex().Count(), 3);
+  const std::size_t handed = f.project.replacements.size();
+
+  // Records 0, 1 and 2 hold 97, 197 and 297.
+  ASSERT_TRUE(reader->DeleteLastRecord(TimeOf(2), f.dir.wpath()));
+  ASSERT_EQ(f.project.replacements.size(), handed + 1);
+  const auto& setup = f.project.replacements.back().item.node.measurement;
+  EXPECT_TRUE(setup.currentValue.HasValidFlags());
+  EXPECT_EQ(FileTimeToU64(setup.currentValue.time), FileTimeToU64(TimeOf(1)));
+  EXPECT_EQ(setup.currentValue.value, 197.0);
+  EXPECT_EQ(setup.currentValue.auxiliary, 12.5);
+  // The record before the new last one becomes the previous value.
+  ASSERT_NE(setup.previousValue, nullptr);
+  EXPECT_EQ(FileTimeToU64(setup.previousValue->time), FileTimeToU64(TimeOf(0)));
+  EXPECT_EQ(setup.previousValue->value, 97.0);
+
+  ASSERT_TRUE(reader->DeleteLastRecord(TimeOf(1), f.dir.wpath()));
+  const auto& one = f.project.replacements.back().item.node.measurement;
+  EXPECT_TRUE(one.currentValue.HasValidFlags());
+  EXPECT_EQ(FileTimeToU64(one.currentValue.time), FileTimeToU64(TimeOf(0)));
+  EXPECT_EQ(one.currentValue.value, 97.0);
+
+  // No record left: the item has no value.
+  ASSERT_TRUE(reader->DeleteLastRecord(TimeOf(0), f.dir.wpath()));
+  EXPECT_EQ(reader->GetIndex().Count(), 0);
+  EXPECT_FALSE(f.project.replacements.back().item.node.measurement.currentValue.HasValidFlags());
+  EXPECT_EQ(f.project.replacements.size(), handed + 3);
 }
 
 TEST(DataBufferRecordsBadInput, ATruncatedLastRecordIsSkippedAndTheOthersRead) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -108,6 +110,24 @@ class ItemFixture {
   pm::test::TempDir dir;
   ProjectItem item;
 };
+
+// A record of the fixture's item written by hand: header, definition, payload doubles.
+void AppendRecord(ItemFixture& f, int k, std::uint32_t valueCount, const std::vector<double>& payload, int linear = 1) {
+  m7100::StreamFile file;
+  const std::wstring path = f.dir.WFile(L"Data_00009.bin");
+  ASSERT_TRUE(file.OpenAppend(path.c_str()));
+  ASSERT_TRUE(file.SeekEnd(0));
+  MeasHeader header;
+  header.itemId = kItemId;
+  header.time = TimeOf(k);
+  header.valueCount = valueCount;
+  header.payloadSize = static_cast<std::uint32_t>(payload.size() * 8);
+  header.linear = linear;
+  MeasDef def = f.item.node.measurement.definition;
+  ASSERT_NE(AppendDataRecord(file, header, def, {}, {}), 0u);
+  for (double v : payload) ASSERT_TRUE(file.WriteDouble(v));
+  file.Close();
+}
 
 // Amplitude a of order k in record r, phase p: distinct and some undefined.
 double Amp(int r, int k) { return k == 3 ? UndefinedValue() : 1.0 + r + 0.25 * k; }
@@ -393,22 +413,6 @@ TEST(OrbitSensorAxes, AnInvalidPairDoesNotBlockTheNextValidOne) {
 // The order readers of stored records, with records that cannot hold their values.
 class OrdaRecords : public ::testing::Test {
  protected:
-  // A record of the item written by hand: header, definition, then the payload doubles.
-  void AppendRawRecord(int k, std::uint32_t valueCount, const std::vector<double>& payload) {
-    m7100::StreamFile file;
-    const std::wstring path = f_.dir.WFile(L"Data_00009.bin");
-    ASSERT_TRUE(file.OpenAppend(path.c_str()));
-    ASSERT_TRUE(file.SeekEnd(0));
-    MeasHeader header;
-    header.itemId = kItemId;
-    header.time = TimeOf(k);
-    header.valueCount = valueCount;
-    header.payloadSize = static_cast<std::uint32_t>(payload.size() * 8);
-    MeasDef def = f_.item.node.measurement.definition;
-    ASSERT_NE(AppendDataRecord(file, header, def, {}, {}), 0u);
-    for (double v : payload) ASSERT_TRUE(file.WriteDouble(v));
-    file.Close();
-  }
   static std::vector<double> Orders(int n, double ampBase, double phaseBase, int arrays) {
     std::vector<double> values;
     for (int a = 0; a < arrays; ++a) {
@@ -421,10 +425,10 @@ class OrdaRecords : public ::testing::Test {
 };
 
 TEST_F(OrdaRecords, RebuildMarksUnreadableRecordsAsNoValueNeverThePreviousOnes) {
-  AppendRawRecord(0, 11, Orders(11, 1.0, 50.0, 2));
-  AppendRawRecord(1, 100000, Orders(11, 2.0, 60.0, 2));  // claims more than it holds
-  AppendRawRecord(2, 13, Orders(13, 3.0, 70.0, 2));       // 13 orders: the first 11 are kept
-  AppendRawRecord(3, 11, Orders(11, 4.0, 80.0, 2));
+  AppendRecord(f_, 0, 11, Orders(11, 1.0, 50.0, 2));
+  AppendRecord(f_, 1, 100000, Orders(11, 2.0, 60.0, 2));  // claims more than it holds
+  AppendRecord(f_, 2, 13, Orders(13, 3.0, 70.0, 2));       // 13 orders: the first 11 are kept
+  AppendRecord(f_, 3, 11, Orders(11, 4.0, 80.0, 2));
   auto reader = f_.Reopen();
   ASSERT_EQ(reader->GetHistoryCount(), 4);
   EXPECT_EQ(Row(*reader, 0, 0), 1.0);
@@ -437,8 +441,8 @@ TEST_F(OrdaRecords, RebuildMarksUnreadableRecordsAsNoValueNeverThePreviousOnes) 
 }
 
 TEST_F(OrdaRecords, AFileCutBehindTheIndexGivesNoValueRows) {
-  AppendRawRecord(0, 11, Orders(11, 1.0, 50.0, 2));
-  AppendRawRecord(1, 11, Orders(11, 2.0, 60.0, 2));
+  AppendRecord(f_, 0, 11, Orders(11, 1.0, 50.0, 2));
+  AppendRecord(f_, 1, 11, Orders(11, 2.0, 60.0, 2));
   auto reader = f_.Make();
   ASSERT_TRUE(reader->OpenFile(f_.dir.wpath(), L""));
   ASSERT_EQ(reader->GetIndex().Count(), 2);
@@ -452,9 +456,9 @@ TEST_F(OrdaRecords, AFileCutBehindTheIndexGivesNoValueRows) {
 }
 
 TEST_F(OrdaRecords, OptionalArraysFollowThePayloadSize) {
-  AppendRawRecord(0, 11, Orders(11, 1.0, 50.0, 3));  // exactly 24 n bytes
-  AppendRawRecord(1, 11, Orders(11, 1.0, 50.0, 4));
-  AppendRawRecord(2, 11, Orders(11, 1.0, 50.0, 2));
+  AppendRecord(f_, 0, 11, Orders(11, 1.0, 50.0, 3));  // exactly 24 n bytes
+  AppendRecord(f_, 1, 11, Orders(11, 1.0, 50.0, 4));
+  AppendRecord(f_, 2, 11, Orders(11, 1.0, 50.0, 2));
   auto reader = f_.Reopen();
   auto& orda = As<m7100::DataBufferOrda>(*reader);
   std::array<double, kOrders> amplitudes{};
@@ -554,28 +558,6 @@ TEST(DataBufferValues, DensityDumpListsTheBands) {
             "1;-100;-10;2;\n0;0;4;\n0;1;10;3;\n");
 }
 
-namespace {
-
-// A record of the fixture's item written by hand: header, definition, payload doubles.
-void AppendRecord(ItemFixture& f, int k, std::uint32_t valueCount, const std::vector<double>& payload, int linear = 1) {
-  m7100::StreamFile file;
-  const std::wstring path = f.dir.WFile(L"Data_00009.bin");
-  ASSERT_TRUE(file.OpenAppend(path.c_str()));
-  ASSERT_TRUE(file.SeekEnd(0));
-  MeasHeader header;
-  header.itemId = kItemId;
-  header.time = TimeOf(k);
-  header.valueCount = valueCount;
-  header.payloadSize = static_cast<std::uint32_t>(payload.size() * 8);
-  header.linear = linear;
-  MeasDef def = f.item.node.measurement.definition;
-  ASSERT_NE(AppendDataRecord(file, header, def, {}, {}), 0u);
-  for (double v : payload) ASSERT_TRUE(file.WriteDouble(v));
-  file.Close();
-}
-
-}  // namespace
-
 TEST(DataBufferValues, ArrayReadersRefuseCountsBeyondThePayload) {
   ItemFixture f(kMeasSpectrum);
   AppendRecord(f, 0, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
@@ -599,8 +581,11 @@ TEST(DataBufferValues, ArrayReadersRefuseCountsBeyondThePayload) {
   }
   EXPECT_FALSE(reader->ReadRecordArrays(0, a, b, c, d, -1));
   EXPECT_FALSE(reader->ReadRecordArrays(1, a, b, c, d, 3));
-  EXPECT_FALSE(reader->ReadRecordPayload(0, values, 13));
-  EXPECT_FALSE(reader->ReadOctaveRecord(0, values, 10));
+  // The caller's array holds what it asks for; a refused read marks all of it as no value.
+  double many[13];
+  EXPECT_FALSE(reader->ReadRecordPayload(0, many, 13));
+  EXPECT_TRUE(std::all_of(std::begin(many), std::end(many), [](double v) { return IsUndefined(v); }));
+  EXPECT_FALSE(reader->ReadOctaveRecord(0, many, 10));
 }
 
 TEST(DataBufferValues, OctaveRecordsInDecibelsAreReadAsLinearValues) {

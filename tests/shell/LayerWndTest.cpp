@@ -38,6 +38,9 @@ class TwoLayers : public LayerWnd {
     EndLayer();
   }
   int Width() const { return m_width; }
+  CDC& DrawDc() { return m_drawDC; }
+  CDC& SourceDc() { return m_sourceDC; }
+  const CRgn& Region() const { return m_region; }
   HGDIOBJ LayerHandle(int i) const { return m_layers[static_cast<std::size_t>(i)]->GetSafeHandle(); }
 
  protected:
@@ -106,6 +109,70 @@ TEST_F(Layers, PaintingBeforeTheFirstSizeShowsNothing) {
   EXPECT_EQ(none.layouts, 1);
   none.Invalidate();
   EXPECT_EQ(ui.Capture(top).ColorAt(40, 40), kParent);
+}
+
+TEST_F(Layers, LayerCountBelowOneMakesNoLayers) {
+  TwoLayers wnd;
+  EXPECT_EQ(wnd.GetLayerCount(), 2);
+  wnd.SetLayerCount(-3);
+  EXPECT_EQ(wnd.GetLayerCount(), 0);
+  wnd.SetLayerCount(3);
+  EXPECT_EQ(wnd.GetLayerCount(), 3);
+  wnd.SetLayerCount(0);
+  EXPECT_EQ(wnd.GetLayerCount(), 0);
+}
+
+// A drawing routine may leave its own pen, brush and font selected: EndLayer puts
+// back what BeginLayer found.
+TEST_F(Layers, EndLayerSelectsBackWhatBeginLayerFound) {
+  TwoLayers wnd;
+  ASSERT_TRUE(wnd.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 40), &top, 1));
+  CDC& dc = wnd.DrawDc();
+  CPen* pen = dc.GetCurrentPen();
+  CBrush* brush = dc.GetCurrentBrush();
+  CFont* font = dc.GetCurrentFont();
+  ASSERT_NE(pen, nullptr);
+  const HGDIOBJ penHandle = pen->GetSafeHandle();
+  const HGDIOBJ brushHandle = brush ? brush->GetSafeHandle() : nullptr;
+  const HGDIOBJ fontHandle = font ? font->GetSafeHandle() : nullptr;
+  CPen ownPen(PS_SOLID, 2, kMarker);
+  CBrush ownBrush(kMarker);
+  CFont ownFont;
+  ownFont.CreatePointFont(120, L"Arial");
+  wnd.BeginLayer(1);
+  dc.SelectObject(&ownPen);
+  dc.SelectObject(&ownBrush);
+  dc.SelectObject(&ownFont);
+  dc.Rectangle(2, 2, 20, 20);
+  wnd.EndLayer();
+  EXPECT_EQ(dc.GetCurrentPen()->GetSafeHandle(), penHandle);
+  EXPECT_EQ(dc.GetCurrentBrush() ? dc.GetCurrentBrush()->GetSafeHandle() : nullptr, brushHandle);
+  EXPECT_EQ(dc.GetCurrentFont() ? dc.GetCurrentFont()->GetSafeHandle() : nullptr, fontHandle);
+  // The layer's bitmap is no longer selected: the window's picture is the layer.
+  wnd.Invalidate();
+  EXPECT_EQ(ui.Capture(wnd).ColorAt(10, 10), kMarker);
+}
+
+TEST_F(Layers, RegionFollowsTheSizeAndGoesWithTheWindow) {
+  std::size_t before = 0;
+  // The first round makes the stock objects the platform creates on first use.
+  for (int round = 0; round < 2; ++round) {
+    before = pm::LiveGdiObjectCount();
+    TwoLayers wnd;
+    ASSERT_TRUE(wnd.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 40), &top, 1));
+    EXPECT_NE(wnd.DrawDc().GetSafeHdc(), nullptr);
+    EXPECT_NE(wnd.SourceDc().GetSafeHdc(), nullptr);
+    RECT box;
+    ASSERT_NE(wnd.Region().GetRgnBox(&box), 0);
+    EXPECT_EQ(CRect(box), CRect(0, 0, 60, 40));
+    wnd.MoveWindow(0, 0, 90, 70);
+    ASSERT_NE(wnd.Region().GetRgnBox(&box), 0);
+    EXPECT_EQ(CRect(box), CRect(0, 0, 90, 70));
+    wnd.DestroyWindow();
+    EXPECT_EQ(wnd.Region().GetSafeHandle(), nullptr);
+    EXPECT_NE(wnd.LayerHandle(0), nullptr);  // the layers stay until the destructor
+  }
+  EXPECT_EQ(pm::LiveGdiObjectCount(), before);
 }
 
 }  // namespace

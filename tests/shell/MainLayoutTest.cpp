@@ -275,6 +275,87 @@ TEST(ReadScaledListTest, ZeroReferenceKeepsTheDefaults) {
   EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{10, 20, 30}));
 }
 
+// The settings store keeps the texts under these keys of section "globals".
+TEST_F(MainLayoutTest, SettingTextKeysInTheirOrder) {
+  const wchar_t* const keys[MainLayout::kTextCount] = {
+      L"screen x",           L"screen y",           L"screen width",         L"screen height",
+      L"side buttons tops",  L"bottom buttons lefts", L"side buttons height", L"bottom buttons width",
+      L"left buttons width", L"right buttons width", L"bottom buttons height", L"keyboard x",
+      L"keyboard y",         L"splited keyboard y", L"keyboard pen width",   L"rec preview height"};
+  for (int i = 0; i < MainLayout::kTextCount; ++i) {
+    EXPECT_EQ(std::wstring(MainLayout::kTextKeys[i]), std::wstring(keys[i])) << "text " << i;
+  }
+}
+
+// Each numeric text replaces exactly its own field.
+TEST_F(MainLayoutTest, EachSettingTextReplacesItsOwnField) {
+  SetInstrumentMode(true);
+  const struct {
+    MainLayout::TextIndex text;
+    int MainLayout::*field;
+  } cases[] = {
+      {MainLayout::kScreenX, &MainLayout::x},
+      {MainLayout::kScreenY, &MainLayout::y},
+      {MainLayout::kScreenWidth, &MainLayout::width},
+      {MainLayout::kScreenHeight, &MainLayout::height},
+      {MainLayout::kSideButtonsHeight, &MainLayout::sideButtonsHeight},
+      {MainLayout::kBottomButtonsWidth, &MainLayout::bottomButtonsWidth},
+      {MainLayout::kLeftButtonsWidth, &MainLayout::leftButtonsWidth},
+      {MainLayout::kRightButtonsWidth, &MainLayout::rightButtonsWidth},
+      {MainLayout::kBottomButtonsHeight, &MainLayout::bottomButtonsHeight},
+      {MainLayout::kKeyboardX, &MainLayout::keyboardX},
+      {MainLayout::kKeyboardY, &MainLayout::keyboardY},
+      {MainLayout::kSplitKeyboardY, &MainLayout::splitKeyboardY},
+      {MainLayout::kKeyboardPenWidth, &MainLayout::keyboardPenWidth},
+      {MainLayout::kRecPreviewHeight, &MainLayout::recPreviewHeight},
+  };
+  MainLayout plain;
+  plain.Init(2, true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "text " << MainLayout::kTextKeys[c.text]);
+    MainLayout layout;
+    layout.texts[c.text] = L"4321";
+    layout.Init(2, true);
+    for (const auto& other : cases) {
+      EXPECT_EQ(layout.*other.field, other.text == c.text ? 4321 : plain.*other.field);
+    }
+  }
+}
+
+TEST_F(MainLayoutTest, WorkAreaRunsFromThePageAreaToTheFirstBottomButton) {
+  SetInstrumentMode(true);
+  MainLayout layout;
+  layout.Init(2, false);
+  layout.Arrange(Screen(1280, 1024));
+  RECT area{};
+  layout.GetWorkArea(area, RECT{100, 0, 1125, 736}, 800);
+  EXPECT_EQ(area, (RECT{100, 736, 191, 799}));
+}
+
+// Classic styles: the larger desktop button metrics from a client of 1125 x 800 up.
+TEST_F(MainLayoutTest, ClassicDesktopMetricsFollowTheClientSize) {
+  SetInstrumentMode(true);
+  const struct {
+    const wchar_t* width;
+    const wchar_t* height;
+    std::array<int, 5> metrics;
+  } cases[] = {
+      {L"1125", L"800", {349, 196, 65, 10, 16}},
+      {L"1124", L"800", {249, 196, 65, 10, 6}},
+      {L"1200", L"799", {249, 196, 65, 10, 6}},
+      {L"1140", L"900", {349, 196, 65, 10, 16}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "client " << c.width << " x " << c.height);
+    MainLayout layout;
+    layout.texts[MainLayout::kScreenWidth] = c.width;
+    layout.texts[MainLayout::kScreenHeight] = c.height;
+    layout.Init(0, false);
+    layout.Arrange(Screen(1600, 1200));
+    EXPECT_EQ(layout.desktopButtonMetrics, c.metrics);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -297,10 +378,12 @@ TEST(MainLayoutApplyTest, ApplyPlacesTheMainWindowOnTheScreen) {
   main.GetClientRect(&client);
   RECT area{};
   layout.GetWorkArea(area);
+  const bool shown = main.IsWindowVisible() != FALSE;
   pm::SetMainWindow(nullptr);
   main.DestroyWindow();
   GetInstrumentGlobals().virtualUseWindow = savedVirtual;
 
+  EXPECT_TRUE(shown);  // created hidden, shown by Apply
   EXPECT_EQ(window, (RECT{0, 0, 1024, 768}));
   EXPECT_EQ(client.Width(), 1022);
   EXPECT_EQ(client.Height(), 766);

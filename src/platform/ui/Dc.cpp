@@ -809,41 +809,35 @@ BOOL CDC::DeleteDC() {
 
 // ---- objects ----
 
-CPen* CDC::SelectObject(CPen* pen) {
-  auto data = pen != nullptr ? pm::LookupGdi<PenData>(pen->m_hObject) : nullptr;
+namespace {
+
+// Puts the object and its data into the context's two slots; the object selected before,
+// or null (and nothing changed) when the object has no data of that kind.
+template <class Data, class Object>
+Object* SelectInto(Object* object, std::shared_ptr<Data>& dataSlot, Object*& objectSlot) {
+  auto data = object != nullptr ? pm::LookupGdi<Data>(object->m_hObject) : nullptr;
   if (!data) return nullptr;
-  CPen* old = st_->gc.penObj;
-  st_->gc.pen = data;
-  st_->gc.penObj = pen;
+  Object* old = objectSlot;
+  dataSlot = data;
+  objectSlot = object;
   return old;
 }
 
-CBrush* CDC::SelectObject(CBrush* brush) {
-  auto data = brush != nullptr ? pm::LookupGdi<BrushData>(brush->m_hObject) : nullptr;
-  if (!data) return nullptr;
-  CBrush* old = st_->gc.brushObj;
-  st_->gc.brush = data;
-  st_->gc.brushObj = brush;
-  return old;
-}
+}  // namespace
+
+CPen* CDC::SelectObject(CPen* pen) { return SelectInto(pen, st_->gc.pen, st_->gc.penObj); }
+
+CBrush* CDC::SelectObject(CBrush* brush) { return SelectInto(brush, st_->gc.brush, st_->gc.brushObj); }
 
 CFont* CDC::SelectObject(CFont* font) {
-  auto data = font != nullptr ? pm::LookupGdi<FontData>(font->m_hObject) : nullptr;
-  if (!data) return nullptr;
-  CFont* old = st_->gc.fontObj;
-  st_->gc.font = data;
-  st_->gc.fontObj = font;
+  // The measured instance is made again from the selected font when next needed.
   st_->gc.fontInst.reset();
-  return old;
+  return SelectInto(font, st_->gc.font, st_->gc.fontObj);
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap) {
-  auto data = bitmap != nullptr ? pm::LookupGdi<BitmapData>(bitmap->m_hObject) : nullptr;
-  if (!data || !st_->memory) return nullptr;
-  CBitmap* old = st_->gc.bitmapObj;
-  st_->gc.bitmap = data;
-  st_->gc.bitmapObj = bitmap;
-  return old;
+  if (!st_->memory) return nullptr;
+  return SelectInto(bitmap, st_->gc.bitmap, st_->gc.bitmapObj);
 }
 
 int CDC::SelectObject(CRgn* region) { return SelectClipRgn(region); }

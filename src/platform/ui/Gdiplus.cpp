@@ -419,61 +419,57 @@ Status Graphics::DrawArc(const Pen* pen, REAL x, REAL y, REAL width, REAL height
   return Ok;
 }
 
-Status Graphics::DrawEllipse(const Pen* pen, REAL x, REAL y, REAL width, REAL height) {
-  if (pen == nullptr || width <= 0 || height <= 0) return lastStatus_ = InvalidParameter;
+namespace {
+void PolygonPath(cairo_t* cr, const Point* points, INT count) {
+  cairo_move_to(cr, points[0].X, points[0].Y);
+  for (INT i = 1; i < count; ++i) cairo_line_to(cr, points[i].X, points[i].Y);
+  cairo_close_path(cr);
+}
+}  // namespace
+
+template <class BuildPath>
+Status Graphics::StrokeShape(const Pen* pen, bool shapeValid, BuildPath build) {
+  if (pen == nullptr || !shapeValid) return lastStatus_ = InvalidParameter;
   if (impl_->cr == nullptr) return lastStatus_ = WrongState;
   Operation op(impl_->cr, smoothing_, pixelOffset_);
   ApplyPen(impl_->cr, *pen);
-  EllipsePath(impl_->cr, x, y, width, height);
+  build(impl_->cr);
   cairo_stroke(impl_->cr);
   return Ok;
 }
 
-Status Graphics::FillEllipse(const Brush* brush, REAL x, REAL y, REAL width, REAL height) {
+template <class BuildPath>
+Status Graphics::FillShape(const Brush* brush, bool shapeValid, BuildPath build) {
   const auto* solid = dynamic_cast<const SolidBrush*>(brush);
-  if (solid == nullptr || width <= 0 || height <= 0) return lastStatus_ = InvalidParameter;
+  if (solid == nullptr || !shapeValid) return lastStatus_ = InvalidParameter;
   if (impl_->cr == nullptr) return lastStatus_ = WrongState;
   Operation op(impl_->cr, smoothing_, pixelOffset_);
   SetSource(impl_->cr, solid->color());
   // Fills cover pixel areas: the shape's own coordinates, without the centre offset.
   cairo_translate(impl_->cr, -0.5, -0.5);
-  EllipsePath(impl_->cr, x, y, width, height);
+  build(impl_->cr);
   cairo_fill(impl_->cr);
   return Ok;
+}
+
+Status Graphics::DrawEllipse(const Pen* pen, REAL x, REAL y, REAL width, REAL height) {
+  return StrokeShape(pen, width > 0 && height > 0, [&](cairo_t* cr) { EllipsePath(cr, x, y, width, height); });
+}
+
+Status Graphics::FillEllipse(const Brush* brush, REAL x, REAL y, REAL width, REAL height) {
+  return FillShape(brush, width > 0 && height > 0, [&](cairo_t* cr) { EllipsePath(cr, x, y, width, height); });
 }
 
 Status Graphics::DrawRectangle(const Pen* pen, REAL x, REAL y, REAL width, REAL height) {
-  if (pen == nullptr || width < 0 || height < 0) return lastStatus_ = InvalidParameter;
-  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
-  Operation op(impl_->cr, smoothing_, pixelOffset_);
-  ApplyPen(impl_->cr, *pen);
-  cairo_rectangle(impl_->cr, x, y, width, height);
-  cairo_stroke(impl_->cr);
-  return Ok;
+  return StrokeShape(pen, width >= 0 && height >= 0, [&](cairo_t* cr) { cairo_rectangle(cr, x, y, width, height); });
 }
 
 Status Graphics::FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height) {
-  const auto* solid = dynamic_cast<const SolidBrush*>(brush);
-  if (solid == nullptr || width < 0 || height < 0) return lastStatus_ = InvalidParameter;
-  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
-  Operation op(impl_->cr, smoothing_, pixelOffset_);
-  SetSource(impl_->cr, solid->color());
-  cairo_translate(impl_->cr, -0.5, -0.5);
-  cairo_rectangle(impl_->cr, x, y, width, height);
-  cairo_fill(impl_->cr);
-  return Ok;
+  return FillShape(brush, width >= 0 && height >= 0, [&](cairo_t* cr) { cairo_rectangle(cr, x, y, width, height); });
 }
 
 Status Graphics::DrawPolygon(const Pen* pen, const Point* points, INT count) {
-  if (pen == nullptr || points == nullptr || count < 2) return lastStatus_ = InvalidParameter;
-  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
-  Operation op(impl_->cr, smoothing_, pixelOffset_);
-  ApplyPen(impl_->cr, *pen);
-  cairo_move_to(impl_->cr, points[0].X, points[0].Y);
-  for (INT i = 1; i < count; ++i) cairo_line_to(impl_->cr, points[i].X, points[i].Y);
-  cairo_close_path(impl_->cr);
-  cairo_stroke(impl_->cr);
-  return Ok;
+  return StrokeShape(pen, points != nullptr && count >= 2, [&](cairo_t* cr) { PolygonPath(cr, points, count); });
 }
 
 Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count) {
@@ -483,9 +479,7 @@ Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count)
   Operation op(impl_->cr, smoothing_, pixelOffset_);
   SetSource(impl_->cr, solid->color());
   cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_move_to(impl_->cr, points[0].X, points[0].Y);
-  for (INT i = 1; i < count; ++i) cairo_line_to(impl_->cr, points[i].X, points[i].Y);
-  cairo_close_path(impl_->cr);
+  PolygonPath(impl_->cr, points, count);
   cairo_fill(impl_->cr);
   return Ok;
 }
@@ -510,26 +504,14 @@ void PiePath(cairo_t* cr, double x, double y, double w, double h, double start, 
 
 Status Graphics::FillPie(const Brush* brush, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
                          REAL sweepAngle) {
-  const auto* solid = dynamic_cast<const SolidBrush*>(brush);
-  if (solid == nullptr || width <= 0 || height <= 0) return lastStatus_ = InvalidParameter;
-  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
-  Operation op(impl_->cr, smoothing_, pixelOffset_);
-  SetSource(impl_->cr, solid->color());
-  cairo_translate(impl_->cr, -0.5, -0.5);
-  PiePath(impl_->cr, x, y, width, height, startAngle, sweepAngle);
-  cairo_fill(impl_->cr);
-  return Ok;
+  return FillShape(brush, width > 0 && height > 0,
+                   [&](cairo_t* cr) { PiePath(cr, x, y, width, height, startAngle, sweepAngle); });
 }
 
 Status Graphics::DrawPie(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle,
                          REAL sweepAngle) {
-  if (pen == nullptr || width <= 0 || height <= 0) return lastStatus_ = InvalidParameter;
-  if (impl_->cr == nullptr) return lastStatus_ = WrongState;
-  Operation op(impl_->cr, smoothing_, pixelOffset_);
-  ApplyPen(impl_->cr, *pen);
-  PiePath(impl_->cr, x, y, width, height, startAngle, sweepAngle);
-  cairo_stroke(impl_->cr);
-  return Ok;
+  return StrokeShape(pen, width > 0 && height > 0,
+                     [&](cairo_t* cr) { PiePath(cr, x, y, width, height, startAngle, sweepAngle); });
 }
 
 Status Graphics::DrawImage(Image* image, INT x, INT y) {

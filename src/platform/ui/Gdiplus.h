@@ -357,6 +357,13 @@ class Graphics {
   struct Impl;
 
  private:
+  // The checks, state and final stroke or fill that every shape call shares; `build`
+  // adds the shape's path to the drawing context.
+  template <class BuildPath>
+  Status StrokeShape(const Pen* pen, bool shapeValid, BuildPath build);
+  template <class BuildPath>
+  Status FillShape(const Brush* brush, bool shapeValid, BuildPath build);
+
   std::unique_ptr<Impl> impl_;
   SmoothingMode smoothing_ = SmoothingModeDefault;
   PixelOffsetMode pixelOffset_ = PixelOffsetModeDefault;

@@ -10,9 +10,11 @@
 
 #include <jpeglib.h>
 
+#include "platform/base/KernelObject.h"
 #include "platform/base/LastError.h"
 #include "platform/base/NativePath.h"
 #include "platform/base/PlatformLogSink.h"
+#include "platform/base/WinFile.h"
 #include "platform/ui/Surface.h"
 
 namespace pm {
@@ -48,39 +50,26 @@ bool SizeAccepted(std::uint64_t width, std::uint64_t height) {
 
 // ---- BMP ----
 
-ImageError DecodeBmp(std::string_view b, Surface& out) {
-  if (b.size() < kBmpFileHeader + kBmpInfoHeader) return ImageError::Corrupt;
-  const std::uint32_t offBits = U32(b, 10);
-  const std::uint32_t infoSize = U32(b, 14);
-  if (infoSize < kBmpInfoHeader || infoSize > b.size() - kBmpFileHeader) return ImageError::Corrupt;
-  const auto width = static_cast<std::int32_t>(U32(b, 18));
-  const auto height = static_cast<std::int32_t>(U32(b, 22));
-  const std::uint16_t planes = U16(b, 26);
-  const std::uint16_t bits = U16(b, 28);
-  const std::uint32_t compression = U32(b, 30);
-  if (planes != 1 || (bits != 24 && bits != 32) || compression != 0) return ImageError::Unsupported;
-  // The pixels start after both headers and lie wholly inside the file.
-  if (offBits < kBmpFileHeader + infoSize || offBits > b.size()) return ImageError::Corrupt;
-  const std::int64_t w = width;
-  const std::int64_t h = height < 0 ? -static_cast<std::int64_t>(height) : height;
-  if (w <= 0 || h <= 0) return ImageError::Corrupt;
-  if (!SizeAccepted(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) return ImageError::TooLarge;
-  const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bits + 31) / 32) * 4;
-  const std::uint64_t needed = stride * static_cast<std::uint64_t>(h);  // at most 2^32: no overflow in 64 bits
-  if (needed > b.size() - offBits) return ImageError::Corrupt;
-  if (!out.Create(static_cast<int>(w), static_cast<int>(h))) return ImageError::TooLarge;
-  const bool topDown = height < 0;
-  const std::size_t bpp = bits / 8;
-  for (std::int64_t row = 0; row < h; ++row) {
-    const std::int64_t y = topDown ? row : h - 1 - row;
-    const char* src = b.data() + offBits + stride * static_cast<std::uint64_t>(row);
-    std::uint32_t* dst = out.Row(static_cast<int>(y));
-    for (std::int64_t x = 0; x < w; ++x, src += bpp) {
-      const auto* p = reinterpret_cast<const unsigned char*>(src);
+// Converts the stored rows (24 or 32 bits, as the header says) into the surface.
+ImageError BmpPixelsToSurface(const char* pixels, const BmpHeader& h, Surface& out) {
+  if (!out.Create(h.width, h.height)) return ImageError::TooLarge;
+  const std::size_t bpp = static_cast<std::size_t>(h.bitCount / 8);
+  for (int row = 0; row < h.height; ++row) {
+    const int y = h.topDown ? row : h.height - 1 - row;
+    const auto* p = reinterpret_cast<const unsigned char*>(pixels + std::size_t(h.stride) * std::size_t(row));
+    std::uint32_t* dst = out.Row(y);
+    for (int x = 0; x < h.width; ++x, p += bpp) {
       dst[x] = 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
     }
   }
   return ImageError::None;
+}
+
+ImageError DecodeBmp(std::string_view b, Surface& out) {
+  BmpHeader header;
+  const ImageError e = ParseBmpHeader(b, b.size(), header);
+  if (e != ImageError::None) return e;
+  return BmpPixelsToSurface(b.data() + header.pixelOffset, header, out);
 }
 
 // ---- PNG ----
@@ -228,6 +217,45 @@ bool EncodeJpegRows(const Surface& image, int quality, unsigned char** buffer, u
   return true;
 }
 
+// A picture file opened for reading through the platform's file calls (and so their
+// fault hooks); closed on every path out.
+class InputFile {
+ public:
+  explicit InputFile(const std::wstring& path)
+      : handle_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    LARGE_INTEGER size{};
+    if (IsOpen() && GetFileSizeEx(handle_, &size) && size.QuadPart >= 0) {
+      size_ = static_cast<std::uint64_t>(size.QuadPart);
+      sized_ = true;
+    }
+  }
+  ~InputFile() {
+    if (IsOpen()) CloseHandle(handle_);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Opened and its size known.
+  bool Usable() const { return IsOpen() && sized_; }
+  std::uint64_t Size() const { return size_; }
+  // Exactly `bytes` bytes from the offset (below 4 GiB: every caller caps its reads).
+  bool ReadAt(std::uint64_t offset, char* buffer, std::size_t bytes) {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD done = 0;
+    return bytes <= 0xFFFFFFFFu && SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN) &&
+           (bytes == 0 || ReadFile(handle_, buffer, static_cast<DWORD>(bytes), &done, nullptr)) && done == bytes;
+  }
+
+ private:
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+
+  HANDLE handle_;
+  std::uint64_t size_ = 0;
+  bool sized_ = false;
+};
+
 const wchar_t* ErrorText(ImageError e) {
   switch (e) {
     case ImageError::None: return L"no error";
@@ -241,6 +269,38 @@ const wchar_t* ErrorText(ImageError e) {
 }
 
 }  // namespace
+
+ImageError ParseBmpHeader(std::string_view b, std::uint64_t fileSize, BmpHeader& header) {
+  header = BmpHeader();
+  if (b.size() < kBmpHeadBytes || fileSize < kBmpHeadBytes || b.substr(0, 2) != "BM") return ImageError::Corrupt;
+  const std::uint32_t offBits = U32(b, 10);
+  const std::uint32_t infoSize = U32(b, 14);
+  if (infoSize < kBmpInfoHeader || infoSize > fileSize - kBmpFileHeader) return ImageError::Corrupt;
+  const auto width = static_cast<std::int32_t>(U32(b, 18));
+  const auto height = static_cast<std::int32_t>(U32(b, 22));
+  const std::uint16_t planes = U16(b, 26);
+  const std::uint16_t bits = U16(b, 28);
+  const std::uint32_t compression = U32(b, 30);
+  if (planes != 1 || (bits != 24 && bits != 32) || compression != 0) return ImageError::Unsupported;
+  // The pixels start after both headers and lie wholly inside the file.
+  if (offBits < kBmpFileHeader + infoSize || offBits > fileSize) return ImageError::Corrupt;
+  // 64-bit so that the most negative height has an absolute value.
+  const std::int64_t w = width;
+  const std::int64_t h = height < 0 ? -static_cast<std::int64_t>(height) : height;
+  if (w <= 0 || h <= 0) return ImageError::Corrupt;
+  if (!SizeAccepted(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) return ImageError::TooLarge;
+  const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bits + 31) / 32) * 4;
+  const std::uint64_t needed = stride * static_cast<std::uint64_t>(h);  // at most 2^32: no overflow in 64 bits
+  if (needed > fileSize - offBits) return ImageError::Corrupt;
+  header.pixelOffset = offBits;
+  header.infoSize = infoSize;
+  header.width = static_cast<int>(w);
+  header.height = static_cast<int>(h);
+  header.topDown = height < 0;
+  header.bitCount = bits;
+  header.stride = static_cast<std::uint32_t>(stride);
+  return ImageError::None;
+}
 
 ImageFormat DetectImageFormat(std::string_view b) {
   if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return ImageFormat::Png;
@@ -278,23 +338,28 @@ ImageError DecodeImage(std::string_view bytes, Surface& out) {
   return e;
 }
 
+ImageError ReadImageFileBytes(const std::wstring& path, std::uint64_t maxBytes, std::string& bytes) {
+  bytes.clear();
+  InputFile file(path);
+  if (!file.Usable()) return ImageError::NotFound;
+  if (file.Size() > maxBytes || file.Size() > kMaxFileBytes) return ImageError::TooLarge;
+  try {
+    bytes.resize(static_cast<std::size_t>(file.Size()));
+  } catch (const std::bad_alloc&) {
+    return ImageError::TooLarge;
+  }
+  if (!file.ReadAt(0, bytes.data(), bytes.size())) {
+    bytes.clear();
+    return ImageError::Corrupt;
+  }
+  return ImageError::None;
+}
+
 ImageError LoadImageFile(const std::wstring& path, Surface& out) {
   out.Reset();
-  std::string native;
-  if (!ToNativePath(path.c_str(), native)) return ImageError::NotFound;
-  std::ifstream in(native, std::ios::binary);
-  if (!in) return ImageError::NotFound;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  ImageError e = ImageError::None;
   std::string bytes;
-  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileBytes) {
-    e = size < 0 ? ImageError::NotFound : ImageError::TooLarge;
-  } else {
-    bytes.resize(static_cast<std::size_t>(size));
-    if (!in.read(bytes.data(), size)) e = ImageError::Corrupt;
-  }
+  ImageError e = ReadImageFileBytes(path, kMaxFileBytes, bytes);
+  if (e == ImageError::NotFound) return e;
   if (e == ImageError::None) {
     const ImageFormat format = DetectImageFormat(bytes);
     if (format == ImageFormat::Gif || format == ImageFormat::Emf) {
@@ -305,6 +370,33 @@ ImageError LoadImageFile(const std::wstring& path, Surface& out) {
     e = DecodeImage(bytes, out);
   }
   if (e != ImageError::None && e != ImageError::NotFound) {
+    PlatformLogSink::Write(L"Picture " + path + L" not loaded: " + ErrorText(e));
+  }
+  return e;
+}
+
+ImageError ReadBmp24File(const std::wstring& path, Surface& out) {
+  out.Reset();
+  InputFile file(path);
+  if (!file.Usable()) return ImageError::NotFound;
+  std::string head(kBmpHeadBytes, '\0');
+  BmpHeader header;
+  ImageError e = ImageError::Corrupt;
+  if (file.Size() >= kBmpHeadBytes && file.ReadAt(0, head.data(), head.size()))
+    e = ParseBmpHeader(head, file.Size(), header);
+  if (e == ImageError::None && header.bitCount != 24) e = ImageError::Unsupported;
+  std::string pixels;
+  if (e == ImageError::None) {
+    try {
+      pixels.resize(static_cast<std::size_t>(header.PixelBytes()));
+    } catch (const std::bad_alloc&) {
+      e = ImageError::TooLarge;
+    }
+  }
+  if (e == ImageError::None && !file.ReadAt(header.pixelOffset, pixels.data(), pixels.size())) e = ImageError::Corrupt;
+  if (e == ImageError::None) e = BmpPixelsToSurface(pixels.data(), header, out);
+  if (e != ImageError::None) {
+    out.Reset();
     PlatformLogSink::Write(L"Picture " + path + L" not loaded: " + ErrorText(e));
   }
   return e;

@@ -4,6 +4,7 @@
 // pm::Surface. Decoded pictures larger than Surface::kMaxSide on a side are refused.
 // GIF and enhanced metafiles are recognised and not decoded (one log line).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,9 +33,37 @@ ImageFormat ImageFormatFromName(std::wstring_view path);
 
 // Decodes a picture into the surface (left empty on failure).
 ImageError DecodeImage(std::string_view bytes, Surface& out);
+// The whole file at a Windows-style or Linux path, read through the platform's file calls:
+// NotFound when it cannot be opened, TooLarge above maxBytes (or above what any
+// decodable picture needs), Corrupt when it cannot be read completely. Nothing is logged.
+ImageError ReadImageFileBytes(const std::wstring& path, std::uint64_t maxBytes, std::string& bytes);
 // Reads and decodes the file at a Windows-style or Linux path. Failures other than
 // NotFound are logged once through the platform log sink.
 ImageError LoadImageFile(const std::wstring& path, Surface& out);
+
+// The facts of a BMP file's file and info headers.
+struct BmpHeader {
+  std::uint32_t pixelOffset = 0;
+  std::uint32_t infoSize = 0;
+  int width = 0;
+  int height = 0;        // the absolute value of the stored height
+  bool topDown = false;  // a negative stored height
+  int bitCount = 0;
+  std::uint32_t stride = 0;  // bytes of one stored row, padded to 4
+  std::uint64_t PixelBytes() const { return std::uint64_t(stride) * std::uint64_t(height); }
+};
+inline constexpr std::size_t kBmpHeadBytes = 54;  // file header and the 40-byte info header
+
+// Reads the headers from `head`, the first bytes (at least kBmpHeadBytes of them, else
+// Corrupt) of a BMP file of `fileSize` bytes, and checks them against that size: one
+// plane, no compression, 24 or 32 bits (else Unsupported), width and height from 1 to
+// Surface::kMaxSide (else TooLarge; 0 or a negative width Corrupt), the pixels after
+// both headers and stride x height bytes of them inside the file (else Corrupt).
+ImageError ParseBmpHeader(std::string_view head, std::uint64_t fileSize, BmpHeader& header);
+// Reads an uncompressed 24-bit BMP file (any other bit count is Unsupported) into the
+// surface, bottom-up or top-down: only the headers and stride x height pixel bytes from
+// the pixel offset are read. Failures other than NotFound are logged once.
+ImageError ReadBmp24File(const std::wstring& path, Surface& out);
 
 // Encoders. Alpha is kept by PNG only; JPEG and BMP store the colours over black.
 bool EncodePng(const Surface& image, std::string& out);

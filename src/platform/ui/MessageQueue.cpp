@@ -486,19 +486,26 @@ bool InputWheel(POINT screenPoint, int delta) {
 
 // ---- Thread message calls ----------------------------------------------------------------------
 
-BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::shared_ptr<pm::MessageQueue> q = pm::QueueOfWindow(hwnd);
-  if (!q) {
-    SetLastError(pm::kErrorInvalidWindowHandle);
-    return FALSE;
-  }
+namespace {
+// A posted message as the queue keeps it, stamped with the tick count of its posting.
+MSG StampedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   MSG m;
   m.hwnd = hwnd;
   m.message = message;
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = GetTickCount();
-  return q->Post(m) ? TRUE : FALSE;
+  return m;
+}
+}  // namespace
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::shared_ptr<pm::MessageQueue> q = pm::QueueOfWindow(hwnd);
+  if (!q) {
+    SetLastError(pm::kErrorInvalidWindowHandle);
+    return FALSE;
+  }
+  return q->Post(StampedMessage(hwnd, message, wParam, lParam)) ? TRUE : FALSE;
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -520,12 +527,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
     SetLastError(pm::kErrorInvalidThreadId);
     return FALSE;
   }
-  MSG m;
-  m.message = message;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = GetTickCount();
-  return q->Post(m) ? TRUE : FALSE;
+  return q->Post(StampedMessage(nullptr, message, wParam, lParam)) ? TRUE : FALSE;
 }
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {

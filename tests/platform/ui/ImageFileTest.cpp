@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 #include "platform/base/PlatformLogSink.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
@@ -227,6 +229,31 @@ TEST(ImageFiles, GifAndMetafilesAreSkippedWithOneLogLine) {
   EXPECT_FALSE(PlayEnhMetaFile(nullptr, nullptr, nullptr));
   EXPECT_EQ(SaveImageFile(Sample(2, 2), dir.WFile(L"no/such/folder/x.png")), ImageError::WriteFailed);
   EXPECT_EQ(SaveImageFile(Surface(), dir.WFile(L"empty.png")), ImageError::WriteFailed);
+}
+
+// Picture files are read through the platform's file calls: the size cap is checked before
+// reading, and a failing read (here injected) is a damaged file, not a picture.
+TEST(ImageFiles, WholeFileReadCapsAndReadFailures) {
+  TempDir dir;
+  std::string bmp;
+  ASSERT_TRUE(EncodeBmp24(Sample(4, 3), bmp));
+  WriteFileBytes(dir.File("p.bmp"), bmp);
+  std::string bytes;
+  ASSERT_EQ(ReadImageFileBytes(dir.WFile(L"p.bmp"), bmp.size(), bytes), ImageError::None);
+  EXPECT_EQ(bytes, bmp);
+  EXPECT_EQ(ReadImageFileBytes(dir.WFile(L"p.bmp"), bmp.size() - 1, bytes), ImageError::TooLarge);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_EQ(ReadImageFileBytes(dir.WFile(L"none.bmp"), 1000, bytes), ImageError::NotFound);
+
+  FaultScope faults;
+  FailCall("ReadFile", 1, ERROR_NOT_READY);
+  Surface out;
+  EXPECT_EQ(LoadImageFile(dir.WFile(L"p.bmp"), out), ImageError::Corrupt);
+  EXPECT_TRUE(out.IsEmpty());
+  FailCall("ReadFile", 2, ERROR_NOT_READY);  // the pixel rows, after the headers
+  EXPECT_EQ(ReadBmp24File(dir.WFile(L"p.bmp"), out), ImageError::Corrupt);
+  EXPECT_TRUE(out.IsEmpty());
+  EXPECT_EQ(LoadImageFile(dir.WFile(L"p.bmp"), out), ImageError::None);  // faults used up
 }
 
 }  // namespace

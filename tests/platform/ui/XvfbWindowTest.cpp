@@ -53,7 +53,8 @@ bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
 }  // namespace
 
 TEST(XvfbWindow, KeyFromTheServerArrivesAndTheShownPictureIsTheWindow) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run through xvfb-run)";
+  // ctest runs this under xvfb-run; without a display the test must fail, not pass unseen.
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
   ProbeWnd top("top", nullptr, kRed);
   ProbeWnd child("child", nullptr, kGreen);
   ASSERT_TRUE(top.MakeTop(CRect(0, 0, 240, 160)));

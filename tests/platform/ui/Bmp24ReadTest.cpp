@@ -1,4 +1,5 @@
-#include "controls/Bmp24File.h"
+// The strict 24-bit BMP read (only the headers and the pixel rows the headers promise are
+// read) and the BMP writer, against files written by hand byte by byte.
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,13 @@
 #include <string>
 
 #include "common/TempDir.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
 
 namespace {
 
-using pm::Bmp24Image;
+using pm::ImageError;
+using pm::Surface;
 using pm::test::ReadFileBytes;
 using pm::test::TempDir;
 using pm::test::WriteFileBytes;
@@ -46,42 +50,40 @@ std::string TwoByTwo(std::int32_t height = 2) {
   return s;
 }
 
-// Blue, green, red of the pixel at (x, y), top-down.
-std::string PixelAt(const Bmp24Image& image, int x, int y) {
-  const std::size_t at = std::size_t(y) * pm::Bmp24Stride(image.width) + std::size_t(x) * 3;
-  return std::string(reinterpret_cast<const char*>(image.rows.data() + at), 3);
-}
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 TEST(Bmp24File, BottomUpAndTopDownFilesReadTopDown) {
   TempDir dir;
   WriteFileBytes(dir.File("up.bmp"), TwoByTwo(2));
   WriteFileBytes(dir.File("down.bmp"), TwoByTwo(-2));
-  Bmp24Image up, down;
-  std::wstring error;
-  ASSERT_TRUE(pm::ReadBmp24File(dir.WFile(L"up.bmp"), up, error));
-  ASSERT_TRUE(pm::ReadBmp24File(dir.WFile(L"down.bmp"), down, error));
-  EXPECT_EQ(up.width, 2);
-  EXPECT_EQ(up.height, 2);
-  EXPECT_EQ(down.height, 2);  // the absolute value of -2
+  Surface up, down;
+  ASSERT_EQ(pm::ReadBmp24File(dir.WFile(L"up.bmp"), up), ImageError::None);
+  ASSERT_EQ(pm::ReadBmp24File(dir.WFile(L"down.bmp"), down), ImageError::None);
+  EXPECT_EQ(up.Width(), 2);
+  EXPECT_EQ(up.Height(), 2);
+  EXPECT_EQ(down.Height(), 2);  // the absolute value of -2
   // Bottom-up: the first stored row is the bottom one.
-  EXPECT_EQ(PixelAt(up, 0, 0), std::string("\x00\x00\xFF", 3));
-  EXPECT_EQ(PixelAt(up, 1, 0), std::string("\xFF\xFF\xFF", 3));
-  EXPECT_EQ(PixelAt(up, 0, 1), std::string("\xFF\x00\x00", 3));
-  EXPECT_EQ(PixelAt(up, 1, 1), std::string("\x00\xFF\x00", 3));
+  EXPECT_EQ(up.ColorAt(0, 0), kRed);
+  EXPECT_EQ(up.ColorAt(1, 0), kWhite);
+  EXPECT_EQ(up.ColorAt(0, 1), kBlue);
+  EXPECT_EQ(up.ColorAt(1, 1), kGreen);
   // Top-down: the first stored row is the top one.
-  EXPECT_EQ(PixelAt(down, 0, 0), std::string("\xFF\x00\x00", 3));
-  EXPECT_EQ(PixelAt(down, 1, 1), std::string("\xFF\xFF\xFF", 3));
+  EXPECT_EQ(down.ColorAt(0, 0), kBlue);
+  EXPECT_EQ(down.ColorAt(1, 1), kWhite);
 }
 
 TEST(Bmp24File, WrittenFileHasTheDocumentedLayoutAndReadsBack) {
   TempDir dir;
-  Bmp24Image image;
-  image.width = 3;
-  image.height = 2;
-  image.rows.assign(12 * 2, 0);
-  for (int i = 0; i < 9; ++i) image.rows[i] = static_cast<std::uint8_t>(10 + i);       // top row
-  for (int i = 0; i < 9; ++i) image.rows[12 + i] = static_cast<std::uint8_t>(50 + i);  // bottom row
-  ASSERT_TRUE(pm::WriteBmp24File(dir.WFile(L"out.bmp"), image));
+  // Stored bytes blue, green, red: 10, 11, 12 ... in the top row, 50, 51, 52 ... in the bottom one.
+  Surface image(3, 2);
+  for (int x = 0; x < 3; ++x) {
+    image.SetPixelAt(x, 0, pm::OpaqueArgb(RGB(12 + 3 * x, 11 + 3 * x, 10 + 3 * x)));
+    image.SetPixelAt(x, 1, pm::OpaqueArgb(RGB(52 + 3 * x, 51 + 3 * x, 50 + 3 * x)));
+  }
+  ASSERT_EQ(pm::SaveImageFile(image, dir.WFile(L"out.bmp"), pm::ImageFormat::Bmp), ImageError::None);
   const std::string bytes = ReadFileBytes(dir.File("out.bmp"));
   ASSERT_EQ(bytes.size(), 54u + 24u);
   EXPECT_EQ(bytes.substr(0, 2), "BM");
@@ -95,14 +97,12 @@ TEST(Bmp24File, WrittenFileHasTheDocumentedLayoutAndReadsBack) {
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[54]), 50);  // bottom row stored first
   EXPECT_EQ(static_cast<std::uint8_t>(bytes[54 + 12]), 10);
 
-  Bmp24Image back;
-  std::wstring error;
-  ASSERT_TRUE(pm::ReadBmp24File(dir.WFile(L"out.bmp"), back, error));
-  EXPECT_EQ(back.width, 3);
-  EXPECT_EQ(back.height, 2);
-  // Padding bytes are not compared: they are not part of the picture.
+  Surface back;
+  ASSERT_EQ(pm::ReadBmp24File(dir.WFile(L"out.bmp"), back), ImageError::None);
+  EXPECT_EQ(back.Width(), 3);
+  EXPECT_EQ(back.Height(), 2);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(back, x, y), PixelAt(image, x, y)) << x << "," << y;
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(back.PixelAt(x, y), image.PixelAt(x, y)) << x << "," << y;
 }
 
 // Each case changes a good file into a bad one; all must fail cleanly.
@@ -140,16 +140,12 @@ TEST(Bmp24File, DamagedOrLyingHeadersFail) {
   TempDir dir;
   for (const Case& c : cases) {
     WriteFileBytes(dir.File("bad.bmp"), c.bytes);
-    Bmp24Image image;
-    std::wstring error;
-    EXPECT_FALSE(pm::ReadBmp24File(dir.WFile(L"bad.bmp"), image, error)) << c.what;
-    EXPECT_FALSE(error.empty()) << c.what;
-    EXPECT_EQ(image.width, 0) << c.what;
-    EXPECT_TRUE(image.rows.empty()) << c.what;
+    Surface image(2, 2);
+    EXPECT_NE(pm::ReadBmp24File(dir.WFile(L"bad.bmp"), image), ImageError::None) << c.what;
+    EXPECT_TRUE(image.IsEmpty()) << c.what;
   }
-  Bmp24Image image;
-  std::wstring error;
-  EXPECT_FALSE(pm::ReadBmp24File(dir.WFile(L"missing.bmp"), image, error));
+  Surface image;
+  EXPECT_EQ(pm::ReadBmp24File(dir.WFile(L"missing.bmp"), image), ImageError::NotFound);
 }
 
 TEST(Bmp24File, ExtraBytesAfterThePixelsAreNotRead) {
@@ -161,11 +157,12 @@ TEST(Bmp24File, ExtraBytesAfterThePixelsAreNotRead) {
   Put32(s, 10, 58);
   s += std::string(1000, '\x7F');
   WriteFileBytes(dir.File("long.bmp"), s);
-  Bmp24Image image;
-  std::wstring error;
-  ASSERT_TRUE(pm::ReadBmp24File(dir.WFile(L"long.bmp"), image, error));
-  EXPECT_EQ(image.rows.size(), 16u);
-  EXPECT_EQ(PixelAt(image, 0, 1), std::string("\xFF\x00\x00", 3));
+  Surface image;
+  ASSERT_EQ(pm::ReadBmp24File(dir.WFile(L"long.bmp"), image), ImageError::None);
+  EXPECT_EQ(image.Width(), 2);
+  EXPECT_EQ(image.Height(), 2);
+  EXPECT_EQ(image.ColorAt(0, 1), kBlue);
+  EXPECT_EQ(image.ColorAt(1, 0), kWhite);
 }
 
 }  // namespace
