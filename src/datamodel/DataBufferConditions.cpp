@@ -11,6 +11,7 @@
 #include "datamodel/DataBufferFOrbit.h"
 #include "datamodel/DataBufferHolder.h"
 #include "datamodel/DataBufferKovan.h"
+#include "datamodel/DataBufferMca.h"
 #include "datamodel/DataBufferOctave.h"
 #include "datamodel/DataBufferOrbit.h"
 #include "datamodel/DataBufferOrda.h"
@@ -176,28 +177,47 @@ double DataBuffer::GetOverlap(int processingMode) const { return OverlapSpan(*cu
 
 namespace {
 
-// The definition of the KOVAN buffer's spectrum sub-buffer; null without one.
-const MeasDef* KovanSpectrumDef(DataBufferKovan& buffer) {
-  const DataBuffer* spectrum = buffer.GetSubBuffer(2).Get();
-  return spectrum != nullptr ? &spectrum->GetMeasDef() : nullptr;
+// The composite kinds time their measurement by one sub-buffer's current definition; without
+// that sub-buffer every duration is 0.
+double BlockDurationOf(const DataBuffer* buffer) {
+  return buffer != nullptr ? buffer->GetCurrentMeasDef().GetBlockDuration() : 0.0;
+}
+
+double MeasurementDurationOf(const DataBuffer* buffer, int processingMode) {
+  return buffer != nullptr ? buffer->GetCurrentMeasDef().GetMeasurementDuration(processingMode) : 0.0;
+}
+
+double OverlapOf(const DataBuffer* buffer, int processingMode) {
+  return buffer != nullptr ? OverlapSpan(buffer->GetCurrentMeasDef(), processingMode) : 0.0;
+}
+
+const DataBuffer* KovanSpectrum(const DataBufferKovan& buffer) {
+  return const_cast<DataBufferKovan&>(buffer).GetSubBuffer(2).Get();
+}
+
+const DataBuffer* McaSpectrum(const DataBufferMca& buffer) {
+  return const_cast<DataBufferMca&>(buffer).GetSpectrumBuffer();
 }
 
 }  // namespace
 
-double DataBufferKovan::GetBlockDuration() const {
-  const MeasDef* def = KovanSpectrumDef(const_cast<DataBufferKovan&>(*this));
-  return def != nullptr ? def->GetBlockDuration() : 0.0;
-}
+double DataBufferKovan::GetBlockDuration() const { return BlockDurationOf(KovanSpectrum(*this)); }
 
 double DataBufferKovan::GetMeasurementDuration(int processingMode) const {
-  const MeasDef* def = KovanSpectrumDef(const_cast<DataBufferKovan&>(*this));
-  return def != nullptr ? def->GetMeasurementDuration(processingMode) : 0.0;
+  return MeasurementDurationOf(KovanSpectrum(*this), processingMode);
 }
 
 double DataBufferKovan::GetOverlap(int processingMode) const {
-  const MeasDef* def = KovanSpectrumDef(const_cast<DataBufferKovan&>(*this));
-  return def != nullptr ? OverlapSpan(*def, processingMode) : 0.0;
+  return OverlapOf(KovanSpectrum(*this), processingMode);
 }
+
+double DataBufferMca::GetBlockDuration() const { return BlockDurationOf(McaSpectrum(*this)); }
+
+double DataBufferMca::GetMeasurementDuration(int processingMode) const {
+  return MeasurementDurationOf(McaSpectrum(*this), processingMode);
+}
+
+double DataBufferMca::GetOverlap(int processingMode) const { return OverlapOf(McaSpectrum(*this), processingMode); }
 
 // ---- The item's stored value
 

@@ -60,6 +60,10 @@ class DataBufferMca : public DataBuffer {
   // -- values and trends --
 
   // -- conditions, references and durations --
+  // The durations of the spectrum sub-buffer's current definition.
+  double GetBlockDuration() const override;
+  double GetMeasurementDuration(int processingMode) const override;
+  double GetOverlap(int processingMode) const override;
 
  protected:
   // The result block in its stored little-endian layout.

@@ -222,6 +222,10 @@ TEST(DataBufferConditions, DurationsApplyOverlapAndAverages) {
   auto kovan = MakeBuffer(kMeasKovan);
   EXPECT_DOUBLE_EQ(kovan->GetBlockDuration(), 1.0);
   EXPECT_DOUBLE_EQ(kovan->GetMeasurementDuration(0), 1.0);
+  // MCSA: the block of its main current spectrum, 25600 lines up to 12800 Hz, one average.
+  auto mcsa = MakeBuffer(kMeasMcsa);
+  EXPECT_DOUBLE_EQ(mcsa->GetBlockDuration(), 2.0);
+  EXPECT_DOUBLE_EQ(mcsa->GetMeasurementDuration(0), 2.0);
 }
 
 namespace {
