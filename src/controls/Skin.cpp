@@ -1,11 +1,7 @@
 #include "controls/Skin.h"
 
-#include <cwctype>
-
 #include "boards/Instrument.h"
-#include "core/Config.h"
 #include "core/Paths.h"
-#include "files/FileTexts.h"
 #include "settings/IniValues.h"
 #include "settings/InstrumentGlobals.h"
 
@@ -26,27 +22,6 @@ namespace {
 constexpr wchar_t kConfigName[] = L"skin.cfg";
 
 bool IsNewLook(int style) { return style >= 2; }
-
-// The skin's colours and flags follow the direct INI readers' own rules, which the shared
-// ReadIniRgb/ReadIniBool do not: "%d;%d;%d" as swscanf reads it (no blank before a
-// semicolon, trailing text ignored) and "on" as a true word.
-COLORREF ReadSkinRgb(const wchar_t* section, const wchar_t* key, COLORREF fallback, const wchar_t* path) {
-  int parts[3] = {};
-  const CString text = IniRead(section, key, L"", path);
-  if (ScanWText(text.GetString(), L"%d;%d;%d", &parts[0], &parts[1], &parts[2]) != 3) return fallback;
-  for (const int part : parts) {
-    if (part < 0 || part > 255) return fallback;
-  }
-  return RGB(static_cast<BYTE>(parts[0]), static_cast<BYTE>(parts[1]), static_cast<BYTE>(parts[2]));
-}
-
-bool ReadSkinBool(const wchar_t* section, const wchar_t* key, bool fallback, const wchar_t* path) {
-  std::wstring text = IniRead(section, key, L"", path).str();
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
-  if (text == L"on" || text == L"true") return true;
-  if (text == L"off" || text == L"false") return false;
-  return fallback;
-}
 
 }  // namespace
 
@@ -93,12 +68,12 @@ void Skin::Load(const std::wstring& skinFolderPath, const std::wstring& defaultS
 void Skin::ReadConfig(const std::wstring& path) {
   if (skinFolder.empty()) return;
   const wchar_t* const file = path.c_str();
-  transparentColour = ReadSkinRgb(L"MAIN", L"transparent color", kDefaultTransparentColour, file);
-  mainScreenColour = ReadSkinRgb(L"MAIN SCREEN", L"color", mainScreenColour, file);
-  mainScreenTextColour = ReadSkinRgb(L"MAIN SCREEN", L"text color", mainScreenTextColour, file);
-  keyboardColour = ReadSkinRgb(L"MAIN SCREEN", L"keyboard color", keyboardColour, file);
-  keyboardTextColour = ReadSkinRgb(L"MAIN SCREEN", L"keyboard text color", keyboardTextColour, file);
-  keyboardBorderColour = ReadSkinRgb(L"MAIN SCREEN", L"keyboard border color", keyboardBorderColour, file);
+  transparentColour = ReadIniRgb(L"MAIN", L"transparent color", kDefaultTransparentColour, file);
+  mainScreenColour = ReadIniRgb(L"MAIN SCREEN", L"color", mainScreenColour, file);
+  mainScreenTextColour = ReadIniRgb(L"MAIN SCREEN", L"text color", mainScreenTextColour, file);
+  keyboardColour = ReadIniRgb(L"MAIN SCREEN", L"keyboard color", keyboardColour, file);
+  keyboardTextColour = ReadIniRgb(L"MAIN SCREEN", L"keyboard text color", keyboardTextColour, file);
+  keyboardBorderColour = ReadIniRgb(L"MAIN SCREEN", L"keyboard border color", keyboardBorderColour, file);
   iconTop = ReadIniInt(L"ICON", L"top", iconTop, file);
   iconWidth = ReadIniInt(L"ICON", L"px", iconWidth, file);
   iconHeight = ReadIniInt(L"ICON", L"py", iconHeight, file);
@@ -107,8 +82,8 @@ void Skin::ReadConfig(const std::wstring& path) {
   // In the classic look the selected text takes the plain text colour unless it has its
   // own key; in the new look the two defaults differ and each keeps its own.
   const bool sameDefaults = iconTextSelColour == iconTextColour;
-  iconTextColour = ReadSkinRgb(L"ICON_TEXT", L"color", iconTextColour, file);
-  iconTextSelColour = ReadSkinRgb(L"ICON_TEXT", L"color sel", sameDefaults ? iconTextColour : iconTextSelColour, file);
+  iconTextColour = ReadIniRgb(L"ICON_TEXT", L"color", iconTextColour, file);
+  iconTextSelColour = ReadIniRgb(L"ICON_TEXT", L"color sel", sameDefaults ? iconTextColour : iconTextSelColour, file);
   iconTextFontHeight = ReadIniInt(L"ICON_TEXT", L"font height", iconTextFontHeight, file);
   iconTextX = ReadIniInt(L"ICON_TEXT", L"x", iconTextX, file);
   iconTextY = ReadIniInt(L"ICON_TEXT", L"y", iconTextY, file);
@@ -120,8 +95,8 @@ void Skin::ReadConfig(const std::wstring& path) {
   iconPictureRight = ReadIniInt(L"ICON PICTURE", L"right", iconPictureRight, file);
   // Read after Reset: the fallback is empty, so a present empty value and a missing one agree.
   snPrefix = ReadIniString(L"OTHER", L"sn prefix", snPrefix.c_str(), file).str();
-  routeModificationEnabled = ReadSkinBool(L"OTHER", L"route modification enabled", routeModificationEnabled, file);
-  structuredAnalyzerEnabled = ReadSkinBool(L"OTHER", L"structured analyzer enabled", structuredAnalyzerEnabled, file);
+  routeModificationEnabled = ReadIniBool(L"OTHER", L"route modification enabled", routeModificationEnabled, file);
+  structuredAnalyzerEnabled = ReadIniBool(L"OTHER", L"structured analyzer enabled", structuredAnalyzerEnabled, file);
 }
 
 std::wstring Skin::GetMainPictureName() {

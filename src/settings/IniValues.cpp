@@ -4,26 +4,42 @@
 #include <limits>
 
 #include "core/Config.h"
+#include "platform/base/IniFile.h"
 
 namespace {
 
-const wchar_t* SkipBlanks(const wchar_t* p) {
-  while (*p == L' ' || *p == L'\t') ++p;
-  return p;
+// Buffer sizes of the direct readers, in characters with the terminator: a longer value
+// is cut to one less, as the private-profile reader cuts it.
+constexpr std::size_t kNumberBuffer = 256;
+constexpr std::size_t kTextBuffer = 1024;
+
+// The stored value cut to the reader's buffer; the empty text when the key is missing.
+std::wstring ReadValue(const wchar_t* section, const wchar_t* key, const wchar_t* path, std::size_t buffer) {
+  return pm::CutToUtf16Length(IniRead(section, key, L"", path).str(), buffer - 1);
 }
 
-// Reads an optionally signed decimal number at p; advances p past it.
-bool ReadNumber(const wchar_t*& p, long long& value) {
-  p = SkipBlanks(p);
+// The white space "%d" skips in the "C" locale.
+bool IsScanSpace(wchar_t c) {
+  return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r';
+}
+
+// One "%d" field at p, as swscanf reads it: white space skipped, an optional sign, at
+// least one digit; p ends after the last digit. False when there is no number or it lies
+// outside the 32-bit range (where the C library's result is undefined).
+bool ScanInt(const wchar_t*& p, int& value) {
+  while (IsScanSpace(*p)) ++p;
   bool negative = false;
   if (*p == L'+' || *p == L'-') negative = (*p++ == L'-');
   if (*p < L'0' || *p > L'9') return false;
   long long v = 0;
+  bool inRange = true;
   for (; *p >= L'0' && *p <= L'9'; ++p) {
-    v = v * 10 + (*p - L'0');
-    if (v > 0xFFFFFFFFLL) return false;
+    if (inRange) v = v * 10 + (*p - L'0');
+    if (v > 0x80000000LL) inRange = false;
   }
-  value = negative ? -v : v;
+  if (negative) v = -v;
+  if (!inRange || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
+  value = static_cast<int>(v);
   return true;
 }
 
@@ -31,32 +47,25 @@ bool ReadNumber(const wchar_t*& p, long long& value) {
 
 bool ParseLeadingInt(const wchar_t* text, int& value) {
   if (!text) return false;
-  long long v = 0;
   const wchar_t* p = text;
-  if (!ReadNumber(p, v)) return false;
-  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-  value = static_cast<int>(v);
-  return true;
+  return ScanInt(p, value);
 }
 
 bool ParseRgbText(const wchar_t* text, COLORREF& colour) {
   if (!text) return false;
   const wchar_t* p = text;
-  long long c[3] = {0, 0, 0};
+  int c[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i) {
-    if (!ReadNumber(p, c[i]) || c[i] < 0 || c[i] > 255) return false;
-    p = SkipBlanks(p);
-    if (i < 2 && *p++ != L';') return false;
+    if (i > 0 && *p++ != L';') return false;  // the separator follows the number directly
+    if (!ScanInt(p, c[i]) || c[i] < 0 || c[i] > 255) return false;
   }
-  if (*p != 0) return false;
   colour = RGB(static_cast<BYTE>(c[0]), static_cast<BYTE>(c[1]), static_cast<BYTE>(c[2]));
   return true;
 }
 
 COLORREF ReadIniRgb(const wchar_t* section, const wchar_t* key, COLORREF defaultValue, const wchar_t* path) {
-  const CString text = IniRead(section, key, L"", path);
   COLORREF colour = defaultValue;
-  return ParseRgbText(text, colour) ? colour : defaultValue;
+  return ParseRgbText(ReadValue(section, key, path, kNumberBuffer).c_str(), colour) ? colour : defaultValue;
 }
 
 CString FormatRgbText(COLORREF colour) {
@@ -70,16 +79,15 @@ BOOL WriteIniRgb(const wchar_t* section, const wchar_t* key, COLORREF colour, co
 }
 
 int ReadIniInt(const wchar_t* section, const wchar_t* key, int defaultValue, const wchar_t* path) {
-  const CString text = IniRead(section, key, L"", path);
   int value = defaultValue;
-  return ParseLeadingInt(text, value) ? value : defaultValue;
+  return ParseLeadingInt(ReadValue(section, key, path, kNumberBuffer).c_str(), value) ? value : defaultValue;
 }
 
 bool ReadIniBool(const wchar_t* section, const wchar_t* key, bool defaultValue, const wchar_t* path) {
-  std::wstring text = IniRead(section, key, L"", path).str();
+  std::wstring text = ReadValue(section, key, path, kNumberBuffer);
   for (auto& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  if (text == L"true") return true;
-  if (text == L"false" || text == L"off") return false;
+  if (text == L"on" || text == L"true") return true;
+  if (text == L"off" || text == L"false") return false;
   return defaultValue;
 }
 
@@ -89,5 +97,7 @@ int ReadIniIndex(const wchar_t* section, const wchar_t* key, int defaultValue, c
 }
 
 CString ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultText, const wchar_t* path) {
-  return IniRead(section, key, defaultText ? defaultText : L"", path);
+  std::wstring text = ReadValue(section, key, path, kTextBuffer);
+  if (text.empty()) text = pm::CutToUtf16Length(defaultText ? defaultText : L"", kTextBuffer - 1);
+  return CString(text);
 }

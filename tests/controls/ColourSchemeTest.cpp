@@ -101,8 +101,11 @@ TEST(ColourSchemeTest, JunkValuesKeepTheCurrentColour) {
   ColourScheme scheme = BuiltInColourScheme(1);
   ASSERT_TRUE(ReadColourSchemeFile(dir.WFile(L"junk.col"), scheme));
   ColourScheme expected = BuiltInColourScheme(1);
-  expected.graphColours[16 - 6] = RGB(10, 20, 30);  // grid
-  expected.graphColours[37 - 6] = RGB(9, 8, 7);     // edges
+  // Colours read as "%d;%d;%d": text after the third number is ignored, so "tacho" and
+  // "signal1" are colours, while a blank before a ';' makes "grid" junk.
+  expected.graphColours[18 - 6] = RGB(1, 2, 3);  // tacho
+  expected.setColours[2] = RGB(1, 2, 3);         // signal1
+  expected.graphColours[37 - 6] = RGB(9, 8, 7);  // edges
   EXPECT_EQ(scheme, expected);
 }
 

@@ -16,11 +16,19 @@ TEST(IniValuesTest, RgbTextsAreThreeComponentsOf0To255) {
     COLORREF colour;
   } cases[] = {
       {L"0;120;215", true, RGB(0, 120, 215)},
-      {L" 255 ; 0 ; 7 ", true, RGB(255, 0, 7)},
+      // "%d;%d;%d": white space before each number, nothing between a number and its ';'
+      // and whatever follows the third number is ignored.
+      {L" 255; 0;\t7 ", true, RGB(255, 0, 7)},
+      {L" 255 ; 0 ; 7 ", false, 0},
+      {L"1;2;3;4", true, RGB(1, 2, 3)},
+      {L"1;2;3x", true, RGB(1, 2, 3)},
+      {L"+1;-0;3", true, RGB(1, 0, 3)},
       {L"256;0;0", false, 0},
       {L"-1;0;0", false, 0},
+      {L"0;0;4294967297", false, 0},
       {L"1;2", false, 0},
-      {L"1;2;3;4", false, 0},
+      {L"1;2;", false, 0},
+      {L"1;;3", false, 0},
       {L"1,2,3", false, 0},
       {L"", false, 0},
       {L"a;b;c", false, 0},
@@ -50,6 +58,93 @@ TEST(IniValuesTest, TypedReadsFallBackToTheirDefaults) {
   EXPECT_EQ(ReadIniIndex(L"S", L"idx", 0, p.c_str(), 3), 2);
   EXPECT_EQ(ReadIniIndex(L"S", L"big", 1, p.c_str(), 3), 0);
   EXPECT_EQ(ReadIniString(L"S", L"word", L"d", p.c_str()), L"x");
+}
+
+// The direct readers' rules, case by case, on one file: the words of the flag reader, "%d"
+// and "%d;%d;%d" scanning, the index range, the empty string and the buffer cuts.
+TEST(IniValuesTest, DirectReadersFollowTheScanRules) {
+  TempDir dir;
+  const std::string longNumber = std::string(255, '0') + "7";  // the 7 lies past the buffer
+  const std::string longText(1030, 'a');
+  pm::test::WriteFileBytes(dir.File("r.ini"),
+                           "[Values]\r\nflagOn=ON\r\nflagTrue=True\r\nflagOff=oFF\r\nflagFalse=FALSE\r\n"
+                           "one=1\r\nzero=0\r\nnum=12abc\r\nword=abc\r\nneg=-7\r\nplus=+8\r\n"
+                           "max=2147483647\r\nmin=-2147483648\r\nover=2147483648\r\nunder=-2147483649\r\n"
+                           "red=255;0;0\r\nshort=255;0\r\nmixed=1;2;3;4\r\nspaced=1 ;2;3\r\n"
+                           "four=4\r\nminus=-1\r\ntwo=2\r\nempty=\r\nlongNumber=" +
+                               longNumber + "\r\nlongText=" + longText + "\r\n");
+  const std::wstring file = dir.WFile(L"r.ini");
+  const wchar_t* p = file.c_str();
+
+  const struct {
+    const wchar_t* key;
+    bool fallback;
+    bool expected;
+  } flags[] = {
+      {L"flagOn", false, true},     {L"flagTrue", false, true}, {L"flagOff", true, false},
+      {L"flagFalse", true, false},  {L"one", false, false},     {L"one", true, true},
+      {L"zero", true, true},        {L"word", true, true},      {L"empty", false, false},
+      {L"missing", true, true},     {L"FLAGON", false, true},
+  };
+  for (const auto& c : flags) {
+    EXPECT_EQ(ReadIniBool(L"VALUES", c.key, c.fallback, p), c.expected) << pm::WideToUtf8(c.key);
+  }
+
+  const struct {
+    const wchar_t* key;
+    int expected;
+  } ints[] = {
+      {L"num", 12},         {L"word", -5},          {L"neg", -7},          {L"plus", 8},
+      {L"max", 2147483647}, {L"min", -2147483647 - 1}, {L"over", -5},     {L"under", -5},
+      {L"empty", -5},       {L"missing", -5},       {L"longNumber", 0},    {L"red", 255},
+  };
+  for (const auto& c : ints) EXPECT_EQ(ReadIniInt(L"Values", c.key, -5, p), c.expected) << pm::WideToUtf8(c.key);
+
+  const COLORREF fallback = RGB(1, 1, 1);
+  EXPECT_EQ(ReadIniRgb(L"Values", L"red", fallback, p), 255u);
+  EXPECT_EQ(ReadIniRgb(L"Values", L"short", fallback, p), fallback);
+  EXPECT_EQ(ReadIniRgb(L"Values", L"mixed", fallback, p), RGB(1, 2, 3));
+  EXPECT_EQ(ReadIniRgb(L"Values", L"spaced", fallback, p), fallback);
+  EXPECT_EQ(ReadIniRgb(L"Values", L"missing", fallback, p), fallback);
+
+  const struct {
+    const wchar_t* key;
+    int fallback;
+    int expected;
+  } indexes[] = {
+      {L"four", 0, 0}, {L"minus", 3, 0}, {L"two", 0, 2}, {L"missing", 2, 2},
+      {L"word", 3, 3}, {L"missing", 4, 0}, {L"missing", -1, 0},
+  };
+  for (const auto& c : indexes) {
+    EXPECT_EQ(ReadIniIndex(L"Values", c.key, c.fallback, p, 4), c.expected)
+        << pm::WideToUtf8(c.key) << " default " << c.fallback;
+  }
+
+  EXPECT_EQ(ReadIniString(L"Values", L"empty", L"dflt", p), L"dflt");
+  EXPECT_EQ(ReadIniString(L"Values", L"missing", L"dflt", p), L"dflt");
+  EXPECT_EQ(ReadIniString(L"Values", L"word", L"dflt", p), L"abc");
+  EXPECT_EQ(ReadIniString(L"Values", L"longText", L"", p), std::wstring(1023, L'a'));
+  EXPECT_EQ(ReadIniString(L"Values", L"missing", std::wstring(1030, L'b').c_str(), p), std::wstring(1023, L'b'));
+}
+
+TEST(IniValuesTest, LeadingIntSkipsWhiteSpaceAndIgnoresWhatFollows) {
+  const struct {
+    const wchar_t* text;
+    bool ok;
+    int value;
+  } cases[] = {
+      {L" \t\n-12 ", true, -12}, {L"12abc", true, 12}, {L"007", true, 7},     {L"abc", false, 0},
+      {L"- 1", false, 0},        {L"+", false, 0},     {L"", false, 0},       {L"99999999999", false, 0},
+  };
+  for (const auto& c : cases) {
+    int value = 0;
+    EXPECT_EQ(ParseLeadingInt(c.text, value), c.ok) << pm::WideToUtf8(c.text);
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << pm::WideToUtf8(c.text);
+    }
+  }
+  int untouched = 0;
+  EXPECT_FALSE(ParseLeadingInt(nullptr, untouched));
 }
 
 TEST(IniValuesTest, WriteIniRgbWritesDecimalComponents) {
