@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "GdiObjectFacts.h"
 #include "common/TempDir.h"
 #include "controls/Skin.h"
 #include "controls/Theme.h"
@@ -16,24 +17,6 @@
 namespace {
 
 using pm::test::TempDir;
-
-LOGPEN PenOf(const CPen& pen) {
-  LOGPEN lp;
-  EXPECT_TRUE(pen.GetLogPen(&lp));
-  return lp;
-}
-
-COLORREF BrushColour(const CBrush& brush) {
-  LOGBRUSH lb;
-  EXPECT_TRUE(brush.GetLogBrush(&lb));
-  return lb.lbColor;
-}
-
-LOGFONT FontOf(const CFont& font) {
-  LOGFONT lf;
-  EXPECT_TRUE(font.GetLogFont(&lf));
-  return lf;
-}
 
 // Sets the global options, the skin colours and the main layout for one style and puts
 // them back afterwards.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GdiObjectFacts.h"
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
 #include "platform/base/PlatformLogSink.h"
@@ -13,24 +14,6 @@
 #include "platform/ui/Dc.h"
 
 namespace {
-
-LOGPEN PenOf(const CPen& pen) {
-  LOGPEN lp;
-  EXPECT_TRUE(pen.GetLogPen(&lp));
-  return lp;
-}
-
-COLORREF BrushColour(const CBrush& brush) {
-  LOGBRUSH lb;
-  EXPECT_TRUE(brush.GetLogBrush(&lb));
-  return lb.lbColor;
-}
-
-LOGFONT FontOf(const CFont& font) {
-  LOGFONT lf;
-  EXPECT_TRUE(font.GetLogFont(&lf));
-  return lf;
-}
 
 TEST(ThemeTest, ShiftColourMovesChannelsByTheirSide) {
   const struct {
