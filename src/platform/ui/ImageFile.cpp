@@ -5,14 +5,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "platform/base/KernelObject.h"
 #include "platform/base/LastError.h"
-#include "platform/base/NativePath.h"
 #include "platform/base/PlatformLogSink.h"
 #include "platform/base/WinFile.h"
 #include "platform/ui/Surface.h"
@@ -517,13 +515,14 @@ ImageError SaveImageFile(const Surface& image, const std::wstring& path, ImageFo
     default: ok = EncodePng(image, bytes); break;
   }
   if (!ok) return ImageError::WriteFailed;
-  std::string native;
-  if (!ToNativePath(path.c_str(), native)) return ImageError::WriteFailed;
-  std::ofstream file(native, std::ios::binary | std::ios::trunc);
-  if (!file) return ImageError::WriteFailed;
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  return file ? ImageError::None : ImageError::WriteFailed;
+  // Through the platform's file calls, as the reads go, so that their fault hooks reach saves too.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return ImageError::WriteFailed;
+  DWORD done = 0;
+  bool written = bytes.size() <= 0xFFFFFFFFu &&
+                 WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr) && done == bytes.size();
+  if (!CloseHandle(file)) written = false;
+  return written ? ImageError::None : ImageError::WriteFailed;
 }
 
 }  // namespace pm

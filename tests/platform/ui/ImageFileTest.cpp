@@ -254,6 +254,15 @@ TEST(ImageFiles, WholeFileReadCapsAndReadFailures) {
   EXPECT_EQ(ReadBmp24File(dir.WFile(L"p.bmp"), out), ImageError::Corrupt);
   EXPECT_TRUE(out.IsEmpty());
   EXPECT_EQ(LoadImageFile(dir.WFile(L"p.bmp"), out), ImageError::None);  // faults used up
+
+  // Saves go through the same calls: a failing write or create is reported, never success.
+  FailCall("WriteFile", 1, ERROR_DISK_FULL);
+  EXPECT_EQ(SaveImageFile(Sample(4, 3), dir.WFile(L"full.png"), ImageFormat::Png), ImageError::WriteFailed);
+  FailCall("CreateFileW", 1, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(SaveImageFile(Sample(4, 3), dir.WFile(L"denied.png"), ImageFormat::Png), ImageError::WriteFailed);
+  EXPECT_EQ(SaveImageFile(Sample(4, 3), dir.WFile(L"fine.png"), ImageFormat::Png), ImageError::None);
+  EXPECT_EQ(LoadImageFile(dir.WFile(L"fine.png"), out), ImageError::None);
+  EXPECT_EQ(out.Width(), 4);
 }
 
 }  // namespace
