@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "BenchTempFolder.h"
 #include "datamodel/DataBuffer.h"
 #include "datamodel/DataBufferFactory.h"
 #include "datamodel/DataBufferSpec.h"
@@ -31,8 +32,7 @@ constexpr std::uint32_t kItemId = 7;
 class BenchFolder {
  public:
   BenchFolder() {
-    char pattern[] = "/tmp/pm-bench-buffers-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
+    path_ = MakeBenchFolder();
   }
   ~BenchFolder() {
     std::remove(DataFile().c_str());

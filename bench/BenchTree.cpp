@@ -1,3 +1,4 @@
+#include "BenchTempFolder.h"
 #include "BenchTree.h"
 
 #include <benchmark/benchmark.h>
@@ -23,9 +24,7 @@ constexpr std::size_t kFileBytes = 5u << 20;  // 5 folders x 8 files x 5 MB = 20
 }  // namespace
 
 SourceTree::SourceTree() {
-  const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/pmbench-XXXXXX";
-  root_ = ::mkdtemp(templ.data()) ? templ : std::string();
+  root_ = MakeBenchFolder();
   std::string block(kFileBytes, '\0');
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 2654435761u >> 24);
   for (int d = 0; d < kFolders; ++d) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTempFolder.h"
 #include "datamodel/DataBuffer.h"
 #include "datamodel/DataBufferFactory.h"
 #include "datamodel/MeasDef.h"
@@ -32,8 +33,8 @@ class TrendFile {
     item_.MakeMeasurement();
     item_.id = id;
     item_.node.measurement.definition.SetType(type);
-    std::string folder = (std::filesystem::temp_directory_path() / "trendbench.XXXXXX").string();
-    if (!::mkdtemp(folder.data())) return;
+    const std::string folder = MakeBenchFolder();
+    if (folder.empty()) return;
     folder_ = folder;
     wfolder_ = pm::Utf8ToWide(folder);
     char name[32];

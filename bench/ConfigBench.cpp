@@ -7,6 +7,7 @@
 
 #include <sys/time.h>
 
+#include "BenchTempFolder.h"
 #include "core/Config.h"
 #include "platform/base/TextCodec.h"
 
@@ -19,12 +20,8 @@ constexpr int kKeysPerSection = 50;  // 5 000 keys
 class SettingsFile {
  public:
   SettingsFile() {
-    const char* base = std::getenv("TMPDIR");
-    folder_ = std::string(base && *base ? base : "/tmp") + "/pmbench-XXXXXX";
-    if (!mkdtemp(folder_.data())) {
-      folder_.clear();
-      return;
-    }
+    folder_ = MakeBenchFolder();
+    if (folder_.empty()) return;
     std::wstring text;
     for (int s = 0; s < kSections; ++s) {
       text += L"[section " + std::to_wstring(s) + L"]\r\n";

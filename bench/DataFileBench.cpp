@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTempFolder.h"
 #include "datamodel/MeasDef.h"
 #include "datamodel/MeasHeader.h"
 #include "datamodel/Sensors.h"
@@ -40,8 +41,8 @@ class SpectrumFile {
 
  private:
   SpectrumFile() {
-    std::string folder = (std::filesystem::temp_directory_path() / "dfbench.XXXXXX").string();
-    if (!::mkdtemp(folder.data())) return;
+    const std::string folder = MakeBenchFolder();
+    if (folder.empty()) return;
     folder_ = folder;
     wpath_ = pm::Utf8ToWide(folder + "/Data_00012.bin");
     m7100::StreamFileBuffered out;

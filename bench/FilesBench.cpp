@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "BenchTempFolder.h"
 #include "files/Chunk.h"
 #include "files/StreamFile.h"
 #include "files/StreamFileBuffered.h"
@@ -131,9 +132,8 @@ class ChunkFile {
 
  private:
   ChunkFile() {
-    const char* base = std::getenv("TMPDIR");
-    std::string folder = std::string(base && *base ? base : "/tmp") + "/pmbench-XXXXXX";
-    if (!::mkdtemp(folder.data())) return;
+    const std::string folder = MakeBenchFolder();
+    if (folder.empty()) return;
     folder_ = folder;
     path_ = folder + "/chunks.bin";
     m7100::StreamFileBuffered s;

@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchTempFolder.h"
 #include "core/Logger.h"
 
 namespace {
 
 // One stamped line through the formatter, the UTF-8 conversion and the flush to disc.
 void BM_LoggerWriteLog(benchmark::State& state) {
-  const char* base = std::getenv("TMPDIR");
-  std::string folder = std::string(base && *base ? base : "/tmp") + "/pmbench-XXXXXX";
-  if (!mkdtemp(folder.data())) {
+  const std::string folder = MakeBenchFolder();
+  if (folder.empty()) {
     state.SkipWithError("cannot create a temporary folder");
     return;
   }
