@@ -1,6 +1,5 @@
 #include "controls/BitmapPlayer.h"
 
-#include <cwctype>
 #include <exception>
 
 #include "core/FileOps.h"
@@ -15,11 +14,7 @@ namespace {
 
 bool IsFolder(const WIN32_FIND_DATAW& data) { return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
-bool IsThumbsDb(const wchar_t* name) {
-  std::wstring lower(name);
-  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
-  return lower == L"thumbs.db";
-}
+bool IsThumbsDb(const wchar_t* name) { return CString(name).CompareNoCase(L"thumbs.db") == 0; }
 
 // Calls the function for every entry of the folder in directory order; false when the
 // folder cannot be listed.

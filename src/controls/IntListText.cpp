@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "core/TextHelpers.h"
 #include "settings/IniValues.h"
 
 namespace {
@@ -25,18 +26,11 @@ bool ParseWholeInt(const std::wstring& piece, int& value) {
 
 std::vector<int> SplitToInts(const CString& text, wchar_t separator) {
   std::vector<int> values;
-  const std::wstring& s = text.str();
-  if (s.empty()) return values;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t end = s.find(separator, start);
+  if (text.IsEmpty()) return values;
+  for (const CString& piece : SplitByText(text, CString(separator))) {
     int value = 0;
-    if (!ParseWholeInt(s.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start), value)) {
-      return {};
-    }
+    if (!ParseWholeInt(piece.str(), value)) return {};
     values.push_back(value);
-    if (end == std::wstring::npos) break;
-    start = end + 1;
   }
   return values;
 }

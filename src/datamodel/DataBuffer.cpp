@@ -1,24 +1,17 @@
 #include "datamodel/DataBuffer.h"
 
 #include <cmath>
-#include <limits>
 
+#include "core/FileTimes.h"
 #include "datamodel/DataBufferFactory.h"
 #include "datamodel/ProjectAnalyser.h"
 #include "datamodel/TrendRing.h"
+#include "files/AngleAmplitude.h"
 #include "files/Reference.h"
 
 namespace m7100 {
 
 namespace {
-
-// Rounded to the nearest whole number, held inside int (NaN gives 0).
-int RoundToInt(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (x <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(std::lround(x));
-}
 
 bool HasFrequencyAxis(int kind) {
   return kind == kAbscissaSpectrum || kind == kAbscissaOrders || kind == kAbscissaOctave;
@@ -59,7 +52,7 @@ bool DataBuffer::GetNewerDataTime(FILETIME& time) {
   CSingleLock lock(&lock_, TRUE);
   if (hasData_ == 0) return false;
   const FILETIME& measTime = currentHeader_->measTime;
-  if (measTime.dwLowDateTime == time.dwLowDateTime && measTime.dwHighDateTime == time.dwHighDateTime) return false;
+  if (FileTimeEqual(measTime, time)) return false;
   time = measTime;
   return true;
 }

@@ -2,12 +2,31 @@
 
 #include <memory>
 
-#include "datamodel/FrfViewUnits.h"
 #include "datamodel/MeasDef.h"
 #include "datamodel/SignalCharacteristics.h"
+#include "files/IsoRecords.h"
 #include "files/MeasurementSetup.h"
 
 namespace m7100 {
+
+namespace {
+
+// The force unit of a force and response sensor pair, then the response as acceleration,
+// velocity and displacement in the unit system of the acceleration sensor.
+FrfUnitSource MakeFrfUnitSource(const Unit& first, const Unit& second) {
+  const bool firstIsForce = first.GetQuantity() == QuantityForce;
+  const Unit& force = firstIsForce ? first : second;
+  const Unit& acceleration = firstIsForce ? second : first;
+  const bool imperial = acceleration.id == kUnitInPerS2.id;
+  FrfUnitSource source;
+  source.units[0] = force;
+  source.units[1] = acceleration;
+  source.units[2] = imperial ? kUnitInPerS : kUnitMmPerS;
+  source.units[3] = imperial ? kUnitMil : kUnitMicrometer;
+  return source;
+}
+
+}  // namespace
 
 DataBufferFrf::DataBufferFrf()
     : spectrumB_(L"", std::make_shared<SignalCharacteristicsAmpl>()),
@@ -47,10 +66,13 @@ void DataBufferFrf::UpdateTransforms() {
   const Unit sensor1 = GetAcChannelDescriptor(1).unit;
   const MeasEvalSettings& settings = item_.node.measurement.evalSettings;
   const SignalUnit& raw = *real_.GetUnit();
-  Unit n;
-  Unit d;
-  SelectFrfViewUnits(static_cast<int>(GetFrfUnitSetting(settings)), sensor0, sensor1,
-                     IsForceAndResponsePair(sensor0, sensor1), raw.GetNumeratorUnit(), raw.GetDenominatorUnit(), n, d);
+  const bool forceAndResponse = IsForceAndResponsePair(sensor0, sensor1);
+  FrfUnitSource source;
+  if (forceAndResponse) source = MakeFrfUnitSource(sensor0, sensor1);
+  const FrfUnits picked = SelectFrfUnits(static_cast<int>(GetFrfUnitSetting(settings)), raw.GetNumeratorUnit(),
+                                         raw.GetDenominatorUnit(), forceAndResponse ? &source : nullptr);
+  const Unit& n = picked.numerator;
+  const Unit& d = picked.denominator;
   const int mode = static_cast<int>(GetFrfModeWord(settings));
   const int detector = GetAmplitudeMode();
 

@@ -65,7 +65,7 @@ struct Range {
   double maximum = -std::numeric_limits<double>::max();
   void Add(const double* values, std::uint32_t n) {
     for (std::uint32_t i = 0; i < n; ++i) {
-      if (IsUndefined(values[i]) || std::isnan(values[i])) continue;
+      if (!IsDefined(values[i])) continue;  // the undefined marker and NaN
       minimum = std::min(minimum, values[i]);
       maximum = std::max(maximum, values[i]);
     }

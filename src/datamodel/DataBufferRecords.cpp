@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/FileOps.h"
+#include "core/FileTimes.h"
 #include "core/Logger.h"
 #include "core/Ret.h"
 #include "datamodel/DataBuffer.h"
@@ -30,8 +31,6 @@ constexpr std::uint64_t kMaxPayload = std::numeric_limits<std::uint32_t>::max();
 bool PayloadWritten(std::uint64_t expected, std::uint64_t written) {
   return expected == 0 ? written != 0 : written == expected;
 }
-
-bool SameTime(const FILETIME& a, const FILETIME& b) { return FileTimeToU64(a) == FileTimeToU64(b); }
 
 }  // namespace
 
@@ -291,7 +290,7 @@ bool DataBuffer::AppendToFile(const std::wstring& folder, const FILETIME& time, 
   if (ok) {
     liveHeader_.payloadSize = static_cast<std::uint32_t>(size);
     liveHeader_.time = time;
-    if (FileTimeToU64(liveHeader_.measTime) == 0) liveHeader_.measTime = time;
+    if (FileTimeIsZero(liveHeader_.measTime)) liveHeader_.measTime = time;
     MeasDef def = GetMeasDef();
     ok = position >= 0 && AppendDataRecord(file, liveHeader_, def, liveAc_, liveDc_) != 0 &&
          PayloadWritten(size, WriteData(file)) && file.Flush();
@@ -314,7 +313,7 @@ bool DataBuffer::AppendToFile(const std::wstring& folder, const FILETIME& time, 
 
 bool DataBuffer::DeleteLastRecord(const FILETIME& time, const std::wstring& folder) {
   const int count = index_.Count();
-  if (count == 0 || !SameTime(index_.Entry(count - 1).header.time, time)) return true;
+  if (count == 0 || !FileTimeEqual(index_.Entry(count - 1).header.time, time)) return true;
   const DataFileIndexEntry& last = index_.Entry(count - 1);
   // Only the record at the end of the file can be cut off without taking others along.
   for (const DataFileIndexEntry& entry : index_.Entries()) {
@@ -359,7 +358,7 @@ bool DataBuffer::DeleteLastRecord(const FILETIME& time, const std::wstring& fold
 bool DataBuffer::StoreItemToProject() {
   if (project_ == nullptr) return false;
   const ItemValue& value = item_.node.measurement.currentValue;
-  const bool ofCurrentData = hasData_ != 0 && SameTime(currentHeader_->time, value.time);
+  const bool ofCurrentData = hasData_ != 0 && FileTimeEqual(currentHeader_->time, value.time);
   const bool keep = value.HasValidFlags() && !ofCurrentData;
   return project_->StoreMeasuredItem(item_, keep, 0) == 0;
 }

@@ -21,11 +21,7 @@ std::shared_ptr<const T> MakeShared(Args&&... args) {
 
 std::shared_ptr<const SignalAbscissa> MakeSignalAbscissa(double start, double step, const std::wstring& label,
                                                          const Unit& unit) {
-  try {
-    return std::make_shared<const SignalAbscissa>(SignalAbscissa{start, step, label, unit});
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  return MakeShared<SignalAbscissa>(SignalAbscissa{start, step, label, unit});
 }
 
 std::shared_ptr<const SignalUnitCommon> MakeSignalUnitCommon(const Unit& unit) {

@@ -20,10 +20,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-bool SameFileTime(const FILETIME& a, const FILETIME& b) {
-  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
-}
-
 // ---- Chunk fields
 
 bool WriteFileTimeWords(m7100::Stream& stream, const FILETIME& t) {
@@ -149,7 +145,7 @@ bool JsonReadMemberBool(const Json::Value& object, const char* key, bool& value)
 StaticValuesAverage::StaticValuesAverage() : minimum(kInfinity), maximum(-kInfinity) {}
 
 bool StaticValuesAverage::operator==(const StaticValuesAverage& other) const {
-  return completed == other.completed && SameFileTime(begin, other.begin) && SameFileTime(end, other.end) &&
+  return completed == other.completed && FileTimeEqual(begin, other.begin) && FileTimeEqual(end, other.end) &&
          count == other.count && EqualOrBothNaN(average, other.average) && EqualOrBothNaN(minimum, other.minimum) &&
          EqualOrBothNaN(maximum, other.maximum);
 }
@@ -231,7 +227,7 @@ void StaticValuesAverage::Unpack(const std::uint8_t* bytes) {
 StaticValuesLive::StaticValuesLive() : value(m7100::UndefinedValue()), minimum(kInfinity), maximum(-kInfinity) {}
 
 bool StaticValuesLive::operator==(const StaticValuesLive& other) const {
-  return SameFileTime(time, other.time) && EqualOrBothNaN(value, other.value) &&
+  return FileTimeEqual(time, other.time) && EqualOrBothNaN(value, other.value) &&
          EqualOrBothNaN(minimum, other.minimum) && EqualOrBothNaN(maximum, other.maximum);
 }
 

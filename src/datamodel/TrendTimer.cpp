@@ -35,7 +35,6 @@ void TrendTimer::Setup(bool enabled, std::uint64_t sizeLimit, std::int64_t perio
   sizeLimit_ = sizeLimit;
   period_ = period;
   aligned_ = aligned;
-  periodic_ = period > 0;
   writeError_ = 0;
   pointDue_ = false;
   ClearWrites();
@@ -49,7 +48,7 @@ void TrendTimer::Start(const FILETIME& time) {
   current_ = time;
   if (!startPending_) return;
   startPending_ = false;
-  if (periodic_) {
+  if (period_ > 0) {
     const FILETIME base = aligned_ ? FileTimeFloorTo(time, BoundarySpan(period_)) : time;
     next_ = FileTimeAdd(base, period_);
   }
@@ -64,7 +63,7 @@ void TrendTimer::Tick(const FILETIME& time) {
   // Before the first start the next point is not placed yet; a tick then would mark
   // points counted from the year 1601.
   if (!enabled_ || startPending_) return;
-  if (pointDue_ || !periodic_ || FileTimeLess(time, next_)) return;
+  if (pointDue_ || period_ <= 0 || FileTimeLess(time, next_)) return;
   const std::int64_t periods = FileTimeDiff(time, next_) / period_;
   pointDue_ = true;
   last_ = FileTimeAdd(next_, periods * period_);
@@ -103,7 +102,7 @@ void TrendTimer::SetCountLimit(std::uint32_t limit) {
 
 bool TrendTimer::IsEnabled() const { return Locked(lock_, enabled_); }
 
-bool TrendTimer::IsPeriodic() const { return Locked(lock_, periodic_); }
+bool TrendTimer::IsPeriodic() const { return Locked(lock_, period_) > 0; }
 
 bool TrendTimer::IsPointDue() const { return Locked(lock_, pointDue_); }
 

@@ -68,7 +68,6 @@ class TrendTimer {
   bool enabled_ = false;
   std::uint64_t sizeLimit_ = 0;
   std::int64_t period_ = 0;
-  bool periodic_ = false;
   bool aligned_ = false;
   BYTE writeError_ = 0;
   std::uint32_t writeCount_ = 0;

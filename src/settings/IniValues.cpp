@@ -1,6 +1,5 @@
 #include "settings/IniValues.h"
 
-#include <cwctype>
 #include <limits>
 
 #include "core/Config.h"
@@ -84,10 +83,9 @@ int ReadIniInt(const wchar_t* section, const wchar_t* key, int defaultValue, con
 }
 
 bool ReadIniBool(const wchar_t* section, const wchar_t* key, bool defaultValue, const wchar_t* path) {
-  std::wstring text = ReadValue(section, key, path, kNumberBuffer);
-  for (auto& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  if (text == L"on" || text == L"true") return true;
-  if (text == L"off" || text == L"false") return false;
+  const CString text(ReadValue(section, key, path, kNumberBuffer));
+  if (text.CompareNoCase(L"on") == 0 || text.CompareNoCase(L"true") == 0) return true;
+  if (text.CompareNoCase(L"off") == 0 || text.CompareNoCase(L"false") == 0) return false;
   return defaultValue;
 }
 

@@ -51,15 +51,6 @@ cairo_region_t* RectRegion(const RECT& in) {
   return cairo_region_create_rectangle(&c);
 }
 
-int RegionType(const cairo_region_t* r) {
-  const int n = r == nullptr ? 0 : cairo_region_num_rectangles(r);
-  return n == 0 ? NULLREGION : (n == 1 ? SIMPLEREGION : COMPLEXREGION);
-}
-
-RECT NormalisedRect(int x1, int y1, int x2, int y2) {
-  return ClampRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-}
-
 std::uint32_t Rop2(int rop, std::uint32_t d, std::uint32_t p) {
   const unsigned t = static_cast<unsigned>(rop - 1) & 0xF;  // truth table over (pen, destination)
   std::uint32_t r = 0;
@@ -264,12 +255,11 @@ namespace {
 
 using State = CDC::State;
 
-// Calls f(row, y, x0, x1) for the spans of the area (surface pixels) inside the clip.
+// Calls f(row, y, x0, x1) for the spans of part (surface pixels, consumed) inside the clip.
 template <class F>
-void ForEachSpan(State& s, const Region& clip, const RECT& area, F f) {
+void ForEachClippedSpan(State& s, Region part, const Region& clip, F f) {
   Surface* t = s.Target();
-  if (t == nullptr || area.right <= area.left || area.bottom <= area.top) return;
-  Region part(RectRegion(area));
+  if (t == nullptr) return;
   cairo_region_intersect(part.get(), clip.get());
   const int n = cairo_region_num_rectangles(part.get());
   for (int i = 0; i < n; ++i) {
@@ -277,6 +267,24 @@ void ForEachSpan(State& s, const Region& clip, const RECT& area, F f) {
     cairo_region_get_rectangle(part.get(), i, &r);
     for (int y = r.y; y < r.y + r.height; ++y) f(t->Row(y), y, r.x, r.x + r.width);
   }
+}
+
+// The spans of an area given in surface pixels.
+template <class F>
+void ForEachSpan(State& s, const Region& clip, const RECT& area, F f) {
+  if (s.Target() == nullptr || area.right <= area.left || area.bottom <= area.top) return;
+  ForEachClippedSpan(s, Region(RectRegion(area)), clip, f);
+}
+
+// The spans of a region given in surface pixels.
+template <class F>
+void ForEachRegionSpan(State& s, const Region& clip, cairo_region_t* surfaceRegion, F f) {
+  if (s.Target() == nullptr) return;
+  ForEachClippedSpan(s, Region(cairo_region_copy(surfaceRegion)), clip, f);
+}
+
+void FillAreaWithColour(State& s, const Region& clip, const RECT& area, std::uint32_t argb) {
+  ForEachSpan(s, clip, area, [&](std::uint32_t* row, int, int x0, int x1) { std::fill(row + x0, row + x1, argb); });
 }
 
 std::optional<std::uint32_t> BrushColour(const State& s, const BrushData& b, int devX, int devY) {
@@ -299,8 +307,7 @@ void FillAreaWithBrush(State& s, const Region& clip, const RECT& area, const Bru
   const int devX0 = s.DevX();
   const int devY0 = s.DevY();
   if (brush.brush.lbStyle == BS_SOLID && rop2 == R2_COPYPEN) {
-    const std::uint32_t c = OpaqueArgb(brush.brush.lbColor);
-    ForEachSpan(s, clip, area, [&](std::uint32_t* row, int, int x0, int x1) { std::fill(row + x0, row + x1, c); });
+    FillAreaWithColour(s, clip, area, OpaqueArgb(brush.brush.lbColor));
     return;
   }
   ForEachSpan(s, clip, area, [&](std::uint32_t* row, int y, int x0, int x1) {
@@ -311,24 +318,6 @@ void FillAreaWithBrush(State& s, const Region& clip, const RECT& area, const Bru
   });
 }
 
-void FillAreaWithColour(State& s, const Region& clip, const RECT& area, std::uint32_t argb) {
-  ForEachSpan(s, clip, area, [&](std::uint32_t* row, int, int x0, int x1) { std::fill(row + x0, row + x1, argb); });
-}
-
-// Fills a region given in surface pixels.
-template <class F>
-void ForEachRegionSpan(State& s, const Region& clip, cairo_region_t* surfaceRegion, F f) {
-  Surface* t = s.Target();
-  if (t == nullptr) return;
-  Region part(cairo_region_copy(surfaceRegion));
-  cairo_region_intersect(part.get(), clip.get());
-  const int n = cairo_region_num_rectangles(part.get());
-  for (int i = 0; i < n; ++i) {
-    cairo_rectangle_int_t r;
-    cairo_region_get_rectangle(part.get(), i, &r);
-    for (int y = r.y; y < r.y + r.height; ++y) f(t->Row(y), y, r.x, r.x + r.width);
-  }
-}
 
 // Shapes that are not rectangles: the path (in logical coordinates) is filled or stroked
 // into a coverage mask without anti-aliasing, then the covered pixels are painted.
@@ -439,6 +428,7 @@ class PixelLine {
     bk_ = OpaqueArgb(s.gc.bk);
     opaqueGaps_ = s.gc.bkMode == OPAQUE;
     dashes_ = &DashPattern(pen.Style());
+    for (int d : *dashes_) period_ += d;
     cairo_region_get_extents(clip.get(), &ext_);
   }
 
@@ -512,9 +502,7 @@ class PixelLine {
   void Plot(int lx, int ly) {
     bool on = true;
     if (!dashes_->empty()) {
-      int period = 0;
-      for (int d : *dashes_) period += d;
-      int pos = step_ % period;
+      int pos = static_cast<int>(step_ % period_);
       for (std::size_t i = 0; i < dashes_->size(); ++i) {
         if (pos < (*dashes_)[i]) {
           on = (i % 2) == 0;
@@ -530,7 +518,6 @@ class PixelLine {
     if (xl < ext_.x || yl < ext_.y || xl >= ext_.x + ext_.width || yl >= ext_.y + ext_.height) return;
     const int x = static_cast<int>(xl);
     const int y = static_cast<int>(yl);
-    if (x < ext_.x || y < ext_.y || x >= ext_.x + ext_.width || y >= ext_.y + ext_.height) return;
     if (!cairo_region_contains_point(clip_.get(), x, y)) return;
     std::uint32_t& px = s_.Target()->Row(y)[x];
     px = Rop2(s_.gc.rop2, px, on ? colour_ : bk_);
@@ -542,6 +529,7 @@ class PixelLine {
   std::uint32_t bk_ = 0;
   bool opaqueGaps_ = false;
   const std::vector<int>* dashes_ = nullptr;
+  int period_ = 0;  // sum of the dash lengths
   cairo_rectangle_int_t ext_{};
   long step_ = 0;
 };
@@ -715,6 +703,11 @@ BOOL CopyRows(State& d, State& src, int x, int y, int w, int h, int xs, int ys) 
     std::memcpy(row + first, st->Row(sy) + first + offX, static_cast<std::size_t>(last - first) * 4);
   });
   return TRUE;
+}
+
+// The blits that blend a source (transparent, alpha) take it with positive sizes only.
+bool SourceBlitUsable(const State* src, int w, int h, int ws, int hs) {
+  return src != nullptr && src->Target() != nullptr && w > 0 && h > 0 && ws > 0 && hs > 0;
 }
 
 BOOL RasterBlit(State& d, State* src, int x, int y, int w, int h, int xs, int ys, int ws, int hs, DWORD rop) {
@@ -1535,11 +1528,7 @@ COLORREF CDC::GetPixel(int x, int y) const {
 // ---- blits ----
 
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, DWORD rop) {
-  const int srcWidth = width;
-  const int srcHeight = height;
-  if (!pm::MapBlitDest(*st_, x, y, width, height)) return FALSE;
-  return pm::RasterBlit(*st_, src != nullptr ? src->st_.get() : nullptr, x, y, width, height, xSrc, ySrc, srcWidth,
-                        srcHeight, rop);
+  return StretchBlt(x, y, width, height, src, xSrc, ySrc, width, height, rop);
 }
 
 BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth, int srcHeight,
@@ -1552,8 +1541,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
 
 BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
                          int srcHeight, UINT transparentColor) {
-  if (src == nullptr || src->st_->Target() == nullptr || width <= 0 || height <= 0 || srcWidth <= 0 ||
-      srcHeight <= 0) {
+  if (!pm::SourceBlitUsable(src != nullptr ? src->st_.get() : nullptr, width, height, srcWidth, srcHeight)) {
     return FALSE;
   }
   const COLORREF key = transparentColor & 0xFFFFFF;
@@ -1572,8 +1560,8 @@ BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* src, int xSrc
 
 BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth, int srcHeight,
                      BLENDFUNCTION blend) {
-  if (src == nullptr || src->st_->Target() == nullptr || width <= 0 || height <= 0 || srcWidth <= 0 ||
-      srcHeight <= 0 || blend.BlendOp != AC_SRC_OVER) {
+  if (!pm::SourceBlitUsable(src != nullptr ? src->st_.get() : nullptr, width, height, srcWidth, srcHeight) ||
+      blend.BlendOp != AC_SRC_OVER) {
     return FALSE;
   }
   const unsigned ca = blend.SourceConstantAlpha;

@@ -2,6 +2,7 @@
 // What a GDI handle stands for, and the handle table. Only the drawing .cpp files of
 // src/platform/ui include this.
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/ui/Dc.h"
@@ -77,6 +78,10 @@ inline LONG ClampCoord(long long v) {
 inline RECT ClampRect(long long l, long long t, long long r, long long b) {
   return RECT{ClampCoord(l), ClampCoord(t), ClampCoord(r), ClampCoord(b)};
 }
+// The rectangle between two corners given in any order, clamped.
+inline RECT NormalisedRect(int x1, int y1, int x2, int y2) {
+  return ClampRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
 
 // Enters the object in the handle table and gives it its handle (null when out of memory).
 HGDIOBJ RegisterGdiObject(const std::shared_ptr<GdiObjectData>& data);
@@ -105,5 +110,7 @@ struct DcAccess {
 _cairo_region* RasterisePolygonRegion(const POINT* points, const int* counts, int polygons, int fillMode);
 _cairo_region* RasteriseEllipseRegion(const RECT& box);
 _cairo_region* RasteriseRoundRectRegion(const RECT& box, int ellipseWidth, int ellipseHeight);
+// NULLREGION, SIMPLEREGION or COMPLEXREGION by the rectangles a region has (null: none).
+int RegionType(const _cairo_region* region);
 
 }  // namespace pm

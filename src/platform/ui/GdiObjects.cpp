@@ -197,10 +197,6 @@ cairo_region_t* RasterisePath(const RECT& box, cairo_fill_rule_t rule, Build bui
   return region;
 }
 
-RECT Normalised(int x1, int y1, int x2, int y2) {
-  return ClampRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-}
-
 }  // namespace
 
 _cairo_region* RasterisePolygonRegion(const POINT* points, const int* counts, int polygons, int fillMode) {
@@ -240,7 +236,7 @@ _cairo_region* RasterisePolygonRegion(const POINT* points, const int* counts, in
 }
 
 _cairo_region* RasteriseEllipseRegion(const RECT& box) {
-  const RECT b = Normalised(box.left, box.top, box.right, box.bottom);
+  const RECT b = NormalisedRect(box.left, box.top, box.right, box.bottom);
   return RasterisePath(b, CAIRO_FILL_RULE_WINDING, [&](cairo_t* cr) {
     const double w = b.right - b.left;
     const double h = b.bottom - b.top;
@@ -253,7 +249,7 @@ _cairo_region* RasteriseEllipseRegion(const RECT& box) {
 }
 
 _cairo_region* RasteriseRoundRectRegion(const RECT& box, int ellipseWidth, int ellipseHeight) {
-  const RECT b = Normalised(box.left, box.top, box.right, box.bottom);
+  const RECT b = NormalisedRect(box.left, box.top, box.right, box.bottom);
   const double rx = std::min(std::abs(ellipseWidth), static_cast<int>(b.right - b.left)) / 2.0;
   const double ry = std::min(std::abs(ellipseHeight), static_cast<int>(b.bottom - b.top)) / 2.0;
   return RasterisePath(b, CAIRO_FILL_RULE_WINDING, [&](cairo_t* cr) {
@@ -271,6 +267,11 @@ _cairo_region* RasteriseRoundRectRegion(const RECT& box, int ellipseWidth, int e
     corner(b.left + rx, b.top + ry, pi);
     cairo_close_path(cr);
   });
+}
+
+int RegionType(const cairo_region_t* r) {
+  const int n = r == nullptr ? 0 : cairo_region_num_rectangles(r);
+  return n == 0 ? NULLREGION : (n == 1 ? SIMPLEREGION : COMPLEXREGION);
 }
 
 }  // namespace pm
@@ -507,11 +508,6 @@ CBitmap* CBitmap::FromHandle(HBITMAP handle) {
 
 namespace {
 
-int RegionType(const cairo_region_t* r) {
-  const int n = cairo_region_num_rectangles(r);
-  return n == 0 ? NULLREGION : (n == 1 ? SIMPLEREGION : COMPLEXREGION);
-}
-
 std::shared_ptr<RegionData> RegionOf(const CRgn* rgn) {
   return rgn == nullptr ? nullptr : pm::LookupGdi<RegionData>(rgn->m_hObject);
 }
@@ -520,7 +516,7 @@ std::shared_ptr<RegionData> RegionOf(const CRgn* rgn) {
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) {
   auto data = std::make_shared<RegionData>();
-  const RECT c = pm::ClampRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  const RECT c = pm::NormalisedRect(x1, y1, x2, y2);
   cairo_rectangle_int_t r{c.left, c.top, c.right - c.left, c.bottom - c.top};
   if (r.width > 0 && r.height > 0) cairo_region_union_rectangle(data->region, &r);
   return AttachNew(data);
@@ -561,7 +557,7 @@ void CRgn::SetRectRgn(int x1, int y1, int x2, int y2) {
   if (!data) return;
   cairo_region_destroy(data->region);
   data->region = cairo_region_create();
-  const RECT c = pm::ClampRect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  const RECT c = pm::NormalisedRect(x1, y1, x2, y2);
   cairo_rectangle_int_t r{c.left, c.top, c.right - c.left, c.bottom - c.top};
   if (r.width > 0 && r.height > 0) cairo_region_union_rectangle(data->region, &r);
 }
@@ -588,7 +584,7 @@ int CRgn::OffsetRgn(int dx, int dy) {
   auto data = RegionOf(this);
   if (!data) return RGN_ERROR;
   cairo_region_translate(data->region, dx, dy);
-  return RegionType(data->region);
+  return pm::RegionType(data->region);
 }
 
 int CRgn::GetRgnBox(LPRECT rect) const {
@@ -597,7 +593,7 @@ int CRgn::GetRgnBox(LPRECT rect) const {
   cairo_rectangle_int_t e;
   cairo_region_get_extents(data->region, &e);
   *rect = RECT{e.x, e.y, e.x + e.width, e.y + e.height};
-  return RegionType(data->region);
+  return pm::RegionType(data->region);
 }
 
 BOOL CRgn::PtInRegion(int x, int y) const {
@@ -700,5 +696,5 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
   }
   cairo_region_destroy(d->region);
   d->region = result;
-  return RegionType(result);
+  return pm::RegionType(result);
 }
