@@ -186,8 +186,6 @@ std::vector<int> ButtonPositions(const CString& text, const int* defaults, int b
 
 void SetColourSchemeFolder(const std::wstring& folder) { ColourFolder() = folder; }
 
-const std::wstring& GetColourSchemeFolder() { return ColourFolder(); }
-
 void LayoutSoftKeyButtons(int width, int height) {
   const MainLayout& layout = GetMainLayout();
   const int s = layout.type == 1 ? 1 : 0;

@@ -43,7 +43,6 @@ extern SoftKeyButtonRects SoftKeyButtons;
 
 // The folder the colour scheme files ("<name>.col") are looked up in.
 void SetColourSchemeFolder(const std::wstring& folder);
-const std::wstring& GetColourSchemeFolder();
 
 // Fills the whole theme for the interface style of the global options, the skin and the
 // main layout (the main window's client size, or the layout's size without a window).

@@ -12,7 +12,6 @@ OffscreenDisplay::OffscreenDisplay(int width, int height)
 OffscreenDisplay::~OffscreenDisplay() = default;
 
 void OffscreenDisplay::Present(CWnd& topLevel, const Surface& surface, const RECT& dirty) {
-  ++presents_;
   CRect where;
   topLevel.GetWindowRect(&where);
   CRect part(dirty);

@@ -20,13 +20,11 @@ class OffscreenDisplay final : public Display {
 
   // The screen as presented so far (black where nothing was shown).
   const Surface& Screen() const { return screen_; }
-  int PresentCount() const { return presents_; }
 
  private:
   int width_;
   int height_;
   Surface screen_;
-  int presents_ = 0;
 };
 
 }  // namespace pm
