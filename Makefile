@@ -6,6 +6,7 @@ NPROC := $(shell nproc)
 BUILD := build
 BENCH_BUILD := build-bench
 ASAN_BUILD := build-asan
+TSAN_BUILD := build-tsan
 
 # ccache shares its cache between clones in different folders.
 export CCACHE_BASEDIR := $(CURDIR)
@@ -13,7 +14,7 @@ export CCACHE_NOHASHDIR := 1
 
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all deps configure build test run bench asan asan-test fuzz clean
+.PHONY: all deps configure build test run bench asan asan-test tsan-test fuzz clean
 
 all: build
 
@@ -47,6 +48,14 @@ asan-test: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(NPROC)
 
+# ThreadSanitizer build of the same tests. The suppressions name races inside the
+# system's libraries (fontconfig, X11, SDL), none of the program's own code.
+tsan-test: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TSAN=ON -DPM_BUILD_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j$(NPROC)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp" \
+	  ctest --output-on-failure -j$(NPROC)
+
 # libFuzzer target of the chunk readers (clang with libFuzzer: packages clang-14 and
 # libclang-rt-14-dev). Not part of `make test`; runs FUZZ_SECONDS, keeps its corpus.
 FUZZ_BUILD := build-fuzz
@@ -62,4 +71,4 @@ fuzz:
 	  -rss_limit_mb=2048 -malloc_limit_mb=64 -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

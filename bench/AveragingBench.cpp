@@ -12,8 +12,8 @@
 #include <new>
 #include <vector>
 
-#include "analysis/AvgSpec.h"
-#include "analysis/BlockAverager.h"
+#include "analysis/averaging/AvgSpec.h"
+#include "analysis/averaging/BlockAverager.h"
 
 namespace {
 

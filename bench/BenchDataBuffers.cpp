@@ -14,11 +14,11 @@
 #include <string>
 
 #include "BenchTempFolder.h"
-#include "datamodel/DataBuffer.h"
-#include "datamodel/DataBufferFactory.h"
-#include "datamodel/DataBufferSpec.h"
-#include "datamodel/MeasDef.h"
-#include "datamodel/MeasHeader.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferSpec.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/MeasHeader.h"
 #include "files/ProjectItem.h"
 #include "platform/base/TextCodec.h"
 

@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "controls/AppearanceSetup.h"
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "settings/InstrumentGlobals.h"
+#include "shell/AppearanceSetup.h"
 #include "shell/MainLayout.h"
 
 namespace {

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "BenchTempFolder.h"
-#include "datamodel/DataBuffer.h"
-#include "datamodel/DataBufferFactory.h"
-#include "datamodel/MeasDef.h"
-#include "datamodel/MeasHeader.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "core/io/StreamFileBuffered.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/MeasHeader.h"
 #include "files/DataFileRecord.h"
 #include "files/ProjectItem.h"
-#include "files/StreamFileBuffered.h"
 #include "platform/base/TextCodec.h"
 
 namespace {

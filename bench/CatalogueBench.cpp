@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "platform/base/TextCodec.h"
 #include "settings/TextCatalogue.h"
 #include "settings/TextSection.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/FrameChecksum.h"
+#include "core/values/FrameChecksum.h"
 
 // One board frame as the boards send it.
 static void BM_XorChecksumBoardFrame(benchmark::State& state) {

@@ -8,7 +8,7 @@
 #include <sys/time.h>
 
 #include "BenchTempFolder.h"
-#include "core/Config.h"
+#include "core/io/Config.h"
 #include "platform/base/TextCodec.h"
 
 namespace {

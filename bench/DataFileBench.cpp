@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "BenchTempFolder.h"
-#include "datamodel/MeasDef.h"
-#include "datamodel/MeasHeader.h"
-#include "datamodel/Sensors.h"
+#include "core/io/StreamFile.h"
+#include "core/io/StreamFileBuffered.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/MeasHeader.h"
+#include "datamodel/sensors/Sensors.h"
 #include "files/DataFileIndex.h"
 #include "files/DataFileRecord.h"
-#include "files/StreamFile.h"
-#include "files/StreamFileBuffered.h"
 #include "platform/base/TextCodec.h"
 
 namespace {

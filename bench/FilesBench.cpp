@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "BenchTempFolder.h"
-#include "files/Chunk.h"
-#include "files/StreamFile.h"
-#include "files/StreamFileBuffered.h"
-#include "files/StreamMem.h"
+#include "core/io/Chunk.h"
+#include "core/io/StreamFile.h"
+#include "core/io/StreamFileBuffered.h"
+#include "core/io/StreamMem.h"
 #include "platform/base/TextCodec.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "BenchTree.h"
-#include "core/FileOps.h"
-#include "core/LongProcessListener.h"
+#include "core/fs/FileOps.h"
+#include "core/fs/LongProcessListener.h"
 #include "platform/base/TextCodec.h"
 #include "platform/base/WinFile.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "BenchTempFolder.h"
-#include "core/Logger.h"
+#include "core/log/Logger.h"
 
 namespace {
 

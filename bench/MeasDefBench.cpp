@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "datamodel/MeasDef.h"
-#include "files/StreamMem.h"
+#include "core/io/StreamMem.h"
+#include "datamodel/measdef/MeasDef.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "core/NumberTexts.h"
+#include "texts/NumberTexts.h"
 
 namespace {
 

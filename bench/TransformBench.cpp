@@ -9,9 +9,9 @@
 #include <cmath>
 #include <memory>
 
-#include "datamodel/SignalSet.h"
-#include "datamodel/SignalTransform.h"
-#include "datamodel/TransformUnit.h"
+#include "datamodel/signals/SignalSet.h"
+#include "datamodel/signals/SignalTransform.h"
+#include "datamodel/signals/TransformUnit.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "datamodel/Unit.h"
-#include "datamodel/ValueFunctions.h"
+#include "core/values/ValueFunctions.h"
+#include "datamodel/units/Unit.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "files/Chunk.h"
-#include "files/StreamMem.h"
+#include "core/io/Chunk.h"
+#include "core/io/StreamMem.h"
 
 namespace {
 

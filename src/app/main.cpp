@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Version.h"
+#include "core/text/Version.h"
 #include "platform/base/TextCodec.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/Logger.h"
+#include "core/log/Logger.h"
 #include "platform/base/TextCodec.h"
 
 namespace {

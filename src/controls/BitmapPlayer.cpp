@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "core/FileOps.h"
-#include "core/Logger.h"
-#include "core/Paths.h"
-#include "files/FileTexts.h"
+#include "core/fs/FileOps.h"
+#include "core/fs/Paths.h"
+#include "core/log/Logger.h"
+#include "core/text/FileTexts.h"
 #include "platform/base/FileFind.h"
 #include "platform/base/KernelObject.h"
 #include "platform/ui/WndDc.h"

@@ -1,7 +1,7 @@
 #include "controls/ColourScheme.h"
 
-#include "core/Paths.h"
-#include "core/SafeSave.h"
+#include "core/fs/Paths.h"
+#include "core/fs/SafeSave.h"
 #include "platform/base/IniFile.h"
 #include "settings/IniValues.h"
 

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 #include "settings/IniValues.h"
 
 namespace {

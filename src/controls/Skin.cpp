@@ -1,7 +1,7 @@
 #include "controls/Skin.h"
 
 #include "boards/Instrument.h"
-#include "core/Paths.h"
+#include "core/fs/Paths.h"
 #include "settings/IniValues.h"
 #include "settings/InstrumentGlobals.h"
 

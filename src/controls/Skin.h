@@ -7,8 +7,8 @@
 #include <array>
 #include <string>
 
+#include "controls/SkinPicture.h"
 #include "platform/base/WinTypes.h"
-#include "shell/SkinPicture.h"
 
 class Skin {
  public:

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "datamodel/ValueFunctions.h"
+#include "core/values/ValueFunctions.h"
 
 namespace {
 constexpr double kRadiansPerDegree = 0.017453292519943295;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/Logger.h"
-#include "core/Ret.h"
+#include "core/io/Stream.h"
+#include "core/log/Logger.h"
+#include "core/log/Ret.h"
 #include "files/DataFileRecord.h"
-#include "files/Stream.h"
 
 namespace {
 

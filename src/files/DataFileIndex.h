@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "datamodel/MeasDef.h"
-#include "datamodel/MeasHeader.h"
-#include "datamodel/Sensors.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/MeasHeader.h"
+#include "datamodel/sensors/Sensors.h"
 #include "platform/base/WinTypes.h"
 
 namespace m7100 {

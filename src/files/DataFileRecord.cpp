@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/Ret.h"
+#include "core/io/Stream.h"
+#include "core/log/Ret.h"
 #include "files/DataFileIndex.h"
-#include "files/Stream.h"
 
 int RecordDescriptorChannels(const MeasDef& def) {
   if (def.IsSpeed() || def.IsBinary()) return 0;

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "datamodel/ValueFunctions.h"
-#include "files/Chunk.h"
-#include "files/Stream.h"
+#include "core/io/Chunk.h"
+#include "core/io/Stream.h"
+#include "core/values/ValueFunctions.h"
 
 bool AlarmThresholds::AllFourUndefined() const {
   for (double limit : limits) {

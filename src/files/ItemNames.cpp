@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/Paths.h"
-#include "datamodel/MeasDef.h"
-#include "datamodel/Unit.h"
+#include "core/fs/Paths.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/units/Unit.h"
 #include "files/ProjectItem.h"
 #include "platform/base/Format.h"
 #include "platform/base/TextCodec.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <utility>
 
-#include "datamodel/SpeedSourceParam.h"
-#include "datamodel/ValueFunctions.h"
-#include "files/Chunk.h"
-#include "files/Stream.h"
+#include "core/io/Chunk.h"
+#include "core/io/Stream.h"
+#include "core/values/ValueFunctions.h"
+#include "datamodel/sensors/SpeedSourceParam.h"
 
 namespace {
 

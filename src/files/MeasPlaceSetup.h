@@ -7,9 +7,9 @@
 #include <limits>
 #include <memory>
 
-#include "core/BearingEntry.h"
-#include "datamodel/Sensors.h"
-#include "files/IsoRecords.h"
+#include "core/instrument/BearingEntry.h"
+#include "datamodel/sensors/IsoRecords.h"
+#include "datamodel/sensors/Sensors.h"
 
 namespace m7100 {
 class Stream;

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "datamodel/MeasDef.h"
-#include "datamodel/Unit.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/units/Unit.h"
 #include "platform/base/WinTime.h"
 
 namespace m7100 {

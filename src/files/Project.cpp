@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/FileSystem.h"
-#include "core/Paths.h"
-#include "datamodel/ValueFunctions.h"
-#include "files/JsonLayer.h"
+#include "core/fs/FileSystem.h"
+#include "core/fs/Paths.h"
+#include "core/io/JsonLayer.h"
+#include "core/values/ValueFunctions.h"
 
 namespace m7100 {
 

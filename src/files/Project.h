@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Ret.h"
+#include "core/log/Ret.h"
 
 namespace Json {
 class Value;

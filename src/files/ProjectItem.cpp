@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/FileTimes.h"
-#include "core/Ret.h"
-#include "files/Chunk.h"
-#include "files/Stream.h"
+#include "core/io/Chunk.h"
+#include "core/io/Stream.h"
+#include "core/log/Ret.h"
+#include "core/values/FileTimes.h"
 
 namespace {
 

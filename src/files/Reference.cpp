@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/Ret.h"
-#include "datamodel/Sensors.h"
-#include "files/Stream.h"
+#include "core/io/Stream.h"
+#include "core/log/Ret.h"
+#include "datamodel/sensors/Sensors.h"
 
 namespace m7100 {
 

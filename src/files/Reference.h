@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "datamodel/MeasDef.h"
-#include "datamodel/MeasHeader.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/MeasHeader.h"
 #include "platform/base/WinTime.h"
 
 namespace m7100 {

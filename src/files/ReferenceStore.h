@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-#include "files/StreamFileBuffered.h"
+#include "core/io/StreamFileBuffered.h"
 
 class ReferenceStore {
  public:

@@ -1,8 +1,8 @@
 #include "files/ThermoImageRecord.h"
 
-#include "datamodel/MeasHeader.h"
-#include "files/Chunk.h"
-#include "files/StreamFile.h"
+#include "core/io/Chunk.h"
+#include "core/io/StreamFile.h"
+#include "datamodel/records/MeasHeader.h"
 
 namespace {
 

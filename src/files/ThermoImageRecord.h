@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Ret.h"
-#include "datamodel/Unit.h"
+#include "core/log/Ret.h"
+#include "datamodel/units/Unit.h"
 #include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
 

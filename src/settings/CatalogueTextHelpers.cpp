@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "core/BearingDatabase.h"
-#include "core/ErrorTexts.h"
+#include "core/instrument/BearingDatabase.h"
+#include "core/text/ErrorTexts.h"
 
 void AppendIntToList(CString& list, int value) {
   if (!list.IsEmpty()) list += L',';

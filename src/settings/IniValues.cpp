@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/Config.h"
+#include "core/io/Config.h"
 #include "platform/base/IniFile.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "settings/InstrumentGlobals.h"
 
-#include "datamodel/Unit.h"
+#include "datamodel/units/Unit.h"
 
 namespace {
 

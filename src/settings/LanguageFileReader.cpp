@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "core/Logger.h"
+#include "core/log/Logger.h"
 #include "platform/base/CrtFile.h"
 #include "platform/base/TextCodec.h"
 #include "settings/LanguageFileText.h"

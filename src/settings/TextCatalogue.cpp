@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Logger.h"
-#include "core/TextConversion.h"
+#include "core/log/Logger.h"
+#include "core/text/TextConversion.h"
 #include "platform/base/CodePage.h"
 #include "platform/base/CrtFile.h"
 #include "platform/base/TextCodec.h"

@@ -4,20 +4,20 @@
 #include <cstddef>
 #include <iterator>
 
-#include "core/BearingDatabase.h"
-#include "core/CalibChecker.h"
-#include "core/FileHelpers.h"
-#include "core/Ret.h"
-#include "core/SensorsList.h"
-#include "core/TranslatedTexts.h"
+#include "core/fs/FileHelpers.h"
+#include "core/instrument/BearingDatabase.h"
+#include "core/instrument/CalibChecker.h"
+#include "core/log/Ret.h"
+#include "core/text/TranslatedTexts.h"
+#include "datamodel/sensors/SensorsList.h"
 #include "settings/TextSection.h"
+#include "settings/texts/TextsBalancing.h"
 #include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsDialogs.h"
+#include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
-#include "settings/texts/TextsMeasurement.h"
-#include "settings/texts/TextsDialogs.h"
 #include "settings/texts/TextsModules.h"
-#include "settings/texts/TextsBalancing.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "settings/TextSection.h"
 
-#include "core/Logger.h"
+#include "core/log/Logger.h"
 #include "settings/LanguageFileReader.h"
 #include "settings/LanguageFileText.h"
 

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "analysis/PixelRounding.h"
-#include "controls/AppearanceSetup.h"
 #include "controls/IntListText.h"
-#include "core/Logger.h"
+#include "core/log/Logger.h"
 #include "platform/ui/Wnd.h"
 #include "settings/IniValues.h"
 #include "settings/InstrumentGlobals.h"
+#include "shell/AppearanceSetup.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/AvgSpec.h"
-#include "datamodel/ValueFunctions.h"
+#include "analysis/averaging/AvgSpec.h"
+#include "core/values/ValueFunctions.h"
 
 using SignalAnalysis::AvgSpec;
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/BlockAverager.h"
+#include "analysis/averaging/BlockAverager.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/ComplexAverager.h"
-#include "analysis/PhaseAverager.h"
-#include "datamodel/ValueFunctions.h"
+#include "analysis/averaging/ComplexAverager.h"
+#include "analysis/averaging/PhaseAverager.h"
+#include "core/values/ValueFunctions.h"
 #include "platform/dsp/ipps.h"
 
 namespace {

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/IppBuffer.h"
-#include "analysis/IppDftR.h"
-#include "analysis/IppFftC.h"
-#include "analysis/IppFftR.h"
-#include "analysis/IppFirState.h"
-#include "analysis/IppIirState.h"
+#include "analysis/fft/IppBuffer.h"
+#include "analysis/fft/IppDftR.h"
+#include "analysis/fft/IppFftC.h"
+#include "analysis/fft/IppFftR.h"
+#include "analysis/fft/IppFirState.h"
+#include "analysis/fft/IppIirState.h"
 
 namespace {
 

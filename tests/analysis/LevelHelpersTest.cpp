@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/LevelHelpers.h"
-#include "datamodel/ValueFunctions.h"
+#include "analysis/averaging/LevelHelpers.h"
+#include "core/values/ValueFunctions.h"
 
 namespace {
 

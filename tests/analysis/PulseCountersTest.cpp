@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/BlockCycleCounter.h"
-#include "analysis/ByteDelayLine.h"
-#include "analysis/EveryNth.h"
-#include "analysis/PeakEnvelope.h"
-#include "analysis/PulseSpeedMeter.h"
-#include "analysis/ThresholdCrossing.h"
+#include "analysis/pulses/BlockCycleCounter.h"
+#include "analysis/pulses/ByteDelayLine.h"
+#include "analysis/pulses/EveryNth.h"
+#include "analysis/pulses/PeakEnvelope.h"
+#include "analysis/pulses/PulseSpeedMeter.h"
+#include "analysis/pulses/ThresholdCrossing.h"
 
 namespace {
 

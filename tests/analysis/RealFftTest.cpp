@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/AnglesCounting.h"
-#include "analysis/FftSpectrum.h"
-#include "analysis/RealFft.h"
+#include "analysis/fft/AnglesCounting.h"
+#include "analysis/fft/FftSpectrum.h"
+#include "analysis/fft/RealFft.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/SineGenerator.h"
-#include "analysis/SpectrumProc.h"
-#include "datamodel/SpectrumOps.h"
+#include "analysis/fft/SpectrumProc.h"
+#include "analysis/pulses/SineGenerator.h"
+#include "datamodel/signals/SpectrumOps.h"
 
 namespace {
 

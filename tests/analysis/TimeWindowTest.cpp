@@ -4,9 +4,9 @@
 #include <numeric>
 #include <vector>
 
-#include "analysis/PowerOfTwo.h"
-#include "analysis/TimeWindow.h"
-#include "datamodel/WindowSetting.h"
+#include "analysis/fft/PowerOfTwo.h"
+#include "analysis/fft/TimeWindow.h"
+#include "datamodel/measdef/WindowSetting.h"
 
 namespace {
 

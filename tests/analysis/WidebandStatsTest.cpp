@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/WidebandStats.h"
-#include "datamodel/ValueFunctions.h"
+#include "analysis/averaging/WidebandStats.h"
+#include "core/values/ValueFunctions.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TempDir.h"
-#include "core/Config.h"
+#include "core/io/Config.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "boards/Instrument.h"
 #include "common/TempDir.h"
+#include "controls/Picture.h"
 #include "platform/base/TextCodec.h"
 #include "settings/InstrumentGlobals.h"
-#include "shell/Picture.h"
 
 namespace {
 

@@ -3,55 +3,21 @@
 #include <string>
 
 #include "common/TempDir.h"
-#include "core/CalibChecker.h"
-#include "core/ErrorTexts.h"
-#include "core/Logger.h"
+#include "core/CalibFixture.h"
+#include "core/instrument/CalibChecker.h"
+#include "core/log/Logger.h"
+#include "core/text/ErrorTexts.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/KernelObject.h"
 #include "platform/base/LastError.h"
 #include "platform/base/WinFile.h"
 #include "platform/base/WinTime.h"
-#include "settings/InstrumentGlobals.h"
 
 namespace {
 
 using pm::test::ReadFileBytes;
 using pm::test::WriteFileBytes;
-
-// A UTC instant as the clock counts it. The tests run in Europe/Berlin: local time is
-// UTC + 1 hour in winter and UTC + 2 hours in summer.
-std::uint64_t Utc(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
-  SYSTEMTIME st;
-  st.wYear = year;
-  st.wMonth = month;
-  st.wDay = day;
-  st.wHour = hour;
-  st.wMinute = minute;
-  st.wSecond = second;
-  FILETIME t;
-  EXPECT_TRUE(SystemTimeToFileTime(&st, &t));
-  return pm::FileTimeValue(t);
-}
-
-class CalibCheckerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    MainLog.Open(CString(dir_.WFile(L"calib.log").c_str()), 100000, 2);
-    CalibChecker::SetDataFolder(dir_.wpath());
-  }
-  void TearDown() override {
-    MainLog.Open(CString(), 1, 1);
-    CalibChecker::SetDataFolder(std::wstring());
-  }
-
-  void WriteInfo(const std::string& text) { WriteFileBytes(dir_.File("calibration.txt"), text); }
-  std::string Log() const { return ReadFileBytes(dir_.File("calib_(1).log")); }
-
-  pm::test::TempDir dir_;
-  pm::ManualClock clock_;
-  pm::ClockScope clockScope_{clock_};
-};
 
 TEST_F(CalibCheckerTest, ExpiresAtMidnightOfItsDay) {
   struct Case {
@@ -158,62 +124,6 @@ TEST_F(CalibCheckerTest, ALockedFileGivesTheOpeningError) {
   EXPECT_EQ(result, head + GetWinErrorMessage(ERROR_SHARING_VIOLATION));
   EXPECT_EQ(CalibChecker::GetState(), CalibChecker::kCheckError);
   EXPECT_NE(Log().find("Calibchecker: error while opening calibration info ("), std::string::npos);
-}
-
-// The about box's date texts; the date order is a global option.
-class CalibDateTextTest : public CalibCheckerTest {
- protected:
-  void TearDown() override {
-    GetInstrumentGlobals() = savedOptions_;
-    CalibCheckerTest::TearDown();
-  }
-  const InstrumentGlobals savedOptions_ = GetInstrumentGlobals();
-};
-
-TEST_F(CalibDateTextTest, DatesInTheConfiguredOrderRunTheCheckOnce) {
-  clock_.SetUtcFileTime(Utc(2025, 1, 15, 11, 0, 0));
-  WriteInfo("2024-3-15\n2026-3-5\n");
-  GetInstrumentGlobals().dateFormat = 0;
-  EXPECT_EQ(CalibChecker::GetState(), CalibChecker::kNotChecked);
-  EXPECT_EQ(GetCalibrationDateText(), L"15.03.2024");
-  EXPECT_EQ(CalibChecker::GetState(), CalibChecker::kCompared);
-  EXPECT_EQ(GetCalibrationExpiryText(), L"05.03.2026");
-  GetInstrumentGlobals().dateFormat = 1;
-  EXPECT_EQ(GetCalibrationDateText(), L"2024/03/15");
-  EXPECT_EQ(GetCalibrationExpiryText(), L"2026/03/05");
-  GetInstrumentGlobals().dateFormat = 2;
-  EXPECT_EQ(GetCalibrationExpiryText(), L"03/05/2026");
-  // The stored result serves until the next check.
-  WriteInfo("2020-1-1\n2021-1-1\n");
-  EXPECT_EQ(GetCalibrationDateText(), L"03/15/2024");
-  EXPECT_EQ(CalibChecker::Check(), L"Calibration is out of date");
-  EXPECT_EQ(GetCalibrationDateText(), L"01/01/2020");
-}
-
-TEST_F(CalibDateTextTest, NoInfoFileGivesEmptyTexts) {
-  EXPECT_EQ(GetCalibrationExpiryText(), L"");
-  EXPECT_EQ(CalibChecker::GetState(), CalibChecker::kNoInfoFile);
-  EXPECT_EQ(GetCalibrationDateText(), L"");
-}
-
-TEST_F(CalibDateTextTest, ADateNotReadGivesQuestionMarks) {
-  GetInstrumentGlobals().dateFormat = 0;
-  WriteInfo("2024-3-15\n");
-  EXPECT_EQ(GetCalibrationDateText(), L"15.03.2024");
-  EXPECT_EQ(CalibChecker::GetState(), CalibChecker::kCheckError);
-  EXPECT_EQ(GetCalibrationExpiryText(), L"???");
-
-  // A date that is no calendar day is still shown as it was written; a two-digit year
-  // is taken as 20xx.
-  WriteInfo("24-3-15\n2024-2-30\n");
-  EXPECT_EQ(CalibChecker::Check(), L"Error while checkig calibration info:\nUnvalid date");
-  EXPECT_EQ(GetCalibrationDateText(), L"15.03.2024");
-  EXPECT_EQ(GetCalibrationExpiryText(), L"30.02.2024");
-
-  WriteInfo("");
-  CalibChecker::Check();
-  EXPECT_EQ(GetCalibrationDateText(), L"???");
-  EXPECT_EQ(GetCalibrationExpiryText(), L"???");
 }
 
 }  // namespace

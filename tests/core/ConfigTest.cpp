@@ -1,4 +1,4 @@
-#include "core/Config.h"
+#include "core/io/Config.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <sys/time.h>
 
 #include "common/TempDir.h"
-#include "core/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"

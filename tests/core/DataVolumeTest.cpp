@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "core/DataVolume.h"
+#include "core/fs/DataVolume.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "core/FileOps.h"
-#include "core/FileSystem.h"
 #include "core/FileTreeFixture.h"
+#include "core/fs/FileOps.h"
+#include "core/fs/FileSystem.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"

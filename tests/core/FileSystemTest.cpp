@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "core/FileSystem.h"
 #include "core/FileTreeFixture.h"
+#include "core/fs/FileSystem.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"

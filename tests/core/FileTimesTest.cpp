@@ -7,7 +7,7 @@
 #include <iomanip>
 #include <sstream>
 
-#include "core/FileTimes.h"
+#include "core/values/FileTimes.h"
 #include "platform/base/Clock.h"
 
 namespace {

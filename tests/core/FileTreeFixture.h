@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "core/LongProcessListener.h"
+#include "core/fs/LongProcessListener.h"
 
 namespace pm::test {
 

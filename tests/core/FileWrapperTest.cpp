@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "core/FileFinder.h"
-#include "core/FileWrapper.h"
-#include "core/Logger.h"
+#include "core/fs/FileFinder.h"
+#include "core/fs/FileWrapper.h"
+#include "core/log/Logger.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/KernelObject.h"
 #include "platform/base/LastError.h"

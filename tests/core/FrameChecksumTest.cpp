@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/FrameChecksum.h"
+#include "core/values/FrameChecksum.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "core/ErrorTexts.h"
-#include "core/Logger.h"
+#include "core/log/Logger.h"
+#include "core/text/ErrorTexts.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"

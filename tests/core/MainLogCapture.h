@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "core/Logger.h"
+#include "core/log/Logger.h"
 
 namespace pm::test {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/PathText.h"
+#include "core/fs/PathText.h"
 
 namespace {
 

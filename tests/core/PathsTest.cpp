@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/TempDir.h"
-#include "core/PathText.h"
-#include "core/Paths.h"
+#include "core/fs/PathText.h"
+#include "core/fs/Paths.h"
 #include "platform/base/FileFind.h"
 #include "platform/base/TextCodec.h"
 

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/RectHelpers.h"
+#include "core/values/RectHelpers.h"
 
 // Readable failures for the platform records.
 inline std::ostream& operator<<(std::ostream& os, const RECT& r) {

@@ -1,4 +1,4 @@
-#include "core/SafeSave.h"
+#include "core/fs/SafeSave.h"
 
 #include <gtest/gtest.h>
 

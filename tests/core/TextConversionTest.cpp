@@ -5,7 +5,7 @@
 #include <ios>
 #include <string>
 
-#include "core/TextConversion.h"
+#include "core/text/TextConversion.h"
 
 using namespace std::string_literals;
 

@@ -1,4 +1,4 @@
-#include "core/TextFile.h"
+#include "core/io/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 #include "common/TempDir.h"
-#include "core/Ret.h"
-#include "core/TextConversion.h"
+#include "core/log/Ret.h"
+#include "core/text/TextConversion.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TextHelpers.h"
+#include "core/text/TextHelpers.h"
 
 namespace {
 

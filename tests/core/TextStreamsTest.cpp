@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/TempDir.h"
-#include "core/TextStreams.h"
+#include "core/io/TextStreams.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"

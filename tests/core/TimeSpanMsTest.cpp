@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/TimeSpanMs.h"
+#include "core/text/TimeSpanMs.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/ErrorTexts.h"
-#include "core/Logger.h"
 #include "core/MainLogCapture.h"
-#include "core/Ret.h"
-#include "core/UtilsError.h"
+#include "core/fs/UtilsError.h"
+#include "core/log/Logger.h"
+#include "core/log/Ret.h"
+#include "core/text/ErrorTexts.h"
 #include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Version.h"
+#include "core/text/Version.h"
 
 TEST(Version, NameAndVersionText) {
   EXPECT_STREQ(AppName(), L"Panel Mirror");

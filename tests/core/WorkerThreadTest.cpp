@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "core/Logger.h"
-#include "core/Thread.h"
-#include "core/WorkerThread.h"
+#include "core/log/Logger.h"
+#include "core/log/Thread.h"
+#include "core/log/WorkerThread.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Sync.h"

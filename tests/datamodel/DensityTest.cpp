@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/Ret.h"
-#include "datamodel/Density.h"
-#include "datamodel/MeasDef.h"
-#include "datamodel/SettingTexts.h"
-#include "datamodel/Unit.h"
-#include "datamodel/ValueFunctions.h"
-#include "files/StreamMem.h"
+#include "core/io/StreamMem.h"
+#include "core/log/Ret.h"
+#include "core/values/ValueFunctions.h"
+#include "datamodel/measdef/Density.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/SettingTexts.h"
+#include "datamodel/units/Unit.h"
 
 using namespace std::string_literals;
 

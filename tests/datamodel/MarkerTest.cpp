@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "datamodel/Marker.h"
+#include "datamodel/records/Marker.h"
 
 TEST(Marker, NewMarkerShowsWhereItBelongs) {
   const Marker marker(49.75, 0.5, 0, L"2x", 1);

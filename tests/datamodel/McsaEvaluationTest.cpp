@@ -1,4 +1,4 @@
-#include "datamodel/McsaEvaluation.h"
+#include "datamodel/records/McsaEvaluation.h"
 
 #include <gtest/gtest.h>
 

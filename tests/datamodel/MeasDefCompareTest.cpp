@@ -3,7 +3,7 @@
 #include <functional>
 #include <limits>
 
-#include "datamodel/MeasDef.h"
+#include "datamodel/measdef/MeasDef.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <set>
 #include <vector>
 
-#include "core/Ret.h"
-#include "datamodel/MeasDef.h"
-#include "files/StreamMem.h"
+#include "core/io/StreamMem.h"
+#include "core/log/Ret.h"
+#include "datamodel/measdef/MeasDef.h"
 
 namespace {
 

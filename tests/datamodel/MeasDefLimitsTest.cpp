@@ -4,9 +4,9 @@
 #include <limits>
 #include <vector>
 
-#include "datamodel/MeasDefLimits.h"
-#include "datamodel/Unit.h"
-#include "datamodel/WindowSetting.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/measdef/WindowSetting.h"
+#include "datamodel/units/Unit.h"
 
 namespace {
 

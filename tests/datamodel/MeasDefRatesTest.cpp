@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "datamodel/MeasDef.h"
-#include "datamodel/SampleRates.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/SampleRates.h"
 
 namespace {
 

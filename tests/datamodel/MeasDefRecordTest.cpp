@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "datamodel/MeasDef.h"
+#include "datamodel/measdef/MeasDef.h"
 
 namespace {
 

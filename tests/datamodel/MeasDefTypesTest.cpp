@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/MeasDef.h"
+#include "datamodel/measdef/MeasDef.h"
 
 namespace {
 

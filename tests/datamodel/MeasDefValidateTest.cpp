@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "datamodel/MeasDef.h"
-#include "datamodel/MeasDefLimits.h"
-#include "datamodel/MeasDefValidate.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/measdef/MeasDefValidate.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "datamodel/MeasHeader.h"
-#include "datamodel/RecordStatus.h"
-#include "files/StreamMem.h"
+#include "core/io/StreamMem.h"
+#include "datamodel/records/MeasHeader.h"
+#include "datamodel/records/RecordStatus.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/Ret.h"
-#include "datamodel/OrderRange.h"
-#include "files/StreamMem.h"
+#include "core/io/StreamMem.h"
+#include "core/log/Ret.h"
+#include "datamodel/measdef/OrderRange.h"
 
 using namespace std::string_literals;
 

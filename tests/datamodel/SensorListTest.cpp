@@ -7,8 +7,8 @@
 
 #include <json/json.h>
 
-#include "datamodel/SensorList.h"
-#include "files/JsonLayer.h"
+#include "core/io/JsonLayer.h"
+#include "datamodel/sensors/SensorList.h"
 
 namespace {
 

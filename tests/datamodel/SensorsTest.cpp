@@ -6,11 +6,11 @@
 #include <limits>
 #include <string>
 
-#include "core/Ret.h"
+#include "core/io/StreamMem.h"
+#include "core/log/Ret.h"
 #include "datamodel/SensorChunkBytes.h"
-#include "datamodel/SensorList.h"
-#include "datamodel/Sensors.h"
-#include "files/StreamMem.h"
+#include "datamodel/sensors/SensorList.h"
+#include "datamodel/sensors/Sensors.h"
 
 using namespace std::string_literals;
 using pm::test::LeBytes;

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "datamodel/LimitValue.h"
-#include "datamodel/SettingChecks.h"
-#include "datamodel/Unit.h"
+#include "datamodel/measdef/LimitValue.h"
+#include "datamodel/measdef/SettingChecks.h"
+#include "datamodel/units/Unit.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "datamodel/SignalDescriptors.h"
+#include "datamodel/signals/SignalDescriptors.h"
 
 namespace m7100 {
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "datamodel/SignalSet.h"
-#include "datamodel/SignalTransform.h"
-#include "datamodel/ValueFunctions.h"
+#include "core/values/ValueFunctions.h"
+#include "datamodel/signals/SignalSet.h"
+#include "datamodel/signals/SignalTransform.h"
 
 using m7100::SignalSet;
 using Values = std::vector<double>;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "datamodel/SignalSet.h"
-#include "datamodel/SignalTransform.h"
-#include "datamodel/TransformUnit.h"
-#include "datamodel/ValueFunctions.h"
+#include "core/values/ValueFunctions.h"
+#include "datamodel/signals/SignalSet.h"
+#include "datamodel/signals/SignalTransform.h"
+#include "datamodel/signals/TransformUnit.h"
 
 using m7100::SignalSet;
 using m7100::SignalUnitAmpl;

@@ -3,9 +3,9 @@
 #include <climits>
 #include <vector>
 
-#include "datamodel/SignalAbscissa.h"
-#include "datamodel/SpectrumOps.h"
-#include "datamodel/ValueFunctions.h"
+#include "core/values/ValueFunctions.h"
+#include "datamodel/signals/SignalAbscissa.h"
+#include "datamodel/signals/SpectrumOps.h"
 
 using Values = std::vector<double>;
 

@@ -8,10 +8,10 @@
 
 #include <json/json.h>
 
-#include "core/Ret.h"
-#include "datamodel/SpeedSourceParam.h"
-#include "files/JsonLayer.h"
-#include "files/StreamMem.h"
+#include "core/io/JsonLayer.h"
+#include "core/io/StreamMem.h"
+#include "core/log/Ret.h"
+#include "datamodel/sensors/SpeedSourceParam.h"
 
 using namespace std::string_literals;
 using m7100::SpeedSourceParam;

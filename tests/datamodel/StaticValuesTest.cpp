@@ -1,4 +1,4 @@
-#include "datamodel/StaticValues.h"
+#include "datamodel/records/StaticValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include <json/json.h>
 
-#include "files/JsonLayer.h"
-#include "files/StreamMem.h"
+#include "core/io/JsonLayer.h"
+#include "core/io/StreamMem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "datamodel/TrendRing.h"
+#include "datamodel/records/TrendRing.h"
 
 namespace {
 

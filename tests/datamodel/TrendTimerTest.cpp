@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/FileTimes.h"
-#include "datamodel/TrendTimer.h"
+#include "core/values/FileTimes.h"
+#include "datamodel/records/TrendTimer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Sync.h"
 

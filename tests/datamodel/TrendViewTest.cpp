@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "datamodel/TrendView.h"
+#include "datamodel/records/TrendView.h"
 
 namespace {
 

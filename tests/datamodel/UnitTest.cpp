@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Ret.h"
-#include "datamodel/Unit.h"
-#include "datamodel/ValueFunctions.h"
-#include "files/Chunk.h"
-#include "files/StreamMem.h"
+#include "core/io/Chunk.h"
+#include "core/io/StreamMem.h"
+#include "core/log/Ret.h"
+#include "core/values/ValueFunctions.h"
+#include "datamodel/units/Unit.h"
 
 using namespace std::string_literals;
 using m7100::Unit;

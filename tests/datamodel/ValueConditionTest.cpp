@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "datamodel/ValueCondition.h"
+#include "datamodel/records/ValueCondition.h"
 
 namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();

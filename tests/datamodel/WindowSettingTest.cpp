@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "core/Ret.h"
-#include "datamodel/WindowSetting.h"
-#include "files/StreamMem.h"
+#include "core/io/StreamMem.h"
+#include "core/log/Ret.h"
+#include "datamodel/measdef/WindowSetting.h"
 
 using namespace std::string_literals;
 using m7100::WindowSetting;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/StreamMem.h"
+#include "core/io/StreamMem.h"
 
 namespace pm::test {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "core/Ret.h"
+#include "core/log/Ret.h"
 #include "files/ItemBytes.h"
 #include "files/ItemExtension.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "datamodel/Unit.h"
+#include "datamodel/units/Unit.h"
 #include "files/ItemNames.h"
 #include "files/ProjectItem.h"
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <string>
 
-#include "core/Ret.h"
-#include "datamodel/SpeedSourceParam.h"
+#include "core/log/Ret.h"
+#include "datamodel/sensors/SpeedSourceParam.h"
 #include "files/ItemBytes.h"
 #include "files/MeasPlaceSetup.h"
 

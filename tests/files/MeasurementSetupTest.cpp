@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Ret.h"
-#include "datamodel/SpeedSourceParam.h"
+#include "core/log/Ret.h"
+#include "datamodel/sensors/SpeedSourceParam.h"
 #include "files/ItemBytes.h"
 #include "files/MeasurementSetup.h"
 

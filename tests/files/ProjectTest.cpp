@@ -6,10 +6,10 @@
 #include <string>
 
 #include "common/TempDir.h"
-#include "core/Paths.h"
-#include "platform/base/WinFile.h"
-#include "datamodel/ValueFunctions.h"
+#include "core/fs/Paths.h"
+#include "core/values/ValueFunctions.h"
 #include "files/Project.h"
+#include "platform/base/WinFile.h"
 
 namespace {
 

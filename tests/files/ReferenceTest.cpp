@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "common/TempDir.h"
-#include "core/Ret.h"
-#include "datamodel/MeasDef.h"
-#include "datamodel/MeasHeader.h"
-#include "datamodel/Sensors.h"
+#include "core/io/StreamFile.h"
+#include "core/log/Ret.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/MeasHeader.h"
+#include "datamodel/sensors/Sensors.h"
 #include "files/Reference.h"
 #include "files/ReferenceStore.h"
-#include "files/StreamFile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/TempDir.h"
-#include "core/Ret.h"
+#include "core/log/Ret.h"
 #include "files/ThermoImageRecord.h"
 #include "platform/base/WinTypes.h"
 

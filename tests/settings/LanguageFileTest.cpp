@@ -9,7 +9,7 @@
 
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
-#include "core/TextConversion.h"
+#include "core/text/TextConversion.h"
 #include "platform/base/TextCodec.h"
 #include "settings/LanguageFileText.h"
 #include "settings/TextCatalogue.h"

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <iterator>
 
-#include "core/BearingDatabase.h"
-#include "core/Ret.h"
-#include "core/TranslatedTexts.h"
-#include "datamodel/Unit.h"
+#include "core/instrument/BearingDatabase.h"
+#include "core/log/Ret.h"
+#include "core/text/TranslatedTexts.h"
+#include "datamodel/units/Unit.h"
 
 namespace {
 

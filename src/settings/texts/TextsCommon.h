@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "core/TranslatedTexts.h"
+#include "core/text/TranslatedTexts.h"
 #include "settings/TextSection.h"
 
 class TextsLocalization : public TextSection {

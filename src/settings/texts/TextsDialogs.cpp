@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/SensorsList.h"
+#include "datamodel/sensors/SensorsList.h"
 
 TextsGlobalDlg g_TextsGlobalDlg;
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "core/CalibChecker.h"
-#include "core/FileHelpers.h"
+#include "core/fs/FileHelpers.h"
+#include "core/instrument/CalibChecker.h"
 
 TextsMessages g_TextsMessages;
 

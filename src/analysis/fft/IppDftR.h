@@ -1,0 +1,20 @@
+#pragma once
+#include "analysis/fft/IppBuffer.h"
+#include "analysis/fft/IppSpec.h"
+
+// Real forward DFT of any length.
+class IppDftR : public IppSpec {
+ public:
+  IppDftR() = default;
+  explicit IppDftR(int length);
+  ~IppDftR() override;
+
+  // Replaces the current transform by one of `length` samples; a failure leaves the holder empty.
+  void Init(int length);
+  void Release();
+  bool Forward(const double* src, double* dst) override;
+
+ private:
+  IppBuffer buffer_;
+  IppsDFTSpec_R_64f* spec_ = nullptr;
+};

@@ -1,0 +1,35 @@
+#include "analysis/fft/RealFft.h"
+
+#include "analysis/fft/AnglesCounting.h"
+#include "analysis/fft/IppDftR.h"
+#include "analysis/fft/IppFftR.h"
+#include "analysis/fft/PowerOfTwo.h"
+#include "core/values/ValueFunctions.h"
+
+RealFft::RealFft() = default;
+RealFft::~RealFft() = default;
+
+void RealFft::SetLength(int n) {
+  if (n == length_ && transform_) return;
+  transform_.reset();
+  length_ = n;
+  usesFft_ = false;
+  if (n < 1) return;
+  usesFft_ = IsPowerOfTwo(n);
+  if (usesFft_) {
+    transform_ = std::make_unique<IppFftR>(FloorLog2(n));
+  } else {
+    transform_ = std::make_unique<IppDftR>(n);
+  }
+  ++created_;
+}
+
+bool RealFft::Transform(const double* in, double* out, int n) {
+  if (!in || !out || n < 1) return false;
+  if (n != length_ || !transform_) SetLength(n);
+  if (!transform_ || !transform_->Forward(in, out)) return false;
+  if (pm::AnglesCountingOn()) {
+    for (int i = 1; i < n; i += 2) out[i] = -out[i];
+  }
+  return true;
+}

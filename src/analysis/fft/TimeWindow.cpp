@@ -1,0 +1,106 @@
+#include "analysis/fft/TimeWindow.h"
+
+#include <new>
+
+#include "analysis/fft/WindowShapes.h"
+#include "datamodel/measdef/WindowSetting.h"
+#include "datamodel/signals/SpectrumOps.h"
+#include "platform/dsp/ipps.h"
+
+bool FillWindowCoefs(const m7100::WindowSetting& setting, double* out, int n, double samplePeriodSeconds,
+                     int indexOffset) {
+  if (!out || n <= 0) return false;
+  const int start = m7100::MsToSampleIndex(setting.shift, samplePeriodSeconds, indexOffset);
+  const int length = m7100::MsToSampleIndex(setting.length, samplePeriodSeconds, 0);
+  switch (setting.kind) {
+    case m7100::WindowSetting::kRectangular:
+      for (int i = 0; i < n; ++i) out[i] = 1.0;
+      return true;
+    case m7100::WindowSetting::kTransient:
+      WindowShapes::Gate(out, n, start, length);
+      return true;
+    case m7100::WindowSetting::kExponential:
+      WindowShapes::Exponential(out, n, start, m7100::ExponentialWindowFactor(length));
+      return true;
+    default:
+      break;
+  }
+  if (n < 2) {
+    out[0] = 1.0;
+    return false;
+  }
+  if (setting.kind == m7100::WindowSetting::kFlatTop) {
+    WindowShapes::FlatTop(out, n);
+  } else {
+    WindowShapes::Hanning(out, n);
+  }
+  return true;
+}
+
+double* TimeWindow::Prepare(int n) {
+  if (n <= 0) {
+    InitNone();
+    return nullptr;
+  }
+  const auto wanted = static_cast<std::uint32_t>(n);
+  if (wanted > capacity_) {
+    coefs_.reset(new (std::nothrow) double[wanted]);
+    capacity_ = coefs_ ? wanted : 0;
+  }
+  count_ = coefs_ ? wanted : 0;
+  return coefs_.get();
+}
+
+bool TimeWindow::InitHanning(int n) {
+  if (n < 2) {
+    InitNone();
+    return false;
+  }
+  double* w = Prepare(n);
+  if (!w) return false;
+  WindowShapes::Hanning(w, n);
+  return true;
+}
+
+bool TimeWindow::InitFlatTop(int n) {
+  if (n < 2) {
+    InitNone();
+    return false;
+  }
+  double* w = Prepare(n);
+  if (!w) return false;
+  WindowShapes::FlatTop(w, n);
+  return true;
+}
+
+void TimeWindow::InitNone() { count_ = 0; }
+
+bool TimeWindow::InitGate(int n, int start, int width) {
+  double* w = Prepare(n);
+  if (!w) return false;
+  WindowShapes::Gate(w, n, start, width);
+  return true;
+}
+
+bool TimeWindow::InitExponential(int n, int start, double factor) {
+  double* w = Prepare(n);
+  if (!w) return false;
+  WindowShapes::Exponential(w, n, start, factor);
+  return true;
+}
+
+void TimeWindow::Apply(const double* in, double* out, int n) const {
+  if (!in || !out || n <= 0) return;
+  if (count_ == 0 || static_cast<std::uint32_t>(n) != count_) {
+    ippsCopy_64f(in, out, n);
+    return;
+  }
+  const double* w = coefs_.get();
+  for (int i = 0; i < n; ++i) out[i] = in[i] * w[i];
+}
+
+void TimeWindow::ApplyInPlace(double* block, int n) const {
+  if (!block || count_ == 0 || n <= 0 || static_cast<std::uint32_t>(n) != count_) return;
+  const double* w = coefs_.get();
+  for (int i = 0; i < n; ++i) block[i] *= w[i];
+}

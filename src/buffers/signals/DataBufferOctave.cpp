@@ -1,0 +1,39 @@
+#include "buffers/signals/DataBufferOctave.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace m7100 {
+
+DataBufferOctave::DataBufferOctave() {
+  abscissaKind_ = kAbscissaOctave;
+  valueKinds_ = {6};
+  leadingValueCount_ = kOverallValues;
+}
+
+bool DataBufferOctave::Allocate(int count) {
+  if (count < 0) return false;
+  const auto n = static_cast<std::uint32_t>(count);
+  if (n > capacity_ || values_.empty()) {
+    try {
+      values_.resize(std::size_t{n} + kOverallValues);
+    } catch (const std::exception&) {
+      return false;
+    }
+    capacity_ = std::max(capacity_, n);
+  }
+  overall_ = values_.data();
+  bands_ = values_.data() + kOverallValues;
+  mainArrays_ = {values_.data()};
+  return true;
+}
+
+void DataBufferOctave::CopyViewFrom(const DataBuffer* other) {
+  const auto* octave = dynamic_cast<const DataBufferOctave*>(other);
+  if (octave == nullptr || octave == this || octave->GetCurrentMeasDef().type != GetCurrentMeasDef().type) return;
+  DataBuffer::CopyViewFrom(other);
+  viewValue_ = octave->viewValue_;
+  viewWord_ = octave->viewWord_;
+}
+
+}  // namespace m7100

@@ -1,0 +1,7 @@
+#include "buffers/values/DataBufferBinary.h"
+
+namespace m7100 {
+
+DataBufferBinary::DataBufferBinary() { byteArrays_ = {&value_}; }
+
+}  // namespace m7100

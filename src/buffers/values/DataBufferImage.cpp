@@ -1,0 +1,7 @@
+#include "buffers/values/DataBufferImage.h"
+
+namespace m7100 {
+
+DataBufferImage::DataBufferImage() = default;
+
+}  // namespace m7100

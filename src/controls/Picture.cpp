@@ -1,0 +1,91 @@
+#include "controls/Picture.h"
+
+#include <string>
+
+#include "controls/SkinPicture.h"
+#include "core/log/Logger.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
+
+namespace {
+
+// Larger files are no skin pictures; they are refused before they are read.
+constexpr std::uint64_t kMaxPictureFileBytes = 256ull << 20;
+
+// Decodes the file without logging: the caller writes the one line of a failure.
+std::unique_ptr<CBitmap> LoadRaster(const std::wstring& path) {
+  std::string bytes;
+  pm::Surface surface;
+  if (pm::ReadImageFileBytes(path, kMaxPictureFileBytes, bytes) != pm::ImageError::None ||
+      pm::DecodeImage(bytes, surface) != pm::ImageError::None)
+    return nullptr;
+  auto bitmap = std::make_unique<CBitmap>();
+  if (!bitmap->CreateFromSurface(std::move(surface))) return nullptr;
+  return bitmap;
+}
+
+}  // namespace
+
+Picture::Picture() = default;
+Picture::~Picture() = default;
+
+void Picture::Clear() {
+  metafile_.reset();
+  image_.reset();
+}
+
+void Picture::SetMetafile(EmfPicture* metafile) {
+  if (metafile != metafile_.get()) metafile_.reset(metafile);
+}
+
+bool Picture::Load(const SkinPicture* source) {
+  Clear();
+  if (source == nullptr || source->GetPath().empty()) return false;
+  const std::wstring& path = source->GetPath();
+  bitmapFile_ = source->GetKind() == SkinPicture::kBmp;
+  if (source->GetKind() == SkinPicture::kEmf) {
+    SetMetafile(new EmfPicture());
+    if (metafile_->Load(path.c_str())) return true;
+  } else {
+    image_ = LoadRaster(path);
+    if (image_) return true;
+  }
+  MainLog.WriteLog(0, L"Error loading picture %s", path);
+  Clear();
+  return false;
+}
+
+int Picture::GetWidth() const {
+  BITMAP info;
+  return image_ && image_->GetBitmap(&info) ? info.bmWidth : -1;
+}
+
+int Picture::GetHeight() const {
+  BITMAP info;
+  return image_ && image_->GetBitmap(&info) ? info.bmHeight : -1;
+}
+
+void Picture::Draw(CDC* dc, const RECT& rect, COLORREF transparentColour) {
+  if (dc == nullptr) return;
+  if (metafile_) {
+    metafile_->Play(dc, &rect);
+    return;
+  }
+  if (!image_) return;
+  CDC source;
+  if (!source.CreateCompatibleDC(dc)) return;
+  CBitmap* previous = source.SelectObject(image_.get());
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  if (bitmapFile_) {
+    dc->TransparentBlt(rect.left, rect.top, width, height, &source, 0, 0, GetWidth(), GetHeight(), transparentColour);
+  } else {
+    BLENDFUNCTION blend;
+    blend.BlendOp = AC_SRC_OVER;
+    blend.SourceConstantAlpha = 255;
+    blend.AlphaFormat = AC_SRC_ALPHA;
+    dc->AlphaBlend(rect.left, rect.top, width, height, &source, 0, 0, GetWidth(), GetHeight(), blend);
+  }
+  source.SelectObject(previous);
+}

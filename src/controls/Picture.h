@@ -1,0 +1,46 @@
+#pragma once
+// A skin picture in memory: a raster image (PNG, JPEG, BMP) or an enhanced metafile,
+// never both. Pictures of ".bmp" files are drawn with the skin's transparent colour
+// left out; other raster pictures are drawn with their own alpha.
+
+#include <memory>
+
+#include "controls/EmfPicture.h"
+#include "platform/base/WinTypes.h"
+#include "platform/ui/GdiObjects.h"
+
+class CDC;
+class SkinPicture;
+
+class Picture {
+ public:
+  Picture();
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  // Replaces whatever the picture held by the file the source names. False when there is
+  // nothing to load (no source, no path: not logged) or the file cannot be read or
+  // decoded ("Error loading picture <path>" in the main log); the picture is then empty.
+  bool Load(const SkinPicture* source);
+  // Takes ownership of the metafile; the one held before is deleted unless it is the same.
+  void SetMetafile(EmfPicture* metafile);
+  // Deletes both images.
+  void Clear();
+
+  // Plays the metafile, or draws the raster image stretched into the rectangle (the key
+  // colour left out for a picture from a ".bmp" file).
+  void Draw(CDC* dc, const RECT& rect, COLORREF transparentColour);
+  // The raster image's size; -1 without one.
+  int GetWidth() const;
+  int GetHeight() const;
+
+  bool HasMetafile() const { return metafile_ != nullptr; }
+  bool HasImage() const { return image_ != nullptr; }
+  bool IsBitmapFile() const { return bitmapFile_; }
+
+ private:
+  std::unique_ptr<EmfPicture> metafile_;
+  std::unique_ptr<CBitmap> image_;
+  bool bitmapFile_ = false;
+};

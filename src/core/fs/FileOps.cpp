@@ -1,0 +1,415 @@
+#include "core/fs/FileOps.h"
+
+#include <cwctype>
+
+#include "core/fs/FileSystem.h"
+#include "core/fs/LongProcessListener.h"
+#include "core/fs/Paths.h"
+#include "core/io/StreamFile.h"
+#include "platform/base/LastError.h"
+#include "platform/base/WinFile.h"
+
+using m7100::ILongProcessListener;
+using m7100::Ret;
+
+namespace {
+
+Ret Mapped() { return RetFromLastError(m7100::Write); }
+
+// The name test of the folder and file creations: nothing the platform would have to
+// strip or refuse at the end of a name.
+bool IsCreatableName(const std::wstring& path) {
+  if (path.empty()) return false;
+  const wchar_t last = path.back();
+  return last != L'.' && !std::iswspace(static_cast<wint_t>(last));
+}
+
+void Notify(ILongProcessListener* listener, std::uint64_t bytes) {
+  if (!listener) return;
+  listener->done += bytes;
+  listener->OnProgress();
+}
+
+void NotifyCopied(ILongProcessListener* listener, const std::wstring& source) {
+  if (!listener) return;
+  listener->currentItem = 0;
+  Notify(listener, GetFileSize64(source));
+}
+
+// Whether a path exists, where "cannot tell" (a pulled-out medium, a refused look-up) is
+// kept apart from "missing": an operation that gives 0 for a missing path must not give
+// it for a path it merely failed to see.
+enum class Presence { Missing, Present, Unknown };
+
+bool IsNotFound(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+Presence PresenceOf(const std::wstring& path) {
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return Presence::Present;
+  return IsNotFound(::GetLastError()) ? Presence::Missing : Presence::Unknown;
+}
+
+// Deletes a file that may be missing; false only when one was there and stays.
+bool DeleteIfPresent(const std::wstring& path) {
+  return m7100::delete_file(nullptr, path) || IsNotFound(::GetLastError());
+}
+
+Ret CreateDirTreeOnce(const std::wstring& path, bool mayCreateParents) {
+  if (!IsCreatableName(path)) return m7100::InvalidName;
+  if (m7100::create_dir(nullptr, path)) return m7100::NoError;
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_PATH_NOT_FOUND && mayCreateParents) {
+    const std::wstring parent = GetParentDir(path);
+    if (!parent.empty()) {
+      const Ret parentResult = CreateDirTreeOnce(parent, true);
+      if (parentResult == m7100::NoError) return CreateDirTreeOnce(path, false);
+      // An existing parent tells nothing about this path's own failure.
+      if (parentResult != m7100::ItemExists) return parentResult;
+    }
+  }
+  ::SetLastError(code);
+  return Mapped();
+}
+
+// Does the clean-up step a listed entry calls for; true when the entry leaves the listing.
+using EntryAction = bool (*)(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring& required);
+
+// Lists, then walks the entries this call appended from the last to the first and drops
+// those for which the action says so.
+Ret ListAndFilter(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask,
+                  const std::wstring& required, EntryAction drop) {
+  const std::size_t before = listing.size();
+  const Ret result = ListFolder(listing, folder, mask);
+  if (result != m7100::NoError) {
+    listing.clear();
+    return result;
+  }
+  for (std::size_t i = listing.size(); i > before; --i) {
+    const WIN32_FIND_DATAW& entry = listing[i - 1];
+    if (drop(JoinPath(folder, entry.cFileName), entry, required))
+      listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i - 1));
+  }
+  return m7100::NoError;
+}
+
+bool HoldsMarker(const std::wstring& path) { return FileExistsIn(path, kErrorMarkerName); }
+bool IsDeletingName(const std::wstring& path) { return path.ends_with(kDeletingSuffix); }
+
+bool DropBroken(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring& required) {
+  if (!IsDirAttribute(entry)) return true;
+  if (HoldsMarker(path)) {
+    DeleteDirSafe(path, nullptr);
+    return true;
+  }
+  return !required.empty() && !FileExistsIn(path, required);
+}
+
+bool DropForCleanup(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring&) {
+  if (IsDirAttribute(entry)) {
+    m7100::delete_dir(nullptr, path, nullptr);
+    return true;
+  }
+  if (!IsDeletingName(path)) return false;
+  m7100::delete_file(nullptr, path);
+  return true;
+}
+
+bool DropForRepair(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring&) {
+  if (IsDirAttribute(entry)) {
+    if (!HoldsMarker(path)) return false;
+    DeleteDirSafe(path, nullptr);
+    return true;
+  }
+  if (!IsDeletingName(path)) return false;
+  m7100::delete_file(nullptr, path);
+  return true;
+}
+
+}  // namespace
+
+Ret RetFromLastError(int defaultCode) {
+  switch (::GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return m7100::InvalidPath;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return m7100::ItemExists;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return m7100::NoSpace;
+    case ERROR_INVALID_NAME: return m7100::InvalidName;
+    default: return static_cast<Ret>(defaultCode);
+  }
+}
+
+Ret CreateDirTree(const std::wstring& path) { return CreateDirTreeOnce(path, true); }
+
+bool EnsureDir(const std::wstring& path) { return EnsureDirCode(path) == m7100::NoError; }
+
+Ret EnsureDirCode(const std::wstring& path) {
+  if (FileExists(path) && !IsFile(path)) return m7100::NoError;
+  return CreateDirTree(path);
+}
+
+Ret CreateEmptyFile(const std::wstring& path) {
+  if (!IsCreatableName(path)) return m7100::InvalidName;
+  const HANDLE file = CreateFileW(path.c_str(), 0, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Mapped();
+  CloseHandle(file);
+  return m7100::NoError;
+}
+
+Ret CreateFileIn(const std::wstring& folder, const std::wstring& name) {
+  const std::wstring path = JoinPath(folder, name);
+  // Creating empties the file: only a name known to be free is created.
+  switch (PresenceOf(path)) {
+    case Presence::Present: return m7100::NoError;
+    case Presence::Unknown: return m7100::FileDescriptor;
+    case Presence::Missing: break;
+  }
+  m7100::StreamFile stream;
+  if (!stream.Create(path.c_str())) return static_cast<Ret>(stream.GetError());
+  stream.Close();
+  return m7100::NoError;
+}
+
+Ret ClearDir(const std::wstring& folder, const std::wstring& keepName, FsError* error,
+             ILongProcessListener* listener) {
+  return m7100::clear_dir(error, folder, keepName, listener) ? m7100::NoError : Mapped();
+}
+
+Ret CopyDir(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener, FsError* error,
+            bool* cancelled) {
+  return m7100::copy_dir(error, source, target, false, listener, cancelled) ? m7100::NoError : Mapped();
+}
+
+Ret DeleteDir(const std::wstring& folder, ILongProcessListener* listener) {
+  return m7100::delete_dir(nullptr, folder, listener) ? m7100::NoError : Mapped();
+}
+
+Ret DeleteDirSafe(const std::wstring& folder, ILongProcessListener* listener) {
+  switch (PresenceOf(folder)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return Mapped();
+    case Presence::Present: break;
+  }
+  if (m7100::is_link(folder)) return DeleteDir(folder, listener);
+  const Ret marked = CreateFileIn(folder, kErrorMarkerName);
+  if (marked != m7100::NoError) return marked;
+  if (!m7100::clear_dir(nullptr, folder, kErrorMarkerName, listener)) return Mapped();
+  if (m7100::delete_dir(nullptr, folder, listener)) return m7100::NoError;
+  // The removal takes the marker before the folder; a folder that stays must be marked
+  // again, or the next repair listing would take it for a complete one.
+  const Ret failed = Mapped();
+  CreateFileIn(folder, kErrorMarkerName);
+  return failed;
+}
+
+Ret DeleteEmptyDir(const std::wstring& folder) {
+  if (!IsDirEmptyPath(folder)) return m7100::NoError;
+  return DeleteDir(folder, nullptr);
+}
+
+Ret PrepareTargetDir(const std::wstring& folder, FsError* error) {
+  if (!FileExists(folder)) {
+    const Ret created = CreateDirTree(folder);
+    if (created != m7100::NoError) return created;
+    const Ret marked = CreateFileIn(folder, kErrorMarkerName);
+    // An empty folder without the marker would pass for a complete, empty copy.
+    if (marked != m7100::NoError) RemoveDirectoryW(folder.c_str());
+    return marked;
+  }
+  const Ret marked = CreateFileIn(folder, kErrorMarkerName);
+  if (marked != m7100::NoError) return marked;
+  return ClearDir(folder, kErrorMarkerName, error, nullptr);
+}
+
+Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name) {
+  if (!DeleteIfPresent(JoinPath(folder, name))) return m7100::Write;
+  return FileExists(folder) ? m7100::NoError : m7100::ValidityError;
+}
+
+Ret DeleteErrorMarker(const std::wstring& folder) { return DeleteFileIn(folder, kErrorMarkerName); }
+
+Ret CopyFileWithFlags(const std::wstring& source, const std::wstring& target, bool failIfExists,
+                      ILongProcessListener* listener, FsError* error) {
+  if (!m7100::copy_file(error, source, target, failIfExists, listener)) return Mapped();
+  NotifyCopied(listener, source);
+  return m7100::NoError;
+}
+
+Ret CopyFileNoOverwrite(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
+                        FsError* error) {
+  return CopyFileWithFlags(source, target, true, listener, error);
+}
+
+Ret CopyFileNew(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
+                FsError* error) {
+  return CopyFileWithFlags(source, target, true, listener, error);
+}
+
+Ret CopyFileSafe(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener) {
+  switch (PresenceOf(target)) {
+    case Presence::Missing: return CopyFileWithFlags(source, target, true, listener, nullptr);
+    case Presence::Unknown: return Mapped();
+    case Presence::Present: break;
+  }
+  // Moving a folder aside under ".bck" would leave it there under another name.
+  if (m7100::is_dir(target)) return m7100::ItemExists;
+  RecoverSafeCopy(target);
+  const std::wstring temp = target + kTempCopySuffix, backup = target + kBackupSuffix;
+  Ret result = m7100::Write;
+  if (m7100::copy_file(nullptr, source, temp, true, listener)) {
+    NotifyCopied(listener, source);
+    if (m7100::move_file(nullptr, target, backup) && m7100::move_file(nullptr, temp, target)) {
+      m7100::delete_file(nullptr, backup);
+      result = m7100::NoError;
+    }
+  }
+  RecoverSafeCopy(target);
+  return result;
+}
+
+void RecoverSafeCopy(const std::wstring& target) {
+  const std::wstring temp = target + kTempCopySuffix, backup = target + kBackupSuffix;
+  // Nothing is moved onto a target that may be there and merely could not be seen.
+  switch (PresenceOf(target)) {
+    case Presence::Unknown: return;
+    case Presence::Present:
+      DeleteIfPresent(temp);
+      DeleteIfPresent(backup);
+      return;
+    case Presence::Missing: break;
+  }
+  switch (PresenceOf(backup)) {
+    case Presence::Unknown: return;
+    case Presence::Present:
+      DeleteIfPresent(temp);
+      m7100::move_file(nullptr, backup, target);
+      return;
+    case Presence::Missing: break;
+  }
+  if (PresenceOf(temp) == Presence::Present) m7100::move_file(nullptr, temp, target);
+}
+
+Ret DeleteFileProgress(const std::wstring& path, ILongProcessListener* listener) {
+  const std::uint64_t size = listener ? GetFileSize64(path) : 0;
+  if (!m7100::delete_file(nullptr, path)) return m7100::Write;
+  Notify(listener, size);
+  return m7100::NoError;
+}
+
+Ret DeleteFileSafe(const std::wstring& path, ILongProcessListener* listener) {
+  switch (PresenceOf(path)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return m7100::Write;
+    case Presence::Present: break;
+  }
+  // A folder cannot be deleted as a file; renaming it first would only hide it.
+  if (m7100::is_dir(path) && !m7100::is_link(path)) return m7100::Write;
+  std::wstring deleting = path;
+  if (!IsDeletingName(path)) {
+    deleting += kDeletingSuffix;
+    if (!DeleteIfPresent(deleting)) return m7100::Write;
+    if (!m7100::move_file(nullptr, path, deleting)) return m7100::Write;
+  }
+  return DeleteFileProgress(deleting, listener);
+}
+
+Ret DeletePath(const std::wstring& path, ILongProcessListener* listener) {
+  switch (PresenceOf(path)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return Mapped();
+    case Presence::Present: break;
+  }
+  return IsFile(path) ? DeleteFileSafe(path, listener) : DeleteDirSafe(path, listener);
+}
+
+Ret DeletePathPlain(const std::wstring& path, ILongProcessListener* listener) {
+  switch (PresenceOf(path)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return Mapped();
+    case Presence::Present: break;
+  }
+  return m7100::is_dir(path) ? DeleteDir(path, listener) : DeleteFileProgress(path, listener);
+}
+
+Ret RenameWithSuffix(const std::wstring& path, std::wstring& newPath, const std::wstring& suffix) {
+  if (path.ends_with(suffix)) return m7100::NoError;
+  switch (PresenceOf(path)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return m7100::Write;
+    case Presence::Present: break;
+  }
+  newPath = path + suffix;
+  if (!DeleteIfPresent(newPath)) return m7100::Write;
+  return m7100::move_file(nullptr, path, newPath) ? m7100::NoError : m7100::Write;
+}
+
+Ret RenameWithoutSuffix(const std::wstring& path, const std::wstring& suffix) {
+  if (!path.ends_with(suffix)) return m7100::NoError;
+  switch (PresenceOf(path)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return m7100::Write;
+    case Presence::Present: break;
+  }
+  const std::wstring plain = path.substr(0, path.size() - suffix.size());
+  return m7100::move_file(nullptr, path, plain) ? m7100::NoError : m7100::Write;
+}
+
+Ret RestoreErrFile(const std::wstring& path) {
+  const std::wstring deleting = path + kDeletingSuffix;
+  switch (PresenceOf(deleting)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return m7100::Write;
+    case Presence::Present: break;
+  }
+  return m7100::move_file(nullptr, deleting, path) ? m7100::NoError : m7100::Write;
+}
+
+Ret ListFolder(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask) {
+  if (!FileExists(folder)) return m7100::DirNotCreated;
+  WIN32_FIND_DATAW data;
+  const HANDLE find = FindFirstFileW(JoinPath(folder, mask).c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE)
+    return ::GetLastError() == ERROR_FILE_NOT_FOUND ? m7100::NoError : RetFromLastError(m7100::Read);
+  std::vector<WIN32_FIND_DATAW> found;
+  bool more = true;
+  while (more) {
+    const std::wstring name = data.cFileName;
+    if (!m7100::is_dot(name) && !m7100::is_dot_dot(name)) found.push_back(data);
+    more = FindNextFileW(find, &data) != FALSE;
+  }
+  // A search that broke off would pass for a complete one, and callers delete what a
+  // listing lacks.
+  const DWORD code = ::GetLastError();
+  FindClose(find);
+  if (code != ERROR_NO_MORE_FILES) {
+    ::SetLastError(code);
+    return RetFromLastError(m7100::Read);
+  }
+  listing.insert(listing.end(), found.begin(), found.end());
+  return m7100::NoError;
+}
+
+Ret ListFolderDropBroken(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
+                         const std::wstring& requiredName, const std::wstring& mask) {
+  return ListAndFilter(listing, folder, mask, requiredName, DropBroken);
+}
+
+Ret ListFolderCleanup(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask) {
+  return ListAndFilter(listing, folder, mask, std::wstring(), DropForCleanup);
+}
+
+Ret ListFolderRepair(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask) {
+  return ListAndFilter(listing, folder, mask, std::wstring(), DropForRepair);
+}
+
+bool GetDirSize(std::uint64_t& total, const std::wstring& folder) {
+  return m7100::sum_dir_size(nullptr, folder, total);
+}
+
+void AddPathSize(std::uint64_t& total, const std::wstring& path) {
+  if (!FileExists(path)) return;
+  if (IsFile(path)) total += GetFileSize64(path);
+  else GetDirSize(total, path);
+}
+
+Ret CheckPathExists(const std::wstring& path) { return FileExists(path) ? m7100::NoError : m7100::InvalidPath; }

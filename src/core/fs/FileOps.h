@@ -1,0 +1,133 @@
+#pragma once
+// File operations of the project, record and job code, on top of the file-system layer
+// (core/FileSystem.h), each returning an m7100::Ret code (0 for success). They keep the
+// data folders consistent across crashes and pulled-out media with two conventions:
+//
+// - a folder being filled, copied or deleted holds the marker file "error.kt9"; a folder
+//   that still holds it later is incomplete, and the repair listing of its parent
+//   deletes it;
+// - a file is deleted through a rename to its name + ".err", and replaced through a copy
+//   to its name + ".tmp" and a backup under its name + ".bck", so that an interrupted
+//   step leaves a name that the repair listing or RecoverSafeCopy recognises.
+//
+// Platform failures are mapped by RetFromLastError. Nothing here logs or throws; symbolic
+// links are handled as the file-system layer handles them (deleted as links, never
+// followed).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/log/Ret.h"
+#include "platform/base/FileFind.h"
+
+struct FsError;
+namespace m7100 {
+class ILongProcessListener;
+}
+
+inline constexpr wchar_t kErrorMarkerName[] = L"error.kt9";
+inline constexpr wchar_t kDeletingSuffix[] = L".err";
+inline constexpr wchar_t kTempCopySuffix[] = L".tmp";
+inline constexpr wchar_t kBackupSuffix[] = L".bck";
+
+// The thread's last platform error as a code: path or file not found 11, file or folder
+// exists 9, disc full 23, invalid name 12, anything else the default (24 everywhere here).
+m7100::Ret RetFromLastError(int defaultCode);
+
+// Folders.
+
+// Creates the folder and its missing parents; 9 when it exists, 12 (without touching the
+// disc) for an empty path or one ending in "." or white space.
+m7100::Ret CreateDirTree(const std::wstring& path);
+// True / 0 when the path is a folder afterwards; an existing file gives false / 9.
+bool EnsureDir(const std::wstring& path);
+m7100::Ret EnsureDirCode(const std::wstring& path);
+// A new empty file that must not exist yet (9 when it does); 12 as CreateDirTree.
+m7100::Ret CreateEmptyFile(const std::wstring& path);
+// 0 when folder/name exists or was created empty; 26 when it cannot be created.
+m7100::Ret CreateFileIn(const std::wstring& folder, const std::wstring& name);
+m7100::Ret ClearDir(const std::wstring& folder, const std::wstring& keepName, FsError* error = nullptr,
+                    m7100::ILongProcessListener* listener = nullptr);
+// Copies the tree of source into the existing target. A cancel between entries still
+// gives 0: `cancelled` (when given) and the listener's cancel flag, which stays set,
+// tell that the copy is incomplete, so that no caller deletes the source after it.
+m7100::Ret CopyDir(const std::wstring& source, const std::wstring& target,
+                   m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr,
+                   bool* cancelled = nullptr);
+m7100::Ret DeleteDir(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
+// Marker first, then the content, then the folder: an interrupted delete leaves a folder
+// that the repair listing finishes. A missing folder gives 0; a link is removed as the
+// link, nothing being written or deleted through it.
+m7100::Ret DeleteDirSafe(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
+// Deletes the folder only when it lists no entry; 0 for a folder with entries.
+m7100::Ret DeleteEmptyDir(const std::wstring& folder);
+// Creates the folder (with parents) or clears an existing one, leaving only the marker
+// in it. The caller fills the folder and then calls DeleteErrorMarker.
+m7100::Ret PrepareTargetDir(const std::wstring& folder, FsError* error = nullptr);
+// 0 when folder/name is gone and the folder exists; 24 when the delete fails; 19 when the
+// folder is missing.
+m7100::Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name);
+// Declares the folder complete.
+m7100::Ret DeleteErrorMarker(const std::wstring& folder);
+
+// Files. With a listener, copies add the file's size to its done count and deletes the
+// deleted file's size, each followed by OnProgress.
+
+m7100::Ret CopyFileWithFlags(const std::wstring& source, const std::wstring& target, bool failIfExists,
+                             m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
+m7100::Ret CopyFileNoOverwrite(const std::wstring& source, const std::wstring& target,
+                               m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
+m7100::Ret CopyFileNew(const std::wstring& source, const std::wstring& target,
+                       m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
+// Replaces an existing target through target.tmp and target.bck; the target ends with the
+// old or the new content, never without either. A target that is a folder gives 9.
+m7100::Ret CopyFileSafe(const std::wstring& source, const std::wstring& target,
+                        m7100::ILongProcessListener* listener = nullptr);
+// Repairs what an interrupted CopyFileSafe left: with the target present its .tmp and
+// .bck go; else the .bck comes back, else the .tmp is promoted. Failures are ignored.
+void RecoverSafeCopy(const std::wstring& target);
+// Deletes directly; 24 when the delete fails (also for a missing file).
+m7100::Ret DeleteFileProgress(const std::wstring& path, m7100::ILongProcessListener* listener = nullptr);
+// Deletes through path + ".err" (a name already ending in ".err" directly); 0 for a
+// missing path, 24 on any failure, 24 for a folder before anything is renamed.
+m7100::Ret DeleteFileSafe(const std::wstring& path, m7100::ILongProcessListener* listener = nullptr);
+// DeleteFileSafe for a file, DeleteDirSafe for a folder, 0 when missing.
+m7100::Ret DeletePath(const std::wstring& path, m7100::ILongProcessListener* listener = nullptr);
+// delete_dir for a folder, DeleteFileProgress for a file, 0 when missing.
+m7100::Ret DeletePathPlain(const std::wstring& path, m7100::ILongProcessListener* listener = nullptr);
+// Moves an existing path not yet ending with the suffix to path + suffix (replacing an
+// older one) and gives that name in newPath; 0 or 24. Nothing happens otherwise.
+m7100::Ret RenameWithSuffix(const std::wstring& path, std::wstring& newPath, const std::wstring& suffix);
+// Moves an existing path ending with the suffix to the path without it (replacing); 0 or 24.
+m7100::Ret RenameWithoutSuffix(const std::wstring& path, const std::wstring& suffix);
+// Moves path + ".err" back to the path when it exists; 0 or 24.
+m7100::Ret RestoreErrFile(const std::wstring& path);
+
+// Listings: the find data of each entry ("." and ".." left out) in search order.
+
+// Appends the entries of the search for folder/mask (an empty result when nothing
+// matches); 14 for a missing folder (the listing left as it is); a search that fails
+// otherwise gives its mapped code (default 25) and appends nothing.
+m7100::Ret ListFolder(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask);
+// The variants list, then act on the entries they appended (last to first) and drop
+// some; on a listing error they clear the listing and return the code.
+// Keeps the folders that hold requiredName (all folders when it is empty); a folder that
+// holds the marker is deleted (DeleteDirSafe) and dropped; files are dropped.
+m7100::Ret ListFolderDropBroken(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
+                                const std::wstring& requiredName, const std::wstring& mask);
+// Deletes and drops every folder and every file ending in ".err"; keeps the other files.
+m7100::Ret ListFolderCleanup(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
+                             const std::wstring& mask);
+// Deletes and drops the folders that hold the marker and the files ending in ".err".
+m7100::Ret ListFolderRepair(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
+                            const std::wstring& mask);
+
+// Sizes and existence.
+
+// Adds the sizes of the folder's tree to total; false when the tree could not be walked.
+bool GetDirSize(std::uint64_t& total, const std::wstring& folder);
+// Adds a file's size or a folder tree's size; nothing for a missing path.
+void AddPathSize(std::uint64_t& total, const std::wstring& path);
+// 0 when the path exists, else 11.
+m7100::Ret CheckPathExists(const std::wstring& path);

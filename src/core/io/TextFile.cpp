@@ -1,0 +1,226 @@
+#include "core/io/TextFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <ios>
+#include <locale>
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "core/fs/SafeSave.h"
+#include "core/log/Logger.h"
+#include "core/log/Ret.h"
+#include "core/text/TextConversion.h"
+#include "core/text/TextHelpers.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/TextCodec.h"
+
+namespace {
+
+// Reads count bytes in pieces the stream's 32-bit counts can carry.
+bool ReadBytes(m7100::Stream& stream, std::string& bytes, std::int64_t count) {
+  constexpr std::int64_t kPiece = std::int64_t{1} << 30;
+  try {
+    bytes.resize(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    stream.SetError(m7100::Read);
+    return false;
+  } catch (const std::length_error&) {
+    stream.SetError(m7100::Read);
+    return false;
+  }
+  for (std::int64_t done = 0; done < count;) {
+    const auto piece = static_cast<std::uint32_t>(std::min(kPiece, count - done));
+    if (!stream.Read(bytes.data() + done, piece)) return false;
+    done += piece;
+  }
+  return true;
+}
+
+// Cuts at the first zero; tells whether anything else than zeros came behind it.
+template <class S>
+bool CutAtZero(S& text) {
+  const auto zero = text.find(typename S::value_type(0));
+  if (zero == S::npos) return false;
+  const bool more = text.find_first_not_of(typename S::value_type(0), zero) != S::npos;
+  text.resize(zero);
+  return more;
+}
+
+}  // namespace
+
+TextFile::~TextFile() { Close(); }
+
+void TextFile::Close() {
+  stream_.Close();
+  codePage_ = 0;
+  firstChar_ = 0;
+}
+
+bool TextFile::Fail() {
+  error_ = stream_.GetError();
+  if (error_ == 0) error_ = m7100::Read;
+  return false;
+}
+
+bool TextFile::Succeed() {
+  error_ = 0;
+  return true;
+}
+
+bool TextFile::OpenRead(const wchar_t* path, UINT codePage) {
+  Close();
+  codePage_ = codePage;
+  stream_.ResetError();
+  if (!stream_.OpenRead(path)) {
+    Fail();
+    Close();
+    return false;
+  }
+  if (stream_.Size() < 2) return Succeed();
+  std::uint16_t first = 0;
+  if (!stream_.ReadU16(first)) {
+    Fail();
+    Close();
+    return false;
+  }
+  if (first == kLittleEndianMark || first == kBigEndianMark) {
+    firstChar_ = first;
+    return Succeed();
+  }
+  if (!stream_.Rewind()) {
+    Fail();
+    Close();
+    return false;
+  }
+  return Succeed();
+}
+
+bool TextFile::OpenWrite(const wchar_t* path, UINT codePage) {
+  Close();
+  codePage_ = codePage;
+  stream_.ResetError();
+  if (!stream_.Create(path)) return Fail();
+  return Succeed();
+}
+
+bool TextFile::ReadText(CString& target, bool& textAfterZero) {
+  textAfterZero = false;
+  stream_.ResetError();
+  const std::int64_t size = stream_.Size();
+  if (size <= 0) return Succeed();
+  if (firstChar_ == kLittleEndianMark || firstChar_ == kBigEndianMark) {
+    std::string bytes;
+    if (!ReadBytes(stream_, bytes, (size - 2) / 2 * 2)) return Fail();
+    std::u16string units(bytes.size() / 2, u'\0');
+    const bool bigEndian = firstChar_ == kBigEndianMark;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const auto lo = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
+      const auto hi = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
+      units[i] = static_cast<char16_t>(lo | (hi << 8));
+    }
+    textAfterZero = CutAtZero(units);
+    target = CString(pm::Utf16ToWide(units));
+    return Succeed();
+  }
+  std::string bytes;
+  if (!ReadBytes(stream_, bytes, size)) return Fail();
+  textAfterZero = CutAtZero(bytes);
+  MultiByteToTextTo(bytes.c_str(), codePage_, target);
+  return Succeed();
+}
+
+bool TextFile::ReadAll(CString& target) {
+  bool textAfterZero = false;
+  return ReadText(target, textAfterZero);
+}
+
+bool TextFile::ReadLines(std::vector<CString>& lines) {
+  CString text;
+  if (!ReadAll(text)) return false;
+  SplitTrimmedLines(text, lines);
+  return true;
+}
+
+bool TextFile::WriteUtf16(const CString& text) {
+  stream_.ResetError();
+  const std::string bytes = pm::WideToUtf16LEBytes(text.str());
+  if (!stream_.WriteU16(kLittleEndianMark)) return Fail();
+  for (std::size_t done = 0; done < bytes.size();) {
+    const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size() - done, std::size_t{1} << 30));
+    if (!stream_.Write(bytes.data() + done, piece)) return Fail();
+    done += piece;
+  }
+  return Succeed();
+}
+
+bool EnsureUtf16File(const wchar_t* path) {
+  const std::wstring file = path ? path : L"";
+  WORD first = 0;
+  CString text;
+  bool textAfterZero = false;
+  const SafeLoader loader = [&](const std::wstring& name) {
+    TextFile in;
+    if (!in.OpenRead(name.c_str(), 0)) return false;
+    CString content;
+    bool cut = false;
+    if (in.GetFirstChar() != TextFile::kLittleEndianMark && !in.ReadText(content, cut)) return false;
+    first = in.GetFirstChar();
+    text = content;
+    textAfterZero = cut;
+    return true;
+  };
+  switch (SafeLoadFile(file, loader)) {
+    case SafeLoadResult::Missing:
+      return SafeSaveUtf16Text(file, L"");
+    case SafeLoadResult::Failed:
+      return false;
+    case SafeLoadResult::Loaded:
+    case SafeLoadResult::LoadedFromBackup:
+      break;
+  }
+  if (first == TextFile::kLittleEndianMark) return true;
+  if (textAfterZero) {
+    MainLog.WriteLog(0, L"%s holds text behind a zero character; not converted to UTF-16", file);
+    return false;
+  }
+  return SafeSaveUtf16Text(file, text.str());
+}
+
+BYTE ParseByteValue(const CString& text) {
+  std::wistringstream in(text.str());
+  in.imbue(std::locale::classic());
+  unsigned int value = 0;
+  in >> value;
+  return in.fail() ? 0 : static_cast<BYTE>(value & 0xFFu);
+}
+
+CString ByteValueToText(BYTE value) { return CString(std::to_wstring(value)); }
+
+CStringA TextToNarrow(const CString& text) {
+  CStringA narrow;
+  ConvertTextToMultiByte(text, CP_ACP, narrow);
+  return narrow;
+}
+
+CString NarrowToText(const CStringA& text) {
+  CString wide;
+  if (text.IsEmpty() || !ConvertMultiByteToText(text, CP_ACP, wide)) return CString();
+  return wide;
+}
+
+CString CopyTextValue(const CString& text) { return text; }
+CString CopyTextValue2(const CString& text) { return text; }
+
+CStringA TextToUtf8A(const CString& text) { return TextToUtf8(text); }
+CString Utf8AToText(const CStringA& text) { return Utf8ToText(text); }
+
+double ParseDoubleText(const CString& text) {
+  std::wistringstream in(text.str());
+  in.imbue(std::locale::classic());
+  in.exceptions(std::ios_base::failbit | std::ios_base::badbit);
+  double value = 0.0;
+  in >> value;
+  return value;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Whole text files in the encodings the program meets, and small value-text
+// conversions.
+//
+// On disc: UTF-16 little-endian after FF FE, UTF-16 big-endian after FE FF (read only,
+// never written), or narrow text in the object's code page (any other file). Code page
+// 0 is the code page of the loaded user-interface language; a conversion that fails in
+// a code page is repeated in the ANSI code page. Text is cut at the first zero
+// character in every encoding. TextFile neither throws nor logs: failures are results,
+// with the stream's m7100::Ret code kept as the error. EnsureUtf16File logs what it
+// refuses or repairs; ParseDoubleText throws.
+
+#include <vector>
+
+#include "core/io/StreamFile.h"
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+class TextFile {
+ public:
+  static constexpr WORD kLittleEndianMark = 0xFEFF;
+  static constexpr WORD kBigEndianMark = 0xFFFE;
+
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Closes the stream; code page and first character back to 0.
+  void Close();
+  // Opens the file and recognises its byte-order mark; a file shorter than two bytes is
+  // narrow text. On failure the object is closed and the error kept.
+  bool OpenRead(const wchar_t* path, UINT codePage);
+  // Creates the file or empties an existing one.
+  bool OpenWrite(const wchar_t* path, UINT codePage);
+  // The whole content into the target; an empty file leaves the target as it was. True
+  // when no stream error occurred.
+  bool ReadAll(CString& target);
+  // ReadAll, then the lines appended as SplitTrimmedLines gives them.
+  bool ReadLines(std::vector<CString>& lines);
+  // FF FE, then the text as UTF-16 little-endian.
+  bool WriteUtf16(const CString& text);
+
+  // The first 16-bit unit read: kLittleEndianMark, kBigEndianMark or 0 (narrow text).
+  WORD GetFirstChar() const { return firstChar_; }
+  UINT GetCodePage() const { return codePage_; }
+  // The m7100::Ret code of the last failed operation, 0 after a success.
+  int GetError() const { return error_; }
+
+ private:
+  friend bool EnsureUtf16File(const wchar_t* path);
+
+  // ReadAll that also tells whether anything but zeros followed the first zero (the
+  // cut then lost text).
+  bool ReadText(CString& target, bool& textAfterZero);
+  bool Fail();
+  bool Succeed();
+
+  m7100::StreamFile stream_;
+  UINT codePage_ = 0;
+  WORD firstChar_ = 0;
+  int error_ = 0;
+};
+
+// Makes sure that the file exists and is UTF-16 little-endian with its byte-order mark:
+// a missing file is created holding only FF FE; a narrow or big-endian file is
+// converted (through the safe save, the old file is kept as the ".backup"). A file that
+// fails to load is renamed ".damaged" and its ".backup" tried. A file with text behind
+// a zero character (UTF-16 without byte-order mark, most often) is refused, as the
+// conversion would lose that text. True when the file is UTF-16 little-endian afterwards.
+bool EnsureUtf16File(const wchar_t* path);
+
+// Value texts. Numbers are read and written in the "C" form.
+
+// An unsigned decimal integer read as a wide string stream reads it (leading blanks
+// skipped, reading stops at the first character that cannot continue it); its low byte.
+// 0 when no number can be read.
+BYTE ParseByteValue(const CString& text);
+CString ByteValueToText(BYTE value);
+// Narrow text in the ANSI code page, and back (empty for a failed conversion).
+CStringA TextToNarrow(const CString& text);
+CString NarrowToText(const CStringA& text);
+CString CopyTextValue(const CString& text);
+CString CopyTextValue2(const CString& text);
+CStringA TextToUtf8A(const CString& text);
+CString Utf8AToText(const CStringA& text);
+// The number at the start of the text, read as a wide string stream reads a double
+// (leading blanks skipped, reading stops at the first character that cannot continue
+// it: "1,5" gives 1). Throws std::ios_base::failure when no number can be read.
+double ParseDoubleText(const CString& text);

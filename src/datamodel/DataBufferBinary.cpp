@@ -1,7 +1,0 @@
-#include "datamodel/DataBufferBinary.h"
-
-namespace m7100 {
-
-DataBufferBinary::DataBufferBinary() { byteArrays_ = {&value_}; }
-
-}  // namespace m7100

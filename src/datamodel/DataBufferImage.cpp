@@ -1,7 +1,0 @@
-#include "datamodel/DataBufferImage.h"
-
-namespace m7100 {
-
-DataBufferImage::DataBufferImage() = default;
-
-}  // namespace m7100

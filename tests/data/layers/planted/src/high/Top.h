@@ -1,0 +1,3 @@
+#pragma once
+#include "low/Good.h"
+#include "side/S.h"

@@ -1,0 +1,3 @@
+#include "low/Good.h"
+
+  #  include "high/Top.h"  // planted

@@ -1,0 +1,4 @@
+#pragma once
+#include "platform/base/P.h"
+#include "Beside.h"
+#include <vector>

@@ -1,0 +1,2 @@
+#include "low/Good.h"
+#include "high/Top.h"
