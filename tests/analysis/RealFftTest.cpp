@@ -45,20 +45,28 @@ TEST(RealFft, PowersOfTwoUseTheFftAndOtherLengthsTheDft) {
 }
 
 TEST(RealFft, AngleCountingMirrorsEveryPhase) {
-  const std::vector<double> block = Tone(64, 3, 1.0, 0.5);
-  std::vector<double> normal(66, 0.0);
-  std::vector<double> mirrored(66, 0.0);
-  RealFft fft;
-  ASSERT_TRUE(fft.Transform(block.data(), normal.data(), 64));
-  {
-    AnglesCountingScope on;
-    ASSERT_TRUE(fft.Transform(block.data(), mirrored.data(), 64));
+  // Odd lengths end on a line with an imaginary part of its own at position n; even
+  // lengths end on the Nyquist line, whose zero imaginary part turns -0 like line 0's.
+  for (int n : {64, 63, 15, 1024, 1000}) {
+    SCOPED_TRACE(n);
+    const std::vector<double> block = Tone(n, 3, 1.0, 0.5);
+    const std::size_t packed = static_cast<std::size_t>(n / 2 + 1) * 2;
+    std::vector<double> normal(static_cast<std::size_t>(n) + 2, 0.0);
+    std::vector<double> mirrored(static_cast<std::size_t>(n) + 2, 0.0);
+    RealFft fft;
+    ASSERT_TRUE(fft.Transform(block.data(), normal.data(), n));
+    {
+      AnglesCountingScope on;
+      ASSERT_TRUE(fft.Transform(block.data(), mirrored.data(), n));
+    }
+    EXPECT_NEAR(std::atan2(normal[7], normal[6]), 0.5, 1e-12);
+    EXPECT_NEAR(std::atan2(mirrored[7], mirrored[6]), -0.5, 1e-12);
+    for (std::size_t i = 0; i < packed; i += 2) EXPECT_EQ(mirrored[i], normal[i]) << i;
+    for (std::size_t i = 1; i < packed; i += 2) {
+      EXPECT_EQ(mirrored[i], -normal[i]) << i;
+      EXPECT_NE(std::signbit(mirrored[i]), std::signbit(normal[i])) << i;
+    }
   }
-  EXPECT_NEAR(std::atan2(normal[7], normal[6]), 0.5, 1e-12);
-  EXPECT_NEAR(std::atan2(mirrored[7], mirrored[6]), -0.5, 1e-12);
-  for (int i = 0; i < 64; i += 2) EXPECT_EQ(mirrored[i], normal[i]) << i;
-  for (int i = 1; i < 64; i += 2) EXPECT_EQ(mirrored[i], -normal[i]) << i;
-  EXPECT_TRUE(std::signbit(mirrored[1]));  // the zero imaginary part of line 0 turns -0
 }
 
 TEST(RealFft, BadLengthsFail) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include <json/json.h>
@@ -50,6 +52,8 @@ bool IsAsciiWithCrLf(const std::string& bytes) {
 
 // Each getter against values of every JSON type: the output changes only when the value
 // has the getter's type, and nothing throws for the others.
+// A null or a text where a number belongs reads as NaN or an infinity (see the
+// non-finite rule below).
 TEST(JsonLayer, GettersTakeOnlyTheirType) {
   struct Case {
     const char* json;
@@ -60,6 +64,8 @@ TEST(JsonLayer, GettersTakeOnlyTheirType) {
     bool doubleOk;
     double doubleValue;
   };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
       {"3", true, 3, true, 3u, true, 3.0},
       {"3.0", true, 3, true, 3u, true, 3.0},
@@ -71,8 +77,13 @@ TEST(JsonLayer, GettersTakeOnlyTheirType) {
       {"-2147483648", true, -2147483647 - 1, false, 0u, true, -2147483648.0},
       {"1e300", false, 0, false, 0u, true, 1e300},
       {"\"7\"", false, 0, false, 0u, false, 0.0},
+      {"\"NaN\"", false, 0, false, 0u, true, nan},
+      {"\"Infinity\"", false, 0, false, 0u, true, inf},
+      {"\"-Infinity\"", false, 0, false, 0u, true, -inf},
+      {"\"nan\"", false, 0, false, 0u, false, 0.0},
+      {"\"inf\"", false, 0, false, 0u, false, 0.0},
       {"true", false, 0, false, 0u, false, 0.0},
-      {"null", false, 0, false, 0u, false, 0.0},
+      {"null", false, 0, false, 0u, true, nan},
       {"[1]", false, 0, false, 0u, false, 0.0},
       {"{\"a\":1}", false, 0, false, 0u, false, 0.0},
   };
@@ -86,7 +97,7 @@ TEST(JsonLayer, GettersTakeOnlyTheirType) {
     EXPECT_EQ(JsonGetUInt(value, u), c.uintOk) << c.json;
     EXPECT_EQ(u, c.uintValue) << c.json;
     EXPECT_EQ(JsonGetDouble(value, d), c.doubleOk) << c.json;
-    EXPECT_EQ(d, c.doubleValue) << c.json;
+    EXPECT_TRUE(d == c.doubleValue || (std::isnan(d) && std::isnan(c.doubleValue))) << c.json << ": " << d;
   }
 }
 
@@ -133,6 +144,67 @@ TEST(JsonLayer, SettersReplaceTheValue) {
   JsonSetBool(value, true);
   EXPECT_TRUE(value.isBool());
   EXPECT_TRUE(value.asBool());
+}
+
+// One rule for every JSON file: NaN and the infinities go as texts and come back as
+// themselves; the largest double (the no-value marker) stays a number; a null stored by
+// older writers reads as NaN while a missing member keeps the default.
+TEST(JsonLayer, NonFiniteNumbersAreWrittenAsTextsAndReadBack) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double largest = std::numeric_limits<double>::max();
+  struct Case {
+    double value;
+    const char* text;  // null: written as a number
+  };
+  const Case cases[] = {{nan, "NaN"}, {inf, "Infinity"}, {-inf, "-Infinity"}, {largest, nullptr}, {-largest, nullptr},
+                        {1.5, nullptr}};
+  TempDir dir;
+  Json::Value doc(Json::objectValue);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    JsonSetDouble(doc["d"][static_cast<int>(k)], c.value);
+    JsonSetFloat(doc["f"][static_cast<int>(k)], static_cast<float>(c.value));
+    const Json::Value& written = doc["d"][static_cast<int>(k)];
+    if (c.text) {
+      EXPECT_EQ(written, Json::Value(c.text)) << c.value;
+    } else {
+      EXPECT_TRUE(written.isDouble()) << c.value;
+    }
+  }
+  ASSERT_EQ(JsonSaveFile(dir.WFile(L"n.json").c_str(), doc), m7100::NoError);
+  Json::Value loaded;
+  std::string errors;
+  ASSERT_EQ(JsonLoadFile(dir.WFile(L"n.json").c_str(), loaded, errors, true), m7100::NoError) << errors;
+  const Json::Value& back = loaded;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    double d = 0.0;
+    ASSERT_TRUE(JsonGetDouble(back["d"][static_cast<int>(k)], d)) << c.value;
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(d));
+    } else {
+      EXPECT_EQ(d, c.value);
+    }
+    float f = 0.0f;
+    ASSERT_TRUE(JsonGetFloat(back["f"][static_cast<int>(k)], f)) << c.value;
+    const float expected = static_cast<float>(c.value);
+    EXPECT_TRUE(f == expected || (std::isnan(f) && std::isnan(expected))) << c.value << ": " << f;
+  }
+
+  const Json::Value old = Parse(R"({"n": null, "list": [null]})");
+  double d = 5.0;
+  float f = 5.0f;
+  EXPECT_FALSE(JsonGetDouble(old["missing"], d));
+  EXPECT_FALSE(JsonGetFloat(old["missing"], f));
+  EXPECT_FALSE(JsonGetDouble(old["list"][1], d));
+  EXPECT_FALSE(JsonGetDouble(JsonMemberByNumber(old, 3), d));
+  EXPECT_EQ(d, 5.0);
+  EXPECT_EQ(f, 5.0f);
+  EXPECT_TRUE(JsonGetDouble(old["n"], d));
+  EXPECT_TRUE(std::isnan(d));
+  EXPECT_TRUE(JsonGetFloat(old["list"][0], f));
+  EXPECT_TRUE(std::isnan(f));
 }
 
 TEST(JsonLayer, FileTimeIsWrittenWithItsTextAndReadFromItsHalves) {
@@ -369,6 +441,45 @@ TEST(JsonLayer, SavedFilesAreValidUtf8WhateverTheStringsHold) {
   std::string errors;
   EXPECT_EQ(JsonLoadFile(dir.WFile(L"d.json").c_str(), back, errors, true), m7100::NoError);
   EXPECT_EQ(back["s"].asString(), "a\xEF\xBF\xBDz");
+}
+
+// Text from a file that holds bytes of an old page instead of UTF-8 is made valid once,
+// on reading, so that a save and a reload give the same text.
+TEST(JsonLayer, TextsAreMadeValidUtf8OnReading) {
+  TempDir dir;
+  WriteFileBytes(dir.File("old.json"), "{\"name\": \"Probe \xB5m\", \"list\": [\"\xC3\xA9t\xE9\"]}");
+  Json::Value loaded;
+  std::string errors;
+  ASSERT_EQ(JsonLoadFile(dir.WFile(L"old.json").c_str(), loaded, errors, true), m7100::NoError) << errors;
+  const Json::Value& first = loaded;
+
+  std::string text;
+  ASSERT_TRUE(JsonGetString(first["name"], text));
+  EXPECT_EQ(text, "Probe \xC2\xB5m");
+  ASSERT_TRUE(JsonGetString(first["list"][0], text));
+  EXPECT_EQ(text, "\xC3\xA9t\xC3\xA9");
+  char name[16];
+  UINT codePage = 1250;
+  ASSERT_TRUE(JsonCodedText(name, sizeof name, &codePage).Read(first["name"]));
+  EXPECT_STREQ(name, "Probe \xC2\xB5m");
+  EXPECT_EQ(codePage, 65001u);
+  // The longer text is still cut to the buffer at a character boundary.
+  char small[8];
+  ASSERT_TRUE(JsonCodedText(small, sizeof small).Read(first["name"]));
+  EXPECT_STREQ(small, "Probe ");
+
+  // Saved and read again, twice over: the same name every time.
+  for (int round = 0; round < 2; ++round) {
+    Json::Value doc(Json::objectValue);
+    JsonCodedText(name, sizeof name, &codePage).Write(doc["name"]);
+    ASSERT_EQ(JsonSaveFile(dir.WFile(L"new.json").c_str(), doc), m7100::NoError);
+    Json::Value again;
+    ASSERT_EQ(JsonLoadFile(dir.WFile(L"new.json").c_str(), again, errors, true), m7100::NoError) << errors;
+    char reread[16];
+    ASSERT_TRUE(JsonCodedText(reread, sizeof reread, &codePage).Read(static_cast<const Json::Value&>(again)["name"]));
+    EXPECT_STREQ(reread, "Probe \xC2\xB5m") << round;
+    std::memcpy(name, reread, sizeof name);
+  }
 }
 
 TEST(JsonLayer, SaveEmptiesALongerFile) {

@@ -462,8 +462,12 @@ TEST_F(BufferedStream, OpenAppendWritesAtTheEnd) {
   EXPECT_EQ(s.Tell(), 6);
   ASSERT_TRUE(s.Write("g", 1));
   EXPECT_EQ(s.Tell(), 7);
+  // Wherever it is moved, the next write goes to the end, and so does the position.
+  ASSERT_TRUE(s.SeekBegin(1));
+  ASSERT_TRUE(s.Write("hi", 2));
+  EXPECT_EQ(s.Tell(), 9);
   s.Close();
-  EXPECT_EQ(Contents("log"), "abcdefg");
+  EXPECT_EQ(Contents("log"), "abcdefghi");
   ASSERT_TRUE(s.OpenAppend(W("fresh").c_str()));
   s.Close();
   EXPECT_EQ(Contents("fresh"), "");

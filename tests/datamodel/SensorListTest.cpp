@@ -139,8 +139,9 @@ TEST(SensorList, SavesEveryEntryInNameOrder) {
 }
 
 // JSON has no number for NaN or infinity; what the writer would put there instead made
-// the whole file unreadable.
-TEST(SensorList, NonFiniteNumbersAreSavedAsNullAndReadAsTheDefault) {
+// the whole file unreadable. They go as texts, and a sensor refuses them on reading (they
+// would poison every value measured with it), as it refuses the nulls of older files.
+TEST(SensorList, NonFiniteNumbersAreSavedAsTextsAndReadAsTheDefault) {
   SensorList list;
   Sensor entry = Named("broken");
   entry.sensitivity = std::numeric_limits<float>::quiet_NaN();
@@ -149,11 +150,35 @@ TEST(SensorList, NonFiniteNumbersAreSavedAsNullAndReadAsTheDefault) {
   list["fine"] = Named("fine");
   Json::Value root(Json::objectValue);
   list.SaveJson(root);
-  EXPECT_TRUE(root["sensors"][0]["sensitivity"].isNull());
-  EXPECT_TRUE(root["sensors"][0]["offset"].isNull());
+  EXPECT_EQ(root["sensors"][0]["sensitivity"], Json::Value("NaN"));
+  EXPECT_EQ(root["sensors"][0]["offset"], Json::Value("Infinity"));
   SensorList back;
   back.LoadJson(Parse(root.toStyledString()));
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back.at("broken").sensitivity, 1.0f);
   EXPECT_EQ(back.at("broken").offset, 0.0f);
+
+  SensorList older;
+  older.LoadJson(Parse(R"({"sensors": [{"name": "old", "sensitivity": null, "offset": null}]})"));
+  ASSERT_EQ(older.size(), 1u);
+  EXPECT_EQ(older.at("old").sensitivity, 1.0f);
+  EXPECT_EQ(older.at("old").offset, 0.0f);
+}
+
+// A name written in an old page instead of UTF-8 is read as that page's text once and
+// then stays the same through every save and reload.
+TEST(SensorList, NamesThatAreNotUtf8SurviveSaveAndReload) {
+  SensorList list;
+  list.LoadJson(Parse("{\"sensors\": [{\"name\": \"Probe \xB5m\"}]}"));
+  ASSERT_EQ(list.size(), 1u);
+  ASSERT_EQ(list.count("Probe \xC2\xB5m"), 1u);
+  for (int round = 0; round < 2; ++round) {
+    Json::Value root(Json::objectValue);
+    list.SaveJson(root);
+    SensorList back;
+    back.LoadJson(Parse(root.toStyledString()));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back.count("Probe \xC2\xB5m"), 1u) << round << ": " << back.begin()->first;
+    list = back;
+  }
 }

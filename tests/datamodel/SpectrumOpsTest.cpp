@@ -62,6 +62,40 @@ TEST(SpectrumOps, IntegrationAndDifferentiationByAngularFrequency) {
   ExpectValues(values, {2.0 / (2 * kTwoPi), 3.0 / (2.5 * kTwoPi)}, "vector");
 }
 
+// A start and spacing that do not meet 0 Hz exactly in binary leave a line a rounding
+// error away from it; that line is the DC line, not a line of 1e-13 Hz.
+TEST(SpectrumOps, ALineWithinHalfASpacingOfZeroIsTheZeroLine) {
+  struct Case {
+    double firstLine, lineSpacing;
+    std::size_t zeroLine;
+  };
+  const Case cases[] = {{-319.4, 0.1, 3194}, {-10.3, 0.1, 103}, {-100.1, 0.1, 1001}, {-1.7, 0.1, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstLine);
+    const std::size_t count = 2 * c.zeroLine + 1;
+    for (int order : {1, 2}) {
+      Values values(count, 1.47);
+      m7100::IntegrateSpectrum(values.data(), count, c.lineSpacing, order, c.firstLine);
+      EXPECT_EQ(values[c.zeroLine], 1.47) << order;
+      // Its neighbours are ordinary lines one spacing away.
+      const double omega = kTwoPi * c.lineSpacing;
+      const double expected = order == 1 ? 1.47 / omega : 1.47 / (omega * omega);
+      EXPECT_NEAR(values[c.zeroLine + 1], expected, expected * 1e-9) << order;
+      EXPECT_NEAR(values[c.zeroLine - 1], expected, expected * 1e-9) << order;
+    }
+    for (int order : {-1, -2}) {
+      Values values(count, 1.47);
+      m7100::IntegrateSpectrum(values.data(), count, c.lineSpacing, order, c.firstLine);
+      EXPECT_EQ(values[c.zeroLine], 0.0) << order;
+    }
+  }
+  // Lines exactly half a spacing either side of 0 Hz are both ordinary lines.
+  Values halfway = {1.0, 1.0};
+  m7100::IntegrateSpectrum(halfway.data(), 2, 0.1, 1, -0.05);
+  EXPECT_NEAR(halfway[0], 1.0 / (kTwoPi * 0.05), 1e-9);
+  EXPECT_NEAR(halfway[1], 1.0 / (kTwoPi * 0.05), 1e-9);
+}
+
 TEST(SpectrumOps, ScaleAndOffset) {
   struct Case {
     const char* what;

@@ -29,7 +29,9 @@ bool RealFft::Transform(const double* in, double* out, int n) {
   if (n != length_ || !transform_) SetLength(n);
   if (!transform_ || !transform_->Forward(in, out)) return false;
   if (pm::AnglesCountingOn()) {
-    for (int i = 1; i < n; i += 2) out[i] = -out[i];
+    // Every imaginary part of the n/2 + 1 lines, the last line's of an odd length too.
+    const int packed = (n / 2 + 1) * 2;
+    for (int i = 1; i < packed; i += 2) out[i] = -out[i];
   }
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Forward transform of a real block into the packed form (length/2 + 1 complex values,
 // interleaved), divided by the length: the FFT for powers of two, the DFT otherwise. The
-// transform is made again only when the length changes.
+// transform is made again only when the length changes. With angle counting on, every
+// imaginary part of the result is negated.
 
 #include <memory>
 

@@ -1,8 +1,10 @@
 #include "core/io/JsonLayer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -26,6 +28,50 @@ bool ParseWithDefaults(const char* begin, const char* end, Json::Value& value, s
   } catch (const std::exception& e) {
     errors = e.what();
     return false;
+  }
+}
+
+// JSON has no number for NaN or the infinities; they are stored as these texts.
+constexpr char kNaNText[] = "NaN";
+constexpr char kInfinityText[] = "Infinity";
+constexpr char kMinusInfinityText[] = "-Infinity";
+
+// A missing member, looked up in a constant value, is jsoncpp's one shared null; a null
+// written in the text is a value of its own.
+bool IsStoredNull(const Json::Value& value) { return value.isNull() && &value != &Json::Value::nullSingleton(); }
+
+// A number, one of the texts of the non-finite values, or a stored null: the way NaN was
+// written before the texts.
+bool GetNumber(const Json::Value& value, double& out) {
+  if (value.isNumeric()) {
+    out = value.asDouble();
+    return true;
+  }
+  if (IsStoredNull(value)) {
+    out = std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  if (!value.isString()) return false;
+  const std::string text = value.asString();
+  if (text == kNaNText) {
+    out = std::numeric_limits<double>::quiet_NaN();
+  } else if (text == kInfinityText) {
+    out = std::numeric_limits<double>::infinity();
+  } else if (text == kMinusInfinityText) {
+    out = -std::numeric_limits<double>::infinity();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void SetNumber(Json::Value& value, double x) {
+  if (std::isnan(x)) {
+    value = Json::Value(kNaNText);
+  } else if (std::isinf(x)) {
+    value = Json::Value(x > 0 ? kInfinityText : kMinusInfinityText);
+  } else {
+    value = Json::Value(x);
   }
 }
 
@@ -73,20 +119,17 @@ bool JsonGetUInt(const Json::Value& value, std::uint32_t& out) {
 }
 
 bool JsonGetFloat(const Json::Value& value, float& out) {
-  if (!value.isNumeric()) return false;
-  out = value.asFloat();
+  double number = 0.0;
+  if (!GetNumber(value, number)) return false;
+  out = static_cast<float>(number);
   return true;
 }
 
-bool JsonGetDouble(const Json::Value& value, double& out) {
-  if (!value.isNumeric()) return false;
-  out = value.asDouble();
-  return true;
-}
+bool JsonGetDouble(const Json::Value& value, double& out) { return GetNumber(value, out); }
 
 bool JsonGetString(const Json::Value& value, std::string& out) {
   if (!value.isString()) return false;
-  out = value.asString();
+  out = pm::RepairUtf8(value.asString());
   return true;
 }
 
@@ -108,9 +151,9 @@ void JsonSetInt(Json::Value& value, std::int32_t x) { value = Json::Value(static
 
 void JsonSetUInt(Json::Value& value, std::uint32_t x) { value = Json::Value(static_cast<Json::UInt>(x)); }
 
-void JsonSetFloat(Json::Value& value, float x) { value = Json::Value(static_cast<double>(x)); }
+void JsonSetFloat(Json::Value& value, float x) { SetNumber(value, static_cast<double>(x)); }
 
-void JsonSetDouble(Json::Value& value, double x) { value = Json::Value(x); }
+void JsonSetDouble(Json::Value& value, double x) { SetNumber(value, x); }
 
 void JsonSetString(Json::Value& value, const std::string& x) { value = Json::Value(x); }
 
@@ -130,7 +173,7 @@ void JsonSetFileTime(Json::Value& value, const FILETIME& t) {
 bool JsonCodedText::Read(const Json::Value& value) {
   if (!value.isString()) return false;
   if (codePage_) *codePage_ = CP_UTF8;
-  const std::string text = value.asString();
+  const std::string text = pm::RepairUtf8(value.asString());
   CopyStringTruncate(buffer_, Utf8PrefixLength(text, capacity_) + 1, text.c_str());
   return true;
 }

@@ -4,8 +4,18 @@
 // text, and whole files with result codes. Nothing here lets a jsoncpp exception out.
 //
 // Getters take the value only when it has the expected type; otherwise they return
-// false and leave the output as it was, so a missing member (null) keeps the reader's
-// default. Setters replace the value with one of their type.
+// false and leave the output as it was, so a missing member keeps the reader's default.
+// Setters replace the value with one of their type.
+//
+// Numbers: JSON has none for NaN and the infinities. They are written as the texts "NaN",
+// "Infinity" and "-Infinity" and read back from them, and a null stored where a number
+// belongs (how NaN was written before) reads as NaN. A missing member is told from a
+// stored null only when the member is looked up in a constant value (operator[] const,
+// find), which gives jsoncpp's shared null for it: read through constant values.
+//
+// Texts read from JSON are made valid UTF-8 on reading, any byte that is not part of a
+// valid sequence taken as a character of the ANSI page (1252), so that what is read is
+// what a save writes and a reload reads again.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +32,10 @@ class Value;
 // An integer in range, or a real without fraction in range.
 bool JsonGetInt(const Json::Value& value, std::int32_t& out);
 bool JsonGetUInt(const Json::Value& value, std::uint32_t& out);
-// Any number.
+// Any number, a text of a non-finite value, or a stored null (NaN).
 bool JsonGetFloat(const Json::Value& value, float& out);
 bool JsonGetDouble(const Json::Value& value, double& out);
-// The UTF-8 bytes as stored.
+// The text as valid UTF-8.
 bool JsonGetString(const Json::Value& value, std::string& out);
 bool JsonGetBool(const Json::Value& value, bool& out);
 // An object's "low" and "high" members, each only when present and unsigned; always true.
@@ -48,8 +58,9 @@ class JsonCodedText {
   JsonCodedText(char* buffer, std::size_t capacity, UINT* codePage = nullptr)
       : buffer_(buffer), capacity_(capacity), codePage_(codePage) {}
 
-  // A string value is copied in, cut to the buffer at a character boundary and always
-  // terminated, and the code page becomes UTF-8; anything else changes nothing (false).
+  // A string value is made valid UTF-8, copied in, cut to the buffer at a character
+  // boundary and always terminated, and the code page becomes UTF-8; anything else
+  // changes nothing (false).
   bool Read(const Json::Value& value);
   // The buffer's text converted to UTF-8 (an empty string when that fails).
   void Write(Json::Value& value) const;

@@ -27,15 +27,8 @@ bool StreamFileBuffered::OpenRead(const wchar_t* path) { return Open(path, L"rb"
 bool StreamFileBuffered::OpenReadWrite(const wchar_t* path) { return Open(path, L"r+b"); }
 bool StreamFileBuffered::Create(const wchar_t* path) { return Open(path, L"wb"); }
 
-// Writes go to the end wherever the stream stands; standing there from the start makes
-// Tell give the position of the next write, as the runtime's appending streams report it.
-bool StreamFileBuffered::OpenAppend(const wchar_t* path) {
-  if (!Open(path, L"ab")) return false;
-  if (_fseeki64(file_, 0, SEEK_END) == 0) return true;
-  Close();
-  SetError(FileDescriptor);
-  return false;
-}
+// The runtime's appending stream stands at the end and reports the position of the next write.
+bool StreamFileBuffered::OpenAppend(const wchar_t* path) { return Open(path, L"ab"); }
 
 bool StreamFileBuffered::IsOpen() {
   if (file_) return true;

@@ -89,14 +89,7 @@ void JsonWriteMemberUInt(Json::Value& object, const char* key, std::uint32_t val
   JsonSetUInt(object[key], value);
 }
 
-void JsonWriteMemberDouble(Json::Value& object, const char* key, double value) {
-  if (std::isnan(value))
-    JsonSetString(object[key], "NaN");
-  else if (std::isinf(value))
-    JsonSetString(object[key], value > 0 ? "Infinity" : "-Infinity");
-  else
-    JsonSetDouble(object[key], value);
-}
+void JsonWriteMemberDouble(Json::Value& object, const char* key, double value) { JsonSetDouble(object[key], value); }
 
 void JsonWriteMemberFileTime(Json::Value& object, const char* key, const FILETIME& value) {
   JsonSetFileTime(object[key], value);
@@ -111,21 +104,7 @@ bool JsonReadMemberUInt(const Json::Value& object, const char* key, std::uint32_
 
 bool JsonReadMemberDouble(const Json::Value& object, const char* key, double& value) {
   if (!object.isObject() || !object.isMember(key)) return false;
-  const Json::Value& member = object[key];
-  std::string text;
-  if (JsonGetString(member, text)) {
-    if (text == "NaN") {
-      value = std::numeric_limits<double>::quiet_NaN();
-    } else if (text == "Infinity") {
-      value = kInfinity;
-    } else if (text == "-Infinity") {
-      value = -kInfinity;
-    } else {
-      return false;
-    }
-    return true;
-  }
-  return JsonGetDouble(member, value);
+  return JsonGetDouble(object[key], value);
 }
 
 bool JsonReadMemberFileTime(const Json::Value& object, const char* key, FILETIME& value) {

@@ -7,7 +7,8 @@
 // and a text for logs. The packed 236-byte form is the old-format record of the kind.
 //
 // JSON cannot hold NaN or infinities as numbers; those doubles are written as the
-// strings "NaN", "Infinity" and "-Infinity", and read back from them.
+// strings "NaN", "Infinity" and "-Infinity", and read back from them (the rule of every
+// JSON file, JsonLayer.h).
 
 #include <cstdint>
 #include <iosfwd>

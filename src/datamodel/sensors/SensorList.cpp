@@ -18,16 +18,6 @@ void ReadFiniteFloat(const Json::Value& value, float& out) {
   out = static_cast<float>(number);
 }
 
-// JSON has no number for infinity or NaN: the writer would put text there that the
-// reader refuses, and the whole file would fail to load. Such a value is written as null,
-// which reads back as the entry's default.
-void WriteFloatOrNull(Json::Value& value, float x) {
-  if (std::isfinite(x))
-    JsonSetFloat(value, x);
-  else
-    value = Json::Value();
-}
-
 }  // namespace
 
 void Sensor::ReadJson(const Json::Value& object) {
@@ -44,8 +34,8 @@ void Sensor::ReadJson(const Json::Value& object) {
 void Sensor::WriteJson(Json::Value& object) const {
   JsonCodedText(const_cast<char*>(name), kNameSize).Write(object["name"]);
   JsonSetBool(object["icp"], icp != 0);
-  WriteFloatOrNull(object["sensitivity"], sensitivity);
-  WriteFloatOrNull(object["offset"], offset);
+  JsonSetFloat(object["sensitivity"], sensitivity);
+  JsonSetFloat(object["offset"], offset);
   Json::Value unitObject(Json::objectValue);
   unit.WriteJson(unitObject);
   object["unit"] = unitObject;

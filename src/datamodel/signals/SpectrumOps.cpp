@@ -47,10 +47,13 @@ namespace m7100 {
 
 void IntegrateSpectrum(double* values, std::size_t count, double lineSpacing, int order, double firstLineFrequency) {
   if (!values || order < -2 || order > 2 || order == 0) return;
-  const double omegaStep = kTwoPi * lineSpacing;
-  const double omegaStart = kTwoPi * firstLineFrequency;
+  // A start such as -319.4 Hz with 0.1 Hz lines puts the 0 Hz line at 2.3e-13 Hz, not 0:
+  // dividing by that would blow the line up by 1e12, so a line that near 0 Hz is 0 Hz.
+  const double halfSpacing = 0.5 * std::fabs(lineSpacing);
   for (std::size_t i = 0; i < count; ++i) {
-    const double omega = std::fabs(static_cast<double>(i) * omegaStep + omegaStart);
+    const double frequency = static_cast<double>(i) * lineSpacing + firstLineFrequency;
+    const bool zeroLine = std::fabs(frequency) < halfSpacing;
+    const double omega = zeroLine ? 0.0 : std::fabs(kTwoPi * frequency);
     switch (order) {
       case 1:
         if (omega >= kSmallestOmega) values[i] /= omega;

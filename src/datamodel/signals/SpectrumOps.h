@@ -14,8 +14,9 @@ struct SignalAbscissa;
 
 // In place, with omega(i) = 2*pi*(i*lineSpacing + firstLineFrequency) for line i:
 // order 1 divides by |omega|, 2 by omega^2, -1 multiplies by |omega|, -2 by omega^2; any
-// other order changes nothing. Integrating leaves lines with |omega| below 1e-15 as they
-// are (the DC line has no finite integral).
+// other order changes nothing. A line less than half a line spacing from 0 Hz is the 0 Hz
+// line (omega 0, whatever rounding left of the start). Integrating leaves lines with
+// |omega| below 1e-15 as they are (the DC line has no finite integral).
 void IntegrateSpectrum(double* values, std::size_t count, double lineSpacing, int order, double firstLineFrequency);
 // Over the whole array, the abscissa's step as line spacing and its start as first line.
 void IntegrateSpectrumVector(std::vector<double>& values, const SignalAbscissa& abscissa, int order);

@@ -312,4 +312,20 @@ bool EncodeCodePage(UINT codePage, std::wstring_view text, std::string& out, boo
   return true;
 }
 
+std::string RepairUtf8(std::string_view bytes, UINT singleBytePage) {
+  const SingleBytePage* page = FindSingleBytePage(singleBytePage);
+  std::string out;
+  while (!bytes.empty()) {
+    const std::size_t valid = ValidUtf8Prefix(bytes);
+    out.append(bytes.substr(0, valid));
+    bytes.remove_prefix(valid);
+    if (bytes.empty()) break;
+    const auto b = static_cast<unsigned char>(bytes.front());
+    const wchar_t c = page ? static_cast<wchar_t>(page->high[b - 0x80]) : kReplacementChar;
+    out += WideToUtf8(std::wstring_view(&c, 1));
+    bytes.remove_prefix(1);
+  }
+  return out;
+}
+
 }  // namespace pm

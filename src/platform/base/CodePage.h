@@ -29,4 +29,9 @@ inline constexpr UINT kAnsiCodePage = 1252;
 bool DecodeCodePage(UINT codePage, std::string_view bytes, std::wstring& out, bool* exact = nullptr);
 bool EncodeCodePage(UINT codePage, std::wstring_view text, std::string& out, bool* exact = nullptr);
 
+// Text that should be UTF-8 but may hold bytes of an old single-byte page, as valid UTF-8: its valid
+// sequences are kept and every other byte is taken as a character of that page (1250, 1251 or 1252;
+// U+FFFD for any other page).
+std::string RepairUtf8(std::string_view bytes, UINT singleBytePage = kAnsiCodePage);
+
 }  // namespace pm

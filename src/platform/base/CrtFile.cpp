@@ -192,6 +192,15 @@ int CookieClose(void* cookie) {
   return c->file->Close() ? 0 : -1;
 }
 
+// An appending stream tells the C library so: its position after a write is then taken
+// from the end of the file, where the write went, not from where the stream stood.
+const char* CookieMode(const StreamMode& mode) {
+  const bool reads = mode.access & GENERIC_READ;
+  const bool writes = mode.access & GENERIC_WRITE;
+  if (mode.append) return reads ? "a+" : "a";
+  return reads && writes ? "r+" : (writes ? "w" : "r");
+}
+
 FILE* OpenStream(const char* hook, const wchar_t* path, const wchar_t* mode, int shareFlag) {
   if (FaultInjected(hook)) {
     errno = CrtErrnoFromWin32Error(::GetLastError());
@@ -209,13 +218,16 @@ FILE* OpenStream(const char* hook, const wchar_t* path, const wchar_t* mode, int
     errno = CrtErrnoFromWin32Error(::GetLastError());
     return nullptr;
   }
-  if (parsed.append) ::fcntl(file->fd(), F_SETFL, ::fcntl(file->fd(), F_GETFL) | O_APPEND);
-  const bool reads = parsed.access & GENERIC_READ;
-  const bool writes = parsed.access & GENERIC_WRITE;
+  if (parsed.append) {
+    ::fcntl(file->fd(), F_SETFL, ::fcntl(file->fd(), F_GETFL) | O_APPEND);
+    // A stream that only appends stands at the end from the start; one that also reads
+    // starts reading at the beginning.
+    if (!(parsed.access & GENERIC_READ)) ::lseek64(file->fd(), 0, SEEK_END);
+  }
   const cookie_io_functions_t functions{CookieRead, CookieWrite, CookieSeek, CookieClose};
   const int fd = file->fd();
   auto* cookie = new Cookie{std::move(file), parsed.text};
-  FILE* stream = ::fopencookie(cookie, reads && writes ? "r+" : (writes ? "w" : "r"), functions);
+  FILE* stream = ::fopencookie(cookie, CookieMode(parsed), functions);
   if (!stream) {
     delete cookie;
     FailWith(ERROR_NOT_ENOUGH_MEMORY);

@@ -5,6 +5,10 @@
 // as the Windows runtime does; a binary stream passes bytes unchanged. Positions of a
 // text stream (ftell) are exact only where no translated line end is buffered.
 //
+// An appending stream ("a", "a+") writes at the end of the file wherever it stands, and
+// after a write reports its position from the end, where the write went. An "a" stream
+// stands at the end from the start; an "a+" stream starts reading at the beginning.
+//
 // Sharing as with CreateFileW: the stream takes part in the share checks of this
 // process (_wfopen shares reading and writing, _wfsopen what its flag says; neither
 // shares deleting). Failures return null with errno set as the runtime sets it and the

@@ -12,45 +12,58 @@ void Fail(bool* ok) {
 
 }  // namespace
 
+namespace {
+
+// The sequence at p[i]: true with its code point and length when it is valid UTF-8; false with the length of
+// the maximal invalid part (a truncated or broken sequence counts as one) otherwise.
+bool DecodeUtf8At(const unsigned char* p, std::size_t n, std::size_t i, char32_t& c, std::size_t& length) {
+  const unsigned char b = p[i];
+  length = 1;
+  if (b < 0x80) {
+    c = b;
+    return true;
+  }
+  std::size_t len = 0;
+  char32_t min = 0;
+  if (b >= 0xC2 && b <= 0xDF) { len = 2; c = b & 0x1F; min = 0x80; }
+  else if (b >= 0xE0 && b <= 0xEF) { len = 3; c = b & 0x0F; min = 0x800; }
+  else if (b >= 0xF0 && b <= 0xF4) { len = 4; c = b & 0x07; min = 0x10000; }
+  if (len == 0) return false;
+  std::size_t k = 1;
+  for (; k < len && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k) c = (c << 6) | (p[i + k] & 0x3F);
+  length = k;
+  return k == len && c >= min && IsValidScalar(c);
+}
+
+}  // namespace
+
 std::wstring Utf8ToWide(std::string_view s, bool* ok) {
   if (ok) *ok = true;
   std::wstring out;
   out.reserve(s.size());
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
   std::size_t i = 0;
-  while (i < n) {
-    const unsigned char b = p[i];
-    if (b < 0x80) {
-      out.push_back(static_cast<wchar_t>(b));
-      ++i;
-      continue;
-    }
-    int len = 0;
+  while (i < s.size()) {
     char32_t c = 0;
-    char32_t min = 0;
-    if (b >= 0xC2 && b <= 0xDF) { len = 2; c = b & 0x1F; min = 0x80; }
-    else if (b >= 0xE0 && b <= 0xEF) { len = 3; c = b & 0x0F; min = 0x800; }
-    else if (b >= 0xF0 && b <= 0xF4) { len = 4; c = b & 0x07; min = 0x10000; }
-    if (len == 0) {
+    std::size_t length = 0;
+    if (DecodeUtf8At(p, s.size(), i, c, length)) {
+      out.push_back(static_cast<wchar_t>(c));
+    } else {
       out.push_back(kReplacementChar);
       Fail(ok);
-      ++i;
-      continue;
     }
-    // A truncated or broken sequence is replaced as one maximal invalid part.
-    int k = 1;
-    for (; k < len && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k) c = (c << 6) | (p[i + k] & 0x3F);
-    if (k < len || c < min || !IsValidScalar(c)) {
-      out.push_back(kReplacementChar);
-      Fail(ok);
-      i += static_cast<std::size_t>(k);
-      continue;
-    }
-    out.push_back(static_cast<wchar_t>(c));
-    i += static_cast<std::size_t>(len);
+    i += length;
   }
   return out;
+}
+
+std::size_t ValidUtf8Prefix(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  std::size_t i = 0;
+  char32_t c = 0;
+  std::size_t length = 0;
+  while (i < s.size() && DecodeUtf8At(p, s.size(), i, c, length)) i += length;
+  return i;
 }
 
 std::string WideToUtf8(std::wstring_view s, bool* ok) {

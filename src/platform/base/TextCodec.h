@@ -15,6 +15,8 @@ std::wstring Utf8ToWide(std::string_view utf8, bool* ok = nullptr);
 std::string WideToUtf8(std::wstring_view text, bool* ok = nullptr);
 std::wstring Utf16ToWide(std::u16string_view utf16, bool* ok = nullptr);
 std::u16string WideToUtf16(std::wstring_view text, bool* ok = nullptr);
+// The number of leading bytes that are whole, valid UTF-8 sequences (the size for valid text).
+std::size_t ValidUtf8Prefix(std::string_view utf8);
 
 // UTF-16 stored as bytes, little- or big-endian, without byte-order mark handling. An
 // odd last byte cannot form a unit and becomes U+FFFD.

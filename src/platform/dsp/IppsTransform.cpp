@@ -1,6 +1,12 @@
 // The FFT and DFT calls over FFTW3. FFTW's planner is not thread-safe, so every plan is made and destroyed
-// under one lock; plans are shared per length and kind by every spec that needs them and executed with the
-// new-array functions, which are safe from any thread. FFTW_UNALIGNED lets a plan run on any caller's arrays.
+// under one lock; plans are shared per length, kind and alignment by every spec that needs them and executed
+// with the new-array functions, which are safe from any thread.
+//
+// A plan runs only on arrays with the alignment it was made for. Arrays that start where FFTW's SIMD code
+// wants them (every ippsMalloc_8u block and every block of the C++ allocator) run a measured SIMD plan; a
+// real transform on arrays that start anywhere else runs an FFTW_UNALIGNED plan, which takes any address but
+// turns the SIMD code off (about half the speed). Measuring costs up to a few seconds for the largest lengths,
+// once per length in a process: FFTW keeps what it learnt for the next plan of that length.
 #include <fftw3.h>
 
 #include <cmath>
@@ -9,7 +15,7 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 #include "platform/dsp/ipps.h"
@@ -17,10 +23,18 @@
 namespace {
 
 constexpr int kMaxOrder = 26;
-constexpr unsigned kPlannerFlags = FFTW_ESTIMATE | FFTW_UNALIGNED;
-constexpr int kBufferAlignSlack = 16;
+constexpr unsigned kSimdFlags = FFTW_MEASURE;
+constexpr unsigned kUnalignedFlags = FFTW_ESTIMATE | FFTW_UNALIGNED;
+// Work buffers are used from their first address at the ippsMalloc_8u alignment.
+constexpr int kBufferAlignSlack = 64;
+
+// FFTW's SIMD code wants 16-byte boundaries; the tests check that at run time.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "sample vectors must start at a SIMD boundary");
+
+thread_local pm::TransformPlan t_lastPlan = pm::TransformPlan::kNone;
 
 enum class PlanKind { kRealForward, kComplexForward, kComplexInverse };
+using PlanKey = std::tuple<PlanKind, int, bool>;  // kind, length, SIMD
 
 struct CachedPlan {
   fftw_plan plan = nullptr;
@@ -32,16 +46,18 @@ std::mutex& PlannerLock() {
   return lock;
 }
 
-std::map<std::pair<PlanKind, int>, CachedPlan>& PlanCache() {
-  static std::map<std::pair<PlanKind, int>, CachedPlan> cache;
+std::map<PlanKey, CachedPlan>& PlanCache() {
+  static std::map<PlanKey, CachedPlan> cache;
   return cache;
 }
 
-fftw_plan MakePlan(PlanKind kind, int n) {
+// The planning arrays come from fftw_alloc, so a SIMD plan is made for FFTW's own alignment.
+fftw_plan MakePlan(PlanKind kind, int n, bool simd) {
+  const unsigned flags = simd ? kSimdFlags : kUnalignedFlags;
   if (kind == PlanKind::kRealForward) {
     double* in = fftw_alloc_real(static_cast<std::size_t>(n));
     fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
-    fftw_plan plan = (in && out) ? fftw_plan_dft_r2c_1d(n, in, out, kPlannerFlags) : nullptr;
+    fftw_plan plan = (in && out) ? fftw_plan_dft_r2c_1d(n, in, out, flags) : nullptr;
     fftw_free(in);
     fftw_free(out);
     return plan;
@@ -49,26 +65,27 @@ fftw_plan MakePlan(PlanKind kind, int n) {
   // Complex plans run in place on the interleaved copy in the work buffer.
   fftw_complex* data = fftw_alloc_complex(static_cast<std::size_t>(n));
   const int sign = kind == PlanKind::kComplexForward ? FFTW_FORWARD : FFTW_BACKWARD;
-  fftw_plan plan = data ? fftw_plan_dft_1d(n, data, data, sign, kPlannerFlags) : nullptr;
+  fftw_plan plan = data ? fftw_plan_dft_1d(n, data, data, sign, flags) : nullptr;
   fftw_free(data);
   return plan;
 }
 
-fftw_plan AcquirePlan(PlanKind kind, int n) {
+fftw_plan AcquirePlan(PlanKind kind, int n, bool simd) {
   std::lock_guard<std::mutex> guard(PlannerLock());
-  CachedPlan& entry = PlanCache()[{kind, n}];
-  if (!entry.plan) entry.plan = MakePlan(kind, n);
+  const PlanKey key{kind, n, simd};
+  CachedPlan& entry = PlanCache()[key];
+  if (!entry.plan) entry.plan = MakePlan(kind, n, simd);
   if (!entry.plan) {
-    PlanCache().erase({kind, n});
+    PlanCache().erase(key);
     return nullptr;
   }
   ++entry.users;
   return entry.plan;
 }
 
-void ReleasePlan(PlanKind kind, int n) {
+void ReleasePlan(PlanKind kind, int n, bool simd) {
   std::lock_guard<std::mutex> guard(PlannerLock());
-  const auto found = PlanCache().find({kind, n});
+  const auto found = PlanCache().find({kind, n, simd});
   if (found == PlanCache().end() || --found->second.users > 0) return;
   fftw_destroy_plan(found->second.plan);
   PlanCache().erase(found);
@@ -89,12 +106,12 @@ double InverseScale(int flag, int n) {
   return flag == IPP_FFT_DIV_BY_SQRTN ? 1.0 / std::sqrt(static_cast<double>(n)) : 1.0;
 }
 
-// Scratch of `bytes` bytes, aligned for doubles: in the caller's work buffer when there is one, else in
+// Scratch of `bytes` bytes at a SIMD boundary: in the caller's work buffer when there is one, else in
 // `fallback`.
 void* Scratch(Ipp8u* buffer, std::size_t bytes, std::vector<double>& fallback) {
   if (!buffer) {
-    fallback.resize((bytes + sizeof(double) - 1) / sizeof(double));
-    return fallback.data();
+    fallback.resize((bytes + kBufferAlignSlack + sizeof(double) - 1) / sizeof(double));
+    buffer = reinterpret_cast<Ipp8u*>(fallback.data());
   }
   const auto address = reinterpret_cast<std::uintptr_t>(buffer);
   const std::uintptr_t aligned = (address + kBufferAlignSlack - 1) & ~std::uintptr_t{kBufferAlignSlack - 1};
@@ -111,7 +128,26 @@ bool Overlap(const void* a, std::size_t aBytes, const void* b, std::size_t bByte
 struct RealTransform {
   int n = 0;
   int flag = 0;
-  fftw_plan plan = nullptr;
+  fftw_plan simd = nullptr;
+  fftw_plan unaligned = nullptr;
+
+  bool Acquire() {
+    simd = AcquirePlan(PlanKind::kRealForward, n, true);
+    unaligned = simd ? AcquirePlan(PlanKind::kRealForward, n, false) : nullptr;
+    return unaligned != nullptr;
+  }
+
+  void Release() {
+    if (simd) ReleasePlan(PlanKind::kRealForward, n, true);
+    if (unaligned) ReleasePlan(PlanKind::kRealForward, n, false);
+    simd = unaligned = nullptr;
+  }
+
+  fftw_plan PlanFor(const double* src, const double* dst) const {
+    const bool aligned = pm::IsSimdAligned(src) && pm::IsSimdAligned(dst);
+    t_lastPlan = aligned ? pm::TransformPlan::kSimd : pm::TransformPlan::kUnaligned;
+    return aligned ? simd : unaligned;
+  }
 
   IppStatus Forward(const Ipp64f* src, Ipp64f* dst, Ipp8u* buffer) const {
     const std::size_t inBytes = static_cast<std::size_t>(n) * sizeof(double);
@@ -122,7 +158,7 @@ struct RealTransform {
       std::memcpy(copy, src, inBytes);
       src = copy;
     }
-    fftw_execute_dft_r2c(plan, const_cast<double*>(src), reinterpret_cast<fftw_complex*>(dst));
+    fftw_execute_dft_r2c(PlanFor(src, dst), const_cast<double*>(src), reinterpret_cast<fftw_complex*>(dst));
     const double scale = ForwardScale(flag, n);
     if (scale != 1.0)
       for (int i = 0; i < outCount; ++i) dst[i] *= scale;
@@ -142,6 +178,7 @@ struct IppsDFTSpec_R_64f {
   RealTransform transform;
 };
 
+// The complex transforms run on their own aligned copy in the work buffer, so they need only SIMD plans.
 struct IppsFFTSpec_C_64f {
   int n = 0;
   int flag = 0;
@@ -157,13 +194,13 @@ IppStatus InitReal(Spec** ppSpec, int n, int flag) {
   if (!ValidFlag(flag)) return ippStsFftFlagErr;
   Spec* spec = new (std::nothrow) Spec;
   if (!spec) return ippStsMemAllocErr;
-  spec->transform.plan = AcquirePlan(PlanKind::kRealForward, n);
-  if (!spec->transform.plan) {
+  spec->transform.n = n;
+  spec->transform.flag = flag;
+  if (!spec->transform.Acquire()) {
+    spec->transform.Release();
     delete spec;
     return ippStsMemAllocErr;
   }
-  spec->transform.n = n;
-  spec->transform.flag = flag;
   *ppSpec = spec;
   return ippStsNoErr;
 }
@@ -171,7 +208,7 @@ IppStatus InitReal(Spec** ppSpec, int n, int flag) {
 template <typename Spec>
 void FreeReal(Spec* spec) {
   if (!spec) return;
-  ReleasePlan(PlanKind::kRealForward, spec->transform.n);
+  spec->transform.Release();
   delete spec;
 }
 
@@ -187,6 +224,7 @@ IppStatus RunComplex(const Ipp64f* srcRe, const Ipp64f* srcIm, Ipp64f* dstRe, Ip
     data[i][0] = srcRe[i];
     data[i][1] = srcIm[i];
   }
+  t_lastPlan = pm::TransformPlan::kSimd;
   fftw_execute_dft(forward ? spec->forward : spec->inverse, data, data);
   const double scale = forward ? ForwardScale(spec->flag, n) : InverseScale(spec->flag, n);
   for (int i = 0; i < n; ++i) {
@@ -218,8 +256,8 @@ IppStatus ippsFFTInitAlloc_C_64f(IppsFFTSpec_C_64f** ppFFTSpec, int order, int f
   if (!spec) return ippStsMemAllocErr;
   spec->n = 1 << order;
   spec->flag = flag;
-  spec->forward = AcquirePlan(PlanKind::kComplexForward, spec->n);
-  spec->inverse = spec->forward ? AcquirePlan(PlanKind::kComplexInverse, spec->n) : nullptr;
+  spec->forward = AcquirePlan(PlanKind::kComplexForward, spec->n, true);
+  spec->inverse = spec->forward ? AcquirePlan(PlanKind::kComplexInverse, spec->n, true) : nullptr;
   if (!spec->inverse) {
     ippsFFTFree_C_64f(spec);
     return ippStsMemAllocErr;
@@ -285,8 +323,18 @@ IppStatus ippsDFTFree_R_64f(IppsDFTSpec_R_64f* pDFTSpec) {
 
 IppStatus ippsFFTFree_C_64f(IppsFFTSpec_C_64f* pFFTSpec) {
   if (!pFFTSpec) return ippStsNoErr;
-  if (pFFTSpec->forward) ReleasePlan(PlanKind::kComplexForward, pFFTSpec->n);
-  if (pFFTSpec->inverse) ReleasePlan(PlanKind::kComplexInverse, pFFTSpec->n);
+  if (pFFTSpec->forward) ReleasePlan(PlanKind::kComplexForward, pFFTSpec->n, true);
+  if (pFFTSpec->inverse) ReleasePlan(PlanKind::kComplexInverse, pFFTSpec->n, true);
   delete pFFTSpec;
   return ippStsNoErr;
 }
+
+namespace pm {
+
+bool IsSimdAligned(const void* p) {
+  return fftw_alignment_of(static_cast<double*>(const_cast<void*>(p))) == 0;
+}
+
+TransformPlan LastTransformPlan() { return t_lastPlan; }
+
+}  // namespace pm

@@ -87,6 +87,21 @@ IppStatus ippsDFTFwd_RToCCS_64f(const Ipp64f* pSrc, Ipp64f* pDst, const IppsDFTS
                                 Ipp8u* pBuffer);
 IppStatus ippsDFTFree_R_64f(IppsDFTSpec_R_64f* pDFTSpec);
 
+namespace pm {
+
+// True when an array starts where the transforms' SIMD plans can run on it. Every ippsMalloc_8u block does,
+// and so does every block of the C++ allocator (std::vector, new[]), so the program's sample buffers run the
+// fast plans; an array starting at an odd double inside such a block runs the slower unaligned plan.
+bool IsSimdAligned(const void* p);
+
+enum class TransformPlan { kNone, kSimd, kUnaligned };
+// The plan the calling thread's last transform ran (kNone before its first). A real transform runs the SIMD
+// plan when its input and output are both SIMD-aligned, the unaligned plan otherwise; a complex transform
+// always runs the SIMD plan, on its aligned copy in the work buffer.
+TransformPlan LastTransformPlan();
+
+}  // namespace pm
+
 // ---- Filters -------------------------------------------------------------------------------------------
 // FIR: y[n] = sum over k of pTaps[k] * x[n - k]. pDlyLine (tapsLen values, oldest first, the last one the
 // sample just before the first input) or null for a zero delay line. The delay line is kept across calls, so

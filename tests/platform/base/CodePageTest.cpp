@@ -254,3 +254,33 @@ TEST(Utf16Bytes, EncodeBothByteOrders) {
   EXPECT_EQ(pm::WideToUtf16LEBytes(lone, &ok), "\xFD\xFF"s);
   EXPECT_FALSE(ok);
 }
+
+// Text that should be UTF-8 but holds bytes of an old page: valid sequences stay, each
+// other byte becomes the page's character, and the result is valid UTF-8.
+TEST(CodePage, RepairUtf8TakesStrayBytesFromTheSingleBytePage) {
+  struct Case {
+    std::string bytes;
+    UINT page;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"Probe \xB5m", 1252, "Probe \xC2\xB5m"},
+      {"\xC3\xA9t\xE9", 1252, "\xC3\xA9t\xC3\xA9"},              // valid and stray side by side
+      {"\x80\x81", 1252, "\xE2\x82\xAC\xC2\x81"},                 // euro; an undefined byte stays C1
+      {"a\xE2\x82", 1252, "a\xC3\xA2\xE2\x80\x9A"},                // a sequence cut at the end
+      {"\xED\xA0\x80", 1252, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},      // an encoded surrogate
+      {"\xC0\xAF", 1252, "\xC3\x80\xC2\xAF"},                      // an overlong form
+      {"\xF0\x9F\x98\x80 ok", 1252, "\xF0\x9F\x98\x80 ok"},          // four bytes, valid
+      {"\xC6\xE0", 1251, "\xD0\x96\xD0\xB0"},
+      {"\xB5", 932, "\xEF\xBF\xBD"},                               // not a single-byte page
+      {"", 1252, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string repaired = pm::RepairUtf8(c.bytes, c.page);
+    EXPECT_EQ(repaired, c.utf8) << c.bytes;
+    EXPECT_EQ(pm::ValidUtf8Prefix(repaired), repaired.size()) << c.bytes;
+    EXPECT_EQ(pm::RepairUtf8(repaired, c.page), repaired) << "repairing twice changes nothing";
+  }
+  EXPECT_EQ(pm::RepairUtf8("\xB5"), "\xC2\xB5");  // the ANSI page by default
+  EXPECT_EQ(pm::ValidUtf8Prefix("ab\xC3\xA9\xE9z"), 4u);
+}

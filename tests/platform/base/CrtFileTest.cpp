@@ -97,6 +97,47 @@ TEST_F(CrtFile, ModesCreateTruncateAndAppend) {
   EXPECT_EQ(Read("f"), "");
 }
 
+// Writes of an appending stream go to the end wherever it stands, and the position it
+// reports is where they went: counted from the end, buffered bytes included.
+TEST_F(CrtFile, AppendingStreamReportsItsPositionFromTheEnd) {
+  Write("f", "0123456789");
+  FILE* f = _wfopen(W("f").c_str(), L"ab");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::ftell(f), 10);  // standing at the end from the start
+  ASSERT_EQ(std::fwrite("abc", 1, 3, f), 3u);
+  EXPECT_EQ(std::ftell(f), 13);  // still in the buffer
+  EXPECT_EQ(std::fseek(f, 2, SEEK_SET), 0);
+  EXPECT_EQ(std::ftell(f), 2);
+  ASSERT_EQ(std::fwrite("xy", 1, 2, f), 2u);
+  EXPECT_EQ(std::ftell(f), 15);
+  ASSERT_EQ(std::fflush(f), 0);
+  EXPECT_EQ(std::ftell(f), 15);
+  std::fclose(f);
+  EXPECT_EQ(Read("f"), "0123456789abcxy");
+
+  // Reading and appending: reads start at the beginning, a write still goes to the end.
+  f = _wfopen(W("f").c_str(), L"a+b");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::ftell(f), 0);
+  char c = 0;
+  ASSERT_EQ(std::fread(&c, 1, 1, f), 1u);
+  EXPECT_EQ(c, '0');
+  EXPECT_EQ(std::fseek(f, 0, SEEK_CUR), 0);
+  ASSERT_EQ(std::fwrite("!", 1, 1, f), 1u);
+  EXPECT_EQ(std::ftell(f), 16);
+  std::fclose(f);
+
+  // Text mode: a line end costs two bytes in the file.
+  f = _wfopen(W("f").c_str(), L"a");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::ftell(f), 16);
+  std::fputs("z\n", f);
+  ASSERT_EQ(std::fflush(f), 0);
+  EXPECT_EQ(std::ftell(f), 19);
+  std::fclose(f);
+  EXPECT_EQ(Read("f"), "0123456789abcxy!z\r\n");
+}
+
 TEST_F(CrtFile, OpenFailuresSetErrnoAndTheLastError) {
   struct Case {
     std::wstring path;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -273,4 +275,99 @@ TEST(IppsTransform, SpecsOfOneLengthShareWorkAcrossThreads) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(failures, std::vector<int>(4, 0));
   ippsDFTFree_R_64f(kept);
+}
+
+TEST(IppsTransform, SampleBuffersStartWhereTheSimdPlansRun) {
+  // The program keeps its samples in ippsMalloc_8u blocks, vectors and new[] arrays; each must start at the
+  // boundary FFTW's SIMD code wants, or every transform on it would fall back to the slow plan.
+  for (const int bytes : {1, 8, 24, 1000, 4096, 1 << 20}) {
+    Ipp8u* block = ippsMalloc_8u(bytes);
+    EXPECT_TRUE(pm::IsSimdAligned(block)) << bytes;
+    ippsFree(block);
+  }
+  for (const std::size_t n : {1u, 2u, 3u, 17u, 1000u, 65536u, 196608u}) {
+    std::vector<double> vector(n);
+    std::vector<std::vector<double>> rows(3, std::vector<double>(n));
+    const std::unique_ptr<double[]> array(new double[n]);
+    EXPECT_TRUE(pm::IsSimdAligned(vector.data())) << n;
+    for (const std::vector<double>& row : rows) EXPECT_TRUE(pm::IsSimdAligned(row.data())) << n;
+    EXPECT_TRUE(pm::IsSimdAligned(array.get())) << n;
+  }
+  std::vector<double> vector(4);
+  EXPECT_FALSE(pm::IsSimdAligned(vector.data() + 1));  // a block that starts at an odd double does not
+}
+
+TEST(IppsTransform, AlignedArraysRunTheSimdPlanAndOthersTheUnalignedOneWithTheSameResult) {
+  struct Placement {
+    int inOffset, outOffset;  // in doubles from the start of a vector
+    bool inPlace;
+    pm::TransformPlan plan;
+  };
+  const Placement placements[] = {
+      {0, 0, false, pm::TransformPlan::kSimd},      {1, 0, false, pm::TransformPlan::kUnaligned},
+      {0, 1, false, pm::TransformPlan::kUnaligned}, {1, 1, false, pm::TransformPlan::kUnaligned},
+      {0, 0, true, pm::TransformPlan::kSimd},       {1, 1, true, pm::TransformPlan::kUnaligned},
+  };
+  for (const int n : {1024, 1000, 63}) {
+    const std::vector<double> x = TestSignal(n);
+    const std::size_t packed = static_cast<std::size_t>(n / 2 + 1) * 2;
+    const bool power = (n & (n - 1)) == 0;
+    IppsFFTSpec_R_64f* fft = nullptr;
+    IppsDFTSpec_R_64f* dft = nullptr;
+    if (power) {
+      ASSERT_EQ(ippsFFTInitAlloc_R_64f(&fft, 10, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+    } else {
+      ASSERT_EQ(ippsDFTInitAlloc_R_64f(&dft, n, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+    }
+    std::vector<double> first;
+    for (const Placement& p : placements) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << " in +" << p.inOffset << " out +" << p.outOffset
+                                        << (p.inPlace ? " in place" : ""));
+      std::vector<double> in(static_cast<std::size_t>(n) + 4, 0.0);
+      std::vector<double> out(packed + 4, 777.0);
+      std::copy(x.begin(), x.end(), in.begin() + p.inOffset);
+      double* src = in.data() + p.inOffset;
+      double* dst = p.inPlace ? src : out.data() + p.outOffset;
+      const IppStatus status = power ? ippsFFTFwd_RToCCS_64f(src, dst, fft, nullptr)
+                                     : ippsDFTFwd_RToCCS_64f(src, dst, dft, nullptr);
+      ASSERT_EQ(status, ippStsNoErr);
+      EXPECT_EQ(pm::LastTransformPlan(), p.plan);
+      std::vector<double> result(dst, dst + packed);
+      result.push_back(p.inPlace ? 777.0 : dst[packed]);
+      if (first.empty()) {
+        ExpectCcs(x, result, 1e-13);
+        first = result;
+        continue;
+      }
+      for (std::size_t i = 0; i < packed; ++i) EXPECT_NEAR(result[i], first[i], 1e-15) << i;
+      if (!p.inPlace) {
+        EXPECT_EQ(dst[packed], 777.0) << "written past the CCS packing";
+      }
+    }
+    ippsFFTFree_R_64f(fft);
+    ippsDFTFree_R_64f(dft);
+  }
+
+  // The complex transforms copy into their aligned work buffer: wherever the split arrays start, the SIMD
+  // plan runs.
+  const int order = 6;
+  const int n = 1 << order;
+  IppsFFTSpec_C_64f* spec = nullptr;
+  ASSERT_EQ(ippsFFTInitAlloc_C_64f(&spec, order, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+  const std::vector<double> signal = TestSignal(n + 1);
+  std::vector<double> outRe(n + 1), outIm(n + 1);
+  Ipp8u* buffer = ippsMalloc_8u(4096);
+  ASSERT_EQ(ippsFFTFwd_CToC_64f(signal.data() + 1, signal.data(), outRe.data() + 1, outIm.data() + 1, spec,
+                                buffer + 8),
+            ippStsNoErr);
+  EXPECT_EQ(pm::LastTransformPlan(), pm::TransformPlan::kSimd);
+  std::vector<Complex> z(n);
+  for (int i = 0; i < n; ++i) z[i] = {signal[i + 1], signal[i]};
+  const std::vector<Complex> reference = PlainDft(z);
+  for (int k = 0; k < n; ++k) {
+    EXPECT_NEAR(outRe[k + 1], reference[k].real() / n, 1e-14) << k;
+    EXPECT_NEAR(outIm[k + 1], reference[k].imag() / n, 1e-14) << k;
+  }
+  ippsFree(buffer);
+  ippsFFTFree_C_64f(spec);
 }
