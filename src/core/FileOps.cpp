@@ -132,7 +132,9 @@ bool DropForRepair(const std::wstring& path, const WIN32_FIND_DATAW& entry, cons
 // A missing copy target: made under its name + ".tmp", the marker put in and synced, and
 // only then renamed, so that no instant shows it under its name without the marker (an
 // empty folder there would pass for a complete, empty copy).
-Ret MakeMarkedDir(const std::wstring& folder) {
+Ret MakeMarkedDir(std::wstring folder) {
+  // The temporary name goes after the folder's own name, not into it.
+  while (folder.size() > 1 && (folder.back() == L'/' || folder.back() == L'\\')) folder.pop_back();
   if (!IsCreatableName(folder)) return m7100::InvalidName;
   const std::wstring parent = GetParentDir(folder);
   if (!parent.empty()) {

@@ -566,6 +566,9 @@ TEST(FileOpsFolders, PrepareTargetDirMakesAFolderWithItsMarkerInOneStep) {
   MakeTree(dir.path(), {{"t.tmp/junk", "j"}});
   EXPECT_EQ(PrepareTargetDir(dir.WFile(L"t")), m7100::NoError);
   EXPECT_EQ(ReadTree(dir.path()), (Tree{{"t/", ""}, {"t/error.kt9", ""}}));
+  EXPECT_EQ(PrepareTargetDir(dir.WFile(L"v/")), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.File("v")), (Tree{{"error.kt9", ""}}));
+  std::filesystem::remove_all(dir.File("v"));
 
   // Synced before the rename: a folder that cannot be synced never takes the name.
   pm::FaultScope faults;

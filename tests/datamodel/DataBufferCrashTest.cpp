@@ -165,8 +165,10 @@ TEST(DataBufferCrash, ARecordCutOffByACrashIsCutBackBeforeTheNextAppend) {
     const std::size_t third = ReadFileBytes(file).size();
     ASSERT_TRUE(path.append(item, dir.path(), 2));
     const std::string whole = ReadFileBytes(file);
-    // Cut in the header, in the payload, and one byte short of the whole record.
-    for (const std::size_t kept : {std::size_t{40}, std::size_t{5000}, whole.size() - third - 1}) {
+    // Cut in the header, in the definition (at its size word and inside it), in the
+    // payload, and one byte short of the whole record.
+    for (const std::size_t kept :
+         {std::size_t{40}, std::size_t{133}, std::size_t{250}, std::size_t{5000}, whole.size() - third - 1}) {
       SCOPED_TRACE(kept);
       WriteFileBytes(file, whole.substr(0, third + kept));
       ASSERT_EQ(item.RecordsRead(dir.path()), 2);
