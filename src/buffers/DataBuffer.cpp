@@ -4,6 +4,7 @@
 
 #include "buffers/DataBufferFactory.h"
 #include "buffers/ProjectAnalyser.h"
+#include "core/log/Logger.h"
 #include "core/values/AngleAmplitude.h"
 #include "core/values/FileTimes.h"
 #include "datamodel/records/TrendRing.h"
@@ -152,6 +153,11 @@ void DataBuffer::AttachItem(const ProjectItem& item, ProjectAnalyser* project) {
 
 void DataBuffer::FinishOutput() {
   if (recordsAppended_ == 0) return;
+  // The live records are synced once at the end rather than one by one, which would
+  // bound the recording rate by the medium's sync time; a record that a crash cuts off
+  // before is cut back when the file is next opened for appending.
+  if (dataStream_.IsOpen() && !dataStream_.Commit())
+    MainLog.WriteLog(0, L"DataBuffer: the records of item %u in \"%s\" cannot be synced", item_.id, dataStreamPath_);
   StoreCurrentValue();
   if (project_ != nullptr) project_->ReplaceItem(item_, 0);
   recordsAppended_ = 0;

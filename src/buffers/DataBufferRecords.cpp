@@ -178,31 +178,22 @@ bool DataBuffer::OpenFile(const std::wstring& folder, const std::wstring& fileNa
     MainLog.WriteLog(0, L"DataBuffer::OpenFile: data file \"%s\" exists but cannot be opened", path);
     return false;
   }
-  dataStream_.ResetError();
-  bool loaded = index_.Load(dataStream_, GetMeasDef(), liveAc_, liveDc_, item_.id);
-  const DataFileStop stop = index_.LastStop();
-  if (!loaded && dataStream_.GetError() == Eof && stop != DataFileStop::ForeignItem &&
-      stop != DataFileStop::ForeignType) {
-    // The file ends inside the last record: it is left out and the records before it
-    // stay readable.
-    MainLog.WriteLog(0, L"DataBuffer::OpenFile: the last record of \"%s\" is cut short and left out", path);
-    loaded = true;
-  }
-  const std::int64_t fileSize = dataStream_.Size();
-  for (int i = index_.Count() - 1; i >= 0; --i) {
-    const DataFileIndexEntry& entry = index_.Entry(i);
-    if (entry.payloadOffset + std::int64_t{entry.header.payloadSize} > fileSize) {
-      MainLog.WriteLog(0, L"DataBuffer::OpenFile: record at offset %I64d of \"%s\" is cut short and left out",
-                       entry.headerOffset, path);
-      index_.RemoveEntry(i);
-    }
+  // The file may end inside its last record: that is left out and the records before it
+  // stay readable (the next opening for appending cuts it off).
+  std::int64_t completeEnd = 0;
+  const bool loaded = LoadCompleteRecords(index_, dataStream_, GetMeasDef(), liveAc_, liveDc_, item_.id, completeEnd);
+  if (loaded && completeEnd < dataStream_.Size()) {
+    MainLog.WriteLog(0, L"DataBuffer::OpenFile: the record at offset %I64d of \"%s\" is cut short and left out",
+                     completeEnd, path);
   }
   return loaded;
 }
 
 bool DataBuffer::OpenOutputFile(const std::wstring& folder) {
   recordsAppended_ = 0;
-  return OpenDataStream(MakeDataFilePath(folder, item_.id), StreamMode::Append);
+  const std::wstring path = MakeDataFilePath(folder, item_.id);
+  if (!CutTornRecord(path, GetMeasDef(), liveAc_, liveDc_, item_.id)) return false;
+  return OpenDataStream(path, StreamMode::Append);
 }
 
 bool DataBuffer::CloseOutputFile() {
@@ -280,7 +271,7 @@ bool DataBuffer::AppendToFile(const std::wstring& folder, const FILETIME& time, 
 
   const std::wstring path = MakeDataFilePath(folder, item_.id);
   StreamFileBuffered file;
-  if (!file.OpenAppend(path.c_str())) {
+  if (!CutTornRecord(path, GetMeasDef(), liveAc_, liveDc_, item_.id) || !file.OpenAppend(path.c_str())) {
     MainLog.WriteLog(0, L"DataBuffer::AppendToFile: data file \"%s\" cannot be opened; the record stays unsaved", path);
     return false;
   }
@@ -292,8 +283,9 @@ bool DataBuffer::AppendToFile(const std::wstring& folder, const FILETIME& time, 
     liveHeader_.time = time;
     if (FileTimeIsZero(liveHeader_.measTime)) liveHeader_.measTime = time;
     MeasDef def = GetMeasDef();
+    // Stored means on the disc: the record is synced before it counts as saved.
     ok = position >= 0 && AppendDataRecord(file, liveHeader_, def, liveAc_, liveDc_) != 0 &&
-         PayloadWritten(size, WriteData(file)) && file.Flush();
+         PayloadWritten(size, WriteData(file)) && file.Commit();
   }
   if (ok) {
     StoreCurrentValue();

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/fs/Paths.h"
 #include "core/io/Stream.h"
+#include "core/io/StreamFileBuffered.h"
+#include "core/log/Logger.h"
 #include "core/log/Ret.h"
 #include "files/DataFileIndex.h"
 
@@ -77,6 +80,50 @@ bool ReadRecordHeaderAndDef(m7100::Stream& stream, MeasHeader& header, MeasDef& 
   if (!header.Read(stream)) return false;
   if (header.defFlag != 1) return false;
   return def.Read(stream);
+}
+
+bool LoadCompleteRecords(DataFileIndex& index, m7100::Stream& stream, const MeasDef& itemDef,
+                         const std::vector<AcSensor>& acSensors, const std::vector<DcSensor>& dcSensors,
+                         std::uint32_t itemId, std::int64_t& completeEnd) {
+  completeEnd = std::max<std::int64_t>(stream.Tell(), 0);
+  stream.ResetError();
+  const bool loaded = index.Load(stream, itemDef, acSensors, dcSensors, itemId);
+  const DataFileStop stop = index.LastStop();
+  const std::int64_t size = stream.Size();
+  // The record that stopped the scan is cut short when reading it ran into the end of
+  // the file (a chunk reader may report that as a size error, or foresee it).
+  const std::int64_t reached = stream.Tell();
+  const bool ranIntoTheEnd = stream.GetError() == m7100::Eof || (reached >= 0 && reached >= size);
+  const bool endsInside =
+      !loaded && ranIntoTheEnd && stop != DataFileStop::ForeignItem && stop != DataFileStop::ForeignType;
+  // A payload is skipped by seeking, which the end of the file does not stop.
+  for (int i = index.Count() - 1; i >= 0; --i) {
+    const DataFileIndexEntry& entry = index.Entry(i);
+    const std::int64_t end = entry.payloadOffset + std::int64_t{entry.header.payloadSize};
+    if (end > size) index.RemoveEntry(i);
+    else completeEnd = std::max(completeEnd, end);
+  }
+  return loaded || endsInside;
+}
+
+bool CutTornRecord(const std::wstring& path, const MeasDef& itemDef, const std::vector<AcSensor>& acSensors,
+                   const std::vector<DcSensor>& dcSensors, std::uint32_t itemId) {
+  m7100::StreamFileBuffered file;
+  if (!file.OpenReadWrite(path.c_str())) {
+    if (!FileExists(path)) return true;
+    MainLog.WriteLog(0, L"Data file \"%s\" cannot be opened to look for a record cut short", path);
+    return false;
+  }
+  DataFileIndex index;
+  std::int64_t end = 0;
+  if (!LoadCompleteRecords(index, file, itemDef, acSensors, dcSensors, itemId, end)) return true;
+  const std::int64_t size = file.Size();
+  if (end >= size) return true;
+  MainLog.WriteLog(0, L"Data file \"%s\": the record at offset %I64d is cut short; its %I64d bytes are cut off", path,
+                   end, size - end);
+  if (file.Truncate(end) && file.Commit()) return true;
+  MainLog.WriteLog(0, L"Data file \"%s\" cannot be cut back to offset %I64d", path, end);
+  return false;
 }
 
 bool RecordReadBuffer::Prepare(const DataFileIndexEntry* entry, m7100::Stream& stream) {

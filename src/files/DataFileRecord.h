@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "datamodel/measdef/MeasDef.h"
@@ -21,6 +22,7 @@ class Stream;
 }
 
 struct DataFileIndexEntry;
+class DataFileIndex;
 
 // Channels whose descriptors travel with a record: the definition's channel count, 0
 // for speed and binary-input measurements and for three channels or more.
@@ -43,6 +45,24 @@ std::uint32_t AppendHeaderOnlyRecord(m7100::Stream& stream, MeasHeader& header);
 // Reads a header and the definition that follows it; false also for a record without
 // a definition.
 bool ReadRecordHeaderAndDef(m7100::Stream& stream, MeasHeader& header, MeasDef& def);
+
+// Indexes a data file from the stream's position (DataFileIndex::Load) and leaves out
+// the records that the file ends inside of, as an append cut off by a crash leaves the
+// last one. completeEnd receives the offset where the last complete record ends (the
+// start for none). False when a record stops the scan for another reason than the end
+// of the file; the entries before it stay.
+bool LoadCompleteRecords(DataFileIndex& index, m7100::Stream& stream, const MeasDef& itemDef,
+                         const std::vector<AcSensor>& acSensors, const std::vector<DcSensor>& dcSensors,
+                         std::uint32_t itemId, std::int64_t& completeEnd);
+
+// Readies a data file for appending: a record that the file ends inside of (an append
+// that a crash cut off) is cut off, logged, and the cut synced, so that the next record
+// follows the last complete one; written behind the torn one it could never be read,
+// nor could anything after it. A file whose scan stops for another reason is left as it
+// is. True for a missing file and a file that needs no cut; false when the file cannot
+// be read or cut.
+bool CutTornRecord(const std::wstring& path, const MeasDef& itemDef, const std::vector<AcSensor>& acSensors,
+                   const std::vector<DcSensor>& dcSensors, std::uint32_t itemId);
 
 // Zero-filled descriptors (size word kept), the stand-ins of missing list entries.
 AcSensor ZeroAcSensor();

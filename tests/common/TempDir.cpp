@@ -6,13 +6,26 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <unistd.h>
+
 #include "platform/base/TextCodec.h"
 
 namespace pm::test {
 
-TempDir::TempDir() {
+namespace {
+
+std::string BaseFolder(TempDir::Place place) {
+  std::error_code ec;
+  if (place == TempDir::Place::Memory && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+    return "/dev/shm";
   const char* base = std::getenv("TMPDIR");
-  std::string templ = std::string(base && *base ? base : "/tmp") + "/pmtest-XXXXXX";
+  return base && *base ? base : "/tmp";
+}
+
+}  // namespace
+
+TempDir::TempDir(Place place) {
+  std::string templ = BaseFolder(place) + "/pmtest-XXXXXX";
   if (!mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary folder");
   path_ = templ;
 }

@@ -7,7 +7,14 @@ namespace pm::test {
 
 class TempDir {
  public:
-  TempDir();
+  enum class Place {
+    Default,  // under $TMPDIR, else /tmp
+    // In the machine's memory file system when it has one (/dev/shm): for crash tests,
+    // whose many syncs would wait for the disc though nothing they check depends on it.
+    Memory,
+  };
+
+  explicit TempDir(Place place = Place::Default);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

@@ -301,6 +301,52 @@ TEST_F(ConfigTest, ACrashBetweenTheRenamesLoadsTheBackup) {
   EXPECT_EQ(ReadFileBytes(P()), Le(L"[s]\r\nk=saved\r\n"));
 }
 
+// What a cut or damaged write leaves is no settings file: taken as one, it would lose the
+// settings now and become the backup at the next save. It is set aside and the backup
+// loaded, as for a file that cannot be read.
+TEST_F(ConfigTest, AnEmptyCutOrDamagedFileGivesWayToItsBackup) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"UTF-16 cut inside a character", Le(L"[s]\r\nk=cur").substr(0, 13)},
+      {"UTF-16 with a zero character", Le(std::wstring(L"[s]\r\nk=cu\0rrent\r\n", 15))},
+      {"zeros where the text was", std::string(24, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* s : {"", ".backup", ".damaged"}) ::unlink(P(s).c_str());
+    WriteFileBytes(P(), c.bytes);
+    WriteFileBytes(P(".backup"), Le(L"[s]\r\nk=previous\r\n"));
+    Config config(W());
+    EXPECT_EQ(config.GetValue(L"s", L"k", L""), L"previous");
+    EXPECT_EQ(ReadFileBytes(P(".damaged")), c.bytes);
+    EXPECT_EQ(ReadFileBytes(P()), Le(L"[s]\r\nk=previous\r\n"));
+    // The next save keeps the good backup.
+    ASSERT_TRUE(config.SetValue(L"s", L"k", L"next"));
+    ASSERT_TRUE(config.Save());
+    EXPECT_EQ(ReadFileBytes(P(".backup")), Le(L"[s]\r\nk=previous\r\n"));
+  }
+  // Without a backup the settings start empty, and the damaged file is kept aside.
+  for (const char* s : {"", ".backup", ".damaged"}) ::unlink(P(s).c_str());
+  WriteFileBytes(P(), "");
+  Config config(W());
+  EXPECT_EQ(config.GetValue(L"s", L"k", L"default"), L"default");
+  EXPECT_TRUE(Exists(".damaged"));
+  EXPECT_FALSE(Exists(""));
+}
+
+TEST_F(ConfigTest, AByteOrderMarkAloneIsAnEmptySettingsFile) {
+  WriteFileBytes(P(), "\xFF\xFE");
+  WriteFileBytes(P(".backup"), Le(L"[s]\r\nk=previous\r\n"));
+  Config config(W());
+  EXPECT_EQ(config.GetValue(L"s", L"k", L"default"), L"default");
+  EXPECT_FALSE(Exists(".damaged"));
+  EXPECT_EQ(ReadFileBytes(P()), "\xFF\xFE");
+}
+
 class IniReadWrite : public ConfigTest {};
 
 TEST_F(IniReadWrite, NamesWithoutRegardToCaseAndValuesUpTo1023Characters) {

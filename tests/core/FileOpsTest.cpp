@@ -363,7 +363,7 @@ TEST(FileOpsCopy, RecoverSafeCopyStates) {
     Tree after;
   };
   const Case cases[] = {
-      {"only tmp: promoted", {{"t.tmp", "new"}}, {{"t", "new"}}},
+      {"only tmp: a copy that never took the name, deleted", {{"t.tmp", "new"}}, {}},
       {"target and leftovers: leftovers go", {{"t", "cur"}, {"t.tmp", "n"}, {"t.bck", "o"}}, {{"t", "cur"}}},
       {"backup and tmp: backup back", {{"t.bck", "old"}, {"t.tmp", "new"}}, {{"t", "old"}}},
       {"only backup: back", {{"t.bck", "old"}}, {{"t", "old"}}},
@@ -375,6 +375,41 @@ TEST(FileOpsCopy, RecoverSafeCopyStates) {
     RecoverSafeCopy(dir.WFile(L"t"));
     EXPECT_EQ(ReadTree(dir.path()), c.after) << c.name;
   }
+}
+
+// The copy takes the target's name only once it is on the disc, whether the target was
+// there or not; a sync that fails leaves the target as it was and nothing beside it.
+TEST(FileOpsCopy, CopyFileSafeSyncsTheCopyBeforeItTakesTheName) {
+  struct Case {
+    const char* name;
+    Tree before;
+    m7100::Ret result;
+  };
+  const Case cases[] = {
+      {"target present", {{"src", "new"}, {"dst", "old"}}, m7100::Write},
+      {"target missing", {{"src", "new"}}, m7100::Write},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    MakeTree(dir.path(), c.before);
+    pm::FaultScope faults;
+    pm::FailCall("FlushPath", 1, ERROR_NOT_READY);
+    EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst")), c.result) << c.name;
+    EXPECT_EQ(ReadTree(dir.path()), c.before) << c.name;
+  }
+}
+
+TEST(FileOpsCopy, CopyFileSafeRecoversAMissingTargetFirst) {
+  // A copy killed between its two moves: the old content waits under ".bck".
+  TempDir dir;
+  MakeTree(dir.path(), {{"src", "new"}, {"dst.bck", "old"}, {"dst.tmp", "ne"}});
+  pm::FaultScope faults;
+  pm::FailCall("CopyFileExW", 1, ERROR_DISK_FULL);
+  EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst")), m7100::Write);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst", "old"}}));
+  pm::ResetFaults();
+  EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst")), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst", "new"}}));
 }
 
 TEST(FileOpsCopy, CopyDirCodesAndCancel) {
@@ -524,6 +559,45 @@ TEST(FileOpsFolders, PrepareTargetDir) {
   EXPECT_EQ(PrepareTargetDir(dir.WFile(L"bad.")), m7100::InvalidName);
 }
 
+// A missing target is made under its name + ".tmp" and takes its name with the marker in
+// it; a ".tmp" folder left by a crash is taken over.
+TEST(FileOpsFolders, PrepareTargetDirMakesAFolderWithItsMarkerInOneStep) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"t.tmp/junk", "j"}});
+  EXPECT_EQ(PrepareTargetDir(dir.WFile(L"t")), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"t/", ""}, {"t/error.kt9", ""}}));
+  EXPECT_EQ(PrepareTargetDir(dir.WFile(L"v/")), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.File("v")), (Tree{{"error.kt9", ""}}));
+  std::filesystem::remove_all(dir.File("v"));
+
+  // Synced before the rename: a folder that cannot be synced never takes the name.
+  pm::FaultScope faults;
+  pm::FailCall("FlushPath", 1, ERROR_NOT_READY);
+  EXPECT_EQ(PrepareTargetDir(dir.WFile(L"u")), m7100::Write);
+  EXPECT_FALSE(PathThere(dir.File("u")));
+  EXPECT_FALSE(PathThere(dir.File("u.tmp")));
+}
+
+// The marker goes only when what the folder holds is on the disc.
+TEST(FileOpsFolders, DeleteErrorMarkerSyncsTheTreeFirst) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"c/error.kt9", ""}, {"c/a", "1"}, {"c/s/b", "2"}});
+  {
+    pm::FaultScope faults;
+    pm::FailCall("FlushPath", 2, ERROR_NOT_READY);
+    EXPECT_EQ(DeleteErrorMarker(dir.WFile(L"c")), m7100::Write);
+    EXPECT_TRUE(PathThere(dir.File("c/error.kt9")));
+  }
+  {
+    pm::FaultScope faults;
+    pm::StartCountingCalls();
+    EXPECT_EQ(DeleteErrorMarker(dir.WFile(L"c")), m7100::NoError);
+    // Two files, the marker, two folders; then the folder once more without the marker.
+    EXPECT_EQ(pm::CountedCalls("FlushPath"), 6u);
+  }
+  EXPECT_EQ(ReadTree(dir.File("c")), (Tree{{"a", "1"}, {"s/", ""}, {"s/b", "2"}}));
+}
+
 TEST(FileOpsFolders, PrepareTargetDirLeavesNoUnmarkedEmptyFolder) {
   TempDir dir;
   pm::FaultScope faults;
@@ -631,6 +705,32 @@ TEST(FileOpsListing, CleanupAndRepair) {
     EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
     EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"keep.txt", L"folder"}));
     EXPECT_EQ(ReadTree(dir.path()), (Tree{{"keep.txt", "k"}, {"folder/", ""}, {"folder/x", "x"}}));
+  }
+}
+
+// Folders being made (".tmp") or removed (".err") when the process ended are broken
+// whatever they hold: the marker may not be in yet, or already gone.
+TEST(FileOpsListing, UnfinishedFoldersAreBroken) {
+  const Tree fixture{{"good/script", "s"}, {"made.tmp/", ""}, {"gone.err/", ""}, {"half.tmp/error.kt9", ""},
+                     {"note.tmp", "a file of that name is no folder"}};
+  {
+    TempDir dir;
+    MakeTree(dir.path(), fixture);
+    Listing listing;
+    EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
+    EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"good", L"note.tmp"}));
+    EXPECT_EQ(ReadTree(dir.path()),
+              (Tree{{"good/", ""}, {"good/script", "s"}, {"note.tmp", "a file of that name is no folder"}}));
+  }
+  {
+    TempDir dir;
+    MakeTree(dir.path(), fixture);
+    Listing listing;
+    EXPECT_EQ(ListFolderDropBroken(listing, dir.wpath(), L"", L"*"), m7100::NoError);
+    EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"good"}));
+    EXPECT_FALSE(PathThere(dir.File("made.tmp")));
+    EXPECT_FALSE(PathThere(dir.File("gone.err")));
+    EXPECT_FALSE(PathThere(dir.File("half.tmp")));
   }
 }
 

@@ -189,6 +189,49 @@ TEST_F(SafeSave, LoadingFallsBackToTheBackupAndKeepsTheDamagedFile) {
   }
 }
 
+// Nothing takes the document's name before it is on the disc, and a rename counts as
+// done only once its folder is synced: a sync that fails is a failed step.
+TEST_F(SafeSave, SyncsTheNewFileBeforeItsRenameAndTheFolderAfter) {
+  WriteFileBytes(P(), "old");
+  pm::FailCall("FlushFileBuffers", 1, ERROR_NOT_READY);
+  EXPECT_FALSE(SafeSaveFile(W(), std::string("new")));
+  EXPECT_EQ(::GetLastError(), ERROR_NOT_READY);
+  EXPECT_EQ(ReadFileBytes(P()), "old");
+  EXPECT_FALSE(Exists(".tmp"));
+
+  pm::ResetFaults();
+  pm::FailCall("FlushPath", 1, ERROR_NOT_READY);
+  EXPECT_FALSE(SafeSaveFile(W(), std::string("new")));
+  EXPECT_EQ(::GetLastError(), ERROR_NOT_READY);
+  // The folder is synced after the renames: the new content is in place, unconfirmed.
+  EXPECT_EQ(ReadFileBytes(P()), "new");
+  EXPECT_EQ(ReadFileBytes(P(".backup")), "old");
+  EXPECT_FALSE(Exists(".tmp"));
+}
+
+// A repair puts the backup under the name as a save does: copied to ".tmp", synced and
+// renamed. A copy that cannot be synced never takes the name.
+TEST_F(SafeSave, TheRepairCopiesSyncsAndRenames) {
+  WriteFileBytes(P(".backup"), "good old");
+  WriteFileBytes(P(".tmp"), "good but never saved");
+  pm::FailCall("FlushPath", 1, ERROR_NOT_READY);
+  RecordingLoader loader;
+  EXPECT_EQ(SafeLoadFile(W(), loader.Get()), SafeLoadResult::LoadedFromBackup);
+  EXPECT_EQ(loader.loaded, "good old");
+  EXPECT_FALSE(Exists(""));
+  EXPECT_FALSE(Exists(".tmp"));
+  EXPECT_EQ(ReadFileBytes(P(".backup")), "good old");
+
+  pm::ResetFaults();
+  pm::StartCountingCalls();
+  EXPECT_EQ(SafeLoadFile(W(), loader.Get()), SafeLoadResult::LoadedFromBackup);
+  EXPECT_EQ(ReadFileBytes(P()), "good old");
+  EXPECT_FALSE(Exists(".tmp"));
+  // Never written in place: the name is only ever the target of a rename.
+  EXPECT_EQ(pm::CountedCalls("MoveFileExW"), 1u);
+  EXPECT_EQ(pm::CountedCalls("FlushPath"), 2u);
+}
+
 TEST_F(SafeSave, SaveAfterARepairKeepsTheGoodBackup) {
   WriteFileBytes(P(), "bad");
   WriteFileBytes(P(".backup"), "good old");

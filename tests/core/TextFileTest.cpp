@@ -144,7 +144,6 @@ TEST_F(TextFileTest, EnsureUtf16FileConvertsOrCreates) {
   const Case cases[] = {
       {"big-endian", true, std::string("\xFE\xFF\x00\x41\x00\x42", 6), std::string("\xFF\xFE\x41\x00\x42\x00", 6)},
       {"narrow", true, "[s]\r\nk=\xE9\r\n", "\xFF\xFE" + pm::WideToUtf16LEBytes(L"[s]\r\nk=\xE9\r\n")},
-      {"empty", true, "", "\xFF\xFE"},
       {"missing", false, "", "\xFF\xFE"},
   };
   for (const auto& c : cases) {
@@ -187,6 +186,25 @@ TEST_F(TextFileTest, EnsureUtf16FileLosesNothingWhenItCannotConvert) {
   EXPECT_FALSE(EnsureUtf16File(W("g.ini")));
   EXPECT_EQ(::GetLastError(), ERROR_DISK_FULL);
   EXPECT_EQ(ReadFileBytes(P("g.ini")), "narrow");
+}
+
+// An empty file is what a cut write leaves. Converted, it would become the backup in
+// place of the good one.
+TEST_F(TextFileTest, EnsureUtf16FileNeverTakesAnEmptyFile) {
+  WriteFileBytes(P("f.ini"), "");
+  WriteFileBytes(P("f.ini.backup"), "[s]\r\nk=old\r\n");
+  EXPECT_TRUE(EnsureUtf16File(W("f.ini")));
+  EXPECT_EQ(ReadFileBytes(P("f.ini")), "\xFF\xFE" + pm::WideToUtf16LEBytes(L"[s]\r\nk=old\r\n"));
+  EXPECT_EQ(ReadFileBytes(P("f.ini.backup")), "[s]\r\nk=old\r\n");
+  EXPECT_EQ(ReadFileBytes(P("f.ini.damaged")), "");
+
+  // Without a backup it is set aside all the same; the next call starts a new file.
+  WriteFileBytes(P("g.ini"), "");
+  EXPECT_FALSE(EnsureUtf16File(W("g.ini")));
+  EXPECT_FALSE(Exists("g.ini"));
+  EXPECT_FALSE(Exists("g.ini.backup"));
+  EXPECT_TRUE(EnsureUtf16File(W("g.ini")));
+  EXPECT_EQ(ReadFileBytes(P("g.ini")), "\xFF\xFE");
 }
 
 TEST_F(TextFileTest, EnsureUtf16FileTakesTheBackupOfAFileThatCannotBeRead) {

@@ -93,10 +93,15 @@ Ret ListAndFilter(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& fo
 
 bool HoldsMarker(const std::wstring& path) { return FileExistsIn(path, kErrorMarkerName); }
 bool IsDeletingName(const std::wstring& path) { return path.ends_with(kDeletingSuffix); }
+// A folder under one of these names was being made or removed when the process ended.
+bool IsUnfinishedFolderName(const std::wstring& path) {
+  return path.ends_with(kTempCopySuffix) || path.ends_with(kDeletingSuffix);
+}
+bool IsBrokenFolder(const std::wstring& path) { return IsUnfinishedFolderName(path) || HoldsMarker(path); }
 
 bool DropBroken(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring& required) {
   if (!IsDirAttribute(entry)) return true;
-  if (HoldsMarker(path)) {
+  if (IsBrokenFolder(path)) {
     DeleteDirSafe(path, nullptr);
     return true;
   }
@@ -115,12 +120,56 @@ bool DropForCleanup(const std::wstring& path, const WIN32_FIND_DATAW& entry, con
 
 bool DropForRepair(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring&) {
   if (IsDirAttribute(entry)) {
-    if (!HoldsMarker(path)) return false;
+    if (!IsBrokenFolder(path)) return false;
     DeleteDirSafe(path, nullptr);
     return true;
   }
   if (!IsDeletingName(path)) return false;
   m7100::delete_file(nullptr, path);
+  return true;
+}
+
+// A missing copy target: made under its name + ".tmp", the marker put in and synced, and
+// only then renamed, so that no instant shows it under its name without the marker (an
+// empty folder there would pass for a complete, empty copy).
+Ret MakeMarkedDir(std::wstring folder) {
+  // The temporary name goes after the folder's own name, not into it.
+  while (folder.size() > 1 && (folder.back() == L'/' || folder.back() == L'\\')) folder.pop_back();
+  if (!IsCreatableName(folder)) return m7100::InvalidName;
+  const std::wstring parent = GetParentDir(folder);
+  if (!parent.empty()) {
+    const Ret ready = EnsureDirCode(parent);
+    if (ready != m7100::NoError) return ready;
+  }
+  const std::wstring making = folder + kTempCopySuffix;
+  if (PresenceOf(making) != Presence::Missing) {
+    const Ret cleared = DeletePathPlain(making, nullptr);
+    if (cleared != m7100::NoError) return cleared;
+  }
+  if (!m7100::create_dir(nullptr, making)) return Mapped();
+  Ret result = CreateFileIn(making, kErrorMarkerName);
+  if (result == m7100::NoError &&
+      !(m7100::sync_path(nullptr, making) && m7100::move_file(nullptr, making, folder))) {
+    result = Mapped();
+  }
+  if (result != m7100::NoError) {
+    const DWORD code = ::GetLastError();
+    m7100::delete_dir(nullptr, making, nullptr);
+    ::SetLastError(code);
+    return result;
+  }
+  return m7100::sync_parent(nullptr, folder) ? m7100::NoError : Mapped();
+}
+
+// The copy, synced, takes the target's name; an old target is kept as the backup until
+// the new one is in place.
+bool PutCopyInPlace(const std::wstring& temp, const std::wstring& target, const std::wstring& backup,
+                    bool replacing) {
+  if (!m7100::sync_path(nullptr, temp)) return false;
+  if (replacing && !m7100::move_file(nullptr, target, backup)) return false;
+  if (!m7100::move_file(nullptr, temp, target)) return false;
+  if (!m7100::sync_parent(nullptr, target)) return false;
+  if (replacing) m7100::delete_file(nullptr, backup);
   return true;
 }
 
@@ -194,11 +243,21 @@ Ret DeleteDirSafe(const std::wstring& folder, ILongProcessListener* listener) {
   const Ret marked = CreateFileIn(folder, kErrorMarkerName);
   if (marked != m7100::NoError) return marked;
   if (!m7100::clear_dir(nullptr, folder, kErrorMarkerName, listener)) return Mapped();
-  if (m7100::delete_dir(nullptr, folder, listener)) return m7100::NoError;
-  // The removal takes the marker before the folder; a folder that stays must be marked
-  // again, or the next repair listing would take it for a complete one.
+  // The removal takes the marker before the folder. Between the two an empty folder
+  // would pass for a complete one, so the folder first leaves its name for one that
+  // says it is being removed. A cancelled clear leaves content: the folder stays marked.
+  std::wstring doomed = folder;
+  const bool cancelled = listener && listener->cancel.load();
+  if (!cancelled && !IsUnfinishedFolderName(folder)) {
+    doomed = folder + kDeletingSuffix;
+    if (PresenceOf(doomed) != Presence::Missing && DeletePathPlain(doomed, nullptr) != m7100::NoError) return Mapped();
+    if (!m7100::move_file(nullptr, folder, doomed)) return Mapped();
+  }
+  if (m7100::delete_dir(nullptr, doomed, listener)) return m7100::NoError;
+  // A folder that stays must be marked again, or the next repair listing would take one
+  // under the old name for a complete one.
   const Ret failed = Mapped();
-  CreateFileIn(folder, kErrorMarkerName);
+  CreateFileIn(doomed, kErrorMarkerName);
   return failed;
 }
 
@@ -208,16 +267,11 @@ Ret DeleteEmptyDir(const std::wstring& folder) {
 }
 
 Ret PrepareTargetDir(const std::wstring& folder, FsError* error) {
-  if (!FileExists(folder)) {
-    const Ret created = CreateDirTree(folder);
-    if (created != m7100::NoError) return created;
-    const Ret marked = CreateFileIn(folder, kErrorMarkerName);
-    // An empty folder without the marker would pass for a complete, empty copy.
-    if (marked != m7100::NoError) RemoveDirectoryW(folder.c_str());
-    return marked;
-  }
+  if (!FileExists(folder)) return MakeMarkedDir(folder);
   const Ret marked = CreateFileIn(folder, kErrorMarkerName);
   if (marked != m7100::NoError) return marked;
+  // The marker must be on the disc before the first entry goes.
+  if (!m7100::sync_path(nullptr, folder)) return Mapped();
   return ClearDir(folder, kErrorMarkerName, error, nullptr);
 }
 
@@ -226,7 +280,15 @@ Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name) {
   return FileExists(folder) ? m7100::NoError : m7100::ValidityError;
 }
 
-Ret DeleteErrorMarker(const std::wstring& folder) { return DeleteFileIn(folder, kErrorMarkerName); }
+Ret DeleteErrorMarker(const std::wstring& folder) {
+  // Declared complete only with everything in it on the disc: after a power cut the
+  // folder must not come back without the marker and without its data.
+  const bool marked = FileExistsIn(folder, kErrorMarkerName);
+  if (marked && !m7100::sync_tree(nullptr, folder)) return Mapped();
+  const Ret result = DeleteFileIn(folder, kErrorMarkerName);
+  if (result != m7100::NoError || !marked) return result;
+  return m7100::sync_path(nullptr, folder) ? m7100::NoError : Mapped();
+}
 
 Ret CopyFileWithFlags(const std::wstring& source, const std::wstring& target, bool failIfExists,
                       ILongProcessListener* listener, FsError* error) {
@@ -246,22 +308,22 @@ Ret CopyFileNew(const std::wstring& source, const std::wstring& target, ILongPro
 }
 
 Ret CopyFileSafe(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener) {
-  switch (PresenceOf(target)) {
-    case Presence::Missing: return CopyFileWithFlags(source, target, true, listener, nullptr);
-    case Presence::Unknown: return Mapped();
-    case Presence::Present: break;
-  }
   // Moving a folder aside under ".bck" would leave it there under another name.
   if (m7100::is_dir(target)) return m7100::ItemExists;
+  // What an interrupted copy left goes first, also beside a missing target: its ".bck"
+  // is the target's last content.
   RecoverSafeCopy(target);
+  const Presence before = PresenceOf(target);
+  if (before == Presence::Unknown) return Mapped();
+  const bool replacing = before == Presence::Present;
   const std::wstring temp = target + kTempCopySuffix, backup = target + kBackupSuffix;
   Ret result = m7100::Write;
-  if (m7100::copy_file(nullptr, source, temp, true, listener)) {
+  if (!m7100::copy_file(nullptr, source, temp, true, listener)) {
+    // A copy to a missing target tells the platform's reason.
+    if (!replacing) result = Mapped();
+  } else {
     NotifyCopied(listener, source);
-    if (m7100::move_file(nullptr, target, backup) && m7100::move_file(nullptr, temp, target)) {
-      m7100::delete_file(nullptr, backup);
-      result = m7100::NoError;
-    }
+    if (PutCopyInPlace(temp, target, backup, replacing)) result = m7100::NoError;
   }
   RecoverSafeCopy(target);
   return result;
@@ -282,11 +344,13 @@ void RecoverSafeCopy(const std::wstring& target) {
     case Presence::Unknown: return;
     case Presence::Present:
       DeleteIfPresent(temp);
-      m7100::move_file(nullptr, backup, target);
+      if (m7100::move_file(nullptr, backup, target)) m7100::sync_parent(nullptr, target);
       return;
     case Presence::Missing: break;
   }
-  if (PresenceOf(temp) == Presence::Present) m7100::move_file(nullptr, temp, target);
+  // A ".tmp" alone is a copy that never took the name: it may be cut anywhere, and the
+  // target had no content that it would stand for.
+  DeleteIfPresent(temp);
 }
 
 Ret DeleteFileProgress(const std::wstring& path, ILongProcessListener* listener) {

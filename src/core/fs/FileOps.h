@@ -8,7 +8,14 @@
 //   deletes it;
 // - a file is deleted through a rename to its name + ".err", and replaced through a copy
 //   to its name + ".tmp" and a backup under its name + ".bck", so that an interrupted
-//   step leaves a name that the repair listing or RecoverSafeCopy recognises.
+//   step leaves a name that the repair listing or RecoverSafeCopy recognises;
+// - a folder is made under its name + ".tmp" (holding the marker before it takes its
+//   name) and removed under its name + ".err" (once only the marker is left), so that
+//   no instant shows an incomplete folder under its name without the marker.
+//
+// Whatever is renamed into place is synced to the disc first and its folder after, and
+// a folder is declared complete only with its tree on the disc: a process killed at any
+// instant, or a power cut, leaves the old or the new state, and the repair finds it.
 //
 // Platform failures are mapped by RetFromLastError. Nothing here logs or throws; symbolic
 // links are handled as the file-system layer handles them (deleted as links, never
@@ -56,19 +63,22 @@ m7100::Ret CopyDir(const std::wstring& source, const std::wstring& target,
                    m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr,
                    bool* cancelled = nullptr);
 m7100::Ret DeleteDir(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
-// Marker first, then the content, then the folder: an interrupted delete leaves a folder
-// that the repair listing finishes. A missing folder gives 0; a link is removed as the
-// link, nothing being written or deleted through it.
+// Marker first, then the content, then the folder (renamed to its name + ".err" before
+// the marker goes): an interrupted delete leaves a marked folder, or one under the
+// ".err" name, that the repair listing finishes. A cancel leaves the folder marked under
+// its name. A missing folder gives 0; a link is removed as the link, nothing being
+// written or deleted through it.
 m7100::Ret DeleteDirSafe(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
 // Deletes the folder only when it lists no entry; 0 for a folder with entries.
 m7100::Ret DeleteEmptyDir(const std::wstring& folder);
-// Creates the folder (with parents) or clears an existing one, leaving only the marker
-// in it. The caller fills the folder and then calls DeleteErrorMarker.
+// Creates the folder (with parents; under its name + ".tmp" until the marker is in it)
+// or marks and clears an existing one, leaving only the marker in it. The caller fills
+// the folder and then calls DeleteErrorMarker.
 m7100::Ret PrepareTargetDir(const std::wstring& folder, FsError* error = nullptr);
 // 0 when folder/name is gone and the folder exists; 24 when the delete fails; 19 when the
 // folder is missing.
 m7100::Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name);
-// Declares the folder complete.
+// Declares the folder complete: syncs its tree, then deletes the marker.
 m7100::Ret DeleteErrorMarker(const std::wstring& folder);
 
 // Files. With a listener, copies add the file's size to its done count and deletes the
@@ -80,12 +90,15 @@ m7100::Ret CopyFileNoOverwrite(const std::wstring& source, const std::wstring& t
                                m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
 m7100::Ret CopyFileNew(const std::wstring& source, const std::wstring& target,
                        m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
-// Replaces an existing target through target.tmp and target.bck; the target ends with the
-// old or the new content, never without either. A target that is a folder gives 9.
+// Copies to target.tmp, syncs it and renames it to the target (an existing target kept as
+// target.bck until then); the target ends with the old content, or none when it had
+// none, or the new content, never a part of it. What an interrupted copy left is
+// recovered first. A target that is a folder gives 9.
 m7100::Ret CopyFileSafe(const std::wstring& source, const std::wstring& target,
                         m7100::ILongProcessListener* listener = nullptr);
 // Repairs what an interrupted CopyFileSafe left: with the target present its .tmp and
-// .bck go; else the .bck comes back, else the .tmp is promoted. Failures are ignored.
+// .bck go; else the .bck comes back; a .tmp alone (a copy that never took the name) is
+// deleted. Failures are ignored.
 void RecoverSafeCopy(const std::wstring& target);
 // Deletes directly; 24 when the delete fails (also for a missing file).
 m7100::Ret DeleteFileProgress(const std::wstring& path, m7100::ILongProcessListener* listener = nullptr);
@@ -112,14 +125,16 @@ m7100::Ret RestoreErrFile(const std::wstring& path);
 m7100::Ret ListFolder(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask);
 // The variants list, then act on the entries they appended (last to first) and drop
 // some; on a listing error they clear the listing and return the code.
-// Keeps the folders that hold requiredName (all folders when it is empty); a folder that
-// holds the marker is deleted (DeleteDirSafe) and dropped; files are dropped.
+// Keeps the folders that hold requiredName (all folders when it is empty); a broken
+// folder (holding the marker, or named as one being made or removed: ending in ".tmp"
+// or ".err") is deleted (DeleteDirSafe) and dropped; files are dropped.
 m7100::Ret ListFolderDropBroken(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                                 const std::wstring& requiredName, const std::wstring& mask);
 // Deletes and drops every folder and every file ending in ".err"; keeps the other files.
 m7100::Ret ListFolderCleanup(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                              const std::wstring& mask);
-// Deletes and drops the folders that hold the marker and the files ending in ".err".
+// Deletes and drops the broken folders (as ListFolderDropBroken) and the files ending
+// in ".err".
 m7100::Ret ListFolderRepair(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                             const std::wstring& mask);
 

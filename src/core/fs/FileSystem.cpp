@@ -22,6 +22,7 @@ constexpr const char* kDeleteFile = "m7100::delete_file";
 constexpr const char* kMoveFile = "m7100::move_file";
 constexpr const char* kSpace = "m7100::space";
 constexpr const char* kSumDirSize = "m7100::sum_dir_size";
+constexpr const char* kSync = "m7100::sync_path";
 
 // Where a failure was recorded (the compilers' built-ins, as std::source_location is not
 // available to every compiler the project is built with).
@@ -219,6 +220,35 @@ bool SumWalk(FsError& record, const std::wstring& folder, std::uint64_t& total) 
   return true;
 }
 
+bool SyncOne(FsError& record, const std::wstring& path) {
+  return pm::FlushPath(path.c_str()) || Fail(record, kSync, path);
+}
+
+bool SyncWalk(FsError& record, const std::wstring& folder) {
+  DirIterator entry(folder);
+  while (entry.Next()) {
+    switch (KindOf(entry)) {
+      case EntryKind::Link:
+      case EntryKind::Gone: break;
+      case EntryKind::Unreadable: return Fail(record, kSync, entry.GetPath());
+      case EntryKind::Folder:
+        if (!SyncWalk(record, entry.GetPath())) return false;
+        break;
+      case EntryKind::File:
+        if (!SyncOne(record, entry.GetPath())) return false;
+        break;
+    }
+  }
+  if (entry.HasError()) return Fail(record, kSync, folder);
+  return SyncOne(record, folder);
+}
+
+std::wstring FolderHolding(const std::wstring& path) {
+  const std::size_t at = path.find_last_of(L"/\\");
+  if (at == std::wstring::npos) return L".";
+  return at == 0 ? path.substr(0, 1) : path.substr(0, at);
+}
+
 }  // namespace
 
 bool clear_dir(FsError* error, const std::wstring& folder, const std::wstring& keepName,
@@ -295,6 +325,18 @@ bool space(FsError* error, const std::wstring& path, std::uint64_t& freeBytes) {
 bool sum_dir_size(FsError* error, const std::wstring& folder, std::uint64_t& total) {
   FsError record;
   return Finish(error, record, SumWalk(record, folder, total));
+}
+
+bool sync_path(FsError* error, const std::wstring& path) {
+  FsError record;
+  return Finish(error, record, SyncOne(record, path));
+}
+
+bool sync_parent(FsError* error, const std::wstring& path) { return sync_path(error, FolderHolding(path)); }
+
+bool sync_tree(FsError* error, const std::wstring& folder) {
+  FsError record;
+  return Finish(error, record, SyncWalk(record, folder));
 }
 
 bool exists(const std::wstring& path) { return _waccess(path.c_str(), 0) == 0; }

@@ -63,6 +63,13 @@ bool move_file(FsError* error, const std::wstring& source, const std::wstring& t
 bool space(FsError* error, const std::wstring& path, std::uint64_t& freeBytes);
 // Adds the size of every file of the tree to total, which it does not reset.
 bool sum_dir_size(FsError* error, const std::wstring& folder, std::uint64_t& total);
+// Puts a file's data, or a folder's entries, on the disc.
+bool sync_path(FsError* error, const std::wstring& path);
+// sync_path of the folder that holds the path (the current folder for a bare name):
+// what makes a rename into it, a new name or a removal survive a power cut.
+bool sync_parent(FsError* error, const std::wstring& path);
+// Syncs every file and folder of the tree, the folder itself last; links are passed over.
+bool sync_tree(FsError* error, const std::wstring& folder);
 
 bool exists(const std::wstring& path);
 // 0 when the size cannot be read (and for folders and links).

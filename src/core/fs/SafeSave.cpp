@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fs/FileSystem.h"
 #include "core/log/Logger.h"
 #include "platform/base/CString.h"
 #include "platform/base/KernelObject.h"
@@ -69,6 +70,38 @@ bool WriteTemporary(const std::wstring& tmp, const void* data, std::size_t size)
   return ok;
 }
 
+// After a rename into the folder: a power cut must not take back what the caller was
+// told has happened.
+bool SyncFolderOf(const std::wstring& path) {
+  if (m7100::sync_parent(nullptr, path)) return true;
+  LogStepError(L"cannot sync the folder of", path);
+  return false;
+}
+
+// Puts a copy of the ".backup" under the name through the ".tmp" (copied, synced,
+// renamed), so that no instant, crash or power cut shows a part of it under the name,
+// where the next load would take it and the next save would make it the backup. Never
+// replaces a file that is under the name.
+bool RestoreBackup(const std::wstring& path) {
+  const std::wstring tmp = path + kSafeSaveTmpSuffix;
+  const std::wstring backup = path + kSafeSaveBackupSuffix;
+  if (!CopyFileW(backup.c_str(), tmp.c_str(), FALSE)) {
+    LogStepError(L"cannot copy the backup to", tmp);
+    return false;
+  }
+  if (!pm::FlushPath(tmp.c_str())) {
+    LogStepError(L"cannot sync", tmp);
+    DropTemporary(tmp);
+    return false;
+  }
+  if (!MoveFileExW(tmp.c_str(), path.c_str(), 0)) {
+    LogStepError(L"cannot restore the backup to", path);
+    DropTemporary(tmp);
+    return false;
+  }
+  return SyncFolderOf(path);
+}
+
 }  // namespace
 
 bool SafeSaveFile(const std::wstring& path, const void* data, std::size_t size) {
@@ -96,13 +129,13 @@ bool SafeSaveFile(const std::wstring& path, const void* data, std::size_t size) 
   if (!MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     LogStepError(L"cannot put the new file in place of", path);
     const DWORD code = ::GetLastError();
-    // Put the old content back under its name; if even that fails, loading finds the backup.
-    if (hadOld) CopyFileW(backup.c_str(), path.c_str(), TRUE);
     DeleteFileW(tmp.c_str());
+    // Put the old content back under its name; if even that fails, loading finds the backup.
+    if (hadOld) RestoreBackup(path);
     ::SetLastError(code);
     return false;
   }
-  return true;
+  return SyncFolderOf(path);
 }
 
 bool SafeSaveFile(const std::wstring& path, std::string_view bytes) {
@@ -146,6 +179,6 @@ SafeLoadResult SafeLoadFile(const std::wstring& path, const SafeLoader& loader) 
     return SafeLoadResult::Failed;
   }
   MainLog.WriteLog(0, L"Safe load: %s loaded from %s", path, backup);
-  if (!CopyFileW(backup.c_str(), path.c_str(), TRUE)) LogStepError(L"cannot restore the backup to", path);
+  RestoreBackup(path);
   return SafeLoadResult::LoadedFromBackup;
 }

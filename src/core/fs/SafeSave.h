@@ -2,14 +2,17 @@
 // Saving and loading of the program's documents (settings, projects, lists, jobs) so
 // that a crash, a full disc or a damaged file never costs the last good copy.
 //
-// Saving: the new content goes to name + ".tmp" and is flushed; only then the old file
-// is renamed to name + ".backup" (replacing an older backup) and ".tmp" renamed to the
-// name. Whatever step fails, either the old file is still at its name or it is the
-// ".backup", which loading finds.
+// Saving: the new content goes to name + ".tmp" and is synced to the disc; only then the
+// old file is renamed to name + ".backup" (replacing an older backup), ".tmp" renamed to
+// the name and the folder synced. Whatever step fails, and wherever the process is
+// killed, either the old file is still at its name or it is the ".backup", which loading
+// finds.
 //
 // Loading: a file that fails to load is renamed to name + ".damaged" (kept for a look
 // later) and the ".backup" is tried; so is the ".backup" of a missing file. A backup
-// that loads is copied back to the name, so that the document is whole again.
+// that loads is put back under the name as a save puts a file there (copied to ".tmp",
+// synced, renamed), so that the document is whole again and nothing is ever rebuilt in
+// place.
 
 #include <cstddef>
 #include <functional>
@@ -24,7 +27,8 @@ inline constexpr wchar_t kSafeSaveDamagedSuffix[] = L".damaged";
 
 // Writes the bytes as the whole new content of the file. True on success; false with
 // the last error of the failing step (ERROR_DISK_FULL for a full disc ...) set and the
-// failure written to the main log. On failure no ".tmp" is left behind. A read-only
+// failure written to the main log; a folder that cannot be synced after the new file
+// took its name fails too (the new content is in place then). On failure no ".tmp" is left behind. A read-only
 // file or a folder under the name is not replaced (ERROR_ACCESS_DENIED), as writing in
 // place would not replace it either. An empty path fails with ERROR_PATH_NOT_FOUND.
 bool SafeSaveFile(const std::wstring& path, const void* data, std::size_t size);

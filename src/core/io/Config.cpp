@@ -42,10 +42,12 @@ CString Trimmed(CString text) {
   return text;
 }
 
+// An empty, cut or unreadable file fails, so that it is kept aside and the backup taken:
+// accepted, it would become the backup at the next save.
 bool ReadLinesOf(const std::wstring& path, std::vector<CString>& lines) {
   TextFile file;
   std::vector<CString> read;
-  if (!file.OpenRead(path.c_str(), 0) || !file.ReadLines(read)) return false;
+  if (!file.OpenRead(path.c_str(), 0) || !file.ReadWholeLines(read)) return false;
   lines.swap(read);
   return true;
 }

@@ -33,8 +33,9 @@ class Config {
 
   // Reads the file when its modification time (local time, to the second) differs from
   // the one last loaded; values read replace those held, sections and keys held stay.
-  // A file that fails to load is renamed ".damaged" and its ".backup" loaded; a missing
-  // or unreadable file with no backup loads as empty. Afterwards the configuration
+  // A file that fails to load (one without a byte, a UTF-16 unit cut short or a zero
+  // character included: what a cut write leaves) is renamed ".damaged" and its ".backup"
+  // loaded; a missing or unreadable file with no backup loads as empty. Afterwards the configuration
   // counts as changed only when it holds keys that the file lacks.
   void Load();
   // Writes every section when the configuration changed since it was loaded or saved,

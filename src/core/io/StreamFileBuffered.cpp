@@ -54,6 +54,13 @@ bool StreamFileBuffered::Flush() {
   return false;
 }
 
+bool StreamFileBuffered::Commit() {
+  if (!Flush()) return false;
+  if (_commit(_fileno(file_)) == 0) return true;
+  SetError(m7100::Write);
+  return false;
+}
+
 bool StreamFileBuffered::Write(const void* data, std::uint32_t count) {
   const std::size_t written = file_ ? std::fwrite(data, 1, count, file_) : 0;
   Moved(static_cast<std::int64_t>(written));

@@ -31,6 +31,8 @@ class StreamFileBuffered : public Stream {
   bool Close();
   // 24 when the buffered bytes cannot be written.
   bool Flush();
+  // Flush, then asks the system to put the file's data on the disc; 24 when it cannot.
+  bool Commit();
 
   // On a closed stream: Write fails with 24, Read with 25 (as on a closed descriptor);
   // Size (0), Flush, the seeks and Truncate fail with 26; Tell gives -1.

@@ -38,14 +38,14 @@ bool ReadBytes(m7100::Stream& stream, std::string& bytes, std::int64_t count) {
   return true;
 }
 
-// Cuts at the first zero; tells whether anything else than zeros came behind it.
-template <class S>
-bool CutAtZero(S& text) {
+// Cuts at the first zero; tells whether and how.
+template <class S, class Cut>
+Cut CutAtZero(S& text) {
   const auto zero = text.find(typename S::value_type(0));
-  if (zero == S::npos) return false;
+  if (zero == S::npos) return Cut::None;
   const bool more = text.find_first_not_of(typename S::value_type(0), zero) != S::npos;
   text.resize(zero);
-  return more;
+  return more ? Cut::TextLost : Cut::Trailing;
 }
 
 }  // namespace
@@ -105,8 +105,8 @@ bool TextFile::OpenWrite(const wchar_t* path, UINT codePage) {
   return Succeed();
 }
 
-bool TextFile::ReadText(CString& target, bool& textAfterZero) {
-  textAfterZero = false;
+bool TextFile::ReadText(CString& target, ZeroCut& cut) {
+  cut = ZeroCut::None;
   stream_.ResetError();
   const std::int64_t size = stream_.Size();
   if (size <= 0) return Succeed();
@@ -120,25 +120,43 @@ bool TextFile::ReadText(CString& target, bool& textAfterZero) {
       const auto hi = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
       units[i] = static_cast<char16_t>(lo | (hi << 8));
     }
-    textAfterZero = CutAtZero(units);
+    cut = CutAtZero<std::u16string, ZeroCut>(units);
     target = CString(pm::Utf16ToWide(units));
     return Succeed();
   }
   std::string bytes;
   if (!ReadBytes(stream_, bytes, size)) return Fail();
-  textAfterZero = CutAtZero(bytes);
+  cut = CutAtZero<std::string, ZeroCut>(bytes);
   MultiByteToTextTo(bytes.c_str(), codePage_, target);
   return Succeed();
 }
 
 bool TextFile::ReadAll(CString& target) {
-  bool textAfterZero = false;
-  return ReadText(target, textAfterZero);
+  ZeroCut cut = ZeroCut::None;
+  return ReadText(target, cut);
 }
 
 bool TextFile::ReadLines(std::vector<CString>& lines) {
   CString text;
   if (!ReadAll(text)) return false;
+  SplitTrimmedLines(text, lines);
+  return true;
+}
+
+bool TextFile::ReadWholeLines(std::vector<CString>& lines) {
+  const std::int64_t size = stream_.Size();
+  const bool utf16 = firstChar_ == kLittleEndianMark || firstChar_ == kBigEndianMark;
+  CString text;
+  ZeroCut cut = ZeroCut::None;
+  if (size <= 0 || (utf16 && size % 2 != 0)) {
+    stream_.SetError(m7100::Read);
+    return Fail();
+  }
+  if (!ReadText(text, cut)) return false;
+  if (cut != ZeroCut::None) {
+    stream_.SetError(m7100::Read);
+    return Fail();
+  }
   SplitTrimmedLines(text, lines);
   return true;
 }
@@ -163,12 +181,14 @@ bool EnsureUtf16File(const wchar_t* path) {
   const SafeLoader loader = [&](const std::wstring& name) {
     TextFile in;
     if (!in.OpenRead(name.c_str(), 0)) return false;
+    // Converting an empty file would make it the backup in place of a good one.
+    if (in.stream_.Size() <= 0) return false;
     CString content;
-    bool cut = false;
+    TextFile::ZeroCut cut = TextFile::ZeroCut::None;
     if (in.GetFirstChar() != TextFile::kLittleEndianMark && !in.ReadText(content, cut)) return false;
     first = in.GetFirstChar();
     text = content;
-    textAfterZero = cut;
+    textAfterZero = cut == TextFile::ZeroCut::TextLost;
     return true;
   };
   switch (SafeLoadFile(file, loader)) {

@@ -38,6 +38,12 @@ class TextFile {
   bool ReadAll(CString& target);
   // ReadAll, then the lines appended as SplitTrimmedLines gives them.
   bool ReadLines(std::vector<CString>& lines);
+  // ReadLines for a document that is text and nothing else: fails (25) for a file
+  // without a single byte, for UTF-16 whose last unit is cut short and for a zero
+  // character, none of which a text the program writes holds (a byte-order mark alone
+  // is an empty text). Such a file was cut or damaged, and taking it would lose the
+  // document at the next save.
+  bool ReadWholeLines(std::vector<CString>& lines);
   // FF FE, then the text as UTF-16 little-endian.
   bool WriteUtf16(const CString& text);
 
@@ -50,9 +56,14 @@ class TextFile {
  private:
   friend bool EnsureUtf16File(const wchar_t* path);
 
-  // ReadAll that also tells whether anything but zeros followed the first zero (the
-  // cut then lost text).
-  bool ReadText(CString& target, bool& textAfterZero);
+  // Where a text read was cut at its first zero character.
+  enum class ZeroCut {
+    None,      // no zero
+    Trailing,  // only zeros from there on
+    TextLost,  // text followed the zero
+  };
+  // ReadAll that also tells whether and how the text was cut at a zero.
+  bool ReadText(CString& target, ZeroCut& cut);
   bool Fail();
   bool Succeed();
 
@@ -65,7 +76,8 @@ class TextFile {
 // Makes sure that the file exists and is UTF-16 little-endian with its byte-order mark:
 // a missing file is created holding only FF FE; a narrow or big-endian file is
 // converted (through the safe save, the old file is kept as the ".backup"). A file that
-// fails to load is renamed ".damaged" and its ".backup" tried. A file with text behind
+// fails to load, an empty one included (what a cut write leaves, never a converted
+// document), is renamed ".damaged" and its ".backup" tried. A file with text behind
 // a zero character (UTF-16 without byte-order mark, most often) is refused, as the
 // conversion would lose that text. True when the file is UTF-16 little-endian afterwards.
 bool EnsureUtf16File(const wchar_t* path);

@@ -1,6 +1,7 @@
 #include "platform/base/FaultHooks.h"
 
 #include <atomic>
+#include <csignal>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -15,6 +16,7 @@ struct Rule {
   unsigned first;  // absolute call number of the first failure
   unsigned last;
   DWORD error;
+  bool kill;  // end the process instead of failing the call
 };
 
 struct Table {
@@ -44,7 +46,16 @@ void FailCall(std::string_view call, unsigned nth, DWORD error, unsigned times) 
   Table& t = table();
   std::lock_guard<std::mutex> g(t.lock);
   const unsigned base = CountOf(t, call);
-  t.rules.push_back(Rule{std::string(call), base + nth, base + nth + times - 1, error});
+  t.rules.push_back(Rule{std::string(call), base + nth, base + nth + times - 1, error, false});
+  g_active.store(true);
+}
+
+void KillAtCall(std::string_view call, unsigned nth) {
+  if (nth == 0) return;
+  Table& t = table();
+  std::lock_guard<std::mutex> g(t.lock);
+  const unsigned base = CountOf(t, call);
+  t.rules.push_back(Rule{std::string(call), base + nth, base + nth, 0, true});
   g_active.store(true);
 }
 
@@ -80,6 +91,7 @@ bool FaultInjected(std::string_view call) {
   for (const Rule& r : t.rules) {
     const unsigned n = r.call == kAnyCall ? any : (r.call == call ? own : 0);
     if (n != 0 && n >= r.first && n <= r.last) {
+      if (r.kill) std::raise(SIGKILL);
       ::SetLastError(r.error);
       return true;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The one fault-injection table of the platform's file calls. A test says "fail the
-// Nth call of X with code C"; every platform file call asks FaultInjected with its
-// own name before it does anything. When the table is empty the check costs one
-// atomic load.
+// Nth call of X with code C", or "end the process at the Nth call of X"; every platform
+// file call asks FaultInjected with its own name before it does anything. When the
+// table is empty the check costs one atomic load.
 
 #include <string>
 #include <string_view>
@@ -17,6 +17,10 @@ inline constexpr std::string_view kAnyCall = "*";
 // Arms a fault: the nth call (1-based, counted from now) of the named call fails
 // with the given Win32 code; with times > 1 the following calls fail as well.
 void FailCall(std::string_view call, unsigned nth, DWORD error, unsigned times = 1);
+// Arms a crash: the nth call (1-based, counted from now) of the named call ends the
+// process with SIGKILL before it does anything, as a crash at that instant would. Meant
+// for a child process of a test, whose parent then judges what the crash left behind.
+void KillAtCall(std::string_view call, unsigned nth);
 // Removes every fault and resets the call counts; counting stays on.
 void ResetFaults();
 // Turns counting on without arming a fault (to learn how many calls an operation makes).
@@ -25,7 +29,7 @@ void StartCountingCalls();
 unsigned CountedCalls(std::string_view call);
 
 // Asked by each platform call. Returns true, with the last error set, when the call
-// must fail now.
+// must fail now; does not return when the process must end now.
 bool FaultInjected(std::string_view call);
 
 // Clears the table when it goes out of scope, so that a failing test leaves no fault behind.

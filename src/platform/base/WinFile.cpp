@@ -446,3 +446,29 @@ BOOL GetFileAttributesExW(const wchar_t* path, GET_FILEEX_INFO_LEVELS level, voi
   data->nFileSizeLow = static_cast<DWORD>(status.size & 0xFFFFFFFFu);
   return TRUE;
 }
+
+namespace pm {
+
+BOOL FlushPath(const wchar_t* path) {
+  if (FaultInjected("FlushPath")) return FALSE;
+  std::string native;
+  if (!ToNativePath(path, native)) return FALSE;
+  int fd;
+  do {
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  // A file this user may write but not read can be synced all the same.
+  if (fd < 0 && errno == EACCES) fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    SetPathError(native, errno);
+    return FALSE;
+  }
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  const int err = errno;
+  ::close(fd);
+  if (ok) return TRUE;
+  SetLastErrorFromErrno(err);
+  return FALSE;
+}
+
+}  // namespace pm

@@ -144,3 +144,14 @@ BOOL CreateDirectoryW(const wchar_t* path, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryW(const wchar_t* path);
 DWORD GetFileAttributesW(const wchar_t* path);
 BOOL GetFileAttributesExW(const wchar_t* path, GET_FILEEX_INFO_LEVELS level, void* info);
+
+namespace pm {
+
+// Puts what the system holds of a file or a folder on the disc: a file's data and size,
+// a folder's entries (the names made, renamed or removed in it), so that a rename or a
+// new file survives a power cut. Windows has no call for a folder; a program that
+// renames files into place needs one on Linux. Asks the hook "FlushPath". FALSE with the
+// last error set on failure; a file system that cannot sync counts as synced.
+BOOL FlushPath(const wchar_t* path);
+
+}  // namespace pm

@@ -166,7 +166,9 @@ bool CopyFileData(const std::string& from, const std::string& to, bool failIfExi
     if (failIfExists && ::GetLastError() == ERROR_FILE_EXISTS) ::SetLastError(existsCode);
     return false;
   }
-  const Outcome outcome = CopyData(source->fd(), target->fd(), sourceStatus.size, progress, data, cancel);
+  const Outcome outcome = FaultInjected("CopyFileData")
+                              ? Outcome::Failed
+                              : CopyData(source->fd(), target->fd(), sourceStatus.size, progress, data, cancel);
   bool ok = outcome == Outcome::Done;
   if (ok && !CopyMetadata(source->fd(), target->fd())) {
     SetLastErrorFromErrno(errno);

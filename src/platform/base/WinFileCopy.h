@@ -12,6 +12,10 @@
 // partial target; PROGRESS_QUIET stops the reports and goes on. The routine is called
 // once with CALLBACK_STREAM_SWITCH before the data and with CALLBACK_CHUNK_FINISHED after
 // every chunk. The file handles it receives are null: the program never uses them.
+//
+// Between creating the target and moving the data a copy asks the fault hook
+// "CopyFileData" too, so that a test can fail a copy, or end the process, at the instant
+// a crash in the middle of a copy leaves: a new target without its data.
 
 #include <cstdint>
 #include <string>
@@ -42,8 +46,9 @@ namespace pm {
 
 inline constexpr std::uint64_t kCopyChunkBytes = std::uint64_t{4} << 20;
 
-// The copy behind CopyFileExW and the cross-device MoveFileExW, on Linux paths and
-// without fault hooks. An existing target with failIfExists fails with existsCode.
+// The copy behind CopyFileExW and the cross-device MoveFileExW, on Linux paths; of the
+// fault hooks it asks only "CopyFileData". An existing target with failIfExists fails
+// with existsCode.
 bool CopyFileData(const std::string& from, const std::string& to, bool failIfExists, DWORD existsCode,
                   LPPROGRESS_ROUTINE progress, void* data, BOOL* cancel);
 

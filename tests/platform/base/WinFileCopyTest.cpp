@@ -236,6 +236,20 @@ TEST_F(WinFileCopy, HooksFailTheCopyBeforeAnythingIsWritten) {
   }
 }
 
+// The instant a crash in the middle of a copy leaves: the target is made, its data not
+// yet in. A copy failed there leaves no target behind.
+TEST_F(WinFileCopy, TheDataStepHasAHookOfItsOwn) {
+  Write("src", "x");
+  pm::ResetFaults();
+  pm::FailCall("CopyFileData", 1, ERROR_DISK_FULL);
+  EXPECT_FALSE(CopyFileW(W("src").c_str(), W("dst").c_str(), TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_FALSE(Exists("dst"));
+  EXPECT_EQ(pm::CountedCalls("CopyFileW"), 1u);
+  EXPECT_TRUE(CopyFileW(W("src").c_str(), W("dst").c_str(), TRUE));
+  EXPECT_EQ(Read("dst"), "x");
+}
+
 TEST_F(WinFileCopy, TargetHeldOpenByUsIsASharingViolation) {
   Write("src", "new");
   Write("dst", "old");

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -596,6 +599,7 @@ TEST_F(WinFile, FaultHooksFailEachCallWithTheGivenCode) {
       {"RemoveDirectoryW", [&] { return RemoveDirectoryW(W("empty").c_str()) != FALSE; },
        [&] { return Exists("empty"); }},
       {"GetFileAttributesW", [&] { return GetFileAttributesW(W("f").c_str()) != INVALID_FILE_ATTRIBUTES; }, nothing},
+      {"FlushPath", [&] { return pm::FlushPath(W("f").c_str()) != FALSE; }, nothing},
   };
   for (const Case& c : cases) {
     pm::ResetFaults();
@@ -617,6 +621,49 @@ TEST_F(WinFile, FaultHooksFailEachCallWithTheGivenCode) {
   EXPECT_TRUE(WriteFile(h.get(), "ef", 2, &n, nullptr));
   h.Close();
   EXPECT_EQ(Read("f"), "abef");
+}
+
+TEST_F(WinFile, FlushPathSyncsFilesAndFolders) {
+  Write("f", "content");
+  MakeDir("d");
+  Write("d/w", "write only");
+  ASSERT_EQ(::chmod(P("d/w").c_str(), 0200), 0);
+  EXPECT_TRUE(pm::FlushPath(W("f").c_str()));
+  EXPECT_TRUE(pm::FlushPath(W("d").c_str()));
+  EXPECT_TRUE(pm::FlushPath(WDir().c_str()));
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(pm::FlushPath(W("d/w").c_str()));
+  }
+  EXPECT_EQ(Read("f"), "content");
+  EXPECT_FALSE(pm::FlushPath(W("missing").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(pm::FlushPath(W("none/f").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+// A kill armed at a call ends the process just before that call, and only then: the
+// calls before it have had their effect, it and the ones after have none.
+TEST_F(WinFile, KillAtCallEndsTheProcessBeforeThatCall) {
+  for (const char* name : {"a", "b", "c"}) Write(name, name);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    pm::ResetFaults();
+    GetFileAttributesW(W("a").c_str());  // counted before the kill is armed: not a call of the count
+    pm::KillAtCall("DeleteFileW", 2);
+    DeleteFileW(W("a").c_str());
+    GetFileAttributesW(W("b").c_str());  // another call: not counted as a delete
+    DeleteFileW(W("b").c_str());
+    DeleteFileW(W("c").c_str());
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_FALSE(Exists("a"));
+  EXPECT_TRUE(Exists("b"));
+  EXPECT_TRUE(Exists("c"));
 }
 
 }  // namespace
