@@ -48,12 +48,11 @@ asan-test: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(NPROC)
 
-# ThreadSanitizer build of the same tests. The suppressions name races inside the
-# system's libraries (fontconfig, X11, SDL), none of the program's own code.
+# ThreadSanitizer build of the same tests (no benchmarks).
 tsan-test: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TSAN=ON -DPM_BUILD_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j$(NPROC)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp" \
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	  ctest --output-on-failure -j$(NPROC)
 
 # libFuzzer target of the chunk readers (clang with libFuzzer: packages clang-14 and

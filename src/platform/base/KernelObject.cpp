@@ -17,9 +17,10 @@ struct HandleTable {
   std::uintptr_t last = 0;
 };
 
+// Never destroyed: a detached thread may still close its handle while the process exits.
 HandleTable& Table() {
-  static HandleTable table;
-  return table;
+  static HandleTable* const table = new HandleTable;
+  return *table;
 }
 
 std::uintptr_t KeyOf(HANDLE handle) { return reinterpret_cast<std::uintptr_t>(handle); }
