@@ -18,6 +18,7 @@ PACKAGES=(
   libfftw3-dev
   tzdata
   libcairo2-dev
+  libpango1.0-dev
   libpng-dev
   libjpeg-dev
   libfontconfig-dev

@@ -1259,7 +1259,9 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int ellipseWidth, int ellips
   if (st_->Target() == nullptr) return TRUE;
   const double rx = std::abs(ellipseWidth) / 2.0;
   const double ry = std::abs(ellipseHeight) / 2.0;
-  pm::FillWithBrush(*st_, r, CAIRO_FILL_RULE_WINDING, 0.0, [&](cairo_t* cr) {
+  // The interior: pixels whose centres lie inside the outline's centre line (the same path
+  // the pen follows), so that the corners' fill never reaches past the pen.
+  pm::FillWithBrush(*st_, r, CAIRO_FILL_RULE_WINDING, 0.5, [&](cairo_t* cr) {
     pm::RoundRectPath(cr, r.left, r.top, r.right - 1, r.bottom - 1, rx, ry);
   });
   const PenData& pen = *st_->gc.pen;

@@ -1127,10 +1127,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
       CWnd* control = FromHandle(reinterpret_cast<HWND>(lParam));
       const UINT kind = message - WM_CTLCOLORMSGBOX;
-      // The control's own answer (the reflected message) comes first.
-      HBRUSH brush = control ? control->CtlColor(dc, kind) : nullptr;
-      if (!brush) brush = OnCtlColor(dc, control, kind);
-      r = reinterpret_cast<LRESULT>(brush);
+      r = reinterpret_cast<LRESULT>(OnCtlColor(dc, control, kind));
       break;
     }
     default:
@@ -1267,5 +1264,11 @@ void CWnd::OnKillFocus(CWnd*) { Default(); }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
 void CWnd::OnClose() { Default(); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) {
+  // The parent did not answer: the control may answer the reflected message itself.
+  if (control) {
+    if (HBRUSH own = control->CtlColor(dc, ctlColor)) return own;
+  }
+  return reinterpret_cast<HBRUSH>(Default());
+}
 HBRUSH CWnd::CtlColor(CDC*, UINT) { return nullptr; }

@@ -348,7 +348,9 @@ class CWnd {
   // The default destroys the window.
   virtual void OnClose();
   // WM_CTLCOLOR sent by a child control before it paints (ctlColor: CTLCOLOR_STATIC ...). The
-  // default gives the control its reflected CtlColor first; null means "the control's default".
+  // parent's override runs first and its brush wins; the base version (call it from an override
+  // that does not answer) gives the control its reflected CtlColor; null means "the control's
+  // default".
   virtual HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor);
   // The control's own answer to its parent's WM_CTLCOLOR (the reflected message); null = none.
   virtual HBRUSH CtlColor(CDC* dc, UINT ctlColor);

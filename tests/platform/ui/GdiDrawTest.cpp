@@ -224,6 +224,39 @@ Quarters CountQuarters(const GdiCanvas& c, COLORREF colour) {
                   c.Count(colour, 21, 21, 31, 31)};
 }
 
+TEST(GdiCurves, RoundRectFillStaysInsideItsOutline) {
+  // Every brush pixel lies between outline pixels on its row and on its column, for the
+  // pen widths of keys and frames and radii from a small bevel to a half circle.
+  for (int width = 1; width <= 3; ++width) {
+    for (int radius : {3, 4, 6, 9, 14, 20, 40}) {
+      GdiCanvas c(80, 60);
+      CPen pen(PS_SOLID, width, kRed);
+      CBrush brush(kBlue);
+      CPen* oldPen = c.dc.SelectObject(&pen);
+      CBrush* oldBrush = c.dc.SelectObject(&brush);
+      c.dc.RoundRect(10, 10, 70, 50, radius, radius);
+      c.dc.SelectObject(oldPen);
+      c.dc.SelectObject(oldBrush);
+      int outside = 0;
+      for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 80; ++x) {
+          if (c.At(x, y) != kBlue) continue;
+          bool left = false, right = false, up = false, down = false;
+          for (int i = 0; i < x; ++i) left = left || c.At(i, y) == kRed;
+          for (int i = x + 1; i < 80; ++i) right = right || c.At(i, y) == kRed;
+          for (int i = 0; i < y; ++i) up = up || c.At(x, i) == kRed;
+          for (int i = y + 1; i < 60; ++i) down = down || c.At(x, i) == kRed;
+          if (!(left && right && up && down)) ++outside;
+        }
+      }
+      EXPECT_EQ(outside, 0) << "pen width " << width << ", radius " << radius << "\n"
+                            << c.Row(kBlue, 10, 8, 30) << "\n" << c.Row(kBlue, 11, 8, 30) << "\n"
+                            << c.Row(kRed, 10, 8, 30) << "\n" << c.Row(kRed, 11, 8, 30);
+      EXPECT_GT(c.Count(kBlue, 0, 0, 80, 60), 0);
+    }
+  }
+}
+
 TEST(GdiCurves, ArcRunsCounterClockwiseFromStartToEndRadial) {
   GdiCanvas canvas(40, 40);
   canvas.dc.SelectStockObject(BLACK_PEN);

@@ -38,12 +38,23 @@ class GreenLabelParent : public ProbeWnd {
  public:
   using ProbeWnd::ProbeWnd;
   CBrush green{kGreen};
+  int asked = 0;
 
  protected:
   HBRUSH OnCtlColor(CDC* dc, CWnd*, UINT kind) override {
+    ++asked;
     dc->SetTextColor(RGB(0, 0, 0));
     return kind == CTLCOLOR_STATIC ? static_cast<HBRUSH>(green) : nullptr;
   }
+};
+
+// A label that answers the reflected colour message itself.
+class YellowLabel : public CStatic {
+ public:
+  CBrush yellow{kYellow};
+
+ protected:
+  HBRUSH CtlColor(CDC*, UINT) override { return yellow; }
 };
 
 class Painting : public ::testing::Test {
@@ -211,4 +222,21 @@ TEST_F(Painting, StaticLabelTakesItsBackgroundFromTheParent) {
   EXPECT_EQ(At(12, 138), kGreen);
   EXPECT_EQ(At(188, 102), kGreen);
   EXPECT_EQ(At(20, 20), kDialogFaceColor);
+}
+
+TEST_F(Painting, ParentColoursItsLabelsBeforeTheLabelsOwnAnswer) {
+  // The parent's OnCtlColor runs first and its brush wins; the label's reflected answer is
+  // asked only through the base OnCtlColor, when the parent does not answer.
+  GreenLabelParent parent("parent", &log, kBlue);
+  ProbeWnd silent("silent", &log, kBlue);
+  ASSERT_TRUE(parent.MakeChild(&top, CRect(0, 0, 100, 150)));
+  ASSERT_TRUE(silent.MakeChild(&top, CRect(100, 0, 200, 150)));
+  YellowLabel coloured;
+  YellowLabel own;
+  ASSERT_TRUE(coloured.Create(L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 90, 40), &parent));
+  ASSERT_TRUE(own.Create(L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 90, 40), &silent));
+  ui.RunUntilIdle();
+  EXPECT_GE(parent.asked, 1);
+  EXPECT_EQ(At(12, 12), kGreen);
+  EXPECT_EQ(At(112, 12), kYellow);
 }
