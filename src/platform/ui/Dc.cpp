@@ -102,15 +102,13 @@ const std::vector<int>& DashPattern(int style) {
 }
 
 struct Gc {
+  // The selected objects by their data (which keeps a deleted object drawable while it is
+  // selected); the wrappers answered for them come from the handle table.
   std::shared_ptr<PenData> pen;
-  CPen* penObj = nullptr;
   std::shared_ptr<BrushData> brush;
-  CBrush* brushObj = nullptr;
   std::shared_ptr<FontData> font;
-  CFont* fontObj = nullptr;
   std::shared_ptr<const FontInstance> fontInst;
   std::shared_ptr<BitmapData> bitmap;
-  CBitmap* bitmapObj = nullptr;
   Region clip;  // device coordinates; none when null
   COLORREF text = RGB(0, 0, 0);
   COLORREF bk = RGB(255, 255, 255);
@@ -203,15 +201,9 @@ struct CDC::State {
   void ResetObjects() {
     gc = pm::Gc();
     gc.pen = pm::LookupGdi<PenData>(GetStockObject(BLACK_PEN));
-    gc.penObj = static_cast<CPen*>(pm::WrapperOf(gc.pen));
     gc.brush = pm::LookupGdi<BrushData>(GetStockObject(WHITE_BRUSH));
-    gc.brushObj = static_cast<CBrush*>(pm::WrapperOf(gc.brush));
     gc.font = pm::LookupGdi<FontData>(GetStockObject(SYSTEM_FONT));
-    gc.fontObj = static_cast<CFont*>(pm::WrapperOf(gc.font));
-    if (memory) {
-      gc.bitmap = pm::DefaultBitmap();
-      gc.bitmapObj = static_cast<CBitmap*>(pm::WrapperOf(gc.bitmap));
-    }
+    if (memory) gc.bitmap = pm::DefaultBitmap();
     saved.clear();
   }
 
@@ -804,33 +796,36 @@ BOOL CDC::DeleteDC() {
 
 namespace {
 
-// Puts the object and its data into the context's two slots; the object selected before,
-// or null (and nothing changed) when the object has no data of that kind.
-template <class Data, class Object>
-Object* SelectInto(Object* object, std::shared_ptr<Data>& dataSlot, Object*& objectSlot) {
+// Puts the object's data into the context's slot; the wrapper of the object selected
+// before, or null (and nothing changed) when the object has no data of that kind.
+template <class Object, class Data>
+Object* SelectInto(Object* object, std::shared_ptr<Data>& slot) {
   auto data = object != nullptr ? pm::LookupGdi<Data>(object->m_hObject) : nullptr;
   if (!data) return nullptr;
-  Object* old = objectSlot;
-  dataSlot = data;
-  objectSlot = object;
-  return old;
+  std::shared_ptr<Data> old = std::exchange(slot, data);
+  return static_cast<Object*>(pm::WrapperOf(old));
+}
+
+template <class Object, class Data>
+Object* WrapperOfSlot(const std::shared_ptr<Data>& slot) {
+  return static_cast<Object*>(pm::WrapperOf(slot));
 }
 
 }  // namespace
 
-CPen* CDC::SelectObject(CPen* pen) { return SelectInto(pen, st_->gc.pen, st_->gc.penObj); }
+CPen* CDC::SelectObject(CPen* pen) { return SelectInto(pen, st_->gc.pen); }
 
-CBrush* CDC::SelectObject(CBrush* brush) { return SelectInto(brush, st_->gc.brush, st_->gc.brushObj); }
+CBrush* CDC::SelectObject(CBrush* brush) { return SelectInto(brush, st_->gc.brush); }
 
 CFont* CDC::SelectObject(CFont* font) {
   // The measured instance is made again from the selected font when next needed.
   st_->gc.fontInst.reset();
-  return SelectInto(font, st_->gc.font, st_->gc.fontObj);
+  return SelectInto(font, st_->gc.font);
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap) {
   if (!st_->memory) return nullptr;
-  return SelectInto(bitmap, st_->gc.bitmap, st_->gc.bitmapObj);
+  return SelectInto(bitmap, st_->gc.bitmap);
 }
 
 int CDC::SelectObject(CRgn* region) { return SelectClipRgn(region); }
@@ -864,10 +859,10 @@ CGdiObject* CDC::SelectStockObject(int index) {
   return data ? SelectObject(pm::WrapperOf(data)) : nullptr;
 }
 
-CPen* CDC::GetCurrentPen() const { return st_->gc.penObj; }
-CBrush* CDC::GetCurrentBrush() const { return st_->gc.brushObj; }
-CFont* CDC::GetCurrentFont() const { return st_->gc.fontObj; }
-CBitmap* CDC::GetCurrentBitmap() const { return st_->gc.bitmapObj; }
+CPen* CDC::GetCurrentPen() const { return WrapperOfSlot<CPen>(st_->gc.pen); }
+CBrush* CDC::GetCurrentBrush() const { return WrapperOfSlot<CBrush>(st_->gc.brush); }
+CFont* CDC::GetCurrentFont() const { return WrapperOfSlot<CFont>(st_->gc.font); }
+CBitmap* CDC::GetCurrentBitmap() const { return WrapperOfSlot<CBitmap>(st_->gc.bitmap); }
 
 // ---- modes ----
 
@@ -1492,7 +1487,7 @@ BOOL CDC::FrameRgn(CRgn* region, CBrush* brush, int width, int height) {
   return FillRgn(&frameRgn, brush);
 }
 
-BOOL CDC::PaintRgn(CRgn* region) { return FillRgn(region, st_->gc.brushObj); }
+BOOL CDC::PaintRgn(CRgn* region) { return FillRgn(region, GetCurrentBrush()); }
 
 BOOL CDC::InvertRgn(CRgn* region) {
   auto rgn = region != nullptr ? pm::LookupGdi<RegionData>(region->m_hObject) : nullptr;

@@ -285,4 +285,7 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
 namespace pm {
 // Live GDI objects (stock objects included); for leak checks in tests.
 std::size_t LiveGdiObjectCount();
+// Deletes the temporary wrappers FromHandle made on this thread for handles that no object
+// owns (the message loop does it when idle; pointers to them are not kept past that).
+void ReleaseTemporaryGdiWrappers();
 }  // namespace pm

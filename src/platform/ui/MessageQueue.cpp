@@ -9,6 +9,7 @@
 #include "platform/base/LastError.h"
 #include "platform/base/WinTime.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/WindowNode.h"
 #include "platform/ui/Wnd.h"
 
@@ -315,6 +316,8 @@ bool MessageQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
   for (;;) {
     if (Peek(msg, filter, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
     if (idleHook && idleHook()) continue;
+    // Idle, as the class library's idle time: FromHandle's temporary wrappers go.
+    ReleaseTemporaryGdiWrappers();
     WaitForWork();
   }
 }

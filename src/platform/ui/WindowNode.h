@@ -8,6 +8,7 @@
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/Messages.h"
 
 class CWnd;
@@ -33,7 +34,7 @@ struct WindowNode {
   DWORD exStyle = 0;
   UINT id = 0;
   CString text;
-  CFont* font = nullptr;
+  HFONT font = nullptr;                 // by handle: the caller may delete its CFont
   CRect update;                         // client coordinates; empty = nothing to paint
   bool erase = false;
   bool frameDirty = false;

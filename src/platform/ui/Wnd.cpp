@@ -284,6 +284,29 @@ int GetSystemMetrics(int index) {
 
 BOOL IsWindow(HWND hwnd) { return CWnd::FromHandle(hwnd) != nullptr; }
 
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc || threadId != GetCurrentThreadId()) return FALSE;
+  std::vector<HWND> tops;
+  for (CWnd* w : pm::MessageQueue::Current().TopLevels()) tops.push_back(w->m_hWnd);
+  for (HWND h : tops) {
+    if (IsWindow(h) && !proc(h, lParam)) break;
+  }
+  return TRUE;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  pm::WindowNode* n = NodeOf(parent);
+  if (!n || !proc) return FALSE;
+  std::vector<pm::WindowNode*> all;
+  CollectSubtree(n, all);
+  std::vector<HWND> handles;
+  for (std::size_t i = 1; i < all.size(); ++i) handles.push_back(all[i]->hwnd);
+  for (HWND h : handles) {
+    if (IsWindow(h) && !proc(h, lParam)) break;
+  }
+  return TRUE;
+}
+
 HWND GetFocus() { return pm::MessageQueue::Current().focus; }
 HWND GetCapture() { return pm::MessageQueue::Current().capture; }
 
@@ -913,7 +936,7 @@ void CWnd::SetFont(CFont* font, BOOL redraw) {
   if (node_) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
 }
 
-CFont* CWnd::GetFont() const { return node_ ? node_->font : nullptr; }
+CFont* CWnd::GetFont() const { return node_ ? CFont::FromHandle(node_->font) : nullptr; }
 
 void CWnd::SetRedraw(BOOL redraw) {
   if (node_) SendMessage(WM_SETREDRAW, redraw, 0);
@@ -1155,11 +1178,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH:
       return node_->text.GetLength();
     case WM_SETFONT:
-      node_->font = CFont::FromHandle(reinterpret_cast<HFONT>(wParam));
+      node_->font = reinterpret_cast<HFONT>(wParam);
       if (lParam) Invalidate();
       return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(node_->font ? node_->font->m_hObject : nullptr);
+      return reinterpret_cast<LRESULT>(node_->font);
     case WM_SETREDRAW:
       node_->redraw = wParam != 0;
       return 0;

@@ -162,6 +162,12 @@ struct WINDOWPLACEMENT {
 
 // ---- Window handles -------------------------------------------------------------------------
 BOOL IsWindow(HWND hwnd);
+// Calls proc for each window until it returns FALSE: the top-level windows of a thread (only the
+// calling thread's are reachable here; FALSE for another), bottom to top, or every descendant
+// of a window, parents before children, children from the top of the z-order.
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 // The calling thread's focus window, capture window, and ReleaseCapture.
 HWND GetFocus();
 HWND GetCapture();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 #include "GdiCanvas.h"
 #include "platform/ui/Surface.h"
@@ -526,6 +527,39 @@ TEST(GdiObjectsTest, DeletingASelectedObjectLeavesTheDcDrawing) {
   canvas.dc.LineTo(10, 2);
   EXPECT_EQ(canvas.Count(kRed, 0, 2, 10, 3), 10);
   canvas.dc.SelectStockObject(BLACK_PEN);
+}
+
+TEST(GdiObjectsTest, SelectObjectAnswersWrappersThatOutliveTheCallersObjects) {
+  // The DC keeps handles: what it answers is the object that owns the handle while that
+  // lives, else a wrapper of the handle table, never a pointer to a deleted object.
+  GdiCanvas canvas(4, 4);
+  auto pen = std::make_unique<CPen>(PS_SOLID, 1, kRed);
+  const HGDIOBJ penHandle = pen->m_hObject;
+  CPen* stock = canvas.dc.SelectObject(pen.get());
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(canvas.dc.GetCurrentPen(), pen.get());
+  pen.reset();  // deleted while selected: the DC still draws with it
+  CPen* current = canvas.dc.GetCurrentPen();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->m_hObject, penHandle);
+  CPen* back = canvas.dc.SelectObject(stock);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_hObject, penHandle);
+  EXPECT_EQ(canvas.dc.GetCurrentPen()->m_hObject, GetStockObject(BLACK_PEN));
+
+  // A font made again in place: the old handle's wrapper is no longer the caller's object.
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(100, L"Arial"));
+  const HGDIOBJ first = font.m_hObject;
+  CFont* oldFont = canvas.dc.SelectObject(&font);
+  font.DeleteObject();
+  ASSERT_TRUE(font.CreatePointFont(140, L"Arial"));
+  CFont* replaced = canvas.dc.SelectObject(oldFont);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_NE(replaced, &font);
+  EXPECT_EQ(replaced->m_hObject, first);
+  EXPECT_EQ(CFont::FromHandle(static_cast<HFONT>(font.m_hObject)), &font);
+  pm::ReleaseTemporaryGdiWrappers();
 }
 
 TEST(GdiObjectsTest, MemoryDcDrawsIntoTheSelectedBitmap) {

@@ -240,3 +240,25 @@ TEST_F(Painting, ParentColoursItsLabelsBeforeTheLabelsOwnAnswer) {
   EXPECT_EQ(At(12, 12), kGreen);
   EXPECT_EQ(At(112, 12), kYellow);
 }
+
+TEST_F(Painting, LabelKeepsItsFontByHandle) {
+  CStatic label;
+  ASSERT_TRUE(label.Create(L"Hi", WS_CHILD | WS_VISIBLE, CRect(10, 10, 190, 60), &top));
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(100, L"Arial"));
+  label.SetFont(&font);
+  EXPECT_EQ(label.GetFont(), &font);
+  ui.RunUntilIdle();
+  // Made again in place: the label holds the old handle, which is gone; it paints with the
+  // default font and reads nothing freed.
+  const HGDIOBJ old = font.m_hObject;
+  font.DeleteObject();
+  ASSERT_TRUE(font.CreatePointFont(200, L"Arial"));
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(label.SendMessage(WM_GETFONT)), old);
+  EXPECT_EQ(label.GetFont(), nullptr);
+  label.Invalidate();
+  ui.RunUntilIdle();
+  label.SetFont(&font);
+  EXPECT_EQ(label.GetFont(), &font);
+  ui.RunUntilIdle();
+}
