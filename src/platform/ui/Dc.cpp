@@ -184,6 +184,7 @@ struct CDC::State {
   bool memory = false;
   POINT origin{};
   RECT baseClip{};
+  pm::Region limit;  // surface pixels; none when null
   pm::Gc gc;
   std::vector<pm::Gc> saved;
 
@@ -224,6 +225,7 @@ struct CDC::State {
       bounds.bottom = std::min(bounds.bottom, baseClip.bottom);
     }
     pm::Region region(pm::RectRegion(bounds));
+    if (limit && !memory) cairo_region_intersect(region.get(), limit.get());
     if (gc.clip) {
       cairo_region_t* c = cairo_region_copy(gc.clip.get());
       cairo_region_translate(c, DevX(), DevY());
@@ -566,11 +568,8 @@ void RoundRectPath(cairo_t* cr, double l, double t, double r, double b, double r
   cairo_close_path(cr);
 }
 
-// A cairo context over the DC's surface, clipped, in logical coordinates.
-cairo_t* OpenCairo(State& s, const Region& clip) {
-  Surface* t = s.Target();
-  if (t == nullptr) return nullptr;
-  cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(t->NativeHandle()));
+// Clips a cairo context to a region.
+void ClipTo(cairo_t* cr, const Region& clip) {
   const int n = cairo_region_num_rectangles(clip.get());
   for (int i = 0; i < n; ++i) {
     cairo_rectangle_int_t r;
@@ -578,6 +577,14 @@ cairo_t* OpenCairo(State& s, const Region& clip) {
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
   }
   cairo_clip(cr);
+}
+
+// A cairo context over the DC's surface, clipped, in logical coordinates.
+cairo_t* OpenCairo(State& s, const Region& clip) {
+  Surface* t = s.Target();
+  if (t == nullptr) return nullptr;
+  cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(t->NativeHandle()));
+  ClipTo(cr, clip);
   cairo_translate(cr, s.Dx(), s.Dy());
   if (!IsIdentity(s.gc.world)) {
     const XFORM& x = s.gc.world;
@@ -586,6 +593,44 @@ cairo_t* OpenCairo(State& s, const Region& clip) {
     cairo_transform(cr, &m);
   }
   return cr;
+}
+
+// Draws a source area of src scaled onto a destination area of d (logical, positive sizes)
+// through pixman: op SOURCE copies, OVER blends premultiplied pixels; alpha scales the
+// source; filter picks the sampling.
+void PaintScaled(State& d, State& src, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
+                 cairo_operator_t op, double alpha, bool sourceAlpha, cairo_filter_t filter) {
+  Surface* st = src.Target();
+  Surface* dt = d.Target();
+  cairo_surface_t* source = static_cast<cairo_surface_t*>(st->NativeHandle());
+  cairo_surface_t* view = nullptr;
+  if (!sourceAlpha) {
+    // The same pixels read as opaque: the alpha byte is ignored.
+    view = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(st->Row(0)), CAIRO_FORMAT_RGB24,
+                                               st->Width(), st->Height(), st->Stride());
+    source = view;
+  }
+  cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(dt->NativeHandle()));
+  ClipTo(cr, d.Clip());
+  const int left = x + d.Dx();
+  const int top = y + d.Dy();
+  cairo_rectangle(cr, left, top, w, h);
+  cairo_clip(cr);
+  cairo_translate(cr, left, top);
+  cairo_scale(cr, static_cast<double>(w) / ws, static_cast<double>(h) / hs);
+  cairo_set_source_surface(cr, source, -(xs + src.Dx()), -(ys + src.Dy()));
+  cairo_pattern_set_filter(cairo_get_source(cr), filter);
+  cairo_pattern_set_extend(cairo_get_source(cr), filter == CAIRO_FILTER_NEAREST ? CAIRO_EXTEND_NONE
+                                                                                : CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, op);
+  if (alpha >= 1.0) {
+    cairo_paint(cr);
+  } else {
+    cairo_paint_with_alpha(cr, alpha);
+  }
+  cairo_destroy(cr);
+  if (view != nullptr) cairo_surface_destroy(view);
+  cairo_surface_flush(static_cast<cairo_surface_t*>(dt->NativeHandle()));
 }
 
 // A blit's destination through a world transform that only scales and moves: the
@@ -762,12 +807,23 @@ void CDC::AttachSurface(pm::Surface* surface, POINT origin, const RECT& clip) {
   st_->attached = surface;
   st_->origin = origin;
   st_->baseClip = clip;
+  st_->limit.Reset();
   st_->ResetObjects();
   m_hDC = reinterpret_cast<HDC>(this);
 }
 
+void CDC::LimitSurfaceClip(const RECT* rects, int count) {
+  cairo_region_t* limit = cairo_region_create();
+  for (int i = 0; rects != nullptr && i < count; ++i) {
+    pm::Region part(pm::RectRegion(rects[i]));
+    cairo_region_union(limit, part.get());
+  }
+  st_->limit.Reset(limit);
+}
+
 void CDC::DetachSurface() {
   st_->attached = nullptr;
+  st_->limit.Reset();
   st_->ResetObjects();
 }
 
@@ -1532,6 +1588,16 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
                      DWORD rop) {
   if (srcWidth == 0 || srcHeight == 0) return FALSE;
   if (!pm::MapBlitDest(*st_, x, y, width, height)) return FALSE;
+  pm::State* source = src != nullptr ? src->st_.get() : nullptr;
+  if (st_->gc.stretch == HALFTONE && rop == SRCCOPY && (width != srcWidth || height != srcHeight) &&
+      pm::SourceBlitUsable(source, width, height, srcWidth, srcHeight) && st_->Target() != nullptr &&
+      source->Target() != st_->Target() &&
+      pm::BlitArgumentsInRange(x, y, width, height, xSrc, ySrc, srcWidth, srcHeight)) {
+    // Halftone: each destination pixel averages the source pixels it covers (area sampling).
+    pm::PaintScaled(*st_, *source, x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, CAIRO_OPERATOR_SOURCE,
+                    1.0, true, CAIRO_FILTER_GOOD);
+    return TRUE;
+  }
   return pm::RasterBlit(*st_, src != nullptr ? src->st_.get() : nullptr, x, y, width, height, xSrc, ySrc, srcWidth,
                         srcHeight, rop);
 }

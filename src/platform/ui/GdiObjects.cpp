@@ -660,6 +660,19 @@ BOOL CRgn::RectInRegion(LPCRECT rect) const {
   return cairo_region_contains_rectangle(data->region, &r) != CAIRO_REGION_OVERLAP_OUT ? TRUE : FALSE;
 }
 
+std::vector<RECT> pm::RegionRects(const CRgn& region) {
+  std::vector<RECT> out;
+  auto data = RegionOf(&region);
+  if (!data) return out;
+  const int n = cairo_region_num_rectangles(data->region);
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(data->region, i, &r);
+    out.push_back(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
+  }
+  return out;
+}
+
 CRgn* CRgn::FromHandle(HRGN handle) {
   auto data = pm::LookupGdi<RegionData>(handle);
   return data ? static_cast<CRgn*>(pm::WrapperOf(data)) : nullptr;

@@ -5,6 +5,7 @@
 // into it alive, so deleting a selected object never leaves the DC drawing with garbage.
 
 #include <memory>
+#include <vector>
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -283,6 +284,8 @@ HRGN CreateRectRgn(int x1, int y1, int x2, int y2);
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
 
 namespace pm {
+// The rectangles a region is made of (none for an invalid one).
+std::vector<RECT> RegionRects(const CRgn& region);
 // Live GDI objects (stock objects included); for leak checks in tests.
 std::size_t LiveGdiObjectCount();
 // Deletes the temporary wrappers FromHandle made on this thread for handles that no object

@@ -156,46 +156,112 @@ bool WindowNode::SurfaceArea(bool wholeWindow, CRect* out) const {
   return true;
 }
 
-void InvalidateFrom(WindowNode* start, const CRect& surfaceArea, bool erase, bool includeStart) {
-  if (surfaceArea.IsRectEmpty()) return;
-  bool after = false;
-  VisitVisible(start->TopLevel(), [&](WindowNode* n) {
-    if (n == start) {
-      after = true;
-      if (!includeStart) return false;
-    }
-    if (!after) return false;
-    CRect client;
-    if (n->SurfaceArea(false, &client) && client.IntersectRect(client, surfaceArea)) {
-      CPoint o = n->SurfaceOrigin(false);
-      client.OffsetRect(-o.x, -o.y);
-      n->update.UnionRect(n->update, client);
-      n->erase = n->erase || erase;
-    }
-    CRect whole;
-    if (n->Border() && n->SurfaceArea(true, &whole) && whole.IntersectRect(whole, surfaceArea)) {
-      n->frameDirty = true;
-    }
-    return false;
-  });
+void WindowNode::NeedsPaint() {
+  if (waiting) return;
+  waiting = true;
+  TopLevel()->waitingForPaint.push_back(this);
 }
 
-WindowNode* FirstToPaint(WindowNode* top) {
-  WindowNode* found = nullptr;
-  // Pre-order walk that skips hidden subtrees and windows whose redrawing is off.
-  std::function<bool(WindowNode*)> visit = [&](WindowNode* n) {
+void WindowNode::StopWaiting() {
+  if (!waiting) return;
+  waiting = false;
+  auto& list = TopLevel()->waitingForPaint;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+namespace {
+
+// Adds the part of one window inside the surface area to its update region (and its frame).
+void MarkForPaint(WindowNode* n, const CRect& surfaceArea, bool erase) {
+  bool marked = false;
+  CRect client;
+  if (n->SurfaceArea(false, &client) && client.IntersectRect(client, surfaceArea)) {
+    const CPoint o = n->SurfaceOrigin(false);
+    client.OffsetRect(-o.x, -o.y);
+    n->update.Add(client);
+    n->erase = n->erase || erase;
+    marked = true;
+  }
+  CRect whole;
+  if (n->Border() && n->SurfaceArea(true, &whole) && whole.IntersectRect(whole, surfaceArea)) {
+    n->frameDirty = true;
+    marked = true;
+  }
+  if (marked) n->NeedsPaint();
+}
+
+// A visible window and its descendants that reach into the area. Children never draw outside
+// their parent, so a window outside the area takes its subtree with it.
+void MarkSubtree(WindowNode* n, const CRect& surfaceArea, bool erase) {
+  if (!(n->style & WS_VISIBLE)) return;
+  CRect whole;
+  if (!n->SurfaceArea(true, &whole) || !whole.IntersectRect(whole, surfaceArea)) return;
+  MarkForPaint(n, surfaceArea, erase);
+  for (WindowNode* c : n->children) MarkSubtree(c, surfaceArea, erase);
+}
+
+bool Paintable(const WindowNode* n) {
+  for (; n; n = n->parent) {
     if (!(n->style & WS_VISIBLE) || !n->redraw) return false;
-    if (!n->update.IsRectEmpty() || n->frameDirty) {
-      found = n;
-      return true;
+  }
+  return true;
+}
+
+bool InSubtree(const WindowNode* n, const WindowNode* root) {
+  for (; n; n = n->parent) {
+    if (n == root) return true;
+  }
+  return false;
+}
+
+// Where a window comes in painting order: its index among its siblings at every level from
+// the top (a parent's path is a prefix of its children's, and sorts first).
+std::vector<std::size_t> PaintOrder(const WindowNode* n) {
+  std::vector<std::size_t> path;
+  for (; n->parent; n = n->parent) {
+    const auto& sib = n->parent->children;
+    path.push_back(static_cast<std::size_t>(std::find(sib.begin(), sib.end(), n) - sib.begin()));
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+void InvalidateFrom(WindowNode* start, const CRect& surfaceArea, bool erase, bool includeStart) {
+  if (surfaceArea.IsRectEmpty() || !start->Visible()) return;
+  // Painting order is pre-order with children bottom to top: after start come its subtree,
+  // then its higher siblings' subtrees, then those of each ancestor's higher siblings.
+  if (includeStart) MarkForPaint(start, surfaceArea, erase);
+  for (WindowNode* c : start->children) MarkSubtree(c, surfaceArea, erase);
+  for (WindowNode* n = start; n->parent; n = n->parent) {
+    const auto& sib = n->parent->children;
+    for (auto it = std::find(sib.begin(), sib.end(), n) + 1; it < sib.end(); ++it) {
+      MarkSubtree(*it, surfaceArea, erase);
     }
-    for (WindowNode* c : n->children) {
-      if (visit(c)) return true;
+  }
+}
+
+WindowNode* FirstToPaint(WindowNode* top, const WindowNode* within) {
+  auto& list = top->waitingForPaint;
+  WindowNode* best = nullptr;
+  std::vector<std::size_t> bestOrder;
+  for (std::size_t i = 0; i < list.size();) {
+    WindowNode* n = list[i];
+    if (n->update.IsEmpty() && !n->frameDirty) {
+      n->waiting = false;
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
     }
-    return false;
-  };
-  visit(top);
-  return found;
+    ++i;
+    if (!Paintable(n) || (within && !InSubtree(n, within))) continue;
+    std::vector<std::size_t> order = PaintOrder(n);
+    if (!best || order < bestOrder) {
+      best = n;
+      bestOrder = std::move(order);
+    }
+  }
+  return best;
 }
 
 void PaintNode(WindowNode* node) {
@@ -210,11 +276,11 @@ void PaintNode(WindowNode* node) {
       dc.FrameRect(&r, &black);
     }
   }
-  if (node->update.IsRectEmpty()) return;
+  if (node->update.IsEmpty()) return;
   wnd->Dispatch(WM_PAINT, 0, 0);
   // A handler that did not begin painting leaves the area valid, as the default handling does.
   if (WindowNode* n = NodeOf(h)) {
-    n->update.SetRectEmpty();
+    n->update.Clear();
     n->erase = false;
   }
 }
@@ -475,6 +541,7 @@ void CWnd::DestroyState() {
   pm::WindowNode* n = node_.get();
   for (auto& dc : n->dcs) dc->DetachSurface();
   n->dcs.clear();
+  n->StopWaiting();
   if (n->parent) {
     auto& siblings = n->parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), n), siblings.end());
@@ -964,30 +1031,25 @@ void CWnd::InvalidateRgn(CRgn* rgn, BOOL erase) {
     Invalidate(erase);
     return;
   }
-  CRect box;
-  rgn->GetRgnBox(&box);
-  InvalidateRect(&box, erase);
+  for (const RECT& r : pm::RegionRects(*rgn)) InvalidateRect(&r, erase);
 }
 
 void CWnd::ValidateRect(const RECT* rect) {
   if (!node_) return;
   if (!rect) {
-    node_->update.SetRectEmpty();
+    node_->update.Clear();
     node_->erase = false;
     return;
   }
-  // The update area is one rectangle: it shrinks only when the validated part covers a side.
-  CRect u = node_->update;
-  const CRect v(*rect);
-  if (v.left <= u.left && v.right >= u.right) {
-    if (v.top <= u.top && v.bottom > u.top) u.top = std::min(v.bottom, u.bottom);
-    else if (v.bottom >= u.bottom && v.top < u.bottom) u.bottom = std::max(v.top, u.top);
-  } else if (v.top <= u.top && v.bottom >= u.bottom) {
-    if (v.left <= u.left && v.right > u.left) u.left = std::min(v.right, u.right);
-    else if (v.right >= u.right && v.left < u.right) u.right = std::max(v.left, u.left);
+  node_->update.Subtract(CRect(*rect));
+}
+
+void CWnd::ValidateRgn(CRgn* rgn) {
+  if (!rgn) {
+    ValidateRect(nullptr);
+    return;
   }
-  if (u.IsRectEmpty()) u.SetRectEmpty();
-  node_->update = u;
+  for (const RECT& r : pm::RegionRects(*rgn)) ValidateRect(&r);
 }
 
 void CWnd::UpdateWindow() {
@@ -996,7 +1058,7 @@ void CWnd::UpdateWindow() {
   for (;;) {
     pm::WindowNode* n = NodeOf(self);
     if (!n) return;
-    pm::WindowNode* next = pm::FirstToPaint(n);
+    pm::WindowNode* next = pm::FirstToPaint(n->TopLevel(), n);
     if (!next) return;
     pm::PaintNode(next);
   }
@@ -1004,22 +1066,43 @@ void CWnd::UpdateWindow() {
 
 BOOL CWnd::RedrawWindow(const RECT* rect, CRgn* rgn, UINT flags) {
   if (!node_) return FALSE;
-  CRect box;
-  const RECT* area = rect;
-  if (!area && rgn) {
-    rgn->GetRgnBox(&box);
-    area = &box;
+  const bool byRegion = !rect && rgn;
+  const BOOL erase = (flags & RDW_ERASE) ? TRUE : FALSE;
+  if (flags & RDW_INVALIDATE) {
+    if (byRegion) {
+      InvalidateRgn(rgn, erase);
+    } else {
+      InvalidateRect(rect, erase);
+    }
   }
-  if (flags & RDW_INVALIDATE) InvalidateRect(area, (flags & RDW_ERASE) ? TRUE : FALSE);
-  if (flags & RDW_VALIDATE) ValidateRect(area);
+  if (flags & RDW_VALIDATE) {
+    if (byRegion) {
+      ValidateRgn(rgn);
+    } else {
+      ValidateRect(rect);
+    }
+  }
   if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow();
   return TRUE;
 }
 
 BOOL CWnd::GetUpdateRect(RECT* rect, BOOL /*erase*/) const {
   if (!node_) return FALSE;
-  if (rect) *rect = node_->update;
-  return !node_->update.IsRectEmpty();
+  if (rect) *rect = node_->update.Bounds();
+  return !node_->update.IsEmpty();
+}
+
+int CWnd::GetUpdateRgn(CRgn* rgn, BOOL /*erase*/) const {
+  if (!node_ || !rgn) return RGN_ERROR;
+  if (!rgn->GetSafeHandle() && !rgn->CreateRectRgn(0, 0, 0, 0)) return RGN_ERROR;
+  rgn->SetRectRgn(0, 0, 0, 0);
+  for (const CRect& r : node_->update.Rects()) {
+    CRgn part;
+    part.CreateRectRgnIndirect(&r);
+    rgn->CombineRgn(rgn, &part, RGN_OR);
+  }
+  CRect box;
+  return rgn->GetRgnBox(&box);
 }
 
 CDC* CWnd::GetDC() {
@@ -1167,7 +1250,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow();
       return 0;
     case WM_PAINT:
-      node_->update.SetRectEmpty();
+      node_->update.Clear();
       node_->erase = false;
       return 0;
     case WM_SETTEXT:

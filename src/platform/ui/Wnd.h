@@ -273,13 +273,17 @@ class CWnd {
   // ---- Painting ----
   void Invalidate(BOOL erase = TRUE);
   void InvalidateRect(const RECT* rect, BOOL erase = TRUE);  // null = whole client area
-  void InvalidateRgn(CRgn* rgn, BOOL erase = TRUE);          // the region's bounding box
+  void InvalidateRgn(CRgn* rgn, BOOL erase = TRUE);
   void ValidateRect(const RECT* rect);
+  void ValidateRgn(CRgn* rgn);
   // Sends WM_PAINT now to this window and to its children that need painting.
   void UpdateWindow();
   BOOL RedrawWindow(const RECT* rect = nullptr, CRgn* rgn = nullptr,
                     UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  // The update region's bounding box (client coordinates); FALSE when there is nothing to paint.
   BOOL GetUpdateRect(RECT* rect, BOOL erase = FALSE) const;
+  // The update region itself (the region is created when it has no object); its type.
+  int GetUpdateRgn(CRgn* rgn, BOOL erase = FALSE) const;
   // A device context over the client area (GetDC) or the whole window (GetWindowDC); give it
   // back with ReleaseDC. Null without a window.
   CDC* GetDC();

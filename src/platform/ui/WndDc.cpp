@@ -1,9 +1,18 @@
 #include "platform/ui/WndDc.h"
 
+#include <atomic>
+#include <vector>
+
 #include "platform/ui/Surface.h"
 #include "platform/ui/WindowNode.h"
 
 namespace pm {
+namespace {
+std::atomic<std::uint64_t> g_paints{0};
+std::atomic<std::uint64_t> g_paintedPixels{0};
+}  // namespace
+
+PaintStats GetPaintStats() { return PaintStats{g_paints.load(), g_paintedPixels.load()}; }
 
 bool AttachWindowDc(CDC& dc, CWnd& wnd, bool wholeWindow, const RECT* clip) {
   WindowNode* node = wnd.Node();
@@ -37,19 +46,29 @@ void DrawnOutsidePaint(CWnd& wnd, bool wholeWindow) {
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
   pm::WindowNode* node = wnd ? wnd->Node() : nullptr;
   if (!node) return;
-  const CRect update = node->update;
+  pm::UpdateRegion update = std::move(node->update);
+  node->update.Clear();
   const bool erase = node->erase;
-  node->update.SetRectEmpty();
   node->erase = false;
-  m_ps.rcPaint = update;
-  if (pm::AttachWindowDc(*this, *wnd, false, &update)) {
+  const CRect bounds = update.Bounds();
+  m_ps.rcPaint = bounds;
+  if (pm::AttachWindowDc(*this, *wnd, false, &bounds)) {
+    // Drawing reaches the update region only, not everything its bounding box holds.
     const CPoint o = node->SurfaceOrigin(false);
-    CRect drawn = update;
+    std::vector<RECT> parts;
+    for (CRect r : update.Rects()) {
+      r.OffsetRect(o.x, o.y);
+      parts.push_back(r);
+    }
+    LimitSurfaceClip(parts.data(), static_cast<int>(parts.size()));
+    CRect drawn = bounds;
     drawn.OffsetRect(o.x, o.y);
     CRect area;
     node->SurfaceArea(false, &area);
     drawn.IntersectRect(drawn, area);
     drawn_ = drawn;
+    pm::g_paints.fetch_add(1, std::memory_order_relaxed);
+    pm::g_paintedPixels.fetch_add(static_cast<std::uint64_t>(update.Area()), std::memory_order_relaxed);
   }
   m_ps.hdc = m_hDC;
   if (erase) {

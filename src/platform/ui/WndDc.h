@@ -6,6 +6,8 @@
 // WM_PAINT. Windows drawn after this one in painting order (children, higher siblings) that
 // overlap what a client or window DC could touch are repainted afterwards.
 
+#include <cstdint>
+
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
 
@@ -45,6 +47,14 @@ class CWindowDC : public CDC {
 };
 
 namespace pm {
+// What the paint DCs of the process have painted: how many there were and the pixels of their
+// update regions (for tests and benchmarks of repaint work).
+struct PaintStats {
+  std::uint64_t paints = 0;
+  std::uint64_t pixels = 0;
+};
+PaintStats GetPaintStats();
+
 // Binds a DC to a window: the client area (or the whole window) of wnd, clipped by its ancestors
 // and by clip (client coordinates; null = no further clip). False without a visible window, the
 // DC then draws nowhere.

@@ -57,6 +57,23 @@ class YellowLabel : public CStatic {
   HBRUSH CtlColor(CDC*, UINT) override { return yellow; }
 };
 
+// Paints its whole client area in a new colour on every paint, so that the pixels a paint
+// reached can be counted afterwards.
+class RecolouringWnd : public CWnd {
+ public:
+  int paints = 0;
+  COLORREF Current() const { return RGB(10 + paints, 100, 50); }
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    ++paints;
+    CRect rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(&rc, Current());
+  }
+};
+
 class Painting : public ::testing::Test {
  protected:
   pm::UiHarness ui{640, 480};
@@ -261,4 +278,60 @@ TEST_F(Painting, LabelKeepsItsFontByHandle) {
   label.SetFont(&font);
   EXPECT_EQ(label.GetFont(), &font);
   ui.RunUntilIdle();
+}
+
+TEST(UpdateRegions, FarApartAreasRepaintOnlyThemselves) {
+  pm::UiHarness ui(1024, 768);
+  RecolouringWnd page;
+  ASSERT_TRUE(page.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+  CStatic first;
+  CStatic second;
+  const CRect firstArea(10, 10, 218, 40);
+  const CRect secondArea(580, 540, 788, 570);
+  ASSERT_TRUE(first.Create(L"", WS_CHILD | WS_VISIBLE, firstArea, &page));
+  ASSERT_TRUE(second.Create(L"", WS_CHILD | WS_VISIBLE, secondArea, &page));
+  ui.RunUntilIdle();
+  // Two areas of the page beside the labels: only they take the page's next colour.
+  const CRect left(10, 50, 218, 80);
+  const CRect right(580, 500, 788, 530);
+  page.InvalidateRect(&left);
+  page.InvalidateRect(&right);
+  ui.RunUntilIdle();
+  const pm::Surface shown = ui.Capture(page);
+  int recoloured = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) recoloured += shown.ColorAt(x, y) == page.Current() ? 1 : 0;
+  }
+  EXPECT_EQ(recoloured, left.Width() * left.Height() + right.Width() * right.Height());
+
+  // Over labels: the page and the two labels paint the labels' areas, nothing between them.
+  const pm::PaintStats before = pm::GetPaintStats();
+  page.InvalidateRect(&firstArea);
+  page.InvalidateRect(&secondArea);
+  ui.RunUntilIdle();
+  const pm::PaintStats after = pm::GetPaintStats();
+  EXPECT_EQ(after.paints - before.paints, 3u);
+  EXPECT_EQ(after.pixels - before.pixels, 2u * 2u * 208u * 30u);
+  page.DestroyWindow();
+}
+
+TEST(UpdateRegions, ValidatingTheMiddleLeavesTheRest) {
+  pm::UiHarness ui(640, 480);
+  RecolouringWnd page;
+  ASSERT_TRUE(page.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+  ui.RunUntilIdle();
+  const COLORREF old = page.Current();
+  page.Invalidate();
+  const CRect middle(20, 20, 80, 80);
+  page.ValidateRect(&middle);
+  CRect box;
+  EXPECT_TRUE(page.GetUpdateRect(&box));
+  EXPECT_EQ(box, CRect(0, 0, 100, 100));
+  ui.RunUntilIdle();
+  const pm::Surface shown = ui.Capture(page);
+  EXPECT_EQ(shown.ColorAt(50, 50), old);
+  EXPECT_EQ(shown.ColorAt(10, 50), page.Current());
+  EXPECT_EQ(shown.ColorAt(50, 90), page.Current());
+  EXPECT_FALSE(page.GetUpdateRect(&box));
+  page.DestroyWindow();
 }
