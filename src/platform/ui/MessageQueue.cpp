@@ -576,12 +576,17 @@ wchar_t CharOfKey(UINT vk) {
   }
 }
 
+bool IsControlCode(wchar_t ch) { return ch < 0x20; }
+
 }  // namespace
 
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   const wchar_t ch = CharOfKey(static_cast<UINT>(msg->wParam));
   if (!ch || !msg->hwnd) return FALSE;
+  // The display's text input types the printable characters in the desktop's layout.
+  const pm::Display* display = pm::ThreadDisplay();
+  if (display && display->DeliversText() && !IsControlCode(ch)) return FALSE;
   // The character comes next, before anything posted later.
   pm::MessageQueue& q = pm::MessageQueue::Current();
   MSG m = *msg;
