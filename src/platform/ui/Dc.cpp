@@ -1724,7 +1724,8 @@ namespace pm {
 namespace {
 
 // Draws one line of text with its cell's top-left corner at (x, y), logical.
-void DrawTextRun(State& s, int x, int y, std::wstring_view text, int width, const RECT* clipRect) {
+void DrawTextRun(State& s, int x, int y, std::wstring_view text, int width, const RECT* clipRect,
+                 bool expandTabs = false) {
   Surface* t = s.Target();
   if (t == nullptr) return;
   const FontInstance& font = s.Font();
@@ -1744,13 +1745,10 @@ void DrawTextRun(State& s, int x, int y, std::wstring_view text, int width, cons
   if (cr == nullptr) return;
   const COLORREF c = s.gc.text;
   cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
-  font.ApplyTo(cr);
   const LONG escapement = s.gc.font->font.lfEscapement;
   cairo_translate(cr, x, y);
   if (escapement != 0) cairo_rotate(cr, -escapement * kPi / 1800.0);
-  cairo_move_to(cr, 0, m.tmAscent);
-  const std::string utf8 = WideToUtf8(text);
-  cairo_show_text(cr, utf8.c_str());
+  font.Draw(cr, text, expandTabs);
   const double thickness = std::max(1.0, std::round(font.EmPixels() / 14.0));
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   if (s.gc.font->font.lfUnderline != 0) {
@@ -1837,8 +1835,9 @@ int CDC::DrawText(const wchar_t* text, int count, LPRECT rect, UINT format) {
   const TEXTMETRICW& m = font.Metrics();
   const int lineHeight = m.tmHeight + ((format & DT_EXTERNALLEADING) != 0 ? m.tmExternalLeading : 0);
   const int boxWidth = rect->right - rect->left;
+  const bool expandTabs = (format & DT_EXPANDTABS) != 0;
   auto lines = pm::LayoutTextLines(std::wstring_view(text, static_cast<std::size_t>(count)), format, boxWidth,
-                                   [&font](std::wstring_view t) { return font.TextWidth(t); });
+                                   [&font, expandTabs](std::wstring_view t) { return font.TextWidth(t, expandTabs); });
   if (count == 0 && (format & DT_SINGLELINE) == 0) lines.clear();
   int textWidth = 0;
   for (const auto& line : lines) textWidth = std::max(textWidth, line.width);
@@ -1863,7 +1862,7 @@ int CDC::DrawText(const wchar_t* text, int count, LPRECT rect, UINT format) {
     } else if ((format & DT_RIGHT) != 0) {
       x = rect->right - line.width;
     }
-    pm::DrawTextRun(*st_, x, y, line.text, line.width, clip);
+    pm::DrawTextRun(*st_, x, y, line.text, line.width, clip, expandTabs);
     y += lineHeight;
   }
   if (single && (format & (DT_VCENTER | DT_BOTTOM)) != 0) return y - rect->top;
