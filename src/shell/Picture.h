@@ -1,7 +1,8 @@
 #pragma once
 // A skin picture in memory: a raster image (PNG, JPEG, BMP) or an enhanced metafile,
 // never both. Pictures of ".bmp" files are drawn with the skin's transparent colour
-// left out; other raster pictures are drawn with their own alpha.
+// left out; other raster pictures are drawn with their own alpha (by a plain copy when
+// they have no transparent pixel).
 
 #include <memory>
 
@@ -43,4 +44,5 @@ class Picture {
   std::unique_ptr<EmfPicture> metafile_;
   std::unique_ptr<CBitmap> image_;
   bool bitmapFile_ = false;
+  bool opaque_ = false;  // every pixel of the raster image opaque: drawn by a plain copy
 };

@@ -424,6 +424,11 @@ class PixelLine {
     dashes_ = &DashPattern(pen.Style());
     for (int d : *dashes_) period_ += d;
     cairo_region_get_extents(clip.get(), &ext_);
+    // One clip rectangle is its extents: the bounds test below is the whole clip test.
+    oneRect_ = cairo_region_num_rectangles(clip.get()) == 1;
+    copy_ = s.gc.rop2 == R2_COPYPEN;
+    pixels_ = s.Target()->Row(0);
+    rowPixels_ = s.Target()->Stride() / 4;
   }
 
   void Segment(int x0, int y0, int x1, int y1) {
@@ -512,9 +517,10 @@ class PixelLine {
     if (xl < ext_.x || yl < ext_.y || xl >= ext_.x + ext_.width || yl >= ext_.y + ext_.height) return;
     const int x = static_cast<int>(xl);
     const int y = static_cast<int>(yl);
-    if (!cairo_region_contains_point(clip_.get(), x, y)) return;
-    std::uint32_t& px = s_.Target()->Row(y)[x];
-    px = Rop2(s_.gc.rop2, px, on ? colour_ : bk_);
+    if (!oneRect_ && !cairo_region_contains_point(clip_.get(), x, y)) return;
+    std::uint32_t& px = pixels_[static_cast<std::ptrdiff_t>(y) * rowPixels_ + x];
+    const std::uint32_t c = on ? colour_ : bk_;
+    px = copy_ ? c : Rop2(s_.gc.rop2, px, c);
   }
 
   State& s_;
@@ -525,6 +531,10 @@ class PixelLine {
   const std::vector<int>* dashes_ = nullptr;
   int period_ = 0;  // sum of the dash lengths
   cairo_rectangle_int_t ext_{};
+  bool oneRect_ = false;
+  bool copy_ = false;
+  std::uint32_t* pixels_ = nullptr;
+  std::ptrdiff_t rowPixels_ = 0;
   long step_ = 0;
 };
 
@@ -611,11 +621,8 @@ void PaintScaled(State& d, State& src, int x, int y, int w, int h, int xs, int y
     source = view;
   }
   cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(dt->NativeHandle()));
-  ClipTo(cr, d.Clip());
   const int left = x + d.Dx();
   const int top = y + d.Dy();
-  cairo_rectangle(cr, left, top, w, h);
-  cairo_clip(cr);
   cairo_translate(cr, left, top);
   cairo_scale(cr, static_cast<double>(w) / ws, static_cast<double>(h) / hs);
   cairo_set_source_surface(cr, source, -(xs + src.Dx()), -(ys + src.Dy()));
@@ -623,10 +630,24 @@ void PaintScaled(State& d, State& src, int x, int y, int w, int h, int xs, int y
   cairo_pattern_set_extend(cairo_get_source(cr), filter == CAIRO_FILTER_NEAREST ? CAIRO_EXTEND_NONE
                                                                                 : CAIRO_EXTEND_PAD);
   cairo_set_operator(cr, op);
-  if (alpha >= 1.0) {
-    cairo_paint(cr);
-  } else {
-    cairo_paint_with_alpha(cr, alpha);
+  cairo_identity_matrix(cr);
+  // One rectangle of the clip at a time: a clip of several rectangles would make cairo
+  // composite their whole bounding box through a mask.
+  Region part(RectRegion(RECT{left, top, left + w, top + h}));
+  cairo_region_intersect(part.get(), d.Clip().get());
+  const int n = cairo_region_num_rectangles(part.get());
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(part.get(), i, &r);
+    cairo_save(cr);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
+    if (alpha >= 1.0) {
+      cairo_paint(cr);
+    } else {
+      cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
   }
   cairo_destroy(cr);
   if (view != nullptr) cairo_surface_destroy(view);
@@ -1630,6 +1651,14 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* src, int xSrc, in
   const unsigned ca = blend.SourceConstantAlpha;
   if (!pm::MapBlitDest(*st_, x, y, width, height)) return FALSE;
   const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+  pm::State* source = src->st_.get();
+  if (width == srcWidth && height == srcHeight && width > 0 && height > 0 && source->Target() != st_->Target() &&
+      pm::BlitArgumentsInRange(x, y, width, height, xSrc, ySrc, srcWidth, srcHeight)) {
+    // Unscaled: pixman's "over" with the constant alpha as a mask, the same arithmetic as below.
+    pm::PaintScaled(*st_, *source, x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, CAIRO_OPERATOR_OVER,
+                    ca / 255.0, perPixel, CAIRO_FILTER_NEAREST);
+    return TRUE;
+  }
   return pm::BlitPixels(*st_, src->st_.get(), x, y, width, height, xSrc, ySrc, srcWidth, srcHeight,
                         [&](std::uint32_t& px, std::optional<std::uint32_t> sp, int, int) {
                           if (!sp) return;

@@ -372,10 +372,11 @@ void MessageQueue::PresentDirty() {
   std::vector<CWnd*> tops = topLevels_;
   for (CWnd* top : tops) {
     WindowNode* n = top->Node();
-    if (!n || n->dirty.IsRectEmpty()) continue;
-    const CRect dirty = n->dirty;
-    n->dirty.SetRectEmpty();
-    if (d && n->surface && (n->style & WS_VISIBLE)) d->Present(*top, *n->surface, dirty);
+    if (!n || n->dirty.IsEmpty()) continue;
+    const UpdateRegion dirty = std::move(n->dirty);
+    n->dirty.Clear();
+    if (!d || !n->surface || !(n->style & WS_VISIBLE)) continue;
+    for (const CRect& part : dirty.Rects()) d->Present(*top, *n->surface, part);
   }
 }
 

@@ -217,7 +217,15 @@ void SdlDisplay::Present(CWnd& topLevel, const Surface& surface, const RECT& dir
       if (const Surface* s = above->Node()->surface.get()) impl_->Blit(*above, *s, overlap);
     }
   }
-  SDL_UpdateWindowSurface(impl_->window);
+  // Only the part that changed goes to the desktop.
+  CRect shown(part);
+  CRect mainRect;
+  CRect topRect;
+  impl_->main->GetWindowRect(&mainRect);
+  topLevel.GetWindowRect(&topRect);
+  shown.OffsetRect(topRect.left - mainRect.left, topRect.top - mainRect.top);
+  const SDL_Rect area{shown.left, shown.top, shown.Width(), shown.Height()};
+  SDL_UpdateWindowSurfaceRects(impl_->window, &area, 1);
 }
 
 void SdlDisplay::WaitForEvents(int timeoutMs) {

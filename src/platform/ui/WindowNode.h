@@ -48,7 +48,7 @@ struct WindowNode {
   bool* detached = nullptr;             // set by the base OnNcDestroy
   std::shared_ptr<MessageQueue> queue;
   std::unique_ptr<Surface> surface;     // top-level windows only
-  CRect dirty;                          // top-level: surface pixels changed since presented
+  UpdateRegion dirty;                   // top-level: surface pixels changed since presented
   std::vector<std::unique_ptr<CDC>> dcs;  // handed out by GetDC / GetWindowDC
 
   int Border() const;

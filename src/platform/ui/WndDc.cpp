@@ -37,7 +37,7 @@ void DrawnOutsidePaint(CWnd& wnd, bool wholeWindow) {
   CRect area;
   if (!node->SurfaceArea(wholeWindow, &area)) return;
   WindowNode* top = node->TopLevel();
-  top->dirty.UnionRect(top->dirty, area);
+  top->dirty.Add(area);
   InvalidateFrom(node, area, true, false);
 }
 
@@ -61,12 +61,12 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
       parts.push_back(r);
     }
     LimitSurfaceClip(parts.data(), static_cast<int>(parts.size()));
-    CRect drawn = bounds;
-    drawn.OffsetRect(o.x, o.y);
     CRect area;
     node->SurfaceArea(false, &area);
-    drawn.IntersectRect(drawn, area);
-    drawn_ = drawn;
+    for (const RECT& part : parts) {
+      CRect drawn;
+      if (drawn.IntersectRect(part, area)) drawn_.push_back(drawn);
+    }
     pm::g_paints.fetch_add(1, std::memory_order_relaxed);
     pm::g_paintedPixels.fetch_add(static_cast<std::uint64_t>(update.Area()), std::memory_order_relaxed);
   }
@@ -80,7 +80,7 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
 CPaintDC::~CPaintDC() {
   if (CWnd* wnd = CWnd::FromHandle(m_hWnd); wnd && wnd->Node()) {
     pm::WindowNode* top = wnd->Node()->TopLevel();
-    top->dirty.UnionRect(top->dirty, drawn_);
+    for (const RECT& part : drawn_) top->dirty.Add(part);
   }
   DetachSurface();
 }

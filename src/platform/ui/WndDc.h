@@ -7,6 +7,7 @@
 // overlap what a client or window DC could touch are repainted afterwards.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
@@ -27,7 +28,7 @@ class CPaintDC : public CDC {
   HWND m_hWnd = nullptr;
 
  private:
-  RECT drawn_{};  // surface pixels this DC could touch
+  std::vector<RECT> drawn_;  // surface pixels this DC could touch
 };
 
 class CClientDC : public CDC {
