@@ -208,13 +208,13 @@ void SdlDisplay::Present(CWnd& topLevel, const Surface& surface, const RECT& dir
     changed.OffsetRect(topRect.left, topRect.top);
     for (++it; it != tops.end(); ++it) {
       CWnd* above = *it;
-      if (!above->IsWindowVisible() || !above->Node()) continue;
+      if (!above->IsWindowVisible() || !pm::WindowNode::Of(above)) continue;
       CRect aboveRect;
       above->GetWindowRect(&aboveRect);
       CRect overlap;
       if (!overlap.IntersectRect(aboveRect, changed)) continue;
       overlap.OffsetRect(-aboveRect.left, -aboveRect.top);
-      if (const Surface* s = above->Node()->surface.get()) impl_->Blit(*above, *s, overlap);
+      if (const Surface* s = pm::WindowNode::Of(above)->surface.get()) impl_->Blit(*above, *s, overlap);
     }
   }
   // Only the part that changed goes to the desktop.

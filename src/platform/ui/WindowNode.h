@@ -25,6 +25,9 @@ struct WindowNode {
   WindowNode();
   ~WindowNode();
 
+  // The state of a window object; null when it has no window. (CWnd keeps it private.)
+  static WindowNode* Of(const CWnd* wnd);
+
   CWnd* wnd = nullptr;
   HWND hwnd = nullptr;
   WindowNode* parent = nullptr;         // null for a top-level window

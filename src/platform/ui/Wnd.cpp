@@ -61,8 +61,7 @@ void Unregister(HWND h) {
 }
 
 pm::WindowNode* NodeOf(HWND h) {
-  CWnd* w = CWnd::FromHandle(h);
-  return w ? w->Node() : nullptr;
+  return pm::WindowNode::Of(CWnd::FromHandle(h));
 }
 
 void LogException(UINT message, const char* what) { pm::LogDispatchException(message, what); }
@@ -96,6 +95,8 @@ const CWnd CWnd::wndNoTopMost;
 namespace pm {
 
 WindowNode::WindowNode() = default;
+
+WindowNode* WindowNode::Of(const CWnd* wnd) { return wnd ? wnd->node_.get() : nullptr; }
 WindowNode::~WindowNode() = default;
 
 int WindowNode::Border() const { return (style & WS_BORDER) ? 1 : 0; }
@@ -1188,7 +1189,30 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+void CWnd::SetMessageHandler(UINT message, MessageHandler handler) {
+  auto it = std::find_if(handlers_.begin(), handlers_.end(), [&](const auto& h) { return h.first == message; });
+  if (it != handlers_.end()) handlers_.erase(it);
+  if (handler) handlers_.emplace_back(message, std::move(handler));
+}
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  for (const auto& h : handlers_) {
+    if (h.first != message) continue;
+    const MessageHandler handler = h.second;  // the handler may register another
+    *result = handler(wParam, lParam);
+    return TRUE;
+  }
+  if (message == WM_COMMAND) {
+    if (!OnCommand(wParam, lParam)) return FALSE;
+    *result = 1;
+    return TRUE;
+  }
+  if (message == WM_NOTIFY) {
+    LRESULT answer = 0;
+    if (!OnNotify(wParam, lParam, &answer)) return FALSE;
+    *result = answer;
+    return TRUE;
+  }
   LRESULT r = 0;
   const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   const UINT repeat = LOWORD(static_cast<std::uintptr_t>(lParam));
@@ -1223,6 +1247,23 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam))); break;
     case WM_ENABLE: OnEnable(static_cast<BOOL>(wParam)); break;
     case WM_CLOSE: OnClose(); break;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+      auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
+      const UINT code = LOWORD(static_cast<std::uintptr_t>(wParam));
+      const UINT pos = HIWORD(static_cast<std::uintptr_t>(wParam));
+      if (message == WM_VSCROLL) {
+        OnVScroll(code, pos, bar);
+      } else {
+        OnHScroll(code, pos, bar);
+      }
+      break;
+    }
+    case WM_SYSCOMMAND: OnSysCommand(static_cast<UINT>(wParam), lParam); break;
+    case WM_QUERYENDSESSION: r = OnQueryEndSession(); break;
+    case WM_ENDSESSION: OnEndSession(static_cast<BOOL>(wParam)); break;
+    case WM_POWERBROADCAST: r = OnPowerBroadcast(static_cast<UINT>(wParam), lParam); break;
+    case WM_CLIPBOARDUPDATE: OnClipboardUpdate(); break;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -1288,6 +1329,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) PostMessage(WM_CLOSE);
       return 0;
+    case WM_QUERYENDSESSION:
+    case WM_POWERBROADCAST:
+      return TRUE;
     default:
       return 0;
   }
@@ -1378,3 +1422,12 @@ HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) {
   return reinterpret_cast<HBRUSH>(Default());
 }
 HBRUSH CWnd::CtlColor(CDC*, UINT) { return nullptr; }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
+BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
+void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+BOOL CWnd::OnQueryEndSession() { return static_cast<BOOL>(Default()); }
+void CWnd::OnEndSession(BOOL) { Default(); }
+UINT CWnd::OnPowerBroadcast(UINT, LPARAM) { return static_cast<UINT>(Default()); }
+void CWnd::OnClipboardUpdate() { Default(); }

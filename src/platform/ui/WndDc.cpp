@@ -15,7 +15,7 @@ std::atomic<std::uint64_t> g_paintedPixels{0};
 PaintStats GetPaintStats() { return PaintStats{g_paints.load(), g_paintedPixels.load()}; }
 
 bool AttachWindowDc(CDC& dc, CWnd& wnd, bool wholeWindow, const RECT* clip) {
-  WindowNode* node = wnd.Node();
+  WindowNode* node = pm::WindowNode::Of(&wnd);
   if (!node) return false;
   WindowNode* top = node->TopLevel();
   const CPoint origin = node->SurfaceOrigin(wholeWindow);
@@ -32,7 +32,7 @@ bool AttachWindowDc(CDC& dc, CWnd& wnd, bool wholeWindow, const RECT* clip) {
 }
 
 void DrawnOutsidePaint(CWnd& wnd, bool wholeWindow) {
-  WindowNode* node = wnd.Node();
+  WindowNode* node = pm::WindowNode::Of(&wnd);
   if (!node) return;
   CRect area;
   if (!node->SurfaceArea(wholeWindow, &area)) return;
@@ -44,7 +44,7 @@ void DrawnOutsidePaint(CWnd& wnd, bool wholeWindow) {
 }  // namespace pm
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
-  pm::WindowNode* node = wnd ? wnd->Node() : nullptr;
+  pm::WindowNode* node = wnd ? pm::WindowNode::Of(wnd) : nullptr;
   if (!node) return;
   pm::UpdateRegion update = std::move(node->update);
   node->update.Clear();
@@ -78,8 +78,8 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
 }
 
 CPaintDC::~CPaintDC() {
-  if (CWnd* wnd = CWnd::FromHandle(m_hWnd); wnd && wnd->Node()) {
-    pm::WindowNode* top = wnd->Node()->TopLevel();
+  if (CWnd* wnd = CWnd::FromHandle(m_hWnd); wnd && pm::WindowNode::Of(wnd)) {
+    pm::WindowNode* top = pm::WindowNode::Of(wnd)->TopLevel();
     for (const RECT& part : drawn_) top->dirty.Add(part);
   }
   DetachSurface();

@@ -335,3 +335,15 @@ TEST(UpdateRegions, ValidatingTheMiddleLeavesTheRest) {
   EXPECT_FALSE(page.GetUpdateRect(&box));
   page.DestroyWindow();
 }
+
+TEST_F(Painting, NewTextRepaintsTheLabel) {
+  CStatic label;
+  ASSERT_TRUE(label.Create(L"old", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 40), &top));
+  ui.RunUntilIdle();
+  const pm::PaintStats before = pm::GetPaintStats();
+  label.SetWindowText(L"new");
+  ui.RunUntilIdle();
+  const pm::PaintStats after = pm::GetPaintStats();
+  EXPECT_EQ(after.paints - before.paints, 1u);
+  EXPECT_EQ(after.pixels - before.pixels, 100u * 30u);
+}
