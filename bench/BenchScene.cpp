@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -207,6 +208,8 @@ struct Scene {
   ~Scene() {
     main.DestroyWindow();
     ReleaseTheme();
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ec);
   }
 
   static CString LabelText(int label, long change) {

@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kFallbackFamily = "DejaVu Sans Condensed";
 // Last in every family list: it has the symbols the interface faces lack.
 constexpr const char* kLastFallbackFamily = "DejaVu Sans";
-constexpr std::size_t kLineCacheLimit = 4096;
+constexpr std::size_t kLineCacheLimit = 1024;
 constexpr std::size_t kFontCacheLimit = 512;
 
 std::atomic<unsigned long long> gWidthHits{0};
@@ -35,10 +35,11 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Fontconfig is initialised once and used under one lock: its configuration is not
-// meant to be changed and read at the same time.
+// Fontconfig and Pango are used under one lock: fontconfig's configuration is not meant
+// to be changed and read at the same time, and Pango's font maps not by two threads at once.
+// Recursive, since a font released under it takes it again.
 std::recursive_mutex& FcLock() {
-  static std::recursive_mutex lock;
+  static auto& lock = *new std::recursive_mutex();  // fonts are released until the very end
   return lock;
 }
 
@@ -287,7 +288,8 @@ void FontInstance::Draw(void* cairoContext, std::wstring_view text, bool expandT
 }
 
 std::shared_ptr<const FontInstance> FontForLogFont(const LOGFONTW& lf) {
-  static std::map<FontKey, std::shared_ptr<const FontInstance>> cache;
+  // Never destroyed: its fonts may be in use while the process ends.
+  static auto& cache = *new std::map<FontKey, std::shared_ptr<const FontInstance>>();
   std::wstring faceName(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, L'\0'));
   const LONG weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
   const bool italic = lf.lfItalic != 0;
