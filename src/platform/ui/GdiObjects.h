@@ -3,6 +3,10 @@
 // class-library wrappers over them. A handle stays valid until DeleteObject; the C++
 // wrapper deletes the object it holds when it is destroyed. A DC keeps what is selected
 // into it alive, so deleting a selected object never leaves the DC drawing with garbage.
+// DCs and windows hold objects by handle: FromHandle (and so what SelectObject, GetCurrent...
+// and CWnd::GetFont answer) is the wrapper that made or attached the handle while it lives,
+// else a temporary wrapper of the calling thread that the message loop deletes when idle, so
+// such a pointer is kept no longer than the message being handled.
 
 #include <memory>
 #include <vector>

@@ -23,7 +23,9 @@
 // created is the first in tab order); SetWindowPos / BringWindowToTop move it. Painting is
 // done bottom to top, parent before children, into the top-level window's surface; windows
 // drawn after an invalidated area are repainted over it, so overlapping windows stay right
-// without clipping regions.
+// without clipping regions. Each window keeps an update region (a few rectangles: areas far
+// apart stay apart) and its top-level window a list of windows waiting for paint, so the work
+// of a change grows with what changed, not with the number of windows.
 //
 // All of this is used on the thread that created the window; PostMessage and SendMessage
 // work from any thread.

@@ -1,7 +1,8 @@
 #pragma once
 // The device contexts of a window, drawing straight into the surface of its top-level window:
-// CPaintDC for a paint handler (begins and ends painting: clipped to the update area, which it
-// validates, after WM_ERASEBKGND when the area was invalidated with erasing), CClientDC over the
+// CPaintDC for a paint handler (begins and ends painting: clipped to the window's update
+// region, which it validates, after WM_ERASEBKGND when the area was invalidated with erasing;
+// rcPaint is the region's bounding box), CClientDC over the
 // client area and CWindowDC over the whole window (frame included) for drawing outside
 // WM_PAINT. Windows drawn after this one in painting order (children, higher siblings) that
 // overlap what a client or window DC could touch are repainted afterwards.
