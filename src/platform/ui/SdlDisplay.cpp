@@ -84,7 +84,28 @@ UINT VirtualKeyOfScancode(SDL_Scancode code) {
   }
 }
 
+// The keypad's second meaning while Num Lock is off, as Windows reports it.
+UINT KeypadNavigationKey(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_KP_7: return VK_HOME;
+    case SDL_SCANCODE_KP_8: return VK_UP;
+    case SDL_SCANCODE_KP_9: return VK_PRIOR;
+    case SDL_SCANCODE_KP_4: return VK_LEFT;
+    case SDL_SCANCODE_KP_5: return VK_CLEAR;
+    case SDL_SCANCODE_KP_6: return VK_RIGHT;
+    case SDL_SCANCODE_KP_1: return VK_END;
+    case SDL_SCANCODE_KP_2: return VK_DOWN;
+    case SDL_SCANCODE_KP_3: return VK_NEXT;
+    case SDL_SCANCODE_KP_0: return VK_INSERT;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DELETE;
+    default: return 0;
+  }
+}
+
 UINT VirtualKeyOf(const SDL_Keysym& key) {
+  if ((key.mod & KMOD_NUM) == 0) {
+    if (const UINT vk = KeypadNavigationKey(key.scancode)) return vk;
+  }
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return static_cast<UINT>('A' + (key.sym - SDLK_a));
   if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return static_cast<UINT>('0' + (key.sym - SDLK_0));
   return VirtualKeyOfScancode(key.scancode);

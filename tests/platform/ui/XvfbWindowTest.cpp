@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -114,6 +115,16 @@ TEST(XvfbWindow, TextTypedInADesktopLayoutArrivesWhole) {
   PumpUntil(display, [&] { return top.chars.size() >= typed.size(); }, 3000);
   PumpUntil(display, [] { return false; }, 100);
   EXPECT_EQ(std::wstring(top.chars.begin(), top.chars.end()), typed);
+  // The punctuation keys are the PC keyboard's virtual keys, and so are the keypad's (Num Lock
+  // off: its navigation meaning).
+  auto pressed = [&](UINT vk) { return std::count(top.keyDowns.begin(), top.keyDowns.end(), vk) > 0; };
+  EXPECT_TRUE(pressed(VK_OEM_2));
+  EXPECT_TRUE(pressed(VK_OEM_PLUS));
+  EXPECT_TRUE(pressed(VK_OEM_1));
+  top.keyDowns.clear();
+  ASSERT_EQ(RunProgram({"xdotool", "key", "--delay", "30", "KP_Divide", "KP_End", "KP_Enter"}), 0);
+  PumpUntil(display, [&] { return top.keyDowns.size() >= 3; }, 3000);
+  EXPECT_EQ(top.keyDowns, (std::vector<UINT>{VK_DIVIDE, VK_END, VK_RETURN}));
   pm::SetMainWindow(nullptr);
   pm::SetThreadDisplay(previous);
 }
