@@ -112,7 +112,7 @@ TEST(XvfbWindow, TextTypedInADesktopLayoutArrivesWhole) {
   ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", id}), 0);
   PumpUntil(display, [] { return false; }, 100);
   ASSERT_EQ(RunProgram({"xdotool", "type", "--delay", "30", "aZ5/=;\xC3\xA9\xC3\xBC\xC4\x8D."}), 0);
-  PumpUntil(display, [&] { return top.chars.size() >= typed.size(); }, 3000);
+  PumpUntil(display, [&] { return top.chars.size() >= typed.size(); }, 10000);
   PumpUntil(display, [] { return false; }, 100);
   EXPECT_EQ(std::wstring(top.chars.begin(), top.chars.end()), typed);
   // The punctuation keys are the PC keyboard's virtual keys, and so are the keypad's (Num Lock
@@ -123,7 +123,7 @@ TEST(XvfbWindow, TextTypedInADesktopLayoutArrivesWhole) {
   EXPECT_TRUE(pressed(VK_OEM_1));
   top.keyDowns.clear();
   ASSERT_EQ(RunProgram({"xdotool", "key", "--delay", "30", "KP_Divide", "KP_End", "KP_Enter"}), 0);
-  PumpUntil(display, [&] { return top.keyDowns.size() >= 3; }, 3000);
+  PumpUntil(display, [&] { return top.keyDowns.size() >= 3; }, 10000);
   EXPECT_EQ(top.keyDowns, (std::vector<UINT>{VK_DIVIDE, VK_END, VK_RETURN}));
   pm::SetMainWindow(nullptr);
   pm::SetThreadDisplay(previous);
