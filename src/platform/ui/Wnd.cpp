@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -65,18 +64,6 @@ pm::WindowNode* NodeOf(HWND h) {
 }
 
 void LogException(UINT message, const char* what) { pm::LogDispatchException(message, what); }
-
-// Pre-order walk over visible windows, children bottom to top.
-template <class F>
-bool VisitVisible(pm::WindowNode* n, F&& f) {
-  if (!(n->style & WS_VISIBLE)) return false;
-  if (f(n)) return true;
-  std::vector<pm::WindowNode*> kids = n->children;
-  for (pm::WindowNode* c : kids) {
-    if (VisitVisible(c, f)) return true;
-  }
-  return false;
-}
 
 // Pre-order, children from the top of the z-order (creation order for children).
 void CollectSubtree(pm::WindowNode* n, std::vector<pm::WindowNode*>& out) {
