@@ -18,6 +18,7 @@ PACKAGES=(
   libfftw3-dev
   tzdata
   libcairo2-dev
+  libpango1.0-dev
   libpng-dev
   libjpeg-dev
   libfontconfig-dev
@@ -31,6 +32,7 @@ PACKAGES=(
   xvfb
   xauth
   xdotool
+  xkb-data
 )
 
 # `make fuzz` (not part of the tests) also needs clang with libFuzzer.

@@ -3,6 +3,13 @@
 // worker thread may load or change it while the user-interface thread draws it. Every
 // operation but CopyRegionTo takes the lock for its whole run. The drawing operations do
 // nothing while the buffer is empty.
+//
+// Which bitmap helper: a custom-drawn child window that must not flicker derives from
+// CWndDoubleBuffer; one with a slow background under a fast foreground from LayerWnd; a
+// skin picture drawn often at one size (keys, buttons) is a MemBitmap; a skin picture
+// loaded and drawn as it is (any size, metafiles too) is a Picture; a picture that a worker
+// thread changes while the window draws it is a BitmapBuffer; frames of a folder shown as an
+// animation are a BitmapPlayer; a bitmap the owner draws and a window just shows is a CWndBitmap.
 
 #include <memory>
 #include <string>

@@ -2,6 +2,13 @@
 // A child window that plays the pictures of a folder as an animation on a window timer:
 // timer 1 steps backwards, timer 2 forwards. A disabled player shows a blurred, lightened
 // copy of the first frame when one was made, else nothing.
+//
+// Which bitmap helper: a custom-drawn child window that must not flicker derives from
+// CWndDoubleBuffer; one with a slow background under a fast foreground from LayerWnd; a
+// skin picture drawn often at one size (keys, buttons) is a MemBitmap; a skin picture
+// loaded and drawn as it is (any size, metafiles too) is a Picture; a picture that a worker
+// thread changes while the window draws it is a BitmapBuffer; frames of a folder shown as an
+// animation are a BitmapPlayer; a bitmap the owner draws and a window just shows is a CWndBitmap.
 
 #include <memory>
 #include <string>

@@ -3,13 +3,6 @@
 #include "controls/Theme.h"
 #include "platform/ui/WndDc.h"
 
-namespace {
-// Interface brush 5 is the brush of the text colour (black).
-constexpr std::size_t kTextBrush = 5;
-// F9.
-constexpr int kOwnerFont = 8;
-}  // namespace
-
 CWndBitmap::~CWndBitmap() {
   DestroyWindow();
   if (m_oldBitmap) m_memDC.SelectObject(m_oldBitmap);
@@ -34,8 +27,8 @@ void CWndBitmap::OnSize(UINT type, int cx, int cy) {
   Theme& theme = GetTheme();
   m_memDC.SetBkMode(TRANSPARENT);
   m_memDC.SetBkColor(theme.InterfaceColourOf(Theme::kTextColour));
-  m_memDC.SelectObject(&theme.interfaceBrushes[kTextBrush]);
-  if (theme.Font(kOwnerFont).GetSafeHandle()) m_memDC.SelectObject(&theme.Font(kOwnerFont));
+  m_memDC.SelectObject(&theme.interfaceBrushes[Theme::kTextBrush]);
+  if (theme.Font(Theme::kAxisFont).GetSafeHandle()) m_memDC.SelectObject(&theme.Font(Theme::kAxisFont));
   ReleaseDC(windowDc);
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/ui/WndDc.h"
 
-CWndFramed::CWndFramed(CWnd* parent, const RECT& rect) {
-  CWnd::Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, 0);
+BOOL CWndFramed::Create(CWnd* parent, const RECT& rect) {
+  return CWnd::Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rect, parent, 0);
 }
 
 void CWndFramed::SetFrameColour(COLORREF colour) {

@@ -6,9 +6,13 @@
 
 class CWndFramed : public CWnd {
  public:
-  // Creates the frame at once as a visible child of the parent, control id 0.
-  CWndFramed(CWnd* parent, const RECT& rect);
+  CWndFramed() = default;
   ~CWndFramed() override = default;
+
+  // Creates the frame as a visible child of the parent, control id 0 (after construction, so
+  // that a subclass's handlers see the creation messages).
+  BOOL Create(CWnd* parent, const RECT& rect);
+  using CWnd::Create;
 
   void SetFrameColour(COLORREF colour);
   void SetFrameWidth(int pixels);

@@ -9,11 +9,6 @@
 #include "platform/ui/Surface.h"
 #include "settings/InstrumentGlobals.h"
 
-namespace {
-// Interface brush 2: the panel background.
-constexpr std::size_t kPanelBackgroundBrush = 2;
-}  // namespace
-
 MemBitmap::~MemBitmap() { Release(); }
 
 void MemBitmap::Release() {
@@ -70,7 +65,7 @@ void MemBitmap::Draw(CDC* target, const RECT& rect) {
     target->StretchBlt(box.left, box.top, box.Width(), box.Height(), this, 0, 0, m_width, m_height, SRCCOPY);
     return;
   }
-  target->FillRect(&box, &GetTheme().interfaceBrushes[kPanelBackgroundBrush]);
+  target->FillRect(&box, &GetTheme().interfaceBrushes[Theme::kPanelBackgroundBrush]);
   const CPoint centre = box.CenterPoint();
   const CRect placed(centre.x - m_width / 2, centre.y - m_height / 2, centre.x - m_width / 2 + m_width,
                      centre.y - m_height / 2 + m_height);

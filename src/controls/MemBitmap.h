@@ -1,6 +1,13 @@
 #pragma once
 // A skin picture rendered once into a memory device context at a fixed size, so that
 // buttons and key labels draw it with one block copy on every paint.
+//
+// Which bitmap helper: a custom-drawn child window that must not flicker derives from
+// CWndDoubleBuffer; one with a slow background under a fast foreground from LayerWnd; a
+// skin picture drawn often at one size (keys, buttons) is a MemBitmap; a skin picture
+// loaded and drawn as it is (any size, metafiles too) is a Picture; a picture that a worker
+// thread changes while the window draws it is a BitmapBuffer; frames of a folder shown as an
+// animation are a BitmapPlayer; a bitmap the owner draws and a window just shows is a CWndBitmap.
 
 #include "platform/ui/Dc.h"
 

@@ -25,6 +25,16 @@ std::unique_ptr<CBitmap> LoadRaster(const std::wstring& path) {
   return bitmap;
 }
 
+bool IsOpaque(const pm::Surface& surface) {
+  for (int y = 0; y < surface.Height(); ++y) {
+    const std::uint32_t* row = surface.Row(y);
+    for (int x = 0; x < surface.Width(); ++x) {
+      if ((row[x] >> 24) != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 Picture::Picture() = default;
@@ -33,6 +43,7 @@ Picture::~Picture() = default;
 void Picture::Clear() {
   metafile_.reset();
   image_.reset();
+  opaque_ = false;
 }
 
 void Picture::SetMetafile(EmfPicture* metafile) {
@@ -49,7 +60,10 @@ bool Picture::Load(const SkinPicture* source) {
     if (metafile_->Load(path.c_str())) return true;
   } else {
     image_ = LoadRaster(path);
-    if (image_) return true;
+    if (image_) {
+      opaque_ = IsOpaque(*image_->GetSurface());
+      return true;
+    }
   }
   MainLog.WriteLog(0, L"Error loading picture %s", path);
   Clear();
@@ -80,6 +94,9 @@ void Picture::Draw(CDC* dc, const RECT& rect, COLORREF transparentColour) {
   const int height = rect.bottom - rect.top;
   if (bitmapFile_) {
     dc->TransparentBlt(rect.left, rect.top, width, height, &source, 0, 0, GetWidth(), GetHeight(), transparentColour);
+  } else if (opaque_) {
+    // Nothing to blend: a plain copy draws the same pixels.
+    dc->StretchBlt(rect.left, rect.top, width, height, &source, 0, 0, GetWidth(), GetHeight(), SRCCOPY);
   } else {
     BLENDFUNCTION blend;
     blend.BlendOp = AC_SRC_OVER;

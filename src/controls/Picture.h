@@ -1,7 +1,15 @@
 #pragma once
 // A skin picture in memory: a raster image (PNG, JPEG, BMP) or an enhanced metafile,
 // never both. Pictures of ".bmp" files are drawn with the skin's transparent colour
-// left out; other raster pictures are drawn with their own alpha.
+// left out; other raster pictures are drawn with their own alpha (by a plain copy when
+// they have no transparent pixel).
+//
+// Which bitmap helper: a custom-drawn child window that must not flicker derives from
+// CWndDoubleBuffer; one with a slow background under a fast foreground from LayerWnd; a
+// skin picture drawn often at one size (keys, buttons) is a MemBitmap; a skin picture
+// loaded and drawn as it is (any size, metafiles too) is a Picture; a picture that a worker
+// thread changes while the window draws it is a BitmapBuffer; frames of a folder shown as an
+// animation are a BitmapPlayer; a bitmap the owner draws and a window just shows is a CWndBitmap.
 
 #include <memory>
 
@@ -43,4 +51,5 @@ class Picture {
   std::unique_ptr<EmfPicture> metafile_;
   std::unique_ptr<CBitmap> image_;
   bool bitmapFile_ = false;
+  bool opaque_ = false;  // every pixel of the raster image opaque: drawn by a plain copy
 };

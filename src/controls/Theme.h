@@ -76,6 +76,39 @@ class Theme {
     kCellBackground1 = 37, kCellSelected1 = 40, kCellText1 = 46, kCellText4 = 49, kCellMark1 = 50,
     kCellHighlight1 = 53, kCellHighlight4 = 56, kCellLine1 = 57, kCellLine2 = 58
   };
+  // Interface brushes by use (the second-block word each is made from in brackets). These
+  // numbers are the ones the program uses; no other file gives a number a meaning.
+  enum InterfaceBrush {
+    kPageBackgroundBrush = 0,    // (33)
+    kDialogBackgroundBrush = 1,  // (34)
+    kPanelBackgroundBrush = 2,   // (35)
+    kAccentBrush = 3,            // (2)
+    kPaperBrush = 4,             // (1)
+    kTextBrush = 5,              // (0)
+    kWord4Brush = 6,
+    kWord5Brush = 7,
+    kWord9Brush = 8,
+    kWord10Brush = 9,
+    kFaceBrush = 10,             // (11)
+    kBatteryGoodBrush = 11,      // (12)
+    kBatteryMediumBrush = 12,    // (13)
+    kBatteryLowBrush = 13,       // (14)
+    kSkinBackgroundBrush = 14,   // (15) skin colour 1: the main window and its pictures
+    kKeyboardBrush = 15,         // (17) skin colour 3
+    kProgressBrush = 16,         // (20)
+    kRed2Brush = 17,             // (21)
+    kWord6Brush = 18,
+    kWord7Brush = 19,
+    kZoneGoodBrush = 20,         // (25)
+    kZoneWarningBrush = 21,      // (26)
+    kZoneAlarmBrush = 22,        // (27)
+    kDarkGreyBrush = 23          // (29)
+  };
+  // Interface pens by use (pen 6 is never made).
+  enum InterfacePen {
+    kWideWord8Pen = 0, kDialogFramePen = 1, kWord8Pen = 2, kAccentFramePen = 3, kAccentPen = 4, kTextPen = 5,
+    kUnusedPen = 6, kGridPen = 7, kGridDotPen = 8, kRed2Pen = 9, kBarPen = 10, kWord32DotPen = 11
+  };
   // Fonts by their names in the appearance set-up: F1 to F13 are fonts 0 to 12.
   static constexpr int kTitleFont = 2;
   static constexpr int kStatusFont = 3;

@@ -9,6 +9,7 @@
 #include "controls/ThemeFonts.h"
 #include "core/fs/Paths.h"
 #include "core/log/Logger.h"
+#include "platform/base/CWinThread.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
 #include "settings/InstrumentGlobals.h"
@@ -37,6 +38,48 @@ std::wstring& ColourFolder() {
 }
 
 bool IsNewLook(int style) { return style >= 2; }
+
+// Every font handle of the theme in a fixed order, so that two lists taken before and after
+// re-making the fonts pair each old handle with its successor.
+std::vector<HGDIOBJ> ThemeFontHandles(Theme& theme) {
+  std::vector<HGDIOBJ> handles;
+  for (CFont& f : theme.fonts) handles.push_back(f.GetSafeHandle());
+  for (ThemeFontEntry& n : theme.numberFonts) handles.push_back(n.font.GetSafeHandle());
+  for (ThemeFontTable* table : {&NormalFontTable(), &BoldFontTable()}) {
+    for (CFont* f : *table) handles.push_back(f ? f->GetSafeHandle() : nullptr);
+  }
+  return handles;
+}
+
+using FontSuccessors = std::vector<std::pair<HGDIOBJ, HGDIOBJ>>;
+
+BOOL MoveWindowToNewFont(HWND hwnd, LPARAM lParam) {
+  const auto& successors = *reinterpret_cast<const FontSuccessors*>(lParam);
+  const auto held = reinterpret_cast<HGDIOBJ>(SendMessage(hwnd, WM_GETFONT, 0, 0));
+  for (const auto& [old, now] : successors) {
+    if (held != old) continue;
+    SendMessage(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(now), TRUE);
+    break;
+  }
+  return TRUE;
+}
+
+BOOL MoveTreeToNewFonts(HWND top, LPARAM lParam) {
+  MoveWindowToNewFont(top, lParam);
+  EnumChildWindows(top, MoveWindowToNewFont, lParam);
+  return TRUE;
+}
+
+// Windows hold fonts by handle: those that used a theme font are told its successor, so that
+// none keeps a deleted one.
+void TellWindowsOfNewFonts(const std::vector<HGDIOBJ>& before, const std::vector<HGDIOBJ>& after) {
+  FontSuccessors successors;
+  for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] != nullptr && before[i] != after[i]) successors.emplace_back(before[i], after[i]);
+  }
+  if (successors.empty()) return;
+  EnumThreadWindows(GetCurrentThreadId(), MoveTreeToNewFonts, reinterpret_cast<LPARAM>(&successors));
+}
 
 // Fonts 0 to 11 as (tenths of a point, bold) for the classic look; style 1 has the
 // larger fonts 10 and 11.
@@ -254,6 +297,7 @@ int GetRecPreviewHeight() { return GraphMetrics[13] * GetInstrumentGlobals().rec
 
 void InitGuiTheme() {
   Theme& theme = GetTheme();
+  const std::vector<HGDIOBJ> fontsBefore = ThemeFontHandles(theme);
   const int style = GetInstrumentGlobals().interfaceStyle;
   const Skin& skin = GetSkin();
   MainLayout& layout = GetMainLayout();
@@ -293,4 +337,5 @@ void InitGuiTheme() {
   MeasureValueField(theme);
   GuiMetrics.recPreviewHeight = GetRecPreviewHeight();
   CreateKeyFont(theme, style, height);
+  TellWindowsOfNewFonts(fontsBefore, ThemeFontHandles(theme));
 }

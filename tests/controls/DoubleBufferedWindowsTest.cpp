@@ -186,7 +186,8 @@ TEST_F(DoubleBuffered, BitmapWindowShowsWhatItsOwnerDrewAndIgnoresEmptySizes) {
 }
 
 TEST_F(DoubleBuffered, FrameSurroundsItsChildAndKeepsItInside) {
-  CWndFramed frame(&top, CRect(20, 20, 120, 100));
+  CWndFramed frame;
+  ASSERT_TRUE(frame.Create(&top, CRect(20, 20, 120, 100)));
   frame.SetFrameColour(kBlue);
   frame.SetFrameWidth(3);
   const RECT inner = frame.GetInnerRect();
@@ -206,7 +207,8 @@ TEST_F(DoubleBuffered, FrameSurroundsItsChildAndKeepsItInside) {
 }
 
 TEST_F(DoubleBuffered, FrameWithoutChildPaintsOnlyItsColour) {
-  CWndFramed frame(&top, CRect(0, 0, 40, 30));
+  CWndFramed frame;
+  ASSERT_TRUE(frame.Create(&top, CRect(0, 0, 40, 30)));
   frame.SetFrameColour(kRed);
   frame.SetFrameWidth(5);
   frame.MoveWindow(0, 0, 50, 40);  // nothing to move
@@ -325,8 +327,28 @@ TEST_F(DoubleBuffered, BitmapWindowPreparesItsDcForTheOwner) {
   ReleaseTheme();
 }
 
+// A frame whose subclass counts the creation messages it gets.
+class CountingFrame : public CWndFramed {
+ public:
+  int creates = 0;
+  int sizes = 0;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT cs) override {
+    ++creates;
+    return CWndFramed::OnCreate(cs);
+  }
+  void OnSize(UINT type, int cx, int cy) override {
+    ++sizes;
+    CWndFramed::OnSize(type, cx, cy);
+  }
+};
+
 TEST_F(DoubleBuffered, FrameIsAVisibleChildWithIdZeroAndRepaintsOnChanges) {
-  CWndFramed frame(&top, CRect(10, 10, 50, 50));
+  CountingFrame frame;
+  ASSERT_TRUE(frame.Create(&top, CRect(10, 10, 50, 50)));
+  EXPECT_EQ(frame.creates, 1);
+  EXPECT_EQ(frame.sizes, 1);
   ASSERT_NE(frame.GetSafeHwnd(), nullptr);
   EXPECT_EQ(frame.GetParent(), &top);
   EXPECT_EQ(frame.GetDlgCtrlID(), 0);

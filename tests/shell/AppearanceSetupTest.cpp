@@ -10,6 +10,8 @@
 #include "controls/Skin.h"
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
+#include "platform/ui/Static.h"
+#include "platform/ui/UiHarness.h"
 #include "core/MainLogCapture.h"
 #include "settings/InstrumentGlobals.h"
 #include "shell/MainLayout.h"
@@ -433,3 +435,27 @@ TEST_F(AppearanceSetupTest, ClassicBalancingFontStepsDownFromTheSkinSize) {
 }
 
 }  // namespace
+
+TEST_F(AppearanceSetupTest, SettingUpAgainMovesLabelsToTheNewThemeFonts) {
+  InitStyle(2);
+  pm::UiHarness ui(1280, 1024);
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0));
+  CStatic title;
+  CStatic small;
+  ASSERT_TRUE(title.Create(L"Title", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 40), &top));
+  ASSERT_TRUE(small.Create(L"small", WS_CHILD | WS_VISIBLE, CRect(0, 50, 300, 80), &top));
+  title.SetFont(&theme().Font(Theme::kTitleFont));
+  small.SetFont(&theme().SmallFont());
+  ui.RunUntilIdle();
+  const HGDIOBJ oldTitle = theme().Font(Theme::kTitleFont).m_hObject;
+
+  InitStyle(0);  // every theme font is made again
+  EXPECT_NE(theme().Font(Theme::kTitleFont).m_hObject, oldTitle);
+  EXPECT_EQ(title.GetFont(), &theme().Font(Theme::kTitleFont));
+  EXPECT_EQ(small.GetFont(), &theme().SmallFont());
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(title.SendMessage(WM_GETFONT)), theme().Font(Theme::kTitleFont).m_hObject);
+  title.Invalidate();
+  ui.RunUntilIdle();
+  top.DestroyWindow();
+}

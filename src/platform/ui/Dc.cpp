@@ -102,15 +102,13 @@ const std::vector<int>& DashPattern(int style) {
 }
 
 struct Gc {
+  // The selected objects by their data (which keeps a deleted object drawable while it is
+  // selected); the wrappers answered for them come from the handle table.
   std::shared_ptr<PenData> pen;
-  CPen* penObj = nullptr;
   std::shared_ptr<BrushData> brush;
-  CBrush* brushObj = nullptr;
   std::shared_ptr<FontData> font;
-  CFont* fontObj = nullptr;
   std::shared_ptr<const FontInstance> fontInst;
   std::shared_ptr<BitmapData> bitmap;
-  CBitmap* bitmapObj = nullptr;
   Region clip;  // device coordinates; none when null
   COLORREF text = RGB(0, 0, 0);
   COLORREF bk = RGB(255, 255, 255);
@@ -186,6 +184,7 @@ struct CDC::State {
   bool memory = false;
   POINT origin{};
   RECT baseClip{};
+  pm::Region limit;  // surface pixels; none when null
   pm::Gc gc;
   std::vector<pm::Gc> saved;
 
@@ -203,15 +202,9 @@ struct CDC::State {
   void ResetObjects() {
     gc = pm::Gc();
     gc.pen = pm::LookupGdi<PenData>(GetStockObject(BLACK_PEN));
-    gc.penObj = static_cast<CPen*>(pm::WrapperOf(gc.pen));
     gc.brush = pm::LookupGdi<BrushData>(GetStockObject(WHITE_BRUSH));
-    gc.brushObj = static_cast<CBrush*>(pm::WrapperOf(gc.brush));
     gc.font = pm::LookupGdi<FontData>(GetStockObject(SYSTEM_FONT));
-    gc.fontObj = static_cast<CFont*>(pm::WrapperOf(gc.font));
-    if (memory) {
-      gc.bitmap = pm::DefaultBitmap();
-      gc.bitmapObj = static_cast<CBitmap*>(pm::WrapperOf(gc.bitmap));
-    }
+    if (memory) gc.bitmap = pm::DefaultBitmap();
     saved.clear();
   }
 
@@ -232,6 +225,7 @@ struct CDC::State {
       bounds.bottom = std::min(bounds.bottom, baseClip.bottom);
     }
     pm::Region region(pm::RectRegion(bounds));
+    if (limit && !memory) cairo_region_intersect(region.get(), limit.get());
     if (gc.clip) {
       cairo_region_t* c = cairo_region_copy(gc.clip.get());
       cairo_region_translate(c, DevX(), DevY());
@@ -430,6 +424,11 @@ class PixelLine {
     dashes_ = &DashPattern(pen.Style());
     for (int d : *dashes_) period_ += d;
     cairo_region_get_extents(clip.get(), &ext_);
+    // One clip rectangle is its extents: the bounds test below is the whole clip test.
+    oneRect_ = cairo_region_num_rectangles(clip.get()) == 1;
+    copy_ = s.gc.rop2 == R2_COPYPEN;
+    pixels_ = s.Target()->Row(0);
+    rowPixels_ = s.Target()->Stride() / 4;
   }
 
   void Segment(int x0, int y0, int x1, int y1) {
@@ -518,9 +517,10 @@ class PixelLine {
     if (xl < ext_.x || yl < ext_.y || xl >= ext_.x + ext_.width || yl >= ext_.y + ext_.height) return;
     const int x = static_cast<int>(xl);
     const int y = static_cast<int>(yl);
-    if (!cairo_region_contains_point(clip_.get(), x, y)) return;
-    std::uint32_t& px = s_.Target()->Row(y)[x];
-    px = Rop2(s_.gc.rop2, px, on ? colour_ : bk_);
+    if (!oneRect_ && !cairo_region_contains_point(clip_.get(), x, y)) return;
+    std::uint32_t& px = pixels_[static_cast<std::ptrdiff_t>(y) * rowPixels_ + x];
+    const std::uint32_t c = on ? colour_ : bk_;
+    px = copy_ ? c : Rop2(s_.gc.rop2, px, c);
   }
 
   State& s_;
@@ -531,6 +531,10 @@ class PixelLine {
   const std::vector<int>* dashes_ = nullptr;
   int period_ = 0;  // sum of the dash lengths
   cairo_rectangle_int_t ext_{};
+  bool oneRect_ = false;
+  bool copy_ = false;
+  std::uint32_t* pixels_ = nullptr;
+  std::ptrdiff_t rowPixels_ = 0;
   long step_ = 0;
 };
 
@@ -574,11 +578,8 @@ void RoundRectPath(cairo_t* cr, double l, double t, double r, double b, double r
   cairo_close_path(cr);
 }
 
-// A cairo context over the DC's surface, clipped, in logical coordinates.
-cairo_t* OpenCairo(State& s, const Region& clip) {
-  Surface* t = s.Target();
-  if (t == nullptr) return nullptr;
-  cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(t->NativeHandle()));
+// Clips a cairo context to a region.
+void ClipTo(cairo_t* cr, const Region& clip) {
   const int n = cairo_region_num_rectangles(clip.get());
   for (int i = 0; i < n; ++i) {
     cairo_rectangle_int_t r;
@@ -586,6 +587,14 @@ cairo_t* OpenCairo(State& s, const Region& clip) {
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
   }
   cairo_clip(cr);
+}
+
+// A cairo context over the DC's surface, clipped, in logical coordinates.
+cairo_t* OpenCairo(State& s, const Region& clip) {
+  Surface* t = s.Target();
+  if (t == nullptr) return nullptr;
+  cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(t->NativeHandle()));
+  ClipTo(cr, clip);
   cairo_translate(cr, s.Dx(), s.Dy());
   if (!IsIdentity(s.gc.world)) {
     const XFORM& x = s.gc.world;
@@ -594,6 +603,55 @@ cairo_t* OpenCairo(State& s, const Region& clip) {
     cairo_transform(cr, &m);
   }
   return cr;
+}
+
+// Draws a source area of src scaled onto a destination area of d (logical, positive sizes)
+// through pixman: op SOURCE copies, OVER blends premultiplied pixels; alpha scales the
+// source; filter picks the sampling.
+void PaintScaled(State& d, State& src, int x, int y, int w, int h, int xs, int ys, int ws, int hs,
+                 cairo_operator_t op, double alpha, bool sourceAlpha, cairo_filter_t filter) {
+  Surface* st = src.Target();
+  Surface* dt = d.Target();
+  cairo_surface_t* source = static_cast<cairo_surface_t*>(st->NativeHandle());
+  cairo_surface_t* view = nullptr;
+  if (!sourceAlpha) {
+    // The same pixels read as opaque: the alpha byte is ignored.
+    view = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(st->Row(0)), CAIRO_FORMAT_RGB24,
+                                               st->Width(), st->Height(), st->Stride());
+    source = view;
+  }
+  cairo_t* cr = cairo_create(static_cast<cairo_surface_t*>(dt->NativeHandle()));
+  const int left = x + d.Dx();
+  const int top = y + d.Dy();
+  cairo_translate(cr, left, top);
+  cairo_scale(cr, static_cast<double>(w) / ws, static_cast<double>(h) / hs);
+  cairo_set_source_surface(cr, source, -(xs + src.Dx()), -(ys + src.Dy()));
+  cairo_pattern_set_filter(cairo_get_source(cr), filter);
+  cairo_pattern_set_extend(cairo_get_source(cr), filter == CAIRO_FILTER_NEAREST ? CAIRO_EXTEND_NONE
+                                                                                : CAIRO_EXTEND_PAD);
+  cairo_set_operator(cr, op);
+  cairo_identity_matrix(cr);
+  // One rectangle of the clip at a time: a clip of several rectangles would make cairo
+  // composite their whole bounding box through a mask.
+  Region part(RectRegion(RECT{left, top, left + w, top + h}));
+  cairo_region_intersect(part.get(), d.Clip().get());
+  const int n = cairo_region_num_rectangles(part.get());
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(part.get(), i, &r);
+    cairo_save(cr);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
+    if (alpha >= 1.0) {
+      cairo_paint(cr);
+    } else {
+      cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  if (view != nullptr) cairo_surface_destroy(view);
+  cairo_surface_flush(static_cast<cairo_surface_t*>(dt->NativeHandle()));
 }
 
 // A blit's destination through a world transform that only scales and moves: the
@@ -770,12 +828,23 @@ void CDC::AttachSurface(pm::Surface* surface, POINT origin, const RECT& clip) {
   st_->attached = surface;
   st_->origin = origin;
   st_->baseClip = clip;
+  st_->limit.Reset();
   st_->ResetObjects();
   m_hDC = reinterpret_cast<HDC>(this);
 }
 
+void CDC::LimitSurfaceClip(const RECT* rects, int count) {
+  cairo_region_t* limit = cairo_region_create();
+  for (int i = 0; rects != nullptr && i < count; ++i) {
+    pm::Region part(pm::RectRegion(rects[i]));
+    cairo_region_union(limit, part.get());
+  }
+  st_->limit.Reset(limit);
+}
+
 void CDC::DetachSurface() {
   st_->attached = nullptr;
+  st_->limit.Reset();
   st_->ResetObjects();
 }
 
@@ -804,33 +873,36 @@ BOOL CDC::DeleteDC() {
 
 namespace {
 
-// Puts the object and its data into the context's two slots; the object selected before,
-// or null (and nothing changed) when the object has no data of that kind.
-template <class Data, class Object>
-Object* SelectInto(Object* object, std::shared_ptr<Data>& dataSlot, Object*& objectSlot) {
+// Puts the object's data into the context's slot; the wrapper of the object selected
+// before, or null (and nothing changed) when the object has no data of that kind.
+template <class Object, class Data>
+Object* SelectInto(Object* object, std::shared_ptr<Data>& slot) {
   auto data = object != nullptr ? pm::LookupGdi<Data>(object->m_hObject) : nullptr;
   if (!data) return nullptr;
-  Object* old = objectSlot;
-  dataSlot = data;
-  objectSlot = object;
-  return old;
+  std::shared_ptr<Data> old = std::exchange(slot, data);
+  return static_cast<Object*>(pm::WrapperOf(old));
+}
+
+template <class Object, class Data>
+Object* WrapperOfSlot(const std::shared_ptr<Data>& slot) {
+  return static_cast<Object*>(pm::WrapperOf(slot));
 }
 
 }  // namespace
 
-CPen* CDC::SelectObject(CPen* pen) { return SelectInto(pen, st_->gc.pen, st_->gc.penObj); }
+CPen* CDC::SelectObject(CPen* pen) { return SelectInto(pen, st_->gc.pen); }
 
-CBrush* CDC::SelectObject(CBrush* brush) { return SelectInto(brush, st_->gc.brush, st_->gc.brushObj); }
+CBrush* CDC::SelectObject(CBrush* brush) { return SelectInto(brush, st_->gc.brush); }
 
 CFont* CDC::SelectObject(CFont* font) {
   // The measured instance is made again from the selected font when next needed.
   st_->gc.fontInst.reset();
-  return SelectInto(font, st_->gc.font, st_->gc.fontObj);
+  return SelectInto(font, st_->gc.font);
 }
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap) {
   if (!st_->memory) return nullptr;
-  return SelectInto(bitmap, st_->gc.bitmap, st_->gc.bitmapObj);
+  return SelectInto(bitmap, st_->gc.bitmap);
 }
 
 int CDC::SelectObject(CRgn* region) { return SelectClipRgn(region); }
@@ -864,10 +936,10 @@ CGdiObject* CDC::SelectStockObject(int index) {
   return data ? SelectObject(pm::WrapperOf(data)) : nullptr;
 }
 
-CPen* CDC::GetCurrentPen() const { return st_->gc.penObj; }
-CBrush* CDC::GetCurrentBrush() const { return st_->gc.brushObj; }
-CFont* CDC::GetCurrentFont() const { return st_->gc.fontObj; }
-CBitmap* CDC::GetCurrentBitmap() const { return st_->gc.bitmapObj; }
+CPen* CDC::GetCurrentPen() const { return WrapperOfSlot<CPen>(st_->gc.pen); }
+CBrush* CDC::GetCurrentBrush() const { return WrapperOfSlot<CBrush>(st_->gc.brush); }
+CFont* CDC::GetCurrentFont() const { return WrapperOfSlot<CFont>(st_->gc.font); }
+CBitmap* CDC::GetCurrentBitmap() const { return WrapperOfSlot<CBitmap>(st_->gc.bitmap); }
 
 // ---- modes ----
 
@@ -1259,7 +1331,9 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int ellipseWidth, int ellips
   if (st_->Target() == nullptr) return TRUE;
   const double rx = std::abs(ellipseWidth) / 2.0;
   const double ry = std::abs(ellipseHeight) / 2.0;
-  pm::FillWithBrush(*st_, r, CAIRO_FILL_RULE_WINDING, 0.0, [&](cairo_t* cr) {
+  // The interior: pixels whose centres lie inside the outline's centre line (the same path
+  // the pen follows), so that the corners' fill never reaches past the pen.
+  pm::FillWithBrush(*st_, r, CAIRO_FILL_RULE_WINDING, 0.5, [&](cairo_t* cr) {
     pm::RoundRectPath(cr, r.left, r.top, r.right - 1, r.bottom - 1, rx, ry);
   });
   const PenData& pen = *st_->gc.pen;
@@ -1490,7 +1564,7 @@ BOOL CDC::FrameRgn(CRgn* region, CBrush* brush, int width, int height) {
   return FillRgn(&frameRgn, brush);
 }
 
-BOOL CDC::PaintRgn(CRgn* region) { return FillRgn(region, st_->gc.brushObj); }
+BOOL CDC::PaintRgn(CRgn* region) { return FillRgn(region, GetCurrentBrush()); }
 
 BOOL CDC::InvertRgn(CRgn* region) {
   auto rgn = region != nullptr ? pm::LookupGdi<RegionData>(region->m_hObject) : nullptr;
@@ -1535,6 +1609,16 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
                      DWORD rop) {
   if (srcWidth == 0 || srcHeight == 0) return FALSE;
   if (!pm::MapBlitDest(*st_, x, y, width, height)) return FALSE;
+  pm::State* source = src != nullptr ? src->st_.get() : nullptr;
+  if (st_->gc.stretch == HALFTONE && rop == SRCCOPY && (width != srcWidth || height != srcHeight) &&
+      pm::SourceBlitUsable(source, width, height, srcWidth, srcHeight) && st_->Target() != nullptr &&
+      source->Target() != st_->Target() &&
+      pm::BlitArgumentsInRange(x, y, width, height, xSrc, ySrc, srcWidth, srcHeight)) {
+    // Halftone: each destination pixel averages the source pixels it covers (area sampling).
+    pm::PaintScaled(*st_, *source, x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, CAIRO_OPERATOR_SOURCE,
+                    1.0, true, CAIRO_FILTER_GOOD);
+    return TRUE;
+  }
   return pm::RasterBlit(*st_, src != nullptr ? src->st_.get() : nullptr, x, y, width, height, xSrc, ySrc, srcWidth,
                         srcHeight, rop);
 }
@@ -1567,6 +1651,14 @@ BOOL CDC::AlphaBlend(int x, int y, int width, int height, CDC* src, int xSrc, in
   const unsigned ca = blend.SourceConstantAlpha;
   if (!pm::MapBlitDest(*st_, x, y, width, height)) return FALSE;
   const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+  pm::State* source = src->st_.get();
+  if (width == srcWidth && height == srcHeight && width > 0 && height > 0 && source->Target() != st_->Target() &&
+      pm::BlitArgumentsInRange(x, y, width, height, xSrc, ySrc, srcWidth, srcHeight)) {
+    // Unscaled: pixman's "over" with the constant alpha as a mask, the same arithmetic as below.
+    pm::PaintScaled(*st_, *source, x, y, width, height, xSrc, ySrc, srcWidth, srcHeight, CAIRO_OPERATOR_OVER,
+                    ca / 255.0, perPixel, CAIRO_FILTER_NEAREST);
+    return TRUE;
+  }
   return pm::BlitPixels(*st_, src->st_.get(), x, y, width, height, xSrc, ySrc, srcWidth, srcHeight,
                         [&](std::uint32_t& px, std::optional<std::uint32_t> sp, int, int) {
                           if (!sp) return;
@@ -1661,7 +1753,8 @@ namespace pm {
 namespace {
 
 // Draws one line of text with its cell's top-left corner at (x, y), logical.
-void DrawTextRun(State& s, int x, int y, std::wstring_view text, int width, const RECT* clipRect) {
+void DrawTextRun(State& s, int x, int y, std::wstring_view text, int width, const RECT* clipRect,
+                 bool expandTabs = false) {
   Surface* t = s.Target();
   if (t == nullptr) return;
   const FontInstance& font = s.Font();
@@ -1681,13 +1774,10 @@ void DrawTextRun(State& s, int x, int y, std::wstring_view text, int width, cons
   if (cr == nullptr) return;
   const COLORREF c = s.gc.text;
   cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
-  font.ApplyTo(cr);
   const LONG escapement = s.gc.font->font.lfEscapement;
   cairo_translate(cr, x, y);
   if (escapement != 0) cairo_rotate(cr, -escapement * kPi / 1800.0);
-  cairo_move_to(cr, 0, m.tmAscent);
-  const std::string utf8 = WideToUtf8(text);
-  cairo_show_text(cr, utf8.c_str());
+  font.Draw(cr, text, expandTabs);
   const double thickness = std::max(1.0, std::round(font.EmPixels() / 14.0));
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   if (s.gc.font->font.lfUnderline != 0) {
@@ -1774,8 +1864,9 @@ int CDC::DrawText(const wchar_t* text, int count, LPRECT rect, UINT format) {
   const TEXTMETRICW& m = font.Metrics();
   const int lineHeight = m.tmHeight + ((format & DT_EXTERNALLEADING) != 0 ? m.tmExternalLeading : 0);
   const int boxWidth = rect->right - rect->left;
+  const bool expandTabs = (format & DT_EXPANDTABS) != 0;
   auto lines = pm::LayoutTextLines(std::wstring_view(text, static_cast<std::size_t>(count)), format, boxWidth,
-                                   [&font](std::wstring_view t) { return font.TextWidth(t); });
+                                   [&font, expandTabs](std::wstring_view t) { return font.TextWidth(t, expandTabs); });
   if (count == 0 && (format & DT_SINGLELINE) == 0) lines.clear();
   int textWidth = 0;
   for (const auto& line : lines) textWidth = std::max(textWidth, line.width);
@@ -1800,7 +1891,7 @@ int CDC::DrawText(const wchar_t* text, int count, LPRECT rect, UINT format) {
     } else if ((format & DT_RIGHT) != 0) {
       x = rect->right - line.width;
     }
-    pm::DrawTextRun(*st_, x, y, line.text, line.width, clip);
+    pm::DrawTextRun(*st_, x, y, line.text, line.width, clip, expandTabs);
     y += lineHeight;
   }
   if (single && (format & (DT_VCENTER | DT_BOTTOM)) != 0) return y - rect->top;

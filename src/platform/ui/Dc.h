@@ -202,6 +202,9 @@ class CDC {
   // Surface binding (ours). origin: surface pixel of logical (0, 0); clip: surface pixels
   // this DC may touch (also limited to the surface). Resets objects and modes to defaults.
   void AttachSurface(pm::Surface* surface, POINT origin, const RECT& clip);
+  // Narrows the binding further to these rectangles (surface pixels), as a paint DC is
+  // narrowed to its window's update region. Undone by the next AttachSurface.
+  void LimitSurfaceClip(const RECT* rects, int count);
   void DetachSurface();
   pm::Surface* GetSurface() const;
   POINT GetSurfaceOrigin() const;

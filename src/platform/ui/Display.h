@@ -31,6 +31,9 @@ class Display {
   virtual void WaitForEvents(int /*timeoutMs*/) {}
   // Any thread: makes a WaitForEvents return.
   virtual void Wake() {}
+  // True when the display posts typed characters itself (WM_CHAR from the desktop's text
+  // input): TranslateMessage then makes characters only for the keys that type control codes.
+  virtual bool DeliversText() const { return false; }
 };
 
 // Installs the display of the calling thread's queue (null removes it) and sets the screen size

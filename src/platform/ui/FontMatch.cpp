@@ -1,8 +1,8 @@
 #include "platform/ui/FontMatch.h"
 
-#include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -13,7 +13,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <tuple>
 #include <unordered_map>
 
 #include "platform/base/PlatformLogSink.h"
@@ -23,7 +22,9 @@ namespace pm {
 namespace {
 
 constexpr const char* kFallbackFamily = "DejaVu Sans Condensed";
-constexpr std::size_t kWidthCacheLimit = 4096;
+// Last in every family list: it has the symbols the interface faces lack.
+constexpr const char* kLastFallbackFamily = "DejaVu Sans";
+constexpr std::size_t kLineCacheLimit = 1024;
 constexpr std::size_t kFontCacheLimit = 512;
 
 std::atomic<unsigned long long> gWidthHits{0};
@@ -34,10 +35,11 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Fontconfig is initialised once and used under one lock: its configuration is not
-// meant to be changed and read at the same time.
-std::mutex& FcLock() {
-  static std::mutex lock;
+// Fontconfig and Pango are used under one lock: fontconfig's configuration is not meant
+// to be changed and read at the same time, and Pango's font maps not by two threads at once.
+// Recursive, since a font released under it takes it again.
+std::recursive_mutex& FcLock() {
+  static auto& lock = *new std::recursive_mutex();  // fonts are released until the very end
   return lock;
 }
 
@@ -133,29 +135,20 @@ cairo_font_options_t* TextOptions() {
   return options;
 }
 
-// A matched face: the cairo face and the tables of its file.
-struct MatchedFace {
-  cairo_font_face_t* face = nullptr;
+// The tables of the file fontconfig picks for the family, weight and slant (the font Pango
+// draws with first).
+FaceTables MatchFaceTablesLocked(const std::string& family, int weight, bool italic) {
   FaceTables tables;
-};
-
-MatchedFace MatchFaceLocked(const std::string& family, int weight, bool italic) {
-  MatchedFace out;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  if (family == kFallbackFamily) FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_CONDENSED);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   FcPatternDestroy(pattern);
-  if (match == nullptr) {
-    out.face = cairo_toy_font_face_create("sans", italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                                          weight >= 600 ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    return out;
-  }
+  if (match == nullptr) return tables;
   FcChar8* file = nullptr;
   int index = 0;
   FcPatternGetString(match, FC_FILE, 0, &file);
@@ -168,81 +161,146 @@ MatchedFace MatchFaceLocked(const std::string& family, int weight, bool italic) 
     }();
     FT_Face ft = nullptr;
     if (library != nullptr && FT_New_Face(library, reinterpret_cast<const char*>(file), index, &ft) == 0) {
-      out.tables = ReadFaceTables(ft);
+      tables = ReadFaceTables(ft);
       FT_Done_Face(ft);
     }
   }
-  out.face = cairo_ft_font_face_create_for_pattern(match);
   FcPatternDestroy(match);
-  return out;
+  return tables;
+}
+
+// One Pango context for all text, used under FcLock: Pango's font maps are not meant for
+// several threads at once.
+PangoContext* PangoContextLocked() {
+  static PangoContext* context = [] {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    PangoContext* c = pango_font_map_create_context(map);
+    g_object_unref(map);
+    pango_cairo_context_set_font_options(c, TextOptions());
+    pango_cairo_context_set_resolution(c, 96);
+    pango_context_set_round_glyph_positions(c, TRUE);
+    return c;
+  }();
+  return context;
+}
+
+// GDI neither kerns nor joins letters: widths of texts add up.
+PangoAttrList* GdiTextAttributes() {
+  static PangoAttrList* attrs = [] {
+    PangoAttrList* list = pango_attr_list_new();
+    pango_attr_list_insert(list, pango_attr_font_features_new("kern 0, liga 0, clig 0"));
+    return list;
+  }();
+  return attrs;
 }
 
 }  // namespace
 
 std::string ResolveFontFamily(std::wstring_view faceName) {
-  std::lock_guard<std::mutex> guard(FcLock());
+  std::lock_guard<std::recursive_mutex> guard(FcLock());
   return ResolveLocked(faceName);
 }
 
 struct FontInstance::Impl {
-  cairo_font_face_t* face = nullptr;
-  cairo_scaled_font_t* scaled = nullptr;
-  double em = 0;
-  mutable std::mutex widthLock;
-  mutable std::unordered_map<std::wstring, int> widths;
+  PangoFontDescription* description = nullptr;
+  double xScale = 1;     // lfWidth against the face's own average width
+  int tabStop = 0;       // eight average character widths, in pixels
+  struct Line {
+    PangoLayout* layout = nullptr;
+    int width = 0;
+  };
+  // By text, with a leading mark for expanded tabs; guarded by FcLock.
+  std::unordered_map<std::wstring, Line> lines;
 
   ~Impl() {
-    if (scaled != nullptr) cairo_scaled_font_destroy(scaled);
-    if (face != nullptr) cairo_font_face_destroy(face);
+    ClearLines();
+    if (description != nullptr) pango_font_description_free(description);
+  }
+  void ClearLines() {
+    for (auto& entry : lines) g_object_unref(entry.second.layout);
+    lines.clear();
+  }
+
+  const Line& LineLocked(std::wstring_view text, bool expandTabs, bool* measured) {
+    std::wstring key;
+    key.reserve(text.size() + 1);
+    key.push_back(expandTabs ? L'\t' : L' ');
+    key.append(text);
+    auto it = lines.find(key);
+    if (it != lines.end()) {
+      *measured = false;
+      return it->second;
+    }
+    *measured = true;
+    if (lines.size() >= kLineCacheLimit) ClearLines();
+    std::wstring shown(text);
+    if (!expandTabs) shown.erase(std::remove(shown.begin(), shown.end(), L'\t'), shown.end());
+    const std::string utf8 = WideToUtf8(shown);
+    PangoLayout* layout = pango_layout_new(PangoContextLocked());
+    pango_layout_set_font_description(layout, description);
+    pango_layout_set_attributes(layout, GdiTextAttributes());
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    if (expandTabs && tabStop > 0) {
+      // Stops in the layout's own (unscaled) units, every tabStop pixels once drawn.
+      PangoTabArray* tabs = pango_tab_array_new(64, FALSE);
+      for (int i = 0; i < 64; ++i) {
+        pango_tab_array_set_tab(tabs, i, PANGO_TAB_LEFT,
+                                static_cast<int>(std::lround((i + 1) * tabStop / xScale * PANGO_SCALE)));
+      }
+      pango_layout_set_tabs(layout, tabs);
+      pango_tab_array_free(tabs);
+    }
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    PangoRectangle logical;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
+    Line line{layout, static_cast<int>(std::lround(logical.width * xScale / PANGO_SCALE))};
+    return lines.emplace(std::move(key), line).first->second;
   }
 };
 
 FontInstance::FontInstance(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-FontInstance::~FontInstance() = default;
 
-int FontInstance::TextWidth(std::wstring_view text) const {
+FontInstance::~FontInstance() {
+  std::lock_guard<std::recursive_mutex> guard(FcLock());
+  impl_.reset();
+}
+
+int FontInstance::TextWidth(std::wstring_view text, bool expandTabs) const {
   if (text.empty()) return 0;
-  {
-    std::lock_guard<std::mutex> guard(impl_->widthLock);
-    auto it = impl_->widths.find(std::wstring(text));
-    if (it != impl_->widths.end()) {
-      gWidthHits.fetch_add(1, std::memory_order_relaxed);
-      return it->second;
-    }
-  }
-  gWidthMisses.fetch_add(1, std::memory_order_relaxed);
-  const std::string utf8 = WideToUtf8(text);
-  cairo_text_extents_t extents;
-  cairo_scaled_font_text_extents(impl_->scaled, utf8.c_str(), &extents);
-  const int width = static_cast<int>(std::lround(extents.x_advance));
-  std::lock_guard<std::mutex> guard(impl_->widthLock);
-  if (impl_->widths.size() >= kWidthCacheLimit) impl_->widths.clear();
-  impl_->widths.emplace(std::wstring(text), width);
+  std::lock_guard<std::recursive_mutex> guard(FcLock());
+  bool measured = false;
+  const int width = impl_->LineLocked(text, expandTabs, &measured).width;
+  (measured ? gWidthMisses : gWidthHits).fetch_add(1, std::memory_order_relaxed);
   return width;
 }
 
-void FontInstance::ApplyTo(void* cairoContext) const {
+void FontInstance::Draw(void* cairoContext, std::wstring_view text, bool expandTabs) const {
+  if (text.empty()) return;
   auto* cr = static_cast<cairo_t*>(cairoContext);
-  cairo_set_font_face(cr, impl_->face);
-  cairo_set_font_size(cr, impl_->em);
-  cairo_set_font_options(cr, TextOptions());
+  std::lock_guard<std::recursive_mutex> guard(FcLock());
+  bool measured = false;
+  const Impl::Line& line = impl_->LineLocked(text, expandTabs, &measured);
+  cairo_save(cr);
+  cairo_move_to(cr, 0, metrics_.tmAscent);
+  if (impl_->xScale != 1) cairo_scale(cr, impl_->xScale, 1);
+  pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(line.layout, 0));
+  cairo_restore(cr);
 }
 
 std::shared_ptr<const FontInstance> FontForLogFont(const LOGFONTW& lf) {
-  using Key = std::tuple<std::wstring, LONG, LONG, bool>;
-  static std::map<Key, std::shared_ptr<const FontInstance>> cache;
+  // Never destroyed: its fonts may be in use while the process ends.
+  static auto& cache = *new std::map<FontKey, std::shared_ptr<const FontInstance>>();
   std::wstring faceName(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, L'\0'));
   const LONG weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
   const bool italic = lf.lfItalic != 0;
-  Key key{faceName, lf.lfHeight, weight, italic};
+  FontKey key{faceName, lf.lfHeight, std::max<LONG>(lf.lfWidth, 0), weight, italic};
 
-  std::lock_guard<std::mutex> guard(FcLock());
+  std::lock_guard<std::recursive_mutex> guard(FcLock());
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
 
   const std::string family = ResolveLocked(faceName);
-  MatchedFace matched = MatchFaceLocked(family, weight, italic);
-  const FaceTables& t = matched.tables;
+  const FaceTables t = MatchFaceTablesLocked(family, weight, italic);
   const double cellUnits = t.winAscent + t.winDescent;
   double em;
   if (lf.lfHeight < 0) {
@@ -252,15 +310,19 @@ std::shared_ptr<const FontInstance> FontForLogFont(const LOGFONTW& lf) {
     em = cell * t.unitsPerEm / cellUnits;
   }
   const double scale = em / t.unitsPerEm;
+  const LONG naturalAverage = std::max<LONG>(1, static_cast<LONG>(std::lround(t.avgCharWidth * scale)));
 
   auto impl = std::make_unique<FontInstance::Impl>();
-  impl->face = matched.face;
-  impl->em = em;
-  cairo_matrix_t fontMatrix;
-  cairo_matrix_t identity;
-  cairo_matrix_init_scale(&fontMatrix, em, em);
-  cairo_matrix_init_identity(&identity);
-  impl->scaled = cairo_scaled_font_create(matched.face, &fontMatrix, &identity, TextOptions());
+  impl->description = pango_font_description_new();
+  const std::string families = family + "," + kLastFallbackFamily;
+  pango_font_description_set_family(impl->description, families.c_str());
+  pango_font_description_set_weight(impl->description, static_cast<PangoWeight>(weight));
+  pango_font_description_set_style(impl->description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_absolute_size(impl->description, em * PANGO_SCALE);
+  // A record's average width stretches or narrows the glyphs, as GDI does.
+  if (key.width > 0) impl->xScale = static_cast<double>(key.width) / naturalAverage;
+  const LONG average = key.width > 0 ? key.width : naturalAverage;
+  impl->tabStop = 8 * average;
 
   auto instance = std::make_shared<FontInstance>(std::move(impl));
   FontInstance& f = *instance;
@@ -273,8 +335,8 @@ std::shared_ptr<const FontInstance> FontForLogFont(const LOGFONTW& lf) {
   m.tmInternalLeading = std::max<LONG>(0, m.tmHeight - static_cast<LONG>(std::lround(em)));
   const double hheaLine = t.hheaAscender - t.hheaDescender + t.lineGap;
   m.tmExternalLeading = static_cast<LONG>(std::lround(std::max(0.0, (hheaLine - cellUnits) * scale)));
-  m.tmAveCharWidth = static_cast<LONG>(std::lround(t.avgCharWidth * scale));
-  m.tmMaxCharWidth = static_cast<LONG>(std::lround(t.bboxWidth * scale));
+  m.tmAveCharWidth = average;
+  m.tmMaxCharWidth = static_cast<LONG>(std::lround(t.bboxWidth * scale * f.impl_->xScale));
   m.tmWeight = weight;
   m.tmItalic = italic ? 1 : 0;
   m.tmUnderlined = lf.lfUnderline;
@@ -283,7 +345,7 @@ std::shared_ptr<const FontInstance> FontForLogFont(const LOGFONTW& lf) {
   m.tmCharSet = lf.lfCharSet;
 
   if (cache.size() >= kFontCacheLimit) cache.clear();
-  cache.emplace(key, instance);
+  cache.emplace(std::move(key), instance);
   return instance;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Fonts of LOGFONT records: the face name matched through fontconfig to an installed font
 // (metric-compatible stand-ins for the faces the program names), Windows text metrics
-// from the font's own tables at 96 dpi, and widths of texts, kept per font so that a text
-// measured once is not shaped again.
+// from the font's own tables at 96 dpi, and lines of text laid out by Pango (HarfBuzz
+// shaping; a character the matched font lacks comes from the next font fontconfig finds for
+// it, DejaVu Sans last). Laid-out lines and their widths are kept per font, so that a text
+// measured or drawn once is not shaped again. Like GDI, no kerning and no ligatures.
 
 #include <memory>
 #include <string>
@@ -31,10 +33,12 @@ class FontInstance {
   const TEXTMETRICW& Metrics() const { return metrics_; }
   const std::string& Family() const { return family_; }
   double EmPixels() const { return em_; }
-  // Width in pixels of one line of text (no line breaks interpreted); cached.
-  int TextWidth(std::wstring_view text) const;
-  // Sets this font (face, size, rendering options) on a cairo_t*.
-  void ApplyTo(void* cairoContext) const;
+  // Width in pixels of one line of text (no line breaks interpreted); cached. With expandTabs a
+  // tab moves to the next multiple of eight average character widths; without, tabs take no room.
+  int TextWidth(std::wstring_view text, bool expandTabs = false) const;
+  // Draws one line of text on a cairo_t* in its source colour, the cell's top-left corner at
+  // the user-space origin.
+  void Draw(void* cairoContext, std::wstring_view text, bool expandTabs = false) const;
 
   struct Impl;
   explicit FontInstance(std::unique_ptr<Impl> impl);
@@ -45,6 +49,16 @@ class FontInstance {
   TEXTMETRICW metrics_;
   std::string family_;
   double em_ = 0;
+};
+
+// Font records that differ in these fields are different fonts (the cache key of FontForLogFont).
+struct FontKey {
+  std::wstring face;
+  LONG height = 0;
+  LONG width = 0;
+  LONG weight = 0;
+  bool italic = false;
+  auto operator<=>(const FontKey&) const = default;
 };
 
 

@@ -31,7 +31,10 @@ class GdiObjectData {
   const GdiKind kind;
   HGDIOBJ handle = nullptr;
   bool stock = false;
-  // The wrapper FromHandle gives out for this handle (made on first request, never owning).
+  // The class-library object that made or attached the handle (its permanent wrapper);
+  // null once that object let go of it. Read and written under the handle table's lock.
+  CGdiObject* owner = nullptr;
+  // A stock object's wrapper (made on first request, never owning, never deleted).
   std::unique_ptr<CGdiObject> wrapper;
 };
 
@@ -95,8 +98,15 @@ std::shared_ptr<T> LookupGdi(HGDIOBJ handle) {
 bool DeleteGdiHandle(HGDIOBJ handle);
 // The stock object of an index (created on first use); null for an unknown index.
 std::shared_ptr<GdiObjectData> StockGdiObject(int index);
-// The never-owning wrapper of a handle for FromHandle and for what SelectObject returns.
+// The wrapper of an object for FromHandle and for what SelectObject returns, as the class
+// library answers it: the object that owns the handle, else (stock objects aside) a
+// temporary wrapper of this thread, deleted by ReleaseTemporaryGdiWrappers. The data may
+// already be out of the table (deleted while selected); the wrapper then holds a dead handle.
 CGdiObject* WrapperOf(const std::shared_ptr<GdiObjectData>& data);
+// The owner of a handle is set by the object that made or attached it and cleared when it
+// lets go (only when it is that object).
+void SetGdiOwner(HGDIOBJ handle, CGdiObject* object);
+void ClearGdiOwner(HGDIOBJ handle, const CGdiObject* object);
 
 // What other drawing code of the platform (the GDI+ subset) needs of a DC.
 struct DcAccess {

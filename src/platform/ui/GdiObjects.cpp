@@ -109,9 +109,25 @@ bool DeleteGdiHandle(HGDIOBJ handle) {
     if (it == t.objects.end()) return false;
     if (it->second->stock) return true;
     doomed = std::move(it->second);
+    // A DC may keep the object alive; it must not answer the gone owner any more.
+    doomed->owner = nullptr;
     t.objects.erase(it);
   }
   return true;
+}
+
+void SetGdiOwner(HGDIOBJ handle, CGdiObject* object) {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto it = t.objects.find(Key(handle));
+  if (it != t.objects.end() && !it->second->stock && it->second->owner == nullptr) it->second->owner = object;
+}
+
+void ClearGdiOwner(HGDIOBJ handle, const CGdiObject* object) {
+  HandleTable& t = Table();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto it = t.objects.find(Key(handle));
+  if (it != t.objects.end() && it->second->owner == object) it->second->owner = nullptr;
 }
 
 std::shared_ptr<GdiObjectData> StockGdiObject(int index) {
@@ -128,22 +144,51 @@ std::shared_ptr<GdiObjectData> StockGdiObject(int index) {
   return data;
 }
 
+namespace {
+
+std::unique_ptr<CGdiObject> MakeWrapper(GdiKind kind, HGDIOBJ handle) {
+  std::unique_ptr<CGdiObject> w;
+  switch (kind) {
+    case GdiKind::Pen: w = std::make_unique<CPen>(); break;
+    case GdiKind::Brush: w = std::make_unique<CBrush>(); break;
+    case GdiKind::Font: w = std::make_unique<CFont>(); break;
+    case GdiKind::Bitmap: w = std::make_unique<CBitmap>(); break;
+    case GdiKind::Region: w = std::make_unique<CRgn>(); break;
+  }
+  w->m_hObject = handle;
+  return w;
+}
+
+// This thread's temporary wrappers by handle. They only borrow their handles.
+struct TemporaryWrappers {
+  std::unordered_map<std::uintptr_t, std::unique_ptr<CGdiObject>> map;
+  void Clear() {
+    for (auto& entry : map) entry.second->m_hObject = nullptr;
+    map.clear();
+  }
+  ~TemporaryWrappers() { Clear(); }
+};
+thread_local TemporaryWrappers t_temporary;
+
+}  // namespace
+
 CGdiObject* WrapperOf(const std::shared_ptr<GdiObjectData>& data) {
   if (!data) return nullptr;
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  if (!data->wrapper) {
-    switch (data->kind) {
-      case GdiKind::Pen: data->wrapper = std::make_unique<CPen>(); break;
-      case GdiKind::Brush: data->wrapper = std::make_unique<CBrush>(); break;
-      case GdiKind::Font: data->wrapper = std::make_unique<CFont>(); break;
-      case GdiKind::Bitmap: data->wrapper = std::make_unique<CBitmap>(); break;
-      case GdiKind::Region: data->wrapper = std::make_unique<CRgn>(); break;
+  {
+    HandleTable& t = Table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (data->owner != nullptr) return data->owner;
+    if (data->stock) {
+      if (!data->wrapper) data->wrapper = MakeWrapper(data->kind, data->handle);
+      return data->wrapper.get();
     }
-    data->wrapper->m_hObject = data->handle;
   }
-  return data->wrapper.get();
+  auto& slot = t_temporary.map[Key(data->handle)];
+  if (!slot) slot = MakeWrapper(data->kind, data->handle);
+  return slot.get();
 }
+
+void ReleaseTemporaryGdiWrappers() { t_temporary.Clear(); }
 
 std::size_t LiveGdiObjectCount() {
   HandleTable& t = Table();
@@ -286,26 +331,31 @@ using pm::RegionData;
 // ---- CGdiObject ----
 
 CGdiObject::~CGdiObject() {
-  if (m_hObject != nullptr) pm::DeleteGdiHandle(m_hObject);
+  if (m_hObject != nullptr) {
+    pm::ClearGdiOwner(m_hObject, this);
+    pm::DeleteGdiHandle(m_hObject);
+  }
 }
 
 BOOL CGdiObject::DeleteObject() {
   if (m_hObject == nullptr) return FALSE;
   HGDIOBJ h = m_hObject;
   m_hObject = nullptr;
-  // May destroy this very object when it is the table's FromHandle wrapper; nothing
-  // of this object is touched afterwards.
+  // May destroy this very object when it is a stock object's wrapper; nothing of this
+  // object is touched afterwards.
   return pm::DeleteGdiHandle(h) ? TRUE : FALSE;
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ handle) {
   if (m_hObject != nullptr || !pm::LookupGdiObject(handle)) return FALSE;
   m_hObject = handle;
+  pm::SetGdiOwner(handle, this);
   return TRUE;
 }
 
 HGDIOBJ CGdiObject::Detach() {
   HGDIOBJ h = m_hObject;
+  if (h != nullptr) pm::ClearGdiOwner(h, this);
   m_hObject = nullptr;
   return h;
 }
@@ -323,6 +373,7 @@ UINT CGdiObject::GetObjectType() const { return ::GetObjectType(m_hObject); }
 
 BOOL CGdiObject::AttachNew(const std::shared_ptr<pm::GdiObjectData>& data) {
   if (m_hObject != nullptr) return FALSE;  // as on Windows: create into an empty wrapper only
+  data->owner = this;
   m_hObject = pm::RegisterGdiObject(data);
   return m_hObject != nullptr ? TRUE : FALSE;
 }
@@ -607,6 +658,19 @@ BOOL CRgn::RectInRegion(LPCRECT rect) const {
   cairo_rectangle_int_t r{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
   if (r.width <= 0 || r.height <= 0) return FALSE;
   return cairo_region_contains_rectangle(data->region, &r) != CAIRO_REGION_OVERLAP_OUT ? TRUE : FALSE;
+}
+
+std::vector<RECT> pm::RegionRects(const CRgn& region) {
+  std::vector<RECT> out;
+  auto data = RegionOf(&region);
+  if (!data) return out;
+  const int n = cairo_region_num_rectangles(data->region);
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(data->region, i, &r);
+    out.push_back(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
+  }
+  return out;
 }
 
 CRgn* CRgn::FromHandle(HRGN handle) {

@@ -3,8 +3,13 @@
 // class-library wrappers over them. A handle stays valid until DeleteObject; the C++
 // wrapper deletes the object it holds when it is destroyed. A DC keeps what is selected
 // into it alive, so deleting a selected object never leaves the DC drawing with garbage.
+// DCs and windows hold objects by handle: FromHandle (and so what SelectObject, GetCurrent...
+// and CWnd::GetFont answer) is the wrapper that made or attached the handle while it lives,
+// else a temporary wrapper of the calling thread that the message loop deletes when idle, so
+// such a pointer is kept no longer than the message being handled.
 
 #include <memory>
+#include <vector>
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -283,6 +288,11 @@ HRGN CreateRectRgn(int x1, int y1, int x2, int y2);
 int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
 
 namespace pm {
+// The rectangles a region is made of (none for an invalid one).
+std::vector<RECT> RegionRects(const CRgn& region);
 // Live GDI objects (stock objects included); for leak checks in tests.
 std::size_t LiveGdiObjectCount();
+// Deletes the temporary wrappers FromHandle made on this thread for handles that no object
+// owns (the message loop does it when idle; pointers to them are not kept past that).
+void ReleaseTemporaryGdiWrappers();
 }  // namespace pm

@@ -9,6 +9,7 @@
 #include "platform/base/LastError.h"
 #include "platform/base/WinTime.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/WindowNode.h"
 #include "platform/ui/Wnd.h"
 
@@ -236,7 +237,7 @@ bool MessageQueue::TakePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterM
   if (!InRange(WM_PAINT, filterMin, filterMax)) return false;
   std::vector<CWnd*> tops = topLevels_;
   for (CWnd* top : tops) {
-    WindowNode* root = top->Node();
+    WindowNode* root = pm::WindowNode::Of(top);
     if (!root) continue;
     WindowNode* n = FirstToPaint(root);
     if (!n || (filter && n->hwnd != filter)) continue;
@@ -315,6 +316,8 @@ bool MessageQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
   for (;;) {
     if (Peek(msg, filter, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
     if (idleHook && idleHook()) continue;
+    // Idle, as the class library's idle time: FromHandle's temporary wrappers go.
+    ReleaseTemporaryGdiWrappers();
     WaitForWork();
   }
 }
@@ -359,7 +362,7 @@ void MessageQueue::RemoveTopLevel(CWnd* wnd) {
 void MessageQueue::PaintAll() {
   MSG msg;
   while (TakePaint(&msg, nullptr, 0, 0, true)) {
-    if (WindowNode* n = CWnd::FromHandle(msg.hwnd) ? CWnd::FromHandle(msg.hwnd)->Node() : nullptr) PaintNode(n);
+    if (WindowNode* n = WindowNode::Of(CWnd::FromHandle(msg.hwnd))) PaintNode(n);
   }
   PresentDirty();
 }
@@ -368,11 +371,12 @@ void MessageQueue::PresentDirty() {
   Display* d = display.load();
   std::vector<CWnd*> tops = topLevels_;
   for (CWnd* top : tops) {
-    WindowNode* n = top->Node();
-    if (!n || n->dirty.IsRectEmpty()) continue;
-    const CRect dirty = n->dirty;
-    n->dirty.SetRectEmpty();
-    if (d && n->surface && (n->style & WS_VISIBLE)) d->Present(*top, *n->surface, dirty);
+    WindowNode* n = pm::WindowNode::Of(top);
+    if (!n || n->dirty.IsEmpty()) continue;
+    const UpdateRegion dirty = std::move(n->dirty);
+    n->dirty.Clear();
+    if (!d || !n->surface || !(n->style & WS_VISIBLE)) continue;
+    for (const CRect& part : dirty.Rects()) d->Present(*top, *n->surface, part);
   }
 }
 
@@ -383,7 +387,7 @@ namespace {
 CWnd* KeyTarget(MessageQueue& q) {
   if (CWnd* f = CWnd::FromHandle(q.focus)) return f;
   CWnd* main = AfxGetMainWnd();
-  if (main && main->Node() && main->Node()->queue.get() == &q) return main;
+  if (WindowNode* n = WindowNode::Of(main); n && n->queue.get() == &q) return main;
   for (CWnd* top : q.TopLevels()) {
     if (top->IsWindowVisible()) return top;
   }
@@ -451,7 +455,8 @@ bool InputMouse(UINT message, POINT screenPoint) {
   CWnd* target = CWnd::FromHandle(q.capture);
   if (!target) {
     target = CWnd::WindowFromPoint(screenPoint);
-    if (!target || !target->Node() || !target->Node()->Enabled()) return false;
+    WindowNode* n = WindowNode::Of(target);
+    if (!n || !n->Enabled()) return false;
   }
   if (message == WM_LBUTTONDOWN) {
     // A second press soon after the first one at about the same place is a double click.
@@ -573,12 +578,17 @@ wchar_t CharOfKey(UINT vk) {
   }
 }
 
+bool IsControlCode(wchar_t ch) { return ch < 0x20; }
+
 }  // namespace
 
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   const wchar_t ch = CharOfKey(static_cast<UINT>(msg->wParam));
   if (!ch || !msg->hwnd) return FALSE;
+  // The display's text input types the printable characters in the desktop's layout.
+  const pm::Display* display = pm::ThreadDisplay();
+  if (display && display->DeliversText() && !IsControlCode(ch)) return FALSE;
   // The character comes next, before anything posted later.
   pm::MessageQueue& q = pm::MessageQueue::Current();
   MSG m = *msg;
@@ -591,9 +601,9 @@ BOOL TranslateMessage(const MSG* msg) {
 LRESULT DispatchMessage(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
   CWnd* w = CWnd::FromHandle(msg->hwnd);
-  if (!w || !w->Node()) return 0;
+  if (!w || !pm::WindowNode::Of(w)) return 0;
   if (msg->message == WM_PAINT) {
-    pm::PaintNode(w->Node());
+    pm::PaintNode(pm::WindowNode::Of(w));
     return 0;
   }
   if (msg->message == WM_TIMER && msg->lParam) {

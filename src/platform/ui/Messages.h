@@ -96,6 +96,29 @@ inline constexpr UINT SIZE_MAXIMIZED = 2;
 // WM_SYSCOMMAND commands.
 inline constexpr UINT SC_CLOSE = 0xF060;
 
+// WM_HSCROLL / WM_VSCROLL codes (LOWORD of wParam; the position is the HIWORD).
+inline constexpr UINT SB_LINEUP = 0;
+inline constexpr UINT SB_LINELEFT = 0;
+inline constexpr UINT SB_LINEDOWN = 1;
+inline constexpr UINT SB_LINERIGHT = 1;
+inline constexpr UINT SB_PAGEUP = 2;
+inline constexpr UINT SB_PAGELEFT = 2;
+inline constexpr UINT SB_PAGEDOWN = 3;
+inline constexpr UINT SB_PAGERIGHT = 3;
+inline constexpr UINT SB_THUMBPOSITION = 4;
+inline constexpr UINT SB_THUMBTRACK = 5;
+inline constexpr UINT SB_TOP = 6;
+inline constexpr UINT SB_BOTTOM = 7;
+inline constexpr UINT SB_ENDSCROLL = 8;
+
+// WM_NOTIFY's lParam: the notifying control and what happened.
+struct NMHDR {
+  HWND hwndFrom = nullptr;
+  UINT_PTR idFrom = 0;
+  UINT code = 0;
+};
+using LPNMHDR = NMHDR*;
+
 // Mouse-key flags in wParam of the mouse messages.
 inline constexpr UINT MK_LBUTTON = 0x0001;
 inline constexpr UINT MK_RBUTTON = 0x0002;
@@ -160,6 +183,7 @@ inline constexpr UINT VK_HELP = 0x2F;
 // '0'..'9' and 'A'..'Z' are their ASCII codes.
 inline constexpr UINT VK_LWIN = 0x5B;
 inline constexpr UINT VK_RWIN = 0x5C;
+inline constexpr UINT VK_APPS = 0x5D;
 inline constexpr UINT VK_NUMPAD0 = 0x60;
 inline constexpr UINT VK_NUMPAD9 = 0x69;
 inline constexpr UINT VK_MULTIPLY = 0x6A;
@@ -206,6 +230,12 @@ inline constexpr UINT VK_OEM_COMMA = 0xBC;
 inline constexpr UINT VK_OEM_MINUS = 0xBD;
 inline constexpr UINT VK_OEM_PERIOD = 0xBE;
 inline constexpr UINT VK_OEM_2 = 0xBF;
+inline constexpr UINT VK_OEM_3 = 0xC0;
+inline constexpr UINT VK_OEM_4 = 0xDB;
+inline constexpr UINT VK_OEM_5 = 0xDC;
+inline constexpr UINT VK_OEM_6 = 0xDD;
+inline constexpr UINT VK_OEM_7 = 0xDE;
+inline constexpr UINT VK_OEM_102 = 0xE2;
 
 // ---- The message record ---------------------------------------------------------------------
 struct MSG {
@@ -241,7 +271,9 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // As GetMessage but never blocks; FALSE when nothing is there.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 // A key-down of a character key queues the WM_CHAR (WM_SYSCHAR for WM_SYSKEYDOWN) right after
-// it: letters (shifted by Shift and Caps Lock), digits, space, Backspace, Tab, Enter, Escape.
+// it: letters (shifted by Shift and Caps Lock), digits, space, Backspace, Tab, Enter, Escape, by a
+// US layout. On a display that delivers typed text itself (the SDL display) only the keys that
+// type control codes (Backspace, Tab, Enter, Escape, Ctrl with a letter) make characters here.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the target window's procedure; exceptions are caught and logged.
 LRESULT DispatchMessage(const MSG* msg);

@@ -1,6 +1,7 @@
 #include "platform/ui/OffscreenDisplay.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ui/Wnd.h"
 
@@ -14,17 +15,15 @@ OffscreenDisplay::~OffscreenDisplay() = default;
 void OffscreenDisplay::Present(CWnd& topLevel, const Surface& surface, const RECT& dirty) {
   CRect where;
   topLevel.GetWindowRect(&where);
+  // The part inside the window's surface and, moved to its place, inside the screen.
   CRect part(dirty);
-  part.IntersectRect(part, CRect(0, 0, surface.Width(), surface.Height()));
-  for (int y = part.top; y < part.bottom; ++y) {
-    const int sy = y + where.top;
-    if (sy < 0 || sy >= screen_.Height()) continue;
-    const std::uint32_t* src = surface.Row(y);
-    std::uint32_t* dst = screen_.Row(sy);
-    for (int x = part.left; x < part.right; ++x) {
-      const int sx = x + where.left;
-      if (sx >= 0 && sx < screen_.Width()) dst[sx] = src[x];
-    }
+  if (!part.IntersectRect(part, CRect(0, 0, surface.Width(), surface.Height()))) return;
+  CRect onScreen(part);
+  onScreen.OffsetRect(where.left, where.top);
+  if (!onScreen.IntersectRect(onScreen, CRect(0, 0, screen_.Width(), screen_.Height()))) return;
+  const std::size_t bytes = static_cast<std::size_t>(onScreen.Width()) * 4;
+  for (int sy = onScreen.top; sy < onScreen.bottom; ++sy) {
+    std::memcpy(screen_.Row(sy) + onScreen.left, surface.Row(sy - where.top) + onScreen.left - where.left, bytes);
   }
 }
 

@@ -19,50 +19,101 @@ namespace pm {
 
 namespace {
 
-UINT VirtualKeyOf(SDL_Keycode key) {
-  if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
-  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
-  if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + static_cast<UINT>(key - SDLK_F1);
-  if (key >= SDLK_F13 && key <= SDLK_F24) return VK_F13 + static_cast<UINT>(key - SDLK_F13);
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return VK_NUMPAD0 + 1 + static_cast<UINT>(key - SDLK_KP_1);
-  switch (key) {
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_END: return VK_END;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+// Keys by their place on the PC keyboard (the US meaning of the place, as Windows' virtual keys
+// of the punctuation keys), letters and digits by what the layout puts on them.
+UINT VirtualKeyOfScancode(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return VK_F1 + static_cast<UINT>(code - SDL_SCANCODE_F1);
+  if (code >= SDL_SCANCODE_F13 && code <= SDL_SCANCODE_F24) return VK_F13 + static_cast<UINT>(code - SDL_SCANCODE_F13);
+  if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) {
+    return VK_NUMPAD0 + 1 + static_cast<UINT>(code - SDL_SCANCODE_KP_1);
+  }
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return 'A' + static_cast<UINT>(code - SDL_SCANCODE_A);
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return '1' + static_cast<UINT>(code - SDL_SCANCODE_1);
+  switch (code) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_RETURN2:
+    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+    case SDL_SCANCODE_TAB: return VK_TAB;
+    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+    case SDL_SCANCODE_SPACE: return VK_SPACE;
+    case SDL_SCANCODE_HOME: return VK_HOME;
+    case SDL_SCANCODE_END: return VK_END;
+    case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+    case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+    case SDL_SCANCODE_INSERT: return VK_INSERT;
+    case SDL_SCANCODE_DELETE: return VK_DELETE;
+    case SDL_SCANCODE_LEFT: return VK_LEFT;
+    case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+    case SDL_SCANCODE_UP: return VK_UP;
+    case SDL_SCANCODE_DOWN: return VK_DOWN;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return VK_MENU;
+    case SDL_SCANCODE_LGUI: return VK_LWIN;
+    case SDL_SCANCODE_RGUI: return VK_RWIN;
+    case SDL_SCANCODE_APPLICATION: return VK_APPS;
+    case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
+    case SDL_SCANCODE_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+    case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
+    case SDL_SCANCODE_EQUALS: return VK_OEM_PLUS;
+    case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
+    case SDL_SCANCODE_MINUS: return VK_OEM_MINUS;
+    case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH: return VK_OEM_2;
+    case SDL_SCANCODE_GRAVE: return VK_OEM_3;
+    case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_4;
+    case SDL_SCANCODE_BACKSLASH: return VK_OEM_5;
+    case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
+    case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
+    case SDL_SCANCODE_NONUSBACKSLASH: return VK_OEM_102;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
     default: return 0;
   }
+}
+
+// The keypad's second meaning while Num Lock is off, as Windows reports it.
+UINT KeypadNavigationKey(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_KP_7: return VK_HOME;
+    case SDL_SCANCODE_KP_8: return VK_UP;
+    case SDL_SCANCODE_KP_9: return VK_PRIOR;
+    case SDL_SCANCODE_KP_4: return VK_LEFT;
+    case SDL_SCANCODE_KP_5: return VK_CLEAR;
+    case SDL_SCANCODE_KP_6: return VK_RIGHT;
+    case SDL_SCANCODE_KP_1: return VK_END;
+    case SDL_SCANCODE_KP_2: return VK_DOWN;
+    case SDL_SCANCODE_KP_3: return VK_NEXT;
+    case SDL_SCANCODE_KP_0: return VK_INSERT;
+    case SDL_SCANCODE_KP_PERIOD: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+UINT VirtualKeyOf(const SDL_Keysym& key) {
+  if ((key.mod & KMOD_NUM) == 0) {
+    if (const UINT vk = KeypadNavigationKey(key.scancode)) return vk;
+  }
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return static_cast<UINT>('A' + (key.sym - SDLK_a));
+  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return static_cast<UINT>('0' + (key.sym - SDLK_0));
+  return VirtualKeyOfScancode(key.scancode);
+}
+
+// Typed text becomes WM_CHAR messages, one per UTF-16 unit.
+void InputText(const char* utf8) {
+  for (char16_t unit : WideToUtf16(Utf8ToWide(utf8))) InputChar(static_cast<wchar_t>(unit));
 }
 
 }  // namespace
@@ -132,6 +183,9 @@ bool SdlDisplay::Open(CWnd& mainWindow, const wchar_t* title) {
     PlatformLogSink::Write(FormatW(L"SDL display: the window cannot be made (%hs)", SDL_GetError()));
     return false;
   }
+  // Characters come from the desktop's text input, so every keyboard layout types what its
+  // keys show.
+  SDL_StartTextInput();
   impl_->wakeEvent = SDL_RegisterEvents(1);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
@@ -175,16 +229,24 @@ void SdlDisplay::Present(CWnd& topLevel, const Surface& surface, const RECT& dir
     changed.OffsetRect(topRect.left, topRect.top);
     for (++it; it != tops.end(); ++it) {
       CWnd* above = *it;
-      if (!above->IsWindowVisible() || !above->Node()) continue;
+      if (!above->IsWindowVisible() || !pm::WindowNode::Of(above)) continue;
       CRect aboveRect;
       above->GetWindowRect(&aboveRect);
       CRect overlap;
       if (!overlap.IntersectRect(aboveRect, changed)) continue;
       overlap.OffsetRect(-aboveRect.left, -aboveRect.top);
-      if (const Surface* s = above->Node()->surface.get()) impl_->Blit(*above, *s, overlap);
+      if (const Surface* s = pm::WindowNode::Of(above)->surface.get()) impl_->Blit(*above, *s, overlap);
     }
   }
-  SDL_UpdateWindowSurface(impl_->window);
+  // Only the part that changed goes to the desktop.
+  CRect shown(part);
+  CRect mainRect;
+  CRect topRect;
+  impl_->main->GetWindowRect(&mainRect);
+  topLevel.GetWindowRect(&topRect);
+  shown.OffsetRect(topRect.left - mainRect.left, topRect.top - mainRect.top);
+  const SDL_Rect area{shown.left, shown.top, shown.Width(), shown.Height()};
+  SDL_UpdateWindowSurfaceRects(impl_->window, &area, 1);
 }
 
 void SdlDisplay::WaitForEvents(int timeoutMs) {
@@ -194,7 +256,10 @@ void SdlDisplay::WaitForEvents(int timeoutMs) {
     switch (e.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (const UINT vk = VirtualKeyOf(e.key.keysym.sym)) InputKey(vk, e.type == SDL_KEYDOWN);
+        if (const UINT vk = VirtualKeyOf(e.key.keysym)) InputKey(vk, e.type == SDL_KEYDOWN);
+        break;
+      case SDL_TEXTINPUT:
+        InputText(e.text.text);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {

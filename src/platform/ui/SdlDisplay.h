@@ -1,7 +1,9 @@
 #pragma once
 // A display on the desktop through SDL2: one desktop window shows the main window (and the other
 // top-level windows of the thread over it, at their places), and SDL's keyboard, mouse and touch
-// events become the input messages of the window stand-in (touch arrives as the mouse). Closing
+// events become the input messages of the window stand-in (touch arrives as the mouse). Typed
+// characters come from the desktop's text input in the user's keyboard layout (WM_CHAR, one per
+// UTF-16 unit); key messages carry the virtual keys of the PC keyboard and the numeric keypad. Closing
 // the desktop window posts WM_CLOSE to the main window. Use it on the user-interface thread:
 // Open, then install it with pm::SetThreadDisplay.
 
@@ -30,6 +32,7 @@ class SdlDisplay final : public Display {
   int Height() const override;
   void Present(CWnd& topLevel, const Surface& surface, const RECT& dirty) override;
   bool HasEventSource() const override { return true; }
+  bool DeliversText() const override { return true; }
   void WaitForEvents(int timeoutMs) override;
   void Wake() override;
 

@@ -26,6 +26,12 @@ UINT DrawTextFormat(DWORD style) {
 
 }  // namespace
 
+LRESULT CStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+  if (message == WM_SETTEXT && m_hWnd) Invalidate();
+  return result;
+}
+
 void CStatic::OnPaint() {
   CPaintDC dc(this);
   CRect rc;

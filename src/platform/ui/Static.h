@@ -3,6 +3,7 @@
 // colour and background brush its parent answers to WM_CTLCOLORSTATIC (OnCtlColor, or the
 // control's own reflected CtlColor): a null brush from the stock objects leaves the parent's
 // background, a missing answer paints the dialog face colour. SS_ styles pick the alignment.
+// A new text (WM_SETTEXT) repaints the control, as the system's static control does.
 
 #include "platform/ui/Wnd.h"
 
@@ -25,6 +26,7 @@ class CStatic : public CWnd {
   using CWnd::Create;
 
  protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPaint() override;
   BOOL OnEraseBkgnd(CDC* dc) override;
 };

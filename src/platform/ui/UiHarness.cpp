@@ -121,7 +121,7 @@ bool UiHarness::OnIdle() {
 
 Surface UiHarness::Capture(CWnd& wnd) {
   MessageQueue::Current().PaintAll();
-  WindowNode* node = wnd.Node();
+  WindowNode* node = pm::WindowNode::Of(&wnd);
   if (!node || !node->Visible()) return Surface();
   WindowNode* top = node->TopLevel();
   if (!top->surface || top->surface->IsEmpty()) return Surface();

@@ -8,7 +8,9 @@
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
+#include "platform/ui/GdiObjects.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/UpdateRegion.h"
 
 class CWnd;
 class CFont;
@@ -23,6 +25,9 @@ struct WindowNode {
   WindowNode();
   ~WindowNode();
 
+  // The state of a window object; null when it has no window. (CWnd keeps it private.)
+  static WindowNode* Of(const CWnd* wnd);
+
   CWnd* wnd = nullptr;
   HWND hwnd = nullptr;
   WindowNode* parent = nullptr;         // null for a top-level window
@@ -33,16 +38,20 @@ struct WindowNode {
   DWORD exStyle = 0;
   UINT id = 0;
   CString text;
-  CFont* font = nullptr;
-  CRect update;                         // client coordinates; empty = nothing to paint
+  HFONT font = nullptr;                 // by handle: the caller may delete its CFont
+  UpdateRegion update;                  // client coordinates; empty = nothing to paint
   bool erase = false;
+  bool waiting = false;                 // in its top-level window's waitingForPaint
+  // Top-level: the windows of the tree that were given something to paint (entries whose
+  // update was validated since are dropped when met).
+  std::vector<WindowNode*> waitingForPaint;
   bool frameDirty = false;
   bool redraw = true;
   bool destroying = false;
   bool* detached = nullptr;             // set by the base OnNcDestroy
   std::shared_ptr<MessageQueue> queue;
   std::unique_ptr<Surface> surface;     // top-level windows only
-  CRect dirty;                          // top-level: surface pixels changed since presented
+  UpdateRegion dirty;                   // top-level: surface pixels changed since presented
   std::vector<std::unique_ptr<CDC>> dcs;  // handed out by GetDC / GetWindowDC
 
   int Border() const;
@@ -55,13 +64,18 @@ struct WindowNode {
   // The part of the client area (or the window) inside every ancestor's client area and the
   // surface, in surface coordinates; false when hidden or empty.
   bool SurfaceArea(bool wholeWindow, CRect* out) const;
+  // Enters the window into its top-level window's list of windows waiting for paint.
+  void NeedsPaint();
+  void StopWaiting();
 };
 
 // Marks the windows drawn from start on (start itself when includeStart) that overlap the
-// surface area for painting.
+// surface area for painting. Only start's subtree, its higher siblings and those of its
+// ancestors are looked at, and a subtree outside the area is skipped whole.
 void InvalidateFrom(WindowNode* start, const CRect& surfaceArea, bool erase, bool includeStart);
-// The first window of the tree, in painting order, that needs painting; null when none.
-WindowNode* FirstToPaint(WindowNode* top);
+// The first window, in painting order, of those waiting in the top-level window's list (only
+// within's subtree when given) that is shown and may be drawn; null when none.
+WindowNode* FirstToPaint(WindowNode* top, const WindowNode* within = nullptr);
 // The queue of the thread that owns a live window (any thread); null for an invalid handle.
 std::shared_ptr<MessageQueue> QueueOfWindow(HWND hwnd);
 // GetKeyState's byte of a key: 0x80 down, 0x01 toggled.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -61,23 +60,10 @@ void Unregister(HWND h) {
 }
 
 pm::WindowNode* NodeOf(HWND h) {
-  CWnd* w = CWnd::FromHandle(h);
-  return w ? w->Node() : nullptr;
+  return pm::WindowNode::Of(CWnd::FromHandle(h));
 }
 
 void LogException(UINT message, const char* what) { pm::LogDispatchException(message, what); }
-
-// Pre-order walk over visible windows, children bottom to top.
-template <class F>
-bool VisitVisible(pm::WindowNode* n, F&& f) {
-  if (!(n->style & WS_VISIBLE)) return false;
-  if (f(n)) return true;
-  std::vector<pm::WindowNode*> kids = n->children;
-  for (pm::WindowNode* c : kids) {
-    if (VisitVisible(c, f)) return true;
-  }
-  return false;
-}
 
 // Pre-order, children from the top of the z-order (creation order for children).
 void CollectSubtree(pm::WindowNode* n, std::vector<pm::WindowNode*>& out) {
@@ -96,6 +82,8 @@ const CWnd CWnd::wndNoTopMost;
 namespace pm {
 
 WindowNode::WindowNode() = default;
+
+WindowNode* WindowNode::Of(const CWnd* wnd) { return wnd ? wnd->node_.get() : nullptr; }
 WindowNode::~WindowNode() = default;
 
 int WindowNode::Border() const { return (style & WS_BORDER) ? 1 : 0; }
@@ -156,46 +144,112 @@ bool WindowNode::SurfaceArea(bool wholeWindow, CRect* out) const {
   return true;
 }
 
-void InvalidateFrom(WindowNode* start, const CRect& surfaceArea, bool erase, bool includeStart) {
-  if (surfaceArea.IsRectEmpty()) return;
-  bool after = false;
-  VisitVisible(start->TopLevel(), [&](WindowNode* n) {
-    if (n == start) {
-      after = true;
-      if (!includeStart) return false;
-    }
-    if (!after) return false;
-    CRect client;
-    if (n->SurfaceArea(false, &client) && client.IntersectRect(client, surfaceArea)) {
-      CPoint o = n->SurfaceOrigin(false);
-      client.OffsetRect(-o.x, -o.y);
-      n->update.UnionRect(n->update, client);
-      n->erase = n->erase || erase;
-    }
-    CRect whole;
-    if (n->Border() && n->SurfaceArea(true, &whole) && whole.IntersectRect(whole, surfaceArea)) {
-      n->frameDirty = true;
-    }
-    return false;
-  });
+void WindowNode::NeedsPaint() {
+  if (waiting) return;
+  waiting = true;
+  TopLevel()->waitingForPaint.push_back(this);
 }
 
-WindowNode* FirstToPaint(WindowNode* top) {
-  WindowNode* found = nullptr;
-  // Pre-order walk that skips hidden subtrees and windows whose redrawing is off.
-  std::function<bool(WindowNode*)> visit = [&](WindowNode* n) {
+void WindowNode::StopWaiting() {
+  if (!waiting) return;
+  waiting = false;
+  auto& list = TopLevel()->waitingForPaint;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+namespace {
+
+// Adds the part of one window inside the surface area to its update region (and its frame).
+void MarkForPaint(WindowNode* n, const CRect& surfaceArea, bool erase) {
+  bool marked = false;
+  CRect client;
+  if (n->SurfaceArea(false, &client) && client.IntersectRect(client, surfaceArea)) {
+    const CPoint o = n->SurfaceOrigin(false);
+    client.OffsetRect(-o.x, -o.y);
+    n->update.Add(client);
+    n->erase = n->erase || erase;
+    marked = true;
+  }
+  CRect whole;
+  if (n->Border() && n->SurfaceArea(true, &whole) && whole.IntersectRect(whole, surfaceArea)) {
+    n->frameDirty = true;
+    marked = true;
+  }
+  if (marked) n->NeedsPaint();
+}
+
+// A visible window and its descendants that reach into the area. Children never draw outside
+// their parent, so a window outside the area takes its subtree with it.
+void MarkSubtree(WindowNode* n, const CRect& surfaceArea, bool erase) {
+  if (!(n->style & WS_VISIBLE)) return;
+  CRect whole;
+  if (!n->SurfaceArea(true, &whole) || !whole.IntersectRect(whole, surfaceArea)) return;
+  MarkForPaint(n, surfaceArea, erase);
+  for (WindowNode* c : n->children) MarkSubtree(c, surfaceArea, erase);
+}
+
+bool Paintable(const WindowNode* n) {
+  for (; n; n = n->parent) {
     if (!(n->style & WS_VISIBLE) || !n->redraw) return false;
-    if (!n->update.IsRectEmpty() || n->frameDirty) {
-      found = n;
-      return true;
+  }
+  return true;
+}
+
+bool InSubtree(const WindowNode* n, const WindowNode* root) {
+  for (; n; n = n->parent) {
+    if (n == root) return true;
+  }
+  return false;
+}
+
+// Where a window comes in painting order: its index among its siblings at every level from
+// the top (a parent's path is a prefix of its children's, and sorts first).
+std::vector<std::size_t> PaintOrder(const WindowNode* n) {
+  std::vector<std::size_t> path;
+  for (; n->parent; n = n->parent) {
+    const auto& sib = n->parent->children;
+    path.push_back(static_cast<std::size_t>(std::find(sib.begin(), sib.end(), n) - sib.begin()));
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+void InvalidateFrom(WindowNode* start, const CRect& surfaceArea, bool erase, bool includeStart) {
+  if (surfaceArea.IsRectEmpty() || !start->Visible()) return;
+  // Painting order is pre-order with children bottom to top: after start come its subtree,
+  // then its higher siblings' subtrees, then those of each ancestor's higher siblings.
+  if (includeStart) MarkForPaint(start, surfaceArea, erase);
+  for (WindowNode* c : start->children) MarkSubtree(c, surfaceArea, erase);
+  for (WindowNode* n = start; n->parent; n = n->parent) {
+    const auto& sib = n->parent->children;
+    for (auto it = std::find(sib.begin(), sib.end(), n) + 1; it < sib.end(); ++it) {
+      MarkSubtree(*it, surfaceArea, erase);
     }
-    for (WindowNode* c : n->children) {
-      if (visit(c)) return true;
+  }
+}
+
+WindowNode* FirstToPaint(WindowNode* top, const WindowNode* within) {
+  auto& list = top->waitingForPaint;
+  WindowNode* best = nullptr;
+  std::vector<std::size_t> bestOrder;
+  for (std::size_t i = 0; i < list.size();) {
+    WindowNode* n = list[i];
+    if (n->update.IsEmpty() && !n->frameDirty) {
+      n->waiting = false;
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
     }
-    return false;
-  };
-  visit(top);
-  return found;
+    ++i;
+    if (!Paintable(n) || (within && !InSubtree(n, within))) continue;
+    std::vector<std::size_t> order = PaintOrder(n);
+    if (!best || order < bestOrder) {
+      best = n;
+      bestOrder = std::move(order);
+    }
+  }
+  return best;
 }
 
 void PaintNode(WindowNode* node) {
@@ -210,11 +264,11 @@ void PaintNode(WindowNode* node) {
       dc.FrameRect(&r, &black);
     }
   }
-  if (node->update.IsRectEmpty()) return;
+  if (node->update.IsEmpty()) return;
   wnd->Dispatch(WM_PAINT, 0, 0);
   // A handler that did not begin painting leaves the area valid, as the default handling does.
   if (WindowNode* n = NodeOf(h)) {
-    n->update.SetRectEmpty();
+    n->update.Clear();
     n->erase = false;
   }
 }
@@ -283,6 +337,29 @@ int GetSystemMetrics(int index) {
 }
 
 BOOL IsWindow(HWND hwnd) { return CWnd::FromHandle(hwnd) != nullptr; }
+
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
+  if (!proc || threadId != GetCurrentThreadId()) return FALSE;
+  std::vector<HWND> tops;
+  for (CWnd* w : pm::MessageQueue::Current().TopLevels()) tops.push_back(w->m_hWnd);
+  for (HWND h : tops) {
+    if (IsWindow(h) && !proc(h, lParam)) break;
+  }
+  return TRUE;
+}
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
+  pm::WindowNode* n = NodeOf(parent);
+  if (!n || !proc) return FALSE;
+  std::vector<pm::WindowNode*> all;
+  CollectSubtree(n, all);
+  std::vector<HWND> handles;
+  for (std::size_t i = 1; i < all.size(); ++i) handles.push_back(all[i]->hwnd);
+  for (HWND h : handles) {
+    if (IsWindow(h) && !proc(h, lParam)) break;
+  }
+  return TRUE;
+}
 
 HWND GetFocus() { return pm::MessageQueue::Current().focus; }
 HWND GetCapture() { return pm::MessageQueue::Current().capture; }
@@ -452,6 +529,7 @@ void CWnd::DestroyState() {
   pm::WindowNode* n = node_.get();
   for (auto& dc : n->dcs) dc->DetachSurface();
   n->dcs.clear();
+  n->StopWaiting();
   if (n->parent) {
     auto& siblings = n->parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), n), siblings.end());
@@ -913,7 +991,7 @@ void CWnd::SetFont(CFont* font, BOOL redraw) {
   if (node_) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr), redraw);
 }
 
-CFont* CWnd::GetFont() const { return node_ ? node_->font : nullptr; }
+CFont* CWnd::GetFont() const { return node_ ? CFont::FromHandle(node_->font) : nullptr; }
 
 void CWnd::SetRedraw(BOOL redraw) {
   if (node_) SendMessage(WM_SETREDRAW, redraw, 0);
@@ -941,30 +1019,25 @@ void CWnd::InvalidateRgn(CRgn* rgn, BOOL erase) {
     Invalidate(erase);
     return;
   }
-  CRect box;
-  rgn->GetRgnBox(&box);
-  InvalidateRect(&box, erase);
+  for (const RECT& r : pm::RegionRects(*rgn)) InvalidateRect(&r, erase);
 }
 
 void CWnd::ValidateRect(const RECT* rect) {
   if (!node_) return;
   if (!rect) {
-    node_->update.SetRectEmpty();
+    node_->update.Clear();
     node_->erase = false;
     return;
   }
-  // The update area is one rectangle: it shrinks only when the validated part covers a side.
-  CRect u = node_->update;
-  const CRect v(*rect);
-  if (v.left <= u.left && v.right >= u.right) {
-    if (v.top <= u.top && v.bottom > u.top) u.top = std::min(v.bottom, u.bottom);
-    else if (v.bottom >= u.bottom && v.top < u.bottom) u.bottom = std::max(v.top, u.top);
-  } else if (v.top <= u.top && v.bottom >= u.bottom) {
-    if (v.left <= u.left && v.right > u.left) u.left = std::min(v.right, u.right);
-    else if (v.right >= u.right && v.left < u.right) u.right = std::max(v.left, u.left);
+  node_->update.Subtract(CRect(*rect));
+}
+
+void CWnd::ValidateRgn(CRgn* rgn) {
+  if (!rgn) {
+    ValidateRect(nullptr);
+    return;
   }
-  if (u.IsRectEmpty()) u.SetRectEmpty();
-  node_->update = u;
+  for (const RECT& r : pm::RegionRects(*rgn)) ValidateRect(&r);
 }
 
 void CWnd::UpdateWindow() {
@@ -973,7 +1046,7 @@ void CWnd::UpdateWindow() {
   for (;;) {
     pm::WindowNode* n = NodeOf(self);
     if (!n) return;
-    pm::WindowNode* next = pm::FirstToPaint(n);
+    pm::WindowNode* next = pm::FirstToPaint(n->TopLevel(), n);
     if (!next) return;
     pm::PaintNode(next);
   }
@@ -981,22 +1054,43 @@ void CWnd::UpdateWindow() {
 
 BOOL CWnd::RedrawWindow(const RECT* rect, CRgn* rgn, UINT flags) {
   if (!node_) return FALSE;
-  CRect box;
-  const RECT* area = rect;
-  if (!area && rgn) {
-    rgn->GetRgnBox(&box);
-    area = &box;
+  const bool byRegion = !rect && rgn;
+  const BOOL erase = (flags & RDW_ERASE) ? TRUE : FALSE;
+  if (flags & RDW_INVALIDATE) {
+    if (byRegion) {
+      InvalidateRgn(rgn, erase);
+    } else {
+      InvalidateRect(rect, erase);
+    }
   }
-  if (flags & RDW_INVALIDATE) InvalidateRect(area, (flags & RDW_ERASE) ? TRUE : FALSE);
-  if (flags & RDW_VALIDATE) ValidateRect(area);
+  if (flags & RDW_VALIDATE) {
+    if (byRegion) {
+      ValidateRgn(rgn);
+    } else {
+      ValidateRect(rect);
+    }
+  }
   if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow();
   return TRUE;
 }
 
 BOOL CWnd::GetUpdateRect(RECT* rect, BOOL /*erase*/) const {
   if (!node_) return FALSE;
-  if (rect) *rect = node_->update;
-  return !node_->update.IsRectEmpty();
+  if (rect) *rect = node_->update.Bounds();
+  return !node_->update.IsEmpty();
+}
+
+int CWnd::GetUpdateRgn(CRgn* rgn, BOOL /*erase*/) const {
+  if (!node_ || !rgn) return RGN_ERROR;
+  if (!rgn->GetSafeHandle() && !rgn->CreateRectRgn(0, 0, 0, 0)) return RGN_ERROR;
+  rgn->SetRectRgn(0, 0, 0, 0);
+  for (const CRect& r : node_->update.Rects()) {
+    CRgn part;
+    part.CreateRectRgnIndirect(&r);
+    rgn->CombineRgn(rgn, &part, RGN_OR);
+  }
+  CRect box;
+  return rgn->GetRgnBox(&box);
 }
 
 CDC* CWnd::GetDC() {
@@ -1082,7 +1176,30 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+void CWnd::SetMessageHandler(UINT message, MessageHandler handler) {
+  auto it = std::find_if(handlers_.begin(), handlers_.end(), [&](const auto& h) { return h.first == message; });
+  if (it != handlers_.end()) handlers_.erase(it);
+  if (handler) handlers_.emplace_back(message, std::move(handler));
+}
+
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  for (const auto& h : handlers_) {
+    if (h.first != message) continue;
+    const MessageHandler handler = h.second;  // the handler may register another
+    *result = handler(wParam, lParam);
+    return TRUE;
+  }
+  if (message == WM_COMMAND) {
+    if (!OnCommand(wParam, lParam)) return FALSE;
+    *result = 1;
+    return TRUE;
+  }
+  if (message == WM_NOTIFY) {
+    LRESULT answer = 0;
+    if (!OnNotify(wParam, lParam, &answer)) return FALSE;
+    *result = answer;
+    return TRUE;
+  }
   LRESULT r = 0;
   const CPoint pt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
   const UINT repeat = LOWORD(static_cast<std::uintptr_t>(lParam));
@@ -1117,6 +1234,23 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(reinterpret_cast<HWND>(lParam))); break;
     case WM_ENABLE: OnEnable(static_cast<BOOL>(wParam)); break;
     case WM_CLOSE: OnClose(); break;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+      auto* bar = dynamic_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam)));
+      const UINT code = LOWORD(static_cast<std::uintptr_t>(wParam));
+      const UINT pos = HIWORD(static_cast<std::uintptr_t>(wParam));
+      if (message == WM_VSCROLL) {
+        OnVScroll(code, pos, bar);
+      } else {
+        OnHScroll(code, pos, bar);
+      }
+      break;
+    }
+    case WM_SYSCOMMAND: OnSysCommand(static_cast<UINT>(wParam), lParam); break;
+    case WM_QUERYENDSESSION: r = OnQueryEndSession(); break;
+    case WM_ENDSESSION: OnEndSession(static_cast<BOOL>(wParam)); break;
+    case WM_POWERBROADCAST: r = OnPowerBroadcast(static_cast<UINT>(wParam), lParam); break;
+    case WM_CLIPBOARDUPDATE: OnClipboardUpdate(); break;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -1127,10 +1261,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
       CWnd* control = FromHandle(reinterpret_cast<HWND>(lParam));
       const UINT kind = message - WM_CTLCOLORMSGBOX;
-      // The control's own answer (the reflected message) comes first.
-      HBRUSH brush = control ? control->CtlColor(dc, kind) : nullptr;
-      if (!brush) brush = OnCtlColor(dc, control, kind);
-      r = reinterpret_cast<LRESULT>(brush);
+      r = reinterpret_cast<LRESULT>(OnCtlColor(dc, control, kind));
       break;
     }
     default:
@@ -1147,7 +1278,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow();
       return 0;
     case WM_PAINT:
-      node_->update.SetRectEmpty();
+      node_->update.Clear();
       node_->erase = false;
       return 0;
     case WM_SETTEXT:
@@ -1158,11 +1289,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH:
       return node_->text.GetLength();
     case WM_SETFONT:
-      node_->font = CFont::FromHandle(reinterpret_cast<HFONT>(wParam));
+      node_->font = reinterpret_cast<HFONT>(wParam);
       if (lParam) Invalidate();
       return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(node_->font ? node_->font->m_hObject : nullptr);
+      return reinterpret_cast<LRESULT>(node_->font);
     case WM_SETREDRAW:
       node_->redraw = wParam != 0;
       return 0;
@@ -1185,6 +1316,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) PostMessage(WM_CLOSE);
       return 0;
+    case WM_QUERYENDSESSION:
+    case WM_POWERBROADCAST:
+      return TRUE;
     default:
       return 0;
   }
@@ -1267,5 +1401,20 @@ void CWnd::OnKillFocus(CWnd*) { Default(); }
 void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnEnable(BOOL) { Default(); }
 void CWnd::OnClose() { Default(); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) {
+  // The parent did not answer: the control may answer the reflected message itself.
+  if (control) {
+    if (HBRUSH own = control->CtlColor(dc, ctlColor)) return own;
+  }
+  return reinterpret_cast<HBRUSH>(Default());
+}
 HBRUSH CWnd::CtlColor(CDC*, UINT) { return nullptr; }
+void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
+BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
+BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
+void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+BOOL CWnd::OnQueryEndSession() { return static_cast<BOOL>(Default()); }
+void CWnd::OnEndSession(BOOL) { Default(); }
+UINT CWnd::OnPowerBroadcast(UINT, LPARAM) { return static_cast<UINT>(Default()); }
+void CWnd::OnClipboardUpdate() { Default(); }

@@ -5,6 +5,11 @@
 // default handling (DefWindowProc). Private messages (WM_APP + n) reach WindowProc; override it
 // and pass everything else on to CWnd::WindowProc.
 //
+// Every message reaches a window one way: a handler registered for it with SetMessageHandler
+// (the class library's ON_MESSAGE; the program's WM_APP + n messages, WM_SETTEXT and any other),
+// else its virtual handler below, else DefWindowProc. An override of WindowProc sees every
+// message first and passes on to CWnd::WindowProc what it does not handle.
+//
 // Windows form a tree: a child belongs to its parent and is destroyed with it. DestroyWindow
 // ends the window's state (its handle, children, timers, focus and capture) and never deletes
 // the C++ object, so windows that are members of their parent keep working; a window whose
@@ -18,12 +23,17 @@
 // created is the first in tab order); SetWindowPos / BringWindowToTop move it. Painting is
 // done bottom to top, parent before children, into the top-level window's surface; windows
 // drawn after an invalidated area are repainted over it, so overlapping windows stay right
-// without clipping regions.
+// without clipping regions. Each window keeps an update region (a few rectangles: areas far
+// apart stay apart) and its top-level window a list of windows waiting for paint, so the work
+// of a change grows with what changed, not with the number of windows.
 //
 // All of this is used on the thread that created the window; PostMessage and SendMessage
 // work from any thread.
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -32,6 +42,7 @@
 
 class CDC;
 class CWnd;
+class CScrollBar;
 
 namespace pm {
 struct WindowNode;
@@ -162,6 +173,12 @@ struct WINDOWPLACEMENT {
 
 // ---- Window handles -------------------------------------------------------------------------
 BOOL IsWindow(HWND hwnd);
+// Calls proc for each window until it returns FALSE: the top-level windows of a thread (only the
+// calling thread's are reachable here; FALSE for another), bottom to top, or every descendant
+// of a window, parents before children, children from the top of the z-order.
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 // The calling thread's focus window, capture window, and ReleaseCapture.
 HWND GetFocus();
 HWND GetCapture();
@@ -267,13 +284,17 @@ class CWnd {
   // ---- Painting ----
   void Invalidate(BOOL erase = TRUE);
   void InvalidateRect(const RECT* rect, BOOL erase = TRUE);  // null = whole client area
-  void InvalidateRgn(CRgn* rgn, BOOL erase = TRUE);          // the region's bounding box
+  void InvalidateRgn(CRgn* rgn, BOOL erase = TRUE);
   void ValidateRect(const RECT* rect);
+  void ValidateRgn(CRgn* rgn);
   // Sends WM_PAINT now to this window and to its children that need painting.
   void UpdateWindow();
   BOOL RedrawWindow(const RECT* rect = nullptr, CRgn* rgn = nullptr,
                     UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  // The update region's bounding box (client coordinates); FALSE when there is nothing to paint.
   BOOL GetUpdateRect(RECT* rect, BOOL erase = FALSE) const;
+  // The update region itself (the region is created when it has no object); its type.
+  int GetUpdateRgn(CRgn* rgn, BOOL erase = FALSE) const;
   // A device context over the client area (GetDC) or the whole window (GetWindowDC); give it
   // back with ReleaseDC. Null without a window.
   CDC* GetDC();
@@ -288,6 +309,11 @@ class CWnd {
   BOOL KillTimer(UINT_PTR id);
 
   // ---- Messages ----
+  // The handler of one message for this window object (kept across re-creation); it comes
+  // before the virtual handlers, and Default() in it is the default handling. Registering again
+  // replaces it; an empty function removes it.
+  using MessageHandler = std::function<LRESULT(WPARAM, LPARAM)>;
+  void SetMessageHandler(UINT message, MessageHandler handler);
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   // Sends the message to every descendant (parents before children).
@@ -348,15 +374,33 @@ class CWnd {
   // The default destroys the window.
   virtual void OnClose();
   // WM_CTLCOLOR sent by a child control before it paints (ctlColor: CTLCOLOR_STATIC ...). The
-  // default gives the control its reflected CtlColor first; null means "the control's default".
+  // parent's override runs first and its brush wins; the base version (call it from an override
+  // that does not answer) gives the control its reflected CtlColor; null means "the control's
+  // default".
   virtual HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor);
   // The control's own answer to its parent's WM_CTLCOLOR (the reflected message); null = none.
   virtual HBRUSH CtlColor(CDC* dc, UINT ctlColor);
+  // Scrolling (sbCode SB_..., pos for SB_THUMBPOSITION and SB_THUMBTRACK; the scroll bar control
+  // or null for the window's own bars).
+  virtual void OnVScroll(UINT sbCode, UINT pos, CScrollBar* scrollBar);
+  virtual void OnHScroll(UINT sbCode, UINT pos, CScrollBar* scrollBar);
+  // WM_COMMAND (LOWORD(wParam) the id, HIWORD the notification, lParam the control) and
+  // WM_NOTIFY (lParam an NMHDR*): TRUE when handled; the defaults handle nothing.
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // The default of SC_CLOSE posts WM_CLOSE.
+  virtual void OnSysCommand(UINT id, LPARAM lParam);
+  // The session ends: TRUE lets it (the default); then OnEndSession tells whether it does.
+  virtual BOOL OnQueryEndSession();
+  virtual void OnEndSession(BOOL ending);
+  // A power event (PBT_...); the default answers TRUE.
+  virtual UINT OnPowerBroadcast(UINT powerEvent, LPARAM eventData);
+  // The clipboard changed (for windows that listen to it).
+  virtual void OnClipboardUpdate();
 
  public:
-  // Internal to the stand-in (the queue, the paint DCs, the displays, the harness).
-  pm::WindowNode* Node() const { return node_.get(); }
-  // Calls WindowProc for a message, catching and logging exceptions.
+  // Calls WindowProc for a message, catching and logging exceptions (the stand-in's queue and
+  // displays use it).
   LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
@@ -373,9 +417,13 @@ class CWnd {
     LPARAM lParam;
   };
   CurrentMessage current_{WM_NULL, 0, 0};
+  std::vector<std::pair<UINT, MessageHandler>> handlers_;
   // Shared with Dispatch calls in progress, so that they notice the object's deletion.
   std::shared_ptr<bool> alive_;
 };
+
+// The scroll bar control: here only what WM_HSCROLL and WM_VSCROLL name as their sender.
+class CScrollBar : public CWnd {};
 
 // The program's main window (the class library's m_pMainWnd); the last chance of
 // PreTranslateMessage, and the target of SendInput's keys when nothing has the focus.

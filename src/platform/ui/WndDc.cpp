@@ -1,12 +1,21 @@
 #include "platform/ui/WndDc.h"
 
+#include <atomic>
+#include <vector>
+
 #include "platform/ui/Surface.h"
 #include "platform/ui/WindowNode.h"
 
 namespace pm {
+namespace {
+std::atomic<std::uint64_t> g_paints{0};
+std::atomic<std::uint64_t> g_paintedPixels{0};
+}  // namespace
+
+PaintStats GetPaintStats() { return PaintStats{g_paints.load(), g_paintedPixels.load()}; }
 
 bool AttachWindowDc(CDC& dc, CWnd& wnd, bool wholeWindow, const RECT* clip) {
-  WindowNode* node = wnd.Node();
+  WindowNode* node = pm::WindowNode::Of(&wnd);
   if (!node) return false;
   WindowNode* top = node->TopLevel();
   const CPoint origin = node->SurfaceOrigin(wholeWindow);
@@ -23,33 +32,43 @@ bool AttachWindowDc(CDC& dc, CWnd& wnd, bool wholeWindow, const RECT* clip) {
 }
 
 void DrawnOutsidePaint(CWnd& wnd, bool wholeWindow) {
-  WindowNode* node = wnd.Node();
+  WindowNode* node = pm::WindowNode::Of(&wnd);
   if (!node) return;
   CRect area;
   if (!node->SurfaceArea(wholeWindow, &area)) return;
   WindowNode* top = node->TopLevel();
-  top->dirty.UnionRect(top->dirty, area);
+  top->dirty.Add(area);
   InvalidateFrom(node, area, true, false);
 }
 
 }  // namespace pm
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
-  pm::WindowNode* node = wnd ? wnd->Node() : nullptr;
+  pm::WindowNode* node = wnd ? pm::WindowNode::Of(wnd) : nullptr;
   if (!node) return;
-  const CRect update = node->update;
+  pm::UpdateRegion update = std::move(node->update);
+  node->update.Clear();
   const bool erase = node->erase;
-  node->update.SetRectEmpty();
   node->erase = false;
-  m_ps.rcPaint = update;
-  if (pm::AttachWindowDc(*this, *wnd, false, &update)) {
+  const CRect bounds = update.Bounds();
+  m_ps.rcPaint = bounds;
+  if (pm::AttachWindowDc(*this, *wnd, false, &bounds)) {
+    // Drawing reaches the update region only, not everything its bounding box holds.
     const CPoint o = node->SurfaceOrigin(false);
-    CRect drawn = update;
-    drawn.OffsetRect(o.x, o.y);
+    std::vector<RECT> parts;
+    for (CRect r : update.Rects()) {
+      r.OffsetRect(o.x, o.y);
+      parts.push_back(r);
+    }
+    LimitSurfaceClip(parts.data(), static_cast<int>(parts.size()));
     CRect area;
     node->SurfaceArea(false, &area);
-    drawn.IntersectRect(drawn, area);
-    drawn_ = drawn;
+    for (const RECT& part : parts) {
+      CRect drawn;
+      if (drawn.IntersectRect(part, area)) drawn_.push_back(drawn);
+    }
+    pm::g_paints.fetch_add(1, std::memory_order_relaxed);
+    pm::g_paintedPixels.fetch_add(static_cast<std::uint64_t>(update.Area()), std::memory_order_relaxed);
   }
   m_ps.hdc = m_hDC;
   if (erase) {
@@ -59,9 +78,9 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
 }
 
 CPaintDC::~CPaintDC() {
-  if (CWnd* wnd = CWnd::FromHandle(m_hWnd); wnd && wnd->Node()) {
-    pm::WindowNode* top = wnd->Node()->TopLevel();
-    top->dirty.UnionRect(top->dirty, drawn_);
+  if (CWnd* wnd = CWnd::FromHandle(m_hWnd); wnd && pm::WindowNode::Of(wnd)) {
+    pm::WindowNode* top = pm::WindowNode::Of(wnd)->TopLevel();
+    for (const RECT& part : drawn_) top->dirty.Add(part);
   }
   DetachSurface();
 }

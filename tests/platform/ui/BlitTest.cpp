@@ -95,6 +95,36 @@ TEST(GdiBlit, StretchScalesAndNegativeSizesMirror) {
   EXPECT_FALSE(half.dc.StretchBlt(0, 0, 2, 1, &src.dc, 0, 0, 0, 2, SRCCOPY));
 }
 
+TEST(GdiBlit, HalftoneStretchAveragesTheSourcePixelsItCovers) {
+  // A 4 x 2 stripe pattern shrunk to 2 x 1: each destination pixel covers two black and two
+  // white source pixels. Halftone averages them; the other modes pick one of them.
+  GdiCanvas src(4, 2);
+  for (int x = 0; x < 4; ++x) {
+    for (int y = 0; y < 2; ++y) src.dc.SetPixel(x, y, x % 2 == 0 ? kBlack : kWhite);
+  }
+  GdiCanvas halftone(2, 1);
+  EXPECT_EQ(halftone.dc.SetStretchBltMode(HALFTONE), BLACKONWHITE);
+  ASSERT_TRUE(halftone.dc.StretchBlt(0, 0, 2, 1, &src.dc, 0, 0, 4, 2, SRCCOPY));
+  for (int x = 0; x < 2; ++x) {
+    const COLORREF c = halftone.At(x, 0);
+    EXPECT_NEAR(GetRValue(c), 128, 1) << x;
+    EXPECT_EQ(GetRValue(c), GetGValue(c));
+    EXPECT_EQ(GetRValue(c), GetBValue(c));
+  }
+  GdiCanvas nearest(2, 1);
+  nearest.dc.SetStretchBltMode(COLORONCOLOR);
+  ASSERT_TRUE(nearest.dc.StretchBlt(0, 0, 2, 1, &src.dc, 0, 0, 4, 2, SRCCOPY));
+  EXPECT_TRUE(nearest.At(0, 0) == kBlack || nearest.At(0, 0) == kWhite);
+
+  // Growing in halftone mode keeps the colours at the outer edges, where no other source
+  // pixel is near.
+  GdiCanvas grown(8, 4);
+  grown.dc.SetStretchBltMode(HALFTONE);
+  ASSERT_TRUE(grown.dc.StretchBlt(0, 0, 8, 4, &src.dc, 0, 0, 4, 2, SRCCOPY));
+  EXPECT_EQ(grown.At(0, 0), kBlack);
+  EXPECT_EQ(grown.At(7, 3), kWhite);
+}
+
 TEST(GdiBlit, TransparentBltLeavesTheKeyColourOut) {
   GdiCanvas src(4, 2);
   FillSource(src);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 
 #include "GdiCanvas.h"
 #include "platform/ui/Surface.h"
@@ -222,6 +223,39 @@ struct Quarters {
 Quarters CountQuarters(const GdiCanvas& c, COLORREF colour) {
   return Quarters{c.Count(colour, 21, 9, 31, 19), c.Count(colour, 9, 9, 19, 19), c.Count(colour, 9, 21, 19, 31),
                   c.Count(colour, 21, 21, 31, 31)};
+}
+
+TEST(GdiCurves, RoundRectFillStaysInsideItsOutline) {
+  // Every brush pixel lies between outline pixels on its row and on its column, for the
+  // pen widths of keys and frames and radii from a small bevel to a half circle.
+  for (int width = 1; width <= 3; ++width) {
+    for (int radius : {3, 4, 6, 9, 14, 20, 40}) {
+      GdiCanvas c(80, 60);
+      CPen pen(PS_SOLID, width, kRed);
+      CBrush brush(kBlue);
+      CPen* oldPen = c.dc.SelectObject(&pen);
+      CBrush* oldBrush = c.dc.SelectObject(&brush);
+      c.dc.RoundRect(10, 10, 70, 50, radius, radius);
+      c.dc.SelectObject(oldPen);
+      c.dc.SelectObject(oldBrush);
+      int outside = 0;
+      for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 80; ++x) {
+          if (c.At(x, y) != kBlue) continue;
+          bool left = false, right = false, up = false, down = false;
+          for (int i = 0; i < x; ++i) left = left || c.At(i, y) == kRed;
+          for (int i = x + 1; i < 80; ++i) right = right || c.At(i, y) == kRed;
+          for (int i = 0; i < y; ++i) up = up || c.At(x, i) == kRed;
+          for (int i = y + 1; i < 60; ++i) down = down || c.At(x, i) == kRed;
+          if (!(left && right && up && down)) ++outside;
+        }
+      }
+      EXPECT_EQ(outside, 0) << "pen width " << width << ", radius " << radius << "\n"
+                            << c.Row(kBlue, 10, 8, 30) << "\n" << c.Row(kBlue, 11, 8, 30) << "\n"
+                            << c.Row(kRed, 10, 8, 30) << "\n" << c.Row(kRed, 11, 8, 30);
+      EXPECT_GT(c.Count(kBlue, 0, 0, 80, 60), 0);
+    }
+  }
 }
 
 TEST(GdiCurves, ArcRunsCounterClockwiseFromStartToEndRadial) {
@@ -493,6 +527,39 @@ TEST(GdiObjectsTest, DeletingASelectedObjectLeavesTheDcDrawing) {
   canvas.dc.LineTo(10, 2);
   EXPECT_EQ(canvas.Count(kRed, 0, 2, 10, 3), 10);
   canvas.dc.SelectStockObject(BLACK_PEN);
+}
+
+TEST(GdiObjectsTest, SelectObjectAnswersWrappersThatOutliveTheCallersObjects) {
+  // The DC keeps handles: what it answers is the object that owns the handle while that
+  // lives, else a wrapper of the handle table, never a pointer to a deleted object.
+  GdiCanvas canvas(4, 4);
+  auto pen = std::make_unique<CPen>(PS_SOLID, 1, kRed);
+  const HGDIOBJ penHandle = pen->m_hObject;
+  CPen* stock = canvas.dc.SelectObject(pen.get());
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(canvas.dc.GetCurrentPen(), pen.get());
+  pen.reset();  // deleted while selected: the DC still draws with it
+  CPen* current = canvas.dc.GetCurrentPen();
+  ASSERT_NE(current, nullptr);
+  EXPECT_EQ(current->m_hObject, penHandle);
+  CPen* back = canvas.dc.SelectObject(stock);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_hObject, penHandle);
+  EXPECT_EQ(canvas.dc.GetCurrentPen()->m_hObject, GetStockObject(BLACK_PEN));
+
+  // A font made again in place: the old handle's wrapper is no longer the caller's object.
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(100, L"Arial"));
+  const HGDIOBJ first = font.m_hObject;
+  CFont* oldFont = canvas.dc.SelectObject(&font);
+  font.DeleteObject();
+  ASSERT_TRUE(font.CreatePointFont(140, L"Arial"));
+  CFont* replaced = canvas.dc.SelectObject(oldFont);
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_NE(replaced, &font);
+  EXPECT_EQ(replaced->m_hObject, first);
+  EXPECT_EQ(CFont::FromHandle(static_cast<HFONT>(font.m_hObject)), &font);
+  pm::ReleaseTemporaryGdiWrappers();
 }
 
 TEST(GdiObjectsTest, MemoryDcDrawsIntoTheSelectedBitmap) {

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "GdiCanvas.h"
 #include "platform/base/PlatformLogSink.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/FontMatch.h"
 #include "platform/ui/TextLayout.h"
 
@@ -283,6 +285,78 @@ TEST_F(DrawTextTest, TextOutAlignmentAndOpaqueCell) {
   EXPECT_EQ(ink.bottom, 60) << "capital letters sit on the baseline";
   aligned.dc.SelectStockObject(SYSTEM_FONT);
   canvas.dc.SelectStockObject(SYSTEM_FONT);
+}
+
+
+// ---- glyphs the first-choice font lacks ----
+
+// The pixels of one character drawn black on white, as a string (to compare shapes).
+std::string Picture(CFont& font, const std::wstring& ch) {
+  GdiCanvas canvas(40, 40);
+  CFont* old = canvas.dc.SelectObject(&font);
+  canvas.dc.SetBkMode(TRANSPARENT);
+  canvas.dc.TextOut(4, 4, CString(ch.c_str()));
+  canvas.dc.SelectObject(old);
+  std::string pixels;
+  for (int y = 0; y < 40; ++y) pixels += canvas.Row(kWhite, y, 0, 40);
+  return pixels;
+}
+
+TEST(FontFallback, SymbolsMissingFromTheFaceComeFromAnotherFont) {
+  // Keyboard labels, a check mark and a superscript: none is in the interface faces. Drawn
+  // from one font each as its "missing glyph" box, they would all look alike.
+  const std::wstring symbols[] = {L"\u23CE", L"\u2573", L"\u232B", L"\u21E7", L"\u21EA", L"\u2713", L"\u2070"};
+  for (const wchar_t* face : {L"Arial", L"Calibri", L"Roboto Condensed"}) {
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(200, face));
+    std::vector<std::string> pictures;
+    for (const std::wstring& s : symbols) pictures.push_back(Picture(font, s));
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      EXPECT_NE(pictures[i], Picture(font, L" ")) << "nothing drawn for symbol " << i;
+      for (std::size_t j = i + 1; j < pictures.size(); ++j) {
+        EXPECT_NE(pictures[i], pictures[j]) << "symbols " << i << " and " << j << " look the same in "
+                                            << WideToUtf8(face);
+      }
+    }
+  }
+}
+
+TEST(FontFallback, TabsExpandToEightAverageCharacterWidths) {
+  GdiCanvas canvas(10, 10);
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(120, L"Arial"));
+  CFont* old = canvas.dc.SelectObject(&font);
+  TEXTMETRIC tm;
+  canvas.dc.GetTextMetrics(&tm);
+  const int stop = 8 * tm.tmAveCharWidth;
+  CRect box(0, 0, 1000, 100);
+  canvas.dc.DrawText(CString(L"a\tb"), &box, DT_CALCRECT | DT_EXPANDTABS | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(box.Width(), stop + canvas.dc.GetTextExtent(CString(L"b")).cx);
+  CRect two(0, 0, 1000, 100);
+  canvas.dc.DrawText(CString(L"a\t\tb"), &two, DT_CALCRECT | DT_EXPANDTABS | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(two.Width(), 2 * stop + canvas.dc.GetTextExtent(CString(L"b")).cx);
+  canvas.dc.SelectObject(old);
+}
+
+TEST(FontFallback, TheAverageWidthOfTheRecordScalesTheFont) {
+  GdiCanvas canvas(10, 10);
+  CFont natural;
+  CFont wide;
+  ASSERT_TRUE(natural.CreateFont(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial"));
+  CFont* old = canvas.dc.SelectObject(&natural);
+  TEXTMETRIC tm;
+  canvas.dc.GetTextMetrics(&tm);
+  const CSize narrowSize = canvas.dc.GetTextExtent(CString(L"Wide text here"));
+  ASSERT_TRUE(wide.CreateFont(-20, 2 * tm.tmAveCharWidth, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                              L"Arial"));
+  canvas.dc.SelectObject(&wide);
+  const CSize wideSize = canvas.dc.GetTextExtent(CString(L"Wide text here"));
+  EXPECT_NEAR(wideSize.cx, 2 * narrowSize.cx, narrowSize.cx / 10);
+  EXPECT_EQ(wideSize.cy, narrowSize.cy);
+  TEXTMETRIC wideTm;
+  canvas.dc.GetTextMetrics(&wideTm);
+  EXPECT_EQ(wideTm.tmAveCharWidth, 2 * tm.tmAveCharWidth);
+  canvas.dc.SelectObject(old);
 }
 
 }  // namespace

@@ -38,11 +38,39 @@ class GreenLabelParent : public ProbeWnd {
  public:
   using ProbeWnd::ProbeWnd;
   CBrush green{kGreen};
+  int asked = 0;
 
  protected:
   HBRUSH OnCtlColor(CDC* dc, CWnd*, UINT kind) override {
+    ++asked;
     dc->SetTextColor(RGB(0, 0, 0));
     return kind == CTLCOLOR_STATIC ? static_cast<HBRUSH>(green) : nullptr;
+  }
+};
+
+// A label that answers the reflected colour message itself.
+class YellowLabel : public CStatic {
+ public:
+  CBrush yellow{kYellow};
+
+ protected:
+  HBRUSH CtlColor(CDC*, UINT) override { return yellow; }
+};
+
+// Paints its whole client area in a new colour on every paint, so that the pixels a paint
+// reached can be counted afterwards.
+class RecolouringWnd : public CWnd {
+ public:
+  int paints = 0;
+  COLORREF Current() const { return RGB(10 + paints, 100, 50); }
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    ++paints;
+    CRect rc;
+    GetClientRect(&rc);
+    dc.FillSolidRect(&rc, Current());
   }
 };
 
@@ -211,4 +239,111 @@ TEST_F(Painting, StaticLabelTakesItsBackgroundFromTheParent) {
   EXPECT_EQ(At(12, 138), kGreen);
   EXPECT_EQ(At(188, 102), kGreen);
   EXPECT_EQ(At(20, 20), kDialogFaceColor);
+}
+
+TEST_F(Painting, ParentColoursItsLabelsBeforeTheLabelsOwnAnswer) {
+  // The parent's OnCtlColor runs first and its brush wins; the label's reflected answer is
+  // asked only through the base OnCtlColor, when the parent does not answer.
+  GreenLabelParent parent("parent", &log, kBlue);
+  ProbeWnd silent("silent", &log, kBlue);
+  ASSERT_TRUE(parent.MakeChild(&top, CRect(0, 0, 100, 150)));
+  ASSERT_TRUE(silent.MakeChild(&top, CRect(100, 0, 200, 150)));
+  YellowLabel coloured;
+  YellowLabel own;
+  ASSERT_TRUE(coloured.Create(L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 90, 40), &parent));
+  ASSERT_TRUE(own.Create(L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 90, 40), &silent));
+  ui.RunUntilIdle();
+  EXPECT_GE(parent.asked, 1);
+  EXPECT_EQ(At(12, 12), kGreen);
+  EXPECT_EQ(At(112, 12), kYellow);
+}
+
+TEST_F(Painting, LabelKeepsItsFontByHandle) {
+  CStatic label;
+  ASSERT_TRUE(label.Create(L"Hi", WS_CHILD | WS_VISIBLE, CRect(10, 10, 190, 60), &top));
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(100, L"Arial"));
+  label.SetFont(&font);
+  EXPECT_EQ(label.GetFont(), &font);
+  ui.RunUntilIdle();
+  // Made again in place: the label holds the old handle, which is gone; it paints with the
+  // default font and reads nothing freed.
+  const HGDIOBJ old = font.m_hObject;
+  font.DeleteObject();
+  ASSERT_TRUE(font.CreatePointFont(200, L"Arial"));
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(label.SendMessage(WM_GETFONT)), old);
+  EXPECT_EQ(label.GetFont(), nullptr);
+  label.Invalidate();
+  ui.RunUntilIdle();
+  label.SetFont(&font);
+  EXPECT_EQ(label.GetFont(), &font);
+  ui.RunUntilIdle();
+}
+
+TEST(UpdateRegions, FarApartAreasRepaintOnlyThemselves) {
+  pm::UiHarness ui(1024, 768);
+  RecolouringWnd page;
+  ASSERT_TRUE(page.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 800, 600), nullptr, 0));
+  CStatic first;
+  CStatic second;
+  const CRect firstArea(10, 10, 218, 40);
+  const CRect secondArea(580, 540, 788, 570);
+  ASSERT_TRUE(first.Create(L"", WS_CHILD | WS_VISIBLE, firstArea, &page));
+  ASSERT_TRUE(second.Create(L"", WS_CHILD | WS_VISIBLE, secondArea, &page));
+  ui.RunUntilIdle();
+  // Two areas of the page beside the labels: only they take the page's next colour.
+  const CRect left(10, 50, 218, 80);
+  const CRect right(580, 500, 788, 530);
+  page.InvalidateRect(&left);
+  page.InvalidateRect(&right);
+  ui.RunUntilIdle();
+  const pm::Surface shown = ui.Capture(page);
+  int recoloured = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) recoloured += shown.ColorAt(x, y) == page.Current() ? 1 : 0;
+  }
+  EXPECT_EQ(recoloured, left.Width() * left.Height() + right.Width() * right.Height());
+
+  // Over labels: the page and the two labels paint the labels' areas, nothing between them.
+  const pm::PaintStats before = pm::GetPaintStats();
+  page.InvalidateRect(&firstArea);
+  page.InvalidateRect(&secondArea);
+  ui.RunUntilIdle();
+  const pm::PaintStats after = pm::GetPaintStats();
+  EXPECT_EQ(after.paints - before.paints, 3u);
+  EXPECT_EQ(after.pixels - before.pixels, 2u * 2u * 208u * 30u);
+  page.DestroyWindow();
+}
+
+TEST(UpdateRegions, ValidatingTheMiddleLeavesTheRest) {
+  pm::UiHarness ui(640, 480);
+  RecolouringWnd page;
+  ASSERT_TRUE(page.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+  ui.RunUntilIdle();
+  const COLORREF old = page.Current();
+  page.Invalidate();
+  const CRect middle(20, 20, 80, 80);
+  page.ValidateRect(&middle);
+  CRect box;
+  EXPECT_TRUE(page.GetUpdateRect(&box));
+  EXPECT_EQ(box, CRect(0, 0, 100, 100));
+  ui.RunUntilIdle();
+  const pm::Surface shown = ui.Capture(page);
+  EXPECT_EQ(shown.ColorAt(50, 50), old);
+  EXPECT_EQ(shown.ColorAt(10, 50), page.Current());
+  EXPECT_EQ(shown.ColorAt(50, 90), page.Current());
+  EXPECT_FALSE(page.GetUpdateRect(&box));
+  page.DestroyWindow();
+}
+
+TEST_F(Painting, NewTextRepaintsTheLabel) {
+  CStatic label;
+  ASSERT_TRUE(label.Create(L"old", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 40), &top));
+  ui.RunUntilIdle();
+  const pm::PaintStats before = pm::GetPaintStats();
+  label.SetWindowText(L"new");
+  ui.RunUntilIdle();
+  const pm::PaintStats after = pm::GetPaintStats();
+  EXPECT_EQ(after.paints - before.paints, 1u);
+  EXPECT_EQ(after.pixels - before.pixels, 100u * 30u);
 }

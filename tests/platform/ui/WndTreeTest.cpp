@@ -304,3 +304,95 @@ TEST_F(WndTree, MoveSendsSizeOnlyWhenTheSizeChanges) {
   a.MoveWindow(5, 5, 20, 30);
   EXPECT_EQ(Only(log, "size"), (EventLog{"a:size 20,30"}));
 }
+
+namespace {
+
+// Records which virtual handler each message reached, with its arguments.
+class RoutedWnd : public CWnd {
+ public:
+  std::vector<std::string> calls;
+
+ protected:
+  void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override {
+    calls.push_back("vscroll " + std::to_string(code) + " " + std::to_string(pos) + (bar ? " bar" : ""));
+  }
+  void OnHScroll(UINT code, UINT pos, CScrollBar*) override {
+    calls.push_back("hscroll " + std::to_string(code) + " " + std::to_string(pos));
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM) override {
+    calls.push_back("command " + std::to_string(LOWORD(static_cast<std::uintptr_t>(wParam))));
+    return TRUE;
+  }
+  BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override {
+    calls.push_back("notify " + std::to_string(reinterpret_cast<NMHDR*>(lParam)->code));
+    *result = 7;
+    return TRUE;
+  }
+  void OnSysCommand(UINT id, LPARAM) override { calls.push_back("syscommand " + std::to_string(id)); }
+  BOOL OnQueryEndSession() override {
+    calls.push_back("queryendsession");
+    return FALSE;
+  }
+  void OnEndSession(BOOL ending) override { calls.push_back("endsession " + std::to_string(ending)); }
+  UINT OnPowerBroadcast(UINT event, LPARAM) override {
+    calls.push_back("power " + std::to_string(event));
+    return CWnd::OnPowerBroadcast(event, 0);
+  }
+  void OnClipboardUpdate() override { calls.push_back("clipboard"); }
+  void OnWindowPosChanged(WINDOWPOS* pos) override {
+    calls.push_back("poschanged " + std::to_string(pos->cx));
+    CWnd::OnWindowPosChanged(pos);
+  }
+};
+
+}  // namespace
+
+TEST_F(WndTree, MessagesOfThePagesReachTheirHandlers) {
+  RoutedWnd wnd;
+  ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+  CScrollBar bar;
+  ASSERT_TRUE(bar.Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 10, 100), &wnd, 5));
+  NMHDR header;
+  header.code = 42;
+  EXPECT_EQ(wnd.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 17), reinterpret_cast<LPARAM>(bar.m_hWnd)), 0);
+  wnd.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+  EXPECT_EQ(wnd.SendMessage(WM_COMMAND, MAKEWPARAM(12, 0), 0), 1);
+  EXPECT_EQ(wnd.SendMessage(WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header)), 7);
+  wnd.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(wnd.SendMessage(WM_QUERYENDSESSION), FALSE);
+  wnd.SendMessage(WM_ENDSESSION, TRUE, 0);
+  EXPECT_EQ(wnd.SendMessage(WM_POWERBROADCAST, 10, 0), TRUE);
+  wnd.SendMessage(WM_CLIPBOARDUPDATE);
+  wnd.MoveWindow(0, 0, 60, 60);
+  const std::vector<std::string> expected = {
+      "vscroll 5 17 bar", "hscroll 3 0", "command 12", "notify 42", "syscommand 61536", "queryendsession",
+      "endsession 1", "power 10", "clipboard", "poschanged 60"};
+  EXPECT_EQ(wnd.calls, expected);
+  ui.RunUntilIdle();
+  EXPECT_TRUE(IsWindow(wnd.m_hWnd)) << "an overridden SC_CLOSE closes nothing";
+}
+
+TEST_F(WndTree, RegisteredHandlersTakeApplicationMessagesBeforeTheVirtualOnes) {
+  ProbeWnd wnd("wnd", nullptr);
+  ASSERT_TRUE(wnd.MakeTop(CRect(0, 0, 50, 50)));
+  std::vector<LPARAM> seen;
+  wnd.SetMessageHandler(WM_APP + 5, [&](WPARAM wParam, LPARAM lParam) {
+    seen.push_back(lParam);
+    return static_cast<LRESULT>(wParam * 2);
+  });
+  // WM_SETTEXT through a handler: the default handling stores the text.
+  wnd.SetMessageHandler(WM_SETTEXT, [&](WPARAM, LPARAM) {
+    seen.push_back(-1);
+    return wnd.Default();
+  });
+  EXPECT_EQ(wnd.SendMessage(WM_APP + 5, 21, 3), 42);
+  wnd.PostMessage(WM_APP + 5, 1, 4);
+  ui.RunUntilIdle();
+  wnd.SetWindowText(L"title");
+  CString text;
+  wnd.GetWindowText(text);
+  EXPECT_EQ(text, L"title");
+  EXPECT_EQ(seen, (std::vector<LPARAM>{3, 4, -1}));
+  wnd.SetMessageHandler(WM_APP + 5, nullptr);
+  EXPECT_EQ(wnd.SendMessage(WM_APP + 5, 21, 3), 0) << "removed: the default answers";
+}

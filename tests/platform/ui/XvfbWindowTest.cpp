@@ -1,11 +1,13 @@
 // The SDL display on a real X server (a virtual one, started around this program by xvfb-run):
 // a window tree is shown in a desktop window, a key pressed through the X server arrives as
-// WM_KEYDOWN at the focus window, and the picture read back from the server is the drawn tree.
+// WM_KEYDOWN at the focus window, text typed in a desktop keyboard layout arrives whole as
+// WM_CHAR, and the picture read back from the server is the drawn tree.
 
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -88,6 +90,41 @@ TEST(XvfbWindow, KeyFromTheServerArrivesAndTheShownPictureIsTheWindow) {
   EXPECT_EQ(shown.ColorAt(139, 89), kGreen);
   EXPECT_EQ(shown.ColorAt(140, 90), kRed);
 
+  pm::SetMainWindow(nullptr);
+  pm::SetThreadDisplay(previous);
+}
+
+TEST(XvfbWindow, TextTypedInADesktopLayoutArrivesWhole) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
+  // The server's layout (set up by the test's build) has these letters on keys of their own;
+  // the punctuation sits where a US keyboard has it, which a US character map of virtual keys
+  // would not know. One WM_CHAR per UTF-16 unit.
+  const std::wstring typed = L"aZ5/=;\u00E9\u00FC\u010D.";
+  ProbeWnd top("top", nullptr, kRed);
+  ASSERT_TRUE(top.MakeTop(CRect(0, 0, 200, 100)));
+  pm::SdlDisplay display;
+  ASSERT_TRUE(display.Open(top, L"Panel Mirror typing test"));
+  pm::Display* previous = pm::SetThreadDisplay(&display);
+  pm::SetMainWindow(&top);
+  top.SetFocus();
+  PumpUntil(display, [] { return false; }, 300);
+  const std::string id = std::to_string(display.NativeWindowId());
+  ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", id}), 0);
+  PumpUntil(display, [] { return false; }, 100);
+  ASSERT_EQ(RunProgram({"xdotool", "type", "--delay", "30", "aZ5/=;\xC3\xA9\xC3\xBC\xC4\x8D."}), 0);
+  PumpUntil(display, [&] { return top.chars.size() >= typed.size(); }, 10000);
+  PumpUntil(display, [] { return false; }, 100);
+  EXPECT_EQ(std::wstring(top.chars.begin(), top.chars.end()), typed);
+  // The punctuation keys are the PC keyboard's virtual keys, and so are the keypad's (Num Lock
+  // off: its navigation meaning).
+  auto pressed = [&](UINT vk) { return std::count(top.keyDowns.begin(), top.keyDowns.end(), vk) > 0; };
+  EXPECT_TRUE(pressed(VK_OEM_2));
+  EXPECT_TRUE(pressed(VK_OEM_PLUS));
+  EXPECT_TRUE(pressed(VK_OEM_1));
+  top.keyDowns.clear();
+  ASSERT_EQ(RunProgram({"xdotool", "key", "--delay", "30", "KP_Divide", "KP_End", "KP_Enter"}), 0);
+  PumpUntil(display, [&] { return top.keyDowns.size() >= 3; }, 10000);
+  EXPECT_EQ(top.keyDowns, (std::vector<UINT>{VK_DIVIDE, VK_END, VK_RETURN}));
   pm::SetMainWindow(nullptr);
   pm::SetThreadDisplay(previous);
 }
