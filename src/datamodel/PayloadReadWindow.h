@@ -1,9 +1,18 @@
 #pragma once
-// A read-only stream over another stream that reads it in large windows, for readers
-// that visit many small payloads of a data file in file order (a trend rebuilt from
-// 100 000 records): a seek only moves a position, and a read inside the window copies
-// from memory instead of asking the file.
+// A read-only stream over another stream that reads it in windows, for readers that
+// visit many small parts of a data file in file order (a trend rebuilt from 100 000
+// records, the record index): a seek only moves a position, and a read inside the
+// window copies from memory instead of asking the file.
+//
+// A window may start smaller than the largest: it then doubles while the reads follow
+// each other closely and falls back to the smallest when they jump further than a
+// window, so that a reader that skips large payloads reads only the parts it needs.
+// While the reads jump at one distance (records of one size), the windows of the next
+// jumps are read ahead with the current one in one batch of the file (ReadParts): as
+// long as the guess holds, many records cost one call, and the batch grows; a wrong
+// guess shrinks it.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,9 +21,12 @@
 class PayloadReadWindow : public m7100::Stream {
  public:
   static constexpr std::uint32_t kWindowBytes = 1u << 20;
+  // Bytes read ahead at most, and windows at most in one batch.
+  static constexpr std::uint32_t kAheadBytes = 64u << 10;
+  static constexpr std::uint32_t kMaxAhead = 64;
 
   // The file's size is taken once; the underlying stream's position is its own.
-  explicit PayloadReadWindow(m7100::Stream& file);
+  explicit PayloadReadWindow(m7100::Stream& file, std::uint32_t smallestWindow = kWindowBytes);
 
   // Not writable: false.
   bool Write(const void* data, std::uint32_t count) override;
@@ -30,13 +42,35 @@ class PayloadReadWindow : public m7100::Stream {
   bool Truncate(std::int64_t length) override;
 
  private:
-  // Reads the window that starts at the position and holds at least count bytes.
+  // A window read ahead: its place in the file and in the ahead bytes.
+  struct AheadWindow {
+    std::int64_t start = 0;
+    std::uint32_t size = 0;
+    std::size_t at = 0;
+  };
+
+  // Makes the window hold count bytes from the position on.
   bool Fill(std::uint32_t count);
+  // The next window read ahead, when it holds them.
+  bool TakeAhead(std::uint32_t count);
+  // Reads the window at the position; after a jump with the windows ahead at the
+  // distance of the last one.
+  bool ReadWindow(std::uint32_t count, bool jumped);
 
   m7100::Stream& file_;
+  std::uint32_t smallestWindow_;
+  std::uint32_t windowBytes_;
   std::int64_t fileSize_ = 0;
   std::int64_t position_ = 0;
   std::int64_t windowStart_ = 0;
   std::int64_t windowSize_ = 0;
+  const unsigned char* windowData_ = nullptr;
   std::vector<unsigned char> window_;
+  // Where the last jump went, for the distance of the next one.
+  std::int64_t lastJumpStart_ = -1;
+  bool lastJumped_ = false;
+  std::uint32_t aheadDepth_ = 1;
+  std::vector<AheadWindow> ahead_;
+  std::size_t nextAhead_ = 0;
+  std::vector<unsigned char> aheadBytes_;
 };
