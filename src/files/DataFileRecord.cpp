@@ -46,7 +46,7 @@ bool WriteDescriptor(m7100::Stream& stream, const std::vector<Sensor>& list, int
 
 std::uint32_t AppendDataRecord(m7100::Stream& stream, MeasHeader& header, MeasDef& def,
                                const std::vector<AcSensor>& acSensors, const std::vector<DcSensor>& dcSensors) {
-  header.averages = std::min<std::uint32_t>(header.averagesShort, 255);
+  header.averagesShort = static_cast<BYTE>(std::min<std::uint32_t>(header.averages, 255));
   const int channels = RecordDescriptorChannels(def);
   header.defFlag = 1;
   header.channel1Flag = channels == 1 || channels == 2 ? 1 : 0;
