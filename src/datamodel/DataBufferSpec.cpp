@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "datamodel/ArrayGrowth.h"
-
 #include "datamodel/SampleRates.h"
 
 namespace m7100 {

@@ -64,11 +64,16 @@ class ChunkMemo {
     if (Repeats(stream)) return true;
     bytes_.clear();
     if (!stream.SeekBegin(start) || !read(stream, target)) return false;
+    // Kept for the next record; a chunk that cannot be kept is read again next time.
     const std::int64_t end = stream.Tell();
     if (end - start <= std::int64_t{kLargest}) {
+      const int code = stream.GetError();
       bytes_.resize(static_cast<std::size_t>(end - start));
-      if (!stream.SeekBegin(start) || !stream.Read(bytes_.data(), static_cast<std::uint32_t>(bytes_.size())))
+      if (!stream.SeekBegin(start) || !stream.Read(bytes_.data(), static_cast<std::uint32_t>(bytes_.size()))) {
         bytes_.clear();
+        stream.SetError(code);
+      }
+      stream.SeekBegin(end);
     }
     return true;
   }

@@ -297,6 +297,27 @@ TEST_F(DataFile, ChangedDefinitionsAndDescriptorsBetweenEqualOnes) {
   }
 }
 
+// A record's last chunk claims more bytes than a cut file holds, though its fields are
+// all there: the record's payload is placed behind the whole chunk, as for any record.
+TEST_F(DataFile, AChunkReachingBeyondACutFileKeepsItsLength) {
+  MeasDef def = MakeDef(kMeasSpectrum);
+  Append(Header(10, 4), def, "abcd", {NamedAc("a", 1.0f)});
+  MeasHeader cut = Header(20, 4);
+  cut.defFlag = 1;
+  cut.channel1Flag = 1;
+  ASSERT_TRUE(cut.Write(out_));
+  ASSERT_TRUE(def.Write(out_));
+  const std::int64_t chunkAt = out_.Tell();
+  const AcSensor sensor = NamedAc("b", 2.0f);
+  ASSERT_TRUE(sensor.WriteChunk(out_));
+  ASSERT_TRUE(out_.SeekBegin(chunkAt));
+  ASSERT_TRUE(out_.WriteU32(sensor.GetChunkSize() + 100));  // trailing bytes the file lost
+  ASSERT_TRUE(Load(def));
+  ASSERT_EQ(index_.Count(), 2);
+  EXPECT_STREQ(index_.Entry(1).acSensors[0].name, "b");
+  EXPECT_EQ(index_.Entry(1).payloadOffset, chunkAt + sensor.GetChunkSize() + 100);
+}
+
 TEST_F(DataFile, OrderAndEqualTimes) {
   struct Case {
     std::vector<std::uint64_t> fileTimes;
