@@ -1,6 +1,7 @@
 #include "platform/base/CrtIo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <liburing.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,12 +327,18 @@ long long PreadFully(int fd, char* buffer, unsigned int count, long long offset)
   return done;
 }
 
+// Counts the forks of the process: a child shares its parent's rings, so a ring made
+// before a fork is left to the parent.
+std::atomic<unsigned> g_forks{0};
+
 // The submission ring of a thread, made at its first batch. A system that refuses
 // io_uring (an older kernel, a sandbox that forbids it) leaves it unusable, and the
 // reads then go one by one.
 class ReadRing {
  public:
   ReadRing() {
+    static std::once_flag counting;
+    std::call_once(counting, [] { ::pthread_atfork(nullptr, nullptr, [] { ++g_forks; }); });
     made_ = !FaultInjected("io_uring_queue_init") && io_uring_queue_init(kRingEntries, &ring_, 0) == 0;
     usable_ = made_;
   }
@@ -347,6 +355,7 @@ class ReadRing {
 
   // Sets the done count of every request the system takes.
   void Read(int fd, std::span<ReadAtRequest> requests) {
+    if (forks_ != g_forks.load()) usable_ = false;
     for (std::size_t first = 0; usable_ && first < requests.size(); first += kRingEntries)
       ReadChunk(fd, requests.subspan(first, std::min<std::size_t>(kRingEntries, requests.size() - first)));
   }
@@ -386,6 +395,7 @@ class ReadRing {
   io_uring ring_{};
   bool made_ = false;
   bool usable_ = false;
+  unsigned forks_ = g_forks.load();
 };
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "FileFixture.h"
 #include "platform/base/CrtIo.h"
 #include "platform/base/LastError.h"
@@ -262,6 +265,35 @@ TEST_F(CrtIo, BatchReadsTakeEachRequestFromItsOffset) {
   EXPECT_FALSE(pm::ReadBatchAt(fd, bad));
   EXPECT_EQ(bad[0].done, -1);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY));
+  _close(fd);
+}
+
+// A forked child shares the rings of its parent: it reads one by one, and both find
+// their bytes.
+TEST_F(CrtIo, BatchReadsAfterAForkKeepToTheirOwnProcess) {
+  const std::string bytes = PatternBytes(100000);
+  Write("f", bytes);
+  const int fd = Open("f", _O_RDONLY);
+  ASSERT_GE(fd, 0);
+  auto readAll = [&] {
+    std::vector<std::string> buffers(100, std::string(300, '?'));
+    std::vector<pm::ReadAtRequest> requests(buffers.size());
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      requests[i] = {static_cast<long long>(i * 997), buffers[i].data(), 300, 0};
+    if (!pm::ReadBatchAt(fd, requests)) return false;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      if (buffers[i] != bytes.substr(i * 997, 300)) return false;
+    return true;
+  };
+  ASSERT_TRUE(readAll());  // this thread's ring is made
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(readAll() && readAll() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(readAll());
+  EXPECT_TRUE(readAll());
   _close(fd);
 }
 
