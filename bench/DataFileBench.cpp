@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,9 @@
 #include "datamodel/sensors/Sensors.h"
 #include "files/DataFileIndex.h"
 #include "files/DataFileRecord.h"
+#include "core/io/StreamFile.h"
+#include "core/io/StreamFileBuffered.h"
+#include "core/io/StreamMem.h"
 #include "platform/base/TextCodec.h"
 
 namespace {
@@ -37,6 +41,7 @@ class SpectrumFile {
     return file;
   }
   const std::wstring& wpath() const { return wpath_; }
+  std::filesystem::path path() const { return std::filesystem::path(folder_) / "Data_00012.bin"; }
   bool ok() const { return ok_; }
 
  private:
@@ -72,6 +77,38 @@ class SpectrumFile {
   bool ok_ = false;
 };
 
+// The reference of the index load: the same file read from start to end in blocks of
+// 1 MiB, warm in the page cache as the index reads it.
+void BM_DataFilePlainRead(benchmark::State& state) {
+  const SpectrumFile& file = SpectrumFile::Get();
+  if (!file.ok()) {
+    state.SkipWithError("data file not written");
+    return;
+  }
+  std::vector<unsigned char> block(1 << 20);
+  for (auto _ : state) {
+    m7100::StreamFile in;
+    if (!in.OpenRead(file.wpath().c_str())) {
+      state.SkipWithError("data file not opened");
+      return;
+    }
+    std::int64_t left = in.Size();
+    while (left > 0) {
+      const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(left, std::int64_t(block.size())));
+      if (!in.Read(block.data(), count)) {
+        state.SkipWithError("read failed");
+        return;
+      }
+      left -= count;
+    }
+    benchmark::DoNotOptimize(block.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(file.path())));
+}
+BENCHMARK(BM_DataFilePlainRead)->Unit(benchmark::kMillisecond);
+
+// The index of the same file; the aim is at most half the plain read. The unbuffered
+// stream is the one a data buffer opens its file with.
 template <class StreamType>
 void BM_DataFileIndexLoad(benchmark::State& state) {
   const SpectrumFile& file = SpectrumFile::Get();
@@ -80,8 +117,9 @@ void BM_DataFileIndexLoad(benchmark::State& state) {
     return;
   }
   const MeasDef def = SpectrumDef();
-  DataFileIndex index;
   for (auto _ : state) {
+    // A fresh index each time, as a data buffer opening its file has.
+    DataFileIndex index;
     StreamType in;
     if (!in.OpenRead(file.wpath().c_str()) || !index.Load(in, def, {}, {}, kItem) || index.Count() != kRecords) {
       state.SkipWithError("index not built");
@@ -93,6 +131,36 @@ void BM_DataFileIndexLoad(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_DataFileIndexLoad, m7100::StreamFileBuffered)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DataFileIndexLoad, m7100::StreamFile)->Unit(benchmark::kMillisecond);
+
+// The index of the same file held in memory: what the scan costs without the file.
+void BM_DataFileIndexLoadFromMemory(benchmark::State& state) {
+  const SpectrumFile& file = SpectrumFile::Get();
+  std::vector<unsigned char> bytes;
+  {
+    m7100::StreamFile in;
+    if (!file.ok() || !in.OpenRead(file.wpath().c_str())) {
+      state.SkipWithError("data file not opened");
+      return;
+    }
+    bytes.resize(static_cast<std::size_t>(in.Size()));
+    if (!in.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
+      state.SkipWithError("data file not read");
+      return;
+    }
+  }
+  const MeasDef def = SpectrumDef();
+  for (auto _ : state) {
+    DataFileIndex index;
+    m7100::StreamMem in;
+    if (!in.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size())) || !index.Load(in, def, {}, {}, kItem) ||
+        index.Count() != kRecords) {
+      state.SkipWithError("index not built");
+      return;
+    }
+    benchmark::DoNotOptimize(index.Count());
+  }
+}
+BENCHMARK(BM_DataFileIndexLoadFromMemory)->Unit(benchmark::kMillisecond);
 
 // FindExact over n entries: one probe per time, hits and misses alternating.
 void BM_DataFileFindExact(benchmark::State& state) {

@@ -146,6 +146,9 @@ class DataBuffer {
   // Writes the payload of the current record; the bytes written, 0 at the first failed
   // write (and in the base).
   virtual std::uint64_t WriteData(Stream& stream);
+  // Whether WriteData's result is the whole payload of GetDataSize bytes: exactly that
+  // many bytes, so a kind without payload succeeds with 0.
+  virtual bool IsPayloadWritten(std::uint64_t expected, std::uint64_t written) const;
   // Reads the payload of index entry index into the current values; false in the base.
   virtual bool ReadRecord(int index);
 
@@ -242,6 +245,10 @@ class DataBuffer {
   bool ReadRecordArrays(int index, double* a, double* b, double* c, double* d, int n);
   // n + 3 doubles; records holding decibels are made linear with the unit's reference.
   bool ReadOctaveRecord(int index, double* values, int n);
+  // Records written before levels were stored linearly (the header's linear flag 0)
+  // hold decibels: their values become linear in place, against the decibel reference
+  // of the record's unit. No value stays no value; a linear record is left alone.
+  static void MakeStoredLevelsLinear(const DataFileIndexEntry& entry, double* values, std::uint32_t count);
   // n doubles.
   bool ReadRecordPayload(int index, double* values, int n);
   // count doubles of the entry's payload from value first on; false, reading nothing,
@@ -290,6 +297,9 @@ class DataBuffer {
   // Seconds of one block and of a whole measurement in the processing mode, and the time
   // one further block adds (the definition's overlap applied).
   virtual double GetBlockDuration() const;
+  // The measurement's duration under a board's measurement settings: its trigger source
+  // is the processing mode.
+  virtual double GetMeasurementDurationFor(const MeasPlaceSetup& settings) const;
   virtual double GetMeasurementDuration(int processingMode) const;
   virtual double GetOverlap(int processingMode) const;
 
@@ -323,7 +333,8 @@ class DataBuffer {
   void LoadBorderSet();
   // Sets the has-data, new-data and final bytes.
   void MarkNewData();
-  // Hands the item copy to the project (ReplaceItem with option 0).
+  // Sets the item copy's changed flag and hands the item to the project (ReplaceItem
+  // with option 0).
   void MarkItemChanged();
   void NotifyItemChanged(int option);
   void SetItemName(const char* name, std::uint32_t codePage);

@@ -169,6 +169,10 @@ bool DataBufferFOrbit::LoadReference(const std::wstring& folder) {
 
 double DataBuffer::GetBlockDuration() const { return currentDef_->GetBlockDuration(); }
 
+double DataBuffer::GetMeasurementDurationFor(const MeasPlaceSetup& settings) const {
+  return GetMeasurementDuration(static_cast<int>(settings.options.trigger));
+}
+
 double DataBuffer::GetMeasurementDuration(int processingMode) const {
   return currentDef_->GetMeasurementDuration(processingMode);
 }
@@ -269,7 +273,10 @@ void DataBuffer::MarkNewData() {
   final_ = 1;
 }
 
-void DataBuffer::MarkItemChanged() { NotifyItemChanged(0); }
+void DataBuffer::MarkItemChanged() {
+  item_.changed = true;
+  NotifyItemChanged(0);
+}
 
 void DataBuffer::NotifyItemChanged(int option) {
   if (project_ != nullptr) project_->ReplaceItem(item_, option);

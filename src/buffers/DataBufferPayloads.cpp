@@ -34,7 +34,7 @@
 #include "core/io/StreamMem.h"
 #include "core/log/Logger.h"
 #include "core/values/ValueFunctions.h"
-#include "datamodel/OrbitSensorAxes.h"
+#include "datamodel/sensors/OrbitSensorAxes.h"
 #include "datamodel/units/Unit.h"
 #include "files/ItemNames.h"
 
@@ -52,11 +52,6 @@ double EntryValue(const DataFileIndexEntry& entry, std::size_t i) {
 // The count of values a kind can take from or give to arrays of the given size.
 std::uint32_t Fitting(std::uint32_t count, std::size_t size) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(count, size));
-}
-
-// Older records hold decibel levels; the linear value of level against the unit's reference.
-double FromDecibels(double level, const MeasDef& def) {
-  return std::pow(10.0, level / 20.0) * def.GetUnitOrDefault().GetDbReference();
 }
 
 // Smallest and largest defined value seen (no value when none).
@@ -258,12 +253,17 @@ std::uint64_t DataBufferStatic::GetDataSize(std::uint32_t) const { return 8; }
 
 std::uint64_t DataBufferStatic::WriteData(Stream& stream) { return WriteDoubles(stream, {value_}); }
 
+double DataBufferStatic::RecordValue(const DataFileIndexEntry& entry) {
+  double value = EntryValue(entry, 0);
+  // A sound level measured inside a min/max measurement is a level as well.
+  const MeasType type = entry.def.GetEffectiveMeasType();
+  if (type == kMeasSoundLevel || type == kMeasEqSoundLevel) MakeStoredLevelsLinear(entry, &value, 1);
+  return value;
+}
+
 bool DataBufferStatic::ReadRecord(int index) {
-  const DataFileIndexEntry& entry = index_.Entry(index);
-  value_ = EntryValue(entry, 0);
+  value_ = RecordValue(index_.Entry(index));
   minimum_ = maximum_ = UndefinedValue();
-  if (entry.header.linear == 0 && (entry.def.type == kMeasSoundLevel || entry.def.type == kMeasEqSoundLevel))
-    value_ = FromDecibels(value_, entry.def);
   return true;
 }
 
@@ -589,8 +589,7 @@ bool DataBufferOctave::ReadRecord(int index) {
   if (values_.size() < kOverallValues) return true;
   const std::uint32_t total = Fitting(entry.header.valueCount, values_.size() - kOverallValues) + kOverallValues;
   if (!dataStream_.SeekBegin(entry.payloadOffset) || !ReadDoubleArray(dataStream_, values_.data(), total)) return true;
-  if (entry.header.linear == 0)
-    for (std::uint32_t i = 0; i < total; ++i) values_[i] = FromDecibels(values_[i], entry.def);
+  MakeStoredLevelsLinear(entry, values_.data(), total);
   return true;
 }
 
@@ -849,6 +848,8 @@ std::uint64_t DataBufferImage::WriteData(Stream&) {
     if (CopyFileNoOverwrite(image, JoinPath(folder, GetNamePart(image))) != NoError) result = 0;
   return result;
 }
+
+bool DataBufferImage::IsPayloadWritten(std::uint64_t, std::uint64_t written) const { return written != 0; }
 
 bool DataBufferImage::ReadRecord(int index) {
   images_.clear();

@@ -26,12 +26,6 @@ namespace {
 
 constexpr std::uint64_t kMaxPayload = std::numeric_limits<std::uint32_t>::max();
 
-// A kind that stores no payload answers 1 for a record written without one (the image
-// kind copies its files instead); otherwise every payload byte must have been written.
-bool PayloadWritten(std::uint64_t expected, std::uint64_t written) {
-  return expected == 0 ? written != 0 : written == expected;
-}
-
 }  // namespace
 
 // ---- Base forms of the payload operations
@@ -76,6 +70,8 @@ std::uint64_t DataBuffer::WriteData(Stream& stream) {
   (void)stream;
   return 0;
 }
+
+bool DataBuffer::IsPayloadWritten(std::uint64_t expected, std::uint64_t written) const { return written == expected; }
 
 bool DataBuffer::ReadRecord(int index) {
   (void)index;
@@ -142,7 +138,7 @@ bool DataBuffer::WriteLiveRecord() {
   }
   if (headerBytes == 0) return false;
   const std::uint64_t payloadBytes = WriteData(dataStream_);
-  if (!PayloadWritten(size, payloadBytes)) return false;
+  if (!IsPayloadWritten(size, payloadBytes)) return false;
   if (first) recordsAppended_ = 1;
   TrendTimer::Global().AddWrite(headerBytes + payloadBytes);
   return true;
@@ -285,7 +281,7 @@ bool DataBuffer::AppendToFile(const std::wstring& folder, const FILETIME& time, 
     MeasDef def = GetMeasDef();
     // Stored means on the disc: the record is synced before it counts as saved.
     ok = position >= 0 && AppendDataRecord(file, liveHeader_, def, liveAc_, liveDc_) != 0 &&
-         PayloadWritten(size, WriteData(file)) && file.Commit();
+         IsPayloadWritten(size, WriteData(file)) && file.Commit();
   }
   if (ok) {
     StoreCurrentValue();
@@ -325,6 +321,7 @@ bool DataBuffer::DeleteLastRecord(const FILETIME& time, const std::wstring& fold
   if (!cut) return false;
 
   DeleteDir(MakeImageFilePath(folder, item_.id, time));
+  DeleteDir(MakeImageFilePathIn(folder, item_.id, time));
   ItemValue& value = item_.node.measurement.currentValue;
   value.Clear();
   value.MarkInvalid();

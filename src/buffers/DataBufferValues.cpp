@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "buffers/DataBuffer.h"
-#include "buffers/PayloadReadWindow.h"
+#include "core/io/PayloadReadWindow.h"
 #include "buffers/signals/DataBufferAps.h"
 #include "buffers/signals/DataBufferCeps.h"
 #include "buffers/signals/DataBufferFOrbit.h"
@@ -27,7 +27,7 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "buffers/values/DataBufferUltrasound.h"
 #include "core/values/ValueFunctions.h"
-#include "datamodel/OrbitSensorAxes.h"
+#include "datamodel/sensors/OrbitSensorAxes.h"
 #include "datamodel/records/TrendRing.h"
 #include "datamodel/sensors/IsoRecords.h"
 #include "datamodel/units/Unit.h"
@@ -69,15 +69,6 @@ double ToBufferUnit(double value, const MeasDef& entryDef, const MeasDef& buffer
   return value;
 }
 
-// Older sound-level records hold decibels; the value in the unit of their definition.
-double LinearFromStoredLevel(double value, const DataFileIndexEntry& entry) {
-  const MeasType type = entry.def.GetEffectiveMeasType();
-  if (entry.header.linear != 0 || (type != kMeasSoundLevel && type != kMeasEqSoundLevel) || IsUndefined(value)) {
-    return value;
-  }
-  return std::pow(10.0, value / 20.0) * entry.def.GetUnitOrDefault().GetDbReference();
-}
-
 float SensorAngle(const std::vector<DcSensor>& sensors, std::size_t i) {
   return i < sensors.size() ? sensors[i].position : 0.0f;  // a missing one counts as zeroed
 }
@@ -104,7 +95,7 @@ void PushRow(TrendRing& ring, const MeasHeader& header, std::initializer_list<do
 }
 
 void SetPoint(TrendPoint& point, const MeasHeader& header, double first, double second, double third) {
-  point.Set(header.time, 0, first, second, third, static_cast<std::int32_t>(header.status));
+  point.Set(header.time, 0, header.speed, first, second, third, static_cast<std::int32_t>(header.status));
 }
 
 int CountAsInt(std::uint32_t count) {
@@ -125,11 +116,11 @@ void DataBuffer::FillCurrentTrendPoint(TrendPoint& point) const {
 
 namespace {
 
-// The item's value block from a trend point of a record and the record's speed.
-void SetItemValue(ItemValue& value, const TrendPoint& point, double speed) {
+// The item's value block from a trend point of a record.
+void SetItemValue(ItemValue& value, const TrendPoint& point) {
   value.flags = ItemValue::kValidFlags;
   value.time = point.time;
-  value.auxiliary = speed;
+  value.auxiliary = point.speed;
   value.value = point.value1;
   value.minimum = point.value2;
   value.maximum = point.value3;
@@ -141,13 +132,13 @@ void SetItemValue(ItemValue& value, const TrendPoint& point, double speed) {
 void DataBuffer::FillItemValue(ItemValue& value, const DataFileIndexEntry& entry) const {
   TrendPoint point;
   FillTrendPoint(point, entry);
-  SetItemValue(value, point, entry.header.speed);
+  SetItemValue(value, point);
 }
 
 void DataBuffer::FillCurrentItemValue(ItemValue& value) const {
   TrendPoint point;
   FillCurrentTrendPoint(point);
-  SetItemValue(value, point, liveHeader_.speed);
+  SetItemValue(value, point);
 }
 
 double DataBuffer::GetAbscissaStep() const { return currentDef_->GetAbscissaStep(); }
@@ -238,11 +229,15 @@ bool DataBuffer::ReadOctaveRecord(int index, double* values, int n) {
     if (values != nullptr) std::fill(values, values + count, NoValue());
     return false;
   }
-  if (entry.header.linear == 0) {
-    const double reference = entry.def.GetUnitOrDefault().GetDbReference();
-    for (std::uint32_t i = 0; i < count; ++i) values[i] = std::pow(10.0, values[i] / 20.0) * reference;
-  }
+  MakeStoredLevelsLinear(entry, values, count);
   return true;
+}
+
+void DataBuffer::MakeStoredLevelsLinear(const DataFileIndexEntry& entry, double* values, std::uint32_t count) {
+  if (entry.header.linear != 0 || count == 0) return;
+  const double reference = entry.def.GetUnitOrDefault().GetDbReference();
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (!IsUndefined(values[i])) values[i] = std::pow(10.0, values[i] / 20.0) * reference;
 }
 
 bool DataBuffer::ReadRecordPayload(int index, double* values, int n) {
@@ -320,8 +315,7 @@ void DataBufferStatic::PushTrendPoint() {
 void DataBufferStatic::RebuildTrend() {
   if (!historyTrend_) return;
   for (const DataFileIndexEntry& entry : index_.Entries()) {
-    double v = LinearFromStoredLevel(StoredValue(entry, 0, 0.0), entry);
-    v = ToBufferUnit(v, entry.def, GetMeasDef());
+    const double v = ToBufferUnit(RecordValue(entry), entry.def, GetMeasDef());
     PushRow(*historyTrend_, entry.header, {v});
   }
 }
@@ -622,16 +616,20 @@ int DataBufferRecord::CountResultsB() const { return CountMarked(entriesB_); }
 
 void DataBufferDensity::DumpDebug(std::ostream& out) const {
   const double w = DensityScale::GetLogStep(histogram_.intervalBase, histogram_.bandsPerInterval);
+  // Band indexes come from the file and may be any int: the edges are computed in double.
+  const auto edge = [w](std::int32_t band, int offset) {
+    return std::pow(10.0, (static_cast<double>(band) + offset) * w);
+  };
   out << "interval: " << histogram_.intervalBase << ";\n";
   out << "bands per interval: " << histogram_.bandsPerInterval << ";\n";
   out << "done [seconds]: " << currentHeader_->secondsDone << ";\n";
   out << "total: " << histogram_.GetTotal() << ";\n";
   for (const auto& [i, count] : histogram_.negative) {
-    out << i << ";" << -std::pow(10.0, (i + 1) * w) << ";" << -std::pow(10.0, i * w) << ";" << count << ";\n";
+    out << i << ";" << -edge(i, 1) << ";" << -edge(i, 0) << ";" << count << ";\n";
   }
   if (histogram_.zeroCount != 0) out << "0;0;" << histogram_.zeroCount << ";\n";
   for (const auto& [i, count] : histogram_.positive) {
-    out << i << ";" << std::pow(10.0, i * w) << ";" << std::pow(10.0, (i + 1) * w) << ";" << count << ";\n";
+    out << i << ";" << edge(i, 0) << ";" << edge(i, 1) << ";" << count << ";\n";
   }
 }
 

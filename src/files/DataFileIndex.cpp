@@ -1,7 +1,9 @@
 #include "files/DataFileIndex.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "core/io/PayloadReadWindow.h"
 #include "core/io/Stream.h"
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
@@ -9,11 +11,18 @@
 
 namespace {
 
+// The scan reads headers, definitions and descriptors through windows that start this
+// small (they grow when a record's leading chunks need more); payloads that are skipped
+// are not read.
+constexpr std::uint32_t kHeadWindow = 512;
+// The most entries the scan makes room for at once.
+constexpr std::int64_t kReservedEntries = 1 << 16;
+
 std::uint64_t TimeOf(const DataFileIndexEntry& entry) { return FileTimeToU64(entry.header.time); }
 
-// What the scan keeps of the item's definition.
+// What the scan keeps of the item's definition; a record's definition has the item's
+// type, so these hold for every record.
 struct ItemKind {
-  int channels = 0;
   bool dc = false;
   bool valueType = false;
   bool binary = false;
@@ -21,19 +30,80 @@ struct ItemKind {
 };
 
 ItemKind KindOf(const MeasDef& def) {
+  // A min/max measurement stores the records of the type it wraps (its buffer is that
+  // type's), so it keeps their values too.
+  MeasDef stored = def;
+  if (def.type == kMeasMinMax) stored.type = def.innerType;
   ItemKind kind;
-  kind.channels = def.IsIrTemperature() ? 0 : RecordDescriptorChannels(def);
   kind.dc = def.IsDc();
-  kind.valueType = def.IsValueType();
-  kind.binary = def.IsBinary();
-  kind.keptValues = std::clamp(def.GetValueKind(), 0, 3);
+  kind.valueType = stored.IsValueType();
+  kind.binary = stored.IsBinary();
+  kind.keptValues = std::clamp(stored.GetValueKind(), 0, 3);
   return kind;
 }
 
+// The channels whose descriptors a record may carry, by the definition in force for it.
+int DescriptorChannels(const MeasDef& def) {
+  return def.IsIrTemperature() ? 0 : std::min(RecordDescriptorChannels(def), 2);
+}
+
+// The stored bytes of the chunk last read into one place of the working entry (its
+// definition, a descriptor). Records appended one by one repeat their definition and
+// descriptors, and reading a chunk depends on nothing but its bytes: a chunk equal to
+// the last one leaves the place as it is, and only a new one is read.
+class ChunkMemo {
+ public:
+  static constexpr std::uint32_t kLargest = 1u << 16;
+
+  // Reads the chunk at the stream's position into target with read(stream, target)
+  // unless it repeats the last one; either way the stream ends behind the chunk. False
+  // when the chunk could not be read.
+  template <class Target, class ReadChunk>
+  bool Read(m7100::Stream& stream, Target& target, ReadChunk read) {
+    const std::int64_t start = stream.Tell();
+    if (Repeats(stream)) return true;
+    bytes_.clear();
+    if (!stream.SeekBegin(start) || !read(stream, target)) return false;
+    // Kept for the next record; a chunk that cannot be kept is read again next time.
+    const std::int64_t end = stream.Tell();
+    if (end - start <= std::int64_t{kLargest}) {
+      const int code = stream.GetError();
+      bytes_.resize(static_cast<std::size_t>(end - start));
+      if (!stream.SeekBegin(start) || !stream.Read(bytes_.data(), static_cast<std::uint32_t>(bytes_.size()))) {
+        bytes_.clear();
+        stream.SetError(code);
+      }
+      stream.SeekBegin(end);
+    }
+    return true;
+  }
+
+ private:
+  // A chunk that cannot be compared is read as any other, so the comparison leaves no
+  // code behind.
+  bool Repeats(m7100::Stream& stream) {
+    const int code = stream.GetError();
+    std::uint32_t length = 0;
+    if (bytes_.size() < 4 || !stream.ReadU32(length) || length != bytes_.size()) {
+      stream.SetError(code);
+      return false;
+    }
+    scratch_.resize(length - 4);
+    if (stream.Read(scratch_.data(), length - 4))
+      return std::memcmp(scratch_.data(), bytes_.data() + 4, scratch_.size()) == 0;
+    stream.SetError(code);
+    return false;
+  }
+
+  std::vector<unsigned char> bytes_;  // empty: nothing read into the place yet
+  std::vector<unsigned char> scratch_;
+};
+
 template <class Sensor>
-bool ReadDescriptor(m7100::Stream& stream, std::vector<Sensor>& list, std::size_t index, const Sensor& zero) {
+bool ReadDescriptor(m7100::Stream& stream, std::vector<Sensor>& list, std::size_t index, const Sensor& zero,
+                    ChunkMemo& memo) {
   if (list.size() <= index) list.resize(index + 1, zero);
-  return list[index].ReadChunk(stream);
+  return memo.Read(stream, list[index], [](m7100::Stream& s, Sensor& sensor) { return sensor.ReadChunk(s); });
 }
 
 // Single values: up to the kept count of doubles while the payload holds them, the
@@ -86,57 +156,77 @@ bool DataFileIndex::Load(m7100::Stream& stream, const MeasDef& itemDef, const st
   ClearEntries();
   lastStop_ = DataFileStop::None;
   lastStopOffset_ = -1;
+  lastStopReachedEnd_ = false;
+  const bool complete = Scan(stream, itemDef, acSensors, dcSensors, itemId);
+  // A first record much smaller than the others made room for far too many.
+  if (entries_.capacity() > 2 * entries_.size() + static_cast<std::size_t>(kReservedEntries / 64))
+    entries_.shrink_to_fit();
+  // Whatever ended the scan, the searches need strictly increasing times.
+  const auto notLater = [](const DataFileIndexEntry& a, const DataFileIndexEntry& b) { return TimeOf(b) <= TimeOf(a); };
+  if (std::adjacent_find(entries_.begin(), entries_.end(), notLater) != entries_.end()) SortByTime();
+  return complete;
+}
+
+bool DataFileIndex::Scan(m7100::Stream& stream, const MeasDef& itemDef, const std::vector<AcSensor>& acSensors,
+                         const std::vector<DcSensor>& dcSensors, std::uint32_t itemId) {
   const ItemKind kind = KindOf(itemDef);
-  const std::int64_t fileSize = stream.Size();
+  PayloadReadWindow file(stream, kHeadWindow);
 
   DataFileIndexEntry work;
   work.def = itemDef;
   work.acSensors = acSensors;
   work.dcSensors = dcSensors;
   work.headerOffset = stream.Tell();
+  int channels = DescriptorChannels(work.def);
   const AcSensor zeroAc = ZeroAcSensor();
   const DcSensor zeroDc = ZeroDcSensor();
-  bool unordered = false;
-
-  // A header cut short is the end of the file.
-  auto readHeader = [&]() {
-    if (fileSize >= 0 && work.headerOffset >= 0 && fileSize - work.headerOffset < MeasHeader::kSize) return false;
-    const int before = stream.GetError();
-    if (work.header.Read(stream)) return true;
-    stream.SetError(before);
-    return false;
+  ChunkMemo defMemo;
+  ChunkMemo descriptorMemos[2];
+  // A stop takes the code the window's read left, unless it names one.
+  auto stop = [&](DataFileStop why, std::int64_t at, int code) {
+    lastStopReachedEnd_ = file.ReachedEnd();
+    return Stop(stream, why, at, code != 0 ? code : file.GetError());
   };
 
-  while (readHeader()) {
+  // A header cut short is the end of the file.
+  while (work.headerOffset >= 0 && file.SeekBegin(work.headerOffset) && work.header.Read(file)) {
     MeasHeader& header = work.header;
     const std::int64_t at = work.headerOffset;
     header.averages = std::max<std::uint32_t>(header.averages, header.averagesShort);
-    if (header.itemId != itemId) return Stop(stream, DataFileStop::ForeignItem, at, m7100::InvalidItem);
+    if (header.itemId != itemId) return stop(DataFileStop::ForeignItem, at, m7100::InvalidItem);
     if (header.defFlag) {
-      if (!work.def.Read(stream)) return Stop(stream, DataFileStop::BadDefinition, at, 0);
-      if (work.def.type != itemDef.type) return Stop(stream, DataFileStop::ForeignType, at, m7100::CompatibilityError);
+      if (!defMemo.Read(file, work.def, [](m7100::Stream& s, MeasDef& def) { return def.Read(s); }))
+        return stop(DataFileStop::BadDefinition, at, 0);
+      if (work.def.type != itemDef.type) return stop(DataFileStop::ForeignType, at, m7100::CompatibilityError);
+      // The record's own definition says how many descriptors it carries, whatever the
+      // item's says now.
+      channels = DescriptorChannels(work.def);
     }
-    for (int channel = 1; channel <= std::min(kind.channels, 2); ++channel) {
+    for (int channel = 1; channel <= channels; ++channel) {
       if ((channel == 1 ? header.channel1Flag : header.channel2Flag) == 0) continue;
       const std::size_t index = static_cast<std::size_t>(channel - 1);
-      const bool ok = kind.dc ? ReadDescriptor(stream, work.dcSensors, index, zeroDc)
-                              : ReadDescriptor(stream, work.acSensors, index, zeroAc);
-      if (!ok) return Stop(stream, DataFileStop::BadDescriptor, at, 0);
+      const bool ok = kind.dc ? ReadDescriptor(file, work.dcSensors, index, zeroDc, descriptorMemos[index])
+                              : ReadDescriptor(file, work.acSensors, index, zeroAc, descriptorMemos[index]);
+      if (!ok) return stop(DataFileStop::BadDescriptor, at, 0);
     }
-    work.payloadOffset = stream.Tell();
+    work.payloadOffset = file.Tell();
     bool payloadOk = true;
     if (kind.valueType)
-      payloadOk = ReadValuePayload(stream, work, kind.keptValues);
+      payloadOk = ReadValuePayload(file, work, kind.keptValues);
     else if (kind.binary)
-      payloadOk = ReadBinaryPayload(stream, work);
+      payloadOk = ReadBinaryPayload(file, work);
     else
-      payloadOk = header.payloadSize == 0 || stream.SeekCurrent(header.payloadSize);
-    if (!payloadOk) return Stop(stream, DataFileStop::BadPayload, at, 0);
-    if (!entries_.empty() && TimeOf(work) <= TimeOf(entries_.back())) unordered = true;
+      payloadOk = file.SeekCurrent(header.payloadSize);
+    if (!payloadOk) return stop(DataFileStop::BadPayload, at, 0);
     entries_.push_back(work);
-    work.headerOffset = stream.Tell();
+    work.headerOffset = file.Tell();
+    // Room for as many records as the first one's size suggests: a growing array would
+    // copy every entry again and again.
+    if (entries_.size() == 1 && work.headerOffset > at) {
+      const std::int64_t estimate = (file.Size() - at) / (work.headerOffset - at) + 1;
+      entries_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(estimate, kReservedEntries)));
+    }
   }
-  if (unordered) SortByTime();
   return true;
 }
 

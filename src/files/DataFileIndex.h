@@ -2,8 +2,9 @@
 // The in-memory index of a record-structured data file (see DataFileRecord.h): one
 // entry per record with the header, the definition and descriptors in force, the
 // payload's offset and, for single-value and binary-input measurements, the values
-// themselves. Built by one scan of the file that seeks over the payloads; entries are
-// sorted by record time, equal times made unique one FILETIME unit apart.
+// themselves. Built by one scan of the file that reads only what the index keeps and
+// skips the payloads; entries are sorted by record time, equal times made unique one
+// FILETIME unit apart.
 
 #include <cstdint>
 #include <vector>
@@ -49,11 +50,15 @@ class DataFileIndex {
 
   // Builds the index from the stream's position to the end. False when a record
   // stops the scan (LastStop tells why, the stream holds a code; the entries before
-  // it stay); a header cut short ends the file. An empty file is an empty index.
+  // it stay, sorted as always); a header cut short ends the file. An empty file is an
+  // empty index. Each record's descriptors are read as far as the definition in force
+  // for it has channels (at most two).
   bool Load(m7100::Stream& stream, const MeasDef& itemDef, const std::vector<AcSensor>& acSensors,
             const std::vector<DcSensor>& dcSensors, std::uint32_t itemId);
   DataFileStop LastStop() const { return lastStop_; }
   std::int64_t LastStopOffset() const { return lastStopOffset_; }
+  // Reading the record that stopped the scan ran into the end of the file.
+  bool LastStopReachedEnd() const { return lastStopReachedEnd_; }
 
   // Sorts by time and makes equal times strictly increasing (the file keeps its times).
   void SortByTime();
@@ -90,6 +95,10 @@ class DataFileIndex {
 
  private:
   void ResetLookup();
+  // The records from the stream's position on, in file order; false at a record that
+  // stops the scan.
+  bool Scan(m7100::Stream& stream, const MeasDef& itemDef, const std::vector<AcSensor>& acSensors,
+            const std::vector<DcSensor>& dcSensors, std::uint32_t itemId);
   bool Stop(m7100::Stream& stream, DataFileStop why, std::int64_t offset, int code);
 
   std::vector<DataFileIndexEntry> entries_;
@@ -98,5 +107,6 @@ class DataFileIndex {
   int beforeIndex_ = -1;
   int afterIndex_ = 0;
   DataFileStop lastStop_ = DataFileStop::None;
+  bool lastStopReachedEnd_ = false;
   std::int64_t lastStopOffset_ = -1;
 };

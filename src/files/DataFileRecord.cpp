@@ -49,7 +49,7 @@ bool WriteDescriptor(m7100::Stream& stream, const std::vector<Sensor>& list, int
 
 std::uint32_t AppendDataRecord(m7100::Stream& stream, MeasHeader& header, MeasDef& def,
                                const std::vector<AcSensor>& acSensors, const std::vector<DcSensor>& dcSensors) {
-  header.averages = std::min<std::uint32_t>(header.averagesShort, 255);
+  header.averagesShort = static_cast<BYTE>(std::min<std::uint32_t>(header.averages, 255));
   const int channels = RecordDescriptorChannels(def);
   header.defFlag = 1;
   header.channel1Flag = channels == 1 || channels == 2 ? 1 : 0;
@@ -93,7 +93,8 @@ bool LoadCompleteRecords(DataFileIndex& index, m7100::Stream& stream, const Meas
   // The record that stopped the scan is cut short when reading it ran into the end of
   // the file (a chunk reader may report that as a size error, or foresee it).
   const std::int64_t reached = stream.Tell();
-  const bool ranIntoTheEnd = stream.GetError() == m7100::Eof || (reached >= 0 && reached >= size);
+  const bool ranIntoTheEnd =
+      index.LastStopReachedEnd() || stream.GetError() == m7100::Eof || (reached >= 0 && reached >= size);
   const bool endsInside =
       !loaded && ranIntoTheEnd && stop != DataFileStop::ForeignItem && stop != DataFileStop::ForeignType;
   // A payload is skipped by seeking, which the end of the file does not stop.

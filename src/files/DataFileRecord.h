@@ -30,8 +30,8 @@ int RecordDescriptorChannels(const MeasDef& def);
 
 // Writes header, definition and descriptors at the stream's position and returns the
 // bytes written (0 on failure, the stream holds the code). Sets the header's three
-// flags and its average count at 87 from the short one at 24 (at most 255), so the
-// caller's header carries what was written. A descriptor list shorter than the
+// flags and its short average count at 24 from the full one at 87 (at most 255), so
+// the caller's header carries what was written. A descriptor list shorter than the
 // channel count is written as if extended with zero-filled descriptors. The caller
 // writes the payload next.
 std::uint32_t AppendDataRecord(m7100::Stream& stream, MeasHeader& header, MeasDef& def,

@@ -213,6 +213,10 @@ std::wstring MakeImageFilePath(const std::wstring& folder, unsigned number, cons
   return JoinPath4(folder, L"images", FormatNumberName(L"Images_%05d", number), FormatTimeStampName(time));
 }
 
+std::wstring MakeImageFilePathIn(const std::wstring& folder, unsigned number, const FILETIME& time) {
+  return JoinPath3(folder, FormatNumberName(L"Images_%05d", number), FormatTimeStampName(time));
+}
+
 std::wstring FormatTimeStampName(const FILETIME& time) {
   SYSTEMTIME t{};
   FileTimeToSystemTime(&time, &t);

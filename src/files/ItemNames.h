@@ -34,6 +34,9 @@ std::wstring MakeItemNoticesFilePath(const std::wstring& folder, unsigned id);
 // folder / "records" / "Records_%05d" / time-stamp name (and the same for images).
 std::wstring MakeRecordFilePath(const std::wstring& folder, unsigned number, const FILETIME& time);
 std::wstring MakeImageFilePath(const std::wstring& folder, unsigned number, const FILETIME& time);
+// The other image folder of a record: folder / "Images_%05d" / time-stamp name, for a
+// folder that holds the item folders itself rather than in "images".
+std::wstring MakeImageFilePathIn(const std::wstring& folder, unsigned number, const FILETIME& time);
 
 // At most 29 characters.
 std::wstring FormatNumberName(const wchar_t* pattern, unsigned number);

@@ -78,6 +78,9 @@ class ProjectItem {
   std::uint32_t codePage = 0;  // 0: the system's ANSI code page
   std::uint8_t extensionFlag = 0;
   ItemExtension extension;
+  // In memory only (neither stored nor compared): the item was changed since the project
+  // last took it.
+  bool changed = false;
 
  private:
   // The measurement part of the default name; inner is the call for the wrapped type

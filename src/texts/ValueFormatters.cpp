@@ -10,7 +10,12 @@
 #include "core/text/FileTexts.h"
 #include "core/text/TextConversion.h"
 #include "core/values/ValueFunctions.h"
+#include "datamodel/sensors/SensorList.h"
+#include "datamodel/sensors/Sensors.h"
 #include "datamodel/units/Unit.h"
+#include "files/ProjectItem.h"
+#include "texts/NumberTexts.h"
+#include "texts/TextTable.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsDialogs.h"
@@ -368,5 +373,63 @@ void FormatStoredTextTo(CString& out, const CodedText& coded) {
 CString FormatStoredText(const CodedText& coded) {
   CString out;
   FormatStoredTextTo(out, coded);
+  return out;
+}
+
+namespace {
+
+// The stored name of a record in its code page; "???" without a record.
+template <class Record>
+void StoredNameTo(CString& out, const Record* record, UINT codePage) {
+  out.Empty();
+  if (record == nullptr) out = kMissingText;
+  else MultiByteToTextTo(record->name, codePage, out);
+}
+
+}  // namespace
+
+void FormatItemNameTo(CString& out, const ProjectItem* item) {
+  StoredNameTo(out, item, item != nullptr ? item->codePage : 0);
+}
+CString FormatItemName(const ProjectItem* item) { return ReturnText(FormatItemNameTo, item); }
+
+void FormatSensorNameTo(CString& out, const AcSensor* sensor) { StoredNameTo(out, sensor, CP_UTF8); }
+void FormatSensorNameTo(CString& out, const DcSensor* sensor) { StoredNameTo(out, sensor, CP_UTF8); }
+void FormatSensorNameTo(CString& out, const Sensor* sensor) { StoredNameTo(out, sensor, CP_UTF8); }
+CString FormatSensorName(const AcSensor* sensor) {
+  CString out;
+  FormatSensorNameTo(out, sensor);
+  return out;
+}
+CString FormatSensorName(const DcSensor* sensor) {
+  CString out;
+  FormatSensorNameTo(out, sensor);
+  return out;
+}
+CString FormatSensorName(const Sensor* sensor) {
+  CString out;
+  FormatSensorNameTo(out, sensor);
+  return out;
+}
+
+// ---- Small texts
+
+void FormatUtf8NameTo(CString& out, const char* utf8) {
+  if (utf8 == nullptr || *utf8 == '\0') out = g_TextsMeasDlg.UNDEF;
+  else out = Utf8ToText(utf8);
+}
+CString FormatUtf8Name(const char* utf8) { return ReturnText(FormatUtf8NameTo, utf8); }
+
+void FormatItemIdentityTo(CString& out, const ProjectItem* item) {
+  if (item == nullptr) out = kMissingText;
+  else out.Format(L"id: %d;prnt: %d;lvl: %d", item->id, item->parentId, item->node.nodeType);
+}
+CString FormatItemIdentity(const ProjectItem* item) { return ReturnText(FormatItemIdentityTo, item); }
+
+CString FormatBracketedPair(const CString& a, const CString& b) {
+  CString out = a;
+  out += L" (";
+  out += b;
+  out += L")";
   return out;
 }

@@ -18,7 +18,11 @@
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
+class ProjectItem;
+struct AcSensor;
 struct CodedText;
+struct DcSensor;
+struct Sensor;
 
 // ---- With the global digit settings
 
@@ -126,3 +130,25 @@ void StoreCodePageText(const CString& text, CodedText& coded);
 // Back to text from the stored code page (the ANSI code page when that one fails).
 void FormatStoredTextTo(CString& out, const CodedText& coded);
 CString FormatStoredText(const CodedText& coded);
+// The same for an item's name in the item's code page and for a sensor's UTF-8 name;
+// "???" for null.
+void FormatItemNameTo(CString& out, const ProjectItem* item);
+CString FormatItemName(const ProjectItem* item);
+void FormatSensorNameTo(CString& out, const AcSensor* sensor);
+void FormatSensorNameTo(CString& out, const DcSensor* sensor);
+void FormatSensorNameTo(CString& out, const Sensor* sensor);
+CString FormatSensorName(const AcSensor* sensor);
+CString FormatSensorName(const DcSensor* sensor);
+CString FormatSensorName(const Sensor* sensor);
+
+// ---- Small texts
+
+// A UTF-8 name; "undef" when it is null or empty.
+void FormatUtf8NameTo(CString& out, const char* utf8);
+CString FormatUtf8Name(const char* utf8);
+// "id: 4;prnt: 3;lvl: 3": id, parent id and node type of an item (a debug text); "???"
+// for null.
+void FormatItemIdentityTo(CString& out, const ProjectItem* item);
+CString FormatItemIdentity(const ProjectItem* item);
+// "a (b)".
+CString FormatBracketedPair(const CString& a, const CString& b);

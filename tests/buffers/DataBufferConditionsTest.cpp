@@ -217,6 +217,10 @@ TEST(DataBufferConditions, DurationsApplyOverlapAndAverages) {
     ASSERT_DOUBLE_EQ(buffer->GetBlockDuration(), 1.0);
     EXPECT_DOUBLE_EQ(buffer->GetMeasurementDuration(c.mode), c.duration);
     EXPECT_DOUBLE_EQ(buffer->GetOverlap(c.mode), c.overlapSpan);
+    // A board's measurement settings give the mode through their trigger source.
+    MeasPlaceSetup board;
+    board.options.trigger = static_cast<std::uint32_t>(c.mode);
+    EXPECT_DOUBLE_EQ(buffer->GetMeasurementDurationFor(board), c.duration);
   }
   // KOVAN: the block of its spectrum sub-buffer, 800 lines up to 800 Hz.
   auto kovan = MakeBuffer(kMeasKovan);
@@ -354,7 +358,11 @@ TEST(DataBufferItemValue, StoredValueIsNotTheRecordNowShown) {
 TEST(DataBufferItemLinks, ChangesReachTheProjectWithTheirOption) {
   pm::test::FakeProjectAnalyser project;
   auto buffer = MakeBuffer(kMeasStat, &project);
+  EXPECT_FALSE(buffer->GetItem().changed);
   buffer->MarkItemChanged();
+  EXPECT_TRUE(buffer->GetItem().changed);
+  ASSERT_EQ(project.replacements.size(), 1u);
+  EXPECT_TRUE(project.replacements[0].item.changed);
   buffer->NotifyItemChanged(5);
   buffer->SetItemName("Pump A", 1252);
   MeasEvalSettings settings;

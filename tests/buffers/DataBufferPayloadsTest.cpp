@@ -426,10 +426,18 @@ TEST(DataBufferPayloads, ImagesAreCopiedBesideTheDataFileAndListedBack) {
   EXPECT_FALSE(buffer->AppendToFile(item.dir.wpath(), TimeOf(3), item.dir.wpath()));
   EXPECT_TRUE(buffer->IsUnsaved());
 
-  // Deleting the record deletes its image folder.
+  // Deleting the record deletes both image folders of its time, and only those.
+  const std::wstring other = MakeImageFilePathIn(item.dir.wpath(), kItemId, TimeOf(3));
+  const std::wstring kept = MakeImageFilePathIn(item.dir.wpath(), kItemId, TimeOf(2));
+  for (const std::wstring& made : {other, kept}) {
+    ASSERT_TRUE(std::filesystem::create_directories(pm::WideToUtf8(made)));
+    pm::test::WriteFileBytes(pm::WideToUtf8(made + L"/c.png"), "third");
+  }
   EXPECT_TRUE(reader->DeleteLastRecord(TimeOf(3), item.dir.wpath()));
   EXPECT_EQ(reader->GetIndex().Count(), 0);
   EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(other.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(pm::test::ReadFileBytes(pm::WideToUtf8(kept + L"/c.png")), "third");
 }
 
 TEST(DataBufferPayloads, ImagesWithoutADataFolderAreRefusedNotCopiedIntoTheWorkingFolder) {

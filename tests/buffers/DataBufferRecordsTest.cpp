@@ -1,6 +1,6 @@
-// The record path of the buffers, for every storable kind: new data into the item's data
-// file, the file opened and its records selected, the last record deleted, a write that
-// fails, appending an unsaved record; and damaged or foreign files.
+// The record path of the buffers, for every kind that writes records: new data into the
+// item's data file, the file opened and its records selected, the last record deleted, a
+// write that fails, appending an unsaved record; and damaged or foreign files.
 
 #include <gtest/gtest.h>
 
@@ -324,6 +324,9 @@ const std::vector<KindCase>& Kinds() {
          d.settings.frf.estimator = 3;
        },
        FillResponse, ResponseValues, [](std::uint32_t n) { return 24ull * n; }},
+      // A recording keeps its signals in files of its own: its records have no payload.
+      {"Record", kMeasRecord, kMeasStat, nullptr, [](DataBuffer&, int) {},
+       [](DataBuffer&) { return std::vector<double>{}; }, [](std::uint32_t) { return 0ull; }},
   };
   return kinds;
 }
@@ -458,6 +461,7 @@ TEST(DataBufferRecords, AFailedWriteLeavesTheFileAsBeforeTheRecord) {
     // First the header of the next record fails, then its payload.
     for (unsigned nth : {1u, 2u}) {
       SCOPED_TRACE(nth);
+      if (nth == 2 && ExpectedPayload(kind, *buffer) == 0) continue;  // no payload write to fail
       TrendTimer::Global().Setup(false, 0, 0, false);
       pm::FaultScope faults;
       pm::FailCall("_write", nth, ERROR_DISK_FULL);

@@ -17,6 +17,16 @@
 #include "buffers/values/DataBufferBinary.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "common/TempDir.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "buffers/DataBufferHolder.h"
+#include "buffers/signals/DataBufferOctave.h"
+#include "buffers/signals/DataBufferOrbit.h"
+#include "buffers/signals/DataBufferSpec.h"
+#include "buffers/signals/DataBufferTime.h"
+#include "buffers/values/DataBufferBinary.h"
+#include "buffers/values/DataBufferStatic.h"
+#include "buffers/ArrayGrowth.h"
 
 namespace m7100 {
 namespace {
@@ -241,6 +251,28 @@ TEST(DataBuffer, AllocationOnlyGrowsAndRefusesBadCounts) {
   EXPECT_FALSE(time.Allocate(-1));
   EXPECT_EQ(time.GetCapacity(), 100u);
   EXPECT_EQ(time.GetArrayPointer(0), samples);
+}
+
+// The growth behind the kinds' Allocate: all arrays or none.
+TEST(DataBuffer, ArraysGrowAllOrNone) {
+  std::vector<double> values(3, 1.5);
+  std::vector<BYTE> status(5, 7);
+  ASSERT_TRUE(m7100::GrowArrays(m7100::ArrayNeed{values, 4}, m7100::ArrayNeed{status, 2}));
+  EXPECT_EQ(values.size(), 4u);
+  EXPECT_EQ(status.size(), 5u);  // never shrinks
+  // The second array cannot have what it needs: the first goes back to its size.
+  EXPECT_FALSE(m7100::GrowArrays(m7100::ArrayNeed{values, 100}, m7100::ArrayNeed{status, status.max_size() + 1}));
+  EXPECT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0], 1.5);
+  EXPECT_EQ(status.size(), 5u);
+
+  // An octave record of no bands still has its three overall values.
+  ProjectItem item;
+  item.MakeMeasurement();
+  ASSERT_TRUE(item.node.measurement.definition.SetType(kMeasOctave));
+  std::unique_ptr<DataBuffer> buffer = CreateDataBufferForItem(&item, nullptr);
+  ASSERT_TRUE(buffer->Allocate(0));
+  EXPECT_NE(dynamic_cast<DataBufferOctave&>(*buffer).GetOverallValues(), nullptr);
 }
 
 TEST(DataBuffer, SpectrumAllocationSizesTheWorkArrayByLines) {

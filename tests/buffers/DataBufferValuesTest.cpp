@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "../common/TempDir.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferAps.h"
 #include "buffers/signals/DataBufferFOrbit.h"
+#include "buffers/signals/DataBufferOctave.h"
 #include "buffers/signals/DataBufferOrda.h"
 #include "buffers/signals/DataBufferPhaseShift.h"
 #include "buffers/signals/DataBufferSpec.h"
@@ -31,12 +33,15 @@
 #include "common/TempDir.h"
 #include "core/io/StreamFile.h"
 #include "core/values/ValueFunctions.h"
-#include "datamodel/OrbitSensorAxes.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/MeasHeader.h"
+#include "datamodel/sensors/OrbitSensorAxes.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/records/MeasHeader.h"
 #include "datamodel/records/TrendRing.h"
 #include "datamodel/units/Unit.h"
 #include "files/DataFileRecord.h"
+#include "datamodel/sensors/IsoRecords.h"
 #include "files/ProjectItem.h"
 
 namespace {
@@ -80,7 +85,7 @@ class ItemFixture {
     item.id = kItemId;
     MeasDef& def = item.node.measurement.definition;
     EXPECT_TRUE(def.SetType(type));
-    if (type == kMeasDensity) {
+    if (type == kMeasDensity || type == kMeasMinMax) {
       EXPECT_TRUE(def.SetType(inner, {}, false));
     }
   }
@@ -335,21 +340,42 @@ TEST(DataBufferValues, AnEmptyIndexGivesAnEmptyHistoryOfTwoSlots) {
   EXPECT_EQ(buffer->GetHistoryTrend()->GetCapacity(), 2u);
 }
 
+// The selected record and the history trend agree: a level, also one measured inside a
+// min/max measurement, comes back linear; other single values stay as stored.
 TEST(DataBufferValues, StoredSoundLevelsInDecibelsBecomeLinear) {
-  for (int linear : {0, 1}) {
-    SCOPED_TRACE(linear);
-    ItemFixture f(kMeasSoundLevel);
-    auto writer = f.Make();
-    ASSERT_TRUE(writer->OpenOutputFile(f.dir.wpath()));
-    As<m7100::DataBufferStatic>(*writer).SetValue(20.0);
-    MeasHeader header = f.Header(*writer, 0);
-    header.linear = linear;
-    ASSERT_TRUE(writer->NewData(header, true, false));
-    writer->CloseOutputFile();
-    auto reader = f.Reopen();
-    const double reference = f.item.node.measurement.definition.GetUnitOrDefault().GetDbReference();
-    ASSERT_NE(reference, 1.0);
-    EXPECT_DOUBLE_EQ(Row(*reader, 0, 0), linear == 0 ? 10.0 * reference : 20.0);
+  struct Case {
+    const char* name;
+    MeasType type;
+    MeasType inner;
+    bool level;
+  };
+  const Case cases[] = {
+      {"sound level", kMeasSoundLevel, kMeasStat, true},
+      {"equivalent sound level", kMeasEqSoundLevel, kMeasStat, true},
+      {"min/max of a sound level", kMeasMinMax, kMeasSoundLevel, true},
+      {"min/max of an equivalent sound level", kMeasMinMax, kMeasEqSoundLevel, true},
+      {"min/max of a stat value", kMeasMinMax, kMeasStat, false},
+      {"stat value", kMeasStat, kMeasStat, false},
+  };
+  for (const Case& c : cases) {
+    for (int linear : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (linear ? " linear" : " in decibels"));
+      ItemFixture f(c.type, c.inner);
+      auto writer = f.Make();
+      ASSERT_TRUE(writer->OpenOutputFile(f.dir.wpath()));
+      As<m7100::DataBufferStatic>(*writer).SetValue(20.0);
+      MeasHeader header = f.Header(*writer, 0);
+      header.linear = linear;
+      ASSERT_TRUE(writer->NewData(header, true, false));
+      writer->CloseOutputFile();
+      auto reader = f.Reopen();
+      const double reference = f.item.node.measurement.definition.GetUnitOrDefault().GetDbReference();
+      ASSERT_NE(reference, 1.0);
+      const double expected = linear == 0 && c.level ? 10.0 * reference : 20.0;
+      EXPECT_DOUBLE_EQ(Row(*reader, 0, 0), expected);
+      ASSERT_TRUE(reader->SelectRecord(0));
+      EXPECT_DOUBLE_EQ(As<m7100::DataBufferStatic>(*reader).GetValue(), expected);
+    }
   }
 }
 
@@ -536,6 +562,22 @@ TEST(DataBufferValues, FilledTrendPointsCarryTheKindsValues) {
   EXPECT_EQ(value.minimum, 2.0);
   EXPECT_EQ(value.maximum, 3.0);
 
+  // The points themselves carry the record's speed, live and from the data file.
+  TrendPoint point;
+  buffer->FillCurrentTrendPoint(point);
+  EXPECT_EQ(point.kind, TrendPoint::kFilled);
+  EXPECT_EQ(point.speed, 14.0);
+  EXPECT_EQ(point.value3, 3.0);
+  ASSERT_TRUE(buffer->OpenOutputFile(f.dir.wpath()));
+  ASSERT_TRUE(buffer->NewData(f.Header(*buffer, 6), true, false));
+  buffer->CloseOutputFile();
+  auto reader = f.Reopen();
+  ASSERT_EQ(reader->GetIndex().Count(), 1);
+  reader->FillTrendPoint(point, reader->GetIndex().Entry(0));
+  EXPECT_EQ(point.speed, 16.0);
+  EXPECT_EQ(Count(point.time), Count(TimeOf(6)));
+  EXPECT_EQ(point.value2, 2.0);
+
   ItemFixture spec(kMeasSpectrum);
   auto s = spec.Make();
   s->FillCurrentItemValue(value);
@@ -556,6 +598,17 @@ TEST(DataBufferValues, DensityDumpListsTheBands) {
   EXPECT_EQ(text.str(),
             "interval: 10;\nbands per interval: 1;\ndone [seconds]: 0;\ntotal: 9;\n"
             "1;-100;-10;2;\n0;0;4;\n0;1;10;3;\n");
+
+  // Band indexes read from a file reach the ends of int: the upper edge of the last
+  // band is beyond every double, not the edge of band -2147483648.
+  histogram.negative = {{INT32_MAX, 1}};
+  histogram.zeroCount = 0;
+  histogram.positive = {{INT32_MAX, 1}, {INT32_MIN, 1}};
+  text.str("");
+  buffer->DumpDebug(text);
+  EXPECT_EQ(text.str(),
+            "interval: 10;\nbands per interval: 1;\ndone [seconds]: 0;\ntotal: 3;\n"
+            "2147483647;-inf;-inf;1;\n-2147483648;0;0;1;\n2147483647;inf;inf;1;\n");
 }
 
 TEST(DataBufferValues, ArrayReadersRefuseCountsBeyondThePayload) {
@@ -603,6 +656,17 @@ TEST(DataBufferValues, OctaveRecordsInDecibelsAreReadAsLinearValues) {
   EXPECT_DOUBLE_EQ(values[3], 0.1 * reference);
   ASSERT_TRUE(reader->ReadOctaveRecord(1, values, 1));
   EXPECT_EQ(values[0], 20.0);
+
+  // A band without a value has none in either form.
+  AppendRecord(f, 2, 1, {20.0, UndefinedValue(), 40.0, -20.0}, 0);
+  ASSERT_TRUE(reader->OpenFile(f.dir.wpath(), L""));
+  ASSERT_TRUE(reader->ReadOctaveRecord(2, values, 1));
+  EXPECT_DOUBLE_EQ(values[0], 10.0 * reference);
+  EXPECT_TRUE(IsUndefined(values[1]));
+  ASSERT_TRUE(reader->SelectRecord(2));
+  const double* overall = As<m7100::DataBufferOctave>(*reader).GetOverallValues();
+  EXPECT_DOUBLE_EQ(overall[0], 10.0 * reference);
+  EXPECT_TRUE(IsUndefined(overall[1]));
 }
 
 TEST(DataBufferValues, ForceAndResponsePairsInEitherOrder) {

@@ -17,6 +17,7 @@
 
 namespace {
 
+using m7100::Stream;
 using m7100::StreamFile;
 using m7100::StreamFileBuffered;
 using m7100::StreamMem;
@@ -299,6 +300,32 @@ TYPED_TEST(FileStreams, AFailingReadIs25) {
   char got[4];
   EXPECT_FALSE(s.Read(got, 4));
   EXPECT_EQ(s.GetError(), m7100::Read);
+}
+
+TYPED_TEST(FileStreams, PartsAreReadFromTheirOwnOffsets) {
+  this->Put("f", "0123456789abcdef");
+  TypeParam s;
+  ASSERT_TRUE(s.OpenRead(this->W("f").c_str()));
+  char a[4], b[3], c[2];
+  const Stream::Part parts[] = {{10, a, 4}, {0, b, 3}, {14, c, 2}};
+  ASSERT_TRUE(s.ReadParts(parts));
+  EXPECT_EQ(std::string(a, 4), "abcd");
+  EXPECT_EQ(std::string(b, 3), "012");
+  EXPECT_EQ(std::string(c, 2), "ef");
+  EXPECT_EQ(s.GetError(), 0);
+
+  const Stream::Part beyond[] = {{0, b, 3}, {14, a, 4}};
+  EXPECT_FALSE(s.ReadParts(beyond));
+  EXPECT_EQ(s.GetError(), m7100::Eof);
+
+  // The unbuffered stream hands the parts to the system as one batch, the buffered one
+  // reads them through its FILE.
+  TypeParam fresh;
+  ASSERT_TRUE(fresh.OpenRead(this->W("f").c_str()));
+  pm::FailCall("ReadBatchAt", 1, ERROR_ACCESS_DENIED);
+  pm::FailCall("fread", 1, ERROR_ACCESS_DENIED, 100);  // a seek of the FILE may read as well
+  EXPECT_FALSE(fresh.ReadParts(parts));
+  EXPECT_EQ(fresh.GetError(), m7100::Read);
 }
 
 TYPED_TEST(FileStreams, DiscFullOnALargeWriteIs24) {

@@ -64,11 +64,12 @@ TEST(TrendPoint, SetFillsEveryFieldAndTheKind) {
   t.dwLowDateTime = 0x89ABCDEFu;
   t.dwHighDateTime = 0x01234567u;
   const double none = std::numeric_limits<double>::max();
-  point.Set(t, 0x100000002ull, 12.5, none, -1.0, -7);
+  point.Set(t, 0x100000002ull, 24.75, 12.5, none, -1.0, -7);
   EXPECT_EQ(point.kind, 3u);
   EXPECT_EQ(point.time.dwLowDateTime, 0x89ABCDEFu);
   EXPECT_EQ(point.time.dwHighDateTime, 0x01234567u);
   EXPECT_EQ(point.recordIndex, 0x100000002ull);
+  EXPECT_EQ(point.speed, 24.75);
   EXPECT_EQ(point.value1, 12.5);
   EXPECT_EQ(point.value2, none);
   EXPECT_EQ(point.value3, -1.0);

@@ -168,11 +168,13 @@ TEST_F(TrendTimerTest, WrittenBytesMakeAPointDueAboveTheSizeLimit) {
   timer_.AddWrite(1);
   EXPECT_TRUE(timer_.IsPointDue());
 
-  // The all-zero disabled set-up counts nothing and never becomes due.
+  // The all-zero disabled set-up counts nothing and never becomes due: a due point
+  // would hold the on-line board's cycle while no one takes points.
   timer_.Setup(false, 0, 0, false);
-  timer_.AddWrite(10);
+  for (int i = 0; i < 5; ++i) timer_.AddWrite(10);
   EXPECT_FALSE(timer_.IsPointDue());
   EXPECT_EQ(timer_.GetWriteCount(), 0u);
+  EXPECT_EQ(timer_.GetByteTotal(), 0u);
 }
 
 TEST_F(TrendTimerTest, SetupClearsTheHoldAndEveryCount) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ MeasHeader Header(std::uint64_t time, std::uint32_t payload, std::uint32_t item 
 }
 
 std::string Payload(std::uint32_t size, char fill) { return std::string(size, fill); }
+
+FILETIME Ft(std::uint64_t t) { return U64ToFileTime(t); }
 
 std::string Doubles(std::initializer_list<double> values) {
   std::string bytes;
@@ -111,7 +114,6 @@ TEST_F(DataFile, AppendSetsFlagsByChannelCountAndReturnsTheBytesWritten) {
     SCOPED_TRACE(c.type);
     MeasDef def = MakeDef(c.type);
     MeasHeader header = Header(100, 0);
-    header.averagesShort = 200;
     header.averages = 1000;
     m7100::StreamFile file;
     const std::wstring path = dir_.WFile(L"append.bin");
@@ -125,13 +127,43 @@ TEST_F(DataFile, AppendSetsFlagsByChannelCountAndReturnsTheBytesWritten) {
     EXPECT_EQ(header.defFlag, 1);
     EXPECT_EQ(header.channel1Flag, c.channels >= 1 ? 1 : 0);
     EXPECT_EQ(header.channel2Flag, c.channels == 2 ? 1 : 0);
-    EXPECT_EQ(header.averages, 200u);
+    EXPECT_EQ(header.averages, 1000u);
+    EXPECT_EQ(header.averagesShort, 255);
     const std::string bytes = pm::test::ReadFileBytes(dir_.File("append.bin"));
     ASSERT_GE(bytes.size(), 131u);
     EXPECT_EQ(bytes[29], 1);
     EXPECT_EQ(bytes[30], c.channels >= 1 ? 1 : 0);
     EXPECT_EQ(bytes[31], c.channels == 2 ? 1 : 0);
-    EXPECT_EQ(static_cast<unsigned char>(bytes[87]), 200);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[24]), 255);
+    std::uint32_t full = 0;
+    std::memcpy(&full, bytes.data() + 87, 4);
+    EXPECT_EQ(full, 1000u);
+  }
+}
+
+// The full count at 87 is the measured one; the byte at 24 is its short form.
+TEST_F(DataFile, AppendTakesTheShortAverageCountFromTheFullOne) {
+  struct Case {
+    std::uint32_t full;
+    BYTE shortForm;  // what the caller's header held
+    BYTE stored;
+  };
+  const Case cases[] = {{300, 0, 255}, {300, 255, 255}, {7, 0, 7}, {255, 3, 255}, {0, 0, 0}};
+  MeasDef def = MakeDef(kMeasSpectrum);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    MeasHeader header = Header(10 * (i + 1), 0);
+    header.averages = cases[i].full;
+    header.averagesShort = cases[i].shortForm;
+    ASSERT_NE(AppendDataRecord(out_, header, def, {}, {}), 0u);  // no payload
+    EXPECT_EQ(header.averagesShort, cases[i].stored);
+    EXPECT_EQ(header.averages, cases[i].full);
+  }
+  ASSERT_TRUE(Load(def));
+  ASSERT_EQ(index_.Count(), static_cast<int>(std::size(cases)));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].full);
+    EXPECT_EQ(index_.Entry(static_cast<int>(i)).header.averages, cases[i].full);
+    EXPECT_EQ(index_.Entry(static_cast<int>(i)).header.averagesShort, cases[i].stored);
   }
 }
 
@@ -194,6 +226,96 @@ TEST_F(DataFile, ThreeChannelRecordsCarryAndReadNoDescriptors) {
   ASSERT_EQ(index_.Count(), 1);
   EXPECT_EQ(index_.Entry(0).acSensors, item);
   EXPECT_EQ(index_.Entry(0).payloadOffset, static_cast<std::int64_t>(head));
+}
+
+// The item's definition changed after records were written with another number of
+// channels: each record's own definition says which descriptors it carries.
+TEST_F(DataFile, RecordsCarryTheDescriptorsOfTheirOwnDefinition) {
+  struct Case {
+    const char* name;
+    MeasType type;
+    std::function<void(MeasDef&)> recorded;  // the definition the records were written with
+    std::size_t descriptors;
+  };
+  const Case cases[] = {
+      {"two-channel spectrum, now one channel", kMeasSpectrum,
+       [](MeasDef& d) { d.settings.spectrum.fullSpectrum = 1; }, 2},
+      {"measured stat value, now entered by hand", kMeasStat, [](MeasDef&) {}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(out_.Create(path_.c_str()));
+    MeasDef recorded = MakeDef(c.type);
+    c.recorded(recorded);
+    ASSERT_EQ(RecordDescriptorChannels(recorded), static_cast<int>(c.descriptors));
+    const std::vector<AcSensor> sensors = {NamedAc("a", 1.0f), NamedAc("b", 2.0f)};
+    const std::string payloads[] = {Payload(8, 'x'), Payload(8, 'y'), Payload(8, 'z')};
+    for (int i = 0; i < 3; ++i) Append(Header(10 * (i + 1), 8), recorded, payloads[i], sensors);
+    MeasDef item = MakeDef(c.type);
+    if (c.type == kMeasStat) item.source = kManualEntrySource;
+    ASSERT_LT(RecordDescriptorChannels(item), static_cast<int>(c.descriptors));
+
+    ASSERT_TRUE(Load(item));
+    ASSERT_EQ(index_.Count(), 3);
+    RecordReadBuffer buffer;
+    for (int i = 0; i < 3; ++i) {
+      const DataFileIndexEntry& entry = index_.Entry(i);
+      EXPECT_EQ(std::vector<AcSensor>(entry.acSensors.begin(), entry.acSensors.begin() + c.descriptors),
+                std::vector<AcSensor>(sensors.begin(), sensors.begin() + c.descriptors));
+      ASSERT_TRUE(buffer.Prepare(&entry, in_));
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size()), payloads[i]);
+    }
+    in_.Close();
+  }
+}
+
+// Records appended one by one repeat their definition and descriptors; a chunk that
+// changes, also to one of the same length, is read anew.
+TEST_F(DataFile, ChangedDefinitionsAndDescriptorsBetweenEqualOnes) {
+  struct Step {
+    std::int32_t lines;
+    const char* sensor;
+  };
+  const Step steps[] = {{400, "a"}, {400, "a"}, {800, "a"}, {800, "bb"}, {400, "a"}, {400, "a"}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    MeasDef def = MakeDef(kMeasSpectrum);
+    ASSERT_TRUE(def.SetLines(&steps[i].lines));
+    Append(Header(10 * (i + 1), 4), def, "abcd", {NamedAc(steps[i].sensor, 1.0f)});
+  }
+  ASSERT_TRUE(Load(MakeDef(kMeasSpectrum)));
+  ASSERT_EQ(index_.Count(), static_cast<int>(std::size(steps)));
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    const DataFileIndexEntry& entry = index_.Entry(static_cast<int>(i));
+    MeasDef expected = MakeDef(kMeasSpectrum);
+    ASSERT_TRUE(expected.SetLines(&steps[i].lines));
+    EXPECT_TRUE(entry.def == expected);
+    ASSERT_EQ(entry.acSensors.size(), 1u);
+    EXPECT_STREQ(entry.acSensors[0].name, steps[i].sensor);
+    const std::uint32_t head = 131 + expected.ChunkSize() + NamedAc(steps[i].sensor, 1.0f).GetChunkSize();
+    EXPECT_EQ(entry.payloadOffset, entry.headerOffset + head);
+  }
+}
+
+// A record's last chunk claims more bytes than a cut file holds, though its fields are
+// all there: the record's payload is placed behind the whole chunk, as for any record.
+TEST_F(DataFile, AChunkReachingBeyondACutFileKeepsItsLength) {
+  MeasDef def = MakeDef(kMeasSpectrum);
+  Append(Header(10, 4), def, "abcd", {NamedAc("a", 1.0f)});
+  MeasHeader cut = Header(20, 4);
+  cut.defFlag = 1;
+  cut.channel1Flag = 1;
+  ASSERT_TRUE(cut.Write(out_));
+  ASSERT_TRUE(def.Write(out_));
+  const std::int64_t chunkAt = out_.Tell();
+  const AcSensor sensor = NamedAc("b", 2.0f);
+  ASSERT_TRUE(sensor.WriteChunk(out_));
+  ASSERT_TRUE(out_.SeekBegin(chunkAt));
+  ASSERT_TRUE(out_.WriteU32(sensor.GetChunkSize() + 100));  // trailing bytes the file lost
+  ASSERT_TRUE(Load(def));
+  ASSERT_EQ(index_.Count(), 2);
+  EXPECT_STREQ(index_.Entry(1).acSensors[0].name, "b");
+  EXPECT_EQ(index_.Entry(1).payloadOffset, chunkAt + sensor.GetChunkSize() + 100);
 }
 
 TEST_F(DataFile, OrderAndEqualTimes) {
@@ -302,6 +424,39 @@ TEST_F(DataFile, ForeignItemOrTypeStopsAndKeepsTheEntriesReadSoFar) {
   }
 }
 
+// However the scan ends, the entries it kept are sorted, so the searches find them.
+TEST_F(DataFile, AStoppedScanStillSortsTheEntriesItKept) {
+  struct Case {
+    const char* name;
+    std::function<void(MeasDef&)> last;  // the record that stops the scan
+    DataFileStop stop;
+  };
+  const Case cases[] = {
+      {"a cut value payload", [this](MeasDef& def) { Append(Header(5, 8), def, "abc"); },
+       DataFileStop::BadPayload},
+      {"a record of another item", [this](MeasDef& def) { Append(Header(5, 8, 6), def, Doubles({1})); },
+       DataFileStop::ForeignItem},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(out_.Create(path_.c_str()));
+    MeasDef def = MakeDef(kMeasStat);
+    for (std::uint64_t t : {30, 10, 20, 20}) Append(Header(t, 8), def, Doubles({double(t)}));
+    c.last(def);
+    EXPECT_FALSE(Load(def));
+    EXPECT_EQ(index_.LastStop(), c.stop);
+    EXPECT_EQ(Times(), (std::vector<std::uint64_t>{10, 20, 21, 30}));
+    EXPECT_EQ(index_.Entry(0).values[0], 10.0);
+    EXPECT_EQ(index_.Entry(3).values[0], 30.0);
+    EXPECT_TRUE(index_.FindExact(Ft(10)));
+    EXPECT_EQ(index_.FoundIndex(), 0);
+    EXPECT_TRUE(index_.FindExact(Ft(30)));
+    EXPECT_EQ(index_.FoundIndex(), 3);
+    EXPECT_EQ(index_.IndexAfter(Ft(15)), 1);
+    in_.Close();
+  }
+}
+
 TEST_F(DataFile, DamagedDefinitionStopsTheScan) {
   MeasDef def = MakeDef(kMeasSpectrum);
   Append(Header(10, 4), def, "abcd");
@@ -334,6 +489,18 @@ TEST_F(DataFile, SingleValueAndBinaryPayloadsAreKeptInTheEntries) {
   ASSERT_EQ(index_.Count(), 2);
   EXPECT_EQ(index_.Entry(0).binaryValue, 1);
   EXPECT_EQ(index_.Entry(1).binaryValue, 0);
+}
+
+TEST_F(DataFile, MinMaxRecordsKeepTheValuesOfTheTypeTheyWrap) {
+  MeasDef def = MakeDef(kMeasMinMax);
+  ASSERT_TRUE(def.SetType(kMeasSoundLevel, {}, false));
+  ASSERT_FALSE(def.IsValueType());  // the wrapper itself is none
+  Append(Header(10, 8), def, Doubles({42.5}));
+  Append(Header(20, 8), def, Doubles({-3.0}));
+  ASSERT_TRUE(Load(def));
+  ASSERT_EQ(index_.Count(), 2);
+  EXPECT_EQ(index_.Entry(0).values, (std::vector<double>{42.5}));
+  EXPECT_EQ(index_.Entry(1).values, (std::vector<double>{-3.0}));
 }
 
 TEST_F(DataFile, CutSingleValuePayloadFailsTheLoad) {
@@ -372,8 +539,6 @@ DataFileIndex IndexOf(std::initializer_list<std::uint64_t> times) {
   }
   return index;
 }
-
-FILETIME Ft(std::uint64_t t) { return U64ToFileTime(t); }
 
 }  // namespace
 

@@ -120,6 +120,7 @@ TEST(ItemFileNames, TimeStampNames) {
   EXPECT_EQ(FormatTimeStampName(time), L"2021_03_04_05_06_07_089");
   EXPECT_EQ(MakeRecordFilePath(L"p", 3, time), L"p/records/Records_00003/2021_03_04_05_06_07_089");
   EXPECT_EQ(MakeImageFilePath(L"p", 3, time), L"p/images/Images_00003/2021_03_04_05_06_07_089");
+  EXPECT_EQ(MakeImageFilePathIn(L"p", 3, time), L"p/Images_00003/2021_03_04_05_06_07_089");
 }
 
 TEST(ItemFileNames, SortsByNameUnitsAndByTime) {

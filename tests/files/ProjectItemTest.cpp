@@ -217,6 +217,21 @@ TEST(ProjectItem, CopiesAreDeep) {
   EXPECT_EQ(Written(copy), Written(assigned));
 }
 
+// The changed flag is state of the copy in memory: copied, but neither stored, read nor
+// compared.
+TEST(ProjectItem, TheChangedFlagStaysInMemory) {
+  ProjectItem item = SampleTree()[3];
+  const std::string before = Written(item);
+  item.changed = true;
+  EXPECT_TRUE(ProjectItem(item).changed);
+  EXPECT_EQ(Written(item), before);
+  EXPECT_TRUE(item == SampleTree()[3]);
+  ProjectItem read;
+  read.changed = true;
+  ASSERT_TRUE(ReadInto(before, read).ok);
+  EXPECT_FALSE(read.changed);
+}
+
 TEST(ProjectInfo, SeventeenBytesStampedAndRoundTripped) {
   ProjectInfo info;
   info.summaryFlags = 5;

@@ -2,11 +2,17 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
 #include "core/text/FileTexts.h"
 #include "core/text/TextConversion.h"
+#include "datamodel/sensors/SensorList.h"
+#include "datamodel/sensors/Sensors.h"
+#include "files/ProjectItem.h"
+#include "texts/GlobalOptionsFixture.h"
+#include "texts/ValueFormatters.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMessages.h"
 #include "texts/GlobalOptionsFixture.h"
@@ -268,6 +274,45 @@ TEST_F(ValueFormattersTest, NamesInTheLanguageCodePage) {
   FormatStoredTextTo(out, central);
   EXPECT_EQ(out, L"\u0141\u00f3d\u017a");
   EXPECT_EQ(FormatStoredText(CodedText()), L"");
+}
+
+TEST_F(ValueFormattersTest, ItemAndSensorNamesFromTheirStoredForms) {
+  ProjectItem item;
+  item.SetName("\xa3\xf3" "d\x9f", 1250);  // in the item's own code page, not the current one
+  EXPECT_EQ(FormatItemName(&item), L"\u0141\u00f3d\u017a");
+  CString out = L"old";
+  FormatItemNameTo(out, nullptr);
+  EXPECT_EQ(out, L"???");
+  EXPECT_EQ(FormatItemName(nullptr), L"???");
+
+  AcSensor ac;
+  std::strcpy(ac.name, "Probe \xc2\xb5m");
+  DcSensor dc;
+  std::strcpy(dc.name, "Gap \xce\xbcm");
+  Sensor listed;
+  std::strcpy(listed.name, "Accel \xe2\x82\xac");
+  EXPECT_EQ(FormatSensorName(&ac), L"Probe \u00b5m");
+  EXPECT_EQ(FormatSensorName(&dc), L"Gap \u03bcm");
+  EXPECT_EQ(FormatSensorName(&listed), L"Accel \u20ac");
+  EXPECT_EQ(FormatSensorName(static_cast<const AcSensor*>(nullptr)), L"???");
+  FormatSensorNameTo(out, static_cast<const Sensor*>(nullptr));
+  EXPECT_EQ(out, L"???");
+}
+
+TEST_F(ValueFormattersTest, SmallTexts) {
+  EXPECT_EQ(FormatUtf8Name("Pump \xc3\xa4"), L"Pump \u00e4");
+  EXPECT_EQ(FormatUtf8Name(""), L"undef");
+  EXPECT_EQ(FormatUtf8Name(nullptr), L"undef");
+
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.id = 12;
+  item.parentId = 7;
+  EXPECT_EQ(FormatItemIdentity(&item), L"id: 12;prnt: 7;lvl: 3");
+  EXPECT_EQ(FormatItemIdentity(nullptr), L"???");
+
+  EXPECT_EQ(FormatBracketedPair(L"Fan", L"100 mV / g"), L"Fan (100 mV / g)");
+  EXPECT_EQ(FormatBracketedPair(L"", L""), L" ()");
 }
 
 TEST_F(ValueFormattersTest, ALanguageSwitchChangesTheWords) {

@@ -1,8 +1,9 @@
 #include "buffers/signals/DataBufferCeps.h"
 
-#include <exception>
+#include <algorithm>
 
 #include "core/values/ValueFunctions.h"
+#include "buffers/ArrayGrowth.h"
 
 namespace m7100 {
 
@@ -12,16 +13,9 @@ DataBufferCeps::DataBufferCeps() : minimum_(UndefinedValue()), maximum_(Undefine
 }
 
 bool DataBufferCeps::Allocate(int count) {
-  if (count < 0) return false;
   const auto n = static_cast<std::uint32_t>(count);
-  if (n > capacity_) {
-    try {
-      values_.resize(n);
-    } catch (const std::exception&) {
-      return false;
-    }
-    capacity_ = n;
-  }
+  if (count < 0 || !GrowArrays(ArrayNeed{values_, n})) return false;
+  capacity_ = std::max(capacity_, n);
   mainArrays_ = {values_.data()};
   return true;
 }

@@ -1,7 +1,8 @@
 #include "buffers/signals/DataBufferOctave.h"
 
 #include <algorithm>
-#include <exception>
+
+#include "buffers/ArrayGrowth.h"
 
 namespace m7100 {
 
@@ -12,16 +13,9 @@ DataBufferOctave::DataBufferOctave() {
 }
 
 bool DataBufferOctave::Allocate(int count) {
-  if (count < 0) return false;
   const auto n = static_cast<std::uint32_t>(count);
-  if (n > capacity_ || values_.empty()) {
-    try {
-      values_.resize(std::size_t{n} + kOverallValues);
-    } catch (const std::exception&) {
-      return false;
-    }
-    capacity_ = std::max(capacity_, n);
-  }
+  if (count < 0 || !GrowArrays(ArrayNeed{values_, std::size_t{n} + kOverallValues})) return false;
+  capacity_ = std::max(capacity_, n);
   overall_ = values_.data();
   bands_ = values_.data() + kOverallValues;
   mainArrays_ = {values_.data()};

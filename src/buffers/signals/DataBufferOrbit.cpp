@@ -1,8 +1,9 @@
 #include "buffers/signals/DataBufferOrbit.h"
 
-#include <exception>
+#include <algorithm>
 
 #include "core/values/ValueFunctions.h"
+#include "buffers/ArrayGrowth.h"
 
 namespace m7100 {
 
@@ -12,19 +13,11 @@ DataBufferOrbit::DataBufferOrbit() : minimum_(UndefinedValue()), maximum_(Undefi
 }
 
 bool DataBufferOrbit::Allocate(int count) {
-  if (count < 0) return false;
   const auto n = static_cast<std::uint32_t>(count);
-  if (n > capacity_) {
-    try {
-      for (std::vector<double>* array : {&a_, &b_, &x_, &y_}) array->resize(n);
-      status_.resize(n);
-    } catch (const std::exception&) {
-      for (std::vector<double>* array : {&a_, &b_, &x_, &y_}) array->resize(capacity_);
-      status_.resize(capacity_);
-      return false;
-    }
-    capacity_ = n;
-  }
+  if (count < 0 || !GrowArrays(ArrayNeed{a_, n}, ArrayNeed{b_, n}, ArrayNeed{x_, n}, ArrayNeed{y_, n},
+                               ArrayNeed{status_, n}))
+    return false;
+  capacity_ = std::max(capacity_, n);
   mainArrays_ = {a_.data(), b_.data()};
   derivedArrays_ = {x_.data(), y_.data()};
   byteArrays_ = {status_.data()};

@@ -1,8 +1,8 @@
 #include "buffers/signals/DataBufferSpec.h"
 
 #include <algorithm>
-#include <exception>
 
+#include "buffers/ArrayGrowth.h"
 #include "datamodel/measdef/SampleRates.h"
 
 namespace m7100 {
@@ -19,23 +19,12 @@ bool DataBufferSpec::Allocate(int count) {
   const int workLength = lines != nullptr ? SampleRateForFmax(*lines) : 0;
   const auto n = static_cast<std::uint32_t>(count);
   const auto work = static_cast<std::uint32_t>(std::max(workLength, 0));
-  try {
-    if (n > capacity_) {
-      a_.resize(n);
-      b_.resize(n);
-      capacity_ = n;
-    }
-    if (work > workCapacity_) {
-      work_.resize(work);
-      workCapacity_ = work;
-    }
-  } catch (const std::exception&) {
-    a_.resize(capacity_);
-    b_.resize(capacity_);
-    work_.resize(workCapacity_);
+  if (!GrowArrays(ArrayNeed{a_, n}, ArrayNeed{b_, n}, ArrayNeed{work_, work})) {
     UpdateArrayList();
     return false;
   }
+  capacity_ = std::max(capacity_, n);
+  workCapacity_ = std::max(workCapacity_, work);
   valueCount_ = n;
   workLength_ = work;
   UpdateArrayList();

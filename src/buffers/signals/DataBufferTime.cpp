@@ -1,8 +1,9 @@
 #include "buffers/signals/DataBufferTime.h"
 
-#include <exception>
+#include <algorithm>
 
 #include "core/values/ValueFunctions.h"
+#include "buffers/ArrayGrowth.h"
 
 namespace m7100 {
 
@@ -12,19 +13,9 @@ DataBufferTime::DataBufferTime() : minimum_(UndefinedValue()), maximum_(Undefine
 }
 
 bool DataBufferTime::Allocate(int count) {
-  if (count < 0) return false;
   const auto n = static_cast<std::uint32_t>(count);
-  if (n > capacity_) {
-    try {
-      samples_.resize(n);
-      status_.resize(n);
-    } catch (const std::exception&) {
-      samples_.resize(capacity_);
-      status_.resize(capacity_);
-      return false;
-    }
-    capacity_ = n;
-  }
+  if (count < 0 || !GrowArrays(ArrayNeed{samples_, n}, ArrayNeed{status_, n})) return false;
+  capacity_ = std::max(capacity_, n);
   mainArrays_ = {samples_.data()};
   byteArrays_ = {status_.data()};
   return true;

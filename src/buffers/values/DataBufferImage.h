@@ -20,6 +20,8 @@ class DataBufferImage : public DataBuffer {
 
   // No payload in the data file: the images are copied beside it (1 when done).
   std::uint64_t WriteData(Stream& stream) override;
+  // The record is written when its images were copied (WriteData's 1).
+  bool IsPayloadWritten(std::uint64_t expected, std::uint64_t written) const override;
   // The record's images from its image folder.
   bool ReadRecord(int index) override;
   void ClearValues() override;

@@ -36,6 +36,9 @@ class DataBufferStatic : public DataBuffer {
   bool IsSingleValue() const override { return true; }
   // With more than one average done the extremes widen to the value; else both become it.
   void UpdateMinMax(double value);
+  // The record's value (0 when it holds none); the decibels of an older sound-level
+  // record made linear.
+  static double RecordValue(const DataFileIndexEntry& entry);
 
   // -- conditions, references and durations --
   bool SetCondition(ValueCondition* condition) override;

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace m7100 {
 
@@ -35,6 +36,22 @@ class Stream {
   virtual std::int64_t Tell() = 0;
   // Cuts or extends the stream to length bytes.
   virtual bool Truncate(std::int64_t length) = 0;
+
+  // A part of the stream for ReadParts: count bytes at offset into data.
+  struct Part {
+    std::int64_t offset = 0;
+    void* data = nullptr;
+    std::uint32_t count = 0;
+  };
+  // Reads every part from its own offset; a file hands them to the system together, so
+  // that many small parts cost one call. True when all were read whole; false with the
+  // stream's code otherwise (2 for a part beyond the end). The position is left
+  // undefined.
+  virtual bool ReadParts(std::span<const Part> parts) {
+    for (const Part& part : parts)
+      if (!SeekBegin(part.offset) || !Read(part.data, part.count)) return false;
+    return true;
+  }
 
   int GetError() const { return error_; }
   void SetError(int code) { error_ = code; }

@@ -1,6 +1,8 @@
 #include "core/io/StreamFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "core/log/Ret.h"
 #include "platform/base/CrtIo.h"
@@ -95,5 +97,22 @@ std::int64_t StreamFile::Tell() {
 }
 
 bool StreamFile::Truncate(std::int64_t length) { return _chsize_s(fd_, length) == 0; }
+
+bool StreamFile::ReadParts(std::span<const Part> parts) {
+  std::vector<pm::ReadAtRequest> requests(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].offset < 0) {
+      SetError(m7100::Read);
+      return false;
+    }
+    requests[i].offset = parts[i].offset;
+    requests[i].buffer = parts[i].data;
+    requests[i].count = parts[i].count;
+  }
+  if (pm::ReadBatchAt(fd_, requests)) return true;
+  const bool failed = std::any_of(requests.begin(), requests.end(), [](const pm::ReadAtRequest& r) { return r.done < 0; });
+  SetError(failed ? m7100::Read : Eof);
+  return false;
+}
 
 }  // namespace m7100

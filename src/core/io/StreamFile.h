@@ -40,6 +40,8 @@ class StreamFile : public Stream {
   bool Rewind() override;
   std::int64_t Tell() override;
   bool Truncate(std::int64_t length) override;
+  // One batch of positional reads; the position stays.
+  bool ReadParts(std::span<const Part> parts) override;
 
  private:
   bool Open(const wchar_t* path, int flags);

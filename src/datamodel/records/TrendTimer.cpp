@@ -78,7 +78,9 @@ void TrendTimer::SetHold(BYTE writeError) {
 
 void TrendTimer::AddWrite(std::uint64_t bytes) {
   CSingleLock hold(&lock_, TRUE);
-  // A disabled timer (the hardware module's all-zero set-up) has no size limit to reach.
+  // A disabled timer (the hardware module's all-zero set-up) counts nothing: with its
+  // limit of 0 the first write would raise a point that no one takes while the timer
+  // is off, and the on-line board's cycle waits as long as a point is due.
   if (!enabled_ || pointDue_) return;
   byteTotal_ += bytes;
   ++writeCount_;

@@ -41,7 +41,8 @@ class TrendTimer {
   // Stores the write-error byte.
   void SetHold(BYTE writeError);
   // Counts bytes written by a buffer; a point becomes due when the total exceeds the size
-  // limit or the count of writes reaches the count limit. Nothing while a point is due.
+  // limit or the count of writes reaches the count limit. Nothing while a point is due
+  // or while the timer is disabled.
   void AddWrite(std::uint64_t bytes);
   // Clears the due flag, the byte total and the write count (the point was taken).
   void ResetWriteCount();

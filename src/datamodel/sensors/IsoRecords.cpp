@@ -44,11 +44,12 @@ double IsoMachineClass::LimitBC() const { return Limits(*this).bc; }
 
 double IsoMachineClass::LimitCD() const { return Limits(*this).cd; }
 
-void TrendPoint::Set(const FILETIME& pointTime, std::uint64_t index, double first, double second, double third,
-                     std::int32_t statusFlags) {
+void TrendPoint::Set(const FILETIME& pointTime, std::uint64_t index, double pointSpeed, double first, double second,
+                     double third, std::int32_t statusFlags) {
   kind = kFilled;
   time = pointTime;
   recordIndex = index;
+  speed = pointSpeed;
   value1 = first;
   value2 = second;
   value3 = third;

@@ -32,23 +32,23 @@ struct IsoMachineClass {
   double LimitCD() const;
 };
 
-// One point of a value history, in the field order of the record. A single-value data
-// buffer fills value1 with its value and value2 and value3 with its second and third
-// value (or the point's minimum and maximum); any of them is the largest double when
-// there is none.
+// One point of a value history (in memory only). A single-value data buffer fills
+// value1 with its value and value2 and value3 with its second and third value (or the
+// point's minimum and maximum); any of them is the largest double when there is none.
 struct TrendPoint {
   static constexpr std::uint32_t kFilled = 3;
 
   std::uint32_t kind = 0;  // kFilled once Set filled it
   FILETIME time{};
   std::uint64_t recordIndex = 0;  // the data record the point comes from
+  double speed = 0.0;             // the machine's speed of the record; 0 or less: none
   double value1 = 0.0;
   double value2 = 0.0;
   double value3 = 0.0;
   std::int32_t status = 0;  // the record's status flags
 
-  void Set(const FILETIME& pointTime, std::uint64_t index, double first, double second, double third,
-           std::int32_t statusFlags);
+  void Set(const FILETIME& pointTime, std::uint64_t index, double pointSpeed, double first, double second,
+           double third, std::int32_t statusFlags);
 };
 
 // A channel selection.

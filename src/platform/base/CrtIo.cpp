@@ -1,13 +1,18 @@
 #include "platform/base/CrtIo.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include <fcntl.h>
+#include <liburing.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -299,3 +304,128 @@ long long _ftelli64(FILE* file) {
   if (position < 0) pm::SetLastErrorFromErrno(errno);
   return position;
 }
+
+namespace pm {
+namespace {
+
+constexpr unsigned kRingEntries = 64;
+// The done count of a request that no read has taken yet; a read of the ring that
+// failed leaves minus its errno value.
+constexpr long long kNotRead = LLONG_MIN;
+
+// One read whole at an offset, as far as the file goes: the bytes read, or minus the
+// errno value.
+long long PreadFully(int fd, char* buffer, unsigned int count, long long offset) {
+  unsigned int done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread64(fd, buffer + done, count - done, offset + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -errno;
+    if (n == 0) break;
+    done += static_cast<unsigned int>(n);
+  }
+  return done;
+}
+
+// Counts the forks of the process: a child shares its parent's rings, so a ring made
+// before a fork is left to the parent.
+std::atomic<unsigned> g_forks{0};
+
+// The submission ring of a thread, made at its first batch. A system that refuses
+// io_uring (an older kernel, a sandbox that forbids it) leaves it unusable, and the
+// reads then go one by one.
+class ReadRing {
+ public:
+  ReadRing() {
+    static std::once_flag counting;
+    std::call_once(counting, [] { ::pthread_atfork(nullptr, nullptr, [] { ++g_forks; }); });
+    made_ = !FaultInjected("io_uring_queue_init") && io_uring_queue_init(kRingEntries, &ring_, 0) == 0;
+    usable_ = made_;
+  }
+  ~ReadRing() {
+    if (made_) io_uring_queue_exit(&ring_);
+  }
+  ReadRing(const ReadRing&) = delete;
+  ReadRing& operator=(const ReadRing&) = delete;
+
+  static ReadRing& OfThisThread() {
+    thread_local ReadRing ring;
+    return ring;
+  }
+
+  // Sets the done count of every request the system takes.
+  void Read(int fd, std::span<ReadAtRequest> requests) {
+    if (forks_ != g_forks.load()) usable_ = false;
+    for (std::size_t first = 0; usable_ && first < requests.size(); first += kRingEntries)
+      ReadChunk(fd, requests.subspan(first, std::min<std::size_t>(kRingEntries, requests.size() - first)));
+  }
+
+ private:
+  void ReadChunk(int fd, std::span<ReadAtRequest> chunk) {
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+      io_uring_sqe* sqe = io_uring_get_sqe(&ring_);  // the ring is empty between chunks
+      io_uring_prep_read(sqe, fd, chunk[i].buffer, chunk[i].count, static_cast<__u64>(chunk[i].offset));
+      io_uring_sqe_set_data64(sqe, i);
+    }
+    // When the system refuses a submission, the requests it did not take stay unread and
+    // the ring is given up: never submitted again, it never reads into them later.
+    unsigned submitted = 0;
+    while (submitted < chunk.size()) {
+      const int n = io_uring_submit(&ring_);
+      if (n == -EINTR || n == -EAGAIN || n == -EBUSY) continue;
+      if (n <= 0) {
+        usable_ = false;
+        break;
+      }
+      submitted += static_cast<unsigned>(n);
+    }
+    for (unsigned seen = 0; seen < submitted;) {
+      io_uring_cqe* cqe = nullptr;
+      const int waited = io_uring_wait_cqe(&ring_, &cqe);
+      if (waited == -EINTR) continue;
+      // A read in flight that cannot be waited for would write into the caller's buffer
+      // after the call returned.
+      if (waited < 0) std::abort();
+      chunk[io_uring_cqe_get_data64(cqe)].done = cqe->res;
+      io_uring_cqe_seen(&ring_, cqe);
+      ++seen;
+    }
+  }
+
+  io_uring ring_{};
+  bool made_ = false;
+  bool usable_ = false;
+  unsigned forks_ = g_forks.load();
+};
+
+}  // namespace
+
+bool ReadBatchAt(int fd, std::span<ReadAtRequest> requests) {
+  if (Injected("ReadBatchAt")) {
+    for (ReadAtRequest& r : requests) r.done = -1;
+    return false;
+  }
+  for (ReadAtRequest& r : requests) r.done = kNotRead;
+  ReadRing::OfThisThread().Read(fd, requests);
+  bool whole = true;
+  int failure = 0;
+  for (ReadAtRequest& r : requests) {
+    // Not taken by the ring, or cut short there (a ring may stop a read early): the rest
+    // is read here.
+    if (r.done == kNotRead || (r.done >= 0 && r.done < r.count)) {
+      const long long before = r.done > 0 ? r.done : 0;
+      const long long rest = PreadFully(fd, static_cast<char*>(r.buffer) + before,
+                                        r.count - static_cast<unsigned int>(before), r.offset + before);
+      r.done = rest < 0 ? rest : before + rest;
+    }
+    if (r.done < 0) {
+      failure = static_cast<int>(-r.done);
+      r.done = -1;
+    }
+    whole = whole && r.done == r.count;
+  }
+  if (failure != 0) FailErrno(failure);
+  return whole;
+}
+
+}  // namespace pm

@@ -12,6 +12,7 @@
 // call below the runtime would set it.
 
 #include <cstdio>
+#include <span>
 
 #include "platform/base/CrtFile.h"
 #include "platform/base/WinTypes.h"
@@ -61,3 +62,23 @@ int _fseeki64(FILE* file, long long offset, int origin);
 // The position or -1.
 long long _ftelli64(FILE* file);
 
+namespace pm {
+
+// One read of a batch: count bytes at a file offset into a buffer. done receives the
+// bytes read: count, fewer when the file ends first, -1 when the read failed.
+struct ReadAtRequest {
+  long long offset = 0;
+  void* buffer = nullptr;
+  unsigned int count = 0;
+  long long done = 0;
+};
+
+// Reads every request of the batch from a descriptor of _wsopen_s at its own offset,
+// leaving the descriptor's position alone. The batch goes to the system at once where
+// the system takes batches (io_uring), so that many small reads cost one call; else
+// the requests are read one by one. True when every request was read whole; false when
+// one was not (errno and the last error set for a failed read; a read cut by the end
+// of the file sets neither). Asks the fault hook "ReadBatchAt", which fails the batch.
+bool ReadBatchAt(int fd, std::span<ReadAtRequest> requests);
+
+}  // namespace pm

@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "FileFixture.h"
 #include "platform/base/CrtIo.h"
@@ -184,6 +189,112 @@ TEST_F(CrtIo, FaultHooksFailEachCallWithItsCode) {
   pm::FailCall("_wsopen_s", 1, ERROR_ACCESS_DENIED);
   EXPECT_EQ(Open("f", _O_RDONLY), -1);
   EXPECT_EQ(errno_, EACCES);
+}
+
+// Byte i of the batch file holds i * 7 mod 251, so every read tells where it came from.
+std::string PatternBytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  return bytes;
+}
+
+// Runs the batch on a thread of its own: the ring of a thread is made at its first batch,
+// and a failed making leaves that thread reading one request after the other.
+struct BatchResult {
+  bool whole = false;
+  int err = 0;  // errno on the reading thread afterwards, 0 before
+};
+
+BatchResult BatchOnNewThread(int fd, std::vector<pm::ReadAtRequest>& requests, bool ringRefused) {
+  BatchResult result;
+  std::thread reader([&] {
+    if (ringRefused) pm::FailCall("io_uring_queue_init", 1, ERROR_NOT_SUPPORTED);
+    errno = 0;
+    result.whole = pm::ReadBatchAt(fd, requests);
+    result.err = errno;
+  });
+  reader.join();
+  return result;
+}
+
+TEST_F(CrtIo, BatchReadsTakeEachRequestFromItsOffset) {
+  const std::string bytes = PatternBytes(300000);
+  Write("f", bytes);
+  const int fd = Open("f", _O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(_lseeki64(fd, 17, SEEK_SET), 17);
+  for (bool ringRefused : {false, true}) {
+    SCOPED_TRACE(ringRefused ? "one by one" : "ring");
+    // More requests than one submission takes, scattered, backwards, overlapping.
+    std::vector<std::string> buffers(150, std::string(900, '?'));
+    std::vector<pm::ReadAtRequest> requests(buffers.size());
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      requests[i].offset = static_cast<long long>((i * 104729) % 299000);
+      requests[i].buffer = buffers[i].data();
+      requests[i].count = static_cast<unsigned int>(100 + i % 800);
+    }
+    ASSERT_TRUE(BatchOnNewThread(fd, requests, ringRefused).whole);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+      ASSERT_EQ(requests[i].done, requests[i].count) << i;
+      EXPECT_EQ(buffers[i].substr(0, requests[i].count),
+                bytes.substr(static_cast<std::size_t>(requests[i].offset), requests[i].count))
+          << i;
+    }
+    EXPECT_EQ(_telli64(fd), 17);  // the descriptor's position stays
+
+    // A request that meets the end of the file comes back short, without an error.
+    std::string tail(100, '?');
+    std::vector<pm::ReadAtRequest> last = {{299950, tail.data(), 100, 0}, {0, tail.data(), 10, 0}};
+    const BatchResult cut = BatchOnNewThread(fd, last, ringRefused);
+    EXPECT_FALSE(cut.whole);
+    EXPECT_EQ(cut.err, 0);
+    EXPECT_EQ(last[0].done, 50);
+    EXPECT_EQ(last[1].done, 10);
+  }
+
+  std::vector<pm::ReadAtRequest> bad = {{0, nullptr, 0, 0}};
+  char byte = 0;
+  bad[0].buffer = &byte;
+  bad[0].count = 1;
+  EXPECT_FALSE(pm::ReadBatchAt(-1, bad));
+  EXPECT_EQ(bad[0].done, -1);
+  EXPECT_EQ(errno, EBADF);
+
+  pm::FailCall("ReadBatchAt", 1, ERROR_NOT_READY);
+  bad[0].done = 0;
+  EXPECT_FALSE(pm::ReadBatchAt(fd, bad));
+  EXPECT_EQ(bad[0].done, -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY));
+  _close(fd);
+}
+
+// A forked child shares the rings of its parent: it reads one by one, and both find
+// their bytes.
+TEST_F(CrtIo, BatchReadsAfterAForkKeepToTheirOwnProcess) {
+  const std::string bytes = PatternBytes(100000);
+  Write("f", bytes);
+  const int fd = Open("f", _O_RDONLY);
+  ASSERT_GE(fd, 0);
+  auto readAll = [&] {
+    std::vector<std::string> buffers(100, std::string(300, '?'));
+    std::vector<pm::ReadAtRequest> requests(buffers.size());
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      requests[i] = {static_cast<long long>(i * 997), buffers[i].data(), 300, 0};
+    if (!pm::ReadBatchAt(fd, requests)) return false;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      if (buffers[i] != bytes.substr(i * 997, 300)) return false;
+    return true;
+  };
+  ASSERT_TRUE(readAll());  // this thread's ring is made
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(readAll() && readAll() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(readAll());
+  EXPECT_TRUE(readAll());
+  _close(fd);
 }
 
 TEST_F(CrtIo, SecureStreamOpeningSharesOnlyReading) {

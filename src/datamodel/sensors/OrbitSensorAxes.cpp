@@ -1,4 +1,4 @@
-#include "datamodel/OrbitSensorAxes.h"
+#include "datamodel/sensors/OrbitSensorAxes.h"
 
 #include <cmath>
 
