@@ -1,0 +1,52 @@
+// The records of a project file: a run of project items (root, machine, measuring place,
+// measurement with their setups and extension), the project information and a recorder's
+// recording setup, the first byte choosing the reader.
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "files/ProjectItem.h"
+#include "files/RecordingSetup.h"
+#include "files/StreamMem.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::Quiet();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  std::vector<std::uint8_t> block(data + 1, data + size);
+  m7100::StreamMem stream;
+  if (!stream.Attach(block.data(), static_cast<std::uint32_t>(block.size()))) return 0;
+  switch (data[0] % 3) {
+    case 0:
+      for (int i = 0; i < 64; ++i) {
+        ProjectItem item;
+        const std::int64_t before = stream.Tell();
+        if (!item.Read(stream)) {
+          if (stream.GetError() == 0) std::abort();
+          break;
+        }
+        if (stream.Tell() <= before) std::abort();  // every item read moves on
+        ProjectItem copy = item;
+        if (copy != item) std::abort();
+        char name[128];
+        item.FormatName(name, sizeof name, true);
+      }
+      break;
+    case 1: {
+      ProjectInfo info;
+      info.Read(stream);
+      break;
+    }
+    default: {
+      RecordingSetup setup;
+      setup.Read(stream);
+      break;
+    }
+  }
+  return 0;
+}
