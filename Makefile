@@ -51,9 +51,10 @@ asan-test: deps
 # libclang-rt-14-dev). Not part of `make test`. Each target starts from the seeds the
 # program's own writers make (build-fuzz/seeds, made anew) and its kept corpus
 # (build-fuzz/corpus/<target>), and runs FUZZ_SECONDS, one after the other; findings go
-# to build-fuzz/artifacts. FUZZ_TARGETS picks some of them. The picture readers may
-# rightly allocate what a file of the maximum input length can describe; the others must
-# stay under 64 MB per allocation.
+# to build-fuzz/artifacts. FUZZ_TARGETS picks some of them. No allocation may pass 64 MB,
+# except in the picture decoders: a PNG or JPEG of a few kilobytes can rightly describe a
+# picture of a few hundred megabytes (deflate packs 1032 bytes into one, JPEG a block into
+# one bit), so there the limit is 512 MB, still far below what an unchecked header claims.
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++-14
@@ -69,7 +70,7 @@ fuzz:
 	mkdir -p $(FUZZ_BUILD)/artifacts
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t; \
-	  case $$t in picture|bitmap_buffer) limit=2048;; *) limit=64;; esac; \
+	  case $$t in picture) limit=512;; *) limit=64;; esac; \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ASAN_OPTIONS=allocator_may_return_null=0 $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	    -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=$$limit -print_final_stats=1 \
