@@ -14,7 +14,8 @@ namespace fuzz {
 namespace {
 
 std::filesystem::path MakeScratch() {
-  std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+  const std::filesystem::path base =
+      std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
   std::filesystem::path folder = base / ("pm-fuzz-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   static const std::filesystem::path removeAtExit = folder;

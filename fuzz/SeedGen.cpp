@@ -52,7 +52,8 @@ int g_written = 0;
 void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
   if (bytes.empty()) return;
   fs::create_directories(g_corpus / target);
-  std::ofstream(g_corpus / target / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream out(g_corpus / target / name, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   ++g_written;
 }
 
@@ -75,15 +76,16 @@ std::string WrittenBytes(Writer write) {
 
 FILETIME TimeOf(int k) { return U64ToFileTime(0x01D9000000001000ULL + static_cast<std::uint64_t>(k) * 10000000ULL); }
 
+bool IsWrapper(int type) { return type == kMeasDensity || type == kMeasMinMax; }
+
 void MeasDefinitions() {
   for (int type = 0; type <= 46; ++type) {
-    for (int inner : {1, 4}) {
-      MeasDef def;
-      if (!def.SetType(static_cast<MeasType>(type))) continue;
-      if ((type == kMeasDensity || type == kMeasMinMax) && !def.SetType(static_cast<MeasType>(inner), {}, false))
-        continue;
-      else if (inner != 1 && type != kMeasDensity && type != kMeasMinMax)
-        continue;
+    for (std::uint8_t inner : {1, 4}) {
+      if (inner != 1 && !IsWrapper(type)) continue;
+      const std::uint8_t selector[3] = {static_cast<std::uint8_t>(type), inner, 4};
+      ProjectItem item;
+      if (!fuzz::MakeMeasurementItem(selector, item)) continue;
+      MeasDef& def = item.node.measurement.definition;
       Seed("meas_def", "type" + std::to_string(type) + "_" + std::to_string(inner),
            WrittenBytes([&](m7100::Stream& s) { return def.Write(s); }));
     }
@@ -96,8 +98,7 @@ void DataFiles() {
   for (int type = 0; type <= 46; ++type) {
     for (std::uint8_t inner : {1, 4}) {
       for (std::uint8_t option : {std::uint8_t{4}, std::uint8_t{5}}) {
-        if (option == 5 && type != kMeasFrf) continue;
-        if (inner != 1 && type != kMeasDensity && type != kMeasMinMax) continue;
+        if ((option == 5 && type != kMeasFrf) || (inner != 1 && !IsWrapper(type))) continue;
         const std::uint8_t selector[3] = {static_cast<std::uint8_t>(type), inner, option};
         ProjectItem item;
         if (!fuzz::MakeMeasurementItem(selector, item)) continue;
@@ -152,7 +153,8 @@ void OldFormats(const fs::path& source) {
     });
     Seed("old_format", "type" + std::to_string(type), WithSelector({selector[0], 1, 4}, bytes));
   }
-  Seed("old_format", "old_orbit_3", WithSelector({kMeasOrbit, 1, 4}, fuzz::ReadWholeFile((source / "tests/data/datamodel/old_orbit_3.bin").wstring())));
+  const fs::path fixture = source / "tests/data/datamodel/old_orbit_3.bin";
+  Seed("old_format", "old_orbit_3", WithSelector({kMeasOrbit, 1, 4}, fuzz::ReadWholeFile(fixture.wstring())));
 }
 
 void ProjectItems() {
@@ -221,7 +223,8 @@ void LanguageFile() {
     cut = next + emptyLine.size();
   }
   if (cut > 0) Seed("language_file", "first_sections", whole.substr(0, cut));
-  Seed("language_file", "localization", whole.substr(0, 2) + std::string("[\0L\0o\0c\0a\0l\0i\0z\0a\0t\0i\0o\0n\0]\0\r\0\n\0", 32));
+  const std::string localization("[\0L\0o\0c\0a\0l\0i\0z\0a\0t\0i\0o\0n\0]\0\r\0\n\0", 32);
+  Seed("language_file", "localization", whole.substr(0, 2) + localization);
 }
 
 void IniFiles() {
@@ -258,7 +261,8 @@ void Bearings(const fs::path& source) {
   }
   const std::wstring path = fuzz::ScratchFolder() + L"/bearings.dtb";
   if (database.Write(path)) Seed("bearing", "database", WithSelector({0}, fuzz::ReadWholeFile(path)));
-  Seed("bearing", "table", WithSelector({1}, fuzz::ReadWholeFile((source / "tests/data/core/BearTable.csv").wstring())));
+  const fs::path table = source / "tests/data/core/BearTable.csv";
+  Seed("bearing", "table", WithSelector({1}, fuzz::ReadWholeFile(table.wstring())));
 }
 
 void Sensors() {
@@ -280,7 +284,8 @@ void Sensors() {
   AcSensor ac;
   DcSensor dc;
   TachoSensor tacho;
-  Seed("sensors", "ac", WithSelector({1}, WrittenBytes([&](m7100::Stream& s) { return ac.WriteChunk(s) && ac.WriteChunk(s); })));
+  Seed("sensors", "ac",
+       WithSelector({1}, WrittenBytes([&](m7100::Stream& s) { return ac.WriteChunk(s) && ac.WriteChunk(s); })));
   Seed("sensors", "dc", WithSelector({2}, WrittenBytes([&](m7100::Stream& s) { return dc.WriteChunk(s); })));
   Seed("sensors", "tacho", WithSelector({3}, WrittenBytes([&](m7100::Stream& s) { return tacho.WriteChunk(s); })));
   for (std::uint32_t kind = 0; kind < m7100::kSpeedSourceKindCount; ++kind) {
@@ -294,7 +299,8 @@ void Sensors() {
 
 void StaticValuesRecords() {
   StaticValues values;
-  Seed("static_values", "chunk", WithSelector({0}, WrittenBytes([&](m7100::Stream& s) { return values.WriteChunk(s); })));
+  Seed("static_values", "chunk",
+       WithSelector({0}, WrittenBytes([&](m7100::Stream& s) { return values.WriteChunk(s); })));
   Json::Value object;
   values.WriteJson(object);
   std::string text;
