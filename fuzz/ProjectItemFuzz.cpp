@@ -37,6 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)(copy == item);
         char name[128];
         item.FormatName(name, sizeof name, true);
+        // What was read is an item the program goes on with: it writes and reads back.
+        std::vector<std::uint8_t> out(item.NodeDataSize() + 4096u);
+        m7100::StreamMem written;
+        if (item.NodeDataSize() < (1u << 20) && written.Attach(out.data(), static_cast<std::uint32_t>(out.size())) &&
+            copy.Write(written)) {
+          m7100::StreamMem again;
+          ProjectItem back;
+          if (!again.Attach(out.data(), static_cast<std::uint32_t>(written.Tell())) || !back.Read(again))
+            std::abort();
+        }
       }
       break;
     case 1: {

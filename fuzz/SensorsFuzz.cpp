@@ -3,6 +3,7 @@
 // source as a nested chunk and as its JSON text. The first byte picks the reader.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,12 +23,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-// Chunks one after the other until one fails, as a record's descriptors follow each other.
+// Chunks one after the other until one fails, as a record's descriptors follow each other;
+// each descriptor read writes and reads back.
 template <class Descriptor>
 void ReadChunks(m7100::StreamMem& stream) {
   for (int i = 0; i < 16; ++i) {
     Descriptor descriptor;
     if (!descriptor.ReadChunk(stream)) break;
+    std::vector<std::uint8_t> out(4096);
+    m7100::StreamMem written;
+    if (written.Attach(out.data(), static_cast<std::uint32_t>(out.size())) && descriptor.WriteChunk(written)) {
+      m7100::StreamMem again;
+      Descriptor back;
+      if (!again.Attach(out.data(), static_cast<std::uint32_t>(written.Tell())) || !back.ReadChunk(again))
+        std::abort();
+    }
   }
 }
 

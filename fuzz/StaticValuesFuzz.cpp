@@ -4,7 +4,9 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "datamodel/StaticValues.h"
@@ -44,7 +46,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::ostringstream text;
   values.ToText(text);
+  // Whatever was read is stored again in all three forms and reads back: the chunk to an
+  // equal record, the JSON object to the same object (it keeps a flag byte as a bool, so
+  // the record itself may differ).
   Json::Value object;
   values.WriteJson(object);
+  StaticValues fromJson;
+  fromJson.ReadJson(object);
+  Json::Value again;
+  fromJson.WriteJson(again);
+  std::string first;
+  std::string second;
+  JsonToCompactString(object, first);
+  JsonToCompactString(again, second);
+  if (first != second) std::abort();
+  std::uint8_t packed[StaticValues::kPackedSize];
+  values.Pack(packed);
+  StaticValues fromPacked;
+  fromPacked.Unpack(packed);
+  std::vector<std::uint8_t> chunk(StaticValues::kChunkSize + 64);
+  m7100::StreamMem written;
+  if (!written.Attach(chunk.data(), static_cast<std::uint32_t>(chunk.size())) || !values.WriteChunk(written))
+    std::abort();
+  m7100::StreamMem reread;
+  StaticValues fromChunk;
+  if (!reread.Attach(chunk.data(), static_cast<std::uint32_t>(written.Tell())) || !fromChunk.ReadChunk(reread) ||
+      fromChunk != values)
+    std::abort();
   return 0;
 }
