@@ -55,19 +55,37 @@ tsan-test: deps
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
 	  ctest --output-on-failure -j$(NPROC)
 
-# libFuzzer target of the chunk readers (clang with libFuzzer: packages clang-14 and
-# libclang-rt-14-dev). Not part of `make test`; runs FUZZ_SECONDS, keeps its corpus.
+# libFuzzer targets, one per reader of files (clang with libFuzzer: packages clang-14 and
+# libclang-rt-14-dev). Not part of `make test`. Each target starts from the seeds the
+# program's own writers make (build-fuzz/seeds, made anew) and its kept corpus
+# (build-fuzz/corpus/<target>), and runs FUZZ_SECONDS, one after the other; findings go
+# to build-fuzz/artifacts. FUZZ_TARGETS picks some of them. No allocation may pass 64 MB,
+# except in the picture decoders: a PNG or JPEG of a few kilobytes can rightly describe a
+# picture of a few hundred megabytes (deflate packs 1032 bytes into one, JPEG a block into
+# one bit), so there the limit is 512 MB, still far below what an unchecked header claims.
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++-14
+FUZZ_TARGETS ?= chunk_reader meas_def data_file data_buffer old_format project_item reference language_file \
+  ini_settings bearing sensors static_values picture bitmap_buffer colour_scheme skin
 
 fuzz:
 	@bash scripts/install-deps.sh --fuzz
 	CC=clang-14 CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j$(NPROC) --target chunk_reader_fuzz
-	mkdir -p $(FUZZ_BUILD)/corpus
-	ASAN_OPTIONS=allocator_may_return_null=0 $(FUZZ_BUILD)/fuzz/chunk_reader_fuzz -max_total_time=$(FUZZ_SECONDS) \
-	  -rss_limit_mb=2048 -malloc_limit_mb=64 -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus
+	cmake --build $(FUZZ_BUILD) -j$(NPROC) --target fuzz_all
+	rm -rf $(FUZZ_BUILD)/seeds
+	ASAN_OPTIONS=detect_leaks=0 $(FUZZ_BUILD)/fuzz/fuzz_seeds $(FUZZ_BUILD)/seeds $(CURDIR)
+	mkdir -p $(FUZZ_BUILD)/artifacts
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t; \
+	  case $$t in picture) limit=512;; *) limit=64;; esac; \
+	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
+	  ASAN_OPTIONS=allocator_may_return_null=0 $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	    -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=$$limit -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t- $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t \
+	    2> $(FUZZ_BUILD)/artifacts/$$t.log || { tail -40 $(FUZZ_BUILD)/artifacts/$$t.log; exit 1; }; \
+	  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" $(FUZZ_BUILD)/artifacts/$$t.log; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

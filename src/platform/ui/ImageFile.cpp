@@ -2,12 +2,15 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "platform/base/KernelObject.h"
 #include "platform/base/LastError.h"
@@ -72,36 +75,62 @@ ImageError DecodeBmp(std::string_view b, Surface& out) {
 
 // ---- PNG ----
 
+// Deflate packs at most 1032 bytes into one: a picture whose rows could not come out of
+// the file's bytes is damaged, however its header reads.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+std::uint32_t Be32(std::string_view b, std::size_t at) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+// Checks the header libpng has accepted (IHDR is the first chunk, its fields at 16..28)
+// against the file: the smallest form of its pixel rows must fit the compressed bytes.
+ImageError CheckPngHeader(std::string_view bytes) {
+  if (bytes.size() < 29) return ImageError::Corrupt;
+  const std::uint64_t width = Be32(bytes, 16);
+  const std::uint64_t height = Be32(bytes, 20);
+  if (!SizeAccepted(width, height)) return ImageError::TooLarge;
+  const unsigned depth = static_cast<unsigned char>(bytes[24]);
+  unsigned channels = 1;  // grey and palette
+  switch (static_cast<unsigned char>(bytes[25])) {
+    case 2: channels = 3; break;  // RGB
+    case 4: channels = 2; break;  // grey and alpha
+    case 6: channels = 4; break;  // RGBA
+    default: break;
+  }
+  const std::uint64_t leastRawBytes = width * height * depth * channels / 8;
+  if (leastRawBytes > kMaxDeflateRatio * bytes.size()) return ImageError::Corrupt;
+  return ImageError::None;
+}
+
 ImageError DecodePng(std::string_view bytes, Surface& out) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return ImageError::Corrupt;
-  if (!SizeAccepted(image.width, image.height)) {
+  ImageError e = CheckPngHeader(bytes);
+  if (e == ImageError::None && !out.Create(static_cast<int>(image.width), static_cast<int>(image.height)))
+    e = ImageError::TooLarge;
+  if (e != ImageError::None) {
     png_image_free(&image);
-    return ImageError::TooLarge;
+    return e;
   }
+  // Memory order B, G, R, A is 0xAARRGGBB on a little-endian machine: straight into the
+  // surface's rows, then premultiplied in place.
   image.format = PNG_FORMAT_BGRA;
-  std::vector<std::uint32_t> straight;
-  try {
-    straight.resize(static_cast<std::size_t>(image.width) * image.height);
-  } catch (const std::bad_alloc&) {
-    png_image_free(&image);
-    return ImageError::TooLarge;
-  }
-  if (png_image_finish_read(&image, nullptr, straight.data(), 0, nullptr) == 0) {
+  if (png_image_finish_read(&image, nullptr, out.Row(0), out.Stride(), nullptr) == 0) {
     png_image_free(&image);
     return ImageError::Corrupt;
   }
-  if (!out.Create(static_cast<int>(image.width), static_cast<int>(image.height))) return ImageError::TooLarge;
-  // Memory order B, G, R, A is 0xAARRGGBB on a little-endian machine; premultiply.
   for (int y = 0; y < out.Height(); ++y) {
     std::uint32_t* row = out.Row(y);
-    const std::uint32_t* src = straight.data() + static_cast<std::size_t>(y) * image.width;
     for (int x = 0; x < out.Width(); ++x) {
-      const std::uint32_t p = src[x];
+      const std::uint32_t p = row[x];
       const BYTE a = static_cast<BYTE>(p >> 24);
-      row[x] = a == 255 ? p : PremultipliedArgb(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF), a);
+      if (a != 255) row[x] = PremultipliedArgb(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF), a);
     }
   }
   return ImageError::None;
@@ -121,13 +150,47 @@ void JpegFail(j_common_ptr info) {
 
 void JpegQuiet(j_common_ptr /*info*/, int /*level*/) {}
 
-// The jump target holds no C++ objects: every buffer lives in the caller's frame.
-ImageError DecodeJpegInto(std::string_view bytes, std::vector<unsigned char>& rgb, unsigned& width, unsigned& height) {
+// libjpeg goes on after a warning, filling what it could not decode with grey: every
+// warning that means lost or garbled picture data ends the decode as damaged. Those about
+// markers the picture does not depend on are let through.
+void JpegWarningFails(j_common_ptr info, int level) {
+  if (level >= 0) return;  // trace messages
+  switch (info->err->msg_code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_BOGUS_ICC:
+    case JWRN_EXTRANEOUS_DATA:  // padding before a marker; damage inside a scan is a bad code
+      return;
+    default: JpegFail(info);
+  }
+}
+
+// Before any picture memory is had: arithmetic coding is not decoded (it can pack a
+// picture into almost nothing, so the file says nothing of its size), and Huffman coding
+// spends at least one bit on every block of a component, so the file must hold one bit
+// for each block of its smallest component.
+ImageError CheckJpegHeader(const jpeg_decompress_struct& info, std::size_t fileBytes) {
+  if (!SizeAccepted(info.image_width, info.image_height)) return ImageError::TooLarge;
+  if (info.arith_code) return ImageError::Unsupported;
+  std::uint64_t fewestBlocks = ~std::uint64_t{0};
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& component = info.comp_info[c];
+    fewestBlocks = std::min<std::uint64_t>(
+        fewestBlocks, std::uint64_t{component.width_in_blocks} * std::uint64_t{component.height_in_blocks});
+  }
+  if (info.num_components < 1 || fewestBlocks > 8 * std::uint64_t{fileBytes}) return ImageError::Corrupt;
+  return ImageError::None;
+}
+
+// Decodes into the surface's rows as blue, green, red, 0xFF: opaque ARGB words. The jump
+// target holds no C++ objects: the surface lives in the caller's frame and the only
+// other memory is libjpeg's.
+ImageError DecodeJpeg(std::string_view bytes, Surface& out) {
   jpeg_decompress_struct info;
   JpegError err;
   info.err = jpeg_std_error(&err.mgr);
   err.mgr.error_exit = JpegFail;
-  err.mgr.emit_message = JpegQuiet;
+  err.mgr.emit_message = JpegWarningFails;
   if (setjmp(err.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return ImageError::Corrupt;
@@ -135,48 +198,26 @@ ImageError DecodeJpegInto(std::string_view bytes, std::vector<unsigned char>& rg
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
-  if (!SizeAccepted(info.image_width, info.image_height)) {
-    jpeg_destroy_decompress(&info);
-    return ImageError::TooLarge;
+  ImageError e = CheckJpegHeader(info, bytes.size());
+  if (e == ImageError::None) {
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 4 || info.output_width != info.image_width ||
+        info.output_height != info.image_height)
+      e = ImageError::Corrupt;
   }
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  width = info.output_width;
-  height = info.output_height;
-  if (info.output_components != 3 || !SizeAccepted(width, height)) {
+  if (e == ImageError::None && !out.Create(static_cast<int>(info.output_width), static_cast<int>(info.output_height)))
+    e = ImageError::TooLarge;
+  if (e != ImageError::None) {
     jpeg_destroy_decompress(&info);
-    return ImageError::Corrupt;
+    return e;
   }
-  rgb.resize(static_cast<std::size_t>(width) * height * 3);
   while (info.output_scanline < info.output_height) {
-    unsigned char* row = rgb.data() + static_cast<std::size_t>(info.output_scanline) * width * 3;
-    jpeg_read_scanlines(&info, &row, 1);
+    auto* row = reinterpret_cast<JSAMPLE*>(out.Row(static_cast<int>(info.output_scanline)));
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) JpegFail(reinterpret_cast<j_common_ptr>(&info));
   }
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  return ImageError::None;
-}
-
-ImageError DecodeJpeg(std::string_view bytes, Surface& out) {
-  std::vector<unsigned char> rgb;
-  unsigned width = 0;
-  unsigned height = 0;
-  ImageError e = ImageError::None;
-  try {
-    e = DecodeJpegInto(bytes, rgb, width, height);
-  } catch (const std::bad_alloc&) {
-    return ImageError::TooLarge;
-  }
-  if (e != ImageError::None) return e;
-  if (!out.Create(static_cast<int>(width), static_cast<int>(height))) return ImageError::TooLarge;
-  for (unsigned y = 0; y < height; ++y) {
-    std::uint32_t* row = out.Row(static_cast<int>(y));
-    const unsigned char* src = rgb.data() + static_cast<std::size_t>(y) * width * 3;
-    for (unsigned x = 0; x < width; ++x, src += 3) {
-      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(src[0]) << 16) | (static_cast<std::uint32_t>(src[1]) << 8) |
-               src[2];
-    }
-  }
   return ImageError::None;
 }
 

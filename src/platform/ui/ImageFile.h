@@ -31,7 +31,11 @@ ImageFormat DetectImageFormat(std::string_view bytes);
 // Format by the name's extension (case-insensitive: .png .jpg .jpeg .bmp .dib .gif .emf).
 ImageFormat ImageFormatFromName(std::wstring_view path);
 
-// Decodes a picture into the surface (left empty on failure).
+// Decodes a picture into the surface (left empty on failure). The header is checked
+// against the bytes before any picture memory is had: a picture larger than its file
+// can hold (PNG rows past deflate's greatest ratio, JPEG blocks without one bit each) is
+// Corrupt, and so is a picture whose data are cut or damaged, libjpeg's warnings
+// included. Arithmetic-coded JPEG is Unsupported.
 ImageError DecodeImage(std::string_view bytes, Surface& out);
 // The whole file at a Windows-style or Linux path, read through the platform's file calls:
 // NotFound when it cannot be opened, TooLarge above maxBytes (or above what any

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +209,122 @@ TEST(ImageFiles, DamagedAndOversizedPngAndJpeg) {
   wide[sof + 8] = static_cast<char>(0x20);
   EXPECT_EQ(DecodeImage(wide, out), ImageError::TooLarge);
   EXPECT_TRUE(out.IsEmpty());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PM_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// Decodes in a child process whose address space may grow by only `headroom` bytes, so
+// that a decoder allocating what a header claims runs out of memory (TooLarge) instead of
+// finding the file damaged. The sanitizers reserve address space of their own: there the
+// decode runs uncapped and the verdict alone is checked.
+ImageError DecodeWithMemoryCap(const std::string& bytes, std::size_t headroom) {
+#ifdef PM_ADDRESS_SANITIZER
+  Surface out;
+  (void)headroom;
+  return DecodeImage(bytes, out);
+#else
+  const pid_t child = fork();
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const rlim_t cap = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit limit{cap, cap};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(100);
+    Surface out;
+    const ImageError e = DecodeImage(bytes, out);
+    _exit(static_cast<int>(e));
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return ImageError::WriteFailed;
+  return static_cast<ImageError>(WEXITSTATUS(status));
+#endif
+}
+
+std::string PngChunk(const char* type, const std::string& data) {
+  std::string chunk;
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<char>((data.size() >> (24 - 8 * i)) & 0xFF));
+  const std::string body = type + data;
+  const std::uint32_t crc = Crc32(body);
+  chunk += body;
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<char>((crc >> (24 - 8 * i)) & 0xFF));
+  return chunk;
+}
+
+// Width and height (16 bits each, big-endian) of a JPEG's frame header.
+void SetJpegSize(std::string& jpeg, int width, int height) {
+  const std::size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  jpeg[sof + 5] = static_cast<char>(height >> 8);
+  jpeg[sof + 6] = static_cast<char>(height & 0xFF);
+  jpeg[sof + 7] = static_cast<char>(width >> 8);
+  jpeg[sof + 8] = static_cast<char>(width & 0xFF);
+}
+
+constexpr std::size_t kHeadroom = 256u << 20;
+
+// A header may claim up to 16384 x 16384 pixels; the file must be able to hold them.
+// A few dozen bytes cannot, so they are damaged, found so before a gigabyte is asked for.
+TEST(ImageFiles, PicturesLargerThanTheirFileAreDamagedBeforeAllocating) {
+  // 74 bytes: IHDR of a 16384 x 16384 RGB picture and a stored deflate block of ten zeros.
+  std::string ihdr("\x00\x00\x40\x00\x00\x00\x40\x00\x08\x02\x00\x00\x00", 13);
+  const std::string idat("\x78\x01\x00\x0A\x00\xF5\xFF\0\0\0\0\0\0\0\0\0\0", 17);
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", idat) +
+                          PngChunk("IEND", "");
+  ASSERT_EQ(png.size(), 74u);
+  EXPECT_EQ(DecodeWithMemoryCap(png, kHeadroom), ImageError::Corrupt);
+
+  // An 8 x 8 JPEG (a few hundred bytes, nearly all tables) whose frame claims 16384 x 16384:
+  // libjpeg would fill the missing 4 million blocks with grey and call it a picture.
+  std::string jpeg;
+  ASSERT_TRUE(EncodeJpeg(Sample(8, 8), 90, jpeg));
+  ASSERT_LT(jpeg.size(), 1000u);
+  SetJpegSize(jpeg, 16384, 16384);
+  EXPECT_EQ(DecodeWithMemoryCap(jpeg, kHeadroom), ImageError::Corrupt);
+
+  // The bound is what the coding can reach, not what typical pictures reach: flat pictures
+  // that compress far better than usual still load.
+  Surface flat(3000, 2000, OpaqueArgb(RGB(10, 20, 30)));
+  std::string flatPng;
+  std::string flatJpeg;
+  ASSERT_TRUE(EncodePng(flat, flatPng));
+  ASSERT_TRUE(EncodeJpeg(flat, 30, flatJpeg));
+  for (const std::string* file : {&flatPng, &flatJpeg}) {
+    Surface back;
+    ASSERT_EQ(DecodeImage(*file, back), ImageError::None) << file->size() << " bytes";
+    EXPECT_EQ(back.Width(), 3000);
+    EXPECT_EQ(back.Height(), 2000);
+    EXPECT_EQ(ArgbToColor(back.PixelAt(2999, 1999)) & 0xF0F0F0, RGB(10, 20, 30) & 0xF0F0F0);
+  }
+}
+
+// libjpeg reports lost data as warnings and decodes on: a cut picture is damaged.
+TEST(ImageFiles, CutAndArithmeticCodedJpegs) {
+  std::string jpeg;
+  ASSERT_TRUE(EncodeJpeg(Sample(64, 64), 90, jpeg));
+  Surface out;
+  ASSERT_EQ(DecodeImage(jpeg, out), ImageError::None);
+  for (const double keep : {0.3, 0.7, 0.95}) {
+    const std::string cut = jpeg.substr(0, static_cast<std::size_t>(static_cast<double>(jpeg.size()) * keep));
+    EXPECT_EQ(DecodeImage(cut, out), ImageError::Corrupt) << keep;
+    EXPECT_TRUE(out.IsEmpty());
+  }
+  // The end-of-image marker alone missing: the scan data are whole but the file is cut.
+  EXPECT_EQ(DecodeImage(jpeg.substr(0, jpeg.size() - 2), out), ImageError::Corrupt);
+
+  // The same frame as arithmetic-coded (SOF9): such a file can claim any size in a few
+  // bytes, and it is not decoded.
+  std::string arithmetic = jpeg;
+  const std::size_t sof = arithmetic.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  arithmetic[sof + 1] = static_cast<char>(0xC9);
+  EXPECT_EQ(DecodeImage(arithmetic, out), ImageError::Unsupported);
 }
 
 TEST(ImageFiles, GifAndMetafilesAreSkippedWithOneLogLine) {
