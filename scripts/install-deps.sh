@@ -31,6 +31,7 @@ PACKAGES=(
   xvfb
   xauth
   xdotool
+  dosfstools
 )
 
 # `make fuzz` (not part of the tests) also needs clang with libFuzzer.
