@@ -103,7 +103,9 @@ HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD maximumSizeHi
       pm::SetLastErrorFromErrno(err);
       return nullptr;
     }
-    return HandleFor(fd, true);
+    HANDLE handle = HandleFor(fd, true);
+    ::SetLastError(ERROR_SUCCESS);  // as Windows does, so that a caller can tell new from existing
+    return handle;
   }
   if (errno != EEXIST) {
     pm::SetLastErrorFromErrno(errno);

@@ -25,7 +25,7 @@ inline constexpr DWORD FILE_MAP_ALL_ACCESS = 0x000F001F;
 // Only page-file backed mappings (file INVALID_HANDLE_VALUE) with a name exist here;
 // anything else fails with ERROR_NOT_SUPPORTED. The attributes are not used. An existing
 // object of that name is opened instead, with ERROR_ALREADY_EXISTS set although the call
-// succeeds, and keeps its size.
+// succeeds, and keeps its size; a new one sets ERROR_SUCCESS.
 HANDLE CreateFileMappingA(HANDLE file, void* attributes, DWORD protect, DWORD maximumSizeHigh,
                           DWORD maximumSizeLow, const char* name);
 // Null with ERROR_FILE_NOT_FOUND when no object of that name exists.

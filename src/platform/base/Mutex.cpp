@@ -170,7 +170,8 @@ HANDLE CreateMutexA(void*, BOOL initialOwner, const char* name) {
   // As on Windows, an existing mutex is only opened: its owner was settled by its creator.
   if (initialOwner && !existed) object->WaitFor(INFINITE);
   HANDLE handle = pm::OpenHandle(std::move(object));
-  if (existed) ::SetLastError(ERROR_ALREADY_EXISTS);
+  // As on Windows the result tells a new mutex from an existing one.
+  ::SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
 

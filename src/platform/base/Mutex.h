@@ -18,7 +18,7 @@ inline constexpr DWORD ERROR_NOT_OWNER = 288;
 
 // Only named mutexes exist here (a null or empty name fails with ERROR_NOT_SUPPORTED);
 // the attributes are not used. An existing mutex of that name is opened, with
-// ERROR_ALREADY_EXISTS set although the call succeeds.
+// ERROR_ALREADY_EXISTS set although the call succeeds; a new one sets ERROR_SUCCESS.
 HANDLE CreateMutexA(void* attributes, BOOL initialOwner, const char* name);
 // FALSE with ERROR_NOT_OWNER when the calling thread does not hold the mutex.
 BOOL ReleaseMutex(HANDLE mutex);

@@ -45,8 +45,10 @@ TEST(SharedObjectNames, GlobalPrefixGoesAndUnsafeCharactersBecomeUnderscores) {
 
 TEST(FileMapping, CreatedZeroedOwnerOnlyAndOpenedByNameWithItsSize) {
   SharedName name("map");
+  SetLastError(ERROR_ALREADY_EXISTS);
   HANDLE created = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 20, name.c_str());
   ASSERT_NE(created, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);  // new, whatever came before
   auto* bytes = static_cast<BYTE*>(MapViewOfFile(created, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   ASSERT_NE(bytes, nullptr);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(bytes[i], 0) << i;
@@ -119,8 +121,10 @@ TEST(FileMapping, MissingAndDeletedNamesAreNotFound) {
 
 TEST(NamedMutexObject, RecursiveForItsThreadAndWaitedForByOthersWithALimit) {
   SharedName name("mutex");
+  SetLastError(ERROR_ALREADY_EXISTS);
   HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
   ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
   HANDLE second = CreateMutexA(nullptr, FALSE, name.c_str());
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
