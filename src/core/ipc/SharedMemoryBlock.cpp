@@ -75,7 +75,7 @@ class SharedMemoryBlock::ScopedLock {
 };
 
 SharedMemoryBlock::SharedMemoryBlock(const std::string& name)
-    : blockName_(kBlockPrefix + name), mutexName_(kMutexPrefix + name) {
+    : blockName_(kBlockPrefix + name), mutexName_(kMutexPrefix + name), selfId_(GetCurrentProcessId()) {
   mutex_.Create(mutexName_);
 }
 
@@ -95,7 +95,7 @@ bool SharedMemoryBlock::HasBlock() const {
 bool SharedMemoryBlock::OwnerAlive() {
   DWORD owner = 0;
   if (!pm::GetMutexTag(mutex_.GetHandle(), &owner)) return false;
-  return owner == GetCurrentProcessId() || pm::IsProcessAlive(owner);
+  return owner == selfId_ || pm::IsProcessAlive(owner);
 }
 
 bool SharedMemoryBlock::IsLive(const Header& header) { return header.inUse != 0 && OwnerAlive(); }
@@ -169,7 +169,7 @@ bool SharedMemoryBlock::MakeBlock(DWORD capacity) {
   capacity_ = capacity;
   access_ = kReadWrite;
   owner_ = true;
-  pm::SetMutexTag(mutex_.GetHandle(), GetCurrentProcessId());
+  pm::SetMutexTag(mutex_.GetHandle(), selfId_);
   return true;
 }
 

@@ -85,4 +85,5 @@ class SharedMemoryBlock {
   int access_ = kNone;
   DWORD capacity_ = 0;  // of the view held: what was actually mapped
   bool owner_ = false;
+  DWORD selfId_;  // this process's id, asked once: the question costs a system call
 };
