@@ -27,6 +27,12 @@ struct SharedMutex {
   pthread_mutex_t mutex;
 };
 
+// The kernel's id of the calling thread, which a locked mutex records as its owner.
+int ThreadId() {
+  thread_local const int id = static_cast<int>(::gettid());
+  return id;
+}
+
 // How long an opener waits for a creator that is still setting the mutex up.
 constexpr auto kSetUpWait = std::chrono::seconds(1);
 
@@ -36,20 +42,10 @@ class MutexObject : public pm::KernelObject {
   ~MutexObject() override { ::munmap(shared_, sizeof(SharedMutex)); }
 
   DWORD WaitFor(DWORD milliseconds) override {
-    int rc;
-    if (milliseconds == INFINITE) {
-      rc = ::pthread_mutex_lock(&shared_->mutex);
-    } else {
-      timespec until{};
-      ::clock_gettime(CLOCK_REALTIME, &until);
-      until.tv_sec += milliseconds / 1000;
-      until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-      if (until.tv_nsec >= 1000000000L) {
-        until.tv_sec += 1;
-        until.tv_nsec -= 1000000000L;
-      }
-      rc = ::pthread_mutex_timedlock(&shared_->mutex, &until);
-    }
+    // A free or abandoned mutex is taken without waiting (which also lets the thread
+    // checker see an abandoned mutex taken over).
+    int rc = ::pthread_mutex_trylock(&shared_->mutex);
+    if (rc == EBUSY) rc = WaitForLock(milliseconds);
     switch (rc) {
       case 0:
         return WAIT_OBJECT_0;
@@ -64,7 +60,26 @@ class MutexObject : public pm::KernelObject {
     }
   }
 
+  int WaitForLock(DWORD milliseconds) {
+    if (milliseconds == INFINITE) return ::pthread_mutex_lock(&shared_->mutex);
+    timespec until{};
+    ::clock_gettime(CLOCK_REALTIME, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+      until.tv_sec += 1;
+      until.tv_nsec -= 1000000000L;
+    }
+    return ::pthread_mutex_timedlock(&shared_->mutex, &until);
+  }
+
   BOOL Release() {
+    // Windows answers a release by a thread that does not own the mutex with an error;
+    // asking the mutex's owner field first keeps such a call from reaching the unlock.
+    if (__atomic_load_n(&shared_->mutex.__data.__owner, __ATOMIC_RELAXED) != ThreadId()) {
+      ::SetLastError(ERROR_NOT_OWNER);
+      return FALSE;
+    }
     const int rc = ::pthread_mutex_unlock(&shared_->mutex);
     if (rc == 0) return TRUE;
     ::SetLastError(rc == EPERM ? ERROR_NOT_OWNER : pm::Win32ErrorFromErrno(rc));
