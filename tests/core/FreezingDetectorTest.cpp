@@ -109,6 +109,23 @@ TEST_F(FreezingDetectorTest, ATimedOutStepIsNotWatchedAgainAndTheNextBeginWatche
   EXPECT_EQ(Lines().size(), 4u);
 }
 
+TEST_F(FreezingDetectorTest, AFinishFollowedAtOnceByTheNextBeginNeverLosesTheNextWatch) {
+  std::atomic<int> calls{0};
+  auto detector = MakeDetector(0, [&] { ++calls; });
+  constexpr int kRounds = 3;
+  for (int i = 0; i < kRounds; ++i) {
+    detector->Begin(CString(L"quick"), 60000);
+    std::this_thread::sleep_for(20ms);  // the watcher waits for this step's end...
+    detector->Finish();                 // ...which comes just before the next step begins:
+    detector->Begin(CString(L"slow"), kShortTimeoutMs);  // a watcher that missed it waits a minute
+    std::this_thread::sleep_for(kSlowStep);
+    detector->Finish();
+  }
+  detector.reset();
+  EXPECT_EQ(calls, kRounds);
+  EXPECT_EQ(Lines().size(), 2u * kRounds);
+}
+
 TEST_F(FreezingDetectorTest, WhatTheCallbackThrowsIsLoggedAndTheDetectorGoesOn) {
   std::atomic<int> calls{0};
   auto detector = MakeDetector(kShortTimeoutMs, [&] {
