@@ -34,6 +34,7 @@ PACKAGES=(
   xauth
   xdotool
   xkb-data
+  dosfstools
 )
 
 # `make fuzz` (not part of the tests) also needs clang with libFuzzer.

@@ -226,6 +226,17 @@ VolumeTables SetVolumeTables(const VolumeTables& tables) {
   return std::exchange(settings().tables, tables);
 }
 
+MountState FindMountState(const std::string& path) {
+  const std::string point = StripTrailingSlashes(path);
+  const std::vector<MountEntry> mounts = ReadMountTable(CurrentTables().mountInfo);
+  if (const MountEntry* mount = MountAt(mounts, point)) return MountState{mount->source, true};
+  const std::string device = NormalizeLexically(path);
+  for (const MountEntry& mount : mounts) {
+    if (mount.source.starts_with("/") && NormalizeLexically(mount.source) == device) return MountState{path, true};
+  }
+  return MountState{path, false};
+}
+
 DiskSpaceSource SetDiskSpaceSource(DiskSpaceSource source) {
   std::lock_guard<std::mutex> g(settings().lock);
   return std::exchange(settings().spaceSource, std::move(source));

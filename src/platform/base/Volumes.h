@@ -47,6 +47,14 @@ VolumeTables SetVolumeTables(const VolumeTables& tables);
 // drive letters.
 std::vector<std::wstring> ListVolumeRoots();
 
+// What a volume path given by the user stands for: a mount point stands for the device
+// mounted there; a device (or image) that some mount has as its source is mounted too.
+struct MountState {
+  std::string device;    // the path itself when it is no mount point
+  bool mounted = false;
+};
+MountState FindMountState(const std::string& path);
+
 struct DiskSpace {
   std::uint64_t freeToCaller = 0;
   std::uint64_t total = 0;

@@ -1,0 +1,150 @@
+#include "platform/base/Process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/base/CWinThread.h"
+#include "platform/base/LastError.h"
+
+extern char** environ;
+
+namespace {
+
+class ProcessObject : public pm::KernelObject {
+ public:
+  explicit ProcessObject(pid_t pid) : pid_(pid) {}
+  ~ProcessObject() override { Reap(); }
+
+  // Polls, as a child's end cannot be waited for together with a time limit otherwise;
+  // the pause grows to 10 ms so that short runs end quickly and long ones cost little.
+  DWORD WaitFor(DWORD milliseconds) override {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+      if (Reap()) return WAIT_OBJECT_0;
+      if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= until) return WAIT_TIMEOUT;
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, std::chrono::microseconds(10000));
+    }
+  }
+
+  BOOL ExitCode(DWORD* code) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (!ReapLocked()) {
+      *code = STILL_ACTIVE;
+      return TRUE;
+    }
+    if (WIFEXITED(status_)) {
+      *code = static_cast<DWORD>(WEXITSTATUS(status_));
+      return TRUE;
+    }
+    ::SetLastError(ERROR_OPERATION_ABORTED);
+    return FALSE;
+  }
+
+  BOOL Kill() {
+    std::lock_guard<std::mutex> g(lock_);
+    if (ended_) return TRUE;
+    if (::kill(pid_, SIGKILL) != 0) {
+      pm::SetLastErrorFromErrno(errno);
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  pid_t Pid() const { return pid_; }
+
+ private:
+  bool Reap() {
+    std::lock_guard<std::mutex> g(lock_);
+    return ReapLocked();
+  }
+
+  bool ReapLocked() {
+    if (ended_) return true;
+    int status = 0;
+    const pid_t rc = ::waitpid(pid_, &status, WNOHANG);
+    if (rc == pid_) {
+      ended_ = true;
+      status_ = status;
+    } else if (rc < 0 && errno == ECHILD) {
+      // Reaped elsewhere: it has ended, with an exit code nobody can tell any more.
+      ended_ = true;
+      status_ = -1;
+    }
+    return ended_;
+  }
+
+  const pid_t pid_;
+  std::mutex lock_;
+  bool ended_ = false;
+  int status_ = 0;
+};
+
+}  // namespace
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
+  const auto object = pm::FindHandleOf<ProcessObject>(process);
+  if (!object || !exitCode) {
+    if (object) ::SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return object->ExitCode(exitCode);
+}
+
+BOOL TerminateProcess(HANDLE process, UINT) {
+  const auto object = pm::FindHandleOf<ProcessObject>(process);
+  return object ? object->Kill() : FALSE;
+}
+
+namespace pm {
+
+HANDLE StartProcess(const std::vector<std::string>& argv, bool hidden) {
+  if (argv.empty() || argv[0].empty()) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (hidden) {
+    ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  pid_t pid = 0;
+  const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    SetLastErrorFromErrno(rc);
+    return nullptr;
+  }
+  return OpenHandle(std::make_shared<ProcessObject>(pid));
+}
+
+DWORD GetProcessIdOf(HANDLE process) {
+  const auto object = std::dynamic_pointer_cast<ProcessObject>(FindHandle(process));
+  return object ? static_cast<DWORD>(object->Pid()) : 0;
+}
+
+bool IsProcessAlive(DWORD processId) {
+  if (processId == 0) return false;
+  return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace pm

@@ -1,0 +1,34 @@
+#pragma once
+// Starting other programs and waiting for them. A program is started from an argument
+// vector (posix_spawn, looked up on PATH when the first element holds no '/'), never from
+// a command line a shell would parse. The handle is a kernel object: WaitForSingleObject
+// waits until the process has ended, GetExitCodeProcess reads its code afterwards, and
+// CloseHandle lets it go (a process not yet waited for is reaped by a later wait or left
+// to run on).
+
+#include <string>
+#include <vector>
+
+#include "platform/base/KernelObject.h"
+#include "platform/base/WinTypes.h"
+
+DWORD GetCurrentProcessId();
+// STILL_ACTIVE (CWinThread.h) while the process runs. A process ended by a signal has no
+// exit code here: FALSE with ERROR_OPERATION_ABORTED.
+BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
+// Kills the process (SIGKILL); the exit code is not used.
+BOOL TerminateProcess(HANDLE process, UINT exitCode);
+
+namespace pm {
+
+// Starts argv[0] with these arguments and the current environment. Null with the last
+// error set (ERROR_FILE_NOT_FOUND for a program that does not exist) on failure; an empty
+// vector fails with ERROR_INVALID_PARAMETER. Hidden: standard input, output and error
+// lead to /dev/null, the stand-in of a window that is not shown.
+HANDLE StartProcess(const std::vector<std::string>& argv, bool hidden = false);
+// The process id of a process handle; 0 for anything else.
+DWORD GetProcessIdOf(HANDLE process);
+// Whether a process of that id exists (zombies included). False for 0.
+bool IsProcessAlive(DWORD processId);
+
+}  // namespace pm
