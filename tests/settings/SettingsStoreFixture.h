@@ -1,0 +1,71 @@
+#pragma once
+// Tests of the settings store: a temporary folder with the settings file and the
+// profiles folder, and the global records the store fills put back after each test.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+
+#include "common/TempDir.h"
+#include "core/log/Logger.h"
+#include "datamodel/units/Unit.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/TextCodec.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/RunupGlobals.h"
+#include "settings/SettingsStore.h"
+#include "settings/SpecSettings.h"
+
+namespace pm::test {
+
+inline std::string Utf16File(const std::wstring& text) { return "\xFF\xFE" + pm::WideToUtf16LEBytes(text); }
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::mkdir(dir_.File("Profiles").c_str(), 0700); }
+  void TearDown() override {
+    GetInstrumentGlobals() = globals_;
+    GetSpecSettings() = spec_;
+    GetRunupGlobals() = runup_;
+    GetLogSwitches() = switches_;
+    MainLog.SetLevel(level_);
+    m7100::UserDbReferenceMap() = dbRefs_;
+    SetCurrentModule(0);
+  }
+
+  std::string Path(const std::string& name = "KT9.cfg") const { return dir_.File(name); }
+  CString WPath(const std::string& name = "KT9.cfg") const { return CString(pm::Utf8ToWide(Path(name))); }
+  std::string Bytes(const std::string& name = "KT9.cfg") const { return ReadFileBytes(Path(name)); }
+  void Write(const std::wstring& text, const std::string& name = "KT9.cfg") const {
+    WriteFileBytes(Path(name), Utf16File(text));
+  }
+  bool Exists(const std::string& name) const {
+    struct stat st;
+    return ::stat(Path(name).c_str(), &st) == 0;
+  }
+  // Writes the settings file and opens the store on it.
+  void InitWith(const std::wstring& text) {
+    Write(text);
+    store_.Init(WPath(), WPath("Profiles"));
+  }
+  CString Stored(const wchar_t* section, const wchar_t* key) const {
+    return store_.GetConfig()->GetValue(section, key, CString(L"<missing>"));
+  }
+
+  TempDir dir_;
+  pm::FaultScope faults_;
+  SettingsStore store_;
+
+ private:
+  const InstrumentGlobals globals_ = GetInstrumentGlobals();
+  const SpecSettings spec_ = GetSpecSettings();
+  const RunupGlobals runup_ = GetRunupGlobals();
+  const LogSwitches switches_ = GetLogSwitches();
+  const int level_ = MainLog.GetLevel();
+  const std::map<std::wstring, double> dbRefs_ = m7100::UserDbReferenceMap();
+};
+
+}  // namespace pm::test
