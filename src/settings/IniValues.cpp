@@ -5,6 +5,7 @@
 
 #include "core/io/Config.h"
 #include "core/io/ConfigValueText.h"
+#include "core/text/TextConversion.h"
 #include "platform/base/TextCodec.h"
 #include "platform/base/IniFile.h"
 

@@ -4,6 +4,7 @@
 
 #include "core/fs/Paths.h"
 #include "core/io/ConfigValueText.h"
+#include "core/text/TextConversion.h"
 #include "core/io/TextFile.h"
 #include "core/log/Logger.h"
 #include "platform/base/TextCodec.h"

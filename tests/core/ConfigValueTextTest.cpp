@@ -7,6 +7,7 @@
 
 #include "common/TempDir.h"
 #include "core/io/Config.h"
+#include "core/text/TextConversion.h"
 #include "platform/base/TextCodec.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "core/io/ConfigValueText.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cwctype>
 #include <locale>
 #include <sstream>
@@ -127,19 +126,4 @@ void ParseNamedValues(const CString& text, std::map<std::wstring, double>& value
 int ParseIntOrDefault(const CString& text, int defaultValue) {
   std::int32_t value = defaultValue;
   return ParseConfigValue(text.str(), value) ? value : defaultValue;
-}
-
-std::size_t Utf8CutLength(std::string_view utf8, std::size_t maxBytes) {
-  if (utf8.size() <= maxBytes) return utf8.size();
-  std::size_t n = maxBytes;
-  // Back off over continuation bytes to the lead byte of the character cut through.
-  while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
-  return n;
-}
-
-void CopyUtf8ToBuffer(std::string_view utf8, char* buffer, std::size_t bufferSize) {
-  if (!buffer || bufferSize == 0) return;
-  const std::size_t n = Utf8CutLength(utf8, bufferSize - 1);
-  std::memcpy(buffer, utf8.data(), n);
-  buffer[n] = '\0';
 }

@@ -11,7 +11,6 @@
 // whole text must match. Written: integers in decimal, float and double as "%f", flags
 // as "1"/"0".
 
-#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -33,10 +32,3 @@ void ParseNamedValues(const CString& text, std::map<std::wstring, double>& value
                       wchar_t pairSeparator = L':');
 // The 32-bit number the text starts with (rule above), or the default.
 int ParseIntOrDefault(const CString& text, int defaultValue);
-
-// The length of the longest prefix of at most maxBytes bytes that does not end inside a
-// UTF-8 character.
-std::size_t Utf8CutLength(std::string_view utf8, std::size_t maxBytes);
-// Copies the text into a caller's buffer of bufferSize bytes, cut at a character
-// boundary to fit with its terminator. Nothing is written into a buffer of size 0.
-void CopyUtf8ToBuffer(std::string_view utf8, char* buffer, std::size_t bufferSize);
