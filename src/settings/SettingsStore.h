@@ -22,6 +22,11 @@
 #include "platform/base/WinTypes.h"
 #include "settings/SettingsSection.h"
 
+struct AcSensor;
+namespace m7100 {
+struct Unit;
+}
+
 class SettingsStore {
  public:
   SettingsStore();
@@ -101,6 +106,16 @@ class SettingsStore {
   void LoadBatteryLevels(CString& critical, CString& shutdown);
   // [globals] "facelift" and "use right buttons" ("1"/"0"); never saves the file.
   void SaveLayoutStyle(std::int32_t facelift, bool useRightButtons);
+
+  // The four unit keys (prefix + "UnitId", "Prefix", "UserUnit Code Page", "UserUnit");
+  // a non-empty "UserUnit" is converted into the unit's code page and cut to its field,
+  // an empty one leaves the name as it is.
+  void LoadUnit(const CString& section, const CString& prefix, m7100::Unit& unit);
+  // Writes "UnitId", "Prefix", "UserUnit" (from the unit's code page), "UserUnit Code Page".
+  void SaveUnit(const CString& section, const CString& prefix, const m7100::Unit& unit);
+  // The keys of an AC sensor in one named section, each missing key keeping the field.
+  void LoadSensorSection(const CString& section, AcSensor& sensor);
+  void SaveSensorSection(const CString& section, const AcSensor& sensor);
 
   // The window layout's reader and writer of [globals] (installed by the main window's
   // layer); SaveSystemOptions calls the writer.
