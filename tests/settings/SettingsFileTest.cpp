@@ -40,7 +40,11 @@ std::wstring Scrambled(const std::wstring& text) {
   // Keys that are only read, keys of the window layout (another layer's) and foreign keys.
   const std::set<std::wstring> kept = {L"update path", L"save icp values", L"num hw boards", L"log density",
                                        L"my own key", L"screen x", L"screen y", L"screen width",
-                                       L"screen height", L"facelift", L"use right buttons"};
+                                       L"screen height", L"facelift", L"use right buttons", L"side buttons tops",
+                                       L"bottom buttons lefts", L"side buttons height", L"bottom buttons width",
+                                       L"bottom buttons height", L"left buttons width", L"right buttons width",
+                                       L"keyboard pen width", L"keyboard x", L"keyboard y", L"splited keyboard y",
+                                       L"rec preview height"};
   std::wstring out, line, section;
   std::wistringstream in(text);
   while (std::getline(in, line, L'\n')) {
