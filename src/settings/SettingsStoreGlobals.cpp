@@ -3,28 +3,20 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <variant>
 
 #include "datamodel/units/Unit.h"
 #include "core/io/ConfigValueText.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/SettingsKeyTable.h"
 #include "settings/SettingsStore.h"
 
 namespace {
 
 using G = InstrumentGlobals;
-using Field = std::variant<bool G::*, std::int32_t G::*, std::uint32_t G::*, double G::*, CString G::*>;
+using GlobalKey = SettingsKey<G>;
 
 const wchar_t kGlobals[] = L"globals";
 const wchar_t kSpecEvaluation[] = L"SPEC EVALUATION";
-
-struct GlobalKey {
-  const wchar_t* key;
-  Field field;
-  std::int32_t indexCount = 0;  // above 0: read by the index rule
-  bool colour = false;
-  const wchar_t* section = kGlobals;
-};
 
 const GlobalKey kKeys[] = {
     {L"modul offset", &G::moduleOffset},
@@ -159,52 +151,6 @@ const GlobalKey& FindKey(const wchar_t* key) {
   return *it;  // every list names keys of the table (checked by the tests)
 }
 
-void ReadKey(const SettingsStore& store, const GlobalKey& k, G& g) {
-  std::visit(
-      [&](auto member) {
-        auto& value = g.*member;
-        using T = std::remove_reference_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, bool>) {
-          value = store.GetBool(k.section, k.key, value);
-        } else if constexpr (std::is_same_v<T, double>) {
-          value = store.GetDouble(k.section, k.key, value);
-        } else if constexpr (std::is_same_v<T, CString>) {
-          value = store.GetString(k.section, k.key, value);
-        } else if (k.colour) {
-          value = store.GetColor(k.section, k.key, value);
-        } else if (k.indexCount > 0) {
-          value = static_cast<T>(store.GetIndex(k.section, k.key, static_cast<std::int32_t>(value), k.indexCount));
-        } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-          value = store.GetUInt(k.section, k.key, value);
-        } else {
-          value = store.GetInt(k.section, k.key, value);
-        }
-      },
-      k.field);
-}
-
-void WriteKey(SettingsStore& store, const GlobalKey& k, const G& g) {
-  std::visit(
-      [&](auto member) {
-        const auto& value = g.*member;
-        using T = std::remove_cvref_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, bool>) {
-          store.WriteBool(k.section, k.key, value);
-        } else if constexpr (std::is_same_v<T, double>) {
-          store.WriteDouble(k.section, k.key, value);
-        } else if constexpr (std::is_same_v<T, CString>) {
-          store.WriteString(k.section, k.key, value);
-        } else if (k.colour) {
-          store.WriteColor(k.section, k.key, value);
-        } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-          store.WriteUInt(k.section, k.key, value);
-        } else {
-          store.WriteInt(k.section, k.key, value);
-        }
-      },
-      k.field);
-}
-
 template <std::size_t N>
 void ReadKeys(const SettingsStore& store, const wchar_t* const (&keys)[N], bool reset) {
   G& g = GetInstrumentGlobals();
@@ -212,7 +158,7 @@ void ReadKeys(const SettingsStore& store, const wchar_t* const (&keys)[N], bool 
   for (const wchar_t* key : keys) {
     const GlobalKey& k = FindKey(key);
     if (reset) std::visit([&](auto member) { g.*member = defaults.*member; }, k.field);
-    ReadKey(store, k, g);
+    ReadSettingsKey(store, kGlobals, k, g);
   }
 }
 
@@ -233,7 +179,7 @@ void SettingsStore::SaveSystemOptions() {
   const G& g = GetInstrumentGlobals();
   for (const wchar_t* key : kSaveSystem) {
     if (key)
-      WriteKey(*this, FindKey(key), g);
+      WriteSettingsKey(*this, kGlobals, FindKey(key), g);
     else if (windowLayoutWriter_)
       windowLayoutWriter_(*this);
   }
@@ -253,6 +199,6 @@ void SettingsStore::LoadGlobals(bool reset) {
 
 void SettingsStore::SaveGlobals() {
   const G& g = GetInstrumentGlobals();
-  for (const wchar_t* key : kSaveGlobals) WriteKey(*this, FindKey(key), g);
+  for (const wchar_t* key : kSaveGlobals) WriteSettingsKey(*this, kGlobals, FindKey(key), g);
   CommitSection();
 }
