@@ -95,6 +95,9 @@ class SettingsStore {
   void SaveSpecSettings();
   void LoadRunupGlobals(bool reset);
   void SaveRunupGlobals();
+  // [SPEED CHECK] into the program's speed-check parameters (GetSpeedCheckParams).
+  void LoadSpeedCheck(bool reset);
+  void SaveSpeedCheck();
   void LoadShortcuts(bool reset);
   void SaveShortcuts();
   // [globals] "record": the signal-source mode, "live" when missing.
@@ -171,6 +174,10 @@ class SettingsStore {
   std::function<void(SettingsStore&)> windowLayoutWriter_;
   std::function<CString()> sourceNameReader_;
 };
+
+struct McaParams;
+// The speed-check parameters of the program ([SPEED CHECK]).
+McaParams& GetSpeedCheckParams();
 
 // The program's one store, made at its first use.
 SettingsStore& GetSettingsStore();

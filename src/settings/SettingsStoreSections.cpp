@@ -1,6 +1,8 @@
 // The sections of this layer's records other than the global options, and the store's
 // registration of its own sections.
+#include "analysis/McaParams.h"
 #include "core/log/Logger.h"
+#include "settings/SettingsKeyTable.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/RunupGlobals.h"
 #include "settings/SettingsStore.h"
@@ -16,6 +18,15 @@ const wchar_t kRunup[] = L"RUNUP GLOBALS";
 const wchar_t kShortcuts[] = L"SHORTCUTS";
 const wchar_t kBattery[] = L"BATTERY LEVELS";
 const wchar_t kGlobals[] = L"globals";
+const wchar_t kSpeedCheck[] = L"SPEED CHECK";
+
+const SettingsKey<McaParams> kSpeedCheckKeys[] = {
+    {L"use", &McaParams::use},
+    {L"channel", &McaParams::channel},
+    {L"expected speed hz", &McaParams::expectedSpeedHz},
+    {L"tolerance percent", &McaParams::tolerancePercent},
+    {L"resolution hz", &McaParams::resolutionHz},
+};
 
 CString Number(std::size_t n) {
   CString key;
@@ -45,6 +56,9 @@ void SettingsStore::RegisterOwnSections() {
                    [](SettingsStore& s, bool reset) { s.LoadRunupGlobals(reset); }, [](SettingsStore& s) { s.SaveRunupGlobals(); }});
   RegisterSection({SettingsOrder::Multiplexer, kMultiplexer, {}, [](SettingsStore& s, bool) { s.LoadMultiplexer(); },
                    [](SettingsStore& s) { s.SaveMultiplexer(); }});
+  RegisterSection({SettingsOrder::SpeedCheck, kSpeedCheck, {},
+                   [](SettingsStore& s, bool reset) { s.LoadSpeedCheck(reset); },
+                   [](SettingsStore& s) { s.SaveSpeedCheck(); }});
   RegisterSection({SettingsOrder::Shortcuts, kShortcuts, {},
                    [](SettingsStore& s, bool reset) { s.LoadShortcuts(reset); }, [](SettingsStore& s) { s.SaveShortcuts(); }});
 }
@@ -182,4 +196,20 @@ void SettingsStore::SaveLayoutStyle(std::int32_t facelift, bool useRightButtons)
   if (openFile_.IsEmpty()) return;
   WriteInt(kGlobals, L"facelift", facelift);
   WriteString(kGlobals, L"use right buttons", useRightButtons ? L"1" : L"0");
+}
+
+McaParams& GetSpeedCheckParams() {
+  static McaParams params;
+  return params;
+}
+
+void SettingsStore::LoadSpeedCheck(bool reset) {
+  McaParams& params = GetSpeedCheckParams();
+  if (reset) params = McaParams();
+  ReadSettingsKeys(*this, kSpeedCheck, kSpeedCheckKeys, params);
+}
+
+void SettingsStore::SaveSpeedCheck() {
+  WriteSettingsKeys(*this, kSpeedCheck, kSpeedCheckKeys, GetSpeedCheckParams());
+  CommitSection();
 }

@@ -36,7 +36,7 @@ class SettingsFileTest : public SettingsStoreTest {
 // "x": what the writers must put back exactly.
 std::wstring Scrambled(const std::wstring& text) {
   const std::set<std::wstring> ours = {L"globals", L"SPEC EVALUATION", L"INSTRUMENT", L"LOG", L"MULTIPLEXER",
-                                       L"SPEC SETTINGS", L"RUNUP GLOBALS", L"SHORTCUTS"};
+                                       L"SPEC SETTINGS", L"RUNUP GLOBALS", L"SHORTCUTS", L"SPEED CHECK"};
   // Keys that are only read, keys of the window layout (another layer's) and foreign keys.
   const std::set<std::wstring> kept = {L"update path", L"save icp values", L"num hw boards", L"log density",
                                        L"my own key", L"screen x", L"screen y", L"screen width",
@@ -91,6 +91,8 @@ TEST_F(SettingsFileTest, TheFixtureLoadsEverySectionOfThisLayer) {
   EXPECT_EQ(GetSpecSettings().detect, 2);
   EXPECT_TRUE(GetSpecSettings().usePeakList);
   EXPECT_EQ(GetRunupGlobals().readingLimit, 200);
+  EXPECT_TRUE(GetSpeedCheckParams().use);
+  EXPECT_EQ(GetSpeedCheckParams().expectedSpeedHz, 24.75);
   EXPECT_EQ(GetRunupGlobals().GetDuration(), 18000000000ULL);
   EXPECT_EQ(m7100::UserDbReferenceMap(), (std::map<std::wstring, double>{{L"g", 1e-6}, {L"Pa", 2e-5}}));
 }

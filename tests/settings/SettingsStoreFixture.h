@@ -11,6 +11,7 @@
 
 #include "common/TempDir.h"
 #include "core/log/Logger.h"
+#include "analysis/McaParams.h"
 #include "datamodel/units/Unit.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/TextCodec.h"
@@ -34,6 +35,7 @@ class SettingsStoreTest : public ::testing::Test {
     MainLog.SetLevel(level_);
     m7100::UserDbReferenceMap() = dbRefs_;
     SetCurrentModule(0);
+    GetSpeedCheckParams() = speedCheck_;
   }
 
   std::string Path(const std::string& name = "KT9.cfg") const { return dir_.File(name); }
@@ -65,6 +67,7 @@ class SettingsStoreTest : public ::testing::Test {
   const RunupGlobals runup_ = GetRunupGlobals();
   const LogSwitches switches_ = GetLogSwitches();
   const int level_ = MainLog.GetLevel();
+  const McaParams speedCheck_ = GetSpeedCheckParams();
   const std::map<std::wstring, double> dbRefs_ = m7100::UserDbReferenceMap();
 };
 
