@@ -28,7 +28,6 @@ class InstrumentSettingsTest : public pm::test::SettingsStoreTest {
     GetInstrument() = saved_;
     SettingsStoreTest::TearDown();
   }
-  std::wstring Text(const std::string& name = "KT9.cfg") const { return pm::Utf16LEBytesToWide(Bytes(name).substr(2)); }
 
   Instrument& I() { return GetInstrument(); }
 

@@ -53,6 +53,20 @@ class SettingsStoreTest : public ::testing::Test {
     Write(text);
     store_.Init(WPath(), WPath("Profiles"));
   }
+  // The settings fixture (every section of the file) as the store's own file.
+  void InitFixture() {
+    WriteFileBytes(Path(), ReadFileBytes(PM_SETTINGS_FIXTURE));
+    store_.Init(WPath(), WPath("Profiles"));
+  }
+  // The fixture loaded from the defaults and saved: every registered section must give
+  // back the file byte for byte.
+  void ExpectFixtureRoundTrip() {
+    InitFixture();
+    store_.Load(true);
+    store_.Save();
+    EXPECT_EQ(Bytes(), ReadFileBytes(PM_SETTINGS_FIXTURE));
+  }
+  std::wstring Text(const std::string& name = "KT9.cfg") const { return pm::Utf16LEBytesToWide(Bytes(name).substr(2)); }
   CString Stored(const wchar_t* section, const wchar_t* key) const {
     return store_.GetConfig()->GetValue(section, key, CString(L"<missing>"));
   }

@@ -14,7 +14,6 @@ class WindowLayoutSettingsTest : public pm::test::SettingsStoreTest {
     GetMainLayout() = savedLayout_;
     SettingsStoreTest::TearDown();
   }
-  std::wstring Text() const { return pm::Utf16LEBytesToWide(Bytes().substr(2)); }
 
  private:
   const MainLayout savedLayout_ = GetMainLayout();
