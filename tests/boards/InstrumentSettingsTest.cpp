@@ -198,4 +198,17 @@ TEST_F(InstrumentSettingsTest, UserUnitNamesGoThroughTheirCodePage) {
   EXPECT_NE(Text().find(L"[sensor1]\r\nUnitId=1\r\nUserUnit=\u017Eg\r\nUserUnit Code Page=1250\r\n"), std::wstring::npos);
 }
 
+TEST_F(InstrumentSettingsTest, WrongJsonTypesNeverThrow) {
+  const wchar_t* const texts[] = {
+      L"[1,2]", L"\"dc\"", L"{\"type\":5}", L"{\"type\":[\"dc\"]}", L"{\"type\":\"dc\",\"dc channel\":\"x\"}",
+      L"{\"type\":\"value\",\"value\":{}}", L"{\"type\":\"dc\",\"dc channel\":-1}", L"99", L"-2147483649", L"{",
+  };
+  for (const wchar_t* text : texts) {
+    SCOPED_TRACE(pm::WideToUtf8(text));
+    InitWith(std::wstring(L"[meas settings]\r\nspeed source=") + text + L"\r\nspeed source dc channel=abc\r\n");
+    EXPECT_NO_THROW(store_.Load(false));
+    EXPECT_NO_THROW(store_.Save());
+  }
+}
+
 }  // namespace
