@@ -369,4 +369,34 @@ TEST_F(SettingsFileTest, AFailedSaveKeepsTheOldFile) {
   EXPECT_NE(pm::Utf16LEBytesToWide(Bytes().substr(2)).find(L"language=HUN\r\n"), std::wstring::npos);
 }
 
+TEST_F(SettingsFileTest, StartUpKeysBatteryLevelsLayoutStyleAndSourceMode) {
+  InitWith(L"[PROFILE]\r\nname=\r\n");
+  CString critical, shutdown = L"3";
+  store_.LoadBatteryLevels(critical, shutdown);
+  EXPECT_EQ(critical, L"");
+  EXPECT_EQ(shutdown, L"3");
+  store_.Save();
+  EXPECT_NE(Text().find(L"[BATTERY LEVELS]\r\ncritical=\r\nshutdown=3\r\n"), std::wstring::npos);
+  EXPECT_EQ(ParseIntOrDefault(critical, 7), 7);
+
+  store_.SaveLayoutStyle(1, true);
+  EXPECT_EQ(Stored(L"globals", L"facelift"), L"1");
+  EXPECT_EQ(Stored(L"globals", L"use right buttons"), L"1");
+  EXPECT_TRUE(store_.GetBool(L"globals", L"use right buttons", false));
+
+  EXPECT_EQ(Stored(L"globals", L"record"), L"live");
+  store_.SetSourceNameReader([] { return CString(L"rec 2026-01-05"); });
+  store_.SaveSourceMode();
+  EXPECT_EQ(Stored(L"globals", L"record"), L"rec 2026-01-05");
+  EXPECT_EQ(GetInstrumentGlobals().sourceMode, L"rec 2026-01-05");
+  InitWith(L"[globals]\r\n");
+  store_.LoadSourceMode();
+  EXPECT_EQ(GetInstrumentGlobals().sourceMode, L"live");
+
+  // Without a file the layout style is not kept anywhere.
+  SettingsStore none;
+  none.SaveLayoutStyle(1, true);
+  EXPECT_EQ(none.GetConfig(), nullptr);
+}
+
 }  // namespace
