@@ -119,6 +119,9 @@ class SettingsStore {
   // The keys of an AC sensor in one named section, each missing key keeping the field.
   void LoadSensorSection(const CString& section, AcSensor& sensor);
   void SaveSensorSection(const CString& section, const AcSensor& sensor);
+  // The sections name + " " + 1 ... count ("MCA SENSOR 1") into / from an array of sensors.
+  void LoadSensorList(const CString& name, AcSensor* sensors, int count);
+  void SaveSensorList(const CString& name, const AcSensor* sensors, int count);
 
   // The window layout's reader and writer of [globals] (installed by the main window's
   // layer); SaveSystemOptions calls the writer.

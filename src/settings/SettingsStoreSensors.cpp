@@ -45,3 +45,21 @@ void SettingsStore::SaveSensorSection(const CString& section, const AcSensor& se
   WriteUtf8(section, L"name", std::string(sensor.name, strnlen(sensor.name, kSensorNameSize)).c_str());
   SaveUnit(section, L"", sensor.unit);
 }
+
+namespace {
+
+CString ListSection(const CString& name, int number) {
+  CString section;
+  section.Format(L"%s %d", name, number);
+  return section;
+}
+
+}  // namespace
+
+void SettingsStore::LoadSensorList(const CString& name, AcSensor* sensors, int count) {
+  for (int i = 0; i < count; ++i) LoadSensorSection(ListSection(name, i + 1), sensors[i]);
+}
+
+void SettingsStore::SaveSensorList(const CString& name, const AcSensor* sensors, int count) {
+  for (int i = 0; i < count; ++i) SaveSensorSection(ListSection(name, i + 1), sensors[i]);
+}

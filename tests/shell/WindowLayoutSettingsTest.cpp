@@ -74,4 +74,15 @@ TEST_F(WindowLayoutSettingsTest, SystemOptionsWriteTheLayoutAfterTheScreenshotKe
   program.Open(CString());
 }
 
+TEST_F(WindowLayoutSettingsTest, TheFixtureWithTheLayoutKeysLoadsAndSavesByteForByte) {
+  RegisterWindowLayoutSettings(store_);
+  InitFixture();
+  InitWindowLayout(store_, GetMainLayout());
+  EXPECT_EQ(GetMainLayout().width, 800);
+  EXPECT_EQ(GetMainLayout().keyboardX, 12421);
+  store_.Load(true);
+  store_.Save();
+  EXPECT_EQ(Bytes(), pm::test::ReadFileBytes(PM_SETTINGS_FIXTURE));
+}
+
 }  // namespace

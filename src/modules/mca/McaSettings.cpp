@@ -18,11 +18,7 @@ const SettingsKey<McaSettings> kKeys[] = {
     {L"speed freq", &McaSettings::speedFrequency},
 };
 
-CString SensorSection(int n) {
-  CString section;
-  section.Format(L"%s %d", L"MCA SENSOR", n);
-  return section;
-}
+const wchar_t kSensorList[] = L"MCA SENSOR";
 
 }  // namespace
 
@@ -35,13 +31,13 @@ void LoadMca(SettingsStore& store, bool reset) {
   McaSettings& settings = GetMcaSettings();
   if (reset) settings = McaSettings();
   ReadSettingsKeys(store, kSection, kKeys, settings);
-  for (int i = 0; i < McaSettings::kSensorCount; ++i) store.LoadSensorSection(SensorSection(i + 1), settings.sensors[i]);
+  store.LoadSensorList(kSensorList, settings.sensors, McaSettings::kSensorCount);
 }
 
 void SaveMca(SettingsStore& store) {
   const McaSettings& settings = GetMcaSettings();
   WriteSettingsKeys(store, kSection, kKeys, settings);
-  for (int i = 0; i < McaSettings::kSensorCount; ++i) store.SaveSensorSection(SensorSection(i + 1), settings.sensors[i]);
+  store.SaveSensorList(kSensorList, settings.sensors, McaSettings::kSensorCount);
   store.CommitSection();
 }
 
