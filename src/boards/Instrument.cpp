@@ -74,7 +74,8 @@ void AddRecent(std::vector<T>& list, const T& value, std::size_t limit, Same sam
 }  // namespace
 
 void Instrument::AddRecentBearing(const BearingEntry& entry) {
-  AddRecent(recentBearings, entry, kMaxRecentBearings, [](const BearingEntry& a, const BearingEntry& b) { return a == b; });
+  AddRecent(recentBearings, entry, kMaxRecentBearings,
+            [](const BearingEntry& a, const BearingEntry& b) { return a == b; });
 }
 
 void Instrument::AddPhaseShiftFrequency(double frequency) {

@@ -22,7 +22,9 @@ CString Numbered(const wchar_t* name, int number) {
   return section;
 }
 
-CString MeasSettingsSection(int board) { return board == 0 ? CString(kMeasSettings) : Numbered(kMeasSettings, board + 1); }
+CString MeasSettingsSection(int board) {
+  return board == 0 ? CString(kMeasSettings) : Numbered(kMeasSettings, board + 1);
+}
 
 CString RecentBearingSection(std::size_t number) {
   CString section;
@@ -34,7 +36,8 @@ const wchar_t* const kEntryDoubles[8] = {L"Nb", L"Bd", L"Pd", L"Ca", L"FTF", L"B
 
 void ReadEntryDoubles(const SettingsStore& store, const CString& section, BearingEntry& entry) {
   const auto doubles = entry.Doubles();
-  for (std::size_t i = 0; i < doubles.size(); ++i) *doubles[i] = store.GetDouble(section, kEntryDoubles[i], *doubles[i]);
+  for (std::size_t i = 0; i < doubles.size(); ++i)
+    *doubles[i] = store.GetDouble(section, kEntryDoubles[i], *doubles[i]);
 }
 
 void WriteEntryDoubles(SettingsStore& store, const CString& section, const BearingEntry& entry) {
@@ -54,7 +57,8 @@ void ReadSpeedSource(const SettingsStore& store, const CString& section, MeasPla
   std::int32_t code = 0;
   if (ParseConfigValue(text.str(), code)) {
     std::uint32_t previousDc = 0;
-    if (const auto* dc = dynamic_cast<const m7100::SpeedSourceDcParam*>(setup.speedSource.get())) previousDc = dc->channel;
+    if (const auto* dc = dynamic_cast<const m7100::SpeedSourceDcParam*>(setup.speedSource.get()))
+      previousDc = dc->channel;
     setup.speedSource = m7100::SpeedSourceParam::Create(static_cast<std::uint32_t>(code));
     if (auto* dc = dynamic_cast<m7100::SpeedSourceDcParam*>(setup.speedSource.get()))
       dc->channel = store.GetUInt(section, L"speed source dc channel", previousDc);
@@ -77,7 +81,8 @@ void LoadAcSensors(SettingsStore& store, bool reset) {
 }
 
 void SaveAcSensor(SettingsStore& store, int channel) {
-  store.SaveSensorSection(Numbered(L"sensor", channel + 1), GetInstrument().acSensors.at(static_cast<std::size_t>(channel)));
+  const AcSensor& sensor = GetInstrument().acSensors.at(static_cast<std::size_t>(channel));
+  store.SaveSensorSection(Numbered(L"sensor", channel + 1), sensor);
   store.CommitSection();
 }
 
@@ -236,7 +241,8 @@ void LoadMeasSettings(SettingsStore& store, bool reset) {
     setup.settlingProlongation = store.GetUInt(s, L"settling prolongation", setup.settlingProlongation);
     ReadSpeedSource(store, s, setup);
     setup.saveStreamSpeed = store.GetBool(s, L"save stream speed", setup.saveStreamSpeed != 0) ? 1 : 0;
-    setup.routeTriggerMode = static_cast<std::uint8_t>(store.GetIndex(s, L"route trig mode", setup.routeTriggerMode, 3));
+    setup.routeTriggerMode =
+        static_cast<std::uint8_t>(store.GetIndex(s, L"route trig mode", setup.routeTriggerMode, 3));
     setup.mpxInterval = store.GetUInt(s, L"mpx interval [seconds]", setup.mpxInterval);
     setup.mpxTriggerTimeout = store.GetUInt(s, L"mpx wait trig timeout [seconds]", setup.mpxTriggerTimeout);
   }
@@ -299,7 +305,8 @@ void SaveRecentBearings(SettingsStore& store) {
     store.WriteInt(section, L"flags", list[i].flags);
     WriteEntryDoubles(store, section, list[i]);
   }
-  for (std::size_t n = list.size() + 1; n <= Instrument::kMaxRecentBearings; ++n) store.RemoveSection(RecentBearingSection(n));
+  for (std::size_t n = list.size() + 1; n <= Instrument::kMaxRecentBearings; ++n)
+    store.RemoveSection(RecentBearingSection(n));
   store.CommitSection();
 }
 
@@ -325,7 +332,8 @@ void SavePhaseShiftFrequencies(SettingsStore& store) {
   }
   if (same) return;
   store.RemoveSection(kPhaseShifts);
-  for (std::size_t i = 0; i < list.size(); ++i) store.WriteDouble(kPhaseShifts, Numbered(L"", static_cast<int>(i + 1)), list[i]);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    store.WriteDouble(kPhaseShifts, Numbered(L"", static_cast<int>(i + 1)), list[i]);
   store.CommitSection();
 }
 

@@ -31,7 +31,8 @@ void LoadWavExport(SettingsStore& store, bool reset) {
 
 void SaveWavExport(SettingsStore& store) {
   const WavExportSettings& settings = GetWavExportSettings();
-  for (std::size_t i = 0; i < settings.factors.size(); ++i) store.WriteDouble(kSection, FactorKey(i), settings.factors[i]);
+  for (std::size_t i = 0; i < settings.factors.size(); ++i)
+    store.WriteDouble(kSection, FactorKey(i), settings.factors[i]);
   store.WriteInt(kSection, L"range.type", settings.rangeType);
   store.WriteDouble(kSection, L"range.value", settings.rangeValue);
   store.WriteBool(kSection, L"mixer", settings.mixer);

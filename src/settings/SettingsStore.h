@@ -135,7 +135,8 @@ class SettingsStore {
   std::int32_t GetInt(const CString& section, const CString& key, std::int32_t defaultValue) const;
   std::uint32_t GetUInt(const CString& section, const CString& key, std::uint32_t defaultValue) const;
   // The number when it lies in [0, count), else 0.
-  std::int32_t GetIndex(const CString& section, const CString& key, std::int32_t defaultValue, std::int32_t count) const;
+  std::int32_t GetIndex(const CString& section, const CString& key, std::int32_t defaultValue,
+                        std::int32_t count) const;
   float GetFloat(const CString& section, const CString& key, float defaultValue) const;
   double GetDouble(const CString& section, const CString& key, double defaultValue) const;
   // A present key with an empty value gives the empty text.

@@ -37,30 +37,31 @@ CString Number(std::size_t n) {
 }  // namespace
 
 void SettingsStore::RegisterOwnSections() {
-  // These readers take the reset themselves: [globals] starts from a fresh record's
-  // values key by key, so that its two groups never undo each other; [INSTRUMENT], [LOG],
-  // [MULTIPLEXER] and "record" always start from the current values.
-  RegisterSection({SettingsOrder::SystemOptions, L"system options", {}, [](SettingsStore& s, bool reset) { s.LoadSystemOptions(reset); },
-                   [](SettingsStore& s) { s.SaveSystemOptions(); }});
-  RegisterSection({SettingsOrder::Globals, L"globals", {}, [](SettingsStore& s, bool reset) { s.LoadGlobals(reset); },
-                   [](SettingsStore& s) { s.SaveGlobals(); }});
-  RegisterSection({SettingsOrder::Instrument, kInstrument, {}, [](SettingsStore& s, bool) { s.LoadInstrument(); },
-                   [](SettingsStore& s) { s.SaveInstrument(); }});
-  RegisterSection({SettingsOrder::Log, kLog, {}, [](SettingsStore& s, bool) { s.LoadLogLevel(); },
-                   [](SettingsStore& s) { s.SaveLog(); }});
-  RegisterSection({SettingsOrder::SourceMode, L"source mode", {}, [](SettingsStore& s, bool) { s.LoadSourceMode(); },
-                   [](SettingsStore& s) { s.SaveSourceMode(); }});
-  RegisterSection({SettingsOrder::SpecSettings, kSpec, {},
-                   [](SettingsStore& s, bool reset) { s.LoadSpecSettings(reset); }, [](SettingsStore& s) { s.SaveSpecSettings(); }});
-  RegisterSection({SettingsOrder::RunupGlobals, kRunup, {},
-                   [](SettingsStore& s, bool reset) { s.LoadRunupGlobals(reset); }, [](SettingsStore& s) { s.SaveRunupGlobals(); }});
-  RegisterSection({SettingsOrder::Multiplexer, kMultiplexer, {}, [](SettingsStore& s, bool) { s.LoadMultiplexer(); },
-                   [](SettingsStore& s) { s.SaveMultiplexer(); }});
-  RegisterSection({SettingsOrder::SpeedCheck, kSpeedCheck, {},
-                   [](SettingsStore& s, bool reset) { s.LoadSpeedCheck(reset); },
-                   [](SettingsStore& s) { s.SaveSpeedCheck(); }});
-  RegisterSection({SettingsOrder::Shortcuts, kShortcuts, {},
-                   [](SettingsStore& s, bool reset) { s.LoadShortcuts(reset); }, [](SettingsStore& s) { s.SaveShortcuts(); }});
+  using Load = void (SettingsStore::*)(bool);
+  using Read = void (SettingsStore::*)();
+  using Write = void (SettingsStore::*)();
+  // Readers that take the reset themselves: [globals] starts from a fresh record's values
+  // key by key, so that its two groups never undo each other.
+  const auto withReset = [this](SettingsOrder order, const wchar_t* name, Load load, Write save) {
+    RegisterSection({order, name, {}, [load](SettingsStore& s, bool reset) { (s.*load)(reset); },
+                     [save](SettingsStore& s) { (s.*save)(); }});
+  };
+  // [INSTRUMENT], [LOG], [MULTIPLEXER] and "record" always start from the current values.
+  const auto current = [this](SettingsOrder order, const wchar_t* name, Read load, Write save) {
+    RegisterSection({order, name, {}, [load](SettingsStore& s, bool) { (s.*load)(); },
+                     [save](SettingsStore& s) { (s.*save)(); }});
+  };
+  withReset(SettingsOrder::SystemOptions, L"system options", &SettingsStore::LoadSystemOptions,
+            &SettingsStore::SaveSystemOptions);
+  withReset(SettingsOrder::Globals, kGlobals, &SettingsStore::LoadGlobals, &SettingsStore::SaveGlobals);
+  current(SettingsOrder::Instrument, kInstrument, &SettingsStore::LoadInstrument, &SettingsStore::SaveInstrument);
+  current(SettingsOrder::Log, kLog, &SettingsStore::LoadLogLevel, &SettingsStore::SaveLog);
+  current(SettingsOrder::SourceMode, L"source mode", &SettingsStore::LoadSourceMode, &SettingsStore::SaveSourceMode);
+  withReset(SettingsOrder::SpecSettings, kSpec, &SettingsStore::LoadSpecSettings, &SettingsStore::SaveSpecSettings);
+  withReset(SettingsOrder::RunupGlobals, kRunup, &SettingsStore::LoadRunupGlobals, &SettingsStore::SaveRunupGlobals);
+  current(SettingsOrder::Multiplexer, kMultiplexer, &SettingsStore::LoadMultiplexer, &SettingsStore::SaveMultiplexer);
+  withReset(SettingsOrder::SpeedCheck, kSpeedCheck, &SettingsStore::LoadSpeedCheck, &SettingsStore::SaveSpeedCheck);
+  withReset(SettingsOrder::Shortcuts, kShortcuts, &SettingsStore::LoadShortcuts, &SettingsStore::SaveShortcuts);
 }
 
 void SettingsStore::LoadInstrument() {

@@ -25,5 +25,6 @@ LongTermAvgSettings& GetLongTermAvgSettings() {
 void LoadLongTermAvg(SettingsStore& store) { ReadSettingsKeys(store, kSection, kKeys, GetLongTermAvgSettings()); }
 
 void RegisterLongTermAvgSettings(SettingsStore& store) {
-  store.RegisterSection({SettingsOrder::LongTermAvg, kSection, {}, [](SettingsStore& s, bool) { LoadLongTermAvg(s); }, {}});
+  store.RegisterSection(
+      {SettingsOrder::LongTermAvg, kSection, {}, [](SettingsStore& s, bool) { LoadLongTermAvg(s); }, {}});
 }
