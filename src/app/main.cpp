@@ -22,6 +22,7 @@ void PrintCapabilities() {
       "    files, the bearing database, the calibration check, number and date texts\n"
       "  - binary streams and chunks, the JSON layer, the measurement definition, units, sensors,\n"
       "    signal sets and transforms, project items and data files, the text catalogue\n"
+      "  - the settings store: the settings file with its sections, profiles and merges\n"
       "  - the data buffers of measurements: records, values, trends, conditions, references\n"
       "  - signal-analysis building blocks: FFT and filters, windows, averaging, statistics\n"
       "  - the window and drawing layer, the theme, colour schemes, the skin, labels and\n"

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include <algorithm>
+
 #include "core/log/Logger.h"
+#include "settings/InstrumentGlobals.h"
 #include "platform/base/TextCodec.h"
 
 namespace {
@@ -32,6 +35,51 @@ void Instrument::SetBrandByName(const char* name) {
     if (std::strcmp(name, kBrandNames[i]) == 0) found = i;
   }
   SetBrandIndex(found);
+}
+
+void Instrument::SetBoardCounts(int boards, int boardRecords) {
+  boards_ = std::max(boards, 1);
+  boardRecords_ = std::max(boardRecords, boards_);
+  FitTables();
+}
+
+int Instrument::MultiplexedBoards() const {
+  return GetInstrumentGlobals().dcAndTachoMultiplexed ? boardRecords_ : boards_;
+}
+
+void Instrument::FitTables() {
+  const auto ac = static_cast<std::size_t>(GetAcChannelCount());
+  acSensors.resize(ac);
+  channelOptions.resize(ac);
+  bearings.resize(ac);
+  // Tables of the largest count: the multiplexer option may change after a load.
+  dcSensors.resize(static_cast<std::size_t>(boardRecords_ * kDcChannelsPerBoard));
+  tachoSensors.resize(static_cast<std::size_t>(boardRecords_));
+  measSettings.resize(static_cast<std::size_t>(boards_));
+}
+
+namespace {
+
+template <class T, class Same>
+void AddRecent(std::vector<T>& list, const T& value, std::size_t limit, Same same) {
+  const auto it = std::find_if(list.begin(), list.end(), [&](const T& v) { return same(v, value); });
+  if (it != list.end()) {
+    list.erase(it);
+  } else if (list.size() >= limit) {
+    list.erase(list.begin());
+  }
+  list.push_back(value);
+}
+
+}  // namespace
+
+void Instrument::AddRecentBearing(const BearingEntry& entry) {
+  AddRecent(recentBearings, entry, kMaxRecentBearings,
+            [](const BearingEntry& a, const BearingEntry& b) { return a == b; });
+}
+
+void Instrument::AddPhaseShiftFrequency(double frequency) {
+  AddRecent(phaseShiftFrequencies, frequency, kMaxPhaseShiftFrequencies, [](double a, double b) { return a == b; });
 }
 
 Instrument& GetInstrument() {

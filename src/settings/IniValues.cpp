@@ -1,8 +1,12 @@
 #include "settings/IniValues.h"
 
+#include <cwchar>
 #include <limits>
 
 #include "core/io/Config.h"
+#include "core/io/ConfigValueText.h"
+#include "core/text/TextConversion.h"
+#include "platform/base/TextCodec.h"
 #include "platform/base/IniFile.h"
 
 namespace {
@@ -40,6 +44,41 @@ bool ScanInt(const wchar_t*& p, int& value) {
   if (!inRange || v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
   value = static_cast<int>(v);
   return true;
+}
+
+int HexDigit(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+  return -1;
+}
+
+// One "%x" field: white space, an optional sign and "0x", at least one hex digit.
+bool ScanHex(const wchar_t* p, DWORD& value) {
+  while (IsScanSpace(*p)) ++p;
+  bool negative = false;
+  if (*p == L'+' || *p == L'-') negative = (*p++ == L'-');
+  if (p[0] == L'0' && (p[1] == L'x' || p[1] == L'X') && HexDigit(p[2]) >= 0) p += 2;
+  if (HexDigit(*p) < 0) return false;
+  unsigned long long v = 0;
+  for (; HexDigit(*p) >= 0; ++p) {
+    v = v * 16 + static_cast<unsigned>(HexDigit(*p));
+    if (v > 0xFFFFFFFFULL) return false;
+  }
+  value = static_cast<DWORD>(negative ? 0u - static_cast<DWORD>(v) : static_cast<DWORD>(v));
+  return true;
+}
+
+template <class Real>
+Real ReadReal(const wchar_t* section, const wchar_t* key, Real defaultValue, const wchar_t* path) {
+  const std::wstring text = ReadValue(section, key, path, kNumberBuffer);
+  wchar_t* end = nullptr;
+  const double value = std::wcstod(text.c_str(), &end);
+  return end == text.c_str() ? defaultValue : static_cast<Real>(value);
+}
+
+BOOL WriteFormatted(const wchar_t* section, const wchar_t* key, const CString& text, const wchar_t* path) {
+  return IniWrite(section, key, text, path);
 }
 
 }  // namespace
@@ -98,4 +137,56 @@ CString ReadIniString(const wchar_t* section, const wchar_t* key, const wchar_t*
   std::wstring text = ReadValue(section, key, path, kTextBuffer);
   if (text.empty()) text = pm::CutToUtf16Length(defaultText ? defaultText : L"", kTextBuffer - 1);
   return CString(text);
+}
+
+DWORD ReadIniHex(const wchar_t* section, const wchar_t* key, DWORD defaultValue, const wchar_t* path) {
+  DWORD value = defaultValue;
+  return ScanHex(ReadValue(section, key, path, kNumberBuffer).c_str(), value) ? value : defaultValue;
+}
+
+float ReadIniFloat(const wchar_t* section, const wchar_t* key, float defaultValue, const wchar_t* path) {
+  return ReadReal(section, key, defaultValue, path);
+}
+
+double ReadIniDouble(const wchar_t* section, const wchar_t* key, double defaultValue, const wchar_t* path) {
+  return ReadReal(section, key, defaultValue, path);
+}
+
+void ReadIniUtf8(const wchar_t* section, const wchar_t* key, char* buffer, std::size_t bufferSize,
+                 const char* defaultText, const wchar_t* path) {
+  const std::wstring text = ReadValue(section, key, path, kTextBuffer);
+  const std::string utf8 = text.empty() ? std::string(defaultText ? defaultText : "") : pm::WideToUtf8(text);
+  CopyUtf8ToBuffer(utf8, buffer, bufferSize);
+}
+
+BOOL WriteIniBool(const wchar_t* section, const wchar_t* key, bool value, const wchar_t* path) {
+  return WriteFormatted(section, key, value ? L"on" : L"off", path);
+}
+
+BOOL WriteIniInt(const wchar_t* section, const wchar_t* key, int value, const wchar_t* path) {
+  CString text;
+  text.Format(L"%d", value);
+  return WriteFormatted(section, key, text, path);
+}
+
+BOOL WriteIniHex(const wchar_t* section, const wchar_t* key, DWORD value, const wchar_t* path) {
+  CString text;
+  text.Format(L"%x", value);
+  return WriteFormatted(section, key, text, path);
+}
+
+BOOL WriteIniFloat(const wchar_t* section, const wchar_t* key, float value, const wchar_t* path) {
+  CString text;
+  text.Format(L"%f", static_cast<double>(value));
+  return WriteFormatted(section, key, text, path);
+}
+
+BOOL WriteIniDouble(const wchar_t* section, const wchar_t* key, double value, const wchar_t* path) {
+  CString text;
+  text.Format(L"%.32g", value);
+  return WriteFormatted(section, key, text, path);
+}
+
+BOOL WriteIniString(const wchar_t* section, const wchar_t* key, const char* utf8, const wchar_t* path) {
+  return WriteFormatted(section, key, CString(pm::Utf8ToWide(utf8 ? utf8 : "")), path);
 }

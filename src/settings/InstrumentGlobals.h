@@ -8,8 +8,10 @@
 // measures and read by every thread.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
 
 struct InstrumentGlobals {
   // [globals] "small num visible": small values of the status and graph texts with an
@@ -39,12 +41,16 @@ struct InstrumentGlobals {
   bool virtualUseWindow = true;
   // [MULTIPLEXER] "dc and tacho multiplexed": the DC inputs go through the boards'
   // multiplexer, so DC channels count every board.
-  bool dcAndTachoMultiplexed = false;
+  bool dcAndTachoMultiplexed = true;
   // [INSTRUMENT] "dc input in mA": DC inputs measure current.
   bool dcInputInMa = false;
-  // [SPEC SETTINGS] "detect": the detection of amplitudes whose own detection code is 0
-  // (1 zero-to-peak, 2 peak-to-peak, 3 RMS).
-  std::int32_t specDetect = 3;
+  // [INSTRUMENT] "dc input resistor[ohm]": the resistor of the current input.
+  double dcInputResistor = 250.0;
+  // [MULTIPLEXER] "port", "baud", "set icp": the external multiplexer's serial port
+  // (-1 none), its baud rate, and whether the ICP setting is sent to it.
+  std::int32_t multiplexerPort = -1;
+  std::int32_t multiplexerBaud = 115200;
+  bool multiplexerSetIcp = true;
   // [globals] "facelift": the interface style, 0 and 1 the classic look with buttons
   // around the page, 2 and above the new look. The stored value -1 (never set) is read
   // as 2.
@@ -68,6 +74,86 @@ struct InstrumentGlobals {
   std::int32_t iconSpaceX = 10;
   std::int32_t iconSpaceY = 10;
 
+  // The further options of [globals] and [SPEC EVALUATION], named after their keys; the
+  // parts that use them give the meanings of their codes.
+  CString sourceMode;                       // "record": "live" or the replayed record
+  double minimalCoherence = 0.0;            // "minimal coherence"
+  bool routeGraphVisibility = true;         // "route graph visibility"
+  bool routeSave = true;                    // "route save"
+  bool routeForward = false;                // "route forward"
+  bool checkRouteSettings = true;           // "check route settings"
+  bool checkOffRouteSettings = false;       // "check off route settings"
+  bool stopIfIcpError = false;              // "stop if icp error"
+  std::int32_t cascadeSpectra = 32;         // "cascade spectra"; a negative count becomes 32
+  CString language = L"ENG";                // "language"
+  std::int32_t dcHibernateMinutes = 0;      // "dc hibernate timeout [min]"
+  double utilityFrequency = 0.0;            // "utility freq"
+  bool showCursorValues = false;            // "show cursor values"
+  bool alignGraphs = false;                 // "align graphs"
+  bool graphGrid = true;                    // "graph grid"
+  COLORREF buttonTextColor = RGB(255, 255, 255);  // "button text color"
+  std::uint32_t cursorType = 0;             // "cursor type", index 2
+  std::uint32_t recPlaySpeed = 1;           // "rec play speed", index 2
+  std::uint32_t recPlayStart = 0;           // "rec play start", index 4
+  std::uint32_t wavEncoding = 0;            // "wav encoding", index 2
+  bool anglesCounting = false;              // "angles counting"
+  bool dummy = true;                        // "dummy"
+  bool askSaveData = true;                  // "ask save data"
+  std::uint32_t bandLines = 3;              // "band lines"
+  double bandHz = 2.0;                      // "band hz"
+  bool alwaysAllChannels = false;           // "always all channels"
+  bool exitButton = true;                   // "exit button"
+  double phaseStabilityCoef = 0.866;        // "phase stability coef"
+  std::uint32_t minimumStaticHeight = 0;    // "minimum static height"
+  std::uint32_t minimumDynamicHeight = 0;   // "minimum dynamic height"
+  bool showCursor = false;                  // "show cursor"
+  CString updatePath;                       // "update path", read only
+  std::uint32_t obsoleteProjectSpace = 50;  // "obsolete project space"
+  std::uint32_t obsoleteProjectDays = 30;   // "obsolete project days"
+  std::uint32_t maxUpdateFiles = 10;        // "max update files"
+  bool useFlash = true;                     // "use flash"
+  bool tryExternalFlash = false;            // "try external flash"
+  bool exportQuestion = false;              // "export question"
+  std::int32_t minimalCountDownGraph = 4;   // "minimal meas count down graph"
+  std::int32_t minimalCountDownGlobal = 4;  // "minimal meas count down global"
+  double minimalSensorAngleDifference = 0.5;  // "minimal sensor angles difference (sinus)"
+  std::uint32_t zeroEnvelopeLines = 3;      // "zero env lines"
+  bool remeasuring = true;                  // "remeasuring"
+  CString virtualTitle;                     // "virtual title"
+  bool fastMultipleChannels = false;        // "fast multiple channels"
+  bool enableSpeedCheck = false;            // "enable speed check"
+  bool enableChangeSpeed = false;           // "enable change speed"
+  bool txtExport = false;                   // "txt export"
+  bool floatingAverage = false;             // "floating avg"
+  CString open;                             // "open"
+  double pascalReference = 0.00002;         // "pascal ref"
+  bool enableTouchscreen = true;            // "enable touchscreen"
+  std::uint32_t extUsbDefaultSetup = 2;     // "ext usb def setup"
+  CString csvExtension = L"csv";            // "csv extension"
+  bool csvTrendFiles = false;               // "csv trend files"
+  bool csvInViewUnit = true;                // "csv in view unit"
+  CString dbRefs;                           // "dB refs": "name:value;..." as stored
+  // [SHORTCUTS]: the soft-key shortcut codes (each at most 30).
+  std::vector<std::uint32_t> shortcuts = DefaultShortcuts();
+  std::uint32_t screenshotOnBattery = 0;    // "screenshot on battery"
+  // The decoder masks of a command-line record; -1 means not given.
+  std::int32_t commandLineRecord[4] = {-1, -1, -1, -1};
+  std::int32_t numHwBoards = -1;            // "num hw boards", read only
+  bool saveIcpValues = false;               // "save icp values", read only
+  // [SPEC EVALUATION]
+  std::uint32_t peakSchema = 5;             // "peak schema"
+  std::uint32_t numHarmonics = 10;          // "num harms"
+  std::uint32_t speedDetectionTolerance = 5;  // "speed detection tolerance [%]"
+  double unbalanceMinSpeedToIso = 0.7;      // "unbal min speed to iso coef"
+  double unbalanceMaxHarmToSpeed = 0.2;     // "unbal max harm to speed coef"
+  double misalignMinSpeedHarmToIso = 0.5;   // "misal min speedharm to iso coef"
+  double misalignParallelMinSpeed2ToSpeed = 1.1;  // "misal paralel min speed2 to speed coef"
+  double bearingMedianMaskHalfHz = 500.0;   // "bear median mask half size [Hz]"
+
+  static std::vector<std::uint32_t> DefaultShortcuts() { return {26, 0, 0, 0, 0, 0, 0, 16, 0}; }
+  // "angles counting", except while module 12 is current, which never counts angles.
+  bool GetAnglesCounting() const;
+
   bool IsInstrumentMode() const { return !virtualUseWindow; }
   bool IsPhase0To360() const { return phaseRange == 1; }
   // The angle in degrees put into the configured phase range: from 0 to 360 adds 360 to
@@ -81,6 +167,10 @@ InstrumentGlobals& GetInstrumentGlobals();
 // Lets the unit cache read the configured speed and frequency units from the global
 // record (done once at start-up).
 void InstallConfiguredUnitReaders();
+
+// The number of the module the program shows now (0 while none is).
+std::int32_t GetCurrentModule();
+void SetCurrentModule(std::int32_t module);
 
 // The option "dc input in mA" of the global record.
 bool IsDcInputInMa();

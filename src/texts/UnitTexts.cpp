@@ -4,6 +4,7 @@
 #include "datamodel/signals/SignalUnit.h"
 #include "datamodel/units/Unit.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/SpecSettings.h"
 #include "settings/texts/TextsBalancing.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMeasurement.h"
@@ -174,7 +175,7 @@ void FormatDetectionTo(CString& out, const int* code) {
     return;
   }
   int detection = *code;
-  if (detection == 0) detection = GetInstrumentGlobals().specDetect;
+  if (detection == 0) detection = GetSpecSettings().detect;
   static constexpr TextRow kRows[] = {
       {1, g_TextsMeasDlg.Detect0P}, {2, g_TextsMeasDlg.DetectPP}, {3, g_TextsMeasDlg.DetectRMS}};
   TableTextTo(out, kRows, detection);
@@ -184,7 +185,7 @@ CString FormatDetectionV(int code) { return FormatDetection(&code); }
 
 int PickValidMode(int code) {
   if (IsDetectionCode(code)) return code;
-  const int fallback = GetInstrumentGlobals().specDetect;
+  const int fallback = GetSpecSettings().detect;
   return IsDetectionCode(fallback) ? fallback : kRmsDetection;
 }
 

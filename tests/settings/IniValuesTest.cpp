@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/TempDir.h"
 #include "platform/base/TextCodec.h"
 
@@ -153,6 +156,62 @@ TEST(IniValuesTest, WriteIniRgbWritesDecimalComponents) {
   ASSERT_TRUE(WriteIniRgb(L"Graph", L"cursor", RGB(255, 0, 128), p.c_str()));
   EXPECT_EQ(ReadIniString(L"Graph", L"cursor", L"", p.c_str()), L"255;0;128");
   EXPECT_EQ(ReadIniRgb(L"Graph", L"cursor", 0, p.c_str()), RGB(255, 0, 128));
+}
+
+TEST(IniValuesTest, HexRealAndUtf8ReadersAndTheRemainingWriters) {
+  TempDir dir;
+  pm::test::WriteFileBytes(dir.File("h.ini"),
+                           "\xFF\xFE" + pm::WideToUtf16LEBytes(
+                                            L"[V]\r\nhex=ff\r\nhex0x=0x1A\r\nhexWord=zz\r\nhexWide=123456789\r\n"
+                                            L"hexMix=7fg\r\nreal= 2.5e1xyz\r\nrealWord=abc\r\nname=Gr\u00FC\u00DFe\r\n"
+                                            L"empty=\r\n"));
+  const std::wstring file = dir.WFile(L"h.ini");
+  const wchar_t* p = file.c_str();
+  const struct {
+    const wchar_t* key;
+    DWORD expected;
+  } hexes[] = {{L"hex", 255}, {L"hex0x", 26}, {L"hexWord", 9}, {L"hexWide", 9}, {L"hexMix", 0x7f}, {L"missing", 9}};
+  for (const auto& c : hexes) EXPECT_EQ(ReadIniHex(L"V", c.key, 9, p), c.expected) << pm::WideToUtf8(c.key);
+  EXPECT_EQ(ReadIniDouble(L"V", L"real", 0.0, p), 25.0);
+  EXPECT_EQ(ReadIniFloat(L"V", L"real", 0.0f, p), 25.0f);
+  EXPECT_EQ(ReadIniDouble(L"V", L"realWord", -1.5, p), -1.5);
+  EXPECT_EQ(ReadIniFloat(L"V", L"missing", 0.5f, p), 0.5f);
+
+  const struct {
+    const wchar_t* key;
+    std::size_t size;
+    const char* expected;
+  } texts[] = {
+      {L"name", 64, "Gr\xC3\xBC\xC3\x9F" "e"}, {L"name", 4, "Gr"}, {L"name", 5, "Gr\xC3\xBC"},
+      {L"empty", 64, "d\xE2\x82\xAC"},         {L"missing", 3, "d"},
+  };
+  for (const auto& c : texts) {
+    char buffer[64];
+    std::fill(std::begin(buffer), std::end(buffer), 'Z');
+    ReadIniUtf8(L"V", c.key, buffer, c.size, "d\xE2\x82\xAC", p);
+    EXPECT_STREQ(buffer, c.expected) << pm::WideToUtf8(c.key) << " " << c.size;
+  }
+
+  const std::wstring out = dir.WFile(L"out.ini");
+  const wchar_t* o = out.c_str();
+  ASSERT_TRUE(WriteIniBool(L"W", L"b", true, o));
+  ASSERT_TRUE(WriteIniInt(L"W", L"i", -42, o));
+  ASSERT_TRUE(WriteIniHex(L"W", L"h", 0xBEEF, o));
+  ASSERT_TRUE(WriteIniFloat(L"W", L"f", 0.5f, o));
+  ASSERT_TRUE(WriteIniDouble(L"W", L"d", 0.1, o));
+  ASSERT_TRUE(WriteIniString(L"W", L"s", "Gr\xC3\xBC\xC3\x9F" "e", o));
+  const struct {
+    const wchar_t* key;
+    const wchar_t* text;
+  } written[] = {{L"b", L"on"},   {L"i", L"-42"},     {L"h", L"beef"},
+                 {L"f", L"0.500000"}, {L"d", L"0.10000000000000000555111512312578"}, {L"s", L"Gr\u00FC\u00DFe"}};
+  for (const auto& w : written) EXPECT_EQ(ReadIniString(L"W", w.key, L"", o), w.text) << pm::WideToUtf8(w.key);
+  EXPECT_TRUE(ReadIniBool(L"W", L"b", false, o));
+  EXPECT_EQ(ReadIniHex(L"W", L"h", 0, o), 0xBEEFu);
+  for (const double d : {0.1, 1.0 / 3.0, 1e-300, -123456.789e10}) {
+    ASSERT_TRUE(WriteIniDouble(L"W", L"d", d, o));
+    EXPECT_EQ(ReadIniDouble(L"W", L"d", 0.0, o), d);
+  }
 }
 
 }  // namespace

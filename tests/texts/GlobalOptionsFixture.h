@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/InstrumentGlobals.h"
+#include "settings/SpecSettings.h"
 #include "settings/TextCatalogue.h"
 #include "texts/ChannelTexts.h"
 
@@ -22,6 +23,7 @@ class GlobalOptionsTest : public ::testing::Test {
   }
   void TearDown() override {
     GetInstrumentGlobals() = saved_;
+    GetSpecSettings() = savedSpec_;
     SetBoardCountsReader(nullptr);
     g_TextCatalogue.ResetAll();
   }
@@ -37,6 +39,7 @@ class GlobalOptionsTest : public ::testing::Test {
 
   static inline InstrumentBoardCounts counts_;
   const InstrumentGlobals saved_ = GetInstrumentGlobals();
+  const SpecSettings savedSpec_ = GetSpecSettings();
 };
 
 }  // namespace pm::test

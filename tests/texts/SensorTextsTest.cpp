@@ -171,6 +171,7 @@ TEST_F(SensorTextsTest, BoardsAndTachoInputs) {
   EXPECT_EQ(FormatBoardName(1), L"Tacho / External 2");
   // Without the multiplexer the base count applies, with it the board count.
   SetBoards(2, 1);
+  Options().dcAndTachoMultiplexed = false;
   EXPECT_EQ(FormatBoardName(0), L"Tacho / External 1");
   Options().dcAndTachoMultiplexed = true;
   EXPECT_EQ(FormatBoardName(0), L"Tacho / External A");

@@ -4,6 +4,7 @@
 
 #include "datamodel/signals/SignalUnit.h"
 #include "datamodel/units/Unit.h"
+#include "settings/SpecSettings.h"
 #include "texts/GlobalOptionsFixture.h"
 #include "texts/TestLanguage.h"
 #include "texts/UnitTexts.h"
@@ -108,7 +109,7 @@ TEST_F(UnitTextsTest, AxisCaptionsOfSignalUnits) {
 
 TEST_F(UnitTextsTest, ValueUnitTexts) {
   const int pp = 2, zero = 0, bad = 9, decibelMode = 2;
-  Options().specDetect = 1;
+  GetSpecSettings().detect = 1;
   EXPECT_EQ(FormatValueUnit(&kMmPerS, &pp, nullptr, false, false, false, nullptr), L"mm/s P-P");
   EXPECT_EQ(FormatValueUnit(&kMmPerS, &zero, nullptr, false, false, false, nullptr), L"mm/s 0-P");
   EXPECT_EQ(FormatValueUnit(&kMmPerS, nullptr, nullptr, false, false, false, nullptr), L"mm/s");
@@ -119,7 +120,7 @@ TEST_F(UnitTextsTest, ValueUnitTexts) {
   EXPECT_EQ(FormatValueUnit(&kMmPerS, &pp, &decibelMode, false, false, false, nullptr), L"dB");
   EXPECT_EQ(FormatValueUnit(nullptr, nullptr, nullptr, false, true, true, nullptr), L"dB");
   // An invalid code takes the default detection, and RMS when that is invalid too.
-  Options().specDetect = 0;
+  GetSpecSettings().detect = 0;
   EXPECT_EQ(FormatValueUnit(&kMmPerS, &bad, nullptr, false, false, false, nullptr), L"mm/s RMS");
 
   const std::uint32_t trueZeroPeak = 1;
@@ -130,20 +131,20 @@ TEST_F(UnitTextsTest, ValueUnitTexts) {
 
 TEST_F(UnitTextsTest, DetectionTexts) {
   const int zero = 0, two = 2, four = 4;
-  Options().specDetect = 3;
+  GetSpecSettings().detect = 3;
   EXPECT_EQ(FormatDetection(&zero), L"RMS");
   EXPECT_EQ(FormatDetection(&two), L"P-P");
   EXPECT_EQ(FormatDetection(&four), L"???");
   EXPECT_EQ(FormatDetection(nullptr), L"???");
   EXPECT_EQ(FormatDetectionV(1), L"0-P");
-  Options().specDetect = 0;
+  GetSpecSettings().detect = 0;
   EXPECT_EQ(FormatDetectionV(0), L"???");
-  Options().specDetect = 5;
+  GetSpecSettings().detect = 5;
   EXPECT_EQ(FormatDetectionV(0), L"???");
 
   EXPECT_EQ(PickValidMode(2), 2);
   EXPECT_EQ(PickValidMode(0), 3);  // the default 5 is no detection either
-  Options().specDetect = 1;
+  GetSpecSettings().detect = 1;
   EXPECT_EQ(PickValidMode(-4), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "core/fs/SafeSave.h"
+#include "core/io/ConfigValueText.h"
 #include "core/io/TextFile.h"
 #include "core/log/Logger.h"
 #include "core/values/FileTimes.h"
@@ -148,6 +149,44 @@ bool Config::SetValue(const CString& section, const CString& key, const CString&
   }
   return true;
 }
+
+bool Config::RemoveSection(const CString& section) {
+  const auto it = sections_.index.find(section.str());
+  if (it == sections_.index.end()) return false;
+  sections_.items.erase(sections_.items.begin() + static_cast<std::ptrdiff_t>(it->second));
+  sections_.index.clear();
+  for (std::size_t i = 0; i < sections_.items.size(); ++i) sections_.index.emplace(sections_.items[i].first.str(), i);
+  changed_ = true;
+  return true;
+}
+
+bool Config::HasSection(const CString& section) const { return sections_.Find(section) != nullptr; }
+
+template <ConfigValue T>
+T Config::GetValue(const CString& section, const CString& key, T defaultValue) const {
+  const Section* found = sections_.Find(section);
+  const CString* text = found ? found->Find(key) : nullptr;
+  T value = defaultValue;
+  return text && ParseConfigValue(text->str(), value) ? value : defaultValue;
+}
+
+template <ConfigValue T>
+bool Config::SetValue(const CString& section, const CString& key, T value) {
+  return SetValue(section, key, FormatConfigValue(value));
+}
+
+#define PM_CONFIG_TYPED(T)                                                       \
+  template T Config::GetValue<T>(const CString&, const CString&, T) const;      \
+  template bool Config::SetValue<T>(const CString&, const CString&, T);
+PM_CONFIG_TYPED(bool)
+PM_CONFIG_TYPED(std::uint8_t)
+PM_CONFIG_TYPED(std::uint16_t)
+PM_CONFIG_TYPED(std::int32_t)
+PM_CONFIG_TYPED(std::uint32_t)
+PM_CONFIG_TYPED(float)
+PM_CONFIG_TYPED(double)
+PM_CONFIG_TYPED(ShortcutCode)
+#undef PM_CONFIG_TYPED
 
 }  // namespace Tools
 

@@ -14,7 +14,10 @@
 // private-profile rules (section and key names without regard to case, values read up
 // to 1023 characters; see platform/base/IniFile.h).
 
+#include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -25,6 +28,20 @@
 #include "platform/base/WinTypes.h"
 
 namespace Tools {
+
+// A shortcut code: a 32-bit unsigned number of at most 30. A type of its own, so that
+// the configuration reads it by its own rule (above 30 becomes 30).
+struct ShortcutCode {
+  std::uint32_t code = 0;
+  friend bool operator==(ShortcutCode, ShortcutCode) = default;
+};
+
+// The value types with a fixed text form in the configuration. Kept to exact types, so
+// that a text default ("x", a wide literal) never binds to a number or a flag.
+template <class T>
+concept ConfigValue = std::same_as<T, bool> || std::same_as<T, std::uint8_t> || std::same_as<T, std::uint16_t> ||
+                      std::same_as<T, std::int32_t> || std::same_as<T, std::uint32_t> || std::same_as<T, float> ||
+                      std::same_as<T, double> || std::same_as<T, ShortcutCode>;
 
 class Config {
  public:
@@ -51,6 +68,31 @@ class Config {
   // the file cannot hold on its line is refused (false, logged, nothing stored): an
   // empty section name or key, a line break or a zero character in any of the three.
   bool SetValue(const CString& section, const CString& key, const CString& text);
+  // Removes the section with all its keys; the configuration counts as changed when it
+  // existed. False when there was no such section.
+  bool RemoveSection(const CString& section);
+  bool HasSection(const CString& section) const;
+
+  // Typed values. A missing value, or one that does not read as the type, gives the
+  // default (see ConfigValueText.h for the rules of each type); never an error.
+  template <ConfigValue T>
+  T GetValue(const CString& section, const CString& key, T defaultValue) const;
+  // Stores the value's text form (32-bit numbers, float, double).
+  template <ConfigValue T>
+  bool SetValue(const CString& section, const CString& key, T value);
+  // The same on the selected section: ReadValue leaves the value (the default on entry)
+  // unchanged when the key is missing or unreadable.
+  template <ConfigValue T>
+  void ReadValue(const CString& key, T& value) const {
+    value = GetValue(currentSection_, key, value);
+  }
+  void ReadValue(const CString& key, CString& value) const { value = GetValue(currentSection_, key, value); }
+  template <ConfigValue T>
+  bool WriteValue(const CString& key, T value) {
+    return SetValue(currentSection_, key, value);
+  }
+  bool WriteValue(const CString& key, const CString& value) { return SetValue(currentSection_, key, value); }
+
   // The section that accessors taking only a key work on (empty at first).
   void SelectSection(const CString& name) { currentSection_ = name; }
   const CString& GetSelectedSection() const { return currentSection_; }

@@ -346,3 +346,8 @@ void FormatLogTimeStamp(CStringA& text) {
 void InstallPlatformLogSink() {
   pm::PlatformLogSink::Set([](const std::wstring& line) { MainLog.WriteLog(0, L"%s", line); });
 }
+
+LogSwitches& GetLogSwitches() {
+  static LogSwitches switches;
+  return switches;
+}

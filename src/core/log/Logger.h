@@ -124,6 +124,18 @@ class Logger {
 // may still log while the program ends.
 extern Logger& MainLog;
 
+// What the program logs beyond the level: switched in the settings file ([LOG]), read
+// by the parts that write such lines. Set on the user-interface thread at start-up.
+struct LogSwitches {
+  bool useSendingLogs = false;
+  bool logDataHeads = false;
+  bool logData = false;
+  bool logOpcSaves = false;
+  bool logDensity = false;
+  bool logLoops = false;
+};
+LogSwitches& GetLogSwitches();
+
 // "<text>: <code> (<message>)" of the calling thread's last error into MainLog at level 0;
 // an empty text reads "Last error".
 void LogLastError(const CString& text);

@@ -73,19 +73,26 @@ CStringA TextToMultiByte(const wchar_t* text, UINT codePage) {
 CStringA TextToUtf8(const CString& text) { return TextToMultiByte(text, CP_UTF8); }
 
 void TextToUtf8Buffer(const CString& text, char* buffer, std::size_t size) {
-  if (size == 0 || !buffer) return;
   const CStringA utf8 = TextToUtf8(text);
-  std::size_t length = static_cast<std::size_t>(utf8.GetLength());
-  if (length > size - 1) {
-    // Cut before the character whose bytes would not all fit: step back while the first
-    // byte left out continues a sequence.
-    length = size - 1;
-    while (length > 0 && (static_cast<unsigned char>(utf8.GetString()[length]) & 0xC0) == 0x80) --length;
-  }
-  CopyStringTruncate(buffer, length + 1, utf8.GetString());
+  CopyUtf8ToBuffer(std::string_view(utf8.GetString(), static_cast<std::size_t>(utf8.GetLength())), buffer, size);
 }
 
 CString Utf8ToText(const char* utf8) { return MultiByteToText(utf8, CP_UTF8); }
+
+std::size_t Utf8CutLength(std::string_view utf8, std::size_t maxBytes) {
+  if (utf8.size() <= maxBytes) return utf8.size();
+  std::size_t n = maxBytes;
+  // Back off over continuation bytes to the lead byte of the character cut through.
+  while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+void CopyUtf8ToBuffer(std::string_view utf8, char* buffer, std::size_t bufferSize) {
+  if (!buffer || bufferSize == 0) return;
+  const std::size_t n = Utf8CutLength(utf8, bufferSize - 1);
+  std::memcpy(buffer, utf8.data(), n);
+  buffer[n] = '\0';
+}
 
 CString WideToText(const wchar_t* text) { return CString(text); }
 

@@ -13,6 +13,7 @@
 // character still reads, with U+FFFD in place of the cut character.
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/base/CString.h"
 #include "platform/base/CodePage.h"
@@ -39,6 +40,12 @@ CStringA TextToUtf8(const CString& text);
 // so that at most size - 1 bytes and a zero byte are written; size 0 writes nothing.
 void TextToUtf8Buffer(const CString& text, char* buffer, std::size_t size);
 CString Utf8ToText(const char* utf8);
+// The length of the longest prefix of at most maxBytes bytes that does not end inside a
+// UTF-8 character.
+std::size_t Utf8CutLength(std::string_view utf8, std::size_t maxBytes);
+// Copies the text into a caller's buffer of bufferSize bytes, cut at a character
+// boundary to fit with its terminator. Nothing is written into a buffer of size 0.
+void CopyUtf8ToBuffer(std::string_view utf8, char* buffer, std::size_t bufferSize);
 
 // A copy of a zero-terminated wide text; null gives an empty text.
 CString WideToText(const wchar_t* text);

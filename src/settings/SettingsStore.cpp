@@ -1,0 +1,250 @@
+#include "settings/SettingsStore.h"
+
+#include <algorithm>
+
+#include "core/fs/Paths.h"
+#include "core/io/ConfigValueText.h"
+#include "core/text/TextConversion.h"
+#include "core/io/TextFile.h"
+#include "core/log/Logger.h"
+#include "platform/base/TextCodec.h"
+#include "settings/IniValues.h"
+
+namespace {
+
+const wchar_t kProfileSection[] = L"PROFILE";
+const wchar_t kProfileKey[] = L"name";
+
+// A profile name must stay a file name inside the profiles folder.
+bool IsPlainName(const CString& name) {
+  if (name.IsEmpty() || name == L"." || name == L"..") return false;
+  for (const wchar_t c : name.str()) {
+    if (c == L'/' || c == L'\\' || c < 0x20) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() { RegisterOwnSections(); }
+
+void SettingsStore::Init(const CString& path, const CString& profilesFolder) {
+  if (!path.IsEmpty() && EnsureUtf16File(path)) {
+    ownFile_ = path;
+    profilesFolder_ = profilesFolder;
+  } else {
+    MainLog.WriteLog(0, L"Settings: %s cannot be used, settings stay at their defaults", path);
+    ownFile_.Empty();
+    profilesFolder_.Empty();
+  }
+  Open(ownFile_);
+  profileName_ = GetString(kProfileSection, kProfileKey, L"");
+  WriteString(kProfileSection, kProfileKey, profileName_);
+}
+
+bool SettingsStore::Open(const CString& path) {
+  openFile_ = path;
+  if (path.IsEmpty()) {
+    config_.reset();
+    return true;
+  }
+  const bool usable = EnsureUtf16File(path);
+  config_ = std::make_shared<Tools::Config>(path);
+  return usable;
+}
+
+std::vector<const SettingsSectionHandler*> SettingsStore::Ordered() const {
+  std::vector<const SettingsSectionHandler*> ordered;
+  for (const auto& handler : handlers_) ordered.push_back(&handler);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto* a, const auto* b) { return a->order < b->order; });
+  return ordered;
+}
+
+void SettingsStore::Load(bool reset) {
+  for (const SettingsSectionHandler* handler : Ordered()) {
+    if (reset && handler->defaults) handler->defaults();
+    if (handler->load) handler->load(*this, reset);
+  }
+}
+
+void SettingsStore::Save() {
+  if (openFile_.IsEmpty() || !config_) return;
+  const bool autosave = autosave_;
+  autosave_ = false;
+  for (const SettingsSectionHandler* handler : Ordered()) {
+    if (handler->save) handler->save(*this);
+  }
+  autosave_ = autosave;
+  if (autosave_ && !config_->Save()) MainLog.WriteLog(0, L"Settings: %s could not be saved", openFile_);
+}
+
+void SettingsStore::CommitSection() {
+  if (!autosave_ || openFile_.IsEmpty() || !config_) return;
+  if (!config_->Save()) MainLog.WriteLog(0, L"Settings: %s could not be saved", openFile_);
+}
+
+void SettingsStore::MergeFile(const CString& path, bool reset) {
+  if (path.IsEmpty() || !FileExists(path.str())) return;
+  const CString openFile = openFile_;
+  const std::shared_ptr<Tools::Config> config = config_;
+  if (Open(path)) Load(reset);
+  openFile_ = openFile;
+  config_ = config;
+}
+
+CString SettingsStore::GetProfilePath(const wchar_t* name) const {
+  if (!name || profilesFolder_.IsEmpty() || !IsPlainName(name)) return CString();
+  return profilesFolder_ + L"/" + name + L".cfg";
+}
+
+bool SettingsStore::LoadProfile(const wchar_t* name) {
+  const CString path = GetProfilePath(name);
+  if (name && path.IsEmpty()) {
+    MainLog.WriteLog(0, L"Settings: profile \"%s\" cannot be loaded", name);
+    return false;
+  }
+  profileName_ = name ? name : L"";
+  const std::shared_ptr<Tools::Config> own = config_;
+  if (own) own->SetValue(kProfileSection, kProfileKey, profileName_);
+  Open(path);
+  Load(name == nullptr);
+  openFile_ = ownFile_;
+  config_ = own;
+  Save();
+  return true;
+}
+
+bool SettingsStore::SaveProfile(const wchar_t* name) {
+  if (!name) return false;
+  if (GetProfilePath(name).IsEmpty()) {
+    MainLog.WriteLog(0, L"Settings: profile \"%s\" cannot be saved", name);
+    return false;
+  }
+  return SaveToProfile(name);
+}
+
+bool SettingsStore::SaveToProfile(const CString& name) {
+  const std::shared_ptr<Tools::Config> own = config_;
+  if (Open(GetProfilePath(name)))
+    Save();
+  else
+    MainLog.WriteLog(0, L"Settings: profile file of \"%s\" cannot be made", name);
+  openFile_ = ownFile_;
+  config_ = own;
+  return true;
+}
+
+bool SettingsStore::SaveCurrentProfile() { return !profileName_.IsEmpty() && SaveProfile(profileName_); }
+
+void SettingsStore::SetProfileName(const wchar_t* name) {
+  profileName_ = name ? name : L"";
+  WriteString(kProfileSection, kProfileKey, profileName_);
+}
+
+void SettingsStore::RegisterSection(SettingsSectionHandler handler) {
+  UnregisterSection(handler.name);
+  handlers_.push_back(std::move(handler));
+}
+
+void SettingsStore::UnregisterSection(const CString& name) {
+  std::erase_if(handlers_, [&name](const SettingsSectionHandler& h) { return h.name == name; });
+}
+
+template <class T>
+T SettingsStore::Get(const CString& section, const CString& key, T defaultValue) const {
+  return config_ ? config_->GetValue(section, key, defaultValue) : defaultValue;
+}
+
+void SettingsStore::Set(const CString& section, const CString& key, const CString& text) {
+  if (config_) config_->SetValue(section, key, text);
+}
+
+bool SettingsStore::GetBool(const CString& section, const CString& key, bool defaultValue) const {
+  return Get(section, key, defaultValue);
+}
+
+std::int32_t SettingsStore::GetInt(const CString& section, const CString& key, std::int32_t defaultValue) const {
+  return Get(section, key, defaultValue);
+}
+
+std::uint32_t SettingsStore::GetUInt(const CString& section, const CString& key, std::uint32_t defaultValue) const {
+  return Get(section, key, defaultValue);
+}
+
+std::int32_t SettingsStore::GetIndex(const CString& section, const CString& key, std::int32_t defaultValue,
+                                     std::int32_t count) const {
+  const std::int32_t value = GetInt(section, key, defaultValue);
+  return value >= 0 && value < count ? value : 0;
+}
+
+float SettingsStore::GetFloat(const CString& section, const CString& key, float defaultValue) const {
+  return Get(section, key, defaultValue);
+}
+
+double SettingsStore::GetDouble(const CString& section, const CString& key, double defaultValue) const {
+  return Get(section, key, defaultValue);
+}
+
+Tools::ShortcutCode SettingsStore::GetShortcut(const CString& section, const CString& key,
+                                               Tools::ShortcutCode defaultValue) const {
+  return Get(section, key, defaultValue);
+}
+
+CString SettingsStore::GetString(const CString& section, const CString& key, const wchar_t* defaultText) const {
+  const CString fallback = defaultText ? defaultText : L"";
+  return config_ ? config_->GetValue(section, key, fallback) : fallback;
+}
+
+COLORREF SettingsStore::GetColor(const CString& section, const CString& key, COLORREF defaultValue) const {
+  COLORREF colour = defaultValue;
+  return ParseRgbText(GetString(section, key, L""), colour) ? colour : defaultValue;
+}
+
+void SettingsStore::GetUtf8(const CString& section, const CString& key, char* buffer, std::size_t bufferSize,
+                            const char* defaultText) const {
+  const CString text = GetString(section, key, L"");
+  const std::string utf8 = text.IsEmpty() ? std::string(defaultText ? defaultText : "") : pm::WideToUtf8(text.str());
+  CopyUtf8ToBuffer(utf8, buffer, bufferSize);
+}
+
+void SettingsStore::WriteBool(const CString& section, const CString& key, bool value) {
+  Set(section, key, value ? L"on" : L"off");
+}
+
+void SettingsStore::WriteInt(const CString& section, const CString& key, std::int32_t value) {
+  Set(section, key, FormatConfigValue(value));
+}
+
+void SettingsStore::WriteUInt(const CString& section, const CString& key, std::uint32_t value) {
+  Set(section, key, FormatConfigValue(value));
+}
+
+void SettingsStore::WriteFloat(const CString& section, const CString& key, float value) {
+  Set(section, key, FormatConfigValue(value));
+}
+
+void SettingsStore::WriteDouble(const CString& section, const CString& key, double value) {
+  Set(section, key, FormatConfigValue(value));
+}
+
+void SettingsStore::WriteString(const CString& section, const CString& key, const CString& text) {
+  Set(section, key, text);
+}
+
+void SettingsStore::WriteColor(const CString& section, const CString& key, COLORREF value) {
+  Set(section, key, FormatRgbText(value));
+}
+
+void SettingsStore::WriteUtf8(const CString& section, const CString& key, const char* utf8) {
+  Set(section, key, CString(pm::Utf8ToWide(utf8 ? utf8 : "")));
+}
+
+void SettingsStore::RemoveSection(const CString& section) {
+  if (config_) config_->RemoveSection(section);
+}
+
+SettingsStore& GetSettingsStore() {
+  static SettingsStore store;
+  return store;
+}
