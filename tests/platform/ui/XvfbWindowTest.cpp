@@ -52,6 +52,19 @@ bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
   return done();
 }
 
+// Gives the display's X window the focus and presses F5 until the key reaches the probe. The
+// window id is asked anew each time: showing the first picture may make SDL replace the X
+// window.
+bool FocusAndProbe(pm::SdlDisplay& display, ProbeWnd& probe) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const std::string id = std::to_string(display.NativeWindowId());
+    if (id != "0" && RunProgram({"xdotool", "windowfocus", id, "key", "F5"}) == 0 &&
+        PumpUntil(display, [&] { return !probe.keyDowns.empty(); }, 1000))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 TEST(XvfbWindow, KeyFromTheServerArrivesAndTheShownPictureIsTheWindow) {
@@ -68,15 +81,7 @@ TEST(XvfbWindow, KeyFromTheServerArrivesAndTheShownPictureIsTheWindow) {
   child.SetFocus();
 
   PumpUntil(display, [] { return false; }, 300);  // let the window be mapped and painted
-  // Asked only now: showing the first picture may make SDL replace the X window.
-  const std::string id = std::to_string(display.NativeWindowId());
-  ASSERT_NE(id, "0");
-  bool got = false;
-  for (int attempt = 0; attempt < 5 && !got; ++attempt) {
-    ASSERT_EQ(RunProgram({"xdotool", "windowfocus", id, "key", "F5"}), 0);
-    got = PumpUntil(display, [&] { return !child.keyDowns.empty(); }, 1000);
-  }
-  ASSERT_TRUE(got);
+  ASSERT_TRUE(FocusAndProbe(display, child));
   EXPECT_EQ(child.keyDowns[0], VK_F5);
   EXPECT_TRUE(top.keyDowns.empty());
 
@@ -108,9 +113,11 @@ TEST(XvfbWindow, TextTypedInADesktopLayoutArrivesWhole) {
   pm::SetMainWindow(&top);
   top.SetFocus();
   PumpUntil(display, [] { return false; }, 300);
-  const std::string id = std::to_string(display.NativeWindowId());
-  ASSERT_EQ(RunProgram({"xdotool", "windowfocus", "--sync", id}), 0);
-  PumpUntil(display, [] { return false; }, 100);
+  // Typing starts only once a key is seen to arrive: on a loaded machine the window may still
+  // be replaced or without the keyboard focus after the first wait.
+  ASSERT_TRUE(FocusAndProbe(display, top));
+  top.keyDowns.clear();
+  top.chars.clear();
   ASSERT_EQ(RunProgram({"xdotool", "type", "--delay", "30", "aZ5/=;\xC3\xA9\xC3\xBC\xC4\x8D."}), 0);
   PumpUntil(display, [&] { return top.chars.size() >= typed.size(); }, 10000);
   PumpUntil(display, [] { return false; }, 100);
