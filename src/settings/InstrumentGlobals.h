@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "files/BalancerSettings.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
@@ -133,6 +134,9 @@ struct InstrumentGlobals {
   bool csvTrendFiles = false;               // "csv trend files"
   bool csvInViewUnit = true;                // "csv in view unit"
   CString dbRefs;                           // "dB refs": "name:value;..." as stored
+  // [BALANCER]: the balancing settings new balancing jobs start from; the file keeps their
+  // units only.
+  BalancerSettings balancer;
   // [SHORTCUTS]: the soft-key shortcut codes (each at most 30).
   std::vector<std::uint32_t> shortcuts = DefaultShortcuts();
   std::uint32_t screenshotOnBattery = 0;    // "screenshot on battery"

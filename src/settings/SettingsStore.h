@@ -89,6 +89,10 @@ class SettingsStore {
   void SaveInstrument();
   void LoadLogLevel();
   void SaveLog();
+  // [BALANCER]: the six units of the global balancer settings; with reset the record
+  // starts from its defaults. The writer adds "amplitude detect type" (never read).
+  void LoadBalancer(bool reset);
+  void SaveBalancer();
   void LoadMultiplexer();
   void SaveMultiplexer();
   void LoadSpecSettings(bool reset);

@@ -19,6 +19,7 @@ const wchar_t kShortcuts[] = L"SHORTCUTS";
 const wchar_t kBattery[] = L"BATTERY LEVELS";
 const wchar_t kGlobals[] = L"globals";
 const wchar_t kSpeedCheck[] = L"SPEED CHECK";
+const wchar_t kBalancer[] = L"BALANCER";
 
 const SettingsKey<McaParams> kSpeedCheckKeys[] = {
     {L"use", &McaParams::use},
@@ -59,6 +60,7 @@ void SettingsStore::RegisterOwnSections() {
   current(SettingsOrder::SourceMode, L"source mode", &SettingsStore::LoadSourceMode, &SettingsStore::SaveSourceMode);
   withReset(SettingsOrder::SpecSettings, kSpec, &SettingsStore::LoadSpecSettings, &SettingsStore::SaveSpecSettings);
   withReset(SettingsOrder::RunupGlobals, kRunup, &SettingsStore::LoadRunupGlobals, &SettingsStore::SaveRunupGlobals);
+  withReset(SettingsOrder::Balancer, kBalancer, &SettingsStore::LoadBalancer, &SettingsStore::SaveBalancer);
   current(SettingsOrder::Multiplexer, kMultiplexer, &SettingsStore::LoadMultiplexer, &SettingsStore::SaveMultiplexer);
   withReset(SettingsOrder::SpeedCheck, kSpeedCheck, &SettingsStore::LoadSpeedCheck, &SettingsStore::SaveSpeedCheck);
   withReset(SettingsOrder::Shortcuts, kShortcuts, &SettingsStore::LoadShortcuts, &SettingsStore::SaveShortcuts);
@@ -97,6 +99,29 @@ void SettingsStore::SaveLog() {
   WriteBool(kLog, L"log opc saves", l.logOpcSaves);
   // "log density" is switched by hand only.
   WriteBool(kLog, L"log loops", l.logLoops);
+  CommitSection();
+}
+
+void SettingsStore::LoadBalancer(bool reset) {
+  BalancerSettings& b = GetInstrumentGlobals().balancer;
+  if (reset) b.Init(b.owner);
+  LoadUnit(kBalancer, L"amplitude ", b.amplitudeUnit);
+  LoadUnit(kBalancer, L"speed ", b.speedUnit);
+  LoadUnit(kBalancer, L"mass ", b.massUnit);
+  LoadUnit(kBalancer, L"rotor mass ", b.rotorMassUnit);
+  LoadUnit(kBalancer, L"radius ", b.radiusUnit);
+  LoadUnit(kBalancer, L"unbalance ", b.unbalanceUnit);
+}
+
+void SettingsStore::SaveBalancer() {
+  const BalancerSettings& b = GetInstrumentGlobals().balancer;
+  SaveUnit(kBalancer, L"amplitude ", b.amplitudeUnit);
+  WriteUInt(kBalancer, L"amplitude detect type", static_cast<std::uint32_t>(b.displayDetector));
+  SaveUnit(kBalancer, L"speed ", b.speedUnit);
+  SaveUnit(kBalancer, L"mass ", b.massUnit);
+  SaveUnit(kBalancer, L"rotor mass ", b.rotorMassUnit);
+  SaveUnit(kBalancer, L"radius ", b.radiusUnit);
+  SaveUnit(kBalancer, L"unbalance ", b.unbalanceUnit);
   CommitSection();
 }
 

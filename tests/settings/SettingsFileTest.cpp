@@ -36,7 +36,8 @@ class SettingsFileTest : public SettingsStoreTest {
 // "x": what the writers must put back exactly.
 std::wstring Scrambled(const std::wstring& text) {
   const std::set<std::wstring> ours = {L"globals", L"SPEC EVALUATION", L"INSTRUMENT", L"LOG", L"MULTIPLEXER",
-                                       L"SPEC SETTINGS", L"RUNUP GLOBALS", L"SHORTCUTS", L"SPEED CHECK"};
+                                       L"SPEC SETTINGS", L"RUNUP GLOBALS", L"SHORTCUTS", L"SPEED CHECK",
+                                       L"BALANCER"};
   // Keys that are only read, keys of the window layout (another layer's) and foreign keys.
   const std::set<std::wstring> kept = {L"update path", L"save icp values", L"num hw boards", L"log density",
                                        L"my own key", L"screen x", L"screen y", L"screen width",
@@ -95,6 +96,15 @@ TEST_F(SettingsFileTest, TheFixtureLoadsEverySectionOfThisLayer) {
   EXPECT_EQ(GetSpeedCheckParams().expectedSpeedHz, 24.75);
   EXPECT_EQ(GetRunupGlobals().GetDuration(), 18000000000ULL);
   EXPECT_EQ(m7100::UserDbReferenceMap(), (std::map<std::wstring, double>{{L"g", 1e-6}, {L"Pa", 2e-5}}));
+  const BalancerSettings& b = g.balancer;
+  EXPECT_TRUE(b.amplitudeUnit.Is(9, 4));
+  EXPECT_TRUE(b.speedUnit.Is(24, 4));
+  EXPECT_TRUE(b.massUnit.Is(26, 4));
+  EXPECT_TRUE(b.rotorMassUnit.Is(47, 4));
+  EXPECT_TRUE(b.radiusUnit.Is(2, 10));
+  EXPECT_EQ(b.unbalanceUnit.id, 1u);
+  EXPECT_EQ(b.unbalanceUnit.codePage, 1252u);
+  EXPECT_EQ(b.unbalanceUnit.UserName(), "oz\xB7in");  // the name in its own code page
 }
 
 TEST_F(SettingsFileTest, TheFixtureIsSavedByteForByte) {
@@ -203,6 +213,52 @@ TEST_F(SettingsFileTest, RulesAppliedWhileLoading) {
   }
   // The decibel references are written back as stored, not rebuilt from the map.
   EXPECT_EQ(m7100::UserDbReferenceMap().count(L"stale"), 0u);
+}
+
+TEST_F(SettingsFileTest, BalancerUnitsStartFromTheDefaultsAndTheDetectorIsOnlyWritten) {
+  InitWith(L"[BALANCER]\r\nmass UnitId=26\r\namplitude detect type=3\r\n");
+  BalancerSettings& b = GetInstrumentGlobals().balancer;
+  int owner = 0;
+  b.owner = &owner;
+  b.SetDefaultUnits(true);
+  b.displayDetector = 5;
+  b.mode = 7;
+
+  store_.Load(false);  // missing keys keep the current units
+  EXPECT_TRUE(b.massUnit.Is(26, 4));
+  EXPECT_TRUE(b.amplitudeUnit.Is(6, 4));
+  EXPECT_TRUE(b.unbalanceUnit.Is(112, 4));
+  EXPECT_EQ(b.displayDetector, 5);
+
+  store_.Load(true);  // the built-in record, then the file; the owner stays
+  BalancerSettings expected;
+  expected.massUnit = m7100::kUnitOunce;
+  EXPECT_EQ(b, expected);
+  EXPECT_EQ(b.displayDetector, 0);  // "amplitude detect type" is never read
+  EXPECT_EQ(b.owner, &owner);
+
+  b.displayDetector = 2;
+  b.radiusUnit.SetUserName(L"span");
+  store_.SaveBalancer();
+  EXPECT_EQ(Stored(L"BALANCER", L"amplitude detect type"), L"2");
+  EXPECT_EQ(Stored(L"BALANCER", L"radius UnitId"), L"1");
+  EXPECT_EQ(Stored(L"BALANCER", L"radius UserUnit"), L"span");
+  EXPECT_EQ(Stored(L"BALANCER", L"unbalance UnitId"), L"110");
+  EXPECT_EQ(Stored(L"BALANCER", L"rotor mass Prefix"), L"3");
+  // Into a file without the section: the detector follows the amplitude unit.
+  Write(L"", "fresh.cfg");
+  ASSERT_TRUE(store_.Open(WPath("fresh.cfg")));
+  store_.SaveBalancer();
+  const std::wstring text = Text("fresh.cfg");
+  const std::vector<const wchar_t*> order = {L"amplitude UserUnit Code Page=", L"amplitude detect type=",
+                                             L"speed UnitId=", L"rotor mass UnitId=", L"radius UnitId=",
+                                             L"unbalance UserUnit Code Page="};
+  std::size_t at = 0;
+  for (const wchar_t* key : order) {
+    const std::size_t found = text.find(key, at);
+    ASSERT_NE(found, std::wstring::npos) << pm::WideToUtf8(key);
+    at = found;
+  }
 }
 
 TEST_F(SettingsFileTest, ASectionWriterSavesAtOnceAndAWholeSaveWritesOnceAtTheEnd) {

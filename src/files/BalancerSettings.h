@@ -1,0 +1,61 @@
+#pragma once
+// The settings of a balancing job: the balancing mode (which decides the number of
+// planes), display conventions, the units of every quantity, rotor data, weight positions
+// and the options of the trial and correction runs. A balancer project file stores one as
+// its settings chunk; the instrument keeps one among its global options.
+
+#include <cstdint>
+
+#include "datamodel/units/Unit.h"
+#include "platform/base/WinTime.h"
+
+struct BalancerSettings {
+  std::uint32_t mode = 4;
+  std::uint32_t angleMode = 2;        // 0 to 2
+  std::uint32_t twoValuedOption = 0;
+  std::uint32_t setting32 = 1;
+  std::int32_t displayDetector = 0;   // 0: the instrument's global default
+  std::uint8_t measurementByte = 0;   // handed to each balancing measurement
+  double nominalSpeedHz = 0.0;
+  std::uint8_t fixedPositions1 = 0;   // fixed weight positions of plane 1
+  std::uint8_t runCountByte = 1;      // run measurement count as one byte
+  m7100::Unit amplitudeUnit = m7100::kUnitMmPerS;
+  m7100::Unit speedUnit = m7100::kUnitRpm;
+  m7100::Unit massUnit = m7100::kUnitGram;
+  double rotorMassKg = 0.0;
+  double radius1Mm = 0.0;             // radius of plane 1
+  std::uint8_t keepFlags = 0;
+  double qualityGrade = 0.0;          // balance quality grade G in mm/s
+  std::uint8_t correctionByRemoval = 0;
+  FILETIME time;
+  std::uint8_t fixedPositions2 = 0;   // fixed weight positions of plane 2
+  double radius2Mm = 0.0;             // radius of plane 2
+  m7100::Unit rotorMassUnit = m7100::kUnitKilogram;
+  m7100::Unit radiusUnit = m7100::kUnitMillimeter;
+  std::uint8_t angleCounting = 0;
+  double fixedSpeedHz = 0.0;
+  m7100::Unit unbalanceUnit = m7100::kUnitGramMeter;
+  std::uint8_t keepOption2 = 0;       // second keep option of the first trial weight
+  std::uint32_t runCount = 1;         // run measurement count
+  // The object that owns these settings; neither stored nor compared.
+  void* owner = nullptr;
+
+  // Every field back to its default, with the given owner.
+  void Init(void* ownerLink);
+
+  int PlaneCount() const { return PlaneCountOfMode(mode); }
+  static int PlaneCountOfMode(std::uint32_t mode);
+  bool IsBasicMode() const { return IsBasicModeNumber(mode); }
+  static bool IsBasicModeNumber(std::uint32_t mode);
+
+  // The metric or imperial unit set (the speed in RPM in both), every unit a plain table
+  // unit without a user name.
+  void SetDefaultUnits(bool imperial);
+  // Every unit but the unbalance unit becomes the empty unit, so that units read from the
+  // settings file start from nothing.
+  void InitUnits();
+
+  // Every field but the owner; doubles also equal when both are NaN.
+  bool operator==(const BalancerSettings& other) const;
+  bool operator!=(const BalancerSettings& other) const { return !(*this == other); }
+};
