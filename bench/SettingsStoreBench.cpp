@@ -4,19 +4,10 @@
 #include <string>
 
 #include "BenchTempFolder.h"
-#include "boards/InstrumentSettings.h"
-#include "modules/gliss/GlissSettings.h"
-#include "modules/ircamera/IrCameraSettings.h"
-#include "modules/kovan/KovanSettings.h"
-#include "modules/longtermavg/LongTermAvgSettings.h"
-#include "modules/mca/McaSettings.h"
-#include "modules/stethoscope/StethoscopeSettings.h"
-#include "modules/ultrasound/UltrasoundSettings.h"
+#include "app/SettingsSections.h"
 #include "platform/base/TextCodec.h"
-#include "records/WavExportSettings.h"
 #include "settings/RunupGlobals.h"
 #include "settings/SettingsStore.h"
-#include "shell/WindowLayoutSettings.h"
 
 namespace {
 
@@ -42,26 +33,13 @@ class FixtureCopy {
   std::string folder_;
 };
 
-// Every section of the fixture has its handler, as in the program.
-void RegisterAll(SettingsStore& store) {
-  RegisterInstrumentSettings(store);
-  RegisterWindowLayoutSettings(store);
-  RegisterKovanSettings(store);
-  RegisterGlissSettings(store);
-  RegisterMcaSettings(store);
-  RegisterWavExportSettings(store);
-  RegisterUltrasoundSettings(store);
-  RegisterIrCameraSettings(store);
-  RegisterStethoscopeSettings(store);
-  RegisterLongTermAvgSettings(store);
-}
 
 // Opening the file and reading every section into the records from their defaults.
 void BM_SettingsOpenAndLoadWithReset(benchmark::State& state) {
   FixtureCopy file;
   if (!file.ok()) return state.SkipWithError("no temporary folder");
   SettingsStore store;
-  RegisterAll(store);
+  RegisterAllSettingsSections(store);
   store.Init(file.WPath(), file.WProfiles());
   for (auto _ : state) {
     store.Open(file.WPath());
@@ -76,7 +54,7 @@ void BM_SettingsSave(benchmark::State& state) {
   FixtureCopy file;
   if (!file.ok()) return state.SkipWithError("no temporary folder");
   SettingsStore store;
-  RegisterAll(store);
+  RegisterAllSettingsSections(store);
   store.Init(file.WPath(), file.WProfiles());
   store.Load(true);
   const RunupGlobals saved = GetRunupGlobals();
