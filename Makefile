@@ -48,11 +48,12 @@ asan-test: deps
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j$(NPROC)
 
-# ThreadSanitizer build of the same tests (no benchmarks).
+# ThreadSanitizer build of the same tests (no benchmarks). The suppressions name races
+# inside system libraries only (scripts/tsan.supp says why).
 tsan-test: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TSAN=ON -DPM_BUILD_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j$(NPROC)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp" \
 	  ctest --output-on-failure -j$(NPROC)
 
 # libFuzzer targets, one per reader of files (clang with libFuzzer: packages clang-14 and
