@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "common/RunProgram.h"
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
 #include "platform/base/KernelObject.h"
@@ -44,15 +45,7 @@ class DiskCheckTest : public ::testing::Test {
   // A fresh FAT volume image of 1 MiB.
   std::string MakeImage(const std::string& name) {
     const std::string path = dir_.File(name);
-    HANDLE process = pm::StartProcess({"mkfs.fat", "-C", path, "1024"}, true);
-    DWORD code = 1;
-    EXPECT_NE(process, nullptr);
-    if (process) {
-      WaitForSingleObject(process, 30000);
-      GetExitCodeProcess(process, &code);
-      CloseHandle(process);
-    }
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(pm::test::RunProgram({"mkfs.fat", "-C", path, "1024"}, 30000, true), 0);
     return path;
   }
 

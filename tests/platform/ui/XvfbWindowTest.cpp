@@ -4,8 +4,6 @@
 // WM_CHAR, and the picture read back from the server is the drawn tree.
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,29 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "common/RunProgram.h"
 #include "platform/ui/SdlDisplay.h"
 #include "ProbeWnd.h"
 
-extern char** environ;
 
 using pm::test::ProbeWnd;
+using pm::test::RunProgram;
 
 namespace {
 
 constexpr COLORREF kRed = RGB(200, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 160, 0);
-
-// Runs a program with an argument vector (no shell); its exit code, or -1 when it cannot start.
-int RunProgram(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Handles messages and display events until the condition holds or the time is up.
 template <class Pred>
