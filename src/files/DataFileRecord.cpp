@@ -4,7 +4,7 @@
 
 #include "core/fs/Paths.h"
 #include "core/io/Stream.h"
-#include "core/io/StreamFileBuffered.h"
+#include "core/io/StreamFile.h"
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
 #include "files/DataFileIndex.h"
@@ -109,7 +109,8 @@ bool LoadCompleteRecords(DataFileIndex& index, m7100::Stream& stream, const Meas
 
 bool CutTornRecord(const std::wstring& path, const MeasDef& itemDef, const std::vector<AcSensor>& acSensors,
                    const std::vector<DcSensor>& dcSensors, std::uint32_t itemId) {
-  m7100::StreamFileBuffered file;
+  // Unbuffered: the index reads it in batched windows of its own.
+  m7100::StreamFile file;
   if (!file.OpenReadWrite(path.c_str())) {
     if (!FileExists(path)) return true;
     MainLog.WriteLog(0, L"Data file \"%s\" cannot be opened to look for a record cut short", path);
