@@ -147,6 +147,15 @@ TEST_F(LimitsCheckerTest, UserLimitsInAnotherUnit) {
   EXPECT_DOUBLE_EQ(lines[1].value, 0.005);
   EXPECT_EQ(ColourOf(checker->Evaluate(0.003, 0).pen), kWarning);
 
+  // A measurement without unit keeps the values.
+  MeasDef binary;
+  binary.type = kMeasBinary;
+  binary.LoadDefaultSettings(kMeasBinary);
+  const auto noUnit = Make(R"({"type": "user", "lim_vals": [2], "alarm_ids": [1, 2], "lim_unit": {"id": 5, "prefix": 5}})",
+                           binary);
+  ASSERT_EQ(noUnit->GetZones().size(), 1u);
+  EXPECT_EQ(noUnit->GetZones()[0].value, 2.0);
+
   // A unit that does not convert (volts, an unknown id, none) leaves the values.
   for (const char* unit : {R"({"id": 12, "prefix": 4})", R"({"id": 999})", R"("mm/s")"}) {
     const auto same = Make(std::string(R"({"type": "user", "lim_vals": [2, 5], "alarm_ids": [1, 2, 3], "lim_unit": )") +
@@ -188,12 +197,9 @@ TEST_F(LimitsCheckerTest, SpeedDependentLimit) {
     COLORREF colour;
   };
   // No "alarm_ids": the least severe, the middle and the most severe level.
-  const Case cases[] = {{0.39, kOk},          {0.3962, kWarning}, {limit, kWarning}, {0.79, kWarning},
-                        {0.7924, kAlert + 0}, {2 * limit, kDanger}, {NAN, kDanger}};
-  for (const Case& c : cases) {
-    const COLORREF expected = c.colour == kAlert ? kDanger : c.colour;
-    EXPECT_EQ(ColourOf(checker->Evaluate(c.value, 10.0).pen), expected) << c.value;
-  }
+  const Case cases[] = {{0.39, kOk},       {0.3962, kWarning},  {limit, kWarning}, {0.79, kWarning},
+                        {0.7924, kDanger}, {2 * limit, kDanger}, {NAN, kDanger}};
+  for (const Case& c : cases) EXPECT_EQ(ColourOf(checker->Evaluate(c.value, 10.0).pen), c.colour) << c.value;
   EXPECT_EQ(Narrow(checker->Evaluate(0.5, 10.0).bandText), "> 0.396, < 0.792");
   EXPECT_TRUE(checker->GetZones().empty());
 

@@ -164,6 +164,7 @@ TEST_F(LimitsSetupTest, UserOnAnEmptyEntryGetsTheDefaultLevel) {
   manual.LoadDefaultSettings(kMeasBinary);
   LimitsSetup noUnit(Parse(R"({"type": "user"})"), levels_, manual, nullptr);
   EXPECT_EQ(Keys(noUnit.GetParams(false)), (std::vector<std::string>{"type", "alarm_ids 1", "add_limit"}));
+  EXPECT_EQ(Compact(noUnit.GetSettings()["lim_unit"]), R"({"id":0,"prefix":4,"user":""})");
 }
 
 // Adding splits the zone the value falls into; the part above gets the next level.

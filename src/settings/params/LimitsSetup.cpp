@@ -87,13 +87,12 @@ LimitsSetup::LimitsSetup(const Json::Value& entry, const Json::Value& alarms, co
 }
 
 void LimitsSetup::ConvertUserLimits() {
-  if (unit_.IsNone()) return;
   m7100::Unit from = m7100::kUnitUndefined;
   from.ReadJson(GetJsonMember(settings_, "lim_unit"));
   double factor = 1.0;
   double offset = 0.0;
   Json::Value* limits = FindArray(settings_, "lim_vals");
-  if (limits != nullptr && m7100::GetLinearUnitConversion(from, unit_, factor, offset)) {
+  if (!unit_.IsNone() && limits != nullptr && m7100::GetLinearUnitConversion(from, unit_, factor, offset)) {
     for (Json::Value& element : *limits) {
       double v = 0.0;
       if (IsNumber(element, v)) element = FloatJson(static_cast<float>(v * factor + offset));

@@ -32,6 +32,9 @@ class LimitsSetup : public Setup {
   // always edited in it. An entry that is no JSON object starts empty.
   LimitsSetup(const Json::Value& entry, const Json::Value& alarms, const MeasDef& measurement,
               const IsoMachineClass* machineClass);
+  // The rows are bound to this setup.
+  LimitsSetup(const LimitsSetup&) = delete;
+  LimitsSetup& operator=(const LimitsSetup&) = delete;
 
   // The rows in display order; called at every filling of the dialog, so they follow the
   // current settings.
