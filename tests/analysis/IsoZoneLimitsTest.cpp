@@ -40,7 +40,9 @@ TEST(IsoZoneLimitsTest, BoundariesByClassUnitAndDetection) {
     limits.Set(&d, &c.machineClass);
     const std::vector<double> got = limits.GetThresholds();
     ASSERT_EQ(got.size(), 3u) << int(c.machineClass.group);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-9) << int(c.machineClass.group) << " " << i;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(got[i], c.expected[i], 1e-9) << int(c.machineClass.group) << " " << i;
+    }
   }
 }
 

@@ -73,7 +73,9 @@ TEST(AlarmPensTest, ColoursOfTheLevels) {
       {R"("#GG0000")", 0},        {R"("0099FF")", 0},         {R"("#")", 0},        {R"("#1234567")", 0},
       {"-1", 0},                  {"true", 0},                {"null", 0},          {R"({"r": 1})", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseAlarmColour(Parse(std::string("[") + c.json + "]")[0]), c.colour) << c.json;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseAlarmColour(Parse(std::string("[") + c.json + "]")[0]), c.colour) << c.json;
+  }
 }
 
 TEST(AlarmPensTest, PensAreMadeOnceAndKept) {
@@ -151,8 +153,8 @@ TEST_F(LimitsCheckerTest, UserLimitsInAnotherUnit) {
   MeasDef binary;
   binary.type = kMeasBinary;
   binary.LoadDefaultSettings(kMeasBinary);
-  const auto noUnit = Make(R"({"type": "user", "lim_vals": [2], "alarm_ids": [1, 2], "lim_unit": {"id": 5, "prefix": 5}})",
-                           binary);
+  const auto noUnit =
+      Make(R"({"type": "user", "lim_vals": [2], "alarm_ids": [1, 2], "lim_unit": {"id": 5, "prefix": 5}})", binary);
   ASSERT_EQ(noUnit->GetZones().size(), 1u);
   EXPECT_EQ(noUnit->GetZones()[0].value, 2.0);
 
@@ -273,10 +275,11 @@ TEST_F(LimitsCheckerTest, IsoZonesOfTheMachineClass) {
   EXPECT_EQ(ColourOf(lines[2].pen), kDanger);
 
   // The class of the entry when the channel has none; two levels: zones C and D share the last.
-  const Json::Value two = Parse(R"([{"id": 1, "severity": 1, "color": "#000001"}, {"id": 2, "severity": 2, "color": "#000002"}])");
+  const Json::Value two = Parse(R"([{"id": 1, "severity": 1, "color": "#000001"},
+                                     {"id": 2, "severity": 2, "color": "#000002"}])");
   AlarmPens otherPens;
-  const auto fromEntry = CreateLimitsCheckerForEntry(Parse(R"({"type": "iso10816", "mach_grp": 1, "mach_fnd": "flexible"})"),
-                                                     two, VelocityRms(), nullptr, otherPens);
+  const Json::Value entry = Parse(R"({"type": "iso10816", "mach_grp": 1, "mach_fnd": "flexible"})");
+  const auto fromEntry = CreateLimitsCheckerForEntry(entry, two, VelocityRms(), nullptr, otherPens);
   ASSERT_FALSE(IsNone(fromEntry));
   EXPECT_EQ(fromEntry->Evaluate(3.4, 0).description, L"ISO 10816: Group1, flexible");
   EXPECT_EQ(ColourOf(fromEntry->Evaluate(3.4, 0).pen), 1);
@@ -295,7 +298,8 @@ TEST_F(LimitsCheckerTest, IsoZonesKeptInTheEntry) {
   EXPECT_EQ(zone.letter, L'B');
   EXPECT_EQ(zone.description, L"ISO 10816: Group3, flexible");
   // Without group and foundation in the entry the class's table is used.
-  const auto table = Make(R"({"type": "iso10816", "lim_vals": [1, 3], "alarm_ids": [1, 3, 4]})", VelocityRms(), &group2);
+  const auto table =
+      Make(R"({"type": "iso10816", "lim_vals": [1, 3], "alarm_ids": [1, 3, 4]})", VelocityRms(), &group2);
   EXPECT_EQ(table->GetZones().size(), 3u);
 }
 

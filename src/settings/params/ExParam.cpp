@@ -83,7 +83,8 @@ bool ParamInArray::IsEqual(const Json::Value& a, const Json::Value& b) const { r
 
 // ---- ActionOnUserEntry
 
-ActionOnUserEntry::ActionOnUserEntry(std::string key, Action action) : key_(std::move(key)), action_(std::move(action)) {}
+ActionOnUserEntry::ActionOnUserEntry(std::string key, Action action)
+    : key_(std::move(key)), action_(std::move(action)) {}
 
 void ActionOnUserEntry::SetValueFromText(Json::Value& settings, const std::wstring& text) const {
   action_(settings, text);
