@@ -3,7 +3,7 @@
 // of a wrong type in a damaged file reads as missing instead of throwing; every change
 // sets the extension-changed flag.
 
-#include <map>
+#include <set>
 
 #include "core/fs/Paths.h"
 #include "core/io/JsonLayer.h"
@@ -11,6 +11,7 @@
 #include "files/ItemNames.h"
 #include "platform/base/TextCodec.h"
 #include "projects/ProjectAnalyser.h"
+#include "settings/params/AlarmLevels.h"
 
 namespace m7100 {
 
@@ -24,18 +25,6 @@ const Json::Value& NullValue() {
 // The member of an object; null for a missing member or a value that is no object.
 const Json::Value& MemberOf(const Json::Value& object, const char* key) {
   return object.isObject() ? object[key] : NullValue();
-}
-
-// Level id to level; a later level of the same id wins.
-using AlarmLevelMap = std::map<std::uint32_t, Json::Value>;
-
-AlarmLevelMap ParseAlarmLevels(const Json::Value& levels) {
-  AlarmLevelMap map;
-  if (!levels.isArray()) return map;
-  for (const Json::Value& level : levels) {
-    if (level.isObject() && level.isMember("id")) map[JsonUIntOr(level["id"], 0)] = level;
-  }
-  return map;
 }
 
 }  // namespace
@@ -69,18 +58,18 @@ const Json::Value& ProjectAnalyser::GetItemLimits(std::uint32_t id) const {
 void ProjectAnalyser::SetItemLimits(std::uint32_t id, const Json::Value& limits, const Json::Value& levels) {
   if (!HasItem(id) || limits == JsonMemberByNumber(GetScriptexMember("limits"), static_cast<int>(id))) return;
   if (!HasAlarmLevels()) SetAlarmLevels(levels.isArray() ? levels : Json::Value(Json::arrayValue));
-  AlarmLevelMap known = ParseAlarmLevels(GetAlarmLevels());
-  const AlarmLevelMap given = ParseAlarmLevels(levels);
+  const Ex::ParamAlarm known(GetAlarmLevels());
+  const Ex::ParamAlarm given(levels);
+  std::set<std::uint32_t> added;  // an id listed twice adds its level once
   const Json::Value& ids = MemberOf(limits, "alarm_ids");
   if (ids.isArray()) {
     for (const Json::Value& element : ids) {
       std::uint32_t levelId = 0;
-      if (!JsonGetUInt(element, levelId) || known.count(levelId) != 0) continue;
-      const auto level = given.find(levelId);
-      if (level == given.end()) continue;
-      Json::Value& alarms = extension_["limits"]["alarms"];
-      alarms.append(level->second);
-      known.emplace(levelId, level->second);
+      if (!JsonGetUInt(element, levelId) || !known.GetLevel(levelId).isNull() || added.count(levelId) != 0) continue;
+      const Json::Value level = given.GetLevel(levelId);
+      if (level.isNull()) continue;
+      extension_["limits"]["alarms"].append(level);
+      added.insert(levelId);
     }
   }
   JsonMemberByNumber(extension_["limits"], static_cast<int>(id)) = limits;
