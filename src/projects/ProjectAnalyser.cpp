@@ -90,18 +90,28 @@ Ret ProjectAnalyser::LoadScriptex() {
 
 Ret ProjectAnalyser::ReadScript(const std::wstring& path, bool& cut) {
   cut = false;
-  StreamFileBuffered stream;
+  StreamFileBuffered file;
   std::uint32_t version = 0;
   std::uint32_t reserved = 0;
-  if (!stream.OpenRead(path.c_str()) || !ReadScriptHeader(stream, version, reserved)) {
-    return static_cast<Ret>(stream.GetError());
+  if (!file.OpenRead(path.c_str()) || !ReadScriptHeader(file, version, reserved)) {
+    return static_cast<Ret>(file.GetError());
   }
   const Ret versionCode = CheckScriptVersion(version);
   if (versionCode != NoError) return versionCode;
-  const std::int64_t size = stream.Size();
+  // The items are parsed from memory: one read of the file instead of a call per field.
+  const std::int64_t size = file.Size();
+  if (size < 8 || size - 8 > 0xFFFFFFFFll) return Read;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size - 8));
+  if (!bytes.empty() && !file.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size()))) {
+    return static_cast<Ret>(file.GetError());
+  }
+  file.Close();
+  StreamMem stream;
+  if (!bytes.empty()) stream.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  const std::int64_t end = static_cast<std::int64_t>(bytes.size());
   for (;;) {
     auto item = std::make_unique<ProjectItem>();
-    const ItemRead read = ReadOneItem(stream, size, *item);
+    const ItemRead read = ReadOneItem(stream, end, *item);
     if (read == ItemRead::End) break;
     if (read == ItemRead::Cut) {
       cut = true;
