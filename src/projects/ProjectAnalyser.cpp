@@ -216,7 +216,8 @@ Ret ProjectAnalyser::Save() {
   std::vector<unsigned char> bytes(static_cast<std::size_t>(total));
   StreamMem stream;
   stream.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  if (!WriteScriptHeader(stream) || WriteItems(stream) != NoError || stream.Tell() != static_cast<std::int64_t>(total)) {
+  if (!WriteScriptHeader(stream) || WriteItems(stream) != NoError ||
+      stream.Tell() != static_cast<std::int64_t>(total)) {
     MainLog.WriteLog(0, L"Route project %s: the items do not fit their computed size", GetPath());
     return Write;
   }
@@ -256,8 +257,9 @@ Ret ProjectAnalyser::SaveCopyAs(const std::wstring& newFolder, const std::wstrin
   folder = newFolder;
   name = newName;
   keepBackup_ = false;
+  // An existing folder is refused (9): a copy never lands on another project.
   const Ret created = CreateDirTree(GetPath());
-  if (created != NoError && !(created == ItemExists && is_dir(GetPath()))) return created;
+  if (created != NoError) return created;
   if (DeleteProjectDataFolders(folder, name)) {
     ClearOptions options;
     options.resetState = true;

@@ -115,7 +115,8 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   // The extension through the safe save; 0 or 24.
   Ret SaveScriptex();
   Ret SaveAs(const std::wstring& folder, const std::wstring& name);
-  // Saves under a new folder and name with every item reset and no data.
+  // Saves under a new folder and name with every item reset and no data; 9 when the
+  // project folder exists already.
   Ret SaveCopyAs(const std::wstring& folder, const std::wstring& name);
   Ret InitWithRoot(const ProjectItem* root);
   Ret InitEmpty();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "RouteFixture.h"
 #include "core/fs/FileOps.h"
+#include "core/io/StreamFile.h"
+#include "files/DataFileRecord.h"
 #include "core/values/FileTimes.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FaultHooks.h"
@@ -30,7 +33,9 @@ std::string U32(std::uint32_t value) {
   return bytes;
 }
 
-std::string U64(std::uint64_t value) { return U32(static_cast<std::uint32_t>(value)) + U32(static_cast<std::uint32_t>(value >> 32)); }
+std::string U64(std::uint64_t value) {
+  return U32(static_cast<std::uint32_t>(value)) + U32(static_cast<std::uint32_t>(value >> 32));
+}
 
 // The bytes of a "script" holding these items (written as the save writes them).
 std::string ScriptBytes(std::vector<ProjectItem> items, std::uint32_t version = 5) {
@@ -294,7 +299,8 @@ TEST_F(ProjectFolderTest, AnInvalidMeasurementWithoutDataIsGoneAfterSaveAndOpen)
   ProjectAnalyser project;
   ASSERT_EQ(project.Open(Folder(), L"Route", false), m7100::NoError);
   EXPECT_EQ(IdsOf(project), (std::vector<std::uint32_t>{1, 2, 3, 4, 6, 7, 8}));
-  EXPECT_EQ(ReadFileBytes(File("script")).size(), ScriptBytes({tree[0], tree[1], tree[2], tree[3], tree[5], tree[6], tree[7]}).size());
+  EXPECT_EQ(ReadFileBytes(File("script")),
+            ScriptBytes({tree[0], tree[1], tree[2], tree[3], tree[5], tree[6], tree[7]}));
 }
 
 TEST_F(ProjectFolderTest, ALockRefusesTheOpenUnlessIgnored) {
@@ -381,7 +387,8 @@ TEST_F(ProjectFolderTest, SaveWithoutFolderOrNameIs18) {
 
 TEST_F(ProjectFolderTest, DeleteProjectDataFoldersKeepsNoticesBordersRefAndFiles) {
   SaveTree(FourLevelTree());
-  for (const char* folder : {"data", "records/Records_00004", "images", "2024_01_02_03_04_05", "notices", "borders", "ref"}) {
+  for (const char* folder :
+       {"data", "records/Records_00004", "images", "2024_01_02_03_04_05", "notices", "borders", "ref"}) {
     fs::create_directories(File(folder));
   }
   EXPECT_TRUE(ProjectHasMeasuredData(Folder(), L"Route"));
@@ -463,6 +470,63 @@ TEST_F(ProjectFolderTest, SaveCopyAsResetsEveryItemAndCarriesTheExtension) {
   EXPECT_EQ(copy.GetItemCount(), 8u);
   EXPECT_EQ(copy.SubtreeMeasureState(1), 0);
   EXPECT_EQ(copy.GetScriptexMember("note").asInt(), 1);
+}
+
+TEST_F(ProjectFolderTest, RebuildFromDataFilesMakesARootAndOneMeasurementPerReadableFile) {
+  fs::create_directories(File("data/leftover"));
+  for (std::uint32_t id : {4u, 9u}) {
+    m7100::StreamFile file;
+    ASSERT_TRUE(file.Create(MakeItemDataFilePath(Path(), id).c_str()));
+    MeasHeader header;
+    header.itemId = id;
+    MeasDef def = MeasDef::Default();
+    if (id == 9) ASSERT_TRUE(def.SetType(kMeasTime));
+    ASSERT_NE(AppendDataRecord(file, header, def, {}, {}), 0u);
+  }
+  WriteFileBytes(File("data/Data_00011.bin"), "not a record");
+  WriteFileBytes(File("data/Data_00012.bin.err"), "x");
+  ProjectAnalyser project;
+  project.folder = Folder();
+  project.name = L"Route";
+  ASSERT_EQ(project.RebuildFromDataFiles(), m7100::NoError);
+  EXPECT_EQ(project.GetItemCount(), 0u);  // the items went again
+  EXPECT_FALSE(Exists("data/leftover"));    // the listing of "data" cleans up
+  EXPECT_FALSE(Exists("data/Data_00012.bin.err"));
+  ASSERT_EQ(project.Open(Folder(), L"Route", false), m7100::NoError);
+  std::vector<std::uint32_t> ids = IdsOf(project);
+  std::sort(ids.begin() + 1, ids.end());
+  EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 4, 9}));
+  EXPECT_EQ(std::string(project.GetRoot()->name), "Route");
+  EXPECT_EQ(project.FindItem(9)->node.measurement.definition.type, kMeasTime);
+  EXPECT_EQ(project.FindItem(9)->parentId, 0u);
+}
+
+TEST_F(ProjectFolderTest, EqualsComparesItemsDataAndMarkers) {
+  SaveTree(FourLevelTree());
+  fs::create_directories(temp.File("Other"));
+  ProjectAnalyser a;
+  ProjectAnalyser b;
+  ASSERT_EQ(a.Open(Folder(), L"Route", false), m7100::NoError);
+  pm::test::Fill(b, FourLevelTree());
+  ASSERT_EQ(b.SaveAs(Folder(), L"Other"), m7100::NoError);
+  EXPECT_TRUE(a.Equals(b));
+  GiveData(4);
+  EXPECT_FALSE(a.Equals(b));
+  fs::remove(File("data/Data_00004.bin"));
+  WriteFileBytes(File("script.kt9"), "");
+  EXPECT_FALSE(a.Equals(b));
+  fs::remove(File("script.kt9"));
+  b.RenameItem(1, 6, "Other", false);
+  EXPECT_FALSE(a.Equals(b));
+}
+
+TEST_F(ProjectFolderTest, SaveCopyAsNeverLandsOnAnExistingFolder) {
+  SaveTree(FourLevelTree());
+  fs::create_directories(temp.File("Taken"));
+  ProjectAnalyser project;
+  ASSERT_EQ(project.Open(Folder(), L"Route", false), m7100::NoError);
+  EXPECT_EQ(project.SaveCopyAs(Folder(), L"Taken"), m7100::ItemExists);
+  EXPECT_FALSE(fs::exists(temp.File("Taken/script")));
 }
 
 TEST_F(ProjectFolderTest, AssignItemsTakesAMeasuringPlaceAndItsMeasurements) {

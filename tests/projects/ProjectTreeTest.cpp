@@ -68,8 +68,9 @@ TEST(ScriptTreeCheck, Cases) {
        {MakeItem(1, 1, kNodeRoot, "R"), MakeItem(2, 1, kNodeMachine, "M"), MakeItem(3, 5, kNodeMeasPlace, "P3"),
         MakeItem(4, 3, kNodeMeasPlace, "P4"), MakeItem(5, 4, kNodeMeasPlace, "P5")},
        30, {1, 2, 3, 4, 5}},
-      {"duplicate ids", {MakeItem(1, 1, kNodeRoot, "R"), MakeItem(2, 1, kNodeMachine, "A"), MakeItem(2, 1, kNodeMachine, "B")},
-       30, {1, 2, 2}},
+      {"duplicate ids",
+       {MakeItem(1, 1, kNodeRoot, "R"), MakeItem(2, 1, kNodeMachine, "A"), MakeItem(2, 1, kNodeMachine, "B")}, 30,
+       {1, 2, 2}},
       {"a child naming its duplicate parent",
        {MakeItem(1, 1, kNodeRoot, "R"), MakeItem(1, 1, kNodeMachine, "A")}, 30, {1, 1}},
   };

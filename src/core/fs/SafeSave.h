@@ -44,7 +44,9 @@ struct SafeSaveOptions {
 enum class SafeSaveResult {
   Saved,
   WriteFailed,   // the ".tmp" could not be made; nothing else was touched
-  RenameFailed,  // a rename (or the folder sync after it) failed; the old or the new content is under the name or in the ".backup"
+  // A rename (or the folder sync after it) failed; the old or the new content is under
+  // the name or in the ".backup".
+  RenameFailed,
 };
 SafeSaveResult SafeSaveFileWith(const std::wstring& path, const void* data, std::size_t size,
                                 const SafeSaveOptions& options);
