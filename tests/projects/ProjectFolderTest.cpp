@@ -94,6 +94,7 @@ TEST_F(ProjectFolderTest, InfoFlagsSummariseTheWrittenMeasurements) {
 TEST_F(ProjectFolderTest, ReadProjectInfoRebuildsAMissingInfoFromTheScript) {
   std::vector<ProjectItem> items = FourLevelTree();
   items[4].node.measurement.stateFlags = 1;  // every measurement measured now
+  items[7].node.measurement.stateFlags = 1;
   SaveTree(items);
   fs::remove(File("info"));
   ProjectInfo info;
@@ -105,14 +106,24 @@ TEST_F(ProjectFolderTest, ReadProjectInfoRebuildsAMissingInfoFromTheScript) {
   fs::remove(File("info"));
   GiveData(4);
   ReadProjectInfo(Folder(), L"Route", info);
-  EXPECT_EQ(info.summaryFlags, 1 + 2);  // complete gives 1 here (5 in a save), plus the second flag of item 8
+  EXPECT_EQ(info.summaryFlags, 1);  // complete gives 1 here, 5 in a save
   ProjectInfo written;
   ASSERT_TRUE(ReadProjectInfoFile(Path(), written));
-  EXPECT_EQ(written.summaryFlags, 3);
-  // A damaged "info" is rebuilt too; a project folder that is missing gives the default.
+  EXPECT_EQ(written.summaryFlags, 1);
+  // A damaged "info" is rebuilt too, and the rebuild counts measurements that are not
+  // valid; a project folder that is missing gives the default.
+  WriteFileBytes(File("info"), "INFX");
+  m7100::ProjectAnalyser project;
+  ASSERT_EQ(project.Open(Folder(), L"Route", false), m7100::NoError);
+  ProjectItem partly = *project.FindItem(8);
+  partly.node.measurement.stateFlags = 2;
+  partly.node.measurement.valid = 0;
+  ASSERT_EQ(project.ReplaceItem(partly, 0), m7100::NoError);
+  GiveData(8);
+  ASSERT_EQ(project.Save(), m7100::NoError);
   WriteFileBytes(File("info"), "INFX");
   ReadProjectInfo(Folder(), L"Route", info);
-  EXPECT_EQ(info.summaryFlags, 3);
+  EXPECT_EQ(info.summaryFlags, 4 + 2);
   ReadProjectInfo(Folder(), L"Missing", info);
   EXPECT_EQ(info.summaryFlags, 0);
   EXPECT_EQ(info.rootNodeType, 0u);
