@@ -28,8 +28,9 @@ namespace {
 
 bool IsStreamError(int code) { return code == Eof || code == Read || code == FileDescriptor; }
 
-// Reads one item; false at a clean end (the file size reached before the item) and at a
-// cut (set then), with a format error inside the item's chunk skipped to its end.
+// One item of a stream of items: the file size reached before an item is a clean end;
+// data ending inside an item is a cut; an item whose chunk holds what this reader cannot
+// take (an unknown node type, a damaged count) is skipped to its chunk's end.
 enum class ItemRead { Item, Skipped, End, Cut };
 
 ItemRead ReadOneItem(Stream& stream, std::int64_t size, ProjectItem& item) {
@@ -41,8 +42,7 @@ ItemRead ReadOneItem(Stream& stream, std::int64_t size, ProjectItem& item) {
   const int code = stream.GetError();
   stream.ResetError();
   if (IsStreamError(code) || length < 4 || start + length > size) return ItemRead::Cut;
-  // A chunk that holds a record this reader cannot take (an unknown node type, a damaged
-  // count): the item goes, the items behind it stay reachable.
+  // The item goes; the items behind it stay reachable.
   return stream.SeekBegin(start + length) ? ItemRead::Skipped : ItemRead::Cut;
 }
 
