@@ -25,6 +25,8 @@ void PrintCapabilities() {
       "    signal sets and transforms, project items and data files, the text catalogue\n"
       "  - the settings store: the settings file with its sections, profiles and merges\n"
       "  - the data buffers of measurements: records, values, trends, conditions, references\n"
+      "  - the folder layout of the work folder; route projects: the project folder with safe\n"
+      "    save and recovery, tree order and check, alarm levels and item limits, tree editing\n"
       "  - signal-analysis building blocks: FFT and filters, windows, averaging, statistics\n"
       "  - the window and drawing layer, the theme, colour schemes, the skin, labels and\n"
       "    double-buffered and layer windows (no pages yet)\n"
