@@ -30,8 +30,14 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(NPROC)
 
+# The work folder of `make run` is work/ at the top of the checkout (git-ignored, filled on
+# first start), never the build folder. The program finds it through KT9.ini in the folder
+# above its own (build/ for build/bin/panelmirror), as the folder layout reads it.
+WORK_DIR := $(CURDIR)/work
+
 run: build
-	./$(BUILD)/src/app/panelmirror
+	printf '[PATHS]\r\nworkdir=%s\r\n' '$(WORK_DIR)' > $(BUILD)/KT9.ini
+	./$(BUILD)/bin/panelmirror
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release

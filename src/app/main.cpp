@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/fs/AppPaths.h"
 #include "core/text/Version.h"
 #include "platform/base/TextCodec.h"
 
@@ -24,6 +25,8 @@ void PrintCapabilities() {
       "    signal sets and transforms, project items and data files, the text catalogue\n"
       "  - the settings store: the settings file with its sections, profiles and merges\n"
       "  - the data buffers of measurements: records, values, trends, conditions, references\n"
+      "  - the folder layout of the work folder; route projects: the project folder with safe\n"
+      "    save and recovery, tree order and check, alarm levels and item limits, tree editing\n"
       "  - signal-analysis building blocks: FFT and filters, windows, averaging, statistics\n"
       "  - the window and drawing layer, the theme, colour schemes, the skin, labels and\n"
       "    double-buffered and layer windows (no pages yet)\n"
@@ -41,6 +44,12 @@ int main(int argc, char** argv) {
     }
   }
   PrintVersion();
+  // The folder layout comes first: every later step finds its files through it.
+  AppPaths::Init(CString());
+  const AppPaths& paths = AppPaths::Get();
+  paths.CreateStartFolders();
+  std::printf("Work folder: %s\nData folder: %s\n", pm::WideToUtf8(paths.WorkRoot).c_str(),
+              pm::WideToUtf8(paths.DataDir).c_str());
   PrintCapabilities();
   return 0;
 }

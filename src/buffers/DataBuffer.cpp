@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "buffers/DataBufferFactory.h"
-#include "buffers/ProjectAnalyser.h"
+#include "buffers/ItemOwnerProject.h"
 #include "core/log/Logger.h"
 #include "core/values/AngleAmplitude.h"
 #include "core/values/FileTimes.h"
@@ -143,7 +143,7 @@ void DataBuffer::InitChannelDescriptors() {
   for (std::size_t i = 0; i < channels.size(); ++i) liveDc_[i] = DefaultDcDescriptor();
 }
 
-void DataBuffer::AttachItem(const ProjectItem& item, ProjectAnalyser* project) {
+void DataBuffer::AttachItem(const ProjectItem& item, ItemOwnerProject* project) {
   item_ = item;
   project_ = project;
   PointAtLiveRecord();

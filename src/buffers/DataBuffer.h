@@ -44,7 +44,7 @@ class Value;
 namespace m7100 {
 
 class DataBufferOld;
-class ProjectAnalyser;
+class ItemOwnerProject;
 class Reference;
 class SignalSet;
 class Stream;
@@ -393,7 +393,7 @@ class DataBuffer {
   void InitChannelDescriptors();
   // Gives the buffer its item copy and owner project and a clean live state (the
   // creation for an item calls it).
-  void AttachItem(const ProjectItem& item, ProjectAnalyser* project);
+  void AttachItem(const ProjectItem& item, ItemOwnerProject* project);
   // When records were appended to the output stream: stores the current value into the
   // item and hands the item to the owner project, then clears the byte. It must run
   // while the kind's values still answer: holders call it before deleting, and the
@@ -440,8 +440,8 @@ class DataBuffer {
   const ProjectItem& GetItem() const { return item_; }
   MeasDef& GetMeasDef() { return item_.node.measurement.definition; }
   const MeasDef& GetMeasDef() const { return item_.node.measurement.definition; }
-  ProjectAnalyser* GetProject() const { return project_; }
-  void SetProject(ProjectAnalyser* project) { project_ = project; }
+  ItemOwnerProject* GetProject() const { return project_; }
+  void SetProject(ItemOwnerProject* project) { project_ = project; }
 
   TrendView& GetView() { return view_; }
   const TrendView& GetView() const { return view_; }
@@ -519,7 +519,7 @@ class DataBuffer {
   std::unique_ptr<TrendRing> liveTrend_;
   std::unique_ptr<TrendRing> historyTrend_;
   // 24. not owned; null for buffers without a project.
-  ProjectAnalyser* project_ = nullptr;
+  ItemOwnerProject* project_ = nullptr;
   // 25.-27. the live record and the item copy.
   MeasHeader liveHeader_;
   ProjectItem item_;

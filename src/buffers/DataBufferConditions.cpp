@@ -5,7 +5,7 @@
 
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferHolder.h"
-#include "buffers/ProjectAnalyser.h"
+#include "buffers/ItemOwnerProject.h"
 #include "buffers/signals/DataBufferAps.h"
 #include "buffers/signals/DataBufferCeps.h"
 #include "buffers/signals/DataBufferFOrbit.h"

@@ -102,7 +102,7 @@ std::unique_ptr<DataBuffer> CreateDataBuffer(MeasType type, MeasType innerType, 
   }
 }
 
-std::unique_ptr<DataBuffer> CreateDataBufferForItem(const ProjectItem* item, ProjectAnalyser* project) {
+std::unique_ptr<DataBuffer> CreateDataBufferForItem(const ProjectItem* item, ItemOwnerProject* project) {
   if (item == nullptr || item->node.nodeType != kNodeMeasurement) return nullptr;
   const MeasDef& def = item->node.measurement.definition;
   try {

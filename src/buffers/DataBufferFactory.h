@@ -10,7 +10,7 @@ class ProjectItem;
 namespace m7100 {
 
 class DataBuffer;
-class ProjectAnalyser;
+class ItemOwnerProject;
 
 // The buffer class of the type: 35 (minimum and maximum) builds the class of its inner
 // type, 11 a PAS buffer for estimator 3 and an FRF buffer otherwise. Null for 5, 8, 0,
@@ -20,6 +20,6 @@ std::unique_ptr<DataBuffer> CreateDataBuffer(MeasType type, MeasType innerType, 
 // A buffer for a measurement item with a copy of the item, the owner project (may be
 // null) and a clean live state. Null for no item, an item that is not a measurement and
 // a type without a buffer.
-std::unique_ptr<DataBuffer> CreateDataBufferForItem(const ProjectItem* item, ProjectAnalyser* project);
+std::unique_ptr<DataBuffer> CreateDataBufferForItem(const ProjectItem* item, ItemOwnerProject* project);
 
 }  // namespace m7100

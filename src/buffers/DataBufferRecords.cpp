@@ -8,7 +8,7 @@
 
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferOld.h"
-#include "buffers/ProjectAnalyser.h"
+#include "buffers/ItemOwnerProject.h"
 #include "core/fs/FileOps.h"
 #include "core/io/StreamFileBuffered.h"
 #include "core/log/Logger.h"

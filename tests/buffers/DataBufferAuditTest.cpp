@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "FakeProjectAnalyser.h"
+#include "FakeItemOwnerProject.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferAps.h"
@@ -58,7 +58,7 @@ TEST(DataBufferAudit, DeletingThroughTheBaseHandsTheKindsValueToTheProject) {
   for (const DeleteCase& c : cases) {
     SCOPED_TRACE(c.type);
     pm::test::TempDir dir;
-    pm::test::FakeProjectAnalyser project;
+    pm::test::FakeItemOwnerProject project;
     ProjectItem item;
     item.MakeMeasurement();
     item.id = 21;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeProjectAnalyser.h"
+#include "FakeItemOwnerProject.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/DataBufferHolder.h"
@@ -52,7 +52,7 @@ ProjectItem MeasurementItem(MeasType type, std::uint32_t id = kItemId) {
   return item;
 }
 
-std::unique_ptr<DataBuffer> MakeBuffer(MeasType type, m7100::ProjectAnalyser* project = nullptr,
+std::unique_ptr<DataBuffer> MakeBuffer(MeasType type, m7100::ItemOwnerProject* project = nullptr,
                                        std::uint32_t id = kItemId) {
   const ProjectItem item = MeasurementItem(type, id);
   auto buffer = m7100::CreateDataBufferForItem(&item, project);
@@ -246,7 +246,7 @@ class ReferenceFixture {
   }
 
   pm::test::TempDir dir;
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
 };
 
 class DataBufferReferences : public ReferenceFixture, public ::testing::Test {};
@@ -319,7 +319,7 @@ TEST_F(DataBufferReferences, ProjectReferencesComeFirstAndHoldFloatSpectra) {
 }
 
 TEST(DataBufferItemValue, StoredValueIsNotTheRecordNowShown) {
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
   auto buffer = MakeBuffer(kMeasStat, &project);
   auto& stat = As<m7100::DataBufferStatic>(*buffer);
   const MeasurementSetup& setup = buffer->GetItem().node.measurement;
@@ -356,7 +356,7 @@ TEST(DataBufferItemValue, StoredValueIsNotTheRecordNowShown) {
 }
 
 TEST(DataBufferItemLinks, ChangesReachTheProjectWithTheirOption) {
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
   auto buffer = MakeBuffer(kMeasStat, &project);
   EXPECT_FALSE(buffer->GetItem().changed);
   buffer->MarkItemChanged();
@@ -396,7 +396,7 @@ TEST(DataBufferItemLinks, ChangesReachTheProjectWithTheirOption) {
 }
 
 TEST(DataBufferItemLinks, RefreshTakesOnlyAMeasurementOfTheSameType) {
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
   auto buffer = MakeBuffer(kMeasStat, &project);
   buffer->RefreshItemFromProject();  // not in the project: kept
   EXPECT_STREQ(buffer->GetItem().name, "");
@@ -423,7 +423,7 @@ TEST(DataBufferItemLinks, RefreshTakesOnlyAMeasurementOfTheSameType) {
 }
 
 TEST(DataBufferItemLinks, BorderSetsOnlyForFrequencyResponses) {
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
   project.borderFiles[kItemId] = {L"/a/border1.txt", L"/a/border2.txt"};
   auto stat = MakeBuffer(kMeasStat, &project);
   stat->LoadBorderSet();

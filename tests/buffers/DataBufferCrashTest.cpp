@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "FakeProjectAnalyser.h"
+#include "FakeItemOwnerProject.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferTime.h"
@@ -96,7 +96,7 @@ class TimeItem {
 
  private:
   ProjectItem item_;
-  pm::test::FakeProjectAnalyser project_;
+  pm::test::FakeItemOwnerProject project_;
 };
 
 // One way of appending record k to the data file in the folder.

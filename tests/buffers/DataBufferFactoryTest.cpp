@@ -5,7 +5,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "FakeProjectAnalyser.h"
+#include "FakeItemOwnerProject.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferAps.h"
@@ -214,7 +214,7 @@ TEST(DataBufferFactory, ItemCreationRefusesNonMeasurements) {
 }
 
 TEST(DataBufferFactory, ItemCreationGivesCopyProjectAndCleanLiveState) {
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
   ProjectItem item = MeasurementItem(kMeasSpectrum, 42);
   item.node.measurement.definition.settings.spectrum.lines = 400;
   std::unique_ptr<DataBuffer> buffer = CreateDataBufferForItem(&item, &project);
@@ -302,7 +302,7 @@ TEST(DataBufferFactory, KovanResultBlockHoldsNoValueAtSeventy) {
 }
 
 TEST(DataBufferFactory, KovanSyncSubBuffersPassesFlagProjectAndTrend) {
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
   ProjectItem item;
   item.MakeMeasurement();
   item.node.measurement.definition = DefOfType(kMeasKovan);

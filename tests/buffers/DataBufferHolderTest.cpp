@@ -2,7 +2,7 @@
 
 #include <typeinfo>
 
-#include "FakeProjectAnalyser.h"
+#include "FakeItemOwnerProject.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/DataBufferHolder.h"
@@ -109,7 +109,7 @@ TEST(DataBufferHolder, MoveTransfersTheBuffer) {
 
 TEST(DataBufferHolder, DeletingAfterAppendedRecordsHandsTheKindsValueToTheProject) {
   pm::test::TempDir dir;
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
   const ProjectItem item = MeasurementItem(kMeasStat, 9);
   DataBufferHolder holder;
   holder.Adopt(m7100::CreateDataBufferForItem(&item, &project));
@@ -132,7 +132,7 @@ TEST(DataBufferHolder, DeletingAfterAppendedRecordsHandsTheKindsValueToTheProjec
 }
 
 TEST(DataBufferHolder, DeletingWithoutAppendedRecordsLeavesTheProjectAlone) {
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
   const ProjectItem item = MeasurementItem(kMeasStat, 9);
   DataBufferHolder holder;
   holder.Adopt(m7100::CreateDataBufferForItem(&item, &project));

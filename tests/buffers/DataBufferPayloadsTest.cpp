@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeProjectAnalyser.h"
+#include "FakeItemOwnerProject.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/DataBufferOld.h"
@@ -108,7 +108,7 @@ struct Item {
 
   pm::test::TempDir dir;
   ProjectItem item;
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
 };
 
 template <class T>

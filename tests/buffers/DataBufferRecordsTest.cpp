@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeProjectAnalyser.h"
+#include "FakeItemOwnerProject.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/DataBufferOld.h"
@@ -370,7 +370,7 @@ class BufferFixture {
 
   pm::test::TempDir dir;
   ProjectItem item;
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
 };
 
 std::uint64_t ExpectedPayload(const KindCase& kind, DataBuffer& buffer) {

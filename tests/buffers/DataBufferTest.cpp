@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "FakeProjectAnalyser.h"
+#include "FakeItemOwnerProject.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/DataBufferHolder.h"
@@ -326,7 +326,7 @@ class DataBufferClone : public ::testing::Test {
 };
 
 TEST_F(DataBufferClone, KeepsItemProjectAndIndexState) {
-  pm::test::FakeProjectAnalyser project;
+  pm::test::FakeItemOwnerProject project;
   ProbeBuffer source;
   source.SetProject(&project);
   DataFileIndexEntry entry;

@@ -104,10 +104,11 @@ bool RestoreBackup(const std::wstring& path) {
 
 }  // namespace
 
-bool SafeSaveFile(const std::wstring& path, const void* data, std::size_t size) {
+SafeSaveResult SafeSaveFileWith(const std::wstring& path, const void* data, std::size_t size,
+                                const SafeSaveOptions& options) {
   if (path.empty()) {
     ::SetLastError(ERROR_PATH_NOT_FOUND);
-    return false;
+    return SafeSaveResult::WriteFailed;
   }
   const std::wstring tmp = path + kSafeSaveTmpSuffix;
   const std::wstring backup = path + kSafeSaveBackupSuffix;
@@ -117,25 +118,30 @@ bool SafeSaveFile(const std::wstring& path, const void* data, std::size_t size) 
   if (hadOld && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) {
     ::SetLastError(ERROR_ACCESS_DENIED);
     LogStepError(L"cannot replace", path);
-    return false;
+    return SafeSaveResult::WriteFailed;
   }
-  if (!WriteTemporary(tmp, data, size)) return false;
+  if (!WriteTemporary(tmp, data, size)) return SafeSaveResult::WriteFailed;
 
-  if (hadOld && !MoveFileExW(path.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  const bool rotate = hadOld && !options.keepBackup;
+  if (rotate && !MoveFileExW(path.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     LogStepError(L"cannot keep the old file as", backup);
     DropTemporary(tmp);
-    return false;
+    return SafeSaveResult::RenameFailed;
   }
   if (!MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     LogStepError(L"cannot put the new file in place of", path);
     const DWORD code = ::GetLastError();
     DeleteFileW(tmp.c_str());
     // Put the old content back under its name; if even that fails, loading finds the backup.
-    if (hadOld) RestoreBackup(path);
+    if (rotate) RestoreBackup(path);
     ::SetLastError(code);
-    return false;
+    return SafeSaveResult::RenameFailed;
   }
-  return SyncFolderOf(path);
+  return SyncFolderOf(path) ? SafeSaveResult::Saved : SafeSaveResult::RenameFailed;
+}
+
+bool SafeSaveFile(const std::wstring& path, const void* data, std::size_t size) {
+  return SafeSaveFileWith(path, data, size, SafeSaveOptions()) == SafeSaveResult::Saved;
 }
 
 bool SafeSaveFile(const std::wstring& path, std::string_view bytes) {

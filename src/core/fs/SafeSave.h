@@ -33,6 +33,23 @@ inline constexpr wchar_t kSafeSaveDamagedSuffix[] = L".damaged";
 // place would not replace it either. An empty path fails with ERROR_PATH_NOT_FOUND.
 bool SafeSaveFile(const std::wstring& path, const void* data, std::size_t size);
 bool SafeSaveFile(const std::wstring& path, std::string_view bytes);
+
+// The same save for callers that report a failed write and a failed rename apart, and
+// that may keep the ".backup" as it is: with keepBackup the new file replaces the old one
+// directly (one rename), for an old file that is known to be damaged while the backup
+// holds the last good content.
+struct SafeSaveOptions {
+  bool keepBackup = false;
+};
+enum class SafeSaveResult {
+  Saved,
+  WriteFailed,   // the ".tmp" could not be made; nothing else was touched
+  // A rename (or the folder sync after it) failed; the old or the new content is under
+  // the name or in the ".backup".
+  RenameFailed,
+};
+SafeSaveResult SafeSaveFileWith(const std::wstring& path, const void* data, std::size_t size,
+                                const SafeSaveOptions& options);
 // The text as UTF-16 little-endian with the byte-order mark FF FE.
 bool SafeSaveUtf16Text(const std::wstring& path, std::wstring_view text);
 

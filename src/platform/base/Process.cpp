@@ -15,6 +15,7 @@
 
 #include "platform/base/CWinThread.h"
 #include "platform/base/LastError.h"
+#include "platform/base/TextCodec.h"
 
 extern char** environ;
 
@@ -148,3 +149,19 @@ bool IsProcessAlive(DWORD processId) {
 }
 
 }  // namespace pm
+
+std::wstring pm::GetProgramPath() {
+  std::string buffer(256, '\0');
+  for (;;) {
+    const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length < 0) {
+      SetLastErrorFromErrno(errno);
+      return {};
+    }
+    if (static_cast<std::size_t>(length) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(length));
+      return Utf8ToWide(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}

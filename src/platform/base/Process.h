@@ -30,5 +30,8 @@ HANDLE StartProcess(const std::vector<std::string>& argv, bool hidden = false);
 DWORD GetProcessIdOf(HANDLE process);
 // Whether a process of that id exists (zombies included). False for 0.
 bool IsProcessAlive(DWORD processId);
+// The full path of the running program file as the system reports it (/proc/self/exe);
+// empty, with the last error set, when it cannot be read.
+std::wstring GetProgramPath();
 
 }  // namespace pm

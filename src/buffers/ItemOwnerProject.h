@@ -17,9 +17,9 @@ namespace m7100 {
 
 class Stream;
 
-class ProjectAnalyser {
+class ItemOwnerProject {
  public:
-  virtual ~ProjectAnalyser() = default;
+  virtual ~ItemOwnerProject() = default;
 
   // Replaces the project's item of the same id: 0, or 31 for an unknown id, 32 for
   // another node type, 16 for another parent, 5 when the item has stored data and the

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "buffers/ProjectAnalyser.h"
+#include "buffers/ItemOwnerProject.h"
 #include "files/ProjectItem.h"
 
 namespace pm::test {
 
-class FakeProjectAnalyser : public m7100::ProjectAnalyser {
+class FakeItemOwnerProject : public m7100::ItemOwnerProject {
  public:
   struct Replacement {
     ProjectItem item;

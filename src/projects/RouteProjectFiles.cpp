@@ -1,0 +1,253 @@
+#include "projects/RouteProjectFiles.h"
+
+#include <vector>
+
+#include "core/fs/FileOps.h"
+#include "core/fs/FileSystem.h"
+#include "core/fs/Paths.h"
+#include "core/io/StreamFile.h"
+#include "core/io/StreamFileBuffered.h"
+#include "core/text/FileTexts.h"
+#include "files/ItemNames.h"
+#include "files/ProjectItem.h"
+#include "projects/ProjectAnalyser.h"
+
+namespace {
+
+constexpr std::uint32_t kInfoMagic = 0x4F464E49;  // "INFO"
+constexpr std::uint32_t kInfoVersion = 1;
+
+std::wstring ProjectPath(const std::wstring& folder, const std::wstring& name) { return JoinPath(folder, name); }
+
+// Opens "script" and reads its header; false unless the version is one this reader takes.
+bool OpenScript(const std::wstring& projectPath, m7100::StreamFileBuffered& stream) {
+  std::uint32_t version = 0;
+  std::uint32_t reserved = 0;
+  return stream.OpenRead(JoinPath(projectPath, kScriptFileName).c_str()) &&
+         ReadScriptHeader(stream, version, reserved) && CheckScriptVersion(version) == m7100::NoError;
+}
+
+// The first failing code of a sequence of steps.
+m7100::Ret FirstFailure(m7100::Ret first, m7100::Ret next) { return first != m7100::NoError ? first : next; }
+
+// Saves what changed and closes; the first failing code.
+m7100::Ret SaveAndClose(m7100::ProjectAnalyser& project, m7100::Ret result) {
+  if (project.IsModified()) result = FirstFailure(result, project.Save());
+  if (project.IsScriptexModified()) result = FirstFailure(result, project.SaveScriptex());
+  project.Close();
+  return result;
+}
+
+}  // namespace
+
+void MeasureStateSummary::Add(std::uint8_t stateFlags) {
+  all_ = all_ && (stateFlags & 1) != 0;
+  any_ = any_ || (stateFlags & 1) != 0;
+  anyBit1_ = anyBit1_ || (stateFlags & 2) != 0;
+}
+
+std::uint8_t MeasureStateSummary::Flags(bool fullForm) const {
+  std::uint8_t flags = 0;
+  if (fullForm) {
+    flags = static_cast<std::uint8_t>((all_ && any_ ? 1 : 0) + (any_ ? 4 : 0));
+  } else {
+    flags = any_ ? (all_ ? 1 : 4) : 0;
+  }
+  return static_cast<std::uint8_t>(flags + (anyBit1_ ? 2 : 0));
+}
+
+m7100::Ret CheckScriptVersion(std::uint32_t version) {
+  if (version == 5 || version == 6) return m7100::NoError;
+  if (version == 3 || version == 4) return m7100::BadVersionConvertable;
+  return m7100::BadVersion;
+}
+
+bool ReadScriptHeader(m7100::Stream& stream, std::uint32_t& version, std::uint32_t& reserved) {
+  return stream.ReadU32(version) && stream.ReadU32(reserved);
+}
+
+bool WriteScriptHeader(m7100::Stream& stream) { return stream.WriteU32(kScriptVersion) && stream.WriteU32(0); }
+
+m7100::Ret CreateRouteProject(const std::wstring& folder, const std::wstring& name, const ProjectItem& root) {
+  if (!IsValidFileName(name)) return m7100::InvalidName;
+  const std::wstring path = ProjectPath(folder, name);
+  const m7100::Ret created = CreateDirTree(path);
+  if (created != m7100::NoError) return created;
+  m7100::ProjectAnalyser project;
+  ProjectItem copy = root;
+  copy.parentId = copy.id;
+  project.InitWithRoot(nullptr);
+  project.AppendItem(copy);
+  const m7100::Ret result = project.SaveAs(folder, name);
+  if (result != m7100::NoError) DeleteDir(path);
+  return result;
+}
+
+m7100::Ret CopyRouteWithoutData(const std::wstring& folder, const std::wstring& newName, const std::wstring& name) {
+  if (!IsValidFileName(newName)) return m7100::InvalidName;
+  m7100::ProjectAnalyser source;
+  const m7100::Ret opened = source.Open(folder, name, true);
+  if (opened != m7100::NoError) return opened;
+  const std::wstring target = ProjectPath(folder, newName);
+  const m7100::Ret created = CreateDirTree(target);
+  if (created != m7100::NoError) return created;
+  m7100::StreamFile stream;
+  if (!stream.Create(JoinPath(target, kScriptFileName).c_str()) || !WriteScriptHeader(stream)) {
+    return static_cast<m7100::Ret>(stream.GetError());
+  }
+  for (const auto& item : source.GetItemList()) {
+    const bool measurement = item->node.nodeType == kNodeMeasurement;
+    if (measurement && item->node.measurement.valid == 0) continue;
+    ProjectItem copy = *item;
+    if (measurement) copy.node.measurement.ClearMeasuredState();
+    if (!copy.Write(stream)) return static_cast<m7100::Ret>(stream.GetError());
+  }
+  stream.Close();
+  m7100::copy_file(nullptr, JoinPath(source.GetPath(), kScriptexFileName), JoinPath(target, kScriptexFileName), false);
+  return m7100::NoError;
+}
+
+m7100::Ret ClearRouteProjectData(const std::wstring& folder, const std::wstring& name) {
+  m7100::ProjectAnalyser project;
+  const m7100::Ret opened = project.Open(folder, name, false);
+  if (opened != m7100::NoError) return opened;
+  m7100::Ret result = m7100::NoError;
+  if (DeleteProjectDataFolders(folder, name)) {
+    m7100::ProjectAnalyser::ClearOptions options;
+    options.resetState = true;
+    options.resetValue = true;
+    options.dropKept = true;
+    project.ClearRange(0, project.GetItemCount(), options);
+  } else {
+    result = m7100::Write;
+  }
+  return SaveAndClose(project, result);
+}
+
+m7100::Ret ResetRouteProjectItems(const std::wstring& folder, const std::wstring& name) {
+  m7100::ProjectAnalyser project;
+  const m7100::Ret opened = project.Open(folder, name, false);
+  if (opened != m7100::NoError) return opened;
+  project.ResetAllItems();
+  return SaveAndClose(project, m7100::NoError);
+}
+
+bool DeleteProjectDataFolders(const std::wstring& folder, const std::wstring& name) {
+  m7100::DirIterator entries(ProjectPath(folder, name));
+  std::vector<std::wstring> doomed;
+  while (entries.Next()) {
+    if (!entries.IsDir() || entries.IsLink()) continue;
+    const std::wstring& entry = entries.GetName();
+    if (entry == L"notices" || entry == L"borders" || entry == L"ref") continue;
+    doomed.push_back(entries.GetPath());
+  }
+  for (const std::wstring& path : doomed) {
+    if (DeleteDir(path) != m7100::NoError) return false;
+  }
+  return true;
+}
+
+m7100::Ret DeleteProjectFolder(const std::wstring& folder, const std::wstring& name) {
+  return DeleteDir(ProjectPath(folder, name));
+}
+
+void DeleteItemFiles(const std::wstring& projectPath, std::uint32_t id) {
+  m7100::delete_file(nullptr, MakeItemDataFilePath(projectPath, id));
+  DeleteEmptyDir(MakeDataFolderPath(projectPath));
+  m7100::delete_dir(nullptr, MakeItemRecordsPath(projectPath, id));
+  DeleteEmptyDir(MakeRecordsFolderPathIn(projectPath));
+  m7100::delete_dir(nullptr, MakeItemImagesPath(projectPath, id));
+  DeleteEmptyDir(MakeImagesFolderPath(projectPath));
+}
+
+bool ProjectHasMeasuredData(const std::wstring& folder, const std::wstring& name) {
+  m7100::DirIterator entries(ProjectPath(folder, name));
+  while (entries.Next()) {
+    if (!entries.IsDir()) continue;
+    const std::wstring& entry = entries.GetName();
+    if (entry == L"data" || entry == L"records" || entry == L"images" || IsTimeStampName(entry.c_str())) return true;
+  }
+  return false;
+}
+
+bool ProjectHasNotices(const std::wstring& folder, const std::wstring& name) {
+  ProjectItem root;
+  return ReadRootItem(folder, name, root) &&
+         m7100::exists(MakeItemNoticesFilePath(ProjectPath(folder, name), root.id));
+}
+
+bool ReadRootItem(const std::wstring& projectPath, ProjectItem& item) {
+  m7100::StreamFileBuffered stream;
+  return OpenScript(projectPath, stream) && item.Read(stream);
+}
+
+bool ReadRootItem(const std::wstring& folder, const std::wstring& name, ProjectItem& item) {
+  return ReadRootItem(ProjectPath(folder, name), item);
+}
+
+std::uint32_t ReadRootItemType(const std::wstring& folder, const std::wstring& name) {
+  ProjectItem root;
+  return ReadRootItem(folder, name, root) ? root.node.nodeType : static_cast<std::uint32_t>(kNodeMeasurement);
+}
+
+bool ProjectStartsAtTop(const std::wstring& folder, const std::wstring& name) {
+  ProjectItem root;
+  return ReadRootItem(folder, name, root) && root.node.nodeType < kNodeMeasPlace;
+}
+
+bool WriteProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info) {
+  m7100::StreamFileBuffered stream;
+  const bool written = stream.Create(JoinPath(projectPath, kInfoFileName).c_str()) && stream.WriteU32(kInfoMagic) &&
+                       stream.WriteU32(kInfoVersion) && info.Write(stream);
+  stream.Close();
+  return written && stream.GetError() == 0;
+}
+
+bool ReadProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info) {
+  m7100::StreamFileBuffered stream;
+  std::uint32_t magic = 0;
+  std::uint32_t version = 0;
+  ProjectInfo read;
+  if (!stream.OpenRead(JoinPath(projectPath, kInfoFileName).c_str()) || !stream.ReadU32(magic) ||
+      !stream.ReadU32(version) || magic != kInfoMagic || version != kInfoVersion || !read.Read(stream)) {
+    return false;
+  }
+  info = read;
+  return true;
+}
+
+void ReadProjectInfo(const std::wstring& folder, const std::wstring& name, ProjectInfo& info) {
+  info = ProjectInfo();
+  const std::wstring path = ProjectPath(folder, name);
+  if (!m7100::is_dir(path) || ReadProjectInfoFile(path, info)) return;
+  m7100::StreamFileBuffered stream;
+  if (!OpenScript(path, stream)) return;
+  ProjectItem item;
+  if (item.Read(stream)) info.rootNodeType = item.node.nodeType;
+  info.summaryFlags = 0;
+  if (ProjectHasMeasuredData(folder, name)) {
+    MeasureStateSummary summary;
+    while (item.Read(stream)) {
+      if (item.node.nodeType == kNodeMeasurement) summary.Add(item.node.measurement.stateFlags);
+    }
+    info.summaryFlags = summary.Flags(false);
+  }
+  WriteProjectInfoFile(path, info);
+}
+
+bool IsProjectLocked(const std::wstring& folder, const std::wstring& name) {
+  return m7100::exists(JoinPath(ProjectPath(folder, name), kLockFileName));
+}
+
+m7100::Ret LockProject(const std::wstring& folder, const std::wstring& name) {
+  if (IsProjectLocked(folder, name)) return m7100::ProjectLocked;
+  m7100::StreamFile stream;
+  stream.Create(JoinPath(ProjectPath(folder, name), kLockFileName).c_str());
+  return static_cast<m7100::Ret>(stream.GetError());
+}
+
+m7100::Ret UnlockProject(const std::wstring& folder, const std::wstring& name) {
+  const std::wstring lock = JoinPath(ProjectPath(folder, name), kLockFileName);
+  if (m7100::exists(lock)) DeleteFileProgress(lock);
+  return m7100::exists(lock) ? m7100::Write : m7100::NoError;
+}
