@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "BalancerFixture.h"
@@ -196,12 +197,20 @@ TEST_F(BalancerConverterTest, WhatCannotBeConvertedIsLeftAsItIs) {
 
 TEST_F(BalancerConverterTest, FailedWriteOrMoveLeavesTheOldFile) {
   const std::string old = OldFile(2, 3, 2);
+  unsigned writes = 0;
   {
     pm::FaultScope faults;
-    pm::FailCall("_write", 3, 112 /* disc full */);
-    EXPECT_EQ(Convert(old), m7100::Conversion) << "a write that fails";
+    pm::StartCountingCalls();
+    ASSERT_EQ(Convert(old), 0);
+    writes = pm::CountedCalls("_write");
   }
-  ExpectUntouched(old);
+  std::filesystem::remove(dir.File("old_back.bal01"));
+  for (unsigned nth : {3u, writes}) {
+    pm::FaultScope faults;
+    pm::FailCall("_write", nth, 112 /* disc full */);
+    EXPECT_EQ(Convert(old), m7100::Conversion) << "write " << nth << " of " << writes << " fails";
+    ExpectUntouched(old);
+  }
   {
     pm::FaultScope faults;
     pm::FailCall("MoveFileExW", 2, 5 /* access denied */);
