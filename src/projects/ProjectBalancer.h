@@ -32,6 +32,10 @@ class Stream;
 
 using BalancerComplex = std::complex<double>;
 
+// A complex vector as the balancer stores it: magnitude, and angle in degrees in
+// (-180, 180].
+void BalancerPolar(const BalancerComplex& z, double& magnitude, double& angle);
+
 // The measuring channel of one plane's sensor; chunk: length 5, the channel byte.
 struct BalancerChannelEntry {
   std::uint32_t word = 0;  // not stored

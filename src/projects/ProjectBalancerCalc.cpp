@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "analysis/ComplexDivision.h"
-#include "analysis/PolarValue.h"
+#include "analysis/PolarComplex.h"
 #include "core/values/AngleAmplitude.h"
 #include "core/values/ValueFunctions.h"
 #include "projects/ProjectBalancer.h"
@@ -16,23 +16,25 @@ using Record = BalancerRunRecord;
 constexpr double kSmallestDivisor = 1e-40;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-double Magnitude(const BalancerComplex& z) { return std::hypot(z.real(), z.imag()); }
-double AngleOf(const BalancerComplex& z) { return WrapAngle180(std::atan2(z.imag(), z.real()) * kDegreesPerRadian); }
 
 // A value to divide by: of a usable size and finite (a NaN from a failed division
 // counts as impossible too).
 bool IsUsableDivisor(const BalancerComplex& z) {
-  const double magnitude = Magnitude(z);
+  const double magnitude = ComplexAbs(z);
   return std::isfinite(magnitude) && magnitude >= kSmallestDivisor;
 }
 
 void StoreWeight(Record& record, const BalancerComplex& weight) {
   record.massUnit = m7100::kUnitKilogram;
-  record.weightMass = Magnitude(weight);
-  record.weightAngle = AngleOf(weight);
+  BalancerPolar(weight, record.weightMass, record.weightAngle);
 }
 
 }  // namespace
+
+void BalancerPolar(const BalancerComplex& z, double& magnitude, double& angle) {
+  magnitude = ComplexAbs(z);
+  angle = WrapAngle180(std::atan2(z.imag(), z.real()) * kDegreesPerRadian);
+}
 
 namespace m7100 {
 
@@ -72,7 +74,10 @@ bool ProjectBalancer::StoreCoefficient(int plane, int sensor, const BalancerComp
   double magnitude = 0.0;
   double angle = 0.0;
   double speed = 0.0;
-  if (ConvertAmplitudePhase(Magnitude(coefficient), AngleOf(coefficient), record->speed, magnitude, angle, speed,
+  double displayMagnitude = 0.0;
+  double displayAngle = 0.0;
+  BalancerPolar(coefficient, displayMagnitude, displayAngle);
+  if (ConvertAmplitudePhase(displayMagnitude, displayAngle, record->speed, magnitude, angle, speed,
                             &settings.amplitudeUnit, &kUnitMmPerS, &record->speedUnit, &record->speedUnit, &from, &rms,
                             settings.angleCounting != 0) &&
       IsBalancerValue(magnitude) && IsBalancerValue(angle)) {
@@ -167,7 +172,7 @@ bool ProjectBalancer::GetTrialWeightEffect(int run, int sensor, double& percent)
     if (GetRunValues(reference, s, a, p, v) && IsBalancerValue(a) && a > largest) largest = a;
   }
   if (!(largest > 0.0)) return false;
-  percent = Magnitude(trial - before) / largest * 100.0;
+  percent = ComplexAbs(trial - before) / largest * 100.0;
   return std::isfinite(percent);
 }
 

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "analysis/PolarValue.h"
+#include "analysis/PolarComplex.h"
 #include "core/values/AngleAmplitude.h"
 #include "core/values/ValueFunctions.h"
 #include "projects/ProjectBalancer.h"
@@ -13,7 +13,6 @@
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kTwoPi = 6.283185307179586;
 // Two split angles on one line leave no finite split.
 constexpr double kSmallestSplitSine = 1e-9;
@@ -134,8 +133,7 @@ bool ProjectBalancer::GetTotalCorrection(int plane, BalancerSplitCorrection& c) 
       any = true;
     }
   }
-  c.mass = std::hypot(sum.real(), sum.imag());
-  c.angle = WrapAngle180(std::atan2(sum.imag(), sum.real()) * kDegreesPerRadian);
+  BalancerPolar(sum, c.mass, c.angle);
   const int positions = PositionCount(plane);
   if (positions > 2 && SplitOntoPositions(c.angle, c.mass, positions, c.position1, c.position2, c.mass1, c.mass2))
     c.kind = BalancerSplitCorrection::Positions;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/PolarValue.h"
+#include "analysis/PolarComplex.h"
 #include "core/values/AngleAmplitude.h"
 #include "core/values/FileTimes.h"
 #include "core/values/ValueFunctions.h"
@@ -488,8 +488,7 @@ bool ProjectBalancer::GetCoefficientDisplay(int plane, int sensor, double speed,
                                             double& angle) const {
   BalancerComplex coefficient;
   if (!GetStoredCoefficient(plane, sensor, speed, coefficient)) return false;
-  magnitude = std::hypot(coefficient.real(), coefficient.imag());
-  angle = WrapAngle180(std::atan2(coefficient.imag(), coefficient.real()) * 57.29577951308232);
+  BalancerPolar(coefficient, magnitude, angle);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/text/TranslatedTexts.h"
 #include "datamodel/sensors/SensorsList.h"
 #include "settings/TextSection.h"
+#include "settings/params/ParamTextMap.h"
 #include "settings/texts/TextsBalancing.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsDialogs.h"
@@ -182,6 +183,7 @@ void TextCatalogue::RegisterAll() {
   }
   g_TextsWavAnimation.BindTexts();
   LinkLowerLayerTexts();
+  for (const ParamTextBinding& binding : kParamTextBindings) ParamTextMap::Bind(binding.key, binding.text);
 }
 
 std::span<const ParamTextBinding> GetParamTextBindings() { return kParamTextBindings; }

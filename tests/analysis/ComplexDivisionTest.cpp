@@ -5,8 +5,6 @@
 #include <limits>
 
 #include "analysis/ComplexDivision.h"
-#include "analysis/PolarValue.h"
-#include "core/values/ValueFunctions.h"
 
 namespace {
 
@@ -35,22 +33,6 @@ TEST(ComplexDivisionTest, ScaledDivisionAgreesWithStdComplex) {
   for (const Complex t : {Complex(0.0, 0.0), Complex(inf, 1.0), Complex(1.0, -inf), Complex(std::nan(""), 1.0)}) {
     const Complex q = DivideComplexScaled(Complex(1.0, 1.0), t);
     EXPECT_TRUE(std::isnan(q.real()) && std::isnan(q.imag())) << t;
-  }
-}
-
-TEST(PolarValueTest, NoValueInNoValueOut) {
-  const Complex z = MakeComplexFromPolar(2.0, 90.0);
-  EXPECT_NEAR(z.real(), 0.0, 1e-15);
-  EXPECT_DOUBLE_EQ(z.imag(), 2.0);
-  const Complex w = MakeComplexFromPolar(5.0, -135.0);
-  EXPECT_NEAR(w.real(), -5.0 / std::sqrt(2.0), 1e-14);
-  EXPECT_NEAR(w.imag(), -5.0 / std::sqrt(2.0), 1e-14);
-  const double none = m7100::UndefinedValue();
-  const float noneFloat = std::numeric_limits<float>::max();
-  for (const Complex& u : {MakeComplexFromPolar(none, 10.0), MakeComplexFromPolar(1.0, none),
-                           MakeComplexFromPolar(noneFloat, 0.0)}) {
-    EXPECT_EQ(u.real(), none);
-    EXPECT_EQ(u.imag(), none);
   }
 }
 

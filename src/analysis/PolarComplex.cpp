@@ -1,0 +1,29 @@
+#include "analysis/PolarComplex.h"
+
+#include <cmath>
+
+#include "core/values/ValueFunctions.h"
+
+double ComplexAbs(const std::complex<double>& value) { return std::hypot(value.real(), value.imag()); }
+
+double ComplexAngleDegrees(const std::complex<double>& value) {
+  double a = std::atan2(value.imag(), value.real()) * 57.29577951308232;
+  if (std::isnan(a)) return a;
+  if (a < 0.0 || a >= 360.0) {
+    a = std::fmod(a, 360.0);
+    if (a >= 360.0) a -= 360.0;
+    if (a < 0.0) a += 360.0;
+  }
+  return a;
+}
+
+std::complex<double> ComplexFromPolar(double amplitude, double angleDegrees) {
+  const double r = angleDegrees * 0.017453292519943295;
+  return {amplitude * std::cos(r), amplitude * std::sin(r)};
+}
+
+std::complex<double> MakeComplexFromPolar(double amplitude, double phaseDegrees) {
+  if (m7100::IsUndefined(amplitude) || m7100::IsUndefined(phaseDegrees))
+    return {m7100::UndefinedValue(), m7100::UndefinedValue()};
+  return ComplexFromPolar(amplitude, phaseDegrees);
+}
