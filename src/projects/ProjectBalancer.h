@@ -270,10 +270,12 @@ class ProjectBalancer : public Project {
   // Every stored part of the other project taken over; the owner link stays.
   void TakeContentOf(ProjectBalancer& other);
   std::size_t RecordIndex(int run, int sensor) const;
-  // The complex vectors a two-plane calculation needs; a missing one marks its record.
   bool CalculateOnePlane(int run, bool fromInitial);
   bool CalculateTwoPlanes(int run, bool fromInitial);
+  // Correction weights from the stored (possibly entered) coefficients.
   bool SolveTwoPlanesFromStored(int run, BalancerRunRecord& r1, BalancerRunRecord& r2);
+  // Amplitude, phase, speed, the trial weight of trialPlane (none when negative) and the
+  // trial weight's effect.
   void CheckVectorRecord(BalancerRunRecord& record, int run, int sensor, int trialPlane) const;
 
   std::vector<BalancerChannelEntry> channels_;  // empty: no table
