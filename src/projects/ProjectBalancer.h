@@ -163,6 +163,7 @@ class ProjectBalancer : public Project {
   // ---- Tests
 
   bool IsRunComplete(int run) const;
+  bool RunComplete(int run) const;  // the same test, for callers that take it by name
   bool IsRecordComplete(int run, int sensor) const;
   bool RunHasAnyData(int run) const;
   bool AnyRunHasData() const;

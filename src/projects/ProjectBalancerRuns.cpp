@@ -205,6 +205,8 @@ bool ProjectBalancer::IsRunComplete(int run) const {
   return true;
 }
 
+bool ProjectBalancer::RunComplete(int run) const { return IsRunComplete(run); }
+
 bool ProjectBalancer::RecordHasAnyData(int run, int sensor) const {
   const Record* r = GetRunRecord(run, sensor);
   return r && (r->HasAnyVectorValue() || (!r->IsFlagged() && (r->HasCoefficient() || r->HasWeight())));
