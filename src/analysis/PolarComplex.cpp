@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/values/ValueFunctions.h"
+
 double ComplexAbs(const std::complex<double>& value) { return std::hypot(value.real(), value.imag()); }
 
 double ComplexAngleDegrees(const std::complex<double>& value) {
@@ -18,4 +20,10 @@ double ComplexAngleDegrees(const std::complex<double>& value) {
 std::complex<double> ComplexFromPolar(double amplitude, double angleDegrees) {
   const double r = angleDegrees * 0.017453292519943295;
   return {amplitude * std::cos(r), amplitude * std::sin(r)};
+}
+
+std::complex<double> MakeComplexFromPolar(double amplitude, double phaseDegrees) {
+  if (m7100::IsUndefined(amplitude) || m7100::IsUndefined(phaseDegrees))
+    return {m7100::UndefinedValue(), m7100::UndefinedValue()};
+  return ComplexFromPolar(amplitude, phaseDegrees);
 }

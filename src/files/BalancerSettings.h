@@ -9,16 +9,24 @@
 #include "datamodel/units/Unit.h"
 #include "platform/base/WinTime.h"
 
+namespace m7100 {
+class Stream;
+}
+
 struct BalancerSettings {
   std::uint32_t mode = 4;
-  std::uint32_t angleMode = 2;        // 0 to 2
+  // Direction of rotation: 0 clockwise, 1 counter-clockwise, 2 undefined.
+  std::uint32_t rotationDirection = 2;
   std::uint32_t twoValuedOption = 0;
   std::uint32_t setting32 = 1;
-  std::int32_t displayDetector = 0;   // 0: the instrument's global default
+  // Detector of the amplitudes shown (1 peak, 2 peak-to-peak, 3 RMS); 0: the
+  // instrument's global default.
+  std::int32_t amplitudeMode = 0;
   std::uint8_t measurementByte = 0;   // handed to each balancing measurement
   double nominalSpeedHz = 0.0;
   std::uint8_t fixedPositions1 = 0;   // fixed weight positions of plane 1
-  std::uint8_t runCountByte = 1;      // run measurement count as one byte
+  // The average count of older files, which had no 32-bit one; 1 in memory after a read.
+  std::uint8_t averageCountByte = 1;
   m7100::Unit amplitudeUnit = m7100::kUnitMmPerS;
   m7100::Unit speedUnit = m7100::kUnitRpm;
   m7100::Unit massUnit = m7100::kUnitGram;
@@ -36,7 +44,7 @@ struct BalancerSettings {
   double fixedSpeedHz = 0.0;
   m7100::Unit unbalanceUnit = m7100::kUnitGramMeter;
   std::uint8_t keepOption2 = 0;       // second keep option of the first trial weight
-  std::uint32_t runCount = 1;         // run measurement count
+  std::uint32_t averageCount = 1;     // averages of each balancing measurement
   // The object that owns these settings; neither stored nor compared.
   void* owner = nullptr;
 
@@ -58,4 +66,13 @@ struct BalancerSettings {
   // Every field but the owner; doubles also equal when both are NaN.
   bool operator==(const BalancerSettings& other) const;
   bool operator!=(const BalancerSettings& other) const { return !(*this == other); }
+
+  // The settings chunk of the balancer job file (308 bytes). Write first stamps the time
+  // with the current local time. Read starts from the defaults (the owner stays), keeps
+  // them for fields beyond a shorter chunk's end, reads a rotation direction above 2 and
+  // an option above 1 as 0, and takes the one-byte count when the 32-bit one is below 2.
+  // False with the stream's code.
+  static constexpr std::uint32_t kChunkSize = 6 * 36 + 92;
+  bool Write(m7100::Stream& stream);
+  bool Read(m7100::Stream& stream);
 };

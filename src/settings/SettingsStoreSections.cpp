@@ -116,7 +116,7 @@ void SettingsStore::LoadBalancer(bool reset) {
 void SettingsStore::SaveBalancer() {
   const BalancerSettings& b = GetInstrumentGlobals().balancer;
   SaveUnit(kBalancer, L"amplitude ", b.amplitudeUnit);
-  WriteUInt(kBalancer, L"amplitude detect type", static_cast<std::uint32_t>(b.displayDetector));
+  WriteUInt(kBalancer, L"amplitude detect type", static_cast<std::uint32_t>(b.amplitudeMode));
   SaveUnit(kBalancer, L"speed ", b.speedUnit);
   SaveUnit(kBalancer, L"mass ", b.massUnit);
   SaveUnit(kBalancer, L"rotor mass ", b.rotorMassUnit);

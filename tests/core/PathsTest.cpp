@@ -240,6 +240,16 @@ TEST(PathsNames, BlankTestsOnCharacterCounts) {
   EXPECT_TRUE(IsAllBlank(L"a", -3));
 }
 
+TEST(PathsText, InsertBeforeExtension) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {{L"job.bal", L"job_tmp.bal"}, {L"job", L"job_tmp"},         {L"a.b.c", L"a.b_tmp.c"},
+                        {L".hidden", L"_tmp.hidden"}, {L"dir.d/job", L"dir.d/job_tmp"}, {L"", L"_tmp"}};
+  for (const Case& c : cases) EXPECT_EQ(InsertBeforeExtension(c.name, L"_tmp"), c.expected) << c.name;
+}
+
 TEST(PathsUnique, FirstFreeNumberedName) {
   TempDir dir;
   const std::wstring folder = dir.wpath();

@@ -29,11 +29,11 @@ void ExpectPlainUnit(const Unit& unit, std::uint32_t id, std::uint32_t prefix, c
 TEST(BalancerSettingsTest, DefaultsAndInitWithItsOwner) {
   const BalancerSettings fresh;
   EXPECT_EQ(fresh.mode, 4u);
-  EXPECT_EQ(fresh.angleMode, 2u);
+  EXPECT_EQ(fresh.rotationDirection, 2u);
   EXPECT_EQ(fresh.setting32, 1u);
-  EXPECT_EQ(fresh.displayDetector, 0);
-  EXPECT_EQ(fresh.runCountByte, 1);
-  EXPECT_EQ(fresh.runCount, 1u);
+  EXPECT_EQ(fresh.amplitudeMode, 0);
+  EXPECT_EQ(fresh.averageCountByte, 1);
+  EXPECT_EQ(fresh.averageCount, 1u);
   EXPECT_EQ(fresh.nominalSpeedHz, 0.0);
   EXPECT_EQ(fresh.time.dwLowDateTime | fresh.time.dwHighDateTime, 0u);
   EXPECT_EQ(fresh.owner, nullptr);
@@ -49,7 +49,7 @@ TEST(BalancerSettingsTest, DefaultsAndInitWithItsOwner) {
   changed.radius2Mm = 12.5;
   changed.time.dwHighDateTime = 9;
   changed.unbalanceUnit.SetUserName(L"kg cm");
-  changed.runCount = 5;
+  changed.averageCount = 5;
   int owner = 0;
   changed.Init(&owner);
   EXPECT_EQ(changed, fresh);
@@ -121,15 +121,15 @@ TEST(BalancerSettingsTest, EqualityComparesEveryFieldButTheOwner) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<std::pair<const char*, Change>> changes = {
       {"mode", [](BalancerSettings& s) { s.mode = 0; }},
-      {"angle mode", [](BalancerSettings& s) { s.angleMode = 1; }},
+      {"angle mode", [](BalancerSettings& s) { s.rotationDirection = 1; }},
       {"two-valued option", [](BalancerSettings& s) { s.twoValuedOption = 1; }},
       {"32-bit setting", [](BalancerSettings& s) { s.setting32 = 0; }},
-      {"display detector", [](BalancerSettings& s) { s.displayDetector = 3; }},
+      {"display detector", [](BalancerSettings& s) { s.amplitudeMode = 3; }},
       {"measurement byte", [](BalancerSettings& s) { s.measurementByte = 1; }},
       {"nominal speed", [](BalancerSettings& s) { s.nominalSpeedHz = 25.0; }},
       {"nominal speed NaN", [nan](BalancerSettings& s) { s.nominalSpeedHz = nan; }},
       {"fixed positions 1", [](BalancerSettings& s) { s.fixedPositions1 = 3; }},
-      {"run count byte", [](BalancerSettings& s) { s.runCountByte = 2; }},
+      {"run count byte", [](BalancerSettings& s) { s.averageCountByte = 2; }},
       {"amplitude unit", [](BalancerSettings& s) { s.amplitudeUnit = m7100::kUnitInPerS; }},
       {"speed unit", [](BalancerSettings& s) { s.speedUnit = m7100::kUnitHz; }},
       {"mass unit", [](BalancerSettings& s) { s.massUnit = m7100::kUnitOunce; }},
@@ -148,7 +148,7 @@ TEST(BalancerSettingsTest, EqualityComparesEveryFieldButTheOwner) {
       {"fixed speed", [](BalancerSettings& s) { s.fixedSpeedHz = 24.75; }},
       {"unbalance unit", [](BalancerSettings& s) { s.unbalanceUnit = m7100::kUnitOunceMeter; }},
       {"second keep option", [](BalancerSettings& s) { s.keepOption2 = 1; }},
-      {"run count", [](BalancerSettings& s) { s.runCount = 3; }},
+      {"run count", [](BalancerSettings& s) { s.averageCount = 3; }},
   };
   for (const auto& [name, change] : changes) {
     const BalancerSettings base;

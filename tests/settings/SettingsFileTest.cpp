@@ -221,23 +221,23 @@ TEST_F(SettingsFileTest, BalancerUnitsStartFromTheDefaultsAndTheDetectorIsOnlyWr
   int owner = 0;
   b.owner = &owner;
   b.SetDefaultUnits(true);
-  b.displayDetector = 5;
+  b.amplitudeMode = 5;
   b.mode = 7;
 
   store_.Load(false);  // missing keys keep the current units
   EXPECT_TRUE(b.massUnit.Is(26, 4));
   EXPECT_TRUE(b.amplitudeUnit.Is(6, 4));
   EXPECT_TRUE(b.unbalanceUnit.Is(112, 4));
-  EXPECT_EQ(b.displayDetector, 5);
+  EXPECT_EQ(b.amplitudeMode, 5);
 
   store_.Load(true);  // the built-in record, then the file; the owner stays
   BalancerSettings expected;
   expected.massUnit = m7100::kUnitOunce;
   EXPECT_EQ(b, expected);
-  EXPECT_EQ(b.displayDetector, 0);  // "amplitude detect type" is never read
+  EXPECT_EQ(b.amplitudeMode, 0);  // "amplitude detect type" is never read
   EXPECT_EQ(b.owner, &owner);
 
-  b.displayDetector = 2;
+  b.amplitudeMode = 2;
   b.radiusUnit.SetUserName(L"span");
   store_.SaveBalancer();
   EXPECT_EQ(Stored(L"BALANCER", L"amplitude detect type"), L"2");

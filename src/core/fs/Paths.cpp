@@ -152,6 +152,13 @@ bool IsAllBlank(const wchar_t* chars, int count) {
   return true;
 }
 
+std::wstring InsertBeforeExtension(const std::wstring& name, const std::wstring& text) {
+  const std::size_t separator = name.find_last_of(L"/\\");
+  const std::size_t dot = name.rfind(L'.');
+  if (dot == std::wstring::npos || (separator != std::wstring::npos && dot < separator)) return name + text;
+  return name.substr(0, dot) + text + name.substr(dot);
+}
+
 std::wstring MakeUniquePath(const std::wstring& folder, const std::wstring& base) {
   for (int n = 1; n <= kMaxUniquePathTries; ++n) {
     std::wstring path = JoinPath(folder, pm::FormatW(kUniqueNameFormat, base, n));

@@ -54,6 +54,9 @@ std::wstring GetBaseName(const std::wstring& path);
 // The path cut before the first occurrence of the suffix, then the suffix; the path and
 // the suffix when it does not occur. An empty suffix leaves the path as it is.
 std::wstring EnsureSuffix(const std::wstring& path, const std::wstring& suffix);
+// The text put before the name's extension (its last "." after the last separator), or
+// appended when the name has none: ("job.bal", "_tmp") gives "job_tmp.bal".
+std::wstring InsertBeforeExtension(const std::wstring& name, const std::wstring& text);
 std::wstring AddCopySuffix(const std::wstring& path);
 std::wstring GetAnalyserDir(const std::wstring& folder);
 std::wstring GetBalancerDir(const std::wstring& folder);

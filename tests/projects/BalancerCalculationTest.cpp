@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+
+#include "BalancerFixture.h"
+#include "projects/ProjectBalancer.h"
+
+namespace {
+
+using namespace balancer_test;
+using m7100::ProjectBalancer;
+using Record = BalancerRunRecord;
+
+constexpr double kTol = 1e-9;
+
+// The correction weight a record holds, as a complex number in kg.
+Complex WeightOf(const Record& record) {
+  EXPECT_EQ(record.massUnit, m7100::kUnitKilogram);
+  return Polar(record.weightMass, record.weightAngle);
+}
+
+Complex CoefficientOf(const Record& record) { return Polar(record.coefficientMagnitude, record.coefficientAngle); }
+
+void ExpectNear(const Complex& actual, const Complex& expected, const char* what) {
+  EXPECT_NEAR(actual.real(), expected.real(), kTol * (1.0 + std::abs(expected))) << what;
+  EXPECT_NEAR(actual.imag(), expected.imag(), kTol * (1.0 + std::abs(expected))) << what;
+}
+
+// The polar value that lies d (mm/s) from the vector along the real axis.
+Measured Shifted(const Measured& v, double d) {
+  const Complex z = v.z() + Complex(d, 0.0);
+  return {std::abs(z), Degrees(z)};
+}
+
+TEST(BalancerCalculationTest, OnePlaneMatchesComplexArithmetic) {
+  ProjectBalancer job;
+  MakeOnePlaneJob(job);
+  const Complex t = Polar(kOneTrialGrams / 1000.0, 0.0);
+  const Complex a = (kOneTrial.z() - kOneInitial.z()) / t;
+  ExpectNear(CoefficientOf(*job.GetRunRecord(1, 0)), a, "stored coefficient");
+  ExpectNear(WeightOf(*job.GetRunRecord(1, 0)), -kOneInitial.z() / a, "first correction from the initial run");
+  for (int i = 0; i < 2; ++i)
+    ExpectNear(WeightOf(*job.GetRunRecord(2 + i, 0)), -kOneCorrections[i].z() / a, "further correction");
+  EXPECT_TRUE(job.IsRunComplete(3));
+  EXPECT_GT(job.GetRunRecord(1, 0)->weightAngle, -180.0);
+  EXPECT_LE(job.GetRunRecord(1, 0)->weightAngle, 180.0);
+
+  // With the trial weight kept mounted the first correction works against the trial
+  // run's vibration, unless asked to start from the initial run.
+  job.settings.keepFlags = 1;
+  ASSERT_TRUE(job.Calculate(1, false));
+  ExpectNear(WeightOf(*job.GetRunRecord(1, 0)), -kOneTrial.z() / a, "trial weight kept");
+  double kg = 0.0;
+  ASSERT_TRUE(job.GetCorrectionMass(1, 0, kg));
+  EXPECT_NEAR(kg, std::abs(kOneInitial.z() / a), kTol) << "a trial run's correction mass is against the initial run";
+  ASSERT_TRUE(job.Calculate(1, true));
+  ExpectNear(WeightOf(*job.GetRunRecord(1, 0)), -kOneInitial.z() / a, "fromInitial");
+}
+
+// A[sensor][plane] W[plane] = -V[sensor], solved by elimination.
+void SolveIndependently(const Complex a[2][2], const Complex v[2], Complex w[2]) {
+  const Complex factor = a[1][0] / a[0][0];
+  const Complex a11 = a[1][1] - factor * a[0][1];
+  const Complex rhs1 = -v[1] + factor * v[0];
+  w[1] = rhs1 / a11;
+  w[0] = (-v[0] - a[0][1] * w[1]) / a[0][0];
+}
+
+TEST(BalancerCalculationTest, TwoPlanesMatchAnIndependentSolve) {
+  ProjectBalancer job;
+  MakeTwoPlaneJob(job);
+  Complex a[2][2];
+  for (int plane = 0; plane < 2; ++plane) {
+    const Complex t = Polar(kTwoTrialGrams[plane] / 1000.0, kTwoTrialAngles[plane]);
+    for (int sensor = 0; sensor < 2; ++sensor) {
+      a[sensor][plane] = (kTwo[plane + 1][sensor].z() - kTwo[0][sensor].z()) / t;
+      ExpectNear(CoefficientOf(*job.GetRunRecord(plane + 1, sensor)), a[sensor][plane], "coefficient");
+    }
+  }
+  for (int run = 2; run <= 4; ++run) {
+    const int vectorRun = run == 2 ? 0 : run;
+    const Complex v[2] = {kTwo[vectorRun][0].z(), kTwo[vectorRun][1].z()};
+    Complex w[2];
+    SolveIndependently(a, v, w);
+    for (int plane = 0; plane < 2; ++plane) {
+      ExpectNear(WeightOf(*job.GetRunRecord(run, plane)), w[plane], "correction weight");
+      // The weights cancel the vibration they were computed for.
+      const Complex left = v[plane] + a[plane][0] * w[0] + a[plane][1] * w[1];
+      EXPECT_NEAR(std::abs(left), 0.0, 1e-9);
+    }
+  }
+  EXPECT_EQ(job.RunCount(), 6);
+}
+
+TEST(BalancerCalculationTest, AfterTheFirstOfTwoTrialRunsOnlyPlaneOneCoefficients) {
+  ProjectBalancer job;
+  MakeTwoPlaneJob(job, 2);
+  EXPECT_TRUE(job.HasCoefficient(0, 0));
+  EXPECT_TRUE(job.HasCoefficient(0, 1));
+  EXPECT_FALSE(job.HasCoefficient(1, 0));
+  for (int sensor = 0; sensor < 2; ++sensor) {
+    EXPECT_TRUE(m7100::IsUndefined(job.GetRunRecord(1, sensor)->weightMass));
+    EXPECT_EQ(job.GetRunRecord(1, sensor)->status, 0);
+  }
+  EXPECT_EQ(job.RunCount(), 3) << "the first trial run is complete";
+  // Only one record of the second trial run: checked, nothing solved.
+  ASSERT_TRUE(Store(job, 2, 0, kTwo[2][0]));
+  EXPECT_FALSE(job.IsRunComplete(2));
+  EXPECT_TRUE(m7100::IsUndefined(job.GetRunRecord(2, 0)->weightMass));
+}
+
+struct EdgeCase {
+  const char* name;
+  double trialGrams;
+  Measured trial;
+  double trialRpm;
+  std::uint8_t status;
+  std::uint8_t warnings;
+  bool solved;
+};
+
+TEST(BalancerCalculationTest, OnePlaneEdgeList) {
+  const EdgeCase cases[] = {
+      {"trial weight 0", 0.0, kOneTrial, kRpm25Hz, Record::kNoTrialWeight, 0, false},
+      {"identical vectors", kOneTrialGrams, kOneInitial, kRpm25Hz, Record::kWeakEffect, 0, false},
+      {"speed 106 %", kOneTrialGrams, kOneTrial, kRpm25Hz * 1.06, Record::kSpeedOffNominal, 0, false},
+      {"speed 104 %", kOneTrialGrams, kOneTrial, kRpm25Hz * 1.04, 0, 0, true},
+      {"speed 95.5 %", kOneTrialGrams, kOneTrial, kRpm25Hz * 0.955, 0, 0, true},
+      {"speed 94 %", kOneTrialGrams, kOneTrial, kRpm25Hz * 0.94, Record::kSpeedOffNominal, 0, false},
+      {"effect 0.5 %", kOneTrialGrams, Shifted(kOneInitial, 0.02), kRpm25Hz, Record::kWeakEffect, 0, false},
+      {"effect 10 %", kOneTrialGrams, Shifted(kOneInitial, 0.4), kRpm25Hz, 0, Record::kWeakEffect, true},
+      {"effect 25 %", kOneTrialGrams, Shifted(kOneInitial, 1.0), kRpm25Hz, 0, 0, true},
+      {"speed 0", kOneTrialGrams, kOneTrial, 0.0, Record::kNoSpeed, 0, false},
+      {"NaN amplitude", kOneTrialGrams, {std::nan(""), 75.0}, kRpm25Hz, Record::kNoAmplitude, 0, false},
+      {"infinite amplitude", kOneTrialGrams, {HUGE_VAL, 75.0}, kRpm25Hz, Record::kNoAmplitude, 0, false},
+      {"NaN phase", kOneTrialGrams, {6.5, std::nan("")}, kRpm25Hz, Record::kNoPhase, 0, false},
+      {"infinite speed", kOneTrialGrams, kOneTrial, HUGE_VAL, Record::kNoSpeed, 0, false},
+      {"NaN trial weight", std::nan(""), kOneTrial, kRpm25Hz, Record::kNoTrialWeight, 0, false},
+      {"infinite trial weight", HUGE_VAL, kOneTrial, kRpm25Hz, Record::kNoTrialWeight, 0, false},
+  };
+  for (const EdgeCase& c : cases) {
+    ProjectBalancer job;
+    job.settings = TestSettings(4);
+    ASSERT_TRUE(job.AppendRun());
+    ASSERT_TRUE(Store(job, 0, 0, kOneInitial));
+    job.SetTrialWeight(0, c.trialGrams, 0.0);
+    ASSERT_TRUE(Store(job, 1, 0, c.trial, c.trialRpm));
+    const Record& record = *job.GetRunRecord(1, 0);
+    EXPECT_EQ(record.status, c.status) << c.name;
+    EXPECT_EQ(record.warnings, c.warnings) << c.name;
+    EXPECT_EQ(record.HasWeight(), c.solved) << c.name;
+    EXPECT_EQ(record.HasCoefficient(), c.solved) << c.name;
+    EXPECT_EQ(job.RunCount(), c.solved ? 3 : 2) << c.name;
+  }
+}
+
+TEST(BalancerCalculationTest, InitialRunChecksOnly) {
+  ProjectBalancer job;
+  job.settings = TestSettings(4);
+  ASSERT_TRUE(job.AppendRun());
+  ASSERT_TRUE(job.StoreRunVector(0, 0, Stamp(1), 0, -1.0, m7100::UndefinedValue(), 0.005 * 60.0));
+  EXPECT_EQ(job.GetRunRecord(0, 0)->status, Record::kNoAmplitude | Record::kNoPhase | Record::kNoSpeed);
+  EXPECT_EQ(job.RunCount(), 1);
+}
+
+TEST(BalancerCalculationTest, EffectTakesOnlyMeasuredAmplitudes) {
+  ProjectBalancer job;
+  MakeTwoPlaneJob(job, 2);
+  double percent = 0.0;
+  ASSERT_TRUE(job.GetTrialWeightEffect(1, 0, percent));
+  const double largest = std::max(kTwo[0][0].amplitude, kTwo[0][1].amplitude);
+  EXPECT_NEAR(percent, std::abs(kTwo[1][0].z() - kTwo[0][0].z()) / largest * 100.0, 1e-9);
+  // An unmeasured sensor of the reference run must not make every effect look like 0 %.
+  job.RunRecordAt(0, 1)->amplitude = m7100::UndefinedValue();
+  ASSERT_TRUE(job.GetTrialWeightEffect(1, 0, percent));
+  EXPECT_NEAR(percent, std::abs(kTwo[1][0].z() - kTwo[0][0].z()) / kTwo[0][0].amplitude * 100.0, 1e-9);
+  // Nothing measured above 0: no effect value.
+  job.RunRecordAt(0, 0)->amplitude = 0.0;
+  job.RunRecordAt(0, 1)->amplitude = 0.0;
+  EXPECT_FALSE(job.GetTrialWeightEffect(1, 0, percent));
+  EXPECT_FALSE(job.GetTrialWeightEffect(3, 0, percent)) << "only trial runs have an effect";
+}
+
+TEST(BalancerCalculationTest, ProportionalCoefficientsAreSingular) {
+  ProjectBalancer job;
+  job.settings = TestSettings(2);
+  ASSERT_TRUE(job.AppendRun());
+  for (int sensor = 0; sensor < 2; ++sensor) ASSERT_TRUE(Store(job, 0, sensor, kTwo[0][sensor]));
+  job.SetTrialWeight(0, 10.0, 0.0);
+  job.SetTrialWeight(1, 10.0, 0.0);
+  // Both trial weights change the vibration alike: A11 A22 = A12 A21.
+  for (int run = 1; run <= 2; ++run)
+    for (int sensor = 0; sensor < 2; ++sensor) ASSERT_TRUE(Store(job, run, sensor, kTwo[1][sensor]));
+  EXPECT_EQ(job.GetRunRecord(2, 0)->status, Record::kSingular);
+  EXPECT_EQ(job.GetRunRecord(2, 1)->status, Record::kSingular);
+  EXPECT_FALSE(job.GetRunRecord(2, 0)->HasWeight());
+  bool amplitude = false, phase = false, speed = false, weight = false;
+  job.GetRunRecordFlagBits(2, 0, amplitude, phase, speed, weight);
+  EXPECT_TRUE(weight);
+  EXPECT_FALSE(amplitude || phase || speed);
+}
+
+TEST(BalancerCalculationTest, EnteredCoefficientServesLaterCorrections) {
+  ProjectBalancer job;
+  job.settings = TestSettings(4);
+  ASSERT_TRUE(job.AppendRun());
+  ASSERT_TRUE(Store(job, 0, 0, kOneInitial));
+  const Complex a = Polar(250.0, -40.0);  // mm/s per kg
+  ASSERT_TRUE(job.StoreEnteredCoefficient(0, 0, Stamp(5), std::abs(a), Degrees(a)));
+  EXPECT_FALSE(job.TrialWeightEntered(0)) << "the coefficient replaces the trial run";
+  EXPECT_TRUE(job.RunHasOnlyCoefficients(1));
+  ExpectNear(WeightOf(*job.GetRunRecord(1, 0)), -kOneInitial.z() / a, "first correction");
+  ASSERT_EQ(job.RunCount(), 3);
+  ASSERT_TRUE(Store(job, 2, 0, kOneCorrections[0]));
+  ExpectNear(WeightOf(*job.GetRunRecord(2, 0)), -kOneCorrections[0].z() / a, "later correction");
+  EXPECT_EQ(job.GetRunRecord(1, 0)->entered, 1);
+}
+
+TEST(BalancerCalculationTest, CoefficientsAreStoredInMmPerSecondRms) {
+  ProjectBalancer job;
+  MakeOnePlaneJob(job);
+  const Complex a = (kOneTrial.z() - kOneInitial.z()) / Polar(0.01, 0.0);
+  // Shown as peak: the display values are sqrt(2) larger, the stored ones stay RMS.
+  job.settings.amplitudeMode = 1;
+  double magnitude = 0.0;
+  double angle = 0.0;
+  ASSERT_TRUE(job.GetCoefficientDisplay(0, 0, kRpm25Hz, magnitude, angle));
+  EXPECT_NEAR(magnitude, std::abs(a) * std::sqrt(2.0), 1e-9);
+  ASSERT_TRUE(job.SetCoefficient(0, 0, magnitude, angle));
+  ASSERT_TRUE(job.GetCoefficientValues(0, 0, magnitude, angle));
+  EXPECT_NEAR(magnitude, std::abs(a), 1e-9);
+  EXPECT_NEAR(angle, Degrees(a), 1e-9);
+}
+
+// The advanced balancer's solver stores x of A x = b with no sign change: the mass whose
+// effect equals the vibration, angles in [0, 360). This calculation stores W = -V / A,
+// the mass that cancels it, angles in (-180, 180]. For one plane x = -W.
+TEST(BalancerCalculationTest, AdvancedSolverSignConvention) {
+  GTEST_SKIP() << "The advanced balancer's solver is not built yet; its issue turns this on, runs the same runs "
+                  "through that solver, and settles which sign its screens show.";
+  ProjectBalancer job;
+  MakeOnePlaneJob(job);
+  const Record& record = *job.GetRunRecord(1, 0);
+  const Complex a = (kOneTrial.z() - kOneInitial.z()) / Polar(0.01, 0.0);
+  const Complex x = kOneInitial.z() / a;  // to be replaced by the advanced solver's result
+  EXPECT_NEAR(std::abs(x), record.weightMass, 1e-12);
+  const double xAngle = std::fmod(Degrees(x) + 360.0, 360.0);
+  EXPECT_NEAR(xAngle, std::fmod(record.weightAngle + 180.0 + 360.0, 360.0), 1e-9);
+}
+
+}  // namespace
