@@ -235,3 +235,30 @@ TEST_F(FilterCacheTest, ZoomRefusalsLeaveTheOutputsUntouched) {
   }
   EXPECT_TRUE(cache_.zoomStages.empty());
 }
+
+TEST_F(FilterCacheTest, EnvelopeFollowsThePositivePeaks) {
+  Init(65536, 4096);
+  FilterRequest request = Request(65536);
+  request.envelope = true;
+  request.envelopeRate = 65536;
+  request.envelopeLowPass = 65536.0f;
+  FilterStage* out = Stage(request);
+  ASSERT_EQ(out, &cache_.envelopeStages[0]->stage);
+  // A 1 kHz tone of amplitude 2: between peaks 1 ms apart the 4.7 ms decay loses at most 1 - e^(-1/4.7).
+  pm::test::SineSource sine{2.0, 1000.0, 65536.0};
+  for (int block = 0; block < 3; ++block) {
+    sine.Fill(samples_.data(), 4096);
+    cache_.ProcessBlock();
+  }
+  for (int i = 0; i < 4096; ++i) {
+    ASSERT_LE(out->output[i], 2.0) << i;
+    ASSERT_GE(out->output[i], 2.0 * std::exp(-1.0 / 4.7) - 1e-3) << i;
+  }
+  // Negative peaks are not followed: the same tone below zero decays away.
+  for (int block = 0; block < 3; ++block) {
+    sine.Fill(samples_.data(), 4096);
+    for (double& x : samples_) x = -std::abs(x);
+    cache_.ProcessBlock();
+  }
+  EXPECT_LT(out->output[4095], 1e-6);
+}

@@ -8,6 +8,7 @@
 #include "analysis/filters/TriggerConnectorSet.h"
 #include "analysis/filters/TriggerGate.h"
 #include "analysis/filters/TriggerPercent.h"
+#include "analysis/filters/TriggerRing.h"
 
 TEST(TriggerPercent, PercentagesOfALength) {
   struct Case {
@@ -119,4 +120,47 @@ TEST(TriggerConnectors, EqualDelayAndStepShareOneConnector) {
   set.Update();
   EXPECT_EQ(std::count(first->secondMarks, first->secondMarks + 32, 5), 0);
   EXPECT_EQ(first->triggerMarks[(60 + 43 - 64) / 2], 1);
+}
+
+namespace {
+
+// What a ring hands out after each push, as first values (marks and second values follow the first).
+std::vector<std::vector<double>> Drain(TriggerRing& ring, const std::vector<std::uint8_t>& marks) {
+  std::vector<std::vector<double>> handedOut;
+  for (int i = 0; i < static_cast<int>(marks.size()); ++i) {
+    ring.Push(i);
+    std::vector<double> now;
+    double a = 0, b = 0;
+    std::uint8_t m = 0;
+    while (ring.Get(a, b, m)) {
+      EXPECT_EQ(b, -a);
+      now.push_back(a);
+    }
+    handedOut.push_back(now);
+  }
+  return handedOut;
+}
+
+}  // namespace
+
+TEST(TriggerRing, HandsOutTheHistoryThenFollowsOrWaitsForItsDelay) {
+  std::vector<double> first = {10, 11, 12, 13, 14, 15, 16};
+  std::vector<double> second = {-10, -11, -12, -13, -14, -15, -16};
+  std::vector<std::uint8_t> marks = {0, 0, 0, 0, 3, 0, 0};
+  using Out = std::vector<std::vector<double>>;
+  TriggerRing ring;
+  ring.Init(first.data(), second.data(), marks.data(), 3);
+  EXPECT_EQ(Drain(ring, marks), (Out{{}, {}, {}, {}, {11, 12, 13, 14}, {15}, {16}}));
+  EXPECT_TRUE(ring.IsOpen());
+  ring.Rearm();
+  EXPECT_FALSE(ring.IsOpen());
+  marks = {0, 1, 0, 0, 0, 0, 0};  // fewer samples kept than the ring holds
+  EXPECT_EQ(Drain(ring, marks), (Out{{}, {10, 11}, {12}, {13}, {14}, {15}, {16}}));
+
+  TriggerRing delayed;
+  delayed.Init(first.data(), second.data(), marks.data(), -2);
+  EXPECT_EQ(Drain(delayed, marks), (Out{{}, {}, {}, {13}, {14}, {15}, {16}}));
+  TriggerRing plain;
+  plain.Init(first.data(), second.data(), marks.data(), 0);
+  EXPECT_EQ(Drain(plain, marks), (Out{{}, {11}, {12}, {13}, {14}, {15}, {16}}));
 }
