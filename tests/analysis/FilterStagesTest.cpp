@@ -200,3 +200,24 @@ TEST_F(FilterStages, DecimatedSineKeepsItsLevelAndAliasesAreGone) {
     EXPECT_NEAR(peak, expected, 0.002) << frequency;
   }
 }
+
+TEST_F(FilterStages, ADecimatorGivesExactlyWhatItsLowPassAndSampleDownGive) {
+  for (int factor : {2, 3}) {
+    Root root(196608, 6144);
+    FilterDecimator decimator;
+    ASSERT_TRUE(decimator.Init(&root, factor));
+    FirStage fir;
+    SampleDownStage down;
+    fir.Init(&root, factor);
+    down.Init(&fir, factor);
+    pm::test::SineSource sine{1.0, 3000.0, 196608.0};
+    for (int block = 0; block < 3; ++block) {
+      sine.Fill(root.output, root.length);
+      for (int i = 0; i < root.length; i += 97) root.output[i] += 0.5;  // something off the sine
+      decimator.Process();
+      fir.Process();
+      down.Process();
+      for (int i = 0; i < down.length; ++i) ASSERT_EQ(decimator.Output()->output[i], down.output[i]) << factor << " " << i;
+    }
+  }
+}

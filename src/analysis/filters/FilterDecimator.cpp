@@ -13,10 +13,12 @@ bool FilterDecimator::Init(FilterStage* input, int factor) {
   }
   fir.Init(input, factor);
   initialised = down.Init(&fir, factor);
+  if (initialised) {
+    // The stage's filter state is not run: the decimating one below replaces fir and down together.
+    fir.state.ReleaseFirState();
+    kept_.InitDecimatingState(FirStage::Taps(factor), FirStage::TapCount(factor), factor);
+  }
   return initialised;
 }
 
-void FilterDecimator::Process() {
-  fir.Process();
-  down.Process();
-}
+void FilterDecimator::Process() { kept_.Filter(fir.parent->output, down.output, down.length); }

@@ -1,5 +1,7 @@
 #pragma once
 // Low-pass at the higher rate, then every factor-th sample: the output stage is down, the input fir.parent.
+// Process computes only the low-pass samples that are kept (the same values fir then down would give); fir
+// describes the filter and its delay.
 
 #include "analysis/filters/FirStage.h"
 #include "analysis/filters/SampleDownStage.h"
@@ -20,4 +22,7 @@ class FilterDecimator {
   bool initialised = false;
   FirStage fir;
   SampleDownStage down;
+
+ private:
+  IppFirState kept_;
 };

@@ -14,6 +14,9 @@ class FirStage : public FilterStage {
   // working low-pass and adds the filter's group delay, in channel samples, to delay.
   bool Init(FilterStage* from, int factor);
   void Process();
+  // The low-pass of a factor: the 130-tap table for 3, the 87-tap one otherwise.
+  static const double* Taps(int factor);
+  static int TapCount(int factor);
 
   bool built = false;
   IppFirState state;
