@@ -241,3 +241,21 @@ TEST_F(StreamManager, TriggerMarksLandWhereTheImpulseResponsePeaks) {
     }
   }
 }
+
+TEST(StreamPair, MatchesItsStagesAndItsConnectorsMarks) {
+  FilterStage first, second;
+  first.length = 128;
+  std::uint8_t marksA[4] = {}, marksB[4] = {};
+  auto connector = std::make_shared<TriggerConnector>(TriggerConnector{marksA, marksA, 4, nullptr});
+  BlockCycleCounter counter;
+  StreamPair pair;
+  EXPECT_TRUE(pair.Set(&counter, &first, &second, connector));
+  EXPECT_EQ(pair.length, 128);
+  EXPECT_TRUE(pair.Matches(&first, &second, *connector));
+  EXPECT_FALSE(pair.Matches(&first, &second, TriggerConnector{marksB, marksA, 4, nullptr}));
+  EXPECT_FALSE(pair.Matches(&first, &second, TriggerConnector{marksA, marksB, 4, nullptr}));
+  EXPECT_FALSE(pair.Matches(&first, nullptr, *connector));
+  StreamPair empty;
+  empty.Set(&counter, nullptr, nullptr, nullptr);
+  EXPECT_EQ(empty.length, 0);
+}

@@ -50,7 +50,7 @@ TEST_F(FilterCoefs, TakesTheEqualOrNearerSectionATieToTheHigher) {
     float taken;
   };
   for (const Case& c : {Case{20, true, CoefReadResult::kOk, 20}, Case{14, true, CoefReadResult::kOk, 10},
-                        Case{15, true, CoefReadResult::kOk, 20}, Case{5, true, CoefReadResult::kOk, 10},
+                        Case{15, true, CoefReadResult::kOk, 20}, Case{16, true, CoefReadResult::kOk, 20}, Case{5, true, CoefReadResult::kOk, 10},
                         Case{10, false, CoefReadResult::kOk, 10}, Case{39, false, CoefReadResult::kOk, 40},
                         Case{100, true, CoefReadResult::kOk, 40}, Case{100, false, CoefReadResult::kNoSection, 0}}) {
     BiquadCoefs coefs;
