@@ -7,6 +7,11 @@ void IppFirState::InitFirState(const double* taps, int tapCount) {
   ippsFIRInitAlloc_64f(&state_, taps, tapCount, nullptr);
 }
 
+void IppFirState::InitDecimatingState(const double* taps, int tapCount, int factor) {
+  FreeFirState();
+  ippsFIRMRInitAlloc_64f(&state_, taps, tapCount, 1, 0, factor, 0, nullptr);
+}
+
 void IppFirState::ReleaseFirState() {
   ippsFIRFree_64f(state_);
   state_ = nullptr;

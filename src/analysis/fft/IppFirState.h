@@ -12,6 +12,9 @@ class IppFirState {
 
   // Replaces the state by one for these taps with a zero delay line; a failure leaves the holder empty.
   void InitFirState(const double* taps, int tapCount);
+  // A state that keeps every factor-th output (the first, then every factor-th) and computes no other:
+  // Filter(src, dst, n) reads n x factor samples and writes n.
+  void InitDecimatingState(const double* taps, int tapCount, int factor);
   void ReleaseFirState();
   void FreeFirState();
   bool Filter(const double* src, double* dst, int count);

@@ -7,3 +7,7 @@ long long PowerOfTwo(int k);
 int CeilLog2(long long a);
 // The i with 2^i <= a < 2^(i+1); -1 for a < 1; at most 32.
 int FloorLog2(long long a);
+// a halved k times; false for k < 0, a < 1, or as soon as an odd value would have to be halved.
+bool DivideByPowerOfTwo(int a, int k, int& out);
+// a x 2^k; false for k < 0, a < 1 or a result that does not fit an int.
+bool MultiplyByPowerOfTwo(int a, int k, int& out);

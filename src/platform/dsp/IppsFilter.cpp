@@ -19,6 +19,10 @@ struct IppsFIRState_64f {
   std::vector<double> reversedTaps;
   // The last taps - 1 inputs (the delay line), followed by room for one chunk of new input.
   std::vector<double> line;
+  // Multi-rate states keep every downFactor-th output; phase is the index, counted from the next input, of
+  // the next output kept.
+  int downFactor = 1;
+  int phase = 0;
 };
 
 struct IppsIIRState_64f {
@@ -60,9 +64,61 @@ void FirChunk(const IppsFIRState_64f& state, int count, double* dst) {
   }
 }
 
+// The outputs at phase, phase + step, ... below count of FirChunk, with each output's sum in the same order.
+int FirChunkKept(const IppsFIRState_64f& state, int phase, int step, int count, double* dst) {
+  const double* h = state.reversedTaps.data();
+  const int taps = static_cast<int>(state.reversedTaps.size());
+  const double* x = state.line.data();
+  int produced = 0;
+  int i = phase;
+  for (; i + 3 * step < count; i += 4 * step) {
+    double y0 = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0;
+    const double* w0 = x + i;
+    const double* w1 = w0 + step;
+    const double* w2 = w1 + step;
+    const double* w3 = w2 + step;
+    for (int k = 0; k < taps; ++k) {
+      const double c = h[k];
+      y0 += c * w0[k];
+      y1 += c * w1[k];
+      y2 += c * w2[k];
+      y3 += c * w3[k];
+    }
+    dst[produced++] = y0;
+    dst[produced++] = y1;
+    dst[produced++] = y2;
+    dst[produced++] = y3;
+  }
+  for (; i < count; i += step) {
+    double y = 0.0;
+    for (int k = 0; k < taps; ++k) y += h[k] * x[i + k];
+    dst[produced++] = y;
+  }
+  return produced;
+}
+
+IppStatus RunFirDecimating(const Ipp64f* src, Ipp64f* dst, int iterations, IppsFIRState_64f* state) {
+  const long long total = static_cast<long long>(iterations) * state->downFactor;
+  if (total > 0x7FFFFFFF) return ippStsSizeErr;
+  const int len = static_cast<int>(total);
+  const int history = static_cast<int>(state->reversedTaps.size()) - 1;
+  double* line = state->line.data();
+  int produced = 0;
+  for (int done = 0; done < len; done += kFirChunk) {
+    const int count = std::min(kFirChunk, len - done);
+    std::copy(src + done, src + done + count, line + history);
+    const int kept = FirChunkKept(*state, state->phase, state->downFactor, count, dst + produced);
+    state->phase += kept * state->downFactor - count;
+    produced += kept;
+    std::copy(line + count, line + count + history, line);
+  }
+  return ippStsNoErr;
+}
+
 IppStatus RunFir(const Ipp64f* src, Ipp64f* dst, int len, IppsFIRState_64f* state) {
   if (!src || !dst || !state) return ippStsNullPtrErr;
   if (len <= 0) return ippStsSizeErr;
+  if (state->downFactor > 1) return RunFirDecimating(src, dst, len, state);
   const int history = static_cast<int>(state->reversedTaps.size()) - 1;
   double* line = state->line.data();
   for (int done = 0; done < len; done += kFirChunk) {
@@ -114,6 +170,21 @@ IppStatus ippsFIRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, 
     return ippStsMemAllocErr;
   }
   if (pDlyLine) std::copy(pDlyLine + 1, pDlyLine + tapsLen, state->line.begin());
+  *ppState = state;
+  return ippStsNoErr;
+}
+
+IppStatus ippsFIRMRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen, int upFactor,
+                                 int upPhase, int downFactor, int downPhase, const Ipp64f* pDlyLine) {
+  if (!ppState || !pTaps) return ippStsNullPtrErr;
+  if (tapsLen <= 0) return ippStsSizeErr;
+  if (upFactor != 1 || downFactor <= 0) return ippStsSampleFactorErr;
+  if (upPhase != 0 || downPhase < 0 || downPhase >= downFactor) return ippStsSamplePhaseErr;
+  IppsFIRState_64f* state = nullptr;
+  const IppStatus status = ippsFIRInitAlloc_64f(&state, pTaps, tapsLen, pDlyLine);
+  if (status != ippStsNoErr) return status;
+  state->downFactor = downFactor;
+  state->phase = downPhase;
   *ppState = state;
   return ippStsNoErr;
 }

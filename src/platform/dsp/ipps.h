@@ -111,6 +111,13 @@ IppStatus ippsFIRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, 
 IppStatus ippsFIR_64f(const Ipp64f* pSrc, Ipp64f* pDst, int numIters, IppsFIRState_64f* pState);
 IppStatus ippsFIR_64f_I(Ipp64f* pSrcDst, int numIters, IppsFIRState_64f* pState);
 IppStatus ippsFIRFree_64f(IppsFIRState_64f* pState);
+// Multi-rate FIR: the filter of ippsFIRInitAlloc_64f whose output keeps only samples downPhase,
+// downPhase + downFactor, ... of the full-rate output, computing no other. ippsFIR_64f on such a state reads
+// numIters x downFactor inputs and writes numIters outputs; the delay line and the phase carry across calls.
+// This stand-in decimates only: upFactor must be 1 and upPhase 0 (else ippStsSampleFactorErr or
+// ippStsSamplePhaseErr); 0 <= downPhase < downFactor.
+IppStatus ippsFIRMRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen, int upFactor,
+                                 int upPhase, int downFactor, int downPhase, const Ipp64f* pDlyLine);
 
 // Biquad cascade: six taps per section, b0 b1 b2 a0 a1 a2, with
 // a0 y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] - a1 y[n-1] - a2 y[n-2]; a0 = 0 is ippStsDivByZeroErr.

@@ -273,3 +273,36 @@ TEST(IppsFilter, ToneIsContinuousAcrossBlocks) {
   EXPECT_EQ(ippsTone_Direct_64fc(tone.data(), 4, 1.0, 0.25, &phase, ippAlgHintNone), ippStsTonePhaseErr);
   EXPECT_EQ(ippsTone_Direct_64fc(tone.data(), 4, 1.0, 0.25, nullptr, ippAlgHintNone), ippStsNullPtrErr);
 }
+
+TEST(IppsFilter, DecimatingFirKeepsExactlyTheSamplesOfFirThenSampleDown) {
+  const std::vector<double> x = TestSignal(12000);
+  std::vector<double> taps(87);
+  for (int k = 0; k < 87; ++k) taps[k] = std::sin(0.37 * k + 0.1) / (k + 1);
+  for (const int factor : {2, 3, 5}) {
+    for (const int phase : {0, factor - 1}) {
+      const std::vector<double> full = FirInBlocks(x, taps, {12000}, false);
+      std::vector<double> expected;
+      for (std::size_t i = phase; i < full.size(); i += factor) expected.push_back(full[i]);
+      IppsFIRState_64f* state = nullptr;
+      ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), 87, 1, 0, factor, phase, nullptr), ippStsNoErr);
+      std::vector<double> got(x.size() / factor + 1, 0.0);
+      // Blocks of whole iterations of various sizes, one longer than the internal chunk.
+      std::size_t done = 0, produced = 0;
+      for (std::size_t call = 0;; ++call) {
+        const int iterations = std::vector<int>{7, 1, 2000, 300, 1}[call % 5];
+        if (done + iterations * factor > x.size()) break;
+        ASSERT_EQ(ippsFIR_64f(x.data() + done, got.data() + produced, iterations, state), ippStsNoErr);
+        done += iterations * factor;
+        produced += iterations;
+      }
+      ippsFIRFree_64f(state);
+      ASSERT_GT(produced, 2000u);
+      for (std::size_t i = 0; i < produced; ++i) ASSERT_EQ(got[i], expected[i]) << factor << "/" << phase << " " << i;
+    }
+  }
+  IppsFIRState_64f* state = nullptr;
+  EXPECT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), 87, 2, 0, 2, 0, nullptr), ippStsSampleFactorErr);
+  EXPECT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), 87, 1, 0, 2, 2, nullptr), ippStsSamplePhaseErr);
+  EXPECT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), 87, 1, 0, 0, 0, nullptr), ippStsSampleFactorErr);
+  EXPECT_EQ(state, nullptr);
+}

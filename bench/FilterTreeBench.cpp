@@ -1,0 +1,144 @@
+// Speed of the filter tree as a board module drives it: one board at 196608 Hz, four channels, each brought
+// down by 3, 2 and 2 to 16384 Hz with a 10 Hz integrating high-pass and a 1 kHz low-pass, an envelope branch,
+// a zoom stream and a 10-octave third-octave bank; BeginCycle and AdvanceSample over blocks of 24576 samples.
+// The reference in the same program is one five-section biquad over the same samples (four channels). The
+// real-time factor is the block's duration (0.125 s) over the time it takes; "allocs" counts the memory
+// allocations per block (this program counts every operator new).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "analysis/fft/IppIirState.h"
+#include "analysis/filters/ChannelStreamManager.h"
+#include "analysis/filters/FilterCoefs.h"
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+constexpr int kRate = 196608;
+constexpr int kBlock = 24576;
+constexpr double kBlockSeconds = static_cast<double>(kBlock) / kRate;
+
+struct Board {
+  Board() {
+    for (int c = 0; c < kBoardAcChannels; ++c) {
+      channels[c].resize(kBlock);
+      for (int i = 0; i < kBlock; ++i)
+        channels[c][i] = std::sin(0.01 * (c + 1) * i) + 0.3 * std::sin(0.4 * i) + 0.001 * (i % 7);
+      record.channels[c] = channels[c].data();
+    }
+    trigger.assign(kBlock, 0);
+    second.assign(kBlock, 0);
+    values.assign(kBlock, 0.0);
+    record.sampleRate = kRate;
+    record.sampleCount = kBlock;
+    record.triggerMarks = trigger.data();
+    record.secondMarks = second.data();
+    record.values = values.data();
+    record.dcValues = dc;
+  }
+  BoardBlockRecord record;
+  std::vector<double> channels[kBoardAcChannels];
+  std::vector<std::uint8_t> trigger, second;
+  std::vector<double> values;
+  double dc[kBoardDcChannels] = {};
+};
+
+bool RequestAll(ChannelStreamManager& manager) {
+  for (int c = 0; c < kBoardAcChannels; ++c) {
+    FilterRequest velocity;
+    velocity.channel = static_cast<std::uint8_t>(c);
+    velocity.rate = 16384;
+    velocity.highPass = 10.0f;
+    velocity.integration = 1;
+    velocity.lowPass = 1000.0f;
+    FilterRequest envelope;
+    envelope.channel = velocity.channel;
+    envelope.rate = 16384;
+    envelope.highPass = 500.0f;
+    envelope.lowPass = 5000.0f;
+    envelope.envelope = true;
+    envelope.envelopeRate = 4096;
+    envelope.envelopeLowPass = 4096.0f;
+    FilterRequest zoom;
+    zoom.channel = velocity.channel;
+    zoom.rate = 16384;
+    zoom.zoom = true;
+    zoom.zoomCentre = 2000.0;
+    zoom.zoomRate = 1024;
+    FilterRequest octave;
+    octave.channel = velocity.channel;
+    octave.rate = 16384;
+    StreamPair* pair = nullptr;
+    OctaveBank* bank = nullptr;
+    if (!manager.RequestStream(&velocity, nullptr, pair) || !manager.RequestStream(&envelope, nullptr, pair) ||
+        !manager.RequestZoomStream(&zoom, pair) || !manager.RequestOctaveBank(&octave, {10, 3, 16384}, pair, bank))
+      return false;
+  }
+  return true;
+}
+
+void BM_FilterTreeCycle(benchmark::State& state) {
+  SetFilterCoefFolder(PM_COEF_DIR_W);
+  Board board;
+  ChannelStreamManager manager;
+  manager.Setup(&board.record, 0, 0, 0);
+  if (!RequestAll(manager)) {
+    state.SkipWithError("requests refused");
+    return;
+  }
+  const long long before = g_allocations.load();
+  for (auto _ : state) {
+    manager.BeginCycle();
+    while (manager.AdvanceSample()) {
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+                                                static_cast<double>(state.iterations()));
+  state.counters["realtime_x"] = benchmark::Counter(kBlockSeconds * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FilterTreeCycle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OneBiquadCascadeReference(benchmark::State& state) {
+  Board board;
+  // A 10th-order low-pass as five sections (the coefficients do not change the work).
+  const double section[6] = {0.001, 0.002, 0.001, 1.0, -1.9, 0.904};
+  double taps[30];
+  for (int s = 0; s < 5; ++s)
+    for (int k = 0; k < 6; ++k) taps[6 * s + k] = section[k];
+  IppIirState iir;
+  iir.InitBiquad(taps, 5);
+  std::vector<double> out(kBlock);
+  for (auto _ : state) {
+    for (int c = 0; c < kBoardAcChannels; ++c) iir.Filter(board.channels[c].data(), out.data(), kBlock);
+    benchmark::ClobberMemory();
+  }
+  state.counters["realtime_x"] = benchmark::Counter(kBlockSeconds * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OneBiquadCascadeReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+// Counting replacements of the global allocation functions (the array and nothrow forms of the library call
+// these). g++ cannot see that these replacements pair malloc with free and warns at every inlined delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -1,0 +1,82 @@
+#pragma once
+// Stands between a board module's blocks and its data processors: turns each processor's request into a
+// stream pair (shared output stages of the channel's filter tree, a block counter, an aligned trigger
+// connector), hands out octave banks, zoom streams and DC values, and drives all of them once per block.
+// Equal requests share everything, so every filter runs once per block.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "analysis/filters/BoardBlockRecord.h"
+#include "analysis/filters/FilterCache.h"
+#include "analysis/filters/FilterRequest.h"
+#include "analysis/filters/OctaveBank.h"
+#include "analysis/filters/StreamPair.h"
+#include "analysis/filters/TriggerConnectorSet.h"
+#include "analysis/pulses/BlockCycleCounter.h"
+#include "platform/base/CString.h"
+
+// The per-block DC state a DC processor reads.
+struct DcReader {
+  std::uint8_t blockHasTrigger = 0;
+  const double* dcValues = nullptr;
+};
+
+class ChannelStreamManager {
+ public:
+  ChannelStreamManager() = default;
+  ~ChannelStreamManager();
+  ChannelStreamManager(const ChannelStreamManager&) = delete;
+  ChannelStreamManager& operator=(const ChannelStreamManager&) = delete;
+
+  void Setup(BoardBlockRecord* block, std::int32_t blockContext, int mode, int pretriggerPercent);
+  void Clear();
+  // False (out untouched) for a null request, a channel the board does not have, a request the filter tree
+  // cannot satisfy, or a stream whose samples are not whole numbers of board samples (its marks could not
+  // be aligned).
+  bool RequestStream(const FilterRequest* request, const FilterRequest* secondRequest, StreamPair*& out);
+  // Integrating requests: the high-pass raised to the lower limit of its integration, lowered to the common
+  // upper limit (the measurement-definition limits).
+  void ClampFilterFrequencies(FilterRequest& request) const;
+  StreamPair* GetStreamPair(FilterStage* stage, FilterStage* secondStage,
+                            const std::shared_ptr<TriggerConnector>& connector);
+  bool RequestOctaveBank(const FilterRequest* request, const OctaveBandParams& params, StreamPair*& out,
+                         OctaveBank*& bank);
+  bool RequestZoomStream(const FilterRequest* request, StreamPair*& out);
+  // False for a null channel or one at or above the DC channel count.
+  bool GetDcInput(const std::uint8_t* channel, const double*& valueAddress, DcReader*& reader);
+  bool GetConnectorForRate(int rate, std::shared_ptr<TriggerConnector>& out);
+  // Samples at that rate that length board samples give; length unchanged for a rate the chain cannot reach.
+  int ScaleLengthForRate(int rate, int length);
+  int GetInputRate() const;
+  int GetFirstInputLength() const;
+  int GetMaxBlockLength() const;
+  float GetMaxStepFactor() const;
+  void BeginCycle();
+  bool AdvanceSample();
+  CString DescribeStage(const FilterStage& stage) const;
+
+  bool ignoresOverlap = false;
+  bool freeRun = true;
+  int mode = 0;
+  int pretriggerPercent = 0;
+  bool blockHasTrigger = false;
+  double cycleValue = 0.0;
+  BoardBlockRecord* block = nullptr;
+  std::int32_t blockContext = 0;
+  std::vector<std::unique_ptr<BlockCycleCounter>> blockCounters;
+  std::int32_t blockCounterCount = 0;
+  std::vector<std::unique_ptr<StreamPair>> streamPairs;
+  std::vector<std::unique_ptr<FilterCache>> channelInputs;
+  std::vector<std::unique_ptr<OctaveBank>> octaveBanks;
+  TriggerConnectorSet triggers;
+  std::unique_ptr<DcReader> dcReader;
+  int sampleIndex = 0;
+
+ private:
+  bool StageFor(const FilterRequest& request, FilterStage*& out);
+  // The decimation chain's stage for rate below a default stage at the board rate; false when unreachable.
+  template <class Use>
+  bool WithRateStage(int rate, Use use);
+};

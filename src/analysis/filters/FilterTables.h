@@ -1,0 +1,21 @@
+#pragma once
+// The constant filter tables of the program, made by tools/filter-design (FilterTables.cpp is generated).
+
+inline constexpr int kDecimateBy2TapCount = 87;
+inline constexpr int kDecimateBy3TapCount = 130;
+inline constexpr int kFirChainInnerTapCount = 31;
+inline constexpr int kFirChainOuterTapCount = 325;
+inline constexpr int kOctaveBandTableCount = 40;  // 1 + 3 + 12 + 24 band positions
+inline constexpr int kOctaveBandTapCount = 30;    // five biquads b0 b1 b2 a0 a1 a2
+
+// Linear-phase low-passes of the decimators and interpolators by 2 and by 3 (at their higher rate): flat to
+// (rate / factor) / 2.56, at least 97 dB down from (rate / factor) / 2. The factor-2 table also serves the
+// rate converters and the octave bank.
+extern const double kDecimateBy2Taps[kDecimateBy2TapCount];
+extern const double kDecimateBy3Taps[kDecimateBy3TapCount];
+// Low-passes of the DC channel chain.
+extern const double kFirChainInnerTaps[kFirChainInnerTapCount];
+extern const double kFirChainOuterTaps[kFirChainOuterTapCount];
+// Band-pass designs of the octave bank at 65536 Hz, by band position: 1/1 octave (1 table), then 1/3 (3), 1/12
+// (12) and 1/24 (24), each position lowest band first.
+extern const double kOctaveBandTaps[kOctaveBandTableCount][kOctaveBandTapCount];

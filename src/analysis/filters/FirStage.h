@@ -1,0 +1,23 @@
+#pragma once
+// The anti-alias (or anti-image) low-pass of a decimator or interpolator, at the higher of its two rates.
+
+#include "analysis/fft/IppFirState.h"
+#include "analysis/filters/FilterStage.h"
+
+class FirStage : public FilterStage {
+ public:
+  FirStage() = default;
+  ~FirStage();
+
+  void Release();
+  // The 130-tap table for factor 3, the 87-tap one otherwise. Records the band limit of the lower rate as the
+  // working low-pass and adds the filter's group delay, in channel samples, to delay.
+  bool Init(FilterStage* from, int factor);
+  void Process();
+  // The low-pass of a factor: the 130-tap table for 3, the 87-tap one otherwise.
+  static const double* Taps(int factor);
+  static int TapCount(int factor);
+
+  bool built = false;
+  IppFirState state;
+};

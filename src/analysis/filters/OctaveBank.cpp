@@ -1,0 +1,118 @@
+#include "analysis/filters/OctaveBank.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/filters/FilterTables.h"
+#include "analysis/filters/OctaveBands.h"
+#include "platform/dsp/ipps.h"
+
+namespace {
+
+constexpr int kMaxOctaves = 20;
+
+}  // namespace
+
+void OctaveBank::Free() {
+  frame_.clear();
+  decimationFilters_.clear();
+  bandFilters_.clear();
+  decimated_.clear();
+  lowPassed_.clear();
+  bandPassed_.clear();
+  levels_.clear();
+}
+
+bool OctaveBank::Init(const double* input, int blockLength, const OctaveBandParams& params) {
+  Free();
+  input_ = input;
+  blockLength_ = blockLength;
+  params_ = params;
+  fillPosition_ = 0;
+  bandCount_ = params.bandsPerOctave * (params.octaves + 1);
+  const int start = OctaveBandTableStart(params.bandsPerOctave);
+  if (start < 0 || params.octaves < 0 || params.octaves > kMaxOctaves || blockLength <= 0) {
+    bandCount_ = 0;
+    return false;
+  }
+  const int span = 1 << params.octaves;
+  frameLength_ = std::max(span, blockLength);
+  if (frameLength_ % blockLength != 0 || frameLength_ % span != 0) {
+    bandCount_ = 0;
+    return false;
+  }
+  frame_.assign(static_cast<std::size_t>(frameLength_), 0.0);
+  for (int s = 0; s < params.octaves; ++s) {
+    decimationFilters_.push_back(std::make_unique<IppFirState>());
+    decimationFilters_.back()->InitFirState(kDecimateBy2Taps, kDecimateBy2TapCount);
+  }
+  for (int band = 0; band < bandCount_; ++band) {
+    bandFilters_.push_back(std::make_unique<IppIirState>());
+    bandFilters_.back()->InitBiquad(kOctaveBandTaps[start + band % params.bandsPerOctave], 5);
+  }
+  decimated_.assign(static_cast<std::size_t>(frameLength_), 0.0);
+  lowPassed_.assign(static_cast<std::size_t>(frameLength_), 0.0);
+  bandPassed_.assign(static_cast<std::size_t>(frameLength_), 0.0);
+  levels_.assign(static_cast<std::size_t>(bandCount_), 0.0);
+  return true;
+}
+
+bool OctaveBank::IsSameSetup(const double* input, int blockLength, const OctaveBandParams& params) const {
+  return input == input_ && blockLength == blockLength_ && params == params_;
+}
+
+void OctaveBank::Process() {
+  if (frame_.empty() || !input_) return;
+  ippsCopy_64f(input_, frame_.data() + fillPosition_, blockLength_);
+  fillPosition_ += blockLength_;
+  if (fillPosition_ < frameLength_) return;
+  EvaluateFrame();
+  fillPosition_ = 0;
+}
+
+void OctaveBank::FilterBand(int band, const double* block, int length) {
+  if (band < 0 || band >= bandCount_ || length <= 0) return;
+  bandFilters_[band]->Filter(block, bandPassed_.data(), length);
+  ippsSqr_64f_I(bandPassed_.data(), length);
+  double sum = 0.0;
+  ippsSum_64f(bandPassed_.data(), length, &sum);
+  levels_[band] = std::sqrt(sum / length);
+}
+
+void OctaveBank::EvaluateFrame() {
+  if (frame_.empty()) return;
+  const int n = params_.bandsPerOctave;
+  int band = bandCount_ - 1;
+  const double* data = frame_.data();
+  int length = frameLength_;
+  for (int k = 0; k < n; ++k, --band) FilterBand(band, data, length);
+  for (int s = 0; s < params_.octaves; ++s) {
+    decimationFilters_[s]->Filter(data, lowPassed_.data(), length);
+    int phase = 0;
+    ippsSampleDown_64f(lowPassed_.data(), length, decimated_.data(), &length, 2, &phase);
+    data = decimated_.data();
+    for (int k = 0; k < n; ++k, --band) FilterBand(band, data, length);
+  }
+}
+
+void OctaveBank::CopyLevels(double* destination, int count) const {
+  if (!destination || count != bandCount_ || levels_.empty()) return;
+  std::copy(levels_.begin(), levels_.end(), destination);
+}
+
+int OctaveBank::GetDecimatedLength() const {
+  int length = frameLength_;
+  for (int s = 0; s < params_.octaves; ++s) length /= 2;
+  return length;
+}
+
+float OctaveBank::GetRateFactor() const {
+  int x = 1;
+  long long r = params_.sampleRate;
+  if (r <= 0) return 1.0f;
+  while (r < 65536 && x < 10) {
+    r *= 2;
+    x *= 2;
+  }
+  return static_cast<float>(std::min(x, 10));
+}

@@ -1,0 +1,261 @@
+// The channel stream manager: shared stream pairs, refusals, per-block driving and aligned trigger marks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "FilterTestHelpers.h"
+#include "analysis/filters/ChannelStreamManager.h"
+
+namespace {
+
+// A board block record over arrays of its own.
+struct Board {
+  Board(int rate, int count) {
+    record.sampleRate = rate;
+    record.sampleCount = count;
+    for (auto& c : channels) c.assign(static_cast<std::size_t>(count), 0.0);
+    trigger.assign(static_cast<std::size_t>(count), 0);
+    second.assign(static_cast<std::size_t>(count), 0);
+    values.assign(static_cast<std::size_t>(count), 0.0);
+    for (int c = 0; c < kBoardAcChannels; ++c) record.channels[c] = channels[c].data();
+    record.triggerMarks = trigger.data();
+    record.secondMarks = second.data();
+    record.values = values.data();
+    record.dcValues = dc;
+  }
+  BoardBlockRecord record;
+  std::vector<double> channels[kBoardAcChannels];
+  std::vector<std::uint8_t> trigger;
+  std::vector<std::uint8_t> second;
+  std::vector<double> values;
+  double dc[kBoardDcChannels] = {0.5, 1.5, 2.5, 3.5};
+};
+
+FilterRequest Request(int channel, int rate) {
+  FilterRequest request;
+  request.channel = static_cast<std::uint8_t>(channel);
+  request.rate = rate;
+  return request;
+}
+
+class StreamManager : public ::testing::Test {
+ protected:
+  StreamManager() { SetFilterCoefFolder(pm::test::CommittedCoefFolder()); }
+
+  StreamPair* Stream(const FilterRequest& request, const FilterRequest* second = nullptr) {
+    StreamPair* pair = nullptr;
+    EXPECT_TRUE(manager_.RequestStream(&request, second, pair));
+    return pair;
+  }
+
+  ChannelStreamManager manager_;
+};
+
+}  // namespace
+
+TEST_F(StreamManager, EqualRequestsShareThePairAndItsParts) {
+  Board board(65536, 8192);
+  manager_.Setup(&board.record, 7, 1, 20);
+  EXPECT_EQ(manager_.GetInputRate(), 65536);
+  EXPECT_EQ(manager_.GetFirstInputLength(), 8192);
+  EXPECT_EQ(manager_.pretriggerPercent, 20);
+  FilterRequest request = Request(2, 16384);
+  request.highPass = 10.0f;
+  StreamPair* a = Stream(request);
+  StreamPair* b = Stream(request);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a->length, 2048);
+  EXPECT_EQ(a->firstOutput, a->firstStage->output);
+  FilterRequest other = Request(3, 16384);  // another channel at the same ratio
+  StreamPair* c = Stream(other);
+  EXPECT_NE(c, a);
+  EXPECT_EQ(c->blockCounter, a->blockCounter);
+  EXPECT_EQ(c->triggerConnector, a->triggerConnector);
+  EXPECT_EQ(manager_.blockCounterCount, 1);
+
+  OctaveBank* bank1 = nullptr;
+  OctaveBank* bank2 = nullptr;
+  StreamPair* pair = nullptr;
+  ASSERT_TRUE(manager_.RequestOctaveBank(&request, {4, 3, 16384}, pair, bank1));
+  ASSERT_TRUE(manager_.RequestOctaveBank(&request, {4, 3, 16384}, pair, bank2));
+  EXPECT_EQ(bank1, bank2);
+  EXPECT_EQ(pair, a);
+  EXPECT_FLOAT_EQ(manager_.GetMaxStepFactor(), 4.0f);  // the bank's rate factor beats 3 / 10 Hz
+  EXPECT_FALSE(manager_.RequestOctaveBank(&request, {4, 5, 16384}, pair, bank2));
+  EXPECT_EQ(bank2, nullptr);
+  EXPECT_EQ(manager_.octaveBanks.size(), 1u);
+}
+
+TEST_F(StreamManager, RefusedRequestsLeaveThePairAlone) {
+  Board board(65536, 8192);
+  manager_.Setup(&board.record, 0, 0, 0);
+  StreamPair marker;
+  StreamPair* out = &marker;
+  const FilterRequest channel5 = Request(5, 65536);
+  const FilterRequest unreachable = Request(0, 60000);
+  FilterRequest faster = Request(0, 131072);  // resampled above the board rate: its marks cannot align
+  faster.resample = true;
+  faster.lowPass = 1000.0f;
+  FilterRequest fine = Request(0, 65536);
+  EXPECT_FALSE(manager_.RequestStream(nullptr, nullptr, out));
+  for (const FilterRequest* r : {&channel5, &unreachable, static_cast<const FilterRequest*>(&faster)}) {
+    EXPECT_FALSE(manager_.RequestStream(r, nullptr, out));
+    EXPECT_FALSE(manager_.RequestStream(&fine, r, out));
+    EXPECT_FALSE(manager_.RequestZoomStream(r, out));
+  }
+  EXPECT_EQ(out, &marker);
+  EXPECT_TRUE(manager_.streamPairs.empty());
+  EXPECT_EQ(manager_.GetMaxStepFactor(), 1.0f);
+}
+
+TEST_F(StreamManager, IntegratingRequestsAreClampedToTheIntegrationLimits) {
+  Board board(65536, 8192);
+  manager_.Setup(&board.record, 0, 0, 0);
+  FilterRequest request = Request(0, 32768);
+  request.integration = 1;  // no cut-off given: the lowest the integration allows
+  StreamPair* pair = Stream(request);
+  EXPECT_EQ(pair->firstStage->spec.highPass, 1.0f);
+  EXPECT_EQ(pair->firstStage->spec.integration, 1);
+  request.highPass = 20000.0f;
+  request.integration = 2;
+  EXPECT_EQ(Stream(request)->firstStage->spec.highPass, 12800.0f);
+  FilterRequest plain = Request(0, 32768);
+  plain.highPass = 0.5f;  // no integration: no clamp
+  EXPECT_EQ(Stream(plain)->firstStage->spec.highPass, 0.5f);
+  FilterRequest bad = Request(0, 32768);
+  bad.integration = 3;
+  bad.highPass = 10.0f;
+  StreamPair* out = nullptr;
+  EXPECT_THROW(manager_.RequestStream(&bad, nullptr, out), std::runtime_error);
+}
+
+TEST_F(StreamManager, DescribesStages) {
+  Board board(65536, 8192);
+  manager_.Setup(&board.record, 0, 0, 0);
+  FilterRequest request = Request(0, 32768);
+  request.highPass = 10.0f;
+  request.integration = 1;
+  EXPECT_EQ(manager_.DescribeStage(*Stream(request)->firstStage),
+            CString(L"ch:  0, fsc: 32768Hz, f1:   10Hz, f2: 12800Hz, I:  1, len:  4096"));
+  FilterRequest zoom = Request(1, 65536);
+  zoom.zoom = true;
+  zoom.zoomRate = 2048;
+  StreamPair* pair = nullptr;
+  ASSERT_TRUE(manager_.RequestZoomStream(&zoom, pair));
+  ASSERT_NE(pair->secondStage, nullptr);
+  EXPECT_EQ(manager_.DescribeStage(*pair->firstStage), CString(L"ch:  1, fcentral:  6400Hz, len:   256"));
+}
+
+TEST_F(StreamManager, BlocksTriggersCountersAndValues) {
+  Board board(65536, 1024);
+  manager_.Setup(&board.record, 0, 0, 0);
+  const std::uint8_t channel3 = 3, channel4 = 4;
+  const double* value = nullptr;
+  DcReader* reader = nullptr;
+  EXPECT_FALSE(manager_.GetDcInput(&channel4, value, reader));
+  EXPECT_FALSE(manager_.GetDcInput(nullptr, value, reader));
+  ASSERT_TRUE(manager_.GetDcInput(&channel3, value, reader));
+  EXPECT_EQ(*value, 3.5);
+  StreamPair* half = Stream(Request(0, 32768));
+
+  board.values[0] = 9.0;
+  board.values[17] = 4.0;
+  board.second[17] = 3;
+  manager_.BeginCycle();
+  EXPECT_TRUE(manager_.blockHasTrigger);  // free run
+  EXPECT_EQ(reader->blockHasTrigger, 1);
+  EXPECT_EQ(manager_.cycleValue, 4.0);
+  int samples = 1;
+  while (manager_.AdvanceSample()) ++samples;
+  EXPECT_EQ(samples, 1024);
+  EXPECT_EQ(half->blockCounter->total, 512u);
+
+  manager_.Setup(&board.record, 0, 2, 10);
+  ASSERT_TRUE(manager_.GetDcInput(&channel3, value, reader));
+  board.trigger[5] = 2;
+  manager_.BeginCycle();
+  EXPECT_FALSE(manager_.blockHasTrigger);
+  EXPECT_EQ(reader->blockHasTrigger, 0);
+  board.trigger[6] = 1;
+  manager_.BeginCycle();
+  EXPECT_TRUE(manager_.blockHasTrigger);
+}
+
+TEST_F(StreamManager, LengthsAndConnectorsForRates) {
+  Board board(196608, 24576);
+  manager_.Setup(&board.record, 0, 1, 0);
+  EXPECT_EQ(manager_.ScaleLengthForRate(32768, 24576), 4096);
+  EXPECT_EQ(manager_.ScaleLengthForRate(60000, 24576), 24576);
+  std::shared_ptr<TriggerConnector> connector;
+  EXPECT_FALSE(manager_.GetConnectorForRate(60000, connector));
+  ASSERT_TRUE(manager_.GetConnectorForRate(32768, connector));
+  EXPECT_EQ(connector->length, 4096);
+  EXPECT_EQ(manager_.GetMaxBlockLength(), 4 * (65 + 3 * 43));
+}
+
+TEST_F(StreamManager, TriggerMarksLandWhereTheImpulseResponsePeaks) {
+  const int n = 6144;
+  Board board(196608, n);
+  manager_.Setup(&board.record, 0, 1, 0);
+  std::vector<FilterRequest> requests = {Request(0, 98304), Request(0, 65536), Request(0, 32768)};
+  FilterRequest back = Request(0, 196608);  // down by 3 to the 25600 Hz band and up again
+  back.resample = true;
+  back.lowPass = 25600.0f;
+  FilterRequest twice = Request(0, 65536);  // down by 3, 2, 2 and up by 2, 2
+  twice.resample = true;
+  twice.lowPass = 6400.0f;
+  requests.push_back(back);
+  requests.push_back(twice);
+  std::vector<StreamPair*> pairs;
+  for (const FilterRequest& r : requests) pairs.push_back(Stream(r));
+  EXPECT_EQ(pairs[3]->firstStage->ratioNum, 1);
+  EXPECT_EQ(pairs[4]->firstStage->ratioNum, 3);
+
+  for (int n0 : {n + 1234, n + 1235, 2 * n - 17}) {
+    manager_.Setup(&board.record, 0, 1, 0);
+    pairs.clear();
+    for (const FilterRequest& r : requests) pairs.push_back(Stream(r));
+    std::vector<std::vector<double>> outputs(pairs.size());
+    std::vector<std::vector<std::uint8_t>> marks(pairs.size());
+    for (int block = 0; block < 4; ++block) {
+      std::fill(board.channels[0].begin(), board.channels[0].end(), 0.0);
+      std::fill(board.trigger.begin(), board.trigger.end(), 0);
+      if (n0 / n == block) {
+        board.channels[0][n0 % n] = 1.0;
+        board.trigger[n0 % n] = 1;
+      }
+      manager_.BeginCycle();
+      for (std::size_t p = 0; p < pairs.size(); ++p) {
+        outputs[p].insert(outputs[p].end(), pairs[p]->firstOutput, pairs[p]->firstOutput + pairs[p]->length);
+        const TriggerConnector& c = *pairs[p]->triggerConnector;
+        marks[p].insert(marks[p].end(), c.triggerMarks, c.triggerMarks + c.length);
+      }
+    }
+    for (std::size_t p = 0; p < pairs.size(); ++p) {
+      const auto peak = std::max_element(outputs[p].begin(), outputs[p].end()) - outputs[p].begin();
+      ASSERT_EQ(std::count(marks[p].begin(), marks[p].end(), 1), 1) << p;
+      const auto mark = std::find(marks[p].begin(), marks[p].end(), 1) - marks[p].begin();
+      EXPECT_LE(std::abs(mark - peak), 1) << "stream " << p << " impulse at " << n0;
+    }
+  }
+}
+
+TEST(StreamPair, MatchesItsStagesAndItsConnectorsMarks) {
+  FilterStage first, second;
+  first.length = 128;
+  std::uint8_t marksA[4] = {}, marksB[4] = {};
+  auto connector = std::make_shared<TriggerConnector>(TriggerConnector{marksA, marksA, 4, nullptr});
+  BlockCycleCounter counter;
+  StreamPair pair;
+  EXPECT_TRUE(pair.Set(&counter, &first, &second, connector));
+  EXPECT_EQ(pair.length, 128);
+  EXPECT_TRUE(pair.Matches(&first, &second, *connector));
+  EXPECT_FALSE(pair.Matches(&first, &second, TriggerConnector{marksB, marksA, 4, nullptr}));
+  EXPECT_FALSE(pair.Matches(&first, &second, TriggerConnector{marksA, marksB, 4, nullptr}));
+  EXPECT_FALSE(pair.Matches(&first, nullptr, *connector));
+  StreamPair empty;
+  empty.Set(&counter, nullptr, nullptr, nullptr);
+  EXPECT_EQ(empty.length, 0);
+}

@@ -1,0 +1,264 @@
+// The filter tree of a channel: which stages requests share, what they get, and the order blocks run in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "FilterTestHelpers.h"
+#include "analysis/filters/FilterCache.h"
+#include "analysis/filters/FilterTables.h"
+
+namespace {
+
+class FilterCacheTest : public ::testing::Test {
+ protected:
+  FilterCacheTest() { SetFilterCoefFolder(pm::test::CommittedCoefFolder()); }
+
+  void Init(int rate, int length = 24576) {
+    samples_.assign(static_cast<std::size_t>(length), 0.0);
+    cache_.Init(&record_, rate, 1, samples_.data(), length);
+  }
+
+  FilterRequest Request(int rate) const {
+    FilterRequest request;
+    request.channel = 1;
+    request.rate = rate;
+    return request;
+  }
+
+  FilterStage* Stage(const FilterRequest& request) {
+    FilterStage* out = nullptr;
+    EXPECT_TRUE(cache_.GetStage(request, out));
+    return out;
+  }
+
+  std::size_t Decimators() const { return cache_.decimators.decimators.size(); }
+
+  BoardBlockRecord record_;
+  std::vector<double> samples_;
+  FilterCache cache_;
+};
+
+}  // namespace
+
+TEST_F(FilterCacheTest, DecimatorsAreSharedAlongTheirFactors) {
+  Init(65536);
+  FilterStage* quarter = Stage(Request(16384));
+  EXPECT_EQ(Decimators(), 2u);
+  EXPECT_EQ(quarter->spec.rate, 16384);
+  EXPECT_EQ(Stage(Request(16384)), quarter);
+  EXPECT_EQ(Decimators(), 2u);
+  FilterStage* half = Stage(Request(32768));
+  EXPECT_EQ(half, cache_.decimators.decimators[0]->Output());
+  EXPECT_EQ(quarter->parent->parent, half);  // sample-down, low-pass, then the first decimator's output
+  EXPECT_EQ(Stage(Request(65536)), &cache_.root);
+}
+
+TEST_F(FilterCacheTest, ThreesComeFirstAndUnreachableRatesCreateNothing) {
+  Init(196608);
+  EXPECT_EQ(Stage(Request(65536))->ratioNum, 3);
+  EXPECT_EQ(Decimators(), 1u);
+  FilterStage* half = Stage(Request(32768));
+  EXPECT_EQ(Decimators(), 2u);
+  EXPECT_EQ(half->ratioNum, 6);
+  EXPECT_EQ(half->delay, 65 + 43 * 3);
+  FilterStage* out = half;
+  EXPECT_FALSE(cache_.GetStage(Request(60000), out));
+  EXPECT_EQ(out, half);
+  EXPECT_EQ(Decimators(), 2u);
+  FilterRequest other = Request(65536);
+  other.channel = 0;
+  EXPECT_FALSE(cache_.GetStage(other, out));
+  EXPECT_EQ(out, half);
+}
+
+TEST_F(FilterCacheTest, HighPassAndLowPassStagesByTheirKeys) {
+  Init(65536);
+  FilterRequest request = Request(65536);
+  request.integration = 1;
+  EXPECT_EQ(Stage(request), &cache_.root);  // no high-pass without its cut-off, integration or not
+  EXPECT_TRUE(cache_.highPassStages.empty());
+
+  struct Case {
+    float lowPass;
+    bool stage;
+  };
+  for (const Case& c : {Case{25600.0f, true}, Case{26214.4f, false}, Case{30000.0f, false}, Case{0.0f, false}}) {
+    FilterRequest low = Request(65536);
+    low.lowPass = c.lowPass;
+    EXPECT_EQ(Stage(low) != &cache_.root, c.stage) << c.lowPass;
+  }
+  EXPECT_EQ(cache_.lowPassStages.size(), 1u);
+
+  FilterRequest single = Request(32768);
+  single.highPass = 10.0f;
+  single.integration = 1;
+  FilterRequest twice = single;
+  twice.integration = 2;
+  FilterStage* a = Stage(single);
+  FilterStage* b = Stage(twice);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->parent, b->parent);
+  EXPECT_EQ(Decimators(), 1u);
+  EXPECT_EQ(cache_.highPassStages.size(), 2u);
+  EXPECT_EQ(Stage(single), a);
+}
+
+TEST_F(FilterCacheTest, EnvelopeRequestsShareTheDetectorAndDifferBelowIt) {
+  Init(65536);
+  FilterRequest first = Request(65536);
+  first.highPass = 500.0f;
+  first.lowPass = 10000.0f;
+  first.envelope = true;
+  first.envelopeRate = 4096;
+  first.envelopeLowPass = 4096.0f;
+  FilterRequest second = first;
+  second.envelopeHighPass = 2.0f;
+  FilterStage* a = Stage(first);
+  FilterStage* b = Stage(second);
+  ASSERT_EQ(cache_.envelopeStages.size(), 1u);
+  EnvelopeStage& envelope = *cache_.envelopeStages[0];
+  EXPECT_EQ(a->spec.envelopeRate, 4096);
+  EXPECT_TRUE(a->spec.envelope);
+  EXPECT_EQ(b->parent, a);  // the envelope high-pass hangs from the decimated detector output
+  EXPECT_EQ(envelope.highPassStages.size(), 1u);
+  EXPECT_EQ(cache_.highPassStages.size(), 1u);
+  EXPECT_EQ(cache_.lowPassStages.size(), 1u);
+  EXPECT_FLOAT_EQ(cache_.GetSettleTime(), 1.5f);  // 3 / 2 Hz
+}
+
+TEST_F(FilterCacheTest, ResampleFormDecimatesToTheBandAndInterpolatesBack) {
+  Init(65536);
+  FilterRequest request = Request(65536);
+  request.resample = true;
+  request.lowPass = 1000.0f;
+  FilterStage* out = Stage(request);
+  EXPECT_EQ(Decimators(), 4u);  // 65536 -> 4096, the rate of the 1600 Hz band
+  ASSERT_EQ(cache_.interpolatorChains.size(), 1u);
+  EXPECT_EQ(cache_.interpolatorChains[0]->interpolators.size(), 4u);
+  EXPECT_EQ(cache_.interpolatorChains[0]->head->spec.rate, 4096);
+  EXPECT_EQ(out->spec.rate, 65536);
+  EXPECT_EQ(out->ratioNum, 1);
+  EXPECT_EQ(out->ratioDen, 1);
+  EXPECT_EQ(out->delay, 2 * 43 * (1 + 2 + 4 + 8));
+  EXPECT_TRUE(cache_.lowPassStages.empty());
+}
+
+TEST_F(FilterCacheTest, SettleTimeIsThreeTimeConstantsOfTheLowestHighPass) {
+  Init(65536);
+  EXPECT_EQ(cache_.GetSettleTime(), 0.0f);
+  for (float f : {10.0f, 2.0f}) {
+    FilterRequest request = Request(65536);
+    request.highPass = f;
+    Stage(request);
+  }
+  EXPECT_FLOAT_EQ(cache_.GetSettleTime(), 1.5f);
+}
+
+TEST_F(FilterCacheTest, ABlockRunsDecimatorsBeforeTheStagesBelowThem) {
+  Init(65536, 4096);
+  FilterRequest request = Request(32768);
+  request.highPass = 10.0f;
+  FilterStage* out = Stage(request);
+  // The same chain built by hand and run in order.
+  FilterStage root;
+  root.spec.rate = 65536;
+  root.output = samples_.data();
+  root.length = 4096;
+  FilterDecimator decimator;
+  decimator.Init(&root, 2);
+  IirStage highPass;
+  highPass.InitHighPass(decimator.Output(), 10.0f, 0, 1.0, 1.0);
+  pm::test::SineSource sine{1.0, 300.0, 65536.0};
+  for (int block = 0; block < 3; ++block) {
+    sine.Fill(samples_.data(), 4096);
+    cache_.ProcessBlock();
+    decimator.Process();
+    highPass.Process();
+    for (int i = 0; i < out->length; ++i) ASSERT_EQ(out->output[i], highPass.output[i]) << block << " " << i;
+  }
+}
+
+TEST_F(FilterCacheTest, ZoomTurnsTheCentreIntoAConstantPhasor) {
+  Init(65536, 4096);
+  FilterRequest request = Request(65536);
+  request.zoom = true;
+  request.zoomCentre = 6400.0;
+  request.zoomRate = 2048;
+  FilterStage* re = nullptr;
+  FilterStage* im = nullptr;
+  ASSERT_TRUE(cache_.GetZoomStage(request, re, im));
+  EXPECT_EQ(re->spec.rate, 2048);
+  EXPECT_EQ(re->length, 128);
+  EXPECT_TRUE(re->spec.zoom);
+  FilterStage* re2 = nullptr;
+  FilterStage* im2 = nullptr;
+  ASSERT_TRUE(cache_.GetZoomStage(request, re2, im2));
+  EXPECT_EQ(re2, re);
+  EXPECT_EQ(cache_.zoomStages.size(), 1u);
+
+  const double a = 2.0, theta = 0.7;
+  const double gain = std::pow(std::accumulate(kDecimateBy2Taps, kDecimateBy2Taps + kDecimateBy2TapCount, 0.0), 5);
+  long long n = 0;
+  for (int block = 0; block < 12; ++block) {
+    for (int i = 0; i < 4096; ++i, ++n) samples_[i] = a * std::cos(2 * pm::test::kPi * 6400.0 * n / 65536 + theta);
+    cache_.ProcessBlock();
+    if (block < 4) continue;  // the chains' delay lines fill
+    for (int i = 0; i < re->length; ++i) {
+      ASSERT_NEAR(re->output[i], a / 2 * std::cos(theta - pm::test::kPi / 2) * gain, 1e-6) << block << " " << i;
+      ASSERT_NEAR(im->output[i], a / 2 * std::sin(theta - pm::test::kPi / 2) * gain, 1e-6) << block << " " << i;
+    }
+  }
+}
+
+TEST_F(FilterCacheTest, ZoomRefusalsLeaveTheOutputsUntouched) {
+  Init(65536, 4096);
+  FilterStage marker;
+  FilterRequest request = Request(65536);
+  request.zoom = true;
+  struct Case {
+    bool zoom;
+    double centre;
+    int zoomRate;
+  };
+  for (const Case& c : {Case{false, 6400.0, 2048}, Case{true, 32768.0, 2048}, Case{true, 40000.0, 2048},
+                        Case{true, -1.0, 2048}, Case{true, 6400.0, 3000}}) {
+    request.zoom = c.zoom;
+    request.zoomCentre = c.centre;
+    request.zoomRate = c.zoomRate;
+    FilterStage* re = &marker;
+    FilterStage* im = &marker;
+    EXPECT_FALSE(cache_.GetZoomStage(request, re, im)) << c.centre << " " << c.zoomRate;
+    EXPECT_EQ(re, &marker);
+    EXPECT_EQ(im, &marker);
+  }
+  EXPECT_TRUE(cache_.zoomStages.empty());
+}
+
+TEST_F(FilterCacheTest, EnvelopeFollowsThePositivePeaks) {
+  Init(65536, 4096);
+  FilterRequest request = Request(65536);
+  request.envelope = true;
+  request.envelopeRate = 65536;
+  request.envelopeLowPass = 65536.0f;
+  FilterStage* out = Stage(request);
+  ASSERT_EQ(out, &cache_.envelopeStages[0]->stage);
+  // A 1 kHz tone of amplitude 2: between peaks 1 ms apart the 4.7 ms decay loses at most 1 - e^(-1/4.7).
+  pm::test::SineSource sine{2.0, 1000.0, 65536.0};
+  for (int block = 0; block < 3; ++block) {
+    sine.Fill(samples_.data(), 4096);
+    cache_.ProcessBlock();
+  }
+  for (int i = 0; i < 4096; ++i) {
+    ASSERT_LE(out->output[i], 2.0) << i;
+    ASSERT_GE(out->output[i], 2.0 * std::exp(-1.0 / 4.7) - 1e-3) << i;
+  }
+  // Negative peaks are not followed: the same tone below zero decays away.
+  for (int block = 0; block < 3; ++block) {
+    sine.Fill(samples_.data(), 4096);
+    for (double& x : samples_) x = -std::abs(x);
+    cache_.ProcessBlock();
+  }
+  EXPECT_LT(out->output[4095], 1e-6);
+}
