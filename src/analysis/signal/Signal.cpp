@@ -177,8 +177,11 @@ double Signal::HarmonicRatio(double x, int n) const {
 void Signal::GetHarmonicRms(double speedFrequency, double out[7], int maxOrder, std::uint32_t peakSchema) const {
   const double step = Step();
   const double f = std::max(step, speedFrequency);
+  // The search lives only in this call: it shares the local abscissa without owning it,
+  // so a spectrum's evaluation allocates nothing.
+  const AbscissaForPeakByParams abscissa(0.0, step);
   const PeakSearchParams search(peakSchema, 0.0, values_, Length(),
-                                std::make_shared<const AbscissaForPeakByParams>(0.0, step));
+                                std::shared_ptr<const AbscissaForPeak>(std::shared_ptr<void>(), &abscissa));
   const auto level = [&](double centre, double halfWidth) {
     const PeakWindow peak = search.FindPeakWindowAround(centre, halfWidth);
     return peak.IsEmpty() ? 0.0 : peak.GetEnergy() / normalisation_;

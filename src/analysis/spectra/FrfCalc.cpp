@@ -137,15 +137,15 @@ std::uint32_t FrfCalc::Compute(Result kind, double* re, double* im, double* cohe
   if (!re || !im || !coherence || !amplitude || !phase) return blockCount_;
   const double n = blockCount_ == 0 ? 1.0 : blockCount_;
   const Ipp64fc* gab = Complex(gab_);
+  PhasesDegrees(gab_.data(), phase, static_cast<int>(lineCount_));
   for (std::uint32_t i = 0; i < lineCount_; ++i) {
     const double gaa = gaa_[i];
     const double gbb = gbb_[i];
     const double g = gabMagnitude_[i];
-    const double pas = std::sqrt(gbb / n) * scale_;
     if (gaa == 0.0 || gbb == 0.0 || g == 0.0) {
       coherence[i] = 0.0;
       phase[i] = 0.0;
-      amplitude[i] = kind == Result::kCross ? pas : 0.0;
+      amplitude[i] = kind == Result::kCross ? std::sqrt(gbb / n) * scale_ : 0.0;
       re[i] = amplitude[i];
       im[i] = 0.0;
       continue;
@@ -163,14 +163,14 @@ std::uint32_t FrfCalc::Compute(Result kind, double* re, double* im, double* cohe
         value = std::sqrt(gbb / gaa);
         break;
       case Result::kCross:
-        value = pas;
+        value = std::sqrt(gbb / n) * scale_;
         break;
     }
     amplitude[i] = value;
     // cos and sin of the cross spectrum's phase are its parts over its magnitude.
-    re[i] = value * (gab[i].re / g);
-    im[i] = value * (gab[i].im / g);
-    phase[i] = PhaseDegrees(gab[i].re, gab[i].im);
+    const double perMagnitude = value / g;
+    re[i] = gab[i].re * perMagnitude;
+    im[i] = gab[i].im * perMagnitude;
   }
   return blockCount_;
 }
