@@ -51,10 +51,12 @@ inline double AtanOfRatio(double low, double high) {
                    q3 = 4.853903996359136964868e2, q4 = 1.945506571482613964425e2;
   // The part of pi/4 that the double kQuarterPi misses.
   constexpr double kQuarterPiLow = 3.061616997868383e-17;
+  // Every term is computed and the results selected, with no division left out, so that
+  // the compiler may run the lanes side by side.
   const bool upper = low > 0.66 * high;
   const double numerator = upper ? low - high : low;
   const double denominator = upper ? low + high : high;
-  const double x = denominator > 0.0 ? numerator / denominator : 0.0;
+  const double x = numerator / (denominator > 0.0 ? denominator : 1.0);
   const double z = x * x;
   const double p = (((p0 * z + p1) * z + p2) * z + p3) * z + p4;
   const double q = ((((z + q0) * z + q1) * z + q2) * z + q3) * z + q4;
