@@ -103,6 +103,16 @@ TEST(FrfCalc, GainAndDelayShowAsAmplitudeAndLinearPhase) {
     EXPECT_NEAR(pas.re[k], output[k] * std::cos(h1.phase[k] * 0.017453292519943295), 1e-9) << k;
   }
   EXPECT_EQ(pas.amplitude[0], 0.0);  // the DC line is zeroed before summing
+  // Without noise every estimator gives the same response.
+  Results h2(kLines);
+  Results hv(kLines);
+  ComputeInto(frf, &FrfCalc::ComputeH2, h2);
+  ComputeInto(frf, &FrfCalc::ComputeHv, hv);
+  for (std::uint32_t k = 1; k < kLines; ++k) {
+    EXPECT_NEAR(h2.amplitude[k], 2.0, 1e-9) << k;
+    EXPECT_NEAR(hv.amplitude[k], 2.0, 1e-9) << k;
+    EXPECT_NEAR(hv.im[k], h1.im[k], 1e-9) << k;
+  }
 }
 
 TEST(FrfCalc, NoiseOnTheResponseKeepsH1AndRaisesH2) {
