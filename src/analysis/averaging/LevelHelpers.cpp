@@ -43,7 +43,6 @@ namespace {
 // atan(low / high) for 0 <= low <= high: above a ratio of 0.66 by
 // atan(t) = pi/4 + atan((t - 1) / (t + 1)) = pi/4 + atan((low - high) / (low + high)), then
 // a rational function of the square (the classic minimax pair of degrees 4 and 5).
-// Branch-free, so that loops over it vectorise.
 inline double AtanOfRatio(double low, double high) {
   constexpr double p0 = -8.750608600031904122785e-1, p1 = -1.615753718733365076637e1, p2 = -7.500855792314704667340e1,
                    p3 = -1.228866684490136173410e2, p4 = -6.485021904942025371773e1;
@@ -51,17 +50,17 @@ inline double AtanOfRatio(double low, double high) {
                    q3 = 4.853903996359136964868e2, q4 = 1.945506571482613964425e2;
   // The part of pi/4 that the double kQuarterPi misses.
   constexpr double kQuarterPiLow = 3.061616997868383e-17;
-  // Every term is computed and the results selected, with no division left out, so that
-  // the compiler may run the lanes side by side.
-  const bool upper = low > 0.66 * high;
-  const double numerator = upper ? low - high : low;
-  const double denominator = upper ? low + high : high;
-  const double x = numerator / (denominator > 0.0 ? denominator : 1.0);
+  // The cases are weights of 0 or 1 rather than branches: on the random phases of a
+  // spectrum every branch would be mispredicted half of the time.
+  const double upper = low > 0.66 * high;
+  const double numerator = low - upper * high;
+  const double denominator = high + upper * low;
+  const double x = numerator / (denominator + (denominator == 0.0));
   const double z = x * x;
   const double p = (((p0 * z + p1) * z + p2) * z + p3) * z + p4;
   const double q = ((((z + q0) * z + q1) * z + q2) * z + q3) * z + q4;
   const double small = x * (z * p / q) + x;
-  return upper ? kQuarterPi + (small + kQuarterPiLow) : small;
+  return small + upper * (kQuarterPi + kQuarterPiLow);
 }
 
 }  // namespace
@@ -73,13 +72,14 @@ void PhasesDegrees(const double* interleaved, double* out, int n) {
     const double im = interleaved[2 * i + 1];
     const double ax = std::fabs(re);
     const double ay = std::fabs(im);
-    const bool steep = ay > ax;
-    double angle = AtanOfRatio(steep ? ax : ay, steep ? ay : ax);
-    angle = steep ? kHalfPi - angle : angle;
-    angle = re < 0.0 ? kPi - angle : angle;
+    const double steep = ay > ax;
+    const double left = re < 0.0;
+    const double below = im < 0.0;
+    double angle = AtanOfRatio(std::min(ax, ay), std::max(ax, ay));
+    angle = steep * kHalfPi + (1.0 - 2.0 * steep) * angle;
+    angle = left * kPi + (1.0 - 2.0 * left) * angle;
     // The negative real axis (im 0 or -0) is +180: -180 never comes out.
-    angle = im < 0.0 ? -angle : angle;
-    out[i] = angle * kDegreesPerRadian;
+    out[i] = (1.0 - 2.0 * below) * angle * kDegreesPerRadian;
   }
 }
 
