@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/averaging/VectorLoops.h"
 #include "core/values/ValueFunctions.h"
 #include "platform/dsp/ipps.h"
 
@@ -38,6 +39,10 @@ double PhaseDegrees(double re, double im) {
   return phi;
 }
 
+// The per-line phases of long spectra are a hot path (see VectorLoops.h).
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "tree-vectorize")
+
 namespace {
 
 // atan(low / high) for 0 <= low <= high: above a ratio of 0.66 by
@@ -50,8 +55,8 @@ inline double AtanOfRatio(double low, double high) {
                    q3 = 4.853903996359136964868e2, q4 = 1.945506571482613964425e2;
   // The part of pi/4 that the double kQuarterPi misses.
   constexpr double kQuarterPiLow = 3.061616997868383e-17;
-  // The cases are weights of 0 or 1 rather than branches: on the random phases of a
-  // spectrum every branch would be mispredicted half of the time.
+  // The cases are weights of 0 or 1 rather than branches, so that every lane takes the
+  // same path.
   const double upper = low > 0.66 * high;
   const double numerator = low - upper * high;
   const double denominator = high + upper * low;
@@ -60,12 +65,12 @@ inline double AtanOfRatio(double low, double high) {
   const double p = (((p0 * z + p1) * z + p2) * z + p3) * z + p4;
   const double q = ((((z + q0) * z + q1) * z + q2) * z + q3) * z + q4;
   const double small = x * (z * p / q) + x;
-  return small + upper * (kQuarterPi + kQuarterPiLow);
+  return (small + upper * kQuarterPiLow) + upper * kQuarterPi;
 }
 
 }  // namespace
 
-void PhasesDegrees(const double* interleaved, double* out, int n) {
+PM_VECTOR_CLONES void PhasesDegrees(const double* interleaved, double* out, int n) {
   if (!interleaved || !out) return;
   for (int i = 0; i < n; ++i) {
     const double re = interleaved[2 * i];
@@ -75,13 +80,15 @@ void PhasesDegrees(const double* interleaved, double* out, int n) {
     const double steep = ay > ax;
     const double left = re < 0.0;
     const double below = im < 0.0;
-    double angle = AtanOfRatio(std::min(ax, ay), std::max(ax, ay));
+    double angle = AtanOfRatio(ay > ax ? ax : ay, ay > ax ? ay : ax);
     angle = steep * kHalfPi + (1.0 - 2.0 * steep) * angle;
     angle = left * kPi + (1.0 - 2.0 * left) * angle;
     // The negative real axis (im 0 or -0) is +180: -180 never comes out.
     out[i] = (1.0 - 2.0 * below) * angle * kDegreesPerRadian;
   }
 }
+
+#pragma GCC pop_options
 
 void Log10WithFloor(double* values, int n) {
   if (!values || n <= 0) return;

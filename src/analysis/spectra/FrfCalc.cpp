@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/averaging/LevelHelpers.h"
+#include "analysis/averaging/VectorLoops.h"
 #include "analysis/fft/RealFft.h"
 #include "analysis/fft/TimeWindow.h"
 #include "platform/dsp/ipps.h"
@@ -11,7 +12,6 @@
 namespace {
 
 Ipp64fc* Complex(std::vector<double>& v) { return reinterpret_cast<Ipp64fc*>(v.data()); }
-const Ipp64fc* Complex(const std::vector<double>& v) { return reinterpret_cast<const Ipp64fc*>(v.data()); }
 
 bool HasCoefficients(const m7100::WindowSetting* setting) {
   return setting != nullptr && setting->kind != m7100::WindowSetting::kRectangular;
@@ -132,45 +132,78 @@ void FrfCalc::AmplitudeSpectrum(const std::vector<double>& g, double* out) const
 void FrfCalc::GetInputSpectrum(double* out) const { AmplitudeSpectrum(gaa_, out); }
 void FrfCalc::GetOutputSpectrum(double* out) const { AmplitudeSpectrum(gbb_, out); }
 
+// Each result is a whole-array pass that runs its lanes side by side (see VectorLoops.h);
+// lines where Gaa, Gbb or |Gab| is 0 divide by 0 there and are set afterwards.
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "tree-vectorize")
+
+namespace {
+
+// coherence = |Gab|^2 / (Gaa Gbb), as (|Gab| / Gaa) / (Gbb / |Gab|) so that no square
+// overflows.
+PM_VECTOR_CLONES void Coherences(const double* gaa, const double* gbb, const double* g, double* out, int n) {
+  for (int i = 0; i < n; ++i) out[i] = (g[i] / gaa[i]) / (gbb[i] / g[i]);
+}
+
+PM_VECTOR_CLONES void Quotients(const double* numerators, const double* denominators, double* out, int n) {
+  for (int i = 0; i < n; ++i) out[i] = numerators[i] / denominators[i];
+}
+
+PM_VECTOR_CLONES void RootsOfQuotients(const double* numerators, const double* denominators, double* out, int n) {
+  for (int i = 0; i < n; ++i) out[i] = std::sqrt(numerators[i] / denominators[i]);
+}
+
+PM_VECTOR_CLONES void ScaledRoots(const double* values, double divisor, double factor, double* out, int n) {
+  for (int i = 0; i < n; ++i) out[i] = std::sqrt(values[i] / divisor) * factor;
+}
+
+// The amplitude with the phase of z: amplitude * z / |z|.
+PM_VECTOR_CLONES void WithPhaseOf(const double* z, const double* magnitude, const double* amplitude, double* re,
+                                  double* im, int n) {
+  for (int i = 0; i < n; ++i) {
+    const double perMagnitude = amplitude[i] / magnitude[i];
+    re[i] = z[2 * i] * perMagnitude;
+    im[i] = z[2 * i + 1] * perMagnitude;
+  }
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
 std::uint32_t FrfCalc::Compute(Result kind, double* re, double* im, double* coherence, double* amplitude,
                                double* phase) const {
   if (!re || !im || !coherence || !amplitude || !phase) return blockCount_;
+  const int lines = static_cast<int>(lineCount_);
   const double n = blockCount_ == 0 ? 1.0 : blockCount_;
-  const Ipp64fc* gab = Complex(gab_);
-  PhasesDegrees(gab_.data(), phase, static_cast<int>(lineCount_));
-  for (std::uint32_t i = 0; i < lineCount_; ++i) {
-    const double gaa = gaa_[i];
-    const double gbb = gbb_[i];
-    const double g = gabMagnitude_[i];
-    if (gaa == 0.0 || gbb == 0.0 || g == 0.0) {
-      coherence[i] = 0.0;
-      phase[i] = 0.0;
-      amplitude[i] = kind == Result::kCross ? std::sqrt(gbb / n) * scale_ : 0.0;
-      re[i] = amplitude[i];
-      im[i] = 0.0;
-      continue;
-    }
-    coherence[i] = (g / gaa) / (gbb / g);
-    double value = 0.0;
-    switch (kind) {
-      case Result::kH1:
-        value = g / gaa;
-        break;
-      case Result::kH2:
-        value = gbb / g;
-        break;
-      case Result::kHv:
-        value = std::sqrt(gbb / gaa);
-        break;
-      case Result::kCross:
-        value = std::sqrt(gbb / n) * scale_;
-        break;
-    }
-    amplitude[i] = value;
-    // cos and sin of the cross spectrum's phase are its parts over its magnitude.
-    const double perMagnitude = value / g;
-    re[i] = gab[i].re * perMagnitude;
-    im[i] = gab[i].im * perMagnitude;
+  const double* gaa = gaa_.data();
+  const double* gbb = gbb_.data();
+  const double* g = gabMagnitude_.data();
+  switch (kind) {
+    case Result::kH1:
+      Quotients(g, gaa, amplitude, lines);
+      break;
+    case Result::kH2:
+      Quotients(gbb, g, amplitude, lines);
+      break;
+    case Result::kHv:
+      RootsOfQuotients(gbb, gaa, amplitude, lines);
+      break;
+    case Result::kCross:
+      ScaledRoots(gbb, n, scale_, amplitude, lines);
+      break;
+  }
+  Coherences(gaa, gbb, g, coherence, lines);
+  WithPhaseOf(gab_.data(), g, amplitude, re, im, lines);
+  PhasesDegrees(gab_.data(), phase, lines);
+  for (int i = 0; i < lines; ++i) {
+    if (gaa[i] != 0.0 && gbb[i] != 0.0 && g[i] != 0.0) continue;
+    // No response on this line; the phase-assigned spectrum keeps its amplitude at phase 0.
+    coherence[i] = 0.0;
+    phase[i] = 0.0;
+    if (kind != Result::kCross) amplitude[i] = 0.0;
+    re[i] = amplitude[i];
+    im[i] = 0.0;
   }
   return blockCount_;
 }
