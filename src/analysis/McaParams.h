@@ -10,4 +10,7 @@ struct McaParams {
   double expectedSpeedHz = 50.0;
   std::int32_t tolerancePercent = 5;
   double resolutionHz = 0.5;
+
+  // All five fields; a change re-initialises the speed check.
+  bool operator==(const McaParams& other) const = default;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "analysis/averaging/LevelHelpers.h"
@@ -73,7 +74,7 @@ TEST(LevelHelpers, LineArithmetic) {
   EXPECT_EQ(LineIndexOf(7.5, 10.0, 1.0), -3);
   EXPECT_EQ(LineIndexOf(10.0, 10.0, 0.0), 0);
   EXPECT_EQ(LineIndexOf(11.0, 10.0, 0.0), 2147483647);
-  EXPECT_EQ(LinesForWidth(2.0, 3, 10.0), 6);   // trunc(5.5) + 1
+  EXPECT_EQ(LinesForWidth(2.0, 3, 10.0), 6);  // trunc(5.5) + 1
   EXPECT_EQ(LinesForWidth(2.0, 8, 10.0), 8);
   EXPECT_EQ(LinesForWidth(0.0, 4, 0.0), 4);
   EXPECT_EQ(RawToScaled(4194304, 10.0), 10.0);
@@ -88,4 +89,22 @@ TEST(LevelHelpers, NthSmallest) {
   EXPECT_EQ(NthSmallestOf(v.data(), 4, 4), kNone);
   EXPECT_EQ(NthSmallestOf(v.data(), 4, -1), kNone);
   EXPECT_EQ(v[0], 5.0);  // the input is not sorted
+}
+
+TEST(LevelHelpers, PhasesOfManyValuesAgreeWithTheLibrary) {
+  std::vector<double> z = {-1.0, 0.0, -1.0, -0.0, 0.0, 0.0, 0.0, 1.0, 0.0, -2.0, 1.0, -1.0, -3.0, 1e-300, 1e-300, -5.0};
+  std::mt19937 random(2);
+  std::normal_distribution<double> normal;
+  for (int i = 0; i < 20000; ++i) z.push_back(normal(random) * (i % 3 == 0 ? 1e-6 : 1.0));
+  const int n = static_cast<int>(z.size() / 2);
+  std::vector<double> out(static_cast<std::size_t>(n));
+  PhasesDegrees(z.data(), out.data(), n);
+  for (int i = 0; i < n; ++i) {
+    ASSERT_NEAR(out[i], PhaseDegrees(z[2 * i], z[2 * i + 1]), 1e-12) << z[2 * i] << " " << z[2 * i + 1];
+    ASSERT_GT(out[i], -180.0);
+    ASSERT_LE(out[i], 180.0);
+  }
+  EXPECT_EQ(out[0], 180.0);
+  EXPECT_EQ(out[1], 180.0);
+  EXPECT_EQ(out[2], 0.0);
 }

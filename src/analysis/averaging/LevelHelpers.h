@@ -6,6 +6,10 @@
 
 // atan2(im, re) in degrees, wrapped into (-180, 180]; the no-value marker passes through.
 double PhaseDegrees(double re, double im);
+// The same for n complex values {re, im} at once, without the library's atan2 (a rational
+// approximation within 1e-15 rad that the compiler can vectorise); for the per-line phases
+// of long spectra.
+void PhasesDegrees(const double* interleaved, double* out, int n);
 // Each value becomes its base-10 logarithm; when the least value is not positive the
 // array is first lifted so that it becomes 0.000001. NaNs become the no-value marker.
 void Log10WithFloor(double* values, int n);

@@ -1,0 +1,18 @@
+#pragma once
+// The hot loops over long spectra run their lanes side by side only when the compiler may
+// assume that floating-point operations do not trap (the program never enables traps):
+// enclose them in
+//   #pragma GCC push_options
+//   #pragma GCC optimize("no-trapping-math", "tree-vectorize")
+//   ...
+//   #pragma GCC pop_options
+// and mark each such function PM_VECTOR_CLONES, which compiles it twice, for AVX2 and for
+// the baseline processor, the running processor picking one at load time. Inside them,
+// no std::min, std::max or other library templates: they keep the options of their own
+// header and stay calls.
+
+#if defined(__x86_64__)
+#define PM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PM_VECTOR_CLONES
+#endif
