@@ -12,12 +12,11 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "analysis/averaging/AvgSpec.h"
 #include "analysis/averaging/BlockAverager.h"
 
 namespace {
-
-std::atomic<long long> g_allocations{0};
 
 constexpr std::uint32_t kLines = 25600;
 
@@ -28,7 +27,7 @@ std::vector<double> Spectrum(double seed) {
 }
 
 void ReportAllocations(benchmark::State& state, long long before) {
-  const long long allocations = g_allocations.load() - before;
+  const long long allocations = AllocationCount() - before;
   state.counters["allocations"] = static_cast<double>(allocations);
   if (allocations != 0) state.SkipWithError("the averaging step allocated");
 }
@@ -44,7 +43,7 @@ void BM_AvgSpec(benchmark::State& state, std::unique_ptr<SignalAnalysis::AvgSpec
     x = input;
     averager->Add(x.data(), kLines);
   }
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     std::copy(input.begin(), input.end(), x.begin());
     averager->Add(x.data(), kLines);
@@ -71,7 +70,7 @@ void BM_AvgSpecRestartedRun(benchmark::State& state) {
   const std::vector<double> input = Spectrum(0.7);
   std::vector<double> x = input;
   for (int i = 0; i < 8; ++i) averager.Add(x.data(), kLines);
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     averager.Restart();
     for (int i = 0; i < 8; ++i) {
@@ -87,7 +86,7 @@ void BM_BlockAveragerRms(benchmark::State& state) {
   averager.Init(kLines, 8, BlockAverager::kExponential, true);
   const std::vector<double> input = Spectrum(0.1);
   std::vector<double> x = input;
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     std::copy(input.begin(), input.end(), x.begin());
     averager.AddRms(x.data());
@@ -105,21 +104,3 @@ BENCHMARK(BM_AvgSpecPeak);
 BENCHMARK(BM_AvgSpecMinMaxAvg);
 BENCHMARK(BM_AvgSpecRestartedRun);
 BENCHMARK(BM_BlockAveragerRms);
-
-// Counting replacements of the global allocation functions (the array and nothrow forms
-// of the library call these). g++ cannot see that these replacements pair malloc with
-// free and warns at every inlined delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -1,5 +1,5 @@
 // The record path of the data buffers: a processor's NewData once the buffer is
-// allocated must not allocate (the global allocation functions are replaced below to
+// allocated must not allocate (AllocationCounter.cpp replaces the global allocation functions to
 // count), and the time to append a spectrum record of 1 MiB to the item's data file.
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "BenchTempFolder.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
@@ -23,8 +24,6 @@
 #include "platform/base/TextCodec.h"
 
 namespace {
-
-std::atomic<long long> g_allocations{0};
 
 constexpr std::uint32_t kItemId = 7;
 
@@ -94,12 +93,12 @@ void BM_NewDataAllocatesNothing(benchmark::State& state) {
   }
   std::uint64_t k = 1;
   MeasHeader header = Header(*buffer, 0);
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     header.time = U64ToFileTime(0x01D9000000000000ULL + k++);
     benchmark::DoNotOptimize(buffer->NewData(header, true, false));
   }
-  const long long allocations = g_allocations.load() - before;
+  const long long allocations = AllocationCount() - before;
   state.counters["allocations_per_call"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   buffer->CloseOutputFile();
@@ -161,31 +160,3 @@ void BM_AppendToFileSpectrum1MiB(benchmark::State& state) {
 BENCHMARK(BM_AppendToFileSpectrum1MiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// Counting replacements of the global allocation functions, plain, array and nothrow
-// forms. g++ cannot see that these pair malloc with free and warns at inlined deletes.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

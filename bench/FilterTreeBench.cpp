@@ -12,13 +12,12 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "analysis/fft/IppIirState.h"
 #include "analysis/filters/ChannelStreamManager.h"
 #include "analysis/filters/FilterCoefs.h"
 
 namespace {
-
-std::atomic<long long> g_allocations{0};
 
 constexpr int kRate = 196608;
 constexpr int kBlock = 24576;
@@ -92,14 +91,14 @@ void BM_FilterTreeCycle(benchmark::State& state) {
     state.SkipWithError("requests refused");
     return;
   }
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     manager.BeginCycle();
     while (manager.AdvanceSample()) {
     }
     benchmark::ClobberMemory();
   }
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - before) /
                                                 static_cast<double>(state.iterations()));
   state.counters["realtime_x"] = benchmark::Counter(kBlockSeconds * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate);
@@ -126,19 +125,3 @@ void BM_OneBiquadCascadeReference(benchmark::State& state) {
 BENCHMARK(BM_OneBiquadCascadeReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-// Counting replacements of the global allocation functions (the array and nothrow forms of the library call
-// these). g++ cannot see that these replacements pair malloc with free and warns at every inlined delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }

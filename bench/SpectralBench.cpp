@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "analysis/orders/OrderTracker.h"
 #include "analysis/peaks/SpectrumPeakList.h"
 #include "analysis/signal/Signal.h"
@@ -28,8 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::atomic<long long> g_allocations{0};
-
 std::vector<double> Noise(std::size_t n, unsigned seed) {
   std::mt19937 random(seed);
   std::normal_distribution<double> normal;
@@ -39,7 +38,7 @@ std::vector<double> Noise(std::size_t n, unsigned seed) {
 }
 
 void ReportAllocations(benchmark::State& state, long long before, bool mustBeNone) {
-  const long long allocations = g_allocations.load() - before;
+  const long long allocations = AllocationCount() - before;
   state.counters["allocations"] = static_cast<double>(allocations);
   if (mustBeNone && allocations != 0) state.SkipWithError("the per-block path allocated");
 }
@@ -127,7 +126,7 @@ void BM_FrfAddBlockH1_VsTwoFftwReal(benchmark::State& state) {
   FftwReal reference(static_cast<int>(kFrfLength));
   frf.AddBlock(a.data(), b.data());
   Clock::duration ours{}, fftw{};
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     frf.UpdateWindows();
@@ -159,7 +158,7 @@ void BM_CepstrumCompute_VsTwoFftwComplex(benchmark::State& state) {
   FftwComplex backward(n, FFTW_BACKWARD);
   cepstrum.Compute(x.data());
   Clock::duration ours{}, fftw{};
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     cepstrum.Compute(x.data());
@@ -203,7 +202,7 @@ void BM_OrderSetD1M_VsFftwReal(benchmark::State& state) {
     return;
   }
   Clock::duration ours{}, fftw{};
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     benchmark::DoNotOptimize(runSet());
@@ -227,7 +226,7 @@ void BM_OrderTrackerAddBlockOneSample(benchmark::State& state) {
   std::size_t i = 0;
   // A first pass sizes every slot and the transform.
   for (; i < x.size(); ++i) tracker.AddBlock(&x[i], 1, i % 1000 == 0, i % 1000 == 0);
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     for (i = 0; i < x.size(); ++i) benchmark::DoNotOptimize(tracker.AddBlock(&x[i], 1, i % 1000 == 0, i % 1000 == 0));
   }
@@ -270,7 +269,7 @@ void BM_GetHarmonicRms3200(benchmark::State& state) {
   view.Reset(3200, 0.5, 0.0);
   const SignalAnalysis::Signal signal(spectrum.data(), &view, 1.5);
   double out[7] = {};
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     signal.GetHarmonicRms(25.0, out, 10, 5);
     benchmark::DoNotOptimize(out);
@@ -281,21 +280,3 @@ void BM_GetHarmonicRms3200(benchmark::State& state) {
 BENCHMARK(BM_GetHarmonicRms3200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Counting replacements of the global allocation functions (the array and nothrow forms
-// of the library call these). g++ cannot see that these replacements pair malloc with
-// free and warns at every inlined delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
