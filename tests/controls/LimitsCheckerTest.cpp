@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/JsonText.h"
+
 #include "analysis/limits/SpeedLimit.h"
 #include "controls/AlarmPens.h"
 #include "controls/LimitZone.h"
@@ -20,12 +22,6 @@
 #include "settings/params/AlarmLevels.h"
 
 namespace {
-
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  Json::Reader().parse(text, value);
-  return value;
-}
 
 std::string Narrow(const CString& text) {
   std::string out;
@@ -53,7 +49,7 @@ class LimitsCheckerTest : public ::testing::Test {
 
   std::unique_ptr<LimitsChecker> Make(const std::string& entry, const MeasDef& measurement = VelocityRms(),
                                       const IsoMachineClass* machineClass = nullptr) {
-    return CreateLimitsCheckerForEntry(Parse(entry), levels_, measurement, machineClass, pens_);
+    return CreateLimitsCheckerForEntry(ParseJson(entry), levels_, measurement, machineClass, pens_);
   }
   static bool IsNone(const std::unique_ptr<LimitsChecker>& checker) {
     return dynamic_cast<LimitsCheckerNone*>(checker.get()) != nullptr;
@@ -74,7 +70,7 @@ TEST(AlarmPensTest, ColoursOfTheLevels) {
       {"-1", 0},                  {"true", 0},                {"null", 0},          {R"({"r": 1})", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseAlarmColour(Parse(std::string("[") + c.json + "]")[0]), c.colour) << c.json;
+    EXPECT_EQ(ParseAlarmColour(ParseJson(std::string("[") + c.json + "]")[0]), c.colour) << c.json;
   }
 }
 
@@ -88,7 +84,7 @@ TEST(AlarmPensTest, PensAreMadeOnceAndKept) {
   EXPECT_EQ(pens.Get(4, Json::Value())->GetColour(), kDanger);  // made with the first miss
   EXPECT_EQ(pens.Get(9, levels), nullptr);
   // A later array adds its new ids and keeps the pens handed out.
-  const Json::Value other = Parse(R"([{"id": 1, "color": "#FFFFFF"}, {"id": 9, "color": 17}, {"id": "10"}])");
+  const Json::Value other = ParseJson(R"([{"id": 1, "color": "#FFFFFF"}, {"id": 9, "color": 17}, {"id": "10"}])");
   EXPECT_EQ(pens.Get(9, other)->GetColour(), 17u);
   EXPECT_EQ(pens.Get(1, other), ok);
   EXPECT_EQ(ok->GetColour(), kOk);
@@ -242,7 +238,7 @@ TEST_F(LimitsCheckerTest, SpeedDependentLimitNeedsASeverityMeasurementAndLevels)
   binary.type = kMeasBinary;
   binary.LoadDefaultSettings(kMeasBinary);
   EXPECT_TRUE(IsNone(Make(R"({"type": "brenk"})", binary)));
-  EXPECT_TRUE(IsNone(CreateLimitsCheckerForEntry(Parse(R"({"type": "brenk"})"), Json::Value(), VelocityRms(), nullptr,
+  EXPECT_TRUE(IsNone(CreateLimitsCheckerForEntry(ParseJson(R"({"type": "brenk"})"), Json::Value(), VelocityRms(), nullptr,
                                                  pens_)));
   // A coefficient that is no number stays 1.
   const auto text = Make(R"({"type": "brenk", "coef": "2"})");
@@ -275,10 +271,10 @@ TEST_F(LimitsCheckerTest, IsoZonesOfTheMachineClass) {
   EXPECT_EQ(ColourOf(lines[2].pen), kDanger);
 
   // The class of the entry when the channel has none; two levels: zones C and D share the last.
-  const Json::Value two = Parse(R"([{"id": 1, "severity": 1, "color": "#000001"},
+  const Json::Value two = ParseJson(R"([{"id": 1, "severity": 1, "color": "#000001"},
                                      {"id": 2, "severity": 2, "color": "#000002"}])");
   AlarmPens otherPens;
-  const Json::Value entry = Parse(R"({"type": "iso10816", "mach_grp": 1, "mach_fnd": "flexible"})");
+  const Json::Value entry = ParseJson(R"({"type": "iso10816", "mach_grp": 1, "mach_fnd": "flexible"})");
   const auto fromEntry = CreateLimitsCheckerForEntry(entry, two, VelocityRms(), nullptr, otherPens);
   ASSERT_FALSE(IsNone(fromEntry));
   EXPECT_EQ(fromEntry->Evaluate(3.4, 0).description, L"ISO 10816: Group1, flexible");
@@ -335,22 +331,22 @@ TEST_F(LimitsCheckerTest, NoChecker) {
     EXPECT_TRUE(checker->GetZones().empty()) << c.entry;
   }
   // The ISO table needs levels.
-  EXPECT_TRUE(IsNone(CreateLimitsCheckerForEntry(Parse(R"({"type": "iso10816"})"), Parse("[]"), VelocityRms(), &group2,
+  EXPECT_TRUE(IsNone(CreateLimitsCheckerForEntry(ParseJson(R"({"type": "iso10816"})"), ParseJson("[]"), VelocityRms(), &group2,
                                                  pens_)));
 }
 
 TEST_F(LimitsCheckerTest, FromTheRouteExtension) {
   Json::Value root(Json::objectValue);
   root["limits"]["alarms"] = levels_;
-  root["limits"]["17"] = Parse(R"({"type": "user", "lim_vals": [2], "alarm_ids": [1, 4]})");
+  root["limits"]["17"] = ParseJson(R"({"type": "user", "lim_vals": [2], "alarm_ids": [1, 4]})");
   const Json::Value before = root;
   const auto checker = CreateLimitsChecker(&root, 17, VelocityRms(), nullptr, pens_);
   EXPECT_EQ(ColourOf(checker->Evaluate(3, 0).pen), kDanger);
   EXPECT_TRUE(IsNone(CreateLimitsChecker(&root, 18, VelocityRms(), nullptr, pens_)));
   EXPECT_TRUE(IsNone(CreateLimitsChecker(nullptr, 17, VelocityRms(), nullptr, pens_)));
-  const Json::Value noLimits = Parse(R"({"limits": "none", "borders": {}})");
+  const Json::Value noLimits = ParseJson(R"({"limits": "none", "borders": {}})");
   EXPECT_TRUE(IsNone(CreateLimitsChecker(&noLimits, 17, VelocityRms(), nullptr, pens_)));
-  EXPECT_TRUE(IsNone(CreateLimitsCheckerByType(Parse("[1, 2]"), 0, VelocityRms(), nullptr, pens_)));
+  EXPECT_TRUE(IsNone(CreateLimitsCheckerByType(ParseJson("[1, 2]"), 0, VelocityRms(), nullptr, pens_)));
   EXPECT_EQ(root, before);  // reads add nothing
 }
 

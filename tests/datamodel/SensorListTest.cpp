@@ -7,21 +7,16 @@
 
 #include <json/json.h>
 
+#include "common/JsonText.h"
+
 #include "core/io/JsonLayer.h"
 #include "datamodel/sensors/SensorList.h"
 
 namespace {
 
-Json::Value Parse(const std::string& text) {
-  Json::Value root;
-  std::string errors;
-  EXPECT_TRUE(JsonParseRange(text.data(), text.data() + text.size(), root, errors)) << errors;
-  return root;
-}
-
 SensorList Load(const std::string& text) {
   SensorList list;
-  list.LoadJson(Parse(text));
+  list.LoadJson(ParseJson(text));
   return list;
 }
 
@@ -133,7 +128,7 @@ TEST(SensorList, SavesEveryEntryInNameOrder) {
 
   // Through the text and back, everything is kept.
   SensorList back;
-  back.LoadJson(Parse(root.toStyledString()));
+  back.LoadJson(ParseJson(root.toStyledString()));
   ASSERT_EQ(back.size(), 3u);
   for (const auto& [name, sensor] : list) EXPECT_TRUE(back.at(name) == sensor) << name;
 }
@@ -153,13 +148,13 @@ TEST(SensorList, NonFiniteNumbersAreSavedAsTextsAndReadAsTheDefault) {
   EXPECT_EQ(root["sensors"][0]["sensitivity"], Json::Value("NaN"));
   EXPECT_EQ(root["sensors"][0]["offset"], Json::Value("Infinity"));
   SensorList back;
-  back.LoadJson(Parse(root.toStyledString()));
+  back.LoadJson(ParseJson(root.toStyledString()));
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back.at("broken").sensitivity, 1.0f);
   EXPECT_EQ(back.at("broken").offset, 0.0f);
 
   SensorList older;
-  older.LoadJson(Parse(R"({"sensors": [{"name": "old", "sensitivity": null, "offset": null}]})"));
+  older.LoadJson(ParseJson(R"({"sensors": [{"name": "old", "sensitivity": null, "offset": null}]})"));
   ASSERT_EQ(older.size(), 1u);
   EXPECT_EQ(older.at("old").sensitivity, 1.0f);
   EXPECT_EQ(older.at("old").offset, 0.0f);
@@ -169,14 +164,14 @@ TEST(SensorList, NonFiniteNumbersAreSavedAsTextsAndReadAsTheDefault) {
 // then stays the same through every save and reload.
 TEST(SensorList, NamesThatAreNotUtf8SurviveSaveAndReload) {
   SensorList list;
-  list.LoadJson(Parse("{\"sensors\": [{\"name\": \"Probe \xB5m\"}]}"));
+  list.LoadJson(ParseJson("{\"sensors\": [{\"name\": \"Probe \xB5m\"}]}"));
   ASSERT_EQ(list.size(), 1u);
   ASSERT_EQ(list.count("Probe \xC2\xB5m"), 1u);
   for (int round = 0; round < 2; ++round) {
     Json::Value root(Json::objectValue);
     list.SaveJson(root);
     SensorList back;
-    back.LoadJson(Parse(root.toStyledString()));
+    back.LoadJson(ParseJson(root.toStyledString()));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back.count("Probe \xC2\xB5m"), 1u) << round << ": " << back.begin()->first;
     list = back;

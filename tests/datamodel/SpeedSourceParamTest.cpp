@@ -8,6 +8,8 @@
 
 #include <json/json.h>
 
+#include "common/JsonText.h"
+
 #include "core/io/JsonLayer.h"
 #include "core/io/StreamMem.h"
 #include "core/log/Ret.h"
@@ -94,13 +96,6 @@ std::unique_ptr<SpeedSourceParam> Sample(std::uint32_t type) {
     p->gearCoef = 0.75;
   }
   return param;
-}
-
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  std::string errors;
-  EXPECT_TRUE(JsonParseRange(text.data(), text.data() + text.size(), value, errors)) << text;
-  return value;
 }
 
 // A kind whose code has no name (a newer kind seen by this program).
@@ -374,13 +369,13 @@ TEST(SpeedSourceParam, SerialisesAsCompactJson) {
 
   auto value = SpeedSourceParam::Create(5);
   dynamic_cast<m7100::SpeedSourceValueParam&>(*value).value = 25.0;
-  const Json::Value object = Parse(SerializeSpeedSourceParam(value.get()));
+  const Json::Value object = ParseJson(SerializeSpeedSourceParam(value.get()));
   EXPECT_EQ(object["type"].asString(), "value");
   ASSERT_TRUE(object["value"].isNumeric());
   EXPECT_EQ(object["value"].asDouble(), 25.0);
   EXPECT_EQ(object.size(), 2u);
 
-  const Json::Value lineFreq = Parse(SerializeSpeedSourceParam(Sample(8).get()));
+  const Json::Value lineFreq = ParseJson(SerializeSpeedSourceParam(Sample(8).get()));
   EXPECT_EQ(lineFreq["type"].asString(), "self detection line freq");
   EXPECT_EQ(lineFreq["value"].asUInt(), 4u);
   EXPECT_EQ(lineFreq["min peak rms"].asDouble(), 0.2);

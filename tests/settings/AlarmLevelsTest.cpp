@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/JsonText.h"
+
 #include "core/io/JsonLayer.h"
 #include "settings/TextCatalogue.h"
 #include "settings/params/AlarmLevels.h"
@@ -16,18 +18,6 @@ namespace {
 
 using m7100::Ex::ParamAlarm;
 
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  Json::Reader().parse(text, value);
-  return value;
-}
-
-std::string Compact(const Json::Value& value) {
-  std::string text;
-  JsonToCompactString(value, text);
-  return text;
-}
-
 class AlarmLevelsTest : public ::testing::Test {
  protected:
   AlarmLevelsTest() { g_TextCatalogue.RegisterAll(); }
@@ -35,7 +25,7 @@ class AlarmLevelsTest : public ::testing::Test {
 
 TEST_F(AlarmLevelsTest, TheFourDefaultLevelsExactly) {
   const Json::Value levels = m7100::Ex::MakeDefaultAlarmLevels();
-  EXPECT_EQ(Compact(levels),
+  EXPECT_EQ(CompactJson(levels),
             R"([{"color":"#009900","id":1,"name":"Ok","severity":1},)"
             R"({"color":"#00F0FF","id":2,"name":"Warning","severity":2},)"
             R"({"color":"#0099FF","id":3,"name":"Alert","severity":3},)"
@@ -54,7 +44,7 @@ TEST_F(AlarmLevelsTest, TheFourDefaultLevelsExactly) {
 }
 
 TEST_F(AlarmLevelsTest, LevelsAreOrderedBySeverity) {
-  const Json::Value levels = Parse(R"([
+  const Json::Value levels = ParseJson(R"([
     {"id": 30, "severity": 3, "name": "c"},
     {"id": 10, "severity": 2, "name": "b"},
     {"id": "x", "severity": 0, "name": "text id"},
@@ -75,7 +65,7 @@ TEST_F(AlarmLevelsTest, LevelsAreOrderedBySeverity) {
 }
 
 TEST_F(AlarmLevelsTest, EqualSeveritiesBothAppear) {
-  const ParamAlarm alarm(Parse(R"([{"id": 5, "severity": 2}, {"id": 6, "severity": 2}, {"id": 1, "severity": 1}])"));
+  const ParamAlarm alarm(ParseJson(R"([{"id": 5, "severity": 2}, {"id": 6, "severity": 2}, {"id": 1, "severity": 1}])"));
   std::vector<Json::Value> allowed = alarm.GetAllowedValues();
   ASSERT_EQ(allowed.size(), 3u);
   EXPECT_EQ(allowed[0], Json::Value(1u));
@@ -85,7 +75,7 @@ TEST_F(AlarmLevelsTest, EqualSeveritiesBothAppear) {
 }
 
 TEST_F(AlarmLevelsTest, LaterOfTwoEqualIdsWins) {
-  const Json::Value levels = Parse(R"([{"id": 7, "severity": 1, "name": "first"},
+  const Json::Value levels = ParseJson(R"([{"id": 7, "severity": 1, "name": "first"},
                                        {"id": 7, "severity": 2, "name": "second"}])");
   const ParamAlarm alarm(levels);
   EXPECT_EQ(alarm.ToText(Json::Value(7)), L"second");
@@ -94,7 +84,7 @@ TEST_F(AlarmLevelsTest, LaterOfTwoEqualIdsWins) {
 }
 
 TEST_F(AlarmLevelsTest, UnknownOrBrokenValuesShowQuestionMarks) {
-  const ParamAlarm alarm(Parse(R"([{"id": 1, "severity": 1, "name": "Ok"}, {"id": 2, "severity": 2},
+  const ParamAlarm alarm(ParseJson(R"([{"id": 1, "severity": 1, "name": "Ok"}, {"id": 2, "severity": 2},
                                    {"id": 3, "severity": 3, "name": 5}])"));
   EXPECT_EQ(alarm.ToText(Json::Value(9)), L"???");
   EXPECT_EQ(alarm.ToText(Json::Value("1")), L"???");
@@ -107,19 +97,19 @@ TEST_F(AlarmLevelsTest, UnknownOrBrokenValuesShowQuestionMarks) {
 
 TEST_F(AlarmLevelsTest, NoLevelsAtAll) {
   for (const char* text : {"null", "[]", R"({"id": 1})", R"([1, "x", {"id": -1}])"}) {
-    const ParamAlarm alarm(Parse(text));
+    const ParamAlarm alarm(ParseJson(text));
     EXPECT_EQ(alarm.GetDefault(), Json::Value(0u)) << text;
     EXPECT_TRUE(alarm.GetAllowedValues().empty()) << text;
-    EXPECT_TRUE(m7100::Ex::ParseAlarmLevels(Parse(text)).empty()) << text;
+    EXPECT_TRUE(m7100::Ex::ParseAlarmLevels(ParseJson(text)).empty()) << text;
   }
-  const std::vector<Json::Value> sorted = {Json::Value(3), Parse(R"({"id": "2"})"), Parse(R"({"id": 8})")};
+  const std::vector<Json::Value> sorted = {Json::Value(3), ParseJson(R"({"id": "2"})"), ParseJson(R"({"id": 8})")};
   EXPECT_EQ(m7100::Ex::FirstAlarmLevelId(sorted), 8u);
   EXPECT_EQ(m7100::Ex::FirstAlarmLevelId({}), 0u);
 }
 
 TEST_F(AlarmLevelsTest, LevelMadeThroughItsParameters) {
   const Json::Value level = m7100::Ex::MakeAlarmLevel(12, 5, "#123456", "Stop");
-  EXPECT_EQ(Compact(level), R"({"color":"#123456","id":12,"name":"Stop","severity":5})");
+  EXPECT_EQ(CompactJson(level), R"({"color":"#123456","id":12,"name":"Stop","severity":5})");
   EXPECT_EQ(m7100::Ex::ParamColor().GetDefault().asString(), "#000000");
   EXPECT_EQ(m7100::Ex::ParamSeverity().GetDefault().asUInt(), 1u);
   EXPECT_EQ(m7100::Ex::ParamId().GetDefault().asUInt(), 0u);

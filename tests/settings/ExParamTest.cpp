@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/JsonText.h"
+#include "ExMessage.h"
+
 #include "datamodel/units/Unit.h"
 #include "settings/TextCatalogue.h"
 #include "settings/params/ExParam.h"
@@ -22,23 +25,6 @@ using m7100::Ex::ActionOnUserEntry;
 using m7100::Ex::Param;
 using m7100::Ex::ParamInArray;
 using m7100::Ex::ParamTemplate;
-
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  Json::Reader().parse(text, value);
-  return value;
-}
-
-// The message of the Ex exception the call throws; "(none)" when it throws nothing.
-template <class E>
-std::wstring MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const E& e) {
-    return e.message.GetString();
-  }
-  return L"(none)";
-}
 
 class ExParamTest : public ::testing::Test {
  protected:
@@ -63,7 +49,7 @@ TEST_F(ExParamTest, IntervalErrorSetRejectsBoundsAndNonNumbers) {
                       {Json::Value(true), false}};
   for (const Row& row : rows) EXPECT_EQ(param->IsValid(row.value), row.valid) << row.value.toStyledString();
 
-  Json::Value settings = Parse(R"({"lim_vals": 3})");
+  Json::Value settings = ParseJson(R"({"lim_vals": 3})");
   const Json::Value before = settings;
   EXPECT_EQ(MessageOf<m7100::Ex::Error>([&] { param->SetValue(settings, Json::Value(6.0)); }), L"out of range");
   EXPECT_EQ(settings, before);
@@ -93,8 +79,8 @@ TEST_F(ExParamTest, WarningComesAfterTheValueWasStored) {
   EXPECT_EQ(settings["type"].asString(), "iso10816");
   EXPECT_EQ(MessageOf<m7100::Ex::Warning>([&] { type.SetValue(settings, Json::Value("none")); }), L"(none)");
   EXPECT_EQ(type.ReadText(settings), "none");
-  EXPECT_EQ(type.ReadText(Parse(R"({"type": 3})")), "none");
-  EXPECT_EQ(type.ReadText(Parse(R"([1])")), "none");
+  EXPECT_EQ(type.ReadText(ParseJson(R"({"type": 3})")), "none");
+  EXPECT_EQ(type.ReadText(ParseJson(R"([1])")), "none");
 }
 
 TEST_F(ExParamTest, TypedTextReadsTheLeadingNumber) {
@@ -164,10 +150,10 @@ TEST_F(ExParamTest, EqualityByJsonThenByConvertedValue) {
   EXPECT_TRUE(row.IsEqual(Json::Value("a"), Json::Value("a")));
 
   ParamTemplate<m7100::Unit> unit("lim_unit", m7100::kUnitUndefined, {});
-  Json::Value a = Parse(R"({"id": 5, "prefix": 5})");
-  Json::Value b = Parse(R"({"id": 5, "prefix": 5, "user": ""})");
+  Json::Value a = ParseJson(R"({"id": 5, "prefix": 5})");
+  Json::Value b = ParseJson(R"({"id": 5, "prefix": 5, "user": ""})");
   EXPECT_TRUE(unit.IsEqual(a, b));
-  EXPECT_FALSE(unit.IsEqual(a, Parse(R"({"id": 5, "prefix": 4})")));
+  EXPECT_FALSE(unit.IsEqual(a, ParseJson(R"({"id": 5, "prefix": 4})")));
 }
 
 TEST_F(ExParamTest, UnitParameterTakesTypedTextAsUserUnit) {
@@ -189,7 +175,7 @@ TEST_F(ExParamTest, ElementOfAnArray) {
   EXPECT_EQ(third.GetKey(), "lim_vals 3");
   EXPECT_EQ(third.GetLabel(), L"Limit Value 3");
 
-  Json::Value settings = Parse(R"({"lim_vals": [3, 4]})");
+  Json::Value settings = ParseJson(R"({"lim_vals": [3, 4]})");
   ParamInArray fifth(inner, 4);
   EXPECT_TRUE(fifth.GetValue(settings).isNull());
   fifth.SetValue(settings, Json::Value(5.0));
@@ -213,7 +199,7 @@ TEST_F(ExParamTest, ElementOfAnArray) {
 
 TEST_F(ExParamTest, WrongJsonTypesGiveAnErrorAndKeepTheSettings) {
   auto inner = IntervalParam();
-  Json::Value notArray = Parse(R"({"lim_vals": "3, 4"})");
+  Json::Value notArray = ParseJson(R"({"lim_vals": "3, 4"})");
   const Json::Value before = notArray;
   EXPECT_EQ(MessageOf<m7100::Ex::Error>([&] { ParamInArray(inner, 0).SetValue(notArray, Json::Value(3.0)); }),
             L"invalid value");
@@ -224,7 +210,7 @@ TEST_F(ExParamTest, WrongJsonTypesGiveAnErrorAndKeepTheSettings) {
   EXPECT_EQ(MessageOf<m7100::Ex::Error>([&] { inner->SetValue(text, Json::Value(3.0)); }), L"invalid value");
   EXPECT_EQ(text, Json::Value("settings"));
   EXPECT_TRUE(inner->GetValue(text).isNull());
-  EXPECT_TRUE(inner->GetValue(Parse("[1, 2]")).isNull());
+  EXPECT_TRUE(inner->GetValue(ParseJson("[1, 2]")).isNull());
 
   // A null settings value becomes an object.
   Json::Value null;
@@ -253,20 +239,20 @@ TEST_F(ExParamTest, ActionRowRunsItsActionOnTypedText) {
 }
 
 TEST(ParamJsonTest, ReadsNeverAddMembers) {
-  const Json::Value object = Parse(R"({"17": {"type": "user"}, "name": "x"})");
+  const Json::Value object = ParseJson(R"({"17": {"type": "user"}, "name": "x"})");
   EXPECT_EQ(GetJsonMemberByInt(object, 17)["type"].asString(), "user");
   EXPECT_TRUE(GetJsonMemberByInt(object, 18).isNull());
   EXPECT_TRUE(GetJsonMember(object, "missing").isNull());
   EXPECT_TRUE(GetJsonMember(Json::Value("text"), "name").isNull());
-  EXPECT_TRUE(GetJsonMember(Parse("[1]"), "0").isNull());
+  EXPECT_TRUE(GetJsonMember(ParseJson("[1]"), "0").isNull());
   EXPECT_EQ(object.size(), 2u);
 
   Json::Value target;
   EXPECT_TRUE(SetJsonMemberByInt(target, -3, Json::Value(1)));
   EXPECT_EQ(target["-3"].asInt(), 1);
-  Json::Value array = Parse("[1]");
+  Json::Value array = ParseJson("[1]");
   EXPECT_FALSE(SetJsonMemberByInt(array, 1, Json::Value(2)));
-  EXPECT_EQ(array, Parse("[1]"));
+  EXPECT_EQ(array, ParseJson("[1]"));
   EXPECT_EQ(IntToStdString(-17), "-17");
 }
 

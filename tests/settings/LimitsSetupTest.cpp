@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/JsonText.h"
+#include "ExMessage.h"
+
 #include "core/io/JsonLayer.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/sensors/IsoRecords.h"
@@ -25,18 +28,6 @@ using m7100::Ex::LimitsSetup;
 using m7100::Ex::Param;
 using Rows = std::vector<std::shared_ptr<Param>>;
 
-Json::Value Parse(const std::string& text) {
-  Json::Value value;
-  Json::Reader().parse(text, value);
-  return value;
-}
-
-std::string Compact(const Json::Value& value) {
-  std::string text;
-  JsonToCompactString(value, text);
-  return text;
-}
-
 std::vector<std::string> Keys(const Rows& rows) {
   std::vector<std::string> keys;
   for (const auto& row : rows) keys.push_back(row->GetKey());
@@ -48,16 +39,6 @@ const Param& Row(const Rows& rows, const std::string& key) {
     if (row->GetKey() == key) return *row;
   }
   throw std::runtime_error("no row " + key);
-}
-
-template <class E>
-std::wstring MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const E& e) {
-    return e.message.GetString();
-  }
-  return L"(none)";
 }
 
 // Velocity RMS 10 to 1000 Hz: both an ISO velocity and a severity measurement.
@@ -75,15 +56,15 @@ class LimitsSetupTest : public ::testing::Test {
 
   // A "user" entry in mm/s with the default levels (ids 1 to 4).
   LimitsSetup User(const std::string& limits, const std::string& ids) {
-    Json::Value entry = Parse(R"({"type": "user", "lim_unit": {"id": 5, "prefix": 5, "user": ""}})");
-    entry["lim_vals"] = Parse(limits);
-    entry["alarm_ids"] = Parse(ids);
+    Json::Value entry = ParseJson(R"({"type": "user", "lim_unit": {"id": 5, "prefix": 5, "user": ""}})");
+    entry["lim_vals"] = ParseJson(limits);
+    entry["alarm_ids"] = ParseJson(ids);
     return LimitsSetup(entry, levels_, VelocityRms(), nullptr);
   }
   // Numbers as the floats they stand for ("[2,5.9]"), anything else as JSON.
   std::string Limits(const LimitsSetup& setup) {
     const Json::Value& limits = setup.GetSettings()["lim_vals"];
-    if (!limits.isArray()) return Compact(limits);
+    if (!limits.isArray()) return CompactJson(limits);
     std::ostringstream text;
     text << "[";
     for (Json::ArrayIndex i = 0; i < limits.size(); ++i) {
@@ -91,13 +72,13 @@ class LimitsSetupTest : public ::testing::Test {
       if (limits[i].isNumeric()) {
         text << static_cast<float>(limits[i].asDouble());
       } else {
-        text << Compact(limits[i]);
+        text << CompactJson(limits[i]);
       }
     }
     text << "]";
     return text.str();
   }
-  std::string Ids(const LimitsSetup& setup) { return Compact(setup.GetSettings()["alarm_ids"]); }
+  std::string Ids(const LimitsSetup& setup) { return CompactJson(setup.GetSettings()["alarm_ids"]); }
 
   Json::Value levels_ = m7100::Ex::MakeDefaultAlarmLevels();
 };
@@ -120,7 +101,7 @@ TEST_F(LimitsSetupTest, RowsOfEachType) {
        L"user"},
   };
   for (const Case& c : cases) {
-    LimitsSetup setup(Parse(c.entry), levels_, VelocityRms(), nullptr);
+    LimitsSetup setup(ParseJson(c.entry), levels_, VelocityRms(), nullptr);
     const Rows rows = setup.GetParams(false);
     EXPECT_EQ(Keys(rows), c.keys) << c.entry;
     EXPECT_EQ(rows[0]->ToText(rows[0]->GetValue(setup.GetSettings())), c.typeText) << c.entry;
@@ -152,19 +133,19 @@ TEST_F(LimitsSetupTest, LabelsAndTextsOfTheUserRows) {
 }
 
 TEST_F(LimitsSetupTest, UserOnAnEmptyEntryGetsTheDefaultLevel) {
-  LimitsSetup setup(Parse(R"({"type": "user"})"), levels_, VelocityRms(), nullptr);
+  LimitsSetup setup(ParseJson(R"({"type": "user"})"), levels_, VelocityRms(), nullptr);
   setup.GetParams(false);
   EXPECT_EQ(Ids(setup), "[1]");
   EXPECT_FALSE(setup.GetSettings().isMember("lim_vals"));
-  EXPECT_EQ(Compact(setup.GetSettings()["lim_unit"]), R"({"id":5,"prefix":5,"user":""})");
+  EXPECT_EQ(CompactJson(setup.GetSettings()["lim_unit"]), R"({"id":5,"prefix":5,"user":""})");
 
   // A measurement without unit has no unit row.
   MeasDef manual;
   manual.type = kMeasBinary;
   manual.LoadDefaultSettings(kMeasBinary);
-  LimitsSetup noUnit(Parse(R"({"type": "user"})"), levels_, manual, nullptr);
+  LimitsSetup noUnit(ParseJson(R"({"type": "user"})"), levels_, manual, nullptr);
   EXPECT_EQ(Keys(noUnit.GetParams(false)), (std::vector<std::string>{"type", "alarm_ids 1", "add_limit"}));
-  EXPECT_EQ(Compact(noUnit.GetSettings()["lim_unit"]), R"({"id":0,"prefix":4,"user":""})");
+  EXPECT_EQ(CompactJson(noUnit.GetSettings()["lim_unit"]), R"({"id":0,"prefix":4,"user":""})");
 }
 
 // Adding splits the zone the value falls into; the part above gets the next level.
@@ -189,14 +170,14 @@ TEST_F(LimitsSetupTest, AddingLimits) {
     LimitsSetup setup = User(c.limits, c.ids);
     setup.GetParams(false);
     Json::Value& s = setup.GetSettings();
-    s["alarm_ids"] = Parse(c.ids);
+    s["alarm_ids"] = ParseJson(c.ids);
     const Rows rows = setup.GetParams(false);
     Row(rows, "add_limit").SetValueFromText(s, c.typed);
     EXPECT_EQ(Limits(setup), c.expectedLimits) << c.limits << " + " << std::string(c.typed, c.typed + wcslen(c.typed));
     EXPECT_EQ(Ids(setup), c.expectedIds) << c.limits << " + " << std::string(c.typed, c.typed + wcslen(c.typed));
   }
   // Without any level id the zone gets 0; with an empty "alarm_ids" the first level.
-  LimitsSetup noLevels(Parse(R"({"type": "user"})"), Json::Value(Json::arrayValue), VelocityRms(), nullptr);
+  LimitsSetup noLevels(ParseJson(R"({"type": "user"})"), Json::Value(Json::arrayValue), VelocityRms(), nullptr);
   noLevels.GetParams(false);
   noLevels.AddLimit(noLevels.GetSettings(), 3.0F);
   EXPECT_EQ(Ids(noLevels), "[0,0]");
@@ -272,18 +253,18 @@ TEST_F(LimitsSetupTest, EditingALimitKeepsItBetweenItsNeighbours) {
 }
 
 TEST_F(LimitsSetupTest, LimitsAreEditedInTheMeasurementsUnit) {
-  const Json::Value entry = Parse(R"({"type": "user", "lim_vals": [1000, 2500], "alarm_ids": [1, 2, 3],
+  const Json::Value entry = ParseJson(R"({"type": "user", "lim_vals": [1000, 2500], "alarm_ids": [1, 2, 3],
                                       "lim_unit": {"id": 5, "prefix": 5, "user": ""}})");
   LimitsSetup setup(entry, levels_, VelocityRms(m7100::kUnitMPerS), nullptr);
   EXPECT_EQ(Limits(setup), "[1,2.5]");
-  EXPECT_EQ(Compact(setup.GetSettings()["lim_unit"]), R"({"id":5,"prefix":4,"user":""})");
+  EXPECT_EQ(CompactJson(setup.GetSettings()["lim_unit"]), R"({"id":5,"prefix":4,"user":""})");
 
   // A stored unit that does not convert keeps the values and is replaced.
   Json::Value volts = entry;
   m7100::kUnitVolt.WriteJson(volts["lim_unit"]);
   LimitsSetup other(volts, levels_, VelocityRms(m7100::kUnitMPerS), nullptr);
   EXPECT_EQ(Limits(other), "[1000,2500]");
-  EXPECT_EQ(Compact(other.GetSettings()["lim_unit"]), R"({"id":5,"prefix":4,"user":""})");
+  EXPECT_EQ(CompactJson(other.GetSettings()["lim_unit"]), R"({"id":5,"prefix":4,"user":""})");
 
   // The unit row offers the velocity units only.
   const Rows rows = setup.GetParams(false);
@@ -297,7 +278,7 @@ TEST_F(LimitsSetupTest, LimitsAreEditedInTheMeasurementsUnit) {
 TEST_F(LimitsSetupTest, TypeChoicesFollowTheMeasurement) {
   MeasDef crest = VelocityRms();
   crest.settings.stat.detection = 3;
-  LimitsSetup setup(Parse(R"({"type": "brenk", "coef": 2})"), levels_, crest, nullptr);
+  LimitsSetup setup(ParseJson(R"({"type": "brenk", "coef": 2})"), levels_, crest, nullptr);
   const Rows rows = setup.GetParams(false);
   EXPECT_EQ(Keys(rows), std::vector<std::string>{"type"});
   EXPECT_EQ(setup.GetSettings()["type"].asString(), "none");
@@ -311,7 +292,7 @@ TEST_F(LimitsSetupTest, TypeChoicesFollowTheMeasurement) {
   // Severity but no ISO velocity measurement (band 2 to 1000 Hz): brenk yes, ISO no.
   MeasDef wide = VelocityRms();
   wide.settings.stat.lowFrequency = 2.0F;
-  LimitsSetup brenk(Parse(R"({"type": "iso10816"})"), levels_, wide, nullptr);
+  LimitsSetup brenk(ParseJson(R"({"type": "iso10816"})"), levels_, wide, nullptr);
   const Rows brenkRows = brenk.GetParams(false);
   EXPECT_TRUE(brenkRows[0]->IsValid(Json::Value("brenk")));
   EXPECT_EQ(brenk.GetSettings()["type"].asString(), "none");
@@ -319,25 +300,25 @@ TEST_F(LimitsSetupTest, TypeChoicesFollowTheMeasurement) {
 
 TEST_F(LimitsSetupTest, IsoRows) {
   IsoMachineClass group2{2, 0};
-  LimitsSetup withClass(Parse(R"({"type": "iso10816"})"), levels_, VelocityRms(), &group2);
+  LimitsSetup withClass(ParseJson(R"({"type": "iso10816"})"), levels_, VelocityRms(), &group2);
   EXPECT_EQ(Keys(withClass.GetParams(false)), std::vector<std::string>{"type"});
   EXPECT_FALSE(withClass.GetSettings().isMember("mach_grp"));
 
-  LimitsSetup noClass(Parse(R"({"type": "iso10816"})"), levels_, VelocityRms(), nullptr);
+  LimitsSetup noClass(ParseJson(R"({"type": "iso10816"})"), levels_, VelocityRms(), nullptr);
   const Rows rows = noClass.GetParams(false);
   EXPECT_EQ(Keys(rows), (std::vector<std::string>{"type", "mach_grp", "mach_fnd"}));
-  EXPECT_EQ(Compact(noClass.GetSettings()), R"({"mach_fnd":"rigid","mach_grp":1,"type":"iso10816"})");
+  EXPECT_EQ(CompactJson(noClass.GetSettings()), R"({"mach_fnd":"rigid","mach_grp":1,"type":"iso10816"})");
   EXPECT_EQ(rows[1]->GetLabel(), L"Group");
   EXPECT_EQ(rows[2]->ToText(rows[2]->GetValue(noClass.GetSettings())), L"rigid");
 
   // Stored group and foundation are shown even with a class.
-  LimitsSetup stored(Parse(R"({"type": "iso10816", "mach_grp": 3, "mach_fnd": "flexible"})"), levels_, VelocityRms(),
+  LimitsSetup stored(ParseJson(R"({"type": "iso10816", "mach_grp": 3, "mach_fnd": "flexible"})"), levels_, VelocityRms(),
                      &group2);
   EXPECT_EQ(Keys(stored.GetParams(false)).size(), 3u);
 
   // A class without group: choosing ISO stores it, then warns.
   IsoMachineClass undefined{0, 0};
-  LimitsSetup warn(Parse("{}"), levels_, VelocityRms(), &undefined);
+  LimitsSetup warn(ParseJson("{}"), levels_, VelocityRms(), &undefined);
   const Rows warnRows = warn.GetParams(false);
   EXPECT_EQ(MessageOf<m7100::Ex::Warning>([&] { warnRows[0]->SetValue(warn.GetSettings(), Json::Value("iso10816")); }),
             L"The Machine Group is not defined");
@@ -381,15 +362,15 @@ TEST_F(LimitsSetupTest, WrongJsonTypesInTheEntry) {
   // Members of another kind: type an object, arrays that are none, an entry that is no object.
   for (const char* text : {R"({"type": {"a": 1}})", R"({"type": "user", "lim_vals": "2, 6", "alarm_ids": 3})",
                            R"("user")", R"([1, 2])", R"({"type": "iso10816", "mach_grp": "2", "mach_fnd": 1})"}) {
-    LimitsSetup setup(Parse(text), levels_, VelocityRms(), nullptr);
+    LimitsSetup setup(ParseJson(text), levels_, VelocityRms(), nullptr);
     Rows all;
     EXPECT_NO_THROW(all = setup.GetParams(false)) << text;
     EXPECT_FALSE(all.empty()) << text;
     for (const auto& row : all) EXPECT_NO_THROW(row->ToText(row->GetValue(setup.GetSettings()))) << text;
   }
-  LimitsSetup broken(Parse(R"({"type": "user", "lim_vals": "2, 6", "alarm_ids": 3})"), levels_, VelocityRms(), nullptr);
+  LimitsSetup broken(ParseJson(R"({"type": "user", "lim_vals": "2, 6", "alarm_ids": 3})"), levels_, VelocityRms(), nullptr);
   rows = broken.GetParams(false);
-  EXPECT_EQ(Compact(broken.GetSettings()["lim_vals"]), "[]");
+  EXPECT_EQ(CompactJson(broken.GetSettings()["lim_vals"]), "[]");
   EXPECT_EQ(Ids(broken), "[1]");
   Row(rows, "add_limit").SetValueFromText(broken.GetSettings(), L"3");
   EXPECT_EQ(Limits(broken), "[3]");
@@ -397,16 +378,16 @@ TEST_F(LimitsSetupTest, WrongJsonTypesInTheEntry) {
 }
 
 TEST(LimitParamsTest, MachineGroupAndFoundationReaders) {
-  EXPECT_EQ(m7100::Ex::ParamMachineGroup::Read(Parse(R"({"mach_grp": 3})")), 3u);
-  EXPECT_THROW(m7100::Ex::ParamMachineGroup::Read(Parse(R"({})")), m7100::Ex::Error);
-  EXPECT_THROW(m7100::Ex::ParamMachineGroup::Read(Parse(R"({"mach_grp": "3"})")), m7100::Ex::Error);
-  EXPECT_THROW(m7100::Ex::ParamMachineGroup::Read(Parse(R"({"mach_grp": -1})")), m7100::Ex::Error);
-  EXPECT_THROW(m7100::Ex::ParamMachineGroup::Read(Parse("[3]")), m7100::Ex::Error);
-  EXPECT_EQ(m7100::Ex::ParamMachineFoundation::ReadIndex(Parse(R"({"mach_fnd": "rigid"})")), 0u);
-  EXPECT_EQ(m7100::Ex::ParamMachineFoundation::ReadIndex(Parse(R"({"mach_fnd": "flexible"})")), 1u);
-  EXPECT_THROW(m7100::Ex::ParamMachineFoundation::ReadIndex(Parse(R"({"mach_fnd": "Rigid"})")), m7100::Ex::Error);
-  EXPECT_THROW(m7100::Ex::ParamMachineFoundation::ReadIndex(Parse(R"({})")), m7100::Ex::Error);
-  EXPECT_THROW(m7100::Ex::ParamMachineFoundation::ReadIndex(Parse(R"("rigid")")), m7100::Ex::Error);
+  EXPECT_EQ(m7100::Ex::ParamMachineGroup::Read(ParseJson(R"({"mach_grp": 3})")), 3u);
+  EXPECT_THROW(m7100::Ex::ParamMachineGroup::Read(ParseJson(R"({})")), m7100::Ex::Error);
+  EXPECT_THROW(m7100::Ex::ParamMachineGroup::Read(ParseJson(R"({"mach_grp": "3"})")), m7100::Ex::Error);
+  EXPECT_THROW(m7100::Ex::ParamMachineGroup::Read(ParseJson(R"({"mach_grp": -1})")), m7100::Ex::Error);
+  EXPECT_THROW(m7100::Ex::ParamMachineGroup::Read(ParseJson("[3]")), m7100::Ex::Error);
+  EXPECT_EQ(m7100::Ex::ParamMachineFoundation::ReadIndex(ParseJson(R"({"mach_fnd": "rigid"})")), 0u);
+  EXPECT_EQ(m7100::Ex::ParamMachineFoundation::ReadIndex(ParseJson(R"({"mach_fnd": "flexible"})")), 1u);
+  EXPECT_THROW(m7100::Ex::ParamMachineFoundation::ReadIndex(ParseJson(R"({"mach_fnd": "Rigid"})")), m7100::Ex::Error);
+  EXPECT_THROW(m7100::Ex::ParamMachineFoundation::ReadIndex(ParseJson(R"({})")), m7100::Ex::Error);
+  EXPECT_THROW(m7100::Ex::ParamMachineFoundation::ReadIndex(ParseJson(R"("rigid")")), m7100::Ex::Error);
 }
 
 }  // namespace
