@@ -24,10 +24,16 @@ bool ReadNestedIfInside(ChunkReader& reader, m7100::Stream& stream, Record& reco
 }
 
 template <class List>
-std::uint32_t ListSize(const List& list) {
-  std::uint32_t size = 4;
+std::uint32_t ChunksSize(const List& list) {
+  std::uint32_t size = 0;
   for (const auto& element : list) size += element.ChunkSize();
   return size;
+}
+
+// A stored list: its count word and its elements.
+template <class List>
+std::uint32_t ListSize(const List& list) {
+  return 4 + ChunksSize(list);
 }
 
 template <class List, class WriteElement>
@@ -103,7 +109,7 @@ std::uint32_t OrnatScript::HeaderChunkSize() const {
          ChunkSizeOfWString(name) + settings.ChunkSize();
 }
 
-std::uint32_t OrnatScript::FileSize() const { return 4 + HeaderChunkSize() + ListSize(points) - 4 + ListSize(items) - 4; }
+std::uint32_t OrnatScript::FileSize() const { return 4 + HeaderChunkSize() + ChunksSize(points) + ChunksSize(items); }
 
 bool OrnatScript::WriteHeader(m7100::Stream& stream) {
   ChunkWriter writer(stream);

@@ -166,9 +166,7 @@ ScriptConverter::FolderResult ScriptConverter::ConvertFolderItems(const std::wst
       continue;
     }
     if (converted && oldType == kNodeMeasurement && item.node.nodeType == kNodeMeasurement && hasData) {
-      ProjectItem oldIdentity;
-      oldIdentity.id = OldItemId(oldItem.data());
-      if (!ConvertItemData(oldIdentity, item, oldData, newData)) {
+      if (!ConvertItemData(OldItemId(oldItem.data()), item, oldData, newData)) {
         MainLog.WriteLog(0, L"Route conversion: the data of item %u of %s not converted (wholly)", item.id, source);
         allConverted = false;
       }
@@ -183,10 +181,10 @@ ScriptConverter::FolderResult ScriptConverter::ConvertFolderItems(const std::wst
   return allConverted ? FolderResult::Converted : FolderResult::ItemsFailed;
 }
 
-bool ScriptConverter::ConvertItemData(const ProjectItem& oldItem, const ProjectItem& item,
+bool ScriptConverter::ConvertItemData(std::uint32_t oldItemId, const ProjectItem& item,
                                       const std::wstring& oldDataFolder, const std::wstring& newDataFolder) {
   StreamFileBuffered oldFile;
-  if (!oldFile.OpenRead(MakeNumberedPath(oldDataFolder, kOldDataPattern, oldItem.id).c_str())) return true;
+  if (!oldFile.OpenRead(MakeNumberedPath(oldDataFolder, kOldDataPattern, oldItemId).c_str())) return true;
   StreamFileBuffered newFile;
   if (!newFile.Create(MakeDataFilePath(newDataFolder, item.id).c_str())) return false;
   const bool converted = item.node.measurement.definition.type == kMeasSpeed

@@ -35,9 +35,10 @@ class ScriptConverter : public LongProcess {
   // One folder's "script" and data files into the target folder. False when any item
   // failed or nothing could be converted.
   bool ConvertFolder(const std::wstring& source, const std::wstring& target);
-  // The data file of one measurement item; an item without a file is converted without
-  // data (true). False when the new file cannot be made or a record failed.
-  bool ConvertItemData(const ProjectItem& oldItem, const ProjectItem& item, const std::wstring& oldDataFolder,
+  // The data file of one measurement item (the old item's id names the old file, the
+  // converted item's the new one); an item without a file is converted without data
+  // (true). False when the new file cannot be made or a record failed.
+  bool ConvertItemData(std::uint32_t oldItemId, const ProjectItem& item, const std::wstring& oldDataFolder,
                        const std::wstring& newDataFolder);
   // Record by record through the item's data buffer and the old-format payload holder.
   bool ConvertRecords(Stream& oldFile, Stream& newFile, const ProjectItem& item);

@@ -46,7 +46,7 @@ TEST(ValueCondition, AcceptsStatesByType) {
   const Case cases[] = {
       {0, 0, 0, 7, true},     {1, 99, 0, 0, true},    {1, 99, 0, 1, false},  {2, 99, 0, 0, false},
       {2, 99, 0, 255, true},  {4, 2, 200, 200, true}, {4, 2, 200, 1, false}, {4, 2, 200, 201, false},
-      {3, 0, 255, 5, false},
+      {3, 0, 255, 5, false},  {2, 0, 0, 7, true},     {1, 0, 0, 7, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << c.type << " b " << int(c.b));

@@ -11,6 +11,7 @@
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "common/TempDir.h"
+#include "core/MainLogCapture.h"
 #include "core/fs/LongProcessListener.h"
 #include "files/DataFileIndex.h"
 #include "platform/base/FaultHooks.h"
@@ -119,8 +120,12 @@ TEST_F(ScriptConverterTest, OldRouteBecomesTheRouteAndTheOldOneItsBackup) {
     fs::create_directories(temp.path());
     MakeOldRoute(version, 0);
     Listener listener;
+    pm::test::MainLogCapture log;
     m7100::ScriptConverter converter(temp.wpath(), L"route", &listener);
     ASSERT_EQ(converter.Run(), m7100::NoError);
+    bool klox2Logged = false;
+    for (const std::string& line : log.Lines()) klox2Logged = klox2Logged || line.find("item 6 ") != std::string::npos;
+    EXPECT_TRUE(klox2Logged) << "the item that failed is logged by its id";
     EXPECT_FALSE(Exists("route_tmp01"));
     ASSERT_TRUE(Exists("route_back01"));
     EXPECT_EQ(ReadFileBytes(temp.File("route_back01/script")), oldScript) << "the old project as it was";
@@ -229,6 +234,31 @@ TEST_F(ScriptConverterTest, OldScriptCutAnywhereStillConverts) {
   m7100::ProjectAnalyser project;
   ASSERT_EQ(project.Open(temp.wpath(), L"route", true), m7100::NoError);
   EXPECT_EQ(IdsOf(project), (std::vector<std::uint32_t>{1, 2, 3}));
+}
+
+TEST_F(ScriptConverterTest, ScriptCutAtAnyByteConvertsTheWholeItemsBeforeTheCut) {
+  const std::vector<std::uint32_t> oldIds = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (std::size_t cut = 0; cut <= 8 + 8 * 1024; cut += 331) {
+    SCOPED_TRACE(cut);
+    fs::remove_all(temp.path());
+    fs::create_directories(temp.path());
+    MakeOldRoute(4, 0);
+    WriteFileBytes(Route("script"), oldScript.substr(0, cut));
+    m7100::ScriptConverter converter(temp.wpath(), L"route", nullptr);
+    if (cut < 8) {
+      EXPECT_EQ(converter.Run(), m7100::Conversion);
+      EXPECT_EQ(ReadFileBytes(Route("script")), oldScript.substr(0, cut));
+      continue;
+    }
+    ASSERT_EQ(converter.Run(), m7100::NoError);
+    std::vector<std::uint32_t> expected;
+    for (std::size_t i = 0; i < (cut - 8) / 1024; ++i)
+      if (oldIds[i] != 7) expected.push_back(oldIds[i]);
+    if (expected.empty()) continue;
+    m7100::ProjectAnalyser project;
+    ASSERT_EQ(project.Open(temp.wpath(), L"route", true), m7100::NoError);
+    EXPECT_EQ(IdsOf(project), expected);
+  }
 }
 
 }  // namespace
