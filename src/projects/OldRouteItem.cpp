@@ -153,7 +153,10 @@ class OldMeasFields {
   const unsigned char* r_;
 };
 
-bool HasOldLayout(std::uint32_t code) { return code >= kMeasStat && code <= kMeasCenterLine && code != kMeasSpectrum2 && code != kMeasKlox2; }
+// The old types 1 to 16 but the two-channel spectrum and KLOX, which have no conversion.
+bool HasOldLayout(std::uint32_t code) {
+  return code >= kMeasStat && code <= kMeasCenterLine && code != kMeasSpectrum2 && code != kMeasKlox2;
+}
 
 }  // namespace
 
@@ -212,7 +215,9 @@ bool ConvertOldMeasPlace(const unsigned char* p, MeasPlaceSetup& setup) {
 bool ConvertOldMeasDef(const unsigned char* record, MeasDef& def) {
   def = MeasDef::Default();
   const std::int32_t source = static_cast<std::int32_t>(OldU32At(record + 155));
-  def.source = source == static_cast<std::int32_t>(kManualEntrySource) || source < 16 ? static_cast<std::uint32_t>(source) : 0;
+  // A value entered by hand, or one of the old measured sources.
+  const bool kept = source == static_cast<std::int32_t>(kManualEntrySource) || source < 16;
+  def.source = kept ? static_cast<std::uint32_t>(source) : 0;
   const std::uint32_t code = OldU32At(record + 2);
   if (!HasOldLayout(code)) return false;
   def.type = code;

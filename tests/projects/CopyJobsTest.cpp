@@ -119,7 +119,8 @@ TEST_F(CopyJobsTest, CopyFailingHalfWayKeepsTheOldTarget) {
     pm::FailCall("CopyFileData", 1, 5 /* access */);
     m7100::CopierEx copier({{temp.WFile(L"src/job.bal"), temp.WFile(L"dst/job.bal")}}, false, nullptr);
     EXPECT_NE(copier.Run(), m7100::NoError);
-    EXPECT_EQ(copier.GetFailureText(), temp.WFile(L"src/job.bal") + L"\n" + temp.WFile(L"dst/job.bal") + L"\nCopyFileSafe");
+    EXPECT_EQ(copier.GetFailureText(),
+              temp.WFile(L"src/job.bal") + L"\n" + temp.WFile(L"dst/job.bal") + L"\nCopyFileSafe");
   }
   EXPECT_EQ(ReadFileBytes(Dst("job.bal")), "the old job");
 }

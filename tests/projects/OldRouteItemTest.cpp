@@ -163,7 +163,7 @@ TEST(OldRouteItem, UnconvertibleTypesAndSourceWords) {
   };
   const Case cases[] = {
       {8, 1000, false, 1000}, {5, 15, false, 15}, {17, 0, false, 0}, {0, 0, false, 0},
-      {4, 1000, true, 1000},  {4, 15, true, 15},  {4, 16, true, 0},  {4, static_cast<std::uint32_t>(-1), true, 0xFFFFFFFFu},
+      {4, 1000, true, 1000},  {4, 15, true, 15},  {4, 16, true, 0},  {4, 0xFFFFFFFFu, true, 0xFFFFFFFFu},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << c.type << " source " << c.source);
@@ -171,7 +171,9 @@ TEST(OldRouteItem, UnconvertibleTypesAndSourceWords) {
     MeasDef def;
     EXPECT_EQ(ConvertOldMeasDef(item.data() + kNode, def), c.converted);
     EXPECT_EQ(def.source, c.expectedSource);
-    if (!c.converted) EXPECT_EQ(def.type, MeasDef::Default().type) << "the default definition";
+    if (!c.converted) {
+      EXPECT_EQ(def.type, MeasDef::Default().type) << "the default definition";
+    }
     ProjectItem converted;
     EXPECT_EQ(ConvertOldItem(item.data(), converted), c.converted);
     EXPECT_EQ(converted.node.nodeType, kNodeMeasurement);
