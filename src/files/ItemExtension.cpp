@@ -108,3 +108,8 @@ bool ExtensionEntry::ReadChunk(m7100::Stream& stream) {
          reader.ReadU8(latch) && reader.ReadU32(mode) && reader.ReadU32(normalState) &&
          reader.ReadWString(name) && reader.End();
 }
+
+bool ExtensionEntry::operator==(const ExtensionEntry& other) const {
+  return relay == other.relay && onDelay == other.onDelay && offDelay == other.offDelay && latch == other.latch &&
+         mode == other.mode && normalState == other.normalState && name == other.name;
+}

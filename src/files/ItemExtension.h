@@ -71,4 +71,6 @@ struct ExtensionEntry {
   std::uint32_t ChunkSize() const;
   bool WriteChunk(m7100::Stream& stream) const;
   bool ReadChunk(m7100::Stream& stream);
+  // Every field but the size word.
+  bool operator==(const ExtensionEntry& other) const;
 };

@@ -21,3 +21,5 @@ struct OldUnit {
 
 // The little-endian numbers of older fixed-size records.
 std::uint32_t OldU32At(const unsigned char* bytes);
+float OldFloatAt(const unsigned char* bytes);
+double OldDoubleAt(const unsigned char* bytes);

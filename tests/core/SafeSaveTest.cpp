@@ -46,6 +46,21 @@ TEST_F(SafeSave, SecondSaveKeepsThePreviousContentAsBackup) {
   EXPECT_FALSE(Exists(".tmp"));
 }
 
+TEST_F(SafeSave, BeforeReplaceSeesTheNewFileWhileTheOldOneIsInPlace) {
+  ASSERT_TRUE(SafeSaveFile(W(), std::string("old")));
+  std::string seenTmp, seenName;
+  SafeSaveOptions options;
+  options.beforeReplace = [&](const std::wstring& tmp) {
+    seenTmp = ReadFileBytes(pm::WideToUtf8(tmp));
+    seenName = ReadFileBytes(P());
+  };
+  const std::string bytes = "new";
+  EXPECT_EQ(SafeSaveFileWith(W(), bytes.data(), bytes.size(), options), SafeSaveResult::Saved);
+  EXPECT_EQ(seenTmp, "new");
+  EXPECT_EQ(seenName, "old");
+  EXPECT_EQ(ReadFileBytes(P()), "new");
+}
+
 TEST_F(SafeSave, EmptyContentGivesAnEmptyFile) {
   WriteFileBytes(P(), "old");
   ASSERT_TRUE(SafeSaveFile(W(), std::string()));

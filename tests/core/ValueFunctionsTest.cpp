@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/values/ValueFunctions.h"
 
@@ -109,4 +110,23 @@ TEST(ValueFunctions, DefaultedValueTakesTheFallbackForZero) {
   EXPECT_EQ(v.value, 3.5);
   v.Set(kNaN);
   EXPECT_TRUE(std::isnan(v.value));
+}
+
+TEST(MinMaxOfArray, FindsBothEndsStartingFromTheFirst) {
+  struct Case {
+    std::vector<double> values;
+    double minimum, maximum;
+  };
+  const Case cases[] = {
+      {{3.0}, 3.0, 3.0},
+      {{2.0, -1.0, 5.0, 0.0}, -1.0, 5.0},
+      {{-0.5, -7.0, -2.0}, -7.0, -0.5},
+      {{1.0, std::nan(""), 4.0}, 1.0, 4.0},
+  };
+  for (const Case& c : cases) {
+    double lo = 0, hi = 0;
+    MinMaxOfArray(c.values.data(), static_cast<int>(c.values.size()), lo, hi);
+    EXPECT_EQ(lo, c.minimum);
+    EXPECT_EQ(hi, c.maximum);
+  }
 }

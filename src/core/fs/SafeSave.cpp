@@ -121,6 +121,7 @@ SafeSaveResult SafeSaveFileWith(const std::wstring& path, const void* data, std:
     return SafeSaveResult::WriteFailed;
   }
   if (!WriteTemporary(tmp, data, size)) return SafeSaveResult::WriteFailed;
+  if (options.beforeReplace) options.beforeReplace(tmp);
 
   const bool rotate = hadOld && !options.keepBackup;
   if (rotate && !MoveFileExW(path.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING)) {

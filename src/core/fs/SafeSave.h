@@ -38,8 +38,12 @@ bool SafeSaveFile(const std::wstring& path, std::string_view bytes);
 // that may keep the ".backup" as it is: with keepBackup the new file replaces the old one
 // directly (one rename), for an old file that is known to be damaged while the backup
 // holds the last good content.
+// beforeReplace, when set, is called with the ".tmp" path once the new content is written
+// and on the disc, before anything is renamed: a caller that reads the file back checks
+// what the disc holds while the old file is still in place.
 struct SafeSaveOptions {
   bool keepBackup = false;
+  std::function<void(const std::wstring& tmpPath)> beforeReplace;
 };
 enum class SafeSaveResult {
   Saved,

@@ -65,3 +65,11 @@ double DetectionTypeFactor(int from, int to) {
   if (row < 0 || column < 0) return 1.0;
   return kDetectionFactors[row][column];
 }
+
+void MinMaxOfArray(const double* values, int count, double& minimum, double& maximum) {
+  minimum = maximum = values[0];
+  for (int i = 1; i < count; ++i) {
+    if (values[i] < minimum) minimum = values[i];
+    if (values[i] > maximum) maximum = values[i];
+  }
+}

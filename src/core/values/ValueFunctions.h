@@ -22,6 +22,10 @@ bool IsValidAngle(float x);
 // NaN equals NaN (and only NaN); otherwise ==, so 0 equals -0.
 bool EqualOrBothNaN(double a, double b);
 
+// The smallest and the largest of count (at least 1) doubles, starting from the first;
+// a NaN is passed over unless it is the first.
+void MinMaxOfArray(const double* values, int count, double& minimum, double& maximum);
+
 // At most one bit set: true for 0.
 bool IsPowerOfTwo(int n);
 // 1, 2 or 3.

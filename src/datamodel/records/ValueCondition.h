@@ -8,6 +8,10 @@
 
 #include "core/values/ValueFunctions.h"
 
+namespace m7100 {
+class Stream;
+}
+
 class ValueCondition {
  public:
   static constexpr std::uint32_t kAlways = 0;
@@ -24,6 +28,13 @@ class ValueCondition {
   // For a binary input: type 1 accepts 0, type 2 any other byte, type 4 a byte inside
   // [threshold, high].
   bool AcceptsState(std::uint8_t b) const;
+
+  // One chunk: label, threshold, type, high (the tag is not stored).
+  std::uint32_t ChunkSize() const;
+  bool Write(m7100::Stream& stream) const;
+  // Starts from the default condition; a short chunk leaves the missing fields at their
+  // defaults (a condition written without high reads high as no value).
+  bool Read(m7100::Stream& stream);
 
   // Labels equal, type equal, threshold and high equal with NaN equal to NaN; the tag is
   // not compared.

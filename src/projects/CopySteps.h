@@ -1,0 +1,45 @@
+#pragma once
+// The steps that the copy and import jobs share: the progress start, the cancel test, and
+// the copy of one file or one folder into its target by the safe-copy rules of the file
+// layer (a folder marked with "error.kt9" until it is complete; an old file kept under
+// its name + ".err" until the new one is complete).
+
+#include <cstdint>
+#include <string>
+
+#include "core/log/Ret.h"
+
+struct FsError;
+
+namespace m7100 {
+
+class ILongProcessListener;
+
+// A step's code and, when it failed, the step's name for the failure text.
+struct CopyStepResult {
+  Ret code = NoError;
+  const wchar_t* step = nullptr;
+};
+
+// With a listener: Init (total) and one OnProgress.
+void StartProgress(ILongProcessListener* listener, std::uint64_t total);
+// A listener is set and its cancel flag is set.
+bool IsCancelled(const ILongProcessListener* listener);
+
+// Replaces the target file by a copy of the source. The old target stays under its name
+// + ".err" (an ".err" left beside a missing target counts as the old target) until the
+// copy is complete and on the disc; a failed or cancelled copy removes what it wrote and
+// puts the old target back. A cancel gives 0. Steps: "DelFileSafe" (setting the old
+// target aside), "CopyFileSafe", "ValidateFile" (dropping the old target).
+CopyStepResult CopyFileKeepingOld(const std::wstring& source, const std::wstring& target,
+                                  ILongProcessListener* listener, FsError* error);
+// Prepares the target folder (marked), copies the source tree into it and, unless a
+// cancel stopped the copy, removes the marker. A cancel gives 0 and leaves the marker.
+// Steps: "PrepDir", "CopyDirContent", "ValidateDir".
+CopyStepResult CopyFolderMarked(const std::wstring& source, const std::wstring& target,
+                                ILongProcessListener* listener, FsError* error);
+// The file or folder copy above, by what the source is.
+CopyStepResult CopyEntry(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
+                         FsError* error);
+
+}  // namespace m7100

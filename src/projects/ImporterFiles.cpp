@@ -1,0 +1,34 @@
+#include "projects/ImporterFiles.h"
+
+#include "core/fs/DataVolume.h"
+#include "core/fs/FileOps.h"
+#include "core/fs/FileSystem.h"
+#include "core/fs/Paths.h"
+#include "projects/CopySteps.h"
+
+namespace m7100 {
+
+ImporterFiles::ImporterFiles(const std::wstring& sourceFolder, const std::wstring& targetFolder,
+                             const std::vector<std::wstring>& names, ILongProcessListener* listener)
+    : LongProcess(listener), sourceFolder_(sourceFolder), targetFolder_(targetFolder), names_(names) {}
+
+int ImporterFiles::Run() {
+  if (listener_) {
+    std::uint64_t total = 0;
+    for (const std::wstring& name : names_) AddPathSize(total, JoinPath(sourceFolder_, name));
+    StartProgress(listener_, total);
+  }
+  if (names_.empty()) return Unknown;
+  for (const std::wstring& name : names_) {
+    const std::wstring source = JoinPath(sourceFolder_, name);
+    if (!CheckFreeSpace(source, targetFolder_)) return NoSpace;
+    const Ret code = CopyFileWithFlags(source, JoinPath(targetFolder_, name), false, listener_, &error_);
+    if (code != NoError) return code;
+    // The announcement may be gone already; the file itself is in place.
+    delete_file(nullptr, source + kImportSuffix);
+    if (IsCancelled(listener_)) return NoError;
+  }
+  return NoError;
+}
+
+}  // namespace m7100

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/TempDir.h"
+#include "core/fs/FileOps.h"
+#include "core/fs/FileSystem.h"
+#include "core/fs/LongProcessListener.h"
+#include "core/fs/Paths.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/FileFind.h"
+#include "projects/Copier.h"
+#include "projects/CopierEx.h"
+#include "projects/Deleter.h"
+#include "projects/Importer.h"
+#include "projects/ImporterFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::test::ReadFileBytes;
+using pm::test::TempDir;
+using pm::test::WriteFileBytes;
+
+class CountingListener : public m7100::ILongProcessListener {
+ public:
+  void OnProgress() override {
+    ++reports;
+    if (cancelAtReport != 0 && reports >= cancelAtReport) cancel = true;
+  }
+  int reports = 0;
+  int cancelAtReport = 0;  // 0: never
+};
+
+// A source folder "src" and a target folder "dst" in a temporary folder.
+class CopyJobsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(temp.File("src"));
+    fs::create_directories(temp.File("dst"));
+  }
+  std::string Src(const std::string& name) const { return temp.File("src/" + name); }
+  std::string Dst(const std::string& name) const { return temp.File("dst/" + name); }
+  std::wstring WSrc() const { return temp.WFile(L"src"); }
+  std::wstring WDst() const { return temp.WFile(L"dst"); }
+  // A sparse file of the size, which costs no room on the disc.
+  void MakeSparse(const std::string& path, std::uint64_t size) {
+    WriteFileBytes(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size)), 0);
+  }
+
+  TempDir temp;
+};
+
+TEST_F(CopyJobsTest, CopierResultFollowsWhichSourcesExist) {
+  WriteFileBytes(Src("a.bin"), "alpha");
+  struct Case {
+    std::vector<std::wstring> names;
+    int expected;
+  };
+  const Case cases[] = {
+      {{}, m7100::Unknown},
+      {{L"missing1", L"missing2"}, m7100::Unknown},
+      {{L"missing1", L"a.bin", L"missing2"}, m7100::NoError},
+  };
+  for (const Case& c : cases) {
+    m7100::Copier copier(WSrc(), WDst(), c.names, 0, nullptr);
+    EXPECT_EQ(copier.Run(), c.expected) << c.names.size() << " names";
+  }
+  EXPECT_EQ(ReadFileBytes(Dst("a.bin")), "alpha");
+  EXPECT_FALSE(fs::exists(Dst("missing1")));
+}
+
+TEST_F(CopyJobsTest, CopierCopiesFilesAndFoldersAndCountsBytes) {
+  WriteFileBytes(Src("old.bin"), "new content");
+  WriteFileBytes(Dst("old.bin"), "previous");
+  fs::create_directories(Src("route/data"));
+  WriteFileBytes(Src("route/script"), std::string(1000, 's'));
+  WriteFileBytes(Src("route/data/Data_00004.bin"), std::string(3000, 'd'));
+  // A stale file in the target folder must not survive the copy.
+  fs::create_directories(Dst("route"));
+  WriteFileBytes(Dst("route/stale"), "x");
+
+  const std::vector<std::wstring> names = {L"old.bin", L"route"};
+  CountingListener listener;
+  m7100::Copier copier(WSrc(), WDst(), names, 1, &listener);
+  ASSERT_EQ(copier.Run(), m7100::NoError);
+
+  EXPECT_EQ(ReadFileBytes(Dst("old.bin")), "new content");
+  EXPECT_FALSE(fs::exists(Dst("old.bin.err")));
+  EXPECT_EQ(ReadFileBytes(Dst("route/data/Data_00004.bin")), std::string(3000, 'd'));
+  EXPECT_FALSE(fs::exists(Dst("route/stale")));
+  EXPECT_FALSE(fs::exists(Dst("route/error.kt9"))) << "a complete folder loses its marker";
+  EXPECT_EQ(listener.total, 11u + 4000u);
+  EXPECT_EQ(listener.done, 11u + 4000u);
+  EXPECT_GE(listener.reports, 2);
+}
+
+TEST_F(CopyJobsTest, CopyFailingHalfWayKeepsTheOldTarget) {
+  WriteFileBytes(Src("job.bal"), std::string(100000, 'n'));
+  WriteFileBytes(Dst("job.bal"), "the old job");
+  const std::vector<std::wstring> names = {L"job.bal"};
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CopyFileData", 1, 112 /* disc full */);
+    m7100::Copier copier(WSrc(), WDst(), names, 0, nullptr);
+    EXPECT_EQ(copier.Run(), m7100::NoSpace) << "a full disc is told as such";
+  }
+  EXPECT_EQ(ReadFileBytes(Dst("job.bal")), "the old job");
+  EXPECT_FALSE(fs::exists(Dst("job.bal.err")));
+
+  // The same through CopierEx, which names the failing step.
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CopyFileData", 1, 5 /* access */);
+    m7100::CopierEx copier({{temp.WFile(L"src/job.bal"), temp.WFile(L"dst/job.bal")}}, false, nullptr);
+    EXPECT_NE(copier.Run(), m7100::NoError);
+    EXPECT_EQ(copier.GetFailureText(),
+              temp.WFile(L"src/job.bal") + L"\n" + temp.WFile(L"dst/job.bal") + L"\nCopyFileSafe");
+  }
+  EXPECT_EQ(ReadFileBytes(Dst("job.bal")), "the old job");
+}
+
+TEST_F(CopyJobsTest, CancelledFileCopyKeepsTheOldTarget) {
+  WriteFileBytes(Src("big.bin"), std::string(8 << 20, 'b'));
+  WriteFileBytes(Dst("big.bin"), "old");
+  const std::vector<std::wstring> names = {L"big.bin"};
+  CountingListener listener;
+  listener.cancel = false;
+  // The first report is the start of the run; the cancel comes before the copy.
+  listener.cancelAtReport = 1;
+  m7100::Copier copier(WSrc(), WDst(), names, 0, &listener);
+  EXPECT_EQ(copier.Run(), m7100::NoError) << "a cancel is not an error";
+  EXPECT_EQ(ReadFileBytes(Dst("big.bin")), "old");
+  EXPECT_FALSE(fs::exists(Dst("big.bin.err")));
+}
+
+TEST_F(CopyJobsTest, ALeftOverErrFileBesideAMissingTargetIsTheOldContent) {
+  // An earlier copy was interrupted after the old target had been set aside.
+  WriteFileBytes(Src("x.bin"), "new");
+  WriteFileBytes(Dst("x.bin.err"), "old");
+  const std::vector<std::wstring> names = {L"x.bin"};
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CopyFileData", 1, 5);
+    m7100::Copier copier(WSrc(), WDst(), names, 0, nullptr);
+    EXPECT_NE(copier.Run(), m7100::NoError);
+  }
+  EXPECT_EQ(ReadFileBytes(Dst("x.bin")), "old");
+  m7100::Copier copier(WSrc(), WDst(), names, 0, nullptr);
+  EXPECT_EQ(copier.Run(), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(Dst("x.bin")), "new");
+  EXPECT_FALSE(fs::exists(Dst("x.bin.err")));
+}
+
+TEST_F(CopyJobsTest, RefusalsComeBeforeAnythingIsWritten) {
+  // A 4 GB file does not fit FAT32; sparse, it costs nothing on the disc.
+  fs::create_directories(Src("rec"));
+  MakeSparse(Src("rec/data"), 4000000000ull);
+  WriteFileBytes(Dst("keep"), "k");
+  const std::vector<std::wstring> names = {L"rec"};
+  m7100::Copier fat32(WSrc(), WDst(), names, 1, nullptr);
+  EXPECT_EQ(fat32.Run(), m7100::NoSpace);
+  EXPECT_FALSE(fs::exists(Dst("rec")));
+  m7100::CopierEx fat32Ex({{temp.WFile(L"src/rec"), temp.WFile(L"dst/rec")}}, true, nullptr);
+  EXPECT_EQ(fat32Ex.Run(), m7100::NoSpace);
+  EXPECT_TRUE(fat32Ex.GetFailureText().empty()) << "refusals carry no text";
+  EXPECT_FALSE(fs::exists(Dst("rec")));
+
+  // A file as large as the free room of the volume leaves less than the reserve.
+  struct statvfs vfs {};
+  ASSERT_EQ(::statvfs(temp.path().c_str(), &vfs), 0);
+  const std::uint64_t freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+  MakeSparse(Src("huge.bin"), freeBytes);
+  WriteFileBytes(Dst("huge.bin"), "old");
+  const std::vector<std::wstring> huge = {L"huge.bin"};
+  m7100::Copier room(WSrc(), WDst(), huge, 0, nullptr);
+  EXPECT_EQ(room.Run(), m7100::NoSpace);
+  EXPECT_EQ(ReadFileBytes(Dst("huge.bin")), "old");
+  const std::vector<std::wstring> importNames = {L"huge.bin"};
+  m7100::ImporterFiles import(WSrc(), WDst(), importNames, nullptr);
+  EXPECT_EQ(import.Run(), m7100::NoSpace);
+  EXPECT_EQ(ReadFileBytes(Dst("huge.bin")), "old");
+}
+
+// Hooks that record their calls and may stop the run.
+class HookedCopier : public m7100::CopierEx {
+ public:
+  using CopierEx::CopierEx;
+  int startResult = 0;
+  int endResult = 0;
+  int starts = 0;
+  std::vector<std::wstring> calls;
+
+ protected:
+  int OnStart() override {
+    ++starts;
+    return startResult;
+  }
+  int OnCopyBegin(const std::wstring& source, const std::wstring&) override {
+    calls.push_back(L"begin " + GetNamePart(source));
+    return 0;
+  }
+  int OnCopyEnd(const std::wstring& source, const std::wstring&) override {
+    calls.push_back(L"end " + GetNamePart(source));
+    return endResult;
+  }
+};
+
+TEST_F(CopyJobsTest, CopierExHooks) {
+  {
+    HookedCopier empty(nullptr);
+    EXPECT_EQ(empty.Run(), m7100::NoError);
+    EXPECT_EQ(empty.starts, 1);
+  }
+  WriteFileBytes(Src("a"), "A");
+  WriteFileBytes(Src("b"), "B");
+  const std::wstring a = temp.WFile(L"src/a"), b = temp.WFile(L"src/b");
+  const std::wstring ta = temp.WFile(L"dst/a"), tb = temp.WFile(L"dst/b");
+  {
+    HookedCopier started({{a, ta}}, false, nullptr);
+    started.startResult = m7100::BadArg;
+    EXPECT_EQ(started.Run(), m7100::BadArg);
+    EXPECT_TRUE(started.calls.empty());
+    EXPECT_FALSE(fs::exists(Dst("a")));
+  }
+  {
+    HookedCopier ended({{temp.WFile(L"src/none"), temp.WFile(L"dst/none")}, {a, ta}, {b, tb}}, false, nullptr);
+    ended.endResult = m7100::BadArg;
+    EXPECT_EQ(ended.Run(), m7100::BadArg);
+    EXPECT_EQ(ended.GetFailureText(), a + L"\n" + ta + L"\nOnCopyEnd");
+    EXPECT_EQ(ReadFileBytes(Dst("a")), "A") << "the copied target stays";
+    EXPECT_FALSE(fs::exists(Dst("b"))) << "the run ends at the failing hook";
+    EXPECT_EQ(ended.calls, (std::vector<std::wstring>{L"begin a", L"end a"})) << "missing sources are skipped";
+  }
+}
+
+TEST_F(CopyJobsTest, DeleterDeletesFromTheFoldersThatAreSet) {
+  WriteFileBytes(Src("x"), "1");
+  WriteFileBytes(Dst("x"), "22");
+  fs::create_directories(Dst("proj/data"));
+  WriteFileBytes(Dst("proj/data/f"), "333");
+  const std::vector<std::wstring> names = {L"x", L"proj", L"missing"};
+  const std::wstring empty;
+  m7100::Deleter none(nullptr, &empty, names, nullptr);
+  EXPECT_EQ(none.Run(), m7100::NoError);
+  EXPECT_TRUE(fs::exists(Src("x")));
+
+  const std::wstring first = WSrc(), second = WDst();
+  CountingListener listener;
+  m7100::Deleter both(&first, &second, names, &listener);
+  EXPECT_EQ(both.Run(), m7100::NoError);
+  EXPECT_FALSE(fs::exists(Src("x")));
+  EXPECT_FALSE(fs::exists(Dst("x")));
+  EXPECT_FALSE(fs::exists(Dst("proj")));
+  EXPECT_FALSE(fs::exists(Dst("proj.err")));
+  EXPECT_EQ(listener.total, 6u);
+}
+
+TEST_F(CopyJobsTest, ImporterFilesOverwritesAndDropsTheAnnouncement) {
+  WriteFileBytes(Src("a.wav"), "new a");
+  WriteFileBytes(Src("a.wav.import"), "");
+  WriteFileBytes(Src("b.wav"), "new b");  // no announcement
+  WriteFileBytes(Dst("a.wav"), "old a");
+  const std::vector<std::wstring> names = {L"a.wav", L"b.wav"};
+  m7100::ImporterFiles import(WSrc(), WDst(), names, nullptr);
+  EXPECT_EQ(import.Run(), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(Dst("a.wav")), "new a");
+  EXPECT_EQ(ReadFileBytes(Dst("b.wav")), "new b");
+  EXPECT_FALSE(fs::exists(Src("a.wav.import")));
+
+  const std::vector<std::wstring> none;
+  m7100::ImporterFiles empty(WSrc(), WDst(), none, nullptr);
+  EXPECT_EQ(empty.Run(), m7100::Unknown);
+  const std::vector<std::wstring> missing = {L"gone.wav"};
+  m7100::ImporterFiles failing(WSrc(), WDst(), missing, nullptr);
+  EXPECT_NE(failing.Run(), m7100::NoError) << "a missing source is an error here";
+}
+
+TEST_F(CopyJobsTest, ImporterCopiesFoldersAndRemovesTheMarkerFile) {
+  fs::create_directories(Src("rec1/sub"));
+  WriteFileBytes(Src("rec1/header"), "h");
+  WriteFileBytes(Src("rec1/sub/data"), "dd");
+  WriteFileBytes(Src("rec1/ready.txt"), "");
+  std::vector<WIN32_FIND_DATAW> entries;
+  ASSERT_EQ(ListFolder(entries, WSrc(), L"*"), m7100::NoError);
+  ASSERT_EQ(entries.size(), 1u);
+
+  const std::vector<WIN32_FIND_DATAW> none;
+  m7100::Importer empty(WSrc(), WDst(), nullptr, none, nullptr);
+  EXPECT_EQ(empty.Run(), m7100::Unknown);
+
+  const std::wstring marker = L"ready.txt";
+  CountingListener listener;
+  m7100::Importer import(WSrc(), WDst(), &marker, entries, &listener);
+  EXPECT_EQ(import.Run(), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(Dst("rec1/sub/data")), "dd");
+  EXPECT_FALSE(fs::exists(Src("rec1/ready.txt")));
+  EXPECT_FALSE(fs::exists(Dst("rec1/ready.txt")));
+  EXPECT_FALSE(fs::exists(Dst("rec1/error.kt9")));
+  EXPECT_EQ(listener.total, 3u);
+}
+
+}  // namespace
