@@ -13,12 +13,21 @@ namespace m7100 {
 
 namespace {
 
-// Bytes the walk over "data" keeps in memory: it reads, patches and writes back whole
-// windows rather than single marker bytes.
+// Bytes the walk over "data" keeps in memory at most: it reads, patches and writes back
+// whole blocks, as many as fit, rather than single marker bytes.
 constexpr std::int64_t kPatchWindowBytes = 4 << 20;
 
-// A window of the file that the walk patches byte by byte; a window is read when the walk
-// first reaches it and written back whole when the walk leaves it or ends.
+// Whole blocks up to the limit; a block larger than that (a damaged geometry) is taken in
+// parts of the limit.
+std::int64_t PatchWindowBytes(std::int64_t blockBytes, std::int64_t fileSize) {
+  const std::int64_t window = blockBytes <= kPatchWindowBytes ? kPatchWindowBytes / blockBytes * blockBytes
+                                                              : kPatchWindowBytes;
+  return std::max<std::int64_t>(1, std::min(window, fileSize));
+}
+
+// A window of the file that the walk patches byte by byte; windows lie at multiples of
+// their size, are read when the walk first reaches them and written back whole when the
+// walk leaves them or ends.
 class PatchWindow {
  public:
   PatchWindow(StreamFile& stream, std::int64_t fileSize, std::int64_t windowBytes)
@@ -28,8 +37,9 @@ class PatchWindow {
   bool At(std::int64_t position, BYTE*& byte) {
     if (position < start_ || position >= start_ + length_) {
       if (!Flush()) return false;
-      start_ = position;
-      length_ = std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), fileSize_ - position);
+      const std::int64_t size = static_cast<std::int64_t>(buffer_.size());
+      start_ = position / size * size;
+      length_ = std::min(size, fileSize_ - start_);
       if (!stream_.SeekBegin(start_) || !stream_.Read(buffer_.data(), static_cast<std::uint32_t>(length_))) {
         length_ = 0;
         return false;
@@ -89,7 +99,11 @@ Ret ProjectRecorder::WriteTachoMarks(double frequency, double& obtained) {
   const std::int64_t head = DataHeadFirst() ? kRecorderBlockHeadBytes : 0;
   data_.ResetError();
   const std::int64_t size = data_.Size();
-  PatchWindow window(data_, size, std::min(kPatchWindowBytes, std::max<std::int64_t>(size, 1)));
+  PatchWindow window(data_, size, PatchWindowBytes(blockBytes, size));
+  // With a block head of the 16 bytes the walk skips and at least one whole block, every
+  // position the walk reaches is a marker byte of a whole block: the checks below can
+  // only fail for another head size or a file without a whole block.
+  const bool walkMatchesBlocks = setup.headBytes == kRecorderBlockHeadBytes && blocks > 0;
 
   std::int64_t position = groupBytes - 1 + head;  // the marker byte of the first group
   std::int32_t phase = 0;                         // sample of the next pulse in the group
@@ -108,11 +122,15 @@ Ret ProjectRecorder::WriteTachoMarks(double frequency, double& obtained) {
     }
     for (; pending > 0; --pending) {
       if (position >= size) return Finished(window, data_, block == blocks ? NoError : ValidityError);
-      const std::uint64_t p = static_cast<std::uint64_t>(position - head);
-      const std::uint64_t unsignedBlockBytes = static_cast<std::uint64_t>(blockBytes);
-      if (p / unsignedBlockBytes >= static_cast<std::uint64_t>(blocks)) return Finished(window, data_, Unknown);
-      if ((p % unsignedBlockBytes) % static_cast<std::uint64_t>(groupBytes) != static_cast<std::uint64_t>(groupBytes - 1))
-        return Finished(window, data_, ValidityError);
+      if (!walkMatchesBlocks) {
+        const std::uint64_t p = static_cast<std::uint64_t>(position - head);
+        const std::uint64_t unsignedBlockBytes = static_cast<std::uint64_t>(blockBytes);
+        if (p / unsignedBlockBytes >= static_cast<std::uint64_t>(blocks)) return Finished(window, data_, Unknown);
+        if ((p % unsignedBlockBytes) % static_cast<std::uint64_t>(groupBytes) !=
+            static_cast<std::uint64_t>(groupBytes - 1)) {
+          return Finished(window, data_, ValidityError);
+        }
+      }
       BYTE* marker = nullptr;
       if (!window.At(position, marker)) return Finished(window, data_, static_cast<Ret>(data_.ErrorOr(m7100::Read)));
       *marker = marks;

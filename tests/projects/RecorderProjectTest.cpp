@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -509,16 +510,31 @@ TEST_F(RecorderSpeedTest, AnExtraPartialBlockFailsAfterTheWholeBlocks) {
   EXPECT_EQ(Markers(false), (std::vector<std::vector<BYTE>>{expected, expected}));
 }
 
-TEST_F(RecorderSpeedTest, DataOfAnotherGeometryIsAValidityError) {
-  MakeRecording(2, false, false);
-  // One byte less: the last block is no longer whole, the walk meets the end early.
-  std::string data = ReadFileBytes(File("data"));
-  data.pop_back();
-  WriteFileBytes(File("data"), data);
-  ProjectRecorder project;
-  ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
-  double obtained = 0;
-  EXPECT_NE(project.ChangeSpeed(8.0, obtained), m7100::NoError);
+TEST_F(RecorderSpeedTest, DataThatDoNotFitTheHeaderFail) {
+  struct Case {
+    const char* what;
+    std::size_t dataBytes;     // cut to this size; 0 keeps the two blocks
+    std::int32_t headBytes;    // as the header claims
+    std::vector<m7100::Ret> results;
+  } cases[] = {
+      {"less than a block", 100, 16, {m7100::Unknown}},
+      {"nothing past the first marker", 20, 16, {m7100::ValidityError}},
+      {"a head of another size", 0, 8, {m7100::ValidityError, m7100::Unknown}},
+      {"one byte short", 2 * 25616 - 1, 16, {m7100::ValidityError}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(temp.File("Rec"));
+    MakeRecording(2, false, false);
+    if (c.dataBytes != 0) WriteFileBytes(File("data"), ReadFileBytes(File("data")).substr(0, c.dataBytes));
+    ProjectRecorder project;
+    ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
+    RecordingSetup setup = project.GetHeader().recordingSetup;
+    setup.headBytes = c.headBytes;
+    project.SetRecordingSetup(&setup);
+    double obtained = 0;
+    const m7100::Ret result = project.ChangeSpeed(8.0, obtained);
+    EXPECT_NE(std::find(c.results.begin(), c.results.end(), result), c.results.end()) << c.what << ": " << result;
+  }
 }
 
 TEST_F(RecorderSpeedTest, FrequenciesWithoutAUsableSpacingTouchNothing) {
