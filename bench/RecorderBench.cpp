@@ -4,7 +4,6 @@
 // synced by closing, against reading and writing the file block by block and a sync.
 
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,7 +18,7 @@
 
 namespace {
 
-constexpr int kAppendBlocks = 256;                  // 25 MB a run
+constexpr int kAppendBlocks = 256;                 // 25 MB a run
 constexpr std::int64_t kSpeedBytes = 256LL << 20;  // the speed change's recording
 
 RecordingSetup FourChannels() {
@@ -69,7 +68,8 @@ void BM_RecorderAppend(benchmark::State& state) {
     if (!durable) project.Finish(RecorderTail());
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(state.iterations() * kAppendBlocks * static_cast<std::int64_t>(rec.block.size() + rec.frame.size()));
+  state.SetBytesProcessed(state.iterations() * kAppendBlocks *
+                          static_cast<std::int64_t>(rec.block.size() + rec.frame.size()));
 }
 BENCHMARK(BM_RecorderAppend)->Arg(0)->Arg(1)->ArgName("durable")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -104,7 +104,8 @@ void BM_RecorderPlainWrite(benchmark::State& state) {
     ::close(previewFd);
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(state.iterations() * kAppendBlocks * static_cast<std::int64_t>(rec.block.size() + rec.frame.size()));
+  state.SetBytesProcessed(state.iterations() * kAppendBlocks *
+                          static_cast<std::int64_t>(rec.block.size() + rec.frame.size()));
 }
 BENCHMARK(BM_RecorderPlainWrite)->Arg(0)->Arg(1)->ArgName("durable")->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -147,7 +148,8 @@ void BM_RecorderChangeSpeed(benchmark::State& state) {
     project.CloseData();
     project.ClosePreview();
   }
-  state.SetBytesProcessed(state.iterations() * recording.blocks * static_cast<std::int64_t>(recording.rec.block.size()));
+  state.SetBytesProcessed(state.iterations() * recording.blocks *
+                          static_cast<std::int64_t>(recording.rec.block.size()));
 }
 BENCHMARK(BM_RecorderChangeSpeed)->Unit(benchmark::kMillisecond)->UseRealTime();
 

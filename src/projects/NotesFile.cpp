@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/fs/FileOps.h"
+#include "core/fs/Paths.h"
 #include "core/fs/SafeSave.h"
 #include "core/io/JsonLayer.h"
 #include "core/io/StreamFile.h"
@@ -155,6 +157,14 @@ bool ParseNoteTime(const std::string& line, DateTime& time) {
   return false;
 }
 
+bool DeleteNotesFile(const std::wstring& path) {
+  bool deleted = true;
+  for (const std::wstring& file : {path, path + kSafeSaveBackupSuffix}) {
+    if (FileExists(file) && DeleteFileProgress(file) != m7100::NoError) deleted = false;
+  }
+  return deleted;
+}
+
 // ---- Reading
 
 bool NotesFile::Fail(State state, std::string message) {
@@ -169,10 +179,12 @@ bool NotesFile::Read(const std::wstring& path, NotesList& list) {
   const std::int64_t size = file.Size();
   if (size < 0 || size > 0x7FFFFFFF) return Fail(kSystemError, "the notes file is too large");
   std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (size > 0 && !file.Read(bytes.data(), static_cast<std::uint32_t>(size))) return Fail(kSystemError, SystemMessage());
+  if (size > 0 && !file.Read(bytes.data(), static_cast<std::uint32_t>(size)))
+    return Fail(kSystemError, SystemMessage());
 
   NotesList notes;
-  if (bytes.size() > 1 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  if (bytes.size() > 1 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
     ReadOldForm(bytes, notes);
   } else {
     Json::Value root;

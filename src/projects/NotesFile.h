@@ -25,6 +25,10 @@ std::string FormatNoteTime(const DateTime& time);
 // (the word "p.m." moves hours 1 to 11 to the afternoon, "a.m." hour 12 to midnight).
 bool ParseNoteTime(const std::string& line, DateTime& time);
 
+// Deletes the notes file with the ".backup" its saves left beside it (the editor deletes
+// the file when the user emptied the list); true when neither is left.
+bool DeleteNotesFile(const std::wstring& path);
+
 class NotesFile {
  public:
   enum State { kNoError = 0, kSystemError = 1, kParseError = 2 };

@@ -59,7 +59,8 @@ Ret ProjectRecorder::SaveHeader() {
   std::vector<unsigned char> bytes(4 + static_cast<std::size_t>(header_.ChunkSize()));
   StreamMem stream;
   stream.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  if (!stream.WriteU32(kRecorderHeaderVersion) || !header_.Write(stream)) return static_cast<Ret>(stream.ErrorOr(Write));
+  if (!stream.WriteU32(kRecorderHeaderVersion) || !header_.Write(stream))
+    return static_cast<Ret>(stream.ErrorOr(Write));
   if (!SafeSaveFile(FilePath(kRecorderHeaderFileName), bytes.data(), bytes.size())) {
     const Ret code = RetFromLastError(Write);
     MainLog.WriteLog(0, L"Recording %s: cannot save the header: %d (%s)", path, static_cast<int>(code),
@@ -124,7 +125,8 @@ Ret ProjectRecorder::StartRecording(const RecordingSetup& setup, const FILETIME&
   if (saved != NoError) return saved;
   if (!data_.Create(FilePath(kRecorderDataFileName).c_str())) return static_cast<Ret>(data_.ErrorOr(FileDescriptor));
   dataWriting_ = true;
-  if (!preview_.Create(FilePath(kRecorderPreviewFileName).c_str())) return static_cast<Ret>(preview_.ErrorOr(FileDescriptor));
+  if (!preview_.Create(FilePath(kRecorderPreviewFileName).c_str()))
+    return static_cast<Ret>(preview_.ErrorOr(FileDescriptor));
   previewWriting_ = true;
   StreamFile tail;
   if (tail.Create(FilePath(kRecorderTailFileName).c_str())) RecorderTail().Write(tail);

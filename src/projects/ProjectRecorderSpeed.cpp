@@ -20,8 +20,8 @@ constexpr std::int64_t kPatchWindowBytes = 4 << 20;
 // Whole blocks up to the limit; a block larger than that (a damaged geometry) is taken in
 // parts of the limit.
 std::int64_t PatchWindowBytes(std::int64_t blockBytes, std::int64_t fileSize) {
-  const std::int64_t window = blockBytes <= kPatchWindowBytes ? kPatchWindowBytes / blockBytes * blockBytes
-                                                              : kPatchWindowBytes;
+  const std::int64_t window =
+      blockBytes <= kPatchWindowBytes ? kPatchWindowBytes / blockBytes * blockBytes : kPatchWindowBytes;
   return std::max<std::int64_t>(1, std::min(window, fileSize));
 }
 
@@ -94,7 +94,8 @@ Ret ProjectRecorder::WriteTachoMarks(double frequency, double& obtained) {
 
   CloseData();
   if (!IsOpen()) return Unknown;
-  if (!data_.OpenReadWrite(FilePath(kRecorderDataFileName).c_str())) return static_cast<Ret>(data_.ErrorOr(FileDescriptor));
+  if (!data_.OpenReadWrite(FilePath(kRecorderDataFileName).c_str()))
+    return static_cast<Ret>(data_.ErrorOr(FileDescriptor));
   dataWriting_ = true;
   const std::int64_t head = DataHeadFirst() ? kRecorderBlockHeadBytes : 0;
   data_.ResetError();

@@ -36,7 +36,8 @@ class NotesFileTest : public ::testing::Test {
 };
 
 TEST_F(NotesFileTest, WritesTheJsonFormAndReadsItBack) {
-  const NotesList notes = {{Time(2019, 3, 5, 14, 7, 9), "first\nsecond line"}, {Time(2020, 12, 31, 0, 0, 1), "\xC3\xA9t\xC3\xA9"}};
+  const NotesList notes = {{Time(2019, 3, 5, 14, 7, 9), "first\nsecond line"},
+                           {Time(2020, 12, 31, 0, 0, 1), "\xC3\xA9t\xC3\xA9"}};
   NotesFileWriter writer;
   ASSERT_TRUE(writer.Write(Path(), notes)) << writer.ErrorText();
   EXPECT_EQ(writer.ErrorText(), "no error");
@@ -99,20 +100,20 @@ TEST_F(NotesFileTest, BadFilesLeaveTheListAndSayWhy) {
 }
 
 TEST_F(NotesFileTest, OldFormLinesAndTimes) {
-  const NotesList list = ReadOk(OldForm(
-      L"text before any time\r\n"
-      L"5.3.2019 14:07:09\r\n"
-      L"dropped? no: this is text\n"
-      L"2019/03/06 08:00:00\n"
-      L"2019/03/07 09:00:00\n"
-      L"two lines\n"
-      L"of text\n"
-      L"03/05/2019 02:07:09 p.m.\n"
-      L"afternoon\n"
-      L"03/05/2019 12:30:00 a.m.\n"
-      L"midnight\n"
-      L"03/05/2019 12:30:00 p.m.\n"
-      L"noon"));
+  const NotesList list =
+      ReadOk(OldForm(L"text before any time\r\n"
+                     L"5.3.2019 14:07:09\r\n"
+                     L"dropped? no: this is text\n"
+                     L"2019/03/06 08:00:00\n"
+                     L"2019/03/07 09:00:00\n"
+                     L"two lines\n"
+                     L"of text\n"
+                     L"03/05/2019 02:07:09 p.m.\n"
+                     L"afternoon\n"
+                     L"03/05/2019 12:30:00 a.m.\n"
+                     L"midnight\n"
+                     L"03/05/2019 12:30:00 p.m.\n"
+                     L"noon"));
   ASSERT_EQ(list.size(), 6u);
   EXPECT_TRUE(NoteEquals(list[0], Note{Time(2000, 1, 1, 0, 0, 0), "text before any time"}));
   EXPECT_TRUE(NoteEquals(list[1], Note{Time(2019, 3, 5, 14, 7, 9), "dropped? no: this is text"}));
@@ -172,6 +173,14 @@ TEST_F(NotesFileTest, AFailedWriteKeepsTheOldNotes) {
   EXPECT_NE(writer.ErrorText(), "no error");
   EXPECT_EQ(ReadFileBytes(File()), old);
   EXPECT_FALSE(writer.Write(temp.WFile(L"missing/folder/notes"), {}));
+
+  // Deleting takes the backup the saves left.
+  ASSERT_TRUE(writer.Write(Path(), {}));
+  ASSERT_TRUE(std::filesystem::exists(File() + ".backup"));
+  EXPECT_TRUE(DeleteNotesFile(Path()));
+  EXPECT_FALSE(std::filesystem::exists(File()));
+  EXPECT_FALSE(std::filesystem::exists(File() + ".backup"));
+  EXPECT_TRUE(DeleteNotesFile(Path()));  // nothing left to delete
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ std::string Groups(const RecordingSetup& setup, int block) {
   const int groupBytes = setup.GroupBytes();
   std::string groups(static_cast<std::size_t>(setup.GroupsBytes()), '\0');
   for (std::size_t i = 0; i < groups.size(); ++i)
-    groups[i] = (i % groupBytes == static_cast<std::size_t>(groupBytes - 1)) ? static_cast<char>(kOldMarks)
-                                                                            : static_cast<char>((i * 7 + block) & 0x7F);
+    groups[i] = (i % groupBytes == static_cast<std::size_t>(groupBytes - 1))
+                    ? static_cast<char>(kOldMarks)
+                    : static_cast<char>((i * 7 + block) & 0x7F);
   return groups;
 }
 
@@ -117,11 +118,11 @@ TEST_F(RecorderProjectTest, NewProjectHoldsOnlyItsHeader) {
   ASSERT_EQ(bytes.size(), 4 + setupChunk + 96);
   EXPECT_EQ(U32At(bytes, 0), 5u);
   EXPECT_EQ(U32At(bytes, 4), setupChunk + 96);
-  EXPECT_EQ(U32At(bytes, 8), 34u);                 // requested channels
-  EXPECT_EQ(bytes[8 + 4 + 4 + 1 + 12 + 8], 1);     // ... with the tacho on
-  EXPECT_EQ(U32At(bytes, 42), setupChunk);         // recording setup
-  EXPECT_EQ(U32At(bytes, 42 + setupChunk), 29u);   // trigger
-  EXPECT_EQ(U32At(bytes, 71 + setupChunk), 29u);   // trigger at start
+  EXPECT_EQ(U32At(bytes, 8), 34u);                // requested channels
+  EXPECT_EQ(bytes[8 + 4 + 4 + 1 + 12 + 8], 1);    // ... with the tacho on
+  EXPECT_EQ(U32At(bytes, 42), setupChunk);        // recording setup
+  EXPECT_EQ(U32At(bytes, 42 + setupChunk), 29u);  // trigger
+  EXPECT_EQ(U32At(bytes, 71 + setupChunk), 29u);  // trigger at start
 
   ProjectRecorder project;
   ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
@@ -286,6 +287,48 @@ TEST_F(RecorderProjectTest, RecordingWritesHeaderTailAndBlocksThatReadBack) {
   EXPECT_EQ(tailBytes[25], 1);
 }
 
+TEST_F(RecorderProjectTest, BlocksAreAppendedUnbufferedAndSyncedOnlyAtTheEnd) {
+  ASSERT_EQ(CreateRecorderProject(Folder(), L"Rec"), m7100::NoError);
+  ProjectRecorder project;
+  ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
+  ASSERT_EQ(project.StartRecording(DefaultRecordingSetup(), start, 0), m7100::NoError);
+  const std::string block = Groups(DefaultRecordingSetup(), 0) + BlockHead(0);
+  pm::FaultScope faults;
+  pm::StartCountingCalls();
+  for (int b = 0; b < 3; ++b) {
+    ASSERT_TRUE(project.WriteData(block.data(), static_cast<std::uint32_t>(block.size())));
+    ASSERT_TRUE(project.WritePreview("abcd", 4));
+  }
+  EXPECT_EQ(pm::CountedCalls("_write"), 6u);  // one system write per call
+  EXPECT_EQ(pm::CountedCalls("_commit"), 0u);
+  EXPECT_EQ(fs::file_size(File("data")), 3 * block.size());  // nothing held back
+  pm::FailCall("_write", 1, 112 /* disc full */);
+  EXPECT_FALSE(project.WriteData(block.data(), static_cast<std::uint32_t>(block.size())));
+  project.Finish(RecorderTail());
+  EXPECT_EQ(pm::CountedCalls("_commit"), 3u);  // data, preview, tail
+}
+
+TEST_F(RecorderProjectTest, DamagedTailsKeepWhatWasRead) {
+  MakeRecording(1, false, false);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    BYTE stopStatus;
+  } cases[] = {
+      {"missing", "", 0},
+      {"cut after the status", std::string("\x1d\0\0\0\x05", 5), 5},
+      {"length only", std::string("\x1d\0\0\0", 4), 0},
+      {"longer, from a newer version", std::string("\x21\0\0\0\x06", 5) + std::string(28, '\x01'), 6},
+  };
+  for (const Case& c : cases) {
+    fs::remove(File("tail"));
+    if (!c.bytes.empty()) WriteFileBytes(File("tail"), c.bytes);
+    ProjectRecorder project;
+    ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError) << c.what;
+    EXPECT_EQ(project.GetTail().stopStatus, c.stopStatus) << c.what;
+  }
+}
+
 TEST_F(RecorderProjectTest, SeamAfterARestartIsNoValidHead) {
   MakeRecording(2, false, false);
   const std::string seam = Groups(DefaultRecordingSetup(), 2) + BlockHead(2, true);
@@ -298,8 +341,8 @@ TEST_F(RecorderProjectTest, SeamAfterARestartIsNoValidHead) {
   ASSERT_EQ(project.BlockCount(), 4);
   std::vector<bool> valid;
   for (int b = 0; b < 4; ++b)
-    valid.push_back(ProjectRecorder::IsValidBlockHead(reinterpret_cast<const BYTE*>(data.data()) +
-                                                      (b + 1) * blockBytes - 16));
+    valid.push_back(
+        ProjectRecorder::IsValidBlockHead(reinterpret_cast<const BYTE*>(data.data()) + (b + 1) * blockBytes - 16));
   EXPECT_EQ(valid, (std::vector<bool>{true, true, false, true}));
   EXPECT_EQ(static_cast<unsigned char>(data[3 * blockBytes - 16 + 3]), 2);  // counter kept
   EXPECT_EQ(static_cast<unsigned char>(data[4 * blockBytes - 16 + 3]), 0);  // counting again
@@ -419,7 +462,8 @@ class RecorderSpeedTest : public RecorderProjectTest {
     const std::size_t groupBytes = 24 * channelsOn + 1;
     const std::size_t blockBytes = groupBytes * 1024 + 16;
     for (std::size_t b = 0; (b + 1) * blockBytes <= data.size(); ++b)
-      for (std::size_t g = 0; g < 1024; ++g) data[b * blockBytes + (headFirst ? 16 : 0) + g * groupBytes + groupBytes - 1] = 0;
+      for (std::size_t g = 0; g < 1024; ++g)
+        data[b * blockBytes + (headFirst ? 16 : 0) + g * groupBytes + groupBytes - 1] = 0;
     return data;
   }
 };
@@ -513,8 +557,8 @@ TEST_F(RecorderSpeedTest, AnExtraPartialBlockFailsAfterTheWholeBlocks) {
 TEST_F(RecorderSpeedTest, DataThatDoNotFitTheHeaderFail) {
   struct Case {
     const char* what;
-    std::size_t dataBytes;     // cut to this size; 0 keeps the two blocks
-    std::int32_t headBytes;    // as the header claims
+    std::size_t dataBytes;   // cut to this size; 0 keeps the two blocks
+    std::int32_t headBytes;  // as the header claims
     std::vector<m7100::Ret> results;
   } cases[] = {
       {"less than a block", 100, 16, {m7100::Unknown}},
