@@ -12,6 +12,7 @@
 #include "core/fs/SafeSave.h"
 #include "core/io/JsonLayer.h"
 #include "core/io/StreamFile.h"
+#include "core/log/Logger.h"
 #include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"
 
@@ -167,20 +168,21 @@ bool DeleteNotesFile(const std::wstring& path) {
 
 // ---- Reading
 
-bool NotesFile::Fail(State state, std::string message) {
+bool NotesFile::Fail(const std::wstring& path, State state, std::string message) {
   state_ = state;
   message_ = std::move(message);
+  MainLog.WriteLog(0, L"Notes %s cannot be read: %hs", path, message_);
   return false;
 }
 
 bool NotesFile::Read(const std::wstring& path, NotesList& list) {
   m7100::StreamFile file;
-  if (!file.OpenRead(path.c_str())) return Fail(kSystemError, SystemMessage());
+  if (!file.OpenRead(path.c_str())) return Fail(path, kSystemError, SystemMessage());
   const std::int64_t size = file.Size();
-  if (size < 0 || size > 0x7FFFFFFF) return Fail(kSystemError, "the notes file is too large");
+  if (size < 0 || size > 0x7FFFFFFF) return Fail(path, kSystemError, "the notes file is too large");
   std::string bytes(static_cast<std::size_t>(size), '\0');
   if (size > 0 && !file.Read(bytes.data(), static_cast<std::uint32_t>(size)))
-    return Fail(kSystemError, SystemMessage());
+    return Fail(path, kSystemError, SystemMessage());
 
   NotesList notes;
   if (bytes.size() > 1 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -189,10 +191,11 @@ bool NotesFile::Read(const std::wstring& path, NotesList& list) {
   } else {
     Json::Value root;
     std::string errors;
-    if (!JsonParseRange(bytes.data(), bytes.data() + bytes.size(), root, errors)) return Fail(kParseError, errors);
+    if (!JsonParseRange(bytes.data(), bytes.data() + bytes.size(), root, errors))
+      return Fail(path, kParseError, errors);
     const Json::Value* array = root.isObject() ? root.find("notes", "notes" + 5) : nullptr;
     if (!root.isObject() || (array != nullptr && !array->isArray() && !array->isNull()))
-      return Fail(kParseError, "the notes are not a list (\"notes\" must be an array in an object)");
+      return Fail(path, kParseError, "the notes are not a list (\"notes\" must be an array in an object)");
     if (array != nullptr && array->isArray()) {
       for (const Json::Value& element : *array) {
         if (!element.isObject()) continue;

@@ -40,7 +40,8 @@ class NotesFile {
   State GetState() const { return state_; }
 
  private:
-  bool Fail(State state, std::string message);
+  // Sets the state and message, and logs them.
+  bool Fail(const std::wstring& path, State state, std::string message);
 
   State state_ = kNoError;
   std::string message_;

@@ -286,8 +286,13 @@ m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring
   };
   const SafeLoadResult result = SafeLoadFile(path, loader);
   if (result == SafeLoadResult::Missing) return FileDescriptor;
-  if (!SafeLoadSucceeded(result)) return firstFailure != NoError ? firstFailure : FileDescriptor;
-  if (code == NoError) header = loaded;
+  if (!SafeLoadSucceeded(result)) code = firstFailure != NoError ? firstFailure : FileDescriptor;
+  if (code == NoError) {
+    header = loaded;
+  } else {
+    MainLog.WriteLog(0, L"Recording header %s cannot be read: %d (%s)", path, static_cast<int>(code),
+                     GetRetLogText(code));
+  }
   return code;
 }
 

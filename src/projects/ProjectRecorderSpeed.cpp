@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/log/Logger.h"
 #include "projects/ProjectRecorder.h"
 
 namespace m7100 {
@@ -154,7 +155,11 @@ Ret ProjectRecorder::WriteTachoMarks(double frequency, double& obtained) {
 
 Ret ProjectRecorder::ChangeSpeed(double frequency, double& obtained) {
   const Ret marked = WriteTachoMarks(frequency, obtained);
-  if (marked != NoError) return marked;
+  if (marked != NoError) {
+    MainLog.WriteLog(0, L"Recording %s: speed change to %g Hz stopped: %d (%s)", GetPath(), frequency,
+                     static_cast<int>(marked), GetRetLogText(marked));
+    return marked;
+  }
   if (!header_.recordingSetup.IsTachoOn(0)) return NoError;
   ClosePreview();
   if (!preview_.OpenReadWrite(FilePath(kRecorderPreviewFileName).c_str())) return NoError;
