@@ -123,10 +123,42 @@ void ReadOldForm(const std::string& bytes, NotesList& notes) {
   if (!current.text.empty()) notes.push_back(current);
 }
 
+// A member as text: strings made valid UTF-8, numbers, booleans and null as jsoncpp
+// writes them; false for arrays and objects.
+bool ReadText(const Json::Value& value, std::string& out) {
+  if (value.isString()) return JsonGetString(value, out);
+  if (!value.isConvertibleTo(Json::stringValue)) return false;
+  out = value.asString();
+  return true;
+}
+
 DateTime ParseJsonNoteTime(const std::string& text) {
   DateTime t{2000, 1, 1, 0, 0, 0};
   std::sscanf(text.c_str(), "%d-%d-%d-%d-%d-%d", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second);
   return t;
+}
+
+// The current form: root["notes"], an array of objects with "time" and "text". False
+// with the parser's message (or why the document holds no list) in errors.
+bool ReadJsonForm(const std::string& bytes, NotesList& notes, std::string& errors) {
+  Json::Value root;
+  if (!JsonParseRange(bytes.data(), bytes.data() + bytes.size(), root, errors)) return false;
+  const Json::Value* array = root.isObject() ? root.find("notes", "notes" + 5) : nullptr;
+  if (!root.isObject() || (array != nullptr && !array->isArray() && !array->isNull())) {
+    errors = "the notes are not a list (\"notes\" must be an array in an object)";
+    return false;
+  }
+  if (array == nullptr || !array->isArray()) return true;
+  for (const Json::Value& element : *array) {
+    if (!element.isObject()) continue;
+    std::string time;
+    if (!ReadText(element["time"], time)) continue;  // a note without a readable time is dropped
+    Note note;
+    note.time = ParseJsonNoteTime(time);
+    if (!ReadText(element["text"], note.text)) note.text = "???";
+    notes.push_back(std::move(note));
+  }
+  return true;
 }
 
 }  // namespace
@@ -189,25 +221,8 @@ bool NotesFile::Read(const std::wstring& path, NotesList& list) {
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
     ReadOldForm(bytes, notes);
   } else {
-    Json::Value root;
     std::string errors;
-    if (!JsonParseRange(bytes.data(), bytes.data() + bytes.size(), root, errors))
-      return Fail(path, kParseError, errors);
-    const Json::Value* array = root.isObject() ? root.find("notes", "notes" + 5) : nullptr;
-    if (!root.isObject() || (array != nullptr && !array->isArray() && !array->isNull()))
-      return Fail(path, kParseError, "the notes are not a list (\"notes\" must be an array in an object)");
-    if (array != nullptr && array->isArray()) {
-      for (const Json::Value& element : *array) {
-        if (!element.isObject()) continue;
-        const Json::Value& time = element["time"];
-        if (!time.isConvertibleTo(Json::stringValue)) continue;
-        const Json::Value& text = element["text"];
-        Note note;
-        note.time = ParseJsonNoteTime(time.asString());
-        note.text = text.isConvertibleTo(Json::stringValue) ? text.asString() : "???";
-        notes.push_back(std::move(note));
-      }
-    }
+    if (!ReadJsonForm(bytes, notes, errors)) return Fail(path, kParseError, errors);
   }
   list.insert(list.end(), notes.begin(), notes.end());
   state_ = kNoError;
