@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "core/fs/FileOps.h"
@@ -19,6 +20,7 @@
 #include "files/ItemNames.h"
 #include "platform/base/CrtFile.h"
 #include "platform/base/TextCodec.h"
+#include "projects/ProjectRecorder.h"
 #include "projects/RouteProjectFiles.h"
 #include "projects/ScriptTreeBuilder.h"
 
@@ -355,6 +357,37 @@ bool ProjectAnalyser::OpenReference(std::uint32_t id, Stream*& stream) {
   return true;
 }
 
+void ProjectAnalyser::AppendRecordMeasurements(std::uint32_t parentId) {
+  const std::wstring records = MakeRecordsFolderPathIn(GetPath());
+  std::vector<WIN32_FIND_DATAW> folders;
+  ListFolderDropBroken(folders, records, L"", L"*");
+  for (const WIN32_FIND_DATAW& entry : folders) {
+    const wchar_t* underscore = std::wcschr(entry.cFileName, L'_');
+    unsigned number = 0;
+    if (underscore == nullptr || std::swscanf(underscore + 1, L"%u", &number) != 1) continue;
+    if (HasItem(number)) continue;
+    const std::wstring itemFolder = JoinPath(records, entry.cFileName);
+    std::vector<WIN32_FIND_DATAW> recordings;
+    ListFolderDropBroken(recordings, itemFolder, L"", L"*");
+    SortFindDataByName(recordings);
+    for (const WIN32_FIND_DATAW& recording : recordings) {
+      ProjectRecorder recorder;
+      if (recorder.Open(itemFolder, recording.cFileName) != NoError) continue;
+      ProjectItem measurement;
+      measurement.MakeMeasurement();
+      measurement.id = number;
+      measurement.parentId = parentId;
+      MeasDef& definition = measurement.node.measurement.definition;
+      definition.SetType(kMeasRecord);
+      definition.settings.record.recording = recorder.GetHeader().requestedChannels;
+      definition.settings.record.extra = recorder.GetHeader().trigger;
+      measurement.SetDefaultName(65001);
+      AppendItem(measurement);
+      break;
+    }
+  }
+}
+
 Ret ProjectAnalyser::RebuildFromDataFiles() {
   if (folder.empty() || name.empty()) return FileNotSpecified;
   items_.clear();
@@ -385,6 +418,7 @@ Ret ProjectAnalyser::RebuildFromDataFiles() {
     if (HasItem(measurement.id)) continue;
     AppendItem(measurement);
   }
+  AppendRecordMeasurements(root.id);
   const Ret result = Save();
   items_.clear();
   index_.clear();

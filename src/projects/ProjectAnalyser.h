@@ -132,9 +132,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   Ret ReadItems(Stream& stream);
   // The items a save writes; 0 or the stream's code.
   Ret WriteItems(Stream& stream);
-  // A new tree of a root named after the project and one measurement per readable data
-  // file, saved; then the items are dropped again. The recordings of "records" are left
-  // to the recorder project.
+  // A new tree of a root named after the project, one measurement per readable data file
+  // and one record measurement (type 25) per item folder of "records" holding a recording
+  // that opens, saved; then the items are dropped again.
   Ret RebuildFromDataFiles();
 
   bool IsOpen() const { return open_; }
@@ -245,6 +245,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   void ClearRange(std::size_t from, std::size_t to, const ClearOptions& options);
 
  private:
+  // One record measurement per "records" sub-folder named "..._<id>", from its first
+  // recording (by name) that opens.
+  void AppendRecordMeasurements(std::uint32_t parentId);
   static constexpr std::uint32_t kItemsChanged = 0x1;       // byte 0 of the state word
   static constexpr std::uint32_t kContentsChanged = 0x100;  // byte 1
 

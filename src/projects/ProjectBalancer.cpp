@@ -28,10 +28,6 @@ bool EndsInsideData(m7100::Stream& stream) {
   return true;
 }
 
-int StreamCode(const m7100::Stream& stream, int fallback) {
-  return stream.GetError() != 0 ? stream.GetError() : fallback;
-}
-
 }  // namespace
 
 // ---- Small records
@@ -85,12 +81,12 @@ Ret ProjectBalancer::ReadFrom(Stream& stream) {
   ClearRuns();
   stream.ResetError();
   std::uint32_t version = 0;
-  if (!stream.ReadU32(version)) return static_cast<Ret>(StreamCode(stream, Read));
+  if (!stream.ReadU32(version)) return static_cast<Ret>(stream.ErrorOr(Read));
   if (version <= 2) return BadVersionConvertable;
   if (version > kVersion) return BadVersion;
   // The settings and channel chunks must be there: a file ending in them is cut.
   auto fail = [&](int fallback) {
-    const int code = stream.GetError() == Eof ? StructSizeError : StreamCode(stream, fallback);
+    const int code = stream.GetError() == Eof ? StructSizeError : stream.ErrorOr(fallback);
     ClearRuns();
     return static_cast<Ret>(code);
   };
@@ -151,7 +147,7 @@ Ret ProjectBalancer::Open(const std::wstring& newFolder, const std::wstring& new
   const auto loader = [&](const std::wstring& candidate) {
     ProjectBalancer attempt(settings.owner);
     StreamFileBuffered stream;
-    int code = stream.OpenRead(candidate.c_str()) ? attempt.ReadFrom(stream) : StreamCode(stream, FileDescriptor);
+    int code = stream.OpenRead(candidate.c_str()) ? attempt.ReadFrom(stream) : stream.ErrorOr(FileDescriptor);
     if (code != NoError) {
       if (firstError == NoError) firstError = code;
       MainLog.WriteLog(0, L"Balancer: cannot read %s: %d (%s)", candidate, code, GetRetLogText(code));
@@ -180,7 +176,7 @@ Ret ProjectBalancer::Save() {
   StreamMem stream;
   if (!stream.Attach(bytes.data(), static_cast<std::uint32_t>(size)) || !WriteTo(stream) ||
       stream.Tell() != static_cast<std::int64_t>(size)) {
-    return static_cast<Ret>(StreamCode(stream, Write));
+    return static_cast<Ret>(stream.ErrorOr(Write));
   }
   const std::wstring path = GetPath();
   if (!SafeSaveFile(path, bytes)) {

@@ -14,6 +14,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/FaultHooks.h"
 #include "projects/ProjectAnalyser.h"
+#include "projects/ProjectRecorder.h"
 #include "projects/RouteProjectFiles.h"
 
 namespace {
@@ -510,6 +511,54 @@ TEST_F(ProjectFolderTest, RebuildFromDataFilesMakesARootAndOneMeasurementPerRead
   EXPECT_EQ(std::string(project.GetRoot()->name), "Route");
   EXPECT_EQ(project.FindItem(9)->node.measurement.definition.type, kMeasTime);
   EXPECT_EQ(project.FindItem(9)->parentId, 0u);
+}
+
+TEST_F(ProjectFolderTest, RebuildFromDataFilesTakesARecordingAsARecordMeasurement) {
+  fs::create_directories(File("data"));
+  {
+    m7100::StreamFile file;
+    ASSERT_TRUE(file.Create(MakeItemDataFilePath(Path(), 4).c_str()));
+    MeasHeader header;
+    header.itemId = 4;
+    MeasDef def = MeasDef::Default();
+    ASSERT_NE(AppendDataRecord(file, header, def, {}, {}), 0u);
+  }
+  // Item 7: a folder whose first recording is broken (marker), then one that opens.
+  const std::wstring item7 = MakeItemRecordsPath(Path(), 7);
+  ASSERT_EQ(CreateDirTree(item7), m7100::NoError);
+  ASSERT_EQ(CreateRecorderProject(item7, L"2020_01_01_00_00_00_000"), m7100::NoError);
+  WriteFileBytes(File("records/Records_00007/2020_01_01_00_00_00_000/error.kt9"), "");
+  ASSERT_EQ(CreateRecorderProject(item7, L"2021_01_01_00_00_00_000"), m7100::NoError);
+  m7100::ProjectRecorder recording;
+  ASSERT_EQ(recording.Open(item7, L"2021_01_01_00_00_00_000"), m7100::NoError);
+  ChannelSetup channels;
+  channels.sampleRate = 16384;
+  channels.acOn[3] = 1;
+  AcqExtraParams trigger;
+  trigger.lengthMinutes = 3.0f;
+  recording.SetChannelSetup(&channels);
+  recording.SetAcqExtraParams(&trigger);
+  ASSERT_EQ(recording.SaveHeader(), m7100::NoError);
+  recording.Close();
+  // Neither a folder without a number nor one without a recording that opens gives an item.
+  fs::create_directories(File("records/Records"));
+  fs::create_directories(File("records/Records_00008/2022_01_01_00_00_00_000"));
+
+  ProjectAnalyser project;
+  project.folder = Folder();
+  project.name = L"Route";
+  ASSERT_EQ(project.RebuildFromDataFiles(), m7100::NoError);
+  EXPECT_FALSE(Exists("records/Records_00007/2020_01_01_00_00_00_000"));  // the broken one went
+  ASSERT_EQ(project.Open(Folder(), L"Route", false), m7100::NoError);
+  EXPECT_EQ(IdsOf(project), (std::vector<std::uint32_t>{0, 4, 7}));
+  const ProjectItem* record = project.FindItem(7);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->parentId, 0u);
+  const MeasDef& definition = record->node.measurement.definition;
+  EXPECT_EQ(definition.type, kMeasRecord);
+  EXPECT_EQ(definition.settings.record.recording, channels);
+  EXPECT_EQ(definition.settings.record.extra, trigger);
+  EXPECT_EQ(project.FindItem(4)->node.measurement.definition.type, MeasDef::Default().type);
 }
 
 TEST_F(ProjectFolderTest, EqualsComparesItemsDataAndMarkers) {

@@ -54,6 +54,8 @@ class Stream {
   }
 
   int GetError() const { return error_; }
+  // The code of the last failure, or the fallback when the stream holds none.
+  int ErrorOr(int fallback) const { return error_ != 0 ? error_ : fallback; }
   void SetError(int code) { error_ = code; }
   void ResetError() { error_ = 0; }
 

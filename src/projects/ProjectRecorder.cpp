@@ -1,0 +1,359 @@
+#include "projects/ProjectRecorder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/fs/FileOps.h"
+#include "core/fs/Paths.h"
+#include "core/fs/SafeSave.h"
+#include "core/io/StreamMem.h"
+#include "core/log/Logger.h"
+#include "core/values/FileTimes.h"
+#include "core/values/FrameChecksum.h"
+
+namespace m7100 {
+
+namespace {
+
+// The 16 bytes of a block that start at offset inside it, as a zeroed buffer of the block's
+// size would hold them after a read of the available bytes.
+bool ReadBlockWindow(StreamFile& stream, std::int64_t blockStart, std::int64_t available, std::int64_t offset,
+                     BYTE (&window)[kRecorderBlockHeadBytes]) {
+  std::memset(window, 0, sizeof(window));
+  const std::int64_t count = std::clamp<std::int64_t>(available - offset, 0, kRecorderBlockHeadBytes);
+  if (count == 0) return true;
+  return stream.SeekBegin(blockStart + offset) && stream.Read(window, static_cast<std::uint32_t>(count));
+}
+
+}  // namespace
+
+ProjectRecorder::~ProjectRecorder() { Close(); }
+
+std::wstring ProjectRecorder::FilePath(const wchar_t* fileName) const { return JoinPath3(folder, name, fileName); }
+
+Ret ProjectRecorder::Open(const std::wstring& newFolder, const std::wstring& newName) {
+  Close();
+  if (IsFile(JoinPath(newFolder, newName))) return BadVersionConvertable;
+  RecorderHeader header;
+  const Ret read = ReadRecorderHeaderFile(newFolder, newName, header);
+  if (read != NoError) return read;
+  header_ = header;
+  folder = newFolder;
+  name = newName;
+  state |= kOpenFlag;
+  tail_.Clear();
+  StreamFile tail;
+  if (tail.OpenRead(FilePath(kRecorderTailFileName).c_str())) tail_.Read(tail);
+  return NoError;
+}
+
+Ret ProjectRecorder::SaveHeader() {
+  if (folder.empty() || name.empty()) return FileNotSpecified;
+  const std::wstring path = GetPath();
+  if (!FileExists(path)) {
+    const Ret created = CreateDirTree(path);
+    if (created != NoError) return created;
+  }
+  std::vector<unsigned char> bytes(4 + static_cast<std::size_t>(header_.ChunkSize()));
+  StreamMem stream;
+  stream.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  if (!stream.WriteU32(kRecorderHeaderVersion) || !header_.Write(stream))
+    return static_cast<Ret>(stream.ErrorOr(Write));
+  if (!SafeSaveFile(FilePath(kRecorderHeaderFileName), bytes.data(), bytes.size())) {
+    const Ret code = RetFromLastError(Write);
+    MainLog.WriteLog(0, L"Recording %s: cannot save the header: %d (%s)", path, static_cast<int>(code),
+                     GetRetLogText(code));
+    return code;
+  }
+  return NoError;
+}
+
+void ProjectRecorder::CloseStream(StreamFile& stream, bool& writing) {
+  // The data of a recording reach the disc once, here, rather than with every block.
+  if (writing && stream.IsOpen()) stream.Commit();
+  writing = false;
+  stream.Close();
+  stream.ResetError();
+}
+
+void ProjectRecorder::CloseData() { CloseStream(data_, dataWriting_); }
+void ProjectRecorder::ClosePreview() { CloseStream(preview_, previewWriting_); }
+
+void ProjectRecorder::Close() {
+  CloseData();
+  ClosePreview();
+  state &= ~kOpenFlag;
+  folder.clear();
+  name.clear();
+}
+
+bool ProjectRecorder::SetHeader(const RecorderHeader* header) {
+  if (header == nullptr) return false;
+  header_ = *header;
+  return true;
+}
+
+bool ProjectRecorder::SetChannelSetup(const ChannelSetup* channels) {
+  if (channels == nullptr) return false;
+  header_.requestedChannels = *channels;
+  return true;
+}
+
+bool ProjectRecorder::SetAcqExtraParams(const AcqExtraParams* trigger) {
+  if (trigger == nullptr) return false;
+  header_.trigger = *trigger;
+  return true;
+}
+
+bool ProjectRecorder::SetRecordingSetup(const RecordingSetup* setup) {
+  if (setup == nullptr) return false;
+  header_.recordingSetup = *setup;
+  return true;
+}
+
+Ret ProjectRecorder::StartRecording(const RecordingSetup& setup, const FILETIME& startTime, LONG biasMinutes) {
+  CloseData();
+  ClosePreview();
+  if (!IsOpen()) return Unknown;
+  header_.recordingSetup = setup;
+  header_.recordingSetup.startTime = startTime;
+  header_.recordingSetup.biasMinutes = biasMinutes;
+  header_.triggerAtStart = header_.trigger;
+  const Ret saved = SaveHeader();
+  if (saved != NoError) return saved;
+  if (!data_.Create(FilePath(kRecorderDataFileName).c_str())) return static_cast<Ret>(data_.ErrorOr(FileDescriptor));
+  dataWriting_ = true;
+  if (!preview_.Create(FilePath(kRecorderPreviewFileName).c_str()))
+    return static_cast<Ret>(preview_.ErrorOr(FileDescriptor));
+  previewWriting_ = true;
+  StreamFile tail;
+  if (tail.Create(FilePath(kRecorderTailFileName).c_str())) RecorderTail().Write(tail);
+  return NoError;
+}
+
+Ret ProjectRecorder::StartRecording(const RecordingSetup& setup) {
+  FILETIME now;
+  LONG bias = 0;
+  GetLocalFileTimeAndBias(now, bias);
+  return StartRecording(setup, now, bias);
+}
+
+bool ProjectRecorder::WriteData(const void* bytes, std::uint32_t count) {
+  return data_.IsOpen() && data_.Write(bytes, count);
+}
+
+bool ProjectRecorder::WritePreview(const void* bytes, std::uint32_t count) {
+  return preview_.IsOpen() && preview_.Write(bytes, count);
+}
+
+void ProjectRecorder::Finish(const RecorderTail& tail) {
+  CloseData();
+  ClosePreview();
+  tail_ = tail;
+  if (folder.empty() || name.empty()) return;
+  StreamFile file;
+  if (file.Create(FilePath(kRecorderTailFileName).c_str()) && tail_.Write(file)) file.Commit();
+}
+
+Ret ProjectRecorder::OpenForRead(StreamFile& stream, bool& writing, const wchar_t* fileName) {
+  CloseStream(stream, writing);
+  if (!IsOpen()) return Unknown;
+  if (!stream.OpenRead(FilePath(fileName).c_str())) return static_cast<Ret>(stream.ErrorOr(FileDescriptor));
+  return NoError;
+}
+
+Ret ProjectRecorder::OpenDataForRead() { return OpenForRead(data_, dataWriting_, kRecorderDataFileName); }
+Ret ProjectRecorder::OpenPreviewForRead() { return OpenForRead(preview_, previewWriting_, kRecorderPreviewFileName); }
+
+bool ProjectRecorder::SeekDataBlock(std::int64_t n) {
+  return data_.IsOpen() && data_.SeekBegin(n * header_.recordingSetup.BlockBytes());
+}
+
+bool ProjectRecorder::SeekPreviewFrame(std::int64_t n) {
+  return preview_.IsOpen() && preview_.SeekBegin(n * PreviewFrameBytes());
+}
+
+Ret ProjectRecorder::ReadData(void* buffer, std::uint32_t count) {
+  if (data_.IsOpen() && data_.Read(buffer, count)) return NoError;
+  return static_cast<Ret>(data_.ErrorOr(Read));
+}
+
+bool ProjectRecorder::ReadPreview(void* buffer, std::uint32_t count) {
+  return preview_.IsOpen() && preview_.Read(buffer, count);
+}
+
+bool ProjectRecorder::GetDataPath(std::wstring& path) const {
+  path = IsOpen() ? FilePath(kRecorderDataFileName) : std::wstring();
+  return IsOpen();
+}
+
+bool ProjectRecorder::GetPreviewPath(std::wstring& path) const {
+  path = IsOpen() ? FilePath(kRecorderPreviewFileName) : std::wstring();
+  return IsOpen();
+}
+
+bool ProjectRecorder::HasData() const { return IsOpen() && GetFileSize64(FilePath(kRecorderDataFileName)) > 0; }
+
+std::int64_t ProjectRecorder::BlockCount() const {
+  const std::int64_t blockBytes = header_.recordingSetup.BlockBytes();
+  if (!IsOpen() || blockBytes <= 0) return 0;
+  return static_cast<std::int64_t>(GetFileSize64(FilePath(kRecorderDataFileName))) / blockBytes;
+}
+
+std::int64_t ProjectRecorder::PreviewFrameCount() const {
+  const int frameBytes = PreviewFrameBytes();
+  if (!IsOpen() || frameBytes <= 0) return 0;
+  return static_cast<std::int64_t>(GetFileSize64(FilePath(kRecorderPreviewFileName))) / frameBytes;
+}
+
+int ProjectRecorder::PreviewFrameBytes() const {
+  const RecordingSetup& setup = header_.recordingSetup;
+  return ::PreviewFrameBytes(setup.HasTacho(), setup.DcChannelCount(), setup.AcChannelCount());
+}
+
+FILETIME ProjectRecorder::GetStartTime() const { return header_.recordingSetup.startTime; }
+
+std::int64_t ProjectRecorder::BlockDuration() const { return header_.recordingSetup.BlockDuration(); }
+
+std::int64_t ProjectRecorder::Duration() const { return DurationOfBlocks(BlockCount()); }
+
+std::int64_t ProjectRecorder::DurationOfBlocks(std::int64_t n) const { return n * BlockDuration(); }
+
+FILETIME ProjectRecorder::TimeOfBlock(std::int64_t n) const { return FileTimeAdd(GetStartTime(), DurationOfBlocks(n)); }
+
+FILETIME ProjectRecorder::CurrentTime() {
+  const std::int64_t blockBytes = header_.recordingSetup.BlockBytes();
+  const std::int64_t position = data_.Tell();
+  const std::int64_t block = position > 0 && blockBytes > 0 ? position / blockBytes : 0;
+  return TimeOfBlock(block);
+}
+
+bool ProjectRecorder::IsValidBlockHead(const BYTE* head) {
+  return head[0] == 'K' && head[1] == 'T' && head[2] == '9' && head[15] == XorChecksum(head, 15);
+}
+
+bool ProjectRecorder::DataHeadFirst() {
+  const std::int64_t blockBytes = header_.recordingSetup.BlockBytes();
+  if (blockBytes <= 0) return false;
+  const std::int64_t start = data_.Tell();
+  if (start < 0) return false;
+  // Only the first and last 16 bytes of the block matter; what lies beyond the end of the
+  // file reads as the zeros of a buffer that a short read left untouched.
+  const std::int64_t available = std::clamp<std::int64_t>(data_.Size() - start, 0, blockBytes);
+  BYTE last[kRecorderBlockHeadBytes] = {};
+  BYTE first[kRecorderBlockHeadBytes];
+  const bool headFits = blockBytes >= kRecorderBlockHeadBytes;
+  if ((headFits && !ReadBlockWindow(data_, start, available, blockBytes - kRecorderBlockHeadBytes, last)) ||
+      !ReadBlockWindow(data_, start, available, 0, first) || !data_.SeekBegin(start + available)) {
+    return false;
+  }
+  if (headFits && IsValidBlockHead(last)) return false;
+  return IsValidBlockHead(first);
+}
+
+}  // namespace m7100
+
+// ---- Folder functions
+
+m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring& name, RecorderHeader& header) {
+  using namespace m7100;
+  const std::wstring path = JoinPath3(folder, name, kRecorderHeaderFileName);
+  Ret code = NoError;
+  Ret firstFailure = NoError;
+  RecorderHeader loaded;
+  const SafeLoader loader = [&](const std::wstring& file) {
+    StreamFile stream;
+    std::uint32_t version = 0;
+    code = NoError;
+    if (!stream.OpenRead(file.c_str()) || !stream.ReadU32(version)) {
+      code = static_cast<Ret>(stream.ErrorOr(FileDescriptor));
+    } else if (version != kRecorderHeaderVersion) {
+      // A header of another version is whole, only not ours: no damage to set aside.
+      code = BadVersion;
+      return true;
+    } else {
+      RecorderHeader attempt;
+      if (attempt.Read(stream)) {
+        loaded = attempt;
+        return true;
+      }
+      code = static_cast<Ret>(stream.ErrorOr(m7100::Read));
+    }
+    if (firstFailure == NoError) firstFailure = code;
+    return false;
+  };
+  const SafeLoadResult result = SafeLoadFile(path, loader);
+  if (result == SafeLoadResult::Missing) return FileDescriptor;
+  if (!SafeLoadSucceeded(result)) code = firstFailure != NoError ? firstFailure : FileDescriptor;
+  if (code == NoError) {
+    header = loaded;
+  } else {
+    MainLog.WriteLog(0, L"Recording header %s cannot be read: %d (%s)", path, static_cast<int>(code),
+                     GetRetLogText(code));
+  }
+  return code;
+}
+
+m7100::Ret CreateRecorderProject(const std::wstring& folder, const std::wstring& name) {
+  const std::wstring path = JoinPath(folder, name);
+  if (FileExists(path)) return m7100::ItemExists;
+  const m7100::Ret created = CreateDirTree(path);
+  if (created != m7100::NoError) return created;
+  m7100::ProjectRecorder project;
+  project.folder = folder;
+  project.name = name;
+  const m7100::Ret saved = project.SaveHeader();
+  project.Close();
+  if (saved != m7100::NoError) DeleteDir(path);
+  return saved;
+}
+
+m7100::Ret CreateRecorderProjectFrom(const std::wstring& folder, const std::wstring& newName,
+                                     const std::wstring& sourceName) {
+  m7100::ProjectRecorder source;
+  const m7100::Ret opened = source.Open(folder, sourceName);
+  if (opened != m7100::NoError) return opened;
+  if (FileExists(JoinPath(folder, newName))) return m7100::ItemExists;
+  m7100::ProjectRecorder copy;
+  copy.SetHeader(&source.GetHeader());
+  copy.folder = folder;
+  copy.name = newName;
+  return copy.SaveHeader();
+}
+
+m7100::Ret DeleteRecorderProject(const std::wstring& folder, const std::wstring& name) {
+  const std::wstring path = JoinPath(folder, name);
+  const m7100::Ret deleted = DeleteDir(path);
+  if (deleted == m7100::NoError) return deleted;
+  return DeleteFileProgress(path) == m7100::NoError ? m7100::NoError : deleted;
+}
+
+m7100::Ret ClearRecorderProject(const std::wstring& folder, const std::wstring& name) {
+  // The header and its backup are the recording's settings; everything else is recorded.
+  const std::wstring path = JoinPath(folder, name);
+  std::vector<WIN32_FIND_DATAW> listing;
+  const m7100::Ret listed = ListFolder(listing, path, L"*");
+  if (listed != m7100::NoError) return listed;
+  const std::wstring backup = std::wstring(kRecorderHeaderFileName) + kSafeSaveBackupSuffix;
+  for (const WIN32_FIND_DATAW& entry : listing) {
+    const std::wstring entryName = entry.cFileName;
+    if (entryName == kRecorderHeaderFileName || entryName == backup) continue;
+    const m7100::Ret deleted = DeletePathPlain(JoinPath(path, entryName));
+    if (deleted != m7100::NoError) return deleted;
+  }
+  return m7100::NoError;
+}
+
+bool RecorderHasData(const std::wstring& folder, const std::wstring& name) {
+  return GetFileSize64(JoinPath3(folder, name, kRecorderDataFileName)) > 0;
+}
+
+bool RecorderHasNotices(const std::wstring& folder, const std::wstring& name) {
+  return FileExistsIn(JoinPath(folder, name), kRecorderNoticesFileName);
+}
+
+std::wstring MakeNoticesTxtPath(const std::wstring& projectPath) {
+  return JoinPath(projectPath, kRecorderNoticesFileName);
+}

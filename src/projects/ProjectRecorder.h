@@ -1,0 +1,153 @@
+#pragma once
+// A recording of raw board data: a folder <folder>/<name> holding
+//   "header"      version 5 and the RecorderHeader chunk (saved safely, ".backup" beside it),
+//   "data"        equal blocks of 8-sample groups and a 16-byte block head,
+//   "preview"     one frame of floats per data block (tacho, DC values, AC min and max),
+//   "tail"        the RecorderTail chunk,
+//   "notices.txt" the notes of the recording.
+// The recording processor streams blocks into an open project; the player, preview and
+// converters open it again to read. Older recordings were one file under the name; Open
+// answers 4 for them so that the caller offers the conversion.
+//
+// Data and preview are appended unbuffered, straight to the files; they are synced to the
+// disc when the recording is finished or the project closed, not per block.
+
+#include <cstdint>
+#include <string>
+
+#include "core/io/StreamFile.h"
+#include "core/log/Ret.h"
+#include "files/Project.h"
+#include "platform/base/WinTime.h"
+#include "platform/base/WinTypes.h"
+#include "projects/RecorderHeader.h"
+
+inline constexpr wchar_t kRecorderHeaderFileName[] = L"header";
+inline constexpr wchar_t kRecorderDataFileName[] = L"data";
+inline constexpr wchar_t kRecorderPreviewFileName[] = L"preview";
+inline constexpr wchar_t kRecorderTailFileName[] = L"tail";
+inline constexpr wchar_t kRecorderNoticesFileName[] = L"notices.txt";
+inline constexpr std::uint32_t kRecorderHeaderVersion = 5;
+// The block head: "KT9", a counter, the board's bytes, the XOR of bytes 0 to 14.
+inline constexpr int kRecorderBlockHeadBytes = 16;
+
+namespace m7100 {
+
+class ProjectRecorder : public Project {
+ public:
+  static constexpr std::uint32_t kOpenFlag = 1;  // in the base's state word
+
+  ProjectRecorder() = default;
+  ~ProjectRecorder() override;
+
+  // 4 for a one-file recording under the name; the header's codes otherwise (the
+  // project stays closed). The tail is read when present; a missing or bad one is no error.
+  virtual Ret Open(const std::wstring& newFolder, const std::wstring& newName);
+  // Version 5 and the header chunk, saved safely; the folder is created when missing.
+  // 18 without folder or name. Needs no open project.
+  virtual Ret SaveHeader();
+  // Syncs what was written, closes both streams and forgets folder and name.
+  virtual void Close();
+
+  bool IsOpen() const { return (state & kOpenFlag) != 0; }
+
+  const RecorderHeader& GetHeader() const { return header_; }
+  const RecorderTail& GetTail() const { return tail_; }
+  // Copy a record into the header (not saved); false for none.
+  bool SetHeader(const RecorderHeader* header);
+  bool SetChannelSetup(const ChannelSetup* channels);
+  bool SetAcqExtraParams(const AcqExtraParams* trigger);
+  bool SetRecordingSetup(const RecordingSetup* setup);
+
+  // Stores the setup as acquired with its start, saves the header and creates empty
+  // "data", "preview" and a zero "tail"; both streams stay open for appending. 13 when
+  // no project is open.
+  Ret StartRecording(const RecordingSetup& setup, const FILETIME& startTime, LONG biasMinutes);
+  // The same at the current local time and bias.
+  Ret StartRecording(const RecordingSetup& setup);
+  // Append; false when the stream is not open or the write failed (the caller stops).
+  bool WriteData(const void* bytes, std::uint32_t count);
+  bool WritePreview(const void* bytes, std::uint32_t count);
+  // Syncs and closes both streams and writes the tail; nothing is reported.
+  void Finish(const RecorderTail& tail);
+  void CloseData();
+  void ClosePreview();
+
+  // Reading: 13 when no project is open, else 0 or the stream's code.
+  Ret OpenDataForRead();
+  Ret OpenPreviewForRead();
+  bool SeekDataBlock(std::int64_t n);
+  bool SeekPreviewFrame(std::int64_t n);
+  Ret ReadData(void* buffer, std::uint32_t count);
+  bool ReadPreview(void* buffer, std::uint32_t count);
+
+  // <folder>/<name>/data (preview) and true; empty and false when no project is open.
+  bool GetDataPath(std::wstring& path) const;
+  bool GetPreviewPath(std::wstring& path) const;
+  bool HasData() const;
+  // Whole blocks (frames) in the file; 0 when closed or for a block (frame) size below 1.
+  std::int64_t BlockCount() const;
+  std::int64_t PreviewFrameCount() const;
+  int PreviewFrameBytes() const;
+
+  // Times in 100-ns units; file times are local.
+  FILETIME GetStartTime() const;
+  std::int64_t BlockDuration() const;
+  std::int64_t Duration() const;
+  std::int64_t DurationOfBlocks(std::int64_t n) const;
+  FILETIME TimeOfBlock(std::int64_t n) const;
+  // The time of the block the data stream stands in; the start when it is closed.
+  FILETIME CurrentTime();
+
+  // Whether the blocks carry their head before the groups: reads one block from the
+  // data stream's position (leaving the stream after it) and tests its last, then its
+  // first 16 bytes for a valid head. A head at the end wins.
+  bool DataHeadFirst();
+
+  // Gives the recording an ideal tacho of the frequency (Hz): rewrites the marker byte of
+  // every group so that pulses lie every period = round(rate / frequency) samples, and,
+  // with the tacho input on, the tacho value of every preview frame. obtained = rate /
+  // period. 5 (nothing touched) when the period is below 1 or beyond 32 bits; 19 when the
+  // data do not match the header's geometry, 13 when the walk passes the whole blocks,
+  // or the stream's code. Both streams stay open.
+  Ret ChangeSpeed(double frequency, double& obtained);
+  // The data part of ChangeSpeed.
+  Ret WriteTachoMarks(double frequency, double& obtained);
+
+  // "KT9" in bytes 0 to 2 and byte 15 the XOR of bytes 0 to 14.
+  static bool IsValidBlockHead(const BYTE* head);
+
+ private:
+  std::wstring FilePath(const wchar_t* fileName) const;
+  void CloseStream(StreamFile& stream, bool& writing);
+  Ret OpenForRead(StreamFile& stream, bool& writing, const wchar_t* fileName);
+
+  RecorderHeader header_;
+  RecorderTail tail_;
+  StreamFile data_;
+  StreamFile preview_;
+  bool dataWriting_ = false;  // opened for writing: synced before it closes
+  bool previewWriting_ = false;
+};
+
+}  // namespace m7100
+
+// <folder>/<name>/header: 26 (or the stream's code) when it cannot be read, 3 for another
+// version, 0 with the header read. A damaged header is set aside as ".damaged" and its
+// ".backup" read instead.
+m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring& name, RecorderHeader& header);
+
+// A new folder holding only a default header; 9 when the name is taken. The folder is
+// deleted again when the header cannot be saved.
+m7100::Ret CreateRecorderProject(const std::wstring& folder, const std::wstring& name);
+// A new folder with a copy of the source's header only (no data, preview or tail); the
+// source's open code (4 for a one-file recording), 9 when the new name is taken.
+m7100::Ret CreateRecorderProjectFrom(const std::wstring& folder, const std::wstring& newName,
+                                     const std::wstring& sourceName);
+// The folder, or a one-file recording under the name.
+m7100::Ret DeleteRecorderProject(const std::wstring& folder, const std::wstring& name);
+// Everything inside the folder but "header" and its ".backup".
+m7100::Ret ClearRecorderProject(const std::wstring& folder, const std::wstring& name);
+bool RecorderHasData(const std::wstring& folder, const std::wstring& name);
+bool RecorderHasNotices(const std::wstring& folder, const std::wstring& name);
+std::wstring MakeNoticesTxtPath(const std::wstring& projectPath);
