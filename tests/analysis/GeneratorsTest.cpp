@@ -166,8 +166,8 @@ TEST(GeneratorKinds, ModulatedChildrenIntegrateAtTheParentsFrequency) {
 
   // Amplitude and frequency offsets of the children: ampl 1 + 0.5, freq 50 + 50.
   const GeneratorPtr modulated = MakeGenerator(
-      R"({"type": "variable sine", "ampl": 1, "freq": 50,
-          "ampl variability generator": )" + Constant(0.5) + R"(, "freq variability generator": )" + Constant(50) + "}");
+      R"({"type": "variable sine", "ampl": 1, "freq": 50, "ampl variability generator": )" + Constant(0.5) +
+      R"(, "freq variability generator": )" + Constant(50) + "}");
   const std::vector<double> samples = Samples(*modulated, 1000.0, 40);
   for (int k = 0; k < 40; ++k) EXPECT_NEAR(samples[k], 1.5 * std::sin(2.0 * kPi * 100.0 * k / 1000.0), 1e-9) << k;
 }

@@ -1,5 +1,6 @@
 #include "analysis/generators/GeneratorNoise.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/filters/IirFilter.h"
@@ -12,6 +13,14 @@ double CanonicalDraw(std::mt19937& engine) {
   return u < 1.0 ? u : std::nextafter(1.0, 0.0);
 }
 
+namespace {
+
+// A cut-off as the filters take it, held far above any sample rate: the filters scale it to
+// their design rate in single precision, where a huge value would be undefined.
+float CutOff(double frequency) { return static_cast<float>(std::min(frequency, 1e9)); }
+
+}  // namespace
+
 NoiseBandFilter::NoiseBandFilter() = default;
 NoiseBandFilter::~NoiseBandFilter() = default;
 
@@ -21,11 +30,11 @@ void NoiseBandFilter::Prepare(double rate, double fmin, double fmax) {
   const int sampleRate = TruncToInt(rate);
   if (fmin > 0.0) {
     highPass_ = std::make_unique<IirFilter>();
-    highPass_->InitHighPass(sampleRate, static_cast<float>(fmin), 0, 1.0, 1.0);
+    highPass_->InitHighPass(sampleRate, CutOff(fmin), 0, 1.0, 1.0);
   }
   if (fmax > 0.0 && rate > fmax) {
     lowPass_ = std::make_unique<IirFilter>();
-    lowPass_->InitLowPass(sampleRate, static_cast<float>(fmax));
+    lowPass_->InitLowPass(sampleRate, CutOff(fmax));
   }
 }
 

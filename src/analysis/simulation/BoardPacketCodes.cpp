@@ -7,6 +7,7 @@ namespace {
 constexpr double kAcLimit = 12000.0;
 constexpr std::int32_t kAcHighCode = 0x7FFFFF;
 constexpr std::int32_t kAcLowCode = -7294441;  // the code of -12000
+constexpr double kDcLimit = 1e6;               // far beyond the largest word
 
 }  // namespace
 
@@ -18,8 +19,11 @@ std::int32_t EncodeSample24(double value) {
 }
 
 std::int16_t EncodeDcWord(double value) {
+  // Held before the conversion to single precision, which is undefined beyond its range.
+  if (std::isnan(value)) return 0;
+  if (value >= kDcLimit) return 32767;
+  if (value <= -kDcLimit) return -32768;
   const float word = static_cast<float>(value) * 32768.0f / 24100.0f;
-  if (std::isnan(word)) return 0;
   if (word >= 32767.0f) return 32767;
   if (word <= -32768.0f) return -32768;
   return static_cast<std::int16_t>(word);

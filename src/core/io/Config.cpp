@@ -67,7 +67,8 @@ void Config::Load() {
   const SafeLoadResult result =
       SafeLoadFile(path_.str(), [&lines](const std::wstring& file) { return ReadLinesOf(file, lines); });
   // A repair put another file (or none) under the name.
-  if (result == SafeLoadResult::LoadedFromBackup || result == SafeLoadResult::Failed) stamp = GetFileModifiedFileTime(path_);
+  if (result == SafeLoadResult::LoadedFromBackup || result == SafeLoadResult::Failed)
+    stamp = GetFileModifiedFileTime(path_);
   modified_ = stamp;
   changed_ = !ApplyLines(lines);
 }
