@@ -10,7 +10,6 @@
 #include "core/values/FileTimes.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/LastError.h"
-#include "platform/base/WinFile.h"
 
 namespace {
 
