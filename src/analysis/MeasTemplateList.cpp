@@ -4,7 +4,7 @@
 
 #include "core/fs/SafeSave.h"
 #include "core/io/Chunk.h"
-#include "core/io/StreamFile.h"
+#include "core/io/StreamFileBuffered.h"
 #include "core/io/StreamMem.h"
 #include "core/log/Logger.h"
 #include "datamodel/units/Unit.h"
@@ -168,7 +168,7 @@ bool MeasTemplateList::LoadFile(const std::wstring& path) {
   MeasTemplateList loaded;
   const SafeLoadResult result = SafeLoadFile(path, [&](const std::wstring& file) {
     MeasTemplateList list;
-    m7100::StreamFile stream;
+    m7100::StreamFileBuffered stream;
     if (stream.OpenRead(file.c_str()) && list.Load(stream)) {
       loaded = std::move(list);
       return true;

@@ -10,7 +10,7 @@
 #include "analysis/averaging/LongTermAveragingLimits.h"
 #include "core/fs/SafeSave.h"
 #include "core/io/Chunk.h"
-#include "core/io/StreamFile.h"
+#include "core/io/StreamFileBuffered.h"
 #include "core/io/StreamMem.h"
 #include "core/values/FileTimes.h"
 #include "core/values/ValueFunctions.h"
@@ -384,7 +384,7 @@ bool LongTermAveraging::Load() {
   const Persisted constructed = take();
   std::optional<Persisted> partial;  // what the file itself gave before its damage
   const SafeLoadResult result = SafeLoadFile(path_, [&](const std::wstring& file) {
-    m7100::StreamFile stream;
+    m7100::StreamFileBuffered stream;
     bool read = stream.OpenRead(file.c_str()) && ReadFrom(stream);
     if (read) return true;
     if (file == path_ && !partial) partial = take();
