@@ -32,9 +32,8 @@ using pm::test::TempDir;
 constexpr std::int64_t kSecond = 10000000;
 constexpr std::int64_t kHour = 3600 * kSecond;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// 2026-03-02 00:00 (a whole number of hours, days and weeks since 1601 is not needed:
-// intervals align to the hour).
-constexpr std::int64_t kDay0 = 134169408000000000LL;
+// 2026-03-02 00:00.
+constexpr std::int64_t kDay0 = 134168832000000000LL;
 
 std::int64_t At(int hour, int minute) { return kDay0 + hour * kHour + minute * 60 * kSecond; }
 std::int64_t BeginOf(const StaticValuesAverage& a) { return static_cast<std::int64_t>(pm::FileTimeValue(a.begin)); }
@@ -423,6 +422,40 @@ TEST(LongTermBackups, CleanUpDeletesOnlyOldBackupsOfOtherMeasurements) {
   clock.SetUtcFileTime(now + 1000 * keep);
   DeleteOldLongTermBackupsIn(dir.WFile(L"Averaging"), CString(L"nothing"));
   EXPECT_FALSE(m7100::exists(dir.WFile(L"Averaging")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LongTermAveragingLog, ReportLevelsWriteStateValuesAndCloses) {
+  TempDir dir;
+  LongTermAveragingLimits limits(nullptr, 1.0);
+  LongTermAveragingSetup setup;
+  setup.report = 2;
+  {
+    LongTermAveraging lta(&limits, dir.WFile(L"p_1_2.bck"), true, 1000, setup);
+    lta.AddValue(At(10, 20), At(10, 20), 4.0);
+    lta.AddValue(At(11, 5), At(11, 5), 6.0);  // closes 10:00-11:00 with one value
+  }
+  const std::string log = pm::test::ReadFileBytes(dir.File("p_1_2.bck_(1).log"));
+  const std::string dashes(71, '-');
+  // The log file ends its lines with CR LF.
+  EXPECT_EQ(log.rfind(dashes + "\r\nINIT STATE:\r\navg 1: uncompleted", 0), 0u) << log.substr(0, 200);
+  EXPECT_NE(log.find("2026-03-02 10:20:00 - 2026-03-02 10:20:00: 4\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("2026-03-02 11:05:00 - 2026-03-02 11:05:00: 6\r\n!!!\r\navg 1:   completed, 2026-03-02 10:00:00"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("-inf {}\r\n"), std::string::npos);  // the empty blocks
+
+  // Report 0: no log at all.
+  setup.report = 0;
+  {
+    LongTermAveraging quiet(&limits, dir.WFile(L"q_1_2.bck"), true, 1000, setup);
+    quiet.AddValue(At(10, 20), At(10, 20), 4.0);
+    quiet.AddValue(At(11, 5), At(11, 5), 6.0);
+  }
+  EXPECT_FALSE(m7100::exists(dir.WFile(L"q_1_2.bck_(1).log")));
 }
 
 }  // namespace
