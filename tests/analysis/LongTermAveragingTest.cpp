@@ -244,6 +244,72 @@ TEST_F(LongTermAveragingTest, BackupRoundTripAndLayout) {
   EXPECT_FALSE(*loaded == *empty);
 }
 
+// The backup built field by field from the state, independently of the writer.
+std::string ExpectedBackup(const LongTermAveraging& lta) {
+  std::string out;
+  auto put = [&out](const void* p, std::size_t n) { out.append(static_cast<const char*>(p), n); };
+  auto u32 = [&put](std::uint32_t v) { put(&v, 4); };
+  auto i64 = [&put](std::int64_t v) { put(&v, 8); };
+  auto f64 = [&put](double v) { put(&v, 8); };
+  auto u8 = [&put](std::uint8_t v) { put(&v, 1); };
+  auto average = [&](const StaticValuesAverage& a) {
+    u32(49);
+    u8(a.completed);
+    i64(BeginOf(a));
+    i64(EndOf(a));
+    u32(a.count);
+    f64(a.average);
+    f64(a.minimum);
+    f64(a.maximum);
+  };
+  std::uint32_t total = 322;
+  for (int k = 0; k < 3; ++k) total += 25 + 49 * static_cast<std::uint32_t>(lta.GetBlock(k).samples.size());
+  u32(total);
+  // The status record: its own chunk of four average chunks, the live and fast-change chunks.
+  const StaticValues& status = lta.GetStatus();
+  u32(264);
+  for (const StaticValuesAverage& a : status.averages) average(a);
+  u32(36);
+  i64(static_cast<std::int64_t>(pm::FileTimeValue(status.live.time)));
+  f64(status.live.value);
+  f64(status.live.minimum);
+  f64(status.live.maximum);
+  u32(28);
+  f64(status.fastChange.value);
+  f64(status.fastChange.warning);
+  f64(status.fastChange.danger);
+  const LongTermAveraging::Interval& interval = lta.GetInterval();
+  u32(50);
+  i64(interval.begin);
+  i64(interval.end);
+  u32(interval.count);
+  f64(interval.sum);
+  f64(interval.minimum);
+  f64(interval.maximum);
+  u8(interval.completed);
+  u8(interval.started);
+  u32(3);
+  for (int k = 0; k < 3; ++k) {
+    const LongTermAveraging::Block& block = lta.GetBlock(k);
+    u32(25 + 49 * static_cast<std::uint32_t>(block.samples.size()));
+    i64(block.begin);
+    i64(block.end);
+    u32(static_cast<std::uint32_t>(block.samples.size()));
+    for (const auto& sample : block.samples) average(sample->value);
+    u8(block.completed);
+  }
+  return out;
+}
+
+TEST_F(LongTermAveragingTest, BackupLayoutByteForByte) {
+  auto lta = Make();
+  Feed(*lta, 300);
+  ASSERT_GT(lta->GetBlock(1).samples.size(), 0u);
+  const std::string expected = ExpectedBackup(*lta);
+  EXPECT_EQ(expected.size(), lta->ChunkSize());
+  EXPECT_TRUE(lta->SaveToBytes() == expected);
+}
+
 TEST_F(LongTermAveragingTest, OlderAndDamagedBackupsLoadAsFarAsTheyGo) {
   auto full = Make();
   Feed(*full, 200);

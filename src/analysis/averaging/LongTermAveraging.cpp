@@ -39,8 +39,6 @@ std::int64_t FloorTo(std::int64_t t, std::int64_t span) {
 
 std::ostream& WriteTime(std::ostream& out, std::int64_t t) { return WriteFileTime(out, ToFileTime(t)); }
 
-bool ReadPartInside(ChunkReader& outer, bool& inside) { return outer.IsInside(inside); }
-
 }  // namespace
 
 LongTermAveraging::Interval::Interval() : minimum(kInfinity), maximum(-kInfinity) {}
@@ -67,7 +65,7 @@ LongTermAveraging::LongTermAveraging(const LongTermAveragingLimits* limits, cons
   Load();
   if (report_ > 0) {
     log_.Open(CString(path_ + L".log"), kLogLinesPerFile, kLogFiles);
-    if (logInitialState) LogState(true);
+    if (logInitialState) LogInitialState();
   }
 }
 
@@ -235,11 +233,10 @@ void LongTermAveraging::UpdateFastChange() {
 
 // ---- Diagnostic log
 
-void LongTermAveraging::LogState(bool initial) {
+void LongTermAveraging::LogInitialState() {
   const std::string dashes(71, '-');
   std::ostringstream text;
-  text << dashes << "\n";
-  if (initial) text << "INIT STATE:\n";
+  text << dashes << "\nINIT STATE:\n";
   status_.ToText(text);
   text << dashes;
   log_.WriteRaw(text.str());
@@ -330,9 +327,9 @@ bool LongTermAveraging::ReadFrom(m7100::Stream& stream) {
   ChunkReader outer;
   if (!outer.Begin(stream)) return false;
   bool inside = false;
-  if (!ReadPartInside(outer, inside)) return false;
+  if (!outer.IsInside(inside)) return false;
   if (inside && !status_.ReadChunk(stream)) return false;
-  if (!ReadPartInside(outer, inside)) return false;
+  if (!outer.IsInside(inside)) return false;
   if (inside) {
     ChunkReader interval;
     if (!interval.Begin(stream) || !interval.ReadI64(interval_.begin) || !interval.ReadI64(interval_.end) ||
@@ -344,7 +341,7 @@ bool LongTermAveraging::ReadFrom(m7100::Stream& stream) {
   std::uint32_t blocks = 0;
   if (!outer.ReadU32(blocks)) return false;
   for (std::uint32_t i = 0; i < std::min<std::uint32_t>(blocks, kBlockCount); ++i) {
-    if (!ReadPartInside(outer, inside)) return false;
+    if (!outer.IsInside(inside)) return false;
     if (!inside) break;
     if (!ReadBlock(stream, blocks_[i])) return false;
   }

@@ -125,7 +125,8 @@ class LongTermAveraging {
   void UpdateBaseline();
   void UpdateFastChange();
   void LogClose();
-  void LogState(bool withLevels);
+  // The loaded status record between two dash lines, headed "INIT STATE:".
+  void LogInitialState();
   void AfterClose();
 
   const LongTermAveragingLimits* limits_;

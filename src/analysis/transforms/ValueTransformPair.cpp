@@ -1,5 +1,7 @@
 #include "analysis/transforms/ValueTransformPair.h"
 
+#include <iterator>
+
 #include "analysis/transforms/TransformIdentity.h"
 #include "analysis/transforms/TransformLin1.h"
 #include "analysis/transforms/TransformLog1.h"
