@@ -32,8 +32,8 @@ struct ChannelValueSource {
 
 // The unit text of a column header from the display unit and the settings the kind took
 // (the display-text layer formats it).
-using UnitTextMaker =
-    std::function<CString(const m7100::Unit& displayUnit, const std::int32_t* detection, const std::int32_t* scaleMode)>;
+using UnitTextMaker = std::function<CString(const m7100::Unit& displayUnit, const std::int32_t* detection,
+                                            const std::int32_t* scaleMode)>;
 
 // The unit transform: the phase range for an angle, else the linear conversion between
 // the units, else the identity (also when a unit is missing).
