@@ -319,7 +319,7 @@ void FormatSubtypeNameTo(CString& out, const MeasTemplate* measTemplate) {
     out = kMissingText;
     return;
   }
-  if (measTemplate->subtype == MeasTemplate::kGeneral) {
+  if (measTemplate->IsGeneral()) {
     out = Utf8ToText(measTemplate->name.c_str());
     return;
   }
@@ -328,7 +328,7 @@ void FormatSubtypeNameTo(CString& out, const MeasTemplate* measTemplate) {
       {1, s.SPEED},          {2, s.ISO_RMS},       {3, s.BEARING_RMS},    {4, s.LBEARING_RMS}, {5, s.OVERALL_RMS},
       {6, s.ISO_0P},         {7, s.BEARING_0P},    {8, s.LBEARING_0P},    {9, s.OVERALL_0P},   {10, s.ISO_TIME},
       {11, s.BEARING_TIME},  {12, s.LBEARING_TIME}, {13, s.OVERALL_TIME}, {14, s.ISO_SPEC},    {15, s.OVERALL_SPEC}};
-  TableTextTo(out, kRows, measTemplate->subtype);
+  TableTextTo(out, kRows, measTemplate->GetSubtype());
 }
 CString FormatSubtypeName(const MeasTemplate* measTemplate) { return ReturnText(FormatSubtypeNameTo, measTemplate); }
 

@@ -223,3 +223,24 @@ TEST(PathTextJoin, NamesThatStayInsideTheirFolder) {
   };
   for (const auto& c : cases) EXPECT_EQ(IsNameInsideFolder(c.name), c.inside) << c.name;
 }
+
+TEST(PathTextMisc, MakeFileNamePartKeepsNamesInsideTheFolder) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* want;
+  };
+  const Case cases[] = {
+      {L"Pump 1", L"Pump 1"},  {L"a/b\\c", L"a_b_c"}, {L"..", L"_"},        {L"../../etc", L"____etc"},
+      {L"x...y", L"x_.y"},     {L"t\x01\x1F\x7F", L"t___"}, {L"", L""}, {L"C:\\x", L"C:_x"},
+      {L"\u010Cerpadlo.", L"\u010Cerpadlo."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
+    const CString part = MakeFileNamePart(c.text);
+    EXPECT_EQ(part.str(), c.want);
+    // A drive-like "C:" is a plain name here, but the check takes it for absolute.
+    if (!part.IsEmpty() && part.str().find(L':') == std::wstring::npos) {
+      EXPECT_TRUE(IsNameInsideFolder(part));
+    }
+  }
+}

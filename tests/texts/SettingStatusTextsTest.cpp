@@ -149,11 +149,11 @@ TEST_F(SettingStatusTextsTest, SubtypeNamesAndSources) {
   own.name = "\xC4\x8C" "erpadlo";  // UTF-8 of a Czech word
   EXPECT_EQ(FormatSubtypeName(&own), L"\u010Cerpadlo");
   MeasTemplate kind;
-  kind.subtype = 3;
+  kind.SetSubtype(3);
   EXPECT_EQ(FormatSubtypeName(&kind), L"BEARING RMS");
-  kind.subtype = 15;
+  kind.SetSubtype(15);
   EXPECT_EQ(FormatSubtypeName(&kind), L"OVERALL SPECTRUM");
-  kind.subtype = 16;
+  kind.SetSubtype(16);
   EXPECT_EQ(FormatSubtypeName(&kind), L"???");
 
   EXPECT_EQ(FormatSpeedOrFreqSource(8, true), L"speed / 1024");

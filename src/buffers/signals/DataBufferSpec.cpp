@@ -1,6 +1,7 @@
 #include "buffers/signals/DataBufferSpec.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "buffers/ArrayGrowth.h"
 #include "datamodel/measdef/SampleRates.h"
@@ -42,6 +43,17 @@ void DataBufferSpec::CopyViewFrom(const DataBuffer* other) {
   if (spectrum == nullptr || spectrum == this || spectrum->GetCurrentMeasDef().type != GetCurrentMeasDef().type) return;
   DataBuffer::CopyViewFrom(other);
   viewBlocks_ = spectrum->viewBlocks_;
+}
+
+void DataBufferSpec::SetHarmonicResults(const double results[kHarmonicResultCount]) {
+  static_assert(sizeof(double) * kHarmonicResultCount == kResultAreaSize);
+  std::memcpy(resultArea_.data(), results, kResultAreaSize);
+}
+
+double DataBufferSpec::GetHarmonicResult(HarmonicResult which) const {
+  double value = 0.0;
+  std::memcpy(&value, resultArea_.data() + sizeof(double) * which, sizeof(double));
+  return value;
 }
 
 }  // namespace m7100

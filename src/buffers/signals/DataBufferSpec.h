@@ -40,6 +40,13 @@ class DataBufferSpec : public DataBuffer {
   const ViewBlocks& GetViewBlocks() const { return viewBlocks_; }
   std::array<BYTE, kResultAreaSize>& GetResultArea() { return resultArea_; }
 
+  // The result area holds the seven harmonic RMS values of the last spectrum, in the
+  // order SignalAnalysis::Signal::GetHarmonicRms gives them.
+  enum HarmonicResult { kOverallRms, kRms1x, kRms2x, kRms3x, kHarmonicsRms, kHigherHarmonicsRms, kNonHarmonicRms };
+  static constexpr int kHarmonicResultCount = 7;
+  void SetHarmonicResults(const double results[kHarmonicResultCount]);
+  double GetHarmonicResult(HarmonicResult which) const;
+
   // -- records and payloads --
 
   // Arrays C and D are stored only when they hold exactly the record's count, and D only

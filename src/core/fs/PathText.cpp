@@ -115,3 +115,21 @@ CString NormalizeSeparators(const CString& path) {
   out.Replace(L'\\', L'/');
   return out;
 }
+
+CString MakeFileNamePart(const CString& text) {
+  const std::wstring& in = text.str();
+  std::wstring out;
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const wchar_t c = in[i];
+    if (c == L'.' && i + 1 < in.size() && in[i + 1] == L'.') {
+      out += L'_';
+      ++i;
+    } else if (c == L'/' || c == L'\\' || c < 0x20 || c == 0x7F) {
+      out += L'_';
+    } else {
+      out += c;
+    }
+  }
+  return CString(out);
+}

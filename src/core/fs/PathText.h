@@ -38,6 +38,10 @@ CString JoinPathText3(const CString& a, const CString& b, const CString& c);
 // absolute (no leading separator, no drive "X:"), holds no control character and none of
 // its parts is "..". Subfolders are allowed.
 bool IsNameInsideFolder(const CString& name);
+// The text as one file name part of ours: every "/", "\\" and control character and every
+// ".." becomes "_", so that a name taken from a measurement or an item stays inside the
+// folder it is joined to.
+CString MakeFileNamePart(const CString& text);
 // The text after the last occurrence of the character; the whole text when it does not occur.
 CString TextAfterLast(const CString& text, wchar_t c);
 // Every "\" turned into "/": for names read from stored data before a path is made of them.

@@ -1,0 +1,5 @@
+#include "analysis/transforms/TransformIdentity.h"
+
+TransformIdentity::TransformIdentity(std::unique_ptr<Transform> inner) : Transform(std::move(inner)) {}
+
+double TransformIdentity::Map(double x) const { return x; }

@@ -1,0 +1,12 @@
+#pragma once
+// The mapping that leaves every value as it is (after the inner mapping, when there is one).
+
+#include "analysis/transforms/Transform.h"
+
+class TransformIdentity : public Transform {
+ public:
+  explicit TransformIdentity(std::unique_ptr<Transform> inner = nullptr);
+
+ protected:
+  double Map(double x) const override;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// x * factor + offset: a change of unit (mm/s to in/s, degrees Celsius to Fahrenheit) or
+// of amplitude detection (RMS to peak).
+
+#include "analysis/transforms/Transform.h"
+
+class TransformLin1 : public Transform {
+ public:
+  TransformLin1(double factor, double offset, std::unique_ptr<Transform> inner = nullptr);
+
+  double GetFactor() const { return factor_; }
+  double GetOffset() const { return offset_; }
+
+ protected:
+  double Map(double x) const override;
+
+ private:
+  double factor_;
+  double offset_;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// factor * log10(x / reference): a level in decibels (factor 20 for amplitudes). A value
+// that is not above 0 has no level and gives the no-value marker.
+
+#include "analysis/transforms/Transform.h"
+
+class TransformLog1 : public Transform {
+ public:
+  TransformLog1(double factor, double reference, std::unique_ptr<Transform> inner = nullptr);
+
+  double GetFactor() const { return factor_; }
+  double GetReference() const { return reference_; }
+
+ protected:
+  double Map(double x) const override;
+
+ private:
+  double factor_;
+  double reference_;
+};
