@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "analysis/generators/GeneratorFactory.h"
 #include "analysis/simulation/BoardPacketWriter.h"
@@ -21,8 +22,6 @@
 #include "datamodel/sensors/RecordingSetup.h"
 
 namespace {
-
-std::atomic<long long> g_allocations{0};
 
 constexpr double kRate = 196608.0;
 constexpr int kSamplesPerPacket = 8192;
@@ -52,7 +51,7 @@ void BM_GeneratorPacket(benchmark::State& state) {
   BoardPacketWriter writer;
   writer.Setup(stream);
   std::vector<BYTE> packet(static_cast<std::size_t>(writer.GetPacketLength()));
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     if (!writer.WritePacket(set, packet.data(), packet.size())) {
       state.SkipWithError("packet refused");
@@ -60,7 +59,7 @@ void BM_GeneratorPacket(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(AllocationCount() - before) /
                                                 static_cast<double>(state.iterations()));
   state.counters["realtime_x"] = benchmark::Counter(kPacketSeconds * static_cast<double>(state.iterations()),
                                                     benchmark::Counter::kIsRate);
@@ -102,19 +101,3 @@ void BM_NormalNoiseBothFilters(benchmark::State& state) {
 BENCHMARK(BM_NormalNoiseBothFilters)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-// Counting replacements of the global allocation functions (the array and nothrow forms of the library call
-// these). g++ cannot see that these replacements pair malloc with free and warns at every inlined delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
