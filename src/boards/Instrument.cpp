@@ -340,6 +340,12 @@ ChannelOptions* Instrument::GetChannelOptions(int n) {
   return boards[static_cast<std::size_t>(entry)].GetChannelOptions(channel);
 }
 
+ChannelOptions* Instrument::GetChannelOptionsByKey(const MeasDef& def) {
+  std::vector<std::uint8_t> channels;
+  def.GetAcChannels(channels);
+  return channels.empty() ? nullptr : GetChannelOptions(channels[0]);
+}
+
 bool Instrument::IsChannelUsed(int n) const {
   int entry = 0, channel = 0;
   if (!Locate(n, acPerBoard, totalBoards, entry, channel)) return false;

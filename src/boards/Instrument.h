@@ -194,6 +194,8 @@ class Instrument {
   TachoSensor* GetFirstTachoSensor();
   Bearing* GetChannelBearing(int n);
   ChannelOptions* GetChannelOptions(int n);
+  // Of the first AC channel the definition names; null without one.
+  ChannelOptions* GetChannelOptionsByKey(const MeasDef& def);
   bool IsChannelUsed(int n) const;
   // The AC sensor of channel n measures in a unit compatible with the ampere.
   bool HasUserUnitSensor(int n);

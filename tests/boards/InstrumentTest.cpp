@@ -10,6 +10,7 @@
 
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
+#include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
@@ -496,6 +497,34 @@ TEST_F(InstrumentTest, SetBrandRefusesNoneUnknownAndTheCurrentBrandAndSavesTheGl
   const std::wstring saved = pm::Utf16LEBytesToWide(pm::test::ReadFileBytes(dir.File("KT9.cfg")).substr(2));
   EXPECT_NE(saved.find(L"angles counting=on"), std::wstring::npos) << pm::WideToUtf8(saved);
   EXPECT_EQ(Instrument::GetDeviceIds(1).size(), Instrument::GetModuleIds(1).size());
+}
+
+TEST_F(InstrumentTest, ADefinitionFindsItsEntryChannelOptionsUnitsAndIntegrationOrder) {
+  instrument_.InitCnt(1, 2);
+  MeasDef spectrum;
+  ASSERT_TRUE(spectrum.SetType(kMeasSpectrum));
+  const std::uint8_t channel = 6;
+  ASSERT_TRUE(spectrum.SetChannel(&channel));
+  ASSERT_NE(spectrum.GetUnit(), nullptr);
+  *spectrum.GetUnit() = m7100::kUnitMmPerS;
+  instrument_.GetAcSensorConfig(6)->unit = m7100::kUnitGAcc;
+  EXPECT_EQ(instrument_.GetDefBoardIndex(spectrum), 1);
+  EXPECT_EQ(instrument_.GetDefBoard(spectrum), &instrument_.boards[1]);
+  EXPECT_EQ(instrument_.GetChannelOptionsByKey(spectrum), &instrument_.boards[1].channelOptions[2]);
+  EXPECT_EQ(instrument_.GetChannelCount(spectrum), 8);
+  EXPECT_EQ(instrument_.GetDefChannelUnits(spectrum), std::vector<m7100::Unit>{m7100::kUnitGAcc});
+  ASSERT_TRUE(spectrum.AllowsIntegratedUnit());
+  EXPECT_EQ(instrument_.GetDefIntegrationOrder(spectrum), 1);
+
+  MeasDef speed;
+  ASSERT_TRUE(speed.SetType(kMeasSpeed));
+  const std::uint8_t input = 1;
+  ASSERT_TRUE(speed.SetChannel(&input));
+  EXPECT_EQ(instrument_.GetDefBoardIndex(speed), 1);
+  EXPECT_EQ(instrument_.GetChannelCount(speed), 2);
+  EXPECT_EQ(instrument_.GetDefChannelUnits(speed), std::vector<m7100::Unit>{m7100::kUnitHz});
+  EXPECT_EQ(instrument_.GetChannelOptionsByKey(speed), nullptr);
+  EXPECT_EQ(instrument_.GetDefIntegrationOrder(speed), 0);
 }
 
 }  // namespace
