@@ -5,12 +5,17 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "FilterTestHelpers.h"
+#include "analysis/fft/RealFft.h"
+#include "analysis/fft/TimeWindow.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "analysis/orders/ShaftAngle.h"
+#include "analysis/peaks/AbscissaForPeak.h"
+#include "analysis/peaks/PeakSearchParams.h"
 #include "analysis/speed/SpeedSourceAcSignal.h"
 #include "analysis/speed/SpeedSourceAcSpectrum.h"
 #include "analysis/speed/SpeedSourceDc.h"
@@ -22,6 +27,7 @@
 #include "core/fs/UtilsError.h"
 #include "datamodel/records/MeasHeader.h"
 #include "datamodel/sensors/RecordingSetup.h"
+#include "platform/dsp/ipps.h"
 
 using namespace SignalAnalysis;
 
@@ -361,6 +367,52 @@ TEST_F(SpeedSources, SpectralFramesDropWhatDoesNotFitAndKeepTheSpeedAcrossSetups
   EXPECT_NEAR(source->GetSpeed(0), 24.7, 0.05);
   source->AddSamples(x.data() + 65535, 1);
   EXPECT_NEAR(source->GetSpeed(0), 40.0, 0.05);
+}
+
+TEST_F(SpeedSources, SpectralPeakOfABandIsTheSearchOverTheWholeSpectrum) {
+  // Several peaks over noise; the source evaluates only the lines its band needs.
+  constexpr int kRate = 8192;
+  std::mt19937 random(11);
+  std::normal_distribution<double> noise(0.0, 0.05);
+  std::vector<double> x(kRate);
+  const double peaks[][2] = {{12.3, 0.5}, {24.7, 1.0}, {61.2, 0.8}, {3000.4, 0.3}, {4090.3, 0.4}, {2.7, 0.6}};
+  for (int i = 0; i < kRate; ++i) {
+    x[i] = noise(random);
+    for (const auto& p : peaks) x[i] += p[1] * std::sin(2.0 * pm::test::kPi * p[0] * i / kRate);
+  }
+  // The whole spectrum, from the same building blocks.
+  std::vector<double> windowed = x;
+  TimeWindow window;
+  window.InitHanning(kRate);
+  window.ApplyInPlace(windowed.data(), kRate);
+  RealFft transform;
+  std::vector<double> lines(kRate + 2);
+  ASSERT_TRUE(transform.Transform(windowed.data(), lines.data(), kRate));
+  const int count = (kRate + 2) / 2;
+  std::vector<double> magnitudes(count);
+  ippsMagnitude_64fc(reinterpret_cast<const Ipp64fc*>(lines.data()), magnitudes.data(), count);
+  const PeakSearchParams whole(5, 0.01, magnitudes.data(), count,
+                               std::make_shared<const AbscissaForPeakByParams>(0.0, 1.0));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double huge = std::numeric_limits<double>::max();
+  struct Band {
+    double low, high, speed;  // speed: about what the search finds, 0 for none
+  };
+  for (const Band& band :
+       {Band{5, 100, 24.7}, Band{0, huge, 24.7}, Band{24.5, 24.9, 24.7}, Band{20, 24.6, 0}, Band{12.4, 61.1, 24.7},
+        Band{60, 4000, 61.2}, Band{2990, 3001, 3000.4}, Band{4085, 5000, 4090.3}, Band{4090, huge, 4090.3},
+        Band{-10, 3, 2.7}, Band{0, 2.5, 0}, Band{30, 20, 0}, Band{nan, 100, 0}, Band{0, nan, 0}}) {
+    SCOPED_TRACE(testing::Message() << band.low << " " << band.high);
+    m7100::SpeedSourceAcSpectrumParam params;
+    params.minSpeed = band.low;
+    params.maxSpeed = band.high;
+    params.minPeakRms = 0.1;
+    SpeedSourceAcSpectrum source(params, 4, 5);
+    source.Setup(BoardSetup(kRate));
+    source.AddSamples(x.data(), kRate);
+    EXPECT_EQ(source.GetSpeed(0), whole.PeakAbscissaInBand(band.low, band.high));
+    EXPECT_NEAR(source.GetSpeed(0), band.speed, 0.05);
+  }
 }
 
 TEST_F(SpeedSources, AnUnusableSpectrumRateIsLoggedAndNeverGivesASpeed) {

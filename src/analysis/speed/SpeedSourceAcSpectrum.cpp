@@ -1,6 +1,7 @@
 #include "analysis/speed/SpeedSourceAcSpectrum.h"
 
-#include <limits>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "analysis/peaks/AbscissaForPeak.h"
@@ -31,23 +32,46 @@ void SpeedSourceAcSpectrum::Setup(const RecordingSetup& setup) {
   lines_.assign(static_cast<std::size_t>(rate) + 2, 0.0);
   window_.InitHanning(rate);
   const double threshold = params_.minPeakRms * params_.minPeakRms;
+  // The lines are 1 Hz apart: sample rate / frame length.
   search_ = PeakSearchParams(peakSchema_, threshold, frame_.Data(), lineCount_,
                              std::make_shared<const AbscissaForPeakByParams>(0.0, 1.0));
+  FindBandLines();
+}
+
+void SpeedSourceAcSpectrum::FindBandLines() {
+  firstLine_ = endLine_ = 0;
+  const double last = lineCount_ - 1;
+  if (lineCount_ <= 0 || std::isnan(params_.minSpeed) || std::isnan(params_.maxSpeed)) return;
+  const double low = std::clamp(params_.minSpeed, 0.0, last);
+  const double high = std::clamp(params_.maxSpeed, 0.0, last);
+  if (low > high) return;
+  // The search reads the lines of the band and at most a window's width and its neighbours beyond.
+  const double margin = static_cast<double>(peakSchema_) + 2.0;
+  firstLine_ = static_cast<int>(std::max(0.0, std::floor(low) - margin));
+  endLine_ = static_cast<int>(std::min(last, std::ceil(high) + margin)) + 1;
 }
 
 void SpeedSourceAcSpectrum::AddSamples(const double* samples, unsigned count) {
-  if (frame_.GetCapacity() == 0 || !samples) return;
-  const int n = count > static_cast<unsigned>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                                 : static_cast<int>(count);
-  frame_.Append(samples, n);
+  const int fill = frame_.GetFill();
+  const int free = frame_.GetCapacity() - fill;
+  if (free <= 0 || !samples || count == 0) return;
+  const int copied = count < static_cast<unsigned>(free) ? static_cast<int>(count) : free;
+  // Windowed as they are copied: the same products as windowing the full frame, in one pass less.
+  if (const double* w = window_.GetCoefs())
+    ippsMul_64f(samples, w + fill, frame_.Data() + fill, copied);
+  else
+    ippsCopy_64f(samples, frame_.Data() + fill, copied);
+  frame_.SetFill(fill + copied);
   if (frame_.IsFull()) EvaluateFrame();
 }
 
 void SpeedSourceAcSpectrum::EvaluateFrame() {
   const int length = frame_.GetCapacity();
-  window_.ApplyInPlace(frame_.Data(), length);
   transform_.Transform(frame_.Data(), lines_.data(), length);
-  ippsMagnitude_64fc(reinterpret_cast<const Ipp64fc*>(lines_.data()), frame_.Data(), lineCount_);
+  // Only the lines the search reads need their magnitudes.
+  if (endLine_ > firstLine_)
+    ippsMagnitude_64fc(reinterpret_cast<const Ipp64fc*>(lines_.data()) + firstLine_, frame_.Data() + firstLine_,
+                       endLine_ - firstLine_);
   const double speed = search_.PeakAbscissaInBand(params_.minSpeed, params_.maxSpeed);
   {
     CSingleLock lock(&lock_, TRUE);

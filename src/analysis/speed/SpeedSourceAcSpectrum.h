@@ -40,6 +40,7 @@ class SpeedSourceAcSpectrum : public SpeedSourceAc {
 
  private:
   void EvaluateFrame();
+  void FindBandLines();
 
   m7100::SpeedSourceAcSpectrumParam params_;
   std::uint32_t peakSchema_;
@@ -47,9 +48,11 @@ class SpeedSourceAcSpectrum : public SpeedSourceAc {
   double speed_ = 0.0;
   bool valid_ = false;
   // The feeding thread's own.
-  FillCountBuffer frame_;         // the samples; after a transform the line magnitudes
+  FillCountBuffer frame_;         // the windowed samples; after a transform the magnitudes of the band
   std::vector<double> lines_;     // the complex lines, interleaved
   int lineCount_ = 0;
+  int firstLine_ = 0;  // the lines the search reads: [firstLine_, endLine_)
+  int endLine_ = 0;
   RealFft transform_;
   TimeWindow window_;
   PeakSearchParams search_;
