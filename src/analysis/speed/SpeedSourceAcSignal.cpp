@@ -70,10 +70,16 @@ void SpeedSourceAcSignal::AddSamples(const double* samples, unsigned count) {
   double* speeds = blockSpeeds_.data();
   std::uint8_t* pulses = blockPulses_.data();
   bool accepted = false;
+  double speed = meter_.GetSpeed();
   for (int i = 0; i < n; ++i) {
     meter_.Process(crossing_.Process(x[i]), accepted);
     pulses[i] = accepted ? 1 : 0;
-    speeds[i] = meter_.GetSpeed();
+    // The meter's speed moves only where it says so.
+    if (meter_.changed) {
+      meter_.changed = false;
+      speed = meter_.GetSpeed();
+    }
+    speeds[i] = speed;
   }
   Store(count);
 }
