@@ -57,8 +57,8 @@ void SpeedSourceAcSpectrum::AddSamples(const double* samples, unsigned count) {
   if (free <= 0 || !samples || count == 0) return;
   const int copied = count < static_cast<unsigned>(free) ? static_cast<int>(count) : free;
   // Windowed as they are copied: the same products as windowing the full frame, in one pass less.
-  if (const double* w = window_.GetCoefs())
-    ippsMul_64f(samples, w + fill, frame_.Data() + fill, copied);
+  if (window_.GetCount() == static_cast<std::uint32_t>(frame_.GetCapacity()))
+    ippsMul_64f(samples, window_.GetCoefs() + fill, frame_.Data() + fill, copied);
   else
     ippsCopy_64f(samples, frame_.Data() + fill, copied);
   frame_.SetFill(fill + copied);
