@@ -1,7 +1,8 @@
 // Speed of the speed sources as a board at 196608 Hz feeds them, each paired with its reference measured in
 // turn in the same iterations: the tacho pulse source's block of 24576 samples against one five-section
-// biquad over the same block (counter times_biquad), and one spectral frame of a second of samples against
-// the signal-processing stand-in's real DFT of that length alone (counter times_dft). The global operator new
+// biquad over the same block (counter times_biquad), and one spectral frame of a second of samples (searched
+// up to 200 Hz, and over the whole spectrum) against the signal-processing stand-in's real DFT of that length
+// alone (counter times_dft). The global operator new
 // is replaced to count allocations: once set up, neither source allocates per block or frame.
 #include <benchmark/benchmark.h>
 
@@ -97,10 +98,12 @@ void BM_AcSignalAddSamples_VsBiquad(benchmark::State& state) {
 }
 BENCHMARK(BM_AcSignalAddSamples_VsBiquad)->Unit(benchmark::kMicrosecond);
 
+// The argument is the band's top in Hz; 0 searches the whole spectrum (the parameters' default), where every
+// line needs its magnitude.
 void BM_AcSpectrumFrame_VsDft(benchmark::State& state) {
   m7100::SpeedSourceAcSpectrumParam params;
   params.minSpeed = 5.0;
-  params.maxSpeed = 200.0;
+  if (state.range(0) > 0) params.maxSpeed = static_cast<double>(state.range(0));
   params.minPeakRms = 0.1;
   SignalAnalysis::SpeedSourceAcSpectrum source(params, 4, 5);
   source.Setup(BoardSetup());
@@ -124,7 +127,7 @@ void BM_AcSpectrumFrame_VsDft(benchmark::State& state) {
   ReportPair(state, "times_dft", ours, dft, g_allocations.load() - before);
   state.counters["speed_hz"] = source.GetSpeed(0);
 }
-BENCHMARK(BM_AcSpectrumFrame_VsDft)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AcSpectrumFrame_VsDft)->Arg(200)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
