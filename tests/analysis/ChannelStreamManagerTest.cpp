@@ -195,6 +195,92 @@ TEST_F(StreamManager, LengthsAndConnectorsForRates) {
   EXPECT_EQ(manager_.GetMaxBlockLength(), 4 * (65 + 3 * 43));
 }
 
+namespace {
+
+McaParams SpeedCheck(int channel, double expected, double resolution = 0.5) {
+  McaParams params;
+  params.use = true;
+  params.channel = static_cast<std::uint8_t>(channel);
+  params.expectedSpeedHz = expected;
+  params.resolutionHz = resolution;
+  return params;
+}
+
+}  // namespace
+
+TEST_F(StreamManager, SpeedChecksAreSharedByTheirParametersAndSetUpAtTheBoardRate) {
+  Board board(8192, 4096);
+  manager_.Setup(&board.record, 0, 0, 0);
+  SpeedCheckSpectrum* a = manager_.GetSpeedCheckSpectrum(SpeedCheck(6, 50.0), 3);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(manager_.GetSpeedCheckSpectrum(SpeedCheck(6, 50.0)), a);
+  SpeedCheckSpectrum* b = manager_.GetSpeedCheckSpectrum(SpeedCheck(1, 50.0));
+  SpeedCheckSpectrum* c = manager_.GetSpeedCheckSpectrum(SpeedCheck(6, 25.0));
+  EXPECT_NE(b, a);
+  EXPECT_NE(c, a);
+  EXPECT_EQ(manager_.speedCheckSpectra.size(), 3u);
+  EXPECT_EQ(a->GetParams(), SpeedCheck(6, 50.0));
+  EXPECT_EQ(a->GetCheckedChannel(), 2);  // the low two bits
+  EXPECT_EQ(a->GetSampleRate(), 8192.0);
+  EXPECT_EQ(a->GetPeakSchema(), 3u);
+  EXPECT_EQ(b->GetPeakSchema(), 5u);
+  EXPECT_EQ(a->GetBlockLength(), 16384u);  // 8192 Hz / 0.5 Hz
+  EXPECT_DOUBLE_EQ(a->GetBandLow(), 47.5);
+  EXPECT_DOUBLE_EQ(a->GetBandHigh(), 52.5);
+  // The longest speed-check block counts beside the stage delays.
+  EXPECT_EQ(manager_.GetMaxBlockLength(), 16384);
+  manager_.GetSpeedCheckSpectrum(SpeedCheck(0, 50.0, 0.125));
+  EXPECT_EQ(manager_.GetMaxBlockLength(), 65536);
+  // Clearing the inputs keeps them.
+  manager_.Clear();
+  EXPECT_EQ(manager_.speedCheckSpectra.size(), 4u);
+}
+
+TEST_F(StreamManager, EachCycleFeedsTheSpeedChecksTheirChannel) {
+  Board board(8192, 4096);
+  manager_.Setup(&board.record, 0, 0, 0);
+  SpeedCheckSpectrum* onTwo = manager_.GetSpeedCheckSpectrum(SpeedCheck(2, 50.0));
+  SpeedCheckSpectrum* onOne = manager_.GetSpeedCheckSpectrum(SpeedCheck(1, 50.0));
+  pm::test::SineSource sine;
+  sine.frequency = 50.7;
+  sine.rate = 8192;
+  const auto cycle = [&] {
+    sine.Fill(board.channels[2].data(), 4096);
+    manager_.BeginCycle();
+  };
+  // A block of 16384 samples is four board blocks.
+  for (int k = 0; k < 3; ++k) cycle();
+  EXPECT_EQ(onTwo->GetDetected(), 0.0);
+  cycle();
+  EXPECT_NEAR(onTwo->GetDetected(), 50.7, 0.05);
+  EXPECT_EQ(onOne->GetDetected(), 0.0);  // silent
+
+  // A new set-up restarts them: three blocks after it are not yet a full block.
+  for (int k = 0; k < 2; ++k) cycle();
+  manager_.Setup(&board.record, 0, 0, 0);
+  EXPECT_EQ(onTwo->GetDetected(), 0.0);
+  EXPECT_EQ(manager_.GetSpeedCheckSpectrum(SpeedCheck(2, 50.0)), onTwo);
+  for (int k = 0; k < 3; ++k) cycle();
+  EXPECT_EQ(onTwo->GetDetected(), 0.0);
+  cycle();
+  EXPECT_NEAR(onTwo->GetDetected(), 50.7, 0.05);
+}
+
+TEST_F(StreamManager, SpeedChecksMadeBeforeTheBoardRateIsKnownTakeItAtTheSetup) {
+  SpeedCheckSpectrum* early = manager_.GetSpeedCheckSpectrum(SpeedCheck(0, 50.0), 7);
+  EXPECT_EQ(early->GetBlockLength(), 0u);  // no rate yet: inert
+  EXPECT_EQ(manager_.GetMaxBlockLength(), 0);
+  Board board(8192, 4096);
+  manager_.Setup(&board.record, 0, 0, 0);
+  EXPECT_EQ(early->GetSampleRate(), 8192.0);
+  EXPECT_EQ(early->GetBlockLength(), 16384u);
+  EXPECT_EQ(early->GetPeakSchema(), 7u);
+  Board faster(65536, 8192);
+  manager_.Setup(&faster.record, 0, 0, 0);
+  EXPECT_EQ(early->GetBlockLength(), 131072u);
+  EXPECT_EQ(manager_.GetSpeedCheckSpectrum(SpeedCheck(0, 50.0)), early);
+}
+
 TEST_F(StreamManager, TriggerMarksLandWhereTheImpulseResponsePeaks) {
   const int n = 6144;
   Board board(196608, n);

@@ -11,7 +11,9 @@
 // no std::min, std::max or other library templates: they keep the options of their own
 // header and stay calls.
 
-#if defined(__x86_64__)
+// Not under ThreadSanitizer: it instruments the load-time resolver that picks the clone,
+// which then runs before the sanitizer's runtime is ready and crashes the program.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define PM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define PM_VECTOR_CLONES

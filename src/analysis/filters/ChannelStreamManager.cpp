@@ -24,6 +24,13 @@ void ChannelStreamManager::Setup(BoardBlockRecord* record, std::int32_t context,
                                record->channels[channel], record->sampleCount);
   }
   triggers.Init(record->triggerMarks, record->secondMarks, record->sampleCount);
+  for (const auto& check : speedCheckSpectra) {
+    // One made before the board's rate was known, or at another rate, starts again at this one.
+    if (check->GetSampleRate() != GetInputRate())
+      check->Init(check->GetParams(), GetInputRate(), check->GetCheckedChannel(), check->GetPeakSchema());
+    else
+      check->Restart();
+  }
 }
 
 void ChannelStreamManager::Clear() {
@@ -139,6 +146,15 @@ bool ChannelStreamManager::GetDcInput(const std::uint8_t* channel, const double*
   return true;
 }
 
+SpeedCheckSpectrum* ChannelStreamManager::GetSpeedCheckSpectrum(const McaParams& params, std::uint32_t peakSchema) {
+  for (const auto& check : speedCheckSpectra)
+    if (check->GetParams() == params) return check.get();
+  auto made = std::make_unique<SpeedCheckSpectrum>();
+  made->Init(params, GetInputRate(), params.channel & 3, peakSchema);
+  speedCheckSpectra.push_back(std::move(made));
+  return speedCheckSpectra.back().get();
+}
+
 template <class Use>
 bool ChannelStreamManager::WithRateStage(int rate, Use use) {
   if (!block) return false;
@@ -177,7 +193,11 @@ int ChannelStreamManager::GetFirstInputLength() const {
   return channelInputs.empty() ? 0 : channelInputs[0]->root.length;
 }
 
-int ChannelStreamManager::GetMaxBlockLength() const { return 4 * triggers.maxDelay; }
+int ChannelStreamManager::GetMaxBlockLength() const {
+  int longest = 4 * triggers.maxDelay;
+  for (const auto& check : speedCheckSpectra) longest = std::max(longest, static_cast<int>(check->GetBlockLength()));
+  return longest;
+}
 
 float ChannelStreamManager::GetMaxStepFactor() const {
   float factor = 1.0f;
@@ -204,6 +224,11 @@ void ChannelStreamManager::BeginCycle() {
       while (at < count && block->secondMarks[at] == 0) ++at;
     cycleValue = block->values[at < count ? at : 0];
   }
+  if (block && count > 0)
+    for (const auto& check : speedCheckSpectra) {
+      const double* samples = block->channels[check->GetCheckedChannel()];
+      if (samples) check->AddSamples(samples, count);
+    }
 }
 
 bool ChannelStreamManager::AdvanceSample() {

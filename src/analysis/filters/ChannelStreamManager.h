@@ -2,7 +2,8 @@
 // Stands between a board module's blocks and its data processors: turns each processor's request into a
 // stream pair (shared output stages of the channel's filter tree, a block counter, an aligned trigger
 // connector), hands out octave banks, zoom streams and DC values, and drives all of them once per block.
-// Equal requests share everything, so every filter runs once per block.
+// Equal requests share everything, so every filter runs once per block. The speed checks of the board are kept
+// across measurements: a new set-up restarts them.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "analysis/filters/OctaveBank.h"
 #include "analysis/filters/StreamPair.h"
 #include "analysis/filters/TriggerConnectorSet.h"
+#include "analysis/peaks/SpeedCheckSpectrum.h"
 #include "analysis/pulses/BlockCycleCounter.h"
 #include "platform/base/CString.h"
 
@@ -46,11 +48,15 @@ class ChannelStreamManager {
   bool RequestZoomStream(const FilterRequest* request, StreamPair*& out);
   // False for a null channel or one at or above the DC channel count.
   bool GetDcInput(const std::uint8_t* channel, const double*& valueAddress, DcReader*& reader);
+  // The speed check with these parameters, made on first request at the board rate on the channel of the
+  // parameters' low two bits; peakSchema is the peak window width of the spectrum evaluation settings.
+  SpeedCheckSpectrum* GetSpeedCheckSpectrum(const McaParams& params, std::uint32_t peakSchema = 5);
   bool GetConnectorForRate(int rate, std::shared_ptr<TriggerConnector>& out);
   // Samples at that rate that length board samples give; length unchanged for a rate the chain cannot reach.
   int ScaleLengthForRate(int rate, int length);
   int GetInputRate() const;
   int GetFirstInputLength() const;
+  // The longest speed-check block, but at least 4 times the longest stage delay.
   int GetMaxBlockLength() const;
   float GetMaxStepFactor() const;
   void BeginCycle();
@@ -72,6 +78,7 @@ class ChannelStreamManager {
   std::vector<std::unique_ptr<OctaveBank>> octaveBanks;
   TriggerConnectorSet triggers;
   std::unique_ptr<DcReader> dcReader;
+  std::vector<std::unique_ptr<SpeedCheckSpectrum>> speedCheckSpectra;
   int sampleIndex = 0;
 
  private:

@@ -19,6 +19,8 @@ bool SpeedCheckSpectrum::Init(const McaParams& params, double sampleRate, int ch
                               std::uint32_t peakSchema) {
   params_ = params;
   channel_ = checkedChannel;
+  sampleRate_ = sampleRate;
+  peakSchema_ = peakSchema;
   detected_ = 0.0;
   collected_ = 0;
   length_ = lines_ = 0;

@@ -26,6 +26,9 @@ class SpeedCheckSpectrum {
   double GetDetected() const { return detected_; }
   const McaParams& GetParams() const { return params_; }
   int GetCheckedChannel() const { return channel_; }
+  // As given to Init.
+  double GetSampleRate() const { return sampleRate_; }
+  std::uint32_t GetPeakSchema() const { return peakSchema_; }
   std::uint32_t GetBlockLength() const { return length_; }
   double GetBandLow() const { return bandLow_; }
   double GetBandHigh() const { return bandHigh_; }
@@ -44,4 +47,6 @@ class SpeedCheckSpectrum {
   double bandLow_ = 0.0;
   double bandHigh_ = 0.0;
   int channel_ = 0;
+  double sampleRate_ = 0.0;
+  std::uint32_t peakSchema_ = 0;
 };
