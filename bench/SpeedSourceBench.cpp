@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "analysis/fft/IppDftR.h"
 #include "analysis/fft/IppIirState.h"
 #include "analysis/filters/FilterCoefs.h"
@@ -24,8 +25,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::atomic<long long> g_allocations{0};
 
 constexpr int kRate = 196608;
 constexpr int kBlock = 24576;
@@ -82,7 +81,7 @@ void BM_AcSignalAddSamples_VsBiquad(benchmark::State& state) {
   source.AddSamples(x.data(), kBlock);
   source.AddSamples(x.data(), kBlock);
   Clock::duration ours{}, biquad{};
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     source.AddSamples(x.data(), kBlock);
@@ -93,7 +92,7 @@ void BM_AcSignalAddSamples_VsBiquad(benchmark::State& state) {
     ours += t1 - t0;
     biquad += t2 - t1;
   }
-  ReportPair(state, "times_biquad", ours, biquad, g_allocations.load() - before);
+  ReportPair(state, "times_biquad", ours, biquad, AllocationCount() - before);
   state.counters["speed_hz"] = source.GetSpeed(kBlock - 1);
 }
 BENCHMARK(BM_AcSignalAddSamples_VsBiquad)->Unit(benchmark::kMicrosecond);
@@ -113,7 +112,7 @@ void BM_AcSpectrumFrame_VsDft(benchmark::State& state) {
   source.AddSamples(x.data(), kRate);
   reference.Forward(x.data(), lines.data());
   Clock::duration ours{}, dft{};
-  const long long before = g_allocations.load();
+  const long long before = AllocationCount();
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     source.AddSamples(x.data(), kRate);
@@ -124,25 +123,9 @@ void BM_AcSpectrumFrame_VsDft(benchmark::State& state) {
     ours += t1 - t0;
     dft += t2 - t1;
   }
-  ReportPair(state, "times_dft", ours, dft, g_allocations.load() - before);
+  ReportPair(state, "times_dft", ours, dft, AllocationCount() - before);
   state.counters["speed_hz"] = source.GetSpeed(0);
 }
 BENCHMARK(BM_AcSpectrumFrame_VsDft)->Arg(200)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// Counting replacements of the global allocation functions (the array and nothrow forms of the library call
-// these). g++ cannot see that these replacements pair malloc with free and warns at every inlined delete.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
