@@ -108,6 +108,21 @@ TEST(AngleAmplitude, Rounding) {
   EXPECT_EQ(RoundMul(4000000000u, 0.25), 1000000000);  // the count is taken unsigned
 }
 
+TEST(AngleAmplitude, TruncationTowardZeroHeldAtTheEndsOfInt) {
+  const double kNone = m7100::UndefinedValue();
+  const struct {
+    double x;
+    int truncated;
+  } cases[] = {
+      {2.9, 2},          {-2.9, -2},        {0.5, 0},           {-0.5, 0},
+      {2147483646.9, 2147483646},           {2147483647.5, INT_MAX},
+      {-2147483648.0, INT_MIN},             {-2147483648.9, INT_MIN},
+      {1e300, INT_MAX},  {-1e300, INT_MIN}, {kNone, INT_MAX},   {std::nan(""), 0},
+      {HUGE_VAL, INT_MAX}, {-HUGE_VAL, INT_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TruncToInt(c.x), c.truncated) << c.x;
+}
+
 TEST(AngleAmplitude, ResizeRunListGrowsWithDefaults) {
   std::vector<Pair> list{Pair(1.0, 2.0), Pair(3.0, 4.0)};
   list[1].status = 7;

@@ -7,8 +7,10 @@
 #include <iomanip>
 #include <sstream>
 
+#include "common/TempDir.h"
 #include "core/values/FileTimes.h"
 #include "platform/base/Clock.h"
+#include "platform/base/WinFile.h"
 
 namespace {
 
@@ -149,6 +151,22 @@ TEST(FileTimes, CurrentTimeFromTheClock) {
   GetLocalFileTimeAndBias(local, bias);
   EXPECT_EQ(V(local), k2024Jan15_1000 + 3600 * kSecond);
   EXPECT_EQ(bias, -60);
+}
+
+TEST(FileTimes, ModifiedTimeOfAFileIsLocalToTheSecond) {
+  // Today's bias converts: summer time on the clock's day.
+  pm::ManualClock clock(k2024Jul01_1000 + 1234567);
+  pm::ClockScope scope(clock);
+  pm::test::TempDir dir;
+  const std::wstring path = dir.WFile(L"watched.json");
+  pm::test::WriteFileBytes(dir.File("watched.json"), "{}");
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const FILETIME written = pm::MakeFileTime(k2024Jan15_1000 + 5 * kSecond + 4321);
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+  CloseHandle(file);
+  EXPECT_EQ(V(GetFileModifiedFileTime(path.c_str())), k2024Jan15_1000 + (2 * 3600 + 5) * kSecond);
+  EXPECT_EQ(V(GetFileModifiedFileTime(dir.WFile(L"missing.json").c_str())), k2024Jul01_1000 + 2 * 3600 * kSecond);
 }
 
 TEST(DateTime, OrderIsLexicographic) {

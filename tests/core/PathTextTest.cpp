@@ -209,3 +209,17 @@ TEST(PathTextMisc, TextAfterLast) {
     EXPECT_EQ(TextAfterLast(c.text, c.c).str(), c.want);
   }
 }
+
+TEST(PathTextJoin, NamesThatStayInsideTheirFolder) {
+  const struct {
+    const wchar_t* name;
+    bool inside;
+  } cases[] = {
+      {L"tmpl.json", true},      {L"sub/tmpl.json", true}, {L"sub\\tmpl", true},  {L"..tmpl", true},
+      {L"a..b", true},           {L"./x", true},           {L"", false},           {L"..", false},
+      {L"../x", false},          {L"sub/../../x", false},  {L"sub\\..", false},   {L"a/..\\b", false},
+      {L"/etc/passwd", false},   {L"\\share\\x", false}, {L"C:\\x", false},      {L"c:x", false},
+      {L"bad\nname", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsNameInsideFolder(c.name), c.inside) << c.name;
+}

@@ -86,6 +86,21 @@ CString JoinPathText(const CString& folder, const CString& name) {
   return folder + L'/' + name;
 }
 
+bool IsNameInsideFolder(const CString& name) {
+  const std::wstring& text = name.str();
+  if (text.empty() || text[0] == L'/' || text[0] == L'\\') return false;
+  if (text.size() >= 2 && text[1] == L':') return false;
+  std::size_t partStart = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] < 0x20) return false;
+    if (i == text.size() || text[i] == L'/' || text[i] == L'\\') {
+      if (text.compare(partStart, i - partStart, L"..") == 0) return false;
+      partStart = i + 1;
+    }
+  }
+  return true;
+}
+
 CString JoinPathText3(const CString& a, const CString& b, const CString& c) {
   return JoinPathText(JoinPathText(a, b), c);
 }

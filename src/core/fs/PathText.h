@@ -34,6 +34,10 @@ void ChangeExtensionInPlace(CString& path, const CString& extension);
 // separator; else folder + "/" + name.
 CString JoinPathText(const CString& folder, const CString& name);
 CString JoinPathText3(const CString& a, const CString& b, const CString& c);
+// True when a folder joined with the name stays inside it: the name is not empty, not
+// absolute (no leading separator, no drive "X:"), holds no control character and none of
+// its parts is "..". Subfolders are allowed.
+bool IsNameInsideFolder(const CString& name);
 // The text after the last occurrence of the character; the whole text when it does not occur.
 CString TextAfterLast(const CString& text, wchar_t c);
 // Every "\" turned into "/": for names read from stored data before a path is made of them.

@@ -10,22 +10,8 @@
 #include "core/values/FileTimes.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/LastError.h"
-#include "platform/base/WinFile.h"
 
 namespace {
-
-constexpr std::uint64_t kTicksPerSecond = 10000000;
-
-// The file's last-write time as local time, to the second; the current time for a
-// missing file, so that a file that appears later is read.
-FILETIME ModifiedStamp(const CString& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  FILETIME local;
-  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
-      !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local))
-    local = GetLocalFileTime();
-  return pm::MakeFileTime(pm::FileTimeValue(local) / kTicksPerSecond * kTicksPerSecond);
-}
 
 // A line break would let a value write lines of its own into the file, and a zero
 // would end the file's text when it is read.
@@ -74,13 +60,14 @@ V& Config::OrderedMap<V>::Get(const CString& key, bool* added) {
 Config::Config(const CString& path) : path_(path) { Load(); }
 
 void Config::Load() {
-  FILETIME stamp = ModifiedStamp(path_);
+  FILETIME stamp = GetFileModifiedFileTime(path_);
   if (FileTimeEqual(stamp, modified_)) return;
   std::vector<CString> lines;
   const SafeLoadResult result =
       SafeLoadFile(path_.str(), [&lines](const std::wstring& file) { return ReadLinesOf(file, lines); });
   // A repair put another file (or none) under the name.
-  if (result == SafeLoadResult::LoadedFromBackup || result == SafeLoadResult::Failed) stamp = ModifiedStamp(path_);
+  if (result == SafeLoadResult::LoadedFromBackup || result == SafeLoadResult::Failed)
+    stamp = GetFileModifiedFileTime(path_);
   modified_ = stamp;
   changed_ = !ApplyLines(lines);
 }
@@ -125,7 +112,7 @@ bool Config::Save() {
   changed_ = false;
   // The file now holds what is in memory: only a later change from outside is a reason
   // to read it again (reading our own file back would undo values set since).
-  modified_ = ModifiedStamp(path_);
+  modified_ = GetFileModifiedFileTime(path_);
   return true;
 }
 

@@ -45,4 +45,11 @@ int RoundToInt(double x) {
   return static_cast<int>(rounded);
 }
 
+int TruncToInt(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (x <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(x);
+}
+
 int RoundMul(unsigned count, double x) { return RoundToInt(static_cast<double>(count) * x); }

@@ -24,6 +24,9 @@ bool IntegrateAmplPhase(double& amplitude, double& phase, double omega, int orde
 
 // Half away from zero.
 int RoundToInt(double x);
+// Toward zero. Like RoundToInt, values beyond int are held at the nearer end and NaN
+// gives 0.
+int TruncToInt(double x);
 int RoundMul(unsigned count, double x);
 
 // Growing the balancer's lists so that an index exists: a list that is not longer than

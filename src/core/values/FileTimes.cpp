@@ -5,6 +5,8 @@
 #include <ostream>
 #include <tuple>
 
+#include "platform/base/WinFile.h"
+
 namespace {
 
 constexpr double kUnitsPerSecond = 10000000.0;
@@ -110,6 +112,16 @@ void SplitDurationMs(std::int64_t span, std::int64_t& hours, int& minutes, int& 
   seconds = static_cast<int>(s - n * 60);
   hours = n / 60;
   minutes = static_cast<int>(n % 60);
+}
+
+FILETIME GetFileModifiedFileTime(const wchar_t* path) {
+  constexpr std::uint64_t kTicksPerSecond = 10000000;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  FILETIME local;
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
+      !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local))
+    local = GetLocalFileTime();
+  return pm::MakeFileTime(pm::FileTimeValue(local) / kTicksPerSecond * kTicksPerSecond);
 }
 
 FILETIME GetLocalFileTime() {

@@ -51,6 +51,9 @@ FILETIME GetSystemFileTime();  // UTC
 // force in minutes (UTC = local + bias). Falls back to the local clock (bias 0 when
 // the zone cannot be read).
 void GetLocalFileTimeAndBias(FILETIME& localTime, LONG& biasMinutes);
+// The file's last-write time as local time, to the second; the current local time for a
+// missing file, so that a file that appears later counts as changed.
+FILETIME GetFileModifiedFileTime(const wchar_t* path);
 
 // Broken-down date and time, without milliseconds.
 struct DateTime {
