@@ -9,10 +9,10 @@ int CheckFrameHead(const BYTE* head) {
   return PacketHeadCheck::kOk;
 }
 
-bool CheckRecordFrameStart(const BYTE* block, std::size_t length, std::size_t position) {
-  if (block == nullptr || position > length || length - position < kKt9HeaderSize) return false;
-  if (CheckFrameHead(block + position) != PacketHeadCheck::kOk) return false;
-  return position < kKt9HeaderSize || CheckFrameHead(block + position - kKt9HeaderSize) != PacketHeadCheck::kOk;
+bool CheckRecordFrameStart(const BYTE* block, std::size_t length) {
+  if (block == nullptr || length < kKt9HeaderSize) return false;
+  if (CheckFrameHead(block) != PacketHeadCheck::kOk) return false;
+  return length < 2 * kKt9HeaderSize || CheckFrameHead(block + length - kKt9HeaderSize) != PacketHeadCheck::kOk;
 }
 
 int PacketHeadCheck::Check(const BYTE* head, const CString& name, BoardStatus* status) {

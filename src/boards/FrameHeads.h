@@ -15,10 +15,9 @@ class BoardStatus;
 // 0 valid, 1 wrong signature, 2 wrong checksum.
 int CheckFrameHead(const BYTE* head);
 
-// True when a valid head starts at the position of the block while the 16 bytes before it
-// (when there are any) are no valid head: a head at 0, none at length - 16. False when
-// the position leaves no whole head inside the block.
-bool CheckRecordFrameStart(const BYTE* block, std::size_t length, std::size_t position = 0);
+// True when a stored block carries its head first: a valid head at 0 and none in its last
+// 16 bytes (where a live frame has it).
+bool CheckRecordFrameStart(const BYTE* block, std::size_t length);
 
 // The check of every frame of one transfer: head, then the packet number, which must be
 // one more (8-bit wrap) than the frame before; the first frame after Reset sets the
