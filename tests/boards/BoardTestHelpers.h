@@ -1,6 +1,7 @@
 #pragma once
 // Streams, frames and a work folder for the board tests.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,6 +75,63 @@ int RunSource(SignalSource& source, const ChannelSetup& channels, int count, Che
   source.StopTransfer();
   source.Disconnect();
   return taken;
+}
+
+// What a source delivered in one cycle, decoded as the device loop decodes it.
+struct DecodedRun {
+  bool started = false;
+  int blocks = 0;
+  int badHeads = 0;
+  std::vector<std::uint32_t> lengths;
+  std::vector<BYTE> numbers;              // packet numbers
+  std::vector<double> ac[4];              // enabled channels only
+  std::vector<BYTE> tacho;                // consumer tacho flags
+  std::vector<std::array<double, 4>> dc;  // per frame
+  RecordingSetup stream;
+};
+
+inline DecodedRun DecodeSource(SignalSource& source, const ChannelSetup& channels, int count) {
+  DecodedRun run;
+  source.SetChannels(channels);
+  if (!source.Connect() || !source.Setup()) return run;
+  run.stream = source.GetHeader();
+  FrameDecoder decoder;
+  if (!decoder.Setup(run.stream, source.QueryRecordFlag(), false, false)) return run;
+  PacketHeadCheck check;
+  if (!source.StartTransfer(0)) return run;
+  run.started = true;
+  BYTE* block = nullptr;
+  std::uint32_t length = 0;
+  while (run.blocks < count && source.GetBlock(block, length)) {
+    ++run.blocks;
+    run.lengths.push_back(length);
+    const BYTE* head = decoder.HeadOf(block);
+    if (!check.Accept(head, CString(L"test"), nullptr)) ++run.badHeads;
+    run.numbers.push_back(head[3]);
+    decoder.Decode(block);
+    for (int c = 0; c < 4; ++c)
+      if (const double* x = decoder.GetSamples(c)) run.ac[c].insert(run.ac[c].end(), x, x + 8192);
+    run.tacho.insert(run.tacho.end(), decoder.GetTachoFlags(), decoder.GetTachoFlags() + 8192);
+    run.dc.push_back({decoder.GetDcValue(0), decoder.GetDcValue(1), decoder.GetDcValue(2), decoder.GetDcValue(3)});
+  }
+  source.StopTransfer();
+  source.Disconnect();
+  return run;
+}
+
+inline ChannelSetup Channels(unsigned acMask, std::int32_t rate) {
+  ChannelSetup c;
+  c.sampleRate = rate;
+  for (int i = 0; i < 4; ++i) c.acOn[i] = (acMask >> i) & 1u;
+  return c;
+}
+
+// Positions of the set flags.
+inline std::vector<std::size_t> Pulses(const std::vector<BYTE>& flags) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < flags.size(); ++i)
+    if (flags[i] != 0) at.push_back(i);
+  return at;
 }
 
 }  // namespace pm::test
