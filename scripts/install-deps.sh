@@ -16,6 +16,7 @@ PACKAGES=(
   libbenchmark-dev
   libjsoncpp-dev
   libfftw3-dev
+  libftdi1-dev
   liburing-dev
   tzdata
   libcairo2-dev

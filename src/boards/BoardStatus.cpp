@@ -12,6 +12,48 @@ void ClearBytes(std::atomic<BYTE>* bytes, int count) {
 
 }  // namespace
 
+BoardStatus::BoardStatus(const BoardStatus& other) { CopyFrom(other); }
+
+BoardStatus& BoardStatus::operator=(const BoardStatus& other) {
+  if (this != &other) CopyFrom(other);
+  return *this;
+}
+
+void BoardStatus::CopyFrom(const BoardStatus& other) {
+  CSingleLock theirs(&other.lock_, TRUE);
+  CSingleLock mine(&lock_, TRUE);
+  text_ = other.text_;
+  name_ = other.name_;
+  errorText_ = other.errorText_;
+  errorFlagArgument_ = other.errorFlagArgument_;
+  changed_ = other.changed_.load();
+  tableIndex_ = other.tableIndex_;
+  initialised_ = other.initialised_.load();
+  cycleStarted_ = other.cycleStarted_.load();
+  record_.length = other.record_.length;
+  record_.time = other.record_.time;
+  record_.error = other.record_.error;
+  record_.flags = other.record_.flags;
+  for (int i = 0; i < kChannels; ++i) {
+    record_.icpError[i] = other.record_.icpError[i].load();
+    record_.acOverload[i] = other.record_.acOverload[i].load();
+    record_.dcOverload[i] = other.record_.dcOverload[i].load();
+  }
+  record_.nonRealTime = other.record_.nonRealTime.load();
+  speedWait_ = other.speedWait_.load();
+  retriggerWait_ = other.retriggerWait_.load();
+  dataFinished_ = other.dataFinished_.load();
+  writeError_ = other.writeError_.load();
+  pretrigger_ = other.pretrigger_.load();
+  savedCount_ = other.savedCount_.load();
+  state_ = other.state_;
+  current_ = other.current_;
+  initial_ = other.initial_;
+  remaining_ = other.remaining_;
+  retriggerValue_ = other.retriggerValue_;
+  std::copy(std::begin(other.spare_), std::end(other.spare_), std::begin(spare_));
+}
+
 void BoardStatus::ClearAll() {
   errorFlagArgument_ = 0;
   record_.length = kRecordLength;

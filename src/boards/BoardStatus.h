@@ -68,8 +68,10 @@ class BoardStatus {
   };
 
   BoardStatus() = default;
-  BoardStatus(const BoardStatus&) = delete;
-  BoardStatus& operator=(const BoardStatus&) = delete;
+  // A copy takes the state (read under the other's lock) and has a lock of its own: the
+  // board table is copied whole while no board measures.
+  BoardStatus(const BoardStatus& other);
+  BoardStatus& operator=(const BoardStatus& other);
 
   // When the board's source is made: name "Board_<index>", state 2, everything cleared.
   void Init(std::int32_t tableIndex);
@@ -137,6 +139,7 @@ class BoardStatus {
   // Under the lock: the byte takes on, and the changed flag is set when it changed.
   void SetLockedByte(std::atomic<BYTE>& byte, bool on);
   void ClearAll();
+  void CopyFrom(const BoardStatus& other);
   void MarkChanged() { changed_ = 1; }
 
   CString text_;

@@ -1,17 +1,34 @@
 #pragma once
 // The one global description of the measuring hardware: the edition's brand, which
 // picks the brand folders of the skin and of the language files, the board counts, and
-// what the settings file keeps per channel and per board (sensors, machine classes,
-// bearings, measurement settings) with the recently used bearings and phase-shift
-// frequencies.
+// the board table: one BoardConfig per board and multiplexer position, with the board's
+// sensors, trigger and speed settings, signal source and the run-time settings of a
+// measurement. Also the recently used bearings and phase-shift frequencies.
+//
+// Channel numbering: global AC channel n lies on entry n / acPerBoard as its channel
+// n mod acPerBoard, DC channel n on entry n / dcPerBoard, tacho input i on entry i.
+// Entry j serves physical board j mod physicalBoards at multiplexer position
+// j / physicalBoards. DC channels and tacho inputs exist on every entry while they go
+// through the multiplexer ([MULTIPLEXER] "dc and tacho multiplexed"), else only on the
+// first physicalBoards entries; AC channels always exist on every entry.
+//
+// No lock: the counts, the table and the source kinds change on the user-interface
+// thread while nothing measures; measurement threads read them.
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "boards/BoardStatus.h"
 #include "core/instrument/BearingEntry.h"
 #include "datamodel/sensors/Sensors.h"
 #include "files/MeasPlaceSetup.h"
 #include "platform/base/CString.h"
+
+class MeasDef;
+class Wav24Reader;
 
 // The machine class of one AC channel.
 struct ChannelOptions {
@@ -20,58 +37,290 @@ struct ChannelOptions {
   std::uint8_t foundation = 0;  // 0..1
 };
 
+// The signal source of a board table entry.
+enum SourceKind : std::int32_t {
+  kSourceHardware = 0,
+  kSourceRecord = 1,
+  kSourceDemo = 2,
+  kSourceGenerator = 3,
+  kSourceWav = 4,
+  kSourceSoundCard = 5,
+  kSourceMath = 6,
+};
+
+// The trigger and speed block of a setup is its MeasPlaceOptions. Of it the board table
+// uses: the trigger flag (trigger), the configured trigger mode (triggerMode), the speed
+// mode (runUpMode: 3 fixed value, 4 tacho), the auxiliary mode word (spareWord), the
+// fixed speed value (runUpSpeed) with its channel within the entry (thresholdChannel)
+// and the flag byte (negativeAveraging, set by the bump test for its background).
+inline constexpr std::uint32_t kSpeedModeFixed = 3;
+inline constexpr std::uint32_t kSpeedModeTacho = 4;
+
+// One entry of the board table.
+struct BoardConfig {
+  static constexpr int kChannels = 4;
+
+  std::int32_t sourceKind = kSourceHardware;  // values outside 1..6 count as hardware
+  std::int32_t acChannels = 4;                 // in use on this entry
+  std::int32_t dcChannels = 4;
+  std::int32_t boardNumber = 0;  // table index mod physical boards
+  std::int32_t muxPosition = 0;  // table index / physical boards
+  std::int32_t tableIndex = 0;
+  std::int32_t sourceParam = -1;  // the sound card's device id
+  CString sourceName;             // demonstration file or generator name
+  MeasPlaceSetup setup;           // sensors, bearings, trigger and speed settings
+  ChannelOptions channelOptions[kChannels];
+  std::int64_t linkValue = 0;
+  // Run-time values of a measurement.
+  double speedValue = 0.0;
+  std::uint8_t speedValueFlag = 0;
+  double measTime = 0.0;
+  BoardStatus status;          // what the board does while it measures
+  Wav24Reader* wav = nullptr;  // the WAV file replayed by a kind-4 entry; owned elsewhere
+  std::int32_t trigMode = 0;
+  MeasPlaceOptions run;  // copy of the setup's trigger and speed block
+  // The AC sensors' ICP flags when SaveChannelUse ran.
+  std::optional<std::array<std::uint8_t, kChannels>> channelUse;
+
+  // The sensors as measured now: null for a kind-1 entry, which has no open record here;
+  // else from the setup, channel 0 for an index above 3.
+  AcSensor* GetAcSensor(int i);
+  DcSensor* GetDcSensor(int i);
+  TachoSensor* GetTachoSensor();
+  // The entry's own setup; null for an index outside 0..3.
+  AcSensor* GetAcSensorConfig(int i);
+  DcSensor* GetDcSensorConfig(int i);
+  TachoSensor* GetTachoSensorConfig() { return &setup.tacho; }
+  Bearing* GetChannelBearing(int i);
+  ChannelOptions* GetChannelOptions(int i);
+  // False for i >= 4 and for a kind-1 entry without a record; else true.
+  bool IsChannelUsed(int i) const;
+  bool IsDcChannelUsed(int i) const;
+  void GetAcSensorFlags(std::uint8_t out[kChannels]);
+  // The tacho sensor exists and its pulses per rotation are not 1.
+  bool HasTachoSensor();
+  bool UsesTachoSpeed() { return run.runUpMode == kSpeedModeTacho && HasTachoSensor(); }
+
+  void SaveChannelUse();
+  // True without a copy or when an ICP flag of the setup differs from it.
+  bool ChannelUseChanged() const;
+  void ClearChannelUseCopy() { channelUse.reset(); }
+  // Stores both counts; AC sensors from ac on lose their ICP flag.
+  void LimitChannels(int ac, int dc);
+  // Trigger mode 0, the run-time block from the setup.
+  void ResetRunState();
+  // The run-time trigger mode from the configured one: 1→5, 2→4, 3→3, 4→7, 5→1, else 2.
+  void ApplyTrigMode();
+  // Speed mode 3 becomes 0 in the setup.
+  void ClearFixedSpeedMode();
+  void ClearSensorLinks();
+
+  // Each switch forgets the WAV file first, then sets the kind (and its name or file).
+  void SetHwSource() { SetKind(kSourceHardware); }
+  void SetDemoSource(const CString& name);
+  void SetGeneratorSource(const CString& name);
+  void SetMicSource() { SetKind(kSourceSoundCard); }
+  void SetMathSource() { SetKind(kSourceMath); }
+  void SetWavSource(Wav24Reader* reader);
+
+ private:
+  void SetKind(std::int32_t kind);
+};
+
+// The rows of the multi-channel editing (states 0 unknown, 1 same, 2 differ, 3 changed),
+// indexed by row number.
+class MultiValueStates {
+ public:
+  enum State : std::uint8_t { kUnknown = 0, kSame = 1, kDiffer = 2, kChanged = 3 };
+  static constexpr int kRows = 128;
+
+  State Get(int row) const { return row >= 0 && row < kRows ? states_[static_cast<std::size_t>(row)] : kUnknown; }
+  void Set(int row, State state);
+  // Same while every merge was equal; differ from the first unequal one on.
+  void Merge(int row, bool equal);
+  bool Changed(int row) const { return Get(row) == kChanged; }
+
+ private:
+  std::array<State, kRows> states_{};
+};
+
 class Instrument {
  public:
   static constexpr int kBrandCount = 5;
-  static constexpr int kAcChannelsPerBoard = 4;
-  static constexpr int kDcChannelsPerBoard = 4;
   static constexpr std::size_t kMaxRecentBearings = 10;
   static constexpr std::size_t kMaxPhaseShiftFrequencies = 5;
 
-  Instrument() { SetBoardCounts(1, 1); }
+  Instrument();
 
-  // Boards, and board records (a board may stand for several); the channel tables grow
-  // or shrink with them, new entries holding the built-in values.
-  void SetBoardCounts(int boards, int boardRecords);
-  int GetBoardCount() const { return boards_; }
-  int GetBoardRecordCount() const { return boardRecords_; }
-  // AC channels: board records x 4. DC channels and tacho inputs count board records
-  // while DC and tacho inputs go through the multiplexer, else boards.
-  int GetAcChannelCount() const { return boardRecords_ * kAcChannelsPerBoard; }
-  int GetDcChannelCount() const { return MultiplexedBoards() * kDcChannelsPerBoard; }
-  int GetTachoCount() const { return MultiplexedBoards(); }
+  // ---- Sizing and counts
+
+  // Builds a fresh table of total entries for boards physical boards, unless both counts
+  // are the ones it has. Counts of 0 are refused (logged; nothing changes).
+  void InitCnt(int boards, int total);
+  // The AC and DC channels per entry: 4, or with a one-entry table ac and dc in 1..3;
+  // writes the global channel totals and limits every entry to ac and dc.
+  void InitChannelsCnt(int ac, int dc);
+  int GetBoardCount() const { return static_cast<int>(physicalBoards); }
+  int GetBoardRecordCount() const { return static_cast<int>(totalBoards); }
+  int GetAcChannelCount() const { return static_cast<int>(totalBoards * acPerBoard); }
+  int GetDcChannelCount() const { return static_cast<int>(DcTachoBoards() * dcPerBoard); }
+  int GetTachoCount() const { return static_cast<int>(DcTachoBoards()); }
+  // Channels of the kind the definition measures: AC, DC, speed, 8 binary, else 0.
+  int GetChannelCount(const MeasDef& def) const;
+
+  // ---- Board access (global numbering; null when out of range unless noted)
+
+  BoardConfig* GetBoard(int i);
+  BoardConfig* GetBoardAt(int i) { return GetBoard(i); }
+  // Entry 0 when i is out of range (null only while the table is empty).
+  MeasPlaceSetup* GetMeasSettings(int i);
+  MeasPlaceSetup* FindMeasSettings(int i);
+  void SetMeasSettings(int i, const MeasPlaceSetup& setup);
+  std::int32_t* GetBoardTrigMode(int i);
+  MeasPlaceOptions* GetBoardRunBlock(int i);
+  BoardStatus* GetBoardStatus(int i);
+  std::uint32_t* GetBoardSpeedMode(int i);
+  // The setup's trigger and speed block, entry 0 when out of range.
+  MeasPlaceOptions* GetBoardMeasBlock(int i);
+  std::int32_t GetSourceKind() const;
+
+  // Record-aware, entry 0 for an out-of-range entry.
+  AcSensor* GetAcSensor(int n);
+  DcSensor* GetDcSensor(int n);
+  TachoSensor* GetTachoSensor(int i);
+  // The entry's own setup, entry 0 for an out-of-range entry.
+  AcSensor* GetAcSensorConfig(int n);
+  DcSensor* GetDcSensorConfig(int n);
+  TachoSensor* GetTachoSensorConfig(int i);
+  AcSensor* GetFirstAcSensor();
+  DcSensor* GetFirstDcSensor();
+  TachoSensor* GetFirstTachoSensor();
+  Bearing* GetChannelBearing(int n);
+  ChannelOptions* GetChannelOptions(int n);
+  bool IsChannelUsed(int n) const;
+  // The AC sensor of channel n measures in a unit compatible with the ampere.
+  bool HasUserUnitSensor(int n);
+  bool AnyAcSensorEnabled();
+  bool UsesTachoSpeed();
+  // The first entry of kind 0; false and totalBoards when there is none.
+  bool FindHwBoard(std::uint32_t& index) const;
+  bool HasRecSource() const;
+  std::vector<int> GetBoardChannelList(int b) const;
+  std::vector<int> GetSameBoardChannels(int n) const;
+
+  // ---- Writing sensors and settings (a null value or a channel out of range changes nothing)
+
+  void SetAcSensor(int n, const AcSensor* s);
+  void SetDcSensor(int n, const DcSensor* s);
+  void SetTachoSensor(int i, const TachoSensor* s);
+  void SetAcSensorConfig(int n, const AcSensor* s);
+  void SetDcSensorConfig(int n, const DcSensor* s);
+  void SetTachoSensorConfig(int i, const TachoSensor* s);
+  void SetChannelBearing(int n, const Bearing* b);
+  void SetChannelOptions(int n, const ChannelOptions* p);
+  void SetAcSensorAll(const AcSensor* s);
+
+  // ---- Multi-channel editing
+
+  void MarkDifferentAcSensors(MultiValueStates& states);
+  void MarkDifferentDcSensors(MultiValueStates& states);
+  void MarkDifferentTachoSensors(MultiValueStates& states);
+  void MarkDifferentBearings(MultiValueStates& states);
+  void MarkDifferentChannelOptions(MultiValueStates& states);
+  void ApplyAcSensorToAll(const AcSensor& edited, const MultiValueStates& states);
+  void ApplyDcSensorToAll(const DcSensor& edited, const MultiValueStates& states);
+  void ApplyTachoSensorToAll(const TachoSensor& edited, const MultiValueStates& states);
+  void ApplyBearingToAll(const Bearing& edited, MultiValueStates& states);
+  void ApplyChannelOptionsToAll(const ChannelOptions& edited, MultiValueStates& states);
+
+  // ---- Run-time modes of every entry
+
+  void SetTrigMode(std::int32_t mode);
+  void ApplyTrigEnabled();
+  void ApplyTrigModes();
+  void SetSpeedMode(std::uint32_t mode);
+  void SetBoardsAuxMode(std::uint32_t mode);
+  void SetBoardsFlag(std::uint8_t flag);
+  // Only the entry of AC channel channel: speed mode 3, the value, channel mod 4.
+  void SetFixedSpeed(double value, int channel);
+  void SetBoardsMeasValue(std::uint32_t value);
+  void SetBoardsMeasTime(double time);
+  void SetBoardsMeasQuad(double value, std::uint8_t flag);
+  void ResetBoardsHeader();
+  // Trigger mode 0 and the run-time block from the setup; with more than one entry speed
+  // mode 3 becomes 0 in the run-time block and in the setup.
+  void ResetBoards();
+  // Every entry's status back to its defaults.
+  void ResetBoardStates();
+  void ClearFixedSpeedModes();
+  void ResetTriggerSettings();
+  void ClearSensorLinks();
+  void SaveChannelUse();
+  void ClearChannelUseCopies();
+  void SetBoardSourceParam(int i, std::int32_t value);
+
+  // ---- Signal sources
+
+  void SetHwSource();
+  void SetDemoSource(const CString& file);
+  void SetGeneratorSource(const CString& name);
+  void SetMicSource();
+  void SetMathSource();
+  // "Live", the demonstration or generator name, "Sound Card", "Math", else "???".
+  CString GetSourceName() const;
+  // The table "SIGNAL SOURCE %d" of the settings file: per entry "type", "name", "id".
+  void LoadSignalSources(const wchar_t* settingsFile);
+
+  // ---- Brand, device and modules
+
+  std::uint8_t GetBrand() const { return brand; }
+  // The brand table entry as narrow text ("None" for brand 0).
+  const char* GetBrandName() const;
+  // The brand table entry of the program's instrument as wide text, empty for brand 0.
+  static CString GetBrandText();
+  bool IsBrandAllowed() const { return brand == 2 || brand == 3; }
+  // Takes brand b when it differs from the current one and is at most 4, and logs it.
+  void SetBrandIndex(int b);
+  // The same for the brand whose table name equals the text exactly; no match is 0.
+  void SetBrandByName(const char* name);
+  // The first word of "brand.txt" of the data folder names the brand; a missing file
+  // changes nothing, a word that names no brand is brand 0.
+  void LoadBrand();
+  void LoadBrand(const std::wstring& brandFile);
+  // The module numbers the launcher offers for the interface style.
+  static std::vector<int> GetModuleIds(int interfaceStyle);
 
   // Oldest first. An equal entry moves to the end; a full list drops its oldest.
   void AddRecentBearing(const BearingEntry& entry);
   void AddPhaseShiftFrequency(double frequency);
 
-  std::vector<AcSensor> acSensors;
-  std::vector<ChannelOptions> channelOptions;  // per AC channel
-  std::vector<Bearing> bearings;               // per AC channel
-  std::vector<DcSensor> dcSensors;
-  std::vector<TachoSensor> tachoSensors;
-  std::vector<MeasPlaceSetup> measSettings;    // per board
+  std::uint8_t brand = 0;
+  bool muxRetrying = false;
+  bool multiplexed = false;
+  bool calibrationStart = false;
   std::vector<BearingEntry> recentBearings;
   std::vector<double> phaseShiftFrequencies;
-
-  std::uint8_t GetBrand() const { return brand_; }
-  // The brand table entry as narrow text ("None" for brand 0).
-  const char* GetBrandName() const;
-  // The brand table entry of the program's instrument as wide text, empty for brand 0.
-  static CString GetBrandText();
-  // Takes brand b when it differs from the current one and is at most 4, and logs it.
-  void SetBrandIndex(int b);
-  // The same for the brand whose table name equals the text exactly; no match is 0.
-  void SetBrandByName(const char* name);
+  AcSensor mcaSensors[4];  // three current clamps and an accelerometer
+  std::uint32_t totalBoards = 0;
+  std::uint32_t physicalBoards = 0;
+  std::uint32_t acPerBoard = 4;
+  std::uint32_t dcPerBoard = 4;
+  std::vector<BoardConfig> boards;
+  std::string serialNumber;
 
  private:
-  int MultiplexedBoards() const;
-  // Resizes the channel tables to the counts.
-  void FitTables();
-
-  std::uint8_t brand_ = 0;
-  int boards_ = 1;
-  int boardRecords_ = 1;
+  // Entries carrying DC channels and tacho inputs.
+  std::uint32_t DcTachoBoards() const;
+  // The entry of a global channel number and the channel on it; false when out of range.
+  bool Locate(int n, std::uint32_t perBoard, std::uint32_t limit, int& entry, int& channel) const;
+  BoardConfig* FallbackEntry(int entry);
+  // The entry of global channel n (entry 0 when out of range) and the channel on it.
+  BoardConfig* FallbackEntry(int n, std::uint32_t perBoard, int& channel);
+  void WriteChannelTotals() const;
+  template <class F>
+  void ForEachBoard(F f) {
+    for (BoardConfig& b : boards) f(b);
+  }
 };
 
 // The program-wide instance, built at its first use.

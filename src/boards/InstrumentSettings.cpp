@@ -68,10 +68,23 @@ void ReadSpeedSource(const SettingsStore& store, const CString& section, MeasPla
     MainLog.WriteLog(0, L"Settings: [%s] \"speed source\" is neither a kind nor JSON, kept as it was", section);
 }
 
+// The measurement settings of a setup back to the built-in ones; its sensors and
+// bearings, loaded from their own sections, stay.
+void ResetMeasPart(MeasPlaceSetup& setup) {
+  const MeasPlaceSetup builtIn;
+  setup.options = builtIn.options;
+  setup.settlingProlongation = builtIn.settlingProlongation;
+  setup.speedSource.reset();
+  setup.saveStreamSpeed = builtIn.saveStreamSpeed;
+  setup.routeTriggerMode = builtIn.routeTriggerMode;
+  setup.mpxInterval = builtIn.mpxInterval;
+  setup.mpxTriggerTimeout = builtIn.mpxTriggerTimeout;
+}
+
 }  // namespace
 
 void LoadAcSensor(SettingsStore& store, int channel, bool reset) {
-  AcSensor& sensor = GetInstrument().acSensors.at(static_cast<std::size_t>(channel));
+  AcSensor& sensor = *GetInstrument().GetAcSensorConfig(channel);
   if (reset) sensor = AcSensor();
   store.LoadSensorSection(Numbered(L"sensor", channel + 1), sensor);
 }
@@ -81,15 +94,15 @@ void LoadAcSensors(SettingsStore& store, bool reset) {
 }
 
 void SaveAcSensor(SettingsStore& store, int channel) {
-  const AcSensor& sensor = GetInstrument().acSensors.at(static_cast<std::size_t>(channel));
+  const AcSensor& sensor = *GetInstrument().GetAcSensorConfig(channel);
   store.SaveSensorSection(Numbered(L"sensor", channel + 1), sensor);
   store.CommitSection();
 }
 
 void SaveAcSensors(SettingsStore& store) {
-  const Instrument& instrument = GetInstrument();
+  Instrument& instrument = GetInstrument();
   for (int c = 0; c < instrument.GetAcChannelCount(); ++c)
-    store.SaveSensorSection(Numbered(L"sensor", c + 1), instrument.acSensors[static_cast<std::size_t>(c)]);
+    store.SaveSensorSection(Numbered(L"sensor", c + 1), *instrument.GetAcSensorConfig(c));
   store.CommitSection();
 }
 
@@ -98,17 +111,17 @@ void LoadMachineSettings(SettingsStore& store) {
   const ChannelOptions builtIn;
   for (int c = 0; c < instrument.GetAcChannelCount(); ++c) {
     const CString section = Numbered(L"MACHINE SETTINGS", c + 1);
-    ChannelOptions& options = instrument.channelOptions[static_cast<std::size_t>(c)];
+    ChannelOptions& options = *instrument.GetChannelOptions(c);
     options.group = static_cast<std::uint8_t>(store.GetIndex(section, L"group", builtIn.group, 5));
     options.foundation = static_cast<std::uint8_t>(store.GetIndex(section, L"foundation", builtIn.foundation, 2));
   }
 }
 
 void SaveMachineSettings(SettingsStore& store) {
-  const Instrument& instrument = GetInstrument();
+  Instrument& instrument = GetInstrument();
   for (int c = 0; c < instrument.GetAcChannelCount(); ++c) {
     const CString section = Numbered(L"MACHINE SETTINGS", c + 1);
-    const ChannelOptions& options = instrument.channelOptions[static_cast<std::size_t>(c)];
+    const ChannelOptions& options = *instrument.GetChannelOptions(c);
     store.WriteInt(section, L"group", options.group);
     store.WriteInt(section, L"foundation", options.foundation);
   }
@@ -119,7 +132,7 @@ void LoadBearings(SettingsStore& store, bool reset) {
   Instrument& instrument = GetInstrument();
   for (int c = 0; c < instrument.GetAcChannelCount(); ++c) {
     const CString section = Numbered(L"BEARING", c + 1);
-    Bearing& bearing = instrument.bearings[static_cast<std::size_t>(c)];
+    Bearing& bearing = *instrument.GetChannelBearing(c);
     if (reset) bearing = Bearing();
     bearing.kind = static_cast<std::uint8_t>(store.GetIndex(section, L"source", Bearing::kDefault, 3));
     bearing.entry.identifier = store.GetInt(section, L"ident", bearing.entry.identifier);
@@ -131,10 +144,10 @@ void LoadBearings(SettingsStore& store, bool reset) {
 }
 
 void SaveBearings(SettingsStore& store) {
-  const Instrument& instrument = GetInstrument();
+  Instrument& instrument = GetInstrument();
   for (int c = 0; c < instrument.GetAcChannelCount(); ++c) {
     const CString section = Numbered(L"BEARING", c + 1);
-    const Bearing& bearing = instrument.bearings[static_cast<std::size_t>(c)];
+    const Bearing& bearing = *instrument.GetChannelBearing(c);
     store.WriteInt(section, L"source", bearing.kind);
     store.WriteInt(section, L"ident", bearing.entry.identifier);
     store.WriteString(section, L"type", bearing.entry.name);
@@ -146,7 +159,7 @@ void SaveBearings(SettingsStore& store) {
 }
 
 void LoadDcSensor(SettingsStore& store, int channel, bool reset) {
-  DcSensor& sensor = GetInstrument().dcSensors.at(static_cast<std::size_t>(channel));
+  DcSensor& sensor = *GetInstrument().GetDcSensorConfig(channel);
   if (reset) sensor = DcSensor();
   const CString section = Numbered(L"sensorDC", channel + 1);
   sensor.sensitivity = store.GetFloat(section, L"DCSensitivity", sensor.sensitivity);
@@ -164,7 +177,7 @@ void LoadDcSensors(SettingsStore& store, bool reset) {
 namespace {
 
 void WriteDcSensor(SettingsStore& store, int channel) {
-  const DcSensor& sensor = GetInstrument().dcSensors.at(static_cast<std::size_t>(channel));
+  const DcSensor& sensor = *GetInstrument().GetDcSensorConfig(channel);
   const CString section = Numbered(L"sensorDC", channel + 1);
   store.WriteFloat(section, L"DCSensitivity", sensor.sensitivity);
   store.WriteFloat(section, L"DCOffset", sensor.offset);
@@ -174,7 +187,7 @@ void WriteDcSensor(SettingsStore& store, int channel) {
 }
 
 void WriteTachoSensor(SettingsStore& store, int input) {
-  const TachoSensor& tacho = GetInstrument().tachoSensors.at(static_cast<std::size_t>(input));
+  const TachoSensor& tacho = *GetInstrument().GetTachoSensorConfig(input);
   const CString section = Numbered(L"tacho sensor", input + 1);
   store.WriteFloat(section, L"trig_th", tacho.triggerLevel);
   store.WriteInt(section, L"trig_edge", tacho.triggerEdge);
@@ -195,7 +208,7 @@ void SaveDcSensors(SettingsStore& store) {
 }
 
 void LoadTachoSensor(SettingsStore& store, int input, bool reset) {
-  TachoSensor& tacho = GetInstrument().tachoSensors.at(static_cast<std::size_t>(input));
+  TachoSensor& tacho = *GetInstrument().GetTachoSensorConfig(input);
   if (reset) tacho = TachoSensor();
   const CString section = Numbered(L"tacho sensor", input + 1);
   tacho.triggerLevel = store.GetFloat(section, L"trig_th", tacho.triggerLevel);
@@ -221,8 +234,8 @@ void SaveTachoSensors(SettingsStore& store) {
 void LoadMeasSettings(SettingsStore& store, bool reset) {
   Instrument& instrument = GetInstrument();
   for (int b = 0; b < instrument.GetBoardCount(); ++b) {
-    MeasPlaceSetup& setup = instrument.measSettings[static_cast<std::size_t>(b)];
-    if (reset) setup = MeasPlaceSetup();
+    MeasPlaceSetup& setup = *instrument.FindMeasSettings(b);
+    if (reset) ResetMeasPart(setup);
     const CString s = MeasSettingsSection(b);
     MeasPlaceOptions& o = setup.options;
     o.trigger = store.GetUInt(s, L"trig", o.trigger);
@@ -249,9 +262,9 @@ void LoadMeasSettings(SettingsStore& store, bool reset) {
 }
 
 void SaveMeasSettings(SettingsStore& store) {
-  const Instrument& instrument = GetInstrument();
+  Instrument& instrument = GetInstrument();
   for (int b = 0; b < instrument.GetBoardCount(); ++b) {
-    const MeasPlaceSetup& setup = instrument.measSettings[static_cast<std::size_t>(b)];
+    const MeasPlaceSetup& setup = *instrument.FindMeasSettings(b);
     const CString s = MeasSettingsSection(b);
     const MeasPlaceOptions& o = setup.options;
     store.WriteUInt(s, L"trig", o.trigger);

@@ -22,7 +22,7 @@
 #include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
 
-class BoardConfig;
+struct BoardConfig;
 class BoardStatus;
 
 class SignalSource {

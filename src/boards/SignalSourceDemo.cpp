@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "analysis/simulation/DemoProfile.h"
-#include "boards/BoardConfig.h"
+#include "boards/Instrument.h"
 #include "boards/SimulatedFrame.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/PathText.h"

@@ -1,6 +1,6 @@
 #include "boards/SignalSourceGenerator.h"
 
-#include "boards/BoardConfig.h"
+#include "boards/Instrument.h"
 #include "boards/BoardStatus.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/Paths.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "boards/BoardConfig.h"
+#include "boards/Instrument.h"
 #include "boards/SimulatedFrame.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/Paths.h"

@@ -1,6 +1,6 @@
 #include "boards/SignalSourceWav.h"
 
-#include "boards/BoardConfig.h"
+#include "boards/Instrument.h"
 #include "boards/BoardStatus.h"
 #include "boards/Wav24Reader.h"
 #include "core/values/FileTimes.h"
@@ -23,7 +23,7 @@ void SignalSourceWav::GetTiming(FILETIME& time, LONG& bias, FILETIME& startTime,
 
 bool SignalSourceWav::AttachBoard(BoardConfig* board) {
   if (!SignalSource::AttachBoard(board)) return false;
-  reader_ = board->GetWavReader();
+  reader_ = board->wav;
   if (reader_ == nullptr) return false;
   header_ = reader_->GetSetup();
   for (int i = 0; i < kAcChannelSlots; ++i)

@@ -10,11 +10,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "datamodel/units/GraphPropertiesGlobals.h"
 #include "files/BalancerSettings.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
-struct InstrumentGlobals {
+struct InstrumentGlobals : m7100::GraphPropertiesGlobals {
+  // Unkeyed; the analyser page reads and sets the second when it restarts a measurement.
+  bool firstFlag = false;
+  bool secondFlag = false;
   // [globals] "small num visible": small values of the status and graph texts with an
   // engineering exponent.
   bool smallNumVisible = false;
@@ -77,7 +81,9 @@ struct InstrumentGlobals {
 
   // The further options of [globals] and [SPEC EVALUATION], named after their keys; the
   // parts that use them give the meanings of their codes.
-  CString sourceMode;                       // "record": "live" or the replayed record
+  CString sourceModeText;                   // "record": "live" or the replayed record
+  // The record named on the command line; when set, the signal sources replay it.
+  CString commandLineRecord;
   double minimalCoherence = 0.0;            // "minimal coherence"
   bool routeGraphVisibility = true;         // "route graph visibility"
   bool routeSave = true;                    // "route save"
@@ -97,7 +103,8 @@ struct InstrumentGlobals {
   std::uint32_t recPlaySpeed = 1;           // "rec play speed", index 2
   std::uint32_t recPlayStart = 0;           // "rec play start", index 4
   std::uint32_t wavEncoding = 0;            // "wav encoding", index 2
-  bool anglesCounting = false;              // "angles counting"
+  // "angles counting"; the default is on for the brands that count angles.
+  bool anglesCounting = AnglesCountingDefault();
   bool dummy = true;                        // "dummy"
   bool askSaveData = true;                  // "ask save data"
   std::uint32_t bandLines = 3;              // "band lines"
@@ -125,6 +132,8 @@ struct InstrumentGlobals {
   bool enableSpeedCheck = false;            // "enable speed check"
   bool enableChangeSpeed = false;           // "enable change speed"
   bool txtExport = false;                   // "txt export"
+  // Unkeyed flags kept with the record (on, then off four times); nothing reads them yet.
+  bool furtherFlags[5] = {true, false, false, false, false};
   bool floatingAverage = false;             // "floating avg"
   CString open;                             // "open"
   double pascalReference = 0.00002;         // "pascal ref"
@@ -136,12 +145,12 @@ struct InstrumentGlobals {
   CString dbRefs;                           // "dB refs": "name:value;..." as stored
   // [BALANCER]: the balancing settings new balancing jobs start from; the file keeps their
   // units only.
-  BalancerSettings balancer;
+  BalancerSettings balancerSettings;
   // [SHORTCUTS]: the soft-key shortcut codes (each at most 30).
   std::vector<std::uint32_t> shortcuts = DefaultShortcuts();
   std::uint32_t screenshotOnBattery = 0;    // "screenshot on battery"
-  // The decoder masks of a command-line record; -1 means not given.
-  std::int32_t commandLineRecord[4] = {-1, -1, -1, -1};
+  // Read by the board frame decoder: all bits set.
+  std::uint32_t decoderMasks[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
   std::int32_t numHwBoards = -1;            // "num hw boards", read only
   bool saveIcpValues = false;               // "save icp values", read only
   // [SPEC EVALUATION]
@@ -155,14 +164,39 @@ struct InstrumentGlobals {
   double bearingMedianMaskHalfHz = 500.0;   // "bear median mask half size [Hz]"
 
   static std::vector<std::uint32_t> DefaultShortcuts() { return {26, 0, 0, 0, 0, 0, 0, 16, 0}; }
+  // The default of "angles counting" for records built from now on (set with the brand).
+  static bool AnglesCountingDefault();
+  static void SetAnglesCountingDefault(bool counting);
   // "angles counting", except while module 12 is current, which never counts angles.
   bool GetAnglesCounting() const;
+  void SetAnglesCounting(bool counting) { anglesCounting = counting; }
 
   bool IsInstrumentMode() const { return !virtualUseWindow; }
-  bool IsPhase0To360() const { return phaseRange == 1; }
+  bool IsPhase0To360() const override { return phaseRange == 1; }
+  // The detector of the spectrum settings.
+  std::int32_t GetDetector() const override;
+  m7100::Unit GetForceUnit() const override { return m7100::kUnitNewton; }
+  m7100::Unit GetAccelerationUnit() const override { return m7100::kUnitGAcc; }
+  // in/s and mil in the imperial unit system, else mm/s and um.
+  m7100::Unit GetVelocityUnit() const override;
+  m7100::Unit GetDisplacementUnit() const override;
+  bool LimitLevel1Enabled() const { return true; }
+  bool LimitLevel2Enabled() const { return true; }
   // The angle in degrees put into the configured phase range: from 0 to 360 adds 360 to
   // a negative angle, from -180 to 180 takes 360 from an angle above 180. One turn only.
   double NormalizePhase(double degrees) const;
+
+  // A copy of the balancer settings: without an amplitude unit, the default units of the
+  // unit system; the angle counting from the option.
+  void GetBalancerSettings(BalancerSettings& out) const;
+  // Takes back the six units of the settings.
+  void SetBalancerSettings(const BalancerSettings& in);
+  // Whether the scheme differs from the colour scheme; two schemes 2 compare their names.
+  // Throws std::invalid_argument for a null name when both schemes are 2.
+  bool ColorSchemeDiffers(std::int32_t scheme, const wchar_t* name) const;
+  // Before a batch measurement: replay speed 0, not always all channels, fast multiple
+  // channels.
+  void ResetBatchMeasFlags();
 };
 
 // The one global record, built with the defaults above at its first use.
@@ -178,3 +212,13 @@ void SetCurrentModule(std::int32_t module);
 
 // The option "dc input in mA" of the global record.
 bool IsDcInputInMa();
+// mA when the DC inputs measure current, else mV.
+m7100::Unit GetDcInputUnit();
+
+// The program version text: "%02d%02d" of the major and minor parts, then "%02d" of the
+// third part when the third or the fourth is not 0, then "%02d" of the fourth when it is
+// not 0.
+CString FormatVersionText(int major, int minor, int third, int fourth);
+// Builds the version text of the program's own version, once at start-up.
+void BuildVersionText();
+const CString& GetVersionText();

@@ -103,7 +103,7 @@ void SettingsStore::SaveLog() {
 }
 
 void SettingsStore::LoadBalancer(bool reset) {
-  BalancerSettings& b = GetInstrumentGlobals().balancer;
+  BalancerSettings& b = GetInstrumentGlobals().balancerSettings;
   if (reset) b.Init(b.owner);
   LoadUnit(kBalancer, L"amplitude ", b.amplitudeUnit);
   LoadUnit(kBalancer, L"speed ", b.speedUnit);
@@ -114,7 +114,7 @@ void SettingsStore::LoadBalancer(bool reset) {
 }
 
 void SettingsStore::SaveBalancer() {
-  const BalancerSettings& b = GetInstrumentGlobals().balancer;
+  const BalancerSettings& b = GetInstrumentGlobals().balancerSettings;
   SaveUnit(kBalancer, L"amplitude ", b.amplitudeUnit);
   WriteUInt(kBalancer, L"amplitude detect type", static_cast<std::uint32_t>(b.amplitudeMode));
   SaveUnit(kBalancer, L"speed ", b.speedUnit);
@@ -200,14 +200,14 @@ void SettingsStore::SaveShortcuts() {
 
 void SettingsStore::LoadSourceMode() {
   InstrumentGlobals& g = GetInstrumentGlobals();
-  g.sourceMode = GetString(kGlobals, L"record", L"live");
+  g.sourceModeText = GetString(kGlobals, L"record", L"live");
 }
 
 void SettingsStore::SaveSourceMode() {
   const CString replayed = sourceNameReader_ ? sourceNameReader_() : CString();
   InstrumentGlobals& g = GetInstrumentGlobals();
-  g.sourceMode = replayed.IsEmpty() ? CString(L"live") : replayed;
-  WriteString(kGlobals, L"record", g.sourceMode);
+  g.sourceModeText = replayed.IsEmpty() ? CString(L"live") : replayed;
+  WriteString(kGlobals, L"record", g.sourceModeText);
   CommitSection();
 }
 

@@ -19,3 +19,6 @@ struct SpecSettings {
 };
 
 SpecSettings& GetSpecSettings();
+
+// A detection mode of 1 to 3 as it is; else the stored one when that is 1 to 3; else 3.
+int PickValidMode(int stored, int mode);

@@ -15,10 +15,6 @@
 namespace {
 
 constexpr int kDecibelMode = m7100::SignalUnit::kModeDecibels;
-constexpr int kRmsDetection = 3;
-
-bool IsDetectionCode(int code) { return code >= 1 && code <= kRmsDetection; }
-
 // A decibel reference or scale: three digits, trimmed, with exponent.
 CString ReferenceText(double x) { return FormatNumber(x, 3, true, true, true, false); }
 
@@ -183,11 +179,7 @@ void FormatDetectionTo(CString& out, const int* code) {
 CString FormatDetection(const int* code) { return ReturnText(FormatDetectionTo, code); }
 CString FormatDetectionV(int code) { return FormatDetection(&code); }
 
-int PickValidMode(int code) {
-  if (IsDetectionCode(code)) return code;
-  const int fallback = GetSpecSettings().detect;
-  return IsDetectionCode(fallback) ? fallback : kRmsDetection;
-}
+int PickValidMode(int code) { return PickValidMode(GetSpecSettings().detect, code); }
 
 // ---- Quantities
 

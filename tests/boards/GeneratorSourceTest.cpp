@@ -8,7 +8,7 @@
 
 #include "analysis/pulses/ThresholdCrossing.h"
 #include "analysis/simulation/BoardPacketCodes.h"
-#include "boards/BoardConfig.h"
+#include "boards/Instrument.h"
 #include "boards/BoardStatus.h"
 #include "boards/BoardTestHelpers.h"
 #include "core/MainLogCapture.h"

@@ -23,6 +23,7 @@ class InstrumentSettingsTest : public pm::test::SettingsStoreTest {
     SettingsStoreTest::SetUp();
     RegisterInstrumentSettings(store_);
     GetInstrument() = Instrument();
+    GetInstrument().InitCnt(1, 1);
   }
   void TearDown() override {
     GetInstrument() = saved_;
@@ -40,11 +41,11 @@ TEST_F(InstrumentSettingsTest, TheFixtureWithTheInstrumentSectionsLoadsAndSavesB
   store_.Init(WPath(), WPath("Profiles"));
   store_.Load(true);
   ASSERT_TRUE(store_.IsOwnFileOpen());
-  EXPECT_STREQ(I().acSensors[0].name, "Motor DE");
-  EXPECT_EQ(I().channelOptions[0].group, 2);
-  EXPECT_EQ(I().channelOptions[0].foundation, 1);
-  ASSERT_TRUE(I().measSettings[0].speedSource);
-  EXPECT_EQ(SerializeSpeedSourceParam(I().measSettings[0].speedSource.get()), R"({"type":"value","value":25.0})");
+  EXPECT_STREQ(I().GetAcSensorConfig(0)->name, "Motor DE");
+  EXPECT_EQ(I().GetChannelOptions(0)->group, 2);
+  EXPECT_EQ(I().GetChannelOptions(0)->foundation, 1);
+  ASSERT_TRUE(I().FindMeasSettings(0)->speedSource);
+  EXPECT_EQ(SerializeSpeedSourceParam(I().FindMeasSettings(0)->speedSource.get()), R"({"type":"value","value":25.0})");
   ASSERT_EQ(I().recentBearings.size(), 1u);
   EXPECT_EQ(I().recentBearings[0].name, L"6205");
   EXPECT_EQ(I().recentBearings[0].ballCount, 9.0);
@@ -55,24 +56,24 @@ TEST_F(InstrumentSettingsTest, TheFixtureWithTheInstrumentSectionsLoadsAndSavesB
 
 TEST_F(InstrumentSettingsTest, ChannelSectionsStartFromTheBuiltInRecordsOnReset) {
   InitWith(L"[MACHINE SETTINGS1]\r\ngroup=7\r\n[MACHINE SETTINGS2]\r\ngroup=4\r\n[BEARING1]\r\nrot out=1\r\n");
-  I().acSensors[0].sensitivity = 5.0f;
-  I().acSensors[0].icp = 0;
-  I().channelOptions[1].foundation = 1;
+  I().GetAcSensorConfig(0)->sensitivity = 5.0f;
+  I().GetAcSensorConfig(0)->icp = 0;
+  I().GetChannelOptions(1)->foundation = 1;
   store_.Load(true);
-  const AcSensor& s = I().acSensors[0];
+  const AcSensor& s = *I().GetAcSensorConfig(0);
   EXPECT_EQ(s.icp, 1);
   EXPECT_EQ(s.sensitivity, 100.0f);
   EXPECT_EQ(s.position, kSensorNoValue);
   EXPECT_EQ(s.dcGapChannel, kNoGapChannel);
-  EXPECT_EQ(I().channelOptions[0].group, 0);       // 7 is no group
-  EXPECT_EQ(I().channelOptions[1].group, 4);
-  EXPECT_EQ(I().channelOptions[1].foundation, 0);  // missing: the built-in pair, reset or not
-  EXPECT_EQ(I().bearings[0].outerRingRotates, 1);
-  EXPECT_EQ(I().bearings[0].kind, Bearing::kDefault);
+  EXPECT_EQ(I().GetChannelOptions(0)->group, 0);       // 7 is no group
+  EXPECT_EQ(I().GetChannelOptions(1)->group, 4);
+  EXPECT_EQ(I().GetChannelOptions(1)->foundation, 0);  // missing: the built-in pair, reset or not
+  EXPECT_EQ(I().GetChannelBearing(0)->outerRingRotates, 1);
+  EXPECT_EQ(I().GetChannelBearing(0)->kind, Bearing::kDefault);
   SaveBearings(store_);
   EXPECT_NE(Text().find(L"[BEARING1]\r\nrot out=1\r\nsource=2\r\n"), std::wstring::npos);
   store_.Load(false);
-  EXPECT_EQ(I().bearings[0].outerRingRotates, 1);
+  EXPECT_EQ(I().GetChannelBearing(0)->outerRingRotates, 1);
 }
 
 TEST_F(InstrumentSettingsTest, SpeedSourceTexts) {
@@ -91,18 +92,18 @@ TEST_F(InstrumentSettingsTest, SpeedSourceTexts) {
     SCOPED_TRACE(pm::WideToUtf8(c.text));
     auto previous = std::make_unique<m7100::SpeedSourceValueParam>();
     previous->value = 7.0;
-    I().measSettings[0].speedSource = std::move(previous);
+    I().FindMeasSettings(0)->speedSource = std::move(previous);
     InitWith(std::wstring(L"[meas settings]\r\n") + c.text + L"\r\n");
     LoadMeasSettings(store_, false);
-    EXPECT_EQ(SerializeSpeedSourceParam(I().measSettings[0].speedSource.get()), c.expected);
+    EXPECT_EQ(SerializeSpeedSourceParam(I().FindMeasSettings(0)->speedSource.get()), c.expected);
   }
   // A DC source keeps its channel when the file gives none.
   auto dc = std::make_unique<m7100::SpeedSourceDcParam>();
   dc->channel = 2;
-  I().measSettings[0].speedSource = std::move(dc);
+  I().FindMeasSettings(0)->speedSource = std::move(dc);
   InitWith(L"[meas settings]\r\nspeed source=2\r\n");
   LoadMeasSettings(store_, false);
-  EXPECT_EQ(SerializeSpeedSourceParam(I().measSettings[0].speedSource.get()), R"({"dc channel":2,"type":"dc"})");
+  EXPECT_EQ(SerializeSpeedSourceParam(I().FindMeasSettings(0)->speedSource.get()), R"({"dc channel":2,"type":"dc"})");
   // Written as JSON through the configuration; the channel key is never written.
   SaveMeasSettings(store_);
   EXPECT_NE(Text().find(L"speed source={\"dc channel\":2,\"type\":\"dc\"}\r\n"), std::wstring::npos);
@@ -167,19 +168,19 @@ TEST_F(InstrumentSettingsTest, RecentListsFollowTheirAddRule) {
 }
 
 TEST_F(InstrumentSettingsTest, TachoAndDcCountsFollowTheMultiplexer) {
-  I().SetBoardCounts(2, 4);
+  I().InitCnt(2, 4);
   std::wstring text;
   for (int n = 1; n <= 4; ++n) text += L"[tacho sensor" + std::to_wstring(n) + L"]\r\ntrig_th=" + std::to_wstring(n) + L"\r\n";
   InitWith(text + L"[MULTIPLEXER]\r\ndc and tacho multiplexed=off\r\n");
   store_.Load(true);  // the multiplexer is read after the tacho inputs: this load still counts four
-  EXPECT_EQ(I().tachoSensors[3].triggerLevel, 4.0f);
+  EXPECT_EQ(I().GetTachoSensorConfig(3)->triggerLevel, 4.0f);
   EXPECT_EQ(I().GetTachoCount(), 2);
   EXPECT_EQ(I().GetDcChannelCount(), 8);
   EXPECT_EQ(I().GetAcChannelCount(), 16);
-  I().tachoSensors[3].triggerLevel = 0.5f;
+  I().GetTachoSensorConfig(3)->triggerLevel = 0.5f;
   store_.Load(true);
-  EXPECT_EQ(I().tachoSensors[1].triggerLevel, 2.0f);
-  EXPECT_EQ(I().tachoSensors[3].triggerLevel, 0.5f);  // not read: only two inputs count
+  EXPECT_EQ(I().GetTachoSensorConfig(1)->triggerLevel, 2.0f);
+  EXPECT_EQ(I().GetTachoSensorConfig(3)->triggerLevel, 0.5f);  // not read: only two inputs count
   GetInstrumentGlobals().dcAndTachoMultiplexed = true;
   EXPECT_EQ(I().GetTachoCount(), 4);
   EXPECT_EQ(I().GetDcChannelCount(), 16);
@@ -189,11 +190,11 @@ TEST_F(InstrumentSettingsTest, UserUnitNamesGoThroughTheirCodePage) {
   InitWith(L"[sensor1]\r\nUnitId=1\r\nUserUnit=\u017Eg\r\nUserUnit Code Page=1250\r\n"
            L"[sensor2]\r\nUnitId=1\r\nUserUnit=\u017Eg\r\nUserUnit Code Page=1252\r\n"
            L"[sensor3]\r\nUnitId=1\r\nUserUnit=\r\n");
-  std::strcpy(I().acSensors[2].unit.name, "kept");
+  std::strcpy(I().GetAcSensorConfig(2)->unit.name, "kept");
   store_.Load(false);
-  EXPECT_STREQ(I().acSensors[0].unit.name, "\x9Eg");  // z caron in code page 1250
-  EXPECT_EQ(I().acSensors[1].unit.name[1], 'g');      // 1252 holds no z caron: replaced
-  EXPECT_STREQ(I().acSensors[2].unit.name, "kept");
+  EXPECT_STREQ(I().GetAcSensorConfig(0)->unit.name, "\x9Eg");  // z caron in code page 1250
+  EXPECT_EQ(I().GetAcSensorConfig(1)->unit.name[1], 'g');      // 1252 holds no z caron: replaced
+  EXPECT_STREQ(I().GetAcSensorConfig(2)->unit.name, "kept");
   SaveAcSensors(store_);
   EXPECT_NE(Text().find(L"[sensor1]\r\nUnitId=1\r\nUserUnit=\u017Eg\r\nUserUnit Code Page=1250\r\n"), std::wstring::npos);
 }

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "boards/BoardConfig.h"
+#include "boards/Instrument.h"
 #include "boards/BoardStatus.h"
 #include "core/MainLogCapture.h"
 #include "platform/base/WinTime.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "boards/BoardConfig.h"
+#include "boards/Instrument.h"
 #include "boards/BoardTestHelpers.h"
 #include "boards/SignalSourceDemo.h"
 #include "boards/SignalSourceMath.h"

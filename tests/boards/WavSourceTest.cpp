@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "boards/BoardConfig.h"
+#include "boards/Instrument.h"
 #include "boards/BoardStatus.h"
 #include "boards/BoardTestHelpers.h"
 #include "boards/Wav24Reader.h"

@@ -137,6 +137,7 @@ TEST(IniValuesTest, LeadingIntSkipsWhiteSpaceAndIgnoresWhatFollows) {
     int value;
   } cases[] = {
       {L" \t\n-12 ", true, -12}, {L"12abc", true, 12}, {L"007", true, 7},     {L"abc", false, 0},
+      {L" 12x", true, 12},
       {L"- 1", false, 0},        {L"+", false, 0},     {L"", false, 0},       {L"99999999999", false, 0},
   };
   for (const auto& c : cases) {

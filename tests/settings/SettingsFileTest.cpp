@@ -80,7 +80,7 @@ TEST_F(SettingsFileTest, TheFixtureLoadsEverySectionOfThisLayer) {
   EXPECT_EQ(g.bearingMedianMaskHalfHz, 400.0);
   EXPECT_EQ(g.minimalCountDownGlobal, 6);
   EXPECT_EQ(g.virtualTitle, L"Panel Mirror");
-  EXPECT_EQ(g.sourceMode, L"live");
+  EXPECT_EQ(g.sourceModeText, L"live");
   EXPECT_TRUE(g.dcInputInMa);
   EXPECT_EQ(g.dcInputResistor, 120.0);
   EXPECT_EQ(g.multiplexerPort, 3);
@@ -96,7 +96,7 @@ TEST_F(SettingsFileTest, TheFixtureLoadsEverySectionOfThisLayer) {
   EXPECT_EQ(GetSpeedCheckParams().expectedSpeedHz, 24.75);
   EXPECT_EQ(GetRunupGlobals().GetDuration(), 18000000000ULL);
   EXPECT_EQ(m7100::UserDbReferenceMap(), (std::map<std::wstring, double>{{L"g", 1e-6}, {L"Pa", 2e-5}}));
-  const BalancerSettings& b = g.balancer;
+  const BalancerSettings& b = g.balancerSettings;
   EXPECT_TRUE(b.amplitudeUnit.Is(9, 4));
   EXPECT_TRUE(b.speedUnit.Is(24, 4));
   EXPECT_TRUE(b.massUnit.Is(26, 4));
@@ -217,7 +217,7 @@ TEST_F(SettingsFileTest, RulesAppliedWhileLoading) {
 
 TEST_F(SettingsFileTest, BalancerUnitsStartFromTheDefaultsAndTheDetectorIsOnlyWritten) {
   InitWith(L"[BALANCER]\r\nmass UnitId=26\r\namplitude detect type=3\r\n");
-  BalancerSettings& b = GetInstrumentGlobals().balancer;
+  BalancerSettings& b = GetInstrumentGlobals().balancerSettings;
   int owner = 0;
   b.owner = &owner;
   b.SetDefaultUnits(true);
@@ -444,10 +444,10 @@ TEST_F(SettingsFileTest, StartUpKeysBatteryLevelsLayoutStyleAndSourceMode) {
   store_.SetSourceNameReader([] { return CString(L"rec 2026-01-05"); });
   store_.SaveSourceMode();
   EXPECT_EQ(Stored(L"globals", L"record"), L"rec 2026-01-05");
-  EXPECT_EQ(GetInstrumentGlobals().sourceMode, L"rec 2026-01-05");
+  EXPECT_EQ(GetInstrumentGlobals().sourceModeText, L"rec 2026-01-05");
   InitWith(L"[globals]\r\n");
   store_.LoadSourceMode();
-  EXPECT_EQ(GetInstrumentGlobals().sourceMode, L"live");
+  EXPECT_EQ(GetInstrumentGlobals().sourceModeText, L"live");
 
   // Without a file the layout style is not kept anywhere.
   SettingsStore none;

@@ -41,6 +41,8 @@ constexpr CodeText kOwnTexts[] = {
     {ERROR_INVALID_NAME, L"The file name, directory name, or volume label syntax is incorrect"},
     {ERROR_DIRECTORY, L"The directory name is invalid"},
     {ERROR_INSUFFICIENT_BUFFER, L"The data area passed to a system call is too small"},
+    {ERROR_MOD_NOT_FOUND, L"The specified module could not be found"},
+    {ERROR_PROC_NOT_FOUND, L"The specified procedure could not be found"},
     {WAIT_TIMEOUT, L"The wait operation timed out"},
     {ERROR_CANCELLED, L"The operation was canceled by the user"},
     {ERROR_REQUEST_ABORTED, L"The request was aborted"},

@@ -1,0 +1,131 @@
+#include "platform/usb/FtdiLibrary.h"
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "platform/base/LastError.h"
+#include "platform/base/PlatformLogSink.h"
+#include "platform/base/TextCodec.h"
+#include "platform/usb/FtdiSymbols.h"
+#include "platform/usb/ftd2xx.h"
+
+namespace pm {
+
+class FtdiLibrary {
+ public:
+  void* handle = nullptr;
+  FtdiSymbols symbols;
+};
+
+namespace {
+
+using S = FtdiSymbol;
+
+constexpr const char* kSymbolNames[] = {
+    "ftdi_new",       "ftdi_free",       "ftdi_usb_find_all",  "ftdi_list_free",
+    "ftdi_usb_get_strings", "ftdi_usb_open_dev", "ftdi_usb_close", "ftdi_usb_reset",
+    "ftdi_tciflush",  "ftdi_tcoflush",   "ftdi_read_data",     "ftdi_write_data",
+    "ftdi_read_data_set_chunksize", "ftdi_write_data_set_chunksize", "ftdi_set_latency_timer",
+    "ftdi_set_baudrate", "ftdi_set_line_property",
+};
+static_assert(std::size(kSymbolNames) == static_cast<std::size_t>(S::Count));
+
+// The device list and open need the same set.
+constexpr std::initializer_list<S> kListing = {S::New, S::Free, S::UsbFindAll, S::ListFree, S::UsbGetStrings};
+
+struct Entry {
+  const char* name;
+  void* call;
+  std::initializer_list<S> needs;
+  std::initializer_list<S> needsMore;
+};
+
+#define PM_FT_ENTRY(name, ...) Entry{#name, reinterpret_cast<void*>(&::name), __VA_ARGS__}
+
+const Entry kEntries[] = {
+    PM_FT_ENTRY(FT_CreateDeviceInfoList, kListing, {}),
+    PM_FT_ENTRY(FT_GetDeviceInfoList, kListing, {}),
+    PM_FT_ENTRY(FT_ListDevices, kListing, {}),
+    PM_FT_ENTRY(FT_OpenEx, kListing, {S::UsbOpenDev, S::UsbClose}),
+    PM_FT_ENTRY(FT_GetDeviceInfo, {}, {}),
+    PM_FT_ENTRY(FT_SetTimeouts, {}, {}),
+    PM_FT_ENTRY(FT_Close, {S::UsbClose, S::Free}, {}),
+    PM_FT_ENTRY(FT_Read, {S::ReadData}, {}),
+    PM_FT_ENTRY(FT_Write, {S::WriteData}, {}),
+    PM_FT_ENTRY(FT_ResetDevice, {S::UsbReset}, {}),
+    PM_FT_ENTRY(FT_Purge, {S::InputFlush, S::OutputFlush}, {}),
+    PM_FT_ENTRY(FT_ResetPort, {S::UsbReset}, {}),
+    PM_FT_ENTRY(FT_CyclePort, {}, {}),
+    PM_FT_ENTRY(FT_GetQueueStatus, {S::ReadData}, {}),
+    PM_FT_ENTRY(FT_SetEventNotification, {}, {}),
+    PM_FT_ENTRY(FT_GetStatus, {S::ReadData}, {}),
+    PM_FT_ENTRY(FT_SetUSBParameters, {S::ReadChunkSize, S::WriteChunkSize}, {}),
+    PM_FT_ENTRY(FT_SetLatencyTimer, {S::SetLatencyTimer}, {}),
+    PM_FT_ENTRY(FT_SetBaudRate, {S::SetBaudRate}, {}),
+    PM_FT_ENTRY(FT_SetDataCharacteristics, {S::SetLineProperty}, {}),
+    PM_FT_ENTRY(FT_EE_Read, {}, {}),
+    PM_FT_ENTRY(FT_EE_Program, {}, {}),
+};
+
+#undef PM_FT_ENTRY
+
+std::atomic<const FtdiSymbols*> g_current{nullptr};
+
+void LogMissing(const char* entry, S symbol) {
+  PlatformLogSink::Write(L"FTDI: " + Utf8ToWide(entry) + L" needs " +
+                         Utf8ToWide(kSymbolNames[static_cast<std::size_t>(symbol)]) + L", missing in the library");
+}
+
+}  // namespace
+
+const FtdiSymbols* CurrentFtdiSymbols() { return g_current.load(std::memory_order_acquire); }
+
+FtdiLibrary* LoadFtdiLibrary(const char* fileName) {
+  void* handle = fileName ? dlopen(fileName, RTLD_NOW | RTLD_LOCAL) : nullptr;
+  if (!handle) {
+    const char* reason = dlerror();
+    PlatformLogSink::Write(L"FTDI: cannot load " + Utf8ToWide(fileName ? fileName : "") + L": " +
+                           Utf8ToWide(reason ? reason : ""));
+    ::SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  auto* library = new FtdiLibrary;
+  library->handle = handle;
+  for (std::size_t i = 0; i < std::size(kSymbolNames); ++i) library->symbols.address[i] = dlsym(handle, kSymbolNames[i]);
+  g_current.store(&library->symbols, std::memory_order_release);
+  return library;
+}
+
+void* GetFtdiProc(FtdiLibrary* library, const char* entryName) {
+  if (library && entryName) {
+    for (const Entry& entry : kEntries) {
+      if (std::strcmp(entry.name, entryName) != 0) continue;
+      for (const auto* list : {&entry.needs, &entry.needsMore}) {
+        for (S symbol : *list) {
+          if (!library->symbols[symbol]) {
+            LogMissing(entry.name, symbol);
+            ::SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+          }
+        }
+      }
+      return entry.call;
+    }
+  }
+  ::SetLastError(ERROR_PROC_NOT_FOUND);
+  return nullptr;
+}
+
+void FreeFtdiLibrary(FtdiLibrary* library) {
+  if (!library) return;
+  const FtdiSymbols* mine = &library->symbols;
+  g_current.compare_exchange_strong(mine, nullptr, std::memory_order_acq_rel);
+  dlclose(library->handle);
+  delete library;
+}
+
+}  // namespace pm

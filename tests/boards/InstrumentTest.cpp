@@ -1,0 +1,455 @@
+#include "boards/Instrument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/TempDir.h"
+#include "core/MainLogCapture.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "settings/InstrumentGlobals.h"
+
+namespace {
+
+using pm::test::TempDir;
+using pm::test::WriteFileBytes;
+
+class InstrumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GetInstrumentGlobals().dcAndTachoMultiplexed = true; }
+  void TearDown() override {
+    GetInstrumentGlobals().dcAndTachoMultiplexed = savedMultiplexed_;
+    g_MeasDefLimits = savedLimits_;
+    InstrumentGlobals::SetAnglesCountingDefault(false);
+  }
+
+  Instrument instrument_;
+  pm::test::MainLogCapture log_;
+
+ private:
+  const bool savedMultiplexed_ = GetInstrumentGlobals().dcAndTachoMultiplexed;
+  const MeasDefLimits savedLimits_ = g_MeasDefLimits;
+};
+
+TEST_F(InstrumentTest, AnEmptyTableAnswersEveryBoardQueryWithNothing) {
+  EXPECT_EQ(instrument_.totalBoards, 0u);
+  EXPECT_EQ(instrument_.GetBoard(0), nullptr);
+  EXPECT_EQ(instrument_.GetMeasSettings(0), nullptr);
+  EXPECT_EQ(instrument_.GetAcSensor(0), nullptr);
+  EXPECT_EQ(instrument_.GetFirstAcSensor(), nullptr);
+  std::uint32_t index = 7;
+  EXPECT_FALSE(instrument_.FindHwBoard(index));
+  EXPECT_EQ(index, 0u);
+  // The motor-current sensors: three clamps and an accelerometer.
+  EXPECT_EQ(instrument_.mcaSensors[0].sensitivity, 10.0f);
+  EXPECT_EQ(instrument_.mcaSensors[2].icp, 0);
+  EXPECT_EQ(instrument_.mcaSensors[2].unit, m7100::kUnitAmpere);
+  EXPECT_EQ(instrument_.mcaSensors[3].icp, 1);
+  EXPECT_EQ(instrument_.mcaSensors[3].unit, m7100::kUnitGAcc);
+}
+
+TEST_F(InstrumentTest, InitCntBuildsTheTableByBoardAndPositionAndKeepsItForTheSameCounts) {
+  instrument_.InitCnt(2, 4);
+  ASSERT_EQ(instrument_.boards.size(), 4u);
+  const int expected[4][3] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {1, 1, 3}};
+  for (int j = 0; j < 4; ++j) {
+    const BoardConfig& b = instrument_.boards[static_cast<std::size_t>(j)];
+    EXPECT_EQ(b.boardNumber, expected[j][0]) << j;
+    EXPECT_EQ(b.muxPosition, expected[j][1]) << j;
+    EXPECT_EQ(b.tableIndex, expected[j][2]) << j;
+    EXPECT_EQ(b.sourceParam, -1);
+  }
+  instrument_.GetAcSensorConfig(13)->sensitivity = 7.5f;
+  instrument_.boards[2].sourceKind = kSourceMath;
+
+  instrument_.InitCnt(2, 4);
+  EXPECT_EQ(instrument_.GetAcSensorConfig(13)->sensitivity, 7.5f);
+  EXPECT_EQ(instrument_.boards[2].sourceKind, kSourceMath);
+
+  instrument_.InitCnt(2, 2);  // new counts: fresh entries
+  EXPECT_EQ(instrument_.boards.size(), 2u);
+  EXPECT_EQ(instrument_.GetAcSensorConfig(5)->sensitivity, AcSensor().sensitivity);
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Instrument::InitCnt 2 4", "InitChannelsCnt::InitCnt 4 4",
+                                                    "Instrument::InitCnt 2 4", "Instrument::InitCnt same as before",
+                                                    "Instrument::InitCnt 2 2", "InitChannelsCnt::InitCnt 4 4"}));
+}
+
+TEST_F(InstrumentTest, InitCntRefusesCountsThatMakeNoTable) {
+  instrument_.InitCnt(1, 2);
+  const int refused[][2] = {{0, 4}, {0, 0}, {-1, 2}, {3, 2}};
+  for (const auto& c : refused) {
+    instrument_.InitCnt(c[0], c[1]);
+    EXPECT_EQ(instrument_.physicalBoards, 1u) << c[0] << " " << c[1];
+    EXPECT_EQ(instrument_.totalBoards, 2u);
+    EXPECT_EQ(instrument_.boards.size(), 2u);
+  }
+  EXPECT_EQ(log_.Lines().back(), "Instrument::InitCnt refused: 3 boards, 2 entries");
+}
+
+TEST_F(InstrumentTest, FewerChannelsApplyPerBoardOnlyToAOneEntryTable) {
+  instrument_.InitCnt(1, 1);
+  for (int n = 0; n < 4; ++n) instrument_.GetAcSensorConfig(n)->icp = 1;
+  instrument_.InitChannelsCnt(2, 3);
+  EXPECT_EQ(instrument_.acPerBoard, 2u);
+  EXPECT_EQ(instrument_.dcPerBoard, 3u);
+  const AcSensor* ac = instrument_.boards[0].setup.ac;
+  EXPECT_EQ(ac[0].icp, 1);
+  EXPECT_EQ(ac[1].icp, 1);
+  EXPECT_EQ(ac[2].icp, 0);
+  EXPECT_EQ(ac[3].icp, 0);
+  EXPECT_EQ(g_MeasDefLimits.acChannelCount, 2);
+  EXPECT_EQ(g_MeasDefLimits.dcChannelCount, 3);
+  EXPECT_EQ(g_MeasDefLimits.boardCount, 1);
+
+  instrument_.InitCnt(2, 2);
+  instrument_.InitChannelsCnt(2, 3);
+  EXPECT_EQ(instrument_.acPerBoard, 4u);
+  EXPECT_EQ(instrument_.dcPerBoard, 4u);
+  for (const BoardConfig& b : instrument_.boards) {
+    EXPECT_EQ(b.acChannels, 2);
+    EXPECT_EQ(b.dcChannels, 3);
+  }
+  // Values outside 1..3 leave four even on one entry.
+  instrument_.InitCnt(1, 1);
+  instrument_.InitChannelsCnt(0, 4);
+  EXPECT_EQ(instrument_.acPerBoard, 4u);
+  EXPECT_EQ(instrument_.dcPerBoard, 4u);
+}
+
+TEST_F(InstrumentTest, ChannelTotalsFollowTheMultiplexerRule) {
+  struct Case {
+    bool multiplexed;
+    int ac, dc, tacho;
+  };
+  const Case cases[] = {{false, 16, 8, 2}, {true, 16, 16, 4}};
+  for (const Case& c : cases) {
+    GetInstrumentGlobals().dcAndTachoMultiplexed = c.multiplexed;
+    Instrument instrument;
+    instrument.InitCnt(2, 4);
+    EXPECT_EQ(g_MeasDefLimits.acChannelCount, c.ac) << c.multiplexed;
+    EXPECT_EQ(g_MeasDefLimits.dcChannelCount, c.dc) << c.multiplexed;
+    EXPECT_EQ(g_MeasDefLimits.boardCount, c.tacho) << c.multiplexed;
+    EXPECT_EQ(instrument.GetDcChannelCount(), c.dc);
+    EXPECT_EQ(instrument.GetTachoCount(), c.tacho);
+  }
+}
+
+TEST_F(InstrumentTest, ChannelsMapOntoEntriesAndOutOfRangeNumbersFallBackOrGiveNothing) {
+  instrument_.InitCnt(2, 4);
+  EXPECT_EQ(instrument_.GetAcSensorConfig(6), &instrument_.boards[1].setup.ac[2]);
+  EXPECT_EQ(instrument_.GetDcSensorConfig(15), &instrument_.boards[3].setup.dc[3]);
+  EXPECT_EQ(instrument_.GetTachoSensorConfig(2), &instrument_.boards[2].setup.tacho);
+  EXPECT_EQ(instrument_.GetChannelBearing(9), &instrument_.boards[2].setup.bearings[1]);
+  EXPECT_EQ(instrument_.GetChannelOptions(3), &instrument_.boards[0].channelOptions[3]);
+  // Out of range: the sensor getters fall back to entry 0, the others give nothing.
+  EXPECT_EQ(instrument_.GetAcSensorConfig(17), &instrument_.boards[0].setup.ac[1]);
+  EXPECT_EQ(instrument_.GetTachoSensor(4), &instrument_.boards[0].setup.tacho);
+  EXPECT_EQ(instrument_.GetMeasSettings(4), &instrument_.boards[0].setup);
+  EXPECT_EQ(instrument_.GetBoardMeasBlock(-1), &instrument_.boards[0].setup.options);
+  EXPECT_EQ(instrument_.GetAcSensor(-1), nullptr);
+  EXPECT_EQ(instrument_.FindMeasSettings(4), nullptr);
+  EXPECT_EQ(instrument_.GetBoard(4), nullptr);
+  EXPECT_EQ(instrument_.GetBoard(-1), nullptr);
+  EXPECT_EQ(instrument_.GetBoardTrigMode(4), nullptr);
+  EXPECT_EQ(instrument_.GetBoardRunBlock(4), nullptr);
+  EXPECT_EQ(instrument_.GetBoardSpeedMode(-2), nullptr);
+  EXPECT_EQ(instrument_.GetChannelBearing(16), nullptr);
+  EXPECT_EQ(instrument_.GetChannelOptions(-1), nullptr);
+  EXPECT_FALSE(instrument_.IsChannelUsed(16));
+  EXPECT_TRUE(instrument_.IsChannelUsed(15));
+  EXPECT_EQ(instrument_.GetSameBoardChannels(6), (std::vector<int>{4, 5, 6, 7}));
+  EXPECT_TRUE(instrument_.GetBoardChannelList(4).empty());
+
+  // Writers ignore a null value and channels out of range.
+  AcSensor named;
+  std::strcpy(named.name, "probe");
+  instrument_.SetAcSensor(16, &named);
+  instrument_.SetAcSensorConfig(-1, &named);
+  instrument_.SetAcSensor(3, nullptr);
+  EXPECT_STREQ(instrument_.boards[0].setup.ac[0].name, "");
+  instrument_.SetAcSensorAll(&named);
+  for (int n = 0; n < 16; ++n) EXPECT_STREQ(instrument_.GetAcSensor(n)->name, "probe") << n;
+}
+
+TEST_F(InstrumentTest, AnEntryReplayingARecordHasNoSensorsWhileNoRecordIsOpen) {
+  instrument_.InitCnt(2, 2);
+  instrument_.boards[1].sourceKind = kSourceRecord;
+  EXPECT_EQ(instrument_.GetAcSensor(5), nullptr);
+  EXPECT_EQ(instrument_.GetTachoSensor(1), nullptr);
+  EXPECT_FALSE(instrument_.IsChannelUsed(5));
+  EXPECT_NE(instrument_.GetAcSensorConfig(5), nullptr);  // the own setup stays reachable
+  EXPECT_TRUE(instrument_.HasRecSource());
+  AcSensor named;
+  std::strcpy(named.name, "lost");
+  instrument_.SetAcSensor(5, &named);
+  EXPECT_STREQ(instrument_.GetAcSensorConfig(5)->name, "");
+  std::uint32_t index = 9;
+  EXPECT_TRUE(instrument_.FindHwBoard(index));
+  EXPECT_EQ(index, 0u);
+  instrument_.boards[0].sourceKind = kSourceDemo;
+  EXPECT_FALSE(instrument_.FindHwBoard(index));
+  EXPECT_EQ(index, 2u);
+}
+
+TEST_F(InstrumentTest, AFixedSpeedGoesToTheEntryOfItsChannelOnly) {
+  instrument_.InitCnt(2, 2);
+  instrument_.ResetBoards();
+  instrument_.SetSpeedMode(kSpeedModeTacho);
+  instrument_.SetFixedSpeed(1500.0, 6);
+  const MeasPlaceOptions& first = instrument_.boards[0].run;
+  const MeasPlaceOptions& second = instrument_.boards[1].run;
+  EXPECT_EQ(first.runUpMode, kSpeedModeTacho);
+  EXPECT_EQ(second.runUpMode, kSpeedModeFixed);
+  EXPECT_EQ(second.runUpSpeed, 1500.0f);
+  EXPECT_EQ(second.thresholdChannel, 2);
+  instrument_.SetFixedSpeed(10.0, 8);  // no entry 2
+  EXPECT_EQ(second.runUpSpeed, 1500.0f);
+}
+
+TEST_F(InstrumentTest, ConfiguredTriggerModesMapToRunTimeModes) {
+  instrument_.InitCnt(1, 1);
+  const std::uint32_t configured[] = {0, 1, 2, 3, 4, 5, 6, 99};
+  const std::int32_t runTime[] = {2, 5, 4, 3, 7, 1, 2, 2};
+  for (std::size_t i = 0; i < std::size(configured); ++i) {
+    instrument_.boards[0].setup.options.triggerMode = configured[i];
+    instrument_.ApplyTrigModes();
+    EXPECT_EQ(instrument_.boards[0].trigMode, runTime[i]) << configured[i];
+  }
+  instrument_.boards[0].setup.options.trigger = 3;
+  instrument_.ApplyTrigEnabled();
+  EXPECT_EQ(*instrument_.GetBoardTrigMode(0), 1);
+  instrument_.boards[0].setup.options.trigger = 0;
+  instrument_.ApplyTrigEnabled();
+  EXPECT_EQ(*instrument_.GetBoardTrigMode(0), 0);
+}
+
+TEST_F(InstrumentTest, ResetBoardsKeepsAFixedSpeedOnlyOnAOneEntryTable) {
+  for (int entries : {1, 2}) {
+    Instrument instrument;
+    instrument.InitCnt(1, entries);
+    for (BoardConfig& b : instrument.boards) {
+      b.setup.options.runUpMode = kSpeedModeFixed;
+      b.setup.options.runUpSpeed = 25.0f;
+      b.trigMode = 5;
+    }
+    instrument.ResetBoards();
+    const std::uint32_t expected = entries == 1 ? kSpeedModeFixed : 0;
+    for (const BoardConfig& b : instrument.boards) {
+      EXPECT_EQ(b.trigMode, 0) << entries;
+      EXPECT_EQ(b.run.runUpMode, expected) << entries;
+      EXPECT_EQ(b.setup.options.runUpMode, expected) << entries;
+      EXPECT_EQ(b.run.runUpSpeed, 25.0f) << entries;
+    }
+  }
+}
+
+TEST_F(InstrumentTest, RunTimeValuesReachEveryEntry) {
+  instrument_.InitCnt(1, 3);
+  instrument_.boards[1].setup.placeValue = 12.5;
+  instrument_.SetBoardsAuxMode(7);
+  instrument_.SetBoardsFlag(1);
+  instrument_.SetBoardsMeasValue(42);
+  instrument_.SetBoardsMeasTime(3.0);
+  instrument_.SetBoardsMeasQuad(99.0, 1);
+  instrument_.ResetBoardsHeader();
+  for (const BoardConfig& b : instrument_.boards) {
+    EXPECT_EQ(b.run.spareWord, 7u);
+    EXPECT_EQ(b.run.negativeAveraging, 1);
+    EXPECT_EQ(b.setup.settlingProlongation, 42u);
+    EXPECT_EQ(b.measTime, 3.0);
+    EXPECT_EQ(b.speedValue, b.setup.placeValue);
+    EXPECT_EQ(b.speedValueFlag, 0);
+  }
+  EXPECT_EQ(instrument_.boards[1].speedValue, 12.5);
+}
+
+TEST_F(InstrumentTest, ChannelUseCopiesSeeNewIcpFlags) {
+  instrument_.InitCnt(1, 2);
+  BoardConfig& b = instrument_.boards[1];
+  EXPECT_TRUE(b.ChannelUseChanged());  // no copy yet
+  instrument_.SaveChannelUse();
+  EXPECT_FALSE(b.ChannelUseChanged());
+  b.setup.ac[3].icp = b.setup.ac[3].icp ? 0 : 1;
+  EXPECT_TRUE(b.ChannelUseChanged());
+  EXPECT_FALSE(instrument_.boards[0].ChannelUseChanged());
+  instrument_.ClearChannelUseCopies();
+  EXPECT_TRUE(instrument_.boards[0].ChannelUseChanged());
+
+  b.setup.ac[1].leadingWord = 77;
+  b.linkValue = 5;
+  instrument_.ClearSensorLinks();
+  EXPECT_EQ(b.setup.ac[1].leadingWord, 0u);
+  EXPECT_EQ(b.linkValue, 0);
+}
+
+TEST_F(InstrumentTest, MarkMergesEveryChannelAgainstTheFirstAndApplyCopiesChangedRows) {
+  instrument_.InitCnt(1, 2);
+  instrument_.GetAcSensorConfig(5)->sensitivity = 50.0f;
+  std::strcpy(instrument_.GetAcSensorConfig(7)->name, "other");
+  MultiValueStates states;
+  instrument_.MarkDifferentAcSensors(states);
+  const struct {
+    int row;
+    MultiValueStates::State state;
+  } marked[] = {{67, MultiValueStates::kDiffer}, {69, MultiValueStates::kSame}, {70, MultiValueStates::kSame},
+                {71, MultiValueStates::kDiffer}, {28, MultiValueStates::kSame}, {73, MultiValueStates::kSame},
+                {77, MultiValueStates::kSame},   {72, MultiValueStates::kUnknown}};
+  for (const auto& m : marked) EXPECT_EQ(states.Get(m.row), m.state) << m.row;
+
+  AcSensor edited;
+  std::strcpy(edited.name, "new");
+  edited.sensitivity = 10.0f;
+  edited.icp = 0;
+  edited.position = 45.0f;  // row 73 is never copied
+  states.Set(67, MultiValueStates::kChanged);
+  states.Set(71, MultiValueStates::kChanged);
+  instrument_.ApplyAcSensorToAll(edited, states);
+  for (int n = 0; n < 8; ++n) {
+    const AcSensor* s = instrument_.GetAcSensor(n);
+    EXPECT_STREQ(s->name, "new") << n;
+    EXPECT_EQ(s->sensitivity, 10.0f) << n;
+    EXPECT_EQ(s->icp, AcSensor().icp) << n;
+    EXPECT_EQ(s->position, AcSensor().position) << n;
+  }
+}
+
+TEST_F(InstrumentTest, TachoDcAndMachineRowsMarkAndApplyTheirFields) {
+  instrument_.InitCnt(1, 2);
+  instrument_.GetTachoSensorConfig(1)->triggerEdge = 0;
+  instrument_.GetDcSensorConfig(6)->offset = 2.0f;
+  instrument_.GetChannelOptions(4)->group = 3;
+  MultiValueStates states;
+  instrument_.MarkDifferentTachoSensors(states);
+  instrument_.MarkDifferentDcSensors(states);
+  instrument_.MarkDifferentChannelOptions(states);
+  EXPECT_EQ(states.Get(75), MultiValueStates::kDiffer);
+  EXPECT_EQ(states.Get(74), MultiValueStates::kSame);
+  EXPECT_EQ(states.Get(72), MultiValueStates::kDiffer);
+  EXPECT_EQ(states.Get(92), MultiValueStates::kDiffer);
+  EXPECT_EQ(states.Get(93), MultiValueStates::kSame);
+
+  TachoSensor tacho;
+  tacho.triggerLevel = 2.5f;
+  tacho.pulsesPerRotation = 3.0;
+  states.Set(76, MultiValueStates::kChanged);
+  instrument_.ApplyTachoSensorToAll(tacho, states);
+  EXPECT_EQ(instrument_.GetTachoSensor(1)->pulsesPerRotation, 3.0);
+  EXPECT_EQ(instrument_.GetTachoSensor(1)->triggerEdge, 0);
+  EXPECT_EQ(instrument_.GetTachoSensor(0)->triggerLevel, TachoSensor().triggerLevel);
+
+  ChannelOptions options;
+  options.group = 1;
+  options.foundation = 1;
+  states.Set(93, MultiValueStates::kChanged);
+  instrument_.ApplyChannelOptionsToAll(options, states);
+  EXPECT_EQ(instrument_.GetChannelOptions(4)->group, 3);  // group row was not changed
+  EXPECT_EQ(instrument_.GetChannelOptions(4)->foundation, 1);
+  EXPECT_EQ(states.Get(92), MultiValueStates::kSame);
+  EXPECT_EQ(states.Get(93), MultiValueStates::kSame);
+}
+
+TEST_F(InstrumentTest, ABearingGeometryReachesOnlyGeometryBearingsUnlessTheBearingRowChanged) {
+  instrument_.InitCnt(1, 1);
+  instrument_.GetChannelBearing(1)->kind = Bearing::kGeometry;
+  Bearing edited;
+  edited.kind = Bearing::kFromList;
+  edited.entry.ballCount = 11.0;
+  edited.outerRingRotates = 1;
+  MultiValueStates states;
+  instrument_.ApplyBearingToAll(edited, states);
+  EXPECT_EQ(instrument_.GetChannelBearing(1)->kind, Bearing::kGeometry);
+  EXPECT_EQ(instrument_.GetChannelBearing(1)->entry.ballCount, 11.0);
+  EXPECT_EQ(instrument_.GetChannelBearing(0)->entry.ballCount, Bearing::DefaultEntry().ballCount);
+  EXPECT_EQ(instrument_.GetChannelBearing(0)->outerRingRotates, 0);
+
+  states.Set(94, MultiValueStates::kChanged);
+  states.Set(95, MultiValueStates::kChanged);
+  instrument_.ApplyBearingToAll(edited, states);
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(instrument_.GetChannelBearing(n)->kind, Bearing::kFromList) << n;
+    EXPECT_EQ(instrument_.GetChannelBearing(n)->entry.ballCount, 11.0) << n;
+    EXPECT_EQ(instrument_.GetChannelBearing(n)->outerRingRotates, 1) << n;
+  }
+  for (int row = 94; row <= 103; ++row) EXPECT_EQ(states.Get(row), MultiValueStates::kSame) << row;
+}
+
+TEST_F(InstrumentTest, TheSourceTableGivesEachEntryItsSourceAndKeepsUnknownTypes) {
+  instrument_.InitCnt(1, 5);
+  instrument_.SetMathSource();
+  TempDir dir;
+  WriteFileBytes(dir.File("KT9.cfg"),
+                 "[SIGNAL SOURCE 0]\r\ntype=2\r\nname=demo1.txt\r\n"
+                 "[SIGNAL SOURCE 1]\r\ntype=5\r\nid= 12x\r\n"
+                 "[SIGNAL SOURCE 2]\r\ntype=junk\r\nname=x\r\n"
+                 "[SIGNAL SOURCE 3]\r\ntype=9\r\n"
+                 "[SIGNAL SOURCE 4]\r\ntype=6\r\n");
+  instrument_.LoadSignalSources(dir.WFile(L"KT9.cfg").c_str());
+  const std::int32_t kinds[] = {kSourceDemo, kSourceSoundCard, kSourceHardware, kSourceHardware, kSourceMath};
+  for (int g = 0; g < 5; ++g) EXPECT_EQ(instrument_.boards[static_cast<std::size_t>(g)].sourceKind, kinds[g]) << g;
+  EXPECT_EQ(instrument_.boards[0].sourceName, L"demo1.txt");
+  EXPECT_EQ(instrument_.boards[1].sourceParam, 12);
+  EXPECT_EQ(instrument_.GetSourceName(), L"demo1.txt");
+  EXPECT_EQ(log_.Lines().back(), "Instrument: [SIGNAL SOURCE 3] source type 9 is not available, entry 3 kept");
+
+  const struct {
+    void (Instrument::*set)();
+    const wchar_t* name;
+  } names[] = {{&Instrument::SetHwSource, L"Live"},
+               {&Instrument::SetMicSource, L"Sound Card"},
+               {&Instrument::SetMathSource, L"Math"}};
+  for (const auto& n : names) {
+    (instrument_.*n.set)();
+    EXPECT_EQ(instrument_.GetSourceName(), n.name);
+  }
+  instrument_.SetGeneratorSource(L"gen A");
+  EXPECT_EQ(instrument_.GetSourceName(), L"gen A");
+  EXPECT_EQ(instrument_.boards[4].sourceKind, kSourceGenerator);
+}
+
+TEST_F(InstrumentTest, TheBrandFileNamesTheBrandByItsFirstWord) {
+  TempDir dir;
+  const std::string file = dir.File("brand.txt");
+  struct Case {
+    const char* text;  // null: no file
+    int before;
+    int after;
+  };
+  const Case cases[] = {
+      {"None", 1, 0},          {"Unknown", 1, 0},       {"   Brenk more words\r\n", 0, 1}, {"", 2, 0},
+      {"\xFF\xFE\x01junk", 3, 0}, {"BrenkEx", 0, 4},   {"brenk", 1, 0},                   {"Brand2", 0, 2},
+      {nullptr, 3, 3},
+  };
+  for (const Case& c : cases) {
+    Instrument instrument;
+    instrument.SetBrandIndex(c.before);
+    std::remove(file.c_str());
+    if (c.text) WriteFileBytes(file, c.text);
+    instrument.LoadBrand(dir.WFile(L"brand.txt"));
+    EXPECT_EQ(instrument.GetBrand(), c.after) << (c.text ? c.text : "(no file)");
+  }
+  EXPECT_EQ(log_.Lines().back(), "Instruemnt: Loading brand...");
+}
+
+TEST_F(InstrumentTest, BrandsTwoAndThreeCountAnglesByDefault) {
+  instrument_.SetBrandByName("Brand3");
+  EXPECT_EQ(instrument_.GetBrand(), 3);
+  EXPECT_TRUE(instrument_.IsBrandAllowed());
+  EXPECT_TRUE(InstrumentGlobals().anglesCounting);
+  instrument_.SetBrandByName("BrenkEx");
+  EXPECT_FALSE(InstrumentGlobals().anglesCounting);
+  instrument_.SetBrandIndex(5);  // refused
+  EXPECT_EQ(instrument_.GetBrand(), 4);
+  EXPECT_STREQ(instrument_.GetBrandName(), "BrenkEx");
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Instruemnt: brand: Brand3", "Instruemnt: brand: BrenkEx"}));
+}
+
+TEST_F(InstrumentTest, TheLauncherOffersTheNewModulesOnlyInTheNewLook) {
+  EXPECT_EQ(Instrument::GetModuleIds(1), (std::vector<int>{1, 2, 3, 5, 4, 8, 6, 7, 9, 11, 12, 14}));
+  EXPECT_EQ(Instrument::GetModuleIds(0), Instrument::GetModuleIds(1));
+  EXPECT_EQ(Instrument::GetModuleIds(2), (std::vector<int>{1, 2, 3, 5, 4, 19, 8, 6, 7, 9, 11, 12, 14, 18}));
+}
+
+}  // namespace
