@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "boards/Instrument.h"
 #include "boards/BoardStatus.h"
+#include "boards/BoardTestHelpers.h"
 #include "core/MainLogCapture.h"
+#include "core/log/Logger.h"
+#include "core/text/FileTexts.h"
+#include "core/values/FileTimes.h"
 #include "platform/base/WinTime.h"
 
 namespace {
@@ -213,6 +219,50 @@ TEST(SignalSourceRing, AWaitingTakeEndsSoonAfterTheReaderAndAtOnceAfterStopReadi
   EXPECT_FALSE(other.TakeBlock(block, length));
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1600));
   ender.join();
+}
+
+// The dump's name for a local time: "Data_<time>_<source name>.bin" in the log folder.
+std::string DumpName(const FILETIME& local, const char* source) {
+  SYSTEMTIME t{};
+  FileTimeToSystemTime(&local, &t);
+  char name[80];
+  std::snprintf(name, sizeof name, "Data_%04d_%02d_%02d_%02d_%02d_%02d_%s.bin", t.wYear, t.wMonth, t.wDay, t.wHour,
+                t.wMinute, t.wSecond, source);
+  return name;
+}
+
+TEST(SignalSourceRing, TheRawDumpCarriesTheSourcesNameAndNeverReplacesAFile) {
+  const std::string logDir = WideToUtf8(pm::test::BoardTestPaths().LogDir.c_str());
+  std::filesystem::create_directories(logDir);
+  GetLogSwitches().logData = true;
+  const FILETIME now = GetLocalFileTime();
+  std::vector<std::string> taken;
+  for (int s = 0; s < 3; ++s) {
+    taken.push_back(logDir + "/" + DumpName(FileTimeAddSeconds(s, now), "TEST"));
+    pm::test::WriteFileBytes(taken.back(), "old");
+  }
+  auto run = [] {
+    CountingSource source;
+    source.AllocRing(8, 80, 0, 0);
+    source.limit = 3;
+    source.StartReading();
+    while (source.IsReading()) Sleep(1);
+  };
+  run();
+  for (const std::string& file : taken) EXPECT_EQ(pm::test::ReadFileBytes(file), "old");
+  for (const std::string& file : taken) std::filesystem::remove(file);
+
+  run();
+  GetLogSwitches().logData = false;
+  int dumps = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(logDir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Data_", 0) != 0 || name.find("_TEST.bin") == std::string::npos) continue;
+    ++dumps;
+    EXPECT_EQ(pm::test::ReadFileBytes(entry.path().string()), std::string(8, '\0') + std::string(8, '\1') + std::string(8, '\2'));
+    std::filesystem::remove(entry.path());
+  }
+  EXPECT_EQ(dumps, 1);
 }
 
 TEST(SignalSourceRing, NativeRatesAndSetupSupport) {
