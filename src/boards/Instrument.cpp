@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <stdexcept>
 
 #include "core/fs/AppPaths.h"
 #include "core/log/Logger.h"
@@ -13,6 +14,8 @@
 #include "platform/base/TextCodec.h"
 #include "settings/IniValues.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/SettingsStore.h"
+#include "texts/MeasNames.h"
 
 namespace {
 
@@ -340,6 +343,12 @@ ChannelOptions* Instrument::GetChannelOptions(int n) {
   int entry = 0, channel = 0;
   if (!Locate(n, acPerBoard, totalBoards, entry, channel)) return nullptr;
   return boards[static_cast<std::size_t>(entry)].GetChannelOptions(channel);
+}
+
+ChannelOptions* Instrument::GetChannelOptionsByKey(const MeasDef& def) {
+  std::vector<std::uint8_t> channels;
+  def.GetAcChannels(channels);
+  return channels.empty() ? nullptr : GetChannelOptions(channels[0]);
 }
 
 bool Instrument::IsChannelUsed(int n) const {
@@ -750,6 +759,85 @@ void Instrument::LoadSignalSources(const wchar_t* settingsFile) {
   }
 }
 
+// ---- Definitions and units
+
+int Instrument::GetDefBoardIndex(const MeasDef& def) const {
+  std::vector<std::uint8_t> channels;
+  def.GetAcChannels(channels);
+  if (!channels.empty() && acPerBoard) return channels[0] / static_cast<int>(acPerBoard);
+  def.GetDcChannels(channels);
+  if (!channels.empty() && dcPerBoard) return channels[0] / static_cast<int>(dcPerBoard);
+  def.GetSpeedChannels(channels);
+  return channels.empty() ? -1 : channels[0];
+}
+
+BoardConfig* Instrument::GetDefBoard(const MeasDef& def) { return GetBoard(GetDefBoardIndex(def)); }
+
+std::vector<m7100::Unit> Instrument::GetDefChannelUnits(const MeasDef& def) {
+  std::vector<m7100::Unit> units;
+  std::vector<std::uint8_t> channels;
+  def.GetAcChannels(channels);
+  for (std::uint8_t c : channels)
+    if (const AcSensor* s = GetAcSensor(c)) units.push_back(s->unit);
+  def.GetDcChannels(channels);
+  for (std::uint8_t c : channels)
+    if (const DcSensor* s = GetDcSensor(c)) units.push_back(s->unit);
+  def.GetSpeedChannels(channels);
+  units.insert(units.end(), channels.size(), m7100::kUnitHz);
+  return units;
+}
+
+int Instrument::GetDefIntegrationOrder(const MeasDef& def) {
+  const m7100::Unit* target = def.GetUnitConst();
+  if (!def.AllowsIntegratedUnit() || !target) return 0;
+  int order = 0;
+  for (const m7100::Unit& unit : GetDefChannelUnits(def))
+    order = std::max(order, m7100::GetUnitIntegrationOrder(&unit, target));
+  return order;
+}
+
+namespace {
+
+bool ConvertsTo(const m7100::Unit& from, const m7100::Unit& to, int& order) {
+  double factor = 0.0, offset = 0.0;
+  int found = 0;
+  if (!m7100::GetUnitConversion(from, to, factor, offset, found) || found < 0) return false;
+  order = found;
+  return true;
+}
+
+}  // namespace
+
+bool Instrument::GetChannelUnitIndex(int n, int& order, bool& displacement) {
+  const AcSensor* s = GetAcSensor(n);
+  if (!s) return false;
+  displacement = false;
+  if (ConvertsTo(s->unit, m7100::kUnitMmPerS, order)) return true;
+  displacement = true;
+  return ConvertsTo(s->unit, m7100::kUnitMicrometer, order);
+}
+
+int Instrument::FindVelocityChannel(int n, int& order) {
+  int displacementChannel = -1;
+  int displacementOrder = 0;
+  for (int c : GetSameBoardChannels(n)) {
+    int channelOrder = 0;
+    bool displacement = false;
+    if (!IsChannelUsed(c) || !GetChannelUnitIndex(c, channelOrder, displacement)) continue;
+    if (!displacement) {
+      order = channelOrder;
+      return c;
+    }
+    if (displacementChannel < 0) {
+      displacementChannel = c;
+      displacementOrder = channelOrder;
+    }
+  }
+  if (displacementChannel < 0) throw std::runtime_error("No velocity or displacement channel on the board");
+  order = displacementOrder;
+  return displacementChannel;
+}
+
 // ---- Brand, device and modules
 
 const char* Instrument::GetBrandName() const { return kBrandNames[brand < kBrandCount ? brand : 0]; }
@@ -775,6 +863,14 @@ void Instrument::SetBrandByName(const char* name) {
   SetBrandIndex(found);
 }
 
+bool Instrument::SetBrand(int b) {
+  if (b <= 0 || b >= kBrandCount || b == brand) return false;
+  SetBrandIndex(b);
+  GetInstrumentGlobals().SetAnglesCounting(IsBrandAllowed());
+  GetSettingsStore().SaveGlobals();
+  return true;
+}
+
 void Instrument::LoadBrand() { LoadBrand(AppPaths::Get().GetBrandFilePath()); }
 
 void Instrument::LoadBrand(const std::wstring& brandFile) {
@@ -795,6 +891,12 @@ std::vector<int> Instrument::GetModuleIds(int interfaceStyle) {
   for (int id : {8, 6, 7, 9, 11, 12, 14}) ids.push_back(id);
   if (newLook) ids.push_back(18);
   return ids;
+}
+
+std::vector<std::string> Instrument::GetDeviceIds(int interfaceStyle) {
+  std::vector<std::string> keywords;
+  for (int id : GetModuleIds(interfaceStyle)) keywords.push_back(GetModulKeyword(id));
+  return keywords;
 }
 
 // ---- Recent lists

@@ -197,6 +197,8 @@ class Instrument {
   TachoSensor* GetFirstTachoSensor();
   Bearing* GetChannelBearing(int n);
   ChannelOptions* GetChannelOptions(int n);
+  // Of the first AC channel the definition names; null without one.
+  ChannelOptions* GetChannelOptionsByKey(const MeasDef& def);
   bool IsChannelUsed(int n) const;
   // The AC sensor of channel n measures in a unit compatible with the ampere.
   bool HasUserUnitSensor(int n);
@@ -271,6 +273,26 @@ class Instrument {
   // The table "SIGNAL SOURCE %d" of the settings file: per entry "type", "name", "id".
   void LoadSignalSources(const wchar_t* settingsFile);
 
+  // ---- Definitions and units
+
+  // The entry of a definition: its first AC channel / acPerBoard, else its first DC
+  // channel / dcPerBoard, else its first speed channel; -1 without a channel.
+  int GetDefBoardIndex(const MeasDef& def) const;
+  BoardConfig* GetDefBoard(const MeasDef& def);
+  // The units of the definition's channels: each existing AC and DC sensor's unit, then
+  // Hz per speed channel.
+  std::vector<m7100::Unit> GetDefChannelUnits(const MeasDef& def);
+  // 0 when the definition allows no integrated unit; else the largest integration order
+  // from a channel unit to the definition's unit.
+  int GetDefIntegrationOrder(const MeasDef& def);
+  // The AC sensor of channel n converts to mm/s (displacement false) or else to um
+  // (true) with an integration order of 0 or more.
+  bool GetChannelUnitIndex(int n, int& order, bool& displacement);
+  // Among the used channels of the entry of channel n the first that converts to mm/s,
+  // else the first that converts to um; the global channel with its order. Throws
+  // std::runtime_error when none does.
+  int FindVelocityChannel(int n, int& order);
+
   // ---- Brand, device and modules
 
   std::uint8_t GetBrand() const { return brand; }
@@ -283,12 +305,17 @@ class Instrument {
   void SetBrandIndex(int b);
   // The same for the brand whose table name equals the text exactly; no match is 0.
   void SetBrandByName(const char* name);
+  // False for 0, 5 and above and the current brand; else takes it, sets the angle
+  // counting of the global options to IsBrandAllowed and saves their section.
+  bool SetBrand(int b);
   // The first word of "brand.txt" of the data folder names the brand; a missing file
   // changes nothing, a word that names no brand is brand 0.
   void LoadBrand();
   void LoadBrand(const std::wstring& brandFile);
   // The module numbers the launcher offers for the interface style.
   static std::vector<int> GetModuleIds(int interfaceStyle);
+  // Their module keywords, in the same order.
+  static std::vector<std::string> GetDeviceIds(int interfaceStyle);
 
   // Oldest first. An equal entry moves to the end; a full list drops its oldest.
   void AddRecentBearing(const BearingEntry& entry);

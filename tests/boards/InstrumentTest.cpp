@@ -4,13 +4,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
+#include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/SettingsStore.h"
+#include "settings/SettingsStoreFixture.h"
 
 namespace {
 
@@ -450,6 +454,77 @@ TEST_F(InstrumentTest, TheLauncherOffersTheNewModulesOnlyInTheNewLook) {
   EXPECT_EQ(Instrument::GetModuleIds(1), (std::vector<int>{1, 2, 3, 5, 4, 8, 6, 7, 9, 11, 12, 14}));
   EXPECT_EQ(Instrument::GetModuleIds(0), Instrument::GetModuleIds(1));
   EXPECT_EQ(Instrument::GetModuleIds(2), (std::vector<int>{1, 2, 3, 5, 4, 19, 8, 6, 7, 9, 11, 12, 14, 18}));
+}
+
+TEST_F(InstrumentTest, TheVelocityChannelIsTheFirstInVelocityElseTheFirstInDisplacement) {
+  instrument_.InitCnt(1, 2);
+  // Entry 1: channel 4 volts, 5 micrometres, 6 g, 7 mm/s.
+  instrument_.GetAcSensorConfig(4)->unit = m7100::kUnitVolt;
+  instrument_.GetAcSensorConfig(5)->unit = m7100::kUnitMicrometer;
+  instrument_.GetAcSensorConfig(6)->unit = m7100::kUnitGAcc;
+  instrument_.GetAcSensorConfig(7)->unit = m7100::kUnitMmPerS;
+  int order = -9;
+  bool displacement = true;
+  ASSERT_TRUE(instrument_.GetChannelUnitIndex(6, order, displacement));
+  EXPECT_EQ(order, 1);
+  EXPECT_FALSE(displacement);
+  ASSERT_TRUE(instrument_.GetChannelUnitIndex(5, order, displacement));
+  EXPECT_EQ(order, 0);
+  EXPECT_TRUE(displacement);
+  EXPECT_FALSE(instrument_.GetChannelUnitIndex(4, order, displacement));
+
+  EXPECT_EQ(instrument_.FindVelocityChannel(4, order), 6);  // g integrates to velocity
+  EXPECT_EQ(order, 1);
+  instrument_.GetAcSensorConfig(6)->unit = m7100::kUnitVolt;
+  instrument_.GetAcSensorConfig(7)->unit = m7100::kUnitVolt;
+  EXPECT_EQ(instrument_.FindVelocityChannel(7, order), 5);
+  EXPECT_EQ(order, 0);
+  instrument_.GetAcSensorConfig(5)->unit = m7100::kUnitVolt;
+  EXPECT_THROW(instrument_.FindVelocityChannel(4, order), std::runtime_error);
+}
+
+TEST_F(InstrumentTest, SetBrandRefusesNoneUnknownAndTheCurrentBrandAndSavesTheGlobals) {
+  TempDir dir;
+  WriteFileBytes(dir.File("KT9.cfg"), pm::test::Utf16File(L"[globals]\r\nlanguage=ENG\r\n"));
+  GetSettingsStore().Init(CString(dir.WFile(L"KT9.cfg")), CString(dir.WFile(L"Profiles")));
+  GetInstrumentGlobals().anglesCounting = false;
+  EXPECT_FALSE(instrument_.SetBrand(0));
+  EXPECT_FALSE(instrument_.SetBrand(5));
+  EXPECT_TRUE(instrument_.SetBrand(2));
+  EXPECT_FALSE(instrument_.SetBrand(2));
+  EXPECT_EQ(instrument_.GetBrand(), 2);
+  EXPECT_TRUE(GetInstrumentGlobals().anglesCounting);
+  const std::wstring saved = pm::Utf16LEBytesToWide(pm::test::ReadFileBytes(dir.File("KT9.cfg")).substr(2));
+  EXPECT_NE(saved.find(L"angles counting=on"), std::wstring::npos) << pm::WideToUtf8(saved);
+  EXPECT_EQ(Instrument::GetDeviceIds(1).size(), Instrument::GetModuleIds(1).size());
+}
+
+TEST_F(InstrumentTest, ADefinitionFindsItsEntryChannelOptionsUnitsAndIntegrationOrder) {
+  instrument_.InitCnt(1, 2);
+  MeasDef spectrum;
+  ASSERT_TRUE(spectrum.SetType(kMeasSpectrum));
+  const std::uint8_t channel = 6;
+  ASSERT_TRUE(spectrum.SetChannel(&channel));
+  ASSERT_NE(spectrum.GetUnit(), nullptr);
+  *spectrum.GetUnit() = m7100::kUnitMmPerS;
+  instrument_.GetAcSensorConfig(6)->unit = m7100::kUnitGAcc;
+  EXPECT_EQ(instrument_.GetDefBoardIndex(spectrum), 1);
+  EXPECT_EQ(instrument_.GetDefBoard(spectrum), &instrument_.boards[1]);
+  EXPECT_EQ(instrument_.GetChannelOptionsByKey(spectrum), &instrument_.boards[1].channelOptions[2]);
+  EXPECT_EQ(instrument_.GetChannelCount(spectrum), 8);
+  EXPECT_EQ(instrument_.GetDefChannelUnits(spectrum), std::vector<m7100::Unit>{m7100::kUnitGAcc});
+  ASSERT_TRUE(spectrum.AllowsIntegratedUnit());
+  EXPECT_EQ(instrument_.GetDefIntegrationOrder(spectrum), 1);
+
+  MeasDef speed;
+  ASSERT_TRUE(speed.SetType(kMeasSpeed));
+  const std::uint8_t input = 1;
+  ASSERT_TRUE(speed.SetChannel(&input));
+  EXPECT_EQ(instrument_.GetDefBoardIndex(speed), 1);
+  EXPECT_EQ(instrument_.GetChannelCount(speed), 2);
+  EXPECT_EQ(instrument_.GetDefChannelUnits(speed), std::vector<m7100::Unit>{m7100::kUnitHz});
+  EXPECT_EQ(instrument_.GetChannelOptionsByKey(speed), nullptr);
+  EXPECT_EQ(instrument_.GetDefIntegrationOrder(speed), 0);
 }
 
 }  // namespace
