@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -268,7 +269,14 @@ class Instrument {
   void SetGeneratorSource(const CString& name);
   void SetMicSource();
   void SetMathSource();
-  // "Live", the demonstration or generator name, "Sound Card", "Math", else "???".
+  // Opens the file of that name in the "wav" folder of the data folder as the one WAV
+  // reader, which entry 0 replays (the other entries keep their kinds). A name that is
+  // not a plain name inside that folder (absolute, with ".." parts) is refused, logged;
+  // on any failure every entry becomes a hardware source and the result is false.
+  bool SetWavSource(const CString& name);
+  Wav24Reader* GetWavReader() const { return wavReader_.get(); }
+  // "Live", the demonstration or generator name, the WAV file's name, "Sound Card",
+  // "Math", else "???".
   CString GetSourceName() const;
   // The table "SIGNAL SOURCE %d" of the settings file: per entry "type", "name", "id".
   void LoadSignalSources(const wchar_t* settingsFile);
@@ -336,6 +344,9 @@ class Instrument {
   std::string serialNumber;
 
  private:
+  // The open WAV file; shared, so that a copy of the instrument refers to the same one.
+  std::shared_ptr<Wav24Reader> wavReader_;
+
   // Entries carrying DC channels and tacho inputs.
   std::uint32_t DcTachoBoards() const;
   // The entry of a global channel number and the channel on it; false when out of range.

@@ -308,3 +308,34 @@ TEST(WavSource, WithoutAReaderNothingStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InstrumentWavSource, TheFileGoesOnEntryZeroAndNamesOutsideTheWavFolderAreRefused) {
+  MainLogCapture log;
+  const AppPaths& paths = pm::test::BoardTestPaths();
+  const std::string folder = WideToUtf8(paths.GetWavPath().c_str());
+  std::filesystem::create_directories(folder);
+  pm::test::WriteFileBytes(folder + "/one.wav", WavHead(WavSpec{}) + Samples(9000, 2));
+  pm::test::WriteFileBytes(WideToUtf8(paths.DataDir.c_str()) + "/outside.wav", WavHead(WavSpec{}) + Samples(9000, 2));
+  Instrument instrument;
+  instrument.InitCnt(3, 3);
+  instrument.SetDemoSource(CString(L"demo.txt"));
+  ASSERT_TRUE(instrument.SetWavSource(CString(L"one.wav")));
+  EXPECT_EQ(instrument.boards[0].sourceKind, kSourceWav);
+  EXPECT_EQ(instrument.boards[0].wav, instrument.GetWavReader());
+  EXPECT_EQ(instrument.boards[2].sourceKind, kSourceDemo);
+  EXPECT_EQ(instrument.GetSourceName(), CString(L"one.wav"));
+  SignalSourceWav source;
+  EXPECT_TRUE(source.AttachBoard(&instrument.boards[0]));
+
+  for (const wchar_t* name : {L"../outside.wav", L"/tmp/outside.wav", L"missing.wav"}) {
+    EXPECT_FALSE(instrument.SetWavSource(CString(name)));
+    EXPECT_EQ(instrument.boards[0].sourceKind, kSourceHardware);
+    EXPECT_EQ(instrument.boards[2].sourceKind, kSourceHardware);
+    EXPECT_EQ(instrument.boards[0].wav, nullptr);
+  }
+  EXPECT_TRUE(HasLine(log.Lines(), "Instrument: WAV file ../outside.wav refused"));
+}
+
+}  // namespace
