@@ -186,3 +186,31 @@ TEST(MathSource, ChannelZeroStartsAtTheCosineOfTwoDegreesWithItsNoise) {
 }
 
 }  // namespace
+
+namespace {
+
+// The profiles shipped for a new work folder read as profiles and make a signal.
+TEST(ShippedDemoProfiles, LoadAndRun) {
+  const AppPaths& paths = BoardTestPaths();
+  const std::filesystem::path shipped = (std::filesystem::path(PM_TEST_DATA_DIR) / "../../../data/work").lexically_normal();
+  std::filesystem::create_directories(Utf8(paths.GetDemoPath()));
+  std::filesystem::copy_file(shipped / "demo/KT9demo.txt", Utf8(paths.GetDemoPath()) + "/KT9demo.txt",
+                             std::filesystem::copy_options::overwrite_existing);
+  for (const char* name : {"demo1.txt", "demo2.txt"})
+    std::filesystem::copy_file(shipped / name, Utf8(paths.DataDir) + "/" + name,
+                               std::filesystem::copy_options::overwrite_existing);
+  BoardConfig board;
+  board.status.Init(0);
+  UnitSensors(board);
+  board.SetDemoSource(CString(L"KT9demo.txt"));
+  SignalSourceDemo source;
+  source.AttachBoard(&board);
+  const auto run = DecodeSource(source, Channels(1, 65536), 16);
+  EXPECT_TRUE(source.HasProfile(0) && source.HasProfile(1) && source.HasProfile(2));
+  EXPECT_EQ(run.badHeads, 0);
+  EXPECT_GT(Peak(run.ac[0], 65536), 1000.0);
+  RemoveIn(paths.DataDir, "demo1.txt");
+  RemoveIn(paths.DataDir, "demo2.txt");
+}
+
+}  // namespace
