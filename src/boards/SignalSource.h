@@ -102,7 +102,6 @@ class SignalSource {
   void TakeChannels(const ChannelSetup& channels);
   // Clears running and sets stop-requested: the reader ends after its block.
   void RequestStop();
-  BoardStatus* Status() const { return status_; }
   // The board number for "KT9_%d", after the base attach.
   bool AttachAndName(BoardConfig* board);
 
