@@ -18,6 +18,7 @@
 #include "settings/IniValues.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
+#include "texts/ChannelTexts.h"
 #include "texts/MeasNames.h"
 
 namespace {
@@ -953,4 +954,11 @@ void Instrument::AddPhaseShiftFrequency(double frequency) {
 Instrument& GetInstrument() {
   static Instrument instrument;
   return instrument;
+}
+
+void InstallBoardCountsReader() {
+  SetBoardCountsReader([] {
+    const Instrument& instrument = GetInstrument();
+    return InstrumentBoardCounts{static_cast<int>(instrument.totalBoards), static_cast<int>(instrument.physicalBoards)};
+  });
 }

@@ -363,3 +363,6 @@ class Instrument {
 
 // The program-wide instance, built at its first use.
 Instrument& GetInstrument();
+// Lets the channel texts read the board counts of the program's instrument: its table
+// entries and its physical boards (done once at start-up).
+void InstallBoardCountsReader();

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "boards/Instrument.h"
 #include "settings/SettingsStoreFixture.h"
 #include "shell/MainLayout.h"
 #include "shell/WindowLayoutSettings.h"
@@ -23,6 +24,11 @@ std::set<std::wstring> SectionsOf(const std::wstring& text) {
 
 class SettingsSections : public pm::test::SettingsStoreTest {
  protected:
+  // As at start-up, the board table is sized before the settings load.
+  void SetUp() override {
+    SettingsStoreTest::SetUp();
+    GetInstrument().InitCnt(1, 1);
+  }
   void TearDown() override {
     SetSaveWindowLayoutHook(nullptr);
     GetMainLayout() = savedLayout_;

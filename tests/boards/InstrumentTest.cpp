@@ -15,6 +15,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsStoreFixture.h"
+#include "texts/ChannelTexts.h"
 
 namespace {
 
@@ -525,6 +526,18 @@ TEST_F(InstrumentTest, ADefinitionFindsItsEntryChannelOptionsUnitsAndIntegration
   EXPECT_EQ(instrument_.GetDefChannelUnits(speed), std::vector<m7100::Unit>{m7100::kUnitHz});
   EXPECT_EQ(instrument_.GetChannelOptionsByKey(speed), nullptr);
   EXPECT_EQ(instrument_.GetDefIntegrationOrder(speed), 0);
+}
+
+TEST(InstrumentCountsTest, ChannelTextsCountTheEntriesAndThePhysicalBoardsOfTheProgramsInstrument) {
+  const Instrument saved = GetInstrument();
+  GetInstrument() = Instrument();
+  GetInstrument().InitCnt(2, 4);
+  InstallBoardCountsReader();
+  const InstrumentBoardCounts counts = GetBoardCounts();
+  SetBoardCountsReader(nullptr);
+  GetInstrument() = saved;
+  EXPECT_EQ(counts.boardCount, 4);
+  EXPECT_EQ(counts.baseBoardCount, 2);
 }
 
 }  // namespace

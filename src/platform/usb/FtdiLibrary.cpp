@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "platform/base/LastError.h"
@@ -34,41 +35,41 @@ constexpr const char* kSymbolNames[] = {
 };
 static_assert(std::size(kSymbolNames) == static_cast<std::size_t>(S::Count));
 
-// The device list and open need the same set.
-constexpr std::initializer_list<S> kListing = {S::New, S::Free, S::UsbFindAll, S::ListFree, S::UsbGetStrings};
+// What every call that looks at the devices on the bus needs.
+constexpr std::initializer_list<S> kScan = {S::New, S::Free, S::UsbFindAll, S::ListFree, S::UsbGetStrings};
 
 struct Entry {
   const char* name;
   void* call;
+  bool scans;  // needs kScan besides its own functions
   std::initializer_list<S> needs;
-  std::initializer_list<S> needsMore;
 };
 
-#define PM_FT_ENTRY(name, ...) Entry{#name, reinterpret_cast<void*>(&::name), __VA_ARGS__}
+#define PM_FT_ENTRY(name, scans, ...) Entry{#name, reinterpret_cast<void*>(&::name), scans, __VA_ARGS__}
 
 const Entry kEntries[] = {
-    PM_FT_ENTRY(FT_CreateDeviceInfoList, kListing, {}),
-    PM_FT_ENTRY(FT_GetDeviceInfoList, kListing, {}),
-    PM_FT_ENTRY(FT_ListDevices, kListing, {}),
-    PM_FT_ENTRY(FT_OpenEx, kListing, {S::UsbOpenDev, S::UsbClose}),
-    PM_FT_ENTRY(FT_GetDeviceInfo, {}, {}),
-    PM_FT_ENTRY(FT_SetTimeouts, {}, {}),
-    PM_FT_ENTRY(FT_Close, {S::UsbClose, S::Free}, {}),
-    PM_FT_ENTRY(FT_Read, {S::ReadData}, {}),
-    PM_FT_ENTRY(FT_Write, {S::WriteData}, {}),
-    PM_FT_ENTRY(FT_ResetDevice, {S::UsbReset}, {}),
-    PM_FT_ENTRY(FT_Purge, {S::InputFlush, S::OutputFlush}, {}),
-    PM_FT_ENTRY(FT_ResetPort, {S::UsbReset}, {}),
-    PM_FT_ENTRY(FT_CyclePort, {}, {}),
-    PM_FT_ENTRY(FT_GetQueueStatus, {S::ReadData}, {}),
-    PM_FT_ENTRY(FT_SetEventNotification, {}, {}),
-    PM_FT_ENTRY(FT_GetStatus, {S::ReadData}, {}),
-    PM_FT_ENTRY(FT_SetUSBParameters, {S::ReadChunkSize, S::WriteChunkSize}, {}),
-    PM_FT_ENTRY(FT_SetLatencyTimer, {S::SetLatencyTimer}, {}),
-    PM_FT_ENTRY(FT_SetBaudRate, {S::SetBaudRate}, {}),
-    PM_FT_ENTRY(FT_SetDataCharacteristics, {S::SetLineProperty}, {}),
-    PM_FT_ENTRY(FT_EE_Read, {}, {}),
-    PM_FT_ENTRY(FT_EE_Program, {}, {}),
+    PM_FT_ENTRY(FT_CreateDeviceInfoList, true, {}),
+    PM_FT_ENTRY(FT_GetDeviceInfoList, true, {}),
+    PM_FT_ENTRY(FT_ListDevices, true, {}),
+    PM_FT_ENTRY(FT_OpenEx, true, {S::UsbOpenDev, S::UsbClose}),
+    PM_FT_ENTRY(FT_GetDeviceInfo, false, {}),
+    PM_FT_ENTRY(FT_SetTimeouts, false, {}),
+    PM_FT_ENTRY(FT_Close, false, {S::UsbClose, S::Free}),
+    PM_FT_ENTRY(FT_Read, false, {S::ReadData}),
+    PM_FT_ENTRY(FT_Write, false, {S::WriteData}),
+    PM_FT_ENTRY(FT_ResetDevice, false, {S::UsbReset}),
+    PM_FT_ENTRY(FT_Purge, false, {S::InputFlush, S::OutputFlush}),
+    PM_FT_ENTRY(FT_ResetPort, false, {S::UsbReset}),
+    PM_FT_ENTRY(FT_CyclePort, false, {}),
+    PM_FT_ENTRY(FT_GetQueueStatus, false, {S::ReadData}),
+    PM_FT_ENTRY(FT_SetEventNotification, false, {}),
+    PM_FT_ENTRY(FT_GetStatus, false, {S::ReadData}),
+    PM_FT_ENTRY(FT_SetUSBParameters, false, {S::ReadChunkSize, S::WriteChunkSize}),
+    PM_FT_ENTRY(FT_SetLatencyTimer, false, {S::SetLatencyTimer}),
+    PM_FT_ENTRY(FT_SetBaudRate, false, {S::SetBaudRate}),
+    PM_FT_ENTRY(FT_SetDataCharacteristics, false, {S::SetLineProperty}),
+    PM_FT_ENTRY(FT_EE_Read, false, {}),
+    PM_FT_ENTRY(FT_EE_Program, false, {}),
 };
 
 #undef PM_FT_ENTRY
@@ -104,8 +105,8 @@ void* GetFtdiProc(FtdiLibrary* library, const char* entryName) {
   if (library && entryName) {
     for (const Entry& entry : kEntries) {
       if (std::strcmp(entry.name, entryName) != 0) continue;
-      for (const auto* list : {&entry.needs, &entry.needsMore}) {
-        for (S symbol : *list) {
+      for (const auto& list : {entry.scans ? kScan : std::initializer_list<S>{}, entry.needs}) {
+        for (S symbol : list) {
           if (!library->symbols[symbol]) {
             LogMissing(entry.name, symbol);
             ::SetLastError(ERROR_PROC_NOT_FOUND);
