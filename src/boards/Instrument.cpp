@@ -6,7 +6,10 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "boards/Wav24Reader.h"
 #include "core/fs/AppPaths.h"
+#include "core/fs/PathText.h"
+#include "core/fs/Paths.h"
 #include "core/log/Logger.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
@@ -251,6 +254,11 @@ void Instrument::SetMeasSettings(int i, const MeasPlaceSetup& setup) {
 std::int32_t* Instrument::GetBoardTrigMode(int i) {
   BoardConfig* b = GetBoard(i);
   return b ? &b->trigMode : nullptr;
+}
+
+BoardStatus* Instrument::GetBoardStatus(int i) {
+  BoardConfig* b = GetBoard(i);
+  return b ? &b->status : nullptr;
 }
 
 MeasPlaceOptions* Instrument::GetBoardRunBlock(int i) {
@@ -668,6 +676,10 @@ void Instrument::ResetBoards() {
   ClearFixedSpeedModes();
 }
 
+void Instrument::ResetBoardStates() {
+  ForEachBoard([](BoardConfig& b) { b.status.ResetDefaults(); });
+}
+
 void Instrument::ClearFixedSpeedModes() {
   ForEachBoard([](BoardConfig& b) { b.ClearFixedSpeedMode(); });
 }
@@ -697,18 +709,38 @@ void Instrument::SetBoardSourceParam(int i, std::int32_t value) {
 
 void Instrument::SetHwSource() {
   ForEachBoard([](BoardConfig& b) { b.SetHwSource(); });
+  wavReader_.reset();
 }
 
 void Instrument::SetDemoSource(const CString& file) {
   ForEachBoard([&](BoardConfig& b) { b.SetDemoSource(file); });
+  wavReader_.reset();
 }
 
 void Instrument::SetGeneratorSource(const CString& name) {
   ForEachBoard([&](BoardConfig& b) { b.SetGeneratorSource(name); });
+  wavReader_.reset();
 }
 
 void Instrument::SetMicSource() {
   ForEachBoard([](BoardConfig& b) { b.SetMicSource(); });
+  wavReader_.reset();
+}
+
+bool Instrument::SetWavSource(const CString& name) {
+  if (!IsNameInsideFolder(name)) {
+    MainLog.WriteLog(0, L"Instrument: WAV file %s refused: not a name inside the wav folder", name);
+    SetHwSource();
+    return false;
+  }
+  auto reader = std::make_shared<Wav24Reader>();
+  wavReader_ = reader;
+  if (boards.empty() || !reader->Open(JoinPath(AppPaths::Get().GetWavPath(), name.str()))) {
+    SetHwSource();
+    return false;
+  }
+  boards[0].SetWavSource(reader.get());
+  return true;
 }
 
 void Instrument::SetMathSource() {
@@ -720,6 +752,7 @@ CString Instrument::GetSourceName() const {
     case kSourceHardware: return CString(L"Live");
     case kSourceDemo:
     case kSourceGenerator: return boards[0].sourceName;
+    case kSourceWav: return wavReader_ ? CString(wavReader_->GetFileName()) : CString();
     case kSourceSoundCard: return CString(L"Sound Card");
     case kSourceMath: return CString(L"Math");
     default: return CString(L"???");
@@ -738,6 +771,7 @@ void Instrument::LoadSignalSources(const wchar_t* settingsFile) {
       case kSourceHardware: b.SetHwSource(); break;
       case kSourceDemo: b.SetDemoSource(name); break;
       case kSourceGenerator: b.SetGeneratorSource(name); break;
+      case kSourceWav: SetWavSource(name); break;  // always on entry 0
       case kSourceSoundCard:
         b.sourceParam = ReadIniInt(section, L"id", 0, settingsFile);
         b.SetMicSource();

@@ -17,10 +17,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "boards/BoardStatus.h"
 #include "core/instrument/BearingEntry.h"
 #include "datamodel/sensors/Sensors.h"
 #include "files/MeasPlaceSetup.h"
@@ -74,6 +76,7 @@ struct BoardConfig {
   double speedValue = 0.0;
   std::uint8_t speedValueFlag = 0;
   double measTime = 0.0;
+  BoardStatus status;          // what the board does while it measures
   Wav24Reader* wav = nullptr;  // the WAV file replayed by a kind-4 entry; owned elsewhere
   std::int32_t trigMode = 0;
   MeasPlaceOptions run;  // copy of the setup's trigger and speed block
@@ -176,6 +179,7 @@ class Instrument {
   void SetMeasSettings(int i, const MeasPlaceSetup& setup);
   std::int32_t* GetBoardTrigMode(int i);
   MeasPlaceOptions* GetBoardRunBlock(int i);
+  BoardStatus* GetBoardStatus(int i);
   std::uint32_t* GetBoardSpeedMode(int i);
   // The setup's trigger and speed block, entry 0 when out of range.
   MeasPlaceOptions* GetBoardMeasBlock(int i);
@@ -249,6 +253,8 @@ class Instrument {
   // Trigger mode 0 and the run-time block from the setup; with more than one entry speed
   // mode 3 becomes 0 in the run-time block and in the setup.
   void ResetBoards();
+  // Every entry's status back to its defaults.
+  void ResetBoardStates();
   void ClearFixedSpeedModes();
   void ResetTriggerSettings();
   void ClearSensorLinks();
@@ -263,7 +269,14 @@ class Instrument {
   void SetGeneratorSource(const CString& name);
   void SetMicSource();
   void SetMathSource();
-  // "Live", the demonstration or generator name, "Sound Card", "Math", else "???".
+  // Opens the file of that name in the "wav" folder of the data folder as the one WAV
+  // reader, which entry 0 replays (the other entries keep their kinds). A name that is
+  // not a plain name inside that folder (absolute, with ".." parts) is refused, logged;
+  // on any failure every entry becomes a hardware source and the result is false.
+  bool SetWavSource(const CString& name);
+  Wav24Reader* GetWavReader() const { return wavReader_.get(); }
+  // "Live", the demonstration or generator name, the WAV file's name, "Sound Card",
+  // "Math", else "???".
   CString GetSourceName() const;
   // The table "SIGNAL SOURCE %d" of the settings file: per entry "type", "name", "id".
   void LoadSignalSources(const wchar_t* settingsFile);
@@ -331,6 +344,9 @@ class Instrument {
   std::string serialNumber;
 
  private:
+  // The open WAV file; shared, so that a copy of the instrument refers to the same one.
+  std::shared_ptr<Wav24Reader> wavReader_;
+
   // Entries carrying DC channels and tacho inputs.
   std::uint32_t DcTachoBoards() const;
   // The entry of a global channel number and the channel on it; false when out of range.

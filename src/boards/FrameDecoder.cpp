@@ -1,0 +1,244 @@
+#include "boards/FrameDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "boards/FrameHeads.h"
+#include "boards/FrameSink.h"
+#include "core/log/Logger.h"
+
+namespace {
+
+constexpr std::int32_t kMaxCode = 0x7FFFFF;
+constexpr std::int32_t kTripleRate = 196608;
+
+std::int32_t Sample24(const BYTE* p) {
+  const std::uint32_t u = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                          (static_cast<std::uint32_t>(p[2]) << 16);
+  return static_cast<std::int32_t>(u << 8) >> 8;
+}
+
+// The top byte of a sample near either end of the range: 0x7E and 0x7F above, 0x80 to
+// 0x82 below (the board's converter saturates unevenly).
+bool IsClippingByte(BYTE top) { return top == 0x7E || top == 0x7F || (top >= 0x80 && top <= 0x82); }
+
+}  // namespace
+
+FrameDecoder::FrameDecoder() = default;
+FrameDecoder::~FrameDecoder() = default;
+
+void FrameDecoder::HeldFlag::Publish(bool value, std::int32_t holdCount) {
+  if (value) {
+    flag = true;
+    hold = holdCount;
+  } else if (hold > 0) {
+    --hold;
+  } else {
+    flag = false;
+  }
+}
+
+void FrameDecoder::Clear() {
+  for (auto& s : samples_) std::vector<double>().swap(s);
+  scale_.fill(0.0);
+  slotCount_ = 0;
+  blockLength_ = 0;
+  dataBytes_ = 0;
+  counter_ = 0;
+  collectedOverload_.fill(false);
+  collectedClipping_.fill(false);
+  acOverload_.fill(HeldFlag{});
+  clipped_.fill(HeldFlag{});
+  dcOverload_.fill(HeldFlag{});
+  dcValue_.fill(0.0);
+  dcNoValue_.fill(false);
+}
+
+bool FrameDecoder::Setup(const RecordingSetup& stream, bool headFirst, bool tachoWanted, bool tripleWanted) {
+  Clear();
+  stream_ = stream;
+  if (stream.groupsPerBlock != kGroups || stream.headBytes != 16) {
+    MainLog.WriteLog(0, L"FrameDecoder: setup error: %d groups, %d head bytes", stream.groupsPerBlock,
+                     stream.headBytes);
+    return false;
+  }
+  std::array<bool, kChannels> seen{};
+  for (int n = 0; n < kChannels; ++n) {
+    const std::int32_t c = stream.channelNumbers[n];
+    if (c < 0 || c >= kChannels || seen[c]) {
+      MainLog.WriteLog(0, L"FrameDecoder: setup error: channel order %d %d %d %d", stream.channelNumbers[0],
+                       stream.channelNumbers[1], stream.channelNumbers[2], stream.channelNumbers[3]);
+      return false;
+    }
+    seen[c] = true;
+  }
+  std::array<double, kChannels> scale{};
+  for (int c = 0; c < kChannels; ++c) {
+    if (!stream.IsAcChannelOn(c)) continue;
+    scale[c] = static_cast<double>(stream.channelGains[c]) * kAcStep / static_cast<double>(stream.acSensors[c].sensitivity);
+    if (!std::isfinite(scale[c]) || scale[c] == 0.0) {
+      MainLog.WriteLog(0, L"FrameDecoder: setup error: channel %d calibration %g, sensitivity %g", c,
+                       static_cast<double>(stream.channelGains[c]), static_cast<double>(stream.acSensors[c].sensitivity));
+      return false;
+    }
+  }
+
+  tachoMode_ = tachoWanted && !primarySink_;
+  multiple_ = (tripleWanted && stream.GetSampleRate() == kTripleRate) ? 3 : 1;
+  blockLength_ = kFrameSamples * multiple_;
+  counter_ = blockLength_;
+  for (auto& sink : channelSinks_) sink->Setup(stream_);
+  for (auto& sink : blockSinks_) sink->Setup(stream_);
+
+  tachoDelayed_.assign(static_cast<std::size_t>(blockLength_), 0);
+  tachoOut_.assign(static_cast<std::size_t>(blockLength_), 0);
+  pulseSpeeds_.assign(static_cast<std::size_t>(blockLength_), 0.0);
+  scale_ = scale;
+  for (int c = 0; c < kChannels; ++c)
+    if (stream.IsAcChannelOn(c)) samples_[c].assign(static_cast<std::size_t>(blockLength_), 0.0);
+  for (int n = 0; n < kChannels; ++n) {
+    const int c = stream.channelNumbers[n];
+    if (stream.IsAcChannelOn(c)) slotChannel_[slotCount_++] = c;
+  }
+
+  groupBytes_ = stream.GroupBytes();
+  dataBytes_ = stream.GroupsBytes();
+  headPosition_ = headFirst ? 0 : dataBytes_;
+  dataPosition_ = headFirst ? 16 : 0;
+  frameTime_ = stream.GetSampleRate() > 0 ? kFrameSamples / static_cast<double>(stream.GetSampleRate()) : 0.0;
+  Reset();
+  return true;
+}
+
+void FrameDecoder::Reset() {
+  streamTime_ = 0.0;
+  delayLine_.assign(static_cast<std::size_t>(std::max(stream_.rateCode, 0)), 0);
+  delayPosition_ = 0;
+  meter_.Init(stream_.GetSampleRate(), stream_.tachoSensor.pulsesPerRotation, stream_.tachoSensor.minSpeed, 8, 10);
+  outFlag_ = false;
+}
+
+int FrameDecoder::CheckHead(const BYTE* frame) const { return CheckFrameHead(frame + headPosition_); }
+
+void FrameDecoder::AddChannelSink(std::shared_ptr<FrameSink> sink) {
+  if (sink) channelSinks_.push_back(std::move(sink));
+}
+
+void FrameDecoder::AddBlockSink(std::shared_ptr<FrameSink> sink) {
+  if (sink) blockSinks_.push_back(std::move(sink));
+}
+
+void FrameDecoder::SetPrimarySink(std::shared_ptr<FrameSink> sink) { primarySink_ = std::move(sink); }
+
+void FrameDecoder::SetDcSource(int channel, ExternalDcValue* source) {
+  if (Valid(channel)) dcSources_[channel] = source;
+}
+
+bool FrameDecoder::HasBlockSinkFor(int channel) const {
+  return std::any_of(blockSinks_.begin(), blockSinks_.end(),
+                     [channel](const auto& sink) { return sink->GetChannel() == channel; });
+}
+
+std::int32_t FrameDecoder::RawFromValue(int channel, double value) const {
+  if (!Valid(channel) || scale_[channel] == 0.0 || std::isnan(value)) return 0;
+  const double q = std::clamp(value / scale_[channel], -static_cast<double>(kMaxCode), static_cast<double>(kMaxCode));
+  return static_cast<std::int32_t>(q);
+}
+
+const double* FrameDecoder::GetSamples(int channel) const {
+  return Valid(channel) && !samples_[channel].empty() ? samples_[channel].data() : nullptr;
+}
+
+void FrameDecoder::Decode(const BYTE* frame) {
+  if (blockLength_ == 0) return;
+  streamTime_ += frameTime_;
+  const BYTE* head = frame + headPosition_;
+  const bool newBlock = counter_ >= blockLength_;
+  if (newBlock) {
+    counter_ = 0;
+    collectedClipping_.fill(false);
+  }
+  for (int c = 0; c < kChannels; ++c) {
+    const bool overload = stream_.acSensors[c].icp != 0 && (head[6] & (0x80 >> c)) != 0;
+    collectedOverload_[c] = newBlock ? overload : (collectedOverload_[c] || overload);
+  }
+  DecodeDc(head);
+  DecodeGroups(frame + dataPosition_);
+  if (counter_ >= blockLength_) CompleteBlock();
+}
+
+void FrameDecoder::DecodeDc(const BYTE* head) {
+  for (int c = 0; c < kChannels; ++c) {
+    if (ExternalDcValue* source = dcSources_[c]) {
+      CSingleLock guard(&source->lock, TRUE);
+      const float v = source->value;
+      dcValue_[c] = v;
+      dcNoValue_[c] = v >= std::numeric_limits<float>::max();
+    } else {
+      const auto word = static_cast<std::int16_t>((head[7 + 2 * c] << 8) | head[8 + 2 * c]);
+      dcValue_[c] = static_cast<double>(static_cast<float>(word) * kDcStep);
+      dcNoValue_[c] = word == 0x7FFF;
+    }
+  }
+  for (auto& sink : channelSinks_) {
+    const int c = sink->GetChannel();
+    if (Valid(c)) sink->SetDcValue(dcValue_[c]);
+  }
+}
+
+BYTE FrameDecoder::Delay(BYTE flag) {
+  if (delayLine_.empty()) return flag;
+  const BYTE out = delayLine_[delayPosition_];
+  delayLine_[delayPosition_] = flag;
+  if (++delayPosition_ == delayLine_.size()) delayPosition_ = 0;
+  return out;
+}
+
+void FrameDecoder::DecodeGroups(const BYTE* data) {
+  double* out[kChannels];
+  for (int n = 0; n < slotCount_; ++n) out[n] = samples_[slotChannel_[n]].data();
+  const BYTE* p = data;
+  for (std::int32_t g = 0; g < kGroups; ++g) {
+    const BYTE tacho = p[groupBytes_ - 1];
+    for (int s = 0; s < 8; ++s) {
+      for (int n = 0; n < slotCount_; ++n) {
+        const int c = slotChannel_[n];
+        out[n][counter_] = Sample24(p) * scale_[c];
+        if (IsClippingByte(p[2])) collectedClipping_[c] = true;
+        p += 3;
+      }
+      const BYTE delayed = Delay(static_cast<BYTE>((tacho >> s) & 1));
+      tachoDelayed_[counter_] = delayed;
+      if (tachoMode_) {
+        bool pulse = false;
+        meter_.Process(delayed != 0, pulse);
+        tachoOut_[counter_] = pulse ? 1 : 0;
+        pulseSpeeds_[counter_] = meter_.GetSpeed();
+      } else {
+        tachoOut_[counter_] = delayed;
+      }
+      ++counter_;
+    }
+    ++p;  // the tacho byte
+  }
+}
+
+void FrameDecoder::CompleteBlock() {
+  bool primaryIsBlockSink = false;
+  for (auto& sink : blockSinks_) {
+    const int c = sink->GetChannel();
+    if (Valid(c) && !samples_[c].empty()) sink->Block(samples_[c].data(), blockLength_);
+    if (sink == primarySink_) primaryIsBlockSink = true;
+  }
+  if (primarySink_) {
+    primarySink_->FillBlock(primaryIsBlockSink, pulseSpeeds_.data(), tachoOut_.data(), blockLength_, outFlag_);
+  } else {
+    outFlag_ = meter_.changed;
+  }
+  for (int c = 0; c < kChannels; ++c) {
+    acOverload_[c].Publish(collectedOverload_[c], holdCount_);
+    clipped_[c].Publish(collectedClipping_[c], holdCount_);
+    dcOverload_[c].Publish(dcNoValue_[c], holdCount_);
+  }
+}

@@ -1,0 +1,124 @@
+#include "boards/SignalSourceDemo.h"
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "analysis/simulation/DemoProfile.h"
+#include "boards/Instrument.h"
+#include "boards/SimulatedFrame.h"
+#include "core/fs/AppPaths.h"
+#include "core/fs/PathText.h"
+#include "core/fs/Paths.h"
+#include "core/log/Logger.h"
+#include "core/text/FileTexts.h"
+#include "core/values/FrameChecksum.h"
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// An RMS amplitude a in units of the 1000-fold sine peak: a x 1000 x sqrt 2.
+constexpr double kPeakPerRms = 1414.213562373095;
+
+// Throws what the profile's reading throws; a file that cannot be opened as well.
+std::unique_ptr<DemoProfile> LoadProfile(const std::wstring& path, std::int32_t rate) {
+  std::ifstream in(WideToUtf8(path.c_str()), std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + WideToUtf8(path.c_str()));
+  return std::make_unique<DemoProfile>(rate, in);
+}
+
+}  // namespace
+
+SignalSourceDemo::SignalSourceDemo() = default;
+
+SignalSourceDemo::~SignalSourceDemo() { StopReading(); }
+
+bool SignalSourceDemo::Connect() {
+  StopReading();
+  if (board_ == nullptr || board_->sourceName.IsEmpty()) {
+    MainLog.WriteLog(0, L"demo file not entered");
+    return false;
+  }
+  if (!IsNameInsideFolder(board_->sourceName)) {
+    MainLog.WriteLog(0, L"demo file error %s: not a name inside the demo folder", board_->sourceName);
+    return false;
+  }
+  std::int32_t rate = header_.channels.sampleRate;
+  RoundUpToStdRate(rate);
+  const AppPaths& paths = AppPaths::Get();
+  try {
+    profiles_[0] = LoadProfile(JoinPath(paths.GetDemoPath(), board_->sourceName.str()), rate);
+  } catch (const std::exception& e) {
+    MainLog.WriteLog(0, L"demo file error %hs", e.what());
+    return false;
+  } catch (...) {
+    MainLog.WriteLog(0, L"demo file error");
+    return false;
+  }
+  static const wchar_t* const kExtraFiles[] = {L"demo1.txt", L"demo2.txt"};
+  for (int i = 0; i < 2; ++i) {
+    try {
+      profiles_[i + 1] = LoadProfile(JoinPath(paths.DataDir, kExtraFiles[i]), rate);
+    } catch (...) {
+      // The extra profiles are optional: the previous one (or none) stays.
+    }
+  }
+  return true;
+}
+
+bool SignalSourceDemo::Disconnect() {
+  StopReading();
+  return true;
+}
+
+bool SignalSourceDemo::SetChannels(const ChannelSetup& channels) {
+  TakeChannels(channels);
+  return true;
+}
+
+bool SignalSourceDemo::Setup() {
+  SetupSimulatedStream();
+  return true;
+}
+
+bool SignalSourceDemo::StartTransfer(std::uint32_t /*initialBlocks*/) {
+  StopReading();
+  head_.Start();
+  previousCode_ = -1.0;
+  phases_.fill(0.0);
+  rate_ = header_.GetSampleRate();
+  const auto bytes = static_cast<std::uint32_t>(header_.BlockBytes());
+  AllocRing(bytes, 15 * bytes, 0, 0);
+  return StartReading();
+}
+
+bool SignalSourceDemo::StopTransfer() {
+  RequestStop();
+  return true;
+}
+
+double SignalSourceDemo::NextValue() {
+  double v = 0.0;
+  for (int p = 0; p < kProfiles; ++p) {
+    if (!profiles_[p]) continue;
+    const double* fa = profiles_[p]->Next();
+    v += std::sin(phases_[p]) * fa[1] * kPeakPerRms;
+    phases_[p] += fa[0] * kTwoPi / rate_;
+    if (phases_[p] > kTwoPi) phases_[p] -= kTwoPi;
+  }
+  return v;
+}
+
+bool SignalSourceDemo::ReadBlock(BYTE* block, std::uint32_t length) {
+  const bool channel0 = header_.IsAcChannelOn(0);
+  return WriteSimulatedFrame(header_, head_, block, length, [&](double (&values)[kPacketAcChannels]) {
+    values[0] = NextValue();
+    values[1] = values[2] = values[3] = 0.0;
+    if (!channel0) return false;
+    const double code = EncodeSample24(values[0]);
+    const bool up = previousCode_ < 0.0 && code >= 0.0;
+    previousCode_ = code;
+    return up;
+  });
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The demonstration board: AC channel 0 carries the sum of up to three sines whose
+// frequency and amplitude follow profiles read from text files (the board's own file in
+// the demonstration folder, "demo1.txt" and "demo2.txt" in the data folder), the other AC
+// channels carry zero, the tacho marks the upward zero crossings of channel 0, and the
+// DC channels carry about 1000, 2000, 3000 and 4000. Blocks are made as fast as the ring
+// has room: the consumer sets the pace.
+
+#include <array>
+#include <memory>
+
+#include "analysis/simulation/BoardPacketHead.h"
+#include "boards/SignalSource.h"
+
+class DemoProfile;
+
+class SignalSourceDemo : public SignalSource {
+ public:
+  static constexpr int kProfiles = 3;
+
+  SignalSourceDemo();
+  ~SignalSourceDemo() override;
+
+  CString GetName() override { return CString(L"DEMO"); }
+  bool AttachBoard(BoardConfig* board) override { return AttachAndName(board); }
+  // Loads the profiles at the rate Setup will raise the requested one to. False, logged,
+  // without the board's file name ("demo file not entered"), for a name that leaves the
+  // demonstration folder, and for a board file that cannot be read; the extra files are
+  // optional.
+  bool Connect() override;
+  bool Disconnect() override;
+  bool SetChannels(const ChannelSetup& channels) override;
+  bool Setup() override;
+  bool StartTransfer(std::uint32_t initialBlocks) override;
+  bool StopTransfer() override;
+  bool GetBlock(BYTE*& block, std::uint32_t& length) override { return TakeBlock(block, length); }
+
+  bool HasProfile(int index) const { return profiles_[index] != nullptr; }
+
+ protected:
+  bool ReadBlock(BYTE* block, std::uint32_t length) override;
+  bool OnReadingStart() override { return true; }
+  void OnReadingStop() override {}
+  bool OnInputBufferFull() override { return true; }
+
+ private:
+  // The channel-0 value of the next sample row: every profile advances.
+  double NextValue();
+
+  std::array<std::unique_ptr<DemoProfile>, kProfiles> profiles_;
+  std::array<double, kProfiles> phases_{};
+  double previousCode_ = -1.0;
+  double rate_ = 0.0;
+  BoardPacketHead head_;
+};

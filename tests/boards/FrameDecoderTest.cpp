@@ -1,0 +1,294 @@
+#include "boards/FrameDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "boards/BoardStatus.h"
+#include "boards/BoardTestHelpers.h"
+#include "boards/BoardValueTexts.h"
+#include "boards/FrameHeads.h"
+#include "boards/FrameSink.h"
+#include "core/MainLogCapture.h"
+
+namespace {
+
+using pm::test::MakeFrame;
+using pm::test::MakeStream;
+using pm::test::PutSample;
+using pm::test::SealHead;
+
+constexpr double kStep = 6900.0 / 4194304.0;
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& start) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+}
+
+TEST(FrameHeads, SignatureAndChecksum) {
+  BYTE head[16] = {'K', 'T', '9', 4};
+  SealHead(head);
+  EXPECT_EQ(CheckFrameHead(head), 0);
+  head[15] ^= 1;
+  EXPECT_EQ(CheckFrameHead(head), 2);
+  head[1] = 'X';
+  SealHead(head);  // right checksum, wrong letters
+  EXPECT_EQ(CheckFrameHead(head), 1);
+}
+
+TEST(FrameHeads, RecordFrameStartWantsTheHeadFirst) {
+  const RecordingSetup s = MakeStream(1);
+  std::vector<BYTE> live = MakeFrame(s);  // head last
+  EXPECT_FALSE(CheckRecordFrameStart(live.data(), live.size()));
+  std::vector<BYTE> stored(live.size(), 0);
+  std::copy(live.end() - 16, live.end(), stored.begin());
+  EXPECT_TRUE(CheckRecordFrameStart(stored.data(), stored.size()));
+  std::copy(live.end() - 16, live.end(), stored.end() - 16);  // a head at both ends
+  EXPECT_FALSE(CheckRecordFrameStart(stored.data(), stored.size()));
+  EXPECT_FALSE(CheckRecordFrameStart(stored.data(), 8));
+}
+
+TEST(PacketHeadCheck, NumbersWrapAndAGapIsLoggedWithBoardError) {
+  pm::test::MainLogCapture log;
+  BoardStatus status;
+  status.Init(0);
+  PacketHeadCheck check;
+  BYTE head[16] = {'K', 'T', '9'};
+  for (BYTE n : {0xFE, 0xFF, 0x00, 0x01}) {
+    head[3] = n;
+    SealHead(head);
+    EXPECT_EQ(check.Check(head, status.GetName(), &status), PacketHeadCheck::kOk) << int(n);
+  }
+  check.Reset();
+  head[3] = 0x05;
+  SealHead(head);
+  EXPECT_TRUE(check.Accept(head, status.GetName(), &status));
+  head[3] = 0x07;
+  SealHead(head);
+  EXPECT_EQ(check.Check(head, status.GetName(), &status), PacketHeadCheck::kNumber);
+  EXPECT_EQ(status.GetError(), BoardStatus::kErrFrameHead);
+  EXPECT_TRUE(HasLine(log.Lines(), "Board_0: HEAD ERROR NR (06 expected, 07 obtained, 01) 4b 54 39 07"));
+
+  head[15] ^= 0xFF;
+  EXPECT_EQ(check.Check(head, status.GetName(), nullptr), PacketHeadCheck::kChecksum);
+  EXPECT_TRUE(HasLine(log.Lines(), "Board_0: HEAD ERROR CHSUM"));
+}
+
+TEST(FrameDecoder, SamplesScaleAndClipByTheirTopByte) {
+  RecordingSetup s = MakeStream(1);
+  s.channelGains[0] = 2.0f;
+  s.acSensors[0].sensitivity = 4.0f;
+  FrameDecoder decoder;
+  ASSERT_TRUE(decoder.Setup(s, false, false, false));
+  const double k = 2.0 * kStep / 4.0;
+  EXPECT_DOUBLE_EQ(decoder.GetScale(0), k);
+
+  struct Case {
+    std::int32_t code;
+    double value;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {static_cast<std::int32_t>(0x800000), -8388608.0 * k, true},
+      {0x7E0000, 8257536.0 * k, true},
+      {0x7D0000, 8192000.0 * k, false},
+      {static_cast<std::int32_t>(0x830000), (0x830000 - 0x1000000) * k, false},
+      {607, 607 * k, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> frame = MakeFrame(s);
+    PutSample(frame.data() + 3, c.code);  // sample 1 of group 0
+    decoder.Decode(frame.data());
+    ASSERT_TRUE(decoder.IsBlockComplete());
+    EXPECT_DOUBLE_EQ(decoder.GetSamples(0)[1], c.value) << c.code;
+    EXPECT_EQ(decoder.IsClipped(0), c.clipped) << c.code;
+  }
+}
+
+TEST(FrameDecoder, DcValuesAndOverloads) {
+  RecordingSetup s = MakeStream(3);
+  s.acSensors[1].icp = 0;
+  FrameDecoder decoder;
+  ASSERT_TRUE(decoder.Setup(s, false, false, false));
+  std::vector<BYTE> frame = MakeFrame(s);
+  BYTE* head = frame.data() + s.GroupsBytes();
+  head[6] = 0xC0;  // channels 0 and 1; 1 has no ICP supply
+  head[7] = 0x03;  // 1000
+  head[8] = 0xE8;
+  head[9] = 0x7F;  // 0x7FFF: no value
+  head[10] = 0xFF;
+  head[11] = 0xFC;  // -1000
+  head[12] = 0x18;
+  SealHead(head);
+  decoder.Decode(frame.data());
+  EXPECT_DOUBLE_EQ(decoder.GetDcValue(0), 735.4736328125);
+  EXPECT_FALSE(decoder.IsDcOverload(0));
+  EXPECT_TRUE(decoder.IsDcOverload(1));
+  EXPECT_DOUBLE_EQ(decoder.GetDcValue(2), -735.4736328125);
+  EXPECT_TRUE(decoder.IsAcOverload(0));
+  EXPECT_FALSE(decoder.IsAcOverload(1));
+
+  ExternalDcValue external;
+  external.value = 12.5f;
+  decoder.SetDcSource(2, &external);
+  decoder.Decode(frame.data());
+  EXPECT_DOUBLE_EQ(decoder.GetDcValue(2), 12.5);
+  external.value = std::numeric_limits<float>::max();
+  decoder.Decode(frame.data());
+  EXPECT_TRUE(decoder.IsDcOverload(2));
+}
+
+TEST(FrameDecoder, SlotOrderPutsChannelOneFirst) {
+  RecordingSetup s = MakeStream(3);
+  s.channelNumbers[0] = 1;
+  s.channelNumbers[1] = 0;
+  FrameDecoder decoder;
+  ASSERT_TRUE(decoder.Setup(s, false, false, false));
+  EXPECT_EQ(s.GroupBytes(), 49);
+  std::vector<BYTE> frame = MakeFrame(s);
+  PutSample(frame.data(), 100);     // slot 0 = channel 1
+  PutSample(frame.data() + 3, 200);  // slot 1 = channel 0
+  PutSample(frame.data() + 49, 300);  // group 1, sample 0, channel 1
+  decoder.Decode(frame.data());
+  EXPECT_DOUBLE_EQ(decoder.GetSamples(1)[0], 100 * kStep);
+  EXPECT_DOUBLE_EQ(decoder.GetSamples(0)[0], 200 * kStep);
+  EXPECT_DOUBLE_EQ(decoder.GetSamples(1)[8], 300 * kStep);
+}
+
+TEST(FrameDecoder, HeadFirstFramesReadTheirHeadAtZero) {
+  const RecordingSetup s = MakeStream(1);
+  std::vector<BYTE> live = MakeFrame(s);
+  std::vector<BYTE> stored(live.size());
+  std::copy(live.end() - 16, live.end(), stored.begin());
+  PutSample(stored.data() + 16, 5);
+  FrameDecoder decoder;
+  ASSERT_TRUE(decoder.Setup(s, true, false, false));
+  EXPECT_EQ(decoder.CheckHead(stored.data()), 0);
+  decoder.Decode(stored.data());
+  EXPECT_DOUBLE_EQ(decoder.GetSamples(0)[0], 5 * kStep);
+}
+
+class RecordingSink : public FrameSink {
+ public:
+  explicit RecordingSink(int channel) : channel_(channel) {}
+  int GetChannel() const override { return channel_; }
+  void Block(const double* samples, std::int32_t count) override {
+    counts.push_back(count);
+    last = samples[count - 1];
+  }
+  void SetDcValue(double value) override { dc.push_back(value); }
+  void FillBlock(bool isBlockSink, const double*, const BYTE* flags, std::int32_t count, bool& out) override {
+    fills.push_back(count);
+    primaryWasBlockSink = isBlockSink;
+    pulses = static_cast<int>(std::count(flags, flags + count, BYTE{1}));
+    out = true;
+  }
+  std::vector<std::int32_t> counts;
+  std::vector<std::int32_t> fills;
+  std::vector<double> dc;
+  double last = 0.0;
+  bool primaryWasBlockSink = false;
+  int pulses = 0;
+
+ private:
+  int channel_;
+};
+
+TEST(FrameDecoder, TripleBlocksAt196608HandThreeFramesToTheSinks) {
+  const RecordingSetup s = MakeStream(1, 196608);
+  FrameDecoder decoder;
+  auto sink = std::make_shared<RecordingSink>(0);
+  decoder.AddBlockSink(sink);
+  decoder.AddChannelSink(std::make_shared<RecordingSink>(3));
+  decoder.SetPrimarySink(sink);
+  ASSERT_TRUE(decoder.Setup(s, false, false, true));
+  EXPECT_EQ(decoder.GetBlockLength(), 24576);
+  EXPECT_TRUE(decoder.HasBlockSinkFor(0));
+  EXPECT_FALSE(decoder.HasBlockSinkFor(1));
+  std::vector<BYTE> frame = MakeFrame(s);
+  frame[s.GroupBytes() - 1] = 0x01;  // one tacho pulse per frame
+  for (int i = 0; i < 6; ++i) {
+    PutSample(frame.data() + (s.GroupsBytes() - s.GroupBytes()) + 21, i);  // last sample of the frame
+    decoder.Decode(frame.data());
+    EXPECT_EQ(decoder.IsBlockComplete(), i % 3 == 2) << i;
+  }
+  EXPECT_EQ(sink->counts, (std::vector<std::int32_t>{24576, 24576}));
+  EXPECT_EQ(sink->fills, (std::vector<std::int32_t>{24576, 24576}));
+  EXPECT_TRUE(sink->primaryWasBlockSink);
+  EXPECT_EQ(sink->pulses, 3);
+  EXPECT_DOUBLE_EQ(sink->last, 5 * kStep);
+  EXPECT_TRUE(decoder.GetOutFlag());
+  EXPECT_NEAR(decoder.GetStreamTime(), 6 * 8192.0 / 196608.0, 1e-12);
+  // Without triple blocks the same rate gives single frames.
+  ASSERT_TRUE(decoder.Setup(s, false, false, false));
+  EXPECT_EQ(decoder.GetBlockLength(), 8192);
+}
+
+TEST(FrameDecoder, TachoIsDelayedByTheRateCode) {
+  for (const auto& [rate, code] : {std::pair{32768, 12}, {65536, 9}, {196608, 5}}) {
+    RecordingSetup s = MakeStream(1, rate);
+    s.rateCode = code;
+    FrameDecoder decoder;
+    ASSERT_TRUE(decoder.Setup(s, false, false, false));
+    std::vector<BYTE> frame = MakeFrame(s);
+    frame[s.GroupBytes() - 1] = 0x01;  // sample 0
+    decoder.Decode(frame.data());
+    const BYTE* delayed = decoder.GetDelayedTacho();
+    const auto first = std::find(delayed, delayed + 8192, BYTE{1}) - delayed;
+    EXPECT_EQ(first, code) << rate;
+  }
+}
+
+TEST(FrameDecoder, SetupRefusesStreamsThatReadPastTheFrameOrScaleToInfinity) {
+  pm::test::MainLogCapture log;
+  struct Case {
+    const char* what;
+    void (*change)(RecordingSetup&);
+  };
+  const Case cases[] = {
+      {"repeated channel", [](RecordingSetup& s) { s.channelNumbers[2] = 0; }},
+      {"channel 4", [](RecordingSetup& s) { s.channelNumbers[3] = 4; }},
+      {"512 groups", [](RecordingSetup& s) { s.groupsPerBlock = 512; }},
+      {"8 head bytes", [](RecordingSetup& s) { s.headBytes = 8; }},
+      {"sensitivity 0", [](RecordingSetup& s) { s.acSensors[1].sensitivity = 0.0f; }},
+      {"NaN calibration", [](RecordingSetup& s) { s.channelGains[0] = std::nanf(""); }},
+      {"calibration 0", [](RecordingSetup& s) { s.channelGains[1] = 0.0f; }},
+  };
+  for (const Case& c : cases) {
+    RecordingSetup s = MakeStream(3);
+    c.change(s);
+    FrameDecoder decoder;
+    EXPECT_FALSE(decoder.Setup(s, false, false, false)) << c.what;
+    EXPECT_EQ(decoder.GetBlockLength(), 0) << c.what;
+    std::vector<BYTE> frame(200000, 0);
+    decoder.Decode(frame.data());  // nothing to decode into
+  }
+  EXPECT_TRUE(HasLine(log.Lines(), "FrameDecoder: setup error"));
+  // A sensitivity of 0 on a channel that is off is no fault.
+  RecordingSetup s = MakeStream(1);
+  s.acSensors[3].sensitivity = 0.0f;
+  FrameDecoder decoder;
+  EXPECT_TRUE(decoder.Setup(s, false, false, false));
+}
+
+TEST(FrameDecoder, RawFromValueLimitsBeforeConverting) {
+  FrameDecoder decoder;
+  ASSERT_TRUE(decoder.Setup(MakeStream(1), false, false, false));
+  EXPECT_EQ(decoder.RawFromValue(0, 607 * kStep + 1e-9), 607);
+  EXPECT_EQ(decoder.RawFromValue(0, -607.9 * kStep), -607);
+  EXPECT_EQ(decoder.RawFromValue(0, 1e30), 0x7FFFFF);
+  EXPECT_EQ(decoder.RawFromValue(0, -1e30), -0x7FFFFF);
+  EXPECT_EQ(decoder.RawFromValue(0, std::nan("")), 0);
+  EXPECT_EQ(decoder.RawFromValue(0, INFINITY), 0x7FFFFF);
+  EXPECT_EQ(decoder.RawFromValue(1, 1.0), 0);  // channel off: no scale
+}
+
+TEST(BoardValueTexts, TemperatureWordsAndBattery) {
+  EXPECT_EQ(FormatTemperature(0xE12C), CString(L"error I2C (0xe12c)"));
+  EXPECT_EQ(FormatTemperature(0x8001), CString(L"error (0x8001)"));
+  EXPECT_EQ(FormatTemperature(14658), CString(L"20.0 \u00B0C"));
+  EXPECT_EQ(FormatBatteryVoltage(3.14159), CString(L"3.14 V"));
+}
+
+}  // namespace
