@@ -13,7 +13,9 @@
 #include "core/log/Logger.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "core/text/TextConversion.h"
 #include "platform/base/NativePath.h"
+#include "platform/base/Process.h"
 #include "platform/base/TextCodec.h"
 #include "settings/IniValues.h"
 #include "settings/InstrumentGlobals.h"
@@ -923,6 +925,29 @@ std::vector<std::string> Instrument::GetDeviceIds(int interfaceStyle) {
   std::vector<std::string> keywords;
   for (int id : GetModuleIds(interfaceStyle)) keywords.push_back(GetModulKeyword(id));
   return keywords;
+}
+
+void Instrument::GetDeviceInfo(DeviceInfo& out) const {
+  const InstrumentGlobals& globals = GetInstrumentGlobals();
+  if (!globals.IsInstrumentMode()) {
+    out.model = "PanelMirror";
+  } else {
+    out.model = globals.interfaceStyle == 0 ? "KT9" : globals.interfaceStyle == 1 ? "KT9 II" : "PX6";
+  }
+  out.serialNumber = serialNumber;
+  out.version = TextToMultiByte(GetVersionText().GetString(), CP_ACP).GetString();
+  out.acPerBoard = acPerBoard;
+  out.dcPerBoard = dcPerBoard;
+  out.boards = physicalBoards;
+  out.multiplexerPositions = physicalBoards == 0 ? 0 : totalBoards / physicalBoards;
+  out.moduleKeywords = GetDeviceIds(globals.interfaceStyle);
+}
+
+CString Instrument::GetComputerNameText() {
+  wchar_t name[16] = {};
+  DWORD size = 16;
+  if (!GetComputerNameW(name, &size)) return CString();
+  return CString(name);
 }
 
 // ---- Recent lists

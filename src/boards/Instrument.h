@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "boards/DeviceInfo.h"
 #include "boards/BoardStatus.h"
 #include "core/instrument/BearingEntry.h"
 #include "datamodel/sensors/Sensors.h"
@@ -324,6 +325,10 @@ class Instrument {
   static std::vector<int> GetModuleIds(int interfaceStyle);
   // Their module keywords, in the same order.
   static std::vector<std::string> GetDeviceIds(int interfaceStyle);
+  // The device description of this instrument under the global options.
+  void GetDeviceInfo(DeviceInfo& out) const;
+  // The computer's name as the system gives it into 16 characters; empty when it does not.
+  static CString GetComputerNameText();
 
   // Oldest first. An equal entry moves to the end; a full list drops its oldest.
   void AddRecentBearing(const BearingEntry& entry);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -538,6 +540,50 @@ TEST(InstrumentCountsTest, ChannelTextsCountTheEntriesAndThePhysicalBoardsOfTheP
   GetInstrument() = saved;
   EXPECT_EQ(counts.boardCount, 4);
   EXPECT_EQ(counts.baseBoardCount, 2);
+}
+
+TEST_F(InstrumentTest, TheDeviceDescriptionNamesTheModelByModeAndStyleAndTheBoardLayout) {
+  InstrumentGlobals& globals = GetInstrumentGlobals();
+  const bool savedWindow = globals.virtualUseWindow;
+  const std::int32_t savedStyle = globals.interfaceStyle;
+  instrument_.InitCnt(2, 6);
+  instrument_.serialNumber = "SN 1234";
+  const struct {
+    bool window;
+    int style;
+    const char* model;
+  } cases[] = {
+      {true, 0, "PanelMirror"}, {false, 0, "KT9"}, {false, 1, "KT9 II"}, {false, 2, "PX6"}, {false, 7, "PX6"},
+  };
+  for (const auto& c : cases) {
+    globals.virtualUseWindow = c.window;
+    globals.interfaceStyle = c.style;
+    DeviceInfo info;
+    instrument_.GetDeviceInfo(info);
+    EXPECT_EQ(info.model, c.model) << c.style;
+    EXPECT_EQ(info.serialNumber, "SN 1234");
+    EXPECT_EQ(info.boards, 2u);
+    EXPECT_EQ(info.multiplexerPositions, 3u);
+    EXPECT_EQ(info.acPerBoard, instrument_.acPerBoard);
+    EXPECT_EQ(info.dcPerBoard, instrument_.dcPerBoard);
+    EXPECT_EQ(info.moduleKeywords, Instrument::GetDeviceIds(c.style));
+  }
+  globals.virtualUseWindow = savedWindow;
+  globals.interfaceStyle = savedStyle;
+
+  // Before start-up sizes the table there are no multiplexer positions to divide.
+  DeviceInfo empty;
+  Instrument().GetDeviceInfo(empty);
+  EXPECT_EQ(empty.boards, 0u);
+  EXPECT_EQ(empty.multiplexerPositions, 0u);
+}
+
+TEST_F(InstrumentTest, TheComputerNameIsAtMostFifteenCharacters) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::wstring name(host, host + std::strlen(host));
+  // A longer host name does not fit the 16 characters the description gives it.
+  EXPECT_EQ(Instrument::GetComputerNameText().GetString(), name.size() <= 15 ? name : std::wstring());
 }
 
 }  // namespace

@@ -110,6 +110,24 @@ BOOL TerminateProcess(HANDLE process, UINT) {
   return object ? object->Kill() : FALSE;
 }
 
+BOOL GetComputerNameW(wchar_t* buffer, DWORD* size) {
+  char host[256] = {};
+  if (size == nullptr || gethostname(host, sizeof host - 1) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::wstring name = pm::Utf8ToWide(host);
+  if (buffer == nullptr || name.size() + 1 > *size) {
+    *size = static_cast<DWORD>(name.size() + 1);
+    SetLastError(ERROR_BUFFER_OVERFLOW);
+    return FALSE;
+  }
+  name.copy(buffer, name.size());
+  buffer[name.size()] = L'\0';
+  *size = static_cast<DWORD>(name.size());
+  return TRUE;
+}
+
 namespace pm {
 
 HANDLE StartProcess(const std::vector<std::string>& argv, bool hidden) {

@@ -18,6 +18,10 @@ DWORD GetCurrentProcessId();
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 // Kills the process (SIGKILL); the exit code is not used.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
+// The host name (gethostname) into buffer of *size characters with its terminator; *size
+// becomes its length. A buffer that is too small: FALSE with ERROR_BUFFER_OVERFLOW and
+// *size the characters needed, terminator included.
+BOOL GetComputerNameW(wchar_t* buffer, DWORD* size);
 
 namespace pm {
 

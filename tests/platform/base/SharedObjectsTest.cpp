@@ -225,4 +225,25 @@ TEST(Process, MissingProgramsRunningOnesAndKilledOnes) {
   EXPECT_FALSE(pm::IsProcessAlive(0));
 }
 
+TEST(Process, ComputerNameIsTheHostNameAndASmallBufferIsRefused) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::wstring expected(host, host + std::strlen(host));
+  ASSERT_FALSE(expected.empty());
+
+  std::vector<wchar_t> buffer(expected.size() + 1, L'#');
+  DWORD size = static_cast<DWORD>(buffer.size());
+  ASSERT_TRUE(GetComputerNameW(buffer.data(), &size));
+  EXPECT_EQ(size, expected.size());
+  EXPECT_EQ(std::wstring(buffer.data()), expected);
+
+  // One character short of the terminator: nothing written, the size needed given back.
+  std::vector<wchar_t> small(expected.size(), L'#');
+  size = static_cast<DWORD>(small.size());
+  EXPECT_FALSE(GetComputerNameW(small.data(), &size));
+  EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
+  EXPECT_EQ(size, expected.size() + 1);
+  EXPECT_EQ(small[0], L'#');
+}
+
 }  // namespace
