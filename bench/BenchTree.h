@@ -3,8 +3,11 @@
 // the temporary folder and removed at its end, and `cp -r` of it: the reference the
 // copies of the platform and of the file operations are measured against.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+
+#include "core/fs/LongProcessListener.h"
 
 namespace pm::bench {
 
@@ -28,5 +31,12 @@ SourceTree& SharedSourceTree();
 void RemoveTarget();
 // `cp -r from to` through /bin/cp with an argument vector; true when it exited with 0.
 bool CopyTreeWithCp(const std::string& from, const std::string& to);
+
+// A progress sink that only counts its reports.
+class CountingListener : public m7100::ILongProcessListener {
+ public:
+  void OnProgress() override { reports.fetch_add(1, std::memory_order_relaxed); }
+  std::atomic<long> reports{0};
+};
 
 }  // namespace pm::bench

@@ -21,15 +21,10 @@
 
 namespace {
 
+using pm::bench::CountingListener;
 using pm::bench::RemoveTarget;
 using pm::bench::SharedSourceTree;
 using pm::bench::SourceTree;
-
-class CountingListener : public m7100::ILongProcessListener {
- public:
-  void OnProgress() override { reports.fetch_add(1, std::memory_order_relaxed); }
-  std::atomic<long> reports{0};
-};
 
 void BM_Copier_Tree(benchmark::State& state) {
   const std::wstring source = pm::Utf8ToWide(SharedSourceTree().source());
