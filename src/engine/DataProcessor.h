@@ -11,11 +11,17 @@
 
 #include "analysis/filters/TriggerGate.h"
 #include "datamodel/records/MeasHeader.h"
+#include "engine/ProcessorSetup.h"
 #include "platform/base/CString.h"
 
 namespace m7100 {
 class DataBuffer;
+class IDataBufferById;
+struct Unit;
 }
+class MeasDef;
+struct AcSensor;
+struct DcSensor;
 namespace SignalAnalysis {
 class SpeedSource;
 }
@@ -53,8 +59,28 @@ class DataProcessor {
   virtual bool HasOwnInput() const { return true; }
   virtual bool Prepare(int argument) = 0;
   virtual void Restart() = 0;
+  // Keeps the typed buffer and checks it; false fails the set-up.
+  virtual bool AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t& status, std::vector<CString>& errors,
+                                  std::vector<CString>* warnings) = 0;
+  virtual bool ResolveSources(m7100::IDataBufferById* buffers) {
+    (void)buffers;
+    return true;
+  }
   virtual int GetOnlineValueCount() const { return 0; }
   virtual void ComputeOverall() {}
+
+  // Decides whether the buffer's measurement can run on the present boards: status 0 and true, or the
+  // first failed check's status (2 ranges or dependencies, 3 channels, 4 calibration, 5 sensor
+  // positions, 6 trigger rules, 10 refused buffer) with a text per problem in errors.
+  bool Setup(const ProcessorSetupContext& context, m7100::DataBuffer* buffer, m7100::IDataBufferById* buffers,
+             std::uint32_t& status, std::vector<CString>& errors, std::vector<CString>* warnings,
+             std::shared_ptr<InitConditions> conditions);
+  // Sensor unit to target: the sensor's own conversion, else millivolt times the sensitivity; the order
+  // must be one the definition allows.
+  bool GetAcCalibration(const m7100::Unit& target, const AcSensor& sensor, double& factor, double& offset,
+                        int& order, bool allowIntegrated, bool allowDerived) const;
+  // A DC sensitivity of 0 or not finite fails: it would give an infinite factor.
+  bool GetDcCalibration(const m7100::Unit& target, const DcSensor& sensor, double& factor, double& offset) const;
 
   void SetModul(ProcessorModul* modul) { modul_ = modul; }
   void SetSpeedSource(std::uint32_t bufferId, std::shared_ptr<SignalAnalysis::SpeedSource> source);
@@ -94,6 +120,12 @@ class DataProcessor {
 
   std::vector<std::uint8_t> acChannels;
   std::vector<std::uint8_t> dcChannels;
+  std::vector<std::uint8_t> speedChannels;
+  std::vector<int> acOrders;
+  std::vector<double> acFactors;
+  std::vector<double> acOffsets;
+  std::vector<double> speedFactors;
+  std::vector<double> speedOffsets;
   std::vector<int> gapInputs{-1, -1};
   std::vector<double> dcFactors;
   std::vector<double> dcOffsets;
@@ -103,6 +135,14 @@ class DataProcessor {
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();
   bool ChildrenDone() const;
+  bool CheckChannels(const MeasDef* def, std::vector<CString>& errors);
+  bool CheckCalibration(const MeasDef& def, std::vector<CString>& errors);
+  bool CheckSensorPositions(const MeasDef& def, std::vector<CString>& errors);
+  bool CheckTriggerRules(const MeasDef& def, std::vector<CString>& errors) const;
+
+  ProcessorSetupContext context_;
+  std::shared_ptr<InitConditions> conditions_;
+  struct BoardConfig* board_ = nullptr;
 
   m7100::DataBuffer* buffer_ = nullptr;
   ProcessorModul* modul_ = nullptr;

@@ -47,6 +47,9 @@ class TestProcessor : public DataProcessor {
   bool Prepare(int) override { return true; }
   void Restart() override { ++restarts; }
   void FreeBuffers() override {}
+  bool AttachOutputBuffer(DataBuffer*, std::uint32_t&, std::vector<CString>&, std::vector<CString>*) override {
+    return true;
+  }
   std::uint64_t GetProgressPosition() const override { return position; }
   using DataProcessor::done_;
   int restarts = 0;
