@@ -6,6 +6,7 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessor.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorTime.h"
 #include "files/ProjectItem.h"
 
 namespace {
@@ -15,6 +16,11 @@ using Creator = std::unique_ptr<DataProcessor> (*)(const MeasDef& def);
 template <class Processor>
 std::unique_ptr<DataProcessor> Make(const MeasDef&) {
   return std::make_unique<Processor>();
+}
+
+std::unique_ptr<DataProcessor> MakeTime(const MeasDef& def) {
+  // The speed-controlled waveform is not built yet: no processor for a trigger-controlled time.
+  return def.IsTriggerControlled() ? nullptr : std::make_unique<DataProcessorTime>();
 }
 
 struct Row {
@@ -27,6 +33,8 @@ struct Row {
 constexpr Row kRows[] = {
     {kMeasSpectrum2, nullptr},
     {kMeasKlox2, nullptr},
+    {kMeasTime, MakeTime},
+    {kMeasEnvTime, Make<DataProcessorTime>},
     {kMeasDc, Make<DataProcessorDc>},
     {kMeasBinary, nullptr},  // binary buffers go to the on-line interfaces
     {kMeasIrTemperature, nullptr},
