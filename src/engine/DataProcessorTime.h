@@ -42,13 +42,13 @@ class DataProcessorTime : public DataProcessor {
   m7100::DataBufferTime* output_ = nullptr;
   StreamPair* stream_ = nullptr;
   SampleFlagRing record_;
+  std::vector<double> samples_;  // the calibrated record
 
  private:
   void CompleteRecord();
 
   SampleFlagRing pretrigger_;
   BlockAverager averager_;
-  std::vector<double> samples_;
   int triggerOffset_ = 0;
   std::uint32_t averagesWanted_ = 1;
 };

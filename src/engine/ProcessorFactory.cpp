@@ -7,6 +7,7 @@
 #include "engine/DataProcessor.h"
 #include "engine/DataProcessorDc.h"
 #include "engine/DataProcessorTime.h"
+#include "engine/DataProcessorTimeSpeedControled.h"
 #include "files/ProjectItem.h"
 
 namespace {
@@ -19,8 +20,10 @@ std::unique_ptr<DataProcessor> Make(const MeasDef&) {
 }
 
 std::unique_ptr<DataProcessor> MakeTime(const MeasDef& def) {
-  // The speed-controlled waveform is not built yet: no processor for a trigger-controlled time.
-  return def.IsTriggerControlled() ? nullptr : std::make_unique<DataProcessorTime>();
+  if (def.IsTriggerControlled()) {
+    return std::make_unique<DataProcessorTimeSpeedControled>();
+  }
+  return std::make_unique<DataProcessorTime>();
 }
 
 struct Row {

@@ -9,6 +9,7 @@
 #include "buffers/DataBufferFactory.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorTimeSpeedControled.h"
 #include "files/ProjectItem.h"
 #include "platform/base/TextCodec.h"
 #include "datamodel/sensors/Sensors.h"
@@ -40,6 +41,9 @@ TEST(ProcessorFactory, RowsPresent) {
   };
   const Case cases[] = {
       {kMeasDc, kMeasStat, &typeid(DataProcessorDc)},
+      {kMeasTime, kMeasStat, &typeid(DataProcessorTime)},
+      {kMeasEnvTime, kMeasStat, &typeid(DataProcessorTime)},
+      {kMeasMinMax, kMeasTime, &typeid(DataProcessorTime)},
       {kMeasMinMax, kMeasDc, &typeid(DataProcessorDc)},  // the inner type's processor
       {kMeasMinMax, kMeasSpectrum2, nullptr},
       {kMeasMinMax, kMeasMinMax, nullptr},  // would apply the table without end
@@ -64,6 +68,16 @@ TEST(ProcessorFactory, RowsPresent) {
       EXPECT_EQ(typeid(*processor), *c.processor);
     }
   }
+}
+
+TEST(ProcessorFactory, ATriggerControlledTimeCountsRevolutions) {
+  auto buffer = Buffer(kMeasTime);
+  const std::uint8_t triggered = 1;
+  ASSERT_TRUE(buffer->GetMeasDef().SetTriggerControl(&triggered));
+  ASSERT_TRUE(buffer->GetMeasDef().IsTriggerControlled());
+  auto processor = CreateDataProcessor(*buffer, false);
+  ASSERT_NE(processor, nullptr);
+  EXPECT_EQ(typeid(*processor), typeid(DataProcessorTimeSpeedControled));
 }
 
 TEST(ProcessorFactory, CodesAndTexts) {
