@@ -1,5 +1,6 @@
 #include "engine/DataProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "analysis/speed/SpeedSource.h"
@@ -42,6 +43,19 @@ void DataProcessor::SetSpeedSource(std::uint32_t bufferId, std::shared_ptr<Signa
 void DataProcessor::SetOnlineCell(OnlineCell* cell, OnlineLogger* logger) {
   onlineCell_ = cell;
   onlineLogger_ = logger;
+}
+
+void DataProcessor::CreateOnlineCell(OnlineInterface* onlineInterface) {
+  ownedCell_.reset();
+  SetOnlineCell(nullptr, nullptr);
+  if (onlineInterface == nullptr || buffer_ == nullptr) {
+    return;
+  }
+  buffer_->GetOnlineValues().assign(static_cast<std::size_t>(std::max(0, GetOnlineValueCount())), {0.0, 0.0});
+  ownedCell_ = onlineInterface->createCell(*buffer_);
+  if (ownedCell_ != nullptr) {
+    SetOnlineCell(ownedCell_.get(), ownedCell_->getLogger());
+  }
 }
 
 void DataProcessor::BindOutput(m7100::DataBuffer* buffer, std::uint32_t valueCount, double analysisRate) {

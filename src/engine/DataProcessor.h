@@ -27,6 +27,7 @@ class SpeedSource;
 }
 class ChannelStreamManager;
 class OnlineCell;
+class OnlineInterface;
 class OnlineLogger;
 class ProcessorModul;
 struct ModulBlockStatus;
@@ -117,6 +118,9 @@ class DataProcessor {
   void SetMeasType(int type) { measType_ = type; }
   void SetPlaceSpeedFlag(bool on) { placeSpeed_ = on; }
   void SetOnlineCell(OnlineCell* cell, OnlineLogger* logger);
+  // With on-line mode on (an interface): the buffer's on-line value list sized for this processor and a cell
+  // from the interface, whose logger the processor then uses. Without an interface no cell.
+  void CreateOnlineCell(OnlineInterface* onlineInterface);
 
   std::vector<std::uint8_t> acChannels;
   std::vector<std::uint8_t> dcChannels;
@@ -150,6 +154,7 @@ class DataProcessor {
   std::shared_ptr<SignalAnalysis::SpeedSource> speedSource_;
   std::uint32_t speedSourceId_ = 0;
   OnlineCell* onlineCell_ = nullptr;
+  std::unique_ptr<OnlineCell> ownedCell_;
   OnlineLogger* onlineLogger_ = nullptr;
   std::vector<DataProcessor*> children_;
   TriggerGate gate_;

@@ -323,6 +323,48 @@ TEST(DataProcessorPipeline, OnlineCellIsWrittenAfterTheLockIsReleased) {
   EXPECT_TRUE(cell.lockFree);
 }
 
+TEST(DataProcessorPipeline, OnlineCellOnlyWithAnInterface) {
+  Fixture f;
+  f.processor.CreateOnlineCell(nullptr);  // on-line mode off
+  f.processor.StartMeasurement(&f.modul);
+  f.processor.GetHeader().averages = 1;
+  f.processor.PublishResult(f.buffer.get(), 0);
+  EXPECT_TRUE(f.buffer->GetOnlineValues().empty());
+
+  class Logger : public OnlineLogger {
+   public:
+    void Log(const CString& text) override { lines.emplace_back(text.GetString()); }
+    std::vector<std::wstring> lines;
+  };
+  class Cell : public OnlineCell {
+   public:
+    explicit Cell(Logger* l, int* w) : logger(l), writes(w) {}
+    void write() override { ++*writes; }
+    OnlineLogger* getLogger() override { return logger; }
+    Logger* logger;
+    int* writes;
+  };
+  class Interface : public OnlineInterface {
+   public:
+    std::unique_ptr<OnlineCell> createCell(DataBuffer&) override { return std::make_unique<Cell>(&logger, &writes); }
+    Logger logger;
+    int writes = 0;
+  } onlineInterface;
+  class OneValue : public TestProcessor {
+   public:
+    int GetOnlineValueCount() const override { return 2; }
+  } processor;
+  processor.BindOutput(f.buffer.get(), 4, 0.0);
+  processor.CreateOnlineCell(&onlineInterface);
+  EXPECT_EQ(f.buffer->GetOnlineValues().size(), 2u);
+  processor.StartMeasurement(&f.modul);
+  processor.GetHeader().averages = 1;
+  processor.PublishResult(f.buffer.get(), 0);
+  EXPECT_EQ(onlineInterface.writes, 1);
+  EXPECT_EQ(onlineInterface.logger.lines,
+            (std::vector<std::wstring>{L"Dataprocessor id = 7 is starting measurement"}));
+}
+
 TEST(DataProcessorPipeline, AReaderHoldingTheLockSeesNoChangeUntilItReleases) {
   Fixture f;
   f.processor.StartMeasurement(&f.modul);
