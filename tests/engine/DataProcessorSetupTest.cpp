@@ -13,6 +13,7 @@
 #include "files/ProjectItem.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMessages.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 
@@ -123,6 +124,45 @@ TEST_F(SetupTest, ABadRangeAndAWrongUnitGiveStatusTwoWithBothTexts) {
   EXPECT_EQ(status, 2u);
   ASSERT_GE(errors.size(), 2u);
   EXPECT_NE(std::wstring(errors.back().GetString()).find(L"is not available for sensor unit"), std::wstring::npos);
+}
+
+TEST_F(SetupTest, TriggerRules) {
+  struct Case {
+    const char* name;
+    std::uint8_t triggered;
+    std::uint32_t averages;
+    std::uint32_t mode;
+    std::uint32_t status;
+  };
+  const Case cases[] = {
+      // Synchronous averaging needs the tacho.
+      {"averaged in free run", 0, 4, 0, 6},
+      {"averaged with an external trigger", 0, 4, 1, 6},
+      {"averaged behind the tacho", 0, 4, 4, 0},
+      {"trigger controlled in free run", 1, 1, 0, 6},
+      {"trigger controlled with an external trigger", 1, 1, 1, 0},
+  };
+  AcSensorAt(0, m7100::kUnitGAcc);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto buffer = Buffer(kMeasTime, 0);
+    MeasDef& def = buffer->GetMeasDef();
+    ASSERT_TRUE(def.SetTriggerControl(&c.triggered));
+    const std::int32_t revolutions = 4;  // a trigger-controlled record counts revolutions
+    if (c.triggered != 0) {
+      ASSERT_TRUE(def.SetSampleCount(&revolutions));
+    }
+    ASSERT_TRUE(def.SetAverageCount(&c.averages));
+    instrument.boards[0].run.runUpMode = c.mode;
+    Run(buffer.get());
+    EXPECT_EQ(status, c.status);
+    if (c.status == 6) {
+      ASSERT_EQ(errors.size(), 1u);
+      const std::wstring text = errors[0].GetString();
+      EXPECT_TRUE(text == L"Trigger required" || text.find(L"can be averaged only with tacho trigger") != std::wstring::npos)
+          << pm::WideToUtf8(text);
+    }
+  }
 }
 
 TEST_F(SetupTest, SensorPositionsOfAnOrbit) {
