@@ -121,7 +121,7 @@ void DataProcessor::StartMeasurement(ProcessorModul* modul) {
     header_.time = header_.measTime;
     for (int i = 0; i < 2; ++i) {
       if (gapInputs[i] >= 0) {
-        const double value = modul_->GetDcValue(gapInputs[i]) * dcFactors.at(i) + dcOffsets.at(i);
+        const double value = modul_->GetDcValue(gapInputs[i]) * gapFactors[i] + gapOffsets[i];
         (i == 0 ? header_.aux1 : header_.aux2) = static_cast<float>(value);
       }
     }

@@ -130,7 +130,10 @@ class DataProcessor {
   std::vector<double> acOffsets;
   std::vector<double> speedFactors;
   std::vector<double> speedOffsets;
+  // The DC channels measuring the gaps of the first two AC inputs (-1: none), with their calibration.
   std::vector<int> gapInputs{-1, -1};
+  std::vector<double> gapFactors{1.0, 1.0};
+  std::vector<double> gapOffsets{0.0, 0.0};
   std::vector<double> dcFactors;
   std::vector<double> dcOffsets;
 
@@ -143,6 +146,9 @@ class DataProcessor {
   bool CheckCalibration(const MeasDef& def, std::vector<CString>& errors);
   bool CheckSensorPositions(const MeasDef& def, std::vector<CString>& errors);
   bool CheckTriggerRules(const MeasDef& def, std::vector<CString>& errors) const;
+  // True without a gap input too; false when the linked DC channel does not describe the same sensor.
+  bool LookupGapInput(const MeasDef& def, std::size_t input, int& gap, double& factor, double& offset) const;
+  void FindGapInputs(const MeasDef& def, std::vector<CString>* warnings);
 
   ProcessorSetupContext context_;
   std::shared_ptr<InitConditions> conditions_;

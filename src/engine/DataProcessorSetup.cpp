@@ -21,6 +21,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDefaultSensorTolerance = 0.5;
+// A gap link of this or more names no DC channel.
+constexpr BYTE kDcChannelsPerBoard = 4;
 
 bool ConvertWithOrder(const m7100::Unit& from, const m7100::Unit& to, double& factor, double& offset, int& order) {
   factor = 1.0;
@@ -237,6 +239,43 @@ bool DataProcessor::CheckTriggerRules(const MeasDef& def, std::vector<CString>& 
   return false;
 }
 
+bool DataProcessor::LookupGapInput(const MeasDef& def, std::size_t input, int& gap, double& factor,
+                                   double& offset) const {
+  gap = -1;
+  AcSensor* sensor = board_->GetAcSensor(acChannels[input]);
+  if (sensor == nullptr || !sensor->unit.IsLengthOrVoltage() || sensor->dcGapChannel >= kDcChannelsPerBoard) {
+    return true;
+  }
+  DcSensor* dcSensor = board_->GetDcSensor(sensor->dcGapChannel);
+  const bool inMilliamps = context_.globals != nullptr && context_.globals->dcInputInMa;
+  const m7100::Unit* target = def.GetUnitConst();
+  if (dcSensor == nullptr || dcSensor->unit != sensor->unit ||
+      (!inMilliamps && dcSensor->sensitivity != sensor->sensitivity) || dcSensor->position != sensor->position ||
+      target == nullptr || !GetDcCalibration(*target, *dcSensor, factor, offset)) {
+    return false;
+  }
+  gap = sensor->dcGapChannel;
+  return true;
+}
+
+void DataProcessor::FindGapInputs(const MeasDef& def, std::vector<CString>* warnings) {
+  gapInputs = {-1, -1};
+  const m7100::Unit* unit = def.GetUnitConst();
+  if (!def.IsTimeOrOrbitOrForbit() || unit == nullptr || !unit->IsLengthOrVoltage() || acChannels.empty()) {
+    return;
+  }
+  bool ok = LookupGapInput(def, 0, gapInputs[0], gapFactors[0], gapOffsets[0]);
+  if (ok && acChannels.size() >= 2) {
+    ok = LookupGapInput(def, 1, gapInputs[1], gapFactors[1], gapOffsets[1]);
+  }
+  if (!ok) {
+    gapInputs = {-1, -1};
+    if (warnings != nullptr) {
+      warnings->push_back(g_TextsMessages.GapChannelWarning);
+    }
+  }
+}
+
 bool DataProcessor::Setup(const ProcessorSetupContext& context, m7100::DataBuffer* buffer,
                           m7100::IDataBufferById* buffers, std::uint32_t& status, std::vector<CString>& errors,
                           std::vector<CString>* warnings, std::shared_ptr<InitConditions> conditions) {
@@ -286,7 +325,7 @@ bool DataProcessor::Setup(const ProcessorSetupContext& context, m7100::DataBuffe
   BindOutput(buffer, static_cast<std::uint32_t>(valueCount > 0 ? valueCount : 0), highRate);
   header_.proc20 = board_->run.runUpMode;
   header_.SetAnglesCounting(context_.globals != nullptr && context_.globals->anglesCounting);
-  gapInputs = {-1, -1};
+  FindGapInputs(def, warnings);
   if (analysisRate_ > 0.0) {
     const double blockDuration = buffer->GetBlockDuration();
     if (context_.globals == nullptr || blockDuration >= context_.globals->minimalCountDownGraph) {

@@ -10,6 +10,7 @@
 #include "datamodel/sensors/Sensors.h"
 #include "datamodel/units/Unit.h"
 #include "engine/DataProcessor.h"
+#include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMessages.h"
@@ -161,6 +162,63 @@ TEST_F(SetupTest, TriggerRules) {
       const std::wstring text = errors[0].GetString();
       EXPECT_TRUE(text == L"Trigger required" || text.find(L"can be averaged only with tacho trigger") != std::wstring::npos)
           << pm::WideToUtf8(text);
+    }
+  }
+}
+
+TEST_F(SetupTest, GapInputsOfADisplacementWaveform) {
+  struct Case {
+    const char* name;
+    float dcSensitivity;
+    bool inMa;
+    int gap;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"same sensor", 8.0f, false, 2, false},
+      {"other sensitivity", 4.0f, false, -1, true},
+      {"other sensitivity, input in mA", 4.0f, true, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    globals.dcInputInMa = c.inMa;
+    AcSensor ac = *instrument.GetAcSensor(0);
+    ac.unit = m7100::kUnitMicrometer;
+    ac.sensitivity = 8.0f;
+    ac.position = 45.0f;
+    ac.dcGapChannel = 2;
+    instrument.SetAcSensor(0, &ac);
+    DcSensor dc = *instrument.GetDcSensor(2);
+    dc.unit = m7100::kUnitMicrometer;
+    dc.sensitivity = c.dcSensitivity;
+    dc.offset = 0.0f;
+    dc.position = 45.0f;
+    instrument.SetDcSensor(2, &dc);
+    auto buffer = Buffer(kMeasTime, 0);
+    buffer->GetMeasDef().settings.time.unit = m7100::kUnitMicrometer;
+    std::vector<CString> warnings;
+    processor = std::make_unique<SetupProcessor>();
+    ASSERT_TRUE(processor->Setup(context, buffer.get(), nullptr, status, errors, &warnings, nullptr));
+    EXPECT_EQ(processor->gapInputs[0], c.gap);
+    EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+    if (c.gap >= 0) {
+      // The gap value of the header: DC value x factor + offset, at the start.
+      class GapModul : public ProcessorModul {
+       public:
+        void GetStreamTime(FILETIME& time, std::uint32_t& index) const override {
+          time = FILETIME{};
+          index = 0;
+        }
+        std::uint32_t GetBlockIndex() const override { return 0; }
+        const ModulBlockStatus& GetBlockStatus() const override { return status; }
+        double GetDcValue(int channel) const override { return channel == 2 ? 80.0 : 0.0; }
+        double GetSpeedAt(std::uint32_t) const override { return 0.0; }
+        DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
+        ModulBlockStatus status;
+      } modul;
+      processor->StartMeasurement(&modul);
+      const double expected = 80.0 / c.dcSensitivity / (c.inMa ? 250.0 : 1.0);
+      EXPECT_FLOAT_EQ(processor->GetHeader().aux1, static_cast<float>(expected));
     }
   }
 }
