@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/averaging/LevelHelpers.h"
 #include "analysis/speed/SpeedSource.h"
 #include "buffers/DataBuffer.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/SampleRates.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
 #include "online/OnlineInterface.h"
@@ -359,6 +362,35 @@ void DataProcessor::WriteTxtValues(const double* values, std::uint32_t count) {
     std::fprintf(exportFile_, "%-32.6g\n", values[i]);
   }
   std::fflush(exportFile_);
+}
+
+bool DataProcessor::UsesAcChannel(int channel) const {
+  return std::find(acChannels.begin(), acChannels.end(), channel) != acChannels.end();
+}
+
+bool DataProcessor::UsesDcChannel(int channel) const {
+  return std::find(dcChannels.begin(), dcChannels.end(), channel) != dcChannels.end();
+}
+
+double DataProcessor::FmaxForRate(int sampleRate) {
+  if (IsTopSampleRate(sampleRate)) {
+    return 3200.0;
+  }
+  float fmax = 0.0f;
+  int rate = 0;
+  SampleRateToFmax(sampleRate, fmax, rate);
+  return fmax * 0.125;
+}
+
+std::pair<double, double> DataProcessor::ComputeOverallValue(const double* values, int count) const {
+  if (values == nullptr || count <= 0) {
+    return {0.0, 0.0};
+  }
+  if (onlineValueKind_ == 1) {
+    return {*std::max_element(values, values + count), 0.0};
+  }
+  const double bandwidth = buffer_ != nullptr ? buffer_->GetMeasDef().GetWindowBandwidthFactor() : 1.0;
+  return {std::sqrt(SumOfSquares(values, count) / bandwidth), 0.0};
 }
 
 void DataProcessor::FormatAssertion(std::vector<CString>& messages, const CString& text, const char* sourceFile,

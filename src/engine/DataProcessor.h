@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "analysis/filters/TriggerGate.h"
@@ -43,6 +44,8 @@ class DataProcessor {
   DataProcessor(const DataProcessor&) = delete;
   DataProcessor& operator=(const DataProcessor&) = delete;
 
+  virtual bool UsesAcChannel(int channel) const;
+  virtual bool UsesDcChannel(int channel) const;
   virtual void StartMeasurement(ProcessorModul* modul);
   virtual void ProcessBlock() {}
   virtual void SetBlockContext(const ModulBlockStatus& status);
@@ -101,6 +104,12 @@ class DataProcessor {
   bool ExportTxt(const CString& folder, int selectedRecord = -1);
   // The buffer's values, one "%-32.6g" line each, from the start of the export file.
   void WriteTxtValues(const double* values, std::uint32_t count);
+  // 3200 at the board's top rate, else an eighth of the rate's frequency range.
+  static double FmaxForRate(int sampleRate);
+  // On-line value kind 1: the largest value; else the root of the sum of squares over the window's
+  // bandwidth factor of the definition.
+  std::pair<double, double> ComputeOverallValue(const double* values, int count) const;
+  void SetOnlineValueKind(int kind) { onlineValueKind_ = kind; }
   static void FormatAssertion(std::vector<CString>& messages, const CString& text, const char* sourceFile,
                               int line);
 
@@ -184,5 +193,6 @@ class DataProcessor {
   std::uint32_t minimumAverages_ = 0;
   int measType_ = 0;
   bool placeSpeed_ = false;
+  int onlineValueKind_ = 0;
   std::FILE* exportFile_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "common/TempDir.h"
+#include "datamodel/measdef/SampleRates.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
 #include "online/OnlineInterface.h"
@@ -420,6 +422,27 @@ TEST(DataProcessorExport, NamesAndValueLines) {
   std::ifstream selected(dir.File("003_00007.txt"));
   EXPECT_TRUE(selected.good());
   EXPECT_FALSE(f.processor.ExportTxt(CString(L"/nonexistent-folder-of-test")));
+}
+
+TEST(DataProcessorHelpers, ChannelsFmaxAndOverall) {
+  Fixture f;
+  f.processor.acChannels = {1, 3};
+  f.processor.dcChannels = {2};
+  EXPECT_TRUE(f.processor.UsesAcChannel(3));
+  EXPECT_FALSE(f.processor.UsesAcChannel(2));
+  EXPECT_TRUE(f.processor.UsesDcChannel(2));
+  EXPECT_FALSE(f.processor.UsesDcChannel(1));
+  float fmax = 0.0f;
+  int rate = 0;
+  ASSERT_TRUE(SampleRateToFmax(65536, fmax, rate));
+  EXPECT_DOUBLE_EQ(DataProcessor::FmaxForRate(65536), IsTopSampleRate(65536) ? 3200.0 : fmax * 0.125);
+  const double values[] = {3.0, -4.0, 1.0};
+  f.processor.SetOnlineValueKind(1);
+  EXPECT_DOUBLE_EQ(f.processor.ComputeOverallValue(values, 3).first, 3.0);
+  f.processor.SetOnlineValueKind(0);
+  const double bandwidth = f.buffer->GetMeasDef().GetWindowBandwidthFactor();
+  EXPECT_DOUBLE_EQ(f.processor.ComputeOverallValue(values, 3).first, std::sqrt(26.0 / bandwidth));
+  EXPECT_EQ(f.processor.ComputeOverallValue(values, 0).first, 0.0);
 }
 
 TEST(DataProcessorExport, FormatAssertion) {
