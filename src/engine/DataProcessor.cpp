@@ -1,0 +1,401 @@
+#include "engine/DataProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/averaging/LevelHelpers.h"
+#include "analysis/speed/SpeedSource.h"
+#include "buffers/DataBuffer.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/SampleRates.h"
+#include "engine/ProcessorModul.h"
+#include "files/ProjectItem.h"
+#include "online/OnlineInterface.h"
+#include "platform/base/TextCodec.h"
+
+namespace {
+
+// Bits of the status word for the first three inputs of each set.
+constexpr std::uint32_t kOverloadBits[3] = {4, 8, 0x20};
+constexpr std::uint32_t kFaultBits[3] = {1, 2, 0x10};
+constexpr int kMeasTypeRecord = 25;
+
+void SetBit(std::uint32_t& word, std::uint32_t bit, bool on) {
+  if (on) {
+    word |= bit;
+  } else {
+    word &= ~bit;
+  }
+}
+
+}  // namespace
+
+DataProcessor::DataProcessor() { header_.Clear(); }
+
+DataProcessor::~DataProcessor() {
+  if (exportFile_ != nullptr) {
+    std::fclose(exportFile_);
+  }
+}
+
+void DataProcessor::SetSpeedSource(std::uint32_t bufferId, std::shared_ptr<SignalAnalysis::SpeedSource> source) {
+  speedSourceId_ = bufferId;
+  speedSource_ = std::move(source);
+}
+
+void DataProcessor::SetOnlineCell(OnlineCell* cell, OnlineLogger* logger) {
+  onlineCell_ = cell;
+  onlineLogger_ = logger;
+}
+
+void DataProcessor::CreateOnlineCell(OnlineInterface* onlineInterface) {
+  ownedCell_.reset();
+  SetOnlineCell(nullptr, nullptr);
+  if (onlineInterface == nullptr || buffer_ == nullptr) {
+    return;
+  }
+  buffer_->GetOnlineValues().assign(static_cast<std::size_t>(std::max(0, GetOnlineValueCount())), {0.0, 0.0});
+  ownedCell_ = onlineInterface->createCell(*buffer_);
+  if (ownedCell_ != nullptr) {
+    SetOnlineCell(ownedCell_.get(), ownedCell_->getLogger());
+  }
+}
+
+void DataProcessor::BindOutput(m7100::DataBuffer* buffer, std::uint32_t valueCount, double analysisRate) {
+  buffer_ = buffer;
+  valueCount_ = valueCount;
+  analysisRate_ = analysisRate;
+  firstRecord_ = 1;
+  header_.Clear();
+  header_.itemId = buffer != nullptr ? buffer->GetItem().id : 0;
+  header_.valueCount = valueCount;
+  header_.proc49 = 13;
+  progressByTime_ = false;
+  sawFullBlock_ = false;
+}
+
+void DataProcessor::SetBlockDuration(double seconds) {
+  blockDuration_ = seconds;
+  progressByTime_ = analysisRate_ > 0.0;
+}
+
+bool DataProcessor::PrepareAll(ChannelStreamManager* streams, int argument) {
+  streams_ = streams;
+  if (buffer_ == nullptr) {
+    return false;
+  }
+  blockHold_ = 0;
+  for (DataProcessor* child : children_) {
+    if (!child->PrepareAll(streams, argument)) {
+      return false;
+    }
+  }
+  return Prepare(argument);
+}
+
+bool DataProcessor::ChildrenDone() const {
+  for (const DataProcessor* child : children_) {
+    if (!child->IsDone()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+double DataProcessor::CurrentSpeed() const {
+  if (!placeSpeed_) {
+    return 0.0;
+  }
+  const std::uint32_t index = modul_ != nullptr ? modul_->GetBlockIndex() : 0;
+  if (speedSource_ != nullptr) {
+    return speedSource_->GetSpeed(index);
+  }
+  return modul_ != nullptr ? modul_->GetSpeedAt(index) : 0.0;
+}
+
+void DataProcessor::StartMeasurement(ProcessorModul* modul) {
+  modul_ = modul;
+  if (!IsDone() || !ChildrenDone()) {
+    return;
+  }
+  if (modul_ != nullptr) {
+    std::uint32_t blockIndex = 0;
+    modul_->GetStreamTime(header_.measTime, blockIndex);
+    header_.time = header_.measTime;
+    for (int i = 0; i < 2; ++i) {
+      if (gapInputs[i] >= 0) {
+        const double value = modul_->GetDcValue(gapInputs[i]) * gapFactors[i] + gapOffsets[i];
+        (i == 0 ? header_.aux1 : header_.aux2) = static_cast<float>(value);
+      }
+    }
+  }
+  header_.speed = CurrentSpeed();
+  header_.proc126 = firstRecord_;
+  header_.status = 0;
+  header_.proc40 = 0;
+  header_.averages = 0;
+  header_.secondsDone = 0;
+  minimumAverages_ = 1;
+  overloadBits_ = faultBits_ = dcFaultBits_ = 0;
+  firstRecord_ = 0;
+  done_ = 0;
+  for (DataProcessor* child : children_) {
+    child->StartMeasurement(modul);
+  }
+  if (modul_ != nullptr) {
+    ApplyBlockStatus(modul_->GetBlockStatus());
+  }
+  if (onlineLogger_ != nullptr) {
+    CString text;
+    text.Format(done_ != 0 ? L"Dataprocessor id = %d is starting measurement, but stopped"
+                           : L"Dataprocessor id = %d is starting measurement",
+                header_.itemId);
+    onlineLogger_->Log(text);
+  }
+}
+
+void DataProcessor::ApplyBlockStatus(const ModulBlockStatus& status) {
+  if (measType_ != kMeasTypeRecord) {
+    for (std::size_t i = 0; i < acChannels.size() && i < 32; ++i) {
+      const int channel = acChannels[i] % kModulChannels;
+      if (status.overload[channel] != 0) {
+        overloadBits_ |= 1u << i;
+      }
+      if (status.channelFault[channel] != 0) {
+        faultBits_ |= 1u << i;
+      }
+    }
+    for (std::size_t i = 0; i < dcChannels.size() && i < 32; ++i) {
+      if (status.dcFault[dcChannels[i] % kModulChannels] != 0) {
+        dcFaultBits_ |= 1u << i;
+      }
+    }
+  }
+  stopped_ = 0;
+}
+
+void DataProcessor::SetBlockContext(const ModulBlockStatus& status) {
+  ApplyBlockStatus(status);
+  for (DataProcessor* child : children_) {
+    child->SetBlockContext(status);
+  }
+}
+
+bool DataProcessor::IsCompleted() const {
+  return IsDone() && buffer_ != nullptr && buffer_->IsNewData() && buffer_->IsFinal();
+}
+
+bool DataProcessor::IsFinished() const {
+  return IsCompleted() || (durationLimit_ > 0 && header_.averages >= minimumAverages_);
+}
+
+void DataProcessor::ApplyDurationEnd() {
+  if (modul_ == nullptr) {
+    done_ = 1;
+    return;
+  }
+  FILETIME now{};
+  std::uint32_t blockIndex = 0;
+  modul_->GetStreamTime(now, blockIndex);
+  std::int64_t elapsed =
+      static_cast<std::int64_t>(FileTimeToU64(now)) - static_cast<std::int64_t>(FileTimeToU64(header_.measTime));
+  if (elapsed > durationLimit_) {
+    elapsed = durationLimit_;
+  }
+  header_.secondsDone = static_cast<std::uint32_t>(elapsed / 10000000);
+  if (elapsed >= durationLimit_) {
+    done_ = 1;
+  }
+}
+
+bool DataProcessor::CheckDuration() {
+  if (durationLimit_ <= 0 || !IsFinished()) {
+    return false;
+  }
+  ApplyDurationEnd();
+  return done_ != 0;
+}
+
+void DataProcessor::UpdateProgress() {
+  for (DataProcessor* child : children_) {
+    child->UpdateProgress();
+  }
+  blockHold_ = 0;
+  if (progressByTime_ && buffer_ != nullptr) {
+    const double t = static_cast<double>(GetProgressSource()->GetProgressPosition()) / analysisRate_;
+    progressSeconds_ = t;
+    int shown = 0;
+    if (t >= 1.0) {
+      sawFullBlock_ = true;
+      shown = static_cast<int>(t + 0.5);
+    } else if (sawFullBlock_ && buffer_->IsNewData()) {
+      shown = static_cast<int>(blockDuration_ + 0.5);
+    }
+    buffer_->Lock();
+    shownProgressSeconds_ = shown;
+    buffer_->Unlock();
+  }
+  if (done_ != 0) {
+    return;
+  }
+  if (durationLimit_ > 0 && IsFinished()) {
+    ApplyDurationEnd();
+  }
+  if (done_ == 0 || buffer_ == nullptr) {
+    return;
+  }
+  gate_.Rearm();
+  UpdateStatusWord();
+  blockHold_ = 1;
+  buffer_->Lock();
+  buffer_->NewData(header_, true, true);
+  if (onlineCell_ != nullptr) {
+    ComputeOverall();
+  }
+  buffer_->Unlock();
+  if (onlineCell_ != nullptr) {
+    onlineCell_->write();
+  }
+  Restart();
+}
+
+void DataProcessor::UpdateStatusWord() {
+  for (std::size_t i = 0; i < 3 && i < acChannels.size(); ++i) {
+    SetBit(header_.status, kOverloadBits[i], (overloadBits_ >> i & 1) != 0);
+  }
+  for (std::size_t i = 0; i < 3 && i < acChannels.size(); ++i) {
+    SetBit(header_.status, kFaultBits[i], (faultBits_ >> i & 1) != 0);
+  }
+  for (std::size_t i = 0; i < 3 && i < dcChannels.size(); ++i) {
+    SetBit(header_.status, kFaultBits[i], (dcFaultBits_ >> i & 1) != 0);
+  }
+}
+
+void DataProcessor::PublishResult(m7100::DataBuffer* buffer, std::uint32_t status) {
+  gate_.Rearm();
+  header_.status = status;
+  UpdateStatusWord();
+  blockHold_ = 1;
+  done_ = 1;
+  if (buffer != nullptr) {
+    buffer->Lock();
+    if (header_.averages > 0 || header_.status != buffer->GetHeader().status) {
+      if (header_.averages == 0 && header_.secondsDone == 0) {
+        buffer->Reset();
+      }
+      buffer->NewData(header_, done_ != 0, false);
+      if (onlineCell_ != nullptr) {
+        ComputeOverall();
+      }
+      buffer->Unlock();
+      if (onlineCell_ != nullptr) {
+        onlineCell_->write();
+      }
+    } else {
+      buffer->MarkNewData();
+      buffer->Unlock();
+    }
+  }
+  Restart();
+}
+
+void DataProcessor::PublishStatus(m7100::DataBuffer* buffer, std::uint32_t bits) {
+  PublishResult(buffer, header_.status | bits);
+}
+
+void DataProcessor::Abort(bool sourceFinished) {
+  if (done_ != 0) {
+    if (sourceFinished) {
+      return;
+    }
+    if (modul_ != nullptr) {
+      std::uint32_t blockIndex = 0;
+      modul_->GetStreamTime(header_.measTime, blockIndex);
+      header_.time = header_.measTime;
+    }
+    header_.aux1 = header_.aux2 = 0.0f;
+    header_.speed = 0.0;
+    header_.proc126 = 0;
+    header_.status = 0;
+    header_.proc40 = 0;
+    header_.averages = 0;
+    header_.secondsDone = 0;
+  } else if (sourceFinished && header_.averages == 0 && header_.secondsDone == 0) {
+    return;
+  }
+  PublishStatus(buffer_, sourceFinished ? kStatusSourceFinished : kStatusAborted);
+}
+
+void DataProcessor::Stop() {
+  done_ = 1;
+  Restart();
+}
+
+bool DataProcessor::StopIfBufferRequests() {
+  if (buffer_ != nullptr && buffer_->IsAveragingComplete()) {
+    Stop();
+  }
+  return done_ != 0;
+}
+
+bool DataProcessor::ExportTxt(const CString& folder, int selectedRecord) {
+  if (exportFile_ != nullptr) {
+    std::fclose(exportFile_);
+    exportFile_ = nullptr;
+  }
+  CString name;
+  if (selectedRecord >= 0) {
+    name.Format(L"%s/%03d_%05d.txt", folder, selectedRecord + 1, header_.itemId);
+  } else {
+    name.Format(L"%s/%05d.txt", folder, header_.itemId);
+  }
+  exportFile_ = std::fopen(pm::WideToUtf8(name.GetString()).c_str(), "wb");
+  return exportFile_ != nullptr;
+}
+
+void DataProcessor::WriteTxtValues(const double* values, std::uint32_t count) {
+  if (exportFile_ == nullptr) {
+    return;
+  }
+  std::fseek(exportFile_, 0, SEEK_SET);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::fprintf(exportFile_, "%-32.6g\n", values[i]);
+  }
+  std::fflush(exportFile_);
+}
+
+bool DataProcessor::UsesAcChannel(int channel) const {
+  return std::find(acChannels.begin(), acChannels.end(), channel) != acChannels.end();
+}
+
+bool DataProcessor::UsesDcChannel(int channel) const {
+  return std::find(dcChannels.begin(), dcChannels.end(), channel) != dcChannels.end();
+}
+
+double DataProcessor::FmaxForRate(int sampleRate) {
+  if (IsTopSampleRate(sampleRate)) {
+    return 3200.0;
+  }
+  float fmax = 0.0f;
+  int rate = 0;
+  SampleRateToFmax(sampleRate, fmax, rate);
+  return fmax * 0.125;
+}
+
+std::pair<double, double> DataProcessor::ComputeOverallValue(const double* values, int count) const {
+  if (values == nullptr || count <= 0) {
+    return {0.0, 0.0};
+  }
+  if (onlineValueKind_ == 1) {
+    return {*std::max_element(values, values + count), 0.0};
+  }
+  const double bandwidth = buffer_ != nullptr ? buffer_->GetMeasDef().GetWindowBandwidthFactor() : 1.0;
+  return {std::sqrt(SumOfSquares(values, count) / bandwidth), 0.0};
+}
+
+void DataProcessor::FormatAssertion(std::vector<CString>& messages, const CString& text, const char* sourceFile,
+                                    int line) {
+  CString message;
+  message.Format(L"%s, file: %s, line: %d", text, pm::Utf8ToWide(sourceFile), line);
+  messages.push_back(message);
+}

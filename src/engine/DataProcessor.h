@@ -1,0 +1,198 @@
+#pragma once
+// The base of every processor that turns a board's samples into the contents of one data buffer. The module
+// of the board drives it block by block: StartMeasurement for the processors it starts, SetBlockContext for
+// all, ProcessBlock per sample position, UpdateProgress once per block. A result goes into the buffer only
+// under the buffer's lock, and the on-line cell is sent after the lock is released.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "analysis/filters/TriggerGate.h"
+#include "datamodel/records/MeasHeader.h"
+#include "engine/ProcessorSetup.h"
+#include "platform/base/CString.h"
+
+namespace m7100 {
+class DataBuffer;
+class IDataBufferById;
+struct Unit;
+}
+class MeasDef;
+struct AcSensor;
+struct DcSensor;
+namespace SignalAnalysis {
+class SpeedSource;
+}
+class ChannelStreamManager;
+class OnlineCell;
+class OnlineInterface;
+class OnlineLogger;
+class ProcessorModul;
+struct ModulBlockStatus;
+
+// Status bits of a result header that the base sets.
+inline constexpr std::uint32_t kStatusAborted = 0x8000;
+inline constexpr std::uint32_t kStatusSourceFinished = 0x10000;
+
+class DataProcessor {
+ public:
+  DataProcessor();
+  virtual ~DataProcessor();
+  DataProcessor(const DataProcessor&) = delete;
+  DataProcessor& operator=(const DataProcessor&) = delete;
+
+  virtual bool UsesAcChannel(int channel) const;
+  virtual bool UsesDcChannel(int channel) const;
+  virtual void StartMeasurement(ProcessorModul* modul);
+  virtual void ProcessBlock() {}
+  virtual void SetBlockContext(const ModulBlockStatus& status);
+  virtual void Abort(bool sourceFinished);
+  virtual void UpdateProgress();
+  virtual void Stop();
+  virtual void FreeBuffers() = 0;
+  virtual bool IsDone() const { return done_ != 0; }
+  virtual bool IsCompleted() const;
+  virtual bool IsFinished() const;
+  virtual bool IsIgnored() const { return ignored_ != 0; }
+  virtual bool IsTriggered() const { return IsDone() || !gate_.IsOpen(); }
+  virtual std::uint64_t GetProgressPosition() const { return 0; }
+  virtual const DataProcessor* GetProgressSource() const { return this; }
+  virtual bool HasOwnInput() const { return true; }
+  virtual bool Prepare(int argument) = 0;
+  virtual void Restart() = 0;
+  // Keeps the typed buffer and checks it; false fails the set-up.
+  virtual bool AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t& status, std::vector<CString>& errors,
+                                  std::vector<CString>* warnings) = 0;
+  virtual bool ResolveSources(m7100::IDataBufferById* buffers) {
+    (void)buffers;
+    return true;
+  }
+  virtual int GetOnlineValueCount() const { return 0; }
+  virtual void ComputeOverall() {}
+
+  // Decides whether the buffer's measurement can run on the present boards: status 0 and true, or the
+  // first failed check's status (2 ranges or dependencies, 3 channels, 4 calibration, 5 sensor
+  // positions, 6 trigger rules, 10 refused buffer) with a text per problem in errors.
+  bool Setup(const ProcessorSetupContext& context, m7100::DataBuffer* buffer, m7100::IDataBufferById* buffers,
+             std::uint32_t& status, std::vector<CString>& errors, std::vector<CString>* warnings,
+             std::shared_ptr<InitConditions> conditions);
+  // Sensor unit to target: the sensor's own conversion, else millivolt times the sensitivity; the order
+  // must be one the definition allows.
+  bool GetAcCalibration(const m7100::Unit& target, const AcSensor& sensor, double& factor, double& offset,
+                        int& order, bool allowIntegrated, bool allowDerived) const;
+  // A DC sensitivity of 0 or not finite fails: it would give an infinite factor.
+  bool GetDcCalibration(const m7100::Unit& target, const DcSensor& sensor, double& factor, double& offset) const;
+
+  void SetModul(ProcessorModul* modul) { modul_ = modul; }
+  void SetSpeedSource(std::uint32_t bufferId, std::shared_ptr<SignalAnalysis::SpeedSource> source);
+  // Binds the processor to its buffer without the board checks: the set-up's last steps (header, value
+  // count, analysis rate, progress by time).
+  void BindOutput(m7100::DataBuffer* buffer, std::uint32_t valueCount, double analysisRate);
+  bool PrepareAll(ChannelStreamManager* streams, int argument);
+  bool CheckDuration();
+  void UpdateStatusWord();
+  void PublishResult(m7100::DataBuffer* buffer, std::uint32_t status);
+  void PublishStatus(m7100::DataBuffer* buffer, std::uint32_t bits);
+  bool StopIfBufferRequests();
+  void AddChild(DataProcessor* child) { children_.push_back(child); }
+
+  // The text export file: created anew in folder, "%03d_%05d.txt" (selected record + 1, buffer id) when a
+  // record is selected, else "%05d.txt".
+  bool ExportTxt(const CString& folder, int selectedRecord = -1);
+  // The buffer's values, one "%-32.6g" line each, from the start of the export file.
+  void WriteTxtValues(const double* values, std::uint32_t count);
+  // 3200 at the board's top rate, else an eighth of the rate's frequency range.
+  static double FmaxForRate(int sampleRate);
+  // On-line value kind 1: the largest value; else the root of the sum of squares over the window's
+  // bandwidth factor of the definition.
+  std::pair<double, double> ComputeOverallValue(const double* values, int count) const;
+  void SetOnlineValueKind(int kind) { onlineValueKind_ = kind; }
+  static void FormatAssertion(std::vector<CString>& messages, const CString& text, const char* sourceFile,
+                              int line);
+
+  const MeasHeader& GetHeader() const { return header_; }
+  MeasHeader& GetHeader() { return header_; }
+  m7100::DataBuffer* GetOutputBuffer() const { return buffer_; }
+  std::uint32_t GetValueCount() const { return valueCount_; }
+  double GetProgressSeconds() const { return progressSeconds_; }
+  // The rounded seconds shown by the progress display, written under the buffer's lock.
+  int GetShownProgressSeconds() const { return shownProgressSeconds_; }
+  bool IsBlockHold() const { return blockHold_ != 0; }
+  void SetDurationLimit(std::int64_t limit100ns) { durationLimit_ = limit100ns; }
+  void SetMinimumAverages(std::uint32_t count) { minimumAverages_ = count; }
+  void SetBlockDuration(double seconds);
+  void SetMeasType(int type) { measType_ = type; }
+  void SetPlaceSpeedFlag(bool on) { placeSpeed_ = on; }
+  void SetOnlineCell(OnlineCell* cell, OnlineLogger* logger);
+  // With on-line mode on (an interface): the buffer's on-line value list sized for this processor and a cell
+  // from the interface, whose logger the processor then uses. Without an interface no cell.
+  void CreateOnlineCell(OnlineInterface* onlineInterface);
+
+  std::vector<std::uint8_t> acChannels;
+  std::vector<std::uint8_t> dcChannels;
+  std::vector<std::uint8_t> speedChannels;
+  std::vector<int> acOrders;
+  std::vector<double> acFactors;
+  std::vector<double> acOffsets;
+  std::vector<double> speedFactors;
+  std::vector<double> speedOffsets;
+  // The DC channels measuring the gaps of the first two AC inputs (-1: none), with their calibration.
+  std::vector<int> gapInputs{-1, -1};
+  std::vector<double> gapFactors{1.0, 1.0};
+  std::vector<double> gapOffsets{0.0, 0.0};
+  std::vector<double> dcFactors;
+  std::vector<double> dcOffsets;
+
+ protected:
+  double CurrentSpeed() const;
+  void ApplyBlockStatus(const ModulBlockStatus& status);
+  void ApplyDurationEnd();
+  bool ChildrenDone() const;
+  bool CheckChannels(const MeasDef* def, std::vector<CString>& errors);
+  bool CheckCalibration(const MeasDef& def, std::vector<CString>& errors);
+  bool CheckSensorPositions(const MeasDef& def, std::vector<CString>& errors);
+  bool CheckTriggerRules(const MeasDef& def, std::vector<CString>& errors) const;
+  // True without a gap input too; false when the linked DC channel does not describe the same sensor.
+  bool LookupGapInput(const MeasDef& def, std::size_t input, int& gap, double& factor, double& offset) const;
+  void FindGapInputs(const MeasDef& def, std::vector<CString>* warnings);
+
+  ProcessorSetupContext context_;
+  std::shared_ptr<InitConditions> conditions_;
+  struct BoardConfig* board_ = nullptr;
+
+  m7100::DataBuffer* buffer_ = nullptr;
+  ProcessorModul* modul_ = nullptr;
+  ChannelStreamManager* streams_ = nullptr;
+  std::shared_ptr<SignalAnalysis::SpeedSource> speedSource_;
+  std::uint32_t speedSourceId_ = 0;
+  OnlineCell* onlineCell_ = nullptr;
+  std::unique_ptr<OnlineCell> ownedCell_;
+  OnlineLogger* onlineLogger_ = nullptr;
+  std::vector<DataProcessor*> children_;
+  TriggerGate gate_;
+  MeasHeader header_;
+  std::uint32_t overloadBits_ = 0;
+  std::uint32_t faultBits_ = 0;
+  std::uint32_t dcFaultBits_ = 0;
+  std::uint8_t blockHold_ = 0;
+  std::uint8_t done_ = 1;
+  std::uint8_t stopped_ = 0;
+  std::uint8_t ignored_ = 0;
+  std::uint8_t firstRecord_ = 0;
+  std::uint32_t valueCount_ = 0;
+  double analysisRate_ = 0.0;
+  double blockDuration_ = 0.0;
+  double progressSeconds_ = 0.0;
+  int shownProgressSeconds_ = 0;
+  bool progressByTime_ = false;
+  bool sawFullBlock_ = false;
+  std::int64_t durationLimit_ = 0;
+  std::uint32_t minimumAverages_ = 0;
+  int measType_ = 0;
+  bool placeSpeed_ = false;
+  int onlineValueKind_ = 0;
+  std::FILE* exportFile_ = nullptr;
+};

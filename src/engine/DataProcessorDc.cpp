@@ -1,0 +1,77 @@
+#include "engine/DataProcessorDc.h"
+
+#include "analysis/filters/ChannelStreamManager.h"
+#include "buffers/values/DataBufferStatic.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "online/OnlineInterface.h"
+#include "settings/InstrumentGlobals.h"
+
+DataProcessorDc::~DataProcessorDc() = default;
+
+bool DataProcessorDc::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t&, std::vector<CString>&,
+                                         std::vector<CString>*) {
+  output_ = dynamic_cast<m7100::DataBufferStatic*>(buffer);
+  return output_ != nullptr;
+}
+
+bool DataProcessorDc::Prepare(int) {
+  FreeBuffers();
+  blockHold_ = 0;
+  done_ = 1;
+  const MeasDef& def = buffer_->GetMeasDef();
+  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
+  averager_ = CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), nullptr,
+                                        floating);
+  if (dcChannels.empty() || streams_ == nullptr) {
+    return false;
+  }
+  return streams_->GetDcInput(&dcChannels[0], dcValue_, reader_);
+}
+
+void DataProcessorDc::ProcessBlock() {
+  if (stopped_ != 0 || done_ != 0 || blockHold_ != 0 || reader_ == nullptr || output_ == nullptr) {
+    return;
+  }
+  gate_.OpenOnFlag(reader_->blockHasTrigger);
+  if (!gate_.IsOpen()) {
+    return;
+  }
+  blockHold_ = 1;
+  UpdateStatusWord();
+  const double raw = *dcValue_ * dcFactors[0] + dcOffsets[0];
+  double value = raw;
+  const bool done = averager_->Average(value);
+  header_.averages = averager_->count;
+  done_ = done ? 1 : 0;
+  output_->Lock();
+  output_->SetValue(value);
+  output_->NewData(header_, done, true);
+  output_->UpdateMinMax(raw);
+  if (done) {
+    WriteTxtValues(&value, 1);
+    if (onlineCell_ != nullptr) {
+      ComputeOverall();
+    }
+  }
+  output_->Unlock();
+  if (done) {
+    if (onlineCell_ != nullptr) {
+      onlineCell_->write();
+    }
+    Restart();
+  }
+}
+
+void DataProcessorDc::Restart() {
+  gate_.Rearm();
+  if (averager_ != nullptr) {
+    averager_->Restart();
+  }
+}
+
+void DataProcessorDc::ComputeOverall() {
+  auto& values = output_->GetOnlineValues();
+  if (!values.empty()) {
+    values[0] = {output_->GetValue(), 0.0};
+  }
+}

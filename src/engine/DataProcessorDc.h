@@ -1,0 +1,37 @@
+#pragma once
+// The processor of a DC measurement: one calibrated DC value per board block, at the first sample position
+// of a block whose trigger gate is open (every block without a trigger), averaged by the measurement's
+// scalar averager.
+
+#include <memory>
+
+#include "engine/AvgStat.h"
+#include "engine/DataProcessor.h"
+
+namespace m7100 {
+class DataBufferStatic;
+}
+struct DcReader;
+
+class DataProcessorDc : public DataProcessor {
+ public:
+  DataProcessorDc() = default;
+  ~DataProcessorDc() override;
+
+  void ProcessBlock() override;
+  void FreeBuffers() override {}
+  bool AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t& status, std::vector<CString>& errors,
+                          std::vector<CString>* warnings) override;
+  bool Prepare(int argument) override;
+  void Restart() override;
+  int GetOnlineValueCount() const override { return 1; }
+  void ComputeOverall() override;
+
+  const SignalAnalysis::AvgStat* GetAverager() const { return averager_.get(); }
+
+ private:
+  m7100::DataBufferStatic* output_ = nullptr;
+  const double* dcValue_ = nullptr;
+  DcReader* reader_ = nullptr;
+  std::unique_ptr<SignalAnalysis::AvgStat> averager_;
+};

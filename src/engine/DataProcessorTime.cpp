@@ -1,0 +1,184 @@
+#include "engine/DataProcessorTime.h"
+
+#include <cstring>
+#include <new>
+
+#include "analysis/averaging/LevelHelpers.h"
+#include "analysis/filters/ChannelStreamManager.h"
+#include "analysis/filters/TriggerPercent.h"
+#include "buffers/signals/DataBufferTime.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "online/OnlineInterface.h"
+#include "platform/dsp/ipps.h"
+
+DataProcessorTime::~DataProcessorTime() = default;
+
+bool DataProcessorTime::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t&, std::vector<CString>&,
+                                           std::vector<CString>*) {
+  output_ = dynamic_cast<m7100::DataBufferTime*>(buffer);
+  return output_ != nullptr;
+}
+
+void DataProcessorTime::FreeBuffers() {
+  pretrigger_.Free();
+  record_.Free();
+  samples_.clear();
+  samples_.shrink_to_fit();
+  averager_ = BlockAverager();
+}
+
+bool DataProcessorTime::RequestStream(bool demodulated) {
+  if (acChannels.empty() || streams_ == nullptr) {
+    return false;
+  }
+  const MeasDef& def = buffer_->GetMeasDef();
+  FilterRequest request;
+  request.channel = acChannels[0];
+  request.rate = def.GetSampleRate();
+  request.integration = acOrders.empty() ? 0 : acOrders[0];
+  if (demodulated) {
+    request.highPass = def.settings.envTime.envelopeLowFrequency;
+    request.lowPass = def.settings.envTime.envelopeHighFrequency;
+    request.envelope = true;
+    request.envelopeRate = request.rate;
+  } else {
+    request.highPass = static_cast<float>(def.GetLowFrequency());
+    request.lowPass = static_cast<float>(def.GetHighFrequency());
+  }
+  stream_ = nullptr;
+  return streams_->RequestStream(&request, nullptr, stream_) && stream_ != nullptr;
+}
+
+bool DataProcessorTime::Prepare(int) {
+  FreeBuffers();
+  if (!RequestStream(buffer_->GetMeasDef().type == kMeasEnvTime)) {
+    return false;
+  }
+  const std::uint32_t length = valueCount_;
+  try {
+    samples_.assign(length, 0.0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!record_.Init(length)) {
+    return false;
+  }
+  const MeasDef& def = buffer_->GetMeasDef();
+  const std::uint32_t* averages = def.GetAverageCountPtrConst();
+  averagesWanted_ = averages != nullptr && *averages > 1 ? *averages : 1;
+  try {
+    averager_.InitFromSettings(length, averagesWanted_, std::nullopt, false);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const int percent = streams_->pretriggerPercent;
+  gate_.Init(streams_->freeRun, percent, length);
+  if (!pretrigger_.Init(PercentOfLength(percent, length))) {
+    return false;
+  }
+  triggerOffset_ = SignedPercentOfLength(percent, length);
+  done_ = 1;
+  return true;
+}
+
+bool DataProcessorTime::TakeSample(double& value, std::uint8_t& trigger, std::uint8_t& mark) const {
+  const BlockCycleCounter* counter = stream_->blockCounter;
+  if (counter == nullptr || !counter->flag || stream_->firstOutput == nullptr) {
+    return false;
+  }
+  const std::uint32_t i = counter->total;
+  value = stream_->firstOutput[i];
+  trigger = stream_->triggerMarks != nullptr ? stream_->triggerMarks[i] : 0;
+  mark = stream_->secondMarks != nullptr ? stream_->secondMarks[i] : 0;
+  return true;
+}
+
+void DataProcessorTime::ProcessBlock() {
+  if (stopped_ != 0 || blockHold_ != 0 || stream_ == nullptr) {
+    return;
+  }
+  double value = 0.0;
+  std::uint8_t trigger = 0;
+  std::uint8_t mark = 0;
+  if (!TakeSample(value, trigger, mark)) {
+    return;
+  }
+  const SampleFlagEntry entry{value, mark};
+  if (done_ != 0) {
+    pretrigger_.Push(entry);
+    return;
+  }
+  if (gate_.IsOpen()) {
+    record_.Push(entry);
+  } else if (pretrigger_.IsFull() && gate_.Process(trigger)) {
+    if (pretrigger_.IsAllocated()) {
+      record_.CopyInOrder(pretrigger_);
+      pretrigger_.Reset();
+    }
+    record_.Push(entry);
+  } else {
+    pretrigger_.Push(entry);
+  }
+  if (record_.IsFull()) {
+    CompleteRecord();
+  }
+}
+
+void DataProcessorTime::StoreRecord(std::uint32_t length, bool done) {
+  output_->Lock();
+  double* samples = output_->GetSamples();
+  BYTE* marks = output_->GetStatusBytes();
+  const SampleFlagEntry* entries = record_.Data();
+  const std::uint32_t n = std::min<std::uint32_t>(length, output_->GetCapacity());
+  for (std::uint32_t i = 0; i < n; ++i) {
+    samples[i] = samples_[i];
+    marks[i] = entries[i].flag;
+  }
+  header_.valueCount = n;
+  output_->NewData(header_, done, true);
+  output_->PostRead();  // minimum and maximum of the stored samples
+  if (done && onlineCell_ != nullptr) {
+    ComputeOverall();
+  }
+  output_->Unlock();
+  if (done && onlineCell_ != nullptr) {
+    onlineCell_->write();
+  }
+}
+
+void DataProcessorTime::CompleteRecord() {
+  UpdateStatusWord();
+  const std::uint32_t length = record_.Capacity();
+  const SampleFlagEntry* entries = record_.Data();
+  const double factor = acFactors.empty() ? 1.0 : acFactors[0];
+  for (std::uint32_t i = 0; i < length; ++i) {
+    samples_[i] = entries[i].value * factor;
+  }
+  averager_.AddLinear(samples_.data());
+  header_.averages = static_cast<std::uint32_t>(averager_.GetBlocksDone());
+  const bool done = header_.averages >= averagesWanted_;
+  if (done) {
+    done_ = 1;
+    blockHold_ = 1;
+  }
+  StoreRecord(length, done);
+  if (done) {
+    Restart();
+  } else {
+    record_.Reset();
+  }
+}
+
+void DataProcessorTime::Restart() {
+  gate_.Rearm();
+  pretrigger_.Reset();
+  record_.Reset();
+  averager_.Restart();
+}
+
+void DataProcessorTime::ComputeOverall() {
+  auto& values = output_->GetOnlineValues();
+  if (!values.empty()) {
+    values[0] = {RmsOf(output_->GetSamples(), static_cast<int>(header_.valueCount)), 0.0};
+  }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The time waveform of one AC channel: records of a fixed number of samples, free running or behind the
+// trigger with a pre-trigger part (or a delay after the trigger), averaged sample by sample.
+
+#include "analysis/averaging/BlockAverager.h"
+#include "engine/DataProcessor.h"
+#include "engine/SampleRing.h"
+
+namespace m7100 {
+class DataBufferTime;
+}
+class StreamPair;
+
+class DataProcessorTime : public DataProcessor {
+ public:
+  DataProcessorTime() = default;
+  ~DataProcessorTime() override;
+
+  void ProcessBlock() override;
+  void FreeBuffers() override;
+  bool IsDone() const override { return done_ != 0 && pretrigger_.IsFull(); }
+  std::uint64_t GetProgressPosition() const override { return record_.Position(); }
+  bool AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t& status, std::vector<CString>& errors,
+                          std::vector<CString>* warnings) override;
+  // False when the stream cannot be had or the rings cannot be allocated: such a processor is never stepped.
+  bool Prepare(int argument) override;
+  void Restart() override;
+  int GetOnlineValueCount() const override { return 1; }
+  void ComputeOverall() override;
+
+  std::uint32_t GetPretriggerCapacity() const { return pretrigger_.Capacity(); }
+  int GetTriggerOffset() const { return triggerOffset_; }
+  const TriggerGate& GetGate() const { return gate_; }
+
+ protected:
+  // The sample of this position; false when the stream has none.
+  bool TakeSample(double& value, std::uint8_t& trigger, std::uint8_t& mark) const;
+  bool RequestStream(bool demodulated);
+  // Samples into the buffer with their minimum and maximum, and the header; under the buffer's lock.
+  void StoreRecord(std::uint32_t length, bool done);
+
+  m7100::DataBufferTime* output_ = nullptr;
+  StreamPair* stream_ = nullptr;
+  SampleFlagRing record_;
+  std::vector<double> samples_;  // the calibrated record
+
+ private:
+  void CompleteRecord();
+
+  SampleFlagRing pretrigger_;
+  BlockAverager averager_;
+  int triggerOffset_ = 0;
+  std::uint32_t averagesWanted_ = 1;
+};

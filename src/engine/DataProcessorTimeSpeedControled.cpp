@@ -1,0 +1,86 @@
+#include "engine/DataProcessorTimeSpeedControled.h"
+
+#include <algorithm>
+
+#include "analysis/filters/ChannelStreamManager.h"
+#include "buffers/DataBuffer.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+
+namespace {
+// Status bit of a result whose revolutions did not fit the record.
+constexpr std::uint32_t kStatusLowSpeed = 0x80;
+}  // namespace
+
+bool DataProcessorTimeSpeedControled::Prepare(int) {
+  FreeBuffers();
+  if (!RequestStream(false)) {
+    return false;
+  }
+  if (!record_.Init(valueCount_)) {
+    return false;
+  }
+  try {
+    samples_.assign(valueCount_, 0.0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  gate_.Init(streams_->freeRun, 0, valueCount_);
+  const std::int32_t* count = buffer_->GetMeasDef().GetSampleCountPtrConst();
+  const int minimum = context_.limits != nullptr ? context_.limits->minTriggerCount : 1;
+  const int maximum = context_.limits != nullptr ? context_.limits->maxTriggerCount : 16;
+  revolutions_ = std::clamp(count != nullptr ? *count : 1, minimum, maximum);
+  counted_ = 0;
+  done_ = 1;
+  return true;
+}
+
+void DataProcessorTimeSpeedControled::ProcessBlock() {
+  if (stopped_ != 0 || blockHold_ != 0 || done_ != 0 || stream_ == nullptr) {
+    return;
+  }
+  double value = 0.0;
+  std::uint8_t trigger = 0;
+  std::uint8_t mark = 0;
+  if (!TakeSample(value, trigger, mark)) {
+    return;
+  }
+  if (gate_.IsOpen()) {
+    record_.Push({value, mark});
+    if (trigger == 1 && ++counted_ >= revolutions_) {
+      CompleteRecord();
+      return;
+    }
+  } else if (gate_.Process(trigger)) {
+    counted_ = 0;
+    record_.Push({value, mark});
+  }
+  if (record_.IsFull()) {
+    // Wrapped before the revolutions were complete: an empty result, never a partial waveform.
+    record_.Reset();
+    header_.valueCount = 0;
+    header_.averages = 0;
+    PublishStatus(buffer_, kStatusLowSpeed);
+  }
+}
+
+void DataProcessorTimeSpeedControled::CompleteRecord() {
+  counted_ = 0;
+  UpdateStatusWord();
+  const std::uint32_t length = record_.Position();
+  const SampleFlagEntry* entries = record_.Data();
+  const double factor = acFactors.empty() ? 1.0 : acFactors[0];
+  for (std::uint32_t i = 0; i < length; ++i) {
+    samples_[i] = entries[i].value * factor;
+  }
+  header_.averages = 1;
+  done_ = 1;
+  blockHold_ = 1;
+  StoreRecord(length, true);
+  Restart();
+}
+
+void DataProcessorTimeSpeedControled::Restart() {
+  gate_.Rearm();
+  record_.Reset();
+}

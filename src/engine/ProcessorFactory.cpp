@@ -1,0 +1,89 @@
+#include "engine/ProcessorFactory.h"
+
+#include <new>
+
+#include "buffers/DataBuffer.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "engine/DataProcessor.h"
+#include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorTime.h"
+#include "engine/DataProcessorTimeSpeedControled.h"
+#include "files/ProjectItem.h"
+
+namespace {
+
+using Creator = std::unique_ptr<DataProcessor> (*)(const MeasDef& def);
+
+template <class Processor>
+std::unique_ptr<DataProcessor> Make(const MeasDef&) {
+  return std::make_unique<Processor>();
+}
+
+std::unique_ptr<DataProcessor> MakeTime(const MeasDef& def) {
+  if (def.IsTriggerControlled()) {
+    return std::make_unique<DataProcessorTimeSpeedControled>();
+  }
+  return std::make_unique<DataProcessorTime>();
+}
+
+struct Row {
+  int type;
+  Creator create;  // null: no processor for the type
+};
+
+// The types without a processor and the rows of the processors built so far; a type not in the table has
+// none either.
+constexpr Row kRows[] = {
+    {kMeasSpectrum2, nullptr},
+    {kMeasKlox2, nullptr},
+    {kMeasTime, MakeTime},
+    {kMeasEnvTime, Make<DataProcessorTime>},
+    {kMeasDc, Make<DataProcessorDc>},
+    {kMeasBinary, nullptr},  // binary buffers go to the on-line interfaces
+    {kMeasIrTemperature, nullptr},
+    {kMeasIrCamera, nullptr},
+    {kMeasImage, nullptr},
+};
+
+}  // namespace
+
+std::unique_ptr<DataProcessor> CreateDataProcessor(m7100::DataBuffer& buffer, bool useInnerType) {
+  const MeasDef& def = buffer.GetMeasDef();
+  const int type = useInnerType ? def.innerType : def.type;
+  if (type == kMeasMinMax) {
+    return useInnerType ? nullptr : CreateDataProcessor(buffer, true);
+  }
+  for (const Row& row : kRows) {
+    if (row.type == type) {
+      return row.create != nullptr ? row.create(def) : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+std::unique_ptr<DataProcessor> CreateAndSetupDataProcessor(const ProcessorSetupContext& context,
+                                                           m7100::DataBuffer* buffer, m7100::IDataBufferById* buffers,
+                                                           std::uint32_t& code, std::vector<CString>& errors,
+                                                           std::vector<CString>* warnings,
+                                                           std::shared_ptr<InitConditions> conditions) {
+  code = BUFFER_ERROR_UNKNOWN;
+  if (buffer == nullptr) {
+    DataProcessor::FormatAssertion(errors, CString(L"null buffer"), "MeasEngine", 883);
+    return nullptr;
+  }
+  std::unique_ptr<DataProcessor> processor;
+  try {
+    processor = CreateDataProcessor(*buffer, false);
+  } catch (const std::bad_alloc&) {
+    processor.reset();
+  }
+  if (processor == nullptr) {
+    code = BUFFER_ERROR_UNKNOWN_DATA_TYPE;
+    errors.push_back(CString(L"unknown data type"));
+    return nullptr;
+  }
+  if (!processor->Setup(context, buffer, buffers, code, errors, warnings, std::move(conditions))) {
+    return nullptr;
+  }
+  return processor;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// What the boards and the measurement engine call of on-line monitoring. On-line mode is on only when the work
+// folder holds "online.cfg"; without it there is no interface, so no processor gets a cell and no output board
+// exists. These declarations are what the callers need; the monitoring itself lives above them.
+
+#include <memory>
+
+#include "platform/base/CString.h"
+
+namespace m7100 {
+class DataBuffer;
+}
+
+// The queue settings read from "online.cfg".
+struct OnlineQueueCfg {
+  bool enabled = false;
+};
+
+// The log of one cell's measurement steps.
+class OnlineLogger {
+ public:
+  virtual ~OnlineLogger() = default;
+  virtual void Log(const CString& text) = 0;
+};
+
+// One processor's output: sent after the processor has released its buffer's lock.
+class OnlineCell {
+ public:
+  virtual ~OnlineCell() = default;
+  virtual void write() = 0;
+  virtual OnlineLogger* getLogger() { return nullptr; }
+};
+
+class OnlineInterface {
+ public:
+  virtual ~OnlineInterface() = default;
+  // Null when the buffer gets no cell.
+  virtual std::unique_ptr<OnlineCell> createCell(m7100::DataBuffer& buffer) = 0;
+};
+
+// An output board of on-line mode; the engine locks each after its modules.
+class OnlineBoard {
+ public:
+  virtual ~OnlineBoard() = default;
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+};
+
+// The interface of the running program, null while on-line mode is off (no "online.cfg").
+OnlineInterface* GetOnlineInterface();
+void SetOnlineInterface(OnlineInterface* onlineInterface);

@@ -1,0 +1,136 @@
+#include "engine/DataProcessorTimeSpeedControled.h"
+
+#include <gtest/gtest.h>
+
+#include "analysis/filters/ChannelStreamManager.h"
+#include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferTime.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/ProcessorModul.h"
+#include "files/ProjectItem.h"
+
+namespace {
+
+constexpr int kBlock = 16;
+
+class StillModul : public ProcessorModul {
+ public:
+  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override {
+    time = U64ToFileTime(133485408000000000ull);
+    blockIndex = 0;
+  }
+  std::uint32_t GetBlockIndex() const override { return 0; }
+  const ModulBlockStatus& GetBlockStatus() const override { return status; }
+  double GetDcValue(int) const override { return 0.0; }
+  double GetSpeedAt(std::uint32_t) const override { return 0.0; }
+  m7100::DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
+  ModulBlockStatus status;
+};
+
+// Revolutions of channel 0 behind tacho pulses (acquisition mode 4), over the real stream manager.
+class SpeedTimeTest : public ::testing::Test {
+ protected:
+  SpeedTimeTest() {
+    block.sampleCount = kBlock;
+    block.triggerMarks = marks;
+    for (int c = 0; c < kBoardAcChannels; ++c) {
+      block.channels[c] = samples[c];
+    }
+  }
+
+  bool Prepare(std::uint32_t length, std::int32_t revolutions) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = 6;
+    MeasDef& def = item.node.measurement.definition;
+    EXPECT_TRUE(def.SetType(kMeasTime));
+    const float zero = 0.0f;
+    def.SetLowFrequency(&zero);
+    def.SetHighFrequency(&zero);
+    EXPECT_TRUE(def.SetSampleCount(&revolutions));
+    buffer = m7100::CreateDataBufferForItem(&item, nullptr);
+    EXPECT_TRUE(buffer->Allocate(static_cast<int>(length)));
+    block.sampleRate = def.GetSampleRate();
+    processor.acChannels = {0};
+    processor.acFactors = {1.0};
+    std::uint32_t status = 0;
+    std::vector<CString> errors;
+    EXPECT_TRUE(processor.AttachOutputBuffer(buffer.get(), status, errors, nullptr));
+    processor.BindOutput(buffer.get(), length, 0.0);
+    streams.Setup(&block, 0, 4, 0);
+    return processor.PrepareAll(&streams, 0);
+  }
+
+  // One block of consecutive sample numbers with tacho pulses at the given positions.
+  void Block(std::initializer_list<int> pulses) {
+    for (int i = 0; i < kBlock; ++i) {
+      samples[0][i] = next++;
+      marks[i] = 0;
+    }
+    for (int p : pulses) {
+      marks[p] = 1;
+    }
+    streams.BeginCycle();
+    if (processor.IsDone()) {
+      processor.StartMeasurement(&modul);
+    }
+    processor.SetBlockContext(modul.status);
+    for (int i = 0; i < kBlock; ++i) {
+      processor.ProcessBlock();
+      streams.AdvanceSample();
+    }
+    processor.UpdateProgress();
+  }
+
+  m7100::DataBufferTime& Time() { return static_cast<m7100::DataBufferTime&>(*buffer); }
+
+  std::unique_ptr<m7100::DataBuffer> buffer;
+  DataProcessorTimeSpeedControled processor;
+  ChannelStreamManager streams;
+  BoardBlockRecord block;
+  StillModul modul;
+  std::uint8_t marks[kBlock] = {};
+  double samples[kBoardAcChannels][kBlock] = {};
+  int next = 0;
+};
+
+TEST_F(SpeedTimeTest, ARecordRunsFromTheTriggeringPulseToTheLastCountedOne) {
+  ASSERT_TRUE(Prepare(64, 2));
+  Block({3, 10});  // 3 opens the gate, 10 is the first revolution
+  EXPECT_FALSE(buffer->HasData());
+  Block({4});  // sample 20 completes the second
+  ASSERT_TRUE(buffer->HasData());
+  EXPECT_EQ(buffer->GetHeader().valueCount, 18u);
+  EXPECT_EQ(buffer->GetHeader().averages, 1u);
+  EXPECT_DOUBLE_EQ(Time().GetSamples()[0], 3);
+  EXPECT_DOUBLE_EQ(Time().GetSamples()[17], 20);
+  EXPECT_EQ(buffer->GetHeader().status, 0u);
+}
+
+TEST_F(SpeedTimeTest, RevolutionsThatDoNotFitGiveEmptyLowSpeedResults) {
+  ASSERT_TRUE(Prepare(32, 16));
+  Block({0});
+  for (int i = 0; i < 6; ++i) {
+    Block({8});
+    if (buffer->HasData()) {
+      EXPECT_EQ(buffer->GetHeader().status & 0x80, 0x80u);
+      EXPECT_EQ(buffer->GetHeader().valueCount, 0u);
+    }
+  }
+  EXPECT_TRUE(buffer->HasData());
+  EXPECT_EQ(buffer->GetHeader().status, 0x80u);
+}
+
+TEST_F(SpeedTimeTest, RevolutionCountsAreLimited) {
+  struct Case {
+    std::int32_t given;
+    int used;
+  };
+  for (const Case& c : {Case{0, 1}, Case{40, 16}, Case{5, 5}}) {
+    SCOPED_TRACE(c.given);
+    ASSERT_TRUE(Prepare(64, c.given));
+    EXPECT_EQ(processor.GetRevolutions(), c.used);
+  }
+}
+
+}  // namespace

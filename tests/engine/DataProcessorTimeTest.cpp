@@ -1,0 +1,159 @@
+#include "engine/DataProcessorTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "analysis/filters/ChannelStreamManager.h"
+#include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferTime.h"
+#include "engine/ProcessorModul.h"
+#include "files/ProjectItem.h"
+
+namespace {
+
+constexpr int kBlock = 16;
+
+class StillModul : public ProcessorModul {
+ public:
+  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override {
+    time = U64ToFileTime(133485408000000000ull);
+    blockIndex = 0;
+  }
+  std::uint32_t GetBlockIndex() const override { return 0; }
+  const ModulBlockStatus& GetBlockStatus() const override { return status; }
+  double GetDcValue(int) const override { return 0.0; }
+  double GetSpeedAt(std::uint32_t) const override { return 0.0; }
+  m7100::DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
+  ModulBlockStatus status;
+};
+
+// A waveform of channel 2 over the real stream manager, with a request that needs no filter stage: the
+// board runs at the definition's rate and the band is open.
+class TimeTest : public ::testing::Test {
+ protected:
+  TimeTest() {
+    block.sampleCount = kBlock;
+    block.triggerMarks = marks;
+    for (int c = 0; c < kBoardAcChannels; ++c) {
+      block.channels[c] = samples[c];
+    }
+  }
+
+  bool Prepare(std::uint32_t length, int percent, bool freeRun, std::uint32_t averages = 1, int channel = 2) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = 5;
+    MeasDef& def = item.node.measurement.definition;
+    EXPECT_TRUE(def.SetType(kMeasTime));
+    const float zero = 0.0f;
+    def.SetLowFrequency(&zero);
+    def.SetHighFrequency(&zero);
+    def.SetAverageCount(&averages);
+    buffer = m7100::CreateDataBufferForItem(&item, nullptr);
+    EXPECT_TRUE(buffer->Allocate(static_cast<int>(std::min<std::uint32_t>(length, 4096))));
+    block.sampleRate = def.GetSampleRate();
+    processor.acChannels = {static_cast<std::uint8_t>(channel)};
+    processor.acFactors = {2.0};
+    std::uint32_t status = 0;
+    std::vector<CString> errors;
+    EXPECT_TRUE(processor.AttachOutputBuffer(buffer.get(), status, errors, nullptr));
+    processor.BindOutput(buffer.get(), length, 0.0);
+    streams.Setup(&block, 0, freeRun ? 0 : 1, percent);  // acquisition mode 1: external trigger
+    return processor.PrepareAll(&streams, 0);
+  }
+
+  // One block of consecutive sample numbers (halved: the calibration factor is 2) with a trigger at mark.
+  void Block(int triggerAt = -1, double constant = std::numeric_limits<double>::quiet_NaN()) {
+    for (int i = 0; i < kBlock; ++i) {
+      samples[2][i] = std::isnan(constant) ? next++ * 0.5 : constant;
+      marks[i] = i == triggerAt ? 1 : 0;
+    }
+    streams.BeginCycle();
+    if (processor.IsDone()) {
+      processor.StartMeasurement(&modul);
+    }
+    processor.SetBlockContext(modul.status);
+    for (int i = 0; i < kBlock; ++i) {
+      processor.ProcessBlock();
+      streams.AdvanceSample();
+    }
+    processor.UpdateProgress();
+  }
+
+  m7100::DataBufferTime& Time() { return static_cast<m7100::DataBufferTime&>(*buffer); }
+
+  std::unique_ptr<m7100::DataBuffer> buffer;
+  DataProcessorTime processor;
+  ChannelStreamManager streams;
+  BoardBlockRecord block;
+  StillModul modul;
+  std::uint8_t marks[kBlock] = {};
+  double samples[kBoardAcChannels][kBlock] = {};
+  int next = 0;
+};
+
+TEST_F(TimeTest, PretriggerPercentages) {
+  struct Case {
+    int percent;
+    std::uint32_t ring;
+    int offset;
+    std::uint32_t delay;
+  };
+  for (const Case& c : {Case{25, 250, 250, 0}, Case{-10, 0, -100, 100}, Case{100, 999, 999, 0},
+                        Case{150, 999, 999, 0}, Case{0, 0, 0, 0}}) {
+    SCOPED_TRACE(c.percent);
+    ASSERT_TRUE(Prepare(1000, c.percent, false));
+    EXPECT_EQ(processor.GetPretriggerCapacity(), c.ring);
+    EXPECT_EQ(processor.GetTriggerOffset(), c.offset);
+    EXPECT_EQ(processor.GetGate().delay, c.delay);
+  }
+}
+
+TEST_F(TimeTest, FreeRunRecordsBackToBackAndAveragesFourRecords) {
+  ASSERT_TRUE(Prepare(32, 0, true, 4));
+  const double levels[] = {1, 2, 6, 3};
+  const double means[] = {1, 1.5, 3, 3};
+  for (int r = 0; r < 4; ++r) {
+    Block(-1, levels[r] / 2);
+    EXPECT_EQ(buffer->HasData(), r > 0) << r;  // the first block fills half a record
+    Block(-1, levels[r] / 2);
+    ASSERT_TRUE(buffer->HasData());
+    EXPECT_EQ(buffer->GetHeader().averages, static_cast<std::uint32_t>(r + 1));
+    EXPECT_DOUBLE_EQ(Time().GetSamples()[0], means[r]) << r;
+    EXPECT_DOUBLE_EQ(Time().GetSamples()[31], means[r]) << r;
+    EXPECT_DOUBLE_EQ(Time().GetMinimum(), means[r]);
+    EXPECT_EQ(buffer->IsFinal(), r == 3);
+  }
+}
+
+TEST_F(TimeTest, ThePretriggerPartComesFromBeforeTheTrigger) {
+  ASSERT_TRUE(Prepare(32, 25, false));  // 8 samples before the trigger
+  Block();                                // sample numbers 0..15, before and after the start
+  Block(5);                               // trigger at sample number 21
+  Block();
+  ASSERT_TRUE(buffer->HasData());
+  for (int i = 0; i < 32; ++i) {
+    EXPECT_DOUBLE_EQ(Time().GetSamples()[i], 13 + i) << i;
+  }
+  EXPECT_EQ(buffer->GetHeader().valueCount, 32u);
+}
+
+TEST_F(TimeTest, ATriggerDelayStartsTheRecordAfterIt) {
+  ASSERT_TRUE(Prepare(16, -25, false));  // 4 samples after the trigger
+  Block(2);                              // trigger at 2
+  Block();
+  ASSERT_TRUE(buffer->HasData());
+  EXPECT_DOUBLE_EQ(Time().GetSamples()[0], 7);
+}
+
+TEST_F(TimeTest, PrepareFailsWithoutAStream) {
+  EXPECT_FALSE(Prepare(32, 0, true, 1, 9));  // a channel the board does not have
+}
+
+TEST_F(TimeTest, PrepareFailsWhenTheRecordCannotBeAllocated) {
+  EXPECT_FALSE(Prepare(0xFFFFFFF0u, 0, true));
+}
+
+}  // namespace

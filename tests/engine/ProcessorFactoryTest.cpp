@@ -1,0 +1,113 @@
+#include "engine/ProcessorFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+#include "boards/Instrument.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorTimeSpeedControled.h"
+#include "files/ProjectItem.h"
+#include "platform/base/TextCodec.h"
+#include "datamodel/sensors/Sensors.h"
+#include "settings/InstrumentGlobals.h"
+
+namespace {
+
+std::unique_ptr<m7100::DataBuffer> Buffer(MeasType type, MeasType inner = kMeasStat) {
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.id = 4;
+  MeasDef& def = item.node.measurement.definition;
+  EXPECT_TRUE(def.SetType(type));
+  def.innerType = inner;
+  auto buffer = m7100::CreateDataBufferForItem(&item, nullptr);
+  if (buffer == nullptr) {  // types without a buffer of their own: a static one holding the definition
+    auto any = m7100::CreateDataBuffer(kMeasDc, kMeasStat, def);
+    any->GetMeasDef() = def;
+    return any;
+  }
+  return buffer;
+}
+
+TEST(ProcessorFactory, RowsPresent) {
+  struct Case {
+    MeasType type;
+    MeasType inner;
+    const std::type_info* processor;  // null: none
+  };
+  const Case cases[] = {
+      {kMeasDc, kMeasStat, &typeid(DataProcessorDc)},
+      {kMeasTime, kMeasStat, &typeid(DataProcessorTime)},
+      {kMeasEnvTime, kMeasStat, &typeid(DataProcessorTime)},
+      {kMeasMinMax, kMeasTime, &typeid(DataProcessorTime)},
+      {kMeasMinMax, kMeasDc, &typeid(DataProcessorDc)},  // the inner type's processor
+      {kMeasMinMax, kMeasSpectrum2, nullptr},
+      {kMeasMinMax, kMeasMinMax, nullptr},  // would apply the table without end
+      {kMeasSpectrum2, kMeasStat, nullptr},
+      {kMeasKlox2, kMeasStat, nullptr},
+      {kMeasBinary, kMeasStat, nullptr},
+      {kMeasIrTemperature, kMeasStat, nullptr},
+      {kMeasIrCamera, kMeasStat, nullptr},
+      {kMeasImage, kMeasStat, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << "/" << c.inner);
+    auto buffer = Buffer(c.type, c.inner);
+    ASSERT_NE(buffer, nullptr);
+    buffer->GetMeasDef().type = c.type;
+    buffer->GetMeasDef().innerType = c.inner;
+    auto processor = CreateDataProcessor(*buffer, false);
+    if (c.processor == nullptr) {
+      EXPECT_EQ(processor, nullptr);
+    } else {
+      ASSERT_NE(processor, nullptr);
+      EXPECT_EQ(typeid(*processor), *c.processor);
+    }
+  }
+}
+
+TEST(ProcessorFactory, ATriggerControlledTimeCountsRevolutions) {
+  auto buffer = Buffer(kMeasTime);
+  const std::uint8_t triggered = 1;
+  ASSERT_TRUE(buffer->GetMeasDef().SetTriggerControl(&triggered));
+  ASSERT_TRUE(buffer->GetMeasDef().IsTriggerControlled());
+  auto processor = CreateDataProcessor(*buffer, false);
+  ASSERT_NE(processor, nullptr);
+  EXPECT_EQ(typeid(*processor), typeid(DataProcessorTimeSpeedControled));
+}
+
+TEST(ProcessorFactory, CodesAndTexts) {
+  Instrument instrument;
+  instrument.InitCnt(1, 1);
+  InstrumentGlobals globals;
+  MeasDefLimits limits;
+  const ProcessorSetupContext context{&instrument, &globals, &limits};
+  std::uint32_t code = 99;
+  std::vector<CString> errors;
+  EXPECT_EQ(CreateAndSetupDataProcessor(context, nullptr, nullptr, code, errors, nullptr, nullptr), nullptr);
+  EXPECT_EQ(code, BUFFER_ERROR_UNKNOWN);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(std::wstring(errors[0].GetString()), L"null buffer, file: MeasEngine, line: 883");
+
+  errors.clear();
+  auto binary = Buffer(kMeasBinary);
+  EXPECT_EQ(CreateAndSetupDataProcessor(context, binary.get(), nullptr, code, errors, nullptr, nullptr), nullptr);
+  EXPECT_EQ(code, BUFFER_ERROR_UNKNOWN_DATA_TYPE);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(std::wstring(errors[0].GetString()), L"unknown data type");
+
+  errors.clear();
+  auto dc = Buffer(kMeasDc);
+  DcSensor sensor = *instrument.GetDcSensor(0);
+  sensor.unit = dc->GetMeasDef().GetUnitOrDefault();
+  instrument.SetDcSensor(0, &sensor);
+  auto processor = CreateAndSetupDataProcessor(context, dc.get(), nullptr, code, errors, nullptr, nullptr);
+  EXPECT_NE(processor, nullptr);
+  EXPECT_EQ(code, BUFFER_ERROR_OK) << (errors.empty() ? std::string() : pm::WideToUtf8(errors[0].GetString()));
+}
+
+}  // namespace
