@@ -93,6 +93,10 @@ class SignalSource {
   virtual void OnReadingStop() = 0;
   // True: wait for space; false: stop reading.
   virtual bool OnInputBufferFull() = 0;
+  // The ring slot the reader fills next, and handing it on: dumped, counted, signalled;
+  // a full ring then asks OnInputBufferFull, and false means the reader must stop.
+  BYTE* NextWriteBlock();
+  bool CommitBlock();
 
   // The simulated boards' stream: the pending channels with the rate raised to the
   // boards' next rate, one AC channel at least, the board's sensors, order 0 to 3, unit

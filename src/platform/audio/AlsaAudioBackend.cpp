@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audio/AlsaSoundCapture.h"
 #include "platform/audio/AudioDevice.h"
 
 namespace pm {
@@ -174,6 +175,8 @@ class AlsaBackend : public AudioBackend {
     MasterSwitch master;
     return master.Element() != nullptr && snd_mixer_selem_set_playback_switch_all(master.Element(), muted ? 0 : 1) >= 0;
   }
+
+  std::unique_ptr<SoundCapture> CreateCapture() override { return CreateAlsaSoundCapture(); }
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Sound output and the speakers' mute of the system, through one replaceable backend:
+// Sound input and output and the speakers' mute of the system, through one replaceable backend:
 // ALSA by default, a fake device on the installed clock in tests.
 //
 // A sound buffer is a looping buffer of interleaved PCM that the device plays round and
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/audio/SoundCapture.h"
 
 namespace pm {
 
@@ -52,6 +54,8 @@ class AudioBackend {
   // The speakers' mute (the master playback switch off); false when the mixer fails.
   virtual bool GetSpeakerMute(bool& muted) = 0;
   virtual bool SetSpeakerMute(bool muted) = 0;
+  // A closed sound-card input.
+  virtual std::unique_ptr<SoundCapture> CreateCapture() = 0;
 };
 
 // The ALSA backend: output on "default", the mute on the default card's "Master".
