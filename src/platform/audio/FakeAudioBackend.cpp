@@ -1,5 +1,7 @@
 #include "platform/audio/FakeAudioBackend.h"
 
+#include <algorithm>
+
 #include "platform/base/Clock.h"
 
 namespace pm {
@@ -46,7 +48,9 @@ class FakeSoundBuffer : public SoundBuffer {
   bool Write(std::uint32_t offset, const void* bytes, std::uint32_t count) override {
     if (owner_.failWrite || offset >= data_.size() || count > data_.size()) return false;
     const auto* p = static_cast<const std::uint8_t*>(bytes);
-    for (std::uint32_t i = 0; i < count; ++i) data_[(offset + i) % data_.size()] = p[i];
+    const std::uint32_t first = std::min<std::uint32_t>(count, Size() - offset);
+    std::copy(p, p + first, data_.begin() + offset);
+    std::copy(p + first, p + count, data_.begin());
     return true;
   }
 
