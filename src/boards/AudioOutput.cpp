@@ -218,8 +218,10 @@ void AudioOutput::Close() {
   block_.shrink_to_fit();
   state_ = kPlaying;
   AudioLevel::Get().SetClipped(false);
-  channels_.clear();
+  FreeWaveBlocks(channels_);
 }
+
+void FreeWaveBlocks(std::vector<AudioChannel>& list) { list.clear(); }
 
 void AudioOutput::GetPlayState(std::int32_t& fill, bool& underflow, bool& overflow) {
   std::uint32_t play = 0;

@@ -97,6 +97,9 @@ class AudioOutput {
   bool stop_ = false;
 };
 
+// Deletes every channel of an output's list and empties it (the storage stays).
+void FreeWaveBlocks(std::vector<AudioChannel>& list);
+
 // The speakers' mute of the system mixer.
 bool GetSpeakerMuteState(bool& muted);  // leaves it when the mixer fails
 bool IsSpeakerMuted();                  // false when the mixer fails

@@ -194,6 +194,11 @@ void SignalSource::ReadLoop() {
   }
 }
 
+std::uint32_t SignalSource::GetFillBytes() {
+  CSingleLock guard(&lock_, TRUE);
+  return fill_;
+}
+
 BYTE* SignalSource::NextWriteBlock() { return blocks_[writeIndex_].data(); }
 
 bool SignalSource::CommitBlock() {

@@ -80,6 +80,8 @@ class SignalSource {
   std::uint32_t GetBlockCount() const { return blockCount_; }
   std::uint32_t GetFullThreshold() const { return fullThreshold_; }
   std::uint32_t GetBlockLength() const { return blockLength_; }
+  // The ring's fill in bytes as the consumer last saw it.
+  std::uint32_t GetFillBytes();
   const BYTE* GetRingMemory() const { return blocks_.empty() ? nullptr : blocks_[0].data(); }
   std::uint32_t GetRtMin() const { return rtmin_; }
   std::uint32_t GetRtMax() const { return rtmax_; }

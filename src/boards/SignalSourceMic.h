@@ -35,6 +35,8 @@ class SignalSourceMic : public SignalSource {
   bool StartTransfer(std::uint32_t initialBlocks) override;
   bool StopTransfer() override;
   bool GetBlock(BYTE*& block, std::uint32_t& length) override { return TakeBlock(block, length); }
+  // The ring's fill in bytes.
+  std::uint32_t GetDeviceId() override { return GetFillBytes(); }
 
   // The capture format of the enabled channels.
   pm::CaptureFormat GetCaptureFormat() const;

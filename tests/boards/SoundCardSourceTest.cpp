@@ -45,8 +45,10 @@ class SoundCardSourceTest : public ::testing::Test {
     if (!source_.Connect() || !source_.Setup() || !source_.StartTransfer(0)) return blocks;
     BYTE* block = nullptr;
     std::uint32_t length = 0;
-    while (static_cast<int>(blocks.size()) < count && source_.GetBlock(block, length))
+    while (static_cast<int>(blocks.size()) < count && source_.GetBlock(block, length)) {
       blocks.emplace_back(block, block + length);
+      EXPECT_EQ(source_.GetDeviceId() % length, 0u);
+    }
     source_.StopTransfer();
     while (source_.IsReading()) clock_.SleepMs(1);
     return blocks;
