@@ -17,6 +17,7 @@ PACKAGES=(
   libjsoncpp-dev
   libfftw3-dev
   libftdi1-dev
+  libasound2-dev
   liburing-dev
   tzdata
   libcairo2-dev

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "boards/RecordPlayer.h"
 #include "boards/Wav24Reader.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/PathText.h"
@@ -54,24 +55,40 @@ AcSensor Accelerometer() {
 // ---- BoardConfig
 
 AcSensor* BoardConfig::GetAcSensor(int i) {
-  if (sourceKind == kSourceRecord) return nullptr;
+  if (sourceKind == kSourceRecord) return record ? record->GetAcChannel(i) : nullptr;
   return &setup.ac[InChannelRange(i) ? i : 0];
 }
 
 DcSensor* BoardConfig::GetDcSensor(int i) {
-  if (sourceKind == kSourceRecord) return nullptr;
+  if (sourceKind == kSourceRecord) return record ? record->GetDcChannel(i) : nullptr;
   return &setup.dc[InChannelRange(i) ? i : 0];
 }
 
-TachoSensor* BoardConfig::GetTachoSensor() { return sourceKind == kSourceRecord ? nullptr : &setup.tacho; }
+TachoSensor* BoardConfig::GetTachoSensor() {
+  if (sourceKind == kSourceRecord) return record ? record->GetTachoChannel(0) : nullptr;
+  return &setup.tacho;
+}
 
 AcSensor* BoardConfig::GetAcSensorConfig(int i) { return InChannelRange(i) ? &setup.ac[i] : nullptr; }
 DcSensor* BoardConfig::GetDcSensorConfig(int i) { return InChannelRange(i) ? &setup.dc[i] : nullptr; }
 Bearing* BoardConfig::GetChannelBearing(int i) { return InChannelRange(i) ? &setup.bearings[i] : nullptr; }
 ChannelOptions* BoardConfig::GetChannelOptions(int i) { return InChannelRange(i) ? &channelOptions[i] : nullptr; }
 
-bool BoardConfig::IsChannelUsed(int i) const { return InChannelRange(i) && sourceKind != kSourceRecord; }
-bool BoardConfig::IsDcChannelUsed(int i) const { return IsChannelUsed(i); }
+bool BoardConfig::IsChannelUsed(int i) const {
+  if (!InChannelRange(i)) return false;
+  if (sourceKind != kSourceRecord) return true;
+  return record && record->GetReplaySetup().IsAcChannelOn(static_cast<unsigned>(i));
+}
+
+bool BoardConfig::IsDcChannelUsed(int i) const {
+  if (!InChannelRange(i)) return false;
+  if (sourceKind != kSourceRecord) return true;
+  return record && record->GetReplaySetup().IsDcChannelOn(static_cast<unsigned>(i));
+}
+
+bool BoardConfig::IsRecord(const std::wstring& folder, const std::wstring& name) const {
+  return record && record->folder == folder && record->name == name;
+}
 
 void BoardConfig::GetAcSensorFlags(std::uint8_t out[kChannels]) {
   for (int i = 0; i < kChannels; ++i) {
@@ -130,6 +147,8 @@ void BoardConfig::ClearSensorLinks() {
 }
 
 void BoardConfig::SetKind(std::int32_t kind) {
+  if (record) record->Close();
+  record.reset();
   wav = nullptr;
   sourceKind = kind;
 }
@@ -147,6 +166,11 @@ void BoardConfig::SetGeneratorSource(const CString& name) {
 void BoardConfig::SetWavSource(Wav24Reader* reader) {
   SetKind(kSourceWav);
   wav = reader;
+}
+
+void BoardConfig::SetRecSource(std::shared_ptr<RecordPlayer> player) {
+  SetKind(kSourceRecord);
+  record = std::move(player);
 }
 
 // ---- MultiValueStates
@@ -745,11 +769,36 @@ bool Instrument::SetWavSource(const CString& name) {
   return true;
 }
 
+bool Instrument::SetRecSource(const std::wstring& folder, const std::wstring& name, std::int32_t mode) {
+  ForEachBoard([](BoardConfig& b) { b.SetRecSource(nullptr); });
+  wavReader_.reset();
+  auto player = std::make_shared<RecordPlayer>();
+  player->SetReplayMode(mode);
+  if (player->OpenRecord(folder, name) && player->BlockCount() > 0) {
+    const int index = totalBoards == 1 ? 0 : player->GetBoardIndex();
+    if (BoardConfig* b = GetBoard(index)) {
+      b->SetRecSource(std::move(player));
+      return true;
+    }
+    MainLog.WriteLog(0, L"Instrument: record %s of board %d has no entry", name, index);
+  }
+  SetHwSource();
+  return false;
+}
+
+void Instrument::SetRecordsPlayMode(std::int32_t mode) {
+  ForEachBoard([&](BoardConfig& b) {
+    if (b.record) b.record->SetReplayMode(mode);
+  });
+}
+
 void Instrument::SetMathSource() {
   ForEachBoard([](BoardConfig& b) { b.SetMathSource(); });
 }
 
 CString Instrument::GetSourceName() const {
+  for (const BoardConfig& b : boards)
+    if (b.sourceKind == kSourceRecord && b.record) return CString(b.record->name);
   switch (GetSourceKind()) {
     case kSourceHardware: return CString(L"Live");
     case kSourceDemo:
@@ -763,6 +812,11 @@ CString Instrument::GetSourceName() const {
 
 void Instrument::LoadSignalSources(const wchar_t* settingsFile) {
   SetHwSource();
+  const CString& commandLineRecord = GetInstrumentGlobals().commandLineRecord;
+  if (!commandLineRecord.IsEmpty()) {
+    SetRecSource(AppPaths::Get().RecorderDir, commandLineRecord.str(), RecordPlayer::kFromBeginning);
+    return;
+  }
   for (std::uint32_t g = 0; g < totalBoards; ++g) {
     CString section;
     section.Format(L"SIGNAL SOURCE %d", static_cast<int>(g));
@@ -771,6 +825,9 @@ void Instrument::LoadSignalSources(const wchar_t* settingsFile) {
     BoardConfig& b = boards[g];
     switch (type) {
       case kSourceHardware: b.SetHwSource(); break;
+      case kSourceRecord:  // rebuilds every entry
+        SetRecSource(AppPaths::Get().RecorderDir, name.str(), RecordPlayer::kFromBeginning);
+        break;
       case kSourceDemo: b.SetDemoSource(name); break;
       case kSourceGenerator: b.SetGeneratorSource(name); break;
       case kSourceWav: SetWavSource(name); break;  // always on entry 0

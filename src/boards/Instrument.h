@@ -30,6 +30,7 @@
 #include "platform/base/CString.h"
 
 class MeasDef;
+class RecordPlayer;
 class Wav24Reader;
 
 // The machine class of one AC channel.
@@ -78,14 +79,15 @@ struct BoardConfig {
   std::uint8_t speedValueFlag = 0;
   double measTime = 0.0;
   BoardStatus status;          // what the board does while it measures
+  std::shared_ptr<RecordPlayer> record;  // the recording replayed by a kind-1 entry
   Wav24Reader* wav = nullptr;  // the WAV file replayed by a kind-4 entry; owned elsewhere
   std::int32_t trigMode = 0;
   MeasPlaceOptions run;  // copy of the setup's trigger and speed block
   // The AC sensors' ICP flags when SaveChannelUse ran.
   std::optional<std::array<std::uint8_t, kChannels>> channelUse;
 
-  // The sensors as measured now: null for a kind-1 entry, which has no open record here;
-  // else from the setup, channel 0 for an index above 3.
+  // The sensors as measured now: for a kind-1 entry the replayed recording's (null
+  // without one), else from the setup; channel 0 for an index above 3.
   AcSensor* GetAcSensor(int i);
   DcSensor* GetDcSensor(int i);
   TachoSensor* GetTachoSensor();
@@ -95,7 +97,8 @@ struct BoardConfig {
   TachoSensor* GetTachoSensorConfig() { return &setup.tacho; }
   Bearing* GetChannelBearing(int i);
   ChannelOptions* GetChannelOptions(int i);
-  // False for i >= 4 and for a kind-1 entry without a record; else true.
+  // False for i >= 4; for a kind-1 entry the recording's channel flags (false without
+  // one); else true.
   bool IsChannelUsed(int i) const;
   bool IsDcChannelUsed(int i) const;
   void GetAcSensorFlags(std::uint8_t out[kChannels]);
@@ -117,13 +120,18 @@ struct BoardConfig {
   void ClearFixedSpeedMode();
   void ClearSensorLinks();
 
-  // Each switch forgets the WAV file first, then sets the kind (and its name or file).
+  bool IsRecord(const std::wstring& folder, const std::wstring& name) const;
+  RecordPlayer* GetRecord() const { return record.get(); }
+
+  // Each switch closes the recording and forgets the WAV file first, then sets the kind
+  // (and its name, recording or file).
   void SetHwSource() { SetKind(kSourceHardware); }
   void SetDemoSource(const CString& name);
   void SetGeneratorSource(const CString& name);
   void SetMicSource() { SetKind(kSourceSoundCard); }
   void SetMathSource() { SetKind(kSourceMath); }
   void SetWavSource(Wav24Reader* reader);
+  void SetRecSource(std::shared_ptr<RecordPlayer> player);
 
  private:
   void SetKind(std::int32_t kind);
@@ -276,10 +284,18 @@ class Instrument {
   // on any failure every entry becomes a hardware source and the result is false.
   bool SetWavSource(const CString& name);
   Wav24Reader* GetWavReader() const { return wavReader_.get(); }
-  // "Live", the demonstration or generator name, the WAV file's name, "Sound Card",
+  // Every entry becomes a record source without a recording; the recording of that name
+  // in the folder is opened in the replay mode and, when it holds a block, taken by
+  // entry 0 of a one-entry table, else by the entry of the board index in its header.
+  // False, every entry a hardware source, when no entry took it.
+  bool SetRecSource(const std::wstring& folder, const std::wstring& name, std::int32_t mode);
+  void SetRecordsPlayMode(std::int32_t mode);
+  // The replayed recording's name when an entry has one; else "Live", the demonstration
+  // or generator name, the WAV file's name, "Sound Card",
   // "Math", else "???".
   CString GetSourceName() const;
-  // The table "SIGNAL SOURCE %d" of the settings file: per entry "type", "name", "id".
+  // The recording named on the command line, when there is one, in the records folder;
+  // else the table "SIGNAL SOURCE %d" of the settings file: per entry "type", "name", "id".
   void LoadSignalSources(const wchar_t* settingsFile);
 
   // ---- Definitions and units

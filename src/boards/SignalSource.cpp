@@ -187,27 +187,34 @@ UINT SignalSource::ReadingThread(void* param) {
 
 void SignalSource::ReadLoop() {
   while (running_ != 0) {
-    BYTE* block = blocks_[writeIndex_].data();
-    if (!ReadBlock(block, blockLength_)) {
+    if (!ReadBlock(NextWriteBlock(), blockLength_) || !CommitBlock()) {
       running_ = 0;
       break;
     }
-    Dump(block, blockLength_);
-    {
-      CSingleLock guard(&lock_, TRUE);
-      ++filled_;
-    }
-    dataReady_.SetEvent();
-    if (++writeIndex_ == blockCount_) writeIndex_ = 0;
-    while (Filled() == fullThreshold_) {
-      if (running_ == 0) break;
-      if (!OnInputBufferFull()) {
-        running_ = 0;
-        break;
-      }
-      spaceFree_.Lock(kSpaceWaitMs);
-    }
   }
+}
+
+std::uint32_t SignalSource::GetFillBytes() {
+  CSingleLock guard(&lock_, TRUE);
+  return fill_;
+}
+
+BYTE* SignalSource::NextWriteBlock() { return blocks_[writeIndex_].data(); }
+
+bool SignalSource::CommitBlock() {
+  Dump(blocks_[writeIndex_].data(), blockLength_);
+  {
+    CSingleLock guard(&lock_, TRUE);
+    ++filled_;
+  }
+  dataReady_.SetEvent();
+  if (++writeIndex_ == blockCount_) writeIndex_ = 0;
+  while (Filled() == fullThreshold_) {
+    if (running_ == 0) break;
+    if (!OnInputBufferFull()) return false;
+    spaceFree_.Lock(kSpaceWaitMs);
+  }
+  return true;
 }
 
 bool SignalSource::TakeBlock(BYTE*& block, std::uint32_t& length) {

@@ -80,6 +80,8 @@ class SignalSource {
   std::uint32_t GetBlockCount() const { return blockCount_; }
   std::uint32_t GetFullThreshold() const { return fullThreshold_; }
   std::uint32_t GetBlockLength() const { return blockLength_; }
+  // The ring's fill in bytes as the consumer last saw it.
+  std::uint32_t GetFillBytes();
   const BYTE* GetRingMemory() const { return blocks_.empty() ? nullptr : blocks_[0].data(); }
   std::uint32_t GetRtMin() const { return rtmin_; }
   std::uint32_t GetRtMax() const { return rtmax_; }
@@ -93,6 +95,10 @@ class SignalSource {
   virtual void OnReadingStop() = 0;
   // True: wait for space; false: stop reading.
   virtual bool OnInputBufferFull() = 0;
+  // The ring slot the reader fills next, and handing it on: dumped, counted, signalled;
+  // a full ring then asks OnInputBufferFull, and false means the reader must stop.
+  BYTE* NextWriteBlock();
+  bool CommitBlock();
 
   // The simulated boards' stream: the pending channels with the rate raised to the
   // boards' next rate, one AC channel at least, the board's sensors, order 0 to 3, unit

@@ -1,0 +1,105 @@
+#include "boards/RecordPlayer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "boards/FrameHeads.h"
+
+namespace {
+
+int ChannelIndex(int i) { return i >= 0 && i < kAcChannelSlots ? i : 0; }
+
+}  // namespace
+
+bool RecordPlayer::OpenRecord(const std::wstring& newFolder, const std::wstring& newName) {
+  {
+    std::lock_guard<std::mutex> lock(positionLock_);
+    position_ = 0;
+    mark_ = 0;
+    moved_ = true;
+  }
+  if (Open(newFolder, newName) != m7100::NoError) return false;
+  replaySetup_ = GetHeader().recordingSetup;
+  lastBlock_ = BlockCount() - 1;
+  headAtStart_ = false;
+  const std::int64_t blockBytes = replaySetup_.BlockBytes();
+  if (blockBytes > 0 && OpenDataForRead() == m7100::NoError) {
+    std::vector<BYTE> block(static_cast<std::size_t>(blockBytes));
+    if (ReadData(block.data(), static_cast<std::uint32_t>(blockBytes)) == m7100::NoError)
+      headAtStart_ = CheckRecordFrameStart(block.data(), block.size());
+    CloseData();
+  }
+  return true;
+}
+
+bool RecordPlayer::StartReplay(std::uint32_t blocksBack) {
+  if (OpenDataForRead() != m7100::NoError) return false;
+  settable_ = false;
+  std::int64_t start = 0;
+  {
+    std::lock_guard<std::mutex> lock(positionLock_);
+    if (!moved_) {
+      if (mode_ == kFromBeginning) position_ = 0;
+      if (mode_ == kFromMark) position_ = mark_;
+    }
+    if (position_ >= lastBlock_) position_ = 0;
+    mark_ = position_;
+    position_ = std::max<std::int64_t>(position_ - blocksBack, 0);
+    start = position_;
+  }
+  SeekDataBlock(start);
+  moved_ = false;
+  return true;
+}
+
+void RecordPlayer::StopReplay() {
+  CloseData();
+  settable_ = true;
+}
+
+bool RecordPlayer::ReadBlock(void* buffer, std::uint32_t bytes) { return ReadData(buffer, bytes) == m7100::NoError; }
+
+void RecordPlayer::NextBlock() {
+  std::lock_guard<std::mutex> lock(positionLock_);
+  if (++position_ > lastBlock_) position_ = 0;
+}
+
+void RecordPlayer::SetPosition(std::int64_t block) {
+  if (!settable_) return;
+  std::lock_guard<std::mutex> lock(positionLock_);
+  position_ = std::clamp<std::int64_t>(block, 0, std::max<std::int64_t>(lastBlock_, 0));
+  moved_ = true;
+}
+
+std::int64_t RecordPlayer::GetPosition() const {
+  std::lock_guard<std::mutex> lock(positionLock_);
+  return position_;
+}
+
+std::int64_t RecordPlayer::GetPositionTime() const {
+  std::lock_guard<std::mutex> lock(positionLock_);
+  return DurationOfBlocks(position_);
+}
+
+bool RecordPlayer::IsAtStart() const {
+  std::lock_guard<std::mutex> lock(positionLock_);
+  return position_ == 0 && mark_ == 0;
+}
+
+AcSensor* RecordPlayer::GetAcChannel(int i) { return &replaySetup_.acSensors[ChannelIndex(i)]; }
+
+void RecordPlayer::SetAcChannel(int i, const AcSensor* sensor) {
+  if (sensor != nullptr && i >= 0 && i < kAcChannelSlots) replaySetup_.acSensors[i] = *sensor;
+}
+
+DcSensor* RecordPlayer::GetDcChannel(int i) {
+  return &replaySetup_.dcSensors[i >= 0 && i < kDcChannelSlots ? i : 0];
+}
+
+void RecordPlayer::SetDcChannel(int i, const DcSensor* sensor) {
+  if (sensor != nullptr && i >= 0 && i < kDcChannelSlots) replaySetup_.dcSensors[i] = *sensor;
+}
+
+void RecordPlayer::SetTachoChannel(int i, const TachoSensor* sensor) {
+  if (sensor != nullptr && i == 0) replaySetup_.tachoSensor = *sensor;
+}
