@@ -48,6 +48,9 @@ bool FocusAndProbe(pm::SdlDisplay& display, ProbeWnd& probe) {
     if (id != "0" && RunProgram({"xdotool", "windowfocus", id, "key", "F5"}) == 0 &&
         PumpUntil(display, [&] { return !probe.keyDowns.empty(); }, 1000))
       return true;
+    // A window not yet mapped refuses the focus at once: give the server time before the
+    // next attempt, or a loaded machine uses up every attempt in a moment.
+    PumpUntil(display, [] { return false; }, 300);
   }
   return false;
 }
