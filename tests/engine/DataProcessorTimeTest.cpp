@@ -153,6 +153,9 @@ TEST_F(TimeTest, PrepareFailsWithoutAStream) {
 }
 
 TEST_F(TimeTest, PrepareFailsWhenTheRecordCannotBeAllocated) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program on a 32 GB request instead of failing it";
+#endif
   EXPECT_FALSE(Prepare(0xFFFFFFF0u, 0, true));
 }
 

@@ -221,7 +221,7 @@ FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, DWORD bytesToRead, DWORD* byte
   if (!buffer || !bytesReturned) return FT_INVALID_PARAMETER;
   auto* out = static_cast<unsigned char*>(buffer);
   DWORD got = std::min<DWORD>(bytesToRead, static_cast<DWORD>(device->pending.size()));
-  std::memcpy(out, device->pending.data(), got);
+  if (got > 0) std::memcpy(out, device->pending.data(), got);
   device->pending.erase(device->pending.begin(), device->pending.begin() + got);
   const auto start = std::chrono::steady_clock::now();
   const auto limit = std::chrono::milliseconds(device->readTimeout);
