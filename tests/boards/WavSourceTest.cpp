@@ -36,7 +36,7 @@ void Put32(std::string& out, unsigned v) {
   Put16(out, v >> 16);
 }
 
-struct WavSpec {
+struct WavFormat {
   unsigned channels = 2;
   unsigned rate = 44100;
   unsigned bits = 24;
@@ -46,8 +46,8 @@ struct WavSpec {
   const char* riff = "RIFF";
 };
 
-// The head of a WAV file of the spec; the data chunk's size is not used by the reader.
-std::string WavHead(const WavSpec& w) {
+// The head of a WAV file in format w; the data chunk's size is not used by the reader.
+std::string WavHead(const WavFormat& w) {
   std::string out = w.riff;
   Put32(out, 0);
   out += "WAVEfmt ";
@@ -105,28 +105,28 @@ TEST(WavHeader, ReadsTheChunksInTheirPlaces) {
   TempDir dir;
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavFormat format;
     int result;
     std::size_t records;
   };
-  WavSpec plain;
+  WavFormat plain;
   plain.formatSize = 16;
   plain.channelChunk = false;
-  WavSpec list;
+  WavFormat list;
   list.listChunk = true;
-  WavSpec notRiff;
+  WavFormat notRiff;
   notRiff.riff = "RIFX";
-  WavSpec odd;
+  WavFormat odd;
   odd.formatSize = 18;  // read with 24 extension bytes all the same: "data" is missed
   const Case cases[] = {
-      {"extensible with channel records", WavSpec{}, 0, 2},
+      {"extensible with channel records", WavFormat{}, 0, 2},
       {"plain format chunk, no channel chunk", plain, 0, 0},
       {"a list chunk before data", list, 4, 2},
       {"not RIFF", notRiff, 1, 0},
       {"format chunk of 18 bytes", odd, 4, 0},
   };
   for (const Case& c : cases) {
-    pm::test::WriteFileBytes(dir.File("h.wav"), WavHead(c.spec) + Samples(10, 2));
+    pm::test::WriteFileBytes(dir.File("h.wav"), WavHead(c.format) + Samples(10, 2));
     WavHeader header;
     int streamError = 0;
     EXPECT_EQ(ReadHeader(dir.File("h.wav"), header, streamError), c.result) << c.what;
@@ -137,7 +137,7 @@ TEST(WavHeader, ReadsTheChunksInTheirPlaces) {
     }
   }
   // A truncated head and channel records beyond the file's end fail the stream.
-  const std::string head = WavHead(WavSpec{});
+  const std::string head = WavHead(WavFormat{});
   for (std::size_t cut : {std::size_t{6}, std::size_t{30}, std::size_t{100}, head.size() - 2}) {
     pm::test::WriteFileBytes(dir.File("t.wav"), head.substr(0, cut));
     WavHeader header;
@@ -145,7 +145,7 @@ TEST(WavHeader, ReadsTheChunksInTheirPlaces) {
     ReadHeader(dir.File("t.wav"), header, streamError);
     EXPECT_NE(streamError, 0) << cut;
   }
-  WavSpec many;
+  WavFormat many;
   many.channels = 60000;
   std::string text = WavHead(many).substr(0, 120);
   pm::test::WriteFileBytes(dir.File("m.wav"), text);
@@ -160,18 +160,18 @@ TEST(Wav24Reader, RefusesWhatItCannotReplay) {
   TempDir dir;
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavFormat format;
     const char* line;
   };
-  WavSpec sixteen;
+  WavFormat sixteen;
   sixteen.bits = 16;
-  WavSpec notRiff;
+  WavFormat notRiff;
   notRiff.riff = "JUNK";
-  WavSpec five;
+  WavFormat five;
   five.channels = 5;
-  WavSpec none;
+  WavFormat none;
   none.channels = 0;
-  WavSpec zeroHz;
+  WavFormat zeroHz;
   zeroHz.rate = 0;
   const Case cases[] = {
       {"16 bit", sixteen, "Wav header format error (not 24bit wav)"},
@@ -181,7 +181,7 @@ TEST(Wav24Reader, RefusesWhatItCannotReplay) {
       {"0 Hz", zeroHz, "Wav header format error (0 Hz)"},
   };
   for (const Case& c : cases) {
-    pm::test::WriteFileBytes(dir.File("r.wav"), WavHead(c.spec) + Samples(100, 2));
+    pm::test::WriteFileBytes(dir.File("r.wav"), WavHead(c.format) + Samples(100, 2));
     Wav24Reader reader;
     EXPECT_FALSE(reader.Open(pm::Utf8ToWide(dir.File("r.wav")))) << c.what;
     EXPECT_TRUE(HasLine(log.Lines(), c.line)) << c.what;
@@ -189,7 +189,7 @@ TEST(Wav24Reader, RefusesWhatItCannotReplay) {
   Wav24Reader reader;
   EXPECT_FALSE(reader.Open(pm::Utf8ToWide(dir.File("missing.wav"))));
   EXPECT_TRUE(HasLine(log.Lines(), "Error while opening file"));
-  pm::test::WriteFileBytes(dir.File("short.wav"), WavHead(WavSpec{}).substr(0, 50));
+  pm::test::WriteFileBytes(dir.File("short.wav"), WavHead(WavFormat{}).substr(0, 50));
   EXPECT_FALSE(reader.Open(pm::Utf8ToWide(dir.File("short.wav"))));
   EXPECT_TRUE(HasLine(log.Lines(), "Error while reading header"));
 }
@@ -197,9 +197,9 @@ TEST(Wav24Reader, RefusesWhatItCannotReplay) {
 TEST(Wav24Reader, RatesAreRaisedAndAReadOnlyFileIsReplayed) {
   TempDir dir;
   for (const auto& [rate, played] : {std::pair{44100u, 65536}, {32000u, 32768}, {250000u, 250000}}) {
-    WavSpec spec;
-    spec.rate = rate;
-    pm::test::WriteFileBytes(dir.File("rate.wav"), WavHead(spec) + Samples(10, 2));
+    WavFormat format;
+    format.rate = rate;
+    pm::test::WriteFileBytes(dir.File("rate.wav"), WavHead(format) + Samples(10, 2));
     chmod(dir.File("rate.wav").c_str(), 0444);
     Wav24Reader reader;
     ASSERT_TRUE(reader.Open(pm::Utf8ToWide(dir.File("rate.wav")))) << rate;
@@ -213,7 +213,7 @@ TEST(Wav24Reader, RatesAreRaisedAndAReadOnlyFileIsReplayed) {
 
 TEST(Wav24Reader, FramesCarryTheSamplesInGroupsAndANumberedHead) {
   TempDir dir;
-  pm::test::WriteFileBytes(dir.File("two.wav"), WavHead(WavSpec{}) + Samples(2 * 8192 + 100, 2));
+  pm::test::WriteFileBytes(dir.File("two.wav"), WavHead(WavFormat{}) + Samples(2 * 8192 + 100, 2));
   Wav24Reader reader;
   ASSERT_TRUE(reader.Open(pm::Utf8ToWide(dir.File("two.wav"))));
   const std::int64_t bytes = reader.GetSetup().BlockBytes();
@@ -242,7 +242,7 @@ TEST(Wav24Reader, FramesCarryTheSamplesInGroupsAndANumberedHead) {
 class WavSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pm::test::WriteFileBytes(dir_.File("play.wav"), WavHead(WavSpec{}) + Samples(2 * 8192 + 4000, 2));
+    pm::test::WriteFileBytes(dir_.File("play.wav"), WavHead(WavFormat{}) + Samples(2 * 8192 + 4000, 2));
     ASSERT_TRUE(reader_.Open(pm::Utf8ToWide(dir_.File("play.wav"))));
     board_.status.Init(0);
     for (AcSensor& s : board_.setup.ac) s.sensitivity = 2.0f;
@@ -316,8 +316,8 @@ TEST(InstrumentWavSource, TheFileGoesOnEntryZeroAndNamesOutsideTheWavFolderAreRe
   const AppPaths& paths = pm::test::BoardTestPaths();
   const std::string folder = WideToUtf8(paths.GetWavPath().c_str());
   std::filesystem::create_directories(folder);
-  pm::test::WriteFileBytes(folder + "/one.wav", WavHead(WavSpec{}) + Samples(9000, 2));
-  pm::test::WriteFileBytes(WideToUtf8(paths.DataDir.c_str()) + "/outside.wav", WavHead(WavSpec{}) + Samples(9000, 2));
+  pm::test::WriteFileBytes(folder + "/one.wav", WavHead(WavFormat{}) + Samples(9000, 2));
+  pm::test::WriteFileBytes(WideToUtf8(paths.DataDir.c_str()) + "/outside.wav", WavHead(WavFormat{}) + Samples(9000, 2));
   Instrument instrument;
   instrument.InitCnt(3, 3);
   instrument.SetDemoSource(CString(L"demo.txt"));

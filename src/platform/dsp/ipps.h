@@ -47,7 +47,7 @@ constexpr int IPP_FFT_DIV_INV_BY_N = 2;
 constexpr int IPP_FFT_DIV_BY_SQRTN = 4;
 constexpr int IPP_FFT_NODIV_BY_ANY = 8;
 
-// Opaque specifications and filter states; made by the InitAlloc calls, freed by the Free calls (null is
+// Opaque transform descriptions and filter states; made by the InitAlloc calls, freed by the Free calls (null is
 // accepted and ignored by every Free call).
 struct IppsFFTSpec_R_64f;
 struct IppsFFTSpec_C_64f;
