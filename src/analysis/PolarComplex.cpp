@@ -2,19 +2,13 @@
 
 #include <cmath>
 
+#include "core/values/AngleAmplitude.h"
 #include "core/values/ValueFunctions.h"
 
 double ComplexAbs(const std::complex<double>& value) { return std::hypot(value.real(), value.imag()); }
 
 double ComplexAngleDegrees(const std::complex<double>& value) {
-  double a = std::atan2(value.imag(), value.real()) * 57.29577951308232;
-  if (std::isnan(a)) return a;
-  if (a < 0.0 || a >= 360.0) {
-    a = std::fmod(a, 360.0);
-    if (a >= 360.0) a -= 360.0;
-    if (a < 0.0) a += 360.0;
-  }
-  return a;
+  return WrapAngle360(std::atan2(value.imag(), value.real()) * 57.29577951308232);
 }
 
 std::complex<double> ComplexFromPolar(double amplitude, double angleDegrees) {

@@ -53,11 +53,3 @@ std::vector<std::uint32_t> CollectJsonUInts(const Json::Value& array, const char
   return numbers;
 }
 
-double WrapAngle360(double angle) {
-  if (m7100::IsUndefined(angle)) return angle;
-  if (angle >= 0.0 && angle < 360.0) return angle;
-  double wrapped = std::fmod(angle, 360.0);
-  if (wrapped >= 360.0) wrapped -= 360.0;
-  if (wrapped < 0.0) wrapped += 360.0;
-  return wrapped;
-}

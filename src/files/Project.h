@@ -42,5 +42,3 @@ std::vector<Json::Value> SortJsonArrayByUInt(const Json::Value& array, const cha
 // The unsigned numbers under key, in array order; other elements skipped.
 std::vector<std::uint32_t> CollectJsonUInts(const Json::Value& array, const char* key);
 
-// A phase angle in degrees brought into [0, 360); undefined values stay.
-double WrapAngle360(double angle);

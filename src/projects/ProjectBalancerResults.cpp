@@ -37,8 +37,7 @@ bool SplitWeight(double theta, double m, double a1, double a2, double& m1, doubl
 
 bool SplitOntoPositions(double theta, double m, int n, int& position1, int& position2, double& m1, double& m2) {
   if (n <= 0 || !IsBalancerValue(theta)) return false;
-  double angle = std::fmod(theta, 360.0);
-  if (angle < 0.0) angle += 360.0;
+  const double angle = WrapAngle360(theta);
   const double step = 360.0 / n;
   int k1 = static_cast<int>(std::floor(angle / step));
   if (k1 >= n) k1 = 0;

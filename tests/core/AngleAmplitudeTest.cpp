@@ -41,6 +41,15 @@ TEST(AngleAmplitude, WrapAngle180) {
   for (const auto& c : cases) EXPECT_EQ(WrapAngle180(c.angle), c.wrapped) << c.angle;
 }
 
+TEST(AngleAmplitude, WrapAngle360) {
+  EXPECT_EQ(WrapAngle360(-90.0), 270.0);
+  EXPECT_EQ(WrapAngle360(720.0), 0.0);
+  EXPECT_EQ(WrapAngle360(359.5), 359.5);
+  EXPECT_EQ(WrapAngle360(-720.5), 359.5);
+  const double undefined = m7100::UndefinedValue();
+  EXPECT_TRUE(m7100::IsUndefined(WrapAngle360(undefined)));
+}
+
 TEST(AngleAmplitude, IntegrationPhaseShift) {
   const struct {
     int order;

@@ -72,13 +72,4 @@ TEST(ProjectJson, SortAndCollectUnsignedMembers) {
   EXPECT_EQ(JsonUIntOr(Json::Value(7u), 5), 7u);
 }
 
-TEST(WrapAngle360, Cases) {
-  EXPECT_EQ(WrapAngle360(-90.0), 270.0);
-  EXPECT_EQ(WrapAngle360(720.0), 0.0);
-  EXPECT_EQ(WrapAngle360(359.5), 359.5);
-  EXPECT_EQ(WrapAngle360(-720.5), 359.5);
-  const double undefined = m7100::UndefinedValue();
-  EXPECT_TRUE(m7100::IsUndefined(WrapAngle360(undefined)));
-}
-
 }  // namespace

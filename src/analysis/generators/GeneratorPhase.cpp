@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/values/AngleAmplitude.h"
 #include "core/values/ValueFunctions.h"
 
 namespace {
@@ -11,14 +12,7 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 }  // namespace
 
 double NormalisedPhaseRadians(double degrees) {
-  if (!m7100::IsUndefined(degrees) && (degrees < 0.0 || degrees >= 360.0)) {
-    degrees = std::fmod(degrees, 360.0);
-    if (degrees >= 360.0)
-      degrees -= 360.0;
-    else if (degrees < 0.0)
-      degrees += 360.0;
-  }
-  return degrees * kRadiansPerDegree;
+  return WrapAngle360(degrees) * kRadiansPerDegree;
 }
 
 double PhaseStep(double frequency, double rate) { return frequency * kGeneratorTwoPi / rate; }

@@ -12,6 +12,15 @@ double WrapAngle180(double angle) {
   return r;
 }
 
+double WrapAngle360(double angle) {
+  if (m7100::IsUndefined(angle)) return angle;
+  if (angle >= 0.0 && angle < 360.0) return angle;
+  double wrapped = std::fmod(angle, 360.0);
+  if (wrapped >= 360.0) wrapped -= 360.0;
+  if (wrapped < 0.0) wrapped += 360.0;
+  return wrapped;
+}
+
 double IntegrationPhaseShift(int order, bool sense) {
   if (order < -2 || order > 2) return 0.0;
   return (sense ? 90.0 : -90.0) * order;

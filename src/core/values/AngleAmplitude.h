@@ -12,6 +12,9 @@
 // The angle in degrees brought into (-180, 180].
 double WrapAngle180(double angle);
 
+// The angle in degrees brought into [0, 360); undefined values stay.
+double WrapAngle360(double angle);
+
 // 90 degrees per integration step, negative when the sense is false; 0 for orders
 // outside -2..2.
 double IntegrationPhaseShift(int order, bool sense);
