@@ -273,6 +273,57 @@ TEST_F(SetupTest, SuccessfulSetupFillsTheHeader) {
   EXPECT_EQ(bytes, expected);
 }
 
+TEST_F(SetupTest, IntegrationNeedsABandAboveItsLimit) {
+  struct Case {
+    float low;
+    std::uint32_t status;
+  };
+  limits.lowFrequencyOneIntegration = 5.0f;
+  AcSensorAt(0, m7100::kUnitGAcc);  // acceleration into the waveform's velocity: one integration
+  for (const Case& c : {Case{2.0f, 4}, Case{5.0f, 0}, Case{10.0f, 0}}) {
+    SCOPED_TRACE(c.low);
+    auto buffer = Buffer(kMeasTime, 0);
+    ASSERT_EQ(buffer->GetMeasDef().GetUnitOrDefault(), m7100::kUnitMmPerS);
+    ASSERT_TRUE(buffer->GetMeasDef().SetLowFrequency(&c.low));
+    EXPECT_EQ(Run(buffer.get()), c.status == 0);
+    EXPECT_EQ(status, c.status);
+    if (c.status == 4) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(std::wstring(errors[0].GetString()).rfind(L"integration is not valid for Fmin 2", 0), 0u)
+          << pm::WideToUtf8(errors[0].GetString());
+    }
+  }
+  // The same band without integration passes.
+  AcSensorAt(0, m7100::kUnitMmPerS);
+  auto buffer = Buffer(kMeasTime, 0);
+  const float low = 2.0f;
+  ASSERT_TRUE(buffer->GetMeasDef().SetLowFrequency(&low));
+  EXPECT_TRUE(Run(buffer.get()));
+}
+
+TEST_F(SetupTest, MeasuringPlaceSpeedFlagPresetAndTimeComeFromTheBoard) {
+  struct Case {
+    std::uint8_t saveSpeed;
+    std::uint8_t presetFlag;
+    bool placeSpeed;
+    double preset;
+  };
+  AcSensorAt(0, m7100::kUnitMmPerS);
+  BoardConfig& board = instrument.boards[0];
+  board.speedValue = 24.5;
+  board.measTime = 3.25;
+  for (const Case& c : {Case{1, 0, true, 24.5}, Case{0, 0, false, 24.5}, Case{1, 1, true, 0.0}}) {
+    SCOPED_TRACE(testing::Message() << int(c.saveSpeed) << int(c.presetFlag));
+    board.setup.saveStreamSpeed = c.saveSpeed;
+    board.speedValueFlag = c.presetFlag;
+    auto buffer = Buffer(kMeasTime, 0);
+    ASSERT_TRUE(Run(buffer.get()));
+    EXPECT_EQ(processor->HasPlaceSpeed(), c.placeSpeed);
+    EXPECT_EQ(processor->GetSpeedPreset(), c.preset);
+    EXPECT_EQ(processor->GetBoardMeasTime(), 3.25);
+  }
+}
+
 TEST_F(SetupTest, NullBufferIsReportedAsAnAssertion) {
   EXPECT_FALSE(Run(nullptr));
   EXPECT_EQ(status, 10u);
