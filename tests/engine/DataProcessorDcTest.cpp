@@ -148,6 +148,26 @@ TEST_F(DcTest, ATriggerWithoutPulsesNeverPublishes) {
   EXPECT_NEAR(Published(), 7.0, 1e-9);
 }
 
+TEST_F(DcTest, ANewTriggerPerAverageWhenTheStreamManagerAsksForIt) {
+  for (const bool rearm : {true, false}) {
+    SCOPED_TRACE(rearm);
+    ASSERT_TRUE(SetUp(4));
+    streams.freeRun = false;
+    streams.rearmPerAverage = rearm;
+    marks[3] = 1;
+    Block(1.0);
+    marks[3] = 0;
+    ASSERT_EQ(buffer->GetHeader().averages, 1u);
+    Block(1.0);
+    Block(1.0);
+    EXPECT_EQ(buffer->GetHeader().averages, rearm ? 1u : 3u);
+    marks[9] = 1;
+    Block(1.0);
+    marks[9] = 0;
+    EXPECT_EQ(buffer->GetHeader().averages, rearm ? 2u : 4u);
+  }
+}
+
 TEST_F(DcTest, PrepareFailsWithoutAStreamManager) {
   ASSERT_TRUE(SetUp(1));
   EXPECT_FALSE(processor.PrepareAll(nullptr, 0));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "analysis/filters/ChannelStreamManager.h"
@@ -52,6 +53,7 @@ class TimeTest : public ::testing::Test {
     def.SetHighFrequency(&zero);
     def.SetAverageCount(&averages);
     buffer = m7100::CreateDataBufferForItem(&item, nullptr);
+    buffer->SetFreeRun(freeRunWord);
     EXPECT_TRUE(buffer->Allocate(static_cast<int>(std::min<std::uint32_t>(length, 4096))));
     block.sampleRate = def.GetSampleRate();
     processor.acChannels = {static_cast<std::uint8_t>(channel)};
@@ -92,6 +94,7 @@ class TimeTest : public ::testing::Test {
   std::uint8_t marks[kBlock] = {};
   double samples[kBoardAcChannels][kBlock] = {};
   int next = 0;
+  std::uint32_t freeRunWord = 0;
 };
 
 TEST_F(TimeTest, PretriggerPercentages) {
@@ -107,6 +110,11 @@ TEST_F(TimeTest, PretriggerPercentages) {
     ASSERT_TRUE(Prepare(1000, c.percent, false));
     EXPECT_EQ(processor.GetPretriggerCapacity(), c.ring);
     EXPECT_EQ(processor.GetTriggerOffset(), c.offset);
+    MeasHeader::Bytes bytes;
+    processor.GetHeader().ToBytes(bytes);
+    std::int32_t stored = 0;
+    std::memcpy(&stored, &bytes[25], 4);  // the header's trigger offset, little-endian
+    EXPECT_EQ(stored, c.offset);
     EXPECT_EQ(processor.GetGate().delay, c.delay);
   }
 }
@@ -148,15 +156,47 @@ TEST_F(TimeTest, ATriggerDelayStartsTheRecordAfterIt) {
   EXPECT_DOUBLE_EQ(Time().GetSamples()[0], 7);
 }
 
+TEST_F(TimeTest, ANewTriggerPerAverageWhenTheStreamManagerAsksForIt) {
+  for (const bool rearm : {true, false}) {
+    SCOPED_TRACE(rearm);
+    next = 0;
+    ASSERT_TRUE(Prepare(32, 0, false, 4));
+    streams.rearmPerAverage = rearm;
+    Block(3);  // the first record runs from sample 3 into the third block
+    Block();
+    Block();
+    ASSERT_EQ(buffer->GetHeader().averages, 1u);
+    Block();
+    Block();
+    EXPECT_EQ(buffer->GetHeader().averages, rearm ? 1u : 2u);
+    Block(7);  // the next trigger: a record from sample 87 to 118
+    Block();
+    Block();
+    EXPECT_EQ(buffer->GetHeader().averages, rearm ? 2u : 3u);
+  }
+}
+
+TEST_F(TimeTest, TheBuffersFreeRunWordOpensTheGateWithoutATrigger) {
+  for (const std::uint32_t word : {0u, 1u}) {
+    SCOPED_TRACE(word);
+    freeRunWord = word;
+    ASSERT_TRUE(Prepare(16, 0, false));  // the module waits for a trigger
+    EXPECT_EQ(processor.GetGate().IsOpen(), word != 0);
+    Block();
+    Block();
+    EXPECT_EQ(buffer->HasData(), word != 0);
+  }
+}
+
 TEST_F(TimeTest, PrepareFailsWithoutAStream) {
   EXPECT_FALSE(Prepare(32, 0, true, 1, 9));  // a channel the board does not have
 }
 
-TEST_F(TimeTest, PrepareFailsWhenTheRecordCannotBeAllocated) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's allocator ends the program on a 32 GB request instead of failing it";
-#endif
+TEST_F(TimeTest, PrepareFailsForARecordTooLongToAllocate) {
+  // Refused before any allocation is tried, so no allocator (a sanitizer's neither) sees the request.
   EXPECT_FALSE(Prepare(0xFFFFFFF0u, 0, true));
+  EXPECT_FALSE(Prepare(DataProcessor::kMaxValueCount + 1, 0, true));
+  EXPECT_EQ(processor.GetPretriggerCapacity(), 0u);
 }
 
 }  // namespace
