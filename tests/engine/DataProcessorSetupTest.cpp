@@ -324,6 +324,36 @@ TEST_F(SetupTest, MeasuringPlaceSpeedFlagPresetAndTimeComeFromTheBoard) {
   }
 }
 
+TEST_F(SetupTest, BadDefinitionsFailWithTheirStatus) {
+  struct Case {
+    const char* name;
+    std::uint8_t channel;
+    std::int32_t samples;  // 0 keeps the default
+    std::uint32_t status;
+    const wchar_t* first;  // the first text, or null
+  };
+  const Case cases[] = {
+      {"a channel beyond the instrument", 40, 0, 3, L"incorrect channels"},
+      {"no values", 0, -1, 2, nullptr},
+  };
+  AcSensorAt(0, m7100::kUnitMmPerS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto buffer = Buffer(kMeasTime, c.channel);
+    if (c.samples != 0) {
+      const std::int32_t none = 0;
+      buffer->GetMeasDef().settings.time.sampleCount = none;
+    }
+    EXPECT_FALSE(Run(buffer.get()));
+    EXPECT_EQ(status, c.status);
+    ASSERT_FALSE(errors.empty());
+    if (c.first != nullptr) {
+      EXPECT_EQ(std::wstring(errors[0].GetString()), c.first);
+    }
+    EXPECT_EQ(processor->GetOutputBuffer(), nullptr);
+  }
+}
+
 TEST_F(SetupTest, NullBufferIsReportedAsAnAssertion) {
   EXPECT_FALSE(Run(nullptr));
   EXPECT_EQ(status, 10u);

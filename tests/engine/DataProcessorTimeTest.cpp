@@ -69,7 +69,7 @@ class TimeTest : public ::testing::Test {
   // One block of consecutive sample numbers (halved: the calibration factor is 2) with a trigger at mark.
   void Block(int triggerAt = -1, double constant = std::numeric_limits<double>::quiet_NaN()) {
     for (int i = 0; i < kBlock; ++i) {
-      samples[2][i] = std::isnan(constant) ? next++ * 0.5 : constant;
+      samples[2][i] = i == nanAt ? std::numeric_limits<double>::quiet_NaN() : std::isnan(constant) ? next++ * 0.5 : constant;
       marks[i] = i == triggerAt ? 1 : 0;
     }
     streams.BeginCycle();
@@ -95,6 +95,7 @@ class TimeTest : public ::testing::Test {
   double samples[kBoardAcChannels][kBlock] = {};
   int next = 0;
   std::uint32_t freeRunWord = 0;
+  int nanAt = -1;  // a sample position that gets a NaN
 };
 
 TEST_F(TimeTest, PretriggerPercentages) {
@@ -186,6 +187,24 @@ TEST_F(TimeTest, TheBuffersFreeRunWordOpensTheGateWithoutATrigger) {
     Block();
     EXPECT_EQ(buffer->HasData(), word != 0);
   }
+}
+
+TEST_F(TimeTest, NaNAndInfiniteSamplesArePublishedAsTheyCome) {
+  ASSERT_TRUE(Prepare(16, 0, true, 2));
+  Block(-1, std::numeric_limits<double>::infinity());
+  ASSERT_TRUE(buffer->HasData());
+  EXPECT_TRUE(std::isinf(Time().GetSamples()[5]));
+  Block(-1, 1.0);  // the mean with an infinite record stays infinite
+  EXPECT_TRUE(std::isinf(Time().GetSamples()[5]));
+  EXPECT_EQ(buffer->GetHeader().averages, 2u);
+  // A NaN sample: the next result is a fresh mean, NaN where the sample was.
+  nanAt = 0;
+  Block(-1, 1.0);
+  nanAt = -1;
+  Block(-1, 2.0);
+  EXPECT_EQ(buffer->GetHeader().averages, 2u);
+  EXPECT_TRUE(std::isnan(Time().GetSamples()[0]));
+  EXPECT_DOUBLE_EQ(Time().GetSamples()[3], 3.0);  // (1 + 2) / 2 with the factor 2
 }
 
 TEST_F(TimeTest, PrepareFailsWithoutAStream) {
