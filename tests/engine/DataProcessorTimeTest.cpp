@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "analysis/filters/ChannelStreamManager.h"
+#include "BlockFeed.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "engine/ProcessorModul.h"
@@ -34,13 +34,6 @@ class StillModul : public ProcessorModul {
 // board runs at the definition's rate and the band is open.
 class TimeTest : public ::testing::Test {
  protected:
-  TimeTest() {
-    block.sampleCount = kBlock;
-    block.triggerMarks = marks;
-    for (int c = 0; c < kBoardAcChannels; ++c) {
-      block.channels[c] = samples[c];
-    }
-  }
 
   bool Prepare(std::uint32_t length, int percent, bool freeRun, std::uint32_t averages = 1, int channel = 2) {
     ProjectItem item;
@@ -55,44 +48,34 @@ class TimeTest : public ::testing::Test {
     buffer = m7100::CreateDataBufferForItem(&item, nullptr);
     buffer->SetFreeRun(freeRunWord);
     EXPECT_TRUE(buffer->Allocate(static_cast<int>(std::min<std::uint32_t>(length, 4096))));
-    block.sampleRate = def.GetSampleRate();
+    feed.view.sampleRate = def.GetSampleRate();
     processor.acChannels = {static_cast<std::uint8_t>(channel)};
     processor.acFactors = {2.0};
     std::uint32_t status = 0;
     std::vector<CString> errors;
     EXPECT_TRUE(processor.AttachOutputBuffer(buffer.get(), status, errors, nullptr));
     processor.BindOutput(buffer.get(), length, 0.0);
-    streams.Setup(&block, 0, freeRun ? 0 : 1, percent);  // acquisition mode 1: external trigger
+    feed.Setup(freeRun ? 0 : 1, percent);  // acquisition mode 1: external trigger
     return processor.PrepareAll(&streams, 0);
   }
 
   // One block of consecutive sample numbers (halved: the calibration factor is 2) with a trigger at mark.
   void Block(int triggerAt = -1, double constant = std::numeric_limits<double>::quiet_NaN()) {
+    double* samples = feed.arrays.Samples(2);
     for (int i = 0; i < kBlock; ++i) {
-      samples[2][i] = i == nanAt ? std::numeric_limits<double>::quiet_NaN() : std::isnan(constant) ? next++ * 0.5 : constant;
-      marks[i] = i == triggerAt ? 1 : 0;
+      samples[i] = i == nanAt ? std::numeric_limits<double>::quiet_NaN() : std::isnan(constant) ? next++ * 0.5 : constant;
+      feed.arrays.Trigger()[i] = i == triggerAt ? 1 : 0;
     }
-    streams.BeginCycle();
-    if (processor.IsDone()) {
-      processor.StartMeasurement(&modul);
-    }
-    processor.SetBlockContext(modul.status);
-    for (int i = 0; i < kBlock; ++i) {
-      processor.ProcessBlock();
-      streams.AdvanceSample();
-    }
-    processor.UpdateProgress();
+    feed.Step(processor, &modul);
   }
 
   m7100::DataBufferTime& Time() { return static_cast<m7100::DataBufferTime&>(*buffer); }
 
   std::unique_ptr<m7100::DataBuffer> buffer;
   DataProcessorTime processor;
-  ChannelStreamManager streams;
-  BoardBlockRecord block;
+  BlockFeed feed{kBlock, 65536};
+  ChannelStreamManager& streams = feed.streams;
   StillModul modul;
-  std::uint8_t marks[kBlock] = {};
-  double samples[kBoardAcChannels][kBlock] = {};
   int next = 0;
   std::uint32_t freeRunWord = 0;
   int nanAt = -1;  // a sample position that gets a NaN
@@ -205,6 +188,41 @@ TEST_F(TimeTest, NaNAndInfiniteSamplesArePublishedAsTheyCome) {
   EXPECT_EQ(buffer->GetHeader().averages, 2u);
   EXPECT_TRUE(std::isnan(Time().GetSamples()[0]));
   EXPECT_DOUBLE_EQ(Time().GetSamples()[3], 3.0);  // (1 + 2) / 2 with the factor 2
+}
+
+TEST_F(TimeTest, InputFaultsOfTheBlockViewReachTheResult) {
+  struct Case {
+    const char* name;
+    int overloadChannel;
+    int icpChannel;
+    std::uint32_t status;
+  };
+  const Case cases[] = {
+      {"overload of the measured channel", 2, -1, 4},
+      {"ICP fault of the measured channel", -1, 2, 1},
+      {"faults of another channel", 1, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Prepare(32, 0, true));
+    feed.view.acOverload = {};
+    feed.view.icpError = {};
+    if (c.overloadChannel >= 0) {
+      feed.view.acOverload[c.overloadChannel] = 1;
+    }
+    if (c.icpChannel >= 0) {
+      feed.view.icpError[c.icpChannel] = 1;
+    }
+    Block();  // the first half of the record
+    feed.view.acOverload = {};
+    feed.view.icpError = {};
+    Block();  // the fault stays with the result
+    ASSERT_TRUE(buffer->HasData());
+    EXPECT_EQ(buffer->GetHeader().status, c.status);
+    Block();
+    Block();  // the next result starts clean
+    EXPECT_EQ(buffer->GetHeader().status, 0u);
+  }
 }
 
 TEST_F(TimeTest, PrepareFailsWithoutAStream) {
