@@ -13,6 +13,7 @@
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsMessages.h"
 #include "platform/base/TextCodec.h"
 
@@ -36,6 +37,7 @@ class SetupTest : public ::testing::Test {
  protected:
   SetupTest() {
     g_TextsMessages.BindTexts();
+    g_TextsMeasDlg.BindTexts();  // the measurement type names
     instrument.InitCnt(2, 2);
     limits.acChannelCount = 8;
     limits.dcChannelCount = 8;
@@ -123,8 +125,8 @@ TEST_F(SetupTest, ABadRangeAndAWrongUnitGiveStatusTwoWithBothTexts) {
   ASSERT_TRUE(buffer->GetMeasDef().SetSampleCount(&samples));
   EXPECT_FALSE(Run(buffer.get()));
   EXPECT_EQ(status, 2u);
-  ASSERT_GE(errors.size(), 2u);
-  EXPECT_NE(std::wstring(errors.back().GetString()).find(L"is not available for sensor unit"), std::wstring::npos);
+  EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"Samples: invalid value",
+                                                L"time in mm/s is not available for sensor unit (Pa-ch2)"}));
 }
 
 TEST_F(SetupTest, TriggerRules) {
