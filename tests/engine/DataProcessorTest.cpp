@@ -422,6 +422,25 @@ TEST(DataProcessorPipeline, OnlineCellOnlyWithAnInterface) {
             (std::vector<std::wstring>{L"Dataprocessor id = 7 is starting measurement"}));
 }
 
+TEST(DataProcessorPipeline, AFreeRunningBufferGetsNoOnlineCell) {
+  class Interface : public OnlineInterface {
+   public:
+    std::unique_ptr<OnlineCell> createCell(DataBuffer& buffer) override {
+      ++cells;
+      return std::make_unique<CountingCell>(&buffer);
+    }
+    int cells = 0;
+  };
+  for (const std::uint32_t freeRun : {0u, 1u}) {
+    SCOPED_TRACE(freeRun);
+    Fixture f;
+    f.buffer->SetFreeRun(freeRun);
+    Interface onlineInterface;
+    f.processor.CreateOnlineCell(&onlineInterface);
+    EXPECT_EQ(onlineInterface.cells, freeRun == 0 ? 1 : 0);
+  }
+}
+
 TEST(DataProcessorPipeline, AReaderHoldingTheLockSeesNoChangeUntilItReleases) {
   Fixture f;
   f.processor.StartMeasurement(&f.modul);
