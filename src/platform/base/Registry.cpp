@@ -315,22 +315,21 @@ bool KeyExists(const Snapshot& snapshot, const std::wstring& lowerPath) {
   return it->first == lowerPath || it->first.starts_with(lowerPath + L'\\');
 }
 
-// The value of a key, from memory or from the file.
-LSTATUS FindValue(const RegKeyObject& key, const wchar_t* valueName, RegValue& value) {
-  const std::wstring name = Lower(ValueKeyName(valueName));
+// The values of a key, from memory or from the file (empty for a key without a section).
+ValueMap KeyValues(const RegKeyObject& key) {
   RegistryState& state = State();
   std::lock_guard<std::mutex> g(state.lock);
-  const ValueMap* values = key.values().get();
-  Snapshot snapshot;
-  if (values == nullptr) {
-    if (state.file.empty()) return ERROR_FILE_NOT_FOUND;
-    snapshot = LoadSnapshot(state.file);
-    const auto it = snapshot.keys.find(Lower(key.path()));
-    if (it == snapshot.keys.end()) return ERROR_FILE_NOT_FOUND;
-    values = &it->second;
-  }
-  const auto found = values->find(name);
-  if (found == values->end()) return ERROR_FILE_NOT_FOUND;
+  if (key.values()) return *key.values();
+  if (state.file.empty()) return {};
+  Snapshot snapshot = LoadSnapshot(state.file);
+  const auto it = snapshot.keys.find(Lower(key.path()));
+  return it == snapshot.keys.end() ? ValueMap() : std::move(it->second);
+}
+
+LSTATUS FindValue(const RegKeyObject& key, const wchar_t* valueName, RegValue& value) {
+  const ValueMap values = KeyValues(key);
+  const auto found = values.find(Lower(ValueKeyName(valueName)));
+  if (found == values.end()) return ERROR_FILE_NOT_FOUND;
   value = found->second;
   return ERROR_SUCCESS;
 }
@@ -381,6 +380,15 @@ bool ReadRegistryText(HKEY root, const wchar_t* subKey, const wchar_t* valueName
   const bool ok = object && FindValue(*object, valueName, value) == ERROR_SUCCESS && RegValueText(value, text);
   RegCloseKey(key);
   return ok;
+}
+
+bool ReadRegistryValues(HKEY root, const wchar_t* subKey, std::map<std::wstring, RegValue>& values) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  std::shared_ptr<RegKeyObject> object = KeyObject(key);
+  if (object) values = KeyValues(*object);
+  RegCloseKey(key);
+  return object != nullptr;
 }
 
 }  // namespace pm

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/LastError.h"
 #include "platform/base/WinTypes.h"
 
 struct HKEY__;
@@ -98,5 +99,7 @@ HKEY OpenVolatileRegKey(std::map<std::wstring, RegValue> values);
 // The text of a value of a key below a root; false when the key or the value is missing
 // or the value holds no text.
 bool ReadRegistryText(HKEY root, const wchar_t* subKey, const wchar_t* valueName, std::wstring& text);
+// Every value of a key below a root, by name in lower case; false when the key is missing.
+bool ReadRegistryValues(HKEY root, const wchar_t* subKey, std::map<std::wstring, RegValue>& values);
 
 }  // namespace pm
