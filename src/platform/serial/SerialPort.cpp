@@ -110,6 +110,9 @@ bool SerialPort::Configure(DWORD baud) {
   t.c_cc[VTIME] = 0;
   if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0 || ::tcsetattr(fd_, TCSANOW, &t) != 0)
     return FailWithErrno();
+  // A port starts empty, as a COM port does when it is opened: nothing a device sent
+  // to an earlier user is read by this one.
+  ::tcflush(fd_, TCIOFLUSH);
   // Lines that a pseudo-terminal does not have are no failure.
   int lines = TIOCM_DTR | TIOCM_RTS;
   ::ioctl(fd_, TIOCMBIS, &lines);

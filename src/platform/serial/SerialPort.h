@@ -28,7 +28,7 @@ class SerialPort {
 
   // Another open of the same device, by this or another process, fails until Close.
   bool Open(std::string_view name);
-  // Raw 8N1 at the rate, no flow control, DTR and RTS on.
+  // Raw 8N1 at the rate, no flow control, DTR and RTS on; drops what was waiting.
   bool Configure(DWORD baud);
   // Total milliseconds of one Read and of one Write; 0 returns at once with what is there.
   void SetTimeouts(DWORD readMs, DWORD writeMs);
