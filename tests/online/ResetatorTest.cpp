@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SerialPeer.h"
+#include "common/SerialPeer.h"
 #include "platform/base/Clock.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SerialPeer.h"
+#include "common/SerialPeer.h"
 #include "common/SteppedClock.h"
 #include "core/io/RegKey.h"
 #include "online/SerialCom.h"

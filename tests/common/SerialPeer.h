@@ -1,5 +1,5 @@
 #pragma once
-// Serial devices for the tests of the port users: pseudo-terminals named as COM ports in
+// Serial devices for the tests of the port users (suites that link the on-line layer): pseudo-terminals named as COM ports in
 // the registry of a temporary work folder, each played by a thread that reads commands up
 // to ";" and answers them by a script, and the settings file the users read.
 
