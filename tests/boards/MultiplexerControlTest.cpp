@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,7 @@ TEST_F(MultiplexerControlTest, RefusedSelectionStartsTheNextWithInit) {
 TEST_F(MultiplexerControlTest, RefusalThatKeepsThePortIsSentOnceMore) {
   MultiplexerControl mpx;
   const BYTE modes[4] = {0, 0, 0, 0};
-  int refusals = 1;
+  std::atomic<int> refusals{1};
   peer_->SetScript([&](const std::string& c) {
     return std::string(c.starts_with("MPX") && refusals-- > 0 ? "ERR:4;" : "ACK;");
   });

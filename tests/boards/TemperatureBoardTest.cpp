@@ -105,7 +105,7 @@ TEST_F(TemperatureBoardTest, UnreadableAnswersAreTriedTwiceThenTheErrorFlagIsSet
       {",;", "TEMPERATURE BOARD error while parsing answer: ,;"},
   };
   for (const Case& c : cases) {
-    peer_->SetScript([&](const std::string&) { return std::string(c.answer); });
+    peer_->SetScript([answer = std::string(c.answer)](const std::string&) { return answer; });
     const std::size_t before = peer_->Commands().size();
     StartBoard(L"");
     ASSERT_TRUE(Eventually([&] { return board_->HasError(); })) << c.answer;

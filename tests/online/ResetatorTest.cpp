@@ -111,7 +111,7 @@ TEST_F(ResetatorTest, WatchdogCommandsAndTheirAnswers) {
   };
   std::size_t sent = 0;
   for (const Case& c : cases) {
-    peer.SetScript([&](const std::string&) { return std::string(c.answer); });
+    peer.SetScript([answer = std::string(c.answer)](const std::string&) { return answer; });
     EXPECT_EQ(c.call(), c.result) << c.command << " " << c.answer;
     ASSERT_TRUE(peer.WaitForCommands(++sent));
     EXPECT_EQ(peer.Commands().back(), c.command);

@@ -67,7 +67,7 @@ TEST_F(SerialLink, AnswersAreJudgedByTheAcknowledgeRules) {
       {"OK;", false, false, false, 3, -1, false},
   };
   for (const Case& c : cases) {
-    peer.SetScript([&](const std::string&) { return std::string(c.answer); });
+    peer.SetScript([answer = std::string(c.answer)](const std::string&) { return answer; });
     SerialComClient client;
     client.SetPort(L"TEST", Port(3));
     ASSERT_TRUE(client.ReservePort(false, true, false)) << c.answer;
@@ -97,7 +97,7 @@ TEST_F(SerialLink, AnswerEndsAtTheFirstSemicolonWithinFifteenCharacters) {
       {"ACK;rest;", true, "ACK;"},
   };
   for (const Case& c : cases) {
-    peer.SetScript([&](const std::string&) { return c.answer; });
+    peer.SetScript([answer = c.answer](const std::string&) { return answer; });
     SerialComClient client;
     client.SetPort(L"TEST", Port(4));
     ASSERT_TRUE(client.ReservePort(false, true, false));
