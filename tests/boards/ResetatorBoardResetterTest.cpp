@@ -1,0 +1,53 @@
+#include "boards/ResetatorBoardResetter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "boards/KT9Device.h"
+#include "common/SerialPeer.h"
+#include "platform/base/Clock.h"
+
+namespace {
+
+class ResetatorBoardResetterTest : public pm::test::SerialFixture {
+ protected:
+  void TearDown() override {
+    SetBoardResetterFactory(nullptr);
+    SerialFixture::TearDown();
+  }
+  // Runs the watchdog's reset to its end, moving the clock through the hold time.
+  void ResetThroughTheWatchdog(KT9Device::Watchdog& watchdog) {
+    auto reset = std::async(std::launch::async, [&] { watchdog.ResetBoard(); });
+    for (int i = 0; i < 5000 && reset.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready; ++i)
+      clock_.AdvanceMs(100);
+    ASSERT_EQ(reset.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  }
+
+  pm::ManualClock clock_;
+  pm::ClockScope scope_{clock_};
+};
+
+TEST_F(ResetatorBoardResetterTest, WatchdogResetsItsBoardThroughTheSupervisorOncePerThirtySeconds) {
+  pm::test::SerialPeer& peer = AddPeer(6);
+  UseSettings(L"[RESETATOR]\r\nport=6\r\n");
+  InstallResetatorForBoards();
+  KT9Device::Watchdog watchdog(0);
+  ResetThroughTheWatchdog(watchdog);
+  ASSERT_TRUE(peer.WaitForCommands(1));
+  EXPECT_EQ(peer.Commands(), std::vector<std::string>{"RST:0,1388;"});
+  EXPECT_TRUE(Logged("Resetator (board 0) (COM6) reseting 0 ..."));
+
+  // Within 30 000 ms of the reset nothing is sent.
+  ResetThroughTheWatchdog(watchdog);
+  EXPECT_TRUE(Logged("Resetator: short time passed for addr 0"));
+  clock_.AdvanceMs(30000);
+  ResetThroughTheWatchdog(watchdog);
+  ASSERT_TRUE(peer.WaitForCommands(2));
+  EXPECT_EQ(peer.Commands(), (std::vector<std::string>{"RST:0,1388;", "RST:0,1388;"}));
+}
+
+}  // namespace
