@@ -355,8 +355,12 @@ TEST_F(KT9DeviceTest, TheFactoryMakesAHardwareSourceOnlyWithTheDriverAndGivesItA
     RecordingDevice device;
     EXPECT_EQ(device.CreateSignalSource(&b, true), c.made) << c.kind;
     EXPECT_EQ(device.GetWatchdog() != nullptr, c.hardware) << c.kind;
-    if (c.hardware) EXPECT_EQ(device.GetWatchdog()->GetResetatorName(), CString(L"Resetator (board 3)"));
-    if (c.made) EXPECT_EQ(b.status.GetName(), CString(L"Board_3"));
+    if (c.hardware) {
+      EXPECT_EQ(device.GetWatchdog()->GetResetatorName(), CString(L"Resetator (board 3)"));
+    }
+    if (c.made) {
+      EXPECT_EQ(b.status.GetName(), CString(L"Board_3"));
+    }
   }
 }
 

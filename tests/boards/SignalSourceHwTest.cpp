@@ -129,7 +129,9 @@ TEST_F(SignalSourceHwTest, BoardsOpenByDescriptorAndIndex8IsRefused) {
     SignalSourceHw s;
     s.AttachBoard(&b);
     EXPECT_EQ(s.Connect(), c.opens) << c.index;
-    if (c.index <= 7) EXPECT_EQ(Soft().OpenCount(c.index), c.present ? 1 : 0) << c.index;
+    if (c.index <= 7) {
+      EXPECT_EQ(Soft().OpenCount(c.index), c.present ? 1 : 0) << c.index;
+    }
   }
   EXPECT_TRUE(Logged("KT9_8: index error"));
   EXPECT_TRUE(Logged("KT9_3: connect ERROR Cannot Open (Status = 2)"));
