@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SoftwareBoardFixture.h"
+#include "common/SerialPeer.h"
 #include "boards/BoardProcessValues.h"
 #include "boards/BoardStatus.h"
 #include "boards/KT9Device.h"
@@ -364,57 +365,62 @@ TEST_F(KT9DeviceTest, TheFactoryMakesAHardwareSourceOnlyWithTheDriverAndGivesItA
   }
 }
 
-// A resetter standing in for the reset supervisor: every call in order, and the 30 s
-// rule on the clock.
-class FakeResetter : public BoardResetter {
- public:
-  explicit FakeResetter(std::vector<std::string>& calls) : calls_(calls) {}
-  bool CanReset(int) override {
-    const bool can = last_ == 0 || pm::SteadyMs() - last_ >= 30000;
-    calls_.push_back(can ? "can" : "cannot");
-    return can;
+// The watchdog's reset goes to the reset supervisor on its serial port, here a
+// pseudo-terminal.
+class KT9DeviceWatchdogTest : public pm::test::SerialFixture {
+ protected:
+  void SetUp() override {
+    SerialFixture::SetUp();
+    pm::test::BoardTestPaths();
+    pm::RegisterSoftwareBoard();
+    LoadFtdiDriver(pm::kSoftwareBoardLibrary);
+    SoftwareBoard::Get().Reset();
+    SoftwareBoard::Get().SetUnpaced(true);
+    SoftwareBoard::Get().AddBoard(0);
   }
-  bool ReservePort() override { return calls_.push_back("reserve"), true; }
-  bool Reset(int board) override {
-    last_ = pm::SteadyMs();
-    calls_.push_back("reset " + std::to_string(board));
-    return true;
+  void TearDown() override {
+    SoftwareBoard::Get().Reset();
+    UnloadFtdiDriver();
+    SerialFixture::TearDown();
   }
-  void ReturnPort() override { calls_.push_back("return"); }
-  DWORD GetHoldMs() override { return 5000; }
-  void RegisterAddress(int) override { calls_.push_back("register"); }
-
- private:
-  std::vector<std::string>& calls_;
-  std::uint64_t last_ = 0;
+  pm::ManualClock clock_;
+  pm::ClockScope scope_{clock_};
 };
 
-TEST_F(KT9DeviceTest, AHungReadRunsOutTheWatchdogOnTheClockAndResetsTheBoardOncePer30Seconds) {
-  std::vector<std::string> calls;
-  SetBoardResetterFactory([&calls](int, const CString&) { return std::make_unique<FakeResetter>(calls); });
-  Soft().SetFault(0, Fault::kHangingRead, -1, 6);
-  ASSERT_TRUE(device_.CreateSignalSource(&board_, false));
-  SetBoardResetterFactory(nullptr);
-  device_.GetSource()->SetChannels(Plain());
-  ASSERT_NE(device_.StartMeasLoop(), nullptr);
-  while (Soft().FramesSent(0) < 6) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+TEST_F(KT9DeviceWatchdogTest, AHungReadRunsOutTheWatchdogOnTheClockAndResetsTheBoardOncePer30Seconds) {
+  pm::test::SerialPeer& peer = AddPeer(8);
+  UseSettings(L"[RESETATOR]\r\nport=8\r\n");
+  GetInstrumentGlobals().remeasuring = false;
+  BoardConfig board = pm::test::MakeIcpBoard(0);
+  SoftwareBoard::Get().SetFault(0, Fault::kHangingRead, -1, 6);
+  RecordingDevice device;
+  ASSERT_TRUE(device.CreateSignalSource(&board, false));
+  ASSERT_NE(device.GetWatchdog(), nullptr);
+  EXPECT_EQ(device.GetWatchdog()->GetResetatorName(), CString(L"Resetator (board 0)"));
+  ChannelSetup channels = pm::test::Channels(0x3, 65536);
+  channels.flagByte = 0;
+  device.GetSource()->SetChannels(channels);
+  ASSERT_NE(device.StartMeasLoop(), nullptr);
+  while (SoftwareBoard::Get().FramesSent(0) < 6) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(Logged("watchdog timeout"));
   clock_.AdvanceMs(59000);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(Logged("watchdog timeout"));
+  EXPECT_TRUE(peer.Commands().empty());
   clock_.AdvanceMs(1500);
-  while (!Logged("Board Watchdog 0: watchdog timeout")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(peer.WaitForCommands(1));
+  EXPECT_EQ(peer.Commands()[0], "RST:0,1388;");
+  EXPECT_EQ(CountLogged("Board Watchdog 0: watchdog timeout"), 1);
   clock_.AdvanceMs(5000);  // the hold after the reset
   // Within 30 s of that reset the board is not reset again.
   clock_.AdvanceMs(10000);
-  device_.GetWatchdog()->ResetBoard();
-  Soft().ClearFault(0);  // the hung read ends
-  device_.Terminate(false);
-  ASSERT_TRUE(device_.WaitEnd());
-  device_.StopMeasLoop();
-  EXPECT_EQ(CountLogged("Board Watchdog 0: watchdog timeout"), 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"can", "reserve", "reset 0", "return", "cannot"}));
+  device.GetWatchdog()->ResetBoard();
+  EXPECT_TRUE(Logged("short time passed for addr 0"));
+  SoftwareBoard::Get().ClearFault(0);  // the hung read ends
+  device.Terminate(false);
+  ASSERT_TRUE(device.WaitEnd());
+  device.StopMeasLoop();
+  EXPECT_EQ(peer.Commands(), (std::vector<std::string>{"RST:0,1388;"}));
 }
 
 }  // namespace
