@@ -416,11 +416,13 @@ TEST_F(KT9DeviceWatchdogTest, AHungReadRunsOutTheWatchdogOnTheClockAndResetsTheB
   clock_.AdvanceMs(10000);
   device.GetWatchdog()->ResetBoard();
   EXPECT_TRUE(Logged("short time passed for addr 0"));
+  EXPECT_EQ(peer.Commands(), (std::vector<std::string>{"RST:0,1388;"}));
+  // The ending runs on real time: the test clock would race through the loop's sleeps.
+  pm::SetClock(nullptr);
   SoftwareBoard::Get().ClearFault(0);  // the hung read ends
   device.Terminate(false);
   ASSERT_TRUE(device.WaitEnd());
   device.StopMeasLoop();
-  EXPECT_EQ(peer.Commands(), (std::vector<std::string>{"RST:0,1388;"}));
 }
 
 }  // namespace
