@@ -9,6 +9,7 @@
 #include "boards/BoardStatus.h"
 #include "boards/FtdiDriver.h"
 #include "boards/Instrument.h"
+#include "boards/MultiplexerControl.h"
 #include "boards/SignalSourceDemo.h"
 #include "boards/SignalSourceGenerator.h"
 #include "boards/SignalSourceHw.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr DWORD kStepMs = 100;
 constexpr int kConnectPauseSteps = 50;  // 5 s
 constexpr int kUsbWaitSteps = 15;       // 1.5 s
+constexpr int kMuxRetrySteps = 5000;    // 500 s
 constexpr std::int64_t kUnitsPerSecond = 10000000;
 constexpr std::uint32_t kOptionWaitSeconds = 4;
 
@@ -309,8 +311,18 @@ void KT9Device::MeasLoop() {
 }
 
 void KT9Device::SelectMultiplexer() {
-  // The external multiplexer is selected by its control of the serial layer; a board
-  // without one has nothing to select.
+  if (useMultiplexer_ == 0 || board_ == nullptr) return;
+  std::unique_ptr<MultiplexerControl> control = MultiplexerControl::Create();
+  if (!control) return;
+  Instrument& instrument = GetInstrument();
+  BYTE flags[MultiplexerControl::kInputs] = {};
+  board_->GetAcSensorFlags(flags);
+  while (running_ != 0) {
+    if (control->Select(board_->muxPosition, instrument.GetBoardCount(), flags)) break;
+    instrument.muxRetrying = true;
+    WaitSteps(kMuxRetrySteps);
+  }
+  instrument.muxRetrying = false;
 }
 
 void KT9Device::RunCycle() {

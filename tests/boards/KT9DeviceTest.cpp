@@ -365,9 +365,8 @@ TEST_F(KT9DeviceTest, TheFactoryMakesAHardwareSourceOnlyWithTheDriverAndGivesItA
   }
 }
 
-// The watchdog's reset goes to the reset supervisor on its serial port, here a
-// pseudo-terminal.
-class KT9DeviceWatchdogTest : public pm::test::SerialFixture {
+// The reset supervisor and the multiplexer on their serial ports, here pseudo-terminals.
+class KT9DeviceSerialTest : public pm::test::SerialFixture {
  protected:
   void SetUp() override {
     SerialFixture::SetUp();
@@ -387,7 +386,7 @@ class KT9DeviceWatchdogTest : public pm::test::SerialFixture {
   pm::ClockScope scope_{clock_};
 };
 
-TEST_F(KT9DeviceWatchdogTest, AHungReadRunsOutTheWatchdogOnTheClockAndResetsTheBoardOncePer30Seconds) {
+TEST_F(KT9DeviceSerialTest, AHungReadRunsOutTheWatchdogOnTheClockAndResetsTheBoardOncePer30Seconds) {
   pm::test::SerialPeer& peer = AddPeer(8);
   UseSettings(L"[RESETATOR]\r\nport=8\r\n");
   GetInstrumentGlobals().remeasuring = false;
@@ -423,6 +422,48 @@ TEST_F(KT9DeviceWatchdogTest, AHungReadRunsOutTheWatchdogOnTheClockAndResetsTheB
   device.Terminate(false);
   ASSERT_TRUE(device.WaitEnd());
   device.StopMeasLoop();
+}
+
+// The board's position is selected before it is connected; a refused selection is tried
+// again after 500 s of the clock, with the instrument's multiplexer error shown meanwhile.
+TEST_F(KT9DeviceSerialTest, TheMultiplexerPositionIsSelectedBeforeTheConnect) {
+  pm::test::SerialPeer& peer = AddPeer(9);
+  int refusals = 2;
+  std::atomic<bool> retrying{false};
+  peer.SetScript([&](const std::string&) -> std::string {
+    if (refusals > 0) {
+      --refusals;
+      return "ERR:1;";
+    }
+    retrying = GetInstrument().muxRetrying;
+    return "ACK;";
+  });
+  UseSettings(L"[MULTIPLEXER]\r\nport=9\r\n");
+  GetInstrumentGlobals().multiplexerPort = 9;
+  GetInstrumentGlobals().remeasuring = false;
+  BoardConfig board = pm::test::MakeIcpBoard(0);
+  RecordingDevice device;
+  device.onFinished = [](RecordingDevice& d) { d.Terminate(false); };
+  ASSERT_TRUE(device.CreateSignalSource(&board, true));
+  ChannelSetup channels = pm::test::Channels(0x1, 65536);
+  channels.flagByte = 0;
+  device.GetSource()->SetChannels(channels);
+  const std::uint64_t start = clock_.SteadyMs();
+  ASSERT_NE(device.StartMeasLoop(), nullptr);
+  ASSERT_TRUE(device.WaitEnd());
+  device.StopMeasLoop();
+  const auto commands = peer.Commands();
+  ASSERT_GE(commands.size(), 4u);
+  EXPECT_EQ(commands[0], "INIT;");
+  EXPECT_EQ(commands[1], "INIT;");
+  EXPECT_EQ(commands[2], "INIT;");
+  EXPECT_EQ(commands[3].rfind("MPX:", 0), 0u) << commands[3];
+  EXPECT_TRUE(retrying);
+  EXPECT_FALSE(GetInstrument().muxRetrying);
+  const auto opens = SoftwareBoard::Get().OpenTimes(0);
+  ASSERT_FALSE(opens.empty());
+  EXPECT_GE(opens[0] - start, 500000u);
+  EXPECT_EQ(device.finished, 1);
 }
 
 }  // namespace
