@@ -241,14 +241,13 @@ bool SignalSourceHw::ExchangeCommand(BYTE* frame, BYTE* answer) {
     const bool last = attempt == kTries;
     bool complete = false;
     std::memset(answer, 0, kFrameBytes);
-    if (!SendCommandQuiet(frame, false)) {
+    if (!SendCommand(frame)) {
       if (last) {
         if (status_) status_->SetError(BoardStatus::kErrNotSent, 0, CString());
         MainLog.WriteLog(0, L"%s: cmd setup ERROR (not sent)", name_);
         return false;
       }
     } else {
-      MainLog.WriteHex(Logger::kDefaultLevel, frame, kFrameBytes, L"%s: send command OK", name_);
       if (!Receive(answer, kFrameBytes, true)) {
         if (last) {
           if (status_) status_->SetError(BoardStatus::kErrNotReceived, 0, CString());

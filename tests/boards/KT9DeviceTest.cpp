@@ -337,6 +337,60 @@ TEST_F(KT9DeviceTest, AGracefulStopDrainsTheRingWithoutAbort) {
   EXPECT_EQ(board_.status.GetProgress().state, BoardStatus::kFinishing);
 }
 
+// With "stop if icp error" a channel whose ICP sensor reports an error ends the loop
+// without a restart; without the option the loop measures on.
+TEST_F(KT9DeviceTest, AnIcpErrorStopsTheLoopOnlyWithItsOption) {
+  SoftwareBoard::Signal signal;
+  signal.overloadBits = 0x40;  // channel 1
+  Soft().SetSignal(0, signal);
+  GetInstrumentGlobals().remeasuring = true;
+  struct Case {
+    bool option;
+    int finished;
+  } cases[] = {{true, 0}, {false, 3}};
+  for (const Case& c : cases) {
+    GetInstrumentGlobals().stopIfIcpError = c.option;
+    RecordingDevice device;
+    device.onFinished = [](RecordingDevice& d) {
+      if (d.finished == 3) d.Terminate(false);
+    };
+    ASSERT_TRUE(device.CreateSignalSource(&board_, false));
+    device.GetSource()->SetChannels(Plain());
+    ASSERT_NE(device.StartMeasLoop(), nullptr);
+    ASSERT_TRUE(device.WaitEnd());
+    EXPECT_EQ(device.finished, c.finished) << c.option;
+    EXPECT_TRUE(board_.status.IsIcpError(1)) << c.option;
+    EXPECT_FALSE(board_.status.IsIcpError(0)) << c.option;
+    const auto hooks = device.Hooks();
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), std::string("begin")), 1) << c.option;
+    device.StopMeasLoop();
+  }
+}
+
+// A restart requested while measuring marks the next block of the view, once.
+TEST_F(KT9DeviceTest, ARestartRequestMarksTheNextBlockWhenEnabled) {
+  struct Case {
+    BYTE enabled;
+    std::vector<int> marked;
+  } cases[] = {{1, {3}}, {0, {}}};
+  for (const Case& c : cases) {
+    RecordingDevice device;
+    device.settings.restartRequests = c.enabled;
+    std::vector<int> marked;
+    device.onFinished = [&marked](RecordingDevice& d) {
+      if (d.GetBlockView().restart) marked.push_back(d.finished);
+      if (d.finished == 2) d.RequestRestart();
+      if (d.finished == 5) d.Terminate(false);
+    };
+    ASSERT_TRUE(device.CreateSignalSource(&board_, false));
+    device.GetSource()->SetChannels(Plain());
+    ASSERT_NE(device.StartMeasLoop(), nullptr);
+    ASSERT_TRUE(device.WaitEnd());
+    device.StopMeasLoop();
+    EXPECT_EQ(marked, c.marked) << static_cast<int>(c.enabled);
+  }
+}
+
 // Kinds 0 and 7 are boards: a hardware source only while the driver is loaded, then with a
 // watchdog named after the board.
 TEST_F(KT9DeviceTest, TheFactoryMakesAHardwareSourceOnlyWithTheDriverAndGivesItAWatchdog) {
