@@ -137,7 +137,7 @@ TEST_F(SignalSourceHwTest, BoardsOpenByDescriptorAndIndex8IsRefused) {
   EXPECT_TRUE(Logged("KT9_3: connect ERROR Cannot Open (Status = 2)"));
 }
 
-// Three failed tries give the error of the last failure; the mended checks make an order
+// Three failed tries give the error of the last failure; the answer checks also make an order
 // that is no permutation and a float that is no number a wrong answer too.
 TEST_F(SignalSourceHwTest, FailedExchangesGiveTheBoardErrorOfTheirFailure) {
   struct Case {
