@@ -137,8 +137,8 @@ TEST_F(SignalSourceHwTest, BoardsOpenByDescriptorAndIndex8IsRefused) {
   EXPECT_TRUE(Logged("KT9_3: connect ERROR Cannot Open (Status = 2)"));
 }
 
-// Three failed tries give the error of the last failure; the answer checks also make an order
-// that is no permutation and a float that is no number a wrong answer too.
+// Three failed tries give the error of the last failure; an order
+// that is no permutation and a float that is no number are wrong answers too.
 TEST_F(SignalSourceHwTest, FailedExchangesGiveTheBoardErrorOfTheirFailure) {
   struct Case {
     const char* what;
