@@ -368,6 +368,11 @@ bool DataProcessor::UsesAcChannel(int channel) const {
   return std::find(acChannels.begin(), acChannels.end(), channel) != acChannels.end();
 }
 
+bool DataProcessor::UsesSpeedOf(const DataProcessor* processor) const {
+  return processor != nullptr && processor != this && speedSourceId_ != 0 &&
+         speedSourceId_ == processor->header_.itemId;
+}
+
 bool DataProcessor::UsesDcChannel(int channel) const {
   return std::find(dcChannels.begin(), dcChannels.end(), channel) != dcChannels.end();
 }

@@ -24,8 +24,10 @@ class MeasDef;
 struct AcSensor;
 struct DcSensor;
 namespace SignalAnalysis {
+class CoupledSpecs;
 class SpeedSource;
 }
+struct SeveritySettings;
 class ChannelStreamManager;
 class OnlineCell;
 class OnlineInterface;
@@ -72,6 +74,22 @@ class DataProcessor {
   }
   virtual int GetOnlineValueCount() const { return 0; }
   virtual void ComputeOverall() {}
+  // What the module asks of the processors at the end of its initialisation: the processors that fill the
+  // buffers this one reads, the limits that need them, the source spectra that must compute their extra
+  // results or speed for it, and the coupled-spectra object of the evaluations that compare spectra.
+  virtual void InitSpeedContext() {}
+  virtual void CreateLimits() {}
+  virtual std::vector<m7100::DataBuffer*> GetExtraResultSources() const { return {}; }
+  virtual std::vector<m7100::DataBuffer*> GetSpeedResultSources() const { return {}; }
+  virtual bool HasCoupledSpecs() const { return false; }
+  virtual void SetCoupledSpecs(std::shared_ptr<SignalAnalysis::CoupledSpecs> specs) { (void)specs; }
+  // The reference levels of a severity evaluation; null for other processors.
+  virtual const SeveritySettings* GetEvaluationParams() const { return nullptr; }
+  // This processor takes its speed from the other's buffer.
+  virtual bool UsesSpeedOf(const DataProcessor* processor) const;
+  // The output buffer's threshold value; 0.0 where the buffer keeps none.
+  virtual double GetBufferValue() const { return 0.0; }
+  virtual bool IsRecorder() const { return false; }
 
   // Decides whether the buffer's measurement can run on the present boards: status 0 and true, or the
   // first failed check's status (2 ranges or dependencies, 3 channels, 4 calibration, 5 sensor

@@ -11,6 +11,8 @@
 
 namespace m7100 {
 
+class ProjectRecorder;
+
 class DataBufferRecord : public DataBuffer {
  public:
   static constexpr int kChannels = 4;
@@ -72,6 +74,9 @@ class DataBufferRecord : public DataBuffer {
   const DcEntry& GetDcEntry(int i) const { return dc_[static_cast<std::size_t>(i)]; }
   const TachoEntry& GetTachoEntry() const { return tacho_; }
   const Recording& GetRecording() const { return recording_; }
+  // A recorder project the page opened for this recording (not owned); the recording then goes into it.
+  void AttachRecorder(ProjectRecorder* recorder) { recorder_ = recorder; }
+  ProjectRecorder* GetAttachedRecorder() const { return recorder_; }
 
   bool IsStorable() const override { return false; }
   // Clears the first byte of every channel entry and of the trailer, sets new data and
@@ -107,6 +112,7 @@ class DataBufferRecord : public DataBuffer {
   std::array<DcEntry, kChannels> dc_;
   TachoEntry tacho_;
   Recording recording_;
+  ProjectRecorder* recorder_ = nullptr;
 };
 
 }  // namespace m7100
