@@ -139,6 +139,7 @@ class DataProcessor {
   // The rounded seconds shown by the progress display, written under the buffer's lock.
   int GetShownProgressSeconds() const { return shownProgressSeconds_; }
   bool IsBlockHold() const { return blockHold_ != 0; }
+  bool IsStopped() const { return stopped_ != 0; }
   void SetDurationLimit(std::int64_t limit100ns) { durationLimit_ = limit100ns; }
   void SetMinimumAverages(std::uint32_t count) { minimumAverages_ = count; }
   void SetBlockDuration(double seconds);
