@@ -66,7 +66,7 @@ m7100::DataBuffer* DataProcessorDependent::AddSource(std::uint32_t sourceId, m71
     return nullptr;
   }
   // A source must lie on this processor's board; without an instrument (no board set-up) any source does.
-  if (context_.instrument != nullptr && context_.instrument->GetDefBoard(buffer->GetMeasDef()) != board_) {
+  if (context_.instrument != nullptr && context_.instrument->FindBoardOfDef(buffer->GetMeasDef(), buffers) != board_) {
     return nullptr;
   }
   sources_.push_back(buffer);

@@ -7,6 +7,11 @@
 #include <memory>
 
 #include "EvaluationTestHelpers.h"
+#include "boards/Instrument.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "platform/base/TextCodec.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsMessages.h"
 #include "buffers/CoupledSpecs.h"
 #include "core/values/ValueFunctions.h"
 
@@ -223,6 +228,43 @@ TEST(BearMask, HalfMaskRoundsHalvesAwayFromZero) {
   } cases[] = {{500.0, 0.5, 1000}, {500.0, 200.0, 3}, {500.0, 1.0, 500}, {500.0, 0.0, 0}, {500.0, -1.0, 0},
                {500.0, 1e-300, 100000000}};
   for (const auto& c : cases) EXPECT_EQ(DataProcessorBear::HalfMaskLines(c.hz, c.spacing), c.half) << c.spacing;
+}
+
+}  // namespace
+
+namespace {
+
+// Through the common set-up with an instrument of one board: the source must be a spectrum on the same board.
+TEST(SpecEvaluationSetup, MissingOrWronglyTypedSourcesFailWithInvalidDependencies) {
+  Instrument instrument;
+  instrument.InitCnt(1, 1);
+  InstrumentGlobals globals;
+  MeasDefLimits limits;
+  g_TextsMessages.BindTexts();
+  const ProcessorSetupContext context{&instrument, &globals, &limits};
+  BufferTable table;
+  table.AddSpectrum(1, 400, 400.0f);
+  table.Add(kMeasStat, 2);
+  const struct {
+    std::uint32_t source;
+    bool ok;
+  } cases[] = {{1, true}, {2, false}, {99, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    auto* out = table.AddEvaluation(kMeasIsoMach, 10, c.source);
+    DataProcessorIsoMach iso;
+    std::uint32_t status = 77;
+    std::vector<CString> errors;
+    const bool ok = iso.Setup(context, out, &table, status, errors, nullptr, nullptr);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(status, c.ok ? 0u : 2u);
+    if (!c.ok) {
+      ASSERT_FALSE(errors.empty());
+      EXPECT_NE(std::wstring(errors.back().GetString()).find(L"invalid dependencies"), std::wstring::npos);
+    } else {
+      for (const CString& e : errors) ADD_FAILURE() << pm::WideToUtf8(e.GetString());
+    }
+  }
 }
 
 }  // namespace
