@@ -16,6 +16,26 @@ constexpr double kTicksPerMinute = 600000000.0;
 constexpr int kTriggerTacho = 1;
 constexpr int kTriggerLevel = 2;
 
+// Four running pairs side by side, so that the comparisons of one pair do not wait for the other's.
+void MinMax(const std::vector<double>& x, double& minimum, double& maximum) {
+  const std::size_t n = x.size();
+  double low[4] = {x[0], x[0], x[0], x[0]};
+  double high[4] = {x[0], x[0], x[0], x[0]};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      low[k] = x[i + k] < low[k] ? x[i + k] : low[k];
+      high[k] = x[i + k] > high[k] ? x[i + k] : high[k];
+    }
+  }
+  for (; i < n; ++i) {
+    low[0] = x[i] < low[0] ? x[i] : low[0];
+    high[0] = x[i] > high[0] ? x[i] : high[0];
+  }
+  minimum = std::min({low[0], low[1], low[2], low[3]});
+  maximum = std::max({high[0], high[1], high[2], high[3]});
+}
+
 void LatchTo(BYTE& latched, BYTE current) {
   if (current != 0) {
     latched = 1;
@@ -35,9 +55,7 @@ class RecordProcessor::CopierAc : public Copier {
     const std::size_t n = std::min(samples.size(), static_cast<std::size_t>(std::max(0, count_)));
     std::copy(source_, source_ + n, samples.begin());
     if (!samples.empty()) {
-      const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
-      entry_.minimum = *low;
-      entry_.maximum = *high;
+      MinMax(samples, entry_.minimum, entry_.maximum);
     }
     entry_.icpError = *icpError_;
     entry_.overload = *overload_;
@@ -222,6 +240,7 @@ bool RecordProcessor::Start(m7100::DataBufferRecord* buffer, RecordBoardModule* 
   triggerSamples_ = nullptr;
   try {
     frame_.assign(static_cast<std::size_t>(setup_.BlockBytes()), 0);
+    codes_.assign(frameChannels_.size(), std::vector<std::int32_t>(static_cast<std::size_t>(samplesPerBlock_), 0));
     preview_.assign(previewValues_.size(), 0.0f);
     if (params.triggerMode == 0) {
       frameRing_.Reset(0);
@@ -317,23 +336,35 @@ void RecordProcessor::UpdateBuffer() {
 
 void RecordProcessor::BuildFrame() {
   const FrameDecoder& decoder = board_->GetDecoder();
+  const std::size_t channels = frameChannels_.size();
+  for (std::size_t k = 0; k < channels; ++k) {
+    const int c = frameChannels_[k];
+    const std::vector<double>& samples = buffer_->GetAcEntry(c).samples;
+    std::vector<std::int32_t>& codes = codes_[k];
+    const auto n = static_cast<std::int32_t>(std::min(samples.size(), codes.size()));
+    decoder.RawFromValues(c, samples.data(), n, codes.data());
+    std::fill(codes.begin() + n, codes.end(), 0);
+  }
+  const std::int32_t* source[kAcChannelSlots] = {};
+  for (std::size_t k = 0; k < channels; ++k) {
+    source[k] = codes_[k].data();
+  }
   BYTE* out = frame_.data();
   const BYTE* marks = block_->tachoMarks;
   for (std::int32_t g = 0; g < groupsPerBlock_; ++g) {
-    BYTE tacho = 0;
-    for (int j = 0; j < 8; ++j) {
-      const std::size_t s = static_cast<std::size_t>(g) * 8 + static_cast<std::size_t>(j);
-      for (const int c : frameChannels_) {
-        const std::vector<double>& samples = buffer_->GetAcEntry(c).samples;
-        const std::int32_t code = s < samples.size() ? decoder.RawFromValue(c, samples[s]) : 0;
-        out[0] = static_cast<BYTE>(code & 0xFF);
-        out[1] = static_cast<BYTE>((code >> 8) & 0xFF);
-        out[2] = static_cast<BYTE>((code >> 16) & 0xFF);
+    const std::size_t first = static_cast<std::size_t>(g) * 8;
+    for (std::size_t s = first; s < first + 8; ++s) {
+      for (std::size_t k = 0; k < channels; ++k) {
+        const auto code = static_cast<std::uint32_t>(source[k][s]);
+        out[0] = static_cast<BYTE>(code);
+        out[1] = static_cast<BYTE>(code >> 8);
+        out[2] = static_cast<BYTE>(code >> 16);
         out += 3;
       }
-      if (marks != nullptr && marks[s] != 0) {
-        tacho = static_cast<BYTE>(tacho | (1u << j));
-      }
+    }
+    BYTE tacho = 0;
+    for (int j = 0; marks != nullptr && j < 8; ++j) {
+      tacho = static_cast<BYTE>(tacho | (marks[first + static_cast<std::size_t>(j)] != 0 ? 1u << j : 0u));
     }
     *out++ = tacho;
   }

@@ -109,8 +109,9 @@ class RecordProcessor {
   std::vector<BYTE> frame_;
   std::size_t headBytes_ = 16;
   BYTE frameCounter_ = 0;
-  // The recorded AC channels in slot order, with their samples in the buffer.
+  // The recorded AC channels in slot order, and their samples of the block as board codes.
   std::vector<int> frameChannels_;
+  std::vector<std::vector<std::int32_t>> codes_;
 
   std::int64_t blockDuration_ = 0;
   std::int64_t recorded_ = 0;

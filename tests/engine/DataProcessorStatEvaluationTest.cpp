@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "EvaluationTestHelpers.h"
 #include "analysis/averaging/LongTermAveragingLimits.h"
 #include "boards/BoardTestHelpers.h"
+#include "boards/Instrument.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "platform/base/TextCodec.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsMessages.h"
 #include "buffers/values/DataBufferStaticTrend.h"
 #include "core/values/ValueFunctions.h"
 #include "engine/DataProcessorLongTermAvg.h"
@@ -228,6 +234,45 @@ TEST_F(LongTermAvg, WithoutAnEngineTheValueIsStillPublished) {
   average.UpdateProgress();
   EXPECT_DOUBLE_EQ(out->GetValue(), 1.25);
   EXPECT_EQ(average.GetEngine(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the common set-up, with start conditions whose text for the output id holds separators: the
+// backup stays one file in the averaging folder.
+TEST(LongTermAvgSetup, BackupNameIsPlainWhateverTheConditionsText) {
+  pm::test::BoardTestPaths();
+  Instrument instrument;
+  instrument.InitCnt(1, 1);
+  InstrumentGlobals globals;
+  MeasDefLimits limits;
+  g_TextsMessages.BindTexts();
+  const ProcessorSetupContext context{&instrument, &globals, &limits};
+  BufferTable table;
+  table.Add(kMeasStat, 1, [](MeasDef& def) {
+    const std::uint8_t channel = 0;
+    def.SetChannel(&channel);
+  });
+  auto* out = table.AddEvaluation(kMeasLongTermAvg, 8, 1);
+  auto conditions = std::make_shared<InitConditions>();
+  conditions->table.texts.emplace();
+  (*conditions->table.texts)[8] = CString(L"../up/and\\back:x");
+  DataProcessorLongTermAvg average;
+  std::uint32_t status = 77;
+  std::vector<CString> errors;
+  ASSERT_TRUE(average.Setup(context, out, &table, status, errors, nullptr, conditions))
+      << (errors.empty() ? std::string() : pm::WideToUtf8(errors[0].GetString()));
+  EXPECT_EQ(status, 0u);
+  average.CreateLimits();
+  ASSERT_NE(average.GetEngine(), nullptr);
+  const std::filesystem::path path(average.GetEngine()->GetPath());
+  const std::string file = path.filename().string();
+  EXPECT_EQ(file.find('/'), std::string::npos);
+  EXPECT_EQ(file.find('\\'), std::string::npos);
+  EXPECT_NE(file.find("_8_1.bck"), std::string::npos);
+  EXPECT_EQ(path.parent_path().filename().string(), "Averaging");
 }
 
 }  // namespace
