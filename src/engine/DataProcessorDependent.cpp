@@ -20,12 +20,12 @@ DataProcessorDependent::Stamp StampOf(const m7100::DataBuffer& buffer) {
 
 }  // namespace
 
-bool DataProcessorDependent::UsesSpeedOf(const DataProcessor* processor) const {
-  if (DataProcessor::UsesSpeedOf(processor)) {
+bool DataProcessorDependent::UsesSpeedOf(const DataProcessor& other) const {
+  if (DataProcessor::UsesSpeedOf(other)) {
     return true;
   }
-  return std::any_of(sourceProcessors_.begin(), sourceProcessors_.end(), [processor](const DataProcessor* source) {
-    return source == processor || source->UsesSpeedOf(processor);
+  return std::any_of(sourceProcessors_.begin(), sourceProcessors_.end(), [&other](const DataProcessor* source) {
+    return source == &other || source->UsesSpeedOf(other);
   });
 }
 
@@ -52,10 +52,7 @@ bool DataProcessorDependent::Prepare(int) {
   return true;
 }
 
-void DataProcessorDependent::AttachToModul(ProcessorModul* modul) {
-  modul_ = modul;
-  UpdateStatus();
-}
+void DataProcessorDependent::OnModulAttached(ProcessorModul*) { UpdateStatus(); }
 
 m7100::DataBuffer* DataProcessorDependent::AddSource(std::uint32_t sourceId, m7100::IDataBufferById* buffers) {
   if (buffers == nullptr) {

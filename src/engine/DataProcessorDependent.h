@@ -23,7 +23,7 @@ class DataProcessorDependent : public DataProcessor {
     std::uint32_t averages = 0;
   };
 
-  bool UsesSpeedOf(const DataProcessor* processor) const override;
+  bool UsesSpeedOf(const DataProcessor& other) const override;
   bool HasOwnInput() const override { return false; }
   void ProcessBlock() override {}
   void SetBlockContext(const ModulBlockStatus& status) override { (void)status; }
@@ -36,7 +36,9 @@ class DataProcessorDependent : public DataProcessor {
   // The processors of the module whose output buffers are the sources; sources without one are skipped.
   void InitSpeedContext() override;
   bool Prepare(int argument) override;
-  virtual void AttachToModul(ProcessorModul* modul);
+  // Keeps the module and takes the sources' flags at once.
+  void AttachToModul(ProcessorModul* modul) { SetModul(modul); }
+  void OnModulAttached(ProcessorModul* modul) override;
   virtual void Evaluate() = 0;
 
   // The buffer of the id when it lies on this processor's board, appended to the sources; null otherwise.

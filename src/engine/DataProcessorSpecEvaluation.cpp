@@ -40,16 +40,16 @@ bool DataProcessorSpecEvaluation::ResolveSources(m7100::IDataBufferById* buffers
   return source_ != nullptr;
 }
 
-std::vector<m7100::DataBuffer*> DataProcessorSpecEvaluation::GetExtraResultSources() const {
+std::set<std::uint32_t> DataProcessorSpecEvaluation::GetExtraResultSources() const {
   if (source_ != nullptr && NeedsExtraResults()) {
-    return {source_};
+    return {source_->GetItem().id};
   }
   return {};
 }
 
-std::vector<m7100::DataBuffer*> DataProcessorSpecEvaluation::GetSpeedResultSources() const {
+std::set<std::uint32_t> DataProcessorSpecEvaluation::GetSpeedResultSources() const {
   if (source_ != nullptr && NeedsSpeed()) {
-    return {source_};
+    return {source_->GetItem().id};
   }
   return {};
 }

@@ -5,6 +5,7 @@
 // marks a source speed of exactly 0 so. A rule that does not hold gives 0.0.
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "engine/DataProcessorDependent.h"
@@ -27,8 +28,9 @@ class DataProcessorSpecEvaluation : public DataProcessorDependent {
                           std::vector<CString>* warnings) override;
   // The definition's source, which must be a spectrum.
   bool ResolveSources(m7100::IDataBufferById* buffers) override;
-  std::vector<m7100::DataBuffer*> GetExtraResultSources() const override;
-  std::vector<m7100::DataBuffer*> GetSpeedResultSources() const override;
+  // The source spectrum's id when it must compute the extra results (the speed) for this evaluation.
+  std::set<std::uint32_t> GetExtraResultSources() const override;
+  std::set<std::uint32_t> GetSpeedResultSources() const override;
   int GetOnlineValueCount() const override { return 1; }
   void ComputeOverall() override;
   void Evaluate() override;

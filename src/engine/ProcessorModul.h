@@ -12,6 +12,7 @@ class DataBuffer;
 }
 class DataProcessor;
 class RecordBoardModule;
+struct BoardBlockView;
 
 inline constexpr int kModulChannels = 4;
 
@@ -21,6 +22,9 @@ struct ModulBlockStatus {
   std::uint8_t channelFault[kModulChannels] = {};
   std::uint8_t dcFault[kModulChannels] = {};
 };
+
+// The input faults of a decoded board block: AC overloads, ICP faults and DC overloads.
+ModulBlockStatus BlockStatusOf(const BoardBlockView& view);
 
 class ProcessorModul {
  public:

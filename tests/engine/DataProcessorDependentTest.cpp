@@ -123,8 +123,8 @@ TEST(DependentStatus, FlagsFollowTheSourceProcessors) {
   modul.cells.erase(table.GetDataBufferById(2));
   processor.InitSpeedContext();
   EXPECT_EQ(processor.GetSourceProcessors().size(), 1u);
-  EXPECT_TRUE(processor.UsesSpeedOf(&first));
-  EXPECT_FALSE(processor.UsesSpeedOf(&second));
+  EXPECT_TRUE(processor.UsesSpeedOf(first));
+  EXPECT_FALSE(processor.UsesSpeedOf(second));
 }
 
 TEST(DependentStatus, TheRootIsTheFirstProcessorWithItsOwnInput) {

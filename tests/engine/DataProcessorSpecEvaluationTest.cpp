@@ -62,7 +62,7 @@ TEST_F(SpecEvaluation, IsoMachTakesTheOverallAndCarriesTheSourceHeader) {
   EXPECT_EQ(FileTimeToU64(last->GetHeader().time), r.time);
   EXPECT_EQ(last->GetHeader().status, 0u);
   EXPECT_FALSE(last->IsFinal());
-  EXPECT_EQ(iso.GetExtraResultSources(), std::vector<m7100::DataBuffer*>{source});
+  EXPECT_EQ(iso.GetExtraResultSources(), std::set<std::uint32_t>{1});
   EXPECT_TRUE(iso.GetSpeedResultSources().empty());
 }
 
