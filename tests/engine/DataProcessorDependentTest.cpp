@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "EvaluationTestHelpers.h"
 #include "core/values/ValueFunctions.h"
 #include "engine/DataProcessorSpecEvaluation.h"
+#include "engine/EvaluationTestHelpers.h"
 
 namespace {
 

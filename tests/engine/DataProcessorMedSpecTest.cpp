@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "EvaluationTestHelpers.h"
+#include "engine/EvaluationTestHelpers.h"
 #include "settings/InstrumentGlobals.h"
 
 namespace {

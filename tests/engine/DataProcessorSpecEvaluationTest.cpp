@@ -6,14 +6,14 @@
 #include <cmath>
 #include <memory>
 
-#include "EvaluationTestHelpers.h"
 #include "boards/Instrument.h"
+#include "buffers/CoupledSpecs.h"
+#include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/EvaluationTestHelpers.h"
 #include "platform/base/TextCodec.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMessages.h"
-#include "buffers/CoupledSpecs.h"
-#include "core/values/ValueFunctions.h"
 
 namespace {
 

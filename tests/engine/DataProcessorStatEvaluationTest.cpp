@@ -5,18 +5,18 @@
 #include <cmath>
 #include <filesystem>
 
-#include "EvaluationTestHelpers.h"
 #include "analysis/averaging/LongTermAveragingLimits.h"
 #include "boards/BoardTestHelpers.h"
 #include "boards/Instrument.h"
+#include "buffers/values/DataBufferStaticTrend.h"
+#include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/DataProcessorLongTermAvg.h"
+#include "engine/EvaluationTestHelpers.h"
+#include "online/OnlineInterface.h"
 #include "platform/base/TextCodec.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMessages.h"
-#include "buffers/values/DataBufferStaticTrend.h"
-#include "core/values/ValueFunctions.h"
-#include "engine/DataProcessorLongTermAvg.h"
-#include "online/OnlineInterface.h"
 
 namespace {
 
