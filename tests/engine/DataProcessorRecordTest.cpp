@@ -194,3 +194,36 @@ TEST_F(RecordProcessorSetup, RecordsCyclesUntilTheLengthAndCountsAnAverage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RecordProcessorDisc, AFullDiscEndsTheRecordingWithAWriteErrorAndKeepsWhatWasWritten) {
+  TempDir dir;
+  SetCurrentRecordsFolder(dir.wpath());
+  RecordModul modul(0b1);
+  auto buffer = RecordBuffer();
+  DataProcessorRecord processor;
+  std::uint32_t status = 0;
+  std::vector<CString> errors;
+  ASSERT_TRUE(processor.AttachOutputBuffer(buffer.get(), status, errors, nullptr));
+  processor.BindOutput(buffer.get(), 0, 0.0);
+  processor.SetModul(&modul);
+  ASSERT_TRUE(processor.Prepare(0));
+  processor.UpdateProgress();
+  {
+    pm::FaultScope faults;
+    pm::FailCall("_write", 1, 112, 1000);
+    modul.block = 1;
+    processor.UpdateProgress();
+  }
+  EXPECT_EQ(modul.board.writeErrors, 1);
+  EXPECT_TRUE(processor.IsDone());
+  EXPECT_TRUE(processor.IsCompleted());
+  ASSERT_NE(processor.GetRecorder(), nullptr);
+  m7100::ProjectRecorder reader;
+  ASSERT_EQ(reader.Open(processor.GetRecordFolder(), processor.GetRecorder()->name), m7100::NoError);
+  EXPECT_EQ(reader.BlockCount(), 1);
+  SetCurrentRecordsFolder(L"");
+}
+
+}  // namespace
