@@ -145,10 +145,27 @@ bool FrameDecoder::HasBlockSinkFor(int channel) const {
                      [channel](const auto& sink) { return sink->GetChannel() == channel; });
 }
 
+namespace {
+
+// value / scale truncated, limited to +-kMaxCode before the conversion; NaN gives 0. Written with selects
+// only, so that a loop of it vectorises.
+inline std::int32_t EncodeScaled(double value, double scale) {
+  double q = value / scale;
+  q = q < -static_cast<double>(kMaxCode) ? -static_cast<double>(kMaxCode) : q;
+  q = q > static_cast<double>(kMaxCode) ? static_cast<double>(kMaxCode) : q;
+  return static_cast<std::int32_t>(value == value ? q : 0.0);
+}
+
+}  // namespace
+
 std::int32_t FrameDecoder::RawFromValue(int channel, double value) const {
-  if (!Valid(channel) || scale_[channel] == 0.0 || std::isnan(value)) return 0;
-  const double q = std::clamp(value / scale_[channel], -static_cast<double>(kMaxCode), static_cast<double>(kMaxCode));
-  return static_cast<std::int32_t>(q);
+  if (!Valid(channel) || scale_[channel] == 0.0) return 0;
+  return EncodeScaled(value, scale_[channel]);
+}
+
+void FrameDecoder::RawFromValues(int channel, const double* values, std::int32_t count, std::int32_t* codes) const {
+  const double scale = Valid(channel) ? scale_[channel] : 0.0;
+  for (std::int32_t i = 0; i < count; ++i) codes[i] = scale != 0.0 ? EncodeScaled(values[i], scale) : 0;
 }
 
 const double* FrameDecoder::GetSamples(int channel) const {

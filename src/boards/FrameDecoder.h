@@ -68,6 +68,8 @@ class FrameDecoder {
   // The 24-bit code that decodes to the value on the channel: value / scale truncated,
   // limited to +-0x7FFFFF before the conversion; NaN, and a channel without scale, give 0.
   std::int32_t RawFromValue(int channel, double value) const;
+  // The same for count values into codes.
+  void RawFromValues(int channel, const double* values, std::int32_t count, std::int32_t* codes) const;
 
   std::int64_t GetFrameBytes() const { return dataBytes_ + 16; }
   std::int32_t GetBlockLength() const { return blockLength_; }

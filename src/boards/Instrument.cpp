@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "boards/RecordPlayer.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/IDataBufferById.h"
 #include "boards/Wav24Reader.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/PathText.h"
@@ -857,6 +859,25 @@ int Instrument::GetDefBoardIndex(const MeasDef& def) const {
 }
 
 BoardConfig* Instrument::GetDefBoard(const MeasDef& def) { return GetBoard(GetDefBoardIndex(def)); }
+
+BoardConfig* Instrument::FindBoardOfDef(const MeasDef& def, m7100::IDataBufferById* buffers) {
+  const MeasDef* current = &def;
+  // Bounded, so that evaluations naming each other in a circle end without a board.
+  for (int depth = 0; depth < 64; ++depth) {
+    const int index = GetDefBoardIndex(*current);
+    if (index >= 0) {
+      return GetBoard(index);
+    }
+    const std::uint32_t* sourceId = current->GetSourceIdPtrConst();
+    const m7100::DataBuffer* source =
+        sourceId != nullptr && buffers != nullptr ? buffers->GetDataBufferById(*sourceId) : nullptr;
+    if (source == nullptr) {
+      return nullptr;
+    }
+    current = &source->GetMeasDef();
+  }
+  return nullptr;
+}
 
 std::vector<m7100::Unit> Instrument::GetDefChannelUnits(const MeasDef& def) {
   std::vector<m7100::Unit> units;

@@ -31,6 +31,9 @@
 
 class MeasDef;
 class RecordPlayer;
+namespace m7100 {
+class IDataBufferById;
+}
 class Wav24Reader;
 
 // The machine class of one AC channel.
@@ -304,6 +307,9 @@ class Instrument {
   // channel / dcPerBoard, else its first speed channel; -1 without a channel.
   int GetDefBoardIndex(const MeasDef& def) const;
   BoardConfig* GetDefBoard(const MeasDef& def);
+  // The board of a definition, and for an evaluation, which has no channels of its own, the board of its
+  // source measurement found among the buffers (down a chain of evaluations); null when none.
+  BoardConfig* FindBoardOfDef(const MeasDef& def, m7100::IDataBufferById* buffers);
   // The units of the definition's channels: each existing AC and DC sensor's unit, then
   // Hz per speed channel.
   std::vector<m7100::Unit> GetDefChannelUnits(const MeasDef& def);

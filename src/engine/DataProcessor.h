@@ -31,6 +31,7 @@ class Proc;
 class SpeedSource;
 }
 class TimeWindow;
+struct SeveritySettings;
 class ChannelStreamManager;
 class OnlineCell;
 class OnlineInterface;
@@ -99,6 +100,11 @@ class DataProcessor {
   virtual void CreateLimits() {}
   virtual int GetOnlineValueCount() const { return 0; }
   virtual void ComputeOverall() {}
+  // The reference levels of a severity evaluation, which a long-term average takes as its limits; null for
+  // other processors.
+  virtual const SeveritySettings* GetEvaluationParams() const { return nullptr; }
+  // The output buffer's threshold value; 0.0 where the buffer keeps none.
+  virtual double GetBufferValue() const { return 0.0; }
 
   // Decides whether the buffer's measurement can run on the present boards: status 0 and true, or the
   // first failed check's status (2 ranges or dependencies, 3 channels, 4 calibration, 5 sensor
@@ -163,6 +169,7 @@ class DataProcessor {
   // The rounded seconds shown by the progress display: the buffer's, written under its lock.
   int GetShownProgressSeconds() const;
   bool IsBlockHold() const { return blockHold_ != 0; }
+  bool IsStopped() const { return stopped_ != 0; }
   void SetDurationLimit(std::int64_t limit100ns) { durationLimit_ = limit100ns; }
   void SetMinimumAverages(std::uint32_t count) { minimumAverages_ = count; }
   void SetBlockDuration(double seconds);

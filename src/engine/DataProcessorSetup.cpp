@@ -298,8 +298,14 @@ bool DataProcessor::Setup(const ProcessorSetupContext& context, m7100::DataBuffe
   }
   buffer->Reset();
   const MeasDef& def = buffer->GetMeasDef();
-  board_ = context_.instrument->GetDefBoard(def);
+  board_ = context_.instrument->FindBoardOfDef(def, buffers);
   if (board_ == nullptr) {
+    // An evaluation has no channels: its board is its source's, and without a source it has none.
+    if (def.GetSourceIdPtrConst() != nullptr) {
+      FormatAssertion(errors, CString(L"invalid dependencies"), "DataProcessor", 123);
+      status = 2;
+      return false;
+    }
     errors.push_back(g_TextsMessages.IncorrectChannels);
     status = 3;
     return false;

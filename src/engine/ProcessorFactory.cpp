@@ -6,6 +6,11 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessor.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorLongTermAvg.h"
+#include "engine/DataProcessorMedSpec.h"
+#include "engine/DataProcessorRecord.h"
+#include "engine/DataProcessorSpecEvaluation.h"
+#include "engine/DataProcessorStatEvaluation.h"
 #include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
 #include "files/ProjectItem.h"
@@ -40,6 +45,18 @@ constexpr Row kRows[] = {
     {kMeasEnvTime, Make<DataProcessorTime>},
     {kMeasDc, Make<DataProcessorDc>},
     {kMeasBinary, nullptr},  // binary buffers go to the on-line interfaces
+    {kMeasRecord, Make<DataProcessorRecord>},
+    {kMeasSeverity1, Make<DataProcessorSeverity1>},
+    {kMeasLongTermAvg, Make<DataProcessorLongTermAvg>},
+    {kMeasIsoMach, Make<DataProcessorIsoMach>},
+    {kMeasUnbalance, Make<DataProcessorUnbal>},
+    {kMeasLooseness, Make<DataProcessorLoos>},
+    {kMeasMisalignment, Make<DataProcessorMisal>},
+    {kMeasOther, Make<DataProcessorOther>},
+    {kMeasMedSpectrum, Make<DataProcessorMedSpec>},
+    {kMeasBear, Make<DataProcessorBear>},
+    {kMeasSeverity2, Make<DataProcessorSeverity2>},
+    {kMeasSeverity3, nullptr},
     {kMeasIrTemperature, nullptr},
     {kMeasIrCamera, nullptr},
     {kMeasImage, nullptr},

@@ -10,6 +10,8 @@
 namespace m7100 {
 class DataBuffer;
 }
+class DataProcessor;
+class RecordBoardModule;
 struct BoardBlockView;
 
 inline constexpr int kModulChannels = 4;
@@ -35,4 +37,11 @@ class ProcessorModul {
   // The speed table's entry for the block; 0 past its end.
   virtual double GetSpeedAt(std::uint32_t blockIndex) const = 0;
   virtual m7100::DataBuffer* FindBuffer(std::uint32_t id) const = 0;
+  // The processor of the module whose output buffer this is; null when none.
+  virtual DataProcessor* FindCellByBuffer(const m7100::DataBuffer* buffer) const {
+    (void)buffer;
+    return nullptr;
+  }
+  // What the record writer needs of the board; null for a module that cannot record.
+  virtual RecordBoardModule* GetRecordBoard() { return nullptr; }
 };

@@ -17,6 +17,8 @@ struct OnlineQueueCfg {
 };
 
 // The log of one cell's measurement steps.
+class MeasDef;
+
 class OnlineLogger {
  public:
   virtual ~OnlineLogger() = default;
@@ -29,6 +31,8 @@ class OnlineCell {
   virtual ~OnlineCell() = default;
   virtual void write() = 0;
   virtual OnlineLogger* getLogger() { return nullptr; }
+  // New limit levels of the cell's measurement (an evaluation that adapts them to the speed).
+  virtual void updateParam(const MeasDef& def) { (void)def; }
 };
 
 class OnlineInterface {

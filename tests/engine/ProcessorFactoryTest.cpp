@@ -9,6 +9,11 @@
 #include "buffers/DataBufferFactory.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorLongTermAvg.h"
+#include "engine/DataProcessorMedSpec.h"
+#include "engine/DataProcessorRecord.h"
+#include "engine/DataProcessorSpecEvaluation.h"
+#include "engine/DataProcessorStatEvaluation.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
 #include "files/ProjectItem.h"
 #include "platform/base/TextCodec.h"
@@ -53,6 +58,18 @@ TEST(ProcessorFactory, RowsPresent) {
       {kMeasIrTemperature, kMeasStat, nullptr},
       {kMeasIrCamera, kMeasStat, nullptr},
       {kMeasImage, kMeasStat, nullptr},
+      {kMeasRecord, kMeasStat, &typeid(DataProcessorRecord)},
+      {kMeasSeverity1, kMeasStat, &typeid(DataProcessorSeverity1)},
+      {kMeasLongTermAvg, kMeasStat, &typeid(DataProcessorLongTermAvg)},
+      {kMeasIsoMach, kMeasStat, &typeid(DataProcessorIsoMach)},
+      {kMeasUnbalance, kMeasStat, &typeid(DataProcessorUnbal)},
+      {kMeasLooseness, kMeasStat, &typeid(DataProcessorLoos)},
+      {kMeasMisalignment, kMeasStat, &typeid(DataProcessorMisal)},
+      {kMeasOther, kMeasStat, &typeid(DataProcessorOther)},
+      {kMeasMedSpectrum, kMeasStat, &typeid(DataProcessorMedSpec)},
+      {kMeasBear, kMeasStat, &typeid(DataProcessorBear)},
+      {kMeasSeverity2, kMeasStat, &typeid(DataProcessorSeverity2)},
+      {kMeasSeverity3, kMeasStat, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.type << "/" << c.inner);

@@ -17,6 +17,7 @@ struct Ipp64fc {
 // Negative values are errors, positive ones warnings (the call did its work). Callers compare with
 // ippStsNoErr only; the values below the common ones are this layer's own.
 enum IppStatus : int {
+  ippStsMaskSizeErr = -35,
   ippStsToneFreqErr = -34,
   ippStsTonePhaseErr = -33,
   ippStsToneMagnErr = -32,
@@ -33,6 +34,7 @@ enum IppStatus : int {
   ippStsBadArgErr = -5,
   ippStsNoErr = 0,
   ippStsSqrtNegArg = 3,
+  ippStsEvenMedianMaskSize = 4,
 };
 
 enum IppHintAlgorithm : int {
@@ -140,6 +142,13 @@ IppStatus ippsGoertz_64f(const Ipp64f* pSrc, int len, Ipp64fc* pVal, Ipp64f rFre
 // becomes the phase of the sample after the last one (wrapped into [0, 2 pi)).
 IppStatus ippsTone_Direct_64fc(Ipp64fc* pDst, int len, Ipp64f magn, Ipp64f rFreq, Ipp64f* pPhase,
                                IppHintAlgorithm hint);
+
+// Running median: pDst[i] is the median of the mask of maskSize values centred on i; near the ends the mask
+// is shortened to the values that exist (an even count gives the mean of its two middle values). An even
+// mask size is taken one smaller (warning ippStsEvenMedianMaskSize); a mask size below 1 is
+// ippStsMaskSizeErr. NaN counts as larger than every number. pSrc and pDst may be the same array.
+// O(len log maskSize).
+IppStatus ippsFilterMedian_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len, int maskSize);
 
 // ---- Vector arithmetic ---------------------------------------------------------------------------------
 // The _I forms work in place: pSrcDst op= pSrc (or val).
