@@ -1,5 +1,3 @@
-#include "boards/ResetatorBoardResetter.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,12 +11,8 @@
 
 namespace {
 
-class ResetatorBoardResetterTest : public pm::test::SerialFixture {
+class WatchdogResetTest : public pm::test::SerialFixture {
  protected:
-  void TearDown() override {
-    SetBoardResetterFactory(nullptr);
-    SerialFixture::TearDown();
-  }
   // Runs the watchdog's reset to its end, moving the clock through the hold time.
   void ResetThroughTheWatchdog(KT9Device::Watchdog& watchdog) {
     auto reset = std::async(std::launch::async, [&] { watchdog.ResetBoard(); });
@@ -31,10 +25,9 @@ class ResetatorBoardResetterTest : public pm::test::SerialFixture {
   pm::ClockScope scope_{clock_};
 };
 
-TEST_F(ResetatorBoardResetterTest, WatchdogResetsItsBoardThroughTheSupervisorOncePerThirtySeconds) {
+TEST_F(WatchdogResetTest, WatchdogResetsItsBoardThroughTheSupervisorOncePerThirtySeconds) {
   pm::test::SerialPeer& peer = AddPeer(6);
   UseSettings(L"[RESETATOR]\r\nport=6\r\n");
-  InstallResetatorForBoards();
   KT9Device::Watchdog watchdog(0);
   ResetThroughTheWatchdog(watchdog);
   ASSERT_TRUE(peer.WaitForCommands(1));
