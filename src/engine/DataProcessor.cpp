@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/averaging/LevelHelpers.h"
+#include "analysis/filters/ChannelStreamManager.h"
 #include "analysis/speed/SpeedSource.h"
 #include "buffers/DataBuffer.h"
 #include "datamodel/measdef/MeasDef.h"
@@ -370,6 +371,15 @@ bool DataProcessor::UsesAcChannel(int channel) const {
 
 bool DataProcessor::UsesDcChannel(int channel) const {
   return std::find(dcChannels.begin(), dcChannels.end(), channel) != dcChannels.end();
+}
+
+int DataProcessor::GetOverlapPercent() const {
+  if (buffer_ == nullptr) {
+    return 0;
+  }
+  const int mode = streams_ != nullptr ? streams_->mode : 0;
+  // A record that overlaps itself wholly would be full again at once and computed at every sample.
+  return std::clamp(buffer_->GetMeasDef().GetOverlapForMode(mode), 0, 99);
 }
 
 double DataProcessor::FmaxForRate(int sampleRate) {

@@ -104,6 +104,9 @@ class DataProcessor {
   bool ExportTxt(const CString& folder, int selectedRecord = -1);
   // The buffer's values, one "%-32.6g" line each, from the start of the export file.
   void WriteTxtValues(const double* values, std::uint32_t count);
+  // The definition's overlap in percent for the acquisition mode the module runs with (0 where overlap does
+  // not apply), at most 99.
+  int GetOverlapPercent() const;
   // 3200 at the board's top rate, else an eighth of the rate's frequency range.
   static double FmaxForRate(int sampleRate);
   // On-line value kind 1: the largest value; else the root of the sum of squares over the window's
