@@ -27,6 +27,10 @@ namespace SignalAnalysis {
 class SpeedSource;
 }
 class ChannelStreamManager;
+class TimeWindow;
+namespace m7100 {
+struct WindowSetting;
+}
 class OnlineCell;
 class OnlineInterface;
 class OnlineLogger;
@@ -98,6 +102,9 @@ class DataProcessor {
   void PublishStatus(m7100::DataBuffer* buffer, std::uint32_t bits);
   bool StopIfBufferRequests();
   void AddChild(DataProcessor* child) { children_.push_back(child); }
+  // The listener's header speed from its speed source, else its module's speed table (0 without a module or
+  // when its place has no speed).
+  void RefreshListenerSpeed(DataProcessor& listener) const;
 
   // The text export file: created anew in folder, "%03d_%05d.txt" (selected record + 1, buffer id) when a
   // record is selected, else "%05d.txt".
@@ -151,6 +158,13 @@ class DataProcessor {
 
  protected:
   double CurrentSpeed() const;
+  // The time window of a window setting over length samples; the gate and decay start counts from the
+  // pre-trigger samples of the header.
+  void InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length, double samplePeriod) const;
+  // When the live setting in the buffer's definition differs from the copy: the copy takes it (under the
+  // buffer's lock) and the window is rebuilt. True when it was rebuilt.
+  bool UpdateWindowIfChanged(TimeWindow& window, m7100::WindowSetting& copy, const m7100::WindowSetting* live,
+                             int length, double samplePeriod);
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();
   bool ChildrenDone() const;
