@@ -8,6 +8,7 @@
 #include "core/values/AngleAmplitude.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/SampleRates.h"
+#include "datamodel/records/RecordStatus.h"
 #include "engine/StreamSample.h"
 #include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
@@ -109,10 +110,10 @@ void DataProcessorAps::ProcessBlock() {
       Evaluate();
       break;
     case OrderTracker::kSpeedTooHigh:
-      PublishStatus(output_, kStatusHighSpeed);
+      PublishStatus(output_, m7100::kStatusHighSpeed);
       break;
     case OrderTracker::kSpeedTooLow:
-      PublishStatus(output_, kStatusLowSpeed);
+      PublishStatus(output_, m7100::kStatusLowSpeed);
       break;
     default:
       break;

@@ -15,10 +15,6 @@ class DataBufferAps;
 }
 class StreamPair;
 
-// Status bits of an amplitude/phase result whose revolutions the tracker rejected.
-inline constexpr std::uint32_t kStatusLowSpeed = 0x80;
-inline constexpr std::uint32_t kStatusHighSpeed = 0x100;
-
 class DataProcessorAps : public DataProcessor {
  public:
   explicit DataProcessorAps(bool keepPhase = false) : keepPhase_(keepPhase) {}

@@ -269,7 +269,7 @@ void DataProcessorSpec::ComputeSpectrum() {
     ignored_ = 1;
     firstRecord_ = 1;
     header_.proc126 = 1;
-    PublishResult(output_, header_.status | kStatusSpeedOutside);
+    PublishResult(output_, header_.status | m7100::kStatusCondition40000);
     RefreshListeners();
     return;
   }
@@ -350,7 +350,7 @@ void DataProcessorSpec::FillRmsRecord(double record[7]) {
   }
   if (rmsThreshold_ > record[0] ||
       (speedBuffer_ != nullptr && m7100::IsMachineNotRunning(speedBuffer_->GetHeader().status))) {
-    header_.status |= kStatusNotRunning;
+    header_.status |= m7100::kStatusMachineNotRunning;
   }
 }
 

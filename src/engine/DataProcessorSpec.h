@@ -28,10 +28,6 @@ class SpeedSourceSelfDetection;
 class PretriggerRing;
 class StreamPair;
 
-// Status bits of a spectrum result.
-inline constexpr std::uint32_t kStatusNotRunning = 0x20000;
-inline constexpr std::uint32_t kStatusSpeedOutside = 0x40000;
-
 // A peak a buffer asks for: the highest line within the band, or the default when there is none.
 struct SpectrumPeakRequest {
   SignalAnalysis::Signal::Band band;

@@ -6,6 +6,7 @@
 #include "buffers/signals/DataBufferCeps.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/RecordStatus.h"
 #include "engine/DataProcessorAps.h"
 #include "engine/DataProcessorCeps.h"
 #include "ProcessorRig.h"
@@ -182,7 +183,7 @@ TEST(DataProcessorAps, RejectedRevolutionsArePublishedWithAStatusBit) {
   };
   // No revolution within two seconds (the sensor's least speed 0.5 Hz): too slow; revolutions shorter than the
   // band allows: too fast.
-  for (const Case& c : {Case{0, kStatusLowSpeed}, Case{8, kStatusHighSpeed}}) {
+  for (const Case& c : {Case{0, m7100::kStatusLowSpeed}, Case{8, m7100::kStatusHighSpeed}}) {
     SCOPED_TRACE(c.pulseEvery);
     auto buffer = OrderOf(1.0f);
     DataProcessorAps processor;
@@ -194,7 +195,7 @@ TEST(DataProcessorAps, RejectedRevolutionsArePublishedWithAStatusBit) {
     for (int b = 0; b < 40 && (buffer->GetHeader().status & c.bit) == 0; ++b) {
       rig.Feed({&processor}, [](int, long long n) { return std::sin(n * 0.01); }, marks);
     }
-    EXPECT_EQ(buffer->GetHeader().status & (kStatusLowSpeed | kStatusHighSpeed), c.bit);
+    EXPECT_EQ(buffer->GetHeader().status & (m7100::kStatusLowSpeed | m7100::kStatusHighSpeed), c.bit);
     EXPECT_TRUE(buffer->IsNewData());
   }
 }

@@ -11,6 +11,7 @@
 #include "analysis/speed/SpeedSourceValue.h"
 #include "buffers/signals/DataBufferSpec.h"
 #include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/RecordStatus.h"
 #include "ProcessorRig.h"
 
 namespace {
@@ -237,12 +238,12 @@ TEST_F(SpecTest, ASpeedOutsideTheWindowRejectsTheResult) {
   ASSERT_TRUE(processor.PrepareAll(&rig->streams, 0));
   FeedSamples(kN, Tone{0, 1.0, 60});
   EXPECT_TRUE(processor.IsIgnored());
-  EXPECT_EQ(buffer->GetHeader().status & kStatusSpeedOutside, kStatusSpeedOutside);
+  EXPECT_EQ(buffer->GetHeader().status & m7100::kStatusCondition40000, m7100::kStatusCondition40000);
   EXPECT_EQ(buffer->GetHeader().proc126, 1);
 
   window = {100.0, 2000.0};  // the next result is inside
   FeedSamples(kN, Tone{0, 1.0, 60});
-  EXPECT_EQ(buffer->GetHeader().status & kStatusSpeedOutside, 0u);
+  EXPECT_EQ(buffer->GetHeader().status & m7100::kStatusCondition40000, 0u);
 }
 
 TEST_F(SpecTest, RmsBelowTheThresholdMarksTheMachineNotRunning) {
@@ -257,7 +258,7 @@ TEST_F(SpecTest, RmsBelowTheThresholdMarksTheMachineNotRunning) {
     FeedSamples(kN, Tone{0, 1.0, 60});  // RMS 0.707
     ASSERT_TRUE(buffer->HasData());
     EXPECT_NEAR(Spec().GetHarmonicResult(m7100::DataBufferSpec::kOverallRms), 1.0 / kSqrt2, 1e-6);
-    EXPECT_EQ((buffer->GetHeader().status & kStatusNotRunning) != 0, threshold > 1.0 / kSqrt2);
+    EXPECT_EQ((buffer->GetHeader().status & m7100::kStatusMachineNotRunning) != 0, threshold > 1.0 / kSqrt2);
   }
 }
 
