@@ -8,6 +8,7 @@
 #include "buffers/signals/DataBufferSpec.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/SampleRates.h"
 #include "engine/StreamSample.h"
 #include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
@@ -71,7 +72,10 @@ bool DataProcessorFullSpec::Prepare(int) {
   h_ = lines_ / 2;
   m_ = std::min(n_ / 2 - 1, h_);
   s0_ = n_ - m_;
-  if (n_ < 4 || lines_ <= 0) {
+  const std::int32_t* lineSetting = def.GetLinesPtrConst();
+  int range = 0;
+  int size = 0;
+  if (n_ < 4 || lines_ <= 0 || lineSetting == nullptr || !RoundUpFmax(*lineSetting, range, size)) {
     return false;
   }
   gate_.Init(streams_->freeRun, percent, static_cast<std::uint32_t>(n_));

@@ -117,7 +117,10 @@ bool DataProcessorSpec::Prepare(int) {
   }
 
   const std::int32_t* lines = def.GetLinesPtrConst();
-  n_ = SampleRateForFmax(lines != nullptr ? *lines : 0);
+  int range = 0;
+  if (lines == nullptr || !RoundUpFmax(*lines, range, n_)) {
+    return false;  // beyond the block table
+  }
   lines_ = std::min(static_cast<int>(valueCount_), n_ / 2 + 1);
   if (n_ <= 0 || lines_ <= 0) {
     return false;

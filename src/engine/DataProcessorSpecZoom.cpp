@@ -102,9 +102,9 @@ bool DataProcessorSpecZoom::Prepare(int) {
   lines_ = static_cast<int>(valueCount_);
   int range = 0;
   int size = 0;
-  RoundUpFmax(lines_ - 1, range, size);
+  const bool inTable = RoundUpFmax(lines_ - 1, range, size);
   n_ = size / 2;
-  if (lines_ <= 0 || lines_ >= n_) {
+  if (!inTable || lines_ <= 0 || lines_ >= n_) {
     n_ = 0;
     return false;
   }

@@ -331,6 +331,13 @@ TEST_F(SpecTest, BadSamplesAndBadSettings) {
   FeedSamples(kN, [](int, long long n) { return n % 7 == 0 ? std::numeric_limits<double>::quiet_NaN() : 1.0; });
   EXPECT_TRUE(buffer->HasData());  // published, no crash
 
+  // Lines beyond the block table: no records of 8 million points.
+  buffer = Spectrum({});
+  buffer->GetMeasDef().settings.spectrum.lines = 4000000;
+  DataProcessorSpec beyond;
+  ASSERT_TRUE(ProcessorRig::Bind(beyond, *buffer, {1}, {1.0}));
+  EXPECT_FALSE(beyond.PrepareAll(&rig->streams, 0));
+
   buffer = Spectrum({});
   DataProcessorSpec noStream;
   ASSERT_TRUE(ProcessorRig::Bind(noStream, *buffer, {9}, {1.0}));
