@@ -75,7 +75,9 @@ bool DataProcessorFullSpec::Prepare(int) {
   const std::int32_t* lineSetting = def.GetLinesPtrConst();
   int range = 0;
   int size = 0;
-  if (n_ < 4 || lines_ <= 0 || lineSetting == nullptr || !RoundUpFmax(*lineSetting, range, size)) {
+  // The lines are the centre and h on either side of it: an even count has no centre.
+  if (n_ < 4 || lines_ <= 0 || lines_ % 2 == 0 || lineSetting == nullptr ||
+      !RoundUpFmax(*lineSetting, range, size)) {
     return false;
   }
   gate_.Init(streams_->freeRun, percent, static_cast<std::uint32_t>(n_));

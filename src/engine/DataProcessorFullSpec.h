@@ -33,7 +33,7 @@ class DataProcessorFullSpec : public DataProcessor {
   std::uint64_t GetProgressPosition() const override { return record_.Position(); }
   bool AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t& status, std::vector<CString>& errors,
                           std::vector<CString>* warnings) override;
-  // False when the pair stream cannot be had or the lines do not fit the record.
+  // False when the pair stream cannot be had, or the line count is even or beyond the block table.
   bool Prepare(int argument) override;
   void Restart() override;
   int GetOnlineValueCount() const override { return 1; }

@@ -148,6 +148,12 @@ TEST_F(FullSpecTest, RecordsWithoutComponentsHaveNoValueOnEveryLine) {
   }
 }
 
+TEST_F(FullSpecTest, AnEvenLineCountHasNoCentre) {
+  ASSERT_TRUE(Prepare(0, 90));
+  processor.BindOutput(buffer.get(), 800, 0.0);
+  EXPECT_FALSE(processor.PrepareAll(&rig->streams, 0));
+}
+
 TEST_F(FullSpecTest, PrepareFailsWithoutThePairStream) {
   buffer = ProcessorRig::MakeBuffer(kMeasSpectrum, [](MeasDef& def) {
     const std::uint8_t on = 1;
