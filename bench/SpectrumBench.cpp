@@ -1,4 +1,4 @@
-// Speed of the live spectrum path as a board module drives it: board blocks of 8192 samples on 4 channels at
+// Speed of the live spectrum path as a board module drives it: board blocks of 24576 samples on 4 channels at
 // 196608 Hz through the real stream manager (decimation to 65536 Hz and the 25600 Hz low-pass included), per
 // channel a 25600-line spectrum (65536 points, 50 % overlap, hanning, 4 linear averages) and an overall RMS
 // value. Counter realtime = seconds of signal per second of work. Beside it the spectrum processor alone on an
@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -28,7 +29,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kBoardRate = 196608;
-constexpr int kBlock = 8192;
+constexpr int kBlock = 24576;  // three frames: the board's block at its top rate
 constexpr int kChannels = 4;
 constexpr int kPoints = 65536;
 
@@ -50,8 +51,13 @@ class BenchModul : public ProcessorModul {
 struct Scene {
   Scene() {
     SetFilterCoefFolder(PM_COEF_DIR);
+    // The same block again and again: the work measured is the processors', not a signal generator's.
     for (int c = 0; c < kChannels; ++c) {
       samples[c].resize(kBlock);
+      for (int i = 0; i < kBlock; ++i) {
+        const double t = static_cast<double>(i) / kBoardRate;
+        samples[c][static_cast<std::size_t>(i)] = std::sin(2 * 3.141592653589793 * (96.0 * (c + 1)) * t);
+      }
       block.channels[c] = samples[c].data();
     }
     marks.assign(kBlock, 0);
@@ -109,13 +115,6 @@ struct Scene {
   }
 
   void Step() {
-    for (int c = 0; c < kChannels; ++c) {
-      for (int i = 0; i < kBlock; ++i) {
-        const double t = static_cast<double>(next + i) / kBoardRate;
-        samples[c][static_cast<std::size_t>(i)] = std::sin(2 * 3.141592653589793 * (100.0 * (c + 1)) * t);
-      }
-    }
-    next += kBlock;
     streams.BeginCycle();
     for (auto& p : processors) {
       if (p->IsDone()) p->StartMeasurement(&modul);
@@ -134,7 +133,6 @@ struct Scene {
   std::vector<std::uint8_t> marks;
   ChannelStreamManager streams;
   BenchModul modul;
-  long long next = 0;
   std::vector<std::unique_ptr<m7100::DataBuffer>> buffers;
   std::vector<std::unique_ptr<DataProcessor>> processors;
 };
@@ -221,8 +219,7 @@ void BM_SpectrumRecordAgainstFftw(benchmark::State& state) {
     lastAverages = averages;
   }
   const long long allocations = AllocationCount() - before;
-  // Every 4 blocks of 8192 complete a record of 32768 new samples.
-  const double perRecord = std::chrono::duration<double>(spent).count() * 4.0 / static_cast<double>(state.iterations());
+  const double perRecord = std::chrono::duration<double>(spent).count() / static_cast<double>(std::max<std::uint64_t>(records, 1));
   const double perTransform = std::chrono::duration<double>(transforms).count() / static_cast<double>(state.iterations());
   state.counters["record_us"] = perRecord * 1e6;
   state.counters["fftw_us"] = perTransform * 1e6;
