@@ -127,7 +127,8 @@ std::uint8_t DataProcessor::GetOverlapPercent() const {
     return 0;
   }
   const int overlap = buffer_->GetMeasDef().GetOverlapForMode(static_cast<int>(header_.proc20));
-  return static_cast<std::uint8_t>(std::clamp(overlap, 0, 255));
+  // A record that overlaps itself wholly would be full again at once and computed at every sample.
+  return static_cast<std::uint8_t>(std::clamp(overlap, 0, 99));
 }
 
 void DataProcessor::InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length,
@@ -259,6 +260,23 @@ void DataProcessor::TakeStartTime() {
   modul_->GetStreamTime(header_.measTime, blockIndex);
   header_.time = header_.measTime;
   header_.proc95 = blockIndex;
+}
+
+bool DataProcessor::UpdateWindowIfChanged(TimeWindow& window, m7100::WindowSetting& copy,
+                                          const m7100::WindowSetting* live, int length, double samplePeriod) {
+  if (live == nullptr || buffer_ == nullptr) {
+    return false;
+  }
+  buffer_->Lock();
+  const bool changed = !(*live == copy);
+  if (changed) {
+    copy = *live;
+  }
+  buffer_->Unlock();
+  if (changed) {
+    InitWindow(window, copy, length, samplePeriod);
+  }
+  return changed;
 }
 
 void DataProcessor::StartMeasurement(ProcessorModul* modul) {

@@ -180,7 +180,7 @@ class DataProcessor {
   double GetBlockDuration() const;
   double GetBufferOverlap() const;
   double GetMeasurementDuration() const;
-  // The definition's overlap percentage for the board's speed mode; 0 where overlap does not apply.
+  // The definition's overlap percentage for the board's speed mode; 0 where overlap does not apply; at most 99.
   std::uint8_t GetOverlapPercent() const;
   // The time window of a window setting for records of length samples; the start of the gate and of
   // the exponential decay counts from the header's pre-trigger samples.
@@ -221,6 +221,10 @@ class DataProcessor {
   // After a result that is not done: a new trigger for the next average when the stream manager asks.
   void RearmForNextAverage();
   void CopyChannelDescriptors();
+  // When the live setting in the buffer's definition differs from the copy: the copy takes it (under the
+  // buffer's lock) and the window is rebuilt. True when it was rebuilt.
+  bool UpdateWindowIfChanged(TimeWindow& window, m7100::WindowSetting& copy, const m7100::WindowSetting* live,
+                             int length, double samplePeriod);
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();
   bool ChildrenDone() const;
