@@ -11,6 +11,7 @@
 #include "datamodel/sensors/SpeedSourceParam.h"
 #include "engine/DataProcessor.h"
 #include "engine/EngineModul.h"
+#include "engine/EngineMultiplexer.h"
 #include "engine/EngineState.h"
 #include "engine/ProcessorFactory.h"
 #include "engine/SpeedSourceSinks.h"
@@ -57,6 +58,10 @@ bool MeasEngine::Open(std::shared_ptr<InitConditions> conditions) {
     context_.instrument->ResetBoardStates();
     context_.instrument->ResetBoards();
   }
+  multiplexer_.reset();
+  if (AnyHardwareBoard() && multiplexerFactory_) {
+    multiplexer_ = multiplexerFactory_();
+  }
   return true;
 }
 
@@ -93,10 +98,13 @@ bool MeasEngine::AddBuffer(m7100::DataBuffer* buffer, m7100::IDataBufferById* al
   }
   std::unique_ptr<DataProcessor> processor =
       CreateAndSetupDataProcessor(context_, buffer, allBuffers, code, errors, &warnings, conditions_);
-  if (processor == nullptr) {
+  if (processor == nullptr || !AttachProcessor(processor, code, errors, warnings)) {
     return false;
   }
-  return AttachProcessor(processor, code, errors, warnings);
+  for (const auto& board : onlineBoards_) {
+    board->addBuffer(*buffer);
+  }
+  return true;
 }
 
 bool MeasEngine::AttachProcessor(std::unique_ptr<DataProcessor>& processor, std::uint32_t& code,
@@ -190,8 +198,12 @@ bool MeasEngine::EndInitialisation(std::vector<CString>& errors, int onlineOptio
   }
   positionIndex_ = 0;
   std::sort(positions_.begin(), positions_.end());
-  // Without a multiplexer control the boards are read once, each at its own address.
-  GetEngineState().multiplexerCycling = false;
+  GetEngineState().multiplexerCycling = multiplexer_ != nullptr && positions_.size() >= 2;
+  if (GetEngineState().multiplexerCycling) {
+    for (const auto& modul : modules_) {
+      modul->EnableSpeedCheck(true);
+    }
+  }
   return true;
 }
 
@@ -218,6 +230,9 @@ void MeasEngine::Stop(int reason, bool graceful) {
   runRequested_ = false;
   for (const auto& modul : modules_) {
     modul->Stop(reason, graceful);
+  }
+  for (const auto& board : onlineBoards_) {
+    board->stop();
   }
   if (paused_ && !AnyHardwareBoard()) {
     paused_ = false;
@@ -267,7 +282,9 @@ void MeasEngine::Close() {
   }
   modules_.clear();
   moduleThreads_.clear();
+  onlineThreads_.clear();
   onlineBoards_.clear();
+  multiplexer_.reset();
   GetEngineState().multiplexerBusy = false;
   GetEngineState().multiplexerCycling = false;
   onlineInterface_.reset();
@@ -325,6 +342,9 @@ bool MeasEngine::UsesManualTrigger() const {
 void MeasEngine::ManualTrigger() {
   for (const auto& modul : modules_) {
     modul->RequestRestart();
+  }
+  for (const auto& board : onlineBoards_) {
+    board->requestUpdate();
   }
 }
 

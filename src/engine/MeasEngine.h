@@ -29,6 +29,7 @@ class SpeedSource;
 }
 class DataProcessor;
 class EngineModul;
+class EngineMultiplexer;
 class OnlineBoard;
 class OnlineInterface;
 struct BoardConfig;
@@ -41,6 +42,8 @@ class MeasEngine : public m7100::IDataBufferById {
  public:
   // Makes the module of a board; the engine opens it.
   using ModulFactory = std::function<std::unique_ptr<EngineModul>(const ProcessorSetupContext&)>;
+  // Makes the control of the external multiplexer when the instrument has one; null otherwise.
+  using MultiplexerFactory = std::function<std::unique_ptr<EngineMultiplexer>()>;
 
   explicit MeasEngine(const ProcessorSetupContext& context, ModulFactory factory = {});
   ~MeasEngine() override;
@@ -93,6 +96,8 @@ class MeasEngine : public m7100::IDataBufferById {
     binaryInterfaceHigh_ = high;
   }
   void AddOnlineBoard(std::unique_ptr<OnlineBoard> board);
+  void SetMultiplexerFactory(MultiplexerFactory factory) { multiplexerFactory_ = std::move(factory); }
+  EngineMultiplexer* GetMultiplexer() const { return multiplexer_.get(); }
 
  private:
   void AddMultiplexerPosition(int address);
@@ -101,13 +106,17 @@ class MeasEngine : public m7100::IDataBufferById {
   void ThreadBody();
   void StartModuls(const FILETIME& time, LONG bias);
   void SelectMultiplexerPosition();
+  void SelectAddress(int address);
   bool NextMultiplexerPosition(int& index, bool& cycleCompleted);
   void WaitForModulThreads();
   void WaitForModuls();
+  void WaitForOnlineThreads();
   std::unique_ptr<EngineModul> MakeModul();
 
   ProcessorSetupContext context_;
   ModulFactory factory_;
+  MultiplexerFactory multiplexerFactory_;
+  std::unique_ptr<EngineMultiplexer> multiplexer_;
   std::atomic<bool> paused_{false};
   std::unique_ptr<OnlineInterface> onlineInterface_;
   OnlineInterface* binaryInterfaceLow_ = nullptr;
@@ -116,6 +125,7 @@ class MeasEngine : public m7100::IDataBufferById {
   std::vector<std::unique_ptr<EngineModul>> modules_;
   // The modules whose loops run at the current position.
   std::vector<EngineModul*> moduleThreads_;
+  std::vector<OnlineBoard*> onlineThreads_;
   std::vector<std::shared_ptr<SignalAnalysis::SpeedSource>> speedSources_;
   std::shared_ptr<InitConditions> conditions_;
   std::atomic<bool> threadAlive_{false};

@@ -1,19 +1,25 @@
 // The measurement thread of the engine: one common start time for all boards, then the board loops of each
 // multiplexer position in turn until nothing is left to measure or the measurement is stopped.
 
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "boards/Instrument.h"
 #include "core/log/Logger.h"
 #include "core/values/FileTimes.h"
 #include "engine/EngineModul.h"
+#include "engine/EngineMultiplexer.h"
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
 #include "engine/MultiplexerCycle.h"
+#include "online/OnlineInterface.h"
 
 namespace {
 
 constexpr int kQuietLevel = 999;
+// A multiplexer that does not answer is tried again after 5 s.
+constexpr int kSelectRetrySteps = 50;
 
 std::vector<CycleModul> DescribeModules(const std::vector<std::unique_ptr<EngineModul>>& modules) {
   std::vector<CycleModul> described;
@@ -55,6 +61,14 @@ void MeasEngine::ThreadBody() {
   StartModuls(now, bias);
   if (runRequested_) {
     SelectMultiplexerPosition();
+    if (runRequested_) {
+      onlineThreads_.clear();
+      for (const auto& board : onlineBoards_) {
+        if (board->startThread()) {
+          onlineThreads_.push_back(board.get());
+        }
+      }
+    }
   }
   while (runRequested_) {
     WaitForModulThreads();
@@ -62,6 +76,7 @@ void MeasEngine::ThreadBody() {
       modul->StopAll();
     }
     if (!GetEngineState().multiplexerCycling) {
+      WaitForOnlineThreads();
       runRequested_ = false;
       break;
     }
@@ -72,6 +87,9 @@ void MeasEngine::ThreadBody() {
       continue;
     }
     if (cycleCompleted) {
+      for (const auto& board : onlineBoards_) {
+        board->requestUpdate();
+      }
       cycleFlag_ = false;
     }
     SelectMultiplexerPosition();
@@ -79,11 +97,22 @@ void MeasEngine::ThreadBody() {
   MainLog.SetDefaultLevel(0);
   Stop(0, false);
   WaitForModuls();
+  WaitForOnlineThreads();
+}
+
+void MeasEngine::WaitForOnlineThreads() {
+  for (OnlineBoard* board : onlineThreads_) {
+    board->joinThread();
+  }
+  onlineThreads_.clear();
 }
 
 void MeasEngine::StartModuls(const FILETIME& time, LONG bias) {
   for (const auto& modul : modules_) {
     modul->SetStartTime(time, bias);
+  }
+  for (const auto& board : onlineBoards_) {
+    board->signalStart(time, bias);
   }
 }
 
@@ -92,6 +121,9 @@ void MeasEngine::SelectMultiplexerPosition() {
   const std::vector<CycleModul> described = DescribeModules(modules_);
   const MultiplexerCycle cycle(positions_, described, binaryInterfaceLow_ != nullptr);
   const int address = cycle.AddressAt(positionIndex_);
+  if (multiplexer_ != nullptr && !positions_.empty()) {
+    SelectAddress(address);
+  }
   const bool speedCheck = cycle.SpeedCheckAtPosition();
   for (std::size_t i : cycle.ModulesToStart(address)) {
     if (!runRequested_) {
@@ -104,6 +136,31 @@ void MeasEngine::SelectMultiplexerPosition() {
       moduleThreads_.push_back(&modul);
     }
   }
+}
+
+void MeasEngine::SelectAddress(int address) {
+  std::uint8_t inputModes[4] = {};
+  Instrument* instrument = context_.instrument;
+  const int boardCount = instrument != nullptr ? instrument->GetBoardCount() : 0;
+  if (boardCount == 1) {
+    for (BoardConfig& board : instrument->boards) {
+      if (board.muxPosition == address) {
+        board.GetAcSensorFlags(inputModes);
+        break;
+      }
+    }
+  }
+  EngineState& state = GetEngineState();
+  while (runRequested_) {
+    if (multiplexer_->Select(address, boardCount, inputModes)) {
+      break;
+    }
+    state.multiplexerBusy = true;
+    for (int step = 0; step < kSelectRetrySteps && runRequested_; ++step) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  state.multiplexerBusy = false;
 }
 
 bool MeasEngine::NextMultiplexerPosition(int& index, bool& cycleCompleted) {
