@@ -1,7 +1,5 @@
 #include "engine/MeasCountDown.h"
 
-#include "boards/Instrument.h"
-#include "buffers/DataBuffer.h"
 #include "engine/DataProcessor.h"
 
 namespace {
@@ -19,33 +17,31 @@ void MeasCountDown::Reset() {
   elapsed_ = 0.0;
 }
 
-void MeasCountDown::ConsiderProcessor(const DataProcessor* processor, const BoardConfig& board,
-                                      double minimalSeconds) {
+void MeasCountDown::ConsiderProcessor(const DataProcessor* processor, double minimalSeconds) {
   if (processor == nullptr) {
     return;
   }
   const DataProcessor* source = processor->GetProgressSource();
-  if (source == nullptr || source->GetOutputBuffer() == nullptr) {
+  if (source == nullptr) {
     return;
   }
-  const double duration = source->GetOutputBuffer()->GetMeasurementDurationFor(board.setup);
+  const double duration = source->GetMeasurementDuration();
   if (duration > longest_ && duration >= minimalSeconds) {
     chosen_ = source;
     longest_ = duration;
   }
 }
 
-void MeasCountDown::Begin(const BoardConfig& board) {
-  if (chosen_ == nullptr || chosen_->GetOutputBuffer() == nullptr) {
+void MeasCountDown::Begin() {
+  if (chosen_ == nullptr) {
     valid_ = false;
     return;
   }
-  const m7100::DataBuffer& buffer = *chosen_->GetOutputBuffer();
-  blockDuration_ = buffer.GetBlockDuration();
-  step_ = buffer.GetOverlap(static_cast<int>(board.run.runUpMode));
-  difference_ = blockDuration_ - step_;
   // The module owns the processor; the count-down only switches its progress to time.
-  const_cast<DataProcessor*>(chosen_)->SetBlockDuration(blockDuration_);
+  const_cast<DataProcessor*>(chosen_)->EnableTimeProgress();
+  blockDuration_ = chosen_->GetBlockDuration();
+  step_ = chosen_->GetBufferOverlap();
+  difference_ = blockDuration_ - step_;
   valid_ = true;
 }
 
@@ -53,7 +49,7 @@ void MeasCountDown::Update() {
   if (chosen_ == nullptr) {
     return;
   }
-  const unsigned averages = chosen_->GetHeader().averages;
+  const unsigned averages = chosen_->GetAveragesDone();
   const double progress = chosen_->GetProgressSeconds();
   if (averages == 0) {
     elapsed_ = progress;

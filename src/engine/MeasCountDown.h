@@ -8,16 +8,15 @@
 #include "platform/base/Sync.h"
 
 class DataProcessor;
-struct BoardConfig;
 
 class MeasCountDown {
  public:
   void Reset();
-  // The processor's progress source becomes the chosen one when its measurement duration for the board is
-  // the longest so far and at least minimalSeconds.
-  void ConsiderProcessor(const DataProcessor* processor, const BoardConfig& board, double minimalSeconds);
-  // Turns on time progress of the chosen processor and reads its block timing for the board.
-  void Begin(const BoardConfig& board);
+  // The processor's progress source becomes the chosen one when its measurement duration is the longest so
+  // far and at least minimalSeconds.
+  void ConsiderProcessor(const DataProcessor* processor, double minimalSeconds);
+  // Turns on time progress of the chosen processor and reads its block timing.
+  void Begin();
   // Once per data block.
   void Update();
   void ClearStarted() { started_ = false; }

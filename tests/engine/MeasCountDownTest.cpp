@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "engine/DataProcessor.h"
 
@@ -13,7 +12,7 @@ namespace {
 class TimedBuffer : public m7100::DataBuffer {
  public:
   double GetBlockDuration() const override { return blockSeconds; }
-  double GetMeasurementDurationFor(const MeasPlaceSetup&) const override { return duration; }
+  double GetMeasurementDuration(int) const override { return duration; }
   double GetOverlap(int mode) const override {
     lastMode = mode;
     return stepSeconds;
@@ -35,6 +34,7 @@ class CountedProcessor : public DataProcessor {
     return true;
   }
   const DataProcessor* GetProgressSource() const override { return source != nullptr ? source : this; }
+  void SpeedMode(std::uint32_t mode) { header_.proc20 = mode; }
   void Progress(std::uint32_t averages, double seconds) {
     header_.averages = averages;
     progressSeconds_ = seconds;
@@ -45,20 +45,16 @@ class CountedProcessor : public DataProcessor {
 
 class CountDownTest : public ::testing::Test {
  protected:
-  CountDownTest() {
-    board.run.runUpMode = 4;
-    countDown.Reset();
-  }
+  CountDownTest() { countDown.Reset(); }
   MeasCountDown countDown;
-  BoardConfig board;
 };
 
 TEST_F(CountDownTest, NothingLongEnoughChoosesNothingAndShowsZeroOfOne) {
   TimedBuffer buffer;
   buffer.duration = 3.9;
   CountedProcessor processor(&buffer);
-  countDown.ConsiderProcessor(&processor, board, 4.0);
-  countDown.Begin(board);
+  countDown.ConsiderProcessor(&processor, 4.0);
+  countDown.Begin();
   EXPECT_EQ(countDown.GetChosen(), nullptr);
   EXPECT_FALSE(countDown.IsValid());
   processor.Progress(2, 0.5);
@@ -81,17 +77,18 @@ TEST_F(CountDownTest, TheLongestProcessorIsChosenThroughItsProgressSource) {
   CountedProcessor first(&shortBuffer);
   CountedProcessor second(&longBuffer);
   CountedProcessor inner(&innerBuffer);
+  inner.SpeedMode(4);
   CountedProcessor wrapper(&shortBuffer);
   wrapper.source = &inner;
-  countDown.ConsiderProcessor(&first, board, 4.0);
-  countDown.ConsiderProcessor(&second, board, 4.0);
+  countDown.ConsiderProcessor(&first, 4.0);
+  countDown.ConsiderProcessor(&second, 4.0);
   EXPECT_EQ(countDown.GetChosen(), &second);
-  countDown.ConsiderProcessor(&first, board, 4.0);
+  countDown.ConsiderProcessor(&first, 4.0);
   EXPECT_EQ(countDown.GetChosen(), &second);
-  countDown.ConsiderProcessor(&wrapper, board, 4.0);
+  countDown.ConsiderProcessor(&wrapper, 4.0);
   EXPECT_EQ(countDown.GetChosen(), &inner);
   EXPECT_DOUBLE_EQ(countDown.GetLongestSeconds(), 20.0);
-  countDown.Begin(board);
+  countDown.Begin();
   EXPECT_TRUE(countDown.IsValid());
   EXPECT_TRUE(inner.TimeProgress());
   EXPECT_EQ(innerBuffer.lastMode, 4);  // the overlap of the board's speed mode
@@ -113,8 +110,8 @@ TEST_F(CountDownTest, ElapsedSecondsFollowAveragesStepAndProgress) {
   buffer.blockSeconds = 4.0;
   buffer.stepSeconds = 2.0;
   CountedProcessor processor(&buffer);
-  countDown.ConsiderProcessor(&processor, board, 4.0);
-  countDown.Begin(board);
+  countDown.ConsiderProcessor(&processor, 4.0);
+  countDown.Begin();
   for (const Case& c : cases) {
     processor.Progress(c.averages, c.progress);
     countDown.Update();
@@ -128,8 +125,8 @@ TEST_F(CountDownTest, AfterTheLastAverageTheTotalIsShownUntilTheNextRoundStarts)
   buffer.blockSeconds = 2.0;
   buffer.stepSeconds = 2.0;
   CountedProcessor processor(&buffer);
-  countDown.ConsiderProcessor(&processor, board, 4.0);
-  countDown.Begin(board);
+  countDown.ConsiderProcessor(&processor, 4.0);
+  countDown.Begin();
   processor.Progress(4, 0.5);
   countDown.Update();
   EXPECT_EQ(countDown.GetShownSeconds(), 9);
