@@ -33,7 +33,8 @@ struct EngineState {
   // whose board carries the check channel.
   LockedDouble speedCheckFrequency;
   LockedDouble speedCheckBlockTime;
-  std::atomic<bool> speedCheckActive{false};
+  // The number of the module page that runs the measurement (3: run-up).
+  std::atomic<int> currentModule{0};
 
   void Reset() {
     multiplexerCycling = false;
@@ -41,7 +42,7 @@ struct EngineState {
     processingHold = false;
     speedCheckFrequency.Set(0.0);
     speedCheckBlockTime.Set(0.0);
-    speedCheckActive = false;
+    currentModule = 0;
   }
 };
 

@@ -30,6 +30,8 @@ bool ModulCompletion::CompleteByMode(const CompletionFacts& facts) {
   const bool timerPassed = facts.now - lastTime_ >= timerPeriod_;
   const bool speedChanged = std::fabs(facts.speed - lastSpeed_) >= speedStep_;
   switch (triggerMode_) {
+    // The plain mode starts each processor again whenever it is done, until its result is final.
+    case 0:
     case 1: return facts.any || facts.all;
     case 2: return facts.all;
     case 3: return facts.all && timerPassed;

@@ -1,6 +1,6 @@
 #pragma once
 // When a board's result is complete, block by block: by the board's run-time trigger mode (completion mode
-// 0 to 7), the processors' done states, the speed and the stream time; and the bookkeeping of a board that
+// 0 to 7; the plain mode 0 completes as mode 1, any or all processors done), the processors' done states, the speed and the stream time; and the bookkeeping of a board that
 // waits, for the board status and the position time-out.
 
 #include <cstdint>

@@ -32,7 +32,7 @@ TEST(ModulCompletion, EachModeCompletesOnItsCondition) {
     bool complete;
   };
   const Case cases[] = {
-      {0, true, true, true, false},  {1, true, false, false, true},  {1, false, false, false, false},
+      {0, true, false, false, true},  {0, false, false, false, false}, {1, true, false, false, true},  {1, false, false, false, false},
       {2, true, false, false, false}, {2, true, true, false, true},  {3, true, true, false, true},
       {3, true, false, false, false}, {4, true, true, false, true},  {5, true, true, false, false},
       {5, true, true, true, true},    {6, true, false, true, true},  {6, true, false, false, false},
