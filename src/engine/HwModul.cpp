@@ -477,10 +477,12 @@ void HwModul::OnInitBlock() {
   ++blockCount_;
 }
 
-void HwModul::WaitWhilePaused() const {
+void HwModul::WaitWhilePaused() {
   while (paused_ && device_->IsRunning()) {
+    heldByPause_ = true;
     SleepStep();
   }
+  heldByPause_ = false;
 }
 
 void HwModul::OnFinished() {

@@ -77,6 +77,8 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   const std::vector<std::unique_ptr<DataProcessor>>& GetProcessors() const { return processors_; }
   const ModulCompletion& GetCompletion() const { return completion_; }
   std::uint32_t GetInitBlockCount() const { return initBlockCount_; }
+  // The loop waits at a block boundary because the measurement is paused.
+  bool IsHeldByPause() const { return heldByPause_; }
 
   // ---- The board device's consumers
   void AddChannelSink(std::shared_ptr<FrameSink> sink) override;
@@ -108,7 +110,7 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   bool IsIgnoredOrPassive(const DataProcessor& processor) const;
   void SortBySpeedUse();
   std::int64_t StreamTimeNow() const;
-  void WaitWhilePaused() const;
+  void WaitWhilePaused();
 
   ProcessorSetupContext context_;
   std::unique_ptr<ModulDevice> device_;
@@ -138,6 +140,7 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   std::unique_ptr<ReplayPacing> replayPacer_;
   std::atomic<bool> stopPending_{false};
   std::atomic<bool> paused_{false};
+  std::atomic<bool> heldByPause_{false};
   CCriticalSection dataLock_;
   CCriticalSection controlLock_;
   std::vector<std::unique_ptr<m7100::DataBuffer>> cells_;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -152,6 +154,8 @@ class ModulTest : public ::testing::Test {
   };
   std::vector<ScriptedDevice*> devices;
   std::vector<HwModul*> moduls;
+  std::atomic<bool> stopPendingSeen{false};
+  std::atomic<std::uint32_t> averagesAtStop{0};
 };
 
 TEST_F(ModulTest, AMeasurementFillsBothBuffersWithFinalRecordsAndEndsByItself) {
@@ -177,6 +181,197 @@ TEST_F(ModulTest, AMeasurementFillsBothBuffersWithFinalRecordsAndEndsByItself) {
   ASSERT_TRUE(dc->IsFinal());
   EXPECT_EQ(dc->GetHeader().averages, 3u);
   EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*dc).GetValue(), kDcRaw / kDcSensitivity, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+class ModulStopTest : public ModulTest {
+ protected:
+  // A DC value of many averages, so a result is under way whenever the test acts.
+  std::unique_ptr<m7100::DataBuffer> LongDc(std::uint32_t id, std::uint32_t averages) {
+    auto buffer = DcValue(id);
+    buffer->GetMeasDef().SetAverageCount(&averages);
+    return buffer;
+  }
+
+  bool Prepare(MeasEngine& engine, std::vector<m7100::DataBuffer*> buffers, std::vector<CString>& errors) {
+    return engine.Open(nullptr) && AddAll(engine, std::move(buffers)) && engine.EndInitialisation(errors, 0);
+  }
+};
+
+TEST_F(ModulStopTest, AGracefulStopMidResultWaitsForTheResultThenEnds) {
+  auto dc = LongDc(1, 400);
+  MeasEngine engine(context, Factory());
+  configure = [this, &engine, &dc, inner = configure](ScriptedDevice& device) {
+    inner(device);
+    device.beforeBlock = [this, &engine, &dc](int block) {
+      if (block == 100) {
+        engine.Stop(1, true);  // the page's stop, from the loop's own step so it falls mid-result
+        stopPendingSeen = moduls[0]->IsStopPending();
+        averagesAtStop = dc->GetHeader().averages;
+      }
+    };
+  };
+  std::vector<CString> errors;
+  ASSERT_TRUE(Prepare(engine, {dc.get()}, errors));
+  ASSERT_TRUE(engine.Start());
+  ASSERT_TRUE(Poll(engine));
+  engine.Close();
+  EXPECT_TRUE(stopPendingSeen);
+  EXPECT_GT(averagesAtStop, 0u);
+  EXPECT_LT(averagesAtStop, 400u);
+  EXPECT_EQ(dc->GetHeader().averages, 400u);  // the result under way was finished
+  EXPECT_TRUE(dc->IsFinal());
+}
+
+TEST_F(ModulStopTest, AStopThatIsNotGracefulEndsAtOnce) {
+  auto dc = LongDc(1, 400);
+  MeasEngine engine(context, Factory());
+  configure = [this, &engine, inner = configure](ScriptedDevice& device) {
+    inner(device);
+    device.beforeBlock = [this, &engine](int block) {
+      if (block == 10) {
+        engine.Stop(0, false);
+        stopPendingSeen = moduls[0]->IsStopPending();
+      }
+    };
+  };
+  std::vector<CString> errors;
+  ASSERT_TRUE(Prepare(engine, {dc.get()}, errors));
+  ASSERT_TRUE(engine.Start());
+  ASSERT_TRUE(Poll(engine));
+  EXPECT_FALSE(stopPendingSeen);
+  EXPECT_LE(devices[0]->dataBlocks, 11);
+  engine.Close();
+}
+
+TEST_F(ModulStopTest, ATriggerOrSpeedCheckChannelTheSourceLacksFailsTheInitialisation) {
+  struct Case {
+    const char* name;
+    bool trigger;
+    bool speedCheck;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"trigger on a missing channel", true, false, "Invalid treshold channel"},
+      {"speed check on a missing channel", false, true, "Invalid speed check channel"},
+  };
+  for (const Case& c : cases) {
+    devices.clear();
+    moduls.clear();
+    auto dc = DcValue(1);
+    MeasEngine engine(context, Factory());
+    configure = [](ScriptedDevice& device) { device.acPresent[2] = false; };
+    ASSERT_TRUE(engine.Open(nullptr));
+    ASSERT_TRUE(AddAll(engine, {dc.get()}));
+    instrument.boards[0].run.trigger = c.trigger ? 1 : 0;
+    instrument.boards[0].run.thresholdChannel = 2;
+    GetSpeedCheckParams().use = c.speedCheck;
+    GetSpeedCheckParams().channel = 2;
+    std::vector<CString> errors;
+    EXPECT_FALSE(engine.EndInitialisation(errors, 0)) << c.name;
+    ASSERT_EQ(errors.size(), 1u) << c.name;
+    EXPECT_EQ(pm::WideToUtf8(errors[0].GetString()), c.text) << c.name;
+    GetSpeedCheckParams() = McaParams();
+    instrument.boards[0].run.trigger = 0;
+  }
+  // Present channels pass, and the trigger channel joins the channels the board must deliver.
+  devices.clear();
+  moduls.clear();
+  auto dc = DcValue(1);
+  MeasEngine engine(context, Factory());
+  configure = [](ScriptedDevice&) {};
+  ASSERT_TRUE(engine.Open(nullptr));
+  ASSERT_TRUE(AddAll(engine, {dc.get()}));
+  instrument.boards[0].run.trigger = 1;
+  instrument.boards[0].run.thresholdChannel = 1;
+  std::vector<CString> errors;
+  EXPECT_TRUE(engine.EndInitialisation(errors, 0));
+  EXPECT_TRUE(devices[0]->channelUse.ac[1]);
+  EXPECT_FALSE(devices[0]->channelUse.ac[2]);
+  EXPECT_TRUE(devices[0]->channelUse.dc[0]);
+  instrument.boards[0].run.trigger = 0;
+}
+
+TEST_F(ModulStopTest, AProcessorThatCannotBePreparedIsIgnoredAndTheMeasurementStillEnds) {
+  pm::test::MainLogCapture log;
+  auto waveform = Waveform(7);
+  auto dc = DcValue(8);
+  MeasEngine engine(context, Factory());
+  configure = [inner = configure](ScriptedDevice& device) {
+    inner(device);
+    device.forcedRate = 50000;  // no whole division of it gives the waveform's rate: its stream cannot be had
+  };
+  std::vector<CString> errors;
+  ASSERT_TRUE(Prepare(engine, {waveform.get(), dc.get()}, errors));
+  ASSERT_TRUE(engine.Start());
+  ASSERT_TRUE(Poll(engine));
+  engine.Close();
+  EXPECT_TRUE(dc->IsFinal());
+  EXPECT_FALSE(waveform->HasData());
+  const auto lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "HwModul: processor of buffer 7 not prepared, ignored"),
+            lines.end());
+}
+
+TEST_F(ModulStopTest, ASourceEndingMidResultOrABadFramePublishesTheResultWithItsStatusBit) {
+  struct Case {
+    const char* name;
+    bool sourceFinished;
+    std::uint32_t bit;
+  };
+  const Case cases[] = {{"end of a replay", true, kStatusSourceFinished}, {"bad frame head", false, kStatusAborted}};
+  for (const Case& c : cases) {
+    devices.clear();
+    moduls.clear();
+    auto dc = LongDc(1, 400);
+    MeasEngine engine(context, Factory());
+    configure = [&c, inner = configure](ScriptedDevice& device) {
+      inner(device);
+      device.abortAfter = 5;
+      device.abortSourceFinished = c.sourceFinished;
+    };
+    std::vector<CString> errors;
+    ASSERT_TRUE(Prepare(engine, {dc.get()}, errors)) << c.name;
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(Poll(engine)) << c.name;
+    EXPECT_EQ(engine.IsAnySourceAtEnd(), c.sourceFinished) << c.name;
+    engine.Close();
+    EXPECT_EQ(dc->GetHeader().status & (kStatusSourceFinished | kStatusAborted), c.bit) << c.name;
+    EXPECT_EQ(dc->GetHeader().averages, 5u) << c.name;
+  }
+}
+
+TEST_F(ModulStopTest, WhilePausedTheLoopWaitsAtABlockBoundaryAndLockAllDoesNotWait) {
+  auto dc = LongDc(1, 50);
+  MeasEngine engine(context, Factory());
+  configure = [&engine, inner = configure](ScriptedDevice& device) {
+    inner(device);
+    device.beforeBlock = [&engine](int block) {
+      if (block == 3) {
+        engine.Pause();
+      }
+    };
+  };
+  std::vector<CString> errors;
+  ASSERT_TRUE(Prepare(engine, {dc.get()}, errors));
+  ASSERT_TRUE(engine.Start());
+  while (!moduls[0]->IsHeldByPause()) {
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(engine.IsPaused());
+  for (int i = 0; i < 3; ++i) {
+    engine.LockAll();  // would never return if the held loop kept the data lock
+    EXPECT_EQ(dc->GetHeader().averages, 3u);
+    engine.UnlockAll();
+  }
+  EXPECT_EQ(devices[0]->dataBlocks, 3);
+  engine.Resume();
+  ASSERT_TRUE(Poll(engine));
+  engine.Close();
+  EXPECT_EQ(dc->GetHeader().averages, 50u);
 }
 
 }  // namespace

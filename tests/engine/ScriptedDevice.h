@@ -37,7 +37,7 @@ class ScriptedDevice : public ModulDevice {
   bool IsHardware() override { return false; }
   bool IsSimulated() override { return true; }
   bool IsSourceAtEnd() const override { return sourceAtEnd; }
-  void SetRate(int r, bool) override { rate = r; }
+  void SetRate(int r, bool) override { rate = forcedRate > 0 ? forcedRate : r; }
   bool SetChannelUse(const ChannelUse& use) override {
     channelUse = use;
     return acceptChannels;
@@ -92,6 +92,8 @@ class ScriptedDevice : public ModulDevice {
   std::set<int> native{32768, 65536, 196608};
   int maxRate = 65536;
   int rate = 65536;
+  // A board rate of its own, whatever the module asks (0: the module's).
+  int forcedRate = 0;
   int blockLength = 8192;
   double amplitude = 1.0;
   double frequency = 100.0;
@@ -122,7 +124,7 @@ class ScriptedDevice : public ModulDevice {
         const double t = static_cast<double>(sample_ + static_cast<std::int64_t>(i)) / rate;
         samples_[c][i] = amplitude * std::sin(2.0 * 3.14159265358979323846 * frequency * t);
       }
-      block_.channels[c] = samples_[c].data();
+      block_.channels[c] = acPresent[c] ? samples_[c].data() : nullptr;
     }
     sample_ += blockLength;
     block_.sampleRate = rate;
