@@ -222,8 +222,10 @@ bool MeasEngine::Start() {
   } catch (const std::exception&) {
     threadAlive_ = false;
     runRequested_ = false;
+    return false;
   }
-  return threadAlive_;
+  // True once the thread runs, even when it has already ended (nothing to measure).
+  return true;
 }
 
 void MeasEngine::Stop(int reason, bool graceful) {

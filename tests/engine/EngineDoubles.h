@@ -73,7 +73,11 @@ class ModulDouble : public EngineModul {
     WaitLoop();
     Event("start");
     ++starts;
+    stopped = false;
     loop_ = std::thread([this] {
+      while (holdLoop && !stopped) {
+        std::this_thread::yield();
+      }
       if (--loopsToDone <= 0) {
         done = true;
       }
@@ -86,6 +90,7 @@ class ModulDouble : public EngineModul {
     }
   }
   void Stop(int, bool graceful) override {
+    stopped = true;
     ++stops;
     lastGraceful = graceful;
   }
@@ -126,6 +131,9 @@ class ModulDouble : public EngineModul {
   bool failInit = false;
   int triggerMode = 0;
   std::atomic<bool> done{false};
+  // The board loop runs until the module is stopped.
+  std::atomic<bool> holdLoop{false};
+  std::atomic<bool> stopped{false};
   std::atomic<int> loopsToDone{1};
   std::atomic<int> starts{0};
   std::atomic<int> stops{0};

@@ -174,3 +174,39 @@ TEST_F(ThreadTest, AContinuousModeGoesRoundRobinWithOneUpdatePerCycleUntilStoppe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ThreadTest, StopAndCloseTwiceAreHarmless) {
+  Boards(1, 1);
+  Measure({0});
+  ASSERT_TRUE(engine->Start());
+  engine->Stop(0, false);
+  engine->Stop(0, false);
+  ASSERT_TRUE(WaitForEnd(*engine));
+  EXPECT_GE(made[0]->stops, 2);
+  engine->Close();
+  engine->Close();
+  EXPECT_TRUE(engine->GetModules().empty());
+  EXPECT_FALSE(engine->IsThreadAlive());
+}
+
+TEST_F(ThreadTest, StartWhileAThreadRunsWaitsForItThenStartsAnew) {
+  Boards(1, 1);
+  loops = {1000};  // never done: each pass starts the module again
+  Measure({0});
+  made[0]->holdLoop = true;  // the first pass lasts until released
+  ASSERT_TRUE(engine->Start());
+  while (made[0]->starts < 1) {
+    std::this_thread::yield();
+  }
+  made[0]->holdLoop = false;
+  // Clears the run request, waits for the first thread to collect its loop, and starts a second pass.
+  ASSERT_TRUE(engine->Start());
+  ASSERT_TRUE(WaitForEnd(*engine));
+  EXPECT_EQ(made[0]->starts, 2);
+  EXPECT_GE(made[0]->stopAlls, 2);
+  engine->Close();
+}
+
+}  // namespace
