@@ -9,6 +9,7 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/records/TrendRing.h"
 #include "datamodel/sensors/SpeedSourceParam.h"
+#include "engine/BoardModulDevice.h"
 #include "engine/DataProcessor.h"
 #include "engine/EngineModul.h"
 #include "engine/EngineMultiplexer.h"
@@ -47,7 +48,7 @@ MeasEngine::~MeasEngine() {
 }
 
 std::unique_ptr<EngineModul> MeasEngine::MakeModul() {
-  return factory_ ? factory_(context_) : nullptr;
+  return factory_ ? factory_(context_) : MakeHwModul(context_);
 }
 
 bool MeasEngine::Open(std::shared_ptr<InitConditions> conditions) {
