@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -107,7 +108,8 @@ class MeasurementTest : public ::testing::Test {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (engine.IsThreadAlive() && std::chrono::steady_clock::now() < limit) {
       engine.LockAll();
-      polls += waveform->HasData() ? 1 : 0;
+      // What a page's cells read under the lock.
+      shownAverages = std::max(shownAverages, dc->GetHeader().averages);
       engine.UnlockAll();
       std::this_thread::sleep_for(std::chrono::milliseconds(125));
     }
@@ -142,7 +144,7 @@ class MeasurementTest : public ::testing::Test {
   ProcessorSetupContext context;
   std::unique_ptr<m7100::DataBuffer> waveform;
   std::unique_ptr<m7100::DataBuffer> dc;
-  int polls = 0;
+  std::uint32_t shownAverages = 0;
 };
 
 TEST_F(MeasurementTest, TheMathBoardFillsAWaveformAndADcValue) {
