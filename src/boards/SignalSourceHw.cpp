@@ -593,11 +593,13 @@ std::optional<std::array<BYTE, SignalSourceHw::kServiceWordBytes>> SignalSourceH
 
 bool SignalSourceHw::ReadFlash(BYTE* buffer) {
   const auto word = ReadServiceWord();
-  if (!ConnectBoard(0)) return false;
   if (!word) {
+    boardIndex_ = 0;
+    name_.Format(L"KT9_%d", 0);
     MainLog.WriteLog(0, L"%s: read flash ERROR (no flash service word in the settings)", name_);
     return false;
   }
+  if (!ConnectBoard(0)) return false;
   BYTE unlock[kFrameBytes] = {};
   std::copy(word->begin(), word->end(), unlock + 3);
   SealCommand(unlock, kUnlockCode, 3 + kServiceWordBytes);
