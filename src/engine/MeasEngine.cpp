@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "boards/Instrument.h"
+#include "boards/MultiplexerControl.h"
+#include "boards/TemperatureBoard.h"
 #include "buffers/DataBuffer.h"
 #include "core/log/Logger.h"
 #include "datamodel/measdef/MeasDef.h"
@@ -27,6 +29,26 @@ constexpr std::uint32_t kMeasImageFirst = 30;
 constexpr std::uint32_t kMeasImageLast = 31;
 
 void SleepStep() { std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs)); }
+
+// The multiplexer on its serial port.
+class SerialMultiplexer : public EngineMultiplexer {
+ public:
+  explicit SerialMultiplexer(std::unique_ptr<MultiplexerControl> control) : control_(std::move(control)) {}
+  bool Select(int address, int boardCount, const std::uint8_t inputModes[4]) override {
+    return control_->Select(address, boardCount, inputModes);
+  }
+
+ private:
+  std::unique_ptr<MultiplexerControl> control_;
+};
+
+std::unique_ptr<EngineMultiplexer> MakeSerialMultiplexer() {
+  std::unique_ptr<MultiplexerControl> control = MultiplexerControl::Create();
+  if (control == nullptr) {
+    return nullptr;
+  }
+  return std::make_unique<SerialMultiplexer>(std::move(control));
+}
 
 bool IsSelectedForMeasuring(const m7100::DataBuffer& buffer) { return buffer.GetItem().node.measurement.valid != 0; }
 
@@ -59,9 +81,11 @@ bool MeasEngine::Open(std::shared_ptr<InitConditions> conditions) {
     context_.instrument->ResetBoardStates();
     context_.instrument->ResetBoards();
   }
+  StopTemperatureBoard(temperatureBoard_.get());
+  temperatureBoard_ = CreateTemperatureBoard();
   multiplexer_.reset();
-  if (AnyHardwareBoard() && multiplexerFactory_) {
-    multiplexer_ = multiplexerFactory_();
+  if (AnyHardwareBoard()) {
+    multiplexer_ = multiplexerFactory_ ? multiplexerFactory_() : MakeSerialMultiplexer();
   }
   return true;
 }
@@ -216,6 +240,9 @@ bool MeasEngine::Start() {
   if (thread_.joinable()) {
     thread_.join();
   }
+  if (temperatureBoard_ != nullptr) {
+    temperatureBoard_->Start();
+  }
   threadAlive_ = true;
   runRequested_ = true;
   try {
@@ -292,6 +319,7 @@ void MeasEngine::Close() {
   GetEngineState().multiplexerCycling = false;
   onlineInterface_.reset();
   positions_.clear();
+  StopTemperatureBoard(temperatureBoard_.get());
   // A source wired to a module of this measurement must not serve the next one.
   speedSources_.clear();
   MainLog.WriteLog(-1, L"MeasEngine close end");

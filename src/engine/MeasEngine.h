@@ -32,6 +32,7 @@ class EngineModul;
 class EngineMultiplexer;
 class OnlineBoard;
 class OnlineInterface;
+class TemperatureBoard;
 struct BoardConfig;
 
 // Buffer set-up result codes the engine sets itself (the processor set-up sets the others).
@@ -117,6 +118,7 @@ class MeasEngine : public m7100::IDataBufferById {
   ModulFactory factory_;
   MultiplexerFactory multiplexerFactory_;
   std::unique_ptr<EngineMultiplexer> multiplexer_;
+  std::unique_ptr<TemperatureBoard> temperatureBoard_;
   std::atomic<bool> paused_{false};
   std::unique_ptr<OnlineInterface> onlineInterface_;
   OnlineInterface* binaryInterfaceLow_ = nullptr;
