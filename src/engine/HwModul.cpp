@@ -29,6 +29,8 @@ namespace {
 
 constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr int kWaitStepMs = 100;
+// Sample positions processed under one hold of the data lock: a waiting page gets in between two slices.
+constexpr int kSlicePositions = 1024;
 // The run-up module: its measurements complete only inside its speed window.
 constexpr int kRunUpModule = 3;
 
@@ -322,6 +324,14 @@ void HwModul::Resume() {
 
 void HwModul::RequestRestart() { device_->RequestRestart(); }
 
+void HwModul::LockData() {
+  ++lockRequests_;
+  dataLock_.Lock();
+  --lockRequests_;
+}
+
+void HwModul::UnlockData() { dataLock_.Unlock(); }
+
 // ---- Queries
 
 int HwModul::GetTriggerMode() const { return board_ != nullptr ? board_->trigMode : 0; }
@@ -506,11 +516,23 @@ void HwModul::OnFinished() {
   }
   {
     CSingleLock data(&dataLock_, TRUE);
-    do {
-      for (DataProcessor* processor : ownInputProcessors_) {
-        processor->ProcessBlock();
+    bool more = true;
+    while (more) {
+      for (int n = 0; n < kSlicePositions && more; ++n) {
+        for (DataProcessor* processor : ownInputProcessors_) {
+          processor->ProcessBlock();
+        }
+        more = streams_.AdvanceSample();
       }
-    } while (streams_.AdvanceSample());
+      if (more && lockRequests_ > 0) {
+        // A page waits for the lock-all: let it in between two slices of the block.
+        data.Unlock();
+        while (lockRequests_ > 0) {
+          std::this_thread::yield();
+        }
+        data.Lock();
+      }
+    }
     for (const auto& processor : processors_) {
       if (IsPrepared(processor.get())) {
         processor->UpdateProgress();

@@ -7,7 +7,8 @@
 //
 // Threads: the page's thread sets the module up and calls Stop, Pause and Resume; the board loop calls the
 // hooks. Lock order: controlLock before dataLock; the engine's lock-all takes dataLock only, and a paused
-// loop waits at a block boundary holding neither.
+// loop waits at a block boundary holding neither. Buffers are written under their own locks, so a page that
+// takes the data lock between two slices of a block reads whole records.
 
 #include <atomic>
 #include <cstdint>
@@ -57,8 +58,10 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   void Pause() override;
   void Resume() override;
   void RequestRestart() override;
-  void LockData() override { dataLock_.Lock(); }
-  void UnlockData() override { dataLock_.Unlock(); }
+  // The data lock of lock-all. A block is processed in slices, and a waiting page gets the lock at the next
+  // slice boundary, so that it waits for a fraction of a block.
+  void LockData() override;
+  void UnlockData() override;
 
   // ---- Queries
   BoardConfig* GetBoard() const override { return board_; }
@@ -142,6 +145,7 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   std::atomic<bool> paused_{false};
   std::atomic<bool> heldByPause_{false};
   CCriticalSection dataLock_;
+  std::atomic<int> lockRequests_{0};
   CCriticalSection controlLock_;
   std::vector<std::unique_ptr<m7100::DataBuffer>> cells_;
   std::unique_ptr<SpeedCheckSpectrum> speedCheckSpectrum_;
