@@ -80,6 +80,8 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   const std::vector<std::unique_ptr<DataProcessor>>& GetProcessors() const { return processors_; }
   const ModulCompletion& GetCompletion() const { return completion_; }
   std::uint32_t GetInitBlockCount() const { return initBlockCount_; }
+  // A page waits for the data lock.
+  bool IsLockWaited() const { return lockRequests_ > 0; }
   // The loop waits at a block boundary because the measurement is paused.
   bool IsHeldByPause() const { return heldByPause_; }
 

@@ -375,3 +375,68 @@ TEST_F(ModulStopTest, WhilePausedTheLoopWaitsAtABlockBoundaryAndLockAllDoesNotWa
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the sample positions it is stepped; in its second block it stops at position 100 until a page
+// waits for the data lock.
+class SlicedProcessor : public DataProcessor {
+ public:
+  explicit SlicedProcessor(m7100::DataBuffer* buffer) { BindOutput(buffer, 1, 0.0); }
+  bool Prepare(int) override { return true; }
+  void Restart() override {}
+  void FreeBuffers() override {}
+  bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
+                          std::vector<CString>*) override {
+    return true;
+  }
+  bool IsDone() const override { return false; }
+  void UpdateProgress() override {
+    ++blocks;
+    positionInBlock = 0;
+  }
+  void ProcessBlock() override {
+    ++positionInBlock;
+    if (blocks == 1 && positionInBlock == 100) {
+      reached = true;
+      while (!modul->IsLockWaited()) {
+        std::this_thread::yield();
+      }
+    }
+  }
+  const HwModul* modul = nullptr;
+  std::atomic<int> blocks{0};
+  std::atomic<int> positionInBlock{0};
+  std::atomic<bool> reached{false};
+};
+
+TEST_F(ModulTest, AWaitingPageGetsTheDataLockAtTheNextSliceOfTheBlock) {
+  auto device = std::make_unique<ScriptedDevice>();
+  ScriptedDevice& scripted = *device;
+  HwModul modul(context, std::move(device));
+  std::uint32_t code = 0;
+  std::vector<CString> errors;
+  ASSERT_TRUE(modul.OpenBoard(&instrument.boards[0], code, errors));
+  auto buffer = DcValue(1);
+  auto sliced = std::make_unique<SlicedProcessor>(buffer.get());
+  SlicedProcessor& processor = *sliced;
+  processor.modul = &modul;
+  std::unique_ptr<DataProcessor> owned = std::move(sliced);
+  ASSERT_TRUE(modul.AddProcessor(owned, code, errors));
+  ASSERT_TRUE(modul.EndInitialisation(nullptr, errors, nullptr));
+  ASSERT_TRUE(modul.Start());
+  while (!processor.reached) {
+    std::this_thread::yield();
+  }
+  modul.LockData();
+  // In the middle of the block, at the end of its first slice.
+  EXPECT_EQ(processor.blocks, 1);
+  EXPECT_EQ(processor.positionInBlock, 1024);
+  EXPECT_LT(processor.positionInBlock, scripted.blockLength);
+  modul.UnlockData();
+  modul.Stop(0, false);
+  modul.WaitLoop();
+  EXPECT_GE(processor.blocks, 2);
+}
+
+}  // namespace
