@@ -59,7 +59,6 @@ class EngineModul : public m7100::IDataBufferById {
   virtual bool IsSourceAtEnd() const = 0;
   virtual bool IsHardware() const = 0;
   virtual m7100::DataBuffer* FindBuffer(std::uint32_t id) const = 0;
-  virtual bool ExportTxt(const CString& folder) = 0;
 
   // The board device's consumers: one DC channel's values, one AC channel's blocks, the module's speed.
   virtual void AddChannelSink(std::shared_ptr<FrameSink> sink) = 0;

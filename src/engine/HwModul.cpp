@@ -362,12 +362,6 @@ DataProcessor* HwModul::FindProcessorByBuffer(const m7100::DataBuffer* buffer) c
   return nullptr;
 }
 
-bool HwModul::ExportTxt(const CString& folder) {
-  (void)folder;
-  // No processor of this build writes a text export of its own.
-  return true;
-}
-
 void HwModul::AddChannelSink(std::shared_ptr<FrameSink> sink) { device_->AddChannelSink(std::move(sink)); }
 void HwModul::AddBlockSink(std::shared_ptr<FrameSink> sink) { device_->AddBlockSink(std::move(sink)); }
 void HwModul::AddDcSink(std::shared_ptr<FrameSink> sink) { device_->AddDcSink(std::move(sink)); }
@@ -607,7 +601,6 @@ void HwModul::EvaluateCompletion() {
     return;
   }
   CompletionFacts facts;
-  bool pretrigger = false;
   facts.all = true;
   facts.allTriggered = true;
   for (const auto& processor : processors_) {
@@ -624,7 +617,6 @@ void HwModul::EvaluateCompletion() {
     facts.all = false;
     facts.allTriggered = false;
   }
-  board_->status.SetPretrigger(pretrigger);
   facts.speed = device_->GetCurrentSpeed();
   facts.now = StreamTimeNow();
   facts.manualTrigger = device_->IsRestartRequested();

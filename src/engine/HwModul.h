@@ -73,7 +73,6 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   bool IsHardware() const override;
   m7100::DataBuffer* FindBuffer(std::uint32_t id) const override;
   DataProcessor* FindProcessorByBuffer(const m7100::DataBuffer* buffer) const;
-  bool ExportTxt(const CString& folder) override;
   int GetSampleRate() const { return sampleRate_; }
   int GetResultCount() const { return resultCount_; }
   bool IsStopPending() const { return stopPending_; }

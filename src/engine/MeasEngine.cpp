@@ -378,12 +378,3 @@ void MeasEngine::ManualTrigger() {
     board->requestUpdate();
   }
 }
-
-bool MeasEngine::ExportTxt(const CString& folder) {
-  for (const auto& modul : modules_) {
-    if (!modul->ExportTxt(folder)) {
-      return false;
-    }
-  }
-  return true;
-}

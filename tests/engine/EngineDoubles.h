@@ -114,7 +114,6 @@ class ModulDouble : public EngineModul {
     }
     return nullptr;
   }
-  bool ExportTxt(const CString&) override { return true; }
   void AddChannelSink(std::shared_ptr<FrameSink> sink) override { channelSinks.push_back(std::move(sink)); }
   void AddBlockSink(std::shared_ptr<FrameSink> sink) override { blockSinks.push_back(std::move(sink)); }
   void AddDcSink(std::shared_ptr<FrameSink> sink) override { dcSinks.push_back(std::move(sink)); }
