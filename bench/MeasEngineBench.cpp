@@ -2,7 +2,8 @@
 // channels, eight processors (a time waveform per AC channel, a DC value per DC channel) in a continuous
 // completion mode, unpaced (the board makes blocks as fast as they are processed). The page's poll takes
 // LockAll, reads, UnlockAll; each wait is timed. Counters: the median and the largest wait, and one block's
-// processing time (wall time over the blocks the board decoded while the polls ran), in microseconds.
+// processing time (wall time over the blocks the board decoded while the polls ran), in microseconds; the
+// waveform records the polls saw.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@
 #include "engine/EngineModul.h"
 #include "engine/HwModul.h"
 #include "engine/MeasEngine.h"
+#include "datamodel/records/MeasHeader.h"
 #include "files/ProjectItem.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMessages.h"
@@ -111,14 +113,20 @@ void BM_LockAllWhileMeasuring(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the initial blocks
   }
   std::vector<double> waits;
+  std::uint64_t lastShown = 0;
+  long records = 0;
   const long blocksBefore = counter->blocks;
   const Clock::time_point begin = Clock::now();
   for (auto _ : state) {
     const Clock::time_point t0 = Clock::now();
     engine.LockAll();
     const Clock::time_point t1 = Clock::now();
-    benchmark::DoNotOptimize(buffers[0]->GetHeader().averages);
+    const std::uint64_t shown = FileTimeToU64(buffers[0]->GetHeader().measTime);
     engine.UnlockAll();
+    if (shown != lastShown) {
+      ++records;
+      lastShown = shown;
+    }
     waits.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -133,6 +141,8 @@ void BM_LockAllWhileMeasuring(benchmark::State& state) {
   state.counters["max_wait_us"] = waits.empty() ? 0.0 : waits.back();
   state.counters["block_us"] = blocks > 0 ? elapsed / static_cast<double>(blocks) : 0.0;
   state.counters["board_rate"] = rate;
+  // New waveform records the polls saw: the processors do work while the page waits.
+  state.counters["records_seen"] = static_cast<double>(records);
 }
 BENCHMARK(BM_LockAllWhileMeasuring)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
 

@@ -423,7 +423,9 @@ void HwModul::OnSetup() {
                     timeoutLimit_);
   conditionWaitCount_ = 0;
   blockCount_ = 0;
-  streams_.Setup(device_->GetBlock(), 0, GetTriggerMode(), run.preTrigger);
+  // The acquisition mode of the streams: the trigger kind while the trigger is on, 0 (free run) otherwise.
+  const int acquisitionMode = run.trigger != 0 ? static_cast<int>(run.triggerMode) : 0;
+  streams_.Setup(device_->GetBlock(), 0, acquisitionMode, run.preTrigger);
   unprepared_.clear();
   for (const auto& processor : processors_) {
     if (!processor->PrepareAll(&streams_, 0)) {
