@@ -20,6 +20,7 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "core/MainLogCapture.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/sensors/SpeedSourceParam.h"
 #include "engine/DataProcessor.h"
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
@@ -437,6 +438,48 @@ TEST_F(ModulTest, AWaitingPageGetsTheDataLockAtTheNextSliceOfTheBlock) {
   modul.Stop(0, false);
   modul.WaitLoop();
   EXPECT_GE(processor.blocks, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModulTest, CellsAreSharedByDefinitionAndKeptWithoutAProcessorWhenNoneCanBeMade) {
+  HwModul modul(context, std::make_unique<ScriptedDevice>());
+  std::uint32_t code = 0;
+  std::vector<CString> errors;
+  ASSERT_TRUE(modul.OpenBoard(&instrument.boards[0], code, errors));
+  auto dc = DcValue(1);
+  m7100::DataBuffer* cell = modul.AddCell(dc->GetMeasDef(), nullptr);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(modul.AddCell(dc->GetMeasDef(), nullptr), cell);
+  EXPECT_EQ(modul.GetProcessors().size(), 1u);
+  EXPECT_EQ(modul.FindProcessorByBuffer(cell), modul.GetProcessors()[0].get());
+
+  MeasDef noProcessor;
+  ASSERT_TRUE(noProcessor.SetType(kMeasIrTemperature));
+  m7100::DataBuffer* kept = modul.AddCell(noProcessor, nullptr);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_NE(kept, cell);
+  EXPECT_EQ(modul.GetProcessors().size(), 1u);
+  EXPECT_EQ(modul.FindProcessorByBuffer(kept), nullptr);
+}
+
+TEST_F(ModulTest, AProcessorWithItsOwnSpeedParameterGetsASharedSourceFromTheEngine) {
+  auto first = DcValue(1);
+  auto second = DcValue(2);
+  for (auto* buffer : {first.get(), second.get()}) {
+    auto param = std::make_unique<m7100::SpeedSourceValueParam>();
+    param->value = 12.5;
+    buffer->GetItem().node.measurement.speedSource = std::move(param);
+  }
+  MeasEngine engine(context, Factory());
+  ASSERT_TRUE(engine.Open(nullptr));
+  ASSERT_TRUE(AddAll(engine, {first.get(), second.get()}));
+  std::vector<CString> errors;
+  ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+  EXPECT_EQ(engine.GetSpeedSources().size(), 1u);
+  engine.Close();
 }
 
 }  // namespace
