@@ -137,13 +137,14 @@ class ModulDouble : public EngineModul {
   std::atomic<int> starts{0};
   std::atomic<int> stops{0};
   std::atomic<int> stopAlls{0};
-  int restarts = 0;
+  std::atomic<int> restarts{0};
   int initialisations = 0;
-  bool lastGraceful = false;
-  bool speedCheck = false;
-  bool autoRestart = false;
-  bool paused = false;
-  std::uint64_t startTime = 0;
+  // Written by the engine's thread and the test's.
+  std::atomic<bool> lastGraceful{false};
+  std::atomic<bool> speedCheck{false};
+  std::atomic<bool> autoRestart{false};
+  std::atomic<bool> paused{false};
+  std::atomic<std::uint64_t> startTime{0};
   std::recursive_mutex dataLock;
   std::vector<std::unique_ptr<DataProcessor>> processors;
   std::vector<std::shared_ptr<FrameSink>> channelSinks;
