@@ -33,11 +33,12 @@ int ParseIniNumberText(const CString& text, int fallback) {
   }
 }
 
-// Reads the key of section "LOG DC" of the file over the value: the file's value
-// replaces it when present.
+// Reads the key of section "LOG DC" of the file over the value: a value the file gives
+// (not empty) replaces it.
 void ReadKey(const std::wstring& file, const wchar_t* key, CString& value) {
   if (file.empty()) return;
-  value = IniRead(L"LOG DC", key, value.GetString(), file.c_str());
+  const CString text = IniRead(L"LOG DC", key, L"", file.c_str());
+  if (!text.IsEmpty()) value = text;
 }
 
 void ReadKey(const std::wstring& file, const wchar_t* key, int& value) {

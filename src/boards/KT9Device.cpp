@@ -9,6 +9,7 @@
 #include "boards/BoardStatus.h"
 #include "boards/FtdiDriver.h"
 #include "boards/Instrument.h"
+#include "boards/MultiplexerControl.h"
 #include "boards/SignalSourceDemo.h"
 #include "boards/SignalSourceGenerator.h"
 #include "boards/SignalSourceHw.h"
@@ -19,6 +20,8 @@
 #include "core/fs/UtilsError.h"
 #include "core/log/Logger.h"
 #include "core/values/FileTimes.h"
+#include "online/Resetator.h"
+#include "platform/base/ClockWait.h"
 #include "platform/base/CWinThread.h"
 #include "platform/base/Clock.h"
 #include "platform/base/WinTime.h"
@@ -29,15 +32,9 @@ namespace {
 constexpr DWORD kStepMs = 100;
 constexpr int kConnectPauseSteps = 50;  // 5 s
 constexpr int kUsbWaitSteps = 15;       // 1.5 s
+constexpr int kMuxRetrySteps = 5000;    // 500 s
 constexpr std::int64_t kUnitsPerSecond = 10000000;
 constexpr std::uint32_t kOptionWaitSeconds = 4;
-constexpr DWORD kKickSliceMs = 20;
-
-std::mutex g_factoryLock;
-BoardResetterFactory& Factory() {
-  static BoardResetterFactory factory;
-  return factory;
-}
 
 std::uint64_t AsUint(const FILETIME& t) {
   return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
@@ -45,21 +42,11 @@ std::uint64_t AsUint(const FILETIME& t) {
 
 }  // namespace
 
-void SetBoardResetterFactory(BoardResetterFactory factory) {
-  std::lock_guard<std::mutex> lock(g_factoryLock);
-  Factory() = std::move(factory);
-}
-
 // ---- Watchdog
 
 KT9Device::Watchdog::Watchdog(int board) : board_(board) {
   name_.Format(L"Resetator (board %d)", board);
-  BoardResetterFactory factory;
-  {
-    std::lock_guard<std::mutex> lock(g_factoryLock);
-    factory = Factory();
-  }
-  if (factory) resetator_ = factory(board, name_);
+  resetator_ = std::make_unique<Resetator>(name_);
 }
 
 KT9Device::Watchdog::~Watchdog() { Stop(); }
@@ -76,20 +63,10 @@ void KT9Device::Watchdog::Stop() {
   Thread::Stop();
 }
 
-bool KT9Device::Watchdog::WaitKick(DWORD milliseconds) {
-  // The kick event is waited for in short real slices so that the limit is read from
-  // the replaceable clock: a test clock decides when the watchdog runs out.
-  const std::uint64_t start = pm::SteadyMs();
-  while (worker_.KeepRunning()) {
-    if (kick_.Lock(kKickSliceMs)) return true;
-    if (pm::SteadyMs() - start >= milliseconds) return false;
-  }
-  return true;
-}
-
 void KT9Device::Watchdog::Run() {
   while (worker_.KeepRunning()) {
-    if (WaitKick(kWatchdogMs) || !worker_.KeepRunning()) continue;
+    // The limit is read from the replaceable clock: a test clock decides when it runs out.
+    if (pm::WaitOnClock(kick_, kWatchdogMs) != WAIT_TIMEOUT || !worker_.KeepRunning()) continue;
     MainLog.SetDefaultLevel(0);
     MainLog.WriteLog(0, L"Board Watchdog %d: watchdog timeout", board_);
     ResetBoard();
@@ -97,18 +74,16 @@ void KT9Device::Watchdog::Run() {
 }
 
 void KT9Device::Watchdog::ResetBoard() {
-  if (!resetator_ || !resetator_->CanReset(board_)) return;
-  if (!resetator_->ReservePort()) {
-    resetator_->RegisterAddress(board_);
-    return;
-  }
-  const bool sent = resetator_->Reset(board_);
-  resetator_->ReturnPort();
-  if (!sent) return;
-  // The hold time on the stop event, of the clock.
+  // The supervisor decides whether the board may be reset now (not within 30 s of the
+  // last reset), reserves the shared port or only stamps the board when it cannot.
+  if (!resetator_->ResetBoard(board_)) return;
   const std::uint64_t start = pm::SteadyMs();
-  const DWORD hold = resetator_->GetHoldMs();
-  while (worker_.KeepRunning() && pm::SteadyMs() - start < hold) worker_.Wait(kKickSliceMs);
+  const auto hold = static_cast<std::uint64_t>(std::max(resetator_->GetHoldMs(), 0));
+  while (worker_.KeepRunning()) {
+    const std::uint64_t spent = pm::SteadyMs() - start;
+    if (spent >= hold) break;
+    worker_.Wait(pm::ClockWaitSliceMs(hold - spent));
+  }
 }
 
 // ---- Device
@@ -336,8 +311,18 @@ void KT9Device::MeasLoop() {
 }
 
 void KT9Device::SelectMultiplexer() {
-  // The external multiplexer is selected by its control of the serial layer; a board
-  // without one has nothing to select.
+  if (useMultiplexer_ == 0 || board_ == nullptr) return;
+  std::unique_ptr<MultiplexerControl> control = MultiplexerControl::Create();
+  if (!control) return;
+  Instrument& instrument = GetInstrument();
+  BYTE flags[MultiplexerControl::kInputs] = {};
+  board_->GetAcSensorFlags(flags);
+  while (running_ != 0) {
+    if (control->Select(board_->muxPosition, instrument.GetBoardCount(), flags)) break;
+    instrument.muxRetrying = true;
+    WaitSteps(kMuxRetrySteps);
+  }
+  instrument.muxRetrying = false;
 }
 
 void KT9Device::RunCycle() {

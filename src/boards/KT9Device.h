@@ -16,7 +16,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "boards/BoardBlockConditioner.h"
@@ -26,26 +25,10 @@
 #include "platform/base/WinTypes.h"
 
 class CWinThread;
+class Resetator;
 class BoardStatus;
 class SignalSource;
 struct BoardConfig;
-
-// The reset path of a board: the reset supervisor on the shared serial port.
-class BoardResetter {
- public:
-  virtual ~BoardResetter() = default;
-  // False when the board was reset less than 30 000 ms ago.
-  virtual bool CanReset(int board) = 0;
-  virtual bool ReservePort() = 0;
-  virtual bool Reset(int board) = 0;
-  virtual void ReturnPort() = 0;
-  virtual DWORD GetHoldMs() = 0;
-  virtual void RegisterAddress(int board) = 0;
-};
-// Makes the resetter of a board's watchdog ("Resetator (board %d)"); installed by the
-// layer that owns the serial port. Without one a watchdog resets nothing.
-using BoardResetterFactory = std::function<std::unique_ptr<BoardResetter>(int board, const CString& name)>;
-void SetBoardResetterFactory(BoardResetterFactory factory);
 
 // What the subclass hands the conditioner at each set-up.
 struct KT9DeviceSettings {
@@ -75,10 +58,7 @@ class KT9Device {
     void Run() override;
 
    private:
-    // Waits on the kick event at most that long of the clock: true when kicked.
-    bool WaitKick(DWORD milliseconds);
-
-    std::unique_ptr<BoardResetter> resetator_;
+    std::unique_ptr<Resetator> resetator_;
     CEvent kick_;
     int board_;
     CString name_;

@@ -8,6 +8,7 @@
 #include "boards/BoardStatus.h"
 #include "boards/FtdiDriver.h"
 #include "boards/Instrument.h"
+#include "boards/MultiplexerControl.h"
 #include "core/fs/AppPaths.h"
 #include "core/io/Config.h"
 #include "core/log/Logger.h"
@@ -81,10 +82,8 @@ bool SignalSourceHw::AttachBoard(BoardConfig* board) {
   return true;
 }
 
-bool SignalSourceHw::HasMultiplexer() { return GetInstrumentGlobals().multiplexerPort > 0; }
-
 bool SignalSourceHw::IsChannelSetSendEnabled() {
-  return HasMultiplexer() ? GetInstrumentGlobals().multiplexerSetIcp : true;
+  return ::HasMultiplexer() ? GetInstrumentGlobals().multiplexerSetIcp : true;
 }
 
 bool SignalSourceHw::IcpSupplyOn(const AcSensor& sensor) { return sensor.icp != 0 && IsChannelSetSendEnabled(); }
@@ -242,14 +241,13 @@ bool SignalSourceHw::ExchangeCommand(BYTE* frame, BYTE* answer) {
     const bool last = attempt == kTries;
     bool complete = false;
     std::memset(answer, 0, kFrameBytes);
-    if (!SendCommandQuiet(frame, false)) {
+    if (!SendCommand(frame)) {
       if (last) {
         if (status_) status_->SetError(BoardStatus::kErrNotSent, 0, CString());
         MainLog.WriteLog(0, L"%s: cmd setup ERROR (not sent)", name_);
         return false;
       }
     } else {
-      MainLog.WriteHex(Logger::kDefaultLevel, frame, kFrameBytes, L"%s: send command OK", name_);
       if (!Receive(answer, kFrameBytes, true)) {
         if (last) {
           if (status_) status_->SetError(BoardStatus::kErrNotReceived, 0, CString());
@@ -515,7 +513,7 @@ void SignalSourceHw::OnReadingStop() {
   if ((ftStatus_ = GetFtdiDriver().FT_SetLatencyTimer(handle_, 2)) != FT_OK)
     MainLog.WriteLog(0, L"%s: OnReadingStop ERROR FT_SetLatencyTimer = %d", name_, ftStatus_);
   SendStopCommand();
-  if (!HasMultiplexer() && board_ != nullptr) {
+  if (!::HasMultiplexer() && board_ != nullptr) {
     BYTE answer[kFrameBytes];
     SetModuleChannels(board_, answer);
   }

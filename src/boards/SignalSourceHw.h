@@ -96,7 +96,6 @@ class SignalSourceHw : public SignalSource {
   bool OnInputBufferFull() override;
 
  private:
-  static bool HasMultiplexer();
   // The ICP supply of an on channel is switched on by its sensor, and the multiplexer
   // (when there is one) lets it through.
   static bool IcpSupplyOn(const AcSensor& sensor);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SoftwareBoardFixture.h"
+#include "common/SerialPeer.h"
 #include "boards/BoardProcessValues.h"
 #include "boards/BoardStatus.h"
 #include "boards/KT9Device.h"
@@ -336,6 +337,60 @@ TEST_F(KT9DeviceTest, AGracefulStopDrainsTheRingWithoutAbort) {
   EXPECT_EQ(board_.status.GetProgress().state, BoardStatus::kFinishing);
 }
 
+// With "stop if icp error" a channel whose ICP sensor reports an error ends the loop
+// without a restart; without the option the loop measures on.
+TEST_F(KT9DeviceTest, AnIcpErrorStopsTheLoopOnlyWithItsOption) {
+  SoftwareBoard::Signal signal;
+  signal.overloadBits = 0x40;  // channel 1
+  Soft().SetSignal(0, signal);
+  GetInstrumentGlobals().remeasuring = true;
+  struct Case {
+    bool option;
+    int finished;
+  } cases[] = {{true, 0}, {false, 3}};
+  for (const Case& c : cases) {
+    GetInstrumentGlobals().stopIfIcpError = c.option;
+    RecordingDevice device;
+    device.onFinished = [](RecordingDevice& d) {
+      if (d.finished == 3) d.Terminate(false);
+    };
+    ASSERT_TRUE(device.CreateSignalSource(&board_, false));
+    device.GetSource()->SetChannels(Plain());
+    ASSERT_NE(device.StartMeasLoop(), nullptr);
+    ASSERT_TRUE(device.WaitEnd());
+    EXPECT_EQ(device.finished, c.finished) << c.option;
+    EXPECT_TRUE(board_.status.IsIcpError(1)) << c.option;
+    EXPECT_FALSE(board_.status.IsIcpError(0)) << c.option;
+    const auto hooks = device.Hooks();
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), std::string("begin")), 1) << c.option;
+    device.StopMeasLoop();
+  }
+}
+
+// A restart requested while measuring marks the next block of the view, once.
+TEST_F(KT9DeviceTest, ARestartRequestMarksTheNextBlockWhenEnabled) {
+  struct Case {
+    BYTE enabled;
+    std::vector<int> marked;
+  } cases[] = {{1, {3}}, {0, {}}};
+  for (const Case& c : cases) {
+    RecordingDevice device;
+    device.settings.restartRequests = c.enabled;
+    std::vector<int> marked;
+    device.onFinished = [&marked](RecordingDevice& d) {
+      if (d.GetBlockView().restart) marked.push_back(d.finished);
+      if (d.finished == 2) d.RequestRestart();
+      if (d.finished == 5) d.Terminate(false);
+    };
+    ASSERT_TRUE(device.CreateSignalSource(&board_, false));
+    device.GetSource()->SetChannels(Plain());
+    ASSERT_NE(device.StartMeasLoop(), nullptr);
+    ASSERT_TRUE(device.WaitEnd());
+    device.StopMeasLoop();
+    EXPECT_EQ(marked, c.marked) << static_cast<int>(c.enabled);
+  }
+}
+
 // Kinds 0 and 7 are boards: a hardware source only while the driver is loaded, then with a
 // watchdog named after the board.
 TEST_F(KT9DeviceTest, TheFactoryMakesAHardwareSourceOnlyWithTheDriverAndGivesItAWatchdog) {
@@ -355,62 +410,114 @@ TEST_F(KT9DeviceTest, TheFactoryMakesAHardwareSourceOnlyWithTheDriverAndGivesItA
     RecordingDevice device;
     EXPECT_EQ(device.CreateSignalSource(&b, true), c.made) << c.kind;
     EXPECT_EQ(device.GetWatchdog() != nullptr, c.hardware) << c.kind;
-    if (c.hardware) EXPECT_EQ(device.GetWatchdog()->GetResetatorName(), CString(L"Resetator (board 3)"));
-    if (c.made) EXPECT_EQ(b.status.GetName(), CString(L"Board_3"));
+    if (c.hardware) {
+      EXPECT_EQ(device.GetWatchdog()->GetResetatorName(), CString(L"Resetator (board 3)"));
+    }
+    if (c.made) {
+      EXPECT_EQ(b.status.GetName(), CString(L"Board_3"));
+    }
   }
 }
 
-// A resetter standing in for the reset supervisor: every call in order, and the 30 s
-// rule on the clock.
-class FakeResetter : public BoardResetter {
- public:
-  explicit FakeResetter(std::vector<std::string>& calls) : calls_(calls) {}
-  bool CanReset(int) override {
-    const bool can = last_ == 0 || pm::SteadyMs() - last_ >= 30000;
-    calls_.push_back(can ? "can" : "cannot");
-    return can;
+// The reset supervisor and the multiplexer on their serial ports, here pseudo-terminals.
+class KT9DeviceSerialTest : public pm::test::SerialFixture {
+ protected:
+  void SetUp() override {
+    SerialFixture::SetUp();
+    pm::test::BoardTestPaths();
+    pm::RegisterSoftwareBoard();
+    LoadFtdiDriver(pm::kSoftwareBoardLibrary);
+    SoftwareBoard::Get().Reset();
+    SoftwareBoard::Get().SetUnpaced(true);
+    SoftwareBoard::Get().AddBoard(0);
   }
-  bool ReservePort() override { return calls_.push_back("reserve"), true; }
-  bool Reset(int board) override {
-    last_ = pm::SteadyMs();
-    calls_.push_back("reset " + std::to_string(board));
-    return true;
+  void TearDown() override {
+    SoftwareBoard::Get().Reset();
+    UnloadFtdiDriver();
+    SerialFixture::TearDown();
   }
-  void ReturnPort() override { calls_.push_back("return"); }
-  DWORD GetHoldMs() override { return 5000; }
-  void RegisterAddress(int) override { calls_.push_back("register"); }
-
- private:
-  std::vector<std::string>& calls_;
-  std::uint64_t last_ = 0;
+  pm::ManualClock clock_;
+  pm::ClockScope scope_{clock_};
 };
 
-TEST_F(KT9DeviceTest, AHungReadRunsOutTheWatchdogOnTheClockAndResetsTheBoardOncePer30Seconds) {
-  std::vector<std::string> calls;
-  SetBoardResetterFactory([&calls](int, const CString&) { return std::make_unique<FakeResetter>(calls); });
-  Soft().SetFault(0, Fault::kHangingRead, -1, 6);
-  ASSERT_TRUE(device_.CreateSignalSource(&board_, false));
-  SetBoardResetterFactory(nullptr);
-  device_.GetSource()->SetChannels(Plain());
-  ASSERT_NE(device_.StartMeasLoop(), nullptr);
-  while (Soft().FramesSent(0) < 6) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+TEST_F(KT9DeviceSerialTest, AHungReadRunsOutTheWatchdogOnTheClockAndResetsTheBoardOncePer30Seconds) {
+  pm::test::SerialPeer& peer = AddPeer(8);
+  UseSettings(L"[RESETATOR]\r\nport=8\r\n");
+  GetInstrumentGlobals().remeasuring = false;
+  BoardConfig board = pm::test::MakeIcpBoard(0);
+  SoftwareBoard::Get().SetFault(0, Fault::kHangingRead, -1, 6);
+  RecordingDevice device;
+  ASSERT_TRUE(device.CreateSignalSource(&board, false));
+  ASSERT_NE(device.GetWatchdog(), nullptr);
+  EXPECT_EQ(device.GetWatchdog()->GetResetatorName(), CString(L"Resetator (board 0)"));
+  ChannelSetup channels = pm::test::Channels(0x3, 65536);
+  channels.flagByte = 0;
+  device.GetSource()->SetChannels(channels);
+  ASSERT_NE(device.StartMeasLoop(), nullptr);
+  while (SoftwareBoard::Get().FramesSent(0) < 6) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(Logged("watchdog timeout"));
   clock_.AdvanceMs(59000);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(Logged("watchdog timeout"));
+  EXPECT_TRUE(peer.Commands().empty());
   clock_.AdvanceMs(1500);
-  while (!Logged("Board Watchdog 0: watchdog timeout")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(peer.WaitForCommands(1));
+  EXPECT_EQ(peer.Commands()[0], "RST:0,1388;");
+  EXPECT_EQ(CountLogged("Board Watchdog 0: watchdog timeout"), 1);
   clock_.AdvanceMs(5000);  // the hold after the reset
   // Within 30 s of that reset the board is not reset again.
   clock_.AdvanceMs(10000);
-  device_.GetWatchdog()->ResetBoard();
-  Soft().ClearFault(0);  // the hung read ends
-  device_.Terminate(false);
-  ASSERT_TRUE(device_.WaitEnd());
-  device_.StopMeasLoop();
-  EXPECT_EQ(CountLogged("Board Watchdog 0: watchdog timeout"), 1);
-  EXPECT_EQ(calls, (std::vector<std::string>{"can", "reserve", "reset 0", "return", "cannot"}));
+  device.GetWatchdog()->ResetBoard();
+  EXPECT_TRUE(Logged("short time passed for addr 0"));
+  EXPECT_EQ(peer.Commands(), (std::vector<std::string>{"RST:0,1388;"}));
+  // The ending runs on real time: the test clock would race through the loop's sleeps.
+  pm::SetClock(nullptr);
+  SoftwareBoard::Get().ClearFault(0);  // the hung read ends
+  device.Terminate(false);
+  ASSERT_TRUE(device.WaitEnd());
+  device.StopMeasLoop();
+}
+
+// The board's position is selected before it is connected; a refused selection is tried
+// again after 500 s of the clock, with the instrument's multiplexer error shown meanwhile.
+TEST_F(KT9DeviceSerialTest, TheMultiplexerPositionIsSelectedBeforeTheConnect) {
+  pm::test::SerialPeer& peer = AddPeer(9);
+  int refusals = 2;
+  std::atomic<bool> retrying{false};
+  peer.SetScript([&](const std::string&) -> std::string {
+    if (refusals > 0) {
+      --refusals;
+      return "ERR:1;";
+    }
+    retrying = GetInstrument().muxRetrying;
+    return "ACK;";
+  });
+  UseSettings(L"[MULTIPLEXER]\r\nport=9\r\n");
+  GetInstrumentGlobals().multiplexerPort = 9;
+  GetInstrumentGlobals().remeasuring = false;
+  BoardConfig board = pm::test::MakeIcpBoard(0);
+  RecordingDevice device;
+  device.onFinished = [](RecordingDevice& d) { d.Terminate(false); };
+  ASSERT_TRUE(device.CreateSignalSource(&board, true));
+  ChannelSetup channels = pm::test::Channels(0x1, 65536);
+  channels.flagByte = 0;
+  device.GetSource()->SetChannels(channels);
+  const std::uint64_t start = clock_.SteadyMs();
+  ASSERT_NE(device.StartMeasLoop(), nullptr);
+  ASSERT_TRUE(device.WaitEnd());
+  device.StopMeasLoop();
+  const auto commands = peer.Commands();
+  ASSERT_GE(commands.size(), 4u);
+  EXPECT_EQ(commands[0], "INIT;");
+  EXPECT_EQ(commands[1], "INIT;");
+  EXPECT_EQ(commands[2], "INIT;");
+  EXPECT_EQ(commands[3].rfind("MPX:", 0), 0u) << commands[3];
+  EXPECT_TRUE(retrying);
+  EXPECT_FALSE(GetInstrument().muxRetrying);
+  const auto opens = SoftwareBoard::Get().OpenTimes(0);
+  ASSERT_FALSE(opens.empty());
+  EXPECT_GE(opens[0] - start, 500000u);
+  EXPECT_EQ(device.finished, 1);
 }
 
 }  // namespace

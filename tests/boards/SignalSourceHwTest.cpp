@@ -129,14 +129,16 @@ TEST_F(SignalSourceHwTest, BoardsOpenByDescriptorAndIndex8IsRefused) {
     SignalSourceHw s;
     s.AttachBoard(&b);
     EXPECT_EQ(s.Connect(), c.opens) << c.index;
-    if (c.index <= 7) EXPECT_EQ(Soft().OpenCount(c.index), c.present ? 1 : 0) << c.index;
+    if (c.index <= 7) {
+      EXPECT_EQ(Soft().OpenCount(c.index), c.present ? 1 : 0) << c.index;
+    }
   }
   EXPECT_TRUE(Logged("KT9_8: index error"));
   EXPECT_TRUE(Logged("KT9_3: connect ERROR Cannot Open (Status = 2)"));
 }
 
-// Three failed tries give the error of the last failure; the mended checks make an order
-// that is no permutation and a float that is no number a wrong answer too.
+// Three failed tries give the error of the last failure; an order
+// that is no permutation and a float that is no number are wrong answers too.
 TEST_F(SignalSourceHwTest, FailedExchangesGiveTheBoardErrorOfTheirFailure) {
   struct Case {
     const char* what;

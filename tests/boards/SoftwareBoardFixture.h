@@ -17,6 +17,18 @@
 
 namespace pm::test {
 
+// A board record of board n with ICP sensors of unit sensitivity on all four channels.
+inline BoardConfig MakeIcpBoard(int n) {
+  BoardConfig b;
+  b.boardNumber = n;
+  b.tableIndex = n;
+  for (int c = 0; c < 4; ++c) {
+    b.setup.ac[c].icp = 1;
+    b.setup.ac[c].sensitivity = 1.0f;
+  }
+  return b;
+}
+
 class SoftwareBoardFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,17 +48,7 @@ class SoftwareBoardFixture : public ::testing::Test {
 
   static SoftwareBoard& Soft() { return SoftwareBoard::Get(); }
 
-  // A board record of board n with ICP sensors of unit sensitivity on all four channels.
-  static BoardConfig MakeBoard(int n) {
-    BoardConfig b;
-    b.boardNumber = n;
-    b.tableIndex = n;
-    for (int c = 0; c < 4; ++c) {
-      b.setup.ac[c].icp = 1;
-      b.setup.ac[c].sensitivity = 1.0f;
-    }
-    return b;
-  }
+  static BoardConfig MakeBoard(int n) { return MakeIcpBoard(n); }
 
   bool Logged(const std::string& text) const {
     const auto lines = log_.Lines();

@@ -215,7 +215,8 @@ void TakeCommand(Board& b, const std::uint8_t* bytes) {
 }
 
 void PutSample(std::uint8_t*& p, double value) {
-  const auto code = static_cast<std::int32_t>(std::lround(std::clamp(value, -8388607.0, 8388607.0)));
+  const double v = std::clamp(value, -8388607.0, 8388607.0);
+  const auto code = static_cast<std::int32_t>(v >= 0.0 ? v + 0.5 : v - 0.5);
   p[0] = static_cast<std::uint8_t>(code);
   p[1] = static_cast<std::uint8_t>(code >> 8);
   p[2] = static_cast<std::uint8_t>(code >> 16);
@@ -292,8 +293,9 @@ void Produce(Board& b, std::size_t wanted) {
       const auto due = static_cast<std::int64_t>(elapsed * static_cast<std::uint64_t>(b.rate) / (kFrameSamples * 1000));
       if (b.frames >= due) return;
     }
-    if (b.readAt > 0 && b.readAt == b.out.size()) {
-      b.out.clear();
+    if (b.readAt > 0) {
+      // Only the unread rest stays, so that the queue keeps to about a frame.
+      b.out.erase(b.out.begin(), b.out.begin() + static_cast<std::ptrdiff_t>(b.readAt));
       b.readAt = 0;
     }
     const std::size_t before = b.out.size();

@@ -107,7 +107,9 @@ TEST_F(SoftwareBoardTest, BoardsOpenByTheirDescriptionsOnlyWhenConfigured) {
   for (const Case& c : cases) {
     FT_HANDLE h = Open(c.description);
     EXPECT_EQ(h != nullptr, c.opens) << c.description;
-    if (h) EXPECT_EQ(close_(h), FT_OK);
+    if (h) {
+      EXPECT_EQ(close_(h), FT_OK);
+    }
   }
   board().SetFault(3, Fault::kAbsent, 1);
   EXPECT_EQ(Open("KT9_3"), nullptr);
@@ -272,7 +274,9 @@ TEST_F(SoftwareBoardTest, StreamFaults) {
       EXPECT_EQ(next[25 * 1024] != 'K', c.badHead);
       EXPECT_EQ(next[25 * 1024 + 3] != c.goodFrames, c.badNumber);
     }
-    if (c.partBytes != frameBytes) EXPECT_TRUE(Receive(h, frameBytes).empty());
+    if (c.partBytes != frameBytes) {
+      EXPECT_TRUE(Receive(h, frameBytes).empty());
+    }
     board().ClearFault(0);
     close_(h);
   }
