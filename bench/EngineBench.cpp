@@ -1,6 +1,7 @@
-// Speed of the data-processor pipeline as a board module drives it: one board block of 8192 samples on 4
-// channels through the real stream manager, with requests that need no filter stage (the figure is the
-// pipeline's, not the filters'). Counter realtime = seconds of signal at 196608 Hz per second of work.
+// Speed of the data-processor pipeline as a board module drives it: a prepared board block view of 8192
+// samples on 4 channels read through the real stream manager, with requests that need no filter stage (the
+// figure is the pipeline's, not the filters'). Counter realtime = seconds of signal at 196608 Hz per second
+// of work.
 // The global operator new is replaced to count allocations: after the first results, the per-block path
 // (ProcessBlock, UpdateProgress and the publications they make) allocates nothing.
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 
 #include "AllocationCounter.h"
 #include "analysis/filters/ChannelStreamManager.h"
+#include "boards/BoardBlockView.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "engine/DataProcessorDc.h"
@@ -43,18 +45,14 @@ class BenchModul : public ProcessorModul {
 };
 
 struct Scene {
-  Scene() {
+  Scene() : arrays(view, kBlock, kRate) {
     for (int c = 0; c < kChannels; ++c) {
-      samples[c].resize(kBlock);
+      double* samples = arrays.Samples(c);
       for (int i = 0; i < kBlock; ++i) {
-        samples[c][i] = std::sin(0.001 * i * (c + 1));
+        samples[i] = std::sin(0.001 * i * (c + 1));
       }
-      block.channels[c] = samples[c].data();
+      view.dc[static_cast<std::size_t>(c)] = c + 1.0;
     }
-    marks.assign(kBlock, 0);
-    block.triggerMarks = marks.data();
-    block.dcValues = dc;
-    block.sampleCount = kBlock;
   }
 
   std::unique_ptr<m7100::DataBuffer> Buffer(MeasType type, std::uint32_t averages, std::uint32_t id) {
@@ -64,11 +62,12 @@ struct Scene {
     MeasDef& def = item.node.measurement.definition;
     def.SetType(type);
     const float zero = 0.0f;
+    const float top = 90000.0f;  // the band of the top board rate, 196608 Hz: no filter stage
     def.SetLowFrequency(&zero);
-    def.SetHighFrequency(&zero);  // the band of the board's own rate: no filter stage
+    def.SetHighFrequency(&top);
     def.SetAverageCount(&averages);
     if (type == kMeasTime) {
-      block.sampleRate = def.GetSampleRate();
+      view.sampleRate = def.GetSampleRate();
     }
     return m7100::CreateDataBufferForItem(&item, nullptr);
   }
@@ -104,7 +103,7 @@ struct Scene {
   }
 
   bool Prepare(int mode, int percent) {
-    streams.Setup(&block, 0, mode, percent);
+    streams.Setup(&view, 0, mode, percent);
     for (auto& p : processors) {
       if (!p->PrepareAll(&streams, 0)) {
         return false;
@@ -120,8 +119,9 @@ struct Scene {
         p->StartMeasurement(&modul);
       }
     }
+    const ModulBlockStatus status = BlockStatusOf(view);
     for (auto& p : processors) {
-      p->SetBlockContext(modul.status);
+      p->SetBlockContext(status);
     }
     for (int i = 0; i < kBlock; ++i) {
       for (auto& p : processors) {
@@ -135,10 +135,8 @@ struct Scene {
     ++modul.block;
   }
 
-  BoardBlockRecord block;
-  std::vector<double> samples[kChannels];
-  std::vector<std::uint8_t> marks;
-  double dc[kBoardDcChannels] = {1.0, 2.0, 3.0, 4.0};
+  BoardBlockView view;
+  BoardBlockArrays arrays;
   ChannelStreamManager streams;
   BenchModul modul;
   std::vector<std::unique_ptr<m7100::DataBuffer>> buffers;
@@ -151,16 +149,25 @@ void Run(benchmark::State& state, Scene& scene) {
   }
   const long long before = AllocationCount();
   Clock::duration spent{};
+  long long results = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     scene.Step();
     spent += Clock::now() - start;
+    for (auto& buffer : scene.buffers) {
+      if (buffer->IsNewData()) {
+        ++results;
+        buffer->SetNewData(false);
+      }
+    }
   }
   const long long allocations = AllocationCount() - before;
   const double seconds = std::chrono::duration<double>(spent).count();
   const double signal = static_cast<double>(state.iterations()) * kBlock / kRate;
   state.counters["realtime"] = signal / seconds;
   state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["results/block"] = static_cast<double>(results) / static_cast<double>(state.iterations());
+  if (scene.view.sampleRate != kRate) state.SkipWithError("the waveforms do not run at the top board rate");
   if (allocations != 0) state.SkipWithError("the per-block path allocated");
 }
 
@@ -190,7 +197,7 @@ void BM_SixteenWaveformsWithPretrigger(benchmark::State& state) {
       return;
     }
   }
-  scene.marks[100] = 1;
+  scene.arrays.Trigger()[100] = 1;
   if (!scene.Prepare(1, 25)) {
     state.SkipWithError("prepare failed");
     return;

@@ -10,6 +10,7 @@
 #include "analysis/speed/SpeedSource.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
+#include "core/log/Logger.h"
 #include "core/values/AngleAmplitude.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/SampleRates.h"
@@ -505,6 +506,11 @@ void DataProcessor::WriteTxtValues(const double* values, std::uint32_t count) {
     std::fprintf(exportFile_, "%-32.6g\n", values[i]);
   }
   std::fflush(exportFile_);
+}
+
+void DataProcessor::AddSpeedSelfDetectionListener(DataProcessor*) {
+  MainLog.WriteLog(0, L"DataProcessor::AddSpeedSelfDetectionListener: error (unexpected call for id %d)",
+                   header_.itemId);
 }
 
 bool DataProcessor::UsesAcChannel(int channel) const {

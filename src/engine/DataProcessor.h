@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@ class MeasDef;
 struct AcSensor;
 struct DcSensor;
 namespace SignalAnalysis {
+class CoupledSpecs;
 class Proc;
 class SpeedSource;
 }
@@ -47,9 +49,19 @@ class DataProcessor {
   DataProcessor(const DataProcessor&) = delete;
   DataProcessor& operator=(const DataProcessor&) = delete;
 
+  // Hooks of the spectrum and evaluation families; the base asks for nothing and offers nothing.
+  virtual void RequestExtraResults() {}
+  virtual void RequestSpeedResults() {}
+  // The base drops the given share.
+  virtual void SetCoupledSpecs(std::shared_ptr<SignalAnalysis::CoupledSpecs> specs) { specs.reset(); }
+  virtual std::set<std::uint32_t> GetExtraResultSources() const { return {}; }
+  virtual std::set<std::uint32_t> GetSpeedResultSources() const { return {}; }
+  virtual bool HasCoupledSpecs() const { return false; }
   // Whether this processor takes its speed from the other one's buffer: its speed source is the "other
   // cell" kind naming that buffer, or it was given the speed source of that buffer. Ids only.
   virtual bool UsesSpeedOf(const DataProcessor& other) const;
+  // Only a processor that detects speed itself keeps listeners; the base logs the unexpected call.
+  virtual void AddSpeedSelfDetectionListener(DataProcessor* listener);
   virtual bool UsesAcChannel(int channel) const;
   virtual bool UsesDcChannel(int channel) const;
   virtual void StartMeasurement(ProcessorModul* modul);
@@ -64,9 +76,15 @@ class DataProcessor {
   virtual bool IsFinished() const;
   virtual bool IsIgnored() const { return ignored_ != 0; }
   virtual bool IsTriggered() const { return IsDone() || !gate_.IsOpen(); }
+  virtual bool IsRecorder() const { return false; }
+  // A pre-trigger ring that exists and is not yet full.
+  virtual bool IsFillingPretrigger() const { return false; }
+  // The processor detects the speed itself.
+  virtual bool HasEvaluator() const { return false; }
   virtual std::uint64_t GetProgressPosition() const { return 0; }
   virtual const DataProcessor* GetProgressSource() const { return this; }
   virtual bool HasOwnInput() const { return true; }
+  virtual bool CanExportTxt() const { return false; }
   virtual bool Prepare(int argument) = 0;
   virtual void Restart() = 0;
   // Keeps the typed buffer and checks it; false fails the set-up.
@@ -76,6 +94,9 @@ class DataProcessor {
     (void)buffers;
     return true;
   }
+  virtual void OnModulAttached(ProcessorModul* modul) { (void)modul; }
+  virtual void InitSpeedContext() {}
+  virtual void CreateLimits() {}
   virtual int GetOnlineValueCount() const { return 0; }
   virtual void ComputeOverall() {}
 
@@ -92,7 +113,10 @@ class DataProcessor {
   // A DC sensitivity of 0 or not finite fails: it would give an infinite factor.
   bool GetDcCalibration(const m7100::Unit& target, const DcSensor& sensor, double& factor, double& offset) const;
 
-  void SetModul(ProcessorModul* modul) { modul_ = modul; }
+  void SetModul(ProcessorModul* modul) {
+    modul_ = modul;
+    OnModulAttached(modul);
+  }
   void SetSpeedSource(std::uint32_t bufferId, std::shared_ptr<SignalAnalysis::SpeedSource> source);
   // Binds the processor to its buffer without the board checks: the set-up's last steps (header, value
   // count, analysis rate, progress by time).

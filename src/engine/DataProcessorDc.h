@@ -20,6 +20,7 @@ class DataProcessorDc : public DataProcessor {
 
   void ProcessBlock() override;
   void FreeBuffers() override {}
+  bool CanExportTxt() const override { return true; }
   bool AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t& status, std::vector<CString>& errors,
                           std::vector<CString>* warnings) override;
   bool Prepare(int argument) override;

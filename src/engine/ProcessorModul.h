@@ -10,6 +10,7 @@
 namespace m7100 {
 class DataBuffer;
 }
+struct BoardBlockView;
 
 inline constexpr int kModulChannels = 4;
 
@@ -19,6 +20,9 @@ struct ModulBlockStatus {
   std::uint8_t channelFault[kModulChannels] = {};
   std::uint8_t dcFault[kModulChannels] = {};
 };
+
+// The input faults of a decoded board block: AC overloads, ICP faults and DC overloads.
+ModulBlockStatus BlockStatusOf(const BoardBlockView& view);
 
 class ProcessorModul {
  public:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/measdef/SampleRates.h"
 
 namespace {
@@ -316,6 +317,34 @@ TEST(MeasDefRates, HighAndLowFrequency) {
   for (const Case& c : cases) {
     EXPECT_EQ(c.def.GetHighFrequency(), c.high) << c.name;
     EXPECT_EQ(c.def.GetLowFrequency(), c.low) << c.name;
+  }
+}
+
+TEST(MeasDefRates, BandAboveTheIntegrationLimit) {
+  MeasDefLimits limits;
+  limits.lowFrequencyOneIntegration = 5.0f;
+  limits.lowFrequencyTwoIntegrations = 20.0f;
+  auto stat = [](float low) { return Edited(kMeasStat, [low](MeasSettings& s) { s.stat.lowFrequency = low; }); };
+  struct Case {
+    const char* name;
+    MeasDef def;
+    int order;
+    bool above;
+  };
+  const Case cases[] = {
+      {"once, below", stat(2.0f), 1, false},
+      {"once, at the limit", stat(5.0f), 1, true},
+      {"twice, above the single limit only", stat(10.0f), 2, false},
+      {"twice, at the limit", stat(20.0f), 2, true},
+      {"no integration", stat(0.0f), 0, true},
+      {"differentiation", stat(0.0f), -1, true},
+      {"a NaN band edge", stat(kNaN), 1, false},
+      // The lower edge of a zoomed band is its start: 5600 Hz around 6400.
+      {"zoomed", Edited(kMeasSpectrum, [](MeasSettings& s) { s.spectrum.zoom = 1; }), 2, true},
+      {"no lower band edge", Make(kMeasFrf), 2, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.def.IsBandAboveLimit(limits, c.order), c.above) << c.name;
   }
 }
 

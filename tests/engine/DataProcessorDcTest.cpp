@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "analysis/filters/ChannelStreamManager.h"
+#include "BlockFeed.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/values/DataBufferStatic.h"
@@ -43,12 +43,6 @@ class DcTest : public ::testing::Test {
     g_TextsMessages.BindTexts();
     instrument.InitCnt(1, 1);
     context = {&instrument, &globals, &limits};
-    block.sampleCount = kSamples;
-    block.triggerMarks = marks;
-    block.dcValues = dc;
-    for (int c = 0; c < kBoardAcChannels; ++c) {
-      block.channels[c] = samples[c];
-    }
   }
 
   bool SetUp(std::uint32_t averages) {
@@ -71,23 +65,14 @@ class DcTest : public ::testing::Test {
     errors.clear();
     const bool ok = processor.Setup(context, buffer.get(), nullptr, status, errors, nullptr, nullptr);
     EXPECT_EQ(status, ok ? 0u : status);
-    streams.Setup(&block, 0, 0, 0);
+    feed.Setup(0, 0);
     return ok && processor.PrepareAll(&streams, 0);
   }
 
   // One board block with the DC value; the value the buffer holds afterwards.
   void Block(double value) {
-    dc[1] = value;
-    streams.BeginCycle();
-    if (processor.IsDone()) {
-      processor.StartMeasurement(&modul);
-    }
-    processor.SetBlockContext(modul.status);
-    for (int i = 0; i < kSamples; ++i) {
-      processor.ProcessBlock();
-      streams.AdvanceSample();
-    }
-    processor.UpdateProgress();
+    feed.view.dc[1] = value;
+    feed.Step(processor, &modul);
     ++modul.block;
   }
 
@@ -99,12 +84,10 @@ class DcTest : public ::testing::Test {
   ProcessorSetupContext context;
   std::unique_ptr<m7100::DataBuffer> buffer;
   DataProcessorDc processor;
-  ChannelStreamManager streams;
-  BoardBlockRecord block;
+  BlockFeed feed{kSamples, 65536};
+  ChannelStreamManager& streams = feed.streams;
   QuietModul modul;
-  std::uint8_t marks[kSamples] = {};
-  double samples[kBoardAcChannels][kSamples] = {};
-  double dc[kBoardDcChannels] = {};
+  std::uint8_t* marks = feed.arrays.Trigger();
   std::vector<CString> errors;
 };
 
@@ -146,6 +129,37 @@ TEST_F(DcTest, ATriggerWithoutPulsesNeverPublishes) {
   Block(7.0 * instrument.GetDcSensor(1)->sensitivity);
   EXPECT_TRUE(buffer->HasData());
   EXPECT_NEAR(Published(), 7.0, 1e-9);
+}
+
+TEST_F(DcTest, ANewTriggerPerAverageWhenTheStreamManagerAsksForIt) {
+  for (const bool rearm : {true, false}) {
+    SCOPED_TRACE(rearm);
+    ASSERT_TRUE(SetUp(4));
+    streams.freeRun = false;
+    streams.rearmPerAverage = rearm;
+    marks[3] = 1;
+    Block(1.0);
+    marks[3] = 0;
+    ASSERT_EQ(buffer->GetHeader().averages, 1u);
+    Block(1.0);
+    Block(1.0);
+    EXPECT_EQ(buffer->GetHeader().averages, rearm ? 1u : 3u);
+    marks[9] = 1;
+    Block(1.0);
+    marks[9] = 0;
+    EXPECT_EQ(buffer->GetHeader().averages, rearm ? 2u : 4u);
+  }
+}
+
+TEST_F(DcTest, ADcOverloadOfTheBlockViewMarksTheValue) {
+  ASSERT_TRUE(SetUp(1));
+  feed.view.dcOverload[1] = 1;
+  Block(1.0);
+  EXPECT_EQ(buffer->GetHeader().status, 1u);
+  feed.view.dcOverload[1] = 0;
+  feed.view.dcOverload[2] = 1;  // not this processor's channel
+  Block(1.0);
+  EXPECT_EQ(buffer->GetHeader().status, 0u);
 }
 
 TEST_F(DcTest, PrepareFailsWithoutAStreamManager) {

@@ -13,6 +13,7 @@
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsMessages.h"
 #include "platform/base/TextCodec.h"
 
@@ -36,6 +37,7 @@ class SetupTest : public ::testing::Test {
  protected:
   SetupTest() {
     g_TextsMessages.BindTexts();
+    g_TextsMeasDlg.BindTexts();  // the measurement type names
     instrument.InitCnt(2, 2);
     limits.acChannelCount = 8;
     limits.dcChannelCount = 8;
@@ -123,8 +125,8 @@ TEST_F(SetupTest, ABadRangeAndAWrongUnitGiveStatusTwoWithBothTexts) {
   ASSERT_TRUE(buffer->GetMeasDef().SetSampleCount(&samples));
   EXPECT_FALSE(Run(buffer.get()));
   EXPECT_EQ(status, 2u);
-  ASSERT_GE(errors.size(), 2u);
-  EXPECT_NE(std::wstring(errors.back().GetString()).find(L"is not available for sensor unit"), std::wstring::npos);
+  EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"Samples: invalid value",
+                                                L"time in mm/s is not available for sensor unit (Pa-ch2)"}));
 }
 
 TEST_F(SetupTest, TriggerRules) {
@@ -271,6 +273,87 @@ TEST_F(SetupTest, SuccessfulSetupFillsTheHeader) {
   expected[103] = 1;
   expected[127] = 1;
   EXPECT_EQ(bytes, expected);
+}
+
+TEST_F(SetupTest, IntegrationNeedsABandAboveItsLimit) {
+  struct Case {
+    float low;
+    std::uint32_t status;
+  };
+  limits.lowFrequencyOneIntegration = 5.0f;
+  AcSensorAt(0, m7100::kUnitGAcc);  // acceleration into the waveform's velocity: one integration
+  for (const Case& c : {Case{2.0f, 4}, Case{5.0f, 0}, Case{10.0f, 0}}) {
+    SCOPED_TRACE(c.low);
+    auto buffer = Buffer(kMeasTime, 0);
+    ASSERT_EQ(buffer->GetMeasDef().GetUnitOrDefault(), m7100::kUnitMmPerS);
+    ASSERT_TRUE(buffer->GetMeasDef().SetLowFrequency(&c.low));
+    EXPECT_EQ(Run(buffer.get()), c.status == 0);
+    EXPECT_EQ(status, c.status);
+    if (c.status == 4) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(std::wstring(errors[0].GetString()).rfind(L"integration is not valid for Fmin 2", 0), 0u)
+          << pm::WideToUtf8(errors[0].GetString());
+    }
+  }
+  // The same band without integration passes.
+  AcSensorAt(0, m7100::kUnitMmPerS);
+  auto buffer = Buffer(kMeasTime, 0);
+  const float low = 2.0f;
+  ASSERT_TRUE(buffer->GetMeasDef().SetLowFrequency(&low));
+  EXPECT_TRUE(Run(buffer.get()));
+}
+
+TEST_F(SetupTest, MeasuringPlaceSpeedFlagPresetAndTimeComeFromTheBoard) {
+  struct Case {
+    std::uint8_t saveSpeed;
+    std::uint8_t presetFlag;
+    bool placeSpeed;
+    double preset;
+  };
+  AcSensorAt(0, m7100::kUnitMmPerS);
+  BoardConfig& board = instrument.boards[0];
+  board.speedValue = 24.5;
+  board.measTime = 3.25;
+  for (const Case& c : {Case{1, 0, true, 24.5}, Case{0, 0, false, 24.5}, Case{1, 1, true, 0.0}}) {
+    SCOPED_TRACE(testing::Message() << int(c.saveSpeed) << int(c.presetFlag));
+    board.setup.saveStreamSpeed = c.saveSpeed;
+    board.speedValueFlag = c.presetFlag;
+    auto buffer = Buffer(kMeasTime, 0);
+    ASSERT_TRUE(Run(buffer.get()));
+    EXPECT_EQ(processor->HasPlaceSpeed(), c.placeSpeed);
+    EXPECT_EQ(processor->GetSpeedPreset(), c.preset);
+    EXPECT_EQ(processor->GetBoardMeasTime(), 3.25);
+  }
+}
+
+TEST_F(SetupTest, BadDefinitionsFailWithTheirStatus) {
+  struct Case {
+    const char* name;
+    std::uint8_t channel;
+    std::int32_t samples;  // 0 keeps the default
+    std::uint32_t status;
+    const wchar_t* first;  // the first text, or null
+  };
+  const Case cases[] = {
+      {"a channel beyond the instrument", 40, 0, 3, L"incorrect channels"},
+      {"no values", 0, -1, 2, nullptr},
+  };
+  AcSensorAt(0, m7100::kUnitMmPerS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto buffer = Buffer(kMeasTime, c.channel);
+    if (c.samples != 0) {
+      const std::int32_t none = 0;
+      buffer->GetMeasDef().settings.time.sampleCount = none;
+    }
+    EXPECT_FALSE(Run(buffer.get()));
+    EXPECT_EQ(status, c.status);
+    ASSERT_FALSE(errors.empty());
+    if (c.first != nullptr) {
+      EXPECT_EQ(std::wstring(errors[0].GetString()), c.first);
+    }
+    EXPECT_EQ(processor->GetOutputBuffer(), nullptr);
+  }
 }
 
 TEST_F(SetupTest, NullBufferIsReportedAsAnAssertion) {

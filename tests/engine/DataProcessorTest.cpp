@@ -11,6 +11,7 @@
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "common/TempDir.h"
+#include "core/MainLogCapture.h"
 #include "datamodel/measdef/SampleRates.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
@@ -421,6 +422,25 @@ TEST(DataProcessorPipeline, OnlineCellOnlyWithAnInterface) {
             (std::vector<std::wstring>{L"Dataprocessor id = 7 is starting measurement"}));
 }
 
+TEST(DataProcessorPipeline, AFreeRunningBufferGetsNoOnlineCell) {
+  class Interface : public OnlineInterface {
+   public:
+    std::unique_ptr<OnlineCell> createCell(DataBuffer& buffer) override {
+      ++cells;
+      return std::make_unique<CountingCell>(&buffer);
+    }
+    int cells = 0;
+  };
+  for (const std::uint32_t freeRun : {0u, 1u}) {
+    SCOPED_TRACE(freeRun);
+    Fixture f;
+    f.buffer->SetFreeRun(freeRun);
+    Interface onlineInterface;
+    f.processor.CreateOnlineCell(&onlineInterface);
+    EXPECT_EQ(onlineInterface.cells, freeRun == 0 ? 1 : 0);
+  }
+}
+
 TEST(DataProcessorPipeline, AReaderHoldingTheLockSeesNoChangeUntilItReleases) {
   Fixture f;
   f.processor.StartMeasurement(&f.modul);
@@ -559,6 +579,25 @@ TEST(DataProcessorHelpers, UsesSpeedOfComparesBufferIdsOnly) {
     EXPECT_EQ(f.processor.UsesSpeedOf(other), c.expected);
     EXPECT_FALSE(other.UsesSpeedOf(f.processor));
   }
+}
+
+TEST(DataProcessorHelpers, BaseHooks) {
+  Fixture f;
+  pm::test::MainLogCapture log;
+  TestProcessor listener;
+  f.processor.AddSpeedSelfDetectionListener(&listener);  // only a speed-detecting processor keeps one
+  ASSERT_FALSE(log.Lines().empty());
+  EXPECT_EQ(log.Lines().back(), "DataProcessor::AddSpeedSelfDetectionListener: error (unexpected call for id 7)");
+  struct Attached : TestProcessor {
+    void OnModulAttached(ProcessorModul* modul) override { seen = modul; }
+    ProcessorModul* seen = nullptr;
+  } attached;
+  attached.SetModul(&f.modul);
+  EXPECT_EQ(attached.seen, &f.modul);
+  EXPECT_TRUE(f.processor.GetExtraResultSources().empty());
+  EXPECT_TRUE(f.processor.GetSpeedResultSources().empty());
+  EXPECT_FALSE(f.processor.HasCoupledSpecs() || f.processor.IsRecorder() || f.processor.IsFillingPretrigger() ||
+               f.processor.HasEvaluator() || f.processor.CanExportTxt());
 }
 
 TEST(DataProcessorHelpers, ProceduresRunInTheOrderAdded) {

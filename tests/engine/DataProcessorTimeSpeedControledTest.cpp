@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/filters/ChannelStreamManager.h"
+#include "BlockFeed.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "datamodel/measdef/MeasDefLimits.h"
@@ -30,13 +30,6 @@ class StillModul : public ProcessorModul {
 // Revolutions of channel 0 behind tacho pulses (acquisition mode 4), over the real stream manager.
 class SpeedTimeTest : public ::testing::Test {
  protected:
-  SpeedTimeTest() {
-    block.sampleCount = kBlock;
-    block.triggerMarks = marks;
-    for (int c = 0; c < kBoardAcChannels; ++c) {
-      block.channels[c] = samples[c];
-    }
-  }
 
   bool Prepare(std::uint32_t length, std::int32_t revolutions) {
     ProjectItem item;
@@ -50,47 +43,36 @@ class SpeedTimeTest : public ::testing::Test {
     EXPECT_TRUE(def.SetSampleCount(&revolutions));
     buffer = m7100::CreateDataBufferForItem(&item, nullptr);
     EXPECT_TRUE(buffer->Allocate(static_cast<int>(length)));
-    block.sampleRate = def.GetSampleRate();
+    feed.view.sampleRate = def.GetSampleRate();
     processor.acChannels = {0};
     processor.acFactors = {1.0};
     std::uint32_t status = 0;
     std::vector<CString> errors;
     EXPECT_TRUE(processor.AttachOutputBuffer(buffer.get(), status, errors, nullptr));
     processor.BindOutput(buffer.get(), length, 0.0);
-    streams.Setup(&block, 0, 4, 0);
+    feed.Setup(4, 0);
     return processor.PrepareAll(&streams, 0);
   }
 
   // One block of consecutive sample numbers with tacho pulses at the given positions.
   void Block(std::initializer_list<int> pulses) {
     for (int i = 0; i < kBlock; ++i) {
-      samples[0][i] = next++;
-      marks[i] = 0;
+      feed.arrays.Samples(0)[i] = next++;
+      feed.arrays.Trigger()[i] = 0;
     }
     for (int p : pulses) {
-      marks[p] = 1;
+      feed.arrays.Trigger()[p] = 1;
     }
-    streams.BeginCycle();
-    if (processor.IsDone()) {
-      processor.StartMeasurement(&modul);
-    }
-    processor.SetBlockContext(modul.status);
-    for (int i = 0; i < kBlock; ++i) {
-      processor.ProcessBlock();
-      streams.AdvanceSample();
-    }
-    processor.UpdateProgress();
+    feed.Step(processor, &modul);
   }
 
   m7100::DataBufferTime& Time() { return static_cast<m7100::DataBufferTime&>(*buffer); }
 
   std::unique_ptr<m7100::DataBuffer> buffer;
   DataProcessorTimeSpeedControled processor;
-  ChannelStreamManager streams;
-  BoardBlockRecord block;
+  BlockFeed feed{kBlock, 65536};
+  ChannelStreamManager& streams = feed.streams;
   StillModul modul;
-  std::uint8_t marks[kBlock] = {};
-  double samples[kBoardAcChannels][kBlock] = {};
   int next = 0;
 };
 

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
-#include "analysis/filters/ChannelStreamManager.h"
+#include "BlockFeed.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "engine/ProcessorModul.h"
@@ -33,13 +34,6 @@ class StillModul : public ProcessorModul {
 // board runs at the definition's rate and the band is open.
 class TimeTest : public ::testing::Test {
  protected:
-  TimeTest() {
-    block.sampleCount = kBlock;
-    block.triggerMarks = marks;
-    for (int c = 0; c < kBoardAcChannels; ++c) {
-      block.channels[c] = samples[c];
-    }
-  }
 
   bool Prepare(std::uint32_t length, int percent, bool freeRun, std::uint32_t averages = 1, int channel = 2) {
     ProjectItem item;
@@ -52,46 +46,39 @@ class TimeTest : public ::testing::Test {
     def.SetHighFrequency(&zero);
     def.SetAverageCount(&averages);
     buffer = m7100::CreateDataBufferForItem(&item, nullptr);
+    buffer->SetFreeRun(freeRunWord);
     EXPECT_TRUE(buffer->Allocate(static_cast<int>(std::min<std::uint32_t>(length, 4096))));
-    block.sampleRate = def.GetSampleRate();
+    feed.view.sampleRate = def.GetSampleRate();
     processor.acChannels = {static_cast<std::uint8_t>(channel)};
     processor.acFactors = {2.0};
     std::uint32_t status = 0;
     std::vector<CString> errors;
     EXPECT_TRUE(processor.AttachOutputBuffer(buffer.get(), status, errors, nullptr));
     processor.BindOutput(buffer.get(), length, 0.0);
-    streams.Setup(&block, 0, freeRun ? 0 : 1, percent);  // acquisition mode 1: external trigger
+    feed.Setup(freeRun ? 0 : 1, percent);  // acquisition mode 1: external trigger
     return processor.PrepareAll(&streams, 0);
   }
 
   // One block of consecutive sample numbers (halved: the calibration factor is 2) with a trigger at mark.
   void Block(int triggerAt = -1, double constant = std::numeric_limits<double>::quiet_NaN()) {
+    double* samples = feed.arrays.Samples(2);
     for (int i = 0; i < kBlock; ++i) {
-      samples[2][i] = std::isnan(constant) ? next++ * 0.5 : constant;
-      marks[i] = i == triggerAt ? 1 : 0;
+      samples[i] = i == nanAt ? std::numeric_limits<double>::quiet_NaN() : std::isnan(constant) ? next++ * 0.5 : constant;
+      feed.arrays.Trigger()[i] = i == triggerAt ? 1 : 0;
     }
-    streams.BeginCycle();
-    if (processor.IsDone()) {
-      processor.StartMeasurement(&modul);
-    }
-    processor.SetBlockContext(modul.status);
-    for (int i = 0; i < kBlock; ++i) {
-      processor.ProcessBlock();
-      streams.AdvanceSample();
-    }
-    processor.UpdateProgress();
+    feed.Step(processor, &modul);
   }
 
   m7100::DataBufferTime& Time() { return static_cast<m7100::DataBufferTime&>(*buffer); }
 
   std::unique_ptr<m7100::DataBuffer> buffer;
   DataProcessorTime processor;
-  ChannelStreamManager streams;
-  BoardBlockRecord block;
+  BlockFeed feed{kBlock, 65536};
+  ChannelStreamManager& streams = feed.streams;
   StillModul modul;
-  std::uint8_t marks[kBlock] = {};
-  double samples[kBoardAcChannels][kBlock] = {};
   int next = 0;
+  std::uint32_t freeRunWord = 0;
+  int nanAt = -1;  // a sample position that gets a NaN
 };
 
 TEST_F(TimeTest, PretriggerPercentages) {
@@ -107,6 +94,11 @@ TEST_F(TimeTest, PretriggerPercentages) {
     ASSERT_TRUE(Prepare(1000, c.percent, false));
     EXPECT_EQ(processor.GetPretriggerCapacity(), c.ring);
     EXPECT_EQ(processor.GetTriggerOffset(), c.offset);
+    MeasHeader::Bytes bytes;
+    processor.GetHeader().ToBytes(bytes);
+    std::int32_t stored = 0;
+    std::memcpy(&stored, &bytes[25], 4);  // the header's trigger offset, little-endian
+    EXPECT_EQ(stored, c.offset);
     EXPECT_EQ(processor.GetGate().delay, c.delay);
   }
 }
@@ -148,15 +140,100 @@ TEST_F(TimeTest, ATriggerDelayStartsTheRecordAfterIt) {
   EXPECT_DOUBLE_EQ(Time().GetSamples()[0], 7);
 }
 
+TEST_F(TimeTest, ANewTriggerPerAverageWhenTheStreamManagerAsksForIt) {
+  for (const bool rearm : {true, false}) {
+    SCOPED_TRACE(rearm);
+    next = 0;
+    ASSERT_TRUE(Prepare(32, 0, false, 4));
+    streams.rearmPerAverage = rearm;
+    Block(3);  // the first record runs from sample 3 into the third block
+    Block();
+    Block();
+    ASSERT_EQ(buffer->GetHeader().averages, 1u);
+    Block();
+    Block();
+    EXPECT_EQ(buffer->GetHeader().averages, rearm ? 1u : 2u);
+    Block(7);  // the next trigger: a record from sample 87 to 118
+    Block();
+    Block();
+    EXPECT_EQ(buffer->GetHeader().averages, rearm ? 2u : 3u);
+  }
+}
+
+TEST_F(TimeTest, TheBuffersFreeRunWordOpensTheGateWithoutATrigger) {
+  for (const std::uint32_t word : {0u, 1u}) {
+    SCOPED_TRACE(word);
+    freeRunWord = word;
+    ASSERT_TRUE(Prepare(16, 0, false));  // the module waits for a trigger
+    EXPECT_EQ(processor.GetGate().IsOpen(), word != 0);
+    Block();
+    Block();
+    EXPECT_EQ(buffer->HasData(), word != 0);
+  }
+}
+
+TEST_F(TimeTest, NaNAndInfiniteSamplesArePublishedAsTheyCome) {
+  ASSERT_TRUE(Prepare(16, 0, true, 2));
+  Block(-1, std::numeric_limits<double>::infinity());
+  ASSERT_TRUE(buffer->HasData());
+  EXPECT_TRUE(std::isinf(Time().GetSamples()[5]));
+  Block(-1, 1.0);  // the mean with an infinite record stays infinite
+  EXPECT_TRUE(std::isinf(Time().GetSamples()[5]));
+  EXPECT_EQ(buffer->GetHeader().averages, 2u);
+  // A NaN sample: the next result is a fresh mean, NaN where the sample was.
+  nanAt = 0;
+  Block(-1, 1.0);
+  nanAt = -1;
+  Block(-1, 2.0);
+  EXPECT_EQ(buffer->GetHeader().averages, 2u);
+  EXPECT_TRUE(std::isnan(Time().GetSamples()[0]));
+  EXPECT_DOUBLE_EQ(Time().GetSamples()[3], 3.0);  // (1 + 2) / 2 with the factor 2
+}
+
+TEST_F(TimeTest, InputFaultsOfTheBlockViewReachTheResult) {
+  struct Case {
+    const char* name;
+    int overloadChannel;
+    int icpChannel;
+    std::uint32_t status;
+  };
+  const Case cases[] = {
+      {"overload of the measured channel", 2, -1, 4},
+      {"ICP fault of the measured channel", -1, 2, 1},
+      {"faults of another channel", 1, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Prepare(32, 0, true));
+    feed.view.acOverload = {};
+    feed.view.icpError = {};
+    if (c.overloadChannel >= 0) {
+      feed.view.acOverload[c.overloadChannel] = 1;
+    }
+    if (c.icpChannel >= 0) {
+      feed.view.icpError[c.icpChannel] = 1;
+    }
+    Block();  // the first half of the record
+    feed.view.acOverload = {};
+    feed.view.icpError = {};
+    Block();  // the fault stays with the result
+    ASSERT_TRUE(buffer->HasData());
+    EXPECT_EQ(buffer->GetHeader().status, c.status);
+    Block();
+    Block();  // the next result starts clean
+    EXPECT_EQ(buffer->GetHeader().status, 0u);
+  }
+}
+
 TEST_F(TimeTest, PrepareFailsWithoutAStream) {
   EXPECT_FALSE(Prepare(32, 0, true, 1, 9));  // a channel the board does not have
 }
 
-TEST_F(TimeTest, PrepareFailsWhenTheRecordCannotBeAllocated) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's allocator ends the program on a 32 GB request instead of failing it";
-#endif
+TEST_F(TimeTest, PrepareFailsForARecordTooLongToAllocate) {
+  // Refused before any allocation is tried, so no allocator (a sanitizer's neither) sees the request.
   EXPECT_FALSE(Prepare(0xFFFFFFF0u, 0, true));
+  EXPECT_FALSE(Prepare(DataProcessor::kMaxValueCount + 1, 0, true));
+  EXPECT_EQ(processor.GetPretriggerCapacity(), 0u);
 }
 
 }  // namespace
