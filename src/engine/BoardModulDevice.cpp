@@ -14,7 +14,9 @@ BoardModulDevice::~BoardModulDevice() {
 }
 
 bool BoardModulDevice::CreateSignalSource(BoardConfig* board) {
-  return KT9Device::CreateSignalSource(board, true);
+  // The measurement thread selects the multiplexer position before it starts the boards there; the loop
+  // does not select it a second time.
+  return KT9Device::CreateSignalSource(board, false);
 }
 
 bool BoardModulDevice::IsNativeRate(int rate) { return source_ != nullptr && source_->IsNativeRate(rate); }
