@@ -14,6 +14,7 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/records/TrendRing.h"
 #include "datamodel/records/TrendTimer.h"
+#include "datamodel/sensors/SpeedSourceParam.h"
 #include "engine/DataProcessor.h"
 #include "engine/EngineState.h"
 #include "engine/MeasCountDown.h"
@@ -155,7 +156,10 @@ bool HwModul::EndInitialisation(OnlineInterface* onlineInterface, std::vector<CS
       }
       MainLog.WriteLog(-1, L"HwModul::EndInitialisation: Creating speed source for processor %hs (id %u)...",
                        buffer->GetItem().name, buffer->GetItem().id);
-      processor->SetSpeedSource(buffer->GetItem().id, engine->CreateSpeedSource(param, true));
+      // The buffer the speed comes from: another cell's for the other-cell kind, none otherwise.
+      const auto* other = dynamic_cast<const m7100::SpeedSourceOtherCellParam*>(param);
+      const std::uint32_t followed = other != nullptr ? other->sourceId : 0;
+      processor->SetSpeedSource(followed, engine->CreateSpeedSource(param, true));
     }
   }
   SortBySpeedUse();
