@@ -35,7 +35,7 @@ class ProcessorRig {
   using Marks = std::function<std::uint8_t(long long sample)>;
 
   explicit ProcessorRig(int blockLength = 4096) : length_(blockLength) {
-    SetFilterCoefFolder(PM_COEF_DIR);  // the filter stages' coefficient files of the source tree
+    SetFilterCoefFolder(L"" PM_COEF_DIR);  // the filter stages' coefficient files of the source tree
     marks_.assign(static_cast<std::size_t>(blockLength), 0);
     for (int c = 0; c < kBoardAcChannels; ++c) {
       samples_[c].assign(static_cast<std::size_t>(blockLength), 0.0);
