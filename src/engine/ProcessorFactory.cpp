@@ -6,6 +6,8 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessor.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorOrda.h"
+#include "engine/DataProcessorOrdFullSpec.h"
 #include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
 #include "files/ProjectItem.h"
@@ -26,6 +28,13 @@ std::unique_ptr<DataProcessor> MakeTime(const MeasDef& def) {
   return std::make_unique<DataProcessorTime>();
 }
 
+std::unique_ptr<DataProcessor> MakeOrderSpectrum(const MeasDef& def) {
+  if (def.IsFullSpectrum()) {
+    return std::make_unique<DataProcessorOrdFullSpec>();
+  }
+  return std::make_unique<DataProcessorOrdSpec>();
+}
+
 struct Row {
   int type;
   Creator create;  // null: no processor for the type
@@ -39,6 +48,8 @@ constexpr Row kRows[] = {
     {kMeasTime, MakeTime},
     {kMeasEnvTime, Make<DataProcessorTime>},
     {kMeasDc, Make<DataProcessorDc>},
+    {kMeasOrda, Make<DataProcessorOrda>},
+    {kMeasOrderSpectrum, MakeOrderSpectrum},
     {kMeasBinary, nullptr},  // binary buffers go to the on-line interfaces
     {kMeasIrTemperature, nullptr},
     {kMeasIrCamera, nullptr},

@@ -9,6 +9,8 @@
 #include "buffers/DataBufferFactory.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorOrda.h"
+#include "engine/DataProcessorOrdFullSpec.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
 #include "files/ProjectItem.h"
 #include "platform/base/TextCodec.h"
@@ -44,6 +46,8 @@ TEST(ProcessorFactory, RowsPresent) {
       {kMeasTime, kMeasStat, &typeid(DataProcessorTime)},
       {kMeasEnvTime, kMeasStat, &typeid(DataProcessorTime)},
       {kMeasMinMax, kMeasTime, &typeid(DataProcessorTime)},
+      {kMeasOrda, kMeasStat, &typeid(DataProcessorOrda)},
+      {kMeasOrderSpectrum, kMeasStat, &typeid(DataProcessorOrdSpec)},
       {kMeasMinMax, kMeasDc, &typeid(DataProcessorDc)},  // the inner type's processor
       {kMeasMinMax, kMeasSpectrum2, nullptr},
       {kMeasMinMax, kMeasMinMax, nullptr},  // would apply the table without end
@@ -78,6 +82,15 @@ TEST(ProcessorFactory, ATriggerControlledTimeCountsRevolutions) {
   auto processor = CreateDataProcessor(*buffer, false);
   ASSERT_NE(processor, nullptr);
   EXPECT_EQ(typeid(*processor), typeid(DataProcessorTimeSpeedControled));
+}
+
+TEST(ProcessorFactory, AFullOrderSpectrumHasTwoTrackers) {
+  auto buffer = Buffer(kMeasOrderSpectrum);
+  const std::uint8_t full = 1;
+  ASSERT_TRUE(buffer->GetMeasDef().SetFullSpectrumFlag(&full));
+  auto processor = CreateDataProcessor(*buffer, false);
+  ASSERT_NE(processor, nullptr);
+  EXPECT_EQ(typeid(*processor), typeid(DataProcessorOrdFullSpec));
 }
 
 TEST(ProcessorFactory, CodesAndTexts) {

@@ -113,6 +113,10 @@ IppStatus ippsAdd_64f(const Ipp64f* pSrc1, const Ipp64f* pSrc2, Ipp64f* pDst, in
 
 IppStatus ippsAdd_64f_I(const Ipp64f* pSrc, Ipp64f* pSrcDst, int len) { return ippsAdd_64f(pSrc, pSrcDst, pSrcDst, len); }
 
+IppStatus ippsSub_64f_I(const Ipp64f* pSrc, Ipp64f* pSrcDst, int len) {
+  return ForEach(Check(len, pSrc, pSrcDst), len, [&](int i) { pSrcDst[i] -= pSrc[i]; });
+}
+
 IppStatus ippsAdd_64fc_I(const Ipp64fc* pSrc, Ipp64fc* pSrcDst, int len) {
   return ForEach(Check(len, pSrc, pSrcDst), len, [&](int i) {
     pSrcDst[i].re += pSrc[i].re;

@@ -134,6 +134,9 @@ TEST(Ipps, ElementWiseArithmetic) {
   EXPECT_EQ(io, (std::vector<double>{3.0, -6.0, -0.0, 1.0}));
   EXPECT_EQ(ippsAdd_64f_I(b.data(), io.data(), 4), ippStsNoErr);
   EXPECT_EQ(io, (std::vector<double>{5.0, -3.0, -1.0, 1.25}));
+  EXPECT_EQ(ippsSub_64f_I(b.data(), io.data(), 4), ippStsNoErr);  // io - b
+  EXPECT_EQ(io, (std::vector<double>{3.0, -6.0, -0.0, 1.0}));
+  EXPECT_EQ(ippsAdd_64f_I(b.data(), io.data(), 4), ippStsNoErr);
   EXPECT_EQ(ippsDivC_64f_I(-2.0, io.data(), 4), ippStsNoErr);
   EXPECT_EQ(io, (std::vector<double>{-2.5, 1.5, 0.5, -0.625}));
   EXPECT_EQ(ippsAbs_64f_I(io.data(), 4), ippStsNoErr);
@@ -302,6 +305,7 @@ TEST(Ipps, BadArgumentsOfTheWholeSetLeaveOutputsAlone) {
       ippsMul_64f_I(nullptr, dst, 2),         ippsMul_64fc(csrc, csrc, cdst, 0),
       ippsMul_64fc_I(csrc, nullptr, 2),       ippsAdd_64f(src, src, nullptr, 2),
       ippsAdd_64f_I(src, dst, -1),            ippsAdd_64fc_I(nullptr, cdst, 2),
+      ippsSub_64f_I(src, dst, 0),             ippsSub_64f_I(nullptr, dst, 2),
       ippsDivC_64f(src, 2.0, dst, 0),         ippsDivC_64f_I(2.0, nullptr, 2),
       ippsSqr_64f(src, dst, 0),               ippsSqr_64f_I(nullptr, 2),
       ippsSqrt_64f(nullptr, dst, 2),          ippsSqrt_64f_I(dst, 0),
