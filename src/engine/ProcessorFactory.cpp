@@ -6,6 +6,7 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessor.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorFresp.h"
 #include "engine/DataProcessorOrda.h"
 #include "engine/DataProcessorOrdFullSpec.h"
 #include "engine/DataProcessorTime.h"
@@ -49,6 +50,7 @@ constexpr Row kRows[] = {
     {kMeasEnvTime, Make<DataProcessorTime>},
     {kMeasDc, Make<DataProcessorDc>},
     {kMeasOrda, Make<DataProcessorOrda>},
+    {kMeasFrf, Make<DataProcessorFresp>},
     {kMeasOrderSpectrum, MakeOrderSpectrum},
     {kMeasBinary, nullptr},  // binary buffers go to the on-line interfaces
     {kMeasIrTemperature, nullptr},

@@ -9,6 +9,7 @@
 #include "buffers/DataBufferFactory.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorFresp.h"
 #include "engine/DataProcessorOrda.h"
 #include "engine/DataProcessorOrdFullSpec.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
@@ -47,6 +48,7 @@ TEST(ProcessorFactory, RowsPresent) {
       {kMeasEnvTime, kMeasStat, &typeid(DataProcessorTime)},
       {kMeasMinMax, kMeasTime, &typeid(DataProcessorTime)},
       {kMeasOrda, kMeasStat, &typeid(DataProcessorOrda)},
+      {kMeasFrf, kMeasStat, &typeid(DataProcessorFresp)},
       {kMeasOrderSpectrum, kMeasStat, &typeid(DataProcessorOrdSpec)},
       {kMeasMinMax, kMeasDc, &typeid(DataProcessorDc)},  // the inner type's processor
       {kMeasMinMax, kMeasSpectrum2, nullptr},
