@@ -145,6 +145,8 @@ class DataProcessor {
   std::vector<double> gapOffsets{0.0, 0.0};
   std::vector<double> dcFactors;
   std::vector<double> dcOffsets;
+  // The board's speed preset: the speed when none is measured (0: none).
+  double speedPreset = 0.0;
 
  protected:
   double CurrentSpeed() const;

@@ -7,8 +7,11 @@
 #include "engine/DataProcessor.h"
 #include "engine/DataProcessorDc.h"
 #include "engine/DataProcessorFresp.h"
+#include "engine/DataProcessorGaps.h"
+#include "engine/DataProcessorLevel.h"
 #include "engine/DataProcessorOrda.h"
 #include "engine/DataProcessorOrdFullSpec.h"
+#include "engine/DataProcessorSpeed.h"
 #include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
 #include "files/ProjectItem.h"
@@ -51,6 +54,10 @@ constexpr Row kRows[] = {
     {kMeasDc, Make<DataProcessorDc>},
     {kMeasOrda, Make<DataProcessorOrda>},
     {kMeasFrf, Make<DataProcessorFresp>},
+    {kMeasSpeed, Make<DataProcessorSpeed>},
+    {kMeasCenterLine, Make<DataProcessorGaps>},
+    {kMeasSoundLevel, Make<DataProcessorLevel>},
+    {kMeasEqSoundLevel, Make<DataProcessorEqLevel>},
     {kMeasOrderSpectrum, MakeOrderSpectrum},
     {kMeasBinary, nullptr},  // binary buffers go to the on-line interfaces
     {kMeasIrTemperature, nullptr},

@@ -10,6 +10,9 @@
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/DataProcessorDc.h"
 #include "engine/DataProcessorFresp.h"
+#include "engine/DataProcessorGaps.h"
+#include "engine/DataProcessorLevel.h"
+#include "engine/DataProcessorSpeed.h"
 #include "engine/DataProcessorOrda.h"
 #include "engine/DataProcessorOrdFullSpec.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
@@ -49,6 +52,10 @@ TEST(ProcessorFactory, RowsPresent) {
       {kMeasMinMax, kMeasTime, &typeid(DataProcessorTime)},
       {kMeasOrda, kMeasStat, &typeid(DataProcessorOrda)},
       {kMeasFrf, kMeasStat, &typeid(DataProcessorFresp)},
+      {kMeasSpeed, kMeasStat, &typeid(DataProcessorSpeed)},
+      {kMeasCenterLine, kMeasStat, &typeid(DataProcessorGaps)},
+      {kMeasSoundLevel, kMeasStat, &typeid(DataProcessorLevel)},
+      {kMeasEqSoundLevel, kMeasStat, &typeid(DataProcessorEqLevel)},
       {kMeasOrderSpectrum, kMeasStat, &typeid(DataProcessorOrdSpec)},
       {kMeasMinMax, kMeasDc, &typeid(DataProcessorDc)},  // the inner type's processor
       {kMeasMinMax, kMeasSpectrum2, nullptr},
