@@ -5,12 +5,14 @@
 #include "buffers/DataBuffer.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessor.h"
+#include "engine/DataProcessorComplexSmax.h"
 #include "engine/DataProcessorDc.h"
 #include "engine/DataProcessorFresp.h"
 #include "engine/DataProcessorGaps.h"
 #include "engine/DataProcessorLevel.h"
 #include "engine/DataProcessorOrda.h"
 #include "engine/DataProcessorOrdFullSpec.h"
+#include "engine/DataProcessorRealSmax.h"
 #include "engine/DataProcessorSpeed.h"
 #include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
@@ -55,6 +57,8 @@ constexpr Row kRows[] = {
     {kMeasOrda, Make<DataProcessorOrda>},
     {kMeasFrf, Make<DataProcessorFresp>},
     {kMeasSpeed, Make<DataProcessorSpeed>},
+    {kMeasSmax, Make<DataProcessorRealSmax>},
+    {kMeasComplexSmax, Make<DataProcessorComplexSmax>},
     {kMeasCenterLine, Make<DataProcessorGaps>},
     {kMeasSoundLevel, Make<DataProcessorLevel>},
     {kMeasEqSoundLevel, Make<DataProcessorEqLevel>},

@@ -8,10 +8,12 @@
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/DataProcessorComplexSmax.h"
 #include "engine/DataProcessorDc.h"
 #include "engine/DataProcessorFresp.h"
 #include "engine/DataProcessorGaps.h"
 #include "engine/DataProcessorLevel.h"
+#include "engine/DataProcessorRealSmax.h"
 #include "engine/DataProcessorSpeed.h"
 #include "engine/DataProcessorOrda.h"
 #include "engine/DataProcessorOrdFullSpec.h"
@@ -53,6 +55,8 @@ TEST(ProcessorFactory, RowsPresent) {
       {kMeasOrda, kMeasStat, &typeid(DataProcessorOrda)},
       {kMeasFrf, kMeasStat, &typeid(DataProcessorFresp)},
       {kMeasSpeed, kMeasStat, &typeid(DataProcessorSpeed)},
+      {kMeasSmax, kMeasStat, &typeid(DataProcessorRealSmax)},
+      {kMeasComplexSmax, kMeasStat, &typeid(DataProcessorComplexSmax)},
       {kMeasCenterLine, kMeasStat, &typeid(DataProcessorGaps)},
       {kMeasSoundLevel, kMeasStat, &typeid(DataProcessorLevel)},
       {kMeasEqSoundLevel, kMeasStat, &typeid(DataProcessorEqLevel)},
