@@ -4,10 +4,14 @@
 #include <cmath>
 
 #include "analysis/averaging/LevelHelpers.h"
+#include "analysis/filters/ChannelStreamManager.h"
+#include "analysis/fft/TimeWindow.h"
 #include "analysis/speed/SpeedSource.h"
 #include "buffers/DataBuffer.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/SampleRates.h"
+#include "datamodel/measdef/WindowSetting.h"
+#include "datamodel/signals/SpectrumOps.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
 #include "online/OnlineInterface.h"
@@ -111,6 +115,50 @@ double DataProcessor::CurrentSpeed() const {
     return speedSource_->GetSpeed(index);
   }
   return modul_ != nullptr ? modul_->GetSpeedAt(index) : 0.0;
+}
+
+void DataProcessor::RefreshListenerSpeed(DataProcessor& listener) const {
+  listener.header_.speed = listener.CurrentSpeed();
+}
+
+void DataProcessor::InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length,
+                               double samplePeriod) const {
+  const int start = m7100::MsToSampleIndex(setting.shift, samplePeriod, static_cast<std::int32_t>(header_.proc25));
+  const int width = m7100::MsToSampleIndex(setting.length, samplePeriod, 0);
+  switch (setting.kind) {
+    case m7100::WindowSetting::kRectangular:
+      window.InitNone();
+      break;
+    case m7100::WindowSetting::kTransient:
+      window.InitGate(length, start, width);
+      break;
+    case m7100::WindowSetting::kExponential:
+      window.InitExponential(length, start, m7100::ExponentialWindowFactor(width));
+      break;
+    case m7100::WindowSetting::kFlatTop:
+      window.InitFlatTop(length);
+      break;
+    default:
+      window.InitHanning(length);
+      break;
+  }
+}
+
+bool DataProcessor::UpdateWindowIfChanged(TimeWindow& window, m7100::WindowSetting& copy,
+                                          const m7100::WindowSetting* live, int length, double samplePeriod) {
+  if (live == nullptr || buffer_ == nullptr) {
+    return false;
+  }
+  buffer_->Lock();
+  const bool changed = !(*live == copy);
+  if (changed) {
+    copy = *live;
+  }
+  buffer_->Unlock();
+  if (changed) {
+    InitWindow(window, copy, length, samplePeriod);
+  }
+  return changed;
 }
 
 void DataProcessor::StartMeasurement(ProcessorModul* modul) {
@@ -370,6 +418,15 @@ bool DataProcessor::UsesAcChannel(int channel) const {
 
 bool DataProcessor::UsesDcChannel(int channel) const {
   return std::find(dcChannels.begin(), dcChannels.end(), channel) != dcChannels.end();
+}
+
+int DataProcessor::GetOverlapPercent() const {
+  if (buffer_ == nullptr) {
+    return 0;
+  }
+  const int mode = streams_ != nullptr ? streams_->mode : 0;
+  // A record that overlaps itself wholly would be full again at once and computed at every sample.
+  return std::clamp(buffer_->GetMeasDef().GetOverlapForMode(mode), 0, 99);
 }
 
 double DataProcessor::FmaxForRate(int sampleRate) {

@@ -27,6 +27,10 @@ namespace SignalAnalysis {
 class SpeedSource;
 }
 class ChannelStreamManager;
+class TimeWindow;
+namespace m7100 {
+struct WindowSetting;
+}
 class OnlineCell;
 class OnlineInterface;
 class OnlineLogger;
@@ -98,12 +102,18 @@ class DataProcessor {
   void PublishStatus(m7100::DataBuffer* buffer, std::uint32_t bits);
   bool StopIfBufferRequests();
   void AddChild(DataProcessor* child) { children_.push_back(child); }
+  // The listener's header speed from its speed source, else its module's speed table (0 without a module or
+  // when its place has no speed).
+  void RefreshListenerSpeed(DataProcessor& listener) const;
 
   // The text export file: created anew in folder, "%03d_%05d.txt" (selected record + 1, buffer id) when a
   // record is selected, else "%05d.txt".
   bool ExportTxt(const CString& folder, int selectedRecord = -1);
   // The buffer's values, one "%-32.6g" line each, from the start of the export file.
   void WriteTxtValues(const double* values, std::uint32_t count);
+  // The definition's overlap in percent for the acquisition mode the module runs with (0 where overlap does
+  // not apply), at most 99.
+  int GetOverlapPercent() const;
   // 3200 at the board's top rate, else an eighth of the rate's frequency range.
   static double FmaxForRate(int sampleRate);
   // On-line value kind 1: the largest value; else the root of the sum of squares over the window's
@@ -150,6 +160,13 @@ class DataProcessor {
 
  protected:
   double CurrentSpeed() const;
+  // The time window of a window setting over length samples; the gate and decay start counts from the
+  // pre-trigger samples of the header.
+  void InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length, double samplePeriod) const;
+  // When the live setting in the buffer's definition differs from the copy: the copy takes it (under the
+  // buffer's lock) and the window is rebuilt. True when it was rebuilt.
+  bool UpdateWindowIfChanged(TimeWindow& window, m7100::WindowSetting& copy, const m7100::WindowSetting* live,
+                             int length, double samplePeriod);
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();
   bool ChildrenDone() const;

@@ -84,20 +84,13 @@ bool DataProcessorOrdFullSpec::Prepare(int) {
 void DataProcessorOrdFullSpec::UpdateAngles() {
   const double a = buffer_->GetAcChannelDescriptor(0).position;
   const double b = buffer_->GetAcChannelDescriptor(1).position;
-  // Forward and reverse orders change places when the second probe lies clockwise of the first.
-  reversed_ = false;
-  if (m7100::IsValidAngle(static_cast<float>(a)) && m7100::IsValidAngle(static_cast<float>(b))) {
-    reversed_ = WrapAngle180(b - a) > 0.0;
-  }
+  reversed_ = ProbeOrientation(a, b);
   if (a == lastAngles_[0] && b == lastAngles_[1]) {
     return;
   }
-  anglesValid_ = false;
-  converter_.Reset();
-  if (m7100::IsValidAngle(static_cast<float>(a)) && m7100::IsValidAngle(static_cast<float>(b))) {
+  if (converter_.SetSpectrumAngles(a, b)) {
     lastAngles_[0] = a;
     lastAngles_[1] = b;
-    anglesValid_ = converter_.SetAngles(a, b);
   }
 }
 
@@ -133,10 +126,8 @@ void DataProcessorOrdFullSpec::Evaluate() {
     re_.resize(static_cast<std::size_t>(c));
     im_.resize(static_cast<std::size_t>(c));
     for (int i = 0; i < c; ++i) {
-      if (m7100::IsUndefined(a[i]) || m7100::IsUndefined(b[i])) {
+      if (!converter_.ConvertSample(a[i], b[i], x_[i], y_[i])) {
         x_[i] = y_[i] = m7100::UndefinedValue();
-      } else {
-        converter_.ConvertPoint(a[i], b[i], x_[i], y_[i]);
       }
     }
     if (fft_.Transform(x_.data(), y_.data(), re_.data(), im_.data(), c)) {

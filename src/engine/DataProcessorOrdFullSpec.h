@@ -11,15 +11,13 @@ class DataProcessorOrdFullSpec : public DataProcessorOrdSpec {
  public:
   bool Prepare(int argument) override;
 
-  // Whether the last angles seen are far enough apart for a full spectrum (|sin(A - B)| at least 0.5).
-  bool HasUsableAngles() const { return anglesValid_ && converter_.IsApartBy(kLeastSinDifference); }
+  // Whether the angles are valid and far enough apart for a full spectrum (|sin(A - B)| at least 0.5).
+  bool HasUsableAngles() const { return converter_.CanConvert(); }
 
  protected:
   void Evaluate() override;
 
  private:
-  static constexpr double kLeastSinDifference = 0.5;
-
   // The result's integration order, scale and offset and each channel's factor and relative order.
   bool PrepareUnits(int relativeOrders[2]);
   void UpdateAngles();
@@ -33,7 +31,6 @@ class DataProcessorOrdFullSpec : public DataProcessorOrdSpec {
   std::vector<double> re_;
   std::vector<double> im_;
   double lastAngles_[2] = {1e300, 1e300};
-  bool anglesValid_ = false;
   bool reversed_ = false;
   int resultOrder_ = 0;
   double scale_ = 1.0;

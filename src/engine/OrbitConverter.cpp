@@ -4,13 +4,44 @@
 #include <cmath>
 #include <new>
 
+#include "core/values/AngleAmplitude.h"
 #include "core/values/ValueFunctions.h"
 #include "platform/dsp/ipps.h"
 
 namespace {
+
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 // Far below any mounting tolerance, far above the rounding of sin(pi).
 constexpr double kParallelSine = 1e-9;
+constexpr double kLeastSpectrumSine = 0.5;
+}  // namespace
+
+bool ProbeOrientation(double a, double b) {
+  if (m7100::IsUndefined(a) || m7100::IsUndefined(b)) {
+    return false;
+  }
+  return WrapAngle180(WrapAngle180(b) - WrapAngle180(a)) > 0.0;
+}
+
+bool OrbitConverter::SetSpectrumAngles(double a, double b) {
+  if (!m7100::IsValidAngle(static_cast<float>(a)) || !m7100::IsValidAngle(static_cast<float>(b))) {
+    Reset();
+    sinDifference_ = 0.0;
+    return false;
+  }
+  if (!SetAngles(a, b) || !IsApartBy(kLeastSpectrumSine)) {
+    sinDifference_ = 0.0;
+    return false;
+  }
+  return true;
+}
+
+bool OrbitConverter::ConvertSample(double p, double q, double& x, double& y) const {
+  if (!CanConvert() || m7100::IsUndefined(p) || m7100::IsUndefined(q)) {
+    return false;
+  }
+  ConvertPoint(p, q, x, y);
+  return true;
 }
 
 bool OrbitConverter::CanConvert() const { return std::fabs(sinDifference_) > kParallelSine; }

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+// Whether the second probe lies after the first in the positive sense: b - a, both brought into (-180, 180] first
+// and the difference too, is above 0. False when an angle holds no value. Full spectra mirror their lines then.
+bool ProbeOrientation(double a, double b);
+
 class OrbitConverter {
  public:
   OrbitConverter() = default;
@@ -27,6 +31,11 @@ class OrbitConverter {
 
   // Probes 180 degrees apart are parallel too, though the sine of their difference rounds to about 1e-16.
   bool CanConvert() const;
+  // The rule of the full spectra: two valid mounting angles at least 30 degrees from collinear
+  // (|sin(a - b)| >= 0.5); otherwise false and no conversion at all.
+  bool SetSpectrumAngles(double a, double b);
+  // One pair of samples: false, x and y untouched, without a conversion or when a sample holds no value.
+  bool ConvertSample(double p, double q, double& x, double& y) const;
   // Whether the probes are at least that far from collinear (|sin(a - b)| at or above it).
   bool IsApartBy(double sinDifference) const;
   bool HasWorkArray() const { return work_ != nullptr; }

@@ -5,17 +5,23 @@
 #include "buffers/DataBuffer.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessor.h"
+#include "engine/DataProcessorAps.h"
+#include "engine/DataProcessorCeps.h"
 #include "engine/DataProcessorComplexSmax.h"
 #include "engine/DataProcessorDc.h"
 #include "engine/DataProcessorFresp.h"
+#include "engine/DataProcessorFullSpec.h"
 #include "engine/DataProcessorGaps.h"
 #include "engine/DataProcessorLevel.h"
-#include "engine/DataProcessorOrda.h"
 #include "engine/DataProcessorOrdFullSpec.h"
+#include "engine/DataProcessorOrda.h"
 #include "engine/DataProcessorRealSmax.h"
+#include "engine/DataProcessorSpec.h"
+#include "engine/DataProcessorSpecZoom.h"
 #include "engine/DataProcessorSpeed.h"
 #include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
+#include "engine/DataProcessorWideband.h"
 #include "files/ProjectItem.h"
 
 namespace {
@@ -41,6 +47,23 @@ std::unique_ptr<DataProcessor> MakeOrderSpectrum(const MeasDef& def) {
   return std::make_unique<DataProcessorOrdSpec>();
 }
 
+std::unique_ptr<DataProcessor> MakeStat(const MeasDef& def) {
+  if (def.IsTriggerControlled()) {
+    return std::make_unique<DataProcessorWidebandSpeedControled>();
+  }
+  return std::make_unique<DataProcessorWideband>();
+}
+
+std::unique_ptr<DataProcessor> MakeSpectrum(const MeasDef& def) {
+  if (def.IsFullSpectrum()) {
+    return std::make_unique<DataProcessorFullSpec>();
+  }
+  if (def.GetZoomFlag()) {
+    return std::make_unique<DataProcessorSpecZoom>();
+  }
+  return std::make_unique<DataProcessorSpec>();
+}
+
 struct Row {
   int type;
   Creator create;  // null: no processor for the type
@@ -49,9 +72,14 @@ struct Row {
 // The types without a processor and the rows of the processors built so far; a type not in the table has
 // none either.
 constexpr Row kRows[] = {
+    {kMeasStat, MakeStat},
+    {kMeasSpectrum, MakeSpectrum},
     {kMeasSpectrum2, nullptr},
     {kMeasKlox2, nullptr},
     {kMeasTime, MakeTime},
+    {kMeasAps, Make<DataProcessorAps>},
+    {kMeasEnvStat, Make<DataProcessorWideband>},
+    {kMeasEnvSpectrum, Make<DataProcessorSpec>},
     {kMeasEnvTime, Make<DataProcessorTime>},
     {kMeasDc, Make<DataProcessorDc>},
     {kMeasOrda, Make<DataProcessorOrda>},
@@ -64,6 +92,7 @@ constexpr Row kRows[] = {
     {kMeasEqSoundLevel, Make<DataProcessorEqLevel>},
     {kMeasOrderSpectrum, MakeOrderSpectrum},
     {kMeasBinary, nullptr},  // binary buffers go to the on-line interfaces
+    {kMeasCepstrum, Make<DataProcessorCeps>},
     {kMeasIrTemperature, nullptr},
     {kMeasIrCamera, nullptr},
     {kMeasImage, nullptr},

@@ -4,19 +4,13 @@
 #include "analysis/filters/StreamPair.h"
 
 bool TakeStreamSample(const StreamPair* stream, StreamSample& out) {
-  if (stream == nullptr || stream->firstOutput == nullptr) {
+  out.second = 0.0;
+  const bool twoChannels = stream != nullptr && stream->secondOutput != nullptr;
+  if (!TakeStreamSample(stream, out.first, out.trigger, twoChannels ? &out.second : nullptr)) {
     return false;
   }
-  const BlockCycleCounter* counter = stream->blockCounter;
-  if (counter == nullptr || !counter->flag) {
-    return false;
-  }
-  const std::uint32_t i = counter->total;
-  out.index = i;
-  out.first = stream->firstOutput[i];
-  out.second = stream->secondOutput != nullptr ? stream->secondOutput[i] : 0.0;
-  out.trigger = stream->triggerMarks != nullptr ? stream->triggerMarks[i] : 0;
-  out.mark = stream->secondMarks != nullptr ? stream->secondMarks[i] : 0;
+  out.index = stream->blockCounter->total;
+  out.mark = stream->secondMarks != nullptr ? stream->secondMarks[out.index] : 0;
   return true;
 }
 

@@ -45,7 +45,7 @@ class Driven : public Processor {
 class StreamFixture {
  public:
   explicit StreamFixture(int rate = 65536, int blockLength = 1024) : length(blockLength) {
-    SetFilterCoefFolder(L"" PM_COEF_DIR);
+    SetFilterCoefFolder(PM_COEF_DIR);
     block.sampleRate = rate;
     block.sampleCount = blockLength;
     for (int c = 0; c < kBoardAcChannels; ++c) {
