@@ -102,6 +102,8 @@ class DataProcessor {
   void PublishStatus(m7100::DataBuffer* buffer, std::uint32_t bits);
   bool StopIfBufferRequests();
   void AddChild(DataProcessor* child) { children_.push_back(child); }
+  // A parent that restarts its children opens their gates when its own is open.
+  void OpenTriggerGate(std::uint8_t flag) { gate_.OpenOnFlag(flag); }
   // The listener's header speed from its speed source, else its module's speed table (0 without a module or
   // when its place has no speed).
   void RefreshListenerSpeed(DataProcessor& listener) const;

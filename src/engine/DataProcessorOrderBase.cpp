@@ -2,6 +2,7 @@
 
 #include "buffers/DataBuffer.h"
 #include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/RecordStatus.h"
 #include "engine/StreamSample.h"
 #include "online/OnlineInterface.h"
 
@@ -33,11 +34,11 @@ void DataProcessorOrderBase::ProcessBlock() {
     case OrderTracker::kEvaluated:
       Evaluate();
       break;
-    case OrderTracker::kSpeedTooHigh:
-      PublishStatus(buffer_, kStatusRevolutionTooShort);
+    case OrderTracker::kSpeedTooHigh:  // a revolution shorter than the order range allows
+      PublishStatus(buffer_, m7100::kStatusHighSpeed);
       break;
-    case OrderTracker::kSpeedTooLow:
-      PublishStatus(buffer_, kStatusNoRevolution);
+    case OrderTracker::kSpeedTooLow:  // no revolution within the longest allowed one
+      PublishStatus(buffer_, m7100::kStatusLowSpeed);
       break;
     default:
       break;

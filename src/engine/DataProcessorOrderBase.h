@@ -12,11 +12,6 @@
 
 class StreamPair;
 
-// Status bits of an order result: a revolution shorter than the order range allows, no revolution within the
-// longest allowed one.
-inline constexpr std::uint32_t kStatusRevolutionTooShort = 0x100;
-inline constexpr std::uint32_t kStatusNoRevolution = 0x80;
-
 class DataProcessorOrderBase : public DataProcessor {
  public:
   void ProcessBlock() override;

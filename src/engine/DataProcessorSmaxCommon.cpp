@@ -9,14 +9,10 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/records/RecordStatus.h"
 #include "engine/StreamSample.h"
 #include "platform/dsp/ipps.h"
 #include "settings/InstrumentGlobals.h"
-
-namespace {
-// Status bit of a trigger-controlled block whose revolutions did not fit.
-constexpr std::uint32_t kStatusLowSpeed = 0x80;
-}  // namespace
 
 DataProcessorSmaxCommon::DataProcessorSmaxCommon() = default;
 DataProcessorSmaxCommon::~DataProcessorSmaxCommon() = default;
@@ -113,7 +109,7 @@ void DataProcessorSmaxCommon::ProcessBlock() {
     // N revolutions did not fit into the block.
     collector_.Reset();
     header_.averages = 0;
-    PublishStatus(buffer_, kStatusLowSpeed);
+    PublishStatus(buffer_, m7100::kStatusLowSpeed);
     RestartAverager();
     return;
   }

@@ -9,11 +9,14 @@
 #include "engine/DataProcessorCeps.h"
 #include "engine/DataProcessorComplexSmax.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorFOrbit.h"
 #include "engine/DataProcessorFresp.h"
 #include "engine/DataProcessorFullSpec.h"
 #include "engine/DataProcessorGaps.h"
 #include "engine/DataProcessorLevel.h"
+#include "engine/DataProcessorOrbitSpeedControled.h"
 #include "engine/DataProcessorOrdFullSpec.h"
+#include "engine/DataProcessorPhaseShift.h"
 #include "engine/DataProcessorOrda.h"
 #include "engine/DataProcessorRealSmax.h"
 #include "engine/DataProcessorSpec.h"
@@ -38,6 +41,13 @@ std::unique_ptr<DataProcessor> MakeTime(const MeasDef& def) {
     return std::make_unique<DataProcessorTimeSpeedControled>();
   }
   return std::make_unique<DataProcessorTime>();
+}
+
+std::unique_ptr<DataProcessor> MakeOrbit(const MeasDef& def) {
+  if (def.IsTriggerControlled()) {
+    return std::make_unique<DataProcessorOrbitSpeedControled>();
+  }
+  return std::make_unique<DataProcessorOrbit>();
 }
 
 std::unique_ptr<DataProcessor> MakeOrderSpectrum(const MeasDef& def) {
@@ -82,7 +92,10 @@ constexpr Row kRows[] = {
     {kMeasEnvSpectrum, Make<DataProcessorSpec>},
     {kMeasEnvTime, Make<DataProcessorTime>},
     {kMeasDc, Make<DataProcessorDc>},
+    {kMeasOrbit, MakeOrbit},
     {kMeasOrda, Make<DataProcessorOrda>},
+    {kMeasPhaseShift, Make<DataProcessorPhaseShift>},
+    {kMeasFilteredOrbit, Make<DataProcessorFOrbit>},
     {kMeasFrf, Make<DataProcessorFresp>},
     {kMeasSpeed, Make<DataProcessorSpeed>},
     {kMeasSmax, Make<DataProcessorRealSmax>},

@@ -12,11 +12,14 @@
 #include "engine/DataProcessorCeps.h"
 #include "engine/DataProcessorComplexSmax.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorFOrbit.h"
 #include "engine/DataProcessorFresp.h"
 #include "engine/DataProcessorFullSpec.h"
 #include "engine/DataProcessorGaps.h"
 #include "engine/DataProcessorLevel.h"
+#include "engine/DataProcessorOrbitSpeedControled.h"
 #include "engine/DataProcessorOrdFullSpec.h"
+#include "engine/DataProcessorPhaseShift.h"
 #include "engine/DataProcessorOrda.h"
 #include "engine/DataProcessorRealSmax.h"
 #include "engine/DataProcessorSpec.h"
@@ -59,6 +62,9 @@ TEST(ProcessorFactory, RowsPresent) {
       {kMeasEnvTime, kMeasStat, &typeid(DataProcessorTime)},
       {kMeasMinMax, kMeasTime, &typeid(DataProcessorTime)},
       {kMeasOrda, kMeasStat, &typeid(DataProcessorOrda)},
+      {kMeasOrbit, kMeasStat, &typeid(DataProcessorOrbit)},
+      {kMeasPhaseShift, kMeasStat, &typeid(DataProcessorPhaseShift)},
+      {kMeasFilteredOrbit, kMeasStat, &typeid(DataProcessorFOrbit)},
       {kMeasFrf, kMeasStat, &typeid(DataProcessorFresp)},
       {kMeasSpeed, kMeasStat, &typeid(DataProcessorSpeed)},
       {kMeasSmax, kMeasStat, &typeid(DataProcessorRealSmax)},
@@ -108,6 +114,15 @@ TEST(ProcessorFactory, ATriggerControlledTimeCountsRevolutions) {
   auto processor = CreateDataProcessor(*buffer, false);
   ASSERT_NE(processor, nullptr);
   EXPECT_EQ(typeid(*processor), typeid(DataProcessorTimeSpeedControled));
+}
+
+TEST(ProcessorFactory, ATriggerControlledOrbitCountsRevolutions) {
+  auto buffer = Buffer(kMeasOrbit);
+  const std::uint8_t triggered = 1;
+  ASSERT_TRUE(buffer->GetMeasDef().SetTriggerControl(&triggered));
+  auto processor = CreateDataProcessor(*buffer, false);
+  ASSERT_NE(processor, nullptr);
+  EXPECT_EQ(typeid(*processor), typeid(DataProcessorOrbitSpeedControled));
 }
 
 TEST(ProcessorFactory, AFullOrderSpectrumHasTwoTrackers) {
