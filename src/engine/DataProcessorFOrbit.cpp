@@ -151,8 +151,8 @@ void DataProcessorFOrbit::CombineChildren() {
   if (done) {
     done_ = 1;
     Restart();
-  } else if (TriggersEveryAverage(streams_)) {
-    gate_.Rearm();
+  } else {
+    RearmForNextAverage();
   }
 }
 

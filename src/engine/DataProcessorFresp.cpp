@@ -68,7 +68,7 @@ bool DataProcessorFresp::Prepare(int) {
     return false;
   }
   lineCount_ = calc_.GetLineCount();
-  const int overlap = streams_->ignoresOverlap ? 0 : def.GetOverlapForMode(streams_->mode);
+  const int overlap = GetOverlapPercent();
   if (!collector_.Init(blockLength_, static_cast<std::uint32_t>(std::max(0, overlap))) ||
       !pretrigger_.Init(PercentOfLength(percent, blockLength_))) {
     return false;
@@ -165,9 +165,7 @@ void DataProcessorFresp::Evaluate() {
     Restart();
     return;
   }
-  if (TriggersEveryAverage(streams_)) {
-    gate_.Rearm();
-  }
+  RearmForNextAverage();
   collector_.KeepOverlap();
 }
 

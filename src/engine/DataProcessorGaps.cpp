@@ -75,8 +75,8 @@ void DataProcessorGaps::ProcessBlock() {
       onlineCell_->write();
     }
     Restart();
-  } else if (TriggersEveryAverage(streams_)) {
-    gate_.Rearm();
+  } else {
+    RearmForNextAverage();
   }
 }
 

@@ -124,8 +124,8 @@ void DataProcessorLevel::Publish() {
       onlineCell_->write();
     }
     Restart();
-  } else if (TriggersEveryAverage(streams_)) {
-    gate_.Rearm();
+  } else {
+    RearmForNextAverage();
   }
   bandAverager_.Restart();
 }

@@ -122,9 +122,7 @@ void DataProcessorOrbit::CompleteRecord() {
     Restart();
     return;
   }
-  if (TriggersEveryAverage(streams_)) {
-    gate_.Rearm();
-  }
+  RearmForNextAverage();
   record_.Reset();
 }
 

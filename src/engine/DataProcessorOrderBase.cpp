@@ -100,7 +100,5 @@ void DataProcessorOrderBase::FinishResult(bool done) {
   for (int i = 0; i < trackerCount_; ++i) {
     trackers_[i].Restart();
   }
-  if (TriggersEveryAverage(streams_)) {
-    gate_.Rearm();
-  }
+  RearmForNextAverage();
 }

@@ -151,8 +151,8 @@ void DataProcessorPhaseShift::Combine() {
   gate_.Open();
   if (done) {
     Restart();
-  } else if (TriggersEveryAverage(streams_)) {
-    gate_.Rearm();
+  } else {
+    RearmForNextAverage();
   }
 }
 

@@ -148,9 +148,7 @@ void DataProcessorSmaxCommon::FinishBlock(bool done) {
     Restart();
     return;
   }
-  if (TriggersEveryAverage(streams_)) {
-    gate_.Rearm();
-  }
+  RearmForNextAverage();
   collector_.Reset();
 }
 

@@ -52,8 +52,8 @@ void DataProcessorSpeed::ProcessBlock() {
   }
   double speed = BlockSpeed();
   if (speed < DBL_MIN) {
-    if (speedPreset > 0.0) {
-      speed = speedPreset;
+    if (speedPreset_ > 0.0) {
+      speed = speedPreset_;
     } else if (block == nullptr || !block->speedValid) {
       return;  // nothing measured and nothing to stand in for it
     }
@@ -82,8 +82,8 @@ void DataProcessorSpeed::ProcessBlock() {
       onlineCell_->write();
     }
     Restart();
-  } else if (TriggersEveryAverage(streams_)) {
-    gate_.Rearm();
+  } else {
+    RearmForNextAverage();
   }
 }
 

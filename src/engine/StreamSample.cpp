@@ -1,6 +1,5 @@
 #include "engine/StreamSample.h"
 
-#include "analysis/filters/ChannelStreamManager.h"
 #include "analysis/filters/StreamPair.h"
 
 bool TakeStreamSample(const StreamPair* stream, StreamSample& out) {
@@ -22,8 +21,4 @@ FilterRequest ChannelRequest(int channel, int rate, double highPass, double lowP
   request.lowPass = static_cast<float>(lowPass);
   request.integration = integration;
   return request;
-}
-
-bool TriggersEveryAverage(const ChannelStreamManager* streams) {
-  return streams != nullptr && streams->ignoresOverlap;
 }

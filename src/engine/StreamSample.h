@@ -9,7 +9,6 @@
 #include "analysis/filters/StreamPair.h"
 #include "analysis/filters/TriggerGate.h"
 
-class ChannelStreamManager;
 
 // The sample of the first output (and of the second, when asked and present) with the trigger byte; false when
 // the stream has no sample at this position.
@@ -46,9 +45,6 @@ bool TakeStreamSample(const StreamPair* stream, StreamSample& out);
 // A plain (not demodulated) request of one channel: a band of 0 leaves that side open.
 FilterRequest ChannelRequest(int channel, int rate, double highPass, double lowPass, int integration);
 
-// Trigger modes that take a new trigger for every average: a result that is not the last of its average re-arms
-// the gate then.
-bool TriggersEveryAverage(const ChannelStreamManager* streams);
 
 // True when the entry went into the record; false when it went into the pre-trigger ring (dropped by a ring
 // without storage).

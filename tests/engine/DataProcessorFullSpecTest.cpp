@@ -38,15 +38,12 @@ class FullSpecTest : public ::testing::Test {
     if (buffer == nullptr || !ProcessorRig::Bind(processor, *buffer, {0, 1}, {1.0, 1.0})) return false;
     buffer->Allocate(801);
     processor.BindOutput(buffer.get(), 801, 0.0);
-    buffer->InitChannelDescriptors();
-    AcSensor a;
-    a.position = angleA;
-    AcSensor b;
-    b.position = angleB;
-    buffer->SetAcChannelDescriptor(0, a);
-    buffer->SetAcChannelDescriptor(1, b);
     rig = std::make_unique<ProcessorRig>(256);
     rig->Setup(kRate);
+    // The probes' angles come with the description of the measured channels.
+    rig->description.acSensors[0].position = angleA;
+    rig->description.acSensors[1].position = angleB;
+    rig->streams.channelDescription = &rig->description;
     return processor.PrepareAll(&rig->streams, 0);
   }
   m7100::DataBufferSpec& Spec() { return static_cast<m7100::DataBufferSpec&>(*buffer); }

@@ -36,12 +36,7 @@ class OrbitTest : public ::testing::Test {
     }, 0);
     const int values = buffer->GetMeasDef().GetValueCount();
     buffer->Allocate(values);
-    AcSensor first;
-    first.position = a;
-    AcSensor second;
-    second.position = b;
-    buffer->SetAcChannelDescriptor(0, first);
-    buffer->SetAcChannelDescriptor(1, second);
+    fixture.AcAngles(a, b);
     fixture.block.sampleRate = buffer->GetMeasDef().GetSampleRate();
     processor.acChannels = {0, 1};
     processor.acFactors = {2.0, 1.0};

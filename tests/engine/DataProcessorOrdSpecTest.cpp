@@ -27,12 +27,7 @@ class OrdSpecTest : public ::testing::Test {
       const std::uint8_t flag = full ? 1 : 0;
       def.SetFullSpectrumFlag(&flag);
     }, 400);
-    AcSensor a;
-    a.position = angleA;
-    AcSensor b;
-    b.position = angleB;
-    buffer->SetAcChannelDescriptor(0, a);
-    buffer->SetAcChannelDescriptor(1, b);
+    fixture.AcAngles(angleA, angleB);
     processor.acChannels = {0, 1};
     processor.acFactors = {1.0, 1.0};
     processor.acOrders = {0, 0};

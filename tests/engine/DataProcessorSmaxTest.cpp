@@ -34,12 +34,7 @@ class SmaxTest : public ::testing::Test {
       def.SetLowFrequency(&zero);
       def.SetHighFrequency(&high);
     }, 1);
-    AcSensor first;
-    first.position = a;
-    AcSensor second;
-    second.position = b;
-    buffer->SetAcChannelDescriptor(0, first);
-    buffer->SetAcChannelDescriptor(1, second);
+    fixture.AcAngles(a, b);
     fixture.block.sampleRate = buffer->GetMeasDef().GetSampleRate();
     processor.acChannels = {0, 1};
     processor.acFactors = {1.0, 1.0};

@@ -15,7 +15,13 @@ namespace {
 
 using enginetest::StreamFixture;
 
-class SpeedTest : public ::testing::Test {
+// The board's speed preset, which the set-up copies from the board configuration.
+class PresetSpeed : public DataProcessorSpeed {
+ public:
+  void SetPreset(double speed) { speedPreset_ = speed; }
+};
+
+class SpeedProcessorTest : public ::testing::Test {
  protected:
   bool Prepare(std::uint32_t averages = 1) {
     buffer = StreamFixture::MakeBuffer(kMeasSpeed, [&](MeasDef& def) { def.SetAverageCount(&averages); }, 1);
@@ -30,10 +36,10 @@ class SpeedTest : public ::testing::Test {
   StreamFixture fixture{65536, 16};
   std::vector<double> speeds = std::vector<double>(16, 0.0);
   std::unique_ptr<m7100::DataBuffer> buffer;
-  DataProcessorSpeed processor;
+  PresetSpeed processor;
 };
 
-TEST_F(SpeedTest, TheBlockSpeedIsScaled) {
+TEST_F(SpeedProcessorTest, TheBlockSpeedIsScaled) {
   ASSERT_TRUE(Prepare());
   std::fill(speeds.begin(), speeds.end(), 25.0);
   fixture.Run(processor, 1);
@@ -42,7 +48,7 @@ TEST_F(SpeedTest, TheBlockSpeedIsScaled) {
 }
 
 // A speed of 0: the preset stands in; without one a block whose speed was measured gives 0, any other nothing.
-TEST_F(SpeedTest, AZeroSpeedTakesThePreset) {
+TEST_F(SpeedProcessorTest, AZeroSpeedTakesThePreset) {
   struct Case {
     double preset;
     bool valid;
@@ -51,7 +57,7 @@ TEST_F(SpeedTest, AZeroSpeedTakesThePreset) {
   };
   for (const Case& c : {Case{1500.0, false, true, 3005.0}, Case{0.0, true, true, 5.0}, Case{0.0, false, false, 0.0}}) {
     SCOPED_TRACE(c.preset);
-    processor.speedPreset = c.preset;
+    processor.SetPreset(c.preset);
     fixture.block.speedValid = c.valid;
     ASSERT_TRUE(Prepare());
     buffer->SetNewData(false);
@@ -63,7 +69,7 @@ TEST_F(SpeedTest, AZeroSpeedTakesThePreset) {
   }
 }
 
-TEST_F(SpeedTest, AnOwnSpeedSourceIgnoresTheBlockSpeed) {
+TEST_F(SpeedProcessorTest, AnOwnSpeedSourceIgnoresTheBlockSpeed) {
   m7100::SpeedSourceValueParam params;
   params.value = 30.0;
   processor.SetSpeedSource(9, std::make_shared<SignalAnalysis::SpeedSourceValue>(params));
@@ -73,7 +79,7 @@ TEST_F(SpeedTest, AnOwnSpeedSourceIgnoresTheBlockSpeed) {
   EXPECT_DOUBLE_EQ(Value(), 65.0);
 }
 
-TEST_F(SpeedTest, AveragesOverBlocks) {
+TEST_F(SpeedProcessorTest, AveragesOverBlocks) {
   ASSERT_TRUE(Prepare(2));
   const double blockSpeeds[] = {10.0, 20.0};
   for (const double speed : blockSpeeds) {
@@ -90,12 +96,7 @@ class GapsTest : public ::testing::Test {
  protected:
   bool Prepare(float a, float b, std::vector<std::uint8_t> channels = {1, 2}) {
     buffer = StreamFixture::MakeBuffer(kMeasCenterLine, {}, 1);
-    DcSensor first;
-    first.position = a;
-    DcSensor second;
-    second.position = b;
-    buffer->SetDcChannelDescriptor(0, first);
-    buffer->SetDcChannelDescriptor(1, second);
+    fixture.DcAngles(a, b);
     processor.dcChannels = channels;
     processor.dcFactors = {2.0, 2.0};
     processor.dcOffsets = {0.0, 1.0};

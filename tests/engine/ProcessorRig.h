@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/filters/ChannelStreamManager.h"
+#include "datamodel/sensors/RecordingSetup.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
@@ -35,7 +36,7 @@ class ProcessorRig {
   using Marks = std::function<std::uint8_t(long long sample)>;
 
   explicit ProcessorRig(int blockLength = 4096) : length_(blockLength) {
-    SetFilterCoefFolder(PM_COEF_DIR);  // the filter stages' coefficient files of the source tree
+    SetFilterCoefFolder(PM_COEF_DIR_W);  // the filter stages' coefficient files of the source tree
     marks_.assign(static_cast<std::size_t>(blockLength), 0);
     for (int c = 0; c < kBoardAcChannels; ++c) {
       samples_[c].assign(static_cast<std::size_t>(blockLength), 0.0);
@@ -115,6 +116,7 @@ class ProcessorRig {
   long long SamplesFed() const { return next_; }
   int BlockLength() const { return length_; }
 
+  RecordingSetup description;
   ChannelStreamManager streams;
   BoardBlockRecord block;
   StandingModul modul;

@@ -10,6 +10,7 @@
 #include "analysis/filters/FilterCoefs.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
+#include "datamodel/sensors/RecordingSetup.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessor.h"
 #include "engine/ProcessorModul.h"
@@ -45,7 +46,7 @@ class Driven : public Processor {
 class StreamFixture {
  public:
   explicit StreamFixture(int rate = 65536, int blockLength = 1024) : length(blockLength) {
-    SetFilterCoefFolder(PM_COEF_DIR);
+    SetFilterCoefFolder(PM_COEF_DIR_W);
     block.sampleRate = rate;
     block.sampleCount = blockLength;
     for (int c = 0; c < kBoardAcChannels; ++c) {
@@ -73,7 +74,21 @@ class StreamFixture {
   }
 
   // acquisition mode 0 free run, 1 external trigger.
-  void Start(int mode = 0, int percent = 0) { streams.Setup(&block, 0, mode, percent); }
+  void Start(int mode = 0, int percent = 0) {
+    streams.Setup(&block, 0, mode, percent);
+    streams.channelDescription = &description;
+  }
+
+  // Mounting angles of the sensors of AC channels 0 and 1 (DC channels 1 and 2), as the channel description of
+  // the measured board gives them to the processors' buffers.
+  void AcAngles(float first, float second) {
+    description.acSensors[0].position = first;
+    description.acSensors[1].position = second;
+  }
+  void DcAngles(float first, float second) {
+    description.dcSensors[1].position = first;
+    description.dcSensors[2].position = second;
+  }
 
   // Binds the processor to the buffer and prepares it over the streams.
   bool Prepare(DataProcessor& processor, m7100::DataBuffer& buffer, std::uint32_t valueCount) {
@@ -127,6 +142,7 @@ class StreamFixture {
 
   int length;
   BoardBlockRecord block;
+  RecordingSetup description;
   ChannelStreamManager streams;
   StillModul modul;
   std::vector<double> samples[kBoardAcChannels];
