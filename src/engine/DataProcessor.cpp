@@ -10,13 +10,13 @@
 #include "analysis/speed/SpeedSource.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
-#include "core/values/AngleAmplitude.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/SampleRates.h"
 #include "datamodel/measdef/WindowSetting.h"
 #include "datamodel/sensors/RecordingSetup.h"
 #include "datamodel/sensors/SpeedSourceParam.h"
 #include "datamodel/signals/SpectrumOps.h"
+#include "engine/OrbitConverter.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
 #include "online/OnlineInterface.h"
@@ -188,12 +188,7 @@ void DataProcessor::CopyChannelDescriptors() {
       buffer_->SetAcChannelDescriptor(static_cast<int>(i), *sensor);
     }
   }
-  orientation_ = 0;
-  if (ac.size() == 2) {
-    const double a = WrapAngle180(ac[0].position);
-    const double b = WrapAngle180(ac[1].position);
-    orientation_ = WrapAngle180(b - a) > 0.0 ? 1 : 0;
-  }
+  orientation_ = ac.size() == 2 && ProbeOrientation(ac[0].position, ac[1].position) ? 1 : 0;
   std::vector<DcSensor>& dc = buffer_->GetLiveDcDescriptors();
   dc.assign(dcChannels.size(), m7100::DataBuffer::DefaultDcDescriptor());
   for (std::size_t i = 0; i < dcChannels.size(); ++i) {

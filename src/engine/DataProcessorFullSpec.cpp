@@ -90,7 +90,7 @@ bool DataProcessorFullSpec::Prepare(int) {
     angleB_ = b;
     directions_.SetSpectrumAngles(a, b);
   }
-  reversed_ = ProbeOrientation(a, b);
+  reversed_ = IsOrientationPositive();
   transform_.SetLength(n_);
 
   const std::int64_t limit = static_cast<std::int64_t>(def.GetDensityDurationFileTime());

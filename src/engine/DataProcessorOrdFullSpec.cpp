@@ -84,7 +84,7 @@ bool DataProcessorOrdFullSpec::Prepare(int) {
 void DataProcessorOrdFullSpec::UpdateAngles() {
   const double a = buffer_->GetAcChannelDescriptor(0).position;
   const double b = buffer_->GetAcChannelDescriptor(1).position;
-  reversed_ = ProbeOrientation(a, b);
+  reversed_ = IsOrientationPositive();
   if (a == lastAngles_[0] && b == lastAngles_[1]) {
     return;
   }
