@@ -54,7 +54,7 @@ void DataProcessorSpeed::ProcessBlock() {
   if (speed < DBL_MIN) {
     if (speedPreset_ > 0.0) {
       speed = speedPreset_;
-    } else if (block == nullptr || !block->speedValid) {
+    } else if (block == nullptr || block->speedValid == 0) {
       return;  // nothing measured and nothing to stand in for it
     }
   }
