@@ -20,7 +20,6 @@ struct BoardBlockView : BoardBlockRecord {
   static constexpr int kChannels = 4;
 
   const BYTE* tachoBytes = nullptr;  // the decoder's tacho flag per sample
-  BYTE speedValid = 0;               // the block's speed is measured
   BYTE restart = 0;                  // a restart was requested for this block
   std::array<double, kChannels> dc{};
   std::array<BYTE, kChannels> acOverload{};

@@ -18,6 +18,7 @@
 #include "datamodel/sensors/RecordingSetup.h"
 #include "datamodel/sensors/SpeedSourceParam.h"
 #include "datamodel/signals/SpectrumOps.h"
+#include "engine/OrbitConverter.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
 #include "online/OnlineInterface.h"
@@ -122,15 +123,6 @@ double DataProcessor::GetMeasurementDuration() const {
                            : buffer_->GetMeasurementDuration(static_cast<int>(header_.proc20));
 }
 
-std::uint8_t DataProcessor::GetOverlapPercent() const {
-  if (buffer_ == nullptr) {
-    return 0;
-  }
-  const int overlap = buffer_->GetMeasDef().GetOverlapForMode(static_cast<int>(header_.proc20));
-  // A record that overlaps itself wholly would be full again at once and computed at every sample.
-  return static_cast<std::uint8_t>(std::clamp(overlap, 0, 99));
-}
-
 void DataProcessor::InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length,
                                double samplePeriod) const {
   const int start = m7100::MsToSampleIndex(setting.shift, samplePeriod, static_cast<std::int32_t>(header_.proc25));
@@ -198,12 +190,7 @@ void DataProcessor::CopyChannelDescriptors() {
       buffer_->SetAcChannelDescriptor(static_cast<int>(i), *sensor);
     }
   }
-  orientation_ = 0;
-  if (ac.size() == 2) {
-    const double a = WrapAngle180(ac[0].position);
-    const double b = WrapAngle180(ac[1].position);
-    orientation_ = WrapAngle180(b - a) > 0.0 ? 1 : 0;
-  }
+  orientation_ = ac.size() == 2 && ProbeOrientation(ac[0].position, ac[1].position) ? 1 : 0;
   std::vector<DcSensor>& dc = buffer_->GetLiveDcDescriptors();
   dc.assign(dcChannels.size(), m7100::DataBuffer::DefaultDcDescriptor());
   for (std::size_t i = 0; i < dcChannels.size(); ++i) {
@@ -537,6 +524,15 @@ bool DataProcessor::UsesAcChannel(int channel) const {
 
 bool DataProcessor::UsesDcChannel(int channel) const {
   return std::find(dcChannels.begin(), dcChannels.end(), channel) != dcChannels.end();
+}
+
+int DataProcessor::GetOverlapPercent() const {
+  if (buffer_ == nullptr) {
+    return 0;
+  }
+  // The board's run-time speed mode at set-up. A record that overlaps itself wholly would be full again at once
+  // and computed at every sample.
+  return std::clamp(buffer_->GetMeasDef().GetOverlapForMode(static_cast<int>(header_.proc20)), 0, 99);
 }
 
 double DataProcessor::FmaxForRate(int sampleRate) {

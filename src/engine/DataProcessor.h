@@ -137,6 +137,8 @@ class DataProcessor {
   void PublishStatus(m7100::DataBuffer* buffer, std::uint32_t bits);
   bool StopIfBufferRequests();
   void AddChild(DataProcessor* child) { children_.push_back(child); }
+  // A parent that restarts its children opens their gates when its own is open.
+  void OpenTriggerGate(std::uint8_t flag) { gate_.OpenOnFlag(flag); }
   // Procedures run over a spectrum just before it is published, in the order added; not owned.
   void AddProc(SignalAnalysis::Proc* proc) { procs_.push_back(proc); }
   void RunProcs();
@@ -152,6 +154,9 @@ class DataProcessor {
   bool ExportTxt(const CString& folder, int selectedRecord = -1);
   // The buffer's values, one "%-32.6g" line each, from the start of the export file.
   void WriteTxtValues(const double* values, std::uint32_t count);
+  // The definition's overlap in percent for the acquisition mode the module runs with (0 where overlap does
+  // not apply), at most 99.
+  int GetOverlapPercent() const;
   // 3200 at the board's top rate, else an eighth of the rate's frequency range.
   static double FmaxForRate(int sampleRate);
   // On-line value kind 1: the largest value; else the root of the sum of squares over the window's
@@ -180,8 +185,6 @@ class DataProcessor {
   double GetBlockDuration() const;
   double GetBufferOverlap() const;
   double GetMeasurementDuration() const;
-  // The definition's overlap percentage for the board's speed mode; 0 where overlap does not apply; at most 99.
-  std::uint8_t GetOverlapPercent() const;
   // The time window of a window setting for records of length samples; the start of the gate and of
   // the exponential decay counts from the header's pre-trigger samples.
   void InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length, double samplePeriod) const;
@@ -214,6 +217,10 @@ class DataProcessor {
 
  protected:
   double CurrentSpeed() const;
+  // When the live setting in the buffer's definition differs from the copy: the copy takes it (under the
+  // buffer's lock) and the window is rebuilt. True when it was rebuilt.
+  bool UpdateWindowIfChanged(TimeWindow& window, m7100::WindowSetting& copy, const m7100::WindowSetting* live,
+                             int length, double samplePeriod);
   // The header's start times and block index from the module.
   void TakeStartTime();
   // Whether a gate starts open: the module has no trigger or the buffer asks for free run.
@@ -221,10 +228,6 @@ class DataProcessor {
   // After a result that is not done: a new trigger for the next average when the stream manager asks.
   void RearmForNextAverage();
   void CopyChannelDescriptors();
-  // When the live setting in the buffer's definition differs from the copy: the copy takes it (under the
-  // buffer's lock) and the window is rebuilt. True when it was rebuilt.
-  bool UpdateWindowIfChanged(TimeWindow& window, m7100::WindowSetting& copy, const m7100::WindowSetting* live,
-                             int length, double samplePeriod);
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();
   bool ChildrenDone() const;

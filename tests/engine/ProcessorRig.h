@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/filters/ChannelStreamManager.h"
+#include "datamodel/sensors/RecordingSetup.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
@@ -115,6 +116,7 @@ class ProcessorRig {
   long long SamplesFed() const { return next_; }
   int BlockLength() const { return length_; }
 
+  RecordingSetup description;
   ChannelStreamManager streams;
   BoardBlockRecord block;
   StandingModul modul;

@@ -18,4 +18,5 @@ struct BoardBlockRecord {
   const double* values = nullptr;              // one value per sample
   double* channels[kBoardAcChannels] = {};     // AC samples, sampleCount each
   const double* dcValues = nullptr;            // one per DC channel
+  std::uint8_t speedValid = 0;                 // the block's speed is measured
 };

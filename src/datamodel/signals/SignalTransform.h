@@ -8,8 +8,8 @@
 // outputs' links and conversions are set up) and the channels done (computed since the
 // last invalidation). The invalidations of SignalSet clear them.
 
+#include <algorithm>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "datamodel/signals/SignalSet.h"
@@ -43,10 +43,12 @@ class SignalTransform {
   // The producer state, for the invalidations of the output sets.
   bool IsPrepared() const { return prepared_; }
   void SetPrepared(bool prepared) { prepared_ = prepared; }
-  bool IsDone(int channel) const { return done_.count(channel) != 0; }
+  bool IsDone(int channel) const { return std::find(done_.begin(), done_.end(), channel) != done_.end(); }
   bool AnyDone() const { return !done_.empty(); }
-  void MarkDone(int channel) { done_.insert(channel); }
-  void ClearDone(int channel) { done_.erase(channel); }
+  void MarkDone(int channel) {
+    if (!IsDone(channel)) done_.push_back(channel);
+  }
+  void ClearDone(int channel) { done_.erase(std::remove(done_.begin(), done_.end(), channel), done_.end()); }
   void ClearAllDone() { done_.clear(); }
 
  protected:
@@ -57,7 +59,8 @@ class SignalTransform {
 
  private:
   bool prepared_ = false;
-  std::set<int> done_;
+  // A few channels at most; a vector keeps its room when cleared, so marking a result allocates nothing.
+  std::vector<int> done_;
   std::vector<SignalSet*> outputs_;
 };
 
