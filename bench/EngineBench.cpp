@@ -128,7 +128,7 @@ struct Scene {
     if (pulsePeriod <= 0.0) return;
     for (int i = 0; i < kBlock; ++i) {
       const double n = static_cast<double>(modul.block) * kBlock + i;
-      marks[i] = std::floor(n / pulsePeriod) != std::floor((n - 1) / pulsePeriod) ? 1 : 0;
+      arrays.Trigger()[i] = std::floor(n / pulsePeriod) != std::floor((n - 1) / pulsePeriod) ? 1 : 0;
     }
   }
 
@@ -260,7 +260,7 @@ constexpr float kTopBand = 76800.0f;
 
 bool PrepareAtRate(Scene& scene, benchmark::State& state, int rate = kRate) {
   scene.rate = rate;
-  scene.block.sampleRate = rate;
+  scene.view.sampleRate = rate;
   SetFilterCoefFolder(PM_COEF_DIR_W);
   if (!scene.Prepare(0, 0)) {
     state.SkipWithError("prepare failed");
