@@ -3,6 +3,7 @@
 // add the buffers to measure, start it, watch it run to the end of the replayed record
 // and close it. The program's engine stands behind it; tests put their own in.
 
+#include <memory>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -27,3 +28,6 @@ class BatchMeasEngine {
   virtual bool IsAnySourceAtEnd() = 0;
   virtual void Close() = 0;
 };
+
+// The program's measurement engine behind the interface.
+std::unique_ptr<BatchMeasEngine> MakeBatchMeasEngine();
