@@ -194,8 +194,8 @@ TEST_F(AnalyzerSetTest, CountsUsedChannelsOfChosenMeasuredSignalsOnly) {
   *items[2].node.measurement.definition.GetChannelPtr() = 4;                     // no such channel
   *items[3].node.measurement.definition.GetChannelPtr() = 2;                     // DC 2
   items.push_back(Measurement(5, 1, "Manual", kMeasStat));
-  items.back().node.measurement.definition.source = kManualEntrySource;          // entered by hand
   *items.back().node.measurement.definition.GetChannelPtr() = 3;
+  items.back().node.measurement.definition.source = kManualEntrySource;          // entered by hand
   items.push_back(Measurement(6, 1, "Off", kMeasStat, 0));
   *items.back().node.measurement.definition.GetChannelPtr() = 0;                 // not chosen
   tree_.InitEmpty();
