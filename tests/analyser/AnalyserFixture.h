@@ -72,11 +72,14 @@ class AnalyserFolder : public ::testing::Test {
   bool Exists(const std::string& relative) const { return std::filesystem::exists(File(relative)); }
 
   void SaveTree(const std::wstring& name, const std::vector<ProjectItem>& items) {
-    std::filesystem::create_directories(ProjectPath(name));
+    SaveTreeIn(Folder(), name, items);
+  }
+  void SaveTreeIn(const std::wstring& folder, const std::wstring& name, const std::vector<ProjectItem>& items) {
+    std::filesystem::create_directories(folder + L"/" + name);
     m7100::ProjectAnalyser project;
     project.InitEmpty();
     for (const ProjectItem& item : items) project.AppendItem(item);
-    ASSERT_EQ(project.SaveAs(Folder(), name), m7100::NoError);
+    ASSERT_EQ(project.SaveAs(folder, name), m7100::NoError);
   }
 
   // The record times in the data file of the item in the folder of a project.
