@@ -55,7 +55,7 @@ void AnalyzerCore::StartContinuousSaving(bool separateRuns) {
 
   if (!separateRuns) {
     const std::wstring data = JoinPath(project, L"data");
-    if (!m7100::exists(data) && CreateDirTree(data) != m7100::NoError) return;
+    if (!EnsureDir(data)) return;
     for (const auto& buffer : setActual_->GetBuffers()) {
       if (IsStoredInRun(*buffer) && !buffer->OpenOutputFile(data)) {
         LogSavingError(L"ERR START CONT SAVING: datafile not opened (%s)", data);
@@ -75,11 +75,11 @@ void AnalyzerCore::StartContinuousSaving(bool separateRuns) {
   const std::wstring runName = RunFolderName();
   const std::wstring runFolder = JoinPath(project, runName);
   changed_ = true;
-  if (CreateDirTree(runFolder) != m7100::NoError) {
+  if (!EnsureDir(runFolder)) {
     return LogSavingError(L"ERR START CONT SAVING: datadir not created (%s)", runFolder);
   }
   const std::wstring data = JoinPath(runFolder, L"data");
-  if (CreateDirTree(data) != m7100::NoError) return;
+  if (!EnsureDir(data)) return;
   treeRun_ = std::make_unique<m7100::ProjectAnalyser>();
   ProjectItem* place = setActual_->GetPoint();
   treeRun_->AddItemCopy(place, 0);
@@ -96,7 +96,12 @@ void AnalyzerCore::StartContinuousSaving(bool separateRuns) {
 
 void AnalyzerCore::StopContinuousSaving() {
   if (!setActual_) return;
-  for (const auto& buffer : setActual_->GetBuffers()) buffer->CloseOutputFile();
+  for (const auto& buffer : setActual_->GetBuffers()) {
+    // Opening for appending creates the file: one that got no record holds nothing.
+    const std::wstring path = buffer->GetDataStreamPath();
+    buffer->CloseOutputFile();
+    if (!path.empty() && m7100::is_file(path) && m7100::file_size(path) == 0) DeleteFileSafe(path);
+  }
   const std::wstring project = GetProjectFolder().str();
   if (!separateRuns_) {
     const std::wstring data = JoinPath(project, L"data");
