@@ -1,0 +1,48 @@
+#pragma once
+// Recordings for the batch tests, written by the recorder project's own writer: whole
+// blocks of 8192 samples whose AC channel 0 carries a cosine.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "boards/BoardTestHelpers.h"
+#include "projects/ProjectRecorder.h"
+
+namespace pm::test {
+
+struct RecordShape {
+  int blocks = 96;  // 12 s at 65 536 Hz
+  std::int32_t rate = 65536;
+  double frequency = 30.0;               // Hz
+  double amplitude = 141.4213562373095;  // mV
+};
+
+// One code step of a 24-bit sample in mV.
+inline constexpr double kCodeStep = 6900.0 / 4194304.0;
+
+inline void WriteRecord(const std::wstring& folder, const std::wstring& name, const RecordShape& shape) {
+  ASSERT_EQ(CreateRecorderProject(folder, name), m7100::NoError);
+  m7100::ProjectRecorder project;
+  ASSERT_EQ(project.Open(folder, name), m7100::NoError);
+  RecordingSetup setup = MakeStream(1, shape.rate);
+  ASSERT_EQ(project.StartRecording(setup, FILETIME{}, 60), m7100::NoError);
+  const int groupBytes = setup.GroupBytes();
+  const double pi = std::acos(-1.0);
+  for (int b = 0; b < shape.blocks; ++b) {
+    std::vector<BYTE> frame = MakeFrame(setup, static_cast<BYTE>(b));
+    for (int g = 0; g < 1024; ++g) {
+      for (int k = 0; k < 8; ++k) {
+        const double t = static_cast<double>(static_cast<std::int64_t>(b) * 8192 + g * 8 + k) / shape.rate;
+        const double mv = shape.amplitude * std::cos(2.0 * pi * shape.frequency * t);
+        PutSample(frame.data() + g * groupBytes + k * 3, static_cast<std::int32_t>(std::lround(mv / kCodeStep)));
+      }
+    }
+    ASSERT_TRUE(project.WriteData(frame.data(), static_cast<std::uint32_t>(frame.size())));
+  }
+  project.Finish(RecorderTail());
+}
+
+}  // namespace pm::test
