@@ -10,6 +10,7 @@
 #include "boards/Instrument.h"
 #include "core/MainLogCapture.h"
 #include "platform/base/FaultHooks.h"
+#include "settings/InstrumentGlobals.h"
 
 namespace {
 
@@ -109,6 +110,40 @@ TEST_F(BatchEngineTest, MeasuresThePointAndLogsEveryStepInOrder) {
   EXPECT_TRUE(RecordTimes(L"Point", pm::test::PointTree()[2]).empty());
 }
 
+TEST_F(BatchEngineTest, SetsTheBoardsUpFromThePointForAnUnattendedRun) {
+  auto items = pm::test::PointTree();
+  items[0].node.measPlace.ac[0].sensitivity = 100.0f;
+  items[0].node.measPlace.dc[1].sensitivity = 7.0f;
+  items[0].node.measPlace.options.runUpMinSpeed = 3.0f;
+  SaveTree(L"Setup", items);
+  InstrumentGlobals& globals = GetInstrumentGlobals();
+  globals.recPlaySpeed = 2;
+  globals.alwaysAllChannels = true;
+  globals.fastMultipleChannels = false;
+  FakeEngine::Plan plan;
+  plan.refusals[3] = 3;  // the double gives a spectrum no lines to store
+  ASSERT_EQ(Run(Record(), Folder() + L"/Setup", 1, plan), 0);
+  EXPECT_EQ(GetInstrument().GetAcSensor(0)->sensitivity, 100.0f);
+  EXPECT_EQ(GetInstrument().GetDcSensor(1)->sensitivity, 7.0f);
+  EXPECT_EQ(GetInstrument().GetMeasSettings(0)->options.runUpMinSpeed, 3.0f);
+  EXPECT_EQ(globals.recPlaySpeed, 0u);
+  EXPECT_FALSE(globals.alwaysAllChannels);
+  EXPECT_TRUE(globals.fastMultipleChannels);
+}
+
+TEST_F(BatchEngineTest, ARelativeProjectFolderStartsAtTheCurrentDirectory) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::create_directories(File("sub"));
+  SaveTreeIn(Folder() + L"/sub", L"Rel", pm::test::PointTree());
+  std::filesystem::current_path(temp.path());
+  FakeEngine::Plan plan;
+  plan.refusals[3] = 3;
+  const int code = Run(Record(), L"sub/Rel", 1, plan);
+  std::filesystem::current_path(before);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(RecordTimes(L"sub/Rel", pm::test::PointTree()[1]).size(), 1u);
+}
+
 TEST_F(BatchEngineTest, EndsWithTheCodeOfTheFirstFailingStep) {
   struct Case {
     const char* what;
@@ -170,6 +205,7 @@ TEST_F(BatchEngineTest, AFailingSaveEndsWith10AndKeepsTheProject) {
   pm::FaultScope faults;
   MainLogCapture log;
   FakeEngine::Plan plan;
+  plan.refusals[3] = 3;  // what is left saves well without the full disc
   plan.discFullAtEnd = true;
   EXPECT_EQ(Run(Record(), Project(), 1, plan), 10);
   pm::ResetFaults();

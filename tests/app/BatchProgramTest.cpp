@@ -89,6 +89,24 @@ TEST_F(BatchProgram, ExitsWithTheCodeOfTheStepThatFailed) {
   }
 }
 
+TEST_F(BatchProgram, PreparesTheWorkFolderAndTheLogBeforeTheBatch) {
+  EXPECT_EQ(Run({Project(), "-id:1"}), 1);
+  for (const char* folder : {"KT9log", "KT9analyser", "KT9balancer", "KT9route", "KT9runup", "KT9recorder", "KT9octave"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(work_.path() + "/data/" + folder)) << folder;
+  }
+  EXPECT_EQ(pm::test::ReadFileBytes(work_.path() + "/data/kt9ver").substr(0, 1), "2");
+  EXPECT_TRUE(std::filesystem::exists(work_.path() + "/data/KT9.cfg"));
+  const auto lines = LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Panel Mirror started...");
+  EXPECT_EQ(lines[1].substr(0, 9), "Version: ");
+  for (const auto& entry : std::filesystem::directory_iterator(work_.path() + "/data/KT9log")) {
+    // Named after the start time: "%Y_%m_%d_%H_%M_%S".
+    EXPECT_EQ(entry.path().filename().string().size(), std::string("2026_12_13_20_05_22_(1).log").size())
+        << entry.path().filename();
+  }
+}
+
 TEST_F(BatchProgram, LogsItsCommandLineAndFindsABareRecordNameInTheRecordsFolder) {
   EXPECT_EQ(Run({"-record:Rec", Project(), "-id:-1"}), 5);
   EXPECT_TRUE(Logged("pathWorkdir = " + work_.path()));
