@@ -8,6 +8,7 @@
 #include "core/values/FileTimes.h"
 #include "datamodel/records/TrendTimer.h"
 #include "platform/base/Clock.h"
+#include "platform/base/FaultHooks.h"
 #include "projects/ProjectAnalyser.h"
 
 namespace {
@@ -128,6 +129,25 @@ TEST_F(ContinuousSavingTest, ARunListsThePlaceAndTheMeasurementsWhoseFilesOpened
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "ERR START CONT SAVING: datafile not opened (" + File("Point/2024_03_05_14_00_00/data") + ")");
   EXPECT_EQ(TrendTimer::Global().GetWriteError(), 1);
+}
+
+TEST_F(ContinuousSavingTest, AFullDiscIsLoggedPerMeasurementAndFlaggedWithoutStopping) {
+  OpenPoint(pm::test::PointTree());
+  std::filesystem::create_directories(File("Point/data"));
+  MainLogCapture log;
+  {
+    pm::FaultScope faults;
+    pm::FailCall("_wsopen_s", 1, 112, 1000);  // every data file open: the disc is full
+    core_.StartContinuousSaving(false);
+  }
+  const std::string line = "ERR START CONT SAVING: datafile not opened (" + File("Point/data") + ")";
+  const auto lines = log.Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 3);
+  EXPECT_EQ(TrendTimer::Global().GetWriteError(), 1);
+  // The set stays as it was: the next start opens the files.
+  core_.StopContinuousSaving();
+  core_.StartContinuousSaving(false);
+  EXPECT_TRUE(Exists("Point/data/Data_00002.bin"));
 }
 
 TEST_F(ContinuousSavingTest, APartAfterAFailedOneIsNamedByTheTimeNowAndItsSplitTime) {
