@@ -131,7 +131,9 @@ TEST_F(AnalyzerCoreTest, ReportsALockedOrMissingProjectAndKeepsNoTree) {
     int code = 0;
     AnalyzerCore::MessageList messages;
     EXPECT_FALSE(core_.OpenProjectByPath(Folder().c_str(), c.name, code, messages));
-    if (c.code != 0) EXPECT_EQ(code, c.code);
+    if (c.code != 0) {
+      EXPECT_EQ(code, c.code);
+    }
     EXPECT_NE(code, 0);
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(core_.GetActualTree(), nullptr);
@@ -182,7 +184,9 @@ TEST_F(AnalyzerCoreTest, AsksToSaveOnlyWhenTheOptionIsOnAndSomethingIsModified) 
     EXPECT_EQ(core_.AskSaveActualSet(true), c.result);
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(core_.ActualSetModified(), c.stillModified);
-    if (c.withSet && c.modified) EXPECT_TRUE(core_.ActualSetHasValues());
+    if (c.withSet && c.modified) {
+      EXPECT_TRUE(core_.ActualSetHasValues());
+    }
     core_.CloseAll();
   }
 }

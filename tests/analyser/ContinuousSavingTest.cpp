@@ -76,8 +76,12 @@ TEST_F(ContinuousSavingTest, AStartWithoutWhatItNeedsWritesOneLineAndOpensNothin
     AnalyzerCore core;
     int code = 0;
     AnalyzerCore::MessageList messages;
-    if (c.project) ASSERT_TRUE(core.OpenProjectByPath(Folder().c_str(), L"Point", code, messages));
-    if (c.set) ASSERT_TRUE(core.LoadSetById(1));
+    if (c.project) {
+      ASSERT_TRUE(core.OpenProjectByPath(Folder().c_str(), L"Point", code, messages));
+    }
+    if (c.set) {
+      ASSERT_TRUE(core.LoadSetById(1));
+    }
     TrendTimer::Global().Setup(c.timer, 0, 0, false);
     MainLogCapture log;
     core.StartContinuousSaving(false);
