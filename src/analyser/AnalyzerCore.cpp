@@ -24,6 +24,31 @@ AnalyzerCore::AskSink& AskSinkSlot() {
   return sink;
 }
 
+AnalyzerCore::BusySink& BusySinkSlot() {
+  static AnalyzerCore::BusySink sink;
+  return sink;
+}
+
+// Shows the busy notice for its lifetime; a closing inside another (the reference while
+// the project closes) keeps the one notice that is up.
+class BusyNotice {
+ public:
+  BusyNotice() {
+    if (depth_++ == 0) Show(true);
+  }
+  ~BusyNotice() {
+    if (--depth_ == 0) Show(false);
+  }
+  BusyNotice(const BusyNotice&) = delete;
+  BusyNotice& operator=(const BusyNotice&) = delete;
+
+ private:
+  static void Show(bool shown) {
+    if (BusySinkSlot()) BusySinkSlot()(shown);
+  }
+  static inline int depth_ = 0;  // user-interface thread only
+};
+
 bool IsTimeStampFolder(const WIN32_FIND_DATAW& entry) {
   return IsDirAttribute(entry) && IsTimeStampName(entry.cFileName);
 }
@@ -37,6 +62,12 @@ AnalyzerCore::~AnalyzerCore() { CloseAll(); }
 AnalyzerCore::AskSink AnalyzerCore::SetAskSink(AskSink sink) {
   AskSink old = std::move(AskSinkSlot());
   AskSinkSlot() = std::move(sink);
+  return old;
+}
+
+AnalyzerCore::BusySink AnalyzerCore::SetBusySink(BusySink sink) {
+  BusySink old = std::move(BusySinkSlot());
+  BusySinkSlot() = std::move(sink);
   return old;
 }
 
@@ -484,6 +515,7 @@ void AnalyzerCore::SaveTreeOnClose(m7100::ProjectAnalyser& tree, const wchar_t* 
 
 void AnalyzerCore::CloseReference() {
   if (setActual_ && setReference_) setActual_->LinkReference(setReference_.get());
+  const BusyNotice busy;
   if (treeReference_ && treeReference_->IsOpen()) {
     SaveTreeOnClose(*treeReference_, L"Error while saving history project script",
                     L"Error while saving history project extras");
@@ -494,6 +526,7 @@ void AnalyzerCore::CloseReference() {
 
 void AnalyzerCore::CloseProject() {
   if (treeActual_ && treeActual_->IsOpen()) {
+    const BusyNotice busy;
     StopContinuousSaving();
     CloseReference();
     if (setActual_) {

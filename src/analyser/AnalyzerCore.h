@@ -44,8 +44,13 @@ class AnalyzerCore {
   AnalyzerCore(const AnalyzerCore&) = delete;
   AnalyzerCore& operator=(const AnalyzerCore&) = delete;
 
+  // The busy notice "Closing..." while a reference or the project closes: called with
+  // true before and false after.
+  using BusySink = std::function<void(bool shown)>;
+
   // The question of AskSaveActualSet; without a sink it is answered No.
   static AskSink SetAskSink(AskSink sink);
+  static BusySink SetBusySink(BusySink sink);
 
   // ---- Project and node
 

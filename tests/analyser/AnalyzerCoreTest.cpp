@@ -9,6 +9,8 @@
 #include "files/ProjectItem.h"
 #include "projects/ProjectAnalyser.h"
 #include "settings/InstrumentGlobals.h"
+#include "core/fs/UtilsError.h"
+#include "platform/base/FaultHooks.h"
 #include "settings/texts/TextsMessages.h"
 
 namespace {
@@ -28,6 +30,8 @@ class AnalyzerCoreTest : public pm::test::AnalyserFolder {
  protected:
   void TearDown() override {
     AnalyzerCore::SetAskSink(nullptr);
+    AnalyzerCore::SetBusySink(nullptr);
+    utils::SetShowSink(nullptr);
     GetInstrumentGlobals().askSaveData = savedAsk_;
   }
   void Open(const std::wstring& name) {
@@ -361,6 +365,45 @@ TEST_F(AnalyzerCoreTest, ARunUpSetGivesItsRunUpSpeedEvenWhenInvalid) {
   EXPECT_EQ(core_.GetSpeedSetting(fromPoint), 0.0);
   EXPECT_FALSE(fromPoint);
   EXPECT_FALSE(core_.IsRunupDetectedSpeedValid());
+}
+
+TEST_F(AnalyzerCoreTest, ClosingSavesAChangedTreeAndShowsAFailureWithoutLosingTheProject) {
+  g_TextsMessages.BindTexts();
+  SaveTree(L"Point", pm::test::PointTree());
+  std::vector<bool> busy;
+  AnalyzerCore::SetBusySink([&](bool shown) { busy.push_back(shown); });
+  std::vector<CString> shown;
+  utils::SetShowSink([&](const CString& heading, const CString&) { shown.push_back(heading); });
+
+  Open(L"Point");
+  AnalyzerCore::MessageList messages;
+  ASSERT_TRUE(core_.RenameItem(2, L"Renamed", messages));
+  core_.CloseProject();
+  EXPECT_TRUE(core_.IsProjectChanged());
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+  m7100::ProjectAnalyser stored;
+  ASSERT_EQ(stored.Open(Folder(), L"Point", false), m7100::NoError);
+  EXPECT_STREQ(stored.FindItem(2)->name, "Renamed");
+  stored.Close();
+
+  const std::string script = pm::test::ReadFileBytes(File("Point/script"));
+  Open(L"Point");
+  ASSERT_TRUE(core_.RenameItem(2, L"Again", messages));
+  pm::test::MainLogCapture log;
+  {
+    pm::FaultScope faults;
+    pm::FailCall("_wfopen_s", 1, 112, 1000);
+    pm::FailCall("_wsopen_s", 1, 112, 1000);
+    pm::FailCall("CreateFileW", 1, 112, 1000);
+    core_.CloseProject();
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], g_TextsMessages.ErrSavingProject);
+  const auto lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Error while saving analyzer project script"), lines.end());
+  EXPECT_EQ(pm::test::ReadFileBytes(File("Point/script")), script);
+  EXPECT_EQ(core_.GetActualTree(), nullptr);
 }
 
 }  // namespace
