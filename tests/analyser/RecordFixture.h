@@ -1,6 +1,7 @@
 #pragma once
 // Recordings for the batch tests, written by the recorder project's own writer: whole
-// blocks of 8192 samples whose AC channel 0 carries a cosine.
+// blocks of 8192 samples whose AC channel 0 carries a cosine and whose DC channel 0 holds
+// one fixed value.
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,12 @@ struct RecordShape {
   std::int32_t rate = 65536;
   double frequency = 30.0;               // Hz
   double amplitude = 141.4213562373095;  // mV
+  std::int16_t dcWord = 0;               // DC channel 0 in counts of kDcStep
 };
 
-// One code step of a 24-bit sample in mV.
+// One code step of a 24-bit sample in mV; one DC count in mV.
 inline constexpr double kCodeStep = 6900.0 / 4194304.0;
+inline constexpr double kDcStep = 24100.0 / 32768.0;
 
 inline void WriteRecord(const std::wstring& folder, const std::wstring& name, const RecordShape& shape) {
   ASSERT_EQ(CreateRecorderProject(folder, name), m7100::NoError);
@@ -40,6 +43,10 @@ inline void WriteRecord(const std::wstring& folder, const std::wstring& name, co
         PutSample(frame.data() + g * groupBytes + k * 3, static_cast<std::int32_t>(std::lround(mv / kCodeStep)));
       }
     }
+    BYTE* head = frame.data() + setup.GroupsBytes();
+    head[7] = static_cast<BYTE>(static_cast<std::uint16_t>(shape.dcWord) >> 8);
+    head[8] = static_cast<BYTE>(shape.dcWord);
+    SealHead(head);
     ASSERT_TRUE(project.WriteData(frame.data(), static_cast<std::uint32_t>(frame.size())));
   }
   project.Finish(RecorderTail());
