@@ -89,7 +89,10 @@ bool AnalyzerCore::OpenProjectByPath(const wchar_t* folder, const wchar_t* name,
     code = 0;
     return true;
   }
-  treeActual_.reset();
+  // No tree is kept after a failed open, nor a node into it.
+  const bool changed = changed_;
+  CloseAll();
+  changed_ = changed;
   return false;
 }
 
