@@ -141,6 +141,7 @@ TEST_F(AnalyzerCoreTest, ReportsALockedOrMissingProjectAndKeepsNoTree) {
     EXPECT_NE(code, 0);
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(core_.GetActualTree(), nullptr);
+    EXPECT_EQ(core_.GetNode(), nullptr);
     EXPECT_EQ(core_.GetProjectName(), CString());
   }
   int code = 0;
