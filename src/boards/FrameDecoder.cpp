@@ -58,17 +58,20 @@ void FrameDecoder::Clear() {
 bool FrameDecoder::Setup(const RecordingSetup& stream, bool headFirst, bool tachoWanted, bool tripleWanted) {
   Clear();
   stream_ = stream;
+  setupError_.Empty();
   if (stream.groupsPerBlock != kGroups || stream.headBytes != 16) {
-    MainLog.WriteLog(0, L"FrameDecoder: setup error: %d groups, %d head bytes", stream.groupsPerBlock,
-                     stream.headBytes);
+    setupError_.Format(L"FrameDecoder: setup error: %d groups, %d head bytes", stream.groupsPerBlock,
+                       stream.headBytes);
+    MainLog.WriteLog(0, L"%s", setupError_);
     return false;
   }
   std::array<bool, kChannels> seen{};
   for (int n = 0; n < kChannels; ++n) {
     const std::int32_t c = stream.channelNumbers[n];
     if (c < 0 || c >= kChannels || seen[c]) {
-      MainLog.WriteLog(0, L"FrameDecoder: setup error: channel order %d %d %d %d", stream.channelNumbers[0],
-                       stream.channelNumbers[1], stream.channelNumbers[2], stream.channelNumbers[3]);
+      setupError_.Format(L"FrameDecoder: setup error: channel order %d %d %d %d", stream.channelNumbers[0],
+                         stream.channelNumbers[1], stream.channelNumbers[2], stream.channelNumbers[3]);
+      MainLog.WriteLog(0, L"%s", setupError_);
       return false;
     }
     seen[c] = true;
@@ -78,8 +81,10 @@ bool FrameDecoder::Setup(const RecordingSetup& stream, bool headFirst, bool tach
     if (!stream.IsAcChannelOn(c)) continue;
     scale[c] = static_cast<double>(stream.channelGains[c]) * kAcStep / static_cast<double>(stream.acSensors[c].sensitivity);
     if (!std::isfinite(scale[c]) || scale[c] == 0.0) {
-      MainLog.WriteLog(0, L"FrameDecoder: setup error: channel %d calibration %g, sensitivity %g", c,
-                       static_cast<double>(stream.channelGains[c]), static_cast<double>(stream.acSensors[c].sensitivity));
+      setupError_.Format(L"FrameDecoder: setup error: channel %d calibration %g, sensitivity %g", c,
+                         static_cast<double>(stream.channelGains[c]),
+                         static_cast<double>(stream.acSensors[c].sensitivity));
+      MainLog.WriteLog(0, L"%s", setupError_);
       return false;
     }
   }

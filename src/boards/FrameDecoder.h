@@ -15,6 +15,7 @@
 
 #include "analysis/pulses/PulseSpeedMeter.h"
 #include "datamodel/sensors/RecordingSetup.h"
+#include "platform/base/CString.h"
 #include "platform/base/Sync.h"
 #include "platform/base/WinTypes.h"
 
@@ -87,6 +88,14 @@ class FrameDecoder {
   double GetDcValue(int channel) const { return Valid(channel) ? dcValue_[channel] : 0.0; }
   bool IsDcNoValue(int channel) const { return Valid(channel) && dcNoValue_[channel]; }
   const RecordingSetup& GetStream() const { return stream_; }
+  // Why the last Setup refused the stream; empty after one that took it.
+  const CString& GetSetupError() const { return setupError_; }
+
+  // The arrays of the current block for the owner's in-place work (filters, trigger).
+  double* MutableSamples(int channel) { return const_cast<double*>(GetSamples(channel)); }
+  BYTE* MutableTachoFlags() { return tachoOut_.data(); }
+  BYTE* MutableDelayedTacho() { return tachoDelayed_.data(); }
+  double* MutablePulseSpeeds() { return pulseSpeeds_.data(); }
 
  private:
   // A published flag that stays set for the hold count of further blocks.
@@ -137,6 +146,7 @@ class FrameDecoder {
 
   double streamTime_ = 0.0;
   double frameTime_ = 0.0;
+  CString setupError_;
 
   std::vector<std::shared_ptr<FrameSink>> channelSinks_;
   std::vector<std::shared_ptr<FrameSink>> blockSinks_;

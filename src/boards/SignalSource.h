@@ -99,6 +99,8 @@ class SignalSource {
   // a full ring then asks OnInputBufferFull, and false means the reader must stop.
   BYTE* NextWriteBlock();
   bool CommitBlock();
+  // Appends to the raw dump when it is open.
+  void Dump(const BYTE* block, std::uint32_t length);
 
   // The simulated boards' stream: the pending channels with the rate raised to the
   // boards' next rate, one AC channel at least, the board's sensors, order 0 to 3, unit
@@ -126,8 +128,6 @@ class SignalSource {
 
  private:
   static UINT ReadingThread(void* param);
-  // Appends to the dump when it is open.
-  void Dump(const BYTE* block, std::uint32_t length);
   void OpenDump();
   void CloseDump();
   // Under the lock.

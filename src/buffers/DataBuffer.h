@@ -411,8 +411,19 @@ class DataBuffer {
   bool IsNewData() const { return newData_ != 0; }
   bool IsFinal() const { return final_ != 0; }
   void SetNewData(bool on) { newData_ = on ? 1 : 0; }
+  // A new measurement's first record is not final until its processor says so.
+  void ClearFinal() { final_ = 0; }
   bool IsClone() const { return isClone_ != 0; }
   BYTE GetFlagByte() const { return flagByte_; }
+  // The count-down of a measurement shown by time: whether it is shown and the seconds
+  // shown, written by the processor under the lock.
+  bool IsProgressByTime() const { return progressByTime_ != 0; }
+  void SetProgressByTime(bool on) { progressByTime_ = on ? 1 : 0; }
+  int GetProgressSeconds() const { return progressSeconds_; }
+  void SetProgressSeconds(int seconds) { progressSeconds_ = seconds; }
+  // Not 0: the measurement runs without waiting for a trigger and sends no on-line cell.
+  std::uint32_t GetFreeRun() const { return freeRun_; }
+  void SetFreeRun(std::uint32_t word) { freeRun_ = word; }
   void SetFlagByte(BYTE value) { flagByte_ = value; }
   const FILETIME& GetLastDataTime() const { return lastDataTime_; }
   std::uint32_t GetLastAverageCount() const { return lastAverageCount_; }
@@ -501,6 +512,9 @@ class DataBuffer {
   std::uint32_t lastAverageCount_ = 0;
   // 15.
   BYTE flagByte_ = 0;
+  BYTE progressByTime_ = 0;
+  std::int32_t progressSeconds_ = 0;
+  std::uint32_t freeRun_ = 0;
   BYTE speedOverride_ = 0;
   double overrideSpeed_ = 0.0;
   // 16.

@@ -4,14 +4,24 @@
 #include <cmath>
 
 #include "analysis/averaging/LevelHelpers.h"
+#include "analysis/fft/TimeWindow.h"
+#include "analysis/filters/ChannelStreamManager.h"
+#include "analysis/signal/Proc.h"
 #include "analysis/speed/SpeedSource.h"
+#include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
+#include "core/values/AngleAmplitude.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/SampleRates.h"
+#include "datamodel/measdef/WindowSetting.h"
+#include "datamodel/sensors/RecordingSetup.h"
+#include "datamodel/sensors/SpeedSourceParam.h"
+#include "datamodel/signals/SpectrumOps.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
 #include "online/OnlineInterface.h"
 #include "platform/base/TextCodec.h"
+#include "settings/InstrumentGlobals.h"
 
 namespace {
 
@@ -51,7 +61,7 @@ void DataProcessor::SetOnlineCell(OnlineCell* cell, OnlineLogger* logger) {
 void DataProcessor::CreateOnlineCell(OnlineInterface* onlineInterface) {
   ownedCell_.reset();
   SetOnlineCell(nullptr, nullptr);
-  if (onlineInterface == nullptr || buffer_ == nullptr) {
+  if (onlineInterface == nullptr || buffer_ == nullptr || buffer_->GetFreeRun() != 0) {
     return;
   }
   buffer_->GetOnlineValues().assign(static_cast<std::size_t>(std::max(0, GetOnlineValueCount())), {0.0, 0.0});
@@ -72,19 +82,149 @@ void DataProcessor::BindOutput(m7100::DataBuffer* buffer, std::uint32_t valueCou
   header_.proc49 = 13;
   progressByTime_ = false;
   sawFullBlock_ = false;
+  if (buffer != nullptr) {
+    buffer->SetProgressByTime(false);
+    buffer->SetProgressSeconds(0);
+  }
 }
 
 void DataProcessor::SetBlockDuration(double seconds) {
   blockDuration_ = seconds;
-  progressByTime_ = analysisRate_ > 0.0;
+  EnableTimeProgress();
+}
+
+void DataProcessor::EnableTimeProgress() {
+  if (analysisRate_ <= 0.0) {
+    return;
+  }
+  progressByTime_ = true;
+  if (buffer_ != nullptr) {
+    buffer_->SetProgressByTime(true);
+  }
+}
+
+int DataProcessor::GetShownProgressSeconds() const {
+  return buffer_ != nullptr ? buffer_->GetProgressSeconds() : 0;
+}
+
+double DataProcessor::GetBlockDuration() const { return buffer_ != nullptr ? buffer_->GetBlockDuration() : 0.0; }
+
+double DataProcessor::GetBufferOverlap() const {
+  return buffer_ != nullptr ? buffer_->GetOverlap(static_cast<int>(header_.proc20)) : 0.0;
+}
+
+double DataProcessor::GetMeasurementDuration() const {
+  if (buffer_ == nullptr) {
+    return 0.0;
+  }
+  return board_ != nullptr ? buffer_->GetMeasurementDurationFor(board_->setup)
+                           : buffer_->GetMeasurementDuration(static_cast<int>(header_.proc20));
+}
+
+std::uint8_t DataProcessor::GetOverlapPercent() const {
+  if (buffer_ == nullptr) {
+    return 0;
+  }
+  const int overlap = buffer_->GetMeasDef().GetOverlapForMode(static_cast<int>(header_.proc20));
+  return static_cast<std::uint8_t>(std::clamp(overlap, 0, 255));
+}
+
+void DataProcessor::InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length,
+                               double samplePeriod) const {
+  const int start = m7100::MsToSampleIndex(setting.shift, samplePeriod, static_cast<std::int32_t>(header_.proc25));
+  const int second = m7100::MsToSampleIndex(setting.length, samplePeriod, 0);
+  switch (setting.kind) {
+    case m7100::WindowSetting::kRectangular:
+      window.InitNone();
+      break;
+    case m7100::WindowSetting::kTransient:
+      window.InitGate(length, start, second);
+      break;
+    case m7100::WindowSetting::kExponential:
+      window.InitExponential(length, start, m7100::ExponentialWindowFactor(second));
+      break;
+    case m7100::WindowSetting::kFlatTop:
+      window.InitFlatTop(length);
+      break;
+    default:
+      window.InitHanning(length);
+      break;
+  }
+}
+
+bool DataProcessor::UsesSpeedOf(const DataProcessor& other) const {
+  if (buffer_ == nullptr || other.buffer_ == nullptr) {
+    return false;
+  }
+  const std::uint32_t otherId = other.buffer_->GetItem().id;
+  const m7100::SpeedSourceParam* param = buffer_->GetItem().node.measurement.speedSource.get();
+  if (param != nullptr && param->GetType() == m7100::kSpeedSourceOtherCell &&
+      static_cast<const m7100::SpeedSourceOtherCellParam*>(param)->sourceId == otherId) {
+    return true;
+  }
+  return speedSource_ != nullptr && speedSourceId_ == otherId;
+}
+
+void DataProcessor::RunProcs() {
+  for (SignalAnalysis::Proc* proc : procs_) {
+    proc->Run();
+  }
+}
+
+void DataProcessor::RefreshListenerSpeed(DataProcessor& listener) { listener.header_.speed = listener.CurrentSpeed(); }
+
+bool DataProcessor::StartsFreeRunning() const {
+  return (streams_ != nullptr && streams_->freeRun) || (buffer_ != nullptr && buffer_->GetFreeRun() != 0);
+}
+
+void DataProcessor::RearmForNextAverage() {
+  if (streams_ != nullptr && streams_->rearmPerAverage) {
+    gate_.Rearm();
+  }
+}
+
+void DataProcessor::CopyChannelDescriptors() {
+  const RecordingSetup* description = streams_ != nullptr ? streams_->channelDescription : nullptr;
+  std::vector<AcSensor>& ac = buffer_->GetLiveAcDescriptors();
+  ac.assign(acChannels.size(), m7100::DataBuffer::DefaultAcDescriptor());
+  for (std::size_t i = 0; i < acChannels.size(); ++i) {
+    const int channel = acChannels[i] % kBoardAcChannels;
+    const AcSensor* sensor = description != nullptr ? &description->acSensors[channel]
+                             : board_ != nullptr    ? board_->GetAcSensor(channel)
+                                                    : nullptr;
+    if (sensor != nullptr) {
+      buffer_->SetAcChannelDescriptor(static_cast<int>(i), *sensor);
+    }
+  }
+  orientation_ = 0;
+  if (ac.size() == 2) {
+    const double a = WrapAngle180(ac[0].position);
+    const double b = WrapAngle180(ac[1].position);
+    orientation_ = WrapAngle180(b - a) > 0.0 ? 1 : 0;
+  }
+  std::vector<DcSensor>& dc = buffer_->GetLiveDcDescriptors();
+  dc.assign(dcChannels.size(), m7100::DataBuffer::DefaultDcDescriptor());
+  for (std::size_t i = 0; i < dcChannels.size(); ++i) {
+    const int channel = dcChannels[i] % kBoardDcChannels;
+    const DcSensor* sensor = description != nullptr ? &description->dcSensors[channel]
+                             : board_ != nullptr    ? board_->GetDcSensor(channel)
+                                                    : nullptr;
+    if (sensor != nullptr) {
+      buffer_->SetDcChannelDescriptor(static_cast<int>(i), *sensor);
+    }
+  }
 }
 
 bool DataProcessor::PrepareAll(ChannelStreamManager* streams, int argument) {
   streams_ = streams;
-  if (buffer_ == nullptr) {
+  if (buffer_ == nullptr || !IsValueCountAllowed(valueCount_)) {
     return false;
   }
+  buffer_->ClearFinal();
+  CopyChannelDescriptors();
   blockHold_ = 0;
+  buffer_->UpdateSignalUnits(context_.globals != nullptr && context_.globals->anglesCounting);
+  buffer_->UpdateTransforms();
   for (DataProcessor* child : children_) {
     if (!child->PrepareAll(streams, argument)) {
       return false;
@@ -113,15 +253,20 @@ double DataProcessor::CurrentSpeed() const {
   return modul_ != nullptr ? modul_->GetSpeedAt(index) : 0.0;
 }
 
+void DataProcessor::TakeStartTime() {
+  std::uint32_t blockIndex = 0;
+  modul_->GetStreamTime(header_.measTime, blockIndex);
+  header_.time = header_.measTime;
+  header_.proc95 = blockIndex;
+}
+
 void DataProcessor::StartMeasurement(ProcessorModul* modul) {
   modul_ = modul;
   if (!IsDone() || !ChildrenDone()) {
     return;
   }
   if (modul_ != nullptr) {
-    std::uint32_t blockIndex = 0;
-    modul_->GetStreamTime(header_.measTime, blockIndex);
-    header_.time = header_.measTime;
+    TakeStartTime();
     for (int i = 0; i < 2; ++i) {
       if (gapInputs[i] >= 0) {
         const double value = modul_->GetDcValue(gapInputs[i]) * gapFactors[i] + gapOffsets[i];
@@ -130,7 +275,7 @@ void DataProcessor::StartMeasurement(ProcessorModul* modul) {
     }
   }
   header_.speed = CurrentSpeed();
-  header_.proc126 = firstRecord_;
+  header_.proc81 = firstRecord_;
   header_.status = 0;
   header_.proc40 = 0;
   header_.averages = 0;
@@ -232,7 +377,7 @@ void DataProcessor::UpdateProgress() {
       shown = static_cast<int>(blockDuration_ + 0.5);
     }
     buffer_->Lock();
-    shownProgressSeconds_ = shown;
+    buffer_->SetProgressSeconds(shown);
     buffer_->Unlock();
   }
   if (done_ != 0) {
@@ -309,13 +454,11 @@ void DataProcessor::Abort(bool sourceFinished) {
       return;
     }
     if (modul_ != nullptr) {
-      std::uint32_t blockIndex = 0;
-      modul_->GetStreamTime(header_.measTime, blockIndex);
-      header_.time = header_.measTime;
+      TakeStartTime();
     }
     header_.aux1 = header_.aux2 = 0.0f;
     header_.speed = 0.0;
-    header_.proc126 = 0;
+    header_.proc81 = 0;
     header_.status = 0;
     header_.proc40 = 0;
     header_.averages = 0;

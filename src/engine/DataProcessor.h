@@ -19,13 +19,16 @@ namespace m7100 {
 class DataBuffer;
 class IDataBufferById;
 struct Unit;
+struct WindowSetting;
 }
 class MeasDef;
 struct AcSensor;
 struct DcSensor;
 namespace SignalAnalysis {
+class Proc;
 class SpeedSource;
 }
+class TimeWindow;
 class ChannelStreamManager;
 class OnlineCell;
 class OnlineInterface;
@@ -44,6 +47,9 @@ class DataProcessor {
   DataProcessor(const DataProcessor&) = delete;
   DataProcessor& operator=(const DataProcessor&) = delete;
 
+  // Whether this processor takes its speed from the other one's buffer: its speed source is the "other
+  // cell" kind naming that buffer, or it was given the speed source of that buffer. Ids only.
+  virtual bool UsesSpeedOf(const DataProcessor& other) const;
   virtual bool UsesAcChannel(int channel) const;
   virtual bool UsesDcChannel(int channel) const;
   virtual void StartMeasurement(ProcessorModul* modul);
@@ -91,6 +97,9 @@ class DataProcessor {
   // Binds the processor to its buffer without the board checks: the set-up's last steps (header, value
   // count, analysis rate, progress by time).
   void BindOutput(m7100::DataBuffer* buffer, std::uint32_t valueCount, double analysisRate);
+  // The buffer's final flag cleared, its channel descriptors taken from the stream manager's channel
+  // description (the board's sensors without one), the orientation of a pair of probes, the signal units;
+  // then the children and Prepare. False without an output buffer or with too many values.
   bool PrepareAll(ChannelStreamManager* streams, int argument);
   bool CheckDuration();
   void UpdateStatusWord();
@@ -98,6 +107,15 @@ class DataProcessor {
   void PublishStatus(m7100::DataBuffer* buffer, std::uint32_t bits);
   bool StopIfBufferRequests();
   void AddChild(DataProcessor* child) { children_.push_back(child); }
+  // Procedures run over a spectrum just before it is published, in the order added; not owned.
+  void AddProc(SignalAnalysis::Proc* proc) { procs_.push_back(proc); }
+  void RunProcs();
+  // The listener's header speed from its speed source at its module's block index, else from its module's
+  // speed table; 0 without either, and 0 when the listener's measuring place records no speed.
+  static void RefreshListenerSpeed(DataProcessor& listener);
+  // The most values one result may hold: more fail the set-up or the preparation instead of the allocation.
+  static constexpr std::uint32_t kMaxValueCount = 1u << 24;
+  static bool IsValueCountAllowed(std::uint32_t count) { return count <= kMaxValueCount; }
 
   // The text export file: created anew in folder, "%03d_%05d.txt" (selected record + 1, buffer id) when a
   // record is selected, else "%05d.txt".
@@ -118,12 +136,29 @@ class DataProcessor {
   m7100::DataBuffer* GetOutputBuffer() const { return buffer_; }
   std::uint32_t GetValueCount() const { return valueCount_; }
   double GetProgressSeconds() const { return progressSeconds_; }
-  // The rounded seconds shown by the progress display, written under the buffer's lock.
-  int GetShownProgressSeconds() const { return shownProgressSeconds_; }
+  // The rounded seconds shown by the progress display: the buffer's, written under its lock.
+  int GetShownProgressSeconds() const;
   bool IsBlockHold() const { return blockHold_ != 0; }
   void SetDurationLimit(std::int64_t limit100ns) { durationLimit_ = limit100ns; }
   void SetMinimumAverages(std::uint32_t count) { minimumAverages_ = count; }
   void SetBlockDuration(double seconds);
+  // Progress shown by time, in the processor and the buffer, when the analysis rate is above 0.
+  void EnableTimeProgress();
+  // Read-outs of the measurement count-down.
+  std::uint32_t GetAveragesDone() const { return header_.averages; }
+  double GetBlockDuration() const;
+  double GetBufferOverlap() const;
+  double GetMeasurementDuration() const;
+  // The definition's overlap percentage for the board's speed mode; 0 where overlap does not apply.
+  std::uint8_t GetOverlapPercent() const;
+  // The time window of a window setting for records of length samples; the start of the gate and of
+  // the exponential decay counts from the header's pre-trigger samples.
+  void InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length, double samplePeriod) const;
+  // With two probes: whether the second lies at a positive angle from the first, within (-180, 180].
+  bool IsOrientationPositive() const { return orientation_ != 0; }
+  double GetSpeedPreset() const { return speedPreset_; }
+  double GetBoardMeasTime() const { return boardMeasTime_; }
+  bool HasPlaceSpeed() const { return placeSpeed_; }
   void SetMeasType(int type) { measType_ = type; }
   void SetPlaceSpeedFlag(bool on) { placeSpeed_ = on; }
   void SetOnlineCell(OnlineCell* cell, OnlineLogger* logger);
@@ -148,6 +183,13 @@ class DataProcessor {
 
  protected:
   double CurrentSpeed() const;
+  // The header's start times and block index from the module.
+  void TakeStartTime();
+  // Whether a gate starts open: the module has no trigger or the buffer asks for free run.
+  bool StartsFreeRunning() const;
+  // After a result that is not done: a new trigger for the next average when the stream manager asks.
+  void RearmForNextAverage();
+  void CopyChannelDescriptors();
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();
   bool ChildrenDone() const;
@@ -172,6 +214,7 @@ class DataProcessor {
   std::unique_ptr<OnlineCell> ownedCell_;
   OnlineLogger* onlineLogger_ = nullptr;
   std::vector<DataProcessor*> children_;
+  std::vector<SignalAnalysis::Proc*> procs_;
   TriggerGate gate_;
   MeasHeader header_;
   std::uint32_t overloadBits_ = 0;
@@ -186,13 +229,15 @@ class DataProcessor {
   double analysisRate_ = 0.0;
   double blockDuration_ = 0.0;
   double progressSeconds_ = 0.0;
-  int shownProgressSeconds_ = 0;
   bool progressByTime_ = false;
   bool sawFullBlock_ = false;
   std::int64_t durationLimit_ = 0;
   std::uint32_t minimumAverages_ = 0;
   int measType_ = 0;
   bool placeSpeed_ = false;
+  double speedPreset_ = 0.0;
+  double boardMeasTime_ = 0.0;
+  std::uint8_t orientation_ = 0;
   int onlineValueKind_ = 0;
   std::FILE* exportFile_ = nullptr;
 };

@@ -59,6 +59,8 @@ void DataProcessorDc::ProcessBlock() {
       onlineCell_->write();
     }
     Restart();
+  } else {
+    RearmForNextAverage();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/IDataBufferById.h"
+#include "core/log/Logger.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/sensors/Sensors.h"
@@ -14,6 +15,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMessages.h"
 #include "texts/ChannelTexts.h"
+#include "texts/FrequencyTexts.h"
 #include "texts/MeasNames.h"
 #include "texts/ValidationMessages.h"
 
@@ -157,6 +159,12 @@ bool DataProcessor::CheckCalibration(const MeasDef& def, std::vector<CString>& e
       errors.push_back(FormatNotAvailableFor(
           type, target, &sensor->unit, static_cast<std::uint8_t>(acPerBoard * board_->tableIndex + acChannels[i])));
       ok = false;
+    } else if (acOrders[i] >= 1 && context_.limits != nullptr && !def.IsBandAboveLimit(*context_.limits, acOrders[i])) {
+      const float low = static_cast<float>(def.GetLowFrequency());
+      CString text;
+      text.Format(g_TextsMessages.UnrelatedUnitsIntegration.GetString(), FormatFloat1Unit(&low));
+      errors.push_back(text);
+      ok = false;
     }
   }
   for (std::size_t i = 0; target != nullptr && i < dcChannels.size(); ++i) {
@@ -297,6 +305,9 @@ bool DataProcessor::Setup(const ProcessorSetupContext& context, m7100::DataBuffe
     return false;
   }
   measType_ = static_cast<int>(def.type);
+  placeSpeed_ = board_->setup.saveStreamSpeed != 0;
+  boardMeasTime_ = board_->measTime;
+  speedPreset_ = board_->speedValueFlag != 0 && !def.IsKovan() ? 0.0 : board_->speedValue;
   const bool rangesOk = ValidateMeasDef(def, context_.limits, errors);
   const bool channelsOk = CheckChannels(&def, errors);
   bool calibrationOk = true;
@@ -327,15 +338,18 @@ bool DataProcessor::Setup(const ProcessorSetupContext& context, m7100::DataBuffe
   header_.SetAnglesCounting(context_.globals != nullptr && context_.globals->anglesCounting);
   FindGapInputs(def, warnings);
   if (analysisRate_ > 0.0) {
-    const double blockDuration = buffer->GetBlockDuration();
-    if (context_.globals == nullptr || blockDuration >= context_.globals->minimalCountDownGraph) {
-      SetBlockDuration(blockDuration);
-    } else {
-      blockDuration_ = blockDuration;
+    blockDuration_ = buffer->GetBlockDuration();
+    if (context_.globals == nullptr || blockDuration_ >= context_.globals->minimalCountDownGraph) {
+      EnableTimeProgress();
     }
   }
   buffer_ = nullptr;
   if (!AttachOutputBuffer(buffer, status, errors, warnings)) {
+    return false;
+  }
+  if (!IsValueCountAllowed(valueCount_)) {
+    MainLog.WriteLog(0, L"DataProcessor id = %d: %u values are too many", header_.itemId, valueCount_);
+    status = 10;
     return false;
   }
   buffer_ = buffer;

@@ -72,11 +72,12 @@ bool DataProcessorTime::Prepare(int) {
     return false;
   }
   const int percent = streams_->pretriggerPercent;
-  gate_.Init(streams_->freeRun, percent, length);
+  gate_.Init(StartsFreeRunning(), percent, length);
   if (!pretrigger_.Init(PercentOfLength(percent, length))) {
     return false;
   }
   triggerOffset_ = SignedPercentOfLength(percent, length);
+  header_.proc25 = static_cast<std::uint32_t>(triggerOffset_);
   done_ = 1;
   return true;
 }
@@ -165,6 +166,7 @@ void DataProcessorTime::CompleteRecord() {
   if (done) {
     Restart();
   } else {
+    RearmForNextAverage();
     record_.Reset();
   }
 }

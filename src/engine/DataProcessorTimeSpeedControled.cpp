@@ -25,7 +25,7 @@ bool DataProcessorTimeSpeedControled::Prepare(int) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  gate_.Init(streams_->freeRun, 0, valueCount_);
+  gate_.Init(StartsFreeRunning(), 0, valueCount_);
   const std::int32_t* count = buffer_->GetMeasDef().GetSampleCountPtrConst();
   const int minimum = context_.limits != nullptr ? context_.limits->minTriggerCount : 1;
   const int maximum = context_.limits != nullptr ? context_.limits->maxTriggerCount : 16;

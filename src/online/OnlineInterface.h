@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "platform/base/CString.h"
+#include "platform/base/WinTime.h"
+#include "platform/base/WinTypes.h"
 
 namespace m7100 {
 class DataBuffer;
@@ -44,6 +46,18 @@ class OnlineBoard {
   virtual ~OnlineBoard() = default;
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
+  virtual void addBuffer(m7100::DataBuffer& buffer) { (void)buffer; }
+  // The common start time of the measurement's boards.
+  virtual void signalStart(const FILETIME& time, LONG bias) {
+    (void)time;
+    (void)bias;
+  }
+  // Starts the board's worker; false when none runs. joinThread waits for it to end.
+  virtual bool startThread() { return false; }
+  virtual void joinThread() {}
+  // Once per completed multiplexer cycle and on the manual trigger.
+  virtual void requestUpdate() {}
+  virtual void stop() {}
 };
 
 // The interface of the running program, null while on-line mode is off (no "online.cfg").

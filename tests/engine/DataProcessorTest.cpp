@@ -14,6 +14,13 @@
 #include "datamodel/measdef/SampleRates.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
+#include "analysis/fft/TimeWindow.h"
+#include "analysis/filters/ChannelStreamManager.h"
+#include "analysis/signal/Proc.h"
+#include "analysis/speed/SpeedSource.h"
+#include "datamodel/measdef/WindowSetting.h"
+#include "datamodel/sensors/RecordingSetup.h"
+#include "datamodel/sensors/SpeedSourceParam.h"
 #include "online/OnlineInterface.h"
 
 namespace {
@@ -66,10 +73,10 @@ class CountingCell : public OnlineCell {
   int writes = 0;
 };
 
-std::unique_ptr<DataBuffer> MakeBuffer(MeasType type = kMeasTime) {
+std::unique_ptr<DataBuffer> MakeBuffer(MeasType type = kMeasTime, std::uint32_t id = kItemId) {
   ProjectItem item;
   item.MakeMeasurement();
-  item.id = kItemId;
+  item.id = id;
   EXPECT_TRUE(item.node.measurement.definition.SetType(type));
   auto buffer = m7100::CreateDataBufferForItem(&item, nullptr);
   EXPECT_NE(buffer, nullptr);
@@ -100,14 +107,61 @@ TEST(DataProcessorPipeline, StartTakesTimeAndSpeedFromTheModulAndClearsTheResult
   EXPECT_EQ(FileTimeToU64(h.measTime), kStart + 5);
   EXPECT_EQ(FileTimeToU64(h.time), kStart + 5);
   EXPECT_DOUBLE_EQ(h.speed, 1480.0);
-  EXPECT_EQ(h.proc126, 1);  // the first record after the set-up
   EXPECT_EQ(h.averages, 0u);
   EXPECT_EQ(h.status, 0u);
   EXPECT_FALSE(f.processor.IsDone());
+  // Stored places: the first-record flag at byte 81, the module's block index at 95.
+  MeasHeader::Bytes bytes;
+  h.ToBytes(bytes);
+  EXPECT_EQ(bytes[81], 1);  // the first record after the set-up
+  EXPECT_EQ(bytes[95], 2);
+  EXPECT_EQ(bytes[126], 0);
   // The next start copies the cleared first-record flag.
   f.processor.Stop();
+  f.modul.block = 3;
   f.processor.StartMeasurement(&f.modul);
-  EXPECT_EQ(f.processor.GetHeader().proc126, 0);
+  f.processor.GetHeader().ToBytes(bytes);
+  EXPECT_EQ(bytes[81], 0);
+  EXPECT_EQ(bytes[95], 3);
+}
+
+TEST(DataProcessorPipeline, SpeedOfTheHeaderFollowsTheMeasuringPlaceFlag) {
+  struct Source : SignalAnalysis::SpeedSource {
+    const m7100::SpeedSourceParam* GetParams() const override { return nullptr; }
+    void FillBlock(bool, double*, std::uint8_t*, unsigned, bool&) override {}
+    double GetSpeed(unsigned index) const override { return 100.0 + index; }
+  };
+  struct Case {
+    const char* name;
+    bool placeSpeed;
+    bool source;
+    bool modul;
+    double expected;
+  };
+  const Case cases[] = {
+      {"source at the block index", true, true, true, 102.0},
+      {"source without a module: index 0", true, true, false, 100.0},
+      {"speed table without a source", true, false, true, 1480.0},
+      {"nothing to read", true, false, false, 0.0},
+      {"the place records no speed", false, true, true, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.modul.block = 2;
+    f.modul.speeds[2] = 1480.0;
+    f.processor.SetPlaceSpeedFlag(c.placeSpeed);
+    if (c.source) {
+      f.processor.SetSpeedSource(9, std::make_shared<Source>());
+    }
+    f.processor.SetModul(c.modul ? &f.modul : nullptr);
+    f.processor.GetHeader().speed = -1.0;
+    DataProcessor::RefreshListenerSpeed(f.processor);
+    EXPECT_DOUBLE_EQ(f.processor.GetHeader().speed, c.expected);
+    f.processor.GetHeader().speed = -1.0;
+    f.processor.StartMeasurement(c.modul ? &f.modul : nullptr);
+    EXPECT_DOUBLE_EQ(f.processor.GetHeader().speed, c.expected);
+  }
 }
 
 TEST(DataProcessorPipeline, ChildNotDoneBlocksTheStart) {
@@ -402,6 +456,200 @@ TEST(DataProcessorPipeline, PrepareAllFailsWithoutOutputAndRunsChildren) {
   EXPECT_FALSE(f.processor.PrepareAll(nullptr, 0));
   child.BindOutput(f.buffer.get(), 1, 0.0);
   EXPECT_TRUE(f.processor.PrepareAll(nullptr, 0));
+}
+
+TEST(DataProcessorPrepare, DescriptorsComeFromTheChannelDescriptionAndTheFinalFlagIsCleared) {
+  Fixture f;
+  f.processor.acChannels = {2, 1};
+  f.processor.dcChannels = {3};
+  RecordingSetup recording;
+  recording.acSensors[1].sensitivity = 10.0f;
+  recording.acSensors[2].sensitivity = 12.5f;
+  recording.dcSensors[3].offset = 7.0f;
+  ChannelStreamManager streams;
+  streams.channelDescription = &recording;
+  f.buffer->MarkNewData();
+  ASSERT_TRUE(f.buffer->IsFinal());
+  ASSERT_TRUE(f.processor.PrepareAll(&streams, 0));
+  EXPECT_FALSE(f.buffer->IsFinal());
+  ASSERT_EQ(f.buffer->GetAcChannelDescriptors().size(), 2u);
+  EXPECT_EQ(f.buffer->GetAcChannelDescriptor(0).sensitivity, 12.5f);
+  EXPECT_EQ(f.buffer->GetAcChannelDescriptor(1).sensitivity, 10.0f);
+  ASSERT_EQ(f.buffer->GetDcChannelDescriptors().size(), 1u);
+  EXPECT_EQ(f.buffer->GetDcChannelDescriptor(0).offset, 7.0f);
+  // The lists are emptied first: fewer inputs leave no stale descriptors behind.
+  f.processor.acChannels = {1};
+  f.processor.dcChannels = {};
+  ASSERT_TRUE(f.processor.PrepareAll(&streams, 0));
+  ASSERT_EQ(f.buffer->GetAcChannelDescriptors().size(), 1u);
+  EXPECT_EQ(f.buffer->GetAcChannelDescriptor(0).sensitivity, 10.0f);
+  EXPECT_TRUE(f.buffer->GetDcChannelDescriptors().empty());
+}
+
+TEST(DataProcessorPrepare, OrientationOfTwoProbes) {
+  struct Case {
+    float a;
+    float b;
+    std::size_t inputs;
+    bool positive;
+  };
+  const Case cases[] = {
+      {0, 90, 2, true},     {90, 0, 2, false},    {170, -170, 2, true},  // -340 is +20
+      {-170, 170, 2, false}, {350, 10, 2, true},  // -10 and 10
+      {0, 180, 2, true},    {10, 190, 2, true},   // -180 is brought to 180
+      {0, 0, 2, false},     {0, 90, 3, false},    // only a pair has an orientation
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.inputs);
+    Fixture f;
+    f.processor.acChannels = c.inputs == 2 ? std::vector<std::uint8_t>{0, 1} : std::vector<std::uint8_t>{0, 1, 2};
+    RecordingSetup recording;
+    recording.acSensors[0].position = c.a;
+    recording.acSensors[1].position = c.b;
+    ChannelStreamManager streams;
+    streams.channelDescription = &recording;
+    ASSERT_TRUE(f.processor.PrepareAll(&streams, 0));
+    EXPECT_EQ(f.processor.IsOrientationPositive(), c.positive);
+  }
+}
+
+TEST(DataProcessorPrepare, TooManyValuesFailInsteadOfTheAllocation) {
+  Fixture f;
+  f.processor.BindOutput(f.buffer.get(), DataProcessor::kMaxValueCount, 0.0);
+  EXPECT_TRUE(f.processor.PrepareAll(nullptr, 0));
+  f.processor.BindOutput(f.buffer.get(), DataProcessor::kMaxValueCount + 1, 0.0);
+  EXPECT_FALSE(f.processor.PrepareAll(nullptr, 0));
+  f.processor.BindOutput(f.buffer.get(), 0xFFFFFFFFu, 0.0);
+  EXPECT_FALSE(f.processor.PrepareAll(nullptr, 0));
+}
+
+TEST(DataProcessorHelpers, UsesSpeedOfComparesBufferIdsOnly) {
+  struct Case {
+    const char* name;
+    int otherCellId;       // 0: no other-cell parameter
+    std::uint32_t givenId;  // 0: no speed source given
+    bool expected;
+  };
+  const Case cases[] = {
+      {"other cell names it", 8, 0, true},
+      {"other cell names a third buffer", 9, 0, false},
+      {"given the source of that buffer", 0, 8, true},
+      {"given the source of a third buffer", 0, 9, false},
+      {"no speed source", 0, 0, false},
+  };
+  struct Source : SignalAnalysis::SpeedSource {
+    const m7100::SpeedSourceParam* GetParams() const override { return nullptr; }
+    void FillBlock(bool, double*, std::uint8_t*, unsigned, bool&) override {}
+    double GetSpeed(unsigned) const override { return 0.0; }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    auto otherBuffer = MakeBuffer(kMeasSpectrum, 8);
+    TestProcessor other;
+    other.BindOutput(otherBuffer.get(), 1, 0.0);
+    if (c.otherCellId != 0) {
+      auto param = m7100::SpeedSourceParam::Create(m7100::kSpeedSourceOtherCell);
+      static_cast<m7100::SpeedSourceOtherCellParam&>(*param).sourceId = static_cast<std::uint32_t>(c.otherCellId);
+      f.buffer->GetItem().node.measurement.speedSource = std::move(param);
+    }
+    if (c.givenId != 0) {
+      f.processor.SetSpeedSource(c.givenId, std::make_shared<Source>());
+    }
+    EXPECT_EQ(f.processor.UsesSpeedOf(other), c.expected);
+    EXPECT_FALSE(other.UsesSpeedOf(f.processor));
+  }
+}
+
+TEST(DataProcessorHelpers, ProceduresRunInTheOrderAdded) {
+  struct Step : SignalAnalysis::Proc {
+    Step(std::vector<int>& l, int n) : log(l), id(n) {}
+    void Run() override { log.push_back(id); }
+    std::vector<int>& log;
+    int id;
+  };
+  std::vector<int> log;
+  Step first(log, 1);
+  Step second(log, 2);
+  Fixture f;
+  f.processor.RunProcs();
+  EXPECT_TRUE(log.empty());
+  f.processor.AddProc(&first);
+  f.processor.AddProc(&second);
+  f.processor.RunProcs();
+  f.processor.RunProcs();
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 1, 2}));
+}
+
+TEST(DataProcessorHelpers, WindowOfASettingCountsFromThePretrigger) {
+  Fixture f;
+  f.processor.GetHeader().proc25 = 2;  // two pre-trigger samples
+  const double period = 0.001;        // a sample per millisecond
+  auto coefs = [](const TimeWindow& w) {
+    return w.GetCoefs() == nullptr ? std::vector<double>{} : std::vector<double>(w.GetCoefs(), w.GetCoefs() + w.GetCount());
+  };
+  auto built = [&](std::uint32_t kind, float shift, float length) {
+    m7100::WindowSetting setting;
+    setting.kind = kind;
+    setting.shift = shift;
+    setting.length = length;
+    TimeWindow window;
+    window.InitHanning(3);  // whatever was there before
+    f.processor.InitWindow(window, setting, 8, period);
+    return coefs(window);
+  };
+  EXPECT_TRUE(built(m7100::WindowSetting::kRectangular, 1, 3).empty());
+  // The gate opens 1 ms after the two pre-trigger samples and stays open 3 ms.
+  EXPECT_EQ(built(m7100::WindowSetting::kTransient, 1, 3), (std::vector<double>{0, 0, 0, 1, 1, 1, 1, 0}));
+  const std::vector<double> exponential = built(m7100::WindowSetting::kExponential, 0, 4);
+  ASSERT_EQ(exponential.size(), 8u);
+  EXPECT_EQ(exponential[1], 0.0);
+  EXPECT_EQ(exponential[2], 1.0);
+  const double factor = m7100::ExponentialWindowFactor(4);
+  EXPECT_NEAR(exponential[6], std::pow(factor, 4), 1e-12);
+  EXPECT_NEAR(exponential[6], 0.05, 1e-9);  // falls to 5 % over the decay length
+  TimeWindow flatTop;
+  flatTop.InitFlatTop(8);
+  EXPECT_EQ(built(m7100::WindowSetting::kFlatTop, 0, 0), coefs(flatTop));
+  TimeWindow hanning;
+  hanning.InitHanning(8);
+  EXPECT_EQ(built(m7100::WindowSetting::kHanning, 0, 0), coefs(hanning));
+  EXPECT_EQ(built(9, 0, 0), coefs(hanning));  // an unknown kind
+  EXPECT_NE(coefs(flatTop), coefs(hanning));
+}
+
+TEST(DataProcessorHelpers, OverlapAppliesOnlyInTheFreeAndTriggeredModes) {
+  struct Case {
+    std::uint32_t mode;
+    std::uint8_t expected;
+  };
+  auto buffer = MakeBuffer(kMeasSpectrum);
+  const std::uint8_t overlap = 50;
+  ASSERT_TRUE(buffer->GetMeasDef().SetOverlap(&overlap));
+  TestProcessor processor;
+  processor.BindOutput(buffer.get(), 16, 1000.0);
+  for (const Case& c : {Case{0, 50}, Case{1, 50}, Case{2, 50}, Case{3, 0}, Case{4, 0}}) {
+    SCOPED_TRACE(c.mode);
+    processor.GetHeader().proc20 = c.mode;
+    EXPECT_EQ(processor.GetOverlapPercent(), c.expected);
+  }
+  TestProcessor unbound;
+  EXPECT_EQ(unbound.GetOverlapPercent(), 0);
+}
+
+TEST(DataProcessorHelpers, TimeProgressOnlyWithAnAnalysisRate) {
+  auto buffer = MakeBuffer();
+  TestProcessor processor;
+  processor.BindOutput(buffer.get(), 16, 0.0);
+  processor.EnableTimeProgress();
+  EXPECT_FALSE(buffer->IsProgressByTime());
+  processor.BindOutput(buffer.get(), 16, 1000.0);
+  processor.EnableTimeProgress();
+  EXPECT_TRUE(buffer->IsProgressByTime());
+  buffer->SetProgressSeconds(5);
+  processor.BindOutput(buffer.get(), 16, 1000.0);  // a new set-up clears the buffer's count-down
+  EXPECT_FALSE(buffer->IsProgressByTime());
+  EXPECT_EQ(buffer->GetProgressSeconds(), 0);
 }
 
 TEST(DataProcessorExport, NamesAndValueLines) {

@@ -19,6 +19,8 @@
 #include "analysis/pulses/BlockCycleCounter.h"
 #include "platform/base/CString.h"
 
+struct RecordingSetup;
+
 // The per-block DC state a DC processor reads.
 struct DcReader {
   std::uint8_t blockHasTrigger = 0;
@@ -63,6 +65,10 @@ class ChannelStreamManager {
   bool AdvanceSample();
   CString DescribeStage(const FilterStage& stage) const;
 
+  // Set by the module: a new trigger for every average of a triggered measurement, and the description of
+  // the channels being measured or replayed (their sensors), which the processors copy into their buffers.
+  bool rearmPerAverage = false;
+  const RecordingSetup* channelDescription = nullptr;
   bool ignoresOverlap = false;
   bool freeRun = true;
   int mode = 0;

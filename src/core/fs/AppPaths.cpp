@@ -9,6 +9,7 @@
 #include "core/io/Config.h"
 #include "platform/base/CrtFile.h"
 #include "platform/base/Process.h"
+#include "platform/base/Registry.h"
 #include "platform/base/TextCodec.h"
 #include "platform/base/WinTime.h"
 
@@ -126,6 +127,7 @@ void AppPaths::Init(const CString& workDir) {
   if (TheLayoutBuilt()) return;
   TheLayout() = Build(pm::GetProgramPath(), workDir);
   TheLayoutBuilt() = true;
+  pm::SetRegistryFile(TheLayout().WorkRoot + L"registry.ini");
 }
 
 const AppPaths& AppPaths::Get() { return TheLayout(); }

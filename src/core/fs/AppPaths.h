@@ -27,7 +27,8 @@ class AppPaths {
   // (with parents, failures ignored); nothing else touches the disc.
   static AppPaths Build(const std::wstring& modulePath, const CString& workDir);
   // Builds the program's layout from the path of the running program; once, before any
-  // reader. A second call changes nothing.
+  // reader. A second call changes nothing. The registry lives in "registry.ini" of the
+  // work folder.
   static void Init(const CString& workDir);
   // The program's layout; all texts empty before Init.
   static const AppPaths& Get();

@@ -896,6 +896,10 @@ class MeasDef {
   bool IsNotSpeedOrEnvelope() const;
   bool AllowsDerivedUnit() const;
   bool AllowsIntegratedUnit() const;
+  // Whether a signal integrated integrationOrder times (1 or 2) may be measured in this
+  // band: its lower edge (the start of a zoomed band, else the low frequency) must reach
+  // the limit of that order. Other orders, and types without a lower band edge, pass.
+  bool IsBandAboveLimit(const MeasDefLimits& limits, int integrationOrder) const;
   bool HasBandSetting() const;
   bool HasDecimation() const;
   bool IsBandUnset() const;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/measdef/SampleRates.h"
 
 namespace {
@@ -346,6 +347,14 @@ double MeasDef::GetLowFrequency() const {
   if (const float* filter = GetKloxFilterFrequencyPtrConst()) return Value(filter);
   if (IsEnvelopeType()) return Value(GetEnvelopeLowFrequencyPtrConst());
   return 0.0;
+}
+
+bool MeasDef::IsBandAboveLimit(const MeasDefLimits& limits, int integrationOrder) const {
+  if (integrationOrder != 1 && integrationOrder != 2) return true;
+  const double limit = integrationOrder == 1 ? limits.lowFrequencyOneIntegration : limits.lowFrequencyTwoIntegrations;
+  if (GetZoomFlag()) return GetSpectrumStartFrequency() >= limit;
+  const float* low = GetLowFrequencyPtrConst();
+  return low == nullptr || Value(low) >= limit;
 }
 
 double MeasDef::GetZoomCenterFrequency() const { return GetZoomFlag() ? AdjustZoom(settings.spectrum).centre : 0.0; }

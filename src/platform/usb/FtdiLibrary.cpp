@@ -6,6 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/base/LastError.h"
@@ -20,6 +22,7 @@ class FtdiLibrary {
  public:
   void* handle = nullptr;
   FtdiSymbols symbols;
+  FtdiProcLookup backend = nullptr;  // set for a backend inside the program
 };
 
 namespace {
@@ -76,6 +79,19 @@ const Entry kEntries[] = {
 
 std::atomic<const FtdiSymbols*> g_current{nullptr};
 
+std::mutex g_backendsLock;
+std::map<std::string, FtdiProcLookup>& Backends() {
+  static std::map<std::string, FtdiProcLookup> backends;
+  return backends;
+}
+
+FtdiProcLookup FindBackend(const char* name) {
+  if (!name) return nullptr;
+  std::lock_guard<std::mutex> lock(g_backendsLock);
+  const auto found = Backends().find(name);
+  return found == Backends().end() ? nullptr : found->second;
+}
+
 void LogMissing(const char* entry, S symbol) {
   PlatformLogSink::Write(L"FTDI: " + Utf8ToWide(entry) + L" needs " +
                          Utf8ToWide(kSymbolNames[static_cast<std::size_t>(symbol)]) + L", missing in the library");
@@ -85,7 +101,21 @@ void LogMissing(const char* entry, S symbol) {
 
 const FtdiSymbols* CurrentFtdiSymbols() { return g_current.load(std::memory_order_acquire); }
 
+void RegisterFtdiBackend(const char* name, FtdiProcLookup getProc) {
+  if (!name) return;
+  std::lock_guard<std::mutex> lock(g_backendsLock);
+  if (getProc)
+    Backends()[name] = getProc;
+  else
+    Backends().erase(name);
+}
+
 FtdiLibrary* LoadFtdiLibrary(const char* fileName) {
+  if (const FtdiProcLookup backend = FindBackend(fileName)) {
+    auto* library = new FtdiLibrary;
+    library->backend = backend;
+    return library;
+  }
   void* handle = fileName ? dlopen(fileName, RTLD_NOW | RTLD_LOCAL) : nullptr;
   if (!handle) {
     const char* reason = dlerror();
@@ -102,6 +132,11 @@ FtdiLibrary* LoadFtdiLibrary(const char* fileName) {
 }
 
 void* GetFtdiProc(FtdiLibrary* library, const char* entryName) {
+  if (library && entryName && library->backend) {
+    if (void* call = library->backend(entryName)) return call;
+    ::SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
   if (library && entryName) {
     for (const Entry& entry : kEntries) {
       if (std::strcmp(entry.name, entryName) != 0) continue;
@@ -125,7 +160,7 @@ void FreeFtdiLibrary(FtdiLibrary* library) {
   if (!library) return;
   const FtdiSymbols* mine = &library->symbols;
   g_current.compare_exchange_strong(mine, nullptr, std::memory_order_acq_rel);
-  dlclose(library->handle);
+  if (library->handle) dlclose(library->handle);
   delete library;
 }
 

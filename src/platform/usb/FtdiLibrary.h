@@ -20,4 +20,10 @@ FtdiLibrary* LoadFtdiLibrary(const char* fileName = kFtdiLibraryName);
 void* GetFtdiProc(FtdiLibrary* library, const char* entryName);
 void FreeFtdiLibrary(FtdiLibrary* library);
 
+// A backend of the FT_ calls inside the program (the software board of the tests): a
+// library of that name is then not opened from disc, and its entries come from getProc
+// (null for an unknown name). A null getProc removes the name.
+using FtdiProcLookup = void* (*)(const char* entryName);
+void RegisterFtdiBackend(const char* name, FtdiProcLookup getProc);
+
 }  // namespace pm

@@ -1,0 +1,139 @@
+// How long a page's lock-all waits while a measurement runs: the math board at 196 608 Hz on its four AC
+// channels, eight processors (a time waveform per AC channel, a DC value per DC channel) in a continuous
+// completion mode, unpaced (the board makes blocks as fast as they are processed). The page's poll takes
+// LockAll, reads, UnlockAll; each wait is timed. Counters: the median and the largest wait, and one block's
+// processing time (wall time over the blocks the board decoded while the polls ran), in microseconds.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "BenchTempFolder.h"
+#include "analysis/filters/FilterCoefs.h"
+#include "boards/FrameSink.h"
+#include "boards/Instrument.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "core/fs/AppPaths.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/EngineModul.h"
+#include "engine/HwModul.h"
+#include "engine/MeasEngine.h"
+#include "files/ProjectItem.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsMessages.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Counts the decoded blocks of the channel it listens to.
+class BlockCounter : public FrameSink {
+ public:
+  int GetChannel() const override { return 0; }
+  void Block(const double*, std::int32_t) override { ++blocks; }
+  std::atomic<long> blocks{0};
+};
+
+std::unique_ptr<m7100::DataBuffer> MakeBuffer(Instrument& instrument, std::uint32_t id, MeasType type,
+                                              std::uint8_t channel) {
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.id = id;
+  MeasDef& def = item.node.measurement.definition;
+  def.SetType(type);
+  def.SetChannel(&channel);
+  const std::uint32_t averages = 1;
+  def.SetAverageCount(&averages);
+  if (type == kMeasTime) {
+    const float low = 0.0f;
+    const float high = 90000.0f;  // the high band: the board runs at 196 608 Hz
+    const std::int32_t samples = 8192;
+    def.SetLowFrequency(&low);
+    def.SetHighFrequency(&high);
+    def.SetSampleCount(&samples);
+    AcSensor sensor = *instrument.GetAcSensor(channel);
+    sensor.unit = def.GetUnitOrDefault();
+    instrument.SetAcSensor(channel, &sensor);
+  } else {
+    DcSensor sensor = *instrument.GetDcSensor(channel);
+    sensor.unit = def.GetUnitOrDefault();
+    instrument.SetDcSensor(channel, &sensor);
+  }
+  return m7100::CreateDataBufferForItem(&item, nullptr);
+}
+
+void BM_LockAllWhileMeasuring(benchmark::State& state) {
+  static const std::string work = MakeBenchFolder();
+  AppPaths::Init(CString(std::wstring(work.begin(), work.end()).c_str()));
+  SetFilterCoefFolder(L"" PM_COEF_DIR);
+  g_TextsMessages.BindTexts();
+  Instrument instrument;
+  instrument.InitCnt(1, 1);
+  instrument.boards[0].SetMathSource();
+  InstrumentGlobals globals;
+  MeasDefLimits limits;
+  limits.acChannelCount = 4;
+  limits.dcChannelCount = 4;
+  limits.boardCount = 1;
+  const ProcessorSetupContext context{&instrument, &globals, &limits};
+
+  std::vector<std::unique_ptr<m7100::DataBuffer>> buffers;
+  for (std::uint8_t c = 0; c < 4; ++c) {
+    buffers.push_back(MakeBuffer(instrument, 1u + c, kMeasTime, c));
+    buffers.push_back(MakeBuffer(instrument, 11u + c, kMeasDc, c));
+  }
+  MeasEngine engine(context);
+  engine.Open(std::make_shared<InitConditions>());
+  for (auto& buffer : buffers) {
+    std::uint32_t code = 0;
+    std::vector<CString> errors;
+    std::vector<CString> warnings;
+    if (!engine.AddBuffer(buffer.get(), nullptr, code, errors, warnings)) {
+      state.SkipWithError("a buffer was refused");
+      return;
+    }
+  }
+  instrument.boards[0].trigMode = 2;  // every result complete: all processors start again, without end
+  auto counter = std::make_shared<BlockCounter>();
+  engine.GetModules()[0]->AddBlockSink(counter);
+  std::vector<CString> errors;
+  if (!engine.EndInitialisation(errors, 0) || !engine.Start()) {
+    state.SkipWithError("the measurement did not start");
+    return;
+  }
+  while (counter->blocks < 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the initial blocks
+  }
+  std::vector<double> waits;
+  const long blocksBefore = counter->blocks;
+  const Clock::time_point begin = Clock::now();
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    engine.LockAll();
+    const Clock::time_point t1 = Clock::now();
+    benchmark::DoNotOptimize(buffers[0]->GetHeader().averages);
+    engine.UnlockAll();
+    waits.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
+  const long blocks = counter->blocks - blocksBefore;
+  const int rate = static_cast<const HwModul&>(*engine.GetModules()[0]).GetSampleRate();
+  engine.Stop(0, false);
+  engine.Close();
+  std::sort(waits.begin(), waits.end());
+  state.counters["median_wait_us"] = waits.empty() ? 0.0 : waits[waits.size() / 2];
+  state.counters["max_wait_us"] = waits.empty() ? 0.0 : waits.back();
+  state.counters["block_us"] = blocks > 0 ? elapsed / static_cast<double>(blocks) : 0.0;
+  state.counters["board_rate"] = rate;
+}
+BENCHMARK(BM_LockAllWhileMeasuring)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,497 @@
+#include "boards/KT9Device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <new>
+
+#include "boards/BoardProcessValues.h"
+#include "boards/BoardStatus.h"
+#include "boards/FtdiDriver.h"
+#include "boards/Instrument.h"
+#include "boards/SignalSourceDemo.h"
+#include "boards/SignalSourceGenerator.h"
+#include "boards/SignalSourceHw.h"
+#include "boards/SignalSourceMath.h"
+#include "boards/SignalSourceMic.h"
+#include "boards/SignalSourceRec.h"
+#include "boards/SignalSourceWav.h"
+#include "core/fs/UtilsError.h"
+#include "core/log/Logger.h"
+#include "core/values/FileTimes.h"
+#include "platform/base/CWinThread.h"
+#include "platform/base/Clock.h"
+#include "platform/base/WinTime.h"
+#include "settings/InstrumentGlobals.h"
+
+namespace {
+
+constexpr DWORD kStepMs = 100;
+constexpr int kConnectPauseSteps = 50;  // 5 s
+constexpr int kUsbWaitSteps = 15;       // 1.5 s
+constexpr std::int64_t kUnitsPerSecond = 10000000;
+constexpr std::uint32_t kOptionWaitSeconds = 4;
+constexpr DWORD kKickSliceMs = 20;
+
+std::mutex g_factoryLock;
+BoardResetterFactory& Factory() {
+  static BoardResetterFactory factory;
+  return factory;
+}
+
+std::uint64_t AsUint(const FILETIME& t) {
+  return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+}  // namespace
+
+void SetBoardResetterFactory(BoardResetterFactory factory) {
+  std::lock_guard<std::mutex> lock(g_factoryLock);
+  Factory() = std::move(factory);
+}
+
+// ---- Watchdog
+
+KT9Device::Watchdog::Watchdog(int board) : board_(board) {
+  name_.Format(L"Resetator (board %d)", board);
+  BoardResetterFactory factory;
+  {
+    std::lock_guard<std::mutex> lock(g_factoryLock);
+    factory = Factory();
+  }
+  if (factory) resetator_ = factory(board, name_);
+}
+
+KT9Device::Watchdog::~Watchdog() { Stop(); }
+
+void KT9Device::Watchdog::Restart() {
+  Stop();
+  kick_.ResetEvent();
+  Start();
+}
+
+void KT9Device::Watchdog::Stop() {
+  RequestStop();
+  kick_.SetEvent();
+  Thread::Stop();
+}
+
+bool KT9Device::Watchdog::WaitKick(DWORD milliseconds) {
+  // The kick event is waited for in short real slices so that the limit is read from
+  // the replaceable clock: a test clock decides when the watchdog runs out.
+  const std::uint64_t start = pm::SteadyMs();
+  while (worker_.KeepRunning()) {
+    if (kick_.Lock(kKickSliceMs)) return true;
+    if (pm::SteadyMs() - start >= milliseconds) return false;
+  }
+  return true;
+}
+
+void KT9Device::Watchdog::Run() {
+  while (worker_.KeepRunning()) {
+    if (WaitKick(kWatchdogMs) || !worker_.KeepRunning()) continue;
+    MainLog.SetDefaultLevel(0);
+    MainLog.WriteLog(0, L"Board Watchdog %d: watchdog timeout", board_);
+    ResetBoard();
+  }
+}
+
+void KT9Device::Watchdog::ResetBoard() {
+  if (!resetator_ || !resetator_->CanReset(board_)) return;
+  if (!resetator_->ReservePort()) {
+    resetator_->RegisterAddress(board_);
+    return;
+  }
+  const bool sent = resetator_->Reset(board_);
+  resetator_->ReturnPort();
+  if (!sent) return;
+  // The hold time on the stop event, of the clock.
+  const std::uint64_t start = pm::SteadyMs();
+  const DWORD hold = resetator_->GetHoldMs();
+  while (worker_.KeepRunning() && pm::SteadyMs() - start < hold) worker_.Wait(kKickSliceMs);
+}
+
+// ---- Device
+
+KT9Device::KT9Device() {
+  const FILETIME now = GetLocalFileTime();
+  streamTime_ = streamStart_ = measStart_ = AsUint(now);
+}
+
+KT9Device::~KT9Device() {
+  StopMeasLoop();
+  source_.reset();
+  watchdog_.reset();
+}
+
+CString KT9Device::GetLogName() const { return status_ ? status_->GetName() : CString(L"Board"); }
+
+bool KT9Device::CreateSignalSource(BoardConfig* board, bool useMultiplexer) {
+  useMultiplexer_ = 0;
+  initBlocks_ = 0;
+  icpSettleSeconds_ = 0;
+  source_.reset();
+  board_ = board;
+  status_ = nullptr;
+  if (board == nullptr) return false;
+  switch (board->sourceKind) {
+    case kSourceRecord: source_ = std::make_unique<SignalSourceRec>(); break;
+    case kSourceDemo: source_ = std::make_unique<SignalSourceDemo>(); break;
+    case kSourceGenerator: source_ = std::make_unique<SignalSourceGenerator>(); break;
+    case kSourceWav: source_ = std::make_unique<SignalSourceWav>(); break;
+    case kSourceSoundCard: source_ = std::make_unique<SignalSourceMic>(); break;
+    case kSourceMath: source_ = std::make_unique<SignalSourceMath>(); break;
+    default:
+      if (IsFtdiDriverLoaded()) {
+        source_ = std::make_unique<SignalSourceHw>();
+        useMultiplexer_ = useMultiplexer ? 1 : 0;
+      }
+      break;
+  }
+  if (source_ && source_->AttachBoard(board)) {
+    if (source_->IsHardware()) watchdog_ = std::make_unique<Watchdog>(board->boardNumber);
+    status_ = &board->status;
+    status_->Init(board->tableIndex);
+    return true;
+  }
+  board_ = nullptr;
+  source_.reset();
+  return false;
+}
+
+UINT KT9Device::LoopThread(void* param) {
+  auto* self = static_cast<KT9Device*>(param);
+  try {
+    self->MeasLoop();
+  } catch (...) {
+    MainLog.WriteLog(0, L"%s: MeasLoop exception", self->GetLogName());
+  }
+  self->alive_ = 0;
+  return 0;
+}
+
+CWinThread* KT9Device::StartMeasLoop() {
+  StopMeasLoop();
+  restartRequest_ = 0;
+  secondRestartRequest_ = 1;
+  alive_ = 1;
+  running_ = 1;
+  graceful_ = 0;
+  thread_ = AfxBeginThread(&KT9Device::LoopThread, this, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
+  if (thread_ == nullptr) {
+    alive_ = 0;
+    running_ = 0;
+    MainLog.WriteLog(0, L"StartMeasLoop ERROR Thread");
+    return nullptr;
+  }
+  thread_->m_bAutoDelete = FALSE;
+  SetThreadPriorityBoost(*thread_, TRUE);
+  thread_->ResumeThread();
+  return thread_;
+}
+
+void KT9Device::StopMeasLoop() {
+  if (thread_ == nullptr) return;
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: StopMeasLoop Begin", GetLogName());
+  running_ = 0;
+  restart_ = 0;
+  while (alive_ != 0) Sleep(kStepMs);
+  WaitForSingleObject(*thread_, INFINITE);
+  delete thread_;
+  thread_ = nullptr;
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: StopMeasLoop End", GetLogName());
+}
+
+bool KT9Device::Terminate(bool gracefulAllowed) {
+  if (!source_) return true;
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: user termination", GetLogName());
+  restart_ = 0;
+  if (gracefulAllowed && status_ && status_->GetProgress().state == BoardStatus::kMeasuring &&
+      source_->IsBehindRealTime()) {
+    graceful_ = 1;
+    source_->StopTransfer();
+    return true;
+  }
+  if (status_) status_->SetTerminated();
+  running_ = 0;
+  source_->StopTransfer();
+  return true;
+}
+
+void KT9Device::RequestRestart() {
+  restartRequest_ = 1;
+  secondRestartRequest_ = 1;
+}
+
+void KT9Device::SetStartTime(std::uint64_t time, std::uint32_t value) {
+  CSingleLock guard(&lock_, TRUE);
+  measStart_ = time;
+  measValue_ = value;
+}
+
+std::uint32_t KT9Device::SecondsToBlocks(double seconds) const {
+  const std::int32_t length = conditioner_.GetBlockLength();
+  const std::int32_t rate = source_ ? source_->GetHeader().GetSampleRate() : 0;
+  if (length <= 0 || rate <= 0) return 0;
+  const std::int64_t duration = static_cast<std::int64_t>(length) * kUnitsPerSecond / rate;
+  if (duration <= 0 || !(seconds > 0.0)) return 0;
+  return static_cast<std::uint32_t>(seconds * kUnitsPerSecond / static_cast<double>(duration));
+}
+
+bool KT9Device::WaitSteps(int steps) {
+  for (int i = 0; i < steps && running_ != 0; ++i) Sleep(kStepMs);
+  return running_ != 0;
+}
+
+void KT9Device::WaitAfterError() {
+  MainLog.SetDefaultLevel(0);
+  if (watchdog_) watchdog_->ResetBoard();
+  WaitSteps(kConnectPauseSteps);
+}
+
+bool KT9Device::Connect() {
+  const CString name = GetLogName();
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: connect begin", name);
+  while (UsbManager::IsBusy() && running_ != 0) {
+    MainLog.WriteLog(Logger::kDefaultLevel, L"%s: waiting for usb", name);
+    WaitSteps(kUsbWaitSteps);
+  }
+  if (running_ == 0) return false;
+  while (running_ != 0) {
+    if (watchdog_) watchdog_->Kick();
+    MainLog.WriteLog(Logger::kDefaultLevel, L"%s: connecting...", name);
+    if (source_->Connect()) {
+      if (transferStarted_ || (status_ && status_->GetError() != 0)) WaitSteps(kConnectPauseSteps);
+      return running_ != 0;
+    }
+    if (status_) status_->SetError(BoardStatus::kErrNotConnectable, 0, CString());
+    MainLog.SetDefaultLevel(0);
+    if (watchdog_) watchdog_->ResetBoard();
+    WaitSteps(kConnectPauseSteps);
+  }
+  return false;
+}
+
+void KT9Device::ReadTiming() {
+  FILETIME time{}, start{};
+  source_->GetTiming(time, streamBias_, start, startBias_);
+  streamTime_ = AsUint(time);
+  streamStart_ = AsUint(start);
+}
+
+void KT9Device::ComputeInitialBlocks() {
+  const std::int32_t rate = source_->GetHeader().GetSampleRate();
+  const std::int64_t d = rate > 0 ? static_cast<std::int64_t>(conditioner_.GetBlockLength()) * kUnitsPerSecond / rate : 0;
+  if (d <= 0) return;
+  std::int64_t t = d * initBlocks_;
+  const std::int32_t least = MinInitSeconds.load();
+  if (least >= 1) t = std::max<std::int64_t>(t, least * kUnitsPerSecond);
+  initBlocks_ = static_cast<std::uint32_t>(t / d);
+  t = d * initBlocks_;
+  const std::int64_t settling = board_ ? static_cast<std::int64_t>(board_->setup.settlingProlongation) : 0;
+  if (settling != 0) {
+    t += settling * kUnitsPerSecond;
+    initBlocks_ = static_cast<std::uint32_t>(t / d);
+    t = d * initBlocks_;
+  }
+  const std::int64_t filters = static_cast<std::int64_t>(conditioner_.GetSettlingSeconds()) * kUnitsPerSecond;
+  if (filters > t) initBlocks_ = static_cast<std::uint32_t>(filters / d);
+  conditioner_.SetInitialBlocks(initBlocks_);
+}
+
+void KT9Device::MeasLoop() {
+  SelectMultiplexer();
+  transferStarted_ = 0;
+  while (running_ != 0) {
+    OnLoopBegin();
+    if (!source_) {
+      MainLog.WriteLog(0, L"%s: MeasLoop error null dev", GetLogName());
+      running_ = 0;
+      break;
+    }
+    MainLog.WriteLog(Logger::kDefaultLevel, L"%s: MeasLoop BEGIN (%s)", GetLogName(), source_->GetName());
+    restart_ = autoRestart != 0 && (source_->IsSimulated() || GetInstrumentGlobals().remeasuring) ? 1 : 0;
+    graceful_ = 0;
+    if (status_) status_->BeginCycle();
+    if (watchdog_) watchdog_->Restart();
+    try {
+      RunCycle();
+    } catch (const std::bad_alloc&) {
+      if (status_) status_->SetError(BoardStatus::kErrMemory, 1, CString());
+      restart_ = 0;
+    } catch (const SignalSourceError& e) {
+      if (status_) status_->SetError(e.value, 1, CString());
+      restart_ = 0;
+    } catch (const utils::UtilsError& e) {
+      if (status_) status_->SetError(BoardStatus::kErrRate, 1, e.Join(CString(L"\n")));
+      restart_ = 0;
+    } catch (...) {
+      if (status_) status_->SetError(BoardStatus::kErrException, 1, CString());
+      restart_ = 0;
+    }
+    EndCycle();
+  }
+  OnMeasLoopEnd();
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: MeasLoop END", GetLogName());
+}
+
+void KT9Device::SelectMultiplexer() {
+  // The external multiplexer is selected by its control of the serial layer; a board
+  // without one has nothing to select.
+}
+
+void KT9Device::RunCycle() {
+  const CString name = GetLogName();
+  if (!Connect() || running_ == 0) return;
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: setup begin", name);
+  if (!source_->Setup()) {
+    MainLog.WriteLog(0, L"%s: setup ERROR (device setup)", name);
+    WaitAfterError();
+    return;
+  }
+  conditioner_.Setup(*source_, settings.trigger, settings.noTachoDecoding == 0, true);
+  OnSetup();
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: setup OK", name);
+  if (running_ == 0) return;
+  if (status_) status_->SetOk();
+  ComputeInitialBlocks();
+  const std::int32_t rate = source_->GetHeader().GetSampleRate();
+  const std::int64_t d = rate > 0 ? static_cast<std::int64_t>(conditioner_.GetBlockLength()) * kUnitsPerSecond / rate : 0;
+  std::uint32_t settle = source_->GetIcpError() ? icpSettleSeconds_ : 0;
+  if (source_->QueryOption()) settle = std::max(settle, kOptionWaitSeconds);
+  if (status_) status_->StartWaiting(d * initBlocks_ + static_cast<std::int64_t>(settle) * kUnitsPerSecond);
+  for (std::uint32_t s = 0; s < settle && running_ != 0; ++s) {
+    WaitSteps(10);
+    if (status_) status_->CountDown(kUnitsPerSecond);
+  }
+  conditioner_.BeginRound();
+  if (running_ == 0) return;
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: start transfer begin", name);
+  const std::int32_t multiple = std::max(conditioner_.GetDecoder().GetMultiple(), 1);
+  if (!source_->StartTransfer(transferStarted_ ? 0 : initBlocks_ / static_cast<std::uint32_t>(multiple))) {
+    MainLog.WriteLog(0, L"%s: start transfer ERROR", name);
+    return;
+  }
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: start transfer OK", name);
+  if (running_ == 0) return;
+  conditioner_.ResetPacketCheck();
+  rest_ = nullptr;
+  restLength_ = 0;
+  transferStarted_ = 1;
+  blockDuration_ = d;
+  ReadTiming();
+  OnStreamInfo();
+  if (InitLoop() && running_ != 0) {
+    if (status_) status_->SetMeasuring();
+    ReadTiming();
+    OnStreamInfo();
+    OnDataStart();
+    DataLoop();
+  }
+}
+
+void KT9Device::EndCycle() {
+  conditioner_.Release();
+  if (source_) {
+    MainLog.WriteLog(Logger::kDefaultLevel, L"%s: Disconnect Begin", GetLogName());
+    source_->StopTransfer();
+    source_->Disconnect();
+    MainLog.WriteLog(Logger::kDefaultLevel, L"%s: Disconnect End", GetLogName());
+  }
+  if (keepRunning == 0) running_ = restart_ != 0 && !(status_ && status_->IsDataFinished()) ? 1 : 0;
+  if (watchdog_) watchdog_->Stop();
+}
+
+bool KT9Device::CheckPacketHead() { return conditioner_.CheckPacketHead(GetLogName(), status_) == 0; }
+
+bool KT9Device::StopOnIcpError() {
+  if (!GetInstrumentGlobals().stopIfIcpError || !status_ || !status_->AnyIcpError()) return false;
+  running_ = 0;
+  restart_ = 0;
+  source_->StopTransfer();
+  return true;
+}
+
+void KT9Device::TaperInitialBlock(std::int64_t& position, std::int64_t total) {
+  const std::int64_t window = 2 * total - 1;
+  const std::int32_t n = conditioner_.GetBlockLength();
+  BoardBlockView& view = conditioner_.GetView();
+  const std::int64_t first = position;
+  for (int c = 0; c < BoardBlockView::kChannels; ++c) {
+    double* samples = view.channels[c];
+    if (samples == nullptr) continue;
+    for (std::int32_t i = 0; i < n && first + i < total; ++i)
+      samples[i] *= (1.0 - std::cos(2.0 * 3.14159265358979323846 * static_cast<double>(first + i) / window)) * 0.5;
+  }
+  position += n;
+}
+
+KT9Device::FrameResult KT9Device::NextFrame() {
+  while (!conditioner_.AppendToFrame(rest_, restLength_)) {
+    if (watchdog_) watchdog_->Kick();
+    BYTE* block = nullptr;
+    std::uint32_t length = 0;
+    if (!source_->GetBlock(block, length)) return kNoBlock;
+    rest_ = block;
+    restLength_ = length;
+  }
+  if (!CheckPacketHead()) return kBadHead;
+  conditioner_.ProcessFrame();
+  return kFrame;
+}
+
+bool KT9Device::InitLoop() {
+  const CString name = GetLogName();
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: init loop running", name);
+  const std::int64_t total = static_cast<std::int64_t>(initBlocks_) * conditioner_.GetBlockLength();
+  std::int64_t position = 0;
+  std::uint32_t done = 0;
+  while (running_ != 0 && done < initBlocks_) {
+    const FrameResult result = NextFrame();
+    if (result != kFrame) {
+      WaitAfterError();
+      running_ = 0;
+      break;
+    }
+    if (StopOnIcpError()) break;
+    if (conditioner_.IsBlockComplete()) {
+      TaperInitialBlock(position, total);
+      OnInitBlock();
+      ++done;
+      if (status_) status_->CountDown(blockDuration_);
+      streamTime_ += static_cast<std::uint64_t>(blockDuration_);
+    }
+  }
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: init loop stopped", name);
+  return running_ != 0;
+}
+
+void KT9Device::DataLoop() {
+  const CString name = GetLogName();
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: data processing running", name);
+  while (running_ != 0) {
+    const FrameResult result = NextFrame();
+    if (result == kNoBlock) {
+      if (graceful_ == 0) OnAbort(status_ && status_->IsDataFinished());
+      running_ = 0;
+      break;
+    }
+    if (result == kBadHead) {
+      OnAbort(status_ && status_->IsDataFinished());
+      running_ = 0;
+      break;
+    }
+    if (StopOnIcpError()) break;
+    if (conditioner_.IsBlockComplete()) {
+      if (settings.restartRequests != 0 && restartRequest_ != 0) {
+        conditioner_.SetRestart(true);
+        restartRequest_ = 0;
+      }
+      OnFinished();
+      conditioner_.SetRestart(false);
+      streamTime_ += static_cast<std::uint64_t>(blockDuration_);
+    }
+    if (graceful_ != 0 && status_) status_->SetFinishing(static_cast<std::int32_t>(source_->GetDeviceId()));
+  }
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: data processing stopped", name);
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The device object of one measurement board: makes the board's signal source from its
+// record, runs the measurement loop on a thread of its own (connect, set-up, settle,
+// start, initial blocks, data blocks, stop, and again), checks and decodes every frame
+// through its block conditioner, keeps the board status up to date and calls the hooks
+// through which subclasses (the board's module, the single-value engines, the
+// calibration link) consume the blocks. A hardware board gets a watchdog that resets it
+// when the loop makes no progress for 60 000 ms.
+//
+// Every wait reads the replaceable clock: the loop's waits are steps of 100 ms that end
+// early when running is cleared; the watchdog waits 60 000 ms of the clock.
+//
+// Threads: the loop thread runs every step and every hook; the owner's thread calls
+// StartMeasLoop, StopMeasLoop, Terminate, RequestRestart and SetStartTime. The loop
+// flags are single bytes polled by the loop.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "boards/BoardBlockConditioner.h"
+#include "core/log/Thread.h"
+#include "platform/base/CString.h"
+#include "platform/base/Sync.h"
+#include "platform/base/WinTypes.h"
+
+class CWinThread;
+class BoardStatus;
+class SignalSource;
+struct BoardConfig;
+
+// The reset path of a board: the reset supervisor on the shared serial port.
+class BoardResetter {
+ public:
+  virtual ~BoardResetter() = default;
+  // False when the board was reset less than 30 000 ms ago.
+  virtual bool CanReset(int board) = 0;
+  virtual bool ReservePort() = 0;
+  virtual bool Reset(int board) = 0;
+  virtual void ReturnPort() = 0;
+  virtual DWORD GetHoldMs() = 0;
+  virtual void RegisterAddress(int board) = 0;
+};
+// Makes the resetter of a board's watchdog ("Resetator (board %d)"); installed by the
+// layer that owns the serial port. Without one a watchdog resets nothing.
+using BoardResetterFactory = std::function<std::unique_ptr<BoardResetter>(int board, const CString& name)>;
+void SetBoardResetterFactory(BoardResetterFactory factory);
+
+// What the subclass hands the conditioner at each set-up.
+struct KT9DeviceSettings {
+  BYTE noTachoDecoding = 0;  // 0 asks for tacho decoding
+  BYTE reserved = 0;
+  BYTE restartRequests = 0;  // restart requests mark the block
+  BoardTriggerSettings trigger;
+};
+
+class KT9Device {
+ public:
+  static constexpr DWORD kWatchdogMs = 60000;
+
+  class Watchdog : public Thread {
+   public:
+    explicit Watchdog(int board);
+    ~Watchdog() override;
+    void Kick() { kick_.SetEvent(); }
+    // Stops and starts again.
+    void Restart();
+    void Stop();
+    void ResetBoard();
+    int GetBoard() const { return board_; }
+    const CString& GetResetatorName() const { return name_; }
+
+   protected:
+    void Run() override;
+
+   private:
+    // Waits on the kick event at most that long of the clock: true when kicked.
+    bool WaitKick(DWORD milliseconds);
+
+    std::unique_ptr<BoardResetter> resetator_;
+    CEvent kick_;
+    int board_;
+    CString name_;
+  };
+
+  KT9Device();
+  virtual ~KT9Device();
+  KT9Device(const KT9Device&) = delete;
+  KT9Device& operator=(const KT9Device&) = delete;
+
+  virtual bool IsSpecialMode() { return false; }
+  virtual void OnLoopBegin() {}
+  virtual void OnSetup() {}
+  virtual void OnAbort(bool /*sourceFinished*/) {}
+  virtual void OnFinished() {}
+  virtual void OnInitBlock() {}
+  virtual void OnStreamInfo() {}
+  virtual void OnDataStart() {}
+  virtual void OnMeasLoopEnd() {}
+
+  bool CreateSignalSource(BoardConfig* board, bool useMultiplexer);
+  CWinThread* StartMeasLoop();
+  void StopMeasLoop();
+  bool Terminate(bool gracefulAllowed);
+  void RequestRestart();
+  void SetStartTime(std::uint64_t time, std::uint32_t value);
+  std::uint32_t SecondsToBlocks(double seconds) const;
+
+  void AddBlockSink(std::shared_ptr<FrameSink> sink) { conditioner_.AddBlockSink(std::move(sink)); }
+  void AddChannelSink(std::shared_ptr<FrameSink> sink) { conditioner_.AddChannelSink(std::move(sink)); }
+  void AddDcSink(std::shared_ptr<FrameSink> sink) { conditioner_.AddDcSink(std::move(sink)); }
+  void SetDcChannelTarget(int channel, ExternalDcValue* value) { conditioner_.SetDcChannelTarget(channel, value); }
+
+  SignalSource* GetSource() const { return source_.get(); }
+  BoardConfig* GetBoard() const { return board_; }
+  BoardStatus* GetStatus() const { return status_; }
+  Watchdog* GetWatchdog() const { return watchdog_.get(); }
+  const BoardBlockView& GetBlockView() const { return conditioner_.GetView(); }
+  BoardBlockConditioner& GetConditioner() { return conditioner_; }
+  bool IsAlive() const { return alive_ != 0; }
+  bool IsRunning() const { return running_ != 0; }
+  std::uint32_t GetInitialBlocks() const { return initBlocks_; }
+  // Set by the subclass in OnSetup: the blocks of the initial loop and the seconds to
+  // wait when an ICP channel lacks current.
+  void SetInitialBlocks(std::uint32_t count) { initBlocks_ = count; }
+  void SetIcpSettleSeconds(std::uint32_t seconds) { icpSettleSeconds_ = seconds; }
+  std::uint64_t GetStreamTime() const { return streamTime_; }
+  std::uint64_t GetStreamStart() const { return streamStart_; }
+  std::int64_t GetBlockDuration() const { return blockDuration_; }
+  // The name of the loop's log lines: the status name ("Board_<index>").
+  CString GetLogName() const;
+
+  // Settings the subclass sets in OnSetup (and before).
+  KT9DeviceSettings settings;
+  std::atomic<BYTE> autoRestart{1};
+  std::atomic<BYTE> keepRunning{0};
+
+ protected:
+  bool Connect();
+  void WaitAfterError();
+  bool InitLoop();
+  void DataLoop();
+  bool CheckPacketHead();
+  enum FrameResult { kFrame, kNoBlock, kBadHead };
+  // The next frame of the stream, checked and decoded; blocks are taken as needed and
+  // what a block holds beyond a frame waits for the next call.
+  FrameResult NextFrame();
+  // Waits the steps of 100 ms of the clock; false when running was cleared.
+  bool WaitSteps(int steps);
+  bool StopOnIcpError();
+
+  std::uint32_t initBlocks_ = 0;
+  std::uint32_t icpSettleSeconds_ = 0;
+  BYTE useMultiplexer_ = 0;
+  std::unique_ptr<SignalSource> source_;
+  BoardConfig* board_ = nullptr;
+  BoardStatus* status_ = nullptr;
+  BoardBlockConditioner conditioner_;
+  CCriticalSection lock_;
+  std::int64_t blockDuration_ = 0;  // 100-ns units
+  std::uint64_t streamTime_ = 0;
+  LONG streamBias_ = 0;
+  std::uint64_t streamStart_ = 0;
+  LONG startBias_ = 0;
+  std::uint64_t measStart_ = 0;
+  std::uint32_t measValue_ = 0;
+  std::atomic<BYTE> alive_{0};
+  std::atomic<BYTE> running_{0};
+  std::atomic<BYTE> restart_{0};
+  std::atomic<BYTE> graceful_{0};
+  std::atomic<BYTE> restartRequest_{0};
+  std::atomic<BYTE> secondRestartRequest_{0};
+  BYTE transferStarted_ = 0;
+  const BYTE* rest_ = nullptr;
+  std::uint32_t restLength_ = 0;
+
+ private:
+  static UINT LoopThread(void* param);
+  void MeasLoop();
+  void RunCycle();
+  void EndCycle();
+  void SelectMultiplexer();
+  void ComputeInitialBlocks();
+  void TaperInitialBlock(std::int64_t& position, std::int64_t total);
+  void ReadTiming();
+
+  CWinThread* thread_ = nullptr;
+  std::unique_ptr<Watchdog> watchdog_;
+};

@@ -1,0 +1,673 @@
+#include "engine/HwModul.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <thread>
+
+#include "analysis/McaParams.h"
+#include "analysis/peaks/SpeedCheckSpectrum.h"
+#include "boards/Instrument.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "core/log/Logger.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/records/TrendRing.h"
+#include "datamodel/records/TrendTimer.h"
+#include "engine/DataProcessor.h"
+#include "engine/EngineState.h"
+#include "engine/MeasCountDown.h"
+#include "engine/MeasEngine.h"
+#include "engine/ModulRate.h"
+#include "engine/ProcessorFactory.h"
+#include "engine/ReplayPacing.h"
+#include "files/ProjectItem.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+constexpr std::int64_t kTicksPerSecond = 10000000;
+constexpr int kWaitStepMs = 100;
+// Sample positions processed under one hold of the data lock: a waiting page gets in between two slices.
+constexpr int kSlicePositions = 1024;
+// The run-up module: its measurements complete only inside its speed window.
+constexpr int kRunUpModule = 3;
+
+void SleepStep() { std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs)); }
+
+std::uint32_t BufferId(const DataProcessor& processor) {
+  return processor.GetOutputBuffer() != nullptr ? processor.GetOutputBuffer()->GetItem().id : 0;
+}
+
+}  // namespace
+
+HwModul::HwModul(const ProcessorSetupContext& context, std::unique_ptr<ModulDevice> device)
+    : context_(context), device_(std::move(device)), replayPacer_(MakeReplayPacing()) {
+  if (device_ != nullptr) {
+    device_->SetHooks(this);
+  }
+  GetEngineState().speedCheckFrequency.Set(0.0);
+  GetEngineState().speedCheckBlockTime.Set(0.0);
+  TrendTimer::Global().Setup(false, 0, 0, false);
+}
+
+HwModul::~HwModul() {
+  ClearProcessors();
+  GetEngineState().speedCheckFrequency.Set(0.0);
+  GetEngineState().speedCheckBlockTime.Set(0.0);
+  if (device_ != nullptr) {
+    device_->SetHooks(nullptr);
+  }
+}
+
+// ---- Set-up
+
+bool HwModul::OpenBoard(BoardConfig* board, std::uint32_t& code, std::vector<CString>& errors) {
+  ClearProcessors();
+  if (device_ == nullptr || board == nullptr || !device_->CreateSignalSource(board)) {
+    code = BUFFER_ERROR_SIGNAL_SOURCE;
+    errors.push_back(CString(L"Signal source error"));
+    return false;
+  }
+  board_ = board;
+  fullRateCapable_ = device_->IsNativeRate(kFullSampleRate);
+  sampleRate_ = device_->GetMaxRate();
+  resultCount_ = 0;
+  return true;
+}
+
+bool HwModul::AddProcessor(std::unique_ptr<DataProcessor>& processor, std::uint32_t& code,
+                           std::vector<CString>& errors) {
+  if (processor == nullptr || processor->GetOutputBuffer() == nullptr) {
+    return false;
+  }
+  processor->SetModul(this);
+  code = BUFFER_ERROR_UNKNOWN;
+  const MeasDef& def = processor->GetOutputBuffer()->GetMeasDef();
+  int low = 0;
+  int need = 0;
+  def.GetAcquisitionSampleRate(low, need);
+  if (!AcceptProcessorRate(sampleRate_, fullRateCapable_, need, def.NeedsFullSampleRate(),
+                           [this](int rate) { return device_->IsNativeRate(rate); })) {
+    code = BUFFER_ERROR_IMPROPER_FREQ_RANGES;
+    errors.push_back(CString(L"Improper frequency ranges"));
+    return false;
+  }
+  code = BUFFER_ERROR_OK;
+  processors_.push_back(std::move(processor));
+  return true;
+}
+
+m7100::DataBuffer* HwModul::AddCell(const MeasDef& def, std::shared_ptr<InitConditions> conditions) {
+  for (const auto& cell : cells_) {
+    if (cell->GetMeasDef() == def) {
+      return cell.get();
+    }
+  }
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.node.measurement.definition = def;
+  std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(&item, nullptr);
+  if (buffer == nullptr) {
+    return nullptr;
+  }
+  m7100::DataBuffer* made = buffer.get();
+  cells_.push_back(std::move(buffer));
+  std::uint32_t code = BUFFER_ERROR_UNKNOWN;
+  std::vector<CString> errors;
+  std::vector<CString> warnings;
+  std::unique_ptr<DataProcessor> processor =
+      CreateAndSetupDataProcessor(context_, made, this, code, errors, &warnings, std::move(conditions));
+  if (processor != nullptr) {
+    AddProcessor(processor, code, errors);
+  }
+  return made;
+}
+
+bool HwModul::EndInitialisation(OnlineInterface* onlineInterface, std::vector<CString>& errors,
+                                MeasEngine* engine) {
+  initBlockCount_ = 0;
+  bool bandUnset = false;
+  for (const auto& processor : processors_) {
+    bandUnset = bandUnset || processor->GetOutputBuffer()->GetMeasDef().IsBandUnset();
+  }
+  device_->SetRate(sampleRate_, bandUnset);
+  stopPending_ = false;
+  conditionedProcessors_.clear();
+  MeasCountDown& countDown = GetMeasCountDown();
+  countDown.Reset();
+  const double minimalSeconds = context_.globals != nullptr ? context_.globals->minimalCountDownGlobal : 4.0;
+  for (const auto& processor : processors_) {
+    if (processor->GetOutputBuffer()->GetCondition() != nullptr) {
+      conditionedProcessors_.push_back(processor.get());
+    } else {
+      processor->CreateOnlineCell(onlineInterface);
+      countDown.ConsiderProcessor(processor.get(), minimalSeconds);
+    }
+  }
+  if (engine != nullptr) {
+    for (const auto& processor : processors_) {
+      m7100::DataBuffer* buffer = processor->GetOutputBuffer();
+      const m7100::SpeedSourceParam* param = buffer->GetItem().node.measurement.speedSource.get();
+      if (param == nullptr) {
+        continue;
+      }
+      MainLog.WriteLog(-1, L"HwModul::EndInitialisation: Creating speed source for processor %hs (id %u)...",
+                       buffer->GetItem().name, buffer->GetItem().id);
+      processor->SetSpeedSource(buffer->GetItem().id, engine->CreateSpeedSource(param, true));
+    }
+  }
+  SortBySpeedUse();
+  countDown.Begin();
+  if (!CheckChannelUse(errors)) {
+    return false;
+  }
+  ownInputProcessors_.clear();
+  for (const auto& processor : processors_) {
+    if (processor->HasOwnInput()) {
+      ownInputProcessors_.push_back(processor.get());
+    }
+  }
+  return true;
+}
+
+void HwModul::SortBySpeedUse() {
+  // A processor comes before every processor that takes its speed from it.
+  std::stable_sort(processors_.begin(), processors_.end(), [](const auto& a, const auto& b) {
+    return b->UsesSpeedOf(*a) && !a->UsesSpeedOf(*b);
+  });
+}
+
+bool HwModul::CheckChannelUse(std::vector<CString>& errors) {
+  ChannelUse use;
+  for (int i = 0; i < 4; ++i) {
+    for (const auto& processor : processors_) {
+      use.ac[i] = use.ac[i] || processor->UsesAcChannel(i);
+      use.dc[i] = use.dc[i] || processor->UsesDcChannel(i);
+    }
+    use.ac[i] = use.ac[i] || device_->HasBlockSinkFor(i);
+  }
+  const MeasPlaceOptions& run = board_->run;
+  use.triggerKind = static_cast<int>(run.triggerMode);
+  use.triggerFlag = run.trigger != 0;
+  use.triggerValue = run.thresholdLevel;
+  use.triggerChannel = run.thresholdChannel;
+  if (use.triggerKind == 3 || use.triggerFlag) {
+    const int channel = run.thresholdChannel;
+    const int acCount = context_.instrument != nullptr ? static_cast<int>(context_.instrument->acPerBoard) : 4;
+    if (channel >= acCount || channel >= 4 || !device_->HasAcChannel(channel)) {
+      errors.push_back(CString(L"Invalid treshold channel"));
+      return false;
+    }
+    use.ac[channel] = true;
+  }
+  if (!CheckSpeedChannel(errors)) {
+    return false;
+  }
+  if (speedCheckSpectrum_ != nullptr) {
+    use.ac[speedCheckSpectrum_->GetCheckedChannel()] = true;
+  }
+  if (!device_->SetChannelUse(use)) {
+    errors.push_back(CString(L"Signal source error"));
+    return false;
+  }
+  return true;
+}
+
+bool HwModul::CheckSpeedChannel(std::vector<CString>& errors) {
+  const McaParams& check = GetSpeedCheckParams();
+  const int perBoard = context_.instrument != nullptr ? static_cast<int>(context_.instrument->acPerBoard) : 4;
+  if (!check.use || perBoard <= 0 || check.channel / perBoard != board_->tableIndex) {
+    return true;
+  }
+  const int channel = check.channel % perBoard;
+  if (!device_->HasAcChannel(channel)) {
+    errors.push_back(CString(L"Invalid speed check channel"));
+    return false;
+  }
+  speedCheckSpectrum_ = std::make_unique<SpeedCheckSpectrum>();
+  const std::uint32_t peakSchema = context_.globals != nullptr ? context_.globals->peakSchema : 5;
+  speedCheckSpectrum_->Init(check, sampleRate_, channel, peakSchema);
+  EngineState& state = GetEngineState();
+  state.speedCheckFrequency.Set(0.0);
+  state.speedCheckBlockTime.Set(sampleRate_ > 0 ? static_cast<double>(speedCheckSpectrum_->GetBlockLength()) /
+                                                      sampleRate_
+                                                : 0.0);
+  return true;
+}
+
+void HwModul::ClearProcessors() {
+  if (device_ != nullptr) {
+    device_->StopLoop();
+  }
+  ownInputProcessors_.clear();
+  conditionedProcessors_.clear();
+  unprepared_.clear();
+  processors_.clear();
+  TrendTimer::Global().Setup(false, 0, 0, false);
+}
+
+// ---- Per position
+
+void HwModul::EnableSpeedCheck(bool on) {
+  speedCheck_ = on;
+  speedCheckSeconds_ = on && board_ != nullptr ? static_cast<int>(board_->setup.mpxTriggerTimeout) : -1;
+}
+
+void HwModul::SetAutoRestart(bool on) { device_->SetAutoRestart(on); }
+
+void HwModul::SetStartTime(const FILETIME& time, LONG bias) { device_->SetStartTime(time, bias); }
+
+bool HwModul::Start() {
+  hasPositionTimer_ = false;
+  if (speedCheck_) {
+    hasPositionTimer_ = true;
+    positionStartTick_ = GetTickCount();
+    positionLengthMs_ = board_ != nullptr ? board_->setup.mpxInterval * 1000u : 0u;
+    restartOnlyUnfinished_ = positionLengthMs_ == 0;
+  } else {
+    restartOnlyUnfinished_ = GetTriggerMode() == 0;
+  }
+  return device_->StartLoop();
+}
+
+void HwModul::WaitLoop() { device_->WaitLoop(); }
+
+void HwModul::Stop(int reason, bool graceful) {
+  CSingleLock control(&controlLock_, TRUE);
+  if (graceful && !stopPending_) {
+    if (processors_.empty()) {
+      device_->Terminate(reason != 0);
+      return;
+    }
+    bool pending = false;
+    for (const auto& processor : processors_) {
+      if (!IsPrepared(processor.get())) {
+        continue;
+      }
+      if (!processor->StopIfBufferRequests()) {
+        pending = true;
+      }
+    }
+    if (!pending) {
+      device_->Terminate(reason != 0);
+      return;
+    }
+    stopPending_ = true;
+    if (device_->IsRunning() && board_ != nullptr) {
+      board_->status.SetComplete();
+    }
+    return;
+  }
+  stopPending_ = false;
+  device_->Terminate(reason != 0);
+}
+
+void HwModul::StopAll() {
+  device_->StopLoop();
+  for (const auto& processor : processors_) {
+    processor->FreeBuffers();
+  }
+  streams_.Clear();
+}
+
+void HwModul::Pause() {
+  paused_ = true;
+  replayPacer_->Pause();
+}
+
+void HwModul::Resume() {
+  paused_ = false;
+  replayPacer_->Resume();
+}
+
+void HwModul::RequestRestart() { device_->RequestRestart(); }
+
+void HwModul::LockData() {
+  ++lockRequests_;
+  dataLock_.Lock();
+  --lockRequests_;
+}
+
+void HwModul::UnlockData() { dataLock_.Unlock(); }
+
+// ---- Queries
+
+int HwModul::GetTriggerMode() const { return board_ != nullptr ? board_->trigMode : 0; }
+
+bool HwModul::AreAllDone() const {
+  return std::all_of(processors_.begin(), processors_.end(), [](const auto& p) { return p->IsCompleted(); });
+}
+
+bool HwModul::IsSourceAtEnd() const { return device_->IsSourceAtEnd(); }
+
+bool HwModul::IsHardware() const { return device_->IsHardware(); }
+
+m7100::DataBuffer* HwModul::FindBuffer(std::uint32_t id) const {
+  for (const auto& processor : processors_) {
+    if (processor->GetOutputBuffer() != nullptr && BufferId(*processor) == id) {
+      return processor->GetOutputBuffer();
+    }
+  }
+  return nullptr;
+}
+
+DataProcessor* HwModul::FindProcessorByBuffer(const m7100::DataBuffer* buffer) const {
+  for (const auto& processor : processors_) {
+    if (processor->GetOutputBuffer() == buffer) {
+      return processor.get();
+    }
+  }
+  return nullptr;
+}
+
+bool HwModul::ExportTxt(const CString& folder) {
+  (void)folder;
+  // No processor of this build writes a text export of its own.
+  return true;
+}
+
+void HwModul::AddChannelSink(std::shared_ptr<FrameSink> sink) { device_->AddChannelSink(std::move(sink)); }
+void HwModul::AddBlockSink(std::shared_ptr<FrameSink> sink) { device_->AddBlockSink(std::move(sink)); }
+void HwModul::AddDcSink(std::shared_ptr<FrameSink> sink) { device_->AddDcSink(std::move(sink)); }
+void HwModul::SetDcChannelTarget(int channel, ExternalDcValue* value) {
+  device_->SetDcChannelTarget(channel, value);
+}
+
+// ---- ProcessorModul
+
+std::int64_t HwModul::StreamTimeNow() const {
+  const BoardBlockRecord* block = streams_.block;
+  const std::int64_t samples =
+      static_cast<std::int64_t>(blockCount_) * (block != nullptr ? block->sampleCount : 0) + streams_.sampleIndex;
+  const std::int64_t offset = streamRate_ > 0 ? samples * kTicksPerSecond / streamRate_ : 0;
+  return static_cast<std::int64_t>(FileTimeToU64(streamStart_)) + offset;
+}
+
+void HwModul::GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const {
+  time = U64ToFileTime(static_cast<std::uint64_t>(StreamTimeNow()));
+  blockIndex = GetBlockIndex();
+}
+
+std::uint32_t HwModul::GetBlockIndex() const { return static_cast<std::uint32_t>(streams_.sampleIndex); }
+
+double HwModul::GetDcValue(int channel) const {
+  const BoardBlockRecord* block = streams_.block;
+  if (block == nullptr || block->dcValues == nullptr || channel < 0 || channel >= kBoardDcChannels) {
+    return 0.0;
+  }
+  return block->dcValues[channel];
+}
+
+double HwModul::GetSpeedAt(std::uint32_t index) const {
+  const BoardBlockRecord* block = streams_.block;
+  if (block == nullptr || block->values == nullptr || index >= static_cast<std::uint32_t>(block->sampleCount)) {
+    return 0.0;
+  }
+  return block->values[index];
+}
+
+// ---- Loop hooks
+
+bool HwModul::IsPrepared(const DataProcessor* processor) const {
+  return std::find(unprepared_.begin(), unprepared_.end(), processor) == unprepared_.end();
+}
+
+bool HwModul::IsIgnoredOrPassive(const DataProcessor& processor) const {
+  return processor.IsIgnored() || !IsPrepared(&processor);
+}
+
+void HwModul::OnSetup() {
+  const MeasPlaceOptions& run = board_->run;
+  const int waitLimit = static_cast<int>(device_->SecondsToBlocks(2.5));
+  timeoutLimit_ = speedCheckSeconds_ < 1 ? -1 : static_cast<int>(device_->SecondsToBlocks(speedCheckSeconds_));
+  const bool runUp = GetEngineState().currentModule == kRunUpModule;
+  completion_.Setup(GetTriggerMode(), run.runUpSpeed, static_cast<std::int64_t>(run.runUpTime * kTicksPerSecond),
+                    runUp ? run.runUpMinSpeed : 0.0,
+                    runUp ? run.runUpMaxSpeed : static_cast<double>(std::numeric_limits<float>::max()), waitLimit,
+                    timeoutLimit_);
+  conditionWaitCount_ = 0;
+  blockCount_ = 0;
+  streams_.Setup(device_->GetBlock(), 0, GetTriggerMode(), run.preTrigger);
+  unprepared_.clear();
+  for (const auto& processor : processors_) {
+    if (!processor->PrepareAll(&streams_, 0)) {
+      unprepared_.push_back(processor.get());
+      MainLog.WriteLog(0, L"HwModul: processor of buffer %u not prepared, ignored", BufferId(*processor));
+    }
+  }
+  ownInputProcessors_.erase(std::remove_if(ownInputProcessors_.begin(), ownInputProcessors_.end(),
+                                           [this](DataProcessor* p) { return !IsPrepared(p); }),
+                            ownInputProcessors_.end());
+  const BoardBlockRecord* block = device_->GetBlock();
+  const int blockLength = block != nullptr && block->sampleCount > 0 ? block->sampleCount : 1;
+  const double settle = std::min(GetTriggerMode() == 1 ? 5.0 : 10.0, static_cast<double>(streams_.GetMaxStepFactor()));
+  std::uint32_t initBlocks = device_->SecondsToBlocks(settle);
+  initBlocks = std::max(initBlocks, static_cast<std::uint32_t>(streams_.GetMaxBlockLength() / blockLength));
+  initBlocks = std::max(initBlocks, device_->SecondsToBlocks(GetEngineState().speedCheckBlockTime.Get()));
+  device_->SetInitialBlocks(initBlocks);
+  device_->SetIcpSettleSeconds(GetTriggerMode() == 1 ? 5 : 10);
+  GetMeasCountDown().ClearStarted();
+  if (speedCheckSpectrum_ != nullptr) {
+    speedCheckSpectrum_->Restart();
+  }
+  GetEngineState().speedCheckFrequency.Set(0.0);
+  replayPacer_->Start(*board_, blockLength, device_->GetStreamRate());
+}
+
+void HwModul::OnStreamInfo() {
+  streamStart_ = device_->GetStreamStart();
+  streamRate_ = device_->GetStreamRate();
+  MeasTimeBase::SetIfUnset(streamStart_);
+  TrendTimer::Global().Start(streamStart_);
+}
+
+void HwModul::SpeedCheckStep() {
+  BoardBlockRecord* block = device_->GetBlock();
+  if (speedCheckSpectrum_ == nullptr || block == nullptr) {
+    return;
+  }
+  const double* samples = block->channels[speedCheckSpectrum_->GetCheckedChannel()];
+  if (samples != nullptr) {
+    GetEngineState().speedCheckFrequency.Set(speedCheckSpectrum_->AddSamples(samples, block->sampleCount));
+  }
+  checkSpeeds_.assign(static_cast<std::size_t>(std::max(block->sampleCount, 0)),
+                      GetEngineState().speedCheckFrequency.Get());
+  block->values = checkSpeeds_.data();
+}
+
+void HwModul::OnInitBlock() {
+  CSingleLock control(&controlLock_, TRUE);
+  ++initBlockCount_;
+  SpeedCheckStep();
+  streams_.BeginCycle();
+  while (streams_.AdvanceSample()) {
+  }
+  ++blockCount_;
+}
+
+void HwModul::WaitWhilePaused() {
+  while (paused_ && device_->IsRunning()) {
+    heldByPause_ = true;
+    SleepStep();
+  }
+  heldByPause_ = false;
+}
+
+void HwModul::OnFinished() {
+  // A paused measurement waits here, at a block boundary and with no lock held, so the page's lock-all
+  // never waits for it.
+  WaitWhilePaused();
+  CSingleLock control(&controlLock_, TRUE);
+  SpeedCheckStep();
+  replayPacer_->Step();
+  device_->GetBlockStatus(blockStatus_);
+  streams_.BeginCycle();
+  EvaluateCompletion();
+  for (DataProcessor* processor : conditionedProcessors_) {
+    processor->StartMeasurement(this);
+  }
+  for (const auto& processor : processors_) {
+    processor->SetBlockContext(blockStatus_);
+  }
+  while (GetEngineState().processingHold && device_->IsRunning()) {
+    SleepStep();
+  }
+  {
+    CSingleLock data(&dataLock_, TRUE);
+    bool more = true;
+    while (more) {
+      for (int n = 0; n < kSlicePositions && more; ++n) {
+        for (DataProcessor* processor : ownInputProcessors_) {
+          processor->ProcessBlock();
+        }
+        more = streams_.AdvanceSample();
+      }
+      if (more && lockRequests_ > 0) {
+        // A page waits for the lock-all: let it in between two slices of the block.
+        data.Unlock();
+        while (lockRequests_ > 0) {
+          std::this_thread::yield();
+        }
+        data.Lock();
+      }
+    }
+    for (const auto& processor : processors_) {
+      if (IsPrepared(processor.get())) {
+        processor->UpdateProgress();
+      }
+    }
+  }
+  ++blockCount_;
+  if (TrendTimer::Global().GetWriteError() != 0) {
+    board_->status.SetWriteError(true);
+    device_->Terminate(false);
+  }
+  board_->status.SetOk();
+  GetMeasCountDown().Update();
+  EndOfPosition();
+}
+
+void HwModul::EndOfPosition() {
+  if (stopPending_) {
+    if (std::all_of(processors_.begin(), processors_.end(),
+                    [this](const auto& p) { return IsIgnoredOrPassive(*p) || p->IsDone(); })) {
+      device_->Terminate(false);
+    }
+    return;
+  }
+  if (speedCheck_) {
+    CString notDone;
+    CString waitCtrl;
+    bool allFinished = true;
+    for (const auto& processor : processors_) {
+      CString id;
+      id.Format(L"%d, ", BufferId(*processor));
+      if (IsIgnoredOrPassive(*processor)) {
+        waitCtrl += id;
+      } else if (!processor->IsFinished()) {
+        notDone += id;
+        allFinished = false;
+      }
+    }
+    if (MainLog.IsEnabled(1)) {
+      MainLog.WriteLog(1, L"not done: %s", notDone);
+      MainLog.WriteLog(1, L"wait ctrl: %s", waitCtrl);
+    }
+    if (allFinished && (!hasPositionTimer_ || GetTickCount() - positionStartTick_ >= positionLengthMs_)) {
+      device_->Terminate(false);
+    }
+    return;
+  }
+  if (GetTriggerMode() == 0 &&
+      std::all_of(processors_.begin(), processors_.end(),
+                  [this](const auto& p) { return IsIgnoredOrPassive(*p) || p->IsCompleted(); })) {
+    device_->Terminate(false);
+  }
+}
+
+void HwModul::EvaluateCompletion() {
+  const bool blockTriggered = streams_.blockHasTrigger;
+  bool conditionPending = false;
+  for (DataProcessor* processor : conditionedProcessors_) {
+    conditionPending = conditionPending || !processor->GetOutputBuffer()->IsValueAccepted();
+  }
+  if (conditionPending) {
+    if (blockTriggered) {
+      conditionWaitCount_ = 0;
+    } else if (std::all_of(conditionedProcessors_.begin(), conditionedProcessors_.end(),
+                           [](DataProcessor* p) { return p->IsTriggered(); })) {
+      if (++conditionWaitCount_ > timeoutLimit_ && timeoutLimit_ >= 0) {
+        device_->Terminate(false);
+      }
+    } else {
+      conditionWaitCount_ = 0;
+    }
+    return;
+  }
+  CompletionFacts facts;
+  bool pretrigger = false;
+  facts.all = true;
+  facts.allTriggered = true;
+  for (const auto& processor : processors_) {
+    if (!IsPrepared(processor.get())) {
+      continue;
+    }
+    facts.none = false;
+    const bool done = processor->IsDone();
+    facts.any = facts.any || done;
+    facts.all = facts.all && done;
+    facts.allTriggered = facts.allTriggered && processor->IsTriggered();
+  }
+  if (facts.none) {
+    facts.all = false;
+    facts.allTriggered = false;
+  }
+  board_->status.SetPretrigger(pretrigger);
+  facts.speed = device_->GetCurrentSpeed();
+  facts.now = StreamTimeNow();
+  facts.manualTrigger = device_->IsRestartRequested();
+  facts.triggered = blockTriggered;
+  facts.running = device_->IsRunning();
+  const CompletionResult result = completion_.Evaluate(facts, &board_->status);
+  if (result.timedOut) {
+    device_->Terminate(false);
+  }
+  if (!result.complete) {
+    return;
+  }
+  bool newResult = false;
+  if (!stopPending_) {
+    for (const auto& processor : processors_) {
+      if (!IsPrepared(processor.get()) || (restartOnlyUnfinished_ && processor->IsCompleted())) {
+        continue;
+      }
+      const bool hadResult = processor->GetOutputBuffer()->IsNewData();
+      processor->StartMeasurement(this);
+      newResult = newResult || (hadResult && !processor->GetOutputBuffer()->IsNewData());
+    }
+  }
+  if (TrendTimer::Global().IsEnabled()) {
+    TrendTimer::Global().Tick(U64ToFileTime(static_cast<std::uint64_t>(facts.now)));
+  }
+  if (newResult) {
+    ++resultCount_;
+    board_->status.SetSavedCount(resultCount_);
+  }
+  device_->ClearRestartRequests();
+}
+
+void HwModul::OnAbort(bool sourceFinished) {
+  CSingleLock control(&controlLock_, TRUE);
+  CSingleLock data(&dataLock_, TRUE);
+  for (const auto& processor : processors_) {
+    if (!IsPrepared(processor.get())) {
+      continue;
+    }
+    processor->Abort(sourceFinished);
+    processor->UpdateProgress();
+  }
+}
+
+void HwModul::OnMeasLoopEnd() { replayPacer_->StopAudio(); }

@@ -1,0 +1,156 @@
+#pragma once
+// The module of one measurement board inside a running measurement. It owns the processors of the board's
+// buffers and drives them from the board device's loop: at each loop round it sets up the channel streams,
+// for each decoded block it decides whether the board's result is complete (ModulCompletion), starts the
+// processors of the next result, steps them sample position by sample position and lets them publish, and it
+// ends the loop when the position's measurement is over.
+//
+// Threads: the page's thread sets the module up and calls Stop, Pause and Resume; the board loop calls the
+// hooks. Lock order: controlLock before dataLock; the engine's lock-all takes dataLock only, and a paused
+// loop waits at a block boundary holding neither. Buffers are written under their own locks, so a page that
+// takes the data lock between two slices of a block reads whole records.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "analysis/filters/ChannelStreamManager.h"
+#include "engine/EngineModul.h"
+#include "engine/ModulCompletion.h"
+#include "engine/ModulDevice.h"
+#include "engine/ProcessorModul.h"
+#include "engine/ProcessorSetup.h"
+#include "platform/base/Sync.h"
+
+class MeasDef;
+class ReplayPacing;
+class SpeedCheckSpectrum;
+
+class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
+ public:
+  HwModul(const ProcessorSetupContext& context, std::unique_ptr<ModulDevice> device);
+  ~HwModul() override;
+  HwModul(const HwModul&) = delete;
+  HwModul& operator=(const HwModul&) = delete;
+
+  // ---- Set-up (before the measurement)
+  bool OpenBoard(BoardConfig* board, std::uint32_t& code, std::vector<CString>& errors) override;
+  bool AddProcessor(std::unique_ptr<DataProcessor>& processor, std::uint32_t& code,
+                    std::vector<CString>& errors) override;
+  // The buffer of a cell with an equal definition, else a new cell's buffer; a cell whose processor cannot be
+  // made or set up is kept without one.
+  m7100::DataBuffer* AddCell(const MeasDef& def, std::shared_ptr<InitConditions> conditions);
+  bool EndInitialisation(OnlineInterface* onlineInterface, std::vector<CString>& errors,
+                         MeasEngine* engine) override;
+  bool CheckChannelUse(std::vector<CString>& errors);
+  bool CheckSpeedChannel(std::vector<CString>& errors);
+  void ClearProcessors() override;
+
+  // ---- Per multiplexer position
+  void EnableSpeedCheck(bool on) override;
+  void SetAutoRestart(bool on) override;
+  void SetStartTime(const FILETIME& time, LONG bias) override;
+  bool Start() override;
+  void WaitLoop() override;
+  void Stop(int reason, bool graceful) override;
+  void StopAll() override;
+  void Pause() override;
+  void Resume() override;
+  void RequestRestart() override;
+  // The data lock of lock-all. A block is processed in slices, and a waiting page gets the lock at the next
+  // slice boundary, so that it waits for a fraction of a block.
+  void LockData() override;
+  void UnlockData() override;
+
+  // ---- Queries
+  BoardConfig* GetBoard() const override { return board_; }
+  int GetTriggerMode() const override;
+  bool IsSpecialMode() const { return GetTriggerMode() == 6; }
+  bool AreAllDone() const override;
+  bool HasCells() const override { return !processors_.empty(); }
+  bool IsSourceAtEnd() const override;
+  bool IsHardware() const override;
+  m7100::DataBuffer* FindBuffer(std::uint32_t id) const override;
+  DataProcessor* FindProcessorByBuffer(const m7100::DataBuffer* buffer) const;
+  bool ExportTxt(const CString& folder) override;
+  int GetSampleRate() const { return sampleRate_; }
+  int GetResultCount() const { return resultCount_; }
+  bool IsStopPending() const { return stopPending_; }
+  const std::vector<std::unique_ptr<DataProcessor>>& GetProcessors() const { return processors_; }
+  const ModulCompletion& GetCompletion() const { return completion_; }
+  std::uint32_t GetInitBlockCount() const { return initBlockCount_; }
+  // A page waits for the data lock.
+  bool IsLockWaited() const { return lockRequests_ > 0; }
+  // The loop waits at a block boundary because the measurement is paused.
+  bool IsHeldByPause() const { return heldByPause_; }
+
+  // ---- The board device's consumers
+  void AddChannelSink(std::shared_ptr<FrameSink> sink) override;
+  void AddBlockSink(std::shared_ptr<FrameSink> sink) override;
+  void AddDcSink(std::shared_ptr<FrameSink> sink) override;
+  void SetDcChannelTarget(int channel, ExternalDcValue* value) override;
+
+  // ---- What the processors read (ProcessorModul)
+  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override;
+  std::uint32_t GetBlockIndex() const override;
+  const ModulBlockStatus& GetBlockStatus() const override { return blockStatus_; }
+  double GetDcValue(int channel) const override;
+  double GetSpeedAt(std::uint32_t index) const override;
+
+ private:
+  // ModulHooks, called by the board loop.
+  void OnSetup() override;
+  void OnStreamInfo() override;
+  void OnInitBlock() override;
+  void OnFinished() override;
+  void OnAbort(bool sourceFinished) override;
+  void OnMeasLoopEnd() override;
+
+  void EvaluateCompletion();
+  // Feeds the speed check with the block and spreads the speed it found over the block's samples.
+  void SpeedCheckStep();
+  void EndOfPosition();
+  bool IsPrepared(const DataProcessor* processor) const;
+  bool IsIgnoredOrPassive(const DataProcessor& processor) const;
+  void SortBySpeedUse();
+  std::int64_t StreamTimeNow() const;
+  void WaitWhilePaused();
+
+  ProcessorSetupContext context_;
+  std::unique_ptr<ModulDevice> device_;
+  BoardConfig* board_ = nullptr;
+  int sampleRate_ = 0;
+  bool fullRateCapable_ = false;
+  std::vector<std::unique_ptr<DataProcessor>> processors_;
+  std::vector<DataProcessor*> ownInputProcessors_;
+  std::vector<DataProcessor*> conditionedProcessors_;
+  // Processors whose preparation failed: never stepped, counted as ignored.
+  std::vector<const DataProcessor*> unprepared_;
+  ChannelStreamManager streams_;
+  ModulCompletion completion_;
+  int resultCount_ = 0;
+  bool speedCheck_ = false;
+  std::uint32_t positionStartTick_ = 0;
+  std::uint32_t positionLengthMs_ = 0;
+  bool hasPositionTimer_ = false;
+  bool restartOnlyUnfinished_ = false;
+  int conditionWaitCount_ = 0;
+  int timeoutLimit_ = -1;
+  int speedCheckSeconds_ = -1;
+  std::uint32_t initBlockCount_ = 0;
+  std::uint32_t blockCount_ = 0;
+  FILETIME streamStart_{};
+  int streamRate_ = 0;
+  std::unique_ptr<ReplayPacing> replayPacer_;
+  std::atomic<bool> stopPending_{false};
+  std::atomic<bool> paused_{false};
+  std::atomic<bool> heldByPause_{false};
+  CCriticalSection dataLock_;
+  std::atomic<int> lockRequests_{0};
+  CCriticalSection controlLock_;
+  std::vector<std::unique_ptr<m7100::DataBuffer>> cells_;
+  std::unique_ptr<SpeedCheckSpectrum> speedCheckSpectrum_;
+  std::vector<double> checkSpeeds_;
+  ModulBlockStatus blockStatus_;
+};

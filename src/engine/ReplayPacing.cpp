@@ -1,0 +1,21 @@
+#include "engine/ReplayPacing.h"
+
+namespace {
+
+ReplayPacingFactory& Factory() {
+  static ReplayPacingFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+std::unique_ptr<ReplayPacing> MakeReplayPacing() {
+  if (Factory()) {
+    if (auto pacer = Factory()()) {
+      return pacer;
+    }
+  }
+  return std::make_unique<ReplayPacing>();
+}
+
+void SetReplayPacingFactory(ReplayPacingFactory factory) { Factory() = std::move(factory); }

@@ -1,0 +1,123 @@
+#include "platform/serial/ComPorts.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+#include "platform/base/TextCodec.h"
+
+namespace pm {
+namespace {
+
+struct SysfsRoot {
+  std::mutex lock;
+  std::string path = "/sys";
+};
+
+SysfsRoot& Root() {
+  static SysfsRoot root;
+  return root;
+}
+
+// n of "com<n>" (the text already without "\\.\"), else 0.
+int ComNumber(std::string_view name) {
+  if (name.size() < 4 || std::tolower(static_cast<unsigned char>(name[0])) != 'c' ||
+      std::tolower(static_cast<unsigned char>(name[1])) != 'o' ||
+      std::tolower(static_cast<unsigned char>(name[2])) != 'm')
+    return 0;
+  int number = 0;
+  for (std::size_t i = 3; i < name.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(name[i])) || number > 100000) return 0;
+    number = number * 10 + (name[i] - '0');
+  }
+  return number;
+}
+
+// The registry's COM map: number -> device path.
+std::map<int, std::string> RegistryComMap() {
+  std::map<int, std::string> map;
+  std::map<std::wstring, RegValue> values;
+  if (!ReadRegistryValues(HKEY_LOCAL_MACHINE, kSerialCommKey, values)) return map;
+  for (const auto& [name, value] : values) {
+    std::wstring text;
+    const int number = ComNumber(WideToUtf8(name));
+    if (number > 0 && RegValueText(value, text) && !text.empty()) map.emplace(number, WideToUtf8(text));
+  }
+  return map;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string ComPortDevice(int number) {
+  if (number < 1) return std::string();
+  const std::map<int, std::string> map = RegistryComMap();
+  const auto it = map.find(number);
+  if (it != map.end()) return it->second;
+  return "/dev/ttyS" + std::to_string(number - 1);
+}
+
+int ParseComName(std::string_view name) {
+  if (name.starts_with("\\\\.\\")) name.remove_prefix(4);
+  return ComNumber(name);
+}
+
+int ComPortNumberOf(const std::string& devicePath) {
+  for (const auto& [number, path] : RegistryComMap())
+    if (path == devicePath) return number;
+  const std::string_view prefix = "/dev/ttyS";
+  if (!devicePath.starts_with(prefix) || devicePath.size() == prefix.size() || devicePath.size() > prefix.size() + 5)
+    return 0;
+  int index = 0;
+  for (std::size_t i = prefix.size(); i < devicePath.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(devicePath[i]))) return 0;
+    index = index * 10 + (devicePath[i] - '0');
+  }
+  const int number = index + 1;
+  // A number the registry gives another device does not name this one.
+  return RegistryComMap().count(number) ? 0 : number;
+}
+
+void SetSysfsRoot(const std::string& root) {
+  std::lock_guard<std::mutex> g(Root().lock);
+  Root().path = root;
+}
+
+std::vector<SerialDevice> ListSerialDevices() {
+  std::string classDir;
+  {
+    std::lock_guard<std::mutex> g(Root().lock);
+    classDir = Root().path + "/class/tty";
+  }
+  std::vector<SerialDevice> devices;
+  DIR* dir = ::opendir(classDir.c_str());
+  if (dir == nullptr) return devices;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    // Virtual terminals have no "device"; serial lines do.
+    if (name.empty() || name[0] == '.' || !Exists(classDir + "/" + name + "/device")) continue;
+    devices.push_back({name, "/dev/" + name, 0});
+  }
+  ::closedir(dir);
+  std::sort(devices.begin(), devices.end(),
+            [](const SerialDevice& a, const SerialDevice& b) { return a.name < b.name; });
+  for (SerialDevice& device : devices) device.comNumber = ComPortNumberOf(device.devicePath);
+  return devices;
+}
+
+HKEY OpenSerialDeviceKey(const SerialDevice& device) {
+  std::map<std::wstring, RegValue> values;
+  if (device.comNumber > 0) values.emplace(L"PortName", MakeRegText(L"COM" + std::to_wstring(device.comNumber)));
+  return OpenVolatileRegKey(std::move(values));
+}
+
+}  // namespace pm

@@ -1,0 +1,442 @@
+// The module of a board over a scripted board device, with real processors, stream manager and buffers.
+
+#include "engine/HwModul.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "ScriptedDevice.h"
+#include "analysis/FilterTestHelpers.h"
+#include "analysis/McaParams.h"
+#include "analysis/filters/FilterCoefs.h"
+#include "boards/Instrument.h"
+#include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferTime.h"
+#include "buffers/values/DataBufferStatic.h"
+#include "core/MainLogCapture.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/DataProcessor.h"
+#include "engine/EngineState.h"
+#include "engine/MeasEngine.h"
+#include "files/ProjectItem.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/SettingsStore.h"
+#include "platform/base/TextCodec.h"
+#include "settings/texts/TextsMessages.h"
+
+namespace {
+
+using pm::test::ScriptedDevice;
+
+constexpr double kAmplitude = 141.4213562373095;
+constexpr float kAcSensitivity = 2.5f;
+constexpr float kDcSensitivity = 4.0f;
+const double kDcRaw = 1359.0 * 24100.0 / 32768.0;
+
+double Rms(const double* values, int n) {
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) {
+    sum += values[i] * values[i];
+  }
+  return n > 0 ? std::sqrt(sum / n) : 0.0;
+}
+
+class ModulTest : public ::testing::Test {
+ protected:
+  ModulTest() {
+    g_TextsMessages.BindTexts();
+    SetFilterCoefFolder(pm::test::CommittedCoefFolder());
+    GetEngineState().Reset();
+    GetSpeedCheckParams() = McaParams();
+    instrument.InitCnt(1, 1);
+    instrument.boards[0].sourceKind = kSourceMath;
+    limits.acChannelCount = 4;
+    limits.dcChannelCount = 4;
+    limits.boardCount = 1;
+    context = {&instrument, &globals, &limits};
+  }
+  ~ModulTest() override { GetSpeedCheckParams() = McaParams(); }
+
+  MeasEngine::ModulFactory Factory() {
+    return [this](const ProcessorSetupContext& c) {
+      auto device = std::make_unique<ScriptedDevice>();
+      configure(*device);
+      devices.push_back(device.get());
+      auto modul = std::make_unique<HwModul>(c, std::move(device));
+      moduls.push_back(modul.get());
+      return modul;
+    };
+  }
+
+  // A time waveform on AC channel 3: band 1 to 1000 Hz, 8192 samples, one average.
+  std::unique_ptr<m7100::DataBuffer> Waveform(std::uint32_t id) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = id;
+    MeasDef& def = item.node.measurement.definition;
+    EXPECT_TRUE(def.SetType(kMeasTime));
+    const std::uint8_t channel = 3;
+    EXPECT_TRUE(def.SetChannel(&channel));
+    const float low = 1.0f;
+    const float high = 1000.0f;
+    EXPECT_TRUE(def.SetLowFrequency(&low));
+    EXPECT_TRUE(def.SetHighFrequency(&high));
+    const std::int32_t samples = 8192;
+    EXPECT_TRUE(def.SetSampleCount(&samples));
+    const std::uint32_t averages = 1;
+    def.SetAverageCount(&averages);
+    AcSensor sensor = *instrument.GetAcSensor(3);
+    sensor.unit = def.GetUnitOrDefault();
+    sensor.sensitivity = kAcSensitivity;
+    instrument.SetAcSensor(3, &sensor);
+    return m7100::CreateDataBufferForItem(&item, nullptr);
+  }
+
+  // A DC value on DC channel 0, three averages.
+  std::unique_ptr<m7100::DataBuffer> DcValue(std::uint32_t id) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = id;
+    MeasDef& def = item.node.measurement.definition;
+    EXPECT_TRUE(def.SetType(kMeasDc));
+    const std::uint8_t channel = 0;
+    EXPECT_TRUE(def.SetChannel(&channel));
+    const std::uint32_t averages = 3;
+    EXPECT_TRUE(def.SetAverageCount(&averages));
+    DcSensor sensor = *instrument.GetDcSensor(0);
+    sensor.unit = def.GetUnitOrDefault();
+    sensor.sensitivity = kDcSensitivity;
+    sensor.offset = 0.0f;
+    instrument.SetDcSensor(0, &sensor);
+    return m7100::CreateDataBufferForItem(&item, nullptr);
+  }
+
+  bool AddAll(MeasEngine& engine, std::vector<m7100::DataBuffer*> buffers) {
+    for (m7100::DataBuffer* buffer : buffers) {
+      std::uint32_t code = 99;
+      std::vector<CString> errors;
+      std::vector<CString> warnings;
+      if (!engine.AddBuffer(buffer, nullptr, code, errors, warnings)) {
+        ADD_FAILURE() << "buffer " << buffer->GetItem().id << " code " << code << " errors " << errors.size()
+                      << (errors.empty() ? std::string() : pm::WideToUtf8(errors[0].GetString()));
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // The page's poll: lock-all, a read, unlock-all until the thread has ended (at most a minute).
+  bool Poll(MeasEngine& engine, const std::function<void()>& read = {}) {
+    for (int i = 0; i < 6000 && engine.IsThreadAlive(); ++i) {
+      engine.LockAll();
+      if (read) {
+        read();
+      }
+      engine.UnlockAll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !engine.IsThreadAlive();
+  }
+
+  Instrument instrument;
+  InstrumentGlobals globals;
+  MeasDefLimits limits;
+  ProcessorSetupContext context;
+  // As the frame decoder delivers them: AC samples in the sensor's unit, DC values in millivolts.
+  std::function<void(ScriptedDevice&)> configure = [](ScriptedDevice& device) {
+    device.amplitude = kAmplitude / kAcSensitivity;
+    device.dc[0] = kDcRaw;
+  };
+  std::vector<ScriptedDevice*> devices;
+  std::vector<HwModul*> moduls;
+  std::atomic<bool> stopPendingSeen{false};
+  std::atomic<std::uint32_t> averagesAtStop{0};
+};
+
+TEST_F(ModulTest, AMeasurementFillsBothBuffersWithFinalRecordsAndEndsByItself) {
+  auto waveform = Waveform(1);
+  auto dc = DcValue(2);
+  MeasEngine engine(context, Factory());
+  ASSERT_TRUE(engine.Open(nullptr));
+  ASSERT_TRUE(AddAll(engine, {waveform.get(), dc.get()}));
+  ASSERT_TRUE(engine.HasWork());
+  ASSERT_EQ(moduls.size(), 1u);
+  std::vector<CString> errors;
+  ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+  ASSERT_TRUE(engine.Start());
+  ASSERT_TRUE(Poll(engine));
+  engine.Close();
+
+  ASSERT_TRUE(waveform->IsFinal());
+  EXPECT_EQ(waveform->GetHeader().averages, 1u);
+  auto& time = static_cast<m7100::DataBufferTime&>(*waveform);
+  ASSERT_EQ(time.GetValueCount(), 8192);
+  EXPECT_NEAR(Rms(time.GetValues(), time.GetValueCount()), kAmplitude / std::sqrt(2.0) / kAcSensitivity,
+              0.01 * kAmplitude / std::sqrt(2.0) / kAcSensitivity);
+  ASSERT_TRUE(dc->IsFinal());
+  EXPECT_EQ(dc->GetHeader().averages, 3u);
+  EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*dc).GetValue(), kDcRaw / kDcSensitivity, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+class ModulStopTest : public ModulTest {
+ protected:
+  // A DC value of many averages, so a result is under way whenever the test acts.
+  std::unique_ptr<m7100::DataBuffer> LongDc(std::uint32_t id, std::uint32_t averages) {
+    auto buffer = DcValue(id);
+    buffer->GetMeasDef().SetAverageCount(&averages);
+    return buffer;
+  }
+
+  bool Prepare(MeasEngine& engine, std::vector<m7100::DataBuffer*> buffers, std::vector<CString>& errors) {
+    return engine.Open(nullptr) && AddAll(engine, std::move(buffers)) && engine.EndInitialisation(errors, 0);
+  }
+};
+
+TEST_F(ModulStopTest, AGracefulStopMidResultWaitsForTheResultThenEnds) {
+  auto dc = LongDc(1, 400);
+  MeasEngine engine(context, Factory());
+  configure = [this, &engine, &dc, inner = configure](ScriptedDevice& device) {
+    inner(device);
+    device.beforeBlock = [this, &engine, &dc](int block) {
+      if (block == 100) {
+        engine.Stop(1, true);  // the page's stop, from the loop's own step so it falls mid-result
+        stopPendingSeen = moduls[0]->IsStopPending();
+        averagesAtStop = dc->GetHeader().averages;
+      }
+    };
+  };
+  std::vector<CString> errors;
+  ASSERT_TRUE(Prepare(engine, {dc.get()}, errors));
+  ASSERT_TRUE(engine.Start());
+  ASSERT_TRUE(Poll(engine));
+  engine.Close();
+  EXPECT_TRUE(stopPendingSeen);
+  EXPECT_GT(averagesAtStop, 0u);
+  EXPECT_LT(averagesAtStop, 400u);
+  EXPECT_EQ(dc->GetHeader().averages, 400u);  // the result under way was finished
+  EXPECT_TRUE(dc->IsFinal());
+}
+
+TEST_F(ModulStopTest, AStopThatIsNotGracefulEndsAtOnce) {
+  auto dc = LongDc(1, 400);
+  MeasEngine engine(context, Factory());
+  configure = [this, &engine, inner = configure](ScriptedDevice& device) {
+    inner(device);
+    device.beforeBlock = [this, &engine](int block) {
+      if (block == 10) {
+        engine.Stop(0, false);
+        stopPendingSeen = moduls[0]->IsStopPending();
+      }
+    };
+  };
+  std::vector<CString> errors;
+  ASSERT_TRUE(Prepare(engine, {dc.get()}, errors));
+  ASSERT_TRUE(engine.Start());
+  ASSERT_TRUE(Poll(engine));
+  EXPECT_FALSE(stopPendingSeen);
+  EXPECT_LE(devices[0]->dataBlocks, 11);
+  engine.Close();
+}
+
+TEST_F(ModulStopTest, ATriggerOrSpeedCheckChannelTheSourceLacksFailsTheInitialisation) {
+  struct Case {
+    const char* name;
+    bool trigger;
+    bool speedCheck;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"trigger on a missing channel", true, false, "Invalid treshold channel"},
+      {"speed check on a missing channel", false, true, "Invalid speed check channel"},
+  };
+  for (const Case& c : cases) {
+    devices.clear();
+    moduls.clear();
+    auto dc = DcValue(1);
+    MeasEngine engine(context, Factory());
+    configure = [](ScriptedDevice& device) { device.acPresent[2] = false; };
+    ASSERT_TRUE(engine.Open(nullptr));
+    ASSERT_TRUE(AddAll(engine, {dc.get()}));
+    instrument.boards[0].run.trigger = c.trigger ? 1 : 0;
+    instrument.boards[0].run.thresholdChannel = 2;
+    GetSpeedCheckParams().use = c.speedCheck;
+    GetSpeedCheckParams().channel = 2;
+    std::vector<CString> errors;
+    EXPECT_FALSE(engine.EndInitialisation(errors, 0)) << c.name;
+    ASSERT_EQ(errors.size(), 1u) << c.name;
+    EXPECT_EQ(pm::WideToUtf8(errors[0].GetString()), c.text) << c.name;
+    GetSpeedCheckParams() = McaParams();
+    instrument.boards[0].run.trigger = 0;
+  }
+  // Present channels pass, and the trigger channel joins the channels the board must deliver.
+  devices.clear();
+  moduls.clear();
+  auto dc = DcValue(1);
+  MeasEngine engine(context, Factory());
+  configure = [](ScriptedDevice&) {};
+  ASSERT_TRUE(engine.Open(nullptr));
+  ASSERT_TRUE(AddAll(engine, {dc.get()}));
+  instrument.boards[0].run.trigger = 1;
+  instrument.boards[0].run.thresholdChannel = 1;
+  std::vector<CString> errors;
+  EXPECT_TRUE(engine.EndInitialisation(errors, 0));
+  EXPECT_TRUE(devices[0]->channelUse.ac[1]);
+  EXPECT_FALSE(devices[0]->channelUse.ac[2]);
+  EXPECT_TRUE(devices[0]->channelUse.dc[0]);
+  instrument.boards[0].run.trigger = 0;
+}
+
+TEST_F(ModulStopTest, AProcessorThatCannotBePreparedIsIgnoredAndTheMeasurementStillEnds) {
+  pm::test::MainLogCapture log;
+  auto waveform = Waveform(7);
+  auto dc = DcValue(8);
+  MeasEngine engine(context, Factory());
+  configure = [inner = configure](ScriptedDevice& device) {
+    inner(device);
+    device.forcedRate = 50000;  // no whole division of it gives the waveform's rate: its stream cannot be had
+  };
+  std::vector<CString> errors;
+  ASSERT_TRUE(Prepare(engine, {waveform.get(), dc.get()}, errors));
+  ASSERT_TRUE(engine.Start());
+  ASSERT_TRUE(Poll(engine));
+  engine.Close();
+  EXPECT_TRUE(dc->IsFinal());
+  EXPECT_FALSE(waveform->HasData());
+  const auto lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "HwModul: processor of buffer 7 not prepared, ignored"),
+            lines.end());
+}
+
+TEST_F(ModulStopTest, ASourceEndingMidResultOrABadFramePublishesTheResultWithItsStatusBit) {
+  struct Case {
+    const char* name;
+    bool sourceFinished;
+    std::uint32_t bit;
+  };
+  const Case cases[] = {{"end of a replay", true, kStatusSourceFinished}, {"bad frame head", false, kStatusAborted}};
+  for (const Case& c : cases) {
+    devices.clear();
+    moduls.clear();
+    auto dc = LongDc(1, 400);
+    MeasEngine engine(context, Factory());
+    configure = [&c, inner = configure](ScriptedDevice& device) {
+      inner(device);
+      device.abortAfter = 5;
+      device.abortSourceFinished = c.sourceFinished;
+    };
+    std::vector<CString> errors;
+    ASSERT_TRUE(Prepare(engine, {dc.get()}, errors)) << c.name;
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(Poll(engine)) << c.name;
+    EXPECT_EQ(engine.IsAnySourceAtEnd(), c.sourceFinished) << c.name;
+    engine.Close();
+    EXPECT_EQ(dc->GetHeader().status & (kStatusSourceFinished | kStatusAborted), c.bit) << c.name;
+    EXPECT_EQ(dc->GetHeader().averages, 5u) << c.name;
+  }
+}
+
+TEST_F(ModulStopTest, WhilePausedTheLoopWaitsAtABlockBoundaryAndLockAllDoesNotWait) {
+  auto dc = LongDc(1, 50);
+  MeasEngine engine(context, Factory());
+  configure = [&engine, inner = configure](ScriptedDevice& device) {
+    inner(device);
+    device.beforeBlock = [&engine](int block) {
+      if (block == 3) {
+        engine.Pause();
+      }
+    };
+  };
+  std::vector<CString> errors;
+  ASSERT_TRUE(Prepare(engine, {dc.get()}, errors));
+  ASSERT_TRUE(engine.Start());
+  while (!moduls[0]->IsHeldByPause()) {
+    std::this_thread::yield();
+  }
+  EXPECT_TRUE(engine.IsPaused());
+  for (int i = 0; i < 3; ++i) {
+    engine.LockAll();  // would never return if the held loop kept the data lock
+    EXPECT_EQ(dc->GetHeader().averages, 3u);
+    engine.UnlockAll();
+  }
+  EXPECT_EQ(devices[0]->dataBlocks, 3);
+  engine.Resume();
+  ASSERT_TRUE(Poll(engine));
+  engine.Close();
+  EXPECT_EQ(dc->GetHeader().averages, 50u);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the sample positions it is stepped; in its second block it stops at position 100 until a page
+// waits for the data lock.
+class SlicedProcessor : public DataProcessor {
+ public:
+  explicit SlicedProcessor(m7100::DataBuffer* buffer) { BindOutput(buffer, 1, 0.0); }
+  bool Prepare(int) override { return true; }
+  void Restart() override {}
+  void FreeBuffers() override {}
+  bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
+                          std::vector<CString>*) override {
+    return true;
+  }
+  bool IsDone() const override { return false; }
+  void UpdateProgress() override {
+    ++blocks;
+    positionInBlock = 0;
+  }
+  void ProcessBlock() override {
+    ++positionInBlock;
+    if (blocks == 1 && positionInBlock == 100) {
+      reached = true;
+      while (!modul->IsLockWaited()) {
+        std::this_thread::yield();
+      }
+    }
+  }
+  const HwModul* modul = nullptr;
+  std::atomic<int> blocks{0};
+  std::atomic<int> positionInBlock{0};
+  std::atomic<bool> reached{false};
+};
+
+TEST_F(ModulTest, AWaitingPageGetsTheDataLockAtTheNextSliceOfTheBlock) {
+  auto device = std::make_unique<ScriptedDevice>();
+  ScriptedDevice& scripted = *device;
+  HwModul modul(context, std::move(device));
+  std::uint32_t code = 0;
+  std::vector<CString> errors;
+  ASSERT_TRUE(modul.OpenBoard(&instrument.boards[0], code, errors));
+  auto buffer = DcValue(1);
+  auto sliced = std::make_unique<SlicedProcessor>(buffer.get());
+  SlicedProcessor& processor = *sliced;
+  processor.modul = &modul;
+  std::unique_ptr<DataProcessor> owned = std::move(sliced);
+  ASSERT_TRUE(modul.AddProcessor(owned, code, errors));
+  ASSERT_TRUE(modul.EndInitialisation(nullptr, errors, nullptr));
+  ASSERT_TRUE(modul.Start());
+  while (!processor.reached) {
+    std::this_thread::yield();
+  }
+  modul.LockData();
+  // In the middle of the block, at the end of its first slice.
+  EXPECT_EQ(processor.blocks, 1);
+  EXPECT_EQ(processor.positionInBlock, 1024);
+  EXPECT_LT(processor.positionInBlock, scripted.blockLength);
+  modul.UnlockData();
+  modul.Stop(0, false);
+  modul.WaitLoop();
+  EXPECT_GE(processor.blocks, 2);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// A measurement from end to end, without a window: a simulated board (the math or the demonstration source)
+// through the real device loop, block conditioner, channel streams and processors into the data buffers, as a
+// page drives the engine: Open, AddBuffer, HasWork, EndInitialisation, Start, then every 125 ms lock-all,
+// read, unlock-all until the measurement thread has ended, Close.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <thread>
+
+#include "analysis/FilterTestHelpers.h"
+#include "analysis/filters/FilterCoefs.h"
+#include "boards/Instrument.h"
+#include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferTime.h"
+#include "buffers/values/DataBufferStatic.h"
+#include "common/TempDir.h"
+#include "core/fs/AppPaths.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/EngineState.h"
+#include "engine/MeasEngine.h"
+#include "files/ProjectItem.h"
+#include "platform/base/TextCodec.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsMessages.h"
+
+namespace {
+
+constexpr float kAcSensitivity = 2.5f;
+constexpr float kDcSensitivity = 4.0f;
+
+// The program's folder layout on a temporary work folder, made once per test process.
+const AppPaths& WorkPaths() {
+  static pm::test::TempDir work;
+  static const bool made = [] {
+    AppPaths::Init(CString(work.wpath().c_str()));
+    return true;
+  }();
+  (void)made;
+  return AppPaths::Get();
+}
+
+double Rms(const double* values, int n) {
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) {
+    sum += values[i] * values[i];
+  }
+  return n > 0 ? std::sqrt(sum / n) : 0.0;
+}
+
+class MeasurementTest : public ::testing::Test {
+ protected:
+  MeasurementTest() {
+    g_TextsMessages.BindTexts();
+    SetFilterCoefFolder(pm::test::CommittedCoefFolder());
+    GetEngineState().Reset();
+    paths = &WorkPaths();
+    instrument.InitCnt(1, 1);
+    limits.acChannelCount = 4;
+    limits.dcChannelCount = 4;
+    limits.boardCount = 1;
+    context = {&instrument, &globals, &limits};
+  }
+
+  // A time waveform (band 1 to 1000 Hz, 8192 samples, one average) on AC channel acChannel and a DC value
+  // (three averages) on DC channel 0, measured to the end.
+  void Measure(std::uint8_t acChannel) {
+    waveform = Buffer(1, kMeasTime, acChannel, [&](MeasDef& def) {
+      const float low = 1.0f;
+      const float high = 1000.0f;
+      const std::int32_t samples = 8192;
+      const std::uint32_t averages = 1;
+      def.SetLowFrequency(&low);
+      def.SetHighFrequency(&high);
+      def.SetSampleCount(&samples);
+      def.SetAverageCount(&averages);
+      AcSensor sensor = *instrument.GetAcSensor(acChannel);
+      sensor.unit = def.GetUnitOrDefault();
+      sensor.sensitivity = kAcSensitivity;
+      instrument.SetAcSensor(acChannel, &sensor);
+    });
+    dc = Buffer(2, kMeasDc, 0, [&](MeasDef& def) {
+      const std::uint32_t averages = 3;
+      def.SetAverageCount(&averages);
+      DcSensor sensor = *instrument.GetDcSensor(0);
+      sensor.unit = def.GetUnitOrDefault();
+      sensor.sensitivity = kDcSensitivity;
+      sensor.offset = 0.0f;
+      instrument.SetDcSensor(0, &sensor);
+    });
+    MeasEngine engine(context);
+    ASSERT_TRUE(engine.Open(std::make_shared<InitConditions>()));
+    for (m7100::DataBuffer* buffer : {waveform.get(), dc.get()}) {
+      std::uint32_t code = 99;
+      std::vector<CString> errors;
+      std::vector<CString> warnings;
+      ASSERT_TRUE(engine.AddBuffer(buffer, nullptr, code, errors, warnings))
+          << code << " " << (errors.empty() ? std::string() : pm::WideToUtf8(errors[0].GetString()));
+      EXPECT_EQ(code, 0u);
+    }
+    ASSERT_TRUE(engine.HasWork());
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+    ASSERT_TRUE(engine.Start());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (engine.IsThreadAlive() && std::chrono::steady_clock::now() < limit) {
+      engine.LockAll();
+      // What a page's cells read under the lock.
+      shownAverages = std::max(shownAverages, dc->GetHeader().averages);
+      engine.UnlockAll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(125));
+    }
+    ASSERT_FALSE(engine.IsThreadAlive()) << "the measurement did not end within a minute";
+    engine.Close();
+  }
+
+  template <class Configure>
+  std::unique_ptr<m7100::DataBuffer> Buffer(std::uint32_t id, MeasType type, std::uint8_t channel,
+                                            Configure configure) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = id;
+    MeasDef& def = item.node.measurement.definition;
+    EXPECT_TRUE(def.SetType(type));
+    EXPECT_TRUE(def.SetChannel(&channel));
+    configure(def);
+    return m7100::CreateDataBufferForItem(&item, nullptr);
+  }
+
+  double WaveformRms() const {
+    auto& time = static_cast<m7100::DataBufferTime&>(*waveform);
+    EXPECT_EQ(time.GetValueCount(), 8192);
+    return Rms(time.GetValues(), time.GetValueCount());
+  }
+  double DcValue() const { return static_cast<m7100::DataBufferStatic&>(*dc).GetValue(); }
+
+  const AppPaths* paths = nullptr;
+  Instrument instrument;
+  InstrumentGlobals globals;
+  MeasDefLimits limits;
+  ProcessorSetupContext context;
+  std::unique_ptr<m7100::DataBuffer> waveform;
+  std::unique_ptr<m7100::DataBuffer> dc;
+  std::uint32_t shownAverages = 0;
+};
+
+TEST_F(MeasurementTest, TheMathBoardFillsAWaveformAndADcValue) {
+  instrument.boards[0].SetMathSource();
+  Measure(3);
+  ASSERT_TRUE(waveform->IsFinal());
+  EXPECT_EQ(waveform->GetHeader().averages, 1u);
+  // Channel 3 carries 141.42 mV peak at 14.9 Hz.
+  const double expected = 141.4213562373095 / std::sqrt(2.0) / kAcSensitivity;
+  EXPECT_NEAR(WaveformRms(), expected, 0.01 * expected);
+  ASSERT_TRUE(dc->IsFinal());
+  EXPECT_EQ(dc->GetHeader().averages, 3u);
+  EXPECT_NEAR(DcValue(), 1359.0 * 24100.0 / 32768.0 / kDcSensitivity, 1e-9);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(paths->DataDir) / "signal.wav"));
+}
+
+TEST_F(MeasurementTest, TheDemonstrationBoardFollowsItsProfile) {
+  const std::filesystem::path demo(paths->GetDemoPath());
+  std::filesystem::create_directories(demo);
+  std::filesystem::copy_file(std::filesystem::path(PM_TEST_DATA_DIR) / "fifty.txt", demo / "fifty.txt",
+                             std::filesystem::copy_options::overwrite_existing);
+  instrument.boards[0].SetDemoSource(CString(L"fifty.txt"));
+  Measure(0);
+  ASSERT_TRUE(waveform->IsFinal());
+  // The profile holds 1 RMS (1000 mV) at 50 Hz after its first millisecond.
+  const double expected = 1000.0 / kAcSensitivity;
+  EXPECT_NEAR(WaveformRms(), expected, 0.01 * expected);
+  ASSERT_TRUE(dc->IsFinal());
+  EXPECT_EQ(dc->GetHeader().averages, 3u);
+  EXPECT_NEAR(DcValue(), 1000.0 / kDcSensitivity, 1.0 / kDcSensitivity);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "online/Resetator.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/SerialPeer.h"
+#include "platform/base/Clock.h"
+
+namespace {
+
+// Each test resets its own board addresses: the table of reset times lives as long as the program.
+class ResetatorTest : public pm::test::SerialFixture {
+ protected:
+  pm::ManualClock clock_;
+  pm::ClockScope scope_{clock_};
+};
+
+TEST_F(ResetatorTest, ResetCommandCarriesTheHoldTimeInHexadecimal) {
+  pm::test::SerialPeer& peer = AddPeer(8);
+  struct Case {
+    const wchar_t* holdLine;
+    int address;
+    int holdMs;
+    const char* command;
+  } cases[] = {
+      {L"", 0, 5000, "RST:0,1388;"},
+      {L"hold[ms]=12000\r\n", 11, 10000, "RST:11,2710;"},
+      {L"hold[ms]=-5\r\n", 12, 0, "RST:12,0;"},
+      {L"hold[ms]=700\r\n", 13, 700, "RST:13,2bc;"},
+  };
+  std::size_t sent = 0;
+  for (const Case& c : cases) {
+    UseSettings(std::wstring(L"[RESETATOR]\r\nport=8\r\n") + c.holdLine);
+    Resetator resetator(L"Resetator (board 0)");
+    EXPECT_EQ(resetator.GetHoldMs(), c.holdMs);
+    EXPECT_TRUE(resetator.ResetBoard(c.address)) << c.command;
+    ASSERT_TRUE(peer.WaitForCommands(++sent));
+    EXPECT_EQ(peer.Commands().back(), c.command);
+  }
+  EXPECT_TRUE(Logged("Resetator (board 0) (COM8) reseting 0 ..."));
+  EXPECT_TRUE(Logged("Resetator (board 0) (COM8): sending RST:0,1388;"));
+}
+
+TEST_F(ResetatorTest, AnAddressIsResetAtMostOnceInThirtySecondsByAnySupervisor) {
+  pm::test::SerialPeer& peer = AddPeer(8);
+  UseSettings(L"[RESETATOR]\r\nport=8\r\n");
+  Resetator first(L"Resetator (board 1)");
+  Resetator second(L"Resetator (board 1)");
+  ASSERT_TRUE(first.ResetBoard(21));
+  EXPECT_FALSE(second.CanReset(21));
+  clock_.AdvanceMs(29000);
+  EXPECT_FALSE(first.ResetBoard(21));
+  EXPECT_TRUE(Logged("Resetator: short time passed for addr 21 (29000 ms)"));
+  EXPECT_TRUE(second.CanReset(22));
+  clock_.AdvanceMs(2000);
+  EXPECT_TRUE(second.ResetBoard(21));
+  ASSERT_TRUE(peer.WaitForCommands(2));
+  EXPECT_EQ(peer.Commands(), (std::vector<std::string>{"RST:21,1388;", "RST:21,1388;"}));
+}
+
+TEST_F(ResetatorTest, FailedReservationStampsTheAddress) {
+  UseSettings(L"[RESETATOR]\r\nport=250\r\n");  // a COM number without a device
+  Resetator resetator(L"Resetator (board 2)");
+  EXPECT_TRUE(resetator.IsPortConfigured());
+  EXPECT_FALSE(resetator.ResetBoard(31));
+  EXPECT_EQ(resetator.GetLastStatus(), 2);
+  EXPECT_FALSE(resetator.CanReset(31));
+  clock_.AdvanceMs(30000);
+  EXPECT_TRUE(resetator.CanReset(31));
+}
+
+TEST_F(ResetatorTest, WithoutPortNothingIsSentAndDisabledReportsSuccess) {
+  UseSettings(L"[OTHER]\r\nport=8\r\n");
+  Resetator missing(L"Resetator (board 3)");
+  EXPECT_FALSE(missing.IsPortConfigured());
+  EXPECT_FALSE(missing.ReservePort(true));
+  EXPECT_TRUE(Logged("Resetator: port is not configured"));
+  EXPECT_FALSE(missing.StartWatchdog());
+
+  UseSettings(L"[RESETATOR]\r\nport=8\r\ndisable=on\r\n");
+  Resetator disabled(L"Resetator (board 3)");
+  EXPECT_TRUE(disabled.IsDisabled());
+  EXPECT_FALSE(disabled.IsPortConfigured());
+  EXPECT_TRUE(disabled.ResetBoard(41));
+  EXPECT_TRUE(disabled.ResetBoard(41));  // no interval either
+  EXPECT_TRUE(disabled.StartWatchdog());
+  EXPECT_TRUE(disabled.DisableWatchdog());
+  EXPECT_TRUE(disabled.SendReady(true));
+  EXPECT_FALSE(Logged("opening..."));
+}
+
+TEST_F(ResetatorTest, WatchdogCommandsAndTheirAnswers) {
+  pm::test::SerialPeer& peer = AddPeer(9);
+  UseSettings(L"[RESETATOR]\r\nport=9\r\n");
+  Resetator resetator(L"Resetator (meas loop)");
+  struct Case {
+    const char* answer;
+    std::function<bool()> call;
+    const char* command;
+    bool result;
+  } cases[] = {
+      {"ACK;", [&] { return resetator.StartWatchdog(); }, "WDT:0258;", true},
+      {"ACK:x;", [&] { return resetator.DisableWatchdog(); }, "WDT:F5A0;", false},
+      {"ACK;", [&] { return resetator.DisableWatchdog(); }, "WDT:F5A0;", true},
+      {"ACK:ready;", [&] { return resetator.SendReady(false); }, "RDY;", true},
+      {"ERR:1;", [&] { return resetator.SendReady(false); }, "RDY;", false},
+      {"ERR:1;", [&] { return resetator.ResetBoard(51); }, "RST:51,1388;", false},
+  };
+  std::size_t sent = 0;
+  for (const Case& c : cases) {
+    peer.SetScript([&](const std::string&) { return std::string(c.answer); });
+    EXPECT_EQ(c.call(), c.result) << c.command << " " << c.answer;
+    ASSERT_TRUE(peer.WaitForCommands(++sent));
+    EXPECT_EQ(peer.Commands().back(), c.command);
+    EXPECT_STREQ(resetator.GetLastAnswer(), c.answer);
+  }
+  // A refusal with code 4 leaves the port reserved: the next reservation returns it first.
+  peer.SetScript([](const std::string&) { return std::string("ERR:4;"); });
+  ASSERT_TRUE(resetator.ReservePort(true));
+  EXPECT_FALSE(resetator.Reset(52));
+  EXPECT_TRUE(resetator.ReservePort(true));
+  EXPECT_TRUE(Logged("Resetator (meas loop) (COM9): reopen"));
+  resetator.ReturnPort();
+}
+
+}  // namespace
