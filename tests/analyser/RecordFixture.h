@@ -31,6 +31,8 @@ inline void WriteRecord(const std::wstring& folder, const std::wstring& name, co
   m7100::ProjectRecorder project;
   ASSERT_EQ(project.Open(folder, name), m7100::NoError);
   RecordingSetup setup = MakeStream(1, shape.rate);
+  setup.channels.dcOn[0] = 1;
+  setup.channels.tachoOn = 1;  // the board always streams its tacho input
   ASSERT_EQ(project.StartRecording(setup, FILETIME{}, 60), m7100::NoError);
   const int groupBytes = setup.GroupBytes();
   const double pi = std::acos(-1.0);
