@@ -66,7 +66,7 @@ class BatchEngineTest : public pm::test::AnalyserFolder {
     GetInstrument().InitCnt(1, 1);
     pm::test::RecordShape shape;
     shape.blocks = 2;
-    pm::test::WriteRecord(Folder(), L"Rec", shape);
+    ASSERT_TRUE(pm::test::WriteRecord(Folder(), L"Rec", shape));
     SaveTree(L"Point", pm::test::PointTree());
   }
   void TearDown() override { GetInstrument().SetHwSource(); }

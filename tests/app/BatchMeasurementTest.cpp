@@ -53,7 +53,7 @@ class BatchMeasurement : public pm::test::AnalyserFolder {
     std::filesystem::create_directories(records_);
     pm::test::RecordShape shape;
     shape.dcWord = kDcWord;
-    pm::test::WriteRecord(pm::Utf8ToWide(records_), L"Rec", shape);
+    ASSERT_TRUE(pm::test::WriteRecord(pm::Utf8ToWide(records_), L"Rec", shape));
     items_ = {pm::test::Item(1, 0, kNodeMeasPlace, "Point"), TimeWaveform(2, "Wave", 0), DcValue(3, "Dc"),
               TimeWaveform(4, "Wave3", 3)};
     // The sensors measure in the measurements' own units, 100 mV per unit.

@@ -23,7 +23,7 @@ class BatchProgram : public pm::test::AnalyserFolder {
     std::filesystem::create_directories(records_);
     pm::test::RecordShape shape;
     shape.blocks = 2;
-    pm::test::WriteRecord(pm::Utf8ToWide(records_), L"Rec", shape);
+    ASSERT_TRUE(pm::test::WriteRecord(pm::Utf8ToWide(records_), L"Rec", shape));
     SaveTree(L"Point", pm::test::PointTree());
   }
 
