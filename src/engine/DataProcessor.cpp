@@ -121,14 +121,6 @@ double DataProcessor::GetMeasurementDuration() const {
                            : buffer_->GetMeasurementDuration(static_cast<int>(header_.proc20));
 }
 
-std::uint8_t DataProcessor::GetOverlapPercent() const {
-  if (buffer_ == nullptr) {
-    return 0;
-  }
-  const int overlap = buffer_->GetMeasDef().GetOverlapForMode(static_cast<int>(header_.proc20));
-  return static_cast<std::uint8_t>(std::clamp(overlap, 0, 255));
-}
-
 void DataProcessor::InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length,
                                double samplePeriod) const {
   const int start = m7100::MsToSampleIndex(setting.shift, samplePeriod, static_cast<std::int32_t>(header_.proc25));
@@ -186,7 +178,10 @@ void DataProcessor::RearmForNextAverage() {
 void DataProcessor::CopyChannelDescriptors() {
   const RecordingSetup* description = streams_ != nullptr ? streams_->channelDescription : nullptr;
   std::vector<AcSensor>& ac = buffer_->GetLiveAcDescriptors();
-  ac.assign(acChannels.size(), m7100::DataBuffer::DefaultAcDescriptor());
+  // Without a stream description or a board there is nothing to copy: the buffer keeps the
+  // descriptors it was given.
+  const bool copying = description != nullptr || board_ != nullptr;
+  if (copying) ac.assign(acChannels.size(), m7100::DataBuffer::DefaultAcDescriptor());
   for (std::size_t i = 0; i < acChannels.size(); ++i) {
     const int channel = acChannels[i] % kBoardAcChannels;
     const AcSensor* sensor = description != nullptr ? &description->acSensors[channel]
@@ -203,7 +198,7 @@ void DataProcessor::CopyChannelDescriptors() {
     orientation_ = WrapAngle180(b - a) > 0.0 ? 1 : 0;
   }
   std::vector<DcSensor>& dc = buffer_->GetLiveDcDescriptors();
-  dc.assign(dcChannels.size(), m7100::DataBuffer::DefaultDcDescriptor());
+  if (copying) dc.assign(dcChannels.size(), m7100::DataBuffer::DefaultDcDescriptor());
   for (std::size_t i = 0; i < dcChannels.size(); ++i) {
     const int channel = dcChannels[i] % kBoardDcChannels;
     const DcSensor* sensor = description != nullptr ? &description->dcSensors[channel]
@@ -258,6 +253,23 @@ void DataProcessor::TakeStartTime() {
   modul_->GetStreamTime(header_.measTime, blockIndex);
   header_.time = header_.measTime;
   header_.proc95 = blockIndex;
+}
+
+bool DataProcessor::UpdateWindowIfChanged(TimeWindow& window, m7100::WindowSetting& copy,
+                                          const m7100::WindowSetting* live, int length, double samplePeriod) {
+  if (live == nullptr || buffer_ == nullptr) {
+    return false;
+  }
+  buffer_->Lock();
+  const bool changed = !(*live == copy);
+  if (changed) {
+    copy = *live;
+  }
+  buffer_->Unlock();
+  if (changed) {
+    InitWindow(window, copy, length, samplePeriod);
+  }
+  return changed;
 }
 
 void DataProcessor::StartMeasurement(ProcessorModul* modul) {
@@ -513,6 +525,16 @@ bool DataProcessor::UsesAcChannel(int channel) const {
 
 bool DataProcessor::UsesDcChannel(int channel) const {
   return std::find(dcChannels.begin(), dcChannels.end(), channel) != dcChannels.end();
+}
+
+int DataProcessor::GetOverlapPercent() const {
+  if (buffer_ == nullptr) {
+    return 0;
+  }
+  // The streams' acquisition mode once prepared, the board's speed mode in the header before.
+  const int mode = streams_ != nullptr ? streams_->mode : static_cast<int>(header_.proc20);
+  // A record that overlaps itself wholly would be full again at once and computed at every sample.
+  return std::clamp(buffer_->GetMeasDef().GetOverlapForMode(mode), 0, 99);
 }
 
 double DataProcessor::FmaxForRate(int sampleRate) {

@@ -122,6 +122,9 @@ class DataProcessor {
   bool ExportTxt(const CString& folder, int selectedRecord = -1);
   // The buffer's values, one "%-32.6g" line each, from the start of the export file.
   void WriteTxtValues(const double* values, std::uint32_t count);
+  // The definition's overlap in percent for the acquisition mode the module runs with (0 where overlap does
+  // not apply), at most 99.
+  int GetOverlapPercent() const;
   // 3200 at the board's top rate, else an eighth of the rate's frequency range.
   static double FmaxForRate(int sampleRate);
   // On-line value kind 1: the largest value; else the root of the sum of squares over the window's
@@ -149,8 +152,6 @@ class DataProcessor {
   double GetBlockDuration() const;
   double GetBufferOverlap() const;
   double GetMeasurementDuration() const;
-  // The definition's overlap percentage for the board's speed mode; 0 where overlap does not apply.
-  std::uint8_t GetOverlapPercent() const;
   // The time window of a window setting for records of length samples; the start of the gate and of
   // the exponential decay counts from the header's pre-trigger samples.
   void InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length, double samplePeriod) const;
@@ -190,6 +191,10 @@ class DataProcessor {
   // After a result that is not done: a new trigger for the next average when the stream manager asks.
   void RearmForNextAverage();
   void CopyChannelDescriptors();
+  // When the live setting in the buffer's definition differs from the copy: the copy takes it (under the
+  // buffer's lock) and the window is rebuilt. True when it was rebuilt.
+  bool UpdateWindowIfChanged(TimeWindow& window, m7100::WindowSetting& copy, const m7100::WindowSetting* live,
+                             int length, double samplePeriod);
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();
   bool ChildrenDone() const;

@@ -5,9 +5,15 @@
 #include "buffers/DataBuffer.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessor.h"
+#include "engine/DataProcessorAps.h"
+#include "engine/DataProcessorCeps.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorFullSpec.h"
+#include "engine/DataProcessorSpec.h"
+#include "engine/DataProcessorSpecZoom.h"
 #include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
+#include "engine/DataProcessorWideband.h"
 #include "files/ProjectItem.h"
 
 namespace {
@@ -26,6 +32,23 @@ std::unique_ptr<DataProcessor> MakeTime(const MeasDef& def) {
   return std::make_unique<DataProcessorTime>();
 }
 
+std::unique_ptr<DataProcessor> MakeStat(const MeasDef& def) {
+  if (def.IsTriggerControlled()) {
+    return std::make_unique<DataProcessorWidebandSpeedControled>();
+  }
+  return std::make_unique<DataProcessorWideband>();
+}
+
+std::unique_ptr<DataProcessor> MakeSpectrum(const MeasDef& def) {
+  if (def.IsFullSpectrum()) {
+    return std::make_unique<DataProcessorFullSpec>();
+  }
+  if (def.GetZoomFlag()) {
+    return std::make_unique<DataProcessorSpecZoom>();
+  }
+  return std::make_unique<DataProcessorSpec>();
+}
+
 struct Row {
   int type;
   Creator create;  // null: no processor for the type
@@ -34,12 +57,18 @@ struct Row {
 // The types without a processor and the rows of the processors built so far; a type not in the table has
 // none either.
 constexpr Row kRows[] = {
+    {kMeasStat, MakeStat},
+    {kMeasSpectrum, MakeSpectrum},
     {kMeasSpectrum2, nullptr},
     {kMeasKlox2, nullptr},
     {kMeasTime, MakeTime},
+    {kMeasAps, Make<DataProcessorAps>},
+    {kMeasEnvStat, Make<DataProcessorWideband>},
+    {kMeasEnvSpectrum, Make<DataProcessorSpec>},
     {kMeasEnvTime, Make<DataProcessorTime>},
     {kMeasDc, Make<DataProcessorDc>},
     {kMeasBinary, nullptr},  // binary buffers go to the on-line interfaces
+    {kMeasCepstrum, Make<DataProcessorCeps>},
     {kMeasIrTemperature, nullptr},
     {kMeasIrCamera, nullptr},
     {kMeasImage, nullptr},

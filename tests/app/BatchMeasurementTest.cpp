@@ -46,6 +46,32 @@ ProjectItem DcValue(std::uint32_t id, const char* name, std::uint32_t averages =
   return item;
 }
 
+ProjectItem Spectrum(std::uint32_t id, const char* name, std::uint8_t channel, std::uint32_t averages) {
+  ProjectItem item = pm::test::Measurement(id, 1, name, kMeasSpectrum);
+  MeasDef& def = item.node.measurement.definition;
+  const float low = 2.0f;
+  const float high = 200.0f;
+  const std::int32_t lines = 400;
+  EXPECT_TRUE(def.SetChannel(&channel));
+  EXPECT_TRUE(def.SetLowFrequency(&low));
+  EXPECT_TRUE(def.SetHighFrequency(&high));
+  EXPECT_TRUE(def.SetLines(&lines));
+  EXPECT_TRUE(def.SetAverageCount(&averages));
+  return item;
+}
+
+ProjectItem Rms(std::uint32_t id, const char* name) {
+  ProjectItem item = pm::test::Measurement(id, 1, name, kMeasStat);
+  MeasDef& def = item.node.measurement.definition;
+  const std::uint8_t channel = 0;
+  const float low = 2.0f;
+  const float high = 200.0f;
+  EXPECT_TRUE(def.SetChannel(&channel));
+  EXPECT_TRUE(def.SetLowFrequency(&low));
+  EXPECT_TRUE(def.SetHighFrequency(&high));
+  return item;
+}
+
 class BatchMeasurement : public pm::test::AnalyserFolder {
  protected:
   void SetUp() override {
@@ -169,6 +195,79 @@ TEST_F(BatchMeasurement, EndsWith7WhenNothingCanBeMeasuredAnd10WhenTheResultsCan
   EXPECT_NE(std::find(lines.begin(), lines.end(), "MeasLoop OK"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Engine error: Data could not be saved"), lines.end());
   EXPECT_EQ(pm::test::ReadFileBytes(File("Route/data")), "not a folder");
+}
+
+// The point of the route: a 400-line spectrum and an RMS value on AC channel 0, a DC value
+// on DC channel 0 and a spectrum on AC channel 3, which the record does not hold.
+class BatchSpectrum : public BatchMeasurement {
+ protected:
+  void SaveRoute(const std::wstring& name, std::uint32_t averages) {
+    std::vector<ProjectItem> items = {items_[0], Spectrum(2, "Spec", 0, averages), Rms(3, "Rms"), DcValue(4, "Dc"),
+                                      Spectrum(5, "Spec3", 3, averages)};
+    SaveTree(name, items);
+  }
+  std::unique_ptr<m7100::DataBuffer> ReadBack(const std::wstring& name, m7100::ProjectAnalyser& tree,
+                                              std::uint32_t id) {
+    std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(tree.FindItem(id), &tree);
+    EXPECT_NE(buffer, nullptr);
+    if (buffer) buffer->OpenFile(temp.wpath() + L"/" + name + L"/data", std::wstring());
+    return buffer;
+  }
+};
+
+TEST_F(BatchSpectrum, MeasuresASpectrumAndAnRmsValueOfTheRecordedCosine) {
+  SaveRoute(L"Spectra", 2);
+  const std::string project = temp.path() + "/Spectra";
+  const std::string record = records_ + "/Rec";
+  EXPECT_EQ(Run({"-proj:" + project, "-record:" + record, "-id:1"}), 0);
+  const std::vector<std::string> expected = {"Engine started (rec: " + record + "; proj: " + project + "; id: 1)",
+                                             "OpenRecord OK",
+                                             "OpenProject OK",
+                                             "LoadSet OK",
+                                             "SetEnviroment OK",
+                                             "Error meas: Spec3 (BUFFER_ERROR_CHANNELS_SETTINGS)",
+                                             "InitMeasEngine OK",
+                                             "StartMeasuring OK",
+                                             "MeasLoop OK",
+                                             "SaveData OK"};
+  std::vector<std::string> seen;
+  for (const std::string& line : LogLines()) {
+    if (std::find(expected.begin(), expected.end(), line) != expected.end()) seen.push_back(line);
+  }
+  EXPECT_EQ(seen, expected);
+
+  m7100::ProjectAnalyser tree;
+  ASSERT_EQ(tree.Open(temp.wpath(), L"Spectra", false), m7100::NoError);
+  auto spectrum = ReadBack(L"Spectra", tree, 2);
+  ASSERT_EQ(spectrum->GetIndex().Count(), 1);
+  ASSERT_TRUE(spectrum->SelectRecord(0));
+  const double* lines = spectrum->GetValues();
+  const int count = spectrum->GetValueCount();
+  ASSERT_GT(count, 60);
+  EXPECT_EQ(std::max_element(lines, lines + count) - lines, 60);  // 30 Hz at 0.5 Hz a line
+  auto rms = ReadBack(L"Spectra", tree, 3);
+  ASSERT_EQ(rms->GetIndex().Count(), 1);
+  ASSERT_FALSE(rms->GetIndex().Entry(0).values.empty());
+  EXPECT_NEAR(rms->GetIndex().Entry(0).values[0], 1.0, 0.01);
+  auto dc = ReadBack(L"Spectra", tree, 4);
+  ASSERT_EQ(dc->GetIndex().Count(), 1);
+  EXPECT_NEAR(dc->GetIndex().Entry(0).values.at(0), kDcWord * pm::test::kDcStep, 1.0);
+  EXPECT_EQ(ReadBack(L"Spectra", tree, 5)->GetIndex().Count(), 0);
+}
+
+TEST_F(BatchSpectrum, ThousandAveragesOutlastTheRecord) {
+  SaveRoute(L"Long", 1000);
+  EXPECT_EQ(Run({"-proj:" + temp.path() + "/Long", "-record:" + records_ + "/Rec", "-id:1"}), 0);
+  const auto lines = LogLines();
+  const auto loop = std::find(lines.begin(), lines.end(), "MeasLoop OK");
+  ASSERT_NE(loop, lines.end());
+  ASSERT_NE(loop + 1, lines.end());
+  EXPECT_EQ(*(loop + 1), "END OF RECORD!!!");
+  m7100::ProjectAnalyser tree;
+  ASSERT_EQ(tree.Open(temp.wpath(), L"Long", false), m7100::NoError);
+  auto spectrum = ReadBack(L"Long", tree, 2);
+  ASSERT_EQ(spectrum->GetIndex().Count(), 1);
+  EXPECT_EQ(spectrum->GetIndex().Entry(0).header.status, 0x10000u);
 }
 
 }  // namespace

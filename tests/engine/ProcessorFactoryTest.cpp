@@ -8,7 +8,13 @@
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/DataProcessorAps.h"
+#include "engine/DataProcessorCeps.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorFullSpec.h"
+#include "engine/DataProcessorSpec.h"
+#include "engine/DataProcessorSpecZoom.h"
+#include "engine/DataProcessorWideband.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
 #include "files/ProjectItem.h"
 #include "platform/base/TextCodec.h"
@@ -47,6 +53,13 @@ TEST(ProcessorFactory, RowsPresent) {
       {kMeasMinMax, kMeasDc, &typeid(DataProcessorDc)},  // the inner type's processor
       {kMeasMinMax, kMeasSpectrum2, nullptr},
       {kMeasMinMax, kMeasMinMax, nullptr},  // would apply the table without end
+      {kMeasStat, kMeasStat, &typeid(DataProcessorWideband)},
+      {kMeasEnvStat, kMeasStat, &typeid(DataProcessorWideband)},
+      {kMeasSpectrum, kMeasStat, &typeid(DataProcessorSpec)},
+      {kMeasEnvSpectrum, kMeasStat, &typeid(DataProcessorSpec)},
+      {kMeasAps, kMeasStat, &typeid(DataProcessorAps)},
+      {kMeasCepstrum, kMeasStat, &typeid(DataProcessorCeps)},
+      {kMeasMinMax, kMeasSpectrum, &typeid(DataProcessorSpec)},
       {kMeasSpectrum2, kMeasStat, nullptr},
       {kMeasKlox2, kMeasStat, nullptr},
       {kMeasBinary, kMeasStat, nullptr},
@@ -78,6 +91,39 @@ TEST(ProcessorFactory, ATriggerControlledTimeCountsRevolutions) {
   auto processor = CreateDataProcessor(*buffer, false);
   ASSERT_NE(processor, nullptr);
   EXPECT_EQ(typeid(*processor), typeid(DataProcessorTimeSpeedControled));
+}
+
+TEST(ProcessorFactory, FlagsChooseTheVariants) {
+  struct Case {
+    MeasType type;
+    MeasType inner;
+    std::uint8_t triggered;
+    std::uint8_t full;
+    std::uint8_t zoom;
+    const std::type_info* processor;
+  };
+  const Case cases[] = {
+      {kMeasStat, kMeasStat, 1, 0, 0, &typeid(DataProcessorWidebandSpeedControled)},
+      {kMeasSpectrum, kMeasStat, 0, 1, 0, &typeid(DataProcessorFullSpec)},
+      {kMeasSpectrum, kMeasStat, 0, 0, 1, &typeid(DataProcessorSpecZoom)},
+      {kMeasSpectrum, kMeasStat, 0, 1, 1, &typeid(DataProcessorFullSpec)},  // full wins
+      {kMeasMinMax, kMeasSpectrum, 0, 1, 0, &typeid(DataProcessorFullSpec)},
+      // The demodulated types have neither a speed-controlled nor a zoomed kind.
+      {kMeasEnvStat, kMeasStat, 1, 0, 0, &typeid(DataProcessorWideband)},
+      {kMeasEnvSpectrum, kMeasStat, 0, 0, 1, &typeid(DataProcessorSpec)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << "/" << c.inner);
+    auto buffer = Buffer(c.type, c.inner);
+    ASSERT_NE(buffer, nullptr);
+    MeasDef& def = buffer->GetMeasDef();
+    def.settings.stat.triggerControl = c.triggered;
+    def.settings.spectrum.fullSpectrum = c.full;
+    def.settings.spectrum.zoom = c.zoom;
+    auto processor = CreateDataProcessor(*buffer, false);
+    ASSERT_NE(processor, nullptr);
+    EXPECT_EQ(typeid(*processor), *c.processor);
+  }
 }
 
 TEST(ProcessorFactory, CodesAndTexts) {

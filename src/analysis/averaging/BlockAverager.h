@@ -22,6 +22,7 @@ class BlockAverager {
   void Restart();
 
   int GetBlocksDone() const { return blocksDone_; }
+  int GetMode() const { return mode_; }
   std::uint32_t GetTargetCount() const { return targetCount_; }
   bool HasAccumulator() const { return accumulator_ != nullptr; }
 

@@ -30,6 +30,7 @@ class CepstrumCalc {
   void RestartAverage() { averager_.Restart(); }
 
   int GetBlockLength() const { return static_cast<int>(length_); }
+  const BlockAverager& GetAverager() const { return averager_; }
 
  private:
   void ResetTransform();

@@ -112,6 +112,34 @@ IppStatus ippsAdd_64f(const Ipp64f* pSrc1, const Ipp64f* pSrc2, Ipp64f* pDst, in
 
 IppStatus ippsAdd_64f_I(const Ipp64f* pSrc, Ipp64f* pSrcDst, int len) { return ippsAdd_64f(pSrc, pSrcDst, pSrcDst, len); }
 
+IppStatus ippsSub_64f_I(const Ipp64f* pSrc, Ipp64f* pSrcDst, int len) {
+  return ForEach(Check(len, pSrc, pSrcDst), len, [&](int i) { pSrcDst[i] -= pSrc[i]; });
+}
+
+IppStatus ippsThreshold_64f_I(Ipp64f* pSrcDst, int len, Ipp64f level, IppCmpOp relOp) {
+  if (const IppStatus status = Check(len, pSrcDst); status != ippStsNoErr) return status;
+  if (relOp == ippCmpLess) {
+    for (int i = 0; i < len; ++i)
+      if (pSrcDst[i] < level) pSrcDst[i] = level;
+  } else if (relOp == ippCmpGreater) {
+    for (int i = 0; i < len; ++i)
+      if (pSrcDst[i] > level) pSrcDst[i] = level;
+  } else {
+    return ippStsBadArgErr;
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippsFlip_64f_I(Ipp64f* pSrcDst, int len) {
+  if (const IppStatus status = Check(len, pSrcDst); status != ippStsNoErr) return status;
+  for (int i = 0, j = len - 1; i < j; ++i, --j) {
+    const double t = pSrcDst[i];
+    pSrcDst[i] = pSrcDst[j];
+    pSrcDst[j] = t;
+  }
+  return ippStsNoErr;
+}
+
 IppStatus ippsAdd_64fc_I(const Ipp64fc* pSrc, Ipp64fc* pSrcDst, int len) {
   return ForEach(Check(len, pSrc, pSrcDst), len, [&](int i) {
     pSrcDst[i].re += pSrc[i].re;
@@ -218,6 +246,11 @@ IppStatus ippsPowerSpectr_64fc(const Ipp64fc* pSrc, Ipp64f* pDst, int len) {
     const double im = pSrc[i].im;
     pDst[i] = re * re + im * im;
   });
+}
+
+IppStatus ippsPowerSpectr_64f(const Ipp64f* pSrcRe, const Ipp64f* pSrcIm, Ipp64f* pDst, int len) {
+  return ForEach(Check(len, pSrcRe, pSrcIm, pDst), len,
+                 [&](int i) { pDst[i] = pSrcRe[i] * pSrcRe[i] + pSrcIm[i] * pSrcIm[i]; });
 }
 
 IppStatus ippsConj_64fc_I(Ipp64fc* pSrcDst, int len) {

@@ -35,6 +35,15 @@ enum IppStatus : int {
   ippStsSqrtNegArg = 3,
 };
 
+// Comparisons of the threshold calls.
+enum IppCmpOp : int {
+  ippCmpLess = 0,
+  ippCmpLessEq = 1,
+  ippCmpEq = 2,
+  ippCmpGreaterEq = 3,
+  ippCmpGreater = 4,
+};
+
 enum IppHintAlgorithm : int {
   ippAlgHintNone = 0,
   ippAlgHintFast = 1,
@@ -152,6 +161,8 @@ IppStatus ippsMulC_64f_I(Ipp64f val, Ipp64f* pSrcDst, int len);
 IppStatus ippsAdd_64f(const Ipp64f* pSrc1, const Ipp64f* pSrc2, Ipp64f* pDst, int len);
 IppStatus ippsAdd_64f_I(const Ipp64f* pSrc, Ipp64f* pSrcDst, int len);
 IppStatus ippsAdd_64fc_I(const Ipp64fc* pSrc, Ipp64fc* pSrcDst, int len);
+// pSrcDst -= pSrc.
+IppStatus ippsSub_64f_I(const Ipp64f* pSrc, Ipp64f* pSrcDst, int len);
 IppStatus ippsAddC_64f(const Ipp64f* pSrc, Ipp64f val, Ipp64f* pDst, int len);
 IppStatus ippsAddC_64f_I(Ipp64f val, Ipp64f* pSrcDst, int len);
 // val = 0 is ippStsDivByZeroErr (nothing written).
@@ -164,6 +175,9 @@ IppStatus ippsSqrt_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len);
 IppStatus ippsSqrt_64f_I(Ipp64f* pSrcDst, int len);
 IppStatus ippsAbs_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len);
 IppStatus ippsAbs_64f_I(Ipp64f* pSrcDst, int len);
+// ippCmpLess: every value below level becomes level; ippCmpGreater: every value above it. NaN stays. Other
+// comparisons are ippStsBadArgErr (nothing written).
+IppStatus ippsThreshold_64f_I(Ipp64f* pSrcDst, int len, Ipp64f level, IppCmpOp relOp);
 
 // ---- Statistics ----------------------------------------------------------------------------------------
 IppStatus ippsSum_64f(const Ipp64f* pSrc, int len, Ipp64f* pSum);
@@ -184,6 +198,7 @@ IppStatus ippsPhase_64f(const Ipp64f* pSrcRe, const Ipp64f* pSrcIm, Ipp64f* pDst
 IppStatus ippsPhase_64fc(const Ipp64fc* pSrc, Ipp64f* pDst, int len);
 // re^2 + im^2.
 IppStatus ippsPowerSpectr_64fc(const Ipp64fc* pSrc, Ipp64f* pDst, int len);
+IppStatus ippsPowerSpectr_64f(const Ipp64f* pSrcRe, const Ipp64f* pSrcIm, Ipp64f* pDst, int len);
 IppStatus ippsConj_64fc_I(Ipp64fc* pSrcDst, int len);
 // re = magn * cos(phase), im = magn * sin(phase); phase in radians.
 IppStatus ippsPolarToCart_64f(const Ipp64f* pSrcMagn, const Ipp64f* pSrcPhase, Ipp64f* pDstRe, Ipp64f* pDstIm,
@@ -208,3 +223,5 @@ IppStatus ippsSet_8u(Ipp8u val, Ipp8u* pDst, int len);
 IppStatus ippsZero_64f(Ipp64f* pDst, int len);
 IppStatus ippsZero_64fc(Ipp64fc* pDst, int len);
 IppStatus ippsZero_8u(Ipp8u* pDst, int len);
+// The order of the values reversed in place.
+IppStatus ippsFlip_64f_I(Ipp64f* pSrcDst, int len);

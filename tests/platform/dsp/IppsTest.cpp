@@ -293,7 +293,11 @@ TEST(Ipps, BadArgumentsOfTheWholeSetLeaveOutputsAlone) {
       ippsMove_8u(bytes, bytes, -2),          ippsSet_64f(1.0, dst, 0),
       ippsSet_64fc({1, 1}, nullptr, 2),       ippsSet_8u(1, bytes, 0),
       ippsZero_64f(nullptr, 2),               ippsZero_64fc(cdst, 0),
-      ippsZero_8u(nullptr, 2),
+      ippsZero_8u(nullptr, 2),               ippsSub_64f_I(src, dst, 0),
+      ippsSub_64f_I(nullptr, dst, 2),         ippsThreshold_64f_I(dst, 0, 0.0, ippCmpLess),
+      ippsThreshold_64f_I(nullptr, 2, 0.0, ippCmpGreater), ippsPowerSpectr_64f(src, nullptr, dst, 2),
+      ippsPowerSpectr_64f(src, src, dst, -1), ippsFlip_64f_I(dst, 0),
+      ippsFlip_64f_I(nullptr, 2),
   };
   for (std::size_t i = 0; i < std::size(statuses); ++i)
     EXPECT_TRUE(statuses[i] == ippStsSizeErr || statuses[i] == ippStsNullPtrErr) << "call " << i;
@@ -306,4 +310,42 @@ TEST(Ipps, BadArgumentsOfTheWholeSetLeaveOutputsAlone) {
   EXPECT_EQ(bytes[0], 7);
   EXPECT_EQ(value, 7.0);
   EXPECT_EQ(index, 7);
+}
+
+TEST(Ipps, SubtractionThresholdPowerAndFlip) {
+  std::vector<double> spectrum = {5.0, 1.0, -0.5, 3.0};
+  const std::vector<double> background = {1.0, 2.0, 0.5, 3.5};
+  EXPECT_EQ(ippsSub_64f_I(background.data(), spectrum.data(), 4), ippStsNoErr);
+  EXPECT_EQ(spectrum, (std::vector<double>{4.0, -1.0, -1.0, -0.5}));
+
+  struct Case {
+    IppCmpOp op;
+    std::vector<double> expected;
+    IppStatus status;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      {ippCmpLess, {0.0, 0.0, 2.0, 0.0}, ippStsNoErr},
+      {ippCmpGreater, {-1.0, 0.0, 0.0, -0.5}, ippStsNoErr},
+      {ippCmpEq, {-1.0, 0.0, 2.0, -0.5}, ippStsBadArgErr},  // not supported: nothing written
+  };
+  for (const Case& c : cases) {
+    std::vector<double> values = {-1.0, 0.0, 2.0, -0.5, nan};
+    EXPECT_EQ(ippsThreshold_64f_I(values.data(), 5, 0.0, c.op), c.status) << c.op;
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(values[i], c.expected[i]) << c.op << " " << i;
+    EXPECT_TRUE(std::isnan(values[4])) << "a value without a number stays";
+  }
+
+  const double re[] = {3.0, -1.0, 0.0};
+  const double im[] = {4.0, 0.0, -2.0};
+  std::vector<double> power(3, 9.0);
+  EXPECT_EQ(ippsPowerSpectr_64f(re, im, power.data(), 3), ippStsNoErr);
+  EXPECT_EQ(power, (std::vector<double>{25.0, 1.0, 4.0}));
+
+  for (int n : {1, 2, 5, 6}) {
+    std::vector<double> values(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) values[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(ippsFlip_64f_I(values.data(), n), ippStsNoErr);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(values[static_cast<std::size_t>(i)], n - 1 - i) << n;
+  }
 }

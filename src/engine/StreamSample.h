@@ -1,0 +1,54 @@
+#pragma once
+// What a processor reads of its stream at the current sample position, and where a sample of a processor that
+// collects triggered records goes: into the pre-trigger ring while the processor is done or waits for the
+// trigger, into the record once the gate is open (the pre-trigger part copied in front of it, oldest first).
+
+#include <cstdint>
+
+#include "analysis/filters/StreamPair.h"
+#include "analysis/filters/TriggerGate.h"
+
+// The sample of the first output (and of the second, when asked and present) with the trigger byte; false when
+// the stream has no sample at this position.
+inline bool TakeStreamSample(const StreamPair* stream, double& first, std::uint8_t& trigger,
+                             double* second = nullptr) {
+  if (stream == nullptr || stream->blockCounter == nullptr || !stream->blockCounter->flag ||
+      stream->firstOutput == nullptr) {
+    return false;
+  }
+  const std::uint32_t i = stream->blockCounter->total;
+  first = stream->firstOutput[i];
+  if (second != nullptr) {
+    if (stream->secondOutput == nullptr) {
+      return false;
+    }
+    *second = stream->secondOutput[i];
+  }
+  trigger = stream->triggerMarks != nullptr ? stream->triggerMarks[i] : 0;
+  return true;
+}
+
+// True when the entry went into the record; false when it went into the pre-trigger ring (dropped by a ring
+// without storage).
+template <class Ring, class Entry>
+bool CollectRecordSample(bool done, TriggerGate& gate, Ring& pretrigger, Ring& record, const Entry& entry,
+                         std::uint8_t trigger) {
+  if (done) {
+    pretrigger.Push(entry);
+    return false;
+  }
+  if (gate.IsOpen()) {
+    record.Push(entry);
+    return true;
+  }
+  if (pretrigger.IsFull() && gate.Process(trigger)) {
+    if (pretrigger.IsAllocated()) {
+      record.CopyInOrder(pretrigger);
+      pretrigger.Reset();
+    }
+    record.Push(entry);
+    return true;
+  }
+  pretrigger.Push(entry);
+  return false;
+}

@@ -1,0 +1,168 @@
+#include "engine/DataProcessorFullSpec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "buffers/signals/DataBufferSpec.h"
+#include "core/values/ValueFunctions.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/sensors/Sensors.h"
+#include "ProcessorRig.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr int kRate = 196608;  // the top band: no filter stage
+constexpr int kN = 1024;
+
+TEST(ProbeDirections, ConversionToOrthogonalComponents) {
+  struct Case {
+    double angleA, angleB;
+    bool usable;
+    double u, v;  // of a = 2, b = 3
+  };
+  const Case cases[] = {
+      {0, 90, true, -3, -2},   // D = sin(-90) = -1: u = -b, v = -a
+      {90, 0, true, -2, -3},   // D = 1: u = -a, v = -b
+      {0, 20, false, 0, 0},    // |sin 20| below 0.5
+      {10, 190, false, 0, 0},  // sin 180 = 0
+      {0, 400, false, 0, 0},   // not an angle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angleA << "/" << c.angleB);
+    const ProbeDirections p = ProbeDirections::FromAngles(c.angleA, c.angleB);
+    EXPECT_EQ(p.IsUsable(), c.usable);
+    double u = 0.0;
+    double v = 0.0;
+    EXPECT_EQ(p.Convert(2.0, 3.0, u, v), c.usable);
+    EXPECT_NEAR(u, c.u, 1e-12);
+    EXPECT_NEAR(v, c.v, 1e-12);
+    EXPECT_FALSE(p.Convert(m7100::UndefinedValue(), 3.0, u, v));
+  }
+}
+
+TEST(ProbeDirections, Orientation) {
+  struct Case {
+    double a, b;
+    bool reversed;
+  };
+  for (const Case& c : {Case{0, 90, true}, Case{90, 0, false}, Case{170, -170, true}, Case{-170, 170, false},
+                        Case{0, 450, true}, Case{m7100::UndefinedValue(), 90, false}}) {
+    EXPECT_EQ(ProbeOrientation(c.a, c.b), c.reversed) << c.a << "/" << c.b;
+  }
+}
+
+class FullSpecTest : public ::testing::Test {
+ protected:
+  bool Prepare(float angleA, float angleB) {
+    buffer = ProcessorRig::MakeBuffer(kMeasSpectrum, [](MeasDef& def) {
+      const float high = 90000.0f;
+      const float low = 0.0f;
+      const std::int32_t lines = 400;
+      const std::uint8_t on = 1;
+      const std::uint8_t second = 1;
+      def.SetHighFrequency(&high);
+      def.SetLowFrequency(&low);
+      def.SetLines(&lines);
+      def.SetFullSpectrumFlag(&on);
+      def.SetSecondChannel(&second);
+      m7100::WindowSetting rectangular;
+      rectangular.kind = m7100::WindowSetting::kRectangular;
+      def.SetWindow(&rectangular);
+      def.SetSecondWindow(&rectangular);
+    });
+    if (buffer == nullptr || !ProcessorRig::Bind(processor, *buffer, {0, 1}, {1.0, 1.0})) return false;
+    buffer->Allocate(801);
+    processor.BindOutput(buffer.get(), 801, 0.0);
+    buffer->InitChannelDescriptors();
+    AcSensor a;
+    a.position = angleA;
+    AcSensor b;
+    b.position = angleB;
+    buffer->SetAcChannelDescriptor(0, a);
+    buffer->SetAcChannelDescriptor(1, b);
+    rig = std::make_unique<ProcessorRig>(256);
+    rig->Setup(kRate);
+    return processor.PrepareAll(&rig->streams, 0);
+  }
+  m7100::DataBufferSpec& Spec() { return static_cast<m7100::DataBufferSpec&>(*buffer); }
+
+  std::unique_ptr<m7100::DataBuffer> buffer;
+  DataProcessorFullSpec processor;
+  std::unique_ptr<ProcessorRig> rig;
+};
+
+TEST_F(FullSpecTest, WhirlsOnTheirSidesOfTheCentre) {
+  struct Case {
+    float angleA, angleB;
+    double sense;  // of channel B's sine
+    bool reversed;
+    int line;
+  };
+  constexpr int k = 50;
+  const Case cases[] = {{0, 90, 1.0, true, 400 + k}, {0, 90, -1.0, true, 400 - k}, {90, 0, 1.0, false, 400 + k}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angleA << "/" << c.angleB << " " << c.sense);
+    ASSERT_TRUE(Prepare(c.angleA, c.angleB));
+    EXPECT_EQ(processor.GetRecordLength(), kN);
+    EXPECT_EQ(processor.GetCentre(), 400);
+    EXPECT_EQ(processor.GetSideCount(), 400);
+    EXPECT_EQ(processor.GetNegativeStart(), 624);
+    EXPECT_EQ(processor.IsReversed(), c.reversed);
+    while (rig->SamplesFed() < kN) {
+      rig->Feed({&processor}, [&](int ch, long long n) {
+        const double phase = 2 * kPi * k * static_cast<double>(n) / kN;
+        return ch == 0 ? std::cos(phase) : c.sense * std::sin(phase);
+      });
+    }
+    ASSERT_TRUE(buffer->HasData());
+    const double* a = Spec().GetArrayA();
+    for (int i = 0; i < 801; ++i) {
+      EXPECT_NEAR(a[i], i == c.line ? 1.0 / std::sqrt(2.0) : 0.0, 1e-9) << i;
+    }
+    EXPECT_EQ(a[400], 0.0);
+    EXPECT_EQ(Spec().GetWorkArray()[3], 0.0);
+  }
+}
+
+TEST_F(FullSpecTest, RecordsWithoutComponentsHaveNoValueOnEveryLine) {
+  struct Case {
+    float angleA, angleB;
+    bool undefinedSample;
+  };
+  for (const Case& c : {Case{0, 20, false}, Case{10, 190, false}, Case{0, 90, true}}) {
+    SCOPED_TRACE(testing::Message() << c.angleA << "/" << c.angleB << " " << c.undefinedSample);
+    ASSERT_TRUE(Prepare(c.angleA, c.angleB));
+    while (rig->SamplesFed() < kN) {
+      rig->Feed({&processor}, [&](int ch, long long n) {
+        if (c.undefinedSample && ch == 1 && n == 300) return m7100::UndefinedValue();
+        return std::cos(0.1 * n + ch);
+      });
+    }
+    ASSERT_TRUE(buffer->HasData());
+    for (int i : {0, 100, 399, 401, 800}) {
+      EXPECT_TRUE(m7100::IsUndefined(Spec().GetArrayA()[i])) << i;
+      EXPECT_TRUE(m7100::IsUndefined(Spec().GetArrayB()[i])) << i;
+    }
+  }
+}
+
+TEST_F(FullSpecTest, AnEvenLineCountHasNoCentre) {
+  ASSERT_TRUE(Prepare(0, 90));
+  processor.BindOutput(buffer.get(), 800, 0.0);
+  EXPECT_FALSE(processor.PrepareAll(&rig->streams, 0));
+}
+
+TEST_F(FullSpecTest, PrepareFailsWithoutThePairStream) {
+  buffer = ProcessorRig::MakeBuffer(kMeasSpectrum, [](MeasDef& def) {
+    const std::uint8_t on = 1;
+    def.SetFullSpectrumFlag(&on);
+  });
+  ASSERT_TRUE(ProcessorRig::Bind(processor, *buffer, {0, 7}, {1.0, 1.0}));
+  rig = std::make_unique<ProcessorRig>(256);
+  rig->Setup(kRate);
+  EXPECT_FALSE(processor.PrepareAll(&rig->streams, 0));
+}
+
+}  // namespace
