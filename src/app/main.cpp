@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/CKT9App.h"
 #include "core/fs/AppPaths.h"
 #include "core/text/Version.h"
 #include "platform/base/TextCodec.h"
@@ -43,13 +44,13 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  CKT9App app;
+  app.InitInstance(argc, argv);
+  if (app.IsBatch()) return app.ExitInstance();
   PrintVersion();
-  // The folder layout comes first: every later step finds its files through it.
-  AppPaths::Init(CString());
   const AppPaths& paths = AppPaths::Get();
-  paths.CreateStartFolders();
   std::printf("Work folder: %s\nData folder: %s\n", pm::WideToUtf8(paths.WorkRoot).c_str(),
               pm::WideToUtf8(paths.DataDir).c_str());
   PrintCapabilities();
-  return 0;
+  return app.ExitInstance();
 }

@@ -404,6 +404,10 @@ class DataBuffer {
 
   bool HasData() const { return hasData_ != 0; }
   bool IsUnsaved() const { return unsaved_ != 0; }
+  // A buffer holding a record marks it for the next save (written again after a clear).
+  void MarkUnsaved() {
+    if (hasData_ != 0) unsaved_ = 1;
+  }
   bool IsNewData() const { return newData_ != 0; }
   bool IsFinal() const { return final_ != 0; }
   void SetNewData(bool on) { newData_ = on ? 1 : 0; }

@@ -180,7 +180,10 @@ void DataProcessor::RearmForNextAverage() {
 void DataProcessor::CopyChannelDescriptors() {
   const RecordingSetup* description = streams_ != nullptr ? streams_->channelDescription : nullptr;
   std::vector<AcSensor>& ac = buffer_->GetLiveAcDescriptors();
-  ac.assign(acChannels.size(), m7100::DataBuffer::DefaultAcDescriptor());
+  // Without a stream description or a board there is nothing to copy: the buffer keeps the
+  // descriptors it was given.
+  const bool copying = description != nullptr || board_ != nullptr;
+  if (copying) ac.assign(acChannels.size(), m7100::DataBuffer::DefaultAcDescriptor());
   for (std::size_t i = 0; i < acChannels.size(); ++i) {
     const int channel = acChannels[i] % kBoardAcChannels;
     const AcSensor* sensor = description != nullptr ? &description->acSensors[channel]
@@ -192,7 +195,7 @@ void DataProcessor::CopyChannelDescriptors() {
   }
   orientation_ = ac.size() == 2 && ProbeOrientation(ac[0].position, ac[1].position) ? 1 : 0;
   std::vector<DcSensor>& dc = buffer_->GetLiveDcDescriptors();
-  dc.assign(dcChannels.size(), m7100::DataBuffer::DefaultDcDescriptor());
+  if (copying) dc.assign(dcChannels.size(), m7100::DataBuffer::DefaultDcDescriptor());
   for (std::size_t i = 0; i < dcChannels.size(); ++i) {
     const int channel = dcChannels[i] % kBoardDcChannels;
     const DcSensor* sensor = description != nullptr ? &description->dcSensors[channel]

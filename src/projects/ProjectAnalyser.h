@@ -216,6 +216,11 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   // the parent, else as its last child. An empty name gives the default name.
   Ret InsertItem(ProjectItem*& out, std::uint32_t parentId, std::uint32_t afterId, const char* name,
                  bool checkName, std::uint32_t codePage = 0);
+  // A new default item under the parent at a list position: the position must lie inside
+  // the parent's subtree on a boundary between its children (the parent's end included).
+  // 16 unknown parent, 17 a measurement as parent, 9 a child with the name, 31 a bad
+  // position.
+  Ret InsertItem(ProjectItem*& out, std::uint32_t parentId, std::size_t position, const char* name);
   // Duplicates a branch right behind it, with new consecutive ids and its limits.
   Ret CopySubtree(ProjectItem*& out, std::uint32_t parentId, std::uint32_t sourceId, const char* newName,
                   std::uint32_t codePage = 0);
@@ -260,6 +265,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   Ret LoadScriptex();
   void ReindexFrom(std::size_t position);
   void LinkAt(std::size_t position);
+  // A new default item of the next node type under the parent at the position.
+  ProjectItem* InsertNewChildAt(const ProjectItem& parent, std::size_t position, const char* text,
+                                std::uint32_t codePage);
   void RenumberCopies(ItemList& copies, std::size_t position, std::uint32_t& counter);
   void InsertOwned(ItemList inserted, std::size_t position);
   // The position of the item when its parent is the given one: 31 / 16 as result.

@@ -115,7 +115,28 @@ Ret ProjectAnalyser::InsertItem(ProjectItem*& out, std::uint32_t parentId, std::
   const bool behindSibling = afterPosition < items_.size() && items_[afterPosition]->parentId == parentId &&
                              afterPosition != parentPosition;
   const std::size_t position = SubtreeEndIndex(behindSibling ? afterPosition : parentPosition);
+  out = InsertNewChildAt(parent, position, text, codePage);
+  return NoError;
+}
 
+Ret ProjectAnalyser::InsertItem(ProjectItem*& out, std::uint32_t parentId, std::size_t position, const char* text) {
+  out = nullptr;
+  const std::size_t parentPosition = IndexOf(parentId);
+  if (parentPosition >= items_.size()) return ParrentNotFound;
+  const ProjectItem& parent = *items_[parentPosition];
+  if (parent.node.nodeType > kNodeMeasPlace) return ParrentBadLevel;
+  if (text != nullptr && text[0] != '\0' && HasChildNamed(parentId, text)) return ItemExists;
+  // Between the parent's children only: a position inside a child's subtree would split it.
+  const std::size_t end = SubtreeEndIndex(parentPosition);
+  if (position <= parentPosition || position > end) return ItemNotFound;
+  if (position < end && items_[position]->parentId != parent.id) return ItemNotFound;
+  out = InsertNewChildAt(parent, position, text, 0);
+  return NoError;
+}
+
+ProjectItem* ProjectAnalyser::InsertNewChildAt(const ProjectItem& parent, std::size_t position, const char* text,
+                                               std::uint32_t codePage) {
+  const std::uint32_t parentId = parent.id;
   ProjectItem item;
   switch (parent.node.nodeType + 1) {
     case kNodeMachine: item.node.nodeType = kNodeMachine; break;
@@ -136,8 +157,7 @@ Ret ProjectAnalyser::InsertItem(ProjectItem*& out, std::uint32_t parentId, std::
     item.SetName(text, codePage);
   }
   InsertItemAt(item, position);
-  out = items_[position].get();
-  return NoError;
+  return items_[position].get();
 }
 
 void ProjectAnalyser::RenumberCopies(ItemList& copies, std::size_t position, std::uint32_t& counter) {

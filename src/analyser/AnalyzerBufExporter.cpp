@@ -1,0 +1,87 @@
+#include "analyser/AnalyzerBufExporter.h"
+
+#include "boards/Instrument.h"
+#include "buffers/DataBuffer.h"
+#include "core/fs/FileOps.h"
+#include "core/fs/FileSystem.h"
+#include "core/fs/Paths.h"
+#include "files/ProjectItem.h"
+#include "platform/base/WinTime.h"
+#include "projects/ProjectAnalyser.h"
+
+namespace {
+
+constexpr DWORD kEndPauseMs = 500;
+const wchar_t* const kErrorMarker = L"error.kt9";
+
+// The outermost folder of path that does not exist yet (what creating path adds).
+std::wstring FirstMissingFolder(const std::wstring& path) {
+  std::wstring missing;
+  for (std::wstring p = path; !p.empty() && !m7100::exists(p);) {
+    missing = p;
+    const std::size_t slash = p.find_last_of(L"/\\");
+    if (slash == std::wstring::npos || slash == 0) break;
+    p.resize(slash);
+  }
+  return missing;
+}
+
+bool WriteProject(const std::wstring& folder, const std::wstring& name, const std::wstring& project,
+                  const MeasPlaceSetup* setup, m7100::DataBuffer& buffer) {
+  if (CreateFileIn(project, kErrorMarker) != m7100::NoError) return false;
+  const std::wstring data = JoinPath(project, L"data");
+  if (CreateDirTree(data) != m7100::NoError) return false;
+  if (!buffer.AppendToFile(data, buffer.GetLiveHeader().time, std::wstring())) return false;
+  ProjectItem root;
+  root.MakeMeasPlace();
+  root.id = 0;
+  root.parentId = 0;
+  root.node.measPlace = setup != nullptr ? *setup : MeasPlaceSetup();
+  m7100::ProjectAnalyser tree;
+  tree.InitWithRoot(&root);
+  tree.AddItemCopy(&buffer.GetItem(), 0);
+  if (tree.SaveAs(folder, name) != m7100::NoError) return false;
+  tree.Close();
+  return DeleteFileIn(project, kErrorMarker) == m7100::NoError;
+}
+
+}  // namespace
+
+m7100::Ret ExportBufferToProject(const std::wstring& folder, const std::wstring& name, const MeasPlaceSetup* setup,
+                                 m7100::DataBuffer* buffer) {
+  const std::wstring project = JoinPath(folder, name);
+  // An existing folder is somebody's project: it is neither written into nor removed.
+  if (m7100::exists(project)) return m7100::ItemExists;
+  const std::wstring created = FirstMissingFolder(project);
+  if (buffer == nullptr || CreateDirTree(project) != m7100::NoError) return m7100::Write;
+  if (!WriteProject(folder, name, project, setup, *buffer)) {
+    DeleteDir(created);
+    return m7100::Write;
+  }
+  return m7100::NoError;
+}
+
+void AnalyzerBufExporter::SetJob(const std::wstring& folder, const std::wstring& name, m7100::DataBuffer* buffer) {
+  folder_ = folder;
+  name_ = name;
+  buffer_ = buffer;
+  SetDone(0);
+  SetTotal(1);
+}
+
+void AnalyzerBufExporter::Run() {
+  if (buffer_ != nullptr) {
+    Instrument& instrument = GetInstrument();
+    const MeasPlaceSetup* setup = instrument.GetMeasSettings(instrument.GetDefBoardIndex(buffer_->GetMeasDef()));
+    const int result = ExportBufferToProject(folder_, name_, setup, buffer_);
+    if (result == m7100::NoError) {
+      SetDone(1);
+    } else {
+      Ask(GetRetText(result), kOk, L"");
+    }
+  } else {
+    Ask(L"Error pointer", kOk, L"");
+  }
+  Sleep(kEndPauseMs);
+  ClearRunning();
+}

@@ -1,0 +1,76 @@
+#include "app/CKT9App.h"
+
+#include <ctime>
+
+#include "analyser/BatchEngine.h"
+#include "analyser/BatchMeasEngine.h"
+#include "app/SettingsSections.h"
+#include "boards/FtdiDriver.h"
+#include "boards/Instrument.h"
+#include "core/fs/AppPaths.h"
+#include "core/fs/Paths.h"
+#include "core/log/Logger.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/SettingsStore.h"
+#include "settings/TextCatalogue.h"
+
+namespace {
+
+constexpr int kLogLinesPerFile = 100000;
+
+CString StartTimeText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  CString text;
+  text.Format(L"%04d_%02d_%02d_%02d_%02d_%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+              local.tm_min, local.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+void CKT9App::OpenMainLog() {
+  const AppPaths& paths = AppPaths::Get();
+  const CString file = StartTimeText() + L".log";
+  MainLog.Open(CString(JoinPath(paths.LogDir, file.str())), kLogLinesPerFile, MainLog.IsEnabled(1) ? 10 : 2);
+}
+
+bool CKT9App::InitInstance(int argc, const char* const* argv) {
+  commandLine_.ParseArguments(argc, argv);
+
+  AppPaths::Init(commandLine_.pathWorkdir);
+  BuildVersionText();
+  const AppPaths& paths = AppPaths::Get();
+  // The data, log and module folders, one level each, and the version file.
+  paths.CreateStartFolders();
+
+  SettingsStore& store = GetSettingsStore();
+  store.Init(CString(paths.SettingsFile), CString(paths.ProfilesDir));
+  store.LoadLogLevel();
+  OpenMainLog();
+  MainLog.WriteLog(0, L"Panel Mirror started...");
+  MainLog.WriteLog(0, L"Version: %s", GetVersionText());
+
+  LoadFtdiDriver();
+  GetInstrument().LoadBrand();
+  g_TextCatalogue.RegisterAll();
+
+  // As the shell does before the settings load: the board table has its entries.
+  GetInstrument().InitCnt(1, 1);
+  RegisterAllSettingsSections(store);
+  store.Load(true);
+  CString critical;
+  CString shutdown;
+  store.LoadBatteryLevels(critical, shutdown);
+
+  commandLine_.Print(KT9CCommandLineInfo::JoinArguments(argc, argv));
+  if (IsBatch()) RunBatch();
+  return false;
+}
+
+void CKT9App::RunBatch() {
+  GetSettingsStore().Save();
+  BatchEngine engine(commandLine_.pathRecord, commandLine_.pathProject, commandLine_.id, MakeBatchMeasEngine());
+  exitCode_ = engine.Run();
+}

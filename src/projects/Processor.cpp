@@ -1,0 +1,95 @@
+#include "projects/Processor.h"
+
+#include "platform/base/CWinThread.h"
+#include "platform/base/KernelObject.h"
+#include "platform/base/WinTime.h"
+
+namespace {
+
+constexpr DWORD kStopStepMs = 100;
+
+}  // namespace
+
+Processor::~Processor() {
+  runRequest_.store(false);
+  WaitStopped();
+}
+
+UINT Processor::ThreadProc(void* param) {
+  static_cast<Processor*>(param)->Run();
+  return 0;
+}
+
+bool Processor::Start() {
+  if (running_.load()) return true;
+  running_.store(true);
+  runRequest_.store(true);
+  if (AfxBeginThread(&Processor::ThreadProc, this) == nullptr) {
+    running_.store(false);
+    runRequest_.store(false);
+    return false;
+  }
+  return true;
+}
+
+void Processor::WaitStopped() {
+  while (running_.load()) {
+    if (question_.load() != nullptr) SetAnswer(0);
+    Sleep(kStopStepMs);
+  }
+}
+
+void Processor::Cancel() {
+  runRequest_.store(false);
+  OnCancel();
+  WaitStopped();
+}
+
+void Processor::SetTotal(std::int64_t total) {
+  CSingleLock hold(&lock_, TRUE);
+  total_ = total;
+}
+
+void Processor::SetDone(std::int64_t done) {
+  CSingleLock hold(&lock_, TRUE);
+  done_ = done;
+}
+
+void Processor::GetProgress(std::int64_t& done, std::int64_t& total) const {
+  CSingleLock hold(&lock_, TRUE);
+  done = done_;
+  total = total_;
+}
+
+int Processor::GetPercent() const {
+  CSingleLock hold(&lock_, TRUE);
+  return total_ == 0 ? 0 : static_cast<int>(done_ * 100 / total_);
+}
+
+int Processor::Ask(const CString& text, int buttons, const CString& secondText) {
+  if (!notify_ || question_.load() != nullptr) return 0;
+  questionText_ = text;
+  buttons_ = buttons;
+  secondText_ = secondText;
+  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  if (event == nullptr) return 0;
+  answer_.store(0);
+  question_.store(event);
+  notify_();
+  WaitForSingleObject(event, INFINITE);
+  {
+    // Under the lock: an answer given now finds either the open event or none.
+    CSingleLock hold(&lock_, TRUE);
+    question_.store(nullptr);
+    CloseHandle(event);
+  }
+  return answer_.load();
+}
+
+void Processor::SetAnswer(int answer) {
+  CSingleLock hold(&lock_, TRUE);
+  answer_.store(answer);
+  if (HANDLE event = question_.load()) SetEvent(event);
+}
+
+void Processor::SetAnswerText(const wchar_t* text) { questionText_ = text != nullptr ? text : L""; }

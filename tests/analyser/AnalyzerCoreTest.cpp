@@ -1,0 +1,410 @@
+#include "analyser/AnalyzerCore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "analyser/AnalyserFixture.h"
+#include "buffers/DataBuffer.h"
+#include "files/ProjectItem.h"
+#include "projects/ProjectAnalyser.h"
+#include "settings/InstrumentGlobals.h"
+#include "core/fs/UtilsError.h"
+#include "platform/base/FaultHooks.h"
+#include "settings/texts/TextsMessages.h"
+
+namespace {
+
+using pm::test::GiveValues;
+using pm::test::Item;
+using pm::test::Measurement;
+using pm::test::Time;
+
+std::vector<std::uint32_t> IdsOf(const std::vector<ProjectItem*>& items) {
+  std::vector<std::uint32_t> ids;
+  for (const ProjectItem* item : items) ids.push_back(item->id);
+  return ids;
+}
+
+class AnalyzerCoreTest : public pm::test::AnalyserFolder {
+ protected:
+  void TearDown() override {
+    AnalyzerCore::SetAskSink(nullptr);
+    AnalyzerCore::SetBusySink(nullptr);
+    utils::SetShowSink(nullptr);
+    GetInstrumentGlobals().askSaveData = savedAsk_;
+  }
+  void Open(const std::wstring& name) {
+    int code = -1;
+    AnalyzerCore::MessageList messages;
+    ASSERT_TRUE(core_.OpenProjectByPath(Folder().c_str(), name.c_str(), code, messages));
+    ASSERT_EQ(code, 0);
+  }
+
+  AnalyzerCore core_;
+  const bool savedAsk_ = GetInstrumentGlobals().askSaveData;
+};
+
+TEST_F(AnalyzerCoreTest, AOnePointProjectIsItsOwnTitleSetNameAndPath) {
+  SaveTree(L"Point", pm::test::PointTree());
+  Open(L"Point");
+  ASSERT_NE(core_.GetNode(), nullptr);
+  EXPECT_EQ(core_.GetNode()->id, 1u);
+  EXPECT_FALSE(core_.IsMultiPoint());
+  ASSERT_TRUE(core_.LoadSetById(1));
+  EXPECT_EQ(core_.GetTitle(), CString(L"Point"));
+  EXPECT_EQ(core_.GetSetName(), CString(L"Point"));
+  EXPECT_EQ(core_.GetItemPathText(), CString(L"Point"));
+  EXPECT_EQ(core_.GetProjectFolder(), CString(ProjectPath(L"Point")));
+}
+
+TEST_F(AnalyzerCoreTest, WalksTheTreeOnlyThroughMachinesAndPlaces) {
+  SaveTree(L"Plant", pm::test::PlantTree());
+  Open(L"Plant");
+  EXPECT_TRUE(core_.IsMultiPoint());
+  EXPECT_TRUE(core_.IsAtRoot());
+  EXPECT_EQ(core_.LeaveNode()->id, 1u);   // at the top: stays
+  EXPECT_EQ(core_.EnterItem(99)->id, 1u);  // no such child
+  EXPECT_EQ(core_.EnterItem(3)->id, 1u);   // not a child of the root
+  EXPECT_EQ(core_.EnterItem(2)->id, 2u);
+  ASSERT_TRUE(core_.LoadSetById(3));
+  EXPECT_EQ(core_.EnterItem(3)->id, 3u);
+  EXPECT_EQ(core_.GetSetPointItem(), nullptr);  // entering closes the set
+  EXPECT_EQ(core_.EnterItem(4)->id, 3u);       // a measurement is never entered
+  EXPECT_EQ(core_.EnterItem(6)->id, 3u);       // nor anything below a place
+  EXPECT_EQ(core_.LeaveNode()->id, 2u);
+  std::vector<ProjectItem*> children;
+  core_.GetChildren(children);
+  EXPECT_EQ(IdsOf(children), (std::vector<std::uint32_t>{3, 6}));
+}
+
+TEST_F(AnalyzerCoreTest, PathTextRunsFromThePointUpBelowTheRoot) {
+  SaveTree(L"Plant", pm::test::PlantTree());
+  Open(L"Plant");
+  EXPECT_EQ(core_.GetItemPathText(), CString(L"Plant"));
+  core_.EnterItem(2);
+  EXPECT_EQ(core_.GetItemPathText(), CString(L"Plant/Pump 1"));
+  ASSERT_TRUE(core_.LoadSetById(3));
+  EXPECT_EQ(core_.GetItemPathText(), CString(L"Plant/Pump 1/P01"));
+  EXPECT_EQ(core_.GetTitle(), CString(L"P01"));
+}
+
+TEST_F(AnalyzerCoreTest, MakesNumberedNamesWithAtLeastTwoDigits) {
+  struct Case {
+    std::vector<const char*> names;
+    const wchar_t* expected;
+  } cases[] = {
+      {{"Meas01", "Meas02"}, L"Meas03"},
+      {{"Meas02"}, L"Meas01"},
+      {{}, L"Meas01"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ProjectItem> items = {Item(1, 0, kNodeMeasPlace, "Point")};
+    std::uint32_t id = 2;
+    for (const char* name : c.names) items.push_back(Measurement(id++, 1, name, kMeasStat));
+    SaveTree(L"Names", items);
+    Open(L"Names");
+    CString out;
+    core_.MakeUniqueName(out, L"Meas");
+    EXPECT_EQ(out, CString(c.expected));
+    core_.CloseAll();
+  }
+  std::vector<ProjectItem> items = {Item(1, 0, kNodeMeasPlace, "Point")};
+  for (std::uint32_t n = 1; n <= 99; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "Meas%02u", n);
+    items.push_back(Measurement(n + 1, 1, name, kMeasStat));
+  }
+  SaveTree(L"Full", items);
+  Open(L"Full");
+  CString out;
+  core_.MakeUniqueName(out, L"Meas");
+  EXPECT_EQ(out, CString(L"Meas100"));
+  EXPECT_TRUE(core_.ChildNameExists(L"Meas99"));
+  EXPECT_FALSE(core_.ChildNameExists(L"Meas100"));
+}
+
+TEST_F(AnalyzerCoreTest, ReportsALockedOrMissingProjectAndKeepsNoTree) {
+  SaveTree(L"Point", pm::test::PointTree());
+  pm::test::WriteFileBytes(File("Point/lock"), "");
+  struct Case {
+    const wchar_t* name;
+    int code;
+  } cases[] = {{L"Point", m7100::ProjectLocked}, {L"Missing", 0}};
+  for (const Case& c : cases) {
+    int code = 0;
+    AnalyzerCore::MessageList messages;
+    EXPECT_FALSE(core_.OpenProjectByPath(Folder().c_str(), c.name, code, messages));
+    if (c.code != 0) {
+      EXPECT_EQ(code, c.code);
+    }
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(core_.GetActualTree(), nullptr);
+    EXPECT_EQ(core_.GetNode(), nullptr);
+    EXPECT_EQ(core_.GetProjectName(), CString());
+  }
+  int code = 0;
+  AnalyzerCore::MessageList messages;
+  EXPECT_FALSE(core_.OpenProjectByPath(nullptr, L"Point", code, messages));
+  EXPECT_EQ(code, m7100::Unknown);
+}
+
+TEST_F(AnalyzerCoreTest, AsksToSaveOnlyWhenTheOptionIsOnAndSomethingIsModified) {
+  SaveTree(L"Point", pm::test::PointTree());
+  int asked = 0;
+  UINT answer = AnalyzerCore::kNo;
+  AnalyzerCore::SetAskSink([&](const CString& caption, UINT buttons) {
+    ++asked;
+    EXPECT_EQ(caption, g_TextsMessages.SaveData);
+    EXPECT_EQ(buttons, AnalyzerCore::kYes | AnalyzerCore::kNo | AnalyzerCore::kCancel);
+    return answer;
+  });
+  struct Case {
+    bool option;
+    bool withSet;
+    bool modified;
+    UINT answer;
+    bool result;
+    int asked;
+    bool stillModified;
+  } cases[] = {
+      {false, true, true, AnalyzerCore::kCancel, true, 0, true},
+      {true, false, false, AnalyzerCore::kCancel, true, 0, false},
+      {true, true, false, AnalyzerCore::kCancel, true, 0, false},
+      {true, true, true, AnalyzerCore::kNo, true, 1, true},
+      {true, true, true, AnalyzerCore::kCancel, false, 1, true},
+      {true, true, true, AnalyzerCore::kYes, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.option << c.withSet << c.modified << c.answer);
+    Open(L"Point");
+    GetInstrumentGlobals().askSaveData = c.option;
+    if (c.withSet) {
+      ASSERT_TRUE(core_.LoadSetById(1));
+      if (c.modified) GiveValues(*(*core_.GetActualSetItems())[0], Time(5));
+    }
+    asked = 0;
+    answer = c.answer;
+    EXPECT_EQ(core_.AskSaveActualSet(true), c.result);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(core_.ActualSetModified(), c.stillModified);
+    if (c.withSet && c.modified) {
+      EXPECT_TRUE(core_.ActualSetHasValues());
+    }
+    core_.CloseAll();
+  }
+}
+
+TEST_F(AnalyzerCoreTest, AllMeasuredHoldsWithoutASetAndForAnEmptySet) {
+  SaveTree(L"Point", {Item(1, 0, kNodeMeasPlace, "Point")});
+  Open(L"Point");
+  EXPECT_TRUE(core_.AllMeasured());
+  ASSERT_TRUE(core_.LoadSetById(1));
+  EXPECT_TRUE(core_.AllMeasured());
+  SaveTree(L"Full", pm::test::PointTree());
+  Open(L"Full");
+  ASSERT_TRUE(core_.LoadSetById(1));
+  EXPECT_FALSE(core_.AllMeasured());
+  EXPECT_FALSE(core_.LoadSetById(2));  // a measurement is no set
+}
+
+TEST_F(AnalyzerCoreTest, StoredRunsAreTimeStampFoldersSortedAndTheShownOneIsNeverDeleted) {
+  SaveTree(L"Point", pm::test::PointTree());
+  for (const char* run : {"2024_03_05_14_07_09", "2024_03_05_14_07_09_2024_03_05_14_00_00", "2023_01_01_00_00_00"}) {
+    SaveTreeIn(ProjectPath(L"Point"), pm::Utf8ToWide(run),
+               {Item(1, 0, kNodeMeasPlace, "Point"), Measurement(2, 1, "Rms", kMeasStat)});
+  }
+  std::filesystem::create_directories(File("Point/notes_1_2_3"));
+  pm::test::WriteFileBytes(File("Point/2025_01_01_00_00_00"), "a file, not a run");
+  Open(L"Point");
+  EXPECT_TRUE(core_.HasStoredRuns());
+  core_.RefreshStoredRuns();
+  ASSERT_EQ(core_.GetStoredRunNames().size(), 3u);
+  EXPECT_EQ(core_.GetStoredRunName(0), CString(L"2023_01_01_00_00_00"));
+  EXPECT_EQ(core_.GetStoredRunName(1), CString(L"2024_03_05_14_07_09"));
+  EXPECT_EQ(core_.GetLastStoredRunName(), CString(L"2024_03_05_14_07_09_2024_03_05_14_00_00"));
+  EXPECT_EQ(core_.GetStoredRunName(3), CString());
+
+  ASSERT_TRUE(core_.LoadSetById(1));
+  EXPECT_FALSE(core_.OpenReferenceFromFile(L""));
+  EXPECT_FALSE(core_.OpenReferenceFromFile(L"1999_01_01_00_00_00"));
+  ASSERT_TRUE(core_.OpenReferenceFromFile(L"2024_03_05_14_07_09_2024_03_05_14_00_00"));
+  EXPECT_EQ(core_.GetShownRunName(), CString(L"2024_03_05_14_07_09_2024_03_05_14_00_00"));
+  // A prefix of the shown run's name is another run.
+  EXPECT_FALSE(core_.IsShownRun(L"2024_03_05_14_07_09"));
+  AnalyzerCore::MessageList messages;
+  EXPECT_FALSE(core_.DeleteStoredRun(L"2024_03_05_14_07_09_2024_03_05_14_00_00", messages));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(Exists("Point/2024_03_05_14_07_09_2024_03_05_14_00_00"));
+  EXPECT_TRUE(core_.DeleteStoredRun(L"2024_03_05_14_07_09", messages));
+  EXPECT_FALSE(Exists("Point/2024_03_05_14_07_09"));
+  EXPECT_TRUE(core_.IsProjectChanged());
+  core_.ClearStoredRuns();
+  EXPECT_EQ(core_.GetLastStoredRunName(), CString());
+}
+
+TEST_F(AnalyzerCoreTest, ARunWhoseRootIsNoPlaceIsNoReference) {
+  SaveTree(L"Point", pm::test::PointTree());
+  SaveTreeIn(ProjectPath(L"Point"), L"2024_01_01_00_00_00", pm::test::PlantTree());
+  Open(L"Point");
+  ASSERT_TRUE(core_.LoadSetById(1));
+  EXPECT_FALSE(core_.OpenReferenceFromFile(L"2024_01_01_00_00_00"));
+  EXPECT_EQ(core_.GetReferenceSetItems(), nullptr);
+  EXPECT_EQ(core_.GetShownRunName(), CString());
+}
+
+TEST_F(AnalyzerCoreTest, TheReferenceOfAnEmptySingleMeasurementSetFails) {
+  SaveTree(L"Point", pm::test::PointTree());
+  Open(L"Point");
+  ASSERT_TRUE(core_.LoadMeasurementById(1, 77));
+  EXPECT_FALSE(core_.OpenReferenceFromTree());
+  EXPECT_EQ(core_.GetReferenceSetItems(), nullptr);
+  ASSERT_TRUE(core_.LoadSetById(1));
+  EXPECT_TRUE(core_.OpenReferenceFromTree());
+  ASSERT_NE(core_.GetReferenceSetItems(), nullptr);
+  EXPECT_EQ(core_.GetReferenceSetItems()->size(), 3u);
+}
+
+TEST_F(AnalyzerCoreTest, AChangeThatCannotMakeANewBufferKeepsTheOldMeasurement) {
+  SaveTree(L"Point", pm::test::PointTree());
+  Open(L"Point");
+  ASSERT_TRUE(core_.LoadSetById(1));
+  MeasurementSetup setup;
+  setup.definition.type = 0;  // no buffer kind makes this
+  EXPECT_EQ(core_.ChangeMeasurement(setup, 2, false), nullptr);
+  EXPECT_TRUE(core_.GetActualTree()->HasItem(2));
+  EXPECT_EQ(core_.GetActualSetItems()->size(), 3u);
+  EXPECT_EQ(core_.GetActualSetItems()->front()->GetItem().id, 2u);
+
+  // An incompatible new definition replaces the measurement at its place with a new id.
+  ASSERT_TRUE(setup.definition.SetType(kMeasDc));
+  m7100::DataBuffer* changed = core_.ChangeMeasurement(setup, 2, false);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_NE(changed->GetItem().id, 2u);
+  EXPECT_STREQ(changed->GetItem().name, "Rms");
+  EXPECT_FALSE(core_.GetActualTree()->HasItem(2));
+  EXPECT_EQ(core_.GetActualSetItems()->front().get(), changed);
+}
+
+TEST_F(AnalyzerCoreTest, InsertsItemsByPositionBetweenTheChildrenOnly) {
+  SaveTree(L"Plant", pm::test::PlantTree());
+  Open(L"Plant");
+  core_.EnterItem(2);  // children at positions 2 (P01, with 3 and 4 below) and 5 (P02)
+  struct Case {
+    std::size_t position;
+    const wchar_t* name;
+    int error;  // 0: inserted
+  } cases[] = {
+      {3, L"Inside", m7100::ItemNotFound},    // inside P01's subtree
+      {1, L"Before", m7100::ItemNotFound},    // the parent itself
+      {99, L"Far", m7100::ItemNotFound},      // past the parent's subtree
+      {5, L"P01", m7100::ItemExists},         // a child has the name
+      {5, L"Between", 0},
+      {8, L"Last", 0},                        // the end of the parent's subtree
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    AnalyzerCore::MessageList messages;
+    ProjectItem* item = core_.CopyItem(c.position, c.name, nullptr, messages);
+    if (c.error != 0) {
+      EXPECT_EQ(item, nullptr);
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], GetRetText(c.error));
+    } else {
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->node.nodeType, static_cast<std::uint32_t>(kNodeMeasPlace));
+      EXPECT_EQ(core_.GetActualTree()->IndexOf(item->id), c.position);
+    }
+  }
+  std::vector<ProjectItem*> children;
+  core_.GetChildren(children);
+  EXPECT_EQ(children.size(), 4u);
+  core_.EnterItem(3);
+  AnalyzerCore::MessageList messages;
+  MeasurementSetup setup;
+  ASSERT_TRUE(setup.definition.SetType(kMeasDc));
+  ProjectItem* measurement = core_.CopyItem(5, L"X", &setup, messages);  // below a place: a measurement
+  ASSERT_NE(measurement, nullptr);
+  EXPECT_EQ(measurement->node.measurement.definition.type, static_cast<MeasType>(kMeasDc));
+  EXPECT_EQ(measurement->parentId, 3u);
+}
+
+TEST_F(AnalyzerCoreTest, NeverChangesTheSetupOfAPointFromTheDesktopDatabase) {
+  auto items = pm::test::PointTree();
+  items[0].onlineId = 12;
+  SaveTree(L"Linked", items);
+  SaveTree(L"Own", pm::test::PointTree());
+  for (const wchar_t* name : {L"Linked", L"Own"}) {
+    Open(name);
+    ASSERT_TRUE(core_.LoadSetById(1));
+    MeasPlaceSetup setup = core_.GetSetPointItem()->node.measPlace;
+    setup.options.triggerMode = 7;
+    setup.placeValue = 99.0;
+    core_.UpdatePointSetup(setup);
+    const ProjectItem* point = core_.GetActualTree()->FindItem(1);
+    const bool linked = std::wstring(name) == L"Linked";
+    EXPECT_EQ(point->node.measPlace.options.triggerMode, linked ? 1u : 7u);
+    EXPECT_EQ(point->node.measPlace.placeValue, 0.0);  // the point keeps its speed
+  }
+}
+
+TEST_F(AnalyzerCoreTest, ARunUpSetGivesItsRunUpSpeedEvenWhenInvalid) {
+  auto items = pm::test::PlantTree();
+  items[1].node.machineOption = 2;
+  SaveTree(L"Plant", items);
+  Open(L"Plant");
+  EXPECT_FALSE(core_.IsRunupSet());  // the root has no machine above it
+  core_.EnterItem(2);
+  EXPECT_TRUE(core_.IsRunupSet());
+  EXPECT_EQ(core_.GetSetKind(), 2);
+  core_.SetDetectedSpeed(25.0);
+  core_.SetEnteredSpeed(10.0);
+  core_.SetRunupDetectedSpeed(30.0);
+  core_.ClearRunupDetectedSpeed();
+  bool fromPoint = true;
+  EXPECT_EQ(core_.GetSpeedSetting(fromPoint), 0.0);
+  EXPECT_FALSE(fromPoint);
+  EXPECT_FALSE(core_.IsRunupDetectedSpeedValid());
+}
+
+TEST_F(AnalyzerCoreTest, ClosingSavesAChangedTreeAndShowsAFailureWithoutLosingTheProject) {
+  g_TextsMessages.BindTexts();
+  SaveTree(L"Point", pm::test::PointTree());
+  std::vector<bool> busy;
+  AnalyzerCore::SetBusySink([&](bool shown) { busy.push_back(shown); });
+  std::vector<CString> shown;
+  utils::SetShowSink([&](const CString& heading, const CString&) { shown.push_back(heading); });
+
+  Open(L"Point");
+  AnalyzerCore::MessageList messages;
+  ASSERT_TRUE(core_.RenameItem(2, L"Renamed", messages));
+  core_.CloseProject();
+  EXPECT_TRUE(core_.IsProjectChanged());
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+  m7100::ProjectAnalyser stored;
+  ASSERT_EQ(stored.Open(Folder(), L"Point", false), m7100::NoError);
+  EXPECT_STREQ(stored.FindItem(2)->name, "Renamed");
+  stored.Close();
+
+  const std::string script = pm::test::ReadFileBytes(File("Point/script"));
+  Open(L"Point");
+  ASSERT_TRUE(core_.RenameItem(2, L"Again", messages));
+  pm::test::MainLogCapture log;
+  {
+    pm::FaultScope faults;
+    pm::FailCall("_wfopen_s", 1, 112, 1000);
+    pm::FailCall("_wsopen_s", 1, 112, 1000);
+    pm::FailCall("CreateFileW", 1, 112, 1000);
+    core_.CloseProject();
+  }
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], g_TextsMessages.ErrSavingProject);
+  const auto lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Error while saving analyzer project script"), lines.end());
+  EXPECT_EQ(pm::test::ReadFileBytes(File("Point/script")), script);
+  EXPECT_EQ(core_.GetActualTree(), nullptr);
+}
+
+}  // namespace

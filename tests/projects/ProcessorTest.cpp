@@ -1,0 +1,115 @@
+#include "projects/Processor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/base/Clock.h"
+#include "platform/base/WinTime.h"
+
+namespace {
+
+// Asks one question (when told to) and then waits for the run request to drop.
+class AskingJob : public Processor {
+ public:
+  void Run() override {
+    answer = Ask(L"Keep?", kSkip | kCancel, L"second");
+    asked.store(true);
+    while (IsRunRequested() && untilCancelled) Sleep(1);
+    ClearRunning();
+  }
+  void OnCancel() override { cancelHook.store(true); }
+
+  std::atomic<int> answer{-1};
+  std::atomic<bool> asked{false};
+  std::atomic<bool> cancelHook{false};
+  bool untilCancelled = false;
+};
+
+TEST(Processor, GivesThePercentageTruncatedTowardZero) {
+  struct Case {
+    std::int64_t done;
+    std::int64_t total;
+    int percent;
+  } cases[] = {{0, 0, 0}, {5, 0, 0}, {1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {-1, 3, -33}, {5, 2, 250},
+               {9000000000000LL, 18000000000000LL, 50}};
+  AskingJob job;
+  for (const Case& c : cases) {
+    job.SetDone(c.done);
+    job.SetTotal(c.total);
+    EXPECT_EQ(job.GetPercent(), c.percent) << c.done << "/" << c.total;
+  }
+}
+
+TEST(Processor, AQuestionWithoutAnyoneToAskIsAnsweredZeroAtOnce) {
+  AskingJob job;
+  job.Run();
+  EXPECT_EQ(job.answer.load(), 0);
+  EXPECT_FALSE(job.IsQuestionPending());
+}
+
+TEST(Processor, TheWorkerWaitsForTheAnswerAndTheRenamedName) {
+  AskingJob job;
+  std::atomic<int> notified{0};
+  job.SetNotify([&] { ++notified; });
+  ASSERT_TRUE(job.Start());
+  while (!job.IsQuestionPending()) std::this_thread::yield();
+  EXPECT_EQ(job.GetQuestionText(), CString(L"Keep?"));
+  EXPECT_EQ(job.GetButtons(), Processor::kSkip | Processor::kCancel);
+  EXPECT_EQ(job.GetSecondText(), CString(L"second"));
+  EXPECT_FALSE(job.asked.load());
+  job.SetAnswerText(L"New name");
+  job.SetAnswer(Processor::kRename);
+  while (job.IsRunning()) std::this_thread::yield();
+  EXPECT_EQ(job.answer.load(), Processor::kRename);
+  EXPECT_EQ(job.GetQuestionText(), CString(L"New name"));
+  EXPECT_EQ(notified.load(), 1);
+}
+
+TEST(Processor, CancelReleasesAPendingQuestionAndWaitsForTheEnd) {
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  AskingJob job;
+  job.untilCancelled = true;
+  job.SetNotify([] {});
+  ASSERT_TRUE(job.Start());
+  while (!job.IsQuestionPending()) std::this_thread::yield();
+  job.Cancel();
+  EXPECT_FALSE(job.IsRunning());
+  EXPECT_FALSE(job.IsRunRequested());
+  EXPECT_TRUE(job.cancelHook.load());
+  EXPECT_EQ(job.answer.load(), 0);
+}
+
+// The job's own state lies outside it: the base destructor waits while the job ends.
+class OutsideStateJob : public Processor {
+ public:
+  OutsideStateJob(std::atomic<int>& answer, std::atomic<bool>& cancelHook) : answer_(answer), cancelHook_(cancelHook) {}
+  void Run() override {
+    answer_.store(Ask(L"Keep?", kSkip, L""));
+    while (IsRunRequested()) Sleep(1);
+    ClearRunning();
+  }
+  void OnCancel() override { cancelHook_.store(true); }
+
+ private:
+  std::atomic<int>& answer_;
+  std::atomic<bool>& cancelHook_;
+};
+
+TEST(Processor, TheDestructorStopsTheJobWithoutTheCancelHook) {
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  std::atomic<int> answer{-1};
+  std::atomic<bool> cancelHook{false};
+  auto job = std::make_unique<OutsideStateJob>(answer, cancelHook);
+  job->SetNotify([] {});
+  ASSERT_TRUE(job->Start());
+  while (!job->IsQuestionPending()) std::this_thread::yield();
+  job.reset();  // returns only once the job has stopped
+  EXPECT_EQ(answer.load(), 0);
+  EXPECT_FALSE(cancelHook.load());
+}
+
+}  // namespace
