@@ -140,6 +140,8 @@ class DataProcessor {
   // The most values one result may hold: more fail the set-up or the preparation instead of the allocation.
   static constexpr std::uint32_t kMaxValueCount = 1u << 24;
   static bool IsValueCountAllowed(std::uint32_t count) { return count <= kMaxValueCount; }
+  // A parent that restarts its children opens their gates when its own is open.
+  void OpenTriggerGate(std::uint8_t flag) { gate_.OpenOnFlag(flag); }
 
   // The text export file: created anew in folder, "%03d_%05d.txt" (selected record + 1, buffer id) when a
   // record is selected, else "%05d.txt".
@@ -204,6 +206,8 @@ class DataProcessor {
   std::vector<double> gapOffsets{0.0, 0.0};
   std::vector<double> dcFactors;
   std::vector<double> dcOffsets;
+  // The board's speed preset: the speed when none is measured (0: none).
+  double speedPreset = 0.0;
 
  protected:
   double CurrentSpeed() const;

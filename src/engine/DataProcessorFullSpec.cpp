@@ -91,10 +91,10 @@ bool DataProcessorFullSpec::Prepare(int) {
 
   const double a = buffer_->GetAcChannelDescriptor(0).position;
   const double b = buffer_->GetAcChannelDescriptor(1).position;
-  if (a != angleA_ || b != angleB_ || directions_.d == 0.0) {
+  if (a != angleA_ || b != angleB_ || !directions_.CanConvert()) {
     angleA_ = a;
     angleB_ = b;
-    directions_ = ProbeDirections::FromAngles(a, b);
+    directions_.SetSpectrumAngles(a, b);
   }
   reversed_ = ProbeOrientation(a, b);
   transform_.SetLength(n_);
@@ -181,7 +181,7 @@ void DataProcessorFullSpec::ComputeSpectrum() {
   }
   bool valid = true;
   for (int i = 0; i < n_ && valid; ++i) {
-    valid = directions_.Convert(a_[static_cast<std::size_t>(i)], b_[static_cast<std::size_t>(i)],
+    valid = directions_.ConvertSample(a_[static_cast<std::size_t>(i)], b_[static_cast<std::size_t>(i)],
                                 u_[static_cast<std::size_t>(i)], v_[static_cast<std::size_t>(i)]);
   }
   if (valid) {

@@ -14,7 +14,7 @@
 #include "analysis/fft/TimeWindow.h"
 #include "datamodel/measdef/WindowSetting.h"
 #include "engine/DataProcessor.h"
-#include "engine/ProbeDirections.h"
+#include "engine/OrbitConverter.h"
 #include "engine/SampleRing.h"
 
 namespace m7100 {
@@ -44,7 +44,7 @@ class DataProcessorFullSpec : public DataProcessor {
   int GetSideCount() const { return m_; }
   int GetNegativeStart() const { return s0_; }
   bool IsReversed() const { return reversed_; }
-  const ProbeDirections& GetDirections() const { return directions_; }
+  const OrbitConverter& GetDirections() const { return directions_; }
 
  private:
   void ComputeSpectrum();
@@ -65,7 +65,7 @@ class DataProcessorFullSpec : public DataProcessor {
   PhaseAverager backward_;
   double angleA_ = 0.0;
   double angleB_ = 0.0;
-  ProbeDirections directions_;
+  OrbitConverter directions_;
   bool reversed_ = false;
   int n_ = 0;
   int lines_ = 0;

@@ -335,6 +335,7 @@ bool DataProcessor::Setup(const ProcessorSetupContext& context, m7100::DataBuffe
   def.GetAnalysisSampleRate(lowRate, highRate);
   BindOutput(buffer, static_cast<std::uint32_t>(valueCount > 0 ? valueCount : 0), highRate);
   header_.proc20 = board_->run.runUpMode;
+  speedPreset = board_->speedValue;
   header_.SetAnglesCounting(context_.globals != nullptr && context_.globals->anglesCounting);
   FindGapInputs(def, warnings);
   if (analysisRate_ > 0.0) {

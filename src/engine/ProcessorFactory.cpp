@@ -7,10 +7,21 @@
 #include "engine/DataProcessor.h"
 #include "engine/DataProcessorAps.h"
 #include "engine/DataProcessorCeps.h"
+#include "engine/DataProcessorComplexSmax.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorFOrbit.h"
+#include "engine/DataProcessorFresp.h"
 #include "engine/DataProcessorFullSpec.h"
+#include "engine/DataProcessorGaps.h"
+#include "engine/DataProcessorLevel.h"
+#include "engine/DataProcessorOrbitSpeedControled.h"
+#include "engine/DataProcessorOrdFullSpec.h"
+#include "engine/DataProcessorPhaseShift.h"
+#include "engine/DataProcessorOrda.h"
+#include "engine/DataProcessorRealSmax.h"
 #include "engine/DataProcessorSpec.h"
 #include "engine/DataProcessorSpecZoom.h"
+#include "engine/DataProcessorSpeed.h"
 #include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
 #include "engine/DataProcessorWideband.h"
@@ -30,6 +41,20 @@ std::unique_ptr<DataProcessor> MakeTime(const MeasDef& def) {
     return std::make_unique<DataProcessorTimeSpeedControled>();
   }
   return std::make_unique<DataProcessorTime>();
+}
+
+std::unique_ptr<DataProcessor> MakeOrbit(const MeasDef& def) {
+  if (def.IsTriggerControlled()) {
+    return std::make_unique<DataProcessorOrbitSpeedControled>();
+  }
+  return std::make_unique<DataProcessorOrbit>();
+}
+
+std::unique_ptr<DataProcessor> MakeOrderSpectrum(const MeasDef& def) {
+  if (def.IsFullSpectrum()) {
+    return std::make_unique<DataProcessorOrdFullSpec>();
+  }
+  return std::make_unique<DataProcessorOrdSpec>();
 }
 
 std::unique_ptr<DataProcessor> MakeStat(const MeasDef& def) {
@@ -67,6 +92,18 @@ constexpr Row kRows[] = {
     {kMeasEnvSpectrum, Make<DataProcessorSpec>},
     {kMeasEnvTime, Make<DataProcessorTime>},
     {kMeasDc, Make<DataProcessorDc>},
+    {kMeasOrbit, MakeOrbit},
+    {kMeasOrda, Make<DataProcessorOrda>},
+    {kMeasPhaseShift, Make<DataProcessorPhaseShift>},
+    {kMeasFilteredOrbit, Make<DataProcessorFOrbit>},
+    {kMeasFrf, Make<DataProcessorFresp>},
+    {kMeasSpeed, Make<DataProcessorSpeed>},
+    {kMeasSmax, Make<DataProcessorRealSmax>},
+    {kMeasComplexSmax, Make<DataProcessorComplexSmax>},
+    {kMeasCenterLine, Make<DataProcessorGaps>},
+    {kMeasSoundLevel, Make<DataProcessorLevel>},
+    {kMeasEqSoundLevel, Make<DataProcessorEqLevel>},
+    {kMeasOrderSpectrum, MakeOrderSpectrum},
     {kMeasBinary, nullptr},  // binary buffers go to the on-line interfaces
     {kMeasCepstrum, Make<DataProcessorCeps>},
     {kMeasIrTemperature, nullptr},

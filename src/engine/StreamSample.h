@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+#include "analysis/filters/FilterRequest.h"
 #include "analysis/filters/StreamPair.h"
 #include "analysis/filters/TriggerGate.h"
+
+class ChannelStreamManager;
 
 // The sample of the first output (and of the second, when asked and present) with the trigger byte; false when
 // the stream has no sample at this position.
@@ -27,6 +30,25 @@ inline bool TakeStreamSample(const StreamPair* stream, double& first, std::uint8
   trigger = stream->triggerMarks != nullptr ? stream->triggerMarks[i] : 0;
   return true;
 }
+
+// One position of a one- or two-channel stream with its trigger byte and its mark.
+struct StreamSample {
+  std::uint32_t index = 0;
+  double first = 0.0;
+  double second = 0.0;  // 0 for a one-channel stream
+  std::uint8_t trigger = 0;
+  std::uint8_t mark = 0;
+};
+
+// False when the stream has no sample at this position (a decimated stream between its samples).
+bool TakeStreamSample(const StreamPair* stream, StreamSample& out);
+
+// A plain (not demodulated) request of one channel: a band of 0 leaves that side open.
+FilterRequest ChannelRequest(int channel, int rate, double highPass, double lowPass, int integration);
+
+// Trigger modes that take a new trigger for every average: a result that is not the last of its average re-arms
+// the gate then.
+bool TriggersEveryAverage(const ChannelStreamManager* streams);
 
 // True when the entry went into the record; false when it went into the pre-trigger ring (dropped by a ring
 // without storage).

@@ -16,43 +16,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr int kRate = 196608;  // the top band: no filter stage
 constexpr int kN = 1024;
 
-TEST(ProbeDirections, ConversionToOrthogonalComponents) {
-  struct Case {
-    double angleA, angleB;
-    bool usable;
-    double u, v;  // of a = 2, b = 3
-  };
-  const Case cases[] = {
-      {0, 90, true, -3, -2},   // D = sin(-90) = -1: u = -b, v = -a
-      {90, 0, true, -2, -3},   // D = 1: u = -a, v = -b
-      {0, 20, false, 0, 0},    // |sin 20| below 0.5
-      {10, 190, false, 0, 0},  // sin 180 = 0
-      {0, 400, false, 0, 0},   // not an angle
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.angleA << "/" << c.angleB);
-    const ProbeDirections p = ProbeDirections::FromAngles(c.angleA, c.angleB);
-    EXPECT_EQ(p.IsUsable(), c.usable);
-    double u = 0.0;
-    double v = 0.0;
-    EXPECT_EQ(p.Convert(2.0, 3.0, u, v), c.usable);
-    EXPECT_NEAR(u, c.u, 1e-12);
-    EXPECT_NEAR(v, c.v, 1e-12);
-    EXPECT_FALSE(p.Convert(m7100::UndefinedValue(), 3.0, u, v));
-  }
-}
-
-TEST(ProbeDirections, Orientation) {
-  struct Case {
-    double a, b;
-    bool reversed;
-  };
-  for (const Case& c : {Case{0, 90, true}, Case{90, 0, false}, Case{170, -170, true}, Case{-170, 170, false},
-                        Case{0, 450, true}, Case{m7100::UndefinedValue(), 90, false}}) {
-    EXPECT_EQ(ProbeOrientation(c.a, c.b), c.reversed) << c.a << "/" << c.b;
-  }
-}
-
 class FullSpecTest : public ::testing::Test {
  protected:
   bool Prepare(float angleA, float angleB) {

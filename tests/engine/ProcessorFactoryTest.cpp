@@ -10,10 +10,21 @@
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/DataProcessorAps.h"
 #include "engine/DataProcessorCeps.h"
+#include "engine/DataProcessorComplexSmax.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorFOrbit.h"
+#include "engine/DataProcessorFresp.h"
 #include "engine/DataProcessorFullSpec.h"
+#include "engine/DataProcessorGaps.h"
+#include "engine/DataProcessorLevel.h"
+#include "engine/DataProcessorOrbitSpeedControled.h"
+#include "engine/DataProcessorOrdFullSpec.h"
+#include "engine/DataProcessorPhaseShift.h"
+#include "engine/DataProcessorOrda.h"
+#include "engine/DataProcessorRealSmax.h"
 #include "engine/DataProcessorSpec.h"
 #include "engine/DataProcessorSpecZoom.h"
+#include "engine/DataProcessorSpeed.h"
 #include "engine/DataProcessorWideband.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
 #include "files/ProjectItem.h"
@@ -50,6 +61,18 @@ TEST(ProcessorFactory, RowsPresent) {
       {kMeasTime, kMeasStat, &typeid(DataProcessorTime)},
       {kMeasEnvTime, kMeasStat, &typeid(DataProcessorTime)},
       {kMeasMinMax, kMeasTime, &typeid(DataProcessorTime)},
+      {kMeasOrda, kMeasStat, &typeid(DataProcessorOrda)},
+      {kMeasOrbit, kMeasStat, &typeid(DataProcessorOrbit)},
+      {kMeasPhaseShift, kMeasStat, &typeid(DataProcessorPhaseShift)},
+      {kMeasFilteredOrbit, kMeasStat, &typeid(DataProcessorFOrbit)},
+      {kMeasFrf, kMeasStat, &typeid(DataProcessorFresp)},
+      {kMeasSpeed, kMeasStat, &typeid(DataProcessorSpeed)},
+      {kMeasSmax, kMeasStat, &typeid(DataProcessorRealSmax)},
+      {kMeasComplexSmax, kMeasStat, &typeid(DataProcessorComplexSmax)},
+      {kMeasCenterLine, kMeasStat, &typeid(DataProcessorGaps)},
+      {kMeasSoundLevel, kMeasStat, &typeid(DataProcessorLevel)},
+      {kMeasEqSoundLevel, kMeasStat, &typeid(DataProcessorEqLevel)},
+      {kMeasOrderSpectrum, kMeasStat, &typeid(DataProcessorOrdSpec)},
       {kMeasMinMax, kMeasDc, &typeid(DataProcessorDc)},  // the inner type's processor
       {kMeasMinMax, kMeasSpectrum2, nullptr},
       {kMeasMinMax, kMeasMinMax, nullptr},  // would apply the table without end
@@ -91,6 +114,24 @@ TEST(ProcessorFactory, ATriggerControlledTimeCountsRevolutions) {
   auto processor = CreateDataProcessor(*buffer, false);
   ASSERT_NE(processor, nullptr);
   EXPECT_EQ(typeid(*processor), typeid(DataProcessorTimeSpeedControled));
+}
+
+TEST(ProcessorFactory, ATriggerControlledOrbitCountsRevolutions) {
+  auto buffer = Buffer(kMeasOrbit);
+  const std::uint8_t triggered = 1;
+  ASSERT_TRUE(buffer->GetMeasDef().SetTriggerControl(&triggered));
+  auto processor = CreateDataProcessor(*buffer, false);
+  ASSERT_NE(processor, nullptr);
+  EXPECT_EQ(typeid(*processor), typeid(DataProcessorOrbitSpeedControled));
+}
+
+TEST(ProcessorFactory, AFullOrderSpectrumHasTwoTrackers) {
+  auto buffer = Buffer(kMeasOrderSpectrum);
+  const std::uint8_t full = 1;
+  ASSERT_TRUE(buffer->GetMeasDef().SetFullSpectrumFlag(&full));
+  auto processor = CreateDataProcessor(*buffer, false);
+  ASSERT_NE(processor, nullptr);
+  EXPECT_EQ(typeid(*processor), typeid(DataProcessorOrdFullSpec));
 }
 
 TEST(ProcessorFactory, FlagsChooseTheVariants) {

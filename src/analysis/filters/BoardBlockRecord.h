@@ -18,4 +18,5 @@ struct BoardBlockRecord {
   const double* values = nullptr;              // one value per sample
   double* channels[kBoardAcChannels] = {};     // AC samples, sampleCount each
   const double* dcValues = nullptr;            // one per DC channel
+  bool speedValid = false;                     // the block's speed was measured (tacho pulses or a time-out seen)
 };

@@ -75,6 +75,8 @@ class ChannelStreamManager {
   int pretriggerPercent = 0;
   bool blockHasTrigger = false;
   double cycleValue = 0.0;
+  // The lowest speed (Hz) of the board's tacho settings: bounds the longest revolution an order tracker waits for.
+  double tachoLowestSpeed = 0.0;
   BoardBlockRecord* block = nullptr;
   std::int32_t blockContext = 0;
   std::vector<std::unique_ptr<BlockCycleCounter>> blockCounters;

@@ -39,6 +39,11 @@ class DataBufferOrbit : public DataBuffer {
   bool HasMinMax() const override { return true; }
   double GetMinimum() const override { return minimum_; }
   double GetMaximum() const override { return maximum_; }
+  // The extremes as the processor found them over the arrays it wrote.
+  void SetRange(double minimum, double maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+  }
 
   // -- conditions, references and durations --
   bool LoadReference(const std::wstring& folder) override;

@@ -20,6 +20,10 @@ class DataBufferGaps : public DataBuffer {
     gapB_ = b;
   }
   double GetX() const { return x_; }
+  void SetXY(double x, double y) {
+    x_ = x;
+    y_ = y;
+  }
   double GetY() const { return y_; }
 
   // -- records and payloads --

@@ -1,5 +1,6 @@
 #include "platform/dsp/ipps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +184,23 @@ IppStatus ippsSum_64f(const Ipp64f* pSrc, int len, Ipp64f* pSum) {
   double sum = 0.0;
   for (int i = 0; i < len; ++i) sum += pSrc[i];
   *pSum = sum;
+  return ippStsNoErr;
+}
+
+IppStatus ippsNorm_L2_64f(const Ipp64f* pSrc, int len, Ipp64f* pNorm) {
+  if (const IppStatus status = Check(len, pSrc, pNorm); status != ippStsNoErr) return status;
+  double largest = 0.0;
+  for (int i = 0; i < len; ++i) largest = std::max(largest, std::fabs(pSrc[i]));
+  if (largest == 0.0 || !std::isfinite(largest)) {
+    *pNorm = largest;
+    return ippStsNoErr;
+  }
+  double sum = 0.0;
+  for (int i = 0; i < len; ++i) {
+    const double scaled = pSrc[i] / largest;
+    sum += scaled * scaled;
+  }
+  *pNorm = largest * std::sqrt(sum);
   return ippStsNoErr;
 }
 

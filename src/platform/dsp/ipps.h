@@ -183,6 +183,8 @@ IppStatus ippsThreshold_64f_I(Ipp64f* pSrcDst, int len, Ipp64f level, IppCmpOp r
 IppStatus ippsSum_64f(const Ipp64f* pSrc, int len, Ipp64f* pSum);
 IppStatus ippsMean_64f(const Ipp64f* pSrc, int len, Ipp64f* pMean);
 IppStatus ippsDotProd_64f(const Ipp64f* pSrc1, const Ipp64f* pSrc2, int len, Ipp64f* pDp);
+// sqrt(sum of squares), scaled so that large or tiny values neither overflow nor underflow.
+IppStatus ippsNorm_L2_64f(const Ipp64f* pSrc, int len, Ipp64f* pNorm);
 IppStatus ippsMax_64f(const Ipp64f* pSrc, int len, Ipp64f* pMax);
 IppStatus ippsMin_64f(const Ipp64f* pSrc, int len, Ipp64f* pMin);
 IppStatus ippsMinMax_64f(const Ipp64f* pSrc, int len, Ipp64f* pMin, Ipp64f* pMax);

@@ -134,6 +134,9 @@ TEST(Ipps, ElementWiseArithmetic) {
   EXPECT_EQ(io, (std::vector<double>{3.0, -6.0, -0.0, 1.0}));
   EXPECT_EQ(ippsAdd_64f_I(b.data(), io.data(), 4), ippStsNoErr);
   EXPECT_EQ(io, (std::vector<double>{5.0, -3.0, -1.0, 1.25}));
+  EXPECT_EQ(ippsSub_64f_I(b.data(), io.data(), 4), ippStsNoErr);  // io - b
+  EXPECT_EQ(io, (std::vector<double>{3.0, -6.0, -0.0, 1.0}));
+  EXPECT_EQ(ippsAdd_64f_I(b.data(), io.data(), 4), ippStsNoErr);
   EXPECT_EQ(ippsDivC_64f_I(-2.0, io.data(), 4), ippStsNoErr);
   EXPECT_EQ(io, (std::vector<double>{-2.5, 1.5, 0.5, -0.625}));
   EXPECT_EQ(ippsAbs_64f_I(io.data(), 4), ippStsNoErr);
@@ -172,6 +175,33 @@ TEST(Ipps, Statistics) {
   EXPECT_EQ(index, 2);  // the first of two equal maxima
   EXPECT_EQ(ippsMaxIndx_64f(values.data() + 3, 1, &result, &index), ippStsNoErr);
   EXPECT_EQ(index, 0);
+}
+
+TEST(Ipps, NormL2) {
+  struct Case {
+    std::vector<double> values;
+    double norm;
+  };
+  const Case cases[] = {
+      {{3.0, -4.0}, 5.0},
+      {{2.0}, 2.0},
+      {{0.0, 0.0, 0.0}, 0.0},
+      {{1e200, 1e200}, 1.4142135623730951e200},    // squares would overflow
+      {{3e-200, 4e-200}, 5e-200},                  // squares would underflow to 0
+      {{1.0, 2.0, 2.0, 4.0}, 5.0},
+  };
+  for (const Case& c : cases) {
+    double norm = -1.0;
+    EXPECT_EQ(ippsNorm_L2_64f(c.values.data(), static_cast<int>(c.values.size()), &norm), ippStsNoErr);
+    EXPECT_NEAR(norm, c.norm, c.norm * 1e-15) << c.values[0];
+  }
+  const double withInf[] = {1.0, INFINITY};
+  double norm = 0.0;
+  ippsNorm_L2_64f(withInf, 2, &norm);
+  EXPECT_TRUE(std::isinf(norm));
+  const double withNan[] = {1.0, NAN};
+  ippsNorm_L2_64f(withNan, 2, &norm);
+  EXPECT_TRUE(std::isnan(norm));
 }
 
 TEST(Ipps, ComplexValues) {
@@ -282,6 +312,7 @@ TEST(Ipps, BadArgumentsOfTheWholeSetLeaveOutputsAlone) {
       ippsSum_64f(src, 0, &value),            ippsSum_64f(src, 2, nullptr),
       ippsMean_64f(src, 0, &value),           ippsMean_64f(nullptr, 2, &value),
       ippsDotProd_64f(src, nullptr, 2, &value), ippsDotProd_64f(src, src, 0, &value),
+      ippsNorm_L2_64f(src, 0, &value),        ippsNorm_L2_64f(nullptr, 2, &value),
       ippsMax_64f(src, 0, &value),            ippsMin_64f(nullptr, 2, &value),
       ippsMaxIndx_64f(src, 2, &value, nullptr), ippsMaxIndx_64f(src, 0, &value, &index),
       ippsMagnitude_64fc(csrc, dst, 0),       ippsPhase_64fc(nullptr, dst, 2),

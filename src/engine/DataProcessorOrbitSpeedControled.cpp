@@ -1,0 +1,67 @@
+#include "engine/DataProcessorOrbitSpeedControled.h"
+
+#include <algorithm>
+
+#include "analysis/filters/ChannelStreamManager.h"
+#include "buffers/DataBuffer.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/records/RecordStatus.h"
+#include "engine/StreamSample.h"
+
+bool DataProcessorOrbitSpeedControled::Prepare(int) {
+  FreeBuffers();
+  if (!PrepareRecord(valueCount_)) {
+    return false;
+  }
+  gate_.Init(streams_->freeRun, 0, valueCount_);
+  const std::int32_t* count = buffer_->GetMeasDef().GetSampleCountPtrConst();
+  const int minimum = context_.limits != nullptr ? context_.limits->minTriggerCount : 1;
+  const int maximum = context_.limits != nullptr ? context_.limits->maxTriggerCount : 16;
+  revolutions_ = std::clamp(count != nullptr ? *count : 1, minimum, maximum);
+  counted_ = 0;
+  done_ = 1;
+  return true;
+}
+
+void DataProcessorOrbitSpeedControled::ProcessBlock() {
+  StreamSample sample;
+  if (stopped_ != 0 || blockHold_ != 0 || done_ != 0 || !TakeStreamSample(stream_, sample)) {
+    return;
+  }
+  const DualSampleEntry entry{sample.first, sample.second, sample.mark};
+  if (gate_.IsOpen()) {
+    record_.Push(entry);
+    if (sample.trigger == 1 && ++counted_ >= revolutions_) {
+      CompleteRecord();
+      return;
+    }
+  } else if (gate_.Process(sample.trigger)) {
+    counted_ = 0;
+    record_.Push(entry);
+  }
+  if (record_.IsFull()) {
+    // Wrapped before the revolutions were complete: an empty result, never a partial orbit.
+    record_.Reset();
+    header_.valueCount = 0;
+    header_.averages = 0;
+    PublishStatus(buffer_, m7100::kStatusLowSpeed);
+  }
+}
+
+void DataProcessorOrbitSpeedControled::CompleteRecord() {
+  counted_ = 0;
+  UpdateStatusWord();
+  const std::uint32_t length = record_.IsFull() ? record_.Capacity() : record_.Position();
+  Calibrate(length);
+  header_.averages = 1;
+  done_ = 1;
+  blockHold_ = 1;
+  StoreRecord(length, true);
+  Restart();
+}
+
+void DataProcessorOrbitSpeedControled::Restart() {
+  gate_.Rearm();
+  record_.Reset();
+}

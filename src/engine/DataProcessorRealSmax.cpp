@@ -1,0 +1,66 @@
+#include "engine/DataProcessorRealSmax.h"
+
+#include <cmath>
+
+#include "buffers/values/DataBufferStatic.h"
+#include "core/values/ValueFunctions.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "online/OnlineInterface.h"
+#include "settings/InstrumentGlobals.h"
+
+DataProcessorRealSmax::DataProcessorRealSmax() = default;
+DataProcessorRealSmax::~DataProcessorRealSmax() = default;
+
+bool DataProcessorRealSmax::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t&, std::vector<CString>&,
+                                               std::vector<CString>*) {
+  output_ = dynamic_cast<m7100::DataBufferStatic*>(buffer);
+  return output_ != nullptr;
+}
+
+void DataProcessorRealSmax::InitAverager() {
+  const MeasDef& def = buffer_->GetMeasDef();
+  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
+  averager_ = CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), nullptr,
+                                        floating);
+}
+
+void DataProcessorRealSmax::AddLine(std::uint32_t i) {
+  const double square = radius2_[i];
+  double value = m7100::UndefinedValue();
+  bool done = true;
+  if (m7100::IsUndefined(square)) {
+    header_.averages = averager_->count = 1;  // parallel probes: a result without a value
+  } else {
+    double a = square;
+    done = averager_->Average(a);
+    value = std::sqrt(a);
+    header_.averages = averager_->count;
+  }
+  output_->Lock();
+  output_->SetValue(value);
+  output_->NewData(header_, done, true);
+  if (!m7100::IsUndefined(square)) {
+    output_->UpdateMinMax(std::sqrt(square));
+  }
+  if (done && onlineCell_ != nullptr) {
+    ComputeOverall();
+  }
+  output_->Unlock();
+  if (done && onlineCell_ != nullptr) {
+    onlineCell_->write();
+  }
+  FinishBlock(done);
+}
+
+void DataProcessorRealSmax::RestartAverager() {
+  if (averager_ != nullptr) {
+    averager_->Restart();
+  }
+}
+
+void DataProcessorRealSmax::ComputeOverall() {
+  auto& values = output_->GetOnlineValues();
+  if (!values.empty()) {
+    values[0] = {output_->GetValue(), 0.0};
+  }
+}

@@ -1,0 +1,96 @@
+#include "engine/DataProcessorLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analysis/filters/OctaveBands.h"
+#include "buffers/values/DataBufferStatic.h"
+#include "StreamFixture.h"
+
+namespace {
+
+using enginetest::kPi;
+using enginetest::StreamFixture;
+
+constexpr int kRate = 65536;
+
+// One board block is one second: the bank's decimated block is then 64 samples, one level interval.
+class LevelTest : public ::testing::Test {
+ protected:
+  bool Prepare(DataProcessorLevel& processor, MeasType type, std::uint32_t weighting, std::uint32_t averages = 1,
+               std::uint32_t mode = 0, std::int32_t interval = 1) {
+    buffer = StreamFixture::MakeBuffer(type, [&](MeasDef& def) {
+      *def.GetWeightingPtr() = weighting;
+      def.SetAverageCount(&averages);
+      *def.GetAveragingModePtr() = mode;
+      if (std::int32_t* setting = def.GetEqLevelIntervalPtr()) *setting = interval;
+    }, 1);
+    processor.acChannels = {0};
+    processor.acFactors = {-2.0};  // the level takes its absolute value
+    fixture.Start();
+    return fixture.Prepare(processor, *buffer, 1);
+  }
+
+  void Tone(double frequency, double amplitude) {
+    fixture.signal = [frequency, amplitude](int channel, long n) {
+      return channel == 0 ? amplitude * std::sin(2.0 * kPi * frequency * n / kRate) : 0.0;
+    };
+  }
+
+  double Value() { return static_cast<m7100::DataBufferStatic&>(*buffer).GetValue(); }
+
+  StreamFixture fixture{kRate, kRate};
+  std::unique_ptr<m7100::DataBuffer> buffer;
+};
+
+TEST_F(LevelTest, PlainAndAWeightedTotals) {
+  double totals[2];
+  for (const std::uint32_t weighting : {0u, 1u}) {
+    DataProcessorLevel processor;
+    ASSERT_TRUE(Prepare(processor, kMeasSoundLevel, weighting));
+    EXPECT_EQ(processor.IsWeighted(), weighting == 1);
+    EXPECT_EQ(processor.GetBandSetsPerResult(), 1u);
+    Tone(125.0, 1.0);
+    fixture.Run(processor, 2);
+    ASSERT_TRUE(buffer->IsFinal());
+    totals[weighting] = Value();
+  }
+  EXPECT_NEAR(totals[0], 2.0 / std::sqrt(2.0), 0.15);  // the tone's RMS times |factor|
+  EXPECT_NEAR(totals[1] / totals[0], WeightingGain(1, 125.0), 0.25 * WeightingGain(1, 125.0));
+}
+
+TEST_F(LevelTest, AnEquivalentLevelAveragesItsInterval) {
+  DataProcessorEqLevel processor;
+  ASSERT_TRUE(Prepare(processor, kMeasEqSoundLevel, 0, 1, 0, 10));
+  EXPECT_EQ(processor.GetBandSetsPerResult(), 10u);
+  Tone(1000.0, 1.0);
+  buffer->SetNewData(false);
+  fixture.Run(processor, 9);  // free running: every block gives a band set
+  EXPECT_FALSE(buffer->IsNewData());
+  fixture.Run(processor, 1);
+  EXPECT_TRUE(buffer->IsNewData());
+  EXPECT_NEAR(Value(), 2.0 / std::sqrt(2.0), 0.15);
+}
+
+// Running averaging is never done; once n levels are in, the newest weighs 1/n in the mean square.
+TEST_F(LevelTest, RunningLevelsFollowExponentially) {
+  DataProcessorLevel processor;
+  ASSERT_TRUE(Prepare(processor, kMeasSoundLevel, 0, 2, 2));
+  const double amplitudes[] = {1.0, 1.0, 3.0, 3.0, 0.5};
+  double square = 0.0;
+  double single = 0.0;
+  int k = 1;
+  for (const double amplitude : amplitudes) {
+    Tone(1000.0, amplitude);
+    fixture.Run(processor, 1);
+    EXPECT_FALSE(buffer->IsFinal());
+    if (k == 1) single = Value() / amplitude;
+    const double level = single * amplitude;
+    square = k == 1 ? level * level : (k == 2 ? (square + level * level) / 2.0 : square / 2.0 + level * level / 2.0);
+    EXPECT_NEAR(Value(), std::sqrt(square), 0.02 * std::sqrt(square)) << k;
+    ++k;
+  }
+}
+
+}  // namespace
