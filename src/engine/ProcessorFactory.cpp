@@ -9,11 +9,16 @@
 #include "engine/DataProcessorCeps.h"
 #include "engine/DataProcessorComplexSmax.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorDensity.h"
 #include "engine/DataProcessorFOrbit.h"
 #include "engine/DataProcessorFresp.h"
 #include "engine/DataProcessorFullSpec.h"
 #include "engine/DataProcessorGaps.h"
+#include "engine/DataProcessorKloxNew.h"
+#include "engine/DataProcessorKovan.h"
 #include "engine/DataProcessorLevel.h"
+#include "engine/DataProcessorMca.h"
+#include "engine/DataProcessorOctave.h"
 #include "engine/DataProcessorOrbitSpeedControled.h"
 #include "engine/DataProcessorOrdFullSpec.h"
 #include "engine/DataProcessorPhaseShift.h"
@@ -24,6 +29,7 @@
 #include "engine/DataProcessorSpeed.h"
 #include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
+#include "engine/DataProcessorUltrasound.h"
 #include "engine/DataProcessorWideband.h"
 #include "files/ProjectItem.h"
 
@@ -109,6 +115,12 @@ constexpr Row kRows[] = {
     {kMeasIrTemperature, nullptr},
     {kMeasIrCamera, nullptr},
     {kMeasImage, nullptr},
+    {kMeasKlox, Make<DataProcessorKloxNew>},
+    {kMeasOctave, Make<DataProcessorOctave>},
+    {kMeasKovan, Make<DataProcessorKovan>},
+    {kMeasUltrasound, Make<DataProcessorUltrasound>},
+    {kMeasMcsa, Make<DataProcessorMca>},
+    {kMeasDensity, Make<DataProcessorDensity>},
 };
 
 }  // namespace
