@@ -24,7 +24,8 @@ bool DataProcessorDensity::TakeBuffer(m7100::DataBuffer* buffer) {
     return false;
   }
   output_->PrepareInner();
-  return output_->GetInnerBuffer().Get() != nullptr;
+  innerBuffer_ = output_->GetInnerBuffer().Get();
+  return innerBuffer_ != nullptr;
 }
 
 bool DataProcessorDensity::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t& status,
@@ -117,7 +118,8 @@ void DataProcessorDensity::ProcessBlock() {
     return;
   }
   inner_->ProcessBlock();
-  if (done_ == 0 && inner_->IsCompleted()) {
+  // The inner buffer's new-data flag first: a plain read at every sample position, the full test only then.
+  if (done_ == 0 && innerBuffer_->IsNewData() && inner_->IsCompleted()) {
     TakeValue();
   }
 }
@@ -136,6 +138,7 @@ void DataProcessorDensity::TakeValue() {
   store_.Add(value);  // a value that is none or not finite is not counted
   innerBuffer.Lock();
   innerBuffer.Reset();
+  innerBuffer.SetNewData(false);  // taken: only this processor reads the inner buffer
   innerBuffer.Unlock();
   hasValue_ = true;
   gate_.Rearm();

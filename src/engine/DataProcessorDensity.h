@@ -48,6 +48,7 @@ class DataProcessorDensity : public DataProcessor {
 
   m7100::DataBufferDensity* output_ = nullptr;
   std::unique_ptr<DataProcessor> inner_;
+  m7100::DataBuffer* innerBuffer_ = nullptr;
   DensityValues store_;
   bool hasValue_ = false;
   std::wstring dataFolder_;

@@ -71,14 +71,15 @@ DataProcessorMca::DataProcessorMca() {
 }
 DataProcessorMca::~DataProcessorMca() = default;
 
-std::vector<DataProcessor*> DataProcessorMca::SubProcessors() {
-  std::vector<DataProcessor*> subs{&main_};
+DataProcessorMca::SubList DataProcessorMca::SubProcessors() {
+  SubList subs;
+  subs.items[subs.count++] = &main_;
   for (int i = 0; i < phaseCount_; ++i) {
-    subs.push_back(&phases_[i]);
+    subs.items[subs.count++] = &phases_[i];
   }
   if (phaseCount_ == kPhases) {
     for (DataProcessorPhaseShift& shift : shifts_) {
-      subs.push_back(&shift);
+      subs.items[subs.count++] = &shift;
     }
   }
   return subs;

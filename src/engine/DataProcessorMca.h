@@ -71,7 +71,14 @@ class DataProcessorMca : public DataProcessor {
 
   bool TakeBuffer(m7100::DataBuffer* buffer);
   void ConfigureProgress();
-  std::vector<DataProcessor*> SubProcessors();
+  // The sub-processors in use: the main spectrum, the phase spectra and, with three phases, the phase shifts.
+  struct SubList {
+    DataProcessor* items[1 + 2 * kPhases] = {};
+    int count = 0;
+    DataProcessor** begin() { return items; }
+    DataProcessor** end() { return items + count; }
+  };
+  SubList SubProcessors();
   void Evaluate();
   std::uint8_t RateSidebands() const;
   std::uint8_t RateRotorBars() const;
