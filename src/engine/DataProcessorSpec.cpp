@@ -41,7 +41,9 @@ bool DataProcessorSpec::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint3
 }
 
 void DataProcessorSpec::FreeBuffers() {
-  for (std::vector<double>* v : {&windowed_, &transformed_, &amplitude_, &phase_}) {
+  windowed_.Resize(0);
+  transformed_.Resize(0);
+  for (std::vector<double>* v : {&amplitude_, &phase_}) {
     std::vector<double>().swap(*v);
   }
   record_.Free();
@@ -126,9 +128,12 @@ bool DataProcessorSpec::Prepare(int) {
     return false;
   }
   const auto n = static_cast<std::size_t>(n_);
+  windowed_.Resize(static_cast<int>(n * sizeof(double)));
+  transformed_.Resize(static_cast<int>((n + 2) * sizeof(double)));
+  if (windowed_.Data() == nullptr || transformed_.Data() == nullptr) {
+    return false;
+  }
   try {
-    windowed_.assign(n, 0.0);
-    transformed_.assign(n + 2, 0.0);
     amplitude_.assign(n, 0.0);
     phase_.assign(n, 0.0);
   } catch (const std::bad_alloc&) {
@@ -219,9 +224,9 @@ void DataProcessorSpec::MakeBackground() {
   FillCountBuffer copy;
   copy.Allocate(n_);
   backgroundRing_->CopyInOrder(copy);
-  window_.Apply(copy.Data(), windowed_.data(), n_);
-  transform_.Transform(windowed_.data(), transformed_.data(), n_);
-  ippsMagnitude_64fc(reinterpret_cast<const Ipp64fc*>(transformed_.data()), background_.data(), lines_);
+  window_.Apply(copy.Data(), Windowed(), n_);
+  transform_.Transform(Windowed(), Transformed(), n_);
+  ippsMagnitude_64fc(reinterpret_cast<const Ipp64fc*>(Transformed()), background_.data(), lines_);
   background_[0] *= timeScale_;
   if (lines_ > 1) {
     ippsMulC_64f_I(amplitudeScale_, background_.data() + 1, lines_ - 1);
@@ -245,16 +250,16 @@ void DataProcessorSpec::ToAmplitudes(double* values, int count) const {
 void DataProcessorSpec::ComputeSpectrum() {
   UpdateStatusWord();
   UpdateWindowIfChanged(window_, windowCopy_, liveWindow_, n_, samplePeriod_);
-  window_.Apply(record_.Data(), windowed_.data(), n_);
+  window_.Apply(record_.Data(), Windowed(), n_);
   const bool limited = durationLimit_ > 0;
   bool done = false;
   if (timeSynchronous_) {
-    timeAverager_->Add(windowed_.data(), static_cast<std::uint32_t>(n_));
+    timeAverager_->Add(Windowed(), static_cast<std::uint32_t>(n_));
     header_.averages = timeAverager_->count;
     done = !limited && header_.averages >= averagesWanted_;
   }
-  transform_.Transform(windowed_.data(), transformed_.data(), n_);
-  const auto* lines = reinterpret_cast<const Ipp64fc*>(transformed_.data());
+  transform_.Transform(Windowed(), Transformed(), n_);
+  const auto* lines = reinterpret_cast<const Ipp64fc*>(Transformed());
   ippsPowerSpectr_64fc(lines, amplitude_.data(), lines_);
   if (!timeSynchronous_) {
     spectrumAverager_->Add(amplitude_.data(), static_cast<std::uint32_t>(lines_));

@@ -10,6 +10,7 @@
 
 #include "analysis/averaging/AvgSpec.h"
 #include "analysis/averaging/PhaseAverager.h"
+#include "analysis/fft/IppBuffer.h"
 #include "analysis/fft/RealFft.h"
 #include "analysis/fft/TimeWindow.h"
 #include "analysis/peaks/PeakSearchParams.h"
@@ -104,8 +105,11 @@ class DataProcessorSpec : public DataProcessor {
   double startFrequency_ = 0.0;
   double amplitudeScale_ = 1.0;
   double timeScale_ = 1.0;
-  std::vector<double> windowed_;
-  std::vector<double> transformed_;  // n + 2 doubles: lines/2 + 1 complex values
+  // Aligned as the transform wants them, so that it runs its SIMD plan.
+  double* Windowed() const { return reinterpret_cast<double*>(windowed_.Data()); }
+  double* Transformed() const { return reinterpret_cast<double*>(transformed_.Data()); }
+  IppBuffer windowed_;
+  IppBuffer transformed_;  // n + 2 doubles: n / 2 + 1 complex values
   std::vector<double> amplitude_;
   std::vector<double> phase_;
   TrendView axis_;

@@ -8,6 +8,7 @@
 #include "analysis/filters/TriggerPercent.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "datamodel/measdef/MeasDef.h"
+#include "engine/StreamSample.h"
 #include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
 
@@ -104,23 +105,8 @@ void DataProcessorTime::ProcessBlock() {
   if (!TakeSample(value, trigger, mark)) {
     return;
   }
-  const SampleFlagEntry entry{value, mark};
-  if (done_ != 0) {
-    pretrigger_.Push(entry);
-    return;
-  }
-  if (gate_.IsOpen()) {
-    record_.Push(entry);
-  } else if (pretrigger_.IsFull() && gate_.Process(trigger)) {
-    if (pretrigger_.IsAllocated()) {
-      record_.CopyInOrder(pretrigger_);
-      pretrigger_.Reset();
-    }
-    record_.Push(entry);
-  } else {
-    pretrigger_.Push(entry);
-  }
-  if (record_.IsFull()) {
+  CollectRecordSample(done_ != 0, gate_, pretrigger_, record_, SampleFlagEntry{value, mark}, trigger);
+  if (done_ == 0 && record_.IsFull()) {
     CompleteRecord();
   }
 }

@@ -161,6 +161,22 @@ TEST_F(SpecTest, OverlapAveragesAndResults) {
   }
 }
 
+TEST_F(SpecTest, ThePretriggerPartComesFromBeforeTheTrigger) {
+  buffer = Spectrum({m7100::WindowSetting::kRectangular});
+  ASSERT_TRUE(ProcessorRig::Bind(processor, *buffer, {1}, {-0.5}));
+  rig = std::make_unique<ProcessorRig>(256);
+  rig->Setup(kRate, 1, 25);  // external trigger, a quarter of the record before it
+  ASSERT_TRUE(processor.PrepareAll(&rig->streams, 0));
+  EXPECT_EQ(static_cast<std::int32_t>(processor.GetHeader().proc25), 256);
+  const auto ramp = [](int, long long n) { return static_cast<double>(n); };
+  const auto trigger = [](long long n) -> std::uint8_t { return n == 1000 ? 1 : 0; };
+  while (rig->SamplesFed() < 2048) rig->Feed({&processor}, ramp, trigger);
+  ASSERT_TRUE(buffer->HasData());
+  // The time record in the unit: samples 744 to 1767, times |c|.
+  for (int i : {0, 255, 256, 1023}) EXPECT_DOUBLE_EQ(Spec().GetWorkArray()[i], (744 + i) * 0.5) << i;
+  EXPECT_EQ(buffer->GetHeader().proc25, 256u);
+}
+
 TEST_F(SpecTest, LinearAveragingOfAmplitudesIsThePowerMean) {
   ASSERT_TRUE(Prepare({m7100::WindowSetting::kRectangular, 2, 0}));
   FeedSamples(kN, Tone{0, 1.0, 60});

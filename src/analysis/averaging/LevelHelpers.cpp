@@ -68,24 +68,29 @@ inline double AtanOfRatio(double low, double high) {
   return (small + upper * kQuarterPiLow) + upper * kQuarterPi;
 }
 
+inline double PhaseDegreesOf(double re, double im) {
+  const double ax = std::fabs(re);
+  const double ay = std::fabs(im);
+  const double steep = ay > ax;
+  const double left = re < 0.0;
+  const double below = im < 0.0;
+  double angle = AtanOfRatio(ay > ax ? ax : ay, ay > ax ? ay : ax);
+  angle = steep * kHalfPi + (1.0 - 2.0 * steep) * angle;
+  angle = left * kPi + (1.0 - 2.0 * left) * angle;
+  // The negative real axis (im 0 or -0) is +180: -180 never comes out.
+  return (1.0 - 2.0 * below) * angle * kDegreesPerRadian;
+}
+
 }  // namespace
 
 PM_VECTOR_CLONES void PhasesDegrees(const double* interleaved, double* out, int n) {
   if (!interleaved || !out) return;
-  for (int i = 0; i < n; ++i) {
-    const double re = interleaved[2 * i];
-    const double im = interleaved[2 * i + 1];
-    const double ax = std::fabs(re);
-    const double ay = std::fabs(im);
-    const double steep = ay > ax;
-    const double left = re < 0.0;
-    const double below = im < 0.0;
-    double angle = AtanOfRatio(ay > ax ? ax : ay, ay > ax ? ay : ax);
-    angle = steep * kHalfPi + (1.0 - 2.0 * steep) * angle;
-    angle = left * kPi + (1.0 - 2.0 * left) * angle;
-    // The negative real axis (im 0 or -0) is +180: -180 never comes out.
-    out[i] = (1.0 - 2.0 * below) * angle * kDegreesPerRadian;
-  }
+  for (int i = 0; i < n; ++i) out[i] = PhaseDegreesOf(interleaved[2 * i], interleaved[2 * i + 1]);
+}
+
+PM_VECTOR_CLONES void PhasesDegrees(const double* re, const double* im, double* out, int n) {
+  if (!re || !im || !out) return;
+  for (int i = 0; i < n; ++i) out[i] = PhaseDegreesOf(re[i], im[i]);
 }
 
 #pragma GCC pop_options

@@ -10,6 +10,8 @@ double PhaseDegrees(double re, double im);
 // approximation within 1e-15 rad that the compiler can vectorise); for the per-line phases
 // of long spectra.
 void PhasesDegrees(const double* interleaved, double* out, int n);
+// The same from split real and imaginary parts.
+void PhasesDegrees(const double* re, const double* im, double* out, int n);
 // Each value becomes its base-10 logarithm; when the least value is not positive the
 // array is first lifted so that it becomes 0.000001. NaNs become the no-value marker.
 void Log10WithFloor(double* values, int n);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/averaging/LevelHelpers.h"
 #include "platform/dsp/ipps.h"
 
 namespace {
@@ -53,12 +54,11 @@ void PhaseAverager::Add(const double* re, const double* im, double* out, int n) 
       realSums_[i] += re[i];
       imagSums_[i] += im[i];
     }
-    ippsPhase_64f(realSums_.data(), imagSums_.data(), out, lineCount_);
-    FinishAdd(out, lineCount_);
+    PhasesDegrees(realSums_.data(), imagSums_.data(), out, lineCount_);
   } else {
-    ippsPhase_64f(re, im, out, k);
-    FinishAdd(out, k);
+    PhasesDegrees(re, im, out, k);
   }
+  ++count_;
 }
 
 void PhaseAverager::AddComplex(const Ipp64fc* z, double* out, int n) {
@@ -70,12 +70,11 @@ void PhaseAverager::AddComplex(const Ipp64fc* z, double* out, int n) {
       realSums_[i] += z[i].re;
       imagSums_[i] += z[i].im;
     }
-    ippsPhase_64f(realSums_.data(), imagSums_.data(), out, lineCount_);
-    FinishAdd(out, lineCount_);
+    PhasesDegrees(realSums_.data(), imagSums_.data(), out, lineCount_);
   } else {
-    for (int i = 0; i < k; ++i) out[i] = std::atan2(z[i].im, z[i].re);
-    FinishAdd(out, k);
+    PhasesDegrees(reinterpret_cast<const double*>(z), out, k);
   }
+  ++count_;
 }
 
 void PhaseAverager::AddFullSpectrum(const double* upperRe, const double* upperIm, const double* lowerRe,
