@@ -171,6 +171,10 @@ TEST_F(KloxTest, RmsDetectorKeepsTheRmsOfTheRawSamples) {
   EXPECT_EQ(bytes[86], 1);
   EXPECT_EQ(buffer->GetHeader().valueCount, 64u);
   EXPECT_DOUBLE_EQ(static_cast<m7100::DataBufferKloxNew&>(*buffer).GetMaximum(), *std::max_element(Values(), Values() + 64));
+  buffer->GetOnlineValues().assign(1, {-1.0, -1.0});
+  processor->ComputeOverall();
+  EXPECT_NEAR(buffer->GetOnlineValues()[0].first, std::sqrt(stored / 64), 1e-12);
+  EXPECT_EQ(buffer->GetOnlineValues()[0].second, 0.0);
 }
 
 TEST_F(KloxTest, PeakDetectorKeepsTheLargestMagnitude) {
