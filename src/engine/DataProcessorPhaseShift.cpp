@@ -32,7 +32,7 @@ bool DataProcessorPhaseShift::MakeChildren(m7100::DataBuffer* buffer) {
     if (!output_->GetSubBuffer(i)) {
       return false;
     }
-    parts_[i] = std::make_unique<DataProcessorAps>();
+    parts_[i] = std::make_unique<DataProcessorAps>(keepPhase_);
   }
   return true;
 }

@@ -9,13 +9,18 @@
 #include "engine/DataProcessorCeps.h"
 #include "engine/DataProcessorComplexSmax.h"
 #include "engine/DataProcessorDc.h"
+#include "engine/DataProcessorDensity.h"
 #include "engine/DataProcessorFOrbit.h"
 #include "engine/DataProcessorFresp.h"
 #include "engine/DataProcessorFullSpec.h"
 #include "engine/DataProcessorGaps.h"
+#include "engine/DataProcessorKloxNew.h"
+#include "engine/DataProcessorKovan.h"
 #include "engine/DataProcessorLevel.h"
 #include "engine/DataProcessorLongTermAvg.h"
+#include "engine/DataProcessorMca.h"
 #include "engine/DataProcessorMedSpec.h"
+#include "engine/DataProcessorOctave.h"
 #include "engine/DataProcessorOrbitSpeedControled.h"
 #include "engine/DataProcessorOrdFullSpec.h"
 #include "engine/DataProcessorOrda.h"
@@ -29,6 +34,7 @@
 #include "engine/DataProcessorStatEvaluation.h"
 #include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorTimeSpeedControled.h"
+#include "engine/DataProcessorUltrasound.h"
 #include "engine/DataProcessorWideband.h"
 #include "files/ProjectItem.h"
 
@@ -126,6 +132,12 @@ constexpr Row kRows[] = {
     {kMeasIrTemperature, nullptr},
     {kMeasIrCamera, nullptr},
     {kMeasImage, nullptr},
+    {kMeasKlox, Make<DataProcessorKloxNew>},
+    {kMeasOctave, Make<DataProcessorOctave>},
+    {kMeasKovan, Make<DataProcessorKovan>},
+    {kMeasUltrasound, Make<DataProcessorUltrasound>},
+    {kMeasMcsa, Make<DataProcessorMca>},
+    {kMeasDensity, Make<DataProcessorDensity>},
 };
 
 }  // namespace

@@ -14,17 +14,6 @@ constexpr std::size_t kVelocityLimit = 22;
 constexpr std::size_t kAccelerationLimit = 30;
 constexpr std::size_t kShares[4] = {38, 46, 54, 62};
 
-double ReadDouble(std::span<const BYTE> record, std::size_t at) {
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(record[at + i]) << (8 * i);
-  return std::bit_cast<double>(bits);
-}
-
-void WriteDouble(std::span<BYTE> record, std::size_t at, double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  for (std::size_t i = 0; i < 8; ++i) record[at + i] = static_cast<BYTE>(bits >> (8 * i));
-}
-
 BYTE BarLevel(double value, double limit) {
   const double level = value / (3.0 * limit) * 255.0;
   if (level > 255.0) return 255;
@@ -34,20 +23,31 @@ BYTE BarLevel(double value, double limit) {
 
 }  // namespace
 
+double KovanReadDouble(std::span<const BYTE> record, std::size_t at) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(record[at + i]) << (8 * i);
+  return std::bit_cast<double>(bits);
+}
+
+void KovanWriteDouble(std::span<BYTE> record, std::size_t at, double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  for (std::size_t i = 0; i < 8; ++i) record[at + i] = static_cast<BYTE>(bits >> (8 * i));
+}
+
 void KovanSetLimitsAndBars(std::span<BYTE> record, double rpm, double coefVelocity, double coefAcceleration) {
   if (record.size() < kKovanEvaluatedBytes) return;
   const double l0 = BrenkLimitAtSpeed(rpm, kSpeedLimitVelocityCurve, coefVelocity);
   const double l1 = BrenkLimitAtSpeed(rpm, kSpeedLimitAccelerationCurve, coefAcceleration);
-  WriteDouble(record, kVelocityLimit, l0);
-  WriteDouble(record, kAccelerationLimit, l1);
+  KovanWriteDouble(record, kVelocityLimit, l0);
+  KovanWriteDouble(record, kAccelerationLimit, l1);
   const std::span<const BYTE> in = record;
-  record[kBars + 0] = BarLevel(ReadDouble(in, kVelocityValue), l0);
-  record[kBars + 1] = BarLevel(ReadDouble(in, kAccelerationValue), l1);
-  record[kBars + 2] = BarLevel(ReadDouble(in, kShares[0]), l0);
+  record[kBars + 0] = BarLevel(KovanReadDouble(in, kVelocityValue), l0);
+  record[kBars + 1] = BarLevel(KovanReadDouble(in, kAccelerationValue), l1);
+  record[kBars + 2] = BarLevel(KovanReadDouble(in, kShares[0]), l0);
   // Shares 2 and 3 go to bars 4 and 3: the order of the bars on the screen.
-  record[kBars + 4] = BarLevel(ReadDouble(in, kShares[1]), l0);
-  record[kBars + 3] = BarLevel(ReadDouble(in, kShares[2]), l0);
-  record[kBars + 5] = BarLevel(ReadDouble(in, kShares[3]), l0);
+  record[kBars + 4] = BarLevel(KovanReadDouble(in, kShares[1]), l0);
+  record[kBars + 3] = BarLevel(KovanReadDouble(in, kShares[2]), l0);
+  record[kBars + 5] = BarLevel(KovanReadDouble(in, kShares[3]), l0);
 }
 
 void KovanSplitEnergies(double e1, double e2, double eH, double total, double& share1, double& share2,
@@ -76,8 +76,8 @@ void KovanSplitEnergies(double e1, double e2, double eH, double total, double& s
 void KovanSharePercents(std::span<const BYTE> record, double& p1, double& p2, double& p3, double& p4) {
   p1 = p2 = p3 = p4 = 0.0;
   if (record.size() < kKovanEvaluatedBytes) return;
-  const double shares[4] = {ReadDouble(record, kShares[0]), ReadDouble(record, kShares[1]),
-                            ReadDouble(record, kShares[2]), ReadDouble(record, kShares[3])};
+  const double shares[4] = {KovanReadDouble(record, kShares[0]), KovanReadDouble(record, kShares[1]),
+                            KovanReadDouble(record, kShares[2]), KovanReadDouble(record, kShares[3])};
   const double sum = shares[0] + shares[1] + shares[2] + shares[3];
   // Without energy there is nothing to share out.
   if (sum == 0.0) return;

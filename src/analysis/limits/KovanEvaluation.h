@@ -14,6 +14,10 @@
 // The bytes the evaluation reads and writes; a shorter block is left alone.
 inline constexpr std::size_t kKovanEvaluatedBytes = 70;
 
+// The little-endian double at byte at of the block (the block must hold it).
+double KovanReadDouble(std::span<const BYTE> record, std::size_t at);
+void KovanWriteDouble(std::span<BYTE> record, std::size_t at, double x);
+
 // Stores both limits at 22 and 30 and the six bar levels (0 to 255).
 void KovanSetLimitsAndBars(std::span<BYTE> record, double rpm, double coefVelocity, double coefAcceleration);
 

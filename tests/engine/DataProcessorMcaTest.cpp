@@ -1,0 +1,226 @@
+#include "engine/DataProcessorMca.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "SpecialRig.h"
+#include "buffers/values/DataBufferMca.h"
+#include "core/io/StreamMem.h"
+#include "core/values/ValueFunctions.h"
+
+namespace {
+
+using specialtest::kPi;
+using specialtest::Rig;
+
+TEST(McsaLevel, TheLevelScale) {
+  struct Case {
+    double x;
+    int level;
+  };
+  for (const Case& c : {Case{1e9, 255}, Case{255.6, 255}, Case{255.5, 255}, Case{255.4, 255}, Case{254.5, 255},
+                        Case{254.4, 254}, Case{84.6, 85}, Case{1.5, 2}, Case{0.49, 1}, Case{0.0, 1}, Case{-0.1, 1},
+                        Case{-1e9, 1}, Case{std::numeric_limits<double>::quiet_NaN(), 1}}) {
+    EXPECT_EQ(McsaLevel(c.x), c.level) << c.x;
+  }
+}
+
+constexpr int kRate = 65536;
+
+// A three-phase (or one-phase) motor current at a 50 Hz supply, the motor at 45 Hz with one pole pair: the
+// pole-pass frequency is 10 Hz, the main spectrum 100 Hz wide with 200 lines; the phase spectra are made 800 Hz
+// wide with 1600 lines, so that a record is two seconds.
+class McaTest : public ::testing::Test {
+ protected:
+  bool Prepare(bool threePhase, double supply = 50.0, double speed = 45.0, int rotorBars = 0) {
+    buffer = specialtest::MakeBuffer(kMeasMcsa, [&](MeasDef& def) {
+      McsaSettings& mcsa = def.settings.mcsa;
+      mcsa.threePhase = threePhase ? 1 : 0;
+      mcsa.lineFrequency = static_cast<float>(supply);
+      mcsa.speedFrequency = static_cast<float>(speed);
+      mcsa.polePairs = 1;
+      mcsa.rotorBars = static_cast<std::int16_t>(rotorBars);
+    }, 32);
+    auto& mca = Mca();
+    for (int i = 0; i < 3; ++i) {
+      SpectrumSettings& spectrum = mca.GetPhaseSpectrumBuffer(i)->GetMeasDef().settings.spectrum;
+      spectrum.highFrequency = 800.0f;
+      spectrum.lines = 1600;
+    }
+    processor = std::make_unique<DataProcessorMca>();
+    processor->acFactors = {1.0, 1.0, 1.0};
+    if (!processor->BindSubProcessors(buffer.get())) return false;
+    processor->BindOutput(buffer.get(), 1, 0.0);
+    buffer->GetOnlineValues().assign(7, {-1.0, -1.0});
+    rig.feed.Setup(0, 0);
+    return processor->PrepareAll(&rig.feed.streams, 0);
+  }
+
+  // Phase currents of the RMS values at the supply frequency, 120 degrees apart.
+  void Currents(double r0, double r1, double r2, double frequency = 50.0) {
+    rig.signal = [=](int c, long n) {
+      const double rms[3] = {r0, r1, r2};
+      if (c > 2) return 0.0;
+      return std::sqrt(2.0) * rms[c] * std::sin(2 * kPi * frequency * n / kRate - c * 2 * kPi / 3);
+    };
+  }
+
+  // Runs until the MCSA buffer holds a result; false after the limit.
+  bool Measure(int limit = 200) { return rig.RunUntilNewData(*processor, *buffer, limit) > 0; }
+
+  m7100::DataBufferMca& Mca() { return static_cast<m7100::DataBufferMca&>(*buffer); }
+  std::uint8_t Level(int i) { return std::bit_cast<std::array<std::uint8_t, 4>>(Mca().GetResults()[0])[i]; }
+
+  Rig rig{16384, kRate};
+  std::unique_ptr<m7100::DataBuffer> buffer;
+  std::unique_ptr<DataProcessorMca> processor;
+};
+
+TEST_F(McaTest, ThreePhaseCurrentsAndTheirUnbalance) {
+  ASSERT_TRUE(Prepare(true));
+  Currents(10.0, 10.0, 12.0);
+  ASSERT_TRUE(Measure());
+  const auto& results = Mca().GetResults();
+  const double r[3] = {results[1], results[2], results[3]};
+  EXPECT_NEAR(r[0], 10.0, 0.1);
+  EXPECT_NEAR(r[1], 10.0, 0.1);
+  EXPECT_NEAR(r[2], 12.0, 0.12);
+  const double mean = (r[0] + r[1] + r[2]) / 3;
+  const double u = std::max({std::fabs(r[0] - mean) / r[0], std::fabs(r[1] - mean) / r[1], std::fabs(r[2] - mean) / r[2]});
+  EXPECT_EQ(Level(1), McsaLevel(2125.0 * u));
+  EXPECT_GT(Level(1), 200);
+  // A clean sine has no harmonics worth a level; the rotor bars are not counted (no bars given).
+  EXPECT_EQ(Level(2), 0);
+  EXPECT_GE(Level(3), 1);
+  // The phase angles of the phase shifts stand in the block; the frequencies from the evaluation.
+  for (int i = 4; i < 7; ++i) EXPECT_NE(results[static_cast<std::size_t>(i)], FLT_MAX) << i;
+  EXPECT_FLOAT_EQ(results[10], 50.0f);
+  EXPECT_FLOAT_EQ(results[11], 50.0f);
+  EXPECT_FLOAT_EQ(results[12], 45.0f);
+  EXPECT_FLOAT_EQ(results[13], 5.0f);
+  EXPECT_EQ(buffer->GetHeader().status & 0x1180u, 0u);
+}
+
+TEST_F(McaTest, APhaseWithoutCurrentGivesTheHighestUnbalance) {
+  ASSERT_TRUE(Prepare(true));
+  Currents(10.0, 0.0, 10.0);
+  ASSERT_TRUE(Measure());
+  EXPECT_EQ(Level(1), 255);
+}
+
+TEST_F(McaTest, OnePhaseLeavesTheOtherPhasesWithoutValues) {
+  ASSERT_TRUE(Prepare(false));
+  EXPECT_EQ(processor->GetPhaseCount(), 1);
+  Currents(10.0, 10.0, 20.0);
+  ASSERT_TRUE(Measure());
+  const auto& results = Mca().GetResults();
+  EXPECT_EQ(Level(1), 0);  // no unbalance with one phase
+  EXPECT_NEAR(results[1], 10.0, 0.1);
+  for (const int i : {2, 3, 4, 5, 6, 8, 9}) EXPECT_EQ(results[static_cast<std::size_t>(i)], FLT_MAX) << i;
+  processor->ComputeOverall();
+  const auto& online = buffer->GetOnlineValues();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(m7100::IsUndefined(online[static_cast<std::size_t>(i)].first)) << i;
+    EXPECT_TRUE(m7100::IsUndefined(online[static_cast<std::size_t>(i)].second)) << i;
+  }
+  EXPECT_EQ(online[3].first, Level(0));
+  EXPECT_EQ(online[6].first, Level(3));
+}
+
+TEST_F(McaTest, TheBlockIsStoredFieldByField) {
+  ASSERT_TRUE(Prepare(false));
+  Currents(10.0, 0.0, 0.0);
+  ASSERT_TRUE(Measure());
+  unsigned char bytes[56] = {};
+  m7100::StreamMem stream;
+  ASSERT_TRUE(stream.Attach(bytes, sizeof bytes));
+  ASSERT_EQ(Mca().WriteData(stream), 56u);
+  const auto& levels = processor->GetLevels();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(bytes[i], levels[static_cast<std::size_t>(i)]) << i;
+  auto floatAt = [&](int offset) {
+    std::uint32_t bits = 0;
+    for (int b = 0; b < 4; ++b) bits |= static_cast<std::uint32_t>(bytes[offset + b]) << (8 * b);
+    return std::bit_cast<float>(bits);
+  };
+  EXPECT_NEAR(floatAt(4), 10.0f, 0.1f);
+  EXPECT_EQ(floatAt(8), FLT_MAX);
+  EXPECT_EQ(floatAt(16), FLT_MAX);
+  EXPECT_EQ(floatAt(40), 50.0f);
+  EXPECT_EQ(floatAt(44), 50.0f);
+  EXPECT_EQ(floatAt(48), 45.0f);
+  EXPECT_EQ(floatAt(52), 5.0f);
+}
+
+TEST_F(McaTest, StatusBitsOfTheConfiguredFrequencies) {
+  struct Case {
+    const char* name;
+    double supply, speed;
+    std::uint32_t status;
+  };
+  const Case cases[] = {
+      {"supply out of range", 0.5, 45.0, 0x1000},
+      {"no speed", 50.0, -1.0, 0x80},
+      {"speed above synchronous", 50.0, 60.0, 0x100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Prepare(false, c.supply, c.speed));
+    Currents(10.0, 0.0, 0.0);
+    ASSERT_TRUE(Measure());
+    EXPECT_EQ(buffer->GetHeader().status & 0x1180u, c.status);
+    EXPECT_EQ(Level(0), 0);  // no sideband rating
+    EXPECT_EQ(Level(2), 0);
+  }
+}
+
+TEST_F(McaTest, DetectedSupplyAndMeasuredSpeedFarFromTheConfiguredOnes) {
+  struct Case {
+    double frequency;  // of the current
+    double speed;      // measured by the board
+    std::uint32_t status;
+  };
+  // Six line spacings of the main spectrum are 3 Hz.
+  for (const Case& c : {Case{50.0, 45.0, 0}, Case{52.0, 47.0, 0}, Case{60.0, 45.0, 0x4000}, Case{50.0, 30.0, 0x800},
+                        Case{60.0, 30.0, 0x4800}}) {
+    SCOPED_TRACE(c.frequency);
+    SCOPED_TRACE(c.speed);
+    ASSERT_TRUE(Prepare(false));
+    Currents(10.0, 0.0, 0.0, c.frequency);
+    std::fill(rig.feed.arrays.Speeds(), rig.feed.arrays.Speeds() + 16384, c.speed);
+    ASSERT_TRUE(Measure());
+    EXPECT_EQ(buffer->GetHeader().status & 0x4800u, c.status);
+  }
+}
+
+TEST_F(McaTest, SidebandLevels) {
+  struct Case {
+    const char* name;
+    double sidebandDb;  // of the stronger sideband, relative to the line
+    int level;
+  };
+  // The main spectrum's two reference levels are -50 dB (level 85) and -40 dB (level 170).
+  // Without sidebands there is no separate sideband peak: level 1.
+  for (const Case& c : {Case{"at the first level", -50.0, 85}, Case{"at the second level", -40.0, 170},
+                        Case{"between", -45.0, 128}, Case{"no sidebands", -1000.0, 1}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Prepare(false));
+    const double side = std::pow(10.0, c.sidebandDb / 20.0);
+    rig.signal = [=](int ch, long n) {
+      if (ch != 0) return 0.0;
+      const double t = static_cast<double>(n) / kRate;
+      const double x = 10.0 * std::sin(2 * kPi * 50.0 * t) + 10.0 * side * std::sin(2 * kPi * 60.0 * t + 0.3) +
+                 5.0 * side * std::sin(2 * kPi * 40.0 * t + 0.7);
+      return x;
+    };
+    ASSERT_TRUE(Measure());
+    ASSERT_TRUE(Measure());  // past the filters' start
+    EXPECT_NEAR(Level(0), c.level, c.level == 1 ? 0 : 3);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "engine/DataProcessorOctave.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "SpecialRig.h"
+#include "buffers/signals/DataBufferOctave.h"
+
+namespace {
+
+using specialtest::kPi;
+using specialtest::Rig;
+
+constexpr int kRate = 65536;
+
+class OctaveTest : public ::testing::Test {
+ protected:
+  bool Prepare(int blockLength, std::uint32_t fraction, std::uint32_t weighting, double factor = 1.0) {
+    rig = std::make_unique<Rig>(blockLength, kRate);
+    buffer = specialtest::MakeBuffer(kMeasOctave, [&](MeasDef& def) {
+      def.settings.octave.bandFraction = fraction;
+      def.settings.octave.weighting = weighting;
+    });
+    const int count = buffer->GetMeasDef().GetValueCount();
+    buffer->Allocate(count);
+    processor = std::make_unique<DataProcessorOctave>();
+    processor->acChannels = {0};
+    processor->acFactors = {factor};
+    processor->acOrders = {0};
+    std::uint32_t status = 0;
+    std::vector<CString> errors;
+    if (!processor->AttachOutputBuffer(buffer.get(), status, errors, nullptr)) return false;
+    processor->BindOutput(buffer.get(), static_cast<std::uint32_t>(count), 0.0);
+    rig->feed.Setup(0, 0);
+    return processor->PrepareAll(&rig->feed.streams, 0);
+  }
+
+  void Tone(double frequency) {
+    rig->signal = [frequency](int c, long n) { return c == 0 ? std::sin(2 * kPi * frequency * n / kRate) : 0.0; };
+  }
+
+  m7100::DataBufferOctave& Octave() { return static_cast<m7100::DataBufferOctave&>(*buffer); }
+  std::vector<double> Bands() { return {Octave().GetBands(), Octave().GetBands() + processor->GetBandCount()}; }
+
+  std::unique_ptr<Rig> rig;
+  std::unique_ptr<m7100::DataBuffer> buffer;
+  std::unique_ptr<DataProcessorOctave> processor;
+};
+
+TEST_F(OctaveTest, BankBlocksPerOctaveBlock) {
+  struct Case {
+    int blockLength;
+    std::uint32_t blocks;
+  };
+  // The bank decimates ten times: a frame of 1024 samples leaves 1, one of 16384 leaves 16 (above 8: one block).
+  for (const Case& c : {Case{1024, 8}, Case{4096, 2}, Case{8192, 1}, Case{16384, 1}, Case{65536, 1}}) {
+    SCOPED_TRACE(c.blockLength);
+    ASSERT_TRUE(Prepare(c.blockLength, 1, 0));
+    EXPECT_EQ(processor->GetBlocksPerOctaveBlock(), c.blocks);
+    EXPECT_EQ(processor->GetBandCount(), 33);
+  }
+}
+
+TEST_F(OctaveTest, WithoutWeightingTheWeightedTotalIsTheLinearTotal) {
+  ASSERT_TRUE(Prepare(kRate, 1, 0));
+  EXPECT_FALSE(processor->IsWeighted());
+  Tone(1000.0);
+  ASSERT_GT(rig->RunUntilNewData(*processor, *buffer, 4), 0);
+  ASSERT_TRUE(buffer->IsFinal());
+  const double* overall = Octave().GetOverallValues();
+  EXPECT_NEAR(overall[0], 1.0 / std::sqrt(2.0), 0.1);
+  EXPECT_EQ(overall[1], overall[0]);
+  EXPECT_EQ(overall[2], overall[0]);
+}
+
+TEST_F(OctaveTest, AWeightingLowersALowTone) {
+  ASSERT_TRUE(Prepare(kRate, 1, 1));
+  EXPECT_TRUE(processor->IsWeighted());
+  Tone(125.0);
+  ASSERT_GT(rig->RunUntilNewData(*processor, *buffer, 4), 0);
+  const double* overall = Octave().GetOverallValues();
+  EXPECT_LT(overall[1], overall[0] * 0.5);
+  EXPECT_EQ(overall[2], overall[0]);
+}
+
+TEST_F(OctaveTest, BandLevelsAreCalibrated) {
+  std::vector<double> levels[2];
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_TRUE(Prepare(kRate, 1, 0, k == 0 ? 1.0 : 2.5));
+    Tone(1000.0);
+    ASSERT_GT(rig->RunUntilNewData(*processor, *buffer, 4), 0);
+    levels[k] = Bands();
+  }
+  const auto loudest = std::max_element(levels[0].begin(), levels[0].end());
+  EXPECT_NEAR(*loudest, 1.0 / std::sqrt(2.0), 0.1);  // the band of the tone holds its RMS
+  for (std::size_t i = 0; i < levels[0].size(); ++i) EXPECT_NEAR(levels[1][i], 2.5 * levels[0][i], 1e-12) << i;
+}
+
+}  // namespace
