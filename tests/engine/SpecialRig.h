@@ -80,7 +80,7 @@ inline std::unique_ptr<m7100::DataBuffer> MakeBuffer(MeasType type, const std::f
 // from signal(channel, sample number) and its trigger and pulse bytes from the two predicates.
 class Rig {
  public:
-  Rig(int blockLength, int rate) : feed(blockLength, rate) { SetFilterCoefFolder(PM_COEF_DIR); }
+  Rig(int blockLength, int rate) : feed(blockLength, rate) { SetFilterCoefFolder(L"" PM_COEF_DIR); }
 
   void Block(DataProcessor& processor, StreamTap* tap = nullptr) {
     const int length = feed.view.sampleCount;
