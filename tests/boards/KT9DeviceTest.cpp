@@ -454,7 +454,8 @@ TEST_F(KT9DeviceSerialTest, AHungReadRunsOutTheWatchdogOnTheClockAndResetsTheBoa
   channels.flagByte = 0;
   device.GetSource()->SetChannels(channels);
   ASSERT_NE(device.StartMeasLoop(), nullptr);
-  while (SoftwareBoard::Get().FramesSent(0) < 6) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The loop's last kick of the watchdog comes before its read hangs.
+  while (!SoftwareBoard::Get().IsReadHanging(0)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   clock_.AdvanceMs(59000);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -55,6 +55,7 @@ struct Board {
   // Bytes waiting to be read, from readAt on.
   std::vector<std::uint8_t> out;
   std::size_t readAt = 0;
+  int hangingReads = 0;
 };
 
 struct Handle {
@@ -407,7 +408,9 @@ FT_STATUS Read(FT_HANDLE handle, void* buffer, DWORD count, DWORD* got) {
     if (*got == count) return FT_OK;
     if (b.streaming && FaultActive(b, Fault::kHangingRead) && b.frames >= b.faultAt) {
       // Hangs past any time-out: only clearing the fault or closing the board ends it.
+      ++b.hangingReads;
       s.changed.wait(lock);
+      --b.hangingReads;
       continue;
     }
     if (h->readTimeout != 0 && SteadyMs() - start >= h->readTimeout) return FT_OK;
@@ -587,6 +590,10 @@ bool SoftwareBoard::IsStreaming(int board) {
 
 std::int64_t SoftwareBoard::FramesSent(int board) {
   return WithBoard(board, std::int64_t{0}, [](Board& b) { return b.frames; });
+}
+
+bool SoftwareBoard::IsReadHanging(int board) {
+  return WithBoard(board, false, [](Board& b) { return b.hangingReads > 0; });
 }
 
 void RegisterSoftwareBoard() { RegisterFtdiBackend(kSoftwareBoardLibrary, &SoftwareBoard::GetProc); }

@@ -101,6 +101,8 @@ class SoftwareBoard {
   bool IsStreaming(int board);
   // Frames streamed since the last start.
   std::int64_t FramesSent(int board);
+  // Whether a read is waiting in a hanging-read fault (so that the reader's last step before it has run).
+  bool IsReadHanging(int board);
 
   // The FT_ entry of that name of this backend; null for an unknown one.
   static void* GetProc(const char* entryName);
