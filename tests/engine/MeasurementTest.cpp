@@ -15,6 +15,7 @@
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferOrda.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "common/TempDir.h"
@@ -91,9 +92,15 @@ class MeasurementTest : public ::testing::Test {
       sensor.offset = 0.0f;
       instrument.SetDcSensor(0, &sensor);
     });
+    Run({waveform.get(), dc.get()});
+  }
+
+  // The page's round: open, add the buffers, end the initialisation, start, then lock-all, read, unlock-all
+  // every 125 ms until the measurement thread has ended, close.
+  void Run(std::initializer_list<m7100::DataBuffer*> buffers) {
     MeasEngine engine(context);
     ASSERT_TRUE(engine.Open(std::make_shared<InitConditions>()));
-    for (m7100::DataBuffer* buffer : {waveform.get(), dc.get()}) {
+    for (m7100::DataBuffer* buffer : buffers) {
       std::uint32_t code = 99;
       std::vector<CString> errors;
       std::vector<CString> warnings;
@@ -103,18 +110,29 @@ class MeasurementTest : public ::testing::Test {
     }
     ASSERT_TRUE(engine.HasWork());
     std::vector<CString> errors;
-    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+    ASSERT_TRUE(engine.EndInitialisation(errors, 0))
+        << (errors.empty() ? std::string() : pm::WideToUtf8(errors[0].GetString()));
     ASSERT_TRUE(engine.Start());
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (engine.IsThreadAlive() && std::chrono::steady_clock::now() < limit) {
       engine.LockAll();
       // What a page's cells read under the lock.
-      shownAverages = std::max(shownAverages, dc->GetHeader().averages);
+      if (dc != nullptr) {
+        shownAverages = std::max(shownAverages, dc->GetHeader().averages);
+      }
       engine.UnlockAll();
       std::this_thread::sleep_for(std::chrono::milliseconds(125));
     }
     ASSERT_FALSE(engine.IsThreadAlive()) << "the measurement did not end within a minute";
     engine.Close();
+  }
+
+  // The AC sensor of a channel in the unit of the definition, with the given sensitivity (mV per unit).
+  void SetAcSensor(std::uint8_t channel, const MeasDef& def, float sensitivity) {
+    AcSensor sensor = *instrument.GetAcSensor(channel);
+    sensor.unit = def.GetUnitOrDefault();
+    sensor.sensitivity = sensitivity;
+    instrument.SetAcSensor(channel, &sensor);
   }
 
   template <class Configure>
@@ -175,6 +193,24 @@ TEST_F(MeasurementTest, TheDemonstrationBoardFollowsItsProfile) {
   ASSERT_TRUE(dc->IsFinal());
   EXPECT_EQ(dc->GetHeader().averages, 3u);
   EXPECT_NEAR(DcValue(), 1000.0 / kDcSensitivity, 1.0 / kDcSensitivity);
+}
+
+// The amplitude of the math board's 14.9 Hz channel (141.42 mV peak, 100 mV RMS) at order 1 of its tacho,
+// which turns at the same 14.9 Hz with one pulse per rotation.
+TEST_F(MeasurementTest, OrdersOfTheMathBoardFollowItsTacho) {
+  instrument.boards[0].SetMathSource();
+  constexpr float kSensitivity = 50.0f;
+  instrument.boards[0].GetTachoSensorConfig()->pulsesPerRotation = 1.0;
+  auto orders = Buffer(3, kMeasOrda, 3, [&](MeasDef& def) { SetAcSensor(3, def, kSensitivity); });
+  Run({orders.get()});
+  ASSERT_TRUE(orders->IsFinal());
+  auto& orda = static_cast<m7100::DataBufferOrda&>(*orders);
+  const double first = 100.0 / kSensitivity;
+  EXPECT_NEAR(orda.GetAmplitudes()[1], first, 0.01 * first);
+  for (int order = 2; order <= 10; ++order) {
+    EXPECT_LT(std::abs(orda.GetAmplitudes()[order]), 0.01 * first) << "order " << order;
+  }
+  EXPECT_NEAR(orders->GetHeader().speed, 14.9, 0.001 * 14.9);
 }
 
 }  // namespace
