@@ -12,10 +12,12 @@
 #include <thread>
 
 #include "analysis/FilterTestHelpers.h"
+#include "analysis/fft/AnglesCounting.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferOrda.h"
+#include "buffers/signals/DataBufferPhaseShift.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "common/TempDir.h"
@@ -63,7 +65,15 @@ class MeasurementTest : public ::testing::Test {
     limits.acChannelCount = 4;
     limits.dcChannelCount = 4;
     limits.boardCount = 1;
+    // The program's global options, as the page hands them to its engine, with the phase sense the transforms
+    // read from them.
+    globals = InstrumentGlobals();
+    InstallAnglesCountingReader();
     context = {&instrument, &globals, &limits};
+  }
+  ~MeasurementTest() override {
+    pm::SetAnglesCountingReader(nullptr);
+    globals = InstrumentGlobals();
   }
 
   // A time waveform (band 1 to 1000 Hz, 8192 samples, one average) on AC channel acChannel and a DC value
@@ -157,7 +167,7 @@ class MeasurementTest : public ::testing::Test {
 
   const AppPaths* paths = nullptr;
   Instrument instrument;
-  InstrumentGlobals globals;
+  InstrumentGlobals& globals = GetInstrumentGlobals();
   MeasDefLimits limits;
   ProcessorSetupContext context;
   std::unique_ptr<m7100::DataBuffer> waveform;
@@ -211,6 +221,32 @@ TEST_F(MeasurementTest, OrdersOfTheMathBoardFollowItsTacho) {
     EXPECT_LT(std::abs(orda.GetAmplitudes()[order]), 0.01 * first) << "order " << order;
   }
   EXPECT_NEAR(orders->GetHeader().speed, 14.9, 0.001 * 14.9);
+}
+
+// Channel 1 of the math board carries 145.66 mV at -120 degrees, channel 0 141.42 mV at 2 degrees, both at
+// 30 Hz: at a fixed 30 Hz the ratio is 1.03 and the phases are 122 degrees apart, in the direction the
+// angle-counting option gives.
+TEST_F(MeasurementTest, PhaseShiftOfTheMathBoardAtAFixedFrequency) {
+  instrument.boards[0].SetMathSource();
+  double phases[2] = {};
+  for (int counting = 0; counting < 2; ++counting) {
+    globals.anglesCounting = counting != 0;
+    auto shift = Buffer(4, kMeasPhaseShift, 0, [&](MeasDef& def) {
+      const std::uint8_t second = 1;
+      const double fixed = 30.0;
+      def.SetSecondChannel(&second);
+      def.SetFixedFrequency(&fixed);
+      SetAcSensor(0, def, 100.0f);
+      SetAcSensor(1, def, 100.0f);
+    });
+    Run({shift.get()});
+    ASSERT_TRUE(shift->IsFinal()) << "angle counting " << counting;
+    auto& values = static_cast<m7100::DataBufferPhaseShift&>(*shift).GetValues3();
+    EXPECT_NEAR(values[0], 145.6639969244288 / 141.4213562373095, 0.005 * 1.03) << "angle counting " << counting;
+    EXPECT_NEAR(std::abs(values[1]), 122.0, 1.0) << "angle counting " << counting;
+    phases[counting] = values[1];
+  }
+  EXPECT_LT(phases[0] * phases[1], 0.0) << "the option turns the direction in which angles count";
 }
 
 }  // namespace
