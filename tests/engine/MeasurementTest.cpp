@@ -18,11 +18,13 @@
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferOrda.h"
 #include "buffers/signals/DataBufferPhaseShift.h"
+#include "buffers/signals/DataBufferSpec.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "common/TempDir.h"
 #include "core/fs/AppPaths.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/DataProcessorWideband.h"
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
 #include "files/ProjectItem.h"
@@ -107,7 +109,7 @@ class MeasurementTest : public ::testing::Test {
 
   // The page's round: open, add the buffers, end the initialisation, start, then lock-all, read, unlock-all
   // every 125 ms until the measurement thread has ended, close.
-  void Run(std::initializer_list<m7100::DataBuffer*> buffers) {
+  void Run(const std::vector<m7100::DataBuffer*>& buffers) {
     MeasEngine engine(context);
     ASSERT_TRUE(engine.Open(std::make_shared<InitConditions>()));
     for (m7100::DataBuffer* buffer : buffers) {
@@ -247,6 +249,64 @@ TEST_F(MeasurementTest, PhaseShiftOfTheMathBoardAtAFixedFrequency) {
     phases[counting] = values[1];
   }
   EXPECT_LT(phases[0] * phases[1], 0.0) << "the option turns the direction in which angles count";
+}
+
+// Channel 0 of the math board: 141.42 mV (100 mV RMS) at 30 Hz with side lines at 29.8 and 30.2 Hz. A spectrum
+// of 2 to 200 Hz in 400 lines of 0.5 Hz (hanning, 4 linear averages) at 100 mV per unit shows 1 at line 60
+// and the side lines hidden under the window.
+TEST_F(MeasurementTest, SpectrumOfTheMathBoard) {
+  instrument.boards[0].SetMathSource();
+  auto spectrum = Buffer(5, kMeasSpectrum, 0, [&](MeasDef& def) {
+    const float low = 2.0f;
+    const float high = 200.0f;
+    const std::int32_t lines = 400;
+    const std::uint32_t averages = 4;
+    def.SetLowFrequency(&low);
+    def.SetHighFrequency(&high);
+    def.SetLines(&lines);
+    def.SetAverageCount(&averages);
+    SetAcSensor(0, def, 100.0f);
+  });
+  Run({spectrum.get()});
+  ASSERT_TRUE(spectrum->IsFinal());
+  EXPECT_EQ(spectrum->GetHeader().averages, 4u);
+  const double* a = static_cast<m7100::DataBufferSpec&>(*spectrum).GetArrayA();
+  EXPECT_NEAR(a[60], 1.0, 0.01);
+  EXPECT_LT(a[58], 0.01 * a[60]);
+  EXPECT_LT(a[62], 0.01 * a[60]);
+}
+
+// Channel 3 of the math board: a pure 14.9 Hz cosine of 141.42 mV, measured at 141.42 mV per unit over 1 to
+// 1000 Hz and 16384 samples, by every detection of an overall value at once.
+TEST_F(MeasurementTest, OverallValuesOfTheMathBoard) {
+  instrument.boards[0].SetMathSource();
+  struct Case {
+    std::uint32_t detection;
+    double expected;
+  };
+  const Case cases[] = {{kDetectRms, 0.7071},         {kDetectTruePeak, 1.0},     {kDetectTruePeakToPeak, 2.0},
+                        {kDetectCrest, 1.414},        {kDetectKurtosis, 1.5},     {kDetectMeanAbs, 0.6366},
+                        {kDetectScaledPeak, 1.0},     {kDetectScaledPeakToPeak, 2.0}};
+  std::vector<std::unique_ptr<m7100::DataBuffer>> values;
+  std::vector<m7100::DataBuffer*> buffers;
+  std::uint32_t id = 10;
+  for (const Case& c : cases) {
+    values.push_back(Buffer(id++, kMeasStat, 3, [&](MeasDef& def) {
+      def.settings.stat.detection = c.detection;
+      def.settings.stat.lowFrequency = 1.0f;
+      def.settings.stat.highFrequency = 1000.0f;
+      def.settings.stat.sampleCount = 16384;
+      SetAcSensor(3, def, 141.4213562373095f);
+    }));
+    buffers.push_back(values.back().get());
+  }
+  Run(buffers);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].detection);
+    ASSERT_TRUE(values[i]->IsFinal());
+    EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*values[i]).GetValue(), cases[i].expected,
+                0.01 * cases[i].expected);
+  }
 }
 
 }  // namespace
