@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <set>
 #include <thread>
 
 #include "analysis/McaParams.h"
 #include "analysis/peaks/SpeedCheckSpectrum.h"
 #include "boards/Instrument.h"
+#include "buffers/CoupledSpecs.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "core/log/Logger.h"
@@ -139,12 +141,26 @@ bool HwModul::EndInitialisation(OnlineInterface* onlineInterface, std::vector<CS
   MeasCountDown& countDown = GetMeasCountDown();
   countDown.Reset();
   const double minimalSeconds = context_.globals != nullptr ? context_.globals->minimalCountDownGlobal : 4.0;
+  std::set<std::uint32_t> extraSources;
+  std::set<std::uint32_t> speedSources;
   for (const auto& processor : processors_) {
     if (processor->GetOutputBuffer()->GetCondition() != nullptr) {
       conditionedProcessors_.push_back(processor.get());
     } else {
       processor->CreateOnlineCell(onlineInterface);
       countDown.ConsiderProcessor(processor.get(), minimalSeconds);
+    }
+    processor->InitSpeedContext();
+    extraSources.merge(processor->GetExtraResultSources());
+    speedSources.merge(processor->GetSpeedResultSources());
+  }
+  // The spectra that evaluations read compute the overall RMS and the RMS at the speed harmonics for them.
+  for (const auto& processor : processors_) {
+    if (extraSources.count(BufferId(*processor)) != 0) {
+      processor->RequestExtraResults();
+    }
+    if (speedSources.count(BufferId(*processor)) != 0) {
+      processor->RequestSpeedResults();
     }
   }
   if (engine != nullptr) {
@@ -160,6 +176,21 @@ bool HwModul::EndInitialisation(OnlineInterface* onlineInterface, std::vector<CS
       const auto* other = dynamic_cast<const m7100::SpeedSourceOtherCellParam*>(param);
       const std::uint32_t followed = other != nullptr ? other->sourceId : 0;
       processor->SetSpeedSource(followed, engine->CreateSpeedSource(param, true));
+      if (other != nullptr) {
+        // The spectrum that detects the speed itself tells its listener the speed it found.
+        if (DataProcessor* source = FindProcessorByBuffer(FindBuffer(other->sourceId))) {
+          source->AddSpeedSelfDetectionListener(processor.get());
+        }
+      }
+    }
+    coupledSpecs_.clear();
+    for (const auto& processor : processors_) {
+      if (processor->HasCoupledSpecs()) {
+        auto specs = std::make_shared<SignalAnalysis::CoupledSpecs>(
+            processor->GetOutputBuffer()->GetMeasDef().coupledSpecs, *engine);
+        coupledSpecs_.push_back(specs);
+        processor->SetCoupledSpecs(std::move(specs));
+      }
     }
   }
   SortBySpeedUse();
@@ -169,6 +200,7 @@ bool HwModul::EndInitialisation(OnlineInterface* onlineInterface, std::vector<CS
   }
   ownInputProcessors_.clear();
   for (const auto& processor : processors_) {
+    processor->CreateLimits();
     if (processor->HasOwnInput()) {
       ownInputProcessors_.push_back(processor.get());
     }
@@ -357,6 +389,10 @@ m7100::DataBuffer* HwModul::FindBuffer(std::uint32_t id) const {
   return nullptr;
 }
 
+DataProcessor* HwModul::FindCellByBuffer(const m7100::DataBuffer* buffer) const {
+  return FindProcessorByBuffer(buffer);
+}
+
 DataProcessor* HwModul::FindProcessorByBuffer(const m7100::DataBuffer* buffer) const {
   for (const auto& processor : processors_) {
     if (processor->GetOutputBuffer() == buffer) {
@@ -532,6 +568,9 @@ void HwModul::OnFinished() {
         }
         data.Lock();
       }
+    }
+    for (const auto& specs : coupledSpecs_) {
+      specs->ClearDecided();
     }
     for (const auto& processor : processors_) {
       if (IsPrepared(processor.get())) {

@@ -25,6 +25,9 @@
 
 class MeasDef;
 class ReplayPacing;
+namespace SignalAnalysis {
+class CoupledSpecs;
+}
 class SpeedCheckSpectrum;
 
 class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
@@ -73,6 +76,7 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   bool IsHardware() const override;
   m7100::DataBuffer* FindBuffer(std::uint32_t id) const override;
   DataProcessor* FindProcessorByBuffer(const m7100::DataBuffer* buffer) const;
+  DataProcessor* FindCellByBuffer(const m7100::DataBuffer* buffer) const override;
   int GetSampleRate() const { return sampleRate_; }
   int GetResultCount() const { return resultCount_; }
   bool IsStopPending() const { return stopPending_; }
@@ -121,6 +125,8 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   BoardConfig* board_ = nullptr;
   int sampleRate_ = 0;
   bool fullRateCapable_ = false;
+  // One per evaluation processor that judges coupled spectra; their decisions are cleared after every block.
+  std::vector<std::shared_ptr<SignalAnalysis::CoupledSpecs>> coupledSpecs_;
   std::vector<std::unique_ptr<DataProcessor>> processors_;
   std::vector<DataProcessor*> ownInputProcessors_;
   std::vector<DataProcessor*> conditionedProcessors_;

@@ -56,6 +56,23 @@ double Rms(const double* values, int n) {
   return n > 0 ? std::sqrt(sum / n) : 0.0;
 }
 
+// The page's buffers by id, as evaluations find their sources.
+class BufferList : public m7100::IDataBufferById {
+ public:
+  explicit BufferList(std::vector<m7100::DataBuffer*> buffers) : buffers_(std::move(buffers)) {}
+  m7100::DataBuffer* GetDataBufferById(std::uint32_t id) override {
+    for (m7100::DataBuffer* buffer : buffers_) {
+      if (buffer->GetItem().id == id) {
+        return buffer;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<m7100::DataBuffer*> buffers_;
+};
+
 class MeasurementTest : public ::testing::Test {
  protected:
   MeasurementTest() {
@@ -112,11 +129,12 @@ class MeasurementTest : public ::testing::Test {
   void Run(const std::vector<m7100::DataBuffer*>& buffers) {
     MeasEngine engine(context);
     ASSERT_TRUE(engine.Open(std::make_shared<InitConditions>()));
+    BufferList all(buffers);
     for (m7100::DataBuffer* buffer : buffers) {
       std::uint32_t code = 99;
       std::vector<CString> errors;
       std::vector<CString> warnings;
-      ASSERT_TRUE(engine.AddBuffer(buffer, nullptr, code, errors, warnings))
+      ASSERT_TRUE(engine.AddBuffer(buffer, &all, code, errors, warnings))
           << code << " " << (errors.empty() ? std::string() : pm::WideToUtf8(errors[0].GetString()));
       EXPECT_EQ(code, 0u);
     }
@@ -157,6 +175,31 @@ class MeasurementTest : public ::testing::Test {
     EXPECT_TRUE(def.SetType(type));
     EXPECT_TRUE(def.SetChannel(&channel));
     configure(def);
+    return m7100::CreateDataBufferForItem(&item, nullptr);
+  }
+
+  // 2 to 200 Hz in 400 lines, hanning, 4 linear averages, 100 mV per unit, on AC channel 0.
+  std::unique_ptr<m7100::DataBuffer> Channel0Spectrum(std::uint32_t id) {
+    return Buffer(id, kMeasSpectrum, 0, [&](MeasDef& def) {
+      const float low = 2.0f;
+      const float high = 200.0f;
+      const std::int32_t lines = 400;
+      const std::uint32_t averages = 4;
+      def.SetLowFrequency(&low);
+      def.SetHighFrequency(&high);
+      def.SetLines(&lines);
+      def.SetAverageCount(&averages);
+      SetAcSensor(0, def, 100.0f);
+    });
+  }
+  // A value computed from the result of the buffer source.
+  std::unique_ptr<m7100::DataBuffer> Evaluation(std::uint32_t id, MeasType type, std::uint32_t source) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = id;
+    MeasDef& def = item.node.measurement.definition;
+    EXPECT_TRUE(def.SetType(type));
+    EXPECT_TRUE(def.SetSourceId(&source));
     return m7100::CreateDataBufferForItem(&item, nullptr);
   }
 
@@ -256,17 +299,7 @@ TEST_F(MeasurementTest, PhaseShiftOfTheMathBoardAtAFixedFrequency) {
 // and the side lines hidden under the window.
 TEST_F(MeasurementTest, SpectrumOfTheMathBoard) {
   instrument.boards[0].SetMathSource();
-  auto spectrum = Buffer(5, kMeasSpectrum, 0, [&](MeasDef& def) {
-    const float low = 2.0f;
-    const float high = 200.0f;
-    const std::int32_t lines = 400;
-    const std::uint32_t averages = 4;
-    def.SetLowFrequency(&low);
-    def.SetHighFrequency(&high);
-    def.SetLines(&lines);
-    def.SetAverageCount(&averages);
-    SetAcSensor(0, def, 100.0f);
-  });
+  auto spectrum = Channel0Spectrum(5);
   Run({spectrum.get()});
   ASSERT_TRUE(spectrum->IsFinal());
   EXPECT_EQ(spectrum->GetHeader().averages, 4u);
@@ -307,6 +340,36 @@ TEST_F(MeasurementTest, OverallValuesOfTheMathBoard) {
     EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*values[i]).GetValue(), cases[i].expected,
                 0.01 * cases[i].expected);
   }
+}
+
+// The ISO machine evaluation of the channel 0 spectrum is the spectrum's overall RMS: the 100 mV RMS of its 30 Hz
+// line at 100 mV per unit.
+TEST_F(MeasurementTest, IsoMachineEvaluationOfTheMathBoardSpectrum) {
+  instrument.boards[0].SetMathSource();
+  auto spectrum = Channel0Spectrum(5);
+  auto iso = Evaluation(6, kMeasIsoMach, 5);
+  Run({spectrum.get(), iso.get()});
+  ASSERT_TRUE(spectrum->IsFinal());
+  ASSERT_TRUE(iso->HasData());
+  EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*iso).GetValue(), 1.0, 0.01);
+}
+
+// Severity 1 of the RMS value 0.7071 of channel 3 with the default levels.
+TEST_F(MeasurementTest, SeverityOfTheMathBoardRms) {
+  instrument.boards[0].SetMathSource();
+  auto rms = Buffer(7, kMeasStat, 3, [&](MeasDef& def) {
+    def.settings.stat.detection = kDetectRms;
+    def.settings.stat.lowFrequency = 1.0f;
+    def.settings.stat.highFrequency = 1000.0f;
+    def.settings.stat.sampleCount = 16384;
+    SetAcSensor(3, def, 141.4213562373095f);
+  });
+  auto severity = Evaluation(8, kMeasSeverity1, 7);
+  Run({rms.get(), severity.get()});
+  ASSERT_TRUE(rms->IsFinal());
+  ASSERT_NEAR(static_cast<m7100::DataBufferStatic&>(*rms).GetValue(), 0.7071, 0.007);
+  ASSERT_TRUE(severity->HasData());
+  EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*severity).GetValue(), 23.57, 0.01 * 23.57);
 }
 
 }  // namespace
