@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/fft/AnglesCounting.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/Instrument.h"
+#include "boards/Wav24Reader.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferOrda.h"
 #include "buffers/signals/DataBufferPhaseShift.h"
@@ -370,6 +373,62 @@ TEST_F(MeasurementTest, SeverityOfTheMathBoardRms) {
   ASSERT_NEAR(static_cast<m7100::DataBufferStatic&>(*rms).GetValue(), 0.7071, 0.007);
   ASSERT_TRUE(severity->HasData());
   EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*severity).GetValue(), 23.57, 0.01 * 23.57);
+}
+
+void PutLittle(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+}
+
+// A one-channel 24-bit WAV file at 65536 Hz holding seconds of a cosine of peak millivolts at frequency; it
+// carries no tacho.
+void WriteCosineWav(const std::filesystem::path& path, double peak, double frequency, int seconds) {
+  constexpr std::uint32_t kRate = 65536;
+  constexpr double kMillivoltsPerCode = 6900.0 / 4194304.0;
+  std::string out = "RIFF";
+  PutLittle(out, 0, 4);
+  out += "WAVEfmt ";
+  PutLittle(out, 16, 4);
+  PutLittle(out, 1, 2);
+  PutLittle(out, 1, 2);
+  PutLittle(out, kRate, 4);
+  PutLittle(out, kRate * 3, 4);
+  PutLittle(out, 3, 2);
+  PutLittle(out, 24, 2);
+  out += "chnl";
+  PutLittle(out, 56, 4);
+  out += std::string(56, '\0');
+  out += "data";
+  PutLittle(out, 0, 4);
+  const double codes = peak / kMillivoltsPerCode;
+  for (std::uint32_t n = 0; n < kRate * static_cast<std::uint32_t>(seconds); ++n) {
+    const auto code = static_cast<std::int32_t>(std::lround(codes * std::cos(2.0 * 3.141592653589793 * frequency * n / kRate)));
+    PutLittle(out, static_cast<std::uint32_t>(code), 3);
+  }
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+// A WAV file has no tacho: the board still measures its AC channel.
+TEST_F(MeasurementTest, AWavFileWithoutTachoIsMeasured) {
+  static pm::test::TempDir dir;
+  const std::filesystem::path file = std::filesystem::path(dir.wpath()) / "cosine.wav";
+  WriteCosineWav(file, 1000.0, 50.0, 16);
+  Wav24Reader reader;
+  ASSERT_TRUE(reader.Open(file.wstring()));
+  instrument.boards[0].SetWavSource(&reader);
+  waveform = Buffer(1, kMeasTime, 0, [&](MeasDef& def) {
+    const float low = 1.0f;
+    const float high = 1000.0f;
+    const std::int32_t samples = 8192;
+    def.SetLowFrequency(&low);
+    def.SetHighFrequency(&high);
+    def.SetSampleCount(&samples);
+    SetAcSensor(0, def, 1.0f);
+  });
+  Run({waveform.get()});
+  ASSERT_TRUE(waveform->HasData());
+  EXPECT_NEAR(WaveformRms(), 1000.0 / std::sqrt(2.0), 0.01 * 1000.0 / std::sqrt(2.0));
 }
 
 }  // namespace
