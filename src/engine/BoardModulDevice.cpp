@@ -105,6 +105,10 @@ double BoardModulDevice::GetCurrentSpeed() const {
   return view.values[view.sampleCount - 1];
 }
 
+const RecordingSetup* BoardModulDevice::GetStreamDescription() const {
+  return source_ != nullptr ? &source_->GetHeader() : nullptr;
+}
+
 FILETIME BoardModulDevice::GetStreamStart() const { return U64ToFileTime(KT9Device::GetStreamStart()); }
 
 int BoardModulDevice::GetStreamRate() const {

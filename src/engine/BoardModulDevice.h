@@ -46,6 +46,7 @@ class BoardModulDevice : public KT9Device, public ModulDevice {
   BoardBlockRecord* GetBlock() override { return &GetConditioner().GetView(); }
   void GetBlockStatus(ModulBlockStatus& status) const override;
   double GetCurrentSpeed() const override;
+  const RecordingSetup* GetStreamDescription() const override;
   FILETIME GetStreamStart() const override;
   int GetStreamRate() const override;
 

@@ -466,6 +466,12 @@ void HwModul::OnSetup() {
   // The acquisition mode of the streams: the trigger kind while the trigger is on, 0 (free run) otherwise.
   const int acquisitionMode = run.trigger != 0 ? static_cast<int>(run.triggerMode) : 0;
   streams_.Setup(device_->GetBlock(), 0, acquisitionMode, run.preTrigger);
+  // A triggered measurement waits for a new trigger before every average.
+  streams_.rearmPerAverage = run.trigger != 0;
+  // The processors describe their channels by the sensors of the stream (a replayed record's own).
+  streams_.channelDescription = device_->GetStreamDescription();
+  const TachoSensor* tacho = board_->GetTachoSensor();
+  streams_.tachoLowestSpeed = tacho != nullptr ? tacho->minSpeed : 0.0;
   unprepared_.clear();
   for (const auto& processor : processors_) {
     if (!processor->PrepareAll(&streams_, 0)) {

@@ -14,6 +14,7 @@ struct BoardBlockRecord;
 struct BoardConfig;
 struct ExternalDcValue;
 struct ModulBlockStatus;
+struct RecordingSetup;
 
 // What the loop calls of the module, in the order of one loop round.
 class ModulHooks {
@@ -82,6 +83,8 @@ class ModulDevice {
   virtual void GetBlockStatus(ModulBlockStatus& status) const = 0;
   virtual double GetCurrentSpeed() const = 0;
   // The start of the source's stream and its sampling rate.
+  // The description of the channels the source streams (their sensors); null when it has none.
+  virtual const RecordingSetup* GetStreamDescription() const { return nullptr; }
   virtual FILETIME GetStreamStart() const = 0;
   virtual int GetStreamRate() const = 0;
 

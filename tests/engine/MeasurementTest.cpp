@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -27,6 +28,7 @@
 #include "common/TempDir.h"
 #include "core/fs/AppPaths.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/records/RecordStatus.h"
 #include "engine/DataProcessorWideband.h"
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
@@ -129,7 +131,8 @@ class MeasurementTest : public ::testing::Test {
 
   // The page's round: open, add the buffers, end the initialisation, start, then lock-all, read, unlock-all
   // every 125 ms until the measurement thread has ended, close.
-  void Run(const std::vector<m7100::DataBuffer*>& buffers) {
+  // With enough, the page stops the measurement once enough (read under the lock) says so.
+  void Run(const std::vector<m7100::DataBuffer*>& buffers, const std::function<bool()>& enough = {}) {
     MeasEngine engine(context);
     ASSERT_TRUE(engine.Open(std::make_shared<InitConditions>()));
     BufferList all(buffers);
@@ -153,7 +156,11 @@ class MeasurementTest : public ::testing::Test {
       if (dc != nullptr) {
         shownAverages = std::max(shownAverages, dc->GetHeader().averages);
       }
+      const bool stop = enough && enough();
       engine.UnlockAll();
+      if (stop) {
+        engine.Stop(0, false);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(125));
     }
     ASSERT_FALSE(engine.IsThreadAlive()) << "the measurement did not end within a minute";
@@ -269,6 +276,20 @@ TEST_F(MeasurementTest, OrdersOfTheMathBoardFollowItsTacho) {
     EXPECT_LT(std::abs(orda.GetAmplitudes()[order]), 0.01 * first) << "order " << order;
   }
   EXPECT_NEAR(orders->GetHeader().speed, 14.9, 0.001 * 14.9);
+}
+
+// A revolution of the 14.9 Hz tacho lasts longer than the board's tacho settings allow once their lowest speed is
+// 20 Hz: the orders are published as speed too low.
+TEST_F(MeasurementTest, OrdersBelowTheLowestTachoSpeedAreFlagged) {
+  instrument.boards[0].SetMathSource();
+  instrument.boards[0].GetTachoSensorConfig()->minSpeed = 20.0;
+  auto orders = Buffer(3, kMeasOrda, 3, [&](MeasDef& def) { SetAcSensor(3, def, 50.0f); });
+  std::uint32_t status = 0;
+  Run({orders.get()}, [&] {
+    status |= orders->GetHeader().status;
+    return (status & m7100::kStatusLowSpeed) != 0;
+  });
+  EXPECT_NE(status & m7100::kStatusLowSpeed, 0u);
 }
 
 // Channel 1 of the math board carries 145.66 mV at -120 degrees, channel 0 141.42 mV at 2 degrees, both at
