@@ -442,6 +442,54 @@ double HwModul::GetSpeedAt(std::uint32_t index) const {
   return block->values[index];
 }
 
+RecordBoardModule* HwModul::GetRecordBoard() {
+  return device_ != nullptr && device_->GetDecoder() != nullptr ? this : nullptr;
+}
+
+// ---- RecordBoardModule
+
+const RecordingSetup& HwModul::GetRecordingSetup() const {
+  static const RecordingSetup none;
+  const RecordingSetup* description = device_->GetStreamDescription();
+  return description != nullptr ? *description : none;
+}
+
+std::int32_t HwModul::ConvertGroupsPerBlock(std::int32_t groups, std::int32_t rate) {
+  const std::int32_t boardRate = GetRecordingSetup().GetSampleRate();
+  return boardRate > 0 ? static_cast<std::int32_t>(static_cast<std::int64_t>(groups) * rate / boardRate) : groups;
+}
+
+const double* HwModul::RequestRecordInput(int channel, std::int32_t rate, std::int32_t& count) {
+  const BoardBlockRecord* block = device_->GetBlock();
+  count = 0;
+  if (block == nullptr || channel < 0 || channel >= kBoardAcChannels || rate != block->sampleRate ||
+      block->channels[channel] == nullptr) {
+    return nullptr;
+  }
+  count = block->sampleCount;
+  return block->channels[channel];
+}
+
+void HwModul::RaiseWriteError() {
+  board_->status.SetWriteError(true);
+  device_->Terminate(false);
+}
+
+void HwModul::UpdateRecordState() {
+  const BoardBlockRecord* block = device_->GetBlock();
+  for (int c = 0; c < kModulChannels; ++c) {
+    recordState_.acIcpError[c] = blockStatus_.channelFault[c];
+    recordState_.acOverload[c] = blockStatus_.overload[c];
+    recordState_.dcOverload[c] = blockStatus_.dcFault[c];
+    recordState_.dcValue[c] = block != nullptr && block->dcValues != nullptr ? block->dcValues[c] : 0.0;
+  }
+  recordState_.speed = device_->GetCurrentSpeed();
+  recordState_.tachoMarks = device_->GetTachoBytes();
+  if (const BYTE* head = device_->GetLastHead()) {
+    std::copy(head, head + sizeof(recordState_.lastHead), recordState_.lastHead);
+  }
+}
+
 // ---- Loop hooks
 
 bool HwModul::IsPrepared(const DataProcessor* processor) const {
@@ -545,6 +593,7 @@ void HwModul::OnFinished() {
   SpeedCheckStep();
   replayPacer_->Step();
   device_->GetBlockStatus(blockStatus_);
+  UpdateRecordState();
   streams_.BeginCycle();
   EvaluateCompletion();
   for (DataProcessor* processor : conditionedProcessors_) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/filters/ChannelStreamManager.h"
+#include "boards/RecordBoardModule.h"
 #include "engine/EngineModul.h"
 #include "engine/ModulCompletion.h"
 #include "engine/ModulDevice.h"
@@ -30,7 +31,7 @@ class CoupledSpecs;
 }
 class SpeedCheckSpectrum;
 
-class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
+class HwModul : public EngineModul, public ProcessorModul, public RecordBoardModule, private ModulHooks {
  public:
   HwModul(const ProcessorSetupContext& context, std::unique_ptr<ModulDevice> device);
   ~HwModul() override;
@@ -100,6 +101,17 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   const ModulBlockStatus& GetBlockStatus() const override { return blockStatus_; }
   double GetDcValue(int channel) const override;
   double GetSpeedAt(std::uint32_t index) const override;
+  // The board as the raw record writer sees it; null when the device cannot turn samples back into codes.
+  RecordBoardModule* GetRecordBoard() override;
+
+  // ---- What the raw record writer reads (RecordBoardModule)
+  const RecordingSetup& GetRecordingSetup() const override;
+  std::int32_t ConvertGroupsPerBlock(std::int32_t groups, std::int32_t rate) override;
+  // Only at the board's own rate: the block's samples of the channel.
+  const double* RequestRecordInput(int channel, std::int32_t rate, std::int32_t& count) override;
+  const RecordBlockState& GetRecordBlockState() const override { return recordState_; }
+  const FrameDecoder& GetDecoder() const override { return *device_->GetDecoder(); }
+  void RaiseWriteError() override;
 
  private:
   // ModulHooks, called by the board loop.
@@ -119,6 +131,7 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   void SortBySpeedUse();
   std::int64_t StreamTimeNow() const;
   void WaitWhilePaused();
+  void UpdateRecordState();
 
   ProcessorSetupContext context_;
   std::unique_ptr<ModulDevice> device_;
@@ -158,4 +171,5 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   std::unique_ptr<SpeedCheckSpectrum> speedCheckSpectrum_;
   std::vector<double> checkSpeeds_;
   ModulBlockStatus blockStatus_;
+  RecordBlockState recordState_;
 };

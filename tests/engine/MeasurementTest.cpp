@@ -17,7 +17,11 @@
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/fft/AnglesCounting.h"
 #include "analysis/filters/FilterCoefs.h"
+#include "boards/FrameDecoder.h"
+#include "boards/FrameHeads.h"
 #include "boards/Instrument.h"
+#include "boards/RecordPlayer.h"
+#include "boards/SignalSourceRec.h"
 #include "boards/Wav24Reader.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferOrda.h"
@@ -29,6 +33,7 @@
 #include "core/fs/AppPaths.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/records/RecordStatus.h"
+#include "engine/DataProcessorRecord.h"
 #include "engine/DataProcessorWideband.h"
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
@@ -450,6 +455,100 @@ TEST_F(MeasurementTest, AWavFileWithoutTachoIsMeasured) {
   Run({waveform.get()});
   ASSERT_TRUE(waveform->HasData());
   EXPECT_NEAR(WaveformRms(), 1000.0 / std::sqrt(2.0), 0.01 * 1000.0 / std::sqrt(2.0));
+}
+
+// The samples of AC channel 3 in a raw record's replay, decoded from its frames.
+std::vector<double> ReplayChannel3(const std::wstring& folder, const std::wstring& name, int& blocks) {
+  std::vector<double> samples;
+  BoardConfig config;
+  config.status.Init(0);
+  auto player = std::make_shared<RecordPlayer>();
+  if (!player->OpenRecord(folder, name)) {
+    return samples;
+  }
+  config.SetRecSource(player);
+  SignalSourceRec source;
+  ChannelSetup channels;
+  channels.sampleRate = 65536;
+  channels.acOn[0] = 0;
+  channels.acOn[3] = 1;
+  if (!source.AttachBoard(&config) || !source.SetChannels(channels) || !source.Connect() || !source.Setup()) {
+    return samples;
+  }
+  FrameDecoder decoder;
+  if (!decoder.Setup(source.GetHeader(), source.QueryRecordFlag(), false, false) || !source.StartTransfer(0)) {
+    return samples;
+  }
+  BYTE* block = nullptr;
+  std::uint32_t length = 0;
+  while (source.GetBlock(block, length)) {
+    ++blocks;
+    decoder.Decode(block);
+    if (const double* x = decoder.GetSamples(3)) {
+      samples.insert(samples.end(), x, x + decoder.GetBlockLength());
+    }
+  }
+  source.StopTransfer();
+  source.Disconnect();
+  return samples;
+}
+
+// A raw record of the math board made through the engine replays through the record source to the board's
+// samples: channel 3's 14.9 Hz cosine of 141.42 mV, each sample within one code.
+TEST_F(MeasurementTest, ARawRecordOfTheMathBoardReplaysToItsSamples) {
+  pm::test::TempDir dir;
+  SetCurrentRecordsFolder(dir.wpath());
+  instrument.boards[0].SetMathSource();
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.id = 9;
+  MeasDef& def = item.node.measurement.definition;
+  ASSERT_TRUE(def.SetType(kMeasRecord));
+  def.settings.record.recording = ChannelSetup();
+  def.settings.record.recording.acOn[0] = 0;
+  def.settings.record.recording.acOn[3] = 1;
+  def.settings.record.recording.sampleRate = 65536;
+  def.settings.record.extra.lengthMinutes = 0.5f / 60.0f;  // four blocks of 125 ms
+  SetAcSensor(3, def, 1.0f);
+  auto record = m7100::CreateDataBufferForItem(&item, nullptr);
+  Run({record.get()});
+  SetCurrentRecordsFolder(L"");
+  std::vector<std::filesystem::path> projects;
+  for (const auto& folder : std::filesystem::recursive_directory_iterator(dir.wpath())) {
+    if (folder.is_regular_file() && folder.path().filename() == "data") {
+      projects.push_back(folder.path().parent_path());
+    }
+  }
+  ASSERT_EQ(projects.size(), 1u);
+  int blocks = 0;
+  const std::vector<double> replayed =
+      ReplayChannel3(projects[0].parent_path().wstring(), projects[0].filename().wstring(), blocks);
+  ASSERT_GE(blocks, 4);
+  ASSERT_EQ(replayed.size(), static_cast<std::size_t>(blocks) * 8192);
+  // The cosine's amplitude and phase fitted to the replay (least squares at the known frequency); the samples
+  // lie on it within one code of the board.
+  const double w = 2.0 * 3.141592653589793 * 14.9 / 65536.0;
+  double cc = 0.0, ss = 0.0, cs = 0.0, vc = 0.0, vs = 0.0;
+  for (std::size_t n = 0; n < replayed.size(); ++n) {
+    const double c = std::cos(w * n);
+    const double s = std::sin(w * n);
+    cc += c * c;
+    ss += s * s;
+    cs += c * s;
+    vc += replayed[n] * c;
+    vs += replayed[n] * s;
+  }
+  const double det = cc * ss - cs * cs;
+  const double a = (vc * ss - vs * cs) / det;
+  const double b = (vs * cc - vc * cs) / det;
+  const double amplitude = std::hypot(a, b);
+  EXPECT_NEAR(amplitude, 141.4213562373095, 0.01 * 141.4213562373095);
+  const double code = 6900.0 / 4194304.0 * amplitude / 141.4213562373095;
+  double worst = 0.0;
+  for (std::size_t n = 0; n < replayed.size(); ++n) {
+    worst = std::max(worst, std::abs(replayed[n] - (a * std::cos(w * n) + b * std::sin(w * n))));
+  }
+  EXPECT_LE(worst, code);
 }
 
 }  // namespace
