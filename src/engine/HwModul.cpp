@@ -368,6 +368,15 @@ void HwModul::LockData() {
 
 void HwModul::UnlockData() { dataLock_.Unlock(); }
 
+bool HwModul::ExportTxt(const CString& folder) {
+  for (const auto& processor : processors_) {
+    if (processor->CanExportTxt() && !processor->ExportTxt(folder)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- Queries
 
 int HwModul::GetTriggerMode() const { return board_ != nullptr ? board_->trigMode : 0; }
@@ -703,10 +712,13 @@ void HwModul::EvaluateCompletion() {
   CompletionFacts facts;
   facts.all = true;
   facts.allTriggered = true;
+  bool pretrigger = false;
   for (const auto& processor : processors_) {
-    if (!IsPrepared(processor.get())) {
+    // A recorder runs beside the results: it neither completes nor holds back a result.
+    if (!IsPrepared(processor.get()) || processor->IsRecorder()) {
       continue;
     }
+    pretrigger = pretrigger || processor->IsFillingPretrigger();
     facts.none = false;
     const bool done = processor->IsDone();
     facts.any = facts.any || done;
@@ -717,6 +729,7 @@ void HwModul::EvaluateCompletion() {
     facts.all = false;
     facts.allTriggered = false;
   }
+  board_->status.SetPretrigger(pretrigger);
   facts.speed = device_->GetCurrentSpeed();
   facts.now = StreamTimeNow();
   facts.manualTrigger = device_->IsRestartRequested();

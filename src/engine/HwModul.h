@@ -49,6 +49,7 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
                          MeasEngine* engine) override;
   bool CheckChannelUse(std::vector<CString>& errors);
   bool CheckSpeedChannel(std::vector<CString>& errors);
+  bool ExportTxt(const CString& folder) override;
   void ClearProcessors() override;
 
   // ---- Per multiplexer position

@@ -371,6 +371,15 @@ bool MeasEngine::UsesManualTrigger() const {
   return false;
 }
 
+bool MeasEngine::ExportTxt(const CString& folder) {
+  for (const auto& modul : modules_) {
+    if (!modul->ExportTxt(folder)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void MeasEngine::ManualTrigger() {
   for (const auto& modul : modules_) {
     modul->RequestRestart();

@@ -153,6 +153,9 @@ class MeasurementTest : public ::testing::Test {
     std::vector<CString> errors;
     ASSERT_TRUE(engine.EndInitialisation(errors, 0))
         << (errors.empty() ? std::string() : pm::WideToUtf8(errors[0].GetString()));
+    if (!exportFolder.empty()) {
+      ASSERT_TRUE(engine.ExportTxt(CString(exportFolder.c_str())));
+    }
     ASSERT_TRUE(engine.Start());
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (engine.IsThreadAlive() && std::chrono::steady_clock::now() < limit) {
@@ -233,6 +236,8 @@ class MeasurementTest : public ::testing::Test {
   std::unique_ptr<m7100::DataBuffer> waveform;
   std::unique_ptr<m7100::DataBuffer> dc;
   std::uint32_t shownAverages = 0;
+  // Where the processors that export text write their files; none when empty.
+  std::wstring exportFolder;
 };
 
 TEST_F(MeasurementTest, TheMathBoardFillsAWaveformAndADcValue) {
@@ -549,6 +554,22 @@ TEST_F(MeasurementTest, ARawRecordOfTheMathBoardReplaysToItsSamples) {
     worst = std::max(worst, std::abs(replayed[n] - (a * std::cos(w * n) + b * std::sin(w * n))));
   }
   EXPECT_LE(worst, code);
+}
+
+// The text export of a measurement: the DC processor's file, named by the buffer id, holds its last value.
+TEST_F(MeasurementTest, TheTextExportHoldsTheDcValue) {
+  pm::test::TempDir dir;
+  exportFolder = dir.wpath();
+  instrument.boards[0].SetMathSource();
+  Measure(3);
+  ASSERT_TRUE(dc->IsFinal());
+  std::ifstream file(std::filesystem::path(dir.wpath()) / "00002.txt");
+  ASSERT_TRUE(file.good());
+  double value = 0.0;
+  file >> value;
+  EXPECT_NEAR(value, DcValue(), 1e-4 * std::abs(DcValue()));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.wpath()) / "00001.txt"))
+      << "a time waveform has no text export";
 }
 
 }  // namespace
