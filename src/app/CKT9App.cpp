@@ -60,6 +60,8 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   GetInstrument().InitCnt(1, 1);
   RegisterAllSettingsSections(store);
   store.Load(true);
+  InstallConfiguredUnitReaders();
+  InstallAnglesCountingReader();
   CString critical;
   CString shutdown;
   store.LoadBatteryLevels(critical, shutdown);

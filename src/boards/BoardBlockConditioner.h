@@ -90,6 +90,8 @@ class BoardBlockConditioner {
   BoardBlockView& GetView() { return view_; }
   FrameDecoder& GetDecoder() { return decoder_; }
   const FrameDecoder& GetDecoder() const { return decoder_; }
+  // The head of the frame processed last (zeros before the first).
+  const BYTE* GetLastHead() const { return frame_.empty() ? nullptr : decoder_.HeadOf(frame_.data()); }
   bool IsBlockComplete() const { return decoder_.IsBlockComplete(); }
   std::int32_t GetBlockLength() const { return decoder_.GetBlockLength(); }
   std::uint32_t GetInitialBlocks() const { return initialBlocks_; }

@@ -57,7 +57,9 @@ bool BoardModulDevice::SetChannelUse(const ChannelUse& use) {
     channels.acOn[i] = use.ac[i] ? 1 : 0;
     channels.dcOn[i] = use.dc[i] ? 1 : 0;
   }
-  channels.tachoOn = 1;
+  // The tacho where the source has one: a replayed record or a WAV file without a tacho still serves its
+  // AC and DC channels.
+  channels.tachoOn = source_->HasTacho(0) ? 1 : 0;
   return source_->SetChannels(channels);
 }
 
@@ -101,6 +103,10 @@ double BoardModulDevice::GetCurrentSpeed() const {
     return 0.0;
   }
   return view.values[view.sampleCount - 1];
+}
+
+const RecordingSetup* BoardModulDevice::GetStreamDescription() const {
+  return source_ != nullptr ? &source_->GetHeader() : nullptr;
 }
 
 FILETIME BoardModulDevice::GetStreamStart() const { return U64ToFileTime(KT9Device::GetStreamStart()); }

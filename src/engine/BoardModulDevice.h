@@ -46,6 +46,10 @@ class BoardModulDevice : public KT9Device, public ModulDevice {
   BoardBlockRecord* GetBlock() override { return &GetConditioner().GetView(); }
   void GetBlockStatus(ModulBlockStatus& status) const override;
   double GetCurrentSpeed() const override;
+  const RecordingSetup* GetStreamDescription() const override;
+  const FrameDecoder* GetDecoder() const override { return &conditioner_.GetDecoder(); }
+  const BYTE* GetTachoBytes() const override { return GetBlockView().tachoBytes; }
+  const BYTE* GetLastHead() const override { return conditioner_.GetLastHead(); }
   FILETIME GetStreamStart() const override;
   int GetStreamRate() const override;
 

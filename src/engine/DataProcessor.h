@@ -169,6 +169,8 @@ class DataProcessor {
   const MeasHeader& GetHeader() const { return header_; }
   MeasHeader& GetHeader() { return header_; }
   m7100::DataBuffer* GetOutputBuffer() const { return buffer_; }
+  // The board the set-up found: the definition's own, or for an evaluation its source's.
+  struct BoardConfig* GetBoard() const { return board_; }
   std::uint32_t GetValueCount() const { return valueCount_; }
   double GetProgressSeconds() const { return progressSeconds_; }
   // The rounded seconds shown by the progress display: the buffer's, written under its lock.

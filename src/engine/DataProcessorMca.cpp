@@ -64,11 +64,7 @@ void DataProcessorMca::NoiseLevelProc::Run() {
   }
 }
 
-DataProcessorMca::DataProcessorMca() {
-  for (DataProcessorPhaseShift& shift : shifts_) {
-    shift.SetKeepPhase(true);  // the angles are taken at the supply frequency
-  }
-}
+DataProcessorMca::DataProcessorMca() = default;
 DataProcessorMca::~DataProcessorMca() = default;
 
 DataProcessorMca::SubList DataProcessorMca::SubProcessors() {

@@ -32,7 +32,8 @@ bool DataProcessorPhaseShift::MakeChildren(m7100::DataBuffer* buffer) {
     if (!output_->GetSubBuffer(i)) {
       return false;
     }
-    parts_[i] = std::make_unique<DataProcessorAps>(keepPhase_);
+    // The phase difference needs both phases, also at a fixed frequency or a fractional order.
+    parts_[i] = std::make_unique<DataProcessorAps>(true);
   }
   return true;
 }

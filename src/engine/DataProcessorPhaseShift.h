@@ -32,9 +32,6 @@ class DataProcessorPhaseShift : public DataProcessor {
   // processor has it (a replay, a test).
   bool BindChildren(m7100::DataBuffer* buffer);
   DataProcessorAps* GetChild(int i) const { return parts_[i].get(); }
-  // Children made after this keep their phase also at a fixed frequency (the motor-current analysis takes the
-  // angles at the supply frequency).
-  void SetKeepPhase(bool on) { keepPhase_ = on; }
 
  private:
   bool MakeChildren(m7100::DataBuffer* buffer);
@@ -47,5 +44,4 @@ class DataProcessorPhaseShift : public DataProcessor {
   std::unique_ptr<DataProcessorAps> parts_[2];
   PhaseShiftAverager averager_;
   std::uint32_t targetCount_ = 1;
-  bool keepPhase_ = false;
 };

@@ -54,13 +54,15 @@ class DataProcessorSpec : public DataProcessor {
   int GetOnlineValueCount() const override { return 1; }
   void ComputeOverall() override;
 
-  void RequestExtraResults() { overallRms_ = true; }
-  void RequestSpeedResults() { harmonicRms_ = true; }
-  void AddSpeedSelfDetectionListener(DataProcessor* listener) { listeners_.push_back(listener); }
+  void RequestExtraResults() override { overallRms_ = true; }
+  void RequestSpeedResults() override { harmonicRms_ = true; }
+  void AddSpeedSelfDetectionListener(DataProcessor* listener) override { listeners_.push_back(listener); }
   bool HasEvaluator() const;
   bool IsFillingPretrigger() const;
   // The RMS below which the machine counts as not running, and the buffer whose status says so.
   void InitSpeedContext(double rmsThreshold);
+  // The threshold is the buffer's threshold value.
+  void InitSpeedContext() override { InitSpeedContext(GetBufferValue()); }
   // Groups of peaks found in every published spectrum; pairs of a group are mirrored about their nominal
   // midpoint.
   void SetPeakRequests(std::vector<std::vector<SpectrumPeakRequest>> groups) { peakGroups_ = std::move(groups); }

@@ -48,6 +48,8 @@ class EngineModul : public m7100::IDataBufferById {
   virtual void Resume() = 0;
   // The manual trigger: the next block completes a result that waits for it.
   virtual void RequestRestart() = 0;
+  // The text export files of the processors that have one, created in folder; false at the first failure.
+  virtual bool ExportTxt(const CString& folder) = 0;
 
   virtual void LockData() = 0;
   virtual void UnlockData() = 0;

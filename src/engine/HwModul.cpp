@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <set>
 #include <thread>
 
 #include "analysis/McaParams.h"
 #include "analysis/peaks/SpeedCheckSpectrum.h"
 #include "boards/Instrument.h"
+#include "buffers/CoupledSpecs.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "core/log/Logger.h"
@@ -139,12 +141,26 @@ bool HwModul::EndInitialisation(OnlineInterface* onlineInterface, std::vector<CS
   MeasCountDown& countDown = GetMeasCountDown();
   countDown.Reset();
   const double minimalSeconds = context_.globals != nullptr ? context_.globals->minimalCountDownGlobal : 4.0;
+  std::set<std::uint32_t> extraSources;
+  std::set<std::uint32_t> speedSources;
   for (const auto& processor : processors_) {
     if (processor->GetOutputBuffer()->GetCondition() != nullptr) {
       conditionedProcessors_.push_back(processor.get());
     } else {
       processor->CreateOnlineCell(onlineInterface);
       countDown.ConsiderProcessor(processor.get(), minimalSeconds);
+    }
+    processor->InitSpeedContext();
+    extraSources.merge(processor->GetExtraResultSources());
+    speedSources.merge(processor->GetSpeedResultSources());
+  }
+  // The spectra that evaluations read compute the overall RMS and the RMS at the speed harmonics for them.
+  for (const auto& processor : processors_) {
+    if (extraSources.count(BufferId(*processor)) != 0) {
+      processor->RequestExtraResults();
+    }
+    if (speedSources.count(BufferId(*processor)) != 0) {
+      processor->RequestSpeedResults();
     }
   }
   if (engine != nullptr) {
@@ -160,6 +176,21 @@ bool HwModul::EndInitialisation(OnlineInterface* onlineInterface, std::vector<CS
       const auto* other = dynamic_cast<const m7100::SpeedSourceOtherCellParam*>(param);
       const std::uint32_t followed = other != nullptr ? other->sourceId : 0;
       processor->SetSpeedSource(followed, engine->CreateSpeedSource(param, true));
+      if (other != nullptr) {
+        // The spectrum that detects the speed itself tells its listener the speed it found.
+        if (DataProcessor* source = FindProcessorByBuffer(FindBuffer(other->sourceId))) {
+          source->AddSpeedSelfDetectionListener(processor.get());
+        }
+      }
+    }
+    coupledSpecs_.clear();
+    for (const auto& processor : processors_) {
+      if (processor->HasCoupledSpecs()) {
+        auto specs = std::make_shared<SignalAnalysis::CoupledSpecs>(
+            processor->GetOutputBuffer()->GetMeasDef().coupledSpecs, *engine);
+        coupledSpecs_.push_back(specs);
+        processor->SetCoupledSpecs(std::move(specs));
+      }
     }
   }
   SortBySpeedUse();
@@ -169,6 +200,7 @@ bool HwModul::EndInitialisation(OnlineInterface* onlineInterface, std::vector<CS
   }
   ownInputProcessors_.clear();
   for (const auto& processor : processors_) {
+    processor->CreateLimits();
     if (processor->HasOwnInput()) {
       ownInputProcessors_.push_back(processor.get());
     }
@@ -336,6 +368,15 @@ void HwModul::LockData() {
 
 void HwModul::UnlockData() { dataLock_.Unlock(); }
 
+bool HwModul::ExportTxt(const CString& folder) {
+  for (const auto& processor : processors_) {
+    if (processor->CanExportTxt() && !processor->ExportTxt(folder)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- Queries
 
 int HwModul::GetTriggerMode() const { return board_ != nullptr ? board_->trigMode : 0; }
@@ -355,6 +396,10 @@ m7100::DataBuffer* HwModul::FindBuffer(std::uint32_t id) const {
     }
   }
   return nullptr;
+}
+
+DataProcessor* HwModul::FindCellByBuffer(const m7100::DataBuffer* buffer) const {
+  return FindProcessorByBuffer(buffer);
 }
 
 DataProcessor* HwModul::FindProcessorByBuffer(const m7100::DataBuffer* buffer) const {
@@ -406,6 +451,54 @@ double HwModul::GetSpeedAt(std::uint32_t index) const {
   return block->values[index];
 }
 
+RecordBoardModule* HwModul::GetRecordBoard() {
+  return device_ != nullptr && device_->GetDecoder() != nullptr ? this : nullptr;
+}
+
+// ---- RecordBoardModule
+
+const RecordingSetup& HwModul::GetRecordingSetup() const {
+  static const RecordingSetup none;
+  const RecordingSetup* description = device_->GetStreamDescription();
+  return description != nullptr ? *description : none;
+}
+
+std::int32_t HwModul::ConvertGroupsPerBlock(std::int32_t groups, std::int32_t rate) {
+  const std::int32_t boardRate = GetRecordingSetup().GetSampleRate();
+  return boardRate > 0 ? static_cast<std::int32_t>(static_cast<std::int64_t>(groups) * rate / boardRate) : groups;
+}
+
+const double* HwModul::RequestRecordInput(int channel, std::int32_t rate, std::int32_t& count) {
+  const BoardBlockRecord* block = device_->GetBlock();
+  count = 0;
+  if (block == nullptr || channel < 0 || channel >= kBoardAcChannels || rate != block->sampleRate ||
+      block->channels[channel] == nullptr) {
+    return nullptr;
+  }
+  count = block->sampleCount;
+  return block->channels[channel];
+}
+
+void HwModul::RaiseWriteError() {
+  board_->status.SetWriteError(true);
+  device_->Terminate(false);
+}
+
+void HwModul::UpdateRecordState() {
+  const BoardBlockRecord* block = device_->GetBlock();
+  for (int c = 0; c < kModulChannels; ++c) {
+    recordState_.acIcpError[c] = blockStatus_.channelFault[c];
+    recordState_.acOverload[c] = blockStatus_.overload[c];
+    recordState_.dcOverload[c] = blockStatus_.dcFault[c];
+    recordState_.dcValue[c] = block != nullptr && block->dcValues != nullptr ? block->dcValues[c] : 0.0;
+  }
+  recordState_.speed = device_->GetCurrentSpeed();
+  recordState_.tachoMarks = device_->GetTachoBytes();
+  if (const BYTE* head = device_->GetLastHead()) {
+    std::copy(head, head + sizeof(recordState_.lastHead), recordState_.lastHead);
+  }
+}
+
 // ---- Loop hooks
 
 bool HwModul::IsPrepared(const DataProcessor* processor) const {
@@ -430,6 +523,12 @@ void HwModul::OnSetup() {
   // The acquisition mode of the streams: the trigger kind while the trigger is on, 0 (free run) otherwise.
   const int acquisitionMode = run.trigger != 0 ? static_cast<int>(run.triggerMode) : 0;
   streams_.Setup(device_->GetBlock(), 0, acquisitionMode, run.preTrigger);
+  // A triggered measurement waits for a new trigger before every average.
+  streams_.rearmPerAverage = run.trigger != 0;
+  // The processors describe their channels by the sensors of the stream (a replayed record's own).
+  streams_.channelDescription = device_->GetStreamDescription();
+  const TachoSensor* tacho = board_->GetTachoSensor();
+  streams_.tachoLowestSpeed = tacho != nullptr ? tacho->minSpeed : 0.0;
   unprepared_.clear();
   for (const auto& processor : processors_) {
     if (!processor->PrepareAll(&streams_, 0)) {
@@ -503,6 +602,7 @@ void HwModul::OnFinished() {
   SpeedCheckStep();
   replayPacer_->Step();
   device_->GetBlockStatus(blockStatus_);
+  UpdateRecordState();
   streams_.BeginCycle();
   EvaluateCompletion();
   for (DataProcessor* processor : conditionedProcessors_) {
@@ -532,6 +632,9 @@ void HwModul::OnFinished() {
         }
         data.Lock();
       }
+    }
+    for (const auto& specs : coupledSpecs_) {
+      specs->ClearDecided();
     }
     for (const auto& processor : processors_) {
       if (IsPrepared(processor.get())) {
@@ -609,10 +712,13 @@ void HwModul::EvaluateCompletion() {
   CompletionFacts facts;
   facts.all = true;
   facts.allTriggered = true;
+  bool pretrigger = false;
   for (const auto& processor : processors_) {
-    if (!IsPrepared(processor.get())) {
+    // A recorder runs beside the results: it neither completes nor holds back a result.
+    if (!IsPrepared(processor.get()) || processor->IsRecorder()) {
       continue;
     }
+    pretrigger = pretrigger || processor->IsFillingPretrigger();
     facts.none = false;
     const bool done = processor->IsDone();
     facts.any = facts.any || done;
@@ -623,6 +729,7 @@ void HwModul::EvaluateCompletion() {
     facts.all = false;
     facts.allTriggered = false;
   }
+  board_->status.SetPretrigger(pretrigger);
   facts.speed = device_->GetCurrentSpeed();
   facts.now = StreamTimeNow();
   facts.manualTrigger = device_->IsRestartRequested();

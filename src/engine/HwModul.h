@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/filters/ChannelStreamManager.h"
+#include "boards/RecordBoardModule.h"
 #include "engine/EngineModul.h"
 #include "engine/ModulCompletion.h"
 #include "engine/ModulDevice.h"
@@ -25,9 +26,12 @@
 
 class MeasDef;
 class ReplayPacing;
+namespace SignalAnalysis {
+class CoupledSpecs;
+}
 class SpeedCheckSpectrum;
 
-class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
+class HwModul : public EngineModul, public ProcessorModul, public RecordBoardModule, private ModulHooks {
  public:
   HwModul(const ProcessorSetupContext& context, std::unique_ptr<ModulDevice> device);
   ~HwModul() override;
@@ -45,6 +49,7 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
                          MeasEngine* engine) override;
   bool CheckChannelUse(std::vector<CString>& errors);
   bool CheckSpeedChannel(std::vector<CString>& errors);
+  bool ExportTxt(const CString& folder) override;
   void ClearProcessors() override;
 
   // ---- Per multiplexer position
@@ -73,6 +78,7 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   bool IsHardware() const override;
   m7100::DataBuffer* FindBuffer(std::uint32_t id) const override;
   DataProcessor* FindProcessorByBuffer(const m7100::DataBuffer* buffer) const;
+  DataProcessor* FindCellByBuffer(const m7100::DataBuffer* buffer) const override;
   int GetSampleRate() const { return sampleRate_; }
   int GetResultCount() const { return resultCount_; }
   bool IsStopPending() const { return stopPending_; }
@@ -96,6 +102,17 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   const ModulBlockStatus& GetBlockStatus() const override { return blockStatus_; }
   double GetDcValue(int channel) const override;
   double GetSpeedAt(std::uint32_t index) const override;
+  // The board as the raw record writer sees it; null when the device cannot turn samples back into codes.
+  RecordBoardModule* GetRecordBoard() override;
+
+  // ---- What the raw record writer reads (RecordBoardModule)
+  const RecordingSetup& GetRecordingSetup() const override;
+  std::int32_t ConvertGroupsPerBlock(std::int32_t groups, std::int32_t rate) override;
+  // Only at the board's own rate: the block's samples of the channel.
+  const double* RequestRecordInput(int channel, std::int32_t rate, std::int32_t& count) override;
+  const RecordBlockState& GetRecordBlockState() const override { return recordState_; }
+  const FrameDecoder& GetDecoder() const override { return *device_->GetDecoder(); }
+  void RaiseWriteError() override;
 
  private:
   // ModulHooks, called by the board loop.
@@ -115,12 +132,15 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   void SortBySpeedUse();
   std::int64_t StreamTimeNow() const;
   void WaitWhilePaused();
+  void UpdateRecordState();
 
   ProcessorSetupContext context_;
   std::unique_ptr<ModulDevice> device_;
   BoardConfig* board_ = nullptr;
   int sampleRate_ = 0;
   bool fullRateCapable_ = false;
+  // One per evaluation processor that judges coupled spectra; their decisions are cleared after every block.
+  std::vector<std::shared_ptr<SignalAnalysis::CoupledSpecs>> coupledSpecs_;
   std::vector<std::unique_ptr<DataProcessor>> processors_;
   std::vector<DataProcessor*> ownInputProcessors_;
   std::vector<DataProcessor*> conditionedProcessors_;
@@ -152,4 +172,5 @@ class HwModul : public EngineModul, public ProcessorModul, private ModulHooks {
   std::unique_ptr<SpeedCheckSpectrum> speedCheckSpectrum_;
   std::vector<double> checkSpeeds_;
   ModulBlockStatus blockStatus_;
+  RecordBlockState recordState_;
 };

@@ -138,7 +138,8 @@ bool MeasEngine::AttachProcessor(std::unique_ptr<DataProcessor>& processor, std:
   if (processor == nullptr || processor->GetOutputBuffer() == nullptr || context_.instrument == nullptr) {
     return false;
   }
-  BoardConfig* board = context_.instrument->GetDefBoard(processor->GetOutputBuffer()->GetMeasDef());
+  // The processor's board: an evaluation, which has no channels, runs on the board of its source.
+  BoardConfig* board = processor->GetBoard();
   for (const auto& modul : modules_) {
     if (modul->GetBoard() == board && board != nullptr) {
       return modul->AddProcessor(processor, code, errors);
@@ -368,6 +369,15 @@ bool MeasEngine::UsesManualTrigger() const {
     }
   }
   return false;
+}
+
+bool MeasEngine::ExportTxt(const CString& folder) {
+  for (const auto& modul : modules_) {
+    if (!modul->ExportTxt(folder)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void MeasEngine::ManualTrigger() {

@@ -74,6 +74,8 @@ class MeasEngine : public m7100::IDataBufferById {
   bool IsAnySourceAtEnd() const;
   bool UsesManualTrigger() const;
   void ManualTrigger();
+  // The text export files of every module's processors in folder; false at the first failure.
+  bool ExportTxt(const CString& folder);
 
   // The run-time speed source of the parameter, shared with every earlier user of equal parameters; empty
   // for the common speed and on every failure (logged). cellOnly: for a processor rather than a board.

@@ -9,11 +9,13 @@
 #include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
 
+class FrameDecoder;
 class FrameSink;
 struct BoardBlockRecord;
 struct BoardConfig;
 struct ExternalDcValue;
 struct ModulBlockStatus;
+struct RecordingSetup;
 
 // What the loop calls of the module, in the order of one loop round.
 class ModulHooks {
@@ -82,6 +84,14 @@ class ModulDevice {
   virtual void GetBlockStatus(ModulBlockStatus& status) const = 0;
   virtual double GetCurrentSpeed() const = 0;
   // The start of the source's stream and its sampling rate.
+  // What a recording of the board needs of the device: the decoder that turns samples back into board codes
+  // (null for a device without one), the tacho byte per sample of the current block and the head of the last
+  // frame (null when none).
+  virtual const FrameDecoder* GetDecoder() const { return nullptr; }
+  virtual const BYTE* GetTachoBytes() const { return nullptr; }
+  virtual const BYTE* GetLastHead() const { return nullptr; }
+  // The description of the channels the source streams (their sensors); null when it has none.
+  virtual const RecordingSetup* GetStreamDescription() const { return nullptr; }
   virtual FILETIME GetStreamStart() const = 0;
   virtual int GetStreamRate() const = 0;
 

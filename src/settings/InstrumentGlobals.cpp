@@ -3,6 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "analysis/fft/AnglesCounting.h"
 #include "datamodel/units/Unit.h"
 #include "settings/SpecSettings.h"
 
@@ -110,6 +111,10 @@ int PickValidMode(int stored, int mode) {
 
 void InstallConfiguredUnitReaders() {
   m7100::SetConfiguredUnitIdReaders(ConfiguredFrequencyUnit, ConfiguredSpeedUnit);
+}
+
+void InstallAnglesCountingReader() {
+  pm::SetAnglesCountingReader([] { return GetInstrumentGlobals().GetAnglesCounting(); });
 }
 
 SpecSettings& GetSpecSettings() {

@@ -206,6 +206,10 @@ InstrumentGlobals& GetInstrumentGlobals();
 // record (done once at start-up).
 void InstallConfiguredUnitReaders();
 
+// Lets the transforms and the order trackers read the sense of all phases from the global record
+// (`GetAnglesCounting`; done once at start-up). Without it every phase counts as with the option off.
+void InstallAnglesCountingReader();
+
 // The number of the module the program shows now (0 while none is).
 std::int32_t GetCurrentModule();
 void SetCurrentModule(std::int32_t module);

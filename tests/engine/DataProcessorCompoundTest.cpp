@@ -154,14 +154,17 @@ TEST_F(PhaseShiftTest, DifferencesAreWrapped) {
   }
 }
 
-// A child without a valid phase (a half order has none) makes the result empty and done.
-TEST_F(PhaseShiftTest, AChildWithoutPhaseGivesAnEmptyResult) {
-  ASSERT_TRUE(Prepare(4, 1.5f));
+// Both children keep their phase at a fractional order too (an amplitude-phase measurement of its own would not),
+// so a half order gives a phase difference, not an empty result.
+TEST_F(PhaseShiftTest, AHalfOrderKeepsBothPhases) {
+  ASSERT_TRUE(Prepare(1, 1.5f));
   Orders(fixture, 1.0, 40.0);
   ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 60), 0);
   EXPECT_TRUE(buffer->IsFinal());
-  EXPECT_EQ(buffer->GetHeader().averages, 0u);
+  EXPECT_EQ(buffer->GetHeader().averages, 1u);
   EXPECT_TRUE(processor.IsDone());
+  EXPECT_GT(Values()[1], -180.0);
+  EXPECT_LE(Values()[1], 180.0);
 }
 
 TEST_F(PhaseShiftTest, PairsAreAveraged) {

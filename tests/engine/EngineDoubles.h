@@ -98,6 +98,10 @@ class ModulDouble : public EngineModul {
   void Pause() override { paused = true; }
   void Resume() override { paused = false; }
   void RequestRestart() override { ++restarts; }
+  bool ExportTxt(const CString&) override {
+    ++exports;
+    return exportResult;
+  }
   void LockData() override { dataLock.lock(); }
   void UnlockData() override { dataLock.unlock(); }
   BoardConfig* GetBoard() const override { return board_; }
@@ -138,6 +142,8 @@ class ModulDouble : public EngineModul {
   std::atomic<int> stops{0};
   std::atomic<int> stopAlls{0};
   std::atomic<int> restarts{0};
+  int exports = 0;
+  bool exportResult = true;
   int initialisations = 0;
   // Written by the engine's thread and the test's.
   std::atomic<bool> lastGraceful{false};

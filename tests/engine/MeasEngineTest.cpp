@@ -202,6 +202,26 @@ TEST_F(EngineTest, BuffersOfOneBoardShareAModuleAndBoardsAtOneAddressOnePosition
   EXPECT_EQ(engine.FindBuffer(9), nullptr);
 }
 
+// The text export runs module by module and stops at the first module that fails.
+TEST_F(EngineTest, TheTextExportStopsAtTheFirstModuleThatFails) {
+  Boards(2, 4);
+  MeasEngine engine(context, Factory());
+  engine.Open(nullptr);
+  auto a = Dc(1, 0);
+  auto b = Dc(2, 4);
+  auto c = Dc(3, 8);
+  for (auto* buffer : {a.get(), b.get(), c.get()}) {
+    ASSERT_TRUE(Add(engine, buffer));
+  }
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_TRUE(engine.ExportTxt(CString(L"folder")));
+  made[1]->exportResult = false;
+  EXPECT_FALSE(engine.ExportTxt(CString(L"folder")));
+  EXPECT_EQ(made[0]->exports, 2);
+  EXPECT_EQ(made[1]->exports, 2);
+  EXPECT_EQ(made[2]->exports, 1);
+}
+
 TEST_F(EngineTest, RefusedBuffersReportTheirCodesAndKeepNoModule) {
   struct Case {
     const char* name;

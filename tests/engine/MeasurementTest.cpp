@@ -9,17 +9,32 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
 #include <thread>
 
 #include "analysis/FilterTestHelpers.h"
+#include "analysis/fft/AnglesCounting.h"
 #include "analysis/filters/FilterCoefs.h"
+#include "boards/FrameDecoder.h"
+#include "boards/FrameHeads.h"
 #include "boards/Instrument.h"
+#include "boards/RecordPlayer.h"
+#include "boards/SignalSourceRec.h"
+#include "boards/Wav24Reader.h"
 #include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferOrda.h"
+#include "buffers/signals/DataBufferPhaseShift.h"
+#include "buffers/signals/DataBufferSpec.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "common/TempDir.h"
 #include "core/fs/AppPaths.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/records/RecordStatus.h"
+#include "engine/DataProcessorRecord.h"
+#include "engine/DataProcessorWideband.h"
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
 #include "files/ProjectItem.h"
@@ -51,6 +66,23 @@ double Rms(const double* values, int n) {
   return n > 0 ? std::sqrt(sum / n) : 0.0;
 }
 
+// The page's buffers by id, as evaluations find their sources.
+class BufferList : public m7100::IDataBufferById {
+ public:
+  explicit BufferList(std::vector<m7100::DataBuffer*> buffers) : buffers_(std::move(buffers)) {}
+  m7100::DataBuffer* GetDataBufferById(std::uint32_t id) override {
+    for (m7100::DataBuffer* buffer : buffers_) {
+      if (buffer->GetItem().id == id) {
+        return buffer;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<m7100::DataBuffer*> buffers_;
+};
+
 class MeasurementTest : public ::testing::Test {
  protected:
   MeasurementTest() {
@@ -62,7 +94,15 @@ class MeasurementTest : public ::testing::Test {
     limits.acChannelCount = 4;
     limits.dcChannelCount = 4;
     limits.boardCount = 1;
+    // The program's global options, as the page hands them to its engine, with the phase sense the transforms
+    // read from them.
+    globals = InstrumentGlobals();
+    InstallAnglesCountingReader();
     context = {&instrument, &globals, &limits};
+  }
+  ~MeasurementTest() override {
+    pm::SetAnglesCountingReader(nullptr);
+    globals = InstrumentGlobals();
   }
 
   // A time waveform (band 1 to 1000 Hz, 8192 samples, one average) on AC channel acChannel and a DC value
@@ -91,30 +131,56 @@ class MeasurementTest : public ::testing::Test {
       sensor.offset = 0.0f;
       instrument.SetDcSensor(0, &sensor);
     });
+    Run({waveform.get(), dc.get()});
+  }
+
+  // The page's round: open, add the buffers, end the initialisation, start, then lock-all, read, unlock-all
+  // every 125 ms until the measurement thread has ended, close.
+  // With enough, the page stops the measurement once enough (read under the lock) says so.
+  void Run(const std::vector<m7100::DataBuffer*>& buffers, const std::function<bool()>& enough = {}) {
     MeasEngine engine(context);
     ASSERT_TRUE(engine.Open(std::make_shared<InitConditions>()));
-    for (m7100::DataBuffer* buffer : {waveform.get(), dc.get()}) {
+    BufferList all(buffers);
+    for (m7100::DataBuffer* buffer : buffers) {
       std::uint32_t code = 99;
       std::vector<CString> errors;
       std::vector<CString> warnings;
-      ASSERT_TRUE(engine.AddBuffer(buffer, nullptr, code, errors, warnings))
+      ASSERT_TRUE(engine.AddBuffer(buffer, &all, code, errors, warnings))
           << code << " " << (errors.empty() ? std::string() : pm::WideToUtf8(errors[0].GetString()));
       EXPECT_EQ(code, 0u);
     }
     ASSERT_TRUE(engine.HasWork());
     std::vector<CString> errors;
-    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+    ASSERT_TRUE(engine.EndInitialisation(errors, 0))
+        << (errors.empty() ? std::string() : pm::WideToUtf8(errors[0].GetString()));
+    if (!exportFolder.empty()) {
+      ASSERT_TRUE(engine.ExportTxt(CString(exportFolder.c_str())));
+    }
     ASSERT_TRUE(engine.Start());
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (engine.IsThreadAlive() && std::chrono::steady_clock::now() < limit) {
       engine.LockAll();
       // What a page's cells read under the lock.
-      shownAverages = std::max(shownAverages, dc->GetHeader().averages);
+      if (dc != nullptr) {
+        shownAverages = std::max(shownAverages, dc->GetHeader().averages);
+      }
+      const bool stop = enough && enough();
       engine.UnlockAll();
+      if (stop) {
+        engine.Stop(0, false);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(125));
     }
     ASSERT_FALSE(engine.IsThreadAlive()) << "the measurement did not end within a minute";
     engine.Close();
+  }
+
+  // The AC sensor of a channel in the unit of the definition, with the given sensitivity (mV per unit).
+  void SetAcSensor(std::uint8_t channel, const MeasDef& def, float sensitivity) {
+    AcSensor sensor = *instrument.GetAcSensor(channel);
+    sensor.unit = def.GetUnitOrDefault();
+    sensor.sensitivity = sensitivity;
+    instrument.SetAcSensor(channel, &sensor);
   }
 
   template <class Configure>
@@ -130,6 +196,31 @@ class MeasurementTest : public ::testing::Test {
     return m7100::CreateDataBufferForItem(&item, nullptr);
   }
 
+  // 2 to 200 Hz in 400 lines, hanning, 4 linear averages, 100 mV per unit, on AC channel 0.
+  std::unique_ptr<m7100::DataBuffer> Channel0Spectrum(std::uint32_t id) {
+    return Buffer(id, kMeasSpectrum, 0, [&](MeasDef& def) {
+      const float low = 2.0f;
+      const float high = 200.0f;
+      const std::int32_t lines = 400;
+      const std::uint32_t averages = 4;
+      def.SetLowFrequency(&low);
+      def.SetHighFrequency(&high);
+      def.SetLines(&lines);
+      def.SetAverageCount(&averages);
+      SetAcSensor(0, def, 100.0f);
+    });
+  }
+  // A value computed from the result of the buffer source.
+  std::unique_ptr<m7100::DataBuffer> Evaluation(std::uint32_t id, MeasType type, std::uint32_t source) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = id;
+    MeasDef& def = item.node.measurement.definition;
+    EXPECT_TRUE(def.SetType(type));
+    EXPECT_TRUE(def.SetSourceId(&source));
+    return m7100::CreateDataBufferForItem(&item, nullptr);
+  }
+
   double WaveformRms() const {
     auto& time = static_cast<m7100::DataBufferTime&>(*waveform);
     EXPECT_EQ(time.GetValueCount(), 8192);
@@ -139,12 +230,14 @@ class MeasurementTest : public ::testing::Test {
 
   const AppPaths* paths = nullptr;
   Instrument instrument;
-  InstrumentGlobals globals;
+  InstrumentGlobals& globals = GetInstrumentGlobals();
   MeasDefLimits limits;
   ProcessorSetupContext context;
   std::unique_ptr<m7100::DataBuffer> waveform;
   std::unique_ptr<m7100::DataBuffer> dc;
   std::uint32_t shownAverages = 0;
+  // Where the processors that export text write their files; none when empty.
+  std::wstring exportFolder;
 };
 
 TEST_F(MeasurementTest, TheMathBoardFillsAWaveformAndADcValue) {
@@ -175,6 +268,308 @@ TEST_F(MeasurementTest, TheDemonstrationBoardFollowsItsProfile) {
   ASSERT_TRUE(dc->IsFinal());
   EXPECT_EQ(dc->GetHeader().averages, 3u);
   EXPECT_NEAR(DcValue(), 1000.0 / kDcSensitivity, 1.0 / kDcSensitivity);
+}
+
+// The amplitude of the math board's 14.9 Hz channel (141.42 mV peak, 100 mV RMS) at order 1 of its tacho,
+// which turns at the same 14.9 Hz with one pulse per rotation.
+TEST_F(MeasurementTest, OrdersOfTheMathBoardFollowItsTacho) {
+  instrument.boards[0].SetMathSource();
+  constexpr float kSensitivity = 50.0f;
+  instrument.boards[0].GetTachoSensorConfig()->pulsesPerRotation = 1.0;
+  auto orders = Buffer(3, kMeasOrda, 3, [&](MeasDef& def) { SetAcSensor(3, def, kSensitivity); });
+  Run({orders.get()});
+  ASSERT_TRUE(orders->IsFinal());
+  auto& orda = static_cast<m7100::DataBufferOrda&>(*orders);
+  const double first = 100.0 / kSensitivity;
+  EXPECT_NEAR(orda.GetAmplitudes()[1], first, 0.01 * first);
+  for (int order = 2; order <= 10; ++order) {
+    EXPECT_LT(std::abs(orda.GetAmplitudes()[order]), 0.01 * first) << "order " << order;
+  }
+  EXPECT_NEAR(orders->GetHeader().speed, 14.9, 0.001 * 14.9);
+}
+
+// A revolution of the 14.9 Hz tacho lasts longer than the board's tacho settings allow once their lowest speed is
+// 20 Hz: the orders are published as speed too low.
+TEST_F(MeasurementTest, OrdersBelowTheLowestTachoSpeedAreFlagged) {
+  instrument.boards[0].SetMathSource();
+  instrument.boards[0].GetTachoSensorConfig()->minSpeed = 20.0;
+  auto orders = Buffer(3, kMeasOrda, 3, [&](MeasDef& def) { SetAcSensor(3, def, 50.0f); });
+  std::uint32_t status = 0;
+  Run({orders.get()}, [&] {
+    status |= orders->GetHeader().status;
+    return (status & m7100::kStatusLowSpeed) != 0;
+  });
+  EXPECT_NE(status & m7100::kStatusLowSpeed, 0u);
+}
+
+// Channel 1 of the math board carries 145.66 mV at -120 degrees, channel 0 141.42 mV at 2 degrees, both at
+// 30 Hz: at a fixed 30 Hz the ratio is 1.03 and the phases are 122 degrees apart, in the direction the
+// angle-counting option gives.
+TEST_F(MeasurementTest, PhaseShiftOfTheMathBoardAtAFixedFrequency) {
+  instrument.boards[0].SetMathSource();
+  double phases[2] = {};
+  for (int counting = 0; counting < 2; ++counting) {
+    globals.anglesCounting = counting != 0;
+    auto shift = Buffer(4, kMeasPhaseShift, 0, [&](MeasDef& def) {
+      const std::uint8_t second = 1;
+      const double fixed = 30.0;
+      def.SetSecondChannel(&second);
+      def.SetFixedFrequency(&fixed);
+      SetAcSensor(0, def, 100.0f);
+      SetAcSensor(1, def, 100.0f);
+    });
+    Run({shift.get()});
+    ASSERT_TRUE(shift->IsFinal()) << "angle counting " << counting;
+    auto& values = static_cast<m7100::DataBufferPhaseShift&>(*shift).GetValues3();
+    EXPECT_NEAR(values[0], 145.6639969244288 / 141.4213562373095, 0.005 * 1.03) << "angle counting " << counting;
+    EXPECT_NEAR(std::abs(values[1]), 122.0, 1.0) << "angle counting " << counting;
+    phases[counting] = values[1];
+  }
+  EXPECT_LT(phases[0] * phases[1], 0.0) << "the option turns the direction in which angles count";
+}
+
+// Channel 0 of the math board: 141.42 mV (100 mV RMS) at 30 Hz with side lines at 29.8 and 30.2 Hz. A spectrum
+// of 2 to 200 Hz in 400 lines of 0.5 Hz (hanning, 4 linear averages) at 100 mV per unit shows 1 at line 60
+// and the side lines hidden under the window.
+TEST_F(MeasurementTest, SpectrumOfTheMathBoard) {
+  instrument.boards[0].SetMathSource();
+  auto spectrum = Channel0Spectrum(5);
+  Run({spectrum.get()});
+  ASSERT_TRUE(spectrum->IsFinal());
+  EXPECT_EQ(spectrum->GetHeader().averages, 4u);
+  const double* a = static_cast<m7100::DataBufferSpec&>(*spectrum).GetArrayA();
+  EXPECT_NEAR(a[60], 1.0, 0.01);
+  EXPECT_LT(a[58], 0.01 * a[60]);
+  EXPECT_LT(a[62], 0.01 * a[60]);
+}
+
+// Channel 3 of the math board: a pure 14.9 Hz cosine of 141.42 mV, measured at 141.42 mV per unit over 1 to
+// 1000 Hz and 16384 samples, by every detection of an overall value at once.
+TEST_F(MeasurementTest, OverallValuesOfTheMathBoard) {
+  instrument.boards[0].SetMathSource();
+  struct Case {
+    std::uint32_t detection;
+    double expected;
+  };
+  const Case cases[] = {{kDetectRms, 0.7071},         {kDetectTruePeak, 1.0},     {kDetectTruePeakToPeak, 2.0},
+                        {kDetectCrest, 1.414},        {kDetectKurtosis, 1.5},     {kDetectMeanAbs, 0.6366},
+                        {kDetectScaledPeak, 1.0},     {kDetectScaledPeakToPeak, 2.0}};
+  std::vector<std::unique_ptr<m7100::DataBuffer>> values;
+  std::vector<m7100::DataBuffer*> buffers;
+  std::uint32_t id = 10;
+  for (const Case& c : cases) {
+    values.push_back(Buffer(id++, kMeasStat, 3, [&](MeasDef& def) {
+      def.settings.stat.detection = c.detection;
+      def.settings.stat.lowFrequency = 1.0f;
+      def.settings.stat.highFrequency = 1000.0f;
+      def.settings.stat.sampleCount = 16384;
+      SetAcSensor(3, def, 141.4213562373095f);
+    }));
+    buffers.push_back(values.back().get());
+  }
+  Run(buffers);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].detection);
+    ASSERT_TRUE(values[i]->IsFinal());
+    EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*values[i]).GetValue(), cases[i].expected,
+                0.01 * cases[i].expected);
+  }
+}
+
+// The ISO machine evaluation of the channel 0 spectrum is the spectrum's overall RMS: the 100 mV RMS of its 30 Hz
+// line at 100 mV per unit.
+TEST_F(MeasurementTest, IsoMachineEvaluationOfTheMathBoardSpectrum) {
+  instrument.boards[0].SetMathSource();
+  auto spectrum = Channel0Spectrum(5);
+  auto iso = Evaluation(6, kMeasIsoMach, 5);
+  Run({spectrum.get(), iso.get()});
+  ASSERT_TRUE(spectrum->IsFinal());
+  ASSERT_TRUE(iso->HasData());
+  EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*iso).GetValue(), 1.0, 0.01);
+}
+
+// Severity 1 of the RMS value 0.7071 of channel 3 with the default levels.
+TEST_F(MeasurementTest, SeverityOfTheMathBoardRms) {
+  instrument.boards[0].SetMathSource();
+  auto rms = Buffer(7, kMeasStat, 3, [&](MeasDef& def) {
+    def.settings.stat.detection = kDetectRms;
+    def.settings.stat.lowFrequency = 1.0f;
+    def.settings.stat.highFrequency = 1000.0f;
+    def.settings.stat.sampleCount = 16384;
+    SetAcSensor(3, def, 141.4213562373095f);
+  });
+  auto severity = Evaluation(8, kMeasSeverity1, 7);
+  Run({rms.get(), severity.get()});
+  ASSERT_TRUE(rms->IsFinal());
+  ASSERT_NEAR(static_cast<m7100::DataBufferStatic&>(*rms).GetValue(), 0.7071, 0.007);
+  ASSERT_TRUE(severity->HasData());
+  EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*severity).GetValue(), 23.57, 0.01 * 23.57);
+}
+
+void PutLittle(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+}
+
+// A one-channel 24-bit WAV file at 65536 Hz holding seconds of a cosine of peak millivolts at frequency; it
+// carries no tacho.
+void WriteCosineWav(const std::filesystem::path& path, double peak, double frequency, int seconds) {
+  constexpr std::uint32_t kRate = 65536;
+  constexpr double kMillivoltsPerCode = 6900.0 / 4194304.0;
+  std::string out = "RIFF";
+  PutLittle(out, 0, 4);
+  out += "WAVEfmt ";
+  PutLittle(out, 16, 4);
+  PutLittle(out, 1, 2);
+  PutLittle(out, 1, 2);
+  PutLittle(out, kRate, 4);
+  PutLittle(out, kRate * 3, 4);
+  PutLittle(out, 3, 2);
+  PutLittle(out, 24, 2);
+  out += "chnl";
+  PutLittle(out, 56, 4);
+  out += std::string(56, '\0');
+  out += "data";
+  PutLittle(out, 0, 4);
+  const double codes = peak / kMillivoltsPerCode;
+  for (std::uint32_t n = 0; n < kRate * static_cast<std::uint32_t>(seconds); ++n) {
+    const auto code = static_cast<std::int32_t>(std::lround(codes * std::cos(2.0 * 3.141592653589793 * frequency * n / kRate)));
+    PutLittle(out, static_cast<std::uint32_t>(code), 3);
+  }
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+// A WAV file has no tacho: the board still measures its AC channel.
+TEST_F(MeasurementTest, AWavFileWithoutTachoIsMeasured) {
+  static pm::test::TempDir dir;
+  const std::filesystem::path file = std::filesystem::path(dir.wpath()) / "cosine.wav";
+  WriteCosineWav(file, 1000.0, 50.0, 16);
+  Wav24Reader reader;
+  ASSERT_TRUE(reader.Open(file.wstring()));
+  instrument.boards[0].SetWavSource(&reader);
+  waveform = Buffer(1, kMeasTime, 0, [&](MeasDef& def) {
+    const float low = 1.0f;
+    const float high = 1000.0f;
+    const std::int32_t samples = 8192;
+    def.SetLowFrequency(&low);
+    def.SetHighFrequency(&high);
+    def.SetSampleCount(&samples);
+    SetAcSensor(0, def, 1.0f);
+  });
+  Run({waveform.get()});
+  ASSERT_TRUE(waveform->HasData());
+  EXPECT_NEAR(WaveformRms(), 1000.0 / std::sqrt(2.0), 0.01 * 1000.0 / std::sqrt(2.0));
+}
+
+// The samples of AC channel 3 in a raw record's replay, decoded from its frames.
+std::vector<double> ReplayChannel3(const std::wstring& folder, const std::wstring& name, int& blocks) {
+  std::vector<double> samples;
+  BoardConfig config;
+  config.status.Init(0);
+  auto player = std::make_shared<RecordPlayer>();
+  if (!player->OpenRecord(folder, name)) {
+    return samples;
+  }
+  config.SetRecSource(player);
+  SignalSourceRec source;
+  ChannelSetup channels;
+  channels.sampleRate = 65536;
+  channels.acOn[0] = 0;
+  channels.acOn[3] = 1;
+  if (!source.AttachBoard(&config) || !source.SetChannels(channels) || !source.Connect() || !source.Setup()) {
+    return samples;
+  }
+  FrameDecoder decoder;
+  if (!decoder.Setup(source.GetHeader(), source.QueryRecordFlag(), false, false) || !source.StartTransfer(0)) {
+    return samples;
+  }
+  BYTE* block = nullptr;
+  std::uint32_t length = 0;
+  while (source.GetBlock(block, length)) {
+    ++blocks;
+    decoder.Decode(block);
+    if (const double* x = decoder.GetSamples(3)) {
+      samples.insert(samples.end(), x, x + decoder.GetBlockLength());
+    }
+  }
+  source.StopTransfer();
+  source.Disconnect();
+  return samples;
+}
+
+// A raw record of the math board made through the engine replays through the record source to the board's
+// samples: channel 3's 14.9 Hz cosine of 141.42 mV, each sample within one code.
+TEST_F(MeasurementTest, ARawRecordOfTheMathBoardReplaysToItsSamples) {
+  pm::test::TempDir dir;
+  SetCurrentRecordsFolder(dir.wpath());
+  instrument.boards[0].SetMathSource();
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.id = 9;
+  MeasDef& def = item.node.measurement.definition;
+  ASSERT_TRUE(def.SetType(kMeasRecord));
+  def.settings.record.recording = ChannelSetup();
+  def.settings.record.recording.acOn[0] = 0;
+  def.settings.record.recording.acOn[3] = 1;
+  def.settings.record.recording.sampleRate = 65536;
+  def.settings.record.extra.lengthMinutes = 0.5f / 60.0f;  // four blocks of 125 ms
+  SetAcSensor(3, def, 1.0f);
+  auto record = m7100::CreateDataBufferForItem(&item, nullptr);
+  Run({record.get()});
+  SetCurrentRecordsFolder(L"");
+  std::vector<std::filesystem::path> projects;
+  for (const auto& folder : std::filesystem::recursive_directory_iterator(dir.wpath())) {
+    if (folder.is_regular_file() && folder.path().filename() == "data") {
+      projects.push_back(folder.path().parent_path());
+    }
+  }
+  ASSERT_EQ(projects.size(), 1u);
+  int blocks = 0;
+  const std::vector<double> replayed =
+      ReplayChannel3(projects[0].parent_path().wstring(), projects[0].filename().wstring(), blocks);
+  ASSERT_GE(blocks, 4);
+  ASSERT_EQ(replayed.size(), static_cast<std::size_t>(blocks) * 8192);
+  // The cosine's amplitude and phase fitted to the replay (least squares at the known frequency); the samples
+  // lie on it within one code of the board.
+  const double w = 2.0 * 3.141592653589793 * 14.9 / 65536.0;
+  double cc = 0.0, ss = 0.0, cs = 0.0, vc = 0.0, vs = 0.0;
+  for (std::size_t n = 0; n < replayed.size(); ++n) {
+    const double c = std::cos(w * n);
+    const double s = std::sin(w * n);
+    cc += c * c;
+    ss += s * s;
+    cs += c * s;
+    vc += replayed[n] * c;
+    vs += replayed[n] * s;
+  }
+  const double det = cc * ss - cs * cs;
+  const double a = (vc * ss - vs * cs) / det;
+  const double b = (vs * cc - vc * cs) / det;
+  const double amplitude = std::hypot(a, b);
+  EXPECT_NEAR(amplitude, 141.4213562373095, 0.01 * 141.4213562373095);
+  const double code = 6900.0 / 4194304.0 * amplitude / 141.4213562373095;
+  double worst = 0.0;
+  for (std::size_t n = 0; n < replayed.size(); ++n) {
+    worst = std::max(worst, std::abs(replayed[n] - (a * std::cos(w * n) + b * std::sin(w * n))));
+  }
+  EXPECT_LE(worst, code);
+}
+
+// The text export of a measurement: the DC processor's file, named by the buffer id, holds its last value.
+TEST_F(MeasurementTest, TheTextExportHoldsTheDcValue) {
+  pm::test::TempDir dir;
+  exportFolder = dir.wpath();
+  instrument.boards[0].SetMathSource();
+  Measure(3);
+  ASSERT_TRUE(dc->IsFinal());
+  std::ifstream file(std::filesystem::path(dir.wpath()) / "00002.txt");
+  ASSERT_TRUE(file.good());
+  double value = 0.0;
+  file >> value;
+  EXPECT_NEAR(value, DcValue(), 1e-4 * std::abs(DcValue()));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.wpath()) / "00001.txt"))
+      << "a time waveform has no text export";
 }
 
 }  // namespace
