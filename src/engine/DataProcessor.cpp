@@ -10,6 +10,7 @@
 #include "analysis/speed/SpeedSource.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
+#include "buffers/values/DataBufferStatic.h"
 #include "core/log/Logger.h"
 #include "core/values/AngleAmplitude.h"
 #include "datamodel/measdef/MeasDef.h"
@@ -18,6 +19,7 @@
 #include "datamodel/sensors/RecordingSetup.h"
 #include "datamodel/sensors/SpeedSourceParam.h"
 #include "datamodel/signals/SpectrumOps.h"
+#include "engine/AvgStat.h"
 #include "engine/OrbitConverter.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
@@ -174,6 +176,52 @@ bool DataProcessor::StartsFreeRunning() const {
 void DataProcessor::RearmForNextAverage() {
   if (streams_ != nullptr && streams_->rearmPerAverage) {
     gate_.Rearm();
+  }
+}
+
+void DataProcessor::UnlockResult(m7100::DataBuffer& buffer, bool done) {
+  const bool sendCell = done && onlineCell_ != nullptr;
+  if (sendCell) {
+    ComputeOverall();
+  }
+  buffer.Unlock();
+  if (sendCell) {
+    onlineCell_->write();
+  }
+}
+
+void DataProcessor::ContinueAfterResult(bool done) {
+  if (done) {
+    done_ = 1;
+    Restart();
+  } else {
+    RearmForNextAverage();
+  }
+}
+
+void DataProcessor::PublishAveragedValue(m7100::DataBufferStatic& output, SignalAnalysis::AvgStat& averager,
+                                         double raw) {
+  blockHold_ = 1;
+  UpdateStatusWord();
+  double value = raw;
+  const bool done = averager.Average(value);
+  header_.averages = averager.count;
+  done_ = done ? 1 : 0;
+  output.Lock();
+  output.SetValue(value);
+  output.NewData(header_, done, true);
+  output.UpdateMinMax(raw);
+  if (done) {
+    WriteTxtValues(&value, 1);
+  }
+  UnlockResult(output, done);
+  ContinueAfterResult(done);
+}
+
+void DataProcessor::SetOnlineValue(m7100::DataBuffer& buffer, std::pair<double, double> value) {
+  auto& values = buffer.GetOnlineValues();
+  if (!values.empty()) {
+    values[0] = value;
   }
 }
 

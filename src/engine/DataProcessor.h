@@ -18,6 +18,7 @@
 
 namespace m7100 {
 class DataBuffer;
+class DataBufferStatic;
 class IDataBufferById;
 struct Unit;
 struct WindowSetting;
@@ -26,6 +27,7 @@ class MeasDef;
 struct AcSensor;
 struct DcSensor;
 namespace SignalAnalysis {
+class AvgStat;
 class CoupledSpecs;
 class Proc;
 class SpeedSource;
@@ -227,6 +229,17 @@ class DataProcessor {
   bool StartsFreeRunning() const;
   // After a result that is not done: a new trigger for the next average when the stream manager asks.
   void RearmForNextAverage();
+  // Ends a result written under the buffer's lock: a finished one gets its on-line values before the lock is
+  // released and its cell is sent after.
+  void UnlockResult(m7100::DataBuffer& buffer, bool done);
+  // After a result: a finished measurement starts over, an unfinished one waits for its next average.
+  void ContinueAfterResult(bool done);
+  // One new value averaged into a single-value buffer: published under the buffer's lock with raw for the
+  // buffer's minimum and maximum, a finished result exported as text and sent on-line, then the restart or the
+  // next average.
+  void PublishAveragedValue(m7100::DataBufferStatic& output, SignalAnalysis::AvgStat& averager, double raw);
+  // The first on-line value of the buffer, where it keeps one.
+  static void SetOnlineValue(m7100::DataBuffer& buffer, std::pair<double, double> value);
   void CopyChannelDescriptors();
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();

@@ -3,7 +3,6 @@
 #include "analysis/filters/ChannelStreamManager.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "datamodel/measdef/MeasDef.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 DataProcessorDc::~DataProcessorDc() = default;
@@ -36,32 +35,7 @@ void DataProcessorDc::ProcessBlock() {
   if (!gate_.IsOpen()) {
     return;
   }
-  blockHold_ = 1;
-  UpdateStatusWord();
-  const double raw = *dcValue_ * dcFactors[0] + dcOffsets[0];
-  double value = raw;
-  const bool done = averager_->Average(value);
-  header_.averages = averager_->count;
-  done_ = done ? 1 : 0;
-  output_->Lock();
-  output_->SetValue(value);
-  output_->NewData(header_, done, true);
-  output_->UpdateMinMax(raw);
-  if (done) {
-    WriteTxtValues(&value, 1);
-    if (onlineCell_ != nullptr) {
-      ComputeOverall();
-    }
-  }
-  output_->Unlock();
-  if (done) {
-    if (onlineCell_ != nullptr) {
-      onlineCell_->write();
-    }
-    Restart();
-  } else {
-    RearmForNextAverage();
-  }
+  PublishAveragedValue(*output_, *averager_, *dcValue_ * dcFactors[0] + dcOffsets[0]);
 }
 
 void DataProcessorDc::Restart() {
@@ -72,8 +46,5 @@ void DataProcessorDc::Restart() {
 }
 
 void DataProcessorDc::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {output_->GetValue(), 0.0};
-  }
+  SetOnlineValue(*output_, {output_->GetValue(), 0.0});
 }

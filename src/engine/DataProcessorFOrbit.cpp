@@ -8,7 +8,6 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
 #include "files/ProjectItem.h"
-#include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
 
 DataProcessorFOrbit::DataProcessorFOrbit() = default;
@@ -140,13 +139,7 @@ void DataProcessorFOrbit::CombineChildren() {
   }
   output_->PostRead();  // the common scale: the largest amplitude of both channels
   output_->NewData(header_, done, false);
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done && onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   gate_.Open();
   if (done) {
     done_ = 1;

@@ -14,7 +14,6 @@
 #include "engine/DataProcessorAps.h"
 #include "engine/DataProcessorSpec.h"
 #include "engine/DataProcessorWideband.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 namespace {
@@ -266,13 +265,7 @@ void DataProcessorKovan::Evaluate() {
   output_->Lock();
   output_->GetResultBlock() = record_;
   output_->NewData(header_, true, true);
-  if (onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, true);
   Restart();
 }
 

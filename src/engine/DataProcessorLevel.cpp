@@ -8,7 +8,6 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 
 DataProcessorLevel::DataProcessorLevel() = default;
 DataProcessorLevel::~DataProcessorLevel() = default;
@@ -114,19 +113,8 @@ void DataProcessorLevel::Publish() {
   output_->SetValue(value);
   output_->NewData(header_, done, true);
   output_->UpdateMinMax(raw);
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done) {
-    done_ = 1;
-    if (onlineCell_ != nullptr) {
-      onlineCell_->write();
-    }
-    Restart();
-  } else {
-    RearmForNextAverage();
-  }
+  UnlockResult(*output_, done);
+  ContinueAfterResult(done);
   bandAverager_.Restart();
 }
 
@@ -137,8 +125,5 @@ void DataProcessorLevel::Restart() {
 }
 
 void DataProcessorLevel::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {output_->GetValue(), 0.0};
-  }
+  SetOnlineValue(*output_, {output_->GetValue(), 0.0});
 }

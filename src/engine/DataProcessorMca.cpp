@@ -14,7 +14,6 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessorAps.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 namespace {
@@ -474,13 +473,7 @@ void DataProcessorMca::StoreResult() {
   results[13] = static_cast<float>(evaluation.synchronousSpeed - evaluation.speed);
   output_->NewData(header_, true, true);
   output_->PostRead();
-  if (onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, true);
 }
 
 void DataProcessorMca::ComputeOverall() {

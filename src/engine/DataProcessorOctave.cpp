@@ -9,7 +9,6 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/SampleRates.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 
 DataProcessorOctave::DataProcessorOctave() = default;
 DataProcessorOctave::~DataProcessorOctave() = default;
@@ -131,19 +130,9 @@ void DataProcessorOctave::Evaluate() {
   output_->NewData(header_, done, true);
   if (done) {
     WriteTxtValues(bands, static_cast<std::uint32_t>(stored));
-    if (onlineCell_ != nullptr) {
-      ComputeOverall();
-    }
   }
-  output_->Unlock();
-  if (done) {
-    if (onlineCell_ != nullptr) {
-      onlineCell_->write();
-    }
-    Restart();
-  } else {
-    RearmForNextAverage();
-  }
+  UnlockResult(*output_, done);
+  ContinueAfterResult(done);
 }
 
 void DataProcessorOctave::Restart() {
@@ -153,8 +142,5 @@ void DataProcessorOctave::Restart() {
 }
 
 void DataProcessorOctave::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = ComputeOverallValue(output_->GetBands(), static_cast<int>(header_.valueCount));
-  }
+  SetOnlineValue(*output_, ComputeOverallValue(output_->GetBands(), static_cast<int>(header_.valueCount)));
 }

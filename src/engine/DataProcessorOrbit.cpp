@@ -10,7 +10,6 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
 
 DataProcessorOrbit::DataProcessorOrbit() = default;
@@ -155,13 +154,7 @@ void DataProcessorOrbit::StoreRecord(std::uint32_t length, bool done) {
   output_->SetRange(low, high);
   header_.valueCount = n;
   output_->NewData(header_, done, true);
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done && onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
 }
 
 void DataProcessorOrbit::Restart() {

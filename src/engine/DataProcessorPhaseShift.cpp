@@ -8,7 +8,6 @@
 #include "core/values/AngleAmplitude.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 
 namespace {
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -140,13 +139,7 @@ void DataProcessorPhaseShift::Combine() {
     blockHold_ = 1;
   }
   output_->NewData(header_, done, false);
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done && onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   RestartChildren();
   gate_.Open();
   if (done) {

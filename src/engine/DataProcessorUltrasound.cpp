@@ -7,7 +7,6 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessorWideband.h"
-#include "online/OnlineInterface.h"
 
 double UltrasoundLevel(double value) {
   if (m7100::IsUndefined(value) || !std::isfinite(value) || !(value > 0.0)) {
@@ -146,13 +145,7 @@ void DataProcessorUltrasound::Evaluate() {
   output_->Lock();
   output_->GetValues2() = {level, second};
   output_->NewData(header_, true, true);
-  if (onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, true);
   gate_.Open();
   Restart();
   for (auto& child : children_) {

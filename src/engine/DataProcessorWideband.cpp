@@ -11,7 +11,6 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 namespace {
@@ -165,17 +164,10 @@ void DataProcessorWideband::CompleteResult() {
   if (defined) {
     output_->UpdateMinMax(raw);
   }
-  const bool sendCell = done && onlineCell_ != nullptr;
   if (done) {
     WriteTxtValues(&value, 1);
-    if (sendCell) {
-      ComputeOverall();
-    }
   }
-  output_->Unlock();
-  if (sendCell) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   if (done) {
     done_ = 1;
     Restart();
@@ -197,10 +189,7 @@ void DataProcessorWideband::Restart() {
 }
 
 void DataProcessorWideband::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {output_->GetValue(), 0.0};
-  }
+  SetOnlineValue(*output_, {output_->GetValue(), 0.0});
 }
 
 bool DataProcessorWidebandSpeedControled::Prepare(int) {
