@@ -218,6 +218,43 @@ void DataProcessor::PublishAveragedValue(m7100::DataBufferStatic& output, Signal
   ContinueAfterResult(done);
 }
 
+bool DataProcessor::SetupChild(DataProcessor& child, m7100::DataBuffer* buffer, std::uint32_t& status,
+                               std::vector<CString>& errors, std::vector<CString>* warnings) {
+  return child.Setup(context_, buffer, nullptr, status, errors, warnings, conditions_);
+}
+
+bool DataProcessor::BindChildBuffer(DataProcessor& child, m7100::DataBuffer& buffer, std::uint32_t count,
+                                    double analysisRate) {
+  std::uint32_t status = 0;
+  std::vector<CString> errors;
+  if (!child.AttachOutputBuffer(&buffer, status, errors, nullptr)) {
+    return false;
+  }
+  buffer.Allocate(static_cast<int>(count));
+  child.BindOutput(&buffer, count, analysisRate);
+  return true;
+}
+
+bool DataProcessor::BindChildByDefinition(DataProcessor& child, m7100::DataBuffer& buffer) {
+  const int count = std::max(1, buffer.GetMeasDef().GetValueCount());
+  int low = 0;
+  int high = 0;
+  buffer.GetMeasDef().GetAnalysisSampleRate(low, high);
+  return BindChildBuffer(child, buffer, static_cast<std::uint32_t>(count), high);
+}
+
+bool DataProcessor::BindInputChild(DataProcessor& child, int input, m7100::DataBuffer& buffer, std::uint32_t count) {
+  const std::size_t k = static_cast<std::size_t>(input);
+  child.acChannels = {k < acChannels.size() ? acChannels[k] : static_cast<std::uint8_t>(input)};
+  child.acFactors = {k < acFactors.size() ? acFactors[k] : 1.0};
+  child.acOrders = {k < acOrders.size() ? acOrders[k] : 0};
+  if (!BindChildBuffer(child, buffer, count, 0.0)) {
+    return false;
+  }
+  child.GetHeader().SetAnglesCounting(header_.GetAnglesCounting());
+  return true;
+}
+
 void DataProcessor::SetOnlineValue(m7100::DataBuffer& buffer, std::pair<double, double> value) {
   auto& values = buffer.GetOnlineValues();
   if (!values.empty()) {

@@ -238,6 +238,18 @@ class DataProcessor {
   // buffer's minimum and maximum, a finished result exported as text and sent on-line, then the restart or the
   // next average.
   void PublishAveragedValue(m7100::DataBufferStatic& output, SignalAnalysis::AvgStat& averager, double raw);
+  // A child processor set up on its buffer with this processor's context and conditions.
+  bool SetupChild(DataProcessor& child, m7100::DataBuffer* buffer, std::uint32_t& status,
+                  std::vector<CString>& errors, std::vector<CString>* warnings);
+  // A child bound to its buffer without the board checks: attached, the buffer allocated for count values, bound
+  // at the analysis rate; false when the child refuses the buffer.
+  static bool BindChildBuffer(DataProcessor& child, m7100::DataBuffer& buffer, std::uint32_t count,
+                              double analysisRate);
+  // The same with the value count (at least 1) and the analysis rate of the buffer's definition.
+  static bool BindChildByDefinition(DataProcessor& child, m7100::DataBuffer& buffer);
+  // The child for this processor's input i: its AC channel, factor and order (channel i, factor 1 and order 0
+  // where this processor has none), bound to count values, counting angles as this processor does.
+  bool BindInputChild(DataProcessor& child, int input, m7100::DataBuffer& buffer, std::uint32_t count);
   // The first on-line value of the buffer, where it keeps one.
   static void SetOnlineValue(m7100::DataBuffer& buffer, std::pair<double, double> value);
   void CopyChannelDescriptors();

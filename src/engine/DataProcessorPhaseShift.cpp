@@ -42,8 +42,7 @@ bool DataProcessorPhaseShift::AttachOutputBuffer(m7100::DataBuffer* buffer, std:
     return false;
   }
   for (int i = 0; i < 2; ++i) {
-    if (!parts_[i]->Setup(context_, output_->GetSubBuffer(i).Get(), nullptr, status, errors, warnings,
-                             conditions_)) {
+    if (!SetupChild(*parts_[i], output_->GetSubBuffer(i).Get(), status, errors, warnings)) {
       return false;
     }
   }
@@ -57,20 +56,9 @@ bool DataProcessorPhaseShift::BindChildren(m7100::DataBuffer* buffer) {
     return false;
   }
   for (int i = 0; i < 2; ++i) {
-    DataProcessorAps& child = *parts_[i];
-    const std::size_t k = static_cast<std::size_t>(i);
-    child.acChannels = {k < acChannels.size() ? acChannels[k] : static_cast<std::uint8_t>(i)};
-    child.acFactors = {k < acFactors.size() ? acFactors[k] : 1.0};
-    child.acOrders = {k < acOrders.size() ? acOrders[k] : 0};
-    m7100::DataBuffer* sub = output_->GetSubBuffer(i).Get();
-    std::uint32_t status = 0;
-    std::vector<CString> errors;
-    if (!child.AttachOutputBuffer(sub, status, errors, nullptr)) {
+    if (!BindInputChild(*parts_[i], i, *output_->GetSubBuffer(i).Get(), 1)) {
       return false;
     }
-    sub->Allocate(1);
-    child.BindOutput(sub, 1, 0.0);
-    child.GetHeader().SetAnglesCounting(header_.GetAnglesCounting());
   }
   AddChild(parts_[0].get());
   AddChild(parts_[1].get());

@@ -45,8 +45,7 @@ bool DataProcessorUltrasound::AttachOutputBuffer(m7100::DataBuffer* buffer, std:
     return false;
   }
   for (int i = 0; i < 2; ++i) {
-    if (!children_[i]->Setup(context_, output_->GetSubBuffer(i).Get(), nullptr, status, errors, warnings,
-                             conditions_)) {
+    if (!SetupChild(*children_[i], output_->GetSubBuffer(i).Get(), status, errors, warnings)) {
       return false;
     }
     children_[i]->SetModul(modul_);
@@ -63,14 +62,9 @@ bool DataProcessorUltrasound::BindChildren(m7100::DataBuffer* buffer, int count)
     child.acChannels = acChannels;
     child.acFactors = acFactors;
     child.acOrders = acOrders;
-    m7100::DataBuffer* sub = output_->GetSubBuffer(i).Get();
-    std::uint32_t status = 0;
-    std::vector<CString> errors;
-    if (!child.AttachOutputBuffer(sub, status, errors, nullptr)) {
+    if (!BindChildBuffer(child, *output_->GetSubBuffer(i).Get(), 1, 0.0)) {
       return false;
     }
-    sub->Allocate(1);
-    child.BindOutput(sub, 1, 0.0);
   }
   return true;
 }
