@@ -22,6 +22,7 @@
 #include "engine/AvgStat.h"
 #include "engine/OrbitConverter.h"
 #include "engine/ProcessorModul.h"
+#include "engine/StreamSample.h"
 #include "files/ProjectItem.h"
 #include "online/OnlineInterface.h"
 #include "platform/base/TextCodec.h"
@@ -216,6 +217,21 @@ void DataProcessor::PublishAveragedValue(m7100::DataBufferStatic& output, Signal
   }
   UnlockResult(output, done);
   ContinueAfterResult(done);
+}
+
+bool DataProcessor::RequestChannelPair(StreamPair*& stream, bool bandLimited) {
+  if (acChannels.size() < 2 || streams_ == nullptr) {
+    return false;
+  }
+  const MeasDef& def = buffer_->GetMeasDef();
+  const int rate = def.GetSampleRate();
+  const double high = bandLimited ? def.GetHighFrequency() : 0.0;
+  const FilterRequest first =
+      ChannelRequest(acChannels[0], rate, def.GetLowFrequency(), high, acOrders.size() > 0 ? acOrders[0] : 0);
+  const FilterRequest second =
+      ChannelRequest(acChannels[1], rate, def.GetLowFrequency(), high, acOrders.size() > 1 ? acOrders[1] : 0);
+  stream = nullptr;
+  return streams_->RequestStream(&first, &second, stream) && stream != nullptr;
 }
 
 bool DataProcessor::SetupChild(DataProcessor& child, m7100::DataBuffer* buffer, std::uint32_t& status,

@@ -35,6 +35,7 @@ class SpeedSource;
 class TimeWindow;
 struct SeveritySettings;
 class ChannelStreamManager;
+class StreamPair;
 class OnlineCell;
 class OnlineInterface;
 class OnlineLogger;
@@ -238,6 +239,10 @@ class DataProcessor {
   // buffer's minimum and maximum, a finished result exported as text and sent on-line, then the restart or the
   // next average.
   void PublishAveragedValue(m7100::DataBufferStatic& output, SignalAnalysis::AvgStat& averager, double raw);
+  // The stream of the first two AC channels at the definition's sample rate, each with its own integration
+  // order, from the definition's low frequency to its high one (bandLimited) or unlimited; false without two
+  // channels, a stream manager or the stream.
+  bool RequestChannelPair(StreamPair*& stream, bool bandLimited);
   // A child processor set up on its buffer with this processor's context and conditions.
   bool SetupChild(DataProcessor& child, m7100::DataBuffer* buffer, std::uint32_t& status,
                   std::vector<CString>& errors, std::vector<CString>* warnings);

@@ -33,17 +33,7 @@ void DataProcessorOrbit::FreeBuffers() {
 }
 
 bool DataProcessorOrbit::PrepareRecord(std::uint32_t length) {
-  if (acChannels.size() < 2 || streams_ == nullptr) {
-    return false;
-  }
-  const MeasDef& def = buffer_->GetMeasDef();
-  const int rate = def.GetSampleRate();
-  const FilterRequest first = ChannelRequest(acChannels[0], rate, def.GetLowFrequency(), def.GetHighFrequency(),
-                                             acOrders.size() > 0 ? acOrders[0] : 0);
-  const FilterRequest second = ChannelRequest(acChannels[1], rate, def.GetLowFrequency(), def.GetHighFrequency(),
-                                              acOrders.size() > 1 ? acOrders[1] : 0);
-  stream_ = nullptr;
-  if (!streams_->RequestStream(&first, &second, stream_) || stream_ == nullptr || !record_.Init(length)) {
+  if (!RequestChannelPair(stream_, true) || !record_.Init(length)) {
     return false;
   }
   try {
