@@ -200,6 +200,12 @@ void DataProcessor::ContinueAfterResult(bool done) {
   }
 }
 
+std::unique_ptr<SignalAnalysis::AvgStat> DataProcessor::CreateValueAverager(const std::uint32_t* kind) const {
+  const MeasDef& def = buffer_->GetMeasDef();
+  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
+  return CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), kind, floating);
+}
+
 void DataProcessor::PublishAveragedValue(m7100::DataBufferStatic& output, SignalAnalysis::AvgStat& averager,
                                          double raw) {
   blockHold_ = 1;

@@ -235,6 +235,9 @@ class DataProcessor {
   void UnlockResult(m7100::DataBuffer& buffer, bool done);
   // After a result: a finished measurement starts over, an unfinished one waits for its next average.
   void ContinueAfterResult(bool done);
+  // The averager of single values the buffer's definition asks for (count, static option and the given kind),
+  // floating where the instrument averages so.
+  std::unique_ptr<SignalAnalysis::AvgStat> CreateValueAverager(const std::uint32_t* kind = nullptr) const;
   // One new value averaged into a single-value buffer: published under the buffer's lock with raw for the
   // buffer's minimum and maximum, a finished result exported as text and sent on-line, then the restart or the
   // next average.

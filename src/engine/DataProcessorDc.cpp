@@ -17,10 +17,7 @@ bool DataProcessorDc::Prepare(int) {
   FreeBuffers();
   blockHold_ = 0;
   done_ = 1;
-  const MeasDef& def = buffer_->GetMeasDef();
-  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
-  averager_ = CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), nullptr,
-                                        floating);
+  averager_ = CreateValueAverager();
   if (dcChannels.empty() || streams_ == nullptr) {
     return false;
   }

@@ -17,10 +17,7 @@ bool DataProcessorRealSmax::AttachOutputBuffer(m7100::DataBuffer* buffer, std::u
 }
 
 void DataProcessorRealSmax::InitAverager() {
-  const MeasDef& def = buffer_->GetMeasDef();
-  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
-  averager_ = CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), nullptr,
-                                        floating);
+  averager_ = CreateValueAverager();
 }
 
 void DataProcessorRealSmax::AddLine(std::uint32_t i) {

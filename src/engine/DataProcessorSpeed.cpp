@@ -22,10 +22,7 @@ bool DataProcessorSpeed::Prepare(int) {
   FreeBuffers();
   blockHold_ = 0;
   done_ = 1;
-  const MeasDef& def = buffer_->GetMeasDef();
-  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
-  averager_ = CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), nullptr,
-                                        floating);
+  averager_ = CreateValueAverager();
   gate_.Init(streams_ == nullptr || streams_->freeRun, 0, 0);
   return streams_ != nullptr;
 }

@@ -79,9 +79,7 @@ bool DataProcessorWideband::PrepareCommon(std::uint32_t blockLength) {
   detection_ = detection != nullptr ? static_cast<int>(*detection) : kDetectRms;
   const auto rate = static_cast<float>(request.rate);
   stats_.Init(rate, rate, static_cast<int>(std::min<std::uint32_t>(blockLength, 0x7FFFFFFF)));
-  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
-  averager_ = CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), detection,
-                                        floating);
+  averager_ = CreateValueAverager(detection);
   if (board_ != nullptr && !acChannels.empty()) {
     if (const ChannelOptions* options = board_->GetChannelOptions(acChannels[0] % BoardConfig::kChannels)) {
       IsoMachineClass machineClass;
