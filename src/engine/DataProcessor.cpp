@@ -180,6 +180,12 @@ void DataProcessor::RearmForNextAverage() {
   }
 }
 
+void DataProcessor::RearmUnlessOverlapping() {
+  if (streams_->ignoresOverlap) {
+    gate_.Rearm();
+  }
+}
+
 void DataProcessor::UnlockResult(m7100::DataBuffer& buffer, bool done) {
   const bool sendCell = done && onlineCell_ != nullptr;
   if (sendCell) {

@@ -230,6 +230,8 @@ class DataProcessor {
   bool StartsFreeRunning() const;
   // After a result that is not done: a new trigger for the next average when the stream manager asks.
   void RearmForNextAverage();
+  // After a record that is not done: a new trigger for the next record where the stream manager ignores overlap.
+  void RearmUnlessOverlapping();
   // Ends a result written under the buffer's lock: a finished one gets its on-line values before the lock is
   // released and its cell is sent after.
   void UnlockResult(m7100::DataBuffer& buffer, bool done);

@@ -157,9 +157,7 @@ void DataProcessorAps::Evaluate() {
     return;
   }
   tracker_.Restart();
-  if (streams_->ignoresOverlap) {
-    gate_.Rearm();
-  }
+  RearmUnlessOverlapping();
 }
 
 void DataProcessorAps::Restart() {

@@ -243,9 +243,7 @@ void DataProcessorFullSpec::ComputeSpectrum() {
     Restart();
     return;
   }
-  if (streams_->ignoresOverlap) {
-    gate_.Rearm();
-  }
+  RearmUnlessOverlapping();
   record_.KeepOverlap();
 }
 

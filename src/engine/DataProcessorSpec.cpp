@@ -314,9 +314,7 @@ void DataProcessorSpec::ComputeSpectrum() {
     blockHold_ = 1;
     Restart();
   } else {
-    if (streams_->ignoresOverlap) {
-      gate_.Rearm();
-    }
+    RearmUnlessOverlapping();
     record_.KeepOverlap();
   }
   RefreshListeners();

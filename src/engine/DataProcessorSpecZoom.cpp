@@ -255,9 +255,7 @@ void DataProcessorSpecZoom::ComputeSpectrum() {
     Restart();
     return;
   }
-  if (streams_->ignoresOverlap) {
-    gate_.Rearm();
-  }
+  RearmUnlessOverlapping();
   record_.KeepOverlap();
 }
 

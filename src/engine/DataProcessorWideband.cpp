@@ -171,9 +171,7 @@ void DataProcessorWideband::CompleteResult() {
     Restart();
     return;
   }
-  if (streams_->ignoresOverlap) {
-    gate_.Rearm();
-  }
+  RearmUnlessOverlapping();
   stats_.Reset();
 }
 
