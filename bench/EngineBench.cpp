@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "ProcessorScene.h"
 #include "analysis/filters/ChannelStreamManager.h"
 #include "boards/BoardBlockView.h"
 #include "buffers/DataBuffer.h"
@@ -36,22 +37,8 @@ constexpr int kRate = 196608;
 constexpr int kBlock = 8192;
 constexpr int kChannels = 4;
 
-class BenchModul : public ProcessorModul {
- public:
-  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override {
-    time = U64ToFileTime(133485408000000000ull + block * 416666ull);
-    blockIndex = block;
-  }
-  std::uint32_t GetBlockIndex() const override { return block; }
-  const ModulBlockStatus& GetBlockStatus() const override { return status; }
-  double GetDcValue(int) const override { return 0.0; }
-  double GetSpeedAt(std::uint32_t) const override { return 0.0; }
-  m7100::DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
-  std::uint32_t block = 0;
-  ModulBlockStatus status;
-};
 
-struct Scene {
+struct Scene : pm::bench::ProcessorRun {
   Scene() : arrays(view, kBlock, kRate) {
     for (int c = 0; c < kChannels; ++c) {
       double* samples = arrays.Samples(c);
@@ -133,57 +120,18 @@ struct Scene {
   }
 
   bool Attach(std::unique_ptr<DataProcessor> processor, std::uint32_t length) {
-    m7100::DataBuffer* buffer = buffers.back().get();
-    std::uint32_t status = 0;
-    std::vector<CString> errors;
-    if (!buffer->Allocate(static_cast<int>(length)) ||
-        !processor->AttachOutputBuffer(buffer, status, errors, nullptr)) {
+    if (!pm::bench::AttachAndBind(*processor, *buffers.back(), length)) {
       return false;
     }
-    processor->BindOutput(buffer, length, 0.0);
     processors.push_back(std::move(processor));
     return true;
   }
 
-  bool Prepare(int mode, int percent) {
-    streams.Setup(&view, 0, mode, percent);
-    for (auto& p : processors) {
-      if (!p->PrepareAll(&streams, 0)) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  void Step() {
-    streams.BeginCycle();
-    for (auto& p : processors) {
-      if (p->IsDone()) {
-        p->StartMeasurement(&modul);
-      }
-    }
-    const ModulBlockStatus status = BlockStatusOf(view);
-    for (auto& p : processors) {
-      p->SetBlockContext(status);
-    }
-    for (int i = 0; i < kBlock; ++i) {
-      for (auto& p : processors) {
-        p->ProcessBlock();
-      }
-      streams.AdvanceSample();
-    }
-    for (auto& p : processors) {
-      p->UpdateProgress();
-    }
-    ++modul.block;
-  }
+  bool Prepare(int mode, int percent) { return ProcessorRun::Prepare(&view, mode, percent); }
+  void Step() { ProcessorRun::Step(BlockStatusOf(view), kBlock); }
 
   BoardBlockView view;
   BoardBlockArrays arrays;
-  ChannelStreamManager streams;
-  BenchModul modul;
-  std::vector<std::unique_ptr<m7100::DataBuffer>> buffers;
-  std::vector<std::unique_ptr<DataProcessor>> processors;
   double pulsePeriod = 0.0;
   int rate = kRate;  // of the board, for the realtime figure
 };

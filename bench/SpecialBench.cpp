@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "ProcessorScene.h"
 #include "analysis/filters/ChannelStreamManager.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/BoardBlockView.h"
@@ -35,36 +36,19 @@ constexpr int kBlock = 24576;  // three frames: the board's block at its top rat
 constexpr int kChannels = 4;
 constexpr double kPi = 3.141592653589793;
 
-class BenchModul : public ProcessorModul {
- public:
-  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override {
-    time = U64ToFileTime(133485408000000000ull + block * 416666ull);
-    blockIndex = block;
-  }
-  std::uint32_t GetBlockIndex() const override { return block; }
-  const ModulBlockStatus& GetBlockStatus() const override { return status; }
-  double GetDcValue(int) const override { return 0.0; }
-  double GetSpeedAt(std::uint32_t) const override { return 25.0; }
-  m7100::DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
-  std::uint32_t block = 0;
-  ModulBlockStatus status;
-};
 
 using Edit = std::function<void(MeasDef&)>;
 // Binds a processor to its buffer without the board checks.
 using Bind = std::function<bool(DataProcessor&, m7100::DataBuffer&)>;
 
 bool BindPlain(DataProcessor& processor, m7100::DataBuffer& buffer) {
-  const int count = std::max(1, buffer.GetMeasDef().GetValueCount());
-  std::uint32_t status = 0;
-  std::vector<CString> errors;
-  if (!buffer.Allocate(count) || !processor.AttachOutputBuffer(&buffer, status, errors, nullptr)) return false;
-  processor.BindOutput(&buffer, static_cast<std::uint32_t>(count), 0.0);
-  return true;
+  return pm::bench::AttachAndBind(processor, buffer,
+                                  static_cast<std::uint32_t>(std::max(1, buffer.GetMeasDef().GetValueCount())));
 }
 
-struct Scene {
+struct Scene : pm::bench::ProcessorRun {
   Scene() : arrays(view, kBlock, kRate) {
+    modul.speed = 25.0;
     SetFilterCoefFolder(PM_COEF_DIR);
     // Supply-like currents with harmonics and a little of everything else, 120 degrees apart.
     for (int c = 0; c < kChannels; ++c) {
@@ -97,35 +81,11 @@ struct Scene {
     return true;
   }
 
-  bool Prepare() {
-    streams.Setup(&view, 0, 0, 0);
-    for (auto& p : processors) {
-      if (!p->PrepareAll(&streams, 0)) return false;
-    }
-    return true;
-  }
-
-  void Step() {
-    streams.BeginCycle();
-    for (auto& p : processors) {
-      if (p->IsDone()) p->StartMeasurement(&modul);
-    }
-    const ModulBlockStatus status = BlockStatusOf(view);
-    for (auto& p : processors) p->SetBlockContext(status);
-    for (int i = 0; i < kBlock; ++i) {
-      for (auto& p : processors) p->ProcessBlock();
-      streams.AdvanceSample();
-    }
-    for (auto& p : processors) p->UpdateProgress();
-    ++modul.block;
-  }
+  bool Prepare() { return ProcessorRun::Prepare(&view); }
+  void Step() { ProcessorRun::Step(BlockStatusOf(view), kBlock); }
 
   BoardBlockView view;
   BoardBlockArrays arrays;
-  ChannelStreamManager streams;
-  BenchModul modul;
-  std::vector<std::unique_ptr<m7100::DataBuffer>> buffers;
-  std::vector<std::unique_ptr<DataProcessor>> processors;
 };
 
 void Run(benchmark::State& state, Scene& scene, int warmUpBlocks) {

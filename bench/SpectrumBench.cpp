@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "ProcessorScene.h"
 #include "analysis/filters/ChannelStreamManager.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "buffers/DataBuffer.h"
@@ -33,22 +34,8 @@ constexpr int kBlock = 24576;  // three frames: the board's block at its top rat
 constexpr int kChannels = 4;
 constexpr int kPoints = 65536;
 
-class BenchModul : public ProcessorModul {
- public:
-  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override {
-    time = U64ToFileTime(133485408000000000ull + block * 416666ull);
-    blockIndex = block;
-  }
-  std::uint32_t GetBlockIndex() const override { return block; }
-  const ModulBlockStatus& GetBlockStatus() const override { return status; }
-  double GetDcValue(int) const override { return 0.0; }
-  double GetSpeedAt(std::uint32_t) const override { return 0.0; }
-  m7100::DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
-  std::uint32_t block = 0;
-  ModulBlockStatus status;
-};
 
-struct Scene {
+struct Scene : pm::bench::ProcessorRun {
   Scene() {
     SetFilterCoefFolder(PM_COEF_DIR);
     // The same block again and again: the work measured is the processors', not a signal generator's.
@@ -91,50 +78,23 @@ struct Scene {
 
   bool Add(std::unique_ptr<DataProcessor> processor, MeasType type, int channel, float high) {
     buffers.push_back(Buffer(type, high));
-    m7100::DataBuffer* buffer = buffers.back().get();
-    const int count = buffer->GetMeasDef().GetValueCount();
-    std::uint32_t status = 0;
-    std::vector<CString> errors;
-    if (!buffer->Allocate(count) || !processor->AttachOutputBuffer(buffer, status, errors, nullptr)) {
-      return false;
-    }
+    m7100::DataBuffer& buffer = *buffers.back();
     processor->acChannels = {static_cast<std::uint8_t>(channel)};
     processor->acFactors = {1.0};
     processor->acOrders = {0};
-    processor->BindOutput(buffer, static_cast<std::uint32_t>(count), 0.0);
+    if (!pm::bench::AttachAndBind(*processor, buffer, static_cast<std::uint32_t>(buffer.GetMeasDef().GetValueCount()))) {
+      return false;
+    }
     processors.push_back(std::move(processor));
     return true;
   }
 
-  bool Prepare() {
-    streams.Setup(&block, 0, 0, 0);
-    for (auto& p : processors) {
-      if (!p->PrepareAll(&streams, 0)) return false;
-    }
-    return true;
-  }
-
-  void Step() {
-    streams.BeginCycle();
-    for (auto& p : processors) {
-      if (p->IsDone()) p->StartMeasurement(&modul);
-      p->SetBlockContext(modul.status);
-    }
-    for (int i = 0; i < kBlock; ++i) {
-      for (auto& p : processors) p->ProcessBlock();
-      streams.AdvanceSample();
-    }
-    for (auto& p : processors) p->UpdateProgress();
-    ++modul.block;
-  }
+  bool Prepare() { return ProcessorRun::Prepare(&block); }
+  void Step() { ProcessorRun::Step(modul.status, kBlock); }
 
   BoardBlockRecord block;
   std::vector<double> samples[kChannels];
   std::vector<std::uint8_t> marks;
-  ChannelStreamManager streams;
-  BenchModul modul;
-  std::vector<std::unique_ptr<m7100::DataBuffer>> buffers;
-  std::vector<std::unique_ptr<DataProcessor>> processors;
 };
 
 // Four channels, each with its spectrum and its overall RMS value, from the board's rate.

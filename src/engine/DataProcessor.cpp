@@ -10,6 +10,7 @@
 #include "analysis/speed/SpeedSource.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
+#include "buffers/values/DataBufferStatic.h"
 #include "core/log/Logger.h"
 #include "core/values/AngleAmplitude.h"
 #include "datamodel/measdef/MeasDef.h"
@@ -18,8 +19,10 @@
 #include "datamodel/sensors/RecordingSetup.h"
 #include "datamodel/sensors/SpeedSourceParam.h"
 #include "datamodel/signals/SpectrumOps.h"
+#include "engine/AvgStat.h"
 #include "engine/OrbitConverter.h"
 #include "engine/ProcessorModul.h"
+#include "engine/StreamSample.h"
 #include "files/ProjectItem.h"
 #include "online/OnlineInterface.h"
 #include "platform/base/TextCodec.h"
@@ -174,6 +177,116 @@ bool DataProcessor::StartsFreeRunning() const {
 void DataProcessor::RearmForNextAverage() {
   if (streams_ != nullptr && streams_->rearmPerAverage) {
     gate_.Rearm();
+  }
+}
+
+void DataProcessor::RearmUnlessOverlapping() {
+  if (streams_->ignoresOverlap) {
+    gate_.Rearm();
+  }
+}
+
+void DataProcessor::UnlockResult(m7100::DataBuffer& buffer, bool done) {
+  const bool sendCell = done && onlineCell_ != nullptr;
+  if (sendCell) {
+    ComputeOverall();
+  }
+  buffer.Unlock();
+  if (sendCell) {
+    onlineCell_->write();
+  }
+}
+
+void DataProcessor::ContinueAfterResult(bool done) {
+  if (done) {
+    done_ = 1;
+    Restart();
+  } else {
+    RearmForNextAverage();
+  }
+}
+
+std::unique_ptr<SignalAnalysis::AvgStat> DataProcessor::CreateValueAverager(const std::uint32_t* kind) const {
+  const MeasDef& def = buffer_->GetMeasDef();
+  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
+  return CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), kind, floating);
+}
+
+void DataProcessor::PublishAveragedValue(m7100::DataBufferStatic& output, SignalAnalysis::AvgStat& averager,
+                                         double raw) {
+  blockHold_ = 1;
+  UpdateStatusWord();
+  double value = raw;
+  const bool done = averager.Average(value);
+  header_.averages = averager.count;
+  done_ = done ? 1 : 0;
+  output.Lock();
+  output.SetValue(value);
+  output.NewData(header_, done, true);
+  output.UpdateMinMax(raw);
+  if (done) {
+    WriteTxtValues(&value, 1);
+  }
+  UnlockResult(output, done);
+  ContinueAfterResult(done);
+}
+
+bool DataProcessor::RequestChannelPair(StreamPair*& stream, bool bandLimited) {
+  if (acChannels.size() < 2 || streams_ == nullptr) {
+    return false;
+  }
+  const MeasDef& def = buffer_->GetMeasDef();
+  const int rate = def.GetSampleRate();
+  const double high = bandLimited ? def.GetHighFrequency() : 0.0;
+  const FilterRequest first =
+      ChannelRequest(acChannels[0], rate, def.GetLowFrequency(), high, acOrders.size() > 0 ? acOrders[0] : 0);
+  const FilterRequest second =
+      ChannelRequest(acChannels[1], rate, def.GetLowFrequency(), high, acOrders.size() > 1 ? acOrders[1] : 0);
+  stream = nullptr;
+  return streams_->RequestStream(&first, &second, stream) && stream != nullptr;
+}
+
+bool DataProcessor::SetupChild(DataProcessor& child, m7100::DataBuffer* buffer, std::uint32_t& status,
+                               std::vector<CString>& errors, std::vector<CString>* warnings) {
+  return child.Setup(context_, buffer, nullptr, status, errors, warnings, conditions_);
+}
+
+bool DataProcessor::BindChildBuffer(DataProcessor& child, m7100::DataBuffer& buffer, std::uint32_t count,
+                                    double analysisRate) {
+  std::uint32_t status = 0;
+  std::vector<CString> errors;
+  if (!child.AttachOutputBuffer(&buffer, status, errors, nullptr)) {
+    return false;
+  }
+  buffer.Allocate(static_cast<int>(count));
+  child.BindOutput(&buffer, count, analysisRate);
+  return true;
+}
+
+bool DataProcessor::BindChildByDefinition(DataProcessor& child, m7100::DataBuffer& buffer) {
+  const int count = std::max(1, buffer.GetMeasDef().GetValueCount());
+  int low = 0;
+  int high = 0;
+  buffer.GetMeasDef().GetAnalysisSampleRate(low, high);
+  return BindChildBuffer(child, buffer, static_cast<std::uint32_t>(count), high);
+}
+
+bool DataProcessor::BindInputChild(DataProcessor& child, int input, m7100::DataBuffer& buffer, std::uint32_t count) {
+  const std::size_t k = static_cast<std::size_t>(input);
+  child.acChannels = {k < acChannels.size() ? acChannels[k] : static_cast<std::uint8_t>(input)};
+  child.acFactors = {k < acFactors.size() ? acFactors[k] : 1.0};
+  child.acOrders = {k < acOrders.size() ? acOrders[k] : 0};
+  if (!BindChildBuffer(child, buffer, count, 0.0)) {
+    return false;
+  }
+  child.GetHeader().SetAnglesCounting(header_.GetAnglesCounting());
+  return true;
+}
+
+void DataProcessor::SetOnlineValue(m7100::DataBuffer& buffer, std::pair<double, double> value) {
+  auto& values = buffer.GetOnlineValues();
+  if (!values.empty()) {
+    values[0] = value;
   }
 }
 

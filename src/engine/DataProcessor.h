@@ -18,6 +18,7 @@
 
 namespace m7100 {
 class DataBuffer;
+class DataBufferStatic;
 class IDataBufferById;
 struct Unit;
 struct WindowSetting;
@@ -26,6 +27,7 @@ class MeasDef;
 struct AcSensor;
 struct DcSensor;
 namespace SignalAnalysis {
+class AvgStat;
 class CoupledSpecs;
 class Proc;
 class SpeedSource;
@@ -33,6 +35,7 @@ class SpeedSource;
 class TimeWindow;
 struct SeveritySettings;
 class ChannelStreamManager;
+class StreamPair;
 class OnlineCell;
 class OnlineInterface;
 class OnlineLogger;
@@ -229,6 +232,38 @@ class DataProcessor {
   bool StartsFreeRunning() const;
   // After a result that is not done: a new trigger for the next average when the stream manager asks.
   void RearmForNextAverage();
+  // After a record that is not done: a new trigger for the next record where the stream manager ignores overlap.
+  void RearmUnlessOverlapping();
+  // Ends a result written under the buffer's lock: a finished one gets its on-line values before the lock is
+  // released and its cell is sent after.
+  void UnlockResult(m7100::DataBuffer& buffer, bool done);
+  // After a result: a finished measurement starts over, an unfinished one waits for its next average.
+  void ContinueAfterResult(bool done);
+  // The averager of single values the buffer's definition asks for (count, static option and the given kind),
+  // floating where the instrument averages so.
+  std::unique_ptr<SignalAnalysis::AvgStat> CreateValueAverager(const std::uint32_t* kind = nullptr) const;
+  // One new value averaged into a single-value buffer: published under the buffer's lock with raw for the
+  // buffer's minimum and maximum, a finished result exported as text and sent on-line, then the restart or the
+  // next average.
+  void PublishAveragedValue(m7100::DataBufferStatic& output, SignalAnalysis::AvgStat& averager, double raw);
+  // The stream of the first two AC channels at the definition's sample rate, each with its own integration
+  // order, from the definition's low frequency to its high one (bandLimited) or unlimited; false without two
+  // channels, a stream manager or the stream.
+  bool RequestChannelPair(StreamPair*& stream, bool bandLimited);
+  // A child processor set up on its buffer with this processor's context and conditions.
+  bool SetupChild(DataProcessor& child, m7100::DataBuffer* buffer, std::uint32_t& status,
+                  std::vector<CString>& errors, std::vector<CString>* warnings);
+  // A child bound to its buffer without the board checks: attached, the buffer allocated for count values, bound
+  // at the analysis rate; false when the child refuses the buffer.
+  static bool BindChildBuffer(DataProcessor& child, m7100::DataBuffer& buffer, std::uint32_t count,
+                              double analysisRate);
+  // The same with the value count (at least 1) and the analysis rate of the buffer's definition.
+  static bool BindChildByDefinition(DataProcessor& child, m7100::DataBuffer& buffer);
+  // The child for this processor's input i: its AC channel, factor and order (channel i, factor 1 and order 0
+  // where this processor has none), bound to count values, counting angles as this processor does.
+  bool BindInputChild(DataProcessor& child, int input, m7100::DataBuffer& buffer, std::uint32_t count);
+  // The first on-line value of the buffer, where it keeps one.
+  static void SetOnlineValue(m7100::DataBuffer& buffer, std::pair<double, double> value);
   void CopyChannelDescriptors();
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();

@@ -10,7 +10,6 @@
 #include "datamodel/measdef/SampleRates.h"
 #include "datamodel/records/RecordStatus.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 namespace {
@@ -150,14 +149,7 @@ void DataProcessorAps::Evaluate() {
   }
   IntegrateAmplPhase(single, singlePhase, omega, integration, sense);
   output_->UpdateMinMax(single);
-  const bool sendCell = done && onlineCell_ != nullptr;
-  if (sendCell) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (sendCell) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   averager_.NextBlock();
   if (done) {
     done_ = 1;
@@ -165,9 +157,7 @@ void DataProcessorAps::Evaluate() {
     return;
   }
   tracker_.Restart();
-  if (streams_->ignoresOverlap) {
-    gate_.Rearm();
-  }
+  RearmUnlessOverlapping();
 }
 
 void DataProcessorAps::Restart() {

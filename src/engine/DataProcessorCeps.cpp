@@ -98,9 +98,7 @@ void DataProcessorCeps::CompleteRecord() {
     Restart();
     return;
   }
-  if (streams_->ignoresOverlap) {
-    gate_.Rearm();
-  }
+  RearmUnlessOverlapping();
   record_.KeepOverlap();
 }
 

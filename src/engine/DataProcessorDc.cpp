@@ -3,7 +3,6 @@
 #include "analysis/filters/ChannelStreamManager.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "datamodel/measdef/MeasDef.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 DataProcessorDc::~DataProcessorDc() = default;
@@ -18,10 +17,7 @@ bool DataProcessorDc::Prepare(int) {
   FreeBuffers();
   blockHold_ = 0;
   done_ = 1;
-  const MeasDef& def = buffer_->GetMeasDef();
-  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
-  averager_ = CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), nullptr,
-                                        floating);
+  averager_ = CreateValueAverager();
   if (dcChannels.empty() || streams_ == nullptr) {
     return false;
   }
@@ -36,32 +32,7 @@ void DataProcessorDc::ProcessBlock() {
   if (!gate_.IsOpen()) {
     return;
   }
-  blockHold_ = 1;
-  UpdateStatusWord();
-  const double raw = *dcValue_ * dcFactors[0] + dcOffsets[0];
-  double value = raw;
-  const bool done = averager_->Average(value);
-  header_.averages = averager_->count;
-  done_ = done ? 1 : 0;
-  output_->Lock();
-  output_->SetValue(value);
-  output_->NewData(header_, done, true);
-  output_->UpdateMinMax(raw);
-  if (done) {
-    WriteTxtValues(&value, 1);
-    if (onlineCell_ != nullptr) {
-      ComputeOverall();
-    }
-  }
-  output_->Unlock();
-  if (done) {
-    if (onlineCell_ != nullptr) {
-      onlineCell_->write();
-    }
-    Restart();
-  } else {
-    RearmForNextAverage();
-  }
+  PublishAveragedValue(*output_, *averager_, *dcValue_ * dcFactors[0] + dcOffsets[0]);
 }
 
 void DataProcessorDc::Restart() {
@@ -72,8 +43,5 @@ void DataProcessorDc::Restart() {
 }
 
 void DataProcessorDc::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {output_->GetValue(), 0.0};
-  }
+  SetOnlineValue(*output_, {output_->GetValue(), 0.0});
 }

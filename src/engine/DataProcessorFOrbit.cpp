@@ -8,7 +8,6 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
 #include "files/ProjectItem.h"
-#include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
 
 DataProcessorFOrbit::DataProcessorFOrbit() = default;
@@ -48,7 +47,7 @@ bool DataProcessorFOrbit::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uin
     return false;
   }
   for (int i = 0; i < 2; ++i) {
-    if (!parts_[i]->Setup(context_, childBuffers_[i].Get(), nullptr, status, errors, warnings, conditions_)) {
+    if (!SetupChild(*parts_[i], childBuffers_[i].Get(), status, errors, warnings)) {
       return false;
     }
   }
@@ -62,19 +61,9 @@ bool DataProcessorFOrbit::BindChildren(m7100::DataBuffer* buffer) {
     return false;
   }
   for (int i = 0; i < 2; ++i) {
-    DataProcessorOrda& child = *parts_[i];
-    const std::size_t k = static_cast<std::size_t>(i);
-    child.acChannels = {k < acChannels.size() ? acChannels[k] : static_cast<std::uint8_t>(i)};
-    child.acFactors = {k < acFactors.size() ? acFactors[k] : 1.0};
-    child.acOrders = {k < acOrders.size() ? acOrders[k] : 0};
-    std::uint32_t status = 0;
-    std::vector<CString> errors;
-    if (!child.AttachOutputBuffer(childBuffers_[i].Get(), status, errors, nullptr)) {
+    if (!BindInputChild(*parts_[i], i, *childBuffers_[i].Get(), m7100::DataBufferOrda::kOrders)) {
       return false;
     }
-    childBuffers_[i]->Allocate(m7100::DataBufferOrda::kOrders);
-    child.BindOutput(childBuffers_[i].Get(), m7100::DataBufferOrda::kOrders, 0.0);
-    child.GetHeader().SetAnglesCounting(header_.GetAnglesCounting());
   }
   AddChild(parts_[0].get());
   AddChild(parts_[1].get());
@@ -140,13 +129,7 @@ void DataProcessorFOrbit::CombineChildren() {
   }
   output_->PostRead();  // the common scale: the largest amplitude of both channels
   output_->NewData(header_, done, false);
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done && onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   gate_.Open();
   if (done) {
     done_ = 1;

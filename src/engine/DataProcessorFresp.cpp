@@ -38,19 +38,10 @@ void DataProcessorFresp::FreeBuffers() {
 
 bool DataProcessorFresp::Prepare(int) {
   FreeBuffers();
-  if (acChannels.size() < 2 || streams_ == nullptr) {
+  if (!RequestChannelPair(stream_, false)) {
     return false;
   }
   const MeasDef& def = buffer_->GetMeasDef();
-  const int rate = def.GetSampleRate();
-  const FilterRequest first =
-      ChannelRequest(acChannels[0], rate, def.GetLowFrequency(), 0.0, acOrders.size() > 0 ? acOrders[0] : 0);
-  const FilterRequest second =
-      ChannelRequest(acChannels[1], rate, def.GetLowFrequency(), 0.0, acOrders.size() > 1 ? acOrders[1] : 0);
-  stream_ = nullptr;
-  if (!streams_->RequestStream(&first, &second, stream_) || stream_ == nullptr) {
-    return false;
-  }
   const std::int32_t* lines = def.GetLinesPtrConst();
   int range = 0;
   int size = 0;

@@ -10,7 +10,6 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/SampleRates.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
 
 namespace {
@@ -238,22 +237,13 @@ void DataProcessorFullSpec::ComputeSpectrum() {
   output_->UpdateArrayList();
   header_.valueCount = static_cast<std::uint32_t>(lines_);
   output_->NewData(header_, done, true);
-  const bool sendCell = done && onlineCell_ != nullptr;
-  if (sendCell) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (sendCell) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   if (done) {
     done_ = 1;
     Restart();
     return;
   }
-  if (streams_->ignoresOverlap) {
-    gate_.Rearm();
-  }
+  RearmUnlessOverlapping();
   record_.KeepOverlap();
 }
 
@@ -274,8 +264,5 @@ void DataProcessorFullSpec::Restart() {
 }
 
 void DataProcessorFullSpec::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = ComputeOverallValue(output_->GetArrayA(), lines_);
-  }
+  SetOnlineValue(*output_, ComputeOverallValue(output_->GetArrayA(), lines_));
 }

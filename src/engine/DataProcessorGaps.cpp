@@ -4,7 +4,6 @@
 #include "buffers/values/DataBufferGaps.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 
 DataProcessorGaps::DataProcessorGaps() = default;
 DataProcessorGaps::~DataProcessorGaps() = default;
@@ -65,19 +64,8 @@ void DataProcessorGaps::ProcessBlock() {
   converter_.ConvertPoint(gaps[0], gaps[1], x, y);  // no value for parallel probes
   output_->SetXY(x, y);
   output_->NewData(header_, done, true);
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done) {
-    done_ = 1;
-    if (onlineCell_ != nullptr) {
-      onlineCell_->write();
-    }
-    Restart();
-  } else {
-    RearmForNextAverage();
-  }
+  UnlockResult(*output_, done);
+  ContinueAfterResult(done);
 }
 
 void DataProcessorGaps::Restart() {
@@ -88,8 +76,5 @@ void DataProcessorGaps::Restart() {
 }
 
 void DataProcessorGaps::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {output_->GetGapA(), output_->GetGapB()};
-  }
+  SetOnlineValue(*output_, {output_->GetGapA(), output_->GetGapB()});
 }

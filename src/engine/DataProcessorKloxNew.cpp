@@ -211,8 +211,5 @@ void DataProcessorKloxNew::Restart() {
 }
 
 void DataProcessorKloxNew::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {RmsOf(output_->GetSamples(), static_cast<int>(header_.valueCount)), 0.0};
-  }
+  SetOnlineValue(*output_, {RmsOf(output_->GetSamples(), static_cast<int>(header_.valueCount)), 0.0});
 }

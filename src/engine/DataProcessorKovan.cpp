@@ -14,7 +14,6 @@
 #include "engine/DataProcessorAps.h"
 #include "engine/DataProcessorSpec.h"
 #include "engine/DataProcessorWideband.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 namespace {
@@ -67,9 +66,8 @@ bool DataProcessorKovan::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint
     std::uint32_t localStatus = 0;
     std::vector<CString> localErrors;
     std::vector<CString> localWarnings;
-    const bool ok = made->Setup(context_, output_->GetSubBuffer(which).Get(), nullptr,
-                                required ? status : localStatus, required ? errors : localErrors,
-                                required ? warnings : &localWarnings, conditions_);
+    const bool ok = SetupChild(*made, output_->GetSubBuffer(which).Get(), required ? status : localStatus,
+                               required ? errors : localErrors, required ? warnings : &localWarnings);
     if (ok) {
       made->SetModul(modul_);
       subs_[which] = std::move(made);
@@ -107,18 +105,9 @@ bool DataProcessorKovan::BindSubProcessors(m7100::DataBuffer* buffer, bool withO
     sub->acFactors = acFactors;
     sub->acOrders = acOrders;
     sub->SetPlaceSpeedFlag(HasPlaceSpeed());
-    m7100::DataBuffer* subBuffer = output_->GetSubBuffer(i).Get();
-    std::uint32_t status = 0;
-    std::vector<CString> errors;
-    if (!sub->AttachOutputBuffer(subBuffer, status, errors, nullptr)) {
+    if (!BindChildByDefinition(*sub, *output_->GetSubBuffer(i).Get())) {
       return false;
     }
-    const int count = std::max(1, subBuffer->GetMeasDef().GetValueCount());
-    subBuffer->Allocate(count);
-    int low = 0;
-    int high = 0;
-    subBuffer->GetMeasDef().GetAnalysisSampleRate(low, high);
-    sub->BindOutput(subBuffer, static_cast<std::uint32_t>(count), high);
   }
   Configure();
   return true;
@@ -266,13 +255,7 @@ void DataProcessorKovan::Evaluate() {
   output_->Lock();
   output_->GetResultBlock() = record_;
   output_->NewData(header_, true, true);
-  if (onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, true);
   Restart();
 }
 

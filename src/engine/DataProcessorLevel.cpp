@@ -8,7 +8,6 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 
 DataProcessorLevel::DataProcessorLevel() = default;
 DataProcessorLevel::~DataProcessorLevel() = default;
@@ -27,7 +26,7 @@ bool DataProcessorLevel::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint
 void DataProcessorLevel::FreeBuffers() {
   bandAverager_ = BlockAverager();
   resultAverager_ = BlockAverager();
-  std::vector<double>().swap(levels_);
+  std::vector<double>().swap(bands_);
   std::vector<double>().swap(gains_);
 }
 
@@ -56,7 +55,7 @@ bool DataProcessorLevel::Prepare(int) {
     return false;
   }
   bandCount_ = bank_->GetBandCount();
-  levels_.assign(static_cast<std::size_t>(bandCount_), 0.0);
+  bands_.assign(static_cast<std::size_t>(bandCount_), 0.0);
   const int decimated = std::max(1, bank_->GetDecimatedLength());
   const int sets = std::max(1, IntervalLength() / decimated);
   bandAverager_.Init(static_cast<std::uint32_t>(bandCount_), static_cast<std::uint32_t>(sets), BlockAverager::kLinear,
@@ -76,34 +75,11 @@ bool DataProcessorLevel::Prepare(int) {
   return true;
 }
 
-void DataProcessorLevel::ProcessBlock() {
-  if (stopped_ != 0 || done_ != 0 || blockHold_ != 0 || bank_ == nullptr) {
-    return;
-  }
-  if (!gate_.IsOpen()) {
-    StreamSample sample;
-    if (TakeStreamSample(stream_, sample) && gate_.Process(sample.trigger)) {
-      blockHold_ = 1;  // the levels start with the next block
-    }
-    return;
-  }
-  blockHold_ = 1;
-  if (bank_->GetFillPosition() != 0) {
-    return;  // the bank's frame is not complete in this block: no new levels
-  }
-  bank_->CopyLevels(levels_.data(), bandCount_);
-  bandAverager_.AddRms(levels_.data());
-  if (static_cast<std::uint32_t>(bandAverager_.GetBlocksDone()) < bandAverager_.GetTargetCount()) {
-    return;
-  }
-  Publish();
-}
-
-void DataProcessorLevel::Publish() {
+void DataProcessorLevel::Evaluate() {
   UpdateStatusWord();
   double plain = 0.0;
   double weighted = 0.0;
-  SumSquaresWeighted(levels_.data(), gains_.empty() ? nullptr : gains_.data(), bandCount_, plain, weighted);
+  SumSquaresWeighted(bands_.data(), gains_.empty() ? nullptr : gains_.data(), bandCount_, plain, weighted);
   const double factor = std::fabs(acFactors.empty() ? 1.0 : acFactors[0]);
   const double raw = factor * (gains_.empty() ? plain : weighted);
   double value = raw;
@@ -114,20 +90,8 @@ void DataProcessorLevel::Publish() {
   output_->SetValue(value);
   output_->NewData(header_, done, true);
   output_->UpdateMinMax(raw);
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done) {
-    done_ = 1;
-    if (onlineCell_ != nullptr) {
-      onlineCell_->write();
-    }
-    Restart();
-  } else {
-    RearmForNextAverage();
-  }
-  bandAverager_.Restart();
+  UnlockResult(*output_, done);
+  ContinueAfterResult(done);
 }
 
 void DataProcessorLevel::Restart() {
@@ -137,8 +101,5 @@ void DataProcessorLevel::Restart() {
 }
 
 void DataProcessorLevel::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {output_->GetValue(), 0.0};
-  }
+  SetOnlineValue(*output_, {output_->GetValue(), 0.0});
 }

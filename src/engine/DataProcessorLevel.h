@@ -6,20 +6,17 @@
 #include <vector>
 
 #include "analysis/averaging/BlockAverager.h"
-#include "engine/DataProcessor.h"
+#include "engine/OctaveBandProcessor.h"
 
 namespace m7100 {
 class DataBufferStatic;
 }
-class OctaveBank;
-class StreamPair;
 
-class DataProcessorLevel : public DataProcessor {
+class DataProcessorLevel : public OctaveBandProcessor {
  public:
   DataProcessorLevel();
   ~DataProcessorLevel() override;
 
-  void ProcessBlock() override;
   void FreeBuffers() override;
   bool IsDone() const override { return done_ != 0; }
   std::uint64_t GetProgressPosition() const override;
@@ -31,7 +28,6 @@ class DataProcessorLevel : public DataProcessor {
   void ComputeOverall() override;
 
   std::uint32_t GetBandSetsPerResult() const { return bandAverager_.GetTargetCount(); }
-  int GetBandCount() const { return bandCount_; }
   bool IsWeighted() const { return !gains_.empty(); }
 
  protected:
@@ -40,15 +36,10 @@ class DataProcessorLevel : public DataProcessor {
   virtual int BandsPerOctave() const;
 
  private:
-  void Publish();
+  void Evaluate() override;
 
   m7100::DataBufferStatic* output_ = nullptr;
-  StreamPair* stream_ = nullptr;
-  OctaveBank* bank_ = nullptr;
-  int bandCount_ = 0;
-  std::vector<double> levels_;
   std::vector<double> gains_;
-  BlockAverager bandAverager_;
   BlockAverager resultAverager_;
   int resultMode_ = BlockAverager::kLinear;
 };

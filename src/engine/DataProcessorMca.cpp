@@ -14,7 +14,6 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessorAps.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 namespace {
@@ -127,7 +126,7 @@ bool DataProcessorMca::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32
     return false;
   }
   auto setUp = [&](DataProcessor& sub, m7100::DataBuffer* subBuffer) {
-    if (!sub.Setup(context_, subBuffer, nullptr, status, errors, warnings, conditions_)) {
+    if (!SetupChild(sub, subBuffer, status, errors, warnings)) {
       return false;
     }
     sub.SetModul(modul_);
@@ -165,18 +164,7 @@ bool DataProcessorMca::BindSubProcessors(m7100::DataBuffer* buffer) {
   };
   auto bind = [&](DataProcessor& sub, m7100::DataBuffer* subBuffer, int phase) {
     calibrated(sub, {phase});
-    std::uint32_t status = 0;
-    std::vector<CString> errors;
-    if (!sub.AttachOutputBuffer(subBuffer, status, errors, nullptr)) {
-      return false;
-    }
-    const int count = std::max(1, subBuffer->GetMeasDef().GetValueCount());
-    subBuffer->Allocate(count);
-    int low = 0;
-    int high = 0;
-    subBuffer->GetMeasDef().GetAnalysisSampleRate(low, high);
-    sub.BindOutput(subBuffer, static_cast<std::uint32_t>(count), high);
-    return true;
+    return BindChildByDefinition(sub, *subBuffer);
   };
   if (!bind(main_, output_->GetSpectrumBuffer(), 0)) {
     return false;
@@ -470,13 +458,7 @@ void DataProcessorMca::StoreResult() {
   results[13] = static_cast<float>(evaluation.synchronousSpeed - evaluation.speed);
   output_->NewData(header_, true, true);
   output_->PostRead();
-  if (onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, true);
 }
 
 void DataProcessorMca::ComputeOverall() {

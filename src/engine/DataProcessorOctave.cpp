@@ -9,7 +9,6 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/SampleRates.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 
 DataProcessorOctave::DataProcessorOctave() = default;
 DataProcessorOctave::~DataProcessorOctave() = default;
@@ -21,7 +20,7 @@ bool DataProcessorOctave::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uin
 }
 
 void DataProcessorOctave::FreeBuffers() {
-  blockAverager_ = BlockAverager();
+  bandAverager_ = BlockAverager();
   averager_ = BlockAverager();
   std::vector<double>().swap(bands_);
   std::vector<double>().swap(gains_);
@@ -32,7 +31,7 @@ std::uint64_t DataProcessorOctave::GetProgressPosition() const {
     return 0;
   }
   return static_cast<std::uint64_t>(bank_->GetDecimatedLength()) *
-         static_cast<std::uint64_t>(blockAverager_.GetBlocksDone());
+         static_cast<std::uint64_t>(bandAverager_.GetBlocksDone());
 }
 
 bool DataProcessorOctave::Prepare(int) {
@@ -57,7 +56,7 @@ bool DataProcessorOctave::Prepare(int) {
   bandCount_ = bank_->GetBandCount();
   bands_.assign(static_cast<std::size_t>(bandCount_), 0.0);
   const int blocks = std::max(1, MeasDef::GetOctaveBlockLength() / std::max(1, bank_->GetDecimatedLength()));
-  blockAverager_.Init(static_cast<std::uint32_t>(bandCount_), static_cast<std::uint32_t>(blocks),
+  bandAverager_.Init(static_cast<std::uint32_t>(bandCount_), static_cast<std::uint32_t>(blocks),
                       BlockAverager::kLinear, false);
   const std::uint32_t* averages = def.GetAverageCountPtrConst();
   const std::uint32_t* mode = def.GetAveragingModePtrConst();
@@ -72,30 +71,6 @@ bool DataProcessorOctave::Prepare(int) {
   gate_.Init(StartsFreeRunning(), 0, 0);
   done_ = 1;
   return true;
-}
-
-void DataProcessorOctave::ProcessBlock() {
-  if (stopped_ != 0 || done_ != 0 || blockHold_ != 0 || bank_ == nullptr) {
-    return;
-  }
-  if (!gate_.IsOpen()) {
-    StreamSample sample;
-    if (TakeStreamSample(stream_, sample) && gate_.Process(sample.trigger)) {
-      blockHold_ = 1;  // the levels start with the next block
-    }
-    return;
-  }
-  blockHold_ = 1;
-  if (bank_->GetFillPosition() != 0) {
-    return;  // the bank's frame is not complete in this block: no new levels
-  }
-  bank_->CopyLevels(bands_.data(), bandCount_);
-  blockAverager_.AddRms(bands_.data());
-  if (static_cast<std::uint32_t>(blockAverager_.GetBlocksDone()) < blockAverager_.GetTargetCount()) {
-    return;
-  }
-  Evaluate();
-  blockAverager_.Restart();
 }
 
 void DataProcessorOctave::Evaluate() {
@@ -131,30 +106,17 @@ void DataProcessorOctave::Evaluate() {
   output_->NewData(header_, done, true);
   if (done) {
     WriteTxtValues(bands, static_cast<std::uint32_t>(stored));
-    if (onlineCell_ != nullptr) {
-      ComputeOverall();
-    }
   }
-  output_->Unlock();
-  if (done) {
-    if (onlineCell_ != nullptr) {
-      onlineCell_->write();
-    }
-    Restart();
-  } else {
-    RearmForNextAverage();
-  }
+  UnlockResult(*output_, done);
+  ContinueAfterResult(done);
 }
 
 void DataProcessorOctave::Restart() {
   gate_.Rearm();
-  blockAverager_.Restart();
+  bandAverager_.Restart();
   averager_.Restart();
 }
 
 void DataProcessorOctave::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = ComputeOverallValue(output_->GetBands(), static_cast<int>(header_.valueCount));
-  }
+  SetOnlineValue(*output_, ComputeOverallValue(output_->GetBands(), static_cast<int>(header_.valueCount)));
 }

@@ -6,20 +6,17 @@
 #include <vector>
 
 #include "analysis/averaging/BlockAverager.h"
-#include "engine/DataProcessor.h"
+#include "engine/OctaveBandProcessor.h"
 
 namespace m7100 {
 class DataBufferOctave;
 }
-class OctaveBank;
-class StreamPair;
 
-class DataProcessorOctave : public DataProcessor {
+class DataProcessorOctave : public OctaveBandProcessor {
  public:
   DataProcessorOctave();
   ~DataProcessorOctave() override;
 
-  void ProcessBlock() override;
   void FreeBuffers() override;
   bool IsDone() const override { return done_ != 0; }
   std::uint64_t GetProgressPosition() const override;
@@ -32,19 +29,13 @@ class DataProcessorOctave : public DataProcessor {
   int GetOnlineValueCount() const override { return 1; }
   void ComputeOverall() override;
 
-  int GetBandCount() const { return bandCount_; }
-  std::uint32_t GetBlocksPerOctaveBlock() const { return blockAverager_.GetTargetCount(); }
+  std::uint32_t GetBlocksPerOctaveBlock() const { return bandAverager_.GetTargetCount(); }
   bool IsWeighted() const { return !gains_.empty(); }
 
  private:
-  void Evaluate();
+  void Evaluate() override;
 
   m7100::DataBufferOctave* output_ = nullptr;
-  StreamPair* stream_ = nullptr;
-  OctaveBank* bank_ = nullptr;
-  int bandCount_ = 0;
-  BlockAverager blockAverager_;
   BlockAverager averager_;
-  std::vector<double> bands_;
   std::vector<double> gains_;
 };

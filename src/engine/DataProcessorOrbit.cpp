@@ -10,7 +10,6 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
 
 DataProcessorOrbit::DataProcessorOrbit() = default;
@@ -34,17 +33,7 @@ void DataProcessorOrbit::FreeBuffers() {
 }
 
 bool DataProcessorOrbit::PrepareRecord(std::uint32_t length) {
-  if (acChannels.size() < 2 || streams_ == nullptr) {
-    return false;
-  }
-  const MeasDef& def = buffer_->GetMeasDef();
-  const int rate = def.GetSampleRate();
-  const FilterRequest first = ChannelRequest(acChannels[0], rate, def.GetLowFrequency(), def.GetHighFrequency(),
-                                             acOrders.size() > 0 ? acOrders[0] : 0);
-  const FilterRequest second = ChannelRequest(acChannels[1], rate, def.GetLowFrequency(), def.GetHighFrequency(),
-                                              acOrders.size() > 1 ? acOrders[1] : 0);
-  stream_ = nullptr;
-  if (!streams_->RequestStream(&first, &second, stream_) || stream_ == nullptr || !record_.Init(length)) {
+  if (!RequestChannelPair(stream_, true) || !record_.Init(length)) {
     return false;
   }
   try {
@@ -155,13 +144,7 @@ void DataProcessorOrbit::StoreRecord(std::uint32_t length, bool done) {
   output_->SetRange(low, high);
   header_.valueCount = n;
   output_->NewData(header_, done, true);
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done && onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
 }
 
 void DataProcessorOrbit::Restart() {

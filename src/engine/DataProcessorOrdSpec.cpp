@@ -9,7 +9,6 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/signals/SpectrumOps.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
 
 bool DataProcessorOrdSpec::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t&, std::vector<CString>&,
@@ -133,8 +132,5 @@ void DataProcessorOrdSpec::StoreResult(bool done, int order, double spacing, dou
 }
 
 void DataProcessorOrdSpec::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = ComputeOverallValue(amplitudes_.data(), LineCount());
-  }
+  SetOnlineValue(*output_, ComputeOverallValue(amplitudes_.data(), LineCount()));
 }

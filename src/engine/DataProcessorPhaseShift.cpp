@@ -8,7 +8,6 @@
 #include "core/values/AngleAmplitude.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 
 namespace {
 constexpr double kRadiansPerDegree = 0.017453292519943295;
@@ -44,8 +43,7 @@ bool DataProcessorPhaseShift::AttachOutputBuffer(m7100::DataBuffer* buffer, std:
     return false;
   }
   for (int i = 0; i < 2; ++i) {
-    if (!parts_[i]->Setup(context_, output_->GetSubBuffer(i).Get(), nullptr, status, errors, warnings,
-                             conditions_)) {
+    if (!SetupChild(*parts_[i], output_->GetSubBuffer(i).Get(), status, errors, warnings)) {
       return false;
     }
   }
@@ -59,20 +57,9 @@ bool DataProcessorPhaseShift::BindChildren(m7100::DataBuffer* buffer) {
     return false;
   }
   for (int i = 0; i < 2; ++i) {
-    DataProcessorAps& child = *parts_[i];
-    const std::size_t k = static_cast<std::size_t>(i);
-    child.acChannels = {k < acChannels.size() ? acChannels[k] : static_cast<std::uint8_t>(i)};
-    child.acFactors = {k < acFactors.size() ? acFactors[k] : 1.0};
-    child.acOrders = {k < acOrders.size() ? acOrders[k] : 0};
-    m7100::DataBuffer* sub = output_->GetSubBuffer(i).Get();
-    std::uint32_t status = 0;
-    std::vector<CString> errors;
-    if (!child.AttachOutputBuffer(sub, status, errors, nullptr)) {
+    if (!BindInputChild(*parts_[i], i, *output_->GetSubBuffer(i).Get(), 1)) {
       return false;
     }
-    sub->Allocate(1);
-    child.BindOutput(sub, 1, 0.0);
-    child.GetHeader().SetAnglesCounting(header_.GetAnglesCounting());
   }
   AddChild(parts_[0].get());
   AddChild(parts_[1].get());
@@ -141,13 +128,7 @@ void DataProcessorPhaseShift::Combine() {
     blockHold_ = 1;
   }
   output_->NewData(header_, done, false);
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done && onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   RestartChildren();
   gate_.Open();
   if (done) {

@@ -5,7 +5,6 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 DataProcessorRealSmax::DataProcessorRealSmax() = default;
@@ -18,10 +17,7 @@ bool DataProcessorRealSmax::AttachOutputBuffer(m7100::DataBuffer* buffer, std::u
 }
 
 void DataProcessorRealSmax::InitAverager() {
-  const MeasDef& def = buffer_->GetMeasDef();
-  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
-  averager_ = CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), nullptr,
-                                        floating);
+  averager_ = CreateValueAverager();
 }
 
 void DataProcessorRealSmax::AddLine(std::uint32_t i) {
@@ -42,13 +38,7 @@ void DataProcessorRealSmax::AddLine(std::uint32_t i) {
   if (!m7100::IsUndefined(square)) {
     output_->UpdateMinMax(std::sqrt(square));
   }
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done && onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   FinishBlock(done);
 }
 
@@ -59,8 +49,5 @@ void DataProcessorRealSmax::RestartAverager() {
 }
 
 void DataProcessorRealSmax::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {output_->GetValue(), 0.0};
-  }
+  SetOnlineValue(*output_, {output_->GetValue(), 0.0});
 }

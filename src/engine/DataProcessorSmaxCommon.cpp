@@ -32,19 +32,11 @@ bool DataProcessorSmaxCommon::AnglesCounting() const {
 
 bool DataProcessorSmaxCommon::Prepare(int) {
   FreeBuffers();
-  if (acChannels.size() < 2 || streams_ == nullptr) {
+  if (!RequestChannelPair(stream_, true)) {
     return false;
   }
   const MeasDef& def = buffer_->GetMeasDef();
   const int rate = def.GetSampleRate();
-  const FilterRequest first = ChannelRequest(acChannels[0], rate, def.GetLowFrequency(), def.GetHighFrequency(),
-                                             acOrders.size() > 0 ? acOrders[0] : 0);
-  const FilterRequest second = ChannelRequest(acChannels[1], rate, def.GetLowFrequency(), def.GetHighFrequency(),
-                                              acOrders.size() > 1 ? acOrders[1] : 0);
-  stream_ = nullptr;
-  if (!streams_->RequestStream(&first, &second, stream_) || stream_ == nullptr) {
-    return false;
-  }
   triggerControlled_ = def.IsTriggerControlled();
   const std::int32_t* count = def.GetSampleCountPtrConst();
   std::uint32_t length = count != nullptr && *count > 0 ? static_cast<std::uint32_t>(*count) : 0;

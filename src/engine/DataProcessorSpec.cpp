@@ -19,7 +19,6 @@
 #include "datamodel/records/RecordStatus.h"
 #include "engine/ProcessorModul.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
 #include "settings/InstrumentGlobals.h"
 
@@ -309,22 +308,13 @@ void DataProcessorSpec::ComputeSpectrum() {
   FindPeaks();
   header_.valueCount = static_cast<std::uint32_t>(lines_);
   output_->NewData(header_, done, true);
-  const bool sendCell = done && onlineCell_ != nullptr;
-  if (sendCell) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (sendCell) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   if (done) {
     done_ = 1;
     blockHold_ = 1;
     Restart();
   } else {
-    if (streams_->ignoresOverlap) {
-      gate_.Rearm();
-    }
+    RearmUnlessOverlapping();
     record_.KeepOverlap();
   }
   RefreshListeners();
@@ -403,8 +393,5 @@ void DataProcessorSpec::Restart() {
 }
 
 void DataProcessorSpec::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = ComputeOverallValue(output_->GetArrayA(), lines_);
-  }
+  SetOnlineValue(*output_, ComputeOverallValue(output_->GetArrayA(), lines_));
 }

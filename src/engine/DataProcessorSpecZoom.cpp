@@ -14,7 +14,6 @@
 #include "datamodel/measdef/SampleRates.h"
 #include "datamodel/signals/SpectrumOps.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
 
 namespace {
@@ -249,23 +248,14 @@ void DataProcessorSpecZoom::ComputeSpectrum() {
   output_->UpdateArrayList();
   header_.valueCount = static_cast<std::uint32_t>(lines_);
   output_->NewData(header_, done, true);
-  const bool sendCell = done && onlineCell_ != nullptr;
-  if (sendCell) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (sendCell) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   if (done) {
     done_ = 1;
     blockHold_ = 1;
     Restart();
     return;
   }
-  if (streams_->ignoresOverlap) {
-    gate_.Rearm();
-  }
+  RearmUnlessOverlapping();
   record_.KeepOverlap();
 }
 
@@ -280,8 +270,5 @@ void DataProcessorSpecZoom::Restart() {
 }
 
 void DataProcessorSpecZoom::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = ComputeOverallValue(output_->GetArrayA(), lines_);
-  }
+  SetOnlineValue(*output_, ComputeOverallValue(output_->GetArrayA(), lines_));
 }

@@ -7,7 +7,6 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 DataProcessorSpeed::DataProcessorSpeed() = default;
@@ -23,10 +22,7 @@ bool DataProcessorSpeed::Prepare(int) {
   FreeBuffers();
   blockHold_ = 0;
   done_ = 1;
-  const MeasDef& def = buffer_->GetMeasDef();
-  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
-  averager_ = CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), nullptr,
-                                        floating);
+  averager_ = CreateValueAverager();
   gate_.Init(streams_ == nullptr || streams_->freeRun, 0, 0);
   return streams_ != nullptr;
 }
@@ -58,33 +54,9 @@ void DataProcessorSpeed::ProcessBlock() {
       return;  // nothing measured and nothing to stand in for it
     }
   }
-  blockHold_ = 1;
-  UpdateStatusWord();
   const double raw = speed * (speedFactors.empty() ? 1.0 : speedFactors[0]) +
                      (speedOffsets.empty() ? 0.0 : speedOffsets[0]);
-  double value = raw;
-  const bool done = averager_->Average(value);
-  header_.averages = averager_->count;
-  done_ = done ? 1 : 0;
-  output_->Lock();
-  output_->SetValue(value);
-  output_->NewData(header_, done, true);
-  output_->UpdateMinMax(raw);
-  if (done) {
-    WriteTxtValues(&value, 1);
-    if (onlineCell_ != nullptr) {
-      ComputeOverall();
-    }
-  }
-  output_->Unlock();
-  if (done) {
-    if (onlineCell_ != nullptr) {
-      onlineCell_->write();
-    }
-    Restart();
-  } else {
-    RearmForNextAverage();
-  }
+  PublishAveragedValue(*output_, *averager_, raw);
 }
 
 void DataProcessorSpeed::Restart() {
@@ -95,8 +67,5 @@ void DataProcessorSpeed::Restart() {
 }
 
 void DataProcessorSpeed::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {output_->GetValue(), 0.0};
-  }
+  SetOnlineValue(*output_, {output_->GetValue(), 0.0});
 }

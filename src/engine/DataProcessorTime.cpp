@@ -9,7 +9,6 @@
 #include "buffers/signals/DataBufferTime.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "platform/dsp/ipps.h"
 
 DataProcessorTime::~DataProcessorTime() = default;
@@ -124,13 +123,7 @@ void DataProcessorTime::StoreRecord(std::uint32_t length, bool done) {
   header_.valueCount = n;
   output_->NewData(header_, done, true);
   output_->PostRead();  // minimum and maximum of the stored samples
-  if (done && onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (done && onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
 }
 
 void DataProcessorTime::CompleteRecord() {
@@ -165,8 +158,5 @@ void DataProcessorTime::Restart() {
 }
 
 void DataProcessorTime::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {RmsOf(output_->GetSamples(), static_cast<int>(header_.valueCount)), 0.0};
-  }
+  SetOnlineValue(*output_, {RmsOf(output_->GetSamples(), static_cast<int>(header_.valueCount)), 0.0});
 }

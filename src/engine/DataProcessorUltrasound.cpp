@@ -7,7 +7,6 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/DataProcessorWideband.h"
-#include "online/OnlineInterface.h"
 
 double UltrasoundLevel(double value) {
   if (m7100::IsUndefined(value) || !std::isfinite(value) || !(value > 0.0)) {
@@ -46,8 +45,7 @@ bool DataProcessorUltrasound::AttachOutputBuffer(m7100::DataBuffer* buffer, std:
     return false;
   }
   for (int i = 0; i < 2; ++i) {
-    if (!children_[i]->Setup(context_, output_->GetSubBuffer(i).Get(), nullptr, status, errors, warnings,
-                             conditions_)) {
+    if (!SetupChild(*children_[i], output_->GetSubBuffer(i).Get(), status, errors, warnings)) {
       return false;
     }
     children_[i]->SetModul(modul_);
@@ -64,14 +62,9 @@ bool DataProcessorUltrasound::BindChildren(m7100::DataBuffer* buffer, int count)
     child.acChannels = acChannels;
     child.acFactors = acFactors;
     child.acOrders = acOrders;
-    m7100::DataBuffer* sub = output_->GetSubBuffer(i).Get();
-    std::uint32_t status = 0;
-    std::vector<CString> errors;
-    if (!child.AttachOutputBuffer(sub, status, errors, nullptr)) {
+    if (!BindChildBuffer(child, *output_->GetSubBuffer(i).Get(), 1, 0.0)) {
       return false;
     }
-    sub->Allocate(1);
-    child.BindOutput(sub, 1, 0.0);
   }
   return true;
 }
@@ -146,13 +139,7 @@ void DataProcessorUltrasound::Evaluate() {
   output_->Lock();
   output_->GetValues2() = {level, second};
   output_->NewData(header_, true, true);
-  if (onlineCell_ != nullptr) {
-    ComputeOverall();
-  }
-  output_->Unlock();
-  if (onlineCell_ != nullptr) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, true);
   gate_.Open();
   Restart();
   for (auto& child : children_) {

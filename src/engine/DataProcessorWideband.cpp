@@ -11,7 +11,6 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/StreamSample.h"
-#include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 
 namespace {
@@ -80,9 +79,7 @@ bool DataProcessorWideband::PrepareCommon(std::uint32_t blockLength) {
   detection_ = detection != nullptr ? static_cast<int>(*detection) : kDetectRms;
   const auto rate = static_cast<float>(request.rate);
   stats_.Init(rate, rate, static_cast<int>(std::min<std::uint32_t>(blockLength, 0x7FFFFFFF)));
-  const bool floating = context_.globals != nullptr && context_.globals->floatingAverage;
-  averager_ = CreateAvgStatFromSettings(def.GetAverageCountPtrConst(), def.GetStaticOptionPtrConst(), detection,
-                                        floating);
+  averager_ = CreateValueAverager(detection);
   if (board_ != nullptr && !acChannels.empty()) {
     if (const ChannelOptions* options = board_->GetChannelOptions(acChannels[0] % BoardConfig::kChannels)) {
       IsoMachineClass machineClass;
@@ -165,25 +162,16 @@ void DataProcessorWideband::CompleteResult() {
   if (defined) {
     output_->UpdateMinMax(raw);
   }
-  const bool sendCell = done && onlineCell_ != nullptr;
   if (done) {
     WriteTxtValues(&value, 1);
-    if (sendCell) {
-      ComputeOverall();
-    }
   }
-  output_->Unlock();
-  if (sendCell) {
-    onlineCell_->write();
-  }
+  UnlockResult(*output_, done);
   if (done) {
     done_ = 1;
     Restart();
     return;
   }
-  if (streams_->ignoresOverlap) {
-    gate_.Rearm();
-  }
+  RearmUnlessOverlapping();
   stats_.Reset();
 }
 
@@ -197,10 +185,7 @@ void DataProcessorWideband::Restart() {
 }
 
 void DataProcessorWideband::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    values[0] = {output_->GetValue(), 0.0};
-  }
+  SetOnlineValue(*output_, {output_->GetValue(), 0.0});
 }
 
 bool DataProcessorWidebandSpeedControled::Prepare(int) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BlockFeed.h"
+#include "RigModul.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "datamodel/measdef/MeasDefLimits.h"
@@ -13,19 +14,6 @@ namespace {
 
 constexpr int kBlock = 16;
 
-class StillModul : public ProcessorModul {
- public:
-  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override {
-    time = U64ToFileTime(133485408000000000ull);
-    blockIndex = 0;
-  }
-  std::uint32_t GetBlockIndex() const override { return 0; }
-  const ModulBlockStatus& GetBlockStatus() const override { return status; }
-  double GetDcValue(int) const override { return 0.0; }
-  double GetSpeedAt(std::uint32_t) const override { return 0.0; }
-  m7100::DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
-  ModulBlockStatus status;
-};
 
 // Revolutions of channel 0 behind tacho pulses (acquisition mode 4), over the real stream manager.
 class SpeedTimeTest : public ::testing::Test {
@@ -72,7 +60,7 @@ class SpeedTimeTest : public ::testing::Test {
   DataProcessorTimeSpeedControled processor;
   BlockFeed feed{kBlock, 65536};
   ChannelStreamManager& streams = feed.streams;
-  StillModul modul;
+  RigModul modul;
   int next = 0;
 };
 

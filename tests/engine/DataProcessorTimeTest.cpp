@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "BlockFeed.h"
+#include "RigModul.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "engine/ProcessorModul.h"
@@ -16,19 +17,6 @@ namespace {
 
 constexpr int kBlock = 16;
 
-class StillModul : public ProcessorModul {
- public:
-  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override {
-    time = U64ToFileTime(133485408000000000ull);
-    blockIndex = 0;
-  }
-  std::uint32_t GetBlockIndex() const override { return 0; }
-  const ModulBlockStatus& GetBlockStatus() const override { return status; }
-  double GetDcValue(int) const override { return 0.0; }
-  double GetSpeedAt(std::uint32_t) const override { return 0.0; }
-  m7100::DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
-  ModulBlockStatus status;
-};
 
 // A waveform of channel 2 over the real stream manager, with a request that needs no filter stage: the
 // board runs at the definition's rate and the band is open.
@@ -75,7 +63,7 @@ class TimeTest : public ::testing::Test {
   DataProcessorTime processor;
   BlockFeed feed{kBlock, 65536};
   ChannelStreamManager& streams = feed.streams;
-  StillModul modul;
+  RigModul modul;
   int next = 0;
   std::uint32_t freeRunWord = 0;
   int nanAt = -1;  // a sample position that gets a NaN

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "RigModul.h"
 #include "analysis/filters/ChannelStreamManager.h"
 #include "datamodel/sensors/RecordingSetup.h"
 #include "analysis/filters/FilterCoefs.h"
@@ -16,19 +17,6 @@
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
 
-class StandingModul : public ProcessorModul {
- public:
-  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override {
-    time = U64ToFileTime(133485408000000000ull);
-    blockIndex = 0;
-  }
-  std::uint32_t GetBlockIndex() const override { return 0; }
-  const ModulBlockStatus& GetBlockStatus() const override { return status; }
-  double GetDcValue(int) const override { return 0.0; }
-  double GetSpeedAt(std::uint32_t) const override { return 0.0; }
-  m7100::DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
-  ModulBlockStatus status;
-};
 
 class ProcessorRig {
  public:
@@ -49,15 +37,9 @@ class ProcessorRig {
   // A buffer of the type; configure sets the definition before the buffer is made.
   static std::unique_ptr<m7100::DataBuffer> MakeBuffer(MeasType type, const std::function<void(MeasDef&)>& configure,
                                                        int id = 7) {
-    ProjectItem item;
-    item.MakeMeasurement();
-    item.id = id;
-    MeasDef& def = item.node.measurement.definition;
-    def.SetType(type);
-    configure(def);
-    auto buffer = m7100::CreateDataBufferForItem(&item, nullptr);
+    auto buffer = MakeRigBuffer(type, configure, static_cast<std::uint32_t>(id));
     if (buffer != nullptr) {
-      buffer->Allocate(def.GetValueCount());
+      buffer->Allocate(buffer->GetMeasDef().GetValueCount());
     }
     return buffer;
   }
@@ -119,7 +101,7 @@ class ProcessorRig {
   RecordingSetup description;
   ChannelStreamManager streams;
   BoardBlockRecord block;
-  StandingModul modul;
+  RigModul modul;  // stands still: the block counter stays at 0
 
  private:
   int length_;

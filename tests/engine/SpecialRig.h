@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BlockFeed.h"
+#include "RigModul.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
@@ -22,22 +23,6 @@ namespace specialtest {
 
 inline constexpr double kPi = 3.141592653589793;
 
-class SpeedTableModul : public ProcessorModul {
- public:
-  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override {
-    time = U64ToFileTime(133485408000000000ull + block * 10000000ull);
-    blockIndex = block;
-  }
-  std::uint32_t GetBlockIndex() const override { return block; }
-  const ModulBlockStatus& GetBlockStatus() const override { return status; }
-  double GetDcValue(int) const override { return 0.0; }
-  double GetSpeedAt(std::uint32_t index) const override { return index < speeds.size() ? speeds[index] : speed; }
-  m7100::DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
-  std::uint32_t block = 0;
-  double speed = 0.0;  // past the table
-  std::vector<double> speeds;
-  ModulBlockStatus status;
-};
 
 // Records the samples of the stream of a request, as the processors that make the same request see them.
 class StreamTap : public DataProcessor {
@@ -67,13 +52,7 @@ class StreamTap : public DataProcessor {
 
 inline std::unique_ptr<m7100::DataBuffer> MakeBuffer(MeasType type, const std::function<void(MeasDef&)>& edit,
                                                      std::uint32_t id = 9) {
-  ProjectItem item;
-  item.MakeMeasurement();
-  item.id = id;
-  MeasDef& def = item.node.measurement.definition;
-  def.SetType(type);
-  if (edit) edit(def);
-  return m7100::CreateDataBufferForItem(&item, nullptr);
+  return MakeRigBuffer(type, edit, id);
 }
 
 // One board block through the module's steps for the processor (and a tap, when given): the block's samples
@@ -119,7 +98,7 @@ class Rig {
   }
 
   BlockFeed feed;
-  SpeedTableModul modul;
+  RigModul modul{10000000};
   long next = 0;
   std::function<double(int, long)> signal = [](int, long) { return 0.0; };
   std::function<bool(long)> trigger = [](long) { return false; };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "RigModul.h"
 #include "analysis/filters/ChannelStreamManager.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "buffers/DataBuffer.h"
@@ -20,21 +21,6 @@ namespace enginetest {
 
 inline constexpr double kPi = 3.141592653589793;
 
-class StillModul : public ProcessorModul {
- public:
-  void GetStreamTime(FILETIME& time, std::uint32_t& blockIndex) const override {
-    time = U64ToFileTime(133485408000000000ull + block * 1000000ull);
-    blockIndex = block;
-  }
-  std::uint32_t GetBlockIndex() const override { return block; }
-  const ModulBlockStatus& GetBlockStatus() const override { return status; }
-  double GetDcValue(int channel) const override { return dc != nullptr ? dc[channel] : 0.0; }
-  double GetSpeedAt(std::uint32_t) const override { return 0.0; }
-  m7100::DataBuffer* FindBuffer(std::uint32_t) const override { return nullptr; }
-  std::uint32_t block = 0;
-  const double* dc = nullptr;
-  ModulBlockStatus status;
-};
 
 // The set-up context of a processor made without the board checks.
 template <class Processor>
@@ -62,13 +48,7 @@ class StreamFixture {
   // A buffer of the type with the definition edited; allocated for count values.
   static std::unique_ptr<m7100::DataBuffer> MakeBuffer(MeasType type, const std::function<void(MeasDef&)>& edit,
                                                        int count, std::uint32_t id = 7) {
-    ProjectItem item;
-    item.MakeMeasurement();
-    item.id = id;
-    MeasDef& def = item.node.measurement.definition;
-    def.SetType(type);
-    if (edit) edit(def);
-    auto buffer = m7100::CreateDataBufferForItem(&item, nullptr);
+    auto buffer = MakeRigBuffer(type, edit, id);
     if (buffer) buffer->Allocate(count);
     return buffer;
   }
@@ -144,7 +124,7 @@ class StreamFixture {
   BoardBlockRecord block;
   RecordingSetup description;
   ChannelStreamManager streams;
-  StillModul modul;
+  RigModul modul{1000000};
   std::vector<double> samples[kBoardAcChannels];
   std::vector<std::uint8_t> marks;
   double dc[kBoardDcChannels] = {};

@@ -1,0 +1,28 @@
+#include "engine/OctaveBandProcessor.h"
+
+#include "analysis/filters/OctaveBank.h"
+#include "engine/StreamSample.h"
+
+void OctaveBandProcessor::ProcessBlock() {
+  if (stopped_ != 0 || done_ != 0 || blockHold_ != 0 || bank_ == nullptr) {
+    return;
+  }
+  if (!gate_.IsOpen()) {
+    StreamSample sample;
+    if (TakeStreamSample(stream_, sample) && gate_.Process(sample.trigger)) {
+      blockHold_ = 1;  // the levels start with the next block
+    }
+    return;
+  }
+  blockHold_ = 1;
+  if (bank_->GetFillPosition() != 0) {
+    return;  // the bank's frame is not complete in this block: no new levels
+  }
+  bank_->CopyLevels(bands_.data(), bandCount_);
+  bandAverager_.AddRms(bands_.data());
+  if (static_cast<std::uint32_t>(bandAverager_.GetBlocksDone()) < bandAverager_.GetTargetCount()) {
+    return;
+  }
+  Evaluate();
+  bandAverager_.Restart();
+}
