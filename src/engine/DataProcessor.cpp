@@ -180,6 +180,13 @@ void DataProcessor::RearmForNextAverage() {
   }
 }
 
+std::int64_t DataProcessor::LimitDurationByDefinition() {
+  const std::int64_t limit = static_cast<std::int64_t>(buffer_->GetMeasDef().GetDensityDurationFileTime());
+  SetDurationLimit(limit);
+  SetMinimumAverages(header_.averages + 1);
+  return limit;
+}
+
 void DataProcessor::RearmUnlessOverlapping() {
   if (streams_->ignoresOverlap) {
     gate_.Rearm();

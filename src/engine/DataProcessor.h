@@ -230,6 +230,9 @@ class DataProcessor {
   void TakeStartTime();
   // Whether a gate starts open: the module has no trigger or the buffer asks for free run.
   bool StartsFreeRunning() const;
+  // The definition's measuring time (100 ns units, 0 for none) as the duration limit, with at least one more
+  // average than the header holds; the limit.
+  std::int64_t LimitDurationByDefinition();
   // After a result that is not done: a new trigger for the next average when the stream manager asks.
   void RearmForNextAverage();
   // After a record that is not done: a new trigger for the next record where the stream manager ignores overlap.

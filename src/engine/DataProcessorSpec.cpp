@@ -81,9 +81,7 @@ bool DataProcessorSpec::Prepare(int) {
   amplitudeScale_ = c * kSqrt2;
   timeScale_ = c;
 
-  const std::int64_t limit = static_cast<std::int64_t>(def.GetDensityDurationFileTime());
-  SetDurationLimit(limit);
-  SetMinimumAverages(header_.averages + 1);
+  const std::int64_t limit = LimitDurationByDefinition();
   const std::uint32_t* averages = def.GetAverageCountPtrConst();
   averagesWanted_ = limit > 0 ? 1 : (averages != nullptr && *averages > 0 ? *averages : 1);
 

@@ -78,9 +78,7 @@ bool DataProcessorSpecZoom::Prepare(int) {
   startFrequency_ = def.GetStartFrequency();
   header_.abscissaStart = startFrequency_;
   amplitudeScale_ = std::fabs(acFactors.empty() ? 1.0 : acFactors[0]) * kSqrt2;
-  const std::int64_t limit = static_cast<std::int64_t>(def.GetDensityDurationFileTime());
-  SetDurationLimit(limit);
-  SetMinimumAverages(header_.averages + 1);
+  const std::int64_t limit = LimitDurationByDefinition();
 
   int analysisRate = 0;
   int unused = 0;
