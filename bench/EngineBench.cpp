@@ -162,7 +162,7 @@ void Run(benchmark::State& state, Scene& scene, int warmUp = 16) {
   state.counters["realtime"] = signal / seconds;
   state.counters["allocations"] = static_cast<double>(allocations);
   state.counters["results/block"] = static_cast<double>(results) / static_cast<double>(state.iterations());
-  if (scene.view.sampleRate != kRate) state.SkipWithError("the waveforms do not run at the top board rate");
+  if (scene.view.sampleRate != scene.rate) state.SkipWithError("the board block does not run at the scene's rate");
   if (allocations != 0) state.SkipWithError("the per-block path allocated");
 }
 
