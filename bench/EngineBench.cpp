@@ -115,7 +115,10 @@ struct Scene : pm::bench::ProcessorRun {
     if (pulsePeriod <= 0.0) return;
     for (int i = 0; i < kBlock; ++i) {
       const double n = static_cast<double>(modul.block) * kBlock + i;
-      arrays.Trigger()[i] = std::floor(n / pulsePeriod) != std::floor((n - 1) / pulsePeriod) ? 1 : 0;
+      // The tacho pulses are both the pulse flags and the trigger bytes, as in tacho trigger mode.
+      const BYTE pulse = std::floor(n / pulsePeriod) != std::floor((n - 1) / pulsePeriod) ? 1 : 0;
+      arrays.Trigger()[i] = pulse;
+      arrays.SpeedUpdate()[i] = pulse;
     }
   }
 

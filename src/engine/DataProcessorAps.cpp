@@ -88,23 +88,26 @@ bool DataProcessorAps::Prepare(int) {
 }
 
 void DataProcessorAps::ProcessBlock() {
-  double value = 0.0;
-  std::uint8_t trigger = 0;
-  if (!TakeStreamSample(stream_, value, trigger)) {
+  StreamSample sample;
+  if (!TakeStreamSample(stream_, sample)) {
     return;
   }
+  double value = sample.first;
+  const std::uint8_t trigger = sample.trigger;
+  // Revolutions count on the tacho pulse flags; the trigger byte only opens the gate.
+  const bool pulse = sample.mark != 0;
   // The pulse filter keeps counting while done, so that it stays in step with the pulses.
-  pulseFilter_.Step(trigger != 0);
+  pulseFilter_.Step(pulse);
   if (stopped_ != 0 || done_ != 0) {
     return;
   }
   if (!gate_.IsOpen()) {
     if (gate_.Process(trigger)) {
-      tracker_.AddBlock(&value, 1, trigger != 0, pulseFilter_.flag);
+      tracker_.AddBlock(&value, 1, pulse, pulseFilter_.flag);
     }
     return;
   }
-  switch (tracker_.AddBlock(&value, 1, trigger != 0, pulseFilter_.flag)) {
+  switch (tracker_.AddBlock(&value, 1, pulse, pulseFilter_.flag)) {
     case OrderTracker::kEvaluated:
       Evaluate();
       break;

@@ -11,7 +11,8 @@ void DataProcessorOrderBase::ProcessBlock() {
   if (!TakeStreamSample(stream_, sample)) {
     return;
   }
-  const bool pulse = sample.trigger == 1;
+  // Revolutions count on the tacho pulse flags; the trigger byte only opens the gate.
+  const bool pulse = sample.mark != 0;
   everyNth_.Step(pulse);
   if (stopped_ != 0 || blockHold_ != 0 || done_ != 0) {
     return;

@@ -146,4 +146,17 @@ TEST_F(OrdaTest, TrackerFailuresArePublishedAsStatusBits) {
   }
 }
 
+// Revolutions are counted on the tacho pulse flags, whatever the trigger bytes hold (a level trigger marks its
+// crossings there, not the shaft's revolutions).
+TEST_F(OrdaTest, RevolutionsCountOnTheTachoPulsesNotOnTheTriggerBytes) {
+  ASSERT_TRUE(Prepare(4, false, 3, 1));
+  Signal({0.0, {0.0, 1.0, 0.0, 0.0}, 0.0});
+  fixture.pulses = StreamFixture::Pulses(kRate / kSpeed);
+  fixture.trigger = StreamFixture::Pulses(kRate / (3.3 * kSpeed));
+  ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 40), 0);
+  EXPECT_EQ(buffer->GetHeader().status & (0x80 | 0x100), 0u);
+  EXPECT_NEAR(Orda().GetAmplitudes()[1], 1.0 / std::sqrt(2.0), 0.01);
+  EXPECT_NEAR(buffer->GetHeader().speed, kSpeed, 0.01);
+}
+
 }  // namespace

@@ -32,6 +32,7 @@ class ProcessorRig {
     }
     block.sampleCount = blockLength;
     block.triggerMarks = marks_.data();
+    block.secondMarks = marks_.data();  // the tacho pulses are the trigger, as in tacho trigger mode
   }
 
   // A buffer of the type; configure sets the definition before the buffer is made.

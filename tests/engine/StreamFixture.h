@@ -41,6 +41,8 @@ class StreamFixture {
     }
     marks.assign(static_cast<std::size_t>(blockLength), 0);
     block.triggerMarks = marks.data();
+    pulseMarks.assign(static_cast<std::size_t>(blockLength), 0);
+    block.secondMarks = pulseMarks.data();
     block.dcValues = dc;
     modul.dc = dc;
   }
@@ -83,6 +85,7 @@ class StreamFixture {
     for (int i = 0; i < length; ++i) {
       for (int c = 0; c < kBoardAcChannels; ++c) samples[c][static_cast<std::size_t>(i)] = signal(c, next + i);
       marks[static_cast<std::size_t>(i)] = trigger(next + i) ? 1 : 0;
+      pulseMarks[static_cast<std::size_t>(i)] = (pulses ? pulses(next + i) : trigger(next + i)) ? 1 : 0;
     }
   }
 
@@ -127,10 +130,13 @@ class StreamFixture {
   RigModul modul{1000000};
   std::vector<double> samples[kBoardAcChannels];
   std::vector<std::uint8_t> marks;
+  std::vector<std::uint8_t> pulseMarks;
   double dc[kBoardDcChannels] = {};
   long next = 0;
   std::function<double(int, long)> signal = [](int, long) { return 0.0; };
   std::function<bool(long)> trigger = [](long) { return false; };
+  // The tacho pulse flags; unset, they are the trigger bytes (a board in tacho trigger mode).
+  std::function<bool(long)> pulses;
 };
 
 }  // namespace enginetest
