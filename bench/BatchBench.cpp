@@ -66,7 +66,7 @@ bool MakeRoute(const std::wstring& folder) {
 void BM_BatchOverARecording(benchmark::State& state) {
   const std::string base = MakeBenchFolder();
   const std::wstring folder = pm::Utf8ToWide(base);
-  SetFilterCoefFolder(L"" PM_COEF_DIR);
+  SetFilterCoefFolder(PM_COEF_DIR_W);
   g_TextCatalogue.RegisterAll();
   GetInstrument().InitCnt(1, 1);
   pm::test::RecordShape shape;

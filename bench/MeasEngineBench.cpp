@@ -73,7 +73,7 @@ std::unique_ptr<m7100::DataBuffer> MakeBuffer(Instrument& instrument, std::uint3
 void BM_LockAllWhileMeasuring(benchmark::State& state) {
   static const std::string work = MakeBenchFolder();
   AppPaths::Init(CString(std::wstring(work.begin(), work.end()).c_str()));
-  SetFilterCoefFolder(L"" PM_COEF_DIR);
+  SetFilterCoefFolder(PM_COEF_DIR_W);
   g_TextsMessages.BindTexts();
   Instrument instrument;
   instrument.InitCnt(1, 1);

@@ -49,7 +49,7 @@ bool BindPlain(DataProcessor& processor, m7100::DataBuffer& buffer) {
 struct Scene : pm::bench::ProcessorRun {
   Scene() : arrays(view, kBlock, kRate) {
     modul.speed = 25.0;
-    SetFilterCoefFolder(PM_COEF_DIR);
+    SetFilterCoefFolder(PM_COEF_DIR_W);
     // Supply-like currents with harmonics and a little of everything else, 120 degrees apart.
     for (int c = 0; c < kChannels; ++c) {
       double* samples = arrays.Samples(c);

@@ -37,7 +37,7 @@ constexpr int kPoints = 65536;
 
 struct Scene : pm::bench::ProcessorRun {
   Scene() {
-    SetFilterCoefFolder(PM_COEF_DIR);
+    SetFilterCoefFolder(PM_COEF_DIR_W);
     // The same block again and again: the work measured is the processors', not a signal generator's.
     for (int c = 0; c < kChannels; ++c) {
       samples[c].resize(kBlock);
