@@ -76,7 +76,10 @@ void KT9Device::Watchdog::Run() {
 void KT9Device::Watchdog::ResetBoard() {
   // The supervisor decides whether the board may be reset now (not within 30 s of the
   // last reset), reserves the shared port or only stamps the board when it cannot.
-  if (!resetator_->ResetBoard(board_)) return;
+  {
+    std::lock_guard<std::mutex> exchange(resetLock_);
+    if (!resetator_->ResetBoard(board_)) return;
+  }
   const std::uint64_t start = pm::SteadyMs();
   const auto hold = static_cast<std::uint64_t>(std::max(resetator_->GetHoldMs(), 0));
   while (worker_.KeepRunning()) {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "boards/BoardBlockConditioner.h"
 #include "core/log/Thread.h"
@@ -59,6 +60,9 @@ class KT9Device {
 
    private:
     std::unique_ptr<Resetator> resetator_;
+    // The device loop resets after its errors while the watchdog thread may be resetting
+    // the same board: one supervisor exchange at a time on the shared port.
+    std::mutex resetLock_;
     CEvent kick_;
     int board_;
     CString name_;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "boards/KT9Device.h"
@@ -41,6 +42,29 @@ TEST_F(WatchdogResetTest, WatchdogResetsItsBoardThroughTheSupervisorOncePerThirt
   ResetThroughTheWatchdog(watchdog);
   ASSERT_TRUE(peer.WaitForCommands(2));
   EXPECT_EQ(peer.Commands(), (std::vector<std::string>{"RST:0,1388;", "RST:0,1388;"}));
+}
+
+// The device loop may reset after an error while the watchdog thread is waiting for the
+// supervisor's answer: the second caller waits for that exchange instead of taking the
+// port from under it, and then finds the board reset too recently.
+TEST_F(WatchdogResetTest, ASecondResetDuringTheFirstWaitsAndSendsNothing) {
+  pm::test::SerialPeer& peer = AddPeer(7);
+  peer.SetScript([](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return std::string("ACK;");
+  });
+  UseSettings(L"[RESETATOR]\r\nport=7\r\n");
+  KT9Device::Watchdog watchdog(1);
+  auto first = std::async(std::launch::async, [&] { watchdog.ResetBoard(); });
+  ASSERT_TRUE(peer.WaitForCommands(1));
+  // The clock stands still: the first reset is not 30 s old when the second asks.
+  auto second = std::async(std::launch::async, [&] { watchdog.ResetBoard(); });
+  ASSERT_EQ(second.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_TRUE(Logged("Resetator: short time passed for addr 1"));
+  for (int i = 0; i < 5000 && first.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready; ++i)
+    clock_.AdvanceMs(100);
+  ASSERT_EQ(first.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(peer.Commands(), std::vector<std::string>{"RST:1,1388;"});
 }
 
 }  // namespace
