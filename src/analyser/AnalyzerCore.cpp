@@ -13,6 +13,7 @@
 #include "files/ProjectItem.h"
 #include "projects/ProjectAnalyser.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/SpecSettings.h"
 #include "settings/texts/TextsMessages.h"
 #include "texts/MeasDescription.h"
 #include "texts/ValueFormatters.h"
@@ -334,12 +335,18 @@ m7100::DataBuffer* AnalyzerCore::ChangeMeasurement(const MeasurementSetup& setup
   const ProjectItem& oldItem = old->GetItem();
   const std::string name = rename ? ToItemCodePage(description, oldItem.codePage)
                                   : std::string(oldItem.name, strnlen(oldItem.name, ProjectItem::kNameSize));
-  const MeasEvalSettings oldEval = oldItem.node.measurement.evalSettings;
+  MeasEvalSettings oldEval = oldItem.node.measurement.evalSettings;
   const bool sameType = oldItem.node.measurement.definition.type == setup.definition.type;
   m7100::DataBuffer* added = setActual_->AddMeasurement(fresh, id, name.c_str(), oldItem.codePage, nullptr);
   // Without a new buffer the old measurement stays as it was: dropping it would lose the
   // measurement without a replacement.
   if (added == nullptr) return nullptr;
+  if (!sameType) {
+    // Another kind of measurement: the old cursor trace may not exist, and the global
+    // spectrum settings stand in for the old view.
+    GetSpecSettings().ApplyTo(oldEval, false);
+    oldEval.SetPrimaryCursor(0);
+  }
   added->SetMeasEvalSettings(oldEval);
   if (sameType) added->CopyViewFrom(old);
   setActual_->RemoveMeasurement(id);

@@ -12,6 +12,7 @@
 #include "core/values/FileTimes.h"
 #include "files/ProjectItem.h"
 #include "projects/ProjectAnalyser.h"
+#include "settings/SpecSettings.h"
 #include "settings/texts/TextsMessages.h"
 
 namespace {
@@ -64,7 +65,12 @@ m7100::DataBuffer* AnalyzerSet::AddMeasurement(MeasurementSetup& setup, std::uin
   if (tree_->InsertItem(item, point_->id, afterId, name, false, codePage) != m7100::NoError || item == nullptr) {
     return nullptr;
   }
-  setup.evalSettings = eval != nullptr ? *eval : MeasEvalSettings();
+  if (eval != nullptr) {
+    setup.evalSettings = *eval;
+  } else {
+    GetSpecSettings().ApplyTo(setup.evalSettings, false);
+    setup.evalSettings.SetPrimaryCursor(0);
+  }
   item->node.measurement.Assign(setup);
   item->node.measurement.valid = 1;
   std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(item, tree_);

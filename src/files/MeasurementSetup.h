@@ -101,6 +101,8 @@ struct MeasEvalSettings {
   bool TakeState();
   // View flags 1 to 5 to 0.
   void ResetViewState();
+  // Which of the graph's traces the cursor reads.
+  void SetPrimaryCursor(std::uint8_t trace) { bytes3and4[1] = trace; }
 
   // 176 + the unit chunk + 4 per list entry.
   std::uint32_t ChunkSize() const;

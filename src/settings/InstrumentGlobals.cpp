@@ -1,10 +1,12 @@
 #include "settings/InstrumentGlobals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
 #include "analysis/fft/AnglesCounting.h"
 #include "datamodel/units/Unit.h"
+#include "files/MeasurementSetup.h"
 #include "settings/SpecSettings.h"
 
 namespace {
@@ -115,6 +117,13 @@ void InstallConfiguredUnitReaders() {
 
 void InstallAnglesCountingReader() {
   pm::SetAnglesCountingReader([] { return GetInstrumentGlobals().GetAnglesCounting(); });
+}
+
+void SpecSettings::ApplyTo(MeasEvalSettings& eval, bool limit) const {
+  eval.amplitudeMode = static_cast<std::uint32_t>(limit ? std::min(detect, 3) : detect);
+  eval.words6and7[0] = static_cast<std::uint32_t>(metricX);
+  eval.words6and7[1] = static_cast<std::uint32_t>(metricY);
+  eval.bytes6and7[0] = usePeakList ? 1 : 0;
 }
 
 SpecSettings& GetSpecSettings() {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct MeasEvalSettings;
+
 struct SpecSettings {
   // "detect": the detection of amplitudes whose own detection code is 0 (1 zero-to-peak,
   // 2 peak-to-peak, 3 RMS).
@@ -16,6 +18,12 @@ struct SpecSettings {
   bool usePeakList = false;
   // "graph lines": the line style code 0..1.
   std::int32_t graphLines = 0;
+
+  // Copies the settings into a measurement's evaluation block: the detector into the
+  // amplitude mode (capped at 3 with `limit`), the axis scales into the X and Y axis
+  // types and the peak-list flag into the peaks-list byte. The block has no field of
+  // its own for the graph lines, so they stay global.
+  void ApplyTo(MeasEvalSettings& eval, bool limit) const;
 };
 
 SpecSettings& GetSpecSettings();

@@ -9,6 +9,7 @@
 #include "files/ProjectItem.h"
 #include "projects/ProjectAnalyser.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/SpecSettings.h"
 #include "core/fs/UtilsError.h"
 #include "platform/base/FaultHooks.h"
 #include "settings/texts/TextsMessages.h"
@@ -277,10 +278,24 @@ TEST_F(AnalyzerCoreTest, AChangeThatCannotMakeANewBufferKeepsTheOldMeasurement) 
   EXPECT_EQ(core_.GetActualSetItems()->size(), 3u);
   EXPECT_EQ(core_.GetActualSetItems()->front()->GetItem().id, 2u);
 
-  // An incompatible new definition replaces the measurement at its place with a new id.
+  // An incompatible new definition of another type replaces the measurement at its place
+  // with a new id; its evaluation block keeps the old one's fields but takes the global
+  // spectrum settings and puts the cursor on the first trace.
+  MeasEvalSettings oldEval;
+  oldEval.viewMode = 3;
+  oldEval.amplitudeMode = 1;
+  oldEval.SetPrimaryCursor(2);
+  core_.GetActualSetItems()->front()->SetMeasEvalSettings(oldEval);
+  const SpecSettings saved = GetSpecSettings();
+  GetSpecSettings().detect = 2;
   ASSERT_TRUE(setup.definition.SetType(kMeasDc));
   m7100::DataBuffer* changed = core_.ChangeMeasurement(setup, 2, false);
+  GetSpecSettings() = saved;
   ASSERT_NE(changed, nullptr);
+  const MeasEvalSettings& eval = changed->GetItem().node.measurement.evalSettings;
+  EXPECT_EQ(eval.viewMode, 3u);
+  EXPECT_EQ(eval.amplitudeMode, 2u);
+  EXPECT_EQ(eval.bytes3and4[1], 0);
   EXPECT_NE(changed->GetItem().id, 2u);
   EXPECT_STREQ(changed->GetItem().name, "Rms");
   EXPECT_FALSE(core_.GetActualTree()->HasItem(2));

@@ -6,6 +6,7 @@
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "projects/ProjectAnalyser.h"
+#include "settings/SpecSettings.h"
 
 namespace {
 
@@ -117,6 +118,27 @@ TEST_F(AnalyzerSetTest, GivesTheAddedMeasurementTheEvaluationSettingsHandedIn) {
   EXPECT_EQ(added->GetItem().node.measurement.evalSettings.viewMode, 3u);
   EXPECT_EQ(setup.evalSettings.viewMode, 3u);  // the caller's setup is changed too
   EXPECT_NE(added->GetItem().name[0], '\0');   // the default name
+}
+
+// Without a block handed in, the new measurement starts from the global spectrum settings
+// with the cursor on the first trace.
+TEST_F(AnalyzerSetTest, GivesTheAddedMeasurementTheGlobalSpectrumSettingsOtherwise) {
+  OpenTree(pm::test::PointTree());
+  ASSERT_TRUE(set_.OpenPoint(&tree_, Place(), false));
+  const SpecSettings saved = GetSpecSettings();
+  GetSpecSettings().detect = 2;
+  GetSpecSettings().metricY = 2;
+  MeasurementSetup setup;
+  ASSERT_TRUE(setup.definition.SetType(kMeasStat));
+  setup.evalSettings.SetPrimaryCursor(2);
+  m7100::DataBuffer* added = set_.AddMeasurement(setup, 4, "", 0, nullptr);
+  GetSpecSettings() = saved;
+  ASSERT_NE(added, nullptr);
+  const MeasEvalSettings& eval = added->GetItem().node.measurement.evalSettings;
+  EXPECT_EQ(eval.amplitudeMode, 2u);
+  EXPECT_EQ(eval.words6and7[1], 2u);
+  EXPECT_EQ(eval.bytes3and4[1], 0);
+  EXPECT_EQ(setup.evalSettings, eval);
 }
 
 TEST_F(AnalyzerSetTest, SavesEveryModifiedRecordWithTheTimeOfTheFirstOne) {

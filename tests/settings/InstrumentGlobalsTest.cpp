@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "files/MeasurementSetup.h"
 #include "settings/SpecSettings.h"
 
 namespace {
@@ -76,6 +77,34 @@ TEST(InstrumentGlobalsTest, GraphsReadTheUnitsOfTheUnitSystemThroughTheBase) {
   GetSpecSettings().detect = 2;
   EXPECT_EQ(base.GetDetector(), 2);
   GetSpecSettings().detect = detect;
+}
+
+// The global spectrum settings land in the evaluation block's own fields; what they do
+// not set stays as it was.
+TEST(InstrumentGlobalsTest, SpectrumSettingsGoIntoTheEvaluationBlock) {
+  struct Case {
+    std::int32_t detect;
+    bool limit;
+    std::uint32_t mode;
+  } cases[] = {{2, false, 2}, {2, true, 2}, {5, false, 5}, {5, true, 3}};
+  for (const Case& c : cases) {
+    SpecSettings spec;
+    spec.detect = c.detect;
+    spec.metricX = 1;
+    spec.metricY = 2;
+    spec.usePeakList = true;
+    MeasEvalSettings eval;
+    eval.viewMode = 3;
+    eval.bytes6and7[1] = 1;
+    spec.ApplyTo(eval, c.limit);
+    SCOPED_TRACE(c.detect);
+    EXPECT_EQ(eval.amplitudeMode, c.mode);
+    EXPECT_EQ(eval.words6and7[0], 1u);  // X axis type
+    EXPECT_EQ(eval.words6and7[1], 2u);  // Y axis type
+    EXPECT_EQ(eval.bytes6and7[0], 1);   // peaks list
+    EXPECT_EQ(eval.bytes6and7[1], 1);   // statistics table untouched
+    EXPECT_EQ(eval.viewMode, 3u);
+  }
 }
 
 TEST(InstrumentGlobalsTest, DcInputsMeasureMillivoltsUnlessSetToCurrent) {
