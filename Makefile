@@ -59,7 +59,7 @@ asan-test: deps
 tsan-test: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TSAN=ON -DPM_BUILD_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j$(NPROC)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp" \
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="allocator_may_return_null=1:halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/scripts/tsan.supp" \
 	  ctest --output-on-failure -j$(NPROC)
 
 # libFuzzer targets, one per reader of files (clang with libFuzzer: packages clang-14 and

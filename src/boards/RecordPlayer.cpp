@@ -47,7 +47,10 @@ bool RecordPlayer::StartReplay(std::uint32_t blocksBack) {
     position_ = std::max<std::int64_t>(position_ - blocksBack, 0);
     start = position_;
   }
-  SeekDataBlock(start);
+  {
+    std::lock_guard<std::mutex> lock(fileLock_);
+    SeekDataBlock(start);
+  }
   moved_ = false;
   return true;
 }
@@ -57,7 +60,20 @@ void RecordPlayer::StopReplay() {
   settable_ = true;
 }
 
-bool RecordPlayer::ReadBlock(void* buffer, std::uint32_t bytes) { return ReadData(buffer, bytes) == m7100::NoError; }
+bool RecordPlayer::ReadBlock(void* buffer, std::uint32_t bytes) {
+  std::lock_guard<std::mutex> lock(fileLock_);
+  return ReadData(buffer, bytes) == m7100::NoError;
+}
+
+bool RecordPlayer::Rewind() {
+  std::lock_guard<std::mutex> lock(fileLock_);
+  return SeekDataBlock(0);
+}
+
+FILETIME RecordPlayer::ReplayTime() {
+  std::lock_guard<std::mutex> lock(fileLock_);
+  return CurrentTime();
+}
 
 void RecordPlayer::NextBlock() {
   std::lock_guard<std::mutex> lock(positionLock_);

@@ -30,8 +30,11 @@ class RecordPlayer : public m7100::ProjectRecorder {
   // be opened.
   bool StartReplay(std::uint32_t blocksBack);
   void StopReplay();
+  // The replay thread reads and rewinds while the device loop asks for the time of the
+  // read position: the three take turns on the data file.
   bool ReadBlock(void* buffer, std::uint32_t bytes);
-  bool Rewind() { return SeekDataBlock(0); }
+  bool Rewind();
+  FILETIME ReplayTime();
   // One block handed on: the position steps, after the last block back to 0.
   void NextBlock();
 
@@ -68,6 +71,7 @@ class RecordPlayer : public m7100::ProjectRecorder {
  private:
   RecordingSetup replaySetup_;
   bool headAtStart_ = false;
+  std::mutex fileLock_;
   mutable std::mutex positionLock_;
   std::int64_t position_ = 0;
   std::int64_t mark_ = 0;

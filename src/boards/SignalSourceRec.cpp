@@ -47,7 +47,7 @@ bool SignalSourceRec::QueryRecordFlag() { return player_ != nullptr && player_->
 CString SignalSourceRec::GetName() { return player_ != nullptr ? CString(player_->GetName()) : CString(); }
 
 void SignalSourceRec::GetTiming(FILETIME& time, LONG& bias, FILETIME& startTime, LONG& startBias) {
-  time = player_ != nullptr ? player_->CurrentTime() : header_.startTime;
+  time = player_ != nullptr ? player_->ReplayTime() : header_.startTime;
   bias = header_.biasMinutes;
   GetLocalFileTimeAndBias(startTime, startBias);
 }

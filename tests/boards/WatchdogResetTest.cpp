@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -49,14 +50,17 @@ TEST_F(WatchdogResetTest, WatchdogResetsItsBoardThroughTheSupervisorOncePerThirt
 // port from under it, and then finds the board reset too recently.
 TEST_F(WatchdogResetTest, ASecondResetDuringTheFirstWaitsAndSendsNothing) {
   pm::test::SerialPeer& peer = AddPeer(7);
-  peer.SetScript([](const std::string&) {
+  std::atomic<bool> asked{false};
+  peer.SetScript([&asked](const std::string&) {
+    asked = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return std::string("ACK;");
   });
   UseSettings(L"[RESETATOR]\r\nport=7\r\n");
   KT9Device::Watchdog watchdog(1);
   auto first = std::async(std::launch::async, [&] { watchdog.ResetBoard(); });
-  ASSERT_TRUE(peer.WaitForCommands(1));
+  for (int i = 0; i < 5000 && !asked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(asked);
   // The clock stands still: the first reset is not 30 s old when the second asks.
   auto second = std::async(std::launch::async, [&] { watchdog.ResetBoard(); });
   ASSERT_EQ(second.wait_for(std::chrono::seconds(10)), std::future_status::ready);

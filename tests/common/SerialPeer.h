@@ -67,10 +67,16 @@ class SerialPeer {
       Script script;
       {
         std::lock_guard<std::mutex> g(lock_);
-        commands_.push_back(pending);
         script = script_;
       }
       const std::string answer = script ? script(pending) : std::string("ACK;");
+      // Recorded after the script and before the answer: a test that has its answer, or
+      // has seen the command, sees everything the script did (the scripts touch the
+      // test's own variables).
+      {
+        std::lock_guard<std::mutex> g(lock_);
+        commands_.push_back(pending);
+      }
       pending.clear();
       if (!answer.empty()) pty_.Send(answer);
     }
