@@ -2,10 +2,20 @@
 
 namespace {
 
+// A whole lane group is built twice on x86-64, and the AVX2 build chosen at load time where the processor has
+// it: one 256-bit operation then serves all four lanes. No FMA, so both builds round every operation alike.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PM_LANE_GROUP_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PM_LANE_GROUP_CLONES
+#endif
+
 // Lanes lane .. lane + Lanes - 1 of one group of sections over the input. Per lane and sample the same
 // operations in the same order as the one-filter biquad; lanes without a filter have zero taps and stay 0.
+// Always inlined, so that each build of its caller compiles it for its own instruction set.
 template <int Lanes, typename Section>
-void RunLanes(Section* sections, int sectionCount, int lane, const double* input, int length, double* sums) {
+[[gnu::always_inline]] inline void RunLanes(Section* sections, int sectionCount, int lane, const double* input,
+                                            int length, double* sums) {
   double acc[Lanes] = {};
   for (int i = 0; i < length; ++i) {
     double v[Lanes];
@@ -24,6 +34,12 @@ void RunLanes(Section* sections, int sectionCount, int lane, const double* input
     for (int l = 0; l < Lanes; ++l) acc[l] += v[l] * v[l];
   }
   for (int l = 0; l < Lanes; ++l) sums[l] = acc[l];
+}
+
+template <typename Section>
+PM_LANE_GROUP_CLONES void RunGroup(Section* sections, int sectionCount, const double* input, int length,
+                                   double* sums) {
+  RunLanes<BandFilterSet::kLanes>(sections, sectionCount, 0, input, length, sums);
 }
 
 }  // namespace
@@ -63,7 +79,7 @@ void BandFilterSet::SumSquares(const double* input, int length, double* sums) {
   if (!input || !sums || length <= 0) return;
   for (int first = 0; first < filterCount_; first += kLanes) {
     double groupSums[kLanes];
-    RunLanes<kLanes>(Group(first / kLanes), sectionCount_, 0, input, length, groupSums);
+    RunGroup(Group(first / kLanes), sectionCount_, input, length, groupSums);
     for (int k = 0; k < kLanes && first + k < filterCount_; ++k) sums[first + k] = groupSums[k];
   }
 }
