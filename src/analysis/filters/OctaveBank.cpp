@@ -16,10 +16,9 @@ constexpr int kMaxOctaves = 20;
 void OctaveBank::Free() {
   frame_.clear();
   decimationFilters_.clear();
-  bandFilters_.clear();
+  octaveFilters_.clear();
   decimated_.clear();
   lowPassed_.clear();
-  bandPassed_.clear();
   levels_.clear();
 }
 
@@ -46,13 +45,13 @@ bool OctaveBank::Init(const double* input, int blockLength, const OctaveBandPara
     decimationFilters_.push_back(std::make_unique<IppFirState>());
     decimationFilters_.back()->InitFirState(kDecimateBy2Taps, kDecimateBy2TapCount);
   }
-  for (int band = 0; band < bandCount_; ++band) {
-    bandFilters_.push_back(std::make_unique<IppIirState>());
-    bandFilters_.back()->InitBiquad(kOctaveBandTaps[start + band % params.bandsPerOctave], 5);
-  }
+  std::vector<const double*> positions;
+  for (int k = 0; k < params.bandsPerOctave; ++k) positions.push_back(kOctaveBandTaps[start + k]);
+  octaveFilters_.resize(static_cast<std::size_t>(params.octaves) + 1);
+  for (BandFilterSet& filters : octaveFilters_)
+    filters.Init(positions.data(), params.bandsPerOctave, kOctaveBandTapCount / 6);
   decimated_.assign(static_cast<std::size_t>(frameLength_), 0.0);
   lowPassed_.assign(static_cast<std::size_t>(frameLength_), 0.0);
-  bandPassed_.assign(static_cast<std::size_t>(frameLength_), 0.0);
   levels_.assign(static_cast<std::size_t>(bandCount_), 0.0);
   return true;
 }
@@ -71,27 +70,31 @@ void OctaveBank::Process() {
 }
 
 void OctaveBank::FilterBand(int band, const double* block, int length) {
-  if (band < 0 || band >= bandCount_ || length <= 0) return;
-  bandFilters_[band]->Filter(block, bandPassed_.data(), length);
-  ippsSqr_64f_I(bandPassed_.data(), length);
-  double sum = 0.0;
-  ippsSum_64f(bandPassed_.data(), length, &sum);
+  if (band < 0 || band >= bandCount_ || !block || length <= 0) return;
+  const int n = params_.bandsPerOctave;
+  const double sum = octaveFilters_[band / n].SumSquares(band % n, block, length);
   levels_[band] = std::sqrt(sum / length);
+}
+
+void OctaveBank::EvaluateOctave(int octave, const double* data, int length) {
+  const int n = params_.bandsPerOctave;
+  double* levels = levels_.data() + static_cast<std::size_t>(octave) * n;
+  octaveFilters_[octave].SumSquares(data, length, levels);
+  for (int k = 0; k < n; ++k) levels[k] = std::sqrt(levels[k] / length);
 }
 
 void OctaveBank::EvaluateFrame() {
   if (frame_.empty()) return;
-  const int n = params_.bandsPerOctave;
-  int band = bandCount_ - 1;
+  int octave = params_.octaves;
   const double* data = frame_.data();
   int length = frameLength_;
-  for (int k = 0; k < n; ++k, --band) FilterBand(band, data, length);
+  EvaluateOctave(octave, data, length);
   for (int s = 0; s < params_.octaves; ++s) {
     decimationFilters_[s]->Filter(data, lowPassed_.data(), length);
     int phase = 0;
     ippsSampleDown_64f(lowPassed_.data(), length, decimated_.data(), &length, 2, &phase);
     data = decimated_.data();
-    for (int k = 0; k < n; ++k, --band) FilterBand(band, data, length);
+    EvaluateOctave(--octave, data, length);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/fft/IppFirState.h"
-#include "analysis/fft/IppIirState.h"
+#include "analysis/filters/BandFilterSet.h"
 
 struct OctaveBandParams {
   int octaves = 0;         // decimation stages
@@ -40,6 +40,8 @@ class OctaveBank {
 
  private:
   void Free();
+  // The levels of one octave's bands (octave 0 the lowest) from `length` samples at that octave's rate.
+  void EvaluateOctave(int octave, const double* data, int length);
 
   const double* input_ = nullptr;
   int blockLength_ = 0;
@@ -49,9 +51,9 @@ class OctaveBank {
   int bandCount_ = 0;
   int frameLength_ = 0;
   std::vector<std::unique_ptr<IppFirState>> decimationFilters_;
-  std::vector<std::unique_ptr<IppIirState>> bandFilters_;
+  // The band filters of each octave, lowest octave first, all run over the octave's samples in one pass.
+  std::vector<BandFilterSet> octaveFilters_;
   std::vector<double> decimated_;
   std::vector<double> lowPassed_;
-  std::vector<double> bandPassed_;
   std::vector<double> levels_;
 };
