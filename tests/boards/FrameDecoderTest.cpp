@@ -16,7 +16,9 @@
 namespace {
 
 using pm::test::MakeFrame;
+using pm::test::EdgeValues;
 using pm::test::MakeStream;
+using pm::test::PlainCode;
 using pm::test::PutSample;
 using pm::test::SealHead;
 
@@ -282,6 +284,40 @@ TEST(FrameDecoder, RawFromValueLimitsBeforeConverting) {
   EXPECT_EQ(decoder.RawFromValue(0, std::nan("")), 0);
   EXPECT_EQ(decoder.RawFromValue(0, INFINITY), 0x7FFFFF);
   EXPECT_EQ(decoder.RawFromValue(1, 1.0), 0);  // channel off: no scale
+}
+
+// The block conversion gives each value the code of the plain rule, whatever its place in the block (the
+// whole-block loop handles several values at once and the last few one by one), on scales of either sign.
+TEST(FrameDecoder, RawFromValuesGivesThePlainRulesCodeForEveryEdgeValue) {
+  for (const float sensitivity : {1.0f, 100.0f, 3.7f, -2.5f, 1e-30f, 1e30f}) {
+    SCOPED_TRACE(sensitivity);
+    RecordingSetup s = MakeStream(0b0101);
+    s.acSensors[2].sensitivity = sensitivity;
+    s.channelGains[2] = 1.3f;
+    FrameDecoder decoder;
+    ASSERT_TRUE(decoder.Setup(s, false, false, false));
+    const double scale = decoder.GetScale(2);
+    const std::vector<double> values = EdgeValues(scale);
+    const auto n = static_cast<std::int32_t>(values.size());
+    for (std::int32_t first = 0; first < 9; ++first) {
+      std::vector<std::int32_t> codes(values.size(), 0x5A5A5A);
+      decoder.RawFromValues(2, values.data() + first, n - first, codes.data() + first);
+      for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t expected = i < first ? 0x5A5A5A : PlainCode(values[i], scale);
+        ASSERT_EQ(codes[i], expected) << "value " << values[i] << " at " << i << ", block from " << first;
+      }
+    }
+    for (const double v : values) ASSERT_EQ(decoder.RawFromValue(2, v), PlainCode(v, scale)) << v;
+  }
+}
+
+TEST(FrameDecoder, RawFromValuesOfAChannelWithoutScaleAreZero) {
+  FrameDecoder decoder;
+  ASSERT_TRUE(decoder.Setup(MakeStream(0b0001), false, false, false));
+  const std::vector<double> values = EdgeValues(kStep);
+  std::vector<std::int32_t> codes(values.size(), 0x5A5A5A);
+  decoder.RawFromValues(3, values.data(), static_cast<std::int32_t>(values.size()), codes.data());
+  EXPECT_EQ(codes, std::vector<std::int32_t>(values.size(), 0));
 }
 
 TEST(BoardValueTexts, TemperatureWordsAndBattery) {

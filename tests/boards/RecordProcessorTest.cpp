@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -21,7 +22,9 @@
 
 namespace {
 
+using pm::test::EdgeValues;
 using pm::test::FakeBoard;
+using pm::test::PlainCode;
 using pm::test::TempDir;
 using pm::test::kStep;
 using pm::test::kSamples;
@@ -149,6 +152,56 @@ TEST_F(RecordProcessorTest, SamplesOutOfRangeSaturateSymmetricallyAndHeadsCarryT
     EXPECT_TRUE(m7100::ProjectRecorder::IsValidBlockHead(head));
     EXPECT_EQ(head[3], b);
     EXPECT_EQ(head[4], 1);  // the board's own bytes are kept
+  }
+}
+
+// Every byte of the frames, built here from the documented layout with the plain per-value rule: per group
+// and sample the 3-byte codes of the recorded channels in slot order, the group's tacho byte, then the head.
+TEST_F(RecordProcessorTest, FramesHoldThePlainRulesCodesInSlotOrderWithTheTachoByteAndHead) {
+  FakeBoard board(0b1011);
+  ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b1011, true)));
+  const int slots[] = {0, 1, 3};
+  std::vector<std::vector<BYTE>> expected;
+  for (int b = 0; b < 2; ++b) {
+    for (const int c : slots) {
+      const std::vector<double> edges = EdgeValues(board.GetDecoder().GetScale(c));
+      for (int i = 0; i < kSamples; ++i) {
+        const std::size_t e = static_cast<std::size_t>(i * 7 + b * 5 + c) % (edges.size() + 13);
+        board.samples[c][i] = e < edges.size() ? edges[e] : 2500.0 * std::sin(0.01 * i * (c + 1));
+      }
+    }
+    for (int i = 0; i < kSamples; ++i) board.marks[i] = static_cast<BYTE>(i % (5 + b) == 0 ? 1 + i % 3 : 0);
+
+    std::vector<BYTE> frame;
+    for (int g = 0; g < 1024; ++g) {
+      BYTE tacho = 0;
+      for (int j = 0; j < 8; ++j) {
+        const int i = g * 8 + j;
+        for (const int c : slots) {
+          const std::int32_t code = PlainCode(board.samples[c][i], board.GetDecoder().GetScale(c));
+          for (int k = 0; k < 3; ++k) frame.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(code) >> (8 * k)));
+        }
+        if (board.marks[i] != 0) tacho = static_cast<BYTE>(tacho | (1 << j));
+      }
+      frame.push_back(tacho);
+    }
+    BYTE head[16];
+    std::copy(board.state.lastHead, board.state.lastHead + 16, head);
+    head[3] = static_cast<BYTE>(b);
+    head[15] = 0;
+    for (int k = 0; k < 15; ++k) head[15] ^= head[k];
+    frame.insert(frame.end(), head, head + 16);
+    expected.push_back(frame);
+    writer.ProcessBlock(TimeOf(b));
+  }
+  recorder.Close();
+  const auto frames = Frames();
+  ASSERT_EQ(frames.size(), expected.size());
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    ASSERT_EQ(frames[f].size(), expected[f].size());
+    const auto differ = std::mismatch(frames[f].begin(), frames[f].end(), expected[f].begin());
+    EXPECT_EQ(differ.first, frames[f].end()) << "frame " << f << " differs first at byte "
+                                             << (differ.first - frames[f].begin());
   }
 }
 
