@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "analysis/averaging/VectorLoops.h"
 #include "boards/FrameHeads.h"
 #include "boards/FrameSink.h"
 #include "core/log/Logger.h"
@@ -145,15 +146,26 @@ bool FrameDecoder::HasBlockSinkFor(int channel) const {
                      [channel](const auto& sink) { return sink->GetChannel() == channel; });
 }
 
+// The conversion of whole blocks is the record writer's hot loop (see VectorLoops.h). It keeps the true
+// division: a multiplication by the reciprocal rounds differently near whole codes and would change
+// stored samples; divisions side by side give the same quotients as one at a time.
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "tree-vectorize")
+
 namespace {
 
-// value / scale truncated, limited to +-kMaxCode before the conversion; NaN gives 0. Written with selects
-// only, so that a loop of it vectorises.
+// value / scale truncated, limited to +-kMaxCode before the conversion; NaN gives 0. Selects only, so
+// that a loop of it vectorises.
 inline std::int32_t EncodeScaled(double value, double scale) {
+  constexpr double kLimit = kMaxCode;
   double q = value / scale;
-  q = q < -static_cast<double>(kMaxCode) ? -static_cast<double>(kMaxCode) : q;
-  q = q > static_cast<double>(kMaxCode) ? static_cast<double>(kMaxCode) : q;
+  q = q > -kLimit ? q : -kLimit;
+  q = q < kLimit ? q : kLimit;
   return static_cast<std::int32_t>(value == value ? q : 0.0);
+}
+
+PM_VECTOR_CLONES void EncodeBlock(const double* values, std::int32_t count, double scale, std::int32_t* codes) {
+  for (std::int32_t i = 0; i < count; ++i) codes[i] = EncodeScaled(values[i], scale);
 }
 
 }  // namespace
@@ -165,8 +177,14 @@ std::int32_t FrameDecoder::RawFromValue(int channel, double value) const {
 
 void FrameDecoder::RawFromValues(int channel, const double* values, std::int32_t count, std::int32_t* codes) const {
   const double scale = Valid(channel) ? scale_[channel] : 0.0;
-  for (std::int32_t i = 0; i < count; ++i) codes[i] = scale != 0.0 ? EncodeScaled(values[i], scale) : 0;
+  if (scale == 0.0) {
+    std::fill(codes, codes + std::max<std::int32_t>(count, 0), 0);
+    return;
+  }
+  EncodeBlock(values, count, scale, codes);
 }
+
+#pragma GCC pop_options
 
 const double* FrameDecoder::GetSamples(int channel) const {
   return Valid(channel) && !samples_[channel].empty() ? samples_[channel].data() : nullptr;

@@ -1,9 +1,12 @@
 #include "boards/RecordProcessor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 
+#include "analysis/averaging/VectorLoops.h"
 #include "boards/FrameDecoder.h"
 #include "boards/RecordBoardModule.h"
 #include "core/log/Logger.h"
@@ -16,24 +19,44 @@ constexpr double kTicksPerMinute = 600000000.0;
 constexpr int kTriggerTacho = 1;
 constexpr int kTriggerLevel = 2;
 
-// Four running pairs side by side, so that the comparisons of one pair do not wait for the other's.
-void MinMax(const std::vector<double>& x, double& minimum, double& maximum) {
-  const std::size_t n = x.size();
-  double low[4] = {x[0], x[0], x[0], x[0]};
-  double high[4] = {x[0], x[0], x[0], x[0]};
+// The extremes of every block of every channel are a hot loop (see VectorLoops.h).
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "tree-vectorize")
+
+// Four running pairs side by side, as the lanes of one vector, so that the comparisons of one pair do not
+// wait for the other's; what is left over after the last four goes to the first pair. The pairs are joined
+// first to last, a later one only replacing a strictly smaller minimum or larger maximum.
+using FourLanes = double __attribute__((vector_size(4 * sizeof(double))));
+
+PM_VECTOR_CLONES void MinMax(const double* x, std::size_t n, double& minimum, double& maximum) {
+  FourLanes low = {x[0], x[0], x[0], x[0]};
+  FourLanes high = low;
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    for (int k = 0; k < 4; ++k) {
-      low[k] = x[i + k] < low[k] ? x[i + k] : low[k];
-      high[k] = x[i + k] > high[k] ? x[i + k] : high[k];
-    }
+    FourLanes v;
+    std::memcpy(&v, x + i, sizeof v);
+    low = v < low ? v : low;
+    high = v > high ? v : high;
   }
   for (; i < n; ++i) {
     low[0] = x[i] < low[0] ? x[i] : low[0];
     high[0] = x[i] > high[0] ? x[i] : high[0];
   }
-  minimum = std::min({low[0], low[1], low[2], low[3]});
-  maximum = std::max({high[0], high[1], high[2], high[3]});
+  minimum = low[0];
+  maximum = high[0];
+  for (int k = 1; k < 4; ++k) {
+    minimum = low[k] < minimum ? low[k] : minimum;
+    maximum = maximum < high[k] ? high[k] : maximum;
+  }
+}
+
+#pragma GCC pop_options
+
+// A sample's 24-bit code, little-endian, by one 4-byte store: its fourth byte lands on the next code or on
+// the group's tacho byte, both written after it.
+inline void PutCode(BYTE* out, std::int32_t code) {
+  static_assert(std::endian::native == std::endian::little);
+  std::memcpy(out, &code, 4);
 }
 
 void LatchTo(BYTE& latched, BYTE current) {
@@ -55,7 +78,7 @@ class RecordProcessor::CopierAc : public Copier {
     const std::size_t n = std::min(samples.size(), static_cast<std::size_t>(std::max(0, count_)));
     std::copy(source_, source_ + n, samples.begin());
     if (!samples.empty()) {
-      MinMax(samples, entry_.minimum, entry_.maximum);
+      MinMax(samples.data(), samples.size(), entry_.minimum, entry_.maximum);
     }
     entry_.icpError = *icpError_;
     entry_.overload = *overload_;
@@ -355,10 +378,7 @@ void RecordProcessor::BuildFrame() {
     const std::size_t first = static_cast<std::size_t>(g) * 8;
     for (std::size_t s = first; s < first + 8; ++s) {
       for (std::size_t k = 0; k < channels; ++k) {
-        const auto code = static_cast<std::uint32_t>(source[k][s]);
-        out[0] = static_cast<BYTE>(code);
-        out[1] = static_cast<BYTE>(code >> 8);
-        out[2] = static_cast<BYTE>(code >> 16);
+        PutCode(out, source[k][s]);
         out += 3;
       }
     }

@@ -258,6 +258,24 @@ TEST_F(RecordProcessorTest, CopiersKeepTheCurrentStateAndLatchFaultsIntoTheTail)
   EXPECT_FLOAT_EQ(frame[4], static_cast<float>(FakeBoard::Code(1, 0, 1) * kStep));
 }
 
+// The extremes are found wherever they lie in the block: in each of the running pairs and at the end.
+TEST_F(RecordProcessorTest, CopiersFindTheExtremesAtEveryPlaceOfTheBlock) {
+  FakeBoard board(0b0001);
+  ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b0001)));
+  const auto& entry = buffer.GetAcEntry(0);
+  int b = 0;
+  for (const int high : {0, 1, 2, 3, 4, 5, 6, 7, 4093, kSamples - 3, kSamples - 2, kSamples - 1}) {
+    const int low = (high * 5 + 1) % kSamples;
+    SCOPED_TRACE(high);
+    board.FillBlock(1);
+    board.samples[0][high] = 1e6;
+    board.samples[0][low] = -2e6;
+    writer.ProcessBlock(TimeOf(b++));
+    EXPECT_EQ(entry.maximum, 1e6);
+    EXPECT_EQ(entry.minimum, -2e6);
+  }
+}
+
 TEST_F(RecordProcessorTest, AFailedWriteEndsTheRecordingAndRaisesTheWriteError) {
   FakeBoard board(0b1);
   ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b1)));
