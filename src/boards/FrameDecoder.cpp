@@ -164,7 +164,7 @@ inline std::int32_t EncodeScaled(double value, double scale) {
   return static_cast<std::int32_t>(value == value ? q : 0.0);
 }
 
-PM_VECTOR_CLONES void EncodeBlock(const double* values, std::int32_t count, double scale, std::int32_t* codes) {
+PM_WIDE_VECTOR_CLONES void EncodeBlock(const double* values, std::int32_t count, double scale, std::int32_t* codes) {
   for (std::int32_t i = 0; i < count; ++i) codes[i] = EncodeScaled(values[i], scale);
 }
 

@@ -1,9 +1,11 @@
 #include "boards/RecordProcessor.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "analysis/averaging/VectorLoops.h"
@@ -25,20 +27,27 @@ constexpr int kTriggerLevel = 2;
 
 // Four running pairs side by side, as the lanes of one vector, so that the comparisons of one pair do not
 // wait for the other's; what is left over after the last four goes to the first pair. The pairs are joined
-// first to last, a later one only replacing a strictly smaller minimum or larger maximum.
+// first to last, a later one only replacing a strictly smaller minimum or larger maximum. With a copy, each
+// value is stored there on the way, in the same pass.
 using FourLanes = double __attribute__((vector_size(4 * sizeof(double))));
 
-PM_VECTOR_CLONES void MinMax(const double* x, std::size_t n, double& minimum, double& maximum) {
+PM_VECTOR_CLONES void MinMax(const double* x, std::size_t n, double* copy, double& minimum, double& maximum) {
   FourLanes low = {x[0], x[0], x[0], x[0]};
   FourLanes high = low;
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     FourLanes v;
     std::memcpy(&v, x + i, sizeof v);
+    if (copy != nullptr) {
+      std::memcpy(copy + i, &v, sizeof v);
+    }
     low = v < low ? v : low;
     high = v > high ? v : high;
   }
   for (; i < n; ++i) {
+    if (copy != nullptr) {
+      copy[i] = x[i];
+    }
     low[0] = x[i] < low[0] ? x[i] : low[0];
     high[0] = x[i] > high[0] ? x[i] : high[0];
   }
@@ -59,6 +68,39 @@ inline void PutCode(BYTE* out, std::int32_t code) {
   std::memcpy(out, &code, 4);
 }
 
+// The tacho byte of a group: bit j set when the mark of the group's sample j is not 0. Each mark byte is
+// folded onto its lowest bit, and one multiplication gathers the eight bits, in order, into the top byte.
+inline BYTE TachoByte(const BYTE* marks) {
+  std::uint64_t m = 0;
+  std::memcpy(&m, marks, 8);
+  m |= m >> 4;
+  m |= m >> 2;
+  m |= m >> 1;
+  m &= 0x0101010101010101u;
+  return static_cast<BYTE>((m * 0x0102040810204080u) >> 56);
+}
+
+// The groups of a frame for a fixed number of recorded channels: per sample the channels' codes in slot
+// order, then the group's tacho byte. Returns the end of the groups.
+template <std::size_t kChannels>
+BYTE* PutGroups(const std::int32_t* const* codes, const BYTE* marks, std::int32_t groups, BYTE* out) {
+  // Local copies of the arrays, which the byte stores cannot be taken to change.
+  std::array<const std::int32_t*, kChannels> from{};
+  std::copy(codes, codes + kChannels, from.begin());
+  for (std::int32_t g = 0; g < groups; ++g) {
+    const std::size_t first = static_cast<std::size_t>(g) * 8;
+    for (std::size_t s = first; s < first + 8; ++s) {
+      for (std::size_t k = 0; k < kChannels; ++k) {
+        PutCode(out, from[k][s]);
+        out += 3;
+      }
+    }
+    *out++ = marks != nullptr ? TachoByte(marks + first) : 0;
+  }
+  return out;
+}
+using GroupsWriter = BYTE* (*)(const std::int32_t* const*, const BYTE*, std::int32_t, BYTE*);
+
 void LatchTo(BYTE& latched, BYTE current) {
   if (current != 0) {
     latched = 1;
@@ -76,9 +118,14 @@ class RecordProcessor::CopierAc : public Copier {
   void Copy() override {
     std::vector<double>& samples = entry_.samples;
     const std::size_t n = std::min(samples.size(), static_cast<std::size_t>(std::max(0, count_)));
-    std::copy(source_, source_ + n, samples.begin());
-    if (!samples.empty()) {
-      MinMax(samples.data(), samples.size(), entry_.minimum, entry_.maximum);
+    if (n == samples.size() && n > 0) {
+      MinMax(source_, n, samples.data(), entry_.minimum, entry_.maximum);
+    } else {
+      // A stream shorter than the entry: the samples it does not give keep their values and count too.
+      std::copy(source_, source_ + n, samples.begin());
+      if (!samples.empty()) {
+        MinMax(samples.data(), samples.size(), nullptr, entry_.minimum, entry_.maximum);
+      }
     }
     entry_.icpError = *icpError_;
     entry_.overload = *overload_;
@@ -372,22 +419,9 @@ void RecordProcessor::BuildFrame() {
   for (std::size_t k = 0; k < channels; ++k) {
     source[k] = codes_[k].data();
   }
-  BYTE* out = frame_.data();
-  const BYTE* marks = block_->tachoMarks;
-  for (std::int32_t g = 0; g < groupsPerBlock_; ++g) {
-    const std::size_t first = static_cast<std::size_t>(g) * 8;
-    for (std::size_t s = first; s < first + 8; ++s) {
-      for (std::size_t k = 0; k < channels; ++k) {
-        PutCode(out, source[k][s]);
-        out += 3;
-      }
-    }
-    BYTE tacho = 0;
-    for (int j = 0; marks != nullptr && j < 8; ++j) {
-      tacho = static_cast<BYTE>(tacho | (marks[first + static_cast<std::size_t>(j)] != 0 ? 1u << j : 0u));
-    }
-    *out++ = tacho;
-  }
+  constexpr GroupsWriter kWriters[] = {PutGroups<0>, PutGroups<1>, PutGroups<2>, PutGroups<3>, PutGroups<4>};
+  static_assert(std::size(kWriters) == kAcChannelSlots + 1);
+  BYTE* out = kWriters[channels](source, block_->tachoMarks, groupsPerBlock_, frame_.data());
   if (restart_ != 0) {
     frameCounter_ = 0;
   }

@@ -170,7 +170,8 @@ TEST_F(RecordProcessorTest, FramesHoldThePlainRulesCodesInSlotOrderWithTheTachoB
         board.samples[c][i] = e < edges.size() ? edges[e] : 2500.0 * std::sin(0.01 * i * (c + 1));
       }
     }
-    for (int i = 0; i < kSamples; ++i) board.marks[i] = static_cast<BYTE>(i % (5 + b) == 0 ? 1 + i % 3 : 0);
+    // Marks of any bit count as pulses.
+    for (int i = 0; i < kSamples; ++i) board.marks[i] = static_cast<BYTE>(i % (5 + b) == 0 ? 1u << (i / 5 % 8) : 0u);
 
     std::vector<BYTE> frame;
     for (int g = 0; g < 1024; ++g) {
