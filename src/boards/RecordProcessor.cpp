@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <new>
 
 #include "analysis/averaging/VectorLoops.h"
@@ -310,7 +311,7 @@ bool RecordProcessor::Start(m7100::DataBufferRecord* buffer, RecordBoardModule* 
   triggerSamples_ = nullptr;
   try {
     frame_.assign(static_cast<std::size_t>(setup_.BlockBytes()), 0);
-    codes_.assign(frameChannels_.size(), std::vector<std::int32_t>(static_cast<std::size_t>(samplesPerBlock_), 0));
+    codes_.assign(frameChannels_.size(), std::vector<std::int32_t>(static_cast<std::size_t>(kStretchGroups) * 8, 0));
     preview_.assign(previewValues_.size(), 0.0f);
     if (params.triggerMode == 0) {
       frameRing_.Reset(0);
@@ -407,21 +408,32 @@ void RecordProcessor::UpdateBuffer() {
 void RecordProcessor::BuildFrame() {
   const FrameDecoder& decoder = board_->GetDecoder();
   const std::size_t channels = frameChannels_.size();
+  const double* values[kAcChannelSlots] = {};
+  std::int32_t available[kAcChannelSlots] = {};
+  const std::int32_t* codes[kAcChannelSlots] = {};
   for (std::size_t k = 0; k < channels; ++k) {
-    const int c = frameChannels_[k];
-    const std::vector<double>& samples = buffer_->GetAcEntry(c).samples;
-    std::vector<std::int32_t>& codes = codes_[k];
-    const auto n = static_cast<std::int32_t>(std::min(samples.size(), codes.size()));
-    decoder.RawFromValues(c, samples.data(), n, codes.data());
-    std::fill(codes.begin() + n, codes.end(), 0);
-  }
-  const std::int32_t* source[kAcChannelSlots] = {};
-  for (std::size_t k = 0; k < channels; ++k) {
-    source[k] = codes_[k].data();
+    const std::vector<double>& samples = buffer_->GetAcEntry(frameChannels_[k]).samples;
+    values[k] = samples.data();
+    available[k] = static_cast<std::int32_t>(std::min<std::size_t>(samples.size(), std::numeric_limits<std::int32_t>::max()));
+    codes[k] = codes_[k].data();
   }
   constexpr GroupsWriter kWriters[] = {PutGroups<0>, PutGroups<1>, PutGroups<2>, PutGroups<3>, PutGroups<4>};
   static_assert(std::size(kWriters) == kAcChannelSlots + 1);
-  BYTE* out = kWriters[channels](source, block_->tachoMarks, groupsPerBlock_, frame_.data());
+  const BYTE* marks = block_->tachoMarks;
+  BYTE* out = frame_.data();
+  // A stretch of groups at a time, so that its codes are still at hand when they go into the frame.
+  for (std::int32_t g = 0; g < groupsPerBlock_; g += kStretchGroups) {
+    const std::int32_t groups = std::min(kStretchGroups, groupsPerBlock_ - g);
+    const std::int32_t first = g * 8;
+    const std::int32_t count = groups * 8;
+    for (std::size_t k = 0; k < channels; ++k) {
+      std::int32_t* stretch = codes_[k].data();
+      const std::int32_t n = std::clamp(available[k] - first, 0, count);
+      decoder.RawFromValues(frameChannels_[k], values[k] + first, n, stretch);
+      std::fill(stretch + n, stretch + count, 0);
+    }
+    out = kWriters[channels](codes, marks != nullptr ? marks + first : nullptr, groups, out);
+  }
   if (restart_ != 0) {
     frameCounter_ = 0;
   }

@@ -109,7 +109,8 @@ class RecordProcessor {
   std::vector<BYTE> frame_;
   std::size_t headBytes_ = 16;
   BYTE frameCounter_ = 0;
-  // The recorded AC channels in slot order, and their samples of the block as board codes.
+  // The recorded AC channels in slot order, and their samples of a stretch of groups as board codes.
+  static constexpr std::int32_t kStretchGroups = 64;
   std::vector<int> frameChannels_;
   std::vector<std::vector<std::int32_t>> codes_;
 

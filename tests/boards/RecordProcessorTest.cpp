@@ -157,52 +157,66 @@ TEST_F(RecordProcessorTest, SamplesOutOfRangeSaturateSymmetricallyAndHeadsCarryT
 
 // Every byte of the frames, built here from the documented layout with the plain per-value rule: per group
 // and sample the 3-byte codes of the recorded channels in slot order, the group's tacho byte, then the head.
+// At 25600 Hz a block has 400 groups, the board's stream more samples than the frame takes.
 TEST_F(RecordProcessorTest, FramesHoldThePlainRulesCodesInSlotOrderWithTheTachoByteAndHead) {
-  FakeBoard board(0b1011);
-  ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b1011, true)));
-  const int slots[] = {0, 1, 3};
-  std::vector<std::vector<BYTE>> expected;
-  for (int b = 0; b < 2; ++b) {
-    for (const int c : slots) {
-      const std::vector<double> edges = EdgeValues(board.GetDecoder().GetScale(c));
-      for (int i = 0; i < kSamples; ++i) {
-        const std::size_t e = static_cast<std::size_t>(i * 7 + b * 5 + c) % (edges.size() + 13);
-        board.samples[c][i] = e < edges.size() ? edges[e] : 2500.0 * std::sin(0.01 * i * (c + 1));
-      }
-    }
-    // Marks of any bit count as pulses.
-    for (int i = 0; i < kSamples; ++i) board.marks[i] = static_cast<BYTE>(i % (5 + b) == 0 ? 1u << (i / 5 % 8) : 0u);
-
-    std::vector<BYTE> frame;
-    for (int g = 0; g < 1024; ++g) {
-      BYTE tacho = 0;
-      for (int j = 0; j < 8; ++j) {
-        const int i = g * 8 + j;
-        for (const int c : slots) {
-          const std::int32_t code = PlainCode(board.samples[c][i], board.GetDecoder().GetScale(c));
-          for (int k = 0; k < 3; ++k) frame.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(code) >> (8 * k)));
+  for (const std::int32_t rate : {65536, 25600}) {
+    SCOPED_TRACE(rate);
+    FakeBoard board(0b1011);
+    ClearRecorderProject(dir.wpath(), L"rec");
+    ChannelSetup channels = Chosen(0b1011, true);
+    channels.sampleRate = rate;
+    RecordProcessor fresh;  // a first start in each case: the heads stay valid
+    const AcqExtraParams params;
+    ASSERT_EQ(recorder.Open(dir.wpath(), L"rec"), m7100::NoError);
+    recorder.SetAcqExtraParams(&params);
+    fresh.SetRecorder(&recorder);
+    ASSERT_TRUE(fresh.Start(&buffer, &board, params, channels));
+    const int groups = rate == 65536 ? 1024 : 400;
+    ASSERT_EQ(fresh.GetSetup().groupsPerBlock, groups);
+    const int slots[] = {0, 1, 3};
+    std::vector<std::vector<BYTE>> expected;
+    for (int b = 0; b < 2; ++b) {
+      for (const int c : slots) {
+        const std::vector<double> edges = EdgeValues(board.GetDecoder().GetScale(c));
+        for (int i = 0; i < kSamples; ++i) {
+          const std::size_t e = static_cast<std::size_t>(i * 7 + b * 5 + c) % (edges.size() + 13);
+          board.samples[c][i] = e < edges.size() ? edges[e] : 2500.0 * std::sin(0.01 * i * (c + 1));
         }
-        if (board.marks[i] != 0) tacho = static_cast<BYTE>(tacho | (1 << j));
       }
-      frame.push_back(tacho);
+      // Marks of any bit count as pulses.
+      for (int i = 0; i < kSamples; ++i) board.marks[i] = static_cast<BYTE>(i % (5 + b) == 0 ? 1u << (i / 5 % 8) : 0u);
+
+      std::vector<BYTE> frame;
+      for (int g = 0; g < groups; ++g) {
+        BYTE tacho = 0;
+        for (int j = 0; j < 8; ++j) {
+          const int i = g * 8 + j;
+          for (const int c : slots) {
+            const std::int32_t code = PlainCode(board.samples[c][i], board.GetDecoder().GetScale(c));
+            for (int k = 0; k < 3; ++k) frame.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(code) >> (8 * k)));
+          }
+          if (board.marks[i] != 0) tacho = static_cast<BYTE>(tacho | (1 << j));
+        }
+        frame.push_back(tacho);
+      }
+      BYTE head[16];
+      std::copy(board.state.lastHead, board.state.lastHead + 16, head);
+      head[3] = static_cast<BYTE>(b);
+      head[15] = 0;
+      for (int k = 0; k < 15; ++k) head[15] ^= head[k];
+      frame.insert(frame.end(), head, head + 16);
+      expected.push_back(frame);
+      fresh.ProcessBlock(TimeOf(b));
     }
-    BYTE head[16];
-    std::copy(board.state.lastHead, board.state.lastHead + 16, head);
-    head[3] = static_cast<BYTE>(b);
-    head[15] = 0;
-    for (int k = 0; k < 15; ++k) head[15] ^= head[k];
-    frame.insert(frame.end(), head, head + 16);
-    expected.push_back(frame);
-    writer.ProcessBlock(TimeOf(b));
-  }
-  recorder.Close();
-  const auto frames = Frames();
-  ASSERT_EQ(frames.size(), expected.size());
-  for (std::size_t f = 0; f < frames.size(); ++f) {
-    ASSERT_EQ(frames[f].size(), expected[f].size());
-    const auto differ = std::mismatch(frames[f].begin(), frames[f].end(), expected[f].begin());
-    EXPECT_EQ(differ.first, frames[f].end()) << "frame " << f << " differs first at byte "
-                                             << (differ.first - frames[f].begin());
+    recorder.Close();
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), expected.size());
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+      ASSERT_EQ(frames[f].size(), expected[f].size());
+      const auto differ = std::mismatch(frames[f].begin(), frames[f].end(), expected[f].begin());
+      EXPECT_EQ(differ.first, frames[f].end()) << "frame " << f << " differs first at byte "
+                                               << (differ.first - frames[f].begin());
+    }
   }
 }
 
