@@ -1,12 +1,8 @@
 #include "boards/RecordProcessor.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
-#include <iterator>
-#include <limits>
 #include <new>
 
 #include "analysis/averaging/VectorLoops.h"
@@ -61,46 +57,6 @@ PM_VECTOR_CLONES void MinMax(const double* x, std::size_t n, double* copy, doubl
 }
 
 #pragma GCC pop_options
-
-// A sample's 24-bit code, little-endian, by one 4-byte store: its fourth byte lands on the next code or on
-// the group's tacho byte, both written after it.
-inline void PutCode(BYTE* out, std::int32_t code) {
-  static_assert(std::endian::native == std::endian::little);
-  std::memcpy(out, &code, 4);
-}
-
-// The tacho byte of a group: bit j set when the mark of the group's sample j is not 0. Each mark byte is
-// folded onto its lowest bit, and one multiplication gathers the eight bits, in order, into the top byte.
-inline BYTE TachoByte(const BYTE* marks) {
-  std::uint64_t m = 0;
-  std::memcpy(&m, marks, 8);
-  m |= m >> 4;
-  m |= m >> 2;
-  m |= m >> 1;
-  m &= 0x0101010101010101u;
-  return static_cast<BYTE>((m * 0x0102040810204080u) >> 56);
-}
-
-// The groups of a frame for a fixed number of recorded channels: per sample the channels' codes in slot
-// order, then the group's tacho byte. Returns the end of the groups.
-template <std::size_t kChannels>
-BYTE* PutGroups(const std::int32_t* const* codes, const BYTE* marks, std::int32_t groups, BYTE* out) {
-  // Local copies of the arrays, which the byte stores cannot be taken to change.
-  std::array<const std::int32_t*, kChannels> from{};
-  std::copy(codes, codes + kChannels, from.begin());
-  for (std::int32_t g = 0; g < groups; ++g) {
-    const std::size_t first = static_cast<std::size_t>(g) * 8;
-    for (std::size_t s = first; s < first + 8; ++s) {
-      for (std::size_t k = 0; k < kChannels; ++k) {
-        PutCode(out, from[k][s]);
-        out += 3;
-      }
-    }
-    *out++ = marks != nullptr ? TachoByte(marks + first) : 0;
-  }
-  return out;
-}
-using GroupsWriter = BYTE* (*)(const std::int32_t* const*, const BYTE*, std::int32_t, BYTE*);
 
 void LatchTo(BYTE& latched, BYTE current) {
   if (current != 0) {
@@ -311,7 +267,7 @@ bool RecordProcessor::Start(m7100::DataBufferRecord* buffer, RecordBoardModule* 
   triggerSamples_ = nullptr;
   try {
     frame_.assign(static_cast<std::size_t>(setup_.BlockBytes()), 0);
-    codes_.assign(frameChannels_.size(), std::vector<std::int32_t>(static_cast<std::size_t>(kStretchGroups) * 8, 0));
+    padded_.assign(frameChannels_.size(), std::vector<double>(static_cast<std::size_t>(groupsPerBlock_) * 8, 0.0));
     preview_.assign(previewValues_.size(), 0.0f);
     if (params.triggerMode == 0) {
       frameRing_.Reset(0);
@@ -406,34 +362,23 @@ void RecordProcessor::UpdateBuffer() {
 }
 
 void RecordProcessor::BuildFrame() {
-  const FrameDecoder& decoder = board_->GetDecoder();
   const std::size_t channels = frameChannels_.size();
+  const std::size_t needed = static_cast<std::size_t>(groupsPerBlock_) * 8;
   const double* values[kAcChannelSlots] = {};
-  std::int32_t available[kAcChannelSlots] = {};
-  const std::int32_t* codes[kAcChannelSlots] = {};
   for (std::size_t k = 0; k < channels; ++k) {
     const std::vector<double>& samples = buffer_->GetAcEntry(frameChannels_[k]).samples;
-    values[k] = samples.data();
-    available[k] = static_cast<std::int32_t>(std::min<std::size_t>(samples.size(), std::numeric_limits<std::int32_t>::max()));
-    codes[k] = codes_[k].data();
-  }
-  constexpr GroupsWriter kWriters[] = {PutGroups<0>, PutGroups<1>, PutGroups<2>, PutGroups<3>, PutGroups<4>};
-  static_assert(std::size(kWriters) == kAcChannelSlots + 1);
-  const BYTE* marks = block_->tachoMarks;
-  BYTE* out = frame_.data();
-  // A stretch of groups at a time, so that its codes are still at hand when they go into the frame.
-  for (std::int32_t g = 0; g < groupsPerBlock_; g += kStretchGroups) {
-    const std::int32_t groups = std::min(kStretchGroups, groupsPerBlock_ - g);
-    const std::int32_t first = g * 8;
-    const std::int32_t count = groups * 8;
-    for (std::size_t k = 0; k < channels; ++k) {
-      std::int32_t* stretch = codes_[k].data();
-      const std::int32_t n = std::clamp(available[k] - first, 0, count);
-      decoder.RawFromValues(frameChannels_[k], values[k] + first, n, stretch);
-      std::fill(stretch + n, stretch + count, 0);
+    if (samples.size() >= needed) {
+      values[k] = samples.data();
+    } else {
+      // A stream shorter than the block: the samples it does not give are 0.
+      std::vector<double>& padded = padded_[k];
+      std::copy(samples.begin(), samples.end(), padded.begin());
+      std::fill(padded.begin() + static_cast<std::ptrdiff_t>(samples.size()), padded.end(), 0.0);
+      values[k] = padded.data();
     }
-    out = kWriters[channels](codes, marks != nullptr ? marks + first : nullptr, groups, out);
   }
+  BYTE* out = board_->GetDecoder().EncodeGroups(frameChannels_.data(), values, static_cast<int>(channels),
+                                                block_->tachoMarks, groupsPerBlock_, frame_.data());
   if (restart_ != 0) {
     frameCounter_ = 0;
   }

@@ -311,6 +311,52 @@ TEST(FrameDecoder, RawFromValuesGivesThePlainRulesCodeForEveryEdgeValue) {
   }
 }
 
+// Groups built back from values for each number of channels, in any order, with channels without scale
+// (codes 0): every byte against the layout built here from the plain rule.
+TEST(FrameDecoder, EncodeGroupsLaysOutThePlainRulesCodesAndTheTachoBytes) {
+  RecordingSetup s = MakeStream(0b0101);
+  s.acSensors[2].sensitivity = -3.7f;
+  FrameDecoder decoder;
+  ASSERT_TRUE(decoder.Setup(s, false, false, false));
+  constexpr std::int32_t kGroups = 13;
+  std::vector<double> values[4];
+  for (int c = 0; c < 4; ++c) {
+    const std::vector<double> edges = EdgeValues(c == 2 ? decoder.GetScale(2) : kStep);
+    for (int i = 0; i < kGroups * 8; ++i) values[c].push_back(edges[static_cast<std::size_t>(i * 3 + c) % edges.size()]);
+  }
+  std::vector<BYTE> marks(kGroups * 8, 0);
+  for (int i = 0; i < kGroups * 8; i += 3) marks[i] = static_cast<BYTE>(0x80u >> (i % 8));
+  const std::vector<std::vector<int>> orders = {{}, {2}, {0, 2}, {2, 3, 0}, {0, 1, 2, 3}};
+  for (const auto& order : orders) {
+    for (const bool withMarks : {true, false}) {
+      SCOPED_TRACE(testing::Message() << order.size() << " channels, marks " << withMarks);
+      std::vector<BYTE> expected;
+      for (int g = 0; g < kGroups; ++g) {
+        BYTE tacho = 0;
+        for (int j = 0; j < 8; ++j) {
+          const int i = g * 8 + j;
+          for (const int c : order) {
+            const double scale = decoder.GetScale(c);
+            const std::int32_t code = scale == 0.0 ? 0 : PlainCode(values[c][i], scale);
+            for (int b = 0; b < 3; ++b) expected.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(code) >> (8 * b)));
+          }
+          if (withMarks && marks[i] != 0) tacho = static_cast<BYTE>(tacho | (1 << j));
+        }
+        expected.push_back(tacho);
+      }
+      const double* from[4] = {};
+      for (std::size_t k = 0; k < order.size(); ++k) from[k] = values[order[k]].data();
+      std::vector<BYTE> out(expected.size() + 8, 0xEE);
+      const BYTE* end = decoder.EncodeGroups(order.data(), from, static_cast<int>(order.size()),
+                                             withMarks ? marks.data() : nullptr, kGroups, out.data());
+      ASSERT_EQ(end, out.data() + expected.size());
+      EXPECT_EQ(std::vector<BYTE>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+      EXPECT_EQ(std::vector<BYTE>(out.begin() + static_cast<std::ptrdiff_t>(expected.size()), out.end()),
+                std::vector<BYTE>(8, 0xEE));  // nothing written past the groups
+    }
+  }
+}
+
 TEST(FrameDecoder, RawFromValuesOfAChannelWithoutScaleAreZero) {
   FrameDecoder decoder;
   ASSERT_TRUE(decoder.Setup(MakeStream(0b0001), false, false, false));
