@@ -220,6 +220,28 @@ TEST_F(RecordProcessorTest, FramesHoldThePlainRulesCodesInSlotOrderWithTheTachoB
   }
 }
 
+// A stream that gives fewer samples than the block has: the rest of the channel's codes in the frame are 0.
+TEST_F(RecordProcessorTest, AStreamShorterThanTheBlockLeavesTheRestOfItsCodesZero) {
+  FakeBoard board(0b0011);
+  board.streamCount = 5000;
+  ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b0011)));
+  for (int b = 0; b < 2; ++b) {
+    board.FillBlock(b);
+    writer.ProcessBlock(TimeOf(b));
+  }
+  recorder.Close();
+  const auto frames = Frames();
+  ASSERT_EQ(frames.size(), 2u);
+  for (int b = 0; b < 2; ++b) {
+    for (const int s : {0, 4999, 5000, kSamples - 1}) {
+      for (const int c : {0, 1}) {
+        const BYTE* p = frames[b].data() + (s / 8) * 49 + (s % 8) * 6 + c * 3;
+        EXPECT_EQ(ReadCode(p), s < 5000 ? FakeBoard::Code(b, s, c) : 0) << b << " " << s << " " << c;
+      }
+    }
+  }
+}
+
 TEST_F(RecordProcessorTest, ChannelNotChosenTakesNoBytesAndItsEntryStaysOff) {
   FakeBoard board(0b0011);
   ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b0001, true, 0b0100)));
