@@ -1,9 +1,12 @@
 #include "boards/FrameDecoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "analysis/averaging/VectorLoops.h"
 #include "boards/FrameHeads.h"
 #include "boards/FrameSink.h"
 #include "core/log/Logger.h"
@@ -145,15 +148,110 @@ bool FrameDecoder::HasBlockSinkFor(int channel) const {
                      [channel](const auto& sink) { return sink->GetChannel() == channel; });
 }
 
+// Turning values back into frames is the record writer's hot loop (see VectorLoops.h). It keeps the true
+// division: a multiplication by the reciprocal rounds differently near whole codes and would change
+// stored samples, and a corrected reciprocal costs more steps than this processor's divisions, whose
+// lanes side by side give the same quotients as one at a time.
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "tree-vectorize")
+
 namespace {
 
-// value / scale truncated, limited to +-kMaxCode before the conversion; NaN gives 0. Written with selects
-// only, so that a loop of it vectorises.
+// value / scale limited to +-kMaxCode, and 0 for a value that is no number: the code before its
+// truncation toward zero. For one value or for the lanes of a vector of them; selects only, so that a
+// loop of it vectorises.
+// (Given back through a reference: a vector returned by value would change the calling convention
+// between the clones.)
+template <typename T>
+[[gnu::always_inline]] inline void LimitedQuotient(const T& value, const T& scale, T& result) {
+  const T limit = T{} + static_cast<double>(kMaxCode);
+  T q = value / scale;
+  q = q > -limit ? q : -limit;
+  q = q < limit ? q : limit;
+  result = value == value ? q : T{};
+}
+
 inline std::int32_t EncodeScaled(double value, double scale) {
-  double q = value / scale;
-  q = q < -static_cast<double>(kMaxCode) ? -static_cast<double>(kMaxCode) : q;
-  q = q > static_cast<double>(kMaxCode) ? static_cast<double>(kMaxCode) : q;
-  return static_cast<std::int32_t>(value == value ? q : 0.0);
+  double q = 0.0;
+  LimitedQuotient(value, scale, q);
+  return static_cast<std::int32_t>(q);
+}
+
+PM_WIDE_VECTOR_CLONES void EncodeBlock(const double* values, std::int32_t count, double scale, std::int32_t* codes) {
+  for (std::int32_t i = 0; i < count; ++i) codes[i] = EncodeScaled(values[i], scale);
+}
+
+// The eight samples of a group.
+using GroupValues = double __attribute__((vector_size(8 * sizeof(double))));
+using GroupCodes = std::int32_t __attribute__((vector_size(8 * sizeof(std::int32_t))));
+
+// A sample's 24-bit code, little-endian, by one 4-byte store: its fourth byte lands on the next code or on
+// the group's tacho byte, both written after it.
+[[gnu::always_inline]] inline void PutCode(BYTE* out, std::int32_t code) {
+  static_assert(std::endian::native == std::endian::little);
+  std::memcpy(out, &code, 4);
+}
+
+// The tacho byte of a group: bit j set when the mark of the group's sample j is not 0. Each mark byte is
+// folded onto its lowest bit, and one multiplication gathers the eight bits, in order, into the top byte.
+[[gnu::always_inline]] inline BYTE TachoByte(const BYTE* marks) {
+  std::uint64_t m = 0;
+  std::memcpy(&m, marks, 8);
+  m |= m >> 4;
+  m |= m >> 2;
+  m |= m >> 1;
+  m &= 0x0101010101010101u;
+  return static_cast<BYTE>((m * 0x0102040810204080u) >> 56);
+}
+
+// The groups for a fixed number of channels, a group at a time: the divisions of one group run while the
+// codes of the one before are stored. A channel without scale gives codes of 0.
+template <int kCount>
+[[gnu::always_inline]] inline BYTE* EncodeGroupsOf(const double* const* values, const double* scales,
+                                                    const BYTE* marks, std::int32_t groups, BYTE* out) {
+  GroupValues scale[kCount > 0 ? kCount : 1];
+  GroupCodes keep[kCount > 0 ? kCount : 1];
+  const double* from[kCount > 0 ? kCount : 1];
+  for (int k = 0; k < kCount; ++k) {
+    scale[k] = GroupValues{} + scales[k];
+    keep[k] = GroupCodes{} + (scales[k] != 0.0 ? -1 : 0);
+    from[k] = values[k];
+  }
+  for (std::int32_t g = 0; g < groups; ++g) {
+    const std::size_t first = static_cast<std::size_t>(g) * 8;
+    GroupCodes codes[kCount > 0 ? kCount : 1];
+    for (int k = 0; k < kCount; ++k) {
+      GroupValues v;
+      std::memcpy(&v, from[k] + first, sizeof v);
+      GroupValues q;
+      LimitedQuotient(v, scale[k], q);
+      codes[k] = __builtin_convertvector(q, GroupCodes) & keep[k];
+    }
+    for (int j = 0; j < 8; ++j) {
+      for (int k = 0; k < kCount; ++k) {
+        PutCode(out, codes[k][j]);
+        out += 3;
+      }
+    }
+    *out++ = marks != nullptr ? TachoByte(marks + first) : 0;
+  }
+  return out;
+}
+
+PM_WIDE_VECTOR_CLONES BYTE* EncodeGroupsOfCount(int count, const double* const* values, const double* scales,
+                                                const BYTE* marks, std::int32_t groups, BYTE* out) {
+  switch (count) {
+    case 1:
+      return EncodeGroupsOf<1>(values, scales, marks, groups, out);
+    case 2:
+      return EncodeGroupsOf<2>(values, scales, marks, groups, out);
+    case 3:
+      return EncodeGroupsOf<3>(values, scales, marks, groups, out);
+    case 4:
+      return EncodeGroupsOf<4>(values, scales, marks, groups, out);
+    default:
+      return EncodeGroupsOf<0>(values, scales, marks, groups, out);
+  }
 }
 
 }  // namespace
@@ -165,8 +263,22 @@ std::int32_t FrameDecoder::RawFromValue(int channel, double value) const {
 
 void FrameDecoder::RawFromValues(int channel, const double* values, std::int32_t count, std::int32_t* codes) const {
   const double scale = Valid(channel) ? scale_[channel] : 0.0;
-  for (std::int32_t i = 0; i < count; ++i) codes[i] = scale != 0.0 ? EncodeScaled(values[i], scale) : 0;
+  if (scale == 0.0) {
+    std::fill(codes, codes + std::max<std::int32_t>(count, 0), 0);
+    return;
+  }
+  EncodeBlock(values, count, scale, codes);
 }
+
+BYTE* FrameDecoder::EncodeGroups(const int* channels, const double* const* values, int count, const BYTE* marks,
+                                 std::int32_t groups, BYTE* out) const {
+  count = std::clamp(count, 0, kChannels);
+  double scales[kChannels] = {};
+  for (int k = 0; k < count; ++k) scales[k] = Valid(channels[k]) ? scale_[channels[k]] : 0.0;
+  return EncodeGroupsOfCount(count, values, scales, marks, std::max<std::int32_t>(groups, 0), out);
+}
+
+#pragma GCC pop_options
 
 const double* FrameDecoder::GetSamples(int channel) const {
   return Valid(channel) && !samples_[channel].empty() ? samples_[channel].data() : nullptr;

@@ -70,6 +70,12 @@ class FrameDecoder {
   std::int32_t RawFromValue(int channel, double value) const;
   // The same for count values into codes.
   void RawFromValues(int channel, const double* values, std::int32_t count, std::int32_t* codes) const;
+  // The groups of a frame built back from values: per sample the codes (as RawFromValue) of the count
+  // channels in the given order, 3 bytes each, then per group the tacho byte, bit j set when the mark of
+  // the group's sample j is not 0 (0 without marks). values[k] holds groups * 8 values of channels[k].
+  // Returns the groups' end.
+  BYTE* EncodeGroups(const int* channels, const double* const* values, int count, const BYTE* marks,
+                     std::int32_t groups, BYTE* out) const;
 
   std::int64_t GetFrameBytes() const { return dataBytes_ + 16; }
   std::int32_t GetBlockLength() const { return blockLength_; }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
+#include "analysis/averaging/VectorLoops.h"
 #include "boards/FrameDecoder.h"
 #include "boards/RecordBoardModule.h"
 #include "core/log/Logger.h"
@@ -16,25 +18,45 @@ constexpr double kTicksPerMinute = 600000000.0;
 constexpr int kTriggerTacho = 1;
 constexpr int kTriggerLevel = 2;
 
-// Four running pairs side by side, so that the comparisons of one pair do not wait for the other's.
-void MinMax(const std::vector<double>& x, double& minimum, double& maximum) {
-  const std::size_t n = x.size();
-  double low[4] = {x[0], x[0], x[0], x[0]};
-  double high[4] = {x[0], x[0], x[0], x[0]};
+// The extremes of every block of every channel are a hot loop (see VectorLoops.h).
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "tree-vectorize")
+
+// Four running pairs side by side, as the lanes of one vector, so that the comparisons of one pair do not
+// wait for the other's; what is left over after the last four goes to the first pair. The pairs are joined
+// first to last, a later one only replacing a strictly smaller minimum or larger maximum. With a copy, each
+// value is stored there on the way, in the same pass.
+using FourLanes = double __attribute__((vector_size(4 * sizeof(double))));
+
+PM_VECTOR_CLONES void MinMax(const double* x, std::size_t n, double* copy, double& minimum, double& maximum) {
+  FourLanes low = {x[0], x[0], x[0], x[0]};
+  FourLanes high = low;
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    for (int k = 0; k < 4; ++k) {
-      low[k] = x[i + k] < low[k] ? x[i + k] : low[k];
-      high[k] = x[i + k] > high[k] ? x[i + k] : high[k];
+    FourLanes v;
+    std::memcpy(&v, x + i, sizeof v);
+    if (copy != nullptr) {
+      std::memcpy(copy + i, &v, sizeof v);
     }
+    low = v < low ? v : low;
+    high = v > high ? v : high;
   }
   for (; i < n; ++i) {
+    if (copy != nullptr) {
+      copy[i] = x[i];
+    }
     low[0] = x[i] < low[0] ? x[i] : low[0];
     high[0] = x[i] > high[0] ? x[i] : high[0];
   }
-  minimum = std::min({low[0], low[1], low[2], low[3]});
-  maximum = std::max({high[0], high[1], high[2], high[3]});
+  minimum = low[0];
+  maximum = high[0];
+  for (int k = 1; k < 4; ++k) {
+    minimum = low[k] < minimum ? low[k] : minimum;
+    maximum = maximum < high[k] ? high[k] : maximum;
+  }
 }
+
+#pragma GCC pop_options
 
 void LatchTo(BYTE& latched, BYTE current) {
   if (current != 0) {
@@ -53,9 +75,14 @@ class RecordProcessor::CopierAc : public Copier {
   void Copy() override {
     std::vector<double>& samples = entry_.samples;
     const std::size_t n = std::min(samples.size(), static_cast<std::size_t>(std::max(0, count_)));
-    std::copy(source_, source_ + n, samples.begin());
-    if (!samples.empty()) {
-      MinMax(samples, entry_.minimum, entry_.maximum);
+    if (n == samples.size() && n > 0) {
+      MinMax(source_, n, samples.data(), entry_.minimum, entry_.maximum);
+    } else {
+      // A stream shorter than the entry: the samples it does not give keep their values and count too.
+      std::copy(source_, source_ + n, samples.begin());
+      if (!samples.empty()) {
+        MinMax(samples.data(), samples.size(), nullptr, entry_.minimum, entry_.maximum);
+      }
     }
     entry_.icpError = *icpError_;
     entry_.overload = *overload_;
@@ -240,7 +267,7 @@ bool RecordProcessor::Start(m7100::DataBufferRecord* buffer, RecordBoardModule* 
   triggerSamples_ = nullptr;
   try {
     frame_.assign(static_cast<std::size_t>(setup_.BlockBytes()), 0);
-    codes_.assign(frameChannels_.size(), std::vector<std::int32_t>(static_cast<std::size_t>(samplesPerBlock_), 0));
+    padded_.assign(frameChannels_.size(), std::vector<double>(static_cast<std::size_t>(groupsPerBlock_) * 8, 0.0));
     preview_.assign(previewValues_.size(), 0.0f);
     if (params.triggerMode == 0) {
       frameRing_.Reset(0);
@@ -335,39 +362,23 @@ void RecordProcessor::UpdateBuffer() {
 }
 
 void RecordProcessor::BuildFrame() {
-  const FrameDecoder& decoder = board_->GetDecoder();
   const std::size_t channels = frameChannels_.size();
+  const std::size_t needed = static_cast<std::size_t>(groupsPerBlock_) * 8;
+  const double* values[kAcChannelSlots] = {};
   for (std::size_t k = 0; k < channels; ++k) {
-    const int c = frameChannels_[k];
-    const std::vector<double>& samples = buffer_->GetAcEntry(c).samples;
-    std::vector<std::int32_t>& codes = codes_[k];
-    const auto n = static_cast<std::int32_t>(std::min(samples.size(), codes.size()));
-    decoder.RawFromValues(c, samples.data(), n, codes.data());
-    std::fill(codes.begin() + n, codes.end(), 0);
-  }
-  const std::int32_t* source[kAcChannelSlots] = {};
-  for (std::size_t k = 0; k < channels; ++k) {
-    source[k] = codes_[k].data();
-  }
-  BYTE* out = frame_.data();
-  const BYTE* marks = block_->tachoMarks;
-  for (std::int32_t g = 0; g < groupsPerBlock_; ++g) {
-    const std::size_t first = static_cast<std::size_t>(g) * 8;
-    for (std::size_t s = first; s < first + 8; ++s) {
-      for (std::size_t k = 0; k < channels; ++k) {
-        const auto code = static_cast<std::uint32_t>(source[k][s]);
-        out[0] = static_cast<BYTE>(code);
-        out[1] = static_cast<BYTE>(code >> 8);
-        out[2] = static_cast<BYTE>(code >> 16);
-        out += 3;
-      }
+    const std::vector<double>& samples = buffer_->GetAcEntry(frameChannels_[k]).samples;
+    if (samples.size() >= needed) {
+      values[k] = samples.data();
+    } else {
+      // A stream shorter than the block: the samples it does not give are 0.
+      std::vector<double>& padded = padded_[k];
+      std::copy(samples.begin(), samples.end(), padded.begin());
+      std::fill(padded.begin() + static_cast<std::ptrdiff_t>(samples.size()), padded.end(), 0.0);
+      values[k] = padded.data();
     }
-    BYTE tacho = 0;
-    for (int j = 0; marks != nullptr && j < 8; ++j) {
-      tacho = static_cast<BYTE>(tacho | (marks[first + static_cast<std::size_t>(j)] != 0 ? 1u << j : 0u));
-    }
-    *out++ = tacho;
   }
+  BYTE* out = board_->GetDecoder().EncodeGroups(frameChannels_.data(), values, static_cast<int>(channels),
+                                                block_->tachoMarks, groupsPerBlock_, frame_.data());
   if (restart_ != 0) {
     frameCounter_ = 0;
   }

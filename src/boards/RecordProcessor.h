@@ -109,9 +109,10 @@ class RecordProcessor {
   std::vector<BYTE> frame_;
   std::size_t headBytes_ = 16;
   BYTE frameCounter_ = 0;
-  // The recorded AC channels in slot order, and their samples of the block as board codes.
+  // The recorded AC channels in slot order, and room for the samples of a channel whose stream is shorter
+  // than the block.
   std::vector<int> frameChannels_;
-  std::vector<std::vector<std::int32_t>> codes_;
+  std::vector<std::vector<double>> padded_;
 
   std::int64_t blockDuration_ = 0;
   std::int64_t recorded_ = 0;

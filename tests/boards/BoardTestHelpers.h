@@ -2,7 +2,9 @@
 // Streams, frames and a work folder for the board tests.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,43 @@ inline std::vector<BYTE> MakeFrame(const RecordingSetup& s, BYTE number = 0) {
 }
 
 inline void SealHead(BYTE* head) { head[15] = XorChecksum(head, 15); }
+
+// The stored code of a value as the rule states it, one value at a time: value / scale, 8388607 at or
+// above it, -8388607 at or below it, else truncated toward zero; a value that is no number gives 0.
+inline std::int32_t PlainCode(double value, double scale) {
+  if (std::isnan(value)) return 0;
+  const double q = value / scale;
+  if (q >= 8388607.0) return 8388607;
+  if (q <= -8388607.0) return -8388607;
+  return static_cast<std::int32_t>(std::trunc(q));
+}
+
+// Values where a faster conversion could part from the plain rule on a channel of the scale: the clipping
+// limits and their neighbours, whole and half codes (whose quotient may round either way), signed zeros,
+// the smallest numbers, no-value markers and magnitudes far beyond the range.
+inline std::vector<double> EdgeValues(double scale) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  std::vector<double> v = {0.0, -0.0, std::nan(""), -std::nan(""), kInf, -kInf,
+                           std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::min(), std::numeric_limits<float>::max(),
+                           -std::numeric_limits<float>::max(), std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max(), 1e300, -1e300, 1e-300, 4e15, -4e15};
+  for (const double k : {1.0, 2.0, 3.0, 7.0, 10.0, 1000001.0, 4194303.0, 8388606.0, 8388607.0, 8388608.0}) {
+    for (const double sign : {1.0, -1.0}) {
+      for (const double q : {k, k - 0.5, k + 0.5}) {
+        const double x = sign * q * scale;
+        v.push_back(x);
+        v.push_back(std::nextafter(x, kInf));
+        v.push_back(std::nextafter(x, -kInf));
+      }
+    }
+  }
+  v.push_back(0.5 * scale);
+  v.push_back(-0.5 * scale);
+  v.push_back((1.0 - 0x1p-53) * scale);
+  v.push_back(-(1.0 - 0x1p-53) * scale);
+  return v;
+}
 
 // Drives a source through one cycle and hands every block to the check until it returns
 // false or count blocks were taken; the number of blocks taken.

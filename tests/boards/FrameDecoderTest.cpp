@@ -16,7 +16,9 @@
 namespace {
 
 using pm::test::MakeFrame;
+using pm::test::EdgeValues;
 using pm::test::MakeStream;
+using pm::test::PlainCode;
 using pm::test::PutSample;
 using pm::test::SealHead;
 
@@ -282,6 +284,86 @@ TEST(FrameDecoder, RawFromValueLimitsBeforeConverting) {
   EXPECT_EQ(decoder.RawFromValue(0, std::nan("")), 0);
   EXPECT_EQ(decoder.RawFromValue(0, INFINITY), 0x7FFFFF);
   EXPECT_EQ(decoder.RawFromValue(1, 1.0), 0);  // channel off: no scale
+}
+
+// The block conversion gives each value the code of the plain rule, whatever its place in the block (the
+// whole-block loop handles several values at once and the last few one by one), on scales of either sign.
+TEST(FrameDecoder, RawFromValuesGivesThePlainRulesCodeForEveryEdgeValue) {
+  for (const float sensitivity : {1.0f, 100.0f, 3.7f, -2.5f, 1e-30f, 1e30f}) {
+    SCOPED_TRACE(sensitivity);
+    RecordingSetup s = MakeStream(0b0101);
+    s.acSensors[2].sensitivity = sensitivity;
+    s.channelGains[2] = 1.3f;
+    FrameDecoder decoder;
+    ASSERT_TRUE(decoder.Setup(s, false, false, false));
+    const double scale = decoder.GetScale(2);
+    const std::vector<double> values = EdgeValues(scale);
+    const auto n = static_cast<std::int32_t>(values.size());
+    for (std::int32_t first = 0; first < 9; ++first) {
+      std::vector<std::int32_t> codes(values.size(), 0x5A5A5A);
+      decoder.RawFromValues(2, values.data() + first, n - first, codes.data() + first);
+      for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t expected = i < first ? 0x5A5A5A : PlainCode(values[i], scale);
+        ASSERT_EQ(codes[i], expected) << "value " << values[i] << " at " << i << ", block from " << first;
+      }
+    }
+    for (const double v : values) ASSERT_EQ(decoder.RawFromValue(2, v), PlainCode(v, scale)) << v;
+  }
+}
+
+// Groups built back from values for each number of channels, in any order, with channels without scale
+// (codes 0): every byte against the layout built here from the plain rule.
+TEST(FrameDecoder, EncodeGroupsLaysOutThePlainRulesCodesAndTheTachoBytes) {
+  RecordingSetup s = MakeStream(0b0101);
+  s.acSensors[2].sensitivity = -3.7f;
+  FrameDecoder decoder;
+  ASSERT_TRUE(decoder.Setup(s, false, false, false));
+  constexpr std::int32_t kGroups = 13;
+  std::vector<double> values[4];
+  for (int c = 0; c < 4; ++c) {
+    const std::vector<double> edges = EdgeValues(c == 2 ? decoder.GetScale(2) : kStep);
+    for (int i = 0; i < kGroups * 8; ++i) values[c].push_back(edges[static_cast<std::size_t>(i * 3 + c) % edges.size()]);
+  }
+  std::vector<BYTE> marks(kGroups * 8, 0);
+  for (int i = 0; i < kGroups * 8; i += 3) marks[i] = static_cast<BYTE>(0x80u >> (i % 8));
+  const std::vector<std::vector<int>> orders = {{}, {2}, {0, 2}, {2, 3, 0}, {0, 1, 2, 3}};
+  for (const auto& order : orders) {
+    for (const bool withMarks : {true, false}) {
+      SCOPED_TRACE(testing::Message() << order.size() << " channels, marks " << withMarks);
+      std::vector<BYTE> expected;
+      for (int g = 0; g < kGroups; ++g) {
+        BYTE tacho = 0;
+        for (int j = 0; j < 8; ++j) {
+          const int i = g * 8 + j;
+          for (const int c : order) {
+            const double scale = decoder.GetScale(c);
+            const std::int32_t code = scale == 0.0 ? 0 : PlainCode(values[c][i], scale);
+            for (int b = 0; b < 3; ++b) expected.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(code) >> (8 * b)));
+          }
+          if (withMarks && marks[i] != 0) tacho = static_cast<BYTE>(tacho | (1 << j));
+        }
+        expected.push_back(tacho);
+      }
+      const double* from[4] = {};
+      for (std::size_t k = 0; k < order.size(); ++k) from[k] = values[order[k]].data();
+      std::vector<BYTE> out(expected.size() + 8, 0xEE);
+      const BYTE* end = decoder.EncodeGroups(order.data(), from, static_cast<int>(order.size()),
+                                             withMarks ? marks.data() : nullptr, kGroups, out.data());
+      ASSERT_EQ(end, out.data() + expected.size());
+      EXPECT_EQ(std::vector<BYTE>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
+      EXPECT_EQ(std::vector<BYTE>(out.begin() + static_cast<std::ptrdiff_t>(expected.size()), out.end()),
+                std::vector<BYTE>(8, 0xEE));  // nothing written past the groups
+    }
+  }
+}
+
+TEST(FrameDecoder, RawFromValuesOfAChannelWithoutScaleAreZero) {
+  FrameDecoder decoder;
+  ASSERT_TRUE(decoder.Setup(MakeStream(0b0001), false, false, false));
+  const std::vector<double> values = EdgeValues(kStep);
+  std::vector<std::int32_t> codes(values.size(), 0x5A5A5A);
+  decoder.RawFromValues(3, values.data(), static_cast<std::int32_t>(values.size()), codes.data());
+  EXPECT_EQ(codes, std::vector<std::int32_t>(values.size(), 0));
 }
 
 TEST(BoardValueTexts, TemperatureWordsAndBattery) {

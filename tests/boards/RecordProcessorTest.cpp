@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -21,7 +22,9 @@
 
 namespace {
 
+using pm::test::EdgeValues;
 using pm::test::FakeBoard;
+using pm::test::PlainCode;
 using pm::test::TempDir;
 using pm::test::kStep;
 using pm::test::kSamples;
@@ -152,6 +155,93 @@ TEST_F(RecordProcessorTest, SamplesOutOfRangeSaturateSymmetricallyAndHeadsCarryT
   }
 }
 
+// Every byte of the frames, built here from the documented layout with the plain per-value rule: per group
+// and sample the 3-byte codes of the recorded channels in slot order, the group's tacho byte, then the head.
+// At 25600 Hz a block has 400 groups, the board's stream more samples than the frame takes.
+TEST_F(RecordProcessorTest, FramesHoldThePlainRulesCodesInSlotOrderWithTheTachoByteAndHead) {
+  for (const std::int32_t rate : {65536, 25600}) {
+    SCOPED_TRACE(rate);
+    FakeBoard board(0b1011);
+    ClearRecorderProject(dir.wpath(), L"rec");
+    ChannelSetup channels = Chosen(0b1011, true);
+    channels.sampleRate = rate;
+    RecordProcessor fresh;  // a first start in each case: the heads stay valid
+    const AcqExtraParams params;
+    ASSERT_EQ(recorder.Open(dir.wpath(), L"rec"), m7100::NoError);
+    recorder.SetAcqExtraParams(&params);
+    fresh.SetRecorder(&recorder);
+    ASSERT_TRUE(fresh.Start(&buffer, &board, params, channels));
+    const int groups = rate == 65536 ? 1024 : 400;
+    ASSERT_EQ(fresh.GetSetup().groupsPerBlock, groups);
+    const int slots[] = {0, 1, 3};
+    std::vector<std::vector<BYTE>> expected;
+    for (int b = 0; b < 2; ++b) {
+      for (const int c : slots) {
+        const std::vector<double> edges = EdgeValues(board.GetDecoder().GetScale(c));
+        for (int i = 0; i < kSamples; ++i) {
+          const std::size_t e = static_cast<std::size_t>(i * 7 + b * 5 + c) % (edges.size() + 13);
+          board.samples[c][i] = e < edges.size() ? edges[e] : 2500.0 * std::sin(0.01 * i * (c + 1));
+        }
+      }
+      // Marks of any bit count as pulses.
+      for (int i = 0; i < kSamples; ++i) board.marks[i] = static_cast<BYTE>(i % (5 + b) == 0 ? 1u << (i / 5 % 8) : 0u);
+
+      std::vector<BYTE> frame;
+      for (int g = 0; g < groups; ++g) {
+        BYTE tacho = 0;
+        for (int j = 0; j < 8; ++j) {
+          const int i = g * 8 + j;
+          for (const int c : slots) {
+            const std::int32_t code = PlainCode(board.samples[c][i], board.GetDecoder().GetScale(c));
+            for (int k = 0; k < 3; ++k) frame.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(code) >> (8 * k)));
+          }
+          if (board.marks[i] != 0) tacho = static_cast<BYTE>(tacho | (1 << j));
+        }
+        frame.push_back(tacho);
+      }
+      BYTE head[16];
+      std::copy(board.state.lastHead, board.state.lastHead + 16, head);
+      head[3] = static_cast<BYTE>(b);
+      head[15] = 0;
+      for (int k = 0; k < 15; ++k) head[15] ^= head[k];
+      frame.insert(frame.end(), head, head + 16);
+      expected.push_back(frame);
+      fresh.ProcessBlock(TimeOf(b));
+    }
+    recorder.Close();
+    const auto frames = Frames();
+    ASSERT_EQ(frames.size(), expected.size());
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+      ASSERT_EQ(frames[f].size(), expected[f].size());
+      const auto differ = std::mismatch(frames[f].begin(), frames[f].end(), expected[f].begin());
+      EXPECT_EQ(differ.first, frames[f].end()) << "frame " << f << " differs first at byte "
+                                               << (differ.first - frames[f].begin());
+    }
+  }
+}
+
+// A stream that gives fewer samples than the block has: the rest of the channel's codes in the frame are 0.
+TEST_F(RecordProcessorTest, AStreamShorterThanTheBlockLeavesTheRestOfItsCodesZero) {
+  FakeBoard board(0b0011);
+  board.streamCount = 5000;
+  ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b0011)));
+  for (int b = 0; b < 2; ++b) {
+    board.FillBlock(b);
+    writer.ProcessBlock(TimeOf(b));
+  }
+  recorder.Close();
+  const auto frames = Frames();
+  ASSERT_EQ(frames.size(), 2u);
+  for (int b = 0; b < 2; ++b) {
+    for (const int s : {0, 4999, 5000, kSamples - 1}) {
+      for (const int c : {0, 1}) {
+        const BYTE* p = frames[b].data() + (s / 8) * 49 + (s % 8) * 6 + c * 3;
+        EXPECT_EQ(ReadCode(p), s < 5000 ? FakeBoard::Code(b, s, c) : 0) << b << " " << s << " " << c;
+      }
+    }
+  }
+}
+
 TEST_F(RecordProcessorTest, ChannelNotChosenTakesNoBytesAndItsEntryStaysOff) {
   FakeBoard board(0b0011);
   ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b0001, true, 0b0100)));
@@ -203,6 +293,24 @@ TEST_F(RecordProcessorTest, CopiersKeepTheCurrentStateAndLatchFaultsIntoTheTail)
   EXPECT_FLOAT_EQ(frame[0], 25.0f);
   EXPECT_FLOAT_EQ(frame[1], 4.5f);
   EXPECT_FLOAT_EQ(frame[4], static_cast<float>(FakeBoard::Code(1, 0, 1) * kStep));
+}
+
+// The extremes are found wherever they lie in the block: in each of the running pairs and at the end.
+TEST_F(RecordProcessorTest, CopiersFindTheExtremesAtEveryPlaceOfTheBlock) {
+  FakeBoard board(0b0001);
+  ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b0001)));
+  const auto& entry = buffer.GetAcEntry(0);
+  int b = 0;
+  for (const int high : {0, 1, 2, 3, 4, 5, 6, 7, 4093, kSamples - 3, kSamples - 2, kSamples - 1}) {
+    const int low = (high * 5 + 1) % kSamples;
+    SCOPED_TRACE(high);
+    board.FillBlock(1);
+    board.samples[0][high] = 1e6;
+    board.samples[0][low] = -2e6;
+    writer.ProcessBlock(TimeOf(b++));
+    EXPECT_EQ(entry.maximum, 1e6);
+    EXPECT_EQ(entry.minimum, -2e6);
+  }
 }
 
 TEST_F(RecordProcessorTest, AFailedWriteEndsTheRecordingAndRaisesTheWriteError) {

@@ -36,7 +36,7 @@ class FakeBoard : public RecordBoardModule {
   }
   const double* RequestRecordInput(int channel, std::int32_t, std::int32_t& count) override {
     ++requests;
-    count = kSamples;
+    count = streamCount;
     return samples[static_cast<std::size_t>(channel)].data();
   }
   const RecordBlockState& GetRecordBlockState() const override { return state; }
@@ -51,6 +51,7 @@ class FakeBoard : public RecordBoardModule {
   static std::int32_t Code(int b, int s, int c) { return b * 1000 + s % 1000 + c * 100000; }
 
   std::array<std::vector<double>, 4> samples;
+  std::int32_t streamCount = kSamples;  // the samples a stream gives per block
   std::vector<BYTE> marks;
   RecordBlockState state;
   int requests = 0;

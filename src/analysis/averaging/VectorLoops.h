@@ -9,12 +9,15 @@
 // and mark each such function PM_VECTOR_CLONES, which compiles it twice, for AVX2 and for
 // the baseline processor, the running processor picking one at load time. Inside them,
 // no std::min, std::max or other library templates: they keep the options of their own
-// header and stay calls.
+// header and stay calls. PM_WIDE_VECTOR_CLONES adds a third clone, for AVX-512, to loops
+// bound by division, whose vector instructions take about as long for eight lanes as for two.
 
 // Not under ThreadSanitizer: it instruments the load-time resolver that picks the clone,
 // which then runs before the sanitizer's runtime is ready and crashes the program.
 #if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define PM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define PM_WIDE_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
 #define PM_VECTOR_CLONES
+#define PM_WIDE_VECTOR_CLONES
 #endif
