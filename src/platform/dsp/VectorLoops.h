@@ -9,7 +9,8 @@
 // and mark each such function PM_VECTOR_CLONES, which compiles it twice, for AVX2 and for
 // the baseline processor, the running processor picking one at load time. Inside them,
 // no std::min, std::max or other library templates: they keep the options of their own
-// header and stay calls.
+// header and stay calls. An inline function of another header is inlined only when it holds
+// no floating-point operation (m7100::IsUndefined tests bit patterns for that reason).
 
 // Not under ThreadSanitizer: it instruments the load-time resolver that picks the clone,
 // which then runs before the sanitizer's runtime is ready and crashes the program.
