@@ -201,6 +201,14 @@ void DataProcessorSpec::ProcessBlock() {
   if (!TakeStreamSample(stream_, value, trigger)) {
     return;
   }
+  // Most calls: a record is being collected, the sample goes into it and nowhere else.
+  if (done_ == 0 && gate_.IsOpen()) {
+    record_.Push(value);
+    if (record_.IsFull()) {
+      ComputeSpectrum();
+    }
+    return;
+  }
   if (done_ == 0 && !gate_.IsOpen() && backgroundRing_ != nullptr) {
     bool request = trigger == 1;
     if (backgroundRing_->RestartIfRequested(request)) {
