@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "analysis/averaging/VectorLoops.h"
+#include "platform/dsp/VectorLoops.h"
 #include "boards/FrameHeads.h"
 #include "boards/FrameSink.h"
 #include "core/log/Logger.h"

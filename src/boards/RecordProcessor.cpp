@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "analysis/averaging/VectorLoops.h"
+#include "platform/dsp/VectorLoops.h"
 #include "boards/FrameDecoder.h"
 #include "boards/RecordBoardModule.h"
 #include "core/log/Logger.h"

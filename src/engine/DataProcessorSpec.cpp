@@ -197,6 +197,16 @@ void DataProcessorSpec::ProcessBlock() {
     return;
   }
   double value = 0.0;
+  // Most calls: a record is being collected, the sample goes into it and nowhere else (no trigger byte read).
+  if (done_ == 0 && gate_.IsOpen()) {
+    if (TakeStreamValue(stream_, value)) {
+      record_.Push(value);
+      if (record_.IsFull()) {
+        ComputeSpectrum();
+      }
+    }
+    return;
+  }
   std::uint8_t trigger = 0;
   if (!TakeStreamSample(stream_, value, trigger)) {
     return;

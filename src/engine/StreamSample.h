@@ -10,16 +10,24 @@
 #include "analysis/filters/TriggerGate.h"
 
 
-// The sample of the first output (and of the second, when asked and present) with the trigger byte; false when
-// the stream has no sample at this position.
-inline bool TakeStreamSample(const StreamPair* stream, double& first, std::uint8_t& trigger,
-                             double* second = nullptr) {
+// The sample of the first output alone; false when the stream has no sample at this position.
+inline bool TakeStreamValue(const StreamPair* stream, double& first) {
   if (stream == nullptr || stream->blockCounter == nullptr || !stream->blockCounter->flag ||
       stream->firstOutput == nullptr) {
     return false;
   }
+  first = stream->firstOutput[stream->blockCounter->total];
+  return true;
+}
+
+// The sample of the first output (and of the second, when asked and present) with the trigger byte; false when
+// the stream has no sample at this position.
+inline bool TakeStreamSample(const StreamPair* stream, double& first, std::uint8_t& trigger,
+                             double* second = nullptr) {
+  if (!TakeStreamValue(stream, first)) {
+    return false;
+  }
   const std::uint32_t i = stream->blockCounter->total;
-  first = stream->firstOutput[i];
   if (second != nullptr) {
     if (stream->secondOutput == nullptr) {
       return false;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -167,4 +170,49 @@ TEST(AvgSpec, NullSpectrumAndEmptyResultAreHarmless) {
   EXPECT_EQ(x, 7.0);
   averager->Add(nullptr, 5);
   EXPECT_EQ(averager->count, 2u);
+}
+
+// Spectra longer than a vector register, with no-value and NaN lines in the body and in the tail of the
+// per-line loops: every line of every kind comes out as that line averaged on its own.
+TEST(AvgSpec, LongSpectraAverageEveryLineAsOnItsOwn) {
+  constexpr std::uint32_t kLines = 37;
+  const std::function<AvgSpec*()> kinds[] = {
+      [] { return SignalAnalysis::CreateAvgSpec(0); },
+      [] { return SignalAnalysis::CreateAvgSpec(1); },
+      [] { return SignalAnalysis::CreateAvgSpec(2); },
+      [] { return new SignalAnalysis::AvgSpecMinMaxAvg(); },
+  };
+  const double factors[] = {1.0, 3.0, 0.5, 2.0};  // the exponential kind runs past its target of 2
+  auto value = [](std::size_t spectrum, std::uint32_t line, double factor) {
+    if (line == 5 && spectrum == 1) return kNone;
+    if (line == 18 && spectrum == 0) return static_cast<double>(NAN);
+    if (line == 35 && spectrum == 2) return kNone;
+    if (line == 36 && spectrum == 3) return static_cast<double>(NAN);
+    return (line + 1.0) * factor;
+  };
+  auto same = [](const std::vector<double>& whole, std::uint32_t line, const std::vector<double>& alone) {
+    return whole.empty() ? alone.empty() : alone.size() == 1 && EqualOrBothNaN(whole[line], alone[0]);
+  };
+  for (std::size_t kind = 0; kind < std::size(kinds); ++kind) {
+    std::unique_ptr<AvgSpec> whole(kinds[kind]());
+    whole->Init(2, kLines);
+    std::vector<std::unique_ptr<AvgSpec>> lines;
+    for (std::uint32_t line = 0; line < kLines; ++line) {
+      lines.emplace_back(kinds[kind]());
+      lines.back()->Init(2, 1);
+    }
+    for (std::size_t spectrum = 0; spectrum < std::size(factors); ++spectrum) {
+      std::vector<double> x(kLines);
+      for (std::uint32_t line = 0; line < kLines; ++line) x[line] = value(spectrum, line, factors[spectrum]);
+      whole->Add(x.data(), kLines);
+      for (std::uint32_t line = 0; line < kLines; ++line) {
+        double alone = value(spectrum, line, factors[spectrum]);
+        lines[line]->Add(&alone, 1);
+        EXPECT_TRUE(EqualOrBothNaN(x[line], alone)) << kind << " " << spectrum << " " << line << ": " << x[line];
+        EXPECT_TRUE(EqualOrBothNaN(whole->result[line], lines[line]->result[0])) << kind << " " << line;
+        EXPECT_TRUE(same(whole->minimum, line, lines[line]->minimum)) << kind << " " << line;
+        EXPECT_TRUE(same(whole->maximum, line, lines[line]->maximum)) << kind << " " << line;
+      }
+    }
+  }
 }

@@ -31,7 +31,14 @@ TEST(ValueFunctions, NoValueMarker) {
       {kNoneFloat, true, false, false},
       {kNoneFloat * 2, false, true, true},  // finite, below the largest double
       {kInf, true, false, false},
+      {-kInf, false, true, false},
       {kNaN, false, false, false},
+      {-kNaN, false, false, false},
+      // The neighbours of both markers are values.
+      {std::nextafter(kNone, 0.0), false, true, true},
+      {std::nextafter(kNoneFloat, 0.0), false, true, true},
+      {std::nextafter(kNoneFloat, kInf), false, true, true},
+      {-kNoneFloat, false, true, false},
       {0.0, false, true, false},
       {-0.0, false, true, false},
       {-kNone, false, true, false},

@@ -3,7 +3,53 @@
 #include <algorithm>
 
 #include "core/values/ValueFunctions.h"
+#include "platform/dsp/VectorLoops.h"
 #include "platform/dsp/ipps.h"
+
+// The per-line loops run over spectra of up to tens of thousands of lines for every record (see
+// VectorLoops.h): written as selects, not branches, so that their lanes run side by side.
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "tree-vectorize")
+
+namespace {
+
+// result += x, x = result / divisor; a line holding no value in either keeps no value in both.
+PM_VECTOR_CLONES void LinearStep(double* r, double* x, std::uint32_t m, double divisor) {
+  const double none = m7100::UndefinedValue();
+  for (std::uint32_t i = 0; i < m; ++i) {
+    const bool missing = m7100::IsUndefined(r[i]) | m7100::IsUndefined(x[i]);
+    const double sum = r[i] + x[i];
+    r[i] = missing ? none : sum;
+    x[i] = missing ? none : sum / divisor;
+  }
+}
+
+// Lines holding no value keep it.
+PM_VECTOR_CLONES void ScaleValues(double* r, std::uint32_t m, double factor) {
+  for (std::uint32_t i = 0; i < m; ++i) {
+    const double scaled = r[i] * factor;
+    r[i] = m7100::IsUndefined(r[i]) ? r[i] : scaled;
+  }
+}
+
+PM_VECTOR_CLONES void PeakStep(double* r, double* lo, double* x, std::uint32_t m) {
+  for (std::uint32_t i = 0; i < m; ++i) {
+    lo[i] = lo[i] > x[i] ? x[i] : lo[i];
+    r[i] = x[i] > r[i] ? x[i] : r[i];
+    x[i] = r[i];
+  }
+}
+
+PM_VECTOR_CLONES void MinMaxStep(double* lo, double* hi, const double* x, std::uint32_t m) {
+  for (std::uint32_t i = 0; i < m; ++i) {
+    lo[i] = lo[i] > x[i] ? x[i] : lo[i];
+    hi[i] = x[i] > hi[i] ? x[i] : hi[i];
+  }
+}
+
+}  // namespace
+
+#pragma GCC pop_options
 
 namespace SignalAnalysis {
 
@@ -38,19 +84,7 @@ void AvgSpec::Add(double* x, std::uint32_t n) {
   if (m < minimum.size()) std::fill(minimum.begin() + m, minimum.end(), 0.0);
 }
 
-void AvgSpec::AddLinearStep(double* x, std::uint32_t m, double divisor) {
-  double* r = result.data();
-  const double none = m7100::UndefinedValue();
-  for (std::uint32_t i = 0; i < m; ++i) {
-    if (m7100::IsUndefined(r[i]) || m7100::IsUndefined(x[i])) {
-      r[i] = none;
-      x[i] = none;
-    } else {
-      r[i] += x[i];
-      x[i] = r[i] / divisor;
-    }
-  }
-}
+void AvgSpec::AddLinearStep(double* x, std::uint32_t m, double divisor) { LinearStep(result.data(), x, m, divisor); }
 
 void AvgSpec::StartFromResult(std::vector<double>& extreme, const std::vector<double>& source) {
   if (extreme.empty()) extreme.assign(source.begin(), source.end());
@@ -67,34 +101,19 @@ void AvgSpecExponential::AddSpectrum(double* x, std::uint32_t m) {
   // adding makes the newest spectrum weigh 1/T and keeps the output on the scale of one
   // spectrum however long the run goes on.
   const double t = targetCount;
-  const double keep = (t - 1.0) / t;
-  double* r = result.data();
-  for (std::uint32_t i = 0; i < m; ++i) {
-    if (!m7100::IsUndefined(r[i])) r[i] *= keep;
-  }
+  ScaleValues(result.data(), m, (t - 1.0) / t);
   AddLinearStep(x, m, t);
 }
 
 void AvgSpecPeak::AddSpectrum(double* x, std::uint32_t m) {
   StartFromResult(minimum, result);
-  double* r = result.data();
-  double* lo = minimum.data();
-  for (std::uint32_t i = 0; i < m; ++i) {
-    if (lo[i] > x[i]) lo[i] = x[i];
-    if (x[i] > r[i]) r[i] = x[i];
-    x[i] = r[i];
-  }
+  PeakStep(result.data(), minimum.data(), x, m);
 }
 
 void AvgSpecMinMaxAvg::AddSpectrum(double* x, std::uint32_t m) {
   StartFromResult(minimum, result);
   StartFromResult(maximum, result);
-  double* lo = minimum.data();
-  double* hi = maximum.data();
-  for (std::uint32_t i = 0; i < m; ++i) {
-    if (lo[i] > x[i]) lo[i] = x[i];
-    if (x[i] > hi[i]) hi[i] = x[i];
-  }
+  MinMaxStep(minimum.data(), maximum.data(), x, m);
   AddLinearStep(x, m, count);
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/averaging/VectorLoops.h"
 #include "core/values/ValueFunctions.h"
+#include "platform/dsp/VectorLoops.h"
 #include "platform/dsp/ipps.h"
 
 namespace {

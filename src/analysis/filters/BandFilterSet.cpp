@@ -1,14 +1,11 @@
 #include "analysis/filters/BandFilterSet.h"
 
+#include "platform/dsp/VectorLoops.h"
+
 namespace {
 
-// A whole lane group is built twice on x86-64, and the AVX2 build chosen at load time where the processor has
-// it: one 256-bit operation then serves all four lanes. No FMA, so both builds round every operation alike.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define PM_LANE_GROUP_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PM_LANE_GROUP_CLONES
-#endif
+// A whole lane group is a hot loop (see VectorLoops.h): in the AVX2 build one 256-bit operation serves all
+// four lanes. No FMA, so both builds round every operation alike.
 
 // Lanes lane .. lane + Lanes - 1 of one group of sections over the input. Per lane and sample the same
 // operations in the same order as the one-filter biquad; lanes without a filter have zero taps and stay 0.
@@ -37,7 +34,7 @@ template <int Lanes, typename Section>
 }
 
 template <typename Section>
-PM_LANE_GROUP_CLONES void RunGroup(Section* sections, int sectionCount, const double* input, int length,
+PM_VECTOR_CLONES void RunGroup(Section* sections, int sectionCount, const double* input, int length,
                                    double* sums) {
   RunLanes<BandFilterSet::kLanes>(sections, sectionCount, 0, input, length, sums);
 }

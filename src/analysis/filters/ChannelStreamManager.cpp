@@ -231,12 +231,6 @@ void ChannelStreamManager::BeginCycle() {
     }
 }
 
-bool ChannelStreamManager::AdvanceSample() {
-  ++sampleIndex;
-  for (const auto& counter : blockCounters) counter->Update();
-  return block && sampleIndex < block->sampleCount;
-}
-
 CString ChannelStreamManager::DescribeStage(const FilterStage& stage) const {
   CString text;
   if (stage.spec.zoom)

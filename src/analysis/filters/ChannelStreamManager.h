@@ -62,7 +62,13 @@ class ChannelStreamManager {
   int GetMaxBlockLength() const;
   float GetMaxStepFactor() const;
   void BeginCycle();
-  bool AdvanceSample();
+  // Once per board sample: inline, for the per-sample loop of every block. False after the block's last
+  // sample.
+  bool AdvanceSample() {
+    ++sampleIndex;
+    for (const auto& counter : blockCounters) counter->Update();
+    return block && sampleIndex < block->sampleCount;
+  }
   CString DescribeStage(const FilterStage& stage) const;
 
   // Set by the module: a new trigger for every average of a triggered measurement, and the description of

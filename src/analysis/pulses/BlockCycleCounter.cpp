@@ -10,15 +10,3 @@ void BlockCycleCounter::Init() {
   count = total = completed = 0;
   flag = true;
 }
-
-void BlockCycleCounter::Update() {
-  ++count;
-  if (count >= numerator_) {
-    total += denominator_;
-    ++completed;
-    count = 0;
-    flag = true;
-  } else {
-    flag = false;
-  }
-}

@@ -8,7 +8,17 @@ class BlockCycleCounter {
  public:
   bool Setup(std::uint32_t numerator, std::uint32_t denominator);
   void Init();
-  void Update();
+  // Once per board sample: inline, for the per-sample loop of every block.
+  void Update() {
+    if (++count >= numerator_) {
+      total += denominator_;
+      ++completed;
+      count = 0;
+      flag = true;
+    } else {
+      flag = false;
+    }
+  }
 
   bool flag = true;
   std::uint32_t count = 0;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "analysis/averaging/LevelHelpers.h"
-#include "analysis/averaging/VectorLoops.h"
 #include "analysis/fft/RealFft.h"
 #include "analysis/fft/TimeWindow.h"
+#include "platform/dsp/VectorLoops.h"
 #include "platform/dsp/ipps.h"
 
 namespace {

@@ -33,11 +33,7 @@ int DetectionIndex(int code) {
 
 namespace m7100 {
 
-double UndefinedValue() { return kLargestDouble; }
-
 void SetUndefined(double& x) { x = kLargestDouble; }
-
-bool IsUndefined(double x) { return x >= kLargestDouble || x == kLargestFloat; }
 
 bool IsDefined(double x) { return x < kLargestDouble && x != kLargestFloat; }
 

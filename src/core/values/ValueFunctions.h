@@ -3,14 +3,28 @@
 // double comparison of record comparisons, amplitude factors between detection types,
 // integer and angle tests, and a value with a fallback.
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+
 namespace m7100 {
 
 // The largest finite double marks a value that was not measured; the largest finite
 // float counts as no value too (values stored as floats). A NaN is neither defined nor
 // undefined.
-double UndefinedValue();
+inline double UndefinedValue() { return std::numeric_limits<double>::max(); }
 void SetUndefined(double& x);
-bool IsUndefined(double x);
+// Tested per line of long spectra: inline, and on the bit patterns (the largest double, +infinity, the
+// largest float) rather than by comparisons, so that it holds no floating-point operation and inlines into
+// the vectorised loops, which are compiled with other floating-point options.
+inline bool IsUndefined(double x) {
+  constexpr std::uint64_t kLargestDouble = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::max());
+  constexpr std::uint64_t kInfinity = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::infinity());
+  constexpr std::uint64_t kLargestFloat =
+      std::bit_cast<std::uint64_t>(static_cast<double>(std::numeric_limits<float>::max()));
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  return (bits == kLargestDouble) | (bits == kInfinity) | (bits == kLargestFloat);
+}
 bool IsDefined(double x);
 bool IsPositiveValue(double x);
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dsp/VectorLoops.h"
+
 namespace {
 
 constexpr std::size_t kAlignment = 64;
@@ -162,13 +164,29 @@ IppStatus ippsSqr_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len) {
 
 IppStatus ippsSqr_64f_I(Ipp64f* pSrcDst, int len) { return ippsSqr_64f(pSrcDst, pSrcDst, len); }
 
-IppStatus ippsSqrt_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len) {
-  bool negative = false;
-  const IppStatus status = ForEach(Check(len, pSrc, pDst), len, [&](int i) {
-    negative = negative || pSrc[i] < 0.0;
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize")
+
+namespace {
+
+// Square roots of whole spectra: with this file built without errno (no ipps call sets it) the lanes run
+// side by side; the count of negative inputs needs AVX2's 64-bit lanes.
+PM_VECTOR_CLONES long SqrtCountingNegatives(const Ipp64f* pSrc, Ipp64f* pDst, int len) {
+  long negatives = 0;
+  for (int i = 0; i < len; ++i) {
+    negatives += pSrc[i] < 0.0;
     pDst[i] = std::sqrt(pSrc[i]);
-  });
-  return status == ippStsNoErr && negative ? ippStsSqrtNegArg : status;
+  }
+  return negatives;
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
+IppStatus ippsSqrt_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len) {
+  if (const IppStatus status = Check(len, pSrc, pDst); status != ippStsNoErr) return status;
+  return SqrtCountingNegatives(pSrc, pDst, len) > 0 ? ippStsSqrtNegArg : ippStsNoErr;
 }
 
 IppStatus ippsSqrt_64f_I(Ipp64f* pSrcDst, int len) { return ippsSqrt_64f(pSrcDst, pSrcDst, len); }

@@ -156,6 +156,34 @@ TEST(Ipps, ElementWiseArithmetic) {
   EXPECT_EQ(dst[3], 2.0);
 }
 
+// Longer than a vector register: a negative input anywhere gives NaN in its place and the warning; NaN and
+// -0 inputs are no negative numbers.
+TEST(Ipps, SquareRootsOfLongArrays) {
+  constexpr int kLength = 37;
+  for (int negativeAt : {-1, 0, 17, 36}) {
+    std::vector<double> src(kLength);
+    for (int i = 0; i < kLength; ++i) src[i] = (i * 0.5) * (i * 0.5);
+    src[5] = -0.0;
+    src[9] = std::nan("");
+    if (negativeAt >= 0) src[negativeAt] = -4.0;
+    const IppStatus expected = negativeAt >= 0 ? ippStsSqrtNegArg : ippStsNoErr;
+    std::vector<double> dst(kLength, 99.0);
+    std::vector<double> io = src;
+    EXPECT_EQ(ippsSqrt_64f(src.data(), dst.data(), kLength), expected) << negativeAt;
+    EXPECT_EQ(ippsSqrt_64f_I(io.data(), kLength), expected) << negativeAt;
+    for (int i = 0; i < kLength; ++i) {
+      for (double root : {dst[i], io[i]}) {
+        if (i == negativeAt || i == 9) {
+          EXPECT_TRUE(std::isnan(root)) << negativeAt << " " << i;
+        } else {
+          EXPECT_EQ(root, i == 5 ? 0.0 : i * 0.5) << negativeAt << " " << i;
+          EXPECT_EQ(std::signbit(root), i == 5) << negativeAt << " " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST(Ipps, Statistics) {
   const std::vector<double> values = {3.0, -5.0, 7.5, 0.0, 7.5, -1.0};
   double result = 0.0;

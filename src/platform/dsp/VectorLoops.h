@@ -9,7 +9,9 @@
 // and mark each such function PM_VECTOR_CLONES, which compiles it twice, for AVX2 and for
 // the baseline processor, the running processor picking one at load time. Inside them,
 // no std::min, std::max or other library templates: they keep the options of their own
-// header and stay calls. PM_WIDE_VECTOR_CLONES adds a third clone, for AVX-512, to loops
+// header and stay calls. An inline function of another header is inlined only when it holds
+// no floating-point operation (m7100::IsUndefined tests bit patterns for that reason).
+// PM_WIDE_VECTOR_CLONES adds a third clone, for AVX-512, to loops
 // bound by division, whose vector instructions take about as long for eight lanes as for two.
 
 // Not under ThreadSanitizer: it instruments the load-time resolver that picks the clone,
