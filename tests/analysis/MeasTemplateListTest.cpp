@@ -97,7 +97,9 @@ TEST_F(MeasTemplateListTest, BuiltInsRowByRow) {
     std::uint32_t averages = 0;
     EXPECT_TRUE(t.def.GetAverageCount(averages));
     EXPECT_EQ(averages, row.averages);
-    if (row.lines >= 0) EXPECT_EQ(*t.def.GetLinesPtrConst(), row.lines);
+    if (row.lines >= 0) {
+      EXPECT_EQ(*t.def.GetLinesPtrConst(), row.lines);
+    }
   }
 }
 

@@ -24,15 +24,15 @@ namespace fs = std::filesystem;
 using pm::test::ReadFileBytes;
 using pm::test::WriteFileBytes;
 
-std::wstring SystemText(DWORD code) {
+inline std::wstring SystemText(DWORD code) {
   const std::wstring text = GetWinErrorMessage(code).str();
   EXPECT_FALSE(text.empty()) << "no system text for " << code;
   return text;
 }
 
-std::string Utf8(const std::wstring& text) { return WideToUtf8(text); }
+inline std::string Utf8(const std::wstring& text) { return WideToUtf8(text); }
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+inline bool Contains(const std::vector<std::string>& lines, const std::string& line) {
   for (const auto& l : lines)
     if (l == line) return true;
   return false;

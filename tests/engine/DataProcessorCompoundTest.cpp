@@ -50,8 +50,6 @@ class FOrbitTest : public ::testing::Test {
     processor.acOrders = {0, 0};
     fixture.streams.tachoLowestSpeed = 4.0;
     fixture.Start();
-    std::uint32_t status = 0;
-    std::vector<CString> errors;
     if (!processor.BindChildren(buffer.get())) return false;
     processor.BindOutput(buffer.get(), 11, 0.0);
     // Slot 0 holds a marker that only a count including order 0 sees.

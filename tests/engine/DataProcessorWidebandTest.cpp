@@ -154,7 +154,9 @@ TEST_F(WidebandTest, SpeedControlledRevolutionsAndTheirLimit) {
     while (!buffer->HasData() && rig->SamplesFed() < 4'000'000) rig->Feed({&processor}, Cosine, pulses);
     ASSERT_TRUE(buffer->HasData());
     EXPECT_EQ((buffer->GetHeader().status & m7100::kStatusLowSpeed) != 0, c.lowSpeed);
-    if (!c.lowSpeed) EXPECT_NEAR(Static().GetValue(), 1.0 / std::sqrt(2.0), 1e-3);
+    if (!c.lowSpeed) {
+      EXPECT_NEAR(Static().GetValue(), 1.0 / std::sqrt(2.0), 1e-3);
+    }
   }
 }
 
