@@ -402,10 +402,12 @@ void SignalSourceHw::DrainInput(DWORD milliseconds) {
   const FtdiDriver& d = GetFtdiDriver();
   d.FT_SetTimeouts(handle_, 500, kTimeoutMs);
   const std::uint64_t start = pm::SteadyMs();
-  BYTE chunk[kFrameBytes];
+  // Whole stream packets at a time: what is left of the stream after a stop is emptied in
+  // a few reads, well inside the time allowed.
+  BYTE chunk[4096];
   for (;;) {
     DWORD got = 0;
-    if (d.FT_Read(handle_, chunk, kFrameBytes, &got) != FT_OK || got == 0) break;
+    if (d.FT_Read(handle_, chunk, sizeof chunk, &got) != FT_OK || got == 0) break;
     if (pm::SteadyMs() - start >= milliseconds) break;
   }
   d.FT_SetTimeouts(handle_, kTimeoutMs, kTimeoutMs);
