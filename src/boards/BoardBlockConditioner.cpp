@@ -203,7 +203,7 @@ bool BoardBlockConditioner::AppendToFrame(const BYTE*& data, std::uint32_t& leng
   const auto size = static_cast<std::uint32_t>(frame_.size());
   if (size == 0) return false;
   const std::uint32_t take = std::min(length, size - frameFill_);
-  std::memcpy(frame_.data() + frameFill_, data, take);
+  if (take > 0) std::memcpy(frame_.data() + frameFill_, data, take);  // no block yet: data is null
   data += take;
   length -= take;
   frameFill_ += take;
