@@ -6,6 +6,7 @@
 
 #include "app/CKT9App.h"
 #include "core/fs/AppPaths.h"
+#include "core/log/Logger.h"
 #include "core/text/Version.h"
 #include "platform/base/TextCodec.h"
 
@@ -46,11 +47,15 @@ int main(int argc, char** argv) {
   }
   CKT9App app;
   app.InitInstance(argc, argv);
-  if (app.IsBatch()) return app.ExitInstance();
-  PrintVersion();
-  const AppPaths& paths = AppPaths::Get();
-  std::printf("Work folder: %s\nData folder: %s\n", pm::WideToUtf8(paths.WorkRoot).c_str(),
-              pm::WideToUtf8(paths.DataDir).c_str());
-  PrintCapabilities();
+  if (!app.IsBatch()) {
+    PrintVersion();
+    const AppPaths& paths = AppPaths::Get();
+    std::printf("Work folder: %s\nData folder: %s\n", pm::WideToUtf8(paths.WorkRoot).c_str(),
+                pm::WideToUtf8(paths.DataDir).c_str());
+    PrintCapabilities();
+  }
+  // The main log lives to the end of the process; every thread has ended here, so its
+  // file is closed rather than left to the exit.
+  MainLog.CloseFile();
   return app.ExitInstance();
 }
