@@ -299,6 +299,7 @@ TEST_F(MeasurementTest, OrdersBelowTheLowestTachoSpeedAreFlagged) {
     status |= orders->GetHeader().status;
     return (status & m7100::kStatusLowSpeed) != 0;
   });
+  status |= orders->GetHeader().status;  // a run that ended between two looks
   EXPECT_NE(status & m7100::kStatusLowSpeed, 0u);
 }
 
