@@ -14,6 +14,7 @@
 #include "core/log/Logger.h"
 #include "core/values/AngleAmplitude.h"
 #include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/measdef/SampleRates.h"
 #include "datamodel/measdef/WindowSetting.h"
 #include "datamodel/sensors/RecordingSetup.h"
@@ -211,6 +212,13 @@ void DataProcessor::ContinueAfterResult(bool done) {
   } else {
     RearmForNextAverage();
   }
+}
+
+int DataProcessor::RevolutionsByDefinition() const {
+  const std::int32_t* count = buffer_->GetMeasDef().GetSampleCountPtrConst();
+  const int minimum = context_.limits != nullptr ? context_.limits->minTriggerCount : 1;
+  const int maximum = context_.limits != nullptr ? context_.limits->maxTriggerCount : 16;
+  return std::clamp(count != nullptr ? *count : 1, minimum, maximum);
 }
 
 std::unique_ptr<SignalAnalysis::AvgStat> DataProcessor::CreateValueAverager(const std::uint32_t* kind) const {

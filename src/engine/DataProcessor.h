@@ -233,6 +233,9 @@ class DataProcessor {
   // The definition's measuring time (100 ns units, 0 for none) as the duration limit, with at least one more
   // average than the header holds; the limit.
   std::int64_t LimitDurationByDefinition();
+  // The revolutions a trigger-controlled record spans: the definition's sample count within the instrument's
+  // trigger-count limits (1 to 16 without limits).
+  int RevolutionsByDefinition() const;
   // After a result that is not done: a new trigger for the next average when the stream manager asks.
   void RearmForNextAverage();
   // After a record that is not done: a new trigger for the next record where the stream manager ignores overlap.

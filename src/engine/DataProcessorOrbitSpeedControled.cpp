@@ -5,7 +5,6 @@
 #include "analysis/filters/ChannelStreamManager.h"
 #include "buffers/DataBuffer.h"
 #include "datamodel/measdef/MeasDef.h"
-#include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/records/RecordStatus.h"
 #include "engine/StreamSample.h"
 
@@ -15,10 +14,7 @@ bool DataProcessorOrbitSpeedControled::Prepare(int) {
     return false;
   }
   gate_.Init(streams_->freeRun, 0, valueCount_);
-  const std::int32_t* count = buffer_->GetMeasDef().GetSampleCountPtrConst();
-  const int minimum = context_.limits != nullptr ? context_.limits->minTriggerCount : 1;
-  const int maximum = context_.limits != nullptr ? context_.limits->maxTriggerCount : 16;
-  revolutions_ = std::clamp(count != nullptr ? *count : 1, minimum, maximum);
+  revolutions_ = RevolutionsByDefinition();
   counted_ = 0;
   done_ = 1;
   return true;

@@ -8,7 +8,6 @@
 #include "buffers/DataBuffer.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
-#include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/records/RecordStatus.h"
 #include "engine/StreamSample.h"
 #include "platform/dsp/ipps.h"
@@ -41,9 +40,7 @@ bool DataProcessorSmaxCommon::Prepare(int) {
   const std::int32_t* count = def.GetSampleCountPtrConst();
   std::uint32_t length = count != nullptr && *count > 0 ? static_cast<std::uint32_t>(*count) : 0;
   if (triggerControlled_) {
-    const int minimum = context_.limits != nullptr ? context_.limits->minTriggerCount : 1;
-    const int maximum = context_.limits != nullptr ? context_.limits->maxTriggerCount : 16;
-    revolutions_ = std::clamp(count != nullptr ? *count : 1, minimum, maximum);
+    revolutions_ = RevolutionsByDefinition();
     length = static_cast<std::uint32_t>(MeasDef::LimitSampleRate(rate, revolutions_));  // 2 x rate x N, limited
   }
   counted_ = 0;
