@@ -6,7 +6,6 @@
 
 #include "analysis/fft/SpectrumProc.h"
 #include "analysis/pulses/SineGenerator.h"
-#include "datamodel/signals/SpectrumOps.h"
 
 namespace {
 
