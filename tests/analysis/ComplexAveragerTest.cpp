@@ -141,3 +141,25 @@ TEST(PhaseAverager, ComplexAndTwoSidedSpectra) {
   full.AddFullSpectrum(upperRe, upperIm, lowerRe, lowerIm, phases, 4, 2);
   EXPECT_NEAR(phases[4], 90.0, 1e-12);
 }
+
+// Without accumulation only the lines given are converted: the zero line and the lines
+// beyond the halves keep what the caller holds there, spectrum after spectrum, instead of
+// being scaled to degrees again each time (which turned no-value markers into infinity).
+TEST(PhaseAverager, TwoSidedSpectrumWithoutSumsLeavesTheOtherLinesAlone) {
+  PhaseAverager averager;
+  averager.Init(1, 7);
+  const double upperRe[1] = {0.0};
+  const double upperIm[1] = {2.0};
+  const double lowerRe[1] = {-3.0};
+  const double lowerIm[1] = {0.0};
+  const double none = m7100::UndefinedValue();
+  double phases[7] = {none, none, none, 9.0, none, none, none};
+  for (int spectrum = 0; spectrum < 3; ++spectrum) {
+    averager.AddFullSpectrum(upperRe, upperIm, lowerRe, lowerIm, phases, 3, 1);
+    EXPECT_NEAR(phases[2], 180.0, 1e-12);
+    EXPECT_NEAR(phases[4], 90.0, 1e-12);
+    EXPECT_EQ(phases[3], 9.0);
+    for (int line : {0, 1, 5, 6}) EXPECT_EQ(phases[line], none) << line;
+  }
+  EXPECT_EQ(averager.GetCount(), 1);  // a target of 1 starts again at every spectrum
+}

@@ -150,6 +150,30 @@ TEST(GeneratorKinds, StepsRepeatFromTheJumpAndCascadeKeepsItsPaddedLengths) {
   EXPECT_EQ(static_cast<GeneratorCascade&>(*cascade).GetLengths(), (std::vector<std::int32_t>{3, 1, 1}));
 }
 
+// Every round of the list is the same ramp: a segment starts at the end value of the one
+// before and moves by its increment from its first sample on, so no value is held twice.
+TEST(GeneratorKinds, StepsRampAlikeInEveryRound) {
+  struct Case {
+    const char* json;
+    double rate;
+    std::vector<double> round;
+  };
+  const Case cases[] = {
+      {R"({"type": "steps", "steps": [{"length": 0, "end value": 5}, {"length": 1, "end value": 0}]})", 10.0,
+       {5.0, 4.5, 4.0, 3.5, 3.0, 2.5, 2.0, 1.5, 1.0, 0.5}},
+      {R"({"type": "steps", "steps": [{"length": 0.5, "end value": 2}, {"length": 0.5, "end value": 0}]})", 4.0,
+       {0.0, 1.0, 2.0, 1.0}},
+      {R"({"type": "steps", "steps": [{"length": 0.75, "end value": 3}, {"length": 0, "end value": -3},
+                                       {"length": 0.5, "end value": 0}]})",
+       4.0, {0.0, 1.0, 2.0, -3.0, -1.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const std::vector<double> samples = Samples(*MakeGenerator(c.json), c.rate, 5 * static_cast<int>(c.round.size()));
+    for (std::size_t k = 0; k < samples.size(); ++k) EXPECT_DOUBLE_EQ(samples[k], c.round[k % c.round.size()]) << k;
+  }
+}
+
 TEST(GeneratorKinds, ModulatedChildrenIntegrateAtTheParentsFrequency) {
   GeneratorVariableSine parent;
   parent.LoadParams(Tree(R"({"ampl": 1, "freq": 50, "phase": 20})"));

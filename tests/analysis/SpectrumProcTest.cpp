@@ -6,7 +6,6 @@
 
 #include "analysis/fft/SpectrumProc.h"
 #include "analysis/pulses/SineGenerator.h"
-#include "datamodel/signals/SpectrumOps.h"
 
 namespace {
 
@@ -41,19 +40,26 @@ TEST(SpectrumProc, IntegrationDividesByTheAngularFrequency) {
   const std::vector<double> src = {5.0, 2.0 * kPi, 4.0 * kPi};
   std::vector<double> dst(3, 0.0);
   Ampl(1, 0.0, 1.0)->Apply(src.data(), dst.data(), 3);
-  // The 0 Hz line has no finite integral; the data model's spectrum kernel keeps it, so
-  // the graphs agree with the transforms there.
-  std::vector<double> kernel = src;
-  m7100::IntegrateSpectrum(kernel.data(), 3, 1.0, 1, 0.0);
-  EXPECT_EQ(dst[0], kernel[0]);
+  // The 0 Hz line has no finite integral: it shows 0, not the unconverted value.
+  EXPECT_EQ(dst[0], 0.0);
   EXPECT_DOUBLE_EQ(dst[1], 1.0);
   EXPECT_DOUBLE_EQ(dst[2], 1.0);
   EXPECT_EQ(src[1], 2.0 * kPi);  // the source is untouched
 
   std::vector<double> twice = {1.0, 4.0 * kPi * kPi, 16.0 * kPi * kPi};
   Ampl(2, 0.0, 1.0)->Apply(twice.data(), twice.data(), 3);
+  EXPECT_EQ(twice[0], 0.0);
   EXPECT_DOUBLE_EQ(twice[1], 1.0);
   EXPECT_DOUBLE_EQ(twice[2], 1.0);
+
+  // A two-sided spectrum from -319.4 Hz in 0.1 Hz lines: its 0 Hz line (index 3194, a
+  // sum that misses 0 by a rounding step) is 0 too, and the lines beside it are divided.
+  std::vector<double> sided(6389, 1.0);
+  Ampl(1, -319.4, 0.1)->Apply(sided.data(), sided.data(), static_cast<int>(sided.size()));
+  EXPECT_EQ(sided[3194], 0.0);
+  EXPECT_NEAR(sided[3195], 1.0 / (2.0 * kPi * 0.1), 1e-9);
+  EXPECT_NEAR(sided[3193], 1.0 / (2.0 * kPi * 0.1), 1e-9);
+  EXPECT_NEAR(sided[0], 1.0 / (2.0 * kPi * 319.4), 1e-12);
 }
 
 TEST(SpectrumProc, DerivationMultipliesAndStartsAtTheFirstLine) {

@@ -92,7 +92,7 @@ void PhaseAverager::AddFullSpectrum(const double* upperRe, const double* upperIm
         realSums_[up] += upperRe[j - 1];
         imagSums_[up] += upperIm[j - 1];
       } else {
-        out[up] = std::atan2(upperIm[j - 1], upperRe[j - 1]);
+        out[up] = std::atan2(upperIm[j - 1], upperRe[j - 1]) * kDegreesPerRadian;
       }
     }
     if (down >= 0 && down < lineCount_) {
@@ -100,10 +100,16 @@ void PhaseAverager::AddFullSpectrum(const double* upperRe, const double* upperIm
         realSums_[down] += lowerRe[lowerIndex];
         imagSums_[down] += lowerIm[lowerIndex];
       } else {
-        out[down] = std::atan2(lowerIm[lowerIndex], lowerRe[lowerIndex]);
+        out[down] = std::atan2(lowerIm[lowerIndex], lowerRe[lowerIndex]) * kDegreesPerRadian;
       }
     }
   }
-  if (accumulate) ippsPhase_64f(realSums_.data(), imagSums_.data(), out, lineCount_);
+  if (!accumulate) {
+    // Only the lines given are phases now: the zero line and the lines beyond the halves
+    // keep what the caller holds, which another conversion to degrees would scale again.
+    ++count_;
+    return;
+  }
+  ippsPhase_64f(realSums_.data(), imagSums_.data(), out, lineCount_);
   FinishAdd(out, lineCount_);
 }

@@ -1,11 +1,16 @@
 #include "analysis/fft/SpectrumProc.h"
 
+#include <cmath>
 #include <new>
 
 #include "datamodel/signals/SpectrumOps.h"
 #include "platform/dsp/ipps.h"
 
 namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+// Below this angular frequency the kernel does not divide.
+constexpr double kSmallestOmega = 1e-15;
 
 // Degrees per integration step: +90 per integration with the lead sign set, -90 without.
 double PhaseShiftOf(std::int32_t type, bool leadSign) {
@@ -29,6 +34,15 @@ void AmplIntegral::Convert(const double* src, double* dst, int count, int order)
   if (!src || !dst || count <= 0) return;
   CopyUnlessSame(src, dst, count);
   m7100::IntegrateSpectrum(dst, static_cast<std::size_t>(count), record_.df, order, record_.f0);
+  if (order <= 0) return;
+  // An integral has no finite value at 0 Hz: the lines the kernel leaves undivided there
+  // (within half a line spacing of 0 Hz, where a summed abscissa misses 0 by rounding)
+  // show 0 rather than the unconverted value. Derivation gives 0 there by itself.
+  const double halfSpacing = 0.5 * std::fabs(record_.df);
+  for (int k = 0; k < count; ++k) {
+    const double frequency = static_cast<double>(k) * record_.df + record_.f0;
+    if (std::fabs(frequency) < halfSpacing || std::fabs(kTwoPi * frequency) < kSmallestOmega) dst[k] = 0.0;
+  }
 }
 
 PhaseIntegral::PhaseIntegral(const PhaseConversion& record)

@@ -39,7 +39,7 @@ class AmplIntegral : public Proc {
 
  protected:
   // dst = src converted with the given integration order by the data model's spectrum
-  // kernel, so that graphs and transforms treat the 0 Hz line alike.
+  // kernel; an integrated 0 Hz line is 0.
   void Convert(const double* src, double* dst, int count, int order) const;
 
  private:

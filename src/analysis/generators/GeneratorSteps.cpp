@@ -40,11 +40,12 @@ void GeneratorSteps::StartSegment() {
 double GeneratorSteps::NextSample() {
   if (!active_) return current_;
   if (left_ == 0) {
+    // The next segment starts exactly at the end value just reached and moves on from
+    // its first sample, like the first round does: holding that value for one more
+    // sample would delay every later ramp by a sample and skip its last step.
     MoveOn();
     current_ = target_;
     StartSegment();
-    --left_;
-    return current_;
   }
   --left_;
   const double value = current_;
