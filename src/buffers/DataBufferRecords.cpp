@@ -148,7 +148,9 @@ void DataBuffer::Reset() { ResetLiveState(); }
 
 void DataBuffer::UpdateMeasDef(const MeasDef& def) {
   if (!MeasDef::IsCompatible(GetMeasDef(), def)) return;
-  const bool sameSettings = GetMeasDef().SettingsEqual(def);
+  // Any changed setting of the record (another input or window included) makes the data
+  // shown so far data of other settings.
+  const bool sameSettings = GetMeasDef().HasSameSettings(def);
   GetMeasDef() = def;
   const int count = def.GetValueCount();
   const std::uint32_t valueCount = count > 0 ? static_cast<std::uint32_t>(count) : 0;

@@ -21,8 +21,10 @@ const wchar_t kGlobals[] = L"globals";
 const wchar_t kSpeedCheck[] = L"SPEED CHECK";
 const wchar_t kBalancer[] = L"BALANCER";
 
+// The section goes through the configuration's current-section writers, which write a
+// flag as "1"/"0".
 const SettingsKey<McaParams> kSpeedCheckKeys[] = {
-    {L"use", &McaParams::use},
+    {L"use", &McaParams::use, 0, false, nullptr, true},
     {L"channel", &McaParams::channel},
     {L"expected speed hz", &McaParams::expectedSpeedHz},
     {L"tolerance percent", &McaParams::tolerancePercent},

@@ -395,6 +395,41 @@ TEST(DataBufferPayloads, UpdateMeasDefResetsOnChangedSettingsOnly) {
   EXPECT_EQ(buffer->GetLiveHeader().valueCount, 16u);
 }
 
+// A change that keeps the data compatible but not the settings (another input, another
+// window) empties the buffer: what it shows was measured under the old settings.
+TEST(DataBufferPayloads, UpdateMeasDefResetsWhenAnySettingOfTheRecordChanged) {
+  const struct {
+    const char* name;
+    MeasType type;
+    std::function<void(MeasDef&)> change;
+  } cases[] = {
+      {"order channel", kMeasOrda, [](MeasDef& d) { d.settings.orda.channel = 2; }},
+      {"amplitude-phase channel", kMeasAps, [](MeasDef& d) { d.settings.aps.channel = 3; }},
+      {"response channels", kMeasFrf,
+       [](MeasDef& d) {
+         d.settings.frf.channel = 2;
+         d.settings.frf.secondChannel = 3;
+       }},
+      {"spectrum window", kMeasSpectrum, [](MeasDef& d) { d.settings.spectrum.window.kind = 4; }},
+      {"cepstrum window", kMeasCepstrum, [](MeasDef& d) { d.settings.cepstrum.window.kind = 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Item item(c.type);
+    auto buffer = item.Make();
+    MeasHeader header;
+    header.itemId = kItemId;
+    header.valueCount = buffer->GetLiveHeader().valueCount;
+    buffer->NewData(header, true, false);
+    MeasDef changed = buffer->GetMeasDef();
+    c.change(changed);
+    ASSERT_TRUE(MeasDef::IsCompatible(buffer->GetMeasDef(), changed));
+    buffer->UpdateMeasDef(changed);
+    EXPECT_EQ(buffer->GetMeasDef(), changed);
+    EXPECT_FALSE(buffer->HasData());
+  }
+}
+
 TEST(DataBufferPayloads, ImagesAreCopiedBesideTheDataFileAndListedBack) {
   Item item(kMeasImage);
   auto buffer = item.Make();

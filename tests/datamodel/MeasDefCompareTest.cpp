@@ -203,6 +203,27 @@ TEST(MeasDefEquality, CoupledSpectraIdSets) {
   EXPECT_TRUE(other == otherSets);
 }
 
+// Everything full equality compares but the coupled spectra's id sets.
+TEST(MeasDefEquality, SameSettingsLeaveOutOnlyTheIdSets) {
+  const std::vector<Pair> pairs = {
+      {"orders on another channel", kMeasOrda, [](MeasDef& d) { d.settings.orda.channel = 2; }, false},
+      {"spectrum first window", kMeasSpectrum, [](MeasDef& d) { d.settings.spectrum.window.kind = 4; }, false},
+      {"severity parameters", kMeasSeverity1, [](MeasDef& d) { d.settings.severity.warning = 10.0; }, false},
+      {"source word", kMeasStat, [](MeasDef& d) { d.source = kManualEntrySource; }, false},
+      {"band word", kMeasOrbit, [](MeasDef& d) { d.settings.orbit.legacyHighFrequency = 5.0f; }, true},
+      {"unbalance id sets", kMeasUnbalance, [](MeasDef& d) { d.coupledSpecs.idsB.insert(2); }, true},
+      {"unbalance source", kMeasUnbalance, [](MeasDef& d) { d.settings.sourceRef.sourceId = 2; }, false},
+  };
+  CheckPairs("HasSameSettings", pairs, [](const MeasDef& a, const MeasDef& b) { return a.HasSameSettings(b); });
+
+  MeasDef density = Make(kMeasDensity, kMeasStat);
+  MeasDef longer = density;
+  longer.innerParams.density.duration = 7200;
+  EXPECT_FALSE(density.HasSameSettings(longer));
+  MeasDef otherInner = Make(kMeasDensity, kMeasSpeed);
+  EXPECT_FALSE(density.HasSameSettings(otherInner));
+}
+
 // ---- Settings equality
 
 TEST(MeasDefSettingsEqual, InputsMayDifferAndOnlyThem) {

@@ -261,6 +261,23 @@ TEST_F(SettingsFileTest, BalancerUnitsStartFromTheDefaultsAndTheDetectorIsOnlyWr
   }
 }
 
+// [SPEED CHECK] goes through the configuration's own current-section writers, whose flags
+// are "1"/"0"; either spelling of a flag reads back.
+TEST_F(SettingsFileTest, SpeedCheckFlagIsWrittenAsOneOrZero) {
+  for (const wchar_t* stored : {L"on", L"1", L"TRUE"}) {
+    SCOPED_TRACE(pm::WideToUtf8(stored));
+    InitWith(std::wstring(L"[SPEED CHECK]\r\nuse=") + stored + L"\r\n");
+    store_.Load(true);
+    EXPECT_TRUE(GetSpeedCheckParams().use);
+    store_.SaveSpeedCheck();
+    EXPECT_EQ(Stored(L"SPEED CHECK", L"use"), L"1");
+    EXPECT_NE(Text().find(L"[SPEED CHECK]\r\nuse=1\r\nchannel=0\r\n"), std::wstring::npos);
+  }
+  GetSpeedCheckParams().use = false;
+  store_.SaveSpeedCheck();
+  EXPECT_EQ(Stored(L"SPEED CHECK", L"use"), L"0");
+}
+
 TEST_F(SettingsFileTest, ASectionWriterSavesAtOnceAndAWholeSaveWritesOnceAtTheEnd) {
   InitWith(L"[PROFILE]\r\nname=\r\n");
   store_.Save();

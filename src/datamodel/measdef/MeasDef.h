@@ -1028,6 +1028,10 @@ class MeasDef {
   bool operator==(const MeasDef& other) const;
   // The same measurement settings apart from the inputs used.
   bool SettingsEqual(const MeasDef& other) const;
+  // Type, source, the wrapper's inner type and parameters, and every setting of the
+  // effective type equal (as in full equality, the coupled spectra's id sets left out):
+  // data measured under one of them is data of the other.
+  bool HasSameSettings(const MeasDef& other) const;
   // Whether data measured under a can be kept together with data measured under b.
   static bool IsCompatible(const MeasDef& a, const MeasDef& b);
 

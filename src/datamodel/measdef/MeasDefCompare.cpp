@@ -227,12 +227,15 @@ bool MeasSettingsEqual(const CoupledSpecsSelection& a, const CoupledSpecsSelecti
 // ---- Full equality
 
 bool MeasDef::operator==(const MeasDef& other) const {
-  if (type != other.type || source != other.source || !SameWrapper(*this, other)) return false;
-  if (!CompareSettings(*this, other, [](const auto& a, const auto& b) { return MeasSettingsEqual(a, b); }))
-    return false;
+  if (!HasSameSettings(other)) return false;
   const MeasType t = GetEffectiveMeasType();
   if (t >= kMeasUnbalance && t <= kMeasMisalignment) return MeasSettingsEqual(coupledSpecs, other.coupledSpecs);
   return true;
+}
+
+bool MeasDef::HasSameSettings(const MeasDef& other) const {
+  return type == other.type && source == other.source && SameWrapper(*this, other) &&
+         CompareSettings(*this, other, [](const auto& a, const auto& b) { return MeasSettingsEqual(a, b); });
 }
 
 // ---- Settings equality
