@@ -198,13 +198,21 @@ TEST_F(TextFileTest, EnsureUtf16FileNeverTakesAnEmptyFile) {
   EXPECT_EQ(ReadFileBytes(P("f.ini.backup")), "[s]\r\nk=old\r\n");
   EXPECT_EQ(ReadFileBytes(P("f.ini.damaged")), "");
 
-  // Without a backup it is set aside all the same; the next call starts a new file.
+  // Without a backup it is set aside all the same, and a new file is started at once:
+  // the settings of this run must have a file to go into.
   WriteFileBytes(P("g.ini"), "");
-  EXPECT_FALSE(EnsureUtf16File(W("g.ini")));
-  EXPECT_FALSE(Exists("g.ini"));
-  EXPECT_FALSE(Exists("g.ini.backup"));
   EXPECT_TRUE(EnsureUtf16File(W("g.ini")));
   EXPECT_EQ(ReadFileBytes(P("g.ini")), "\xFF\xFE");
+  EXPECT_EQ(ReadFileBytes(P("g.ini.damaged")), "");
+  EXPECT_FALSE(Exists("g.ini.backup"));
+
+  // A backup that fails to load as well stays where it is, and so does the failure:
+  // a new file would push that backup out at its first save.
+  WriteFileBytes(P("h.ini"), "");
+  WriteFileBytes(P("h.ini.backup"), "");
+  EXPECT_FALSE(EnsureUtf16File(W("h.ini")));
+  EXPECT_FALSE(Exists("h.ini"));
+  EXPECT_TRUE(Exists("h.ini.backup"));
 }
 
 TEST_F(TextFileTest, EnsureUtf16FileTakesTheBackupOfAFileThatCannotBeRead) {

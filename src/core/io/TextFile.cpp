@@ -8,13 +8,16 @@
 #include <sstream>
 #include <string>
 
+#include "core/fs/Paths.h"
 #include "core/fs/SafeSave.h"
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
 #include "core/text/TextConversion.h"
 #include "core/text/TextHelpers.h"
 #include "platform/base/CodePage.h"
+#include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"
+#include "platform/base/WinFile.h"
 
 namespace {
 
@@ -46,6 +49,14 @@ Cut CutAtZero(S& text) {
   const bool more = text.find_first_not_of(typename S::value_type(0), zero) != S::npos;
   text.resize(zero);
   return more ? Cut::TextLost : Cut::Trailing;
+}
+
+// Nothing is under the name, as far as the system can say (a folder that cannot be
+// read is no proof).
+bool IsSurelyMissing(const std::wstring& path) {
+  if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  const DWORD error = ::GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace
@@ -195,6 +206,16 @@ bool EnsureUtf16File(const wchar_t* path) {
     case SafeLoadResult::Missing:
       return SafeSaveUtf16Text(file, L"");
     case SafeLoadResult::Failed:
+      // A file set aside as ".damaged" with no backup behind it leaves the name free:
+      // a new file is started, as for a missing one, so that what the caller stores
+      // from now on has a place. Anything still under a name (the file, or a backup
+      // that failed as well) is left alone and the failure stands.
+      if (!file.empty() && IsSurelyMissing(file) && IsSurelyMissing(file + kSafeSaveBackupSuffix) &&
+          FileExists(file + kSafeSaveDamagedSuffix)) {
+        MainLog.WriteLog(0, L"%s started anew; its old content is kept as %s", file,
+                         file + kSafeSaveDamagedSuffix);
+        return SafeSaveUtf16Text(file, L"");
+      }
       return false;
     case SafeLoadResult::Loaded:
     case SafeLoadResult::LoadedFromBackup:

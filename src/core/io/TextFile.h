@@ -77,7 +77,8 @@ class TextFile {
 // a missing file is created holding only FF FE; a narrow or big-endian file is
 // converted (through the safe save, the old file is kept as the ".backup"). A file that
 // fails to load, an empty one included (what a cut write leaves, never a converted
-// document), is renamed ".damaged" and its ".backup" tried. A file with text behind
+// document), is renamed ".damaged" and its ".backup" tried; with no backup at all a new
+// file holding only FF FE is started in its place. A file with text behind
 // a zero character (UTF-16 without byte-order mark, most often) is refused, as the
 // conversion would lose that text. True when the file is UTF-16 little-endian afterwards.
 bool EnsureUtf16File(const wchar_t* path);
