@@ -16,7 +16,15 @@ Processor::~Processor() {
 }
 
 UINT Processor::ThreadProc(void* param) {
-  static_cast<Processor*>(param)->Run();
+  auto* job = static_cast<Processor*>(param);
+  try {
+    job->Run();
+  } catch (...) {
+    // A job that ends by an exception never reaches its own last step: the progress dialog,
+    // Cancel and the destructor would wait for it for ever. The thread logs the exception.
+    job->ClearRunning();
+    throw;
+  }
   return 0;
 }
 

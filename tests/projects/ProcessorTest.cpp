@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/base/Clock.h"
@@ -113,3 +114,20 @@ TEST(Processor, TheDestructorStopsTheJobWithoutTheCancelHook) {
 }
 
 }  // namespace
+
+namespace {
+
+class ThrowingJob : public Processor {
+ public:
+  void Run() override { throw std::runtime_error("disc gone"); }
+};
+
+}  // namespace
+
+TEST(Processor, AJobEndingByAnExceptionStopsRunningSoCancelReturns) {
+  ThrowingJob job;
+  ASSERT_TRUE(job.Start());
+  for (int i = 0; i < 5000 && job.IsRunning(); ++i) Sleep(1);
+  EXPECT_FALSE(job.IsRunning());
+  job.Cancel();  // would wait for ever while the flag stayed set
+}

@@ -492,7 +492,9 @@ TEST_F(ProjectFolderTest, RebuildFromDataFilesMakesARootAndOneMeasurementPerRead
     MeasHeader header;
     header.itemId = id;
     MeasDef def = MeasDef::Default();
-    if (id == 9) ASSERT_TRUE(def.SetType(kMeasTime));
+    if (id == 9) {
+      ASSERT_TRUE(def.SetType(kMeasTime));
+    }
     ASSERT_NE(AppendDataRecord(file, header, def, {}, {}), 0u);
   }
   WriteFileBytes(File("data/Data_00011.bin"), "not a record");
