@@ -172,17 +172,21 @@ bool ProjectItem::Read(m7100::Stream& s) {
   return r.End();
 }
 
-bool ProjectItem::FieldsEqual(const ProjectItem& o) const {
-  if (id != o.id || std::strncmp(name, o.name, kNameSize) != 0 || parentId != o.parentId ||
-      reserved1 != o.reserved1 || onlineId != o.onlineId || reserved2 != o.reserved2) {
+namespace {
+
+bool FieldsEqual(const ProjectItem& a, const ProjectItem& b) {
+  if (a.id != b.id || std::strncmp(a.name, b.name, ProjectItem::kNameSize) != 0 || a.parentId != b.parentId ||
+      a.reserved1 != b.reserved1 || a.onlineId != b.onlineId || a.reserved2 != b.reserved2) {
     return false;
   }
-  if (!(node == o.node) || codePage != o.codePage || extensionFlag != o.extensionFlag) return false;
-  return extensionFlag != 1 || extension == o.extension;
+  if (!(a.node == b.node) || a.codePage != b.codePage || a.extensionFlag != b.extensionFlag) return false;
+  return a.extensionFlag != 1 || a.extension == b.extension;
 }
 
+}  // namespace
+
 bool ProjectItem::operator==(const ProjectItem& o) const {
-  if (FieldsEqual(o)) return true;
+  if (FieldsEqual(*this, o)) return true;
   // Field by field a 4-byte float that holds a NaN equals nothing, so an item read back from its own file would
   // always look changed. Items whose stored bytes are the same are the same item; the one compared field that
   // the stored form leaves out (the delay of a measurement whose delay flag is clear) must agree as well.

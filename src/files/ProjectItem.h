@@ -65,8 +65,6 @@ class ProjectItem {
   // type, 20 for a damaged length or count.
   bool Read(m7100::Stream& stream);
 
-  // Field by field; items whose stored bytes are the same count as equal too, so that a float holding a NaN
-  // equals the same NaN.
   bool operator==(const ProjectItem& other) const;
   bool operator!=(const ProjectItem& other) const { return !(*this == other); }
 
@@ -85,7 +83,6 @@ class ProjectItem {
   bool changed = false;
 
  private:
-  bool FieldsEqual(const ProjectItem& other) const;
   // The measurement part of the default name; inner is the call for the wrapped type
   // of a density or min/max definition.
   void FormatMeasurementName(char* buffer, int size, bool inner) const;
