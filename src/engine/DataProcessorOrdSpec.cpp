@@ -51,7 +51,7 @@ void DataProcessorOrdSpec::PrepareAveraging(std::uint32_t phaseLines) {
     phaseAverager_.Init(targetCount_, static_cast<int>(phaseLines));
     averagersMade_ = true;
   }
-  gate_.Init(streams_->freeRun, 0, 0);
+  gate_.Init(StartsFreeRunning(), 0, 0);
   everyNth_.Init(2);
   amplitudes_.assign(lines, 0.0);
   phases_.assign(lines, 0.0);
@@ -104,6 +104,8 @@ void DataProcessorOrdSpec::ShiftPhases(int order) {
 
 void DataProcessorOrdSpec::StoreResult(bool done, int order, double spacing, double offset, double extremeScale) {
   output_->Lock();
+  // An order spectrum has no time record.
+  std::fill_n(output_->GetWorkArray(), output_->GetWorkLength(), 0.0);
   const std::uint32_t n = std::min<std::uint32_t>(static_cast<std::uint32_t>(amplitudes_.size()), output_->GetCapacity());
   std::copy_n(amplitudes_.begin(), n, output_->GetArrayA());
   std::copy_n(phases_.begin(), n, output_->GetArrayB());

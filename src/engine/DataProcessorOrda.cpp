@@ -54,7 +54,8 @@ bool DataProcessorOrda::Prepare(int) {
   const std::uint32_t* revolutions = def.GetRevolutionCountPtrConst();
   revolutions_ = revolutions != nullptr && *revolutions > 0 ? *revolutions : 1;
   const int rate = streams_->GetInputRate();
-  const FilterRequest request = ChannelRequest(acChannels[0], rate, 0.0, 0.0, 0);
+  // Band-limited to what the tracker resolves, so that nothing above it folds into the orders.
+  const FilterRequest request = ChannelRequest(acChannels[0], rate, 0.0, FmaxForRate(rate), 0);
   stream_ = nullptr;
   if (!streams_->RequestStream(&request, nullptr, stream_) || stream_ == nullptr) {
     return false;
@@ -70,7 +71,7 @@ bool DataProcessorOrda::Prepare(int) {
     averager_.Init(static_cast<std::uint32_t>(orders_ + 1), static_cast<int>(targetCount_), coefficient, mode, true);
     averagersMade_ = true;
   }
-  gate_.Init(streams_->freeRun, 0, 0);
+  gate_.Init(StartsFreeRunning(), 0, 0);
   everyNth_.Init(halfOrder_ ? 2 : 1);
   done_ = 1;
   return true;
@@ -103,6 +104,7 @@ void DataProcessorOrda::Evaluate() {
   const bool done = CountAverage();
   StoreExtremes(w);
   output_->UpdateArrayList();
+  output_->PostRead();  // the graphs' scale of the new values
   output_->NewData(header_, done, true);
   if (done && onlineCell_ != nullptr) {
     ComputeOverall();

@@ -162,7 +162,7 @@ bool DataProcessorSpec::Prepare(int) {
   phaseAverager_.alwaysAccumulate = continuous;
   phaseAverager_.Init(averagesWanted_, lines_);
 
-  gate_.Init(streams_->freeRun, percent, static_cast<std::uint32_t>(n_));
+  gate_.Init(StartsFreeRunning(), percent, static_cast<std::uint32_t>(n_));
   if (!pretrigger_.Init(PercentOfLength(percent, static_cast<std::uint32_t>(n_)))) {
     return false;
   }
@@ -281,9 +281,10 @@ void DataProcessorSpec::ComputeSpectrum() {
   FindSpeed();
 
   if (output_->TestCondition(header_.speed)) {
+    // The next accepted result starts a new series: it carries the first-record flag, as this one does.
     ignored_ = 1;
     firstRecord_ = 1;
-    header_.proc126 = 1;
+    header_.proc81 = 1;
     PublishResult(output_, header_.status | m7100::kStatusCondition40000);
     RefreshListeners();
     return;
@@ -314,6 +315,8 @@ void DataProcessorSpec::ComputeSpectrum() {
   }
   output_->UpdateArrayList();
   FindPeaks();
+  // The procedures attached to this spectrum (the noise floor of a motor-current phase, for one) read it now.
+  RunProcs();
   header_.valueCount = static_cast<std::uint32_t>(lines_);
   output_->NewData(header_, done, true);
   UnlockResult(*output_, done);
@@ -322,7 +325,7 @@ void DataProcessorSpec::ComputeSpectrum() {
     blockHold_ = 1;
     Restart();
   } else {
-    RearmUnlessOverlapping();
+    RearmForNextAverage();
     record_.KeepOverlap();
   }
   RefreshListeners();

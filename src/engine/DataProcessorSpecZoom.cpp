@@ -132,7 +132,7 @@ bool DataProcessorSpecZoom::Prepare(int) {
   phaseAverager_.alwaysAccumulate = continuous;
   phaseAverager_.Init(averagesWanted_, n_);
 
-  gate_.Init(streams_->freeRun, percent, static_cast<std::uint32_t>(n_));
+  gate_.Init(StartsFreeRunning(), percent, static_cast<std::uint32_t>(n_));
   if (!pretrigger_.Init(PercentOfLength(percent, static_cast<std::uint32_t>(n_)))) {
     return false;
   }
@@ -253,7 +253,7 @@ void DataProcessorSpecZoom::ComputeSpectrum() {
     Restart();
     return;
   }
-  RearmUnlessOverlapping();
+  RearmForNextAverage();
   record_.KeepOverlap();
 }
 

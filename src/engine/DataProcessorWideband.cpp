@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double kSqrt2 = 1.4142135623730951;
-constexpr int kMostRevolutions = 16;
 
 }  // namespace
 
@@ -101,7 +100,7 @@ bool DataProcessorWideband::Prepare(int) {
     return false;
   }
   const int percent = streams_->pretriggerPercent;
-  gate_.Init(streams_->freeRun, percent, stats_.GetBlockLength());
+  gate_.Init(StartsFreeRunning(), percent, stats_.GetBlockLength());
   if (!pretrigger_.Init(PercentOfLength(percent, stats_.GetBlockLength()))) {
     return false;
   }
@@ -171,7 +170,7 @@ void DataProcessorWideband::CompleteResult() {
     Restart();
     return;
   }
-  RearmUnlessOverlapping();
+  RearmForNextAverage();
   stats_.Reset();
 }
 
@@ -198,9 +197,9 @@ bool DataProcessorWidebandSpeedControled::Prepare(int) {
   if (!PrepareCommon(limit > 0 ? static_cast<std::uint32_t>(limit) : 0)) {
     return false;
   }
-  gate_.Init(streams_->freeRun, 0, 0);
+  gate_.Init(StartsFreeRunning(), 0, 0);
   counted_ = 0;
-  revolutions_ = std::clamp(read, 1, kMostRevolutions);
+  revolutions_ = RevolutionsByDefinition();
   done_ = 1;
   return true;
 }

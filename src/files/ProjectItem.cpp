@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/io/Chunk.h"
 #include "core/io/Stream.h"
+#include "core/io/StreamMem.h"
 #include "core/log/Ret.h"
 #include "core/values/FileTimes.h"
 
@@ -25,6 +27,19 @@ bool Inside(ChunkReader& reader) {
 bool Fail(m7100::Stream& stream, int code) {
   stream.SetError(code);
   return false;
+}
+
+// The item chunk as it would be stored, written from a copy (writing fills the definition's legacy fields);
+// empty when the item cannot be written.
+std::vector<unsigned char> StoredBytes(const ProjectItem& item) {
+  ProjectItem copy(item);
+  const std::uint32_t size = copy.NodeDataSize();
+  std::vector<unsigned char> bytes(size);
+  m7100::StreamMem stream;
+  if (size == 0 || !stream.Attach(bytes.data(), size) || !copy.Write(stream) || stream.Tell() != size) {
+    return {};
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -157,13 +172,30 @@ bool ProjectItem::Read(m7100::Stream& s) {
   return r.End();
 }
 
-bool ProjectItem::operator==(const ProjectItem& o) const {
-  if (id != o.id || std::strncmp(name, o.name, kNameSize) != 0 || parentId != o.parentId ||
-      reserved1 != o.reserved1 || onlineId != o.onlineId || reserved2 != o.reserved2) {
+namespace {
+
+bool FieldsEqual(const ProjectItem& a, const ProjectItem& b) {
+  if (a.id != b.id || std::strncmp(a.name, b.name, ProjectItem::kNameSize) != 0 || a.parentId != b.parentId ||
+      a.reserved1 != b.reserved1 || a.onlineId != b.onlineId || a.reserved2 != b.reserved2) {
     return false;
   }
-  if (!(node == o.node) || codePage != o.codePage || extensionFlag != o.extensionFlag) return false;
-  return extensionFlag != 1 || extension == o.extension;
+  if (!(a.node == b.node) || a.codePage != b.codePage || a.extensionFlag != b.extensionFlag) return false;
+  return a.extensionFlag != 1 || a.extension == b.extension;
+}
+
+}  // namespace
+
+bool ProjectItem::operator==(const ProjectItem& o) const {
+  if (FieldsEqual(*this, o)) return true;
+  // Field by field a 4-byte float that holds a NaN equals nothing, so an item read back from its own file would
+  // always look changed. Items whose stored bytes are the same are the same item; the one compared field that
+  // the stored form leaves out (the delay of a measurement whose delay flag is clear) must agree as well.
+  if (node.nodeType == kNodeMeasurement && o.node.nodeType == kNodeMeasurement &&
+      node.measurement.delayAfterMinimum != o.node.measurement.delayAfterMinimum) {
+    return false;
+  }
+  const std::vector<unsigned char> mine = StoredBytes(*this);
+  return !mine.empty() && mine == StoredBytes(o);
 }
 
 // ---- ProjectInfo

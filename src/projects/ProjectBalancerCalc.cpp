@@ -376,12 +376,12 @@ bool ProjectBalancer::CalculateTwoPlanes(int a, bool fromInitial) {
 bool ProjectBalancer::SolveTwoPlanesFromStored(int a, Record& r1, Record& r2) {
   Record* records[2] = {&r1, &r2};
   if (a > 2) {
+    // No stop here: a record the checks flag has no vector, which the reading below marks on it.
     for (Record* r : records) {
       CheckAmplitude(*r);
       CheckPhase(*r);
       CheckSpeed(*r);
     }
-    if (r1.IsFlagged() || r2.IsFlagged()) return false;
   }
   const int vectorRun = a == 2 ? 0 : a;
   BalancerComplex v[2];

@@ -223,4 +223,39 @@ TEST_F(McaTest, SidebandLevels) {
   }
 }
 
+// The rotor-bar level rates the strongest line at the rotor-bar frequencies over the noise floor of the phase
+// spectrum's rotor-bar window, which the noise procedure measures after every new phase spectrum.
+TEST_F(McaTest, RotorBarLevelOverTheNoiseFloor) {
+  std::uint8_t levels[2] = {};
+  const double bars[2] = {0.004, 0.04};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(bars[k]);
+    ASSERT_TRUE(Prepare(false, 50.0, 45.0, 10));  // bars at 10 x 45 Hz = 450 Hz
+    const double bar = bars[k];
+    rig.signal = [bar](int c, long n) {
+      if (c != 0) return 0.0;
+      // Uniform white noise of +-0.1 (each sample's number hashed), the supply line and the rotor-bar line.
+      std::uint64_t x = static_cast<std::uint64_t>(n) + 0x9E3779B97F4A7C15u;
+      x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+      x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+      x ^= x >> 31;
+      const double noise = 0.2 * (static_cast<double>(x >> 11) / 9007199254740992.0 - 0.5);
+      const double t = static_cast<double>(n) / kRate;
+      return 10.0 * std::sqrt(2.0) * std::sin(2 * kPi * 50.0 * t) + bar * std::sin(2 * kPi * 450.0 * t) + noise;
+    };
+    ASSERT_TRUE(Measure());
+    ASSERT_TRUE(Measure());  // past the filters' start
+    levels[k] = Level(2);
+    EXPECT_GT(levels[k], 1);
+    EXPECT_LT(levels[k], 255);
+    m7100::DataBuffer& phase = *Mca().GetPhaseSpectrumBuffer(0);
+    const auto found = phase.GetReferenceLevels().find(m7100::DataBufferMca::kRotorBarKey);
+    ASSERT_NE(found, phase.GetReferenceLevels().end());
+    ASSERT_EQ(found->second.size(), 3u);
+    EXPECT_NEAR(found->second[1].level - found->second[0].level, 15.0, 1e-9);
+  }
+  // Ten times the bar amplitude is 20 dB more: 20 x 85 / 15 levels.
+  EXPECT_NEAR(levels[1] - levels[0], 20.0 * 85.0 / 15.0, 2.0);
+}
+
 }  // namespace

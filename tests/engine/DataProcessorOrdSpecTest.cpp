@@ -101,4 +101,35 @@ TEST_F(OrdSpecTest, FullSpectrumOfProbesTooCloseHoldsNoValues) {
   }
 }
 
+// An order spectrum has no time record: whatever the buffer's time array held is cleared with every result.
+TEST_F(OrdSpecTest, TheTimeArrayIsCleared) {
+  DataProcessorOrdSpec processor;
+  ASSERT_TRUE(Prepare(processor, false));
+  ASSERT_GT(Spec().GetWorkLength(), 0u);
+  std::fill(Spec().GetWorkArray(), Spec().GetWorkArray() + Spec().GetWorkLength(), 7.0);
+  Whirl(3, 2.0);
+  ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 120), 0);
+  const double* time = Spec().GetWorkArray();
+  EXPECT_TRUE(std::all_of(time, time + Spec().GetWorkLength(), [](double v) { return v == 0.0; }));
+}
+
+// The output buffer's free-run word opens the gate although the module has a trigger source.
+TEST_F(OrdSpecTest, TheBuffersFreeRunWordOpensTheGate) {
+  for (const std::uint32_t word : {0u, 1u}) {
+    SCOPED_TRACE(word);
+    DataProcessorOrdSpec processor;
+    buffer = StreamFixture::MakeBuffer(kMeasOrderSpectrum, [](MeasDef&) {}, 400);
+    buffer->SetFreeRun(word);
+    processor.acChannels = {0};
+    processor.acFactors = {1.0};
+    processor.acOrders = {0};
+    fixture.streams.tachoLowestSpeed = 4.0;
+    fixture.Start(1);  // external trigger, never given
+    fixture.pulses = StreamFixture::Pulses(kRate / kSpeed);
+    ASSERT_TRUE(fixture.Prepare(processor, *buffer, 400));
+    Whirl(3, 2.0);
+    EXPECT_EQ(fixture.RunUntilNewData(processor, *buffer, 120) > 0, word != 0);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "buffers/signals/DataBufferOrda.h"
 #include "core/values/AngleAmplitude.h"
+#include "core/values/ValueFunctions.h"
 #include "StreamFixture.h"
 
 namespace {
@@ -74,6 +75,11 @@ TEST_F(OrdaTest, OrdersAreTheRmsValuesOfTheirComponents) {
   EXPECT_EQ(a[0], 123.0);  // without the half order slot 0 is not written
   EXPECT_NEAR(buffer->GetHeader().speed, kSpeed, 0.01);
   EXPECT_TRUE(buffer->IsFinal());
+  // The graphs' scale follows the new result (the largest amplitude, slot 0 as it stands included).
+  EXPECT_DOUBLE_EQ(Orda().GetScale(), 123.0);
+  Orda().GetAmplitudes()[0] = m7100::UndefinedValue();
+  ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 40), 0);
+  EXPECT_NEAR(Orda().GetScale(), 2.0 / std::sqrt(2.0), 0.01);
 }
 
 TEST_F(OrdaTest, TheHalfOrderGoesToSlotZero) {
@@ -118,7 +124,7 @@ TEST_F(OrdaTest, IntegrationTurnsThePhaseByTheAngleCountingSense) {
   ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 60), 0);
   const double amplitude = Orda().GetAmplitudes()[1];
   const double phase = Orda().GetPhases()[1];
-  EXPECT_NEAR(std::fabs(phase), 100.0, 1.0);
+  EXPECT_NEAR(std::fabs(phase), 100.0, 2.5);  // the band's low-pass lags order 1 by less than 2 degrees
   for (const bool counting : {true, false}) {
     SCOPED_TRACE(counting);
     ASSERT_TRUE(Prepare(4, false, 3, 1, 1));
@@ -157,6 +163,46 @@ TEST_F(OrdaTest, RevolutionsCountOnTheTachoPulsesNotOnTheTriggerBytes) {
   EXPECT_EQ(buffer->GetHeader().status & (0x80 | 0x100), 0u);
   EXPECT_NEAR(Orda().GetAmplitudes()[1], 1.0 / std::sqrt(2.0), 0.01);
   EXPECT_NEAR(buffer->GetHeader().speed, kSpeed, 0.01);
+}
+
+// The input is band-limited to the frequency the rate allows: a tone above it that the resampling would fold
+// onto order 3 stays out of the orders.
+TEST_F(OrdaTest, TonesAboveTheBandDoNotFoldIntoTheOrders) {
+  ASSERT_TRUE(Prepare(4, false, 10, 1));
+  Signal({0.0, {0.0, 1.0, 0.0, 0.0}, 0.0});
+  ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 40), 0);
+  const double samplesPerRevolution = processor.GetTracker(0).GetSamplesPerRevolution();
+  ASSERT_GT(samplesPerRevolution, 10.0);
+  // Order S - 3 of the resampled revolutions reads as order 3.
+  const double tone = (samplesPerRevolution - 3.0) * kSpeed;
+  ASSERT_GT(tone, 2.0 * DataProcessor::FmaxForRate(kRate));
+  ASSERT_LT(tone, kRate / 2.0);
+  fixture.signal = [tone](int channel, long n) {
+    const double t = static_cast<double>(n) / kRate;
+    return channel == 0 ? std::cos(2.0 * kPi * kSpeed * t) + std::cos(2.0 * kPi * tone * t) : 0.0;
+  };
+  for (int result = 0; result < 2; ++result) ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 40), 0);
+  EXPECT_NEAR(Orda().GetAmplitudes()[1], 1.0 / std::sqrt(2.0), 0.01);
+  EXPECT_LT(Orda().GetAmplitudes()[3], 0.01);
+}
+
+// The output buffer's free-run word opens the gate although the module has a trigger source.
+TEST_F(OrdaTest, TheBuffersFreeRunWordOpensTheGate) {
+  for (const std::uint32_t word : {0u, 1u}) {
+    SCOPED_TRACE(word);
+    buffer = StreamFixture::MakeBuffer(kMeasOrda, [](MeasDef& def) { *def.GetRevolutionCountPtr() = 4; }, 11);
+    buffer->SetFreeRun(word);
+    processor.acChannels = {0};
+    processor.acFactors = {1.0};
+    processor.acOrders = {0};
+    fixture.streams.tachoLowestSpeed = 4.0;
+    fixture.Start(1);  // external trigger, never given
+    ASSERT_TRUE(fixture.Prepare(processor, *buffer, 11));
+    Signal({0.0, {0.0, 1.0, 0.0, 0.0}, 0.0});
+    fixture.pulses = fixture.trigger;
+    fixture.trigger = [](long) { return false; };
+    EXPECT_EQ(fixture.RunUntilNewData(processor, *buffer, 40) > 0, word != 0);
+  }
 }
 
 }  // namespace

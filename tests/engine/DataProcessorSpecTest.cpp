@@ -255,11 +255,83 @@ TEST_F(SpecTest, ASpeedOutsideTheWindowRejectsTheResult) {
   FeedSamples(kN, Tone{0, 1.0, 60});
   EXPECT_TRUE(processor.IsIgnored());
   EXPECT_EQ(buffer->GetHeader().status & m7100::kStatusCondition40000, m7100::kStatusCondition40000);
-  EXPECT_EQ(buffer->GetHeader().proc126, 1);
+  EXPECT_EQ(buffer->GetHeader().proc81, 1);
 
   window = {100.0, 2000.0};  // the next result is inside
   FeedSamples(kN, Tone{0, 1.0, 60});
   EXPECT_EQ(buffer->GetHeader().status & m7100::kStatusCondition40000, 0u);
+}
+
+// The first-record flag (header byte 81) marks the first result of a measurement and the first one after a
+// rejected result; it is cleared at the start of every other result and nothing else of the header keeps it.
+TEST_F(SpecTest, TheFirstRecordFlagMarksTheStartOfASeries) {
+  buffer = Spectrum({m7100::WindowSetting::kHanning});
+  ASSERT_TRUE(ProcessorRig::Bind(processor, *buffer, {1}, {1.0}));
+  processor.SetSpeedSource(3, SelfDetection(500.0, 10));  // the fallback speed 500
+  m7100::SpeedCondition window{100.0, 2000.0};
+  buffer->SetOnlineLink(&window);
+  rig = std::make_unique<ProcessorRig>(256);
+  rig->Setup(kRate);
+  ASSERT_TRUE(processor.PrepareAll(&rig->streams, 0));
+  struct Step {
+    double low;  // of the allowed speeds
+    bool rejected;
+    int flag;
+  };
+  const Step steps[] = {{100.0, false, 1}, {100.0, false, 0}, {1000.0, true, 1},
+                        {100.0, false, 1}, {100.0, false, 0}, {100.0, false, 0}};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    window.lower = steps[i].low;
+    FeedSamples(kN, Tone{0, 1.0, 60});
+    const MeasHeader& header = buffer->GetHeader();
+    EXPECT_EQ((header.status & m7100::kStatusCondition40000) != 0, steps[i].rejected);
+    EXPECT_EQ(header.proc81, steps[i].flag);
+    EXPECT_EQ(header.proc126, 0);
+  }
+}
+
+// With a new trigger asked for every average, each average waits for its own trigger; without, one trigger
+// starts the whole series of records.
+TEST_F(SpecTest, EachAverageWaitsForItsTriggerWhenTheModuleAsks) {
+  struct Case {
+    bool rearm;
+    int triggers;  // one per record length, from sample 100 on
+    std::uint32_t averages;
+    bool final;
+  };
+  for (const Case& c : {Case{true, 1, 1, false}, Case{true, 2, 2, false}, Case{true, 4, 4, true},
+                        Case{false, 1, 4, true}}) {
+    SCOPED_TRACE(testing::Message() << c.rearm << " " << c.triggers);
+    buffer = Spectrum({m7100::WindowSetting::kRectangular, 4});
+    ASSERT_TRUE(ProcessorRig::Bind(processor, *buffer, {1}, {1.0}));
+    rig = std::make_unique<ProcessorRig>(256);
+    rig->Setup(kRate, 1);  // external trigger
+    rig->streams.rearmPerAverage = c.rearm;
+    ASSERT_TRUE(processor.PrepareAll(&rig->streams, 0));
+    const auto trigger = [&](long long n) -> std::uint8_t {
+      return n >= 100 && (n - 100) % (2 * kN) == 0 && (n - 100) / (2 * kN) < c.triggers ? 1 : 0;
+    };
+    while (rig->SamplesFed() < 10 * kN) rig->Feed({&processor}, Tone{0, 1.0, 60}, trigger);
+    ASSERT_TRUE(buffer->HasData());
+    EXPECT_EQ(buffer->GetHeader().averages, c.averages);
+    EXPECT_EQ(buffer->IsFinal(), c.final);
+  }
+}
+
+// The output buffer's free-run word opens the gate although the module has a trigger source.
+TEST_F(SpecTest, TheBuffersFreeRunWordOpensTheGate) {
+  for (const std::uint32_t word : {0u, 1u}) {
+    SCOPED_TRACE(word);
+    buffer = Spectrum({m7100::WindowSetting::kRectangular});
+    buffer->SetFreeRun(word);
+    ASSERT_TRUE(ProcessorRig::Bind(processor, *buffer, {1}, {1.0}));
+    rig = std::make_unique<ProcessorRig>(256);
+    rig->Setup(kRate, 1);  // external trigger, never given
+    ASSERT_TRUE(processor.PrepareAll(&rig->streams, 0));
+    FeedSamples(2 * kN, Tone{0, 1.0, 60});
+    EXPECT_EQ(buffer->HasData(), word != 0);
+  }
 }
 
 TEST_F(SpecTest, RmsBelowTheThresholdMarksTheMachineNotRunning) {

@@ -98,6 +98,36 @@ TEST_F(ZoomTest, ATonePeaksOnItsLineOfTheBand) {
   }
 }
 
+// With a new trigger asked for every average each record waits for its own trigger; without, one trigger
+// starts all of them. The buffer's free-run word opens the gate without any trigger.
+TEST_F(ZoomTest, EachAverageWaitsForItsTriggerWhenTheModuleAsks) {
+  struct Case {
+    bool rearm;
+    std::uint32_t freeRun;
+    int triggers;
+    std::uint32_t averages;
+    bool final;
+  };
+  for (const Case& c : {Case{true, 0, 1, 1, false}, Case{false, 0, 1, 2, true}, Case{true, 1, 0, 2, true},
+                        Case{false, 0, 0, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.rearm << " " << c.freeRun << " " << c.triggers);
+    buffer = Zoom(5000.0f);
+    const std::uint32_t averages = 2;
+    buffer->GetMeasDef().SetAverageCount(&averages);
+    buffer->SetFreeRun(c.freeRun);
+    ASSERT_TRUE(ProcessorRig::Bind(processor, *buffer, {0}, {1.0}));
+    rig = std::make_unique<ProcessorRig>(4096);
+    rig->Setup(kRate, 1);  // external trigger
+    rig->streams.rearmPerAverage = c.rearm;
+    ASSERT_TRUE(processor.PrepareAll(&rig->streams, 0));
+    const auto trigger = [&](long long n) -> std::uint8_t { return c.triggers > 0 && n == 5000 ? 1 : 0; };
+    const auto tone = [](int, long long n) { return std::cos(2 * kPi * 5000.0 * static_cast<double>(n) / kRate); };
+    while (rig->SamplesFed() < 6 * kRate) rig->Feed({&processor}, tone, trigger);
+    EXPECT_EQ(buffer->HasData() ? buffer->GetHeader().averages : 0u, c.averages);
+    EXPECT_EQ(buffer->IsFinal(), c.final);
+  }
+}
+
 TEST_F(ZoomTest, ALineCountThatCannotBeZoomedFailsThePreparation) {
   ASSERT_TRUE(Prepare());
   // More lines than the largest record: they would never be filled, yet published as new.

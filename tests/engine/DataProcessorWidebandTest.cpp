@@ -12,6 +12,7 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/records/RecordStatus.h"
 #include "ProcessorRig.h"
 
@@ -48,9 +49,14 @@ double Cosine(int, long long n) { return std::cos(2 * kPi * static_cast<double>(
 
 class WidebandTest : public ::testing::Test {
  protected:
-  bool Prepare(DataProcessorWideband& processor, const StatOptions& options, double factor = 1.0, int mode = 0) {
+  bool Prepare(DataProcessorWideband& processor, const StatOptions& options, double factor = 1.0, int mode = 0,
+               std::uint32_t freeRunWord = 0) {
     buffer = Stat(options);
-    if (buffer == nullptr || !ProcessorRig::Bind(processor, *buffer, {3}, {factor})) {
+    if (buffer == nullptr) {
+      return false;
+    }
+    buffer->SetFreeRun(freeRunWord);
+    if (!ProcessorRig::Bind(processor, *buffer, {3}, {factor})) {
       return false;
     }
     rig = std::make_unique<ProcessorRig>(4096);
@@ -165,6 +171,68 @@ TEST_F(WidebandTest, SpeedControlledRevolutionCountIsLimited) {
     DataProcessorWidebandSpeedControled processor;
     ASSERT_TRUE(Prepare(processor, {kDetectRms, count, 1, true}, 1.0, 4));
     EXPECT_EQ(processor.GetRevolutions(), revolutions) << count;
+  }
+}
+
+// The trigger-count limits of the instrument's table bound the revolutions, not a fixed 1 to 16.
+TEST_F(WidebandTest, SpeedControlledRevolutionsWithinTheTableLimits) {
+  struct Limited : DataProcessorWidebandSpeedControled {
+    void SetLimits(const MeasDefLimits* limits) { context_.limits = limits; }
+  };
+  MeasDefLimits limits;
+  limits.minTriggerCount = 2;
+  limits.maxTriggerCount = 8;
+  for (const auto& [count, revolutions] : {std::pair{0, 2}, std::pair{40, 8}, std::pair{5, 5}}) {
+    Limited processor;
+    processor.SetLimits(&limits);
+    ASSERT_TRUE(Prepare(processor, {kDetectRms, count, 1, true}, 1.0, 4));
+    EXPECT_EQ(processor.GetRevolutions(), revolutions) << count;
+  }
+}
+
+// With a new trigger asked for every average each block of the average waits for its own trigger; without,
+// one trigger starts all of them.
+TEST_F(WidebandTest, EachAverageWaitsForItsTriggerWhenTheModuleAsks) {
+  struct Case {
+    bool rearm;
+    int triggers;  // one every two blocks, from sample 100 on
+    std::uint32_t averages;
+    bool final;
+  };
+  for (const Case& c : {Case{true, 1, 1, false}, Case{true, 3, 3, false}, Case{true, 4, 4, true},
+                        Case{false, 1, 4, true}}) {
+    SCOPED_TRACE(testing::Message() << c.rearm << " " << c.triggers);
+    DataProcessorWideband processor;
+    ASSERT_TRUE(Prepare(processor, {kDetectTruePeak, 4096, 4}, 1.0, 1));
+    rig->streams.rearmPerAverage = c.rearm;
+    const auto trigger = [&](long long n) -> std::uint8_t {
+      return n >= 100 && (n - 100) % 8192 == 0 && (n - 100) / 8192 < c.triggers ? 1 : 0;
+    };
+    for (int b = 0; b < 10; ++b) rig->Feed({&processor}, Cosine, trigger);
+    ASSERT_TRUE(buffer->HasData());
+    EXPECT_EQ(buffer->GetHeader().averages, c.averages);
+    EXPECT_EQ(buffer->IsFinal(), c.final);
+  }
+}
+
+// The output buffer's free-run word opens the gates although the module has a trigger source.
+TEST_F(WidebandTest, TheBuffersFreeRunWordOpensTheGate) {
+  for (const std::uint32_t word : {0u, 1u}) {
+    SCOPED_TRACE(word);
+    DataProcessorWideband plain;
+    ASSERT_TRUE(Prepare(plain, {kDetectRms}, 1.0, 1, word));
+    for (int b = 0; b < 3; ++b) rig->Feed({&plain}, Cosine);  // no trigger ever
+    EXPECT_EQ(buffer->HasData(), word != 0);
+
+    // Here the shaft pulses are the trigger: a closed gate opens at the first pulse and counts from the next,
+    // an open one counts the first pulse already, so two revolutions end at the second pulse, not the third.
+    DataProcessorWidebandSpeedControled revolutions;
+    ASSERT_TRUE(Prepare(revolutions, {kDetectRms, 2, 1, true}, 1.0, 4, word));
+    const auto pulses = [](long long n) -> std::uint8_t { return n % 4096 == 100 ? 1 : 0; };
+    for (int b = 0; b < 2; ++b) rig->Feed({&revolutions}, Cosine, pulses);
+    EXPECT_EQ(buffer->HasData(), word != 0);
+    rig->Feed({&revolutions}, Cosine, pulses);
+    EXPECT_TRUE(buffer->HasData());
   }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -215,6 +217,47 @@ TEST(ProjectItem, CopiesAreDeep) {
   EXPECT_EQ(copy.node.measPlace.speedSource->GetType(), m7100::kSpeedSourceDc);
   EXPECT_TRUE(copy == assigned);
   EXPECT_EQ(Written(copy), Written(assigned));
+}
+
+// A float field that holds a NaN (an instrument writes them) must not make an item read back
+// from its own bytes look changed; a real change next to it still counts.
+TEST(ProjectItem, AStoredNaNComparesEqualToItself) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::size_t index;  // in the sample tree
+    std::function<void(ProjectItem&)> setNaN;
+    std::function<void(ProjectItem&)> change;
+  };
+  const Case cases[] = {
+      {"definition", 3, [&](ProjectItem& i) { i.node.measurement.definition.settings.spectrum.highFrequency = nan; },
+       [](ProjectItem& i) { i.node.measurement.conditionId = 9; }},
+      {"sensor", 2, [&](ProjectItem& i) { i.node.measPlace.ac[0].sensitivity = nan; },
+       [](ProjectItem& i) { i.node.measPlace.ac[1].sensitivity = 20.0f; }},
+      {"place options", 2, [&](ProjectItem& i) { i.node.measPlace.options.runUpSpeed = nan; },
+       [](ProjectItem& i) { i.node.measPlace.options.runUpTime = 3.0f; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectItem original = SampleTree()[c.index];
+    if (original.node.nodeType == kNodeMeasurement) {
+      ASSERT_TRUE(original.node.measurement.definition.SetType(kMeasSpectrum));
+    }
+    c.setNaN(original);
+    ProjectItem read;
+    ASSERT_TRUE(ReadInto(Written(original), read).ok);
+    EXPECT_TRUE(read == original);
+    EXPECT_FALSE(read != original);
+    ProjectItem changed = read;
+    c.change(changed);
+    EXPECT_TRUE(changed != original);
+  }
+  // A NaN against a number is a change.
+  ProjectItem a = SampleTree()[2];
+  ProjectItem b = a;
+  a.node.measPlace.options.runUpSpeed = nan;
+  EXPECT_FALSE(a == b);
+  EXPECT_FALSE(b == a);
 }
 
 // The changed flag is state of the copy in memory: copied, but neither stored, read nor

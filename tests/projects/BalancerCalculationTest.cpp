@@ -218,6 +218,33 @@ TEST(BalancerCalculationTest, EnteredCoefficientServesLaterCorrections) {
   EXPECT_EQ(job.GetRunRecord(1, 0)->entered, 1);
 }
 
+// Two planes from coefficients entered by hand: a correction run whose record fails a check has no vector,
+// and the record says so besides the failed check; the other record keeps its clean status.
+TEST(BalancerCalculationTest, TwoPlanesFromEnteredCoefficientsMarkAMissingVector) {
+  ProjectBalancer job;
+  job.settings = TestSettings(2);
+  job.ResizeChannelTable(2);
+  ASSERT_TRUE(job.AppendRun());
+  for (int sensor = 0; sensor < 2; ++sensor) ASSERT_TRUE(Store(job, 0, sensor, kTwo[0][sensor]));
+  const Complex a[2][2] = {{Polar(250.0, -40.0), Polar(90.0, 20.0)}, {Polar(70.0, 110.0), Polar(300.0, 5.0)}};
+  for (int plane = 0; plane < 2; ++plane)
+    for (int sensor = 0; sensor < 2; ++sensor)
+      ASSERT_TRUE(job.StoreEnteredCoefficient(plane, sensor, Stamp(5), std::abs(a[plane][sensor]),
+                                              Degrees(a[plane][sensor])));
+  ASSERT_TRUE(Store(job, 3, 1, kTwo[3][1]));
+  ASSERT_TRUE(Store(job, 3, 0, {0.0, kTwo[3][0].phase}));
+  EXPECT_EQ(job.GetRunRecord(3, 0)->status, Record::kNoAmplitude | Record::kMissingInput);
+  EXPECT_EQ(job.GetRunRecord(3, 1)->status, 0);
+  EXPECT_FALSE(job.GetRunRecord(3, 0)->HasWeight());
+
+  // Measured properly, the run is solved from the entered coefficients.
+  ASSERT_TRUE(Store(job, 3, 1, kTwo[3][1]));
+  ASSERT_TRUE(Store(job, 3, 0, kTwo[3][0]));
+  EXPECT_EQ(job.GetRunRecord(3, 0)->status, 0);
+  EXPECT_TRUE(job.GetRunRecord(3, 0)->HasWeight());
+  EXPECT_TRUE(job.GetRunRecord(3, 1)->HasWeight());
+}
+
 TEST(BalancerCalculationTest, CoefficientsAreStoredInMmPerSecondRms) {
   ProjectBalancer job;
   MakeOnePlaneJob(job);
