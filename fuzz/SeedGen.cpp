@@ -395,7 +395,7 @@ void RouteFolders() {
   const fs::path parent = fs::path(fuzz::ScratchFolder()) / "route_seed";
   std::error_code ignored;
   fs::remove_all(parent, ignored);
-  fs::create_directories(parent);
+  fs::create_directories(parent / "Route");
   m7100::ProjectAnalyser project;
   project.InitEmpty();
   project.AppendItem(RouteItem(1, 1, kNodeRoot, "Plant"));
