@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/base/PlatformLogSink.h"
+#include "projects/ProjectRecorder.h"
 #include "platform/base/TextCodec.h"
 
 namespace fuzz {
@@ -47,6 +48,49 @@ std::wstring WriteScratchFile(const std::wstring& name, std::string_view bytes) 
 std::string ReadWholeFile(const std::wstring& path) {
   std::ifstream in(std::filesystem::path(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::wstring WriteScratchFolder(const std::wstring& folder, std::string_view input,
+                                const std::vector<std::wstring>& names) {
+  const std::filesystem::path relative(folder);
+  const std::filesystem::path top = std::filesystem::path(ScratchFolder()) / *relative.begin();
+  std::error_code ignored;
+  std::filesystem::remove_all(top, ignored);
+  const std::filesystem::path path = std::filesystem::path(ScratchFolder()) / relative;
+  std::filesystem::create_directories(path, ignored);
+  for (const std::wstring& name : names) {
+    if (input.data() == nullptr) break;
+    const std::size_t end = input.find(kFileSeparator);
+    const std::filesystem::path file = path / name;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    const std::string_view part = input.substr(0, end);
+    out.write(part.data(), static_cast<std::streamsize>(part.size()));
+    input = end == std::string_view::npos ? std::string_view() : input.substr(end + kFileSeparator.size());
+  }
+  return path.wstring();
+}
+
+std::string JoinFiles(const std::vector<std::string>& files) {
+  std::string joined;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i > 0) joined += kFileSeparator;
+    joined += files[i];
+  }
+  return joined;
+}
+
+std::vector<std::wstring> RouteFolderFiles() { return {L"script", L"info", L"scriptex", L"references"}; }
+
+std::vector<std::wstring> RecordingFiles() {
+  return {kRecorderHeaderFileName, kRecorderDataFileName, kRecorderPreviewFileName,
+          kRecorderTailFileName};
+}
+
+std::vector<std::wstring> OldRouteFiles() {
+  std::vector<std::wstring> names = {L"script"};
+  for (int id = 1; id <= 8; ++id) names.push_back(L"data/Data_0000" + std::to_wstring(id) + L".bin");
+  return names;
 }
 
 bool MakeMeasurementItem(const std::uint8_t* selector, ProjectItem& item) {

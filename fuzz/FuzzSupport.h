@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datamodel/measdef/MeasDef.h"
 #include "files/ProjectItem.h"
@@ -21,6 +22,22 @@ const std::wstring& ScratchFolder();
 // Writes the bytes to ScratchFolder()/name, replacing the file; its path.
 std::wstring WriteScratchFile(const std::wstring& name, std::string_view bytes);
 std::string ReadWholeFile(const std::wstring& path);
+
+// Inputs that stand for a folder of files: the files' bytes one after the other, parted
+// by this line (which the mutations can add, drop or move like any other bytes).
+inline constexpr std::string_view kFileSeparator = "\n==> next file <==\n";
+// Makes ScratchFolder()/top anew (whatever was under it removed) and in it the folder
+// "top/rest..." of the path; writes the parts of the input into the files of the names in
+// order (a name may hold a sub-folder). A name without a part has no file. The folder's path.
+std::wstring WriteScratchFolder(const std::wstring& folder, std::string_view input,
+                                const std::vector<std::wstring>& names);
+// The input of a folder: the files' bytes parted by the separator.
+std::string JoinFiles(const std::vector<std::string>& files);
+// The files of the folder inputs, in the order of their parts: a route project; a
+// recording; an old route project with the data files of items 1 to 8.
+std::vector<std::wstring> RouteFolderFiles();
+std::vector<std::wstring> RecordingFiles();
+std::vector<std::wstring> OldRouteFiles();
 
 // The item id the data-file targets use ("Data_00007.bin").
 inline constexpr std::uint32_t kItemId = 7;

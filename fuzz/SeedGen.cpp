@@ -1,14 +1,17 @@
 // Writes the starting corpus of every fuzz target with the program's own writers:
 // definitions of every measurement type, data files of every buffer kind, old-layout
 // records, project items, references, a cut-down language file, INI and settings files,
-// a bearing database, sensors and speed sources, static values, pictures, colour schemes
-// and a skin configuration. Usage: fuzz_seeds <corpus folder> <source folder>; each
+// a bearing database, sensors and speed sources, static values, pictures, colour schemes,
+// a skin configuration, route projects old and new, recordings and their frames, the
+// registry file, long-term backups, on-line scripts and the settings file of a start. Usage: fuzz_seeds <corpus folder> <source folder>; each
 // target's seeds go into <corpus folder>/<target>.
 
 #include <json/json.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -41,6 +44,18 @@
 #include "platform/ui/Surface.h"
 #include "settings/IniValues.h"
 #include "settings/TextCatalogue.h"
+#include "analysis/averaging/LongTermAveraging.h"
+#include "analysis/averaging/LongTermAveragingLimits.h"
+#include "app/SettingsSections.h"
+#include "boards/Instrument.h"
+#include "core/values/FrameChecksum.h"
+#include "platform/base/Registry.h"
+#include "projects/OldRouteItem.h"
+#include "projects/OrnatScript.h"
+#include "projects/ProjectAnalyser.h"
+#include "projects/ProjectRecorder.h"
+#include "settings/SettingsStore.h"
+#include "tests/projects/OldRouteFixture.h"
 
 namespace {
 
@@ -357,6 +372,226 @@ void SchemesAndSkin() {
   Seed("skin", "skin.cfg", fuzz::ReadWholeFile(skin));
 }
 
+// The files of a folder that exist, in the order of the names, as one input.
+std::string FolderInput(const fs::path& folder, const std::vector<std::wstring>& names) {
+  std::vector<std::string> files;
+  for (const std::wstring& name : names) files.push_back(fuzz::ReadWholeFile((folder / name).wstring()));
+  while (!files.empty() && files.back().empty()) files.pop_back();
+  return fuzz::JoinFiles(files);
+}
+
+ProjectItem RouteItem(std::uint32_t id, std::uint32_t parentId, std::uint32_t nodeType, const char* name) {
+  ProjectItem item;
+  if (nodeType == kNodeMeasPlace) item.MakeMeasPlace();
+  if (nodeType == kNodeMeasurement) item.MakeMeasurement();
+  item.node.nodeType = nodeType;
+  item.id = id;
+  item.parentId = parentId;
+  item.SetName(name, 0);
+  return item;
+}
+
+void RouteFolders() {
+  const fs::path parent = fs::path(fuzz::ScratchFolder()) / "route_seed";
+  std::error_code ignored;
+  fs::remove_all(parent, ignored);
+  fs::create_directories(parent / "Route");
+  m7100::ProjectAnalyser project;
+  project.InitEmpty();
+  project.AppendItem(RouteItem(1, 1, kNodeRoot, "Plant"));
+  project.AppendItem(RouteItem(2, 1, kNodeMachine, "Pump"));
+  project.AppendItem(RouteItem(3, 2, kNodeMeasPlace, "Bearing"));
+  ProjectItem spectrum = RouteItem(4, 3, kNodeMeasurement, "Spectrum");
+  spectrum.node.measurement.definition.SetType(kMeasSpectrum);
+  spectrum.node.measurement.stateFlags = 1;
+  project.AppendItem(spectrum);
+  project.AppendItem(RouteItem(5, 3, kNodeMeasurement, "Velocity"));
+  project.AppendItem(RouteItem(6, 1, kNodeMachine, "Fan"));
+  if (project.SaveAs(parent.wstring(), L"Route") != m7100::NoError) return;
+  Json::Value levels(Json::arrayValue);
+  levels.append(2.5);
+  project.SetAlarmLevels(levels);
+  project.SaveScriptex();
+  Seed("route_folder", "route", FolderInput(parent / "Route", fuzz::RouteFolderFiles()));
+  Seed("route_folder", "script_only", FolderInput(parent / "Route", {L"script"}));
+}
+
+// A recording of two blocks, heads first, one AC channel, the tacho and DC 2, with one
+// preview frame per block; and its header and blocks as the frames of a replay.
+void Recordings() {
+  const fs::path parent = fs::path(fuzz::ScratchFolder()) / "recording_seed";
+  std::error_code ignored;
+  fs::remove_all(parent, ignored);
+  fs::create_directories(parent);
+  if (CreateRecorderProject(parent.wstring(), L"Rec") != m7100::NoError) return;
+  m7100::ProjectRecorder recorder;
+  if (recorder.Open(parent.wstring(), L"Rec") != m7100::NoError) return;
+  for (std::int32_t channels : {1, 3}) {
+    RecordingSetup setup;
+    for (int i = 0; i < kAcChannelSlots; ++i) setup.channels.acOn[i] = i < channels ? 1 : 0;
+    setup.channels.tachoOn = 1;
+    setup.channels.dcOn[1] = 1;
+    if (recorder.StartRecording(setup, TimeOf(0), 60) != m7100::NoError) return;
+    const RecordingSetup& stored = recorder.GetHeader().recordingSetup;
+    std::string blocks;
+    for (int b = 0; b < 2; ++b) {
+      std::array<BYTE, kKt9HeaderSize> head{};
+      InitKt9Header(head);
+      head[3] = static_cast<BYTE>(b);
+      head[15] = XorChecksum(head.data(), 15);
+      std::string block(head.begin(), head.end());
+      const std::int32_t groupBytes = stored.GroupBytes();
+      for (std::int64_t i = 0; i < stored.GroupsBytes(); ++i)
+        block += static_cast<char>(i % groupBytes == groupBytes - 1 ? ((i / groupBytes) % 3 == 0 ? 1 : 0)
+                                                                     : (i * 7 + b) & 0x7F);
+      blocks += block;
+      const float frame[] = {-1.0f, 2.5f + b, -3.0f, 3.0f, -2.0f, 2.0f, -1.0f, 1.0f};
+      recorder.WriteData(block.data(), static_cast<std::uint32_t>(block.size()));
+      recorder.WritePreview(frame, static_cast<std::uint32_t>(4 * (2 + 2 * channels)));
+    }
+    recorder.Finish(RecorderTail());
+    const std::string suffix = std::to_string(channels);
+    Seed("recorder", "recording" + suffix, FolderInput(parent / "Rec", fuzz::RecordingFiles()));
+    const std::string header = fuzz::ReadWholeFile((parent / "Rec" / "header").wstring());
+    if (header.size() > 4)
+      for (std::uint8_t options : {0, 1, 3})
+        Seed("frames", "blocks" + suffix + "_" + std::to_string(options),
+             WithSelector({options}, header.substr(4) + std::string(fuzz::kFileSeparator) + blocks));
+    recorder.Close();
+    if (recorder.Open(parent.wstring(), L"Rec") != m7100::NoError) break;
+  }
+}
+
+void RegistryFiles() {
+  const fs::path folder = fs::path(fuzz::ScratchFolder()) / "registry_seed";
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  fs::create_directories(folder);
+  const std::wstring file = (folder / "registry.ini").wstring();
+  const wchar_t* key = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
+  {
+    std::ofstream out(fs::path(file), std::ios::binary);
+    out << "[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\r\n";
+  }
+  pm::SetRegistryFile(file);
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS, &handle) == ERROR_SUCCESS) {
+    const pm::RegValue text = pm::MakeRegText(L"COM3");
+    RegSetValueExW(handle, L"\\Device\\Serial0", 0, REG_SZ, text.data.data(), static_cast<DWORD>(text.data.size()));
+    const DWORD number = 10;
+    RegSetValueExW(handle, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+    const BYTE bytes[] = {1, 0xFF, 0x80};
+    RegSetValueExW(handle, L"Raw", 0, REG_BINARY, bytes, 3);
+    const char16_t multi[] = u"A\0BC\0";
+    RegSetValueExW(handle, nullptr, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof multi);
+    RegCloseKey(handle);
+  }
+  pm::SetRegistryFile(L"");
+  const std::string ini = fuzz::ReadWholeFile(file);
+  const std::string path = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+  Seed("registry", "count", fuzz::JoinFiles({path, "Count", std::string("\x0b\x00\x00\x00\x01", 5), ini}));
+  Seed("registry", "raw", fuzz::JoinFiles({path, "raw", "\x02\x03", ini}));
+  Seed("registry", "new_value", fuzz::JoinFiles({path, "New", "\x01\x02\x03\x04", ini}));
+}
+
+void LongTermBackups() {
+  const SignalAnalysis::LongTermAveragingLimits limits(nullptr, 1.0);
+  for (int hours : {0, 3, 60}) {
+    SignalAnalysis::LongTermAveragingSetup setup;
+    setup.blockDurations[0] = 12 * setup.intervalDuration;  // blocks that fill within the hours
+    setup.blockDurations[1] = 24 * setup.intervalDuration;
+    setup.blockDurations[2] = 48 * setup.intervalDuration;
+    SignalAnalysis::LongTermAveraging lta(&limits, L"", false, 0, setup);
+    const std::int64_t start = 134168832000000000LL + 1800LL * 10000000LL;
+    for (int h = 0; h < hours; ++h) lta.AddValue(start + h * setup.intervalDuration, start + h * setup.intervalDuration, 1.0 + h % 5);
+    Seed("longterm_backup", "hours" + std::to_string(hours), lta.SaveToBytes());
+  }
+}
+
+// An old project as the older program left it: a tree of eight items, a spectrum with two
+// records, a speed with two, a KLOX2 record.
+void OldRoutes() {
+  using namespace pm::test;
+  OldBytes spectrum = OldMeasurement(4, 3, 4, "Spectrum", 5, 5);
+  spectrum.F32(kNode + 27, 0.0f).F32(kNode + 31, 400.0f).U8(kNode + 35, 0).U32(kNode + 36, 100);
+  const std::string script = OldScript(4, 0,
+                                       {OldItem(1, 1, 0, "Plant"), OldItem(2, 1, 1, "Pump"), OldItem(3, 2, 2, "Bearing"),
+                                        spectrum, OldMeasurement(5, 3, 6, "Speed", 14, 4),
+                                        OldMeasurement(6, 3, 8, "Klox2"), OldItem(7, 7, 0, "Second root"),
+                                        OldMeasurement(8, 3, 1, "Stat")});
+  ProjectItem converted;
+  if (!ConvertOldItem(spectrum.data(), converted)) return;
+  const int values = converted.node.measurement.definition.GetValueCount();
+  if (values <= 0) return;
+  const std::uint64_t time = 0x01D9000000001000ULL;
+  std::string spectrumData;
+  for (int r = 0; r < 2; ++r) {
+    spectrumData += OldRecordHeader(4, time + r, static_cast<std::uint8_t>(3 + r)).str();
+    OldBytes payload(8 * static_cast<std::size_t>(values));
+    for (int k = 0; k < values; ++k) payload.F64(8 * static_cast<std::size_t>(k), 0.5 * k + r);
+    spectrumData += payload.str();
+  }
+  std::string speed;
+  for (int r = 0; r < 2; ++r) {
+    OldBytes header = OldRecordHeader(5, time + r, 1);
+    header.F64(41, 25.0 + r).U32(49, 13).U32(53, 4);
+    speed += header.str();
+  }
+  const std::string klox = OldRecordHeader(6, time, 1).str() + std::string(64, '\0');
+  Seed("converter", "route", fuzz::JoinFiles({script, "", "", "", spectrumData, speed, klox}));
+  Seed("converter", "script_only", script);
+}
+
+void OnlineScripts() {
+  OrnatScript script;
+  script.thirdWord = 9;
+  std::memcpy(script.label, "plant A", 7);
+  ExtensionEntry relay;
+  relay.relay = 2;
+  relay.name = L"Horn";
+  script.extensions.push_back(relay);
+  script.channels.emplace_back();
+  script.channels.back().enabled = 1;
+  script.channels.back().sourceId = 1234;
+  script.scriptPoints.emplace_back();
+  script.scriptPoints.back().item.id = 5;
+  script.name = L"Route \u00e4";
+  script.valueRanges.emplace_back();
+  script.SetCounts(2, 1);
+  script.points[1].masks[8] = 1;
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.id = 17;
+  item.SetName("Velocity", 0);
+  script.SetItem(0, item);
+  const fs::path folder = fs::path(fuzz::ScratchFolder()) / "online_seed";
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  const std::wstring path = (folder / "script.m52").wstring();
+  if (script.SaveVerified(path) == m7100::NoError) Seed("online_script", "full", fuzz::ReadWholeFile(path));
+  OrnatScript empty;
+  if (empty.SaveVerified(path) == m7100::NoError) Seed("online_script", "empty", fuzz::ReadWholeFile(path));
+}
+
+// The settings file of a first start (every section written with its built-in values)
+// and the test fixture of an instrument's file.
+void SettingsFiles(const fs::path& source) {
+  g_TextCatalogue.RegisterAll();
+  GetInstrument().InitCnt(1, 1);
+  const fs::path folder = fs::path(fuzz::ScratchFolder()) / "settings_seed";
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  fs::create_directories(folder);
+  SettingsStore store;
+  store.Init(CString((folder / "KT9.cfg").wstring().c_str()), CString((folder / "profiles").wstring().c_str()));
+  RegisterAllSettingsSections(store);
+  store.Load(true);
+  store.Save();
+  Seed("settings_file", "first_start", fuzz::ReadWholeFile((folder / "KT9.cfg").wstring()));
+  Seed("settings_file", "instrument",
+       fuzz::ReadWholeFile((source / "tests/data/settings/KT9.cfg").wstring()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -379,6 +614,13 @@ int main(int argc, char** argv) {
   StaticValuesRecords();
   Pictures(source);
   SchemesAndSkin();
+  RouteFolders();
+  Recordings();
+  RegistryFiles();
+  LongTermBackups();
+  OldRoutes();
+  OnlineScripts();
+  SettingsFiles(source);
   std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
   return 0;
 }

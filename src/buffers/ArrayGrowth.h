@@ -15,6 +15,9 @@ struct ArrayNeed {
   std::vector<T>& array;
   std::size_t size;
 };
+// Written out, since not every compiler deduces the arguments of an aggregate.
+template <class T>
+ArrayNeed(std::vector<T>&, std::size_t) -> ArrayNeed<T>;
 
 // Grows each array that holds fewer elements than it needs (none shrinks). When the
 // memory cannot be had, the arrays that grew go back to their sizes and the answer is

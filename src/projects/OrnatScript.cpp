@@ -46,6 +46,17 @@ bool WriteList(m7100::Stream& stream, List& list, WriteElement write) {
 
 }  // namespace
 
+bool OrnatScript::ReadsBackTo(std::string& stored, const std::string& expected) {
+  m7100::StreamMem in;
+  OrnatScript back;
+  if (!in.Attach(stored.data(), static_cast<std::uint32_t>(stored.size())) || back.Read(in) != m7100::NoError)
+    return false;
+  std::string again(back.FileSize(), '\0');
+  m7100::StreamMem out;
+  return out.Attach(again.data(), static_cast<std::uint32_t>(again.size())) && back.Write(out) == m7100::NoError &&
+         out.Tell() == static_cast<std::int64_t>(again.size()) && again == expected;
+}
+
 bool OrnatPoint::Write(m7100::Stream& stream) {
   ChunkWriter writer(stream);
   return writer.Begin(ChunkSize()) && setup.Write(stream) && writer.WriteBytes(masks, kMaskBytes) &&
@@ -191,12 +202,18 @@ int OrnatScript::SaveVerified(const std::wstring& path) {
   if (written != m7100::NoError) return written;
   if (memory.Tell() != static_cast<std::int64_t>(bytes.size())) return m7100::StructSizeError;
 
+  // The check is on bytes, not on values: a stored NaN equals nothing, so a script holding
+  // one would never compare equal to itself although the file is exact. The disc must hold
+  // the bytes written, and the reader's view of them, written again, must give them back.
   bool verified = false;
   SafeSaveOptions options;
   options.beforeReplace = [&](const std::wstring& tmp) {
-    OrnatScript back;
-    back.Load(tmp);
-    verified = back == *this;
+    std::string onDisc(bytes.size(), '\0');
+    m7100::StreamFile file;
+    verified = file.OpenRead(tmp.c_str()) && file.Size() == static_cast<std::int64_t>(bytes.size()) &&
+               file.Read(onDisc.data(), static_cast<std::uint32_t>(onDisc.size())) && onDisc == bytes;
+    file.Close();
+    if (verified) verified = ReadsBackTo(onDisc, bytes);
   };
   if (SafeSaveFileWith(path, bytes.data(), bytes.size(), options) != SafeSaveResult::Saved)
     return RetFromLastError(m7100::Write);

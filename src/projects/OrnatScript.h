@@ -81,7 +81,8 @@ class OrnatScript {
   // Sets the counts from the lists first.
   int Write(m7100::Stream& stream);
   // Writes the script through the safe save and reads the new file back before it takes
-  // the name: 19 when what was read differs (the new file is put in place all the same),
+  // the name: 19 when its bytes differ from those written, or when they do not read as a
+  // script that writes the same bytes again (the new file is put in place all the same),
   // the write's code when the file could not be written (the old file stays).
   int SaveVerified(const std::wstring& path);
   // Appends the other's points beyond this one's count, ORs the masks of the common
@@ -109,6 +110,8 @@ class OrnatScript {
   std::vector<OrnatItemEntry> items;
 
  private:
+  // Whether the stored bytes read as a script that writes exactly the expected bytes.
+  static bool ReadsBackTo(std::string& stored, const std::string& expected);
   std::uint32_t HeaderChunkSize() const;
   std::uint32_t FileSize() const;
   bool WriteHeader(m7100::Stream& stream);

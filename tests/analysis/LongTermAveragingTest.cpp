@@ -369,6 +369,38 @@ TEST_F(LongTermAveragingTest, OlderAndDamagedBackupsLoadAsFarAsTheyGo) {
   }
 }
 
+// The samples a block can hold are bounded by the bytes the file really has, not by the
+// lengths it declares: a sample chunk whose length runs far past the end of a short file
+// leaves the rest of a huge count "beyond the chunk", and those must not become invented
+// default samples (the fixture's 130 bytes gave 30 464 of them).
+TEST_F(LongTermAveragingTest, SampleCountsAreBoundedByTheBytesThere) {
+  auto noInventedSamples = [](const LongTermAveraging& lta, std::size_t fileBytes) {
+    std::size_t samples = 0;
+    for (int k = 0; k < LongTermAveraging::kBlockCount; ++k) samples += lta.GetBlock(k).samples.size();
+    EXPECT_LE(samples * StaticValuesAverage::kChunkSize, fileBytes);
+  };
+  const std::string fixture = pm::test::ReadFileBytes(PM_TEST_DATA_DIR "/longterm_backup_sample_overrun.bck");
+  ASSERT_EQ(fixture.size(), 130u);
+  pm::test::WriteFileBytes(dir_.File("fixture.bck"), fixture);
+  noInventedSamples(*Make(File(L"fixture.bck")), fixture.size());
+
+  // A real backup cut inside its first block, the block's count and its second sample's
+  // length raised: what was really there loads, nothing more.
+  auto full = Make();
+  Feed(*full, 200);
+  const std::string bytes = full->SaveToBytes();
+  const std::size_t blocksAt = 322;
+  ASSERT_GE(full->GetBlock(0).samples.size(), 3u);
+  std::string cut = bytes.substr(0, blocksAt + 25 + 3 * StaticValuesAverage::kChunkSize);
+  PutU32(cut, blocksAt, 0x00F00000u);
+  PutU32(cut, blocksAt + 20, 0xFFFFFFFFu);
+  PutU32(cut, blocksAt + 24 + StaticValuesAverage::kChunkSize, 0x7FFFFFF0u);
+  pm::test::WriteFileBytes(dir_.File("cut.bck"), cut);
+  auto lta = Make(File(L"cut.bck"));
+  noInventedSamples(*lta, cut.size());
+  EXPECT_EQ(lta->GetStatus(), full->GetStatus());
+}
+
 TEST_F(LongTermAveragingTest, DamagedOrMissingBackupFallsBackToTheSafeSaveCopy) {
   const std::wstring path = File(L"m_1_2.bck");
   auto first = Make(path, 1000000);  // saved only when asked

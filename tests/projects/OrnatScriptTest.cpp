@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -314,13 +315,41 @@ TEST_F(OrnatScriptFile, SaveVerifiedTellsAMismatchAndNeverLosesTheOldFile) {
   EXPECT_EQ(ReadFileBytes(NPath()), oldBytes);
   EXPECT_FALSE(std::filesystem::exists(NPath() + ".tmp"));
 
-  // A name that cannot be stored as it is (a lone surrogate) reads back differently:
-  // 19, and the new file is in place all the same.
-  other.name = std::wstring(L"x") + static_cast<wchar_t>(0xD800);
-  EXPECT_EQ(other.SaveVerified(Path()), m7100::ValidityError);
+  // A file that cannot be read back is not verified: 19, and the new file is in place
+  // all the same.
+  {
+    pm::FaultScope faults;
+    pm::FailCall("_read", 1, 5 /* access denied */);
+    EXPECT_EQ(other.SaveVerified(Path()), m7100::ValidityError);
+  }
   OrnatScript back;
   ASSERT_EQ(back.Load(Path()), m7100::NoError);
+  EXPECT_EQ(back.name, L"new");
+
+  // The check is on the stored bytes: a lone surrogate is stored as U+FFFD, as every text
+  // of the program is, and the file holds exactly what was written.
+  other.name = std::wstring(L"x") + static_cast<wchar_t>(0xD800);
+  EXPECT_EQ(other.SaveVerified(Path()), m7100::NoError);
+  ASSERT_EQ(back.Load(Path()), m7100::NoError);
   EXPECT_EQ(back.name, L"x\uFFFD");
+}
+
+TEST_F(OrnatScriptFile, SaveVerifiedTakesAScriptHoldingNaNs) {
+  // A NaN equals nothing, itself included; the file holds it bit for bit all the same.
+  OrnatScript script = FullScript();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  script.channels[0].valueHigh = nan;
+  script.points[0].setup.options.thresholdLevel = std::numeric_limits<float>::quiet_NaN();
+  ASSERT_EQ(script.SaveVerified(Path()), m7100::NoError);
+  EXPECT_FALSE(std::filesystem::exists(NPath() + ".tmp"));
+  OrnatScript back;
+  ASSERT_EQ(back.Load(Path()), m7100::NoError);
+  EXPECT_TRUE(std::isnan(back.channels[0].valueHigh));
+  EXPECT_TRUE(std::isnan(back.points[0].setup.options.thresholdLevel));
+  // Saved again from what was read: the same bytes, verified.
+  const std::string first = ReadFileBytes(NPath());
+  ASSERT_EQ(back.SaveVerified(Path()), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(NPath()), first);
 }
 
 TEST(OrnatScript, MergeOrsMasksAndAppendsTheRest) {

@@ -302,14 +302,23 @@ bool LongTermAveraging::WriteTo(m7100::Stream& stream) const {
 namespace {
 
 bool ReadBlock(m7100::Stream& stream, LongTermAveraging::Block& block) {
+  const std::int64_t start = stream.Tell();
   ChunkReader reader;
   std::uint32_t count = 0;
   if (!reader.Begin(stream) || !reader.ReadI64(block.begin) || !reader.ReadI64(block.end) || !reader.ReadU32(count))
     return false;
-  // A damaged count must not allocate: no more samples than the chunk has room for.
-  const std::uint32_t length = reader.Length();
-  const std::uint32_t room = length > 25 ? (length - 25) / StaticValuesAverage::kChunkSize : 0;
-  count = std::min(count, room);
+  // A damaged count must not allocate or invent samples: no more than the bytes of the
+  // chunk that the stream really holds have room for. The declared length alone is not
+  // enough: a sample whose length runs past the end of the data leaves every later one
+  // "beyond the chunk", where it would be appended with its defaults.
+  const std::int64_t size = stream.Size();
+  if (start < 0 || size < 0) {
+    stream.SetError(m7100::Read);
+    return false;
+  }
+  const std::int64_t present = std::min<std::int64_t>(reader.Length(), size - start);
+  const std::int64_t room = present > 25 ? (present - 25) / StaticValuesAverage::kChunkSize : 0;
+  count = static_cast<std::uint32_t>(std::min<std::int64_t>(count, room));
   block.samples.clear();
   for (std::uint32_t i = 0; i < count; ++i) {
     auto sample = std::make_shared<m7100::LongTermAverage>();

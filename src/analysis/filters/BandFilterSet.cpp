@@ -33,13 +33,13 @@ template <int Lanes, typename Section>
   for (int l = 0; l < Lanes; ++l) sums[l] = acc[l];
 }
 
-template <typename Section>
-PM_VECTOR_CLONES void RunGroup(Section* sections, int sectionCount, const double* input, int length,
-                                   double* sums) {
-  RunLanes<BandFilterSet::kLanes>(sections, sectionCount, 0, input, length, sums);
-}
-
 }  // namespace
+
+// A member, not a template: function templates cannot be cloned per instruction set by every compiler.
+PM_VECTOR_CLONES void BandFilterSet::RunGroup(Section* sections, int sectionCount, const double* input, int length,
+                                              double* sums) {
+  RunLanes<kLanes>(sections, sectionCount, 0, input, length, sums);
+}
 
 bool BandFilterSet::Init(const double* const* taps, int filterCount, int sectionCount) {
   sections_.clear();

@@ -27,6 +27,8 @@ class BandFilterSet {
     double z1[kLanes], z2[kLanes];
   };
   Section* Group(int group) { return sections_.data() + static_cast<std::size_t>(group) * sectionCount_; }
+  // All kLanes lanes of one group over the input (built once per instruction set).
+  static void RunGroup(Section* sections, int sectionCount, const double* input, int length, double* sums);
 
   std::vector<Section> sections_;  // group by group, each group's sections in cascade order
   int filterCount_ = 0;
