@@ -317,4 +317,42 @@ void BM_FirDecimator(benchmark::State& state) {
 }
 BENCHMARK(BM_FirDecimator)->Arg(3)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// A five-section cascade of the tree's kind (a 10 Hz high-pass at 65536 Hz from the coefficient files) over a
+// block of one channel, against four channels' cascades over their blocks run side by side.
+void BM_IirCascades(benchmark::State& state) {
+  SetFilterCoefFolder(PM_COEF_DIR_W);
+  BiquadCoefs coefs;
+  if (ReadCoefSection(GetFilterCoefPath(kHighPassCoefFile), 10.0f, true, coefs) != CoefReadResult::kOk) {
+    state.SkipWithError("no coefficients");
+    return;
+  }
+  constexpr int kLength = 8192;
+  std::vector<double> blocks[kChannels];
+  IppsIIRState_64f* states[kChannels] = {};
+  double* data[kChannels];
+  for (int c = 0; c < kChannels; ++c) {
+    blocks[c].resize(kLength);
+    for (int i = 0; i < kLength; ++i) blocks[c][static_cast<std::size_t>(i)] = std::sin(0.01 * i * (c + 1));
+    ippsIIRInitAlloc_BiQuad_64f(&states[c], coefs.coefficients, kBiquadSections, nullptr);
+    data[c] = blocks[c].data();
+  }
+  Clock::duration one{}, four{};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    ippsIIR_64f_I(data[0], kLength, states[0]);
+    benchmark::DoNotOptimize(data[0]);
+    const auto t1 = Clock::now();
+    pm::IIRLanes_64f_I(data, states, kChannels, kLength);
+    benchmark::DoNotOptimize(data[0]);
+    four += Clock::now() - t1;
+    one += t1 - t0;
+  }
+  for (IppsIIRState_64f* s : states) ippsIIRFree_64f(s);
+  const double samples = static_cast<double>(state.iterations()) * kLength;
+  state.counters["one_ns"] = Seconds(one) / samples * 1e9;
+  state.counters["four_ns"] = Seconds(four) / samples * 1e9;
+  state.counters["four_vs_one"] = Seconds(four) / Seconds(one);
+}
+BENCHMARK(BM_IirCascades)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
