@@ -12,9 +12,13 @@
 //   taps over the same samples (vs_dot = FIR time over the dot products').
 // - BM_IirCascades: one five-section biquad cascade over a block, and four channels' cascades run as lanes
 //   (four_vs_one = the four channels' time over the one's).
+// - BM_StartToFirstBlock: a measurement start on the software board (unpaced, 4 channels at 196608 Hz, no
+//   settling blocks): a new signal source with its 100 MB block ring, as every start makes, the board loop
+//   started, until the first block is finished (manual time).
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -26,6 +30,10 @@
 #include "analysis/filters/FilterCoefs.h"
 #include "analysis/filters/FilterTables.h"
 #include "boards/FrameDecoder.h"
+#include "boards/FtdiDriver.h"
+#include "boards/Instrument.h"
+#include "boards/KT9Device.h"
+#include "boards/SignalSource.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "core/values/FrameChecksum.h"
@@ -34,7 +42,10 @@
 #include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorWideband.h"
 #include "files/ProjectItem.h"
+#include "platform/base/WinTime.h"
 #include "platform/dsp/ipps.h"
+#include "platform/usb/SoftwareBoard.h"
+#include "settings/InstrumentGlobals.h"
 
 namespace {
 
@@ -354,5 +365,67 @@ void BM_IirCascades(benchmark::State& state) {
   state.counters["four_vs_one"] = Seconds(four) / Seconds(one);
 }
 BENCHMARK(BM_IirCascades)->Unit(benchmark::kMicrosecond);
+
+// A device that starts without settling blocks and notes when its first block is finished.
+class FirstBlockDevice : public KT9Device {
+ public:
+  void OnSetup() override {
+    setup = Clock::now();
+    SetInitialBlocks(0);
+  }
+  void OnDataStart() override { dataStart = Clock::now(); }
+  void OnFinished() override {
+    if (++finished == 1) {
+      first = Clock::now();
+      Terminate(false);
+    }
+  }
+  std::atomic<int> finished{0};
+  Clock::time_point setup, dataStart, first;
+};
+
+void BM_StartToFirstBlock(benchmark::State& state) {
+  pm::RegisterSoftwareBoard();
+  LoadFtdiDriver(pm::kSoftwareBoardLibrary);
+  pm::SoftwareBoard& soft = pm::SoftwareBoard::Get();
+  soft.Reset();
+  soft.SetUnpaced(true);
+  soft.AddBoard(0);
+  GetInstrumentGlobals().remeasuring = false;
+  GetInstrumentGlobals().fastMultipleChannels = true;
+  BoardConfig board;
+  for (int c = 0; c < kChannels; ++c) board.setup.ac[c].sensitivity = 100.0f;
+  ChannelSetup channels;
+  channels.sampleRate = kBoardRate;
+  channels.flagByte = 0;
+  for (int c = 0; c < kChannels; ++c) channels.acOn[c] = 1;
+  FirstBlockDevice device;
+  Clock::duration toSetup{}, toData{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!device.CreateSignalSource(&board, false)) {
+      state.SkipWithError("no hardware source");
+      break;
+    }
+    device.finished = 0;
+    device.GetSource()->SetChannels(channels);
+    device.StartMeasLoop();
+    while (device.IsAlive()) Sleep(1);
+    device.StopMeasLoop();
+    if (device.finished < 1) {
+      state.SkipWithError("no block");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(device.first - start).count());
+    toSetup += device.setup - start;
+    toData += device.dataStart - device.setup;
+  }
+  const double starts = static_cast<double>(state.iterations());
+  state.counters["to_setup_ms"] = Seconds(toSetup) / starts * 1e3;
+  state.counters["setup_to_data_ms"] = Seconds(toData) / starts * 1e3;
+  soft.Reset();
+  UnloadFtdiDriver();
+}
+BENCHMARK(BM_StartToFirstBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
