@@ -1,5 +1,6 @@
 #include "boards/SignalSource.h"
 
+#include "boards/BlockRingStore.h"
 #include "boards/Instrument.h"
 #include "boards/BoardStatus.h"
 #include "core/fs/AppPaths.h"
@@ -22,6 +23,7 @@ SignalSource::SignalSource() = default;
 SignalSource::~SignalSource() {
   StopReading();
   CloseDump();
+  BlockRingStore::Return(std::move(blocks_));
 }
 
 void SignalSource::GetTiming(FILETIME& time, LONG& bias, FILETIME& startTime, LONG& startBias) {
@@ -92,6 +94,7 @@ void SignalSource::AllocRing(std::uint32_t blockLength, std::uint32_t totalBytes
                              std::uint32_t rtmax) {
   if (blockLength == 0) {
     MainLog.WriteLog(0, L"%s: alloc error (blocklen = 0)", name_);
+    BlockRingStore::Return(std::move(blocks_));
     blocks_.clear();
     blockCount_ = 0;
     blockLength_ = 0;
@@ -102,8 +105,9 @@ void SignalSource::AllocRing(std::uint32_t blockLength, std::uint32_t totalBytes
   if (rtmax == 0) rtmax = blockLength * (perTotal + 4);
   const std::uint32_t count = perTotal + 3;
   if (blockLength != blockLength_ || count != blockCount_) {
+    BlockRingStore::Return(std::move(blocks_));
     blocks_.clear();
-    blocks_.resize(count, std::vector<BYTE>(blockLength, 0));
+    blocks_ = BlockRingStore::Take(blockLength, count);
     blockLength_ = blockLength;
     blockCount_ = count;
   }

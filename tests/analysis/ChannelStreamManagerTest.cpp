@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "FilterTestHelpers.h"
 #include "analysis/filters/ChannelStreamManager.h"
+#include "analysis/filters/FilterTables.h"
 
 namespace {
 
@@ -344,4 +346,122 @@ TEST(StreamPair, MatchesItsStagesAndItsConnectorsMarks) {
   StreamPair empty;
   empty.Set(&counter, nullptr, nullptr, nullptr);
   EXPECT_EQ(empty.length, 0);
+}
+
+namespace {
+
+// Every biquad stage output of a manager's channel trees, channel by channel in tree order.
+std::vector<const IirStage*> BiquadStages(const ChannelStreamManager& manager) {
+  std::vector<const IirStage*> stages;
+  for (const auto& cache : manager.channelInputs) {
+    for (const auto& s : cache->highPassStages) stages.push_back(s.get());
+    for (const auto& s : cache->lowPassStages) stages.push_back(s.get());
+  }
+  return stages;
+}
+
+// The block through each channel's tree alone, every stage by its own Process.
+void ProcessStageByStage(ChannelStreamManager& manager) {
+  for (const auto& cache : manager.channelInputs) {
+    cache->decimators.ProcessAll();
+    for (const auto& chain : cache->interpolatorChains) chain->ProcessAll();
+    for (const auto& s : cache->highPassStages) s->Process();
+    for (const auto& s : cache->lowPassStages) s->Process();
+  }
+}
+
+void FillBlock(Board& board, int block) {
+  for (int c = 0; c < kBoardAcChannels; ++c)
+    for (int i = 0; i < board.record.sampleCount; ++i) {
+      const double t = block * board.record.sampleCount + i;
+      board.channels[c][static_cast<std::size_t>(i)] =
+          std::sin(0.003 * (c + 1) * t) + 0.2 * std::sin(0.9 * t + c) + 0.01 * ((static_cast<int>(t) * 37 + c) % 13);
+    }
+}
+
+}  // namespace
+
+// The four channels' biquad stages run side by side (equal lengths in one set of lanes, other lengths apart)
+// and give every stage's output bit for bit as the stage alone does, block after block.
+TEST_F(StreamManager, ChannelsBiquadStagesTogetherEqualEachStageAloneBitForBit) {
+  Board board(65536, 4096);
+  Board same(65536, 4096);
+  ChannelStreamManager alone;
+  manager_.Setup(&board.record, 0, 0, 0);
+  alone.Setup(&same.record, 0, 0, 0);
+  std::vector<FilterRequest> requests;
+  for (int c = 0; c < kBoardAcChannels; ++c) {
+    FilterRequest band = Request(c, 65536);
+    band.highPass = 10.0f;
+    band.lowPass = 1000.0f;
+    requests.push_back(band);
+    FilterRequest integrated = Request(c, 16384);
+    integrated.highPass = 2.0f + c;  // a cut-off of each channel's own
+    integrated.integration = 1;
+    requests.push_back(integrated);
+  }
+  FilterRequest extra = Request(2, 8192);  // one channel's stage of a length no other has
+  extra.highPass = 5.0f;
+  extra.lowPass = 500.0f;
+  requests.push_back(extra);
+  for (const FilterRequest& r : requests) {
+    StreamPair* pair = nullptr;
+    ASSERT_TRUE(manager_.RequestStream(&r, nullptr, pair));
+    ASSERT_TRUE(alone.RequestStream(&r, nullptr, pair));
+  }
+  const std::vector<const IirStage*> together = BiquadStages(manager_);
+  const std::vector<const IirStage*> reference = BiquadStages(alone);
+  ASSERT_EQ(together.size(), reference.size());
+  ASSERT_EQ(together.size(), 14u);  // per channel a high- and a low-pass at 65536 Hz, a high-pass at 16384 Hz; two more
+  for (int block = 0; block < 3; ++block) {
+    FillBlock(board, block);
+    FillBlock(same, block);
+    manager_.BeginCycle();
+    ProcessStageByStage(alone);
+    for (std::size_t s = 0; s < together.size(); ++s) {
+      ASSERT_EQ(together[s]->length, reference[s]->length);
+      ASSERT_EQ(std::memcmp(together[s]->output, reference[s]->output, sizeof(double) * together[s]->length), 0)
+          << "stage " << s << " block " << block;
+    }
+  }
+}
+
+// The decimating stages of the board's top rate, with the program's tables, stay within 1e-12 of the sum of
+// the terms' magnitudes from the outputs summed in tap order, across blocks.
+TEST_F(StreamManager, DecimatorsStayWithinTheBoundOfTheSumsInTapOrder) {
+  constexpr int kLength = 6144;
+  Board board(196608, kLength);
+  manager_.Setup(&board.record, 0, 0, 0);
+  StreamPair* by3 = Stream(Request(0, 65536));
+  StreamPair* by6 = Stream(Request(0, 32768));
+  ASSERT_EQ(by3->length, kLength / 3);
+  ASSERT_EQ(by6->length, kLength / 6);
+  // Whole signals so far, with the delay lines' zeros in front.
+  std::vector<double> input(kDecimateBy3TapCount - 1, 0.0);
+  std::vector<double> middle(kDecimateBy2TapCount - 1, 0.0);
+  int checked = 0;
+  auto check = [&checked](const std::vector<double>& x, std::size_t from, const double* taps, int count,
+                          int factor, const double* got, int outputs) {
+    for (int i = 0; i < outputs; ++i) {
+      double sum = 0.0, magnitude = 0.0;
+      const std::size_t start = from + static_cast<std::size_t>(i) * factor;
+      for (int k = 0; k < count; ++k) {
+        sum += taps[count - 1 - k] * x[start + k];
+        magnitude += std::fabs(taps[count - 1 - k] * x[start + k]);
+      }
+      ASSERT_LE(std::fabs(got[i] - sum), 1e-12 * magnitude) << "output " << i;
+      ++checked;
+    }
+  };
+  for (int block = 0; block < 3; ++block) {
+    FillBlock(board, block);
+    manager_.BeginCycle();
+    const std::size_t from3 = input.size() - (kDecimateBy3TapCount - 1);
+    input.insert(input.end(), board.channels[0].begin(), board.channels[0].end());
+    check(input, from3, kDecimateBy3Taps, kDecimateBy3TapCount, 3, by3->firstOutput, by3->length);
+    const std::size_t from2 = middle.size() - (kDecimateBy2TapCount - 1);
+    middle.insert(middle.end(), by3->firstOutput, by3->firstOutput + by3->length);
+    check(middle, from2, kDecimateBy2Taps, kDecimateBy2TapCount, 2, by6->firstOutput, by6->length);
+  }
+  EXPECT_EQ(checked, 3 * (kLength / 3 + kLength / 6));
 }

@@ -86,6 +86,47 @@ TEST(SignalSourceRing, BoardRingGeometryIsKeptForTheSameGeometry) {
             lines.end());
 }
 
+// A measurement start makes a new source: it takes the ring the last source of that geometry left, as it
+// stands (not zero-filled again), while sources alive together never share one, and another geometry gets a
+// ring of its own.
+TEST(SignalSourceRing, ANewSourceTakesTheLastRingOfItsGeometryAsItStands) {
+  pm::test::MainLogCapture log;
+  constexpr std::uint32_t kLength = 4133;  // a geometry no other test uses
+  constexpr std::uint32_t kTotal = kLength * 40;
+  const BYTE* memory = nullptr;
+  {
+    CountingSource first;
+    first.AllocRing(kLength, kTotal, 0, 0);
+    memory = first.GetRingMemory();
+    ASSERT_NE(memory, nullptr);
+    const_cast<BYTE*>(memory)[7] = 0x5A;  // what the last measurement left in the slot
+    CountingSource together;
+    together.AllocRing(kLength, kTotal, 0, 0);
+    EXPECT_NE(together.GetRingMemory(), memory);
+  }
+  CountingSource next;
+  next.AllocRing(kLength, kTotal, 0, 0);
+  ASSERT_EQ(next.GetBlockCount(), 43u);
+  const BYTE* reused = next.GetRingMemory();
+  ASSERT_NE(reused, nullptr);
+  EXPECT_EQ(reused[7], 0x5A);
+  CountingSource other;
+  other.AllocRing(kLength + 1, kTotal, 0, 0);
+  EXPECT_NE(other.GetRingMemory(), reused);
+  EXPECT_EQ(other.GetRingMemory()[7], 0);
+  // The new source's ring works as any: blocks written by its reader come out in order.
+  next.limit = 3;
+  ASSERT_TRUE(next.StartTransfer(0));
+  for (int b = 0; b < 3; ++b) {
+    BYTE* block = nullptr;
+    std::uint32_t length = 0;
+    ASSERT_TRUE(next.GetBlock(block, length));
+    EXPECT_EQ(length, kLength);
+    EXPECT_EQ(block[7], b);
+  }
+  next.StopReading();
+}
+
 TEST(SignalSourceRing, BlockLengthZeroLeavesNoRingAndNoReader) {
   pm::test::MainLogCapture log;
   BoardConfig board;

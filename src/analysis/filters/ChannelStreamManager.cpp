@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/filters/DecimatorChain.h"
+#include "analysis/filters/FilterTrees.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/measdef/SampleRates.h"
 
@@ -208,7 +209,17 @@ float ChannelStreamManager::GetMaxStepFactor() const {
 
 void ChannelStreamManager::BeginCycle() {
   sampleIndex = 0;
-  for (const auto& cache : channelInputs) cache->ProcessBlock();
+  // The channels' trees together, so that their equal biquad stages run side by side.
+  FilterCache* caches[kBoardAcChannels];
+  int cacheCount = 0;
+  for (const auto& cache : channelInputs) {
+    caches[cacheCount++] = cache.get();
+    if (cacheCount == kBoardAcChannels) {
+      ProcessFilterTrees(caches, cacheCount);
+      cacheCount = 0;
+    }
+  }
+  if (cacheCount > 0) ProcessFilterTrees(caches, cacheCount);
   triggers.Update();
   const int count = block ? block->sampleCount : 0;
   blockHasTrigger = freeRun;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/filters/FilterTrees.h"
 #include "datamodel/measdef/SampleRates.h"
 
 FilterCache::~FilterCache() { Reset(); }
@@ -127,12 +128,8 @@ bool FilterCache::GetZoomStage(const FilterRequest& request, FilterStage*& realO
 }
 
 void FilterCache::ProcessBlock() {
-  decimators.ProcessAll();
-  for (const auto& c : interpolatorChains) c->ProcessAll();
-  for (const auto& s : highPassStages) s->Process();
-  for (const auto& s : lowPassStages) s->Process();
-  for (const auto& e : envelopeStages) e->Process();
-  for (const auto& z : zoomStages) z->Process();
+  FilterCache* self = this;
+  ProcessFilterTrees(&self, 1);
 }
 
 float FilterCache::GetSettleTime() const {

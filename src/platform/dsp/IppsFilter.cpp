@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/dsp/VectorLoops.h"
 #include "platform/dsp/ipps.h"
 
 namespace {
@@ -15,8 +16,11 @@ constexpr int kFirChunk = 4096;
 }  // namespace
 
 struct IppsFIRState_64f {
-  // Taps reversed, so that output i is the plain dot product of them with line[i .. i + taps).
+  // Taps reversed, so that output i is the dot product of them with line[i .. i + taps).
   std::vector<double> reversedTaps;
+  // Taps equal to their reverse (the program's low-pass tables): each output adds the two samples that one tap
+  // weights before multiplying, half the products.
+  bool symmetric = false;
   // The last taps - 1 inputs (the delay line), followed by room for one chunk of new input.
   std::vector<double> line;
   // Multi-rate states keep every downFactor-th output; phase is the index, counted from the next input, of
@@ -33,101 +37,187 @@ struct IppsIIRState_64f {
   std::vector<Section> sections;
 };
 
+// The FIR outputs and the biquad lanes are hot loops (see VectorLoops.h): four doubles per operation, 256-bit
+// registers in the AVX2 build, pairs of 128-bit ones in the baseline build, and the same results in both (no
+// FMA in either; every sum in an order written out below).
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "tree-vectorize")
+
 namespace {
 
-// Dot products of the reversed taps with `count` consecutive windows of the line, four outputs at a time so
-// the sums vectorise without reordering any one output's additions.
-void FirChunk(const IppsFIRState_64f& state, int count, double* dst) {
-  const double* h = state.reversedTaps.data();
-  const int taps = static_cast<int>(state.reversedTaps.size());
-  const double* x = state.line.data();
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    double y0 = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0;
-    const double* w = x + i;
-    for (int k = 0; k < taps; ++k) {
-      const double c = h[k];
-      y0 += c * w[k];
-      y1 += c * w[k + 1];
-      y2 += c * w[k + 2];
-      y3 += c * w[k + 3];
-    }
-    dst[i] = y0;
-    dst[i + 1] = y1;
-    dst[i + 2] = y2;
-    dst[i + 3] = y3;
-  }
-  for (; i < count; ++i) {
-    double y = 0.0;
-    for (int k = 0; k < taps; ++k) y += h[k] * x[i + k];
-    dst[i] = y;
-  }
+using V4 = double __attribute__((vector_size(32)));
+using Mask4 = long long __attribute__((vector_size(32)));
+
+// The helpers take and give vectors by reference: a vector passed by value would take another calling
+// convention in each build.
+[[gnu::always_inline]] inline void Load4(V4& v, const double* p) { __builtin_memcpy(&v, p, sizeof v); }
+
+// h[0..3] x (w[0..3] + b[3], b[2], b[1], b[0]) added to a.
+[[gnu::always_inline]] inline void AddFolded4(V4& a, const double* h, const double* w, const double* b) {
+  V4 taps, front, back;
+  Load4(taps, h);
+  Load4(front, w);
+  Load4(back, b);
+  a += taps * (front + __builtin_shuffle(back, Mask4{3, 2, 1, 0}));
 }
 
-// The outputs at phase, phase + step, ... below count of FirChunk, with each output's sum in the same order.
-int FirChunkKept(const IppsFIRState_64f& state, int phase, int step, int count, double* dst) {
-  const double* h = state.reversedTaps.data();
-  const int taps = static_cast<int>(state.reversedTaps.size());
-  const double* x = state.line.data();
+// h[0..3] x w[0..3] added to a.
+[[gnu::always_inline]] inline void AddPlain4(V4& a, const double* h, const double* w) {
+  V4 taps, samples;
+  Load4(taps, h);
+  Load4(samples, w);
+  a += taps * samples;
+}
+
+[[gnu::always_inline]] inline double Sum4(const V4& v) { return (v[0] + v[2]) + (v[1] + v[3]); }
+
+// One output of symmetric taps h over the window w[0 .. taps): the sum of h[k] (w[k] + w[taps - 1 - k]) over
+// the first half, plus the middle tap's product for an odd count. The products are summed in eight partial
+// sums, not in tap order as the unfolded filter does; both are within a few units of rounding of
+// sum |h[k] w[k]| of the exact value (at most taps x 2^-52 of it), which is far below 1e-12 of it.
+[[gnu::always_inline]] inline double FoldedOutput(const double* h, int taps, const double* w) {
+  const int half = taps / 2;
+  const double* back = w + taps - 1;  // back[-k] is the sample that h[k] weights with w[k]
+  V4 a0 = {};
+  V4 a1 = {};
+  int k = 0;
+  for (; k + 8 <= half; k += 8) {
+    AddFolded4(a0, h + k, w + k, back - k - 3);
+    AddFolded4(a1, h + k + 4, w + k + 4, back - k - 7);
+  }
+  if (k + 4 <= half) {
+    AddFolded4(a0, h + k, w + k, back - k - 3);
+    k += 4;
+  }
+  double y = Sum4(a0 + a1);
+  for (; k < half; ++k) y += h[k] * (w[k] + back[-k]);
+  if (taps % 2 != 0) y += h[half] * w[half];
+  return y;
+}
+
+// One output of any taps: the plain dot product, in eight partial sums.
+[[gnu::always_inline]] inline double PlainOutput(const double* h, int taps, const double* w) {
+  V4 a0 = {};
+  V4 a1 = {};
+  int k = 0;
+  for (; k + 8 <= taps; k += 8) {
+    AddPlain4(a0, h + k, w + k);
+    AddPlain4(a1, h + k + 4, w + k + 4);
+  }
+  if (k + 4 <= taps) {
+    AddPlain4(a0, h + k, w + k);
+    k += 4;
+  }
+  double y = Sum4(a0 + a1);
+  for (; k < taps; ++k) y += h[k] * w[k];
+  return y;
+}
+
+// The outputs at first, first + step, ... below count, output i the taps over x[i .. i + taps); returns how
+// many were written. Each output is computed alone, so the filter and the decimating filter give the same
+// values for the same input.
+PM_VECTOR_CLONES int FoldedOutputs(const double* h, int taps, const double* x, int first, int step, int count,
+                                   double* dst) {
   int produced = 0;
-  int i = phase;
-  for (; i + 3 * step < count; i += 4 * step) {
-    double y0 = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0;
-    const double* w0 = x + i;
-    const double* w1 = w0 + step;
-    const double* w2 = w1 + step;
-    const double* w3 = w2 + step;
-    for (int k = 0; k < taps; ++k) {
-      const double c = h[k];
-      y0 += c * w0[k];
-      y1 += c * w1[k];
-      y2 += c * w2[k];
-      y3 += c * w3[k];
-    }
-    dst[produced++] = y0;
-    dst[produced++] = y1;
-    dst[produced++] = y2;
-    dst[produced++] = y3;
-  }
-  for (; i < count; i += step) {
-    double y = 0.0;
-    for (int k = 0; k < taps; ++k) y += h[k] * x[i + k];
-    dst[produced++] = y;
-  }
+  for (int i = first; i < count; i += step) dst[produced++] = FoldedOutput(h, taps, x + i);
   return produced;
 }
 
-IppStatus RunFirDecimating(const Ipp64f* src, Ipp64f* dst, int iterations, IppsFIRState_64f* state) {
-  const long long total = static_cast<long long>(iterations) * state->downFactor;
-  if (total > 0x7FFFFFFF) return ippStsSizeErr;
-  const int len = static_cast<int>(total);
+PM_VECTOR_CLONES int PlainOutputs(const double* h, int taps, const double* x, int first, int step, int count,
+                                  double* dst) {
+  int produced = 0;
+  for (int i = first; i < count; i += step) dst[produced++] = PlainOutput(h, taps, x + i);
+  return produced;
+}
+
+// Four cascades' taps and delay lines, a lane each. Lanes without a cascade have zero taps and stay 0.
+struct alignas(32) LaneSection {
+  V4 b0, b1, b2, a1, a2;
+  V4 z1, z2;
+};
+
+// Samples interleaved lane by lane per pass of the lanes: bounds the scratch while keeping the loop long.
+constexpr int kLaneChunk = 256;
+
+// One sample of every lane through one section: per lane the operations of RunIir in the same order.
+[[gnu::always_inline]] inline void LaneStep(const LaneSection& c, V4& z1, V4& z2, V4& v) {
+  const V4 x = v;
+  const V4 y = c.b0 * x + z1;
+  z1 = c.b1 * x - c.a1 * y + z2;
+  z2 = c.b2 * x - c.a2 * y;
+  v = y;
+}
+
+// The delay lines stay in registers across the samples: a count known at compile time unrolls the sections
+// (the filter tree's cascades have five); 0 takes the count at run time.
+template <int Fixed>
+[[gnu::always_inline]] inline void LanesBody(LaneSection* sections, int sectionCount, V4* samples, int len) {
+  if constexpr (Fixed > 0) {
+    V4 z1[Fixed], z2[Fixed];
+    for (int s = 0; s < Fixed; ++s) {
+      z1[s] = sections[s].z1;
+      z2[s] = sections[s].z2;
+    }
+    for (int n = 0; n < len; ++n) {
+      V4 v = samples[n];
+      for (int s = 0; s < Fixed; ++s) LaneStep(sections[s], z1[s], z2[s], v);
+      samples[n] = v;
+    }
+    for (int s = 0; s < Fixed; ++s) {
+      sections[s].z1 = z1[s];
+      sections[s].z2 = z2[s];
+    }
+  } else {
+    for (int n = 0; n < len; ++n) {
+      V4 v = samples[n];
+      for (int s = 0; s < sectionCount; ++s) LaneStep(sections[s], sections[s].z1, sections[s].z2, v);
+      samples[n] = v;
+    }
+  }
+}
+
+PM_VECTOR_CLONES void RunLanes(LaneSection* sections, int sectionCount, V4* samples, int len) {
+  if (sectionCount == 5)
+    LanesBody<5>(sections, sectionCount, samples, len);
+  else
+    LanesBody<0>(sections, sectionCount, samples, len);
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
+namespace {
+
+int KeptOutputs(const IppsFIRState_64f& state, int first, int step, int count, double* dst) {
+  const double* h = state.reversedTaps.data();
+  const int taps = static_cast<int>(state.reversedTaps.size());
+  return state.symmetric ? FoldedOutputs(h, taps, state.line.data(), first, step, count, dst)
+                         : PlainOutputs(h, taps, state.line.data(), first, step, count, dst);
+}
+
+// Every step-th output from state->phase on, over len inputs in chunks through the line; step 1 keeps all.
+void RunFirChunks(const Ipp64f* src, Ipp64f* dst, int len, IppsFIRState_64f* state, int step) {
   const int history = static_cast<int>(state->reversedTaps.size()) - 1;
   double* line = state->line.data();
   int produced = 0;
   for (int done = 0; done < len; done += kFirChunk) {
     const int count = std::min(kFirChunk, len - done);
+    // The input is copied before any output of this chunk is written, which makes in-place filtering safe.
     std::copy(src + done, src + done + count, line + history);
-    const int kept = FirChunkKept(*state, state->phase, state->downFactor, count, dst + produced);
-    state->phase += kept * state->downFactor - count;
+    const int kept = KeptOutputs(*state, state->phase, step, count, dst + produced);
+    state->phase += kept * step - count;
     produced += kept;
     std::copy(line + count, line + count + history, line);
   }
-  return ippStsNoErr;
 }
 
 IppStatus RunFir(const Ipp64f* src, Ipp64f* dst, int len, IppsFIRState_64f* state) {
   if (!src || !dst || !state) return ippStsNullPtrErr;
   if (len <= 0) return ippStsSizeErr;
-  if (state->downFactor > 1) return RunFirDecimating(src, dst, len, state);
-  const int history = static_cast<int>(state->reversedTaps.size()) - 1;
-  double* line = state->line.data();
-  for (int done = 0; done < len; done += kFirChunk) {
-    const int count = std::min(kFirChunk, len - done);
-    // The input is copied before any output of this chunk is written, which makes in-place filtering safe.
-    std::copy(src + done, src + done + count, line + history);
-    FirChunk(*state, count, dst + done);
-    std::copy(line + count, line + count + history, line);
-  }
+  const long long total = static_cast<long long>(len) * state->downFactor;
+  if (total > 0x7FFFFFFF) return ippStsSizeErr;
+  RunFirChunks(src, dst, static_cast<int>(total), state, state->downFactor);
   return ippStsNoErr;
 }
 
@@ -164,6 +254,7 @@ IppStatus ippsFIRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, 
   try {
     state->reversedTaps.assign(pTaps, pTaps + tapsLen);
     std::reverse(state->reversedTaps.begin(), state->reversedTaps.end());
+    state->symmetric = std::equal(pTaps, pTaps + tapsLen, state->reversedTaps.begin());
     state->line.assign(static_cast<std::size_t>(tapsLen - 1 + kFirChunk), 0.0);
   } catch (const std::bad_alloc&) {
     delete state;
@@ -236,6 +327,63 @@ IppStatus ippsIIR_64f_I(Ipp64f* pSrcDst, int len, IppsIIRState_64f* pState) {
 
 IppStatus ippsIIRFree_64f(IppsIIRState_64f* pState) {
   delete pState;
+  return ippStsNoErr;
+}
+
+IppStatus pm::IIRLanes_64f_I(Ipp64f* const* pSrcDst, IppsIIRState_64f* const* pStates, int count, int len) {
+  if (!pSrcDst || !pStates) return ippStsNullPtrErr;
+  if (count <= 0 || count > kIirLanes || len <= 0) return ippStsSizeErr;
+  for (int l = 0; l < count; ++l) {
+    if (!pSrcDst[l] || !pStates[l]) return ippStsNullPtrErr;
+    if (pStates[l]->sections.size() != pStates[0]->sections.size()) return ippStsSizeErr;
+    for (int m = 0; m < l; ++m)
+      if (pStates[m] == pStates[l]) return ippStsBadArgErr;
+  }
+  if (count == 1) return RunIir(pSrcDst[0], pSrcDst[0], len, pStates[0]);
+  const int sectionCount = static_cast<int>(pStates[0]->sections.size());
+  LaneSection stackSections[8];
+  std::vector<LaneSection> heapSections;
+  LaneSection* sections = stackSections;
+  if (sectionCount > 8) {
+    try {
+      heapSections.resize(static_cast<std::size_t>(sectionCount));
+    } catch (const std::bad_alloc&) {
+      return ippStsMemAllocErr;
+    }
+    sections = heapSections.data();
+  }
+  for (int s = 0; s < sectionCount; ++s) {
+    LaneSection& c = sections[s];
+    c = LaneSection{};
+    for (int l = 0; l < count; ++l) {
+      const IppsIIRState_64f::Section& one = pStates[l]->sections[static_cast<std::size_t>(s)];
+      c.b0[l] = one.b0;
+      c.b1[l] = one.b1;
+      c.b2[l] = one.b2;
+      c.a1[l] = one.a1;
+      c.a2[l] = one.a2;
+      c.z1[l] = one.z1;
+      c.z2[l] = one.z2;
+    }
+  }
+  alignas(32) V4 samples[kLaneChunk];
+  for (int done = 0; done < len; done += kLaneChunk) {
+    const int n = std::min(kLaneChunk, len - done);
+    for (int i = 0; i < n; ++i) {
+      V4 v = {};
+      for (int l = 0; l < count; ++l) v[l] = pSrcDst[l][done + i];
+      samples[i] = v;
+    }
+    RunLanes(sections, sectionCount, samples, n);
+    for (int l = 0; l < count; ++l)
+      for (int i = 0; i < n; ++i) pSrcDst[l][done + i] = samples[i][l];
+  }
+  for (int s = 0; s < sectionCount; ++s)
+    for (int l = 0; l < count; ++l) {
+      IppsIIRState_64f::Section& one = pStates[l]->sections[static_cast<std::size_t>(s)];
+      one.z1 = sections[s].z1[l];
+      one.z2 = sections[s].z2[l];
+    }
   return ippStsNoErr;
 }
 

@@ -116,7 +116,10 @@ TransformPlan LastTransformPlan();
 // ---- Filters -------------------------------------------------------------------------------------------
 // FIR: y[n] = sum over k of pTaps[k] * x[n - k]. pDlyLine (tapsLen values, oldest first, the last one the
 // sample just before the first input) or null for a zero delay line. The delay line is kept across calls, so
-// consecutive blocks filter as one signal.
+// consecutive blocks filter as one signal. Each output's sum runs in partial sums, not in tap order, and taps
+// equal to their reverse are folded (the two samples a tap weights added first): an output differs from the
+// sum in tap order by at most 1e-12 of the sum of |pTaps[k] x[n - k]|. The plain and the multi-rate filter
+// give the same values for the same outputs.
 IppStatus ippsFIRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen,
                                const Ipp64f* pDlyLine);
 IppStatus ippsFIR_64f(const Ipp64f* pSrc, Ipp64f* pDst, int numIters, IppsFIRState_64f* pState);
@@ -138,6 +141,20 @@ IppStatus ippsIIRInitAlloc_BiQuad_64f(IppsIIRState_64f** ppState, const Ipp64f* 
 IppStatus ippsIIR_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len, IppsIIRState_64f* pState);
 IppStatus ippsIIR_64f_I(Ipp64f* pSrcDst, int len, IppsIIRState_64f* pState);
 IppStatus ippsIIRFree_64f(IppsIIRState_64f* pState);
+
+namespace pm {
+
+// The most cascades IIRLanes_64f_I runs side by side.
+inline constexpr int kIirLanes = 4;
+
+// count (1 .. kIirLanes) biquad cascades of the same section count, each over its own block of len samples in
+// place, run side by side, a vector lane per cascade: a cascade alone waits on its own feedback, so up to four
+// take about the time of one. Each cascade's outputs and delay line are those ippsIIR_64f_I gives, bit for bit
+// (per lane the same operations in the same order). ippStsSizeErr for another count, len <= 0 or differing
+// section counts; ippStsBadArgErr for a state given twice; nothing is touched on an error.
+IppStatus IIRLanes_64f_I(Ipp64f* const* pSrcDst, IppsIIRState_64f* const* pStates, int count, int len);
+
+}  // namespace pm
 
 // Keeps every factor-th sample starting at *pPhase (0 <= phase < factor); *pDstLen receives the count and
 // *pPhase the phase that continues the sequence in the next block.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/dsp/ipps.h"
@@ -305,4 +307,190 @@ TEST(IppsFilter, DecimatingFirKeepsExactlyTheSamplesOfFirThenSampleDown) {
   EXPECT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), 87, 1, 0, 2, 2, nullptr), ippStsSamplePhaseErr);
   EXPECT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), 87, 1, 0, 0, 0, nullptr), ippStsSampleFactorErr);
   EXPECT_EQ(state, nullptr);
+}
+
+namespace {
+
+// The filter as it summed before: output n is the taps, last first, times the window of the input ending at
+// n (zeros before the start), added one product at a time in that order.
+std::vector<double> FirInTapOrder(const std::vector<double>& x, const std::vector<double>& taps) {
+  const std::size_t count = taps.size();
+  std::vector<double> padded(count - 1, 0.0);
+  padded.insert(padded.end(), x.begin(), x.end());
+  std::vector<double> y(x.size());
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    double sum = 0.0;
+    for (std::size_t k = 0; k < count; ++k) sum += taps[count - 1 - k] * padded[n + k];
+    y[n] = sum;
+  }
+  return y;
+}
+
+// The same windows' sums of |tap x sample|: what the order of the additions may change a sum by is bounded
+// by a multiple of it.
+std::vector<double> AbsoluteTermSums(const std::vector<double>& x, const std::vector<double>& taps) {
+  std::vector<double> absX(x.size()), absTaps(taps.size());
+  for (std::size_t i = 0; i < x.size(); ++i) absX[i] = std::fabs(x[i]);
+  for (std::size_t k = 0; k < taps.size(); ++k) absTaps[k] = std::fabs(taps[k]);
+  return FirInTapOrder(absX, absTaps);
+}
+
+// A low-pass of the given length, symmetric as the program's tables are: windowed sinc.
+std::vector<double> SymmetricLowPass(int count, double cutOff) {
+  std::vector<double> taps(count);
+  const double middle = (count - 1) / 2.0;
+  for (int k = 0; k < count; ++k) {
+    const double t = k - middle;
+    const double sinc = t == 0.0 ? 2 * cutOff : std::sin(2 * kPi * cutOff * t) / (kPi * t);
+    taps[k] = sinc * (0.54 + 0.46 * std::cos(2 * kPi * t / count));  // of |t| only: equal to its mirror bit for bit
+  }
+  return taps;
+}
+
+}  // namespace
+
+// Symmetric taps are folded and every sum runs in partial sums: the outputs stay within 1e-12 of the sum of
+// the terms' magnitudes from those summed in tap order, for the program's table lengths and the lengths
+// around every remainder of the vector loops, plain and decimating, across block boundaries, in place too.
+TEST(IppsFilter, FirOutputsStayWithinTheBoundOfTheSumsInTapOrder) {
+  std::vector<double> x = TestSignal(9000);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] *= 1.0 + 1000.0 * ((i / 700) % 2);  // loud and quiet stretches
+  std::vector<std::vector<double>> tables;
+  for (const int count : {87, 130, 31, 325}) tables.push_back(SymmetricLowPass(count, 0.18));
+  for (int count = 1; count <= 20; ++count) tables.push_back(SymmetricLowPass(count, 0.2));
+  for (const std::vector<double>& taps : tables)
+    ASSERT_TRUE(std::equal(taps.begin(), taps.end(), taps.rbegin())) << taps.size() << " taps not symmetric";
+  std::vector<double> skewed = SymmetricLowPass(87, 0.18);
+  skewed[3] += 1e-3;  // one tap off its mirror: not folded
+  tables.push_back(skewed);
+  for (int count : {5, 12, 19}) {
+    std::vector<double> odd(count);
+    for (int k = 0; k < count; ++k) odd[k] = std::cos(0.7 * k) / (k + 2);
+    tables.push_back(odd);
+  }
+  int checked = 0;
+  for (const std::vector<double>& taps : tables) {
+    const std::vector<double> reference = FirInTapOrder(x, taps);
+    const std::vector<double> magnitude = AbsoluteTermSums(x, taps);
+    for (const int factor : {1, 2, 3}) {
+      for (const int phase : {0, factor - 1}) {
+        SCOPED_TRACE(::testing::Message() << taps.size() << " taps, factor " << factor << ", phase " << phase);
+        IppsFIRState_64f* state = nullptr;
+        ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), static_cast<int>(taps.size()), 1, 0, factor, phase,
+                                         nullptr),
+                  ippStsNoErr);
+        std::vector<double> got(x.size(), 0.0);
+        std::size_t done = 0, produced = 0;
+        for (std::size_t call = 0;; ++call) {
+          const int iterations = std::vector<int>{1, 13, 1500, 2, 4099}[call % 5];
+          if (done + static_cast<std::size_t>(iterations) * factor > x.size()) break;
+          if (factor == 1 && call % 2 == 1) {
+            std::copy(x.begin() + done, x.begin() + done + iterations, got.begin() + produced);
+            ASSERT_EQ(ippsFIR_64f_I(got.data() + produced, iterations, state), ippStsNoErr);
+          } else {
+            ASSERT_EQ(ippsFIR_64f(x.data() + done, got.data() + produced, iterations, state), ippStsNoErr);
+          }
+          done += static_cast<std::size_t>(iterations) * factor;
+          produced += iterations;
+        }
+        ippsFIRFree_64f(state);
+        ASSERT_GT(produced, 1000u);
+        for (std::size_t i = 0; i < produced; ++i) {
+          const std::size_t n = phase + i * factor;
+          ASSERT_LE(std::fabs(got[i] - reference[n]), 1e-12 * magnitude[n]) << "output " << i;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 100000);
+}
+
+namespace {
+
+// Five sections per filter, each filter's own: a resonant low-pass-like set scaled per lane.
+std::vector<double> LaneTaps(int lane, int sections) {
+  std::vector<double> taps;
+  for (int s = 0; s < sections; ++s) {
+    const double r = 0.90 + 0.015 * s + 0.01 * lane;
+    const double w = 0.05 + 0.07 * s + 0.02 * lane;
+    taps.insert(taps.end(), {0.1 + 0.01 * lane, 0.2, 0.1 - 0.01 * s, 1.0 + 0.5 * lane, -2 * r * std::cos(w) * (1.0 + 0.5 * lane),
+                             r * r * (1.0 + 0.5 * lane)});
+  }
+  return taps;
+}
+
+}  // namespace
+
+// Up to four cascades side by side give each cascade's outputs bit for bit as it gives alone, and leave each
+// delay line where it alone would: the blocks after them, filtered alone, match too.
+TEST(IppsFilter, BiquadLanesEqualEachCascadeAloneBitForBit) {
+  for (const int sections : {5, 3, 11}) {  // the trees' cascades, and other counts
+    for (int count = 1; count <= pm::kIirLanes; ++count) {
+      SCOPED_TRACE(::testing::Message() << sections << " sections, " << count << " lanes");
+      std::vector<std::vector<double>> taps, alone, laned;
+      std::vector<IppsIIRState_64f*> single(count), lanes(count);
+      for (int l = 0; l < count; ++l) {
+        taps.push_back(LaneTaps(l, sections));
+        std::vector<double> x = TestSignal(3000);
+        for (double& v : x) v *= l + 1;
+        alone.push_back(x);
+        laned.push_back(x);
+        ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&single[l], taps[l].data(), sections, nullptr), ippStsNoErr);
+        ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&lanes[l], taps[l].data(), sections, nullptr), ippStsNoErr);
+      }
+      // Blocks of various lengths, one longer than the lanes' inner chunk; the last one each cascade alone.
+      std::size_t done = 0;
+      for (const int length : {1, 700, 3, 1500}) {
+        std::vector<double*> blocks(count);
+        for (int l = 0; l < count; ++l) {
+          ASSERT_EQ(ippsIIR_64f_I(alone[l].data() + done, length, single[l]), ippStsNoErr);
+          blocks[l] = laned[l].data() + done;
+        }
+        ASSERT_EQ(pm::IIRLanes_64f_I(blocks.data(), lanes.data(), count, length), ippStsNoErr);
+        done += length;
+      }
+      for (int l = 0; l < count; ++l) {
+        ASSERT_EQ(ippsIIR_64f_I(alone[l].data() + done, 796, single[l]), ippStsNoErr);
+        ASSERT_EQ(ippsIIR_64f_I(laned[l].data() + done, 796, lanes[l]), ippStsNoErr);
+        for (std::size_t i = 0; i < alone[l].size(); ++i)
+          ASSERT_EQ(std::memcmp(&alone[l][i], &laned[l][i], sizeof(double)), 0) << "lane " << l << " sample " << i;
+        ippsIIRFree_64f(single[l]);
+        ippsIIRFree_64f(lanes[l]);
+      }
+    }
+  }
+}
+
+TEST(IppsFilter, BiquadLanesRefuseBadSetsAndTouchNothing) {
+  const std::vector<double> five = LaneTaps(0, 5);
+  const std::vector<double> three = LaneTaps(1, 3);
+  IppsIIRState_64f* a = nullptr;
+  IppsIIRState_64f* b = nullptr;
+  IppsIIRState_64f* c = nullptr;
+  ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&a, five.data(), 5, nullptr), ippStsNoErr);
+  ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&b, five.data(), 5, nullptr), ippStsNoErr);
+  ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&c, three.data(), 3, nullptr), ippStsNoErr);
+  std::vector<double> x(16, 1.0), y(16, 1.0), z(16, 1.0);
+  double* blocks[] = {x.data(), y.data(), z.data(), x.data(), y.data()};
+  IppsIIRState_64f* mixed[] = {a, c};
+  IppsIIRState_64f* twice[] = {a, b, a};
+  IppsIIRState_64f* five_[] = {a, b, a, b, a};
+  EXPECT_EQ(pm::IIRLanes_64f_I(blocks, mixed, 2, 16), ippStsSizeErr);
+  EXPECT_EQ(pm::IIRLanes_64f_I(blocks, twice, 3, 16), ippStsBadArgErr);
+  EXPECT_EQ(pm::IIRLanes_64f_I(blocks, five_, 5, 16), ippStsSizeErr);
+  EXPECT_EQ(pm::IIRLanes_64f_I(blocks, twice, 0, 16), ippStsSizeErr);
+  EXPECT_EQ(pm::IIRLanes_64f_I(blocks, twice, 2, 0), ippStsSizeErr);
+  EXPECT_EQ(pm::IIRLanes_64f_I(nullptr, twice, 2, 16), ippStsNullPtrErr);
+  double* withNull[] = {x.data(), nullptr};
+  EXPECT_EQ(pm::IIRLanes_64f_I(withNull, twice, 2, 16), ippStsNullPtrErr);
+  for (const auto* v : {&x, &y, &z})
+    for (double s : *v) ASSERT_EQ(s, 1.0);
+  // The delay lines are untouched too: a's first output is still that of a fresh cascade.
+  IppsIIRState_64f* fresh = nullptr;
+  ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&fresh, five.data(), 5, nullptr), ippStsNoErr);
+  ASSERT_EQ(ippsIIR_64f_I(x.data(), 16, a), ippStsNoErr);
+  ASSERT_EQ(ippsIIR_64f_I(y.data(), 16, fresh), ippStsNoErr);
+  EXPECT_EQ(x, y);
+  for (IppsIIRState_64f* s : {a, b, c, fresh}) ippsIIRFree_64f(s);
 }

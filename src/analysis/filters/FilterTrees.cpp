@@ -1,0 +1,80 @@
+#include "analysis/filters/FilterTrees.h"
+
+#include "analysis/filters/FilterCache.h"
+#include "analysis/filters/IirStage.h"
+#include "platform/dsp/ipps.h"
+
+namespace {
+
+// Stages gathered per pass over a level: four channels' stages of a usual tree fit in one.
+constexpr int kLevelWindow = 16;
+
+// Stages of equal length, each with its cascade: the input gains, the cascades side by side, the output
+// gains, as IirStage::Process does for each.
+void RunLanes(IirStage* const* group, int count) {
+  if (count == 1) {
+    group[0]->Process();
+    return;
+  }
+  double* blocks[pm::kIirLanes];
+  IppsIIRState_64f* states[pm::kIirLanes];
+  for (int i = 0; i < count; ++i) {
+    IirStage& s = *group[i];
+    ippsMulC_64f(s.parent->output, s.inputGain, s.output, s.length);
+    blocks[i] = s.output;
+    states[i] = s.state.State();
+  }
+  pm::IIRLanes_64f_I(blocks, states, count, group[0]->length);
+  for (int i = 0; i < count; ++i) ippsMulC_64f_I(group[i]->outputGain, group[i]->output, group[i]->length);
+}
+
+bool CanShareLanes(const IirStage& stage) { return stage.state.State() && stage.parent && stage.length > 0; }
+
+void ProcessWindow(IirStage* const* stages, int count) {
+  bool taken[kLevelWindow] = {};
+  for (int i = 0; i < count; ++i) {
+    if (taken[i]) continue;
+    taken[i] = true;
+    IirStage* group[pm::kIirLanes] = {stages[i]};
+    int members = 1;
+    if (CanShareLanes(*stages[i]))
+      for (int j = i + 1; j < count && members < pm::kIirLanes; ++j)
+        if (!taken[j] && CanShareLanes(*stages[j]) && stages[j]->length == stages[i]->length) {
+          taken[j] = true;
+          group[members++] = stages[j];
+        }
+    RunLanes(group, members);
+  }
+}
+
+// One level: list(cache) gives a cache's stages of the level.
+template <class List>
+void ProcessLevel(FilterCache* const* caches, int count, List list) {
+  IirStage* window[kLevelWindow];
+  int filled = 0;
+  for (int c = 0; c < count; ++c)
+    for (const auto& stage : list(*caches[c])) {
+      window[filled++] = stage.get();
+      if (filled == kLevelWindow) {
+        ProcessWindow(window, filled);
+        filled = 0;
+      }
+    }
+  if (filled > 0) ProcessWindow(window, filled);
+}
+
+}  // namespace
+
+void ProcessFilterTrees(FilterCache* const* caches, int count) {
+  for (int c = 0; c < count; ++c) {
+    caches[c]->decimators.ProcessAll();
+    for (const auto& chain : caches[c]->interpolatorChains) chain->ProcessAll();
+  }
+  // High-passes hang from the resampling stages, low-passes from those or from high-passes.
+  ProcessLevel(caches, count, [](FilterCache& cache) -> auto& { return cache.highPassStages; });
+  ProcessLevel(caches, count, [](FilterCache& cache) -> auto& { return cache.lowPassStages; });
+  for (int c = 0; c < count; ++c) {
+    for (const auto& e : caches[c]->envelopeStages) e->Process();
+    for (const auto& z : caches[c]->zoomStages) z->Process();
+  }
+}
