@@ -116,8 +116,11 @@ bool ReadValuePayload(m7100::Stream& stream, DataFileIndexEntry& entry, int kept
   return left == 0 || stream.SeekCurrent(left);
 }
 
+// A record without its byte (a damaged one) holds 0, as single values the payload lacks
+// do, and not the state of the record before it.
 bool ReadBinaryPayload(m7100::Stream& stream, DataFileIndexEntry& entry) {
   const std::uint32_t size = entry.header.payloadSize;
+  entry.binaryValue = 0;
   if (size == 0) return true;
   if (!stream.ReadU8(entry.binaryValue)) return false;
   return size == 1 || stream.SeekCurrent(size - 1);

@@ -308,6 +308,11 @@ TEST(JsonLayer, CodedTextReadCutsToTheBuffer) {
   EXPECT_TRUE(JsonCodedText(letters, sizeof letters).Read(Json::Value("\xD0\x96\xD0\x96\xD0\x96\xD0\x96"
                                                                        "\xD0\x96\xD0\x96\xD0\x96\xD0\x96")));
   EXPECT_EQ(std::string(letters), "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96");
+
+  // A binding without room writes no byte, not even a terminator, past its buffer.
+  char guard[2] = {'g', 'h'};
+  EXPECT_TRUE(JsonCodedText(guard, 0).Read(Json::Value("text")));
+  EXPECT_EQ(std::string(guard, 2), "gh");
 }
 
 TEST(JsonLayer, CodedTextReadOfOtherTypesChangesNothing) {

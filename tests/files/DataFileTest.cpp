@@ -485,10 +485,15 @@ TEST_F(DataFile, SingleValueAndBinaryPayloadsAreKeptInTheEntries) {
   MeasDef binary = MakeDef(kMeasBinary);
   Append(Header(10, 1), binary, "\x01");
   Append(Header(20, 1), binary, std::string(1, '\0'));
+  Append(Header(30, 1), binary, "\x01");
+  // A damaged record without its byte holds no state, not the one of the record before.
+  Append(Header(40, 0), binary, "");
   ASSERT_TRUE(Load(binary));
-  ASSERT_EQ(index_.Count(), 2);
+  ASSERT_EQ(index_.Count(), 4);
   EXPECT_EQ(index_.Entry(0).binaryValue, 1);
   EXPECT_EQ(index_.Entry(1).binaryValue, 0);
+  EXPECT_EQ(index_.Entry(2).binaryValue, 1);
+  EXPECT_EQ(index_.Entry(3).binaryValue, 0);
 }
 
 TEST_F(DataFile, MinMaxRecordsKeepTheValuesOfTheTypeTheyWrap) {

@@ -174,7 +174,8 @@ bool JsonCodedText::Read(const Json::Value& value) {
   if (!value.isString()) return false;
   if (codePage_) *codePage_ = CP_UTF8;
   const std::string text = pm::RepairUtf8(value.asString());
-  CopyStringTruncate(buffer_, Utf8PrefixLength(text, capacity_) + 1, text.c_str());
+  // A binding without room takes nothing: even the terminator would lie past it.
+  if (capacity_ > 0) CopyStringTruncate(buffer_, Utf8PrefixLength(text, capacity_) + 1, text.c_str());
   return true;
 }
 
