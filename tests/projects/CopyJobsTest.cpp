@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
+#include "core/FileTreeFixture.h"
+#include "platform/base/TextCodec.h"
+#include "projects/CopySteps.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/LongProcessListener.h"
@@ -303,6 +307,60 @@ TEST_F(CopyJobsTest, ImporterCopiesFoldersAndRemovesTheMarkerFile) {
   EXPECT_FALSE(fs::exists(Dst("rec1/ready.txt")));
   EXPECT_FALSE(fs::exists(Dst("rec1/error.kt9")));
   EXPECT_EQ(listener.total, 3u);
+}
+
+// The copy job's file step killed before any of its file calls: the next start (a
+// repair listing of the target folder) finds the old target or the new one, whole,
+// whatever an earlier copy had left; the next copy then works and leaves nothing beside.
+TEST(CopyJobsCrash, FileCopyLeavesTheOldOrTheNewTarget) {
+  using pm::test::Tree;
+  struct Case {
+    const char* name;
+    Tree before;             // in "dst"
+    const char* oldContent;  // what the next start must find at least; null: nothing
+  };
+  const std::string fresh = "the new job, longer than any old one";
+  const Case cases[] = {
+      {"target present", {{"job.bal", "the old job"}}, "the old job"},
+      {"an old target set aside beside a part of a copy", {{"job.bal", "the ne"}, {"job.bal.err", "the old job"}},
+       "the old job"},
+      {"an old target set aside, nothing under the name", {{"job.bal.err", "the old job"}}, "the old job"},
+      {"no target", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempDir dir(TempDir::Place::Memory);
+    const auto copy = [](const std::string& root) {
+      return m7100::CopyFileKeepingOld(pm::Utf8ToWide(root + "/src/job.bal"), pm::Utf8ToWide(root + "/dst/job.bal"),
+                                       nullptr, nullptr)
+                 .code == m7100::NoError;
+    };
+    const unsigned kills = pm::test::KillAtEachCall(
+        dir.path(),
+        [&](const std::string& root) {
+          pm::test::MakeTree(root + "/src", {{"job.bal", fresh}});
+          pm::test::MakeTree(root + "/dst", c.before);
+        },
+        copy,
+        [&](const pm::test::KillRun& run) {
+          const std::string where =
+              std::string(c.name) + (run.killedAt ? ", killed before call " + std::to_string(run.killedAt) : ", completed");
+          std::vector<WIN32_FIND_DATAW> listing;
+          ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root + "/dst"), L"*"), m7100::NoError) << where;
+          const bool present = fs::exists(run.root + "/dst/job.bal");
+          const std::string target = present ? ReadFileBytes(run.root + "/dst/job.bal") : std::string();
+          if (run.killedAt == 0) {
+            EXPECT_EQ(target, fresh) << where;
+          } else if (c.oldContent) {
+            EXPECT_TRUE(present && (target == c.oldContent || target == fresh)) << where << ": \"" << target << "\"";
+          } else {
+            EXPECT_TRUE(!present || target == fresh) << where << ": \"" << target << "\"";
+          }
+          EXPECT_FALSE(fs::exists(run.root + "/dst/job.bal.err")) << where;
+          ASSERT_TRUE(copy(run.root)) << where;
+          EXPECT_EQ(pm::test::ReadTree(run.root + "/dst"), (Tree{{"job.bal", fresh}})) << where;
+        });
+    EXPECT_GE(kills, 4u) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "core/fs/FileOps.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <cwchar>
+#include <iterator>
 
 #include "core/fs/FileSystem.h"
 #include "core/fs/LongProcessListener.h"
@@ -70,8 +73,10 @@ Ret CreateDirTreeOnce(const std::wstring& path, bool mayCreateParents) {
   return Mapped();
 }
 
-// Does the clean-up step a listed entry calls for; true when the entry leaves the listing.
-using EntryAction = bool (*)(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring& required);
+// Does the clean-up step a listed entry calls for; true when the entry leaves the
+// listing. The action may rename the entry (a file put back under its own name).
+using EntryAction = bool (*)(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& required,
+                             const std::wstring& mask);
 
 // Lists, then walks the entries this call appended from the last to the first and drops
 // those for which the action says so.
@@ -84,8 +89,8 @@ Ret ListAndFilter(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& fo
     return result;
   }
   for (std::size_t i = listing.size(); i > before; --i) {
-    const WIN32_FIND_DATAW& entry = listing[i - 1];
-    if (drop(JoinPath(folder, entry.cFileName), entry, required))
+    WIN32_FIND_DATAW& entry = listing[i - 1];
+    if (drop(JoinPath(folder, entry.cFileName), entry, required, mask))
       listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i - 1));
   }
   return m7100::NoError;
@@ -99,7 +104,8 @@ bool IsUnfinishedFolderName(const std::wstring& path) {
 }
 bool IsBrokenFolder(const std::wstring& path) { return IsUnfinishedFolderName(path) || HoldsMarker(path); }
 
-bool DropBroken(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring& required) {
+bool DropBroken(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& required,
+                const std::wstring&) {
   if (!IsDirAttribute(entry)) return true;
   if (IsBrokenFolder(path)) {
     DeleteDirSafe(path, nullptr);
@@ -108,7 +114,7 @@ bool DropBroken(const std::wstring& path, const WIN32_FIND_DATAW& entry, const s
   return !required.empty() && !FileExistsIn(path, required);
 }
 
-bool DropForCleanup(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring&) {
+bool DropForCleanup(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring&, const std::wstring&) {
   if (IsDirAttribute(entry)) {
     m7100::delete_dir(nullptr, path, nullptr);
     return true;
@@ -118,15 +124,35 @@ bool DropForCleanup(const std::wstring& path, const WIN32_FIND_DATAW& entry, con
   return true;
 }
 
-bool DropForRepair(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring&) {
+// A file under its name + ".err" is a whole file set aside by a delete or a copy that
+// ended before it was done (only a rename of a complete file makes one). Whatever stands
+// under the name beside it may be a part that the copy wrote there, so the set-aside
+// file is put back over it: the state before the interrupted step, never a loss of the
+// only complete copy. It is listed under its name when the mask takes that name.
+bool RepairSetAsideFile(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& mask) {
+  const std::wstring plain = path.substr(0, path.size() - std::wcslen(kDeletingSuffix));
+  const Presence before = PresenceOf(plain);
+  if (before == Presence::Unknown) return true;
+  if (m7100::is_dir(plain)) return true;  // a folder is not replaced by a file
+  if (RestoreErrFile(plain) != m7100::NoError) return true;
+  // Listed already when it stood there; else listed now under its own name.
+  if (before == Presence::Present) return true;
+  std::wstring name = entry.cFileName;
+  name.resize(name.size() - std::wcslen(kDeletingSuffix));
+  if (!pm::MatchesFindPattern(mask, name) || name.size() >= MAX_PATH) return true;
+  std::fill(std::begin(entry.cFileName), std::end(entry.cFileName), L'\0');
+  std::copy(name.begin(), name.end(), entry.cFileName);
+  return false;
+}
+
+bool DropForRepair(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring&, const std::wstring& mask) {
   if (IsDirAttribute(entry)) {
     if (!IsBrokenFolder(path)) return false;
     DeleteDirSafe(path, nullptr);
     return true;
   }
   if (!IsDeletingName(path)) return false;
-  m7100::delete_file(nullptr, path);
-  return true;
+  return RepairSetAsideFile(path, entry, mask);
 }
 
 // A missing copy target: made under its name + ".tmp", the marker put in and synced, and
@@ -161,16 +187,11 @@ Ret MakeMarkedDir(std::wstring folder) {
   return m7100::sync_parent(nullptr, folder) ? m7100::NoError : Mapped();
 }
 
-// The copy, synced, takes the target's name; an old target is kept as the backup until
-// the new one is in place.
-bool PutCopyInPlace(const std::wstring& temp, const std::wstring& target, const std::wstring& backup,
-                    bool replacing) {
-  if (!m7100::sync_path(nullptr, temp)) return false;
-  if (replacing && !m7100::move_file(nullptr, target, backup)) return false;
-  if (!m7100::move_file(nullptr, temp, target)) return false;
-  if (!m7100::sync_parent(nullptr, target)) return false;
-  if (replacing) m7100::delete_file(nullptr, backup);
-  return true;
+// The copy, synced, takes the target's name in one rename that replaces the old target:
+// the name holds the old content or the new at every instant.
+bool PutCopyInPlace(const std::wstring& temp, const std::wstring& target) {
+  return m7100::sync_path(nullptr, temp) && m7100::move_file(nullptr, temp, target) &&
+         m7100::sync_parent(nullptr, target);
 }
 
 }  // namespace
@@ -307,23 +328,22 @@ Ret CopyFileNew(const std::wstring& source, const std::wstring& target, ILongPro
   return CopyFileWithFlags(source, target, true, listener, error);
 }
 
-Ret CopyFileSafe(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener) {
-  // Moving a folder aside under ".bck" would leave it there under another name.
+Ret CopyFileSafe(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
+                 FsError* error) {
+  // A file renamed over a folder would fail only at the end, after the whole copy.
   if (m7100::is_dir(target)) return m7100::ItemExists;
-  // What an interrupted copy left goes first, also beside a missing target: its ".bck"
-  // is the target's last content.
+  // What an interrupted copy left goes first, also beside a missing target: a ".bck"
+  // (of an earlier version of this copy) is the target's last content.
   RecoverSafeCopy(target);
-  const Presence before = PresenceOf(target);
-  if (before == Presence::Unknown) return Mapped();
-  const bool replacing = before == Presence::Present;
-  const std::wstring temp = target + kTempCopySuffix, backup = target + kBackupSuffix;
+  if (PresenceOf(target) == Presence::Unknown) return Mapped();
+  const std::wstring temp = target + kTempCopySuffix;
   Ret result = m7100::Write;
-  if (!m7100::copy_file(nullptr, source, temp, true, listener)) {
-    // A copy to a missing target tells the platform's reason.
-    if (!replacing) result = Mapped();
+  if (!m7100::copy_file(error, source, temp, true, listener)) {
+    // The platform's reason: a full disc is told as such.
+    result = Mapped();
   } else {
     NotifyCopied(listener, source);
-    if (PutCopyInPlace(temp, target, backup, replacing)) result = m7100::NoError;
+    if (PutCopyInPlace(temp, target)) result = m7100::NoError;
   }
   RecoverSafeCopy(target);
   return result;
@@ -425,7 +445,9 @@ Ret RestoreErrFile(const std::wstring& path) {
     case Presence::Unknown: return m7100::Write;
     case Presence::Present: break;
   }
-  return m7100::move_file(nullptr, deleting, path) ? m7100::NoError : m7100::Write;
+  // Back under its name only for good: a power cut must not take the rename back.
+  if (!m7100::move_file(nullptr, deleting, path) || !m7100::sync_parent(nullptr, path)) return m7100::Write;
+  return m7100::NoError;
 }
 
 Ret ListFolder(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask) {
