@@ -39,6 +39,16 @@ CopyStepResult CopyFileKeepingOld(const std::wstring& source, const std::wstring
 
 CopyStepResult CopyFolderMarked(const std::wstring& source, const std::wstring& target,
                                 ILongProcessListener* listener, FsError* error) {
+  RecoverFolderCopy(target);
+  if (is_dir(target)) {
+    // An old copy stays whole until the new one is: a full disc or a cancel costs only
+    // the new copy.
+    bool cancelled = false;
+    const Ret replaced = CopyDirReplacing(source, target, listener, error, &cancelled);
+    if (cancelled || IsCancelled(listener)) return {};
+    if (replaced != NoError) return Failed(replaced, L"CopyDirContent");
+    return {};
+  }
   const Ret prepared = PrepareTargetDir(target, error);
   if (prepared != NoError) return Failed(prepared, L"PrepDir");
   bool cancelled = false;

@@ -34,8 +34,10 @@ bool IsCancelled(const ILongProcessListener* listener);
 // Steps: "DelFileSafe" (putting an old target back), "CopyFileSafe".
 CopyStepResult CopyFileKeepingOld(const std::wstring& source, const std::wstring& target,
                                   ILongProcessListener* listener, FsError* error);
-// Prepares the target folder (marked), copies the source tree into it and, unless a
-// cancel stopped the copy, removes the marker. A cancel gives 0 and leaves the marker.
+// A new target folder: prepared (marked), filled with the source tree and, unless a
+// cancel stopped the copy, declared complete (the marker removed); a cancel gives 0 and
+// leaves the marker. An existing target folder is replaced by CopyDirReplacing: the old
+// copy stays whole until the new one is, and a failure or a cancel leaves it as it was.
 // Steps: "PrepDir", "CopyDirContent", "ValidateDir".
 CopyStepResult CopyFolderMarked(const std::wstring& source, const std::wstring& target,
                                 ILongProcessListener* listener, FsError* error);

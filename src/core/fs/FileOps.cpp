@@ -104,9 +104,47 @@ bool IsUnfinishedFolderName(const std::wstring& path) {
 }
 bool IsBrokenFolder(const std::wstring& path) { return IsUnfinishedFolderName(path) || HoldsMarker(path); }
 
+// Lists the entry under another name when the mask takes it; false (drop it) otherwise.
+bool Rename(WIN32_FIND_DATAW& entry, const std::wstring& name, const std::wstring& mask) {
+  if (!pm::MatchesFindPattern(mask, name) || name.size() >= MAX_PATH) return false;
+  std::fill(std::begin(entry.cFileName), std::end(entry.cFileName), L'\0');
+  std::copy(name.begin(), name.end(), entry.cFileName);
+  return true;
+}
+
+bool IsSetAsideFolderName(const std::wstring& path) { return path.ends_with(kBackupSuffix); }
+
+// A folder under its name + ".bck" is a complete old copy that a folder copy set aside
+// while the new copy took the name. Beside the name it goes; where the name is free
+// (the copy ended between its two renames) it is put back and listed under it. True
+// when the entry leaves the listing.
+bool RepairSetAsideFolder(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& mask) {
+  const std::wstring plain = path.substr(0, path.size() - std::wcslen(kBackupSuffix));
+  switch (PresenceOf(plain)) {
+    case Presence::Unknown: return true;
+    case Presence::Present:
+      DeleteDirSafe(path, nullptr);
+      return true;
+    case Presence::Missing: break;
+  }
+  // One being deleted already lost content: it stays marked for the delete to finish.
+  if (HoldsMarker(path)) {
+    DeleteDirSafe(path, nullptr);
+    return true;
+  }
+  if (!m7100::move_file(nullptr, path, plain) || !m7100::sync_parent(nullptr, plain)) return true;
+  std::wstring name = entry.cFileName;
+  name.resize(name.size() - std::wcslen(kBackupSuffix));
+  return !Rename(entry, name, mask);
+}
+
 bool DropBroken(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& required,
-                const std::wstring&) {
+                const std::wstring& mask) {
   if (!IsDirAttribute(entry)) return true;
+  if (IsSetAsideFolderName(path)) {
+    if (RepairSetAsideFolder(path, entry, mask)) return true;
+    return !required.empty() && !FileExistsIn(JoinPath(GetParentDir(path), entry.cFileName), required);
+  }
   if (IsBrokenFolder(path)) {
     DeleteDirSafe(path, nullptr);
     return true;
@@ -139,14 +177,12 @@ bool RepairSetAsideFile(const std::wstring& path, WIN32_FIND_DATAW& entry, const
   if (before == Presence::Present) return true;
   std::wstring name = entry.cFileName;
   name.resize(name.size() - std::wcslen(kDeletingSuffix));
-  if (!pm::MatchesFindPattern(mask, name) || name.size() >= MAX_PATH) return true;
-  std::fill(std::begin(entry.cFileName), std::end(entry.cFileName), L'\0');
-  std::copy(name.begin(), name.end(), entry.cFileName);
-  return false;
+  return !Rename(entry, name, mask);
 }
 
 bool DropForRepair(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring&, const std::wstring& mask) {
   if (IsDirAttribute(entry)) {
+    if (IsSetAsideFolderName(path)) return RepairSetAsideFolder(path, entry, mask);
     if (!IsBrokenFolder(path)) return false;
     DeleteDirSafe(path, nullptr);
     return true;
@@ -294,6 +330,55 @@ Ret PrepareTargetDir(const std::wstring& folder, FsError* error) {
   // The marker must be on the disc before the first entry goes.
   if (!m7100::sync_path(nullptr, folder)) return Mapped();
   return ClearDir(folder, kErrorMarkerName, error, nullptr);
+}
+
+void RecoverFolderCopy(const std::wstring& target) {
+  const std::wstring making = target + kTempCopySuffix, setAside = target + kBackupSuffix;
+  if (PresenceOf(making) == Presence::Present) DeleteDirSafe(making, nullptr);
+  if (PresenceOf(setAside) != Presence::Present) return;
+  WIN32_FIND_DATAW entry{};
+  const std::wstring name = GetNamePart(setAside);
+  if (name.size() < MAX_PATH) std::copy(name.begin(), name.end(), entry.cFileName);
+  RepairSetAsideFolder(setAside, entry, L"*");
+}
+
+Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
+                     FsError* error, bool* cancelled) {
+  if (cancelled) *cancelled = false;
+  RecoverFolderCopy(target);
+  const std::wstring making = target + kTempCopySuffix, setAside = target + kBackupSuffix;
+  Ret result = PrepareTargetDir(making, error);
+  bool stopped = false;
+  if (result == m7100::NoError) result = CopyDir(source, making, listener, error, &stopped);
+  stopped = stopped || (listener && listener->cancel.load());
+  if (result == m7100::NoError && !stopped) result = DeleteErrorMarker(making);
+  if (result != m7100::NoError || stopped) {
+    // The old copy was never touched; the new one goes.
+    const DWORD code = ::GetLastError();
+    DeleteDirSafe(making, nullptr);
+    ::SetLastError(code);
+    if (cancelled) *cancelled = stopped;
+    return stopped ? m7100::NoError : result;
+  }
+  // The old copy leaves the name only once the new one is complete on the disc; between
+  // the two renames the repair puts the old one back.
+  if (PresenceOf(setAside) != Presence::Missing && DeleteDirSafe(setAside, nullptr) != m7100::NoError) {
+    const Ret failed = Mapped();
+    DeleteDirSafe(making, nullptr);
+    return failed;
+  }
+  if (!m7100::move_file(nullptr, target, setAside) || !m7100::sync_parent(nullptr, target)) {
+    const Ret failed = Mapped();
+    RecoverFolderCopy(target);
+    return failed;
+  }
+  if (!m7100::move_file(nullptr, making, target) || !m7100::sync_parent(nullptr, target)) {
+    const Ret failed = Mapped();
+    RecoverFolderCopy(target);
+    return failed;
+  }
+  DeleteDirSafe(setAside, nullptr);
+  return m7100::NoError;
 }
 
 Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name) {

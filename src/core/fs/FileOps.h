@@ -11,7 +11,8 @@
 //   the repair listing or RecoverSafeCopy recognises;
 // - a folder is made under its name + ".tmp" (holding the marker before it takes its
 //   name) and removed under its name + ".err" (once only the marker is left), so that
-//   no instant shows an incomplete folder under its name without the marker.
+//   no instant shows an incomplete folder under its name without the marker; an old
+//   folder being replaced waits under its name + ".bck" until the new one has its name.
 //
 // Whatever is renamed into place is synced to the disc first and its folder after, and
 // a folder is declared complete only with its tree on the disc: a process killed at any
@@ -75,6 +76,18 @@ m7100::Ret DeleteEmptyDir(const std::wstring& folder);
 // or marks and clears an existing one, leaving only the marker in it. The caller fills
 // the folder and then calls DeleteErrorMarker.
 m7100::Ret PrepareTargetDir(const std::wstring& folder, FsError* error = nullptr);
+// Replaces an existing folder by a copy of the source tree, never costing the old copy
+// before the new one is complete: the copy is made under target + ".tmp" (marked until
+// it is complete and on the disc), the old folder set aside under target + ".bck", the
+// copy renamed to the target and the old folder deleted. A failed or cancelled copy
+// removes the new one and leaves the old folder as it was; a cancel gives 0 with
+// `cancelled` set. What an interrupted replace left is put right first.
+m7100::Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target,
+                            m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr,
+                            bool* cancelled = nullptr);
+// Puts right what an interrupted CopyDirReplacing left: the unfinished copy goes, the old
+// folder comes back under the name when the name is free and goes when it is not.
+void RecoverFolderCopy(const std::wstring& target);
 // 0 when folder/name is gone and the folder exists; 24 when the delete fails; 19 when the
 // folder is missing.
 m7100::Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name);
@@ -128,7 +141,9 @@ m7100::Ret ListFolder(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring
 // some; on a listing error they clear the listing and return the code.
 // Keeps the folders that hold requiredName (all folders when it is empty); a broken
 // folder (holding the marker, or named as one being made or removed: ending in ".tmp"
-// or ".err") is deleted (DeleteDirSafe) and dropped; files are dropped.
+// or ".err") is deleted (DeleteDirSafe) and dropped; files are dropped. A folder
+// ending in ".bck" (the old copy a replacing folder copy set aside) is put back under
+// its name when that is free, and deleted beside it (both listings).
 m7100::Ret ListFolderDropBroken(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                                 const std::wstring& requiredName, const std::wstring& mask);
 // Deletes and drops every folder and every file ending in ".err"; keeps the other files.
