@@ -5,7 +5,7 @@
 #include "core/fs/FileOps.h"
 #include "core/fs/LongProcessListener.h"
 #include "core/fs/Paths.h"
-#include "core/io/StreamFile.h"
+#include "core/io/StreamFileBuffered.h"
 #include "core/log/Logger.h"
 #include "files/BalancerRunRecord.h"
 #include "files/BalancerSettings.h"
@@ -122,48 +122,54 @@ BalancerConverter::BalancerConverter(const std::wstring& folder, const std::wstr
 
 int BalancerConverter::Run() {
   const std::wstring source = JoinPath(folder_, name_);
-  const std::wstring base = MakeUniquePath(folder_, InsertBeforeExtension(name_, L"_tmp"));
-  if (!IsValidFileName(name_) || base.empty()) return Conversion;
-  const std::wstring temporary = base + kDeletingSuffix;
+  if (!IsValidFileName(name_)) return Conversion;
+  // The converted job is written beside the old one under a name that no listing
+  // removes, and takes the job's name in one rename: the job is the old one or the new
+  // one at every instant, and a conversion cut short leaves at most that file, which
+  // the next conversion writes again.
+  const std::wstring temporary = source + kTempCopySuffix;
+  // One backup of the old job, whichever conversion made it.
+  const std::wstring backup = JoinPath(folder_, InsertBeforeExtension(name_, L"_back") + L"01");
   if (listener_) {
     listener_->Init(GetFileSize64(source));
     listener_->OnProgress();
   }
   bool converted = false;
   {
-    StreamFile oldFile;
+    StreamFileBuffered oldFile;
     std::uint32_t version = 0;
     if (oldFile.OpenRead(source.c_str()) && oldFile.ReadU32(version) && version <= kLastOldVersion) {
-      StreamFile newFile;
+      StreamFileBuffered newFile;
       converted = newFile.Create(temporary.c_str()) && newFile.WriteU32(ProjectBalancer::kVersion) &&
                   ConvertOldBalancerFile(oldFile, newFile, listener_) && newFile.Commit();
-      newFile.Close();
+      if (!newFile.Close()) converted = false;
     }
   }
   if (listener_ && listener_->cancel) {
-    DeleteFileProgress(temporary);
+    DeletePathPlain(temporary);
     return 0;
   }
   if (!converted) {
     MainLog.WriteLog(0, L"Balancer: cannot convert %s", source);
-    if (FileExists(temporary)) DeleteFileProgress(temporary);
+    DeletePathPlain(temporary);
     return Conversion;
   }
-  const std::wstring backup = MakeUniquePath(folder_, InsertBeforeExtension(name_, L"_back"));
-  if (backup.empty() || !move_file(&error_, source, backup)) {
-    MainLog.WriteLog(0, L"Balancer: cannot keep %s as a backup", source);
-    DeleteFileProgress(temporary);
+  // The old job is copied, not moved, to the backup: moving it would leave no job
+  // under the name until the converted one took it.
+  if (CopyFileSafe(source, backup, nullptr, &error_) != NoError) {
+    MainLog.WriteLog(0, L"Balancer: cannot keep %s as %s", source, backup);
+    DeletePathPlain(temporary);
     return Conversion;
   }
-  if (!move_file(&error_, temporary, source)) {
-    // Without the new file the old one goes back under its name.
+  if (!move_file(&error_, temporary, source) || !sync_parent(&error_, source)) {
+    // A rename either happened or not; when not, the old job is still in place.
     MainLog.WriteLog(0, L"Balancer: cannot put the converted %s in place", source);
-    move_file(nullptr, backup, source);
-    DeleteFileProgress(temporary);
+    if (FileExists(temporary)) {
+      DeletePathPlain(temporary);
+      DeletePathPlain(backup);
+    }
     return Conversion;
   }
-  // The renames survive a power cut only with the folder on the disc.
-  sync_parent(nullptr, source);
   return 0;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Converts a balancer job of an older version (0 to 2, raw fixed-size records) into the
-// current file: the new file is written under a temporary name, the old one kept under
-// a "_back" name, and the new one put in its place. The old file is never changed: a
-// failure at any step leaves it under its name and removes the temporary file.
+// current file: the new file is written under the job's name + ".tmp" and synced, the
+// old one copied to its one backup ("_back" before the extension, then "01"; a backup of
+// an earlier conversion is replaced), and the new file renamed over the old one. The job
+// is the old one or the converted one at every instant; a failure at any step leaves
+// the old job under its name and removes the temporary file.
 
 #include <string>
 

@@ -25,27 +25,30 @@ CopyStepResult CopyFileKeepingOld(const std::wstring& source, const std::wstring
                                   ILongProcessListener* listener, FsError* error) {
   // A folder cannot be replaced by a file; moving it aside would only hide it.
   if (is_dir(target) && !is_link(target)) return Failed(Write, L"DelFileSafe");
-  const std::wstring kept = target + kDeletingSuffix;
-  std::wstring renamed;
-  const Ret aside = RenameWithSuffix(target, renamed, kDeletingSuffix);
-  if (aside != NoError) return Failed(aside, L"DelFileSafe");
-
-  const Ret copied = CopyFileNew(source, target, listener, error);
-  if (copied != NoError) {
-    // The copy may have left a part of the file under the target's name.
-    if (exists(target)) delete_file(nullptr, target);
-    RestoreErrFile(target);
-    if (IsCancelled(listener)) return {};
-    return Failed(copied, L"CopyFileSafe");
-  }
-  // Only a copy that is on the disc may cost the old content.
-  if (!sync_path(error, target)) return Failed(RetFromLastError(Write), L"ValidateFile");
-  if (FileExists(kept) && DeleteFileProgress(kept) != NoError) return Failed(Write, L"ValidateFile");
+  // An old target set aside by a copy that never ended is complete, while what stands
+  // under the name may be a part: the old one goes back first.
+  const Ret restored = RestoreErrFile(target);
+  if (restored != NoError) return Failed(restored, L"DelFileSafe");
+  // The copy takes the name only complete and on the disc, in one rename over the old
+  // target; a failed or cancelled copy removes its temporary file.
+  const Ret copied = CopyFileSafe(source, target, listener, error);
+  if (IsCancelled(listener)) return {};
+  if (copied != NoError) return Failed(copied, L"CopyFileSafe");
   return {};
 }
 
 CopyStepResult CopyFolderMarked(const std::wstring& source, const std::wstring& target,
                                 ILongProcessListener* listener, FsError* error) {
+  RecoverFolderCopy(target);
+  if (is_dir(target)) {
+    // An old copy stays whole until the new one is: a full disc or a cancel costs only
+    // the new copy.
+    bool cancelled = false;
+    const Ret replaced = CopyDirReplacing(source, target, listener, error, &cancelled);
+    if (cancelled || IsCancelled(listener)) return {};
+    if (replaced != NoError) return Failed(replaced, L"CopyDirContent");
+    return {};
+  }
   const Ret prepared = PrepareTargetDir(target, error);
   if (prepared != NoError) return Failed(prepared, L"PrepDir");
   bool cancelled = false;

@@ -26,15 +26,18 @@ void StartProgress(ILongProcessListener* listener, std::uint64_t total);
 // A listener is set and its cancel flag is set.
 bool IsCancelled(const ILongProcessListener* listener);
 
-// Replaces the target file by a copy of the source. The old target stays under its name
-// + ".err" (an ".err" left beside a missing target counts as the old target) until the
-// copy is complete and on the disc; a failed or cancelled copy removes what it wrote and
-// puts the old target back. A cancel gives 0. Steps: "DelFileSafe" (setting the old
-// target aside), "CopyFileSafe", "ValidateFile" (dropping the old target).
+// Replaces the target file by a copy of the source: the copy is made under the target's
+// name + ".tmp", synced and renamed over the target (CopyFileSafe), so that the target
+// holds the old content or the new, never a part. An old target that an earlier copy
+// left under its name + ".err" is complete and is put back first, over whatever stands
+// under the name. A failed or cancelled copy removes what it wrote. A cancel gives 0.
+// Steps: "DelFileSafe" (putting an old target back), "CopyFileSafe".
 CopyStepResult CopyFileKeepingOld(const std::wstring& source, const std::wstring& target,
                                   ILongProcessListener* listener, FsError* error);
-// Prepares the target folder (marked), copies the source tree into it and, unless a
-// cancel stopped the copy, removes the marker. A cancel gives 0 and leaves the marker.
+// A new target folder: prepared (marked), filled with the source tree and, unless a
+// cancel stopped the copy, declared complete (the marker removed); a cancel gives 0 and
+// leaves the marker. An existing target folder is replaced by CopyDirReplacing: the old
+// copy stays whole until the new one is, and a failure or a cancel leaves it as it was.
 // Steps: "PrepDir", "CopyDirContent", "ValidateDir".
 CopyStepResult CopyFolderMarked(const std::wstring& source, const std::wstring& target,
                                 ILongProcessListener* listener, FsError* error);

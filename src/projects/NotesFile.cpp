@@ -140,8 +140,10 @@ DateTime ParseJsonNoteTime(const std::string& text) {
 }
 
 // The current form: root["notes"], an array of objects with "time" and "text". False
-// with the parser's message (or why the document holds no list) in errors.
-bool ReadJsonForm(const std::string& bytes, NotesList& notes, std::string& errors) {
+// with the parser's message (or why the document holds no list) in errors. A note whose
+// members cannot be read as text is kept as far as it can be read (the time of a note
+// without one, "???" for its text) and described in damage.
+bool ReadJsonForm(const std::string& bytes, NotesList& notes, std::string& errors, std::string& damage) {
   Json::Value root;
   if (!JsonParseRange(bytes.data(), bytes.data() + bytes.size(), root, errors)) return false;
   const Json::Value* array = root.isObject() ? root.find("notes", "notes" + 5) : nullptr;
@@ -150,13 +152,28 @@ bool ReadJsonForm(const std::string& bytes, NotesList& notes, std::string& error
     return false;
   }
   if (array == nullptr || !array->isArray()) return true;
-  for (const Json::Value& element : *array) {
-    if (!element.isObject()) continue;
-    std::string time;
-    if (!ReadText(element["time"], time)) continue;  // a note without a readable time is dropped
+  const auto damaged = [&damage](Json::ArrayIndex index, const char* what) {
+    if (!damage.empty()) damage += "; ";
+    damage += "note " + std::to_string(index + 1) + ": " + what;
+  };
+  for (Json::ArrayIndex i = 0; i < array->size(); ++i) {
+    const Json::Value& element = (*array)[i];
+    if (!element.isObject()) {
+      damaged(i, "not an object");
+      continue;
+    }
     Note note;
-    note.time = ParseJsonNoteTime(time);
-    if (!ReadText(element["text"], note.text)) note.text = "???";
+    std::string time;
+    if (ReadText(element["time"], time)) {
+      note.time = ParseJsonNoteTime(time);
+    } else {
+      note.time = ParseJsonNoteTime(std::string());
+      damaged(i, "its time is not text");
+    }
+    if (!ReadText(element["text"], note.text)) {
+      note.text = "???";
+      damaged(i, "its text is not text");
+    }
     notes.push_back(std::move(note));
   }
   return true;
@@ -209,23 +226,62 @@ bool NotesFile::Fail(const std::wstring& path, State state, std::string message)
 }
 
 bool NotesFile::Read(const std::wstring& path, NotesList& list) {
-  m7100::StreamFile file;
-  if (!file.OpenRead(path.c_str())) return Fail(path, kSystemError, SystemMessage());
-  const std::int64_t size = file.Size();
-  if (size < 0 || size > 0x7FFFFFFF) return Fail(path, kSystemError, "the notes file is too large");
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (size > 0 && !file.Read(bytes.data(), static_cast<std::uint32_t>(size)))
-    return Fail(path, kSystemError, SystemMessage());
-
+  // What the last failing load said; a load that succeeds replaces the notes wholly.
+  State failState = kSystemError;
+  std::string failMessage;
   NotesList notes;
-  if (bytes.size() > 1 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    ReadOldForm(bytes, notes);
-  } else {
-    std::string errors;
-    if (!ReadJsonForm(bytes, notes, errors)) return Fail(path, kParseError, errors);
+  std::string damage;
+  const SafeLoader loader = [&](const std::wstring& file) {
+    m7100::StreamFile stream;
+    failState = kSystemError;
+    if (!stream.OpenRead(file.c_str())) {
+      failMessage = SystemMessage();
+      return false;
+    }
+    const std::int64_t size = stream.Size();
+    if (size < 0 || size > 0x7FFFFFFF) {
+      failMessage = "the notes file is too large";
+      return false;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (size > 0 && !stream.Read(bytes.data(), static_cast<std::uint32_t>(size))) {
+      failMessage = SystemMessage();
+      return false;
+    }
+    NotesList read;
+    std::string readDamage;
+    if (bytes.size() > 1 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+      ReadOldForm(bytes, read);
+    } else {
+      std::string errors;
+      if (!ReadJsonForm(bytes, read, errors, readDamage)) {
+        failState = kParseError;
+        failMessage = errors;
+        return false;
+      }
+    }
+    notes = std::move(read);
+    damage = std::move(readDamage);
+    return true;
+  };
+  switch (SafeLoadFile(path, loader)) {
+    case SafeLoadResult::Loaded:
+    case SafeLoadResult::LoadedFromBackup: break;
+    case SafeLoadResult::Missing:
+      ::SetLastError(ERROR_FILE_NOT_FOUND);
+      return Fail(path, kSystemError, SystemMessage());
+    case SafeLoadResult::Failed:
+      if (failMessage.empty()) failMessage = SystemMessage();
+      return Fail(path, failState, failMessage);
   }
   list.insert(list.end(), notes.begin(), notes.end());
+  if (!damage.empty()) {
+    state_ = kDamaged;
+    message_ = "damaged notes (" + damage + ")";
+    MainLog.WriteLog(0, L"Notes %s: %hs", path, message_);
+    return true;
+  }
   state_ = kNoError;
   message_.clear();
   return true;

@@ -31,13 +31,20 @@ bool DeleteNotesFile(const std::wstring& path);
 
 class NotesFile {
  public:
-  enum State { kNoError = 0, kSystemError = 1, kParseError = 2 };
+  // kDamaged: the file was read, but some notes in it could not be taken as they stand
+  // (a time or a text that is a list or an object, an entry that is no object). What
+  // could be read is in the list; saving that list over the file would lose the rest.
+  enum State { kNoError = 0, kSystemError = 1, kParseError = 2, kDamaged = 3 };
 
-  // Appends the file's notes to the list; on failure the list stays as it was.
+  // Appends the file's notes to the list; on failure the list stays as it was. Loads as
+  // a safe save left the file: a file that cannot be parsed is kept as ".damaged" and
+  // the ".backup" read, as is the ".backup" of a missing file. True with kDamaged when
+  // some notes are damaged: the caller must not save the list over the file.
   bool Read(const std::wstring& path, NotesList& list);
-  // The system's message, the parser's message, or "no error".
+  // The system's message, the parser's message, what is damaged, or "no error".
   std::string ErrorText() const;
   State GetState() const { return state_; }
+  bool IsDamaged() const { return state_ == kDamaged; }
 
  private:
   // Sets the state and message, and logs them.

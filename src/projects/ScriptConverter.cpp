@@ -18,6 +18,7 @@
 #include "files/ProjectItem.h"
 #include "projects/OldRouteItem.h"
 #include "projects/OldUnit.h"
+#include "projects/ProjectAnalyser.h"
 
 namespace m7100 {
 
@@ -101,6 +102,19 @@ int ScriptConverter::Run() {
     ConvertFolder(JoinPath(source, entryName), subTarget);
   }
   if (IsCancelled()) return Abandon(temporary, NoError);
+
+  // Old items may name one id twice or be their own parents: a route that the open
+  // refuses must not take the old one's place.
+  {
+    ProjectAnalyser converted;
+    const Ret opened = converted.Open(folder_, GetNamePart(temporary), true);
+    converted.Close();
+    if (opened != NoError) {
+      MainLog.WriteLog(0, L"Route conversion: the converted %s does not open (%d); the old route is kept", source,
+                       static_cast<int>(opened));
+      return Abandon(temporary, Conversion);
+    }
+  }
 
   // The converted tree goes to the disc before the marker declares it complete.
   if (DeleteErrorMarker(temporary) != NoError) return Conversion;
@@ -202,6 +216,8 @@ bool ScriptConverter::ConvertRecordFile(Stream& oldFile, Stream& newFile, const 
   std::array<unsigned char, kOldRecordHeaderSize> oldHeader{};
   for (bool first = true; ReadOldHeader(oldFile, oldHeader); first = false) {
     MeasHeader header = CopyOldRecordHeader(oldHeader.data());
+    // The file is the converted item's, whatever item the old record named.
+    header.itemId = item.id;
     double speed = OldDoubleAt(oldHeader.data() + 41);
     if (target) {
       const Unit from(OldU32At(oldHeader.data() + 49), OldU32At(oldHeader.data() + 53));
@@ -238,6 +254,7 @@ bool ScriptConverter::ConvertRecords(Stream& oldFile, Stream& newFile, const Pro
   std::array<unsigned char, kOldRecordHeaderSize> oldHeader{};
   for (bool first = true; !IsCancelled() && ReadOldHeader(oldFile, oldHeader); first = false) {
     MeasHeader header = CopyOldRecordHeader(oldHeader.data());
+    header.itemId = item.id;
     header.valueCount = static_cast<std::uint32_t>(values);
     header.payloadSize = static_cast<std::uint32_t>(payloadSize);
     const std::uint32_t oldPayload = buffer->GetOldDataSize(*old);

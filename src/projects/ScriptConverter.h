@@ -27,17 +27,19 @@ class ScriptConverter : public LongProcess {
 
   // 0 when converted and on a cancel (the temporary folder deleted, the old project as it
   // was); 14 when the temporary folder or its marker cannot be made; 22 when the
-  // top-level "script" cannot be read or is older than version 3 (before any swap, the
-  // temporary folder deleted), when the marker cannot be removed, or when the folders
-  // cannot be swapped (the old project back under its name).
+  // top-level "script" cannot be read or is older than version 3, or when the converted
+  // route does not open (its items name an id twice or form no tree; before any swap,
+  // the temporary folder deleted), when the marker cannot be removed, or when the
+  // folders cannot be swapped (the old project back under its name).
   int Run() override;
 
   // One folder's "script" and data files into the target folder. False when any item
   // failed or nothing could be converted.
   bool ConvertFolder(const std::wstring& source, const std::wstring& target);
   // The data file of one measurement item (the old item's id names the old file, the
-  // converted item's the new one); an item without a file is converted without data
-  // (true). False when the new file cannot be made or a record failed.
+  // converted item's the new one and every record of it); an item without a file is
+  // converted without data (true). False when the new file cannot be made or a record
+  // failed.
   bool ConvertItemData(std::uint32_t oldItemId, const ProjectItem& item, const std::wstring& oldDataFolder,
                        const std::wstring& newDataFolder);
   // Record by record through the item's data buffer and the old-format payload holder.

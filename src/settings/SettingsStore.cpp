@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/fs/Paths.h"
+#include "core/fs/SafeSave.h"
 #include "core/io/ConfigValueText.h"
 #include "core/text/TextConversion.h"
 #include "core/io/TextFile.h"
@@ -24,20 +25,80 @@ bool IsPlainName(const CString& name) {
   return true;
 }
 
+// The sections of this layer that every settings file the program writes holds at least
+// one of ([PROFILE] from the first start, [globals] from the first save).
+const wchar_t* const kKnownSections[] = {
+    kProfileSection, L"globals",        L"SPEC EVALUATION", L"INSTRUMENT",  L"LOG",       L"MULTIPLEXER",
+    L"SPEC SETTINGS", L"RUNUP GLOBALS", L"SHORTCUTS",       L"BATTERY LEVELS", L"SPEED CHECK", L"BALANCER",
+};
+
+bool IsKnownSectionLine(const CString& line) {
+  const int length = line.GetLength();
+  if (length < 2 || line[0] != L'[' || line[length - 1] != L']') return false;
+  CString name = line.Mid(1, length - 2);
+  name.Trim();
+  return std::any_of(std::begin(kKnownSections), std::end(kKnownSections),
+                     [&name](const wchar_t* known) { return name == known; });
+}
+
+// Whether the file can be taken as a settings text. A UTF-16 file is the form the program
+// writes; any other is converted to it, and only a text of settings may be: random bytes
+// read as narrow text would be converted and saved over at the next start, taking the
+// settings the file stood for with them. Such a text holds one of the known sections
+// (or nothing at all).
+bool HoldsSettingsText(const std::wstring& file) {
+  TextFile in;
+  if (!in.OpenRead(file.c_str(), 0)) return false;
+  if (in.GetFirstChar() == TextFile::kLittleEndianMark) return true;
+  std::vector<CString> lines;
+  if (!in.ReadWholeLines(lines)) return false;
+  bool blank = true;
+  for (const CString& line : lines) {
+    if (IsKnownSectionLine(line)) return true;
+    if (!line.IsEmpty()) blank = false;
+  }
+  return blank;
+}
+
+// Makes the file a usable UTF-16 settings file: one that does not hold a settings text is
+// damaged (kept as ".damaged", its ".backup" put back), and the rest is converted.
+bool PrepareSettingsFile(const CString& path) {
+  if (SafeLoadFile(path.str(), HoldsSettingsText) != SafeLoadResult::Failed) return EnsureUtf16File(path);
+  if (FileExists(path.str())) {
+    MainLog.WriteLog(0, L"Settings: %s does not hold settings and cannot be set aside", path);
+    return false;
+  }
+  // Neither the file (kept as ".damaged") nor its backup holds settings: the store starts
+  // from an empty file rather than from what the backup holds.
+  MainLog.WriteLog(0, L"Settings: %s and its backup do not hold settings; starting from the defaults", path);
+  return SafeSaveUtf16Text(path.str(), L"");
+}
+
 }  // namespace
 
 SettingsStore::SettingsStore() { RegisterOwnSections(); }
 
 void SettingsStore::Init(const CString& path, const CString& profilesFolder) {
-  if (!path.IsEmpty() && EnsureUtf16File(path)) {
+  const CString backup = path + kSafeSaveBackupSuffix;
+  if (!path.IsEmpty() && PrepareSettingsFile(path)) {
     ownFile_ = path;
     profilesFolder_ = profilesFolder;
+    Open(ownFile_);
+  } else if (!path.IsEmpty() && FileExists(backup.str()) && HoldsSettingsText(backup.str())) {
+    // A damaged file that cannot be set aside (no right to write the folder) must not
+    // cost the settings its backup holds: they are read, and nothing is written.
+    MainLog.WriteLog(0, L"Settings: %s cannot be used; the settings of %s are read and nothing is saved", path,
+                     backup);
+    ownFile_.Empty();
+    profilesFolder_.Empty();
+    openFile_.Empty();
+    config_ = std::make_shared<Tools::Config>(backup);
   } else {
     MainLog.WriteLog(0, L"Settings: %s cannot be used, settings stay at their defaults", path);
     ownFile_.Empty();
     profilesFolder_.Empty();
+    Open(ownFile_);
   }
-  Open(ownFile_);
   profileName_ = GetString(kProfileSection, kProfileKey, L"");
   WriteString(kProfileSection, kProfileKey, profileName_);
 }
@@ -48,7 +109,7 @@ bool SettingsStore::Open(const CString& path) {
     config_.reset();
     return true;
   }
-  const bool usable = EnsureUtf16File(path);
+  const bool usable = PrepareSettingsFile(path);
   config_ = std::make_shared<Tools::Config>(path);
   return usable;
 }

@@ -313,7 +313,7 @@ TEST(FileOpsCopy, CopyFileDiscFullGives23) {
   EXPECT_FALSE(PathThere(dir.File("dst")));
 }
 
-TEST(FileOpsCopy, CopyFileSafeReplacesThroughTmpAndBck) {
+TEST(FileOpsCopy, CopyFileSafeReplacesThroughTmp) {
   TempDir dir;
   MakeTree(dir.path(), {{"src", "new content"}, {"dst", "old"}, {"dst.tmp", "leftover"}, {"fresh/", ""}});
   RecordingListener listener;
@@ -329,7 +329,7 @@ TEST(FileOpsCopy, CopyFileSafeWhenTheFinalMoveFailsKeepsTheOldContent) {
   TempDir dir;
   MakeTree(dir.path(), {{"src", "new"}, {"dst", "old"}});
   pm::FaultScope faults;
-  pm::FailCall("MoveFileExW", 2, ERROR_ACCESS_DENIED);  // ".tmp" onto the target
+  pm::FailCall("MoveFileExW", 1, ERROR_ACCESS_DENIED);  // ".tmp" onto the target
   EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst"), nullptr), m7100::Write);
   EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst", "old"}}));
 }
@@ -405,7 +405,7 @@ TEST(FileOpsCopy, CopyFileSafeRecoversAMissingTargetFirst) {
   MakeTree(dir.path(), {{"src", "new"}, {"dst.bck", "old"}, {"dst.tmp", "ne"}});
   pm::FaultScope faults;
   pm::FailCall("CopyFileExW", 1, ERROR_DISK_FULL);
-  EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst")), m7100::Write);
+  EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst")), m7100::NoSpace);
   EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst", "old"}}));
   pm::ResetFaults();
   EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst")), m7100::NoError);
@@ -703,9 +703,28 @@ TEST(FileOpsListing, CleanupAndRepair) {
     MakeTree(dir.path(), fixture);
     Listing listing;
     EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
-    EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"keep.txt", L"folder"}));
-    EXPECT_EQ(ReadTree(dir.path()), (Tree{{"keep.txt", "k"}, {"folder/", ""}, {"folder/x", "x"}}));
+    // A file set aside under ".err" with nothing under its name is the only copy there
+    // is: put back, never deleted.
+    EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"keep.txt", L"folder", L"gone"}));
+    EXPECT_EQ(ReadTree(dir.path()), (Tree{{"keep.txt", "k"}, {"gone", "e"}, {"folder/", ""}, {"folder/x", "x"}}));
   }
+}
+
+// What a copy or a delete that ended half-way left: ".err" beside its file is an old
+// copy and goes; alone it comes back under its name, listed there when the mask takes it.
+TEST(FileOpsListing, RepairPutsBackTheOnlyCopyOfAFile) {
+  TempDir dir;
+  // "doc.bal" may be a part that a copy wrote after it set the whole file aside.
+  MakeTree(dir.path(), {{"doc.bal", "a pa"}, {"doc.bal.err", "whole"}, {"job.bal.err", "only"}, {"note.txt.err", "n"}});
+  Listing listing;
+  EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*.bal*"), m7100::NoError);
+  EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"doc.bal", L"job.bal"}));
+  EXPECT_EQ(listing.size(), 2u);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"doc.bal", "whole"}, {"job.bal", "only"}, {"note.txt.err", "n"}}));
+  Listing errOnly;
+  EXPECT_EQ(ListFolderRepair(errOnly, dir.wpath(), L"*.err"), m7100::NoError);
+  EXPECT_TRUE(errOnly.empty()) << "put back, but not under a name the mask takes";
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"doc.bal", "whole"}, {"job.bal", "only"}, {"note.txt", "n"}}));
 }
 
 // Folders being made (".tmp") or removed (".err") when the process ended are broken
@@ -739,10 +758,14 @@ TEST(FileOpsListing, KeptEntriesStayInSearchOrder) {
   MakeTree(dir.path(), {{"a", "1"}, {"b.err", "2"}, {"c", "3"}, {"d.err", "4"}, {"e", "5"}, {"f", "6"}});
   Listing plain;
   ASSERT_EQ(ListFolder(plain, dir.wpath(), L"*"), m7100::NoError);
+  // The lone ".err" files are put back under their names, in their places.
   std::vector<std::wstring> expected;
-  for (const auto& entry : plain)
-    if (!std::wstring(entry.cFileName).ends_with(L".err")) expected.push_back(entry.cFileName);
-  ASSERT_EQ(expected.size(), 4u);
+  for (const auto& entry : plain) {
+    std::wstring name = entry.cFileName;
+    if (name.ends_with(L".err")) name.resize(name.size() - 4);
+    expected.push_back(name);
+  }
+  ASSERT_EQ(expected.size(), 6u);
 
   Listing listing;
   EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
@@ -789,7 +812,7 @@ TEST(FileOpsInterrupted, CopyFileSafeEndsWithTheOldOrTheNewContent) {
 TEST(FileOpsInterrupted, DeleteFileSafeEndsWithTheFileWholeOrGone) {
   TempDir dir;
   ForEachFailingCall(
-      [](const std::string& root) { MakeTree(root, {{"f", "precious"}, {"f.err", "stale"}, {"other", "o"}}); },
+      [](const std::string& root) { MakeTree(root, {{"f", "precious"}, {"other", "o"}}); },
       [](const std::string& root) { return static_cast<int>(DeleteFileSafe(W(root + "/f"))); },
       [](const std::string& root, int result, unsigned n) {
         Listing listing;
@@ -887,7 +910,8 @@ TEST(FileOpsInterrupted, RepairListingFinishesOnItsNextRun) {
         Listing listing;
         EXPECT_EQ(ListFolderRepair(listing, W(root), L"*"), m7100::NoError) << "call " << n;
         EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"good", L"file.txt"})) << "call " << n;
-        EXPECT_EQ(ReadTree(root), (Tree{{"good/", ""}, {"good/x", "x"}, {"file.txt", "t"}})) << "call " << n;
+        // The set-aside file is the whole one; what stands under its name may be a part.
+        EXPECT_EQ(ReadTree(root), (Tree{{"good/", ""}, {"good/x", "x"}, {"file.txt", "e"}})) << "call " << n;
       },
       dir.path());
 }

@@ -165,15 +165,13 @@ TEST_F(SensorsListTest, BrokenFileIsKeptAsDamagedAndReported) {
   WriteSensorsFile(broken);
   SensorList list;
   list["x"] = Make("x", 0, 1);
-  bool thrown = false;
-  try {
-    ReadSensorsList(list, Folder());
-  } catch (const utils::UtilsError& e) {
-    thrown = true;
-    EXPECT_EQ(e.GetText(), CString(L"Error while reading sensors list."));
-    EXPECT_EQ(e.GetDetails().str(), ParserMessage(broken));
-  }
-  EXPECT_TRUE(thrown);
+  // Reported to the caller with the defaults, not thrown at it.
+  utils::UtilsError error;
+  bool read = true;
+  EXPECT_NO_THROW(read = ReadSensorsList(list, Folder(), &error));
+  EXPECT_FALSE(read);
+  EXPECT_EQ(error.GetText(), CString(L"Error while reading sensors list."));
+  EXPECT_EQ(error.GetDetails().str(), ParserMessage(broken));
   EXPECT_TRUE(list.empty());
   EXPECT_TRUE(Contains(log_.Lines(), "Error while reading sensors list"));
   EXPECT_EQ(ReadFileBytes(File(".damaged")), broken);
@@ -206,7 +204,9 @@ TEST_F(SensorsListTest, UnreadableFileGivesTheSystemText) {
   WriteSensorsFile(kTwoSensors);
   pm::FailCall("_wfsopen", 1, ERROR_ACCESS_DENIED);
   SensorList list;
-  EXPECT_EQ(ThrownChain([&] { ReadSensorsList(list, Folder()); }),
+  utils::UtilsError error;
+  EXPECT_FALSE(ReadSensorsList(list, Folder(), &error));
+  EXPECT_EQ(error.Join(L"|").str(),
             L"Error while reading sensors list.|File could not be opened|" + SystemText(ERROR_ACCESS_DENIED));
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(ReadFileBytes(File(".damaged")), kTwoSensors);  // nothing lost

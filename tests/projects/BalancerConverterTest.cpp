@@ -4,10 +4,13 @@
 #include <string>
 
 #include "BalancerFixture.h"
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
+#include "core/fs/FileOps.h"
 #include "core/fs/LongProcessListener.h"
 #include "core/fs/Paths.h"
 #include "platform/base/FaultHooks.h"
+#include "platform/base/TextCodec.h"
 #include "projects/BalancerConverter.h"
 #include "projects/ProjectBalancer.h"
 
@@ -20,6 +23,8 @@ using pm::test::ReadFileBytes;
 using pm::test::WriteFileBytes;
 
 constexpr std::size_t kOldHeader = 4 + 155;
+
+std::wstring W(const std::string& s) { return pm::Utf8ToWide(s); }
 
 // An old unit: id, prefix, old detector code.
 void OldUnitAt(std::string& block, std::size_t offset, std::uint32_t id, std::uint32_t prefix, std::uint32_t detector) {
@@ -101,8 +106,9 @@ struct BalancerConverterTest : ::testing::Test {
   // Nothing but the old file is in the folder, as it was.
   void ExpectUntouched(const std::string& bytes) {
     EXPECT_EQ(ReadFileBytes(dir.File("old.bal")), bytes);
-    EXPECT_FALSE(FileExists(dir.WFile(L"old_tmp.bal01.err")));
+    EXPECT_FALSE(FileExists(dir.WFile(L"old.bal.tmp")));
     EXPECT_FALSE(FileExists(dir.WFile(L"old_back.bal01")));
+    EXPECT_FALSE(FileExists(dir.WFile(L"old_back.bal01.tmp")));
   }
 };
 
@@ -164,9 +170,9 @@ TEST_F(BalancerConverterTest, RecordsCutShortAndOnePlane) {
   EXPECT_EQ(converted.size(), 4u + 308u + 5u + 3u * 271u) << "the complete records only, one channel chunk";
   const std::string backup = ReadFileBytes(dir.File("old_back.bal01"));
   EXPECT_EQ(backup, old);
-  // A second conversion of a file of the same name finds the next backup number.
+  // A second conversion of a file of the same name replaces the one backup.
   ASSERT_EQ(Convert(OldFile(0, 0, 0)), 0);
-  EXPECT_TRUE(FileExists(dir.WFile(L"old_back.bal02")));
+  EXPECT_FALSE(FileExists(dir.WFile(L"old_back.bal02")));
   EXPECT_EQ(ReadFileBytes(dir.File("old.bal")).size(), 4u + 308u + 5u);
 }
 
@@ -195,6 +201,9 @@ TEST_F(BalancerConverterTest, WhatCannotBeConvertedIsLeftAsItIs) {
   EXPECT_EQ(path.Run(), m7100::Conversion);
 }
 
+// The file calls that write: unbuffered writes and the buffer flushes of a stream.
+unsigned WriteCalls() { return pm::CountedCalls("_write") + pm::CountedCalls("fwrite"); }
+
 TEST_F(BalancerConverterTest, FailedWriteOrMoveLeavesTheOldFile) {
   const std::string old = OldFile(2, 3, 2);
   unsigned writes = 0;
@@ -202,12 +211,14 @@ TEST_F(BalancerConverterTest, FailedWriteOrMoveLeavesTheOldFile) {
     pm::FaultScope faults;
     pm::StartCountingCalls();
     ASSERT_EQ(Convert(old), 0);
-    writes = pm::CountedCalls("_write");
+    writes = WriteCalls();
   }
   std::filesystem::remove(dir.File("old_back.bal01"));
-  for (unsigned nth : {3u, writes}) {
+  ASSERT_GE(writes, 1u);
+  for (unsigned nth = 1; nth <= writes; ++nth) {
     pm::FaultScope faults;
     pm::FailCall("_write", nth, 112 /* disc full */);
+    pm::FailCall("fwrite", nth, 112);
     EXPECT_EQ(Convert(old), m7100::Conversion) << "write " << nth << " of " << writes << " fails";
     ExpectUntouched(old);
   }
@@ -225,6 +236,31 @@ TEST_F(BalancerConverterTest, FailedWriteOrMoveLeavesTheOldFile) {
   ExpectUntouched(old);
 }
 
+// The job is written through a buffer: a few hundred records cost a few writes, not
+// several per field.
+TEST_F(BalancerConverterTest, WritesThroughABuffer) {
+  const std::string old = OldFile(2, 3, 400);
+  pm::FaultScope faults;
+  pm::StartCountingCalls();
+  ASSERT_EQ(Convert(old), 0);
+  // The converted job (~110 KB) and its backup copy.
+  EXPECT_LE(WriteCalls(), 64u);
+}
+
+// Each conversion keeps the old job as the one backup, replacing the backup of an
+// earlier conversion rather than adding "_back02", "_back03" ...
+TEST_F(BalancerConverterTest, OneBackupWhateverTheRuns) {
+  const std::string first = OldFile(2, 3, 2);
+  const std::string second = OldFile(1, 1, 3);
+  ASSERT_EQ(Convert(first), 0);
+  ASSERT_EQ(Convert(second), 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("old_back.bal01")), second);
+  EXPECT_FALSE(FileExists(dir.WFile(L"old_back.bal02")));
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 2u) << "the job and its backup";
+}
+
 TEST_F(BalancerConverterTest, CancelLeavesNoTrace) {
   const std::string old = OldFile(2, 3, 4);
   CancellingListener listener;
@@ -233,6 +269,57 @@ TEST_F(BalancerConverterTest, CancelLeavesNoTrace) {
   EXPECT_EQ(Convert(old, &listener), 0);
   ExpectUntouched(old);
   EXPECT_EQ(listener.done, kOldHeader + 128u) << "stopped after the record in hand";
+}
+
+// Killed before any of its file calls, the conversion leaves the old job or the
+// converted one under the job's name, whole; a repair listing of the folder takes
+// neither away, and the next conversion (when the old one is there) succeeds.
+TEST(BalancerConverterCrash, OldOrConvertedJobAtEveryInstant) {
+  const std::string old = OldFile(2, 3, 3);
+  std::string converted;
+  {
+    pm::test::TempDir reference;
+    WriteFileBytes(reference.File("old.bal"), old);
+    ASSERT_EQ(BalancerConverter(reference.wpath(), L"old.bal", nullptr).Run(), 0);
+    converted = ReadFileBytes(reference.File("old.bal"));
+  }
+  pm::test::TempDir dir(pm::test::TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(),
+      [&](const std::string& root) {
+        std::filesystem::create_directories(root);
+        WriteFileBytes(root + "/old.bal", old);
+        WriteFileBytes(root + "/other.bal", "another job");
+      },
+      [](const std::string& root) { return BalancerConverter(W(root), L"old.bal", nullptr).Run() == 0; },
+      [&](const pm::test::KillRun& run) {
+        const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
+        std::vector<WIN32_FIND_DATAW> listing;
+        EXPECT_EQ(ListFolderRepair(listing, W(run.root), L"*"), m7100::NoError) << where;
+        // The converted job holds a time of its making: it is known by its version and size.
+        const std::string job = ReadFileBytes(run.root + "/old.bal");
+        const bool isConverted = job.size() == converted.size() && U32At(job, 0) == 4u;
+        EXPECT_TRUE(job == old || isConverted) << where << ": " << job.size() << " bytes";
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(isConverted);
+        }
+        EXPECT_EQ(ReadFileBytes(run.root + "/other.bal"), "another job") << where;
+        ProjectBalancer opened;
+        const m7100::Ret code = opened.Open(W(run.root), L"old.bal");
+        if (job == old) {
+          EXPECT_EQ(code, m7100::BadVersionConvertable) << where;
+          EXPECT_EQ(BalancerConverter(W(run.root), L"old.bal", nullptr).Run(), 0) << where;
+          EXPECT_EQ(ReadFileBytes(run.root + "/old.bal").size(), converted.size()) << where;
+          EXPECT_EQ(ProjectBalancer().Open(W(run.root), L"old.bal"), m7100::NoError) << where;
+        } else {
+          EXPECT_EQ(code, m7100::NoError) << where;
+          EXPECT_EQ(ReadFileBytes(run.root + "/old_back.bal01"), old) << where;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(run.root)) {
+          EXPECT_FALSE(entry.path().string().ends_with(".err")) << where << ": " << entry.path();
+        }
+      });
+  EXPECT_GE(kills, 8u);
 }
 
 TEST(OldBalancerDetectorTest, Mapping) {

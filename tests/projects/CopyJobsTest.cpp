@@ -3,10 +3,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
+#include "core/FileTreeFixture.h"
+#include "platform/base/TextCodec.h"
+#include "projects/CopySteps.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/LongProcessListener.h"
@@ -303,6 +308,134 @@ TEST_F(CopyJobsTest, ImporterCopiesFoldersAndRemovesTheMarkerFile) {
   EXPECT_FALSE(fs::exists(Dst("rec1/ready.txt")));
   EXPECT_FALSE(fs::exists(Dst("rec1/error.kt9")));
   EXPECT_EQ(listener.total, 3u);
+}
+
+// The copy job's file step killed before any of its file calls: the next start (a
+// repair listing of the target folder) finds the old target or the new one, whole,
+// whatever an earlier copy had left; the next copy then works and leaves nothing beside.
+TEST(CopyJobsCrash, FileCopyLeavesTheOldOrTheNewTarget) {
+  using pm::test::Tree;
+  struct Case {
+    const char* name;
+    Tree before;             // in "dst"
+    const char* oldContent;  // what the next start must find at least; null: nothing
+  };
+  const std::string fresh = "the new job, longer than any old one";
+  const Case cases[] = {
+      {"target present", {{"job.bal", "the old job"}}, "the old job"},
+      {"an old target set aside beside a part of a copy", {{"job.bal", "the ne"}, {"job.bal.err", "the old job"}},
+       "the old job"},
+      {"an old target set aside, nothing under the name", {{"job.bal.err", "the old job"}}, "the old job"},
+      {"no target", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempDir dir(TempDir::Place::Memory);
+    const auto copy = [](const std::string& root) {
+      return m7100::CopyFileKeepingOld(pm::Utf8ToWide(root + "/src/job.bal"), pm::Utf8ToWide(root + "/dst/job.bal"),
+                                       nullptr, nullptr)
+                 .code == m7100::NoError;
+    };
+    const unsigned kills = pm::test::KillAtEachCall(
+        dir.path(),
+        [&](const std::string& root) {
+          pm::test::MakeTree(root + "/src", {{"job.bal", fresh}});
+          pm::test::MakeTree(root + "/dst", c.before);
+        },
+        copy,
+        [&](const pm::test::KillRun& run) {
+          const std::string where =
+              std::string(c.name) + (run.killedAt ? ", killed before call " + std::to_string(run.killedAt) : ", completed");
+          std::vector<WIN32_FIND_DATAW> listing;
+          ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root + "/dst"), L"*"), m7100::NoError) << where;
+          const bool present = fs::exists(run.root + "/dst/job.bal");
+          const std::string target = present ? ReadFileBytes(run.root + "/dst/job.bal") : std::string();
+          if (run.killedAt == 0) {
+            EXPECT_EQ(target, fresh) << where;
+          } else if (c.oldContent) {
+            EXPECT_TRUE(present && (target == c.oldContent || target == fresh)) << where << ": \"" << target << "\"";
+          } else {
+            EXPECT_TRUE(!present || target == fresh) << where << ": \"" << target << "\"";
+          }
+          EXPECT_FALSE(fs::exists(run.root + "/dst/job.bal.err")) << where;
+          ASSERT_TRUE(copy(run.root)) << where;
+          EXPECT_EQ(pm::test::ReadTree(run.root + "/dst"), (Tree{{"job.bal", fresh}})) << where;
+        });
+    EXPECT_GE(kills, 4u) << c.name;
+  }
+}
+
+// A folder copy over an old copy that fails on a full disc, or is cancelled, leaves the
+// old copy whole, and the next repair listing keeps it.
+TEST_F(CopyJobsTest, AFailedOrCancelledFolderCopyKeepsTheOldCopy) {
+  using pm::test::Tree;
+  const Tree oldCopy{{"script", "old script"}, {"data/", ""}, {"data/m1", "old data"}};
+  pm::test::MakeTree(Src("proj"), {{"script", "new script"}, {"data/m1", std::string(3000, 'n')}, {"data/m2", "2"}});
+  pm::test::MakeTree(Dst("proj"), oldCopy);
+  const std::vector<std::wstring> names = {L"proj"};
+  const auto expectOldKept = [&](const char* what) {
+    std::vector<WIN32_FIND_DATAW> listing;
+    ASSERT_EQ(ListFolderRepair(listing, WDst(), L"*"), m7100::NoError) << what;
+    ASSERT_EQ(listing.size(), 1u) << what;
+    EXPECT_EQ(std::wstring(listing[0].cFileName), L"proj") << what;
+    EXPECT_EQ(pm::test::ReadTree(Dst("proj")), oldCopy) << what;
+    EXPECT_EQ(pm::test::ReadTree(temp.File("dst")).size(), oldCopy.size() + 1) << what << ": nothing beside it";
+  };
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CopyFileData", 2, 112 /* disc full */);
+    m7100::Copier copier(WSrc(), WDst(), names, 0, nullptr);
+    EXPECT_EQ(copier.Run(), m7100::NoSpace);
+  }
+  expectOldKept("disc full");
+  {
+    CountingListener listener;
+    listener.cancelAtReport = 3;
+    m7100::Copier copier(WSrc(), WDst(), names, 0, &listener);
+    EXPECT_EQ(copier.Run(), m7100::NoError) << "a cancel is not an error";
+  }
+  expectOldKept("cancelled");
+  m7100::Copier copier(WSrc(), WDst(), names, 0, nullptr);
+  EXPECT_EQ(copier.Run(), m7100::NoError);
+  EXPECT_EQ(pm::test::ReadTree(Dst("proj")), pm::test::ReadTree(Src("proj")));
+}
+
+// The copy job's folder step over an old copy, killed before any of its file calls: the
+// next start's repair listing shows the old copy or the new one, whole, under the name.
+TEST(CopyJobsCrash, FolderCopyLeavesTheOldOrTheNewCopy) {
+  using pm::test::Tree;
+  const Tree oldCopy{{"script", "old script"}, {"data/", ""}, {"data/m1", "old data"}, {"gone", "g"}};
+  const Tree newCopy{{"script", "new script"}, {"data/", ""}, {"data/m1", "new data, longer"}, {"data/m2", "2"}};
+  TempDir dir(TempDir::Place::Memory);
+  const auto copy = [](const std::string& root) {
+    return m7100::CopyFolderMarked(pm::Utf8ToWide(root + "/src/proj"), pm::Utf8ToWide(root + "/dst/proj"), nullptr,
+                                   nullptr)
+               .code == m7100::NoError;
+  };
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(),
+      [&](const std::string& root) {
+        pm::test::MakeTree(root + "/src/proj", newCopy);
+        pm::test::MakeTree(root + "/dst/proj", oldCopy);
+        pm::test::MakeTree(root + "/dst/other", {{"x", "x"}});
+      },
+      copy,
+      [&](const pm::test::KillRun& run) {
+        const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
+        std::vector<WIN32_FIND_DATAW> listing;
+        ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root + "/dst"), L"*"), m7100::NoError) << where;
+        std::set<std::wstring> names;
+        for (const auto& entry : listing) names.insert(entry.cFileName);
+        EXPECT_EQ(names, (std::set<std::wstring>{L"proj", L"other"})) << where;
+        const Tree after = pm::test::ReadTree(run.root + "/dst/proj");
+        EXPECT_TRUE(after == oldCopy || after == newCopy) << where << ": " << after.size() << " entries";
+        if (run.killedAt == 0) {
+          EXPECT_EQ(after, newCopy);
+        }
+        EXPECT_EQ(pm::test::ReadTree(run.root + "/dst").size(), after.size() + 3) << where << ": nothing beside";
+        ASSERT_TRUE(copy(run.root)) << where;
+        EXPECT_EQ(pm::test::ReadTree(run.root + "/dst/proj"), newCopy) << where;
+      });
+  EXPECT_GE(kills, 10u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/TextCodec.h"
@@ -57,20 +58,68 @@ TEST_F(NotesFileTest, JsonMembersOfOtherTypes) {
   const NotesList list = ReadOk(R"({"notes": [
       {"time": "2019", "text": "year only"},
       {"time": 5, "text": "a number is text enough"},
-      {"time": [1], "text": "dropped"},
-      {"time": "2018-02-03-04-05-06", "text": {"no": "text"}},
       {"text": "no time"},
-      7,
       {"time": "2017-x", "text": 12}
   ]})");
-  ASSERT_EQ(list.size(), 5u);
+  ASSERT_EQ(list.size(), 4u);
   EXPECT_TRUE(NoteEquals(list[0], Note{Time(2019, 1, 1, 0, 0, 0), "year only"}));
   EXPECT_EQ(list[1].time.year, 5);
-  EXPECT_TRUE(NoteEquals(list[2], Note{Time(2018, 2, 3, 4, 5, 6), "???"}));
-  EXPECT_TRUE(NoteEquals(list[3], Note{Time(2000, 1, 1, 0, 0, 0), "no time"}));  // null is text
-  EXPECT_TRUE(NoteEquals(list[4], Note{Time(2017, 1, 1, 0, 0, 0), "12"}));
+  EXPECT_TRUE(NoteEquals(list[2], Note{Time(2000, 1, 1, 0, 0, 0), "no time"}));  // null is text
+  EXPECT_TRUE(NoteEquals(list[3], Note{Time(2017, 1, 1, 0, 0, 0), "12"}));
   EXPECT_TRUE(ReadOk(R"({"notes": []})").empty());
   EXPECT_TRUE(ReadOk(R"({"other": 1})").empty());
+}
+
+// A note that cannot be taken as it stands is kept as far as it reads, and the reader
+// says the file is damaged, so that an editor does not save the list over it.
+TEST_F(NotesFileTest, DamagedNotesAreKeptAndReported) {
+  WriteFileBytes(File(), R"({"notes": [
+      {"time": [1], "text": "time unreadable"},
+      {"time": "2018-02-03-04-05-06", "text": {"no": "text"}},
+      7,
+      {"time": "2016-01-02-03-04-05", "text": "whole"}
+  ]})");
+  const std::string bytes = ReadFileBytes(File());
+  NotesFile reader;
+  NotesList list;
+  ASSERT_TRUE(reader.Read(Path(), list));
+  EXPECT_EQ(reader.GetState(), NotesFile::kDamaged);
+  EXPECT_TRUE(reader.IsDamaged());
+  EXPECT_NE(reader.ErrorText().find("note 1"), std::string::npos) << reader.ErrorText();
+  EXPECT_NE(reader.ErrorText().find("note 3"), std::string::npos) << reader.ErrorText();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(NoteEquals(list[0], Note{Time(2000, 1, 1, 0, 0, 0), "time unreadable"}));
+  EXPECT_TRUE(NoteEquals(list[1], Note{Time(2018, 2, 3, 4, 5, 6), "???"}));
+  EXPECT_TRUE(NoteEquals(list[2], Note{Time(2016, 1, 2, 3, 4, 5), "whole"}));
+  EXPECT_EQ(ReadFileBytes(File()), bytes);  // read, not repaired
+  EXPECT_FALSE(std::filesystem::exists(File() + ".damaged"));
+
+  // The next whole file clears the state.
+  ReadOk(R"({"notes": [{"time": "2019", "text": "fine"}]})");
+}
+
+// A save killed between its two renames leaves the old notes as the backup alone; a
+// damaged file leaves its backup. The reader takes them, as every safe load does.
+TEST_F(NotesFileTest, ReadsTheBackupOfAMissingOrDamagedFile) {
+  NotesFileWriter writer;
+  const NotesList old = {{Time(2019, 1, 1, 0, 0, 0), "old"}};
+  const NotesList newer = {{Time(2019, 1, 2, 0, 0, 0), "new"}};
+  for (const char* damage : {"", "{\"notes\": [", static_cast<const char*>(nullptr)}) {
+    const std::string what = damage ? "\"" + std::string(damage) + "\"" : std::string("missing");
+    std::filesystem::remove(File() + ".damaged");
+    ASSERT_TRUE(writer.Write(Path(), old));
+    ASSERT_TRUE(writer.Write(Path(), newer));  // the backup holds the old notes
+    if (damage) WriteFileBytes(File(), damage);
+    else std::filesystem::remove(File());
+    NotesFile reader;
+    NotesList list;
+    ASSERT_TRUE(reader.Read(Path(), list)) << what << ": " << reader.ErrorText();
+    EXPECT_TRUE(NotesListEquals(list, old)) << what;
+    EXPECT_EQ(std::filesystem::exists(File() + ".damaged"), damage != nullptr) << what;
+    NotesList again;
+    ASSERT_TRUE(NotesFile().Read(Path(), again)) << what;  // put back under the name
+    EXPECT_TRUE(NotesListEquals(again, old)) << what;
+  }
 }
 
 TEST_F(NotesFileTest, BadFilesLeaveTheListAndSayWhy) {
@@ -181,6 +230,41 @@ TEST_F(NotesFileTest, AFailedWriteKeepsTheOldNotes) {
   EXPECT_FALSE(std::filesystem::exists(File()));
   EXPECT_FALSE(std::filesystem::exists(File() + ".backup"));
   EXPECT_TRUE(DeleteNotesFile(Path()));  // nothing left to delete
+}
+
+// A save of the notes killed before any of its file calls: the next read gives the old
+// notes or the new ones, and the next save works.
+TEST(NotesFileCrash, OldOrNewNotesAtEveryInstant) {
+  const NotesList older = {{Time(2018, 1, 1, 0, 0, 0), "older"}};
+  const NotesList old = {{Time(2019, 1, 1, 0, 0, 0), "old"}, {Time(2019, 1, 2, 0, 0, 0), "two"}};
+  const NotesList fresh = {{Time(2020, 5, 6, 7, 8, 9), "new notes, longer than the old ones"}};
+  const NotesList next = {{Time(2021, 1, 1, 0, 0, 0), "next"}};
+  pm::test::TempDir dir(pm::test::TempDir::Place::Memory);
+  const auto path = [](const std::string& root) { return pm::Utf8ToWide(root + "/Notices_00001.txt"); };
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(),
+      [&](const std::string& root) {
+        std::filesystem::create_directories(root);
+        ASSERT_TRUE(NotesFileWriter().Write(path(root), older));
+        ASSERT_TRUE(NotesFileWriter().Write(path(root), old));
+      },
+      [&](const std::string& root) { return NotesFileWriter().Write(path(root), fresh); },
+      [&](const pm::test::KillRun& run) {
+        const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
+        NotesList read;
+        NotesFile reader;
+        ASSERT_TRUE(reader.Read(path(run.root), read)) << where << ": " << reader.ErrorText();
+        EXPECT_EQ(reader.GetState(), NotesFile::kNoError) << where;
+        EXPECT_TRUE(NotesListEquals(read, old) || NotesListEquals(read, fresh)) << where;
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(NotesListEquals(read, fresh));
+        }
+        ASSERT_TRUE(NotesFileWriter().Write(path(run.root), next)) << where;
+        NotesList after;
+        ASSERT_TRUE(NotesFile().Read(path(run.root), after)) << where;
+        EXPECT_TRUE(NotesListEquals(after, next)) << where;
+      });
+  EXPECT_GE(kills, 5u);
 }
 
 }  // namespace

@@ -210,6 +210,59 @@ TEST_F(ScriptConverterTest, UnconvertibleScriptStopsBeforeTheSwap) {
   }
 }
 
+// Old items whose tree the open refuses (an id twice, an item that is its own parent)
+// give no converted route in place of the old one.
+TEST_F(ScriptConverterTest, ARouteThatWouldNotOpenKeepsTheOldOne) {
+  const struct {
+    const char* what;
+    std::vector<OldBytes> items;
+  } cases[] = {
+      {"an id twice", {OldItem(1, 1, 0, "Plant"), OldItem(2, 1, 1, "Pump"), OldItem(2, 1, 1, "Pump again")}},
+      {"its own parent", {OldItem(1, 1, 0, "Plant"), OldItem(2, 1, 1, "Pump"), OldItem(3, 3, 1, "Loop")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(temp.path());
+    fs::create_directories(Route());
+    const std::string script = OldScript(4, 0, c.items);
+    WriteFileBytes(Route("script"), script);
+    m7100::ScriptConverter converter(temp.wpath(), L"route", nullptr);
+    EXPECT_EQ(converter.Run(), m7100::Conversion);
+    EXPECT_EQ(ReadFileBytes(Route("script")), script);
+    EXPECT_FALSE(Exists("route_tmp01"));
+    EXPECT_FALSE(Exists("route_back01"));
+    m7100::ProjectAnalyser project;
+    EXPECT_EQ(project.Open(temp.wpath(), L"route", true), m7100::BadVersionConvertable) << "still the old route";
+  }
+}
+
+// An old data file whose records name another item (a file copied between items) becomes
+// the converted item's file: its records carry that item's id, so that the file opens.
+TEST_F(ScriptConverterTest, ConvertedRecordsCarryTheItemsId) {
+  fs::create_directories(Route("data"));
+  WriteFileBytes(Route("script"),
+                 OldScript(4, 0, {OldItem(1, 1, 0, "Plant"), OldMeasurement(2, 1, 1, "Overall"),
+                                  OldMeasurement(3, 1, 6, "Speed", 14, 4)}));
+  OldBytes value(8);
+  value.F64(0, 3.5);
+  WriteFileBytes(Route("data/Data_00002.bin"), OldRecordHeader(9, kTime, 1).str() + value.str());
+  OldBytes speedHeader = OldRecordHeader(7, kTime, 1);
+  speedHeader.F64(41, 25.0).U32(49, 13).U32(53, 4);
+  WriteFileBytes(Route("data/Data_00003.bin"), speedHeader.str());
+  m7100::ScriptConverter converter(temp.wpath(), L"route", nullptr);
+  ASSERT_EQ(converter.Run(), m7100::NoError);
+  m7100::ProjectAnalyser project;
+  ASSERT_EQ(project.Open(temp.wpath(), L"route", true), m7100::NoError);
+  for (std::uint32_t id : {2u, 3u}) {
+    SCOPED_TRACE(id);
+    auto buffer = m7100::CreateDataBufferForItem(project.FindItem(id), nullptr);
+    ASSERT_TRUE(buffer);
+    ASSERT_TRUE(buffer->OpenFile(pm::Utf8ToWide(Route("data")), id == 2 ? L"Data_00002.bin" : L"Data_00003.bin"));
+    ASSERT_EQ(buffer->GetIndex().Count(), 1);
+    EXPECT_EQ(buffer->GetIndex().Entry(0).header.itemId, id);
+  }
+}
+
 TEST_F(ScriptConverterTest, AFailedSwapPutsTheOldProjectBack) {
   MakeOldRoute(4, 0);
   {

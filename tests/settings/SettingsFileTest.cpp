@@ -2,6 +2,8 @@
 // merges, the rules of the sections of this layer and damaged files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <fstream>
@@ -428,6 +430,76 @@ TEST_F(SettingsFileTest, DamagedFilesNeitherThrowNorLoseTheSettings) {
   big.Init(WPath(), WPath("Profiles"));
   big.Load(false);
   EXPECT_EQ(GetInstrumentGlobals().language.GetLength(), 1 << 20);
+}
+
+// Bytes that are no text at all: no byte-order mark, no zero byte, no line of a section.
+std::string RandomBytes(std::size_t n) {
+  std::string bytes;
+  std::uint32_t x = 12345;
+  while (bytes.size() < n) {
+    x = x * 1664525u + 1013904223u;
+    const char c = static_cast<char>(x >> 24);
+    if (c != '\0' && c != '[') bytes.push_back(c);
+  }
+  return bytes;
+}
+
+// A settings file that is no settings text is damaged like a cut one: kept as ".damaged"
+// and the backup taken, never converted and saved over.
+TEST_F(SettingsFileTest, AFileOfRandomBytesIsDamaged) {
+  const std::string random = RandomBytes(4096);
+  const std::string good = Utf16File(L"[PROFILE]\r\nname=\r\n[globals]\r\nlanguage=CZE\r\n");
+  WriteFileBytes(Path(), random);
+  WriteFileBytes(Path("KT9.cfg.backup"), good);
+  GetInstrumentGlobals().language = L"ENG";
+  store_.Init(WPath(), WPath("Profiles"));
+  store_.Load(false);
+  EXPECT_EQ(GetInstrumentGlobals().language, L"CZE");
+  EXPECT_EQ(Bytes("KT9.cfg.damaged"), random);
+  EXPECT_EQ(Bytes(), good);
+
+  // Without a backup the store starts from its defaults; the bytes stay as ".damaged".
+  SettingsStore alone;
+  WriteFileBytes(Path(), random);
+  std::filesystem::remove(Path("KT9.cfg.backup"));
+  std::filesystem::remove(Path("KT9.cfg.damaged"));
+  alone.Init(WPath(), WPath("Profiles"));
+  EXPECT_EQ(Bytes("KT9.cfg.damaged"), random);
+  EXPECT_EQ(Bytes(), std::string("\xFF\xFE"));
+  EXPECT_EQ(alone.GetOwnFile(), WPath());
+
+  // A narrow settings text is still converted.
+  SettingsStore narrow;
+  WriteFileBytes(Path("narrow.cfg"), "[globals]\r\nlanguage=HUN\r\n");
+  narrow.Init(WPath("narrow.cfg"), WPath("Profiles"));
+  EXPECT_EQ(Bytes("narrow.cfg"), Utf16File(L"[globals]\r\nlanguage=HUN\r\n"));
+  EXPECT_FALSE(Exists("narrow.cfg.damaged"));
+}
+
+// With no right to rename in the folder, a damaged file cannot be set aside; its backup
+// is read all the same (and nothing written), rather than every setting falling back to
+// its default.
+TEST_F(SettingsFileTest, ADamagedFileThatCannotBeSetAsideStillGivesItsBackup) {
+  const std::string good = Utf16File(L"[PROFILE]\r\nname=p1\r\n[globals]\r\nlanguage=CZE\r\n");
+  for (const std::string& damaged : {std::string(), RandomBytes(300)}) {
+    WriteFileBytes(Path(), damaged);
+    WriteFileBytes(Path("KT9.cfg.backup"), good);
+    GetInstrumentGlobals().language = L"ENG";
+    SettingsStore store;
+    {
+      pm::FaultScope faults;
+      pm::FailCall("MoveFileExW", 1, ERROR_ACCESS_DENIED, 1000);
+      pm::FailCall("CreateFileW", 1, ERROR_ACCESS_DENIED, 1000);
+      store.Init(WPath(), WPath("Profiles"));
+      store.Load(false);
+      store.Save();
+      store.SaveSpecSettings();
+    }
+    EXPECT_EQ(GetInstrumentGlobals().language, L"CZE") << damaged.size() << " bytes";
+    EXPECT_EQ(store.GetProfileName(), L"p1");
+    EXPECT_EQ(Bytes(), damaged) << "nothing written";
+    EXPECT_EQ(Bytes("KT9.cfg.backup"), good);
+  }
 }
 
 TEST_F(SettingsFileTest, AFailedSaveKeepsTheOldFile) {

@@ -1,6 +1,9 @@
 #include "core/fs/FileOps.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <cwchar>
+#include <iterator>
 
 #include "core/fs/FileSystem.h"
 #include "core/fs/LongProcessListener.h"
@@ -70,8 +73,10 @@ Ret CreateDirTreeOnce(const std::wstring& path, bool mayCreateParents) {
   return Mapped();
 }
 
-// Does the clean-up step a listed entry calls for; true when the entry leaves the listing.
-using EntryAction = bool (*)(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring& required);
+// Does the clean-up step a listed entry calls for; true when the entry leaves the
+// listing. The action may rename the entry (a file put back under its own name).
+using EntryAction = bool (*)(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& required,
+                             const std::wstring& mask);
 
 // Lists, then walks the entries this call appended from the last to the first and drops
 // those for which the action says so.
@@ -84,8 +89,8 @@ Ret ListAndFilter(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& fo
     return result;
   }
   for (std::size_t i = listing.size(); i > before; --i) {
-    const WIN32_FIND_DATAW& entry = listing[i - 1];
-    if (drop(JoinPath(folder, entry.cFileName), entry, required))
+    WIN32_FIND_DATAW& entry = listing[i - 1];
+    if (drop(JoinPath(folder, entry.cFileName), entry, required, mask))
       listing.erase(listing.begin() + static_cast<std::ptrdiff_t>(i - 1));
   }
   return m7100::NoError;
@@ -99,8 +104,47 @@ bool IsUnfinishedFolderName(const std::wstring& path) {
 }
 bool IsBrokenFolder(const std::wstring& path) { return IsUnfinishedFolderName(path) || HoldsMarker(path); }
 
-bool DropBroken(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring& required) {
+// Lists the entry under another name when the mask takes it; false (drop it) otherwise.
+bool Rename(WIN32_FIND_DATAW& entry, const std::wstring& name, const std::wstring& mask) {
+  if (!pm::MatchesFindPattern(mask, name) || name.size() >= MAX_PATH) return false;
+  std::fill(std::begin(entry.cFileName), std::end(entry.cFileName), L'\0');
+  std::copy(name.begin(), name.end(), entry.cFileName);
+  return true;
+}
+
+bool IsSetAsideFolderName(const std::wstring& path) { return path.ends_with(kBackupSuffix); }
+
+// A folder under its name + ".bck" is a complete old copy that a folder copy set aside
+// while the new copy took the name. Beside the name it goes; where the name is free
+// (the copy ended between its two renames) it is put back and listed under it. True
+// when the entry leaves the listing.
+bool RepairSetAsideFolder(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& mask) {
+  const std::wstring plain = path.substr(0, path.size() - std::wcslen(kBackupSuffix));
+  switch (PresenceOf(plain)) {
+    case Presence::Unknown: return true;
+    case Presence::Present:
+      DeleteDirSafe(path, nullptr);
+      return true;
+    case Presence::Missing: break;
+  }
+  // One being deleted already lost content: it stays marked for the delete to finish.
+  if (HoldsMarker(path)) {
+    DeleteDirSafe(path, nullptr);
+    return true;
+  }
+  if (!m7100::move_file(nullptr, path, plain) || !m7100::sync_parent(nullptr, plain)) return true;
+  std::wstring name = entry.cFileName;
+  name.resize(name.size() - std::wcslen(kBackupSuffix));
+  return !Rename(entry, name, mask);
+}
+
+bool DropBroken(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& required,
+                const std::wstring& mask) {
   if (!IsDirAttribute(entry)) return true;
+  if (IsSetAsideFolderName(path)) {
+    if (RepairSetAsideFolder(path, entry, mask)) return true;
+    return !required.empty() && !FileExistsIn(JoinPath(GetParentDir(path), entry.cFileName), required);
+  }
   if (IsBrokenFolder(path)) {
     DeleteDirSafe(path, nullptr);
     return true;
@@ -108,7 +152,7 @@ bool DropBroken(const std::wstring& path, const WIN32_FIND_DATAW& entry, const s
   return !required.empty() && !FileExistsIn(path, required);
 }
 
-bool DropForCleanup(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring&) {
+bool DropForCleanup(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring&, const std::wstring&) {
   if (IsDirAttribute(entry)) {
     m7100::delete_dir(nullptr, path, nullptr);
     return true;
@@ -118,15 +162,33 @@ bool DropForCleanup(const std::wstring& path, const WIN32_FIND_DATAW& entry, con
   return true;
 }
 
-bool DropForRepair(const std::wstring& path, const WIN32_FIND_DATAW& entry, const std::wstring&) {
+// A file under its name + ".err" is a whole file set aside by a delete or a copy that
+// ended before it was done (only a rename of a complete file makes one). Whatever stands
+// under the name beside it may be a part that the copy wrote there, so the set-aside
+// file is put back over it: the state before the interrupted step, never a loss of the
+// only complete copy. It is listed under its name when the mask takes that name.
+bool RepairSetAsideFile(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& mask) {
+  const std::wstring plain = path.substr(0, path.size() - std::wcslen(kDeletingSuffix));
+  const Presence before = PresenceOf(plain);
+  if (before == Presence::Unknown) return true;
+  if (m7100::is_dir(plain)) return true;  // a folder is not replaced by a file
+  if (RestoreErrFile(plain) != m7100::NoError) return true;
+  // Listed already when it stood there; else listed now under its own name.
+  if (before == Presence::Present) return true;
+  std::wstring name = entry.cFileName;
+  name.resize(name.size() - std::wcslen(kDeletingSuffix));
+  return !Rename(entry, name, mask);
+}
+
+bool DropForRepair(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring&, const std::wstring& mask) {
   if (IsDirAttribute(entry)) {
+    if (IsSetAsideFolderName(path)) return RepairSetAsideFolder(path, entry, mask);
     if (!IsBrokenFolder(path)) return false;
     DeleteDirSafe(path, nullptr);
     return true;
   }
   if (!IsDeletingName(path)) return false;
-  m7100::delete_file(nullptr, path);
-  return true;
+  return RepairSetAsideFile(path, entry, mask);
 }
 
 // A missing copy target: made under its name + ".tmp", the marker put in and synced, and
@@ -161,16 +223,11 @@ Ret MakeMarkedDir(std::wstring folder) {
   return m7100::sync_parent(nullptr, folder) ? m7100::NoError : Mapped();
 }
 
-// The copy, synced, takes the target's name; an old target is kept as the backup until
-// the new one is in place.
-bool PutCopyInPlace(const std::wstring& temp, const std::wstring& target, const std::wstring& backup,
-                    bool replacing) {
-  if (!m7100::sync_path(nullptr, temp)) return false;
-  if (replacing && !m7100::move_file(nullptr, target, backup)) return false;
-  if (!m7100::move_file(nullptr, temp, target)) return false;
-  if (!m7100::sync_parent(nullptr, target)) return false;
-  if (replacing) m7100::delete_file(nullptr, backup);
-  return true;
+// The copy, synced, takes the target's name in one rename that replaces the old target:
+// the name holds the old content or the new at every instant.
+bool PutCopyInPlace(const std::wstring& temp, const std::wstring& target) {
+  return m7100::sync_path(nullptr, temp) && m7100::move_file(nullptr, temp, target) &&
+         m7100::sync_parent(nullptr, target);
 }
 
 }  // namespace
@@ -275,6 +332,55 @@ Ret PrepareTargetDir(const std::wstring& folder, FsError* error) {
   return ClearDir(folder, kErrorMarkerName, error, nullptr);
 }
 
+void RecoverFolderCopy(const std::wstring& target) {
+  const std::wstring making = target + kTempCopySuffix, setAside = target + kBackupSuffix;
+  if (PresenceOf(making) == Presence::Present) DeleteDirSafe(making, nullptr);
+  if (PresenceOf(setAside) != Presence::Present) return;
+  WIN32_FIND_DATAW entry{};
+  const std::wstring name = GetNamePart(setAside);
+  if (name.size() < MAX_PATH) std::copy(name.begin(), name.end(), entry.cFileName);
+  RepairSetAsideFolder(setAside, entry, L"*");
+}
+
+Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
+                     FsError* error, bool* cancelled) {
+  if (cancelled) *cancelled = false;
+  RecoverFolderCopy(target);
+  const std::wstring making = target + kTempCopySuffix, setAside = target + kBackupSuffix;
+  Ret result = PrepareTargetDir(making, error);
+  bool stopped = false;
+  if (result == m7100::NoError) result = CopyDir(source, making, listener, error, &stopped);
+  stopped = stopped || (listener && listener->cancel.load());
+  if (result == m7100::NoError && !stopped) result = DeleteErrorMarker(making);
+  if (result != m7100::NoError || stopped) {
+    // The old copy was never touched; the new one goes.
+    const DWORD code = ::GetLastError();
+    DeleteDirSafe(making, nullptr);
+    ::SetLastError(code);
+    if (cancelled) *cancelled = stopped;
+    return stopped ? m7100::NoError : result;
+  }
+  // The old copy leaves the name only once the new one is complete on the disc; between
+  // the two renames the repair puts the old one back.
+  if (PresenceOf(setAside) != Presence::Missing && DeleteDirSafe(setAside, nullptr) != m7100::NoError) {
+    const Ret failed = Mapped();
+    DeleteDirSafe(making, nullptr);
+    return failed;
+  }
+  if (!m7100::move_file(nullptr, target, setAside) || !m7100::sync_parent(nullptr, target)) {
+    const Ret failed = Mapped();
+    RecoverFolderCopy(target);
+    return failed;
+  }
+  if (!m7100::move_file(nullptr, making, target) || !m7100::sync_parent(nullptr, target)) {
+    const Ret failed = Mapped();
+    RecoverFolderCopy(target);
+    return failed;
+  }
+  DeleteDirSafe(setAside, nullptr);
+  return m7100::NoError;
+}
+
 Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name) {
   if (!DeleteIfPresent(JoinPath(folder, name))) return m7100::Write;
   return FileExists(folder) ? m7100::NoError : m7100::ValidityError;
@@ -307,23 +413,22 @@ Ret CopyFileNew(const std::wstring& source, const std::wstring& target, ILongPro
   return CopyFileWithFlags(source, target, true, listener, error);
 }
 
-Ret CopyFileSafe(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener) {
-  // Moving a folder aside under ".bck" would leave it there under another name.
+Ret CopyFileSafe(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
+                 FsError* error) {
+  // A file renamed over a folder would fail only at the end, after the whole copy.
   if (m7100::is_dir(target)) return m7100::ItemExists;
-  // What an interrupted copy left goes first, also beside a missing target: its ".bck"
-  // is the target's last content.
+  // What an interrupted copy left goes first, also beside a missing target: a ".bck"
+  // (of an earlier version of this copy) is the target's last content.
   RecoverSafeCopy(target);
-  const Presence before = PresenceOf(target);
-  if (before == Presence::Unknown) return Mapped();
-  const bool replacing = before == Presence::Present;
-  const std::wstring temp = target + kTempCopySuffix, backup = target + kBackupSuffix;
+  if (PresenceOf(target) == Presence::Unknown) return Mapped();
+  const std::wstring temp = target + kTempCopySuffix;
   Ret result = m7100::Write;
-  if (!m7100::copy_file(nullptr, source, temp, true, listener)) {
-    // A copy to a missing target tells the platform's reason.
-    if (!replacing) result = Mapped();
+  if (!m7100::copy_file(error, source, temp, true, listener)) {
+    // The platform's reason: a full disc is told as such.
+    result = Mapped();
   } else {
     NotifyCopied(listener, source);
-    if (PutCopyInPlace(temp, target, backup, replacing)) result = m7100::NoError;
+    if (PutCopyInPlace(temp, target)) result = m7100::NoError;
   }
   RecoverSafeCopy(target);
   return result;
@@ -425,7 +530,9 @@ Ret RestoreErrFile(const std::wstring& path) {
     case Presence::Unknown: return m7100::Write;
     case Presence::Present: break;
   }
-  return m7100::move_file(nullptr, deleting, path) ? m7100::NoError : m7100::Write;
+  // Back under its name only for good: a power cut must not take the rename back.
+  if (!m7100::move_file(nullptr, deleting, path) || !m7100::sync_parent(nullptr, path)) return m7100::Write;
+  return m7100::NoError;
 }
 
 Ret ListFolder(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask) {

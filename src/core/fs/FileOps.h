@@ -7,11 +7,12 @@
 //   that still holds it later is incomplete, and the repair listing of its parent
 //   deletes it;
 // - a file is deleted through a rename to its name + ".err", and replaced through a copy
-//   to its name + ".tmp" and a backup under its name + ".bck", so that an interrupted
-//   step leaves a name that the repair listing or RecoverSafeCopy recognises;
+//   to its name + ".tmp" renamed over it, so that an interrupted step leaves a name that
+//   the repair listing or RecoverSafeCopy recognises;
 // - a folder is made under its name + ".tmp" (holding the marker before it takes its
 //   name) and removed under its name + ".err" (once only the marker is left), so that
-//   no instant shows an incomplete folder under its name without the marker.
+//   no instant shows an incomplete folder under its name without the marker; an old
+//   folder being replaced waits under its name + ".bck" until the new one has its name.
 //
 // Whatever is renamed into place is synced to the disc first and its folder after, and
 // a folder is declared complete only with its tree on the disc: a process killed at any
@@ -75,6 +76,18 @@ m7100::Ret DeleteEmptyDir(const std::wstring& folder);
 // or marks and clears an existing one, leaving only the marker in it. The caller fills
 // the folder and then calls DeleteErrorMarker.
 m7100::Ret PrepareTargetDir(const std::wstring& folder, FsError* error = nullptr);
+// Replaces an existing folder by a copy of the source tree, never costing the old copy
+// before the new one is complete: the copy is made under target + ".tmp" (marked until
+// it is complete and on the disc), the old folder set aside under target + ".bck", the
+// copy renamed to the target and the old folder deleted. A failed or cancelled copy
+// removes the new one and leaves the old folder as it was; a cancel gives 0 with
+// `cancelled` set. What an interrupted replace left is put right first.
+m7100::Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target,
+                            m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr,
+                            bool* cancelled = nullptr);
+// Puts right what an interrupted CopyDirReplacing left: the unfinished copy goes, the old
+// folder comes back under the name when the name is free and goes when it is not.
+void RecoverFolderCopy(const std::wstring& target);
 // 0 when folder/name is gone and the folder exists; 24 when the delete fails; 19 when the
 // folder is missing.
 m7100::Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name);
@@ -90,12 +103,12 @@ m7100::Ret CopyFileNoOverwrite(const std::wstring& source, const std::wstring& t
                                m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
 m7100::Ret CopyFileNew(const std::wstring& source, const std::wstring& target,
                        m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
-// Copies to target.tmp, syncs it and renames it to the target (an existing target kept as
-// target.bck until then); the target ends with the old content, or none when it had
-// none, or the new content, never a part of it. What an interrupted copy left is
-// recovered first. A target that is a folder gives 9.
+// Copies to target.tmp, syncs it and renames it over the target in one step; the target
+// ends with the old content, or none when it had none, or the new content, never a part
+// of it. What an interrupted copy left is recovered first (a target.bck of an earlier
+// version of this copy included). A target that is a folder gives 9.
 m7100::Ret CopyFileSafe(const std::wstring& source, const std::wstring& target,
-                        m7100::ILongProcessListener* listener = nullptr);
+                        m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
 // Repairs what an interrupted CopyFileSafe left: with the target present its .tmp and
 // .bck go; else the .bck comes back; a .tmp alone (a copy that never took the name) is
 // deleted. Failures are ignored.
@@ -114,7 +127,8 @@ m7100::Ret DeletePathPlain(const std::wstring& path, m7100::ILongProcessListener
 m7100::Ret RenameWithSuffix(const std::wstring& path, std::wstring& newPath, const std::wstring& suffix);
 // Moves an existing path ending with the suffix to the path without it (replacing); 0 or 24.
 m7100::Ret RenameWithoutSuffix(const std::wstring& path, const std::wstring& suffix);
-// Moves path + ".err" back to the path when it exists; 0 or 24.
+// Moves path + ".err" back to the path (replacing what is there) when it exists, and
+// syncs the folder; 0 or 24.
 m7100::Ret RestoreErrFile(const std::wstring& path);
 
 // Listings: the find data of each entry ("." and ".." left out) in search order.
@@ -127,14 +141,19 @@ m7100::Ret ListFolder(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring
 // some; on a listing error they clear the listing and return the code.
 // Keeps the folders that hold requiredName (all folders when it is empty); a broken
 // folder (holding the marker, or named as one being made or removed: ending in ".tmp"
-// or ".err") is deleted (DeleteDirSafe) and dropped; files are dropped.
+// or ".err") is deleted (DeleteDirSafe) and dropped; files are dropped. A folder
+// ending in ".bck" (the old copy a replacing folder copy set aside) is put back under
+// its name when that is free, and deleted beside it (both listings).
 m7100::Ret ListFolderDropBroken(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                                 const std::wstring& requiredName, const std::wstring& mask);
 // Deletes and drops every folder and every file ending in ".err"; keeps the other files.
 m7100::Ret ListFolderCleanup(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                              const std::wstring& mask);
-// Deletes and drops the broken folders (as ListFolderDropBroken) and the files ending
-// in ".err".
+// Deletes and drops the broken folders (as ListFolderDropBroken). A file ending in
+// ".err" is a whole file that a delete or a copy set aside and did not finish with: it
+// is put back under its name without the ending (over a part of a copy that may stand
+// there) and listed under that name when the mask takes it, so that no repair deletes
+// the only complete copy.
 m7100::Ret ListFolderRepair(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                             const std::wstring& mask);
 

@@ -64,15 +64,19 @@ void LoadSensorsFile(SensorList& list, const std::wstring& path) {
 
 }  // namespace
 
-void ReadSensorsList(SensorList& list, const CString& sensorsFolder) {
+bool ReadSensorsList(SensorList& list, const CString& sensorsFolder, utils::UtilsError* error) {
   list.clear();
   try {
     LoadSensorsFile(list, SensorsFilePath(sensorsFolder));
-  } catch (const utils::UtilsErrorUserAbort& e) {
-    throw e;
+    return true;
   } catch (const utils::UtilsError& e) {
+    // A damaged list must not stop whoever reads it (a start, a setter): the defaults
+    // stand, and the caller gets the whole reason to show.
     list.clear();
-    throw utils::UtilsError::Wrap(TextErrReadingSensorsList(), L"Error while reading sensors list", e);
+    const utils::UtilsError wrapped =
+        utils::UtilsError::Wrap(TextErrReadingSensorsList(), L"Error while reading sensors list", e);
+    if (error) *error = wrapped;
+    return false;
   }
 }
 

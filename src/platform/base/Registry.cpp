@@ -180,6 +180,9 @@ std::wstring ValueKeyName(const wchar_t* valueName) {
 struct Snapshot {
   IniFile ini;
   std::map<std::wstring, ValueMap> keys;  // by lower-case path
+  // The first section of each key as the file spells it ("A\\B\" for the key A\B), by
+  // lower-case path: the one whose values the reader takes, so the one a write changes.
+  std::map<std::wstring, std::wstring> sections;
 };
 
 bool DecodeFileText(std::string_view bytes, std::wstring& text) {
@@ -197,7 +200,8 @@ bool DecodeFileText(std::string_view bytes, std::wstring& text) {
 }
 
 // Reads every line into the key table; false at the first line that is no registry line.
-bool ParseRegistryText(const std::wstring& text, std::map<std::wstring, ValueMap>& keys) {
+bool ParseRegistryText(const std::wstring& text, std::map<std::wstring, ValueMap>& keys,
+                       std::map<std::wstring, std::wstring>& sections) {
   ValueMap* current = nullptr;
   std::size_t start = 0;
   while (start <= text.size()) {
@@ -208,7 +212,10 @@ bool ParseRegistryText(const std::wstring& text, std::map<std::wstring, ValueMap
     if (line.empty() || line[0] == L';') continue;
     if (line[0] == L'[') {
       if (line.back() != L']') return false;
-      current = &keys.try_emplace(Lower(NormalPath(line.substr(1, line.size() - 2)))).first->second;
+      const std::wstring_view name = line.substr(1, line.size() - 2);
+      const std::wstring path = Lower(NormalPath(name));
+      sections.try_emplace(path, Trimmed(name));
+      current = &keys.try_emplace(path).first->second;
       continue;
     }
     const std::size_t eq = line.find(L'=');
@@ -253,11 +260,12 @@ Snapshot LoadSnapshot(const std::wstring& path) {
     return snapshot;
   }
   std::wstring text;
-  if (DecodeFileText(bytes, text) && ParseRegistryText(text, snapshot.keys)) {
+  if (DecodeFileText(bytes, text) && ParseRegistryText(text, snapshot.keys, snapshot.sections)) {
     snapshot.ini.Parse(bytes);
     return snapshot;
   }
   snapshot.keys.clear();
+  snapshot.sections.clear();
   const std::wstring damaged = path + L".damaged";
   if (MoveFileExW(path.c_str(), damaged.c_str(), MOVEFILE_REPLACE_EXISTING))
     PlatformLogSink::Write(L"Registry: " + path + L" is damaged; set aside as " + damaged + L", starting empty");
@@ -457,6 +465,8 @@ LSTATUS RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD
   value.type = type;
   if (size > 0) value.data.assign(data, data + size);
   const std::wstring name = pm::ValueKeyName(valueName);
+  // The file's lines drop a name's outer blanks: " x" would be stored as, and replace, "x".
+  if (pm::Trimmed(name) != name) return ERROR_INVALID_PARAMETER;
   pm::RegistryState& state = pm::State();
   std::lock_guard<std::mutex> g(state.lock);
   if (object->values()) {
@@ -465,6 +475,9 @@ LSTATUS RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD
   }
   if (state.file.empty()) return ERROR_FILE_NOT_FOUND;
   pm::Snapshot snapshot = pm::LoadSnapshot(state.file);
-  if (!snapshot.ini.Write(object->path(), name, pm::FormatValueText(value))) return ERROR_INVALID_PARAMETER;
+  // Into the section the reader takes the key's values from, however the file spells it.
+  const auto section = snapshot.sections.find(pm::Lower(object->path()));
+  const std::wstring sectionName = section == snapshot.sections.end() ? object->path() : section->second;
+  if (!snapshot.ini.Write(sectionName, name, pm::FormatValueText(value))) return ERROR_INVALID_PARAMETER;
   return static_cast<LSTATUS>(pm::SaveRegistryBytes(state.file, snapshot.ini.ToBytes()));
 }

@@ -71,7 +71,10 @@ LSTATUS RegCloseKey(HKEY key);
 LSTATUS RegQueryValueExW(HKEY key, const wchar_t* valueName, DWORD* reserved, DWORD* type, BYTE* data,
                          DWORD* size);
 // ERROR_INVALID_PARAMETER for a name that cannot stand on a line (with "=", a line break
-// or a zero); a failed save gives the code of the failing file call and changes nothing.
+// or a zero, or blanks at its ends, which the line would lose); a failed save gives the
+// code of the failing file call and changes nothing. The value goes into the first
+// section of the key, however the file spells its path (doubled or trailing "\"), which
+// is the one its values are read from.
 LSTATUS RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD type, const BYTE* data,
                        DWORD size);
 

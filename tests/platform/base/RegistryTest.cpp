@@ -167,6 +167,51 @@ TEST_F(RegistryTest, WrittenValuesReadBackAndOtherLinesStay) {
   EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, L"x", 0, REG_SZ, nullptr, 0), ERROR_INVALID_HANDLE);
 }
 
+// However the file or the caller spells a key's path (doubled or trailing "\\"), a write
+// goes where the read comes from: what a write reports as done reads back.
+TEST_F(RegistryTest, OneKeyHoweverItsPathIsSpelled) {
+  WriteRegistry("[HKEY_LOCAL_MACHINE\\Soft\\\\App\\]\r\nV=sz:old\r\n[HKEY_LOCAL_MACHINE\\Soft\\App]\r\nW=sz:w\r\n");
+  const wchar_t* spellings[] = {L"Soft\\App", L"Soft\\\\App", L"Soft\\App\\", L"\\soft\\APP"};
+  int round = 0;
+  for (const wchar_t* spelling : spellings) {
+    const std::u16string text = u"new" + std::u16string(1, static_cast<char16_t>(u'0' + round++));
+    const std::vector<BYTE> data = Utf16(text + u'\0');
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, spelling, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, L"V", 0, REG_SZ, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
+    RegCloseKey(key);
+    for (const wchar_t* other : spellings) {
+      DWORD type = 0;
+      std::vector<BYTE> read;
+      ASSERT_EQ(Query(HKEY_LOCAL_MACHINE, other, L"V", type, read), ERROR_SUCCESS);
+      EXPECT_EQ(read, data) << "written through one spelling, read through another";
+      ASSERT_EQ(Query(HKEY_LOCAL_MACHINE, other, L"W", type, read), ERROR_SUCCESS);
+    }
+  }
+  const std::string file = ReadFileBytes(dir_.File("registry.ini"));
+  EXPECT_EQ(file.find("[HKEY_LOCAL_MACHINE\\Soft\\App]\r\nW"), file.rfind("[HKEY_LOCAL_MACHINE")) << file;
+}
+
+// A value name with blanks at its ends cannot stand on its line as it is: refused, and the
+// value of the trimmed name is left alone.
+TEST_F(RegistryTest, ValueNamesWithOuterBlanksAreRefused) {
+  WriteRegistry("[HKEY_LOCAL_MACHINE\\K]\r\nName=sz:kept\r\n");
+  const std::string before = ReadFileBytes(dir_.File("registry.ini"));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"K", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  const std::vector<BYTE> data = Utf16(u"other\0");
+  for (const wchar_t* name : {L" Name", L"Name ", L"\tName"}) {
+    EXPECT_EQ(RegSetValueExW(key, name, 0, REG_SZ, data.data(), static_cast<DWORD>(data.size())),
+              ERROR_INVALID_PARAMETER);
+  }
+  RegCloseKey(key);
+  EXPECT_EQ(ReadFileBytes(dir_.File("registry.ini")), before);
+  DWORD type = 0;
+  std::vector<BYTE> read;
+  ASSERT_EQ(Query(HKEY_LOCAL_MACHINE, L"K", L"Name", type, read), ERROR_SUCCESS);
+  EXPECT_EQ(read, Utf16(std::u16string(u"kept") + u'\0'));
+}
+
 TEST_F(RegistryTest, FailedSaveKeepsTheOldFile) {
   const std::string before = "[HKEY_LOCAL_MACHINE\\K]\r\nV=sz:old\r\n";
   WriteRegistry(before);
