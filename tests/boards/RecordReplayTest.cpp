@@ -348,6 +348,42 @@ TEST_F(RecordTableTest, OneEntryOrTheHeadersBoardTakesTheRecord) {
   EXPECT_EQ(taker.GetAcSensor(2), &taker.setup.ac[2]);
 }
 
+// What the record-play choice and the record preview ask of the table: the open
+// recording, whether every replay stands at its start, whether a replay was left
+// unfinished, and whether a recording of that folder and name is replayed.
+TEST_F(RecordTableTest, TheTableAnswersForItsReplayedRecords) {
+  MakeRecord(Folder(), L"Board1", RecordSpec{.blocks = 4, .boardIndex = 1});
+  instrument_.InitCnt(2, 2);
+  EXPECT_EQ(instrument_.GetOpenRecord(), nullptr);
+  EXPECT_TRUE(instrument_.AreRecordsAtStart());
+  EXPECT_FALSE(instrument_.IsAnyRecordUnfinished());
+  EXPECT_FALSE(instrument_.IsRecordOpen(Folder(), L"Board1"));
+
+  ASSERT_TRUE(instrument_.SetRecSource(Folder(), L"Board1", RecordPlayer::kContinue));
+  RecordPlayer* player = instrument_.boards[1].GetRecord();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(instrument_.GetOpenRecord(), player);
+  EXPECT_TRUE(instrument_.IsRecordOpen(Folder(), L"Board1"));
+  EXPECT_FALSE(instrument_.IsRecordOpen(Folder(), L"Board2"));
+  EXPECT_FALSE(instrument_.IsRecordOpen(Folder() + L"/sub", L"Board1"));
+  EXPECT_TRUE(instrument_.AreRecordsAtStart());
+  EXPECT_FALSE(instrument_.IsAnyRecordUnfinished());  // opened: no replay has begun
+
+  player->SetPosition(2);
+  EXPECT_FALSE(instrument_.AreRecordsAtStart());
+  ASSERT_TRUE(player->StartReplay(0));
+  player->NextBlock();
+  player->StopReplay();
+  EXPECT_TRUE(instrument_.IsAnyRecordUnfinished());  // replayed, the position not moved since
+  player->SetPosition(0);
+  EXPECT_FALSE(instrument_.IsAnyRecordUnfinished());
+
+  instrument_.SetMathSource();
+  EXPECT_EQ(instrument_.GetOpenRecord(), nullptr);
+  EXPECT_FALSE(instrument_.IsRecordOpen(Folder(), L"Board1"));
+  EXPECT_TRUE(instrument_.AreRecordsAtStart());
+}
+
 TEST_F(RecordTableTest, ARecordNoEntryCanTakeLeavesEveryEntryOnHardware) {
   RecordSpec far;
   far.boardIndex = 4;  // the table has 4 entries
