@@ -4,6 +4,7 @@
 #include <array>
 
 #include "boards/BoardStatus.h"
+#include "boards/FrameDecoder.h"
 #include "boards/Instrument.h"
 #include "boards/RecordPlayer.h"
 #include "core/log/Logger.h"
@@ -28,6 +29,10 @@ bool IsReplayableSetup(const RecordingSetup& setup, const wchar_t*& reason) {
   }
   if (setup.groupsPerBlock != kStoredGroups || setup.headBytes != kStoredHeadBytes) {
     reason = L"block geometry";
+    return false;
+  }
+  if (!FrameDecoder::IsKnownRateCode(setup.rateCode)) {
+    reason = L"rate code";
     return false;
   }
   if (setup.GetSampleRate() <= 0) {

@@ -23,7 +23,7 @@ class SignalSourceRec : public SignalSourceReplay {
   bool IsRateSupported(std::int32_t rate) override;
   // False without the board's player, or (logged) for a recording whose setup would be
   // decoded past its frame: channel order no permutation of 0..3, not 1024 groups and a
-  // 16-byte head, no sample rate. Takes the recording's setup and the name "Rec".
+  // 16-byte head, a rate code none of the boards has, no sample rate. Takes the recording's setup and the name "Rec".
   bool AttachBoard(BoardConfig* board) override;
   // False, board error 1, without a player.
   bool Connect() override;

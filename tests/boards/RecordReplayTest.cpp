@@ -286,6 +286,7 @@ TEST_F(RecordSourceTest, ASetupThatWouldBeDecodedPastItsFrameIsRefused) {
       {"block geometry", [](RecordingSetup& s) { s.groupsPerBlock = 2048; }},
       {"block geometry", [](RecordingSetup& s) { s.headBytes = 0; }},
       {"sample rate", [](RecordingSetup& s) { s.channels.sampleRate = 0; }},
+      {"rate code", [](RecordingSetup& s) { s.rateCode = 2147483647; }},
   };
   const RecorderHeader good = board_.record->GetHeader();
   for (const Case& c : cases) {
