@@ -106,6 +106,14 @@ bool SignalSourceRec::GetBlock(BYTE*& block, std::uint32_t& length) {
   return true;
 }
 
+bool SignalSourceRec::EndAsDamaged(std::int64_t& block) {
+  if (player_ == nullptr) return false;
+  player_->MarkDamaged();
+  block = player_->GetDamagedBlock();
+  RequestStop();
+  return true;
+}
+
 bool SignalSourceRec::ReadStoredBlock(BYTE* block, std::uint32_t length) { return player_->ReadBlock(block, length); }
 
 bool SignalSourceRec::RewindStored() { return player_->Rewind(); }

@@ -31,6 +31,8 @@ class SignalSourceRec : public SignalSourceReplay {
   // Board error 10 when the replay cannot start.
   bool StartTransfer(std::uint32_t initialBlocks) override;
   bool GetBlock(BYTE*& block, std::uint32_t& length) override;
+  // A recording does not heal: the player marks the block, reading stops.
+  bool EndAsDamaged(std::int64_t& block) override;
 
  protected:
   bool ReadStoredBlock(BYTE* block, std::uint32_t length) override;
