@@ -430,7 +430,9 @@ TEST_F(DamagedRecordBatch, ADamagedRecordEndsTheBatchWithCode11AndKeepsWhatWasMe
       // A damage in block 0 leaves nothing measured.
       EXPECT_EQ(entries.size(), earlier.size() + (c.block > 0 ? 1u : 0u)) << id;
       for (const Entry& entry : entries) {
-        if (std::find(earlier.begin(), earlier.end(), entry) == earlier.end()) EXPECT_EQ(entry.status, 0x10000u) << id;
+        if (std::find(earlier.begin(), earlier.end(), entry) == earlier.end()) {
+          EXPECT_EQ(entry.status, 0x10000u) << id;
+        }
       }
       for (const Entry& entry : earlier) EXPECT_NE(std::find(entries.begin(), entries.end(), entry), entries.end()) << id;
     }
