@@ -363,6 +363,7 @@ void KT9Device::RunCycle() {
   MainLog.WriteLog(Logger::kDefaultLevel, L"%s: start transfer OK", name);
   if (running_ == 0) return;
   conditioner_.ResetPacketCheck();
+  conditioner_.SetPacketNumberCheck(!source_->IsLooping());
   rest_ = nullptr;
   restLength_ = 0;
   transferStarted_ = 1;

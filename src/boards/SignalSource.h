@@ -92,6 +92,7 @@ class SignalSource {
   std::uint32_t GetRtMax() const { return rtmax_; }
   // Replays go round instead of ending at the end of their data.
   void SetLoop(bool loop) { loop_ = loop ? 1 : 0; }
+  bool IsLooping() const { return loop_ != 0; }
 
  protected:
   virtual void ReadLoop();

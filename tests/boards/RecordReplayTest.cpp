@@ -231,7 +231,9 @@ class ReplayDevice : public KT9Device {
   void OnLoopBegin() override { Note("begin"); }
   void OnSetup() override { SetInitialBlocks(1); }
   void OnAbort(bool finished) override { Note(finished ? "abort(true)" : "abort(false)"); }
-  void OnFinished() override { ++finished; }
+  void OnFinished() override {
+    if (++finished == stopAfter) Terminate(false);
+  }
   std::vector<std::string> Hooks() {
     std::lock_guard<std::mutex> lock(m_);
     return hooks_;
@@ -242,6 +244,7 @@ class ReplayDevice : public KT9Device {
     return !IsAlive();
   }
   std::atomic<int> finished{0};
+  int stopAfter = -1;
 
  private:
   void Note(const char* what) {
@@ -295,6 +298,29 @@ TEST_F(RecordSourceTest, ABadHeadEndsTheReplayWithTheBoardErrorInsteadOfRestarti
   ASSERT_TRUE(board_.record->StartReplay(0));
   EXPECT_EQ(board_.record->GetDamagedBlock(), -1);
   board_.record->StopReplay();
+}
+
+// A replay that goes round starts its packet numbers again at its first block: the
+// device loop does not take the wrap for a damage.
+TEST_F(RecordSourceTest, TheDeviceLoopReplaysALoopingRecordAcrossItsWrap) {
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  MinInitSeconds = 0;
+  MainLogCapture log;
+  Attach(L"Round", RecordSpec{});  // three blocks
+  ReplayDevice device;
+  ASSERT_TRUE(device.CreateSignalSource(&board_, false));
+  device.GetSource()->SetLoop(true);
+  device.GetSource()->SetChannels(Channels(1, 65536));
+  device.stopAfter = 8;
+  ASSERT_NE(device.StartMeasLoop(), nullptr);
+  const bool ended = device.WaitEnd();
+  device.StopMeasLoop();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(device.finished, 8);
+  EXPECT_EQ(board_.status.GetError(), 0);
+  EXPECT_EQ(board_.record->GetDamagedBlock(), -1);
+  EXPECT_FALSE(HasLine(log.Lines(), "HEAD ERROR"));
 }
 
 TEST_F(RecordSourceTest, WithTheLoopFlagTheRecordGoesRound) {
