@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "analyser/AnalyzerSet.h"
+#include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
@@ -562,19 +563,23 @@ void AnalyzerCore::GetReferenceTimeRange(FILETIME& first, FILETIME& last) const 
   for (const auto& buffer : setReference_->GetBuffers()) buffer->ExtendTimeRange(first, last);
 }
 
-void AnalyzerCore::SelectReferenceRecordsAt(const FILETIME& time) {
+void AnalyzerCore::SelectReferenceRecordsAt(const FILETIME& time, FILETIME& out) {
   if (!setReference_) return;
   for (const auto& buffer : setReference_->GetBuffers()) {
     FILETIME found{};
-    if (buffer->FindLastRecordNotAfter(time, found)) buffer->Select(found);
+    if (!buffer->FindLastRecordNotAfter(time, found)) continue;
+    buffer->Select(found);
+    if (CompareFileTime(&found, &out) > 0) out = found;
   }
 }
 
-void AnalyzerCore::SelectReferenceRecordsFrom(const FILETIME& time) {
+void AnalyzerCore::SelectReferenceRecordsFrom(const FILETIME& time, FILETIME& out) {
   if (!setReference_) return;
   for (const auto& buffer : setReference_->GetBuffers()) {
     FILETIME found{};
-    if (buffer->FindFirstRecordNotBefore(time, found)) buffer->Select(found);
+    if (!buffer->FindFirstRecordNotBefore(time, found)) continue;
+    buffer->Select(found);
+    if (CompareFileTime(&found, &out) < 0) out = found;
   }
 }
 
@@ -637,6 +642,9 @@ ProjectItem* AnalyzerCore::AddItem(std::uint32_t afterId, const CString& name, c
   ProjectItem* item = nullptr;
   const int ret = treeActual_->InsertItem(item, node_->id, afterId, ToItemCodePage(name, 0).c_str(), true, 0);
   if (!ReportRet(ret, messages) || item == nullptr) return nullptr;
+  if (item->node.nodeType == kNodeMeasPlace) {
+    if (const MeasPlaceSetup* board = GetInstrument().GetMeasSettings(0)) item->node.measPlace = *board;
+  }
   if (item->node.nodeType == kNodeMeasurement && setup != nullptr) {
     const std::uint8_t valid = item->node.measurement.valid;
     item->node.measurement.Assign(*setup);

@@ -123,8 +123,13 @@ class AnalyzerCore {
   bool LoadReferenceData();
   BufferList* GetReferenceSetItems() const;
   void GetReferenceTimeRange(FILETIME& first, FILETIME& last) const;
-  void SelectReferenceRecordsAt(const FILETIME& time);
-  void SelectReferenceRecordsFrom(const FILETIME& time);
+  // Every reference buffer selects its last record not later than the time; out (in/out)
+  // becomes the latest of those records' times when that is later than its value, so
+  // that the graph window steps back to a time some buffer holds.
+  void SelectReferenceRecordsAt(const FILETIME& time, FILETIME& out);
+  // Every reference buffer selects its first record not earlier than the time; out becomes
+  // the earliest of those records' times when that is earlier than its value.
+  void SelectReferenceRecordsFrom(const FILETIME& time, FILETIME& out);
   bool IsShownRun(const CString& name) const;
   CString GetShownRunName() const;
 
@@ -140,6 +145,8 @@ class AnalyzerCore {
 
   // ---- Tree editing (children of the current node)
 
+  // A new measuring place takes board 0's measurement-place setup; a new measurement the
+  // given setup when there is one.
   ProjectItem* AddItem(std::uint32_t afterId, const CString& name, const MeasurementSetup* setup,
                        MessageList& messages);
   ProjectItem* CopyItem(std::size_t position, const CString& name, const MeasurementSetup* setup,

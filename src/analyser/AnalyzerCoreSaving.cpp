@@ -52,13 +52,20 @@ void AnalyzerCore::StartContinuousSaving(bool separateRuns) {
   if (!setActual_) return LogSavingError(L"ERR START CONT SAVING: m_setActual == NULL");
   if (!TrendTimer::Global().IsEnabled()) return LogSavingError(L"ERR START CONT SAVING: runup checker not used");
   const std::wstring project = GetProjectFolder().str();
+  // A start that goes well ends the hold of a failed one, so that later parts are named
+  // by their split time alone again; any failure of this start sets it anew.
+  bool failed = false;
+  auto fail = [&failed](const wchar_t* text, const std::wstring& path = std::wstring()) {
+    failed = true;
+    LogSavingError(text, path);
+  };
 
   if (!separateRuns) {
     const std::wstring data = JoinPath(project, L"data");
     if (!EnsureDir(data)) return;
     for (const auto& buffer : setActual_->GetBuffers()) {
       if (IsStoredInRun(*buffer) && !buffer->OpenOutputFile(data)) {
-        LogSavingError(L"ERR START CONT SAVING: datafile not opened (%s)", data);
+        fail(L"ERR START CONT SAVING: datafile not opened (%s)", data);
       }
     }
     if (treeActual_->IsItemsChanged()) {
@@ -69,6 +76,7 @@ void AnalyzerCore::StartContinuousSaving(bool separateRuns) {
         utils::UtilsError::Wrap(g_TextsMessages.ErrSavingProject, L"Error while saving project script", e);
       }
     }
+    if (!failed) TrendTimer::Global().SetHold(0);
     return;
   }
 
@@ -86,12 +94,13 @@ void AnalyzerCore::StartContinuousSaving(bool separateRuns) {
   for (const auto& buffer : setActual_->GetBuffers()) {
     if (!IsStoredInRun(*buffer)) continue;
     if (!buffer->OpenOutputFile(data)) {
-      LogSavingError(L"ERR START CONT SAVING: datafile not opened (%s)", data);
+      fail(L"ERR START CONT SAVING: datafile not opened (%s)", data);
       continue;
     }
     treeRun_->AddItemCopy(&buffer->GetItem(), place->id);
   }
-  if (treeRun_->SaveAs(project, runName) != m7100::NoError) LogSavingError(L"ERR START CONT SAVING: trend not saved");
+  if (treeRun_->SaveAs(project, runName) != m7100::NoError) fail(L"ERR START CONT SAVING: trend not saved");
+  if (!failed) TrendTimer::Global().SetHold(0);
 }
 
 void AnalyzerCore::StopContinuousSaving() {

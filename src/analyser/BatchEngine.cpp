@@ -4,6 +4,7 @@
 
 #include "analyser/BatchMeasEngine.h"
 #include "boards/Instrument.h"
+#include "boards/RecordPlayer.h"
 #include "buffers/DataBuffer.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/PathText.h"
@@ -51,8 +52,9 @@ const wchar_t* BatchEngine::GetErrorText(int code) {
                                           L"Nothing to measure",
                                           L"Meas engine end init error",
                                           L"Measuring could not be started",
-                                          L"Data could not be saved"};
-  return code >= 0 && code <= kNotSaved ? kTexts[code] : L"Unknown error";
+                                          L"Data could not be saved",
+                                          L"Record damaged"};
+  return code >= 0 && code <= kRecordDamaged ? kTexts[code] : L"Unknown error";
 }
 
 const wchar_t* BatchEngine::GetBufferErrorName(int code) {
@@ -78,7 +80,8 @@ int BatchEngine::Run() {
   MainLog.WriteLog(0, L"Engine started (rec: %s; proj: %s; id: %u)", recordPath_, projectPath_, id_);
   if (OpenRecord() && OpenProject() && LoadSet() && SetEnviroment() && InitMeasEngine() && StartMeasuring() &&
       MeasLoop()) {
-    SaveData();
+    // A damaged record ends the measurement as its end would; the results are kept.
+    if (SaveData() && damagedBlock_ >= 0) SetError(kRecordDamaged);
   }
   return error_;
 }
@@ -193,12 +196,20 @@ bool BatchEngine::StartMeasuring() {
 }
 
 bool BatchEngine::MeasLoop() {
-  // The replay stops the measurement at the end of the record.
+  if (!engine_) {
+    SetError(kNotStarted);
+    return false;
+  }
+  // The replay stops the measurement at the end of the record, or at a block of it that
+  // cannot be decoded.
   while (engine_->IsRunning()) Sleep(kPollMs);
   endOfRecord_ = engine_->IsAnySourceAtEnd();
   engine_->Close();
+  const RecordPlayer* record = GetInstrument().GetOpenRecord();
+  damagedBlock_ = record != nullptr ? record->GetDamagedBlock() : -1;
   MainLog.WriteLog(0, L"MeasLoop OK");
   if (endOfRecord_) MainLog.WriteLog(0, L"END OF RECORD!!!");
+  if (damagedBlock_ >= 0) MainLog.WriteLog(0, L"Record damaged at block %u", static_cast<std::uint32_t>(damagedBlock_));
   return true;
 }
 

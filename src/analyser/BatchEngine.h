@@ -26,6 +26,9 @@ class BatchEngine {
     kEngineEndInit = 8,
     kNotStarted = 9,
     kNotSaved = 10,
+    // The record holds a block that cannot be decoded: what was measured before it is
+    // saved, flagged incomplete, and the code tells the run apart from a whole record's.
+    kRecordDamaged = 11,
   };
 
   BatchEngine(const CString& recordPath, const CString& projectPath, std::uint32_t id,
@@ -48,6 +51,8 @@ class BatchEngine {
   void SetError(int code);
   int GetError() const { return error_; }
   bool IsEndOfRecord() const { return endOfRecord_; }
+  // The record's damaged block after the measurement; -1 when it met none.
+  std::int64_t GetDamagedBlock() const { return damagedBlock_; }
   AnalyzerCore& GetCore() { return core_; }
 
   static const wchar_t* GetErrorText(int code);
@@ -62,6 +67,7 @@ class BatchEngine {
   std::uint32_t id_;
   int error_ = kNoError;
   bool endOfRecord_ = false;
+  std::int64_t damagedBlock_ = -1;
   AnalyzerCore core_;
   std::unique_ptr<BatchMeasEngine> engine_;
 };

@@ -72,6 +72,9 @@ class BoardBlockConditioner {
   // 0 valid, 1 bad signature, 2 bad checksum, 3 packet-number gap (logged; board error 17).
   int CheckPacketHead(const CString& name, BoardStatus* status);
   void ResetPacketCheck() { headCheck_.Reset(); }
+  // A replay that goes round restarts its numbering at its first block: its packet
+  // numbers are then not checked.
+  void SetPacketNumberCheck(bool on) { headCheck_.SetSkipNumber(!on); }
   bool ProcessFrame();
   // 3 when any AC channel has a linearisation filter, else 0.
   int GetSettlingSeconds() const;

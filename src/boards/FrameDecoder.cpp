@@ -68,6 +68,11 @@ bool FrameDecoder::Setup(const RecordingSetup& stream, bool headFirst, bool tach
     MainLog.WriteLog(0, L"%s", setupError_);
     return false;
   }
+  if (!IsKnownRateCode(stream.rateCode)) {
+    setupError_.Format(L"FrameDecoder: setup error: rate code %d", stream.rateCode);
+    MainLog.WriteLog(0, L"%s", setupError_);
+    return false;
+  }
   std::array<bool, kChannels> seen{};
   for (int n = 0; n < kChannels; ++n) {
     const std::int32_t c = stream.channelNumbers[n];

@@ -46,8 +46,12 @@ class FrameDecoder {
   // False, logged, and the decoder left without channels, for a stream that would read
   // past a frame or give infinite samples: groups other than 1024, a head other than 16
   // bytes, a channel order that is no arrangement of 0 to 3, an enabled channel whose
-  // calibration and sensitivity give a scale that is 0 or not finite.
+  // calibration and sensitivity give a scale that is 0 or not finite, a rate code that is
+  // not one of the boards' (it sizes the tacho delay line).
   bool Setup(const RecordingSetup& stream, bool headFirst, bool tachoWanted, bool tripleWanted);
+  // The boards' rate codes, which are the tacho delay in samples: 12 at 32768 Hz, 9 at
+  // 65536 Hz, 5 at 196608 Hz; 0 for a stream that states none (the simulated sources).
+  static bool IsKnownRateCode(std::int32_t code) { return code == 0 || code == 5 || code == 9 || code == 12; }
   // Before each start of the transfer: stream time 0, tacho delay and pulse meter restarted.
   void Reset();
   // One frame of GetFrameBytes() bytes.

@@ -23,6 +23,7 @@
 #include "settings/IniValues.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
+#include "settings/texts/TextsCommon.h"
 #include "texts/ChannelTexts.h"
 #include "texts/MeasNames.h"
 
@@ -422,6 +423,29 @@ bool Instrument::HasRecSource() const {
   return std::any_of(boards.begin(), boards.end(), [](const BoardConfig& b) { return b.sourceKind == kSourceRecord; });
 }
 
+RecordPlayer* Instrument::GetOpenRecord() const {
+  for (const BoardConfig& b : boards)
+    if (b.record) return b.record.get();
+  return nullptr;
+}
+
+bool Instrument::AreRecordsAtStart() const {
+  return std::none_of(boards.begin(), boards.end(), [](const BoardConfig& b) {
+    return b.sourceKind == kSourceRecord && b.record && !b.record->IsAtStart();
+  });
+}
+
+bool Instrument::IsAnyRecordUnfinished() const {
+  return std::any_of(boards.begin(), boards.end(),
+                     [](const BoardConfig& b) { return b.record && !b.record->IsPositionMoved(); });
+}
+
+bool Instrument::IsRecordOpen(const std::wstring& folder, const std::wstring& name) const {
+  return std::any_of(boards.begin(), boards.end(), [&](const BoardConfig& b) {
+    return b.sourceKind == kSourceRecord && b.IsRecord(folder, name);
+  });
+}
+
 std::vector<int> Instrument::GetBoardChannelList(int b) const {
   std::vector<int> channels;
   if (b < 0 || static_cast<std::uint32_t>(b) >= totalBoards) return channels;
@@ -802,7 +826,7 @@ CString Instrument::GetSourceName() const {
   for (const BoardConfig& b : boards)
     if (b.sourceKind == kSourceRecord && b.record) return CString(b.record->name);
   switch (GetSourceKind()) {
-    case kSourceHardware: return CString(L"Live");
+    case kSourceHardware: return g_TextsSignalSource.Live;
     case kSourceDemo:
     case kSourceGenerator: return boards[0].sourceName;
     case kSourceWav: return wavReader_ ? CString(wavReader_->GetFileName()) : CString();

@@ -16,6 +16,7 @@
 // thread while nothing measures; measurement threads read them.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -220,6 +221,15 @@ class Instrument {
   // The first entry of kind 0; false and totalBoards when there is none.
   bool FindHwBoard(std::uint32_t& index) const;
   bool HasRecSource() const;
+  // The replayed recording of the first entry that has one; null when none has.
+  RecordPlayer* GetOpenRecord() const;
+  // False when a replayed recording of a kind-1 entry is not at its start, else true.
+  bool AreRecordsAtStart() const;
+  // True when a replayed recording's position was not moved since its last replay
+  // began: that replay has not been run to its end.
+  bool IsAnyRecordUnfinished() const;
+  // An entry of kind 1 replays the recording of that folder and name.
+  bool IsRecordOpen(const std::wstring& folder, const std::wstring& name) const;
   std::vector<int> GetBoardChannelList(int b) const;
   std::vector<int> GetSameBoardChannels(int n) const;
 
@@ -293,7 +303,8 @@ class Instrument {
   // False, every entry a hardware source, when no entry took it.
   bool SetRecSource(const std::wstring& folder, const std::wstring& name, std::int32_t mode);
   void SetRecordsPlayMode(std::int32_t mode);
-  // The replayed recording's name when an entry has one; else "Live", the demonstration
+  // The replayed recording's name when an entry has one; else the catalogue's "Live"
+  // (section "SignalSource"), the demonstration
   // or generator name, the WAV file's name, "Sound Card",
   // "Math", else "???".
   CString GetSourceName() const;
@@ -356,8 +367,28 @@ class Instrument {
   void AddRecentBearing(const BearingEntry& entry);
   void AddPhaseShiftFrequency(double frequency);
 
+  // A byte that one thread writes while others read it; a copy takes its value.
+  class SharedFlag {
+   public:
+    SharedFlag() = default;
+    SharedFlag(const SharedFlag& other) : value_(other.value_.load()) {}
+    SharedFlag& operator=(const SharedFlag& other) {
+      value_ = other.value_.load();
+      return *this;
+    }
+    SharedFlag& operator=(bool value) {
+      value_ = value;
+      return *this;
+    }
+    operator bool() const { return value_.load(); }
+
+   private:
+    std::atomic<bool> value_{false};
+  };
+
   std::uint8_t brand = 0;
-  bool muxRetrying = false;
+  // Written by a board's measurement loop, read by the engine and the progress display.
+  SharedFlag muxRetrying;
   bool multiplexed = false;
   bool calibrationStart = false;
   std::vector<BearingEntry> recentBearings;

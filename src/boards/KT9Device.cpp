@@ -363,6 +363,7 @@ void KT9Device::RunCycle() {
   MainLog.WriteLog(Logger::kDefaultLevel, L"%s: start transfer OK", name);
   if (running_ == 0) return;
   conditioner_.ResetPacketCheck();
+  conditioner_.SetPacketNumberCheck(!source_->IsLooping());
   rest_ = nullptr;
   restLength_ = 0;
   transferStarted_ = 1;
@@ -391,6 +392,16 @@ void KT9Device::EndCycle() {
 }
 
 bool KT9Device::CheckPacketHead() { return conditioner_.CheckPacketHead(GetLogName(), status_) == 0; }
+
+bool KT9Device::EndDamagedRecord() {
+  std::int64_t block = 0;
+  if (!source_->EndAsDamaged(block)) return false;
+  MainLog.WriteLog(0, L"%s: record damaged at block %I64d", GetLogName(), block);
+  if (status_) status_->SetDataFinished();
+  restart_ = 0;
+  running_ = 0;
+  return true;
+}
 
 bool KT9Device::StopOnIcpError() {
   if (!GetInstrumentGlobals().stopIfIcpError || !status_ || !status_->AnyIcpError()) return false;
@@ -437,7 +448,8 @@ bool KT9Device::InitLoop() {
   while (running_ != 0 && done < initBlocks_) {
     const FrameResult result = NextFrame();
     if (result != kFrame) {
-      WaitAfterError();
+      // A damaged record ends at once: a pause and a board reset cannot mend it.
+      if (result != kBadHead || !EndDamagedRecord()) WaitAfterError();
       running_ = 0;
       break;
     }
@@ -465,6 +477,7 @@ void KT9Device::DataLoop() {
       break;
     }
     if (result == kBadHead) {
+      EndDamagedRecord();
       OnAbort(status_ && status_->IsDataFinished());
       running_ = 0;
       break;

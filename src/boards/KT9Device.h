@@ -133,6 +133,10 @@ class KT9Device {
   // Waits the steps of 100 ms of the clock; false when running was cleared.
   bool WaitSteps(int steps);
   bool StopOnIcpError();
+  // After a bad frame head: for a stored record (which does not heal) logs the damaged
+  // block, marks the data source finished and ends the loop without a restart; false
+  // for any other source.
+  bool EndDamagedRecord();
 
   std::uint32_t initBlocks_ = 0;
   std::uint32_t icpSettleSeconds_ = 0;

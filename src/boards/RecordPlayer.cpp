@@ -18,6 +18,7 @@ bool RecordPlayer::OpenRecord(const std::wstring& newFolder, const std::wstring&
     mark_ = 0;
     moved_ = true;
   }
+  damagedBlock_ = -1;
   if (Open(newFolder, newName) != m7100::NoError) return false;
   replaySetup_ = GetHeader().recordingSetup;
   lastBlock_ = BlockCount() - 1;
@@ -35,6 +36,7 @@ bool RecordPlayer::OpenRecord(const std::wstring& newFolder, const std::wstring&
 bool RecordPlayer::StartReplay(std::uint32_t blocksBack) {
   if (OpenDataForRead() != m7100::NoError) return false;
   settable_ = false;
+  damagedBlock_ = -1;
   std::int64_t start = 0;
   {
     std::lock_guard<std::mutex> lock(positionLock_);
@@ -78,6 +80,11 @@ FILETIME RecordPlayer::ReplayTime() {
 void RecordPlayer::NextBlock() {
   std::lock_guard<std::mutex> lock(positionLock_);
   if (++position_ > lastBlock_) position_ = 0;
+}
+
+void RecordPlayer::MarkDamaged() {
+  std::lock_guard<std::mutex> lock(positionLock_);
+  damagedBlock_ = position_ > 0 ? position_ - 1 : lastBlock_;
 }
 
 void RecordPlayer::SetPosition(std::int64_t block) {

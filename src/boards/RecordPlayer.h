@@ -38,6 +38,12 @@ class RecordPlayer : public m7100::ProjectRecorder {
   // One block handed on: the position steps, after the last block back to 0.
   void NextBlock();
 
+  // The replay met a block that cannot be decoded: the block handed on last (the one
+  // before the position) is marked. The mark stays until the next replay starts.
+  void MarkDamaged();
+  // The marked block; -1 when the replay met none.
+  std::int64_t GetDamagedBlock() const { return damagedBlock_; }
+
   // Ignored while a replay runs; else clipped to 0 .. last block.
   void SetPosition(std::int64_t block);
   std::int64_t GetPosition() const;
@@ -76,6 +82,7 @@ class RecordPlayer : public m7100::ProjectRecorder {
   std::int64_t position_ = 0;
   std::int64_t mark_ = 0;
   std::int64_t lastBlock_ = 0;
+  std::atomic<std::int64_t> damagedBlock_{-1};
   std::atomic<bool> moved_{true};
   std::atomic<bool> settable_{true};
   std::atomic<std::int32_t> mode_{kContinue};

@@ -58,6 +58,11 @@ class SignalSource {
   virtual bool StopTransfer() = 0;
   virtual bool GetBlock(BYTE*& block, std::uint32_t& length) = 0;
   virtual std::uint32_t GetDeviceId() { return 0; }
+  // After a bad frame head: a source whose data cannot heal (a stored record) marks them
+  // damaged at the block it handed on last, gives that block and ends its data (true);
+  // the loop then ends as at the end of the data. False for a source whose next cycle
+  // may bring good frames again.
+  virtual bool EndAsDamaged(std::int64_t& /*block*/) { return false; }
 
   // The ring: block count total / length + 3 (the reader never fills the last slot);
   // rtmax 0 becomes length x (total / length + 4). Reallocated only when the geometry
@@ -87,6 +92,7 @@ class SignalSource {
   std::uint32_t GetRtMax() const { return rtmax_; }
   // Replays go round instead of ending at the end of their data.
   void SetLoop(bool loop) { loop_ = loop ? 1 : 0; }
+  bool IsLooping() const { return loop_ != 0; }
 
  protected:
   virtual void ReadLoop();

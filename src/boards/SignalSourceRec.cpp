@@ -4,6 +4,7 @@
 #include <array>
 
 #include "boards/BoardStatus.h"
+#include "boards/FrameDecoder.h"
 #include "boards/Instrument.h"
 #include "boards/RecordPlayer.h"
 #include "core/log/Logger.h"
@@ -28,6 +29,10 @@ bool IsReplayableSetup(const RecordingSetup& setup, const wchar_t*& reason) {
   }
   if (setup.groupsPerBlock != kStoredGroups || setup.headBytes != kStoredHeadBytes) {
     reason = L"block geometry";
+    return false;
+  }
+  if (!FrameDecoder::IsKnownRateCode(setup.rateCode)) {
+    reason = L"rate code";
     return false;
   }
   if (setup.GetSampleRate() <= 0) {
@@ -98,6 +103,14 @@ bool SignalSourceRec::StartTransfer(std::uint32_t initialBlocks) {
 bool SignalSourceRec::GetBlock(BYTE*& block, std::uint32_t& length) {
   if (!TakeBlock(block, length)) return false;
   player_->NextBlock();
+  return true;
+}
+
+bool SignalSourceRec::EndAsDamaged(std::int64_t& block) {
+  if (player_ == nullptr) return false;
+  player_->MarkDamaged();
+  block = player_->GetDamagedBlock();
+  RequestStop();
   return true;
 }
 

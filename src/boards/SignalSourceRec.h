@@ -23,7 +23,7 @@ class SignalSourceRec : public SignalSourceReplay {
   bool IsRateSupported(std::int32_t rate) override;
   // False without the board's player, or (logged) for a recording whose setup would be
   // decoded past its frame: channel order no permutation of 0..3, not 1024 groups and a
-  // 16-byte head, no sample rate. Takes the recording's setup and the name "Rec".
+  // 16-byte head, a rate code none of the boards has, no sample rate. Takes the recording's setup and the name "Rec".
   bool AttachBoard(BoardConfig* board) override;
   // False, board error 1, without a player.
   bool Connect() override;
@@ -31,6 +31,8 @@ class SignalSourceRec : public SignalSourceReplay {
   // Board error 10 when the replay cannot start.
   bool StartTransfer(std::uint32_t initialBlocks) override;
   bool GetBlock(BYTE*& block, std::uint32_t& length) override;
+  // A recording does not heal: the player marks the block, reading stops.
+  bool EndAsDamaged(std::int64_t& block) override;
 
  protected:
   bool ReadStoredBlock(BYTE* block, std::uint32_t length) override;

@@ -124,7 +124,9 @@ bool DataProcessor::CheckChannels(const MeasDef* def, std::vector<CString>& erro
   speedFactors.assign(speedChannels.size(), 1.0);
   speedOffsets.assign(speedChannels.size(), 0.0);
   for (std::uint8_t entry : speedChannels) {
-    if (entry != board_->tableIndex || (board_->sourceKind == kSourceRecord && !board_->IsChannelUsed(0))) {
+    // A record replay serves speed inputs whenever it has its record open, whichever AC
+    // channels the record holds.
+    if (entry != board_->tableIndex || (board_->sourceKind == kSourceRecord && board_->GetRecord() == nullptr)) {
       errors.push_back(g_TextsMessages.IncorrectChannels);
       return false;
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "analyser/AnalyserFixture.h"
+#include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "files/ProjectItem.h"
 #include "projects/ProjectAnalyser.h"
@@ -420,6 +421,80 @@ TEST_F(AnalyzerCoreTest, ClosingSavesAChangedTreeAndShowsAFailureWithoutLosingTh
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Error while saving analyzer project script"), lines.end());
   EXPECT_EQ(pm::test::ReadFileBytes(File("Point/script")), script);
   EXPECT_EQ(core_.GetActualTree(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A new measuring place starts from board 0's setup, not from the defaults.
+TEST_F(AnalyzerCoreTest, ANewPlaceTakesTheSetupOfBoardZero) {
+  Instrument& instrument = GetInstrument();
+  const Instrument saved = instrument;
+  instrument.InitCnt(1, 1);
+  instrument.GetMeasSettings(0)->ac[1].sensitivity = 42.5f;
+  instrument.GetMeasSettings(0)->options.runUpMinSpeed = 7.0f;
+  SaveTree(L"Plant", pm::test::PlantTree());
+  Open(L"Plant");
+  ASSERT_EQ(core_.EnterItem(2)->id, 2u);
+  AnalyzerCore::MessageList messages;
+  ProjectItem* place = core_.AddItem(6, L"P03", nullptr, messages);
+  instrument = saved;
+  ASSERT_NE(place, nullptr);
+  ASSERT_EQ(place->node.nodeType, static_cast<std::uint32_t>(kNodeMeasPlace));
+  EXPECT_EQ(place->node.measPlace.ac[1].sensitivity, 42.5f);
+  EXPECT_EQ(place->node.measPlace.options.runUpMinSpeed, 7.0f);
+}
+
+// The graph window steps through the reference by the record times the buffers hold:
+// the selections give it the latest (or earliest) of them, or leave its time alone.
+TEST_F(AnalyzerCoreTest, SelectingReferenceRecordsGivesTheTimeTheBuffersHold) {
+  SaveTree(L"Point", pm::test::PointTree());
+  Open(L"Point");
+  ASSERT_TRUE(core_.LoadSetById(1));
+  AnalyzerCore::BufferList& actual = *core_.GetActualSetItems();
+  ASSERT_EQ(actual.size(), 3u);
+  m7100::DataBuffer& rms = *actual[0];
+  m7100::DataBuffer& dc = *actual[2];
+  for (auto [buffer, time] : {std::pair{&rms, 10u}, {&dc, 20u}, {&rms, 30u}}) {
+    GiveValues(*buffer, Time(time));
+    ASSERT_TRUE(core_.SaveActualSet());
+  }
+  ASSERT_TRUE(core_.OpenReferenceFromTree());
+  ASSERT_TRUE(core_.LoadReferenceData());
+  AnalyzerCore::BufferList& reference = *core_.GetReferenceSetItems();
+  auto selected = [&](std::size_t i) {
+    int index = -1, before = 0, after = 0;
+    reference[i]->GetRecordSelection(index, before, after);
+    return index;
+  };
+  struct Case {
+    bool from;
+    std::uint32_t time;
+    std::uint32_t start;
+    std::uint32_t out;
+  } cases[] = {
+      {false, 25, 0, 20},    // Rms at 10, Dc at 20: the latest
+      {false, 35, 0, 30},    // Rms at 30
+      {false, 25, 22, 22},   // nothing later than the starting value
+      {false, 5, 0, 0},      // no record that early
+      {true, 15, 100, 20},   // Rms at 30, Dc at 20: the earliest
+      {true, 25, 100, 30},   // only Rms has one
+      {true, 35, 100, 100},  // none that late
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " " << c.time);
+    FILETIME out = Time(c.start);
+    if (c.from) {
+      core_.SelectReferenceRecordsFrom(Time(c.time), out);
+    } else {
+      core_.SelectReferenceRecordsAt(Time(c.time), out);
+    }
+    EXPECT_EQ(out.dwLowDateTime, c.out);
+    EXPECT_EQ(out.dwHighDateTime, Time(0).dwHighDateTime);
+  }
+  // The last selection: Rms on its record at 30 (index 1 of 2); Dc kept its last one.
+  EXPECT_EQ(selected(0), 1);
 }
 
 }  // namespace

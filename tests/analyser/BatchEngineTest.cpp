@@ -3,11 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <thread>
 
 #include "analyser/AnalyserFixture.h"
 #include "analyser/BatchMeasEngine.h"
 #include "analyser/RecordFixture.h"
+#include "analysis/filters/FilterCoefs.h"
+#include "boards/BoardProcessValues.h"
 #include "boards/Instrument.h"
+#include "common/SteppedClock.h"
+#include "datamodel/records/MeasHeader.h"
 #include "core/MainLogCapture.h"
 #include "platform/base/FaultHooks.h"
 #include "settings/InstrumentGlobals.h"
@@ -220,11 +229,240 @@ TEST_F(BatchEngineTest, AFailingSaveEndsWith10AndKeepsTheProject) {
 TEST(BatchEngineTexts, NamesEveryCodeAndEveryBufferResult) {
   EXPECT_STREQ(BatchEngine::GetErrorText(0), L"No error");
   EXPECT_STREQ(BatchEngine::GetErrorText(10), L"Data could not be saved");
-  EXPECT_STREQ(BatchEngine::GetErrorText(11), L"Unknown error");
+  EXPECT_STREQ(BatchEngine::GetErrorText(11), L"Record damaged");
+  EXPECT_STREQ(BatchEngine::GetErrorText(12), L"Unknown error");
   EXPECT_STREQ(BatchEngine::GetErrorText(-1), L"Unknown error");
   EXPECT_STREQ(BatchEngine::GetBufferErrorName(0), L"BUFFER_ERROR_OK");
   EXPECT_STREQ(BatchEngine::GetBufferErrorName(8), L"BUFFER_ERROR_MORE_CHANNELS_OR_IMPROPER_FREQ_RANGES");
   EXPECT_STREQ(BatchEngine::GetBufferErrorName(10), L"BUFFER_ERROR_UNKNOWN");
+}
+
+
+// ---- The program's engine on damaged records
+
+// Stands between the batch and the program's engine: once the test clock has run past
+// the limit it reports the engine stopped, so that a batch that would never end fails
+// instead of hanging.
+class GuardedEngine : public BatchMeasEngine {
+ public:
+  GuardedEngine(std::uint64_t limitMs, std::atomic<bool>& gaveUp)
+      : engine_(MakeBatchMeasEngine()), limitMs_(limitMs), gaveUp_(gaveUp) {}
+  bool Open(const CString& name) override { return engine_->Open(name); }
+  int AddBuffer(m7100::DataBuffer* buffer, std::vector<CString>& texts) override {
+    return engine_->AddBuffer(buffer, texts);
+  }
+  bool HasWork() override { return engine_->HasWork(); }
+  bool EndInitialisation() override { return engine_->EndInitialisation(); }
+  bool Start() override { return engine_->Start(); }
+  bool IsRunning() override {
+    if (pm::SteadyMs() < limitMs_) return engine_->IsRunning();
+    gaveUp_ = true;
+    return false;
+  }
+  bool IsAnySourceAtEnd() override { return engine_->IsAnySourceAtEnd(); }
+  void Close() override { engine_->Close(); }
+
+ private:
+  std::unique_ptr<BatchMeasEngine> engine_;
+  std::uint64_t limitMs_;
+  std::atomic<bool>& gaveUp_;
+};
+
+ProjectItem DcValue(std::uint32_t id, std::uint32_t averages) {
+  ProjectItem item = pm::test::Measurement(id, 1, "Dc", kMeasDc);
+  const std::uint8_t channel = 0;
+  EXPECT_TRUE(item.node.measurement.definition.SetChannel(&channel));
+  EXPECT_TRUE(item.node.measurement.definition.SetAverageCount(&averages));
+  return item;
+}
+
+ProjectItem Spectrum(std::uint32_t id, std::uint32_t averages) {
+  ProjectItem item = pm::test::Measurement(id, 1, "Spec", kMeasSpectrum);
+  MeasDef& def = item.node.measurement.definition;
+  const std::uint8_t channel = 0;
+  const float low = 2.0f;
+  const float high = 200.0f;
+  const std::int32_t lines = 100;  // 0.5 s an average
+  EXPECT_TRUE(def.SetChannel(&channel));
+  EXPECT_TRUE(def.SetLowFrequency(&low));
+  EXPECT_TRUE(def.SetHighFrequency(&high));
+  EXPECT_TRUE(def.SetLines(&lines));
+  EXPECT_TRUE(def.SetAverageCount(&averages));
+  return item;
+}
+
+class DamagedRecordBatch : public pm::test::AnalyserFolder {
+ protected:
+  static constexpr std::uint64_t kGiveUpMs = 60000;
+  static constexpr int kBlocks = 24;  // 3 s at 65 536 Hz
+  static constexpr int kDamaged = 16;
+
+  void SetUp() override {
+    SetFilterCoefFolder(L"" PM_COEF_DIR);  // the filter stages' coefficient files of the source tree
+    GetInstrument().InitCnt(1, 1);
+    MinInitSeconds = 0;
+    // A DC value and a spectrum that both outlast the record.
+    items_ = {pm::test::Item(1, 0, kNodeMeasPlace, "Point"), DcValue(2, 100000), Spectrum(3, 1000)};
+    MeasPlaceSetup& place = items_[0].node.measPlace;
+    for (AcSensor& sensor : place.ac) {
+      sensor.sensitivity = 100.0f;
+      sensor.unit = items_[2].node.measurement.definition.GetUnitOrDefault();
+    }
+    place.dc[0].unit = items_[1].node.measurement.definition.GetUnitOrDefault();
+    SaveTree(L"Point", items_);
+  }
+  void TearDown() override { GetInstrument().SetHwSource(); }
+
+  std::wstring WriteRecord(const std::wstring& name, pm::test::RecordShape shape) {
+    shape.blocks = kBlocks;
+    shape.dcWord = 1360;
+    EXPECT_TRUE(pm::test::WriteRecord(Folder(), name, shape));
+    return Folder() + L"/" + name;
+  }
+
+  struct Outcome {
+    int code = -1;
+    std::uint64_t clockMs = 0;
+    bool gaveUp = false;
+  };
+  // The batch with the program's engine on its own thread, while the test clock steps
+  // 100 ms at a time; the clock at the batch's end.
+  Outcome Measure(const std::wstring& record) {
+    pm::test::SteppedClock clock;
+    pm::ClockScope scope(clock);
+    std::atomic<bool> gaveUp{false};
+    std::atomic<bool> done{false};
+    Outcome outcome;
+    std::thread batch([&] {
+      BatchEngine engine(CString(record), CString(ProjectPath(L"Point")), 1,
+                         std::make_unique<GuardedEngine>(kGiveUpMs, gaveUp));
+      outcome.code = engine.Run();
+      outcome.clockMs = clock.SteadyMs();
+      done = true;
+    });
+    while (!done) {
+      clock.AdvanceMs(100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    batch.join();
+    outcome.gaveUp = gaveUp;
+    return outcome;
+  }
+
+  struct Entry {
+    std::uint32_t status;
+    std::uint64_t time;
+    bool operator==(const Entry&) const = default;
+  };
+  std::vector<Entry> Entries(std::uint32_t id) {
+    std::vector<Entry> entries;
+    std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(&items_[id - 1], nullptr);
+    if (!buffer) return entries;
+    buffer->OpenFile(ProjectPath(L"Point") + L"/data", std::wstring());
+    for (const auto& entry : buffer->GetIndex().Entries())
+      entries.push_back({entry.header.status, FileTimeToU64(entry.header.time)});
+    return entries;
+  }
+  // Every file of the project's data folder.
+  std::map<std::string, std::string> DataFiles() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(File("Point/data")))
+      files[entry.path().filename().string()] = pm::test::ReadFileBytes(entry.path().string());
+    return files;
+  }
+
+  std::vector<ProjectItem> items_;
+};
+
+// A record does not heal: the batch keeps what was measured before the damaged block,
+// flagged incomplete as at the end of a record, saves it, and ends with code 11 well
+// within 10 s of the test clock, the project's earlier data untouched.
+TEST_F(DamagedRecordBatch, ADamagedRecordEndsTheBatchWithCode11AndKeepsWhatWasMeasured) {
+  using Damage = pm::test::RecordShape::Damage;
+  const Outcome first = Measure(WriteRecord(L"Whole", {}));
+  ASSERT_EQ(first.code, 0);
+  ASSERT_FALSE(first.gaveUp);
+  const std::vector<Entry> dcBefore = Entries(2);
+  const std::vector<Entry> specBefore = Entries(3);
+  ASSERT_EQ(dcBefore.size(), 1u);
+  ASSERT_EQ(specBefore.size(), 1u);
+  const std::map<std::string, std::string> before = DataFiles();
+  std::filesystem::copy(File("Point"), File("Earlier"), std::filesystem::copy_options::recursive);
+
+  struct Case {
+    const char* what;
+    Damage damage;
+    int block;  // where the replay finds it
+  };
+  const Case cases[] = {
+      {"wrong checksum", Damage::kChecksum, kDamaged},
+      {"broken sign", Damage::kSign, kDamaged},
+      {"packet number jumps", Damage::kNumber, kDamaged},
+      {"header names more channels than the data hold", Damage::kChannels, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(File("Point"));
+    std::filesystem::copy(File("Earlier"), File("Point"), std::filesystem::copy_options::recursive);
+    pm::test::RecordShape shape;
+    shape.damage = c.damage;
+    shape.damagedBlock = kDamaged;
+    const std::wstring record = WriteRecord(L"Damaged" + std::to_wstring(static_cast<int>(c.damage)), shape);
+    MainLogCapture log;
+    const Outcome outcome = Measure(record);
+    EXPECT_EQ(outcome.code, BatchEngine::kRecordDamaged);
+    EXPECT_FALSE(outcome.gaveUp);
+    EXPECT_LT(outcome.clockMs, 10000u);
+    const auto lines = log.Lines();
+    EXPECT_TRUE(Contains(lines, "Record damaged at block " + std::to_string(c.block)));
+    EXPECT_TRUE(Contains(lines, "SaveData OK"));
+    EXPECT_TRUE(Contains(lines, "Engine error: Record damaged"));
+
+    // The earlier records stay as they were, byte for byte; a new one is flagged as cut
+    // short by the end of its source.
+    const std::map<std::string, std::string> after = DataFiles();
+    for (const auto& [name, bytes] : before) {
+      ASSERT_TRUE(after.count(name)) << name;
+      EXPECT_EQ(after.at(name).substr(0, bytes.size()), bytes) << name;
+    }
+    for (auto [id, earlier] : {std::pair{2u, dcBefore}, std::pair{3u, specBefore}}) {
+      const std::vector<Entry> entries = Entries(id);
+      // A damage in block 0 leaves nothing measured.
+      EXPECT_EQ(entries.size(), earlier.size() + (c.block > 0 ? 1u : 0u)) << id;
+      for (const Entry& entry : entries) {
+        if (std::find(earlier.begin(), earlier.end(), entry) == earlier.end()) {
+          EXPECT_EQ(entry.status, 0x10000u) << id;
+        }
+      }
+      for (const Entry& entry : earlier) EXPECT_NE(std::find(entries.begin(), entries.end(), entry), entries.end()) << id;
+    }
+  }
+}
+
+// A record cut short inside its last block is an ordinary end of the record.
+TEST_F(DamagedRecordBatch, ARecordCutInsideABlockEndsAsAWholeOne) {
+  pm::test::RecordShape shape;
+  shape.tailBytes = 5000;
+  MainLogCapture log;
+  const Outcome outcome = Measure(WriteRecord(L"Cut", shape));
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_FALSE(outcome.gaveUp);
+  const auto lines = log.Lines();
+  EXPECT_TRUE(Contains(lines, "END OF RECORD!!!"));
+  EXPECT_TRUE(Contains(lines, "SaveData OK"));
+  EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("damaged") != std::string::npos; }));
+  ASSERT_EQ(Entries(2).size(), 1u);
+  EXPECT_EQ(Entries(2)[0].status, 0x10000u);
+}
+
+// Called alone, the measurement loop needs an engine.
+TEST_F(DamagedRecordBatch, TheMeasurementLoopWithoutAnEngineIsAnError) {
+  MainLogCapture log;
+  BatchEngine engine(CString(L"Rec"), CString(ProjectPath(L"Point")), 1, nullptr);
+  EXPECT_FALSE(engine.MeasLoop());
+  EXPECT_EQ(engine.GetError(), BatchEngine::kNotStarted);
+  EXPECT_TRUE(Contains(log.Lines(), "Engine error: Measuring could not be started"));
 }
 
 }  // namespace

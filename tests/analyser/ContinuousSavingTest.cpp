@@ -152,6 +152,7 @@ TEST_F(ContinuousSavingTest, AFullDiscIsLoggedPerMeasurementAndFlaggedWithoutSto
   core_.StopContinuousSaving();
   core_.StartContinuousSaving(false);
   EXPECT_TRUE(Exists("Point/data/Data_00002.bin"));
+  EXPECT_EQ(TrendTimer::Global().GetWriteError(), 0);
 }
 
 TEST_F(ContinuousSavingTest, APartAfterAFailedOneIsNamedByTheTimeNowAndItsSplitTime) {
@@ -168,6 +169,11 @@ TEST_F(ContinuousSavingTest, APartAfterAFailedOneIsNamedByTheTimeNowAndItsSplitT
   core_.StartContinuousSaving(true);
   EXPECT_TRUE(Exists("Point/2024_03_05_14_07_09_2024_03_05_14_00_00/data/Data_00002.bin"));
   EXPECT_TRUE(Exists("Point/2024_03_05_14_07_09_2024_03_05_14_00_00/script"));
+  // That start went well: the hold is over, and the next part has the one-stamp name.
+  EXPECT_EQ(TrendTimer::Global().GetWriteError(), 0);
+  core_.StopContinuousSaving();
+  core_.StartContinuousSaving(true);
+  EXPECT_TRUE(Exists("Point/2024_03_05_14_00_00/script"));
   core_.StopContinuousSaving();
 }
 

@@ -19,6 +19,11 @@ struct RecordShape {
   double frequency = 30.0;               // Hz
   double amplitude = 141.4213562373095;  // mV
   std::int16_t dcWord = 0;               // DC channel 0 in counts of kDcStep
+  // A damage of one block's frame head, or of the header, which then names one AC
+  // channel more than the blocks hold.
+  enum class Damage { kNone, kChecksum, kSign, kNumber, kChannels } damage = Damage::kNone;
+  int damagedBlock = 0;
+  std::uint32_t tailBytes = 0;  // a block cut short after the whole ones
 };
 
 // One code step of a 24-bit sample in mV; one DC count in mV.
@@ -33,7 +38,9 @@ inline bool WriteRecord(const std::wstring& folder, const std::wstring& name, co
   RecordingSetup setup = MakeStream((1u << shape.acChannels) - 1u, shape.rate);
   setup.channels.dcOn[0] = 1;
   setup.channels.tachoOn = 1;  // the board always streams its tacho input
-  if (project.StartRecording(setup, FILETIME{}, 60) != m7100::NoError) return false;
+  RecordingSetup stored = setup;
+  if (shape.damage == RecordShape::Damage::kChannels) stored.channels.acOn[shape.acChannels] = 1;
+  if (project.StartRecording(stored, FILETIME{}, 60) != m7100::NoError) return false;
   const int groupBytes = setup.GroupBytes();
   const double pi = std::acos(-1.0);
   for (int b = 0; b < shape.blocks; ++b) {
@@ -50,8 +57,16 @@ inline bool WriteRecord(const std::wstring& folder, const std::wstring& name, co
     BYTE* head = frame.data() + setup.GroupsBytes();
     head[7] = static_cast<BYTE>(static_cast<std::uint16_t>(shape.dcWord) >> 8);
     head[8] = static_cast<BYTE>(shape.dcWord);
+    const bool damaged = b == shape.damagedBlock;
+    if (damaged && shape.damage == RecordShape::Damage::kSign) head[1] = 'X';
+    if (damaged && shape.damage == RecordShape::Damage::kNumber) head[3] = static_cast<BYTE>(b + 5);
     SealHead(head);
+    if (damaged && shape.damage == RecordShape::Damage::kChecksum) head[15] ^= 0x5A;
     if (!project.WriteData(frame.data(), static_cast<std::uint32_t>(frame.size()))) return false;
+  }
+  if (shape.tailBytes > 0) {
+    const std::vector<BYTE> tail(shape.tailBytes, 0x11);
+    if (!project.WriteData(tail.data(), shape.tailBytes)) return false;
   }
   project.Finish(RecorderTail());
   return true;

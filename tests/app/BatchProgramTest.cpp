@@ -92,6 +92,18 @@ TEST_F(BatchProgram, ExitsWithTheCodeOfTheStepThatFailed) {
   }
 }
 
+// A script tells a damaged record from a whole one by the exit code.
+TEST_F(BatchProgram, ADamagedRecordEndsTheProgramWithCode11) {
+  pm::test::RecordShape shape;
+  shape.blocks = 4;
+  shape.damage = pm::test::RecordShape::Damage::kSign;
+  shape.damagedBlock = 3;
+  ASSERT_TRUE(pm::test::WriteRecord(pm::Utf8ToWide(records_), L"Damaged", shape));
+  EXPECT_EQ(Run({"-record:Damaged", Project(), "-id:1"}), 11);
+  EXPECT_TRUE(Logged("Record damaged at block 3"));
+  EXPECT_TRUE(Logged("Engine error: Record damaged"));
+}
+
 TEST_F(BatchProgram, PreparesTheWorkFolderAndTheLogBeforeTheBatch) {
   EXPECT_EQ(Run({Project(), "-id:1"}), 1);
   for (const char* folder : {"KT9log", "KT9analyser", "KT9balancer", "KT9route", "KT9runup", "KT9recorder", "KT9octave"}) {

@@ -256,6 +256,10 @@ TEST(FrameDecoder, SetupRefusesStreamsThatReadPastTheFrameOrScaleToInfinity) {
       {"sensitivity 0", [](RecordingSetup& s) { s.acSensors[1].sensitivity = 0.0f; }},
       {"NaN calibration", [](RecordingSetup& s) { s.channelGains[0] = std::nanf(""); }},
       {"calibration 0", [](RecordingSetup& s) { s.channelGains[1] = 0.0f; }},
+      // The rate code sizes the tacho delay line: a stored INT_MAX would allocate 2 GiB.
+      {"rate code INT_MAX", [](RecordingSetup& s) { s.rateCode = 2147483647; }},
+      {"rate code -1", [](RecordingSetup& s) { s.rateCode = -1; }},
+      {"rate code 7", [](RecordingSetup& s) { s.rateCode = 7; }},
   };
   for (const Case& c : cases) {
     RecordingSetup s = MakeStream(3);
@@ -267,6 +271,7 @@ TEST(FrameDecoder, SetupRefusesStreamsThatReadPastTheFrameOrScaleToInfinity) {
     decoder.Decode(frame.data());  // nothing to decode into
   }
   EXPECT_TRUE(HasLine(log.Lines(), "FrameDecoder: setup error"));
+  EXPECT_TRUE(HasLine(log.Lines(), "FrameDecoder: setup error: rate code 2147483647"));
   // A sensitivity of 0 on a channel that is off is no fault.
   RecordingSetup s = MakeStream(1);
   s.acSensors[3].sensitivity = 0.0f;

@@ -17,6 +17,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsStoreFixture.h"
+#include "settings/texts/TextsCommon.h"
 #include "texts/ChannelTexts.h"
 
 namespace {
@@ -404,13 +405,20 @@ TEST_F(InstrumentTest, TheSourceTableGivesEachEntryItsSourceAndKeepsUnknownTypes
   const struct {
     void (Instrument::*set)();
     const wchar_t* name;
-  } names[] = {{&Instrument::SetHwSource, L"Live"},
+  } names[] = {
                {&Instrument::SetMicSource, L"Sound Card"},
                {&Instrument::SetMathSource, L"Math"}};
   for (const auto& n : names) {
     (instrument_.*n.set)();
     EXPECT_EQ(instrument_.GetSourceName(), n.name);
   }
+  // The live source's name is the catalogue's text.
+  g_TextsSignalSource.BindTexts();
+  const CString live = g_TextsSignalSource.Live;
+  g_TextsSignalSource.Live = L"Direkt";
+  instrument_.SetHwSource();
+  EXPECT_EQ(instrument_.GetSourceName(), L"Direkt");
+  g_TextsSignalSource.Live = live;
   instrument_.SetGeneratorSource(L"gen A");
   EXPECT_EQ(instrument_.GetSourceName(), L"gen A");
   EXPECT_EQ(instrument_.boards[4].sourceKind, kSourceGenerator);

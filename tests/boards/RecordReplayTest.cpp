@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,10 +15,13 @@
 #include "boards/BoardTestHelpers.h"
 #include "boards/FrameHeads.h"
 #include "boards/Instrument.h"
+#include "boards/BoardProcessValues.h"
+#include "boards/KT9Device.h"
 #include "boards/RecordPlayer.h"
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/AppPaths.h"
+#include "platform/base/Clock.h"
 #include "projects/ProjectRecorder.h"
 #include "settings/InstrumentGlobals.h"
 
@@ -39,6 +46,7 @@ struct RecordSpec {
   std::int32_t boardIndex = 0;
   std::size_t tailBytes = 0;  // a partial block after the whole ones
   float sensitivity = 1.0f;
+  int badBlock = -1;  // this block's head gets a wrong checksum
 };
 
 // A recording written as the recording processor writes it: whole blocks whose packet
@@ -66,6 +74,7 @@ void MakeRecord(const std::wstring& folder, const std::wstring& name, const Reco
             p += 3;
           }
       }
+    if (b == r.badBlock) frame[frame.size() - 1] ^= 0x5A;
     if (r.headFirst) std::rotate(frame.begin(), frame.end() - 16, frame.end());
     ASSERT_TRUE(project.WriteData(frame.data(), static_cast<std::uint32_t>(frame.size())));
   }
@@ -216,6 +225,104 @@ TEST_F(RecordSourceTest, ReplaysTheRecordedSamplesThenTellsTheStatusItEnded) {
   }
 }
 
+// A device loop replaying a record, with the hooks it ran.
+class ReplayDevice : public KT9Device {
+ public:
+  void OnLoopBegin() override { Note("begin"); }
+  void OnSetup() override { SetInitialBlocks(1); }
+  void OnAbort(bool finished) override { Note(finished ? "abort(true)" : "abort(false)"); }
+  void OnFinished() override {
+    if (++finished == stopAfter) Terminate(false);
+  }
+  std::vector<std::string> Hooks() {
+    std::lock_guard<std::mutex> lock(m_);
+    return hooks_;
+  }
+  // Real time, as a guard only.
+  bool WaitEnd() {
+    for (int i = 0; i < 1000 && IsAlive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !IsAlive();
+  }
+  std::atomic<int> finished{0};
+  int stopAfter = -1;
+
+ private:
+  void Note(const char* what) {
+    std::lock_guard<std::mutex> lock(m_);
+    hooks_.push_back(what);
+  }
+  std::mutex m_;
+  std::vector<std::string> hooks_;
+};
+
+// A record does not heal: a bad head ends the replay as a data error (board error 17,
+// the block named in the log) and as the end of the data, once, without a restart.
+TEST_F(RecordSourceTest, ABadHeadEndsTheReplayWithTheBoardErrorInsteadOfRestartingIt) {
+  pm::ManualClock clock;  // the error pauses of a restart would pass at once
+  pm::ClockScope scope(clock);
+  GetInstrumentGlobals().remeasuring = false;
+  MinInitSeconds = 0;
+  struct Case {
+    int badBlock;
+    int finished;
+    const char* line;
+  };
+  // Block 0 is the initial block; a bad head there ends the loop before the data loop.
+  const Case cases[] = {{3, 2, "Board_0: record damaged at block 3"}, {0, 0, "Board_0: record damaged at block 0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    MainLogCapture log;
+    RecordSpec spec;
+    spec.blocks = 6;
+    spec.badBlock = c.badBlock;
+    Attach(L"Bad" + std::to_wstring(c.badBlock), spec);
+    ReplayDevice device;
+    ASSERT_TRUE(device.CreateSignalSource(&board_, false));
+    device.GetSource()->SetChannels(Channels(1, 65536));
+    ASSERT_NE(device.StartMeasLoop(), nullptr);
+    const bool ended = device.WaitEnd();
+    device.StopMeasLoop();
+    EXPECT_TRUE(ended);
+    const auto hooks = device.Hooks();
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "begin"), 1);
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "abort(true)"), c.badBlock > 0 ? 1 : 0);
+    EXPECT_EQ(std::count(hooks.begin(), hooks.end(), "abort(false)"), 0);
+    EXPECT_EQ(device.finished, c.finished);
+    EXPECT_EQ(board_.status.GetError(), BoardStatus::kErrFrameHead);
+    EXPECT_TRUE(board_.status.IsDataFinished());
+    EXPECT_EQ(board_.record->GetDamagedBlock(), c.badBlock);
+    EXPECT_TRUE(HasLine(log.Lines(), "Board_0: HEAD ERROR CHSUM"));
+    EXPECT_TRUE(HasLine(log.Lines(), c.line));
+  }
+  // A new replay looks anew.
+  ASSERT_TRUE(board_.record->StartReplay(0));
+  EXPECT_EQ(board_.record->GetDamagedBlock(), -1);
+  board_.record->StopReplay();
+}
+
+// A replay that goes round starts its packet numbers again at its first block: the
+// device loop does not take the wrap for a damage.
+TEST_F(RecordSourceTest, TheDeviceLoopReplaysALoopingRecordAcrossItsWrap) {
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  MinInitSeconds = 0;
+  MainLogCapture log;
+  Attach(L"Round", RecordSpec{});  // three blocks
+  ReplayDevice device;
+  ASSERT_TRUE(device.CreateSignalSource(&board_, false));
+  device.GetSource()->SetLoop(true);
+  device.GetSource()->SetChannels(Channels(1, 65536));
+  device.stopAfter = 8;
+  ASSERT_NE(device.StartMeasLoop(), nullptr);
+  const bool ended = device.WaitEnd();
+  device.StopMeasLoop();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(device.finished, 8);
+  EXPECT_EQ(board_.status.GetError(), 0);
+  EXPECT_EQ(board_.record->GetDamagedBlock(), -1);
+  EXPECT_FALSE(HasLine(log.Lines(), "HEAD ERROR"));
+}
+
 TEST_F(RecordSourceTest, WithTheLoopFlagTheRecordGoesRound) {
   Attach(L"Loop", RecordSpec{});
   SignalSourceRec source;
@@ -286,6 +393,7 @@ TEST_F(RecordSourceTest, ASetupThatWouldBeDecodedPastItsFrameIsRefused) {
       {"block geometry", [](RecordingSetup& s) { s.groupsPerBlock = 2048; }},
       {"block geometry", [](RecordingSetup& s) { s.headBytes = 0; }},
       {"sample rate", [](RecordingSetup& s) { s.channels.sampleRate = 0; }},
+      {"rate code", [](RecordingSetup& s) { s.rateCode = 2147483647; }},
   };
   const RecorderHeader good = board_.record->GetHeader();
   for (const Case& c : cases) {
@@ -346,6 +454,42 @@ TEST_F(RecordTableTest, OneEntryOrTheHeadersBoardTakesTheRecord) {
   instrument_.SetHwSource();
   EXPECT_EQ(taker.GetRecord(), nullptr);
   EXPECT_EQ(taker.GetAcSensor(2), &taker.setup.ac[2]);
+}
+
+// What the record-play choice and the record preview ask of the table: the open
+// recording, whether every replay stands at its start, whether a replay was left
+// unfinished, and whether a recording of that folder and name is replayed.
+TEST_F(RecordTableTest, TheTableAnswersForItsReplayedRecords) {
+  MakeRecord(Folder(), L"Board1", RecordSpec{.blocks = 4, .boardIndex = 1});
+  instrument_.InitCnt(2, 2);
+  EXPECT_EQ(instrument_.GetOpenRecord(), nullptr);
+  EXPECT_TRUE(instrument_.AreRecordsAtStart());
+  EXPECT_FALSE(instrument_.IsAnyRecordUnfinished());
+  EXPECT_FALSE(instrument_.IsRecordOpen(Folder(), L"Board1"));
+
+  ASSERT_TRUE(instrument_.SetRecSource(Folder(), L"Board1", RecordPlayer::kContinue));
+  RecordPlayer* player = instrument_.boards[1].GetRecord();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(instrument_.GetOpenRecord(), player);
+  EXPECT_TRUE(instrument_.IsRecordOpen(Folder(), L"Board1"));
+  EXPECT_FALSE(instrument_.IsRecordOpen(Folder(), L"Board2"));
+  EXPECT_FALSE(instrument_.IsRecordOpen(Folder() + L"/sub", L"Board1"));
+  EXPECT_TRUE(instrument_.AreRecordsAtStart());
+  EXPECT_FALSE(instrument_.IsAnyRecordUnfinished());  // opened: no replay has begun
+
+  player->SetPosition(2);
+  EXPECT_FALSE(instrument_.AreRecordsAtStart());
+  ASSERT_TRUE(player->StartReplay(0));
+  player->NextBlock();
+  player->StopReplay();
+  EXPECT_TRUE(instrument_.IsAnyRecordUnfinished());  // replayed, the position not moved since
+  player->SetPosition(0);
+  EXPECT_FALSE(instrument_.IsAnyRecordUnfinished());
+
+  instrument_.SetMathSource();
+  EXPECT_EQ(instrument_.GetOpenRecord(), nullptr);
+  EXPECT_FALSE(instrument_.IsRecordOpen(Folder(), L"Board1"));
+  EXPECT_TRUE(instrument_.AreRecordsAtStart());
 }
 
 TEST_F(RecordTableTest, ARecordNoEntryCanTakeLeavesEveryEntryOnHardware) {

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "boards/BoardTestHelpers.h"
 #include "boards/Instrument.h"
+#include "boards/RecordPlayer.h"
+#include "common/TempDir.h"
+#include "projects/ProjectRecorder.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "datamodel/measdef/MeasDefLimits.h"
@@ -107,6 +111,38 @@ TEST_F(SetupTest, ARecordWithoutTheChannelNamesIt) {
   EXPECT_EQ(status, 3u);
   ASSERT_FALSE(errors.empty());
   EXPECT_EQ(std::wstring(errors[0].GetString()), L"Record does not contain ac channel 3");
+}
+
+// A speed input of a record replay needs the record open; which AC channels the record
+// holds does not matter.
+TEST_F(SetupTest, AReplayServesSpeedInputsWhileItsRecordIsOpen) {
+  pm::test::TempDir dir;
+  ASSERT_EQ(CreateRecorderProject(dir.wpath(), L"Ch2"), m7100::NoError);
+  {
+    m7100::ProjectRecorder project;
+    ASSERT_EQ(project.Open(dir.wpath(), L"Ch2"), m7100::NoError);
+    RecordingSetup setup = pm::test::MakeStream(0b0100);  // AC channel 2 only
+    setup.channels.tachoOn = 1;
+    ASSERT_EQ(project.StartRecording(setup, FILETIME{}, 60), m7100::NoError);
+    const std::vector<BYTE> frame = pm::test::MakeFrame(setup);
+    ASSERT_TRUE(project.WriteData(frame.data(), static_cast<std::uint32_t>(frame.size())));
+    project.Finish(RecorderTail());
+  }
+  instrument.InitCnt(1, 1);
+  limits.boardCount = 1;
+  instrument.SetMathSource();
+  for (BoardConfig& board : instrument.boards) board.sourceKind = kSourceRecord;  // no record open
+  auto buffer = Buffer(kMeasSpeed, 0);
+  EXPECT_FALSE(Run(buffer.get()));
+  EXPECT_EQ(status, 3u);
+  EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"incorrect channels"}));
+
+  ASSERT_TRUE(instrument.SetRecSource(dir.wpath(), L"Ch2", RecordPlayer::kFromBeginning));
+  ASSERT_FALSE(instrument.boards[0].IsChannelUsed(0));
+  Run(buffer.get());
+  EXPECT_NE(status, 3u);
+  for (const std::wstring& text : Texts()) EXPECT_NE(text, L"incorrect channels");
+  instrument.SetHwSource();
 }
 
 TEST_F(SetupTest, AWrongUnitFailsTheCalibration) {
