@@ -221,7 +221,8 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   // 16 unknown parent, 17 a measurement as parent, 9 a child with the name, 31 a bad
   // position.
   Ret InsertItem(ProjectItem*& out, std::uint32_t parentId, std::size_t position, const char* name);
-  // Duplicates a branch right behind it, with new consecutive ids and its limits.
+  // Duplicates a branch right behind it, with new consecutive ids and its limits; 10 with
+  // nothing changed for a measurement that is not valid (nothing of it would be copied).
   Ret CopySubtree(ProjectItem*& out, std::uint32_t parentId, std::uint32_t sourceId, const char* newName,
                   std::uint32_t codePage = 0);
   // Two siblings change places, each with its subtree.
