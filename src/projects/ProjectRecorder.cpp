@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ Ret ProjectRecorder::Open(const std::wstring& newFolder, const std::wstring& new
   RecorderHeader header;
   const Ret read = ReadRecorderHeaderFile(newFolder, newName, header);
   if (read != NoError) return read;
+  if (!HasWholeBlocks(header.recordingSetup)) {
+    // Refused, not set aside: the header reads, only its numbers cannot describe data.
+    const RecordingSetup& setup = header.recordingSetup;
+    MainLog.WriteLog(0, L"Recording %s: the header's block geometry is damaged (%d groups, %d head bytes, %d Hz)",
+                     JoinPath(newFolder, newName), static_cast<int>(setup.groupsPerBlock),
+                     static_cast<int>(setup.headBytes), static_cast<int>(setup.GetSampleRate()));
+    return CorruptedData;
+  }
   header_ = header;
   folder = newFolder;
   name = newName;
@@ -219,7 +228,17 @@ std::int64_t ProjectRecorder::BlockDuration() const { return header_.recordingSe
 
 std::int64_t ProjectRecorder::Duration() const { return DurationOfBlocks(BlockCount()); }
 
-std::int64_t ProjectRecorder::DurationOfBlocks(std::int64_t n) const { return n * BlockDuration(); }
+std::int64_t ProjectRecorder::DurationOfBlocks(std::int64_t n) const {
+  // Saturated: a count from a caller times a block of years must not wrap round.
+  const __int128 duration = static_cast<__int128>(n) * BlockDuration();
+  if (duration > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
+  if (duration < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(duration);
+}
+
+bool ProjectRecorder::HasWholeBlocks(const RecordingSetup& setup) {
+  return setup.groupsPerBlock >= 1 && setup.headBytes >= 0 && setup.GetSampleRate() > 0;
+}
 
 FILETIME ProjectRecorder::TimeOfBlock(std::int64_t n) const { return FileTimeAdd(GetStartTime(), DurationOfBlocks(n)); }
 

@@ -41,7 +41,8 @@ class ProjectRecorder : public Project {
   ~ProjectRecorder() override;
 
   // 4 for a one-file recording under the name; the header's codes otherwise (the
-  // project stays closed). The tail is read when present; a missing or bad one is no error.
+  // project stays closed); 30 (logged, nothing moved) for a header whose blocks are not
+  // whole (HasWholeBlocks). The tail is read when present; a missing or bad one is no error.
   virtual Ret Open(const std::wstring& newFolder, const std::wstring& newName);
   // Version 5 and the header chunk, saved safely; the folder is created when missing.
   // 18 without folder or name. Needs no open project.
@@ -94,6 +95,7 @@ class ProjectRecorder : public Project {
   FILETIME GetStartTime() const;
   std::int64_t BlockDuration() const;
   std::int64_t Duration() const;
+  // n block durations, saturated at the limits of 64 bits.
   std::int64_t DurationOfBlocks(std::int64_t n) const;
   FILETIME TimeOfBlock(std::int64_t n) const;
   // The time of the block the data stream stands in; the start when it is closed.
@@ -113,6 +115,10 @@ class ProjectRecorder : public Project {
   Ret ChangeSpeed(double frequency, double& obtained);
   // The data part of ChangeSpeed.
   Ret WriteTachoMarks(double frequency, double& obtained);
+
+  // A block holds one group at least beside a head that is not negative, at a sample
+  // rate above 0: the geometry a recording's data can have.
+  static bool HasWholeBlocks(const RecordingSetup& setup);
 
   // "KT9" in bytes 0 to 2 and byte 15 the XOR of bytes 0 to 14.
   static bool IsValidBlockHead(const BYTE* head);

@@ -424,6 +424,71 @@ TEST_F(RecorderProjectTest, ZeroGeometryDividesByNothing) {
   EXPECT_EQ(obtained, -1);
 }
 
+// Damaged block geometries from a header: a block that does not hold one group beside its
+// head (1-byte blocks of 2 147 483 647 groups, made from a negative head), no groups, or
+// no sample rate. Such a header is refused at the open; the durations of a geometry that
+// is whole but huge never wrap round.
+TEST_F(RecorderProjectTest, AHeaderWhoseBlockIsNoWholeGroupIsRefusedAndDurationsNeverWrap) {
+  MakeRecording(1, false, false);
+  WriteFileBytes(File("data"), std::string(1000, '\x22'));
+  const std::string tail = ReadFileBytes(File("tail"));
+  struct Case {
+    const char* what;
+    std::int32_t groups, head, rate;
+  } cases[] = {
+      {"1-byte blocks of INT_MAX groups at 1 Hz", std::numeric_limits<std::int32_t>::max(),
+       1 - std::numeric_limits<std::int32_t>::max(), 1},
+      {"no groups", 0, 16, 65536},
+      {"a negative head", 1024, -1, 65536},
+      {"no sample rate", 1024, 16, 0},
+      {"a negative sample rate", 1024, 16, -8192},
+  };
+  ProjectRecorder recorded;
+  ASSERT_EQ(recorded.Open(Folder(), L"Rec"), m7100::NoError);
+  const RecorderHeader whole = recorded.GetHeader();
+  recorded.Close();
+  for (const Case& c : cases) {
+    ProjectRecorder writer;
+    writer.folder = Folder();
+    writer.name = L"Rec";
+    writer.SetHeader(&whole);
+    RecordingSetup setup = whole.recordingSetup;
+    for (auto& on : setup.channels.acOn) on = 0;
+    setup.groupsPerBlock = c.groups;
+    setup.headBytes = c.head;
+    setup.channels.sampleRate = c.rate;
+    writer.SetRecordingSetup(&setup);
+    ASSERT_EQ(writer.SaveHeader(), m7100::NoError) << c.what;
+    const std::string header = ReadFileBytes(File("header"));
+    ProjectRecorder project;
+    EXPECT_EQ(project.Open(Folder(), L"Rec"), m7100::CorruptedData) << c.what;
+    EXPECT_FALSE(project.IsOpen()) << c.what;
+    EXPECT_EQ(project.Duration(), 0) << c.what;
+    // Refused, not set aside: the files stay as they are.
+    EXPECT_EQ(ReadFileBytes(File("header")), header) << c.what;
+    EXPECT_FALSE(fs::exists(File("header.damaged"))) << c.what;
+    EXPECT_EQ(ReadFileBytes(File("tail")), tail) << c.what;
+  }
+
+  // Whole but huge: one block of 2 147 483 647 groups at 1 Hz lasts about 5.4 years.
+  ProjectRecorder writer;
+  RecordingSetup setup = DefaultRecordingSetup();
+  setup.groupsPerBlock = std::numeric_limits<std::int32_t>::max();
+  setup.channels.sampleRate = 1;
+  writer.folder = Folder();
+  writer.name = L"Rec";
+  writer.SetRecordingSetup(&setup);
+  ASSERT_EQ(writer.SaveHeader(), m7100::NoError);
+  ProjectRecorder project;
+  ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
+  const std::int64_t block = project.BlockDuration();
+  EXPECT_EQ(block, 8LL * std::numeric_limits<std::int32_t>::max() * 10000000);
+  EXPECT_EQ(project.DurationOfBlocks(3), 3 * block);
+  EXPECT_EQ(project.DurationOfBlocks(1000), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(project.DurationOfBlocks(-1000), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(project.BlockCount(), 0);  // 1000 bytes are not one block
+}
+
 TEST_F(RecorderProjectTest, StreamsNeedAnOpenProject) {
   ProjectRecorder project;
   std::wstring path = L"x";
