@@ -54,6 +54,9 @@ class ProjectRecorder : public Project {
 
   const RecorderHeader& GetHeader() const { return header_; }
   const RecorderTail& GetTail() const { return tail_; }
+  // The default header (the default records, the requested channels with the tacho on),
+  // as a new project has it; not saved.
+  void ResetHeader() { header_.Reset(); }
   // Copy a record into the header (not saved); false for none.
   bool SetHeader(const RecorderHeader* header);
   bool SetChannelSetup(const ChannelSetup* channels);

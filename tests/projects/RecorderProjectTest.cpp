@@ -174,6 +174,25 @@ TEST_F(RecorderProjectTest, HeaderRoundTripsAndSavesSafely) {
   EXPECT_TRUE(fs::exists(File("header.damaged")));
 }
 
+TEST_F(RecorderProjectTest, ResetHeaderGivesTheHeaderOfANewProject) {
+  MakeRecording(1, false, false);
+  ASSERT_EQ(CreateRecorderProject(Folder(), L"New"), m7100::NoError);
+  const std::string fresh = ReadFileBytes(temp.File("New/header"));
+  ProjectRecorder project;
+  ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
+  AcqExtraParams trigger;
+  trigger.triggerMode = 2;
+  project.SetAcqExtraParams(&trigger);
+  ASSERT_NE(project.GetHeader().recordingSetup.channels, DefaultRecordingSetup().channels);
+  project.ResetHeader();
+  EXPECT_EQ(project.GetHeader().requestedChannels.tachoOn, 1);
+  EXPECT_EQ(project.GetHeader().trigger, DefaultAcqExtraParams());
+  EXPECT_EQ(project.GetHeader().triggerAtStart, DefaultAcqExtraParams());
+  ASSERT_EQ(project.SaveHeader(), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(File("header")), fresh);
+  EXPECT_TRUE(project.IsOpen());  // only the header changed
+}
+
 TEST_F(RecorderProjectTest, HeaderCutAtAnyByteFailsCleanly) {
   ASSERT_EQ(CreateRecorderProject(Folder(), L"Rec"), m7100::NoError);
   const std::string whole = ReadFileBytes(File("header"));
