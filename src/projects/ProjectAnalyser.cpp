@@ -120,7 +120,9 @@ Ret ProjectAnalyser::ReadScript(const std::wstring& path, bool& cut) {
       break;
     }
     if (read == ItemRead::Skipped) {
+      // Not all of the file opens, as with a cut: the caller must not save over it.
       MainLog.WriteLog(0, L"Route project %s: an item that cannot be read is left out", path);
+      cut = true;
       continue;
     }
     if (!IsItemKept(*item)) continue;
@@ -151,7 +153,9 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
   if (result == NoError && cut) {
     const std::wstring damaged = script + kSafeSaveDamagedSuffix;
     copy_file(nullptr, script, damaged, false);
-    MainLog.WriteLog(0, L"Route project %s: \"script\" ends inside an item; %d items opened, the file kept as %s",
+    MainLog.WriteLog(0,
+                     L"Route project %s: \"script\" ends inside an item or holds items that cannot be read; %d items "
+                     L"opened, the file kept as %s",
                      GetPath(), static_cast<int>(items_.size()), damaged);
     scriptCut_ = true;
     keepBackup_ = true;
@@ -172,7 +176,14 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
       return true;
     });
     if (!SafeLoadSucceeded(recovered)) {
-      if (!backupRead) return first;
+      if (!backupRead) {
+        // Folder and name stay for the caller; nothing of the refused tree stays for a
+        // save to write.
+        items_.clear();
+        index_.clear();
+        ClearChangeFlags();
+        return first;
+      }
       Close();
       return result;
     }

@@ -103,9 +103,11 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   // 33 when locked (unless ignored), 12 for a name that is not a plain name; the codes
   // of reading "script" (3, 4 untouched; 26 for a "script" that exists but cannot be
   // opened, nothing moved); a damaged "script" is kept as "script.damaged" and its backup
-  // opened. A "script" cut inside an item opens with the items before the cut: it is
-  // copied to "script.damaged", logged, WasScriptCut tells it, and the next Save keeps
-  // "script.backup" as it is.
+  // opened. A "script" cut inside an item opens with the items before the cut, and one
+  // holding items that cannot be read opens without them: it is copied to
+  // "script.damaged", logged, WasScriptCut tells it, and the next Save keeps
+  // "script.backup" as it is. A failed open leaves no items and no change flags (folder
+  // and name stay).
   Ret Open(const std::wstring& folder, const std::wstring& name, bool ignoreLock);
   void Close();
   // 18 without folder or name; 24 when the new "script" cannot be written, 1 when it
@@ -142,7 +144,8 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   bool IsItemContentsChanged() const { return (state & kContentsChanged) != 0; }
   // Either change flag: the tree needs a save.
   bool IsModified() const { return IsItemsChanged() || IsItemContentsChanged(); }
-  // The last Open found "script" cut inside an item (see Open).
+  // The last Open found "script" cut inside an item or holding an item it cannot read:
+  // not all of it was opened (see Open).
   bool WasScriptCut() const { return scriptCut_; }
 
   // ---- Lookups and queries (ids are 32-bit; -1 means "end")
@@ -260,8 +263,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   void SetItemsChanged() { state |= kItemsChanged; }
   void ClearChangeFlags() { state &= ~(kItemsChanged | kContentsChanged); }
   void ResetState();
-  // Reads "script" at the path into the list: 0 or the code of the Part (header codes,
-  // 3, 4, the tree check's codes). Sets cut when the file ended inside an item.
+  // Reads "script" at the path into the list: 0 or the failing code (header codes, 3, 4,
+  // the tree check's codes). Sets cut when the file ended inside an item or an item had
+  // to be left out.
   Ret ReadScript(const std::wstring& path, bool& cut);
   Ret LoadScriptex();
   void ReindexFrom(std::size_t position);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RouteFixture.h"
+#include "core/MainLogCapture.h"
 #include "core/fs/FileOps.h"
 #include "core/io/StreamFile.h"
 #include "files/DataFileRecord.h"
@@ -214,6 +215,9 @@ TEST_F(ProjectFolderTest, OpenAndRecoverTable) {
       EXPECT_TRUE(project.IsOpen());
     } else {
       EXPECT_FALSE(project.IsOpen());
+      // Nothing of a tree that failed stays behind for a save to write.
+      EXPECT_EQ(project.GetItemCount(), 0u);
+      EXPECT_FALSE(project.IsModified());
     }
     EXPECT_EQ(Exists("script"), c.script);
     EXPECT_EQ(Exists("script.backup"), c.backup);
@@ -284,21 +288,34 @@ TEST_F(ProjectFolderTest, AThreeItemScriptCutAtEveryOffsetOpensAPrefixOrFailsWit
   }
 }
 
-TEST_F(ProjectFolderTest, AnItemOfUnknownNodeTypeIsLeftOutAndTheRestRead) {
+// An item this reader cannot take is damage like a cut: the rest opens, but the file is
+// kept as "script.damaged", the caller is told, and the next save keeps the backup, so
+// that the item is not lost by a save of the tree without it.
+TEST_F(ProjectFolderTest, AnItemOfUnknownNodeTypeIsLeftOutLikeACutAndTheBackupKept) {
   std::vector<ProjectItem> tree = {MakeItem(1, 1, kNodeRoot, "R"), MakeItem(2, 1, kNodeMachine, "M"),
                                    MakeItem(3, 1, kNodeMachine, "N")};
+  SaveTree({tree[0]});
+  const std::string backup = ScriptBytes({tree[0]});
   std::string bytes = ScriptBytes(tree);
   const std::size_t second = ScriptBytes({tree[0]}).size();
   // The node chunk starts after length, id, name, parent and three words: 4+4+50+4+12.
   const std::size_t nodeType = second + 74 + 4;
   ASSERT_EQ(bytes[nodeType], 1);
   bytes[nodeType] = 7;
-  fs::create_directories(File(""));
   WriteFileBytes(File("script"), bytes);
+  WriteFileBytes(File("script.backup"), backup);
+  pm::test::MainLogCapture log;
   ProjectAnalyser project;
   ASSERT_EQ(project.Open(Folder(), L"Route", false), m7100::NoError);
   EXPECT_EQ(IdsOf(project), (std::vector<std::uint32_t>{1, 3}));
-  EXPECT_FALSE(project.WasScriptCut());
+  EXPECT_TRUE(project.WasScriptCut());
+  EXPECT_EQ(ReadFileBytes(File("script.damaged")), bytes);
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("cannot be read") != std::string::npos; }));
+  ASSERT_EQ(project.Save(), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(File("script.backup")), backup);
+  EXPECT_EQ(ReadFileBytes(File("script.damaged")), bytes);
 }
 
 TEST_F(ProjectFolderTest, AnInvalidMeasurementWithoutDataIsGoneAfterSaveAndOpen) {
@@ -492,7 +509,9 @@ TEST_F(ProjectFolderTest, RebuildFromDataFilesMakesARootAndOneMeasurementPerRead
     MeasHeader header;
     header.itemId = id;
     MeasDef def = MeasDef::Default();
-    if (id == 9) ASSERT_TRUE(def.SetType(kMeasTime));
+    if (id == 9) {
+      ASSERT_TRUE(def.SetType(kMeasTime));
+    }
     ASSERT_NE(AppendDataRecord(file, header, def, {}, {}), 0u);
   }
   WriteFileBytes(File("data/Data_00011.bin"), "not a record");
