@@ -118,7 +118,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   Ret SaveScriptex();
   Ret SaveAs(const std::wstring& folder, const std::wstring& name);
   // Saves under a new folder and name with every item reset and no data; 9 when the
-  // project folder exists already.
+  // project folder exists already. The copy is made under "<name>.tmp" with the
+  // unfinished-folder marker and renamed when it is whole and on the disc; a "<name>.tmp"
+  // left by an earlier attempt is removed first.
   Ret SaveCopyAs(const std::wstring& folder, const std::wstring& name);
   Ret InitWithRoot(const ProjectItem* root);
   Ret InitEmpty();
@@ -134,6 +136,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   Ret ReadItems(Stream& stream);
   // The items a save writes; 0 or the stream's code.
   Ret WriteItems(Stream& stream);
+  // The "info" record a save writes for the items it writes (the time is stamped when
+  // the record is written).
+  ProjectInfo SummaryInfo() const;
   // A new tree of a root named after the project, one measurement per readable data file
   // and one record measurement (type 25) per item folder of "records" holding a recording
   // that opens, saved; then the items are dropped again.

@@ -13,6 +13,7 @@
 // disc when the recording is finished or the project closed, not per block.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/io/StreamFile.h"
@@ -42,7 +43,8 @@ class ProjectRecorder : public Project {
 
   // 4 for a one-file recording under the name; the header's codes otherwise (the
   // project stays closed); 30 (logged, nothing moved) for a header whose blocks are not
-  // whole (HasWholeBlocks). The tail is read when present; a missing or bad one is no error.
+  // whole (HasWholeBlocks). The tail is read when present and there are data; a missing
+  // or bad one is no error.
   virtual Ret Open(const std::wstring& newFolder, const std::wstring& newName);
   // Version 5 and the header chunk, saved safely; the folder is created when missing.
   // 18 without folder or name. Needs no open project.
@@ -65,14 +67,16 @@ class ProjectRecorder : public Project {
 
   // Stores the setup as acquired with its start, saves the header and creates empty
   // "data", "preview" and a zero "tail"; both streams stay open for appending. 13 when
-  // no project is open.
+  // no project is open. The files are cleared and synced after the new header is
+  // written and before it takes its name: a header that cannot be saved clears nothing,
+  // and a kill never leaves old data under the new header.
   Ret StartRecording(const RecordingSetup& setup, const FILETIME& startTime, LONG biasMinutes);
   // The same at the current local time and bias.
   Ret StartRecording(const RecordingSetup& setup);
   // Append; false when the stream is not open or the write failed (the caller stops).
   bool WriteData(const void* bytes, std::uint32_t count);
   bool WritePreview(const void* bytes, std::uint32_t count);
-  // Syncs and closes both streams and writes the tail; nothing is reported.
+  // Syncs and closes both streams and saves the tail (replaced whole); nothing is reported.
   void Finish(const RecorderTail& tail);
   void CloseData();
   void ClosePreview();
@@ -89,7 +93,8 @@ class ProjectRecorder : public Project {
   bool GetDataPath(std::wstring& path) const;
   bool GetPreviewPath(std::wstring& path) const;
   bool HasData() const;
-  // Whole blocks (frames) in the file; 0 when closed or for a block (frame) size below 1.
+  // Whole blocks (frames) in the file; 0 when closed or for a block (frame) size below 1;
+  // no frames while "data" is empty.
   std::int64_t BlockCount() const;
   std::int64_t PreviewFrameCount() const;
   int PreviewFrameBytes() const;
@@ -128,6 +133,12 @@ class ProjectRecorder : public Project {
 
  private:
   std::wstring FilePath(const wchar_t* fileName) const;
+  // SaveHeader, calling beforeReplace once the new header is on the disc and before it
+  // takes the name.
+  Ret SaveHeaderWith(const std::function<void()>& beforeReplace);
+  // Empty "data" and "preview" open for appending, synced, and a zero tail.
+  Ret ClearRecordedFiles();
+  bool SaveTail();
   void CloseStream(StreamFile& stream, bool& writing);
   Ret OpenForRead(StreamFile& stream, bool& writing, const wchar_t* fileName);
 

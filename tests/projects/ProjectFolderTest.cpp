@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -93,27 +94,32 @@ TEST_F(ProjectFolderTest, InfoFlagsSummariseTheWrittenMeasurements) {
   }
 }
 
-TEST_F(ProjectFolderTest, ReadProjectInfoRebuildsAMissingInfoFromTheScript) {
+// A rebuilt "info" is the one a save of the tree writes, whatever data folders exist:
+// a save cut off between "script" and "info" must not leave other flags behind.
+TEST_F(ProjectFolderTest, ReadProjectInfoRebuildsAMissingInfoAsTheSaveWritesIt) {
   std::vector<ProjectItem> items = FourLevelTree();
   items[4].node.measurement.stateFlags = 1;  // every measurement measured now
   items[7].node.measurement.stateFlags = 1;
   SaveTree(items);
+  const std::string saved = ReadFileBytes(File("info"));
+  ASSERT_EQ(saved.size(), 25u);
+  EXPECT_EQ(saved[12], 5);
   fs::remove(File("info"));
   ProjectInfo info;
-  // Without any measured-data folder the flags stay 0.
   ReadProjectInfo(Folder(), L"Route", info);
-  EXPECT_EQ(info.summaryFlags, 0);
+  EXPECT_EQ(info.summaryFlags, 5);
   EXPECT_EQ(info.rootNodeType, 0u);
   ASSERT_TRUE(Exists("info"));
+  EXPECT_EQ(ReadFileBytes(File("info")).substr(0, 17), saved.substr(0, 17));  // all but the time
   fs::remove(File("info"));
   GiveData(4);
   ReadProjectInfo(Folder(), L"Route", info);
-  EXPECT_EQ(info.summaryFlags, 1);  // complete gives 1 here, 5 in a save
+  EXPECT_EQ(info.summaryFlags, 5);
   ProjectInfo written;
   ASSERT_TRUE(ReadProjectInfoFile(Path(), written));
-  EXPECT_EQ(written.summaryFlags, 1);
-  // A damaged "info" is rebuilt too, and the rebuild counts measurements that are not
-  // valid; a project folder that is missing gives the default.
+  EXPECT_EQ(written.summaryFlags, 5);
+  // A damaged "info" is rebuilt too, over the measurements a save keeps (one not valid
+  // that keeps data among them); a project folder that is missing gives the default.
   WriteFileBytes(File("info"), "INFX");
   m7100::ProjectAnalyser project;
   ASSERT_EQ(project.Open(Folder(), L"Route", false), m7100::NoError);
@@ -129,6 +135,32 @@ TEST_F(ProjectFolderTest, ReadProjectInfoRebuildsAMissingInfoFromTheScript) {
   ReadProjectInfo(Folder(), L"Missing", info);
   EXPECT_EQ(info.summaryFlags, 0);
   EXPECT_EQ(info.rootNodeType, 0u);
+}
+
+// "info" written before the last "script" describes another tree: it is rebuilt.
+TEST_F(ProjectFolderTest, AnInfoOlderThanTheScriptIsRebuilt) {
+  std::vector<ProjectItem> items = FourLevelTree();
+  SaveTree(items);
+  const std::string older = ReadFileBytes(File("info"));
+  EXPECT_EQ(older[12], 4 + 2);
+  items[4].node.measurement.stateFlags = 1;
+  items[7].node.measurement.stateFlags = 1;
+  SaveTree(items);
+  // The summary of the earlier tree, written before the script of the new one.
+  WriteFileBytes(File("info"), older);
+  const auto script = fs::last_write_time(File("script"));
+  fs::last_write_time(File("info"), script - std::chrono::seconds(2));
+  ProjectInfo info;
+  ReadProjectInfo(Folder(), L"Route", info);
+  EXPECT_EQ(info.summaryFlags, 5);
+  // Not older: taken as it stands.
+  fs::last_write_time(File("info"), script);
+  ReadProjectInfo(Folder(), L"Route", info);
+  EXPECT_EQ(info.summaryFlags, 5);
+  WriteFileBytes(File("info"), older);
+  fs::last_write_time(File("info"), script);
+  ReadProjectInfo(Folder(), L"Route", info);
+  EXPECT_EQ(info.summaryFlags, 4 + 2);
 }
 
 TEST_F(ProjectFolderTest, ScriptTextOfAFourLevelTreeMatchesTheFixture) {

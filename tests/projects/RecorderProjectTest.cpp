@@ -324,7 +324,13 @@ TEST_F(RecorderProjectTest, BlocksAreAppendedUnbufferedAndSyncedOnlyAtTheEnd) {
   pm::FailCall("_write", 1, 112 /* disc full */);
   EXPECT_FALSE(project.WriteData(block.data(), static_cast<std::uint32_t>(block.size())));
   project.Finish(RecorderTail());
-  EXPECT_EQ(pm::CountedCalls("_commit"), 3u);  // data, preview, tail
+  EXPECT_EQ(pm::CountedCalls("_commit"), 2u);  // data, preview
+  // The tail is saved whole: synced, renamed into place, the folder synced.
+  EXPECT_EQ(pm::CountedCalls("FlushFileBuffers"), 1u);
+  EXPECT_EQ(pm::CountedCalls("MoveFileExW"), 1u);
+  EXPECT_GE(pm::CountedCalls("FlushPath"), 1u);
+  EXPECT_FALSE(fs::exists(File("tail.tmp")));
+  EXPECT_FALSE(fs::exists(File("tail.backup")));
 }
 
 TEST_F(RecorderProjectTest, DamagedTailsKeepWhatWasRead) {
