@@ -72,7 +72,8 @@ m7100::Ret LockProject(const std::wstring& folder, const std::wstring& name);
 m7100::Ret UnlockProject(const std::wstring& folder, const std::wstring& name);
 // The summary flags over measurements' state flags: bit 0 all measured (and one at
 // least), bit 2 some measured, bit 1 any second state flag. fullForm gives 5 for all
-// measured, as a save writes it (and a rebuild of "info"); the short form gives 1.
+// measured, as a save writes it (and a rebuild of "info"); the short form, 1, is the
+// state of a subtree.
 class MeasureStateSummary {
  public:
   void Add(std::uint8_t stateFlags);
