@@ -206,7 +206,11 @@ bool WriteProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info) {
       stream.Tell() != static_cast<std::int64_t>(sizeof(bytes))) {
     return false;
   }
-  return SafeSaveFile(JoinPath(projectPath, kInfoFileName), bytes, sizeof(bytes));
+  // Replaced whole by one rename; no backup is kept of a summary that "script" rebuilds.
+  SafeSaveOptions options;
+  options.keepBackup = true;
+  return SafeSaveFileWith(JoinPath(projectPath, kInfoFileName), bytes, sizeof(bytes), options) ==
+         SafeSaveResult::Saved;
 }
 
 bool DropProjectInfoFile(const std::wstring& projectPath) {

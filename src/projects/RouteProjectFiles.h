@@ -53,8 +53,8 @@ bool ProjectStartsAtTop(const std::wstring& folder, const std::wstring& name);
 m7100::Ret CheckScriptVersion(std::uint32_t version);
 bool ReadScriptHeader(m7100::Stream& stream, std::uint32_t& version, std::uint32_t& reserved);
 bool WriteScriptHeader(m7100::Stream& stream);
-// "INFO", version 1 and the record stamped with the current local time, through the
-// document safe save.
+// "INFO", version 1 and the record stamped with the current local time, written to
+// "info.tmp", synced and renamed over "info" (no backup).
 bool WriteProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info);
 // Removes "info" (the folder synced after it); true when it is gone. A save removes the
 // summary before the new tree comes in, so that no instant shows a summary of another tree.

@@ -153,6 +153,8 @@ TEST_F(ProjectFolderTest, AnInfoOlderThanTheScriptIsRebuilt) {
   ProjectInfo info;
   ReadProjectInfo(Folder(), L"Route", info);
   EXPECT_EQ(info.summaryFlags, 5);
+  EXPECT_FALSE(Exists("info.backup"));
+  EXPECT_FALSE(Exists("info.tmp"));
   // Not older: taken as it stands.
   fs::last_write_time(File("info"), script);
   ReadProjectInfo(Folder(), L"Route", info);
