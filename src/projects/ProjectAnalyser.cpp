@@ -120,7 +120,9 @@ Ret ProjectAnalyser::ReadScript(const std::wstring& path, bool& cut) {
       break;
     }
     if (read == ItemRead::Skipped) {
+      // Not all of the file opens, as with a cut: the caller must not save over it.
       MainLog.WriteLog(0, L"Route project %s: an item that cannot be read is left out", path);
+      cut = true;
       continue;
     }
     if (!IsItemKept(*item)) continue;
@@ -151,7 +153,9 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
   if (result == NoError && cut) {
     const std::wstring damaged = script + kSafeSaveDamagedSuffix;
     copy_file(nullptr, script, damaged, false);
-    MainLog.WriteLog(0, L"Route project %s: \"script\" ends inside an item; %d items opened, the file kept as %s",
+    MainLog.WriteLog(0,
+                     L"Route project %s: \"script\" ends inside an item or holds items that cannot be read; %d items "
+                     L"opened, the file kept as %s",
                      GetPath(), static_cast<int>(items_.size()), damaged);
     scriptCut_ = true;
     keepBackup_ = true;
@@ -172,7 +176,14 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
       return true;
     });
     if (!SafeLoadSucceeded(recovered)) {
-      if (!backupRead) return first;
+      if (!backupRead) {
+        // Folder and name stay for the caller; nothing of the refused tree stays for a
+        // save to write.
+        items_.clear();
+        index_.clear();
+        ClearChangeFlags();
+        return first;
+      }
       Close();
       return result;
     }
@@ -208,11 +219,8 @@ Ret ProjectAnalyser::ReadItems(Stream& stream) {
 Ret ProjectAnalyser::Save() {
   if (folder.empty() || name.empty()) return FileNotSpecified;
   std::uint64_t total = 8;
-  MeasureStateSummary summary;
   for (const auto& item : items_) {
-    if (!IsItemKept(*item)) continue;
-    total += item->NodeDataSize();
-    if (item->node.nodeType == kNodeMeasurement) summary.Add(item->node.measurement.stateFlags);
+    if (IsItemKept(*item)) total += item->NodeDataSize();
   }
   if (total > 0xFFFFFFFFu) return Write;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(total));
@@ -223,6 +231,9 @@ Ret ProjectAnalyser::Save() {
     MainLog.WriteLog(0, L"Route project %s: the items do not fit their computed size", GetPath());
     return Write;
   }
+  // The summary leaves before the new tree comes in and follows it: a kill in between
+  // leaves no "info", which the next read rebuilds from whichever "script" is there.
+  DropProjectInfoFile(GetPath());
   SafeSaveOptions options;
   options.keepBackup = keepBackup_;
   const SafeSaveResult saved = SafeSaveFileWith(GetScriptPath(), bytes.data(), bytes.size(), options);
@@ -230,12 +241,21 @@ Ret ProjectAnalyser::Save() {
   if (saved == SafeSaveResult::RenameFailed) return SystError;
   keepBackup_ = false;
 
-  ProjectInfo info;
-  info.summaryFlags = summary.Flags(true);
-  info.rootNodeType = GetRootType();
+  ProjectInfo info = SummaryInfo();
   WriteProjectInfoFile(GetPath(), info);
   ClearChangeFlags();
   return NoError;
+}
+
+ProjectInfo ProjectAnalyser::SummaryInfo() const {
+  MeasureStateSummary summary;
+  for (const auto& item : items_) {
+    if (item->node.nodeType == kNodeMeasurement && IsItemKept(*item)) summary.Add(item->node.measurement.stateFlags);
+  }
+  ProjectInfo info;
+  info.summaryFlags = summary.Flags(true);
+  info.rootNodeType = GetRootType();
+  return info;
 }
 
 Ret ProjectAnalyser::SaveScriptex() {
@@ -259,20 +279,42 @@ Ret ProjectAnalyser::SaveCopyAs(const std::wstring& newFolder, const std::wstrin
   folder = newFolder;
   name = newName;
   keepBackup_ = false;
+  const std::wstring target = GetPath();
   // An existing folder is refused (9): a copy never lands on another project.
-  const Ret created = CreateDirTree(GetPath());
-  if (created != NoError) return created;
-  if (DeleteProjectDataFolders(folder, name)) {
-    ClearOptions options;
-    options.resetState = true;
-    options.resetValue = true;
-    options.dropKept = true;
-    options.dropPrevious = true;
-    ClearRange(0, items_.size(), options);
+  if (m7100::exists(target)) return ItemExists;
+  // The copy is made whole under "<name>.tmp", marked as unfinished, and takes its name
+  // only when everything in it is on the disc: a kill leaves no folder under the name
+  // that would not open, and what it left under the other name goes here or with the
+  // repair listing of the folder.
+  const std::wstring making = target + kTempCopySuffix;
+  if (m7100::exists(making)) {
+    const Ret cleared = DeleteDirSafe(making);
+    if (cleared != NoError) return cleared;
   }
-  const Ret result = Save();
-  if (result != NoError) return result;
-  return SaveScriptex();
+  const Ret created = CreateDirTree(making);
+  if (created != NoError) return created;
+  Ret result = CreateFileIn(making, kErrorMarkerName);
+  if (result == NoError && !sync_path(nullptr, making)) result = RetFromLastError(Write);
+  if (result == NoError) {
+    name = newName + kTempCopySuffix;
+    if (DeleteProjectDataFolders(folder, name)) {
+      ClearOptions options;
+      options.resetState = true;
+      options.resetValue = true;
+      options.dropKept = true;
+      options.dropPrevious = true;
+      ClearRange(0, items_.size(), options);
+    }
+    result = Save();
+    if (result == NoError) result = SaveScriptex();
+    if (result == NoError) result = DeleteErrorMarker(making);
+    if (result == NoError && !(move_file(nullptr, making, target) && sync_parent(nullptr, target))) {
+      result = RetFromLastError(Write);
+    }
+    name = newName;
+  }
+  if (result != NoError && m7100::exists(making)) DeleteDirSafe(making);
+  return result;
 }
 
 Ret ProjectAnalyser::InitWithRoot(const ProjectItem* root) {

@@ -103,9 +103,11 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   // 33 when locked (unless ignored), 12 for a name that is not a plain name; the codes
   // of reading "script" (3, 4 untouched; 26 for a "script" that exists but cannot be
   // opened, nothing moved); a damaged "script" is kept as "script.damaged" and its backup
-  // opened. A "script" cut inside an item opens with the items before the cut: it is
-  // copied to "script.damaged", logged, WasScriptCut tells it, and the next Save keeps
-  // "script.backup" as it is.
+  // opened. A "script" cut inside an item opens with the items before the cut, and one
+  // holding items that cannot be read opens without them: it is copied to
+  // "script.damaged", logged, WasScriptCut tells it, and the next Save keeps
+  // "script.backup" as it is. A failed open leaves no items and no change flags (folder
+  // and name stay).
   Ret Open(const std::wstring& folder, const std::wstring& name, bool ignoreLock);
   void Close();
   // 18 without folder or name; 24 when the new "script" cannot be written, 1 when it
@@ -116,7 +118,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   Ret SaveScriptex();
   Ret SaveAs(const std::wstring& folder, const std::wstring& name);
   // Saves under a new folder and name with every item reset and no data; 9 when the
-  // project folder exists already.
+  // project folder exists already. The copy is made under "<name>.tmp" with the
+  // unfinished-folder marker and renamed when it is whole and on the disc; a "<name>.tmp"
+  // left by an earlier attempt is removed first.
   Ret SaveCopyAs(const std::wstring& folder, const std::wstring& name);
   Ret InitWithRoot(const ProjectItem* root);
   Ret InitEmpty();
@@ -132,6 +136,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   Ret ReadItems(Stream& stream);
   // The items a save writes; 0 or the stream's code.
   Ret WriteItems(Stream& stream);
+  // The "info" record a save writes for the items it writes (the time is stamped when
+  // the record is written).
+  ProjectInfo SummaryInfo() const;
   // A new tree of a root named after the project, one measurement per readable data file
   // and one record measurement (type 25) per item folder of "records" holding a recording
   // that opens, saved; then the items are dropped again.
@@ -142,7 +149,8 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   bool IsItemContentsChanged() const { return (state & kContentsChanged) != 0; }
   // Either change flag: the tree needs a save.
   bool IsModified() const { return IsItemsChanged() || IsItemContentsChanged(); }
-  // The last Open found "script" cut inside an item (see Open).
+  // The last Open found "script" cut inside an item or holding an item it cannot read:
+  // not all of it was opened (see Open).
   bool WasScriptCut() const { return scriptCut_; }
 
   // ---- Lookups and queries (ids are 32-bit; -1 means "end")
@@ -221,7 +229,8 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   // 16 unknown parent, 17 a measurement as parent, 9 a child with the name, 31 a bad
   // position.
   Ret InsertItem(ProjectItem*& out, std::uint32_t parentId, std::size_t position, const char* name);
-  // Duplicates a branch right behind it, with new consecutive ids and its limits.
+  // Duplicates a branch right behind it, with new consecutive ids and its limits; 10 with
+  // nothing changed for a measurement that is not valid (nothing of it would be copied).
   Ret CopySubtree(ProjectItem*& out, std::uint32_t parentId, std::uint32_t sourceId, const char* newName,
                   std::uint32_t codePage = 0);
   // Two siblings change places, each with its subtree.
@@ -259,8 +268,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   void SetItemsChanged() { state |= kItemsChanged; }
   void ClearChangeFlags() { state &= ~(kItemsChanged | kContentsChanged); }
   void ResetState();
-  // Reads "script" at the path into the list: 0 or the code of the Part (header codes,
-  // 3, 4, the tree check's codes). Sets cut when the file ended inside an item.
+  // Reads "script" at the path into the list: 0 or the failing code (header codes, 3, 4,
+  // the tree check's codes). Sets cut when the file ended inside an item or an item had
+  // to be left out.
   Ret ReadScript(const std::wstring& path, bool& cut);
   Ret LoadScriptex();
   void ReindexFrom(std::size_t position);

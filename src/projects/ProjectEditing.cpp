@@ -197,6 +197,9 @@ Ret ProjectAnalyser::CopySubtree(ProjectItem*& out, std::uint32_t parentId, std:
     copies.push_back(std::make_unique<ProjectItem>(DuplicateOf(item)));
     if (IsMeasurement(item)) copies.back()->node.measurement.ClearMeasuredState();
   }
+  // A measurement kept only for its data (not valid) leaves nothing to copy: refused
+  // before anything changes.
+  if (copies.empty()) return InvalidItem;
   std::uint32_t counter = NextFreeId();
   RenumberCopies(copies, 0, counter);
   copies[0]->SetName(newName != nullptr ? newName : "", codePage);

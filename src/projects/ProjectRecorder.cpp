@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,17 +41,29 @@ Ret ProjectRecorder::Open(const std::wstring& newFolder, const std::wstring& new
   RecorderHeader header;
   const Ret read = ReadRecorderHeaderFile(newFolder, newName, header);
   if (read != NoError) return read;
+  if (!HasWholeBlocks(header.recordingSetup)) {
+    // Refused, not set aside: the header reads, only its numbers cannot describe data.
+    const RecordingSetup& setup = header.recordingSetup;
+    MainLog.WriteLog(0, L"Recording %s: the header's block geometry is damaged (%d groups, %d head bytes, %d Hz)",
+                     JoinPath(newFolder, newName), static_cast<int>(setup.groupsPerBlock),
+                     static_cast<int>(setup.headBytes), static_cast<int>(setup.GetSampleRate()));
+    return CorruptedData;
+  }
   header_ = header;
   folder = newFolder;
   name = newName;
   state |= kOpenFlag;
   tail_.Clear();
+  // A start clears "data" first: without data a tail (and a preview) left beside it
+  // belongs to no block.
   StreamFile tail;
-  if (tail.OpenRead(FilePath(kRecorderTailFileName).c_str())) tail_.Read(tail);
+  if (HasData() && tail.OpenRead(FilePath(kRecorderTailFileName).c_str())) tail_.Read(tail);
   return NoError;
 }
 
-Ret ProjectRecorder::SaveHeader() {
+Ret ProjectRecorder::SaveHeader() { return SaveHeaderWith(nullptr); }
+
+Ret ProjectRecorder::SaveHeaderWith(const std::function<void()>& beforeReplace) {
   if (folder.empty() || name.empty()) return FileNotSpecified;
   const std::wstring path = GetPath();
   if (!FileExists(path)) {
@@ -61,7 +75,10 @@ Ret ProjectRecorder::SaveHeader() {
   stream.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   if (!stream.WriteU32(kRecorderHeaderVersion) || !header_.Write(stream))
     return static_cast<Ret>(stream.ErrorOr(Write));
-  if (!SafeSaveFile(FilePath(kRecorderHeaderFileName), bytes.data(), bytes.size())) {
+  SafeSaveOptions options;
+  if (beforeReplace) options.beforeReplace = [&beforeReplace](const std::wstring&) { beforeReplace(); };
+  if (SafeSaveFileWith(FilePath(kRecorderHeaderFileName), bytes.data(), bytes.size(), options) !=
+      SafeSaveResult::Saved) {
     const Ret code = RetFromLastError(Write);
     MainLog.WriteLog(0, L"Recording %s: cannot save the header: %d (%s)", path, static_cast<int>(code),
                      GetRetLogText(code));
@@ -121,16 +138,41 @@ Ret ProjectRecorder::StartRecording(const RecordingSetup& setup, const FILETIME&
   header_.recordingSetup.startTime = startTime;
   header_.recordingSetup.biasMinutes = biasMinutes;
   header_.triggerAtStart = header_.trigger;
-  const Ret saved = SaveHeader();
+  // The old recording is cleared on the disc before the new header takes its name (once
+  // the new header is written, so that a header that cannot be saved clears nothing):
+  // a kill leaves the old recording, the old header without data, or the new header
+  // without data; never blocks, preview or tail under a header they were not made with.
+  Ret cleared = NoError;
+  const Ret saved = SaveHeaderWith([this, &cleared] { cleared = ClearRecordedFiles(); });
   if (saved != NoError) return saved;
+  return cleared;
+}
+
+Ret ProjectRecorder::ClearRecordedFiles() {
+  // "data" first: from then on the folder holds a recording without blocks.
   if (!data_.Create(FilePath(kRecorderDataFileName).c_str())) return static_cast<Ret>(data_.ErrorOr(FileDescriptor));
   dataWriting_ = true;
+  if (!data_.Commit()) return Write;
   if (!preview_.Create(FilePath(kRecorderPreviewFileName).c_str()))
     return static_cast<Ret>(preview_.ErrorOr(FileDescriptor));
   previewWriting_ = true;
-  StreamFile tail;
-  if (tail.Create(FilePath(kRecorderTailFileName).c_str())) RecorderTail().Write(tail);
+  if (!preview_.Commit()) return Write;
+  tail_.Clear();
+  // Not reported: a tail that cannot be written is read as zero while there are no data.
+  SaveTail();
   return NoError;
+}
+
+bool ProjectRecorder::SaveTail() {
+  unsigned char bytes[RecorderTail::kChunkSize];
+  StreamMem stream;
+  stream.Attach(bytes, sizeof(bytes));
+  if (!tail_.Write(stream)) return false;
+  // The tail is replaced whole by one rename (synced, the folder too); no backup is kept
+  // of a record that the data it describes cannot outlive.
+  SafeSaveOptions options;
+  options.keepBackup = true;
+  return SafeSaveFileWith(FilePath(kRecorderTailFileName), bytes, sizeof(bytes), options) == SafeSaveResult::Saved;
 }
 
 Ret ProjectRecorder::StartRecording(const RecordingSetup& setup) {
@@ -153,8 +195,7 @@ void ProjectRecorder::Finish(const RecorderTail& tail) {
   ClosePreview();
   tail_ = tail;
   if (folder.empty() || name.empty()) return;
-  StreamFile file;
-  if (file.Create(FilePath(kRecorderTailFileName).c_str()) && tail_.Write(file)) file.Commit();
+  SaveTail();
 }
 
 Ret ProjectRecorder::OpenForRead(StreamFile& stream, bool& writing, const wchar_t* fileName) {
@@ -204,7 +245,8 @@ std::int64_t ProjectRecorder::BlockCount() const {
 
 std::int64_t ProjectRecorder::PreviewFrameCount() const {
   const int frameBytes = PreviewFrameBytes();
-  if (!IsOpen() || frameBytes <= 0) return 0;
+  // Frames without data are what an interrupted start left of an older recording.
+  if (!IsOpen() || frameBytes <= 0 || !HasData()) return 0;
   return static_cast<std::int64_t>(GetFileSize64(FilePath(kRecorderPreviewFileName))) / frameBytes;
 }
 
@@ -219,7 +261,17 @@ std::int64_t ProjectRecorder::BlockDuration() const { return header_.recordingSe
 
 std::int64_t ProjectRecorder::Duration() const { return DurationOfBlocks(BlockCount()); }
 
-std::int64_t ProjectRecorder::DurationOfBlocks(std::int64_t n) const { return n * BlockDuration(); }
+std::int64_t ProjectRecorder::DurationOfBlocks(std::int64_t n) const {
+  // Saturated: a count from a caller times a block of years must not wrap round.
+  const __int128 duration = static_cast<__int128>(n) * BlockDuration();
+  if (duration > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
+  if (duration < std::numeric_limits<std::int64_t>::min()) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(duration);
+}
+
+bool ProjectRecorder::HasWholeBlocks(const RecordingSetup& setup) {
+  return setup.groupsPerBlock >= 1 && setup.headBytes >= 0 && setup.GetSampleRate() > 0;
+}
 
 FILETIME ProjectRecorder::TimeOfBlock(std::int64_t n) const { return FileTimeAdd(GetStartTime(), DurationOfBlocks(n)); }
 

@@ -13,6 +13,7 @@
 // disc when the recording is finished or the project closed, not per block.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/io/StreamFile.h"
@@ -41,7 +42,9 @@ class ProjectRecorder : public Project {
   ~ProjectRecorder() override;
 
   // 4 for a one-file recording under the name; the header's codes otherwise (the
-  // project stays closed). The tail is read when present; a missing or bad one is no error.
+  // project stays closed); 30 (logged, nothing moved) for a header whose blocks are not
+  // whole (HasWholeBlocks). The tail is read when present and there are data; a missing
+  // or bad one is no error.
   virtual Ret Open(const std::wstring& newFolder, const std::wstring& newName);
   // Version 5 and the header chunk, saved safely; the folder is created when missing.
   // 18 without folder or name. Needs no open project.
@@ -53,6 +56,9 @@ class ProjectRecorder : public Project {
 
   const RecorderHeader& GetHeader() const { return header_; }
   const RecorderTail& GetTail() const { return tail_; }
+  // The default header (the default records, the requested channels with the tacho on),
+  // as a new project has it; not saved.
+  void ResetHeader() { header_.Reset(); }
   // Copy a record into the header (not saved); false for none.
   bool SetHeader(const RecorderHeader* header);
   bool SetChannelSetup(const ChannelSetup* channels);
@@ -61,14 +67,16 @@ class ProjectRecorder : public Project {
 
   // Stores the setup as acquired with its start, saves the header and creates empty
   // "data", "preview" and a zero "tail"; both streams stay open for appending. 13 when
-  // no project is open.
+  // no project is open. The files are cleared and synced after the new header is
+  // written and before it takes its name: a header that cannot be saved clears nothing,
+  // and a kill never leaves old data under the new header.
   Ret StartRecording(const RecordingSetup& setup, const FILETIME& startTime, LONG biasMinutes);
   // The same at the current local time and bias.
   Ret StartRecording(const RecordingSetup& setup);
   // Append; false when the stream is not open or the write failed (the caller stops).
   bool WriteData(const void* bytes, std::uint32_t count);
   bool WritePreview(const void* bytes, std::uint32_t count);
-  // Syncs and closes both streams and writes the tail; nothing is reported.
+  // Syncs and closes both streams and saves the tail (replaced whole); nothing is reported.
   void Finish(const RecorderTail& tail);
   void CloseData();
   void ClosePreview();
@@ -85,7 +93,8 @@ class ProjectRecorder : public Project {
   bool GetDataPath(std::wstring& path) const;
   bool GetPreviewPath(std::wstring& path) const;
   bool HasData() const;
-  // Whole blocks (frames) in the file; 0 when closed or for a block (frame) size below 1.
+  // Whole blocks (frames) in the file; 0 when closed or for a block (frame) size below 1;
+  // no frames while "data" is empty.
   std::int64_t BlockCount() const;
   std::int64_t PreviewFrameCount() const;
   int PreviewFrameBytes() const;
@@ -94,6 +103,7 @@ class ProjectRecorder : public Project {
   FILETIME GetStartTime() const;
   std::int64_t BlockDuration() const;
   std::int64_t Duration() const;
+  // n block durations, saturated at the limits of 64 bits.
   std::int64_t DurationOfBlocks(std::int64_t n) const;
   FILETIME TimeOfBlock(std::int64_t n) const;
   // The time of the block the data stream stands in; the start when it is closed.
@@ -114,11 +124,21 @@ class ProjectRecorder : public Project {
   // The data part of ChangeSpeed.
   Ret WriteTachoMarks(double frequency, double& obtained);
 
+  // A block holds one group at least beside a head that is not negative, at a sample
+  // rate above 0: the geometry a recording's data can have.
+  static bool HasWholeBlocks(const RecordingSetup& setup);
+
   // "KT9" in bytes 0 to 2 and byte 15 the XOR of bytes 0 to 14.
   static bool IsValidBlockHead(const BYTE* head);
 
  private:
   std::wstring FilePath(const wchar_t* fileName) const;
+  // SaveHeader, calling beforeReplace once the new header is on the disc and before it
+  // takes the name.
+  Ret SaveHeaderWith(const std::function<void()>& beforeReplace);
+  // Empty "data" and "preview" open for appending, synced, and a zero tail.
+  Ret ClearRecordedFiles();
+  bool SaveTail();
   void CloseStream(StreamFile& stream, bool& writing);
   Ret OpenForRead(StreamFile& stream, bool& writing, const wchar_t* fileName);
 

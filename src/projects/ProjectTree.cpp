@@ -6,6 +6,7 @@
 
 #include "core/fs/Paths.h"
 #include "projects/ProjectAnalyser.h"
+#include "projects/RouteProjectFiles.h"
 
 namespace m7100 {
 
@@ -184,18 +185,11 @@ bool ProjectAnalyser::SubtreeHasData(std::uint32_t id, bool withRecords) const {
 }
 
 std::uint8_t ProjectAnalyser::SubtreeMeasureState(std::uint32_t id) const {
-  bool all = true;
-  bool any = false;
-  bool anyBit1 = false;
+  MeasureStateSummary summary;
   for (EnumeratorItems item(items_, IndexOf(id)); item.IsValid(); item.Next()) {
-    if (!IsMeasurement(*item.Current())) continue;
-    const std::uint8_t flags = item.Current()->node.measurement.stateFlags;
-    all = all && (flags & 1) != 0;
-    any = any || (flags & 1) != 0;
-    anyBit1 = anyBit1 || (flags & 2) != 0;
+    if (IsMeasurement(*item.Current())) summary.Add(item.Current()->node.measurement.stateFlags);
   }
-  const std::uint8_t measured = any ? (all ? 1 : 4) : 0;
-  return static_cast<std::uint8_t>(measured + (anyBit1 ? 2 : 0));
+  return summary.Flags(false);
 }
 
 bool ProjectAnalyser::RootHasLinks() const {

@@ -5,11 +5,14 @@
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
+#include "core/fs/SafeSave.h"
 #include "core/io/StreamFile.h"
 #include "core/io/StreamFileBuffered.h"
+#include "core/io/StreamMem.h"
 #include "core/text/FileTexts.h"
 #include "files/ItemNames.h"
 #include "files/ProjectItem.h"
+#include "platform/base/WinFile.h"
 #include "projects/ProjectAnalyser.h"
 
 namespace {
@@ -196,11 +199,37 @@ bool ProjectStartsAtTop(const std::wstring& folder, const std::wstring& name) {
 }
 
 bool WriteProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info) {
-  m7100::StreamFileBuffered stream;
-  const bool written = stream.Create(JoinPath(projectPath, kInfoFileName).c_str()) && stream.WriteU32(kInfoMagic) &&
-                       stream.WriteU32(kInfoVersion) && info.Write(stream);
-  stream.Close();
-  return written && stream.GetError() == 0;
+  unsigned char bytes[8 + ProjectInfo::kChunkSize];
+  m7100::StreamMem stream;
+  stream.Attach(bytes, sizeof(bytes));
+  if (!stream.WriteU32(kInfoMagic) || !stream.WriteU32(kInfoVersion) || !info.Write(stream) ||
+      stream.Tell() != static_cast<std::int64_t>(sizeof(bytes))) {
+    return false;
+  }
+  // Replaced whole by one rename; no backup is kept of a summary that "script" rebuilds.
+  SafeSaveOptions options;
+  options.keepBackup = true;
+  return SafeSaveFileWith(JoinPath(projectPath, kInfoFileName), bytes, sizeof(bytes), options) ==
+         SafeSaveResult::Saved;
+}
+
+bool DropProjectInfoFile(const std::wstring& projectPath) {
+  const std::wstring path = JoinPath(projectPath, kInfoFileName);
+  if (!m7100::exists(path)) return true;
+  return m7100::delete_file(nullptr, path) && m7100::sync_parent(nullptr, path);
+}
+
+bool IsProjectInfoOlderThanScript(const std::wstring& projectPath) {
+  WIN32_FILE_ATTRIBUTE_DATA info;
+  WIN32_FILE_ATTRIBUTE_DATA script;
+  if (!GetFileAttributesExW(JoinPath(projectPath, kInfoFileName).c_str(), GetFileExInfoStandard, &info) ||
+      !GetFileAttributesExW(JoinPath(projectPath, kScriptFileName).c_str(), GetFileExInfoStandard, &script)) {
+    return false;
+  }
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return ticks(info.ftLastWriteTime) < ticks(script.ftLastWriteTime);
 }
 
 bool ReadProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info) {
@@ -219,19 +248,19 @@ bool ReadProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info) {
 void ReadProjectInfo(const std::wstring& folder, const std::wstring& name, ProjectInfo& info) {
   info = ProjectInfo();
   const std::wstring path = ProjectPath(folder, name);
-  if (!m7100::is_dir(path) || ReadProjectInfoFile(path, info)) return;
+  if (!m7100::is_dir(path)) return;
+  // A summary older than the tree belongs to an earlier tree (a save that ended between
+  // the two files, or an older program that wrote "info" in place).
+  if (!IsProjectInfoOlderThanScript(path) && ReadProjectInfoFile(path, info)) return;
   m7100::StreamFileBuffered stream;
   if (!OpenScript(path, stream)) return;
-  ProjectItem item;
-  if (item.Read(stream)) info.rootNodeType = item.node.nodeType;
-  info.summaryFlags = 0;
-  if (ProjectHasMeasuredData(folder, name)) {
-    MeasureStateSummary summary;
-    while (item.Read(stream)) {
-      if (item.node.nodeType == kNodeMeasurement) summary.Add(item.node.measurement.stateFlags);
-    }
-    info.summaryFlags = summary.Flags(false);
-  }
+  // Rebuilt exactly as a save of this tree would write it: the items a save keeps, the
+  // summary of the save.
+  m7100::ProjectAnalyser project;
+  project.folder = folder;
+  project.name = name;
+  project.ReadItems(stream);
+  info = project.SummaryInfo();
   WriteProjectInfoFile(path, info);
 }
 

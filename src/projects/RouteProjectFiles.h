@@ -53,11 +53,17 @@ bool ProjectStartsAtTop(const std::wstring& folder, const std::wstring& name);
 m7100::Ret CheckScriptVersion(std::uint32_t version);
 bool ReadScriptHeader(m7100::Stream& stream, std::uint32_t& version, std::uint32_t& reserved);
 bool WriteScriptHeader(m7100::Stream& stream);
-// "INFO", version 1 and the record stamped with the current local time.
+// "INFO", version 1 and the record stamped with the current local time, written to
+// "info.tmp", synced and renamed over "info" (no backup).
 bool WriteProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info);
+// Removes "info" (the folder synced after it); true when it is gone. A save removes the
+// summary before the new tree comes in, so that no instant shows a summary of another tree.
+bool DropProjectInfoFile(const std::wstring& projectPath);
+// "info" was last written before "script" (false when either is missing).
+bool IsProjectInfoOlderThanScript(const std::wstring& projectPath);
 bool ReadProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info);
-// The record of "info", rebuilt from "script" (and written) when "info" is missing or
-// unreadable.
+// The record of "info", rebuilt from "script" (and written) when "info" is missing,
+// unreadable or older than "script": the summary a save of that tree writes.
 void ReadProjectInfo(const std::wstring& folder, const std::wstring& name, ProjectInfo& info);
 bool IsProjectLocked(const std::wstring& folder, const std::wstring& name);
 // 33 when locked already; 0 or 26.
@@ -66,7 +72,8 @@ m7100::Ret LockProject(const std::wstring& folder, const std::wstring& name);
 m7100::Ret UnlockProject(const std::wstring& folder, const std::wstring& name);
 // The summary flags over measurements' state flags: bit 0 all measured (and one at
 // least), bit 2 some measured, bit 1 any second state flag. fullForm gives 5 for all
-// measured, as a save writes it; the rebuilt record has 1.
+// measured, as a save writes it (and a rebuild of "info"); the short form, 1, is the
+// state of a subtree.
 class MeasureStateSummary {
  public:
   void Add(std::uint8_t stateFlags);

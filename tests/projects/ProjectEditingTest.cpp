@@ -103,6 +103,31 @@ TEST_F(ProjectEditingTest, CopySubtreeDuplicatesABranchWithConsecutiveIdsAndLimi
   ExpectIndexExact(project);
 }
 
+// A measurement left in the list only for its data (valid byte 0, as DeleteSubtree leaves
+// it) has nothing to copy: the copy is refused before anything changes.
+TEST_F(ProjectEditingTest, CopySubtreeOfAMeasurementThatIsNotValidIsRefusedUnchanged) {
+  GiveData(5);
+  ProjectItem* kept = nullptr;
+  ASSERT_EQ(project.DeleteSubtreeEx(3, 5, kept), m7100::NoError);
+  ASSERT_NE(kept, nullptr);
+  Json::Value limits(Json::objectValue);
+  limits["alarm_ids"].append(1);
+  project.SetItemLimits(5, limits, Json::Value(Json::arrayValue));
+  ASSERT_EQ(project.Save(), m7100::NoError);
+  ASSERT_EQ(project.SaveScriptex(), m7100::NoError);
+  const Ids before = IdsOf(project);
+  const Json::Value extensionBefore = project.GetScriptexMember("limits");
+
+  ProjectItem* out = reinterpret_cast<ProjectItem*>(&project);  // must be reset
+  EXPECT_EQ(project.CopySubtree(out, 3, 5, "Envelope copy"), m7100::InvalidItem);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(IdsOf(project), before);
+  EXPECT_EQ(project.GetScriptexMember("limits"), extensionBefore);
+  EXPECT_FALSE(project.IsModified());
+  EXPECT_FALSE(project.IsScriptexModified());
+  ExpectIndexExact(project);
+}
+
 TEST_F(ProjectEditingTest, SwapItemsMovesEachSiblingWithItsSubtree) {
   ProjectItem* out = nullptr;
   ASSERT_EQ(project.InsertItem(out, 1, 6, "Middle", false), m7100::NoError);  // machine 9 at the end

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "RouteFixture.h"
+#include "core/MainLogCapture.h"
 #include "core/fs/FileOps.h"
 #include "core/io/StreamFile.h"
 #include "files/DataFileRecord.h"
@@ -92,27 +94,32 @@ TEST_F(ProjectFolderTest, InfoFlagsSummariseTheWrittenMeasurements) {
   }
 }
 
-TEST_F(ProjectFolderTest, ReadProjectInfoRebuildsAMissingInfoFromTheScript) {
+// A rebuilt "info" is the one a save of the tree writes, whatever data folders exist:
+// a save cut off between "script" and "info" must not leave other flags behind.
+TEST_F(ProjectFolderTest, ReadProjectInfoRebuildsAMissingInfoAsTheSaveWritesIt) {
   std::vector<ProjectItem> items = FourLevelTree();
   items[4].node.measurement.stateFlags = 1;  // every measurement measured now
   items[7].node.measurement.stateFlags = 1;
   SaveTree(items);
+  const std::string saved = ReadFileBytes(File("info"));
+  ASSERT_EQ(saved.size(), 25u);
+  EXPECT_EQ(saved[12], 5);
   fs::remove(File("info"));
   ProjectInfo info;
-  // Without any measured-data folder the flags stay 0.
   ReadProjectInfo(Folder(), L"Route", info);
-  EXPECT_EQ(info.summaryFlags, 0);
+  EXPECT_EQ(info.summaryFlags, 5);
   EXPECT_EQ(info.rootNodeType, 0u);
   ASSERT_TRUE(Exists("info"));
+  EXPECT_EQ(ReadFileBytes(File("info")).substr(0, 17), saved.substr(0, 17));  // all but the time
   fs::remove(File("info"));
   GiveData(4);
   ReadProjectInfo(Folder(), L"Route", info);
-  EXPECT_EQ(info.summaryFlags, 1);  // complete gives 1 here, 5 in a save
+  EXPECT_EQ(info.summaryFlags, 5);
   ProjectInfo written;
   ASSERT_TRUE(ReadProjectInfoFile(Path(), written));
-  EXPECT_EQ(written.summaryFlags, 1);
-  // A damaged "info" is rebuilt too, and the rebuild counts measurements that are not
-  // valid; a project folder that is missing gives the default.
+  EXPECT_EQ(written.summaryFlags, 5);
+  // A damaged "info" is rebuilt too, over the measurements a save keeps (one not valid
+  // that keeps data among them); a project folder that is missing gives the default.
   WriteFileBytes(File("info"), "INFX");
   m7100::ProjectAnalyser project;
   ASSERT_EQ(project.Open(Folder(), L"Route", false), m7100::NoError);
@@ -128,6 +135,34 @@ TEST_F(ProjectFolderTest, ReadProjectInfoRebuildsAMissingInfoFromTheScript) {
   ReadProjectInfo(Folder(), L"Missing", info);
   EXPECT_EQ(info.summaryFlags, 0);
   EXPECT_EQ(info.rootNodeType, 0u);
+}
+
+// "info" written before the last "script" describes another tree: it is rebuilt.
+TEST_F(ProjectFolderTest, AnInfoOlderThanTheScriptIsRebuilt) {
+  std::vector<ProjectItem> items = FourLevelTree();
+  SaveTree(items);
+  const std::string older = ReadFileBytes(File("info"));
+  EXPECT_EQ(older[12], 4 + 2);
+  items[4].node.measurement.stateFlags = 1;
+  items[7].node.measurement.stateFlags = 1;
+  SaveTree(items);
+  // The summary of the earlier tree, written before the script of the new one.
+  WriteFileBytes(File("info"), older);
+  const auto script = fs::last_write_time(File("script"));
+  fs::last_write_time(File("info"), script - std::chrono::seconds(2));
+  ProjectInfo info;
+  ReadProjectInfo(Folder(), L"Route", info);
+  EXPECT_EQ(info.summaryFlags, 5);
+  EXPECT_FALSE(Exists("info.backup"));
+  EXPECT_FALSE(Exists("info.tmp"));
+  // Not older: taken as it stands.
+  fs::last_write_time(File("info"), script);
+  ReadProjectInfo(Folder(), L"Route", info);
+  EXPECT_EQ(info.summaryFlags, 5);
+  WriteFileBytes(File("info"), older);
+  fs::last_write_time(File("info"), script);
+  ReadProjectInfo(Folder(), L"Route", info);
+  EXPECT_EQ(info.summaryFlags, 4 + 2);
 }
 
 TEST_F(ProjectFolderTest, ScriptTextOfAFourLevelTreeMatchesTheFixture) {
@@ -214,6 +249,9 @@ TEST_F(ProjectFolderTest, OpenAndRecoverTable) {
       EXPECT_TRUE(project.IsOpen());
     } else {
       EXPECT_FALSE(project.IsOpen());
+      // Nothing of a tree that failed stays behind for a save to write.
+      EXPECT_EQ(project.GetItemCount(), 0u);
+      EXPECT_FALSE(project.IsModified());
     }
     EXPECT_EQ(Exists("script"), c.script);
     EXPECT_EQ(Exists("script.backup"), c.backup);
@@ -284,21 +322,34 @@ TEST_F(ProjectFolderTest, AThreeItemScriptCutAtEveryOffsetOpensAPrefixOrFailsWit
   }
 }
 
-TEST_F(ProjectFolderTest, AnItemOfUnknownNodeTypeIsLeftOutAndTheRestRead) {
+// An item this reader cannot take is damage like a cut: the rest opens, but the file is
+// kept as "script.damaged", the caller is told, and the next save keeps the backup, so
+// that the item is not lost by a save of the tree without it.
+TEST_F(ProjectFolderTest, AnItemOfUnknownNodeTypeIsLeftOutLikeACutAndTheBackupKept) {
   std::vector<ProjectItem> tree = {MakeItem(1, 1, kNodeRoot, "R"), MakeItem(2, 1, kNodeMachine, "M"),
                                    MakeItem(3, 1, kNodeMachine, "N")};
+  SaveTree({tree[0]});
+  const std::string backup = ScriptBytes({tree[0]});
   std::string bytes = ScriptBytes(tree);
   const std::size_t second = ScriptBytes({tree[0]}).size();
   // The node chunk starts after length, id, name, parent and three words: 4+4+50+4+12.
   const std::size_t nodeType = second + 74 + 4;
   ASSERT_EQ(bytes[nodeType], 1);
   bytes[nodeType] = 7;
-  fs::create_directories(File(""));
   WriteFileBytes(File("script"), bytes);
+  WriteFileBytes(File("script.backup"), backup);
+  pm::test::MainLogCapture log;
   ProjectAnalyser project;
   ASSERT_EQ(project.Open(Folder(), L"Route", false), m7100::NoError);
   EXPECT_EQ(IdsOf(project), (std::vector<std::uint32_t>{1, 3}));
-  EXPECT_FALSE(project.WasScriptCut());
+  EXPECT_TRUE(project.WasScriptCut());
+  EXPECT_EQ(ReadFileBytes(File("script.damaged")), bytes);
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("cannot be read") != std::string::npos; }));
+  ASSERT_EQ(project.Save(), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(File("script.backup")), backup);
+  EXPECT_EQ(ReadFileBytes(File("script.damaged")), bytes);
 }
 
 TEST_F(ProjectFolderTest, AnInvalidMeasurementWithoutDataIsGoneAfterSaveAndOpen) {

@@ -174,6 +174,25 @@ TEST_F(RecorderProjectTest, HeaderRoundTripsAndSavesSafely) {
   EXPECT_TRUE(fs::exists(File("header.damaged")));
 }
 
+TEST_F(RecorderProjectTest, ResetHeaderGivesTheHeaderOfANewProject) {
+  MakeRecording(1, false, false);
+  ASSERT_EQ(CreateRecorderProject(Folder(), L"New"), m7100::NoError);
+  const std::string fresh = ReadFileBytes(temp.File("New/header"));
+  ProjectRecorder project;
+  ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
+  AcqExtraParams trigger;
+  trigger.triggerMode = 2;
+  project.SetAcqExtraParams(&trigger);
+  ASSERT_NE(project.GetHeader().recordingSetup.channels, DefaultRecordingSetup().channels);
+  project.ResetHeader();
+  EXPECT_EQ(project.GetHeader().requestedChannels.tachoOn, 1);
+  EXPECT_EQ(project.GetHeader().trigger, DefaultAcqExtraParams());
+  EXPECT_EQ(project.GetHeader().triggerAtStart, DefaultAcqExtraParams());
+  ASSERT_EQ(project.SaveHeader(), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(File("header")), fresh);
+  EXPECT_TRUE(project.IsOpen());  // only the header changed
+}
+
 TEST_F(RecorderProjectTest, HeaderCutAtAnyByteFailsCleanly) {
   ASSERT_EQ(CreateRecorderProject(Folder(), L"Rec"), m7100::NoError);
   const std::string whole = ReadFileBytes(File("header"));
@@ -305,7 +324,13 @@ TEST_F(RecorderProjectTest, BlocksAreAppendedUnbufferedAndSyncedOnlyAtTheEnd) {
   pm::FailCall("_write", 1, 112 /* disc full */);
   EXPECT_FALSE(project.WriteData(block.data(), static_cast<std::uint32_t>(block.size())));
   project.Finish(RecorderTail());
-  EXPECT_EQ(pm::CountedCalls("_commit"), 3u);  // data, preview, tail
+  EXPECT_EQ(pm::CountedCalls("_commit"), 2u);  // data, preview
+  // The tail is saved whole: synced, renamed into place, the folder synced.
+  EXPECT_EQ(pm::CountedCalls("FlushFileBuffers"), 1u);
+  EXPECT_EQ(pm::CountedCalls("MoveFileExW"), 1u);
+  EXPECT_GE(pm::CountedCalls("FlushPath"), 1u);
+  EXPECT_FALSE(fs::exists(File("tail.tmp")));
+  EXPECT_FALSE(fs::exists(File("tail.backup")));
 }
 
 TEST_F(RecorderProjectTest, DamagedTailsKeepWhatWasRead) {
@@ -422,6 +447,71 @@ TEST_F(RecorderProjectTest, ZeroGeometryDividesByNothing) {
   double obtained = -1;
   EXPECT_EQ(project.ChangeSpeed(25.0, obtained), m7100::BadArg);  // rate 0: no spacing
   EXPECT_EQ(obtained, -1);
+}
+
+// Damaged block geometries from a header: a block that does not hold one group beside its
+// head (1-byte blocks of 2 147 483 647 groups, made from a negative head), no groups, or
+// no sample rate. Such a header is refused at the open; the durations of a geometry that
+// is whole but huge never wrap round.
+TEST_F(RecorderProjectTest, AHeaderWhoseBlockIsNoWholeGroupIsRefusedAndDurationsNeverWrap) {
+  MakeRecording(1, false, false);
+  WriteFileBytes(File("data"), std::string(1000, '\x22'));
+  const std::string tail = ReadFileBytes(File("tail"));
+  struct Case {
+    const char* what;
+    std::int32_t groups, head, rate;
+  } cases[] = {
+      {"1-byte blocks of INT_MAX groups at 1 Hz", std::numeric_limits<std::int32_t>::max(),
+       1 - std::numeric_limits<std::int32_t>::max(), 1},
+      {"no groups", 0, 16, 65536},
+      {"a negative head", 1024, -1, 65536},
+      {"no sample rate", 1024, 16, 0},
+      {"a negative sample rate", 1024, 16, -8192},
+  };
+  ProjectRecorder recorded;
+  ASSERT_EQ(recorded.Open(Folder(), L"Rec"), m7100::NoError);
+  const RecorderHeader whole = recorded.GetHeader();
+  recorded.Close();
+  for (const Case& c : cases) {
+    ProjectRecorder writer;
+    writer.folder = Folder();
+    writer.name = L"Rec";
+    writer.SetHeader(&whole);
+    RecordingSetup setup = whole.recordingSetup;
+    for (auto& on : setup.channels.acOn) on = 0;
+    setup.groupsPerBlock = c.groups;
+    setup.headBytes = c.head;
+    setup.channels.sampleRate = c.rate;
+    writer.SetRecordingSetup(&setup);
+    ASSERT_EQ(writer.SaveHeader(), m7100::NoError) << c.what;
+    const std::string header = ReadFileBytes(File("header"));
+    ProjectRecorder project;
+    EXPECT_EQ(project.Open(Folder(), L"Rec"), m7100::CorruptedData) << c.what;
+    EXPECT_FALSE(project.IsOpen()) << c.what;
+    EXPECT_EQ(project.Duration(), 0) << c.what;
+    // Refused, not set aside: the files stay as they are.
+    EXPECT_EQ(ReadFileBytes(File("header")), header) << c.what;
+    EXPECT_FALSE(fs::exists(File("header.damaged"))) << c.what;
+    EXPECT_EQ(ReadFileBytes(File("tail")), tail) << c.what;
+  }
+
+  // Whole but huge: one block of 2 147 483 647 groups at 1 Hz lasts about 5.4 years.
+  ProjectRecorder writer;
+  RecordingSetup setup = DefaultRecordingSetup();
+  setup.groupsPerBlock = std::numeric_limits<std::int32_t>::max();
+  setup.channels.sampleRate = 1;
+  writer.folder = Folder();
+  writer.name = L"Rec";
+  writer.SetRecordingSetup(&setup);
+  ASSERT_EQ(writer.SaveHeader(), m7100::NoError);
+  ProjectRecorder project;
+  ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
+  const std::int64_t block = project.BlockDuration();
+  EXPECT_EQ(block, 8LL * std::numeric_limits<std::int32_t>::max() * 10000000);
+  EXPECT_EQ(project.DurationOfBlocks(3), 3 * block);
+  EXPECT_EQ(project.DurationOfBlocks(1000), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(project.DurationOfBlocks(-1000), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(project.BlockCount(), 0);  // 1000 bytes are not one block
 }
 
 TEST_F(RecorderProjectTest, StreamsNeedAnOpenProject) {

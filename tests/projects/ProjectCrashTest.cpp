@@ -1,0 +1,339 @@
+// The saves of the route and recorder projects, each killed with SIGKILL before every one
+// of its file calls in turn: the next start finds the old or the new content (never a
+// part or a mix of the two), and the next save works.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "RouteFixture.h"
+#include "common/KillAtEachCall.h"
+#include "common/TempDir.h"
+#include "core/fs/FileOps.h"
+#include "core/values/FileTimes.h"
+#include "platform/base/FileFind.h"
+#include "platform/base/TextCodec.h"
+#include "projects/ProjectAnalyser.h"
+#include "projects/ProjectRecorder.h"
+#include "projects/RouteProjectFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using m7100::ProjectAnalyser;
+using m7100::ProjectRecorder;
+using pm::test::Fill;
+using pm::test::FourLevelTree;
+using pm::test::IdsOf;
+using pm::test::KillAtEachCall;
+using pm::test::KillRun;
+using pm::test::ReadFileBytes;
+using pm::test::TempDir;
+using pm::test::WriteFileBytes;
+
+std::wstring W(const std::string& s) { return pm::Utf8ToWide(s); }
+
+std::string Where(const KillRun& run) {
+  return run.killedAt == 0 ? std::string("completed run") : "killed before call " + std::to_string(run.killedAt);
+}
+
+bool There(const std::string& path) { return fs::exists(path); }
+
+// ---- Route save
+
+// The state flags of measurements 4, 5 and 8 of the four-level tree, and the "info"
+// flags a save writes for them.
+struct RouteVersion {
+  std::uint8_t states[3];
+  std::uint8_t infoFlags;
+};
+constexpr RouteVersion kOldRoute{{1, 0, 3}, 4 + 2};
+constexpr RouteVersion kNewRoute{{1, 1, 1}, 5};
+constexpr RouteVersion kNextRoute{{0, 0, 0}, 0};
+constexpr std::uint32_t kMeasurements[3] = {4, 5, 8};
+const std::vector<std::uint32_t> kTreeIds = {1, 2, 3, 4, 5, 6, 7, 8};
+
+void SetStates(ProjectAnalyser& project, const RouteVersion& version) {
+  for (int i = 0; i < 3; ++i) {
+    ProjectItem item = *project.FindItem(kMeasurements[i]);
+    item.node.measurement.stateFlags = version.states[i];
+    ASSERT_EQ(project.ReplaceItem(item, 0), m7100::NoError);
+  }
+}
+
+bool HasStates(const ProjectAnalyser& project, const RouteVersion& version) {
+  for (int i = 0; i < 3; ++i) {
+    const ProjectItem* item = project.FindItem(kMeasurements[i]);
+    if (item == nullptr || item->node.measurement.stateFlags != version.states[i]) return false;
+  }
+  return true;
+}
+
+void MakeRoute(const std::string& root, const RouteVersion& version) {
+  fs::create_directories(root + "/Route");
+  ProjectAnalyser project;
+  Fill(project, FourLevelTree());
+  SetStates(project, version);
+  ASSERT_EQ(project.SaveAs(W(root), L"Route"), m7100::NoError);
+  Json::Value limits(Json::objectValue);
+  limits["alarm_ids"].append(1);
+  project.SetItemLimits(4, limits, Json::Value(Json::arrayValue));
+  ASSERT_EQ(project.SaveScriptex(), m7100::NoError);
+}
+
+// The next start: the project opens with the old or the new tree, its summary (as the
+// project listing reads it) is the one a save of that tree writes, and the next save
+// works and leaves no temporary file.
+void ExpectOldOrNewRoute(const KillRun& run) {
+  ProjectAnalyser project;
+  ASSERT_EQ(project.Open(W(run.root), L"Route", false), m7100::NoError) << Where(run);
+  EXPECT_EQ(IdsOf(project), kTreeIds) << Where(run);
+  const bool isNew = HasStates(project, kNewRoute);
+  EXPECT_TRUE(isNew || HasStates(project, kOldRoute)) << Where(run);
+  if (run.killedAt == 0) {
+    EXPECT_TRUE(isNew);
+  }
+  ProjectInfo info;
+  ReadProjectInfo(W(run.root), L"Route", info);
+  EXPECT_EQ(info.summaryFlags, (isNew ? kNewRoute : kOldRoute).infoFlags) << Where(run);
+  EXPECT_EQ(info.rootNodeType, 0u) << Where(run);
+
+  SetStates(project, kNextRoute);
+  ASSERT_EQ(project.Save(), m7100::NoError) << Where(run);
+  const std::string folder = run.root + "/Route/";
+  EXPECT_FALSE(There(folder + "script.tmp")) << Where(run);
+  EXPECT_FALSE(There(folder + "info.tmp")) << Where(run);
+  ProjectAnalyser again;
+  ASSERT_EQ(again.Open(W(run.root), L"Route", false), m7100::NoError) << Where(run);
+  EXPECT_TRUE(HasStates(again, kNextRoute)) << Where(run);
+  ReadProjectInfo(W(run.root), L"Route", info);
+  EXPECT_EQ(info.summaryFlags, kNextRoute.infoFlags) << Where(run);
+}
+
+TEST(ProjectCrash, RouteSaveKilledAtEachCall) {
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = KillAtEachCall(
+      dir.path(), [](const std::string& root) { MakeRoute(root, kOldRoute); },
+      [](const std::string& root) {
+        ProjectAnalyser project;
+        if (project.Open(W(root), L"Route", false) != m7100::NoError) return false;
+        SetStates(project, kNewRoute);
+        return project.Save() == m7100::NoError;
+      },
+      ExpectOldOrNewRoute);
+  EXPECT_GE(kills, 8u);
+}
+
+// ---- Copy of a route without its data
+
+std::set<std::wstring> RepairListing(const std::string& root) {
+  std::vector<WIN32_FIND_DATAW> listing;
+  EXPECT_EQ(ListFolderRepair(listing, W(root), L"*"), m7100::NoError);
+  std::set<std::wstring> names;
+  for (const auto& entry : listing) names.insert(entry.cFileName);
+  return names;
+}
+
+// A copy that is there opens whole: every item reset, the limits with it.
+void ExpectWholeCopy(const std::string& root, const std::string& where) {
+  ProjectAnalyser copy;
+  ASSERT_EQ(copy.Open(W(root), L"Copy", false), m7100::NoError) << where;
+  EXPECT_EQ(IdsOf(copy), kTreeIds) << where;
+  EXPECT_TRUE(HasStates(copy, kNextRoute)) << where;  // reset
+  EXPECT_FALSE(copy.GetItemLimits(4).isNull()) << where;
+  EXPECT_FALSE(There(root + "/Copy/error.kt9")) << where;
+  EXPECT_FALSE(There(root + "/Copy/data")) << where;
+  ProjectInfo info;
+  ASSERT_TRUE(ReadProjectInfoFile(W(root + "/Copy"), info)) << where;
+  EXPECT_EQ(info.summaryFlags, 0) << where;
+}
+
+void ExpectNoCopyOrAWholeOne(const KillRun& run, const std::string& original) {
+  // The next start lists the folder for repair: the copy is whole and listed, or gone.
+  const std::set<std::wstring> names = RepairListing(run.root);
+  const bool copied = names.count(L"Copy") == 1;
+  EXPECT_EQ(names, copied ? (std::set<std::wstring>{L"Route", L"Copy"}) : (std::set<std::wstring>{L"Route"}))
+      << Where(run);
+  EXPECT_FALSE(There(run.root + "/Copy.tmp")) << Where(run);
+  EXPECT_EQ(ReadFileBytes(run.root + "/Route/script"), original) << Where(run);
+  if (run.killedAt == 0) {
+    EXPECT_TRUE(copied);
+  }
+  if (copied) ExpectWholeCopy(run.root, Where(run));
+  // The retry with the same name: refused onto the whole copy, else made.
+  ProjectAnalyser project;
+  ASSERT_EQ(project.Open(W(run.root), L"Route", false), m7100::NoError) << Where(run);
+  EXPECT_EQ(project.SaveCopyAs(W(run.root), L"Copy"), copied ? m7100::ItemExists : m7100::NoError) << Where(run);
+  ExpectWholeCopy(run.root, Where(run) + ", retried");
+}
+
+TEST(ProjectCrash, SaveCopyAsKilledAtEachCall) {
+  TempDir dir(TempDir::Place::Memory);
+  std::string original;
+  ProjectAnalyser project;  // opened before the child starts: the kills fall on the copy
+  const unsigned kills = KillAtEachCall(
+      dir.path(),
+      [&original, &project](const std::string& root) {
+        MakeRoute(root, kNewRoute);
+        fs::create_directories(root + "/Route/data");
+        WriteFileBytes(root + "/Route/data/Data_00004.bin", "data");
+        original = ReadFileBytes(root + "/Route/script");
+        ASSERT_EQ(project.Open(W(root), L"Route", false), m7100::NoError);
+      },
+      [&project](const std::string& root) { return project.SaveCopyAs(W(root), L"Copy") == m7100::NoError; },
+      [&original](const KillRun& run) { ExpectNoCopyOrAWholeOne(run, original); });
+  EXPECT_GE(kills, 10u);
+}
+
+// A copy killed earlier left "Copy.tmp" (with or without its marker): the retry removes
+// it and succeeds, and so does the repair listing.
+TEST(ProjectCrash, ALeftoverCopyFolderGoesWithTheRetryAndWithTheRepairListing) {
+  TempDir dir;
+  MakeRoute(dir.path(), kNewRoute);
+  fs::create_directories(dir.File("Copy.tmp"));
+  WriteFileBytes(dir.File("Copy.tmp/script.tmp"), "part");
+  WriteFileBytes(dir.File("Copy.tmp/error.kt9"), "");
+  ProjectAnalyser project;
+  ASSERT_EQ(project.Open(dir.wpath(), L"Route", false), m7100::NoError);
+  ASSERT_EQ(project.SaveCopyAs(dir.wpath(), L"Copy"), m7100::NoError);
+  ExpectWholeCopy(dir.path(), "retry");
+  EXPECT_FALSE(There(dir.File("Copy.tmp")));
+
+  fs::create_directories(dir.File("Other.tmp"));
+  WriteFileBytes(dir.File("Other.tmp/script"), "whole but unfinished");
+  EXPECT_EQ(RepairListing(dir.path()), (std::set<std::wstring>{L"Route", L"Copy"}));
+  EXPECT_FALSE(There(dir.File("Other.tmp")));
+}
+
+// ---- Recorder
+
+// Blocks of the default geometry, one preview frame each; the bytes say which version.
+void Record(ProjectRecorder& project, int blocks, char fill) {
+  const RecordingSetup& setup = project.GetHeader().recordingSetup;
+  const std::string block(static_cast<std::size_t>(setup.BlockBytes()), fill);
+  const std::string frame(static_cast<std::size_t>(project.PreviewFrameBytes()), fill);
+  for (int b = 0; b < blocks; ++b) {
+    ASSERT_TRUE(project.WriteData(block.data(), static_cast<std::uint32_t>(block.size())));
+    ASSERT_TRUE(project.WritePreview(frame.data(), static_cast<std::uint32_t>(frame.size())));
+  }
+}
+
+const FILETIME kOldStart = FileTimeAdd(FILETIME{}, 133'000'000'000'000'000LL);
+const FILETIME kNewStart = FileTimeAdd(FILETIME{}, 133'100'000'000'000'000LL);
+
+RecorderTail FlaggedTail() {
+  RecorderTail tail;
+  tail.stopStatus = 9;
+  tail.acFlagA[1] = 1;
+  tail.dcFlag[3] = 1;
+  return tail;
+}
+
+void MakeRecording(const std::string& root) {
+  ASSERT_EQ(CreateRecorderProject(W(root), L"Rec"), m7100::NoError);
+  ProjectRecorder project;
+  ASSERT_EQ(project.Open(W(root), L"Rec"), m7100::NoError);
+  ASSERT_EQ(project.StartRecording(DefaultRecordingSetup(), kOldStart, 0), m7100::NoError);
+  Record(project, 3, 'o');
+  project.Finish(FlaggedTail());
+}
+
+struct RecordingFiles {
+  std::string data, preview, tail;
+  bool operator==(const RecordingFiles&) const = default;
+};
+
+RecordingFiles FilesOf(const std::string& root) {
+  const std::string folder = root + "/Rec/";
+  return {ReadFileBytes(folder + "data"), ReadFileBytes(folder + "preview"), ReadFileBytes(folder + "tail")};
+}
+
+// The next start opens the old recording whole, or a recording without blocks, preview
+// or tail flags (under the old header when the kill came before the new one took its
+// name); a new recording then works.
+void ExpectOldOrEmptyRecording(const KillRun& run, const RecordingFiles& old) {
+  ProjectRecorder project;
+  ASSERT_EQ(project.Open(W(run.root), L"Rec"), m7100::NoError) << Where(run);
+  const bool newHeader = FileTimeEqual(project.GetStartTime(), kNewStart);
+  EXPECT_TRUE(newHeader || FileTimeEqual(project.GetStartTime(), kOldStart)) << Where(run);
+  const bool oldWhole = !newHeader && FilesOf(run.root) == old;
+  if (oldWhole) {
+    EXPECT_EQ(project.BlockCount(), 3) << Where(run);
+    EXPECT_EQ(project.GetTail(), FlaggedTail()) << Where(run);
+  } else {
+    EXPECT_EQ(project.BlockCount(), 0) << Where(run);
+    EXPECT_EQ(project.PreviewFrameCount(), 0) << Where(run);
+    EXPECT_EQ(project.GetTail(), RecorderTail()) << Where(run);
+  }
+  if (run.killedAt == 0) {
+    EXPECT_TRUE(newHeader);
+    EXPECT_EQ(ReadFileBytes(run.root + "/Rec/tail"), std::string("\x1d\0\0\0", 4) + std::string(25, '\0'));
+  }
+  ASSERT_EQ(project.StartRecording(DefaultRecordingSetup(), kNewStart, 0), m7100::NoError) << Where(run);
+  Record(project, 2, 'n');
+  project.Finish(FlaggedTail());
+  ProjectRecorder again;
+  ASSERT_EQ(again.Open(W(run.root), L"Rec"), m7100::NoError) << Where(run);
+  EXPECT_EQ(again.BlockCount(), 2) << Where(run);
+  EXPECT_EQ(again.PreviewFrameCount(), 2) << Where(run);
+  EXPECT_EQ(again.GetTail(), FlaggedTail()) << Where(run);
+  EXPECT_FALSE(There(run.root + "/Rec/tail.tmp")) << Where(run);
+  EXPECT_FALSE(There(run.root + "/Rec/header.tmp")) << Where(run);
+}
+
+TEST(ProjectCrash, StartRecordingKilledAtEachCall) {
+  TempDir dir(TempDir::Place::Memory);
+  RecordingFiles old;
+  // Opened before the child starts, as the recorder screen holds it open: the kills fall
+  // on the start alone.
+  ProjectRecorder project;
+  const unsigned kills = KillAtEachCall(
+      dir.path(),
+      [&old, &project](const std::string& root) {
+        MakeRecording(root);
+        old = FilesOf(root);
+        ASSERT_EQ(project.Open(W(root), L"Rec"), m7100::NoError);
+      },
+      [&project](const std::string&) {
+        return project.StartRecording(DefaultRecordingSetup(), kNewStart, 0) == m7100::NoError;
+      },
+      [&old](const KillRun& run) { ExpectOldOrEmptyRecording(run, old); });
+  EXPECT_GE(kills, 8u);
+}
+
+// Finishing replaces the tail whole: the old one or the new one, never a torn one.
+TEST(ProjectCrash, FinishKilledAtEachCall) {
+  TempDir dir(TempDir::Place::Memory);
+  RecorderTail newer;
+  newer.stopStatus = 0x44;
+  newer.acFlagB[0] = 1;
+  newer.acFlagB[3] = 1;
+  ProjectRecorder finishing;
+  const unsigned kills = KillAtEachCall(
+      dir.path(),
+      [&finishing](const std::string& root) {
+        MakeRecording(root);
+        ASSERT_EQ(finishing.Open(W(root), L"Rec"), m7100::NoError);
+      },
+      [&finishing, &newer](const std::string&) {
+        finishing.Finish(newer);
+        return true;
+      },
+      [&newer](const KillRun& run) {
+        ProjectRecorder project;
+        ASSERT_EQ(project.Open(W(run.root), L"Rec"), m7100::NoError) << Where(run);
+        EXPECT_EQ(project.BlockCount(), 3) << Where(run);
+        const bool isNew = project.GetTail() == newer;
+        EXPECT_TRUE(isNew || project.GetTail() == FlaggedTail()) << Where(run);
+        EXPECT_EQ(ReadFileBytes(run.root + "/Rec/tail").size(), RecorderTail::kChunkSize) << Where(run);
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(isNew);
+        }
+      });
+  EXPECT_GE(kills, 3u);
+}
+
+}  // namespace
