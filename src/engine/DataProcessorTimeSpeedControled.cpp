@@ -63,7 +63,8 @@ void DataProcessorTimeSpeedControled::ProcessBlock() {
 void DataProcessorTimeSpeedControled::CompleteRecord() {
   counted_ = 0;
   UpdateStatusWord();
-  const std::uint32_t length = record_.Position();
+  // A ring filled by the last counted sample has wrapped its write position to 0: it holds a whole record.
+  const std::uint32_t length = record_.IsFull() ? record_.Capacity() : record_.Position();
   const SampleFlagEntry* entries = record_.Data();
   const double factor = acFactors.empty() ? 1.0 : acFactors[0];
   for (std::uint32_t i = 0; i < length; ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "analysis/averaging/LongTermBackups.h"
 #include "boards/Instrument.h"
 #include "boards/MultiplexerControl.h"
 #include "boards/TemperatureBoard.h"
@@ -87,6 +88,8 @@ bool MeasEngine::Open(std::shared_ptr<InitConditions> conditions) {
   if (AnyHardwareBoard()) {
     multiplexer_ = multiplexerFactory_ ? multiplexerFactory_() : MakeSerialMultiplexer();
   }
+  // Backups of long-term averages left by other measurements are removed once they are old enough.
+  DeleteOldLongTermBackups(conditions_ != nullptr ? conditions_->text : CString());
   return true;
 }
 

@@ -91,6 +91,17 @@ TEST_F(SpeedTimeTest, RevolutionsThatDoNotFitGiveEmptyLowSpeedResults) {
   EXPECT_EQ(buffer->GetHeader().status, 0x80u);
 }
 
+TEST_F(SpeedTimeTest, ARecordWhoseLastPulseFillsTheRingKeepsEverySample) {
+  // The counted pulse lands on the last free place of the ring: the waveform is the whole ring, not empty.
+  ASSERT_TRUE(Prepare(16, 1));
+  Block({0, 15});
+  ASSERT_TRUE(buffer->HasData());
+  EXPECT_EQ(buffer->GetHeader().valueCount, 16u);
+  EXPECT_EQ(buffer->GetHeader().status & 0x80, 0u);
+  EXPECT_DOUBLE_EQ(Time().GetSamples()[0], 0);
+  EXPECT_DOUBLE_EQ(Time().GetSamples()[15], 15);
+}
+
 TEST_F(SpeedTimeTest, RevolutionCountsAreLimited) {
   struct Case {
     std::int32_t given;

@@ -6,10 +6,16 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "EngineDoubles.h"
 #include "analysis/speed/SpeedSource.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBufferFactory.h"
+#include "common/TempDir.h"
+#include "core/fs/AppPaths.h"
+#include "core/fs/FileSystem.h"
 #include "core/MainLogCapture.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/records/ValueCondition.h"
@@ -321,6 +327,32 @@ TEST_F(EngineTest, PauseActsOnlyWithoutHardwareBoards) {
     EXPECT_FALSE(engine.IsPaused());
     EXPECT_TRUE(made[0]->lastGraceful);
   }
+}
+
+// Opening a measurement clears the long-term averaging backups that other measurements left behind
+// long ago, and keeps those of the measurement being opened.
+TEST_F(EngineTest, OpenDeletesOldBackupsOfOtherMeasurements) {
+  static pm::test::TempDir work;
+  if (AppPaths::Get().DataDir.empty()) {
+    AppPaths::Init(CString(work.wpath().c_str()));
+  }
+  const std::wstring wfolder = AppPaths::Get().GetAveragingPath();
+  const std::string folder(wfolder.begin(), wfolder.end());
+  mkdir(folder.c_str(), 0755);
+  const std::string other = folder + "/other_1_2.bck";
+  const std::string own = folder + "/route_A_1_2.bck";
+  for (const std::string& path : {other, own}) {
+    pm::test::WriteFileBytes(path, "x");
+    timespec times[2] = {{946684800, 0}, {946684800, 0}};  // year 2000
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  MeasEngine engine(context, Factory());
+  auto conditions = std::make_shared<InitConditions>();
+  conditions->text = CString(L"route_A");
+  EXPECT_TRUE(engine.Open(conditions));
+  EXPECT_FALSE(m7100::exists(std::wstring(other.begin(), other.end())));
+  EXPECT_TRUE(m7100::exists(std::wstring(own.begin(), own.end())));
+  std::remove(own.c_str());
 }
 
 }  // namespace
