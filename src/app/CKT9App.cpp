@@ -1,7 +1,5 @@
 #include "app/CKT9App.h"
 
-#include <ctime>
-
 #include "analyser/BatchEngine.h"
 #include "analyser/BatchMeasEngine.h"
 #include "app/SettingsSections.h"
@@ -18,22 +16,12 @@ namespace {
 
 constexpr int kLogLinesPerFile = 100000;
 
-CString StartTimeText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  CString text;
-  text.Format(L"%04d_%02d_%02d_%02d_%02d_%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-              local.tm_min, local.tm_sec);
-  return text;
-}
-
 }  // namespace
 
 void CKT9App::OpenMainLog() {
   const AppPaths& paths = AppPaths::Get();
-  const CString file = StartTimeText() + L".log";
-  MainLog.Open(CString(JoinPath(paths.LogDir, file.str())), kLogLinesPerFile, MainLog.IsEnabled(1) ? 10 : 2);
+  const std::wstring file = paths.StartTimeStamp + L".log";
+  MainLog.Open(CString(JoinPath(paths.LogDir, file)), kLogLinesPerFile, MainLog.IsEnabled(1) ? 10 : 2);
 }
 
 bool CKT9App::InitInstance(int argc, const char* const* argv) {
