@@ -241,7 +241,7 @@ void DataProcessorFullSpec::ComputeSpectrum() {
     Restart();
     return;
   }
-  RearmUnlessOverlapping();
+  RearmForNextAverage();
   record_.KeepOverlap();
 }
 
