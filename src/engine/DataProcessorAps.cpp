@@ -82,7 +82,7 @@ bool DataProcessorAps::Prepare(int) {
                  mode != nullptr ? std::optional<int>(static_cast<int>(*mode)) : std::nullopt, false);
   speedAverager_.InitFromSettings(1, count, std::nullopt, false);
   done_ = 1;
-  gate_.Init(streams_->freeRun, 0, 0);
+  gate_.Init(StartsFreeRunning(), 0, 0);
   pulseFilter_.Init(1);
   return true;
 }

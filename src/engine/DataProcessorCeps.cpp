@@ -56,7 +56,7 @@ bool DataProcessorCeps::Prepare(int) {
       !pretrigger_.Init(PercentOfLength(percent, n))) {
     return false;
   }
-  gate_.Init(streams_->freeRun, percent, n);
+  gate_.Init(StartsFreeRunning(), percent, n);
   done_ = 1;
   return true;
 }

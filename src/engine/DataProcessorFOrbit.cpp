@@ -36,6 +36,8 @@ bool DataProcessorFOrbit::MakeChildren(m7100::DataBuffer* buffer) {
     if (!childBuffers_[i]) {
       return false;
     }
+    // The parts collect the orders behind their own gates: they run free when this measurement does.
+    childBuffers_[i]->SetFreeRun(buffer->GetFreeRun());
     parts_[i] = std::make_unique<DataProcessorOrda>();
   }
   return true;
@@ -78,7 +80,7 @@ bool DataProcessorFOrbit::Prepare(int) {
   for (DataBufferHolder& child : childBuffers_) {
     child->SetNewData(false);
   }
-  gate_.Init(streams_->freeRun, 0, 0);
+  gate_.Init(StartsFreeRunning(), 0, 0);
   blockHold_ = 0;
   done_ = 1;
   return true;

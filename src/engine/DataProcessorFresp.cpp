@@ -49,7 +49,7 @@ bool DataProcessorFresp::Prepare(int) {
   blockLength_ = static_cast<std::uint32_t>(size);
   lineCount_ = static_cast<std::uint32_t>(std::max(0, def.GetValueCount()));
   const int percent = streams_->pretriggerPercent;
-  gate_.Init(streams_->freeRun, percent, blockLength_);
+  gate_.Init(StartsFreeRunning(), percent, blockLength_);
   triggerOffset_ = SignedPercentOfLength(percent, blockLength_);
   header_.proc25 = static_cast<std::uint32_t>(triggerOffset_);
   const std::uint32_t* averages = def.GetAverageCountPtrConst();

@@ -79,7 +79,7 @@ bool DataProcessorFullSpec::Prepare(int) {
       !RoundUpFmax(*lineSetting, range, size)) {
     return false;
   }
-  gate_.Init(streams_->freeRun, percent, static_cast<std::uint32_t>(n_));
+  gate_.Init(StartsFreeRunning(), percent, static_cast<std::uint32_t>(n_));
   if (!pretrigger_.Init(PercentOfLength(percent, static_cast<std::uint32_t>(n_))) ||
       !record_.Init(static_cast<std::uint32_t>(n_), static_cast<std::uint32_t>(GetOverlapPercent()))) {
     return false;
@@ -241,7 +241,7 @@ void DataProcessorFullSpec::ComputeSpectrum() {
     Restart();
     return;
   }
-  RearmUnlessOverlapping();
+  RearmForNextAverage();
   record_.KeepOverlap();
 }
 

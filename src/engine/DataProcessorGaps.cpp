@@ -35,7 +35,7 @@ bool DataProcessorGaps::Prepare(int) {
     return false;
   }
   converter_.SetAngles(buffer_->GetDcChannelDescriptor(0).position, buffer_->GetDcChannelDescriptor(1).position);
-  gate_.Init(streams_->freeRun, 0, 0);
+  gate_.Init(StartsFreeRunning(), 0, 0);
   return true;
 }
 

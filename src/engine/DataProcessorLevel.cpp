@@ -70,7 +70,7 @@ bool DataProcessorLevel::Prepare(int) {
     FillBandWeighting(static_cast<int>(*weighting), params.sampleRate, params.bandsPerOctave, gains_.data(),
                       bandCount_);
   }
-  gate_.Init(streams_->freeRun, 0, 0);
+  gate_.Init(StartsFreeRunning(), 0, 0);
   done_ = 1;
   return true;
 }

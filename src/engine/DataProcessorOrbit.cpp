@@ -63,7 +63,7 @@ bool DataProcessorOrbit::Prepare(int) {
     return false;
   }
   const int percent = streams_->pretriggerPercent;
-  gate_.Init(streams_->freeRun, percent, length);
+  gate_.Init(StartsFreeRunning(), percent, length);
   if (!pretrigger_.Init(PercentOfLength(percent, length))) {
     return false;
   }

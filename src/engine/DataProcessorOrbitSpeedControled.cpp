@@ -13,7 +13,7 @@ bool DataProcessorOrbitSpeedControled::Prepare(int) {
   if (!PrepareRecord(valueCount_)) {
     return false;
   }
-  gate_.Init(streams_->freeRun, 0, valueCount_);
+  gate_.Init(StartsFreeRunning(), 0, valueCount_);
   revolutions_ = RevolutionsByDefinition();
   counted_ = 0;
   done_ = 1;

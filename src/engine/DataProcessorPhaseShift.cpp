@@ -31,6 +31,8 @@ bool DataProcessorPhaseShift::MakeChildren(m7100::DataBuffer* buffer) {
     if (!output_->GetSubBuffer(i)) {
       return false;
     }
+    // The parts wait for their own triggers: they run free when this measurement does.
+    output_->GetSubBuffer(i)->SetFreeRun(buffer->GetFreeRun());
     // The phase difference needs both phases, also at a fixed frequency or a fractional order.
     parts_[i] = std::make_unique<DataProcessorAps>(true);
   }
@@ -73,7 +75,7 @@ bool DataProcessorPhaseShift::Prepare(int) {
   const std::uint32_t* averages = buffer_->GetMeasDef().GetAverageCountPtrConst();
   targetCount_ = averages != nullptr && *averages > 0 ? *averages : 1;
   averager_.Init(targetCount_);
-  gate_.Init(streams_->freeRun, 0, 0);
+  gate_.Init(StartsFreeRunning(), 0, 0);
   blockHold_ = 0;
   done_ = 1;
   return true;

@@ -58,7 +58,7 @@ bool DataProcessorSmaxCommon::Prepare(int) {
   // Parallel probes leave the converter without a work array: every block then has no value.
   converter_.Init(first_.data(), second_.data(), length, buffer_->GetAcChannelDescriptor(0).position,
                   buffer_->GetAcChannelDescriptor(1).position);
-  gate_.Init(streams_->freeRun, percent, length);
+  gate_.Init(StartsFreeRunning(), percent, length);
   InitAverager();
   done_ = 1;
   return true;

@@ -23,7 +23,7 @@ bool DataProcessorSpeed::Prepare(int) {
   blockHold_ = 0;
   done_ = 1;
   averager_ = CreateValueAverager();
-  gate_.Init(streams_ == nullptr || streams_->freeRun, 0, 0);
+  gate_.Init(streams_ == nullptr || StartsFreeRunning(), 0, 0);
   return streams_ != nullptr;
 }
 

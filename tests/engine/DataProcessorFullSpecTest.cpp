@@ -18,8 +18,9 @@ constexpr int kN = 1024;
 
 class FullSpecTest : public ::testing::Test {
  protected:
-  bool Prepare(float angleA, float angleB) {
-    buffer = ProcessorRig::MakeBuffer(kMeasSpectrum, [](MeasDef& def) {
+  // Mode 1 is an external trigger; with rearm the module asks for a new trigger per average.
+  bool Prepare(float angleA, float angleB, std::uint32_t averages = 1, int mode = 0, bool rearm = false) {
+    buffer = ProcessorRig::MakeBuffer(kMeasSpectrum, [&](MeasDef& def) {
       const float high = 90000.0f;
       const float low = 0.0f;
       const std::int32_t lines = 400;
@@ -34,12 +35,14 @@ class FullSpecTest : public ::testing::Test {
       rectangular.kind = m7100::WindowSetting::kRectangular;
       def.SetWindow(&rectangular);
       def.SetSecondWindow(&rectangular);
+      def.SetAverageCount(&averages);
     });
     if (buffer == nullptr || !ProcessorRig::Bind(processor, *buffer, {0, 1}, {1.0, 1.0})) return false;
     buffer->Allocate(801);
     processor.BindOutput(buffer.get(), 801, 0.0);
     rig = std::make_unique<ProcessorRig>(256);
-    rig->Setup(kRate);
+    rig->Setup(kRate, mode);
+    rig->streams.rearmPerAverage = rearm;
     // The probes' angles come with the description of the measured channels.
     rig->description.acSensors[0].position = angleA;
     rig->description.acSensors[1].position = angleB;
@@ -105,6 +108,30 @@ TEST_F(FullSpecTest, RecordsWithoutComponentsHaveNoValueOnEveryLine) {
       EXPECT_TRUE(m7100::IsUndefined(Spec().GetArrayA()[i])) << i;
       EXPECT_TRUE(m7100::IsUndefined(Spec().GetArrayB()[i])) << i;
     }
+  }
+}
+
+// With a new trigger asked for every average, each average waits for its own trigger; without, one trigger
+// starts the whole series of records.
+TEST_F(FullSpecTest, EachAverageWaitsForItsTriggerWhenTheModuleAsks) {
+  struct Case {
+    bool rearm;
+    int triggers;  // one per two record lengths, from sample 100 on
+    std::uint32_t averages;
+    bool final;
+  };
+  for (const Case& c : {Case{true, 1, 1, false}, Case{true, 2, 2, false}, Case{true, 4, 4, true},
+                        Case{false, 1, 4, true}}) {
+    SCOPED_TRACE(testing::Message() << c.rearm << " " << c.triggers);
+    ASSERT_TRUE(Prepare(0, 90, 4, 1, c.rearm));
+    const auto trigger = [&](long long n) -> std::uint8_t {
+      return n >= 100 && (n - 100) % (2 * kN) == 0 && (n - 100) / (2 * kN) < c.triggers ? 1 : 0;
+    };
+    const auto tone = [](int ch, long long n) { return std::cos(0.2 * static_cast<double>(n) + ch); };
+    while (rig->SamplesFed() < 10 * kN) rig->Feed({&processor}, tone, trigger);
+    ASSERT_TRUE(buffer->HasData());
+    EXPECT_EQ(buffer->GetHeader().averages, c.averages);
+    EXPECT_EQ(buffer->IsFinal(), c.final);
   }
 }
 

@@ -22,10 +22,12 @@ constexpr int kLinesPerOrder = 16;  // 400 lines up to order 25
 
 class OrdSpecTest : public ::testing::Test {
  protected:
-  bool Prepare(DataProcessorOrdSpec& processor, bool full, float angleA = 0.0f, float angleB = 90.0f) {
+  bool Prepare(DataProcessorOrdSpec& processor, bool full, float angleA = 0.0f, float angleB = 90.0f,
+               std::uint32_t averages = 1) {
     buffer = StreamFixture::MakeBuffer(kMeasOrderSpectrum, [&](MeasDef& def) {
       const std::uint8_t flag = full ? 1 : 0;
       def.SetFullSpectrumFlag(&flag);
+      def.SetAverageCount(&averages);
     }, 400);
     fixture.AcAngles(angleA, angleB);
     processor.acChannels = {0, 1};
@@ -84,6 +86,31 @@ TEST_F(OrdSpecTest, FullSpectrumSeparatesForwardAndReverseWhirl) {
   // probe lying counter-clockwise of the first reverses the array (line i to 399 - i).
   EXPECT_EQ(peaks[0], 399 - (200 - 2 * kLinesPerOrder));
   EXPECT_EQ(peaks[1], 399 - (200 + 2 * kLinesPerOrder));
+}
+
+// The lines no order falls on (the centre line, lines beyond the tracker's orders) hold phase 0 in every result,
+// whether the averages are accumulated or a single spectrum is the result: nothing of an earlier spectrum or of
+// the buffer's previous content stays on them.
+TEST_F(OrdSpecTest, FullSpectrumPhasesOffTheOrdersAreZeroInEveryResult) {
+  for (const std::uint32_t averages : {1u, 2u}) {
+    SCOPED_TRACE(averages);
+    DataProcessorOrdFullSpec processor;
+    ASSERT_TRUE(Prepare(processor, true, 0.0f, 90.0f, averages));
+    for (const int order : {2, -3}) {
+      std::fill_n(Spec().GetArrayB(), 400, 7.0);
+      Whirl(order, 1.0);
+      ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 120), 0);
+      int empty = 0;
+      for (int line = 0; line < 400; ++line) {
+        ASSERT_NE(Spec().GetArrayB()[line], 7.0) << order << " " << line;
+        if (Spec().GetArrayA()[line] == 0.0) {
+          ++empty;
+          EXPECT_EQ(Spec().GetArrayB()[line], 0.0) << order << " " << line;
+        }
+      }
+      EXPECT_GE(empty, 1) << order;  // at least the centre line
+    }
+  }
 }
 
 TEST_F(OrdSpecTest, FullSpectrumOfProbesTooCloseHoldsNoValues) {
