@@ -297,14 +297,7 @@ Ret ProjectAnalyser::SaveCopyAs(const std::wstring& newFolder, const std::wstrin
   if (result == NoError && !sync_path(nullptr, making)) result = RetFromLastError(Write);
   if (result == NoError) {
     name = newName + kTempCopySuffix;
-    if (DeleteProjectDataFolders(folder, name)) {
-      ClearOptions options;
-      options.resetState = true;
-      options.resetValue = true;
-      options.dropKept = true;
-      options.dropPrevious = true;
-      ClearRange(0, items_.size(), options);
-    }
+    (void)ClearAllData(true, true);  // the copy starts without measured data
     result = Save();
     if (result == NoError) result = SaveScriptex();
     if (result == NoError) result = DeleteErrorMarker(making);

@@ -40,6 +40,30 @@ inline ProjectItem Measurement(std::uint32_t id, std::uint32_t parentId, const c
   return item;
 }
 
+// A DC value of channel 0 over the given averages.
+inline ProjectItem DcMeasurement(std::uint32_t id, const char* name, std::uint32_t averages) {
+  ProjectItem item = Measurement(id, 1, name, kMeasDc);
+  const std::uint8_t channel = 0;
+  EXPECT_TRUE(item.node.measurement.definition.SetChannel(&channel));
+  EXPECT_TRUE(item.node.measurement.definition.SetAverageCount(&averages));
+  return item;
+}
+
+// A 2-200 Hz spectrum of the channel with the given lines and averages.
+inline ProjectItem SpectrumMeasurement(std::uint32_t id, const char* name, std::uint8_t channel, std::int32_t lines,
+                                       std::uint32_t averages) {
+  ProjectItem item = Measurement(id, 1, name, kMeasSpectrum);
+  MeasDef& def = item.node.measurement.definition;
+  const float low = 2.0f;
+  const float high = 200.0f;
+  EXPECT_TRUE(def.SetChannel(&channel));
+  EXPECT_TRUE(def.SetLowFrequency(&low));
+  EXPECT_TRUE(def.SetHighFrequency(&high));
+  EXPECT_TRUE(def.SetLines(&lines));
+  EXPECT_TRUE(def.SetAverageCount(&averages));
+  return item;
+}
+
 // The root place 1 with RMS 2, spectrum 3 and DC 4.
 inline std::vector<ProjectItem> PointTree() {
   return {Item(1, 0, kNodeMeasPlace, "Point"), Measurement(2, 1, "Rms", kMeasStat),

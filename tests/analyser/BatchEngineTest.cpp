@@ -268,27 +268,11 @@ class GuardedEngine : public BatchMeasEngine {
   std::atomic<bool>& gaveUp_;
 };
 
-ProjectItem DcValue(std::uint32_t id, std::uint32_t averages) {
-  ProjectItem item = pm::test::Measurement(id, 1, "Dc", kMeasDc);
-  const std::uint8_t channel = 0;
-  EXPECT_TRUE(item.node.measurement.definition.SetChannel(&channel));
-  EXPECT_TRUE(item.node.measurement.definition.SetAverageCount(&averages));
-  return item;
-}
+ProjectItem DcValue(std::uint32_t id, std::uint32_t averages) { return pm::test::DcMeasurement(id, "Dc", averages); }
 
+// 0.5 s an average.
 ProjectItem Spectrum(std::uint32_t id, std::uint32_t averages) {
-  ProjectItem item = pm::test::Measurement(id, 1, "Spec", kMeasSpectrum);
-  MeasDef& def = item.node.measurement.definition;
-  const std::uint8_t channel = 0;
-  const float low = 2.0f;
-  const float high = 200.0f;
-  const std::int32_t lines = 100;  // 0.5 s an average
-  EXPECT_TRUE(def.SetChannel(&channel));
-  EXPECT_TRUE(def.SetLowFrequency(&low));
-  EXPECT_TRUE(def.SetHighFrequency(&high));
-  EXPECT_TRUE(def.SetLines(&lines));
-  EXPECT_TRUE(def.SetAverageCount(&averages));
-  return item;
+  return pm::test::SpectrumMeasurement(id, "Spec", 0, 100, averages);
 }
 
 class DamagedRecordBatch : public pm::test::AnalyserFolder {

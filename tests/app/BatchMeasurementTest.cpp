@@ -39,25 +39,11 @@ ProjectItem TimeWaveform(std::uint32_t id, const char* name, std::uint8_t channe
 }
 
 ProjectItem DcValue(std::uint32_t id, const char* name, std::uint32_t averages = 1) {
-  ProjectItem item = pm::test::Measurement(id, 1, name, kMeasDc);
-  const std::uint8_t channel = 0;
-  EXPECT_TRUE(item.node.measurement.definition.SetChannel(&channel));
-  EXPECT_TRUE(item.node.measurement.definition.SetAverageCount(&averages));
-  return item;
+  return pm::test::DcMeasurement(id, name, averages);
 }
 
 ProjectItem Spectrum(std::uint32_t id, const char* name, std::uint8_t channel, std::uint32_t averages) {
-  ProjectItem item = pm::test::Measurement(id, 1, name, kMeasSpectrum);
-  MeasDef& def = item.node.measurement.definition;
-  const float low = 2.0f;
-  const float high = 200.0f;
-  const std::int32_t lines = 400;
-  EXPECT_TRUE(def.SetChannel(&channel));
-  EXPECT_TRUE(def.SetLowFrequency(&low));
-  EXPECT_TRUE(def.SetHighFrequency(&high));
-  EXPECT_TRUE(def.SetLines(&lines));
-  EXPECT_TRUE(def.SetAverageCount(&averages));
-  return item;
+  return pm::test::SpectrumMeasurement(id, name, channel, 400, averages);
 }
 
 ProjectItem Rms(std::uint32_t id, const char* name) {
