@@ -7,6 +7,7 @@
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "core/fs/FileOps.h"
+#include "core/fs/PathText.h"
 #include "core/fs/Paths.h"
 #include "core/fs/UtilsError.h"
 #include "core/log/Ret.h"
@@ -53,6 +54,14 @@ class BusyNotice {
 
 bool IsTimeStampFolder(const WIN32_FIND_DATAW& entry) {
   return IsDirAttribute(entry) && IsTimeStampName(entry.cFileName);
+}
+
+// A stored run is one folder of the project, named by its time stamp: any other name
+// (".", "data", a path, a folder above) would delete what is no run.
+bool IsStoredRunName(const CString& name) {
+  const std::wstring& text = name.str();
+  return !text.empty() && text.find_first_of(L"/\\") == std::wstring::npos && IsNameInsideFolder(name) &&
+         IsTimeStampName(text.c_str());
 }
 
 }  // namespace
@@ -622,7 +631,7 @@ CString AnalyzerCore::GetStoredRunName(std::size_t index) const {
 CString AnalyzerCore::GetLastStoredRunName() const { return runNames_.empty() ? CString() : runNames_.back(); }
 
 bool AnalyzerCore::DeleteStoredRun(const CString& name, MessageList& messages) {
-  if (IsShownRun(name) || !treeActual_ || name.IsEmpty()) return false;
+  if (IsShownRun(name) || !treeActual_ || !IsStoredRunName(name)) return false;
   if (!ReportRet(DeleteDir(JoinPath(GetProjectFolder().str(), name.str())), messages)) return false;
   changed_ = true;
   return true;

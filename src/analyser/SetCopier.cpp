@@ -34,6 +34,15 @@ bool SetCopier::CopyOne(std::uint32_t id, std::int64_t position) {
   const std::vector<ProjectItem*> items = tree_->CollectSubtree(id);
   if (items.empty()) return true;  // an id that is not in the tree is passed over
   current_ = FormatItemName(items.front()).str();
+  auto cannotSave = [this](int code) {
+    CString text;
+    text.Format(g_TextsAnalyzerExport.CannotSave.GetString(), current_);
+    return Ask(text + L"\n" + GetRetText(code), kSkip | kCancel, L"") != kCancel;
+  };
+  // A set named "." or ".." (or with a separator) names a folder that is no copy of it:
+  // asked whether to rewrite that "existing" folder, Rewrite would delete the target
+  // folder itself or one above it. Such a name is refused before the target is looked at.
+  if (!IsValidFileName(current_)) return cannotSave(m7100::InvalidName);
   bool cancelled = false;
   if (!ResolveExistingTarget(*this, *target_, current_, cancelled)) {
     if (!cancelled) SetDone(position + 1);
@@ -43,11 +52,7 @@ bool SetCopier::CopyOne(std::uint32_t id, std::int64_t position) {
   copy.AssignItems(std::vector<const ProjectItem*>(items.begin(), items.end()));
   const int saved = copy.SaveCopyAs(*target_, current_);
   copy.Close();
-  if (saved != m7100::NoError) {
-    CString text;
-    text.Format(g_TextsAnalyzerExport.CannotSave.GetString(), current_);
-    return Ask(text + L"\n" + GetRetText(saved), kSkip | kCancel, L"") != kCancel;
-  }
+  if (saved != m7100::NoError) return cannotSave(saved);
   return true;
 }
 

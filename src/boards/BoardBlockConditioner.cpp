@@ -273,10 +273,9 @@ void BoardBlockConditioner::MakeTriggerBytes() {
   double* speeds = decoder_.MutablePulseSpeeds();
   const int channel = std::clamp(trigger_.channel, 0, kChannels - 1);
   const double* source = view_.channels[channel];
-  if (trigger_.tachoInput) {
-    std::memcpy(trigger, tacho, static_cast<std::size_t>(n));
-    return;
-  }
+  // The tacho input's bytes are the trigger before a channel's crossings take their place:
+  // the speed is measured from the channel whatever triggers.
+  if (trigger_.tachoInput) std::memcpy(trigger, tacho, static_cast<std::size_t>(n));
   if (trigger_.speedFromChannel && source) {
     for (int i = 0; i < n; ++i) {
       const bool crossing = hysteresis_.Process(source[i]);
@@ -288,6 +287,7 @@ void BoardBlockConditioner::MakeTriggerBytes() {
     }
     view_.speedValid = meter_.GetSpeed() > 0.0 ? 1 : 0;
   }
+  if (trigger_.tachoInput) return;
   if (trigger_.speedPulse || (trigger_.acLevel && trigger_.speedFromChannel)) {
     std::memcpy(trigger, update, static_cast<std::size_t>(n));
   } else if (trigger_.acLevel && source) {

@@ -12,6 +12,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/SpecSettings.h"
 #include "core/fs/UtilsError.h"
+#include "core/text/FileTexts.h"
 #include "platform/base/FaultHooks.h"
 #include "settings/texts/TextsMessages.h"
 
@@ -244,6 +245,35 @@ TEST_F(AnalyzerCoreTest, StoredRunsAreTimeStampFoldersSortedAndTheShownOneIsNeve
   EXPECT_TRUE(core_.IsProjectChanged());
   core_.ClearStoredRuns();
   EXPECT_EQ(core_.GetLastStoredRunName(), CString());
+}
+
+TEST_F(AnalyzerCoreTest, DeletesOnlyAStoredRunNeverTheProjectItsDataOrAFolderAbove) {
+  SaveTree(L"Point", pm::test::PointTree());
+  SaveTreeIn(ProjectPath(L"Point"), L"2024_03_05_14_07_09",
+             {Item(1, 0, kNodeMeasPlace, "Point"), Measurement(2, 1, "Rms", kMeasStat)});
+  std::filesystem::create_directories(File("Point/data"));
+  std::filesystem::create_directories(File("Point/2024_03_05_14_07_09/inner"));
+  std::filesystem::create_directories(File("2024_03_05_14_07_10"));
+  Open(L"Point");
+  // Names that are no stored run of this project: its data, a folder inside a run, the
+  // project itself, a run beside the project, the folder of all projects, and a run
+  // named by a path of its own.
+  const std::wstring beside = Folder() + L"/2024_03_05_14_07_10";
+  for (const std::wstring& name : {std::wstring(L"data"), std::wstring(L"2024_03_05_14_07_09/inner"),
+                                  std::wstring(L"."), std::wstring(L"2024_03_05_14_07_09/.."),
+                                  std::wstring(L"2024_03_05_14_07_09\\.."), std::wstring(L"../2024_03_05_14_07_10"),
+                                  beside, std::wstring(L"..")}) {
+    AnalyzerCore::MessageList messages;
+    EXPECT_FALSE(core_.DeleteStoredRun(name.c_str(), messages)) << WideToUtf8(name.c_str());
+    EXPECT_TRUE(Exists("Point/data")) << WideToUtf8(name.c_str());
+    EXPECT_TRUE(Exists("Point/2024_03_05_14_07_09/inner")) << WideToUtf8(name.c_str());
+    EXPECT_TRUE(Exists("2024_03_05_14_07_10")) << WideToUtf8(name.c_str());
+  }
+  EXPECT_FALSE(core_.IsProjectChanged());
+  AnalyzerCore::MessageList messages;
+  EXPECT_TRUE(core_.DeleteStoredRun(L"2024_03_05_14_07_09", messages));
+  EXPECT_FALSE(Exists("Point/2024_03_05_14_07_09"));
+  EXPECT_TRUE(Exists("Point/data"));
 }
 
 TEST_F(AnalyzerCoreTest, ARunWhoseRootIsNoPlaceIsNoReference) {

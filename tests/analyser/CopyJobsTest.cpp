@@ -150,6 +150,35 @@ TEST_F(CopyJobsTest, CopiesSetsOfTheTreeAndPassesOverUnknownIds) {
   EXPECT_EQ(copy.GetRoot()->node.nodeType, static_cast<std::uint32_t>(kNodeMeasPlace));
 }
 
+TEST_F(CopyJobsTest, ASetWhoseNameIsNoFolderNameIsNotSavedAndRewritesNothing) {
+  // "." and ".." name the target folder and the one above it: they always "exist", and
+  // a rewrite would delete every project there.
+  for (const char* name : {".", "..", ""}) {
+    SCOPED_TRACE(name);
+    std::filesystem::create_directories(File("target/Other"));
+    pm::test::WriteFileBytes(File("target/Other/old"), "old");
+    pm::test::WriteFileBytes(File("beside"), "beside");
+    m7100::ProjectAnalyser tree;
+    tree.InitEmpty();
+    std::vector<ProjectItem> items = pm::test::PlantTree();
+    items[2].SetName(name, 0);
+    for (const ProjectItem& item : items) tree.AppendItem(item);
+    const std::vector<std::uint32_t> ids = {3};
+    SetCopier job;
+    Script script;
+    script.answers = {{Processor::kRewrite}, {Processor::kRewrite}};
+    script.Attach(job);
+    job.SetJob(&ids, &tree, &target_);
+    RunToEnd(job);
+    EXPECT_TRUE(Exists("target/Other/old"));
+    EXPECT_TRUE(Exists("beside"));
+    ASSERT_EQ(script.asked.size(), 1u);
+    EXPECT_EQ(script.asked[0].first.Left(12), CString(L"Cannot save "));
+    EXPECT_EQ(script.asked[0].second, Processor::kSkip | Processor::kCancel);
+    EXPECT_EQ(job.GetPercent(), 100);
+  }
+}
+
 class BufferExportTest : public pm::test::AnalyserFolder {
  protected:
   void SetUp() override {

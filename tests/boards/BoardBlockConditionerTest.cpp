@@ -218,6 +218,59 @@ TEST_F(BoardBlockConditionerTest, TriggerBytesFollowTheTriggerSettings) {
   }
 }
 
+// The speed measured from an AC channel does not depend on what triggers: with the tacho
+// input as trigger the channel's crossings still become the block's tacho bytes, speed
+// updates and speeds, while the trigger bytes stay the tacho input's.
+TEST_F(BoardBlockConditionerTest, TheSpeedFromAChannelIsMeasuredAlsoWhenTheTachoInputTriggers) {
+  RecordingSetup stream = Stream();
+  std::vector<BYTE> frame = pm::test::MakeFrame(stream, 0);
+  for (int i = 0; i < 8192; ++i) {
+    const double value = std::sin(2 * M_PI * (i + 0.5) / 1024.0);
+    pm::test::PutSample(frame.data() + (i / 8) * 25 + (i % 8) * 3, static_cast<std::int32_t>(value * 1000000));
+    if (i % 1000 == 0) frame[(i / 8) * 25 + 24] |= static_cast<BYTE>(1u << (i % 8));
+  }
+  stream.acSensors[0].sensitivity = static_cast<float>(FrameDecoder::kAcStep * 1000000.0);
+  stream.acSensors[0].icp = 0;
+  struct Result {
+    std::vector<std::size_t> trigger, tacho, updates;
+    std::vector<double> speeds;
+  };
+  auto run = [&](const BoardTriggerSettings& trigger) {
+    StreamSource source(stream, false);
+    BoardBlockConditioner conditioner;
+    conditioner.Setup(source, trigger, false, false);
+    conditioner.BeginRound();
+    const BYTE* data = frame.data();
+    std::uint32_t length = static_cast<std::uint32_t>(frame.size());
+    EXPECT_TRUE(conditioner.AppendToFrame(data, length));
+    conditioner.ProcessFrame();
+    EXPECT_TRUE(conditioner.IsBlockComplete());
+    const BoardBlockView& view = conditioner.GetView();
+    const int n = view.sampleCount;
+    Result r;
+    r.trigger = pm::test::Pulses(std::vector<BYTE>(view.triggerMarks, view.triggerMarks + n));
+    r.tacho = pm::test::Pulses(std::vector<BYTE>(view.tachoBytes, view.tachoBytes + n));
+    r.updates = pm::test::Pulses(std::vector<BYTE>(view.secondMarks, view.secondMarks + n));
+    r.speeds.assign(view.values, view.values + n);
+    return r;
+  };
+  BoardTriggerSettings fromChannel;
+  fromChannel.speedFromChannel = true;
+  fromChannel.level = 0.5;
+  fromChannel.hysteresis = 0.1;
+  BoardTriggerSettings tachoAndChannel = fromChannel;
+  tachoAndChannel.tachoInput = true;
+  const Result alone = run(fromChannel);
+  const Result both = run(tachoAndChannel);
+  ASSERT_EQ(alone.tacho.size(), 8u);  // one crossing per 1024 samples
+  EXPECT_EQ(both.tacho, alone.tacho);
+  EXPECT_EQ(both.updates, alone.updates);
+  EXPECT_EQ(both.speeds, alone.speeds);
+  std::vector<std::size_t> tacho;
+  for (std::size_t i = 0; i < 8192; i += 1000) tacho.push_back(i);
+  EXPECT_EQ(both.trigger, tacho);
+}
+
 TEST_F(BoardBlockConditionerTest, AFrameIsCollectedAcrossBlocks) {
   RecordingSetup stream = Stream();
   std::vector<BYTE> frames = pm::test::MakeFrame(stream, 0);
