@@ -301,4 +301,8 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
 // asked or the current value kept as previous, state flags cleared, no current value.
 void ResetItemMeasurement(ProjectItem& item, bool dropKept, bool dropPrevious);
 
+// The list is not empty and begins with a root or a machine (a whole route, not the
+// analyser's own project that starts at a measuring place).
+bool ItemListStartsAtTop(const ProjectAnalyser::ItemList& items);
+
 }  // namespace m7100

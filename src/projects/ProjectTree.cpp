@@ -192,6 +192,10 @@ std::uint8_t ProjectAnalyser::SubtreeMeasureState(std::uint32_t id) const {
   return summary.Flags(false);
 }
 
+bool ItemListStartsAtTop(const ProjectAnalyser::ItemList& items) {
+  return !items.empty() && items[0]->node.nodeType <= kNodeMachine;
+}
+
 bool ProjectAnalyser::RootHasLinks() const {
   return !items_.empty() && (items_[0]->reserved1 != 0 || items_[0]->onlineId != 0);
 }

@@ -131,6 +131,21 @@ TEST_F(ProjectTreeTest, Lookups) {
   EXPECT_EQ(empty.GetRoot(), nullptr);
 }
 
+TEST(ProjectLookup, ItemListStartsAtTopOnlyAtARootOrAMachine) {
+  const struct {
+    std::uint32_t firstType;  // 4: an empty list
+    bool atTop;
+  } cases[] = {{kNodeRoot, true}, {kNodeMachine, true}, {kNodeMeasPlace, false}, {kNodeMeasurement, false}, {4, false}};
+  for (const auto& c : cases) {
+    ProjectAnalyser::ItemList list;
+    if (c.firstType != 4) {
+      list.push_back(std::make_unique<ProjectItem>(MakeItem(5, 5, c.firstType, "First")));
+      list.push_back(std::make_unique<ProjectItem>(MakeItem(6, 5, kNodeMeasurement, "Below")));
+    }
+    EXPECT_EQ(m7100::ItemListStartsAtTop(list), c.atTop) << "first node type " << c.firstType;
+  }
+}
+
 TEST_F(ProjectTreeTest, EnumeratorsWalkSubtreesChildrenAndLaterSiblings) {
   using Ids = std::vector<std::uint32_t>;
   EXPECT_EQ(IdsOf(project.CollectSubtree(2)), (Ids{2, 3, 4, 5}));
