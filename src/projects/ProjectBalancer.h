@@ -285,16 +285,18 @@ class ProjectBalancer : public Project {
 
 }  // namespace m7100
 
-// The balancer's constant table and the value-range checkers of its entries.
+// The balancer's names for the entries of the one limit table (`::BalancerLimits`, the
+// table object, of datamodel/measdef/LimitValue.h) and the value-range checkers of its
+// entries, built by the shared constraint builders.
 struct BalancerLimits {
-  static constexpr double kSpeedTolerance = 5.0;  // percent of the nominal speed
-  static constexpr double kWeakEffect = 0.2;      // below: a warning
-  static constexpr double kTooSmallEffect = 0.01;  // below: an error
-  static constexpr double kAngleMin = -360.0;
-  static constexpr double kAngleMax = 360.0;
-  static constexpr double kMinSpeedHz = 0.01;
-  static constexpr double kMaxSpeedHz = 5000.0;
-  static constexpr double kMaxMassGram = 1000000.0;
+  static constexpr double kSpeedTolerance = ::BalancerLimits.value0;  // percent of the nominal speed
+  static constexpr double kWeakEffect = ::BalancerLimits.value1;      // below: a warning
+  static constexpr double kTooSmallEffect = ::BalancerLimits.value2;  // below: an error
+  static constexpr double kAngleMin = ::BalancerLimits.minAngle;
+  static constexpr double kAngleMax = ::BalancerLimits.maxAngle;
+  static constexpr double kMinSpeedHz = ::BalancerLimits.value9;
+  static constexpr double kMaxSpeedHz = ::BalancerLimits.maxFrequency;
+  static constexpr double kMaxMassGram = ::BalancerLimits.maxMass;
 
   static m7100::ConstraintList PositiveBounds();
   static m7100::ConstraintList AngleBounds();

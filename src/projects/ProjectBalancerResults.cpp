@@ -260,18 +260,26 @@ IntConstraintList ProjectBalancer::MakePositionChecker(bool plane2) const {
 
 }  // namespace m7100
 
-m7100::ConstraintList BalancerLimits::PositiveBounds() { return {std::make_shared<m7100::StrongMin<double>>(0.0)}; }
+m7100::ConstraintList BalancerLimits::PositiveBounds() {
+  m7100::ConstraintList list;
+  MakePositiveConstraints(list);
+  return list;
+}
 
 m7100::ConstraintList BalancerLimits::AngleBounds() {
-  return {std::make_shared<m7100::WeakMin<double>>(kAngleMin), std::make_shared<m7100::WeakMax<double>>(kAngleMax)};
+  m7100::ConstraintList list;
+  MakeAngleConstraints(list);
+  return list;
 }
 
 m7100::ConstraintList BalancerLimits::BoundsInUnit1(const BalancerSettings& settings) {
-  return {std::make_shared<m7100::StrongMin<double>>(0.0),
-          std::make_shared<m7100::StrongMax<double>>(ConvertOrNone(kMaxSpeedHz, m7100::kUnitHz, settings.speedUnit))};
+  m7100::ConstraintList list;
+  MakeFrequencyConstraints(list, &settings.speedUnit);
+  return list;
 }
 
 m7100::ConstraintList BalancerLimits::BoundsInUnit2(const BalancerSettings& settings) {
-  return {std::make_shared<m7100::StrongMin<double>>(0.0),
-          std::make_shared<m7100::StrongMax<double>>(ConvertOrNone(kMaxMassGram, m7100::kUnitGram, settings.massUnit))};
+  m7100::ConstraintList list;
+  MakeMassConstraints(list, &settings.massUnit);
+  return list;
 }

@@ -151,6 +151,33 @@ TEST_F(BalancerFileTest, TwoPlaneJobComesBackEqual) {
   EXPECT_FALSE(again == job);
 }
 
+
+// A two-plane file cut between the two records of one run holds a record that belongs to
+// no whole run. Kept, it would stand as sensor 0 of the next appended run and shift every
+// later record by one sensor; it is dropped, and the job goes on in whole runs.
+TEST_F(BalancerFileTest, ARecordOfAnUnfinishedRunIsDroppedNotShiftedIntoTheNextRun) {
+  ProjectBalancer job;
+  MakeTwoPlaneJob(job);
+  const std::string bytes = SaveBytes(job);
+  const std::size_t fourRunsAndOne = kChannelsAt + 2 * 5 + 9 * 271;
+  ProjectBalancer again;
+  ASSERT_EQ(OpenBytes(again, bytes.substr(0, fourRunsAndOne)), m7100::NoError);
+  ASSERT_EQ(again.RunCount(), 4);
+  ASSERT_TRUE(again.IsRunComplete(3));
+  ASSERT_TRUE(again.AppendRun());
+  ASSERT_EQ(again.RunCount(), 5);
+  for (int sensor = 0; sensor < 2; ++sensor) {
+    EXPECT_FALSE(again.RecordHasAnyData(4, sensor)) << "the new run starts empty at sensor " << sensor;
+    EXPECT_EQ(again.GetRunRecord(4, sensor)->sensorIndex, sensor);
+  }
+  ASSERT_TRUE(Store(again, 4, 0, kTwo[4][0]));
+  ASSERT_TRUE(Store(again, 4, 1, kTwo[4][1]));
+  EXPECT_EQ(again.Save(), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(File()).size(), kChannelsAt + 2 * 5 + 12 * 271) << "whole runs only: 5 measured, 1 new";
+  ProjectBalancer reopened;
+  ASSERT_EQ(reopened.Open(dir.wpath(), L"job"), m7100::NoError);
+  EXPECT_TRUE(reopened == again);
+}
 TEST_F(BalancerFileTest, VersionsThreeAndFourOpenOthersAreRefused) {
   ProjectBalancer job;
   MakeOnePlaneJob(job);
