@@ -366,8 +366,21 @@ TEST(ProjectCrash, CreateRecorderProjectKilledAtEachCall) {
     const auto create = [&c](const std::string& root) {
       return c.fromSource ? CreateRecorderProjectFrom(W(root), L"New", L"Rec") : CreateRecorderProject(W(root), L"New");
     };
+    // One recording without blocks (its header is what is copied), copied into each
+    // run's folder.
+    const std::string model = dir.File("model");
+    {
+      ASSERT_EQ(CreateRecorderProject(W(model), L"Rec"), m7100::NoError);
+      ProjectRecorder project;
+      ASSERT_EQ(project.Open(W(model), L"Rec"), m7100::NoError);
+      ASSERT_EQ(project.StartRecording(DefaultRecordingSetup(), kOldStart, 0), m7100::NoError);
+    }
     const unsigned kills = KillAtEachCall(
-        dir.path(), [](const std::string& root) { MakeRecording(root); },
+        dir.path() + "/runs",
+        [&model](const std::string& root) {
+          fs::create_directories(root);
+          fs::copy(model, root, fs::copy_options::recursive);
+        },
         [&create](const std::string& root) { return create(root) == m7100::NoError; },
         [&](const KillRun& run) {
           const std::string where = std::string(c.name) + ", " + Where(run);
