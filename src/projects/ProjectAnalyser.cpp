@@ -139,6 +139,9 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
   if (!ignoreLock && IsProjectLocked(projectFolder, projectName)) return ProjectLocked;
   folder = projectFolder;
   name = projectName;
+  // A replace of the folder that a kill stopped between its renames left the project
+  // only under its set-aside name: it comes back under its own.
+  if (!m7100::exists(GetPath()) && m7100::exists(GetPath() + kBackupSuffix)) RecoverFolderCopy(GetPath());
   LoadScriptex();
 
   const std::wstring script = GetScriptPath();

@@ -321,6 +321,21 @@ TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
   EXPECT_GE(kills, 6u);
 }
 
+// A kill between the swap's renames left the old route only under its set-aside name:
+// the next open finds it under its name (and offers the conversion again).
+TEST_F(ScriptConverterTest, TheNextOpenPutsASetAsideRouteBack) {
+  MakeOldRoute(4, 0);
+  fs::rename(Route(""), temp.File("route.bck"));
+  m7100::ProjectAnalyser project;
+  EXPECT_EQ(project.Open(temp.wpath(), L"route", true), m7100::BadVersionConvertable);
+  project.Close();
+  EXPECT_EQ(ReadFileBytes(Route("script")), oldScript);
+  EXPECT_FALSE(Exists("route.bck"));
+  m7100::ScriptConverter converter(temp.wpath(), L"route", nullptr);
+  ASSERT_EQ(converter.Run(), m7100::NoError);
+  ASSERT_EQ(project.Open(temp.wpath(), L"route", true), m7100::NoError);
+}
+
 TEST_F(ScriptConverterTest, OldScriptCutAnywhereStillConverts) {
   MakeOldRoute(4, 0);
   // Cut inside the fourth item (the spectrum) and inside the spectrum's second record.
