@@ -34,19 +34,20 @@ int Importer::ImportOne(const std::wstring& name) {
   const std::wstring source = JoinPath(sourceFolder_, name);
   const std::wstring target = JoinPath(targetFolder_, name);
   if (!CheckFreeSpace(source, targetFolder_)) return NoSpace;
-  Ret code = PrepareTargetDir(target);
-  if (code != NoError) return code;
-  bool cancelled = false;
-  code = CopyDir(source, target, listener_, nullptr, &cancelled);
-  if (cancelled || IsCancelled(listener_)) return NoError;
-  if (code != NoError) return code;
+  // The copy takes the name only when complete and on the disc; an old folder of the name
+  // stays whole until then (a full disc or a kill costs only the new copy).
+  const CopyStepResult copied = CopyFolderMarked(source, target, listener_, nullptr);
+  if (IsCancelled(listener_)) return NoError;
+  if (copied.code != NoError) return copied.code;
   if (markerName_) {
+    // The copy's marker goes first: while the source's is there the import is still to
+    // be made, and making it again puts the copy right.
+    Ret code = DeleteFileIn(target, *markerName_);
+    if (code != NoError) return code;
     code = DeleteFileIn(source, *markerName_);
     if (code != NoError) return code;
-    code = DeleteFileIn(target, *markerName_);
-    if (code != NoError) return code;
   }
-  return DeleteErrorMarker(target);
+  return NoError;
 }
 
 }  // namespace m7100

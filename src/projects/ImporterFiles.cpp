@@ -22,7 +22,10 @@ int ImporterFiles::Run() {
   for (const std::wstring& name : names_) {
     const std::wstring source = JoinPath(sourceFolder_, name);
     if (!CheckFreeSpace(source, targetFolder_)) return NoSpace;
-    const Ret code = CopyFileWithFlags(source, JoinPath(targetFolder_, name), false, listener_, &error_);
+    // An existing target keeps its content until the copy is whole on the disc; a full
+    // disc or a kill never leaves a part of the file under its name.
+    const Ret code = CopyFileSafe(source, JoinPath(targetFolder_, name), listener_, &error_);
+    if (IsCancelled(listener_)) return NoError;
     if (code != NoError) return code;
     // The announcement may be gone already; the file itself is in place.
     delete_file(nullptr, source + kImportSuffix);

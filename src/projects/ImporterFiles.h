@@ -17,9 +17,9 @@ class ImporterFiles : public LongProcess {
   ImporterFiles(const std::wstring& sourceFolder, const std::wstring& targetFolder,
                 const std::vector<std::wstring>& names, ILongProcessListener* listener);
 
-  // 0 when all were copied (an existing target is overwritten) and on a cancel; 13 for
-  // an empty list; 23 before a file is written when the target lacks room; else the
-  // copy's code.
+  // 0 when all were copied (an existing target is replaced whole, never left in part) and
+  // on a cancel; 13 for an empty list; 23 before a file is written when the target lacks
+  // room; else the copy's code.
   int Run() override;
 
  private:

@@ -139,6 +139,9 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
   if (!ignoreLock && IsProjectLocked(projectFolder, projectName)) return ProjectLocked;
   folder = projectFolder;
   name = projectName;
+  // A replace of the folder that a kill stopped between its renames left the project
+  // only under its set-aside name: it comes back under its own.
+  if (!m7100::exists(GetPath()) && m7100::exists(GetPath() + kBackupSuffix)) RecoverFolderCopy(GetPath());
   LoadScriptex();
 
   const std::wstring script = GetScriptPath();
@@ -279,34 +282,18 @@ Ret ProjectAnalyser::SaveCopyAs(const std::wstring& newFolder, const std::wstrin
   folder = newFolder;
   name = newName;
   keepBackup_ = false;
-  const std::wstring target = GetPath();
-  // An existing folder is refused (9): a copy never lands on another project.
-  if (m7100::exists(target)) return ItemExists;
   // The copy is made whole under "<name>.tmp", marked as unfinished, and takes its name
   // only when everything in it is on the disc: a kill leaves no folder under the name
-  // that would not open, and what it left under the other name goes here or with the
-  // repair listing of the folder.
-  const std::wstring making = target + kTempCopySuffix;
-  if (m7100::exists(making)) {
-    const Ret cleared = DeleteDirSafe(making);
-    if (cleared != NoError) return cleared;
-  }
-  const Ret created = CreateDirTree(making);
-  if (created != NoError) return created;
-  Ret result = CreateFileIn(making, kErrorMarkerName);
-  if (result == NoError && !sync_path(nullptr, making)) result = RetFromLastError(Write);
-  if (result == NoError) {
+  // that would not open (an existing one is refused with 9), and what it left under the
+  // other name goes here or with the repair listing of the folder.
+  const Ret result = MakeFolderWhole(GetPath(), [this, &newName](const std::wstring&) {
     name = newName + kTempCopySuffix;
     (void)ClearAllData(true, true);  // the copy starts without measured data
-    result = Save();
-    if (result == NoError) result = SaveScriptex();
-    if (result == NoError) result = DeleteErrorMarker(making);
-    if (result == NoError && !(move_file(nullptr, making, target) && sync_parent(nullptr, target))) {
-      result = RetFromLastError(Write);
-    }
-    name = newName;
-  }
-  if (result != NoError && m7100::exists(making)) DeleteDirSafe(making);
+    Ret saved = Save();
+    if (saved == NoError) saved = SaveScriptex();
+    return saved;
+  });
+  name = newName;
   return result;
 }
 

@@ -348,18 +348,27 @@ m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring
   return code;
 }
 
-m7100::Ret CreateRecorderProject(const std::wstring& folder, const std::wstring& name) {
-  const std::wstring path = JoinPath(folder, name);
-  if (FileExists(path)) return m7100::ItemExists;
-  const m7100::Ret created = CreateDirTree(path);
-  if (created != m7100::NoError) return created;
-  m7100::ProjectRecorder project;
-  project.folder = folder;
-  project.name = name;
-  const m7100::Ret saved = project.SaveHeader();
+namespace {
+
+// The new folder takes its name only with its header whole on the disc: a kill leaves no
+// folder that fails to open or that a retry would meet.
+m7100::Ret SaveNewRecorderProject(m7100::ProjectRecorder& project, const std::wstring& folder,
+                                  const std::wstring& name) {
+  const m7100::Ret result = MakeFolderWhole(JoinPath(folder, name), [&](const std::wstring&) {
+    project.folder = folder;
+    project.name = name + kTempCopySuffix;
+    return project.SaveHeader();
+  });
   project.Close();
-  if (saved != m7100::NoError) DeleteDir(path);
-  return saved;
+  return result;
+}
+
+}  // namespace
+
+m7100::Ret CreateRecorderProject(const std::wstring& folder, const std::wstring& name) {
+  if (FileExists(JoinPath(folder, name))) return m7100::ItemExists;
+  m7100::ProjectRecorder project;
+  return SaveNewRecorderProject(project, folder, name);
 }
 
 m7100::Ret CreateRecorderProjectFrom(const std::wstring& folder, const std::wstring& newName,
@@ -370,9 +379,7 @@ m7100::Ret CreateRecorderProjectFrom(const std::wstring& folder, const std::wstr
   if (FileExists(JoinPath(folder, newName))) return m7100::ItemExists;
   m7100::ProjectRecorder copy;
   copy.SetHeader(&source.GetHeader());
-  copy.folder = folder;
-  copy.name = newName;
-  return copy.SaveHeader();
+  return SaveNewRecorderProject(copy, folder, newName);
 }
 
 m7100::Ret DeleteRecorderProject(const std::wstring& folder, const std::wstring& name) {

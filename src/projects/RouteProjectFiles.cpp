@@ -91,23 +91,31 @@ m7100::Ret CopyRouteWithoutData(const std::wstring& folder, const std::wstring& 
   m7100::ProjectAnalyser source;
   const m7100::Ret opened = source.Open(folder, name, true);
   if (opened != m7100::NoError) return opened;
-  const std::wstring target = ProjectPath(folder, newName);
-  const m7100::Ret created = CreateDirTree(target);
-  if (created != m7100::NoError) return created;
-  m7100::StreamFile stream;
-  if (!stream.Create(JoinPath(target, kScriptFileName).c_str()) || !WriteScriptHeader(stream)) {
-    return static_cast<m7100::Ret>(stream.GetError());
-  }
-  for (const auto& item : source.GetItemList()) {
-    const bool measurement = item->node.nodeType == kNodeMeasurement;
-    if (measurement && item->node.measurement.valid == 0) continue;
-    ProjectItem copy = *item;
-    if (measurement) copy.node.measurement.ClearMeasuredState();
-    if (!copy.Write(stream)) return static_cast<m7100::Ret>(stream.GetError());
-  }
-  stream.Close();
-  m7100::copy_file(nullptr, JoinPath(source.GetPath(), kScriptexFileName), JoinPath(target, kScriptexFileName), false);
-  return m7100::NoError;
+  // The copy takes its name only whole, limits included: a kill or a full disc leaves no
+  // folder under the name that fails to open or a retry would meet.
+  return MakeFolderWhole(ProjectPath(folder, newName), [&source](const std::wstring& target) {
+    // Buffered: the items go to the disc in a few writes, not field by field.
+    m7100::StreamFileBuffered stream;
+    if (!stream.Create(JoinPath(target, kScriptFileName).c_str()) || !WriteScriptHeader(stream)) {
+      return static_cast<m7100::Ret>(stream.ErrorOr(m7100::Write));
+    }
+    for (const auto& item : source.GetItemList()) {
+      const bool measurement = item->node.nodeType == kNodeMeasurement;
+      if (measurement && item->node.measurement.valid == 0) continue;
+      ProjectItem copy = *item;
+      if (measurement) copy.node.measurement.ClearMeasuredState();
+      if (!copy.Write(stream)) return static_cast<m7100::Ret>(stream.ErrorOr(m7100::Write));
+    }
+    if (!stream.Flush()) return static_cast<m7100::Ret>(stream.ErrorOr(m7100::Write));
+    stream.Close();
+    // A route without limits has no "scriptex"; one that has them must not lose them.
+    const std::wstring limits = JoinPath(source.GetPath(), kScriptexFileName);
+    if (m7100::exists(limits) &&
+        !m7100::copy_file(nullptr, limits, JoinPath(target, kScriptexFileName), false)) {
+      return RetFromLastError(m7100::Write);
+    }
+    return m7100::NoError;
+  });
 }
 
 m7100::Ret ClearRouteProjectData(const std::wstring& folder, const std::wstring& name) {

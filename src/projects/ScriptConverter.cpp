@@ -119,20 +119,32 @@ int ScriptConverter::Run() {
   // The converted tree goes to the disc before the marker declares it complete.
   if (DeleteErrorMarker(temporary) != NoError) return Conversion;
   const std::wstring backup = MakeUniquePath(folder_, InsertBeforeExtension(name_, L"_back"));
-  if (backup.empty() || !move_file(&error_, source, backup)) {
-    MainLog.WriteLog(0, L"Route conversion: cannot keep %s as %s", source, backup);
+  if (backup.empty()) {
+    MainLog.WriteLog(0, L"Route conversion: no backup name for %s", source);
     return Abandon(temporary, Conversion);
   }
-  if (!move_file(&error_, temporary, source)) {
+  // The old route leaves the name under its set-aside name first: a kill before the
+  // converted one takes the name leaves the old one where the next repair listing of the
+  // folder puts it back, and a kill after it leaves the converted one, whole, under the
+  // name. Only then does the old one take its backup name.
+  const std::wstring setAside = source + kBackupSuffix;
+  if (exists(setAside)) RecoverFolderCopy(source);
+  if (!move_file(&error_, source, setAside) || !sync_parent(nullptr, source)) {
+    MainLog.WriteLog(0, L"Route conversion: cannot set %s aside", source);
+    RecoverFolderCopy(source);
+    return Abandon(temporary, Conversion);
+  }
+  if (!move_file(&error_, temporary, source) || !sync_parent(nullptr, source)) {
     MainLog.WriteLog(0, L"Route conversion: cannot put the converted %s in place", source);
     // Without the new project under the name, the old one goes back there.
-    if (!move_file(nullptr, backup, source))
-      MainLog.WriteLog(0, L"Route conversion: the old project stays as %s", backup);
+    if (!move_file(nullptr, setAside, source) || !sync_parent(nullptr, source))
+      MainLog.WriteLog(0, L"Route conversion: the old project stays as %s", setAside);
     else
       Abandon(temporary, Conversion);
     return Conversion;
   }
-  sync_parent(nullptr, source);
+  if (!move_file(&error_, setAside, backup) || !sync_parent(nullptr, backup))
+    MainLog.WriteLog(0, L"Route conversion: cannot keep the old %s as %s", source, backup);
   return NoError;
 }
 

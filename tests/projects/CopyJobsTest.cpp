@@ -310,6 +310,107 @@ TEST_F(CopyJobsTest, ImporterCopiesFoldersAndRemovesTheMarkerFile) {
   EXPECT_EQ(listener.total, 3u);
 }
 
+// An import over an existing file or folder that fails on a full disc keeps the old
+// target whole under its name, leaves nothing beside it, and keeps the announcement or
+// marker so that the import can be made again.
+TEST_F(CopyJobsTest, AnImportFailingOnAFullDiscKeepsTheOldTarget) {
+  using pm::test::Tree;
+  WriteFileBytes(Src("a.wav"), std::string(100000, 'n'));
+  WriteFileBytes(Src("a.wav.import"), "");
+  WriteFileBytes(Dst("a.wav"), "old a");
+  const Tree oldRec{{"header", "old header"}, {"sub/", ""}, {"sub/data", "old data"}};
+  pm::test::MakeTree(Src("rec1"), {{"header", "new header"}, {"sub/data", std::string(3000, 'd')}, {"ready.txt", ""}});
+  pm::test::MakeTree(Dst("rec1"), oldRec);
+  const std::vector<std::wstring> names = {L"a.wav"};
+  std::vector<WIN32_FIND_DATAW> entries;
+  ASSERT_EQ(ListFolder(entries, WSrc(), L"rec1"), m7100::NoError);
+  ASSERT_EQ(entries.size(), 1u);
+  const std::wstring marker = L"ready.txt";
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CopyFileData", 1, 112 /* disc full */);
+    m7100::ImporterFiles import(WSrc(), WDst(), names, nullptr);
+    EXPECT_EQ(import.Run(), m7100::NoSpace);
+  }
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CopyFileData", 2, 112 /* disc full */);
+    m7100::Importer import(WSrc(), WDst(), &marker, entries, nullptr);
+    EXPECT_EQ(import.Run(), m7100::NoSpace);
+  }
+  std::vector<WIN32_FIND_DATAW> listing;
+  ASSERT_EQ(ListFolderRepair(listing, WDst(), L"*"), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(Dst("a.wav")), "old a");
+  EXPECT_EQ(pm::test::ReadTree(Dst("rec1")), oldRec);
+  EXPECT_EQ(pm::test::ReadTree(temp.File("dst")).size(), 2 + oldRec.size()) << "nothing beside the old targets";
+  EXPECT_TRUE(fs::exists(Src("a.wav.import")));
+  EXPECT_TRUE(fs::exists(Src("rec1/ready.txt")));
+
+  // The next import works.
+  m7100::ImporterFiles importFiles(WSrc(), WDst(), names, nullptr);
+  EXPECT_EQ(importFiles.Run(), m7100::NoError);
+  m7100::Importer importFolders(WSrc(), WDst(), &marker, entries, nullptr);
+  EXPECT_EQ(importFolders.Run(), m7100::NoError);
+  EXPECT_EQ(ReadFileBytes(Dst("a.wav")), std::string(100000, 'n'));
+  EXPECT_EQ(pm::test::ReadTree(Dst("rec1")),
+            (Tree{{"header", "new header"}, {"sub/", ""}, {"sub/data", std::string(3000, 'd')}}));
+}
+
+// The imports killed before any of their file calls, over an old target: the next start
+// (a repair listing of the target folder, then the import made again) finds the old
+// target or the new one whole under the name, and the next import leaves only the new.
+TEST(CopyJobsCrash, AnImportLeavesTheOldOrTheNewTarget) {
+  using pm::test::Tree;
+  const Tree oldRec{{"header", "old header"}, {"sub/", ""}, {"sub/data", "old data"}, {"gone", "g"}};
+  const Tree newRec{{"header", "new header, longer"}, {"sub/", ""}, {"sub/data", "new data"}, {"more", "m"}};
+  const std::string oldWav = "old wav", newWav = "the new wav, longer than the old one";
+  const auto import = [](const std::string& root) {
+    const std::wstring src = pm::Utf8ToWide(root + "/src"), dst = pm::Utf8ToWide(root + "/dst");
+    const std::vector<std::wstring> names = {L"a.wav"};
+    m7100::ImporterFiles files(src, dst, names, nullptr);
+    if (files.Run() != m7100::NoError) return false;
+    std::vector<WIN32_FIND_DATAW> entries;
+    if (ListFolder(entries, src, L"rec1") != m7100::NoError) return false;
+    const std::wstring marker = L"ready.txt";
+    m7100::Importer folders(src, dst, &marker, entries, nullptr);
+    return folders.Run() == m7100::NoError;
+  };
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(),
+      [&](const std::string& root) {
+        pm::test::MakeTree(root + "/src", {{"a.wav", newWav}, {"a.wav.import", ""}});
+        Tree withMarker = newRec;
+        withMarker["ready.txt"] = "";
+        pm::test::MakeTree(root + "/src/rec1", withMarker);
+        pm::test::MakeTree(root + "/dst", {{"a.wav", oldWav}});
+        pm::test::MakeTree(root + "/dst/rec1", oldRec);
+      },
+      import,
+      [&](const pm::test::KillRun& run) {
+        const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
+        std::vector<WIN32_FIND_DATAW> listing;
+        ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root + "/dst"), L"*"), m7100::NoError) << where;
+        const std::string wav = ReadFileBytes(run.root + "/dst/a.wav");
+        EXPECT_TRUE(wav == oldWav || wav == newWav) << where << ": \"" << wav << "\"";
+        Tree rec = pm::test::ReadTree(run.root + "/dst/rec1");
+        // The source's marker goes last: while it is there the import is still to be
+        // made, and the copy may hold the marker too.
+        if (fs::exists(run.root + "/src/rec1/ready.txt")) rec.erase("ready.txt");
+        EXPECT_TRUE(rec == oldRec || rec == newRec) << where << ": " << rec.size() << " entries";
+        if (run.killedAt == 0) {
+          EXPECT_EQ(wav, newWav);
+          EXPECT_EQ(rec, newRec);
+        }
+        ASSERT_TRUE(import(run.root)) << where;
+        EXPECT_EQ(pm::test::ReadTree(run.root + "/dst"),
+                  (Tree{{"a.wav", newWav}, {"rec1/", ""}, {"rec1/header", "new header, longer"}, {"rec1/sub/", ""},
+                        {"rec1/sub/data", "new data"}, {"rec1/more", "m"}}))
+            << where;
+      });
+  EXPECT_GE(kills, 10u);
+}
+
 // The copy job's file step killed before any of its file calls: the next start (a
 // repair listing of the target folder) finds the old target or the new one, whole,
 // whatever an earlier copy had left; the next copy then works and leaves nothing beside.

@@ -14,6 +14,7 @@
 #include "common/TempDir.h"
 #include "core/fs/FileOps.h"
 #include "core/values/FileTimes.h"
+#include "platform/base/FaultHooks.h"
 #include "platform/base/FileFind.h"
 #include "platform/base/TextCodec.h"
 #include "projects/ProjectAnalyser.h"
@@ -208,6 +209,54 @@ TEST(ProjectCrash, ALeftoverCopyFolderGoesWithTheRetryAndWithTheRepairListing) {
   EXPECT_FALSE(There(dir.File("Other.tmp")));
 }
 
+// The copy without data killed at each call: the next start finds no copy, or one that
+// opens whole with every measurement reset and the limits with it; the retry makes it
+// (9 onto the whole one).
+TEST(ProjectCrash, CopyRouteWithoutDataKilledAtEachCall) {
+  TempDir dir(TempDir::Place::Memory);
+  const auto expectWhole = [](const std::string& root, const std::string& where) {
+    ProjectAnalyser copy;
+    ASSERT_EQ(copy.Open(W(root), L"Copy", false), m7100::NoError) << where;
+    EXPECT_EQ(IdsOf(copy), kTreeIds) << where;
+    for (const std::uint32_t id : kMeasurements) {
+      EXPECT_EQ(copy.FindItem(id)->node.measurement.stateFlags, 0) << where << ", item " << id;
+    }
+    EXPECT_FALSE(copy.GetItemLimits(4).isNull()) << where;
+    EXPECT_FALSE(There(root + "/Copy/error.kt9")) << where;
+  };
+  const unsigned kills = KillAtEachCall(
+      dir.path(), [](const std::string& root) { MakeRoute(root, kNewRoute); },
+      [](const std::string& root) { return CopyRouteWithoutData(W(root), L"Copy", L"Route") == m7100::NoError; },
+      [&expectWhole](const KillRun& run) {
+        const std::set<std::wstring> names = RepairListing(run.root);
+        const bool copied = names.count(L"Copy") == 1;
+        EXPECT_EQ(names, copied ? (std::set<std::wstring>{L"Route", L"Copy"}) : (std::set<std::wstring>{L"Route"}))
+            << Where(run);
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(copied);
+        }
+        if (copied) expectWhole(run.root, Where(run));
+        EXPECT_EQ(CopyRouteWithoutData(W(run.root), L"Copy", L"Route"), copied ? m7100::ItemExists : m7100::NoError)
+            << Where(run);
+        expectWhole(run.root, Where(run) + ", retried");
+      });
+  EXPECT_GE(kills, 8u);
+}
+
+// A full disc while the limits are copied: no copy is left that would open without them.
+TEST(ProjectCrash, CopyRouteWithoutDataFailingOnAFullDiscLeavesNoCopy) {
+  TempDir dir;
+  MakeRoute(dir.path(), kNewRoute);
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CopyFileData", 1, 112 /* disc full */);
+    EXPECT_EQ(CopyRouteWithoutData(dir.wpath(), L"Copy", L"Route"), m7100::NoSpace);
+  }
+  EXPECT_EQ(RepairListing(dir.path()), (std::set<std::wstring>{L"Route"}));
+  EXPECT_FALSE(There(dir.File("Copy.tmp")));
+  EXPECT_EQ(CopyRouteWithoutData(dir.wpath(), L"Copy", L"Route"), m7100::NoError);
+}
+
 // ---- Recorder
 
 // Blocks of the default geometry, one preview frame each; the bytes say which version.
@@ -302,6 +351,59 @@ TEST(ProjectCrash, StartRecordingKilledAtEachCall) {
       },
       [&old](const KillRun& run) { ExpectOldOrEmptyRecording(run, old); });
   EXPECT_GE(kills, 8u);
+}
+
+// Creating a recorder project, empty or from another one's header, killed at each call:
+// the next start finds no folder, or one that opens with the header; the retry makes it
+// (9 onto the whole one).
+TEST(ProjectCrash, CreateRecorderProjectKilledAtEachCall) {
+  struct Case {
+    const char* name;
+    bool fromSource;
+  };
+  for (const Case c : {Case{"empty", false}, Case{"from a source", true}}) {
+    TempDir dir(TempDir::Place::Memory);
+    const auto create = [&c](const std::string& root) {
+      return c.fromSource ? CreateRecorderProjectFrom(W(root), L"New", L"Rec") : CreateRecorderProject(W(root), L"New");
+    };
+    // One recording without blocks (its header is what is copied), copied into each
+    // run's folder.
+    const std::string model = dir.File("model");
+    {
+      ASSERT_EQ(CreateRecorderProject(W(model), L"Rec"), m7100::NoError);
+      ProjectRecorder project;
+      ASSERT_EQ(project.Open(W(model), L"Rec"), m7100::NoError);
+      ASSERT_EQ(project.StartRecording(DefaultRecordingSetup(), kOldStart, 0), m7100::NoError);
+    }
+    const unsigned kills = KillAtEachCall(
+        dir.path() + "/runs",
+        [&model](const std::string& root) {
+          fs::create_directories(root);
+          fs::copy(model, root, fs::copy_options::recursive);
+        },
+        [&create](const std::string& root) { return create(root) == m7100::NoError; },
+        [&](const KillRun& run) {
+          const std::string where = std::string(c.name) + ", " + Where(run);
+          const std::set<std::wstring> names = RepairListing(run.root);
+          const bool made = names.count(L"New") == 1;
+          EXPECT_EQ(names, made ? (std::set<std::wstring>{L"Rec", L"New"}) : (std::set<std::wstring>{L"Rec"})) << where;
+          if (run.killedAt == 0) {
+            EXPECT_TRUE(made) << where;
+          }
+          const auto expectOpens = [&](const std::string& what) {
+            ProjectRecorder project;
+            ASSERT_EQ(project.Open(W(run.root), L"New"), m7100::NoError) << what;
+            EXPECT_EQ(project.BlockCount(), 0) << what;
+            if (c.fromSource) {
+              EXPECT_TRUE(FileTimeEqual(project.GetStartTime(), kOldStart)) << what;
+            }
+          };
+          if (made) expectOpens(where);
+          EXPECT_EQ(create(run.root), made ? m7100::ItemExists : m7100::NoError) << where;
+          expectOpens(where + ", retried");
+        });
+    EXPECT_GE(kills, 4u) << c.name;
+  }
 }
 
 // Finishing replaces the tail whole: the old one or the new one, never a torn one.

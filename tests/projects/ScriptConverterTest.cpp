@@ -10,11 +10,16 @@
 #include "RouteFixture.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
+#include "core/FileTreeFixture.h"
+#include "core/fs/FileOps.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/LongProcessListener.h"
 #include "files/DataFileIndex.h"
 #include "platform/base/FaultHooks.h"
+#include "platform/base/FileFind.h"
+#include "platform/base/TextCodec.h"
 #include "projects/OldRouteItem.h"
 #include "projects/ProjectAnalyser.h"
 #include "projects/ScriptConverter.h"
@@ -274,6 +279,61 @@ TEST_F(ScriptConverterTest, AFailedSwapPutsTheOldProjectBack) {
   EXPECT_EQ(ReadFileBytes(Route("script")), oldScript);
   EXPECT_FALSE(Exists("route_back01"));
   EXPECT_FALSE(Exists("route_tmp01"));
+}
+
+// The conversion killed before each of its file calls: the next start (a repair listing
+// of the routes folder) finds the route under its name, old (to be converted again) or
+// converted, never only under another name; a conversion run then leaves it converted.
+TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
+  const std::string old = OldScript(4, 0, {OldItem(1, 1, 0, "Plant"), OldItem(2, 1, 1, "Pump"),
+                                            OldMeasurement(3, 2, 8, "Stat")});
+  const auto convert = [](const std::string& root) {
+    m7100::ScriptConverter converter(pm::Utf8ToWide(root), L"route", nullptr);
+    return converter.Run() == m7100::NoError;
+  };
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(), [&old](const std::string& root) { pm::test::MakeTree(root + "/route", {{"script", old}}); },
+      convert,
+      [&](const pm::test::KillRun& run) {
+        const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
+        std::vector<WIN32_FIND_DATAW> listing;
+        ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root), L"*"), m7100::NoError) << where;
+        EXPECT_FALSE(fs::exists(run.root + "/route.bck")) << where;
+        ASSERT_TRUE(fs::exists(run.root + "/route/script")) << where;
+        m7100::ProjectAnalyser project;
+        const m7100::Ret opened = project.Open(pm::Utf8ToWide(run.root), L"route", true);
+        project.Close();
+        const bool convertedHere = opened != m7100::NoError;
+        if (convertedHere) {
+          EXPECT_EQ(ReadFileBytes(run.root + "/route/script"), old) << where;
+          EXPECT_NE(run.killedAt, 0u);
+          ASSERT_TRUE(convert(run.root)) << where;
+        }
+        ASSERT_EQ(project.Open(pm::Utf8ToWide(run.root), L"route", true), m7100::NoError) << where;
+        EXPECT_EQ(IdsOf(project), (std::vector<std::uint32_t>{1, 2, 3})) << where;
+        // The old route stays beside it, except where the kill fell between the converted
+        // route taking the name and the old one taking its backup name.
+        if (convertedHere || run.killedAt == 0) {
+          EXPECT_EQ(ReadFileBytes(run.root + "/route_back01/script"), old) << where;
+        }
+      });
+  EXPECT_GE(kills, 6u);
+}
+
+// A kill between the swap's renames left the old route only under its set-aside name:
+// the next open finds it under its name (and offers the conversion again).
+TEST_F(ScriptConverterTest, TheNextOpenPutsASetAsideRouteBack) {
+  MakeOldRoute(4, 0);
+  fs::rename(Route(""), temp.File("route.bck"));
+  m7100::ProjectAnalyser project;
+  EXPECT_EQ(project.Open(temp.wpath(), L"route", true), m7100::BadVersionConvertable);
+  project.Close();
+  EXPECT_EQ(ReadFileBytes(Route("script")), oldScript);
+  EXPECT_FALSE(Exists("route.bck"));
+  m7100::ScriptConverter converter(temp.wpath(), L"route", nullptr);
+  ASSERT_EQ(converter.Run(), m7100::NoError);
+  ASSERT_EQ(project.Open(temp.wpath(), L"route", true), m7100::NoError);
 }
 
 TEST_F(ScriptConverterTest, OldScriptCutAnywhereStillConverts) {

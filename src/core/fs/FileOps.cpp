@@ -381,6 +381,31 @@ Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILo
   return m7100::NoError;
 }
 
+Ret MakeFolderWhole(const std::wstring& target, const std::function<Ret(const std::wstring&)>& fill) {
+  // A new folder never lands on an existing one.
+  if (m7100::exists(target)) return m7100::ItemExists;
+  const std::wstring making = target + kTempCopySuffix;
+  if (m7100::exists(making)) {
+    const Ret cleared = DeleteDirSafe(making);
+    if (cleared != m7100::NoError) return cleared;
+  }
+  const Ret created = CreateDirTree(making);
+  if (created != m7100::NoError) return created;
+  Ret result = CreateFileIn(making, kErrorMarkerName);
+  if (result == m7100::NoError && !m7100::sync_path(nullptr, making)) result = Mapped();
+  if (result == m7100::NoError) result = fill(making);
+  if (result == m7100::NoError) result = DeleteErrorMarker(making);
+  if (result == m7100::NoError && !(m7100::move_file(nullptr, making, target) && m7100::sync_parent(nullptr, target))) {
+    result = Mapped();
+  }
+  if (result != m7100::NoError && m7100::exists(making)) {
+    const DWORD code = ::GetLastError();
+    DeleteDirSafe(making);
+    ::SetLastError(code);
+  }
+  return result;
+}
+
 Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name) {
   if (!DeleteIfPresent(JoinPath(folder, name))) return m7100::Write;
   return FileExists(folder) ? m7100::NoError : m7100::ValidityError;

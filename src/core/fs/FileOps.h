@@ -23,6 +23,7 @@
 // followed).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,13 @@ m7100::Ret PrepareTargetDir(const std::wstring& folder, FsError* error = nullptr
 m7100::Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target,
                             m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr,
                             bool* cancelled = nullptr);
+// Makes a new folder that no instant shows under its name unless whole: 9 when the target
+// exists; else the folder is made (with its parents) under target + ".tmp", a leftover of
+// an interrupted attempt deleted first, marked and synced, filled by `fill` (given the
+// temporary folder), declared complete and renamed to the target. Any failure deletes
+// the temporary folder and gives its code (fill's own, or the step's); what a kill left
+// goes with the next attempt or with the repair listing of the parent.
+m7100::Ret MakeFolderWhole(const std::wstring& target, const std::function<m7100::Ret(const std::wstring&)>& fill);
 // Puts right what an interrupted CopyDirReplacing left: the unfinished copy goes, the old
 // folder comes back under the name when the name is free and goes when it is not.
 void RecoverFolderCopy(const std::wstring& target);
