@@ -135,6 +135,19 @@ TEST_F(FullSpecTest, EachAverageWaitsForItsTriggerWhenTheModuleAsks) {
   }
 }
 
+// The averagers follow the definition of each preparation: a processor prepared again after its average count
+// changed averages to the new count, not to the count of its first preparation.
+TEST_F(FullSpecTest, APreparationAgainTakesTheNewAverageCount) {
+  const auto tone = [](int ch, long long n) { return std::cos(0.2 * static_cast<double>(n) + ch); };
+  for (std::uint32_t averages : {1u, 3u, 2u}) {
+    SCOPED_TRACE(averages);
+    ASSERT_TRUE(Prepare(0, 90, averages));
+    while (!buffer->IsFinal() && rig->SamplesFed() < 8 * kN) rig->Feed({&processor}, tone);
+    EXPECT_TRUE(buffer->IsFinal());
+    EXPECT_EQ(buffer->GetHeader().averages, averages);
+  }
+}
+
 TEST_F(FullSpecTest, AnEvenLineCountHasNoCentre) {
   ASSERT_TRUE(Prepare(0, 90));
   processor.BindOutput(buffer.get(), 800, 0.0);
