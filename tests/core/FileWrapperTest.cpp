@@ -242,6 +242,22 @@ TEST_F(FileFinderTest, EmptyAndMissingFoldersAreNotValidFromTheStart) {
   EXPECT_FALSE(file.IsValid());
 }
 
+// With no entry current (a search that found nothing, or one that has ended) the finder shows no entry: no name,
+// no path, no size and no folder, rather than whatever the last search left in its record.
+TEST_F(FileFinderTest, WithoutACurrentEntryNothingIsShown) {
+  FileFinder ended(dir_.wpath(), L"*");
+  while (ended.Next()) {
+  }
+  FileFinder missing(dir_.wpath() + L"/missing", L"*");
+  for (FileFinder* finder : {&ended, &missing}) {
+    ASSERT_FALSE(finder->IsValid());
+    EXPECT_EQ(finder->GetName(), L"");
+    EXPECT_EQ(finder->GetFullPath(), L"");
+    EXPECT_EQ(finder->GetSize(), 0u);
+    EXPECT_FALSE(finder->IsDirectory());
+  }
+}
+
 TEST_F(FileFinderTest, RootOfAVolumeYieldsEveryEntry) {
   std::set<std::wstring> expected;
   for (const fs::directory_entry& e : fs::directory_iterator("/")) expected.insert(e.path().filename().wstring());

@@ -19,7 +19,9 @@ constexpr int kN = 1024;
 class FullSpecTest : public ::testing::Test {
  protected:
   // Mode 1 is an external trigger; with rearm the module asks for a new trigger per average.
-  bool Prepare(float angleA, float angleB, std::uint32_t averages = 1, int mode = 0, bool rearm = false) {
+  // averaging: the definition's spectrum averaging code (3 averages the records in time).
+  bool Prepare(float angleA, float angleB, std::uint32_t averages = 1, int mode = 0, bool rearm = false,
+               std::uint32_t averaging = 0) {
     buffer = ProcessorRig::MakeBuffer(kMeasSpectrum, [&](MeasDef& def) {
       const float high = 90000.0f;
       const float low = 0.0f;
@@ -36,6 +38,7 @@ class FullSpecTest : public ::testing::Test {
       def.SetWindow(&rectangular);
       def.SetSecondWindow(&rectangular);
       def.SetAverageCount(&averages);
+      def.SetSpectrumAveraging(&averaging);
     });
     if (buffer == nullptr || !ProcessorRig::Bind(processor, *buffer, {0, 1}, {1.0, 1.0})) return false;
     buffer->Allocate(801);
@@ -132,6 +135,39 @@ TEST_F(FullSpecTest, EachAverageWaitsForItsTriggerWhenTheModuleAsks) {
     ASSERT_TRUE(buffer->HasData());
     EXPECT_EQ(buffer->GetHeader().averages, c.averages);
     EXPECT_EQ(buffer->IsFinal(), c.final);
+  }
+}
+
+// The averagers follow the definition of each preparation: a processor prepared again after its average count
+// changed averages to the new count, not to the count of its first preparation.
+TEST_F(FullSpecTest, APreparationAgainTakesTheNewAverageCount) {
+  const auto tone = [](int ch, long long n) { return std::cos(0.2 * static_cast<double>(n) + ch); };
+  for (std::uint32_t averages : {1u, 3u, 2u}) {
+    SCOPED_TRACE(averages);
+    ASSERT_TRUE(Prepare(0, 90, averages));
+    while (!buffer->IsFinal() && rig->SamplesFed() < 8 * kN) rig->Feed({&processor}, tone);
+    EXPECT_TRUE(buffer->IsFinal());
+    EXPECT_EQ(buffer->GetHeader().averages, averages);
+  }
+}
+
+// Records of a tone whose sign flips from one record to the next: averaged in time they cancel, while averaged
+// as spectra each keeps the tone's line.
+TEST_F(FullSpecTest, TimeSynchronousAveragingAveragesTheRecordsBeforeTheTransform) {
+  constexpr int k = 50;
+  for (const auto& [averaging, line] : {std::pair{0u, 1.0 / std::sqrt(2.0)}, std::pair{3u, 0.0}}) {
+    SCOPED_TRACE(averaging);
+    ASSERT_TRUE(Prepare(0, 90, 2, 0, false, averaging));
+    while (!buffer->IsFinal() && rig->SamplesFed() < 4 * kN) {
+      rig->Feed({&processor}, [&](int ch, long long n) {
+        const double sign = (n / kN) % 2 == 0 ? 1.0 : -1.0;
+        const double phase = 2 * kPi * k * static_cast<double>(n) / kN;
+        return sign * (ch == 0 ? std::cos(phase) : std::sin(phase));
+      });
+    }
+    ASSERT_TRUE(buffer->IsFinal());
+    EXPECT_EQ(buffer->GetHeader().averages, 2u);
+    EXPECT_NEAR(Spec().GetArrayA()[400 + k], line, 1e-9);
   }
 }
 

@@ -33,10 +33,14 @@ bool FileFinder::Next() {
   return found_;
 }
 
-std::wstring FileFinder::GetFullPath() const { return JoinPathText(folder_, data_.cFileName).str(); }
+// Without a current entry the find record holds the last entry of an ended search, or nothing a search wrote:
+// no entry is shown then.
+std::wstring FileFinder::GetFullPath() const {
+  return found_ ? JoinPathText(folder_, data_.cFileName).str() : std::wstring();
+}
 
-std::wstring FileFinder::GetName() const { return data_.cFileName; }
+std::wstring FileFinder::GetName() const { return found_ ? std::wstring(data_.cFileName) : std::wstring(); }
 
-std::uint64_t FileFinder::GetSize() const { return GetFindDataSize(data_); }
+std::uint64_t FileFinder::GetSize() const { return found_ ? GetFindDataSize(data_) : 0; }
 
-bool FileFinder::IsDirectory() const { return IsDirAttribute(data_); }
+bool FileFinder::IsDirectory() const { return found_ && IsDirAttribute(data_); }

@@ -23,6 +23,7 @@ class FileFinder {
   bool IsValid() const { return found_; }
   // Moves to the next entry; false, and no entry current, at the end.
   bool Next();
+  // The current entry; with none current: empty texts, size 0, no folder.
   // The folder and the current entry's name joined (the name alone without a folder).
   std::wstring GetFullPath() const;
   std::wstring GetName() const;
@@ -35,5 +36,5 @@ class FileFinder {
   bool found_ = false;
   std::wstring folder_;
   HANDLE search_ = INVALID_HANDLE_VALUE;
-  WIN32_FIND_DATAW data_;
+  WIN32_FIND_DATAW data_{};
 };
