@@ -9,6 +9,7 @@
 #include "core/values/FileTimes.h"
 #include "core/values/FrameChecksum.h"
 #include "platform/base/CWinThread.h"
+#include "platform/base/ClockWait.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ bool SignalSource::StartReading() {
   readError_ = 0;
   alive_ = 1;
   running_ = 1;
+  readerEnding_.ResetEvent();
   if (blocks_.empty() || AfxBeginThread(&SignalSource::ReadingThread, this, THREAD_PRIORITY_NORMAL) == nullptr) {
     MainLog.WriteLog(0, L"%s: start reading ERROR (begin thread", name_);
     alive_ = 0;
@@ -157,7 +159,7 @@ void SignalSource::StopReading() {
     while (alive_ != 0) {
       running_ = 0;
       spaceFree_.SetEvent();
-      Sleep(kStopPollMs);
+      pm::WaitOnClock(readerEnding_, kStopPollMs);
     }
     dataReady_.SetEvent();
     MainLog.WriteLog(0, L"%s: stop reading OK", name_);
@@ -185,6 +187,7 @@ UINT SignalSource::ReadingThread(void* param) {
   }
   self->CloseDump();
   self->running_ = 0;
+  self->readerEnding_.SetEvent();
   self->alive_ = 0;  // the last touch of the source: it may be destroyed from here on
   return 0;
 }

@@ -152,6 +152,9 @@ class SignalSource {
   std::uint32_t fill_ = 0;
   CEvent dataReady_;
   CEvent spaceFree_;
+  // Set by the reading thread just before it lets go of the source, so that a stop waits
+  // for it instead of sleeping in steps (which would run a test clock ahead of the thread).
+  CEvent readerEnding_{FALSE, TRUE};
   CCriticalSection lock_;
   bool dumpOpen_ = false;
   m7100::StreamFile dump_;

@@ -16,6 +16,7 @@
 #include "core/log/Logger.h"
 #include "core/text/FileTexts.h"
 #include "core/values/FileTimes.h"
+#include "platform/base/Clock.h"
 #include "platform/base/WinTime.h"
 
 namespace {
@@ -46,6 +47,7 @@ class CountingSource : public SignalSource {
   std::atomic<bool> hold{false};
   std::atomic<bool> waitWhenFull{true};
   std::atomic<int> fullCalls{0};
+  std::atomic<int> stopWorkMs{0};  // real time the reader spends on its way out
 
  protected:
   bool ReadBlock(BYTE* block, std::uint32_t length) override {
@@ -60,7 +62,9 @@ class CountingSource : public SignalSource {
     return true;
   }
   bool OnReadingStart() override { return true; }
-  void OnReadingStop() override {}
+  void OnReadingStop() override {
+    if (stopWorkMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(stopWorkMs.load()));
+  }
   bool OnInputBufferFull() override {
     ++fullCalls;
     return waitWhenFull;
@@ -260,6 +264,25 @@ TEST(SignalSourceRing, AWaitingTakeEndsSoonAfterTheReaderAndAtOnceAfterStopReadi
   EXPECT_FALSE(other.TakeBlock(block, length));
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1600));
   ender.join();
+}
+
+// A stop waits for the reader's own end: while the reader still works on its way out
+// (a board's stop command and drain, timed by the same clock), the waiting must not run a
+// test clock ahead, or the reader's own time limits would run out early.
+TEST(SignalSourceRing, AStopWaitsForTheReaderWithoutRunningTheClockAhead) {
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  CountingSource source;
+  source.AllocRing(16, 160, 0, 0);
+  source.stopWorkMs = 300;
+  ASSERT_TRUE(source.StartReading());
+  while (source.fullCalls == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::uint64_t before = clock.SteadyMs();
+  const auto stop = Clock::now();
+  source.StopReading();
+  EXPECT_FALSE(source.IsReading());
+  EXPECT_GE(Clock::now() - stop, std::chrono::milliseconds(250));
+  EXPECT_LT(clock.SteadyMs() - before, 100u);
 }
 
 // The dump's name for a local time: "Data_<time>_<source name>.bin" in the log folder.
