@@ -873,6 +873,9 @@ void Instrument::LoadSignalSources(const wchar_t* settingsFile) {
 // ---- Definitions and units
 
 int Instrument::GetDefBoardIndex(const MeasDef& def) const {
+  // A record names its board itself: its channel numbers count four inputs per board
+  // whatever this table's channels per entry, and it may have no input on.
+  if (const int board = def.GetRecordBoard(); board >= 0) return board;
   std::vector<std::uint8_t> channels;
   def.GetAcChannels(channels);
   if (!channels.empty() && acPerBoard) return channels[0] / static_cast<int>(acPerBoard);

@@ -314,8 +314,9 @@ class Instrument {
 
   // ---- Definitions and units
 
-  // The entry of a definition: its first AC channel / acPerBoard, else its first DC
-  // channel / dcPerBoard, else its first speed channel; -1 without a channel.
+  // The entry of a definition: a record's own board; else its first AC channel /
+  // acPerBoard, else its first DC channel / dcPerBoard, else its first speed channel; -1
+  // without a channel.
   int GetDefBoardIndex(const MeasDef& def) const;
   BoardConfig* GetDefBoard(const MeasDef& def);
   // The board of a definition, and for an evaluation, which has no channels of its own, the board of its

@@ -16,6 +16,7 @@ Copier::Copier(const std::wstring& sourceFolder, const std::wstring& targetFolde
       checkFat32_(checkFat32) {}
 
 int Copier::Run() {
+  if (!AllPlainNames(names_)) return InvalidName;
   if (listener_) {
     std::uint64_t total = 0;
     for (const std::wstring& name : names_) AddPathSize(total, JoinPath(sourceFolder_, name));

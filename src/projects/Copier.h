@@ -19,7 +19,8 @@ class Copier : public LongProcess {
   // 0 when at least one listed source existed and all existing ones were copied (and on
   // a cancel); 13 for an empty list or when no source existed; 23 before anything of an
   // entry is written when the target lacks room or the entry fails the FAT32 check; else
-  // the code of the first failing step.
+  // the code of the first failing step; 12 (InvalidName), nothing copied, when a name is
+  // no entry of a folder.
   int Run() override;
 
  private:

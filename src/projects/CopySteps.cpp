@@ -1,8 +1,11 @@
 #include "projects/CopySteps.h"
 
+#include <algorithm>
+
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/LongProcessListener.h"
+#include "core/fs/PathText.h"
 #include "core/fs/Paths.h"
 
 namespace m7100 {
@@ -12,6 +15,10 @@ namespace {
 CopyStepResult Failed(Ret code, const wchar_t* step) { return CopyStepResult{code, step}; }
 
 }  // namespace
+
+bool AllPlainNames(const std::vector<std::wstring>& names) {
+  return std::all_of(names.begin(), names.end(), [](const std::wstring& name) { return IsPlainName(name); });
+}
 
 void StartProgress(ILongProcessListener* listener, std::uint64_t total) {
   if (!listener) return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/log/Ret.h"
 
@@ -20,6 +21,11 @@ struct CopyStepResult {
   Ret code = NoError;
   const wchar_t* step = nullptr;
 };
+
+// The jobs join every name of their lists to their folders: a name that is no entry of a
+// folder ("", ".", "..", a path) would reach the folder itself or one above it, so such a
+// list is refused whole (InvalidName) before anything is touched.
+bool AllPlainNames(const std::vector<std::wstring>& names);
 
 // With a listener: Init (total) and one OnProgress.
 void StartProgress(ILongProcessListener* listener, std::uint64_t total);

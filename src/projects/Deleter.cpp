@@ -18,6 +18,7 @@ std::vector<const std::wstring*> Deleter::Folders() const {
 }
 
 int Deleter::Run() {
+  if (!AllPlainNames(names_)) return InvalidName;
   const std::vector<const std::wstring*> folders = Folders();
   if (listener_) {
     std::uint64_t total = 0;

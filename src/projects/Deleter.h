@@ -16,7 +16,8 @@ class Deleter : public LongProcess {
           ILongProcessListener* listener);
 
   // 0 when everything named is gone (a missing entry counts as gone) and on a cancel;
-  // else the code of the first failing delete.
+  // 12 (InvalidName), nothing deleted, when a name is no entry of a folder ("", ".",
+  // "..", a path); else the code of the first failing delete.
   int Run() override;
 
  private:

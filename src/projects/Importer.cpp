@@ -1,8 +1,11 @@
 #include "projects/Importer.h"
 
+#include <algorithm>
+
 #include "core/fs/DataVolume.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
+#include "core/fs/PathText.h"
 #include "core/fs/Paths.h"
 #include "projects/CopySteps.h"
 
@@ -17,6 +20,9 @@ Importer::Importer(const std::wstring& sourceFolder, const std::wstring& targetF
       entries_(entries) {}
 
 int Importer::Run() {
+  const bool plain = std::all_of(entries_.begin(), entries_.end(),
+                                 [](const WIN32_FIND_DATAW& entry) { return IsPlainName(entry.cFileName); });
+  if (!plain) return InvalidName;
   if (listener_) {
     std::uint64_t total = 0;
     for (const WIN32_FIND_DATAW& entry : entries_) GetDirSize(total, JoinPath(sourceFolder_, entry.cFileName));

@@ -19,7 +19,8 @@ class Importer : public LongProcess {
            const std::vector<WIN32_FIND_DATAW>& entries, ILongProcessListener* listener);
 
   // 0 when all were imported and on a cancel; 13 for an empty list; 23 before an entry is
-  // written when the target lacks room; else the code of the first failing step.
+  // written when the target lacks room; 12 (InvalidName), nothing copied, when an entry's
+  // name is no entry of a folder; else the code of the first failing step.
   int Run() override;
 
  private:

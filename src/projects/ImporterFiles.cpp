@@ -13,6 +13,7 @@ ImporterFiles::ImporterFiles(const std::wstring& sourceFolder, const std::wstrin
     : LongProcess(listener), sourceFolder_(sourceFolder), targetFolder_(targetFolder), names_(names) {}
 
 int ImporterFiles::Run() {
+  if (!AllPlainNames(names_)) return InvalidName;
   if (listener_) {
     std::uint64_t total = 0;
     for (const std::wstring& name : names_) AddPathSize(total, JoinPath(sourceFolder_, name));

@@ -19,7 +19,8 @@ class ImporterFiles : public LongProcess {
 
   // 0 when all were copied (an existing target is replaced whole, never left in part) and
   // on a cancel; 13 for an empty list; 23 before a file is written when the target lacks
-  // room; else the copy's code.
+  // room; 12 (InvalidName), nothing copied, when a name is no entry of a folder; else the
+  // copy's code.
   int Run() override;
 
  private:

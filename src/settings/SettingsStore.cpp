@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fs/PathText.h"
 #include "core/fs/Paths.h"
 #include "core/fs/SafeSave.h"
 #include "core/io/ConfigValueText.h"
@@ -15,15 +16,6 @@ namespace {
 
 const wchar_t kProfileSection[] = L"PROFILE";
 const wchar_t kProfileKey[] = L"name";
-
-// A profile name must stay a file name inside the profiles folder.
-bool IsPlainName(const CString& name) {
-  if (name.IsEmpty() || name == L"." || name == L"..") return false;
-  for (const wchar_t c : name.str()) {
-    if (c == L'/' || c == L'\\' || c < 0x20) return false;
-  }
-  return true;
-}
 
 // The sections of this layer that every settings file the program writes holds at least
 // one of ([PROFILE] from the first start, [globals] from the first save).

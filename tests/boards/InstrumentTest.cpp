@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -536,6 +537,37 @@ TEST_F(InstrumentTest, ADefinitionFindsItsEntryChannelOptionsUnitsAndIntegration
   EXPECT_EQ(instrument_.GetDefChannelUnits(speed), std::vector<m7100::Unit>{m7100::kUnitHz});
   EXPECT_EQ(instrument_.GetChannelOptionsByKey(speed), nullptr);
   EXPECT_EQ(instrument_.GetDefIntegrationOrder(speed), 0);
+}
+
+// A record counts its channels four per board whatever the table's channels per entry,
+// and may have no input on: its entry is the board it names.
+TEST_F(InstrumentTest, ARecordDefinitionLiesOnTheBoardItNames) {
+  const struct {
+    int boards, total, acPerEntry;
+    int board;
+    std::array<BYTE, 4> acOn, dcOn;
+  } cases[] = {
+      {1, 1, 2, 0, {0, 0, 0, 1}, {0, 0, 0, 0}},  // channel 3 over 2 per entry would be entry 1
+      {1, 1, 3, 0, {0, 0, 0, 0}, {0, 0, 1, 1}},
+      {2, 2, 4, 1, {0, 0, 0, 0}, {0, 0, 0, 0}},  // nothing on: still board 1
+      {2, 4, 4, 3, {1, 0, 1, 0}, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    instrument_ = Instrument();
+    instrument_.InitCnt(c.boards, c.total);
+    instrument_.InitChannelsCnt(c.acPerEntry, c.acPerEntry);
+    MeasDef record;
+    ASSERT_TRUE(record.SetType(kMeasRecord));
+    ChannelSetup& recording = record.settings.record.recording;
+    recording.tailWord = c.board;
+    std::copy(c.acOn.begin(), c.acOn.end(), recording.acOn);
+    std::copy(c.dcOn.begin(), c.dcOn.end(), recording.dcOn);
+    EXPECT_EQ(instrument_.GetDefBoardIndex(record), c.board) << c.total << " entries, board " << c.board;
+    EXPECT_EQ(instrument_.GetDefBoard(record), &instrument_.boards[static_cast<std::size_t>(c.board)]);
+  }
+  MeasDef spectrum;
+  ASSERT_TRUE(spectrum.SetType(kMeasSpectrum));
+  EXPECT_EQ(spectrum.GetRecordBoard(), -1);
 }
 
 TEST(InstrumentCountsTest, ChannelTextsCountTheEntriesAndThePhysicalBoardsOfTheProgramsInstrument) {

@@ -224,6 +224,19 @@ TEST(PathTextJoin, NamesThatStayInsideTheirFolder) {
   for (const auto& c : cases) EXPECT_EQ(IsNameInsideFolder(c.name), c.inside) << c.name;
 }
 
+TEST(PathTextMisc, APlainNameIsOneEntryOfAFolder) {
+  struct Case {
+    const wchar_t* name;
+    bool plain;
+  };
+  const Case cases[] = {
+      {L"rec 1", true},  {L".hidden", true}, {L"a..b", true},  {L"x.", true},    {L"\u010Cerpadlo", true},
+      {L"", false},      {L".", false},      {L"..", false},   {L"a/b", false},  {L"a\\b", false},
+      {L"sub/..", false}, {L"/", false},     {L"tab\tx", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPlainName(c.name), c.plain) << c.name;
+}
+
 TEST(PathTextMisc, MakeFileNamePartKeepsNamesInsideTheFolder) {
   struct Case {
     const wchar_t* text;

@@ -127,6 +127,68 @@ TEST(DependentStatus, FlagsFollowTheSourceProcessors) {
   EXPECT_FALSE(processor.UsesSpeedOf(second));
 }
 
+// A source stand-in whose trigger state the test sets.
+class TriggerStandIn : public SourceStandIn {
+ public:
+  bool IsTriggered() const override { return triggered; }
+  bool triggered = false;
+};
+
+// An evaluation of one source: the output of another evaluation.
+class OneSource : public DataProcessorDependent {
+ public:
+  explicit OneSource(std::uint32_t id) : id_(id) {}
+  bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
+                          std::vector<CString>*) override {
+    return true;
+  }
+  bool ResolveSources(m7100::IDataBufferById* buffers) override { return AddSource(id_, buffers) != nullptr; }
+  void Evaluate() override {}
+
+ private:
+  std::uint32_t id_;
+};
+
+TEST(DependentStatus, TriggeredWhenEverySourceIsAndUsesTheSpeedOfTheWholeChain) {
+  BufferTable table;
+  table.Add(kMeasStat, 1);
+  table.Add(kMeasStat, 2);
+  m7100::DataBuffer* lowerOut = table.Add(kMeasStat, 3);
+  TwoSources lower;
+  ASSERT_TRUE(pm::test::Bind(lower, lowerOut, table));
+  OneSource upper(3);
+  ASSERT_TRUE(pm::test::Bind(upper, table.Add(kMeasStat, 4), table));
+  EXPECT_TRUE(lower.IsTriggered()) << "no source processors yet";
+
+  CellModul modul;
+  TriggerStandIn first;
+  TriggerStandIn second;
+  SourceStandIn unrelated;
+  modul.cells[table.GetDataBufferById(1)] = &first;
+  modul.cells[table.GetDataBufferById(2)] = &second;
+  modul.cells[lowerOut] = &lower;
+  lower.SetModul(&modul);
+  lower.InitSpeedContext();
+  upper.SetModul(&modul);
+  upper.InitSpeedContext();
+
+  const struct {
+    bool first, second, triggered;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const auto& c : cases) {
+    first.triggered = c.first;
+    second.triggered = c.second;
+    EXPECT_EQ(lower.IsTriggered(), c.triggered) << c.first << c.second;
+    EXPECT_EQ(upper.IsTriggered(), c.triggered) << c.first << c.second;
+  }
+  // The question goes down the chain: the upper evaluation uses what its source's sources use.
+  EXPECT_TRUE(upper.UsesSpeedOf(lower));
+  EXPECT_TRUE(upper.UsesSpeedOf(first));
+  EXPECT_TRUE(upper.UsesSpeedOf(second));
+  EXPECT_FALSE(upper.UsesSpeedOf(unrelated));
+  EXPECT_EQ(upper.FindRootProcessor(), &first);
+}
+
 TEST(DependentStatus, TheRootIsTheFirstProcessorWithItsOwnInput) {
   BufferTable table;
   table.AddSpectrum(1, 400, 400.0f);

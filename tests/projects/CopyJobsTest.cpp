@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -264,6 +265,50 @@ TEST_F(CopyJobsTest, DeleterDeletesFromTheFoldersThatAreSet) {
   EXPECT_FALSE(fs::exists(Dst("proj")));
   EXPECT_FALSE(fs::exists(Dst("proj.err")));
   EXPECT_EQ(listener.total, 6u);
+}
+
+// The jobs join each name to their folders. A name that is no entry of a folder (empty,
+// "." or "..", or a path with either separator) would reach the folder itself or one
+// above it: the job refuses the whole list before it touches anything.
+TEST_F(CopyJobsTest, ANameThatIsNoEntryOfTheFolderIsRefusedBeforeAnythingIsTouched) {
+  const pm::test::Tree before = {
+      {"outside", "o"}, {"src/", ""},      {"src/a", "A"},     {"src/sub/", ""}, {"src/sub/b", "B"},
+      {"dst/", ""},     {"dst/keep", "K"}, {"dst/sub/", ""},   {"dst/sub/c", "C"},
+  };
+  const std::wstring first = WSrc(), second = WDst();
+  using Job = std::function<int(const std::vector<std::wstring>&)>;
+  const struct {
+    const char* job;
+    Job run;
+  } jobs[] = {
+      {"Deleter", [&](const std::vector<std::wstring>& names) {
+         return m7100::Deleter(&first, &second, names, nullptr).Run();
+       }},
+      {"Copier", [&](const std::vector<std::wstring>& names) {
+         return m7100::Copier(WSrc(), WDst(), names, 0, nullptr).Run();
+       }},
+      {"ImporterFiles", [&](const std::vector<std::wstring>& names) {
+         return m7100::ImporterFiles(WSrc(), WDst(), names, nullptr).Run();
+       }},
+      {"Importer", [&](const std::vector<std::wstring>& names) {
+         std::vector<WIN32_FIND_DATAW> entries(names.size());
+         for (std::size_t i = 0; i < names.size(); ++i) {
+           std::copy(names[i].begin(), names[i].end(), entries[i].cFileName);
+           entries[i].cFileName[names[i].size()] = L'\0';
+         }
+         return m7100::Importer(WSrc(), WDst(), nullptr, entries, nullptr).Run();
+       }},
+  };
+  const std::wstring badNames[] = {L"", L".", L"..", L"../dst", L"sub/..", L"..\\dst", L"sub/b", L"a\x01"};
+  for (const auto& job : jobs) {
+    for (const std::wstring& bad : badNames) {
+      fs::remove_all(temp.path());
+      pm::test::MakeTree(temp.path(), before);
+      // A good name first: it is not worked on either.
+      EXPECT_EQ(job.run({L"a", bad}), m7100::InvalidName) << job.job << " " << pm::WideToUtf8(bad);
+      EXPECT_EQ(pm::test::ReadTree(temp.path()), before) << job.job << " " << pm::WideToUtf8(bad);
+    }
+  }
 }
 
 TEST_F(CopyJobsTest, ImporterFilesOverwritesAndDropsTheAnnouncement) {

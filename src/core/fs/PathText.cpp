@@ -1,5 +1,6 @@
 #include "core/fs/PathText.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -99,6 +100,11 @@ bool IsNameInsideFolder(const CString& name) {
     }
   }
   return true;
+}
+
+bool IsPlainName(const std::wstring& name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  return std::none_of(name.begin(), name.end(), [](wchar_t c) { return c == L'/' || c == L'\\' || c < 0x20; });
 }
 
 CString JoinPathText3(const CString& a, const CString& b, const CString& c) {

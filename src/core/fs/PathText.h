@@ -38,6 +38,10 @@ CString JoinPathText3(const CString& a, const CString& b, const CString& c);
 // absolute (no leading separator, no drive "X:"), holds no control character and none of
 // its parts is "..". Subfolders are allowed.
 bool IsNameInsideFolder(const CString& name);
+// True when the name is one entry of a folder: not empty, not "." or "..", without a
+// separator ("/" or "\\") or a control character. Joined to a folder, it names something
+// inside that folder, never the folder itself or one above it.
+bool IsPlainName(const std::wstring& name);
 // The text as one file name part of ours: every "/", "\\" and control character and every
 // ".." becomes "_", so that a name taken from a measurement or an item stays inside the
 // folder it is joined to.

@@ -993,6 +993,8 @@ class MeasDef {
   void GetSpeedChannels(std::set<std::uint8_t>& channels) const;
   void GetSpeedChannelsInto(std::vector<std::uint8_t>& channels) const;
   int GetChannelCount() const;
+  // The board a record (25) is set up for, whatever inputs are on; -1 for other types.
+  int GetRecordBoard() const;
 
   double GetBlockDuration() const;  // seconds
   double GetSamplePeriod() const;   // seconds

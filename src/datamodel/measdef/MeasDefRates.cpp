@@ -489,6 +489,12 @@ void MeasDef::GetSpeedChannelsInto(std::vector<std::uint8_t>& channels) const {
   }
 }
 
+int MeasDef::GetRecordBoard() const {
+  int board = -1;
+  if (GetEffectiveMeasType() != kMeasRecord || !RecordBoard(settings.record, board)) return -1;
+  return board;
+}
+
 int MeasDef::GetChannelCount() const {
   const MeasType t = GetEffectiveMeasType();
   switch (t) {
