@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -317,13 +318,19 @@ TEST_F(SoftwareBoardTest, AHangingReadReturnsOnlyWhenTheFaultIsClearedOrTheBoard
   std::vector<std::uint8_t> buffer(frameBytes);
   DWORD got = 0;
   FT_STATUS status = FT_OK;
-  std::thread reader([&] { status = read_(h, buffer.data(), frameBytes, &got); });
-  // Well past the 50 ms time-out the read still waits.
+  std::atomic<bool> returned{false};
+  std::thread reader([&] {
+    status = read_(h, buffer.data(), frameBytes, &got);
+    returned = true;
+  });
+  // Well past the 50 ms time-out the read still waits. Only the flag is looked at while
+  // the read runs: the count belongs to the reading thread until it returns.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(got, 0u);
+  EXPECT_FALSE(returned);
   close_(h);
   reader.join();
   EXPECT_EQ(status, FT_IO_ERROR);
+  EXPECT_EQ(got, 0u);
 }
 
 TEST_F(SoftwareBoardTest, TheFlashUnlocksOnlyWithTheServiceWord) {
