@@ -1,49 +1,14 @@
 #include "calculator/lepton/EvaluationPlan.h"
 
-#include <algorithm>
-#include <functional>
-
 #include "calculator/lepton/Exception.h"
 #include "calculator/lepton/ParsedExpression.h"
 
 namespace Lepton {
 
-namespace {
-
-std::size_t Mix(std::size_t seed, std::size_t value) {
-  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
-}
-
-// A hash that equal nodes share: operation kind and data, children in order, and the two
-// children of a commutative operation in either order.
-std::size_t ValueHash(double value) { return std::hash<double>()(value == 0.0 ? 0.0 : value); }
-
-std::size_t OperationHash(const Operation& op) {
-  const std::size_t hash = std::hash<int>()(op.getKind());
-  switch (op.getKind()) {
-    case Operation::CONSTANT:
-      return Mix(hash, ValueHash(static_cast<const Operation::Constant&>(op).getValue()));
-    case Operation::ADD_CONSTANT:
-      return Mix(hash, ValueHash(static_cast<const Operation::AddConstant&>(op).getValue()));
-    case Operation::MULTIPLY_CONSTANT:
-      return Mix(hash, ValueHash(static_cast<const Operation::MultiplyConstant&>(op).getValue()));
-    case Operation::POWER_CONSTANT:
-      return Mix(hash, ValueHash(static_cast<const Operation::PowerConstant&>(op).getValue()));
-    case Operation::VARIABLE:
-    case Operation::CUSTOM:
-      return Mix(hash, std::hash<std::string>()(op.getText()));
-    default:
-      return hash;
-  }
-}
-
-}  // namespace
-
 struct EvaluationPlan::Compiled {
   std::vector<const ExprNode*> nodes;
   std::vector<int> slots;
-  std::unordered_multimap<std::size_t, std::size_t> byHash;  // hash -> index in nodes
-  std::vector<std::size_t> childHash;                        // hash of the node last compiled
+  std::unordered_multimap<std::size_t, std::size_t> byHash;  // node hash -> index in nodes
 };
 
 EvaluationPlan::EvaluationPlan(const ParsedExpression& expression) {
@@ -70,40 +35,24 @@ EvaluationPlan& EvaluationPlan::operator=(const EvaluationPlan& other) {
 
 EvaluationPlan::~EvaluationPlan() = default;
 
-int EvaluationPlan::findStep(const ExprNode& node, std::size_t hash, const Compiled& compiled) const {
+int EvaluationPlan::findStep(const ExprNode& node, const Compiled& compiled) const {
   std::size_t first = compiled.nodes.size();
-  const auto range = compiled.byHash.equal_range(hash);
+  const auto range = compiled.byHash.equal_range(node.getHash());
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second < first && *compiled.nodes[it->second] == node) first = it->second;
   }
   return first == compiled.nodes.size() ? -1 : static_cast<int>(first);
 }
 
-// Compiles the node and returns its workspace slot; the node's hash is left in
-// compiled.childHash.back() for the caller.
+// Compiles the node and returns its workspace slot; an equal node compiled before lends
+// its slot.
 int EvaluationPlan::compile(const ExprNode& node, Compiled& compiled) {
+  const int existing = findStep(node, compiled);
+  if (existing >= 0) return compiled.slots[static_cast<std::size_t>(existing)];
   const std::vector<ExprNode>& children = node.getChildren();
   std::vector<int> childSlots;
-  std::vector<std::size_t> childHashes;
   childSlots.reserve(children.size());
-  for (const ExprNode& child : children) {
-    childSlots.push_back(compile(child, compiled));
-    childHashes.push_back(compiled.childHash.back());
-    compiled.childHash.pop_back();
-  }
-  std::size_t hash = OperationHash(node.getOperation());
-  if (node.getOperation().isCommutative() && childHashes.size() == 2) {
-    hash = Mix(hash, std::min(childHashes[0], childHashes[1]));
-    hash = Mix(hash, std::max(childHashes[0], childHashes[1]));
-  } else {
-    for (std::size_t childHash : childHashes) hash = Mix(hash, childHash);
-  }
-  compiled.childHash.push_back(hash);
-
-  // Equal children were compiled into one slot already, so a repeated subtree costs only
-  // the walk of its children, not new steps.
-  const int existing = findStep(node, hash, compiled);
-  if (existing >= 0) return compiled.slots[static_cast<std::size_t>(existing)];
+  for (const ExprNode& child : children) childSlots.push_back(compile(child, compiled));
 
   const int slot = static_cast<int>(workspace_.size());
   if (node.getOperation().getKind() == Operation::VARIABLE) {
@@ -126,7 +75,7 @@ int EvaluationPlan::compile(const ExprNode& node, Compiled& compiled) {
     target_.push_back(slot);
     stepOperation_.emplace_back(node.getOperation().copy());
   }
-  compiled.byHash.emplace(hash, compiled.nodes.size());
+  compiled.byHash.emplace(node.getHash(), compiled.nodes.size());
   compiled.nodes.push_back(&node);
   compiled.slots.push_back(slot);
   workspace_.push_back(0.0);

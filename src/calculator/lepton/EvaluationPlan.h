@@ -37,7 +37,7 @@ class EvaluationPlan {
 
   int compile(const ExprNode& node, Compiled& compiled);
   // The first compiled node equal to this one, or -1.
-  int findStep(const ExprNode& node, std::size_t hash, const Compiled& compiled) const;
+  int findStep(const ExprNode& node, const Compiled& compiled) const;
 
   std::vector<std::vector<int>> arguments_;
   std::vector<int> target_;

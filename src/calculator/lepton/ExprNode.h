@@ -2,6 +2,7 @@
 // A node of an expression tree: an owned operation and its children, held by value.
 // Copying a node copies the whole subtree.
 
+#include <cstddef>
 #include <iosfwd>
 #include <memory>
 #include <vector>
@@ -33,18 +34,27 @@ class ExprNode {
   // stop test of the simplification needs that, as NaN never equals itself).
   static bool equal(const ExprNode& a, const ExprNode& b, bool nanConstantsEqual);
 
+  // Equal nodes have equal hashes (the two children of a commutative operation count in
+  // either order), so comparisons of large unequal trees end at once.
+  std::size_t getHash() const { return hash_; }
+
   const Operation& getOperation() const { return *operation_; }
   bool hasOperation() const { return operation_ != nullptr; }
   const std::vector<ExprNode>& getChildren() const { return children_; }
+  // Moves the children out of a node that is about to be discarded, so that rewriting a
+  // deep tree does not copy its subtrees at every level.
+  std::vector<ExprNode> takeChildren() { return std::move(children_); }
 
   // "(a)-(b)", "(x)^2", "max(a, b)", "2+(x)", a bare number or name.
   static void writeTo(std::ostream& stream, const ExprNode& node);
 
  private:
-  void checkArgumentCount() const;
+  // Checks the number of children and computes the hash.
+  void finishConstruction();
 
   std::unique_ptr<Operation> operation_;
   std::vector<ExprNode> children_;
+  std::size_t hash_ = 0;
 };
 
 }  // namespace Lepton

@@ -142,9 +142,9 @@ double Operation::Custom::evaluate(const double* args, const VariableMap&) const
   return function_->evaluate(args);
 }
 
-ExprNode Operation::Custom::derive(const std::vector<ExprNode>& children, const std::vector<ExprNode>& childDerivs,
+ExprNode Operation::Custom::derive(const std::vector<ExprNode>& children, std::vector<ExprNode> childDerivs,
                                    const std::string& variable) const {
-  return DeriveOperation(*this, children, childDerivs, variable);
+  return DeriveOperation(*this, children, std::move(childDerivs), variable);
 }
 
 bool Operation::Custom::operator!=(const Operation& other) const {

@@ -42,8 +42,9 @@ class Operation {
   virtual Operation* copy() const = 0;
   // args holds one value per child, in child order.
   virtual double evaluate(const double* args, const VariableMap& variables) const = 0;
-  // The derivative of this operation applied to the children, as a new tree.
-  virtual ExprNode derive(const std::vector<ExprNode>& children, const std::vector<ExprNode>& childDerivs,
+  // The derivative of this operation applied to the children, as a new tree. The children's
+  // derivatives are handed over (each is used once), so deep trees are not copied per level.
+  virtual ExprNode derive(const std::vector<ExprNode>& children, std::vector<ExprNode> childDerivs,
                           const std::string& variable) const = 0;
   virtual bool isInfix() const { return false; }
   virtual bool isCommutative() const { return false; }
@@ -136,7 +137,7 @@ const char* OperationKindText(int kind);
 Operation* MakeOperationOfKind(int kind);
 // The derivative tree of one operation applied to its children (one place for all kinds).
 ExprNode DeriveOperation(const Operation& operation, const std::vector<ExprNode>& children,
-                         const std::vector<ExprNode>& childDerivs, const std::string& variable);
+                         std::vector<ExprNode> childDerivs, const std::string& variable);
 // The text a default output stream writes for a double (six significant digits).
 std::string DefaultNumberText(double value);
 
@@ -149,9 +150,9 @@ class KindedOperation : public Operation {
   int getKind() const override { return Kind; }
   int getArgumentCount() const override { return Arguments; }
   Operation* copy() const override { return new Self(static_cast<const Self&>(*this)); }
-  ExprNode derive(const std::vector<ExprNode>& children, const std::vector<ExprNode>& childDerivs,
+  ExprNode derive(const std::vector<ExprNode>& children, std::vector<ExprNode> childDerivs,
                   const std::string& variable) const override {
-    return DeriveOperation(*this, children, childDerivs, variable);
+    return DeriveOperation(*this, children, std::move(childDerivs), variable);
   }
 };
 
@@ -191,7 +192,7 @@ class Operation::Custom final : public Operation {
   int getArgumentCount() const override { return static_cast<int>(derivOrder_.size()); }
   Operation* copy() const override { return new Custom(*this); }
   double evaluate(const double* args, const VariableMap&) const override;
-  ExprNode derive(const std::vector<ExprNode>& children, const std::vector<ExprNode>& childDerivs,
+  ExprNode derive(const std::vector<ExprNode>& children, std::vector<ExprNode> childDerivs,
                   const std::string& variable) const override;
   bool operator!=(const Operation& other) const override;
   const std::string& getName() const { return name_; }

@@ -18,14 +18,14 @@ ExprNode AddConst(double value, ExprNode a) { return ExprNode(new O::AddConstant
 ExprNode MulConst(double value, ExprNode a) { return ExprNode(new O::MultiplyConstant(value), std::move(a)); }
 
 // The chain rule's outer factor times the argument's derivative.
-ExprNode Chain(ExprNode outer, const ExprNode& d0) { return Node<O::Multiply>(std::move(outer), d0); }
+ExprNode Chain(ExprNode outer, ExprNode d0) { return Node<O::Multiply>(std::move(outer), std::move(d0)); }
 
 ExprNode DeriveCustom(const O::Custom& op, const std::vector<ExprNode>& children,
-                      const std::vector<ExprNode>& childDerivs) {
+                      std::vector<ExprNode>& childDerivs) {
   if (children.empty()) return Const(0);
   ExprNode sum;
   for (std::size_t i = 0; i < children.size(); ++i) {
-    ExprNode term = Node<O::Multiply>(ExprNode(new O::Custom(op, static_cast<int>(i)), children), childDerivs[i]);
+    ExprNode term = Node<O::Multiply>(ExprNode(new O::Custom(op, static_cast<int>(i)), children), std::move(childDerivs[i]));
     sum = i == 0 ? std::move(term) : Node<O::Add>(std::move(sum), std::move(term));
   }
   return sum;
@@ -34,9 +34,10 @@ ExprNode DeriveCustom(const O::Custom& op, const std::vector<ExprNode>& children
 }  // namespace
 
 ExprNode DeriveOperation(const Operation& operation, const std::vector<ExprNode>& children,
-                         const std::vector<ExprNode>& childDerivs, const std::string& variable) {
+                         std::vector<ExprNode> childDerivs, const std::string& variable) {
   const auto c = [&](std::size_t i) { return children[i]; };
-  const auto d = [&](std::size_t i) { return childDerivs[i]; };
+  // Each derivative is used once, so it is moved into the new tree.
+  const auto d = [&](std::size_t i) { return std::move(childDerivs[i]); };
   switch (operation.getKind()) {
     case O::CONSTANT:
     case O::STEP:

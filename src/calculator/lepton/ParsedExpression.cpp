@@ -17,7 +17,6 @@ namespace {
 using O = Operation;
 
 int Kind(const ExprNode& node) { return node.getOperation().getKind(); }
-const ExprNode& Only(const ExprNode& node) { return node.getChildren()[0]; }
 
 // The value of a constant node; NaN for any other node.
 double ValueOf(const ExprNode& node) {
@@ -38,98 +37,129 @@ ExprNode Node(ExprNode a) { return ExprNode(new Op(), std::move(a)); }
 template <class Op>
 ExprNode Node(ExprNode a, ExprNode b) { return ExprNode(new Op(), std::move(a), std::move(b)); }
 
-bool SimplifyAdd(const ExprNode& c0, const ExprNode& c1, ExprNode& out) {
+// The only child of a node that is discarded.
+ExprNode Inner(ExprNode& node) { return std::move(node.takeChildren()[0]); }
+
+// The rules below take the simplified children and move them into their result.
+
+bool SimplifyAdd(ExprNode& c0, ExprNode& c1, ExprNode& out) {
   const double v0 = ValueOf(c0);
   const double v1 = ValueOf(c1);
-  if (v0 == 0) out = c1;
-  else if (v1 == 0) out = c0;
-  else if (IsNumber(v0)) out = ExprNode(new O::AddConstant(v0), c1);
-  else if (IsNumber(v1)) out = ExprNode(new O::AddConstant(v1), c0);
-  else if (Kind(c1) == O::NEGATE) out = Node<O::Subtract>(c0, Only(c1));
-  else if (Kind(c0) == O::NEGATE) out = Node<O::Subtract>(c1, Only(c0));
+  if (v0 == 0) out = std::move(c1);
+  else if (v1 == 0) out = std::move(c0);
+  else if (IsNumber(v0)) out = ExprNode(new O::AddConstant(v0), std::move(c1));
+  else if (IsNumber(v1)) out = ExprNode(new O::AddConstant(v1), std::move(c0));
+  else if (Kind(c1) == O::NEGATE) out = Node<O::Subtract>(std::move(c0), Inner(c1));
+  else if (Kind(c0) == O::NEGATE) out = Node<O::Subtract>(std::move(c1), Inner(c0));
   else return false;
   return true;
 }
 
-bool SimplifySubtract(const ExprNode& c0, const ExprNode& c1, ExprNode& out) {
+bool SimplifySubtract(ExprNode& c0, ExprNode& c1, ExprNode& out) {
   const double v0 = ValueOf(c0);
   const double v1 = ValueOf(c1);
   if (c0 == c1) out = Const(0);
-  else if (v0 == 0) out = Node<O::Negate>(c1);
-  else if (v1 == 0) out = c0;
-  else if (IsNumber(v1)) out = ExprNode(new O::AddConstant(-v1), c0);
-  else if (Kind(c1) == O::NEGATE) out = Node<O::Add>(c0, Only(c1));
+  else if (v0 == 0) out = Node<O::Negate>(std::move(c1));
+  else if (v1 == 0) out = std::move(c0);
+  else if (IsNumber(v1)) out = ExprNode(new O::AddConstant(-v1), std::move(c0));
+  else if (Kind(c1) == O::NEGATE) out = Node<O::Add>(std::move(c0), Inner(c1));
   else return false;
   return true;
 }
 
-bool SimplifyMultiply(const ExprNode& c0, const ExprNode& c1, ExprNode& out) {
+bool SimplifyMultiply(ExprNode& c0, ExprNode& c1, ExprNode& out) {
   const double v0 = ValueOf(c0);
   const double v1 = ValueOf(c1);
   const int k0 = Kind(c0);
   const int k1 = Kind(c1);
-  if (v0 == 0 || v1 == 0) out = Const(0);
-  else if (v0 == 1) out = c1;
-  else if (v1 == 1) out = c0;
-  else if (k0 == O::CONSTANT)
-    out = k1 == O::MULTIPLY_CONSTANT ? MulConst(v0 * MultiplierOf(c1), Only(c1)) : MulConst(v0, c1);
-  else if (k1 == O::CONSTANT)
-    out = k0 == O::MULTIPLY_CONSTANT ? MulConst(v1 * MultiplierOf(c0), Only(c0)) : MulConst(v1, c0);
-  else if (k0 == O::NEGATE && k1 == O::NEGATE) out = Node<O::Multiply>(Only(c0), Only(c1));
-  else if (k0 == O::NEGATE && k1 == O::MULTIPLY_CONSTANT)
-    out = Node<O::Multiply>(Only(c0), MulConst(-MultiplierOf(c1), Only(c1)));
-  else if (k1 == O::NEGATE && k0 == O::MULTIPLY_CONSTANT)
-    out = Node<O::Multiply>(MulConst(-MultiplierOf(c0), Only(c0)), Only(c1));
-  else if (k0 == O::NEGATE) out = Node<O::Negate>(Node<O::Multiply>(Only(c0), c1));
-  else if (k1 == O::NEGATE) out = Node<O::Negate>(Node<O::Multiply>(c0, Only(c1)));
-  else if (k1 == O::RECIPROCAL) out = Node<O::Divide>(c0, Only(c1));
-  else if (k0 == O::RECIPROCAL) out = Node<O::Divide>(c1, Only(c0));
-  else if (c0 == c1) out = Node<O::Square>(c0);
-  else if (k0 == O::SQUARE && Only(c0) == c1) out = Node<O::Cube>(c1);
-  else if (k1 == O::SQUARE && Only(c1) == c0) out = Node<O::Cube>(c0);
-  else return false;
+  if (v0 == 0 || v1 == 0) {
+    out = Const(0);
+  } else if (v0 == 1) {
+    out = std::move(c1);
+  } else if (v1 == 1) {
+    out = std::move(c0);
+  } else if (k0 == O::CONSTANT) {
+    out = k1 == O::MULTIPLY_CONSTANT ? MulConst(v0 * MultiplierOf(c1), Inner(c1)) : MulConst(v0, std::move(c1));
+  } else if (k1 == O::CONSTANT) {
+    out = k0 == O::MULTIPLY_CONSTANT ? MulConst(v1 * MultiplierOf(c0), Inner(c0)) : MulConst(v1, std::move(c0));
+  } else if (k0 == O::NEGATE && k1 == O::NEGATE) {
+    out = Node<O::Multiply>(Inner(c0), Inner(c1));
+  } else if (k0 == O::NEGATE && k1 == O::MULTIPLY_CONSTANT) {
+    const double k = MultiplierOf(c1);
+    out = Node<O::Multiply>(Inner(c0), MulConst(-k, Inner(c1)));
+  } else if (k1 == O::NEGATE && k0 == O::MULTIPLY_CONSTANT) {
+    const double k = MultiplierOf(c0);
+    out = Node<O::Multiply>(MulConst(-k, Inner(c0)), Inner(c1));
+  } else if (k0 == O::NEGATE) {
+    out = Node<O::Negate>(Node<O::Multiply>(Inner(c0), std::move(c1)));
+  } else if (k1 == O::NEGATE) {
+    out = Node<O::Negate>(Node<O::Multiply>(std::move(c0), Inner(c1)));
+  } else if (k1 == O::RECIPROCAL) {
+    out = Node<O::Divide>(std::move(c0), Inner(c1));
+  } else if (k0 == O::RECIPROCAL) {
+    out = Node<O::Divide>(std::move(c1), Inner(c0));
+  } else if (c0 == c1) {
+    out = Node<O::Square>(std::move(c0));
+  } else if (k0 == O::SQUARE && c0.getChildren()[0] == c1) {
+    out = Node<O::Cube>(std::move(c1));
+  } else if (k1 == O::SQUARE && c1.getChildren()[0] == c0) {
+    out = Node<O::Cube>(std::move(c0));
+  } else {
+    return false;
+  }
   return true;
 }
 
-bool SimplifyDivide(const ExprNode& c0, const ExprNode& c1, ExprNode& out) {
+bool SimplifyDivide(ExprNode& c0, ExprNode& c1, ExprNode& out) {
   const double v0 = ValueOf(c0);
   const double v1 = ValueOf(c1);
   const int k0 = Kind(c0);
   const int k1 = Kind(c1);
-  if (c0 == c1) out = Const(1);
-  else if (v0 == 0) out = Const(0);
-  else if (v0 == 1) out = Node<O::Reciprocal>(c1);
-  else if (v1 == 1) out = c0;
-  else if (k1 == O::CONSTANT)
-    out = k0 == O::MULTIPLY_CONSTANT ? MulConst(MultiplierOf(c0) / v1, Only(c0)) : MulConst(1.0 / v1, c0);
-  else if (k0 == O::NEGATE && k1 == O::NEGATE) out = Node<O::Divide>(Only(c0), Only(c1));
-  else if (k1 == O::NEGATE && k0 == O::MULTIPLY_CONSTANT)
-    out = Node<O::Divide>(MulConst(-MultiplierOf(c0), Only(c0)), Only(c1));
-  else if (k0 == O::NEGATE) out = Node<O::Negate>(Node<O::Divide>(Only(c0), c1));
-  else if (k1 == O::NEGATE) out = Node<O::Negate>(Node<O::Divide>(c0, Only(c1)));
-  else if (k1 == O::RECIPROCAL) out = Node<O::Multiply>(c0, Only(c1));
-  else return false;
+  if (c0 == c1) {
+    out = Const(1);
+  } else if (v0 == 0) {
+    out = Const(0);
+  } else if (v0 == 1) {
+    out = Node<O::Reciprocal>(std::move(c1));
+  } else if (v1 == 1) {
+    out = std::move(c0);
+  } else if (k1 == O::CONSTANT) {
+    out = k0 == O::MULTIPLY_CONSTANT ? MulConst(MultiplierOf(c0) / v1, Inner(c0)) : MulConst(1.0 / v1, std::move(c0));
+  } else if (k0 == O::NEGATE && k1 == O::NEGATE) {
+    out = Node<O::Divide>(Inner(c0), Inner(c1));
+  } else if (k1 == O::NEGATE && k0 == O::MULTIPLY_CONSTANT) {
+    const double k = MultiplierOf(c0);
+    out = Node<O::Divide>(MulConst(-k, Inner(c0)), Inner(c1));
+  } else if (k0 == O::NEGATE) {
+    out = Node<O::Negate>(Node<O::Divide>(Inner(c0), std::move(c1)));
+  } else if (k1 == O::NEGATE) {
+    out = Node<O::Negate>(Node<O::Divide>(std::move(c0), Inner(c1)));
+  } else if (k1 == O::RECIPROCAL) {
+    out = Node<O::Multiply>(std::move(c0), Inner(c1));
+  } else {
+    return false;
+  }
   return true;
 }
 
 // For both power operators. The base is tested first, so 0 to any power becomes 0.
-bool SimplifyPower(const ExprNode& c0, const ExprNode& c1, ExprNode& out) {
+bool SimplifyPower(ExprNode& c0, ExprNode& c1, ExprNode& out) {
   const double v0 = ValueOf(c0);
   const double v1 = ValueOf(c1);
   if (v0 == 0) out = Const(0);
   else if (v0 == 1) out = Const(1);
   else if (v1 == 0) out = Const(1);
-  else if (v1 == 1) out = c0;
-  else if (v1 == -1) out = Node<O::Reciprocal>(c0);
-  else if (v1 == 2) out = Node<O::Square>(c0);
-  else if (v1 == 3) out = Node<O::Cube>(c0);
-  else if (v1 == 0.5) out = Node<O::Sqrt>(c0);
-  else if (IsNumber(v1)) out = ExprNode(new O::PowerConstant(v1), c0);
+  else if (v1 == 1) out = std::move(c0);
+  else if (v1 == -1) out = Node<O::Reciprocal>(std::move(c0));
+  else if (v1 == 2) out = Node<O::Square>(std::move(c0));
+  else if (v1 == 3) out = Node<O::Cube>(std::move(c0));
+  else if (v1 == 0.5) out = Node<O::Sqrt>(std::move(c0));
+  else if (IsNumber(v1)) out = ExprNode(new O::PowerConstant(v1), std::move(c0));
   else return false;
   return true;
 }
 
-bool SimplifyRoot(const ExprNode&, const ExprNode& c1, ExprNode& out) {
+bool SimplifyRoot(ExprNode& c1, ExprNode& out) {
   const double v1 = ValueOf(c1);
   if (v1 == 0) out = Const(0);
   else if (v1 == 1) out = Const(1);
@@ -137,25 +167,37 @@ bool SimplifyRoot(const ExprNode&, const ExprNode& c1, ExprNode& out) {
   return true;
 }
 
-bool SimplifyNegate(const ExprNode& c0, ExprNode& out) {
+bool SimplifyNegate(ExprNode& c0, ExprNode& out) {
   const int k0 = Kind(c0);
-  if (k0 == O::MULTIPLY_CONSTANT) out = MulConst(-MultiplierOf(c0), Only(c0));
-  else if (k0 == O::CONSTANT) out = Const(-ValueOf(c0));
-  else if (k0 == O::NEGATE) out = Only(c0);
-  else return false;
+  if (k0 == O::MULTIPLY_CONSTANT) {
+    const double k = MultiplierOf(c0);
+    out = MulConst(-k, Inner(c0));
+  } else if (k0 == O::CONSTANT) {
+    out = Const(-ValueOf(c0));
+  } else if (k0 == O::NEGATE) {
+    out = Inner(c0);
+  } else {
+    return false;
+  }
   return true;
 }
 
-bool SimplifyMultiplyConstant(double k, const ExprNode& c0, ExprNode& out) {
+bool SimplifyMultiplyConstant(double k, ExprNode& c0, ExprNode& out) {
   const int k0 = Kind(c0);
-  if (k0 == O::MULTIPLY_CONSTANT) out = MulConst(k * MultiplierOf(c0), Only(c0));
-  else if (k0 == O::CONSTANT) out = Const(k * ValueOf(c0));
-  else if (k0 == O::NEGATE) out = MulConst(-k, Only(c0));
-  else return false;
+  if (k0 == O::MULTIPLY_CONSTANT) {
+    const double j = MultiplierOf(c0);
+    out = MulConst(k * j, Inner(c0));
+  } else if (k0 == O::CONSTANT) {
+    out = Const(k * ValueOf(c0));
+  } else if (k0 == O::NEGATE) {
+    out = MulConst(-k, Inner(c0));
+  } else {
+    return false;
+  }
   return true;
 }
 
-bool ApplySimplifyRule(const Operation& op, const std::vector<ExprNode>& c, ExprNode& out) {
+bool ApplySimplifyRule(const Operation& op, std::vector<ExprNode>& c, ExprNode& out) {
   switch (op.getKind()) {
     case O::ADD: return SimplifyAdd(c[0], c[1], out);
     case O::SUBTRACT: return SimplifySubtract(c[0], c[1], out);
@@ -163,7 +205,7 @@ bool ApplySimplifyRule(const Operation& op, const std::vector<ExprNode>& c, Expr
     case O::DIVIDE: return SimplifyDivide(c[0], c[1], out);
     case O::POWER:
     case O::PRIOR_POWER: return SimplifyPower(c[0], c[1], out);
-    case O::ROOT: return SimplifyRoot(c[0], c[1], out);
+    case O::ROOT: return SimplifyRoot(c[1], out);
     case O::NEGATE: return SimplifyNegate(c[0], out);
     case O::MULTIPLY_CONSTANT:
       return SimplifyMultiplyConstant(static_cast<const O::MultiplyConstant&>(op).getValue(), c[0], out);
@@ -272,7 +314,7 @@ ExprNode ParsedExpression::differentiateNode(const ExprNode& node, const std::st
   std::vector<ExprNode> derivatives;
   derivatives.reserve(node.getChildren().size());
   for (const ExprNode& child : node.getChildren()) derivatives.push_back(differentiateNode(child, variable));
-  return node.getOperation().derive(node.getChildren(), derivatives, variable);
+  return node.getOperation().derive(node.getChildren(), std::move(derivatives), variable);
 }
 
 ExprNode ParsedExpression::reduceNode(const ExprNode& node) {
