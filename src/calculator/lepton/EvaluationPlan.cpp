@@ -18,11 +18,14 @@ EvaluationPlan::EvaluationPlan(const ParsedExpression& expression) {
 }
 
 EvaluationPlan::EvaluationPlan(const EvaluationPlan& other)
-    : arguments_(other.arguments_), target_(other.target_), variableSlots_(other.variableSlots_),
+    : steps_(other.steps_), argumentSlots_(other.argumentSlots_), variableSlots_(other.variableSlots_),
       variableNames_(other.variableNames_), workspace_(other.workspace_.size(), 0.0),
       argValues_(other.argValues_.size(), 0.0) {
   stepOperation_.reserve(other.stepOperation_.size());
-  for (const auto& op : other.stepOperation_) stepOperation_.emplace_back(op->copy());
+  for (std::size_t i = 0; i < other.stepOperation_.size(); ++i) {
+    stepOperation_.emplace_back(other.stepOperation_[i]->copy());
+    steps_[i].operation = stepOperation_.back().get();
+  }
 }
 
 EvaluationPlan& EvaluationPlan::operator=(const EvaluationPlan& other) {
@@ -60,20 +63,23 @@ int EvaluationPlan::compile(const ExprNode& node, Compiled& compiled) {
     variableSlots_[name] = slot;
     variableNames_.insert(name);
   } else {
-    std::vector<int> args;
     bool consecutive = true;
     for (std::size_t i = 1; i < childSlots.size(); ++i) consecutive = consecutive && childSlots[i] == childSlots[i - 1] + 1;
-    if (childSlots.empty()) {
-      args.push_back(0);
-    } else if (consecutive) {
-      args.push_back(childSlots[0]);
-    } else {
-      args = childSlots;
-      if (argValues_.size() < args.size()) argValues_.resize(args.size(), 0.0);
-    }
-    arguments_.push_back(std::move(args));
-    target_.push_back(slot);
     stepOperation_.emplace_back(node.getOperation().copy());
+    const Operation& op = *stepOperation_.back();
+    Step step{&op, slot, 0, 1, op.getKind(), 0.0};
+    if (step.kind == Operation::ADD_CONSTANT) step.constant = static_cast<const Operation::AddConstant&>(op).getValue();
+    if (step.kind == Operation::MULTIPLY_CONSTANT)
+      step.constant = static_cast<const Operation::MultiplyConstant&>(op).getValue();
+    if (!childSlots.empty() && consecutive) {
+      step.first = childSlots[0];  // a step without children reads slot 0 and ignores it
+    } else if (!childSlots.empty()) {
+      step.first = static_cast<int>(argumentSlots_.size());
+      step.count = static_cast<int>(childSlots.size());
+      argumentSlots_.insert(argumentSlots_.end(), childSlots.begin(), childSlots.end());
+      if (argValues_.size() < childSlots.size()) argValues_.resize(childSlots.size(), 0.0);
+    }
+    steps_.push_back(step);
   }
   compiled.byHash.emplace(node.getHash(), compiled.nodes.size());
   compiled.nodes.push_back(&node);
@@ -89,17 +95,29 @@ double& EvaluationPlan::getVariableReference(const std::string& name) {
 }
 
 double EvaluationPlan::evaluate() {
-  const std::size_t steps = stepOperation_.size();
-  for (std::size_t i = 0; i < steps; ++i) {
-    const std::vector<int>& args = arguments_[i];
+  double* workspace = workspace_.data();
+  double* argValues = argValues_.data();
+  const int* slots = argumentSlots_.data();
+  for (const Step& step : steps_) {
     double value;
-    if (args.size() == 1) {
-      value = stepOperation_[i]->evaluate(&workspace_[static_cast<std::size_t>(args[0])], noVariables_);
+    if (step.count == 1) {
+      const double* a = workspace + step.first;
+      // The commonest arithmetic inline, exactly as the operations compute it.
+      switch (step.kind) {
+        case Operation::ADD: value = a[0] + a[1]; break;
+        case Operation::SUBTRACT: value = a[0] - a[1]; break;
+        case Operation::MULTIPLY: value = a[0] * a[1]; break;
+        case Operation::DIVIDE: value = a[0] / a[1]; break;
+        case Operation::NEGATE: value = -a[0]; break;
+        case Operation::ADD_CONSTANT: value = step.constant + a[0]; break;
+        case Operation::MULTIPLY_CONSTANT: value = step.constant * a[0]; break;
+        default: value = step.operation->evaluate(a, noVariables_);
+      }
     } else {
-      for (std::size_t j = 0; j < args.size(); ++j) argValues_[j] = workspace_[static_cast<std::size_t>(args[j])];
-      value = stepOperation_[i]->evaluate(argValues_.data(), noVariables_);
+      for (int j = 0; j < step.count; ++j) argValues[j] = workspace[slots[step.first + j]];
+      value = step.operation->evaluate(argValues, noVariables_);
     }
-    workspace_[static_cast<std::size_t>(target_[i])] = value;
+    workspace[step.target] = value;
   }
   return workspace_.back();
 }

@@ -30,7 +30,7 @@ class EvaluationPlan {
   double& getVariableReference(const std::string& name);
   const std::set<std::string>& getVariables() const { return variableNames_; }
   double evaluate();
-  int getStepCount() const { return static_cast<int>(stepOperation_.size()); }
+  int getStepCount() const { return static_cast<int>(steps_.size()); }
 
  private:
   struct Compiled;
@@ -39,8 +39,19 @@ class EvaluationPlan {
   // The first compiled node equal to this one, or -1.
   int findStep(const ExprNode& node, const Compiled& compiled) const;
 
-  std::vector<std::vector<int>> arguments_;
-  std::vector<int> target_;
+  // One step: its operation, its target slot, and its arguments: read in place from slot
+  // `first` when count is 1, else the `count` slots listed from argumentSlots_[first] on.
+  struct Step {
+    const Operation* operation;
+    int target;
+    int first;
+    int count;
+    int kind;         // the operation's kind, for the arithmetic done without a virtual call
+    double constant;  // the value of an AddConstant or MultiplyConstant
+  };
+
+  std::vector<Step> steps_;
+  std::vector<int> argumentSlots_;
   std::vector<std::unique_ptr<Operation>> stepOperation_;
   std::map<std::string, int> variableSlots_;
   std::set<std::string> variableNames_;

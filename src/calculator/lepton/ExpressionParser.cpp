@@ -62,16 +62,48 @@ struct ExpressionParser::Definition {
   std::size_t size = 1;
 };
 
+// The tokens come from a list, or are read from the text one at a time as the parse needs
+// them, so a text that fails early (a million "+") is not split into tokens first.
 struct ExpressionParser::State {
-  const std::vector<Token>& tokens;
-  std::size_t pos;
+  const std::vector<Token>* tokens;
+  std::size_t index;
+  const std::string* text;
   const CustomFunctionMap& functions;
   const Definitions& definitions;
   std::size_t& nodes;  // made so far in the whole parse, subexpression copies included
   int nesting = 0;
+  std::size_t offset = 0;
+  Token current{std::string(), Token::Whitespace};
+  bool textEnded = false;
 
-  bool AtEnd() const { return pos >= tokens.size(); }
-  const Token& Current() const { return tokens[pos]; }
+  State(const std::vector<Token>& list, std::size_t start, const CustomFunctionMap& customFunctions,
+        const Definitions& defs, std::size_t& nodeCount)
+      : tokens(&list), index(start), text(nullptr), functions(customFunctions), definitions(defs), nodes(nodeCount) {}
+  State(const std::string& source, const CustomFunctionMap& customFunctions, const Definitions& defs,
+        std::size_t& nodeCount)
+      : tokens(nullptr), index(0), text(&source), functions(customFunctions), definitions(defs), nodes(nodeCount) {
+    ReadToken();
+  }
+
+  bool AtEnd() const { return text ? textEnded : index >= tokens->size(); }
+  const Token& Current() const { return text ? current : (*tokens)[index]; }
+  void Advance() {
+    if (text)
+      ReadToken();
+    else
+      ++index;
+  }
+  void ReadToken() {
+    while (offset < text->size()) {
+      Token token = nextToken(*text, offset);
+      offset += token.getText().size();
+      if (token.getType() != Token::Whitespace) {
+        current = std::move(token);
+        return;
+      }
+    }
+    textEnded = true;
+  }
 
   void Count(std::size_t added) {
     if (added > kMaxNodes - std::min(nodes, kMaxNodes)) ThrowTooLarge();
@@ -120,6 +152,8 @@ ParsedExpression ExpressionParser::parseWithFunctions(const std::string& express
   for (std::size_t semicolon = primary.rfind(';'); semicolon != std::string::npos; semicolon = primary.rfind(';')) {
     std::string part = trim(primary.substr(semicolon + 1));
     if (!part.empty()) subexpressions.push_back(std::move(part));
+    // Each definition makes a node at least.
+    if (subexpressions.size() > kMaxNodes) ThrowTooLarge();
     primary.resize(semicolon);
   }
 
@@ -130,16 +164,15 @@ ParsedExpression ExpressionParser::parseWithFunctions(const std::string& express
     if (equals == std::string::npos) throw Exception("Parse error: subexpression does not specify a name");
     std::string name = trim(subexpression.substr(0, equals));
     if (name.empty()) throw Exception("Parse error: subexpression does not specify a name");
-    const std::vector<Token> tokens = tokenize(subexpression.substr(equals + 1));
-    State state{tokens, 0, customFunctions, definitions, nodes};
+    const std::string body = subexpression.substr(equals + 1);
+    State state(body, customFunctions, definitions, nodes);
     Built built = parseLevel(state, 0);
     if (!state.AtEnd())
       throw Exception("Parse error: unexpected text at end of subexpression: " + state.Current().getText());
     definitions[name] = Definition{std::move(built.node), built.depth, built.size};
   }
 
-  const std::vector<Token> tokens = tokenize(primary);
-  State state{tokens, 0, customFunctions, definitions, nodes};
+  State state(primary, customFunctions, definitions, nodes);
   Built built = parseLevel(state, 0);
   if (!state.AtEnd())
     throw ExceptionCritical("Parse error: unexpected text at end of expression: " + state.Current().getText());
@@ -157,9 +190,9 @@ ExprNode ExpressionParser::parseByPrecedence(const std::vector<Token>& tokens, i
     definitions.emplace(name, std::move(definition));
   }
   std::size_t nodes = 0;
-  State state{tokens, static_cast<std::size_t>(std::max(pos, 0)), customFunctions, definitions, nodes};
+  State state(tokens, static_cast<std::size_t>(std::max(pos, 0)), customFunctions, definitions, nodes);
   Built built = parseLevel(state, precedence);
-  pos = static_cast<int>(state.pos);
+  pos = static_cast<int>(state.index);
   return std::move(built.node);
 }
 
@@ -171,7 +204,7 @@ ExpressionParser::Built ExpressionParser::parseLevel(State& state, int precedenc
     const int index = OperatorIndex(state.Current().getText()[0]);
     const int operatorPrecedence = kOperatorPrecedence[index];
     if (operatorPrecedence < precedence) break;
-    ++state.pos;
+    state.Advance();
     // Every operator groups from the left.
     Built right = parseLevel(state, operatorPrecedence + 1);
     std::vector<Built> children;
@@ -186,15 +219,15 @@ ExpressionParser::Built ExpressionParser::parseLevel(State& state, int precedenc
 
 ExpressionParser::Built ExpressionParser::parseOperand(State& state) const {
   if (state.AtEnd()) throw ExceptionUncomplete("Parse error: unexpected end of expression");
-  const Token& token = state.Current();
+  const Token token = state.Current();  // copied: reading on replaces the current token
   switch (token.getType()) {
     case Token::Number: {
-      ++state.pos;
+      state.Advance();
       // strtod in the C locale: '1e999' reads as an infinity and '1e' as 1.
       return state.Make(new Operation::Constant(std::strtod(token.getText().c_str(), nullptr)), {});
     }
     case Token::Variable: {
-      ++state.pos;
+      state.Advance();
       const auto found = state.definitions.find(token.getText());
       if (found == state.definitions.end()) return state.Make(new Operation::Variable(token.getText()), {});
       const Definition& definition = found->second;
@@ -202,18 +235,18 @@ ExpressionParser::Built ExpressionParser::parseOperand(State& state) const {
       return Built{definition.node, definition.depth, definition.size};
     }
     case Token::LeftParen: {
-      ++state.pos;
+      state.Advance();
       Built inner = parseLevel(state, 0);
       if (state.AtEnd() || state.Current().getType() != Token::RightParen)
         throw ExceptionUncomplete("Parse error: unbalanced parentheses");
-      ++state.pos;
+      state.Advance();
       return inner;
     }
     case Token::Function:
       return parseFunctionCall(state);
     case Token::Operator:
       if (token.getText() == "-") {
-        ++state.pos;
+        state.Advance();
         std::vector<Built> children;
         children.push_back(parseLevel(state, kNegatePrecedence));
         return state.Make(new Operation::Negate(), std::move(children));
@@ -225,17 +258,17 @@ ExpressionParser::Built ExpressionParser::parseOperand(State& state) const {
 }
 
 ExpressionParser::Built ExpressionParser::parseFunctionCall(State& state) const {
-  const std::string& text = state.Current().getText();
-  ++state.pos;
+  const std::string text = state.Current().getText();
+  state.Advance();
   std::vector<Built> arguments;
   arguments.push_back(parseLevel(state, 0));
   while (!state.AtEnd() && state.Current().getType() == Token::Comma) {
-    ++state.pos;
+    state.Advance();
     arguments.push_back(parseLevel(state, 0));
   }
   if (state.AtEnd() || state.Current().getType() != Token::RightParen)
     throw ExceptionUncomplete("Parse error: unbalanced parentheses");
-  ++state.pos;
+  state.Advance();
   return state.Make(makeFunction(text, state.functions), std::move(arguments));
 }
 

@@ -113,10 +113,14 @@ bool Operation::AddConstant::operator!=(const Operation& other) const { return V
 bool Operation::MultiplyConstant::operator!=(const Operation& other) const { return ValueDiffers(*this, other); }
 bool Operation::PowerConstant::operator!=(const Operation& other) const { return ValueDiffers(*this, other); }
 
-double Operation::Variable::evaluate(const double*, const VariableMap& variables) const {
-  const auto found = variables.find(name_);
-  if (found == variables.end()) throw Exception("No value specified for variable " + name_);
+double VariableValue(const VariableMap& variables, const std::string& name) {
+  const auto found = variables.find(name);
+  if (found == variables.end()) throw Exception("No value specified for variable " + name);
   return found->second;
+}
+
+double Operation::Variable::evaluate(const double*, const VariableMap& variables) const {
+  return VariableValue(variables, name_);
 }
 
 bool Operation::Variable::operator!=(const Operation& other) const {
@@ -169,6 +173,12 @@ Operation::PowerConstant::PowerConstant(double value) : value_(value) {
     intValue_ = static_cast<long long>(value);
     isIntPower_ = true;
   }
+}
+
+std::string Operation::PowerConstant::getText() const {
+  std::string text = "^";
+  text += DefaultNumberText(value_);
+  return text;
 }
 
 double Operation::PowerConstant::evaluate(const double* a, const VariableMap&) const {

@@ -138,6 +138,8 @@ Operation* MakeOperationOfKind(int kind);
 // The derivative tree of one operation applied to its children (one place for all kinds).
 ExprNode DeriveOperation(const Operation& operation, const std::vector<ExprNode>& children,
                          std::vector<ExprNode> childDerivs, const std::string& variable);
+// The value of a variable in the map; throws "No value specified for variable <name>".
+double VariableValue(const VariableMap& variables, const std::string& name);
 // The text a default output stream writes for a double (six significant digits).
 std::string DefaultNumberText(double value);
 
@@ -396,7 +398,7 @@ class Operation::MultiplyConstant final : public KindedOperation<MultiplyConstan
 class Operation::PowerConstant final : public KindedOperation<PowerConstant, POWER_CONSTANT, 1> {
  public:
   explicit PowerConstant(double value);
-  std::string getText() const override { return "^" + DefaultNumberText(value_); }
+  std::string getText() const override;
   double evaluate(const double* a, const VariableMap&) const override;
   bool isInfix() const override { return true; }
   bool operator!=(const Operation& other) const override;

@@ -3,6 +3,7 @@
 // last to the first, then the operation), evaluated on a stack of values.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "calculator/lepton/Operation.h"
@@ -30,7 +31,14 @@ class StackProgram {
  private:
   void appendNode(const ExprNode& node);
 
+  void index();
+
   std::vector<std::unique_ptr<Operation>> operations_;
+  // Per operation: its argument count, and for a variable the index of its name in
+  // variableNames_ (-1 otherwise), so each name is looked up once per evaluation.
+  std::vector<int> argumentCounts_;
+  std::vector<int> variableIndex_;
+  std::vector<std::string> variableNames_;
   int maxArgs_ = 0;
   int stackSize_ = 0;
 };
