@@ -19,11 +19,15 @@ void ReplaceAll(String& text, const String& from, const String& to) {
     text.replace(pos, from.size(), to);
 }
 
+// Walks the tokens without keeping them: only the last one matters.
 bool EndsInOperand(const std::string& expression) {
-  const std::vector<Token> tokens = ExpressionParser::tokenize(expression);
-  if (tokens.empty()) return false;
-  const Token::Type type = tokens.back().getType();
-  return type == Token::Number || type == Token::Variable || type == Token::RightParen;
+  Token::Type last = Token::Whitespace;
+  for (std::size_t pos = 0; pos < expression.size();) {
+    const Token token = ExpressionParser::nextToken(expression, pos);
+    pos += token.getText().size();
+    if (token.getType() != Token::Whitespace) last = token.getType();
+  }
+  return last == Token::Number || last == Token::Variable || last == Token::RightParen;
 }
 
 }  // namespace

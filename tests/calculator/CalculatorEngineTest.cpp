@@ -193,13 +193,23 @@ TEST_F(CalculatorEngineTest, FormatValueGivesTenSignificantDigits) {
 }
 
 TEST_F(CalculatorEngineTest, LongTypingAndRepeatedEquals) {
-  CalculatorEngine engine;
   const std::vector<std::string> keys = {"1", "+", "2", "*", "(", "3", "-", "4", ")", "/", "fn:sin", "pi", "sq", ")", "BS", ")"};
-  for (int i = 0; i < 10000; ++i) Press(engine, keys[static_cast<std::size_t>(i) % keys.size()]);
+  // 10 000 keys with equals now and then: each result is continued by the next operator.
+  CalculatorEngine engine;
+  int results = 0;
+  for (int i = 0; i < 10000; ++i) {
+    Press(engine, i % 40 == 39 ? "=" : keys[static_cast<std::size_t>(i) % keys.size()]);
+    results += engine.HasResult() ? 1 : 0;
+  }
+  EXPECT_EQ(results, 250);
   EXPECT_FALSE(engine.IsEmpty());
-  Press(engine, "=");
-  EXPECT_TRUE(engine.HasResult());
-  EXPECT_FALSE(engine.GetMainLine().IsEmpty());
+  // One expression of 2 000 keys: every key still parses the whole text.
+  CalculatorEngine longOne;
+  for (int i = 0; i < 2000; ++i) Press(longOne, keys[static_cast<std::size_t>(i) % keys.size()]);
+  EXPECT_GT(longOne.GetExpression().size(), 1500u);
+  Press(longOne, "=");
+  EXPECT_TRUE(longOne.HasResult());
+  EXPECT_FALSE(longOne.GetMainLine().IsEmpty());
 
   CalculatorEngine counter;
   for (int i = 0; i < 20; ++i) Press(counter, "BS");

@@ -204,14 +204,20 @@ TEST(ParsedExpressionTest, DeepestAcceptedTreesSurviveEveryWalk) {
     const ParsedExpression expression = Parse(text);
     const Lepton::VariableMap values{{"x", 0.9}, {"y", 1.0}};
     const double value = expression.evaluate(values);
-    const ParsedExpression derivative = expression.differentiate("x");
-    const ParsedExpression copy = derivative;  // NOLINT(performance-unnecessary-copy-initialization)
-    EXPECT_FALSE(std::isnan(copy.reduce().evaluate(values) + derivative.evaluate(values)));
+    EXPECT_NEAR(expression.reduce().evaluate(values), value, 1e-9 * std::max(1.0, std::fabs(value)));
+    const ParsedExpression copy = expression;  // NOLINT(performance-unnecessary-copy-initialization)
+    EXPECT_EQ(copy.evaluate(values), value);
     EXPECT_EQ(expression.createStackProgram().evaluate(values), value);
     Lepton::EvaluationPlan plan = expression.createPlan();
     for (const std::string& name : plan.getVariables()) plan.getVariableReference(name) = values.at(name);
     EXPECT_NEAR(plan.evaluate(), value, 1e-9 * std::max(1.0, std::fabs(value)));
   }
+  // Derivatives: the division chain gives the deepest tree (three levels per level), the
+  // function chain one spine that also reduces.
+  const ParsedExpression quotient = Parse(divisions).differentiate("x");
+  EXPECT_FALSE(std::isnan(quotient.evaluate({{"x", 0.9}})));
+  const ParsedExpression derivative = Parse(functions).differentiate("x");
+  EXPECT_NEAR(derivative.reduce().evaluate({{"x", 0.9}}), derivative.evaluate({{"x", 0.9}}), 1e-12);
 }
 
 }  // namespace
