@@ -9,6 +9,7 @@
 
 #include "calculator/CalculatorEngine.h"
 #include "calculator/lepton/EvaluationPlan.h"
+#include "calculator/lepton/Exception.h"
 #include "calculator/lepton/ExpressionParser.h"
 #include "calculator/lepton/StackProgram.h"
 
@@ -119,5 +120,46 @@ void BM_EngineAppendToken(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EngineAppendToken);
+
+// Hostile texts: each must be answered (a value or an error) in well under 100 ms.
+std::string HostileText(int which) {
+  const auto repeat = [](const std::string& piece, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+    return text;
+  };
+  switch (which) {
+    case 0: return repeat("7", 1000000);
+    case 1: return repeat("x", 1000000);
+    case 2: return repeat("+", 1000000);
+    case 3: return repeat(" ", 1000000);
+    case 4: return repeat("(", 100000) + "2" + repeat(")", 100000);
+    case 5: return repeat("-", 1000000) + "2";
+    case 6: return repeat("sqrt(", 200000);
+    case 7: return repeat("1+", 500000) + "1";
+    case 8: return repeat(";", 1000000);
+    default: {
+      std::string bomb = "v0";
+      for (int i = 0; i < 40; ++i) {
+        const std::string next = std::to_string(i + 1);
+        bomb += "; v";
+        bomb += std::to_string(i);
+        bomb += "=v" + next + "+v" + next;
+      }
+      return bomb;
+    }
+  }
+}
+
+void BM_HostileText(benchmark::State& state) {
+  const std::string text = HostileText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    try {
+      benchmark::DoNotOptimize(Lepton::ExpressionParser().parse(text).evaluate());
+    } catch (const Lepton::Exception&) {
+    }
+  }
+}
+BENCHMARK(BM_HostileText)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
