@@ -123,9 +123,9 @@ BENCHMARK(BM_EngineAppendToken);
 
 // Hostile texts: each must be answered (a value or an error) in well under 100 ms.
 std::string HostileText(int which) {
-  const auto repeat = [](const std::string& piece, std::size_t count) {
+  const auto repeat = [](const std::string& pattern, std::size_t count) {
     std::string text;
-    for (std::size_t i = 0; i < count; ++i) text += piece;
+    for (std::size_t i = 0; i < count; ++i) text += pattern;
     return text;
   };
   switch (which) {

@@ -121,10 +121,10 @@ TEST(ExpressionParserTest, ErrorsHaveTheirClassAndMessage) {
   }
 }
 
-std::string Repeat(const std::string& piece, std::size_t count) {
+std::string Repeat(const std::string& pattern, std::size_t count) {
   std::string text;
-  text.reserve(piece.size() * count);
-  for (std::size_t i = 0; i < count; ++i) text += piece;
+  text.reserve(pattern.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += pattern;
   return text;
 }
 

@@ -150,8 +150,8 @@ ParsedExpression ExpressionParser::parseWithFunctions(const std::string& express
   std::string primary = expression;
   std::vector<std::string> subexpressions;
   for (std::size_t semicolon = primary.rfind(';'); semicolon != std::string::npos; semicolon = primary.rfind(';')) {
-    std::string part = trim(primary.substr(semicolon + 1));
-    if (!part.empty()) subexpressions.push_back(std::move(part));
+    std::string definition = trim(primary.substr(semicolon + 1));
+    if (!definition.empty()) subexpressions.push_back(std::move(definition));
     // Each definition makes a node at least.
     if (subexpressions.size() > kMaxNodes) ThrowTooLarge();
     primary.resize(semicolon);
