@@ -47,7 +47,7 @@ Record Filled() {
   r.position1 = 1;
   r.position2 = 2;
   r.extras.amplitudes = {1.0, 2.0};
-  r.extras.value = 4.0;
+  r.extras.displayMaximum = 4.0;
   return r;
 }
 
@@ -78,7 +78,7 @@ TEST(BalancerRunRecordTest, ResetKeepsUnitsTimeAndKinds) {
     EXPECT_EQ(r.runKind, 4u);
     EXPECT_EQ(r.channel, 3);
     EXPECT_EQ(r.extras.amplitudes.empty(), all);
-    EXPECT_EQ(r.extras.value, all ? 0.0 : 4.0);
+    EXPECT_EQ(r.extras.displayMaximum, all ? 0.0 : 4.0);
   }
 }
 
