@@ -64,7 +64,7 @@ class AdvBalancerData {
   bool WriteTo(m7100::Stream& stream) const;
   // Reads the file's bytes into this (reset) job; the result as Load's, and cut set when
   // a section after the settings ended early.
-  m7100::Ret ReadFrom(m7100::Stream& stream, bool& cut);
+  m7100::Ret ReadFrom(std::string& bytes, bool& cut);
 
   // ---- Settings
 

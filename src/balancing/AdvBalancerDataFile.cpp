@@ -1,6 +1,9 @@
 // The job file "script": written and read field by field, saved whole and safely.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "balancing/AdvBalancerData.h"
@@ -96,6 +99,36 @@ bool ReadCount(Stream& stream, std::uint32_t& count, std::uint64_t minSize) {
   return true;
 }
 
+// Little-endian numbers straight from the bytes.
+template <class T>
+T LoadLE(const unsigned char* bytes) {
+  unsigned char copy[sizeof(T)];
+  std::memcpy(copy, bytes, sizeof(T));
+  if constexpr (std::endian::native == std::endian::big) std::reverse(copy, copy + sizeof(T));
+  T value;
+  std::memcpy(&value, copy, sizeof(T));
+  return value;
+}
+
+// The job's bytes: read through the stream's chunk rules, except that a chunk of exactly
+// its record's documented length is taken straight from the bytes (the common case,
+// some hundred records a file).
+struct JobBytes {
+  m7100::StreamMem stream;
+  const unsigned char* data = nullptr;
+  std::int64_t size = 0;
+
+  // The doubles of a chunk of the documented length at the position, and the position
+  // moved past it; false (nothing read) for any other chunk.
+  template <std::size_t N>
+  bool TakeDoubles(std::uint32_t length, double (&values)[N]) {
+    const std::int64_t position = stream.Tell();
+    if (position < 0 || position + length > size || LoadLE<std::uint32_t>(data + position) != length) return false;
+    for (std::size_t k = 0; k < N; ++k) values[k] = LoadLE<double>(data + position + 4 + 8 * k);
+    return stream.SeekBegin(position + length);
+  }
+};
+
 bool ReadPolarChunk(Stream& stream, AdvBalancerPolar& value) {
   ChunkReader reader;
   double magnitude = m7100::UndefinedValue();
@@ -144,6 +177,22 @@ bool ReadToleranceChunk(Stream& stream, AdvBalancerTolerance& tolerance) {
     tolerance.entries.push_back(std::move(entry));
   }
   return reader.End();
+}
+
+bool ReadValue(JobBytes& bytes, AdvBalancerRunValue& value) {
+  double fields[3];
+  if (!bytes.TakeDoubles(kValueChunkSize, fields)) return ReadValueChunk(bytes.stream, value);
+  value.amplitude = fields[0];
+  value.phase = fields[1];
+  value.speed = fields[2];
+  return true;
+}
+
+bool ReadPolar(JobBytes& bytes, AdvBalancerPolar& value) {
+  double fields[2];
+  if (!bytes.TakeDoubles(kPolarChunkSize, fields)) return ReadPolarChunk(bytes.stream, value);
+  value = AdvBalancerPolar(fields[0], fields[1]);
+  return true;
 }
 
 // Per run, per solution a counted list; what was read whole stays when a read fails.
@@ -202,9 +251,16 @@ bool AdvBalancerData::WriteTo(Stream& stream) const {
   return true;
 }
 
-Ret AdvBalancerData::ReadFrom(Stream& stream, bool& cut) {
+Ret AdvBalancerData::ReadFrom(std::string& file, bool& cut) {
   *this = AdvBalancerData();
   cut = false;
+  if (file.empty()) return m7100::Eof;
+  JobBytes bytes;
+  bytes.data = reinterpret_cast<const unsigned char*>(file.data());
+  bytes.size = static_cast<std::int64_t>(file.size());
+  if (file.size() > 0xFFFFFFFFu || !bytes.stream.Attach(file.data(), static_cast<std::uint32_t>(file.size())))
+    return m7100::Read;
+  m7100::StreamMem& stream = bytes.stream;
   std::uint32_t version = 0;
   if (!stream.ReadU32(version)) return static_cast<Ret>(stream.ErrorOr(m7100::Read));
   if (version != kVersion) return m7100::BadVersion;
@@ -220,22 +276,23 @@ Ret AdvBalancerData::ReadFrom(Stream& stream, bool& cut) {
   if (!stream.ReadI32(flags_) || !stream.ReadI32(warnings_)) return m7100::NoError;
   std::uint32_t runCount = 0;
   if (!ReadCount(stream, runCount, 4)) return m7100::NoError;
+  runs_.reserve(runCount);
   for (std::uint32_t r = 0; r < runCount; ++r) {
     std::uint32_t count = 0;
     if (!ReadCount(stream, count, kValueChunkSize)) return m7100::NoError;
     std::vector<AdvBalancerRunValue> values(count);
     for (AdvBalancerRunValue& value : values)
-      if (!ReadValueChunk(stream, value)) return m7100::NoError;
+      if (!ReadValue(bytes, value)) return m7100::NoError;
     runs_.push_back(std::move(values));
   }
   std::uint32_t trials = 0;
   if (!ReadCount(stream, trials, kPolarChunkSize)) return m7100::NoError;
   for (std::uint32_t t = 0; t < trials; ++t) {
     AdvBalancerMass weight;
-    if (!ReadPolarChunk(stream, weight)) return m7100::NoError;
+    if (!ReadPolar(bytes, weight)) return m7100::NoError;
     trialWeights_.push_back(weight);
   }
-  const auto readMass = [](Stream& s, AdvBalancerMass& m) { return ReadPolarChunk(s, m); };
+  const auto readMass = [&bytes](Stream&, AdvBalancerMass& m) { return ReadPolar(bytes, m); };
   if (!ReadNested(stream, masses_, kPolarChunkSize, readMass)) return m7100::NoError;
   if (!ReadNested(stream, residuals_, kResidualRecordSize, ReadResidualRecord)) return m7100::NoError;
   tolerances_.clear();
@@ -245,7 +302,7 @@ Ret AdvBalancerData::ReadFrom(Stream& stream, bool& cut) {
     auto& solutions = tolerances_.emplace_back();
     std::uint32_t count = 0;
     if (!ReadCount(stream, count, kToleranceChunkHead)) return m7100::NoError;
-    for (std::uint32_t s = 0; s < count; ++s) {
+    for (std::uint32_t k = 0; k < count; ++k) {
       AdvBalancerTolerance tolerance;
       if (!ReadToleranceChunk(stream, tolerance)) return m7100::NoError;
       solutions.push_back(std::move(tolerance));
@@ -277,25 +334,18 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, int& code) {
   return true;
 }
 
-Ret ParseJob(std::string& bytes, AdvBalancerData& job, bool& cut) {
-  cut = false;
-  if (bytes.empty()) return m7100::Eof;
-  m7100::StreamMem stream;
-  stream.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  return job.ReadFrom(stream, cut);
-}
-
 }  // namespace
 
 Ret AdvBalancerData::Load(const std::wstring& folder) {
   *this = AdvBalancerData();
   const std::wstring path = GetJobFilePath(folder);
-  // Another version is no damage: it must be neither set aside nor replaced by its backup.
-  {
-    m7100::StreamFileBuffered peek;
-    std::uint32_t version = 0;
-    if (peek.OpenRead(path.c_str()) && peek.ReadU32(version) && version != kVersion) return m7100::BadVersion;
-  }
+  // The file is read once; another version is no damage: it must be neither set aside
+  // nor replaced by its backup.
+  std::string first;
+  int firstCode = m7100::NoError;
+  bool haveFirst = ReadWholeFile(path, first, firstCode);
+  if (haveFirst && first.size() >= 4 && LoadLE<std::uint32_t>(reinterpret_cast<const unsigned char*>(first.data())) != kVersion)
+    return m7100::BadVersion;
   int firstError = m7100::NoError;
   bool cut = false;
   std::string cutBytes;
@@ -305,7 +355,15 @@ Ret AdvBalancerData::Load(const std::wstring& folder) {
     int code = m7100::NoError;
     AdvBalancerData attempt;
     bool attemptCut = false;
-    if (ReadWholeFile(candidate, bytes, code)) code = ParseJob(bytes, attempt, attemptCut);
+    bool read = false;
+    if (haveFirst && candidate == path) {
+      bytes = std::move(first);
+      haveFirst = false;
+      read = true;
+    } else {
+      read = ReadWholeFile(candidate, bytes, code);
+    }
+    if (read) code = attempt.ReadFrom(bytes, attemptCut);
     if (code != m7100::NoError) {
       if (firstError == m7100::NoError) firstError = code;
       MainLog.WriteLog(0, L"Advanced balancer: cannot read %s: %d (%s)", candidate, code, GetRetLogText(code));
