@@ -122,10 +122,17 @@ struct JobBytes {
   // moved past it; false (nothing read) for any other chunk.
   template <std::size_t N>
   bool TakeDoubles(std::uint32_t length, double (&values)[N]) {
-    const std::int64_t position = stream.Tell();
+    std::int64_t position = stream.Tell();
+    if (!TakeDoublesAt(position, length, values)) return false;
+    return stream.SeekBegin(position);
+  }
+  // The same at a position of the caller's, which moves past the chunk.
+  template <std::size_t N>
+  bool TakeDoublesAt(std::int64_t& position, std::uint32_t length, double (&values)[N]) const {
     if (position < 0 || position + length > size || LoadLE<std::uint32_t>(data + position) != length) return false;
     for (std::size_t k = 0; k < N; ++k) values[k] = LoadLE<double>(data + position + 4 + 8 * k);
-    return stream.SeekBegin(position + length);
+    position += length;
+    return true;
   }
 };
 
@@ -179,13 +186,22 @@ bool ReadToleranceChunk(Stream& stream, AdvBalancerTolerance& tolerance) {
   return reader.End();
 }
 
-bool ReadValue(JobBytes& bytes, AdvBalancerRunValue& value) {
-  double fields[3];
-  if (!bytes.TakeDoubles(kValueChunkSize, fields)) return ReadValueChunk(bytes.stream, value);
-  value.amplitude = fields[0];
-  value.phase = fields[1];
-  value.speed = fields[2];
-  return true;
+// The values of one run; the stream is moved only for a chunk of another length and at
+// the end.
+bool ReadRunValues(JobBytes& bytes, std::vector<AdvBalancerRunValue>& values) {
+  std::int64_t position = bytes.stream.Tell();
+  for (AdvBalancerRunValue& value : values) {
+    double fields[3];
+    if (bytes.TakeDoublesAt(position, kValueChunkSize, fields)) {
+      value.amplitude = fields[0];
+      value.phase = fields[1];
+      value.speed = fields[2];
+      continue;
+    }
+    if (!bytes.stream.SeekBegin(position) || !ReadValueChunk(bytes.stream, value)) return false;
+    position = bytes.stream.Tell();
+  }
+  return bytes.stream.SeekBegin(position);
 }
 
 bool ReadPolar(JobBytes& bytes, AdvBalancerPolar& value) {
@@ -281,8 +297,7 @@ Ret AdvBalancerData::ReadFrom(std::string& file, bool& cut) {
     std::uint32_t count = 0;
     if (!ReadCount(stream, count, kValueChunkSize)) return m7100::NoError;
     std::vector<AdvBalancerRunValue> values(count);
-    for (AdvBalancerRunValue& value : values)
-      if (!ReadValue(bytes, value)) return m7100::NoError;
+    if (!ReadRunValues(bytes, values)) return m7100::NoError;
     runs_.push_back(std::move(values));
   }
   std::uint32_t trials = 0;
