@@ -228,18 +228,18 @@ std::vector<double> AdvBalancerAlgorithm::ComputeMassTolerance(const ComplexVect
   DirectionGeneratorRandom directions(static_cast<int>(planes_), kTryLimit);
   const Eigen::Index m = points_;
   const Eigen::Index p = planes_;
-  Eigen::VectorXd t(p);
-  for (Eigen::Index i = 0; i < p; ++i) t[i] = std::abs(x[static_cast<std::size_t>(i)]) * percent / 100.0;
-  // A x' - b = (A x - b) + A (t d): one product per sample; the worst squared magnitude
-  // is kept, its root taken once at the end.
+  // A x' - b = (A x - b) + A diag(t) d with t_i = |x_i| percent / 100: one product per
+  // sample; the worst squared magnitude is kept and its root taken once at the end.
+  Eigen::MatrixXcd scaled = system_->a;
+  for (Eigen::Index i = 0; i < p; ++i) scaled.col(i) *= std::abs(x[static_cast<std::size_t>(i)]) * percent / 100.0;
   const Eigen::VectorXcd r0 = system_->a * ToEigen(x) - system_->b;
   Eigen::VectorXd worst = Eigen::VectorXd::Zero(m);
-  Eigen::VectorXcd offset(p);
   Eigen::VectorXcd r(m);
-  for (std::uint32_t sample = 0; sample < kToleranceSamples && KeepRunning(); ++sample) {
+  for (std::uint32_t sample = 0; sample < kToleranceSamples; ++sample) {
+    // A stop discards the whole solve, so asking every few samples stops it just as well.
+    if (sample % kStopTestInterval == 0 && !KeepRunning()) break;
     const ComplexVector& d = directions.Draw();
-    for (Eigen::Index i = 0; i < p; ++i) offset[i] = t[i] * d[static_cast<std::size_t>(i)];
-    r.noalias() = system_->a * offset;
+    r.noalias() = scaled * Eigen::Map<const Eigen::VectorXcd>(d.data(), p);
     r += r0;
     worst = worst.cwiseMax(r.cwiseAbs2());
   }

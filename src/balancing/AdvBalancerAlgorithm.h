@@ -46,6 +46,8 @@ class AdvBalancerAlgorithm {
   static constexpr std::uint32_t kToleranceSamples = 10000;
   static constexpr DWORD kRefineTimeMs = 5000;
   static constexpr double kSmallestStep = 0.001;
+  // Samples of a tolerance estimate between two looks at the stop request.
+  static constexpr std::uint32_t kStopTestInterval = 64;
   // A trial weight below this cannot scale an influence coefficient.
   static constexpr double kSmallestTrialWeight = 1e-40;
 
