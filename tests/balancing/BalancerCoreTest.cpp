@@ -61,6 +61,9 @@ TEST_F(BalancerCoreTest, TwoPlanesOnOneChannelShareOneBuffer) {
   ASSERT_EQ(buffers.size(), 1u);
   EXPECT_EQ(buffers[0]->GetMeasDef().settings.aps.channel, 3);
   EXPECT_EQ(buffers[0]->GetMeasDef().type, kMeasAps);
+  EXPECT_EQ(buffers[0]->GetItem().id, 0u);  // the shared-channel plane
+  EXPECT_EQ(buffers[0]->GetMeasDef().settings.aps.order, 1.0f);
+  EXPECT_EQ(buffers[0]->GetMeasDef().settings.aps.fixedFrequency, 0.0);
   Fill(buffers[0], 2.0, 30.0, 1500.0);
   MeasStatusCollector status;
   double a = 0, p = 0, s = 0;
@@ -93,6 +96,8 @@ TEST_F(BalancerCoreTest, MeasuredValuesAreStoredAndSavedAndAStatusStoresNoValue)
   std::vector<m7100::DataBuffer*> buffers;
   core.PrepareRun(buffers);
   ASSERT_EQ(buffers.size(), 2u);
+  EXPECT_EQ(buffers[1]->GetItem().id, 1u);
+  EXPECT_EQ(buffers[1]->GetMeasDef().settings.aps.channel, 1);
   Fill(buffers[0], 1.5, -40.0, 1500.0);
   Fill(buffers[1], 2.5, 100.0, 1500.0, 0x4);  // ICP error on channel 0 of the buffer
   MeasStatusCollector status;
