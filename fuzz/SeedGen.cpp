@@ -54,6 +54,7 @@
 #include "projects/OrnatScript.h"
 #include "projects/ProjectAnalyser.h"
 #include "projects/ProjectRecorder.h"
+#include "balancing/AdvBalancerData.h"
 #include "settings/SettingsStore.h"
 #include "tests/projects/OldRouteFixture.h"
 
@@ -542,6 +543,27 @@ void OldRoutes() {
   Seed("converter", "script_only", script);
 }
 
+// A new job and one with runs, trial weights and results of both solutions.
+void AdvBalancerJobs() {
+  AdvBalancerData job;
+  Seed("adv_balancer_job", "new", WrittenBytes([&](m7100::Stream& s) { return job.WriteTo(s); }));
+  AdvBalancerSettings settings;
+  settings.planes = 2;
+  settings.points = 3;
+  settings.NormalizeSizes();
+  job.InitFromSettings(settings);
+  for (int r = 0; r < 4; ++r)
+    for (int j = 0; j < 3; ++j) job.SetRunValue(r, j, AdvBalancerRunValue{0, 1.0 + r + j, 30.0 * j, 25.0});
+  job.SetTrialWeight(1, 5.0, 0.0);
+  job.SetTrialWeight(2, 6.0, 90.0);
+  AdvBalancerTolerance tolerance;
+  tolerance.entries.push_back({0, 5.0f, {0.1, 0.2, 0.3}});
+  job.StoreRunResults(2, {{AdvBalancerMass(1, 2), AdvBalancerMass(3, 4)}, {AdvBalancerMass(1, 2), AdvBalancerMass(3, 4)}},
+                      {{AdvBalancerVibration(0.1, 5), AdvBalancerVibration(0.2, 6), AdvBalancerVibration(0.3, 7)}},
+                      {tolerance, tolerance});
+  Seed("adv_balancer_job", "solved", WrittenBytes([&](m7100::Stream& s) { return job.WriteTo(s); }));
+}
+
 void OnlineScripts() {
   OrnatScript script;
   script.thirdWord = 9;
@@ -620,6 +642,7 @@ int main(int argc, char** argv) {
   LongTermBackups();
   OldRoutes();
   OnlineScripts();
+  AdvBalancerJobs();
   SettingsFiles(source);
   std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
   return 0;

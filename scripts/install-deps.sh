@@ -15,6 +15,8 @@ PACKAGES=(
   libgmock-dev
   libbenchmark-dev
   libjsoncpp-dev
+  # Eigen: the balancing solver's complex least squares (singular value decomposition).
+  libeigen3-dev
   libfftw3-dev
   libftdi1-dev
   libasound2-dev

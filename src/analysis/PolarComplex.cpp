@@ -11,11 +11,6 @@ double ComplexAngleDegrees(const std::complex<double>& value) {
   return WrapAngle360(std::atan2(value.imag(), value.real()) * 57.29577951308232);
 }
 
-std::complex<double> ComplexFromPolar(double amplitude, double angleDegrees) {
-  const double r = angleDegrees * 0.017453292519943295;
-  return {amplitude * std::cos(r), amplitude * std::sin(r)};
-}
-
 std::complex<double> MakeComplexFromPolar(double amplitude, double phaseDegrees) {
   if (m7100::IsUndefined(amplitude) || m7100::IsUndefined(phaseDegrees))
     return {m7100::UndefinedValue(), m7100::UndefinedValue()};

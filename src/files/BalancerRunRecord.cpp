@@ -28,7 +28,7 @@ void BalancerRunRecord::Reset(bool all) {
   amplitude = phase = speed = weightMass = weightAngle = none;
   coefficientMagnitude = coefficientAngle = splitAngle1 = splitAngle2 = none;
   position1 = position2 = 0;
-  if (all) extras = BalancerRunExtras{};
+  if (all) extras = BalancerRunTrend{};
 }
 
 void BalancerRunRecord::ClearCoefficient() {

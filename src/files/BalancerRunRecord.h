@@ -15,15 +15,16 @@ namespace m7100 {
 class Stream;
 }
 
-// Values the balancing screens keep beside a record; never stored, never compared.
-struct BalancerRunExtras {
-  std::vector<double> values1;
-  std::vector<double> values2;
-  std::vector<double> values3;
+// The trend of the measured vectors of a run record, kept beside it for the balancing
+// screens; never stored, never compared.
+struct BalancerRunTrend {
+  std::vector<double> amplitudes;   // one per trend point, in the unit below
+  std::vector<double> phases;       // degrees
+  std::vector<double> frequencies;  // rotation frequency, Hz
   m7100::Unit unit;
-  std::vector<double> values4;
-  std::vector<double> values5;
-  double value = 0.0;
+  std::vector<double> displayAmplitudes;  // in the settings' vibration unit and amplitude mode
+  std::vector<double> displayPhases;      // shifted likewise, in (-180, 180]
+  double displayMaximum = 0.0;            // largest defined display amplitude, 0 for none
 };
 
 struct BalancerRunRecord {
@@ -73,7 +74,7 @@ struct BalancerRunRecord {
   std::uint8_t position1 = 0;
   std::uint8_t position2 = 0;
 
-  BalancerRunExtras extras;
+  BalancerRunTrend extras;
 
   BalancerRunRecord();
 

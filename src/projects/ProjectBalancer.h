@@ -142,8 +142,8 @@ class ProjectBalancer : public Project {
   bool GetRunRecordFlags(int run, int sensor, std::uint8_t& flags) const;
   bool GetRunRecordWarnings(int run, int sensor, std::uint8_t& warnings) const;
   bool IsRunRecordFlagged(int run, int sensor) const;
-  BalancerRunExtras* GetRunExtraValues(int run, int sensor);
-  const BalancerRunExtras* GetRunExtraValuesConst(int run, int sensor) const;
+  BalancerRunTrend* GetRunExtraValues(int run, int sensor);
+  const BalancerRunTrend* GetRunExtraValuesConst(int run, int sensor) const;
   // Which shown values are invalid: amplitude, phase, speed, weight.
   void GetRunRecordFlagBits(int run, int sensor, bool& amplitude, bool& phase, bool& speed, bool& weight) const;
 

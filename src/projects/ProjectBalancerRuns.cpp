@@ -82,12 +82,12 @@ bool ProjectBalancer::IsRunRecordFlagged(int run, int sensor) const {
   return record && record->IsFlagged();
 }
 
-BalancerRunExtras* ProjectBalancer::GetRunExtraValues(int run, int sensor) {
+BalancerRunTrend* ProjectBalancer::GetRunExtraValues(int run, int sensor) {
   Record* record = RunRecordAt(run, sensor);
   return record ? &record->extras : nullptr;
 }
 
-const BalancerRunExtras* ProjectBalancer::GetRunExtraValuesConst(int run, int sensor) const {
+const BalancerRunTrend* ProjectBalancer::GetRunExtraValuesConst(int run, int sensor) const {
   const Record* record = GetRunRecord(run, sensor);
   return record ? &record->extras : nullptr;
 }

@@ -46,8 +46,8 @@ Record Filled() {
   r.splitAngle2 = 90.0;
   r.position1 = 1;
   r.position2 = 2;
-  r.extras.values1 = {1.0, 2.0};
-  r.extras.value = 4.0;
+  r.extras.amplitudes = {1.0, 2.0};
+  r.extras.displayMaximum = 4.0;
   return r;
 }
 
@@ -77,8 +77,8 @@ TEST(BalancerRunRecordTest, ResetKeepsUnitsTimeAndKinds) {
     EXPECT_EQ(r.entered, 1);
     EXPECT_EQ(r.runKind, 4u);
     EXPECT_EQ(r.channel, 3);
-    EXPECT_EQ(r.extras.values1.empty(), all);
-    EXPECT_EQ(r.extras.value, all ? 0.0 : 4.0);
+    EXPECT_EQ(r.extras.amplitudes.empty(), all);
+    EXPECT_EQ(r.extras.displayMaximum, all ? 0.0 : 4.0);
   }
 }
 
@@ -123,7 +123,7 @@ TEST(BalancerRunRecordTest, EqualityLeavesOutExtrasAndCoefficientUnit) {
   const Record base = Filled();
   std::vector<std::pair<const char*, std::function<void(Record&)>>> ignored = {
       {"extra1", [](Record& r) { r.extra1 = 9.0; }},
-      {"extras", [](Record& r) { r.extras.values5 = {1.0}; }},
+      {"extras", [](Record& r) { r.extras.displayPhases = {1.0}; }},
       {"coefficient unit", [](Record& r) { r.coefficientUnit = m7100::kUnitInch; }},
       {"coefficient detector", [](Record& r) { r.coefficientDetector = 1; }},
   };
@@ -163,7 +163,7 @@ TEST(BalancerRunRecordTest, ChunkRoundTripAndLength) {
   EXPECT_TRUE(back == r);
   EXPECT_EQ(back.extra2, 2.0);
   EXPECT_EQ(back.coefficientMagnitude, 100.0);
-  EXPECT_TRUE(back.extras.values1.empty()) << "extras are not stored";
+  EXPECT_TRUE(back.extras.amplitudes.empty()) << "extras are not stored";
 }
 
 }  // namespace

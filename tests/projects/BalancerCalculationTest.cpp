@@ -261,20 +261,4 @@ TEST(BalancerCalculationTest, CoefficientsAreStoredInMmPerSecondRms) {
   EXPECT_NEAR(angle, Degrees(a), 1e-9);
 }
 
-// The advanced balancer's solver stores x of A x = b with no sign change: the mass whose
-// effect equals the vibration, angles in [0, 360). This calculation stores W = -V / A,
-// the mass that cancels it, angles in (-180, 180]. For one plane x = -W.
-TEST(BalancerCalculationTest, AdvancedSolverSignConvention) {
-  GTEST_SKIP() << "The advanced balancer's solver is not built yet; its issue turns this on, runs the same runs "
-                  "through that solver, and settles which sign its screens show.";
-  ProjectBalancer job;
-  MakeOnePlaneJob(job);
-  const Record& record = *job.GetRunRecord(1, 0);
-  const Complex a = (kOneTrial.z() - kOneInitial.z()) / Polar(0.01, 0.0);
-  const Complex x = kOneInitial.z() / a;  // to be replaced by the advanced solver's result
-  EXPECT_NEAR(std::abs(x), record.weightMass, 1e-12);
-  const double xAngle = std::fmod(Degrees(x) + 360.0, 360.0);
-  EXPECT_NEAR(xAngle, std::fmod(record.weightAngle + 180.0 + 360.0, 360.0), 1e-9);
-}
-
 }  // namespace

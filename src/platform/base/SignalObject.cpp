@@ -24,6 +24,13 @@ std::optional<Clock::time_point> DeadlineAfter(DWORD milliseconds) {
 }  // namespace
 
 DWORD SignalObject::WaitFor(DWORD milliseconds) {
+  if (milliseconds == 0) {
+    // A poll: no clock reading and no timed wait, which would cost a system call each.
+    std::lock_guard<std::mutex> g(lock_);
+    if (!IsSignalled()) return WAIT_TIMEOUT;
+    OnWaitSatisfied();
+    return WAIT_OBJECT_0;
+  }
   const auto deadline = DeadlineAfter(milliseconds);
   std::unique_lock<std::mutex> g(lock_);
   const auto ready = [this] { return IsSignalled(); };

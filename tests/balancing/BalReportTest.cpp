@@ -1,0 +1,177 @@
+#include "balancing/BalReport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/TempDir.h"
+#include "platform/base/TextCodec.h"
+#include "projects/BalancerFixture.h"
+#include "projects/ProjectBalancer.h"
+#include "settings/TextCatalogue.h"
+
+namespace pm::test {
+namespace {
+
+using namespace balancer_test;
+
+// The RTF escapes of a text, as the report writes a filled placeholder.
+std::string Esc(const std::wstring& text) {
+  std::string out;
+  for (char16_t unit : pm::WideToUtf16(text)) out += "\\u" + std::to_string(static_cast<unsigned>(unit)) + "?";
+  return out;
+}
+
+class BalReportTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { g_TextCatalogue.RegisterAll(); }
+  static void TearDownTestSuite() { g_TextCatalogue.ResetAll(); }
+
+  // Two planes: the initial run, both trial runs and a first correction run measured.
+  void SetUp() override {
+    MakeTwoPlaneJob(project, 4);
+    project.folder = dir.wpath();
+    project.name = L"Rotor";
+    ASSERT_EQ(project.Save(), m7100::NoError);
+  }
+
+  TempDir dir;
+  m7100::ProjectBalancer project;
+};
+
+TEST_F(BalReportTest, PlaceholdersAreFilledCopiedOrRemoved) {
+  BalReport report;
+  report.SetPictureSource([](int plane) { return plane == 0 ? std::string("\x01\xab", 2) : std::string(); });
+  const std::string notUsed = Esc(L"Not used");
+  struct Case {
+    std::string snippet;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"$&NAME_VAL&&", "\\u82?\\u111?\\u116?\\u111?\\u114?"},
+      {"a$&XYZ&&b", "ab"},
+      {"$&RUN&&", "$&RUN&&"},
+      {"$&RUN 2&&", "$&RUN 2&&"},
+      {"$$&PLANES_VAL&&", "$" + Esc(L"2")},
+      {"{\\b 5$ or $5}", "{\\b 5$ or $5}"},
+      {"$&" + std::string(253, 'A') + "&&", "$&" + std::string(253, 'A') + "&&"},
+      {"$&" + std::string(252, 'A') + "&&", ""},
+      {"$&" + std::string(300, 'N') + "&&", "$&" + std::string(300, 'N') + "&&"},
+      {"$&QUALITY&&,$&QUALITY&&", Esc(L"Init. Unbalance&Quality") + "," + Esc(L"Res. Unbalance&Quality")},
+      {"$&RUN 5 0&&", notUsed},
+      {"$&EFFECT 5 0&&", notUsed},
+      {"$&MASS 5 0&&", ""},
+      {"$&RUN 99999999999 0&&", "$&RUN 99999999999 0&&"},
+      {"$&VECTOR 3&&|$&VECTOR 0&&|$&VECTOR&&", "||"},
+      {"$&VECTOR 2&&", ""},  // the source gives nothing for the second plane
+      {"$&VECTOR 1&&", "{\\pict\\emfblip\\picwgoal5760\\pichgoal5760\r\n01ab\r\n}"},
+      {"$&POINT 2&&", Esc(L"Point B")},
+      {"$&TRIM_MASS 0&&", Esc(L"Correction Weight 1")},
+      {"$&TRIM_RUN 1&&", Esc(L"Correction Run 2, Effect")},
+      {"$&TRIAL_RUN&&$&TRIAL_RUN 2&&", Esc(L"Trial Run") + Esc(L"Trial Run 2")},
+      {"$&TRIAL_MASS&&|$&TRIAL_MASS 2&&", Esc(L"Trial weight") + "|" + Esc(L"Trial weight in plane 2")},
+      {"$&PLANE 7&&", Esc(L"Plane 7")},
+      {"$&DF2 0 1&&", Esc(L"DF12 (measured)")},
+      {"$&DF2&&", ""},
+      {"$&CORRECTION_MASS&&", Esc(L"Correction Weight 1")},
+      {"$&REMOVE_TRIAL_VAL&&", Esc(L"yes (Plane 1), yes (Plane 2)")},
+      {"$&BLADES_VAL&&", Esc(L"not used")},
+      {"$", "$"},
+      {"", ""},
+      {"$&", "$&"},
+      {"$&PLANES_VAL&", "$&PLANES_VAL&"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(report.Render(c.snippet, project), c.expected) << c.snippet;
+
+  // Each report starts again with the first quality text.
+  EXPECT_EQ(report.Render("$&QUALITY&&", project), Esc(L"Init. Unbalance&Quality"));
+  // A run before the first one reads no values but still answers.
+  EXPECT_EQ(report.Render("$&RUN -1 -1&&", project).find("$&"), std::string::npos);
+
+  project.settings.fixedPositions1 = 8;
+  EXPECT_EQ(report.Render("$&BLADES_VAL&&", project), Esc(L"8 (Plane1), 8 (Plane2)"));
+}
+
+TEST_F(BalReportTest, TheShippedTemplateLeavesNoPlaceholder) {
+  BalReport report;
+  const std::string templates = std::string(PM_SOURCE_DIR) + "/data/KT9template";
+  report.SetTemplateFolders(dir.WFile(L"none"), std::filesystem::path(templates).wstring());
+  report.SetPictureSource([](int) { return std::string("EMF"); });
+  int lastPercent = -1;
+  int calls = 0;
+  report.SetProgress([&](int percent) {
+    EXPECT_GE(percent, lastPercent);
+    lastPercent = percent;
+    ++calls;
+  });
+  const std::wstring out = dir.WFile(L"reports");
+  ASSERT_TRUE(report.Write(out, project));
+  const std::string written = ReadFileBytes(dir.File("reports/Rotor.rtf"));
+  EXPECT_EQ(written.find("$&"), std::string::npos);
+  EXPECT_EQ(written.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(written.find("\r\n"), std::string::npos);  // bytes as they are, CR LF kept
+  EXPECT_EQ(written.find(Esc(L"Init. Unbalance&Quality")), written.find(Esc(L"Init. Unbalance")));
+  EXPECT_NE(written.find("\\pict\\emfblip"), std::string::npos);
+  EXPECT_EQ(lastPercent, 100);
+  EXPECT_GT(calls, 40);
+}
+
+TEST_F(BalReportTest, NoTemplateNoFileAndAFailedWriteKeepsTheOldReport) {
+  BalReport report;
+  report.SetTemplateFolders(dir.WFile(L"a"), dir.WFile(L"b"));
+  EXPECT_FALSE(report.Write(dir.WFile(L"out"), project));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out/Rotor.rtf")));
+
+  std::filesystem::create_directories(dir.File("b"));
+  WriteFileBytes(dir.File("b/bal2_templ.rtf"), "{\\rtf1 $&NAME_VAL&&}");
+  ASSERT_TRUE(report.Write(dir.WFile(L"out"), project));
+  const std::string first = ReadFileBytes(dir.File("out/Rotor.rtf"));
+  EXPECT_EQ(first, "{\\rtf1 " + Esc(L"Rotor") + "}");
+  // The new content cannot be written: the old report stays.
+  WriteFileBytes(dir.File("b/bal2_templ.rtf"), "{\\rtf1 changed}");
+  std::filesystem::create_directory(dir.File("out/Rotor.rtf.tmp"));
+  EXPECT_FALSE(report.Write(dir.WFile(L"out"), project));
+  EXPECT_EQ(ReadFileBytes(dir.File("out/Rotor.rtf")), first);
+
+  // An empty template gives an empty report; an empty folder is refused.
+  std::filesystem::remove(dir.File("out/Rotor.rtf.tmp"));
+  WriteFileBytes(dir.File("b/bal2_templ.rtf"), "");
+  ASSERT_TRUE(report.Write(dir.WFile(L"out"), project));
+  EXPECT_EQ(ReadFileBytes(dir.File("out/Rotor.rtf")), "");
+  EXPECT_FALSE(report.Write(L"", project));
+}
+
+TEST(BalReportPieces, ArgumentsHexAndMarkedBlocks) {
+  struct Case {
+    const char* name;
+    bool one;
+    int first;
+    bool two;
+  };
+  const Case cases[] = {{"RUN 2 0", true, 2, true},         {"RUN", false, 0, false},
+                        {"RUN -1 -1", true, -1, true},      {"RUN 2147483647 1", true, 2147483647, true},
+                        {"RUN 2147483648 1", false, 0, false}, {"RUN 99999999999 0", false, 0, false},
+                        {"RUN x 1", false, 0, false},       {"PLANE 3", true, 3, false}};
+  for (const Case& c : cases) {
+    int a = 0, b = 0;
+    EXPECT_EQ(ParseOneArg(c.name, a), c.one) << c.name;
+    if (c.one) EXPECT_EQ(a, c.first) << c.name;
+    EXPECT_EQ(ParseTwoArgs(c.name, a, b), c.two) << c.name;
+  }
+  EXPECT_EQ(BalReport::WriteHex(std::string("\x00\x0f\xf0\xff", 4)), "000ff0ff");
+  EXPECT_EQ(BalReport::WriteUnicodeText(L"A\u00e9\U0001F600"), "\\u65?\\u233?\\u55357?\\u56832?");
+
+  std::string text = "x$&B&& run $&END&&y";
+  DuplicateMarkedBlock(text, "B", "C", "run", "walk", "END", false);
+  EXPECT_EQ(text, "x$&B&& run $&C&& walk $&END&&y");
+  std::string before = "$&B&&1$&END&&";
+  DuplicateMarkedBlock(before, "B", "C", "1", "2", "END", true);
+  EXPECT_EQ(before, "$&C&&2$&B&&1$&END&&");
+  std::string missing = "$&B&& no end";
+  DuplicateMarkedBlock(missing, "B", "C", "a", "b", "END", true);
+  EXPECT_EQ(missing, "$&B&& no end");
+}
+
+}  // namespace
+}  // namespace pm::test
