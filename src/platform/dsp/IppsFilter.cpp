@@ -46,7 +46,6 @@ struct IppsIIRState_64f {
 namespace {
 
 using V4 = double __attribute__((vector_size(32)));
-using Mask4 = long long __attribute__((vector_size(32)));
 
 // The helpers take and give vectors by reference: a vector passed by value would take another calling
 // convention in each build.
@@ -58,7 +57,7 @@ using Mask4 = long long __attribute__((vector_size(32)));
   Load4(taps, h);
   Load4(front, w);
   Load4(back, b);
-  a += taps * (front + __builtin_shuffle(back, Mask4{3, 2, 1, 0}));
+  a += taps * (front + __builtin_shufflevector(back, back, 3, 2, 1, 0));
 }
 
 // h[0..3] x w[0..3] added to a.
