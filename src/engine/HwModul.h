@@ -2,8 +2,8 @@
 // The module of one measurement board inside a running measurement. It owns the processors of the board's
 // buffers and drives them from the board device's loop: at each loop round it sets up the channel streams,
 // for each decoded block it decides whether the board's result is complete (ModulCompletion), starts the
-// processors of the next result, steps them sample position by sample position and lets them publish, and it
-// ends the loop when the position's measurement is over.
+// processors of the next result, steps them sample position by sample position (or run by run of positions
+// without an event) and lets them publish, and it ends the loop when the position's measurement is over.
 //
 // Threads: the page's thread sets the module up and calls Stop, Pause and Resume; the board loop calls the
 // hooks. Lock order: controlLock before dataLock; the engine's lock-all takes dataLock only, and a paused
@@ -55,6 +55,9 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   // ---- Per multiplexer position
   void EnableSpeedCheck(bool on) override;
   void SetAutoRestart(bool on) override;
+  // Whether processors with a run path take the positions up to their next event in one call (the default);
+  // off, every processor is stepped position by position, the reference the run path must equal.
+  void SetSampleRuns(bool on) { sampleRuns_ = on; }
   void SetStartTime(const FILETIME& time, LONG bias) override;
   bool Start() override;
   void WaitLoop() override;
@@ -124,6 +127,13 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   void OnMeasLoopEnd() override;
 
   void EvaluateCompletion();
+  // The reference path: positions steps of the listed processors, each position in processor order; false once
+  // the block's last position is done.
+  bool StepPositions(const std::vector<DataProcessor*>& processors, int positions);
+  // The run path over the same positions: runs up to the nearest event of any processor with a run path, and
+  // at an event the per-sample step of all.
+  bool StepRuns(int positions);
+  void SplitByRunPath();
   // Feeds the speed check with the block and spreads the speed it found over the block's samples.
   void SpeedCheckStep();
   void EndOfPosition();
@@ -143,6 +153,10 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   std::vector<std::shared_ptr<SignalAnalysis::CoupledSpecs>> coupledSpecs_;
   std::vector<std::unique_ptr<DataProcessor>> processors_;
   std::vector<DataProcessor*> ownInputProcessors_;
+  // The own-input processors split by whether they take runs, each in the module's order.
+  std::vector<DataProcessor*> runProcessors_;
+  std::vector<DataProcessor*> stepProcessors_;
+  bool sampleRuns_ = true;
   std::vector<DataProcessor*> conditionedProcessors_;
   // Processors whose preparation failed: never stepped, counted as ignored.
   std::vector<const DataProcessor*> unprepared_;
