@@ -205,7 +205,7 @@ bool HwModul::EndInitialisation(OnlineInterface* onlineInterface, std::vector<CS
       ownInputProcessors_.push_back(processor.get());
     }
   }
-  SplitByRunPath();
+  stepper_.SetProcessors(ownInputProcessors_);
   return true;
 }
 
@@ -279,8 +279,7 @@ void HwModul::ClearProcessors() {
     device_->StopLoop();
   }
   ownInputProcessors_.clear();
-  runProcessors_.clear();
-  stepProcessors_.clear();
+  stepper_.SetProcessors({});
   conditionedProcessors_.clear();
   unprepared_.clear();
   processors_.clear();
@@ -542,7 +541,7 @@ void HwModul::OnSetup() {
   ownInputProcessors_.erase(std::remove_if(ownInputProcessors_.begin(), ownInputProcessors_.end(),
                                            [this](DataProcessor* p) { return !IsPrepared(p); }),
                             ownInputProcessors_.end());
-  SplitByRunPath();
+  stepper_.SetProcessors(ownInputProcessors_);
   const BoardBlockRecord* block = device_->GetBlock();
   const int blockLength = block != nullptr && block->sampleCount > 0 ? block->sampleCount : 1;
   const double settle = std::min(GetTriggerMode() == 1 ? 5.0 : 10.0, static_cast<double>(streams_.GetMaxStepFactor()));
@@ -622,9 +621,7 @@ void HwModul::OnFinished() {
     CSingleLock data(&dataLock_, TRUE);
     bool more = true;
     while (more) {
-      more = sampleRuns_ && !runProcessors_.empty() && streams_.PositionsLeft() > 0
-                 ? StepRuns(kSlicePositions)
-                 : StepPositions(ownInputProcessors_, kSlicePositions);
+      more = stepper_.Step(streams_, kSlicePositions);
       if (more && lockRequests_ > 0) {
         // A page waits for the lock-all: let it in between two slices of the block.
         data.Unlock();
@@ -651,53 +648,6 @@ void HwModul::OnFinished() {
   board_->status.SetOk();
   GetMeasCountDown().Update();
   EndOfPosition();
-}
-
-bool HwModul::StepPositions(const std::vector<DataProcessor*>& processors, int positions) {
-  bool more = true;
-  for (int n = 0; n < positions && more; ++n) {
-    for (DataProcessor* processor : processors) {
-      processor->ProcessBlock();
-    }
-    more = streams_.AdvanceSample();
-  }
-  return more;
-}
-
-bool HwModul::StepRuns(int positions) {
-  bool more = true;
-  int left = std::min(positions, streams_.PositionsLeft());
-  while (left > 0 && more) {
-    auto run = static_cast<std::uint32_t>(left);
-    for (const DataProcessor* processor : runProcessors_) {
-      run = std::min(run, processor->GetRunLength(run));
-      if (run == 0) {
-        break;
-      }
-    }
-    if (run == 0) {
-      more = StepPositions(ownInputProcessors_, 1);
-      --left;
-      continue;
-    }
-    // No processor with a run path meets an event inside the run, so nothing it does there is seen by the
-    // others before they reach the run's end: it may take the run before they step through it.
-    for (DataProcessor* processor : runProcessors_) {
-      processor->ProcessRun(run);
-    }
-    more = stepProcessors_.empty() ? streams_.AdvanceSamples(static_cast<int>(run))
-                                   : StepPositions(stepProcessors_, static_cast<int>(run));
-    left -= static_cast<int>(run);
-  }
-  return more;
-}
-
-void HwModul::SplitByRunPath() {
-  runProcessors_.clear();
-  stepProcessors_.clear();
-  for (DataProcessor* processor : ownInputProcessors_) {
-    (processor->HasRunPath() ? runProcessors_ : stepProcessors_).push_back(processor);
-  }
 }
 
 void HwModul::EndOfPosition() {

@@ -22,6 +22,7 @@
 #include "engine/ModulDevice.h"
 #include "engine/ProcessorModul.h"
 #include "engine/ProcessorSetup.h"
+#include "engine/ProcessorStepper.h"
 #include "platform/base/Sync.h"
 
 class MeasDef;
@@ -57,7 +58,7 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   void SetAutoRestart(bool on) override;
   // Whether processors with a run path take the positions up to their next event in one call (the default);
   // off, every processor is stepped position by position, the reference the run path must equal.
-  void SetSampleRuns(bool on) { sampleRuns_ = on; }
+  void SetSampleRuns(bool on) { stepper_.SetRuns(on); }
   void SetStartTime(const FILETIME& time, LONG bias) override;
   bool Start() override;
   void WaitLoop() override;
@@ -127,13 +128,6 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   void OnMeasLoopEnd() override;
 
   void EvaluateCompletion();
-  // The reference path: positions steps of the listed processors, each position in processor order; false once
-  // the block's last position is done.
-  bool StepPositions(const std::vector<DataProcessor*>& processors, int positions);
-  // The run path over the same positions: runs up to the nearest event of any processor with a run path, and
-  // at an event the per-sample step of all.
-  bool StepRuns(int positions);
-  void SplitByRunPath();
   // Feeds the speed check with the block and spreads the speed it found over the block's samples.
   void SpeedCheckStep();
   void EndOfPosition();
@@ -153,10 +147,7 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   std::vector<std::shared_ptr<SignalAnalysis::CoupledSpecs>> coupledSpecs_;
   std::vector<std::unique_ptr<DataProcessor>> processors_;
   std::vector<DataProcessor*> ownInputProcessors_;
-  // The own-input processors split by whether they take runs, each in the module's order.
-  std::vector<DataProcessor*> runProcessors_;
-  std::vector<DataProcessor*> stepProcessors_;
-  bool sampleRuns_ = true;
+  ProcessorStepper stepper_;
   std::vector<DataProcessor*> conditionedProcessors_;
   // Processors whose preparation failed: never stepped, counted as ignored.
   std::vector<const DataProcessor*> unprepared_;
