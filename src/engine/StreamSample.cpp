@@ -1,6 +1,7 @@
 #include "engine/StreamSample.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "analysis/filters/StreamPair.h"
 

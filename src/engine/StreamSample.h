@@ -4,7 +4,6 @@
 // trigger, into the record once the gate is open (the pre-trigger part copied in front of it, oldest first).
 
 #include <cstdint>
-#include <cstring>
 
 #include "analysis/filters/FilterRequest.h"
 #include "analysis/filters/StreamPair.h"
@@ -79,7 +78,6 @@ bool CollectRecordSample(bool done, TriggerGate& gate, Ring& pretrigger, Ring& r
   pretrigger.Push(entry);
   return false;
 }
-
 
 // ---- Runs: the positions up to a processor's next event taken in one call
 
