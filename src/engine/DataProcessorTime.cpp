@@ -1,5 +1,6 @@
 #include "engine/DataProcessorTime.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -142,8 +143,8 @@ void DataProcessorTime::StoreRecord(std::uint32_t length, bool done) {
   BYTE* marks = output_->GetStatusBytes();
   const SampleFlagEntry* entries = record_.Data();
   const std::uint32_t n = std::min<std::uint32_t>(length, output_->GetCapacity());
+  std::copy(samples_.begin(), samples_.begin() + n, samples);
   for (std::uint32_t i = 0; i < n; ++i) {
-    samples[i] = samples_[i];
     marks[i] = entries[i].flag;
   }
   header_.valueCount = n;
