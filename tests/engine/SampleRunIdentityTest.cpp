@@ -1,6 +1,7 @@
 // The run path of the module (processors take the positions up to their next event in one call) against the
-// reference per-sample path: the same recorded input through both, for every processor type the factory makes,
-// must give the same records byte for byte, after every block and in the data files.
+// reference per-sample path: the same recorded input through both, for the processor types the factory makes
+// (all but the ultrasound one, whose sub-measurements need a board at the top rate), must give the same records
+// byte for byte, after every block and in the data files.
 
 #include <gtest/gtest.h>
 
