@@ -3,8 +3,8 @@
 // - BM_LiveScene: four AC channels at 196608 Hz, unpaced, each with the usual live set (a 3200-line spectrum to
 //   3200 Hz, hanning, 50 % overlap, 4 averages; an overall RMS value 10..1000 Hz; an 8192-sample waveform of
 //   the top band), board blocks of 24576 samples. Per block: the frames decoded (decode_s), the stream manager's
-//   cycle with every filter stage (filters_s), the processors sample by sample with their transforms
-//   (processors_s). transforms_s is what FFTW's best plan takes for the transforms the processors made, measured
+//   cycle with every filter stage (filters_s), the processors with their transforms (processors_s), handed
+//   the samples by runs as the board module does (runs:1) or sample by sample, the reference path (runs:0). transforms_s is what FFTW's best plan takes for the transforms the processors made, measured
 //   beside them (part of processors_s). realtime_x = seconds of signal per second of all stages. limit_x = the
 //   scene's time over a plain limit computed in the same run: per channel one decimation of the block by the
 //   3:1 table as straight dot products, and per record window, FFTW r2c, power and averaging.
@@ -229,6 +229,7 @@ void BM_LiveScene(benchmark::State& state) {
     state.SkipWithError("prepare failed");
     return;
   }
+  scene.SetRuns(state.range(0) != 0);
   // Past the first complete averaging of every spectrum: every array has its size.
   while (scene.buffers[0]->GetHeader().averages < 4 || !scene.buffers[0]->IsFinal()) scene.Step(scene.modul.status, kBlock);
 
@@ -250,10 +251,7 @@ void BM_LiveScene(benchmark::State& state) {
     for (auto& p : scene.processors)
       if (p->IsDone()) p->StartMeasurement(&scene.modul);
     for (auto& p : scene.processors) p->SetBlockContext(scene.modul.status);
-    for (int i = 0; i < kBlock; ++i) {
-      for (auto& p : scene.processors) p->ProcessBlock();
-      scene.streams.AdvanceSample();
-    }
+    scene.StepSamples(kBlock);
     for (auto& p : scene.processors) p->UpdateProgress();
     ++scene.modul.block;
     const auto t3 = Clock::now();
@@ -291,7 +289,7 @@ void BM_LiveScene(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
   state.counters["limit_x"] = all / Seconds(limit);
 }
-BENCHMARK(BM_LiveScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LiveScene)->ArgName("runs")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Decimating FIR per kept output against dot products of the same taps over the same windows.
 void BM_FirDecimator(benchmark::State& state) {

@@ -21,16 +21,23 @@ bool AttachAndBind(DataProcessor& processor, m7100::DataBuffer& buffer, std::uin
 
 bool ProcessorRun::Prepare(BoardBlockRecord* block, int mode, int pretriggerPercent) {
   streams.Setup(block, 0, mode, pretriggerPercent);
+  std::vector<DataProcessor*> stepped;
   for (auto& p : processors) {
     if (!p->PrepareAll(&streams, 0)) {
       return false;
     }
+    stepped.push_back(p.get());
   }
+  stepper.SetProcessors(stepped);
   return true;
 }
 
 void ProcessorRun::Step(const ModulBlockStatus& status, int blockLength) {
   streams.BeginCycle();
+  StepProcessors(status, blockLength);
+}
+
+void ProcessorRun::StepProcessors(const ModulBlockStatus& status, int blockLength) {
   for (auto& p : processors) {
     if (p->IsDone()) {
       p->StartMeasurement(&modul);
@@ -39,16 +46,13 @@ void ProcessorRun::Step(const ModulBlockStatus& status, int blockLength) {
   for (auto& p : processors) {
     p->SetBlockContext(status);
   }
-  for (int i = 0; i < blockLength; ++i) {
-    for (auto& p : processors) {
-      p->ProcessBlock();
-    }
-    streams.AdvanceSample();
-  }
+  StepSamples(blockLength);
   for (auto& p : processors) {
     p->UpdateProgress();
   }
   ++modul.block;
 }
+
+void ProcessorRun::StepSamples(int blockLength) { stepper.Step(streams, blockLength); }
 
 }  // namespace pm::bench

@@ -11,6 +11,7 @@
 #include "buffers/DataBuffer.h"
 #include "engine/DataProcessor.h"
 #include "engine/ProcessorModul.h"
+#include "engine/ProcessorStepper.h"
 
 namespace pm::bench {
 
@@ -35,14 +36,21 @@ bool AttachAndBind(DataProcessor& processor, m7100::DataBuffer& buffer, std::uin
 struct ProcessorRun {
   // The stream manager on the block, then every processor prepared; false at the first that fails.
   bool Prepare(BoardBlockRecord* block, int mode = 0, int pretriggerPercent = 0);
-  // One block of blockLength samples: the done processors started, every one given the block's status, each
-  // sample to every processor, the progress, the next block index.
+  // One block of blockLength samples: the done processors started, every one given the block's status, the
+  // samples to the processors as the board module hands them (by runs unless SetRuns(false)), the progress, the
+  // next block index.
   void Step(const ModulBlockStatus& status, int blockLength);
+  // The same after the stream manager's cycle: the processors' work alone.
+  void StepProcessors(const ModulBlockStatus& status, int blockLength);
+  // The block's samples alone, as Step hands them to the processors.
+  void StepSamples(int blockLength);
+  void SetRuns(bool on) { stepper.SetRuns(on); }
 
   ChannelStreamManager streams;
   BenchModul modul;
   std::vector<std::unique_ptr<m7100::DataBuffer>> buffers;
   std::vector<std::unique_ptr<DataProcessor>> processors;
+  ProcessorStepper stepper;
 };
 
 }  // namespace pm::bench

@@ -3,7 +3,9 @@
 // channel a 25600-line spectrum (65536 points, 50 % overlap, hanning, 4 linear averages) and an overall RMS
 // value. Counter realtime = seconds of signal per second of work. Beside it the spectrum processor alone on an
 // unfiltered stream, per record of 32768 new samples, against FFTW's best real transform of 65536 points run
-// directly: counter record_vs_fftw = the processor's time per record / the transform's. The global operator new
+// directly: counter record_vs_fftw = the processor's time per record / the transform's; and a waveform processor
+// per record against a plain copy of its samples (record_vs_memcpy). runs:1 hands the processors the samples by
+// runs as the board module does, runs:0 sample by sample (the reference path). The global operator new
 // is replaced to count allocations: after the first results nothing is allocated per record.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "engine/DataProcessorSpec.h"
+#include "engine/DataProcessorTime.h"
 #include "engine/DataProcessorWideband.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
@@ -33,6 +37,7 @@ constexpr int kBoardRate = 196608;
 constexpr int kBlock = 24576;  // three frames: the board's block at its top rate
 constexpr int kChannels = 4;
 constexpr int kPoints = 65536;
+constexpr int kWaveformSamples = 8192;
 
 
 struct Scene : pm::bench::ProcessorRun {
@@ -64,7 +69,12 @@ struct Scene : pm::bench::ProcessorRun {
     def.SetLowFrequency(&zero);
     def.SetHighFrequency(&high);
     def.SetAverageCount(&averages);
-    if (type == kMeasSpectrum) {
+    if (type == kMeasTime) {
+      const std::int32_t samples = kWaveformSamples;
+      const std::uint32_t one = 1;
+      def.SetSampleCount(&samples);
+      def.SetAverageCount(&one);
+    } else if (type == kMeasSpectrum) {
       const std::int32_t lines = 25600;
       const std::uint8_t overlap = 50;
       def.SetLines(&lines);
@@ -160,6 +170,7 @@ void BM_SpectrumRecordAgainstFftw(benchmark::State& state) {
     state.SkipWithError("set-up failed");
     return;
   }
+  scene.SetRuns(state.range(0) != 0);
   while (!scene.buffers[0]->IsFinal()) scene.Step();
   FftwBest fftw;
   const long long before = AllocationCount();
@@ -188,6 +199,48 @@ void BM_SpectrumRecordAgainstFftw(benchmark::State& state) {
   state.counters["allocations"] = static_cast<double>(allocations);
   if (allocations != 0) state.SkipWithError("the per-record path allocated");
 }
-BENCHMARK(BM_SpectrumRecordAgainstFftw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SpectrumRecordAgainstFftw)->ArgName("runs")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One waveform processor on an unfiltered stream, a record of 8192 samples per block (one average: the rest of
+// the block waits for the next start), against a plain copy of the record's samples: counter record_vs_memcpy =
+// the processor's time per record (the stream manager's cycle not counted) / the copy's.
+void BM_WaveformRecordAgainstMemcpy(benchmark::State& state) {
+  Scene scene;
+  if (!scene.Add(std::make_unique<DataProcessorTime>(), kMeasTime, 0, 90000.0f) || !scene.Prepare()) {
+    state.SkipWithError("set-up failed");
+    return;
+  }
+  scene.SetRuns(state.range(0) != 0);
+  for (int i = 0; i < 3; ++i) scene.Step();
+  std::vector<double> copy(kWaveformSamples);
+  const long long before = AllocationCount();
+  Clock::duration spent{};
+  Clock::duration copies{};
+  std::uint64_t records = 0;
+  std::uint64_t lastTime = FileTimeToU64(scene.buffers[0]->GetHeader().time);
+  for (auto _ : state) {
+    scene.streams.BeginCycle();
+    const auto start = Clock::now();
+    scene.StepProcessors(scene.modul.status, kBlock);
+    const auto middle = Clock::now();
+    std::memcpy(copy.data(), scene.samples[0].data() + (records % 2) * kWaveformSamples, kWaveformSamples * sizeof(double));
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+    copies += Clock::now() - middle;
+    spent += middle - start;
+    const std::uint64_t time = FileTimeToU64(scene.buffers[0]->GetHeader().time);
+    if (time != lastTime) ++records;
+    lastTime = time;
+  }
+  const long long allocations = AllocationCount() - before;
+  const double perRecord = std::chrono::duration<double>(spent).count() / static_cast<double>(std::max<std::uint64_t>(records, 1));
+  const double perCopy = std::chrono::duration<double>(copies).count() / static_cast<double>(state.iterations());
+  state.counters["record_us"] = perRecord * 1e6;
+  state.counters["memcpy_us"] = perCopy * 1e6;
+  state.counters["record_vs_memcpy"] = perRecord / perCopy;
+  state.counters["records"] = static_cast<double>(records);
+  if (allocations != 0) state.SkipWithError("the per-record path allocated");
+}
+BENCHMARK(BM_WaveformRecordAgainstMemcpy)->ArgName("runs")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace

@@ -59,6 +59,36 @@ struct Range {
   double minimum = std::numeric_limits<double>::max();
   double maximum = -std::numeric_limits<double>::max();
   void Add(const double* values, std::uint32_t n) {
+    // Four scans side by side, joined after: the same extremes. Only the sign of a zero extreme depends on the
+    // order in which equal values come, so a zero is looked for again in order.
+    constexpr std::uint32_t kLanes = 4;
+    double low[kLanes] = {minimum, minimum, minimum, minimum};
+    double high[kLanes] = {maximum, maximum, maximum, maximum};
+    const std::uint32_t whole = n - n % kLanes;
+    for (std::uint32_t i = 0; i < whole; i += kLanes) {
+      for (std::uint32_t k = 0; k < kLanes; ++k) {
+        const double x = values[i + k];
+        const bool defined = IsDefined(x);  // not the undefined marker, not NaN
+        low[k] = defined && x < low[k] ? x : low[k];
+        high[k] = defined && high[k] < x ? x : high[k];
+      }
+    }
+    double lowest = std::min({low[0], low[1], low[2], low[3]});
+    double highest = std::max({high[0], high[1], high[2], high[3]});
+    for (std::uint32_t i = whole; i < n; ++i) {
+      if (IsDefined(values[i])) {
+        lowest = std::min(lowest, values[i]);
+        highest = std::max(highest, values[i]);
+      }
+    }
+    if (lowest == 0.0 || highest == 0.0) {
+      AddInOrder(values, n);
+      return;
+    }
+    minimum = lowest;
+    maximum = highest;
+  }
+  void AddInOrder(const double* values, std::uint32_t n) {
     for (std::uint32_t i = 0; i < n; ++i) {
       if (!IsDefined(values[i])) continue;  // the undefined marker and NaN
       minimum = std::min(minimum, values[i]);

@@ -1,8 +1,9 @@
 #pragma once
 // The base of every processor that turns a board's samples into the contents of one data buffer. The module
 // of the board drives it block by block: StartMeasurement for the processors it starts, SetBlockContext for
-// all, ProcessBlock per sample position, UpdateProgress once per block. A result goes into the buffer only
-// under the buffer's lock, and the on-line cell is sent after the lock is released.
+// all, ProcessBlock per sample position (or ProcessRun per run of positions without an event), UpdateProgress
+// once per block. A result goes into the buffer only under the buffer's lock, and the on-line cell is sent after
+// the lock is released.
 
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +71,17 @@ class DataProcessor {
   virtual bool UsesDcChannel(int channel) const;
   virtual void StartMeasurement(ProcessorModul* modul);
   virtual void ProcessBlock() {}
+  // The run path: the module hands a processor the positions up to its next event in one call. How many
+  // positions from the present one this processor takes as one run, at most limit; 0 when the present position
+  // holds an event (a sample that fills a record, a trigger byte the gate looks at, a result), which then takes
+  // ProcessBlock. A type without a run implementation keeps the per-sample path.
+  virtual bool HasRunPath() const { return false; }
+  virtual std::uint32_t GetRunLength(std::uint32_t limit) const {
+    (void)limit;
+    return 0;
+  }
+  // count positions as count calls of ProcessBlock would take them; count is at most what GetRunLength gave.
+  virtual void ProcessRun(std::uint32_t count) { (void)count; }
   virtual void SetBlockContext(const ModulBlockStatus& status);
   virtual void Abort(bool sourceFinished);
   virtual void UpdateProgress();

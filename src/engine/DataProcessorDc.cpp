@@ -35,6 +35,13 @@ void DataProcessorDc::ProcessBlock() {
   PublishAveragedValue(*output_, *averager_, *dcValue_ * dcFactors[0] + dcOffsets[0]);
 }
 
+std::uint32_t DataProcessorDc::GetRunLength(std::uint32_t limit) const {
+  if (stopped_ != 0 || done_ != 0 || blockHold_ != 0 || reader_ == nullptr || output_ == nullptr) {
+    return limit;
+  }
+  return gate_.IsOpen() || reader_->blockHasTrigger != 0 ? 0 : limit;
+}
+
 void DataProcessorDc::Restart() {
   gate_.Rearm();
   if (averager_ != nullptr) {

@@ -19,6 +19,10 @@ class DataProcessorDc : public DataProcessor {
   ~DataProcessorDc() override;
 
   void ProcessBlock() override;
+  // One value per block at most: its only event is the first position at which its gate is open or opens.
+  bool HasRunPath() const override { return true; }
+  std::uint32_t GetRunLength(std::uint32_t limit) const override;
+  void ProcessRun(std::uint32_t) override {}
   void FreeBuffers() override {}
   bool CanExportTxt() const override { return true; }
   bool AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t& status, std::vector<CString>& errors,

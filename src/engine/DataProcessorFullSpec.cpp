@@ -154,6 +154,25 @@ void DataProcessorFullSpec::ProcessBlock() {
   }
 }
 
+std::uint32_t DataProcessorFullSpec::GetRunLength(std::uint32_t limit) const {
+  if (stopped_ != 0 || stream_ == nullptr || stream_->secondOutput == nullptr) {
+    return limit;
+  }
+  return CollectingRunLength(stream_, done_ != 0, gate_, pretrigger_, record_, limit);
+}
+
+void DataProcessorFullSpec::ProcessRun(std::uint32_t count) {
+  if (stopped_ != 0 || stream_ == nullptr || stream_->secondOutput == nullptr) {
+    return;
+  }
+  const StreamRun run = StreamRunOver(stream_, count);
+  const double* a = stream_->firstOutput + run.first;
+  const double* b = stream_->secondOutput + run.first;
+  CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count, [a, b, step = run.step](std::uint32_t k) {
+    return ComplexSampleEntry{a[k * step], b[k * step]};
+  });
+}
+
 void DataProcessorFullSpec::ArrangeLines(double* power) {
   // Forward whirl: transform lines 1..m above the centre; backward: lines s0..N-1 below it.
   ippsPowerSpectr_64f(re_.data() + 1, im_.data() + 1, power + h_ + 1, m_);

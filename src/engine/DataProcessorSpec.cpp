@@ -226,6 +226,31 @@ void DataProcessorSpec::ProcessBlock() {
   }
 }
 
+std::uint32_t DataProcessorSpec::GetRunLength(std::uint32_t limit) const {
+  if (stopped_ != 0 || blockHold_ != 0 || stream_ == nullptr) {
+    return limit;
+  }
+  // The background of a bump test looks at every sample outside a record.
+  if (backgroundRing_ != nullptr && (done_ != 0 || !gate_.IsOpen())) {
+    return 0;
+  }
+  return CollectingRunLength(stream_, done_ != 0, gate_, pretrigger_, record_, limit);
+}
+
+void DataProcessorSpec::ProcessRun(std::uint32_t count) {
+  if (stopped_ != 0 || blockHold_ != 0 || stream_ == nullptr) {
+    return;
+  }
+  const StreamRun run = StreamRunOver(stream_, count);
+  const double* values = stream_->firstOutput + run.first;
+  if (run.step == 1) {
+    CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count, [values](std::uint32_t k) { return values[k]; });
+  } else {
+    CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count,
+               [values, step = run.step](std::uint32_t k) { return values[k * step]; });
+  }
+}
+
 void DataProcessorSpec::MakeBackground() {
   background_.assign(static_cast<std::size_t>(lines_), 0.0);
   FillCountBuffer copy;

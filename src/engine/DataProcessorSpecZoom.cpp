@@ -170,6 +170,29 @@ void DataProcessorSpecZoom::ProcessBlock() {
   }
 }
 
+std::uint32_t DataProcessorSpecZoom::GetRunLength(std::uint32_t limit) const {
+  if (stopped_ != 0 || blockHold_ != 0 || stream_ == nullptr || stream_->secondOutput == nullptr) {
+    return limit;
+  }
+  // The background of a bump test looks at every sample outside a record.
+  if (backgroundRing_ != nullptr && (done_ != 0 || !gate_.IsOpen())) {
+    return 0;
+  }
+  return CollectingRunLength(stream_, done_ != 0, gate_, pretrigger_, record_, limit);
+}
+
+void DataProcessorSpecZoom::ProcessRun(std::uint32_t count) {
+  if (stopped_ != 0 || blockHold_ != 0 || stream_ == nullptr || stream_->secondOutput == nullptr) {
+    return;
+  }
+  const StreamRun run = StreamRunOver(stream_, count);
+  const double* re = stream_->firstOutput + run.first;
+  const double* im = stream_->secondOutput + run.first;
+  CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count, [re, im, step = run.step](std::uint32_t k) {
+    return ComplexSampleEntry{re[k * step], im[k * step]};
+  });
+}
+
 void DataProcessorSpecZoom::MakeBackground() {
   FillCountBuffer re;
   FillCountBuffer im;

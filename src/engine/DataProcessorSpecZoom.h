@@ -34,6 +34,9 @@ class DataProcessorSpecZoom : public DataProcessor {
   ~DataProcessorSpecZoom() override;
 
   void ProcessBlock() override;
+  bool HasRunPath() const override { return true; }
+  std::uint32_t GetRunLength(std::uint32_t limit) const override;
+  void ProcessRun(std::uint32_t count) override;
   void FreeBuffers() override;
   bool IsDone() const override { return done_ != 0 && pretrigger_.IsFull(); }
   std::uint64_t GetProgressPosition() const override { return record_.Position(); }

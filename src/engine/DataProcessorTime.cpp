@@ -1,5 +1,6 @@
 #include "engine/DataProcessorTime.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -110,14 +111,40 @@ void DataProcessorTime::ProcessBlock() {
   }
 }
 
+std::uint32_t DataProcessorTime::GetRunLength(std::uint32_t limit) const {
+  if (stopped_ != 0 || blockHold_ != 0 || stream_ == nullptr) {
+    return limit;
+  }
+  return CollectingRunLength(stream_, done_ != 0, gate_, pretrigger_, record_, limit);
+}
+
+void DataProcessorTime::ProcessRun(std::uint32_t count) {
+  if (stopped_ != 0 || blockHold_ != 0 || stream_ == nullptr) {
+    return;
+  }
+  const StreamRun run = StreamRunOver(stream_, count);
+  const double* values = stream_->firstOutput;
+  const std::uint8_t* marks = stream_->secondMarks;
+  if (marks == nullptr && run.step == 1) {
+    const double* from = values + run.first;
+    CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count,
+               [from](std::uint32_t k) { return SampleFlagEntry{from[k], 0}; });
+    return;
+  }
+  CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count, [&run, values, marks](std::uint32_t k) {
+    const std::uint32_t i = run.first + k * run.step;
+    return SampleFlagEntry{values[i], marks != nullptr ? marks[i] : std::uint8_t{0}};
+  });
+}
+
 void DataProcessorTime::StoreRecord(std::uint32_t length, bool done) {
   output_->Lock();
   double* samples = output_->GetSamples();
   BYTE* marks = output_->GetStatusBytes();
   const SampleFlagEntry* entries = record_.Data();
   const std::uint32_t n = std::min<std::uint32_t>(length, output_->GetCapacity());
+  std::copy(samples_.begin(), samples_.begin() + n, samples);
   for (std::uint32_t i = 0; i < n; ++i) {
-    samples[i] = samples_[i];
     marks[i] = entries[i].flag;
   }
   header_.valueCount = n;

@@ -17,6 +17,9 @@ class DataProcessorTime : public DataProcessor {
   ~DataProcessorTime() override;
 
   void ProcessBlock() override;
+  bool HasRunPath() const override { return true; }
+  std::uint32_t GetRunLength(std::uint32_t limit) const override;
+  void ProcessRun(std::uint32_t count) override;
   void FreeBuffers() override;
   bool IsDone() const override { return done_ != 0 && pretrigger_.IsFull(); }
   std::uint64_t GetProgressPosition() const override { return record_.Position(); }

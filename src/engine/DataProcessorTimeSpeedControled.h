@@ -7,6 +7,7 @@
 class DataProcessorTimeSpeedControled : public DataProcessorTime {
  public:
   void ProcessBlock() override;
+  bool HasRunPath() const override { return false; }
   void FreeBuffers() override { record_.Free(); }
   bool IsDone() const override { return done_ != 0; }
   std::uint64_t GetProgressPosition() const override { return 0; }

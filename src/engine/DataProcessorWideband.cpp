@@ -141,6 +141,45 @@ void DataProcessorWideband::ProcessBlock() {
   }
 }
 
+std::uint32_t DataProcessorWideband::GetRunLength(std::uint32_t limit) const {
+  if (stopped_ != 0 || blockHold_ != 0) {
+    return limit;
+  }
+  const StreamRun run = StreamRunOver(stream_, limit);
+  if (done_ != 0 || run.count == 0) {
+    return limit;
+  }
+  // The result is due after the sample that completes the block; a closed gate looks at it after every sample.
+  const std::uint32_t count = stats_.GetCount();
+  const std::uint32_t length = stats_.GetBlockLength();
+  if (gate_.IsOpen()) {
+    return PositionsBefore(*stream_, count < length ? length - count : 1, limit);
+  }
+  if (count >= length) {
+    return PositionsBefore(*stream_, 1, limit);
+  }
+  return ClosedGateRunLength(*stream_, run, gate_, pretrigger_, limit);
+}
+
+void DataProcessorWideband::ProcessRun(std::uint32_t count) {
+  if (stopped_ != 0 || blockHold_ != 0) {
+    return;
+  }
+  const StreamRun run = StreamRunOver(stream_, count);
+  if (run.count == 0) {
+    return;
+  }
+  const double* values = stream_->firstOutput + run.first;
+  if (done_ == 0 && gate_.IsOpen()) {
+    stats_.AddSamples(values, run.count, run.step);
+    return;
+  }
+  if (done_ == 0 && gate_.counting) {
+    gate_.count += static_cast<std::int32_t>(run.count);
+  }
+  pretrigger_.PushEach(run.count, [values, step = run.step](std::uint32_t k) { return values[k * step]; });
+}
+
 void DataProcessorWideband::CompleteResult() {
   UpdateStatusWord();
   const double raw = DetectorValue(detection_, stats_, acFactors.empty() ? 1.0 : acFactors[0]);

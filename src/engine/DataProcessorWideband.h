@@ -42,6 +42,9 @@ class DataProcessorWideband : public DataProcessor {
   ~DataProcessorWideband() override;
 
   void ProcessBlock() override;
+  bool HasRunPath() const override { return true; }
+  std::uint32_t GetRunLength(std::uint32_t limit) const override;
+  void ProcessRun(std::uint32_t count) override;
   void FreeBuffers() override;
   bool IsDone() const override { return done_ != 0 && pretrigger_.IsFull(); }
   std::uint64_t GetProgressPosition() const override { return stats_.GetCount(); }
@@ -88,6 +91,8 @@ class DataProcessorWideband : public DataProcessor {
 class DataProcessorWidebandSpeedControled : public DataProcessorWideband {
  public:
   void ProcessBlock() override;
+  // Counts tacho pulses at every position.
+  bool HasRunPath() const override { return false; }
   void FreeBuffers() override {}
   bool IsDone() const override { return done_ != 0; }
   std::uint64_t GetProgressPosition() const override { return 0; }

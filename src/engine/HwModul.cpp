@@ -205,6 +205,7 @@ bool HwModul::EndInitialisation(OnlineInterface* onlineInterface, std::vector<CS
       ownInputProcessors_.push_back(processor.get());
     }
   }
+  stepper_.SetProcessors(ownInputProcessors_);
   return true;
 }
 
@@ -278,6 +279,7 @@ void HwModul::ClearProcessors() {
     device_->StopLoop();
   }
   ownInputProcessors_.clear();
+  stepper_.SetProcessors({});
   conditionedProcessors_.clear();
   unprepared_.clear();
   processors_.clear();
@@ -539,6 +541,7 @@ void HwModul::OnSetup() {
   ownInputProcessors_.erase(std::remove_if(ownInputProcessors_.begin(), ownInputProcessors_.end(),
                                            [this](DataProcessor* p) { return !IsPrepared(p); }),
                             ownInputProcessors_.end());
+  stepper_.SetProcessors(ownInputProcessors_);
   const BoardBlockRecord* block = device_->GetBlock();
   const int blockLength = block != nullptr && block->sampleCount > 0 ? block->sampleCount : 1;
   const double settle = std::min(GetTriggerMode() == 1 ? 5.0 : 10.0, static_cast<double>(streams_.GetMaxStepFactor()));
@@ -618,12 +621,7 @@ void HwModul::OnFinished() {
     CSingleLock data(&dataLock_, TRUE);
     bool more = true;
     while (more) {
-      for (int n = 0; n < kSlicePositions && more; ++n) {
-        for (DataProcessor* processor : ownInputProcessors_) {
-          processor->ProcessBlock();
-        }
-        more = streams_.AdvanceSample();
-      }
+      more = stepper_.Step(streams_, kSlicePositions);
       if (more && lockRequests_ > 0) {
         // A page waits for the lock-all: let it in between two slices of the block.
         data.Unlock();

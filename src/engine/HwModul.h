@@ -2,8 +2,8 @@
 // The module of one measurement board inside a running measurement. It owns the processors of the board's
 // buffers and drives them from the board device's loop: at each loop round it sets up the channel streams,
 // for each decoded block it decides whether the board's result is complete (ModulCompletion), starts the
-// processors of the next result, steps them sample position by sample position and lets them publish, and it
-// ends the loop when the position's measurement is over.
+// processors of the next result, steps them sample position by sample position (or run by run of positions
+// without an event) and lets them publish, and it ends the loop when the position's measurement is over.
 //
 // Threads: the page's thread sets the module up and calls Stop, Pause and Resume; the board loop calls the
 // hooks. Lock order: controlLock before dataLock; the engine's lock-all takes dataLock only, and a paused
@@ -22,6 +22,7 @@
 #include "engine/ModulDevice.h"
 #include "engine/ProcessorModul.h"
 #include "engine/ProcessorSetup.h"
+#include "engine/ProcessorStepper.h"
 #include "platform/base/Sync.h"
 
 class MeasDef;
@@ -55,6 +56,9 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   // ---- Per multiplexer position
   void EnableSpeedCheck(bool on) override;
   void SetAutoRestart(bool on) override;
+  // Whether processors with a run path take the positions up to their next event in one call (the default);
+  // off, every processor is stepped position by position, the reference the run path must equal.
+  void SetSampleRuns(bool on) { stepper_.SetRuns(on); }
   void SetStartTime(const FILETIME& time, LONG bias) override;
   bool Start() override;
   void WaitLoop() override;
@@ -143,6 +147,7 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   std::vector<std::shared_ptr<SignalAnalysis::CoupledSpecs>> coupledSpecs_;
   std::vector<std::unique_ptr<DataProcessor>> processors_;
   std::vector<DataProcessor*> ownInputProcessors_;
+  ProcessorStepper stepper_;
   std::vector<DataProcessor*> conditionedProcessors_;
   // Processors whose preparation failed: never stepped, counted as ignored.
   std::vector<const DataProcessor*> unprepared_;

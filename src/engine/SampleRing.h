@@ -72,6 +72,31 @@ class BasicSampleRing {
     }
   }
 
+  // count entries as count calls of Push would leave them; at(k) gives the k-th. Chunks between the ring's
+  // ends, so that a plain source copies as one block.
+  template <class At>
+  void PushEach(std::uint32_t count, At at) {
+    if (capacity_ == 0 || count == 0) {
+      return;
+    }
+    if (position_ >= capacity_) {
+      position_ = 0;
+    }
+    for (std::uint32_t k = 0; k < count;) {
+      const std::uint32_t chunk = std::min(count - k, capacity_ - position_);
+      Entry* out = entries_.get() + position_;
+      for (std::uint32_t j = 0; j < chunk; ++j) {
+        out[j] = at(k + j);
+      }
+      k += chunk;
+      position_ += chunk;
+      if (position_ >= capacity_) {
+        position_ = 0;
+        full_ = true;
+      }
+    }
+  }
+
   // The source, taken as full, oldest first, until this ring's capacity is reached.
   void CopyInOrder(const BasicSampleRing& source) {
     std::uint32_t copied = 0;

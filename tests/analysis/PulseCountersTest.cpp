@@ -185,3 +185,42 @@ TEST(BlockCycleCounter, CountsCycles) {
   EXPECT_EQ(counter.total, 4u);
   EXPECT_EQ(counter.count, 1u);
 }
+
+// One step over a run of positions lands where as many updates do, and the flags and totals it predicts over the
+// run are the ones the updates show, from any point of a cycle.
+TEST(BlockCycleCounter, AStepOverARunEqualsItsUpdates) {
+  struct Case {
+    std::uint32_t numerator, denominator, before, run;
+  };
+  const Case cases[] = {{1, 1, 0, 5}, {1, 1, 3, 1}, {3, 2, 0, 7}, {3, 2, 1, 7}, {3, 2, 2, 1},
+                        {4, 1, 5, 13}, {8, 3, 11, 64}, {5, 1, 0, 4}, {0, 1, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominator << " after " << c.before << " run " << c.run);
+    BlockCycleCounter stepped;
+    stepped.Setup(c.numerator, c.denominator);
+    stepped.Init();
+    for (std::uint32_t i = 0; i < c.before; ++i) stepped.Update();
+    BlockCycleCounter walked = stepped;
+    // The flagged positions of the run (the present one first) and the total at each.
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint32_t> totals;
+    for (std::uint32_t p = 0; p < c.run; ++p) {
+      if (p > 0) walked.Update();
+      if (walked.flag) {
+        offsets.push_back(p);
+        totals.push_back(walked.total);
+      }
+    }
+    walked.Update();
+    ASSERT_EQ(stepped.FlagsOver(c.run), offsets.size());
+    for (std::uint32_t n = 1; n <= offsets.size(); ++n) {
+      EXPECT_EQ(stepped.PositionsThrough(n), offsets[n - 1] + 1) << n;
+      EXPECT_EQ(stepped.TotalAt(n), totals[n - 1]) << n;
+    }
+    stepped.Advance(c.run);
+    EXPECT_EQ(stepped.count, walked.count);
+    EXPECT_EQ(stepped.total, walked.total);
+    EXPECT_EQ(stepped.completed, walked.completed);
+    EXPECT_EQ(stepped.flag, walked.flag);
+  }
+}

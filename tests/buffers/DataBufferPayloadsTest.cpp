@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <utility>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,48 @@ TEST(DataBufferPayloads, OrbitPositionNeedsProbesAtLeastThirtyDegreesFromParalle
     EXPECT_NEAR(orbit.GetX()[0], c.x, 1e-12);
     EXPECT_NEAR(orbit.GetY()[0], c.y, 1e-12);
     EXPECT_EQ(buffer->GetDataPointer(), orbit.GetX());
+  }
+}
+
+// The range a waveform shows is its smallest and largest defined sample, taken in order: the undefined marker,
+// the largest float, +infinity and NaN pass over, and of equal zeros the first seen counts, whatever the length.
+TEST(DataBufferPayloads, TheRangeOfAWaveformIsThatOfItsDefinedSamplesInOrder) {
+  const double none = m7100::UndefinedValue();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double largestFloat = std::numeric_limits<float>::max();
+  const std::vector<std::vector<double>> cases = {
+      {},
+      {none, nan, inf, largestFloat},
+      {3.0, -1.0, 2.0, 7.0, -5.0, 4.0, 0.5, 6.0, -2.0},
+      {-0.0, 1.0, 0.0, 2.0, 3.0, 4.0, 5.0, 6.0},
+      {0.0, 1.0, -0.0, 2.0, 3.0, 4.0, 5.0, 6.0},
+      {1.0, 0.0, 2.0, 3.0, -0.0, 4.0, 5.0, 6.0},
+      {-3.0, 0.0, -1.0, -0.0, -2.0, -4.0, -5.0, -6.0},
+      {-3.0, -0.0, -1.0, 0.0, -2.0, -4.0, -5.0, -6.0},
+      {none, -inf, 1.0, nan, 9.0, largestFloat, 2.0, inf, 8.0, none},
+      {nan, nan, nan, nan, 1.5},
+  };
+  for (const std::vector<double>& values : cases) {
+    SCOPED_TRACE(values.size());
+    double low = std::numeric_limits<double>::max();
+    double high = -std::numeric_limits<double>::max();
+    for (double x : values) {
+      if (!(x < std::numeric_limits<double>::max()) || x == largestFloat) continue;
+      low = std::min(low, x);
+      high = std::max(high, x);
+    }
+    Item item(kMeasTime, 16);
+    auto buffer = item.Make();
+    auto& time = As<m7100::DataBufferTime>(*buffer);
+    std::copy(values.begin(), values.end(), time.GetSamples());
+    MeasHeader header;
+    header.itemId = kItemId;
+    header.valueCount = static_cast<std::uint32_t>(values.size());
+    buffer->NewData(header, false, false);
+    buffer->PostRead();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(time.GetMinimum()), std::bit_cast<std::uint64_t>(low));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(time.GetMaximum()), std::bit_cast<std::uint64_t>(high));
   }
 }
 

@@ -75,6 +75,32 @@ TYPED_TEST(SampleRingTest, OneMoreThanCapacityOverwritesTheFirstEntry) {
   EXPECT_EQ(ring.Position(), 0u);
 }
 
+// A run pushed in one call leaves what as many single pushes leave: entries, position and fullness, across the
+// ring's end and more than once around it.
+TYPED_TEST(SampleRingTest, ARunPushedAtOnceEqualsItsSinglePushes) {
+  struct Case {
+    int before, run;
+  };
+  for (const Case& c : {Case{0, 0}, Case{0, 3}, Case{2, 2}, Case{2, 3}, Case{3, 9}, Case{5, 1}, Case{0, 5}}) {
+    SCOPED_TRACE(testing::Message() << c.before << " then " << c.run);
+    TypeParam single;
+    TypeParam run;
+    ASSERT_TRUE(single.Init(5));
+    ASSERT_TRUE(run.Init(5));
+    for (TypeParam* ring : {&single, &run}) {  // every entry defined, the ring empty again
+      this->Fill(*ring, 50, 5);
+      ring->Reset();
+    }
+    this->Fill(single, 0, c.before);
+    this->Fill(run, 0, c.before);
+    this->Fill(single, 100, c.run);
+    run.PushEach(static_cast<std::uint32_t>(c.run), [](std::uint32_t k) { return TestFixture::E(100 + static_cast<int>(k)); });
+    EXPECT_EQ(run.Position(), single.Position());
+    EXPECT_EQ(run.IsFull(), single.IsFull());
+    EXPECT_EQ(this->Keys(run, 5), this->Keys(single, 5));
+  }
+}
+
 TYPED_TEST(SampleRingTest, CopyInOrderTakesTheOldestFirst) {
   struct Case {
     int sourcePosition;

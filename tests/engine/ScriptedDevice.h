@@ -104,6 +104,16 @@ class ScriptedDevice : public ModulDevice {
   bool abortSourceFinished = true;
   // Called before each data block with its number (from 0).
   std::function<void(int)> beforeBlock;
+  // The arrays of one block, each of blockLength entries.
+  struct BlockArrays {
+    std::vector<double>* channels;  // kBoardAcChannels of them
+    std::vector<std::uint8_t>& triggerMarks;
+    std::vector<std::uint8_t>& tachoMarks;
+    std::vector<double>& speeds;
+  };
+  // When set, fills every block in place of the sine, given the stream position of its first sample; the block
+  // then carries tacho marks and speeds too.
+  std::function<void(std::int64_t, BlockArrays&)> signal;
   std::atomic<bool> running{false};
   std::atomic<bool> alive{false};
   std::atomic<bool> restart{false};
@@ -125,6 +135,14 @@ class ScriptedDevice : public ModulDevice {
         samples_[c][i] = amplitude * std::sin(2.0 * 3.14159265358979323846 * frequency * t);
       }
       block_.channels[c] = acPresent[c] ? samples_[c].data() : nullptr;
+    }
+    if (signal) {
+      tacho_.assign(n, 0);
+      speeds_.assign(n, speed);
+      BlockArrays arrays{samples_, marks_, tacho_, speeds_};
+      signal(sample_, arrays);
+      block_.secondMarks = tacho_.data();
+      block_.values = speeds_.data();
     }
     sample_ += blockLength;
     block_.sampleRate = rate;
@@ -175,6 +193,8 @@ class ScriptedDevice : public ModulDevice {
   BoardBlockRecord block_;
   std::vector<double> samples_[kBoardAcChannels];
   std::vector<std::uint8_t> marks_;
+  std::vector<std::uint8_t> tacho_;
+  std::vector<double> speeds_;
   std::int64_t sample_ = 0;
   std::thread loop_;
 };

@@ -49,6 +49,29 @@ void WidebandStats::AddSample(double x) {
   ++count_;
 }
 
+void WidebandStats::AddSamples(const double* x, std::uint32_t count, std::uint32_t step) {
+  double minimum = minimum_;
+  double maximum = maximum_;
+  double sumSquares = sumSquares_;
+  double sumFourth = sumFourth_;
+  double sumAbs = sumAbs_;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const double value = x[static_cast<std::size_t>(k) * step];
+    minimum = std::min(minimum, value);
+    maximum = std::max(maximum, value);
+    const double square = value * value;
+    sumSquares += square;
+    sumFourth += square * square;
+    sumAbs += std::fabs(value);
+  }
+  minimum_ = minimum;
+  maximum_ = maximum;
+  sumSquares_ = sumSquares;
+  sumFourth_ = sumFourth;
+  sumAbs_ = sumAbs;
+  count_ += count;
+}
+
 void WidebandStats::AddBlock(double* block, int n) {
   Reset();
   if (!block || n <= 0) return;

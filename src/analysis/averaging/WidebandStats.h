@@ -13,6 +13,8 @@ class WidebandStats {
   void Init(float sampleRate, float frequency, int periods = 0);
   void Reset();
   void AddSample(double x);
+  // count samples x[0], x[step], ... as count calls of AddSample, in the same order (the same sums).
+  void AddSamples(const double* x, std::uint32_t count, std::uint32_t step);
   // Replaces the state by the block's; the block is overwritten (|x|, then powers).
   void AddBlock(double* block, int n);
 

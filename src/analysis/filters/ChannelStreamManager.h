@@ -5,6 +5,7 @@
 // Equal requests share everything, so every filter runs once per block. The speed checks of the board are kept
 // across measurements: a new set-up restarts them.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -69,6 +70,14 @@ class ChannelStreamManager {
     for (const auto& counter : blockCounters) counter->Update();
     return block && sampleIndex < block->sampleCount;
   }
+  // count calls of AdvanceSample in one step; the same result.
+  bool AdvanceSamples(int count) {
+    sampleIndex += count;
+    for (const auto& counter : blockCounters) counter->Advance(static_cast<std::uint32_t>(count));
+    return block && sampleIndex < block->sampleCount;
+  }
+  // The positions left in the block from the present one (included).
+  int PositionsLeft() const { return block ? std::max(block->sampleCount - sampleIndex, 0) : 0; }
   CString DescribeStage(const FilterStage& stage) const;
 
   // Set by the module: a new trigger for every average of a triggered measurement, and the description of

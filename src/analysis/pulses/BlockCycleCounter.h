@@ -19,6 +19,15 @@ class BlockCycleCounter {
       flag = false;
     }
   }
+  // The state after count calls of Update, in one step.
+  void Advance(std::uint32_t count);
+  // The positions from the present one (included) at which the counter flags, over the next positions.
+  std::uint32_t FlagsOver(std::uint32_t positions) const;
+  // The positions from the present one up to and including the one of the n-th flag (n from 1).
+  std::uint32_t PositionsThrough(std::uint32_t n) const;
+  // The total at the n-th flag from the present position (n from 1).
+  std::uint32_t TotalAt(std::uint32_t n) const { return total + (n - (flag ? 1u : 0u)) * denominator_; }
+  std::uint32_t Denominator() const { return denominator_; }
 
   bool flag = true;
   std::uint32_t count = 0;

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr double kLargestDouble = std::numeric_limits<double>::max();
-constexpr double kLargestFloat = static_cast<double>(std::numeric_limits<float>::max());
 
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kTwoSqrt2 = 2.8284271247461903;
@@ -34,8 +33,6 @@ int DetectionIndex(int code) {
 namespace m7100 {
 
 void SetUndefined(double& x) { x = kLargestDouble; }
-
-bool IsDefined(double x) { return x < kLargestDouble && x != kLargestFloat; }
 
 bool IsPositiveValue(double x) { return IsDefined(x) && x > 0.0; }
 

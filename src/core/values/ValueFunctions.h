@@ -25,7 +25,10 @@ inline bool IsUndefined(double x) {
   const auto bits = std::bit_cast<std::uint64_t>(x);
   return (bits == kLargestDouble) | (bits == kInfinity) | (bits == kLargestFloat);
 }
-bool IsDefined(double x);
+// Inline: the range of every published record tests each of its values.
+inline bool IsDefined(double x) {
+  return x < std::numeric_limits<double>::max() && x != static_cast<double>(std::numeric_limits<float>::max());
+}
 bool IsPositiveValue(double x);
 
 // Degrees from -360 to 360.
