@@ -156,7 +156,9 @@ TEST(BalReportPieces, ArgumentsHexAndMarkedBlocks) {
   for (const Case& c : cases) {
     int a = 0, b = 0;
     EXPECT_EQ(ParseOneArg(c.name, a), c.one) << c.name;
-    if (c.one) EXPECT_EQ(a, c.first) << c.name;
+    if (c.one) {
+      EXPECT_EQ(a, c.first) << c.name;
+    }
     EXPECT_EQ(ParseTwoArgs(c.name, a, b), c.two) << c.name;
   }
   EXPECT_EQ(BalReport::WriteHex(std::string("\x00\x0f\xf0\xff", 4)), "000ff0ff");
