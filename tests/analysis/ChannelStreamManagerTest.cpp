@@ -7,33 +7,13 @@
 #include <vector>
 
 #include "FilterTestHelpers.h"
+#include "StreamManagerTestHelpers.h"
 #include "analysis/filters/ChannelStreamManager.h"
 #include "analysis/filters/FilterTables.h"
 
 namespace {
 
-// A board block record over arrays of its own.
-struct Board {
-  Board(int rate, int count) {
-    record.sampleRate = rate;
-    record.sampleCount = count;
-    for (auto& c : channels) c.assign(static_cast<std::size_t>(count), 0.0);
-    trigger.assign(static_cast<std::size_t>(count), 0);
-    second.assign(static_cast<std::size_t>(count), 0);
-    values.assign(static_cast<std::size_t>(count), 0.0);
-    for (int c = 0; c < kBoardAcChannels; ++c) record.channels[c] = channels[c].data();
-    record.triggerMarks = trigger.data();
-    record.secondMarks = second.data();
-    record.values = values.data();
-    record.dcValues = dc;
-  }
-  BoardBlockRecord record;
-  std::vector<double> channels[kBoardAcChannels];
-  std::vector<std::uint8_t> trigger;
-  std::vector<std::uint8_t> second;
-  std::vector<double> values;
-  double dc[kBoardDcChannels] = {0.5, 1.5, 2.5, 3.5};
-};
+using Board = pm::test::BoardArrays;
 
 FilterRequest Request(int channel, int rate) {
   FilterRequest request;
@@ -350,25 +330,8 @@ TEST(StreamPair, MatchesItsStagesAndItsConnectorsMarks) {
 
 namespace {
 
-// Every biquad stage output of a manager's channel trees, channel by channel in tree order.
-std::vector<const IirStage*> BiquadStages(const ChannelStreamManager& manager) {
-  std::vector<const IirStage*> stages;
-  for (const auto& cache : manager.channelInputs) {
-    for (const auto& s : cache->highPassStages) stages.push_back(s.get());
-    for (const auto& s : cache->lowPassStages) stages.push_back(s.get());
-  }
-  return stages;
-}
-
-// The block through each channel's tree alone, every stage by its own Process.
-void ProcessStageByStage(ChannelStreamManager& manager) {
-  for (const auto& cache : manager.channelInputs) {
-    cache->decimators.ProcessAll();
-    for (const auto& chain : cache->interpolatorChains) chain->ProcessAll();
-    for (const auto& s : cache->highPassStages) s->Process();
-    for (const auto& s : cache->lowPassStages) s->Process();
-  }
-}
+using pm::test::BiquadStages;
+using pm::test::ProcessStageByStage;
 
 void FillBlock(Board& board, int block) {
   for (int c = 0; c < kBoardAcChannels; ++c)
@@ -442,16 +405,7 @@ TEST_F(StreamManager, DecimatorsStayWithinTheBoundOfTheSumsInTapOrder) {
   int checked = 0;
   auto check = [&checked](const std::vector<double>& x, std::size_t from, const double* taps, int count,
                           int factor, const double* got, int outputs) {
-    for (int i = 0; i < outputs; ++i) {
-      double sum = 0.0, magnitude = 0.0;
-      const std::size_t start = from + static_cast<std::size_t>(i) * factor;
-      for (int k = 0; k < count; ++k) {
-        sum += taps[count - 1 - k] * x[start + k];
-        magnitude += std::fabs(taps[count - 1 - k] * x[start + k]);
-      }
-      ASSERT_LE(std::fabs(got[i] - sum), 1e-12 * magnitude) << "output " << i;
-      ++checked;
-    }
+    checked += pm::test::ExpectWithinTapOrderBound(x, from, taps, count, factor, got, outputs);
   };
   for (int block = 0; block < 3; ++block) {
     FillBlock(board, block);

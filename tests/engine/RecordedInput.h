@@ -1,0 +1,88 @@
+#pragma once
+// A recording made by the recorder project's own writer and read back as a replay delivers it: four AC
+// channels, each two tones and a little noise of its own, through the record player, the record source and
+// the frame decoder.
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/filters/BoardBlockRecord.h"
+#include "boards/BoardTestHelpers.h"
+#include "boards/FrameDecoder.h"
+#include "boards/Instrument.h"
+#include "boards/RecordPlayer.h"
+#include "boards/SignalSourceRec.h"
+#include "projects/ProjectRecorder.h"
+
+namespace pm::test {
+
+// One code step of a 24-bit sample in mV.
+inline constexpr double kRecordedCodeStep = 6900.0 / 4194304.0;
+
+// The decoded samples of each channel, frames × 8192 of them; empty when any step fails.
+inline std::vector<std::vector<double>> MakeRecordedChannels(const std::wstring& folder, int rate, int frames) {
+  constexpr int kFrame = 8192;
+  std::vector<std::vector<double>> channels(kBoardAcChannels);
+  const std::wstring name = L"Rec";
+  if (CreateRecorderProject(folder, name) != m7100::NoError) return {};
+  {
+    m7100::ProjectRecorder project;
+    if (project.Open(folder, name) != m7100::NoError) return {};
+    RecordingSetup setup = MakeStream(0xF, rate);
+    setup.channels.dcOn[0] = 1;
+    setup.channels.tachoOn = 1;
+    if (project.StartRecording(setup, FILETIME{}, 60) != m7100::NoError) return {};
+    const int groupBytes = setup.GroupBytes();
+    const double pi = std::acos(-1.0);
+    std::uint32_t noise = 12345;
+    for (int b = 0; b < frames; ++b) {
+      std::vector<BYTE> frame = MakeFrame(setup, static_cast<BYTE>(b));
+      for (int g = 0; g < kFrame / 8; ++g) {
+        for (int k = 0; k < 8; ++k) {
+          const double t = static_cast<double>(b * kFrame + g * 8 + k) / rate;
+          for (int c = 0; c < kBoardAcChannels; ++c) {
+            noise = noise * 1664525u + 1013904223u;
+            const double mv = 200.0 * std::cos(2.0 * pi * (23.0 + 11.0 * c) * t) +
+                              60.0 * std::sin(2.0 * pi * (1210.0 + 97.0 * c) * t) +
+                              5.0 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5);
+            PutSample(frame.data() + g * groupBytes + k * 3 * kBoardAcChannels + 3 * c,
+                      static_cast<std::int32_t>(std::lround(mv / kRecordedCodeStep)));
+          }
+        }
+      }
+      SealHead(frame.data() + setup.GroupsBytes());
+      if (!project.WriteData(frame.data(), static_cast<std::uint32_t>(frame.size()))) return {};
+    }
+    project.Finish(RecorderTail());
+  }
+  BoardConfig config;
+  config.status.Init(0);
+  auto player = std::make_shared<RecordPlayer>();
+  if (!player->OpenRecord(folder, name)) return {};
+  config.SetRecSource(player);
+  SignalSourceRec source;
+  ChannelSetup use;
+  use.sampleRate = rate;
+  for (int c = 0; c < kBoardAcChannels; ++c) use.acOn[c] = 1;
+  if (!source.AttachBoard(&config) || !source.SetChannels(use) || !source.Connect() || !source.Setup()) return {};
+  FrameDecoder decoder;
+  if (!decoder.Setup(source.GetHeader(), source.QueryRecordFlag(), false, false) || !source.StartTransfer(0)) return {};
+  BYTE* block = nullptr;
+  std::uint32_t length = 0;
+  while (source.GetBlock(block, length)) {
+    decoder.Decode(block);
+    for (int c = 0; c < kBoardAcChannels; ++c) {
+      const double* x = decoder.GetSamples(c);
+      if (x == nullptr) return {};
+      channels[c].insert(channels[c].end(), x, x + decoder.GetBlockLength());
+    }
+  }
+  source.StopTransfer();
+  source.Disconnect();
+  return channels;
+}
+
+}  // namespace pm::test
