@@ -38,6 +38,7 @@ struct WindowNode {
   DWORD exStyle = 0;
   UINT id = 0;
   CString text;
+  CString className;                    // as given to Create / CreateEx
   HFONT font = nullptr;                 // by handle: the caller may delete its CFont
   UpdateRegion update;                  // client coordinates; empty = nothing to paint
   bool erase = false;

@@ -179,6 +179,9 @@ BOOL IsWindow(HWND hwnd);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+// The class name given at creation, truncated to maxCount - 1 characters; its length, 0 for
+// an invalid window (ERROR_INVALID_WINDOW_HANDLE) or a buffer of no room.
+int GetClassName(HWND hwnd, wchar_t* className, int maxCount);
 // The calling thread's focus window, capture window, and ReleaseCapture.
 HWND GetFocus();
 HWND GetCapture();
@@ -207,7 +210,8 @@ class CWnd {
   static const CWnd wndNoTopMost;
 
   // ---- Creation and destruction ----
-  // className is not used (every window is of the program's own classes). A child needs a
+  // className is kept for GetClassName (every window behaves as the program's own class, an
+  // "Edit" included); null keeps an empty one. A child needs a
   // parent window that exists; WM_CREATE, then WM_SIZE and WM_MOVE are sent before it returns.
   // OnCreate returning -1 destroys the window and Create returns FALSE.
   virtual BOOL Create(const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect,
@@ -405,8 +409,8 @@ class CWnd {
 
  private:
   friend struct pm::WindowNode;
-  BOOL CreateWindowState(DWORD exStyle, const wchar_t* windowName, DWORD style, const RECT& rect, CWnd* parent,
-                         UINT id, void* param);
+  BOOL CreateWindowState(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
+                         const RECT& rect, CWnd* parent, UINT id, void* param);
   void DestroyState();
 
   std::unique_ptr<pm::WindowNode> node_;
