@@ -4,6 +4,8 @@
 // (post from any thread, send, get, peek, translate, dispatch, the keyboard state).
 // Messages go through the queue of the thread that created the target window (MessageQueue.h).
 
+#include <functional>
+
 #include "platform/base/WinTypes.h"
 
 // A window handle is an opaque id; ids are never reused, so a handle of a destroyed window
@@ -315,6 +317,15 @@ using LPINPUT = INPUT*;
 // user-interface thread (the thread of the main window) as a key message. Returns the number of
 // events injected; mouse events are not injected.
 UINT SendInput(UINT count, const INPUT* inputs, int size);
+
+namespace pm {
+// The keyboard's three lock lamps: called on the user-interface thread with the toggle states
+// of Num Lock, Caps Lock and Scroll Lock each time a key press changes one of them (a device
+// that reads the lamps, such as the instrument's keypad controller, sees every change). An
+// empty function removes the listener.
+using LockLampListener = std::function<void(bool numLock, bool capsLock, bool scrollLock)>;
+void SetLockLampListener(LockLampListener listener);
+}  // namespace pm
 
 // ---- Touch ----------------------------------------------------------------------------------
 // Touch arrives as mouse messages here; registering only checks the handle.
