@@ -1,24 +1,19 @@
 #pragma once
-// The scene of the dialog tests: a main window of the interface style laid out for a
-// 1280 x 1024 screen, the theme filled for it, the catalogue texts bound, and a page
-// window over the page area that counts the keys it sees. Screenshots go into the build
-// folder's screens/dialog-base/.
+// The scene of the dialog tests: the key test world of one interface style on a 1280 x 1024
+// screen (options, skin, layout, theme, the soft-key bar or the function buttons), a main
+// window that takes the instrument keypad's keys (F13 to F24) in PreTranslateMessage, and a
+// page over the page area that counts the keys and characters reaching it. Screenshots go
+// into the build folder's screens/dialog-base/.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "controls/Skin.h"
-#include "controls/Theme.h"
-#include "controls/layout/AppearanceSetup.h"
-#include "controls/layout/MainLayout.h"
-#include "platform/ui/ImageFile.h"
+#include "controls/KeyStyleFixture.h"
 #include "platform/ui/UiHarness.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndDc.h"
-#include "settings/InstrumentGlobals.h"
-#include "settings/TextCatalogue.h"
 
 namespace pm::test {
 
@@ -29,7 +24,7 @@ class CountingWnd : public CWnd {
   ~CountingWnd() override { DestroyWindow(); }
   int keys = 0;
   int chars = 0;
-  int keypadKeys = 0;  // F13 to F24 seen by PreTranslateMessage
+  int keypadKeys = 0;  // F13 to F24 taken in PreTranslateMessage
 
   BOOL PreTranslateMessage(MSG* msg) override {
     if (msg->message == WM_KEYDOWN && msg->wParam >= VK_F13 && msg->wParam <= VK_F24) {
@@ -59,50 +54,44 @@ class DialogScene : public ::testing::Test {
   static constexpr int kWidth = 1280;
   static constexpr int kHeight = 1024;
 
-  explicit DialogScene(int style = 2) : style_(style) {}
+  explicit DialogScene(int style = 2) : style_(style), scope_(style, kWidth, kHeight, ProgramSkinFolder()) {}
 
   void SetUp() override {
-    g_TextCatalogue.RegisterAll();
-    GetInstrumentGlobals().interfaceStyle = style_;
-    GetInstrumentGlobals().virtualUseWindow = false;
-    MainLayout& layout = GetMainLayout();
-    layout = MainLayout();
-    layout.Init(style_, false);
-    MainLayout::ScreenMetrics screen;
-    screen.screenWidth = screen.virtualWidth = kWidth;
-    screen.screenHeight = screen.virtualHeight = kHeight;
-    layout.Arrange(screen);
-    ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, kWidth, kHeight), nullptr, 0));
+    const MainLayout& layout = GetMainLayout();
+    ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, layout.width, layout.height),
+                              nullptr, 0));
     pm::SetMainWindow(&main);
-    InitGuiTheme();
     ASSERT_TRUE(page.Create(nullptr, L"page", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(PageArea), &main, 5));
     page.SetFocus();
+    MakeKeys(style_, main);
     ui.RunUntilIdle();
   }
 
   void TearDown() override {
+    UndoKeys();
     page.DestroyWindow();
     main.DestroyWindow();
     pm::SetMainWindow(nullptr);
-    GetInstrumentGlobals() = savedGlobals_;
-    GetMainLayout() = savedLayout_;
-    ReleaseTheme();
   }
 
   // Saves the main window's picture as screens/dialog-base/<name>.png.
   void Screenshot(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "dialog-base";
     std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / (name + ".png");
-    EXPECT_TRUE(ui.SaveWindowPng(main, file.wstring())) << name;
+    EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
   }
 
   int style_;
-  InstrumentGlobals savedGlobals_ = GetInstrumentGlobals();
-  MainLayout savedLayout_ = GetMainLayout();
+  KeyStyleScope scope_;
   pm::UiHarness ui{kWidth, kHeight};
-  CountingWnd main{RGB(90, 90, 90)};
+  CountingWnd main{RGB(40, 40, 40)};
   CountingWnd page{RGB(236, 233, 216)};
+};
+
+// The same scene in the classic style (function buttons).
+class ButtonDialogScene : public DialogScene {
+ protected:
+  ButtonDialogScene() : DialogScene(0) {}
 };
 
 }  // namespace pm::test
