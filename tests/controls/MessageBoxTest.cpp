@@ -316,3 +316,38 @@ TEST_F(SoftKeyShots, EveryBoxKind) { BoxScreenshots(*this, ui, "soft-keys"); }
 TEST_F(ButtonShots, EveryBoxKind) { BoxScreenshots(*this, ui, "buttons"); }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoftKeyBox, OverLongEmptyAndPagelessBoxesStayUsable) {
+  const CRect area(PageArea);
+  CString longCaption;
+  for (int i = 0; i < 40; ++i) longCaption += L"Bearing ";
+  longCaption += CString(L'W', 200);  // one word wider than the page
+  struct Case {
+    CString caption;
+    CString text;
+  };
+  for (const Case& c : {Case{longCaption, CString(L'M', 300)}, Case{L"", L""}}) {
+    CMsgDlg box(c.caption, CMsgDlg::kOk, 0, c.text);
+    CRect rect, captionRect;
+    ui.ScriptCall([&] {
+      rect = GetWindowRectOf(&box);
+      captionRect = GetWindowRectOf(&box.CaptionLabel());
+    });
+    ui.ScriptKey(VK_ESCAPE);
+    EXPECT_EQ(MyDialog::DoModal(box), 0x20);
+    EXPECT_LE(rect.Width(), area.Width());
+    EXPECT_GE(rect.left, area.left);
+    EXPECT_LE(captionRect.right, rect.Width());
+  }
+
+  const RECT saved = PageArea;
+  PageArea = RECT{};
+  CMsgDlg nowhere(L"No page", CMsgDlg::kYes | CMsgDlg::kNo, 0, L"text");
+  ui.ScriptKey(VK_F3);
+  EXPECT_EQ(MyDialog::DoModal(nowhere), 4);
+  PageArea = saved;
+}
+
+}  // namespace

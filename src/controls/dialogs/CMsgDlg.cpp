@@ -18,8 +18,10 @@ enum class Pic { kNone, kStart, kStop };
 // Answers whose label the caller gives.
 enum class Own { kNone, kRewrite, kExtraA, kExtraB, kExtraC };
 
+}  // namespace
+
 // One answer: its bit, its label, its soft key and its function button with picture.
-struct AnswerRow {
+struct CMsgDlg::AnswerRow {
   int bit;
   const CString* label;
   Own own;
@@ -27,6 +29,8 @@ struct AnswerRow {
   int button;
   Pic picture;
 };
+
+namespace {
 
 MemBitmap* PictureOf(Pic pic) {
   switch (pic) {
@@ -41,7 +45,7 @@ constexpr int kSoftEnter = 15;
 constexpr int kSoftHome = 18;
 
 // In the order the rows are processed: a later answer on the same key wins.
-const AnswerRow kRows[] = {
+const CMsgDlg::AnswerRow kRows[] = {
     {CMsgDlg::kOk, &g_TextsButtons.Ok, Own::kNone, 0, 12, Pic::kStart},
     {CMsgDlg::kContinue, &g_TextsButtons.Continue, Own::kNone, 0, 12, Pic::kStart},
     {CMsgDlg::kYes, &g_TextsButtons.Yes, Own::kNone, 0, 12, Pic::kStart},
@@ -68,8 +72,7 @@ const AnswerRow kRows[] = {
 }  // namespace
 
 // The label of a row: the caller's where it gives one, else the catalogue's.
-const CString* CMsgDlg::LabelOf(const void* rowPtr) const {
-  const AnswerRow& row = *static_cast<const AnswerRow*>(rowPtr);
+const CString* CMsgDlg::LabelOf(const AnswerRow& row) const {
   switch (row.own) {
     case Own::kRewrite: return rewriteLabel_ ? rewriteLabel_ : row.label;
     case Own::kExtraA: return extraA_;
@@ -129,7 +132,7 @@ bool CMsgDlg::AddKeyAnswer(UINT code, int bit) {
 }
 
 void CMsgDlg::SetSoftKeys() {
-  for (const AnswerRow& row : kRows) AddSoftKeyButton(row.softKey, LabelOf(&row), row.bit, nullptr);
+  for (const AnswerRow& row : kRows) AddSoftKeyButton(row.softKey, LabelOf(row), row.bit, nullptr);
   SoftKeyBar& bar = GetSoftKeyBar();
   auto answerOf = [this](UINT code) {
     const auto it = answerMap_.find(code);
@@ -148,7 +151,7 @@ void CMsgDlg::SetSoftKeys() {
 
 void CMsgDlg::SetPanelButtons() {
   GetKeyboardPanel().Reset(1);
-  for (const AnswerRow& row : kRows) AddPanelButton(row.button, PictureOf(row.picture), LabelOf(&row), row.bit);
+  for (const AnswerRow& row : kRows) AddPanelButton(row.button, PictureOf(row.picture), LabelOf(row), row.bit);
 }
 
 void CMsgDlg::Layout() {

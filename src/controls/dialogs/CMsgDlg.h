@@ -38,6 +38,9 @@ class CMsgDlg : public MyDialog {
   static constexpr int kExtraC = 0x100000;
   static constexpr int kCancelF4 = 0x200000;
 
+  // One row of the answer table: bit, label, soft key, function button and picture.
+  struct AnswerRow;
+
   CMsgDlg();
   CMsgDlg(const CString& caption, int answers, int top, const CString& text);
   ~CMsgDlg() override;
@@ -71,7 +74,7 @@ class CMsgDlg : public MyDialog {
   MyStaticDisplay& TextLabel() { return textLabel_; }
 
  private:
-  const CString* LabelOf(const void* row) const;
+  const CString* LabelOf(const AnswerRow& row) const;
   void SetSoftKeys();
   void SetPanelButtons();
   void Layout();
