@@ -16,7 +16,7 @@ struct Scope::State {
 
 bool SoftKeyMode() { return ::SoftKeyMode; }
 
-Scope::Scope() : state_(new State) {
+Scope::Scope() : state_(std::make_unique<State>()) {
   ShowButtonLabels(false);
   state_->switcher.Enter();
   if (::SoftKeyMode) {
@@ -29,7 +29,6 @@ Scope::~Scope() {
   state_->switcher.Restore();
   if (CWnd* owner = Owner()) owner->UpdateWindow();
   if (state_->pushed) GetSoftKeyBar().PopLayerSet();
-  delete state_;
 }
 
 CWnd* Owner() {

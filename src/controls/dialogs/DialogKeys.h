@@ -2,6 +2,8 @@
 // What an instrument dialog needs of the keys while it runs: the soft-key bar in soft-key
 // mode, the function button panel otherwise. One place joins the dialogs to the two.
 
+#include <memory>
+
 #include "platform/base/WinTypes.h"
 #include "platform/ui/Messages.h"
 
@@ -11,8 +13,9 @@ namespace DialogKeys {
 
 // The soft-key bar is in use (else the function buttons).
 bool SoftKeyMode();
-// The page's keys are saved for a dialog: labels hidden, the keyboard panel in front, in
-// soft-key mode the bar's set pushed (every key disabled). Leave undoes it.
+// The page's keys saved for a dialog's run: labels hidden, the keyboard panel in front, in
+// soft-key mode the bar's set pushed (every key disabled). The end of the scope gives them
+// back and repaints the owner.
 class Scope {
  public:
   Scope();
@@ -22,7 +25,7 @@ class Scope {
 
  private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 // The window a dialog is made a child of: the parent of the function buttons, else the
 // main window.
