@@ -118,6 +118,16 @@ TEST(GdiplusDrawing, RoundRectRadiusZeroIsPlainAndTooLargeIsClampedAndNullDcIsIg
   DrawRoundRect(nullptr, RECT{0, 0, 10, 10}, kInk, 3, 1);
 }
 
+TEST(GdiplusDrawing, DashedLinesRepeatFourOnFourOff) {
+  MemCanvas canvas(60, 10);
+  DrawDashedLine(&canvas.dc, kInk, 255, 1.0f, POINT{0, 5}, POINT{60, 5});
+  for (int x : {1, 2, 9, 10, 17}) EXPECT_FALSE(canvas.White(x, 5)) << x;
+  for (int x : {5, 6, 13, 14, 21}) EXPECT_TRUE(canvas.White(x, 5)) << x;
+  MemCanvas solid(60, 10);
+  DrawLineGdiplus(&solid.dc, kInk, 255, 1.0f, POINT{0, 5}, POINT{60, 5});
+  for (int x : {5, 6, 13, 14, 21}) EXPECT_FALSE(solid.White(x, 5)) << x;
+}
+
 TEST(GdiplusDrawing, PenColourAndClipBoxFill) {
   MemCanvas canvas(30, 30);
   CPen pen(PS_SOLID, 2, RGB(1, 2, 3));

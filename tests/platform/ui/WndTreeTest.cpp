@@ -440,3 +440,40 @@ TEST_F(WndTree, RegisteredHandlersTakeApplicationMessagesBeforeTheVirtualOnes) {
   wnd.SetMessageHandler(WM_APP + 5, nullptr);
   EXPECT_EQ(wnd.SendMessage(WM_APP + 5, 21, 3), 0) << "removed: the default answers";
 }
+
+#include "platform/base/SystemVersion.h"
+#include "platform/ui/Menu.h"
+
+namespace {
+
+TEST_F(WndTree, ClassNamesAndTheSystemMenusCloseItem) {
+  ProbeWnd edit{"edit", &log};
+  ASSERT_TRUE(edit.Create(L"Edit", L"", WS_CHILD, CRect(0, 0, 10, 10), &top, 3));
+  wchar_t name[16] = {};
+  EXPECT_EQ(GetClassName(edit, name, 16), 4);
+  EXPECT_STREQ(name, L"Edit");
+  EXPECT_EQ(GetClassName(edit, name, 3), 2);  // truncated to the buffer
+  EXPECT_STREQ(name, L"Ed");
+  EXPECT_EQ(GetClassName(top, name, 16), 0);  // made without one
+  SetLastError(0);
+  EXPECT_EQ(GetClassName(nullptr, name, 16), 0);
+  EXPECT_EQ(GetLastError(), 1400u);
+
+  CMenu* menu = top.GetSystemMenu(FALSE);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(pm::IsCloseGreyed(&top));
+  EXPECT_EQ(menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+  EXPECT_TRUE(pm::IsCloseGreyed(&top));
+  EXPECT_EQ(top.GetSystemMenu(FALSE), menu);  // kept with the window
+  EXPECT_EQ(menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+  EXPECT_EQ(menu->EnableMenuItem(0x1234, MF_BYCOMMAND | MF_GRAYED), static_cast<UINT>(-1));
+  menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_EQ(top.GetSystemMenu(TRUE), nullptr);  // revert: all enabled again
+  EXPECT_FALSE(pm::IsCloseGreyed(&top));
+
+  const DWORD version = GetVersion();
+  EXPECT_EQ(version & 0xFF, 6u);
+  EXPECT_EQ((version >> 8) & 0xFF, 2u);
+}
+
+}  // namespace
