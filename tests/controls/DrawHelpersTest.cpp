@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "controls/MemCanvas.h"
@@ -126,6 +127,56 @@ TEST(GdiplusDrawing, DashedLinesRepeatFourOnFourOff) {
   MemCanvas solid(60, 10);
   DrawLineGdiplus(&solid.dc, kInk, 255, 1.0f, POINT{0, 5}, POINT{60, 5});
   for (int x : {5, 6, 13, 14, 21}) EXPECT_FALSE(solid.White(x, 5)) << x;
+}
+
+TEST(GdiplusDrawing, ShapesLandWhereTheyAreAsked) {
+  struct Case {
+    const char* name;
+    std::function<void(CDC*)> draw;
+    RECT inked;  // some pixel here is drawn
+    RECT clean;  // nothing here is drawn
+  };
+  const Case cases[] = {
+      {"circle outline", [](CDC* dc) { DrawCircleOutline(dc, kInk, 1, POINT{50, 50}, 20, false); },
+       RECT{69, 48, 72, 53}, RECT{40, 40, 60, 60}},
+      {"filled circle", [](CDC* dc) { FillCircleGdiplus(dc, kInk, 255, RECT{30, 30, 70, 70}); },
+       RECT{48, 48, 52, 52}, RECT{0, 0, 28, 100}},
+      {"arc: top right quarter", [](CDC* dc) { DrawArcGdiplus(dc, kInk, 2, RECT{20, 20, 80, 80}, 270, 90); },
+       RECT{70, 25, 80, 35}, RECT{0, 52, 100, 100}},
+      {"arrow line tip", [](CDC* dc) { DrawArrowLine(dc, kInk, 1, POINT{10, 50}, POINT{90, 50}, 3, 0); },
+       RECT{86, 49, 90, 52}, RECT{0, 0, 100, 45}},
+      {"check mark", [](CDC* dc) { DrawCheckMark(dc, RECT{20, 20, 60, 60}); },
+       RECT{38, 48, 43, 52}, RECT{20, 52, 60, 100}},
+      {"arc arrow", [](CDC* dc) {
+         CPen pen(PS_SOLID, 1, kInk);
+         CBrush brush(kInk);
+         dc->SelectObject(&pen);
+         dc->SelectObject(&brush);
+         EXPECT_TRUE(DrawArcArrow(dc->GetSafeHdc(), 50, 50, 30, 80, 50, 50, 20, 60, 10));
+         dc->SelectStockObject(BLACK_PEN);
+         dc->SelectStockObject(WHITE_BRUSH);
+       },
+       RECT{50, 12, 60, 22}, RECT{0, 55, 100, 100}},
+  };
+  for (const Case& c : cases) {
+    MemCanvas canvas(100, 100);
+    canvas.dc.SetTextColor(kInk);
+    c.draw(&canvas.dc);
+    EXPECT_TRUE(canvas.AnyDrawn(c.inked)) << c.name;
+    EXPECT_FALSE(canvas.AnyDrawn(c.clean)) << c.name;
+  }
+}
+
+TEST(TextPlacement, SecondTextStartsRightOfTheCentredFirst) {
+  MemCanvas canvas(300, 40);
+  canvas.dc.SetBkMode(TRANSPARENT);
+  DrawTwoPartText(&canvas.dc, RECT{0, 0, 300, 40}, L"WW", L"");
+  const int half = canvas.dc.GetTextExtent(L"WW").cx / 2;
+  EXPECT_TRUE(canvas.AnyDrawn(RECT{150 - half, 0, 150 + half, 40}));
+  EXPECT_FALSE(canvas.AnyDrawn(RECT{150 + half + 1, 0, 300, 40}));
+  DrawTwoPartText(&canvas.dc, RECT{0, 0, 300, 40}, L"WW", L"mm/s");
+  EXPECT_TRUE(canvas.AnyDrawn(RECT{150 + half + 1, 0, 300, 40}));
+  EXPECT_FALSE(canvas.AnyDrawn(RECT{0, 0, 150 - half - 1, 40}));
 }
 
 TEST(GdiplusDrawing, PenColourAndClipBoxFill) {

@@ -351,3 +351,26 @@ TEST_F(SoftKeyBox, OverLongEmptyAndPagelessBoxesStayUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ButtonBox, BrightnessOnTheFunctionButtons) {
+  MyDialogBrightness dialog;
+  const CString* enterText = nullptr;
+  bool upEnabled = false, downEnabled = false;
+  ui.ScriptCall([&] {
+    enterText = GetKeyboardPanel().GetEntry(12, 0).textRef;
+    upEnabled = GetKeyboardPanel().GetEntry(14, 0).enabled == 1;
+    downEnabled = GetKeyboardPanel().GetEntry(13, 0).enabled == 1;
+    Screenshot("brightness-buttons");
+  });
+  ui.ScriptKey(VK_UP);
+  ui.ScriptKey(VK_ESCAPE);
+  EXPECT_EQ(MyDialog::DoModal(dialog), 0);
+  EXPECT_EQ(enterText, &g_TextsButtons.Ok);
+  EXPECT_TRUE(upEnabled);
+  EXPECT_TRUE(downEnabled);
+  EXPECT_EQ(dialog.ValueLabel().GetStoredText(), L"100%");
+}
+
+}  // namespace
