@@ -13,7 +13,7 @@
 #include <string>
 
 #include "BenchTempFolder.h"
-#include "shell/AppearanceSetup.h"
+#include "controls/layout/AppearanceSetup.h"
 #include "controls/CWndDoubleBuffer.h"
 #include "controls/MyStaticDisplay.h"
 #include "controls/Theme.h"
@@ -24,7 +24,7 @@
 #include "platform/ui/WndDc.h"
 #include "settings/InstrumentGlobals.h"
 #include "shell/LayerWnd.h"
-#include "shell/MainLayout.h"
+#include "controls/layout/MainLayout.h"
 #include "controls/MemBitmap.h"
 #include "controls/Picture.h"
 #include "controls/SkinPicture.h"

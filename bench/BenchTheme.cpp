@@ -6,8 +6,8 @@
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "settings/InstrumentGlobals.h"
-#include "shell/AppearanceSetup.h"
-#include "shell/MainLayout.h"
+#include "controls/layout/AppearanceSetup.h"
+#include "controls/layout/MainLayout.h"
 
 namespace {
 

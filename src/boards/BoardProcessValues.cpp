@@ -7,7 +7,7 @@ namespace {
 std::atomic<bool> g_usbBusy{false};
 }
 
-namespace UsbManager {
+namespace KeypadBusy {
 bool IsBusy() { return g_usbBusy.load(); }
 void SetBusy(bool busy) { g_usbBusy.store(busy); }
-}  // namespace UsbManager
+}  // namespace KeypadBusy

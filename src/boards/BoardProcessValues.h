@@ -15,9 +15,9 @@ extern std::atomic<DWORD> LastWakeTick;
 // Whole seconds the initial blocks of a measurement last at least (used from 1 on).
 extern std::atomic<std::int32_t> MinInitSeconds;
 
-namespace UsbManager {
-// True while the keypad's command manager runs or queues a command; a board connect
+namespace KeypadBusy {
+// True while the keypad link sends or queues a command (the link publishes it); a board connect
 // waits while it is.
 bool IsBusy();
 void SetBusy(bool busy);
-}  // namespace UsbManager
+}  // namespace KeypadBusy

@@ -230,7 +230,7 @@ void KT9Device::WaitAfterError() {
 bool KT9Device::Connect() {
   const CString name = GetLogName();
   MainLog.WriteLog(Logger::kDefaultLevel, L"%s: connect begin", name);
-  while (UsbManager::IsBusy() && running_ != 0) {
+  while (KeypadBusy::IsBusy() && running_ != 0) {
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s: waiting for usb", name);
     WaitSteps(kUsbWaitSteps);
   }

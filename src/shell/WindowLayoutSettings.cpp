@@ -2,7 +2,7 @@
 
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
-#include "shell/MainLayout.h"
+#include "controls/layout/MainLayout.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "boards/Instrument.h"
 #include "settings/SettingsStoreFixture.h"
-#include "shell/MainLayout.h"
+#include "controls/layout/MainLayout.h"
 #include "shell/WindowLayoutSettings.h"
 
 namespace {

@@ -257,15 +257,15 @@ TEST_F(KT9DeviceTest, AnAbsentBoardIsTriedAgainEveryFiveSeconds) {
   EXPECT_EQ(board_.status.GetError(), 0);  // cleared after the set-up
 }
 
-TEST_F(KT9DeviceTest, TheConnectWaitsWhileTheUsbManagerIsBusy) {
-  UsbManager::SetBusy(true);
+TEST_F(KT9DeviceTest, TheConnectWaitsWhileTheKeypadLinkIsBusy) {
+  KeypadBusy::SetBusy(true);
   StopAfter(1);
   ASSERT_TRUE(device_.CreateSignalSource(&board_, false));
   device_.GetSource()->SetChannels(Plain());
   ASSERT_NE(device_.StartMeasLoop(), nullptr);
   while (CountLogged("Board_0: waiting for usb") < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(Soft().OpenCount(0), 0);
-  UsbManager::SetBusy(false);
+  KeypadBusy::SetBusy(false);
   ASSERT_TRUE(device_.WaitEnd());
   EXPECT_EQ(device_.finished, 1);
 }

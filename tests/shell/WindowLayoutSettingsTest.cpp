@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/SettingsStoreFixture.h"
-#include "shell/MainLayout.h"
+#include "controls/layout/MainLayout.h"
 
 namespace {
 

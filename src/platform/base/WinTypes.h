@@ -53,6 +53,14 @@ constexpr LONG MAKELONG(WORD lo, WORD hi) {
   return static_cast<LONG>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
 }
 
+// A globally unique identifier, as Windows lays it out.
+struct GUID {
+  std::uint32_t Data1 = 0;
+  std::uint16_t Data2 = 0;
+  std::uint16_t Data3 = 0;
+  std::uint8_t Data4[8] = {};
+};
+
 struct POINT {
   LONG x = 0;
   LONG y = 0;

@@ -82,6 +82,7 @@ void ApplyPen(cairo_t* cr, const Pen& pen) {
   cairo_set_line_join(cr, CairoJoin(pen.join()));
   std::vector<double> dashes;
   switch (pen.GetDashStyle()) {
+    case DashStyleCustom: dashes.assign(pen.dashPattern().begin(), pen.dashPattern().end()); break;
     case DashStyleDash: dashes = {3, 1}; break;
     case DashStyleDot: dashes = {1, 1}; break;
     case DashStyleDashDot: dashes = {3, 1, 1, 1}; break;
@@ -121,6 +122,64 @@ Status Pen::SetCustomEndCap(const CustomLineCap* cap) {
   if (arrow == nullptr) return InvalidParameter;
   endArrow_ = Arrow{true, arrow->GetHeight(), arrow->GetWidth(), arrow->IsFilled() != 0};
   endCap_ = LineCapCustom;
+  return Ok;
+}
+
+Status Pen::SetDashPattern(const REAL* dashArray, INT count) {
+  if (dashArray == nullptr || count <= 0) return InvalidParameter;
+  for (INT i = 0; i < count; ++i) {
+    if (!(dashArray[i] > 0)) return InvalidParameter;
+  }
+  dashPattern_.assign(dashArray, dashArray + count);
+  dash_ = DashStyleCustom;
+  return Ok;
+}
+
+Status GraphicsPath::AddLine(INT x1, INT y1, INT x2, INT y2) {
+  return AddLine(static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2), static_cast<REAL>(y2));
+}
+
+Status GraphicsPath::AddLine(REAL x1, REAL y1, REAL x2, REAL y2) {
+  Segment s;
+  s.newFigure = !figureOpen_;
+  s.x = x1;
+  s.y = y1;
+  s.width = x2;
+  s.height = y2;
+  segments_.push_back(s);
+  figureOpen_ = true;
+  return Ok;
+}
+
+Status GraphicsPath::AddArc(INT x, INT y, INT width, INT height, REAL startAngle, REAL sweepAngle) {
+  return AddArc(static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width), static_cast<REAL>(height),
+                startAngle, sweepAngle);
+}
+
+Status GraphicsPath::AddArc(REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle) {
+  if (!(width > 0) || !(height > 0)) return InvalidParameter;
+  Segment s;
+  s.arc = true;
+  s.newFigure = !figureOpen_;
+  s.x = x;
+  s.y = y;
+  s.width = width;
+  s.height = height;
+  s.startAngle = startAngle;
+  s.sweepAngle = sweepAngle;
+  segments_.push_back(s);
+  figureOpen_ = true;
+  return Ok;
+}
+
+Status GraphicsPath::CloseFigure() {
+  if (figureOpen_ && !segments_.empty()) segments_.back().closes = true;
+  figureOpen_ = false;
+  return Ok;
+}
+
+Status GraphicsPath::StartFigure() {
+  figureOpen_ = false;
   return Ok;
 }
 
@@ -470,6 +529,39 @@ Status Graphics::FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, R
 
 Status Graphics::DrawPolygon(const Pen* pen, const Point* points, INT count) {
   return StrokeShape(pen, points != nullptr && count >= 2, [&](cairo_t* cr) { PolygonPath(cr, points, count); });
+}
+
+namespace {
+void PathSegments(cairo_t* cr, const GraphicsPath& path) {
+  for (const GraphicsPath::Segment& s : path.segments()) {
+    if (s.newFigure) cairo_new_sub_path(cr);
+    if (!s.arc) {
+      if (s.newFigure) {
+        cairo_move_to(cr, s.x, s.y);
+      } else {
+        cairo_line_to(cr, s.x, s.y);
+      }
+      cairo_line_to(cr, s.width, s.height);
+    } else {
+      const double a0 = s.startAngle * kPi / 180.0;
+      const double a1 = (s.startAngle + s.sweepAngle) * kPi / 180.0;
+      cairo_save(cr);
+      cairo_translate(cr, s.x + s.width / 2.0, s.y + s.height / 2.0);
+      cairo_scale(cr, s.width / 2.0, s.height / 2.0);
+      if (s.sweepAngle >= 0) {
+        cairo_arc(cr, 0, 0, 1, a0, a1);
+      } else {
+        cairo_arc_negative(cr, 0, 0, 1, a0, a1);
+      }
+      cairo_restore(cr);
+    }
+    if (s.closes) cairo_close_path(cr);
+  }
+}
+}  // namespace
+
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
+  return StrokeShape(pen, path != nullptr, [&](cairo_t* cr) { PathSegments(cr, *path); });
 }
 
 Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count) {

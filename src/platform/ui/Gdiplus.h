@@ -6,6 +6,7 @@
 // classes themselves; pictures are decoded by our own image files (PNG, JPEG, BMP).
 
 #include <memory>
+#include <vector>
 
 #include "platform/base/WinTypes.h"
 #include "platform/ui/GdiObjects.h"
@@ -153,6 +154,7 @@ enum DashStyle {
   DashStyleDot = 2,
   DashStyleDashDot = 3,
   DashStyleDashDotDot = 4,
+  DashStyleCustom = 5,
 };
 enum Unit { UnitWorld = 0, UnitDisplay = 1, UnitPixel = 2, UnitPoint = 3, UnitInch = 4, UnitDocument = 5, UnitMillimeter = 6 };
 enum ColorAdjustType { ColorAdjustTypeDefault = 0, ColorAdjustTypeBitmap = 1 };
@@ -200,6 +202,9 @@ class Pen {
   Status SetLineJoin(LineJoin join) { join_ = join; return Ok; }
   Status SetDashStyle(DashStyle style) { dash_ = style; return Ok; }
   DashStyle GetDashStyle() const { return dash_; }
+  // Dash and gap lengths in pen widths, alternating; sets the custom dash style.
+  Status SetDashPattern(const REAL* dashArray, INT count);
+  const std::vector<REAL>& dashPattern() const { return dashPattern_; }
   Status GetLastStatus() { return Ok; }
 
   // What the drawing code reads.
@@ -225,8 +230,37 @@ class Pen {
   Arrow endArrow_;
   LineJoin join_ = LineJoinMiter;
   DashStyle dash_ = DashStyleSolid;
+  std::vector<REAL> dashPattern_;
 };
 using GpPen = Pen;
+
+// A figure of lines and elliptic arcs, drawn as one connected stroke: each segment begins
+// where the one before ended (joined by a straight line when they do not meet).
+class GraphicsPath {
+ public:
+  Status AddLine(INT x1, INT y1, INT x2, INT y2);
+  Status AddLine(REAL x1, REAL y1, REAL x2, REAL y2);
+  // The arc of the ellipse in the rectangle; angles in degrees, clockwise from the x axis.
+  Status AddArc(INT x, INT y, INT width, INT height, REAL startAngle, REAL sweepAngle);
+  Status AddArc(REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle);
+  // Joins the figure's end to its start; the next segment starts a new figure.
+  Status CloseFigure();
+  Status StartFigure();
+  INT GetPointCount() const { return static_cast<INT>(segments_.size()); }
+
+  struct Segment {
+    bool arc = false;
+    bool newFigure = false;
+    bool closes = false;  // a figure end: close back to its start
+    REAL x = 0, y = 0, width = 0, height = 0;  // the line's two points (x, y)-(width, height) or the arc's box
+    REAL startAngle = 0, sweepAngle = 0;
+  };
+  const std::vector<Segment>& segments() const { return segments_; }
+
+ private:
+  std::vector<Segment> segments_;
+  bool figureOpen_ = false;
+};
 
 class Brush {
  public:
@@ -341,6 +375,7 @@ class Graphics {
                          static_cast<REAL>(r.Height));
   }
   Status DrawPolygon(const Pen* pen, const Point* points, INT count);
+  Status DrawPath(const Pen* pen, const GraphicsPath* path);
   Status FillPolygon(const Brush* brush, const Point* points, INT count);
   Status FillPie(const Brush* brush, REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle);
   Status DrawPie(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle);

@@ -416,10 +416,30 @@ void PostTo(MessageQueue& q, CWnd* target, UINT message, WPARAM wParam, LPARAM l
 
 }  // namespace
 
+namespace {
+std::mutex g_lampMutex;
+LockLampListener g_lampListener;
+
+void TellLockLamps() {
+  LockLampListener listener;
+  {
+    std::lock_guard<std::mutex> lock(g_lampMutex);
+    listener = g_lampListener;
+  }
+  if (listener) listener((g_keys[VK_NUMLOCK] & 0x01) != 0, (g_keys[VK_CAPITAL] & 0x01) != 0, (g_keys[VK_SCROLL] & 0x01) != 0);
+}
+}  // namespace
+
+void SetLockLampListener(LockLampListener listener) {
+  std::lock_guard<std::mutex> lock(g_lampMutex);
+  g_lampListener = std::move(listener);
+}
+
 void InputKey(UINT virtualKey, bool down) {
   const UINT vk = virtualKey & 0xFF;
   const bool wasDown = (g_keys[vk] & 0x80) != 0;
-  std::uint8_t state = g_keys[vk];
+  const std::uint8_t before = g_keys[vk];
+  std::uint8_t state = before;
   if (down) {
     if (!wasDown && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) state ^= 0x01;
     state |= 0x80;
@@ -427,6 +447,7 @@ void InputKey(UINT virtualKey, bool down) {
     state &= static_cast<std::uint8_t>(~0x80);
   }
   g_keys[vk] = state;
+  if ((state ^ before) & 0x01) TellLockLamps();
   MessageQueue& q = MessageQueue::Current();
   CWnd* target = KeyTarget(q);
   if (!target) return;

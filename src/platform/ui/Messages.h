@@ -4,6 +4,8 @@
 // (post from any thread, send, get, peek, translate, dispatch, the keyboard state).
 // Messages go through the queue of the thread that created the target window (MessageQueue.h).
 
+#include <functional>
+
 #include "platform/base/WinTypes.h"
 
 // A window handle is an opaque id; ids are never reused, so a handle of a destroyed window
@@ -94,7 +96,12 @@ inline constexpr UINT SIZE_MINIMIZED = 1;
 inline constexpr UINT SIZE_MAXIMIZED = 2;
 
 // WM_SYSCOMMAND commands.
+inline constexpr UINT SC_SIZE = 0xF000;
+inline constexpr UINT SC_MOVE = 0xF010;
+inline constexpr UINT SC_MINIMIZE = 0xF020;
+inline constexpr UINT SC_MAXIMIZE = 0xF030;
 inline constexpr UINT SC_CLOSE = 0xF060;
+inline constexpr UINT SC_RESTORE = 0xF120;
 
 // WM_HSCROLL / WM_VSCROLL codes (LOWORD of wParam; the position is the HIWORD).
 inline constexpr UINT SB_LINEUP = 0;
@@ -310,6 +317,15 @@ using LPINPUT = INPUT*;
 // user-interface thread (the thread of the main window) as a key message. Returns the number of
 // events injected; mouse events are not injected.
 UINT SendInput(UINT count, const INPUT* inputs, int size);
+
+namespace pm {
+// The keyboard's three lock lamps: called on the user-interface thread with the toggle states
+// of Num Lock, Caps Lock and Scroll Lock each time a key press changes one of them (a device
+// that reads the lamps, such as the instrument's keypad controller, sees every change). An
+// empty function removes the listener.
+using LockLampListener = std::function<void(bool numLock, bool capsLock, bool scrollLock)>;
+void SetLockLampListener(LockLampListener listener);
+}  // namespace pm
 
 // ---- Touch ----------------------------------------------------------------------------------
 // Touch arrives as mouse messages here; registering only checks the handle.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cwchar>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
@@ -338,6 +339,19 @@ int GetSystemMetrics(int index) {
 
 BOOL IsWindow(HWND hwnd) { return CWnd::FromHandle(hwnd) != nullptr; }
 
+int GetClassName(HWND hwnd, wchar_t* className, int maxCount) {
+  const pm::WindowNode* node = pm::WindowNode::Of(CWnd::FromHandle(hwnd));
+  if (!node) {
+    SetLastError(kErrorInvalidWindowHandle);
+    return 0;
+  }
+  if (!className || maxCount <= 0) return 0;
+  const int length = std::min(node->className.GetLength(), maxCount - 1);
+  std::wmemcpy(className, node->className.GetString(), static_cast<std::size_t>(length));
+  className[length] = L'\0';
+  return length;
+}
+
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
   if (!proc || threadId != GetCurrentThreadId()) return FALSE;
   std::vector<HWND> tops;
@@ -398,14 +412,14 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
   return it == r.map.end() ? nullptr : it->second.wnd;
 }
 
-BOOL CWnd::Create(const wchar_t* /*className*/, const wchar_t* windowName, DWORD style, const RECT& rect,
+BOOL CWnd::Create(const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect,
                   CWnd* parent, UINT id, void* context) {
-  return CreateWindowState(0, windowName, style, rect, parent, id, context);
+  return CreateWindowState(0, className, windowName, style, rect, parent, id, context);
 }
 
-BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* /*className*/, const wchar_t* windowName, DWORD style,
+BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
                     const RECT& rect, CWnd* parent, UINT id, void* param) {
-  return CreateWindowState(exStyle, windowName, style, rect, parent, id, param);
+  return CreateWindowState(exStyle, className, windowName, style, rect, parent, id, param);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
@@ -414,8 +428,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* wind
                   id, param);
 }
 
-BOOL CWnd::CreateWindowState(DWORD exStyle, const wchar_t* windowName, DWORD style, const RECT& rect,
-                             CWnd* parent, UINT id, void* param) {
+BOOL CWnd::CreateWindowState(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
+                             const RECT& rect, CWnd* parent, UINT id, void* param) {
   if (node_) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -438,6 +452,7 @@ BOOL CWnd::CreateWindowState(DWORD exStyle, const wchar_t* windowName, DWORD sty
   node->exStyle = exStyle;
   node->id = child ? id : 0;
   node->text = windowName ? windowName : L"";
+  node->className = className ? className : L"";
   node->queue = queue;
   if (child) {
     node->parent = parent->node_.get();
@@ -462,6 +477,7 @@ BOOL CWnd::CreateWindowState(DWORD exStyle, const wchar_t* windowName, DWORD sty
   cs.cy = node_->rect.Height();
   cs.style = static_cast<LONG>(style);
   cs.lpszName = windowName;
+  cs.lpszClass = className;
   cs.dwExStyle = exStyle;
   const LRESULT created = Dispatch(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
   if (!IsWindow(self)) return FALSE;
@@ -1327,6 +1343,20 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::PreTranslateMessage(MSG* /*msg*/) { return FALSE; }
 
 // ---- Modal loops ----
+
+CMenu* CWnd::GetSystemMenu(BOOL revert) {
+  if (!node_) return nullptr;
+  if (!node_->systemMenu || revert) {
+    node_->systemMenu = std::make_unique<CMenu>();
+    node_->systemMenu->MakeSystemMenu();
+  }
+  return revert ? nullptr : node_->systemMenu.get();
+}
+
+bool pm::IsCloseGreyed(CWnd* wnd) {
+  const pm::WindowNode* node = pm::WindowNode::Of(wnd);
+  return node && node->systemMenu && (node->systemMenu->GetMenuState(SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
 
 int CWnd::RunModalLoop(DWORD /*flags*/) {
   pm::MessageQueue& q = pm::MessageQueue::Current();

@@ -41,6 +41,7 @@
 #include "platform/ui/Messages.h"
 
 class CDC;
+class CMenu;
 class CWnd;
 class CScrollBar;
 
@@ -179,6 +180,9 @@ BOOL IsWindow(HWND hwnd);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+// The class name given at creation, truncated to maxCount - 1 characters; its length, 0 for
+// an invalid window (ERROR_INVALID_WINDOW_HANDLE) or a buffer of no room.
+int GetClassName(HWND hwnd, wchar_t* className, int maxCount);
 // The calling thread's focus window, capture window, and ReleaseCapture.
 HWND GetFocus();
 HWND GetCapture();
@@ -207,7 +211,8 @@ class CWnd {
   static const CWnd wndNoTopMost;
 
   // ---- Creation and destruction ----
-  // className is not used (every window is of the program's own classes). A child needs a
+  // className is kept for GetClassName (every window behaves as the program's own class, an
+  // "Edit" included); null keeps an empty one. A child needs a
   // parent window that exists; WM_CREATE, then WM_SIZE and WM_MOVE are sent before it returns.
   // OnCreate returning -1 destroys the window and Create returns FALSE.
   virtual BOOL Create(const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect,
@@ -280,6 +285,9 @@ class CWnd {
   // While redraw is off the window and its children are not painted (WM_SETREDRAW).
   void SetRedraw(BOOL redraw = TRUE);
   BOOL IsIconic() const { return FALSE; }
+  // The window's system menu (made with the window, kept with it); revert TRUE makes its
+  // items enabled again and returns null. Null without a window.
+  CMenu* GetSystemMenu(BOOL revert);
 
   // ---- Painting ----
   void Invalidate(BOOL erase = TRUE);
@@ -405,8 +413,8 @@ class CWnd {
 
  private:
   friend struct pm::WindowNode;
-  BOOL CreateWindowState(DWORD exStyle, const wchar_t* windowName, DWORD style, const RECT& rect, CWnd* parent,
-                         UINT id, void* param);
+  BOOL CreateWindowState(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
+                         const RECT& rect, CWnd* parent, UINT id, void* param);
   void DestroyState();
 
   std::unique_ptr<pm::WindowNode> node_;
@@ -433,6 +441,8 @@ inline HWND SafeHwnd(const CWnd* wnd) { return wnd ? wnd->m_hWnd : nullptr; }
 void SetMainWindow(CWnd* wnd);
 // The screen size GetSystemMetrics reports (the displays set it).
 void SetScreenSize(int width, int height);
+// The window's system menu has Close greyed (the displays then ignore the close button).
+bool IsCloseGreyed(CWnd* wnd);
 // Walks PreTranslateMessage from the message's window up to its top-level window, then the main
 // window's when that is another; TRUE when one consumed the message.
 BOOL PreTranslateThroughTree(MSG* msg);

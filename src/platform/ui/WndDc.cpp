@@ -102,3 +102,11 @@ CWindowDC::~CWindowDC() {
   if (CWnd* wnd = CWnd::FromHandle(m_hWnd)) pm::DrawnOutsidePaint(*wnd, true);
   DetachSurface();
 }
+
+HWND WindowFromDC(HDC dc) {
+  CDC* object = CDC::FromHandle(dc);
+  if (auto* paint = dynamic_cast<CPaintDC*>(object)) return paint->m_hWnd;
+  if (auto* client = dynamic_cast<CClientDC*>(object)) return client->m_hWnd;
+  if (auto* window = dynamic_cast<CWindowDC*>(object)) return window->m_hWnd;
+  return nullptr;
+}

@@ -48,6 +48,9 @@ class CWindowDC : public CDC {
   HWND m_hWnd = nullptr;
 };
 
+// The window of a paint, client or window device context; null for any other DC.
+HWND WindowFromDC(HDC dc);
+
 namespace pm {
 // What the paint DCs of the process have painted: how many there were and the pixels of their
 // update regions (for tests and benchmarks of repaint work).

@@ -275,6 +275,50 @@ TEST_F(WndTree, SendInputTypesIntoTheFocusWindow) {
   pm::SetMainWindow(nullptr);
 }
 
+// The lamps follow each injected lock key (a press toggles, a release does not); other keys
+// and a removed listener tell nothing.
+TEST_F(WndTree, LockLampListenerSeesEveryToggleOfTheThreeLocks) {
+  pm::SetMainWindow(&top);
+  struct Lamps {
+    bool num, caps, scroll;
+  };
+  std::vector<Lamps> seen;
+  pm::SetLockLampListener([&](bool n, bool c, bool s) { seen.push_back({n, c, s}); });
+  const bool num0 = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+  const bool caps0 = (GetKeyState(VK_CAPITAL) & 1) != 0;
+  const bool scroll0 = (GetKeyState(VK_SCROLL) & 1) != 0;
+  const UINT keys[] = {VK_NUMLOCK, VK_F3, VK_SCROLL, VK_CAPITAL, VK_NUMLOCK};
+  std::vector<INPUT> in;
+  for (UINT vk : keys) {
+    INPUT down;
+    down.ki.wVk = static_cast<WORD>(vk);
+    INPUT up = down;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    in.push_back(down);
+    in.push_back(up);
+  }
+  EXPECT_EQ(SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT)), 10u);
+  ui.RunUntilIdle();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].num, !num0);
+  EXPECT_EQ(seen[0].caps, caps0);
+  EXPECT_EQ(seen[0].scroll, scroll0);
+  EXPECT_EQ(seen[1].scroll, !scroll0);
+  EXPECT_EQ(seen[2].caps, !caps0);
+  EXPECT_EQ(seen[3].num, num0);
+  EXPECT_EQ(seen[3].caps, !caps0);
+  EXPECT_EQ(seen[3].scroll, !scroll0);
+  EXPECT_EQ((GetKeyState(VK_CAPITAL) & 1) != 0, !caps0);
+
+  pm::SetLockLampListener(nullptr);
+  EXPECT_EQ(SendInput(2, &in[6], sizeof(INPUT)), 2u);  // Caps Lock back
+  ui.RunUntilIdle();
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(SendInput(2, &in[4], sizeof(INPUT)), 2u);  // Scroll Lock back
+  ui.RunUntilIdle();
+  pm::SetMainWindow(nullptr);
+}
+
 TEST_F(WndTree, CoordinatesMapThroughTheTree) {
   ASSERT_TRUE(top.SetWindowPos(nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
   ProbeWnd a("a", &log), a1("a1", &log);
@@ -396,3 +440,40 @@ TEST_F(WndTree, RegisteredHandlersTakeApplicationMessagesBeforeTheVirtualOnes) {
   wnd.SetMessageHandler(WM_APP + 5, nullptr);
   EXPECT_EQ(wnd.SendMessage(WM_APP + 5, 21, 3), 0) << "removed: the default answers";
 }
+
+#include "platform/base/SystemVersion.h"
+#include "platform/ui/Menu.h"
+
+namespace {
+
+TEST_F(WndTree, ClassNamesAndTheSystemMenusCloseItem) {
+  ProbeWnd edit{"edit", &log};
+  ASSERT_TRUE(edit.Create(L"Edit", L"", WS_CHILD, CRect(0, 0, 10, 10), &top, 3));
+  wchar_t name[16] = {};
+  EXPECT_EQ(GetClassName(edit, name, 16), 4);
+  EXPECT_STREQ(name, L"Edit");
+  EXPECT_EQ(GetClassName(edit, name, 3), 2);  // truncated to the buffer
+  EXPECT_STREQ(name, L"Ed");
+  EXPECT_EQ(GetClassName(top, name, 16), 0);  // made without one
+  SetLastError(0);
+  EXPECT_EQ(GetClassName(nullptr, name, 16), 0);
+  EXPECT_EQ(GetLastError(), 1400u);
+
+  CMenu* menu = top.GetSystemMenu(FALSE);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(pm::IsCloseGreyed(&top));
+  EXPECT_EQ(menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED), MF_ENABLED);
+  EXPECT_TRUE(pm::IsCloseGreyed(&top));
+  EXPECT_EQ(top.GetSystemMenu(FALSE), menu);  // kept with the window
+  EXPECT_EQ(menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_ENABLED), MF_GRAYED);
+  EXPECT_EQ(menu->EnableMenuItem(0x1234, MF_BYCOMMAND | MF_GRAYED), static_cast<UINT>(-1));
+  menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_EQ(top.GetSystemMenu(TRUE), nullptr);  // revert: all enabled again
+  EXPECT_FALSE(pm::IsCloseGreyed(&top));
+
+  const DWORD version = GetVersion();
+  EXPECT_EQ(version & 0xFF, 6u);
+  EXPECT_EQ((version >> 8) & 0xFF, 2u);
+}
+
+}  // namespace

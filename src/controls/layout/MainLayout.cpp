@@ -1,4 +1,4 @@
-#include "shell/MainLayout.h"
+#include "controls/layout/MainLayout.h"
 
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include "platform/ui/Wnd.h"
 #include "settings/IniValues.h"
 #include "settings/InstrumentGlobals.h"
-#include "shell/AppearanceSetup.h"
+#include "controls/layout/AppearanceSetup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/MainLayout.h"
+#include "controls/layout/MainLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/AppearanceSetup.h"
+#include "controls/layout/AppearanceSetup.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
 #include "settings/InstrumentGlobals.h"
-#include "shell/MainLayout.h"
+#include "controls/layout/MainLayout.h"
 
 RECT PageArea{};
 RECT ScreenRect{};

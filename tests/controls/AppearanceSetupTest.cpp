@@ -1,4 +1,4 @@
-#include "shell/AppearanceSetup.h"
+#include "controls/layout/AppearanceSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "platform/ui/UiHarness.h"
 #include "core/MainLogCapture.h"
 #include "settings/InstrumentGlobals.h"
-#include "shell/MainLayout.h"
+#include "controls/layout/MainLayout.h"
 
 namespace {
 
