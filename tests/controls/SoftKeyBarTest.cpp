@@ -150,6 +150,19 @@ TEST_F(SoftKeys, TextEntryLayersAndTheirKeys) {
   EXPECT_EQ(bar.GetEntry(0)->enabled, 0);
   EXPECT_EQ(bar.GetCaption(0), nullptr);
   EXPECT_EQ(bar.GetEntry(15)->enabled, 1);
+
+  // A catalogue definition without three parts leaves that key's caption empty.
+  const CString saved = g_TextsAlphabet.Keys[3];
+  g_TextsAlphabet.Keys[3] = L"3@def";
+  bar.RebuildLayers(CString(), false, true, false, false, false);
+  g_TextsAlphabet.Keys[3] = saved;
+  EXPECT_EQ(bar.GetCaption(3)->chars, L"");
+  EXPECT_EQ(bar.GetKeyText(3), L"");
+  EXPECT_EQ(bar.GetKeyText(4), L"4\nGHI");
+  // No layer asked for: the default layer, not a bar without keys.
+  bar.RebuildLayers(CString(), false, false, false, false, false);
+  EXPECT_EQ(bar.GetLayerCount(), 1);
+  EXPECT_TRUE(Logged("soft keys: text entry without layers"));
 }
 
 TEST_F(SoftKeys, PairLabelsFollowTheirKeys) {
