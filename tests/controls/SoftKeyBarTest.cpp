@@ -278,6 +278,32 @@ TEST_F(SoftKeys, BadKeyNumbersPairsAndCodesAreIgnoredWithALogLine) {
   EXPECT_EQ(bar.GetKeyIndex(VK_F12), -1);
 }
 
+TEST_F(SoftKeys, PagesAreAskedForTheirKeysAndToRestoreThemThroughTheMainWindow) {
+  int refresh = 0;
+  int restore = 0;
+  world.main.SetMessageHandler(SoftKeyBar::kRefreshKeysMessage, [&](WPARAM, LPARAM) {
+    ++refresh;
+    return LRESULT(0);
+  });
+  world.main.SetMessageHandler(SoftKeyBar::kRestoreKeysMessage, [&](WPARAM, LPARAM) {
+    ++restore;
+    return LRESULT(0);
+  });
+  RefreshMainSoftKeys();
+  EXPECT_EQ(refresh, 1);  // sent: handled at once
+  PostRestoreKeys();
+  EXPECT_EQ(restore, 0);  // posted: handled by the loop
+  world.ui.RunUntilIdle();
+  EXPECT_EQ(restore, 1);
+  SoftKeyMode = false;
+  RefreshMainSoftKeys();
+  PostRestoreKeys();
+  world.ui.RunUntilIdle();
+  SoftKeyMode = true;
+  EXPECT_EQ(refresh, 1);
+  EXPECT_EQ(restore, 1);
+}
+
 // Outside soft-key mode the bar has no layer: the queries answer, the rest does nothing.
 TEST(SoftKeysOutsideSoftKeyMode, OnlyTheQueriesAnswer) {
   KeyStyleFixture classic{0, 1024, 768};
