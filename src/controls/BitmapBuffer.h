@@ -57,6 +57,10 @@ class BitmapBuffer {
   // Every pixel that is neither keep nor colour becomes colour.
   void RecolourAllBut(COLORREF keep, COLORREF colour);
 
+  // The memory device context a caller draws the picture into (null when empty). Takes no
+  // lock, like CopyRegionTo.
+  HDC GetDC() const { return dc_ ? dc_->GetSafeHdc() : nullptr; }
+
   void Lock() { lock_.Lock(); }
   void Unlock() { lock_.Unlock(); }
 

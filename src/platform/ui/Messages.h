@@ -96,7 +96,12 @@ inline constexpr UINT SIZE_MINIMIZED = 1;
 inline constexpr UINT SIZE_MAXIMIZED = 2;
 
 // WM_SYSCOMMAND commands.
+inline constexpr UINT SC_SIZE = 0xF000;
+inline constexpr UINT SC_MOVE = 0xF010;
+inline constexpr UINT SC_MINIMIZE = 0xF020;
+inline constexpr UINT SC_MAXIMIZE = 0xF030;
 inline constexpr UINT SC_CLOSE = 0xF060;
+inline constexpr UINT SC_RESTORE = 0xF120;
 
 // WM_HSCROLL / WM_VSCROLL codes (LOWORD of wParam; the position is the HIWORD).
 inline constexpr UINT SB_LINEUP = 0;

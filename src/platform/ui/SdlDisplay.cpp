@@ -281,14 +281,17 @@ void SdlDisplay::WaitForEvents(int timeoutMs) {
         break;
       }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE && impl_->main && impl_->main->m_hWnd) {
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE && impl_->main && impl_->main->m_hWnd &&
+            !pm::IsCloseGreyed(impl_->main)) {
           impl_->main->PostMessage(WM_CLOSE);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && impl_->main && impl_->main->m_hWnd) {
           impl_->main->Invalidate(FALSE);
         }
         break;
       case SDL_QUIT:
-        if (impl_->main && impl_->main->m_hWnd) impl_->main->PostMessage(WM_CLOSE);
+        if (impl_->main && impl_->main->m_hWnd && !pm::IsCloseGreyed(impl_->main)) {
+          impl_->main->PostMessage(WM_CLOSE);
+        }
         break;
       default:
         break;

@@ -9,10 +9,12 @@
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 #include "platform/ui/GdiObjects.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/UpdateRegion.h"
 
 class CWnd;
+class CMenu;
 class CFont;
 class CDC;
 
@@ -39,6 +41,7 @@ struct WindowNode {
   UINT id = 0;
   CString text;
   CString className;                    // as given to Create / CreateEx
+  std::unique_ptr<CMenu> systemMenu;    // made on first GetSystemMenu
   HFONT font = nullptr;                 // by handle: the caller may delete its CFont
   UpdateRegion update;                  // client coordinates; empty = nothing to paint
   bool erase = false;

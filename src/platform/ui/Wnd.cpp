@@ -1344,6 +1344,20 @@ BOOL CWnd::PreTranslateMessage(MSG* /*msg*/) { return FALSE; }
 
 // ---- Modal loops ----
 
+CMenu* CWnd::GetSystemMenu(BOOL revert) {
+  if (!node_) return nullptr;
+  if (!node_->systemMenu || revert) {
+    node_->systemMenu = std::make_unique<CMenu>();
+    node_->systemMenu->MakeSystemMenu();
+  }
+  return revert ? nullptr : node_->systemMenu.get();
+}
+
+bool pm::IsCloseGreyed(CWnd* wnd) {
+  const pm::WindowNode* node = pm::WindowNode::Of(wnd);
+  return node && node->systemMenu && (node->systemMenu->GetMenuState(SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0;
+}
+
 int CWnd::RunModalLoop(DWORD /*flags*/) {
   pm::MessageQueue& q = pm::MessageQueue::Current();
   pm::MessageQueue::ModalLoop loop{this, m_hWnd, false, -1};

@@ -41,6 +41,7 @@
 #include "platform/ui/Messages.h"
 
 class CDC;
+class CMenu;
 class CWnd;
 class CScrollBar;
 
@@ -284,6 +285,9 @@ class CWnd {
   // While redraw is off the window and its children are not painted (WM_SETREDRAW).
   void SetRedraw(BOOL redraw = TRUE);
   BOOL IsIconic() const { return FALSE; }
+  // The window's system menu (made with the window, kept with it); revert TRUE makes its
+  // items enabled again and returns null. Null without a window.
+  CMenu* GetSystemMenu(BOOL revert);
 
   // ---- Painting ----
   void Invalidate(BOOL erase = TRUE);
@@ -437,6 +441,8 @@ inline HWND SafeHwnd(const CWnd* wnd) { return wnd ? wnd->m_hWnd : nullptr; }
 void SetMainWindow(CWnd* wnd);
 // The screen size GetSystemMetrics reports (the displays set it).
 void SetScreenSize(int width, int height);
+// The window's system menu has Close greyed (the displays then ignore the close button).
+bool IsCloseGreyed(CWnd* wnd);
 // Walks PreTranslateMessage from the message's window up to its top-level window, then the main
 // window's when that is another; TRUE when one consumed the message.
 BOOL PreTranslateThroughTree(MSG* msg);

@@ -1,0 +1,211 @@
+#include "controls/dialogs/MyDialog.h"
+
+#include <vector>
+
+#include "controls/Theme.h"
+#include "controls/dialogs/DialogKeys.h"
+#include "controls/draw/WindowHelpers.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/WndDc.h"
+
+namespace {
+
+// Instrument dialogs running now, one inside the other.
+int g_runningDialogs = 0;
+
+// Disables the owner's other windows in tab order after the dialog and enables them again.
+class TabOrderDisabler {
+ public:
+  TabOrderDisabler(CWnd* owner, CWnd* dialog) {
+    CWnd* previous = dialog;
+    for (CWnd* w = owner->GetNextDlgTabItem(dialog); w && w != dialog && w != previous;
+         w = owner->GetNextDlgTabItem(w)) {
+      w->EnableWindow(FALSE);
+      disabled_.push_back(w);
+      previous = w;
+    }
+  }
+  ~TabOrderDisabler() {
+    for (CWnd* w : disabled_) {
+      if (IsWindow(w->GetSafeHwnd())) w->EnableWindow(TRUE);
+    }
+  }
+  TabOrderDisabler(const TabOrderDisabler&) = delete;
+  TabOrderDisabler& operator=(const TabOrderDisabler&) = delete;
+
+ private:
+  std::vector<CWnd*> disabled_;
+};
+
+// Greys the main window's Close while a dialog runs and gives it back its state after.
+class CloseGreyer {
+ public:
+  CloseGreyer() {
+    CWnd* main = AfxGetMainWnd();
+    menu_ = main ? main->GetSystemMenu(FALSE) : nullptr;
+    if (menu_) previous_ = menu_->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+  }
+  ~CloseGreyer() {
+    if (menu_ && previous_ != static_cast<UINT>(-1)) menu_->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | previous_);
+  }
+  CloseGreyer(const CloseGreyer&) = delete;
+  CloseGreyer& operator=(const CloseGreyer&) = delete;
+
+ private:
+  CMenu* menu_ = nullptr;
+  UINT previous_ = static_cast<UINT>(-1);
+};
+
+}  // namespace
+
+MyDialog::MyDialog() {
+  Theme& theme = GetTheme();
+  background_ = &theme.interfaceBrushes[Theme::kDialogBackgroundBrush];
+  framePen_ = &theme.interfacePens[Theme::kDialogFramePen];
+  textColour_ = theme.InterfaceColourOf(Theme::kTextColour);
+  font_ = &theme.Font(1);
+}
+
+MyDialog::~MyDialog() { DestroyWindow(); }
+
+int MyDialog::DoModal(MyDialog& dialog) {
+  int result = kCancel;
+  DialogKeys::Scope keys;
+  CWnd* owner = DialogKeys::Owner();
+  if (!owner || !dialog.Create(nullptr, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, CRect(20, 20, 100, 100),
+                               owner, 1)) {
+    return result;
+  }
+  const HWND ownerHwnd = owner->GetSafeHwnd();
+  dialog.modal_ = true;
+  dialog.endedByCall_ = false;
+  const bool ownerWasDisabled = !owner->IsWindowEnabled();
+  if (ownerWasDisabled) owner->EnableWindow(TRUE);
+  const HWND focusBefore = ::GetFocus();
+  ++g_runningDialogs;
+  if (dialog.OnInitDialog() && IsWindow(dialog.GetSafeHwnd())) dialog.SetFocus();
+  dialog.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  if (dialog.shownMs_ > 0 && dialog.hiddenMs_ > 0) dialog.SetTimer(kBlinkTimer, dialog.shownMs_);
+  {
+    TabOrderDisabler others(owner, &dialog);
+    CloseGreyer close;
+    const int loop = dialog.RunModalLoop();
+    // -1 without an EndModalLoop: a quit or the window destroyed from outside; callers that
+    // test answer bits must never see it.
+    result = (loop == -1 && !dialog.endedByCall_) ? kCancel : loop;
+  }
+  dialog.modal_ = false;
+  --g_runningDialogs;
+  if (!IsWindow(ownerHwnd)) return result;
+  if (ownerWasDisabled) owner->EnableWindow(FALSE);
+  dialog.DestroyWindow();
+  // Inside another dialog the focus goes back where it was, so that the outer dialog still
+  // gets its keys; otherwise to the owner.
+  CWnd* before = CWnd::FromHandle(focusBefore);
+  if (g_runningDialogs > 0 && before && before->IsWindowEnabled()) {
+    before->SetFocus();
+  } else {
+    owner->SetFocus();
+  }
+  return result;
+}
+
+void MyDialog::EndIfModal(int result) {
+  if (modal_) EndModalLoop(result);
+}
+
+void MyDialog::EndModalLoop(int result) {
+  if (ContinueModal()) endedByCall_ = true;
+  CWnd::EndModalLoop(result);
+}
+
+bool MyDialog::OnInitDialog() { return true; }
+
+void MyDialog::DrawBorder(CDC& dc, const RECT& rect) {
+  if (!framePen_) return;
+  CPen* oldPen = dc.SelectObject(framePen_);
+  CGdiObject* oldBrush = dc.SelectStockObject(NULL_BRUSH);
+  dc.Rectangle(&rect);
+  dc.SelectObject(oldBrush);
+  dc.SelectObject(oldPen);
+}
+
+void MyDialog::SetBlinking(UINT shownMs, UINT hiddenMs) {
+  shownMs_ = shownMs;
+  hiddenMs_ = hiddenMs;
+}
+
+bool MyDialog::IsKeypadKey(UINT code) { return code >= VK_F13 && code <= VK_F24; }
+
+bool MyDialog::IsKeyDown(const MSG& msg) { return msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN; }
+
+BOOL MyDialog::PreTranslateMessage(MSG* msg) {
+  if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return CWnd::PreTranslateMessage(msg);
+  if (IsKeyDown(*msg)) {
+    const UINT code = static_cast<UINT>(msg->wParam);
+    if (IsKeypadKey(code)) return FALSE;
+    if (DialogKeys::SoftKeyMode()) {
+      if (DialogKeys::IsDisabledOnBar(code) || DialogKeys::BarHandlesKey(code, msg->lParam)) return TRUE;
+      if (code == VK_RETURN) {
+        OnOk();
+        EndIfModal(kOk);
+        return TRUE;
+      }
+      if (code == VK_ESCAPE || code == VK_HOME) {
+        EndIfModal(kCancel);
+        return TRUE;
+      }
+    } else {
+      if (code == VK_RETURN) {
+        OnOk();
+        EndIfModal(kOk);
+        return TRUE;
+      }
+      if (code == VK_ESCAPE) {
+        EndIfModal(kCancel);
+        return TRUE;
+      }
+      if (code == VK_F10) {
+        DialogKeys::NextPanelPage();
+        return TRUE;
+      }
+    }
+  }
+  // Text typed into an edit field of the dialog reaches it; every other key stops here.
+  return IsEditWindow(msg->hwnd) ? FALSE : TRUE;
+}
+
+int MyDialog::OnCreate(LPCREATESTRUCT create) {
+  if (CWnd::OnCreate(create) == -1) return -1;
+  RegisterTouchWindow(m_hWnd, TWF_WANTPALM);
+  return 0;
+}
+
+void MyDialog::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  if (background_) dc.FillRect(&client, background_);
+  DrawBorder(dc, client);
+}
+
+BOOL MyDialog::OnEraseBkgnd(CDC* /*dc*/) { return TRUE; }
+
+void MyDialog::OnSetFocus(CWnd* oldWnd) {
+  CWnd::OnSetFocus(oldWnd);
+  OnGotFocus();
+}
+
+void MyDialog::OnTimer(UINT_PTR id) {
+  if (id != kBlinkTimer) {
+    CWnd::OnTimer(id);
+    return;
+  }
+  if (IsWindowVisible()) {
+    ShowWindow(SW_HIDE);
+    SetTimer(kBlinkTimer, hiddenMs_);
+  } else {
+    ShowWindow(SW_SHOW);
+    SetTimer(kBlinkTimer, shownMs_);
+  }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The base of the instrument's dialogs: a framed child of the main window drawn over the
+// page, run in its own modal loop by DoModal, taking its commands from the soft keys or the
+// function buttons. DoModal saves the page's keys and gives them back, disables the other
+// windows of the owner meanwhile and greys the main window's Close.
+
+#include "platform/ui/Dc.h"
+#include "platform/ui/Wnd.h"
+
+class MyDialog : public CWnd {
+ public:
+  // Results of DoModal.
+  static constexpr int kOk = 1;
+  static constexpr int kCancel = 2;
+  static constexpr UINT kBlinkTimer = 0;
+
+  MyDialog();
+  ~MyDialog() override;
+
+  // Runs the dialog; the result that ended its loop, or 2 when its window could not be made
+  // or the loop ended without a result (a quit, the window destroyed from outside).
+  static int DoModal(MyDialog& dialog);
+  int DoModal() { return DoModal(*this); }
+  // Ends the modal loop with the result while the dialog runs modally; else nothing.
+  void EndIfModal(int result);
+  bool IsModal() const { return modal_; }
+
+  // Lays the dialog out and sets its keys; true gives it the focus.
+  virtual bool OnInitDialog();
+  // Before Enter ends the dialog with 1.
+  virtual void OnOk() {}
+  // After the dialog got the focus.
+  virtual void OnGotFocus() {}
+
+  // The frame rectangle along the rect, no fill; nothing without a frame pen.
+  void DrawBorder(CDC& dc, const RECT& rect);
+
+  // Shown and hidden intervals (ms) of blinking; both above 0 make the dialog blink.
+  void SetBlinking(UINT shownMs, UINT hiddenMs);
+
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void EndModalLoop(int result) override;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT create) override;
+  void OnPaint() override;
+  BOOL OnEraseBkgnd(CDC* dc) override;
+  void OnSetFocus(CWnd* oldWnd) override;
+  void OnTimer(UINT_PTR id) override;
+
+  // Keys 124 to 135 (F13 to F24): the instrument keypad, handled by the main window.
+  static bool IsKeypadKey(UINT code);
+  static bool IsKeyDown(const MSG& msg);
+
+  bool modal_ = false;
+  UINT shownMs_ = 0;
+  UINT hiddenMs_ = 0;
+  CBrush* background_ = nullptr;
+  CPen* framePen_ = nullptr;
+  COLORREF textColour_ = 0;
+  CFont* font_ = nullptr;
+
+ private:
+  bool endedByCall_ = false;
+};
