@@ -11,7 +11,9 @@
 
 #include "controls/KeyStyleFixture.h"
 #include "controls/keys/BtnKeyboardSwitcher.h"
+#include "controls/MemBitmap.h"
 #include "controls/MyStaticDisplay.h"
+#include "controls/ThemeFonts.h"
 #include "settings/texts/TextsMenus.h"
 
 namespace {
@@ -156,6 +158,45 @@ TEST_F(Panel, StandardPageHasArrowsThatRepeatOkAndCancel) {
   EXPECT_EQ(standard.GetEntry(12, 0).picture, GetButtonPicture(ButtonPicture::kStart));
   standard.ClearPage(0, 1, true);
   EXPECT_TRUE(standard.GetEntry(3, 0).autoRepeat);
+}
+
+// Key pictures made anew (a skin change): the standard page's arrows take the new ones.
+TEST_F(Panel, FixedArrowButtonsTakeTheKeyPicturesMadeAgain) {
+  standard.ResetStandard(1, 1, 1, 1);
+  standard.SetButtonTextIfChanged(14, L"Up", 0);
+  MemBitmap* oldUp = GetButtonPicture(ButtonPicture::kUp);
+  LoadButtonBitmaps();
+  ASSERT_NE(GetButtonPicture(ButtonPicture::kUp), oldUp);
+  RefreshFixedPanelButtons();
+  const struct {
+    int button;
+    ButtonPicture picture;
+  } arrows[] = {{14, ButtonPicture::kUp}, {13, ButtonPicture::kDown}, {11, ButtonPicture::kLeft},
+                {10, ButtonPicture::kRight}};
+  for (const auto& a : arrows) {
+    EXPECT_EQ(standard.GetEntry(a.button, 0).picture, GetButtonPicture(a.picture)) << a.button;
+    EXPECT_EQ(windows.Button(a.button).GetEntry().picture, GetButtonPicture(a.picture)) << a.button;
+  }
+  EXPECT_EQ(Shown(14), L"");
+}
+
+// The theme's fonts made again (another size): only the active panel's windows measure anew.
+TEST_F(Panel, ApplyFontsLaysEveryTextOutInItsEntrysFontAgain) {
+  standard.Reset(1);
+  standard.SetButtonWithText(5, nullptr, L"Go", 1, 0);
+  const int before = windows.Button(5).GetTextRect().Width();
+  ASSERT_GT(before, 0);
+  CFont& key = GetTheme().KeyFont();
+  ASSERT_TRUE(CreateThemeFontByHeight(key, GetFontHeight(&key) * 3 / 2, true));
+  BtnKeyboardSwitcher switcher;
+  switcher.Enter();
+  standard.ApplyFonts();  // inactive: nothing
+  switcher.Restore();
+  EXPECT_EQ(windows.Button(5).GetTextRect().Width(), before);
+  standard.ApplyFonts();
+  EXPECT_GT(windows.Button(5).GetTextRect().Width(), before);
+  RECT update;
+  EXPECT_TRUE(windows.Button(5).GetUpdateRect(&update));
 }
 
 TEST_F(Panel, LetterKeysOfTheKeypad) {

@@ -150,6 +150,19 @@ TEST_F(SoftKeys, TextEntryLayersAndTheirKeys) {
   EXPECT_EQ(bar.GetEntry(0)->enabled, 0);
   EXPECT_EQ(bar.GetCaption(0), nullptr);
   EXPECT_EQ(bar.GetEntry(15)->enabled, 1);
+
+  // A catalogue definition without three parts leaves that key's caption empty.
+  const CString saved = g_TextsAlphabet.Keys[3];
+  g_TextsAlphabet.Keys[3] = L"3@def";
+  bar.RebuildLayers(CString(), false, true, false, false, false);
+  g_TextsAlphabet.Keys[3] = saved;
+  EXPECT_EQ(bar.GetCaption(3)->chars, L"");
+  EXPECT_EQ(bar.GetKeyText(3), L"");
+  EXPECT_EQ(bar.GetKeyText(4), L"4\nGHI");
+  // No layer asked for: the default layer, not a bar without keys.
+  bar.RebuildLayers(CString(), false, false, false, false, false);
+  EXPECT_EQ(bar.GetLayerCount(), 1);
+  EXPECT_TRUE(Logged("soft keys: text entry without layers"));
 }
 
 TEST_F(SoftKeys, PairLabelsFollowTheirKeys) {
@@ -263,6 +276,32 @@ TEST_F(SoftKeys, BadKeyNumbersPairsAndCodesAreIgnoredWithALogLine) {
   EXPECT_FALSE(bar.HandleKey(VK_F8, 1));
   EXPECT_EQ(bar.GetKeyIndex(VK_F8), 6);
   EXPECT_EQ(bar.GetKeyIndex(VK_F12), -1);
+}
+
+TEST_F(SoftKeys, PagesAreAskedForTheirKeysAndToRestoreThemThroughTheMainWindow) {
+  int refresh = 0;
+  int restore = 0;
+  world.main.SetMessageHandler(SoftKeyBar::kRefreshKeysMessage, [&](WPARAM, LPARAM) {
+    ++refresh;
+    return LRESULT(0);
+  });
+  world.main.SetMessageHandler(SoftKeyBar::kRestoreKeysMessage, [&](WPARAM, LPARAM) {
+    ++restore;
+    return LRESULT(0);
+  });
+  RefreshMainSoftKeys();
+  EXPECT_EQ(refresh, 1);  // sent: handled at once
+  PostRestoreKeys();
+  EXPECT_EQ(restore, 0);  // posted: handled by the loop
+  world.ui.RunUntilIdle();
+  EXPECT_EQ(restore, 1);
+  SoftKeyMode = false;
+  RefreshMainSoftKeys();
+  PostRestoreKeys();
+  world.ui.RunUntilIdle();
+  SoftKeyMode = true;
+  EXPECT_EQ(refresh, 1);
+  EXPECT_EQ(restore, 1);
 }
 
 // Outside soft-key mode the bar has no layer: the queries answer, the rest does nothing.

@@ -164,6 +164,8 @@ TEST(SoftKeyWindows, MissingSkinPicturesLeaveNullFacesAndLogLines) {
   KeyStyleFixture world{2, 1024, 768, empty.wpath()};
   SoftKeyBar& bar = GetSoftKeyBar();
   EXPECT_TRUE(bar.Glyph(0).IsEmpty());
+  EXPECT_EQ(GetButtonPicture(ButtonPicture::kLeftFace), nullptr);
+  EXPECT_EQ(bar.KeyWindow(0).GetEntry().picture, nullptr);
   int missing = 0;
   for (const std::string& line : log.Lines()) missing += line.find("picture") != std::string::npos ? 1 : 0;
   EXPECT_GE(missing, 17);  // 8 glyphs and 9 navigation pictures at least

@@ -15,13 +15,13 @@ constexpr int kCount = static_cast<int>(ButtonPicture::kCount);
 
 enum class Group { kLeft, kRight, kBottom };
 
-struct PictureSpec {
+struct PictureRecipe {
   const wchar_t* skinName;
   Group sizeOf;
   int mirror;
 };
 
-constexpr std::array<PictureSpec, kCount> kPictures = {{
+constexpr std::array<PictureRecipe, kCount> kPictures = {{
     {L"empty-l", Group::kLeft, 0},      {L"empty-r", Group::kRight, 0}, {L"empty-b", Group::kBottom, 0},
     {L"up", Group::kRight, 0},          {L"down", Group::kRight, 0},    {L"left", Group::kRight, 0},
     {L"right", Group::kRight, 0},       {L"start", Group::kRight, 0},   {L"stop", Group::kLeft, 0},
@@ -48,13 +48,13 @@ void LoadButtonBitmaps() {
   FreeButtonBitmaps();
   CBrush* background = &GetTheme().interfaceBrushes[Theme::kSkinBackgroundBrush];
   for (int k = 0; k < kCount; ++k) {
-    const PictureSpec& spec = kPictures[static_cast<std::size_t>(k)];
-    const RECT& button = FirstButton(spec.sizeOf);
+    const PictureRecipe& recipe = kPictures[static_cast<std::size_t>(k)];
+    const RECT& button = FirstButton(recipe.sizeOf);
     auto picture = std::make_unique<MemBitmap>();
-    picture->Load(&GetSkin().GetKeyPicture(spec.skinName), button.right - button.left, button.bottom - button.top,
-                  background, spec.mirror);
+    picture->Load(&GetSkin().GetKeyPicture(recipe.skinName), button.right - button.left, button.bottom - button.top,
+                  background, recipe.mirror);
     if (picture->IsEmpty()) {
-      MainLog.WriteLog(Logger::kDefaultLevel, L"button picture %s missing", spec.skinName);
+      MainLog.WriteLog(Logger::kDefaultLevel, L"button picture %s missing", recipe.skinName);
       continue;
     }
     Pictures()[static_cast<std::size_t>(k)] = std::move(picture);

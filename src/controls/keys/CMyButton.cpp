@@ -48,7 +48,7 @@ void CMyButton::SetFaces(MemBitmap* normal, MemBitmap* disabled) {
 void CMyButton::Assign(const ButtonPanelEntry& entry) {
   if (entry.enabled != entry_.enabled && m_hWnd) EnableWindow(entry.enabled != 0);
   const CString& text = entry.ShownText();
-  if (text != displayText_ || entry.font != displayFont_) SetTextAndFont(text, entry.font);
+  if (text != displayText_ || entry.font != entry_.font) SetTextAndFont(text, entry.font);
   entry_ = entry;
   if (m_hWnd) Invalidate(TRUE);
 }

@@ -347,3 +347,37 @@ TEST_F(Painting, NewTextRepaintsTheLabel) {
   EXPECT_EQ(after.paints - before.paints, 1u);
   EXPECT_EQ(after.pixels - before.pixels, 100u * 30u);
 }
+
+// A device context tells the window it draws into; a memory DC and a DC gone tell none.
+namespace {
+class PaintSeer : public CWnd {
+ public:
+  HWND seen = nullptr;
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    seen = WindowFromDC(dc.GetSafeHdc());
+  }
+};
+}  // namespace
+
+TEST_F(Painting, WindowFromDcNamesTheWindowOfPaintClientAndWindowDcs) {
+  PaintSeer child;
+  ASSERT_TRUE(child.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(20, 20, 120, 80), &top, 0));
+  ui.RunUntilIdle();
+  EXPECT_EQ(child.seen, child.m_hWnd);
+  HDC gone = nullptr;
+  {
+    CClientDC client(&top);
+    EXPECT_EQ(WindowFromDC(client.GetSafeHdc()), top.m_hWnd);
+    CWindowDC whole(&child);
+    EXPECT_EQ(WindowFromDC(whole.GetSafeHdc()), child.m_hWnd);
+    gone = client.GetSafeHdc();
+  }
+  EXPECT_EQ(WindowFromDC(gone), nullptr);
+  CDC memory;
+  memory.CreateCompatibleDC(nullptr);
+  EXPECT_EQ(WindowFromDC(memory.GetSafeHdc()), nullptr);
+  EXPECT_EQ(WindowFromDC(nullptr), nullptr);
+}
