@@ -122,7 +122,9 @@ TEST_F(ButtonDialog, KeysWhileADialogRuns) {
     }
     EXPECT_EQ(MyDialog::DoModal(dialog), c.result) << c.key;
     EXPECT_EQ(dialog.okCalls, c.okCalls) << c.key;
-    if (c.result == 7) EXPECT_EQ(pageSeen, c.page) << c.key;
+    if (c.result == 7) {
+      EXPECT_EQ(pageSeen, c.page) << c.key;
+    }
     EXPECT_EQ(ui.ScriptLeft(), 0u) << c.key;
   }
   EXPECT_EQ(page.keys, 0);

@@ -52,7 +52,9 @@ TEST_F(Notices, SizeAndPlaceFollowTheTextAndTheCorner) {
     const CString text(L'W', 12);
     const int w = GetTextSizeInFont(&GetTheme().Font(1), text).cx;
     CNotifyWnd medium(text, false, false);
-    if (w * 5 / 4 >= page.Width() / 5) EXPECT_EQ(Place(medium).Width(), w * 5 / 4);
+    if (w * 5 / 4 >= page.Width() / 5) {
+      EXPECT_EQ(Place(medium).Width(), w * 5 / 4);
+    }
   }
 }
 

@@ -57,7 +57,9 @@ TEST_F(HelperWindowTest, PanelSitsInTheCornerHoldsFourGroupsAndTakesNoInput) {
     expected.Format(L"%s%d", g_TextsIsoSettingsDlg.Group, k + 1);
     EXPECT_EQ(GetWindowTextOf(&helper.Title(k)), expected);
     EXPECT_LT(GetWindowTop(&helper.Title(k)), GetWindowTop(&helper.Description(k)));
-    if (k > 0) EXPECT_EQ(GetWindowTop(&helper.Title(k)), GetWindowBottom(&helper.Description(k - 1)));
+    if (k > 0) {
+      EXPECT_EQ(GetWindowTop(&helper.Title(k)), GetWindowBottom(&helper.Description(k - 1)));
+    }
     // Descriptions are wrapped, never wider than the window.
     EXPECT_LE(GetWindowRectOf(&helper.Description(k)).right, r.Width() + 5);
   }

@@ -123,7 +123,9 @@ TEST(SystemHelpers, ShutdownGoesToTheInstalledActionAndLogsFailures) {
               std::string::npos);
     const bool failed = !c.installed || !c.succeeds;
     EXPECT_EQ(lines.size(), failed ? 2u : 1u);
-    if (failed) EXPECT_NE(lines.back().find("Error while InitiateSystemShutdown"), std::string::npos);
+    if (failed) {
+      EXPECT_NE(lines.back().find("Error while InitiateSystemShutdown"), std::string::npos);
+    }
     EXPECT_EQ(calls, c.installed ? std::vector<bool>{c.reboot} : std::vector<bool>{});
   }
 }
