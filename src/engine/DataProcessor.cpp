@@ -262,8 +262,8 @@ bool DataProcessor::RequestChannelPair(StreamPair*& stream, bool bandLimited) {
 }
 
 bool DataProcessor::SetupChild(DataProcessor& child, m7100::DataBuffer* buffer, std::uint32_t& status,
-                               std::vector<CString>& errors, std::vector<CString>* warnings) {
-  return child.Setup(context_, buffer, nullptr, status, errors, warnings, conditions_);
+                               std::vector<CString>& errors, std::vector<CString>* warnings, bool fixedDefinition) {
+  return child.Setup(context_, buffer, nullptr, status, errors, warnings, conditions_, !fixedDefinition);
 }
 
 bool DataProcessor::BindChildBuffer(DataProcessor& child, m7100::DataBuffer& buffer, std::uint32_t count,

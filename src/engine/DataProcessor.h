@@ -123,10 +123,12 @@ class DataProcessor {
 
   // Decides whether the buffer's measurement can run on the present boards: status 0 and true, or the
   // first failed check's status (2 ranges or dependencies, 3 channels, 4 calibration, 5 sensor
-  // positions, 6 trigger rules, 10 refused buffer) with a text per problem in errors.
+  // positions, 6 trigger rules, 10 refused buffer) with a text per problem in errors. Without checkRanges the
+  // definition is one the program fixes (an inner measurement of a compound), not held to the ranges a user
+  // may set.
   bool Setup(const ProcessorSetupContext& context, m7100::DataBuffer* buffer, m7100::IDataBufferById* buffers,
              std::uint32_t& status, std::vector<CString>& errors, std::vector<CString>* warnings,
-             std::shared_ptr<InitConditions> conditions);
+             std::shared_ptr<InitConditions> conditions, bool checkRanges = true);
   // Sensor unit to target: the sensor's own conversion, else millivolt times the sensitivity; the order
   // must be one the definition allows.
   bool GetAcCalibration(const m7100::Unit& target, const AcSensor& sensor, double& factor, double& offset,
@@ -268,9 +270,10 @@ class DataProcessor {
   // order, from the definition's low frequency to its high one (bandLimited) or unlimited; false without two
   // channels, a stream manager or the stream.
   bool RequestChannelPair(StreamPair*& stream, bool bandLimited);
-  // A child processor set up on its buffer with this processor's context and conditions.
+  // A child processor set up on its buffer with this processor's context and conditions; a fixed definition
+  // (the program's own) skips the ranges of user settings.
   bool SetupChild(DataProcessor& child, m7100::DataBuffer* buffer, std::uint32_t& status,
-                  std::vector<CString>& errors, std::vector<CString>* warnings);
+                  std::vector<CString>& errors, std::vector<CString>* warnings, bool fixedDefinition = false);
   // A child bound to its buffer without the board checks: attached, the buffer allocated for count values, bound
   // at the analysis rate; false when the child refuses the buffer.
   static bool BindChildBuffer(DataProcessor& child, m7100::DataBuffer& buffer, std::uint32_t count,

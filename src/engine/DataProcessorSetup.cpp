@@ -288,7 +288,8 @@ void DataProcessor::FindGapInputs(const MeasDef& def, std::vector<CString>* warn
 
 bool DataProcessor::Setup(const ProcessorSetupContext& context, m7100::DataBuffer* buffer,
                           m7100::IDataBufferById* buffers, std::uint32_t& status, std::vector<CString>& errors,
-                          std::vector<CString>* warnings, std::shared_ptr<InitConditions> conditions) {
+                          std::vector<CString>* warnings, std::shared_ptr<InitConditions> conditions,
+                          bool checkRanges) {
   context_ = context;
   conditions_ = std::move(conditions);
   FreeBuffers();
@@ -316,7 +317,7 @@ bool DataProcessor::Setup(const ProcessorSetupContext& context, m7100::DataBuffe
   placeSpeed_ = board_->setup.saveStreamSpeed != 0;
   boardMeasTime_ = board_->measTime;
   speedPreset_ = board_->speedValueFlag != 0 && !def.IsKovan() ? 0.0 : board_->speedValue;
-  const bool rangesOk = ValidateMeasDef(def, context_.limits, errors);
+  const bool rangesOk = !checkRanges || ValidateMeasDef(def, context_.limits, errors);
   const bool channelsOk = CheckChannels(&def, errors);
   bool calibrationOk = true;
   bool positionsOk = true;

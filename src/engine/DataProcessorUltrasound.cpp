@@ -21,6 +21,7 @@ DataProcessorUltrasound::~DataProcessorUltrasound() = default;
 bool DataProcessorUltrasound::MakeChildren(m7100::DataBuffer* buffer, int count) {
   children_[0].reset();
   children_[1].reset();
+  startPending_[0] = startPending_[1] = false;
   output_ = dynamic_cast<m7100::DataBufferUltrasound*>(buffer);
   if (output_ == nullptr) {
     return false;
@@ -44,8 +45,10 @@ bool DataProcessorUltrasound::AttachOutputBuffer(m7100::DataBuffer* buffer, std:
   if (!MakeChildren(buffer, 2)) {
     return false;
   }
+  // The inner definitions are the buffer's own: their ultrasonic band lies above the band a user may give an
+  // overall value, and holding them to it would refuse every ultrasound measurement.
   for (int i = 0; i < 2; ++i) {
-    if (!SetupChild(*children_[i], output_->GetSubBuffer(i).Get(), status, errors, warnings)) {
+    if (!SetupChild(*children_[i], output_->GetSubBuffer(i).Get(), status, errors, warnings, true)) {
       return false;
     }
     children_[i]->SetModul(modul_);
@@ -80,18 +83,37 @@ bool DataProcessorUltrasound::Prepare(int argument) {
     if (!child->PrepareAll(streams_, argument)) {
       return false;
     }
-    child->StartMeasurement(nullptr);
   }
+  StartChildren(nullptr);
   gate_.Init(StartsFreeRunning(), 0, 0);
   done_ = 1;
   blockHold_ = 0;
   return true;
 }
 
+void DataProcessorUltrasound::StartChildren(ProcessorModul* modul) {
+  startModul_ = modul;
+  for (int i = 0; i < 2; ++i) {
+    startPending_[i] = children_[i] != nullptr;
+  }
+  StartPendingChildren();
+}
+
+void DataProcessorUltrasound::StartPendingChildren() {
+  for (int i = 0; i < 2; ++i) {
+    // A child starts exactly when it reads as done; until then the start would be lost.
+    if (startPending_[i] && children_[i] != nullptr && children_[i]->IsDone()) {
+      children_[i]->StartMeasurement(startModul_);
+      startPending_[i] = false;
+    }
+  }
+}
+
 void DataProcessorUltrasound::ProcessBlock() {
   if (stopped_ != 0) {
     return;
   }
+  StartPendingChildren();
   bool ready = true;
   if (children_[0] != nullptr) {
     children_[0]->ProcessBlock();
@@ -145,9 +167,9 @@ void DataProcessorUltrasound::Evaluate() {
   for (auto& child : children_) {
     if (child != nullptr) {
       child->OpenTriggerGate(gate_.IsOpen() ? 1 : 0);
-      child->StartMeasurement(modul_);
     }
   }
+  StartChildren(modul_);
 }
 
 void DataProcessorUltrasound::Restart() {

@@ -40,10 +40,16 @@ class DataProcessorUltrasound : public DataProcessor {
 
  private:
   bool MakeChildren(m7100::DataBuffer* buffer, int count);
+  // Both children start their next value together. A child with a pre-trigger part is not ready to start
+  // until its pre-trigger ring is full again: its start waits for that, position by position.
+  void StartChildren(ProcessorModul* modul);
+  void StartPendingChildren();
   void Evaluate();
   // The sub-buffer's status bits into the header; its value.
   double TakeChild(int i);
 
   m7100::DataBufferUltrasound* output_ = nullptr;
   std::unique_ptr<DataProcessorWideband> children_[2];
+  bool startPending_[2] = {false, false};
+  ProcessorModul* startModul_ = nullptr;
 };

@@ -72,10 +72,10 @@ class SetupTest : public ::testing::Test {
     instrument.SetAcSensor(n, &sensor);
   }
 
-  bool Run(DataBuffer* buffer) {
+  bool Run(DataBuffer* buffer, bool checkRanges = true) {
     errors.clear();
     processor = std::make_unique<SetupProcessor>();
-    return processor->Setup(context, buffer, nullptr, status, errors, nullptr, nullptr);
+    return processor->Setup(context, buffer, nullptr, status, errors, nullptr, nullptr, checkRanges);
   }
 
   std::vector<std::wstring> Texts() const {
@@ -389,6 +389,35 @@ TEST_F(SetupTest, BadDefinitionsFailWithTheirStatus) {
       EXPECT_EQ(std::wstring(errors[0].GetString()), c.first);
     }
     EXPECT_EQ(processor->GetOutputBuffer(), nullptr);
+  }
+}
+
+// An overall value in the ultrasonic band, as the program fixes the inner measurements of an ultrasound
+// measurement: beyond the band a user may set, yet measurable when the definition is the program's own; the
+// checks of the board stay.
+TEST_F(SetupTest, AFixedDefinitionIsNotHeldToTheRangesOfUserSettings) {
+  struct Case {
+    const char* name;
+    bool checkRanges;
+    m7100::Unit sensorUnit;
+    std::uint32_t status;
+  };
+  const Case cases[] = {
+      {"a user's definition", true, m7100::kUnitPascal, 2},
+      {"a fixed definition", false, m7100::kUnitPascal, 0},
+      {"a fixed definition on a sensor of another unit", false, m7100::kUnitMmPerS, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcSensorAt(0, c.sensorUnit);
+    auto buffer = Buffer(kMeasStat, 0);
+    StatSettings& stat = buffer->GetMeasDef().settings.stat;
+    stat.lowFrequency = 30000.0f;
+    stat.highFrequency = 50000.0f;
+    stat.unit = m7100::kUnitPascal;
+    EXPECT_EQ(Run(buffer.get(), c.checkRanges), c.status == 0);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(processor->GetOutputBuffer(), c.status == 0 ? buffer.get() : nullptr);
   }
 }
 

@@ -40,7 +40,8 @@ constexpr int kBlock = 4096;
 
 class UltrasoundTest : public ::testing::Test {
  protected:
-  bool Prepare(int children) {
+  // Free running, or behind the trigger (mode 1) with a pre-trigger part of percent.
+  bool Prepare(int children, int mode = 0, int percent = 0) {
     buffer = specialtest::MakeBuffer(kMeasUltrasound, nullptr);
     processor = std::make_unique<DataProcessorUltrasound>();
     processor->acChannels = {0};
@@ -48,7 +49,7 @@ class UltrasoundTest : public ::testing::Test {
     processor->acOrders = {0};
     if (!processor->BindChildren(buffer.get(), children)) return false;
     processor->BindOutput(buffer.get(), 1, 0.0);
-    rig.feed.Setup(0, 0);
+    rig.feed.Setup(mode, percent);
     return processor->PrepareAll(&rig.feed.streams, 0);
   }
 
@@ -78,6 +79,22 @@ TEST_F(UltrasoundTest, TheLevelOfThePeakAndTheCrestFactor) {
   EXPECT_NEAR(values[0], 40.0, 0.5);  // a peak of about 0.1
   EXPECT_EQ(values[1], SubValue(1));
   EXPECT_NEAR(values[1], std::sqrt(2.0), 0.05);  // the crest factor of a sine
+}
+
+// Behind the trigger the children wait for their pre-trigger parts before they can start, at the beginning and
+// after every pair: each start waits for that, and the pairs follow one another.
+TEST_F(UltrasoundTest, WithAPreTriggerPartThePairsFollowEachOther) {
+  for (const int percent : {25, 100}) {
+    SCOPED_TRACE(percent);
+    ASSERT_TRUE(Prepare(2, 1, percent));
+    Tone(0.1);
+    rig.trigger = [](long n) { return n % 5003 == 4000; };
+    ASSERT_GT(rig.RunUntilNewData(*processor, *buffer, 80), 0);
+    ASSERT_GT(rig.RunUntilNewData(*processor, *buffer, 80), 0);
+    const auto& values = Ultrasound().GetValues2();
+    EXPECT_NEAR(values[0], 40.0, 0.5);
+    EXPECT_NEAR(values[1], std::sqrt(2.0), 0.05);
+  }
 }
 
 TEST_F(UltrasoundTest, ASilentInputHasNoLevel) {

@@ -1,7 +1,8 @@
 // The run path of the module (processors take the positions up to their next event in one call) against the
-// reference per-sample path: the same recorded input through both, for the processor types the factory makes
-// (all but the ultrasound one, whose sub-measurements need a board at the top rate), must give the same records
-// byte for byte, after every block and in the data files.
+// reference per-sample path: the same recorded input through both, for every processor type the factory makes,
+// must give the same records byte for byte, after every block and in the data files. The board runs at the rate
+// the case needs (the ultrasound measurement's bands lie above what 65 536 Hz carries), from a recording made at
+// that rate.
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,15 @@
 #include "boards/SignalSourceRec.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
+#include "buffers/values/DataBufferStatic.h"
+#include "buffers/values/DataBufferUltrasound.h"
 #include "common/TempDir.h"
 #include "core/io/StreamMem.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/measdef/SampleRates.h"
 #include "datamodel/measdef/SettingViolation.h"
 #include "engine/DataProcessor.h"
+#include "engine/DataProcessorUltrasound.h"
 #include "engine/EngineState.h"
 #include "engine/HwModul.h"
 #include "engine/MeasEngine.h"
@@ -45,40 +50,54 @@ namespace {
 
 using pm::test::ScriptedDevice;
 
+// The board's rate for most types, and the top rate for those whose bands lie above what it carries.
 constexpr int kRate = 65536;
+constexpr int kTopRate = kTopSampleRate;
 constexpr int kBlock = 8192;
 constexpr int kRecordedBlocks = 6;
-// Blocks measured before the source ends: 1.5 s, with records ending everywhere inside blocks.
+// Blocks measured before the source ends at the usual rate: 1.5 s, with records ending everywhere inside blocks.
 constexpr int kMeasuredBlocks = 12;
 // One code step of a 24-bit sample in mV.
 constexpr double kCodeStep = 6900.0 / 4194304.0;
+// The ultrasonic tone where the rate carries it (0-P, mV): 40 kHz on channel 0, 1 kHz higher on each next one.
+constexpr double kUltrasonicMv = 30.0;
 
-// Four AC channels, each two tones and a little noise of its own, written block by block by the recorder
-// project's writer and read back through the record source and the frame decoder, as a replay delivers them.
-std::vector<std::vector<double>> MakeRecording(const std::wstring& folder) {
+// The same 1.5 s at every rate.
+int MeasuredBlocks(int rate) { return kMeasuredBlocks * rate / kRate; }
+
+// The recording repeats; at the usual rate its seam falls inside records. Above it the recording covers the
+// whole measurement: the step at the seam would be a spike in the ultrasonic band.
+int RecordedBlocks(int rate) { return rate == kRate ? kRecordedBlocks : MeasuredBlocks(rate); }
+
+// Four AC channels, each two tones and a little noise of its own (and an ultrasonic tone where the rate carries
+// it), written block by block by the recorder project's writer and read back through the record source and the
+// frame decoder, as a replay delivers them.
+std::vector<std::vector<double>> MakeRecording(const std::wstring& folder, int rate) {
   std::vector<std::vector<double>> channels(kBoardAcChannels);
-  const std::wstring name = L"Rec";
+  const std::wstring name = L"Rec" + std::to_wstring(rate);
+  const bool ultrasonic = rate / 2 > 45000;
   if (CreateRecorderProject(folder, name) != m7100::NoError) return {};
   {
     m7100::ProjectRecorder project;
     if (project.Open(folder, name) != m7100::NoError) return {};
-    RecordingSetup setup = pm::test::MakeStream(0xF, kRate);
+    RecordingSetup setup = pm::test::MakeStream(0xF, rate);
     setup.channels.dcOn[0] = 1;
     setup.channels.tachoOn = 1;
     if (project.StartRecording(setup, FILETIME{}, 60) != m7100::NoError) return {};
     const int groupBytes = setup.GroupBytes();
     const double pi = std::acos(-1.0);
     std::uint32_t noise = 12345;
-    for (int b = 0; b < kRecordedBlocks; ++b) {
+    for (int b = 0; b < RecordedBlocks(rate); ++b) {
       std::vector<BYTE> frame = pm::test::MakeFrame(setup, static_cast<BYTE>(b));
       for (int g = 0; g < kBlock / 8; ++g) {
         for (int k = 0; k < 8; ++k) {
-          const double t = static_cast<double>(b * kBlock + g * 8 + k) / kRate;
+          const double t = static_cast<double>(b * kBlock + g * 8 + k) / rate;
           for (int c = 0; c < kBoardAcChannels; ++c) {
             noise = noise * 1664525u + 1013904223u;
-            const double mv = 200.0 * std::cos(2.0 * pi * (23.0 + 11.0 * c) * t) +
-                              60.0 * std::sin(2.0 * pi * (1210.0 + 97.0 * c) * t) +
-                              5.0 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5);
+            double mv = 200.0 * std::cos(2.0 * pi * (23.0 + 11.0 * c) * t) +
+                        60.0 * std::sin(2.0 * pi * (1210.0 + 97.0 * c) * t) +
+                        5.0 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5);
+            if (ultrasonic) mv += kUltrasonicMv * std::sin(2.0 * pi * (40000.0 + 1000.0 * c) * t);
             pm::test::PutSample(frame.data() + g * groupBytes + k * 3 * kBoardAcChannels + 3 * c,
                                 static_cast<std::int32_t>(std::lround(mv / kCodeStep)));
           }
@@ -96,7 +115,7 @@ std::vector<std::vector<double>> MakeRecording(const std::wstring& folder) {
   config.SetRecSource(player);
   SignalSourceRec source;
   ChannelSetup use;
-  use.sampleRate = kRate;
+  use.sampleRate = rate;
   for (int c = 0; c < kBoardAcChannels; ++c) use.acOn[c] = 1;
   if (!source.AttachBoard(&config) || !source.SetChannels(use) || !source.Connect() || !source.Setup()) return {};
   FrameDecoder decoder;
@@ -152,6 +171,12 @@ std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) 
   return files;
 }
 
+std::size_t StoredBytes(const std::map<std::string, std::string>& files) {
+  std::size_t stored = 0;
+  for (const auto& file : files) stored += file.second.size();
+  return stored;
+}
+
 // A measurement of the type on AC channels 0, 1 and 2 (as many as it reads), the definition edited.
 ProjectItem Item(std::uint32_t id, MeasType type, const std::function<void(MeasDef&)>& edit = {}) {
   ProjectItem item;
@@ -187,7 +212,27 @@ struct TypeCase {
   // The unit of the sensors where it is not the first measurement's: that of its inner measurements.
   std::uint32_t sensorUnit = m7100::kUnitNone;
   std::uint32_t sensorPrefix = m7100::kNoPrefix;
+  // The board's rate.
+  int rate = kRate;
+  // Where set, checks the first buffer's result after a measurement on either path (the case must store records).
+  std::function<void(m7100::DataBuffer&)> measured = {};
 };
+
+// The level of channel 0's ultrasonic tone and the crest factor of a sine, both taken from complete sub-results
+// (the last pair: the first holds the start of the band filters).
+void UltrasoundMeasured(m7100::DataBuffer& buffer) {
+  auto& ultrasound = dynamic_cast<m7100::DataBufferUltrasound&>(buffer);
+  auto& peak = dynamic_cast<m7100::DataBufferStatic&>(*ultrasound.GetSubBuffer(0).Get());
+  auto& crest = dynamic_cast<m7100::DataBufferStatic&>(*ultrasound.GetSubBuffer(1).Get());
+  ASSERT_TRUE(peak.HasData());
+  ASSERT_TRUE(crest.HasData());
+  const auto& values = ultrasound.GetValues2();
+  EXPECT_EQ(values[0], UltrasoundLevel(peak.GetValue()));
+  EXPECT_EQ(values[1], crest.GetValue());
+  // The noise in the band raises the peak a little; the far stronger tones below the band are gone.
+  EXPECT_NEAR(values[0], 20.0 * std::log10(kUltrasonicMv / 0.001), 1.0);
+  EXPECT_NEAR(values[1], std::sqrt(2.0), 0.2);
+}
 
 // Units of the program's table, by their place in it.
 constexpr std::uint32_t kMetrePerSecond = 5;
@@ -273,6 +318,11 @@ std::vector<TypeCase> FactoryTypes() {
       {"minimum and maximum of a spectrum", {Item(1, kMeasMinMax, [&](MeasDef& def) {
          def.innerType = kMeasSpectrum;
        })}, true},
+      {.name = "ultrasound",
+       .items = {Item(1, kMeasUltrasound)},
+       .sensorUnit = m7100::kUnitPascal.id,
+       .rate = kTopRate,
+       .measured = UltrasoundMeasured},
   };
   for (MeasType type : {kMeasIsoMach, kMeasUnbalance, kMeasLooseness, kMeasMisalignment, kMeasOther,
                         kMeasMedSpectrum, kMeasBear}) {
@@ -312,6 +362,7 @@ struct Scene {
 constexpr Scene kScenes[] = {{"free run", false, 0}, {"pre-trigger", true, 25}, {"post-trigger delay", true, -20}};
 
 struct Outcome {
+  std::vector<std::unique_ptr<m7100::DataBuffer>> buffers;  // as the measurement left them
   std::vector<std::vector<std::string>> blocks;  // per buffer, the snapshot after each block
   std::map<std::string, std::string> files;     // the data files the final records went to
   std::vector<std::string> processors;          // the processor type of each buffer
@@ -340,21 +391,34 @@ class SampleRunIdentity : public ::testing::Test {
   static void SetUpTestSuite() {
     pm::test::BoardTestPaths();
     static pm::test::TempDir dir;
-    recording = new std::vector<std::vector<double>>(MakeRecording(dir.wpath()));
+    recordings = new std::map<int, Recording>();
+    for (int rate : {kRate, kTopRate}) (*recordings)[rate] = MakeRecording(dir.wpath(), rate);
   }
   static void TearDownTestSuite() {
-    delete recording;
-    recording = nullptr;
+    delete recordings;
+    recordings = nullptr;
   }
 
-  // The stream's arrays from the recording (repeated as often as the measurement needs), with the scene's
-  // trigger marks and a tacho pulse every 2 731 samples at 24 Hz.
-  static std::function<void(std::int64_t, ScriptedDevice::BlockArrays&)> Signal() {
-    return [](std::int64_t first, ScriptedDevice::BlockArrays& arrays) {
-      const auto length = static_cast<std::int64_t>((*recording)[0].size());
+  // Each rate's recording was made whole, every channel.
+  static void ExpectRecordings() {
+    ASSERT_NE(recordings, nullptr);
+    for (const auto& [rate, recording] : *recordings) {
+      ASSERT_EQ(recording.size(), static_cast<std::size_t>(kBoardAcChannels)) << rate;
+      for (const auto& channel : recording) {
+        ASSERT_EQ(channel.size(), static_cast<std::size_t>(RecordedBlocks(rate) * kBlock)) << rate;
+      }
+    }
+  }
+
+  // The stream's arrays from the recording at the rate (repeated as often as the measurement needs), with the
+  // scene's trigger marks and a tacho pulse every 2 731 samples at 24 Hz.
+  static std::function<void(std::int64_t, ScriptedDevice::BlockArrays&)> Signal(int rate) {
+    const Recording& recording = recordings->at(rate);
+    return [&recording](std::int64_t first, ScriptedDevice::BlockArrays& arrays) {
+      const auto length = static_cast<std::int64_t>(recording[0].size());
       for (int i = 0; i < kBlock; ++i) {
         const std::int64_t n = first + i;
-        for (int c = 0; c < kBoardAcChannels; ++c) arrays.channels[c][i] = (*recording)[c][n % length];
+        for (int c = 0; c < kBoardAcChannels; ++c) arrays.channels[c][i] = recording[c][n % length];
         arrays.tachoMarks[i] = n % 2731 == 0 ? 1 : 0;
         arrays.speeds[i] = 24.0;
         const bool edge = (n / kBlock) % 3 == 1 && (i == 0 || i == kBlock - 1);
@@ -363,22 +427,23 @@ class SampleRunIdentity : public ::testing::Test {
     };
   }
 
-  // The buffers measured on one board with the run path on or off, until the source ends after blocks.
+  // The buffers measured on one board at the rate with the run path on or off, until the source ends after
+  // blocks.
   using Buffers = std::vector<std::unique_ptr<m7100::DataBuffer>>;
-  Outcome Measure(const std::function<Buffers()>& make, const Scene& scene, bool runs, int blocks,
+  Outcome Measure(const std::function<Buffers()>& make, const Scene& scene, bool runs, int rate, int blocks,
                   const std::filesystem::path& folder) {
-    const Buffers buffers = make();
+    Buffers buffers = make();
     Outcome outcome;
     outcome.blocks.resize(buffers.size());
     std::vector<HwModul*> moduls;
     MeasEngine engine(context, [&](const ProcessorSetupContext& c) {
       auto device = std::make_unique<ScriptedDevice>();
-      device->rate = kRate;
-      device->maxRate = kRate;
+      device->rate = rate;
+      device->maxRate = rate;
       device->dc[0] = 1000.0;
       device->speed = 24.0;
       device->abortAfter = blocks;
-      device->signal = Signal();
+      device->signal = Signal(rate);
       device->beforeBlock = [&](int block) {
         if (block == 0) return;
         for (std::size_t b = 0; b < buffers.size(); ++b) outcome.blocks[b].push_back(Snapshot(*buffers[b]));
@@ -418,6 +483,7 @@ class SampleRunIdentity : public ::testing::Test {
     engine.Close();
     for (std::size_t b = 0; b < buffers.size(); ++b) outcome.blocks[b].push_back(Snapshot(*buffers[b]));
     outcome.files = FilesIn(folder);
+    outcome.buffers = std::move(buffers);
     return outcome;
   }
 
@@ -442,19 +508,19 @@ class SampleRunIdentity : public ::testing::Test {
     }
   }
 
-  static std::vector<std::vector<double>>* recording;
+  using Recording = std::vector<std::vector<double>>;  // per AC channel, in mV
+  static std::map<int, Recording>* recordings;  // by rate
   Instrument instrument;
   InstrumentGlobals globals;
   MeasDefLimits limits;
   ProcessorSetupContext context;
 };
 
-std::vector<std::vector<double>>* SampleRunIdentity::recording = nullptr;
+std::map<int, SampleRunIdentity::Recording>* SampleRunIdentity::recordings = nullptr;
 
 // Each type alone on the board, in each scene: the record after every block and the data files the same.
 TEST_F(SampleRunIdentity, EveryFactoryTypeGivesTheSameRecordsOnBothPaths) {
-  ASSERT_NE(recording, nullptr);
-  ASSERT_EQ((*recording)[0].size(), static_cast<std::size_t>(kRecordedBlocks * kBlock));
+  ASSERT_NO_FATAL_FAILURE(ExpectRecordings());
   pm::test::TempDir dir;
   int n = 0;
   for (const TypeCase& c : FactoryTypes()) {
@@ -467,23 +533,29 @@ TEST_F(SampleRunIdentity, EveryFactoryTypeGivesTheSameRecordsOnBothPaths) {
     for (const Scene& scene : kScenes) {
       SCOPED_TRACE(std::string(c.name) + ", " + scene.name);
       const std::filesystem::path base = std::filesystem::path(dir.path()) / std::to_string(++n);
-      const Outcome reference = Measure(make, scene, false, kMeasuredBlocks, base / "reference");
-      const Outcome runs = Measure(make, scene, true, kMeasuredBlocks, base / "runs");
+      const int blocks = MeasuredBlocks(c.rate);
+      const Outcome reference = Measure(make, scene, false, c.rate, blocks, base / "reference");
+      const Outcome runs = Measure(make, scene, true, c.rate, blocks, base / "runs");
       ASSERT_EQ(reference.processors.size(), c.items.size());
       EXPECT_EQ(runs.runPaths > 0, c.runPath);
       ASSERT_EQ(reference.blocks.size(), runs.blocks.size());
       for (std::size_t k = 0; k < reference.blocks.size(); ++k) {
-        ASSERT_EQ(reference.blocks[k].size(), static_cast<std::size_t>(kMeasuredBlocks));
+        ASSERT_EQ(reference.blocks[k].size(), static_cast<std::size_t>(blocks));
         for (std::size_t block = 0; block < reference.blocks[k].size(); ++block) {
           ASSERT_TRUE(reference.blocks[k][block] == runs.blocks[k][block]) << "buffer " << k << " after block " << block;
         }
       }
       EXPECT_TRUE(reference.files == runs.files);
-      // The types on the run path stored final records in every scene: the comparison covered results.
-      std::size_t stored = 0;
-      for (const auto& file : reference.files) stored += file.second.size();
-      if (c.runPath) {
-        EXPECT_GT(stored, 0u);
+      // The types on the run path, and those whose results are checked, stored final records in every scene on
+      // both paths: the comparison covered results.
+      if (c.runPath || c.measured) {
+        EXPECT_GT(StoredBytes(reference.files), 0u);
+        EXPECT_GT(StoredBytes(runs.files), 0u);
+      }
+      if (c.measured) {
+        SCOPED_TRACE("results");
+        c.measured(*reference.buffers[0]);
+        c.measured(*runs.buffers[0]);
       }
     }
   }
@@ -492,7 +564,7 @@ TEST_F(SampleRunIdentity, EveryFactoryTypeGivesTheSameRecordsOnBothPaths) {
 // Processors with and without a run path side by side on one board, a spectrum with two evaluations of it and an
 // order spectrum that takes its speed from the tacho: the runs of the ones end at the events of the others.
 TEST_F(SampleRunIdentity, MixedProcessorsOfOneBoardGiveTheSameRecordsOnBothPaths) {
-  ASSERT_NE(recording, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ExpectRecordings());
   const TypeCase mixed{"mixed",
                        {Item(1, kMeasSpectrum, Spectrum), Item(2, kMeasStat, Averages(3)),
                         Item(3, kMeasTime, Waveform), Item(4, kMeasDc, Averages(5)),
@@ -513,8 +585,8 @@ TEST_F(SampleRunIdentity, MixedProcessorsOfOneBoardGiveTheSameRecordsOnBothPaths
   for (const Scene& scene : kScenes) {
     SCOPED_TRACE(scene.name);
     const std::filesystem::path base = std::filesystem::path(dir.path()) / scene.name;
-    const Outcome reference = Measure(make, scene, false, kMeasuredBlocks, base / "reference");
-    const Outcome runs = Measure(make, scene, true, kMeasuredBlocks, base / "runs");
+    const Outcome reference = Measure(make, scene, false, mixed.rate, kMeasuredBlocks, base / "reference");
+    const Outcome runs = Measure(make, scene, true, mixed.rate, kMeasuredBlocks, base / "runs");
     ASSERT_EQ(reference.processors.size(), mixed.items.size());
     EXPECT_GE(runs.runPaths, 5);
     ASSERT_EQ(reference.blocks.size(), runs.blocks.size());
