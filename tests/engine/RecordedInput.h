@@ -22,11 +22,14 @@ namespace pm::test {
 // One code step of a 24-bit sample in mV.
 inline constexpr double kRecordedCodeStep = 6900.0 / 4194304.0;
 
-// The decoded samples of each channel, frames × 8192 of them; empty when any step fails.
-inline std::vector<std::vector<double>> MakeRecordedChannels(const std::wstring& folder, int rate, int frames) {
+// The decoded samples of each channel, frames × 8192 of them; empty when any step fails. With ultrasonicMv, each
+// channel also carries a tone of that amplitude (0-P) at 40 kHz, 1 kHz higher on each next channel. The record is
+// named after its rate, so that recordings of several rates can share a folder.
+inline std::vector<std::vector<double>> MakeRecordedChannels(const std::wstring& folder, int rate, int frames,
+                                                             double ultrasonicMv = 0.0) {
   constexpr int kFrame = 8192;
   std::vector<std::vector<double>> channels(kBoardAcChannels);
-  const std::wstring name = L"Rec";
+  const std::wstring name = L"Rec" + std::to_wstring(rate);
   if (CreateRecorderProject(folder, name) != m7100::NoError) return {};
   {
     m7100::ProjectRecorder project;
@@ -45,9 +48,10 @@ inline std::vector<std::vector<double>> MakeRecordedChannels(const std::wstring&
           const double t = static_cast<double>(b * kFrame + g * 8 + k) / rate;
           for (int c = 0; c < kBoardAcChannels; ++c) {
             noise = noise * 1664525u + 1013904223u;
-            const double mv = 200.0 * std::cos(2.0 * pi * (23.0 + 11.0 * c) * t) +
-                              60.0 * std::sin(2.0 * pi * (1210.0 + 97.0 * c) * t) +
-                              5.0 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5);
+            double mv = 200.0 * std::cos(2.0 * pi * (23.0 + 11.0 * c) * t) +
+                        60.0 * std::sin(2.0 * pi * (1210.0 + 97.0 * c) * t) +
+                        5.0 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5);
+            if (ultrasonicMv != 0.0) mv += ultrasonicMv * std::sin(2.0 * pi * (40000.0 + 1000.0 * c) * t);
             PutSample(frame.data() + g * groupBytes + k * 3 * kBoardAcChannels + 3 * c,
                       static_cast<std::int32_t>(std::lround(mv / kRecordedCodeStep)));
           }

@@ -16,6 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "RecordedInput.h"
 #include "ScriptedDevice.h"
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/McaParams.h"
@@ -57,8 +58,6 @@ constexpr int kBlock = 8192;
 constexpr int kRecordedBlocks = 6;
 // Blocks measured before the source ends at the usual rate: 1.5 s, with records ending everywhere inside blocks.
 constexpr int kMeasuredBlocks = 12;
-// One code step of a 24-bit sample in mV.
-constexpr double kCodeStep = 6900.0 / 4194304.0;
 // The ultrasonic tone where the rate carries it (0-P, mV): 40 kHz on channel 0, 1 kHz higher on each next one.
 constexpr double kUltrasonicMv = 30.0;
 
@@ -69,70 +68,9 @@ int MeasuredBlocks(int rate) { return kMeasuredBlocks * rate / kRate; }
 // whole measurement: the step at the seam would be a spike in the ultrasonic band.
 int RecordedBlocks(int rate) { return rate == kRate ? kRecordedBlocks : MeasuredBlocks(rate); }
 
-// Four AC channels, each two tones and a little noise of its own (and an ultrasonic tone where the rate carries
-// it), written block by block by the recorder project's writer and read back through the record source and the
-// frame decoder, as a replay delivers them.
+// The program's own recording of the rate (RecordedInput.h), with an ultrasonic tone where the rate carries it.
 std::vector<std::vector<double>> MakeRecording(const std::wstring& folder, int rate) {
-  std::vector<std::vector<double>> channels(kBoardAcChannels);
-  const std::wstring name = L"Rec" + std::to_wstring(rate);
-  const bool ultrasonic = rate / 2 > 45000;
-  if (CreateRecorderProject(folder, name) != m7100::NoError) return {};
-  {
-    m7100::ProjectRecorder project;
-    if (project.Open(folder, name) != m7100::NoError) return {};
-    RecordingSetup setup = pm::test::MakeStream(0xF, rate);
-    setup.channels.dcOn[0] = 1;
-    setup.channels.tachoOn = 1;
-    if (project.StartRecording(setup, FILETIME{}, 60) != m7100::NoError) return {};
-    const int groupBytes = setup.GroupBytes();
-    const double pi = std::acos(-1.0);
-    std::uint32_t noise = 12345;
-    for (int b = 0; b < RecordedBlocks(rate); ++b) {
-      std::vector<BYTE> frame = pm::test::MakeFrame(setup, static_cast<BYTE>(b));
-      for (int g = 0; g < kBlock / 8; ++g) {
-        for (int k = 0; k < 8; ++k) {
-          const double t = static_cast<double>(b * kBlock + g * 8 + k) / rate;
-          for (int c = 0; c < kBoardAcChannels; ++c) {
-            noise = noise * 1664525u + 1013904223u;
-            double mv = 200.0 * std::cos(2.0 * pi * (23.0 + 11.0 * c) * t) +
-                        60.0 * std::sin(2.0 * pi * (1210.0 + 97.0 * c) * t) +
-                        5.0 * (static_cast<double>(noise >> 8) / 16777216.0 - 0.5);
-            if (ultrasonic) mv += kUltrasonicMv * std::sin(2.0 * pi * (40000.0 + 1000.0 * c) * t);
-            pm::test::PutSample(frame.data() + g * groupBytes + k * 3 * kBoardAcChannels + 3 * c,
-                                static_cast<std::int32_t>(std::lround(mv / kCodeStep)));
-          }
-        }
-      }
-      pm::test::SealHead(frame.data() + setup.GroupsBytes());
-      if (!project.WriteData(frame.data(), static_cast<std::uint32_t>(frame.size()))) return {};
-    }
-    project.Finish(RecorderTail());
-  }
-  BoardConfig config;
-  config.status.Init(0);
-  auto player = std::make_shared<RecordPlayer>();
-  if (!player->OpenRecord(folder, name)) return {};
-  config.SetRecSource(player);
-  SignalSourceRec source;
-  ChannelSetup use;
-  use.sampleRate = rate;
-  for (int c = 0; c < kBoardAcChannels; ++c) use.acOn[c] = 1;
-  if (!source.AttachBoard(&config) || !source.SetChannels(use) || !source.Connect() || !source.Setup()) return {};
-  FrameDecoder decoder;
-  if (!decoder.Setup(source.GetHeader(), source.QueryRecordFlag(), false, false) || !source.StartTransfer(0)) return {};
-  BYTE* block = nullptr;
-  std::uint32_t length = 0;
-  while (source.GetBlock(block, length)) {
-    decoder.Decode(block);
-    for (int c = 0; c < kBoardAcChannels; ++c) {
-      const double* x = decoder.GetSamples(c);
-      if (x == nullptr) return {};
-      channels[c].insert(channels[c].end(), x, x + decoder.GetBlockLength());
-    }
-  }
-  source.StopTransfer();
-  source.Disconnect();
-  return channels;
+  return pm::test::MakeRecordedChannels(folder, rate, RecordedBlocks(rate), rate / 2 > 45000 ? kUltrasonicMv : 0.0);
 }
 
 // The live record of a buffer as its data file would hold it: header, payload, extra data, and its flags.
