@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "KeyBarScene.h"
+
 #include "controls/Theme.h"
 #include "controls/dialogs/BusyNotifier.h"
 #include "controls/dialogs/CMsgDlg.h"
@@ -22,43 +24,8 @@
 
 namespace {
 
-class DialogMain : public CWnd {
- protected:
-  void OnPaint() override {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillRect(&client, &GetTheme().interfaceBrushes[Theme::kPageBackgroundBrush]);
-  }
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-};
-
-struct DialogScene {
-  DialogScene() {
-    g_TextCatalogue.RegisterAll();
-    GetInstrumentGlobals().interfaceStyle = 2;
-    MainLayout& layout = GetMainLayout();
-    layout = MainLayout();
-    layout.Init(2, false);
-    MainLayout::ScreenMetrics screen;
-    screen.screenWidth = screen.virtualWidth = 1280;
-    screen.screenHeight = screen.virtualHeight = 1024;
-    layout.Arrange(screen);
-    InitGuiTheme();
-    main.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, layout.width, layout.height), nullptr, 0);
-    pm::SetMainWindow(&main);
-    GetSoftKeyBar().CreateWindows(&main);
-    main.SetFocus();
-    ui.RunUntilIdle();
-  }
-  ~DialogScene() {
-    GetSoftKeyBar().DestroyWindows();
-    pm::SetMainWindow(nullptr);
-    main.DestroyWindow();
-    ReleaseTheme();
-  }
-  pm::UiHarness ui{1280, 1024};
-  DialogMain main;
+struct DialogScene : pm::bench::KeyBarScene {
+  DialogScene() : KeyBarScene(Theme::kPageBackgroundBrush, true) {}
 };
 
 void BM_MessageBoxRun(benchmark::State& state) {

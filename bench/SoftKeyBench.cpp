@@ -9,6 +9,7 @@
 #include <map>
 
 #include "AllocationCounter.h"
+#include "KeyBarScene.h"
 #include "controls/Theme.h"
 #include "controls/keys/Ftion.h"
 #include "controls/keys/SoftKeyBar.h"
@@ -26,41 +27,8 @@ struct Counter {
   void Run() { ++runs; }
 };
 
-class BarMain : public CWnd {
- protected:
-  void OnPaint() override {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillRect(&client, &GetTheme().interfaceBrushes[Theme::kSkinBackgroundBrush]);
-  }
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-};
-
-// The bar of the new look on a 1280 x 1024 screen, as the scene of BenchScene.cpp sets it up.
-struct BarScene {
-  BarScene() {
-    g_TextCatalogue.RegisterAll();
-    GetInstrumentGlobals().interfaceStyle = 2;
-    MainLayout& layout = GetMainLayout();
-    layout = MainLayout();
-    layout.Init(2, false);
-    MainLayout::ScreenMetrics screen;
-    screen.screenWidth = screen.virtualWidth = 1280;
-    screen.screenHeight = screen.virtualHeight = 1024;
-    layout.Arrange(screen);
-    InitGuiTheme();
-    main.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, layout.width, layout.height), nullptr, 0);
-    GetSoftKeyBar().CreateWindows(&main);
-    ui.RunUntilIdle();
-  }
-  ~BarScene() {
-    GetSoftKeyBar().DestroyWindows();
-    main.DestroyWindow();
-    ReleaseTheme();
-  }
-  pm::UiHarness ui{1280, 1024};
-  BarMain main;
+struct BarScene : pm::bench::KeyBarScene {
+  BarScene() : KeyBarScene(Theme::kSkinBackgroundBrush, false) {}
 };
 
 void ReportRepaint(benchmark::State& state, const pm::PaintStats& before) {

@@ -1,0 +1,65 @@
+#pragma once
+// The new look on a 1280 x 1024 screen with the soft-key bar, as the scene of BenchScene.cpp sets it up: a main
+// window filled with one of the theme's brushes, the bar's windows around it. With asMain, the window is also the
+// program's main window, which dialogs take as their owner.
+
+#include "controls/Theme.h"
+#include "controls/keys/SoftKeyBar.h"
+#include "controls/layout/AppearanceSetup.h"
+#include "controls/layout/MainLayout.h"
+#include "platform/ui/UiHarness.h"
+#include "platform/ui/WndDc.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/TextCatalogue.h"
+
+namespace pm::bench {
+
+class FilledMain : public CWnd {
+ public:
+  explicit FilledMain(int brush) : brush_(brush) {}
+
+ protected:
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillRect(&client, &GetTheme().interfaceBrushes[brush_]);
+  }
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+
+ private:
+  int brush_;
+};
+
+struct KeyBarScene {
+  KeyBarScene(int brush, bool asMain) : main(brush), asMain_(asMain) {
+    g_TextCatalogue.RegisterAll();
+    GetInstrumentGlobals().interfaceStyle = 2;
+    MainLayout& layout = GetMainLayout();
+    layout = MainLayout();
+    layout.Init(2, false);
+    MainLayout::ScreenMetrics screen;
+    screen.screenWidth = screen.virtualWidth = 1280;
+    screen.screenHeight = screen.virtualHeight = 1024;
+    layout.Arrange(screen);
+    InitGuiTheme();
+    main.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, layout.width, layout.height), nullptr, 0);
+    if (asMain_) pm::SetMainWindow(&main);
+    GetSoftKeyBar().CreateWindows(&main);
+    if (asMain_) main.SetFocus();
+    ui.RunUntilIdle();
+  }
+  ~KeyBarScene() {
+    GetSoftKeyBar().DestroyWindows();
+    if (asMain_) pm::SetMainWindow(nullptr);
+    main.DestroyWindow();
+    ReleaseTheme();
+  }
+  pm::UiHarness ui{1280, 1024};
+  FilledMain main;
+
+ private:
+  bool asMain_;
+};
+
+}  // namespace pm::bench
