@@ -35,8 +35,17 @@ void SafeSaveBytes(const std::wstring& path, std::uint32_t size, Write write) {
 // Loads a file through the safe load: read() gets a stream on one candidate and throws
 // zep::Exception when it fails. Missing: false. A file that fails and has no loading
 // backup throws the first failure's code.
-template <class Read>
-bool SafeLoadStream(const std::wstring& path, Read read) {
+//
+// A file of a version that this program does not read is not damaged: it gives 3 and is
+// left as it is (a newer program may have written it).
+template <class Accept, class Read>
+bool SafeLoadStream(const std::wstring& path, Accept acceptVersion, Read read) {
+  {
+    m7100::StreamFile stream;
+    std::uint32_t version = 0;
+    if (IsFile(path) && stream.OpenRead(path.c_str()) && stream.ReadU32(version) && !acceptVersion(version))
+      throw Exception(m7100::BadVersion, __LINE__);
+  }
   int firstError = 0;
   const SafeLoadResult result = SafeLoadFile(path, [&](const std::wstring& candidate) {
     m7100::StreamFile stream;
@@ -130,6 +139,7 @@ void Project::CloseData() {
   data_.Close();
   records_.clear();
   index_.Clear();
+  indexStale_ = false;
   damagedEnd_ = -1;
 }
 
@@ -170,8 +180,9 @@ void Project::Reset() {
 void Project::ReadZepFile() {
   ZepSettings settings;
   std::vector<AcSensor> channels;
-  const bool loaded =
-      SafeLoadStream(GetZepFilePath(), [&](m7100::StreamFile& stream) { ReadProjectSettings(stream, settings, channels); });
+  const bool loaded = SafeLoadStream(
+      GetZepFilePath(), [](std::uint32_t version) { return version == kZepFileVersion; },
+      [&](m7100::StreamFile& stream) { ReadProjectSettings(stream, settings, channels); });
   if (!loaded) {
     settings_ = ZepSettings();
     return;
@@ -183,7 +194,8 @@ void Project::ReadZepFile() {
 void Project::ReadScript() {
   ProjectItem place;
   ProjectItem meas;
-  const bool loaded = SafeLoadStream(GetScriptPath(), [&](m7100::StreamFile& stream) {
+  auto accept = [](std::uint32_t version) { return CheckScriptVersion(version) == 0; };
+  const bool loaded = SafeLoadStream(GetScriptPath(), accept, [&](m7100::StreamFile& stream) {
     std::uint32_t version = 0;
     std::uint32_t reserved = 0;
     if (!stream.ReadU32(version) || !stream.ReadU32(reserved)) throw Exception(stream.ErrorOr(m7100::Read), __LINE__);

@@ -143,6 +143,8 @@ class Project {
   std::vector<AcSensor> channels_;
   // Where the complete records of a damaged data file end; -1 for an intact file.
   std::int64_t damagedEnd_ = -1;
+  // The reference record changed after the components of other directions were computed.
+  bool indexStale_ = false;
   // The object holds the folder's settings and items (opened, created or set by it).
   bool filesTaken_ = false;
 };

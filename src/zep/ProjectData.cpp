@@ -116,12 +116,17 @@ bool PayloadSize(std::uint32_t arrayCount, std::uint32_t n, std::uint32_t& size)
 
 // True when the record at position runs past the end of the file: a store that was cut
 // off. Reads the header and the definition's length word only.
-bool IsTornRecord(m7100::StreamFile& stream, std::int64_t position, std::int64_t size) {
+// A header that disagrees with the project's counts is no torn record: reading it
+// fails with its own code.
+bool IsTornRecord(m7100::StreamFile& stream, std::int64_t position, std::int64_t size, std::uint32_t arrayCount,
+                  std::uint32_t n) {
   if (size - position < MeasHeader::kSize) return true;
   MeasHeader::Bytes bytes{};
   if (!stream.SeekBegin(position) || !stream.Read(bytes.data(), MeasHeader::kSize)) return true;
   MeasHeader header;
   header.FromBytes(bytes);
+  std::uint32_t payload = 0;
+  if (header.valueCount != n || !PayloadSize(arrayCount, n, payload) || header.payloadSize != payload) return false;
   std::int64_t end = position + MeasHeader::kSize;
   if (header.defFlag == 1) {
     std::uint32_t length = 0;
@@ -292,14 +297,14 @@ void Project::ScanData() {
     std::int64_t position = 0;
     bool first = true;
     while (position != size) {
-      if (IsTornRecord(data_, position, size)) {
+      IRecord& target = first && reference_ ? *reference_ : *temporary;
+      if (IsTornRecord(data_, position, size, target.GetArrayCount(), target.GetArrayLength())) {
         damagedEnd_ = position;
         MainLog.WriteLog(0, L"ZEP: %s ends inside a record at %I64d; the %I64d bytes before it are kept", path,
                          position, position);
         break;
       }
       CheckStream(data_, data_.SeekBegin(position), __LINE__);
-      IRecord& target = first && reference_ ? *reference_ : *temporary;
       RecordEntry entry;
       std::uint32_t direction = 0;
       ReadRecordFile(data_, direction, target, entry);
@@ -353,7 +358,7 @@ void Project::ComputeIndexEntry(std::uint32_t direction, const IRecord& record) 
 }
 
 const RecordMap& Project::GetRecordIndex() {
-  if (index_.Empty()) ScanData();
+  if (index_.Empty() || indexStale_) ScanData();
   return index_;
 }
 
@@ -429,6 +434,9 @@ void Project::AddRecord(std::uint32_t direction, IRecord& record, const double* 
       AverageRmsIntoRunning(reference.GetArray(0), inputAmplitudes, length, k);
       AverageIntoRunning(reference.GetArray(2), record.GetArrayConst(2), length, k);
       WriteRecordFile(data_, referenceDirection, reference, records_[referenceDirection]);
+      // The other directions' components are scaled by the reference amplitude that just
+      // changed: the index is read again from the file when it is next asked for.
+      indexStale_ = true;
     }
     ComputeIndexEntry(referenceDirection, reference);
   }

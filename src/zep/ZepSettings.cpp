@@ -51,12 +51,13 @@ void ReadProjectSettings(m7100::Stream& stream, ZepSettings& settings, std::vect
   if (version != kZepFileVersion) throw Exception(m7100::BadVersion, __LINE__);
   settings = ZepSettings();
   ChunkReader reader;
-  Check(stream, reader.Begin(stream) && reader.ReadU32(settings.referenceDirection) &&
-                    reader.ReadDouble(settings.animationFrequency) && reader.ReadU32(settings.currentPoint) &&
-                    reader.ReadU8(settings.selectUnmeasuredOnly) && reader.ReadU8(settings.blinkUnmeasured) &&
-                    reader.ReadDouble(settings.vibrationScale) && reader.End());
+  Check(stream, reader.Begin(stream));
   // A length that runs past the file is a damaged file, not a longer settings block.
-  if (stream.Tell() > stream.Size()) throw Exception(m7100::StructSizeError, __LINE__);
+  if (reader.EndPosition() > stream.Size()) throw Exception(m7100::StructSizeError, __LINE__);
+  Check(stream, reader.ReadU32(settings.referenceDirection) && reader.ReadDouble(settings.animationFrequency) &&
+                    reader.ReadU32(settings.currentPoint) && reader.ReadU8(settings.selectUnmeasuredOnly) &&
+                    reader.ReadU8(settings.blinkUnmeasured) && reader.ReadDouble(settings.vibrationScale) &&
+                    reader.End());
   channels.clear();
   for (std::size_t i = 0; i < kStoredChannels && stream.Tell() < stream.Size(); ++i) {
     std::uint8_t present = 0;
