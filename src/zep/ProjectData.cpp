@@ -25,6 +25,9 @@ constexpr std::uint32_t kNoAveraging = 0xFFFFFFFFu;
 constexpr std::uint32_t kPasEstimator = 3;
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr std::uint32_t kMaxChunkBytes = 1u << 20;
+// Far above any record the instrument measures (three arrays of 25 601 lines take 600 KB):
+// a definition asking for more comes from a damaged file and allocates nothing.
+constexpr std::uint64_t kMaxRecordPayload = 32u << 20;
 
 void CheckStream(m7100::Stream& stream, bool ok, int line) {
   if (!ok) throw Exception(stream.ErrorOr(m7100::Read), line);
@@ -272,6 +275,7 @@ void Project::ReadRecordFile(m7100::StreamFile& stream, std::uint32_t& direction
 std::unique_ptr<IRecord> Project::MakeRecordForType() const {
   const MeasDef& def = measItem_.node.measurement.definition;
   const int count = std::max(def.GetValueCount(), 0);
+  if (static_cast<std::uint64_t>(count) * 3 * 8 > kMaxRecordPayload) Fail(m7100::CompatibilityError, __LINE__);
   std::unique_ptr<IRecord> record;
   switch (def.type) {
     case kMeasOrda:

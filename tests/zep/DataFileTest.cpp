@@ -332,3 +332,20 @@ TEST(ZepDataFile, StoringSetsBothFlagsAndTheMeasuredState) {
   EXPECT_EQ(setup.currentValue.auxiliary, 24.5);
   EXPECT_EQ(reopened.GetChannels().size(), 1u);
 }
+
+TEST(ZepDataFile, ADefinitionAskingForHugeRecordsAllocatesNothingAndIsRefused) {
+  TempDir dir;
+  const std::wstring folder = dir.WFile(L"p");
+  {
+    zep::Project project;
+    MeasurementSetup setup = zeptest::SetupOfType(project, kMeasFrf);
+    const std::int32_t lines = 1 << 28;
+    setup.definition.SetLines(&lines);
+    ASSERT_GT(static_cast<std::uint64_t>(setup.definition.GetValueCount()) * 24, 32u << 20);
+    project.Create(folder);
+    project.SetMeasurementSetup(setup);
+  }
+  std::filesystem::create_directories(dir.File("p/data"));
+  zep::Project project;
+  EXPECT_EQ(CodeOf([&] { project.Open(folder); }), m7100::CompatibilityError);
+}
