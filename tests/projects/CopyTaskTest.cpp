@@ -37,12 +37,15 @@ class Answering {
   };
 
   std::vector<Question> Run(fstask::Copy& job, const std::vector<Answer>& answers) {
-    job.SetNotify([] {});
+    // The notify count tells a new question from the one just answered, which the worker
+    // may replace by its next question before this thread looks again.
+    std::atomic<std::size_t> notified{0};
+    job.SetNotify([&notified] { ++notified; });
     std::vector<Question> asked;
     EXPECT_TRUE(job.Start());
     std::size_t next = 0;
     while (job.IsRunning()) {
-      if (!job.IsQuestionPending()) {
+      if (notified.load() == asked.size() || !job.IsQuestionPending()) {
         std::this_thread::yield();
         continue;
       }
@@ -50,7 +53,6 @@ class Answering {
       const Answer answer = next < answers.size() ? answers[next++] : Answer{Processor::kCancel, L""};
       if (answer.bits == Processor::kRename) job.SetAnswerText(answer.name.c_str());
       job.SetAnswer(answer.bits);
-      while (job.IsQuestionPending() && job.IsRunning()) std::this_thread::yield();
     }
     return asked;
   }
@@ -174,4 +176,35 @@ TEST_F(CopyTaskTest, AFolderIsCopiedWholeWithoutItsMarker) {
   EXPECT_EQ(ReadFileBytes(Target("tree/sub/f")), "inner");
   EXPECT_EQ(ReadFileBytes(Target("tree/g")), "outer");
   EXPECT_FALSE(std::filesystem::exists(Target("tree/error.kt9")));
+}
+
+namespace {
+
+// Holds its first item until the job is cancelled, as a long copy would run.
+class HeldCopy : public fstask::Copy {
+ public:
+  using fstask::Copy::Copy;
+  std::atomic<bool> holding{false};
+
+ protected:
+  void BeforeCopyItem(const std::wstring&, const std::wstring&) override {
+    holding.store(true);
+    while (!cancel.load()) std::this_thread::yield();
+  }
+};
+
+}  // namespace
+
+TEST_F(CopyTaskTest, CancelStopsTheRunningItemAndStartsNoFurtherOne) {
+  SetUpFolders();
+  WriteFileBytes(Source("a"), "1");
+  WriteFileBytes(Source("b"), "2");
+  HeldCopy job(false, false, false, {{W(Source("a")), W(Target("a"))}, {W(Source("b")), W(Target("b"))}});
+  job.SetNotify([] {});
+  ASSERT_TRUE(job.Start());
+  while (!job.holding.load()) std::this_thread::yield();
+  job.Cancel();
+  EXPECT_FALSE(job.IsRunning());
+  EXPECT_FALSE(std::filesystem::exists(Target("a")));
+  EXPECT_FALSE(std::filesystem::exists(Target("b")));
 }

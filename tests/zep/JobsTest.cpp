@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -30,19 +31,20 @@ struct Question {
   int buttons = 0;
 };
 
-// Runs the job and answers every question with the answer given.
+// Runs the job and answers every question with the answer given. The notify count tells
+// a new question from the one just answered.
 std::vector<Question> RunAnswering(fstask::Copy& job, int answer) {
-  job.SetNotify([] {});
+  std::atomic<std::size_t> notified{0};
+  job.SetNotify([&notified] { ++notified; });
   std::vector<Question> asked;
   EXPECT_TRUE(job.Start());
   while (job.IsRunning()) {
-    if (!job.IsQuestionPending()) {
+    if (notified.load() == asked.size() || !job.IsQuestionPending()) {
       std::this_thread::yield();
       continue;
     }
     asked.push_back({job.GetQuestionText().str(), job.GetButtons()});
     job.SetAnswer(answer);
-    while (job.IsQuestionPending() && job.IsRunning()) std::this_thread::yield();
   }
   return asked;
 }

@@ -207,3 +207,25 @@ TEST(ZepProjectFile, SettingsChangesKeepOrDeleteTheDataAsTheirMeaningAsks) {
   ASSERT_TRUE(wrong.definition.SetType(kMeasSpectrum));
   EXPECT_EQ(CodeOf([&] { project.SetMeasurementSetup(wrong); }), m7100::CompatibilityError);
 }
+
+TEST(ZepProjectFile, ACutScriptIsSetAsideAndTheBackupGivesTheItemsBack) {
+  TempDir dir;
+  const std::wstring folder = dir.WFile(L"p");
+  ProjectItem measurement;
+  {
+    zep::Project project;
+    zeptest::MakeProject(project, folder, kMeasOrda);
+    project.Save();
+    measurement = project.GetMeasItem();
+  }
+  const std::string script = ReadFileBytes(dir.File("p/script"));
+  for (std::size_t length : {std::size_t{0}, std::size_t{3}, std::size_t{8}, std::size_t{40}, script.size() - 1}) {
+    WriteFileBytes(dir.File("p/script"), script.substr(0, length));
+    std::filesystem::remove(dir.File("p/script.damaged"));
+    zep::Project project;
+    ASSERT_EQ(CodeOf([&] { project.Open(folder); }), 0) << length;
+    EXPECT_EQ(project.GetMeasItem(), measurement) << length;
+    EXPECT_EQ(ReadFileBytes(dir.File("p/script.damaged")), script.substr(0, length)) << length;
+    EXPECT_EQ(ReadFileBytes(dir.File("p/script")), script) << length;
+  }
+}
