@@ -37,6 +37,9 @@
 #include "files/ReferenceStore.h"
 #include "core/io/StreamFile.h"
 #include "fuzz/FuzzSupport.h"
+#include "files/MeasPlaceSetup.h"
+#include "zep/Binder.h"
+#include "zep/Project.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/TextCodec.h"
 #include "platform/base/WinTime.h"
@@ -614,6 +617,50 @@ void SettingsFiles(const fs::path& source) {
        fuzz::ReadWholeFile((source / "tests/data/settings/KT9.cfg").wstring()));
 }
 
+// ZEP projects of amplitude and phase and of frequency response, each with records of a
+// few directions and a small model; the model alone for the model reader.
+void ZepProjects() {
+  const std::string model =
+      R"({"vertices":[{"id":"a","x":{"u":"mm","v":250},"y":0,"z":1},{"id":"b","x":0,"y":1,"z":0}],)"
+      R"("edges":[{"a":"a","b":"b"}],"dirs":[{"id":"2","vert_id":"a","azim":{"u":"deg","v":90},"elev":0}],)"
+      R"("camera":{"azimuth":0.5,"elevation":0.2,"scale":1,"shift_x":0,"shift_y":0}})";
+  Seed("mesh_model", "model", model);
+  for (MeasType type : {kMeasAps, kMeasFrf}) {
+    const fs::path folder = fs::path(fuzz::ScratchFolder()) / "zep_seed" / (type == kMeasAps ? "aps" : "frf");
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    try {
+      zep::Project project;
+      project.Create(folder.wstring());
+      MeasurementSetup setup = project.GetMeasItem().node.measurement;
+      setup.definition.SetType(type);
+      project.SetMeasurementSetup(setup);
+      for (std::uint32_t direction = 2; direction <= 4; ++direction) {
+        std::unique_ptr<zep::Binder> binder;
+        if (type == kMeasAps) {
+          binder = std::make_unique<zep::BinderAps>(project.GetMeasItem());
+        } else {
+          binder = std::make_unique<zep::BinderFresp>(project.GetMeasItem());
+        }
+        MeasHeader& header = binder->GetHeader();
+        header.itemId = zep::kMeasItemId;
+        header.valueCount = binder->GetArrayLength();
+        header.averages = direction;
+        for (std::uint32_t j = 0; j < binder->GetArrayCount(); ++j)
+          for (std::uint32_t i = 0; i < binder->GetArrayLength(); ++i) binder->GetArray(j)[i] = direction + 0.5 * i;
+        if (double* input = binder->GetDerivedValue())
+          for (std::uint32_t i = 0; i < binder->GetArrayLength(); ++i) input[i] = 1.0 + i;
+        project.AddRecord(direction, *binder, binder->GetFirstCharacteristic(), MeasPlaceSetup());
+      }
+    } catch (const std::exception&) {
+      continue;
+    }
+    std::ofstream(folder / "mesh", std::ios::binary) << model;
+    Seed("zep_folder", type == kMeasAps ? "aps" : "frf",
+         FolderInput(folder, {L"zep", L"script", L"data/Data_00002.bin", L"mesh"}));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -644,6 +691,7 @@ int main(int argc, char** argv) {
   OnlineScripts();
   AdvBalancerJobs();
   SettingsFiles(source);
+  ZepProjects();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
   return 0;
 }

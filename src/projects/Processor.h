@@ -69,6 +69,8 @@ class Processor {
 
  protected:
   void ClearRunning() { running_.store(false); }
+  // The worker ends its job early, as after a cancel (without waiting for itself).
+  void ClearRunRequest() { runRequest_.store(false); }
 
  private:
   static UINT ThreadProc(void* param);

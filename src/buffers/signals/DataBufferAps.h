@@ -18,6 +18,9 @@ class DataBufferAps : public DataBuffer {
     amplitude_ = amplitude;
     phase_ = phase;
   }
+  // The values themselves, for readers that fill them in place.
+  double* GetAmplitudePtr() { return &amplitude_; }
+  double* GetPhasePtr() { return &phase_; }
   double GetAmplitudeMinimum() const { return minimum_; }
   double GetAmplitudeMaximum() const { return maximum_; }
 

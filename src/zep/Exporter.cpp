@@ -1,0 +1,39 @@
+#include "zep/Exporter.h"
+
+#include "core/fs/FileOps.h"
+#include "core/fs/Paths.h"
+#include "zep/Project.h"
+
+namespace zep {
+
+namespace {
+
+constexpr wchar_t kExportExtension[] = L".qvr";
+
+std::vector<fstask::Copy::Item> ExportList(const std::wstring& root, const std::wstring& target,
+                                           const std::vector<std::wstring>& names) {
+  std::vector<fstask::Copy::Item> items;
+  for (const std::wstring& name : names) {
+    const std::wstring data = JoinData(JoinPath(root, name));
+    // Files only: nothing of the project's data folder is deleted by an export.
+    std::vector<WIN32_FIND_DATAW> listing;
+    ListFolder(listing, data, L"*");
+    int j = 0;
+    for (const WIN32_FIND_DATAW& entry : listing) {
+      if (IsDirAttribute(entry)) continue;
+      std::wstring targetName = name;
+      if (j != 0) targetName += L"_" + std::to_wstring(j);
+      targetName += kExportExtension;
+      items.emplace_back(JoinPath(data, entry.cFileName), JoinPath(target, targetName));
+      ++j;
+    }
+  }
+  return items;
+}
+
+}  // namespace
+
+Exporter::Exporter(const std::wstring& root, const std::wstring& target, const std::vector<std::wstring>& names)
+    : fstask::Copy(true, false, true, ExportList(root, target, names)) {}
+
+}  // namespace zep

@@ -1,0 +1,65 @@
+#include "zep/Importer.h"
+
+#include "core/fs/FileOps.h"
+#include "core/fs/Paths.h"
+#include "core/log/Logger.h"
+#include "settings/texts/TextsModules.h"
+#include "zep/Project.h"
+
+namespace zep {
+
+namespace {
+
+std::vector<fstask::Copy::Item> ImportList(const std::vector<std::wstring>& sources, const std::wstring& root) {
+  std::vector<fstask::Copy::Item> items;
+  for (const std::wstring& source : sources) {
+    std::vector<WIN32_FIND_DATAW> listing;
+    ListFolder(listing, source, kModelImportMask);
+    for (const WIN32_FIND_DATAW& entry : listing) {
+      if (IsDirAttribute(entry)) continue;
+      const std::wstring file = entry.cFileName;
+      const std::wstring base = GetBaseName(file);
+      // The name comes from the disc: it must name a folder under the root and nothing else.
+      if (base == L"." || base == L".." || !IsValidFileName(base)) {
+        MainLog.WriteLog(0, L"ZEP: the model %s is not imported: its name is no project name", JoinPath(source, file));
+        continue;
+      }
+      items.emplace_back(JoinPath(source, file), JoinMesh(JoinPath(root, base)));
+    }
+  }
+  return items;
+}
+
+}  // namespace
+
+Importer::Importer(const std::vector<std::wstring>& sources, const std::wstring& root)
+    : fstask::Copy(false, false, false, ImportList(sources, root)) {}
+
+void Importer::GetTargetName(const std::wstring& target, std::wstring& name) { name = GetNamePart(GetParentDir(target)); }
+
+bool Importer::ApplyNewName(std::wstring& target) {
+  const std::wstring root = GetParentDir(GetParentDir(target));
+  target = JoinMesh(JoinPath(root, GetQuestionText().str()));
+  return true;
+}
+
+void Importer::FormatExistsQuestion(CString& text) {
+  CString quoted;
+  quoted.Format(L"\"%s\"", GetCurrentName());
+  CString first;
+  first.Format(g_TextsZEP.ProjectExists.GetString(), quoted);
+  text = first + L"\n" + g_TextsZEP.RewriteGeometryQuestion;
+}
+
+void Importer::BeforeCopyItem(const std::wstring& source, const std::wstring& target) {
+  (void)source;
+  const std::wstring folder = GetParentDir(target);
+  if (!FileExists(folder)) ThrowIfError(CreateDirTree(folder));
+}
+
+void Importer::AfterCopyItem(const std::wstring& source, const std::wstring& target) {
+  (void)target;
+  DeleteFileProgress(source);
+}
+
+}  // namespace zep

@@ -1,0 +1,29 @@
+#pragma once
+// Installs the machine models found on the USB disc ("<name>.zep") as the "mesh" of the
+// project of that name, creating the project folder when needed, and removes each
+// model from the disc once it is copied. A name that cannot be a project folder's is
+// left on the disc.
+
+#include <string>
+#include <vector>
+
+#include "projects/CopyTask.h"
+
+namespace zep {
+
+inline constexpr wchar_t kModelImportMask[] = L"*.zep";
+
+class Importer : public fstask::Copy {
+ public:
+  Importer(const std::vector<std::wstring>& sources, const std::wstring& root);
+
+ protected:
+  void GetTargetName(const std::wstring& target, std::wstring& name) override;
+  bool ApplyNewName(std::wstring& target) override;
+  void FormatExistsQuestion(CString& text) override;
+  bool CanRename() override { return false; }
+  void BeforeCopyItem(const std::wstring& source, const std::wstring& target) override;
+  void AfterCopyItem(const std::wstring& source, const std::wstring& target) override;
+};
+
+}  // namespace zep

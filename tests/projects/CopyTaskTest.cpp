@@ -1,0 +1,210 @@
+#include "projects/CopyTask.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/TempDir.h"
+#include "core/log/Ret.h"
+#include "platform/base/Clock.h"
+#include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsMessages.h"
+
+using pm::test::ReadFileBytes;
+using pm::test::TempDir;
+using pm::test::WriteFileBytes;
+
+namespace {
+
+struct Question {
+  std::wstring text;
+  int buttons = 0;
+};
+
+// Runs the job on its worker and answers each question with the next answer of the
+// list (a rename answer carries its new name); the questions are kept.
+class Answering {
+ public:
+  struct Answer {
+    int bits;
+    std::wstring name;
+  };
+
+  std::vector<Question> Run(fstask::Copy& job, const std::vector<Answer>& answers) {
+    // The notify count tells a new question from the one just answered, which the worker
+    // may replace by its next question before this thread looks again.
+    std::atomic<std::size_t> notified{0};
+    job.SetNotify([&notified] { ++notified; });
+    std::vector<Question> asked;
+    EXPECT_TRUE(job.Start());
+    std::size_t next = 0;
+    while (job.IsRunning()) {
+      if (notified.load() == asked.size() || !job.IsQuestionPending()) {
+        std::this_thread::yield();
+        continue;
+      }
+      asked.push_back({job.GetQuestionText().str(), job.GetButtons()});
+      const Answer answer = next < answers.size() ? answers[next++] : Answer{Processor::kCancel, L""};
+      if (answer.bits == Processor::kRename) job.SetAnswerText(answer.name.c_str());
+      job.SetAnswer(answer.bits);
+    }
+    return asked;
+  }
+};
+
+class CopyTaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_TextsCommon.BindTexts();
+    g_TextsMessages.BindTexts();
+  }
+  pm::ManualClock clock_;
+  pm::ClockScope scope_{clock_};
+  TempDir dir_;
+  std::string Source(const std::string& name) { return dir_.File("src/" + name); }
+  std::string Target(const std::string& name) { return dir_.File("dst/" + name); }
+  void SetUpFolders() {
+    std::filesystem::create_directories(dir_.File("src"));
+    std::filesystem::create_directories(dir_.File("dst"));
+  }
+  static std::wstring W(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+};
+
+}  // namespace
+
+TEST_F(CopyTaskTest, AnExistingTargetIsReplacedSkippedOrAskedByTheOptions) {
+  struct Case {
+    bool skip;
+    bool overwrite;
+    const char* result;
+    std::size_t questions;
+  } cases[] = {{false, true, "new", 0}, {true, true, "new", 0}, {true, false, "old", 0}, {false, false, "new", 1}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("dst"));
+    WriteFileBytes(dir.File("a"), "new");
+    WriteFileBytes(dir.File("dst/a"), "old");
+    fstask::Copy job(false, c.skip, c.overwrite, {{dir.WFile(L"a"), dir.WFile(L"dst/a")}});
+    const auto asked = Answering().Run(job, {{Processor::kRewrite, L""}});
+    EXPECT_EQ(ReadFileBytes(dir.File("dst/a")), c.result) << c.skip << c.overwrite;
+    ASSERT_EQ(asked.size(), c.questions) << c.skip << c.overwrite;
+    if (!asked.empty()) {
+      EXPECT_EQ(asked[0].text, L"a exists");
+      EXPECT_EQ(asked[0].buttons, 0x3801);
+    }
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    job.GetProgress(done, total);
+    EXPECT_EQ(total, 3);
+    EXPECT_EQ(done, 3) << "a copied or skipped item counts whole";
+  }
+}
+
+TEST_F(CopyTaskTest, RenameAsksAgainAboutTheNewNameWhenThatExistsToo) {
+  SetUpFolders();
+  WriteFileBytes(Source("a"), "data");
+  WriteFileBytes(Target("a"), "kept a");
+  WriteFileBytes(Target("b"), "kept b");
+  fstask::Copy job(false, false, false, {{W(Source("a")), W(Target("a"))}});
+  const auto asked = Answering().Run(job, {{Processor::kRename, L"b"}, {Processor::kRename, L"c"}});
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].text, L"a exists");
+  EXPECT_EQ(asked[1].text, L"b exists");
+  EXPECT_EQ(ReadFileBytes(Target("c")), "data");
+  EXPECT_EQ(ReadFileBytes(Target("a")), "kept a");
+  EXPECT_EQ(ReadFileBytes(Target("b")), "kept b");
+}
+
+TEST_F(CopyTaskTest, AMissingSourceIsNoErrorAndAnEmptyListEndsAtOnce) {
+  SetUpFolders();
+  fstask::Copy empty(false, false, false, {});
+  EXPECT_FALSE(empty.HasItems());
+  EXPECT_TRUE(Answering().Run(empty, {}).empty());
+  fstask::Copy missing(false, false, false, {{W(Source("none")), W(Target("none"))}});
+  EXPECT_TRUE(Answering().Run(missing, {}).empty());
+  EXPECT_FALSE(std::filesystem::exists(Target("none")));
+  std::int64_t done = -1;
+  std::int64_t total = -1;
+  missing.GetProgress(done, total);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(total, 0);
+}
+
+TEST_F(CopyTaskTest, AFileTooLargeForFat32FailsBeforeAnythingIsCopied) {
+  SetUpFolders();
+  std::filesystem::create_directories(Source("tree"));
+  WriteFileBytes(Source("tree/small"), "x");
+  {
+    std::ofstream big(Source("tree/big"), std::ios::binary);
+    big.seekp(4000000000LL);
+    big.put('\0');
+  }
+  fstask::Copy job(true, false, false, {{W(Source("tree")), W(Target("tree"))}, {W(Source("tree/small")), W(Target("small"))}});
+  const auto asked = Answering().Run(job, {{Processor::kSkip, L""}});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].buttons, 0x801);
+  EXPECT_EQ(asked[0].text, std::wstring(L"Cannot copy item (tree)\n") + GetRetText(m7100::NoSpace).str());
+  EXPECT_FALSE(std::filesystem::exists(Target("tree")));
+  EXPECT_EQ(ReadFileBytes(Target("small")), "x") << "Skip goes on with the next item";
+}
+
+TEST_F(CopyTaskTest, CancelEndsTheJobAfterTheFailedItem) {
+  SetUpFolders();
+  WriteFileBytes(Source("a"), "1");
+  WriteFileBytes(Target("a"), "old");
+  WriteFileBytes(Source("b"), "2");
+  fstask::Copy job(false, false, false, {{W(Source("a")), W(Target("a"))}, {W(Source("b")), W(Target("b"))}});
+  const auto asked = Answering().Run(job, {{Processor::kCancel, L""}});
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(Target("a")), "old");
+  EXPECT_FALSE(std::filesystem::exists(Target("b")));
+}
+
+TEST_F(CopyTaskTest, AFolderIsCopiedWholeWithoutItsMarker) {
+  SetUpFolders();
+  std::filesystem::create_directories(Source("tree/sub"));
+  WriteFileBytes(Source("tree/sub/f"), "inner");
+  WriteFileBytes(Source("tree/g"), "outer");
+  fstask::Copy job(false, false, false, {{W(Source("tree")), W(Target("tree"))}});
+  EXPECT_TRUE(Answering().Run(job, {}).empty());
+  EXPECT_EQ(ReadFileBytes(Target("tree/sub/f")), "inner");
+  EXPECT_EQ(ReadFileBytes(Target("tree/g")), "outer");
+  EXPECT_FALSE(std::filesystem::exists(Target("tree/error.kt9")));
+}
+
+namespace {
+
+// Holds its first item until the job is cancelled, as a long copy would run.
+class HeldCopy : public fstask::Copy {
+ public:
+  using fstask::Copy::Copy;
+  std::atomic<bool> holding{false};
+
+ protected:
+  void BeforeCopyItem(const std::wstring&, const std::wstring&) override {
+    holding.store(true);
+    while (!cancel.load()) std::this_thread::yield();
+  }
+};
+
+}  // namespace
+
+TEST_F(CopyTaskTest, CancelStopsTheRunningItemAndStartsNoFurtherOne) {
+  SetUpFolders();
+  WriteFileBytes(Source("a"), "1");
+  WriteFileBytes(Source("b"), "2");
+  HeldCopy job(false, false, false, {{W(Source("a")), W(Target("a"))}, {W(Source("b")), W(Target("b"))}});
+  job.SetNotify([] {});
+  ASSERT_TRUE(job.Start());
+  while (!job.holding.load()) std::this_thread::yield();
+  job.Cancel();
+  EXPECT_FALSE(job.IsRunning());
+  EXPECT_FALSE(std::filesystem::exists(Target("a")));
+  EXPECT_FALSE(std::filesystem::exists(Target("b")));
+}
