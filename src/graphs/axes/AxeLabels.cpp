@@ -223,9 +223,11 @@ void AxeLabels::FormatLabel(double value, CString& out) const {
 template <class TextOf>
 bool AxeLabels::PlaceSteps(double first, double step, double lo, double hi, double top, double k, double o,
                            TextOf textOf) {
+  // Sums of steps drift by a rounding error: an end that is a multiple of the step counts.
+  const double slack = step * 1e-9;
   for (int i = 0; i < kMaxValuesPerAttempt; ++i) {
     const double v = first + i * step;
-    if (v > hi || v > top) break;
+    if (v > hi + slack || v > top + slack) break;
     current_.text = textOf(v);
     current_.pixel = RoundToPixel(k * v + o);
     current_.emphasis = v == 0.0;
@@ -234,7 +236,7 @@ bool AxeLabels::PlaceSteps(double first, double step, double lo, double hi, doub
   ascending_ = false;
   for (int i = 1; i < kMaxValuesPerAttempt; ++i) {
     const double v = first - i * step;
-    if (v < lo) break;
+    if (v < lo - slack) break;
     current_.text = textOf(v);
     current_.pixel = RoundToPixel(k * v + o);
     current_.emphasis = v == 0.0;
