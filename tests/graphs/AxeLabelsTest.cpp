@@ -55,7 +55,7 @@ TEST(AxeLabels, LinearLayouts) {
     AxeLabels labels;
     labels.LayoutLinear(measure, c.p0, c.p1, c.lo, c.hi, c.style);
     EXPECT_EQ(LabelTexts(labels), c.texts) << c.name;
-    EXPECT_FALSE(Overlaps(labels)) << c.name;
+    EXPECT_FALSE(Overlaps(labels, measure)) << c.name;
     EXPECT_TRUE(labels.IsCached(c.p0, c.p1, c.lo, c.hi, AxeLabels::kLinear)) << c.name;
   }
   // The first case by position: ticks 50 pixels apart, 0 centred half outside, 100 ending
@@ -96,7 +96,7 @@ TEST(AxeLabels, LogarithmicAndOrderLayouts) {
     AxeLabels labels;
     labels.LayoutLogarithmic(measure, c.p0, c.p1, 1, 1000, toPixel);
     EXPECT_EQ(LabelTexts(labels), c.texts) << c.name;
-    EXPECT_FALSE(Overlaps(labels)) << c.name;
+    EXPECT_FALSE(Overlaps(labels, measure)) << c.name;
   }
   // A range reaching 0 has no decades: an ordinate shows its ends, an abscissa nothing.
   const TransformLin3 flat(1.0, 0.0);
@@ -110,10 +110,10 @@ TEST(AxeLabels, LogarithmicAndOrderLayouts) {
   EXPECT_EQ(LabelTexts(labels), Texts({L"1", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9", L"10", L"1/2"}));
   EXPECT_EQ(labels.GetLabels()[0].pixel, 50);
   EXPECT_EQ(labels.GetLabels().back().pixel, 25);
-  EXPECT_FALSE(Overlaps(labels));
+  EXPECT_FALSE(Overlaps(labels, measure));
   // A huge order range does not run through every integer.
   labels.LayoutOrders(measure, 0, 500, 0, 1e15);
-  EXPECT_FALSE(Overlaps(labels));
+  EXPECT_FALSE(Overlaps(labels, measure));
 }
 
 TEST(AxeLabels, TimeLayoutsOnAnOrdinate) {
@@ -121,7 +121,7 @@ TEST(AxeLabels, TimeLayoutsOnAnOrdinate) {
   AxeLabels labels;
   labels.LayoutDuration(measure, 400, 0, 0, 120);
   EXPECT_FALSE(labels.GetLabels().empty());
-  EXPECT_FALSE(Overlaps(labels));
+  EXPECT_FALSE(Overlaps(labels, measure));
   // The ends of an ordinate show their values.
   EXPECT_EQ(labels.GetLabels().front().text.IsEmpty(), false);
 
@@ -142,11 +142,11 @@ TEST(AxeLabels, TimeLayoutsOnAnOrdinate) {
     EXPECT_EQ(list[0].pixel, 400);
     EXPECT_EQ(list[2].pixel, 0);
     EXPECT_EQ(list[3].text, FormatFileDate(FileTimeAddSeconds(span, base))) << span;
-    EXPECT_FALSE(Overlaps(labels)) << span;
+    EXPECT_FALSE(Overlaps(labels, measure)) << span;
   }
   labels.LayoutDateTime(measure, 0, 600, 0, 3600, base);
   EXPECT_GT(labels.GetLabels().size(), 2u);
-  EXPECT_FALSE(Overlaps(labels));
+  EXPECT_FALSE(Overlaps(labels, measure));
 }
 
 TEST(AxeLabels, BadRangesGiveNoLabelsAndNoHang) {
@@ -165,7 +165,7 @@ TEST(AxeLabels, BadRangesGiveNoLabelsAndNoHang) {
     if (degenerate && !(c.lo == c.hi && std::isfinite(c.lo))) {
       EXPECT_TRUE(labels.GetLabels().empty()) << c.lo << ".." << c.hi;
     }
-    EXPECT_FALSE(Overlaps(labels));
+    EXPECT_FALSE(Overlaps(labels, measure));
   }
   // A font that measures nothing still lays out.
   const FakeTextMeasure empty(0, 0);
@@ -189,7 +189,7 @@ TEST(AxeLabels, FitOptions) {
   strict.LayoutLinear(measure, 0, 180, 0, 1000, 0);
   loose.LayoutLinear(measure, 0, 180, 0, 1000, 0);
   EXPECT_GE(loose.GetLabels().size(), strict.GetLabels().size());
-  EXPECT_FALSE(Overlaps(loose));
+  EXPECT_FALSE(Overlaps(loose, measure));
 }
 
 TEST(AxeLabels, DegreesBetweenTachoMarks) {

@@ -15,12 +15,12 @@ inline std::vector<std::wstring> LabelTexts(const AxeLabels& labels) {
   return texts;
 }
 
-inline bool Overlaps(const AxeLabels& labels) {
+inline bool Overlaps(const AxeLabels& labels, const AxeTextMeasure& measure) {
   const auto& list = labels.GetLabels();
   for (size_t i = 0; i < list.size(); ++i) {
     for (size_t j = i + 1; j < list.size(); ++j) {
-      const int ai = list[i].pos, bi = ai + labels.ExtentOf(list[i]);
-      const int aj = list[j].pos, bj = aj + labels.ExtentOf(list[j]);
+      const int ai = list[i].pos, bi = ai + labels.ExtentOf(list[i], measure);
+      const int aj = list[j].pos, bj = aj + labels.ExtentOf(list[j], measure);
       if (ai < bj && aj < bi) return true;
     }
   }

@@ -40,8 +40,8 @@ double AxeLabels::MapValue(double x) const {
   return x == kNoValue ? kNoValue : creator_->ToAxisValue(x);
 }
 
-int AxeLabels::ExtentOf(const AxeLabel& label) const {
-  return horizontal_ && measure_ ? measure_->Measure(label.text).cx : digitHeight_;
+int AxeLabels::ExtentOf(const AxeLabel& label, const AxeTextMeasure& measure) const {
+  return horizontal_ ? measure.Measure(label.text).cx : digitHeight_;
 }
 
 // ---- Placing

@@ -52,9 +52,9 @@ class AxeLabels {
   int GetLayoutKind() const { return layoutKind_; }
   bool IsHorizontal() const { return horizontal_; }
   int GetDigitHeight() const { return digitHeight_; }
-  // The extent of a label across its position: its width on a horizontal axis, the
-  // digit height on a vertical one.
-  int ExtentOf(const AxeLabel& label) const;
+  // The extent of a label from its position: its width on a horizontal axis, the digit
+  // height on a vertical one (measured as the layout measured it).
+  int ExtentOf(const AxeLabel& label, const AxeTextMeasure& measure) const;
 
  private:
   struct Pending {
