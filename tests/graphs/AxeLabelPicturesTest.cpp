@@ -16,6 +16,7 @@
 #include "graphs/axes/AxeValuesCreatorDegrees.h"
 #include "platform/ui/Surface.h"
 #include "platform/ui/UiHarness.h"
+#include "settings/TextCatalogue.h"
 
 using pm::test::AxisWindow;
 using pm::test::Overlaps;
@@ -29,8 +30,12 @@ struct Picture {
   std::size_t minLabels;
 };
 
+// Unit letters of the time texts come from the text catalogue's defaults.
 class AxeLabelPictures : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { g_TextCatalogue.RegisterAll(); }
+  static void TearDownTestSuite() { g_TextCatalogue.ResetAll(); }
+
   pm::UiHarness ui{800, 600};
 };
 
@@ -110,6 +115,12 @@ TEST_F(AxeLabelPictures, EveryLayoutKindInARealFont) {
     const AxeLabels& labels = w.GetAxe().GetLabels();
     EXPECT_GE(labels.GetLabels().size(), p.minLabels) << p.name;
     EXPECT_FALSE(Overlaps(labels, measure)) << p.name;
+    if (std::string(p.name) == "logarithmic") {
+      // 1 at the start of the span, 1000 at its end: the origin is counted once.
+      ASSERT_FALSE(labels.GetLabels().empty());
+      EXPECT_EQ(labels.GetLabels().back().text, L"1000");
+      EXPECT_EQ(labels.GetLabels().back().pixel, 600);
+    }
     // Every label lies inside the window: nothing clipped.
     const pm::Surface shown = ui.Capture(w);
     for (const auto& l : labels.GetLabels()) {

@@ -632,7 +632,7 @@ void Axe::Draw(const AxeTextMeasure& measure) {
       labels_.LayoutLinear(measure, pixelStart_, pixelEnd_, shownMin_, shownMax_, 4);
   } else if (scaleKind_ == 1) {
     if (!labels_.IsCached(pixelStart_, pixelEnd_, shownMin_, shownMax_, AxeLabels::kLogarithmic))
-      labels_.LayoutLogarithmic(measure, pixelStart_, pixelEnd_, shownMin_, shownMax_, *displayToPixel_);
+      labels_.LayoutLogarithmic(measure, pixelStart_, pixelEnd_, shownMin_, shownMax_, *displayToPixel_, pixelOrigin_);
   } else if (tickStyle_ == 2) {
     if (!labels_.IsCached(pixelStart_, pixelEnd_, shownMin_, shownMax_, AxeLabels::kOrders))
       labels_.LayoutOrders(measure, pixelStart_, pixelEnd_, shownMin_, shownMax_);
