@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "buffers/DataBuffer.h"
+#include "buffers/signals/DataBufferOrda.h"
+#include "buffers/signals/DataBufferSpec.h"
+#include "buffers/signals/DataBufferTime.h"
 #include "graphs/axes/AxeNotes.h"
 
 namespace {
@@ -38,6 +44,28 @@ TEST(AxeNotes, ListOfABufferFollowsItsAbscissa) {
   EXPECT_EQ(notes->GetTitle(), L"");
   EXPECT_EQ(notes->GetUnit(), L"");
   EXPECT_EQ(notes->GetCount(), static_cast<std::uint32_t>(std::max(0, plain.GetArrayLength())));
+
+  const struct {
+    const char* name;
+    std::unique_ptr<m7100::DataBuffer> buffer;
+    const wchar_t* title;
+    const wchar_t* unit;
+  } cases[] = {
+      {"time", std::make_unique<m7100::DataBufferTime>(), L"t", L"s"},
+      {"spectrum", std::make_unique<m7100::DataBufferSpec>(), L"f", L"Hz"},
+      {"orders", std::make_unique<m7100::DataBufferOrda>(), L"n", L""},
+  };
+  for (const auto& c : cases) {
+    const auto list = CreateAxeNotes(*c.buffer);
+    ASSERT_NE(list, nullptr) << c.name;
+    EXPECT_EQ(std::wstring(list->GetTitle().GetString()), c.title) << c.name;
+    EXPECT_EQ(std::wstring(list->GetUnit().GetString()), c.unit) << c.name;
+  }
+  // An order buffer without an order setting of its own: orders 1 to 10, no half order.
+  const auto orders = CreateAxeNotes(*cases[2].buffer);
+  EXPECT_EQ(orders->GetCount(), 11u);
+  EXPECT_FALSE(orders->IsValid(0));
+  EXPECT_TRUE(orders->IsValid(10));
 }
 
 }  // namespace
