@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "buffers/CurveFileList.h"
 #include "core/io/StreamFile.h"
 #include "datamodel/records/Marker.h"
 #include "datamodel/records/MeasHeader.h"
@@ -64,14 +65,6 @@ enum AbscissaKind : std::int32_t {
 struct SpeedCondition {
   double lower = 0.0;
   double upper = 0.0;
-};
-
-// The border files of a frequency-response item with what their graph needs.
-struct BorderSet {
-  std::vector<std::wstring> files;
-  SignalSet* mainSet = nullptr;  // not owned
-  double abscissaStep = 0.0;
-  int valueCount = 0;
 };
 
 // One reference level of an evaluation drawn over a spectrum.
@@ -316,7 +309,8 @@ class DataBuffer {
   bool IsConditionBlocking();
   void SetOnlineLink(SpeedCondition* condition) { speedCondition_ = condition; }
   const Reference* GetReference() const { return reference_.get(); }
-  const BorderSet* GetBorderSet() const { return borderSet_.get(); }
+  // The tolerance-band files of the item (null when it has none).
+  CurveFileList* GetCurveFileList() const { return curveFileList_.get(); }
 
   // The item value the graphs compare the current value with: the last stored value
   // unless it was stored from the record now shown, else the setup's shown value.
@@ -328,8 +322,9 @@ class DataBuffer {
   // value without a project.
   void EvaluateLimits(const Json::Value& entry, Json::Value& result);
   const Json::Value& GetItemExtension() const;
-  // A frequency-response buffer with a project takes the item's border files; an empty
-  // list keeps the old set.
+  // A frequency-response buffer with a project takes the item's band files, over its main
+  // signal set with the current definition's line spacing and value count; an empty list
+  // keeps the old list.
   void LoadBorderSet();
   // Sets the has-data, new-data and final bytes.
   void MarkNewData();
@@ -532,7 +527,7 @@ class DataBuffer {
   DataFileIndex index_;
   // 21.-23. owned.
   std::unique_ptr<Reference> reference_;
-  std::unique_ptr<BorderSet> borderSet_;
+  std::unique_ptr<CurveFileList> curveFileList_;
   BYTE trendEnabled_ = 0;
   std::unique_ptr<TrendRing> liveTrend_;
   std::unique_ptr<TrendRing> historyTrend_;

@@ -4,6 +4,8 @@
 #include <json/json.h>
 
 #include "buffers/DataBuffer.h"
+
+#include "buffers/CurveFileList.h"
 #include "buffers/DataBufferHolder.h"
 #include "buffers/ItemOwnerProject.h"
 #include "buffers/signals/DataBufferAps.h"
@@ -259,12 +261,8 @@ void DataBuffer::LoadBorderSet() {
   if (mainSet == nullptr || project_ == nullptr) return;
   std::vector<std::wstring> files = project_->GetItemBorderFiles(item_.id);
   if (files.empty()) return;
-  auto set = std::make_unique<BorderSet>();
-  set->files = std::move(files);
-  set->mainSet = mainSet;
-  set->abscissaStep = currentDef_->GetAbscissaStep();
-  set->valueCount = currentDef_->GetValueCount();
-  borderSet_ = std::move(set);
+  curveFileList_ = std::make_unique<CurveFileList>(std::move(files), mainSet, currentDef_->GetAbscissaStep(),
+                                                   currentDef_->GetValueCount());
 }
 
 void DataBuffer::MarkNewData() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "datamodel/measdef/MeasDef.h"
@@ -103,6 +104,104 @@ struct MeasEvalSettings {
   void ResetViewState();
   // Which of the graph's traces the cursor reads.
   void SetPrimaryCursor(std::uint8_t trace) { bytes3and4[1] = trace; }
+
+  // ---- Named access to the fields (the stored layout above stays as it is)
+  // View choices of the graph kinds.
+  std::uint32_t GetFrfView() const { return words1to5[0]; }
+  void SetFrfView(std::uint32_t v) { words1to5[0] = v; }
+  // The orbit view; the gap graph keeps its view here too.
+  std::uint32_t GetOrbitView() const { return words1to5[1]; }
+  void SetOrbitView(std::uint32_t v) { words1to5[1] = v; }
+  std::uint32_t GetApsView() const { return words1to5[2]; }
+  void SetApsView(std::uint32_t v) { words1to5[2] = v; }
+  std::uint32_t GetRecordSpectrumView() const { return words1to5[3]; }
+  void SetRecordSpectrumView(std::uint32_t v) { words1to5[3] = v; }
+  // Where an amplitude axis takes its range: 0 "max" (accumulated), 1 "auto" (current),
+  // 2 "user" (the user scale).
+  std::uint32_t GetScaleMode() const { return words1to5[4]; }
+  void SetScaleMode(std::uint32_t v) { words1to5[4] = v; }
+  double GetUserScale() const { return doubles1and2[0]; }
+  void SetUserScale(double v) { doubles1and2[0] = v; }
+  // Axis kinds: 0 linear, 1 logarithmic, 2 decibel.
+  std::uint32_t GetAxisKindX() const { return words6and7[0]; }
+  void SetAxisKindX(std::uint32_t v) { words6and7[0] = v; }
+  std::uint32_t GetAxisKindY() const { return words6and7[1]; }
+  void SetAxisKindY(std::uint32_t v) { words6and7[1] = v; }
+  std::uint32_t GetDepthAxis() const { return word8; }
+  void SetDepthAxis(std::uint32_t v) { word8 = v; }
+  // The span of a decibel axis in dB.
+  double GetDbRange() const { return double3; }
+  void SetDbRange(double v) { double3 = v; }
+  std::uint8_t GetOrdersTable() const { return bytes3and4[0]; }
+  void SetOrdersTable(std::uint8_t v) { bytes3and4[0] = v; }
+  std::uint8_t GetPrimaryCursor() const { return bytes3and4[1]; }
+  std::uint32_t GetSpectrumCursorMode() const { return viewMode; }
+  void SetSpectrumCursorMode(std::uint32_t v) { viewMode = v; }
+  std::uint32_t GetTimeCursorKind() const { return secondViewMode; }
+  void SetTimeCursorKind(std::uint32_t v) { secondViewMode = v; }
+  std::uint8_t GetBearingFaults() const { return byte5; }
+  void SetBearingFaults(std::uint8_t v) { byte5 = v; }
+  std::uint32_t GetDepthOrder() const { return word9; }
+  void SetDepthOrder(std::uint32_t v) { word9 = v; }
+  // The detection of amplitudes: the block's own, else the given default (AmplitudeMode).
+  std::uint32_t GetDetection(std::uint32_t defaultMode) const { return AmplitudeMode(defaultMode); }
+  void SetDetection(std::uint32_t v) { amplitudeMode = v; }
+  std::uint8_t GetPeaksList() const { return bytes6and7[0]; }
+  void SetPeaksList(std::uint8_t v) { bytes6and7[0] = v; }
+  std::uint8_t GetStatistics() const { return bytes6and7[1]; }
+  void SetStatistics(std::uint8_t v) { bytes6and7[1] = v; }
+  // Period marks of the spectrum: speed harmonics, FTF, 2 x BSF, BPFO, BPFI.
+  std::uint8_t GetSpeedMarks() const { return viewFlags[0]; }
+  void SetSpeedMarks(std::uint8_t v) { viewFlags[0] = v; }
+  std::uint8_t GetFtfMarks() const { return viewFlags[1]; }
+  void SetFtfMarks(std::uint8_t v) { viewFlags[1] = v; }
+  std::uint8_t GetBsf2Marks() const { return viewFlags[2]; }
+  void SetBsf2Marks(std::uint8_t v) { viewFlags[2] = v; }
+  std::uint8_t GetBpfoMarks() const { return viewFlags[3]; }
+  void SetBpfoMarks(std::uint8_t v) { viewFlags[3] = v; }
+  std::uint8_t GetBpfiMarks() const { return viewFlags[4]; }
+  void SetBpfiMarks(std::uint8_t v) { viewFlags[4] = v; }
+  std::uint8_t GetSynchTable() const { return viewFlags[5]; }
+  void SetSynchTable(std::uint8_t v) { viewFlags[5] = v; }
+  std::uint32_t GetLiveSpectrumView() const { return words10to15[0]; }
+  void SetLiveSpectrumView(std::uint32_t v) { words10to15[0] = v; }
+  // Value or trend display.
+  std::uint32_t GetDisplayKind() const { return words10to15[1]; }
+  void SetDisplayKind(std::uint32_t v) { words10to15[1] = v; }
+  std::uint32_t GetGraphLines() const { return words10to15[2]; }
+  void SetGraphLines(std::uint32_t v) { words10to15[2] = v; }
+  std::uint32_t GetPhaseShiftView() const { return words10to15[3]; }
+  void SetPhaseShiftView(std::uint32_t v) { words10to15[3] = v; }
+  std::uint32_t GetTimeView() const { return words10to15[4]; }
+  void SetTimeView(std::uint32_t v) { words10to15[4] = v; }
+  std::uint32_t GetOrbitKind() const { return words10to15[5]; }
+  void SetOrbitKind(std::uint32_t v) { words10to15[5] = v; }
+  // What a spectrum shows: 0 amplitude, 1 power, 2 amplitude density, 3 power density,
+  // 4 energy density.
+  std::uint32_t GetFftOutput() const { return viewState; }
+  void SetFftOutput(std::uint32_t v) { viewState = v; }
+  // Whether order k (0 to 10) is used.
+  std::uint8_t GetOrderUse(int k) const { return bytes8to18[k]; }
+  void SetOrderUse(int k, std::uint8_t v) { bytes8to18[k] = v; }
+  const m7100::Unit& GetGraphUnit() const { return displayUnit; }
+  void SetGraphUnit(const m7100::Unit& v) { displayUnit = v; }
+  // The abscissa ends: a mode and a value each (also the low and high ends of a density graph).
+  std::uint32_t GetXMinMode() const { return words16and17[0]; }
+  void SetXMinMode(std::uint32_t v) { words16and17[0] = v; }
+  std::uint32_t GetXMaxMode() const { return words16and17[1]; }
+  void SetXMaxMode(std::uint32_t v) { words16and17[1] = v; }
+  double GetXMin() const { return doubles5and6[0]; }
+  void SetXMin(double v) { doubles5and6[0] = v; }
+  double GetXMax() const { return doubles5and6[1]; }
+  void SetXMax(double v) { doubles5and6[1] = v; }
+  std::uint32_t GetFrfFormat() const { return words18to20[0]; }
+  void SetFrfFormat(std::uint32_t v) { words18to20[0] = v; }
+  std::uint32_t GetThreeWayGraphLines() const { return words18to20[1]; }
+  void SetThreeWayGraphLines(std::uint32_t v) { words18to20[1] = v; }
+  std::uint32_t GetTimeAxisUnit() const { return words18to20[2]; }
+  void SetTimeAxisUnit(std::uint32_t v) { words18to20[2] = v; }
+  const std::vector<std::uint32_t>& GetTablePositions() const { return list; }
+  void SetTablePositions(std::vector<std::uint32_t> v) { list = std::move(v); }
 
   // 176 + the unit chunk + 4 per list entry.
   std::uint32_t ChunkSize() const;

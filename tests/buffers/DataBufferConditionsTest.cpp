@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FakeItemOwnerProject.h"
+#include "buffers/CurveFileList.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/DataBufferHolder.h"
@@ -427,20 +428,21 @@ TEST(DataBufferItemLinks, BorderSetsOnlyForFrequencyResponses) {
   project.borderFiles[kItemId] = {L"/a/border1.txt", L"/a/border2.txt"};
   auto stat = MakeBuffer(kMeasStat, &project);
   stat->LoadBorderSet();
-  EXPECT_EQ(stat->GetBorderSet(), nullptr);
+  EXPECT_EQ(stat->GetCurveFileList(), nullptr);
 
   auto frf = MakeBuffer(kMeasFrf, &project);
   ASSERT_NE(frf->GetMainSignalSet(), nullptr);
   frf->LoadBorderSet();
-  const m7100::BorderSet* set = frf->GetBorderSet();
+  const CurveFileList* set = frf->GetCurveFileList();
   ASSERT_NE(set, nullptr);
-  EXPECT_EQ(set->files, project.borderFiles[kItemId]);
-  EXPECT_EQ(set->mainSet, frf->GetMainSignalSet());
-  EXPECT_EQ(set->valueCount, frf->GetCurrentMeasDef().GetValueCount());
+  EXPECT_EQ(set->GetPaths(), project.borderFiles[kItemId]);
+  EXPECT_EQ(set->GetSignals(), frf->GetMainSignalSet());
+  EXPECT_EQ(set->GetPointCount(), frf->GetCurrentMeasDef().GetValueCount());
+  EXPECT_EQ(set->GetStep(), frf->GetCurrentMeasDef().GetAbscissaStep());
   // An empty list keeps the old set.
   project.borderFiles[kItemId].clear();
   frf->LoadBorderSet();
-  EXPECT_EQ(frf->GetBorderSet(), set);
+  EXPECT_EQ(frf->GetCurveFileList(), set);
 }
 
 TEST(DataBufferItemLinks, DescriptorsAreSetOnlyInPlacesThatExist) {

@@ -6,7 +6,9 @@
 class TransformIdentity : public Transform {
  public:
   explicit TransformIdentity(std::unique_ptr<Transform> inner = nullptr);
+  explicit TransformIdentity(const Transform* inner);
 
  protected:
   double Map(double x) const override;
+  double MapInverse(double y) const override;
 };

@@ -7,12 +7,15 @@
 class TransformLin1 : public Transform {
  public:
   TransformLin1(double factor, double offset, std::unique_ptr<Transform> inner = nullptr);
+  TransformLin1(double factor, double offset, const Transform* inner);
 
   double GetFactor() const { return factor_; }
   double GetOffset() const { return offset_; }
 
  protected:
   double Map(double x) const override;
+  // A factor of 0 has no inverse: no value.
+  double MapInverse(double y) const override;
 
  private:
   double factor_;

@@ -7,12 +7,15 @@
 class TransformLog1 : public Transform {
  public:
   TransformLog1(double factor, double reference, std::unique_ptr<Transform> inner = nullptr);
+  TransformLog1(double factor, double reference, const Transform* inner);
 
   double GetFactor() const { return factor_; }
   double GetReference() const { return reference_; }
 
  protected:
   double Map(double x) const override;
+  // reference * 10^(y / factor).
+  double MapInverse(double y) const override;
 
  private:
   double factor_;

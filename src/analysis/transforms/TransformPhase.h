@@ -6,7 +6,10 @@
 class TransformPhase : public Transform {
  public:
   explicit TransformPhase(std::unique_ptr<Transform> inner = nullptr);
+  explicit TransformPhase(const Transform* inner);
+  bool IsMonotonic() const override { return false; }
 
  protected:
   double Map(double x) const override;
+  double MapInverse(double y) const override;
 };

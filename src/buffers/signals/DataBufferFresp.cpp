@@ -20,9 +20,9 @@ namespace m7100 {
 // The evaluation settings block keeps the graph's fields in the order of the graph
 // properties: the FRF view first, the two axis types (the second one's "dB" is the
 // display mode word) and, behind the graph unit, the FRF format.
-std::uint32_t GetFrfDisplayCode(const MeasEvalSettings& settings) { return settings.words1to5[0]; }
-std::uint32_t GetFrfModeWord(const MeasEvalSettings& settings) { return settings.words6and7[1]; }
-std::uint32_t GetFrfUnitSetting(const MeasEvalSettings& settings) { return settings.words18to20[0]; }
+std::uint32_t GetFrfDisplayCode(const MeasEvalSettings& settings) { return settings.GetFrfView(); }
+std::uint32_t GetFrfModeWord(const MeasEvalSettings& settings) { return settings.GetAxisKindY(); }
+std::uint32_t GetFrfUnitSetting(const MeasEvalSettings& settings) { return settings.GetFrfFormat(); }
 
 namespace {
 
