@@ -6,6 +6,7 @@
 //   keys/: the 28 keypad pictures.
 // The pictures are plain, flat drawings: gradients, rounded faces and line glyphs.
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -46,11 +47,25 @@ constexpr int kBottomKeyHeight = 64;
 constexpr int kSymbolSide = 40;
 constexpr int kArrowSide = 20;
 
-constexpr COLORREF kFaceTop = RGB(250, 250, 247);
-constexpr COLORREF kFaceBottom = RGB(214, 211, 196);
-constexpr COLORREF kFaceBorder = RGB(120, 120, 120);
-constexpr COLORREF kSymbolDark = RGB(25, 55, 118);
+// Key texts are drawn over the faces in white (the button text colour's default) or in the
+// skin's cyan, so the faces are dark slate and the symbols on them light.
+struct FaceColours {
+  COLORREF top;
+  COLORREF bottom;
+  COLORREF border;
+};
+constexpr FaceColours kPlainFace = {RGB(62, 70, 84), RGB(30, 34, 42), RGB(150, 158, 172)};
+// The entry and leave keys (OK/Yes, Cancel/No) keep their meaning in a tint of the face.
+constexpr FaceColours kStartFace = {RGB(44, 84, 56), RGB(20, 44, 28), RGB(96, 190, 120)};
+constexpr FaceColours kStopFace = {RGB(96, 46, 46), RGB(50, 22, 22), RGB(214, 100, 100)};
+constexpr COLORREF kSelectedBorder = RGB(72, 169, 197);
 constexpr COLORREF kSymbolLight = RGB(235, 235, 235);
+constexpr COLORREF kStartGreen = RGB(70, 210, 110);
+constexpr COLORREF kStopRed = RGB(240, 80, 70);
+// The start and stop symbols sit small at the top edge: the key's text, one or two lines
+// centred over the face, must never cover them.
+constexpr int kTopSymbolSide = 22;
+constexpr int kTopSymbolMargin = 5;
 
 int failures = 0;
 
@@ -110,27 +125,46 @@ void ModuleIcons(const std::wstring& folder, const Look& look) {
   }
 }
 
-// A classic soft-key face: a light rounded key with a border (accent border when selected).
-void Face(CDC& dc, const CRect& bounds, bool selected) {
+// A classic soft-key face: a dark rounded key with a border (accent border when selected).
+void Face(CDC& dc, const CRect& bounds, const FaceColours& colours, bool selected) {
   CRect key = bounds;
   key.DeflateRect(3, 3);
-  skingen::FillRoundRect(dc, key, 10, kFaceBottom, selected ? RGB(72, 169, 197) : kFaceBorder, selected ? 4 : 2);
+  skingen::FillRoundRect(dc, key, 10, colours.bottom, selected ? kSelectedBorder : colours.border, selected ? 4 : 2);
   CRect shine = key;
   shine.DeflateRect(4, 4);
   shine.bottom = shine.top + shine.Height() / 2;
-  skingen::FillVerticalGradient(dc, shine, kFaceTop, kFaceBottom);
+  skingen::FillVerticalGradient(dc, shine, colours.top, colours.bottom);
 }
 
-void FaceKey(const std::wstring& keys, const wchar_t* name, int width, int height, bool selected,
-             void (*symbol)(CDC&, const CRect&)) {
+using SymbolPainter = void (*)(CDC&, const CRect&);
+
+// The symbol centred on the face, half the key's shorter side.
+CRect CentredBox(int width, int height) {
+  const int side = std::min(width, height) / 2;
+  return CRect(width / 2 - side / 2, height / 2 - side / 2, width / 2 + side / 2, height / 2 + side / 2);
+}
+
+// The symbol small at the middle of the top edge, clear of a centred text.
+CRect TopBox(int width) {
+  return CRect(width / 2 - kTopSymbolSide / 2, kTopSymbolMargin, width / 2 + kTopSymbolSide / 2,
+               kTopSymbolMargin + kTopSymbolSide);
+}
+
+void FaceKey(const std::wstring& keys, const wchar_t* name, int width, int height, const FaceColours& colours,
+             bool selected, SymbolPainter symbol, const CRect& symbolBox) {
   SkinCanvas canvas(width, height);
-  Face(canvas.Dc(), canvas.Bounds(), selected);
-  if (symbol) {
-    const int side = std::min(width, height) / 2;
-    const CRect box(width / 2 - side / 2, height / 2 - side / 2, width / 2 + side / 2, height / 2 + side / 2);
-    symbol(canvas.Dc(), box);
-  }
+  Face(canvas.Dc(), canvas.Bounds(), colours, selected);
+  if (symbol) symbol(canvas.Dc(), symbolBox);
   Save(canvas, keys, name);
+}
+
+void PlainKey(const std::wstring& keys, const wchar_t* name, int width, int height, bool selected) {
+  FaceKey(keys, name, width, height, kPlainFace, selected, nullptr, CRect());
+}
+
+void ArrowKey(const std::wstring& keys, const wchar_t* name, SymbolPainter arrow) {
+  FaceKey(keys, name, kSideKeyWidth, kSideKeyHeight, kPlainFace, false, arrow,
+          CentredBox(kSideKeyWidth, kSideKeyHeight));
 }
 
 void SymbolKey(const std::wstring& keys, const wchar_t* name, void (*symbol)(CDC&, const CRect&)) {
@@ -143,25 +177,26 @@ void SymbolKey(const std::wstring& keys, const wchar_t* name, void (*symbol)(CDC
 
 void Keys(const std::wstring& folder) {
   const std::wstring keys = folder + L"/keys";
-  FaceKey(keys, L"empty-l", kSideKeyWidth, kSideKeyHeight, false, nullptr);
-  FaceKey(keys, L"empty-r", kSideKeyWidth, kSideKeyHeight, false, nullptr);
-  FaceKey(keys, L"empty-b", kBottomKeyWidth, kBottomKeyHeight, false, nullptr);
-  FaceKey(keys, L"empty-sel-l", kSideKeyWidth, kSideKeyHeight, true, nullptr);
-  FaceKey(keys, L"up", kSideKeyWidth, kSideKeyHeight, false,
-          [](CDC& dc, const CRect& box) { skingen::DrawArrow(dc, box, 'U', kSymbolDark); });
-  FaceKey(keys, L"down", kSideKeyWidth, kSideKeyHeight, false,
-          [](CDC& dc, const CRect& box) { skingen::DrawArrow(dc, box, 'D', kSymbolDark); });
-  FaceKey(keys, L"left", kSideKeyWidth, kSideKeyHeight, false,
-          [](CDC& dc, const CRect& box) { skingen::DrawArrow(dc, box, 'L', kSymbolDark); });
-  FaceKey(keys, L"right", kSideKeyWidth, kSideKeyHeight, false,
-          [](CDC& dc, const CRect& box) { skingen::DrawArrow(dc, box, 'R', kSymbolDark); });
-  FaceKey(keys, L"start", kSideKeyWidth, kSideKeyHeight, false,
-          [](CDC& dc, const CRect& box) { skingen::DrawKeySymbol(dc, box, "start", kSymbolDark, RGB(0, 150, 60)); });
-  FaceKey(keys, L"stop", kSideKeyWidth, kSideKeyHeight, false,
-          [](CDC& dc, const CRect& box) { skingen::DrawKeySymbol(dc, box, "stop", kSymbolDark, RGB(200, 30, 30)); });
-  FaceKey(keys, L"poweroff", kBottomKeyWidth, kBottomKeyHeight, false, [](CDC& dc, const CRect& box) {
-    skingen::DrawKeySymbol(dc, box, "poweroff", kSymbolDark, RGB(200, 30, 30));
-  });
+  PlainKey(keys, L"empty-l", kSideKeyWidth, kSideKeyHeight, false);
+  PlainKey(keys, L"empty-r", kSideKeyWidth, kSideKeyHeight, false);
+  PlainKey(keys, L"empty-b", kBottomKeyWidth, kBottomKeyHeight, false);
+  PlainKey(keys, L"empty-sel-l", kSideKeyWidth, kSideKeyHeight, true);
+  ArrowKey(keys, L"up", [](CDC& dc, const CRect& box) { skingen::DrawArrow(dc, box, 'U', kSymbolLight); });
+  ArrowKey(keys, L"down", [](CDC& dc, const CRect& box) { skingen::DrawArrow(dc, box, 'D', kSymbolLight); });
+  ArrowKey(keys, L"left", [](CDC& dc, const CRect& box) { skingen::DrawArrow(dc, box, 'L', kSymbolLight); });
+  ArrowKey(keys, L"right", [](CDC& dc, const CRect& box) { skingen::DrawArrow(dc, box, 'R', kSymbolLight); });
+  FaceKey(
+      keys, L"start", kSideKeyWidth, kSideKeyHeight, kStartFace, false,
+      [](CDC& dc, const CRect& box) { skingen::DrawKeySymbol(dc, box, "start", kSymbolLight, kStartGreen); },
+      TopBox(kSideKeyWidth));
+  FaceKey(
+      keys, L"stop", kSideKeyWidth, kSideKeyHeight, kStopFace, false,
+      [](CDC& dc, const CRect& box) { skingen::DrawKeySymbol(dc, box, "stop", kSymbolLight, kStopRed); },
+      TopBox(kSideKeyWidth));
+  FaceKey(
+      keys, L"poweroff", kBottomKeyWidth, kBottomKeyHeight, kPlainFace, false,
+      [](CDC& dc, const CRect& box) { skingen::DrawKeySymbol(dc, box, "poweroff", kSymbolLight, kStopRed); },
+      CentredBox(kBottomKeyWidth, kBottomKeyHeight));
   SymbolKey(keys, L"butReturn",
             [](CDC& dc, const CRect& box) { skingen::DrawKeySymbol(dc, box, "return", kSymbolLight, 0); });
   SymbolKey(keys, L"butUp", [](CDC& dc, const CRect& box) { skingen::DrawArrow(dc, box, 'U', kSymbolLight); });
@@ -178,7 +213,7 @@ void Keys(const std::wstring& folder) {
   for (const wchar_t column : {L'L', L'B'}) {
     for (const char direction : {'U', 'D', 'L', 'R'}) {
       SkinCanvas canvas(kArrowSide, kArrowSide);
-      skingen::DrawArrow(canvas.Dc(), canvas.Bounds(), direction, kSymbolDark);
+      skingen::DrawArrow(canvas.Dc(), canvas.Bounds(), direction, kSymbolLight);
       const std::wstring name = std::wstring(L"Arrow_") + column + static_cast<wchar_t>(direction);
       Save(canvas, keys, name);
     }
