@@ -15,12 +15,7 @@ namespace {
 
 using Board = pm::test::BoardArrays;
 
-FilterRequest Request(int channel, int rate) {
-  FilterRequest request;
-  request.channel = static_cast<std::uint8_t>(channel);
-  request.rate = rate;
-  return request;
-}
+using pm::test::Request;
 
 class StreamManager : public ::testing::Test {
  protected:

@@ -36,6 +36,14 @@ struct BoardArrays {
   double dc[kBoardDcChannels] = {0.5, 1.5, 2.5, 3.5};
 };
 
+// A request of a channel's stream at a rate, nothing else asked.
+inline FilterRequest Request(int channel, int rate) {
+  FilterRequest request;
+  request.channel = static_cast<std::uint8_t>(channel);
+  request.rate = rate;
+  return request;
+}
+
 // Each of the outputs of a decimating FIR against the sum of its terms in tap order: within 1e-12 of the sum
 // of the terms' magnitudes. x holds the whole input so far (the delay line's zeros in front); the first output
 // starts at x[from]. Returns the outputs checked.

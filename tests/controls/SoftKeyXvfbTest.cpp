@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/SdlPump.h"
 #include "common/RunProgram.h"
 #include "controls/KeyStyleFixture.h"
 #include "controls/keys/Ftion.h"
@@ -22,19 +23,7 @@ struct Counter {
   void Run() { ++runs; }
 };
 
-template <class Pred>
-bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    display.WaitForEvents(20);
-  }
-  return done();
-}
+using pm::test::PumpUntil;
 
 TEST(SoftKeyXvfb, AClickOnAKeyWindowAndAKeyPressRunTheBoundCallbacks) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";

@@ -23,12 +23,7 @@ constexpr int kRate = 196608;
 constexpr int kFrames = 6;
 constexpr int kLength = 6144;  // a block the 3:1 and 2:1 stages divide
 
-FilterRequest Request(int channel, int rate) {
-  FilterRequest request;
-  request.channel = static_cast<std::uint8_t>(channel);
-  request.rate = rate;
-  return request;
-}
+using pm::test::Request;
 
 class RecordedFilters : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/SdlPump.h"
 #include "AxisWindow.h"
 #include "LabelChecks.h"
 #include "common/RunProgram.h"
@@ -21,19 +22,7 @@ using pm::test::RunProgram;
 
 namespace {
 
-template <class Pred>
-bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    display.WaitForEvents(20);
-  }
-  return done();
-}
+using pm::test::PumpUntil;
 
 int Xdotool(pm::SdlDisplay& display, std::vector<std::string> args) {
   std::vector<std::string> command = {"xdotool", "mousemove", "--window", std::to_string(display.NativeWindowId())};

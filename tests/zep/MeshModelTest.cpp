@@ -174,7 +174,10 @@ TEST(MeshModel, LoadersTellBrokenFilesAndWrongTypesApart) {
       EXPECT_FALSE(e.GetDetails().IsEmpty()) << c.name;
     }
     EXPECT_EQ(threw, !c.loads) << c.name;
-    if (!c.loads) EXPECT_EQ(tried, MeshModel()) << c.name;
-    if (c.loads) EXPECT_FALSE(tried.vertices.empty()) << c.name;
+    if (c.loads) {
+      EXPECT_FALSE(tried.vertices.empty()) << c.name;
+    } else {
+      EXPECT_EQ(tried, MeshModel()) << c.name;
+    }
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SdlPump.h"
 #include "common/RunProgram.h"
 #include "platform/ui/SdlDisplay.h"
 #include "ProbeWnd.h"
@@ -24,20 +25,7 @@ namespace {
 constexpr COLORREF kRed = RGB(200, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 160, 0);
 
-// Handles messages and display events until the condition holds or the time is up.
-template <class Pred>
-bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    display.WaitForEvents(20);
-  }
-  return done();
-}
+using pm::test::PumpUntil;
 
 // Gives the display's X window the focus and presses F5 until the key reaches the probe. The
 // window id is asked anew each time: showing the first picture may make SDL replace the X

@@ -1,0 +1,26 @@
+#pragma once
+// Handles the thread's messages and the SDL display's events until the condition holds or the time is up: the
+// loop of the tests that drive a real window on an X server.
+
+#include <chrono>
+
+#include "platform/ui/Messages.h"
+#include "platform/ui/SdlDisplay.h"
+
+namespace pm::test {
+
+template <class Pred>
+bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < end) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    display.WaitForEvents(20);
+  }
+  return done();
+}
+
+}  // namespace pm::test
