@@ -13,11 +13,6 @@ namespace m7100 {
 class DataBuffer;
 }
 
-// The queue settings read from "online.cfg".
-struct OnlineQueueCfg {
-  bool enabled = false;
-};
-
 // The log of one cell's measurement steps.
 class MeasDef;
 
