@@ -25,6 +25,7 @@ OnlineServerFn::OnlineServerFn(SOCKET socket, const std::string& port, OnlinePor
 
 OnlineServerFn::~OnlineServerFn() {
   MainLog.WriteLog(0, L"OnlineServer (%hs): client destroying", port_);
+  RequestStop();
   Stop();
   closeSocket();
   MainLog.WriteLog(0, L"OnlineServer (%hs): client destroyed", port_);
@@ -165,6 +166,7 @@ OnlineServer::OnlineServer(const char* port, const std::string& address) : port_
 
 OnlineServer::~OnlineServer() {
   MainLog.WriteLog(0, L"OnlineServer (%hs): destroying", port_);
+  RequestStop();
   Stop();
   const SOCKET s = listening_.exchange(INVALID_SOCKET);
   if (s != INVALID_SOCKET) closesocket(s);
