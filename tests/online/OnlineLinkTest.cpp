@@ -10,6 +10,7 @@
 #include "common/TempDir.h"
 #include "online/OnlineInterface.h"
 #include "online/OnlineQueue.h"
+#include "online/OnlineTestBlocks.h"
 #include "online/OnlineTestSupport.h"
 #include "platform/net/WinSock.h"
 
@@ -24,29 +25,10 @@ using online_test::XorOk;
 using pm::test::TempDir;
 
 std::vector<std::uint8_t> Block(std::uint32_t number, std::size_t size) {
-  std::vector<std::uint8_t> b(size);
-  const std::uint32_t words[2] = {static_cast<std::uint32_t>(size - 4), number};
-  for (int w = 0; w < 2; ++w)
-    for (int i = 0; i < 4; ++i) b[4 * w + i] = static_cast<std::uint8_t>(words[w] >> (8 * i));
-  for (std::size_t i = 8; i < size; ++i) b[i] = static_cast<std::uint8_t>(number * 31 + i);
-  return b;
+  return online_test::NumberedBlock(number, size);
 }
 
-// The numbers of the whole blocks of a packet; false when a block is torn or its filler wrong.
-bool BlockNumbers(const std::vector<std::uint8_t>& packet, std::vector<std::uint32_t>& numbers) {
-  std::size_t at = 0;
-  while (at < packet.size()) {
-    if (at + 8 > packet.size()) return false;
-    const std::uint32_t length = packet[at] | packet[at + 1] << 8 | packet[at + 2] << 16 | packet[at + 3] << 24;
-    const std::uint32_t number = packet[at + 4] | packet[at + 5] << 8 | packet[at + 6] << 16 | packet[at + 7] << 24;
-    if (at + length + 4 > packet.size()) return false;
-    if (Block(number, length + 4) != std::vector<std::uint8_t>(packet.begin() + at, packet.begin() + at + length + 4))
-      return false;
-    numbers.push_back(number);
-    at += length + 4;
-  }
-  return true;
-}
+using online_test::BlockNumbers;
 
 class OnlineLinkTest : public ::testing::Test {
  protected:
