@@ -35,9 +35,10 @@ int main(int argc, char** argv) {
   OnlineInterface online(CString(L"kill"), false, cfg, places);
   for (std::uint32_t n = next; n < count; ++n) {
     {
-      std::ofstream out(progress, std::ios::trunc);
+      std::ofstream out(progress + ".new", std::ios::trunc);
       out << n;
     }
+    std::rename((progress + ".new").c_str(), progress.c_str());  // a kill leaves the old or the new number
     GetOnlineQueue()->push(online_test::NumberedBlock(n, online_test::NumberedBlockSize(n)));
     if (n % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
