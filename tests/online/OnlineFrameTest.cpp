@@ -83,7 +83,9 @@ TEST(OnlineFrame, AnswersByStatusWithTheirOwnChecksum) {
     EXPECT_EQ(answer[5], request[5]) << c.what;
     EXPECT_EQ(U32(answer, 6), U32(request, 6)) << c.what;
     for (std::size_t i = 10; i < 31; ++i) {
-      if (i != 18) EXPECT_EQ(answer[i], request[i]) << c.what << " byte " << i;
+      if (i != 18) {
+        EXPECT_EQ(answer[i], request[i]) << c.what << " byte " << i;
+      }
     }
     EXPECT_EQ(packet, nullptr) << c.what;
   }

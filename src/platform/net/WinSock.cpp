@@ -2,6 +2,7 @@
 
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,7 +99,12 @@ SOCKET listenOn(const char* address, const char* port, const char** failedStep) 
 
 SOCKET acceptClient(SOCKET listening) {
   const SOCKET s = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
-  if (s < 0) Fail(errno);
+  if (s < 0) {
+    Fail(errno);
+    return s;
+  }
+  const int on = 1;
+  ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return s;
 }
 

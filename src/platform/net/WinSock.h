@@ -41,6 +41,8 @@ int closesocket(SOCKET socket);
 // the system's largest backlog. INVALID_SOCKET on failure; `failedStep` then names the
 // call that failed ("getaddrinfo", "socket", "bind", "listen") and WSAGetLastError tells why.
 SOCKET listenOn(const char* address, const char* port, const char** failedStep);
+// An accepted connection sends at once (TCP_NODELAY): the link's peers talk in small
+// frames, and a frame held back for the peer's delayed acknowledgement stalls each exchange.
 SOCKET acceptClient(SOCKET listening);
 // The result of recv and send: bytes moved, 0 for an orderly close, SOCKET_ERROR.
 int recvSome(SOCKET socket, void* buffer, std::size_t count);
