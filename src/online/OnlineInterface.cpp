@@ -1,9 +1,11 @@
 #include "online/OnlineInterface.h"
 
+#include "buffers/DataBuffer.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
 #include "core/log/Logger.h"
+#include "core/text/ErrorTexts.h"
 #include "online/OnlineQueue.h"
 #include "online/OnlineServer.h"
 
@@ -64,8 +66,16 @@ int OnlineInterface::portA() const { return serversOpen_ ? serverA_->port() : 0;
 int OnlineInterface::portB() const { return serversOpen_ ? serverB_->port() : 0; }
 
 std::unique_ptr<OnlineCell> OnlineInterface::createCell(m7100::DataBuffer& buffer) {
-  (void)buffer;
-  return nullptr;
+  const int id = static_cast<int>(buffer.GetItem().id);
+  MainLog.WriteLog(0, L"OnlineInterface: creating cell %d", id);
+  try {
+    auto cell = std::make_unique<OnlineCell>(&buffer);
+    MainLog.WriteLog(0, L"OnlineInterface: cell %d created", id);
+    return cell;
+  } catch (const std::exception& e) {
+    MainLog.WriteLog(0, L"OnlineInterface: cell %d error: %hs %s", id, e.what(), GetLastErrorText());
+    return nullptr;
+  }
 }
 
 void OnlineInterface::release() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log/WorkerThread.h"
+#include "online/OnlineCell.h"
 #include "online/OnlineQueueCfg.h"
 
 #include "platform/base/CString.h"
@@ -19,25 +20,6 @@ class DataBuffer;
 }
 class OnlineQueue;
 class OnlineServer;
-
-// The log of one cell's measurement steps.
-class MeasDef;
-
-class OnlineLogger {
- public:
-  virtual ~OnlineLogger() = default;
-  virtual void Log(const CString& text) = 0;
-};
-
-// One processor's output: sent after the processor has released its buffer's lock.
-class OnlineCell {
- public:
-  virtual ~OnlineCell() = default;
-  virtual void write() = 0;
-  virtual OnlineLogger* getLogger() { return nullptr; }
-  // New limit levels of the cell's measurement (an evaluation that adapts them to the speed).
-  virtual void updateParam(const MeasDef& def) { (void)def; }
-};
 
 // The on-line part of one running measurement: the global packet queue, the two TCP
 // servers and the cells of the buffers. The servers open on a thread of their own that
