@@ -29,6 +29,7 @@ OnlineInterface::OnlineInterface(const CString& projectName, bool dataLogger)
     : OnlineInterface(projectName, dataLogger, GetOnlineQueueCfg(), ProgramPlaces()) {
   const std::wstring regulators = AppPaths::Get().GetRegulatorPath();
   if (!regulators.empty() && !m7100::is_dir(regulators)) CreateDirTree(regulators);
+  GetOnlineQueueCfg().loadIds(AppPaths::Get().GetRegulatorsCfgPath(projectName));
 }
 
 OnlineInterface::OnlineInterface(const CString& projectName, bool dataLogger, const OnlineQueueCfg& cfg,
