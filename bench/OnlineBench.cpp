@@ -14,6 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchTempFolder.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "files/ProjectItem.h"
+#include "online/OnlineCell.h"
 #include "online/OnlineFrame.h"
 #include "online/OnlineInterface.h"
 #include "online/OnlineQueue.h"
@@ -173,3 +177,32 @@ void BM_PlainSocketCopy1MB(benchmark::State& state) {
 BENCHMARK(BM_PlainSocketCopy1MB)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Publishing one record of a spectrum of 6400 lines (the next line count above 4096) into
+// its cell: header, definition check, old-layout copy and the block writes.
+void BM_OnlineCellWriteSpectrum(benchmark::State& state) {
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.id = 900000u + static_cast<std::uint32_t>(::getpid() % 90000);
+  std::int32_t lines = 6400;
+  if (!item.node.measurement.definition.SetType(kMeasSpectrum) || !item.node.measurement.definition.SetLines(&lines)) {
+    state.SkipWithError("definition");
+    return;
+  }
+  auto buffer = m7100::CreateDataBufferForItem(&item, nullptr);
+  const int n = item.node.measurement.definition.GetValueCount();
+  buffer->GetLiveHeader().valueCount = static_cast<std::uint32_t>(n);
+  buffer->Allocate(n);
+  MeasHeader header;
+  header.itemId = item.id;
+  header.valueCount = static_cast<std::uint32_t>(n);
+  header.averages = 1;
+  buffer->NewData(header, true, false);
+  OnlineCell cell(buffer.get());
+  if (!cell.hasSharedMemory()) {
+    state.SkipWithError("no shared memory");
+    return;
+  }
+  for (auto _ : state) cell.write();
+}
+BENCHMARK(BM_OnlineCellWriteSpectrum)->Unit(benchmark::kMicrosecond);
