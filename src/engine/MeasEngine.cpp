@@ -8,6 +8,7 @@
 #include "boards/MultiplexerControl.h"
 #include "boards/TemperatureBoard.h"
 #include "buffers/DataBuffer.h"
+#include "core/fs/AppPaths.h"
 #include "core/log/Logger.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/records/TrendRing.h"
@@ -205,7 +206,13 @@ void MeasEngine::AddOnlineBoard(std::unique_ptr<OnlineBoard> board) {
 }
 
 bool MeasEngine::EndInitialisation(std::vector<CString>& errors, int onlineOption) {
-  (void)onlineOption;
+  OnlineQueueCfg& onlineCfg = GetOnlineQueueCfg();
+  onlineCfg.load(AppPaths::Get().GetOnlineCfgPath());
+  if (onlineCfg.isOnlineMode()) {
+    onlineInterface_.reset();
+    onlineInterface_ = std::make_unique<OnlineInterface>(onlineProject_, onlineOption != 0);
+    MainLog.WriteLog(0, L"MeasEngine: registering OnlineInterface");
+  }
   for (std::size_t i = 0; i < modules_.size(); ++i) {
     BoardConfig* board = modules_[i]->GetBoard();
     const m7100::SpeedSourceParam* param = board != nullptr ? board->setup.speedSource.get() : nullptr;

@@ -60,7 +60,13 @@ class MeasEngine : public m7100::IDataBufferById {
   // The module of the board, made and opened when there is none; null (logged) when it cannot be opened.
   EngineModul* GetModul(BoardConfig* board);
   bool HasWork() const;
+  // Reloads the on-line settings; in on-line mode creates the on-line interface (replacing
+  // a previous one) before the modules end their initialisation. onlineOption: the
+  // data-logger flag.
   bool EndInitialisation(std::vector<CString>& errors, int onlineOption);
+  // The project whose regulators the on-line interface loads.
+  void SetOnlineProject(const CString& project) { onlineProject_ = project; }
+  OnlineInterface* GetOnlineInterfaceOfEngine() const { return onlineInterface_.get(); }
   bool Start();
   void Stop(int reason, bool graceful);
   void Pause();
@@ -122,6 +128,7 @@ class MeasEngine : public m7100::IDataBufferById {
   std::unique_ptr<TemperatureBoard> temperatureBoard_;
   std::atomic<bool> paused_{false};
   std::unique_ptr<OnlineInterface> onlineInterface_;
+  CString onlineProject_;
   OnlineInterface* binaryInterfaceLow_ = nullptr;
   OnlineInterface* binaryInterfaceHigh_ = nullptr;
   std::vector<std::unique_ptr<OnlineBoard>> onlineBoards_;

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <unistd.h>
+#include <cstdio>
 
 #include "ScriptedDevice.h"
 #include "analysis/FilterTestHelpers.h"
@@ -19,6 +21,10 @@
 #include "buffers/signals/DataBufferTime.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "core/MainLogCapture.h"
+#include "core/fs/AppPaths.h"
+#include "core/ipc/SharedMemoryBlock.h"
+#include "common/TempDir.h"
+#include "online/OnlineQueue.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/sensors/SpeedSourceParam.h"
 #include "engine/DataProcessor.h"
@@ -182,6 +188,41 @@ TEST_F(ModulTest, AMeasurementFillsBothBuffersWithFinalRecordsAndEndsByItself) {
   ASSERT_TRUE(dc->IsFinal());
   EXPECT_EQ(dc->GetHeader().averages, 3u);
   EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*dc).GetValue(), kDcRaw / kDcSensitivity, 1e-9);
+}
+
+// In on-line mode every processor publishes its records in a cell; closing the engine
+// releases the cells (a reader still mapping a block sees in-use 0) and the queue.
+TEST_F(ModulTest, OnlineModeGivesProcessorsCellsThatCloseReleases) {
+  static pm::test::TempDir work;
+  if (AppPaths::Get().DataDir.empty()) AppPaths::Init(CString(work.wpath().c_str()));
+  const std::string cfg = pm::WideToUtf8(AppPaths::Get().GetOnlineCfgPath());
+  pm::test::WriteFileBytes(cfg, "[Queue]\r\nuse queue=2\r\n");
+  const std::uint32_t id = 200000u + static_cast<std::uint32_t>(::getpid() % 100000);
+  auto waveform = Waveform(id);
+  char name[128];
+  waveform->GetItem().FormatName(name, sizeof name, true);
+  MeasEngine engine(context, Factory());
+  ASSERT_TRUE(engine.Open(nullptr));
+  ASSERT_TRUE(AddAll(engine, {waveform.get()}));
+  std::vector<CString> errors;
+  const bool ended = engine.EndInitialisation(errors, 0);
+  std::remove(cfg.c_str());  // the other tests of this process measure off-line
+  ASSERT_TRUE(ended);
+  EXPECT_NE(GetOnlineQueue(), nullptr);
+  ASSERT_TRUE(engine.Start());
+  ASSERT_TRUE(Poll(engine));
+
+  std::vector<std::unique_ptr<SharedMemoryBlock>> blocks;
+  for (const char* kind : {"STATUS", "PARAM", "HEAD", "DATA"}) {
+    blocks.push_back(std::make_unique<SharedMemoryBlock>(std::string("M5200_") + name + "_" + kind));
+    ASSERT_TRUE(blocks.back()->Open(SharedMemoryBlock::kRead, false)) << kind;
+    EXPECT_EQ(blocks.back()->IsInUse(), 1u) << kind;
+  }
+  EXPECT_EQ(blocks[2]->GetDataLength(), 131u);
+  EXPECT_EQ(blocks[3]->GetDataLength(), 8192u * 9u);  // value and status byte of each sample
+  engine.Close();
+  for (auto& block : blocks) EXPECT_EQ(block->IsInUse(), 0u);
+  EXPECT_EQ(GetOnlineQueue(), nullptr);
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ class IniFile {
   // The file's bytes in its encoding (see above).
   std::string ToBytes() const;
   Encoding GetEncoding() const { return encoding_; }
+  // The decoded lines, each with its "\r" if it had one.
+  const std::vector<std::wstring>& GetLines() const { return lines_; }
 
   // The key's value, or the default when the section or the key is missing; either cut
   // to maxLength UTF-16 units (a character is never split).
