@@ -53,6 +53,20 @@ class PlainCell : public MyCell {
   static constexpr COLORREF kCurrentFill = RGB(20, 60, 160);
 };
 
+// The main window: takes the instrument keypad's keys (F13 to F24) before any window below it.
+class KeypadMain : public SolidWnd {
+ public:
+  KeypadMain() : SolidWnd(RGB(40, 40, 40)) {}
+  int keypadKeys = 0;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message == WM_KEYDOWN && msg->wParam >= VK_F13 && msg->wParam <= VK_F24) {
+      ++keypadKeys;
+      return TRUE;
+    }
+    return FALSE;
+  }
+};
+
 class ListScene : public ::testing::Test {
  protected:
   static constexpr int kWidth = 1280;
@@ -71,7 +85,7 @@ class ListScene : public ::testing::Test {
   int style_;
   KeyStyleScope scope_;
   pm::UiHarness ui{kWidth, kHeight};
-  SolidWnd main{RGB(40, 40, 40)};
+  KeypadMain main;
   NoticeOwner owner;
 };
 
