@@ -14,6 +14,7 @@
 #include "controls/keys/KeyCaption.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
+#include "controls/osk/MyOsk2.h"
 
 namespace {
 
@@ -174,6 +175,70 @@ TEST_F(TextEditDialogSoftKeys, LayersPerModeWithoutTheExcludedCharacters) {
       EXPECT_NE(symbols.Find(L'!'), -1);
     }
   }
+}
+
+TEST_F(TextEditDialogSoftKeys, TheKeyboardOfTheModeIsShownWhileTheDialogRuns) {
+  struct Case {
+    int mode;
+    int layout;
+    bool pad;
+    bool colon;
+  };
+  for (const Case& c : {Case{0, 0, false, true}, Case{1, 2, true, false}, Case{2, 2, true, true}}) {
+    SCOPED_TRACE(c.mode);
+    int layout = -1;
+    bool pad = false;
+    bool colon = false;
+    bool enterOnRelease = false;
+    {
+      auto dlg = CTextEditDlg::CTextEditDlgMode(CString(L"Entry"), CString(), 20, CString(), c.mode);
+      ui.ScriptCall([&] {
+        MyOsk2* osk = GetOnScreenKeyboard();
+        ASSERT_NE(osk, nullptr);
+        layout = osk->currentLayout;
+        pad = osk->layouts[0].empty();
+        enterOnRelease = osk->enterOnRelease;
+        for (const auto& key : osk->layouts[2]) {
+          if (auto* s = dynamic_cast<const MyOskSymbolsKey*>(key.get()); s && s->symbols == CString(L":")) colon = true;
+        }
+        Shot("dialog-keyboard-mode" + std::to_string(c.mode));
+      });
+      ui.ScriptKey(c.mode == 1 ? VK_RETURN : VK_ESCAPE);
+      dlg.DoModal();
+      if (c.mode == 1) EXPECT_EQ(GetOnScreenKeyboard(), nullptr);  // gone after OK
+    }
+    EXPECT_EQ(GetOnScreenKeyboard(), nullptr);  // and with the dialog
+    EXPECT_EQ(layout, c.layout);
+    EXPECT_EQ(pad, c.pad);
+    EXPECT_EQ(colon, c.colon);
+    EXPECT_TRUE(enterOnRelease);
+  }
+}
+
+TEST_F(TextEditDialogSoftKeys, KeyboardTapsTypeIntoTheDialog) {
+  CTextEditDlg dlg(CString(L"Name"), CString(), 20, CString(), false);
+  auto tap = [&](const CString& symbols) {
+    ui.ScriptCall([&, symbols] {
+      MyOsk2* osk = GetOnScreenKeyboard();
+      for (const auto& key : osk->Current()) {
+        auto* s = dynamic_cast<const MyOskSymbolsKey*>(key.get());
+        auto* c = dynamic_cast<const MyOskCodeKey*>(key.get());
+        if ((s && s->symbols == symbols) || (c && symbols.IsEmpty() && c->code == VK_SPACE)) {
+          CRect r(key->GetRect());
+          osk->ClientToScreen(&r);
+          ui.Tap(r.CenterPoint());
+          return;
+        }
+      }
+      ADD_FAILURE() << "no key";
+    });
+  };
+  tap(CString(L"q1"));
+  tap(CString(L"w2"));
+  tap(CString());  // the space bar
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_EQ(dlg.DoModal(), MyDialog::kOk);
+  EXPECT_EQ(dlg.GetText(), CString(L"qw"));  // the blank typed last is trimmed
 }
 
 TEST_F(TextEditDialogSoftKeys, MultiTapTypesIntoTheDialog) {

@@ -9,6 +9,7 @@
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
+#include "controls/osk/MyOsk2.h"
 #include "platform/ui/WndDc.h"
 
 namespace {
@@ -38,6 +39,7 @@ CTextEditDlg CTextEditDlg::CTextEditDlgMode(const CString& title, const CString&
 }
 
 CTextEditDlg::~CTextEditDlg() {
+  HideOnScreenKeyboard();
   edit_.DestroyWindow();
   label_.DestroyWindow();
   titleLabel_.DestroyWindow();
@@ -116,6 +118,8 @@ void CTextEditDlg::PrepareKeys() {
   } else {
     GetActivePanel().LoadTextEntryPage(0, excluded_, false, true);
   }
+  // Only where the touch screen is used (style 2 and above, the option on).
+  ShowOnScreenKeyboardEx(numeric, true, time);
 }
 
 void CTextEditDlg::OnOk() {
@@ -123,6 +127,7 @@ void CTextEditDlg::OnOk() {
   text_.TrimRight();
   if (mode_ != kTextMode) text_.Replace(L',', L'.');
   MyDialog::OnOk();
+  HideOnScreenKeyboard();
 }
 
 BOOL CTextEditDlg::PreTranslateMessage(MSG* msg) {

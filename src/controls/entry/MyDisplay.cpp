@@ -56,6 +56,13 @@ BOOL MyDisplay::Create(CWnd* parent, CFont* font, COLORREF textColour, CBrush* f
   return TRUE;
 }
 
+void MyDisplay::SetColours(COLORREF textColour, CBrush* focusBrush, CBrush* normalBrush) {
+  textColour_ = textColour;
+  focusBrush_ = focusBrush;
+  normalBrush_ = normalBrush;
+  if (m_hWnd) Invalidate(TRUE);
+}
+
 void MyDisplay::SetKeyboardInterface(std::unique_ptr<KeyboardInterface> keyboard) { keyboard_ = std::move(keyboard); }
 
 double MyDisplay::GetDouble() {

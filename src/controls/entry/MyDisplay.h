@@ -64,6 +64,9 @@ class MyDisplay : public CEdit {
   // Multi-line fields only: a line break at the caret.
   void NewLine();
 
+  // Text colour and the backgrounds with and without the focus; the field is repainted.
+  void SetColours(COLORREF textColour, CBrush* focusBrush, CBrush* normalBrush);
+
   bool IsTyped() const { return typed_; }
   void SetClickThrough(bool on) { clickThrough_ = on; }
   int GetPendingKey() const { return pendingKey_; }

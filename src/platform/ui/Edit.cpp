@@ -71,6 +71,10 @@ int CEdit::NextStop(int pos) const {
 bool CEdit::Replace(const std::u16string& insert) {
   const int s = std::min(anchor_, caret_);
   const int e = std::max(anchor_, caret_);
+  // What the change covers on the screen now, so that only that is painted again.
+  before_ = {static_cast<int>(Lines().size()), LineOf(s), LineOf(e), topLine_, scrollX_,
+             static_cast<int>(text_.size())};
+  oldLines_ = Lines();
   const int room = limit_ - (static_cast<int>(text_.size()) - (e - s));
   std::u16string piece = insert;
   if (static_cast<int>(piece.size()) > std::max(room, 0)) {
@@ -90,8 +94,37 @@ void CEdit::TextChanged() {
   Notify(EN_UPDATE);
   ScrollCaretIntoView();
   RestartBlink();
-  Invalidate(FALSE);
+  InvalidateChange();
   Notify(EN_CHANGE);
+}
+
+void CEdit::InvalidateChange() {
+  const auto& lines = Lines();
+  CRect client;
+  GetClientRect(&client);
+  if (!IsMultiLine() || before_.topLine != topLine_ || before_.scrollX != scrollX_) {
+    Invalidate(FALSE);
+    return;
+  }
+  const int h = LineHeight();
+  const int first = std::max(before_.firstRow - 1, 0);  // a word may move back up a line
+  int last = std::max(before_.lastRow, LineOf(caret_));
+  if (static_cast<int>(lines.size()) != before_.lineCount) {
+    last = static_cast<int>(lines.size()) + 1;  // the lines below moved
+  } else {
+    // Lines after the change that break where they broke before (shifted by the change) look
+    // the same; the first of them ends what is painted again.
+    const int delta = static_cast<int>(text_.size()) - before_.textLength;
+    while (last + 1 < static_cast<int>(lines.size())) {
+      const Line& now = lines[static_cast<std::size_t>(last + 1)];
+      const Line& was = oldLines_[static_cast<std::size_t>(last + 1)];
+      if (now.begin == was.begin + delta && now.end == was.end + delta) break;
+      ++last;
+    }
+  }
+  CRect rows(client.left, (first - topLine_) * h, client.right, (last + 1 - topLine_) * h);
+  rows.IntersectRect(rows, client);
+  if (!rows.IsRectEmpty()) InvalidateRect(&rows, FALSE);
 }
 
 void CEdit::MoveCaret(int pos, bool extend) {
@@ -298,23 +331,62 @@ void CEdit::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
 }
 
-int CEdit::LineHeight() {
+void CEdit::CheckFont() {
+  CFont* font = GetFont();
+  if (font == measuredFont_ && lineHeight_ > 0) return;
+  measuredFont_ = font;
+  charWidths_.clear();
+  latinWidths_.fill(-1);
   CClientDC dc(this);
-  if (CFont* font = GetFont()) dc.SelectObject(font);
+  if (font) dc.SelectObject(font);
   TEXTMETRIC tm{};
   dc.GetTextMetrics(&tm);
-  return std::max(1, static_cast<int>(tm.tmHeight));
+  lineHeight_ = std::max(1, static_cast<int>(tm.tmHeight));
+  layoutValid_ = false;
+}
+
+int CEdit::LineHeight() {
+  CheckFont();
+  return lineHeight_;
+}
+
+int CEdit::CharWidth(char32_t ch) {
+  if (ch < latinWidths_.size() && latinWidths_[ch] >= 0) return latinWidths_[ch];
+  const auto found = charWidths_.find(ch);
+  if (found != charWidths_.end()) return found->second;
+  CClientDC dc(this);
+  if (measuredFont_) dc.SelectObject(measuredFont_);
+  const wchar_t text[2] = {static_cast<wchar_t>(ch), L'\0'};
+  const int w = dc.GetTextExtent(CString(text)).cx;
+  if (ch < latinWidths_.size()) {
+    latinWidths_[ch] = w;
+  } else {
+    charWidths_.emplace(ch, w);
+  }
+  return w;
 }
 
 int CEdit::TextWidth(int begin, int end) {
-  if (end <= begin) return 0;
-  CClientDC dc(this);
-  if (CFont* font = GetFont()) dc.SelectObject(font);
-  const std::wstring wide = Utf16ToWide(text_.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
-  return dc.GetTextExtent(CString(wide)).cx;
+  CheckFont();
+  return Advance(begin, end);
+}
+
+int CEdit::Advance(int begin, int end) {
+  int w = 0;
+  for (int i = begin; i < end; ++i) {
+    char32_t ch = text_[static_cast<std::size_t>(i)];
+    if (IsHighSurrogate(static_cast<char16_t>(ch)) && i + 1 < end &&
+        IsLowSurrogate(text_[static_cast<std::size_t>(i + 1)])) {
+      ch = 0x10000 + ((ch - 0xD800) << 10) + (text_[static_cast<std::size_t>(i + 1)] - 0xDC00);
+      ++i;
+    }
+    w += CharWidth(ch);
+  }
+  return w;
 }
 
 void CEdit::Layout() {
+  CheckFont();
   lines_.clear();
   CRect client;
   GetClientRect(&client);
@@ -330,9 +402,15 @@ void CEdit::Layout() {
     }
     // Break [begin, end) at words to the width.
     int start = begin;
-    while (wrap && start < end && TextWidth(start, end) > width) {
+    while (wrap && start < end) {
       int fit = start;
-      while (fit < end && TextWidth(start, NextStop(fit)) <= width) fit = NextStop(fit);
+      for (int x = 0; fit < end;) {
+        const int next = NextStop(fit);
+        x += Advance(fit, next);
+        if (x > width) break;
+        fit = next;
+      }
+      if (fit >= end) break;  // the rest fits
       if (fit == start) fit = NextStop(start);  // one character wider than the control
       int cut = fit;
       while (cut > start && text_[static_cast<std::size_t>(cut - 1)] != u' ') --cut;
@@ -437,9 +515,11 @@ void CEdit::OnPaint() {
   int e = 0;
   GetSel(s, e);
   const auto& lines = Lines();
+  const int caretRow = LineOf(caret_);
   for (int row = topLine_; row < static_cast<int>(lines.size()); ++row) {
     const int y = (row - topLine_) * h + (IsMultiLine() ? 0 : std::max(0, (client.Height() - h) / 2));
-    if (y >= client.bottom) break;
+    if (y >= client.bottom || y >= dc.m_ps.rcPaint.bottom) break;
+    if (y + h <= dc.m_ps.rcPaint.top) continue;  // outside what is painted again
     const Line line = lines[static_cast<std::size_t>(row)];
     const int left = LineLeft(line, width) - scrollX_;
     const int selBegin = std::clamp(s, line.begin, line.end);
@@ -457,7 +537,7 @@ void CEdit::OnPaint() {
     draw(line.begin, selBegin, textColour);
     draw(selBegin, selEnd, kHighlightText);
     draw(selEnd, line.end, textColour);
-    if (caretOn_ && row == LineOf(caret_)) {
+    if (caretOn_ && row == caretRow) {
       dc.FillSolidRect(left + TextWidth(line.begin, caret_), y, 1, h, textColour);
     }
   }

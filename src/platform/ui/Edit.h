@@ -9,7 +9,9 @@
 // WM_CTLCOLOREDIT (the control's reflected CtlColor when the parent does not answer). The
 // caret blinks every 530 ms on the window timers' clock while the control has the focus.
 
+#include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/ui/Wnd.h"
@@ -88,6 +90,7 @@ class CEdit : public CWnd {
   // Replaces the selection by text (cut to the limit, pairs whole); true when it changed.
   bool Replace(const std::u16string& text);
   void TextChanged();
+  void InvalidateChange();
   // Caret to pos; extend keeps the anchor.
   void MoveCaret(int pos, bool extend);
   int Clamp(int pos) const;
@@ -97,6 +100,12 @@ class CEdit : public CWnd {
   const std::vector<Line>& Lines();
   int LineOf(int pos);
   int TextWidth(int begin, int end);
+  // The same with the measurements known to be for the current font.
+  int Advance(int begin, int end);
+  // Advance width of one character in the control's font (measured once per font).
+  int CharWidth(char32_t ch);
+  // Forgets the measurements when the font has changed.
+  void CheckFont();
   int LineLeft(const Line& line, int width);
   int HitTest(CPoint point);
   int LineHeight();
@@ -113,4 +122,20 @@ class CEdit : public CWnd {
   bool dragging_ = false;
   bool layoutValid_ = false;
   std::vector<Line> lines_;
+  // The shown lines before the last change.
+  struct Before {
+    int lineCount = 0;
+    int firstRow = 0;
+    int lastRow = 0;
+    int topLine = 0;
+    int scrollX = 0;
+    int textLength = 0;
+  } before_;
+  std::vector<Line> oldLines_;
+  // Widths are sums of character advances, as an edit control lays text out, so that a
+  // change costs a look-up per character instead of a measurement of the text.
+  std::unordered_map<char32_t, int> charWidths_;
+  std::array<int, 256> latinWidths_{};  // -1: not measured yet
+  CFont* measuredFont_ = nullptr;
+  int lineHeight_ = 0;
 };

@@ -234,6 +234,36 @@ TEST_F(EditTest, MultiLineWrapsAtWordsAndMovesBetweenLines) {
   EXPECT_GT(edit.GetScrollOffsetX(), 0);
 }
 
+TEST_F(EditTest, OnlyChangedLinesArePaintedAgainAndTheyMatchAFullRepaint) {
+  Make(ES_MULTILINE | ES_AUTOVSCROLL, CRect(10, 10, 210, 290));
+  std::wstring text;
+  for (int i = 0; i < 60; ++i) text += L"word ";
+  edit.SetWindowText(text.c_str());
+  parent.SetFocus();  // no blinking caret in the pictures
+  ui.RunUntilIdle();
+  struct Case {
+    const char* name;
+    int at;
+    std::wstring typed;
+  };
+  for (const Case& c : {Case{"a letter", 7, L"x"}, Case{"a word that rewraps the paragraph", 2, L"abcdefghijkl "},
+                        Case{"a line break", 30, L"\r"}, Case{"backspaces", 40, L"\b\b\b"}}) {
+    SCOPED_TRACE(c.name);
+    edit.SendMessage(EM_SETSEL, static_cast<WPARAM>(c.at), c.at);
+    ui.Capture(edit);  // the caret move painted
+    for (wchar_t ch : c.typed) edit.SendMessage(WM_CHAR, ch);
+    pm::Surface partial = ui.Capture(edit);
+    edit.Invalidate(FALSE);
+    pm::Surface full = ui.Capture(edit);
+    ASSERT_EQ(partial.Width(), full.Width());
+    int differing = 0;
+    for (int y = 0; y < full.Height(); ++y) {
+      for (int x = 0; x < full.Width(); ++x) differing += partial.PixelAt(x, y) != full.PixelAt(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST_F(EditTest, ColoursComeFromTheParentElseTheControlItself) {
   CBrush yellow;
   yellow.CreateSolidBrush(RGB(255, 255, 0));
