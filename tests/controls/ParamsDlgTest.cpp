@@ -11,6 +11,7 @@
 
 #include "common/JsonText.h"
 #include "controls/ListScene.h"
+#include "controls/MemCanvas.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/lists/ParamsDlg.h"
 #include "datamodel/measdef/MeasDef.h"
@@ -140,6 +141,82 @@ TEST_F(ParamsDlgTest, IdsOutOfRangeAreIgnored) {
                },
                Key(VK_ESCAPE)});
   EXPECT_EQ(Limits(), before);
+}
+
+// An acceleration value over 10 Hz to 1 kHz is no severity statistic, so the limit types of the
+// standards are offered but drawn in the disabled colour and can be neither selected nor clicked.
+TEST_F(ParamsDlgTest, AnInvalidChoiceIsDrawnDisabledAndCannotBeTaken) {
+  MeasDef acceleration;
+  acceleration.settings.stat.unit = m7100::kUnitMPerS2;
+  LimitsSetup setup(MakeEntry(), m7100::Ex::MakeDefaultAlarmLevels(), acceleration, nullptr);
+  ParamsDlg dialog(&setup, 0);
+  const auto typeRow = setup.GetParams(false).front();
+  const std::vector<Json::Value> choices = typeRow->GetAllowedValues();
+  const std::string typeBefore = CompactJson(typeRow->GetValue(setup.GetSettings()));
+  std::vector<bool> focusable;
+  std::vector<int> blackPixels;
+  std::vector<int> textPixels;
+  std::vector<bool> selectable;
+  UINT currentBefore = 0;
+  UINT currentAfterClick = 1000;
+  bool submenuStaysOpen = false;
+  auto countPixels = [](MyCell& cell, const RECT& r, int& black, int& text) {
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    MemCanvas canvas(w, h);
+    cell.Draw(canvas.dc, RECT{0, 0, w, h}, false);
+    const COLORREF background = canvas.At(w - 1, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        black += canvas.At(x, y) == RGB(0, 0, 0);
+        text += canvas.At(x, y) != background;
+      }
+  };
+  Run(dialog, {Key(VK_RETURN),  // the type row's choices
+               [&] {
+                 ModalParamSubmenu& menu = *dialog.GetSubmenu();
+                 currentBefore = menu.GetCurIndex();
+                 for (UINT i = 0; i < choices.size(); ++i) {
+                   MyCell& cell = *menu.GetCell(i);
+                   focusable.push_back(cell.canTakeFocus != 0);
+                   int black = 0;
+                   int text = 0;
+                   countPixels(cell, menu.GetCellRect(i), black, text);
+                   blackPixels.push_back(black);
+                   textPixels.push_back(text);
+                   if (!cell.canTakeFocus) {
+                     selectable.push_back(menu.SelectCell(i, true));
+                     const RECT r = menu.GetCellRect(i);
+                     const LPARAM at = MAKELPARAM(r.left + 20, (r.top + r.bottom) / 2);
+                     menu.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+                     menu.SendMessage(WM_LBUTTONUP, 0, at);
+                     menu.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+                     menu.SendMessage(WM_LBUTTONUP, 0, at);
+                   }
+                 }
+                 currentAfterClick = menu.GetCurIndex();
+               },
+               [&] { submenuStaysOpen = dialog.GetSubmenu() != nullptr; },
+               Key(VK_LEFT), Key(VK_ESCAPE)});
+  ASSERT_EQ(focusable.size(), choices.size());
+  int invalid = 0;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    SCOPED_TRACE(CompactJson(choices[i]));
+    const bool valid = typeRow->IsValid(choices[i]);
+    invalid += valid ? 0 : 1;
+    EXPECT_EQ(focusable[i], valid);
+    EXPECT_GT(textPixels[i], 0);  // its text is drawn either way
+    if (valid) {
+      EXPECT_GT(blackPixels[i], 0);
+    } else {
+      EXPECT_EQ(blackPixels[i], 0);  // in the disabled colour, not the text colour
+    }
+  }
+  ASSERT_GT(invalid, 0);
+  EXPECT_EQ(selectable, std::vector<bool>(static_cast<std::size_t>(invalid), false));
+  EXPECT_EQ(currentAfterClick, currentBefore);
+  EXPECT_TRUE(submenuStaysOpen);  // the click took nothing, not even the current choice
+  EXPECT_EQ(CompactJson(typeRow->GetValue(setup.GetSettings())), typeBefore);
 }
 
 }  // namespace

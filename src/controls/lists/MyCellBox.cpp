@@ -588,18 +588,23 @@ void MyCellBox::OnLButtonDown(UINT, CPoint point) {
   pressY_ = point.y;
   pressOffset_ = offset_;
   pressed_ = 1;
-  for (UINT i = 0; i < cells_.size(); ++i) {
-    const CRect r(GetCellRect(i));
-    if (r.PtInRect(point)) {
-      SelectCell(i, false);
-      break;
-    }
-  }
+  const UINT hit = CellAt(point);
+  pressOnDisabled_ = hit != kNone && !IsFocusable(hit) ? 1 : 0;
+  if (hit != kNone) SelectCell(hit, false);
 }
 
-void MyCellBox::OnLButtonDblClk(UINT, CPoint) {
+void MyCellBox::OnLButtonDblClk(UINT, CPoint point) {
   SetCapture();
   doubleClicked_ = 1;
+  const UINT hit = CellAt(point);
+  pressOnDisabled_ = hit != kNone && !IsFocusable(hit) ? 1 : 0;
+}
+
+UINT MyCellBox::CellAt(CPoint point) const {
+  for (UINT i = 0; i < cells_.size(); ++i) {
+    if (CRect(GetCellRect(i)).PtInRect(point)) return i;
+  }
+  return kNone;
 }
 
 void MyCellBox::OnMouseMove(UINT, CPoint point) {
@@ -613,7 +618,7 @@ void MyCellBox::OnMouseMove(UINT, CPoint point) {
 
 void MyCellBox::OnLButtonUp(UINT, CPoint) {
   ::ReleaseCapture();
-  if (offset_ == pressOffset_ && (doubleClicked_ || !doubleClickNeeded_)) {
+  if (offset_ == pressOffset_ && !pressOnDisabled_ && (doubleClicked_ || !doubleClickNeeded_)) {
     if (clickAsEnter_) {
       OnKeyEnter();
     } else if (clickAsRight_) {
@@ -621,6 +626,7 @@ void MyCellBox::OnLButtonUp(UINT, CPoint) {
     }
   }
   pressed_ = 0;
+  pressOnDisabled_ = 0;
   doubleClicked_ = 0;
 }
 

@@ -196,10 +196,14 @@ class MyCellBox : public CWnd {
   bool StepPosition(int direction, int& column, int& row) const;
   int FindCovering(int column, int row, int from, bool backwards) const;
   bool IsFocusable(UINT index) const;
+  // The cell under the point (client coordinates); kNone when none.
+  UINT CellAt(CPoint point) const;
 
   UINT current_ = 0;
   BYTE pressed_ = 0;
   BYTE doubleClicked_ = 0;
+  // The press landed on a cell that cannot be chosen: its release takes nothing.
+  BYTE pressOnDisabled_ = 0;
   int pressX_ = 0;
   int pressY_ = 0;
   int pressOffset_ = 0;
