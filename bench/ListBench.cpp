@@ -67,6 +67,7 @@ void BM_ListAddRowsWithWindow(benchmark::State& state) {
     scene.Open(*list);
     state.ResumeTiming();
     AddRows(*list, static_cast<int>(state.range(0)));
+    list->UpdateWindow();  // the rows laid out and painted
     state.PauseTiming();
     list.reset();
     state.ResumeTiming();
@@ -80,6 +81,7 @@ void BM_ListAddRowsBeforeWindow(benchmark::State& state) {
     auto list = std::make_unique<MyListBox>();
     AddRows(*list, static_cast<int>(state.range(0)));
     scene.Open(*list);
+    list->UpdateWindow();
     state.PauseTiming();
     list.reset();
     state.ResumeTiming();

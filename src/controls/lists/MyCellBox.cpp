@@ -63,10 +63,20 @@ void MyCellBox::AddCell(MyCell* cell, int columns, int rows) {
   } else {
     ++insertColumn_;
   }
-  if (GetSafeHwnd()) {
+  if (!GetSafeHwnd()) return;
+  if (!sizeLayout_) {
     Relayout();
     InvalidateCell(GetCellCount() - 1);
+    return;
   }
+  // A batch of rows is laid out and painted once, at the next paint or the first question
+  // about places; the whole view is repainted then, as every row may have moved.
+  if (!layoutPending_) Invalidate(FALSE);
+  layoutPending_ = true;
+}
+
+void MyCellBox::EnsureLayout() const {
+  if (layoutPending_) const_cast<MyCellBox*>(this)->Relayout();
 }
 
 void MyCellBox::AddSeparator(int column, int firstRow, int lastRow) {
@@ -81,6 +91,7 @@ void MyCellBox::RemoveAllCells() {
 }
 
 void MyCellBox::Relayout() {
+  layoutPending_ = false;
   UpdateLayout();
   columnWidths_.clear();
   rowHeights_.clear();
@@ -104,7 +115,19 @@ void MyCellBox::Relayout() {
     cell->rect.bottom = rowPositions_[static_cast<std::size_t>(cell->lastRow) + 1];
   }
   contentHeight_ = rowHeights_.empty() ? 0 : rowPositions_.back();
+  IndexByTop();
   SetViewport(offset_, viewHeight_);
+}
+
+void MyCellBox::IndexByTop() {
+  byTop_.resize(cells_.size());
+  tallestCell_ = 0;
+  for (UINT i = 0; i < cells_.size(); ++i) {
+    byTop_[i] = i;
+    tallestCell_ = std::max(tallestCell_, static_cast<int>(cells_[i]->rect.bottom - cells_[i]->rect.top));
+  }
+  std::stable_sort(byTop_.begin(), byTop_.end(),
+                   [this](UINT a, UINT b) { return cells_[a]->rect.top < cells_[b]->rect.top; });
 }
 
 void MyCellBox::LayoutBySize() {
@@ -370,6 +393,7 @@ void MyCellBox::MoveFocus(int direction) {
 
 void MyCellBox::MoveVertical(int direction) {
   if (!HasCurrent()) return;
+  EnsureLayout();
   const int n = static_cast<int>(cells_.size());
   int i = static_cast<int>(current_);
   int candidate = i;
@@ -406,6 +430,7 @@ void MyCellBox::MoveVertical(int direction) {
 
 RECT MyCellBox::GetCellRect(UINT index) const {
   if (index >= cells_.size()) return RECT{};
+  EnsureLayout();
   RECT r = cells_[index]->rect;
   r.top -= offset_;
   r.bottom -= offset_;
@@ -423,6 +448,7 @@ void MyCellBox::InvalidateCell(UINT index) {
 }
 
 void MyCellBox::SetViewport(int offset, int viewHeight) {
+  EnsureLayout();
   if (GetSafeHwnd()) UpdateWindow();
   const int oldOffset = offset_;
   const int oldView = viewHeight_;
@@ -509,6 +535,7 @@ BOOL MyCellBox::OnEraseBkgnd(CDC* dc) {
 }
 
 void MyCellBox::OnPaint() {
+  EnsureLayout();
   CPaintDC dc(this);
   const RECT paint = dc.m_ps.rcPaint;
   CRect client;
@@ -521,11 +548,7 @@ void MyCellBox::OnPaint() {
     dc.DrawText(g_TextsCommon.Empty, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     dc.SelectObject(old);
   }
-  for (UINT i = 0; i < cells_.size(); ++i) {
-    const RECT r = GetCellRect(i);
-    CRect meet;
-    if (meet.IntersectRect(r, paint)) cells_[i]->Draw(dc, r, i == current_);
-  }
+  PaintCells(dc, paint);
   if (!separators_.empty()) {
     CPen pen(PS_SOLID, 1, kBlack);
     CPen* oldPen = dc.SelectObject(&pen);
@@ -547,6 +570,20 @@ void MyCellBox::OnPaint() {
   const int stripLeft = ScrollBarLeftEdge();
   if (stripLeft < paint.right && stripLeft + ScrollBarWidth() > paint.left && contentHeight_ > client.Height()) {
     DrawScrollBar(dc);
+  }
+}
+
+void MyCellBox::PaintCells(CDC& dc, const RECT& paint) {
+  // The first cell that can reach the paint rectangle starts at most the tallest cell above it.
+  const int firstTop = paint.top + offset_ - tallestCell_;
+  auto it = std::lower_bound(byTop_.begin(), byTop_.end(), firstTop,
+                             [this](UINT i, int top) { return cells_[i]->rect.top < top; });
+  for (; it != byTop_.end(); ++it) {
+    const UINT i = *it;
+    const RECT r = GetCellRect(i);
+    if (r.top >= paint.bottom) break;
+    CRect meet;
+    if (meet.IntersectRect(r, paint)) cells_[i]->Draw(dc, r, i == current_);
   }
 }
 

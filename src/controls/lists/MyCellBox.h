@@ -76,7 +76,11 @@ class MyCellBox : public CWnd {
 
   // Cells.
   UINT GetCellCount() const { return static_cast<UINT>(cells_.size()); }
-  MyCell* GetCell(UINT index) const { return index < cells_.size() ? cells_[index].get() : nullptr; }
+  MyCell* GetCell(UINT index) const {
+    if (index >= cells_.size()) return nullptr;
+    EnsureLayout();
+    return cells_[index].get();
+  }
   const std::vector<Separator>& GetSeparators() const { return separators_; }
 
   // The current cell.
@@ -101,6 +105,9 @@ class MyCellBox : public CWnd {
   bool HasOtherFocusable() const;
 
   // Geometry and scrolling.
+  // Rows added to a window in the size layout are laid out once, when something first needs
+  // their places (a paint, a rectangle, a cell, the content height), not once per row.
+  void EnsureLayout() const;
   RECT GetCellRect(UINT index) const;
   int GetCurrentTop() const;
   int GetCurrentBottom() const;
@@ -110,15 +117,24 @@ class MyCellBox : public CWnd {
   void EnsureCurrentVisible();
   void SetViewport(int offset, int viewHeight);
   int GetScrollOffset() const { return offset_; }
-  int GetContentHeight() const { return contentHeight_; }
+  int GetContentHeight() const {
+    EnsureLayout();
+    return contentHeight_;
+  }
   int GetViewHeight() const { return viewHeight_; }
   void MoveFocus(int direction);
   void MoveVertical(int direction);
   // The scroll-bar thumb for the view, content and offset: false when none is drawn.
   static bool ThumbExtent(int viewHeight, int contentHeight, int offset, int& top, int& length);
 
-  const std::vector<int>& GetColumnPositions() const { return columnPositions_; }
-  const std::vector<int>& GetRowPositions() const { return rowPositions_; }
+  const std::vector<int>& GetColumnPositions() const {
+    EnsureLayout();
+    return columnPositions_;
+  }
+  const std::vector<int>& GetRowPositions() const {
+    EnsureLayout();
+    return rowPositions_;
+  }
   int GetColumnCount() const;
   int GetRowCount() const;
 
@@ -196,6 +212,8 @@ class MyCellBox : public CWnd {
   bool StepPosition(int direction, int& column, int& row) const;
   int FindCovering(int column, int row, int from, bool backwards) const;
   bool IsFocusable(UINT index) const;
+  void IndexByTop();
+  void PaintCells(CDC& dc, const RECT& paint);
   // The cell under the point (client coordinates); kNone when none.
   UINT CellAt(CPoint point) const;
 
@@ -217,6 +235,11 @@ class MyCellBox : public CWnd {
   std::vector<int> rowHeights_;
   std::vector<int> columnPositions_;
   std::vector<int> rowPositions_;
+  bool layoutPending_ = false;
+  // Cell indexes by the top of their rectangle, and the tallest cell: a paint draws only the
+  // cells that meet its rectangle.
+  std::vector<UINT> byTop_;
+  int tallestCell_ = 0;
   UINT navRow_ = kNone;
   UINT navColumn_ = kNone;
   int insertColumn_ = 0;

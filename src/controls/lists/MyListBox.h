@@ -24,7 +24,10 @@ class MyListBox : public MyCellBox {
   void UpdateScroll(bool keepContentHeight);
   void SetFonts(CFont* mainFont, CFont* emphasisFont = nullptr);
   void SetFixedWidth(int width) { context_.fixedRowWidth = width; }
-  const ListRowContext& GetRowContext() const { return context_; }
+  const ListRowContext& GetRowContext() const {
+    EnsureLayout();
+    return context_;
+  }
 
   // Rows.
   void AddItem(const CString& label, const CString& valueText, UINT id, void* boundValue, const void* initialBytes,
