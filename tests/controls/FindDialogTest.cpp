@@ -10,6 +10,7 @@
 #include "common/TempDir.h"
 #include "controls/ListScene.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/keys/ButtonPanel.h"
 #include "controls/lists/DlgFindBear.h"
 #include "core/instrument/BearDtbReader.h"
 #include "core/instrument/BearingDatabase.h"
@@ -22,6 +23,7 @@ const std::vector<CString> kRows = {L"6204", L"6205", L"6305", L"NU206"};
 
 class FindDialogTest : public ListScene {
  protected:
+  explicit FindDialogTest(int style = 2) : ListScene(style) {}
   void SetUp() override {
     ListScene::SetUp();
     for (const CString& row : kRows) source.AddCommandItem(row, 0);
@@ -189,6 +191,41 @@ TEST_F(FindDialogTest, TheDialogTakesHalfThePageBelowItsHeaderAndThreeQuartersOf
   EXPECT_LE(field.right, window.right - 8);
   EXPECT_GE(list.top, field.bottom);
   EXPECT_LE(list.bottom, window.bottom - 8);
+}
+
+// With the function buttons the field takes the arrows for its own editing (on a letter page
+// they type); on the page of cursor keys the buttons that stand for Up and Down (F2, F3) move
+// in the list and empty the field.
+class ClassicFindDialogTest : public FindDialogTest {
+ protected:
+  ClassicFindDialogTest() : FindDialogTest(0) {}
+};
+
+TEST_F(ClassicFindDialogTest, TheCursorPageButtonsMoveInTheList) {
+  struct Case {
+    int page;
+    UINT key;
+    const wchar_t* field;
+    const wchar_t* taken;
+  };
+  const std::vector<Case> cases = {
+      {1, VK_F3, L"", L"NU206"},
+      {1, VK_F2, L"", L"6205"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "page " << c.page << " key " << c.key);
+    DlgFindFromSelect dialog(&source);
+    CString field = L"unread";
+    Type(L"63");
+    ui.ScriptCall([&] { GetActivePanel().SetPage(c.page); });
+    ui.ScriptKey(c.key);
+    ui.ScriptCall([&] { field = FieldText(dialog); });
+    ui.ScriptKey(VK_RETURN);
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(field, CString(c.field));
+    EXPECT_EQ(dialog.GetResultText(), CString(c.taken));
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+  }
 }
 
 // A bearing database file with three entries, and its reader.
