@@ -13,6 +13,15 @@ bool GetNormalRect(CWnd* wnd, RECT& rect) {
 
 }  // namespace
 
+void MyStaticDisplay::SetColours(COLORREF textColour, CBrush* brush) {
+  textColour_ = textColour;
+  brush_ = brush;
+  transparent_ = brush == nullptr;
+  if (!m_hWnd) return;
+  RefreshParentArea();
+  Invalidate(TRUE);
+}
+
 BOOL MyStaticDisplay::CreateAt(const CString& text, CWnd* parent, CFont* font, COLORREF textColour, CBrush* brush,
                                int x, int y, int width, int height, DWORD style, bool visible) {
   textColour_ = textColour;

@@ -17,6 +17,8 @@ class MyStaticDisplay : public CStatic {
   // The style gets child and clip-siblings added, and visible when visible is true.
   BOOL CreateAt(const CString& text, CWnd* parent, CFont* font, COLORREF textColour, CBrush* brush, int x, int y,
                 int width, int height, DWORD style, bool visible);
+  // New colour and brush (null: transparent); the label is repainted.
+  void SetColours(COLORREF textColour, CBrush* brush);
   // Null means empty; the same text as stored does nothing.
   void SetText(const wchar_t* text);
   // Shows the stored text or an empty one; returns the previous flag.

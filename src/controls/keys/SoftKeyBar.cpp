@@ -533,6 +533,12 @@ const ButtonPanelEntry* SoftKeyBar::GetEntry(int i) const {
   return &Current().entries[static_cast<std::size_t>(i)];
 }
 
+const KeyCaption* SoftKeyBar::GetLayerCaptions(int layer) const {
+  if (layer < 0 || layer >= state_.layerCount) return nullptr;
+  const Layer& l = state_.layers[static_cast<std::size_t>(layer)];
+  return l.captionCount > 0 ? l.captions.data() : nullptr;
+}
+
 const KeyCaption* SoftKeyBar::GetCaption(int i) const {
   if (!HasLayer() || i < 0 || i >= Current().captionCount) return nullptr;
   return &Current().captions[static_cast<std::size_t>(i)];

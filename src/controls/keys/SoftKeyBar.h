@@ -129,6 +129,8 @@ class SoftKeyBar {
   // Entry and caption of the current layer (a valid key; caption null when there is none).
   const ButtonPanelEntry* GetEntry(int i) const;
   const KeyCaption* GetCaption(int i) const;
+  // The ten captions of a layer (null for a layer without captions or out of range).
+  const KeyCaption* GetLayerCaptions(int layer) const;
   const CString& GetLabelText(int pair) const;
   CMyButton& KeyWindow(int i) { return keys_[static_cast<std::size_t>(i)]; }
   KeyboardPanel& Strip(int k) { return strips_[static_cast<std::size_t>(k)]; }

@@ -607,9 +607,11 @@ BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   const wchar_t ch = CharOfKey(static_cast<UINT>(msg->wParam));
   if (!ch || !msg->hwnd) return FALSE;
-  // The display's text input types the printable characters in the desktop's layout.
+  // The display's text input types the printable characters in the desktop's layout; a
+  // key-down posted by the program (lParam 0, as an on-screen keyboard posts it) has no
+  // typed text behind it, so the table gives its character on every display.
   const pm::Display* display = pm::ThreadDisplay();
-  if (display && display->DeliversText() && !IsControlCode(ch)) return FALSE;
+  if (display && display->DeliversText() && !IsControlCode(ch) && msg->lParam != 0) return FALSE;
   // The character comes next, before anything posted later.
   pm::MessageQueue& q = pm::MessageQueue::Current();
   MSG m = *msg;

@@ -280,7 +280,8 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 // A key-down of a character key queues the WM_CHAR (WM_SYSCHAR for WM_SYSKEYDOWN) right after
 // it: letters (shifted by Shift and Caps Lock), digits, space, Backspace, Tab, Enter, Escape, by a
 // US layout. On a display that delivers typed text itself (the SDL display) only the keys that
-// type control codes (Backspace, Tab, Enter, Escape, Ctrl with a letter) make characters here.
+// type control codes (Backspace, Tab, Enter, Escape, Ctrl with a letter) make characters here,
+// except for key-downs posted by the program itself (lParam 0), which the table translates.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the target window's procedure; exceptions are caught and logged.
 LRESULT DispatchMessage(const MSG* msg);

@@ -1,0 +1,57 @@
+#pragma once
+// The dialog for typing one text or number: a title, an optional explanation and one
+// multi-tap edit field, sized to its texts and centred on the main window. It sets up the
+// key strip for letters or digits (without the characters the caller excludes) and, after
+// OK, holds the text without trailing blanks (numbers with a decimal point, never a comma).
+
+#include "controls/MyStaticDisplay.h"
+#include "controls/dialogs/MyDialog.h"
+#include "controls/entry/MyDisplay.h"
+#include "platform/base/CString.h"
+
+class CTextEditDlg : public MyDialog {
+ public:
+  // Keyboard modes.
+  static constexpr int kTextMode = 0;
+  static constexpr int kNumberMode = 1;
+  static constexpr int kTimeMode = 2;  // numbers with ":" for times
+
+  // excluded: characters the entry keys leave out. numeric gives mode 1, else mode 0.
+  CTextEditDlg(const CString& title, const CString& text, int maxLength, const CString& excluded, bool numeric,
+               const CString& label = CString());
+  // The same with a keyboard mode 0, 1 or 2.
+  static CTextEditDlg CTextEditDlgMode(const CString& title, const CString& text, int maxLength,
+                                       const CString& excluded, int mode, const CString& label = CString());
+  ~CTextEditDlg() override;
+
+  void SetText(const CString& text) { text_ = text; }
+  CString GetText() const { return text_; }
+  // The leading number of the text; 0 when there is none.
+  double GetDouble() const;
+  void FocusEdit();
+  // -1 (the default, or beyond the text) selects the whole text; else the caret stands there.
+  void SetCaretPosition(int position) { caretPosition_ = position; }
+  int GetMode() const { return mode_; }
+  MyDisplay& Edit() { return edit_; }
+
+  bool OnInitDialog() override;
+  void OnOk() override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+
+ private:
+  struct ModeTag {};
+  CTextEditDlg(ModeTag, const CString& title, const CString& text, int maxLength, const CString& excluded, int mode,
+               const CString& label);
+  void PrepareKeys();
+
+  MyStaticDisplay titleLabel_;
+  MyStaticDisplay label_;
+  CString title_;
+  CString labelText_;
+  CString text_;
+  MyDisplay edit_;
+  CString excluded_;
+  int mode_ = kTextMode;
+  int maxLength_ = 0;
+  int caretPosition_ = -1;
+};

@@ -1,0 +1,163 @@
+// The text entry dialog on a real X server (a virtual one that xvfb-run starts around this
+// program): xdotool clicks keys of the on-screen keyboard and types on the desktop keyboard;
+// the dialog ends with OK and the text typed both ways.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/RunProgram.h"
+#include "controls/KeyStyleFixture.h"
+#include "controls/entry/CTextEditDlg.h"
+#include "controls/osk/MyOsk2.h"
+#include "platform/ui/SdlDisplay.h"
+
+namespace {
+
+using pm::test::RunProgram;
+
+// One step of the flow: an xdotool command and what shows that it arrived.
+struct Step {
+  std::function<std::vector<std::string>()> command;
+  std::function<bool()> arrived;
+};
+
+// A dialog that, once it runs, plays its steps: each command again after a second while its
+// result has not shown (ends with -99 after 40 ticks without progress).
+class ScriptedEntry : public CTextEditDlg {
+ public:
+  ScriptedEntry(int mode, std::vector<Step> steps)
+      : CTextEditDlg(CString(L"Name"), CString(), 32, CString(), mode != 0), steps_(std::move(steps)) {}
+
+  bool OnInitDialog() override {
+    const bool focus = CTextEditDlg::OnInitDialog();
+    SetTimer(kStepTimer, 300);
+    return focus;
+  }
+  CString Shown() {
+    CString t;
+    Edit().GetWindowText(t);
+    return t;
+  }
+
+ protected:
+  void OnTimer(UINT_PTR id) override {
+    if (id != kStepTimer) {
+      CTextEditDlg::OnTimer(id);
+      return;
+    }
+    if (++ticks_ > 40) {
+      EndIfModal(-99);
+      return;
+    }
+    if (next_ > 0 && !steps_[next_ - 1].arrived()) {
+      if (ticks_ - sentAt_ >= 4) Send(next_ - 1);  // lost on the way: again
+      return;
+    }
+    if (next_ < steps_.size()) Send(next_++);
+  }
+
+ private:
+  void Send(std::size_t i) {
+    sentAt_ = ticks_;
+    RunProgram(steps_[i].command());
+  }
+  static constexpr UINT_PTR kStepTimer = 9;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  int ticks_ = 0;
+  int sentAt_ = 0;
+};
+
+class TextEntryXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
+    const MainLayout& layout = GetMainLayout();
+    ASSERT_TRUE(main.MakeTop(CRect(0, 0, layout.width, layout.height)));
+    ASSERT_TRUE(page.MakeChild(&main, PageArea));
+    ASSERT_TRUE(display.Open(main, L"Panel Mirror text entry test"));
+    previous = pm::SetThreadDisplay(&display);
+    pm::SetMainWindow(&main);
+    pm::test::MakeKeys(2, main);
+  }
+  void TearDown() override {
+    pm::test::UndoKeys();
+    pm::SetMainWindow(nullptr);
+    pm::SetThreadDisplay(previous);
+  }
+  std::string Id() { return std::to_string(display.NativeWindowId()); }
+  // A click in the middle of the shown keyboard's key of that text (empty: the space bar).
+  Step Click(const CString& symbols, std::function<bool()> arrived) {
+    return {[this, symbols] {
+              CPoint at(0, 0);
+              if (MyOsk2* osk = GetOnScreenKeyboard()) {
+                for (const auto& key : osk->Current()) {
+                  auto* s = dynamic_cast<const MyOskSymbolsKey*>(key.get());
+                  auto* c = dynamic_cast<const MyOskCodeKey*>(key.get());
+                  auto* shift = dynamic_cast<const MyOskShiftKey*>(key.get());
+                  const bool wanted = symbols == CString(L"shift") ? shift != nullptr
+                                      : symbols.IsEmpty()         ? (c && c->code == VK_SPACE)
+                                                                  : (s && s->symbols.Left(1) == symbols);
+                  if (!wanted) continue;
+                  CRect r(key->GetRect());
+                  osk->ClientToScreen(&r);
+                  at = r.CenterPoint();
+                  break;
+                }
+              }
+              return std::vector<std::string>{"xdotool", "mousemove", "--window", Id(), std::to_string(at.x),
+                                              std::to_string(at.y), "click", "1"};
+            },
+            std::move(arrived)};
+  }
+  Step Type(const char* text, std::function<bool()> arrived) {
+    return {[this, text] { return std::vector<std::string>{"xdotool", "windowfocus", Id(), "type", text}; },
+            std::move(arrived)};
+  }
+  Step Key(const char* key) {
+    return {[this, key] { return std::vector<std::string>{"xdotool", "windowfocus", Id(), "key", key}; },
+            [] { return false; }};
+  }
+
+  pm::test::KeyStyleScope style{2, 1280, 1024, pm::test::ProgramSkinFolder()};
+  pm::test::SolidWnd main{RGB(40, 40, 40)};
+  pm::test::SolidWnd page{RGB(236, 233, 216)};
+  pm::SdlDisplay display;
+  pm::Display* previous = nullptr;
+};
+
+TEST_F(TextEntryXvfb, KeyboardClicksAndDesktopTypingFillTheDialog) {
+  ScriptedEntry* dlg = nullptr;
+  auto shows = [&dlg](const wchar_t* text) { return [&dlg, text] { return dlg->Shown() == CString(text); }; };
+  std::vector<Step> steps = {
+      Click(CString(L"q"), shows(L"q")),
+      Click(CString(L"w"), shows(L"qw")),
+      Click(CString(L"shift"), [] { return GetOnScreenKeyboard() && GetOnScreenKeyboard()->shiftState == 1; }),
+      Click(CString(L"E"), shows(L"qwE")),
+      Click(CString(), shows(L"qwE ")),
+      Type("7,5", shows(L"qwE 7,5")),
+      Key("Return"),
+  };
+  ScriptedEntry text(0, std::move(steps));
+  dlg = &text;
+  EXPECT_EQ(MyDialog::DoModal(text), MyDialog::kOk);
+  EXPECT_EQ(text.GetText(), CString(L"qwE 7,5"));
+  EXPECT_EQ(GetOnScreenKeyboard(), nullptr);
+
+  ScriptedEntry* numberDlg = nullptr;
+  std::vector<Step> numberSteps = {
+      Type("3,75", [&numberDlg] { return numberDlg->Shown() == CString(L"3,75"); }),
+      Key("Return"),
+  };
+  ScriptedEntry number(1, std::move(numberSteps));
+  numberDlg = &number;
+  EXPECT_EQ(MyDialog::DoModal(number), MyDialog::kOk);
+  EXPECT_DOUBLE_EQ(number.GetDouble(), 3.75);
+}
+
+}  // namespace
