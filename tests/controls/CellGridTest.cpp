@@ -66,7 +66,6 @@ void OneFocusable(MyCellBox& b) {
   b.AddCell(new MyTextCell(L"Only", 11, true));
   b.AddCell(new MyTextCell(L"Off", 12, false));
 }
-void Empty(MyCellBox&) {}
 void OneColumnNoWrap(MyCellBox& b) {
   b.SetWrapNavigation(false);
   OneColumn(b);

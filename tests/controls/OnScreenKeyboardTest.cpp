@@ -397,7 +397,9 @@ TEST_F(KeyboardWindow, CharacterKeysTypeAtReleaseAndTheirPopUpOffersAlternatives
     ui.ReleaseAt(c.release);
     ui.RunUntilIdle();
     EXPECT_EQ(probe.log.size(), before + c.added);
-    if (c.added) EXPECT_EQ(probe.log.back().wParam, WPARAM{L'e'});
+    if (c.added) {
+      EXPECT_EQ(probe.log.back().wParam, WPARAM{L'e'});
+    }
     EXPECT_EQ(osk.popup, nullptr);
   }
 }

@@ -205,7 +205,9 @@ TEST_F(TextEditDialogSoftKeys, TheKeyboardOfTheModeIsShownWhileTheDialogRuns) {
       });
       ui.ScriptKey(c.mode == 1 ? VK_RETURN : VK_ESCAPE);
       dlg.DoModal();
-      if (c.mode == 1) EXPECT_EQ(GetOnScreenKeyboard(), nullptr);  // gone after OK
+      if (c.mode == 1) {  // gone after OK
+        EXPECT_EQ(GetOnScreenKeyboard(), nullptr);
+      }
     }
     EXPECT_EQ(GetOnScreenKeyboard(), nullptr);  // and with the dialog
     EXPECT_EQ(layout, c.layout);

@@ -145,7 +145,9 @@ TEST(OnlineKill, EveryBlockArrivesWholeAcrossKillsOfTheServer) {
   EXPECT_EQ(counts.begin()->first, 0U);
   EXPECT_EQ(counts.rbegin()->first, kBlocks - 1);
   for (const auto& [n, c] : counts) {
-    if (c > 1) EXPECT_TRUE(repeated.count(n)) << "block " << n << " arrived " << c << " times";
+    if (c > 1) {
+      EXPECT_TRUE(repeated.count(n)) << "block " << n << " arrived " << c << " times";
+    }
     EXPECT_LE(c, 2) << n;
   }
 }

@@ -76,7 +76,9 @@ TEST(OnlineQueueCfg, ReadsTheQueueSectionAndRejectsValuesOutsideTheirRange) {
       EXPECT_EQ(cfg.memoryPackets, c.memory) << what;
       EXPECT_EQ(cfg.filePackets, c.files) << what;
       EXPECT_EQ(cfg.listenAddress, c.address) << what;
-      if (*c.logged) EXPECT_EQ(log.count(c.logged), 1) << what;
+      if (*c.logged) {
+        EXPECT_EQ(log.count(c.logged), 1) << what;
+      }
     }
   }
 }

@@ -51,7 +51,9 @@ class OnlineQueueTest : public ::testing::Test {
     std::vector<std::uint8_t> out;
     bool empty = false, lost = false;
     const std::uint64_t token = queue.pop(out, empty, lost);
-    if (token != 0) EXPECT_TRUE(queue.releasePacket(token));
+    if (token != 0) {
+      EXPECT_TRUE(queue.releasePacket(token));
+    }
     return Bytes(out);
   }
 
