@@ -153,6 +153,10 @@ class MultiValueStates {
   // Same while every merge was equal; differ from the first unequal one on.
   void Merge(int row, bool equal);
   bool Changed(int row) const { return Get(row) == kChanged; }
+  // The edited entries hold different values in the row (a row out of range counts so).
+  bool IsDifferent(int row) const { return row < 0 || row >= kRows || Get(row) == kDiffer; }
+  // The user changed the row: its value now holds for every entry.
+  void SetChanged(int row) { Set(row, kChanged); }
 
  private:
   std::array<State, kRows> states_{};

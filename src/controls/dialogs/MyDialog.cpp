@@ -1,9 +1,8 @@
 #include "controls/dialogs/MyDialog.h"
 
-#include <vector>
-
 #include "controls/Theme.h"
 #include "controls/dialogs/DialogKeys.h"
+#include "controls/dialogs/ModalGuards.h"
 #include "controls/draw/WindowHelpers.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WndDc.h"
@@ -12,49 +11,6 @@ namespace {
 
 // Instrument dialogs running now, one inside the other.
 int g_runningDialogs = 0;
-
-// Disables the owner's other windows in tab order after the dialog and enables them again.
-class TabOrderDisabler {
- public:
-  TabOrderDisabler(CWnd* owner, CWnd* dialog) {
-    CWnd* previous = dialog;
-    for (CWnd* w = owner->GetNextDlgTabItem(dialog); w && w != dialog && w != previous;
-         w = owner->GetNextDlgTabItem(w)) {
-      w->EnableWindow(FALSE);
-      disabled_.push_back(w);
-      previous = w;
-    }
-  }
-  ~TabOrderDisabler() {
-    for (CWnd* w : disabled_) {
-      if (IsWindow(w->GetSafeHwnd())) w->EnableWindow(TRUE);
-    }
-  }
-  TabOrderDisabler(const TabOrderDisabler&) = delete;
-  TabOrderDisabler& operator=(const TabOrderDisabler&) = delete;
-
- private:
-  std::vector<CWnd*> disabled_;
-};
-
-// Greys the main window's Close while a dialog runs and gives it back its state after.
-class CloseGreyer {
- public:
-  CloseGreyer() {
-    CWnd* main = AfxGetMainWnd();
-    menu_ = main ? main->GetSystemMenu(FALSE) : nullptr;
-    if (menu_) previous_ = menu_->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-  }
-  ~CloseGreyer() {
-    if (menu_ && previous_ != static_cast<UINT>(-1)) menu_->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | previous_);
-  }
-  CloseGreyer(const CloseGreyer&) = delete;
-  CloseGreyer& operator=(const CloseGreyer&) = delete;
-
- private:
-  CMenu* menu_ = nullptr;
-  UINT previous_ = static_cast<UINT>(-1);
-};
 
 }  // namespace
 

@@ -16,6 +16,11 @@
 #include "controls/layout/MainLayout.h"
 
 RECT PageArea{};
+int PageAreaTop = 0;
+int PageHeaderBottom = 0;
+
+int GetPageAreaTop() { return PageAreaTop != 0 ? PageAreaTop : static_cast<int>(PageArea.top); }
+int GetPageHeaderBottom() { return PageHeaderBottom != 0 ? PageHeaderBottom : static_cast<int>(PageArea.top); }
 RECT ScreenRect{};
 InterfaceMetrics GuiMetrics;
 SoftKeyButtonRects SoftKeyButtons;

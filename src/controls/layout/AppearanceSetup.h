@@ -13,6 +13,12 @@
 
 // The rectangle of the page content in the main window's client area.
 extern RECT PageArea;
+// The top of a page's lists and the bottom of its title bars, set when a page window is made;
+// while 0 they are read as PageArea.top.
+extern int PageAreaTop;
+extern int PageHeaderBottom;
+int GetPageAreaTop();
+int GetPageHeaderBottom();
 // The client rectangle of the main window the interface was laid out for.
 extern RECT ScreenRect;
 

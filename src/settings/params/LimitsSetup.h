@@ -24,6 +24,8 @@ class Setup {
  public:
   virtual ~Setup() = default;
   virtual std::vector<std::shared_ptr<Param>> GetParams(bool noAdd) = 0;
+  // The value object the parameters read and write.
+  virtual Json::Value& GetSettings() = 0;
 };
 
 class LimitsSetup : public Setup {
@@ -48,7 +50,7 @@ class LimitsSetup : public Setup {
   // Removes the limit and the zone above it; indexes out of range remove nothing.
   void DeleteLimit(Json::Value& settings, unsigned index) const;
 
-  Json::Value& GetSettings() { return settings_; }
+  Json::Value& GetSettings() override { return settings_; }
   const Json::Value& GetSettings() const { return settings_; }
 
  private:

@@ -1,0 +1,33 @@
+#pragma once
+// What every modal run of an instrument window does around its loop: the owner's other windows
+// of the tab order disabled, and the main window's Close greyed, both given back at the end.
+
+#include <vector>
+
+class CWnd;
+class CMenu;
+
+// Disables the owner's other windows in tab order after the window and enables them again.
+class TabOrderDisabler {
+ public:
+  TabOrderDisabler(CWnd* owner, CWnd* window);
+  ~TabOrderDisabler();
+  TabOrderDisabler(const TabOrderDisabler&) = delete;
+  TabOrderDisabler& operator=(const TabOrderDisabler&) = delete;
+
+ private:
+  std::vector<CWnd*> disabled_;
+};
+
+// Greys the main window's Close while a modal window runs and gives it back its state after.
+class CloseGreyer {
+ public:
+  CloseGreyer();
+  ~CloseGreyer();
+  CloseGreyer(const CloseGreyer&) = delete;
+  CloseGreyer& operator=(const CloseGreyer&) = delete;
+
+ private:
+  CMenu* menu_ = nullptr;
+  unsigned previous_ = static_cast<unsigned>(-1);
+};

@@ -1,0 +1,143 @@
+#include "controls/lists/MyListBoxCell.h"
+
+#include <algorithm>
+
+#include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
+#include "controls/ThemeText.h"
+#include "controls/lists/MyCellBox.h"
+#include "core/text/TextHelpers.h"
+#include "core/values/RectHelpers.h"
+#include "platform/ui/Dc.h"
+#include "settings/InstrumentGlobals.h"
+
+namespace {
+constexpr int kMarker = 12;
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+bool NewStyle() { return GetInstrumentGlobals().interfaceStyle >= 2; }
+
+int TextWidth(CFont* font, const CString& text) { return text.IsEmpty() ? 0 : GetTextSizeInFont(font, text).cx; }
+}  // namespace
+
+MyListBoxCell::MyListBoxCell(const ListRowTexts& texts, UINT rowId, void* bound, const void* initialBytes,
+                             unsigned size, int rowKind, bool enabled, std::uint64_t rowTag, ListRowContext* ctx)
+    : prefix(texts.prefix),
+      label(texts.label),
+      valueText(texts.valueText),
+      secondText(texts.secondText),
+      rightText(texts.rightText),
+      labelSuffix(texts.labelSuffix),
+      boundValue(bound),
+      valueSize(size),
+      kind(rowKind),
+      tag(rowTag),
+      context(ctx) {
+  id = rowId;
+  canTakeFocus = enabled ? 1 : 0;
+  if (initialBytes && size) {
+    const BYTE* bytes = static_cast<const BYTE*>(initialBytes);
+    editBuffer.assign(bytes, bytes + size);
+  }
+  Measure();
+}
+
+void MyListBoxCell::Measure() {
+  const int indent = MyCellBox::TextIndent();
+  const int gap = MyCellBox::Gap();
+  const int rowHeight = MyCellBox::RowHeight();
+  if (context->fixedRowWidth > 0) {
+    preferredWidth = labelColumnWidth = context->fixedRowWidth;
+    valueColumnWidth = 0;
+    preferredHeight = rowHeight;
+    lineBreak = 0;
+    displayText = label;
+    return;
+  }
+  int right = TextWidth(context->smallFont, rightText);
+  valueColumnWidth = std::max(TextWidth(context->valueFont, valueText), TextWidth(context->smallFont, secondText));
+  if (valueColumnWidth >= 1) {
+    valueColumnWidth += gap + indent + right;
+    right = 0;
+  }
+  displayText = label + labelSuffix;
+  if (!NewStyle() && !label.IsEmpty() && !valueText.IsEmpty()) displayText += L":";
+  // The label never runs past the row: wrapped at blanks, cut where a word is too long.
+  const int room = context->rangeWidth - (indent + gap + right);
+  CSize size(0, 0);
+  if (!displayText.IsEmpty()) {
+    size = room > 0 ? WrapTextToWidthInFont(context->emphasisFont, displayText, room, true)
+                    : GetTextSizeInFont(context->emphasisFont, displayText);
+  }
+  labelColumnWidth = size.cx >= 1 ? size.cx + indent + gap + right : 0;
+  lineBreak = HasLineBreak(displayText) ? 1 : 0;
+  preferredWidth = valueColumnWidth + labelColumnWidth + kMarker;
+  preferredHeight = std::max(rowHeight, static_cast<int>(size.cy));
+  if (!NewStyle() && !secondText.IsEmpty()) preferredHeight += GetTextSizeInFont(context->smallFont, L"Ag").cy;
+}
+
+void MyListBoxCell::Draw(CDC& dc, const RECT& rect, bool isCurrent) {
+  Theme& theme = GetTheme();
+  const std::size_t c = static_cast<std::size_t>(std::clamp(context->colourIndex, 0, 2));
+  CBrush& background = theme.cellBrushes[0][c];
+  CBrush& currentBrush = theme.cellBrushes[1][c];
+  RECT r = rect;
+  if (NewStyle()) {
+    dc.FillRect(&r, &background);
+    if (isCurrent) {
+      const int cy = RectCenterY(r);
+      const POINT marker[3] = {{r.left + kMarker, cy}, {r.left, cy - 6}, {r.left, cy + 6}};
+      CBrush* oldBrush = dc.SelectObject(&theme.cellHighlightBrush);
+      CGdiObject* oldPen = dc.SelectStockObject(NULL_PEN);
+      dc.Polygon(marker, 3);
+      dc.SelectObject(oldPen);
+      dc.SelectObject(oldBrush);
+      const RECT rest{r.left + kMarker, r.top, r.right, r.bottom};
+      dc.FillRect(&rest, &currentBrush);
+    }
+    r.left += kMarker;
+  } else {
+    dc.FillRect(&r, isCurrent ? &currentBrush : &background);
+  }
+  dc.SetBkMode(TRANSPARENT);
+  constexpr UINT kLine = DT_SINGLELINE | DT_NOPREFIX;
+  if (kind == kTitleRow) {
+    CFont* old = dc.SelectObject(context->emphasisFont);
+    dc.SetTextColor(theme.InterfaceColourOf(Theme::kCellText4));
+    dc.DrawText(displayText, &r, kLine | DT_CENTER | DT_VCENTER);
+    dc.SelectObject(old);
+    return;
+  }
+  COLORREF colour = isCurrent ? theme.InterfaceColourOf(Theme::kCellText1 + static_cast<int>(c)) : kBlack;
+  if (checkMark) colour = theme.InterfaceColourOf(Theme::kCellText4);
+  if (!canTakeFocus) colour = theme.InterfaceColourOf(Theme::kCellMark1 + static_cast<int>(c));
+  dc.SetTextColor(colour);
+  CFont* labelFont = checkMark ? context->emphasisFont : context->mainFont;
+  CFont* old = dc.SelectObject(labelFont);
+  if (!prefix.IsEmpty()) dc.DrawText(prefix, &r, kLine | DT_LEFT | DT_VCENTER);
+  bool besideValue = false;
+  if (!rightText.IsEmpty()) {
+    dc.SelectObject(context->smallFont);
+    dc.DrawText(rightText, &r, kLine | DT_RIGHT | DT_VCENTER);
+    besideValue = true;
+  }
+  r.left += MyCellBox::TextIndent();
+  if (!displayText.IsEmpty()) {
+    dc.SelectObject(labelFont);
+    RECT textRect = r;
+    dc.DrawText(displayText, &textRect, lineBreak ? DT_WORDBREAK | DT_NOPREFIX | DT_LEFT : kLine | DT_LEFT | DT_VCENTER);
+  }
+  r.left += context->labelColumnWidth;
+  r.right -= MyCellBox::Gap();
+  if (!secondText.IsEmpty()) {
+    dc.SelectObject(context->smallFont);
+    dc.DrawText(secondText, &r, NewStyle() ? kLine | DT_LEFT | DT_BOTTOM : kLine | DT_RIGHT | DT_VCENTER);
+    besideValue = true;
+  }
+  if (!valueText.IsEmpty()) {
+    dc.SelectObject(context->valueFont);
+    const UINT align = NewStyle() ? DT_LEFT : DT_RIGHT;
+    dc.DrawText(valueText, &r, kLine | align | (besideValue ? DT_TOP : DT_VCENTER));
+  }
+  dc.SelectObject(old);
+}
