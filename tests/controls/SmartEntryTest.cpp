@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "controls/ChildWindowIterator.h"
 #include "controls/DialogScene.h"
+#include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
+#include "controls/ThemeText.h"
+#include "platform/ui/WndDc.h"
 #include "controls/entry/smart/Entry.h"
+#include "controls/entry/smart/ImageBox.h"
 #include "controls/entry/smart/UnitEntry.h"
 #include "controls/entry/smart/ValueEntry.h"
 #include "core/text/WideNumber.h"
@@ -229,6 +236,132 @@ TEST_F(SmartEntry, ValueShownInTheChosenUnit) {
   EXPECT_DOUBLE_EQ(ParseWideNumber(v.number.GetText()), 1500.0);
   smart::ValueEntry<double>::SetValue(v, m7100::UndefinedValue(), m7100::kUnitHz);
   EXPECT_EQ(v.number.GetText(), CString());
+}
+
+TEST_F(SmartEntry, FontsFittedToOneDisplayOrCommonToMany) {
+  const ThemeFontTable& table = NormalFontTable();
+  smart::Display d;
+  ASSERT_TRUE(d.Create(&page, CRect(10, 10, 210, 50), Framed(0, 5), L""));
+  CRect content;
+  d.GetContentRect(content);
+  auto height = [](CFont* f) {
+    LOGFONT lf{};
+    f->GetLogFont(&lf);
+    return std::abs(lf.lfHeight);
+  };
+  const CString shortText(L"Pump");
+  const CString longText(L"Gearbox output shaft, drive end");
+  d.FitFont(table, shortText);
+  CFont* big = d.GetStyle().font;
+  d.FitFont(table, longText);
+  CFont* small = d.GetStyle().font;
+  ASSERT_NE(big, nullptr);
+  ASSERT_NE(small, nullptr);
+  EXPECT_GT(height(big), height(small));
+  {
+    CClientDC dc(&d);
+    CFont* old = dc.SelectObject(small);
+    EXPECT_LE(dc.GetTextExtent(longText).cx, content.Width());
+    dc.SelectObject(old);
+  }
+  d.FitFont(table, CString(L'W', 400));  // nothing fits: the smallest font
+  EXPECT_EQ(d.GetStyle().font, GetThemeObjectClamped(table, 0));
+
+  // One index for several displays: the long text brings it down; empty and hidden ones do not.
+  smart::Display wide, narrow, hidden, empty;
+  smart::Style hiddenStyle;
+  hiddenStyle.hidden = true;
+  ASSERT_TRUE(wide.Create(&page, CRect(10, 60, 410, 100), smart::Style(), shortText));
+  ASSERT_TRUE(narrow.Create(&page, CRect(10, 110, 110, 150), smart::Style(), longText));
+  ASSERT_TRUE(hidden.Create(&page, CRect(10, 160, 30, 170), hiddenStyle, longText));
+  ASSERT_TRUE(empty.Create(&page, CRect(10, 180, 12, 182), smart::Style(), L""));
+  CClientDC dc(&page);
+  int alone = 29;
+  wide.FitCommonFont(&dc, table, alone);
+  int common = alone;
+  narrow.FitCommonFont(&dc, table, common);
+  EXPECT_LT(common, alone);
+  int after = common;
+  hidden.FitCommonFont(&dc, table, after);
+  empty.FitCommonFont(&dc, table, after);
+  EXPECT_EQ(after, common);
+  EXPECT_EQ(narrow.GetText(), longText);  // fitting leaves the display's text as it is
+}
+
+// A picture of a calculator-like row for a person to judge: label, framed value, unit with its
+// drop-down mark, wrapped note.
+TEST_F(SmartEntry, RowPicture) {
+  const ThemeFontTable& table = NormalFontTable();
+  smart::Style label;
+  label.textFormat = DT_LEFT | DT_VCENTER;
+  label.backgroundColour = GetTheme().InterfaceColourOf(Theme::kPageBackground);
+  label.textColour = GetTheme().InterfaceColourOf(Theme::kTextColour);
+  label.contentMargin = 5;
+  smart::Style value = label;
+  value.textFormat = DT_RIGHT | DT_VCENTER;
+  value.backgroundColour = GetTheme().InterfaceColourOf(Theme::kCellBackground1);
+  value.frameWidth = 5;
+  value.frameColour = GetTheme().InterfaceColourOf(Theme::kAccentColour);
+  smart::Style note = label;
+  note.wrap = true;
+  note.textFormat = DT_LEFT;
+  smart::Display name, text;
+  smart::TextEntry number;
+  smart::UnitEntry unit;
+  const m7100::Unit units[] = {m7100::kUnitHz, m7100::kUnitRpm};
+  unit.SetValues(units, 2);
+  ASSERT_TRUE(name.Create(&page, CRect(10, 10, 170, 60), label, L"Speed"));
+  ASSERT_TRUE(number.Create(&page, CRect(180, 10, 340, 60), value, L"1480"));
+  smart::Style unitStyle = value;
+  unitStyle.textFormat = DT_LEFT | DT_VCENTER;  // the mark follows a text that starts at the left
+  ASSERT_TRUE(unit.Create(&page, CRect(350, 10, 510, 60), unitStyle, L""));
+  unit.SetUnit(m7100::kUnitRpm);
+  ASSERT_TRUE(text.Create(&page, CRect(10, 70, 510, 150), note,
+                          L"The running speed of the shaft, measured at the coupling with the optical probe."));
+  int index = 29;
+  CClientDC dc(&page);
+  for (smart::Display* d : {&name, static_cast<smart::Display*>(&number), static_cast<smart::Display*>(&unit)}) {
+    d->FitCommonFont(&dc, table, index);
+  }
+  for (smart::Display* d : {&name, static_cast<smart::Display*>(&number), static_cast<smart::Display*>(&unit)}) {
+    d->GetStyle().font = GetThemeObjectClamped(table, index);
+  }
+  text.GetStyle().font = GetThemeObjectClamped(table, std::max(index - 4, 0));
+  const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "text-entry";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(ui.SaveWindowPng(main, (dir / "smart-row.png").wstring()));
+  // The wrapped note keeps every word.
+  CString joined = text.GetText();
+  joined.Replace(L"\r\n", L" ");
+  joined.Replace(L"\n", L" ");
+  EXPECT_NE(joined.Find(L"optical probe."), -1);
+}
+
+TEST_F(SmartEntry, ImageBoxScalesThePictureKeepingItsShape) {
+  Gdiplus::Bitmap picture(20, 10);
+  Gdiplus::Graphics(&picture).Clear(Gdiplus::Color(255, 0, 0));
+  const COLORREF back = GetTheme().InterfaceColourOf(Theme::kCellBackground1);
+  ASSERT_NE(back, RGB(255, 0, 0));
+  struct Case {
+    int fitMode;
+    CPoint red[2];
+    CPoint background[2];
+  };
+  const Case cases[] = {
+      {1, {CPoint(1, 50), CPoint(98, 27)}, {CPoint(50, 22), CPoint(50, 77)}},  // 100 x 50, centred
+      {0, {CPoint(41, 46), CPoint(58, 53)}, {CPoint(38, 50), CPoint(50, 43)}},  // 20 x 10 at its size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fitMode);
+    smart::ImageBox box;
+    ASSERT_TRUE(box.Create(&page, CRect(10, 10, 110, 110), &picture, c.fitMode));
+    const pm::Surface s = ui.Capture(box);
+    for (CPoint p : c.red) EXPECT_EQ(s.ColorAt(p.x, p.y), RGB(255, 0, 0)) << p.x << "," << p.y;
+    for (CPoint p : c.background) EXPECT_EQ(s.ColorAt(p.x, p.y), back) << p.x << "," << p.y;
+  }
+  smart::ImageBox empty;
+  ASSERT_TRUE(empty.Create(&page, CRect(10, 10, 110, 110), nullptr, 1));
+  EXPECT_EQ(ui.Capture(empty).ColorAt(50, 50), back);
 }
 
 TEST_F(SmartEntry, ChildWalkIsDepthFirst) {
