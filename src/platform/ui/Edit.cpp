@@ -175,6 +175,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       layoutValid_ = false;
       StoreText();
       Notify(EN_UPDATE);
+      UpdateScrollBar();
       Invalidate(FALSE);
       Notify(EN_CHANGE);
       return TRUE;
@@ -201,6 +202,9 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case EM_GETLIMITTEXT:
       return limit_;
+    case WM_VSCROLL:
+      OnVScroll(LOWORD(wParam));
+      return 0;
     default:
       return CWnd::WindowProc(message, wParam, lParam);
   }
@@ -329,6 +333,7 @@ void CEdit::OnTimer(UINT_PTR id) {
 void CEdit::OnSize(UINT type, int cx, int cy) {
   layoutValid_ = false;
   CWnd::OnSize(type, cx, cy);
+  if (m_hWnd && IsMultiLine()) ScrollCaretIntoView();
 }
 
 void CEdit::CheckFont() {
@@ -475,9 +480,10 @@ void CEdit::ScrollCaretIntoView() {
   GetClientRect(&client);
   const int row = LineOf(caret_);
   if (IsMultiLine()) {
-    const int visible = std::max(1, client.Height() / LineHeight());
+    const int visible = VisibleRows();
     if (row < topLine_) topLine_ = row;
     if (row >= topLine_ + visible) topLine_ = row - visible + 1;
+    UpdateScrollBar();
     return;
   }
   const Line line = Lines()[static_cast<std::size_t>(row)];
@@ -486,6 +492,52 @@ void CEdit::ScrollCaretIntoView() {
   if (x < scrollX_) scrollX_ = x;
   if (x > scrollX_ + width) scrollX_ = x - width;
   scrollX_ = std::max(0, scrollX_);
+}
+
+int CEdit::VisibleRows() {
+  CRect client;
+  GetClientRect(&client);
+  return std::max(1, client.Height() / LineHeight());
+}
+
+void CEdit::UpdateScrollBar() {
+  if (!m_hWnd || !IsMultiLine() || !(GetStyle() & WS_VSCROLL)) return;
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  info.nMax = std::max(0, static_cast<int>(Lines().size()) - 1);
+  info.nPage = static_cast<UINT>(VisibleRows());
+  info.nPos = topLine_;
+  SetScrollInfo(SB_VERT, &info);
+}
+
+// The bar moves the view, not the caret.
+void CEdit::OnVScroll(UINT code) {
+  if (!IsMultiLine()) return;
+  const int visible = VisibleRows();
+  int top = topLine_;
+  switch (code) {
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= visible; break;
+    case SB_PAGEDOWN: top += visible; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = static_cast<int>(Lines().size()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info;
+      GetScrollInfo(SB_VERT, &info, SIF_TRACKPOS);
+      top = info.nTrackPos;
+      break;
+    }
+    default: return;
+  }
+  const int last = std::max(0, static_cast<int>(Lines().size()) - visible);
+  top = std::clamp(top, 0, last);
+  if (top == topLine_) return;
+  topLine_ = top;
+  UpdateScrollBar();
+  Invalidate(FALSE);
 }
 
 BOOL CEdit::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -110,6 +110,10 @@ class CEdit : public CWnd {
   int HitTest(CPoint point);
   int LineHeight();
   void ScrollCaretIntoView();
+  int VisibleRows();
+  // The window's vertical bar (WS_VSCROLL, multi-line) shows the lines and the first one seen.
+  void UpdateScrollBar();
+  void OnVScroll(UINT code);
   void RestartBlink();
 
   std::u16string text_;

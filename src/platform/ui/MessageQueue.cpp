@@ -473,6 +473,7 @@ bool InputMouse(UINT message, POINT screenPoint) {
   if (message == WM_LBUTTONUP) g_keys[VK_LBUTTON] &= static_cast<std::uint8_t>(~0x80);
   if (message == WM_RBUTTONDOWN) g_keys[VK_RBUTTON] |= 0x80;
   if (message == WM_RBUTTONUP) g_keys[VK_RBUTTON] &= static_cast<std::uint8_t>(~0x80);
+  if (ScrollBarMouse(message, screenPoint)) return true;
   CWnd* target = CWnd::FromHandle(q.capture);
   if (!target) {
     target = CWnd::WindowFromPoint(screenPoint);

@@ -11,6 +11,7 @@
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/UpdateRegion.h"
 
 class CWnd;
@@ -57,8 +58,13 @@ struct WindowNode {
   std::unique_ptr<Surface> surface;     // top-level windows only
   UpdateRegion dirty;                   // top-level: surface pixels changed since presented
   std::vector<std::unique_ptr<CDC>> dcs;  // handed out by GetDC / GetWindowDC
+  WindowScrollBar bars[2];              // SB_HORZ, SB_VERT; shown by WS_HSCROLL / WS_VSCROLL
 
   int Border() const;
+  // The bar's rectangle in window coordinates; empty when the window does not show it.
+  CRect ScrollBarRect(int bar) const;
+  bool HasFrame() const;                // a border or a scroll bar drawn outside the client area
+  void PaintFrame();
   CRect ClientRectInWindow() const;     // window coordinates
   WindowNode* TopLevel();
   bool Visible() const;                 // this and every ancestor

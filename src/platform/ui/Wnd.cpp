@@ -92,9 +92,47 @@ int WindowNode::Border() const { return (style & WS_BORDER) ? 1 : 0; }
 CRect WindowNode::ClientRectInWindow() const {
   const int b = Border();
   CRect r(b, b, rect.Width() - b, rect.Height() - b);
+  if (style & WS_VSCROLL) r.right -= kScrollBarSize;
+  if (style & WS_HSCROLL) r.bottom -= kScrollBarSize;
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
+}
+
+CRect WindowNode::ScrollBarRect(int bar) const {
+  const DWORD flag = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+  if (!(style & flag)) return CRect();
+  const CRect c = ClientRectInWindow();
+  CRect r = bar == SB_VERT ? CRect(c.right, c.top, c.right + kScrollBarSize, c.bottom)
+                           : CRect(c.left, c.bottom, c.right, c.bottom + kScrollBarSize);
+  // Bars that do not fit inside the frame are cut to it.
+  const int b = Border();
+  r.IntersectRect(r, CRect(b, b, std::max(b, rect.Width() - b), std::max(b, rect.Height() - b)));
+  return r;
+}
+
+bool WindowNode::HasFrame() const { return Border() || (style & (WS_VSCROLL | WS_HSCROLL)); }
+
+void WindowNode::PaintFrame() {
+  frameDirty = false;
+  if (!HasFrame()) return;
+  CWindowDC dc(wnd);
+  if (Border()) {
+    CRect r(0, 0, rect.Width(), rect.Height());
+    CBrush black(RGB(0, 0, 0));
+    dc.FrameRect(&r, &black);
+  }
+  for (int bar : {SB_VERT, SB_HORZ}) {
+    const CRect r = ScrollBarRect(bar);
+    if (!r.IsRectEmpty()) bars[bar].Paint(&dc, r, bar == SB_VERT);
+  }
+  // The corner between two bars.
+  if ((style & WS_VSCROLL) && (style & WS_HSCROLL)) {
+    const CRect v = ScrollBarRect(SB_VERT);
+    const CRect h = ScrollBarRect(SB_HORZ);
+    const CRect corner(v.left, h.top, v.right, h.bottom);
+    if (!corner.IsRectEmpty()) dc.FillSolidRect(&corner, RGB(0xE6, 0xE6, 0xE6));
+  }
 }
 
 WindowNode* WindowNode::TopLevel() {
@@ -172,7 +210,7 @@ void MarkForPaint(WindowNode* n, const CRect& surfaceArea, bool erase) {
     marked = true;
   }
   CRect whole;
-  if (n->Border() && n->SurfaceArea(true, &whole) && whole.IntersectRect(whole, surfaceArea)) {
+  if (n->HasFrame() && n->SurfaceArea(true, &whole) && whole.IntersectRect(whole, surfaceArea)) {
     n->frameDirty = true;
     marked = true;
   }
@@ -256,15 +294,7 @@ WindowNode* FirstToPaint(WindowNode* top, const WindowNode* within) {
 void PaintNode(WindowNode* node) {
   CWnd* wnd = node->wnd;
   HWND h = node->hwnd;
-  if (node->frameDirty) {
-    node->frameDirty = false;
-    if (node->Border()) {
-      CWindowDC dc(wnd);
-      CRect r(0, 0, node->rect.Width(), node->rect.Height());
-      CBrush black(RGB(0, 0, 0));
-      dc.FrameRect(&r, &black);
-    }
-  }
+  if (node->frameDirty) node->PaintFrame();
   if (node->update.IsEmpty()) return;
   wnd->Dispatch(WM_PAINT, 0, 0);
   // A handler that did not begin painting leaves the area valid, as the default handling does.
@@ -332,6 +362,9 @@ int GetSystemMetrics(int index) {
     case SM_CXBORDER:
     case SM_CYBORDER:
       return 1;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+      return pm::kScrollBarSize;
     default:
       return 0;
   }

@@ -39,6 +39,7 @@
 #include "platform/base/WinTypes.h"
 #include "platform/ui/GdiObjects.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ScrollBar.h"
 
 class CDC;
 class CMenu;
@@ -132,6 +133,8 @@ inline constexpr UINT CTLCOLOR_STATIC = 6;
 // GetSystemMetrics: the screen is the display's (pm::SetScreenSize; 1024 x 768 without one).
 inline constexpr int SM_CXSCREEN = 0;
 inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
 inline constexpr int SM_CXBORDER = 5;
 inline constexpr int SM_CYBORDER = 6;
 inline constexpr int SM_CXVIRTUALSCREEN = 78;
@@ -293,6 +296,18 @@ class CWnd {
   void Invalidate(BOOL erase = TRUE);
   void InvalidateRect(const RECT* rect, BOOL erase = TRUE);  // null = whole client area
   void InvalidateRgn(CRgn* rgn, BOOL erase = TRUE);
+
+  // ---- The window's own scroll bars (SB_HORZ, SB_VERT) ----
+  // The position stays within [min, max - page + 1]; each setter returns the new position
+  // (SetScrollPos: the previous one).
+  int SetScrollInfo(int bar, LPCSCROLLINFO info, BOOL redraw = TRUE);
+  BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL) const;
+  void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+  void GetScrollRange(int bar, int* minPos, int* maxPos) const;
+  int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+  int GetScrollPos(int bar) const;
+  // Shows or hides the bars (SB_BOTH both); the client area shrinks or grows with them.
+  void ShowScrollBar(UINT bar, BOOL show = TRUE);
   void ValidateRect(const RECT* rect);
   void ValidateRgn(CRgn* rgn);
   // Sends WM_PAINT now to this window and to its children that need painting.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,63 @@ TEST_F(EditTest, MultiLineWrapsAtWordsAndMovesBetweenLines) {
   edit.SendMessage(EM_SETSEL, 23, 23);
   edit.SendMessage(EM_SCROLLCARET);
   EXPECT_GT(edit.GetScrollOffsetX(), 0);
+}
+
+TEST_F(EditTest, MultiLineScrollBarShowsTheLinesAndMovesTheView) {
+  // The edit covers screen x 10..209, y 10..109; its bar x 193..209, down arrow y 93..109.
+  Make(ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL, CRect(10, 10, 210, 110));
+  std::wstring text;
+  for (int i = 1; i <= 20; ++i) text += std::to_wstring(i) + (i < 20 ? L"\r\n" : L"");
+  edit.SetWindowText(text.c_str());
+  ASSERT_EQ(edit.GetLineCount(), 20);
+  SCROLLINFO si;
+  ASSERT_TRUE(edit.GetScrollInfo(SB_VERT, &si));
+  const int visible = static_cast<int>(si.nPage);
+  ASSERT_GT(visible, 1);
+  ASSERT_LT(visible, 20);
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nMax, 19);
+  EXPECT_EQ(si.nPos, 0);
+  struct Step {
+    const char* what;
+    CPoint at;        // pressed and released there
+    CPoint dragTo;    // (0, 0): no drag
+    int wantTop;
+  };
+  const Step steps[] = {
+      {"down arrow", CPoint(200, 105), CPoint(), 1},
+      {"page below the thumb", CPoint(200, 88), CPoint(), 1 + visible},
+      {"thumb dragged to the end", CPoint(0, 0), CPoint(200, 400), 20 - visible},
+      {"up arrow", CPoint(200, 14), CPoint(), 19 - visible},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.dragTo.x) {
+      // The track is y 27..92 (66 px); the thumb covers its share of it.
+      const int length = std::max(8, 66 * visible / 20);
+      const int thumbY = 27 + (66 - length) * edit.GetScrollPos(SB_VERT) / (20 - visible);
+      ui.PressAt(CPoint(201, thumbY + length / 2));
+      ui.MoveTo(step.dragTo);
+      ui.ReleaseAt(step.dragTo);
+    } else {
+      ui.PressAt(step.at);
+      ui.ReleaseAt(step.at);
+    }
+    ui.RunUntilIdle();
+    EXPECT_EQ(edit.GetFirstVisibleLine(), step.wantTop);
+    EXPECT_EQ(edit.GetScrollPos(SB_VERT), step.wantTop);
+    EXPECT_EQ(Sel(), std::make_pair(0, 0));  // the caret stays where it was
+  }
+  // Moving the caret brings its line into view and the bar follows.
+  edit.SendMessage(EM_SETSEL, 0, 0);
+  edit.SendMessage(EM_SCROLLCARET);
+  EXPECT_EQ(edit.GetFirstVisibleLine(), 0);
+  EXPECT_EQ(edit.GetScrollPos(SB_VERT), 0);
+  // A text that fits leaves nothing to scroll.
+  edit.SetWindowText(L"short");
+  ASSERT_TRUE(edit.GetScrollInfo(SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 0);
+  EXPECT_EQ(si.nPos, 0);
 }
 
 TEST_F(EditTest, OnlyChangedLinesArePaintedAgainAndTheyMatchAFullRepaint) {

@@ -1,0 +1,276 @@
+// The window's own scroll bars: range, page and position kept in bounds, the client area
+// giving way to the bars, the bars painted outside it, and presses and drags on them reported
+// as scroll messages.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/ui/UiHarness.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/WndDc.h"
+
+namespace {
+
+constexpr COLORREF kClient = RGB(0, 0, 255);
+
+struct ScrollEvent {
+  UINT message;
+  UINT code;
+  int pos;
+  bool operator==(const ScrollEvent&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const ScrollEvent& e) {
+  return os << (e.message == WM_VSCROLL ? "V" : "H") << e.code << "@" << e.pos;
+}
+
+// A window that records its scroll messages and sizes and fills its client area.
+class ScrollWnd : public CWnd {
+ public:
+  std::vector<ScrollEvent> events;
+  std::vector<CSize> sizes;
+  std::vector<UINT> clicks;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_VSCROLL || message == WM_HSCROLL) {
+      events.push_back({message, LOWORD(wParam), static_cast<int>(HIWORD(wParam))});
+      return 0;
+    }
+    if (message == WM_SIZE) sizes.emplace_back(LOWORD(lParam), HIWORD(lParam));
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) clicks.push_back(message);
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  void OnPaint() override {
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    dc.FillSolidRect(&r, kClient);
+  }
+};
+
+class ScrollBarTest : public ::testing::Test {
+ protected:
+  // A 200 x 200 window at the screen's origin: with WS_VSCROLL the bar is x 183..199,
+  // arrows y 0..16 and 183..199, the track between.
+  void Make(DWORD bars, DWORD extra = 0) {
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"s", WS_POPUP | WS_VISIBLE | bars | extra, CRect(0, 0, 200, 200), nullptr, 0));
+    ui.RunUntilIdle();
+    wnd.sizes.clear();
+  }
+  void Info(int bar, int min, int max, UINT page, int pos) {
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = min;
+    si.nMax = max;
+    si.nPage = page;
+    si.nPos = pos;
+    wnd.SetScrollInfo(bar, &si);
+  }
+  SCROLLINFO Read(int bar) {
+    SCROLLINFO si;
+    EXPECT_TRUE(wnd.GetScrollInfo(bar, &si));
+    return si;
+  }
+  void Click(CPoint p) {
+    ui.PressAt(p);
+    ui.ReleaseAt(p);
+    ui.RunUntilIdle();
+  }
+
+  pm::UiHarness ui{640, 480};
+  ScrollWnd wnd;
+};
+
+TEST_F(ScrollBarTest, PositionAndPageStayWithinTheRange) {
+  struct Case {
+    int min, max;
+    UINT page;
+    int pos;
+    int wantMin, wantMax;
+    UINT wantPage;
+    int wantPos;
+  };
+  const Case cases[] = {
+      {0, 100, 10, 50, 0, 100, 10, 50},      // inside
+      {0, 100, 10, 95, 0, 100, 10, 91},      // the last page ends at max
+      {0, 100, 0, 150, 0, 100, 0, 100},      // no page: max itself
+      {0, 100, 10, -5, 0, 100, 10, 0},       // below min
+      {10, 20, 50, 15, 10, 20, 11, 10},      // page over the whole range: cut to it, nowhere to go
+      {5, 3, 0, 4, 5, 5, 0, 5},              // max below min: an empty range at min
+      {-50, 50, 25, -60, -50, 50, 25, -50},  // negative range
+  };
+  Make(WS_VSCROLL);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " page " << c.page << " pos " << c.pos);
+    Info(SB_VERT, c.min, c.max, c.page, c.pos);
+    const SCROLLINFO si = Read(SB_VERT);
+    EXPECT_EQ(si.nMin, c.wantMin);
+    EXPECT_EQ(si.nMax, c.wantMax);
+    EXPECT_EQ(si.nPage, c.wantPage);
+    EXPECT_EQ(si.nPos, c.wantPos);
+    EXPECT_EQ(wnd.GetScrollPos(SB_VERT), c.wantPos);
+  }
+}
+
+TEST_F(ScrollBarTest, RangeAndPositionCallsKeepThePositionInside) {
+  Make(WS_HSCROLL);
+  Info(SB_HORZ, 0, 100, 20, 70);
+  EXPECT_EQ(wnd.SetScrollPos(SB_HORZ, 500), 70);  // the previous one
+  EXPECT_EQ(wnd.GetScrollPos(SB_HORZ), 81);
+  wnd.SetScrollRange(SB_HORZ, 0, 40);  // shrinking the range pulls the position back
+  int lo = -1, hi = -1;
+  wnd.GetScrollRange(SB_HORZ, &lo, &hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 40);
+  EXPECT_EQ(wnd.GetScrollPos(SB_HORZ), 21);
+  // The two bars are separate.
+  EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 0);
+  SCROLLINFO none;
+  EXPECT_FALSE(wnd.GetScrollInfo(SB_BOTH, &none));
+}
+
+TEST_F(ScrollBarTest, BarsTakeTheirWidthFromTheClientArea) {
+  struct Case {
+    DWORD style;
+    int width, height;
+  };
+  const Case cases[] = {
+      {0, 200, 200},
+      {WS_VSCROLL, 183, 200},
+      {WS_HSCROLL, 200, 183},
+      {WS_VSCROLL | WS_HSCROLL, 183, 183},
+      {WS_VSCROLL | WS_BORDER, 181, 198},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    ScrollWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"s", WS_POPUP | WS_VISIBLE | c.style, CRect(0, 0, 200, 200), nullptr, 0));
+    CRect r;
+    w.GetClientRect(&r);
+    EXPECT_EQ(r.Width(), c.width);
+    EXPECT_EQ(r.Height(), c.height);
+    w.DestroyWindow();
+  }
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
+}
+
+TEST_F(ScrollBarTest, ShowingAndHidingABarResizesTheClientArea) {
+  Make(0);
+  wnd.ShowScrollBar(SB_VERT, TRUE);
+  wnd.ShowScrollBar(SB_VERT, TRUE);  // already shown: nothing more
+  wnd.ShowScrollBar(SB_BOTH, TRUE);
+  wnd.ShowScrollBar(SB_VERT, FALSE);
+  const std::vector<CSize> want = {CSize(183, 200), CSize(183, 183), CSize(200, 183)};
+  EXPECT_EQ(wnd.sizes, want);
+  EXPECT_EQ(wnd.GetStyle() & (WS_VSCROLL | WS_HSCROLL), WS_HSCROLL);
+  // What the bar covered is client area again and gets painted.
+  const pm::Surface s = ui.Capture(wnd);
+  EXPECT_EQ(s.ColorAt(195, 100), kClient);
+  EXPECT_NE(s.ColorAt(100, 195), kClient);
+}
+
+TEST_F(ScrollBarTest, BarIsPaintedOutsideTheClientAreaWithTheThumbAtThePosition) {
+  Make(WS_VSCROLL);
+  Info(SB_VERT, 0, 99, 10, 0);
+  pm::Surface s = ui.Capture(wnd);
+  EXPECT_EQ(s.ColorAt(182, 100), kClient);
+  // Track 166 px, thumb 16 px: at the top of the track first.
+  const COLORREF thumbTop = s.ColorAt(191, 20);
+  const COLORREF trackLow = s.ColorAt(191, 150);
+  EXPECT_NE(thumbTop, trackLow);
+  EXPECT_NE(thumbTop, kClient);
+  wnd.SetScrollPos(SB_VERT, 90);  // the last page: the thumb at the bottom
+  s = ui.Capture(wnd);
+  EXPECT_EQ(s.ColorAt(191, 20), trackLow);
+  EXPECT_EQ(s.ColorAt(191, 175), thumbTop);
+  EXPECT_EQ(s.ColorAt(182, 100), kClient);
+  std::filesystem::create_directories(PM_SCREENS_DIR);
+  EXPECT_TRUE(ui.SaveWindowPng(wnd, (std::filesystem::path(PM_SCREENS_DIR) / "scroll-bar.png").wstring()));
+}
+
+TEST_F(ScrollBarTest, PressesOnArrowsAndTrackSendLineAndPageCodes) {
+  Make(WS_VSCROLL | WS_HSCROLL);
+  Info(SB_VERT, 0, 99, 10, 50);
+  Info(SB_HORZ, 0, 99, 10, 50);
+  // Vertical bar: x 183..199, y 0..182; horizontal: y 183..199, x 0..182. Track 149 px,
+  // thumb 15 px starting 74 px in (y or x 91..105).
+  struct Case {
+    CPoint at;
+    UINT message, code;
+  };
+  const Case cases[] = {
+      {CPoint(190, 5), WM_VSCROLL, SB_LINEUP},   {CPoint(190, 178), WM_VSCROLL, SB_LINEDOWN},
+      {CPoint(190, 40), WM_VSCROLL, SB_PAGEUP},  {CPoint(190, 150), WM_VSCROLL, SB_PAGEDOWN},
+      {CPoint(5, 190), WM_HSCROLL, SB_LINELEFT}, {CPoint(178, 190), WM_HSCROLL, SB_LINERIGHT},
+      {CPoint(40, 190), WM_HSCROLL, SB_PAGELEFT}, {CPoint(150, 190), WM_HSCROLL, SB_PAGERIGHT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << "," << c.at.y);
+    wnd.events.clear();
+    Click(c.at);
+    const std::vector<ScrollEvent> want = {{c.message, c.code, 0}, {c.message, SB_ENDSCROLL, 0}};
+    EXPECT_EQ(wnd.events, want);
+  }
+  // The corner and the client area are no bar; the bars never pass presses on as clicks.
+  wnd.events.clear();
+  Click(CPoint(190, 190));
+  Click(CPoint(50, 50));
+  EXPECT_TRUE(wnd.events.empty());
+  EXPECT_EQ(wnd.clicks.size(), 4u);  // the corner's and the client's press and release
+  // The bar leaves the position to the window.
+  EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 50);
+}
+
+TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithThePosition) {
+  Make(WS_VSCROLL);
+  Info(SB_VERT, 0, 99, 10, 0);
+  // Track y 17..182 (166 px), thumb 16 px: 150 px of travel for positions 0..90.
+  ui.PressAt(CPoint(191, 20));
+  ui.MoveTo(CPoint(191, 95));   // 75 px down: half way
+  ui.MoveTo(CPoint(150, 400));  // far past the end, off the bar: the last position
+  ui.RunUntilIdle();
+  EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 0);  // only the window moves it
+  EXPECT_EQ(Read(SB_VERT).nTrackPos, 90);
+  ui.MoveTo(CPoint(191, -100));  // back past the start
+  ui.ReleaseAt(CPoint(191, -100));
+  ui.RunUntilIdle();
+  const std::vector<ScrollEvent> want = {{WM_VSCROLL, SB_THUMBTRACK, 45},
+                                         {WM_VSCROLL, SB_THUMBTRACK, 90},
+                                         {WM_VSCROLL, SB_THUMBTRACK, 0},
+                                         {WM_VSCROLL, SB_THUMBPOSITION, 0},
+                                         {WM_VSCROLL, SB_ENDSCROLL, 0}};
+  EXPECT_EQ(wnd.events, want);
+  EXPECT_TRUE(wnd.clicks.empty());
+}
+
+TEST_F(ScrollBarTest, BarWithNothingToScrollSendsNothing) {
+  struct Case {
+    int max;
+    UINT page;
+  };
+  const Case cases[] = {{0, 0}, {99, 100}, {99, 200}};
+  Make(WS_VSCROLL);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max);
+    Info(SB_VERT, 0, c.max, c.page, 0);
+    wnd.events.clear();
+    Click(CPoint(190, 5));
+    Click(CPoint(190, 100));
+    EXPECT_TRUE(wnd.events.empty());
+    EXPECT_TRUE(wnd.clicks.empty());
+  }
+}
+
+TEST_F(ScrollBarTest, DisabledWindowsBarTakesNoPress) {
+  Make(WS_VSCROLL);
+  Info(SB_VERT, 0, 99, 10, 0);
+  wnd.EnableWindow(FALSE);
+  Click(CPoint(190, 5));
+  EXPECT_TRUE(wnd.events.empty());
+}
+
+}  // namespace
