@@ -86,7 +86,9 @@ bool Exchange(Client& client, const Frame& request, Frame& answer, std::vector<s
 
 TEST(OnlineKill, EveryBlockArrivesWholeAcrossKillsOfTheServer) {
   pm::test::TempDir dir(pm::test::TempDir::Place::Memory);
-  const int port = 20000 + static_cast<int>(::getpid() % 10000) * 2;
+  // Below the system's range of ephemeral ports (32768 up): a port another test's connection took from that
+  // range could hold the server off for a minute.
+  const int port = 20000 + static_cast<int>(::getpid() % 6000) * 2;
   KillServer server(dir, port);
   server.start();
   std::mt19937 random(static_cast<unsigned>(::getpid()));
