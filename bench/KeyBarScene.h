@@ -31,18 +31,24 @@ class FilledMain : public CWnd {
   int brush_;
 };
 
+// The texts, the layout of the new look on a 1280 x 1024 screen and the theme; the layout is returned.
+inline const MainLayout& ArrangeNewLook() {
+  g_TextCatalogue.RegisterAll();
+  GetInstrumentGlobals().interfaceStyle = 2;
+  MainLayout& layout = GetMainLayout();
+  layout = MainLayout();
+  layout.Init(2, false);
+  MainLayout::ScreenMetrics screen;
+  screen.screenWidth = screen.virtualWidth = 1280;
+  screen.screenHeight = screen.virtualHeight = 1024;
+  layout.Arrange(screen);
+  InitGuiTheme();
+  return layout;
+}
+
 struct KeyBarScene {
   KeyBarScene(int brush, bool asMain) : main(brush), asMain_(asMain) {
-    g_TextCatalogue.RegisterAll();
-    GetInstrumentGlobals().interfaceStyle = 2;
-    MainLayout& layout = GetMainLayout();
-    layout = MainLayout();
-    layout.Init(2, false);
-    MainLayout::ScreenMetrics screen;
-    screen.screenWidth = screen.virtualWidth = 1280;
-    screen.screenHeight = screen.virtualHeight = 1024;
-    layout.Arrange(screen);
-    InitGuiTheme();
+    const MainLayout& layout = ArrangeNewLook();
     main.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, layout.width, layout.height), nullptr, 0);
     if (asMain_) pm::SetMainWindow(&main);
     GetSoftKeyBar().CreateWindows(&main);

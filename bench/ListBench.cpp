@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "KeyBarScene.h"
 #include "controls/Theme.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "controls/layout/MainLayout.h"
@@ -22,16 +23,7 @@ namespace {
 
 struct ListScene {
   ListScene() {
-    g_TextCatalogue.RegisterAll();
-    GetInstrumentGlobals().interfaceStyle = 2;
-    MainLayout& layout = GetMainLayout();
-    layout = MainLayout();
-    layout.Init(2, false);
-    MainLayout::ScreenMetrics screen;
-    screen.screenWidth = screen.virtualWidth = 1280;
-    screen.screenHeight = screen.virtualHeight = 1024;
-    layout.Arrange(screen);
-    InitGuiTheme();
+    const MainLayout& layout = pm::bench::ArrangeNewLook();
     main.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, layout.width, layout.height), nullptr, 0);
     pm::SetMainWindow(&main);
     ui.RunUntilIdle();

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "KeyBarScene.h"
+
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/entry/MyDisplay.h"
@@ -30,16 +32,7 @@ class Page : public CWnd {
 
 struct Scene {
   Scene() {
-    g_TextCatalogue.RegisterAll();
-    GetInstrumentGlobals().interfaceStyle = 2;
-    MainLayout& layout = GetMainLayout();
-    layout = MainLayout();
-    layout.Init(2, false);
-    MainLayout::ScreenMetrics screen;
-    screen.screenWidth = screen.virtualWidth = 1280;
-    screen.screenHeight = screen.virtualHeight = 1024;
-    layout.Arrange(screen);
-    InitGuiTheme();
+    const MainLayout& layout = pm::bench::ArrangeNewLook();
     main.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, CRect(0, 0, layout.width, layout.height), nullptr, 0);
     pm::SetMainWindow(&main);
     white.CreateSolidBrush(RGB(255, 255, 255));
