@@ -44,6 +44,27 @@ inline FilterRequest Request(int channel, int rate) {
   return request;
 }
 
+// Band and integrating stages of every channel, with cut-offs of their own, and one channel's stage of a length no
+// other channel has: biquad stages of equal and unequal lengths side by side.
+inline std::vector<FilterRequest> BiquadLaneRequests() {
+  std::vector<FilterRequest> requests;
+  for (int c = 0; c < kBoardAcChannels; ++c) {
+    FilterRequest band = Request(c, 65536);
+    band.highPass = 10.0f;
+    band.lowPass = 1000.0f;
+    requests.push_back(band);
+    FilterRequest integrated = Request(c, 16384);
+    integrated.highPass = 2.0f + static_cast<float>(c);
+    integrated.integration = 1;
+    requests.push_back(integrated);
+  }
+  FilterRequest extra = Request(2, 8192);
+  extra.highPass = 5.0f;
+  extra.lowPass = 500.0f;
+  requests.push_back(extra);
+  return requests;
+}
+
 // Each of the outputs of a decimating FIR against the sum of its terms in tap order: within 1e-12 of the sum
 // of the terms' magnitudes. x holds the whole input so far (the delay line's zeros in front); the first output
 // starts at x[from]. Returns the outputs checked.

@@ -23,4 +23,9 @@ bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
   return done();
 }
 
+// Handles messages and display events for that long.
+inline void Pump(pm::SdlDisplay& display, int ms) {
+  PumpUntil(display, [] { return false; }, ms);
+}
+
 }  // namespace pm::test

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/RunProgram.h"
+#include "common/SdlPump.h"
 #include "controls/KeyStyleFixture.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "platform/ui/SdlDisplay.h"
@@ -52,17 +53,7 @@ class XdotoolBox : public CMsgDlg {
   int tries_ = 0;
 };
 
-void Drain(pm::SdlDisplay& display, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    display.WaitForEvents(20);
-  }
-}
+void Drain(pm::SdlDisplay& display, int ms) { pm::test::Pump(display, ms); }
 
 TEST(MessageBoxXvfb, KeysPressedOnTheDesktopAnswerTheBoxes) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";

@@ -98,21 +98,7 @@ TEST_F(RecordedFilters, BiquadStagesTogetherEqualEachStageAloneBitForBit) {
   ChannelStreamManager together, alone;
   together.Setup(&board.record, 0, 0, 0);
   alone.Setup(&same.record, 0, 0, 0);
-  std::vector<FilterRequest> requests;
-  for (int c = 0; c < kBoardAcChannels; ++c) {
-    FilterRequest band = Request(c, 65536);
-    band.highPass = 10.0f;
-    band.lowPass = 1000.0f;
-    requests.push_back(band);
-    FilterRequest integrated = Request(c, 16384);
-    integrated.highPass = 2.0f + static_cast<float>(c);
-    integrated.integration = 1;
-    requests.push_back(integrated);
-  }
-  FilterRequest extra = Request(2, 8192);
-  extra.highPass = 5.0f;
-  extra.lowPass = 500.0f;
-  requests.push_back(extra);
+  const std::vector<FilterRequest> requests = pm::test::BiquadLaneRequests();
   for (const FilterRequest& r : requests) {
     StreamPair* pair = nullptr;
     ASSERT_TRUE(together.RequestStream(&r, nullptr, pair));
