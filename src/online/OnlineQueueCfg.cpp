@@ -21,6 +21,9 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// Spelled out for compilers without aggregate argument deduction (the fuzz build's clang).
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 // Each regulator key, its field, and whether writeSettings writes it back.
 struct RegulatorKey {

@@ -31,7 +31,11 @@ OnlineServerFn::~OnlineServerFn() {
   MainLog.WriteLog(0, L"OnlineServer (%hs): client destroyed", port_);
 }
 
-void OnlineServerFn::OnStopRequest() { closeSocket(); }
+// Only wakes the thread: the socket is closed by the destructor once the thread has ended.
+void OnlineServerFn::OnStopRequest() {
+  const SOCKET s = socket_.load();
+  if (s != INVALID_SOCKET) pm::WakeSocket(s);
+}
 
 void OnlineServerFn::closeSocket() {
   const SOCKET s = socket_.exchange(INVALID_SOCKET);
@@ -174,9 +178,11 @@ OnlineServer::~OnlineServer() {
   MainLog.WriteLog(0, L"OnlineServer (%hs): destroyed", port_);
 }
 
+// Only wakes the accepting thread: the listening socket is closed by the destructor once the
+// thread has ended.
 void OnlineServer::OnStopRequest() {
-  const SOCKET s = listening_.exchange(INVALID_SOCKET);
-  if (s != INVALID_SOCKET) closesocket(s);
+  const SOCKET s = listening_.load();
+  if (s != INVALID_SOCKET) pm::WakeSocket(s);
 }
 
 void OnlineServer::Run() {

@@ -58,6 +58,11 @@ int closesocket(SOCKET socket) {
   return ::close(socket) == 0 ? 0 : Fail(errno);
 }
 
+int pm::WakeSocket(SOCKET socket) {
+  if (socket < 0) return Fail(EBADF);
+  return ::shutdown(socket, SHUT_RDWR) == 0 ? 0 : Fail(errno);
+}
+
 SOCKET listenOn(const char* address, const char* port, const char** failedStep) {
   addrinfo hints{};
   hints.ai_family = AF_INET;

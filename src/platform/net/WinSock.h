@@ -37,6 +37,13 @@ int WSAStartedCount();
 int WSAGetLastError();
 int closesocket(SOCKET socket);
 
+namespace pm {
+// Shuts the socket down both ways without closing it: a thread blocked in accept or recv on
+// it returns, and the descriptor stays the socket's until its owner closes it after that
+// thread has ended (closing it under the thread could hand the number to another socket).
+int WakeSocket(SOCKET socket);
+}  // namespace pm
+
 // A listening TCP socket on an IPv4 address ("127.0.0.1", "0.0.0.0") and port text, with
 // the system's largest backlog. INVALID_SOCKET on failure; `failedStep` then names the
 // call that failed ("getaddrinfo", "socket", "bind", "listen") and WSAGetLastError tells why.
