@@ -132,31 +132,19 @@ bool AxeLabels::PlaceLabel(bool isEnd, bool allowOutside) {
   return true;
 }
 
-void AxeLabels::PlaceLowEnd(double lo, bool fallback) {
-  ascending_ = false;
-  if (!pendingLow_.text.IsEmpty()) {
-    current_.text = pendingLow_.text;
-    current_.pixel = pendingLow_.pixel;
-    current_.emphasis = pendingLow_.emphasis;
-    PlaceLabel(true, horizontal_);
+// An end label: the one a refused attempt kept for that end, else (on a vertical axis, or as a
+// fallback) the end value itself at the end pixel.
+void AxeLabels::PlaceEnd(double value, bool low, bool fallback) {
+  ascending_ = !low;
+  const Pending& pending = low ? pendingLow_ : pendingHigh_;
+  if (!pending.text.IsEmpty()) {
+    current_.text = pending.text;
+    current_.pixel = pending.pixel;
+    current_.emphasis = pending.emphasis;
+    PlaceLabel(true, low && horizontal_);
   } else if (!horizontal_ || fallback) {
-    FormatLabel(lo, current_.text);
-    current_.pixel = pixelStart_;
-    current_.emphasis = false;
-    PlaceLabel(true, false);
-  }
-}
-
-void AxeLabels::PlaceHighEnd(double hi, bool fallback) {
-  ascending_ = true;
-  if (!pendingHigh_.text.IsEmpty()) {
-    current_.text = pendingHigh_.text;
-    current_.pixel = pendingHigh_.pixel;
-    current_.emphasis = pendingHigh_.emphasis;
-    PlaceLabel(true, false);
-  } else if (!horizontal_ || fallback) {
-    FormatLabel(hi, current_.text);
-    current_.pixel = pixelEnd_;
+    FormatLabel(value, current_.text);
+    current_.pixel = low ? pixelStart_ : pixelEnd_;
     current_.emphasis = false;
     PlaceLabel(true, false);
   }
@@ -164,8 +152,8 @@ void AxeLabels::PlaceHighEnd(double hi, bool fallback) {
 
 void AxeLabels::PlaceBothEnds(double lo, double hi) {
   const bool fallback = fallbackEnds_ && labels_.empty();
-  PlaceLowEnd(lo, fallback);
-  PlaceHighEnd(hi, fallback);
+  PlaceEnd(lo, true, fallback);
+  PlaceEnd(hi, false, fallback);
 }
 
 void AxeLabels::PruneOutside() {
@@ -289,7 +277,7 @@ void AxeLabels::LayoutLinear(const AxeTextMeasure& m, int p0, int p1, double lo,
     previous = step;
   }
   current_.emphasis = false;
-  if (style == 3 && hi > 1.0) PlaceLowEnd(lo, fallbackEnds_ && labels_.empty());
+  if (style == 3 && hi > 1.0) PlaceEnd(lo, true, fallbackEnds_ && labels_.empty());
   else PlaceBothEnds(lo, hi);
   PruneOutside();
 }

@@ -67,8 +67,7 @@ class AxeLabels {
   void ResetLayout();
   bool PlaceLabel(bool isEnd, bool allowOutside);
   bool KeepPending(Pending& slot);
-  void PlaceLowEnd(double lo, bool fallback);
-  void PlaceHighEnd(double hi, bool fallback);
+  void PlaceEnd(double value, bool low, bool fallback);
   void PlaceBothEnds(double lo, double hi);
   void PruneOutside();
   void ChooseFormat(double lo, double hi, double step);
