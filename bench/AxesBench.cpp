@@ -66,44 +66,44 @@ void BM_MapInlineReference(benchmark::State& state) {
 BENCHMARK(BM_MapInlineReference)->Unit(benchmark::kMillisecond);
 
 // Every iteration lays out a new range (a cache miss) over 600 pixels in Arial 9 pt.
-void BM_LinearLayoutOnCacheMiss(benchmark::State& state) {
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  CFont font;
-  font.CreatePointFont(90, L"Arial");
-  CFont* old = dc.SelectObject(&font);
-  const DcTextMeasure measure(&dc);
-  Axe axis;
-  axis.SetPixelSpan(0, 600);
-  double top = 100.0;
-  for (auto _ : state) {
-    top = top > 1e6 ? 100.0 : top * 1.37;
-    axis.SetFixedRange(-0.3 * top, top);
+// A memory device context with Arial 9 pt selected, measuring for an axis of 600 pixels.
+struct ArialAxis {
+  ArialAxis() {
+    dc.CreateCompatibleDC(nullptr);
+    font.CreatePointFont(90, L"Arial");
+    old = dc.SelectObject(&font);
+    axis.SetPixelSpan(0, 600);
+  }
+  ~ArialAxis() { dc.SelectObject(old); }
+  void Draw() {
     axis.Draw(measure);
     benchmark::DoNotOptimize(axis.GetLabels().GetLabels().data());
   }
-  dc.SelectObject(old);
+  CDC dc;
+  CFont font;
+  CFont* old = nullptr;
+  const DcTextMeasure measure{&dc};
+  Axe axis;
+};
+
+void BM_LinearLayoutOnCacheMiss(benchmark::State& state) {
+  ArialAxis scene;
+  double top = 100.0;
+  for (auto _ : state) {
+    top = top > 1e6 ? 100.0 : top * 1.37;
+    scene.axis.SetFixedRange(-0.3 * top, top);
+    scene.Draw();
+  }
 }
 BENCHMARK(BM_LinearLayoutOnCacheMiss)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawOnCacheHit(benchmark::State& state) {
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  CFont font;
-  font.CreatePointFont(90, L"Arial");
-  CFont* old = dc.SelectObject(&font);
-  const DcTextMeasure measure(&dc);
-  Axe axis;
-  axis.SetPixelSpan(0, 600);
-  axis.SetFixedRange(0, 250);
-  axis.Draw(measure);
+  ArialAxis scene;
+  scene.axis.SetFixedRange(0, 250);
+  scene.Draw();
   const long long before = AllocationCount();
-  for (auto _ : state) {
-    axis.Draw(measure);
-    benchmark::DoNotOptimize(axis.GetLabels().GetLabels().data());
-  }
+  for (auto _ : state) scene.Draw();
   state.counters["allocations"] = static_cast<double>(AllocationCount() - before);
-  dc.SelectObject(old);
 }
 BENCHMARK(BM_DrawOnCacheHit);
 

@@ -63,8 +63,9 @@ void BM_EvaluationPlan(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluationPlan);
 
-void BM_ParsedExpressionEvaluate(benchmark::State& state) {
-  const Lepton::ParsedExpression expression = Lepton::ExpressionParser().parse(kText);
+// Evaluates through a variable map whose entries change at every run, as the plan's run does.
+template <class Evaluator>
+void EvaluateWithMap(benchmark::State& state, const Evaluator& evaluator) {
   Lepton::VariableMap values{{"a", 0.5}, {"b", 1.25}, {"c", 0.75}};
   double& a = values["a"];
   double& b = values["b"];
@@ -75,25 +76,17 @@ void BM_ParsedExpressionEvaluate(benchmark::State& state) {
     a = in.a;
     b = in.b;
     c = in.c;
-    benchmark::DoNotOptimize(expression.evaluate(values));
+    benchmark::DoNotOptimize(evaluator.evaluate(values));
   }
+}
+
+void BM_ParsedExpressionEvaluate(benchmark::State& state) {
+  EvaluateWithMap(state, Lepton::ExpressionParser().parse(kText));
 }
 BENCHMARK(BM_ParsedExpressionEvaluate);
 
 void BM_StackProgram(benchmark::State& state) {
-  const Lepton::StackProgram program = Lepton::ExpressionParser().parse(kText).createStackProgram();
-  Lepton::VariableMap values{{"a", 0.5}, {"b", 1.25}, {"c", 0.75}};
-  double& a = values["a"];
-  double& b = values["b"];
-  double& c = values["c"];
-  long long i = 0;
-  for (auto _ : state) {
-    const Inputs in = Input(++i);
-    a = in.a;
-    b = in.b;
-    c = in.c;
-    benchmark::DoNotOptimize(program.evaluate(values));
-  }
+  EvaluateWithMap(state, Lepton::ExpressionParser().parse(kText).createStackProgram());
 }
 BENCHMARK(BM_StackProgram);
 
