@@ -39,6 +39,13 @@ PACKAGES=(
   xdotool
   xkb-data
   dosfstools
+  # Help pages: a maintained HTML/CSS layout engine and the HTML parser it reads with.
+  liblitehtml-dev
+  libgumbo-dev
+  # The PC-layout on-screen keyboard reads key symbols from the keyboard layout.
+  libxkbcommon-dev
+  # Sleep and shutdown inhibitors and session ends over the system bus (logind).
+  libsystemd-dev
 )
 
 # `make fuzz` (not part of the tests) also needs clang with libFuzzer.
