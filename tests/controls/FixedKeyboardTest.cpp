@@ -87,6 +87,11 @@ TEST(FixedKeyboardLayout, KeyTablesAndRectanglesOfBothPages) {
       {Find(s, VK_RETURN), CRect(1300, 100, 1500, 200), "symbols: Enter"},
   };
   for (const auto& c : cases) EXPECT_EQ(RectOf(c.key), c.rect) << c.what;
+  // A keyboard of no size has keys of no size, never a negative one.
+  MyOsk empty;
+  empty.LayoutKeys(0, 0);
+  for (const auto* page : {&empty.mainPage, &empty.symbolsPage})
+    for (const MyOsk::Key& key : *page) EXPECT_TRUE(CRect(key.rect).IsRectEmpty() && key.rect.right >= key.rect.left);
   // No two keys of a page overlap.
   for (const auto* page : {&m, &s}) {
     for (std::size_t i = 0; i < page->size(); ++i) {
