@@ -185,6 +185,9 @@ class FixedKeyboardWindow : public DialogScene {
     Restart();
   }
   void TearDown() override {
+    // A Shift left down here goes up while the field can still take the key-up.
+    if (MyOsk::IsShiftDown()) MyOsk::SendKeyUp(VK_SHIFT);
+    ui.RunUntilIdle();
     osk.DestroyWindow();
     probe.DestroyWindow();
     DialogScene::TearDown();
@@ -381,6 +384,23 @@ TEST_F(FixedKeyboardWindow, SymbolKeysKeepTheirLabelsWithCapsLockOn) {
   Tap(Find(osk.symbolsPage, MyOsk::kPageKey));
   Tap(caps);
   EXPECT_FALSE(MyOsk::IsCapsLockOn());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FixedKeyboardWindow, KeysTypeWhatTheirLabelsShow) {
+  const MyOsk::Key* ue = Find(osk.mainPage, VK_OEM_4);
+  ASSERT_EQ(ue->labels[MyOsk::kPlain], CString(L"\u00FC"));
+  Tap(ue);
+  Tap(Find(osk.mainPage, VK_SHIFT));
+  Tap(Find(osk.mainPage, '2'));
+  Tap(Find(osk.mainPage, VK_OEM_3));  // the accent waits for the next letter
+  Tap(Find(osk.mainPage, 'E'));
+  Tap(Find(osk.mainPage, VK_OEM_102));
+  EXPECT_EQ(probe.Typed(), L"\u00FC\"\u00EA<");
+  Shot("pc-keyboard-typed");
 }
 
 }  // namespace

@@ -71,13 +71,12 @@ CString KeyText(UINT virtualKey, UINT scanArgument, bool shift, bool caps, bool 
   state[VK_CAPITAL] = caps ? 0xFF : 0;
   state[VK_CONTROL] = altGr ? 0xFF : 0;
   state[VK_MENU] = altGr ? 0xFF : 0;
+  // Flags 4: the layout's pending accent is neither used nor changed, so an accent typed on the
+  // keyboard still meets its letter after the repaint that refreshes the labels (taking the
+  // accent back out with a second call would lose it). A dead key gives its accent.
   wchar_t buffer[kTextBuffer] = {};
-  const int n = ToUnicode(virtualKey, scanArgument, state, buffer, kTextBuffer, 0);
-  if (n == -1) {
-    // A dead key: the same call again takes the pending accent back out of the layout.
-    ToUnicode(virtualKey, scanArgument, state, buffer + 1, kTextBuffer - 1, 0);
-    return CString(std::wstring(buffer, 1).c_str());
-  }
+  const int n = ToUnicode(virtualKey, scanArgument, state, buffer, kTextBuffer, 4);
+  if (n == -1) return CString(std::wstring(buffer, 1).c_str());
   return n > 0 ? CString(std::wstring(buffer, static_cast<std::size_t>(n)).c_str()) : CString();
 }
 

@@ -79,8 +79,8 @@ class MyOsk : public CWnd {
 // The scan argument the layout calls get for a key: its scan code 16 bits up, plus 256 for the
 // navigation keys, Delete, Insert, the pad's divide key and Num Lock.
 UINT KeyScanArgument(UINT virtualKey);
-// What the key types in the current layout with these modifiers; a dead key gives its accent
-// and leaves no accent pending.
+// What the key types in the current layout with these modifiers; a dead key gives its accent.
+// An accent waiting in the layout for its letter is left alone.
 CString KeyText(UINT virtualKey, UINT scanArgument, bool shift, bool caps, bool altGr);
 // A key's one label: a fixed symbol for the keys that have one, else what it types with the
 // current Shift and Caps Lock states, else its key name, else nothing.

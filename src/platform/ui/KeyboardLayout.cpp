@@ -147,7 +147,6 @@ class Layout {
     if (!keymap) return nullptr;
     auto layout = std::shared_ptr<Layout>(new Layout);
     layout->name_ = name;
-    layout->compose_.reset(xkb_compose_table_new_from_locale(context.get(), "en_US.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS));
     layout->keymap_ = std::move(keymap);
     layout->context_ = std::move(context);
     layout->PlaceCharacters();
@@ -160,6 +159,7 @@ class Layout {
 
   // The key's symbol with Shift, Caps Lock and the third level as given.
   xkb_keysym_t Symbol(int evdev, bool shift, bool caps, bool level3) const {
+    std::lock_guard<std::mutex> lock(mutex_);
     XkbPtr<xkb_state> state(xkb_state_new(keymap_.get()));
     if (!state) return XKB_KEY_NoSymbol;
     xkb_mod_mask_t depressed = 0;
@@ -171,6 +171,12 @@ class Layout {
 
   // What a pending dead key and the next key make together; 0 when they do not combine.
   char32_t Compose(xkb_keysym_t dead, xkb_keysym_t next) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!composeLoaded_) {
+      // Read once, when an accent first meets a letter: the table is large.
+      compose_.reset(xkb_compose_table_new_from_locale(context_.get(), "en_US.UTF-8", XKB_COMPOSE_COMPILE_NO_FLAGS));
+      composeLoaded_ = true;
+    }
     if (!compose_) return 0;
     XkbPtr<xkb_compose_state> state(xkb_compose_state_new(compose_.get(), XKB_COMPOSE_STATE_NO_FLAGS));
     if (!state) return 0;
@@ -209,8 +215,11 @@ class Layout {
   std::string name_;
   XkbPtr<xkb_context> context_;
   XkbPtr<xkb_keymap> keymap_;
-  XkbPtr<xkb_compose_table> compose_;
   std::array<int, 256> evdev_{};
+  // The library's objects count their users without atomics: one caller at a time.
+  mutable std::mutex mutex_;
+  mutable bool composeLoaded_ = false;
+  mutable XkbPtr<xkb_compose_table> compose_;
 };
 
 std::mutex g_mutex;
@@ -310,7 +319,7 @@ int ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, wchar_t* buf
     return upper >= U'A' && upper <= U'Z' ? Put(buffer, bufferSize, {upper & 0x1F}) : 0;
   }
   const char32_t spacing = DeadSpacing(sym);
-  const xkb_keysym_t pending = t_pendingDead;
+  const xkb_keysym_t pending = keep ? XKB_KEY_NoSymbol : t_pendingDead;
   if (spacing != 0) {
     if (pending != XKB_KEY_NoSymbol) {
       if (!keep) t_pendingDead = XKB_KEY_NoSymbol;

@@ -23,7 +23,9 @@ UINT MapVirtualKey(UINT code, UINT mapType);
 // The characters the key gives with the modifiers of keyState (Shift, Caps Lock toggled, Ctrl and
 // Alt together for AltGr): their count; 0 for none or a key-up (bit 15 of scanCode); -1 for a dead
 // key, whose spacing character is written and which stays pending for the next call. Flags bit 2
-// (4) leaves the pending dead key as it is. Pending dead keys are per thread.
+// (4) gives the key's own characters and leaves the pending dead key as it is, neither used nor
+// changed (what a label shows, while an accent typed waits for its letter). Pending dead keys are
+// per thread.
 int ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, wchar_t* buffer, int bufferSize, UINT flags);
 // The name of the key of lParam's scan code (bits 16 to 23, bit 24 extended): a character key
 // its character in upper case, other keys a word such as "Shift"; the length, 0 when unknown.

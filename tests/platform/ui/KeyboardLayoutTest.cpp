@@ -139,8 +139,9 @@ TEST_F(KeyboardLayout, ADeadKeyGivesItsAccentAndStaysPendingUntilTheNextKey) {
   EXPECT_EQ(Type(VK_OEM_PLUS, {}, 4), (Typed{-1, L"\u00B4"}));
   EXPECT_EQ(Type('E'), (Typed{1, L"e"}));
   EXPECT_EQ(Type(VK_OEM_3), (Typed{-1, L"^"}));
-  EXPECT_EQ(Type('A', {}, 4), (Typed{1, L"\u00E2"}));
-  EXPECT_EQ(Type('A'), (Typed{1, L"\u00E2"})) << "still pending after the call with flags 4";
+  EXPECT_EQ(Type('A', {}, 4), (Typed{1, L"a"}));
+  EXPECT_EQ(Type(VK_OEM_3, {}, 4), (Typed{-1, L"^"}));
+  EXPECT_EQ(Type('A'), (Typed{1, L"\u00E2"})) << "still pending after the calls with flags 4";
   // A new layout starts clean.
   EXPECT_EQ(Type(VK_OEM_3), (Typed{-1, L"^"}));
   ASSERT_TRUE(pm::SetKeyboardLayout("de"));
@@ -190,10 +191,57 @@ TEST_F(KeyboardLayout, TheKeyboardStateIsWhatTheMessagesTakenOutLeft) {
   EXPECT_EQ(state[VK_CAPITAL] & 0x80, 0);
   EXPECT_EQ(state[VK_CAPITAL] & 0x01, (capsBefore & 0x01) ^ 0x01) << "toggled";
   top.PostMessage(WM_KEYUP, VK_SHIFT, 1);
+  top.PostMessage(WM_KEYDOWN, VK_CAPITAL, 1);  // Caps Lock as it was
+  top.PostMessage(WM_KEYUP, VK_CAPITAL, 1);
   ui.RunUntilIdle();
   ASSERT_TRUE(GetKeyboardState(state.data()));
   EXPECT_EQ(state[VK_SHIFT] & 0x80, 0);
+  EXPECT_EQ(state[VK_CAPITAL] & 0x01, capsBefore & 0x01);
   EXPECT_FALSE(GetKeyboardState(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// Key-downs taken out of the queue get the characters of the layout, whichever way they came.
+TEST_F(KeyboardLayout, TheLoopTypesKeysInTheLayout) {
+  pm::UiHarness ui{320, 240};
+  pm::test::ProbeWnd top{"top", nullptr};
+  ASSERT_TRUE(top.MakeTop(CRect(0, 0, 100, 100)));
+  top.SetFocus();
+  pm::SetMainWindow(&top);
+  if (GetKeyState(VK_CAPITAL) & 1) ui.PostKey(VK_CAPITAL);
+  ui.RunUntilIdle();
+  ASSERT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
+  auto type = [&](std::initializer_list<UINT> keys) {
+    top.chars.clear();
+    for (const UINT vk : keys) {
+      if (vk == VK_SHIFT) {
+        ui.PostKeyDown(VK_SHIFT);
+        continue;
+      }
+      // As an on-screen keyboard injects them: no scan code.
+      INPUT in[2];
+      in[0].ki.wVk = static_cast<WORD>(vk);
+      in[1].ki.wVk = static_cast<WORD>(vk);
+      in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(2, in, sizeof(INPUT));
+      ui.RunUntilIdle();
+    }
+    ui.PostKeyUp(VK_SHIFT);
+    ui.RunUntilIdle();
+    return std::wstring(top.chars.begin(), top.chars.end());
+  };
+  EXPECT_EQ(type({'Z', 'Y', VK_OEM_4, VK_OEM_1}), L"zy\u00FC\u00F6");
+  EXPECT_EQ(type({VK_SHIFT, '2', 'A'}), L"\"A");
+  EXPECT_EQ(type({VK_OEM_3, 'E'}), L"\u00EA") << "an accent key waits for the letter";
+  EXPECT_EQ(type({VK_OEM_3, 'X'}), L"^x");
+  EXPECT_EQ(type({VK_NUMPAD0 + 7, VK_DECIMAL, VK_BACK}), L"7.\b");
+  ASSERT_TRUE(pm::SetKeyboardLayout("us"));
+  EXPECT_EQ(type({'Z', VK_OEM_4, VK_OEM_3}), L"z[`");
+  EXPECT_EQ(type({VK_SHIFT, '1', VK_OEM_MINUS}), L"!_");
+  pm::SetMainWindow(nullptr);
 }
 
 }  // namespace
