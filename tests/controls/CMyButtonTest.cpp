@@ -205,6 +205,9 @@ TEST(ButtonHints, AHintKeepsItsRoomBelowTheText) {
     EXPECT_LE(baseline + m.tmDescent, client.bottom) << "style " << style << ": the hint stays in the button";
     EXPECT_LT(text.bottom, plain.bottom) << "style " << style << ": the digit moved up for it";
     EXPECT_EQ(button.GetDisplayFont(), &GetTheme().DigitFont()) << "style " << style << ": the digit keeps its font";
+    world.ui.RunUntilIdle();
+    ASSERT_TRUE(world.ui.SaveWindowPng(
+        world.main, pm::test::ScreenshotPath(L"button-digit-hint-style" + std::to_wstring(style) + L".png")));
     // Without the hint the digit takes the whole height again.
     e.hint.Empty();
     button.Assign(e);
