@@ -32,6 +32,7 @@ bool OnlineScriptReader::load(std::vector<CString>* errors, bool apply) {
   loaded_ = false;
   script_.Clear();
   measurementIds_.reset();
+  sourceName_ = CString();  // a reload without the on-line system's script names none
   int code = readOwnScript();
   if (code == m7100::NoError || code == m7100::FileDescriptor) code = readOrnatScript(code);
   if (code != m7100::NoError) {

@@ -10,6 +10,7 @@
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
 #include "platform/base/TextCodec.h"
+#include "platform/base/WinFile.h"
 #include "core/io/Config.h"
 #include "core/log/Ret.h"
 #include "datamodel/measdef/MeasDef.h"
@@ -150,6 +151,12 @@ TEST_F(OnlineScriptReaderTest, BothScriptsRunTheOwnMeasurementsFirstAndOrTheRead
   const OnlineScriptReader::IdMap expected{{21, CString(L"Plant B")}};
   EXPECT_EQ(*reader_.getMeasurementIds(), expected);
   EXPECT_EQ(Logged().back(), "Script loaded succesfully (3 meases).");
+  // Loaded again without the online system's script: its measurements, name and map are gone.
+  ASSERT_TRUE(DeleteFileW(dir_.WFile(L"script.ornat").c_str()));
+  ASSERT_TRUE(reader_.load(nullptr, false));
+  EXPECT_EQ(Ids(reader_.getScript()), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_TRUE(reader_.getSourceName().IsEmpty());
+  EXPECT_EQ(reader_.getMeasurementIds(), nullptr);
 }
 
 TEST_F(OnlineScriptReaderTest, MeasurementsAndConditionsOnInputsNotReadyAreDisabled) {
