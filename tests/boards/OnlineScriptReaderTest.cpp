@@ -45,8 +45,8 @@ OrnatPoint Board(std::initializer_list<int> notReady = {}, float triggerLevel = 
   return point;
 }
 
-struct ScriptSpec {
-  ScriptSpec(std::wstring name, std::vector<OrnatPoint> boards, std::vector<ProjectItem> measurements,
+struct ScriptContent {
+  ScriptContent(std::wstring name, std::vector<OrnatPoint> boards, std::vector<ProjectItem> measurements,
              std::vector<ProjectItem> conditions = {})
       : name(std::move(name)), boards(std::move(boards)), measurements(std::move(measurements)),
         conditions(std::move(conditions)) {}
@@ -77,16 +77,16 @@ class OnlineScriptReaderTest : public ::testing::Test {
     return std::vector<std::string>(lines.begin() + static_cast<long>(mark_), lines.end());
   }
 
-  void Write(const std::wstring& file, const ScriptSpec& spec) {
+  void Write(const std::wstring& file, const ScriptContent& content) {
     OrnatScript script;
-    script.name = spec.name;
-    script.points = spec.boards;
-    for (const ProjectItem& item : spec.measurements) {
+    script.name = content.name;
+    script.points = content.boards;
+    for (const ProjectItem& item : content.measurements) {
       OrnatItemEntry entry;
       entry.item = item;
       script.items.push_back(entry);
     }
-    for (const ProjectItem& item : spec.conditions) {
+    for (const ProjectItem& item : content.conditions) {
       ScriptPoint point;
       point.item = item;
       script.scriptPoints.push_back(point);
