@@ -44,6 +44,8 @@ PACKAGES=(
   libgumbo-dev
   # The PC-layout on-screen keyboard reads key symbols from the keyboard layout.
   libxkbcommon-dev
+  # Its compose table combines a pending accent key with the next letter.
+  libx11-data
   # Sleep and shutdown inhibitors and session ends over the system bus (logind).
   libsystemd-dev
 )

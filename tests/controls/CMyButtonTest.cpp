@@ -170,3 +170,49 @@ TEST_F(Buttons, ATextTooLargeIsLaidOutInTheSmallFontAndClippedToTheArea) {
 }
 
 }  // namespace
+
+namespace {
+
+// A digit key with its hint, as the digit layer of a text entry shows it, in each style: the
+// hint's ink lies below the text rectangle and inside the button, whatever font the digit gets.
+TEST(ButtonHints, AHintKeepsItsRoomBelowTheText) {
+  for (const int style : {0, 2}) {
+    KeyStyleFixture world{style, 1280, 1024};
+    CMyButton button;
+    button.CreateButton(&world.main, CMyButton::kLeftColumn, CRect(0, 100, 90, 180), VK_F2);
+    button.BringWindowToTop();
+    ButtonPanelEntry e;
+    e.enabled = 1;
+    e.text = L"0";
+    e.font = &GetTheme().DigitFont();
+    button.Assign(e);
+    const CRect plain = button.GetTextRect();
+    e.hint = L".-e";
+    e.hintFont = &GetTheme().SmallFont();
+    button.Assign(e);
+    const CRect text = button.GetTextRect();
+    CRect client;
+    button.GetClientRect(&client);
+    TEXTMETRIC m{};
+    {
+      CClientDC dc(&button);
+      CFont* old = dc.SelectObject(&GetTheme().SmallFont());
+      dc.GetTextMetrics(&m);
+      dc.SelectObject(old);
+    }
+    const int baseline = (text.bottom + client.bottom) / 2;
+    EXPECT_GE(baseline - m.tmAscent, text.bottom) << "style " << style << ": the hint clears the digit";
+    EXPECT_LE(baseline + m.tmDescent, client.bottom) << "style " << style << ": the hint stays in the button";
+    EXPECT_LT(text.bottom, plain.bottom) << "style " << style << ": the digit moved up for it";
+    EXPECT_EQ(button.GetDisplayFont(), &GetTheme().DigitFont()) << "style " << style << ": the digit keeps its font";
+    world.ui.RunUntilIdle();
+    ASSERT_TRUE(world.ui.SaveWindowPng(
+        world.main, pm::test::ScreenshotPath(L"button-digit-hint-style" + std::to_wstring(style) + L".png")));
+    // Without the hint the digit takes the whole height again.
+    e.hint.Empty();
+    button.Assign(e);
+    EXPECT_EQ(button.GetTextRect(), plain) << "style " << style;
+  }
+}
+
+}  // namespace

@@ -13,8 +13,11 @@
 #include "common/RunProgram.h"
 #include "controls/KeyStyleFixture.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "controls/osk/MyOsk.h"
 #include "controls/osk/MyOsk2.h"
+#include "platform/ui/KeyboardLayout.h"
 #include "platform/ui/SdlDisplay.h"
+#include "settings/InstrumentGlobals.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ class ScriptedEntry : public CTextEditDlg {
     SetTimer(kStepTimer, 300);
     return focus;
   }
+  void SetSteps(std::vector<Step> steps) { steps_ = std::move(steps); }
   CString Shown() {
     CString t;
     Edit().GetWindowText(t);
@@ -71,6 +75,19 @@ class ScriptedEntry : public CTextEditDlg {
   std::size_t next_ = 0;
   int ticks_ = 0;
   int sentAt_ = 0;
+};
+
+// The same entry with the PC-layout keyboard below it instead of the touch keyboard.
+class PcKeyboardEntry : public ScriptedEntry {
+ public:
+  using ScriptedEntry::ScriptedEntry;
+  bool OnInitDialog() override {
+    const bool focus = ScriptedEntry::OnInitDialog();
+    pc.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 424, 1200, 824), AfxGetMainWnd(), 0);
+    pc.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    return focus;
+  }
+  MyOsk pc;
 };
 
 class TextEntryXvfb : public ::testing::Test {
@@ -109,6 +126,22 @@ class TextEntryXvfb : public ::testing::Test {
                   at = r.CenterPoint();
                   break;
                 }
+              }
+              return std::vector<std::string>{"xdotool", "mousemove", "--window", Id(), std::to_string(at.x),
+                                              std::to_string(at.y), "click", "1"};
+            },
+            std::move(arrived)};
+  }
+  // A click in the middle of a key of the PC-layout keyboard.
+  Step ClickPc(MyOsk& pc, WORD code, std::function<bool()> arrived) {
+    return {[this, &pc, code] {
+              CPoint at(0, 0);
+              for (const MyOsk::Key& key : *pc.currentPage) {
+                if (key.code != code) continue;
+                CRect r(key.rect);
+                pc.ClientToScreen(&r);
+                at = r.CenterPoint();
+                break;
               }
               return std::vector<std::string>{"xdotool", "mousemove", "--window", Id(), std::to_string(at.x),
                                               std::to_string(at.y), "click", "1"};
@@ -158,6 +191,34 @@ TEST_F(TextEntryXvfb, KeyboardClicksAndDesktopTypingFillTheDialog) {
   numberDlg = &number;
   EXPECT_EQ(MyDialog::DoModal(number), MyDialog::kOk);
   EXPECT_DOUBLE_EQ(number.GetDouble(), 3.75);
+}
+
+// The PC-layout keyboard types through the keyboard layout of the program (a German one here,
+// whatever the desktop's is), and the desktop's own keys still type once.
+TEST_F(TextEntryXvfb, PcKeyboardClicksTypeInTheProgramsLayout) {
+  ASSERT_TRUE(pm::SetKeyboardLayout("de"));
+  InstrumentGlobals& globals = GetInstrumentGlobals();
+  const bool touch = globals.enableTouchscreen;
+  globals.enableTouchscreen = false;  // no touch keyboard over the PC one
+  PcKeyboardEntry* dlg = nullptr;
+  auto shows = [&dlg](const wchar_t* text) { return [&dlg, text] { return dlg->Shown() == CString(text); }; };
+  std::vector<Step> steps;
+  PcKeyboardEntry entry(0, {});
+  dlg = &entry;
+  steps = {
+      ClickPc(entry.pc, VK_OEM_4, shows(L"\u00FC")),
+      ClickPc(entry.pc, VK_SHIFT, [] { return MyOsk::IsShiftDown(); }),
+      ClickPc(entry.pc, '2', shows(L"\u00FC\"")),
+      ClickPc(entry.pc, VK_OEM_3, [] { return true; }),  // the accent waits for its letter
+      ClickPc(entry.pc, 'E', shows(L"\u00FC\"\u00EA")),
+      Type("x", shows(L"\u00FC\"\u00EAx")),
+      Key("Return"),
+  };
+  entry.SetSteps(std::move(steps));
+  EXPECT_EQ(MyDialog::DoModal(entry), MyDialog::kOk);
+  EXPECT_EQ(entry.GetText(), CString(L"\u00FC\"\u00EAx"));
+  globals.enableTouchscreen = touch;
+  pm::SetKeyboardLayout("us");
 }
 
 }  // namespace

@@ -47,9 +47,10 @@ void CMyButton::SetFaces(MemBitmap* normal, MemBitmap* disabled) {
 
 void CMyButton::Assign(const ButtonPanelEntry& entry) {
   if (entry.enabled != entry_.enabled && m_hWnd) EnableWindow(entry.enabled != 0);
-  const CString& text = entry.ShownText();
-  if (text != displayText_ || entry.font != entry_.font) SetTextAndFont(text, entry.font);
+  const bool relayout = entry.ShownText() != displayText_ || entry.font != entry_.font || entry.hint != entry_.hint ||
+                        entry.hintFont != entry_.hintFont;
   entry_ = entry;
+  if (relayout) SetTextAndFont(entry_.ShownText(), entry_.font);
   if (m_hWnd) Invalidate(TRUE);
 }
 
@@ -82,12 +83,13 @@ CRect CMyButton::TextArea() const {
 void CMyButton::SetTextAndFont(const CString& text, CFont* font) {
   displayText_ = text;
   displayFont_ = font;
-  const CRect area = TextArea();
+  CRect area = TextArea();
   if (!m_hWnd || text.IsEmpty() || area.IsRectEmpty()) {
     textRect_ = area;
     return;
   }
   CClientDC dc(this);
+  area.bottom -= HintRoom(dc, font);
   auto measure = [&](CFont* f) {
     CFont* old = f ? dc.SelectObject(f) : nullptr;
     CRect box(0, 0, area.Width(), 0);
@@ -111,6 +113,17 @@ void CMyButton::SetTextAndFont(const CString& text, CFont* font) {
     box.bottom = box.top + size.cy;
   }
   textRect_.IntersectRect(box, area);
+}
+
+int CMyButton::HintRoom(CDC& dc, CFont* font) const {
+  if (entry_.hint.IsEmpty()) return 0;
+  CFont* hintFont = entry_.hintFont ? entry_.hintFont : font;
+  CFont* old = hintFont ? dc.SelectObject(hintFont) : nullptr;
+  TEXTMETRIC metrics{};
+  dc.GetTextMetrics(&metrics);
+  if (old) dc.SelectObject(old);
+  // The hint's baseline lies halfway between the text and the bottom: it needs its ascent twice.
+  return 2 * metrics.tmAscent;
 }
 
 BOOL CMyButton::OnEraseBkgnd(CDC* /*dc*/) { return TRUE; }  // the paint covers the whole button

@@ -27,10 +27,11 @@ class CMyButton : public CWnd {
   // Creates the visible child with the key's code as control id, registered for touch;
   // the entry becomes enabled and both faces the default face of the kind. Returns 1.
   int CreateButton(CWnd* parent, int kind, const RECT& rect, UINT id);
-  // Shows the entry: enables or disables the window, lays the text out again when the text
-  // or the font changed, and repaints.
+  // Shows the entry: enables or disables the window, lays the text out again when the text,
+  // the hint or one of their fonts changed, and repaints.
   void Assign(const ButtonPanelEntry& entry);
-  // Lays the text out in the font, or in the theme's small font when it does not fit.
+  // Lays the text out in the font, or in the theme's small font when it does not fit; a hint
+  // keeps the room below the text that it is drawn in.
   void SetTextAndFont(const CString& text, CFont* font);
   // Sends the key-up and gives the mouse back.
   void ReleaseKey();
@@ -58,6 +59,9 @@ class CMyButton : public CWnd {
   void Press();
   // The area the text may take: the client area less the face's frame in the classic styles.
   CRect TextArea() const;
+  // What the entry's hint needs below the text: twice its ascent, as its baseline lies halfway
+  // between the text and the bottom; 0 without a hint.
+  int HintRoom(CDC& dc, CFont* font) const;
 
   ButtonPanelEntry entry_{};
   int kind_ = kLeftColumn;

@@ -10,8 +10,16 @@ namespace {
 
 constexpr int kHintFontIndex = 5;
 
+void Fit(CDC& dc, const ThemeFontTable& fonts, int& index, const RECT& rect, const CString& text) {
+  index = FindFittingFontIndex(fonts, dc, rect.right - rect.left, rect.bottom - rect.top, text, index);
+}
+
+}  // namespace
+
+CBrush& OskKeyBrush() { return GetTheme().interfaceBrushes[Theme::kDialogBackgroundBrush]; }
+
 // The selected-cell colour as a brush, made again only when the theme's colour changes.
-CBrush& HighlightBrush() {
+CBrush& OskHighlightBrush() {
   static CBrush brush;
   static COLORREF made = CLR_INVALID;
   const COLORREF colour = GetTheme().InterfaceColourOf(Theme::kCellSelected1);
@@ -23,19 +31,15 @@ CBrush& HighlightBrush() {
   return brush;
 }
 
-void Fit(CDC& dc, const ThemeFontTable& fonts, int& index, const RECT& rect, const CString& text) {
-  index = FindFittingFontIndex(fonts, dc, rect.right - rect.left, rect.bottom - rect.top, text, index);
-}
-
-}  // namespace
+CBrush& OskFrameBrush() { return GetTheme().interfaceBrushes[Theme::kKeyboardBrush]; }
 
 void PaintKeyFace(CDC& dc, CFont* font, const RECT& rect, const CString& text, bool highlighted) {
   Theme& theme = GetTheme();
   if (font) dc.SelectObject(font);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(theme.InterfaceColourOf(Theme::kTextColour));
-  dc.FillRect(&rect, highlighted ? &HighlightBrush() : &theme.interfaceBrushes[Theme::kDialogBackgroundBrush]);
-  dc.FrameRect(&rect, &theme.interfaceBrushes[Theme::kKeyboardBrush]);
+  dc.FillRect(&rect, highlighted ? &OskHighlightBrush() : &OskKeyBrush());
+  dc.FrameRect(&rect, &OskFrameBrush());
   RECT r = rect;
   dc.DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }

@@ -98,6 +98,10 @@ class MyOskNumKey : public MyOskKey {
   void Paint(CDC& dc, const MyOsk2& keyboard) const override;
 };
 
+// The keyboards' brushes: key face, pressed key, key frame.
+CBrush& OskKeyBrush();
+CBrush& OskHighlightBrush();
+CBrush& OskFrameBrush();
 // A key face: filled with the highlight or key brush, framed, the text centred on one line.
 void PaintKeyFace(CDC& dc, CFont* font, const RECT& rect, const CString& text, bool highlighted);
 // A small hint in the key's top-left corner, 5 pixels in, in ladder font 5.

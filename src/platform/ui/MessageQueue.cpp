@@ -10,6 +10,7 @@
 #include "platform/base/WinTime.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/GdiObjects.h"
+#include "platform/ui/KeyboardLayout.h"
 #include "platform/ui/WindowNode.h"
 #include "platform/ui/Wnd.h"
 
@@ -228,7 +229,9 @@ bool MessageQueue::TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filter
       break;
     }
   }
-  for (const MSG& m : injected) InputKey(static_cast<UINT>(m.wParam), m.lParam != 0);
+  for (const MSG& m : injected) {
+    InputKey(static_cast<UINT>(m.wParam), (m.lParam & 1) != 0, static_cast<int>((m.lParam >> 16) & 0xFF));
+  }
   if (!found && !injected.empty()) return TakePosted(msg, filter, filterMin, filterMax, remove);
   return found;
 }
@@ -435,7 +438,7 @@ void SetLockLampListener(LockLampListener listener) {
   g_lampListener = std::move(listener);
 }
 
-void InputKey(UINT virtualKey, bool down) {
+void InputKey(UINT virtualKey, bool down, int scanCode) {
   const UINT vk = virtualKey & 0xFF;
   const bool wasDown = (g_keys[vk] & 0x80) != 0;
   const std::uint8_t before = g_keys[vk];
@@ -454,7 +457,8 @@ void InputKey(UINT virtualKey, bool down) {
   const bool alt = (g_keys[VK_MENU] & 0x80) != 0;
   const bool sys = vk == VK_F10 || vk == VK_MENU || alt;
   UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  LPARAM lParam = 1;
+  const UINT scan = scanCode < 0 ? MapVirtualKey(vk, MAPVK_VK_TO_VSC) : static_cast<UINT>(scanCode);
+  LPARAM lParam = 1 | static_cast<LPARAM>((scan & 0xFF) << 16);
   if (alt) lParam |= LPARAM(1) << 29;
   if (!down) lParam |= kKeyRepeatBit | kKeyReleaseBit;
   else if (wasDown) lParam |= kKeyRepeatBit;
@@ -571,33 +575,24 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 
 namespace {
 
-// The character of a key-down on a US keyboard, 0 for keys that type none.
-wchar_t CharOfKey(UINT vk) {
-  const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-  const bool caps = (GetKeyState(VK_CAPITAL) & 0x0001) != 0;
-  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-  if (vk >= 'A' && vk <= 'Z') {
-    if (ctrl) return static_cast<wchar_t>(vk - 'A' + 1);
-    return static_cast<wchar_t>((shift != caps) ? vk : vk - 'A' + 'a');
-  }
-  if (vk >= '0' && vk <= '9' && !shift) return static_cast<wchar_t>(vk);
-  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<wchar_t>('0' + (vk - VK_NUMPAD0));
+// What a key-down types: the pad's keys their digit or sign; every other key what the
+// keyboard layout makes of it with the keyboard state so far (a dead key nothing yet: its
+// accent waits for the next key, which may bring two characters).
+std::wstring CharsOfKey(UINT vk) {
+  if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return std::wstring(1, static_cast<wchar_t>('0' + (vk - VK_NUMPAD0)));
   switch (vk) {
-    case VK_SPACE: return L' ';
-    case VK_BACK: return 8;
-    case VK_TAB: return 9;
-    case VK_RETURN: return 13;
-    case VK_ESCAPE: return 27;
-    case VK_OEM_MINUS: return shift ? L'_' : L'-';
-    case VK_OEM_PERIOD: return shift ? L'>' : L'.';
-    case VK_OEM_COMMA: return shift ? L'<' : L',';
-    case VK_DECIMAL: return L'.';
-    case VK_SUBTRACT: return L'-';
-    case VK_ADD: return L'+';
-    case VK_MULTIPLY: return L'*';
-    case VK_DIVIDE: return L'/';
-    default: return 0;
+    case VK_DECIMAL: return L".";
+    case VK_SUBTRACT: return L"-";
+    case VK_ADD: return L"+";
+    case VK_MULTIPLY: return L"*";
+    case VK_DIVIDE: return L"/";
+    default: break;
   }
+  BYTE state[256] = {};
+  GetKeyboardState(state);
+  wchar_t typed[8] = {};
+  const int n = ToUnicode(vk, MapVirtualKey(vk, MAPVK_VK_TO_VSC), state, typed, 8, 0);
+  return n > 0 ? std::wstring(typed, static_cast<std::size_t>(n)) : std::wstring();
 }
 
 bool IsControlCode(wchar_t ch) { return ch < 0x20; }
@@ -605,20 +600,24 @@ bool IsControlCode(wchar_t ch) { return ch < 0x20; }
 }  // namespace
 
 BOOL TranslateMessage(const MSG* msg) {
-  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-  const wchar_t ch = CharOfKey(static_cast<UINT>(msg->wParam));
-  if (!ch || !msg->hwnd) return FALSE;
-  // The display's text input types the printable characters in the desktop's layout; a
-  // key-down posted by the program (lParam 0, as an on-screen keyboard posts it) has no
-  // typed text behind it, so the table gives its character on every display.
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) || !msg->hwnd) return FALSE;
+  const std::wstring chars = CharsOfKey(static_cast<UINT>(msg->wParam));
+  if (chars.empty()) return FALSE;
+  // The display's text input types the printable characters of a keyboard's keys in the
+  // desktop's layout; a key-down without a scan code (posted by the program with lParam 0, or
+  // injected by an on-screen keyboard) has no typed text behind it, so it is translated here on
+  // every display.
   const pm::Display* display = pm::ThreadDisplay();
-  if (display && display->DeliversText() && !IsControlCode(ch) && msg->lParam != 0) return FALSE;
-  // The character comes next, before anything posted later.
+  const bool fromKeyboard = ((msg->lParam >> 16) & 0xFF) != 0;
+  if (display && display->DeliversText() && !IsControlCode(chars[0]) && fromKeyboard) return FALSE;
+  // The characters come next, before anything posted later.
   pm::MessageQueue& q = pm::MessageQueue::Current();
   MSG m = *msg;
   m.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-  m.wParam = static_cast<WPARAM>(ch);
-  q.PostFront(m);
+  for (auto c = chars.rbegin(); c != chars.rend(); ++c) {
+    m.wParam = static_cast<WPARAM>(*c);
+    q.PostFront(m);
+  }
   return TRUE;
 }
 
@@ -668,13 +667,14 @@ UINT SendInput(UINT count, const INPUT* inputs, int size) {
     if (inputs[i].type != INPUT_KEYBOARD) continue;
     const bool down = (inputs[i].ki.dwFlags & KEYEVENTF_KEYUP) == 0;
     const UINT vk = inputs[i].ki.wVk;
+    const int scan = inputs[i].ki.wScan & 0xFF;
     if (q->ThreadId() == GetCurrentThreadId()) {
-      pm::InputKey(vk, down);
+      pm::InputKey(vk, down, scan);
     } else {
       MSG m;
       m.message = pm::kInjectedKeyMessage;
       m.wParam = vk;
-      m.lParam = down ? 1 : 0;
+      m.lParam = (down ? 1 : 0) | (static_cast<LPARAM>(scan) << 16);
       if (!q->Post(m)) break;
     }
     ++done;

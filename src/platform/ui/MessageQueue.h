@@ -125,8 +125,10 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 
 // ---- Input into the calling thread's queue (displays, the harness, SendInput) ----
 // A key press or release: sets the repeat bit when the key was already down, makes F10 and
-// keys with Alt down system keys, and posts to the focus window (else the main window).
-void InputKey(UINT virtualKey, bool down);
+// keys with Alt down system keys, and posts to the focus window (else the main window). The
+// scan code goes into bits 16 to 23: -1 takes the key's own (a key of a keyboard), SendInput
+// gives the one of its event (0 for an on-screen keyboard's).
+void InputKey(UINT virtualKey, bool down, int scanCode = -1);
 // A character typed (text input): WM_CHAR to the focus window (else the main window).
 void InputChar(wchar_t ch);
 // A mouse event at a screen point: message is WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE,

@@ -278,10 +278,11 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // As GetMessage but never blocks; FALSE when nothing is there.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 // A key-down of a character key queues the WM_CHAR (WM_SYSCHAR for WM_SYSKEYDOWN) right after
-// it: letters (shifted by Shift and Caps Lock), digits, space, Backspace, Tab, Enter, Escape, by a
-// US layout. On a display that delivers typed text itself (the SDL display) only the keys that
-// type control codes (Backspace, Tab, Enter, Escape, Ctrl with a letter) make characters here,
-// except for key-downs posted by the program itself (lParam 0), which the table translates.
+// it: what the keyboard layout (KeyboardLayout.h) types with the keyboard state so far, the pad's
+// keys their digit or sign. On a display that delivers typed text itself (the SDL display) only
+// the keys that type control codes (Backspace, Tab, Enter, Escape, Ctrl with a letter) make
+// characters here, except for key-downs without a scan code (posted by the program with lParam 0,
+// or injected with scan code 0 by an on-screen keyboard), which are translated on every display.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the target window's procedure; exceptions are caught and logged.
 LRESULT DispatchMessage(const MSG* msg);

@@ -28,8 +28,16 @@ struct Tracking {
   int bar = SB_VERT;
   int code = -1;
   int grab = 0;
+  POINT last{};  // where the mouse is now, on the screen
 };
 thread_local Tracking t_tracking;
+
+// A held arrow or track repeats its code, as a standard scroll bar does: first after a pause,
+// then steadily, while the mouse stays over what was pressed (a page repeat stops where the
+// thumb reaches the mouse).
+constexpr UINT_PTR kRepeatTimer = 0xFFFE;  // the bar's own timer on its window
+constexpr UINT kFirstRepeatMs = 200;
+constexpr UINT kNextRepeatMs = 50;
 
 UINT ScrollMessage(int bar) { return bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL; }
 
@@ -62,6 +70,22 @@ void FollowThumb(WindowNode* n, POINT screenPoint) {
   if (pos == sb.trackPos) return;
   sb.trackPos = pos;
   Send(n->wnd, t_tracking.bar, SB_THUMBTRACK, pos);
+}
+
+void Repeat(HWND hwnd, UINT, UINT_PTR, DWORD) {
+  CWnd* wnd = CWnd::FromHandle(hwnd);
+  WindowNode* n = WindowNode::Of(wnd);
+  if (!n) return;
+  if (t_tracking.hwnd != hwnd || t_tracking.code < 0 || t_tracking.code == SB_THUMBTRACK) {
+    n->queue->KillTimer(hwnd, kRepeatTimer);
+    return;
+  }
+  n->queue->SetTimer(hwnd, kRepeatTimer, kNextRepeatMs, Repeat);
+  int bar = SB_VERT;
+  CPoint at;
+  if (!BarAt(n, t_tracking.last, &bar, &at) || bar != t_tracking.bar) return;
+  const WindowScrollBar& sb = n->bars[bar];
+  if (sb.HitCode(n->ScrollBarRect(bar), bar == SB_VERT, at) == t_tracking.code) Send(wnd, bar, t_tracking.code);
 }
 
 }  // namespace
@@ -180,8 +204,10 @@ bool ScrollBarMouse(UINT message, POINT screenPoint) {
       t_tracking = {};
       return false;
     }
+    t_tracking.last = screenPoint;
     if (message == WM_MOUSEMOVE && t_tracking.code == SB_THUMBTRACK) FollowThumb(n, screenPoint);
     if (message == WM_LBUTTONUP) {
+      n->queue->KillTimer(t_tracking.hwnd, kRepeatTimer);
       if (t_tracking.code == SB_THUMBTRACK) Send(wnd, t_tracking.bar, SB_THUMBPOSITION, n->bars[t_tracking.bar].trackPos);
       if (t_tracking.code >= 0) Send(wnd, t_tracking.bar, SB_ENDSCROLL);
       t_tracking = {};
@@ -198,12 +224,13 @@ bool ScrollBarMouse(UINT message, POINT screenPoint) {
   const CRect rect = n->ScrollBarRect(bar);
   const int code = sb.HitCode(rect, vertical, at);
   // A bar with nothing to scroll still takes the press and its release (code -1).
-  t_tracking = Tracking{n->hwnd, bar, code, 0};
+  t_tracking = Tracking{n->hwnd, bar, code, 0, screenPoint};
   if (code < 0) return true;
   if (code == SB_THUMBTRACK) {
     t_tracking.grab = (vertical ? at.y : at.x) - Lo(sb.Layout(rect, vertical).thumb, vertical);
   } else {
     Send(n->wnd, bar, code);
+    n->queue->SetTimer(n->hwnd, kRepeatTimer, kFirstRepeatMs, Repeat);
   }
   return true;
 }

@@ -2,7 +2,8 @@
 // The scroll bars a window gets with WS_VSCROLL / WS_HSCROLL: a bar of kScrollBarSize pixels
 // along the right (vertical) or bottom (horizontal) edge, outside the client area, with an
 // arrow at each end and a thumb between. The bar only reports what the mouse does to it
-// (WM_VSCROLL / WM_HSCROLL); moving the position is the window's business.
+// (WM_VSCROLL / WM_HSCROLL; a held arrow or track repeats its code after 200 ms every 50 ms
+// while the mouse stays on it); moving the position is the window's business.
 
 #include "platform/base/WinTypes.h"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -271,6 +272,91 @@ TEST_F(ScrollBarTest, DisabledWindowsBarTakesNoPress) {
   wnd.EnableWindow(FALSE);
   Click(CPoint(190, 5));
   EXPECT_TRUE(wnd.events.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A window that moves its position as the codes ask, as a list does.
+class MovingScrollWnd : public ScrollWnd {
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_VSCROLL) {
+      const int step = LOWORD(wParam) == SB_LINEDOWN ? 1 : LOWORD(wParam) == SB_PAGEDOWN ? 10 : 0;
+      if (step) SetScrollPos(SB_VERT, GetScrollPos(SB_VERT) + step);
+    }
+    return ScrollWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+class ScrollBarRepeat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, L"s", WS_POPUP | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, 200, 200), nullptr, 0));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = 999;
+    si.nPage = 10;
+    wnd.SetScrollInfo(SB_VERT, &si);
+    ui.RunUntilIdle();
+  }
+  int Count(UINT code) const {
+    return static_cast<int>(std::count_if(wnd.events.begin(), wnd.events.end(),
+                                          [code](const ScrollEvent& e) { return e.code == code; }));
+  }
+  pm::UiHarness ui{640, 480};
+  MovingScrollWnd wnd;
+};
+
+TEST_F(ScrollBarRepeat, AHeldArrowRepeatsAfterAPauseWhileTheMouseStaysOnIt) {
+  const CPoint down(190, 190);  // the lower arrow
+  ui.PressAt(down);
+  ui.RunUntilIdle();
+  ui.AdvanceClock(199);
+  EXPECT_EQ(Count(SB_LINEDOWN), 1) << "one at the press, nothing before the pause ends";
+  ui.AdvanceClock(1);
+  EXPECT_EQ(Count(SB_LINEDOWN), 2);
+  ui.AdvanceClock(500);
+  EXPECT_EQ(Count(SB_LINEDOWN), 12) << "then every 50 ms";
+  // Off the arrow the repeats pause; back on it they go on.
+  ui.MoveTo(CPoint(100, 100));
+  ui.AdvanceClock(500);
+  EXPECT_EQ(Count(SB_LINEDOWN), 12);
+  ui.MoveTo(down);
+  ui.AdvanceClock(100);
+  EXPECT_EQ(Count(SB_LINEDOWN), 14);
+  ui.ReleaseAt(down);
+  ui.RunUntilIdle();
+  ui.AdvanceClock(1000);
+  EXPECT_EQ(Count(SB_LINEDOWN), 14) << "nothing after the release";
+  EXPECT_EQ(wnd.events.back().code, static_cast<UINT>(SB_ENDSCROLL));
+  EXPECT_EQ(wnd.GetScrollPos(SB_VERT), 14);
+}
+
+TEST_F(ScrollBarRepeat, AHeldTrackPagesUntilTheThumbReachesTheMouse) {
+  // Track y 17..182; positions 0..990. The mouse at y 100, about half way down.
+  ui.PressAt(CPoint(190, 100));
+  ui.RunUntilIdle();
+  ui.AdvanceClock(5000);
+  const int pages = Count(SB_PAGEDOWN);
+  EXPECT_GT(pages, 30);
+  EXPECT_LT(pages, 60) << "it stopped under the mouse instead of paging to the end";
+  const int pos = wnd.GetScrollPos(SB_VERT);
+  EXPECT_LT(pos, 990);
+  ui.AdvanceClock(1000);
+  EXPECT_EQ(Count(SB_PAGEDOWN), pages);
+  ui.ReleaseAt(CPoint(190, 100));
+  ui.RunUntilIdle();
+  // The thumb now lies under the mouse: pressing there drags it, which never repeats.
+  wnd.events.clear();
+  ui.PressAt(CPoint(190, 100));
+  ui.RunUntilIdle();
+  ui.AdvanceClock(1000);
+  EXPECT_EQ(Count(SB_PAGEDOWN) + Count(SB_PAGEUP) + Count(SB_LINEDOWN), 0);
+  ui.ReleaseAt(CPoint(190, 100));
+  ui.RunUntilIdle();
+  EXPECT_EQ(Count(SB_THUMBPOSITION), 1);
 }
 
 }  // namespace
