@@ -201,7 +201,7 @@ TEST_P(PlotLayout, CascadeZoomWithOnlyALineLocatorChangesNothing) {
   cascade.GetOrdinate()->SetFeedback(&feedback);
   cascade.SetPlotRect(RECT{0, 0, 600, 300}, 0, true);
   const std::vector<double> values(50, 1.0);
-  cascade.DrawLine(&dc, &theme().graphPens[1], values, 0, 49);
+  cascade.DrawLine(&dc, &theme().colourSets[0].pen, values, 0, 49);
   cascade.ZoomAt(200, 150, 1.2, true, true);
   EXPECT_EQ(feedback.calls, 0);
 }
