@@ -22,6 +22,7 @@
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/TextCatalogue.h"
 
 namespace pm::test {
 
@@ -76,6 +77,10 @@ class ThemeScope {
 
 class PlotScene : public ::testing::TestWithParam<int> {
  protected:
+  // The catalogue's default texts ("Min", "Max").
+  static void SetUpTestSuite() { g_TextCatalogue.RegisterAll(); }
+  static void TearDownTestSuite() { g_TextCatalogue.ResetAll(); }
+
   void SetUp() override {
     theme_ = std::make_unique<ThemeScope>(GetParam());
     dc.CreateCompatibleDC(nullptr);
