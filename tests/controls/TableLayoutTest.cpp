@@ -129,8 +129,9 @@ TEST(TableLayout, TextCellsMeasureInTheirFonts) {
 
   // Half the height of a text 13 pixels high.
   const CSize x = GetTextSizeInFont(&font, L"X");
+  ASSERT_EQ(x.cy, 13);
   Tools::TableSpaceCell(L"X", &slot, 50).GetSize(size);
-  EXPECT_EQ(size.cy, x.cy * 50 / 100);
+  EXPECT_EQ(size.cy, 6);
   EXPECT_EQ(size.cx, x.cx);
 
   // Both parts are drawn into the same rectangle: one left, one right.
