@@ -118,6 +118,22 @@ TEST_P(PlotDepth, SliceWithoutADepthOnTheAxisDrawsNothing) {
   EXPECT_NE(Snapshot(), before);
 }
 
+TEST_P(PlotDepth, PolygonTakesNoMorePointsThanItsUsedSize) {
+  SignalWindow3D cascade;
+  MakeCascade(cascade);
+  cascade.StartPolygon(2);
+  cascade.AddPolyPoint(10, 0.5, 0);
+  cascade.AddPolyPointAtDepth(20, 0.5, 5.0);
+  cascade.AddPolyPoint(30, 0.5, 0);
+  EXPECT_EQ(cascade.GetPolyPointCount(), 2);
+  cascade.StartPolygon(4);
+  cascade.AddPolyPointAtDepth(20, 0.5, 50.0);  // off the depth axis
+  cascade.AddPolyPoint(20, 5.0, 0);             // above the ordinate: held at its top
+  ASSERT_EQ(cascade.GetPolyPointCount(), 1);
+  EXPECT_EQ(cascade.GetPolyPoints()[0].y, cascade.GetOrdinate()->GetPixelEnd());
+  cascade.UnclipAndResetOffsets(&dc);
+}
+
 TEST_P(PlotDepth, PolarLayersWithVectorsAndGrids) {
   SignalWindow3DPolar polar;
   polar.SetPlotRect(RECT{0, 0, kCanvasWidth, kCanvasHeight}, 0, true);

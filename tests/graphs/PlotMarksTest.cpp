@@ -194,6 +194,15 @@ TEST_P(PlotMarks, SensorMarksSitOnTheRingAndArrowsTurnTheShorterWay) {
   EXPECT_FALSE(near(135));
   Save("sensor-marks");
 
+  // From 0 to 270 the shorter turn runs against growing angles: arcs around 315 and 135.
+  Clear();
+  y.SetAngle(270.0f);
+  x.DrawArrow(&dc, y);
+  EXPECT_TRUE(near(315));
+  EXPECT_TRUE(near(135));
+  EXPECT_FALSE(near(45));
+  EXPECT_FALSE(near(225));
+
   // Marks less than 5 degrees apart draw no arcs.
   Clear();
   y.SetAngle(3.0f);

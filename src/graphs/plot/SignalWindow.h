@@ -187,6 +187,25 @@ class SignalWindow {
   // line's first point gets a circle of that radius.
   template <class Map>
   void DrawFoldedPolyline(CDC* dc, int first, int last, bool fold, Map map, int runMarkRadius = 0);
+  // One pixel column of a folded curve: its extremes and its last point.
+  struct FoldColumn {
+    bool open = false;
+    int x = 0;
+    int top = 0;
+    int bottom = 0;
+    int lastY = 0;
+
+    void Start(int px, int py) {
+      open = true;
+      x = px;
+      top = bottom = lastY = py;
+    }
+    void Add(int py) {
+      if (py < top) top = py;
+      if (py > bottom) bottom = py;
+      lastY = py;
+    }
+  };
   // The bar flag of the proportional kind; the others have none.
   virtual void SetBarFlag(int) {}
   // The span's usable index range: first at least 0, last cut to the span. False when none.
@@ -230,15 +249,14 @@ void DrawTextTopLeft(CDC* dc, const CString& text, const RECT& rect);
 template <class Map>
 void SignalWindow::DrawFoldedPolyline(CDC* dc, int first, int last, bool fold, Map map, int runMarkRadius) {
   points_.clear();
-  bool open = false;
-  int columnX = 0, top = 0, bottom = 0, lastY = 0;
+  FoldColumn column;
   // The last column of a run ends at its extremes; the others go on to their last point.
   auto closeColumn = [&](bool withLast) {
-    if (!open) return;
-    AppendMoved(columnX, top);
-    AppendMoved(columnX, bottom);
-    if (withLast) AppendMoved(columnX, lastY);
-    open = false;
+    if (!column.open) return;
+    AppendMoved(column.x, column.top);
+    AppendMoved(column.x, column.bottom);
+    if (withLast) AppendMoved(column.x, column.lastY);
+    column.open = false;
   };
   for (int i = first; i <= last; ++i) {
     POINT p;
@@ -249,16 +267,12 @@ void SignalWindow::DrawFoldedPolyline(CDC* dc, int first, int last, bool fold, M
     }
     if (!fold) {
       AppendMoved(p.x, p.y);
-    } else if (open && p.x == columnX) {
-      if (p.y < top) top = p.y;
-      if (p.y > bottom) bottom = p.y;
-      lastY = p.y;
+    } else if (column.open && p.x == column.x) {
+      column.Add(p.y);
     } else {
       closeColumn(true);
       AppendMoved(p.x, p.y);
-      open = true;
-      columnX = p.x;
-      top = bottom = lastY = p.y;
+      column.Start(p.x, p.y);
     }
   }
   closeColumn(false);

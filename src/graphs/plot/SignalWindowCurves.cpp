@@ -15,30 +15,6 @@
 #include "graphs/plot/SignalWindow.h"
 #include "platform/ui/Dc.h"
 
-namespace {
-
-// One pixel column of a folded curve: where it was entered, its extremes and its last point.
-struct Column {
-  bool open = false;
-  int x = 0;
-  int top = 0;
-  int bottom = 0;
-  int lastY = 0;
-
-  void Start(int px, int py) {
-    open = true;
-    x = px;
-    top = bottom = lastY = py;
-  }
-  void Add(int py) {
-    top = std::min(top, py);
-    bottom = std::max(bottom, py);
-    lastY = py;
-  }
-};
-
-}  // namespace
-
 void SignalWindow::FlushRun(CDC* dc) {
   if (points_.size() >= 2) dc->Polyline(points_.data(), static_cast<int>(points_.size()));
   points_.clear();
@@ -81,7 +57,7 @@ void SignalWindow::DrawMaxEnvelope(CDC* dc, CPen* pen, std::span<const double> v
   const Axe* ay = GetOrdinate();
   if (!ax || !ay || !ClampRange(values.size(), first, last)) return;
   CPen* old = dc->SelectObject(pen);
-  Column column;
+  FoldColumn column;
   auto endRun = [&] {
     if (column.open) AppendMoved(column.x, column.top);
     column.open = false;
@@ -122,7 +98,7 @@ void SignalWindow::DrawStems(CDC* dc, CPen* pen, std::span<const double> values,
     dc->LineTo(x, y);
   };
   const bool fold = last - first > 4 * PlotWidth();
-  Column column;
+  FoldColumn column;
   for (int i = first; i <= last; ++i) {
     int px = 0, py = 0;
     if (!MapOn(*ax, i, px) || !MapOn(*ay, values[static_cast<std::size_t>(i)], py)) continue;
