@@ -136,6 +136,36 @@ TEST_P(PlotLayout, EqualScaleMakesOneUnitEquallyLongAndKeepsFactorsWithoutASpan)
                    plain.GetAbscissa()->GetDataToPixel()->Apply(0.5));
 }
 
+TEST_P(PlotLayout, TextLinesCornerLabelAndFrameLandWhereTheyBelong) {
+  SignalWindowStatic text;
+  text.Place(RECT{20, 20, 620, 380}, 2, false);
+  const int line = text.GetLineHeight();
+  CFont* font = dc.SelectObject(&theme().Font(Theme::kLargeStatusFont));
+  dc.SetTextColor(theme().Colour(13));
+  dc.SetBkMode(TRANSPARENT);
+  text.DrawTextLineLeft(&dc, L"Spectrum 1", 0);
+  text.DrawTextLineRight(&dc, L"Ch 2", 2);
+  EXPECT_TRUE(AnyDrawn(RECT{20, 20, 120, 20 + line}));
+  EXPECT_FALSE(AnyDrawn(RECT{320, 20, 620, 20 + 2 * line}));
+  EXPECT_TRUE(AnyDrawn(RECT{520, 20 + 2 * line, 620, 20 + 3 * line}));
+  Clear();
+  text.DrawTextCentredInPlot(&dc, L"No data");
+  const RECT& p = text.GetPlotRect();
+  EXPECT_TRUE(AnyDrawn(RECT{(p.left + p.right) / 2 - 20, (p.top + p.bottom) / 2 - 5, (p.left + p.right) / 2 + 20,
+                            (p.top + p.bottom) / 2 + 5}));
+  EXPECT_FALSE(AnyDrawn(RECT{p.left, p.top, p.left + 100, p.bottom}));
+  dc.SelectObject(font);
+  Clear();
+  text.DrawCornerLabel(&dc, CString(), L"ignored");
+  EXPECT_FALSE(AnyDrawn(RECT{0, 0, pm::test::kCanvasWidth, pm::test::kCanvasHeight}));
+  text.DrawPlotFrame(&dc);
+  LOGPEN frame{};
+  theme().graphPens[0].GetLogPen(&frame);
+  EXPECT_EQ(At(p.left, (p.top + p.bottom) / 2), frame.lopnColor);
+  EXPECT_EQ(At(p.right, (p.top + p.bottom) / 2), frame.lopnColor);
+  EXPECT_EQ(At((p.left + p.right) / 2, p.bottom), frame.lopnColor);
+}
+
 TEST_P(PlotLayout, WindowWithoutLocatorsAnswersFalse) {
   SignalWindowProporcional plot;
   plot.SetPlotRect(RECT{0, 0, 300, 200}, 0, true);
