@@ -277,6 +277,7 @@ void SignalWindow::DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool
   if ((!showX && !showY) || !abscissa || !ordinate) return;
   Theme& theme = GetTheme();
   const int mode = dc->SetBkMode(OPAQUE);
+  const COLORREF background = dc->SetBkColor(theme.Colour(Theme::kGraphBackgroundWord));
   const COLORREF colour = dc->SetTextColor(theme.Colour(8));
   CFont* font = dc->SelectObject(&theme.Font(1));
   const UINT align = dc->GetTextAlign();
@@ -312,6 +313,7 @@ void SignalWindow::DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool
   dc->SetTextAlign(align);
   dc->SelectObject(font);
   dc->SetTextColor(colour);
+  dc->SetBkColor(background);
   dc->SetBkMode(mode);
 }
 
