@@ -187,6 +187,7 @@ struct CDC::State {
   pm::Region limit;  // surface pixels; none when null
   pm::Gc gc;
   std::vector<pm::Gc> saved;
+  pm::DcSegmentSink* segmentSink = nullptr;
 
   pm::Surface* Target() const {
     if (memory) return gc.bitmap ? &gc.bitmap->surface : nullptr;
@@ -1186,6 +1187,9 @@ BOOL CDC::LineTo(int x, int y) {
 
 BOOL CDC::Polyline(const POINT* points, int count) {
   if (points == nullptr || count < 2) return FALSE;
+  if (st_->segmentSink) {
+    for (int i = 1; i < count; ++i) st_->segmentSink->Segment(points[i - 1], points[i]);
+  }
   const PenData& pen = *st_->gc.pen;
   if (pen.Style() == PS_NULL || st_->Target() == nullptr) return TRUE;
   if (pm::IsThinPen(pen)) {
@@ -2087,3 +2091,7 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
   CDC* d = Dc(dc);
   return d != nullptr ? d->GetTextMetrics(metrics) : FALSE;
 }
+
+void pm::DcAccess::SetSegmentSink(CDC& dc, DcSegmentSink* sink) { dc.st_->segmentSink = sink; }
+
+void pm::SetDcSegmentSink(CDC& dc, DcSegmentSink* sink) { DcAccess::SetSegmentSink(dc, sink); }

@@ -16,6 +16,14 @@
 namespace pm {
 class Surface;
 struct DcAccess;
+
+// Told of every line segment a DC strokes (LineTo, Polyline, PolyPolyline), in logical
+// coordinates, whatever the pen: tests count drawing calls with it.
+class DcSegmentSink {
+ public:
+  virtual ~DcSegmentSink() = default;
+  virtual void Segment(POINT from, POINT to) = 0;
+};
 }
 
 struct TEXTMETRICW {
@@ -413,3 +421,8 @@ inline BOOL GetTextExtentPoint32(HDC dc, const wchar_t* text, int count, SIZE* s
 }
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 inline BOOL GetTextMetrics(HDC dc, TEXTMETRICW* metrics) { return GetTextMetricsW(dc, metrics); }
+
+namespace pm {
+// Installs (or with null removes) the segment sink of a DC; the sink must outlive it.
+void SetDcSegmentSink(CDC& dc, DcSegmentSink* sink);
+}  // namespace pm

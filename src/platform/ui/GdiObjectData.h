@@ -113,6 +113,7 @@ struct DcAccess {
   // A cairo_t* over the DC's surface, clipped like the DC and in its logical coordinates;
   // null without a surface. The caller destroys it.
   static void* OpenCairo(CDC& dc);
+  static void SetSegmentSink(CDC& dc, DcSegmentSink* sink);
 };
 
 // Pixels in a region given as a polygon (ALTERNATE or WINDING) or an ellipse, rasterised

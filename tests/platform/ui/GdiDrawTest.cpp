@@ -6,6 +6,8 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "GdiCanvas.h"
 #include "platform/ui/Surface.h"
@@ -631,6 +633,35 @@ TEST(GdiBadInput, ExtremeCoordinatesAreClippedOrRefusedWithoutHarm) {
   GRADIENT_RECT gr{0, 1};
   EXPECT_FALSE(canvas.dc.GradientFill(v, 2, &gr, 1, GRADIENT_FILL_RECT_H));
   canvas.dc.SelectStockObject(WHITE_BRUSH);
+}
+
+// Every stroked segment reaches the sink in logical coordinates, whatever the pen; none
+// once it is removed.
+TEST(GdiPens, SegmentSinkHearsEveryStrokedSegment) {
+  struct Log : pm::DcSegmentSink {
+    void Segment(POINT from, POINT to) override { segments.push_back({from, to}); }
+    std::vector<std::pair<POINT, POINT>> segments;
+  } log;
+  GdiCanvas canvas(40, 40);
+  canvas.dc.SetViewportOrg(5, 5);
+  pm::SetDcSegmentSink(canvas.dc, &log);
+  canvas.dc.MoveTo(1, 2);
+  canvas.dc.LineTo(10, 2);
+  const POINT three[3] = {{0, 0}, {4, 4}, {8, 0}};
+  canvas.dc.Polyline(three, 3);
+  const POINT two[4] = {{0, 10}, {5, 10}, {0, 20}, {5, 20}};
+  const DWORD counts[2] = {2, 2};
+  canvas.dc.PolyPolyline(two, counts, 2);
+  canvas.dc.SelectStockObject(NULL_PEN);
+  canvas.dc.LineTo(12, 12);
+  ASSERT_EQ(log.segments.size(), 6u);
+  EXPECT_EQ(log.segments[0].first.x, 1);
+  EXPECT_EQ(log.segments[0].second.x, 10);
+  EXPECT_EQ(log.segments[2].second.y, 0);
+  EXPECT_EQ(log.segments[4].first.y, 20);
+  pm::SetDcSegmentSink(canvas.dc, nullptr);
+  canvas.dc.LineTo(20, 20);
+  EXPECT_EQ(log.segments.size(), 6u);
 }
 
 }  // namespace
