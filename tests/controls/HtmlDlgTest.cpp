@@ -222,6 +222,31 @@ TEST_P(HtmlDialog, KeysAreLabelledForBrowsing) {
   }
 }
 
+// The program's own help: the first link leads to the page of keys, which links back.
+TEST_P(HtmlDialog, TheHelpPagesLinkToEachOther) {
+  HtmlDlg dlg;
+  dlg.SetAddress(HelpPage());
+  CString second;
+  CString back;
+  int height = 0;
+  ui.ScriptAdvance(100);
+  ui.ScriptCall([&] { height = static_cast<int>(dlg.Browser().GetContentSize().cy); });
+  ui.ScriptKey(VK_TAB);
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall([&] {
+    second = dlg.Browser().GetLocationName();
+    Shot("html-dialog-keys-page-" + Style());
+  });
+  ui.ScriptKey(VK_TAB);
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall([&] { back = dlg.Browser().GetLocationURL(); });
+  ui.ScriptKey(VK_ESCAPE);
+  EXPECT_EQ(dlg.DoModal(), 0);
+  EXPECT_GT(height, 50) << "the page is laid out";
+  EXPECT_EQ(second, CString(L"Keys and pages"));
+  EXPECT_EQ(back, HelpUrl());
+}
+
 INSTANTIATE_TEST_SUITE_P(KeyModes, HtmlDialog, ::testing::Values(2, 0),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return info.param >= 2 ? std::string("SoftKeys") : std::string("Buttons");
