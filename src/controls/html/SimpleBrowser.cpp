@@ -127,46 +127,18 @@ LRESULT SimpleBrowser::HandleNavigation(WPARAM serial) {
   if (OnBeforeNavigate2(url, CString(), nullptr, 0, CString())) return 0;
   if (!m_hWnd) return 0;
 
-  if (job.target.kind == Kind::Anchor || (job.target.kind == Kind::File && hasPage_ && job.target.path == path_ &&
-                                          !job.target.fragment.empty() && job.move != HistoryMove::Replace)) {
+  const bool samePage = job.target.kind == Kind::Anchor ||
+                        (job.target.kind == Kind::File && hasPage_ && job.target.path == path_ &&
+                         !job.target.fragment.empty() && job.move != HistoryMove::Replace);
+  if (samePage) {
     // Within the page shown: no loading, only the place changes.
-    url_ = CString((L"file://" + path_ + L"#" + job.target.fragment).c_str());
-    if (path_.empty()) url_ = CString((L"about:blank#" + job.target.fragment).c_str());
-  } else {
-    OnDownloadBegin();
-    if (job.target.kind == Kind::Blank) {
-      source_.clear();
-      path_.clear();
-      url_ = L"about:blank";
-    } else {
-      LoadPage(job.target.path);
-      url_ = url;
-    }
-    OnProgressChange(static_cast<int>(source_.size()), static_cast<int>(source_.size()));
-    OnDownloadComplete();
-    if (!m_hWnd) return 0;
-    document_->Load(source_, path_);
-    hasPage_ = true;
-    focusedLink_ = -1;
-    hoverLink_.Empty();
-    title_ = CString(document_->Title().c_str());
-    scroll_ = CPoint(0, 0);
-    LayOut();
+    url_ = CString(((path_.empty() ? L"about:blank" : L"file://" + path_) + L"#" + job.target.fragment).c_str());
+  } else if (!ShowNewPage(job.target)) {
+    return 0;
   }
   ShowFragment(job.target.fragment);
-
   // Blank pages are no places to come back to.
-  if (job.target.kind != Kind::Blank) {
-    if (job.move == HistoryMove::To) {
-      historyIndex_ = job.historyIndex;
-    } else if (job.move == HistoryMove::Push) {
-      history_.resize(static_cast<std::size_t>(historyIndex_ + 1));
-      history_.push_back(url_);
-      historyIndex_ = static_cast<int>(history_.size()) - 1;
-    } else if (historyIndex_ >= 0) {
-      history_[static_cast<std::size_t>(historyIndex_)] = url_;
-    }
-  }
+  if (job.target.kind != Kind::Blank) RecordInHistory(job.move, job.historyIndex);
   Invalidate(FALSE);
   ready_ = true;
   Flush();
@@ -176,6 +148,41 @@ LRESULT SimpleBrowser::HandleNavigation(WPARAM serial) {
   if (!m_hWnd) return 0;
   OnDocumentComplete(url_);
   return 0;
+}
+
+bool SimpleBrowser::ShowNewPage(const pm::PageAddress& target) {
+  OnDownloadBegin();
+  if (target.kind == pm::PageAddress::Kind::Blank) {
+    source_.clear();
+    path_.clear();
+    url_ = L"about:blank";
+  } else {
+    LoadPage(target.path);
+    url_ = CString(target.Url().c_str());
+  }
+  OnProgressChange(static_cast<int>(source_.size()), static_cast<int>(source_.size()));
+  OnDownloadComplete();
+  if (!m_hWnd) return false;
+  document_->Load(source_, path_);
+  hasPage_ = true;
+  focusedLink_ = -1;
+  hoverLink_.Empty();
+  title_ = CString(document_->Title().c_str());
+  scroll_ = CPoint(0, 0);
+  LayOut();
+  return true;
+}
+
+void SimpleBrowser::RecordInHistory(HistoryMove move, int historyIndex) {
+  if (move == HistoryMove::To) {
+    historyIndex_ = historyIndex;
+  } else if (move == HistoryMove::Push) {
+    history_.resize(static_cast<std::size_t>(historyIndex_ + 1));
+    history_.push_back(url_);
+    historyIndex_ = static_cast<int>(history_.size()) - 1;
+  } else if (historyIndex_ >= 0) {
+    history_[static_cast<std::size_t>(historyIndex_)] = url_;
+  }
 }
 
 bool SimpleBrowser::LoadPage(const std::wstring& path) {

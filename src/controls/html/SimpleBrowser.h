@@ -20,6 +20,7 @@
 
 namespace pm {
 class HtmlDocument;
+struct PageAddress;
 }
 
 class SimpleBrowser : public CWnd {
@@ -150,8 +151,12 @@ class SimpleBrowser : public CWnd {
   LRESULT HandleNavigation(WPARAM serial);
   LRESULT Notify(UINT code, Notification& record);
   void StartNavigation(const CString& address, HistoryMove move, int historyIndex);
-  // Reads the page into the document; false (an error page shown instead) when it cannot.
+  // Loads and lays out the page of a file or a blank one, with the download notifications;
+  // false when the window went meanwhile.
+  bool ShowNewPage(const pm::PageAddress& target);
+  // Reads the page's text; false (a page naming the file instead) when it cannot.
   bool LoadPage(const std::wstring& path);
+  void RecordInHistory(HistoryMove move, int historyIndex);
   void LayOut();
   void ShowFragment(const std::wstring& fragment);
   void ScrollTo(int x, int y);
