@@ -232,6 +232,20 @@ TEST_F(HtmlPage, MissingAndRemoteResourcesAreLoggedAndNotFetched) {
   EXPECT_EQ(refusedPic, 1);
 }
 
+TEST_F(HtmlPage, ScriptsAndStyleTextShowNothing) {
+  doc.Load("<html><head><style>p { color: #ff0000 }</style></head><body style='margin:0'>"
+           "<p style='margin:0;height:10px;background:#00ff00'></p>"
+           "<script>document.write('<div style=\"height:500px;background:#ff0000\">');</script>"
+           "<noscript>scripts are off</noscript></body></html>",
+           W("x.htm"));
+  doc.Render(300, 200);
+  EXPECT_EQ(doc.Height(), 10);
+  GdiCanvas canvas(300, 200);
+  doc.Draw(canvas.dc, POINT{0, 0}, RECT{0, 0, 300, 200});
+  EXPECT_EQ(canvas.Count(RGB(0, 255, 0), 0, 0, 300, 200), 3000);
+  EXPECT_EQ(canvas.Count(RGB(255, 255, 255), 0, 0, 300, 200), 300 * 190) << "no text, nothing red";
+}
+
 TEST_F(HtmlPage, BytesThatAreNotUtf8ShowAsReplacementCharacters) {
   doc.Load("<html><head><title>A\xff" "B\xc3</title></head><body>\xe9t\xe9</body></html>", W("x.htm"));
   doc.Render(300, 200);
