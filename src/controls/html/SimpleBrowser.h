@@ -102,8 +102,8 @@ class SimpleBrowser : public CWnd {
   CString GetContent() const { return content_; }
   // The client width and the page's height + 50; (100, 550) without a page.
   CSize GetContentSize() const;
-  // Form data "a=1&b=x+y": names and values, '+' a blank and "%XX" that character (code page
-  // 1252); a '%' without two hex digits after it stays as it is.
+  // Form data "a=1&b=x+y": names and values, '+' a blank and "%XX" the character of that code;
+  // a '%' without two hex digits after it stays as it is.
   static void ParsePostData(const CString& data, std::vector<CString>& names, std::vector<CString>& values);
 
   // The view's state as the user sees it.
