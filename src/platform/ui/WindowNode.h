@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -59,6 +60,7 @@ struct WindowNode {
   UpdateRegion dirty;                   // top-level: surface pixels changed since presented
   std::vector<std::unique_ptr<CDC>> dcs;  // handed out by GetDC / GetWindowDC
   WindowScrollBar bars[2];              // SB_HORZ, SB_VERT; shown by WS_HSCROLL / WS_VSCROLL
+  std::vector<std::pair<CString, HANDLE>> properties;  // SetProp, by name; gone with the window
 
   int Border() const;
   // The bar's rectangle in window coordinates; empty when the window does not show it.

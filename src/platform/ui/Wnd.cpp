@@ -419,6 +419,55 @@ BOOL ReleaseCapture() {
   return TRUE;
 }
 
+namespace {
+
+pm::WindowNode* NodeOfHandle(HWND hwnd) {
+  CWnd* wnd = CWnd::FromHandle(hwnd);
+  pm::WindowNode* node = pm::WindowNode::Of(wnd);
+  if (!node) SetLastError(kErrorInvalidWindowHandle);
+  return node;
+}
+
+}  // namespace
+
+BOOL SetProp(HWND hwnd, const wchar_t* name, HANDLE value) {
+  pm::WindowNode* node = NodeOfHandle(hwnd);
+  if (!node) return FALSE;
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (auto& p : node->properties) {
+    if (p.first == name) {
+      p.second = value;
+      return TRUE;
+    }
+  }
+  node->properties.emplace_back(CString(name), value);
+  return TRUE;
+}
+
+HANDLE GetProp(HWND hwnd, const wchar_t* name) {
+  pm::WindowNode* node = NodeOfHandle(hwnd);
+  if (!node || !name) return nullptr;
+  for (const auto& p : node->properties) {
+    if (p.first == name) return p.second;
+  }
+  return nullptr;
+}
+
+HANDLE RemoveProp(HWND hwnd, const wchar_t* name) {
+  pm::WindowNode* node = NodeOfHandle(hwnd);
+  if (!node || !name) return nullptr;
+  for (auto it = node->properties.begin(); it != node->properties.end(); ++it) {
+    if (it->first != name) continue;
+    HANDLE value = it->second;
+    node->properties.erase(it);
+    return value;
+  }
+  return nullptr;
+}
+
 BOOL RegisterTouchWindow(HWND hwnd, ULONG /*flags*/) {
   if (!IsWindow(hwnd)) {
     SetLastError(kErrorInvalidWindowHandle);

@@ -186,6 +186,12 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 // The class name given at creation, truncated to maxCount - 1 characters; its length, 0 for
 // an invalid window (ERROR_INVALID_WINDOW_HANDLE) or a buffer of no room.
 int GetClassName(HWND hwnd, wchar_t* className, int maxCount);
+// Named values kept with a window until it is destroyed (the property list). SetProp replaces
+// a value of the same name (names compare exactly); FALSE for an invalid window or a null
+// name. GetProp answers null for a name not set; RemoveProp takes the value off and returns it.
+BOOL SetProp(HWND hwnd, const wchar_t* name, HANDLE value);
+HANDLE GetProp(HWND hwnd, const wchar_t* name);
+HANDLE RemoveProp(HWND hwnd, const wchar_t* name);
 // The calling thread's focus window, capture window, and ReleaseCapture.
 HWND GetFocus();
 HWND GetCapture();

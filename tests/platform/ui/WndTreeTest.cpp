@@ -477,3 +477,35 @@ TEST_F(WndTree, ClassNamesAndTheSystemMenusCloseItem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WndTree, PropertiesAreKeptPerWindowUntilItIsDestroyed) {
+  ProbeWnd child{"child", &log};
+  ASSERT_TRUE(child.MakeChild(&top, CRect(0, 0, 10, 10)));
+  const HWND hwnd = child.m_hWnd;
+  int one = 1;
+  int two = 2;
+  EXPECT_TRUE(SetProp(hwnd, L"Pen", &one));
+  EXPECT_TRUE(SetProp(hwnd, L"pen", &two)) << "names compare exactly";
+  EXPECT_EQ(GetProp(hwnd, L"Pen"), &one);
+  EXPECT_EQ(GetProp(hwnd, L"pen"), &two);
+  EXPECT_EQ(GetProp(top.m_hWnd, L"Pen"), nullptr) << "another window's list";
+  EXPECT_TRUE(SetProp(hwnd, L"Pen", &two));
+  EXPECT_EQ(GetProp(hwnd, L"Pen"), &two) << "set again: replaced";
+  EXPECT_EQ(RemoveProp(hwnd, L"Pen"), &two);
+  EXPECT_EQ(GetProp(hwnd, L"Pen"), nullptr);
+  EXPECT_EQ(RemoveProp(hwnd, L"Pen"), nullptr);
+  EXPECT_FALSE(SetProp(hwnd, nullptr, &one));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  child.DestroyWindow();
+  EXPECT_FALSE(SetProp(hwnd, L"Pen", &one));
+  EXPECT_EQ(GetLastError(), 1400u);
+  EXPECT_EQ(GetProp(hwnd, L"pen"), nullptr);
+  // A new window under the same object starts with an empty list.
+  ASSERT_TRUE(child.MakeChild(&top, CRect(0, 0, 10, 10)));
+  EXPECT_EQ(GetProp(child.m_hWnd, L"pen"), nullptr);
+}
+
+}  // namespace
