@@ -9,6 +9,7 @@
 #include "controls/JobSteps.h"
 #include "controls/Theme.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/entry/CTextEditDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/layout/AppearanceSetup.h"
@@ -321,6 +322,214 @@ TEST_F(LongProcessDialogButtons, CancelSitsOnTheFunctionButtons) {
   EXPECT_EQ(dialog.DoModal(), 0);
   EXPECT_EQ(button2, L"Cancel");
   EXPECT_TRUE(dialog.WasCancelled());
+}
+
+}  // namespace
+
+namespace {
+
+// A job whose steps the test hands over; it asks its questions through the base.
+class ScriptedProcessor : public Processor {
+ public:
+  const wchar_t* GetItemName() override { return itemName.empty() ? nullptr : itemName.c_str(); }
+  bool IsNameAccepted(const wchar_t* name) override { return refused != name; }
+  void Run() override {
+    steps.RunSteps();
+    ClearRunning();
+  }
+  // Asks on the worker; the answer lands in answers.
+  void StartQuestion(int buttons) {
+    steps.Start([this, buttons] { answers.push_back(Ask(L"report.csv exists", buttons, L"Export")); });
+  }
+  void FinishAndStop() {
+    steps.Finish(0);
+    while (IsRunning()) std::this_thread::yield();
+  }
+  using Processor::SetTotal;
+
+  JobSteps steps;
+  std::wstring itemName;
+  std::wstring refused;
+  std::vector<int> answers;
+};
+
+// A job that counts until its run request is taken back.
+class CountingProcessor : public Processor {
+ public:
+  void Run() override {
+    SetTotal(1000000);
+    for (std::int64_t n = 0; IsRunRequested(); ++n) {
+      SetDone(n % 1000000);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ClearRunning();
+  }
+};
+
+std::uint32_t Rgb(std::uint32_t argb) { return argb & 0xFFFFFFu; }
+
+class ProcessorsDialog : public pm::test::DialogScene {
+ protected:
+  template <class T>
+  T* FindOpen() {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* found = dynamic_cast<T*>(w)) return found;
+    return nullptr;
+  }
+};
+
+TEST_F(ProcessorsDialog, TheBarShowsThePercentageOnEachTickAndFillsToTheRightEdgeAt100) {
+  ScriptedProcessor job;
+  ProcessorsDlg dialog(L"Exporting to PX6_DISC...", &job);
+  struct Case {
+    std::int64_t total, done;
+    const wchar_t* text;
+    bool rightFilled;  // the last column inside the frame
+  };
+  const Case cases[] = {{0, 0, L"0%", false}, {10, 5, L"50%", false}, {10, 10, L"100%", true}};
+  std::vector<std::string> failures;
+  const std::uint32_t fill = GetTheme().interfaceColours[Theme::kProgressColour];
+  for (const Case& c : cases) {
+    ui.ScriptCall([&job, c] {
+      job.SetTotal(c.total);
+      job.SetDone(c.done);
+    });
+    ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+    ui.ScriptCall([&, c] {
+      const pm::Surface bar = ui.Capture(dialog.Bar());
+      const std::uint32_t right = Rgb(bar.PixelAt(bar.Width() - 2, bar.Height() / 2));
+      const std::uint32_t fillRgb = (fill & 0xFF) << 16 | (fill & 0xFF00) | (fill >> 16 & 0xFF);
+      if (dialog.Bar().GetText() != CString(c.text)) failures.push_back(pm::WideToUtf8(c.text) + " text");
+      if ((right == fillRgb) != c.rightFilled) failures.push_back(pm::WideToUtf8(c.text) + " right edge");
+      if (c.done == 5) SaveScreen(ui, main, "processors-50");
+    });
+  }
+  ui.ScriptCall([&] { job.FinishAndStop(); });
+  ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  EXPECT_EQ(dialog.DoModal(), 0);
+  EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(ProcessorsDialog, AJobEndingBeforeTheFirstTickClosesTheDialogOnThatTick) {
+  ScriptedProcessor job;
+  ProcessorsDlg dialog(L"Copying", &job);
+  bool openBeforeTick = false;
+  ui.ScriptCall([&] { job.FinishAndStop(); });
+  ui.ScriptAdvance(ProcessorsDlg::kPollMs - 1);
+  ui.ScriptCall([&] { openBeforeTick = dialog.IsModal() && dialog.IsWindowVisible(); });
+  ui.ScriptAdvance(1);
+  EXPECT_EQ(dialog.DoModal(), 0);
+  EXPECT_TRUE(openBeforeTick);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(ProcessorsDialog, QuestionsAreAnsweredBelowTheDialogAndRenameAsksForAName) {
+  struct Case {
+    const char* what;
+    std::wstring proposal;
+    std::vector<std::function<void(pm::UiHarness&)>> keys;
+    int answer;
+    std::wstring newName;  // the job's text after the answer
+  };
+  auto key = [](UINT k) { return [k](pm::UiHarness& ui) { ui.ScriptKey(k); }; };
+  auto type = [](const wchar_t* text) {
+    return [text](pm::UiHarness& ui) {
+      for (const wchar_t* c = text; *c; ++c) ui.ScriptChar(*c);
+    };
+  };
+  const int buttons = CMsgDlg::kRewrite | CMsgDlg::kSkip | CMsgDlg::kRename;
+  const Case cases[] = {
+      {"skip", L"report", {key(VK_F2)}, CMsgDlg::kSkip, L"report.csv exists"},
+      {"rename, empty name", L"", {key(VK_F5), key(VK_RETURN)}, CMsgDlg::kSkip, L"report.csv exists"},
+      {"rename, entry cancelled", L"report", {key(VK_F5), key(VK_ESCAPE)}, CMsgDlg::kSkip, L"report.csv exists"},
+      {"rename, new name", L"report", {key(VK_F5), type(L"pump 2"), key(VK_RETURN)}, CMsgDlg::kRename, L"pump 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedProcessor job;
+    job.itemName = c.proposal;
+    ProcessorsDlg dialog(L"Exporting", &job);
+    int boxTop = -1, dialogBottom = -2;
+    bool hiddenDuringEntry = false;
+    ui.ScriptCall([&] {
+      job.StartQuestion(buttons);
+      ASSERT_TRUE(WaitForPosted(dialog, ProcessorsDlg::kQuestionMessage));
+    });
+    ui.ScriptCall([&] {
+      CMsgDlg* box = FindOpen<CMsgDlg>();
+      ASSERT_NE(box, nullptr);
+      boxTop = GetPlacementTop(box);
+      dialogBottom = GetPlacementBottom(&dialog);
+      if (c.answer == CMsgDlg::kRename) SaveScreen(ui, main, "processors-question");
+    });
+    c.keys.front()(ui);
+    if (c.keys.size() > 1) ui.ScriptCall([&] { hiddenDuringEntry = !dialog.IsWindowVisible(); });
+    for (std::size_t i = 1; i < c.keys.size(); ++i) c.keys[i](ui);
+    ui.ScriptCall([&] {
+      job.steps.Do([] {});  // the question has been answered
+      job.FinishAndStop();
+    });
+    ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_EQ(job.answers, std::vector<int>{c.answer});
+    EXPECT_EQ(job.GetQuestionText().str(), c.newName);
+    EXPECT_EQ(boxTop, dialogBottom);
+    EXPECT_EQ(hiddenDuringEntry, c.keys.size() > 1);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  }
+}
+
+TEST_F(ProcessorsDialog, ARefusedNameIsReportedAndAskedForAgain) {
+  ScriptedProcessor job;
+  job.itemName = L"pump";
+  job.refused = L"pump";
+  ProcessorsDlg dialog(L"Exporting", &job);
+  std::vector<std::wstring> seen;
+  auto readOpen = [&] {
+    if (auto* entry = FindOpen<CTextEditDlg>()) seen.push_back(L"entry " + GetWindowTextOf(&entry->Edit()).str());
+    else if (auto* box = FindOpen<CMsgDlg>()) seen.push_back(L"box " + box->CaptionLabel().GetStoredText().str());
+  };
+  ui.ScriptCall([&] {
+    job.StartQuestion(CMsgDlg::kSkip | CMsgDlg::kRename);
+    ASSERT_TRUE(WaitForPosted(dialog, ProcessorsDlg::kQuestionMessage));
+  });
+  ui.ScriptKey(VK_F5);  // Rename
+  ui.ScriptCall(readOpen);
+  ui.ScriptKey(VK_RETURN);  // the proposal, refused by the job
+  ui.ScriptCall(readOpen);
+  ui.ScriptCall([&] { SaveScreen(ui, main, "processors-name-exists"); });
+  ui.ScriptKey(VK_RETURN);  // OK
+  ui.ScriptCall(readOpen);
+  ui.ScriptKey(VK_ESCAPE);  // gives up
+  ui.ScriptCall([&] {
+    job.steps.Do([] {});
+    job.FinishAndStop();
+  });
+  ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  EXPECT_EQ(dialog.DoModal(), 0);
+  EXPECT_EQ(seen, (std::vector<std::wstring>{L"entry pump", L"box pump exists", L"entry pump"}));
+  EXPECT_EQ(job.answers, std::vector<int>{CMsgDlg::kSkip});
+}
+
+TEST_F(ProcessorsDialog, EscAsksAndOnlyYesCancelsTheJob) {
+  CountingProcessor job;
+  ProcessorsDlg dialog(L"Converting", &job);
+  bool runningAfterNo = false;
+  ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_F3);  // No
+  ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  ui.ScriptCall([&] { runningAfterNo = job.IsRunning() && dialog.IsModal(); });
+  ui.ScriptKey(VK_HOME);
+  ui.ScriptKey(VK_F2);  // Yes: returns when the job has stopped
+  ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  EXPECT_EQ(dialog.DoModal(), 0);
+  EXPECT_TRUE(runningAfterNo);
+  EXPECT_FALSE(job.IsRunning());
+  EXPECT_FALSE(job.IsRunRequested());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace
