@@ -41,13 +41,15 @@ int BatteryChecker::PictureIndexFor(int percentage) {
   return 1;
 }
 
-void BatteryChecker::ReadLevels() {
-  CString critical = L"6";
-  CString shutdown = L"4";
-  GetSettingsStore().LoadBatteryLevels(critical, shutdown);
-  critical_ = ParseIntOrDefault(critical, kDefaultCritical);
-  shutdown_ = ParseIntOrDefault(shutdown, kDefaultShutdown);
+void BatteryChecker::ReadBatteryLevels(int& critical, int& shutdown) {
+  CString criticalText = L"6";
+  CString shutdownText = L"4";
+  GetSettingsStore().LoadBatteryLevels(criticalText, shutdownText);
+  critical = ParseIntOrDefault(criticalText, kDefaultCritical);
+  shutdown = ParseIntOrDefault(shutdownText, kDefaultShutdown);
 }
+
+void BatteryChecker::ReadLevels() { ReadBatteryLevels(critical_, shutdown_); }
 
 void BatteryChecker::LoadPictures(const std::wstring& pictureFolder, bool newLook) {
   const std::wstring folder = pictureFolder + (newLook ? L"/battery2/" : L"/battery/");

@@ -59,6 +59,8 @@ class BatteryChecker : public CWndDoubleBuffer {
   // -1 when none was drawn.
   int GetShownPicture() const { return shownPicture_; }
   bool GetBlinkPhase() const { return blink_; }
+  // The critical and shutdown levels of the settings (section "BATTERY LEVELS").
+  static void ReadBatteryLevels(int& critical, int& shutdown);
   int GetCriticalLevel() const { return critical_; }
   int GetShutdownLevel() const { return shutdown_; }
   const CRect& GetBodyRect() const { return body_; }
