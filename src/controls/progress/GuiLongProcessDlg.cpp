@@ -15,11 +15,19 @@ namespace {
 constexpr DWORD kStartDelayMs = 100;
 constexpr DWORD kEndDelayMs = 500;
 
+// The smallest part of the total that shows the percentage: ceil(percent x total / 100).
+std::uint64_t LowestPartFor(unsigned percent, std::uint64_t total) {
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(percent) * total;
+  return static_cast<std::uint64_t>((scaled + 99) / 100);
+}
+
 }  // namespace
 
 GuiLongProcessDlg::GuiLongProcessDlg() {
-  SetMessageHandler(kPercentMessage, [this](WPARAM percent, LPARAM) -> LRESULT {
-    ShowPercent(static_cast<int>(percent));
+  // The newest percentage, not the one the message carried: when the interface thread
+  // falls behind the job, the older messages find it drawn already and draw nothing.
+  SetMessageHandler(kPercentMessage, [this](WPARAM, LPARAM) -> LRESULT {
+    ShowPercent(lastPercent_.load());
     return 0;
   });
   SetMessageHandler(kJobEndedMessage, [this](WPARAM, LPARAM) { return OnJobEnded(); });
@@ -39,6 +47,7 @@ void GuiLongProcessDlg::SetProcess(const CString& title, m7100::LongProcess* pro
 bool GuiLongProcessDlg::OnInitDialog() {
   JobProgressDlg::OnInitDialog();
   lastPercent_.store(kNothingShown);
+  rangeTotal_ = 0;
   JoinWorker();
   worker_ = AfxBeginThread(&GuiLongProcessDlg::RunWorker, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   if (worker_) {
@@ -58,20 +67,23 @@ void GuiLongProcessDlg::JoinWorker() {
   worker_ = nullptr;
 }
 
-int GuiLongProcessDlg::ComputePercent() const {
-  const std::uint64_t whole = total.load();
-  if (whole == 0) return -1;
-  const unsigned __int128 part = static_cast<unsigned __int128>(done.load()) + currentItem.load();
-  const unsigned __int128 percent = part * 100 / whole;
-  return percent > 100 ? 100 : static_cast<int>(percent);
-}
-
 void GuiLongProcessDlg::OnProgress() {
   // Without a total there is nothing to show; the first real percentage, 0 included,
   // is still drawn once the total is known.
-  const int percent = ComputePercent();
-  if (percent < 0) return;
-  if (lastPercent_.exchange(percent) == percent) return;
+  const std::uint64_t whole = total.load();
+  if (whole == 0) return;
+  const std::uint64_t finished = done.load();
+  const std::uint64_t current = currentItem.load();
+  const std::uint64_t part = finished + current < finished ? UINT64_MAX : finished + current;
+  // Most reports change nothing that shows: they stay within the range of the percentage
+  // handed over last.
+  if (whole == rangeTotal_ && part >= rangeLow_ && part < rangeHigh_) return;
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(part) * 100 / whole;
+  const unsigned percent = scaled > 100 ? 100u : static_cast<unsigned>(scaled);
+  rangeTotal_ = whole;
+  rangeLow_ = percent == 100 ? whole : LowestPartFor(percent, whole);
+  rangeHigh_ = percent == 100 ? UINT64_MAX : LowestPartFor(percent + 1, whole);
+  if (lastPercent_.exchange(static_cast<int>(percent)) == static_cast<int>(percent)) return;
   PostMessage(kPercentMessage, static_cast<WPARAM>(percent));
 }
 

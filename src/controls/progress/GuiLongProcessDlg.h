@@ -49,8 +49,6 @@ class GuiLongProcessDlg : public JobProgressDlg, public m7100::ILongProcessListe
   void OnCancelConfirmed() override { cancel.store(true); }
 
  private:
-  // (done + currentItem) x 100 / total, within 0 to 100; -1 without a total.
-  int ComputePercent() const;
   void RunJob();
   void LogFailure() const;
   LRESULT OnJobEnded();
@@ -60,5 +58,10 @@ class GuiLongProcessDlg : public JobProgressDlg, public m7100::ILongProcessListe
   std::shared_ptr<utils::UtilsError> error_;
   // The percentage last handed over; belongs to the worker once the dialog has opened.
   std::atomic<int> lastPercent_{kNothingShown};
+  // The parts of rangeTotal_ that show the percentage handed over last: [low, high).
+  // Worker thread only.
+  std::uint64_t rangeTotal_ = 0;
+  std::uint64_t rangeLow_ = 0;
+  std::uint64_t rangeHigh_ = 0;
   CWinThread* worker_ = nullptr;
 };
