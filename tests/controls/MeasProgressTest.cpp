@@ -168,6 +168,11 @@ TEST_F(MeasProgress, TheReadingPercentageIsTheSlowestBoardsAndNeverGoesDown) {
     if (s.amount == 30) SaveScreen("meas-progress-reading");
   }
   EXPECT_EQ(shown, (std::vector<std::wstring>{L"0%", L"75%", L"75%", L"75%", L"90%"}));
+  // A restarts its reading from the beginning: the display keeps what it showed.
+  Status(0).BeginCycle();
+  Status(0).SetFinishing(120);
+  progress.OnTimer();
+  EXPECT_EQ(barText(), L"90%");
   // A board that starts its cycle again shows its tile; the notice goes with the percentage.
   Status(0).BeginCycle();
   Status(1).BeginCycle();

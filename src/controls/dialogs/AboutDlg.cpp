@@ -255,7 +255,7 @@ void AboutDlg::ExportLogs() {
   SetFocus();
   if (failed > 0) {
     CString text;
-    text.Format(L"%d / %d", failed, static_cast<int>(listing.size()));
+    text.Format(L"Log files not exported: %d of %d", failed, static_cast<int>(listing.size()));
     ShowMessage(GetRetText(m7100::Write), text);
   }
 }
