@@ -274,6 +274,13 @@ TEST_F(MeasProgress, EndReportsEveryBoardsProblem) {
   EXPECT_EQ(texts[1], L"Writing error");
   EXPECT_EQ(texts[2].rfind(L"B: Memory size required", 0), 0u) << pm::WideToUtf8(texts[2]);
   EXPECT_FALSE(progress.GetTile(1)->IsWindowVisible());
+
+  // A replay that loops switches the end-of-record message off.
+  MeasProgressUi& again = Start();
+  again.SetEndOfRecordMessage(false);
+  Status(1).SetOk();
+  Status(0).SetWriteError(false);
+  EXPECT_TRUE(RunEnd(again, 0).empty());
 }
 
 TEST_F(MeasProgress, WithoutTheDriverAHardwareBoardCannotMeasure) {

@@ -325,7 +325,7 @@ bool MeasProgressUi::End() {
       writeError |= s->IsWriteError();
     }
   }
-  if (dataFinished) messages.push_back(g_TextsError.EndOfRec);
+  if (dataFinished && endOfRecordMessage_) messages.push_back(g_TextsError.EndOfRec);
   if (writeError) messages.push_back(GetRetText(m7100::Write));
   for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
     const BoardStatus* s = instrument.GetBoardStatus(i);

@@ -52,6 +52,8 @@ class MeasProgressUi {
   bool IsStopRequested() const { return stopRequest_; }
   bool IsDiscFull() const { return discFull_; }
   void SetIgnoreIcp(bool ignore) { ignoreIcp_ = ignore; }
+  // Whether End tells that a replayed record came to its end (on by default).
+  void SetEndOfRecordMessage(bool shown) { endOfRecordMessage_ = shown; }
   int GetShownPercent() const { return shownPercent_; }
   bool IsSlowTimer() const { return slowTimer_; }
 
@@ -83,6 +85,7 @@ class MeasProgressUi {
   bool icpNoticePending_ = false;
   bool icpNoticeShown_ = false;
   bool icpSeen_ = false;
+  bool endOfRecordMessage_ = true;
   CWnd* page_ = nullptr;
   CMyStatusBar* statusBar_ = nullptr;
   bool showDisc_ = false;
