@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -306,6 +308,28 @@ TEST_F(LongProcessDialog, ALongTitleWrapsToThePageWidthAndTheBoxGrowsWithIt) {
       EXPECT_GT(rect.Width(), maxWidth / 2);
     }
   }
+}
+
+// A job that works until it is cancelled.
+class UntilCancelledJob : public m7100::LongProcess {
+ public:
+  UntilCancelledJob() : m7100::LongProcess(nullptr) {}
+  int Run() override {
+    while (!GetListener()->cancel.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    returned.store(true);
+    return 0;
+  }
+  std::atomic<bool> returned{false};
+};
+
+TEST_F(LongProcessDialog, ADialogClosedFromOutsideStopsItsJobBeforeItReturns) {
+  UntilCancelledJob endless;
+  dialog.SetProcess(L"Copying", &endless);
+  ui.ScriptCall([&] { dialog.DestroyWindow(); });
+  dialog.DoModal();
+  // The caller destroys the job next: it must have returned already.
+  EXPECT_TRUE(endless.returned.load());
+  EXPECT_TRUE(dialog.WasCancelled());
 }
 
 TEST_F(LongProcessDialogButtons, CancelSitsOnTheFunctionButtons) {

@@ -33,9 +33,17 @@ GuiLongProcessDlg::GuiLongProcessDlg() {
   SetMessageHandler(kJobEndedMessage, [this](WPARAM, LPARAM) { return OnJobEnded(); });
 }
 
-GuiLongProcessDlg::~GuiLongProcessDlg() {
-  // A loop ended from outside leaves the job running: stop it before its listener goes.
-  cancel.store(true);
+GuiLongProcessDlg::~GuiLongProcessDlg() { StopWorker(); }
+
+void GuiLongProcessDlg::OnDestroy() {
+  StopWorker();
+  JobProgressDlg::OnDestroy();
+}
+
+void GuiLongProcessDlg::StopWorker() {
+  if (!worker_) return;
+  // A run that ended from outside leaves the job running: it is asked to stop.
+  if (!jobReturned_.load()) cancel.store(true);
   JoinWorker();
 }
 
@@ -48,6 +56,7 @@ bool GuiLongProcessDlg::OnInitDialog() {
   JobProgressDlg::OnInitDialog();
   lastPercent_.store(kNothingShown);
   rangeTotal_ = 0;
+  jobReturned_.store(false);
   JoinWorker();
   worker_ = AfxBeginThread(&GuiLongProcessDlg::RunWorker, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
   if (worker_) {
@@ -91,6 +100,7 @@ UINT GuiLongProcessDlg::RunWorker(void* dialog) {
   auto* self = static_cast<GuiLongProcessDlg*>(dialog);
   Sleep(kStartDelayMs);
   self->RunJob();
+  self->jobReturned_.store(true);
   Sleep(kEndDelayMs);
   self->PostMessage(kJobEndedMessage);
   return 0;

@@ -47,12 +47,16 @@ class GuiLongProcessDlg : public JobProgressDlg, public m7100::ILongProcessListe
 
  protected:
   void OnCancelConfirmed() override { cancel.store(true); }
+  // The modal run ends with the window: the job must have returned before the caller,
+  // which destroys the job first, gets control back.
+  void OnDestroy() override;
 
  private:
   void RunJob();
   void LogFailure() const;
   LRESULT OnJobEnded();
   void JoinWorker();
+  void StopWorker();
 
   m7100::LongProcess* process_ = nullptr;
   std::shared_ptr<utils::UtilsError> error_;
@@ -64,4 +68,5 @@ class GuiLongProcessDlg : public JobProgressDlg, public m7100::ILongProcessListe
   std::uint64_t rangeLow_ = 0;
   std::uint64_t rangeHigh_ = 0;
   CWinThread* worker_ = nullptr;
+  std::atomic<bool> jobReturned_{false};
 };
