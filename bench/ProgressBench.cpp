@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <thread>
 
 #include "KeyBarScene.h"
@@ -16,6 +15,7 @@
 #include "controls/progress/MeasProgressUi.h"
 #include "controls/widgets/CMyStatusBar.h"
 #include "core/fs/LongProcessListener.h"
+#include "platform/ui/MessageQueue.h"
 #include "platform/ui/Messages.h"
 #include "projects/LongProcess.h"
 
@@ -44,19 +44,20 @@ struct Scene : pm::bench::KeyBarScene {
   Scene() : KeyBarScene(Theme::kPageBackgroundBrush, true) {}
 };
 
-// Handles the dialog's percentages, as the modal loop would, until its end message is
-// queued; so the loop never idles with an empty script while the worker runs.
-void WaitForEnd(GuiLongProcessDlg& dialog) {
-  const HWND hwnd = dialog.GetSafeHwnd();
+// Runs the dialog's messages as its modal loop does, blocking while none is queued, until
+// the job's end has been handled. The test harness's idle step is off meanwhile, so that
+// the loop does not count as waiting on an empty script while the worker runs.
+void RunUntilJobEnded(GuiLongProcessDlg& dialog) {
+  pm::MessageQueue& queue = pm::MessageQueue::Current();
+  auto idle = std::move(queue.idleHook);
+  queue.idleHook = nullptr;
   MSG msg;
-  while (!PeekMessage(&msg, hwnd, GuiLongProcessDlg::kJobEndedMessage, GuiLongProcessDlg::kJobEndedMessage,
-                      PM_NOREMOVE)) {
-    if (PeekMessage(&msg, hwnd, GuiLongProcessDlg::kPercentMessage, GuiLongProcessDlg::kPercentMessage, PM_REMOVE)) {
-      DispatchMessage(&msg);
-    } else {
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
+  while (GetMessage(&msg, dialog.GetSafeHwnd(), GuiLongProcessDlg::kJobEndedMessage,
+                    GuiLongProcessDlg::kPercentMessage)) {
+    DispatchMessage(&msg);
+    if (msg.message == GuiLongProcessDlg::kJobEndedMessage) break;
   }
+  queue.idleHook = std::move(idle);
 }
 
 void BM_MillionReportsUnderTheDialog(benchmark::State& state) {
@@ -65,7 +66,7 @@ void BM_MillionReportsUnderTheDialog(benchmark::State& state) {
     GuiLongProcessDlg dialog;
     CountingJob job;
     dialog.SetProcess(L"Exporting to PX6_DISC...", &job);
-    scene.ui.ScriptCall([&] { WaitForEnd(dialog); });
+    scene.ui.ScriptCall([&] { RunUntilJobEnded(dialog); });
     benchmark::DoNotOptimize(dialog.DoModal());
   }
 }
