@@ -121,15 +121,41 @@ TEST_F(MeasProgress, EachBoardStateHasItsTileText) {
        L"Negative Averaging Initialization", L"Please don't hit", true},
       {"run-up speed", [](BoardStatus& s) { s.SetSpeedWait(true); }, L"", L"Waiting for runup speed", L"", true},
       {"retrigger", [](BoardStatus& s) { s.SetRetriggerWait(true, 5); }, L"", L"Waiting for retrig", L"", true},
+      {"manual retrigger",
+       [](BoardStatus& s) {
+         GetInstrument().GetBoard(1)->trigMode = 5;
+         s.SetRetriggerWait(true, 5);
+       },
+       L"", L"Waiting for manual retrig", L"Press enter for retrig", true},
+      {"time retrigger",
+       [](BoardStatus& s) {
+         GetInstrument().GetBoard(1)->trigMode = 3;
+         s.SetRetriggerWait(true, 5);
+       },
+       L"", L"Waiting for time retrig", L"", true},
+      {"external trigger",
+       [](BoardStatus& s) {
+         GetInstrument().GetBoard(1)->run.triggerMode = 1;
+         s.SetFlagBit(true);
+       },
+       L"", L"Waiting for external trigger", L"", true},
+      {"manual trigger",
+       [](BoardStatus& s) {
+         GetInstrument().GetBoard(1)->run.triggerMode = 2;
+         s.SetFlagBit(true);
+       },
+       L"", L"Waiting for manual trigger", L"Press enter for trigger", true},
       {"measuring", [](BoardStatus&) {}, L"", L"", L"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Status(1).Init(1);
+    GetInstrument().GetBoard(1)->trigMode = 0;
+    GetInstrument().GetBoard(1)->run.triggerMode = 0;
     MeasProgressUi& progress = Start();
     Status(1).TakeChanged();
     c.set(Status(1));
-    if (!c.shown) Status(1).SetFlagBit(true);  // a change that leaves nothing to show
+    if (!c.shown) Status(1).SetSavedCount(1), Status(1).SetWriteError(true);  // a change that shows nothing
     progress.OnTimer();
     InfoWnd* tile = progress.GetTile(1);
     ASSERT_NE(tile, nullptr);

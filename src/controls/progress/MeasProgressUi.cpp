@@ -49,6 +49,37 @@ int ReadingPercent(const BoardStatus::Progress& p) {
   return static_cast<int>(std::clamp<std::int64_t>(100 - left, 0, 100));
 }
 
+// The status flag the board's module sets while it waits for a trigger.
+constexpr std::uint32_t kTriggerWaitFlag = 1;
+
+struct WaitTexts {
+  const CString* line;
+  const CString* note;  // null: none
+};
+
+// By the board's trigger kind (of its run settings).
+WaitTexts TriggerWaitTexts(int kind) {
+  const TextsDeviceMsg& t = g_TextsDeviceMsg;
+  switch (kind) {
+    case 1: return {&t.WaitingExternalTrig, nullptr};
+    case 3: return {&t.WaitingAmplitudeTrig, nullptr};
+    case 4: return {&t.WaitingTachoTrig, nullptr};
+    default: return {&t.WaitingManualTrig, &t.PressEnterForTrig};
+  }
+}
+
+// By the board's retrigger kind.
+WaitTexts RetriggerWaitTexts(int kind) {
+  const TextsDeviceMsg& t = g_TextsDeviceMsg;
+  switch (kind) {
+    case 3: return {&t.WaitingTimeRetrig, nullptr};
+    case 4: return {&t.WaitingSpeedRetrig, nullptr};
+    case 5: return {&t.WaitingManualRetrig, &t.PressEnterForRetrig};
+    case 7: return {&t.WaitingTimeOrSpeedRetrig, nullptr};
+    default: return {&t.WaitingRetrig, nullptr};
+  }
+}
+
 void ShowBox(const CString& text) {
   CMsgDlg box(L"", CMsgDlg::kOk, 0, text);
   MyDialog::DoModal(box);
@@ -152,7 +183,15 @@ void MeasProgressUi::FillTile(int board, BoardStatus& status) {
   } else if (status.IsSpeedWait()) {
     tile.SetSecondValue(t.WaitingRunupSpeed);
   } else if (status.IsRetriggerWait()) {
-    tile.SetSecondValue(t.WaitingRetrig);
+    const BoardConfig* config = GetInstrument().GetBoard(board);
+    const WaitTexts texts = RetriggerWaitTexts(config ? config->trigMode : 0);
+    tile.SetSecondValue(*texts.line);
+    if (texts.note) tile.SetNote(*texts.note);
+  } else if ((status.GetFlags() & kTriggerWaitFlag) != 0) {
+    const BoardConfig* config = GetInstrument().GetBoard(board);
+    const WaitTexts texts = TriggerWaitTexts(config ? static_cast<int>(config->run.triggerMode) : 0);
+    tile.SetSecondValue(*texts.line);
+    if (texts.note) tile.SetNote(*texts.note);
   } else {
     shown = 0;  // measuring, or reading (the progress notice shows it)
   }
