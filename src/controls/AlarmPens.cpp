@@ -38,6 +38,12 @@ PenBrush* AlarmPens::Get(std::uint32_t id, const Json::Value& alarms) {
     if (!level.isObject() || !JsonGetUInt(level["id"], levelId) || pens_.count(levelId) != 0) continue;
     pens_.emplace(levelId, std::make_unique<PenBrush>(ParseAlarmColour(level["color"])));
   }
-  found = pens_.find(id);
+  return Find(id);
+}
+
+PenBrush* AlarmPens::Find(std::uint32_t id) const {
+  const auto found = pens_.find(id);
   return found != pens_.end() ? found->second.get() : nullptr;
 }
+
+void AlarmPens::Clear() { pens_.clear(); }

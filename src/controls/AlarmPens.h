@@ -23,6 +23,11 @@ class AlarmPens {
   // array with an unsigned "id" that has none yet (pens once handed out stay as they are);
   // null when the id is still unknown.
   PenBrush* Get(std::uint32_t id, const Json::Value& alarms);
+  // The pen already made for the id, or null; makes nothing.
+  PenBrush* Find(std::uint32_t id) const;
+  // Deletes every pen and brush; pens handed out before are gone.
+  void Clear();
+  std::size_t Count() const { return pens_.size(); }
 
  private:
   std::map<std::uint32_t, std::unique_ptr<PenBrush>> pens_;

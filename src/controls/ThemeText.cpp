@@ -16,8 +16,17 @@ int TextWidth(CDC* dc, const CString& text) { return GetTextSizeInDC(dc, text).c
 
 // Replaces the first "/"-delimited segment that is not "..." by "..."; the search for
 // the first "/" starts at the second character, so a leading root stays.
-bool ReplaceSegment(CString& text) {
+// Replaces the first "/"-delimited segment that is not "..." (delimiters searched from the
+// second character on); with leading set, the text before the first delimiter is a
+// segment too.
+bool ReplaceSegment(CString& text, bool leading) {
   int open = text.Find(L'/', 1);
+  if (leading && open > 0) {
+    if (text.Left(open) != L"...") {
+      text = CString(L"...") + text.Mid(open);
+      return true;
+    }
+  }
   while (open >= 0) {
     const int close = text.Find(L'/', open + 1);
     if (close < 0) return false;
@@ -140,9 +149,13 @@ CSize WrapTextToWidthInFont(CFont* font, CString& text, int maxWidth, bool clamp
 
 void ShortenTextToWidth(CString& text, int maxWidth, CDC* dc) {
   if (maxWidth < 10 || text.IsEmpty()) return;
+  ShortenTextBySegments(text, maxWidth, dc, 6, false);
+}
+
+void ShortenTextBySegments(CString& text, int maxWidth, CDC* dc, int stopLength, bool leadingSegment) {
   while (TextWidth(dc, text) > maxWidth) {
-    if (ReplaceSegment(text)) continue;
-    if (text.GetLength() < 6) return;
+    if (ReplaceSegment(text, leadingSegment)) continue;
+    if (text.GetLength() < stopLength) return;
     text = text.Left(text.GetLength() - 6) + L"...";
   }
 }

@@ -42,6 +42,10 @@ CSize WrapTextToWidthInFont(CFont* font, CString& text, int maxWidth, bool clamp
 // leaves the text alone.
 void ShortenTextToWidth(CString& text, int maxWidth, CDC* dc);
 void ShortenTextToWidthInFont(CString& text, int maxWidth, CFont* font);
+// The rule of the shortening without its guard, stopping when the text is shorter than
+// stopLength characters; with leadingSegment the part before the first "/" is a segment
+// too (a status line "Project/Machine/..." gives ".../Machine/..." first).
+void ShortenTextBySegments(CString& text, int maxWidth, CDC* dc, int stopLength, bool leadingSegment);
 // The blank and the underscore.
 bool IsWordBreakChar(wchar_t c);
 

@@ -14,6 +14,7 @@
 
 #include "analysis/limits/SpeedLimit.h"
 #include "controls/AlarmPens.h"
+#include "platform/ui/GdiObjects.h"
 #include "controls/LimitZone.h"
 #include "controls/LimitsChecker.h"
 #include "datamodel/measdef/MeasDef.h"
@@ -92,6 +93,32 @@ TEST(AlarmPensTest, PensAreMadeOnceAndKept) {
   EXPECT_EQ(pens.Get(11, Json::Value("no levels")), nullptr);
 }
 
+// A look-up of an id never stored answers null and makes nothing; clearing deletes every
+// pen and brush once (the destructor after it deletes nothing twice).
+TEST(AlarmPensTest, FindMakesNothingAndClearDeletesEachObjectOnce) {
+  const std::size_t before = pm::LiveGdiObjectCount();
+  {
+    AlarmPens pens;
+    const Json::Value levels = m7100::Ex::MakeDefaultAlarmLevels();
+    EXPECT_EQ(pens.Find(1), nullptr);
+    EXPECT_EQ(pens.Count(), 0u);
+    ASSERT_NE(pens.Get(1, levels), nullptr);
+    const std::size_t made = pens.Count();
+    ASSERT_GT(made, 1u);
+    EXPECT_EQ(pm::LiveGdiObjectCount(), before + 2 * made);
+    EXPECT_EQ(pens.Find(1), pens.Get(1, levels));
+    EXPECT_EQ(pens.Find(77), nullptr);
+    EXPECT_EQ(pens.Count(), made);
+    pens.Clear();
+    EXPECT_EQ(pens.Count(), 0u);
+    EXPECT_EQ(pens.Find(1), nullptr);
+    EXPECT_EQ(pm::LiveGdiObjectCount(), before);
+    pens.Clear();
+    ASSERT_NE(pens.Get(4, levels), nullptr);  // made again after clearing
+  }
+  EXPECT_EQ(pm::LiveGdiObjectCount(), before);
+}
+
 TEST(LimitZoneTest, BandTexts) {
   struct Case {
     double lower, upper;
@@ -99,7 +126,7 @@ TEST(LimitZoneTest, BandTexts) {
   };
   const Case cases[] = {{-DBL_MAX, 2, "< 2"},       {2, 5, "> 2, < 5"},        {5, DBL_MAX, "> 5"},
                         {-DBL_MAX, DBL_MAX, ""},    {0.3962, 0.7924, "> 0.396, < 0.792"},
-                        {-1.5, 0, "> -1.5, < 0"}};
+                        {-1.5, 0, "> -1.5, < 0"}, {2.8, DBL_MAX, "> 2.8"}};
   for (const Case& c : cases) EXPECT_EQ(Narrow(LimitZone(nullptr, c.lower, c.upper, CString(), L' ').bandText), c.text);
   const LimitZone none;
   EXPECT_EQ(none.pen, nullptr);

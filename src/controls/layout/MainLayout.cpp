@@ -177,6 +177,16 @@ void MainLayout::GetDefaultPageRect(RECT& rect) const {
   }
 }
 
+CRect MainLayout::GetKeyBarRect() const {
+  int left = 0;
+  switch (DefaultsStyle(type)) {
+    case 1: left = 85; break;
+    case 2: left = 66; break;
+    default: break;
+  }
+  return CRect(left, 0, left + referenceWidth, referenceHeight);
+}
+
 void MainLayout::GetWorkArea(RECT& rect) const { GetWorkArea(rect, AfxGetMainWnd()); }
 
 void MainLayout::GetWorkArea(RECT& rect, CWnd* mainWindow) const {

@@ -60,6 +60,9 @@ class MainLayout {
   void SetWindowRect(int left, int top, int right, int bottom);
   // The default page rectangle of the current style.
   void GetDefaultPageRect(RECT& rect) const;
+  // The factory rectangle of the main window: the reference size, right of the key bar of
+  // the style (85 pixels in style 1, 66 in style 2, none otherwise).
+  CRect GetKeyBarRect() const;
   // Left and top: left and bottom of the page area; right: the first bottom button's
   // left; bottom: the main window's client bottom - 1. All zero without a main window.
   void GetWorkArea(RECT& rect) const;

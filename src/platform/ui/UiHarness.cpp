@@ -5,7 +5,7 @@
 #include "platform/base/PlatformLogSink.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/MessageQueue.h"
-#include "platform/ui/WindowNode.h"
+#include "platform/ui/WindowPicture.h"
 #include "platform/ui/Wnd.h"
 
 namespace pm {
@@ -119,26 +119,7 @@ bool UiHarness::OnIdle() {
   return false;
 }
 
-Surface UiHarness::Capture(CWnd& wnd) {
-  MessageQueue::Current().PaintAll();
-  WindowNode* node = pm::WindowNode::Of(&wnd);
-  if (!node || !node->Visible()) return Surface();
-  WindowNode* top = node->TopLevel();
-  if (!top->surface || top->surface->IsEmpty()) return Surface();
-  const CPoint origin = node->SurfaceOrigin(true);
-  Surface out(node->rect.Width(), node->rect.Height());
-  if (out.IsEmpty()) return out;
-  const Surface& src = *top->surface;
-  for (int y = 0; y < out.Height(); ++y) {
-    const int sy = y + origin.y;
-    if (sy < 0 || sy >= src.Height()) continue;
-    for (int x = 0; x < out.Width(); ++x) {
-      const int sx = x + origin.x;
-      if (sx >= 0 && sx < src.Width()) out.Row(y)[x] = src.Row(sy)[sx];
-    }
-  }
-  return out;
-}
+Surface UiHarness::Capture(CWnd& wnd) { return CaptureWindowPicture(wnd, true); }
 
 bool UiHarness::SaveWindowPng(CWnd& wnd, const std::wstring& path) {
   Surface picture = Capture(wnd);

@@ -1,0 +1,387 @@
+#include "controls/progress/MeasProgressUi.h"
+
+#include <algorithm>
+
+#include "boards/BoardStatus.h"
+#include "boards/FtdiDriver.h"
+#include "boards/Instrument.h"
+#include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/CNotifyWnd.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "controls/dialogs/SystemPowerManagement.h"
+#include "controls/keys/ButtonPanel.h"
+#include "controls/keys/SoftKeyBar.h"
+#include "controls/layout/AppearanceSetup.h"
+#include "controls/widgets/CMyStatusBar.h"
+#include "controls/widgets/InfoWnd.h"
+#include "core/fs/AppPaths.h"
+#include "core/fs/DataVolume.h"
+#include "core/log/Ret.h"
+#include "engine/EngineState.h"
+#include "platform/ui/Wnd.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsMenus.h"
+#include "settings/texts/TextsMessages.h"
+#include "texts/SettingStatusTexts.h"
+
+namespace {
+
+std::unique_ptr<MeasProgressUi>& Instance() {
+  static std::unique_ptr<MeasProgressUi> instance;
+  return instance;
+}
+
+constexpr int kLastErrorText = 20;
+constexpr std::int64_t kUnitsPerSecond = 10000000;
+constexpr double kBytesPerGiB = 1073741824.0;
+const wchar_t kOpeningMpx[] = L"Opening mpx";
+
+CFont* TileFont() { return &GetTheme().Font(Theme::kStatusFont); }
+CFont* NoteFont() { return &GetTheme().SmallFont(); }
+
+// The share of the board's data still to read, as a percentage done, within 0 to 100.
+int ReadingPercent(const BoardStatus::Progress& p) {
+  if (p.initial <= 0) return 100;
+  const std::int64_t left = static_cast<std::int64_t>(p.current) * 100 / p.initial;
+  return static_cast<int>(std::clamp<std::int64_t>(100 - left, 0, 100));
+}
+
+// The status flag the board's module sets while it waits for a trigger.
+constexpr std::uint32_t kTriggerWaitFlag = 1;
+
+struct WaitTexts {
+  const CString* line;
+  const CString* note;  // null: none
+};
+
+// By the board's trigger kind (of its run settings).
+WaitTexts TriggerWaitTexts(int kind) {
+  const TextsDeviceMsg& t = g_TextsDeviceMsg;
+  switch (kind) {
+    case 1: return {&t.WaitingExternalTrig, nullptr};
+    case 3: return {&t.WaitingAmplitudeTrig, nullptr};
+    case 4: return {&t.WaitingTachoTrig, nullptr};
+    default: return {&t.WaitingManualTrig, &t.PressEnterForTrig};
+  }
+}
+
+// By the board's retrigger kind.
+WaitTexts RetriggerWaitTexts(int kind) {
+  const TextsDeviceMsg& t = g_TextsDeviceMsg;
+  switch (kind) {
+    case 3: return {&t.WaitingTimeRetrig, nullptr};
+    case 4: return {&t.WaitingSpeedRetrig, nullptr};
+    case 5: return {&t.WaitingManualRetrig, &t.PressEnterForRetrig};
+    case 7: return {&t.WaitingTimeOrSpeedRetrig, nullptr};
+    default: return {&t.WaitingRetrig, nullptr};
+  }
+}
+
+void ShowBox(const CString& text) {
+  CMsgDlg box(L"", CMsgDlg::kOk, 0, text);
+  MyDialog::DoModal(box);
+}
+
+}  // namespace
+
+MeasProgressUi* MeasProgressUi::Create(CMyStatusBar* statusBar, bool showDisc, bool continualSaving) {
+  Instance().reset();
+  Instance().reset(new MeasProgressUi(statusBar, showDisc, continualSaving));
+  return Instance().get();
+}
+
+void MeasProgressUi::Destroy() { Instance().reset(); }
+
+MeasProgressUi* MeasProgressUi::Get() { return Instance().get(); }
+
+MeasProgressUi::MeasProgressUi(CMyStatusBar* statusBar, bool showDisc, bool continualSaving)
+    : statusBar_(statusBar), showDisc_(showDisc), continualSaving_(continualSaving) {
+  GetPowerManagement().OnMeasBegin();
+  MakeTileSize();
+  const int boards = GetInstrument().GetBoardCount();
+  for (int i = 0; i < boards; ++i) {
+    auto tile = std::make_unique<InfoWnd>();
+    tile->CreateOverMainWindow(CRect(0, 0, tileWidth_, tileHeight_));
+    tile->SetValueFont(TileFont());
+    tile->SetNoteFont(NoteFont());
+    if (boards > 1) tile->SetTitle(BoardLetter(i));
+    tile->ShowWindow(SW_HIDE);
+    tiles_.push_back(std::move(tile));
+  }
+  visible_.assign(tiles_.size(), 0);
+  realTimeText_ = L"RT";
+}
+
+MeasProgressUi::~MeasProgressUi() {
+  progressNotice_.reset();
+  textNotice_.reset();
+  icpNotice_.reset();
+  muxTile_.reset();
+  tiles_.clear();
+  if (statusBar_ && statusBar_->GetSafeHwnd()) statusBar_->SetLastPaneText(L"");
+  GetPowerManagement().OnMeasEnd();
+}
+
+CString MeasProgressUi::BoardLetter(int board) { return CString(static_cast<wchar_t>(L'A' + board)); }
+
+void MeasProgressUi::MakeTileSize() {
+  CFont* font = TileFont();
+  int widest = 0;
+  for (int code = 0; code <= kLastErrorText; ++code)
+    widest = std::max(widest, static_cast<int>(GetTextSizeInFont(font, FormatMeasErrorText(code)).cx));
+  const TextsDeviceMsg& t = g_TextsDeviceMsg;
+  for (const CString* text : {&t.WaitingTrig, &t.WaitingTachoTrig, &t.WaitingExternalTrig, &t.WaitingAmplitudeTrig,
+                              &t.WaitingManualTrig, &t.WaitingRetrig, &t.WaitingSpeedRetrig, &t.WaitingTimeRetrig,
+                              &t.WaitingTimeOrSpeedRetrig, &t.WaitingManualRetrig, &t.WaitingRunupSpeed})
+    widest = std::max(widest, static_cast<int>(GetTextSizeInFont(font, *text).cx));
+  const int screenWidth = CRect(ScreenRect).Width();
+  tileWidth_ = std::min(widest * 6 / 4, screenWidth > 0 ? screenWidth : widest * 6 / 4);
+  tileHeight_ = 3 * GetFontHeight(font);
+}
+
+InfoWnd* MeasProgressUi::GetTile(int board) const {
+  if (board < 0 || board >= static_cast<int>(tiles_.size())) return nullptr;
+  return tiles_[static_cast<std::size_t>(board)].get();
+}
+
+void MeasProgressUi::SetScreen(CWnd* page, bool fast) {
+  page_ = page;
+  slowTimer_ = false;
+  if (page_) page_->SetTimer(kTimerId, fast ? kFastMs : kNormalMs);
+}
+
+void MeasProgressUi::FillTile(int board, BoardStatus& status) {
+  InfoWnd& tile = *tiles_[static_cast<std::size_t>(board)];
+  tile.SetFirstValue(nullptr);
+  tile.SetSecondValue(nullptr);
+  tile.SetNote(nullptr);
+  BYTE& shown = visible_[static_cast<std::size_t>(board)];
+  shown = 1;
+  const TextsDeviceMsg& t = g_TextsDeviceMsg;
+  const BoardStatus::Progress p = status.GetProgress();
+  const std::int32_t error = status.GetError();
+  if (p.state == BoardStatus::kComplete) {
+    tile.SetFirstValue(t.FinishingAveraging);
+  } else if (p.state == BoardStatus::kTerminated) {
+    if (GetEngineState().multiplexerCycling.load()) shown = 0;
+    else tile.SetSecondValue(t.Stopping);
+  } else if (error != 0) {
+    tile.SetSecondValue(FormatMeasErrorText(error));
+  } else if (p.state == BoardStatus::kConnecting) {
+    tile.SetSecondValue(t.Init);
+  } else if (p.state == BoardStatus::kWaiting) {
+    tile.SetSecondValue(t.Init);
+    CString seconds;
+    seconds.Format(L"%lld s", static_cast<long long>(p.remaining / kUnitsPerSecond));
+    tile.SetNote(seconds);
+  } else if (status.IsPretrigger()) {
+    tile.SetSecondValue(t.NegativeAveragingInitialization);
+    tile.SetNote(t.DontHit);
+  } else if (status.IsSpeedWait()) {
+    tile.SetSecondValue(t.WaitingRunupSpeed);
+  } else if (status.IsRetriggerWait()) {
+    const BoardConfig* config = GetInstrument().GetBoard(board);
+    const WaitTexts texts = RetriggerWaitTexts(config ? config->trigMode : 0);
+    tile.SetSecondValue(*texts.line);
+    if (texts.note) tile.SetNote(*texts.note);
+  } else if ((status.GetFlags() & kTriggerWaitFlag) != 0) {
+    const BoardConfig* config = GetInstrument().GetBoard(board);
+    const WaitTexts texts = TriggerWaitTexts(config ? static_cast<int>(config->run.triggerMode) : 0);
+    tile.SetSecondValue(*texts.line);
+    if (texts.note) tile.SetNote(*texts.note);
+  } else {
+    shown = 0;  // measuring, or reading (the progress notice shows it)
+  }
+}
+
+void MeasProgressUi::OnTimer() {
+  bool anyChange = false;
+  int percent = -1;
+  Instrument& instrument = GetInstrument();
+  for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
+    BoardStatus* status = instrument.GetBoardStatus(i);
+    if (!status) continue;
+    const bool changed = status->TakeChanged();
+    if (const int saved = status->GetSavedCount(); saved > 0) savedCount_ = saved;
+    if (status->IsRealTimeLost()) {
+      realTimeText_ = L"nonRT";
+      if (!slowTimer_ && page_) {
+        page_->SetTimer(kTimerId, kSlowMs);
+        slowTimer_ = true;
+      }
+    }
+    if (changed) {
+      anyChange = true;
+      FillTile(i, *status);
+    }
+    const BoardStatus::Progress progress = status->GetProgress();
+    if (progress.state == BoardStatus::kFinishing && status->GetError() == 0) {
+      const int boardPercent = ReadingPercent(progress);
+      percent = percent < 0 ? boardPercent : std::min(percent, boardPercent);
+    }
+    if (!ignoreIcp_ && status->AnyIcpError()) {
+      icpSeen_ = true;
+      if (GetInstrumentGlobals().stopIfIcpError) {
+        stopRequest_ = true;
+      } else if (!icpNoticeShown_) {
+        icpNoticePending_ = true;
+      }
+    }
+  }
+  if (anyChange) {
+    ShowPercent(percent);
+    PlaceTiles();
+  }
+  UpdateStatusLine(realTimeText_, savedCount_);
+  if (icpNoticePending_ && !HasNotifyWnd()) {
+    icpNotice_ = std::make_unique<CNotifyWnd>(g_TextsError.Icp, false, false);
+    icpNoticePending_ = false;
+    icpNoticeShown_ = true;
+    SetMeasKeys();
+  }
+  UpdateMuxTile();
+}
+
+void MeasProgressUi::ShowPercent(int percent) {
+  if (percent < 0) {
+    progressNotice_.reset();
+    return;
+  }
+  shownPercent_ = std::max(shownPercent_, percent);
+  if (!progressNotice_) progressNotice_ = std::make_unique<CNotifyWnd>(g_TextsDeviceMsg.ReadingFromInput, false, true);
+  progressNotice_->SetPercent(shownPercent_);
+}
+
+void MeasProgressUi::PlaceTiles() {
+  const CRect screen(ScreenRect);
+  int bottom = screen.bottom;
+  for (int i = static_cast<int>(tiles_.size()) - 1; i >= 0; --i) {
+    InfoWnd& tile = *tiles_[static_cast<std::size_t>(i)];
+    if (!visible_[static_cast<std::size_t>(i)]) {
+      tile.ShowWindow(SW_HIDE);
+      continue;
+    }
+    tile.MoveBottomRight(screen.right, bottom);
+    tile.DrawTexts();
+    tile.ShowWindow(SW_SHOW);
+    bottom -= tileHeight_;
+  }
+}
+
+void MeasProgressUi::UpdateStatusLine(const CString& realTime, int savedCount) {
+  CString space;
+  if (showDisc_) {
+    std::uint64_t freeBytes = 0, total = 0;
+    if (GetFreeSpace(AppPaths::Get().DataDir, freeBytes, total)) {
+      const double gib = static_cast<double>(freeBytes) / kBytesPerGiB;
+      if (gib < kMinFreeGiB) {
+        stopRequest_ = true;
+        discFull_ = true;
+      } else {
+        space.Format(L"%.1fGB", gib);
+      }
+    }
+  }
+  if (!statusBar_ || !statusBar_->GetSafeHwnd()) return;
+  CString line;
+  if (continualSaving_) {
+    line.Format(L"%s;%s;%d;%s", g_TextsDeviceMsg.ContinualSaving, realTime, savedCount, space);
+  } else if (showDisc_) {
+    line.Format(L"%s;%s;%s", g_TextsDeviceMsg.Measuring, realTime, space);
+  } else {
+    line.Format(L"%s;%s", g_TextsDeviceMsg.Measuring, realTime);
+  }
+  statusBar_->SetLastPaneText(line);
+}
+
+void MeasProgressUi::UpdateMuxTile() {
+  if (!GetEngineState().multiplexerBusy.load()) {
+    muxTile_.reset();
+    return;
+  }
+  if (muxTile_) return;
+  muxTile_ = std::make_unique<InfoWnd>();
+  muxTile_->CreateOverMainWindow(CRect(0, 0, tileWidth_, tileHeight_));
+  muxTile_->SetValueFont(TileFont());
+  muxTile_->SetNoteFont(NoteFont());
+  muxTile_->SetSecondValue(kOpeningMpx);
+  int shownTiles = 0;
+  for (BYTE v : visible_) shownTiles += v ? 1 : 0;
+  const CRect screen(ScreenRect);
+  muxTile_->MoveBottomRight(screen.right, screen.bottom - shownTiles * tileHeight_);
+  muxTile_->DrawTexts();
+  muxTile_->ShowWindow(SW_SHOW);
+}
+
+void MeasProgressUi::ShowNotifyWnd(const CString& text) {
+  if (HasNotifyWnd()) return;
+  textNotice_ = std::make_unique<CNotifyWnd>(text, false, false);
+  SetMeasKeys();
+}
+
+bool MeasProgressUi::HasNotifyWnd() const { return textNotice_ != nullptr || icpNotice_ != nullptr; }
+
+void MeasProgressUi::CloseNotifyWnds() {
+  if (icpNotice_) {
+    icpNotice_.reset();
+    icpNoticePending_ = false;
+    icpNoticeShown_ = true;
+  }
+  textNotice_.reset();
+}
+
+void MeasProgressUi::SetMeasKeys() {
+  if (SoftKeyMode) {
+    RefreshMainSoftKeys();
+    return;
+  }
+  ButtonPanel& panel = GetStandardPanel();
+  panel.Reset(1);
+  panel.SetButton(12, nullptr, &g_TextsButtons.Continue, 1, 0);
+  panel.SetButton(2, nullptr, &g_TextsButtons.Stop, 1, 0);
+}
+
+bool MeasProgressUi::End() {
+  if (page_ && page_->GetSafeHwnd()) page_->KillTimer(kTimerId);
+  progressNotice_.reset();
+  icpNotice_.reset();
+  textNotice_.reset();
+  muxTile_.reset();
+  for (auto& tile : tiles_) tile->ShowWindow(SW_HIDE);
+  if (statusBar_ && statusBar_->GetSafeHwnd()) statusBar_->SetLastPaneText(L"");
+  if (CWnd* main = AfxGetMainWnd()) main->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+
+  std::vector<CString> messages;
+  if (discFull_) messages.push_back(g_TextsError.NoSpace);
+  Instrument& instrument = GetInstrument();
+  bool dataFinished = false, writeError = false;
+  for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
+    if (const BoardStatus* s = instrument.GetBoardStatus(i)) {
+      dataFinished |= s->IsDataFinished();
+      writeError |= s->IsWriteError();
+    }
+  }
+  if (dataFinished && endOfRecordMessage_) messages.push_back(g_TextsError.EndOfRec);
+  if (writeError) messages.push_back(GetRetText(m7100::Write));
+  for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
+    const BoardStatus* s = instrument.GetBoardStatus(i);
+    if (!s || s->GetError() == 0) continue;
+    const CString text = s->GetError() == BoardStatus::kErrMemory ? g_TextsMessages.MemNotAvail
+                                                                    : FormatMeasErrorText(s->GetError());
+    messages.push_back(BoardLetter(i) + L": " + text);
+  }
+  if (GetInstrumentGlobals().stopIfIcpError && icpSeen_ && !ignoreIcp_) messages.push_back(g_TextsError.Icp);
+  for (const CString& message : messages) ShowBox(message);
+  return !messages.empty();
+}
+
+bool CheckMeasHardware() {
+  if (IsFtdiDriverLoaded()) return true;
+  std::uint32_t index = 0;
+  if (!GetInstrument().FindHwBoard(index)) return true;
+  ShowMessage(g_TextsMessages.SignalBoardNotConnected, L"");
+  return false;
+}

@@ -1,0 +1,155 @@
+#include "controls/widgets/CMyStatusBar.h"
+
+#include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
+#include "controls/ThemeText.h"
+#include "platform/ui/WndDc.h"
+#include "settings/InstrumentGlobals.h"
+
+CMyStatusBar* CurrentStatusBar = nullptr;
+CMyStatusBar* CurrentStatusBarNew = nullptr;
+
+namespace {
+
+constexpr int kPaneInset = 3;
+constexpr UINT kPaneFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+
+CString Blanked(const CString& text) {
+  CString result = text;
+  result.Replace(L"\r\n", L" ");
+  result.Replace(L'\n', L' ');
+  result.Replace(L'\r', L' ');
+  return result;
+}
+
+}  // namespace
+
+BOOL CMyStatusBar::CreateBar(CWnd* parent, CFont* largeFont, CFont* normalFont, int paneCount, int x, int y,
+                             int width) {
+  largeFont_ = largeFont;
+  normalFont_ = normalFont;
+  panes_.assign(static_cast<std::size_t>(std::max(paneCount, 0)), StatusPane());
+  int top = 0;
+  for (int i = 0; i < GetPaneCount(); ++i) {
+    const int h = GetFontHeight(i == 0 ? largeFont : normalFont);
+    panes_[static_cast<std::size_t>(i)].rect = CRect(kPaneInset, top, width - 2 * kPaneInset, top + h);
+    top += h;
+  }
+  return CreateWithStyle(parent, WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, CRect(x, y, x + width, y + top + 1), 0);
+}
+
+bool CMyStatusBar::AcceptText(int pane) {
+  if (newStyleOnly_ && GetInstrumentGlobals().interfaceStyle < 2) return false;
+  if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
+  return pane >= 0 && pane < GetPaneCount();
+}
+
+CFont* CMyStatusBar::PaneFont(int pane) const {
+  return pane == 0 && largeFirstPane_ ? largeFont_ : normalFont_;
+}
+
+void CMyStatusBar::SetPaneText(const CString& text, int pane, int kind) {
+  if (!AcceptText(pane)) return;
+  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
+  const CString shown = Blanked(text);
+  if (kind == kRightText) {
+    if (shown == p.rightText) return;
+    p.rightText = shown;
+    p.centredText.Empty();
+  } else if (kind == kCentredText && GetTextSizeInFont(PaneFont(pane), shown).cx <= p.rect.Width()) {
+    if (shown == p.centredText) return;
+    p.centredText = shown;
+    p.mainText.Empty();
+    p.rightText.Empty();
+  } else if (kind == kMainText || kind == kCentredText) {
+    if (shown == p.mainText) return;
+    p.mainText = shown;
+    p.centredText.Empty();
+  } else {
+    return;
+  }
+  if (pane == 0) title_.Empty();
+  Invalidate(FALSE);
+}
+
+void CMyStatusBar::SetPaneTextAndPaint(const CString& text, int pane, int kind) {
+  if (!AcceptText(pane)) return;
+  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
+  const StatusPane before = p;
+  const CString shown = Blanked(text);
+  if (kind == kRightText) {
+    p.rightText = shown;
+    p.centredText.Empty();
+  } else if (kind == kCentredText && GetTextSizeInFont(PaneFont(pane), shown).cx <= p.rect.Width()) {
+    p.centredText = shown;
+    p.mainText.Empty();
+    p.rightText.Empty();
+  } else if (kind == kMainText || kind == kCentredText) {
+    p.mainText = shown;
+    p.centredText.Empty();
+  }
+  // Pane 0 measures in the large font whatever the large-first-pane flag says.
+  ScreenMeasureDc measure;
+  CDC* dc = measure.Dc();
+  CFont* font = pane == 0 ? largeFont_ : normalFont_;
+  if (font != nullptr && font->GetSafeHandle() != nullptr) dc->SelectObject(font);
+  const int left = p.rect.Width() - static_cast<int>(GetTextSizeInDC(dc, p.rightText).cx);
+  ShortenTextBySegments(p.mainText, left, dc, kShortestShortened, true);
+  if (p.mainText == before.mainText && p.rightText == before.rightText && p.centredText == before.centredText) return;
+  if (pane == 0) title_.Empty();
+  Invalidate(FALSE);
+}
+
+void CMyStatusBar::SetLastPaneText(const CString& text) { SetPaneText(text, GetLastPaneIndex(), kRightText); }
+
+void CMyStatusBar::SetTitle(const CString& text) {
+  if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
+  if (!panes_.empty()) panes_.back().rightText.Empty();
+  const CString shown = Blanked(text);
+  if (shown == title_) return;
+  title_ = shown;
+  Invalidate(FALSE);
+}
+
+void CMyStatusBar::GetPaneRect(int pane, RECT& rect) const {
+  if (pane >= 0 && pane < GetPaneCount()) rect = panes_[static_cast<std::size_t>(pane)].rect;
+}
+
+void CMyStatusBar::Draw(CDC* dc) {
+  if (dc == nullptr) return;
+  Theme& theme = GetTheme();
+  dc->FillRect(&m_clientRect, &theme.interfaceBrushes[Theme::kPanelBackgroundBrush]);
+  const int previousMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF previousColour = dc->SetTextColor(theme.InterfaceColourOf(Theme::kTextColour));
+  CFont* previousFont = dc->SelectObject(normalFont_ != nullptr ? normalFont_ : &theme.Font(Theme::kStatusFont));
+  for (int i = 0; i < GetPaneCount(); ++i) {
+    StatusPane& p = panes_[static_cast<std::size_t>(i)];
+    CRect rect = p.rect;
+    if (normalFont_ != nullptr) dc->SelectObject(normalFont_);
+    dc->DrawText(p.rightText, &rect, kPaneFormat | DT_RIGHT);
+    if (CFont* font = PaneFont(i)) dc->SelectObject(font);
+    rect = p.rect;
+    dc->DrawText(p.centredText, &rect, kPaneFormat | DT_CENTER);
+    rect = p.rect;
+    dc->DrawText(p.mainText, &rect, kPaneFormat | DT_LEFT);
+  }
+  if (!title_.IsEmpty()) {
+    dc->SelectObject(&theme.Font(Theme::kTitleFont));
+    CRect rect = m_clientRect;
+    dc->DrawText(title_, &rect, kPaneFormat | DT_CENTER);
+  }
+  if (classic_) {
+    CPen* previousPen = dc->SelectObject(&theme.interfacePens[Theme::kAccentPen]);
+    dc->MoveTo(0, m_height - 1);
+    dc->LineTo(m_width, m_height - 1);
+    dc->SelectObject(previousPen);
+  }
+  dc->SelectObject(previousFont);
+  dc->SetTextColor(previousColour);
+  dc->SetBkMode(previousMode);
+}
+
+void CMyStatusBar::OnPaint() {
+  Draw(&m_memDC);
+  CWndDoubleBuffer::OnPaint();
+}
