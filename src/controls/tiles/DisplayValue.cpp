@@ -13,11 +13,20 @@ bool DisplayValue::FitsAt(CDC* dc, int index) {
   int width = 0;
   for (DisplayTextItem& item : items_) {
     item.font = GetThemeObjectClamped(NormalFontTable(), index + item.fontStep);
-    dc->SelectObject(item.font);
-    const CSize text = GetTextSizeInDC(dc, item.text);
-    const CSize sample = GetTextSizeInDC(dc, item.sample);
-    item.width = std::max(text.cx, sample.cx);
-    item.height = std::max(text.cy, sample.cy);
+    const bool sameFont = item.measuredFont == item.font && item.font != nullptr;
+    if (!sameFont || item.measuredText != item.text) {
+      dc->SelectObject(item.font);
+      item.textSize = GetTextSizeInDC(dc, item.text);
+      item.measuredText = item.text;
+    }
+    if (!sameFont || item.measuredSample != item.sample) {
+      dc->SelectObject(item.font);
+      item.sampleSize = GetTextSizeInDC(dc, item.sample);
+      item.measuredSample = item.sample;
+    }
+    item.measuredFont = item.font;
+    item.width = std::max(item.textSize.cx, item.sampleSize.cx);
+    item.height = std::max(item.textSize.cy, item.sampleSize.cy);
     width += item.width;
     if (item.height > maxHeight || width > maxWidth) return false;
   }

@@ -19,6 +19,12 @@ struct DisplayTextItem {
   CRect rect;
   bool baseline = false;  // sits on the previous item's baseline
   UINT format = 0;
+  // What was measured last, so that a repaint measures only what changed (the value).
+  CFont* measuredFont = nullptr;
+  CString measuredText;
+  CString measuredSample;
+  CSize textSize;
+  CSize sampleSize;
 };
 
 class DisplayValue : public Display {
