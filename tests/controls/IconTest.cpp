@@ -182,4 +182,20 @@ TEST_F(IconTest, IconDestroyedBetweenPressAndReleaseDoesNoHarm) {
   EXPECT_EQ(page.seen.front().message, UINT(WM_LBUTTONDOWN));
 }
 
+// A skin without the module's pictures: nothing to draw but the frame, and no failure.
+TEST_F(IconTest, MissingSkinPicturesLeaveOnlyTheFrame) {
+  const Skin saved = GetSkin();
+  pm::test::TempDir empty;
+  GetSkin().Load(empty.wpath(), empty.wpath());
+  Icon icon;
+  Place(icon, 150, 20, nullptr, 3);
+  EXPECT_FALSE(icon.GetPicture().HasImage());
+  EXPECT_FALSE(icon.GetFocusedPicture().HasImage());
+  icon.SetFocus();
+  world.ui.RunUntilIdle();
+  const CPoint middle = GetClientRectOf(&icon).CenterPoint();
+  EXPECT_EQ(world.ui.Capture(icon).ColorAt(middle.x, middle.y), kFocused);
+  GetSkin() = saved;
+}
+
 }  // namespace

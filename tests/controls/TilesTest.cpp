@@ -292,6 +292,14 @@ TEST_F(TilesTest, PieShowsSharesFromTheTopCounterClockwise) {
   }
   EXPECT_EQ(pie.FarPoint(0.0), CPoint(80 + 10000, 50));
   EXPECT_EQ(pie.FarPoint(3.14159265358979323846 / 2), CPoint(80, 50 - 10000));
+
+  // A label leader from (90, 40): level towards (20, 10) until the rest is 45 degrees.
+  MemCanvas leader(100, 60);
+  DrawLeaderLine(&leader.dc, 20, 10, 90, 40);
+  EXPECT_FALSE(leader.White(70, 40));  // the level part
+  EXPECT_FALSE(leader.White(35, 25));  // the 45-degree part
+  EXPECT_TRUE(leader.White(35, 40));   // no level line past the bend
+  EXPECT_TRUE(leader.White(70, 20));
 }
 
 TEST_F(TilesTest, GridSplitsIntoEqualCellsWithGaps) {
