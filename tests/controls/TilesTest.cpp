@@ -270,7 +270,8 @@ TEST_F(TilesTest, PieShowsSharesFromTheTopCounterClockwise) {
   // A point 30 pixels from the centre at the angle (degrees counter-clockwise).
   auto at = [](double degrees) {
     const double r = degrees * 3.14159265358979323846 / 180.0;
-    return CPoint(80 + static_cast<int>(std::lround(30 * std::cos(r))), 50 - static_cast<int>(std::lround(30 * std::sin(r))));
+    return CPoint(80 + static_cast<int>(std::lround(30 * std::cos(r))),
+                  50 - static_cast<int>(std::lround(30 * std::sin(r))));
   };
   struct Case {
     const char* what;
