@@ -8,6 +8,7 @@
 
 #include "controls/MemCanvas.h"
 #include "controls/ThemeFonts.h"
+#include "controls/WidgetScene.h"
 
 namespace {
 
@@ -106,6 +107,29 @@ TEST_F(TextTableTest, WhatHasNoColumnIsNotDrawn) {
     table.Draw(&fresh.dc, area);
     EXPECT_EQ(fresh.AnyDrawn(CRect(0, 0, 400, 200)), c.ink) << c.name;
   }
+}
+
+// The legend of the animation window, for people to look at.
+TEST(TextTableScreenshot, AmplitudeLegend) {
+  pm::test::WidgetStyleFixture world(2);
+  pm::test::PainterWnd wnd(RGB(255, 255, 255));
+  ASSERT_TRUE(wnd.Create(&world.page, CRect(0, 0, 360, 110), 1));
+  CFont font;
+  font.CreatePointFont(100, L"Arial");
+  TextTable table;
+  table.SetMinColumnWidths(0, 4, 0);
+  table.SetColumnAlignment(0, 2, 0);
+  table.AddRow(L"Point 1 H", L"2.81", L" mm/s");
+  table.AddRow(L"Point 1 V", L"12.4", L" mm/s");
+  table.AddRow(L"Point 2 A", L"0.07", L" g");
+  wnd.painter = [&](CDC* dc) {
+    dc->SelectObject(&font);
+    dc->SetBkMode(TRANSPARENT);
+    table.Draw(dc, CRect(10, 10, 350, 100));
+  };
+  wnd.Redraw();
+  world.Screenshot(wnd, "text-table");
+  EXPECT_EQ(wnd.draws, 1);
 }
 
 }  // namespace

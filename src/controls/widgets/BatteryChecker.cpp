@@ -73,8 +73,10 @@ CRect BatteryChecker::PlaceIndicator(const CRect& client) {
     width = size.cx;
     height = size.cy;
   } else {
-    const int freeWidth = std::min(client.right - PageArea.right, client.right - SoftKeyButtons.bottom[kLastButton].right);
-    const int freeHeight = std::min(client.bottom - PageArea.bottom, client.bottom - SoftKeyButtons.right[kLastButton].bottom);
+    const int freeWidth =
+        std::min(client.right - PageArea.right, client.right - SoftKeyButtons.bottom[kLastButton].right);
+    const int freeHeight =
+        std::min(client.bottom - PageArea.bottom, client.bottom - SoftKeyButtons.right[kLastButton].bottom);
     width = std::max(freeWidth * 2 / 3, 0);
     height = std::max(freeHeight * 2 / 3, 0);
     if (width < 3 * height) {

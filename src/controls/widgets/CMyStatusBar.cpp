@@ -48,26 +48,30 @@ CFont* CMyStatusBar::PaneFont(int pane) const {
   return pane == 0 && largeFirstPane_ ? largeFont_ : normalFont_;
 }
 
-void CMyStatusBar::SetPaneText(const CString& text, int pane, int kind) {
-  if (!AcceptText(pane)) return;
+bool CMyStatusBar::StoreText(int pane, const CString& shown, int kind, bool stopOnEqual) {
   StatusPane& p = panes_[static_cast<std::size_t>(pane)];
-  const CString shown = Blanked(text);
   if (kind == kRightText) {
-    if (shown == p.rightText) return;
+    if (stopOnEqual && shown == p.rightText) return false;
     p.rightText = shown;
     p.centredText.Empty();
   } else if (kind == kCentredText && GetTextSizeInFont(PaneFont(pane), shown).cx <= p.rect.Width()) {
-    if (shown == p.centredText) return;
+    if (stopOnEqual && shown == p.centredText) return false;
     p.centredText = shown;
     p.mainText.Empty();
     p.rightText.Empty();
   } else if (kind == kMainText || kind == kCentredText) {
-    if (shown == p.mainText) return;
+    // A centred text wider than its pane is shown as the main text.
+    if (stopOnEqual && shown == p.mainText) return false;
     p.mainText = shown;
     p.centredText.Empty();
   } else {
-    return;
+    return false;
   }
+  return true;
+}
+
+void CMyStatusBar::SetPaneText(const CString& text, int pane, int kind) {
+  if (!AcceptText(pane) || !StoreText(pane, Blanked(text), kind, true)) return;
   if (pane == 0) title_.Empty();
   Invalidate(FALSE);
 }
@@ -76,18 +80,7 @@ void CMyStatusBar::SetPaneTextAndPaint(const CString& text, int pane, int kind) 
   if (!AcceptText(pane)) return;
   StatusPane& p = panes_[static_cast<std::size_t>(pane)];
   const StatusPane before = p;
-  const CString shown = Blanked(text);
-  if (kind == kRightText) {
-    p.rightText = shown;
-    p.centredText.Empty();
-  } else if (kind == kCentredText && GetTextSizeInFont(PaneFont(pane), shown).cx <= p.rect.Width()) {
-    p.centredText = shown;
-    p.mainText.Empty();
-    p.rightText.Empty();
-  } else if (kind == kMainText || kind == kCentredText) {
-    p.mainText = shown;
-    p.centredText.Empty();
-  }
+  StoreText(pane, Blanked(text), kind, false);
   // Pane 0 measures in the large font whatever the large-first-pane flag says.
   ScreenMeasureDc measure;
   CDC* dc = measure.Dc();

@@ -60,6 +60,9 @@ class CMyStatusBar : public CWndDoubleBuffer {
   // False when the bar ignores texts; else shows it. True when the pane exists.
   bool AcceptText(int pane);
   CFont* PaneFont(int pane) const;
+  // Stores the text as the kind says; false for an unknown kind, and with stopOnEqual for
+  // a text the pane already shows.
+  bool StoreText(int pane, const CString& shown, int kind, bool stopOnEqual);
 
   bool newStyleOnly_ = false;
   bool classic_ = true;

@@ -1535,6 +1535,13 @@ BOOL CDC::FillRgn(CRgn* region, CBrush* brush) {
   Region surfaceRgn(cairo_region_copy(rgn->region));
   cairo_region_translate(surfaceRgn.get(), st_->Dx(), st_->Dy());
   const Region clip = st_->Clip();
+  if (br->brush.lbStyle == BS_SOLID) {
+    // One colour: whole spans at once.
+    const std::uint32_t argb = pm::OpaqueArgb(br->brush.lbColor);
+    pm::ForEachRegionSpan(*st_, clip, surfaceRgn.get(),
+                          [&](std::uint32_t* row, int, int x0, int x1) { std::fill(row + x0, row + x1, argb); });
+    return TRUE;
+  }
   const int devX0 = st_->DevX();
   const int devY0 = st_->DevY();
   pm::ForEachRegionSpan(*st_, clip, surfaceRgn.get(), [&](std::uint32_t* row, int y, int x0, int x1) {

@@ -122,6 +122,7 @@ struct SdlDisplay::Impl {
   bool sdlStarted = false;
   SDL_Window* window = nullptr;
   CWnd* main = nullptr;
+  CPoint mainPlace;  // where the main window was when the desktop window last followed it
   Uint32 wakeEvent = 0;
   int width = 0;
   int height = 0;
@@ -176,6 +177,8 @@ bool SdlDisplay::Open(CWnd& mainWindow, const wchar_t* title) {
   impl_->main = &mainWindow;
   CRect r;
   mainWindow.GetWindowRect(&r);
+  // The desktop places the window first; it follows only where the program moves it.
+  impl_->mainPlace = r.TopLeft();
   impl_->window = SDL_CreateWindow(WideToUtf8(title ? title : L"").c_str(), SDL_WINDOWPOS_UNDEFINED,
                                    SDL_WINDOWPOS_UNDEFINED, std::max(r.Width(), 1), std::max(r.Height(), 1),
                                    SDL_WINDOW_SHOWN);
@@ -208,12 +211,19 @@ int SdlDisplay::Height() const { return impl_->height; }
 void SdlDisplay::Present(CWnd& topLevel, const Surface& surface, const RECT& dirty) {
   if (!impl_->window || !impl_->main || !impl_->main->m_hWnd) return;
   if (&topLevel == impl_->main) {
-    // The desktop window follows the main window's size.
+    // The desktop window follows the main window's size and place (the program moves its
+    // main window, for example from the window position dialog).
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(impl_->window, &w, &h);
     if (w != surface.Width() || h != surface.Height()) {
       SDL_SetWindowSize(impl_->window, std::max(surface.Width(), 1), std::max(surface.Height(), 1));
+    }
+    CRect place;
+    topLevel.GetWindowRect(&place);
+    if (place.TopLeft() != impl_->mainPlace) {
+      impl_->mainPlace = place.TopLeft();
+      SDL_SetWindowPosition(impl_->window, place.left, place.top);
     }
   }
   CRect part(dirty);

@@ -1,0 +1,125 @@
+#include "controls/widgets/Icon.h"
+
+#include "controls/BitmapBuffer.h"
+#include "controls/DoubleBufPaintDC.h"
+#include "controls/Skin.h"
+#include "controls/SkinPicture.h"
+#include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
+#include "controls/ThemeText.h"
+#include "controls/draw/WindowHelpers.h"
+
+namespace {
+
+constexpr int kLabelFont = 12;
+constexpr int kLabelMargin = 10;
+
+}  // namespace
+
+Icon::~Icon() { DestroyWindow(); }
+
+void Icon::SetResources(BitmapBuffer* background, Picture* focusedFrame, Picture* normalFrame) {
+  background_ = background;
+  focusedFrame_ = focusedFrame;
+  normalFrame_ = normalFrame;
+}
+
+void Icon::LoadPictures(int module) {
+  const Skin& skin = GetSkin();
+  const SkinPicture& selected = skin.GetModulePicture(module, true);
+  const SkinPicture& normal = skin.GetModulePicture(module, false);
+  focusedPicture_.Load(selected.GetKind() >= SkinPicture::kNotFound ? &normal : &selected);
+  picture_.Load(&normal);
+}
+
+BOOL Icon::CreateInParent(CWnd* parent, UINT id) {
+  return Create(nullptr, L"", WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), parent, id);
+}
+
+CString Icon::GetWrappedLabel(CDC* dc) const {
+  if (label_ == nullptr || dc == nullptr) return CString();
+  const Skin& skin = GetSkin();
+  CRect client;
+  GetClientRect(&client);
+  int width = 0;
+  switch (skin.iconTextHAlign) {
+    case 1: width = client.Width() - 2 * kLabelMargin; break;
+    case 2: width = skin.iconTextX - client.left - kLabelMargin; break;
+    default: width = client.right - kLabelMargin - skin.iconTextX; break;
+  }
+  CString text = *label_;
+  WrapTextToWidth(dc, text, width, false);
+  return text;
+}
+
+void Icon::DrawLabel(CDC* dc, bool focused) {
+  const Skin& skin = GetSkin();
+  if (label_ == nullptr || label_->IsEmpty() || skin.iconTextFontHeight <= 0) return;
+  CFont* previousFont = dc->SelectObject(&GetTheme().Font(kLabelFont));
+  const int previousMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF previousColour = dc->SetTextColor(focused ? skin.iconTextSelColour : skin.iconTextColour);
+  const CString text = GetWrappedLabel(dc);
+  DrawTextAt(dc, text, skin.iconTextX, skin.iconTextY, skin.iconTextVAlign, skin.iconTextHAlign);
+  dc->SetTextColor(previousColour);
+  dc->SetBkMode(previousMode);
+  dc->SelectObject(previousFont);
+}
+
+void Icon::OnPaint() {
+  DoubleBufPaintDC dc(this);
+  const Skin& skin = GetSkin();
+  CRect client;
+  GetClientRect(&client);
+  const bool focused = GetFocus() == this;
+  if (background_ != nullptr) {
+    background_->Lock();
+    background_->CopyRegionTo(&dc, GetWindowRectOf(this));
+    background_->Unlock();
+  }
+  if (Picture* frame = focused ? focusedFrame_ : normalFrame_) frame->Draw(&dc, client, skin.transparentColour);
+  const CRect pictureRect(skin.iconPictureLeft, skin.iconPictureTop, skin.iconPictureRight, skin.iconPictureBottom);
+  (focused ? focusedPicture_ : picture_).Draw(&dc, pictureRect, skin.transparentColour);
+  DrawLabel(&dc, focused);
+}
+
+BOOL Icon::OnEraseBkgnd(CDC* /*dc*/) { return TRUE; }
+
+void Icon::OnSetFocus(CWnd* oldWnd) {
+  CWnd::OnSetFocus(oldWnd);
+  Invalidate(FALSE);
+}
+
+void Icon::OnKillFocus(CWnd* newWnd) {
+  CWnd::OnKillFocus(newWnd);
+  Invalidate(FALSE);
+}
+
+void Icon::ForwardToParent(UINT message, UINT flags, CPoint point) {
+  CWnd* parent = GetParent();
+  if (parent == nullptr) return;
+  const CPoint topLeft = GetWindowTopLeft(this);
+  point.Offset(topLeft.x, topLeft.y);
+  parent->SendMessage(message, flags, MAKELPARAM(point.x, point.y));
+}
+
+void Icon::OnLButtonDown(UINT flags, CPoint point) {
+  doubleClick_ = 0;
+  SetFocus();
+  ForwardToParent(WM_LBUTTONDOWN, flags, point);
+}
+
+void Icon::OnLButtonDblClk(UINT /*flags*/, CPoint /*point*/) {
+  doubleClick_ = 1;
+  SetFocus();
+}
+
+void Icon::OnLButtonUp(UINT flags, CPoint point) {
+  if (doubleClick_ != 0 && clickEvent_ != nullptr) {
+    doubleClick_ = 0;
+    clickEvent_->OnClick(this);
+    return;
+  }
+  ForwardToParent(WM_LBUTTONUP, flags, point);
+}
+
+void Icon::OnMouseMove(UINT flags, CPoint point) { ForwardToParent(WM_MOUSEMOVE, flags, point); }
