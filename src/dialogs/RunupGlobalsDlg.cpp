@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "controls/dialogs/MessageBoxes.h"
-#include "dialogs/ParamRows.h"
-#include "dialogs/TypedNumbers.h"
+#include "controls/lists/ParamRows.h"
+#include "controls/entry/TypedNumbers.h"
 #include "settings/SettingsStore.h"
 #include "settings/texts/TextsMeasurement.h"
 #include "texts/NumberTexts.h"

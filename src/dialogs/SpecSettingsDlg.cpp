@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "dialogs/ParamRows.h"
+#include "controls/lists/ParamRows.h"
 #include "settings/SettingsStore.h"
 #include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsDialogs.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "controls/dialogs/MessageBoxes.h"
-#include "dialogs/ParamRows.h"
-#include "dialogs/TypedNumbers.h"
+#include "controls/lists/ParamRows.h"
+#include "controls/entry/TypedNumbers.h"
 #include "settings/texts/TextsModules.h"
 #include "texts/NumberTexts.h"
 #include "texts/SettingStatusTexts.h"

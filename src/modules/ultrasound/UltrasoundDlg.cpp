@@ -1,8 +1,8 @@
 #include "modules/ultrasound/UltrasoundDlg.h"
 
 #include "controls/dialogs/MessageBoxes.h"
-#include "dialogs/ParamRows.h"
-#include "dialogs/TypedNumbers.h"
+#include "controls/lists/ParamRows.h"
+#include "controls/entry/TypedNumbers.h"
 #include "settings/texts/TextsModules.h"
 #include "texts/SettingStatusTexts.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/TypedNumbers.h"
+#include "controls/entry/TypedNumbers.h"
 
 #include <cmath>
 #include <limits>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dialogs/TypedNumbers.h"
+#include "controls/entry/TypedNumbers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dialogs/ParamRows.h"
+#include "controls/lists/ParamRows.h"
 
 #include "settings/texts/TextsMeasurement.h"
 
