@@ -1,6 +1,6 @@
-// A rebuild of the measurement setup dialog for a spectrum (rows, texts, layout and paint), as
-// it happens after every taken value, against building and painting the same number of rows
-// with fixed texts in a plain list of the same size.
+// A rebuild of the measurement setup dialog and of the graph properties for a spectrum (rows,
+// texts, layout and paint), as it happens after every taken value, against building and
+// painting the same number of rows with fixed texts in a plain list of the same size.
 
 #include <benchmark/benchmark.h>
 
@@ -9,7 +9,10 @@
 #include "KeyBarScene.h"
 #include "controls/lists/MyListBox.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
 #include "dialogs/CGraphDialog.h"
+#include "graphs/properties/GraphPropertiesDlg.h"
 #include "platform/ui/UiHarness.h"
 
 namespace {
@@ -75,5 +78,25 @@ void BM_PlainListRebuildSameRows(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(texts.size());
 }
 BENCHMARK(BM_PlainListRebuildSameRows)->Unit(benchmark::kMicrosecond);
+
+// The graph properties of a spectrum in record mode, rebuilt as after every taken value.
+void BM_GraphPropertiesRebuildSpectrum(benchmark::State& state) {
+  SetupScene scene;
+  MeasDef def;
+  def.SetType(kMeasSpectrum);
+  auto buffer = m7100::CreateDataBuffer(def.type, def.innerType, def);
+  buffer->GetMeasDef() = def;
+  const int cursor = 10;
+  GraphPropertiesDlg dialog;
+  dialog.SetGraph(buffer.get(), true, &cursor, 0, 1600, 2, 1600, L"Hz", nullptr, nullptr, nullptr, nullptr, 0, 0,
+                  nullptr, nullptr, true, true, false);
+  scene.Open(dialog);
+  for (auto _ : state) {
+    dialog.RefreshList(false);
+    dialog.UpdateWindow();
+  }
+  state.counters["rows"] = static_cast<double>(dialog.GetCellCount());
+}
+BENCHMARK(BM_GraphPropertiesRebuildSpectrum)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "boards/Instrument.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/units/Unit.h"
@@ -158,22 +161,31 @@ TEST_F(GraphDialogTest, ASetupMadeElsewhereOnlyLetsTheAlwaysEnabledRowsBeChosen)
     EXPECT_EQ(r.enabled, always) << r.id;
   }
   // View-only: every row can be read, no choice list opens.
-  setup.definition.source = 5;
   CGraphDialog viewer;
+  viewer.SetMeasurementSetup(setup, &g_MeasDefLimits, true, true, false, true);
   bool choosing = true;
   std::vector<ShownRow> shown;
-  Run(viewer, {[&] {
-                 viewer.SetMeasurementSetup(setup, &g_MeasDefLimits, true, false, false, true);
-               },
-               Key(VK_ESCAPE)});
-  viewer.SetMeasurementSetup(setup, &g_MeasDefLimits, true, false, false, true);
   Run(viewer, {[&] { shown = Rows(viewer); }, [&] {
                  viewer.OpenSubmenu();
                  choosing = viewer.IsChoosing();
                },
                Key(VK_ESCAPE)});
   EXPECT_FALSE(choosing);
+  ASSERT_EQ(shown.size(), rows.size());
   for (const ShownRow& r : shown) EXPECT_TRUE(r.enabled) << r.id;
+}
+
+TEST_F(GraphDialogTest, AUserUnitNameIsCutToItsField) {
+  MeasurementSetup setup = SetupOf(kMeasStat);
+  setup.definition.source = kManualEntrySource;
+  CGraphDialog dialog;
+  Open(dialog, setup,
+       Steps({{[&] { dialog.SelectById(kMeasParamUnit); }, Key(VK_RETURN), Pick(dialog, L"user")},
+              Type(L"bearing-temperature-rise")}));
+  const m7100::Unit* unit = Result(dialog).definition.GetUnitConst();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(unit->IsUser());
+  EXPECT_EQ(std::string(unit->name, strnlen(unit->name, sizeof unit->name)), "bearing-temperature");
 }
 
 TEST_F(GraphDialogTest, TheLinesOfASpectrumArePickedFromTheirList) {
