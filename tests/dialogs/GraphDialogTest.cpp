@@ -11,7 +11,7 @@
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/units/Unit.h"
 #include "dialogs/CGraphDialog.h"
-#include "dialogs/ParamDialogScene.h"
+#include "controls/ParamDialogScene.h"
 #include "texts/ChannelTexts.h"
 
 namespace pm::test {

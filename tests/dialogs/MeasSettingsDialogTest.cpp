@@ -11,7 +11,7 @@
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/units/Unit.h"
 #include "dialogs/CMeasSettingsDialog.h"
-#include "dialogs/ParamDialogScene.h"
+#include "controls/ParamDialogScene.h"
 #include "settings/SettingsStore.h"
 
 namespace pm::test {

@@ -10,7 +10,7 @@
 
 #include "boards/Instrument.h"
 #include "common/TempDir.h"
-#include "dialogs/ParamDialogScene.h"
+#include "controls/ParamDialogScene.h"
 #include "dialogs/RunupGlobalsDlg.h"
 #include "dialogs/SpecSettingsDlg.h"
 #include "dialogs/SpeedCheckParamDlg.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "boards/Instrument.h"
-#include "dialogs/ParamDialogScene.h"
+#include "controls/ParamDialogScene.h"
 #include "dialogs/RecSettingsDlgHelper.h"
 #include "texts/ChannelTexts.h"
 

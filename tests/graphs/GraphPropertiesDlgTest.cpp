@@ -10,7 +10,7 @@
 #include "buffers/DataBufferFactory.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/units/Unit.h"
-#include "dialogs/ParamDialogScene.h"
+#include "controls/ParamDialogScene.h"
 #include "graphs/axes/Axe.h"
 #include "graphs/properties/GraphPropertiesDlg.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/ParamDialogScene.h"
+#include "controls/ParamDialogScene.h"
 #include "modules/stethoscope/StethoscopeDialog.h"
 
 namespace pm::test {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/ParamDialogScene.h"
+#include "controls/ParamDialogScene.h"
 #include "modules/ultrasound/UltrasoundDlg.h"
 
 namespace pm::test {
