@@ -351,6 +351,46 @@ TEST_F(GraphDialogTest, TheOrderShowsTheNearestReachableOrder) {
   EXPECT_EQ(order->extra, CString(L"nearest possible = 0.666667"));
 }
 
+TEST_F(GraphDialogTest, ATypedFixedFrequencyIsRememberedAndOfferedFirst) {
+  Instrument& instrument = GetInstrument();
+  const std::vector<double> saved = instrument.phaseShiftFrequencies;
+  instrument.phaseShiftFrequencies = {10.0, 20.0};
+  MeasurementSetup setup = SetupOf(kMeasPhaseShift);
+  *setup.definition.GetFixedFrequencyPtr() = 0.0;
+  CGraphDialog dialog;
+  std::vector<CString> offered;
+  Open(dialog, setup,
+       Steps({{[&] { dialog.SelectById(kMeasParamFrequency); }, Key(VK_RETURN), Pick(dialog, L"user")},
+              Type(L"10"),
+              {[&] { dialog.SelectById(kMeasParamFrequency); }, Key(VK_RETURN), [&] { offered = ChoiceTexts(dialog); },
+               Key(VK_ESCAPE)}}));
+  EXPECT_EQ(*Result(dialog).definition.GetFixedFrequencyPtr(), 10.0);
+  // 10 Hz moved to the end of the list: the most recent, offered right after "Speed".
+  EXPECT_EQ(instrument.phaseShiftFrequencies, (std::vector<double>{20.0, 10.0}));
+  ASSERT_GE(offered.size(), 4u);
+  EXPECT_EQ(offered[1], CString(L"10"));
+  EXPECT_EQ(offered[2], CString(L"20"));
+  EXPECT_EQ(offered.back(), CString(L"user"));
+  instrument.phaseShiftFrequencies = saved;
+}
+
+TEST_F(GraphDialogTest, TheAllChannelsAnswerIsHandedBackOnlyWhereItWasOffered) {
+  for (bool allowed : {true, false}) {
+    MeasurementSetup setup = SetupOf(kMeasSpectrum);
+    *setup.definition.GetHighFrequencyPtr() = 6400.0f;  // a setup the limits accept
+    CGraphDialog dialog;
+    dialog.SetMeasurementSetup(setup, &g_MeasDefLimits, false, allowed, false, true);
+    std::vector<Step> steps;
+    if (allowed) steps = {[&] { dialog.SelectById(CGraphDialog::kAllChannelsRow); }, Key(VK_RETURN), Pick(dialog, L"yes")};
+    steps.push_back(Key(VK_LEFT));
+    ASSERT_TRUE(Run(dialog, steps));
+    MeasurementSetup out;
+    BYTE all = 7;
+    dialog.GetMeasurementSetup(out, &all);
+    EXPECT_EQ(all, allowed ? 1 : 0);
+  }
+}
+
 TEST_F(GraphDialogTest, ChoicesDependOnTheSetup) {
   // "none" of the sampling frequency needs an upper band frequency.
   for (float fmax : {0.0f, 1000.0f}) {

@@ -245,6 +245,33 @@ TEST_F(GraphPropertiesDlgTest, FrfTablePositionsGrowWhenTypedPastTheEndAndOffCut
   }
 }
 
+TEST_F(GraphPropertiesDlgTest, ADeltaCursorIsPulledBackSoItsPartnerStaysOnTheData) {
+  auto buffer = BufferOf(kMeasSpectrum);
+  EvalOf(*buffer).SetSpectrumCursorMode(3);
+  G dialog;
+  Graph graph;
+  graph.cursor = 99;
+  Fill(dialog, *buffer, graph);  // last index 100, spacing 2
+  const std::vector<ShownRow> rows = Open(dialog);
+  EXPECT_EQ(dialog.GetCursorIndex(), 98);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1].id, G::kSpacing);
+  EXPECT_TRUE(rows[1].enabled);
+}
+
+TEST_F(GraphPropertiesDlgTest, AScaleIsTypedInTheDetectionAndStoredAsRms) {
+  auto buffer = BufferOf(kMeasOrda);
+  EvalOf(*buffer).SetDetection(1);  // zero to peak
+  G dialog;
+  Fill(dialog, *buffer, Graph());
+  CString shown;
+  Open(dialog, Steps({TypeInto(dialog, G::kScale, L"1.4142135623730951", true),
+                      {[&] { shown = RowIds(dialog).empty() ? CString() : Rows(dialog)[0].value; }}}));
+  EXPECT_EQ(dialog.GetSettings().GetScaleMode(), 2u);
+  EXPECT_NEAR(dialog.GetSettings().GetUserScale(), 1.0, 1e-9);
+  EXPECT_EQ(shown.Left(4), CString(L"1.41"));  // shown back in the detection
+}
+
 TEST_F(GraphPropertiesDlgTest, WithoutABufferTheDialogStillOpens) {
   G dialog;
   dialog.SetGraph(nullptr, false, nullptr, 0, 0, -3, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,

@@ -207,7 +207,7 @@ void GraphPropertiesDlg::TypeScale(UINT id, double value) {
     const bool signedEnd = (id == kXMin || id == kXMax) && def.type == kMeasDensity && def.innerType == kMeasDc;
     if (!signedEnd) stored = std::fabs(stored);
     if (ScaleByDetection(id)) {
-      const int mode = PickValidMode(static_cast<int>(settings_.amplitudeMode), GetSpecSettings().detect);
+      const int mode = PickValidMode(GetSpecSettings().detect, static_cast<int>(settings_.amplitudeMode));
       stored *= AmplitudeModeFactor(mode, 3);
     }
   }

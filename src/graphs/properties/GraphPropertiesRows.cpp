@@ -150,7 +150,7 @@ CString GraphPropertiesDlg::ScaleValueText(UINT id, bool asUser) const {
   }
   double shown = value;
   if (scaleDetection_) {
-    const int to = PickValidMode(static_cast<int>(settings_.amplitudeMode), GetSpecSettings().detect);
+    const int to = PickValidMode(GetSpecSettings().detect, static_cast<int>(settings_.amplitudeMode));
     shown = value * AmplitudeModeFactor(3, to);
   }
   return FormatNumber(shown, digits, true, true, true, false);
