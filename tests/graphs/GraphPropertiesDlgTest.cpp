@@ -272,6 +272,40 @@ TEST_F(GraphPropertiesDlgTest, AScaleIsTypedInTheDetectionAndStoredAsRms) {
   EXPECT_EQ(shown.Left(4), CString(L"1.41"));  // shown back in the detection
 }
 
+TEST_F(GraphPropertiesDlgTest, RowsByTypeAndMode) {
+  struct Case {
+    MeasType type;
+    bool recordMode;
+    bool runUp;
+    std::vector<UINT> ids;
+  };
+  const Case cases[] = {
+      {kMeasTime, true, false, {146, 148, 158, 168, 157, 193, 175, 176, 177, 178, 179}},
+      {kMeasOrbit, true, false, {146, 148, 158, 168, 193, 150, 166, 175}},
+      {kMeasOrda, true, false, {158, 151, 170, 165}},
+      {kMeasOrda, false, false, {158, 170, 165}},
+      {kMeasCenterLine, false, false, {180}},
+      {kMeasPhaseShift, false, false, {}},
+      {kMeasPhaseShift, false, true, {180}},
+      {kMeasPhaseShift, true, false, {158, 153}},
+      {kMeasStat, true, false, {158, 173, 161}},
+      {kMeasStat, false, false, {161}},
+      {kMeasDc, false, false, {180}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << (c.recordMode ? " record" : " live") << (c.runUp ? " run-up" : ""));
+    auto buffer = BufferOf(c.type);
+    G dialog;
+    Graph graph;
+    graph.recordMode = c.recordMode;
+    graph.runUp = c.runUp;
+    Fill(dialog, *buffer, graph);
+    // Built without running: a list of one row would open its choices at once.
+    dialog.RefreshList(false);
+    EXPECT_EQ(RowIds(dialog), c.ids);
+  }
+}
+
 TEST_F(GraphPropertiesDlgTest, WithoutABufferTheDialogStillOpens) {
   G dialog;
   dialog.SetGraph(nullptr, false, nullptr, 0, 0, -3, 0, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr,

@@ -404,7 +404,8 @@ void GraphPropertiesDlg::AddTypeRows() {
       if (recordMode_) {
         ScaleStep(true, false, false, false);
         row(view);
-      } else {
+      } else if (t == kMeasCenterLine || continuous_) {
+        // A phase shift shows its trend only while measured continuously.
         DisplayStep();
         if (settings_.GetDisplayKind() == 1) {
           ScaleStep(false, false, false, false);
