@@ -332,6 +332,8 @@ class Instrument {
   // 0 when the definition allows no integrated unit; else the largest integration order
   // from a channel unit to the definition's unit.
   int GetDefIntegrationOrder(const MeasDef& def);
+  // Whether this instrument measures the type; every type so far.
+  bool IsMeasTypeAllowed(std::uint32_t /*type*/) const { return true; }
   // The AC sensor of channel n converts to mm/s (displacement false) or else to um
   // (true) with an integration order of 0 or more.
   bool GetChannelUnitIndex(int n, int& order, bool& displacement);

@@ -1,0 +1,446 @@
+// The measurement setup dialog: which rows a setup shows, what a taken choice changes in the
+// definition, how typed values are read and limited, and that a change breaking a rule is
+// shown and dropped. Rows, labels and values are read back from the list.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "boards/Instrument.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/units/Unit.h"
+#include "dialogs/CGraphDialog.h"
+#include "controls/ParamDialogScene.h"
+#include "texts/ChannelTexts.h"
+
+namespace pm::test {
+namespace {
+
+MeasurementSetup SetupOf(MeasType type) {
+  MeasurementSetup setup;
+  setup.definition.SetType(type);
+  return setup;
+}
+
+class GraphDialogTest : public ParamDialogScene {
+ protected:
+  void SetUp() override {
+    ParamDialogScene::SetUp();
+    Boards(1, 4);
+  }
+  void TearDown() override {
+    Boards(1, 4);
+    ParamDialogScene::TearDown();
+  }
+  static void Boards(int count, int acPerBoard) {
+    GetInstrument().InitCnt(count, count);
+    GetInstrument().InitChannelsCnt(acPerBoard, 4);
+    InstallBoardCountsReader();
+  }
+  // Opens the dialog on the setup, runs the steps and closes it with Save (or as the steps
+  // end it); gives the rows seen when it opened.
+  std::vector<ShownRow> Open(CGraphDialog& dialog, const MeasurementSetup& setup, std::vector<Step> steps = {},
+                             bool viewOnly = false, bool allChannels = true, bool octaveOnly = false,
+                             const std::string& shot = "") {
+    dialog.SetMeasurementSetup(setup, &g_MeasDefLimits, viewOnly, allChannels, octaveOnly, true);
+    std::vector<ShownRow> rows;
+    steps.insert(steps.begin(), [&] {
+      rows = Rows(dialog);
+      if (!shot.empty()) Shot(shot);
+    });
+    steps.push_back(Key(viewOnly ? VK_ESCAPE : VK_LEFT));
+    Run(dialog, steps);
+    return rows;
+  }
+  static std::vector<UINT> Ids(const std::vector<ShownRow>& rows) {
+    std::vector<UINT> ids;
+    for (const ShownRow& r : rows) ids.push_back(r.id);
+    return ids;
+  }
+  static const ShownRow* Find(const std::vector<ShownRow>& rows, UINT id) {
+    for (const ShownRow& r : rows) {
+      if (r.id == id) return &r;
+    }
+    return nullptr;
+  }
+  MeasurementSetup Result(const CGraphDialog& dialog) {
+    MeasurementSetup out;
+    dialog.GetMeasurementSetup(out, nullptr);
+    return out;
+  }
+};
+
+TEST_F(GraphDialogTest, RowsFollowTheType) {
+  // A value entered by hand: nothing but its type, the answer and the unit.
+  {
+    MeasurementSetup setup = SetupOf(kMeasStat);
+    setup.definition.source = kManualEntrySource;
+    CGraphDialog dialog;
+    const std::vector<ShownRow> rows = Open(dialog, setup);
+    EXPECT_EQ(Ids(rows), (std::vector<UINT>{1, 41, 28}));
+    EXPECT_EQ(rows[1].label, CString(L"Manual Entry"));
+    EXPECT_EQ(rows[1].value, CString(L"yes"));
+  }
+  // A recording: the type, then the recorder rows only.
+  {
+    CGraphDialog dialog;
+    const std::vector<ShownRow> rows = Open(dialog, SetupOf(kMeasRecord), {}, false, true, false, "setup-recording");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].id, 1u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      EXPECT_GE(rows[i].id, 104u);
+      EXPECT_LE(rows[i].id, 114u);
+    }
+  }
+  // A density: duration, interval, bands, subtype, then the inner type's rows.
+  {
+    CGraphDialog dialog;
+    const std::vector<ShownRow> rows = Open(dialog, SetupOf(kMeasDensity), {}, false, true, false, "setup-density");
+    ASSERT_GE(rows.size(), 6u);
+    const std::vector<UINT> ids = Ids(rows);
+    EXPECT_EQ(std::vector<UINT>(ids.begin(), ids.begin() + 5), (std::vector<UINT>{1, 3, 60, 61, 2}));
+    EXPECT_EQ(rows[1].label, CString(L"Duration [hh:mm]"));
+    EXPECT_EQ(rows[2].value, CString(L"octave"));
+    EXPECT_EQ(rows[3].label, CString(L"Bands per Octave"));
+    EXPECT_NE(Find(rows, 7), nullptr);   // the stat's channel
+    EXPECT_NE(Find(rows, 5), nullptr);   // and its detection
+  }
+  // Three channels: no "All Channels".
+  {
+    Boards(1, 4);
+    MeasurementSetup setup = SetupOf(kMeasMcsa);
+    *setup.definition.GetMcsaThreePhasePtr() = 1;
+    CGraphDialog dialog;
+    const std::vector<ShownRow> rows = Open(dialog, setup);
+    EXPECT_EQ(Find(rows, CGraphDialog::kAllChannelsRow), nullptr);
+  }
+}
+
+TEST_F(GraphDialogTest, ThreePhasesShowTheSensorCheckOfEachPhase) {
+  Boards(1, 4);
+  Instrument& instrument = GetInstrument();
+  AcSensor current;
+  current.unit = m7100::kUnitAmpere;
+  AcSensor acceleration;
+  acceleration.unit = m7100::Unit(8, m7100::kNoPrefix);
+  instrument.SetAcSensor(0, &current);
+  instrument.SetAcSensor(1, &acceleration);
+  instrument.SetAcSensor(2, &current);
+  MeasurementSetup setup = SetupOf(kMeasMcsa);
+  *setup.definition.GetMcsaThreePhasePtr() = 1;
+  *setup.definition.GetChannelPtr() = 0;
+  *setup.definition.GetSecondChannelPtr() = 1;
+  *setup.definition.GetThirdChannelPtr() = 9;  // past the instrument's channels: no sensor
+  CGraphDialog dialog;
+  const std::vector<ShownRow> rows = Open(dialog, setup, {}, false, true, false, "setup-mcsa");
+  const ShownRow* three = Find(rows, 55);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(three->label, CString(L"3 Phases"));
+  ASSERT_NE(Find(rows, 7), nullptr);
+  ASSERT_NE(Find(rows, 8), nullptr);
+  ASSERT_NE(Find(rows, 9), nullptr);
+  EXPECT_EQ(Find(rows, 7)->extra, CString());
+  EXPECT_EQ(Find(rows, 8)->extra, CString(L"Improper sensor"));
+  EXPECT_EQ(Find(rows, 9)->extra, CString(L"INVALID"));
+  EXPECT_EQ(Find(rows, 9)->label, CString(L"Phase 3"));
+  // Two AC channels per board: no three-phase row.
+  Boards(1, 2);
+  CGraphDialog twoChannels;
+  EXPECT_EQ(Find(Open(twoChannels, setup), 55), nullptr);
+}
+
+TEST_F(GraphDialogTest, ASetupMadeElsewhereOnlyLetsTheAlwaysEnabledRowsBeChosen) {
+  MeasurementSetup setup = SetupOf(kMeasSpectrum);
+  setup.definition.source = 5;
+  CGraphDialog dialog;
+  const std::vector<ShownRow> rows = Open(dialog, setup);
+  ASSERT_GT(rows.size(), 5u);
+  for (const ShownRow& r : rows) {
+    const bool always = r.id == CGraphDialog::kAllChannelsRow || r.id == kMeasParamFullSpectrum;
+    EXPECT_EQ(r.enabled, always) << r.id;
+  }
+  // View-only: every row can be read, no choice list opens.
+  CGraphDialog viewer;
+  viewer.SetMeasurementSetup(setup, &g_MeasDefLimits, true, true, false, true);
+  bool choosing = true;
+  std::vector<ShownRow> shown;
+  Run(viewer, {[&] { shown = Rows(viewer); }, [&] {
+                 viewer.OpenSubmenu();
+                 choosing = viewer.IsChoosing();
+               },
+               Key(VK_ESCAPE)});
+  EXPECT_FALSE(choosing);
+  ASSERT_EQ(shown.size(), rows.size());
+  for (const ShownRow& r : shown) EXPECT_TRUE(r.enabled) << r.id;
+}
+
+TEST_F(GraphDialogTest, AUserUnitNameIsCutToItsField) {
+  MeasurementSetup setup = SetupOf(kMeasStat);
+  setup.definition.source = kManualEntrySource;
+  CGraphDialog dialog;
+  Open(dialog, setup,
+       Steps({{[&] { dialog.SelectById(kMeasParamUnit); }, Key(VK_RETURN), Pick(dialog, L"user")},
+              Type(L"bearing-temperature-rise")}));
+  const m7100::Unit* unit = Result(dialog).definition.GetUnitConst();
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(unit->IsUser());
+  EXPECT_EQ(std::string(unit->name, strnlen(unit->name, sizeof unit->name)), "bearing-temperature");
+}
+
+TEST_F(GraphDialogTest, TheLinesOfASpectrumArePickedFromTheirList) {
+  MeasurementSetup setup = SetupOf(kMeasSpectrum);
+  *setup.definition.GetLinesPtr() = 400;
+  *setup.definition.GetHighFrequencyPtr() = 6400.0f;  // a range that 3200 lines suit
+  CGraphDialog dialog;
+  std::vector<CString> lines;
+  Open(dialog, setup,
+       {[&] { dialog.SelectById(kMeasParamLines); }, Key(VK_RETURN), [&] {
+          lines = ChoiceTexts(dialog);
+          Shot("setup-spectrum-lines");
+        },
+        Pick(dialog, L"3200")},
+       false, true, false, "setup-spectrum");
+  EXPECT_EQ(*Result(dialog).definition.GetLinesPtr(), 3200);
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines.front(), CString(L"3276800"));
+  EXPECT_EQ(lines.back(), CString(L"25"));
+}
+
+TEST_F(GraphDialogTest, TheEditFlowTakesLinesAndTypedAveragesAndCancelKeepsTheSetup) {
+  MeasurementSetup setup = SetupOf(kMeasSpectrum);
+  *setup.definition.GetLinesPtr() = 400;
+  *setup.definition.GetHighFrequencyPtr() = 6400.0f;  // a range that 3200 lines suit
+  for (UINT end : {VK_LEFT, VK_ESCAPE}) {
+    CGraphDialog dialog;
+    dialog.SetMeasurementSetup(setup, &g_MeasDefLimits, false, false, false, true);
+    std::vector<ShownRow> after;
+    std::vector<Step> steps = Steps({{[&] { dialog.SelectById(kMeasParamLines); }, Key(VK_RETURN), Pick(dialog, L"3200"),
+                                      [&] { dialog.SelectById(kMeasParamAverages); }, Key(VK_RETURN),
+                                      Pick(dialog, L"user")},
+                                     Type(L"8"),
+                                     {[&] { after = Rows(dialog); }, Key(end)}});
+    const bool saved = Run(dialog, steps);
+    EXPECT_EQ(saved, end == VK_LEFT);
+    ASSERT_NE(Find(after, kMeasParamLines), nullptr);
+    EXPECT_EQ(Find(after, kMeasParamLines)->value, CString(L"3200"));
+    EXPECT_EQ(Find(after, kMeasParamAverages)->value, CString(L"8"));
+    MeasurementSetup result = setup;
+    if (saved) dialog.GetMeasurementSetup(result, nullptr);
+    EXPECT_EQ(*result.definition.GetLinesPtr(), saved ? 3200 : 400);
+    EXPECT_EQ(*result.definition.GetAverageCountPtr(), saved ? 8u : *setup.definition.GetAverageCountPtr());
+  }
+}
+
+TEST_F(GraphDialogTest, OrderSpectrumLinesAndHighestOrderKeepFourLinesPerOrder) {
+  struct Case {
+    std::int32_t lines;
+    float orders;
+    UINT row;
+    const wchar_t* pick;
+    std::int32_t wantLines;
+    float wantOrders;
+  };
+  const Case cases[] = {
+      {50, 6.25f, kMeasParamOrders, L"25", 100, 25.0f},   // more orders: more lines
+      {400, 50.0f, kMeasParamLines, L"100", 100, 25.0f},  // fewer lines: fewer orders
+      {400, 50.0f, kMeasParamLines, L"800", 800, 50.0f},  // enough lines: the orders stay
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.pick));
+    MeasurementSetup setup = SetupOf(kMeasOrderSpectrum);
+    *setup.definition.GetLinesPtr() = c.lines;
+    *setup.definition.GetMaxOrderPtr() = c.orders;
+    CGraphDialog dialog;
+    std::vector<ShownBox> boxes;
+    Open(dialog, setup, {[&] { dialog.SelectById(c.row); }, Key(VK_RETURN), Pick(dialog, c.pick)});
+    MeasurementSetup out = Result(dialog);
+    EXPECT_EQ(*out.definition.GetLinesPtr(), c.wantLines);
+    EXPECT_EQ(*out.definition.GetMaxOrderPtr(), c.wantOrders);
+  }
+}
+
+TEST_F(GraphDialogTest, ChannelsAreKeptApart) {
+  struct Case {
+    std::uint8_t first, second;
+    const wchar_t* pickFirst;
+    std::uint8_t wantFirst, wantSecond;
+  };
+  const Case cases[] = {{0, 2, L"3", 2, 0}, {2, 0, L"1", 0, 1}, {0, 1, L"4", 3, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.pickFirst));
+    MeasurementSetup setup = SetupOf(kMeasOrbit);
+    *setup.definition.GetChannelPtr() = c.first;
+    *setup.definition.GetSecondChannelPtr() = c.second;
+    CGraphDialog dialog;
+    Open(dialog, setup, {[&] { dialog.SelectById(kMeasParamChannel); }, Key(VK_RETURN), Pick(dialog, c.pickFirst)});
+    MeasurementSetup out = Result(dialog);
+    EXPECT_EQ(*out.definition.GetChannelPtr(), c.wantFirst);
+    EXPECT_EQ(*out.definition.GetSecondChannelPtr(), c.wantSecond);
+  }
+}
+
+TEST_F(GraphDialogTest, TypedCountsAreLimited) {
+  // Leq interval: above 100000 the box and 100000; below 1 gives 1.
+  for (auto [typed, stored, box] : {std::tuple{L"150000", 100000, true}, std::tuple{L"0", 1, false}}) {
+    SCOPED_TRACE(WideToUtf8(typed));
+    CGraphDialog dialog;
+    std::vector<ShownBox> boxes;
+    std::vector<Step> steps = Steps({{[&] { dialog.SelectById(kMeasParamEqLevelInterval); }, Key(VK_RETURN)}, Type(typed)});
+    if (box) {
+      for (const Step& s : CloseBox(boxes)) steps.push_back(s);
+    }
+    Open(dialog, SetupOf(kMeasEqSoundLevel), steps);
+    EXPECT_EQ(*Result(dialog).definition.GetEqLevelIntervalPtr(), stored);
+    ASSERT_EQ(boxes.size(), box ? 1u : 0u);
+    if (box) EXPECT_EQ(boxes[0].text, CString(L"Time[s]: must be less or equal to 100000"));
+  }
+  // A sample count of 10^12 is cut to the largest int; an overall value, whose count is free,
+  // takes it.
+  MeasurementSetup stat = SetupOf(kMeasStat);
+  CGraphDialog dialog;
+  Open(dialog, stat,
+       Steps({{[&] { dialog.SelectById(kMeasParamSamples); }, Key(VK_RETURN), Pick(dialog, L"user")},
+              Type(L"1000000000000")}));
+  EXPECT_EQ(*Result(dialog).definition.GetSampleCountPtr(), 2147483647);
+}
+
+TEST_F(GraphDialogTest, AChangeBreakingARuleShowsTheFirstBrokenRuleAndIsDropped) {
+  // 3200 lines do not fit a range of 1000 Hz.
+  MeasurementSetup setup = SetupOf(kMeasSpectrum);
+  *setup.definition.GetHighFrequencyPtr() = 1000.0f;
+  *setup.definition.GetLinesPtr() = 400;
+  CGraphDialog dialog;
+  std::vector<ShownBox> boxes;
+  std::int32_t working = 0;
+  Open(dialog, setup,
+       Steps({{[&] { dialog.SelectById(kMeasParamLines); }, Key(VK_RETURN), Pick(dialog, L"3200"),
+               [&] { working = *dialog.GetWorkingSetup().definition.GetLinesPtrConst(); }},
+              CloseBox(boxes)}));
+  EXPECT_EQ(working, 3200);  // while the box is up
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, CString(L"Error"));
+  EXPECT_EQ(boxes[0].text, CString(L"Range[Hz]: invalid value"));
+  EXPECT_EQ(*Result(dialog).definition.GetLinesPtr(), 400);
+}
+
+TEST_F(GraphDialogTest, TextWithoutANumberIsRefusedAndTheBandStays) {
+  MeasurementSetup setup = SetupOf(kMeasStat);
+  *setup.definition.GetLowFrequencyPtr() = 10.0f;
+  CGraphDialog dialog;
+  std::vector<ShownBox> boxes;
+  Open(dialog, setup,
+       Steps({{[&] { dialog.SelectById(kMeasParamLowFrequency); }, Key(VK_RETURN), Pick(dialog, L"user")},
+              Type(L"abc"),
+              CloseBox(boxes)}));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, CString(L"Band fmin[Hz]: invalid value"));
+  EXPECT_EQ(*Result(dialog).definition.GetLowFrequencyPtr(), 10.0f);
+}
+
+TEST_F(GraphDialogTest, TheOrderShowsTheNearestReachableOrder) {
+  MeasurementSetup setup = SetupOf(kMeasAps);
+  *setup.definition.GetFixedFrequencyPtr() = 0.0;
+  *setup.definition.GetOrderPtr() = 0.5f;
+  *setup.definition.GetRevolutionCountPtr() = 3;
+  CGraphDialog dialog;
+  const std::vector<ShownRow> rows = Open(dialog, setup);
+  const ShownRow* order = Find(rows, kMeasParamOrder);
+  ASSERT_NE(order, nullptr);
+  EXPECT_EQ(order->value, CString(L"0.5"));
+  EXPECT_EQ(order->extra, CString(L"nearest possible = 0.666667"));
+}
+
+TEST_F(GraphDialogTest, ATypedFixedFrequencyIsRememberedAndOfferedFirst) {
+  Instrument& instrument = GetInstrument();
+  const std::vector<double> saved = instrument.phaseShiftFrequencies;
+  instrument.phaseShiftFrequencies = {10.0, 20.0};
+  MeasurementSetup setup = SetupOf(kMeasPhaseShift);
+  *setup.definition.GetFixedFrequencyPtr() = 0.0;
+  CGraphDialog dialog;
+  std::vector<CString> offered;
+  Open(dialog, setup,
+       Steps({{[&] { dialog.SelectById(kMeasParamFrequency); }, Key(VK_RETURN), Pick(dialog, L"user")},
+              Type(L"10"),
+              {[&] { dialog.SelectById(kMeasParamFrequency); }, Key(VK_RETURN), [&] { offered = ChoiceTexts(dialog); },
+               Key(VK_ESCAPE)}}));
+  EXPECT_EQ(*Result(dialog).definition.GetFixedFrequencyPtr(), 10.0);
+  // 10 Hz moved to the end of the list: the most recent, offered right after "Speed".
+  EXPECT_EQ(instrument.phaseShiftFrequencies, (std::vector<double>{20.0, 10.0}));
+  ASSERT_GE(offered.size(), 4u);
+  EXPECT_EQ(offered[1], CString(L"10"));
+  EXPECT_EQ(offered[2], CString(L"20"));
+  EXPECT_EQ(offered.back(), CString(L"user"));
+  instrument.phaseShiftFrequencies = saved;
+}
+
+TEST_F(GraphDialogTest, TheAllChannelsAnswerIsHandedBackOnlyWhereItWasOffered) {
+  for (bool allowed : {true, false}) {
+    MeasurementSetup setup = SetupOf(kMeasSpectrum);
+    *setup.definition.GetHighFrequencyPtr() = 6400.0f;  // a setup the limits accept
+    CGraphDialog dialog;
+    dialog.SetMeasurementSetup(setup, &g_MeasDefLimits, false, allowed, false, true);
+    std::vector<Step> steps;
+    if (allowed) steps = {[&] { dialog.SelectById(CGraphDialog::kAllChannelsRow); }, Key(VK_RETURN), Pick(dialog, L"yes")};
+    steps.push_back(Key(VK_LEFT));
+    ASSERT_TRUE(Run(dialog, steps));
+    MeasurementSetup out;
+    BYTE all = 7;
+    dialog.GetMeasurementSetup(out, &all);
+    EXPECT_EQ(all, allowed ? 1 : 0);
+  }
+}
+
+TEST_F(GraphDialogTest, ChoicesDependOnTheSetup) {
+  // "none" of the sampling frequency needs an upper band frequency.
+  for (float fmax : {0.0f, 1000.0f}) {
+    MeasurementSetup setup = SetupOf(kMeasTime);
+    *setup.definition.GetHighFrequencyPtr() = fmax;
+    CGraphDialog dialog;
+    std::vector<std::pair<CString, bool>> choices;
+    Open(dialog, setup, {[&] { dialog.SelectById(kMeasParamSamplingFrequency); }, Key(VK_RETURN),
+                         [&] { choices = Choices(dialog); }, Key(VK_ESCAPE)});
+    ASSERT_EQ(choices.size(), 13u);
+    EXPECT_EQ(choices.back().first, CString(L"none"));
+    EXPECT_EQ(choices.back().second, fmax != 0.0f);
+  }
+  // Exponential averaging belongs to the octave lists; elsewhere it is reset on opening.
+  for (bool octaveOnly : {false, true}) {
+    MeasurementSetup setup = SetupOf(kMeasOctave);
+    *setup.definition.GetAveragingModePtr() = 2;
+    CGraphDialog dialog;
+    std::vector<CString> modes;
+    std::vector<CString> types;
+    const std::vector<ShownRow> rows =
+        Open(dialog, setup,
+             {[&] { dialog.SelectById(kMeasParamAveragingType); }, Key(VK_RETURN), [&] { modes = ChoiceTexts(dialog); },
+              Key(VK_ESCAPE), [&] { dialog.SelectById(kMeasParamType); }, Key(VK_RETURN),
+              [&] { types = ChoiceTexts(dialog); }, Key(VK_ESCAPE)},
+             false, true, octaveOnly);
+    EXPECT_EQ(modes.size(), octaveOnly ? 3u : 2u);
+    EXPECT_EQ(types.size(), octaveOnly ? 3u : 26u);
+    ASSERT_NE(Find(rows, kMeasParamAveragingType), nullptr);
+    EXPECT_EQ(Find(rows, kMeasParamAveragingType)->value, CString(octaveOnly ? L"exponential" : L"linear"));
+  }
+}
+
+TEST_F(GraphDialogTest, ATypeChangeBringsTheNewTypesRows) {
+  CGraphDialog dialog;
+  std::vector<UINT> after;
+  Open(dialog, SetupOf(kMeasStat),
+       {Key(VK_RETURN), Pick(dialog, L"spectrum"), [&] { after = RowIds(dialog); }});
+  EXPECT_EQ(Result(dialog).definition.type, kMeasSpectrum);
+  EXPECT_NE(std::find(after.begin(), after.end(), kMeasParamLines), after.end());
+}
+
+TEST_F(GraphDialogTest, AnEnumerationOutOfRangeReadsAsUnknown) {
+  MeasurementSetup setup = SetupOf(kMeasSpectrum);
+  *setup.definition.GetWindowKindPtr() = 77;  // from a damaged project
+  CGraphDialog dialog;
+  const std::vector<ShownRow> rows = Open(dialog, setup, {}, true);
+  ASSERT_NE(Find(rows, kMeasParamWindow), nullptr);
+  EXPECT_EQ(Find(rows, kMeasParamWindow)->value, CString(L"???"));
+}
+
+}  // namespace
+}  // namespace pm::test
