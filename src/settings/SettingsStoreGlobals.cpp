@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "datamodel/units/Unit.h"
+#include "core/fs/DataVolume.h"
 #include "core/io/ConfigValueText.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsKeyTable.h"
@@ -173,7 +174,10 @@ std::int32_t FrequencyUnitOr13(std::int32_t id) {
 
 }  // namespace
 
-void SettingsStore::LoadSystemOptions(bool reset) { ReadKeys(*this, kLoadSystem, reset); }
+void SettingsStore::LoadSystemOptions(bool reset) {
+  ReadKeys(*this, kLoadSystem, reset);
+  SetTryExternalFlash(GetInstrumentGlobals().tryExternalFlash);
+}
 
 void SettingsStore::SaveSystemOptions() {
   const G& g = GetInstrumentGlobals();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
@@ -229,4 +230,98 @@ TEST(DataVolumeFat32, LinkBackUpTheTreeEndsTheWalk) {
   fs::create_directory_symlink(dir.File("tree"), dir.File("tree/sub/loop"));
   WriteFileBytes(dir.File("tree/sub/x.bin"), "x");
   EXPECT_TRUE(FitsFat32(pm::Utf8ToWide(dir.File("tree"))));
+}
+
+namespace {
+
+// The program's layout on a temporary work folder, made once per test process.
+const AppPaths& WorkLayout() {
+  static TempDir work;
+  static const bool made = [] {
+    AppPaths::Init(CString(work.wpath().c_str()));
+    return true;
+  }();
+  (void)made;
+  return AppPaths::Get();
+}
+
+// The lookups with the option as given; the stand-in folder removed first, so that each
+// case shows whether it is made.
+class FlashDiscLookup : public ::testing::Test {
+ protected:
+  FlashDiscLookup() : standIn_(WorkLayout().FlashDiscDir) { fs::remove_all(pm::WideToUtf8(standIn_)); }
+  ~FlashDiscLookup() override { SetTryExternalFlash(false); }
+
+  const std::wstring standIn_;
+  TempDir mounts_;
+};
+
+}  // namespace
+
+TEST_F(FlashDiscLookup, TheWorkFolderStandsInUnlessTheOptionFindsALabelledVolume) {
+  const std::string card = mounts_.File("card");
+  fs::create_directory(card);
+  struct Case {
+    const char* what;
+    bool option;
+    std::vector<Volume> volumes;
+    std::wstring want;  // empty: the stand-in folder
+  };
+  const Case cases[] = {
+      {"option off, no volume", false, {}, L""},
+      {"option off ignores a labelled volume", false, {{card, "KT9_DISC"}}, L""},
+      {"option on, no labelled volume", true, {{"/", ""}, {"/media/data", "DATA"}}, L""},
+      {"option on finds the volume", true, {{"/", ""}, {card, "KT9_DISC"}}, pm::Utf8ToWide(card)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(pm::WideToUtf8(standIn_));
+    VolumeTables tables;
+    tables.Use(c.volumes);
+    SetTryExternalFlash(c.option);
+    const std::wstring want = c.want.empty() ? standIn_ : c.want;
+    EXPECT_TRUE(HasFlashDisc());
+    EXPECT_EQ(GetFlashDiscPath(), want);
+    EXPECT_EQ(WaitForFlashDisc(), want);
+    // The stand-in is made on first use only when it is the answer.
+    EXPECT_EQ(fs::is_directory(pm::WideToUtf8(standIn_)), c.want.empty());
+  }
+}
+
+TEST_F(FlashDiscLookup, ExistsLooksBelowTheRootInUse) {
+  const std::string card = mounts_.File("card");
+  fs::create_directories(card + "/KT9analyser");
+  WriteFileBytes(card + "/kontrola.flg", "");
+  VolumeTables tables;
+  tables.Use({{card, "PX6_DISC"}});
+
+  SetTryExternalFlash(true);
+  EXPECT_TRUE(ExistsOnFlashDisc(L"kontrola.flg"));
+  EXPECT_TRUE(ExistsOnFlashDisc(L"KT9analyser"));
+  EXPECT_FALSE(ExistsOnFlashDisc(L"mirebald.flg"));
+
+  SetTryExternalFlash(false);  // now the stand-in folder, which holds neither
+  EXPECT_FALSE(ExistsOnFlashDisc(L"kontrola.flg"));
+  WriteFileBytes(pm::WideToUtf8(standIn_) + "/mirebald.flg", "");
+  EXPECT_TRUE(ExistsOnFlashDisc(L"mirebald.flg"));
+}
+
+TEST(FlashDiscUnconfigured, NoStandInFolderMeansNoVolumeAtAll) {
+  // The layout is built once per process, so the state before it is looked at in a
+  // fresh process of this test alone.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        VolumeTables tables;
+        const TempDir mounts;
+        fs::create_directory(mounts.File("card"));
+        WriteFileBytes(mounts.File("card/kontrola.flg"), "");
+        tables.Use({{mounts.File("card"), "KT9_DISC"}});
+        SetTryExternalFlash(true);
+        const bool unconfigured = AppPaths::Get().FlashDiscDir.empty() && !HasFlashDisc() &&
+                                  GetFlashDiscPath().empty() && WaitForFlashDisc().empty() &&
+                                  !ExistsOnFlashDisc(L"kontrola.flg");
+        std::exit(unconfigured ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

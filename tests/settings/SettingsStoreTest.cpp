@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "core/fs/AppPaths.h"
+#include "core/fs/DataVolume.h"
+#include "platform/base/Volumes.h"
 #include "settings/SettingsStoreFixture.h"
 
 namespace {
@@ -142,6 +146,24 @@ TEST_F(SettingsStoreTest, HandlersRunInTheOrderOfTheFileAndReplaceEachOtherByNam
   EXPECT_EQ(calls, (std::vector<std::string>{"defaults sensors", "reset sensors", "defaults wav", "reset wav",
                                              "defaults mca", "reset mca", "load sensors", "load wav", "load mca",
                                              "save sensors", "save wav", "save mca"}));
+}
+
+TEST_F(SettingsStoreTest, LoadedSystemOptionsDecideWhetherTheDataVolumeIsLookedUpByLabel) {
+  static pm::test::TempDir work;  // the layout is made once per test process
+  AppPaths::Init(CString(work.wpath().c_str()));
+  const std::string card = dir_.File("card");
+  std::filesystem::create_directory(card);
+  std::filesystem::create_directory(dir_.File("by-label"));
+  std::filesystem::create_symlink("/dev/pmfake1", dir_.File("by-label/KT9_DISC"));
+  pm::test::WriteFileBytes(dir_.File("mountinfo"), "31 1 8:1 / " + card + " rw - vfat /dev/pmfake1 rw\n");
+  const pm::VolumeTablesScope tables(pm::VolumeTables{dir_.File("mountinfo"), dir_.File("by-label")});
+
+  InitWith(L"[globals]\r\ntry external flash=1\r\n");
+  store_.LoadSystemOptions(false);
+  EXPECT_EQ(GetFlashDiscPath(), pm::Utf8ToWide(card));
+  InitWith(L"[globals]\r\ntry external flash=0\r\n");
+  store_.LoadSystemOptions(false);
+  EXPECT_EQ(GetFlashDiscPath(), AppPaths::Get().FlashDiscDir);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "core/fs/DataVolume.h"
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
+#include "core/fs/AppPaths.h"
+#include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "platform/base/Volumes.h"
@@ -11,6 +14,8 @@ namespace {
 
 // Room for a label of up to 260 characters and its terminating zero.
 constexpr DWORD kLabelBufferSize = MAX_PATH + 1;
+std::atomic<bool> g_tryExternalFlash{false};
+
 // Characters of a family's label that every data volume of that family shares.
 constexpr int kFamilyPrefixLength = 2;
 
@@ -84,6 +89,31 @@ std::wstring FindInstrumentDisc() {
     return LabelMatches(volumeLabel, kInstrumentDiscLabel, kFamilyPrefixLength) ||
            LabelMatches(volumeLabel, kNewInstrumentDiscLabel, kFamilyPrefixLength);
   });
+}
+
+void SetTryExternalFlash(bool on) { g_tryExternalFlash.store(on); }
+
+bool HasFlashDisc() { return !AppPaths::Get().FlashDiscDir.empty(); }
+
+std::wstring GetFlashDiscPath() {
+  const std::wstring& standIn = AppPaths::Get().FlashDiscDir;
+  if (standIn.empty()) return {};
+  if (g_tryExternalFlash.load()) {
+    std::wstring root = FindInstrumentDisc();
+    if (!root.empty()) return root;
+  }
+  if (!FileExists(standIn)) (void)CreateDirTree(standIn);
+  return standIn;
+}
+
+std::wstring WaitForFlashDisc() {
+  if (!HasFlashDisc()) return {};
+  return GetFlashDiscPath();
+}
+
+bool ExistsOnFlashDisc(const std::wstring& name) {
+  const std::wstring root = GetFlashDiscPath();
+  return !root.empty() && FileExists(JoinPath(root, name));
 }
 
 bool GetFreeSpace(const std::wstring& path, std::uint64_t& freeToCaller, std::uint64_t& total) {

@@ -27,6 +27,22 @@ std::wstring FindVolumeByLabel(const std::wstring& label, int length);
 // kNewInstrumentDiscLabel ("KT9_DISC", "PX6_DISC" ...). Empty when the volume is not present.
 std::wstring FindInstrumentDisc();
 
+// Where the data volume is. With "try external flash" on, the volume found by its label
+// (FindInstrumentDisc); otherwise, and when none is found, the work folder's stand-in
+// AppPaths::FlashDiscDir, created when missing. An empty FlashDiscDir means that no data
+// volume is configured: then every lookup answers false or an empty root. The root is
+// looked up anew on every call.
+//
+// The option lives with the global settings, a layer above; their load hands it over.
+void SetTryExternalFlash(bool on);
+bool HasFlashDisc();
+std::wstring GetFlashDiscPath();
+// The root for an operation about to use the volume. The stand-in folder is always there
+// when the labelled volume is not, so there is never anything to wait for.
+std::wstring WaitForFlashDisc();
+// Whether root/name exists; false without a root.
+bool ExistsOnFlashDisc(const std::wstring& name);
+
 // The bytes free for the caller and the total bytes of the volume that holds the path
 // (of its folder when the path names a file). False, the outputs untouched, when the
 // volume cannot be asked.
