@@ -22,17 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program's folder layout over a work folder of this test process.
-const AppPaths& WorkLayout() {
-  static TempDir work;
-  static const bool made = [] {
-    AppPaths::Init(CString(work.wpath().c_str()));
-    return true;
-  }();
-  (void)made;
-  return AppPaths::Get();
-}
-
 class AppearanceTest : public SettingsScene {
  protected:
   explicit AppearanceTest(int style = 0) : SettingsScene("appearance", style) {}
