@@ -43,6 +43,7 @@ class SettingsScene : public ListScene {
     GetInstrument().InitCnt(1, 1);
     GetInstrument().InitChannelsCnt(4, 4);
     savedGlobals_ = GetInstrumentGlobals();
+    InstallConfiguredUnitReaders();
   }
   void TearDown() override {
     GetInstrumentGlobals() = savedGlobals_;
