@@ -186,6 +186,24 @@ TEST_F(AppearanceTest, ANewStyleIsStoredAndNoToTheRestartKeepsRunning) {
   EXPECT_EQ(reread.GetInt(L"globals", L"facelift", -1), 2);
 }
 
+TEST_F(AppearanceTest, EmptyOrMissingFoldersLeaveTheBuiltInEntries) {
+  TempDir empty;
+  CAppearanceDlg appearance(empty.wpath());
+  appearance.SetGlobals(GetInstrumentGlobals());
+  std::vector<std::wstring> schemes;
+  Run(appearance, {Open(appearance, CAppearanceDlg::kSchemeRow), [&] { schemes = ChoiceTexts(appearance); },
+                   Key(VK_ESCAPE), Key(VK_ESCAPE)});
+  EXPECT_EQ(schemes, (std::vector<std::wstring>{L"black", L"white", L"create"}));
+  // Without a language folder the one row still shows the current language and offers nothing.
+  GetInstrumentGlobals().language = L"ENG";
+  LanguageDlg language(empty.wpath() + L"/missing");
+  language.SetGlobals(GetInstrumentGlobals());
+  Build(language);
+  EXPECT_EQ(ValueOf(language, LanguageDlg::kLanguageRow), L"ENG");
+  EXPECT_FALSE(Run(language, {Key(VK_ESCAPE)}));
+  EXPECT_EQ(GetInstrumentGlobals().language, CString(L"ENG"));
+}
+
 TEST_F(AppearanceTest, AnUnchangedLanguageSavesNothing) {
   GetInstrumentGlobals().language = L"ENG";
   const std::string empty = Bytes();
