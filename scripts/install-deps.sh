@@ -46,6 +46,11 @@ PACKAGES=(
   libxkbcommon-dev
   # Its compose table combines a pending accent key with the next letter.
   libx11-data
+  # Outside readers in the tests: exported WAV, UFF and CSV files and audio spectra are checked
+  # by numpy and scipy, not only by our own readers.
+  python3
+  python3-numpy
+  python3-scipy
   # Sleep and shutdown inhibitors and session ends over the system bus (logind).
   libsystemd-dev
 )

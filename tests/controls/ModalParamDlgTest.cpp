@@ -198,7 +198,9 @@ TEST_F(ModalParamDlgTest, TheTypedValueChoiceRunsTheTextEditor) {
     EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
     EXPECT_TRUE(focusInList);
     ASSERT_EQ(dialog.checked.size(), closeKey == VK_RETURN ? 1u : 0u);
-    if (closeKey == VK_RETURN) EXPECT_EQ(dialog.checked[0].second, static_cast<UINT>(kLevel));
+    if (closeKey == VK_RETURN) {
+      EXPECT_EQ(dialog.checked[0].second, static_cast<UINT>(kLevel));
+    }
   }
 }
 

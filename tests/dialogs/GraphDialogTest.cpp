@@ -293,7 +293,9 @@ TEST_F(GraphDialogTest, TypedCountsAreLimited) {
     Open(dialog, SetupOf(kMeasEqSoundLevel), steps);
     EXPECT_EQ(*Result(dialog).definition.GetEqLevelIntervalPtr(), stored);
     ASSERT_EQ(boxes.size(), box ? 1u : 0u);
-    if (box) EXPECT_EQ(boxes[0].text, CString(L"Time[s]: must be less or equal to 100000"));
+    if (box) {
+      EXPECT_EQ(boxes[0].text, CString(L"Time[s]: must be less or equal to 100000"));
+    }
   }
   // A sample count of 10^12 is cut to the largest int; an overall value, whose count is free,
   // takes it.

@@ -61,7 +61,9 @@ TEST_F(StethoscopeDialogTest, TypedSpeedsAreLimitedAndNonPositiveOnesIgnored) {
     EXPECT_EQ(choices, (std::vector<CString>{L"0.1", L"0.25", L"0.5", L"1", L"2", L"5", L"10", L"user"}));
     EXPECT_EQ(dialog.GetSettings().playbackSpeed, c.stored);
     EXPECT_EQ(boxes.size(), c.box ? 1u : 0u);
-    if (c.box && !boxes.empty()) EXPECT_EQ(boxes[0].text, CString(L"Playback speed: invalid value"));
+    if (c.box && !boxes.empty()) {
+      EXPECT_EQ(boxes[0].text, CString(L"Playback speed: invalid value"));
+    }
   }
 }
 
