@@ -76,7 +76,7 @@ TEST_F(ResetatorTest, WithoutPortNothingIsSentAndDisabledReportsSuccess) {
   UseSettings(L"[OTHER]\r\nport=8\r\n");
   Resetator missing(L"Resetator (board 3)");
   EXPECT_FALSE(missing.IsPortConfigured());
-  EXPECT_FALSE(missing.ReservePort(true));
+  EXPECT_FALSE(missing.ReservePort(true, false));
   EXPECT_TRUE(Logged("Resetator: port is not configured"));
   EXPECT_FALSE(missing.StartWatchdog());
 
@@ -119,9 +119,9 @@ TEST_F(ResetatorTest, WatchdogCommandsAndTheirAnswers) {
   }
   // A refusal with code 4 leaves the port reserved: the next reservation returns it first.
   peer.SetScript([](const std::string&) { return std::string("ERR:4;"); });
-  ASSERT_TRUE(resetator.ReservePort(true));
+  ASSERT_TRUE(resetator.ReservePort(true, false));
   EXPECT_FALSE(resetator.Reset(52));
-  EXPECT_TRUE(resetator.ReservePort(true));
+  EXPECT_TRUE(resetator.ReservePort(true, false));
   EXPECT_TRUE(Logged("Resetator (meas loop) (COM9): reopen"));
   resetator.ReturnPort();
 }
