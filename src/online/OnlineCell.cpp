@@ -107,6 +107,8 @@ OnlineCell::OnlineCell(m7100::DataBuffer* buffer) {
   }
 }
 
+OnlineCell::OnlineCell() = default;
+
 OnlineCell::~OnlineCell() { release(); }
 
 std::unique_ptr<SharedMemoryBlock> OnlineCell::createSharedBlock(const std::string& prefix, const char* kind,

@@ -101,7 +101,7 @@ class OnlineCell {
 
  protected:
   // A cell without buffer and shared memory, for stand-ins.
-  OnlineCell() = default;
+  OnlineCell();
 
  private:
   std::unique_ptr<SharedMemoryBlock> createSharedBlock(const std::string& prefix, const char* kind, DWORD capacity);
