@@ -16,28 +16,15 @@
 #include "common/SerialPeer.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "files/ProjectItem.h"
+#include "online/OnlineValueBuffers.h"
 #include "online/SerialComClient.h"
 #include "platform/base/Clock.h"
 
 namespace {
 
-constexpr double kUnset = std::numeric_limits<double>::max();
-
-AlarmThresholds Thresholds(double t1, double t2, double t3, double t4) {
-  AlarmThresholds t;
-  t.limits[0] = t1;
-  t.limits[1] = t2;
-  t.limits[2] = t3;
-  t.limits[3] = t4;
-  return t;
-}
-
-RelayAssignment Assign(std::uint32_t relay, std::vector<std::uint8_t> zones) {
-  RelayAssignment a;
-  a.relay = relay;
-  for (std::size_t i = 0; i < 5; ++i) a.zoneFlags[i] = zones[i];
-  return a;
-}
+using online_test::Assign;
+using online_test::Thresholds;
+constexpr double kUnset = online_test::kUnsetThreshold;
 
 ExtensionEntry Relay(std::uint32_t index, int onDelay = 0, int offDelay = 0, bool latch = false, std::uint32_t mode = 1,
                      std::uint32_t normalState = 1) {
@@ -52,28 +39,9 @@ ExtensionEntry Relay(std::uint32_t index, int onDelay = 0, int offDelay = 0, boo
 }
 
 // A one-value measurement whose item carries the relay setup.
-struct Measured {
-  Measured(const AlarmThresholds& thresholds, std::vector<RelayAssignment> relays) {
-    item.MakeMeasurement();
-    item.id = 77;
-    EXPECT_TRUE(item.node.measurement.definition.SetType(kMeasStat));
-    item.extensionFlag = 1;
-    item.extension.thresholds = thresholds;
-    item.extension.relays = std::move(relays);
-    buffer = m7100::CreateDataBufferForItem(&item, nullptr);
-  }
-  // A new current record of the value with the status word.
-  void Set(double value, std::uint32_t status = 0) {
-    buffer->Lock();
-    buffer->GetOnlineValues().assign(1, {value, 0.0});
-    MeasHeader header;
-    header.itemId = item.id;
-    header.status = status;
-    buffer->NewData(header, true, false);
-    buffer->Unlock();
-  }
-  ProjectItem item;
-  std::unique_ptr<m7100::DataBuffer> buffer;
+struct Measured : online_test::ValueBuffer {
+  Measured(const AlarmThresholds& thresholds, std::vector<RelayAssignment> relays)
+      : ValueBuffer(77, &thresholds, std::move(relays)) {}
 };
 
 TEST(OnlineRelayZones, FirstMatchingZoneDecidesAndThresholdsIncludeTheirValue) {
