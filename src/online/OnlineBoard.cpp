@@ -214,7 +214,7 @@ bool OnlineBoard::initDevice(bool skipInit) {
 
 bool OnlineBoard::connect() { return client_.ReservePort(true, true, false) && initDevice(io_.keepVals); }
 
-bool OnlineBoard::boardsHealthy() const {
+bool OnlineBoard::measBoardsFine() const {
   if (!health_) return true;
   for (const MeasBoardHealth& board : health_()) {
     if (board.errorCode != 0 || (io_.turnOffWhenICPError && board.icpError)) return false;
@@ -244,7 +244,7 @@ void OnlineBoard::run() {
     systemRelayOff_ = false;
     while (run_.load()) {
       while (TrendTimer::Global().IsPointDue() && run_.load()) Sleep(kStepMs);
-      const bool allOk = boardsHealthy();
+      const bool allOk = measBoardsFine();
       if (!systemRelayOff_ && !allOk) {
         MainLog.WriteLog(0, L"%s: System relay is going off.", client_.GetName());
         sendAnyAnswer("WDT:7d00;");

@@ -120,6 +120,9 @@ class OnlineBoard {
   virtual void signalStart(const FILETIME& time, LONG bias);
 
   bool isRunning() const { return running_.load(); }
+  // Every measurement board is fine: no error code and, with turnOffWhenICPError, no ICP
+  // error (true without a health reader).
+  bool measBoardsFine() const;
   const OnlineBoardStatus& status() const { return status_; }
   const CString& name() const { return client_.GetName(); }
   OnlineRelayAlarms& relays() { return relays_; }
@@ -141,7 +144,6 @@ class OnlineBoard {
  private:
   void run();
   void cycle();
-  bool boardsHealthy() const;
   void updateCurrentLoop(OnlineCurrentLoop& loop);
   bool sendAnyAnswer(const char* command);
   void sleepWhileRunning(int ms);
