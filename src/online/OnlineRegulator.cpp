@@ -46,6 +46,18 @@ void PutU32(std::uint8_t* at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// The values as little-endian 32-bit floats.
+void PutFloats(std::uint8_t* at, const double* values, std::uint64_t count) {
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const float f = static_cast<float>(values[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at + 4 * i, &f, 4);
+    } else {
+      PutU32(at + 4 * i, std::bit_cast<std::uint32_t>(f));
+    }
+  }
+}
+
 std::uint64_t Seconds(std::int64_t seconds) { return static_cast<std::uint64_t>(std::max<std::int64_t>(0, seconds)) * OnlineRegulator::kSecond; }
 
 // One pair "unit,number"; false for a pair without a readable finite number.
@@ -255,14 +267,17 @@ void OnlineRegulator::allocate(Snapshot& snapshot) {
   std::vector<std::uint8_t>& packet = snapshot.packet;
   try {
     if (kDataAt + length > kMaxPacket) throw std::bad_alloc();
-    packet.assign(kDataAt + length, 0);
+    // Reused between records: every byte below is written or zeroed, so nothing of an
+    // older record stays.
+    packet.resize(kDataAt + length);
   } catch (const std::bad_alloc&) {
     MainLog.WriteLog(0, L"OnlineRegulator %u: alloc error", buffer_.GetItem().id);
     packet.clear();
     return;
   }
   PutU32(packet.data(), static_cast<std::uint32_t>(packet.size() - 4));
-  std::memcpy(packet.data() + 4, data_.opcname(), std::strlen(data_.opcname()));
+  std::memset(packet.data() + 4, 0, kNameBytes);
+  std::memcpy(packet.data() + 4, data_.opcname(), strnlen(data_.opcname(), kNameBytes - 1));
   PutU32(packet.data() + 4 + kNameBytes, MeasHeader::kSize);
   PutU32(header.data() + kDataLengthAt, static_cast<std::uint32_t>(length));
   std::memcpy(packet.data() + kHeadAt, header.data(), header.size());
@@ -270,11 +285,13 @@ void OnlineRegulator::allocate(Snapshot& snapshot) {
   if (n == 0) return;
   std::uint8_t* at = packet.data() + kDataAt;
   for (const double* array : doubles) {
-    for (std::uint64_t i = 0; i < readable; ++i) PutU32(at + 4 * i, std::bit_cast<std::uint32_t>(static_cast<float>(array[i])));
+    PutFloats(at, array, readable);
+    std::memset(at + 4 * readable, 0, 4 * (n - readable));
     at += 4 * n;
   }
   for (const BYTE* array : bytes) {
     std::memcpy(at, array, readable);
+    std::memset(at + readable, 0, n - readable);
     at += n;
   }
   for (const BYTE* block : blocks) {
@@ -285,6 +302,8 @@ void OnlineRegulator::allocate(Snapshot& snapshot) {
     std::memcpy(at, block, kExtraResultBlockSize);
     at += kExtraResultBlockSize;
   }
+  std::uint8_t* const end = packet.data() + packet.size();
+  std::memset(at, 0, static_cast<std::size_t>(end - at));
   if (extra != 0) {
     m7100::StreamMem stream;
     if (stream.Attach(at, static_cast<std::uint32_t>(extra))) buffer_.WriteExtraData(stream);

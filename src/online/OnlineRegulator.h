@@ -70,6 +70,8 @@ class OnlineRegulator {
   int regulatorId() const { return id_; }
   std::uint32_t writes() const { return writes_; }
   std::uint32_t stores() const { return stores_; }
+  // Bytes of the packet of the last evaluated record.
+  std::size_t packetSize() const { return snapshot_.packet.size(); }
   // The cell's logger: the regulator log from level 3 on, else none.
   OnlineLogger* getLogger();
 
