@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "buffers/DataBuffer.h"
@@ -22,6 +24,7 @@
 #include "datamodel/records/MeasHeader.h"
 #include "files/ProjectItem.h"
 #include "online/OnlineCell.h"
+#include "online/OnlineInterface.h"
 #include "online/OnlineQueue.h"
 #include "online/OnlineQueueCfg.h"
 #include "online/OnlineTestSupport.h"
@@ -326,6 +329,85 @@ TEST_F(OnlineRegulatorTest, AResultBlockIsWrittenOnceAndTheRestOfItsCountedLengt
     for (std::size_t i = 0; i < p.data.size(); ++i)
       ASSERT_EQ(p.data[i], i < 79 ? 0xA0 + k : 0) << k << " " << i;
   }
+}
+
+// The whole road of a value: a cell of the program's on-line interface publishes stepped
+// records, its regulator queues the ones worth sending, and a client of the TCP link gets
+// exactly those, with their CRC, in order.
+TEST(OnlineRegulatorLink, AClientReceivesTheFirstTheIntervalAndTheChangedRecords) {
+  pm::test::TempDir dir;
+  online_test::LogCapture log(dir);
+  OnlineQueueCfg cfg;
+  cfg.useQueue = 2;
+  cfg.regulator.shortDynamicsIntervalSave = 60;
+  GetOnlineQueueCfg() = cfg;
+  OnlineInterface::Places places;
+  places.queueFolder = dir.WFile(L"queue");
+  places.portA = "0";
+  places.portB = "0";
+  OnlineInterface online(CString(L"plant"), false, cfg, places);
+  for (int i = 0; i < 500 && !online.serversOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(online.serversOpen());
+
+  pm::test::FakeItemOwnerProject project;
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.id = UniqueId(15);
+  std::int32_t lines = 400;
+  ASSERT_TRUE(item.node.measurement.definition.SetType(kMeasSpectrum));
+  ASSERT_TRUE(item.node.measurement.definition.SetLines(&lines));
+  auto buffer = m7100::CreateDataBufferForItem(&item, &project);
+  buffer->GetOnlineValues().assign(1, {0.0, 0.0});
+  std::unique_ptr<OnlineCell> cell = online.createCell(*buffer);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_NE(cell->regulator(), nullptr);
+  const auto write = [&](int seconds, double magnitude) {
+    const std::uint32_t n = static_cast<std::uint32_t>(buffer->GetMeasDef().GetValueCount());
+    buffer->Lock();
+    buffer->GetLiveHeader().valueCount = n;
+    EXPECT_TRUE(buffer->Allocate(static_cast<int>(n)));
+    for (std::uint32_t i = 0; i < n; ++i) buffer->GetMainArrays()[0][i] = magnitude;
+    buffer->GetOnlineValues().assign(1, {magnitude, 0.0});
+    MeasHeader header;
+    header.itemId = item.id;
+    header.time = U64ToFileTime(kBase + static_cast<std::uint64_t>(seconds) * kSecond);
+    header.valueCount = n;
+    header.averages = 4;
+    buffer->NewData(header, true, false);
+    buffer->Unlock();
+    cell->write();
+    return cell->reason();
+  };
+  online_test::Client client(online.portA());
+  ASSERT_TRUE(client.connected());
+  // The packets the client gets for one SEND, acknowledged.
+  const auto receive = [&] {
+    std::vector<std::uint8_t> bytes;
+    const online_test::Frame answer = client.send(bytes);
+    EXPECT_EQ(online_test::U32(answer, 23), online_test::BitwiseCrc32(bytes.data(), bytes.size()));
+    if (!bytes.empty()) client.exchange(online_test::Request(2));
+    return Decode(bytes);
+  };
+
+  EXPECT_EQ(write(0, 10.0), 'S');
+  std::vector<Packet> got = receive();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].time(), kBase);
+  EXPECT_FLOAT_EQ(got[0].FloatAt(0), 10.0f);
+  std::string letters;
+  for (int s = 10; s <= 60; s += 10) letters += write(s, 10.0);
+  EXPECT_EQ(letters, "XXXXXI");
+  got = receive();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].time(), kBase + 60 * kSecond);
+  EXPECT_EQ(write(70, 11.0), 'C');  // a step of 10 %
+  got = receive();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].time(), kBase + 70 * kSecond);
+  EXPECT_FLOAT_EQ(got[0].FloatAt(0), 11.0f);
+  EXPECT_TRUE(receive().empty());
+  cell.reset();
+  GetOnlineQueueCfg() = OnlineQueueCfg();
 }
 
 }  // namespace
