@@ -144,16 +144,18 @@ TEST_F(OnlineRelayStep, LatchedRelayHoldsUntilTheStatesAreResetAndOffDelayHoldsI
   using Commands = std::vector<std::string>;
   struct Case {
     bool latch;
+    int onDelay;
     int offDelay;
     Commands afterEnd[3];  // three cycles after the alarm ended
   } cases[] = {
-      {true, 0, {{}, {}, {}}},
-      {false, 0, {{"REL:06,0;"}, {}, {}}},
-      {false, 2, {{}, {}, {"REL:06,0;"}}},
+      {true, 0, 0, {{}, {}, {}}},
+      {false, 0, 0, {{"REL:06,0;"}, {}, {}}},
+      {false, 0, 2, {{}, {}, {"REL:06,0;"}}},
+      {false, -5, -5, {{"REL:06,0;"}, {}, {}}},  // negative delays act as none
   };
   for (const Case& c : cases) {
     OnlineRelayAlarms list;
-    list.addRelays(Relay(6, 0, c.offDelay, c.latch));
+    list.addRelays(Relay(6, c.onDelay, c.offDelay, c.latch));
     Measured m(Thresholds(kUnset, 7.0, kUnset, kUnset), {Assign(6, {0, 0, 1, 0, 0})});
     list.addBuffer(m.buffer.get());
     OnlineRelay& relay = *list.findRelay(6);

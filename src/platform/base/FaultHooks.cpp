@@ -99,8 +99,7 @@ unsigned CountedCalls(std::string_view call) {
 namespace {
 
 // Lets the clock's time pass without moving it: the test's clock ends the hang.
-void Hang(std::uint32_t ms) {
-  const std::uint64_t deadline = SteadyMs() + ms;
+void Hang(std::uint64_t deadline) {
   for (std::uint64_t now = SteadyMs(); now < deadline; now = SteadyMs())
     std::this_thread::sleep_for(std::chrono::milliseconds(ClockWaitSliceMs(deadline - now)));
 }
@@ -109,7 +108,7 @@ void Hang(std::uint32_t ms) {
 
 bool FaultInjected(std::string_view call) {
   if (!g_active.load(std::memory_order_relaxed)) return false;
-  std::uint32_t stallMs = 0;
+  std::uint64_t stallUntil = 0;
   bool fail = false;
   DWORD error = 0;
   {
@@ -124,7 +123,8 @@ bool FaultInjected(std::string_view call) {
       if (n == 0 || n < r.first || n > r.last) continue;
       if (r.kill) std::raise(SIGKILL);
       if (r.stallMs != 0) {
-        stallMs = std::max(stallMs, r.stallMs);
+        // Taken under the lock: once the call is counted, its hang has begun.
+        stallUntil = std::max(stallUntil, SteadyMs() + r.stallMs);
       } else if (!fail) {
         fail = true;
         error = r.error;
@@ -132,7 +132,7 @@ bool FaultInjected(std::string_view call) {
     }
   }
   // A call that hangs and then fails does both, in that order.
-  if (stallMs != 0) Hang(stallMs);
+  if (stallUntil != 0) Hang(stallUntil);
   if (fail) ::SetLastError(error);
   return fail;
 }
