@@ -51,7 +51,6 @@ bool SerialCom::Watched(const wchar_t* action, DWORD timeoutMs, OnHang onHang, C
 
 bool SerialCom::Open(const CString& name, const SerialComSettings& settings, bool verbose, bool logErrors) {
   SetName(name);
-  portNumber_ = settings.port;
   if (verbose) MainLog.WriteLog(0, L"%s: opening...", name);
   CStringA comName;
   comName.Format("COM%d", portNumber_);

@@ -43,8 +43,8 @@ class SerialCom {
   SerialCom(const SerialCom&) = delete;
   SerialCom& operator=(const SerialCom&) = delete;
 
-  // Opens COM <port number> of the settings under the name; failures are logged with the
-  // system's error when logErrors is set.
+  // Opens the port's COM number with the settings' baud rate under the name; failures are
+  // logged with the system's error when logErrors is set.
   bool Open(const CString& name, const SerialComSettings& settings, bool verbose, bool logErrors);
   // True for a closed port.
   bool Close();
@@ -82,7 +82,7 @@ class SerialCom {
   pm::SerialPort port_;
   mutable std::mutex nameLock_;
   CString name_;
-  int portNumber_;
+  const int portNumber_;  // read by the watchers' threads
   std::atomic<int> state_{kNeverOpened};
   std::atomic<DWORD> restartTick_{0};
   std::atomic<bool> restartOnHang_{false};
