@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <chrono>
 #include <cstring>
@@ -285,6 +286,22 @@ TEST_F(OnlineRegulatorTest, PacketCarriesNameHeaderAndTheChannelsAsFloats) {
   EXPECT_EQ(p.dataLength, n * 4 * arrays);
   EXPECT_EQ(U32(p.header, 0), buffer_->GetItem().id);
   for (std::uint32_t i = 0; i < 400; ++i) EXPECT_EQ(p.FloatAt(i), static_cast<float>(2.5 + i / 4.0)) << i;
+}
+
+TEST_F(OnlineRegulatorTest, LogLevelOneWritesTheStoredRecordsOnly) {
+  GetOnlineQueueCfg().regulator.log = 1;
+  Make();
+  EXPECT_EQ(cell_->getLogger(), nullptr);  // the processor's log only from level 3
+  EXPECT_EQ(Letters({{0, 10.0}, {1, 10.0}, {2, 12.0}}), "SXC");
+  cell_.reset();  // closes the log
+  wchar_t name[64];
+  std::swprintf(name, 64, L"/regulator.%05d.%05d_(1).log", static_cast<int>(Item().id), static_cast<int>(Item().id));
+  const std::string text = pm::test::ReadFileBytes(pm::WideToUtf8(AppPaths::Get().GetRegulatorsLogPath() + name));
+  EXPECT_NE(text.find("params from cfg"), std::string::npos) << text;
+  EXPECT_NE(text.find("stores: 1/1, S; "), std::string::npos) << text;
+  EXPECT_NE(text.find("stores: 2/3, C; "), std::string::npos) << text;
+  EXPECT_EQ(text.find("stores: 1/2"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8) << text;  // 6 header lines, 2 records
 }
 
 TEST_F(OnlineRegulatorTest, TheFirstRelativeThresholdIsKeptInTheRegulatorFolder) {
