@@ -229,6 +229,7 @@ class DataBuffer {
   // The live trend's display window (TrendRing::UpdateWindow); nothing without one.
   void GetTrendSeries(FILETIME& start, FILETIME& end, double& startSeconds, double& endSeconds, std::int64_t span);
   const TrendRing* GetLiveTrend() const { return liveTrend_.get(); }
+  TrendRing* GetLiveTrend() { return liveTrend_.get(); }
   const TrendRing* GetHistoryTrend() const { return historyTrend_.get(); }
 
   // Readers of a record's payload arrays at the entry's payload offset. A record whose
@@ -364,6 +365,14 @@ class DataBuffer {
   // null past both lists.
   double* GetArrayPointer(int i) const;
   int GetArrayCount() const { return static_cast<int>(mainArrays_.size() + derivedArrays_.size()); }
+  // The current record's parts from their first value on (leading values included), as
+  // the on-line link packs them: double arrays (main, then derived), byte arrays, the
+  // 79-byte and the 56-byte result blocks.
+  const std::vector<double*>& GetMainArrays() const { return mainArrays_; }
+  const std::vector<double*>& GetDerivedArrays() const { return derivedArrays_; }
+  const std::vector<BYTE*>& GetByteArrays() const { return byteArrays_; }
+  const std::vector<BYTE*>& GetResultBlocks() const { return blocks_; }
+  const std::vector<BYTE*>& GetExtraResultBlocks() const { return extraBlocks_; }
   // Entry i of the current record's descriptors; the shared default one when out of range.
   const AcSensor& GetAcChannelDescriptor(int i) const;
   const DcSensor& GetDcChannelDescriptor(int i) const;

@@ -21,6 +21,7 @@
 #include "engine/ProcessorFactory.h"
 #include "engine/SpeedSourceSinks.h"
 #include "files/ProjectItem.h"
+#include "online/OnlineBoard.h"
 #include "online/OnlineInterface.h"
 #include "settings/texts/TextsMessages.h"
 
@@ -122,7 +123,13 @@ bool MeasEngine::AddBuffer(m7100::DataBuffer* buffer, m7100::IDataBufferById* al
   }
   buffer->Reset();
   if (buffer->IsBinary()) {
-    // Binary buffers are read by the on-line interfaces of their channel; none is measured here.
+    // Binary buffers are inputs of the output boards; none is measured here.
+    for (const auto& board : onlineBoards_) {
+      int inputCode = 0;
+      if (!board->addBinaryBuffer(*buffer, inputCode, errors)) {
+        code = static_cast<std::uint32_t>(inputCode);
+      }
+    }
     return true;
   }
   std::unique_ptr<DataProcessor> processor =
@@ -200,8 +207,36 @@ bool MeasEngine::HasWork() const {
 }
 
 void MeasEngine::AddOnlineBoard(std::unique_ptr<OnlineBoard> board) {
-  if (board != nullptr) {
-    onlineBoards_.push_back(std::move(board));
+  if (board == nullptr) {
+    return;
+  }
+  Instrument* instrument = context_.instrument;
+  board->setHealthReader([instrument] {
+    std::vector<MeasBoardHealth> health;
+    if (instrument != nullptr) {
+      for (BoardConfig& entry : instrument->boards) {
+        health.push_back({entry.status.GetError(), entry.status.AnyIcpError()});
+      }
+    }
+    return health;
+  });
+  onlineBoards_.push_back(std::move(board));
+}
+
+void MeasEngine::SetOnlineLoops(const std::vector<OrnatChannelEntry>& loops) {
+  loopsLog_.reset();
+  if (MainLog.GetLevel() > 0 && !AppPaths::Get().LogDir.empty()) {
+    loopsLog_ = std::make_unique<Logger>();
+    loopsLog_->Open(CString((AppPaths::Get().LogDir + L"/loops.log").c_str()), 10000, 2);
+  }
+  for (const auto& board : onlineBoards_) {
+    board->addLoops(loops, loopsLog_.get());
+  }
+}
+
+void MeasEngine::SetOnlineRelays(const std::vector<ExtensionEntry>& relays) {
+  for (const auto& board : onlineBoards_) {
+    board->addRelays(relays);
   }
 }
 
@@ -231,6 +266,9 @@ bool MeasEngine::EndInitialisation(std::vector<CString>& errors, int onlineOptio
     if (!modul->EndInitialisation(onlineInterface_.get(), errors, this)) {
       return false;
     }
+  }
+  for (const auto& board : onlineBoards_) {
+    board->initialise(onlineInterface_.get());
   }
   positionIndex_ = 0;
   std::sort(positions_.begin(), positions_.end());

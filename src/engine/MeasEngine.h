@@ -30,8 +30,11 @@ class SpeedSource;
 class DataProcessor;
 class EngineModul;
 class EngineMultiplexer;
+class Logger;
 class OnlineBoard;
 class OnlineInterface;
+class OrnatChannelEntry;
+struct ExtensionEntry;
 class TemperatureBoard;
 struct BoardConfig;
 
@@ -103,7 +106,12 @@ class MeasEngine : public m7100::IDataBufferById {
     binaryInterfaceLow_ = low;
     binaryInterfaceHigh_ = high;
   }
+  // Attaches an output board and gives it the health of the instrument's boards.
   void AddOnlineBoard(std::unique_ptr<OnlineBoard> board);
+  // The on-line script's loop and relay definitions for the attached boards; the loops'
+  // commands go to "loops.log" of the log folder while the main log is at a debug level.
+  void SetOnlineLoops(const std::vector<OrnatChannelEntry>& loops);
+  void SetOnlineRelays(const std::vector<ExtensionEntry>& relays);
   void SetMultiplexerFactory(MultiplexerFactory factory) { multiplexerFactory_ = std::move(factory); }
   EngineMultiplexer* GetMultiplexer() const { return multiplexer_.get(); }
 
@@ -131,6 +139,8 @@ class MeasEngine : public m7100::IDataBufferById {
   CString onlineProject_;
   OnlineInterface* binaryInterfaceLow_ = nullptr;
   OnlineInterface* binaryInterfaceHigh_ = nullptr;
+  // Before the boards, which write into it until they end.
+  std::unique_ptr<Logger> loopsLog_;
   std::vector<std::unique_ptr<OnlineBoard>> onlineBoards_;
   std::vector<std::unique_ptr<EngineModul>> modules_;
   // The modules whose loops run at the current position.

@@ -13,6 +13,7 @@
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
 #include "engine/MultiplexerCycle.h"
+#include "online/OnlineBoard.h"
 #include "online/OnlineInterface.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include "core/text/ErrorTexts.h"
 #include "datamodel/records/RecordStatus.h"
 #include "files/ProjectItem.h"
+#include "online/OnlineQueue.h"
+#include "online/OnlineRegulator.h"
 #include "settings/InstrumentGlobals.h"
 #include "texts/DateTexts.h"
 
@@ -94,6 +96,8 @@ void OnlineData::serializeParam(const MeasDef& definition) {
 OnlineCell::OnlineCell(m7100::DataBuffer* buffer) {
   if (!buffer) throw std::runtime_error("OnlineCell: null buf");
   data_ = std::make_unique<OnlineData>(buffer);
+  if (GetOnlineQueue() != nullptr && buffer->GetItem().node.measurement.onlineOutput != 0)
+    regulator_ = std::make_unique<OnlineRegulator>(*data_);
   try {
     createShared();
   } catch (const std::exception& e) {
@@ -102,6 +106,8 @@ OnlineCell::OnlineCell(m7100::DataBuffer* buffer) {
     dropShared();
   }
 }
+
+OnlineCell::OnlineCell() = default;
 
 OnlineCell::~OnlineCell() { release(); }
 
@@ -139,7 +145,10 @@ void OnlineCell::write() {
   if (!data_->prepare()) return;
   status_ |= 1u;
   if (hasSharedMemory()) publish();
+  if (regulator_) regulator_->onCellWrite();
 }
+
+OnlineLogger* OnlineCell::getLogger() { return regulator_ ? regulator_->getLogger() : nullptr; }
 
 bool OnlineCell::publish() {
   const std::uint32_t length = data_->dataLength();
@@ -190,4 +199,5 @@ void OnlineCell::release() {
   }
   if (locked) mutex_.Unlock();
   dropShared();
+  regulator_.reset();
 }

@@ -7,6 +7,7 @@
 // of another. Waits for the mutexes are bounded (NamedMutex): a reader that hangs holding
 // the cell mutex costs a record, never the measurement.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@ namespace m7100 {
 class DataBuffer;
 class DataBufferOld;
 }  // namespace m7100
+class OnlineRegulator;
 
 // What a cell publishes of its buffer, prepared before each write.
 class OnlineData {
@@ -46,6 +48,9 @@ class OnlineData {
   std::uint32_t dataLength() const;
 
   bool paramChanged = false;
+  // The regulator's letter for the last published record ('X' evaluated and not stored);
+  // 0 before the first. Read by other threads.
+  std::atomic<char> reason{0};
 
  private:
   m7100::DataBuffer* buffer_;
@@ -79,18 +84,24 @@ class OnlineCell {
   OnlineCell& operator=(const OnlineCell&) = delete;
 
   virtual void write();
-  virtual OnlineLogger* getLogger() { return nullptr; }
+  // The regulator's log from its level 3 on, else none.
+  virtual OnlineLogger* getLogger();
   // The processor's definition, which may have changed; PARAM follows at the next write.
   virtual void updateParam(const MeasDef& definition);
   // Marks the blocks released (readers see in-use 0) and drops them and the mutex.
   void release();
 
   bool hasSharedMemory() const { return memData_ != nullptr; }
+  // Decides which published records become packets; only while the on-line queue exists
+  // and the measurement has on-line output.
+  OnlineRegulator* regulator() const { return regulator_.get(); }
+  // The reason letter of the last published record (0 before the first).
+  char reason() const { return data_ ? data_->reason.load() : 0; }
   std::uint32_t status() const { return status_; }
 
  protected:
   // A cell without buffer and shared memory, for stand-ins.
-  OnlineCell() = default;
+  OnlineCell();
 
  private:
   std::unique_ptr<SharedMemoryBlock> createSharedBlock(const std::string& prefix, const char* kind, DWORD capacity);
@@ -105,4 +116,5 @@ class OnlineCell {
   std::unique_ptr<SharedMemoryBlock> memParam_;
   std::unique_ptr<SharedMemoryBlock> memHead_;
   std::unique_ptr<SharedMemoryBlock> memData_;
+  std::unique_ptr<OnlineRegulator> regulator_;
 };

@@ -71,26 +71,6 @@ class OnlineInterface {
   std::unique_ptr<WorkerThread> opener_;
 };
 
-// An output board of on-line mode; the engine locks each after its modules.
-class OnlineBoard {
- public:
-  virtual ~OnlineBoard() = default;
-  virtual void Lock() = 0;
-  virtual void Unlock() = 0;
-  virtual void addBuffer(m7100::DataBuffer& buffer) { (void)buffer; }
-  // The common start time of the measurement's boards.
-  virtual void signalStart(const FILETIME& time, LONG bias) {
-    (void)time;
-    (void)bias;
-  }
-  // Starts the board's worker; false when none runs. joinThread waits for it to end.
-  virtual bool startThread() { return false; }
-  virtual void joinThread() {}
-  // Once per completed multiplexer cycle and on the manual trigger.
-  virtual void requestUpdate() {}
-  virtual void stop() {}
-};
-
 // The interface of the running program, null while on-line mode is off.
 OnlineInterface* GetOnlineInterface();
 void SetOnlineInterface(OnlineInterface* onlineInterface);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/log/Logger.h"
+#include "online/SerialCom.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "platform/base/WinTime.h"
@@ -22,6 +23,17 @@ struct ResetTable {
 ResetTable& Table() {
   static ResetTable table;
   return table;
+}
+
+// The reservations for resets in this run, under a lock of their own.
+struct CallCounter {
+  std::mutex lock;
+  int count = 0;
+};
+
+CallCounter& Counter() {
+  static CallCounter counter;
+  return counter;
 }
 
 }  // namespace
@@ -71,9 +83,31 @@ bool Resetator::Reserve(bool verbose) {
   return client_.ReservePort(verbose, true, settle);
 }
 
-bool Resetator::ReservePort(bool verbose) {
+int Resetator::GetCallCount() {
+  CallCounter& counter = Counter();
+  std::lock_guard<std::mutex> g(counter.lock);
+  return counter.count;
+}
+
+bool Resetator::CountCall() {
+  CallCounter& counter = Counter();
+  {
+    std::lock_guard<std::mutex> g(counter.lock);
+    MainLog.WriteLog(0, L"Resetator counter: %d", counter.count + 1);
+    if (counter.count < kMaxCountedCalls) {
+      ++counter.count;
+      return true;
+    }
+    counter.count = 0;
+  }
+  SerialCom::RequestReboot(L"Too many resetator calls -> system restart");
+  return false;
+}
+
+bool Resetator::ReservePort(bool verbose, bool countCall) {
   if (disabled_) return true;
   ReturnHeldPort();
+  if (countCall && !CountCall()) return false;
   return Reserve(verbose);
 }
 
@@ -94,7 +128,7 @@ void Resetator::ReturnPort() {
 
 bool Resetator::ResetBoard(int address) {
   if (!CanReset(address)) return false;
-  if (!ReservePort(true)) {
+  if (!ReservePort(true, true)) {
     RegisterAddress(address);
     return false;
   }

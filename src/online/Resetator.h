@@ -12,6 +12,10 @@
 //   Resetator resetator(name);
 //   if (resetator.ResetBoard(address)) wait resetator.GetHoldMs() on the program's clock;
 // All times read the program's clock.
+//
+// Resets that keep coming mean the boards do not recover: every reservation for a reset is
+// counted over the program's run, and the one after kMaxCountedCalls asks for a reboot of
+// the computer instead (SerialCom::RequestReboot; only with "rescue reboot" on) and fails.
 
 #include "online/SerialComClient.h"
 #include "platform/base/CString.h"
@@ -22,6 +26,7 @@ class Resetator {
   static constexpr DWORD kMinResetIntervalMs = 30000;
   static constexpr int kDefaultHoldMs = 5000;
   static constexpr int kMaxHoldMs = 10000;
+  static constexpr int kMaxCountedCalls = 20;
 
   // Reads the section and names the port's user "<name> (COM<port>)".
   explicit Resetator(const CString& name);
@@ -33,8 +38,9 @@ class Resetator {
 
   // False when the address was reset or stamped less than kMinResetIntervalMs ago.
   bool CanReset(int address) const;
-  // Reserves the port for a reset (a port still held from before is returned first).
-  bool ReservePort(bool verbose);
+  // Reserves the port for a reset (a port still held from before is returned first);
+  // countCall counts the reservation against kMaxCountedCalls.
+  bool ReservePort(bool verbose, bool countCall);
   // Sends "RST:<address>,<hold in hex>;" over the reserved port; true when acknowledged,
   // which stamps the address.
   bool Reset(int address);
@@ -53,10 +59,14 @@ class Resetator {
   int GetLastStatus() const { return client_.GetStatus(); }
   bool IsPortConfigured() const { return client_.GetSettings().port >= 0; }
   bool IsDisabled() const { return disabled_; }
+  // The counted reservations of this run so far.
+  static int GetCallCount();
 
  private:
   // False, logged, when the address is within its interval.
   static bool CheckInterval(int address);
+  // Counts one call; false (the reboot asked for, the count back at 0) beyond the limit.
+  static bool CountCall();
   bool Reserve(bool verbose);
   void ReturnHeldPort();
 

@@ -69,7 +69,17 @@ SerialCom* SerialComRegistry::Reserve(const CString& clientName, const SerialCom
     }
     Sleep(kPollMs);
     wait -= static_cast<int>(kPollMs);
-    if (wait <= 0) return nullptr;
+    if (wait <= 0) {
+      // A holder that keeps the port this long is stuck in a driver: the holder keeps its
+      // reservation, and the device is restarted under it.
+      SerialCom* held = nullptr;
+      {
+        CSingleLock g(&lock_, TRUE);
+        held = entries_[settings.port].port.get();
+      }
+      held->Restart(L"access error " + clientName);
+      return nullptr;
+    }
   }
 }
 

@@ -36,7 +36,8 @@ class SerialComRegistry {
   SerialComRegistry& operator=(const SerialComRegistry&) = delete;
 
   // The port of the settings, open and reserved under the client's name, or null: a port
-  // number below 0, a port that does not open, or one held by others beyond the wait.
+  // number below 0, a port that does not open, or one held by others beyond the wait
+  // (which restarts the port's device, "access error <client name>").
   // With settleAfterOpen a port that had to be opened is left kSettleMs to settle first.
   SerialCom* Reserve(const CString& clientName, const SerialComSettings& settings, bool verbose, bool logErrors,
                      bool settleAfterOpen);

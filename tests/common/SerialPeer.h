@@ -16,9 +16,11 @@
 
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
+#include "core/system/SystemHelpers.h"
 #include "online/SerialComRegistry.h"
 #include "platform/base/Registry.h"
 #include "platform/base/TextCodec.h"
+#include "platform/serial/ComPorts.h"
 #include "platform/serial/PseudoTerminal.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
@@ -92,11 +94,22 @@ class SerialPeer {
 
 // A work folder whose registry names COM ports after the peers, a fresh port registry, a
 // captured main log and a settings file of the given text.
+// The kernel's device tree is a fake one of the folder (empty until a test fills it), so that
+// no device restart reaches a real device, and a reboot is only counted.
 class SerialFixture : public ::testing::Test {
  protected:
-  void SetUp() override { SerialComRegistry::Create(); }
+  void SetUp() override {
+    pm::SetSysfsRoot(dir_.File("sys"));
+    previousShutdown_ = pm::SetShutdownAction([this](bool reboot) {
+      if (reboot) ++reboots_;
+      return true;
+    });
+    SerialComRegistry::Create();
+  }
   void TearDown() override {
     SerialComRegistry::Destroy();
+    pm::SetShutdownAction(previousShutdown_);
+    pm::SetSysfsRoot("/sys");
     pm::SetRegistryFile(L"");
     GetSettingsStore().Open(CString());
     GetInstrumentGlobals() = globals_;
@@ -130,6 +143,8 @@ class SerialFixture : public ::testing::Test {
 
   TempDir dir_;
   MainLogCapture log_;
+  std::atomic<int> reboots_{0};
+  pm::ShutdownAction previousShutdown_;
   std::map<int, std::unique_ptr<SerialPeer>> peers_;
 
  private:

@@ -1,9 +1,11 @@
 #include "engine/MeasEngine.h"
+#include "online/OnlineBoard.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include <fcntl.h>
@@ -353,6 +355,56 @@ TEST_F(EngineTest, OpenDeletesOldBackupsOfOtherMeasurements) {
   EXPECT_FALSE(m7100::exists(std::wstring(other.begin(), other.end())));
   EXPECT_TRUE(m7100::exists(std::wstring(own.begin(), own.end())));
   std::remove(own.c_str());
+}
+
+// An output board attached to the engine gets the script's definitions, the buffers (the
+// binary inputs apart), its initialisation and the health of the instrument's boards.
+TEST_F(EngineTest, AnAttachedOutputBoardGetsDefinitionsBuffersAndBoardHealth) {
+  MeasEngine engine(context, Factory());
+  engine.Open(nullptr);
+  SerialComSettings noPort;
+  auto owned = std::make_unique<OnlineBoard>(1, noPort, OnlineBoardIo());
+  OnlineBoard& board = *owned;
+  engine.AddOnlineBoard(std::move(owned));
+  OrnatChannelEntry loop;
+  loop.enabled = 1;
+  loop.loopIndex = 0;
+  loop.sourceId = 11;
+  engine.SetOnlineLoops({loop});
+  ExtensionEntry relay;
+  relay.relay = 0;
+  engine.SetOnlineRelays({relay});
+
+  auto measured = Dc(11, 0);
+  ProjectItem& item = measured->GetItem();
+  item.extensionFlag = 1;
+  for (double& t : item.extension.thresholds.limits) t = std::numeric_limits<double>::max();
+  item.extension.thresholds.limits[1] = 5.0;
+  RelayAssignment assignment;
+  assignment.relay = 0;
+  assignment.zoneFlags[2] = 1;
+  item.extension.relays = {assignment};
+  auto input = OfType(12, kMeasBinary, 3);
+  ASSERT_TRUE(Add(engine, measured.get()));
+  ASSERT_TRUE(Add(engine, input.get())) << Narrow(errors).size();
+  EXPECT_EQ(board.binaryInputs().entries().size(), 1u);
+  ASSERT_EQ(board.loops().size(), 1u);
+  EXPECT_EQ(board.loops()[0].buffer, measured.get());
+  EXPECT_EQ(board.status().initialised, 0);
+  ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+  EXPECT_EQ(board.status().initialised, 1);
+  ASSERT_EQ(board.relays().relays().size(), 1u);  // it got its alarm, so it stays
+  EXPECT_EQ(board.relays().relays()[0]->alarms().size(), 1u);
+
+  EXPECT_TRUE(board.measBoardsFine());
+  instrument.boards[0].status.SetIcpError(0, true);
+  EXPECT_FALSE(board.measBoardsFine());
+  instrument.boards[0].status.SetIcpError(0, false);
+  instrument.boards[0].status.SetError(BoardStatus::kErrRate, 0, CString(L"rate"));
+  EXPECT_FALSE(board.measBoardsFine());
+  instrument.boards[0].status.SetOk();
+  EXPECT_TRUE(board.measBoardsFine());
+  engine.Close();
 }
 
 }  // namespace

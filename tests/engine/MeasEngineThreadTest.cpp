@@ -13,6 +13,7 @@
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
 #include "files/ProjectItem.h"
+#include "online/OnlineBoard.h"
 #include "online/OnlineInterface.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMessages.h"

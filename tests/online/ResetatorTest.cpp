@@ -1,8 +1,11 @@
 #include "online/Resetator.h"
+#include "online/TickStamp.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@ TEST_F(ResetatorTest, ResetCommandCarriesTheHoldTimeInHexadecimal) {
       {L"hold[ms]=12000\r\n", 11, 10000, "RST:11,2710;"},
       {L"hold[ms]=-5\r\n", 12, 0, "RST:12,0;"},
       {L"hold[ms]=700\r\n", 13, 700, "RST:13,2bc;"},
+      {L"hold[ms]=abc\r\n", 14, 5000, "RST:14,1388;"},
   };
   std::size_t sent = 0;
   for (const Case& c : cases) {
@@ -76,10 +80,11 @@ TEST_F(ResetatorTest, WithoutPortNothingIsSentAndDisabledReportsSuccess) {
   UseSettings(L"[OTHER]\r\nport=8\r\n");
   Resetator missing(L"Resetator (board 3)");
   EXPECT_FALSE(missing.IsPortConfigured());
-  EXPECT_FALSE(missing.ReservePort(true));
+  EXPECT_FALSE(missing.ReservePort(true, false));
   EXPECT_TRUE(Logged("Resetator: port is not configured"));
   EXPECT_FALSE(missing.StartWatchdog());
 
+  pm::test::SerialPeer& peer = AddPeer(8);
   UseSettings(L"[RESETATOR]\r\nport=8\r\ndisable=on\r\n");
   Resetator disabled(L"Resetator (board 3)");
   EXPECT_TRUE(disabled.IsDisabled());
@@ -89,7 +94,10 @@ TEST_F(ResetatorTest, WithoutPortNothingIsSentAndDisabledReportsSuccess) {
   EXPECT_TRUE(disabled.StartWatchdog());
   EXPECT_TRUE(disabled.DisableWatchdog());
   EXPECT_TRUE(disabled.SendReady(true));
+  EXPECT_TRUE(disabled.ReservePort(true, true));
   EXPECT_FALSE(Logged("opening..."));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(peer.Commands().empty());
 }
 
 TEST_F(ResetatorTest, WatchdogCommandsAndTheirAnswers) {
@@ -106,6 +114,7 @@ TEST_F(ResetatorTest, WatchdogCommandsAndTheirAnswers) {
       {"ACK:x;", [&] { return resetator.DisableWatchdog(); }, "WDT:F5A0;", false},
       {"ACK;", [&] { return resetator.DisableWatchdog(); }, "WDT:F5A0;", true},
       {"ACK:ready;", [&] { return resetator.SendReady(false); }, "RDY;", true},
+      {"ACK1;", [&] { return resetator.SendReady(false); }, "RDY;", true},
       {"ERR:1;", [&] { return resetator.SendReady(false); }, "RDY;", false},
       {"ERR:1;", [&] { return resetator.ResetBoard(51); }, "RST:51,1388;", false},
   };
@@ -119,11 +128,63 @@ TEST_F(ResetatorTest, WatchdogCommandsAndTheirAnswers) {
   }
   // A refusal with code 4 leaves the port reserved: the next reservation returns it first.
   peer.SetScript([](const std::string&) { return std::string("ERR:4;"); });
-  ASSERT_TRUE(resetator.ReservePort(true));
+  ASSERT_TRUE(resetator.ReservePort(true, false));
   EXPECT_FALSE(resetator.Reset(52));
-  EXPECT_TRUE(resetator.ReservePort(true));
+  EXPECT_TRUE(resetator.ReservePort(true, false));
   EXPECT_TRUE(Logged("Resetator (meas loop) (COM9): reopen"));
   resetator.ReturnPort();
+}
+
+TEST_F(ResetatorTest, TheTwentyFirstCountedReservationOfTheRunAsksForARebootInsteadOfReserving) {
+  pm::test::SerialPeer& peer = AddPeer(10);
+  UseSettings(L"[RESETATOR]\r\nport=10\r\n[SERIAL]\r\nrescue reboot=on\r\n");
+  Resetator resetator(L"Resetator (board 4)");
+  // Uncounted reservations (the watchdog commands) never count.
+  EXPECT_TRUE(resetator.ReservePort(true, false));
+  resetator.ReturnPort();
+  EXPECT_TRUE(resetator.StartWatchdog());
+  // The counter belongs to the run: count from where earlier tests left it.
+  for (int count = Resetator::GetCallCount(); count < Resetator::kMaxCountedCalls; ++count) {
+    ASSERT_TRUE(resetator.ReservePort(false, true)) << count;
+    resetator.ReturnPort();
+  }
+  EXPECT_TRUE(Logged("Resetator counter: 20"));
+  EXPECT_EQ(reboots_, 0);
+  EXPECT_FALSE(resetator.ReservePort(false, true));
+  EXPECT_TRUE(Logged("Resetator counter: 21"));
+  EXPECT_TRUE(Logged("Too many resetator calls -> system restart\n"));
+  EXPECT_EQ(reboots_, 1);
+  EXPECT_EQ(Resetator::GetCallCount(), 0);
+  // The count starts again.
+  EXPECT_TRUE(resetator.ReservePort(false, true));
+  resetator.ReturnPort();
+  EXPECT_EQ(Resetator::GetCallCount(), 1);
+  EXPECT_EQ(peer.Commands(), std::vector<std::string>{"WDT:0258;"});
+}
+
+TEST_F(ResetatorTest, WithoutRescueRebootTheTooManyCallsLineSaysSoAndNothingReboots) {
+  AddPeer(10);
+  UseSettings(L"[RESETATOR]\r\nport=10\r\n");
+  Resetator resetator(L"Resetator (board 5)");
+  for (int count = Resetator::GetCallCount(); count < Resetator::kMaxCountedCalls; ++count) {
+    ASSERT_TRUE(resetator.ReservePort(false, true));
+    resetator.ReturnPort();
+  }
+  EXPECT_FALSE(resetator.ReservePort(false, true));
+  EXPECT_TRUE(Logged("Too many resetator calls -> system restart (reboot not allowed)"));
+  EXPECT_EQ(reboots_, 0);
+}
+
+TEST_F(ResetatorTest, TickStampShowsOneMoreDotEveryHalfSecond) {
+  TickStamp stamp;
+  const char* dots[] = {"", "", ".", "..", "...", "", "."};
+  const std::uint64_t steps[] = {0, 499, 1, 500, 500, 500, 500};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    clock_.AdvanceMs(steps[i]);
+    EXPECT_EQ(stamp.Dots(), CString(pm::Utf8ToWide(dots[i]).c_str())) << i;
+  }
+  stamp.Restamp();
+  EXPECT_EQ(stamp.Dots(), CString());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "core/log/Logger.h"
+#include "platform/base/Clock.h"
+#include "platform/base/ClockWait.h"
 
 FreezingDetector::FreezingDetector(const CString& name, DWORD timeoutMs, Logger& logger, Callback callback)
     : timeoutMs_(timeoutMs), name_(name), logger_(logger), callback_(std::move(callback)) {
@@ -59,16 +61,27 @@ void FreezingDetector::WatchLoop() {
     changed_.wait(lock, [&] { return stopping_ || started_ != watched; });
     if (stopping_) return;
     watched = started_;
-    const auto limit = std::chrono::milliseconds(timeoutMs_);
     // A Begin without a Finish of the step before starts the next watch afresh.
-    const bool ended = changed_.wait_for(
-        lock, limit, [&] { return stopping_ || finished_ >= watched || started_ != watched; });
+    const bool ended = WaitForEnd(lock, watched);
     if (stopping_) return;
     if (ended) continue;
     timedOut_ = true;
     lock.unlock();
     OnTimeout();
     lock.lock();
+  }
+}
+
+bool FreezingDetector::WaitForEnd(std::unique_lock<std::mutex>& lock, std::uint64_t watched) {
+  // The watch runs on the program's clock, so that a test's clock decides when a step
+  // counts as hung; with the system clock this is one plain wait.
+  const std::uint64_t deadline = pm::SteadyMs() + timeoutMs_;
+  const auto ended = [&] { return stopping_ || finished_ >= watched || started_ != watched; };
+  for (;;) {
+    const std::uint64_t now = pm::SteadyMs();
+    const std::uint64_t remaining = deadline > now ? deadline - now : 0;
+    if (changed_.wait_for(lock, std::chrono::milliseconds(pm::ClockWaitSliceMs(remaining)), ended)) return true;
+    if (remaining == 0 || pm::SteadyMs() >= deadline) return false;
   }
 }
 

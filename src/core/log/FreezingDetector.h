@@ -10,6 +10,7 @@
 // late Finish of a timed-out step does not end the next watch. The callback runs on the
 // detector's thread and must be safe to call while the owner's step is still blocked;
 // what it throws is logged. Begin, Restart and Finish belong to the owner's thread.
+// Time-outs run on the program's clock (platform/base/Clock.h).
 
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +40,8 @@ class FreezingDetector {
 
  private:
   void WatchLoop();
+  // True when the watched step ended (or a new watch or the end began) within the time-out.
+  bool WaitForEnd(std::unique_lock<std::mutex>& lock, std::uint64_t watched);
   void OnTimeout();
   void Log(int level, const wchar_t* text);
   CString Prefixed(const wchar_t* text);

@@ -1,7 +1,9 @@
 #include "platform/serial/ComPorts.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,6 +11,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"
 
 namespace pm {
@@ -56,6 +60,32 @@ bool Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string ClassDir() {
+  std::lock_guard<std::mutex> g(Root().lock);
+  return Root().path + "/class/tty";
+}
+
+// The path the link (or folder) leads to; empty when it leads nowhere.
+std::string Resolved(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::string();
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+// Writes the whole text into the attribute file; false with errno set.
+bool WriteAttribute(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  const ssize_t n = ::write(fd, text.data(), text.size());
+  const int err = errno;
+  ::close(fd);
+  if (n == static_cast<ssize_t>(text.size())) return true;
+  errno = n < 0 ? err : EIO;
+  return false;
+}
+
 }  // namespace
 
 std::string ComPortDevice(int number) {
@@ -93,11 +123,7 @@ void SetSysfsRoot(const std::string& root) {
 }
 
 std::vector<SerialDevice> ListSerialDevices() {
-  std::string classDir;
-  {
-    std::lock_guard<std::mutex> g(Root().lock);
-    classDir = Root().path + "/class/tty";
-  }
+  const std::string classDir = ClassDir();
   std::vector<SerialDevice> devices;
   DIR* dir = ::opendir(classDir.c_str());
   if (dir == nullptr) return devices;
@@ -112,6 +138,25 @@ std::vector<SerialDevice> ListSerialDevices() {
             [](const SerialDevice& a, const SerialDevice& b) { return a.name < b.name; });
   for (SerialDevice& device : devices) device.comNumber = ComPortNumberOf(device.devicePath);
   return devices;
+}
+
+bool RestartSerialDevice(int com) {
+  if (FaultInjected("RestartSerialDevice")) return false;
+  std::string deviceDir;
+  for (const SerialDevice& device : ListSerialDevices())
+    if (com > 0 && device.comNumber == com) deviceDir = Resolved(ClassDir() + "/" + device.name + "/device");
+  // The driver's folder is found before the unbind, which takes the driver link away.
+  const std::string driverDir = deviceDir.empty() ? std::string() : Resolved(deviceDir + "/driver");
+  if (driverDir.empty()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  const std::string name = deviceDir.substr(deviceDir.rfind('/') + 1);
+  if (!WriteAttribute(driverDir + "/unbind", name) || !WriteAttribute(driverDir + "/bind", name)) {
+    SetLastErrorFromErrno(errno);
+    return false;
+  }
+  return true;
 }
 
 HKEY OpenSerialDeviceKey(const SerialDevice& device) {

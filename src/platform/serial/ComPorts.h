@@ -34,6 +34,12 @@ struct SerialDevice {
 void SetSysfsRoot(const std::string& root);
 // The serial devices in the order of their names.
 std::vector<SerialDevice> ListSerialDevices();
+// Restarts the device of COM n as a device manager would: the device's name (the last
+// part of the path its "device" link leads to) is written into its driver's "unbind" and
+// then "bind" under the sysfs root. False with the last error set: ERROR_FILE_NOT_FOUND
+// when no serial device has that COM number or it has no driver, the system's code (5 for
+// no permission) when a write fails. Fault hook: "RestartSerialDevice".
+bool RestartSerialDevice(int com);
 // The device's hardware key: a key in memory with "PortName" ("COM<n>") when the device
 // has a COM number. Closed with RegCloseKey.
 HKEY OpenSerialDeviceKey(const SerialDevice& device);

@@ -13,6 +13,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/ClockWait.h"
+#include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
 #include "platform/serial/ComPorts.h"
 
@@ -66,8 +67,11 @@ int WaitReady(int fd, short events, std::uint64_t deadline) {
 
 SerialPort::~SerialPort() { Close(); }
 
+constexpr std::string_view kConfigureHook = "SerialPort::Configure";
+
 bool SerialPort::Open(std::string_view name) {
   Close();
+  if (FaultInjected("SerialPort::Open")) return false;
   const int number = ParseComName(name);
   const std::string path = number > 0 ? ComPortDevice(number) : std::string(name);
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -88,7 +92,19 @@ bool SerialPort::Open(std::string_view name) {
   return true;
 }
 
+bool SerialPort::GetState() {
+  if (FaultInjected(kConfigureHook)) return false;
+  if (fd_ < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  termios t{};
+  if (::tcgetattr(fd_, &t) != 0) return FailWithErrno();
+  return true;
+}
+
 bool SerialPort::Configure(DWORD baud) {
+  if (FaultInjected(kConfigureHook)) return false;
   if (fd_ < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
@@ -119,9 +135,18 @@ bool SerialPort::Configure(DWORD baud) {
   return true;
 }
 
-void SerialPort::SetTimeouts(DWORD readMs, DWORD writeMs) {
+bool SerialPort::GetTimeouts(DWORD& readMs, DWORD& writeMs) {
+  if (FaultInjected(kConfigureHook)) return false;
+  readMs = readMs_;
+  writeMs = writeMs_;
+  return true;
+}
+
+bool SerialPort::SetTimeouts(DWORD readMs, DWORD writeMs) {
+  if (FaultInjected(kConfigureHook)) return false;
   readMs_ = readMs;
   writeMs_ = writeMs;
+  return true;
 }
 
 bool SerialPort::Read(void* buffer, DWORD count, DWORD& got) {
@@ -177,6 +202,7 @@ bool SerialPort::Write(const void* buffer, DWORD count, DWORD& written) {
 
 bool SerialPort::Close() {
   if (fd_ < 0) return true;
+  if (FaultInjected("SerialPort::Close")) return false;
   const int fd = fd_;
   fd_ = -1;
   path_.clear();

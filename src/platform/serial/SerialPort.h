@@ -11,6 +11,9 @@
 // code Windows gives for a COM port: ERROR_FILE_NOT_FOUND for a port without a device,
 // ERROR_ACCESS_DENIED for a port another user holds, ERROR_INVALID_PARAMETER for a baud
 // rate the line cannot run, the errno's code otherwise. One thread uses a port at a time.
+//
+// Fault hooks (FaultHooks.h): "SerialPort::Open", "SerialPort::Configure" (asked by each
+// of GetState, Configure, GetTimeouts and SetTimeouts) and "SerialPort::Close".
 
 #include <string>
 #include <string_view>
@@ -28,10 +31,14 @@ class SerialPort {
 
   // Another open of the same device, by this or another process, fails until Close.
   bool Open(std::string_view name);
+  // Reads the line settings of the open port (fails as reading them fails).
+  bool GetState();
   // Raw 8N1 at the rate, no flow control, DTR and RTS on; drops what was waiting.
   bool Configure(DWORD baud);
+  // The time-outs set last.
+  bool GetTimeouts(DWORD& readMs, DWORD& writeMs);
   // Total milliseconds of one Read and of one Write; 0 returns at once with what is there.
-  void SetTimeouts(DWORD readMs, DWORD writeMs);
+  bool SetTimeouts(DWORD readMs, DWORD writeMs);
   // Waits until count bytes have arrived or the read time-out has passed; a time-out is
   // a success with fewer bytes, as ReadFile on a COM port reports it.
   bool Read(void* buffer, DWORD count, DWORD& got);

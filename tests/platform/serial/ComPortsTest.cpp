@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -96,6 +97,34 @@ TEST_F(ComPortsMap, DevicesOfTheTreeCarryTheirPortNames) {
     }
     RegCloseKey(key);
   }
+}
+
+TEST_F(ComPortsMap, RestartRebindsTheDeviceThroughItsDriverOrFailsWithTheSystemsCode) {
+  // COM9 has no device; COM7 (ttyUSB0) has no driver yet.
+  EXPECT_FALSE(pm::RestartSerialDevice(9));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(pm::RestartSerialDevice(7));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  // The device as the kernel shows it: a link to the port's own device, which links its driver.
+  rmdir(dir_.File("class/tty/ttyUSB0/device").c_str());
+  for (const char* folder : {"devices", "devices/usb1", "devices/usb1/ttyUSB0", "drivers", "drivers/usbserial"})
+    mkdir(dir_.File(folder).c_str(), 0755);
+  ASSERT_EQ(symlink("../../../devices/usb1/ttyUSB0", dir_.File("class/tty/ttyUSB0/device").c_str()), 0);
+  ASSERT_EQ(symlink("../../../drivers/usbserial", dir_.File("devices/usb1/ttyUSB0/driver").c_str()), 0);
+  EXPECT_FALSE(pm::RestartSerialDevice(7));  // a driver without its attributes
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  // An attribute that cannot be written: the system's code.
+  mkdir(dir_.File("drivers/usbserial/unbind").c_str(), 0755);
+  SetLastError(0);
+  EXPECT_FALSE(pm::RestartSerialDevice(7));
+  EXPECT_NE(GetLastError(), 0u);
+  rmdir(dir_.File("drivers/usbserial/unbind").c_str());
+  WriteFileBytes(dir_.File("drivers/usbserial/unbind"), "old contents");
+  WriteFileBytes(dir_.File("drivers/usbserial/bind"), "");
+  EXPECT_TRUE(pm::RestartSerialDevice(7));
+  // The device's own name: the last part of where its "device" link leads.
+  EXPECT_EQ(pm::test::ReadFileBytes(dir_.File("drivers/usbserial/unbind")), "ttyUSB0");
+  EXPECT_EQ(pm::test::ReadFileBytes(dir_.File("drivers/usbserial/bind")), "ttyUSB0");
 }
 
 TEST(ComPorts, NoTreeNoDevices) {
