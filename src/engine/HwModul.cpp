@@ -555,7 +555,7 @@ void HwModul::OnSetup() {
     speedCheckSpectrum_->Restart();
   }
   GetEngineState().speedCheckFrequency.Set(0.0);
-  replayPacer_->Start(*board_, blockLength, device_->GetStreamRate());
+  replayPacer_->Start(*board_, block, blockLength, device_->GetStreamRate(), IsRealTimeReplay(device_->IsSimulated()));
 }
 
 void HwModul::OnStreamInfo() {

@@ -1,5 +1,7 @@
 #include "engine/ReplayPacing.h"
 
+#include "settings/InstrumentGlobals.h"
+
 namespace {
 
 ReplayPacingFactory& Factory() {
@@ -19,3 +21,5 @@ std::unique_ptr<ReplayPacing> MakeReplayPacing() {
 }
 
 void SetReplayPacingFactory(ReplayPacingFactory factory) { Factory() = std::move(factory); }
+
+bool IsRealTimeReplay(bool sourceSimulated) { return sourceSimulated && GetInstrumentGlobals().recPlaySpeed == 1; }
