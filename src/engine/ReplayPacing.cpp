@@ -22,4 +22,6 @@ std::unique_ptr<ReplayPacing> MakeReplayPacing() {
 
 void SetReplayPacingFactory(ReplayPacingFactory factory) { Factory() = std::move(factory); }
 
-bool IsRealTimeReplay(bool sourceSimulated) { return sourceSimulated && GetInstrumentGlobals().recPlaySpeed == 1; }
+bool IsRealTimeReplay(bool sourceSimulated, const InstrumentGlobals& globals) {
+  return sourceSimulated && globals.recPlaySpeed == 1;
+}

@@ -29,8 +29,10 @@ class ReplayPacing {
   virtual void StopAudio() {}
 };
 
-// Whether a source replays in real time: it is simulated and the global option "rec play speed" is 1.
-bool IsRealTimeReplay(bool sourceSimulated);
+struct InstrumentGlobals;
+
+// Whether a source replays in real time: it is simulated and the option "rec play speed" is 1.
+bool IsRealTimeReplay(bool sourceSimulated, const InstrumentGlobals& globals);
 
 using ReplayPacingFactory = std::function<std::unique_ptr<ReplayPacing>()>;
 // The pacer every new module gets; an inactive one without a factory.

@@ -90,7 +90,7 @@ TEST_F(ReplayPacerTest, ThePeriodIsTheBlockDurationInWholeMilliseconds) {
 TEST_F(ReplayPacerTest, BlocksAreHeldBackForTheirPeriodWithoutCatchingUp) {
   // No AC array: nothing to hear, the pacer sleeps.
   BoardBlockArrays arrays(view_, 8192, 65536, 0);
-  pacer_->Start(board_, &view_, 8192, 65536, IsRealTimeReplay(true));
+  pacer_->Start(board_, &view_, 8192, 65536, IsRealTimeReplay(true, GetInstrumentGlobals()));
   const std::uint64_t start = clock_.SteadyMs();
   std::vector<std::uint64_t> times = StepTimes(20);
   std::uint64_t previous = start;
@@ -108,10 +108,10 @@ TEST_F(ReplayPacerTest, BlocksAreHeldBackForTheirPeriodWithoutCatchingUp) {
 
   // "rec play speed" 0: the replay is not paced.
   GetInstrumentGlobals().recPlaySpeed = 0;
-  pacer_->Start(board_, &view_, 8192, 65536, IsRealTimeReplay(true));
+  pacer_->Start(board_, &view_, 8192, 65536, IsRealTimeReplay(true, GetInstrumentGlobals()));
   const std::uint64_t unpaced = clock_.SteadyMs();
   EXPECT_EQ(StepTimes(20).back(), unpaced);
-  EXPECT_FALSE(IsRealTimeReplay(false));
+  EXPECT_FALSE(IsRealTimeReplay(false, GetInstrumentGlobals()));
 }
 
 TEST_F(ReplayPacerTest, TheCurrentAcItemIsHeardAtTheRecordsAudioRate) {

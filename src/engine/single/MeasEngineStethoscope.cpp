@@ -11,6 +11,7 @@
 #include "engine/ReplayPacer.h"
 #include "engine/single/SingleSource.h"
 #include "engine/single/StethoscopeChannel.h"
+#include "settings/InstrumentGlobals.h"
 #include "texts/UnitTexts.h"
 
 namespace {
@@ -185,7 +186,7 @@ void MeasEngineStethoscope::Rebuild() {
   }
   if (!playing) {
     MainLog.WriteLog(0, L"MeasEngineStethoscope: no sound output");
-    if (IsRealTimeReplay(simulated_)) {
+    if (IsRealTimeReplay(simulated_, GetInstrumentGlobals())) {
       pacer_ = std::make_unique<ReplayPacer>();
       pacer_->Start(*GetBoard(), &view, n, streamRate, true);
     }

@@ -7,6 +7,7 @@
 #include "boards/SignalSource.h"
 #include "engine/ReplayPacer.h"
 #include "engine/single/SingleSource.h"
+#include "settings/InstrumentGlobals.h"
 #include "texts/UnitTexts.h"
 
 MeasEngineValue::MeasEngineValue() : pacer_(std::make_unique<ReplayPacer>()) {}
@@ -87,7 +88,7 @@ void MeasEngineValue::OnSetup() {
   SetIcpSettleSeconds(1);
   const BoardBlockView& view = GetBlockView();
   pacer_->Start(*GetBoard(), &view, view.sampleCount, GetSource()->GetHeader().GetSampleRate(),
-                IsRealTimeReplay(GetSource()->IsSimulated()));
+                IsRealTimeReplay(GetSource()->IsSimulated(), GetInstrumentGlobals()));
   if (const AcSensor* sensor = GetBoard()->GetAcSensor(channel_)) {
     block_.scale = sensor->sensitivity / 1000.0;
     FormatUnitTo(block_.text, &sensor->unit);
