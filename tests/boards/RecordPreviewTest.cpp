@@ -153,6 +153,9 @@ TEST_F(RecordPreviewTest, LongStretchesUseACompletePreviewFileOnly) {
       frames.push_back(-static_cast<float>(b));
       frames.push_back(static_cast<float>(b));
     }
+    // Values that are no finite number are skipped.
+    frames[8] = frames[9] = std::numeric_limits<float>::quiet_NaN();
+    frames[19] = std::numeric_limits<float>::infinity();
     FILE* f = std::fopen(previewPath.string().c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(frames.data(), sizeof(float), frames.size(), f);
@@ -170,6 +173,9 @@ TEST_F(RecordPreviewTest, LongStretchesUseACompletePreviewFileOnly) {
         expected.low.push_back(-(5.0 * u + 4));
         expected.high.push_back(5.0 * u + 4);
       }
+      expected.low[0] = -3.0;
+      expected.high[0] = 3.0;
+      expected.high[1] = 8.0;
     } else {
       expected = PlainEnvelope(0, static_cast<std::int64_t>(kBlocks) * kSamples - 1, 1000);
     }

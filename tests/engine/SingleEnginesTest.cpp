@@ -154,13 +154,18 @@ TEST_F(SingleEnginesTest, ValueEngineKeepsBlockMaximumRunningMaximumAndPeakHold)
 
 TEST_F(SingleEnginesTest, ValueEngineTellsTheLoopEndOnceASecondLater) {
   ASSERT_NO_FATAL_FAILURE(Attach(ValueRecord()));
+  // Without sound the replay is paced by sleeping: the blocks after the first wait their 125 ms.
+  device_.failOpen = 1;
   auto engine = std::make_unique<Watched<MeasEngineValue>>();
   engine->SetLoopEndNotify(Counter());
   std::vector<CString> errors;
   ASSERT_TRUE(engine->Init(0, errors));
+  const std::uint64_t start = clock_.SteadyMs();
   ASSERT_TRUE(engine->Start());
   ASSERT_TRUE(WaitEnd(*engine));
   const std::uint64_t end = engine->loopEndClock;
+  EXPECT_GE(end - start, 3u * 125u);
+  EXPECT_LE(end - start, 4u * 125u + 20u);
   for (int ms = 0; ms < 1100 && Notified() == 0; ++ms) {
     clock_.AdvanceMs(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
