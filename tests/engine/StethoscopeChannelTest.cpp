@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <complex>
 #include <vector>
 
@@ -136,6 +138,13 @@ TEST_F(StethoscopeChannelTest, SeriesAreHandedOverEverySixteenBlocksAndTheMixMov
   EXPECT_NEAR(high, g / 2.0, 0.02 * g);
   EXPECT_LT(Line(result_.audio, 40000.0), 0.01 * std::min(low, high));
   EXPECT_NEAR(Line(result_.signal, 40000.0), g, 0.02 * g);
+  // For the spectrum check with numpy (audio_spectrum_check.py).
+  if (const char* out = std::getenv("PM_AUDIO_SERIES_OUT")) {
+    std::FILE* file = std::fopen(out, "w");
+    ASSERT_NE(file, nullptr);
+    for (double v : result_.audio) std::fprintf(file, "%.17g\n", v);
+    std::fclose(file);
+  }
 }
 
 }  // namespace
