@@ -173,7 +173,8 @@ void RecordPreview::Publish(std::int64_t progress) {
 }
 
 void RecordPreview::AddDataBlock(std::int64_t& k, std::int64_t& lastPoint, bool& full) {
-  const BYTE* tacho = decoder_.GetTachoFlags();
+  // The recorded tacho bit of each sample (in tacho mode the decoder's own flags are the meter's pulses).
+  const BYTE* tacho = decoder_.GetDelayedTacho();
   const double* speeds = decoder_.GetPulseSpeeds();
   const std::int64_t n = std::min<std::int64_t>(decoder_.GetBlockLength(), samplesPerBlock_);
   for (std::int64_t s = 0; s < n; ++s, ++k) {

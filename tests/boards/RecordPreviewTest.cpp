@@ -30,7 +30,7 @@ using pm::test::kStep;
 // A record of the given blocks written by the program's record writer: sample s of block b
 // on AC channel c is FakeBoard::Code(b, s, c) codes.
 void WriteRecord(const std::wstring& folder, const std::wstring& name, int blocks, unsigned acMask,
-                 bool tacho = false, unsigned dcMask = 0) {
+                 bool tacho = false, unsigned dcMask = 0, int pulseSample = -1) {
   ASSERT_EQ(CreateRecorderProject(folder, name), m7100::NoError);
   m7100::ProjectRecorder recorder;
   ASSERT_EQ(recorder.Open(folder, name), m7100::NoError);
@@ -46,6 +46,8 @@ void WriteRecord(const std::wstring& folder, const std::wstring& name, int block
   ASSERT_TRUE(writer.Start(&buffer, &board, params, channels));
   for (int b = 0; b < blocks; ++b) {
     board.FillBlock(b);
+    std::fill(board.marks.begin(), board.marks.end(), 0);
+    if (pulseSample >= 0 && pulseSample / kSamples == b) board.marks[pulseSample % kSamples] = 1;
     writer.ProcessBlock(U64ToFileTime(133485408000000000ull + static_cast<std::uint64_t>(b) * 1250000));
   }
   writer.WriteStatus();
@@ -184,7 +186,8 @@ TEST_F(RecordPreviewTest, LongStretchesUseACompletePreviewFileOnly) {
 }
 
 TEST_F(RecordPreviewTest, ItemsComeTachoThenDcThenAcAndTheFirstAcIsCurrent) {
-  WriteRecord(Folder(), L"mixed", 2, 0b1010, true, 0b0101);
+  // A tacho pulse at sample 9000 of 16384 falls into point 549.
+  WriteRecord(Folder(), L"mixed", 2, 0b1010, true, 0b0101, 9000);
   RecordPlayer player;
   ASSERT_TRUE(player.OpenRecord(Folder(), L"mixed", true));
   const struct {
@@ -208,6 +211,8 @@ TEST_F(RecordPreviewTest, ItemsComeTachoThenDcThenAcAndTheFirstAcIsCurrent) {
   ASSERT_EQ(preview.TakeNewData(), 1000);
   EXPECT_NEAR(player.GetPreviewItem(2)->shownMin[500], 0x0809 * 0.7354736328125, 1e-6);
   EXPECT_NEAR(player.GetPreviewItem(2)->shownMax[999], 0x0809 * 0.7354736328125, 1e-6);
+  const BYTE* marks = player.GetPreviewInfo();
+  for (int u = 0; u < 1000; ++u) EXPECT_EQ(marks[u] != 0, u == 549) << u;
   player.Close();
   EXPECT_FALSE(player.GetPreview().HasChannels());
   EXPECT_EQ(player.GetCurrentPreviewItem(), nullptr);

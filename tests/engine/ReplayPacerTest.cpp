@@ -106,6 +106,11 @@ TEST_F(ReplayPacerTest, BlocksAreHeldBackForTheirPeriodWithoutCatchingUp) {
   EXPECT_EQ(times[5], times[4] + 300);
   EXPECT_NEAR(static_cast<double>(times[6] - times[5]), 125.0, 10.0);
 
+  // The waiting half alone.
+  const std::uint64_t before = clock_.SteadyMs();
+  pacer_->Wait();
+  EXPECT_EQ(clock_.SteadyMs(), before + 125);
+
   // "rec play speed" 0: the replay is not paced.
   GetInstrumentGlobals().recPlaySpeed = 0;
   pacer_->Start(board_, &view_, 8192, 65536, IsRealTimeReplay(true, GetInstrumentGlobals()));
