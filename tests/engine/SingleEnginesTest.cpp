@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -270,6 +271,22 @@ TEST_F(SingleEnginesTest, StethoscopePlaysTheFirstTwoChosenChannelsAtTheRecordsR
   }
   // The loop ended: the output is gone.
   EXPECT_EQ(engine.GetAudioOutput(), nullptr);
+}
+
+TEST_F(SingleEnginesTest, ARateFactorThatIsNoDivisorCountsAsOne) {
+  GetInstrumentGlobals().recPlaySpeed = 0;
+  int n = 0;
+  for (float factorB : {0.0f, -1.0f, std::nanf("")}) {
+    SCOPED_TRACE(factorB);
+    ASSERT_NO_FATAL_FAILURE(Attach(FourChannels(2, 65536, factorB), L"rec" + std::to_wstring(++n)));
+    MeasEngineStethoscope engine(0);
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.Init({0}, errors));
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(WaitEnd(engine));
+    EXPECT_EQ(device_.buffersMade, n);
+    EXPECT_EQ(device_.lastFormat.rate, 65536u);
+  }
 }
 
 TEST_F(SingleEnginesTest, UltrasoundPlaysTheMixedBandOfTheFirstChannelOnly) {
