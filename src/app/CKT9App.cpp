@@ -8,6 +8,7 @@
 #include "core/fs/AppPaths.h"
 #include "core/fs/Paths.h"
 #include "core/log/Logger.h"
+#include "engine/ReplayPacer.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextCatalogue.h"
@@ -55,7 +56,12 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   store.LoadBatteryLevels(critical, shutdown);
 
   commandLine_.Print(KT9CCommandLineInfo::JoinArguments(argc, argv));
-  if (IsBatch()) RunBatch();
+  if (IsBatch()) {
+    RunBatch();
+  } else {
+    // Interactive replays run in real time; a batch run keeps the unpaced default.
+    SetReplayPacingFactory([] { return std::make_unique<ReplayPacer>(); });
+  }
   return false;
 }
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "boards/FrameHeads.h"
+#include "datamodel/units/Unit.h"
+#include "texts/UnitTexts.h"
 
 namespace {
 
@@ -11,7 +13,7 @@ int ChannelIndex(int i) { return i >= 0 && i < kAcChannelSlots ? i : 0; }
 
 }  // namespace
 
-bool RecordPlayer::OpenRecord(const std::wstring& newFolder, const std::wstring& newName) {
+bool RecordPlayer::OpenRecord(const std::wstring& newFolder, const std::wstring& newName, bool buildPreview) {
   {
     std::lock_guard<std::mutex> lock(positionLock_);
     position_ = 0;
@@ -30,7 +32,89 @@ bool RecordPlayer::OpenRecord(const std::wstring& newFolder, const std::wstring&
       headAtStart_ = CheckRecordFrameStart(block.data(), block.size());
     CloseData();
   }
+  if (buildPreview) BuildPreview();
   return true;
+}
+
+void RecordPlayer::Close() {
+  preview_.Clear();
+  ProjectRecorder::Close();
+}
+
+void RecordPlayer::BuildPreview() {
+  if (preview_.HasChannels()) return;
+  preview_.Build(this, headAtStart_);
+  SelectFirstAcItem();
+}
+
+void RecordPlayer::SelectFirstAcItem() {
+  std::uint32_t index = 0;
+  for (int i = 0; i < preview_.GetItemCount(); ++i) {
+    if (preview_.GetItem(i)->kind == RecordPreviewItem::kAc) {
+      index = static_cast<std::uint32_t>(i);
+      break;
+    }
+  }
+  std::lock_guard<std::mutex> lock(itemLock_);
+  currentItem_ = index;
+}
+
+void RecordPlayer::NextPreviewItem() {
+  if (static_cast<int>(GetCurrentPreviewIndex()) + 1 >= preview_.GetItemCount()) return;
+  std::lock_guard<std::mutex> lock(itemLock_);
+  ++currentItem_;
+}
+
+void RecordPlayer::PrevPreviewItem() {
+  if (GetCurrentPreviewIndex() == 0) return;
+  std::lock_guard<std::mutex> lock(itemLock_);
+  --currentItem_;
+}
+
+std::uint32_t RecordPlayer::GetCurrentPreviewIndex() const {
+  std::lock_guard<std::mutex> lock(itemLock_);
+  return currentItem_;
+}
+
+RecordPreviewItem* RecordPlayer::GetCurrentPreviewItem() const {
+  std::lock_guard<std::mutex> lock(itemLock_);
+  return preview_.GetItem(static_cast<int>(currentItem_));
+}
+
+bool RecordPlayer::GetPreviewScale(int index, double& factor, double& offset, CString& unit) const {
+  factor = 1.0;
+  offset = 0.0;
+  unit.Empty();
+  const RecordPreviewItem* item = preview_.GetItem(index);
+  if (item == nullptr) return false;
+  const RecordingSetup& own = GetHeader().recordingSetup;
+  const int c = item->channel;
+  switch (item->kind) {
+    case RecordPreviewItem::kAc: {
+      const AcSensor& replay = replaySetup_.acSensors[ChannelIndex(c)];
+      factor = static_cast<double>(own.acSensors[ChannelIndex(c)].sensitivity) / replay.sensitivity;
+      FormatUnitTo(unit, &replay.unit);
+      return true;
+    }
+    case RecordPreviewItem::kDc: {
+      const DcSensor& replay = replaySetup_.dcSensors[c >= 0 && c < kDcChannelSlots ? c : 0];
+      factor = 1.0 / replay.sensitivity;
+      offset = -static_cast<double>(replay.offset);
+      FormatUnitTo(unit, &replay.unit);
+      return true;
+    }
+    case RecordPreviewItem::kTacho:
+      factor = GetSpeedUnitCoef() *
+               (own.tachoSensor.pulsesPerRotation / replaySetup_.tachoSensor.pulsesPerRotation);
+      unit = GetSpeedUnitText();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RecordPlayer::GetCurrentPreviewScale(double& factor, double& offset, CString& unit) const {
+  return GetPreviewScale(static_cast<int>(GetCurrentPreviewIndex()), factor, offset, unit);
 }
 
 bool RecordPlayer::StartReplay(std::uint32_t blocksBack) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "boards/RecordPreview.h"
 #include "projects/ProjectRecorder.h"
 
 class RecordPlayer : public m7100::ProjectRecorder {
@@ -21,9 +22,15 @@ class RecordPlayer : public m7100::ProjectRecorder {
 
   RecordPlayer() = default;
 
-  // Opens the recording (no preview), takes the replay setup from its header and finds
-  // where its blocks carry the head. False when the recording cannot be opened.
-  bool OpenRecord(const std::wstring& folder, const std::wstring& name);
+  // Opens the recording, takes the replay setup from its header and finds where its
+  // blocks carry the head; with buildPreview the preview is built when it has no channels
+  // yet. False when the recording cannot be opened.
+  bool OpenRecord(const std::wstring& folder, const std::wstring& name, bool buildPreview = false);
+  // Clears the preview (stopping its computation), then closes the recording.
+  void Close() override;
+  // Builds the preview when it has no channels yet and selects its first AC item (else
+  // item 0).
+  void BuildPreview();
 
   // Opens "data" and places it where the mode (or a move from outside) says, back by
   // the given number of blocks, not below 0. False, nothing changed, when "data" cannot
@@ -74,7 +81,25 @@ class RecordPlayer : public m7100::ProjectRecorder {
   TachoSensor* GetTachoChannel(int i) { return i == 0 ? &replaySetup_.tachoSensor : nullptr; }
   void SetTachoChannel(int i, const TachoSensor* sensor);
 
+  // The preview's items (tacho, DC, AC) and the current one, which the page moves and the
+  // replay pacer reads from the measurement loop.
+  RecordPreview& GetPreview() { return preview_; }
+  const CString& GetPreviewError() const { return preview_.GetErrorText(); }
+  void NextPreviewItem();
+  void PrevPreviewItem();
+  RecordPreviewItem* GetCurrentPreviewItem() const;
+  std::uint32_t GetCurrentPreviewIndex() const;
+  RecordPreviewItem* GetPreviewItem(int index) const { return preview_.GetItem(index); }
+  // The shown tacho marks per point.
+  const BYTE* GetPreviewInfo() const { return preview_.GetTachoMarks(); }
+  // Factor, offset and unit text that turn the item's values into the axis's; false (1, 0,
+  // empty) when there is no such item.
+  bool GetPreviewScale(int index, double& factor, double& offset, CString& unit) const;
+  bool GetCurrentPreviewScale(double& factor, double& offset, CString& unit) const;
+
  private:
+  void SelectFirstAcItem();
+
   RecordingSetup replaySetup_;
   bool headAtStart_ = false;
   std::mutex fileLock_;
@@ -86,4 +111,7 @@ class RecordPlayer : public m7100::ProjectRecorder {
   std::atomic<bool> moved_{true};
   std::atomic<bool> settable_{true};
   std::atomic<std::int32_t> mode_{kContinue};
+  RecordPreview preview_;
+  mutable std::mutex itemLock_;
+  std::uint32_t currentItem_ = 0;
 };

@@ -53,6 +53,8 @@ class SignalSource {
   virtual bool Connect() = 0;
   virtual bool Disconnect() = 0;
   virtual bool SetChannels(const ChannelSetup& channels) = 0;
+  // The channels and rate last asked for.
+  const ChannelSetup& GetRequestedChannels() const { return pending_; }
   virtual bool Setup() = 0;
   virtual bool StartTransfer(std::uint32_t initialBlocks) = 0;
   virtual bool StopTransfer() = 0;

@@ -555,7 +555,9 @@ void HwModul::OnSetup() {
     speedCheckSpectrum_->Restart();
   }
   GetEngineState().speedCheckFrequency.Set(0.0);
-  replayPacer_->Start(*board_, blockLength, device_->GetStreamRate());
+  const InstrumentGlobals& globals = context_.globals != nullptr ? *context_.globals : GetInstrumentGlobals();
+  replayPacer_->Start(*board_, block, blockLength, device_->GetStreamRate(),
+                      IsRealTimeReplay(device_->IsSimulated(), globals));
 }
 
 void HwModul::OnStreamInfo() {
@@ -580,6 +582,8 @@ void HwModul::SpeedCheckStep() {
 }
 
 void HwModul::OnInitBlock() {
+  // A replay's settling blocks take their time too; the pacer waits before any lock is taken.
+  replayPacer_->Step();
   CSingleLock control(&controlLock_, TRUE);
   ++initBlockCount_;
   SpeedCheckStep();
@@ -601,9 +605,10 @@ void HwModul::OnFinished() {
   // A paused measurement waits here, at a block boundary and with no lock held, so the page's lock-all
   // never waits for it.
   WaitWhilePaused();
+  // The pacer may hold the block for its period: never under the lock the page's lock-all takes.
+  replayPacer_->Step();
   CSingleLock control(&controlLock_, TRUE);
   SpeedCheckStep();
-  replayPacer_->Step();
   device_->GetBlockStatus(blockStatus_);
   UpdateRecordState();
   streams_.BeginCycle();

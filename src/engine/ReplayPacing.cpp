@@ -1,5 +1,7 @@
 #include "engine/ReplayPacing.h"
 
+#include "settings/InstrumentGlobals.h"
+
 namespace {
 
 ReplayPacingFactory& Factory() {
@@ -19,3 +21,7 @@ std::unique_ptr<ReplayPacing> MakeReplayPacing() {
 }
 
 void SetReplayPacingFactory(ReplayPacingFactory factory) { Factory() = std::move(factory); }
+
+bool IsRealTimeReplay(bool sourceSimulated, const InstrumentGlobals& globals) {
+  return sourceSimulated && globals.recPlaySpeed == 1;
+}

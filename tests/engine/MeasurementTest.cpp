@@ -37,7 +37,10 @@
 #include "engine/DataProcessorWideband.h"
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
+#include "engine/PacedRecord.h"
+#include "engine/ReplayPacer.h"
 #include "files/ProjectItem.h"
+#include "platform/base/Clock.h"
 #include "platform/base/TextCodec.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMessages.h"
@@ -574,3 +577,39 @@ TEST_F(MeasurementTest, TheTextExportHoldsTheDcValue) {
 }
 
 }  // namespace
+
+// With the program's pacer installed, a replayed record of 10 s is measured in 10 s of the clock, its
+// settling blocks included; without it (as a batch run has it) the same replay takes no clock time.
+TEST_F(MeasurementTest, AReplayedRecordIsMeasuredInItsOwnTime) {
+  pm::test::TempDir dir;
+  pm::test::PacedRecordSpec spec;
+  spec.blocks = 80;  // 10 s at 65536 Hz
+  spec.signal = [](int, int, double t) { return 100.0 * std::cos(2.0 * 3.141592653589793 * 50.0 * t); };
+  ASSERT_TRUE(pm::test::WritePacedRecord(dir.wpath(), L"ten", spec));
+  globals.recPlaySpeed = 1;
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  for (bool installed : {true, false}) {
+    SCOPED_TRACE(installed);
+    auto player = std::make_shared<RecordPlayer>();
+    ASSERT_TRUE(player->OpenRecord(dir.wpath(), L"ten"));
+    instrument.boards[0].SetRecSource(player);
+    if (installed) SetReplayPacingFactory([] { return std::make_unique<ReplayPacer>(); });
+    auto spectrum = Buffer(5, kMeasSpectrum, 0, [&](MeasDef& def) {
+      const float low = 2.0f;
+      const float high = 200.0f;
+      const std::int32_t lines = 400;
+      const std::uint32_t averages = 1000;  // more than the record holds: it runs to the record's end
+      def.SetLowFrequency(&low);
+      def.SetHighFrequency(&high);
+      def.SetLines(&lines);
+      def.SetAverageCount(&averages);
+      SetAcSensor(0, def, 100.0f);
+    });
+    const std::uint64_t start = clock.SteadyMs();
+    Run({spectrum.get()});
+    EXPECT_GT(spectrum->GetHeader().averages, 0u);
+    SetReplayPacingFactory(nullptr);
+    EXPECT_NEAR(static_cast<double>(clock.SteadyMs() - start), installed ? 10000.0 : 0.0, 200.0);
+  }
+}

@@ -78,6 +78,7 @@ class FakeSoundBuffer : public SoundBuffer {
 }  // namespace
 
 bool FakeAudioBackend::OpenOutput(AudioFailure& failure) {
+  ++opens;
   if (failOpen == 0) return true;
   failure.code = failOpen;
   failure.text = "no output device";
@@ -95,6 +96,7 @@ std::unique_ptr<SoundBuffer> FakeAudioBackend::CreateSoundBuffer(const PcmFormat
   lastFormat = format;
   lastSize = bytes;
   lastData = &buffer->Data();
+  ++buffersMade;
   return buffer;
 }
 

@@ -3,6 +3,7 @@
 // position moves by the bytes the elapsed time is worth), the mute is a flag, and each
 // call can be made to fail.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -29,6 +30,9 @@ class FakeAudioBackend : public AudioBackend {
   bool failPosition = false;
   bool failWrite = false;
   bool muted = false;
+  // Output opens asked for and buffers made (any thread may read them).
+  std::atomic<int> opens{0};
+  std::atomic<int> buffersMade{0};
   // What the last buffer was made with, and its bytes.
   PcmFormat lastFormat;
   std::uint32_t lastSize = 0;

@@ -1,0 +1,32 @@
+#pragma once
+// The thread that tells the page when a single-value engine's loop has ended: it waits for the end, then
+// for the delay on the installed clock, and calls the notification. Cancel (and the destructor) ends it at
+// once without a call, so nothing is told for an engine that is gone.
+
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "platform/base/Sync.h"
+
+class LoopEndWaiter {
+ public:
+  LoopEndWaiter() = default;
+  ~LoopEndWaiter() { Cancel(); }
+  LoopEndWaiter(const LoopEndWaiter&) = delete;
+  LoopEndWaiter& operator=(const LoopEndWaiter&) = delete;
+
+  // Cancels a previous waiter first. False when no thread could be started.
+  bool Start(std::uint32_t delayMs, std::function<void()> notify);
+  // Called by the loop thread as its last step.
+  void SignalLoopEnd() { ended_.SetEvent(); }
+  // Ends the waiter without a notification and joins it.
+  void Cancel();
+
+ private:
+  void Run(std::uint32_t delayMs, const std::function<void()>& notify);
+
+  CEvent ended_{FALSE, TRUE};
+  CEvent cancelled_{FALSE, TRUE};
+  std::thread thread_;
+};
