@@ -130,10 +130,16 @@ TEST_F(OnlineRelayStep, OnDelayLetsShortAlarmsPassAndSetsTheRelayOnceItRanOut) {
     for (int s = 0; s < alarmSeconds; ++s) {
       const Commands now = Cycle(relay);
       sent.insert(sent.end(), now.begin(), now.end());
-      if (s == 5) EXPECT_EQ(now, Commands{"REL:05,1;"});
+      if (s == 5) {
+        EXPECT_EQ(now, Commands{"REL:05,1;"});
+      }
     }
-    if (alarmSeconds == 4) EXPECT_TRUE(sent.empty());
-    if (alarmSeconds == 6) EXPECT_EQ(sent, Commands{"REL:05,1;"});
+    if (alarmSeconds == 4) {
+      EXPECT_TRUE(sent.empty());
+    }
+    if (alarmSeconds == 6) {
+      EXPECT_EQ(sent, Commands{"REL:05,1;"});
+    }
     EXPECT_EQ(relay.outputState(), alarmSeconds == 6 ? OnlineRelay::kSet : OnlineRelay::kReleased);
     EXPECT_EQ(slot_.state, relay.outputState());
     EXPECT_EQ(slot_.status, 1);

@@ -19,7 +19,7 @@
 #include "boards/KT9Device.h"
 #include "engine/single/LoopEndWaiter.h"
 #include "engine/single/UltrasoundValues.h"
-#include "engine/single/ValueWithText.h"
+#include "datamodel/records/ValueReadings.h"
 #include "platform/base/CString.h"
 
 class AudioOutput;
