@@ -188,12 +188,17 @@ TEST_F(ModalParamDlgTest, TheTypedValueChoiceRunsTheTextEditor) {
     EXPECT_TRUE(dialog.checked.empty());
     EXPECT_TRUE(focusInChoices);
   }
-  // A row without choices that is typed.
-  {
+  // A row without choices that is typed; afterwards the keys reach the list again, whether the
+  // entry was taken or cancelled.
+  for (UINT closeKey : {VK_RETURN, VK_ESCAPE}) {
     TestParamDlg dialog;
-    Run(dialog, {Key(VK_UP), Key(VK_UP), Key(VK_RETURN), Key(VK_RETURN), Key(VK_ESCAPE)});
-    ASSERT_EQ(dialog.checked.size(), 1u);
-    EXPECT_EQ(dialog.checked[0].second, static_cast<UINT>(kLevel));
+    bool focusInList = false;
+    Run(dialog, {Key(VK_UP), Key(VK_UP), Key(VK_RETURN), Key(closeKey),
+                 Check([&] { focusInList = CWnd::GetFocus() == &dialog; }), Key(VK_ESCAPE)});
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    EXPECT_TRUE(focusInList);
+    ASSERT_EQ(dialog.checked.size(), closeKey == VK_RETURN ? 1u : 0u);
+    if (closeKey == VK_RETURN) EXPECT_EQ(dialog.checked[0].second, static_cast<UINT>(kLevel));
   }
 }
 

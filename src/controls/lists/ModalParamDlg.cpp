@@ -403,9 +403,15 @@ void ModalParamDlg::EditInTextEditor() {
   if (MyDialog::DoModal(editor) == MyDialog::kOk) {
     CheckValue(editor.GetText(), GetCurItemId());
     AfterValueChange();
-    return;
   }
-  if (IsChoosing()) submenu_->SetFocus();
+  // The editor and a box the check showed hand the focus to the main window when they end;
+  // the keys belong to this list (or its open choices) again.
+  if (!GetSafeHwnd()) return;
+  if (IsChoosing()) {
+    submenu_->SetFocus();
+  } else {
+    SetFocus();
+  }
 }
 
 void ModalParamDlg::OnSubmenuNotice(WPARAM kind) {

@@ -5,7 +5,8 @@
 class SettingsStore;
 
 struct StethoscopeSettings {
-  bool stereo = false;  // "stereo"
+  double playbackSpeed = 1.0;  // factor of a replayed record's speed; not kept in the file
+  bool stereo = false;         // "stereo"
 };
 
 // What the stethoscope plays: gain and output mode (not kept in the settings file).

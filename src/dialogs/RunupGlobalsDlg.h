@@ -1,0 +1,29 @@
+#pragma once
+// The run-up options of the whole program: file size limit, run-up length in a time unit,
+// trend time axis and on-line trend length. Edits a copy; the opener takes it back after OK.
+
+#include "controls/lists/ModalParamDlg.h"
+#include "settings/RunupGlobals.h"
+
+class RunupGlobalsDlg : public ModalParamDlg {
+ public:
+  enum Row : UINT { kMaxMemory = 1, kTimeUnit = 2, kLength = 3, kTrendAxis = 4, kTrendLength = 5 };
+  static constexpr std::int32_t kMaxMemoryLimit = 10000;  // MB
+
+  void SetSettings(const RunupGlobals& settings) { settings_ = settings; }
+  const RunupGlobals& GetSettings() const { return settings_; }
+
+  void FillRows() override;
+  void FillChoices(UINT rowId) override;
+  void OnChoice() override { TakeChoiceValue(); }
+  void CheckValue(const CString& text, UINT rowId) override;
+  bool UsesTextEditor(UINT rowId) override { return rowId == kMaxMemory || rowId == kTrendLength; }
+
+ private:
+  CString LengthLabel() const;
+  RunupGlobals settings_;
+};
+
+// The settings-menu command: edits the program's run-up options and, after OK, stores them
+// and saves their section. True after OK.
+bool RunRunupGlobalsDialog();

@@ -1,0 +1,77 @@
+#include "dialogs/SpeedCheckParamDlg.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "boards/Instrument.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "datamodel/units/Unit.h"
+#include "dialogs/ParamRows.h"
+#include "dialogs/TypedNumbers.h"
+#include "settings/SettingsStore.h"
+#include "texts/ChannelTexts.h"
+#include "texts/SettingStatusTexts.h"
+#include "texts/ValueFormatters.h"
+
+namespace {
+// The labels of this list are fixed English texts.
+const wchar_t kUseLabel[] = L"Use";
+const wchar_t kChannelLabel[] = L"Channel";
+const wchar_t kToleranceLabel[] = L"Tolerance [%]";
+
+CString SpeedLabel() {
+  CString label;
+  label.Format(L"Expected Speed [%s]", GetSpeedUnitText());
+  return label;
+}
+}  // namespace
+
+void SpeedCheckParamDlg::FillRows() {
+  AddBoundRow(*this, kUseLabel, FormatYesNo(&settings_.use), kUse, settings_.use);
+  AddBoundRow(*this, kChannelLabel, FormatChannelNumber(&settings_.channel, 0), kChannel, settings_.channel);
+  AddBoundRow(*this, SpeedLabel(), FormatSpeedNumber(settings_.expectedSpeedHz, 3, true), kExpectedSpeed,
+              settings_.expectedSpeedHz);
+  AddBoundRow(*this, kToleranceLabel, FormatInt(settings_.tolerancePercent), kTolerance, settings_.tolerancePercent);
+}
+
+void SpeedCheckParamDlg::FillChoices(UINT rowId) {
+  ModalParamSubmenu& menu = *GetSubmenu();
+  if (rowId == kUse) {
+    for (bool use : {true, false}) AddChoice(menu, FormatYesNo(&use), use);
+  } else if (rowId == kChannel) {
+    const int count = std::min(GetInstrument().GetAcChannelCount(), 256);
+    for (int c = 0; c < count; ++c) {
+      const BYTE channel = static_cast<BYTE>(c);
+      AddChoice(menu, FormatChannelNumber(&channel, 0), channel);
+    }
+  }
+}
+
+void SpeedCheckParamDlg::CheckValue(const CString& text, UINT rowId) {
+  if (rowId == kExpectedSpeed) {
+    double speed = 0.0;
+    if (!TryParseScaledDoubleText(speed, text, GetSpeedUnitCoef())) {
+      ShowInvalidValue(SpeedLabel(), text);
+      return;
+    }
+    settings_.expectedSpeedHz = std::fabs(speed);
+  } else if (rowId == kTolerance) {
+    int tolerance = 0;
+    if (!TryParseInt(tolerance, text)) {
+      ShowInvalidValue(kToleranceLabel, text);
+      return;
+    }
+    settings_.tolerancePercent = tolerance == INT_MIN ? INT_MAX : std::abs(tolerance);
+  }
+}
+
+bool RunSpeedCheckParamDialog() {
+  SpeedCheckParamDlg dialog;
+  dialog.SetSettings(GetSpeedCheckParams());
+  if (!dialog.DoModal(false)) return false;
+  GetSpeedCheckParams() = dialog.GetSettings();
+  GetSettingsStore().SaveSpeedCheck();
+  return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The speed check of the program: whether it is used, its AC channel, the expected speed and
+// the tolerance. Edits a copy; the opener takes it back after OK.
+
+#include "analysis/McaParams.h"
+#include "controls/lists/ModalParamDlg.h"
+
+class SpeedCheckParamDlg : public ModalParamDlg {
+ public:
+  enum Row : UINT { kUse = 1, kChannel = 2, kExpectedSpeed = 3, kTolerance = 4 };
+
+  void SetSettings(const McaParams& settings) { settings_ = settings; }
+  const McaParams& GetSettings() const { return settings_; }
+
+  void FillRows() override;
+  void FillChoices(UINT rowId) override;
+  void OnChoice() override { TakeChoiceValue(); }
+  void CheckValue(const CString& text, UINT rowId) override;
+  bool UsesTextEditor(UINT rowId) override { return rowId == kExpectedSpeed || rowId == kTolerance; }
+
+ private:
+  McaParams settings_;
+};
+
+// The settings-menu command: edits the program's speed check and, after OK, stores it and
+// saves its section. True after OK.
+bool RunSpeedCheckParamDialog();
