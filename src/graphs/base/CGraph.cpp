@@ -225,6 +225,7 @@ void CGraph::Rebuild() {
 }
 
 void CGraph::Redraw() {
+  stateText_.Empty();
   m_memDC.FillRect(&m_clientRect, &GetTheme().graphBrushes[kBackgroundBrush]);
   m_memDC.SetTextAlign(TA_LEFT | TA_TOP);
   CFont* oldFont = m_memDC.SelectObject(headerFont_);
@@ -320,12 +321,7 @@ void CGraph::DrawHeader() {
     if (blockTimeTextOn) left += blockTimeText_.GetText();
     m_memDC.DrawText(left, &rect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (IsDataValid()) {
-      CString right;
-      if (!progressText_.IsEmpty() && !speedText_.IsEmpty()) {
-        right = progressText_ + L";" + speedText_;
-      } else {
-        right = progressText_.IsEmpty() ? speedText_ : progressText_;
-      }
+      const CString right = GetHeaderRightText();
       if (!right.IsEmpty()) m_memDC.DrawText(right, &rect, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
   }
@@ -341,6 +337,11 @@ void CGraph::DrawHeader() {
   }
   m_memDC.SetBkMode(oldMode);
   m_memDC.SelectObject(oldFont);
+}
+
+CString CGraph::GetHeaderRightText() const {
+  if (!progressText_.IsEmpty() && !speedText_.IsEmpty()) return progressText_ + L";" + speedText_;
+  return progressText_.IsEmpty() ? speedText_ : progressText_;
 }
 
 void CGraph::DrawFrame() {
@@ -381,12 +382,14 @@ void CGraph::DrawEmpty() {
   OnDrawEmpty();
   CString text = g_TextsError.NoData;
   if (!recordText.IsEmpty()) text += L" - " + recordText;
+  stateText_ = text;
   staticWindow_.DrawCornerLabel(&m_memDC, text, CString());
   DrawTableOrUnit(m_memDC, staticWindow_, valueTable_, ordinateUnitText_, smallFont_);
 }
 
 void CGraph::DrawBufferMessage() {
   const COLORREF old = m_memDC.SetTextColor(messageColour_);
+  stateText_ = bufferMessage_;
   staticWindow_.DrawCornerLabel(&m_memDC, bufferMessage_, CString());
   m_memDC.SetTextColor(old);
   DrawTableOrUnit(m_memDC, staticWindow_, valueTable_, ordinateUnitText_, smallFont_);

@@ -323,6 +323,10 @@ class CGraph : public CWndDoubleBuffer {
   const CString& GetBufferMessage() const { return bufferMessage_; }
   COLORREF GetMessageColour() const { return messageColour_; }
   const CString& GetHeaderErrorText() const { return headerErrorText_; }
+  // The right part of the header: progress and speed, joined by ";" when both are there.
+  CString GetHeaderRightText() const;
+  // The text the last empty or message drawing showed in place of the data.
+  const CString& GetStateText() const { return stateText_; }
   const CString& GetCursorText() const { return cursorText_; }
   const CString& GetValueText() const { return valueText_; }
   const CString& GetOrdinateUnitText() const { return ordinateUnitText_; }
@@ -411,6 +415,7 @@ class CGraph : public CWndDoubleBuffer {
   CString bufferMessage_;
   COLORREF messageColour_ = 0;
   CString headerErrorText_;
+  CString stateText_;
   Tools::Table valueTable_;
   CFont* headerFont_ = nullptr;
   CFont* smallFont_ = nullptr;
