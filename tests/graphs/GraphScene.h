@@ -151,6 +151,10 @@ class TestGraph : public CGraphDynamicTimeOrbit {
     }
   }
   bool HasCursorModes() override { return cursorModes; }
+  // The plot doubles as the time-signal pane when asked.
+  bool HasEditableTimeWindow() override { return timeWindow; }
+  SignalWindow* GetTimeSignalWindow() override { return timeWindow ? &plot : nullptr; }
+  TrendView* GetTimeSignalRange() override { return timeWindow ? &IndexWindow() : nullptr; }
 
   // Recording of the key actions (on when record is set).
   void CursorLeft(int steps) override { Record("CursorLeft", steps, [&] { CGraph::CursorLeft(steps); }); }
@@ -169,10 +173,18 @@ class TestGraph : public CGraphDynamicTimeOrbit {
   void PanXForward(int steps) override { Record("PanXForward", steps, [&] { CGraph::PanXForward(steps); }); }
   void PanYUp(int steps) override { Record("PanYUp", steps, [] {}); }
   void PanYDown(int steps) override { Record("PanYDown", steps, [] {}); }
-  void DecreaseWindowParamA(int steps, int window) override { Record("DecA" + std::to_string(window), steps, [] {}); }
-  void IncreaseWindowParamA(int steps, int window) override { Record("IncA" + std::to_string(window), steps, [] {}); }
-  void DecreaseWindowParamB(int steps, int window) override { Record("DecB" + std::to_string(window), steps, [] {}); }
-  void IncreaseWindowParamB(int steps, int window) override { Record("IncB" + std::to_string(window), steps, [] {}); }
+  void DecreaseWindowParamA(int steps, int window) override {
+    Record("DecA" + std::to_string(window), steps, [&] { CGraph::DecreaseWindowParamA(steps, window); });
+  }
+  void IncreaseWindowParamA(int steps, int window) override {
+    Record("IncA" + std::to_string(window), steps, [&] { CGraph::IncreaseWindowParamA(steps, window); });
+  }
+  void DecreaseWindowParamB(int steps, int window) override {
+    Record("DecB" + std::to_string(window), steps, [&] { CGraph::DecreaseWindowParamB(steps, window); });
+  }
+  void IncreaseWindowParamB(int steps, int window) override {
+    Record("IncB" + std::to_string(window), steps, [&] { CGraph::IncreaseWindowParamB(steps, window); });
+  }
   void DoExtraAction() override { Record("Extra", 0, [] {}); }
 
   // Predicates: the real ones, or all true / all false when forced.
@@ -212,6 +224,7 @@ class TestGraph : public CGraphDynamicTimeOrbit {
   int recomputes = 0;
   int draws = 0;
   bool cursorModes = false;
+  bool timeWindow = false;
   bool propertiesAllowed = true;
   // 0 the real predicates, 1 all true, -1 all false.
   int forcePredicates = 0;

@@ -126,9 +126,10 @@ void CentreCursorWhenOutside(TrendView& view) {
 
 void CGraph::ZoomInX() {
   TrendView& view = IndexWindow();
+  // A range of no more than the minimum span stays as it is; a wider one is halved.
+  if (view.GetLastShown() - view.GetFirstShown() + 1 <= minimumSpan) return;
   CentreCursorWhenOutside(view);
-  int n = (view.GetLastShown() - view.GetFirstShown() + 2) >> 1;
-  n = std::max(n, minimumSpan);
+  const int n = (view.GetLastShown() - view.GetFirstShown() + 2) >> 1;
   const int first = view.GetCursor() - n / 2;
   view.SetShown(first, first + n - 1);
   ScrollToCursor();
