@@ -315,14 +315,16 @@ void CGraph::DrawHeader() {
   const int oldMode = m_memDC.SetBkMode(TRANSPARENT);
   RECT rect = headerRect_;
   if (headerOn) {
-    CString left;
-    if (titleInHeader) left = title_;
-    left += description_;
-    if (blockTimeTextOn) left += blockTimeText_.GetText();
-    m_memDC.DrawText(left, &rect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    // Built in members whose storage stays, so a repaint allocates nothing.
+    headerLeft_.Empty();
+    if (titleInHeader) headerLeft_ += title_;
+    headerLeft_ += description_;
+    if (blockTimeTextOn) headerLeft_ += blockTimeText_.GetText();
+    m_memDC.DrawText(headerLeft_, &rect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     if (IsDataValid()) {
-      const CString right = GetHeaderRightText();
-      if (!right.IsEmpty()) m_memDC.DrawText(right, &rect, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+      ComposeHeaderRight(headerRight_);
+      if (!headerRight_.IsEmpty())
+        m_memDC.DrawText(headerRight_, &rect, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
   }
   if (!headerErrorText_.IsEmpty()) {
@@ -339,9 +341,17 @@ void CGraph::DrawHeader() {
   m_memDC.SelectObject(oldFont);
 }
 
+void CGraph::ComposeHeaderRight(CString& out) const {
+  out.Empty();
+  out += progressText_;
+  if (!progressText_.IsEmpty() && !speedText_.IsEmpty()) out += L";";
+  out += speedText_;
+}
+
 CString CGraph::GetHeaderRightText() const {
-  if (!progressText_.IsEmpty() && !speedText_.IsEmpty()) return progressText_ + L";" + speedText_;
-  return progressText_.IsEmpty() ? speedText_ : progressText_;
+  CString text;
+  ComposeHeaderRight(text);
+  return text;
 }
 
 void CGraph::DrawFrame() {

@@ -416,6 +416,8 @@ class CGraph : public CWndDoubleBuffer {
   COLORREF messageColour_ = 0;
   CString headerErrorText_;
   CString stateText_;
+  CString headerLeft_;
+  CString headerRight_;
   Tools::Table valueTable_;
   CFont* headerFont_ = nullptr;
   CFont* smallFont_ = nullptr;
@@ -440,6 +442,7 @@ class CGraph : public CWndDoubleBuffer {
   // A repaint or a newer message of the kind is waiting: the mouse handler skips this one.
   bool IsEventStale(UINT message) const;
 
+  void ComposeHeaderRight(CString& out) const;
   void DrawPointTableOf(SignalWindow& window, m7100::SignalSet* a, m7100::SignalSet* b);
 
   GraphLabelBox pointTable_;
