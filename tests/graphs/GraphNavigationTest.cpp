@@ -206,6 +206,17 @@ TEST_F(GraphNavigation, IndexWindowFollowsTheRecordLength) {
   graph.Rebuild();
   EXPECT_EQ(view.GetRecordCount(), def.GetValueCount());
   EXPECT_LE(view.GetLastShown(), view.GetLastAvailable());
+  // A record that shrank between two polls: the window and the cursor come back inside it.
+  view.SetCursor(700);
+  view.SetShown(600, 780);
+  lines = 100;
+  buffer->GetMeasDef().SetLines(&lines);
+  Feed(*buffer, Ramp(def.GetValueCount()));
+  graph.Rebuild();
+  EXPECT_EQ(view.GetRecordCount(), 101);
+  EXPECT_LE(view.GetLastShown(), 100);
+  EXPECT_LE(view.GetCursor(), 100);
+  EXPECT_GE(view.GetFirstShown(), 0);
   // An index window invalidated by the container is fitted again.
   graph.InvalidateIndexWindow();
   EXPECT_EQ(view.GetRecordCount(), 0);
