@@ -236,7 +236,9 @@ TEST_F(GraphBase, BufferMessagesByStateCode) {
     ASSERT_TRUE(graph.CreateForBuffer(&host, &buffer)) << c.name;
     graph.UpdateBufferMessage();
     EXPECT_EQ(graph.GetBufferMessage(), CString(c.message)) << c.name;
-    if (c.message[0] != 0) EXPECT_EQ(graph.GetMessageColour(), TestGraph::WarningColour()) << c.name;
+    if (c.message[0] != 0) {
+      EXPECT_EQ(graph.GetMessageColour(), TestGraph::WarningColour()) << c.name;
+    }
   }
 }
 
@@ -369,7 +371,9 @@ TEST_F(GraphBase, SoftKeyCallbacksCallTheirWrappersWithTheRepeatLevel) {
     const bool stepped = graph.calls[0].name != "ZoomOutX" && graph.calls[0].name != "ZoomInX" &&
                          graph.calls[0].name != "ZoomInY" && graph.calls[0].name != "ZoomOutY" &&
                          graph.calls[0].name != "Extra";
-    if (stepped) EXPECT_EQ(graph.calls[0].steps, 6) << "callback " << n + 1;
+    if (stepped) {
+      EXPECT_EQ(graph.calls[0].steps, 6) << "callback " << n + 1;
+    }
     EXPECT_EQ(graph.GetKeyCallback(n).IsAutoRepeat(), n < 24) << "callback " << n + 1;
   }
   EXPECT_FALSE(graph.GetKeyCallback(25).IsAutoRepeat());
