@@ -495,4 +495,24 @@ TEST_F(GraphBase, DisplayChangedByteIsTheGraphsOwn) {
   EXPECT_EQ(graph.recomputes, recomputes + 1);
 }
 
+TEST_F(GraphBase, RefreshExcludesGraphsWithoutData) {
+  auto buffer = MakeSpectrum(400);
+  TestGraph graph;
+  Place(graph, buffer.get());
+  EXPECT_TRUE(graph.Refresh(false)) << "no data: excluded now";
+  EXPECT_TRUE(graph.IsExcluded());
+  EXPECT_FALSE(graph.IsPlaced());
+  EXPECT_FALSE(graph.Refresh(false)) << "still excluded: no change";
+  Feed(*buffer, Ramp(401));
+  EXPECT_TRUE(graph.Refresh(false));
+  EXPECT_FALSE(graph.IsExcluded());
+  EXPECT_TRUE(graph.HasShownData());
+  // Forced, a graph without data is shown too.
+  auto empty = MakeSpectrum(400, 0, 9);
+  TestGraph forced;
+  ASSERT_TRUE(forced.CreateForBuffer(&host, empty.get()));
+  EXPECT_FALSE(forced.Refresh(true));
+  EXPECT_FALSE(forced.IsExcluded());
+}
+
 }  // namespace

@@ -323,4 +323,45 @@ TEST_F(GraphCurves, GraphDestroyedWithItsTimerPending) {
   EXPECT_TRUE(host.posted.empty());
 }
 
+TEST_F(GraphTexts, TriggerMarkAndPretriggerShift) {
+  // A triggered record whose trigger lies 50 samples in.
+  buffer->Lock();
+  buffer->GetLiveHeader().proc20 = 1;
+  buffer->GetLiveHeader().proc25 = 50;
+  buffer->Unlock();
+  graph.plot.SetAbscissaRange(0, 400, false);
+  CDC& dc = graph.GetMemDC();
+  const RECT& plot = graph.plot.GetPlotRect();
+  const COLORREF background = TestGraph::BackgroundColour();
+  auto inkedColumn = [&](int index) {
+    const int x = graph.plot.GetAbscissa()->GetDataToPixel()->ApplyToPixel(index);
+    int n = 0;
+    for (int y = plot.top; y < plot.top + 12; ++y) n += dc.GetPixel(x, y) != background;
+    return n;
+  };
+  dc.FillSolidRect(&plot, background);
+  graph.Window().SetShown(0, 400);
+  graph.DrawTriggerMark(graph.plot);
+  EXPECT_GT(inkedColumn(50), 0);
+  dc.FillSolidRect(&plot, background);
+  graph.Window().SetShown(100, 400);
+  graph.DrawTriggerMark(graph.plot);
+  EXPECT_EQ(inkedColumn(50), 0) << "outside the shown range";
+
+  CGraph::CursorRecord record;
+  graph.ApplyPretriggerOffset(graph.plot, record, 0, 30);
+  EXPECT_DOUBLE_EQ(graph.plot.GetAbscissa()->GetOffset(), -50.0);
+  EXPECT_EQ(record.position, 30) << "clamped into [low, high]";
+  EXPECT_EQ(record.lastOffset, 50);
+  record.position = 7;
+  graph.ApplyPretriggerOffset(graph.plot, record, 0, 30);
+  EXPECT_EQ(record.position, 7) << "the same offset leaves the position";
+  buffer->Lock();
+  buffer->GetLiveHeader().proc20 = 0;
+  buffer->Unlock();
+  graph.ApplyPretriggerOffset(graph.plot, record, 0, 30);
+  EXPECT_DOUBLE_EQ(graph.plot.GetAbscissa()->GetOffset(), 0.0);
+  EXPECT_EQ(record.position, 0);
+}
+
 }  // namespace
