@@ -186,6 +186,7 @@ void DataBuffer::ResetLiveState() {
   hasData_ = 0;
   unsaved_ = 0;
   newData_ = 1;
+  displayChanged_ = 1;
   final_ = 0;
   liveHeader_.averages = 0;
   liveHeader_.status = 0;

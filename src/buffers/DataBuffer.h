@@ -415,6 +415,11 @@ class DataBuffer {
   bool IsNewData() const { return newData_ != 0; }
   bool IsFinal() const { return final_ != 0; }
   void SetNewData(bool on) { newData_ = on ? 1 : 0; }
+  // Whether what the graphs show of the buffer changed since a graph last drew it. Kept
+  // apart from the new-data byte, which the dependent processors consume: a graph that
+  // cleared that one would starve them. Set by every change of the shown content.
+  bool IsDisplayChanged() const { return displayChanged_ != 0; }
+  void SetDisplayChanged(bool on) { displayChanged_ = on ? 1 : 0; }
   // A new measurement's first record is not final until its processor says so.
   void ClearFinal() { final_ = 0; }
   bool IsClone() const { return isClone_ != 0; }
@@ -444,6 +449,9 @@ class DataBuffer {
   std::map<std::int32_t, MarkerList>& GetMarkerLists() { return markerLists_; }
   const std::map<std::int32_t, MarkerList>& GetMarkerLists() const { return markerLists_; }
   std::map<std::int32_t, std::vector<ReferenceLevel>>& GetReferenceLevels() { return referenceLevels_; }
+  // Indexes of the points the user marked on the curve (the point tables list them).
+  std::vector<std::int32_t>& GetMarkedPoints() { return markedPoints_; }
+  const std::vector<std::int32_t>& GetMarkedPoints() const { return markedPoints_; }
   const std::map<std::int32_t, std::vector<ReferenceLevel>>& GetReferenceLevels() const { return referenceLevels_; }
 
   const MeasHeader& GetHeader() const { return *currentHeader_; }
@@ -504,11 +512,13 @@ class DataBuffer {
   // 9., 10. filled by evaluations, read by graphs.
   std::map<std::int32_t, MarkerList> markerLists_;
   std::map<std::int32_t, std::vector<ReferenceLevel>> referenceLevels_;
+  std::vector<std::int32_t> markedPoints_;
   // 11. state bytes.
   BYTE hasData_ = 0;
   BYTE unsaved_ = 0;
   BYTE newData_ = 1;
   BYTE final_ = 0;
+  BYTE displayChanged_ = 1;
   // 12.
   std::int32_t spareIndex_ = -1;
   // 13., 14. the change stamp of the buffer.

@@ -268,6 +268,7 @@ void DataBuffer::LoadBorderSet() {
 void DataBuffer::MarkNewData() {
   hasData_ = 1;
   newData_ = 1;
+  displayChanged_ = 1;
   final_ = 1;
 }
 
@@ -287,6 +288,7 @@ void DataBuffer::SetItemName(const char* name, std::uint32_t codePage) {
 
 void DataBuffer::SetMeasEvalSettings(const MeasEvalSettings& settings) {
   item_.node.measurement.evalSettings = settings;
+  displayChanged_ = 1;
   NotifyItemChanged(0);
 }
 

@@ -90,6 +90,7 @@ bool DataBuffer::NewData(const MeasHeader& header, bool finalFlag, bool restartF
   liveHeader_.averagesShort = static_cast<BYTE>(std::min<std::uint32_t>(liveHeader_.averages, 255));
   hasData_ = 1;
   newData_ = 1;
+  displayChanged_ = 1;
   final_ = finalFlag ? 1 : 0;
   lastDataTime_ = liveHeader_.time;
   lastAverageCount_ = liveHeader_.averages;
@@ -152,6 +153,7 @@ void DataBuffer::UpdateMeasDef(const MeasDef& def) {
   // shown so far data of other settings.
   const bool sameSettings = GetMeasDef().HasSameSettings(def);
   GetMeasDef() = def;
+  displayChanged_ = 1;
   const int count = def.GetValueCount();
   const std::uint32_t valueCount = count > 0 ? static_cast<std::uint32_t>(count) : 0;
   if (!sameSettings || valueCount != liveHeader_.valueCount) {
@@ -222,6 +224,7 @@ bool DataBuffer::IsRecordReadable(int index) {
 }
 
 bool DataBuffer::SelectRecord(int index) {
+  displayChanged_ = 1;
   if (index < 0 || index >= index_.Count()) {
     hasData_ = 0;
     return false;

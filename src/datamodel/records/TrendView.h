@@ -35,6 +35,10 @@ class TrendView {
   int GetWidth() const { return width_; }
 
   void SetCursor(int cursor) { cursor_ = cursor; }
+  // The cursor itself, for editors that write it back after OK.
+  int* GetCursorRef() { return &cursor_; }
+  // The count the window was fitted to; 0 makes the next fit run again.
+  void SetRecordCount(int count) { recordCount_ = count; }
   void SetWidth(int width) { width_ = width; }
   void SetShown(int first, int last) {
     firstShown_ = first;

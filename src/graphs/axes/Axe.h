@@ -44,6 +44,7 @@ class Axe {
   void SetTickStyle(int style) { tickStyle_ = style; }
   void SetRoundRange(bool on);
   void SetWholeRangeFlag(bool on);
+  bool GetWholeRangeFlag() const { return wholeRange_; }
   void SetIncludeZero(bool on);
   void SetZoomable(bool on);
   void SetPhaseWrap(bool on);
