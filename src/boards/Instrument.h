@@ -157,6 +157,8 @@ class MultiValueStates {
   bool IsDifferent(int row) const { return row < 0 || row >= kRows || Get(row) == kDiffer; }
   // The user changed the row: its value now holds for every entry.
   void SetChanged(int row) { Set(row, kChanged); }
+  // Every row takes the edited value (a whole listed sensor was taken).
+  void SetAllChanged() { states_.fill(kChanged); }
 
  private:
   std::array<State, kRows> states_{};

@@ -2,7 +2,10 @@
 
 #include <exception>
 
+#include "core/fs/AppPaths.h"
 #include "core/fs/FileOps.h"
+#include "core/fs/FileSystem.h"
+#include "files/BalancerSettings.h"
 #include "core/fs/Paths.h"
 #include "core/log/Logger.h"
 #include "core/text/FileTexts.h"
@@ -210,4 +213,61 @@ void BitmapPlayer::OnEnable(BOOL enable) {
 void BitmapPlayer::OnDestroy() {
   Unload();
   CWnd::OnDestroy();
+}
+
+std::wstring BitmapPlayer::MakeBalancingPicturePath(const BalancerSettings& settings, bool base, int plane, int run,
+                                                    int animation, bool initial) {
+  const std::wstring root = pictureRoot_.empty() ? AppPaths::Get().BalancerBmpDir : pictureRoot_;
+  const std::wstring none = JoinPath(root, L"none");
+  noPictures_ = false;
+  std::wstring type;
+  switch (settings.mode) {
+    case 0: type = L"01"; break;
+    case 1: type = L"02"; break;
+    case 2: type = L"03"; break;
+    case 3: type = L"04"; break;
+    case 6: type = L"05"; break;
+    default:
+      noPictures_ = true;
+      return none;
+  }
+  std::wstring path = JoinPath(root, type);
+  path = JoinPath(path, settings.IsBasicMode() && settings.twoValuedOption == 0 ? L"right" : L"left");
+  if (base) {
+    path = JoinPath(path, L"base");
+  } else {
+    if (plane == 0 || plane == 1) path = JoinPath(path, plane == 0 ? L"plane1" : L"plane2");
+    if (initial) {
+      path = JoinPath(path, L"init");
+    } else if (run < 0) {
+      path = JoinPath(path, L"correction");
+    } else {
+      path = JoinPath3(path, L"trial", run == 0 ? L"plane1" : L"plane2");
+    }
+    if (animation == 0 || animation == 1) path = JoinPath(path, animation == 0 ? L"anim" : L"movie");
+  }
+  if (!m7100::exists(path)) {
+    noPictures_ = true;
+    return none;
+  }
+  return path;
+}
+
+bool BitmapPlayer::PlayBalancingPictures(int maxSize, bool makeDisabledImage, const BalancerSettings& settings,
+                                         bool base, int plane, int run, int animation, bool initial) {
+  const std::wstring path = MakeBalancingPicturePath(settings, base, plane, run, animation, initial);
+  if (path == folder_) return true;
+  folder_ = path;
+  Unload();
+  if (!noPictures_) LoadFolder(path, maxSize, makeDisabledImage);
+  return false;
+}
+
+void BitmapPlayer::PlayForPlaneCount(const BalancerSettings& settings, int interval) {
+  const bool clockwise = settings.rotationDirection == 0;
+  bool direction = clockwise;
+  if (settings.PlaneCount() != 2) {
+    direction = settings.twoValuedOption == 1 ? clockwise : settings.rotationDirection == 1;
+  }
+  Play(direction, interval, 14);
 }

@@ -17,6 +17,8 @@
 #include "controls/BitmapBuffer.h"
 #include "platform/ui/Wnd.h"
 
+struct BalancerSettings;
+
 class BitmapPlayer : public CWnd {
  public:
   static constexpr UINT_PTR kReverseTimer = 1;
@@ -44,6 +46,25 @@ class BitmapPlayer : public CWnd {
   void ShowAt(int x, int y);
   void ShowAtBottomRight(int x, int y);
 
+  // The balancing set-up pictures of a balancer state, below the balancer picture folder
+  // (another root may be set): rotor type, side, then "base" or plane, run ("init",
+  // "correction", "trial"/"plane<n>") and "anim" or "movie" (animation 0 or 1). A rotor type
+  // without pictures, or a folder that does not exist, gives the folder "none" and marks the
+  // player as having no pictures. run: -1 correction, 0 or 1 the trial run of that plane;
+  // initial wins over it.
+  void SetBalancingPictureRoot(const std::wstring& root) { pictureRoot_ = root; }
+  std::wstring MakeBalancingPicturePath(const BalancerSettings& settings, bool base, int plane, int run,
+                                        int animation, bool initial);
+  // Loads the folder of the state when it differs from the current one; true when nothing
+  // had to be loaded.
+  bool PlayBalancingPictures(int maxSize, bool makeDisabledImage, const BalancerSettings& settings, bool base,
+                             int plane, int run, int animation, bool initial);
+  // Plays the loaded pictures in the direction the rotor turns as seen from the settings'
+  // side.
+  void PlayForPlaneCount(const BalancerSettings& settings, int interval);
+  bool HasNoPictures() const { return noPictures_; }
+  const std::wstring& GetFolder() const { return folder_; }
+
   std::size_t GetFrameCount() const { return frames_.size(); }
   unsigned GetCurrentFrame() const { return currentFrame_; }
   bool IsPlaying() const { return playing_; }
@@ -69,4 +90,7 @@ class BitmapPlayer : public CWnd {
   BitmapBuffer disabledImage_;
   unsigned currentFrame_ = 0;
   bool playing_ = false;
+  std::wstring pictureRoot_;
+  std::wstring folder_;
+  bool noPictures_ = false;
 };

@@ -121,6 +121,13 @@ void Bearing::SetDefault() {
   entry = DefaultEntry();
 }
 
+std::uint8_t Bearing::GetFrequencySource() const {
+  for (const double* value : entry.Doubles()) {
+    if (*value != 0.0) return kind;
+  }
+  return kDefault;
+}
+
 bool Bearing::SameBearing(const Bearing& other) const {
   if (kind != other.kind) return false;
   return kind != kFromList || entry.name == other.entry.name;

@@ -68,6 +68,9 @@ struct Bearing {
   void SetGeometry(const BearingEntry* listEntry);
   void SetDefault();
   bool SameKind(const Bearing& other) const { return kind == other.kind; }
+  // Where the fault frequencies come from: kDefault when the entry holds no number at all
+  // (nothing to compute them from), else the stored kind.
+  std::uint8_t GetFrequencySource() const;
   // Same kind and, for a bearing from the list, the same name.
   bool SameBearing(const Bearing& other) const;
 

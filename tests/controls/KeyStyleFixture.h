@@ -29,7 +29,11 @@ namespace pm::test {
 
 // The program's skin folder of the source tree.
 inline std::wstring ProgramSkinFolder() {
+#ifdef PM_SOURCE_DIR
+  return (std::filesystem::path(PM_SOURCE_DIR) / "data" / "skins").lexically_normal().wstring();
+#else
   return (std::filesystem::path(PM_TEST_DATA_DIR) / ".." / ".." / ".." / "data" / "skins").lexically_normal().wstring();
+#endif
 }
 
 // Screenshots of the key tests go to the build folder's screens/soft-keys/.

@@ -191,7 +191,8 @@ TEST_F(ModalParamDlgTest, TheTypedValueChoiceRunsTheTextEditor) {
   // A row without choices that is typed.
   {
     TestParamDlg dialog;
-    Run(dialog, {Key(VK_UP), Key(VK_UP), Key(VK_RETURN), Key(VK_RETURN), Key(VK_ESCAPE)});
+    // Afterwards the keys reach the list again: Left saves.
+    EXPECT_TRUE(Run(dialog, {Key(VK_UP), Key(VK_UP), Key(VK_RETURN), Key(VK_RETURN), Key(VK_LEFT)}));
     ASSERT_EQ(dialog.checked.size(), 1u);
     EXPECT_EQ(dialog.checked[0].second, static_cast<UINT>(kLevel));
   }

@@ -86,6 +86,22 @@ TEST(Bearing, SetFromEntrySameBearingAndDefaults) {
   EXPECT_EQ(a.ChunkSize(), 86u);
 }
 
+TEST(Bearing, FrequencySourceIsTheKindUnlessTheEntryHoldsNoNumber) {
+  // Any one of the eight numbers makes the kind count; all zero means nothing to compute from.
+  for (std::size_t which = 0; which < 8; ++which) {
+    for (std::uint8_t kind : {Bearing::kFromList, Bearing::kGeometry}) {
+      Bearing bearing;
+      bearing.kind = kind;
+      for (double* value : bearing.entry.Doubles()) *value = 0.0;
+      EXPECT_EQ(bearing.GetFrequencySource(), Bearing::kDefault) << int(kind);
+      *bearing.entry.Doubles()[which] = 0.5;
+      EXPECT_EQ(bearing.GetFrequencySource(), kind) << which << " " << int(kind);
+    }
+  }
+  EXPECT_EQ(Bearing().GetFrequencySource(), Bearing::kDefault);
+  EXPECT_EQ(GeometryBearing(9, 7.94, 39.04, 0).GetFrequencySource(), Bearing::kGeometry);
+}
+
 TEST(Bearing, LongNameIsStoredCutTo63AndReadBack) {
   Bearing bearing;
   bearing.kind = Bearing::kFromList;

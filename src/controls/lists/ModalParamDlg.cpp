@@ -403,9 +403,15 @@ void ModalParamDlg::EditInTextEditor() {
   if (MyDialog::DoModal(editor) == MyDialog::kOk) {
     CheckValue(editor.GetText(), GetCurItemId());
     AfterValueChange();
+    // The editor gives the focus back to the window that had it before the choices closed.
+    if (GetSafeHwnd()) SetFocus();
     return;
   }
-  if (IsChoosing()) submenu_->SetFocus();
+  if (IsChoosing()) {
+    submenu_->SetFocus();
+  } else if (GetSafeHwnd()) {
+    SetFocus();
+  }
 }
 
 void ModalParamDlg::OnSubmenuNotice(WPARAM kind) {

@@ -1,5 +1,6 @@
 #include "modules/bumptest/BumpTestSettings.h"
 
+#include "settings/InstrumentGlobals.h"
 #include "settings/SettingsKeyTable.h"
 #include "settings/SettingsStore.h"
 
@@ -19,6 +20,10 @@ const SettingsKey<BumpTestSettings> kAfter[] = {
 };
 
 }  // namespace
+
+m7100::Unit BumpTestSettings::GetUnit() {
+  return GetInstrumentGlobals().unitsType == 1 ? m7100::kUnitInPerS : m7100::kUnitMmPerS;
+}
 
 BumpTestSettings& GetBumpTestSettings() {
   static BumpTestSettings settings;

@@ -16,6 +16,9 @@ struct BumpTestSettings {
   bool negativeAveraging = false;    // "neg averaging"
   std::int32_t pretrigger = 25;      // "pretrig[%]"
   std::int32_t triggerLevel = 25;    // "trig level[%]"
+
+  // The default amplitude unit of the configured unit system: ips for imperial, else mm/s.
+  static m7100::Unit GetUnit();
 };
 
 BumpTestSettings& GetBumpTestSettings();

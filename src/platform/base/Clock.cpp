@@ -1,5 +1,6 @@
 #include "platform/base/Clock.h"
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -26,11 +27,21 @@ class OsClock final : public Clock {
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+  int SetWallTime(std::uint64_t utcFileTime) override {
+    if (utcFileTime < kUnixEpochAsFileTime) return EINVAL;
+    const std::uint64_t units = utcFileTime - kUnixEpochAsFileTime;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(units / 10000000);
+    ts.tv_nsec = static_cast<long>(units % 10000000) * 100;
+    return clock_settime(CLOCK_REALTIME, &ts) == 0 ? 0 : errno;
+  }
 };
 
 std::atomic<Clock*> g_clock{nullptr};
 
 }  // namespace
+
+int Clock::SetWallTime(std::uint64_t) { return EPERM; }
 
 Clock& SystemClock() {
   static OsClock clock;

@@ -21,6 +21,9 @@ class Clock {
   virtual std::uint64_t SteadyMs() const = 0;
   // Lets the calling thread wait; a manual clock lets the time pass instead.
   virtual void SleepMs(std::uint32_t ms) = 0;
+  // Sets the real time; 0 on success, else the errno of the failure (EPERM without the
+  // privilege, and for a clock that cannot be set). Steady time is not touched.
+  virtual int SetWallTime(std::uint64_t utcFileTime);
 };
 
 // The clock of the operating system.
@@ -51,6 +54,10 @@ class ManualClock final : public Clock {
   std::uint64_t NowUtcFileTime() const override { return utc_.load(); }
   std::uint64_t SteadyMs() const override { return steady_.load(); }
   void SleepMs(std::uint32_t ms) override;
+  int SetWallTime(std::uint64_t utcFileTime) override {
+    SetUtcFileTime(utcFileTime);
+    return 0;
+  }
 
   void SetUtcFileTime(std::uint64_t utcFileTime) { utc_.store(utcFileTime); }
   void SetSteadyMs(std::uint64_t ms) { steady_.store(ms); }

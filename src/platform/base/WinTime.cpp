@@ -1,5 +1,6 @@
 #include "platform/base/WinTime.h"
 
+#include <cerrno>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -350,6 +351,20 @@ void GetLocalTime(SYSTEMTIME* systemTime) {
   const auto s = CLibraryStateAt(now);
   if (!s || !ShiftedToSystemTime(now, s->offsetSeconds * kUnitsPerSecond, *systemTime))
     UnitsToSystemTime(now, *systemTime);
+}
+
+BOOL SetLocalTime(const SYSTEMTIME* localTime) {
+  SYSTEMTIME utc;
+  FILETIME utcTime;
+  if (!localTime || !TzSpecificLocalTimeToSystemTime(nullptr, localTime, &utc) ||
+      !SystemTimeToFileTime(&utc, &utcTime)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const int error = pm::CurrentClock().SetWallTime(pm::FileTimeValue(utcTime));
+  if (error == 0) return TRUE;
+  SetLastError(error == EPERM ? ERROR_PRIVILEGE_NOT_HELD : ERROR_INVALID_PARAMETER);
+  return FALSE;
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime) {

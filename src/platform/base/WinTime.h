@@ -45,6 +45,10 @@ inline constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFFu;
 void GetSystemTimeAsFileTime(FILETIME* fileTime);
 void GetSystemTime(SYSTEMTIME* systemTime);
 void GetLocalTime(SYSTEMTIME* systemTime);
+// Sets the installed clock's real time to the local time given (read with the bias of that
+// date). Fails with ERROR_INVALID_PARAMETER for a time out of range and with
+// ERROR_PRIVILEGE_NOT_HELD (1314) when the process may not set the clock.
+BOOL SetLocalTime(const SYSTEMTIME* localTime);
 
 // Calendar conversions without any time-zone change. A FILETIME above
 // 0x7FFFFFFFFFFFFFFF and a SYSTEMTIME with a field out of range (year 1601..30828,

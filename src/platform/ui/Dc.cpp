@@ -1592,6 +1592,16 @@ BOOL CDC::InvertRgn(CRgn* region) {
 BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
   const unsigned code = (rop >> 16) & 0xFF;
   if (pm::RopUsesSource(code)) return FALSE;
+  // A solid brush copied as it is: one fill, not a raster operation per pixel.
+  if (rop == PATCOPY && st_->gc.brush->brush.lbStyle == BS_SOLID && st_->Target() != nullptr) {
+    const long long x2 = static_cast<long long>(x) + width;
+    const long long y2 = static_cast<long long>(y) + height;
+    const RECT n = pm::ClampRect(std::min<long long>(x, x2), std::min<long long>(y, y2), std::max<long long>(x, x2),
+                                 std::max<long long>(y, y2));
+    const RECT r{n.left + st_->Dx(), n.top + st_->Dy(), n.right + st_->Dx(), n.bottom + st_->Dy()};
+    pm::FillAreaWithColour(*st_, st_->Clip(), r, pm::OpaqueArgb(st_->gc.brush->brush.lbColor));
+    return TRUE;
+  }
   return pm::RasterBlit(*st_, nullptr, x, y, width, height, 0, 0, width, height, rop);
 }
 

@@ -132,6 +132,41 @@ TEST_F(TimeTest, SystemAndLocalTimeReadTheInstalledClock) {
   EXPECT_EQ(Text(st), "2024-07-01 12:00:00.000 dow 1");  // CEST
 }
 
+TEST_F(TimeTest, SetLocalTimeSetsTheInstalledClockWithTheBiasOfThatDate) {
+  SYSTEMTIME st = St(2024, 7, 1, 12, 0, 0);  // CEST: 10:00 UTC
+  ASSERT_TRUE(SetLocalTime(&st));
+  EXPECT_EQ(clock_.NowUtcFileTime(), k2024Jul01_1000);
+  st = St(2024, 1, 15, 11, 0, 0);  // CET: 10:00 UTC
+  ASSERT_TRUE(SetLocalTime(&st));
+  EXPECT_EQ(clock_.NowUtcFileTime(), k2024Jan15_1000);
+
+  // A day out of range and a null time leave the clock alone.
+  const SYSTEMTIME bad = St(2023, 2, 29);
+  SetLastError(0);
+  EXPECT_FALSE(SetLocalTime(&bad));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_FALSE(SetLocalTime(nullptr));
+  EXPECT_EQ(clock_.NowUtcFileTime(), k2024Jan15_1000);
+}
+
+// A clock that cannot be set stands for a process without the privilege.
+class FixedClock final : public pm::Clock {
+ public:
+  std::uint64_t NowUtcFileTime() const override { return 7; }
+  std::uint64_t SteadyMs() const override { return 0; }
+  void SleepMs(std::uint32_t) override {}
+};
+
+TEST_F(TimeTest, SetLocalTimeWithoutThePrivilegeFailsWith1314) {
+  FixedClock fixed;
+  pm::ClockScope scope(fixed);
+  const SYSTEMTIME st = St(2024, 7, 1, 12, 0, 0);
+  SetLastError(0);
+  EXPECT_FALSE(SetLocalTime(&st));
+  EXPECT_EQ(GetLastError(), 1314u);
+  EXPECT_EQ(fixed.NowUtcFileTime(), 7u);
+}
+
 TEST_F(TimeTest, LocalFileTimeUsesTodaysBiasForAnyDate) {
   const FILETIME january = pm::MakeFileTime(k2024Jan15_1000);
   const FILETIME july = pm::MakeFileTime(k2024Jul01_1000);

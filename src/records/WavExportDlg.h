@@ -1,0 +1,26 @@
+#pragma once
+// The settings list of the WAV export of recordings: one factor per AC channel, the mixer and
+// the input range. The opener fills `settings` from the global record and copies it back
+// after OK.
+
+#include "controls/lists/ModalParamDlg.h"
+#include "records/WavExportSettings.h"
+
+class WavExportDlg : public ModalParamDlg {
+ public:
+  enum RowId : UINT { kRangeRow = 1, kMixerRow = 2, kFirstFactorRow = 3 };
+  enum RangeKind : std::int32_t { kFixedRange = 0, kMaxRange = 1, kAutoRange = 2 };
+  static constexpr double kMinRange = 0.1;
+  static constexpr double kMaxRangeVolts = 12.0;
+  static constexpr double kOfferedRange = 1.5;
+
+  WavExportSettings settings;
+
+  void FillRows() override;
+  void FillChoices(UINT rowId) override;
+  void OnChoice() override;
+  void CheckValue(const CString& text, UINT rowId) override;
+
+  CString RangeLabel() const;
+  CString RangeText() const;
+};

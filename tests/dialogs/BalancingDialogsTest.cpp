@@ -1,0 +1,228 @@
+// Balancing settings lists: the rotor picture that follows the plane count, the rows of two
+// planes, typed weight positions, the grade list, the units of the advanced balancer and of
+// the imperial system, the set-up picture window, the typed rotor values in their display
+// units and the "Balancing Error" box of a refusing check.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "controls/BitmapPlayer.h"
+#include "controls/BmpFixture.h"
+#include "dialogs/BalancingDialogs.h"
+#include "dialogs/SettingsScene.h"
+
+namespace pm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BalancingTest : public SettingsScene {
+ protected:
+  BalancingTest() : SettingsScene("balancing") {}
+  BalancerSettings Settings(std::uint32_t mode) {
+    BalancerSettings s;
+    s.Init(nullptr);
+    s.mode = mode;
+    return s;
+  }
+  std::vector<BalancerChannelEntry> channels = {BalancerChannelEntry{0, 0}, BalancerChannelEntry{0, 1}};
+  TempDir pictures;
+};
+
+TEST_F(BalancingTest, ThePictureFollowsThePlaneCount) {
+  struct Case {
+    std::uint32_t from;
+    const wchar_t* planes;
+    std::uint32_t to;
+  };
+  for (const Case& c : {Case{1, L"2", 3}, Case{0, L"2", 2}, Case{4, L"2", 5}, Case{3, L"1", 1}, Case{6, L"1", 4},
+                        Case{2, L"1", 0}, Case{5, L"1", 4}}) {
+    SCOPED_TRACE(c.from);
+    BalBasicDialog dialog(pictures.wpath());
+    dialog.SetSettings(Settings(c.from), channels);
+    Run(dialog, {Open(dialog, BalBasicDialog::kPlanesRow), Pick(dialog, c.planes), Key(VK_LEFT)});
+    EXPECT_EQ(dialog.GetSettings().mode, c.to);
+  }
+  // Back from two planes: the trial weight of plane 2 is removed again.
+  BalancerSettings s = Settings(3);
+  s.keepFlags = 3;
+  BalBasicDialog dialog(pictures.wpath());
+  dialog.SetSettings(s, channels);
+  Run(dialog, {Open(dialog, BalBasicDialog::kPlanesRow), Pick(dialog, L"1"), Key(VK_LEFT)});
+  EXPECT_EQ(dialog.GetSettings().keepFlags & 2, 0);
+  EXPECT_EQ(dialog.GetSettings().keepFlags & 1, 1);
+}
+
+TEST_F(BalancingTest, TwoPlanesShowBothChannelsTrialRowsAndComponents) {
+  BalBasicDialog dialog(pictures.wpath());
+  dialog.SetSettings(Settings(3), channels);
+  std::vector<SettingsScene::Row> rows;
+  Run(dialog, {[&] { rows = Rows(dialog); }, Shot("basic-two-planes"), Key(VK_ESCAPE)});
+  std::vector<std::wstring> labels;
+  for (const auto& r : rows) labels.push_back(r.label);
+  EXPECT_EQ(labels, (std::vector<std::wstring>{L"Planes", L"Image", L"Rotation (Plane 1)", L"Point A Channel",
+                                               L"Point B Channel", L"Remove Trial Weight (Plane 1)",
+                                               L"Remove Trial Weight (Plane 2)", L"Correction Weights",
+                                               L"Components (Plane 1)", L"Components (Plane 2)", L"Meas Mode", L"Avg",
+                                               L"Resolution"}));
+  EXPECT_EQ(ValueOf(dialog, BalBasicDialog::kImageRow), L"2 outside rotors");
+  // One plane, basic picture: the Look row and a single channel row.
+  BalBasicDialog one(pictures.wpath());
+  one.SetSettings(Settings(1), channels);
+  Build(one);
+  EXPECT_EQ(RowIds(one), (std::vector<UINT>{115, 119, 121, 120, 117, 122, 124, 131, 125, 133, 140}));
+}
+
+TEST_F(BalancingTest, TypedComponentsBelowThreeAreNotUsed) {
+  struct Case {
+    UINT row;
+    const wchar_t* typed;
+    const wchar_t* shown;
+  };
+  for (const Case& c : {Case{BalBasicDialog::kComponents1Row, L"2", L"not used"},
+                        Case{BalBasicDialog::kComponents1Row, L"5", L"5"},
+                        Case{BalBasicDialog::kComponents2Row, L"7", L"7"},
+                        Case{BalBasicDialog::kAveragingRow, L"0", L"off"},
+                        Case{BalBasicDialog::kAveragingRow, L"6", L"6"}}) {
+    SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
+    BalBasicDialog dialog(pictures.wpath());
+    dialog.SetSettings(Settings(3), channels);
+    std::wstring shown;
+    const CString typedEntry = c.row == BalBasicDialog::kAveragingRow ? CString(L"user") : CString(L"enter number");
+    Run(dialog, {Open(dialog, c.row), Pick(dialog, typedEntry), Type(c.typed), [&] { shown = ValueOf(dialog, c.row); },
+                 Key(VK_LEFT)});
+    EXPECT_EQ(shown, c.shown);
+  }
+  // Plane 2 "as plane 1" shows plane 1's count.
+  BalancerSettings s = Settings(3);
+  s.fixedPositions1 = 6;
+  s.fixedPositions2 = 0;
+  BalBasicDialog dialog(pictures.wpath());
+  dialog.SetSettings(s, channels);
+  Build(dialog);
+  EXPECT_EQ(ValueOf(dialog, BalBasicDialog::kComponents2Row), L"6");
+}
+
+TEST_F(BalancingTest, TheGradeListOffersTheElevenStandardGrades) {
+  BalRotorDialog dialog;
+  dialog.SetSettings(nullptr, Settings(1));
+  std::vector<std::wstring> grades;
+  Run(dialog, {Open(dialog, BalRotorDialog::kGradeRow), [&] { grades = ChoiceTexts(dialog); }, Shot("rotor-grades"),
+               Pick(dialog, L"G 6.3"), Key(VK_LEFT)});
+  EXPECT_EQ(grades, (std::vector<std::wstring>{L"-", L"G 0.4", L"G 1", L"G 2.5", L"G 6.3", L"G 16", L"G 40", L"G 100",
+                                               L"G 250", L"G 630", L"G 1600", L"G 4000"}));
+  EXPECT_DOUBLE_EQ(dialog.GetSettings().qualityGrade, 6.3);
+}
+
+TEST_F(BalancingTest, RotorValuesAreTypedInTheirDisplayUnits) {
+  BalancerSettings s = Settings(3);
+  s.rotorMassUnit = m7100::kUnitGram;
+  s.radiusUnit = m7100::kUnitInch;
+  s.speedUnit = m7100::kUnitRpm;
+  s.radius1Mm = 100.0;
+  BalRotorDialog dialog;
+  dialog.SetSettings(nullptr, s);
+  std::wstring radius2;
+  Run(dialog, {[&] { radius2 = ValueOf(dialog, BalRotorDialog::kRadius2Row); },
+               Open(dialog, BalRotorDialog::kMassRow), Pick(dialog, L"enter value"), Type(L"-2500"),
+               Open(dialog, BalRotorDialog::kRadius1Row), Pick(dialog, L"enter value"), Type(L"2"),
+               Open(dialog, BalRotorDialog::kSpeedRow), Pick(dialog, L"enter value"), Type(L"1500"), Key(VK_LEFT)});
+  EXPECT_EQ(radius2, L"3.94");  // as plane 1: 100 mm in inches
+  EXPECT_NEAR(dialog.GetSettings().rotorMassKg, 2.5, 1e-9);
+  EXPECT_NEAR(dialog.GetSettings().radius1Mm, 50.8, 1e-6);
+  EXPECT_NEAR(dialog.GetSettings().fixedSpeedHz, 25.0, 1e-9);
+}
+
+TEST_F(BalancingTest, UnitsOfTheAdvancedBalancerAndOfTheImperialSystem) {
+  BalUnitsDialog advanced(false);
+  advanced.SetSettings(Settings(1));
+  Build(advanced);
+  EXPECT_EQ(RowIds(advanced), (std::vector<UINT>{134, 126, 135, 136}));
+  BalUnitsDialog page(true);
+  page.SetSettings(Settings(1));
+  Build(page);
+  EXPECT_EQ(RowIds(page).size(), 7u);
+
+  GetInstrumentGlobals().unitsType = 1;
+  std::vector<std::wstring> amplitude;
+  Run(page, {Open(page, BalUnitsDialog::kAmplitudeRow), [&] { amplitude = ChoiceTexts(page); }, Shot("units-imperial"),
+             Key(VK_ESCAPE), Key(VK_ESCAPE)});
+  for (const wchar_t* metric : {L"mm/s", L"m/s\u00B2", L"\u00B5m", L"mm"}) {
+    EXPECT_EQ(std::find(amplitude.begin(), amplitude.end(), metric), amplitude.end()) << SettingsScene::ToUtf8(metric);
+  }
+  EXPECT_NE(std::find(amplitude.begin(), amplitude.end(), L"mil"), amplitude.end());
+}
+
+TEST_F(BalancingTest, ThePictureWindowHidesWithoutAPictureFolder) {
+  // Rotor type 1 seen from the right: 02/right/base, one frame of 4 x 4.
+  const fs::path base = fs::path(pictures.path()) / "02" / "right" / "base" / "4x4";
+  fs::create_directories(base);
+  std::ofstream(base / "f00.bmp", std::ios::binary) << MakeBmp24(4, 4, std::vector<COLORREF>(16, RGB(9, 9, 9)));
+  BalBasicDialog dialog(pictures.wpath());
+  dialog.SetSettings(Settings(1), channels);
+  Build(dialog);
+  EXPECT_TRUE(dialog.GetPicture().IsWindowVisible());
+  EXPECT_FALSE(dialog.GetPicture().HasNoPictures());
+  EXPECT_EQ(fs::path(dialog.GetPicture().GetFolder()), fs::path(pictures.path()) / "02" / "right" / "base");
+  // The left side has no folder: "none", hidden.
+  BalancerSettings left = Settings(1);
+  left.twoValuedOption = 1;
+  dialog.ShowPicture(left);
+  EXPECT_FALSE(dialog.GetPicture().IsWindowVisible());
+  EXPECT_TRUE(dialog.GetPicture().HasNoPictures());
+  EXPECT_EQ(fs::path(dialog.GetPicture().GetFolder()), fs::path(pictures.path()) / "none");
+  // An undefined rotor type never has pictures.
+  dialog.ShowPicture(Settings(4));
+  EXPECT_FALSE(dialog.GetPicture().IsWindowVisible());
+}
+
+TEST_F(BalancingTest, PicturePathsOfBalancerStates) {
+  BitmapPlayer player;
+  player.SetBalancingPictureRoot(pictures.wpath());
+  const fs::path root(pictures.path());
+  const fs::path init = root / "02" / "right" / "plane1" / "init" / "movie";
+  const fs::path trial = root / "04" / "left" / "plane2" / "trial" / "plane1" / "anim";
+  fs::create_directories(init);
+  fs::create_directories(trial);
+  BalancerSettings s = Settings(1);
+  s.rotationDirection = 0;
+  EXPECT_EQ(fs::path(player.MakeBalancingPicturePath(s, false, 0, 0, 1, true)), init);
+  BalancerSettings t = Settings(3);
+  EXPECT_EQ(fs::path(player.MakeBalancingPicturePath(t, false, 1, 0, 0, false)), trial);
+  EXPECT_FALSE(player.HasNoPictures());
+  EXPECT_EQ(fs::path(player.MakeBalancingPicturePath(t, false, 1, -1, 0, false)), root / "none");
+  EXPECT_TRUE(player.HasNoPictures());
+}
+
+TEST_F(BalancingTest, ARefusingCheckListsItsValuesInABalancingErrorBox) {
+  BalUnitsDialog dialog(true);
+  dialog.SetSettings(Settings(1));
+  int checks = 0;
+  dialog.SetCheck([&](const BalancerSettings& s, std::vector<CString>& refused) {
+    ++checks;
+    if (s.massUnit == m7100::kUnitOunce) {
+      refused.push_back(L"Mass: oz not allowed");
+      return false;
+    }
+    return true;
+  });
+  bool caption = false;
+  bool text = false;
+  Run(dialog, {Open(dialog, BalUnitsDialog::kMassRow), Pick(dialog, L"oz"), [&] {
+                 text = FindChildWindow(&main, L"Mass: oz not allowed") != nullptr;
+                 caption = FindChildWindow(&main, L"Balancing Error") != nullptr;
+                 ui.PostKey(VK_RETURN);
+               },
+               Open(dialog, BalUnitsDialog::kMassRow), Pick(dialog, L"g"), Key(VK_LEFT)});
+  EXPECT_TRUE(caption);
+  EXPECT_TRUE(text);
+  EXPECT_EQ(checks, 2);
+  std::vector<CString> none;
+  EXPECT_TRUE(AcceptAnyValue(Settings(9), none));
+  EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
+}  // namespace pm::test

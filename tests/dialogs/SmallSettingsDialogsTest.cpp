@@ -1,0 +1,251 @@
+// Date and time, touch screen, keypad backlight and shortcuts: typed date parts repaired, the
+// 12-hour clock set through the test clock, the keypad told only of a real change, and a
+// function button's command stored.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/TempDir.h"
+#include "controls/keys/UsbManager.h"
+#include "dialogs/SettingsOpeners.h"
+#include "dialogs/SettingsScene.h"
+#include "platform/base/Clock.h"
+#include "settings/SettingsStore.h"
+
+namespace pm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// 2024-01-15 10:00 UTC: 11:00 in Berlin.
+constexpr std::uint64_t kJan15 = 133497864000000000ull;
+
+class SmallSettingsTest : public SettingsScene {
+ protected:
+  SmallSettingsTest() : SettingsScene("settings-menu") {}
+  void SetUp() override {
+    SettingsScene::SetUp();
+    std::ofstream(fs::path(settingsPath())).close();
+    store.Init(CString(settingsPath().c_str()), CString((fs::path(dir.path()) / "Profiles").wstring().c_str()));
+  }
+  std::wstring settingsPath() const { return (fs::path(dir.path()) / "KT9.cfg").wstring(); }
+  std::string Bytes() const {
+    std::ifstream in(fs::path(settingsPath()), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Opens the row at the index (the date and time rows share one id).
+  Step OpenIndex(ModalParamDlg& dialog, UINT index) {
+    return [this, &dialog, index] {
+      if (dialog.IsChoosing()) dialog.CloseSubmenu(false);
+      dialog.SelectCell(index, true);
+      ui.PostKey(VK_RETURN);
+    };
+  }
+  // Picks the entry of the choice list that has the focus.
+  Step PickFocused(const CString& text) {
+    return [this, text] {
+      auto* menu = dynamic_cast<ModalParamSubmenu*>(CWnd::GetFocus());
+      ASSERT_NE(menu, nullptr);
+      const int index = menu->FindRowByText(text);
+      ASSERT_GE(index, 0);
+      menu->SelectCell(static_cast<UINT>(index), true);
+      ui.PostKey(VK_RETURN);
+    };
+  }
+  TempDir dir;
+  SettingsStore store;
+  ManualClock clock{kJan15};
+  ClockScope clockScope{clock};
+};
+
+TEST_F(SmallSettingsTest, TypedDatePartsAreRepairedAgainstTheKeptDate) {
+  // Row indexes in the new style: 0 date format, 1 year, 2 month, 3 day, 4 hour, 5 minute.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<UINT, const wchar_t*>> typed;
+    int year, month, day, hour, minute;
+  };
+  const Case cases[] = {
+      {"31 April gives 30", {{2, L"4"}, {3, L"31"}}, 2024, 4, 30, 11, 0},
+      {"29 February 2100 gives 28", {{1, L"2100"}, {2, L"2"}, {3, L"29"}}, 2100, 2, 28, 11, 0},
+      {"29 February 2000 stays", {{1, L"2000"}, {2, L"2"}, {3, L"29"}}, 2000, 2, 29, 11, 0},
+      {"month 0 keeps the month", {{2, L"0"}}, 2024, 1, 15, 11, 0},
+      {"month 13 keeps the month", {{2, L"13"}}, 2024, 1, 15, 11, 0},
+      {"minute 75 gives 59", {{5, L"75"}}, 2024, 1, 15, 11, 59},
+      {"hour 30 gives 23", {{4, L"30"}}, 2024, 1, 15, 23, 0},
+      {"day 0 gives 1, text without a number is 0", {{3, L"x"}}, 2024, 1, 1, 11, 0},
+      {"year 0 is taken", {{1, L"0"}}, 0, 1, 15, 11, 0},
+      {"year 65535 is taken", {{1, L"65535"}}, 65535, 1, 15, 11, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDateTimeDialog dialog;
+    dialog.SetGlobals(GetInstrumentGlobals());
+    std::vector<Step> steps;
+    for (const auto& [index, text] : c.typed) {
+      steps.push_back(OpenIndex(dialog, index));
+      steps.push_back(Type(text));
+    }
+    if (std::string(c.name) == "31 April gives 30") steps.push_back(Shot("date-time"));
+    steps.push_back(Key(VK_LEFT));
+    EXPECT_TRUE(Run(dialog, steps));
+    const SYSTEMTIME& t = dialog.GetTime();
+    EXPECT_EQ(t.wYear, c.year);
+    EXPECT_EQ(t.wMonth, c.month);
+    EXPECT_EQ(t.wDay, c.day);
+    EXPECT_EQ(t.wHour, c.hour);
+    EXPECT_EQ(t.wMinute, c.minute);
+  }
+}
+
+TEST_F(SmallSettingsTest, TheTwelveHourClockIsSetInTwentyFourHourForm) {
+  struct Case {
+    const wchar_t* hour;
+    const wchar_t* half;  // the a.m./p.m. entry
+    int localHour;
+  };
+  for (const Case& c : {Case{L"3", L"p.m.", 15}, Case{L"12", L"a.m.", 0}, Case{L"12", L"p.m.", 12},
+                        Case{L"11", L"a.m.", 11}}) {
+    SCOPED_TRACE(SettingsScene::ToUtf8(c.hour) + SettingsScene::ToUtf8(c.half));
+    InstrumentGlobals globals = GetInstrumentGlobals();
+    globals.dateFormat = 2;
+    CDateTimeDialog dialog;
+    dialog.SetGlobals(globals);
+    EXPECT_EQ(dialog.GetTime().wHour, 11);  // 11 a.m.
+    std::vector<UINT> ids;
+    EXPECT_TRUE(Run(dialog, {OpenIndex(dialog, 4), Type(c.hour), Open(dialog, CDateTimeDialog::kAfternoonRow),
+                             Pick(dialog, c.half), [&] { ids = RowIds(dialog); }, Key(VK_LEFT)}));
+    EXPECT_EQ(ids.back(), CDateTimeDialog::kAfternoonRow);
+    InstrumentGlobals out;
+    EXPECT_TRUE(dialog.SetSystemTime(out));
+    EXPECT_EQ(out.dateFormat, 2);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    EXPECT_EQ(now.wHour, c.localHour);
+    EXPECT_EQ(now.wDay, 15);
+    clock.SetUtcFileTime(kJan15);
+  }
+}
+
+TEST_F(SmallSettingsTest, ChangingTheDateFormatConvertsTheHourAndAddsTheHalfDayRow) {
+  clock.SetUtcFileTime(kJan15 + 6ull * 3600 * 10000000);  // 17:00 local
+  CDateTimeDialog dialog;
+  dialog.SetGlobals(GetInstrumentGlobals());
+  std::vector<UINT> before;
+  std::vector<UINT> after;
+  std::wstring hour;
+  std::wstring half;
+  EXPECT_TRUE(Run(dialog, {[&] { before = RowIds(dialog); }, Open(dialog, CDateTimeDialog::kDateFormatRow),
+                           Pick(dialog, L"mm/dd/yyyy"), [&] {
+                             after = RowIds(dialog);
+                             const auto rows = Rows(dialog);
+                             hour = rows[4].value;
+                             half = rows.back().value;
+                           },
+                           Shot("date-time-12-hour"), Key(VK_LEFT)}));
+  EXPECT_EQ(before.size() + 1, after.size());
+  EXPECT_EQ(hour, L"05");
+  EXPECT_EQ(half, L"p.m.");
+  EXPECT_EQ(dialog.GetTime24().wHour, 17);
+}
+
+TEST_F(SmallSettingsTest, AFailingClockIsReportedAndTheDateFormatKept) {
+  class Unsettable final : public Clock {
+   public:
+    std::uint64_t NowUtcFileTime() const override { return kJan15; }
+    std::uint64_t SteadyMs() const override { return 0; }
+    void SleepMs(std::uint32_t) override {}
+  } fixed;
+  ClockScope scope(fixed);
+  InstrumentGlobals globals = GetInstrumentGlobals();
+  globals.dateFormat = 1;
+  CDateTimeDialog dialog;
+  dialog.SetGlobals(globals);
+  bool shown = false;
+  InstrumentGlobals out;
+  ui.ScriptCall(Answer(L"set time failed with error code 1314", VK_RETURN, &shown));
+  EXPECT_FALSE(dialog.SetSystemTime(out));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(out.dateFormat, 1);
+}
+
+TEST_F(SmallSettingsTest, BacklightOffAndOnAgainSendsNothingAndSavesNothing) {
+  GetInstrumentGlobals().keypadBacklight = true;
+  const std::string empty = Bytes();
+  // One row: its choices are open at once.
+  ui.ScriptCall(PickFocused(L"off"));
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall(PickFocused(L"on"));
+  ui.ScriptKey(VK_LEFT);
+  EXPECT_TRUE(OpenKeyboard(store).ok);
+  EXPECT_FALSE(GetUsbManager().IsBusy());
+  EXPECT_EQ(Bytes(), empty);
+  EXPECT_TRUE(GetInstrumentGlobals().keypadBacklight);
+
+  ui.ScriptCall(PickFocused(L"off"));
+  ui.ScriptCall(Shot("keyboard"));
+  ui.ScriptKey(VK_LEFT);
+  EXPECT_TRUE(OpenKeyboard(store).ok);
+  EXPECT_FALSE(GetInstrumentGlobals().keypadBacklight);
+  EXPECT_TRUE(GetUsbManager().IsBusy());  // the keypad command is on its way
+  EXPECT_NE(Bytes(), empty);
+}
+
+TEST_F(SmallSettingsTest, TouchscreenIsSavedAfterOkOnly) {
+  GetInstrumentGlobals().enableTouchscreen = true;
+  const std::string empty = Bytes();
+  ui.ScriptCall(PickFocused(L"no"));
+  ui.ScriptKey(VK_ESCAPE);
+  EXPECT_FALSE(OpenTouchscreen(store).ok);
+  EXPECT_TRUE(GetInstrumentGlobals().enableTouchscreen);
+  EXPECT_EQ(Bytes(), empty);
+  ui.ScriptCall(PickFocused(L"no"));
+  ui.ScriptCall(Shot("touchscreen"));
+  ui.ScriptKey(VK_LEFT);
+  EXPECT_TRUE(OpenTouchscreen(store).relayout);
+  EXPECT_FALSE(GetInstrumentGlobals().enableTouchscreen);
+  SettingsStore reread;
+  reread.Open(CString(settingsPath().c_str()));
+  EXPECT_EQ(reread.GetString(L"globals", L"enable touchscreen", L"?"), CString(L"off"));
+}
+
+TEST_F(SmallSettingsTest, AnUnassignedButtonOpensOnlyItsRowAndTheChoiceIsStored) {
+  GetInstrumentGlobals().shortcuts = {26, 0, 0, 0, 0, 0, 0, 16, 0};
+  const std::vector<ShortcutEntry> entries = {{1, true}, {6, true}, {9, false}, {10, true}};
+  ShortcutsDlg dialog;
+  dialog.SetShortcuts(GetInstrumentGlobals().shortcuts, 3, entries);
+  Build(dialog);
+  const auto rows = Rows(dialog);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].label, L"4");
+  EXPECT_EQ(rows[0].value, L"not used");
+  dialog.SetShortcuts(GetInstrumentGlobals().shortcuts, -1, entries);
+  Build(dialog);
+  EXPECT_EQ(Rows(dialog).size(), 9u);
+  EXPECT_EQ(Rows(dialog)[7].value, L"Sensors");
+
+  std::vector<std::wstring> choices;
+  ui.ScriptCall([&] {
+    if (auto* menu = dynamic_cast<ModalParamSubmenu*>(CWnd::GetFocus())) {
+      for (UINT i = 0; i < menu->GetCellCount(); ++i) choices.push_back(menu->GetRow(i)->label.GetString());
+    }
+  });
+  ui.ScriptCall(Shot("shortcuts"));
+  ui.ScriptCall(PickFocused(L"Appearance"));
+  ui.ScriptKey(VK_LEFT);
+  EXPECT_TRUE(OpenShortcuts(store, 3, entries).ok);
+  EXPECT_EQ(choices, (std::vector<std::wstring>{L"Global Settings", L"Appearance", L"Shortcuts"}));
+  EXPECT_EQ(GetInstrumentGlobals().shortcuts[3], 6u);
+  SettingsStore reread;
+  reread.Open(CString(settingsPath().c_str()));
+  EXPECT_EQ(reread.GetInt(L"SHORTCUTS", L"4", -1), 6);
+  EXPECT_EQ(reread.GetInt(L"SHORTCUTS", L"1", -1), 26);
+}
+
+}  // namespace
+}  // namespace pm::test

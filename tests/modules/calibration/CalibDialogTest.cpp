@@ -1,0 +1,189 @@
+// The calibration settings list: its rows, typed counts and corners taken as absolute values,
+// and the CSV path chosen in the file dialog, with the question whether old data go.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/TempDir.h"
+#include "dialogs/SettingsScene.h"
+#include "modules/calibration/CalibDialog.h"
+#include "platform/ui/FileDialog.h"
+
+namespace pm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CalibDialogTest : public SettingsScene {
+ protected:
+  CalibDialogTest() : SettingsScene("calibration") {}
+  // The file dialog is a window of its own: its picture is taken apart from the main window.
+  Step ShotFocusParent(const std::string& name) {
+    return [this, name] {
+      ui.RunUntilIdle();
+      CWnd* focus = CWnd::GetFocus();
+      ASSERT_NE(focus, nullptr);
+      CWnd* box = focus->GetParent();
+      ASSERT_NE(box, nullptr);
+      const fs::path dir = fs::path(PM_SCREENS_DIR) / "calibration";
+      fs::create_directories(dir);
+      EXPECT_TRUE(ui.SaveWindowPng(*box, (dir / (name + ".png")).wstring()));
+    };
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST_F(CalibDialogTest, RowsInTheirOrderWithTheirValues) {
+  KpConfig config;
+  config.device.filters.hp = 10.9;
+  config.device.input.channel = 1;
+  config.output.csvPath = L"/data/cal.csv";
+  CalibDialog dialog;
+  dialog.SetConfig(config);
+  std::vector<UINT> ids;
+  std::vector<SettingsScene::Row> rows;
+  Run(dialog, {[&] { rows = Rows(dialog); }, Shot("calibration-settings"), Key(VK_ESCAPE)});
+  for (const auto& row : rows) ids.push_back(row.id);
+  EXPECT_EQ(ids, (std::vector<UINT>{1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 10, 9, 13, 14, 15, 16, 17, 18, 19}));
+  ASSERT_EQ(rows.size(), 19u);
+  EXPECT_EQ(rows[0].value, L"amplitude");
+  EXPECT_EQ(rows[1].value, L"1.000");
+  EXPECT_EQ(rows[4].value, L"02");
+  EXPECT_EQ(rows[5].label, L"Sampling Frequency[Hz]");
+  EXPECT_EQ(rows[5].value, L"32768");
+  EXPECT_EQ(rows[14].value, L"10");  // the corner truncated
+  EXPECT_EQ(rows[18].value, L"/data/cal.csv");
+}
+
+TEST_F(CalibDialogTest, TypedValuesAreTakenAsAbsoluteValues) {
+  CalibDialog dialog;
+  dialog.SetConfig(KpConfig());
+  const bool saved = Run(dialog, {Open(dialog, CalibDialog::kMeasCountRow), Type(L"-500"),
+                                  Open(dialog, CalibDialog::kSettlingLengthRow), Type(L"-1024"),
+                                  Open(dialog, CalibDialog::kLowPassRow), Type(L"-250.5"),
+                                  Open(dialog, CalibDialog::kMeasUnitRow), Type(L"m/s2"), Key(VK_LEFT)});
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(dialog.GetConfig().device.proc.measCnt, 500u);
+  EXPECT_EQ(dialog.GetConfig().device.proc.settlingLen, 1024);
+  EXPECT_DOUBLE_EQ(dialog.GetConfig().device.filters.lp, 250.5);
+  EXPECT_EQ(dialog.GetConfig().meas.unit, CString(L"m/s2"));
+}
+
+TEST_F(CalibDialogTest, AChosenCsvWithDataIsKeptOnNoAndEmptiedOnYes) {
+  TempDir dir;
+  const fs::path csv = fs::path(dir.path()) / "results.csv";
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    std::ofstream(csv) << "1;2;3\n";
+    KpConfig config;
+    config.output.csvPath = (fs::path(dir.path()) / "gone" / "old.csv").wstring().c_str();  // a removed folder
+    CalibDialog dialog;
+    dialog.SetConfig(config);
+    bool asked = false;
+    std::wstring startFolder;
+    const bool saved =
+        Run(dialog, {Open(dialog, CalibDialog::kCsvPathRow), ShotFocusParent("calibration-csv-choice"),
+                     Type(CString(csv.wstring().c_str())),
+                     Answer(L"Delete old data?", yes ? VK_RETURN : VK_ESCAPE, &asked), Key(VK_LEFT)});
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(dialog.GetConfig().output.csvPath, CString(csv.wstring().c_str()));
+    EXPECT_EQ(Read(csv), yes ? "" : "1;2;3\n");
+    EXPECT_TRUE(fs::exists(csv));
+  }
+}
+
+TEST_F(CalibDialogTest, AnEmptyCsvIsTakenWithoutAQuestion) {
+  TempDir dir;
+  const fs::path csv = fs::path(dir.path()) / "empty.csv";
+  std::ofstream(csv).close();
+  CalibDialog dialog;
+  dialog.SetConfig(KpConfig());
+  bool asked = true;
+  Run(dialog, {Open(dialog, CalibDialog::kCsvPathRow), Type(CString(csv.wstring().c_str())),
+               [&] { asked = FindChildWindow(&main, L"Delete old data?") != nullptr; }, Key(VK_LEFT)});
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(dialog.GetConfig().output.csvPath, CString(csv.wstring().c_str()));
+}
+
+// The file-open dialog itself: listing, filters, the default extension and its refusals.
+class FileDialogTest : public SettingsScene {
+ protected:
+  FileDialogTest() : SettingsScene("calibration") {}
+};
+
+TEST_F(FileDialogTest, ListsFoldersFirstThenMatchingFilesAndRefusesMissingOnes) {
+  TempDir dir;
+  const fs::path root(dir.path());
+  fs::create_directories(root / "b-folder");
+  fs::create_directories(root / "a-folder");
+  std::ofstream(root / "z.csv") << "x";
+  std::ofstream(root / "m.txt") << "x";
+  std::ofstream(root / "a.csv") << "x";
+  CFileDialog files(TRUE, L".csv", (root / "none.csv").wstring().c_str(), OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+                    CalibDialog::kCsvFilter, &main);
+  ASSERT_EQ(files.GetFilters().size(), 2u);
+  EXPECT_EQ(files.GetFilters()[0].text, CString(L"csv files (*.csv)"));
+  EXPECT_EQ(files.GetFilters()[1].patterns, (std::vector<std::wstring>{L"*.*"}));
+  std::vector<std::wstring> first;
+  std::vector<std::wstring> all;
+  CString refusalMissing;
+  CString refusalPath;
+  ui.ScriptCall([&] {
+    for (const auto& e : files.GetEntries()) first.push_back(e.name);
+  });
+  ui.ScriptKey(VK_TAB);
+  ui.ScriptCall([&] {
+    for (const auto& e : files.GetEntries()) all.push_back(e.name);
+  });
+  for (wchar_t c : std::wstring(L"missing")) ui.ScriptChar(c);
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall([&] {
+    refusalMissing = files.GetRefusal();
+    files.NameLine().SetWindowText(L"nowhere/x.csv");
+  });
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall([&] {
+    refusalPath = files.GetRefusal();
+    files.NameLine().SetWindowText(L"z");  // the default extension is added
+  });
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_EQ(files.DoModal(), IDOK);
+  EXPECT_EQ(first, (std::vector<std::wstring>{L"..", L"a-folder", L"b-folder", L"a.csv", L"z.csv"}));
+  EXPECT_EQ(all, (std::vector<std::wstring>{L"..", L"a-folder", L"b-folder", L"a.csv", L"m.txt", L"z.csv"}));
+  EXPECT_EQ(refusalMissing, CString(L"The file does not exist."));
+  EXPECT_EQ(refusalPath, CString(L"The path does not exist."));
+  EXPECT_EQ(files.GetPathName(), CString((root / "z.csv").wstring().c_str()));
+}
+
+TEST_F(FileDialogTest, EnterOpensFoldersAndDotDotGoesUp) {
+  TempDir dir;
+  const fs::path root(dir.path());
+  fs::create_directories(root / "sub");
+  std::ofstream(root / "sub" / "inner.csv") << "x";
+  CFileDialog files(TRUE, L".csv", (root / "x.csv").wstring().c_str(), OFN_FILEMUSTEXIST, CalibDialog::kCsvFilter,
+                    &main);
+  std::wstring inside;
+  std::wstring back;
+  ui.ScriptKey(VK_DOWN);    // "sub"
+  ui.ScriptKey(VK_RETURN);  // into it
+  ui.ScriptCall([&] { inside = files.GetFolder(); });
+  ui.ScriptKey(VK_RETURN);  // ".." is current: up again
+  ui.ScriptCall([&] { back = files.GetFolder(); });
+  ui.ScriptKey(VK_ESCAPE);
+  EXPECT_EQ(files.DoModal(), IDCANCEL);
+  EXPECT_EQ(fs::path(inside), (root / "sub").lexically_normal());
+  EXPECT_EQ(fs::path(back), root.lexically_normal());
+  EXPECT_EQ(files.GetPathName(), CString());
+}
+
+}  // namespace
+}  // namespace pm::test
