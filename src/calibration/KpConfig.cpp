@@ -1,4 +1,4 @@
-#include "modules/calibration/KpConfig.h"
+#include "calibration/KpConfig.h"
 
 bool KpConfig::CopyIfNewer(const KpConfig& source, KpConfig& destination) {
   if (source.stamp == destination.stamp) return false;
