@@ -1,5 +1,6 @@
 #include "calibration/CalibCfgFile.h"
 
+#include "core/fs/SafeSave.h"
 #include "core/io/TextFile.h"
 
 namespace {
@@ -13,7 +14,12 @@ const TextList* Section(const SectionMap& sections, const wchar_t* name) {
 
 bool ReadCalibCfg(const std::wstring& path, KpConfig& config, KpPort& port) {
   TextList lines;
-  if (!ReadTextFileLines(path.c_str(), lines)) return false;
+  // A file the save wrote always has lines: an empty one was damaged, and its backup is tried.
+  const SafeLoadResult loaded = SafeLoadFile(path, [&](const std::wstring& name) {
+    lines.clear();
+    return ReadTextFileLines(name.c_str(), lines) && !lines.empty();
+  });
+  if (!SafeLoadSucceeded(loaded)) return false;
   const SectionMap sections = ParseSectionedLines(lines);
   const CString none;
   if (const TextList* s = Section(sections, L"[connection]")) KpConfig::ReadPort(ParseKpConfigText(*s), none, port);
