@@ -14,9 +14,10 @@ void KpResults::Clear() {
 
 std::uint32_t NextStamp(std::uint32_t previous) {
   std::uint32_t stamp = GetTickCount();
-  if (stamp == previous) ++stamp;
-  if (stamp == 0) stamp = previous == 1 ? 2 : 1;
-  return stamp;
+  // Not later than the previous version (in wrapping order): that one + 1, so that a run
+  // of versions within one tick never comes back to a stamp a reader may hold.
+  if (static_cast<std::int32_t>(stamp - previous) <= 0) stamp = previous + 1;
+  return stamp == 0 ? 1 : stamp;
 }
 
 void WriteDoubleVectorText(std::ostream& out, const std::vector<double>& values) {

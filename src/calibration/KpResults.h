@@ -21,9 +21,10 @@ struct KpResults {
   std::vector<double> orders;
 };
 
-// The stamp of a new version: the current tick count, or previous + 1 when the clock has
-// not moved on since the previous version (two versions within one tick must still differ
-// for the readers that compare stamps); never 0, the stamp of a fresh record.
+// The stamp of a new version: the current tick count, or previous + 1 when the tick count
+// is not later than the previous stamp (versions within one tick must still differ for the
+// readers that compare stamps, also from the ones before); never 0, the stamp of a fresh
+// record.
 std::uint32_t NextStamp(std::uint32_t previous);
 
 // The count, a blank, then every element followed by a blank; numbers as %g.

@@ -89,6 +89,7 @@ TEST(CalibResults, StampsFollowTheTickCountButTwoVersionsInOneTickDiffer) {
   EXPECT_EQ(first, 5000u);
   const std::uint32_t second = NextStamp(first);
   EXPECT_EQ(second, 5001u) << "the clock did not move: the previous stamp + 1";
+  EXPECT_EQ(NextStamp(second), 5002u) << "never back to a stamp of this tick";
   clock.AdvanceMs(100);
   EXPECT_EQ(NextStamp(second), 5100u);
   clock.SetSteadyMs(0x100000000ull);  // the tick count wraps to 0: never the stamp of a fresh record
