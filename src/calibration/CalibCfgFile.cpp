@@ -22,10 +22,18 @@ bool ReadCalibCfg(const std::wstring& path, KpConfig& config, KpPort& port) {
   if (!SafeLoadSucceeded(loaded)) return false;
   const SectionMap sections = ParseSectionedLines(lines);
   const CString none;
-  if (const TextList* s = Section(sections, L"[connection]")) KpConfig::ReadPort(ParseKpConfigText(*s), none, port);
-  if (const TextList* s = Section(sections, L"[device]")) KpConfig::ReadDevice(ParseKpConfigText(*s), none, config.device);
-  if (const TextList* s = Section(sections, L"[output]")) KpConfig::ReadMeas(ParseKpConfigText(*s), none, config.meas);
-  if (const TextList* s = Section(sections, L"[kt9]")) KpConfig::ReadOutput(ParseKpConfigText(*s), none, config.output);
+  if (const TextList* s = Section(sections, L"[connection]")) {
+    KpConfig::ReadPort(ParseKpConfigText(*s), none, port);
+  }
+  if (const TextList* s = Section(sections, L"[device]")) {
+    KpConfig::ReadDevice(ParseKpConfigText(*s), none, config.device);
+  }
+  if (const TextList* s = Section(sections, L"[output]")) {
+    KpConfig::ReadMeas(ParseKpConfigText(*s), none, config.meas);
+  }
+  if (const TextList* s = Section(sections, L"[kt9]")) {
+    KpConfig::ReadOutput(ParseKpConfigText(*s), none, config.output);
+  }
   return true;
 }
 

@@ -75,10 +75,15 @@ bool KpEngine::SameBoardPart(const KpConfig& a, const KpConfig& b) {
 bool KpEngine::CheckConfig() {
   const KpProc& proc = active_.device.proc;
   const wchar_t* key = nullptr;
-  if (active_.device.input.fsc <= 0) key = L"fsc";
-  else if (proc.settlingLen < 0 || static_cast<std::uint32_t>(proc.settlingLen) > kMaxBlockSamples) key = L"settlingLen";
-  else if (proc.measLen > kMaxBlockSamples) key = L"measLen";
-  else if (proc.measCnt > kMaxMeasCnt) key = L"measCnt";
+  if (active_.device.input.fsc <= 0) {
+    key = L"fsc";
+  } else if (proc.settlingLen < 0 || static_cast<std::uint32_t>(proc.settlingLen) > kMaxBlockSamples) {
+    key = L"settlingLen";
+  } else if (proc.measLen > kMaxBlockSamples) {
+    key = L"measLen";
+  } else if (proc.measCnt > kMaxMeasCnt) {
+    key = L"measCnt";
+  }
   if (key == nullptr) return true;
   CString text;
   text.Format(L"error config (%s)", key);

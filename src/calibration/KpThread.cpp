@@ -119,7 +119,13 @@ bool KpThread::TakePacket(std::string& packet) {
 }
 
 void KpThread::Dispatch(const std::string& packet) {
-  switch (packet.empty() ? '\0' : packet[0]) {
+  const char head = packet.empty() ? '\0' : packet[0];
+  // A link made only to open the port has no engine: what needs one is refused.
+  if (engine_ == nullptr && (head == 's' || head == 'g' || head == 'X' || head == 'x')) {
+    SendPacket('0');
+    return;
+  }
+  switch (head) {
     case 's':
       HandleSet(ParsePacket(packet), config_);
       engine_->SetConfig(config_);

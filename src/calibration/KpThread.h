@@ -27,6 +27,7 @@ class KpThread : public CommThreadStreamed<char> {
   // A file name the peer may set: no folder part, at most this long.
   static constexpr int kMaxFileNameLength = 128;
 
+  // The engine may be null (a link made to open the port): its commands are answered "0;".
   KpThread(CommDev* device, KpEngine* engine);
   ~KpThread() override;
 

@@ -88,7 +88,8 @@ TEST_F(CalibCfgFileTest, EveryFieldComesBackAndAnUnencodableNameMakesUtf8) {
 
 TEST_F(CalibCfgFileTest, SectionsAreReadWithoutPrefixAndMissingOnesLeaveThePresets) {
   WriteFileBytes(File(),
-                 "[device]\r\nmeas.board.fsc=65536\r\nboard.channel=3\r\n[output]\r\nvalue=2\r\n[kt9]\r\ncsvPath=r.csv\r\n");
+                 "[device]\r\nmeas.board.fsc=65536\r\nboard.channel=3\r\n"
+                 "[output]\r\nvalue=2\r\n[kt9]\r\ncsvPath=r.csv\r\n");
   KpConfig config;
   config.meas.tolerance = 3.0;
   KpPort port;

@@ -138,7 +138,9 @@ TEST_F(KpEngineTest, CountZeroLeavesTheResultsAsResetAndCountOneRenewsItsResult)
   engine_.GetResults(seen_, results_, mismatch, newer);
   const std::uint32_t reset = results_.stamp;
   engine_.Start();
-  for (int i = 0; i < 4000 && engine_.Steps().size() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 4000 && engine_.Steps().size() < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   ASSERT_GE(engine_.Steps().size(), 20u) << "blocks were decoded";
   engine_.GetResults(seen_, results_, mismatch, newer);
   EXPECT_FALSE(newer);
@@ -220,7 +222,8 @@ TEST_F(KpEngineTest, BadConfigurationsEndTheLoopWithTheirError) {
       {"fsc 0", [](KpConfig& c) { c.device.input.fsc = 0; }, L"error config (fsc)"},
       {"fsc -1", [](KpConfig& c) { c.device.input.fsc = -1; }, L"error config (fsc)"},
       {"measLen 4e9", [](KpConfig& c) { c.device.proc.measLen = 4000000000u; }, L"error config (measLen)"},
-      {"settlingLen 2^31-1", [](KpConfig& c) { c.device.proc.settlingLen = 2147483647; }, L"error config (settlingLen)"},
+      {"settlingLen 2^31-1", [](KpConfig& c) { c.device.proc.settlingLen = 2147483647; },
+       L"error config (settlingLen)"},
       {"measCnt 10001", [](KpConfig& c) { c.device.proc.measCnt = 10001; }, L"error config (measCnt)"},
       {"units without relation", [](KpConfig& c) { c.meas.unit = L"m/s2"; c.device.sensor.unit = L"V"; },
        L"Error unit relation"},
@@ -238,7 +241,9 @@ TEST_F(KpEngineTest, BadConfigurationsEndTheLoopWithTheirError) {
     EXPECT_FALSE(engine.IsErrorOpen());
   }
   bool found = false;
-  for (const std::string& line : log_.Lines()) found = found || line.find("KpEngine error: error get modul") != std::string::npos;
+  for (const std::string& line : log_.Lines()) {
+    found = found || line.find("KpEngine error: error get modul") != std::string::npos;
+  }
   EXPECT_TRUE(found);
 }
 

@@ -29,7 +29,9 @@ class KpEvaluatorTest : public ::testing::Test {
   void Sine(double amplitude, double frequency, int blocks) {
     std::vector<double> block(kBlock);
     for (int b = 0; b < blocks; ++b) {
-      for (int i = 0; i < kBlock; ++i, ++n_) block[i] = amplitude * std::sin(2 * std::numbers::pi * frequency * n_ / kRate);
+      for (int i = 0; i < kBlock; ++i, ++n_) {
+        block[i] = amplitude * std::sin(2 * std::numbers::pi * frequency * n_ / kRate);
+      }
       evaluator_.ProcessBlock(block.data(), kBlock);
     }
   }
@@ -63,7 +65,8 @@ TEST_F(KpEvaluatorTest, SettledSineGivesItsRmsAndFrequencyPerMeasuredBlock) {
     EXPECT_NEAR(R().frequencies[i], 50.0, 0.01) << i;
   }
   ASSERT_EQ(R().viewSamples.size(), 32768u) << "the scaled samples of the last measured block";
-  EXPECT_NEAR(R().viewSamples[100], 2.0 * 3.0 * std::sin(2 * std::numbers::pi * 50.0 * (16384 + 2 * 32768 + 100) / kRate), 1e-9);
+  const double at = 16384 + 2 * 32768 + 100;  // the 100th sample of the third measured block
+  EXPECT_NEAR(R().viewSamples[100], 2.0 * 3.0 * std::sin(2 * std::numbers::pi * 50.0 * at / kRate), 1e-9);
 }
 
 TEST_F(KpEvaluatorTest, ResultCountsZeroOneAndFrozen) {

@@ -112,6 +112,10 @@ TEST_F(KpThreadTest, VersionIdentificationAndUnknownCommands) {
   EXPECT_EQ(AskOne("n;"), "1:KT9-123;");
   EXPECT_EQ(Silence(), "");
   EXPECT_TRUE(link_->IsRunning());
+
+  link_ = std::make_unique<KpThread>(&device_, nullptr);  // no engine
+  ASSERT_TRUE(link_->Start());
+  EXPECT_EQ(Ask("s:meas.board.fsc=1;g;X;x;v;", 5), (std::vector<std::string>{"0;", "0;", "0;", "0;", "1:3;"}));
 }
 
 TEST_F(KpThreadTest, APeerSetsStartsAndPollsAMeasurement) {
@@ -172,8 +176,10 @@ TEST_F(KpThreadTest, PacketsTogetherAreAnsweredInOrderAndSplitOnesOnce) {
 
 TEST_F(KpThreadTest, AnEndlessPacketIsDroppedAndAnsweredOnceAsUnknown) {
   StartLink();
-  pty_->Send(std::string(5000, 'a'));
+  // Kept whole, these bytes would be a version request.
+  pty_->Send(std::string(5000, 'v'));
   EXPECT_EQ(Ask(";v;", 2), (std::vector<std::string>{"?;", "1:3;"}));
+  EXPECT_EQ(CountLogged("KpThread: packet longer than 4096 bytes dropped"), 1);
   EXPECT_EQ(Silence(), "");
   EXPECT_TRUE(link_->IsRunning());
 }
