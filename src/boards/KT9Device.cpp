@@ -338,6 +338,8 @@ void KT9Device::RunCycle() {
     return;
   }
   conditioner_.Setup(*source_, settings.trigger, settings.noTachoDecoding == 0, true);
+  if (settings.inputHighPassOff != 0 && source_->IsHardware())
+    MainLog.WriteLog(0, L"%s: input high-pass off requested; the board has no command for it", name);
   OnSetup();
   MainLog.WriteLog(Logger::kDefaultLevel, L"%s: setup OK", name);
   if (running_ == 0) return;

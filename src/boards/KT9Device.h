@@ -36,6 +36,9 @@ struct KT9DeviceSettings {
   BYTE noTachoDecoding = 0;  // 0 asks for tacho decoding
   BYTE reserved = 0;
   BYTE restartRequests = 0;  // restart requests mark the block
+  // The input's high-pass switched off. No board command is known for it yet: a hardware
+  // board's loop logs the request, simulated sources have no such filter.
+  BYTE inputHighPassOff = 0;
   BoardTriggerSettings trigger;
 };
 

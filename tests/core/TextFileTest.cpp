@@ -262,4 +262,46 @@ TEST(ValueTexts, ParseDoubleTextReadsTheLeadingNumber) {
     EXPECT_THROW(ParseDoubleText(bad), std::ios_base::failure) << pm::WideToUtf8(bad);
 }
 
+
+TEST_F(TextFileTest, TextFileLinesReadTheirEncodingAndLoseNothingOfAListOnFailure) {
+  struct Case {
+    const char* bytes;
+    std::vector<CString> lines;
+  };
+  const Case cases[] = {
+      {"a=1\r\nb=2\r\n", {L"a=1", L"b=2"}},
+      {"a=1\nb=2", {L"a=1", L"b=2"}},
+      {"\r\n\r\nx", {L"", L"", L"x"}},
+      {"caf\xE9\r\n", {L"caf\u00e9"}},
+      {"\xEF\xBB\xBFM\xC4\x9B\xC5\x99" "en\xC3\xAD\r\n", {L"M\u011b\u0159en\u00ed"}},
+      {"\xFF\xFE" "a\0\r\0\n\0\x1B\x01\r\0\n\0", {L"a", L"\u011b"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - cases));
+    const std::string bytes(c.bytes, c.bytes + (c.bytes[0] == '\xFF' ? 14 : std::char_traits<char>::length(c.bytes)));
+    WriteFileBytes(P("in.txt"), bytes);
+    std::vector<CString> lines;
+    ASSERT_TRUE(ReadTextFileLines(W("in.txt"), lines));
+    EXPECT_EQ(lines, c.lines);
+  }
+  std::vector<CString> kept = {L"old"};
+  EXPECT_FALSE(ReadTextFileLines(W("missing.txt"), kept));
+  EXPECT_TRUE(kept.empty()) << "a failed read leaves an empty list";
+}
+
+TEST_F(TextFileTest, TextFileLinesAreWrittenInCodePage1252WhereTheyFitElseUtf8) {
+  ASSERT_TRUE(WriteTextFileUtf8(W("a.txt"), {L"[kt9]", L"csvPath=caf\u00e9.csv", L""}));
+  EXPECT_EQ(ReadFileBytes(P("a.txt")), "[kt9]\r\ncsvPath=caf\xE9.csv\r\n\r\n");
+  ASSERT_TRUE(WriteTextFileUtf8(W("a.txt"), {L"csvPath=M\u011b\u0159en\u00ed.csv"}));
+  EXPECT_EQ(ReadFileBytes(P("a.txt")), "\xEF\xBB\xBF" "csvPath=M\xC4\x9B\xC5\x99" "en\xC3\xAD.csv\r\n");
+  EXPECT_TRUE(Exists("a.txt.backup")) << "written through the safe save";
+  std::vector<CString> back;
+  ASSERT_TRUE(ReadTextFileLines(W("a.txt"), back));
+  EXPECT_EQ(back, (std::vector<CString>{L"csvPath=M\u011b\u0159en\u00ed.csv"}));
+
+  // A folder that cannot take the file: false, and nothing is left behind.
+  EXPECT_FALSE(WriteTextFileUtf8(W("no/such/folder.txt"), {L"x"}));
+}
+
 }  // namespace

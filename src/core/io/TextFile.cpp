@@ -265,3 +265,51 @@ double ParseDoubleText(const CString& text) {
   in >> value;
   return value;
 }
+
+bool ReadTextFileLines(const wchar_t* path, std::vector<CString>& lines) {
+  std::string bytes;
+  {
+    m7100::StreamFile file;
+    const std::int64_t size = file.OpenRead(path) ? file.Size() : -1;
+    if (size < 0 || size > kMaxTextFileBytes) {
+      lines.clear();
+      return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    if (size > 0 && !file.Read(bytes.data(), static_cast<std::uint32_t>(size))) {
+      lines.clear();
+      return false;
+    }
+  }
+  std::wstring text;
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    text = pm::Utf8ToWide(std::string_view(bytes).substr(3));
+  } else if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) {
+    text = pm::Utf16LEBytesToWide(std::string_view(bytes).substr(2));
+  } else {
+    pm::DecodeCodePage(pm::kAnsiCodePage, bytes, text);
+  }
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    std::size_t end = text.find(L'\n', begin);
+    if (end == std::wstring::npos) end = text.size();
+    std::size_t cut = end;
+    if (cut > begin && text[cut - 1] == L'\r') --cut;
+    lines.emplace_back(text.substr(begin, cut - begin));
+    begin = end + 1;
+  }
+  return true;
+}
+
+bool WriteTextFileUtf8(const wchar_t* path, const std::vector<CString>& lines) {
+  std::wstring text;
+  for (const CString& line : lines) {
+    text += line.str();
+    text += L"\r\n";
+  }
+  std::string bytes;
+  bool exact = false;
+  if (!pm::EncodeCodePage(pm::kAnsiCodePage, text, bytes, &exact) || !exact)
+    bytes = "\xEF\xBB\xBF" + pm::WideToUtf8(text);
+  return SafeSaveFile(path, bytes);
+}

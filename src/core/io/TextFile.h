@@ -83,6 +83,16 @@ class TextFile {
 // conversion would lose that text. True when the file is UTF-16 little-endian afterwards.
 bool EnsureUtf16File(const wchar_t* path);
 
+// The lines of a text file, each without its line end ("\n", "\r\n"): UTF-8 after its
+// byte-order mark, UTF-16 little-endian after FF FE, else code page 1252. A last line end
+// does not start a further, empty line. False when the file cannot be opened or read, or
+// is larger than kMaxTextFileBytes; the list is then emptied, also of lines it held before.
+inline constexpr std::int64_t kMaxTextFileBytes = 16 * 1024 * 1024;
+bool ReadTextFileLines(const wchar_t* path, std::vector<CString>& lines);
+// The lines, each ended by CR LF, saved through the safe save: in code page 1252 when
+// every character fits, else as UTF-8 with its byte-order mark.
+bool WriteTextFileUtf8(const wchar_t* path, const std::vector<CString>& lines);
+
 // Value texts. Numbers are read and written in the "C" form.
 
 // An unsigned decimal integer read as a wide string stream reads it (leading blanks

@@ -3,7 +3,7 @@
 // edited on a copy of the page's configuration. The CSV path row opens the file choice.
 
 #include "controls/lists/ModalParamDlg.h"
-#include "modules/calibration/KpConfig.h"
+#include "calibration/KpConfig.h"
 
 class CalibDialog : public ModalParamDlg {
  public:

@@ -358,6 +358,7 @@ FT_STATUS SetTimeouts(FT_HANDLE handle, DWORD readTimeout, DWORD) {
   std::lock_guard<std::mutex> lock(S().lock);
   Handle* h = Find(handle);
   if (!h || !h->open) return FT_INVALID_HANDLE;
+  if (UseFault(*BoardAt(h->board), Fault::kRefusedTimeouts)) return FT_IO_ERROR;
   h->readTimeout = readTimeout;
   return FT_OK;
 }
@@ -426,6 +427,14 @@ FT_STATUS Ok(FT_HANDLE handle) {
   return h && h->open ? FT_OK : FT_INVALID_HANDLE;
 }
 
+// A port setting that the fault may refuse.
+FT_STATUS Setting(FT_HANDLE handle, Fault fault) {
+  std::lock_guard<std::mutex> lock(S().lock);
+  Handle* h = Find(handle);
+  if (!h || !h->open) return FT_INVALID_HANDLE;
+  return UseFault(*BoardAt(h->board), fault) ? FT_IO_ERROR : FT_OK;
+}
+
 FT_STATUS NoDevices(DWORD* count) {
   if (count) *count = 0;
   return FT_OK;
@@ -469,9 +478,10 @@ const std::map<std::string, void*>& Entries() {
          return Ok(h);
        })},
       {"FT_SetLatencyTimer", PM_SB_CALL(decltype(&::FT_SetLatencyTimer), &SetLatency)},
-      {"FT_SetBaudRate", PM_SB_CALL(decltype(&::FT_SetBaudRate), [](FT_HANDLE h, ULONG) { return Ok(h); })},
+      {"FT_SetBaudRate", PM_SB_CALL(decltype(&::FT_SetBaudRate), [](FT_HANDLE h, ULONG) { return Setting(h, Fault::kRefusedBaudRate); })},
       {"FT_SetDataCharacteristics",
-       PM_SB_CALL(decltype(&::FT_SetDataCharacteristics), [](FT_HANDLE h, BYTE, BYTE, BYTE) { return Ok(h); })},
+       PM_SB_CALL(decltype(&::FT_SetDataCharacteristics),
+                  [](FT_HANDLE h, BYTE, BYTE, BYTE) { return Setting(h, Fault::kRefusedDataCharacteristics); })},
       {"FT_EE_Read", PM_SB_CALL(decltype(&::FT_EE_Read), [](FT_HANDLE h, FT_PROGRAM_DATA*) -> FT_STATUS {
          return Ok(h) == FT_OK ? FT_NOT_SUPPORTED : FT_INVALID_HANDLE;
        })},

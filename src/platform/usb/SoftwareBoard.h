@@ -50,6 +50,9 @@ class SoftwareBoard {
     kHangingRead,    // after `at` frames a read does not return until the fault is cleared or the board is closed
     kMissingIcp,     // the answer lacks the ICP current bit of channel `at`
     kAbsent,         // the board cannot be opened
+    kRefusedTimeouts,            // FT_SetTimeouts fails
+    kRefusedDataCharacteristics, // FT_SetDataCharacteristics fails
+    kRefusedBaudRate,            // FT_SetBaudRate fails
   };
 
   // What a board sends.

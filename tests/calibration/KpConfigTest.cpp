@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "modules/calibration/KpConfig.h"
+#include "calibration/KpConfig.h"
 
 namespace {
 
