@@ -48,6 +48,9 @@ PACKAGES=(
   libx11-data
   # Sleep and shutdown inhibitors and session ends over the system bus (logind).
   libsystemd-dev
+  # An outside reader of the exported WAV, UFF and CSV files in the tests: no code of ours
+  # can prove our own writer. The readers use the standard library only.
+  python3
 )
 
 # `make fuzz` (not part of the tests) also needs clang with libFuzzer.
