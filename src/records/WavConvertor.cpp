@@ -8,6 +8,7 @@
 #include "buffers/DataBuffer.h"
 #include "buffers/signals/DataBufferOrbit.h"
 #include "buffers/signals/DataBufferTime.h"
+#include "core/fs/Paths.h"
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
 #include "core/text/ErrorTexts.h"
@@ -73,20 +74,11 @@ bool WavConvertor::WriteTwoChannels() {
   SetDone(0);
   const std::uint32_t count = std::min(buffer_->GetHeader().valueCount, orbit->GetCapacity());
   const MeasDef& def = buffer_->GetCurrentMeasDef();
-  if (!WriteWav(SuffixedPath(path_, L"_A"), orbit->GetChannelA(), orbit->GetStatusBytes(), count, def)) return false;
+  if (!WriteWav(InsertBeforeExtension(path_, L"_A"), orbit->GetChannelA(), orbit->GetStatusBytes(), count, def)) return false;
   SetDone(1);
-  if (!WriteWav(SuffixedPath(path_, L"_B"), orbit->GetChannelB(), orbit->GetStatusBytes(), count, def)) return false;
+  if (!WriteWav(InsertBeforeExtension(path_, L"_B"), orbit->GetChannelB(), orbit->GetStatusBytes(), count, def)) return false;
   SetDone(2);
   return true;
-}
-
-std::wstring WavConvertor::SuffixedPath(const std::wstring& path, const std::wstring& suffix) {
-  const std::size_t slash = path.find_last_of(L"/\\");
-  const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
-  const std::size_t dot = path.rfind(L'.');
-  // A dot of a folder, or one that begins the file name, is no extension.
-  if (dot == std::wstring::npos || dot <= nameStart) return path + suffix;
-  return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
 bool WavConvertor::WriteWav(const std::wstring& path, const double* samples, const BYTE* flags, std::uint32_t count,

@@ -2,8 +2,8 @@
 // Writes the measured time signal of a data buffer as a two-channel WAV file: the signal,
 // its full scale chosen by the user, and a marker channel at the largest sample wherever
 // the tacho marked a sample. An orbit gives two files, "_A" and "_B" inserted before the
-// extension of the file name. A background job; a failed write is told through Ask. The
-// file is written whole under ".tmp" and renamed in.
+// extension of the file name (appended without one). A background job; a failed write is told
+// through Ask. The file is written whole under ".tmp" and renamed in.
 
 #include <cstdint>
 #include <optional>
@@ -37,9 +37,6 @@ class WavConvertor : public Processor {
                 const MeasDef& def);
   bool WriteOneChannel();
   bool WriteTwoChannels();
-
-  // The path with the suffix before the last "." of its file name, or appended.
-  static std::wstring SuffixedPath(const std::wstring& path, const std::wstring& suffix);
 
  private:
   bool TellWriteError();

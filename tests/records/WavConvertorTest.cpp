@@ -108,7 +108,7 @@ TEST_F(WavConvertorTest, OrbitGivesAFileForEachSignal) {
   const std::vector<Target> targets = {{L"x.wav", L"x_A.wav", L"x_B.wav"},
                                        {L"x", L"x_A", L"x_B"},
                                        {L"out.d/x", L"out.d/x_A", L"out.d/x_B"},
-                                       {L"out.d/.wav", L"out.d/.wav_A", L"out.d/.wav_B"}};
+                                       {L"out.d/.wav", L"out.d/_A.wav", L"out.d/_B.wav"}};
   BufferMaker maker(kMeasOrbit, [](MeasDef& d) { Samples(d, 256); });
   auto buffer = maker.Make();
   auto& orbit = dynamic_cast<m7100::DataBufferOrbit&>(*buffer);
