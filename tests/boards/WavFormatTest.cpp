@@ -145,6 +145,48 @@ TEST(WavHeaderTest, CompareLogsEveryFieldWithItsVerdict) {
   EXPECT_EQ(lines[19], "subchunk2Size = 600 (600 expected) OK");
 }
 
+// A head built byte by byte: RIFF, WAVE, a format chunk of the size, then the chunks given.
+std::vector<unsigned char> Head(std::uint32_t formatSize, const std::vector<std::string>& chunks) {
+  using namespace std::string_literals;
+  std::string b = "RIFF\x24\0\0\0WAVEfmt "s;
+  b += std::string(1, static_cast<char>(formatSize)) + std::string(3, '\0');
+  const unsigned char format[16] = {1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 1, 0, 2, 0, 16, 0};
+  b.append(reinterpret_cast<const char*>(format), 16);
+  b += std::string(formatSize > 16 ? formatSize - 16 : 0, '\0');
+  for (const std::string& chunk : chunks) b += chunk;
+  return std::vector<unsigned char>(b.begin(), b.end());
+}
+
+TEST(WavHeaderTest, ReadOfHeadsOfOtherShapes) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    int result;
+    bool streamFails;
+    std::size_t channels;
+  };
+  const std::string data("data\x08\0\0\0", 8);
+  const std::string list("LIST\x04\0\0\0abcd", 12);
+  const std::vector<unsigned char> whole = Head(16, {data});
+  const std::vector<Case> cases = {
+      {"plain 16-byte format chunk", Head(16, {data}), WavHeader::kOk, false, 0},
+      {"a list chunk before the data", Head(16, {list, data}), WavHeader::kNoData, false, 0},
+      {"a format chunk of 18 bytes", Head(18, {data, std::string(32, 'x')}), WavHeader::kNoData, false, 0},
+      {"cut inside the format chunk", std::vector<unsigned char>(whole.begin(), whole.begin() + 30), WavHeader::kOk, true,
+       0},
+      {"no RIFF", std::vector<unsigned char>{'R', 'I', 'F', 'X', 0, 0, 0, 0}, WavHeader::kNoRiff, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> bytes = c.bytes;
+    m7100::StreamMem in;
+    in.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    WavHeader header;
+    EXPECT_EQ(header.Read(in), c.result) << c.what;
+    EXPECT_EQ(in.GetError() != 0, c.streamFails) << c.what;
+    EXPECT_EQ(header.chInfo.size(), c.channels) << c.what;
+  }
+}
+
 struct EncodeCase {
   const char* what;
   std::int32_t encoding;

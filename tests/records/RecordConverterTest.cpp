@@ -235,6 +235,15 @@ TEST_F(RecordConverterTest, SeveralRecordsAndNonAsciiNamesAndProgress) {
   EXPECT_EQ(listener.total.load(), 2u * 3u * 50192u);
 }
 
+TEST_F(RecordConverterTest, PartialLastBlockIsLeftOut) {
+  RecordSpec spec;
+  spec.blocks = 2;
+  WriteFixtureRecord(source_, L"rec", spec);
+  std::filesystem::resize_file(Narrow(source_ + L"/rec/data"), 2u * 50192u + 30000u);
+  ASSERT_EQ(Export({L"rec"}), 0);
+  EXPECT_EQ(Read(L"rec")["frames"].size(), 2u * 8192u);
+}
+
 TEST_F(RecordConverterTest, NoRecordWithDataIsUnknown) {
   ASSERT_EQ(CreateRecorderProject(source_, L"empty"), m7100::NoError);
   EXPECT_EQ(Export({L"empty", L"missing"}), m7100::Unknown);
