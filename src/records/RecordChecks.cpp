@@ -17,7 +17,11 @@ bool CheckRecordGeometry(const RecordingSetup& setup, const std::wstring& record
   if (setup.groupsPerBlock <= 0) return Refuse(record, L"groups per block", setup.groupsPerBlock);
   if (setup.headBytes != 16) return Refuse(record, L"block head bytes", setup.headBytes);
   if (setup.BlockBytes() > kMaxRecordBlockBytes) return Refuse(record, L"block bytes", setup.BlockBytes());
-  for (std::int32_t slot : setup.channelNumbers)
+  bool seen[4] = {};
+  for (std::int32_t slot : setup.channelNumbers) {
     if (slot < 0 || slot > 3) return Refuse(record, L"slot-table entry", slot);
+    if (seen[slot]) return Refuse(record, L"slot-table entry twice", slot);
+    seen[slot] = true;
+  }
   return true;
 }

@@ -11,5 +11,5 @@ inline constexpr long long kMaxRecordBlockBytes = 64LL * 1024 * 1024;
 
 // False, with the fault and the record logged, for a sample rate not above 0, no groups
 // per block, a block head other than 16 bytes, a block above kMaxRecordBlockBytes or a
-// slot-table entry outside 0 to 3.
+// slot table that is no arrangement of the channels 0 to 3.
 bool CheckRecordGeometry(const RecordingSetup& setup, const std::wstring& record);

@@ -88,7 +88,10 @@ int RecordConverter::OpenRecord(const std::wstring& name) {
   blockCount_ = record_.BlockCount();
   acCount_ = setup.AcChannelCount();
   groups_ = setup.groupsPerBlock;
-  for (unsigned c = 0; c < 4; ++c) on_[c] = setup.IsAcChannelOn(c);
+  for (unsigned c = 0; c < 4; ++c) {
+    on_[c] = setup.IsAcChannelOn(c);
+    slots_[c] = setup.channelNumbers[c];
+  }
   return m7100::NoError;
 }
 
@@ -121,17 +124,18 @@ int RecordConverter::FindSampleOffset() {
   return m7100::NoError;
 }
 
-template <class Sample, class Frame>
-void RecordConverter::WalkBlock(Sample&& sample, Frame&& frame) const {
+template <class Sample>
+void RecordConverter::WalkBlock(Sample&& sample) const {
   const BYTE* p = block_.data() + sampleOffset_;
+  std::array<double, 4> mv{};
   for (std::int64_t g = 0; g < groups_; ++g) {
     for (int i = 0; i < 8; ++i) {
-      for (unsigned c = 0; c < 4; ++c) {
+      for (int c : slots_) {
         if (!on_[c]) continue;
-        if (chosen_[c]) sample(Sample24(p) * kMvPerCount * gains_[c]);
+        mv[c] = Sample24(p) * kMvPerCount * gains_[c];
         p += 3;
       }
-      frame();
+      sample(mv);
     }
     ++p;  // the tacho bits
   }
@@ -145,13 +149,15 @@ int RecordConverter::ScanPeak(double& peak) {
     const int read = ReadBlock();
     if (read != m7100::NoError) return read;
     if (!m7100::ProjectRecorder::IsValidBlockHead(block_.data() + headOffset_)) return m7100::Conversion;
-    double sum = 0.0;
-    WalkBlock([&](double mv) { mixer_ ? void(sum += mv) : void(peak = std::max(peak, std::fabs(mv))); },
-              [&] {
-                if (!mixer_) return;
-                peak = std::max(peak, std::fabs(sum));
-                sum = 0.0;
-              });
+    WalkBlock([&](const std::array<double, 4>& mv) {
+      double sum = 0.0;
+      for (unsigned c = 0; c < 4; ++c) {
+        if (!chosen_[c]) continue;
+        sum += mv[c];
+        if (!mixer_) peak = std::max(peak, std::fabs(mv[c]));
+      }
+      if (mixer_) peak = std::max(peak, std::fabs(sum));
+    });
   }
   return m7100::NoError;
 }
@@ -160,22 +166,22 @@ int RecordConverter::DecodeBlock(ExportFile& file) {
   if (!m7100::ProjectRecorder::IsValidBlockHead(block_.data() + headOffset_)) return m7100::Conversion;
   BYTE* out = wavBlock_.data();
   const int bytes = format_.GetBytesPerSample();
-  double sum = 0.0;
-  WalkBlock(
-      [&](double mv) {
-        if (mixer_) {
-          sum += mv;
-          return;
-        }
-        format_.Encode(mv * j_, out, clipped_);
+  WalkBlock([&](const std::array<double, 4>& mv) {
+    double sum = 0.0;
+    for (unsigned c = 0; c < 4; ++c) {
+      if (!chosen_[c]) continue;
+      if (mixer_) {
+        sum += mv[c];
+      } else {
+        format_.Encode(mv[c] * j_, out, clipped_);
         out += bytes;
-      },
-      [&] {
-        if (!mixer_ || wavChannels_ == 0) return;
-        format_.Encode(sum * j_, out, clipped_);
-        out += bytes;
-        sum = 0.0;
-      });
+      }
+    }
+    if (mixer_) {
+      format_.Encode(sum * j_, out, clipped_);
+      out += bytes;
+    }
+  });
   if (out - wavBlock_.data() != wavBlockBytes_) return m7100::Conversion;
   if (!file.Stream().Write(wavBlock_.data(), static_cast<std::uint32_t>(wavBlockBytes_))) return m7100::Write;
   return m7100::NoError;

@@ -57,10 +57,11 @@ class RecordConverter : public m7100::LongProcess {
   // The peak of the chosen channels' values (gains applied, J not) over all blocks.
   int ScanPeak(double& peak);
   int DecodeBlock(ExportFile& file);
-  // Walks the groups of the block in the buffer, calling sample(value mV, channel) for
-  // every chosen channel of every sample and frame(end) after each sample.
-  template <class Sample, class Frame>
-  void WalkBlock(Sample&& sample, Frame&& frame) const;
+  // Walks the groups of the block in the buffer, the channels of a sample in the slot
+  // table's order, and calls sample(mv) once per sample with the millivolts (gain
+  // applied) of every chosen channel at its channel number.
+  template <class Sample>
+  void WalkBlock(Sample&& sample) const;
   void Reset();
   bool Cancelled() const;
 
@@ -85,6 +86,7 @@ class RecordConverter : public m7100::LongProcess {
   std::int64_t groups_ = 0;
   std::array<bool, 4> on_{};
   std::array<bool, 4> chosen_{};
+  std::array<int, 4> slots_{};  // the channel of each place in a sample
   std::uint32_t wavChannels_ = 0;
   std::int64_t wavBlockBytes_ = 0;
   double j_ = 1.0;

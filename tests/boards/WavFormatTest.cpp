@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -229,7 +230,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"half step up 16", 1, 0.5, true, 1, false},
                       EncodeCase{"half step down 16", 1, -0.5, true, -1, false},
                       EncodeCase{"1.5 steps 16", 1, -1.5, true, -2, false},
-                      EncodeCase{"not a number", 0, std::nan(""), false, 0, false}));
+                      EncodeCase{"not a number", 0, std::nan(""), false, 0, false}),
+    [](const ::testing::TestParamInfo<EncodeCase>& info) {
+      std::string name;
+      for (const char* ch = info.param.what; *ch != '\0'; ++ch)
+        name += *ch == '+' ? "plus" : *ch == '-' ? "minus" : std::isalnum(static_cast<unsigned char>(*ch)) ? std::string(1, *ch) : "_";
+      return name;
+    });
 
 TEST(WavSampleFormatTest, EncodingCodesAndSteps) {
   EXPECT_EQ(WavSampleFormat::ForRecord(1).GetBitsPerSample(), 16);

@@ -187,7 +187,11 @@ TEST_P(RecConverterVersionTest, OldFileBecomesAFolderThatReplaysTheSameFrames) {
 
 INSTANTIATE_TEST_SUITE_P(Versions, RecConverterVersionTest,
                          ::testing::Values(VersionCase{kV2, 0}, VersionCase{kV3, 0}, VersionCase{kV4, 0},
-                                           VersionCase{kV3, 1000}));
+                                           VersionCase{kV3, 1000}),
+                         [](const ::testing::TestParamInfo<VersionCase>& info) {
+                           return "Version" + std::to_string(info.param.layout.version) +
+                                  (info.param.garbage > 0 ? "AfterGarbage" : "");
+                         });
 
 TEST_F(RecConverterTest, BadFrameInTheMiddleEndsTheData) {
   const OldFile old = MakeOldFile(kV3, 4, 0, 2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -164,7 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
         WavCase{"mixer with ac3 = 0", 0, 0, 1.5, true, 0.0, {"mV"}, {1.0}, 1500.0,
                 [](std::int32_t a, std::int32_t) { return std::vector<std::int64_t>{Round(a * 9.2)}; }},
         WavCase{"mixer of both", 0, 1, 1.5, true, 1.0, {"mV"}, {1.0}, 13800.0,
-                [](std::int32_t a, std::int32_t b) { return std::vector<std::int64_t>{a + b}; }}));
+                [](std::int32_t a, std::int32_t b) { return std::vector<std::int64_t>{a + b}; }}),
+    [](const ::testing::TestParamInfo<WavCase>& info) {
+      std::string name;
+      for (const char* ch = info.param.what; *ch != '\0'; ++ch)
+        name += *ch == '+' ? "plus" : *ch == '-' ? "minus" : std::isalnum(static_cast<unsigned char>(*ch)) ? std::string(1, *ch) : "_";
+      return name;
+    });
 
 TEST_F(RecordConverterTest, NativeExtremesComeBackAndSetTheClipFlag) {
   RecordSpec spec;
@@ -235,6 +242,40 @@ TEST_F(RecordConverterTest, SeveralRecordsAndNonAsciiNamesAndProgress) {
   EXPECT_EQ(listener.total.load(), 2u * 3u * 50192u);
 }
 
+TEST_F(RecordConverterTest, SamplesAreTakenInTheSlotTablesOrder) {
+  // A converted old record: AC 1 and 2 on, the boards' slot order 0, 2, 1, 3 puts
+  // channel 2's sample before channel 1's.
+  ASSERT_EQ(CreateRecorderProject(source_, L"old"), m7100::NoError);
+  m7100::ProjectRecorder project;
+  ASSERT_EQ(project.Open(source_, L"old"), m7100::NoError);
+  RecordingSetup setup = pm::test::FixtureSetup();
+  setup.channels.acOn[0] = 0;
+  setup.channels.acOn[1] = 1;
+  setup.channels.acOn[2] = 1;
+  const std::int32_t slots[4] = {0, 2, 1, 3};
+  std::copy(slots, slots + 4, setup.channelNumbers);
+  setup.acSensors[1].unit = m7100::kUnitMicrometer;
+  ASSERT_EQ(project.StartRecording(setup, FILETIME{}, 60), m7100::NoError);
+  std::vector<BYTE> frame = pm::test::MakeFrame(setup, 0);
+  for (int g = 0; g < 1024; ++g)
+    for (int k = 0; k < 8; ++k) {
+      pm::test::PutSample(frame.data() + g * 49 + k * 6, -2000);     // channel 2
+      pm::test::PutSample(frame.data() + g * 49 + k * 6 + 3, 1000);  // channel 1
+    }
+  ASSERT_TRUE(project.WriteData(frame.data(), static_cast<std::uint32_t>(frame.size())));
+  project.Finish(RecorderTail());
+  project.Close();
+
+  ASSERT_EQ(Export({L"old"}), 0);
+  const Json::Value wav = Read(L"old");
+  ASSERT_EQ(wav["chnl"].size(), 2u);
+  EXPECT_EQ(wav["chnl"][0]["name"].asString(), "µm");
+  EXPECT_EQ(wav["chnl"][1]["name"].asString(), "g");
+  ASSERT_EQ(wav["frames"].size(), 8192u);
+  EXPECT_EQ(wav["frames"][100][0].asInt(), 1000);
+  EXPECT_EQ(wav["frames"][100][1].asInt(), -2000);
+}
+
 TEST_F(RecordConverterTest, PartialLastBlockIsLeftOut) {
   RecordSpec spec;
   spec.blocks = 2;
@@ -267,6 +308,7 @@ TEST_F(RecordConverterTest, DamagedHeaderIsRefusedBeforeAnyDivision) {
       {"sample rate 0", [](RecordingSetup& s) { s.channels.sampleRate = 0; }},
       {"no groups", [](RecordingSetup& s) { s.groupsPerBlock = 0; }},
       {"slot entry 7", [](RecordingSetup& s) { s.channelNumbers[1] = 7; }},
+      {"slot entry twice", [](RecordingSetup& s) { s.channelNumbers[1] = 0; }},
       {"head of 3 bytes", [](RecordingSetup& s) { s.headBytes = 3; }},
   };
   for (const Fault& f : faults) {
