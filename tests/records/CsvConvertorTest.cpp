@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "buffers/signals/DataBufferFresp.h"
 #include "buffers/signals/DataBufferTime.h"
+#include "datamodel/signals/SignalSet.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "records/BufferFixtures.h"
 #include "records/RecordFixtures.h"
@@ -197,6 +199,40 @@ TEST_F(CsvConvertorTest, SingleValueTrendTable) {
     EXPECT_EQ(rows[k + 1][0].asString(), "2024-03-05 14:07:" + std::string(9 + k < 10 ? "0" : "") +
                                              std::to_string(9 + k) + ".000");
     EXPECT_TRUE(SameTo6Digits(rows[k + 1][1].asString(), 1.5 * (k + 1))) << rows[k + 1].toStyledString();
+  }
+}
+
+TEST_F(CsvConvertorTest, FrequencyResponseColumnsAreItsSignalSets) {
+  GetInstrumentGlobals().csvInViewUnit = false;
+  BufferMaker maker(kMeasFrf, [](MeasDef& d) {
+    std::int32_t lines = 100;
+    ASSERT_TRUE(d.SetLines(&lines));
+  });
+  auto buffer = maker.Make();
+  auto& fresp = dynamic_cast<m7100::DataBufferFresp&>(*buffer);
+  buffer->GetLiveHeader().valueCount = 5;
+  double* re = fresp.GetInputAValues(5);
+  double* im = fresp.GetInputBValues(5);
+  double* coh = fresp.GetInputCValues(5);
+  for (int i = 0; i < 5; ++i) {
+    re[i] = Value(0, i);
+    im[i] = -Value(1, i);
+    coh[i] = 1.0 / (i + 1);
+  }
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
+  const std::vector<m7100::SignalSet*> sets = buffer->GetSignalSets();
+  ASSERT_FALSE(sets.empty());
+  Export(true, {{buffer.get(), dir_.WFile(L"frf")}});
+  const Json::Value rows = Rows(dir_.File("frf.csv"));
+  const std::size_t n = sets.front()->GetValueVector(0).size();
+  ASSERT_EQ(rows.size(), 2u + n);
+  EXPECT_EQ(rows[0][0].asString().rfind("u:", 0), 0u);
+  ASSERT_EQ(rows[1].size(), 1u + sets.size() + 1u);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Json::Value& row = rows[Json::ArrayIndex(2 + i)];
+    for (std::size_t s = 0; s < sets.size(); ++s)
+      EXPECT_TRUE(SameTo6Digits(row[Json::ArrayIndex(1 + s)].asString(), sets[s]->GetValueVector(0)[i]))
+          << i << " " << s << " " << row.toStyledString();
   }
 }
 
