@@ -9,8 +9,7 @@ WavSampleFormat::WavSampleFormat(double fullScale, std::int32_t encoding)
       step_(fullScale / static_cast<double>(maxValue_)),
       bytesPerSample_(encoding == kEncoding16 ? 2 : 3) {}
 
-std::int32_t WavSampleFormat::ToSample(double value, bool& clipped) const {
-  const double q = value / step_;
+std::int32_t WavSampleFormat::StepsToSample(double q, bool& clipped) const {
   if (q >= maxValue_) {
     clipped = true;
     return maxValue_;
@@ -25,7 +24,11 @@ std::int32_t WavSampleFormat::ToSample(double value, bool& clipped) const {
 }
 
 void WavSampleFormat::Encode(double value, unsigned char* out, bool& clipped) const {
-  const auto sample = static_cast<std::uint32_t>(ToSample(value, clipped));
+  EncodeSteps(value / step_, out, clipped);
+}
+
+void WavSampleFormat::EncodeSteps(double q, unsigned char* out, bool& clipped) const {
+  const auto sample = static_cast<std::uint32_t>(StepsToSample(q, clipped));
   out[0] = static_cast<unsigned char>(sample);
   out[1] = static_cast<unsigned char>(sample >> 8);
   if (bytesPerSample_ == 3) out[2] = static_cast<unsigned char>(sample >> 16);

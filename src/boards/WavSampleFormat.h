@@ -19,8 +19,12 @@ class WavSampleFormat {
   // limit (the largest sample included) sets the clip flag, which is never cleared here.
   // Writes 2 or 3 bytes little-endian at out.
   void Encode(double value, unsigned char* out, bool& clipped) const;
+  // The same for a value already divided by the step (the callers that fold the step
+  // into their own factors).
+  void EncodeSteps(double q, unsigned char* out, bool& clipped) const;
   // The sample alone, as Encode writes it.
-  std::int32_t ToSample(double value, bool& clipped) const;
+  std::int32_t ToSample(double value, bool& clipped) const { return StepsToSample(value / step_, clipped); }
+  std::int32_t StepsToSample(double q, bool& clipped) const;
 
   int GetBitsPerSample() const { return bytesPerSample_ * 8; }
   int GetBytesPerSample() const { return bytesPerSample_; }

@@ -127,15 +127,15 @@ int RecordConverter::FindSampleOffset() {
 template <class Sample>
 void RecordConverter::WalkBlock(Sample&& sample) const {
   const BYTE* p = block_.data() + sampleOffset_;
-  std::array<double, 4> mv{};
+  std::array<std::int32_t, 4> raw{};
   for (std::int64_t g = 0; g < groups_; ++g) {
     for (int i = 0; i < 8; ++i) {
       for (int c : slots_) {
         if (!on_[c]) continue;
-        mv[c] = Sample24(p) * kMvPerCount * gains_[c];
+        raw[c] = Sample24(p);
         p += 3;
       }
-      sample(mv);
+      sample(raw);
     }
     ++p;  // the tacho bits
   }
@@ -149,12 +149,13 @@ int RecordConverter::ScanPeak(double& peak) {
     const int read = ReadBlock();
     if (read != m7100::NoError) return read;
     if (!m7100::ProjectRecorder::IsValidBlockHead(block_.data() + headOffset_)) return m7100::Conversion;
-    WalkBlock([&](const std::array<double, 4>& mv) {
+    WalkBlock([&](const std::array<std::int32_t, 4>& raw) {
       double sum = 0.0;
       for (unsigned c = 0; c < 4; ++c) {
         if (!chosen_[c]) continue;
-        sum += mv[c];
-        if (!mixer_) peak = std::max(peak, std::fabs(mv[c]));
+        const double mv = raw[c] * kMvPerCount * gains_[c];
+        sum += mv;
+        if (!mixer_) peak = std::max(peak, std::fabs(mv));
       }
       if (mixer_) peak = std::max(peak, std::fabs(sum));
     });
@@ -164,21 +165,24 @@ int RecordConverter::ScanPeak(double& peak) {
 
 int RecordConverter::DecodeBlock(ExportFile& file) {
   if (!m7100::ProjectRecorder::IsValidBlockHead(block_.data() + headOffset_)) return m7100::Conversion;
+  // Per channel the sample steps of one count: millivolts, gain and J folded together.
+  std::array<double, 4> steps{};
+  for (unsigned c = 0; c < 4; ++c) steps[c] = kMvPerCount * gains_[c] * j_ / format_.GetStep();
   BYTE* out = wavBlock_.data();
   const int bytes = format_.GetBytesPerSample();
-  WalkBlock([&](const std::array<double, 4>& mv) {
+  WalkBlock([&](const std::array<std::int32_t, 4>& raw) {
     double sum = 0.0;
     for (unsigned c = 0; c < 4; ++c) {
       if (!chosen_[c]) continue;
       if (mixer_) {
-        sum += mv[c];
+        sum += raw[c] * steps[c];
       } else {
-        format_.Encode(mv[c] * j_, out, clipped_);
+        format_.EncodeSteps(raw[c] * steps[c], out, clipped_);
         out += bytes;
       }
     }
     if (mixer_) {
-      format_.Encode(sum * j_, out, clipped_);
+      format_.EncodeSteps(sum, out, clipped_);
       out += bytes;
     }
   });

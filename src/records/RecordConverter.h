@@ -58,8 +58,8 @@ class RecordConverter : public m7100::LongProcess {
   int ScanPeak(double& peak);
   int DecodeBlock(ExportFile& file);
   // Walks the groups of the block in the buffer, the channels of a sample in the slot
-  // table's order, and calls sample(mv) once per sample with the millivolts (gain
-  // applied) of every chosen channel at its channel number.
+  // table's order, and calls sample(raw) once per sample with the 24-bit codes of the
+  // channels that are on, at their channel numbers.
   template <class Sample>
   void WalkBlock(Sample&& sample) const;
   void Reset();
