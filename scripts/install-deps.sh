@@ -46,8 +46,9 @@ PACKAGES=(
   libxkbcommon-dev
   # Its compose table combines a pending accent key with the next letter.
   libx11-data
-  # Outside readers in the tests: exported WAV, UFF and CSV files and audio spectra are checked
-  # by numpy and scipy, not only by our own readers.
+  # Outside readers in the tests (no code of ours can prove our own writer): the exported WAV,
+  # UFF and CSV files are read back by Python, the audio spectra checked with numpy; scipy is
+  # there for the replay and balancing checks.
   python3
   python3-numpy
   python3-scipy

@@ -1,0 +1,69 @@
+#pragma once
+// Turns a record kept in one file by older instruments (a version word 2, 3 or 4, an old
+// header, then the board frames with their head first) into a record folder of the same
+// name: "header" (version 5), "data" (the frames unchanged, from the first valid head
+// on) and "preview" (one frame of floats per block: speed, DC values, AC minimum and
+// maximum). The folder is built under "<name>_tmpNN" with the marker "error.kt9"; only
+// when it is complete and on the disc does it take the record's name, and the old file
+// is kept as "<name>_backNN".
+//
+// The old file leaves its name under "<name>.bck" first and the new folder takes the
+// name next; a kill between the two leaves the old file there, which Recover (called at
+// the start of every conversion) puts back under the name.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/pulses/PulseSpeedMeter.h"
+#include "core/log/Ret.h"
+#include "platform/base/WinTypes.h"
+#include "projects/LongProcess.h"
+#include "projects/RecorderHeader.h"
+
+namespace m7100 {
+class Stream;
+}
+
+class RecConverter : public m7100::LongProcess {
+ public:
+  RecConverter(const std::wstring& folder, const std::wstring& name, m7100::ILongProcessListener* listener);
+
+  // 0 converted or cancelled (the old file then stays as it was); 14 when the work
+  // folder or its marker cannot be made; 22 when the file is no old record, its header
+  // is damaged, a file cannot be written, or the new folder cannot take the name (the
+  // old file is then back under it).
+  int Run() override;
+
+  // Frames from the first valid head on into "data", their preview frames into
+  // "preview"; false when a write failed.
+  bool ConvertStream(const RecorderHeader& header, m7100::Stream& old, m7100::Stream& data, m7100::Stream& preview);
+  // Checks the head at the block's start and fills the preview frame; false for a bad head.
+  bool DecodeFrame();
+
+  // What a kill in the middle of the swap of names left: the old file back under the name.
+  static void Recover(const std::wstring& folder, const std::wstring& name);
+
+ private:
+  int Convert(const std::wstring& temporary);
+  int WriteHeader(const std::wstring& temporary, m7100::Stream& old, std::uint32_t version, RecorderHeader& header);
+  // The first valid head from the stream's position on: true with the stream placed there.
+  bool FindFirstHead(m7100::Stream& old);
+  void PrepareFrame(const RecorderHeader& header);
+  int PutInPlace(const std::wstring& temporary);
+  bool Cancelled() const;
+  void Advance(std::uint64_t bytes);
+
+  std::wstring folder_;
+  std::wstring name_;
+
+  RecordingSetup setup_;
+  std::int64_t blockBytes_ = 0;
+  std::vector<BYTE> block_;
+  std::vector<float> frame_;
+  int speedSlot_ = -1;
+  int dcSlot_[4] = {-1, -1, -1, -1};
+  int acSlot_[4] = {-1, -1, -1, -1};  // the minimum; the maximum follows
+  double acFactor_[4] = {};
+  PulseSpeedMeter meter_;
+};

@@ -1,0 +1,283 @@
+#include "records/CsvConvertor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "buffers/signals/DataBufferFresp.h"
+#include "buffers/signals/DataBufferTime.h"
+#include "datamodel/signals/SignalSet.h"
+#include "buffers/values/DataBufferStatic.h"
+#include "records/BufferFixtures.h"
+#include "records/RecordFixtures.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsMessages.h"
+
+namespace {
+
+using pm::test::BufferMaker;
+using pm::test::HandOver;
+using pm::test::LocalTime;
+using pm::test::Narrow;
+using pm::test::TempDir;
+
+void Samples(MeasDef& d, std::int32_t n) { ASSERT_TRUE(d.SetSampleCount(&n)); }
+
+double Value(int k, int i) { return (k + 1) * 1.25 * std::sin(i / 7.0) + 0.001 * i; }
+
+bool SameTo6Digits(const std::string& cell, double stored) {
+  const double read = std::strtod(cell.c_str(), nullptr);
+  return std::fabs(read - stored) <= 5e-6 * std::fabs(stored) + 1e-9;
+}
+
+void FillTime(m7100::DataBuffer& buffer, int k, std::uint32_t n) {
+  auto& time = dynamic_cast<m7100::DataBufferTime&>(buffer);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    time.GetSamples()[i] = Value(k, static_cast<int>(i));
+    time.GetStatusBytes()[i] = static_cast<BYTE>(i % 5 == 0 ? 1 : 0);
+  }
+}
+
+struct Questions {
+  std::vector<std::wstring> texts, details;
+  void Attach(Processor& job) {
+    job.SetNotify([this, &job] {
+      texts.push_back(job.GetQuestionText().GetString());
+      details.push_back(job.GetSecondText().GetString());
+      job.SetAnswer(Processor::kOk);
+    });
+  }
+};
+
+class CsvConvertorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = GetInstrumentGlobals();
+    g_TextsMessages.BindTexts();
+  }
+  void TearDown() override { GetInstrumentGlobals() = saved_; }
+  Json::Value Read(const std::string& path) { return pm::test::RunReader("read_csv.py", path, dir_); }
+  Json::Value Rows(const std::string& path) {
+    const Json::Value csv = Read(path);
+    EXPECT_TRUE(csv["bom"].asBool()) << path;
+    EXPECT_TRUE(csv["crlf"].asBool()) << path;
+    return csv["rows"];
+  }
+  void Export(bool currentView, const std::vector<std::pair<m7100::DataBuffer*, std::wstring>>& entries,
+              Questions* questions = nullptr, const std::string& note = "") {
+    CsvConvertor job(currentView, note);
+    if (questions != nullptr) questions->Attach(job);
+    for (const auto& e : entries) job.AddBuffer(e.first, e.second);
+    job.Run();
+  }
+  // Three stored records of a 10-value time signal; the reader buffer.
+  std::unique_ptr<m7100::DataBuffer> StoredTime(BufferMaker& maker) {
+    auto writer = maker.Make();
+    std::filesystem::create_directories(dir_.File("data"));
+    EXPECT_TRUE(writer->OpenOutputFile(dir_.WFile(L"data")));
+    for (int k = 0; k < 3; ++k) {
+      FillTime(*writer, k, 10);
+      HandOver(*writer, LocalTime(2024, 3, 5, 14, 7, 9 + k, 5));
+    }
+    EXPECT_TRUE(writer->CloseOutputFile());
+    auto reader = maker.Make();
+    EXPECT_TRUE(reader->OpenFile(dir_.WFile(L"data"), L""));
+    return reader;
+  }
+
+  TempDir dir_;
+  InstrumentGlobals saved_;
+};
+
+TEST_F(CsvConvertorTest, CurrentViewOfATimeSignal) {
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 64); });
+  auto buffer = maker.Make();
+  FillTime(*buffer, 0, 64);
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9, 250), 24.5);
+  ASSERT_TRUE(CsvConvertor::CanConvert(buffer.get(), true));
+  Export(true, {{buffer.get(), dir_.WFile(L"time_ä")}}, nullptr, "pump 3");
+  const Json::Value rows = Rows(dir_.File("time_ä.csv"));
+  ASSERT_EQ(rows.size(), 2u + 64u);
+  const Json::Value& head = rows[0];
+  const std::vector<std::string> prefixes = {"u:", "ch:", "n:64", "d:", "eu:", "t:2024-03-05 14:07:09.250", "s:24.5"};
+  ASSERT_GE(head.size(), prefixes.size() + 1);
+  for (std::size_t i = 0; i < prefixes.size(); ++i)
+    EXPECT_EQ(head[Json::ArrayIndex(i)].asString().rfind(prefixes[i], 0), 0u) << head.toStyledString();
+  EXPECT_TRUE(SameTo6Digits(head[3].asString().substr(2), buffer->GetAbscissaStep()));
+  EXPECT_EQ(head[head.size() - 2].asString(), "note: pump 3");
+  EXPECT_EQ(head[head.size() - 1].asString(), "");
+  const Json::Value& axis = rows[1];
+  EXPECT_EQ(axis.size(), 4u);  // abscissa, the signal, tacho, the empty field after the last ";"
+  EXPECT_NE(axis[0].asString().find("[s]"), std::string::npos) << axis[0].asString();
+  EXPECT_EQ(axis[2].asString(), "tacho");
+  for (int i = 0; i < 64; ++i) {
+    const Json::Value& row = rows[i + 2];
+    ASSERT_EQ(row.size(), 4u) << i;
+    EXPECT_TRUE(SameTo6Digits(row[0].asString(), i * buffer->GetAbscissaStep())) << row.toStyledString();
+    EXPECT_TRUE(SameTo6Digits(row[1].asString(), Value(0, i))) << row.toStyledString();
+    EXPECT_EQ(row[2].asString(), i % 5 == 0 ? "1" : "0");
+    EXPECT_EQ(row[3].asString(), "");
+  }
+}
+
+TEST_F(CsvConvertorTest, NoSpeedAndAUnitWithoutText) {
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 4); });
+  auto buffer = maker.Make();
+  *buffer->GetMeasDef().GetUnit() = m7100::kUnitUndefined;
+  FillTime(*buffer, 0, 4);
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9), 0.0);
+  Export(true, {{buffer.get(), dir_.WFile(L"nospeed")}});
+  const std::string bytes = pm::test::ReadFileBytes(dir_.File("nospeed.csv"));
+  EXPECT_NE(bytes.find(";s:-;"), std::string::npos) << bytes.substr(0, 200);
+  EXPECT_EQ(bytes.find("eu:"), std::string::npos);
+  const Json::Value rows = Rows(dir_.File("nospeed.csv"));
+  const std::string column = rows[1][1].asString();
+  EXPECT_FALSE(column.empty());
+  EXPECT_EQ(column.find('['), std::string::npos) << column;
+}
+
+TEST_F(CsvConvertorTest, StoredRecordsInOneFile) {
+  GetInstrumentGlobals().csvTrendFiles = false;
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 10); });
+  auto buffer = StoredTime(maker);
+  ASSERT_TRUE(CsvConvertor::CanConvert(buffer.get(), false));
+  Export(false, {{buffer.get(), dir_.WFile(L"all")}});
+  const Json::Value rows = Rows(dir_.File("all.csv"));
+  // Header and axis row once, then per record a signal row and a tacho row.
+  ASSERT_EQ(rows.size(), 2u + 3u * 2u);
+  EXPECT_EQ(rows[0][0].asString().rfind("u:", 0), 0u);
+  EXPECT_EQ(rows[1][0].asString(), "date / time");
+  EXPECT_EQ(rows[1].size(), 1u + 1u + 10u + 1u);
+  for (int k = 0; k < 3; ++k) {
+    const Json::Value& signal = rows[2 + 2 * k];
+    const Json::Value& tacho = rows[3 + 2 * k];
+    EXPECT_EQ(signal[0].asString(), "2024-03-05 14:07:" + std::to_string(9 + k).insert(0, 9 + k < 10 ? "0" : "") + ".005");
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(SameTo6Digits(signal[2 + i].asString(), Value(k, i))) << k << " " << i;
+    EXPECT_EQ(tacho[0].asString(), "");
+    EXPECT_EQ(tacho[1].asString(), "tacho");
+    EXPECT_EQ(tacho[2].asString(), "1");
+    EXPECT_EQ(tacho[3].asString(), "0");
+  }
+}
+
+TEST_F(CsvConvertorTest, StoredRecordsOneFilePerRecord) {
+  GetInstrumentGlobals().csvTrendFiles = true;
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 10); });
+  auto buffer = StoredTime(maker);
+  Export(false, {{buffer.get(), dir_.WFile(L"folder")}});
+  for (int k = 0; k < 3; ++k) {
+    const Json::Value rows = Rows(dir_.File("folder/2024_03_05_14_07_" + std::string(9 + k < 10 ? "0" : "") +
+                                            std::to_string(9 + k) + "_005.csv"));
+    ASSERT_EQ(rows.size(), 12u) << k;
+    EXPECT_TRUE(SameTo6Digits(rows[5][1].asString(), Value(k, 3)));
+  }
+}
+
+TEST_F(CsvConvertorTest, SingleValueTrendTable) {
+  BufferMaker maker(kMeasStat, nullptr);
+  auto writer = maker.Make();
+  std::filesystem::create_directories(dir_.File("data"));
+  ASSERT_TRUE(writer->OpenOutputFile(dir_.WFile(L"data")));
+  for (int k = 0; k < 3; ++k) {
+    dynamic_cast<m7100::DataBufferStatic&>(*writer).SetValue(1.5 * (k + 1));
+    HandOver(*writer, LocalTime(2024, 3, 5, 14, 7, 9 + k));
+  }
+  ASSERT_TRUE(writer->CloseOutputFile());
+  auto reader = maker.Make();
+  ASSERT_TRUE(reader->OpenFile(dir_.WFile(L"data"), L""));
+  reader->BuildTrendFromIndex(LocalTime(2024, 3, 5, 14, 7, 0));
+  ASSERT_TRUE(CsvConvertor::CanConvert(reader.get(), false));
+  Export(false, {{reader.get(), dir_.WFile(L"trend")}});
+  const Json::Value rows = Rows(dir_.File("trend.csv"));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0][0].asString(), "date / time");
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(rows[k + 1][0].asString(), "2024-03-05 14:07:" + std::string(9 + k < 10 ? "0" : "") +
+                                             std::to_string(9 + k) + ".000");
+    EXPECT_TRUE(SameTo6Digits(rows[k + 1][1].asString(), 1.5 * (k + 1))) << rows[k + 1].toStyledString();
+  }
+}
+
+TEST_F(CsvConvertorTest, FrequencyResponseColumnsAreItsSignalSets) {
+  GetInstrumentGlobals().csvInViewUnit = false;
+  BufferMaker maker(kMeasFrf, [](MeasDef& d) {
+    std::int32_t lines = 100;
+    ASSERT_TRUE(d.SetLines(&lines));
+  });
+  auto buffer = maker.Make();
+  auto& fresp = dynamic_cast<m7100::DataBufferFresp&>(*buffer);
+  buffer->GetLiveHeader().valueCount = 5;
+  double* re = fresp.GetInputAValues(5);
+  double* im = fresp.GetInputBValues(5);
+  double* coh = fresp.GetInputCValues(5);
+  for (int i = 0; i < 5; ++i) {
+    re[i] = Value(0, i);
+    im[i] = -Value(1, i);
+    coh[i] = 1.0 / (i + 1);
+  }
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
+  const std::vector<m7100::SignalSet*> sets = buffer->GetSignalSets();
+  ASSERT_FALSE(sets.empty());
+  Export(true, {{buffer.get(), dir_.WFile(L"frf")}});
+  const Json::Value rows = Rows(dir_.File("frf.csv"));
+  const std::size_t n = sets.front()->GetValueVector(0).size();
+  ASSERT_EQ(rows.size(), 2u + n);
+  EXPECT_EQ(rows[0][0].asString().rfind("u:", 0), 0u);
+  ASSERT_EQ(rows[1].size(), 1u + sets.size() + 1u);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Json::Value& row = rows[Json::ArrayIndex(2 + i)];
+    for (std::size_t s = 0; s < sets.size(); ++s)
+      EXPECT_TRUE(SameTo6Digits(row[Json::ArrayIndex(1 + s)].asString(), sets[s]->GetValueVector(0)[i]))
+          << i << " " << s << " " << row.toStyledString();
+  }
+}
+
+TEST_F(CsvConvertorTest, EmptyPathsAndEmptyBuffersAreSkipped) {
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 4); });
+  auto empty = maker.Make();
+  auto full = maker.Make();
+  FillTime(*full, 0, 4);
+  HandOver(*full, LocalTime(2024, 3, 5, 14, 7, 9));
+  EXPECT_FALSE(CsvConvertor::CanConvert(empty.get(), true));
+  EXPECT_FALSE(CsvConvertor::CanConvert(nullptr, true));
+  CsvConvertor job(true, "");
+  job.AddBuffer(full.get(), dir_.WFile(L"a"));
+  job.AddBuffer(empty.get(), dir_.WFile(L"b"));
+  job.AddBuffer(full.get(), L"");
+  job.Run();
+  std::int64_t done = 0, total = 0;
+  job.GetProgress(done, total);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(total, 3);
+  EXPECT_TRUE(std::filesystem::exists(dir_.File("a.csv")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("b.csv")));
+}
+
+TEST_F(CsvConvertorTest, FailuresEndTheJobWithTheirText) {
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 10); });
+  auto buffer = maker.Make();
+  FillTime(*buffer, 0, 10);
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
+  Questions questions;
+  Export(true, {{buffer.get(), dir_.WFile(L"missing/x")}, {buffer.get(), dir_.WFile(L"after")}}, &questions);
+  ASSERT_EQ(questions.texts.size(), 1u);
+  EXPECT_EQ(questions.texts[0], L"Error while exporting csv");
+  EXPECT_NE(questions.details[0].find(L"missing/x"), std::wstring::npos) << Narrow(questions.details[0]);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("after.csv"))) << "the entries after the failing one";
+
+  GetInstrumentGlobals().csvTrendFiles = false;
+  BufferMaker storedMaker(kMeasTime, [](MeasDef& d) { Samples(d, 10); });
+  auto stored = StoredTime(storedMaker);
+  std::filesystem::resize_file(dir_.File("data/Data_00007.bin"),
+                               std::filesystem::file_size(dir_.File("data/Data_00007.bin")) - 30);
+  Questions second;
+  Export(false, {{stored.get(), dir_.WFile(L"cut")}}, &second);
+  ASSERT_EQ(second.texts.size(), 1u);
+  EXPECT_EQ(second.details[0], L"Data not loaded");
+}
+
+}  // namespace
