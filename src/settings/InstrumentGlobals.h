@@ -138,6 +138,7 @@ struct InstrumentGlobals : m7100::GraphPropertiesGlobals {
   CString open;                             // "open"
   double pascalReference = 0.00002;         // "pascal ref"
   bool enableTouchscreen = true;            // "enable touchscreen"
+  bool keypadBacklight = false;             // "backlight": the keypad's backlight option
   std::uint32_t extUsbDefaultSetup = 2;     // "ext usb def setup"
   CString csvExtension = L"csv";            // "csv extension"
   bool csvTrendFiles = false;               // "csv trend files"
