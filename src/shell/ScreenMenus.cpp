@@ -230,7 +230,9 @@ void Screen::EditGlobals(bool appearance) {
   store.SaveGlobals();
   if (appearance) {
     if (newStyle != style || newRight != right) {
+      // Kept for the next start: written at once, not only with a later save.
       store.SaveLayoutStyle(newStyle, newRight);
+      store.CommitSection();
       if (ShowYesNoMessage(g_TextsCommon.RestartNow, CString()) == 8) {
         RestartRequested = true;
         PostToMain(WM_CLOSE);

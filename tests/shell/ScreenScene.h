@@ -186,11 +186,22 @@ class MainWnd : public SolidWnd {
  protected:
   BOOL PreTranslateMessage(MSG* msg) override {
     // The main window routes every key-down to the current page.
-    if (msg->message == WM_KEYDOWN && CurrentPage != nullptr) {
+    if (msg->message == WM_KEYDOWN && CurrentPage != nullptr && IsPageWindow(msg->hwnd)) {
       CurrentPage->OnKey(static_cast<UINT>(msg->wParam), msg->lParam);
       return TRUE;
     }
     return FALSE;
+  }
+
+ private:
+  // The page and its list windows get keys through the page; dialogs keep their own.
+  static bool IsPageWindow(HWND hwnd) {
+    Screen& p = *CurrentPage;
+    CWnd* lists[] = {&p, p.GetMenuList(), p.GetListWindow(), p.GetSecondList()};
+    for (CWnd* w : lists) {
+      if (w != nullptr && w->GetSafeHwnd() == hwnd) return true;
+    }
+    return false;
   }
 };
 
