@@ -238,6 +238,7 @@ void Screen::ChooseSource(int id, const CString& text) {
     default: instrument.SetRecSource(AppPaths::Get().RecorderDir, text.GetString(), 1); break;
   }
   GetSettingsStore().SaveSourceMode();
+  SaveSignalSources(GetSettingsStore());
   OnSignalSourceChanged();
   CloseSubList(true);
 }
@@ -434,7 +435,7 @@ void LoadListFile(MeasTemplateList& list, const CString& path, const CString& ca
   utils::UtilsError error((backupTexts ? g_TextsMessages.ErrLoadingBackup : g_TextsMessages.ErrLoading) + L"\n" +
                               caption,
                           CString());
-  error.AddMessage(CString(L"Error loading ") + path);
+  error.AppendMessage(CString(L"Error loading ") + path);
   error.Show();
 }
 
@@ -445,7 +446,7 @@ void SaveListFile(MeasTemplateList& list, const CString& path, const CString& ca
     return;
   }
   utils::UtilsError error(g_TextsMessages.ErrSaving + L"\n" + caption, CString());
-  error.AddMessage(CString(L"Error saving ") + path);
+  error.AppendMessage(CString(L"Error saving ") + path);
   error.Show();
 }
 
@@ -492,11 +493,14 @@ bool Screen::EditNotes(const CString& itemFolder, const CString& notesFolder, co
   NotesList loaded;
   if (IsFile(path) || !FileExists(itemFolder.GetString())) {
     NotesFile reader;
-    if (!reader.Read(path, loaded) && FileExists(path)) {
+    const bool present = IsFile(path) || IsFile(path + L".backup");
+    const bool read = reader.Read(path, loaded);
+    // A missing file is no notes; a damaged one is told before anything is saved over it.
+    if ((!read && present) || reader.IsDamaged()) {
       CMsgDlg box(g_TextsMessages.NoticesNotOpened, CMsgDlg::kOk | CMsgDlg::kCancel, 0,
                   Utf8ToText(reader.ErrorText().c_str()));
       if (box.DoModal() != CMsgDlg::kOk) return false;
-      loaded.clear();
+      if (!read) loaded.clear();
     }
   }
   MyDialogNotes dialog(caption, subtitle, loaded, date);
