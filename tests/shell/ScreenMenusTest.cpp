@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/keys/ButtonPanel.h"
 #include "controls/keys/UsbManager.h"
 #include "core/fs/AppPaths.h"
 #include "files/MeasPlaceSetup.h"
@@ -70,6 +71,26 @@ TEST_F(SoftKeyPage, SettingsItemsComeInTheirOrderWithTheEnabledColumn) {
   // The speed check follows its option or its settings.
   g.enableSpeedCheck = true;
   EXPECT_TRUE(page.IsSettingsItemEnabled(15));
+}
+
+TEST_F(ButtonPage, SettingsMenuListsItsCommandsAndRunsTheChosenOne) {
+  OpenPage();
+  GetStandardPanel().ResetEnabled(1);
+  Key(VK_F8);
+  ASSERT_NE(page.GetMenuList(), nullptr);
+  EXPECT_EQ(page.GetMenuList()->GetDlgCtrlID(), 4);
+  std::vector<UINT> ids;
+  for (UINT i = 0; i < page.GetMenuList()->GetCellCount(); ++i) ids.push_back(page.GetMenuList()->GetItemId(i));
+  EXPECT_EQ(ids, (std::vector<UINT>{12, 1, 6, 13, 14, 9, 8, 7, 24, 23, 11}));
+  CString last;
+  page.GetMenuList()->GetRowText(page.GetMenuList()->GetCellCount() - 1, last);
+  EXPECT_EQ(last, L"Signal Source = Live");
+  Screenshot("settings-menu-style1");
+  // Down to "Global Settings" and Enter: the command runs through the settings handler.
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(page.GetMenuList(), nullptr);
+  EXPECT_EQ(page.Last(), "settings 1 1 Global Settings");
 }
 
 TEST_F(SoftKeyPage, ShortcutsLabelRunAndOpenTheirDialog) {
