@@ -15,6 +15,7 @@
 #include "controls/lists/MySelectDlg.h"
 #include "controls/widgets/BatteryChecker.h"
 #include "core/log/Logger.h"
+#include "platform/ui/Messages.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMenus.h"
 #include "texts/DateTexts.h"
@@ -119,7 +120,9 @@ BOOL Screen::CreatePage(CWnd* parent) {
   SetNeutralKeys();
   RECT rect{};
   GetMainLayout().GetDefaultPageRect(rect);
-  return Create(nullptr, L"page", 0x54010000, rect, parent, 1);
+  if (!Create(nullptr, L"page", 0x54010000, rect, parent, 1)) return FALSE;
+  RegisterTouchWindow(GetSafeHwnd(), TWF_WANTPALM);
+  return TRUE;
 }
 
 void Screen::RecomputeTileHeights(int available) {

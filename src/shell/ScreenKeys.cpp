@@ -147,11 +147,9 @@ void Screen::UpdateSoftKeys() {
   bar.ClearKeyMaps();
   previewKeys_ = false;
   SetupSoftKeys();
-  if (!previewKeys_ && preview_ != nullptr) {
-    // The overlay's keys are switched off by the preview itself once it exists; until
-    // then no page has one to remember.
-    if (GetPreview() == nullptr) preview_ = nullptr;
-  }
+  // A remembered record-preview overlay whose keys the page did not install again has its
+  // keys switched off by the overlay itself (built with the module pages); the base page
+  // has no overlay (GetPreview answers null), so nothing is remembered here yet.
   if (viewMode_ == 0) {
     extraModes_ = false;
     modeFlags_[0] = true;
