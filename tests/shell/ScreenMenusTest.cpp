@@ -93,6 +93,20 @@ TEST_F(ButtonPage, SettingsMenuListsItsCommandsAndRunsTheChosenOne) {
   EXPECT_EQ(page.Last(), "settings 1 1 Global Settings");
 }
 
+TEST_F(SoftKeyPage, MainMenuOfTheNewLookRunsTheChosenCommand) {
+  OpenPage();
+  ui.ScriptKey(VK_ESCAPE);
+  EXPECT_TRUE(page.OpenMainMenu());
+  EXPECT_EQ(page.Last(), "Activate") << "left without a choice";
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_TRUE(page.OpenMainMenu());
+  const std::string last = page.Last();
+  ASSERT_EQ(last.rfind("settings 0 ", 0), 0u) << last;
+  const int id = std::stoi(last.substr(11));
+  EXPECT_TRUE(page.IsSettingsItemEnabled(static_cast<unsigned>(id))) << id;
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(SoftKeyPage, ShortcutsLabelRunAndOpenTheirDialog) {
   OpenPage();
   InstrumentGlobals& g = GetInstrumentGlobals();

@@ -256,6 +256,24 @@ TEST_F(ServicePage, ADamagedNotesFileIsToldAndKept) {
   EXPECT_TRUE(kept);
 }
 
+TEST_F(ServicePage, NoticesTextIsWrittenInUtf16AndAnEmptyPathIsTold) {
+  OpenPage();
+  const fs::path file = fs::path(work_.path()) / "user_notices.txt";
+  ui.ScriptKey(VK_RETURN);  // the first row of the factory list into the text
+  ui.ScriptKey(VK_ESCAPE);  // keep
+  EXPECT_TRUE(page.ShowNotices(file.wstring().c_str(), L"User Notices Settings"));
+  ASSERT_TRUE(fs::exists(file));
+  const std::string bytes = ReadFileBytes(file.string());
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(bytes.substr(2, 2), std::string("M\0", 2));
+  std::vector<std::string> seen;
+  Look(L"Notices could not be opened", seen);
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_FALSE(page.ShowNotices(L"", L"x"));
+  EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST(NumberedName, TakesTheFirstFreeNumber) {
   TempDir dir;
   Write(fs::path(dir.path()) / "Export01", "");
