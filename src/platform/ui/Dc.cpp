@@ -1592,6 +1592,14 @@ BOOL CDC::InvertRgn(CRgn* region) {
 BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
   const unsigned code = (rop >> 16) & 0xFF;
   if (pm::RopUsesSource(code)) return FALSE;
+  // A solid brush copied over an area is a plain fill: whole rows at once, not pixel by pixel.
+  const pm::BrushData& brush = *st_->gc.brush;
+  if (rop == PATCOPY && brush.brush.lbStyle == BS_SOLID && width > 0 && height > 0 && st_->Target() != nullptr &&
+      pm::BlitArgumentsInRange(x, y, width, height, 0, 0, width, height)) {
+    const RECT r{x + st_->Dx(), y + st_->Dy(), x + width + st_->Dx(), y + height + st_->Dy()};
+    pm::FillAreaWithColour(*st_, st_->Clip(), r, pm::OpaqueArgb(brush.brush.lbColor));
+    return TRUE;
+  }
   return pm::RasterBlit(*st_, nullptr, x, y, width, height, 0, 0, width, height, rop);
 }
 
