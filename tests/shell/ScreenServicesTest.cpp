@@ -2,11 +2,14 @@
 // the notes of an item, numbered names and the update list.
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "analysis/MeasTemplateList.h"
 #include "controls/draw/WindowHelpers.h"
 #include "core/fs/AppPaths.h"
+#include "core/fs/DataVolume.h"
 #include "core/fs/UtilsError.h"
 #include "settings/texts/TextsMenus.h"
 #include "shell/ScreenScene.h"
@@ -272,6 +275,31 @@ TEST_F(ServicePage, NoticesTextIsWrittenInUtf16AndAnEmptyPathIsTold) {
   ui.ScriptKey(VK_RETURN);
   EXPECT_FALSE(page.ShowNotices(L"", L"x"));
   EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(ServicePage, TheRemoteScriptRunsOnlyAfterYesInTheVolumesRoot) {
+  OpenPage();
+  const fs::path root = GetFlashDiscPath();
+  ASSERT_FALSE(root.empty());
+  const fs::path marker = root / "ran.txt";
+  fs::remove(marker);
+  Write(root / "remote.bat", "pwd > ran.txt\n");
+  std::vector<std::string> seen;
+  Look(L"Execute \"remote.bat\"?", seen);
+  ui.ScriptKey(VK_F3);  // no
+  RunRemoteScript();
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(fs::exists(marker));
+  ui.ScriptKey(VK_F2);  // yes
+  RunRemoteScript();
+  for (int i = 0; i < 200 && (!fs::exists(marker) || fs::file_size(marker) == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(marker));
+  EXPECT_EQ(fs::path(ReadFileBytes(marker.string()).substr(0, ReadFileBytes(marker.string()).find('\n'))),
+            fs::canonical(root));
+  fs::remove(root / "remote.bat");
+  fs::remove(marker);
 }
 
 TEST(NumberedName, TakesTheFirstFreeNumber) {
