@@ -163,7 +163,7 @@ bool MeasTemplateList::SaveFile(const std::wstring& path) const {
   return SafeSaveFile(path, bytes);
 }
 
-bool MeasTemplateList::LoadFile(const std::wstring& path) {
+bool MeasTemplateList::LoadFile(const std::wstring& path, bool* fromBackup) {
   std::optional<MeasTemplateList> partial;  // what the file itself gave before its damage
   MeasTemplateList loaded;
   const SafeLoadResult result = SafeLoadFile(path, [&](const std::wstring& file) {
@@ -176,6 +176,7 @@ bool MeasTemplateList::LoadFile(const std::wstring& path) {
     if (file == path && !partial) partial = std::move(list);
     return false;
   });
+  if (fromBackup != nullptr) *fromBackup = result == SafeLoadResult::LoadedFromBackup;
   if (SafeLoadSucceeded(result)) {
     *this = std::move(loaded);
     return true;

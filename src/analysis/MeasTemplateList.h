@@ -42,7 +42,8 @@ class MeasTemplateList {
   // file is missing or damaged; a damaged file keeps the templates read before the
   // damage when no backup loads). LoadFile replaces the contents.
   bool SaveFile(const std::wstring& path) const;
-  bool LoadFile(const std::wstring& path);
+  // fromBackup (when given) tells whether the ".backup" was the one that loaded.
+  bool LoadFile(const std::wstring& path, bool* fromBackup = nullptr);
 
   bool operator==(const MeasTemplateList& other) const;
 

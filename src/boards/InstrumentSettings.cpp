@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "boards/Instrument.h"
+#include "boards/RecordPlayer.h"
+#include "boards/Wav24Reader.h"
 #include "core/io/ConfigValueText.h"
 #include "core/log/Logger.h"
 #include "core/text/TextConversion.h"
@@ -366,4 +368,22 @@ void RegisterInstrumentSettings(SettingsStore& store) {
       SaveRecentBearings);
   add(SettingsOrder::PhaseShiftFrequencies, kPhaseShifts, [](SettingsStore& s, bool) { LoadPhaseShiftFrequencies(s); },
       SavePhaseShiftFrequencies);
+}
+
+void SaveSignalSources(SettingsStore& store) {
+  Instrument& instrument = GetInstrument();
+  for (std::size_t g = 0; g < instrument.boards.size(); ++g) {
+    const BoardConfig& b = instrument.boards[g];
+    CString section;
+    section.Format(L"SIGNAL SOURCE %d", static_cast<int>(g));
+    CString name = b.sourceName;
+    if (b.sourceKind == kSourceRecord && b.record) name = CString(b.record->name.c_str());
+    if (b.sourceKind == kSourceWav && g == 0 && instrument.GetWavReader() != nullptr) {
+      name = CString(instrument.GetWavReader()->GetFileName().c_str());
+    }
+    store.WriteInt(section, L"type", b.sourceKind);
+    store.WriteString(section, L"name", name);
+    store.WriteInt(section, L"id", b.sourceParam);
+  }
+  store.CommitSection();
 }

@@ -30,6 +30,10 @@ void SaveTachoSensor(SettingsStore& store, int input);
 void SaveTachoSensors(SettingsStore& store);
 void LoadMeasSettings(SettingsStore& store, bool reset);
 void SaveMeasSettings(SettingsStore& store);
+// The signal source of every board entry, "SIGNAL SOURCE <n>": "type" (the source kind),
+// "name" (the demonstration file, generator, WAV file or recording) and "id" (the sound
+// card's device), as the instrument's source loader reads them.
+void SaveSignalSources(SettingsStore& store);
 void LoadRecentBearings(SettingsStore& store);
 // Writes one section per entry and removes the numbered sections above them.
 void SaveRecentBearings(SettingsStore& store);

@@ -139,7 +139,7 @@ struct InstrumentGlobals : m7100::GraphPropertiesGlobals {
   double pascalReference = 0.00002;         // "pascal ref"
   bool enableTouchscreen = true;            // "enable touchscreen"
   // [globals] "backlight": the keypad's backlight (the keypad is told on every change).
-  bool keypadBacklight = true;
+  bool keypadBacklight = false;
   std::uint32_t extUsbDefaultSetup = 2;     // "ext usb def setup"
   CString csvExtension = L"csv";            // "csv extension"
   bool csvTrendFiles = false;               // "csv trend files"

@@ -64,6 +64,8 @@ class SettingsStore {
   bool SaveCurrentProfile();
   void SetProfileName(const wchar_t* name);
   const CString& GetProfileName() const { return profileName_; }
+  // The folder of the profile files; empty when none is configured.
+  const CString& GetProfilesFolder() const { return profilesFolder_; }
 
   bool GetAutosave() const { return autosave_; }
   void SetAutosave(bool on) { autosave_ = on; }

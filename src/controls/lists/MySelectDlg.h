@@ -24,6 +24,29 @@ class MySelectDlg : public MyListBox {
   std::uint64_t GetCurrentTag() const { return GetItemTag(GetCurIndex()); }
   bool HasTaggedRows() const { return tagged_; }
 
+  // What a page offers on its keys while the list is open; set by whoever fills the list.
+  struct Options {
+    CString title;
+    bool leftAllowed = false;
+    bool rightAllowed = false;
+    bool enterAllowed = false;
+    bool escAllowed = false;
+    bool paging = false;      // Page Up and Page Down keys
+    bool find = false;
+    bool properties = false;  // Right or a properties key shows the current row's properties
+    bool action = false;
+    CString actionText;
+    bool deleteKey = false;
+    CString deleteText;
+    bool moduleMenu = false;
+    CString moduleMenuText;
+    CString okText;
+    CString cancelText;
+    bool titleInSecondBar = false;
+    bool fileTimes = false;  // the rows' tags are file times
+  };
+  Options options;
+
  private:
   bool tagged_ = false;
 };

@@ -130,7 +130,9 @@ BOOL GetComputerNameW(wchar_t* buffer, DWORD* size) {
 
 namespace pm {
 
-HANDLE StartProcess(const std::vector<std::string>& argv, bool hidden) {
+HANDLE StartProcess(const std::vector<std::string>& argv, bool hidden) { return StartProcessIn(argv, std::string(), hidden); }
+
+HANDLE StartProcessIn(const std::vector<std::string>& argv, const std::string& workDir, bool hidden) {
   if (argv.empty() || argv[0].empty()) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -146,6 +148,7 @@ HANDLE StartProcess(const std::vector<std::string>& argv, bool hidden) {
     ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  if (!workDir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
   pid_t pid = 0;
   const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);

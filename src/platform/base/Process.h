@@ -30,6 +30,8 @@ namespace pm {
 // vector fails with ERROR_INVALID_PARAMETER. Hidden: standard input, output and error
 // lead to /dev/null, the stand-in of a window that is not shown.
 HANDLE StartProcess(const std::vector<std::string>& argv, bool hidden = false);
+// The same, run in the working folder workDir (UTF-8; empty: the current one).
+HANDLE StartProcessIn(const std::vector<std::string>& argv, const std::string& workDir, bool hidden = false);
 // The process id of a process handle; 0 for anything else.
 DWORD GetProcessIdOf(HANDLE process);
 // Whether a process of that id exists (zombies included). False for 0.

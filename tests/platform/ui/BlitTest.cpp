@@ -67,6 +67,37 @@ TEST(GdiBlit, RasterOperationsOnBits) {
   EXPECT_EQ(dst.At(0, 0), kBlack);
 }
 
+// A solid brush copied with PatBlt fills exactly the area, inside the clip and at the
+// viewport's offset.
+TEST(GdiBlit, PatternCopyFillsTheAreaInsideTheClip) {
+  {
+    GdiCanvas c(12, 8, kWhite);
+    CBrush solid(kBlue);
+    c.dc.SelectObject(&solid);
+    c.dc.SetViewportOrg(2, 1);
+    c.dc.IntersectClipRect(0, 0, 6, 10);
+    ASSERT_TRUE(c.dc.PatBlt(1, 1, 8, 3, PATCOPY));
+    c.dc.SelectStockObject(WHITE_BRUSH);
+    // In device pixels the area is x 3 to 7 (the clip ends at 6 + 2) and y 2 to 4.
+    int blueInside = 0;
+    int blueOutside = 0;
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 12; ++x) {
+        const bool inside = x >= 3 && x <= 7 && y >= 2 && y <= 4;
+        if (c.At(x, y) == kBlue) ++(inside ? blueInside : blueOutside);
+      }
+    }
+    EXPECT_EQ(blueOutside, 0);
+    EXPECT_EQ(blueInside, 15);
+  }
+  GdiCanvas empty(4, 4, kWhite);
+  CBrush solid(kBlue);
+  empty.dc.SelectObject(&solid);
+  empty.dc.PatBlt(0, 0, 0, 3, PATCOPY);
+  empty.dc.SelectStockObject(WHITE_BRUSH);
+  EXPECT_EQ(empty.At(0, 0), kWhite) << "an empty area paints nothing";
+}
+
 TEST(GdiBlit, OverlappingCopyWithinOneBitmap) {
   GdiCanvas c(6, 1);
   for (int x = 0; x < 6; ++x) c.dc.SetPixel(x, 0, RGB(x * 40, 0, 0));

@@ -1,0 +1,367 @@
+// The page services on disc: profiles, the signal source, the basic-measurement list file,
+// the notes of an item, numbered names and the update list.
+
+#include <filesystem>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "analysis/MeasTemplateList.h"
+#include "controls/draw/WindowHelpers.h"
+#include "core/fs/AppPaths.h"
+#include "core/fs/DataVolume.h"
+#include "core/fs/UtilsError.h"
+#include "settings/texts/TextsMenus.h"
+#include "shell/ScreenScene.h"
+
+namespace pm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Rows(MyListBox* list) {
+  std::vector<std::string> rows;
+  if (list == nullptr) return rows;
+  for (UINT i = 0; i < list->GetCellCount(); ++i) {
+    CString text;
+    list->GetRowText(i, text);
+    rows.push_back(Narrow(text) + "=" + std::to_string(list->GetItemId(i)));
+  }
+  return rows;
+}
+
+class ServicePage : public SoftKeyPage {
+ protected:
+  void Type(const wchar_t* text) {
+    for (const wchar_t* c = text; *c; ++c) ui.ScriptChar(*c);
+  }
+  // Records whether a window with the text is shown when the script gets there.
+  void Look(const wchar_t* text, std::vector<std::string>& seen) {
+    ui.ScriptCall([this, text, &seen] {
+      if (FindChildWindow(&main, text) != nullptr) seen.push_back(Narrow(text));
+    });
+  }
+};
+
+TEST_F(ServicePage, ProfilesAreCreatedRefusedListedAndDeleted) {
+  OpenPage();
+  std::vector<std::string> seen;
+  // A new profile, then the same name again and a name with a folder part.
+  Type(L"Pump A");
+  ui.ScriptKey(VK_RETURN);
+  Look(L"Settings saved", seen);
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_EQ(page.CreateProfile(), L"Pump A");
+  EXPECT_TRUE(fs::exists(profiles_ / "Pump A.cfg"));
+  Type(L"Pump A");
+  ui.ScriptKey(VK_RETURN);
+  Look(L"Profile already exists", seen);
+  ui.ScriptKey(VK_RETURN);
+  Type(L"a/b");
+  ui.ScriptKey(VK_RETURN);
+  Look(L"Wrong name", seen);
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptKey(VK_ESCAPE);
+  EXPECT_EQ(page.CreateProfile(), L"");
+  EXPECT_EQ(seen, (std::vector<std::string>{"Settings saved", "Profile already exists", "Wrong name"}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_FALSE(fs::exists(profiles_ / "a"));
+
+  // The list: a name with dots loses only its ".cfg"; no current profile selects "Factory".
+  Write(profiles_ / "a.b.cfg", "x");
+  Write(profiles_ / "a.cfg", "y");
+  page.passMenus = true;
+  CString empty;
+  page.OnSettingsMenu(0, 7, empty);
+  ASSERT_NE(page.GetSecondList(), nullptr);
+  EXPECT_EQ(Rows(page.GetSecondList()),
+            (std::vector<std::string>{"Save settings as new profile=2", "Factory=3", "Pump A=4", "a.b=4", "a=4"}));
+  EXPECT_EQ(page.GetSecondList()->GetCurItemId(), 3u);
+  page.UpdateSoftKeys();
+  page.UpdateHeader();
+  ui.RunUntilIdle();
+  Screenshot("profile-list");
+  EXPECT_FALSE(GetSoftKeyBar().IsKeyIndexEnabled(2)) << "delete only on stored profiles";
+  page.GetSecondList()->SelectCell(3, false);
+  page.UpdateSoftKeys();
+  EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(2));
+  ui.ScriptKey(VK_F2);  // yes, delete
+  EXPECT_TRUE(page.DeleteListEntry());
+  EXPECT_FALSE(fs::exists(profiles_ / "a.b.cfg"));
+  EXPECT_TRUE(fs::exists(profiles_ / "a.cfg"));
+  EXPECT_EQ(Rows(page.GetSecondList()).size(), 4u);
+}
+
+TEST_F(ServicePage, ACurrentProfileGetsItsSaveRowAndIsSelected) {
+  OpenPage();
+  fs::create_directories(profiles_);
+  ASSERT_TRUE(GetSettingsStore().SaveProfile(L"Fan"));
+  GetSettingsStore().SetProfileName(L"Fan");
+  page.passMenus = true;
+  CString empty;
+  page.OnSettingsMenu(0, 7, empty);
+  const std::vector<std::string> rows = Rows(page.GetSecondList());
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], "Save settings to Fan=1");
+  EXPECT_EQ(page.GetSecondList()->GetCurText(), L"Fan");
+}
+
+TEST_F(ServicePage, AnUnmakeableProfilesFolderIsTold) {
+  OpenPage();
+  Write(profiles_, "a file in the folder's place");
+  std::vector<std::string> seen;
+  Look(L"Profile directory could not be created", seen);
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_EQ(page.CreateProfile(), L"");
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(profiles_.string()), "a file in the folder's place");
+}
+
+TEST_F(ServicePage, SignalSourceListOffersLiveAndTheFoldersAndSavesTheChoice) {
+  const AppPaths& paths = AppPaths::Get();
+  Write(fs::path(paths.GetDemoPath()) / "KT9demo.txt", "demo");
+  Write(fs::path(paths.GetGeneratorPath()) / "sine.gen", "gen");
+  Write(fs::path(paths.GetWavPath()) / "pump.wav", "wav");
+  OpenPage();
+  page.passMenus = true;
+  CString empty;
+  page.OnSettingsMenu(0, 11, empty);
+  ASSERT_NE(page.GetSecondList(), nullptr);
+  const std::vector<std::string> rows = Rows(page.GetSecondList());
+  EXPECT_EQ(rows, (std::vector<std::string>{"Live=0", "KT9demo.txt=2", "sine.gen=3", "pump.wav=4"}));
+  EXPECT_EQ(page.GetSecondList()->GetCurItemId(), 0u) << "the live source is current";
+  page.GetSecondList()->SelectCell(1, false);
+  page.SendMessage(0x8006, 1, 5);
+  EXPECT_EQ(page.GetSecondList(), nullptr);
+  EXPECT_EQ(page.sourceChanged, 1);
+  EXPECT_EQ(GetInstrument().GetSourceKind(), kSourceDemo);
+  EXPECT_EQ(GetSettingsStore().GetInt(L"SIGNAL SOURCE 0", L"type", -1), 2);
+  EXPECT_EQ(GetSettingsStore().GetString(L"SIGNAL SOURCE 0", L"name", L""), L"KT9demo.txt");
+  // Esc closes the list without a choice.
+  page.OnSettingsMenu(0, 11, empty);
+  page.SendMessage(0x8006, 2, 5);
+  EXPECT_EQ(page.GetSecondList(), nullptr);
+  EXPECT_EQ(page.sourceChanged, 1);
+}
+
+TEST_F(ServicePage, SoundCardAsksEveryBoardAndACancelKeepsTheFirstAndSavesNothing) {
+  OpenPage();
+  page.ReplaceList(5);
+  page.GetSecondList()->AddOption(L"Sound card", kSourceSoundCard);
+  page.GetSecondList()->SelectCell(0, false);
+  const std::string before = SettingsBytes();
+  std::vector<std::string> seen;
+  Look(L"Sound Card 1 ID", seen);
+  Type(L"3");
+  ui.ScriptKey(VK_RETURN);
+  Look(L"Sound Card 2 ID", seen);
+  ui.ScriptKey(VK_ESCAPE);
+  page.SendMessage(0x8006, 1, 5);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Sound Card 1 ID", "Sound Card 2 ID"}));
+  EXPECT_EQ(GetInstrument().boards[0].sourceParam, 3);
+  EXPECT_EQ(GetInstrument().boards[1].sourceParam, -1);
+  EXPECT_EQ(GetInstrument().GetSourceKind(), kSourceHardware);
+  EXPECT_NE(page.GetSecondList(), nullptr) << "the list stays open";
+  EXPECT_EQ(SettingsBytes(), before);
+  EXPECT_EQ(page.sourceChanged, 0);
+}
+
+TEST_F(ServicePage, ADamagedListFileLoadsItsBackupAndKeepsTheDamagedCopy) {
+  OpenPage();
+  const fs::path file = fs::path(work_.path()) / "meas_templates";
+  MeasTemplateList good;
+  good.ResetToDefaults();
+  ASSERT_TRUE(good.SaveFile(file.wstring()));
+  fs::copy_file(file, fs::path(file.string() + ".backup"));
+  Write(file, "damaged bytes");
+  std::vector<std::string> seen;
+  Look(L"Loading backup", seen);
+  ui.ScriptKey(VK_RETURN);
+  MeasTemplateList list;
+  LoadListFile(list, file.wstring().c_str(), L"Basic measurements", true, false);
+  EXPECT_TRUE(list == good);
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(file.string() + ".damaged"), "damaged bytes");
+
+  // File and backup damaged: an error is shown and both stay on disc.
+  Write(file, "damaged again");
+  Write(fs::path(file.string() + ".backup"), "backup damaged");
+  fs::remove(file.string() + ".damaged");
+  std::vector<std::string> shown;
+  const utils::ShowSink previous = utils::SetShowSink(
+      [&](const CString& heading, const CString& body) { shown.push_back(Narrow(heading) + "|" + Narrow(body)); });
+  MeasTemplateList other;
+  LoadListFile(other, file.wstring().c_str(), L"Basic measurements", true, false);
+  utils::SetShowSink(previous);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Error while loading\nBasic measurements|Error loading " + file.string());
+  EXPECT_EQ(ReadFileBytes(file.string() + ".damaged"), "damaged again");
+  EXPECT_EQ(ReadFileBytes(file.string() + ".backup"), "backup damaged");
+
+  // A save goes through the safe save and reads back.
+  SaveListFile(good, file.wstring().c_str(), L"Basic measurements", true);
+  MeasTemplateList back;
+  LoadListFile(back, file.wstring().c_str(), L"Basic measurements", true, false);
+  EXPECT_TRUE(back == good);
+}
+
+TEST_F(ServicePage, FolderNotesAreWrittenAndRemovedWithTheirLastNote) {
+  OpenPage();
+  const fs::path folder = fs::path(work_.path()) / "Route" / "Pump";
+  fs::create_directories(folder);
+  const fs::path file = folder / "notices" / "Notices_00017.txt";
+  ui.ScriptKey(VK_F2);
+  ui.ScriptKey(VK_F3);
+  Type(L"Oil leak");
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);
+  bool changed = false;
+  EXPECT_TRUE(page.EditFolderNotes(folder.wstring().c_str(), 17, L"Pump", changed, L"motor end", FILETIME{}));
+  EXPECT_TRUE(changed);
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_NE(ReadFileBytes(file.string()).find("Oil leak"), std::string::npos);
+
+  // Unchanged: nothing written.
+  ui.ScriptKey(VK_ESCAPE);
+  EXPECT_TRUE(page.EditFolderNotes(folder.wstring().c_str(), 17, L"Pump", changed, L"motor end", FILETIME{}));
+  EXPECT_FALSE(changed);
+
+  // The last note removed: the file goes.
+  ui.ScriptKey(VK_F4);
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_F2);  // save the change
+  EXPECT_TRUE(page.EditFolderNotes(folder.wstring().c_str(), 17, L"Pump", changed, L"motor end", FILETIME{}));
+  EXPECT_TRUE(changed);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(ServicePage, ADamagedNotesFileIsToldAndKept) {
+  OpenPage();
+  const fs::path folder = fs::path(work_.path()) / "Item";
+  const fs::path file = folder / "notices" / "Notices_00003.txt";
+  Write(file, "{ not json");
+  std::vector<std::string> seen;
+  Look(L"Notices could not be opened", seen);
+  ui.ScriptKey(VK_ESCAPE);  // cancel
+  bool changed = true;
+  EXPECT_FALSE(page.EditFolderNotes(folder.wstring().c_str(), 3, L"Item", changed, L"", FILETIME{}));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(seen.size(), 1u);
+  const bool kept = fs::exists(file) ? ReadFileBytes(file.string()) == "{ not json"
+                                     : ReadFileBytes(file.string() + ".damaged") == "{ not json";
+  EXPECT_TRUE(kept);
+}
+
+TEST_F(ServicePage, NoticesTextIsWrittenInUtf16AndAnEmptyPathIsTold) {
+  OpenPage();
+  const fs::path file = fs::path(work_.path()) / "user_notices.txt";
+  ui.ScriptKey(VK_RETURN);  // the first row of the factory list into the text
+  ui.ScriptKey(VK_ESCAPE);  // keep
+  EXPECT_TRUE(page.ShowNotices(file.wstring().c_str(), L"User Notices Settings"));
+  ASSERT_TRUE(fs::exists(file));
+  const std::string bytes = ReadFileBytes(file.string());
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(bytes.substr(2, 2), std::string("M\0", 2));
+  std::vector<std::string> seen;
+  Look(L"Notices could not be opened", seen);
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_FALSE(page.ShowNotices(L"", L"x"));
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(ServicePage, TheRemoteScriptRunsOnlyAfterYesInTheVolumesRoot) {
+  OpenPage();
+  const fs::path root = GetFlashDiscPath();
+  ASSERT_FALSE(root.empty());
+  const fs::path marker = root / "ran.txt";
+  fs::remove(marker);
+  Write(root / "remote.bat", "pwd > ran.txt\n");
+  std::vector<std::string> seen;
+  Look(L"Execute \"remote.bat\"?", seen);
+  ui.ScriptKey(VK_F3);  // no
+  RunRemoteScript();
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(fs::exists(marker));
+  ui.ScriptKey(VK_F2);  // yes
+  RunRemoteScript();
+  for (int i = 0; i < 200 && (!fs::exists(marker) || fs::file_size(marker) == 0); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(marker));
+  EXPECT_EQ(fs::path(ReadFileBytes(marker.string()).substr(0, ReadFileBytes(marker.string()).find('\n'))),
+            fs::canonical(root));
+  fs::remove(root / "remote.bat");
+  fs::remove(marker);
+}
+
+TEST(NumberedName, TakesTheFirstFreeNumber) {
+  TempDir dir;
+  Write(fs::path(dir.path()) / "Export01", "");
+  fs::create_directories(fs::path(dir.path()) / "Export02");
+  EXPECT_EQ(MakeNumberedName(dir.wpath().c_str(), L"Export"), L"Export03");
+  EXPECT_EQ(MakeNumberedName(dir.wpath().c_str(), L"Other"), L"Other01");
+  for (int i = 1; i <= 99; ++i) {
+    CString name;
+    name.Format(L"N%02d", i);
+    Write(fs::path(dir.path()) / name.GetString(), "");
+  }
+  EXPECT_EQ(MakeNumberedName(dir.wpath().c_str(), L"N"), L"N100");
+}
+
+TEST_F(ServicePage, UpdateListListsPackagesAndAChoiceLeavesAPendingCommand) {
+  OpenPage();
+  const fs::path updates = fs::path(work_.path()) / "update";
+  Write(updates / "b.up3", "b");
+  Write(updates / "a.up3", "a");
+  Write(updates / "notes.txt", "n");
+  GetInstrumentGlobals().updatePath = updates.wstring().c_str();
+  std::vector<CString> names = ListUpdateFiles();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0], L"a.up3");
+  page.OpenFileList();
+  ASSERT_NE(page.GetListWindow(), nullptr);
+  EXPECT_EQ(Rows(page.GetListWindow()), (std::vector<std::string>{"a.up3=0", "b.up3=0"}));
+
+  // The batch file is missing beside the program and in "old": nothing is pending.
+  const AppPaths& paths = AppPaths::Get();
+  const fs::path batch = fs::path(paths.ProgramDir) / "u72.bat";
+  const fs::path old = fs::path(paths.ProgramDir).parent_path() / "old" / "u72.bat";
+  fs::remove(batch);
+  fs::remove_all(old.parent_path());
+  PendingUpdateCommand.clear();
+  ui.ScriptKey(VK_RETURN);  // the copy failure is shown
+  CString text = L"a.up3";
+  page.passMenus = true;
+  page.OnUpdateCommand(1, 1, 0, 0, text);
+  EXPECT_TRUE(PendingUpdateCommand.empty());
+  EXPECT_EQ(page.GetListWindow(), nullptr);
+
+  // Restored from "old", copied to the root, and the package is pending.
+  Write(old, "echo update");
+  page.OnUpdateCommand(1, 1, 0, 0, text);
+  EXPECT_EQ(ReadFileBytes(batch.string()), "echo update");
+  EXPECT_EQ(ReadFileBytes((fs::path(paths.RootDir) / "u72.bat").string()), "echo update");
+  ASSERT_EQ(PendingUpdateCommand.size(), 4u);
+  EXPECT_EQ(PendingUpdateCommand[2], (updates / "a.up3").wstring());
+  ui.RunUntilIdle();
+  EXPECT_EQ(main.Count(0x800A), 1);
+  // A package name that is not a plain name gives no pending command.
+  CString bad = L"../x.up3";
+  page.OnUpdateCommand(1, 1, 0, 0, bad);
+  EXPECT_TRUE(PendingUpdateCommand.empty());
+  fs::remove(batch);
+  fs::remove(fs::path(paths.RootDir) / "u72.bat");
+  fs::remove_all(old.parent_path());
+  PendingUpdateCommand.clear();
+}
+
+}  // namespace
+}  // namespace pm::test

@@ -1,0 +1,468 @@
+// The page base: creation, the page stack, the menu and list notices, the key dispatch of
+// the classic styles and the re-installation of the soft keys.
+
+#include <algorithm>
+
+#include "controls/Theme.h"
+#include "controls/draw/WindowHelpers.h"
+#include "controls/keys/ButtonPanel.h"
+#include "controls/layout/AppearanceSetup.h"
+#include "shell/ScreenScene.h"
+
+namespace pm::test {
+namespace {
+
+// A page run modally over another: it leaves with Exit from inside its loop.
+class ModalPage : public TestPage {
+ public:
+  void Activate() override {
+    TestPage::Activate();
+    PostMessage(WM_APP + 0x77, 0, 0);
+  }
+  ModalPage() {
+    SetMessageHandler(WM_APP + 0x77, [this](WPARAM, LPARAM) {
+      stackWhileOpen = PageStack.size();
+      wasCurrent = CurrentPage == this;
+      Exit();
+      return LRESULT(0);
+    });
+  }
+  std::size_t stackWhileOpen = 0;
+  bool wasCurrent = false;
+};
+
+// The tile heights for the metrics, S, D and the available height, computed apart.
+std::array<int, 6> ExpectedTiles(int available, int s, int d) {
+  const int h = 3 * available / 2;
+  const int a = GraphMetrics[11], b = GraphMetrics[12], m = GraphMetrics[2], t = GraphMetrics[7];
+  const int h1 = std::min(a + 6 + std::max(std::max(b, 3 * a) + 2, s), h);
+  const int h2 = std::max(m + 5 * t, d);
+  const int dd = std::max(m + 4 * t, d);
+  return {h1, h2, std::min(a + 6 + h2, h) - 1, std::min(a + 6 + 2 * dd, h) - 1, std::min(a + 6 + 3 * dd, h) - 1,
+          std::min(a + 6 + 3 * h1, h)};
+}
+
+TEST_F(SoftKeyPage, CreationMakesBothBarsSetsTheListTopAndTheTileHeights) {
+  struct Case {
+    int screenType;
+    std::uint32_t s, d;
+  };
+  for (const Case& c : {Case{1, 0, 0}, Case{3, 0, 0}, Case{2, 900, 700}}) {
+    SCOPED_TRACE(c.screenType);
+    GetInstrumentGlobals().minimumStaticHeight = c.s;
+    GetInstrumentGlobals().minimumDynamicHeight = c.d;
+    page.screenType = c.screenType;
+    OpenPage();
+    EXPECT_EQ(page.StatusBarNew().GetPaneCount(), std::max(c.screenType, 2));
+    EXPECT_EQ(page.StatusBar().GetPaneCount(), std::max(c.screenType, 1));
+    EXPECT_EQ(CurrentStatusBar, &page.StatusBar());
+    EXPECT_EQ(CurrentStatusBarNew, &page.StatusBarNew());
+    RECT rect{};
+    GetMainLayout().GetDefaultPageRect(rect);
+    EXPECT_EQ(PageHeaderBottom, GetWindowBottom(&page.StatusBar()) + rect.top);
+    EXPECT_EQ(PageAreaTop, GetWindowBottom(&page.StatusBarNew()) + rect.top);
+    CRect client;
+    page.GetClientRect(&client);
+    const auto tiles = ExpectedTiles(client.Height() - GetWindowBottom(&page.StatusBar()), static_cast<int>(c.s),
+                                     static_cast<int>(c.d));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(GraphMetrics[14 + i], tiles[static_cast<std::size_t>(i)]) << "h" << i + 1;
+    if (c.s > 0) EXPECT_EQ(GraphMetrics[17] + 1, std::min(GraphMetrics[11] + 6 + 2 * 700, 3 * (client.Height() - GetWindowBottom(&page.StatusBar())) / 2));
+    EXPECT_EQ(page.calls.front(), "Activate");
+    EXPECT_EQ(CurrentPage, &page);
+    ASSERT_EQ(PageStack.size(), 1u);
+    page.DestroyWindow();
+    page.calls.clear();
+    EXPECT_EQ(CurrentPage, nullptr);
+    EXPECT_TRUE(PageStack.empty());
+  }
+}
+
+TEST_F(ButtonPage, ClassicStyleListTopIsTheHeaderBottom) {
+  OpenPage();
+  RECT rect{};
+  GetMainLayout().GetDefaultPageRect(rect);
+  EXPECT_EQ(PageAreaTop, PageHeaderBottom);
+  EXPECT_EQ(PageHeaderBottom, GetWindowBottom(&page.StatusBar()) + rect.top);
+}
+
+TEST_F(SoftKeyPage, ModalPageOverAnotherStacksAndHandsBackTheBarsAndKeys) {
+  OpenPage();
+  ModalPage modal;
+  const int refreshBefore = main.refreshKeys;
+  EXPECT_EQ(modal.DoModal(), 2);
+  EXPECT_EQ(modal.stackWhileOpen, 2u);
+  EXPECT_TRUE(modal.wasCurrent);
+  EXPECT_EQ(std::count(modal.calls.begin(), modal.calls.end(), "Close"), 1);
+  EXPECT_EQ(CurrentPage, &page);
+  ASSERT_EQ(PageStack.size(), 1u);
+  EXPECT_EQ(CurrentStatusBar, &page.StatusBar());
+  ui.RunUntilIdle();
+  EXPECT_EQ(main.refreshKeys - refreshBefore, 1) << "one 0x801E when the top page goes";
+  // The last page going sends none.
+  page.DestroyWindow();
+  ui.RunUntilIdle();
+  EXPECT_EQ(main.refreshKeys - refreshBefore, 1);
+  EXPECT_EQ(CurrentPage, nullptr);
+}
+
+TEST_F(SoftKeyPage, ExitRefusesWhileMeasuringOrRefusingAndPostsTheLeaveMessageOtherwise) {
+  OpenPage();
+  page.measuring = true;
+  EXPECT_TRUE(page.Exit());
+  page.measuring = false;
+  page.canClose = false;
+  EXPECT_TRUE(page.Exit());
+  EXPECT_FALSE(page.ExitToParent());
+  ui.RunUntilIdle();
+  EXPECT_EQ(main.Count(0x800A), 0);
+  EXPECT_EQ(std::count(page.calls.begin(), page.calls.end(), "Close"), 0);
+  page.canClose = true;
+  page.SelectViewMode(4);
+  EXPECT_TRUE(page.ExitToParent());
+  ui.RunUntilIdle();
+  EXPECT_EQ(page.GetViewMode(), 0);
+  ASSERT_EQ(main.Count(0x800A), 1);
+  EXPECT_EQ(main.posted.back().w, 0u);
+  EXPECT_EQ(main.posted.back().l, 0);
+}
+
+// 0x8005 and 0x8006 as a table: which handler runs with what, whether the menu closes.
+TEST_F(SoftKeyPage, MenuAndListNoticesRunTheRightHandler) {
+  OpenPage();
+  struct Case {
+    UINT message;
+    WPARAM notice;
+    int menuKind;  // 0: no menu open
+    int listKind;  // 0: no list open
+    const char* call;
+    bool menuStays;
+  };
+  const Case cases[] = {
+      {0x8005, 1, 1, 0, "module 1 12 Second module row", false},
+      {0x8005, 1, 3, 0, "tools 0 21 Tool", false},
+      {0x8005, 2, 1, 0, "", false},
+      {0x8005, 8, 1, 0, "", true},
+      {0x8005, 1, 0, 0, "", false},
+      {0x8006, 1, 0, 5, "sound 1 5 7 1 Second source", false},
+      {0x8006, 1, 0, 1, "update 1 1 4 0 Package", false},
+      {0x8006, 2, 0, 0, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.message) + " notice " + std::to_string(c.notice) + " menu " +
+                 std::to_string(c.menuKind) + " list " + std::to_string(c.listKind));
+    page.CloseViews();
+    if (c.menuKind == 1) {
+      page.OpenModuleMenu();
+      page.GetMenuList()->SelectCell(1, false);
+    } else if (c.menuKind == 3) {
+      page.OpenToolsMenu();
+    }
+    if (c.listKind == 5) {
+      page.ReplaceList(5);
+      page.GetSecondList()->AddOption(L"First source", 0);
+      page.GetSecondList()->AddOption(L"Second source", 7);
+      page.GetSecondList()->SelectCell(1, false);
+    } else if (c.listKind == 1) {
+      page.OpenList(1);
+      page.GetListWindow()->AddOption(L"Package", 4);
+      page.GetListWindow()->SelectCell(0, false);
+    }
+    ui.RunUntilIdle();
+    page.calls.clear();
+    const int keysBefore = page.setupSoftKeys;
+    const int headerBefore = page.headerUpdates;
+    page.SendMessage(c.message, c.notice, c.menuKind != 0 ? c.menuKind : c.listKind);
+    EXPECT_EQ(page.Last(), c.call);
+    if (c.menuKind != 0) EXPECT_EQ(page.GetMenuList() != nullptr, c.menuStays);
+    EXPECT_EQ(page.setupSoftKeys, keysBefore + 1);
+    EXPECT_EQ(page.headerUpdates, headerBefore + 1);
+  }
+}
+
+TEST_F(SoftKeyPage, MenuNoticeOfAnUnknownKindClosesTheMenuWithoutACommand) {
+  OpenPage();
+  page.OpenModuleMenu();
+  page.calls.clear();
+  page.SendMessage(0x8005, 1, 9);
+  EXPECT_EQ(page.GetMenuList(), nullptr);
+  EXPECT_EQ(page.Last(), "");
+}
+
+TEST_F(SoftKeyPage, NoticeForADestroyedPageIsDropped) {
+  OpenPage();
+  page.OpenModuleMenu();
+  page.PostMessage(0x8005, 1, 1);
+  page.DestroyWindow();
+  ui.RunUntilIdle();
+  EXPECT_EQ(std::count_if(page.calls.begin(), page.calls.end(),
+                          [](const std::string& c) { return c.rfind("module", 0) == 0; }),
+            0);
+}
+
+TEST_F(SoftKeyPage, MenuKeysToggleAndReplaceTheMenu) {
+  OpenPage();
+  EXPECT_TRUE(page.OpenModuleMenu());
+  ASSERT_NE(page.GetMenuList(), nullptr);
+  EXPECT_EQ(page.GetMenuList()->GetDlgCtrlID(), 1);
+  EXPECT_TRUE(page.OpenModuleMenu());
+  EXPECT_EQ(page.GetMenuList(), nullptr) << "the menu key toggles its menu";
+  page.OpenModuleMenu();
+  page.OpenSensorMenu();
+  ASSERT_NE(page.GetMenuList(), nullptr);
+  EXPECT_EQ(page.GetMenuList()->GetDlgCtrlID(), 2) << "another menu key replaces it";
+}
+
+TEST_F(ButtonPage, FunctionKeysFiveAndSixOpenCloseAndReplaceMenus) {
+  OpenPage();
+  Key(VK_F5);
+  ASSERT_NE(page.GetMenuList(), nullptr);
+  EXPECT_EQ(page.GetMenuList()->GetDlgCtrlID(), 1);
+  Key(VK_F5);
+  EXPECT_EQ(page.GetMenuList(), nullptr);
+  Key(VK_F5);
+  Key(VK_F6);
+  ASSERT_NE(page.GetMenuList(), nullptr);
+  EXPECT_EQ(page.GetMenuList()->GetDlgCtrlID(), 2);
+}
+
+// Every key row of the classic dispatch with no list, with either list and with a menu.
+TEST_F(ButtonPage, HandleKeyDispatchesEveryKeyRow) {
+  OpenPage();
+  GetStandardPanel().ResetEnabled(1);
+  enum Where { kNone, kList, kSecond, kMenu };
+  struct Case {
+    UINT vk;
+    Where where;
+    const char* call;  // what the page records; "" for nothing
+    bool taken;
+  };
+  const Case cases[] = {
+      {VK_TAB, kNone, "graph1", true},       {VK_RETURN, kNone, "start", true},
+      {VK_ESCAPE, kNone, "stop", true},      {VK_SPACE, kNone, "pause", true},
+      {0x42, kNone, "project", true},        {VK_F2, kNone, "graph2", true},
+      {VK_F3, kNone, "graph3", true},        {VK_F10, kNone, "graph4", true},
+      {'Q', kNone, "", false},               {VK_SPACE, kList, "pause", true},
+      {VK_F2, kList, "extra1", true},        {VK_F3, kList, "extra2", true},
+      {VK_F2, kSecond, "action", true},      {VK_TAB, kMenu, "", false},
+      {VK_F2, kMenu, "", false},             {VK_F3, kMenu, "", false},
+      {VK_F10, kMenu, "", false},            {VK_SPACE, kMenu, "pause", true},
+      {VK_LEFT, kNone, "arrow37/1", true},   {VK_DOWN, kNone, "arrow40/1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.vk) + " where " + std::to_string(c.where));
+    page.CloseViews();
+    GetStandardPanel().ResetEnabled(1);
+    if (c.where == kList || c.where == kSecond) {
+      if (c.where == kList) page.OpenList(1); else page.ReplaceList(5);
+      MySelectDlg* list = c.where == kList ? page.GetListWindow() : page.GetSecondList();
+      list->options.action = list->options.deleteKey = true;
+      list->AddOption(L"a", 1);
+      list->AddOption(L"b", 2);
+    } else if (c.where == kMenu) {
+      page.OpenModuleMenu();
+    }
+    page.calls.clear();
+    EXPECT_EQ(page.HandleKey(c.vk, 0), c.taken);
+    EXPECT_EQ(page.Last(), c.call);
+  }
+  // Enter and Esc go to the open menu: Enter on the menu posts its notice.
+  page.CloseViews();
+  page.OpenModuleMenu();
+  page.calls.clear();
+  EXPECT_TRUE(page.HandleKey(VK_RETURN, 0));
+  ui.RunUntilIdle();
+  EXPECT_EQ(page.Last(), "module 0 11 First module row");
+  // F9 leaves; F4 with no language file changes nothing.
+  page.calls.clear();
+  const CString language = GetInstrumentGlobals().language;
+  EXPECT_TRUE(page.HandleKey(VK_F4, 0));
+  EXPECT_EQ(GetInstrumentGlobals().language, language);
+  EXPECT_TRUE(page.HandleKey(VK_F9, 0));
+  ui.RunUntilIdle();
+  EXPECT_EQ(main.Count(0x800A), 1);
+}
+
+TEST_F(ButtonPage, ArrowsMoveTheForemostListAndRepeatsActOnEveryFourth) {
+  OpenPage();
+  GetStandardPanel().ResetEnabled(1);
+  page.ReplaceList(5);
+  for (int i = 0; i < 5; ++i) page.GetSecondList()->AddOption(L"row", static_cast<UINT>(i));
+  page.GetSecondList()->SelectCell(0, false);
+  EXPECT_TRUE(page.HandleKey(VK_DOWN, 0));
+  EXPECT_EQ(page.GetSecondList()->GetCurIndex(), 1u);
+  page.CloseViews();
+
+  const LPARAM repeat = LPARAM(1) << 30;
+  page.calls.clear();
+  page.HandleKey(VK_RIGHT, 0);
+  std::vector<std::string> acted = page.calls;
+  for (int i = 1; i <= 8; ++i) {
+    page.calls.clear();
+    EXPECT_TRUE(page.HandleKey(VK_RIGHT, repeat));
+    if (!page.calls.empty()) acted.push_back(std::to_string(i) + ":" + page.calls.back());
+  }
+  const std::vector<std::string> expected = {"arrow39/1", "4:arrow39/2", "8:arrow39/3"};
+  EXPECT_EQ(acted, expected);
+  // Any other repeated key is taken without effect.
+  page.calls.clear();
+  EXPECT_TRUE(page.HandleKey(VK_RETURN, repeat));
+  EXPECT_TRUE(page.calls.empty());
+}
+
+TEST_F(ButtonPage, EmptyListDisablesEnterUpDownAndFind) {
+  OpenPage();
+  page.OpenList(1);
+  MySelectDlg::Options& o = page.GetListWindow()->options;
+  o.enterAllowed = o.escAllowed = o.find = true;
+  o.okText = L"OK";
+  page.UpdateSoftKeys();
+  const ButtonPanel& panel = GetStandardPanel();
+  EXPECT_EQ(panel.GetEntry(12, 0).enabled, 0);
+  EXPECT_EQ(panel.GetEntry(14, 0).enabled, 0);
+  EXPECT_EQ(panel.GetEntry(13, 0).enabled, 0);
+  EXPECT_EQ(panel.GetEntry(3, 0).enabled, 0);
+  EXPECT_EQ(panel.GetEntry(2, 0).enabled, 1);
+}
+
+TEST_F(SoftKeyPage, UpdateSoftKeysGivesDefaultsOnlyToFreeKeysAndRecomputesModesInModeZero) {
+  page.bindMode1 = true;
+  OpenPage();
+  SoftKeyBar& bar = GetSoftKeyBar();
+  EXPECT_FALSE(bar.IsKeyIndexEnabled(18)) << "Home enabled as IsIdle answers";
+  page.idle = true;
+  page.UpdateSoftKeys();
+  EXPECT_TRUE(bar.IsKeyIndexEnabled(18));
+  EXPECT_EQ(bar.GetKeyCallback(18), &page.ftExitAndRestoreKeys);
+  EXPECT_EQ(bar.GetKeyCallback(17), &page.ftNextMode);
+  EXPECT_TRUE(bar.IsKeyIndexEnabled(17));
+  EXPECT_FALSE(bar.IsKeyIndexEnabled(16)) << "Backspace only outside mode 0";
+  EXPECT_TRUE(page.IsViewModeEnabled(1));
+  EXPECT_TRUE(page.IsViewModeEnabled(3));
+  EXPECT_FALSE(page.IsViewModeEnabled(2));
+  EXPECT_EQ(bar.GetCallback(VK_SPACE), &page.ftPause);
+
+  page.ownHome = true;
+  page.UpdateSoftKeys();
+  EXPECT_EQ(bar.GetKeyCallback(18), &page.ftOwnHome) << "the page's own Home key stays";
+
+  // In mode 3 the flags stay, so Tab still cycles through the modes found in mode 0.
+  page.SelectViewMode(3);
+  page.bindMode1 = false;
+  page.UpdateSoftKeys();
+  EXPECT_TRUE(page.IsViewModeEnabled(1));
+  EXPECT_TRUE(bar.IsKeyIndexEnabled(16));
+  EXPECT_EQ(bar.GetKeyCallback(16), &page.ftMode0);
+  page.NextViewMode();
+  EXPECT_EQ(page.GetViewMode(), 0);
+  page.NextViewMode();
+  EXPECT_EQ(page.GetViewMode(), 1);
+  // Back in mode 0 without the mode keys: recomputed, nothing else reachable.
+  page.SelectViewMode(0);
+  page.UpdateSoftKeys();
+  EXPECT_FALSE(page.HasExtraModes());
+  page.NextViewMode();
+  EXPECT_EQ(page.GetViewMode(), 0) << "stays when no other mode is enabled";
+}
+
+TEST_F(SoftKeyPage, NextViewModeWrapsFromSixToZero) {
+  page.bindMode1 = true;
+  OpenPage();
+  page.SelectViewMode(6);
+  page.NextViewMode();
+  EXPECT_EQ(page.GetViewMode(), 0);
+}
+
+TEST_F(SoftKeyPage, KeysUnderADialogAreLeftUntouched) {
+  OpenPage();
+  const int before = page.setupSoftKeys;
+  page.EnableWindow(FALSE);
+  page.UpdateSoftKeys();
+  EXPECT_EQ(page.setupSoftKeys, before);
+  page.EnableWindow(TRUE);
+}
+
+// The keys of an open list as a table over the list's options and rows.
+TEST_F(SoftKeyPage, ListSoftKeysFollowTheOptions) {
+  OpenPage();
+  SoftKeyBar& bar = GetSoftKeyBar();
+  struct Case {
+    int kind;
+    int rows;
+    bool action, find, del, paging, properties, checkOnSelect;
+    int currentId;  // id of the current row
+    // Expected: key 1 text and enabled, key 2 text and enabled, paging keys, Enter, Up/Down.
+    const char* key1;
+    bool key1On;
+    const char* key2;
+    bool key2On;
+  };
+  const Case cases[] = {
+      {5, 3, true, false, false, false, false, false, 0, "Go", true, "", false},
+      {5, 0, true, false, false, false, false, false, 0, "Go", false, "", false},
+      {5, 3, false, true, false, true, true, false, 0, "Find", true, "", false},
+      {5, 1, false, true, false, false, false, false, 0, "Find", false, "", false},
+      {6, 3, false, false, true, false, false, false, 4, "", false, "Del", true},
+      {6, 3, false, false, true, false, false, false, 3, "", false, "Del", false},
+      {1, 3, false, false, false, false, false, true, 0, "", false, "Multi\noff", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.rows) + "/" + c.key1 + "/" + c.key2);
+    page.CloseViews();
+    MySelectDlg* list = nullptr;
+    if (c.kind == 1) {
+      page.OpenList(1);
+      list = page.GetListWindow();
+    } else {
+      page.ReplaceList(c.kind);
+      list = page.GetSecondList();
+    }
+    MySelectDlg::Options& o = list->options;
+    o.action = c.action;
+    o.actionText = L"Go";
+    o.find = c.find;
+    o.deleteKey = c.del;
+    o.deleteText = L"Del";
+    o.paging = c.paging;
+    o.properties = c.properties;
+    o.enterAllowed = o.escAllowed = o.rightAllowed = true;
+    list->SetCheckOnSelect(c.checkOnSelect);
+    for (int i = 0; i < c.rows; ++i) list->AddOption(L"row", i == 1 ? static_cast<UINT>(c.currentId) : 9u);
+    if (c.rows > 1) list->SelectCell(1, false);
+    page.UpdateSoftKeys();
+    EXPECT_EQ(Narrow(bar.GetKeyText(1)), c.key1);
+    EXPECT_EQ(bar.IsKeyIndexEnabled(1), c.key1On);
+    EXPECT_EQ(Narrow(bar.GetKeyText(2)), c.key2);
+    EXPECT_EQ(bar.IsKeyIndexEnabled(2), c.key2On);
+    EXPECT_EQ(bar.IsKeyIndexEnabled(4), c.paging);
+    EXPECT_EQ(bar.IsKeyIndexEnabled(5), c.paging);
+    EXPECT_EQ(bar.IsKeyIndexEnabled(0), c.properties);
+    EXPECT_EQ(bar.IsKeyIndexEnabled(15), c.rows >= 1);
+    EXPECT_EQ(bar.IsKeyIndexEnabled(11), c.rows >= 2);
+    EXPECT_EQ(bar.IsKeyIndexEnabled(14), c.rows >= 2);
+    EXPECT_EQ(bar.GetKeyCallback(15), c.rows >= 1 ? &list->ftEnter : nullptr);
+    EXPECT_EQ(bar.GetCallback(VK_NEXT), c.paging ? &list->ftScrollDown : nullptr);
+  }
+}
+
+TEST_F(SoftKeyPage, OverLongHeaderAndRowTextsAreClippedAndTheMenuShows) {
+  OpenPage();
+  page.ReplaceList(5);
+  CString longText;
+  for (int i = 0; i < 40; ++i) longText += L"Very long title text ";
+  page.GetSecondList()->options.title = longText;
+  page.GetSecondList()->AddOption(longText, 0);
+  page.ResetList();
+  ui.RunUntilIdle();
+  const CRect list = GetWindowRectOf(page.GetSecondList());
+  CRect pageRect = GetWindowRectOf(&page);
+  EXPECT_LE(list.right, pageRect.right);
+  page.CloseViews();
+  page.OpenModuleMenu();
+  ui.RunUntilIdle();
+  const CRect menu = GetWindowRectOf(page.GetMenuList());
+  EXPECT_GE(menu.top, PageAreaTop);
+  EXPECT_LE(menu.bottom, pageRect.bottom);
+}
+
+}  // namespace
+}  // namespace pm::test
