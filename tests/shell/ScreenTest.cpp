@@ -66,7 +66,9 @@ TEST_F(SoftKeyPage, CreationMakesBothBarsSetsTheListTopAndTheTileHeights) {
     const auto tiles = ExpectedTiles(client.Height() - GetWindowBottom(&page.StatusBar()), static_cast<int>(c.s),
                                      static_cast<int>(c.d));
     for (int i = 0; i < 6; ++i) EXPECT_EQ(GraphMetrics[14 + i], tiles[static_cast<std::size_t>(i)]) << "h" << i + 1;
-    if (c.s > 0) EXPECT_EQ(GraphMetrics[17] + 1, std::min(GraphMetrics[11] + 6 + 2 * 700, 3 * (client.Height() - GetWindowBottom(&page.StatusBar())) / 2));
+    if (c.s > 0) {
+      EXPECT_EQ(GraphMetrics[17] + 1, std::min(GraphMetrics[11] + 6 + 2 * 700, 3 * (client.Height() - GetWindowBottom(&page.StatusBar())) / 2));
+    }
     EXPECT_EQ(page.calls.front(), "Activate");
     EXPECT_EQ(CurrentPage, &page);
     ASSERT_EQ(PageStack.size(), 1u);
@@ -173,7 +175,9 @@ TEST_F(SoftKeyPage, MenuAndListNoticesRunTheRightHandler) {
     const int headerBefore = page.headerUpdates;
     page.SendMessage(c.message, c.notice, c.menuKind != 0 ? c.menuKind : c.listKind);
     EXPECT_EQ(page.Last(), c.call);
-    if (c.menuKind != 0) EXPECT_EQ(page.GetMenuList() != nullptr, c.menuStays);
+    if (c.menuKind != 0) {
+      EXPECT_EQ(page.GetMenuList() != nullptr, c.menuStays);
+    }
     EXPECT_EQ(page.setupSoftKeys, keysBefore + 1);
     EXPECT_EQ(page.headerUpdates, headerBefore + 1);
   }
