@@ -13,6 +13,7 @@
 #include <string>
 
 #include "BenchTempFolder.h"
+#include "KeyBarScene.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "controls/CWndDoubleBuffer.h"
 #include "controls/MyStaticDisplay.h"
@@ -160,15 +161,7 @@ class SceneLayers : public LayerWnd {
 // The scene, made once: the theme of the new look and the windows on an offscreen display.
 struct Scene {
   Scene() {
-    GetInstrumentGlobals().interfaceStyle = 2;
-    MainLayout& layout = GetMainLayout();
-    layout = MainLayout();
-    layout.Init(2, false);
-    MainLayout::ScreenMetrics screen;
-    screen.screenWidth = screen.virtualWidth = kScreenWidth;
-    screen.screenHeight = screen.virtualHeight = kScreenHeight;
-    layout.Arrange(screen);
-    InitGuiTheme();
+    pm::bench::ArrangeNewLook();
     Theme& theme = GetTheme();
 
     folder = MakeBenchFolder();

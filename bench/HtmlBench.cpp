@@ -10,6 +10,7 @@
 #include <string>
 
 #include "BenchTempFolder.h"
+#include "KeyBarScene.h"
 #include "controls/Theme.h"
 #include "controls/html/SimpleBrowser.h"
 #include "controls/layout/AppearanceSetup.h"
@@ -46,15 +47,7 @@ std::string HelpPageText() {
 
 struct HelpScene {
   HelpScene() {
-    GetInstrumentGlobals().interfaceStyle = 2;
-    MainLayout& layout = GetMainLayout();
-    layout = MainLayout();
-    layout.Init(2, false);
-    MainLayout::ScreenMetrics screen;
-    screen.screenWidth = screen.virtualWidth = kScreenWidth;
-    screen.screenHeight = screen.virtualHeight = kScreenHeight;
-    layout.Arrange(screen);
-    InitGuiTheme();
+    pm::bench::ArrangeNewLook();
     folder = MakeBenchFolder();
     if (folder.empty()) return;
     const std::wstring wide = pm::Utf8ToWide(folder);

@@ -1,12 +1,13 @@
 #pragma once
-// The new look on a 1280 x 1024 screen with the soft-key bar, as the scene of BenchScene.cpp sets it up: a main
-// window filled with one of the theme's brushes, the bar's windows around it. With asMain, the window is also the
-// program's main window, which dialogs take as their owner.
+// The new look on a 1280 x 1024 screen, as the scene of BenchScene.cpp sets it up: a plain main window for lists
+// and dialogs; or a main window filled with one of the theme's brushes with the soft-key bar's windows around it
+// (with asMain, the window is also the program's main window, which dialogs take as their owner).
 
 #include "controls/Theme.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "controls/layout/MainLayout.h"
+#include "controls/lists/MyListBox.h"
 #include "platform/ui/UiHarness.h"
 #include "platform/ui/WndDc.h"
 #include "settings/InstrumentGlobals.h"
@@ -45,6 +46,31 @@ inline const MainLayout& ArrangeNewLook() {
   InitGuiTheme();
   return layout;
 }
+
+// The new look with a plain main window that is the program's main window: the owner of the lists and
+// dialogs the benchmarks open in it.
+struct MainWindowScene {
+  MainWindowScene() {
+    const MainLayout& layout = ArrangeNewLook();
+    main.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, layout.width, layout.height), nullptr, 0);
+    pm::SetMainWindow(&main);
+    ui.RunUntilIdle();
+  }
+  ~MainWindowScene() {
+    pm::SetMainWindow(nullptr);
+    main.DestroyWindow();
+    ReleaseTheme();
+  }
+  MainWindowScene(const MainWindowScene&) = delete;
+  MainWindowScene& operator=(const MainWindowScene&) = delete;
+  // Shows the list in the main window's top left, 600 pixels wide and that high at the most.
+  void OpenList(MyListBox& list, int height) {
+    list.CreateIn(0, 600, 0, height, 0, 600, 0, height, &main, &main, 3, 0);
+    list.ShowWindow(SW_SHOW);
+  }
+  pm::UiHarness ui{1280, 1024};
+  CWnd main;
+};
 
 struct KeyBarScene {
   KeyBarScene(int brush, bool asMain) : main(brush), asMain_(asMain) {

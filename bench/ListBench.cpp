@@ -21,24 +21,9 @@
 
 namespace {
 
-struct ListScene {
-  ListScene() {
-    const MainLayout& layout = pm::bench::ArrangeNewLook();
-    main.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, layout.width, layout.height), nullptr, 0);
-    pm::SetMainWindow(&main);
-    ui.RunUntilIdle();
-  }
-  ~ListScene() {
-    pm::SetMainWindow(nullptr);
-    main.DestroyWindow();
-    ReleaseTheme();
-  }
-  void Open(MyListBox& list) {
-    list.CreateIn(0, 600, 0, 600, 0, 600, 0, 600, &main, &main, 3, 0);
-    list.ShowWindow(SW_SHOW);
-  }
-  pm::UiHarness ui{1280, 1024};
-  CWnd main;
+// The lists in a 600 x 600 place.
+struct ListScene : pm::bench::MainWindowScene {
+  void Open(MyListBox& list) { OpenList(list, 600); }
 };
 
 CString Label(int i) {

@@ -17,24 +17,9 @@
 
 namespace {
 
-struct SetupScene {
-  SetupScene() {
-    const MainLayout& layout = pm::bench::ArrangeNewLook();
-    main.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, layout.width, layout.height), nullptr, 0);
-    pm::SetMainWindow(&main);
-    ui.RunUntilIdle();
-  }
-  ~SetupScene() {
-    pm::SetMainWindow(nullptr);
-    main.DestroyWindow();
-    ReleaseTheme();
-  }
-  void Open(MyListBox& list) {
-    list.CreateIn(0, 600, 0, 900, 0, 600, 0, 900, &main, &main, 3, 0);
-    list.ShowWindow(SW_SHOW);
-  }
-  pm::UiHarness ui{1280, 1024};
-  CWnd main;
+// The dialogs in a 600 x 900 place.
+struct SetupScene : pm::bench::MainWindowScene {
+  void Open(MyListBox& list) { OpenList(list, 900); }
 };
 
 MeasurementSetup Spectrum() {

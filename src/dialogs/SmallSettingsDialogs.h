@@ -43,30 +43,30 @@ class CDateTimeDialog : public ModalParamDlg {
   std::int32_t afternoon_ = 0;
 };
 
-class TouchscreenDlg : public ModalParamDlg {
+// A list of one option over a copy of the global options; the caller takes the copy back
+// when the list ends with OK.
+class GlobalOptionDlg : public ModalParamDlg {
  public:
-  static constexpr UINT kTouchRow = 30;
   void SetGlobals(const InstrumentGlobals& globals) { globals_ = globals; }
   const InstrumentGlobals& GetGlobals() const { return globals_; }
-  void FillRows() override;
-  void FillChoices(UINT rowId) override;
   void OnChoice() override { TakeChoiceValue(); }
 
- private:
+ protected:
   InstrumentGlobals globals_;
 };
 
-class KeyboardDlg : public ModalParamDlg {
+class TouchscreenDlg : public GlobalOptionDlg {
  public:
-  static constexpr UINT kBacklightRow = 31;
-  void SetGlobals(const InstrumentGlobals& globals) { globals_ = globals; }
-  const InstrumentGlobals& GetGlobals() const { return globals_; }
+  static constexpr UINT kTouchRow = 30;
   void FillRows() override;
   void FillChoices(UINT rowId) override;
-  void OnChoice() override { TakeChoiceValue(); }
+};
 
- private:
-  InstrumentGlobals globals_;
+class KeyboardDlg : public GlobalOptionDlg {
+ public:
+  static constexpr UINT kBacklightRow = 31;
+  void FillRows() override;
+  void FillChoices(UINT rowId) override;
 };
 
 // A settings-menu command offered to the function buttons.

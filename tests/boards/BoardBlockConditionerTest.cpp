@@ -21,7 +21,7 @@
 
 namespace {
 
-using pm::test::BoardTestPaths;
+using pm::test::WorkLayout;
 
 // A source of a given stream that never reads: what the conditioner asks of a source.
 class StreamSource : public SignalSource {
@@ -49,7 +49,7 @@ class StreamSource : public SignalSource {
 class BoardBlockConditionerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BoardTestPaths();
+    WorkLayout();
     GetInstrument().InitCnt(2, 2);
     GetInstrument().InitChannelsCnt(4, 4);
   }

@@ -12,21 +12,11 @@
 #include "boards/FrameHeads.h"
 #include "boards/SignalSource.h"
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
 #include "core/fs/AppPaths.h"
 #include "datamodel/sensors/RecordingSetup.h"
 
 namespace pm::test {
-
-// The program's folder layout on a temporary work folder, made once per test process.
-inline const AppPaths& BoardTestPaths() {
-  static TempDir work;
-  static const bool made = [] {
-    AppPaths::Init(CString(work.wpath().c_str()));
-    return true;
-  }();
-  (void)made;
-  return AppPaths::Get();
-}
 
 // A stream of the enabled AC channels (bit c of the mask) with unit calibration and
 // sensitivity, the order 0 to 3 and no rate code.

@@ -17,7 +17,7 @@
 
 namespace {
 
-using pm::test::BoardTestPaths;
+using pm::test::WorkLayout;
 using pm::test::Channels;
 using pm::test::DecodeSource;
 using pm::test::Pulses;
@@ -35,7 +35,7 @@ const char kFile[] = R"({
 std::string Utf8(const std::wstring& path) { return WideToUtf8(path.c_str()); }
 
 void WriteGenerator(const std::string& name, const std::string& text) {
-  const std::string folder = Utf8(BoardTestPaths().GetGeneratorPath());
+  const std::string folder = Utf8(WorkLayout().GetGeneratorPath());
   std::filesystem::create_directories(folder);
   pm::test::WriteFileBytes(folder + "/" + name, text);
 }
@@ -68,7 +68,7 @@ TEST_F(GeneratorSourceTest, PacketsDecodeToTheGeneratedValuesAtEveryBoardRate) {
 
     // The same file made into generators of its own gives the expected values.
     GeneratorSet expected;
-    expected.LoadGeneratorFile(JoinPath(BoardTestPaths().GetGeneratorPath(), L"four.json"));
+    expected.LoadGeneratorFile(JoinPath(WorkLayout().GetGeneratorPath(), L"four.json"));
     expected.Prepare(rate, rate / 8192);
     ThresholdCrossing tacho;
     tacho.InitEdge(2500.0, false);

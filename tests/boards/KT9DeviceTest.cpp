@@ -424,7 +424,7 @@ class KT9DeviceSerialTest : public pm::test::SerialFixture {
  protected:
   void SetUp() override {
     SerialFixture::SetUp();
-    pm::test::BoardTestPaths();
+    pm::test::WorkLayout();
     pm::RegisterSoftwareBoard();
     LoadFtdiDriver(pm::kSoftwareBoardLibrary);
     SoftwareBoard::Get().Reset();

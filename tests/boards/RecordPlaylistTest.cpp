@@ -19,7 +19,7 @@ using Names = std::vector<std::wstring>;
 class RecordPlaylistTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pm::test::BoardTestPaths();
+    pm::test::WorkLayout();
     GetInstrument() = Instrument();
     GetInstrument().InitCnt(1, 1);
   }

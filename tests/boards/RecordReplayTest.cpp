@@ -515,7 +515,7 @@ TEST_F(RecordTableTest, ARecordNoEntryCanTakeLeavesEveryEntryOnHardware) {
 }
 
 TEST_F(RecordTableTest, TheSourceTableAndTheCommandLineOpenRecords) {
-  const std::wstring records = pm::test::BoardTestPaths().RecorderDir;
+  const std::wstring records = pm::test::WorkLayout().RecorderDir;
   std::filesystem::create_directories(records);
   MakeRecord(records, L"Table", RecordSpec{});
   MakeRecord(records, L"Command", RecordSpec{});

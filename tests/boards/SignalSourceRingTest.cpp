@@ -296,7 +296,7 @@ std::string DumpName(const FILETIME& local, const char* source) {
 }
 
 TEST(SignalSourceRing, TheRawDumpCarriesTheSourcesNameAndNeverReplacesAFile) {
-  const std::string logDir = WideToUtf8(pm::test::BoardTestPaths().LogDir.c_str());
+  const std::string logDir = WideToUtf8(pm::test::WorkLayout().LogDir.c_str());
   std::filesystem::create_directories(logDir);
   GetLogSwitches().logData = true;
   const FILETIME now = GetLocalFileTime();

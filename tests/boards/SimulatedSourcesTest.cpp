@@ -14,7 +14,7 @@
 
 namespace {
 
-using pm::test::BoardTestPaths;
+using pm::test::WorkLayout;
 using pm::test::Channels;
 using pm::test::DecodeSource;
 using pm::test::MainLogCapture;
@@ -49,7 +49,7 @@ double Peak(const std::vector<double>& x, std::size_t from) {
 class DemoSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    paths_ = &BoardTestPaths();
+    paths_ = &WorkLayout();
     RemoveIn(paths_->DataDir, "demo1.txt");
     RemoveIn(paths_->DataDir, "demo2.txt");
     board_.status.Init(0);
@@ -141,7 +141,7 @@ TEST_F(DemoSourceTest, ChannelOneAloneCarriesZerosAndNoTacho) {
 }
 
 TEST(MathSource, ChannelThreeCarriesItsSignalAndTheCaptureHoldsTheFirst120Blocks) {
-  const AppPaths& paths = BoardTestPaths();
+  const AppPaths& paths = WorkLayout();
   BoardConfig board;
   board.status.Init(0);
   board.tableIndex = 2;
@@ -170,7 +170,7 @@ TEST(MathSource, ChannelThreeCarriesItsSignalAndTheCaptureHoldsTheFirst120Blocks
 }
 
 TEST(MathSource, ChannelZeroStartsAtTheCosineOfTwoDegreesWithItsNoise) {
-  BoardTestPaths();
+  WorkLayout();
   BoardConfig board;
   board.status.Init(0);
   UnitSensors(board);
@@ -191,7 +191,7 @@ namespace {
 
 // The profiles shipped for a new work folder read as profiles and make a signal.
 TEST(ShippedDemoProfiles, LoadAndRun) {
-  const AppPaths& paths = BoardTestPaths();
+  const AppPaths& paths = WorkLayout();
   const std::filesystem::path shipped = (std::filesystem::path(PM_TEST_DATA_DIR) / "../../../data/work").lexically_normal();
   std::filesystem::create_directories(Utf8(paths.GetDemoPath()));
   std::filesystem::copy_file(shipped / "demo/KT9demo.txt", Utf8(paths.GetDemoPath()) + "/KT9demo.txt",

@@ -32,7 +32,7 @@ inline BoardConfig MakeIcpBoard(int n) {
 class SoftwareBoardFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    BoardTestPaths();
+    WorkLayout();
     RegisterSoftwareBoard();
     LoadFtdiDriver(kSoftwareBoardLibrary);
     ASSERT_TRUE(IsFtdiDriverLoaded());

@@ -313,7 +313,7 @@ namespace {
 
 TEST(InstrumentWavSource, TheFileGoesOnEntryZeroAndNamesOutsideTheWavFolderAreRefused) {
   MainLogCapture log;
-  const AppPaths& paths = pm::test::BoardTestPaths();
+  const AppPaths& paths = pm::test::WorkLayout();
   const std::string folder = WideToUtf8(paths.GetWavPath().c_str());
   std::filesystem::create_directories(folder);
   pm::test::WriteFileBytes(folder + "/one.wav", WavHead(WavFormat{}) + Samples(9000, 2));

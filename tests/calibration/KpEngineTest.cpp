@@ -59,7 +59,7 @@ class KpEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetFilterCoefFolder(pm::Utf8ToWide(PM_COEF_DIR));
-    const std::wstring folder = pm::test::BoardTestPaths().GetGeneratorPath();
+    const std::wstring folder = pm::test::WorkLayout().GetGeneratorPath();
     std::filesystem::create_directories(folder);
     pm::test::WriteFileBytes(pm::WideToUtf8(JoinPath(folder, L"calib.json")),
                              R"({"AC1": {"type": "sine", "ampl": 700, "freq": 50},

@@ -17,7 +17,7 @@ namespace {
 
 class KpThreadSetTest : public ::testing::Test {
  protected:
-  KpThreadSetTest() : scope_(clock_) { pm::test::BoardTestPaths(); }
+  KpThreadSetTest() : scope_(clock_) { pm::test::WorkLayout(); }
   std::wstring InData(const wchar_t* name) const { return JoinPath(AppPaths::Get().DataDir, name); }
 
   pm::ManualClock clock_{pm::ManualClock::kDefaultStart, 1000};

@@ -36,7 +36,7 @@ class KpThreadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetFilterCoefFolder(pm::Utf8ToWide(PM_COEF_DIR));
-    const std::wstring folder = pm::test::BoardTestPaths().GetGeneratorPath();
+    const std::wstring folder = pm::test::WorkLayout().GetGeneratorPath();
     std::filesystem::create_directories(folder);
     pm::test::WriteFileBytes(pm::WideToUtf8(JoinPath(folder, L"link.json")),
                              R"({"AC1": {"type": "sine", "ampl": 700, "freq": 50}})");

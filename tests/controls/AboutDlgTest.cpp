@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
 #include "controls/DialogScene.h"
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
@@ -28,22 +29,7 @@ namespace fs = std::filesystem;
 using pm::test::ReadFileBytes;
 using pm::test::WriteFileBytes;
 
-const AppPaths& WorkLayout() {
-  static pm::test::TempDir work;
-  static const bool made = [] {
-    AppPaths::Init(CString(work.wpath().c_str()));
-    return true;
-  }();
-  (void)made;
-  return AppPaths::Get();
-}
-
-template <class T>
-T* FindOpen(CWnd& main) {
-  for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
-    if (auto* found = dynamic_cast<T*>(w)) return found;
-  return nullptr;
-}
+using pm::test::WorkLayout;
 
 class AboutBox : public pm::test::DialogScene {
  protected:
@@ -149,12 +135,12 @@ TEST_F(AboutBox, F7TogglesTheBatteryLevelsAndServiceKeysNeedTheMarker) {
     ui.ScriptCall([&] { rowsBack = dialog.RowLabel(0).IsWindowVisible() && !dialog.DetailLine(0).IsWindowVisible(); });
     ui.ScriptKey(VK_F5);
     ui.ScriptCall([&] {
-      windowPosOpen = FindOpen<WindowPosDlg>(main) != nullptr;
+      windowPosOpen = FindOpen<WindowPosDlg>() != nullptr;
       if (windowPosOpen) ui.PostKey(VK_ESCAPE);
     });
     ui.ScriptKey(VK_F6);
     ui.ScriptCall([&] {
-      keyTestOpen = FindOpen<KeyboardTest>(main) != nullptr;
+      keyTestOpen = FindOpen<KeyboardTest>() != nullptr;
       ui.PostKey(VK_ESCAPE);
     });
     ui.ScriptKey(VK_ESCAPE);
@@ -207,7 +193,7 @@ TEST_F(AboutBox, AFailedCopyIsLoggedAndReported) {
   ui.ScriptCall([] { pm::FailCall("CopyFileW", 1, ERROR_DISK_FULL); });
   ui.ScriptKey(VK_F2);
   ui.ScriptCall([&] {
-    if (auto* box = FindOpen<CMsgDlg>(main))
+    if (auto* box = FindOpen<CMsgDlg>())
       boxes.push_back(box->CaptionLabel().GetStoredText().str() + L"|" + box->TextLabel().GetStoredText().str());
     SaveScreen("about-box-export-failed");
   });

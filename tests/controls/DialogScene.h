@@ -11,6 +11,7 @@
 #include <string>
 
 #include "controls/KeyStyleFixture.h"
+#include "controls/draw/WindowHelpers.h"
 #include "platform/ui/UiHarness.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndDc.h"
@@ -72,6 +73,14 @@ class DialogScene : public ::testing::Test {
     page.DestroyWindow();
     main.DestroyWindow();
     pm::SetMainWindow(nullptr);
+  }
+
+  // The open window of that kind among the main window's descendants, or null.
+  template <class T>
+  T* FindOpen() {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* found = dynamic_cast<T*>(w)) return found;
+    return nullptr;
   }
 
   // Saves the main window's picture as screens/dialog-base/<name>.png.

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "common/RunProgram.h"
-#include "common/SdlPump.h"
-#include "controls/KeyStyleFixture.h"
+#include "controls/DesktopScene.h"
 #include "controls/html/HtmlDlg.h"
 #include "platform/ui/SdlDisplay.h"
 
@@ -75,19 +74,9 @@ class ScriptedHelp : public HtmlDlg {
 };
 
 TEST(HtmlDlgXvfb, TabReturnF4AndEscapeOnTheDesktopBrowseTheHelp) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
-  pm::test::KeyStyleScope style{2, 1280, 1024, pm::test::ProgramSkinFolder()};
-  const MainLayout& layout = GetMainLayout();
-  pm::test::SolidWnd main{RGB(40, 40, 40)};
-  pm::test::SolidWnd page{RGB(236, 233, 216)};
-  ASSERT_TRUE(main.MakeTop(CRect(0, 0, layout.width, layout.height)));
-  ASSERT_TRUE(page.MakeChild(&main, PageArea));
-  pm::SdlDisplay display;
-  ASSERT_TRUE(display.Open(main, L"Panel Mirror help test"));
-  pm::Display* previous = pm::SetThreadDisplay(&display);
-  pm::SetMainWindow(&main);
-  pm::test::MakeKeys(2, main);
-  pm::test::Pump(display, 300);
+  pm::test::DesktopScene<> scene;
+  ASSERT_TRUE(scene.Open(L"Panel Mirror help test"));
+  pm::SdlDisplay& display = scene.display;
 
   const std::wstring helpPage =
       (std::filesystem::path(PM_TEST_DATA_DIR) / ".." / ".." / ".." / "data" / "help2" / "ENG" / "help.htm")
@@ -113,10 +102,6 @@ TEST(HtmlDlgXvfb, TabReturnF4AndEscapeOnTheDesktopBrowseTheHelp) {
   EXPECT_EQ(MyDialog::DoModal(help), 0);
   EXPECT_EQ(help.Browser().GetLocationURL(), helpUrl);
   EXPECT_EQ(help.Browser().GetLocationName(), CString(L"Help"));
-
-  pm::test::UndoKeys();
-  pm::SetMainWindow(nullptr);
-  pm::SetThreadDisplay(previous);
 }
 
 }  // namespace

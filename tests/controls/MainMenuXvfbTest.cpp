@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "common/RunProgram.h"
-#include "common/SdlPump.h"
-#include "controls/KeyStyleFixture.h"
+#include "controls/DesktopScene.h"
 #include "controls/lists/MainMenuDialog.h"
 #include "platform/ui/SdlDisplay.h"
 
@@ -52,31 +51,15 @@ class XdotoolMenu : public MainMenuDialog {
   int tries_ = 0;
 };
 
-void Drain(pm::SdlDisplay& display, int ms) { pm::test::Pump(display, ms); }
-
 TEST(MainMenuXvfb, DownAndReturnOnTheDesktopChooseTheSecondCommand) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
-  pm::test::KeyStyleScope style{2, 1280, 1024, pm::test::ProgramSkinFolder()};
-  const MainLayout& layout = GetMainLayout();
-  pm::test::SolidWnd main{RGB(40, 40, 40)};
-  pm::test::SolidWnd page{RGB(236, 233, 216)};
-  ASSERT_TRUE(main.MakeTop(CRect(0, 0, layout.width, layout.height)));
-  ASSERT_TRUE(page.MakeChild(&main, PageArea));
-  pm::SdlDisplay display;
-  ASSERT_TRUE(display.Open(main, L"Panel Mirror page menu test"));
-  pm::Display* previous = pm::SetThreadDisplay(&display);
-  pm::SetMainWindow(&main);
-  pm::test::MakeKeys(2, main);
-  Drain(display, 300);
+  pm::test::DesktopScene<> scene;
+  ASSERT_TRUE(scene.Open(L"Panel Mirror page menu test"));
+  pm::SdlDisplay& display = scene.display;
 
   const std::vector<MainMenuEntry> entries{{0, 1, 1}, {1, 1, 1}, {2, 1, 0}, {5, 1, 1}, {11, 1, 1}, {30, 1, 1}};
   XdotoolMenu menu(display, &entries);
   EXPECT_EQ(MyDialog::DoModal(menu), 1);
   EXPECT_EQ(menu.GetBox().GetCurItemId(), 5u);
-
-  pm::test::UndoKeys();
-  pm::SetMainWindow(nullptr);
-  pm::SetThreadDisplay(previous);
 }
 
 }  // namespace

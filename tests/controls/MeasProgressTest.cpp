@@ -8,6 +8,7 @@
 #include "boards/BoardStatus.h"
 #include "boards/Instrument.h"
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
 #include "controls/DialogScene.h"
 #include "controls/Theme.h"
 #include "controls/dialogs/CMsgDlg.h"
@@ -30,15 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kGiB = 1073741824.0;
 
-const AppPaths& WorkLayout() {
-  static pm::test::TempDir work;
-  static const bool made = [] {
-    AppPaths::Init(CString(work.wpath().c_str()));
-    return true;
-  }();
-  (void)made;
-  return AppPaths::Get();
-}
+using pm::test::WorkLayout;
 
 class MeasProgress : public pm::test::DialogScene {
  protected:

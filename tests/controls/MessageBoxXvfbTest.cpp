@@ -9,8 +9,7 @@
 #include <string>
 
 #include "common/RunProgram.h"
-#include "common/SdlPump.h"
-#include "controls/KeyStyleFixture.h"
+#include "controls/DesktopScene.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "platform/ui/SdlDisplay.h"
 
@@ -53,32 +52,16 @@ class XdotoolBox : public CMsgDlg {
   int tries_ = 0;
 };
 
-void Drain(pm::SdlDisplay& display, int ms) { pm::test::Pump(display, ms); }
-
 TEST(MessageBoxXvfb, KeysPressedOnTheDesktopAnswerTheBoxes) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
-  pm::test::KeyStyleScope style{2, 1280, 1024, pm::test::ProgramSkinFolder()};
-  const MainLayout& layout = GetMainLayout();
-  pm::test::SolidWnd main{RGB(40, 40, 40)};
-  pm::test::SolidWnd page{RGB(236, 233, 216)};
-  ASSERT_TRUE(main.MakeTop(CRect(0, 0, layout.width, layout.height)));
-  ASSERT_TRUE(page.MakeChild(&main, PageArea));
-  pm::SdlDisplay display;
-  ASSERT_TRUE(display.Open(main, L"Panel Mirror message box test"));
-  pm::Display* previous = pm::SetThreadDisplay(&display);
-  pm::SetMainWindow(&main);
-  pm::test::MakeKeys(2, main);
-  Drain(display, 300);
+  pm::test::DesktopScene<> scene;
+  ASSERT_TRUE(scene.Open(L"Panel Mirror message box test"));
+  pm::SdlDisplay& display = scene.display;
 
   XdotoolBox first(display, "F3");
   EXPECT_EQ(MyDialog::DoModal(first), CMsgDlg::kNo);
-  Drain(display, 500);
+  pm::test::Pump(display, 500);
   XdotoolBox second(display, "Return");
   EXPECT_EQ(MyDialog::DoModal(second), CMsgDlg::kYes);
-
-  pm::test::UndoKeys();
-  pm::SetMainWindow(nullptr);
-  pm::SetThreadDisplay(previous);
 }
 
 }  // namespace

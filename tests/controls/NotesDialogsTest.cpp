@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
 #include "controls/DialogScene.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
@@ -20,15 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const AppPaths& WorkLayout() {
-  static pm::test::TempDir work;
-  static const bool made = [] {
-    AppPaths::Init(CString(work.wpath().c_str()));
-    return true;
-  }();
-  (void)made;
-  return AppPaths::Get();
-}
+using pm::test::WorkLayout;
 
 std::string UserNoticesPath() { return pm::WideToUtf8(WorkLayout().UserNoticesFile); }
 
@@ -37,14 +30,6 @@ Note MakeNote(int day, const char* text) {
   n.time = DateTime{2024, 3, day, 9, 30, 0};
   n.text = text;
   return n;
-}
-
-// What the scene shows of the open dialogs at a moment of the script.
-template <class T>
-T* FindOpen(CWnd& main) {
-  for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
-    if (auto* found = dynamic_cast<T*>(w)) return found;
-  return nullptr;
 }
 
 class NotesScene : public pm::test::DialogScene {
@@ -77,7 +62,7 @@ class NotesScene : public pm::test::DialogScene {
   // Whether a question box is open now, and its caption.
   void ScriptQuestionLook(std::vector<std::wstring>& out) {
     ui.ScriptCall([this, &out] {
-      if (auto* box = FindOpen<CMsgDlg>(main)) out.push_back(box->CaptionLabel().GetStoredText().str());
+      if (auto* box = FindOpen<CMsgDlg>()) out.push_back(box->CaptionLabel().GetStoredText().str());
     });
   }
   void ScriptType(const wchar_t* text) {

@@ -394,15 +394,7 @@ class CountingProcessor : public Processor {
 
 std::uint32_t Rgb(std::uint32_t argb) { return argb & 0xFFFFFFu; }
 
-class ProcessorsDialog : public pm::test::DialogScene {
- protected:
-  template <class T>
-  T* FindOpen() {
-    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
-      if (auto* found = dynamic_cast<T*>(w)) return found;
-    return nullptr;
-  }
-};
+class ProcessorsDialog : public pm::test::DialogScene {};
 
 TEST_F(ProcessorsDialog, TheBarShowsThePercentageOnEachTickAndFillsToTheRightEdgeAt100) {
   ScriptedProcessor job;

@@ -8,9 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/SdlPump.h"
 #include "common/RunProgram.h"
-#include "controls/KeyStyleFixture.h"
+#include "controls/DesktopScene.h"
 #include "controls/keys/Ftion.h"
 #include "platform/ui/SdlDisplay.h"
 
@@ -26,19 +25,10 @@ struct Counter {
 using pm::test::PumpUntil;
 
 TEST(SoftKeyXvfb, AClickOnAKeyWindowAndAKeyPressRunTheBoundCallbacks) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
-  pm::test::KeyStyleScope style{2, 1280, 1024, pm::test::ProgramSkinFolder()};
-  const MainLayout& layout = GetMainLayout();
-  pm::test::SolidWnd main{RGB(40, 40, 40)};
-  pm::test::KeyPage page;
-  ASSERT_TRUE(main.MakeTop(CRect(0, 0, layout.width, layout.height)));
-  ASSERT_TRUE(page.MakeChild(&main, PageArea));
-  pm::SdlDisplay display;
-  ASSERT_TRUE(display.Open(main, L"Panel Mirror soft-key test"));
-  pm::Display* previous = pm::SetThreadDisplay(&display);
-  pm::SetMainWindow(&main);
-  page.SetFocus();
-  pm::test::MakeKeys(2, main);
+  pm::test::DesktopScene<pm::test::SolidWnd, pm::test::KeyPage> scene;
+  ASSERT_TRUE(scene.Open(L"Panel Mirror soft-key test"));
+  pm::SdlDisplay& display = scene.display;
+  scene.page.SetFocus();
   SoftKeyBar& bar = GetSoftKeyBar();
   Counter first, second;
   FtionVoid<Counter> f2{&first, &Counter::Run, false};
@@ -74,10 +64,6 @@ TEST(SoftKeyXvfb, AClickOnAKeyWindowAndAKeyPressRunTheBoundCallbacks) {
   PumpUntil(display, [] { return false; }, 200);
   EXPECT_EQ(second.runs, 1);
   EXPECT_EQ(first.runs, 1);
-
-  pm::test::UndoKeys();
-  pm::SetMainWindow(nullptr);
-  pm::SetThreadDisplay(previous);
 }
 
 }  // namespace

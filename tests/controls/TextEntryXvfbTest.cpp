@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/RunProgram.h"
-#include "controls/KeyStyleFixture.h"
+#include "controls/DesktopScene.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/osk/MyOsk.h"
 #include "controls/osk/MyOsk2.h"
@@ -92,22 +92,8 @@ class PcKeyboardEntry : public ScriptedEntry {
 
 class TextEntryXvfb : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
-    const MainLayout& layout = GetMainLayout();
-    ASSERT_TRUE(main.MakeTop(CRect(0, 0, layout.width, layout.height)));
-    ASSERT_TRUE(page.MakeChild(&main, PageArea));
-    ASSERT_TRUE(display.Open(main, L"Panel Mirror text entry test"));
-    previous = pm::SetThreadDisplay(&display);
-    pm::SetMainWindow(&main);
-    pm::test::MakeKeys(2, main);
-  }
-  void TearDown() override {
-    pm::test::UndoKeys();
-    pm::SetMainWindow(nullptr);
-    pm::SetThreadDisplay(previous);
-  }
-  std::string Id() { return std::to_string(display.NativeWindowId()); }
+  void SetUp() override { ASSERT_TRUE(scene.Open(L"Panel Mirror text entry test")); }
+  std::string Id() { return scene.WindowId(); }
   // A click in the middle of the shown keyboard's key of that text (empty: the space bar).
   Step Click(const CString& symbols, std::function<bool()> arrived) {
     return {[this, symbols] {
@@ -157,11 +143,7 @@ class TextEntryXvfb : public ::testing::Test {
             [] { return false; }};
   }
 
-  pm::test::KeyStyleScope style{2, 1280, 1024, pm::test::ProgramSkinFolder()};
-  pm::test::SolidWnd main{RGB(40, 40, 40)};
-  pm::test::SolidWnd page{RGB(236, 233, 216)};
-  pm::SdlDisplay display;
-  pm::Display* previous = nullptr;
+  pm::test::DesktopScene<> scene;
 };
 
 TEST_F(TextEntryXvfb, KeyboardClicksAndDesktopTypingFillTheDialog) {

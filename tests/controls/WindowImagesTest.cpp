@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
 #include "controls/DialogScene.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
@@ -32,17 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using pm::test::ReadFileBytes;
 
-// The program's layout on a temporary work folder, made once per test process; its
-// stand-in data volume is where the pictures go.
-const AppPaths& WorkLayout() {
-  static pm::test::TempDir work;
-  static const bool made = [] {
-    AppPaths::Init(CString(work.wpath().c_str()));
-    return true;
-  }();
-  (void)made;
-  return AppPaths::Get();
-}
+using pm::test::WorkLayout;
 
 class SolidChild : public CWnd {
  public:

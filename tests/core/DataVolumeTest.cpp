@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
 #include "platform/base/FaultHooks.h"
@@ -234,16 +235,7 @@ TEST(DataVolumeFat32, LinkBackUpTheTreeEndsTheWalk) {
 
 namespace {
 
-// The program's layout on a temporary work folder, made once per test process.
-const AppPaths& WorkLayout() {
-  static TempDir work;
-  static const bool made = [] {
-    AppPaths::Init(CString(work.wpath().c_str()));
-    return true;
-  }();
-  (void)made;
-  return AppPaths::Get();
-}
+using pm::test::WorkLayout;
 
 // The lookups with the option as given; the stand-in folder removed first, so that each
 // case shows whether it is made.

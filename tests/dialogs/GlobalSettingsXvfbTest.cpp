@@ -14,9 +14,8 @@
 #include <vector>
 
 #include "common/RunProgram.h"
-#include "common/SdlPump.h"
 #include "common/TempDir.h"
-#include "controls/KeyStyleFixture.h"
+#include "controls/DesktopScene.h"
 #include "controls/lists/MainMenuDialog.h"
 #include "dialogs/CGlobalSettingsDialog.h"
 #include "dialogs/SettingsOpeners.h"
@@ -108,8 +107,7 @@ bool RunSettingsMenu(pm::SdlDisplay& display, CWnd& main, SettingsStore& store, 
 }
 
 TEST(GlobalSettingsXvfb, FrequencyUnitChosenByKeysIsStoredAndCancelLeavesTheFile) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
-  pm::test::KeyStyleScope style{2, 1280, 1024, pm::test::ProgramSkinFolder()};
+  pm::test::DesktopScene<> scene;
   InstallConfiguredUnitReaders();
   const InstrumentGlobals saved = GetInstrumentGlobals();
   pm::test::TempDir dir;
@@ -120,17 +118,9 @@ TEST(GlobalSettingsXvfb, FrequencyUnitChosenByKeysIsStoredAndCancelLeavesTheFile
   store.Init(CString(file.wstring().c_str()), CString((fs::path(dir.path()) / "Profiles").wstring().c_str()));
   store.SaveGlobals();
 
-  const MainLayout& layout = GetMainLayout();
-  pm::test::SolidWnd main{RGB(40, 40, 40)};
-  pm::test::SolidWnd page{RGB(236, 233, 216)};
-  ASSERT_TRUE(main.MakeTop(CRect(0, 0, layout.width, layout.height)));
-  ASSERT_TRUE(page.MakeChild(&main, PageArea));
-  pm::SdlDisplay display;
-  ASSERT_TRUE(display.Open(main, L"Panel Mirror settings test"));
-  pm::Display* previous = pm::SetThreadDisplay(&display);
-  pm::SetMainWindow(&main);
-  pm::test::MakeKeys(2, main);
-  pm::test::Pump(display, 300);
+  ASSERT_TRUE(scene.Open(L"Panel Mirror settings test"));
+  pm::SdlDisplay& display = scene.display;
+  pm::test::SolidWnd& main = scene.main;
 
   const std::wstring lang = (fs::path(dir.path()) / "KT9lang").wstring();
   std::wstring label;
@@ -145,10 +135,6 @@ TEST(GlobalSettingsXvfb, FrequencyUnitChosenByKeysIsStoredAndCancelLeavesTheFile
   EXPECT_EQ(label, L"Power/Line Frequency[RPM]");
   EXPECT_EQ(Bytes(file), before);
   EXPECT_EQ(GetInstrumentGlobals().frequencyUnit, 14);
-
-  pm::test::UndoKeys();
-  pm::SetMainWindow(nullptr);
-  pm::SetThreadDisplay(previous);
   GetInstrumentGlobals() = saved;
 }
 

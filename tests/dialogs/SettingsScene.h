@@ -13,6 +13,7 @@
 
 #include "boards/Instrument.h"
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
 #include "core/fs/AppPaths.h"
 #include "controls/ListScene.h"
 #include "controls/draw/WindowHelpers.h"
@@ -20,17 +21,6 @@
 #include "settings/InstrumentGlobals.h"
 
 namespace pm::test {
-
-// The program's folder layout over a work folder of this test process (made once).
-inline const AppPaths& WorkLayout() {
-  static TempDir work;
-  static const bool made = [] {
-    AppPaths::Init(CString(work.wpath().c_str()));
-    return true;
-  }();
-  (void)made;
-  return AppPaths::Get();
-}
 
 class SettingsScene : public ListScene {
  protected:

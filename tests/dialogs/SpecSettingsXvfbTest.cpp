@@ -8,9 +8,8 @@
 #include <string>
 
 #include "common/RunProgram.h"
-#include "common/SdlPump.h"
 #include "common/TempDir.h"
-#include "controls/KeyStyleFixture.h"
+#include "controls/DesktopScene.h"
 #include "dialogs/SpecSettingsDlg.h"
 #include "platform/ui/SdlDisplay.h"
 #include "settings/SettingsStore.h"
@@ -51,24 +50,14 @@ class KeyPresser : public pm::test::SolidWnd {
 };
 
 TEST(SpecSettingsXvfb, KeysOnTheDesktopSetTheYAxisToDecibelsAndSaveIt) {
-  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
   pm::test::TempDir dir;
   const CString file(dir.WFile(L"KT9.cfg").c_str());
   ASSERT_TRUE(GetSettingsStore().Open(file));
   GetSpecSettings() = SpecSettings();
 
-  pm::test::KeyStyleScope style{2, 1280, 1024, pm::test::ProgramSkinFolder()};
-  const MainLayout& layout = GetMainLayout();
-  pm::SdlDisplay display;
-  KeyPresser main(display);
-  pm::test::SolidWnd page{RGB(236, 233, 216)};
-  ASSERT_TRUE(main.MakeTop(CRect(0, 0, layout.width, layout.height)));
-  ASSERT_TRUE(page.MakeChild(&main, PageArea));
-  ASSERT_TRUE(display.Open(main, L"Panel Mirror spectrum settings test"));
-  pm::Display* previous = pm::SetThreadDisplay(&display);
-  pm::SetMainWindow(&main);
-  pm::test::MakeKeys(2, main);
-  pm::test::Pump(display, 300);
+  pm::test::DesktopScene<KeyPresser> scene;
+  ASSERT_TRUE(scene.Open(L"Panel Mirror spectrum settings test"));
+  KeyPresser& main = scene.main;
 
   main.Start();
   EXPECT_TRUE(RunSpecSettingsDialog());
@@ -78,11 +67,7 @@ TEST(SpecSettingsXvfb, KeysOnTheDesktopSetTheYAxisToDecibelsAndSaveIt) {
   ASSERT_TRUE(reader.Open(file));
   EXPECT_EQ(reader.GetInt(L"SPEC SETTINGS", L"metric y", -1), 2);
 
-  main.KillTimer(11);
-  pm::test::UndoKeys();
-  pm::SetMainWindow(nullptr);
-  pm::SetThreadDisplay(previous);
-  GetSpecSettings() = SpecSettings();
+  main.KillTimer(11);  GetSpecSettings() = SpecSettings();
   GetSettingsStore().Open(CString());
 }
 

@@ -153,7 +153,7 @@ TEST_F(Severity, SourceMustBeAStaticValue) {
 class LongTermAvg : public ::testing::Test {
  protected:
   LongTermAvg() {
-    pm::test::BoardTestPaths();  // the backups go into a temporary work folder
+    pm::test::WorkLayout();  // the backups go into a temporary work folder
     stat = static_cast<m7100::DataBufferStatic*>(table.Add(kMeasStat, 1));
     severityOut = static_cast<m7100::DataBufferStatic*>(table.AddEvaluation(kMeasSeverity1, 2, 1));
     EXPECT_TRUE(pm::test::Bind(severity, severityOut, table));
@@ -243,7 +243,7 @@ namespace {
 // Through the common set-up, with start conditions whose text for the output id holds separators: the
 // backup stays one file in the averaging folder.
 TEST(LongTermAvgSetup, BackupNameIsPlainWhateverTheConditionsText) {
-  pm::test::BoardTestPaths();
+  pm::test::WorkLayout();
   Instrument instrument;
   instrument.InitCnt(1, 1);
   InstrumentGlobals globals;

@@ -30,6 +30,7 @@
 #include "buffers/signals/DataBufferTime.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
 #include "core/fs/AppPaths.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/records/RecordStatus.h"
@@ -50,16 +51,7 @@ namespace {
 constexpr float kAcSensitivity = 2.5f;
 constexpr float kDcSensitivity = 4.0f;
 
-// The program's folder layout on a temporary work folder, made once per test process.
-const AppPaths& WorkPaths() {
-  static pm::test::TempDir work;
-  static const bool made = [] {
-    AppPaths::Init(CString(work.wpath().c_str()));
-    return true;
-  }();
-  (void)made;
-  return AppPaths::Get();
-}
+using pm::test::WorkLayout;
 
 double Rms(const double* values, int n) {
   double sum = 0.0;
@@ -92,7 +84,7 @@ class MeasurementTest : public ::testing::Test {
     g_TextsMessages.BindTexts();
     SetFilterCoefFolder(pm::test::CommittedCoefFolder());
     GetEngineState().Reset();
-    paths = &WorkPaths();
+    paths = &WorkLayout();
     instrument.InitCnt(1, 1);
     limits.acChannelCount = 4;
     limits.dcChannelCount = 4;

@@ -327,7 +327,7 @@ class SampleRunIdentity : public ::testing::Test {
   }
 
   static void SetUpTestSuite() {
-    pm::test::BoardTestPaths();
+    pm::test::WorkLayout();
     static pm::test::TempDir dir;
     recordings = new std::map<int, Recording>();
     for (int rate : {kRate, kTopRate}) (*recordings)[rate] = MakeRecording(dir.wpath(), rate);

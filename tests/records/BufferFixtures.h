@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
@@ -15,10 +16,25 @@
 #include "datamodel/records/MeasHeader.h"
 #include "files/ProjectItem.h"
 #include "platform/base/WinTime.h"
+#include "projects/Processor.h"
 
 namespace pm::test {
 
 inline constexpr std::uint32_t kBufferItemId = 7;
+
+inline void SetSamples(MeasDef& def, std::int32_t n) { ASSERT_TRUE(def.SetSampleCount(&n)); }
+
+// Answers every question of an export with OK and keeps its texts.
+struct ExportQuestions {
+  std::vector<std::wstring> texts, details;
+  void Attach(Processor& job) {
+    job.SetNotify([this, &job] {
+      texts.push_back(job.GetQuestionText().GetString());
+      details.push_back(job.GetSecondText().GetString());
+      job.SetAnswer(Processor::kOk);
+    });
+  }
+};
 
 class BufferMaker {
  public:

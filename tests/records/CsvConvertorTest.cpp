@@ -20,12 +20,12 @@
 namespace {
 
 using pm::test::BufferMaker;
+using pm::test::ExportQuestions;
+using pm::test::SetSamples;
 using pm::test::HandOver;
 using pm::test::LocalTime;
 using pm::test::Narrow;
 using pm::test::TempDir;
-
-void Samples(MeasDef& d, std::int32_t n) { ASSERT_TRUE(d.SetSampleCount(&n)); }
 
 double Value(int k, int i) { return (k + 1) * 1.25 * std::sin(i / 7.0) + 0.001 * i; }
 
@@ -42,17 +42,6 @@ void FillTime(m7100::DataBuffer& buffer, int k, std::uint32_t n) {
   }
 }
 
-struct Questions {
-  std::vector<std::wstring> texts, details;
-  void Attach(Processor& job) {
-    job.SetNotify([this, &job] {
-      texts.push_back(job.GetQuestionText().GetString());
-      details.push_back(job.GetSecondText().GetString());
-      job.SetAnswer(Processor::kOk);
-    });
-  }
-};
-
 class CsvConvertorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +57,7 @@ class CsvConvertorTest : public ::testing::Test {
     return csv["rows"];
   }
   void Export(bool currentView, const std::vector<std::pair<m7100::DataBuffer*, std::wstring>>& entries,
-              Questions* questions = nullptr, const std::string& note = "") {
+              ExportQuestions* questions = nullptr, const std::string& note = "") {
     CsvConvertor job(currentView, note);
     if (questions != nullptr) questions->Attach(job);
     for (const auto& e : entries) job.AddBuffer(e.first, e.second);
@@ -94,7 +83,7 @@ class CsvConvertorTest : public ::testing::Test {
 };
 
 TEST_F(CsvConvertorTest, CurrentViewOfATimeSignal) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 64); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 64); });
   auto buffer = maker.Make();
   FillTime(*buffer, 0, 64);
   HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9, 250), 24.5);
@@ -125,7 +114,7 @@ TEST_F(CsvConvertorTest, CurrentViewOfATimeSignal) {
 }
 
 TEST_F(CsvConvertorTest, NoSpeedAndAUnitWithoutText) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 4); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 4); });
   auto buffer = maker.Make();
   *buffer->GetMeasDef().GetUnit() = m7100::kUnitUndefined;
   FillTime(*buffer, 0, 4);
@@ -142,7 +131,7 @@ TEST_F(CsvConvertorTest, NoSpeedAndAUnitWithoutText) {
 
 TEST_F(CsvConvertorTest, StoredRecordsInOneFile) {
   GetInstrumentGlobals().csvTrendFiles = false;
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 10); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 10); });
   auto buffer = StoredTime(maker);
   ASSERT_TRUE(CsvConvertor::CanConvert(buffer.get(), false));
   Export(false, {{buffer.get(), dir_.WFile(L"all")}});
@@ -166,7 +155,7 @@ TEST_F(CsvConvertorTest, StoredRecordsInOneFile) {
 
 TEST_F(CsvConvertorTest, StoredRecordsOneFilePerRecord) {
   GetInstrumentGlobals().csvTrendFiles = true;
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 10); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 10); });
   auto buffer = StoredTime(maker);
   Export(false, {{buffer.get(), dir_.WFile(L"folder")}});
   for (int k = 0; k < 3; ++k) {
@@ -237,7 +226,7 @@ TEST_F(CsvConvertorTest, FrequencyResponseColumnsAreItsSignalSets) {
 }
 
 TEST_F(CsvConvertorTest, EmptyPathsAndEmptyBuffersAreSkipped) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 4); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 4); });
   auto empty = maker.Make();
   auto full = maker.Make();
   FillTime(*full, 0, 4);
@@ -258,11 +247,11 @@ TEST_F(CsvConvertorTest, EmptyPathsAndEmptyBuffersAreSkipped) {
 }
 
 TEST_F(CsvConvertorTest, FailuresEndTheJobWithTheirText) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 10); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 10); });
   auto buffer = maker.Make();
   FillTime(*buffer, 0, 10);
   HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
-  Questions questions;
+  ExportQuestions questions;
   Export(true, {{buffer.get(), dir_.WFile(L"missing/x")}, {buffer.get(), dir_.WFile(L"after")}}, &questions);
   ASSERT_EQ(questions.texts.size(), 1u);
   EXPECT_EQ(questions.texts[0], L"Error while exporting csv");
@@ -270,11 +259,11 @@ TEST_F(CsvConvertorTest, FailuresEndTheJobWithTheirText) {
   EXPECT_FALSE(std::filesystem::exists(dir_.File("after.csv"))) << "the entries after the failing one";
 
   GetInstrumentGlobals().csvTrendFiles = false;
-  BufferMaker storedMaker(kMeasTime, [](MeasDef& d) { Samples(d, 10); });
+  BufferMaker storedMaker(kMeasTime, [](MeasDef& d) { SetSamples(d, 10); });
   auto stored = StoredTime(storedMaker);
   std::filesystem::resize_file(dir_.File("data/Data_00007.bin"),
                                std::filesystem::file_size(dir_.File("data/Data_00007.bin")) - 30);
-  Questions second;
+  ExportQuestions second;
   Export(false, {{stored.get(), dir_.WFile(L"cut")}}, &second);
   ASSERT_EQ(second.texts.size(), 1u);
   EXPECT_EQ(second.details[0], L"Data not loaded");

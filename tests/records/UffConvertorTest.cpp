@@ -17,12 +17,13 @@
 namespace {
 
 using pm::test::BufferMaker;
+using pm::test::ExportQuestions;
+using pm::test::SetSamples;
 using pm::test::HandOver;
 using pm::test::LocalTime;
 using pm::test::Narrow;
 using pm::test::TempDir;
 
-void Samples(MeasDef& d, std::int32_t n) { ASSERT_TRUE(d.SetSampleCount(&n)); }
 void Lines(MeasDef& d, std::int32_t n) { ASSERT_TRUE(d.SetLines(&n)); }
 
 double Value(int i) { return (i % 2 == 0 ? 1.0 : -1.0) * 1.2345678e-3 * std::pow(10.0, i % 7) * (i + 1); }
@@ -31,22 +32,12 @@ bool SameTo6Digits(double read, double stored) {
   return std::fabs(read - stored) <= 5e-6 * std::fabs(stored) + 1e-300;
 }
 
-struct Questions {
-  std::vector<std::wstring> texts;
-  void Attach(Processor& job) {
-    job.SetNotify([this, &job] {
-      texts.push_back(job.GetQuestionText().GetString());
-      job.SetAnswer(Processor::kOk);
-    });
-  }
-};
-
 class UffConvertorTest : public ::testing::Test {
  protected:
   void TearDown() override { pm::ResetFaults(); }
   Json::Value Read(const std::wstring& path) { return pm::test::RunReader("read_uff.py", Narrow(path), dir_); }
   Json::Value Export(m7100::DataBuffer& buffer, const std::wstring& target, bool all = false,
-                     Questions* questions = nullptr) {
+                     ExportQuestions* questions = nullptr) {
     UffConvertor job;
     if (questions != nullptr) questions->Attach(job);
     EXPECT_TRUE(UffConvertor::CanConvert(&buffer));
@@ -59,7 +50,7 @@ class UffConvertorTest : public ::testing::Test {
 };
 
 TEST_F(UffConvertorTest, TimeSignalOfSevenValues) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 7); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 7); });
   auto buffer = maker.Make();
   for (int i = 0; i < 7; ++i) dynamic_cast<m7100::DataBufferTime&>(*buffer).GetSamples()[i] = Value(i);
   HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9, 250));
@@ -197,7 +188,7 @@ class UffAllRecordsTest : public UffConvertorTest {
     EXPECT_EQ(reader->GetIndex().Count(), 3);
     return reader;
   }
-  BufferMaker maker_{kMeasTime, [](MeasDef& d) { Samples(d, 5); }};
+  BufferMaker maker_{kMeasTime, [](MeasDef& d) { SetSamples(d, 5); }};
 };
 
 TEST_F(UffAllRecordsTest, EveryRecordGetsAFileEvenInTheSameMillisecond) {
@@ -217,7 +208,7 @@ TEST_F(UffAllRecordsTest, EveryRecordGetsAFileEvenInTheSameMillisecond) {
 
 TEST_F(UffAllRecordsTest, AFailedFileDoesNotEmptyTheFollowingOnes) {
   auto buffer = Stored();
-  Questions questions;
+  ExportQuestions questions;
   pm::FailCall("_write", 1, ERROR_DISK_FULL);
   Export(*buffer, dir_.WFile(L"out"), true, &questions);
   ASSERT_EQ(questions.texts.size(), 1u);
@@ -230,7 +221,7 @@ TEST_F(UffAllRecordsTest, UnreadableRecordIsDataNotLoaded) {
   auto buffer = Stored();
   std::filesystem::resize_file(dir_.File("data/Data_00007.bin"),
                                std::filesystem::file_size(dir_.File("data/Data_00007.bin")) - 20);
-  Questions questions;
+  ExportQuestions questions;
   Export(*buffer, dir_.WFile(L"out"), true, &questions);
   ASSERT_EQ(questions.texts.size(), 1u);
   EXPECT_EQ(questions.texts[0], L"Data not loaded");
@@ -238,11 +229,11 @@ TEST_F(UffAllRecordsTest, UnreadableRecordIsDataNotLoaded) {
 }
 
 TEST_F(UffConvertorTest, TargetFolderThatCannotBeMadeIsTold) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 5); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 5); });
   auto buffer = maker.Make();
   HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
   pm::test::WriteFileBytes(dir_.File("file"), "x");
-  Questions questions;
+  ExportQuestions questions;
   UffConvertor job;
   questions.Attach(job);
   job.allRecords = true;
@@ -251,7 +242,7 @@ TEST_F(UffConvertorTest, TargetFolderThatCannotBeMadeIsTold) {
   ASSERT_EQ(questions.texts.size(), 1u);
   EXPECT_FALSE(questions.texts[0].empty());
 
-  Questions second;
+  ExportQuestions second;
   UffConvertor single;
   second.Attach(single);
   single.SetJob(buffer.get(), dir_.WFile(L"missing/x.uff"));
@@ -262,13 +253,13 @@ TEST_F(UffConvertorTest, TargetFolderThatCannotBeMadeIsTold) {
 
 TEST_F(UffConvertorTest, WhatCanBeConverted) {
   EXPECT_FALSE(UffConvertor::CanConvert(nullptr));
-  BufferMaker empty(kMeasTime, [](MeasDef& d) { Samples(d, 5); });
+  BufferMaker empty(kMeasTime, [](MeasDef& d) { SetSamples(d, 5); });
   EXPECT_FALSE(UffConvertor::CanConvert(empty.Make().get()));
-  BufferMaker orbit(kMeasOrbit, [](MeasDef& d) { Samples(d, 5); });
+  BufferMaker orbit(kMeasOrbit, [](MeasDef& d) { SetSamples(d, 5); });
   auto o = orbit.Make();
   HandOver(*o, LocalTime(2024, 3, 5, 14, 7, 9));
   EXPECT_FALSE(UffConvertor::CanConvert(o.get()));
-  BufferMaker envelope(kMeasEnvTime, [](MeasDef& d) { Samples(d, 5); });
+  BufferMaker envelope(kMeasEnvTime, [](MeasDef& d) { SetSamples(d, 5); });
   auto e = envelope.Make();
   HandOver(*e, LocalTime(2024, 3, 5, 14, 7, 9));
   EXPECT_TRUE(UffConvertor::CanConvert(e.get()));

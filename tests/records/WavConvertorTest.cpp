@@ -16,10 +16,10 @@
 namespace {
 
 using pm::test::BufferMaker;
+using pm::test::ExportQuestions;
+using pm::test::SetSamples;
 using pm::test::Narrow;
 using pm::test::TempDir;
-
-void Samples(MeasDef& def, std::int32_t n) { ASSERT_TRUE(def.SetSampleCount(&n)); }
 
 // A time signal of n values: v(i) = 3 sin(i / 10), tacho marks every 100th sample.
 std::unique_ptr<m7100::DataBuffer> TimeSignal(BufferMaker& maker, std::uint32_t n) {
@@ -33,16 +33,6 @@ std::unique_ptr<m7100::DataBuffer> TimeSignal(BufferMaker& maker, std::uint32_t 
   return buffer;
 }
 
-struct Questions {
-  std::vector<std::wstring> texts;
-  void Attach(Processor& job) {
-    job.SetNotify([this, &job] {
-      texts.push_back(job.GetQuestionText().GetString());
-      job.SetAnswer(Processor::kOk);
-    });
-  }
-};
-
 class WavConvertorTest : public ::testing::Test {
  protected:
   Json::Value Read(const std::string& path) { return pm::test::RunReader("read_wav.py", path, dir_); }
@@ -50,7 +40,7 @@ class WavConvertorTest : public ::testing::Test {
 };
 
 TEST_F(WavConvertorTest, TimeSignalGivesSignalAndMarkerChannels) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 4096); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 4096); });
   auto buffer = TimeSignal(maker, 4096);
   ASSERT_TRUE(WavConvertor::CanConvert(buffer.get()));
   WavConvertor job;
@@ -84,7 +74,7 @@ TEST_F(WavConvertorTest, TimeSignalGivesSignalAndMarkerChannels) {
 }
 
 TEST_F(WavConvertorTest, SixteenBitAndTheCountCutToTheArrays) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 1024); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 1024); });
   auto buffer = TimeSignal(maker, 1024);
   auto& time = dynamic_cast<m7100::DataBufferTime&>(*buffer);
   // A header claiming more values than the arrays hold.
@@ -109,7 +99,7 @@ TEST_F(WavConvertorTest, OrbitGivesAFileForEachSignal) {
                                        {L"x", L"x_A", L"x_B"},
                                        {L"out.d/x", L"out.d/x_A", L"out.d/x_B"},
                                        {L"out.d/.wav", L"out.d/_A.wav", L"out.d/_B.wav"}};
-  BufferMaker maker(kMeasOrbit, [](MeasDef& d) { Samples(d, 256); });
+  BufferMaker maker(kMeasOrbit, [](MeasDef& d) { SetSamples(d, 256); });
   auto buffer = maker.Make();
   auto& orbit = dynamic_cast<m7100::DataBufferOrbit&>(*buffer);
   for (int i = 0; i < 256; ++i) {
@@ -134,7 +124,7 @@ TEST_F(WavConvertorTest, OrbitGivesAFileForEachSignal) {
 }
 
 TEST_F(WavConvertorTest, RefusesFullScalesThatDivideByNothing) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 16); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 16); });
   auto buffer = TimeSignal(maker, 16);
   for (double scale : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
     WavConvertor job;
@@ -144,9 +134,9 @@ TEST_F(WavConvertorTest, RefusesFullScalesThatDivideByNothing) {
 
 TEST_F(WavConvertorTest, OnlyMeasuredTimeSignalsCanBeConverted) {
   EXPECT_FALSE(WavConvertor::CanConvert(nullptr));
-  BufferMaker empty(kMeasTime, [](MeasDef& d) { Samples(d, 16); });
+  BufferMaker empty(kMeasTime, [](MeasDef& d) { SetSamples(d, 16); });
   EXPECT_FALSE(WavConvertor::CanConvert(empty.Make().get()));
-  BufferMaker envelope(kMeasEnvTime, [](MeasDef& d) { Samples(d, 16); });
+  BufferMaker envelope(kMeasEnvTime, [](MeasDef& d) { SetSamples(d, 16); });
   EXPECT_TRUE(WavConvertor::CanConvert(TimeSignal(envelope, 16).get()));
   BufferMaker spectrum(kMeasSpectrum, nullptr);
   auto spec = spectrum.Make();
@@ -155,10 +145,10 @@ TEST_F(WavConvertorTest, OnlyMeasuredTimeSignalsCanBeConverted) {
 }
 
 TEST_F(WavConvertorTest, AFileThatCannotBeWrittenIsToldAndLeavesNothing) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 64); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 64); });
   auto buffer = TimeSignal(maker, 64);
   WavConvertor job;
-  Questions questions;
+  ExportQuestions questions;
   questions.Attach(job);
   ASSERT_TRUE(job.SetJob(buffer.get(), dir_.WFile(L"missing/x.wav"), 5.0, 0));
   job.Run();
@@ -170,7 +160,7 @@ TEST_F(WavConvertorTest, AFileThatCannotBeWrittenIsToldAndLeavesNothing) {
 }
 
 TEST(DataBufferAbsPeakTest, LargerOfTheAbsoluteExtremes) {
-  BufferMaker maker(kMeasTime, [](MeasDef& d) { Samples(d, 64); });
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 64); });
   auto buffer = TimeSignal(maker, 64);
   buffer->PostRead();
   double peak = 0.0;

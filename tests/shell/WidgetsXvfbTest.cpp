@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "common/RunProgram.h"
-#include "common/SdlPump.h"
 #include "common/TempDir.h"
-#include "controls/KeyStyleFixture.h"
+#include "controls/DesktopScene.h"
 #include "controls/dialogs/WindowPosDlg.h"
 #include "controls/layout/MainLayout.h"
 #include "controls/widgets/Icon.h"
@@ -105,12 +104,12 @@ TEST(WidgetsXvfb, IconClicksAndTheWindowPositionDialogOnTheDesktop) {
   RegisterWindowLayoutSettings(store);
 
   {
-    pm::test::KeyStyleScope style{2, 1280, 1024, pm::test::ProgramSkinFolder()};
+    pm::test::DesktopScene<pm::test::SolidWnd, LauncherPage> scene;
+    ASSERT_TRUE(scene.Open(L"Panel Mirror widgets test"));
+    pm::SdlDisplay& display = scene.display;
+    pm::test::SolidWnd& main = scene.main;
+    LauncherPage& page = scene.page;
     const MainLayout& layout = GetMainLayout();
-    pm::test::SolidWnd main{RGB(40, 40, 40)};
-    LauncherPage page;
-    ASSERT_TRUE(main.MakeTop(CRect(0, 0, layout.width, layout.height)));
-    ASSERT_TRUE(page.MakeChild(&main, PageArea));
     CountingEvent firstEvent;
     CountingEvent secondEvent;
     Icon first;
@@ -128,12 +127,6 @@ TEST(WidgetsXvfb, IconClicksAndTheWindowPositionDialogOnTheDesktop) {
       icon->SetWindowPos(nullptr, left, 40, side, GetSkin().iconHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
       left += side + 30;
     }
-    pm::SdlDisplay display;
-    ASSERT_TRUE(display.Open(main, L"Panel Mirror widgets test"));
-    pm::Display* previous = pm::SetThreadDisplay(&display);
-    pm::SetMainWindow(&main);
-    pm::test::MakeKeys(2, main);
-    pm::test::Pump(display, 300);  // the desktop shows the window first
     // The program places its window once, away from the screen's edge.
     GetMainLayout().SetWindowRect(10, 0, 10 + layout.width, layout.height);
     GetMainLayout().Apply();
@@ -168,10 +161,6 @@ TEST(WidgetsXvfb, IconClicksAndTheWindowPositionDialogOnTheDesktop) {
     EXPECT_EQ(DesktopWindowX(window, dir), before + 1);
     EXPECT_EQ(GetMainLayout().x, 11);
     EXPECT_EQ(store.GetInt(L"globals", L"screen x", -1), 11);
-
-    pm::test::UndoKeys();
-    pm::SetMainWindow(nullptr);
-    pm::SetThreadDisplay(previous);
   }
   SetSaveWindowLayoutHook(nullptr);
   store.Init(CString(), CString());

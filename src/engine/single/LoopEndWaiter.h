@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "platform/base/Sync.h"
 
@@ -18,6 +19,16 @@ class LoopEndWaiter {
 
   // Cancels a previous waiter first. False when no thread could be started.
   bool Start(std::uint32_t delayMs, std::function<void()> notify);
+  // Starts the waiter, then the engine's loop (startLoop gives false when the loop did not
+  // start); a loop that did not start cancels the waiter, so nothing is told. False when
+  // either could not start.
+  template <class StartLoop>
+  bool StartWithLoop(std::uint32_t delayMs, std::function<void()> notify, StartLoop startLoop) {
+    if (!Start(delayMs, std::move(notify))) return false;
+    if (startLoop()) return true;
+    Cancel();
+    return false;
+  }
   // Called by the loop thread as its last step.
   void SignalLoopEnd() { ended_.SetEvent(); }
   // Ends the waiter without a notification and joins it.

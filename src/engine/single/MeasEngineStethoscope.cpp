@@ -73,12 +73,7 @@ bool MeasEngineStethoscope::Start() {
     std::lock_guard<std::recursive_mutex> lock(lock_);
     notify = notify_;
   }
-  if (!waiter_.Start(0, notify)) return false;
-  if (StartMeasLoop() == nullptr) {
-    waiter_.Cancel();
-    return false;
-  }
-  return true;
+  return waiter_.StartWithLoop(0, std::move(notify), [this] { return StartMeasLoop() != nullptr; });
 }
 
 void MeasEngineStethoscope::Stop() {

@@ -50,12 +50,7 @@ bool MeasEngineValue::Start() {
     std::lock_guard<std::recursive_mutex> lock(lock_);
     notify = notify_;
   }
-  if (!waiter_.Start(kNotifyDelayMs, notify)) return false;
-  if (StartMeasLoop() == nullptr) {
-    waiter_.Cancel();
-    return false;
-  }
-  return true;
+  return waiter_.StartWithLoop(kNotifyDelayMs, std::move(notify), [this] { return StartMeasLoop() != nullptr; });
 }
 
 void MeasEngineValue::Stop() {
