@@ -1,0 +1,17 @@
+#include "graphs/live/LiveGraphMakers.h"
+
+#include <memory>
+
+#include "graphs/live/CGraphOctave.h"
+#include "graphs/window/GraphFactory.h"
+
+namespace {
+
+template <class Kind>
+void Register(GraphClass graphClass) {
+  GraphFactory::RegisterMaker(graphClass, [] { return std::make_unique<Kind>(); });
+}
+
+}  // namespace
+
+void RegisterLiveGraphMakers() { Register<CGraphOctave>(GraphClass::Octave); }

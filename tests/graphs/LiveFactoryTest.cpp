@@ -1,0 +1,33 @@
+// The live graph kinds reach the graph factory through their one registration call.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "graphs/live/CGraphOctave.h"
+#include "graphs/live/LiveGraphMakers.h"
+#include "graphs/window/GraphFactory.h"
+
+namespace {
+
+TEST(LiveFactory, EachCodeGivesItsClassWhateverTheInnerType) {
+  RegisterLiveGraphMakers();
+  struct Case {
+    int type;
+    std::function<bool(CGraph*)> isKind;
+  } cases[] = {
+      {19, [](CGraph* g) { return dynamic_cast<CGraphOctave*>(g) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    for (int inner : {0, 4, 19}) {
+      for (bool views : {false, true}) {
+        std::unique_ptr<CGraph> graph = GraphFactory::Create(c.type, inner, views);
+        ASSERT_NE(graph, nullptr) << c.type << "/" << inner;
+        EXPECT_TRUE(c.isKind(graph.get())) << c.type << "/" << inner;
+      }
+    }
+  }
+  GraphFactory::ClearMakers();
+}
+
+}  // namespace
