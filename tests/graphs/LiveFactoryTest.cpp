@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "graphs/live/CGraphOctave.h"
+#include "graphs/live/CGraphOrbit.h"
 #include "graphs/live/LiveGraphMakers.h"
 #include "graphs/window/GraphFactory.h"
 
@@ -17,6 +18,7 @@ TEST(LiveFactory, EachCodeGivesItsClassWhateverTheInnerType) {
     std::function<bool(CGraph*)> isKind;
   } cases[] = {
       {19, [](CGraph* g) { return dynamic_cast<CGraphOctave*>(g) != nullptr; }},
+      {3, [](CGraph* g) { return dynamic_cast<CGraphOrbit*>(g) != nullptr; }},
   };
   for (const Case& c : cases) {
     for (int inner : {0, 4, 19}) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "graphs/live/CGraphOctave.h"
+#include "graphs/live/CGraphOrbit.h"
 #include "graphs/window/GraphFactory.h"
 
 namespace {
@@ -14,4 +15,7 @@ void Register(GraphClass graphClass) {
 
 }  // namespace
 
-void RegisterLiveGraphMakers() { Register<CGraphOctave>(GraphClass::Octave); }
+void RegisterLiveGraphMakers() {
+  Register<CGraphOctave>(GraphClass::Octave);
+  Register<CGraphOrbit>(GraphClass::Orbit);
+}
