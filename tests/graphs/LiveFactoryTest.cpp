@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
 #include "graphs/live/LiveGraphMakers.h"
@@ -19,6 +20,7 @@ TEST(LiveFactory, EachCodeGivesItsClassWhateverTheInnerType) {
   } cases[] = {
       {19, [](CGraph* g) { return dynamic_cast<CGraphOctave*>(g) != nullptr; }},
       {3, [](CGraph* g) { return dynamic_cast<CGraphOrbit*>(g) != nullptr; }},
+      {11, [](CGraph* g) { return dynamic_cast<CGraphFresp*>(g) != nullptr; }},
   };
   for (const Case& c : cases) {
     for (int inner : {0, 4, 19}) {

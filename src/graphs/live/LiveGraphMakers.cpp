@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
 #include "graphs/window/GraphFactory.h"
@@ -18,4 +19,5 @@ void Register(GraphClass graphClass) {
 void RegisterLiveGraphMakers() {
   Register<CGraphOctave>(GraphClass::Octave);
   Register<CGraphOrbit>(GraphClass::Orbit);
+  Register<CGraphFresp>(GraphClass::Fresp);
 }
