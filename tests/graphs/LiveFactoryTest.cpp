@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "graphs/live/CGraphDensity.h"
 #include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
@@ -21,6 +22,7 @@ TEST(LiveFactory, EachCodeGivesItsClassWhateverTheInnerType) {
       {19, [](CGraph* g) { return dynamic_cast<CGraphOctave*>(g) != nullptr; }},
       {3, [](CGraph* g) { return dynamic_cast<CGraphOrbit*>(g) != nullptr; }},
       {11, [](CGraph* g) { return dynamic_cast<CGraphFresp*>(g) != nullptr; }},
+      {34, [](CGraph* g) { return dynamic_cast<CGraphDensity*>(g) != nullptr; }},
   };
   for (const Case& c : cases) {
     for (int inner : {0, 4, 19}) {

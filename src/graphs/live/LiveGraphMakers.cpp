@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "graphs/live/CGraphDensity.h"
 #include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
@@ -20,4 +21,5 @@ void RegisterLiveGraphMakers() {
   Register<CGraphOctave>(GraphClass::Octave);
   Register<CGraphOrbit>(GraphClass::Orbit);
   Register<CGraphFresp>(GraphClass::Fresp);
+  Register<CGraphDensity>(GraphClass::Density);
 }
