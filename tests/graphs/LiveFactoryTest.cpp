@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "graphs/live/CGraphBinary.h"
 #include "graphs/live/CGraphDensity.h"
 #include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
@@ -23,6 +24,7 @@ TEST(LiveFactory, EachCodeGivesItsClassWhateverTheInnerType) {
       {3, [](CGraph* g) { return dynamic_cast<CGraphOrbit*>(g) != nullptr; }},
       {11, [](CGraph* g) { return dynamic_cast<CGraphFresp*>(g) != nullptr; }},
       {34, [](CGraph* g) { return dynamic_cast<CGraphDensity*>(g) != nullptr; }},
+      {18, [](CGraph* g) { return dynamic_cast<CGraphBinary*>(g) != nullptr; }},
   };
   for (const Case& c : cases) {
     for (int inner : {0, 4, 19}) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "graphs/live/CGraphBinary.h"
 #include "graphs/live/CGraphDensity.h"
 #include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
@@ -22,4 +23,5 @@ void RegisterLiveGraphMakers() {
   Register<CGraphOrbit>(GraphClass::Orbit);
   Register<CGraphFresp>(GraphClass::Fresp);
   Register<CGraphDensity>(GraphClass::Density);
+  Register<CGraphBinary>(GraphClass::Binary);
 }
