@@ -311,17 +311,19 @@ TEST(DataBufferFresp, OldRecordsHoldTriples) {
   EXPECT_FALSE(frf.ImportFromOld(*other));
 }
 
-TEST(DataBufferFresp, ViewBlocksAreCopiedBetweenResponsesOnly) {
+TEST(DataBufferFresp, TimeViewIsCopiedBetweenResponsesOnly) {
   FrespFixture f;
   DataBufferFresp& a = f.Make();
   FrespFixture g;
   DataBufferFresp& b = g.Make();
-  a.GetViewBlocks().first[1] = 12.5;
-  a.GetViewBlocks().third[0] = 4;
+  a.GetTimeView().Reset(200, 0.5, 0.0);
+  a.GetTimeView().SetCursor(12);
+  a.SetTimeTrigger(4);
   a.GetView().SetCursor(9);
   b.CopyViewFrom(&a);
-  EXPECT_EQ(b.GetViewBlocks().first[1], 12.5);
-  EXPECT_EQ(b.GetViewBlocks().third[0], 4);
+  EXPECT_EQ(b.GetTimeView().GetCursor(), 12);
+  EXPECT_EQ(b.GetTimeView().GetRecordCount(), 200);
+  EXPECT_EQ(b.GetTimeTrigger(), 4);
   EXPECT_EQ(b.GetView().GetCursor(), 9);
 
   ProjectItem spectrumItem;
@@ -332,7 +334,8 @@ TEST(DataBufferFresp, ViewBlocksAreCopiedBetweenResponsesOnly) {
   DataBufferFresp& c = h.Make();
   c.CopyViewFrom(spectrum.get());
   c.CopyViewFrom(nullptr);
-  EXPECT_EQ(c.GetViewBlocks().first[1], 0.0);
+  EXPECT_EQ(c.GetTimeView().GetRecordCount(), 0);
+  EXPECT_EQ(c.GetTimeTrigger(), -1);
   EXPECT_EQ(c.GetView().GetCursor(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "buffers/PayloadIo.h"
 #include "core/io/Stream.h"
 #include "core/log/Logger.h"
+#include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/SampleRates.h"
 #include "datamodel/signals/SignalCharacteristics.h"
@@ -75,7 +76,16 @@ std::vector<SignalSet*> DataBufferFresp::GetResultSignalSets() {
 void DataBufferFresp::CopyViewFrom(const DataBuffer* other) {
   if (!other || other->GetCurrentMeasDef().type != GetCurrentMeasDef().type) return;
   DataBuffer::CopyViewFrom(other);
-  if (const auto* fresp = dynamic_cast<const DataBufferFresp*>(other)) viewBlocks_ = fresp->viewBlocks_;
+  if (const auto* fresp = dynamic_cast<const DataBufferFresp*>(other)) {
+    timeView_ = fresp->timeView_;
+    timeTrigger_ = fresp->timeTrigger_;
+  }
+}
+
+double DataBufferFresp::ToDisplayAmplitude(double value) {
+  if (IsUndefined(value)) return value;
+  const auto* display = dynamic_cast<const TransformAmplDisplayUnit*>(UpdateViewTransform());
+  return display != nullptr ? display->Apply(value) : value;
 }
 
 double* DataBufferFresp::ResizeChannel(SignalSet& set, int n) {

@@ -30,13 +30,6 @@ std::uint32_t GetFrfUnitSetting(const MeasEvalSettings& settings);
 
 class DataBufferFresp : public DataBuffer {
  public:
-  // The graph's own view state, copied with the base's.
-  struct ViewBlocks {
-    double first[2] = {0.0, 0.0};
-    double second[2] = {0.0, 0.0};
-    std::int32_t third[4] = {-1, 0, 0, 0};
-  };
-
   static constexpr int kChannel = 0;
 
   DataBufferFresp();
@@ -97,8 +90,14 @@ class DataBufferFresp : public DataBuffer {
   // the amplitude mode of items that set none (0: RMS).
   void SetDisplayOptions(bool phaseRange360, std::uint32_t defaultAmplitudeMode);
 
-  ViewBlocks& GetViewBlocks() { return viewBlocks_; }
-  const ViewBlocks& GetViewBlocks() const { return viewBlocks_; }
+  // The index window of the time signals (views of the two inputs) and the time graph's
+  // trigger index (-1: none), copied with the base's view.
+  TrendView& GetTimeView() { return timeView_; }
+  const TrendView& GetTimeView() const { return timeView_; }
+  std::int32_t GetTimeTrigger() const { return timeTrigger_; }
+  void SetTimeTrigger(std::int32_t index) { timeTrigger_ = index; }
+  // An FRF amplitude in the display unit of the amplitude view; no value stays no value.
+  double ToDisplayAmplitude(double value);
 
   // -- records and payloads --
   // Channel 0 of the first, second and third result sets, n doubles each.
@@ -140,7 +139,8 @@ class DataBufferFresp : public DataBuffer {
   SignalSet timeB_;
   SignalSet spectrumA_;
   TransformAmplPhase amplPhase_;
-  ViewBlocks viewBlocks_;
+  TrendView timeView_;
+  std::int32_t timeTrigger_ = -1;
   bool phaseRange360_ = false;
   std::uint32_t defaultAmplitudeMode_ = 0;
 };

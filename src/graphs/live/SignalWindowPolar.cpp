@@ -1,0 +1,3 @@
+#include "graphs/live/SignalWindowPolar.h"
+
+SignalWindowPolar::SignalWindowPolar() = default;

@@ -1,0 +1,244 @@
+// The octave graph: bands and totals under the cursor, the step rule, the band kept when
+// the fraction changes, the peak holds, and no zoom or pan at all.
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "LiveScene.h"
+#include "analysis/transforms/Transform.h"
+#include "buffers/signals/DataBufferOctave.h"
+#include "graphs/live/CGraphOctave.h"
+#include "texts/NumberTexts.h"
+
+namespace {
+
+using pm::test::LiveScene;
+
+struct OctaveSetup {
+  std::uint32_t fraction = 1;  // 1/3
+  std::uint32_t weighting = 1;  // A
+  std::uint32_t range = 0;
+};
+
+std::unique_ptr<m7100::DataBufferOctave> MakeOctave(const OctaveSetup& s) {
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.id = 11;
+  MeasDef& def = item.node.measurement.definition;
+  def.SetType(kMeasOctave);
+  def.SetOctaveFraction(&s.fraction);
+  def.SetWeighting(&s.weighting);
+  def.SetOctaveRange(&s.range);
+  auto buffer = std::make_unique<m7100::DataBufferOctave>();
+  buffer->AttachItem(item, nullptr);
+  return buffer;
+}
+
+// Band i gets value(i); the totals and the largest value follow the bands.
+template <class F>
+void FeedOctave(m7100::DataBufferOctave& buffer, F value) {
+  buffer.Lock();
+  const int n = buffer.GetMeasDef().GetValueCount();
+  buffer.Allocate(n);
+  double sum = 0, largest = 0;
+  for (int i = 0; i < n; ++i) {
+    const double v = value(i);
+    buffer.GetBands()[i] = v;
+    if (std::isfinite(v) && v < 1e30) {
+      sum += v * v;
+      largest = std::max(largest, v);
+    }
+  }
+  buffer.GetOverallValues()[0] = std::sqrt(sum);
+  buffer.GetOverallValues()[1] = 0.8 * std::sqrt(sum);
+  buffer.GetOverallValues()[2] = std::max(largest, std::sqrt(sum));
+  MeasHeader header;
+  header.valueCount = static_cast<std::uint32_t>(n);
+  header.averages = 1;
+  buffer.NewData(header, true, false);
+  buffer.Unlock();
+}
+
+double Hump(int i) { return 0.2 + std::exp(-0.5 * (i - 14) * (i - 14) / 9.0); }
+
+class LiveOctave : public LiveScene {
+ protected:
+  void TearDown() override {
+    CGraphOctave::SetMeasurementRunning(false);
+    LiveScene::TearDown();
+  }
+  void Refresh(CGraphOctave& graph) {
+    graph.Rebuild();
+    ui.RunUntilIdle();
+  }
+};
+
+TEST_P(LiveOctave, CursorReachesTheWeightedTotalOnlyWithAWeightingOverTheFullRange) {
+  struct Case {
+    OctaveSetup setup;
+    bool secondTotal;
+    const wchar_t* lastPrefix;
+  } cases[] = {
+      {{1, 1, 0}, true, L"A="},
+      {{1, 0, 0}, false, L"L="},
+      {{1, 3, 0}, true, L"C="},
+      {{1, 1, 2}, false, L"L="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lastPrefix);
+    auto buffer = MakeOctave(c.setup);
+    FeedOctave(*buffer, Hump);
+    CGraphOctave graph;
+    PlaceGraph(graph, buffer.get());
+    const int count = graph.GetBandCount();
+    ASSERT_GT(count, 10);
+    EXPECT_EQ(graph.HasSecondTotal(), c.secondTotal);
+    EXPECT_EQ(graph.GetCursorMaxIndex(), count + (c.secondTotal ? 1 : 0));
+    for (int i = 0; i < count + 5; ++i) graph.DoCursorRight(0);
+    EXPECT_EQ(graph.GetBuffer()->GetView().GetCursor(), graph.GetCursorMaxIndex());
+    EXPECT_EQ(graph.GetCursorText().Left(2), CString(c.lastPrefix));
+    EXPECT_EQ(buffer->GetViewWord(), c.secondTotal ? 2 : 1);
+    if (c.secondTotal) Shot(graph, "octave-weighted-total");
+    graph.DestroyWindow();
+  }
+}
+
+TEST_P(LiveOctave, KeyStepsMoveOneBandBelowFiveAndTwoFromFive) {
+  auto buffer = MakeOctave({});
+  FeedOctave(*buffer, Hump);
+  CGraphOctave graph;
+  PlaceGraph(graph, buffer.get());
+  struct Case {
+    int steps;
+    int from;
+    int to;
+  } cases[] = {{0, 5, 6}, {4, 5, 6}, {5, 5, 7}, {9, 5, 7}, {10, 5, 8}};
+  for (const Case& c : cases) {
+    buffer->GetView().SetCursor(c.from);
+    graph.CursorRight(c.steps);
+    EXPECT_EQ(buffer->GetView().GetCursor(), c.to) << c.steps;
+    graph.CursorLeft(c.steps);
+    EXPECT_EQ(buffer->GetView().GetCursor(), c.from) << c.steps;
+  }
+  buffer->GetView().SetCursor(0);
+  graph.CursorLeft(9);
+  EXPECT_EQ(buffer->GetView().GetCursor(), 0);
+}
+
+TEST_P(LiveOctave, ReadoutShowsTheBandLabelAndItsValue) {
+  auto buffer = MakeOctave({});
+  FeedOctave(*buffer, [](int i) { return i == 3 ? std::numeric_limits<double>::quiet_NaN() : 0.5; });
+  CGraphOctave graph;
+  PlaceGraph(graph, buffer.get());
+  // The cursor starts on band 0 and keeps its band through a rebuild.
+  graph.DoCursorRight(0);
+  graph.DoCursorRight(0);
+  Refresh(graph);
+  ASSERT_EQ(buffer->GetView().GetCursor(), 2);
+  const CString label = (*graph.GetBandSelection())[2];
+  EXPECT_EQ(graph.GetCursorText(), L"f=" + label + L";Y=" + FormatGraphValue(0.5));
+  EXPECT_DOUBLE_EQ(buffer->GetViewValue(), (*graph.GetBandFrequencies())[2]);
+  graph.DoCursorRight(0);
+  EXPECT_EQ(graph.GetCursorText(), L"f=" + (*graph.GetBandSelection())[3] + L";Y=-");
+}
+
+TEST_P(LiveOctave, ChangingTheFractionKeepsTheNearestCentre) {
+  auto buffer = MakeOctave({0, 1, 0});
+  FeedOctave(*buffer, Hump);
+  CGraphOctave graph;
+  PlaceGraph(graph, buffer.get());
+  for (int i = 0; i < 4; ++i) graph.DoCursorRight(0);
+  ASSERT_EQ(buffer->GetView().GetCursor(), 4);
+  const double centre = (*graph.GetBandFrequencies())[4];
+  const std::uint32_t third = 1;
+  buffer->GetMeasDef().SetOctaveFraction(&third);
+  FeedOctave(*buffer, Hump);
+  Refresh(graph);
+  const std::vector<double>& centres = *graph.GetBandFrequencies();
+  const int cursor = buffer->GetView().GetCursor();
+  ASSERT_GE(cursor, 0);
+  ASSERT_LT(cursor, static_cast<int>(centres.size()));
+  for (double c : centres) EXPECT_LE(std::fabs(centres[cursor] - centre), std::fabs(c - centre) + 1e-9);
+  EXPECT_NEAR(centres[cursor], centre, centre * 0.01);
+}
+
+TEST_P(LiveOctave, PeakHoldsGrowOnlyWithNumbersAndRestartAfterInvalidData) {
+  auto buffer = MakeOctave({});
+  FeedOctave(*buffer, [](int) { return 1.0; });
+  CGraphOctave graph;
+  PlaceGraph(graph, buffer.get());
+  EXPECT_DOUBLE_EQ(graph.GetPeakHolds()[3], 1.0);
+  FeedOctave(*buffer, [](int i) { return i == 3 ? std::numeric_limits<double>::quiet_NaN() : 0.5; });
+  Refresh(graph);
+  EXPECT_DOUBLE_EQ(graph.GetPeakHolds()[3], 1.0);
+  EXPECT_DOUBLE_EQ(graph.GetPeakHolds()[4], 1.0);
+  FeedOctave(*buffer, [](int i) { return i == 3 ? 2.0 : 0.5; });
+  Refresh(graph);
+  EXPECT_DOUBLE_EQ(graph.GetPeakHolds()[3], 2.0);
+  // Invalid data once: the holds start again from what comes next.
+  buffer->Lock();
+  buffer->Reset();
+  buffer->Unlock();
+  Refresh(graph);
+  FeedOctave(*buffer, [](int) { return 0.25; });
+  Refresh(graph);
+  EXPECT_DOUBLE_EQ(graph.GetPeakHolds()[3], 0.25);
+  EXPECT_DOUBLE_EQ(graph.GetTotalHold(0), buffer->GetOverallValues()[0]);
+}
+
+TEST_P(LiveOctave, PeakHoldsAreDrawnOnlyWhileNothingMeasures) {
+  auto buffer = MakeOctave({});
+  FeedOctave(*buffer, [](int) { return 1.0; });
+  CGraphOctave graph;
+  PlaceGraph(graph, buffer.get());
+  FeedOctave(*buffer, [](int) { return 0.3; });
+  CGraphOctave::SetMeasurementRunning(true);
+  Refresh(graph);
+  SignalWindow& pane = graph.GetBandPane();
+  int y = 0;
+  ASSERT_TRUE(pane.GetOrdinate()->GetDataToPixel()->MapToPixel(1.0, y));
+  int x = 0;
+  ASSERT_TRUE(pane.GetAbscissa()->GetDataToPixel()->MapToPixel(5.5, x));
+  const COLORREF background = PixelOf(graph, x, y - 6);
+  const COLORREF whileRunning = PixelOf(graph, x, y);
+  CGraphOctave::SetMeasurementRunning(false);
+  Refresh(graph);
+  const COLORREF stopped = PixelOf(graph, x, y);
+  EXPECT_EQ(whileRunning, background);
+  EXPECT_NE(stopped, background);
+  Shot(graph, "octave-peak-holds");
+}
+
+TEST_P(LiveOctave, NeverZoomsOrPans) {
+  auto buffer = MakeOctave({});
+  FeedOctave(*buffer, Hump);
+  CGraphOctave graph;
+  PlaceGraph(graph, buffer.get());
+  EXPECT_FALSE(graph.CanZoom());
+  EXPECT_FALSE(graph.CanPan());
+  const double top = graph.GetBandPane().GetOrdinate()->GetShownMax();
+  graph.DoZoomInY();
+  graph.DoPanYUp(3);
+  graph.DoZoomInX();
+  EXPECT_DOUBLE_EQ(graph.GetBandPane().GetOrdinate()->GetShownMax(), top);
+}
+
+TEST_P(LiveOctave, BadValuesDrawNothingAndNoBandsDrawNoBars) {
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(), DBL_MAX, FLT_MAX};
+  auto buffer = MakeOctave({});
+  FeedOctave(*buffer, [&](int i) { return bad[i % 5]; });
+  buffer->GetOverallValues()[0] = std::numeric_limits<double>::quiet_NaN();
+  buffer->GetOverallValues()[2] = DBL_MAX;
+  CGraphOctave graph;
+  PlaceGraph(graph, buffer.get());
+  for (int i = 0; i <= graph.GetCursorMaxIndex(); ++i) graph.DoCursorRight(0);
+  EXPECT_EQ(graph.GetCursorText(), L"A=" + FormatGraphValue(buffer->GetOverallValues()[1]));
+  graph.DoCursorLeft(0);
+  EXPECT_EQ(graph.GetCursorText(), L"L=-");
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, LiveOctave, ::testing::Values(0, 1), pm::test::SchemeName);
+
+}  // namespace
