@@ -61,7 +61,8 @@ CGraphSpectrum::CGraphSpectrum() {
   CFont* font = &GetTheme().Font(kTableFont);
   peakTable_.Setup(kPeakRows, 2, font);
   synchTable_.Setup(kSynchRows, 3, font);
-  CClientDC screen(nullptr);
+  CDC screen;
+  screen.CreateCompatibleDC(nullptr);
   CFont* old = screen.SelectObject(font);
   const int width = screen.GetTextExtent(CString(L"+8888.88e+888")).cx;
   screen.SelectObject(old);
@@ -425,24 +426,28 @@ void CGraphSpectrum::BuildView() {
   phaseFeedback_.SetAxes(phasePane_.GetOrdinate());
   timeOrdinateFeedback_.SetAxes(timePane_.GetOrdinate());
   peaks_.clear();
+  InvalidateCaches();
+}
+
+void CGraphSpectrum::InvalidateCaches() {
   for (SpectrumCache* cache : {static_cast<SpectrumCache*>(&amplitudeCache_), static_cast<SpectrumCache*>(&extraACache_),
-                               static_cast<SpectrumCache*>(&referenceCache_), static_cast<SpectrumCache*>(&phaseCache_)})
+                               static_cast<SpectrumCache*>(&extraBCache_), static_cast<SpectrumCache*>(&referenceCache_),
+                               static_cast<SpectrumCache*>(&phaseCache_)})
     cache->Invalidate();
 }
 
 void CGraphSpectrum::Recompute() {
   totalRms_ = timePeak_ = timeRms_ = -m7100::UndefinedValue();
   sharesValid_ = false;
+  // New data may sit in the same arrays under the same record words (a live buffer
+  // rewritten in place): the caches convert again.
+  InvalidateCaches();
   if (!IsDataValid()) {
     progressText_.Empty();
     speedText_.Empty();
     bufferMessage_.Empty();
     amplitudePane_.GetOrdinate()->ResetDataRange();
     timePane_.GetOrdinate()->ResetDataRange();
-    for (SpectrumCache* cache :
-         {static_cast<SpectrumCache*>(&amplitudeCache_), static_cast<SpectrumCache*>(&extraACache_),
-          static_cast<SpectrumCache*>(&referenceCache_), static_cast<SpectrumCache*>(&phaseCache_)})
-      cache->Invalidate();
     return;
   }
   UpdateProgressText();

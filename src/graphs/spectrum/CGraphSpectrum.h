@@ -108,6 +108,7 @@ class CGraphSpectrum : public CGraphDynamic {
   void PrepareTimeSignal();
   void DrawReferenceSpectrum();
   bool ReferenceDrawable() const;
+  void InvalidateCaches();
 
   // ---- Cursor marks and tables (CGraphSpectrumMarks.cpp)
   void DrawCursorMarks(SignalWindow& pane, const double* values, double total);
