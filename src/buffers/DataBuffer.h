@@ -174,6 +174,10 @@ class DataBuffer {
   int ExtendTimeRange(FILETIME& first, FILETIME& last) const;
   bool FindFirstRecordNotBefore(const FILETIME& time, FILETIME& result) const;
   bool FindLastRecordNotAfter(const FILETIME& time, FILETIME& result) const;
+  // Strict neighbours for stepping: the first record later than the time / the last one
+  // earlier, taken into limit only when earlier / later than it. True when one exists.
+  bool FindFirstRecordAfter(const FILETIME& time, FILETIME& limit) const;
+  bool FindLastRecordBefore(const FILETIME& time, FILETIME& limit) const;
   // Appends the unsaved live record to the item's data file. True when written or when
   // there is nothing to write; false when the file cannot be opened or written, with
   // the file as before and the record still unsaved.

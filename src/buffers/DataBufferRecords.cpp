@@ -266,6 +266,14 @@ bool DataBuffer::FindLastRecordNotAfter(const FILETIME& time, FILETIME& result) 
   return index_.FindLastNotAfter(time, result);
 }
 
+bool DataBuffer::FindFirstRecordAfter(const FILETIME& time, FILETIME& limit) const {
+  return index_.NextTimeAfter(time, limit);
+}
+
+bool DataBuffer::FindLastRecordBefore(const FILETIME& time, FILETIME& limit) const {
+  return index_.PreviousTimeBefore(time, limit);
+}
+
 bool DataBuffer::AppendToFile(const std::wstring& folder, const FILETIME& time, const std::wstring& fileName) {
   fileName_ = fileName;
   if (item_.node.measurement.valid == 0 || unsaved_ == 0 || hasData_ == 0) return true;

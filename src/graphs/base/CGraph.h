@@ -324,6 +324,8 @@ class CGraph : public CWndDoubleBuffer {
   const CString& GetAveragesText() const { return averagesText_; }
   const CString& GetDurationText() const { return durationText_; }
   const CString& GetBufferMessage() const { return bufferMessage_; }
+  // The measurement-time text of the header (the graph window counts it on its poll).
+  FormattedCount& GetBlockTimeText() { return blockTimeText_; }
   COLORREF GetMessageColour() const { return messageColour_; }
   const CString& GetHeaderErrorText() const { return headerErrorText_; }
   // The right part of the header: progress and speed, joined by ";" when both are there.
