@@ -9,6 +9,7 @@
 #include "core/fs/Paths.h"
 #include "core/log/Logger.h"
 #include "engine/ReplayPacer.h"
+#include "graphs/spectrum/SpectrumGraphMakers.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextCatalogue.h"
@@ -44,6 +45,7 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   LoadFtdiDriver();
   GetInstrument().LoadBrand();
   g_TextCatalogue.RegisterAll();
+  RegisterSpectrumGraphMakers();
 
   // As the shell does before the settings load: the board table has its entries.
   GetInstrument().InitCnt(1, 1);

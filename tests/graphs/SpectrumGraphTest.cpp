@@ -488,3 +488,33 @@ TEST_F(SpectrumCursorModes, EmptyAndOddSpectraDrawWithoutFailing) {
 
 }  // namespace
 }  // namespace pm::test
+
+#include "graphs/spectrum/CGraphCepstrum.h"
+#include "graphs/spectrum/CGraphTime.h"
+#include "graphs/spectrum/SpectrumGraphMakers.h"
+#include "graphs/window/GraphFactory.h"
+
+namespace pm::test {
+namespace {
+
+TEST(SpectrumGraphMakers, TheFactoryMakesTheKindOfEachType) {
+  RegisterSpectrumGraphMakers();
+  struct Case {
+    int type;
+    bool views;
+    int kind;  // 0 spectrum, 1 cepstrum, 2 time
+  };
+  for (const Case c : {Case{4, false, 0}, Case{13, false, 0}, Case{29, false, 0}, Case{43, false, 0},
+                       Case{5, true, 0}, Case{5, false, 0}, Case{22, false, 1}, Case{2, false, 2},
+                       Case{7, false, 2}, Case{14, false, 2}}) {
+    std::unique_ptr<CGraph> graph = GraphFactory::Create(c.type, 0, c.views);
+    ASSERT_NE(graph, nullptr) << c.type;
+    EXPECT_EQ(dynamic_cast<CGraphSpectrum*>(graph.get()) != nullptr, c.kind == 0) << c.type;
+    EXPECT_EQ(dynamic_cast<CGraphCepstrum*>(graph.get()) != nullptr, c.kind == 1) << c.type;
+    EXPECT_EQ(dynamic_cast<CGraphTime*>(graph.get()) != nullptr, c.kind == 2) << c.type;
+  }
+  GraphFactory::ClearMakers();
+}
+
+}  // namespace
+}  // namespace pm::test
