@@ -10,6 +10,7 @@
 #include "core/log/Logger.h"
 #include "engine/ReplayPacer.h"
 #include "graphs/live/LiveGraphMakers.h"
+#include "graphs/spectrum/SpectrumGraphMakers.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextCatalogue.h"
@@ -46,6 +47,7 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   GetInstrument().LoadBrand();
   g_TextCatalogue.RegisterAll();
   RegisterLiveGraphMakers();
+  RegisterSpectrumGraphMakers();
 
   // As the shell does before the settings load: the board table has its entries.
   GetInstrument().InitCnt(1, 1);

@@ -108,13 +108,15 @@ TEST(DataBuffer, CopyViewFromNeedsTheSameMeasurementType) {
   ProbeBuffer source;
   source.GetView().Reset(100, 0.5, 10.0);
   source.GetView().SetCursor(42);
-  source.GetViewBlocks().first[0] = 3.0;
+  source.GetTimeView().Reset(2048, 0.001, 0.0);
+  source.SetTimeTriggerIndex(12);
 
   ProbeBuffer other(kMeasEnvSpectrum);  // same class, another type
   other.CopyViewFrom(&source);
   EXPECT_EQ(other.GetView().GetRecordCount(), 0);
   EXPECT_EQ(other.GetView().GetCursor(), 0);
-  EXPECT_EQ(other.GetViewBlocks().first[0], 0.0);
+  EXPECT_EQ(other.GetTimeView().GetRecordCount(), 0);
+  EXPECT_EQ(other.GetTimeTriggerIndex(), -1);
   EXPECT_EQ(other.GetView().GetWidth(), -1);
 
   ProbeBuffer same;
@@ -122,7 +124,8 @@ TEST(DataBuffer, CopyViewFromNeedsTheSameMeasurementType) {
   EXPECT_EQ(same.GetView().GetRecordCount(), 100);
   EXPECT_EQ(same.GetView().GetAxisStep(), 0.5);
   EXPECT_EQ(same.GetView().GetCursor(), 42);
-  EXPECT_EQ(same.GetViewBlocks().first[0], 3.0);
+  EXPECT_EQ(same.GetTimeView().GetRecordCount(), 2048);
+  EXPECT_EQ(same.GetTimeTriggerIndex(), 12);
   same.CopyViewFrom(nullptr);
   EXPECT_EQ(same.GetView().GetCursor(), 42);
 }

@@ -16,6 +16,13 @@ class DataBufferCeps : public DataBuffer {
 
   std::uint32_t GetCapacity() const { return capacity_; }
   double* GetCepstrum() { return values_.data(); }
+  // The extremes of the values; no value until someone stores them.
+  double GetMinimum() const override { return minimum_; }
+  double GetMaximum() const override { return maximum_; }
+  void SetExtremes(double minimum, double maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+  }
 
   // -- records and payloads --
 

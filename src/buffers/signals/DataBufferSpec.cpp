@@ -42,7 +42,8 @@ void DataBufferSpec::CopyViewFrom(const DataBuffer* other) {
   const auto* spectrum = dynamic_cast<const DataBufferSpec*>(other);
   if (spectrum == nullptr || spectrum == this || spectrum->GetCurrentMeasDef().type != GetCurrentMeasDef().type) return;
   DataBuffer::CopyViewFrom(other);
-  viewBlocks_ = spectrum->viewBlocks_;
+  timeView_ = spectrum->timeView_;
+  timeTriggerIndex_ = spectrum->timeTriggerIndex_;
 }
 
 void DataBufferSpec::SetHarmonicResults(const double results[kHarmonicResultCount]) {

@@ -1,23 +1,19 @@
 #pragma once
 // A spectrum: arrays A and B of n values, optional arrays C and D, a work array of the
-// block length of the line count, the spectrum graph's view blocks and a result area.
+// block length of the line count (the time signal), the index window of that time signal
+// with its trigger index, and a result area.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "buffers/DataBuffer.h"
+#include "datamodel/records/TrendView.h"
 
 namespace m7100 {
 
 class DataBufferSpec : public DataBuffer {
  public:
-  // The spectrum graph's own view state.
-  struct ViewBlocks {
-    double first[2] = {0.0, 0.0};
-    double second[2] = {0.0, 0.0};
-    std::int32_t third[4] = {-1, 0, 0, 0};
-  };
   static constexpr std::size_t kResultAreaSize = 56;
 
   DataBufferSpec();
@@ -36,8 +32,12 @@ class DataBufferSpec : public DataBuffer {
   std::vector<double>& GetArrayC() { return c_; }
   std::vector<double>& GetArrayD() { return d_; }
   double* GetWorkArray() { return work_.data(); }
-  ViewBlocks& GetViewBlocks() { return viewBlocks_; }
-  const ViewBlocks& GetViewBlocks() const { return viewBlocks_; }
+  // The index window over the time signal, shared by every graph of the buffer.
+  TrendView& GetTimeView() { return timeView_; }
+  const TrendView& GetTimeView() const { return timeView_; }
+  // The pre-trigger position the time cursor was last set to; -1 before the first.
+  int GetTimeTriggerIndex() const { return timeTriggerIndex_; }
+  void SetTimeTriggerIndex(int index) { timeTriggerIndex_ = index; }
   std::array<BYTE, kResultAreaSize>& GetResultArea() { return resultArea_; }
 
   // The result area holds the seven harmonic RMS values of the last spectrum, in the
@@ -82,7 +82,8 @@ class DataBufferSpec : public DataBuffer {
   std::vector<double> d_;
   std::vector<double> b_;
   std::vector<double> work_;
-  ViewBlocks viewBlocks_;
+  TrendView timeView_;
+  int timeTriggerIndex_ = -1;
   std::array<BYTE, kResultAreaSize> resultArea_{};
 };
 

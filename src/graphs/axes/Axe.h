@@ -106,6 +106,8 @@ class Axe {
   double GetDbReference() const { return dbReference_; }
   double GetDynamicRange() const { return dynamicRange_; }
   double GetAmplitudeFactor() const { return amplitudeFactor_; }
+  int GetIntegrationOrder() const { return integrationOrder_; }
+  double GetDensityDivisor() const { return densityDivisor_; }
   int GetPixelOrigin() const { return pixelOrigin_; }
   int GetPixelStart() const { return pixelStart_; }
   int GetPixelEnd() const { return pixelEnd_; }

@@ -265,6 +265,9 @@ class CGraph : public CWndDoubleBuffer {
   void SetCursorTextTime(SignalWindow& window, double value, const CString& name);
   void SetCursorTextTimeTotals(SignalWindow& window, double value, const CString& name, double totalRms,
                                double totalPeak);
+  // The same at a cursor of another index window (the time signal of a spectrum).
+  void SetCursorTextTimeTotals(SignalWindow& window, double value, const CString& name, double totalRms,
+                               double totalPeak, int cursor);
   // The result values come from the kind, which knows its buffer's class.
   void SetOrderValueText(Axe& abscissa, const CString& unit, double amplitude, double phase);
   void SetBinaryValueText();

@@ -129,8 +129,13 @@ void CGraph::SetCursorTextTime(SignalWindow& window, double value, const CString
 
 void CGraph::SetCursorTextTimeTotals(SignalWindow& window, double value, const CString& name, double totalRms,
                                      double totalPeak) {
+  SetCursorTextTimeTotals(window, value, name, totalRms, totalPeak, IndexWindow().GetCursor());
+}
+
+void CGraph::SetCursorTextTimeTotals(SignalWindow& window, double value, const CString& name, double totalRms,
+                                     double totalPeak, int cursor) {
   const Axe* y = window.GetOrdinate();
-  const CString t = Text(&FormatFixed4, Shown(window.GetAbscissa(), IndexWindow().GetCursor()));
+  const CString t = Text(&FormatFixed4, Shown(window.GetAbscissa(), cursor));
   cursorText_.Format(L"t=%s; %s=%s; totRMS=%s; tot0P=%s", t, name, Text(&FormatGraphValue, Shown(y, value)),
                      Text(&FormatGraphValue, Shown(y, totalRms)), Text(&FormatGraphValue, Shown(y, totalPeak)));
 }

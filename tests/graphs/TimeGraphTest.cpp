@@ -1,0 +1,182 @@
+// The time waveform graph: angles of the ring view, both views, the degree unit, the Y
+// zoom about the cursor value, the totals, gaps and an empty record.
+
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+
+#include "SpectrumScene.h"
+#include "buffers/signals/DataBufferTime.h"
+#include "graphs/spectrum/CGraphTime.h"
+#include "settings/InstrumentGlobals.h"
+
+namespace pm::test {
+namespace {
+
+constexpr double kTurn = 2.0 * std::numbers::pi;
+
+class TimeGraph : public SpectrumScene, public ::testing::WithParamInterface<int> {
+ protected:
+  int Scheme() const override { return GetParam(); }
+  // A 1000 Hz band; the pulses as flag bytes.
+  void Build(CGraphTime& graph, const std::vector<double>& samples, const std::vector<int>& pulses,
+             double speed = 0.0) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = 13;
+    MeasDef& def = item.node.measurement.definition;
+    def.SetType(kMeasTime);
+    const float high = 1000.0f;
+    def.SetHighFrequency(&high);
+    const int lines = 400;
+    def.SetLines(&lines);
+    def.SetUnit(&kAcceleration);
+    buffer = std::make_unique<m7100::DataBufferTime>();
+    buffer->AttachItem(item, nullptr);
+    Fill(samples, pulses, speed);
+    ASSERT_TRUE(graph.CreateForBuffer(&host, buffer.get()));
+    graph.PlaceAndShow(CRect(0, 0, kCanvasWidth, kCanvasHeight), 0);
+    ui.RunUntilIdle();
+  }
+  void Fill(const std::vector<double>& samples, const std::vector<int>& pulses, double speed) {
+    buffer->Lock();
+    buffer->Allocate(static_cast<int>(samples.size()));
+    std::copy(samples.begin(), samples.end(), buffer->GetSamples());
+    std::fill(buffer->GetStatusBytes(), buffer->GetStatusBytes() + samples.size(), BYTE{0});
+    for (int p : pulses) buffer->GetStatusBytes()[p] = 1;
+    MeasHeader header;
+    header.valueCount = static_cast<std::uint32_t>(samples.size());
+    header.averages = 1;
+    header.speed = speed;
+    header.time.dwLowDateTime = ++records_;
+    buffer->NewData(header, true, false);
+    buffer->Unlock();
+  }
+  MeasEvalSettings& Eval() { return buffer->GetItem().node.measurement.evalSettings; }
+  static std::vector<double> Sine(int n) {
+    std::vector<double> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = std::sin(i * kTurn / 100.0);
+    return v;
+  }
+
+  std::unique_ptr<m7100::DataBufferTime> buffer;
+
+ private:
+  std::uint32_t records_ = 0;
+};
+
+TEST_P(TimeGraph, EveryPulseIntervalIsOneTurnClockwiseFromTheTop) {
+  CGraphTime graph;
+  Build(graph, Sine(1000), {100, 300, 600});
+  buffer->Lock();
+  graph.ComputeAngles();
+  buffer->Unlock();
+  const std::vector<double>& a = graph.GetAngles();
+  ASSERT_GE(a.size(), 1000u);
+  EXPECT_DOUBLE_EQ(a[0], std::numbers::pi / 2.0);
+  struct Step {
+    int from;
+    int to;
+    double step;
+  };
+  for (const Step& s : {Step{0, 299, kTurn / 200}, Step{300, 599, kTurn / 300}, Step{600, 998, kTurn / 300}}) {
+    for (int i = s.from; i <= s.to; ++i)
+      ASSERT_NEAR(a[static_cast<std::size_t>(i)] - a[static_cast<std::size_t>(i + 1)], s.step, 1e-12) << i;
+  }
+  // Without pulses the speed sets the step; with neither, one turn over the record.
+  Fill(Sine(1000), {}, 25.0);
+  buffer->Lock();
+  graph.ComputeAngles();
+  const double period = buffer->GetCurrentMeasDef().GetSamplePeriod();
+  ASSERT_GT(period, 0.0);
+  EXPECT_NEAR(graph.GetAngles()[0] - graph.GetAngles()[1], kTurn * 25.0 * period, 1e-12);
+  buffer->Unlock();
+  Fill(Sine(1000), {500}, 0.0);
+  buffer->Lock();
+  graph.ComputeAngles();
+  EXPECT_NEAR(graph.GetAngles()[998] - graph.GetAngles()[999], kTurn / 1000.0, 1e-12);
+  buffer->Unlock();
+}
+
+TEST_P(TimeGraph, RingViewHasNoOrdinateKeysAndStartsAtTheTop) {
+  CGraphTime graph;
+  Build(graph, Sine(1000), {100, 300, 600});
+  Eval().SetTimeView(1);
+  graph.Rebuild();
+  buffer->Lock();
+  EXPECT_FALSE(graph.CanZoomInY());
+  EXPECT_FALSE(graph.CanZoomOutY());
+  EXPECT_FALSE(graph.CanPanYUp());
+  EXPECT_FALSE(graph.CanPanYDown());
+  buffer->Unlock();
+  EXPECT_TRUE(Contains(graph.GetCursorText(), L"totRMS=")) << Ascii(graph.GetCursorText());
+  // Sample 0 on the top of the ring: its point lies straight above the centre.
+  POINT p{};
+  ASSERT_TRUE(graph.GetCircularPane().MapPoint(0.5, graph.GetAngles()[0], p));
+  EXPECT_EQ(p.x, graph.GetCircularPane().GetCentre().x);
+  EXPECT_LT(p.y, graph.GetCircularPane().GetCentre().y);
+  // Clockwise: a quarter turn later the point is right of the centre.
+  ASSERT_TRUE(graph.GetCircularPane().MapPoint(0.5, graph.GetAngles()[50], p));
+  EXPECT_GT(p.x, graph.GetCircularPane().GetCentre().x);
+  Shot(graph, "time-circular");
+}
+
+TEST_P(TimeGraph, DegreeUnitZoomAboutTheCursorAndTotalsOncePerRecompute) {
+  CGraphTime graph;
+  Build(graph, Sine(1000), {100, 300, 600});
+  Eval().SetTimeAxisUnit(1);
+  graph.Rebuild();
+  Shot(graph, "time-linear-degrees");
+  const int computed = graph.GetTotalsComputed();
+  buffer->Lock();
+  graph.Redraw();
+  graph.Redraw();
+  buffer->Unlock();
+  EXPECT_EQ(graph.GetTotalsComputed(), computed);
+  EXPECT_NEAR(graph.GetTotalRms(), std::sqrt(0.5), 0.01);
+  graph.RefreshDisplay(true, false);
+  buffer->SetDisplayChanged(true);
+  graph.RefreshDisplay(true, false);
+  EXPECT_EQ(graph.GetTotalsComputed(), computed + 1);
+
+  // Zoom about the value at the cursor (sample 25: the top of the sine).
+  buffer->GetView().SetCursor(25);
+  const Axe& y = *graph.GetLinearPane().GetOrdinate();
+  buffer->Lock();
+  graph.ZoomInY();
+  buffer->Unlock();
+  EXPECT_LE(y.GetShownMin(), 1.0);
+  EXPECT_GE(y.GetShownMax(), 1.0);
+  EXPECT_GT(y.GetShownMin(), 0.0) << "halved about 1, not about the centre 0";
+}
+
+TEST_P(TimeGraph, GapsAndAnEmptyRecord) {
+  CGraphTime graph;
+  std::vector<double> v(1000, 0.5);
+  for (int i = 400; i <= 600; ++i) v[static_cast<std::size_t>(i)] = i % 2 ? DBL_MAX : std::nan("");
+  Build(graph, v, {});
+  buffer->GetView().SetCursor(401);
+  graph.Rebuild();
+  const COLORREF curve = graph.GetCurveStyles().front()->colour;
+  const Axe& x = *graph.GetLinearPane().GetAbscissa();
+  const int y = SignalWindow::PixelOn(*graph.GetLinearPane().GetOrdinate(), 0.5);
+  const Surface s = ui.Capture(graph);
+  EXPECT_EQ(s.ColorAt(SignalWindow::PixelOn(x, 200), y), curve);
+  EXPECT_NE(s.ColorAt(SignalWindow::PixelOn(x, 500), y), curve);
+  EXPECT_EQ(s.ColorAt(SignalWindow::PixelOn(x, 800), y), curve);
+  Shot(graph, "time-gaps");
+
+  CGraphTime empty;
+  Build(empty, {}, {});
+  Eval().SetTimeView(1);
+  empty.Rebuild();
+  buffer->Lock();
+  empty.ComputeAngles();
+  buffer->Unlock();
+  EXPECT_TRUE(empty.GetAngles().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, TimeGraph, ::testing::Values(0, 1));
+
+}  // namespace
+}  // namespace pm::test
