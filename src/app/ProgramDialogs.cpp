@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "boards/Instrument.h"
-#include "datamodel/measdef/MeasDefLimits.h"
 #include "dialogs/AcPointDialog.h"
 #include "dialogs/CAppearanceDlg.h"
 #include "dialogs/CGlobalSettingsDialog.h"
@@ -29,16 +27,6 @@ bool EditGlobalsCopy(InstrumentGlobals& globals) {
   dialog.SetGlobals(globals);
   if (!dialog.DoModal(false)) return false;
   globals = dialog.GetGlobals();
-  return true;
-}
-
-// The option dialogs of one settings record.
-template <class Dialog, class Settings>
-bool EditSettings(Settings& settings) {
-  Dialog dialog;
-  dialog.SetSettings(settings);
-  if (!dialog.DoModal(false)) return false;
-  settings = dialog.GetSettings();
   return true;
 }
 
@@ -70,16 +58,6 @@ bool EditShortcuts(std::vector<std::uint32_t>& shortcuts, const std::vector<Sett
   dialog.SetShortcuts(shortcuts, selected, std::move(entries));
   if (!dialog.DoModal(false)) return false;
   shortcuts = dialog.GetShortcuts();
-  return true;
-}
-
-// The trigger block is checked against the first board's sensors, the board the block is
-// taken from.
-bool EditMeasSettings(MeasPlaceOptions& block) {
-  CMeasSettingsDialog dialog;
-  dialog.SetSettings(block, &g_MeasDefLimits, GetInstrument().GetBoard(0));
-  if (!dialog.DoModal(false)) return false;
-  block = dialog.GetSettings();
   return true;
 }
 
@@ -143,10 +121,10 @@ void InstallProgramDialogs() {
   dialogs.appearance = EditAppearance;
   dialogs.dateTime = EditDateTime;
   dialogs.shortcuts = EditShortcuts;
-  dialogs.measSettings = EditMeasSettings;
-  dialogs.runup = EditSettings<RunupGlobalsDlg, RunupGlobals>;
-  dialogs.spectrum = EditSettings<SpecSettingsDlg, SpecSettings>;
-  dialogs.speedCheck = EditSettings<SpeedCheckParamDlg, McaParams>;
+  dialogs.measSettings = RunMeasSettingsDialog;
+  dialogs.runup = RunRunupGlobalsDialog;
+  dialogs.spectrum = RunSpecSettingsDialog;
+  dialogs.speedCheck = RunSpeedCheckParamDialog;
   dialogs.recordProperties = ShowRecordProperties;
   dialogs.acPoint = EditAcPoint;
   dialogs.dcSensor = EditDcSensor;

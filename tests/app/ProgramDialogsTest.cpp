@@ -35,6 +35,7 @@
 #include "projects/ProjectRecorder.h"
 #include "analysis/McaParams.h"
 #include "settings/SettingsStore.h"
+#include "settings/SpecSettings.h"
 #include "shell/ScreenScene.h"
 
 namespace pm::test {
@@ -351,6 +352,40 @@ TEST_F(CommandsWithDialogs, AnUnassignedButtonOpensOnlyItsRowAndTheChoiceIsStore
   EXPECT_EQ(GetInstrumentGlobals().shortcuts[3], 6u);
   EXPECT_EQ(Reread().GetInt(L"SHORTCUTS", L"4", -1), 6);
   EXPECT_EQ(Reread().GetInt(L"SHORTCUTS", L"1", -1), 26);
+}
+
+TEST_F(CommandsWithDialogs, TheTriggerBlockGoesToEveryBoardAndIsSaved) {
+  Instrument& instrument = GetInstrument();
+  instrument.InitChannelsCnt(4, 4);
+  for (int b = 0; b < 2; ++b) instrument.GetBoardMeasBlock(b)->preTrigger = 0;
+  instrument.GetBoardMeasBlock(0)->trigger = CMeasSettingsDialog::kExternal;
+  // The choices open on the current value (0, the fifth entry); 25 is two entries up.
+  Play(12, {Open(CMeasSettingsDialog::kPretrigger), Key(VK_UP), Key(VK_UP), Key(VK_RETURN), Key(VK_LEFT)});
+  for (int b = 0; b < 2; ++b) {
+    EXPECT_EQ(instrument.GetBoardMeasBlock(b)->preTrigger, 25) << b;
+    EXPECT_EQ(instrument.GetBoardMeasBlock(b)->trigger, CMeasSettingsDialog::kExternal) << b;
+  }
+  EXPECT_EQ(Reread().GetInt(L"meas settings", L"pretrig", -1), 25);
+  EXPECT_EQ(Reread().GetInt(L"meas settings2", L"pretrig", -1), 25);
+}
+
+TEST_F(CommandsWithDialogs, SpectrumOptionsAreStoredAfterOkOnly) {
+  GetSpecSettings() = SpecSettings();
+  const std::string before = SettingsBytes();
+  const std::vector<Step> logAxisY = {Open(SpecSettingsDlg::kAxisY), Key(VK_DOWN), Key(VK_RETURN)};
+  std::vector<Step> steps = logAxisY;
+  steps.push_back(Key(VK_ESCAPE));
+  Play(14, steps);
+  EXPECT_EQ(GetSpecSettings().metricY, 0);
+  EXPECT_EQ(SettingsBytes(), before);
+  EXPECT_EQ(page.specChanged, 0);
+  steps = logAxisY;
+  steps.push_back(Key(VK_LEFT));
+  Play(14, steps);
+  EXPECT_EQ(GetSpecSettings().metricY, 1);
+  EXPECT_EQ(Reread().GetInt(L"SPEC SETTINGS", L"metric y", -1), 1);
+  EXPECT_EQ(page.specChanged, 1);
+  GetSpecSettings() = SpecSettings();
 }
 
 }  // namespace
