@@ -2,6 +2,7 @@
 
 #include "analyser/BatchEngine.h"
 #include "analyser/BatchMeasEngine.h"
+#include "app/ProgramDialogs.h"
 #include "app/SettingsSections.h"
 #include "boards/FtdiDriver.h"
 #include "boards/Instrument.h"
@@ -65,6 +66,7 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   } else {
     // Interactive replays run in real time; a batch run keeps the unpaced default.
     SetReplayPacingFactory([] { return std::make_unique<ReplayPacer>(); });
+    InstallProgramDialogs();
   }
   return false;
 }

@@ -232,14 +232,10 @@ void CMeasSettingsDialog::CheckValue(const CString& text, UINT rowId) {
   }
 }
 
-bool RunMeasSettingsDialog() {
-  Instrument& instrument = GetInstrument();
-  MeasPlaceSetup* first = instrument.GetMeasSettings(0);
-  if (!first) return false;
+bool RunMeasSettingsDialog(MeasPlaceOptions& block) {
   CMeasSettingsDialog dialog;
-  dialog.SetSettings(first->options, &g_MeasDefLimits, instrument.GetBoard(0));
+  dialog.SetSettings(block, &g_MeasDefLimits, GetInstrument().GetBoard(0));
   if (!dialog.DoModal(false)) return false;
-  for (int b = 0; b < instrument.GetBoardRecordCount(); ++b) *instrument.GetBoardMeasBlock(b) = dialog.GetSettings();
-  SaveMeasSettings(GetSettingsStore());
+  block = dialog.GetSettings();
   return true;
 }

@@ -60,6 +60,7 @@ class CMeasSettingsDialog : public ModalParamDlg {
   BoardConfig* board_ = nullptr;
 };
 
-// The settings-menu command: edits board 0's block and, after OK, gives it to every board and
-// saves the measurement settings. True after OK.
-bool RunMeasSettingsDialog();
+// The list of the settings-menu command over a trigger block, checked against the first
+// board's sensors; after OK (true) the block holds the edited values. The command gives it to
+// every board and saves the measurement settings.
+bool RunMeasSettingsDialog(MeasPlaceOptions& block);

@@ -91,11 +91,10 @@ void RunupGlobalsDlg::CheckValue(const CString& text, UINT rowId) {
   }
 }
 
-bool RunRunupGlobalsDialog() {
+bool RunRunupGlobalsDialog(RunupGlobals& settings) {
   RunupGlobalsDlg dialog;
-  dialog.SetSettings(GetRunupGlobals());
+  dialog.SetSettings(settings);
   if (!dialog.DoModal(false)) return false;
-  GetRunupGlobals() = dialog.GetSettings();
-  GetSettingsStore().SaveRunupGlobals();
+  settings = dialog.GetSettings();
   return true;
 }

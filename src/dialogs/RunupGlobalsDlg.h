@@ -24,6 +24,6 @@ class RunupGlobalsDlg : public ModalParamDlg {
   RunupGlobals settings_;
 };
 
-// The settings-menu command: edits the program's run-up options and, after OK, stores them
-// and saves their section. True after OK.
-bool RunRunupGlobalsDialog();
+// The list of the settings-menu command over the options given; after OK (true) they hold
+// the edited ones. The command takes them into the program and saves them.
+bool RunRunupGlobalsDialog(RunupGlobals& settings);

@@ -55,11 +55,10 @@ void SpecSettingsDlg::FillChoices(UINT rowId) {
   }
 }
 
-bool RunSpecSettingsDialog() {
+bool RunSpecSettingsDialog(SpecSettings& settings) {
   SpecSettingsDlg dialog;
-  dialog.SetSettings(GetSpecSettings());
+  dialog.SetSettings(settings);
   if (!dialog.DoModal(false)) return false;
-  GetSpecSettings() = dialog.GetSettings();
-  GetSettingsStore().SaveSpecSettings();
+  settings = dialog.GetSettings();
   return true;
 }

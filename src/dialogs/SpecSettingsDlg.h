@@ -20,6 +20,6 @@ class SpecSettingsDlg : public ModalParamDlg {
   SpecSettings settings_;
 };
 
-// The settings-menu command: edits the program's spectrum options and, after OK, stores
-// them and saves their section. True after OK.
-bool RunSpecSettingsDialog();
+// The list of the settings-menu command over the options given; after OK (true) they hold
+// the edited ones. The command takes them into the program and saves them.
+bool RunSpecSettingsDialog(SpecSettings& settings);

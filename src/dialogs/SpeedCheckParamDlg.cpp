@@ -67,11 +67,10 @@ void SpeedCheckParamDlg::CheckValue(const CString& text, UINT rowId) {
   }
 }
 
-bool RunSpeedCheckParamDialog() {
+bool RunSpeedCheckParamDialog(McaParams& settings) {
   SpeedCheckParamDlg dialog;
-  dialog.SetSettings(GetSpeedCheckParams());
+  dialog.SetSettings(settings);
   if (!dialog.DoModal(false)) return false;
-  GetSpeedCheckParams() = dialog.GetSettings();
-  GetSettingsStore().SaveSpeedCheck();
+  settings = dialog.GetSettings();
   return true;
 }

@@ -22,6 +22,6 @@ class SpeedCheckParamDlg : public ModalParamDlg {
   McaParams settings_;
 };
 
-// The settings-menu command: edits the program's speed check and, after OK, stores it and
-// saves its section. True after OK.
-bool RunSpeedCheckParamDialog();
+// The list of the settings-menu command over the parameters given; after OK (true) they hold
+// the edited ones. The command takes them into the program and saves them.
+bool RunSpeedCheckParamDialog(McaParams& settings);

@@ -1,7 +1,7 @@
-// Appearance and language lists with their openers, and the global options' opener: the
-// right-hand keys row, scheme files written to the data volume or deleted while in effect,
-// the restart question of a new style, a language that did not change, and a cancel that
-// leaves the settings file as it was.
+// Appearance, language and global options lists: the right-hand keys row, scheme files
+// written to the data volume or deleted while in effect, a new style given beside the record,
+// the language files offered, and the frequency unit taken on OK only. What the settings
+// commands store around these lists is tested with the page's commands.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "controls/layout/AppearanceSetup.h"
 #include "core/fs/AppPaths.h"
 #include "dialogs/CAppearanceDlg.h"
-#include "dialogs/SettingsOpeners.h"
+#include "dialogs/CGlobalSettingsDialog.h"
 #include "dialogs/SettingsScene.h"
 #include "settings/SettingsStore.h"
 
@@ -37,12 +37,6 @@ class AppearanceTest : public SettingsScene {
   }
   std::wstring settingsPath() const { return (fs::path(dir.path()) / "KT9.cfg").wstring(); }
   std::wstring schemes() const { return (fs::path(dir.path()) / "KT9colors").wstring(); }
-  std::string Bytes() const {
-    std::ifstream in(fs::path(settingsPath()), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   Step PickFocused(const CString& text) {
     return [this, text] {
       auto* menu = dynamic_cast<ModalParamSubmenu*>(CWnd::GetFocus());
@@ -52,27 +46,6 @@ class AppearanceTest : public SettingsScene {
       menu->SelectCell(static_cast<UINT>(index), true);
       ui.PostKey(VK_RETURN);
     };
-  }
-  // The list that runs now (the focus is in it or in its choices).
-  static ModalParamDlg* Running() {
-    CWnd* focus = CWnd::GetFocus();
-    if (auto* list = dynamic_cast<ModalParamDlg*>(focus)) return list;
-    if (dynamic_cast<ModalParamSubmenu*>(focus) && focus->GetParent()) {
-      return dynamic_cast<ModalParamDlg*>(focus->GetParent()->GetDlgItem(ModalParamDlg::kControlId));
-    }
-    return nullptr;
-  }
-  Step OpenRunning(UINT rowId) {
-    return [this, rowId] {
-      ModalParamDlg* list = Running();
-      ASSERT_NE(list, nullptr);
-      if (list->IsChoosing()) list->CloseSubmenu(false);
-      ASSERT_TRUE(list->SelectById(rowId));
-      ui.PostKey(VK_RETURN);
-    };
-  }
-  void Play(const std::vector<Step>& steps) {
-    for (const Step& step : steps) ui.ScriptCall(step);
   }
   TempDir dir;
   TempDir lang;
@@ -132,26 +105,23 @@ TEST_F(AppearanceTest, DeletingTheSchemeInEffectResetsItToBlackAlsoOnCancel) {
   InstrumentGlobals& globals = GetInstrumentGlobals();
   globals.colorScheme = 2;
   globals.colorSchemeName = L"blue";
-  const std::string empty = Bytes();
   bool asked = false;
   std::wstring shownScheme;
-  Play({OpenRunning(CAppearanceDlg::kSchemeRow), [&] {
+  CAppearanceDlg dialog(schemes());
+  dialog.SetGlobals(globals);
+  EXPECT_FALSE(Run(dialog, {Open(dialog, CAppearanceDlg::kSchemeRow), [&] {
           auto* menu = dynamic_cast<ModalParamSubmenu*>(CWnd::GetFocus());
           ASSERT_NE(menu, nullptr);
           EXPECT_EQ(menu->GetCurText(), CString(L"blue"));  // preselected by name
           ui.PostKey(VK_F3);
         },
         Answer(L"Delete blue?", VK_RETURN, &asked),
-        [&] { shownScheme = ValueOf(*Running(), CAppearanceDlg::kSchemeRow); }, Key(VK_ESCAPE), Key(VK_ESCAPE)});
-  const SettingsOutcome outcome = OpenAppearance(store, schemes(), nullptr);
-  EXPECT_FALSE(outcome.ok);
+        [&] { shownScheme = ValueOf(dialog, CAppearanceDlg::kSchemeRow); }, Key(VK_ESCAPE), Key(VK_ESCAPE)}));
   EXPECT_TRUE(asked);
   EXPECT_EQ(shownScheme, L"black");
   EXPECT_FALSE(fs::exists(fs::path(schemes()) / "blue.col"));
   EXPECT_EQ(globals.colorScheme, 0);
   EXPECT_EQ(globals.colorSchemeName, CString());
-  EXPECT_TRUE(outcome.relayout);
-  EXPECT_NE(Bytes(), empty);  // the reset scheme is stored
 }
 
 TEST_F(AppearanceTest, ASchemeWhoseFileCannotBeDeletedStaysListed) {
@@ -171,19 +141,15 @@ TEST_F(AppearanceTest, ASchemeWhoseFileCannotBeDeletedStaysListed) {
   EXPECT_TRUE(fs::exists(fs::path(schemes()) / "my scheme.v2.col"));
 }
 
-TEST_F(AppearanceTest, ANewStyleIsStoredAndNoToTheRestartKeepsRunning) {
-  bool restart = false;
-  bool asked = false;
-  Play({OpenRunning(CAppearanceDlg::kStyleRow), PickFocused(L"New (PX6)"), Key(VK_LEFT),
-        Answer(L"Changes will take effect after the application restarts. Restart now?", VK_ESCAPE, &asked)});
-  const SettingsOutcome outcome = OpenAppearance(store, schemes(), &restart);
-  EXPECT_TRUE(outcome.ok);
-  EXPECT_TRUE(asked);
-  EXPECT_FALSE(restart);
-  EXPECT_EQ(GetInstrumentGlobals().interfaceStyle, 0);  // runs on in its style
-  SettingsStore reread;
-  reread.Open(CString(settingsPath().c_str()));
-  EXPECT_EQ(reread.GetInt(L"globals", L"facelift", -1), 2);
+TEST_F(AppearanceTest, ANewStyleIsGivenBesideTheRecordThatKeepsTheRunningOne) {
+  CAppearanceDlg dialog(schemes());
+  dialog.SetGlobals(GetInstrumentGlobals());
+  EXPECT_TRUE(Run(dialog, {Open(dialog, CAppearanceDlg::kStyleRow), PickFocused(L"New (PX6)"), Key(VK_LEFT)}));
+  std::int32_t style = -1;
+  bool right = true;
+  const InstrumentGlobals& out = dialog.GetGlobals(style, right);
+  EXPECT_EQ(style, 2);
+  EXPECT_EQ(out.interfaceStyle, 0);  // the program runs on in its style
 }
 
 TEST_F(AppearanceTest, EmptyOrMissingFoldersLeaveTheBuiltInEntries) {
@@ -204,52 +170,37 @@ TEST_F(AppearanceTest, EmptyOrMissingFoldersLeaveTheBuiltInEntries) {
   EXPECT_EQ(GetInstrumentGlobals().language, CString(L"ENG"));
 }
 
-TEST_F(AppearanceTest, AnUnchangedLanguageSavesNothing) {
+TEST_F(AppearanceTest, TheLanguageFilesAreOfferedAndAPickIsTaken) {
   GetInstrumentGlobals().language = L"ENG";
-  const std::string empty = Bytes();
   std::vector<std::wstring> offered;
-  Play({[&] {
-          if (auto* menu = dynamic_cast<ModalParamSubmenu*>(CWnd::GetFocus())) {
-            for (UINT i = 0; i < menu->GetCellCount(); ++i) offered.push_back(menu->GetRow(i)->label.GetString());
-          }
-        },
-        PickFocused(L"ENG"), Key(VK_LEFT)});
-  SettingsOutcome outcome = OpenLanguage(store, lang.wpath());
-  EXPECT_TRUE(outcome.ok);
-  EXPECT_FALSE(outcome.reloadTexts);
-  EXPECT_EQ(Bytes(), empty);
-  EXPECT_EQ(offered.size(), 2u);
+  LanguageDlg dialog(lang.wpath());
+  dialog.SetGlobals(GetInstrumentGlobals());
+  EXPECT_TRUE(Run(dialog, {[&] { offered = ChoiceTexts(dialog); }, PickFocused(L"ENG"), Key(VK_LEFT)}));
+  std::sort(offered.begin(), offered.end());
+  EXPECT_EQ(offered, (std::vector<std::wstring>{L"CZE", L"ENG"}));
+  EXPECT_EQ(dialog.GetGlobals().language, CString(L"ENG"));
 
-  Play({PickFocused(L"CZE"), Shot("language"), Key(VK_LEFT)});
-  outcome = OpenLanguage(store, lang.wpath());
-  EXPECT_TRUE(outcome.reloadTexts);
-  EXPECT_EQ(GetInstrumentGlobals().language, CString(L"CZE"));
-  SettingsStore reread;
-  reread.Open(CString(settingsPath().c_str()));
-  EXPECT_EQ(reread.GetString(L"globals", L"language", L"?"), CString(L"CZE"));
+  dialog.SetGlobals(GetInstrumentGlobals());
+  EXPECT_TRUE(Run(dialog, {PickFocused(L"CZE"), Shot("language"), Key(VK_LEFT)}));
+  EXPECT_EQ(dialog.GetGlobals().language, CString(L"CZE"));
+  EXPECT_EQ(GetInstrumentGlobals().language, CString(L"ENG"));  // the list edits its copy
 }
 
-TEST_F(AppearanceTest, GlobalSettingsStoreTheFrequencyUnitOnOkAndNothingOnCancel) {
-  // Cancel after a pick: the file stays byte for byte.
-  store.SaveGlobals();
-  const std::string before = Bytes();
-  Play({OpenRunning(16), PickFocused(L"RPM"), Key(VK_ESCAPE)});
-  EXPECT_FALSE(OpenGlobalSettings(store, lang.wpath()).ok);
-  EXPECT_EQ(Bytes(), before);
+TEST_F(AppearanceTest, GlobalSettingsTakeTheFrequencyUnitOnOkOnly) {
+  CGlobalSettingsDialog dialog(lang.wpath());
+  dialog.SetGlobals(GetInstrumentGlobals());
+  EXPECT_FALSE(Run(dialog, {Open(dialog, 16), PickFocused(L"RPM"), Key(VK_ESCAPE)}));
   EXPECT_EQ(GetInstrumentGlobals().frequencyUnit, 13);
 
-  std::wstring label;
-  Play({OpenRunning(16), PickFocused(L"RPM"), Key(VK_LEFT)});
-  const SettingsOutcome outcome = OpenGlobalSettings(store, lang.wpath());
-  EXPECT_TRUE(outcome.ok);
-  EXPECT_TRUE(outcome.relayout);
-  SettingsStore reread;
-  reread.Open(CString(settingsPath().c_str()));
-  EXPECT_EQ(reread.GetInt(L"globals", L"frequency unit", -1), 14);
-  // Opened again, the power-line row speaks RPM.
-  Play({[&] { label = LabelOf(*Running(), 17); }, Key(VK_ESCAPE)});
-  OpenGlobalSettings(store, lang.wpath());
-  EXPECT_EQ(label, L"Power/Line Frequency[RPM]");
+  dialog.SetGlobals(GetInstrumentGlobals());
+  EXPECT_TRUE(Run(dialog, {Open(dialog, 16), PickFocused(L"RPM"), Key(VK_LEFT)}));
+  const InstrumentGlobals taken = dialog.GetGlobals();
+  EXPECT_EQ(taken.frequencyUnit, 14);
+  // Opened again on the taken options, the power-line row speaks RPM.
+  CGlobalSettingsDialog again(lang.wpath());
+  again.SetGlobals(taken);
+  Build(again);
+  EXPECT_EQ(LabelOf(again, 17), L"Power/Line Frequency[RPM]");
 }
 
 }  // namespace

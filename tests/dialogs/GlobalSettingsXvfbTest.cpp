@@ -18,7 +18,6 @@
 #include "controls/DesktopScene.h"
 #include "controls/lists/MainMenuDialog.h"
 #include "dialogs/CGlobalSettingsDialog.h"
-#include "dialogs/SettingsOpeners.h"
 #include "platform/ui/SdlDisplay.h"
 #include "settings/SettingsStore.h"
 
@@ -100,7 +99,15 @@ bool RunSettingsMenu(pm::SdlDisplay& display, CWnd& main, SettingsStore& store, 
   driver.Start(&main);
   MainMenuDialog menu(&entries);
   const bool chosen = MyDialog::DoModal(menu) == 1 && menu.GetBox().GetCurItemId() == kGlobalSettingsCommand;
-  if (chosen) OpenGlobalSettings(store, lang);
+  if (chosen) {
+    // As the settings command does around the list: the options taken and saved after OK.
+    CGlobalSettingsDialog dialog(lang);
+    dialog.SetGlobals(GetInstrumentGlobals());
+    if (dialog.DoModal(false)) {
+      GetInstrumentGlobals() = dialog.GetGlobals();
+      store.SaveGlobals();
+    }
+  }
   label = driver.label;
   driver.KillTimer(1);
   return chosen && driver.presses <= 80;

@@ -207,28 +207,22 @@ TEST_F(MeasSettingsDialogTest, TypedSpeedsAreReadInTheSpeedUnit) {
   EXPECT_FLOAT_EQ(dialog.GetSettings().runUpMinSpeed, static_cast<float>(120.0 / GetSpeedUnitCoef()));
 }
 
-TEST_F(MeasSettingsDialogTest, TheCommandGivesEveryBoardTheBlockAndSavesIt) {
-  TempDir dir;
-  const CString file(dir.WFile(L"KT9.cfg").c_str());
-  ASSERT_TRUE(GetSettingsStore().Open(file));
+// The settings-menu command's list edits the block it is given and leaves the boards to the
+// command (which gives the block to every board and saves it; tested with the page's commands).
+TEST_F(MeasSettingsDialogTest, TheCommandsListEditsTheGivenBlock) {
   Boards(2);
   GetInstrument().GetBoardMeasBlock(0)->preTrigger = 0;
-  GetInstrument().GetBoardMeasBlock(1)->preTrigger = 0;
-  GetInstrument().GetBoardMeasBlock(0)->trigger = D::kExternal;
+  MeasPlaceOptions block = *GetInstrument().GetBoardMeasBlock(0);
+  block.preTrigger = 0;
+  block.trigger = D::kExternal;
   // The choices open on the current value (0, the fifth entry); 25 is two entries up.
   ui.ScriptCall([] { dynamic_cast<D*>(CWnd::GetFocus())->SelectById(D::kPretrigger); });
   for (UINT key : {VK_RETURN, VK_UP, VK_UP, VK_RETURN, VK_LEFT}) ui.ScriptKey(key);
-  EXPECT_TRUE(RunMeasSettingsDialog());
+  EXPECT_TRUE(RunMeasSettingsDialog(block));
   EXPECT_EQ(ui.ScriptLeft(), 0u);
-  for (int b = 0; b < 2; ++b) {
-    EXPECT_EQ(GetInstrument().GetBoardMeasBlock(b)->preTrigger, 25) << b;
-    EXPECT_EQ(GetInstrument().GetBoardMeasBlock(b)->trigger, D::kExternal) << b;
-  }
-  SettingsStore reader;
-  ASSERT_TRUE(reader.Open(file));
-  EXPECT_EQ(reader.GetInt(L"meas settings", L"pretrig", -1), 25);
-  EXPECT_EQ(reader.GetInt(L"meas settings2", L"pretrig", -1), 25);
-  GetSettingsStore().Open(CString());
+  EXPECT_EQ(block.preTrigger, 25);
+  EXPECT_EQ(block.trigger, D::kExternal);
+  EXPECT_EQ(GetInstrument().GetBoardMeasBlock(0)->preTrigger, 0);
 }
 
 }  // namespace

@@ -186,13 +186,9 @@ TEST_F(OptionDialogs, SpeedCheckTakesSpeedsInTheSpeedUnitAndAbsoluteTolerances) 
   globals = saved;
 }
 
-// The settings-menu command: OK stores the edited options in the program and in the settings
-// file; Cancel leaves both as they were.
-TEST_F(OptionDialogs, TheCommandStoresTheOptionsOnlyAfterOk) {
-  TempDir dir;
-  const CString file(dir.WFile(L"KT9.cfg").c_str());
-  ASSERT_TRUE(GetSettingsStore().Open(file));
-  GetSpecSettings() = SpecSettings();
+// The settings-menu command's list edits the options it is given: Cancel leaves them, OK gives
+// the edited ones (what the command stores is tested with the page's commands).
+TEST_F(OptionDialogs, TheCommandsListEditsTheGivenOptionsOnlyOnOk) {
   auto pickLogOnAxisY = [&](std::vector<Step>& steps, UINT end) {
     steps = {[] {
                auto* dialog = dynamic_cast<SpecSettingsDlg*>(CWnd::GetFocus());
@@ -201,26 +197,17 @@ TEST_F(OptionDialogs, TheCommandStoresTheOptionsOnlyAfterOk) {
              },
              Key(VK_RETURN), Key(VK_DOWN), Key(VK_RETURN), Key(end)};
   };
+  SpecSettings settings;
   std::vector<Step> steps;
   pickLogOnAxisY(steps, VK_ESCAPE);
   for (const Step& s : steps) ui.ScriptCall(s);
-  EXPECT_FALSE(RunSpecSettingsDialog());
-  EXPECT_EQ(GetSpecSettings().metricY, 0);
-  {
-    SettingsStore reader;
-    ASSERT_TRUE(reader.Open(file));
-    EXPECT_EQ(reader.GetInt(L"SPEC SETTINGS", L"metric y", -1), -1);
-  }
+  EXPECT_FALSE(RunSpecSettingsDialog(settings));
+  EXPECT_EQ(settings.metricY, 0);
   pickLogOnAxisY(steps, VK_LEFT);
   for (const Step& s : steps) ui.ScriptCall(s);
-  EXPECT_TRUE(RunSpecSettingsDialog());
+  EXPECT_TRUE(RunSpecSettingsDialog(settings));
   EXPECT_EQ(ui.ScriptLeft(), 0u);
-  EXPECT_EQ(GetSpecSettings().metricY, 1);
-  SettingsStore reader;
-  ASSERT_TRUE(reader.Open(file));
-  EXPECT_EQ(reader.GetInt(L"SPEC SETTINGS", L"metric y", -1), 1);
-  GetSpecSettings() = SpecSettings();
-  GetSettingsStore().Open(CString());
+  EXPECT_EQ(settings.metricY, 1);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Date and time, touch screen, keypad backlight and shortcuts: typed date parts repaired, the
-// 12-hour clock set through the test clock, the keypad told only of a real change, and a
-// function button's command stored.
+// 12-hour clock set through the test clock, the two option lists taken on OK only, and a
+// function button's command chosen.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,7 @@
 #include <sstream>
 
 #include "common/TempDir.h"
-#include "controls/keys/UsbManager.h"
-#include "dialogs/SettingsOpeners.h"
+#include "dialogs/SmallSettingsDialogs.h"
 #include "dialogs/SettingsScene.h"
 #include "platform/base/Clock.h"
 #include "settings/SettingsStore.h"
@@ -174,47 +173,34 @@ TEST_F(SmallSettingsTest, AFailingClockIsReportedAndTheDateFormatKept) {
   EXPECT_EQ(out.dateFormat, 1);
 }
 
-TEST_F(SmallSettingsTest, BacklightOffAndOnAgainSendsNothingAndSavesNothing) {
-  GetInstrumentGlobals().keypadBacklight = true;
-  const std::string empty = Bytes();
+// The command around the list (nothing sent or saved without a change) is tested with the
+// page's settings command.
+TEST_F(SmallSettingsTest, BacklightOffAndOnAgainGivesTheOldValue) {
+  InstrumentGlobals globals = GetInstrumentGlobals();
+  globals.keypadBacklight = true;
+  KeyboardDlg dialog;
+  dialog.SetGlobals(globals);
   // One row: its choices are open at once.
-  ui.ScriptCall(PickFocused(L"off"));
-  ui.ScriptKey(VK_RETURN);
-  ui.ScriptCall(PickFocused(L"on"));
-  ui.ScriptKey(VK_LEFT);
-  EXPECT_TRUE(OpenKeyboard(store).ok);
-  EXPECT_FALSE(GetUsbManager().IsBusy());
-  EXPECT_EQ(Bytes(), empty);
-  EXPECT_TRUE(GetInstrumentGlobals().keypadBacklight);
+  EXPECT_TRUE(Run(dialog, {PickFocused(L"off"), Key(VK_RETURN), PickFocused(L"on"), Key(VK_LEFT)}));
+  EXPECT_TRUE(dialog.GetGlobals().keypadBacklight);
 
-  ui.ScriptCall(PickFocused(L"off"));
-  ui.ScriptCall(Shot("keyboard"));
-  ui.ScriptKey(VK_LEFT);
-  EXPECT_TRUE(OpenKeyboard(store).ok);
-  EXPECT_FALSE(GetInstrumentGlobals().keypadBacklight);
-  EXPECT_TRUE(GetUsbManager().IsBusy());  // the keypad command is on its way
-  EXPECT_NE(Bytes(), empty);
+  dialog.SetGlobals(globals);
+  EXPECT_TRUE(Run(dialog, {PickFocused(L"off"), Shot("keyboard"), Key(VK_LEFT)}));
+  EXPECT_FALSE(dialog.GetGlobals().keypadBacklight);
 }
 
-TEST_F(SmallSettingsTest, TouchscreenIsSavedAfterOkOnly) {
-  GetInstrumentGlobals().enableTouchscreen = true;
-  const std::string empty = Bytes();
-  ui.ScriptCall(PickFocused(L"no"));
-  ui.ScriptKey(VK_ESCAPE);
-  EXPECT_FALSE(OpenTouchscreen(store).ok);
-  EXPECT_TRUE(GetInstrumentGlobals().enableTouchscreen);
-  EXPECT_EQ(Bytes(), empty);
-  ui.ScriptCall(PickFocused(L"no"));
-  ui.ScriptCall(Shot("touchscreen"));
-  ui.ScriptKey(VK_LEFT);
-  EXPECT_TRUE(OpenTouchscreen(store).relayout);
-  EXPECT_FALSE(GetInstrumentGlobals().enableTouchscreen);
-  SettingsStore reread;
-  reread.Open(CString(settingsPath().c_str()));
-  EXPECT_EQ(reread.GetString(L"globals", L"enable touchscreen", L"?"), CString(L"off"));
+TEST_F(SmallSettingsTest, TouchscreenIsTakenOnOkOnly) {
+  InstrumentGlobals globals = GetInstrumentGlobals();
+  globals.enableTouchscreen = true;
+  TouchscreenDlg dialog;
+  dialog.SetGlobals(globals);
+  EXPECT_FALSE(Run(dialog, {PickFocused(L"no"), Key(VK_ESCAPE)}));
+  dialog.SetGlobals(globals);
+  EXPECT_TRUE(Run(dialog, {PickFocused(L"no"), Shot("touchscreen"), Key(VK_LEFT)}));
+  EXPECT_FALSE(dialog.GetGlobals().enableTouchscreen);
 }
 
-TEST_F(SmallSettingsTest, AnUnassignedButtonOpensOnlyItsRowAndTheChoiceIsStored) {
+TEST_F(SmallSettingsTest, AnUnassignedButtonOpensOnlyItsRowAndTakesTheChoice) {
   GetInstrumentGlobals().shortcuts = {26, 0, 0, 0, 0, 0, 0, 16, 0};
   const std::vector<ShortcutEntry> entries = {{1, true}, {6, true}, {9, false}, {10, true}};
   ShortcutsDlg dialog;
@@ -230,21 +216,19 @@ TEST_F(SmallSettingsTest, AnUnassignedButtonOpensOnlyItsRowAndTheChoiceIsStored)
   EXPECT_EQ(Rows(dialog)[7].value, L"Sensors");
 
   std::vector<std::wstring> choices;
-  ui.ScriptCall([&] {
-    if (auto* menu = dynamic_cast<ModalParamSubmenu*>(CWnd::GetFocus())) {
-      for (UINT i = 0; i < menu->GetCellCount(); ++i) choices.push_back(menu->GetRow(i)->label.GetString());
-    }
-  });
-  ui.ScriptCall(Shot("shortcuts"));
-  ui.ScriptCall(PickFocused(L"Appearance"));
-  ui.ScriptKey(VK_LEFT);
-  EXPECT_TRUE(OpenShortcuts(store, 3, entries).ok);
+  dialog.SetShortcuts(GetInstrumentGlobals().shortcuts, 3, entries);
+  const bool ok = Run(dialog, {[&] {
+                                 if (auto* menu = dynamic_cast<ModalParamSubmenu*>(CWnd::GetFocus())) {
+                                   for (UINT i = 0; i < menu->GetCellCount(); ++i) {
+                                     choices.push_back(menu->GetRow(i)->label.GetString());
+                                   }
+                                 }
+                               },
+                               Shot("shortcuts"), PickFocused(L"Appearance"), Key(VK_LEFT)});
+  EXPECT_TRUE(ok);
   EXPECT_EQ(choices, (std::vector<std::wstring>{L"Global Settings", L"Appearance", L"Shortcuts"}));
-  EXPECT_EQ(GetInstrumentGlobals().shortcuts[3], 6u);
-  SettingsStore reread;
-  reread.Open(CString(settingsPath().c_str()));
-  EXPECT_EQ(reread.GetInt(L"SHORTCUTS", L"4", -1), 6);
-  EXPECT_EQ(reread.GetInt(L"SHORTCUTS", L"1", -1), 26);
+  EXPECT_EQ(dialog.GetShortcuts()[3], 6u);
+  EXPECT_EQ(dialog.GetShortcuts()[0], 26u);
 }
 
 }  // namespace

@@ -60,7 +60,11 @@ TEST(SpecSettingsXvfb, KeysOnTheDesktopSetTheYAxisToDecibelsAndSaveIt) {
   KeyPresser& main = scene.main;
 
   main.Start();
-  EXPECT_TRUE(RunSpecSettingsDialog());
+  // As the settings command does around the list: the options taken and saved after OK.
+  SpecSettings edited = GetSpecSettings();
+  EXPECT_TRUE(RunSpecSettingsDialog(edited));
+  GetSpecSettings() = edited;
+  GetSettingsStore().SaveSpecSettings();
   EXPECT_LE(main.tries, 60);
   EXPECT_EQ(GetSpecSettings().metricY, 2);
   SettingsStore reader;
