@@ -9,7 +9,6 @@
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
-#include "controls/layout/MainLayout.h"
 #include "controls/lists/MainMenuDialog.h"
 #include "controls/lists/MyListBox.h"
 #include "controls/lists/MySelectDlg.h"
@@ -118,9 +117,10 @@ BOOL Screen::CreatePage(CWnd* parent) {
   arrowStepCount_ = 1;
   arrowRepeat_ = 0;
   SetNeutralKeys();
-  RECT rect{};
-  GetMainLayout().GetDefaultPageRect(rect);
-  if (!Create(nullptr, L"page", 0x54010000, rect, parent, 1)) return FALSE;
+  // The page fills the page area between the keys. The layout's default page rectangle is where
+  // the main window itself stands on the instrument's screen, so as a child rectangle it would
+  // cover the key columns and reach past the window's edge.
+  if (!Create(nullptr, L"page", 0x54010000, PageArea, parent, 1)) return FALSE;
   RegisterTouchWindow(GetSafeHwnd(), TWF_WANTPALM);
   return TRUE;
 }
@@ -159,11 +159,9 @@ int Screen::OnCreate(LPCREATESTRUCT create) {
   CurrentStatusBar = &statusBar_;
   CurrentStatusBarNew = &statusBarNew_;
 
-  RECT page{};
-  GetMainLayout().GetDefaultPageRect(page);
   const int classicBottom = GetWindowBottom(&statusBar_);
-  PageHeaderBottom = classicBottom + page.top;
-  PageAreaTop = GetInstrumentGlobals().interfaceStyle >= 2 ? GetWindowBottom(&statusBarNew_) + page.top
+  PageHeaderBottom = classicBottom + PageArea.top;
+  PageAreaTop = GetInstrumentGlobals().interfaceStyle >= 2 ? GetWindowBottom(&statusBarNew_) + PageArea.top
                                                             : PageHeaderBottom;
   RecomputeTileHeights(client.Height() - classicBottom);
 

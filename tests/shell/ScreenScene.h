@@ -53,6 +53,7 @@ class TestPage : public Screen {
   bool item11 = true;
   bool graphSettings = true;
   int screenType = 2;
+  int extraModuleRows = 0;  // further rows of the module menu, to make it taller than the page
   bool passMenus = false;  // hand menu choices to the base handlers too
   bool bindMode1 = false;  // soft key 0 selects view mode 1, key 1 mode 3
   bool ownHome = false;    // the page binds soft key 18 itself
@@ -111,6 +112,11 @@ class TestPage : public Screen {
   void FillModuleMenu(MyListBox* menu) override {
     menu->AddCommandItem(L"First module row", 11);
     menu->AddCommandItem(L"Second module row", 12);
+    for (int i = 0; i < extraModuleRows; ++i) {
+      CString label;
+      label.Format(L"Module row %d", i + 3);
+      menu->AddCommandItem(label, static_cast<UINT>(13 + i));
+    }
   }
   void FillToolsMenu(MyListBox* menu) override { menu->AddCommandItem(L"Tool", 21); }
   bool OnStartKey() override { return Key("start"); }

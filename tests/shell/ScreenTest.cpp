@@ -2,6 +2,9 @@
 // the classic styles and the re-installation of the soft keys.
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "controls/Theme.h"
 #include "controls/draw/WindowHelpers.h"
@@ -57,10 +60,8 @@ TEST_F(SoftKeyPage, CreationMakesBothBarsSetsTheListTopAndTheTileHeights) {
     EXPECT_EQ(page.StatusBar().GetPaneCount(), std::max(c.screenType, 1));
     EXPECT_EQ(CurrentStatusBar, &page.StatusBar());
     EXPECT_EQ(CurrentStatusBarNew, &page.StatusBarNew());
-    RECT rect{};
-    GetMainLayout().GetDefaultPageRect(rect);
-    EXPECT_EQ(PageHeaderBottom, GetWindowBottom(&page.StatusBar()) + rect.top);
-    EXPECT_EQ(PageAreaTop, GetWindowBottom(&page.StatusBarNew()) + rect.top);
+    EXPECT_EQ(PageHeaderBottom, GetWindowBottom(&page.StatusBar()) + PageArea.top);
+    EXPECT_EQ(PageAreaTop, GetWindowBottom(&page.StatusBarNew()) + PageArea.top);
     CRect client;
     page.GetClientRect(&client);
     const auto tiles = ExpectedTiles(client.Height() - GetWindowBottom(&page.StatusBar()), static_cast<int>(c.s),
@@ -81,10 +82,8 @@ TEST_F(SoftKeyPage, CreationMakesBothBarsSetsTheListTopAndTheTileHeights) {
 
 TEST_F(ButtonPage, ClassicStyleListTopIsTheHeaderBottom) {
   OpenPage();
-  RECT rect{};
-  GetMainLayout().GetDefaultPageRect(rect);
   EXPECT_EQ(PageAreaTop, PageHeaderBottom);
-  EXPECT_EQ(PageHeaderBottom, GetWindowBottom(&page.StatusBar()) + rect.top);
+  EXPECT_EQ(PageHeaderBottom, GetWindowBottom(&page.StatusBar()) + PageArea.top);
 }
 
 TEST_F(SoftKeyPage, ModalPageOverAnotherStacksAndHandsBackTheBarsAndKeys) {
@@ -466,6 +465,113 @@ TEST_F(SoftKeyPage, OverLongHeaderAndRowTextsAreClippedAndTheMenuShows) {
   const CRect menu = GetWindowRectOf(page.GetMenuList());
   EXPECT_GE(menu.top, PageAreaTop);
   EXPECT_LE(menu.bottom, pageRect.bottom);
+}
+
+// ---- Where the page and its lists stand ----
+
+// A way to open one of the page's list windows; it answers the window it opened.
+struct PageWindowCase {
+  const char* name;
+  std::function<CWnd*()> open;
+  bool tallerThanThePage = false;  // more rows than the page can show: the list must scroll
+};
+
+// The windows of the keys: every visible child of the main window that is not the page or one
+// of its lists.
+std::vector<CRect> KeyWindowRects(CWnd& main, Screen& page) {
+  std::vector<CRect> keys;
+  for (CWnd* w = main.GetWindow(GW_CHILD); w != nullptr; w = w->GetWindow(GW_HWNDNEXT)) {
+    if (w == &page || w == page.GetMenuList() || w == page.GetListWindow() || w == page.GetSecondList()) continue;
+    if (w->IsWindowVisible()) keys.push_back(GetWindowRectOf(w));
+  }
+  return keys;
+}
+
+std::string Text(const CRect& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
+// The page fills the page area; every list it opens stays inside the page area below the list
+// top, overlaps no key, and shows its last row once that row is current.
+void ExpectPageWindowsInThePageArea(UiHarness& ui, CWnd& main, TestPage& page, const std::vector<PageWindowCase>& cases) {
+  const CRect area(PageArea);
+  ASSERT_FALSE(area.IsRectEmpty());
+  EXPECT_EQ(GetWindowRectOf(&page), area) << Text(GetWindowRectOf(&page)) << " in " << Text(area);
+  ASSERT_FALSE(KeyWindowRects(main, page).empty());
+  for (const PageWindowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.CloseViews();
+    auto* list = dynamic_cast<MyCellBox*>(c.open());
+    ui.RunUntilIdle();
+    ASSERT_NE(list, nullptr);
+    const CRect rect = GetWindowRectOf(list);
+    EXPECT_FALSE(rect.IsRectEmpty());
+    EXPECT_GE(rect.left, area.left) << Text(rect);
+    EXPECT_LE(rect.right, area.right) << Text(rect);
+    EXPECT_GE(rect.top, std::max<int>(PageAreaTop, area.top)) << Text(rect);
+    EXPECT_LE(rect.bottom, area.bottom) << Text(rect);
+    for (const CRect& key : KeyWindowRects(main, page)) {
+      CRect overlap;
+      EXPECT_FALSE(overlap.IntersectRect(rect, key)) << Text(rect) << " covers the key at " << Text(key);
+    }
+    if (c.tallerThanThePage) {
+      EXPECT_GT(list->GetContentHeight(), GetClientRectOf(list).Height());
+    }
+    const UINT last = list->GetCellCount() - 1;
+    list->SelectCell(last, true);
+    const CRect row(list->GetCellRect(last));
+    EXPECT_GE(row.top, 0) << Text(row);
+    EXPECT_LE(row.bottom, GetClientRectOf(list).bottom) << Text(row) << " in a list of " << Text(rect);
+  }
+}
+
+std::vector<PageWindowCase> CommonPageWindows(TestPage& page) {
+  return {
+      {"module menu", [&page]() -> CWnd* {
+         page.OpenModuleMenu();
+         return page.GetMenuList();
+       }},
+      {"module menu taller than the page", [&page]() -> CWnd* {
+         page.extraModuleRows = 60;
+         page.OpenModuleMenu();
+         page.extraModuleRows = 0;
+         return page.GetMenuList();
+       },
+       true},
+      {"sensor menu", [&page]() -> CWnd* {
+         page.OpenSensorMenu();
+         return page.GetMenuList();
+       }},
+      {"list window", [&page]() -> CWnd* {
+         page.OpenList(1);
+         for (UINT i = 0; i < 40; ++i) page.GetListWindow()->AddOption(L"Record", i);
+         page.ResetList();
+         return page.GetListWindow();
+       }},
+      {"second list", [&page]() -> CWnd* {
+         page.ReplaceList(5);
+         page.GetSecondList()->AddOption(L"Only row", 0);
+         page.ResetList();
+         return page.GetSecondList();
+       }},
+  };
+}
+
+TEST_F(ButtonPage, PageAndItsListsStayInThePageAreaClearOfTheButtons) {
+  OpenPage();
+  GetStandardPanel().ResetEnabled(1);
+  std::vector<PageWindowCase> cases = CommonPageWindows(page);
+  cases.push_back({"settings menu", [this]() -> CWnd* {
+                     Key(VK_F8);
+                     return page.GetMenuList();
+                   }});
+  ExpectPageWindowsInThePageArea(ui, main, page, cases);
+}
+
+TEST_F(SoftKeyPage, PageAndItsListsStayInThePageAreaClearOfTheSoftKeys) {
+  OpenPage();
+  ExpectPageWindowsInThePageArea(ui, main, page, CommonPageWindows(page));
 }
 
 }  // namespace
