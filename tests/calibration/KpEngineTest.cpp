@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <chrono>
 #include <filesystem>
 #include <cmath>
@@ -75,6 +76,7 @@ class KpEngineTest : public ::testing::Test {
   void TearDown() override {
     engine_.Stop();
     engine_.StopMeasLoop();
+    engineHolder_.reset();
     GetInstrument() = saved_;
   }
 
@@ -112,7 +114,9 @@ class KpEngineTest : public ::testing::Test {
   std::uint32_t stamp_ = 0;
   KpConfig seen_;
   KpResults results_;
-  WatchedEngine engine_;
+  // The engine goes before the instrument is restored: its board status lives in the instrument.
+  std::optional<WatchedEngine> engineHolder_{std::in_place};
+  WatchedEngine& engine_ = *engineHolder_;
 };
 
 TEST_F(KpEngineTest, ThreeBlocksOfASettledSineGiveItsRmsAndFrequency) {

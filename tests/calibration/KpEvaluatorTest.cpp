@@ -100,7 +100,7 @@ TEST_F(KpEvaluatorTest, FadeInCoversTheSettlingSamplesOrHalfOfThem) {
     const std::vector<double> view = R().viewSamples;
     ASSERT_EQ(view.size(), 65536u);
     for (int k : {0, 1, 1000, faded / 2, faded - 1}) {
-      if (k >= faded) {
+      if (k < 0 || k >= faded || k >= static_cast<int>(view.size())) {
         continue;
       }
       const double w = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * k / (2.0 * faded - 1.0)));

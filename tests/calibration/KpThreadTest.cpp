@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -52,6 +53,7 @@ class KpThreadTest : public ::testing::Test {
     link_.reset();
     engine_.Stop();
     engine_.StopMeasLoop();
+    engineHolder_.reset();
     GetInstrument() = saved_;
   }
   void StartLink() {
@@ -92,7 +94,9 @@ class KpThreadTest : public ::testing::Test {
   Instrument saved_;
   std::unique_ptr<pm::PseudoTerminal> pty_ = std::make_unique<pm::PseudoTerminal>();
   CommDevSerial device_;
-  KpEngine engine_;
+  // The engine goes before the instrument is restored: its board status lives in the instrument.
+  std::optional<KpEngine> engineHolder_{std::in_place};
+  KpEngine& engine_ = *engineHolder_;
   std::unique_ptr<KpThread> link_;
 };
 

@@ -182,7 +182,8 @@ TEST_F(GraphDialogTest, AUserUnitNameIsCutToItsField) {
   Open(dialog, setup,
        Steps({{[&] { dialog.SelectById(kMeasParamUnit); }, Key(VK_RETURN), Pick(dialog, L"user")},
               Type(L"bearing-temperature-rise")}));
-  const m7100::Unit* unit = Result(dialog).definition.GetUnitConst();
+  const MeasurementSetup result = Result(dialog);
+  const m7100::Unit* unit = result.definition.GetUnitConst();
   ASSERT_NE(unit, nullptr);
   EXPECT_TRUE(unit->IsUser());
   EXPECT_EQ(std::string(unit->name, strnlen(unit->name, sizeof unit->name)), "bearing-temperature");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,14 @@ class OnlineRelayStep : public pm::test::SerialFixture {
   pm::ManualClock clock_;
   pm::ClockScope scope_{clock_};
   pm::test::SerialPeer* peer_ = nullptr;
-  SerialComClient client_;
+  // The client goes before the fixture's registry, which owns the port the client points to.
+  void TearDown() override {
+    clientHolder_.reset();
+    SerialFixture::TearDown();
+  }
+
+  std::optional<SerialComClient> clientHolder_{std::in_place};
+  SerialComClient& client_ = *clientHolder_;
   OnlineRelayStatus slot_;
 };
 

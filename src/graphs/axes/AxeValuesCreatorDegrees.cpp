@@ -21,9 +21,14 @@ AxeValuesCreatorDegrees::AxeValuesCreatorDegrees(const std::uint8_t* marks, cons
                                                  const m7100::DataBuffer* buffer)
     : marks_(marks), window_(window), buffer_(buffer) {}
 
+int AxeValuesCreatorDegrees::LastMarkIndex() const {
+  const int last = window_->GetLastAvailable();
+  return markCount_ < 0 ? last : std::min(last, markCount_ - 1);
+}
+
 bool AxeValuesCreatorDegrees::FindMarkAtOrBefore(int& index) const {
   if (!marks_ || !window_) return false;
-  const int first = window_->GetFirstAvailable(), last = window_->GetLastAvailable();
+  const int first = std::max(window_->GetFirstAvailable(), 0), last = LastMarkIndex();
   for (int k = std::min(index, last); k >= first; --k) {
     if (marks_[k] != 0) {
       index = k;
@@ -41,7 +46,7 @@ bool AxeValuesCreatorDegrees::FindMarkAtOrBefore(int& index) const {
 
 bool AxeValuesCreatorDegrees::FindMarkAfter(int index, int& found) const {
   if (!marks_ || !window_) return false;
-  for (int k = std::max(index + 1, window_->GetFirstAvailable()); k <= window_->GetLastAvailable(); ++k) {
+  for (int k = std::max({index + 1, window_->GetFirstAvailable(), 0}); k <= LastMarkIndex(); ++k) {
     if (marks_[k] != 0) {
       found = k;
       return true;

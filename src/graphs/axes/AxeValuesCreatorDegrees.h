@@ -20,6 +20,8 @@ class AxeValuesCreatorDegrees : public AxeValuesCreator {
   AxeValuesCreatorDegrees(const std::uint8_t* marks, const TrendView* window, const m7100::DataBuffer* buffer);
 
   void Invalidate() { dirty_ = true; }
+  // How many marks the array holds; the window's indexes may reach beyond the stored samples.
+  void SetMarkCount(int count) { markCount_ = count; }
   void CreateLabels(std::vector<AxeLabel>& out, const AxeTextMeasure& measure, const Axe& axis, double lo,
                     double hi) override;
   double ToAxisValue(double x) override;
@@ -28,11 +30,13 @@ class AxeValuesCreatorDegrees : public AxeValuesCreator {
  private:
   bool FindMarkAtOrBefore(int& index) const;
   bool FindMarkAfter(int index, int& found) const;
+  int LastMarkIndex() const;
   void AddRevolutionLabels(int i, int j, const AxeTextMeasure& measure, const Axe& axis);
   void AddLabel(const AxeTextMeasure& measure, const CString& text, int pixel, bool emphasis);
   double PixelOf(const Axe& axis, int index) const;
 
   const std::uint8_t* marks_;
+  int markCount_ = -1;  // unknown: the window's last available index bounds the marks
   const TrendView* window_;
   const m7100::DataBuffer* buffer_;
   std::vector<AxeLabel> labels_;

@@ -145,6 +145,7 @@ void CGraphTime::BuildView() {
   SetView(std::move(view));
   if (InDegrees()) {
     auto labels = std::make_unique<AxeValuesCreatorDegrees>(Flags(), &IndexWindow(), buffer_);
+    labels->SetMarkCount(SampleCount());
     degreeLabels_ = labels.get();
     linear_.GetAbscissa()->GetLabels().SetValuesCreator(std::move(labels));
   } else {
@@ -167,8 +168,11 @@ void CGraphTime::Recompute() {
     linear_.GetOrdinate()->ResetDataRange();
     return;
   }
-  if (degreeLabels_ != nullptr) degreeLabels_->Invalidate();
   SyncIndexWindow();
+  if (degreeLabels_ != nullptr) {
+    degreeLabels_->SetMarkCount(SampleCount());
+    degreeLabels_->Invalidate();
+  }
   UpdateSpeedText();
   UpdateProgressText();
   UpdateBufferMessage();
