@@ -80,6 +80,14 @@ class SerialRescue : public pm::test::SerialFixture {
     for (std::size_t i = mark_; i < lines.size(); ++i) all += lines[i] + "\n";
     return all;
   }
+  // The restart runs on the watcher's thread and may end after the hung call it rescued.
+  bool LoggedWithin5s(const std::string& text) const {
+    for (int i = 0; i < 5000; ++i) {
+      if (Logged(text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
   bool LoggedNow(const std::string& text) const { return LogSinceMark().find(text) != std::string::npos; }
   int CountNow(const std::string& text) const {
     const std::string all = LogSinceMark();
@@ -107,7 +115,7 @@ TEST_F(SerialRescue, HungOpenRestartsTheDeviceThroughItsDriver) {
   EXPECT_FALSE(reserve.get());
   EXPECT_TRUE(Logged("Freezing detector (xOpen TEST (COM3)): WAIT_TIMEOUT Error!!!"));
   EXPECT_TRUE(Logged("TEST (COM3): restarting port\n"));
-  EXPECT_TRUE(Logged("TEST (COM3): port restarted"));
+  EXPECT_TRUE(LoggedWithin5s("TEST (COM3): port restarted"));
   EXPECT_TRUE(Logged("TEST (COM3): error while opening port"));
   EXPECT_EQ(pm::test::ReadFileBytes(Driver("unbind")), "ttyPM0");
   EXPECT_EQ(pm::test::ReadFileBytes(Driver("bind")), "ttyPM0");
