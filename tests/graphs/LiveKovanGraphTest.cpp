@@ -5,18 +5,22 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cwchar>
 #include <fstream>
 #include <limits>
 
+#include "../engine/SpecialRig.h"
 #include "LiveScene.h"
 #include "analysis/limits/KovanEvaluation.h"
 #include "buffers/values/DataBufferKovan.h"
 #include "common/TempDir.h"
 #include "controls/BitmapBuffer.h"
+#include "engine/DataProcessorKovan.h"
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "graphs/tiles/CGraphKovan.h"
 #include "graphs/tiles/KovanPictures.h"
+#include "settings/InstrumentGlobals.h"
 #include "texts/EnumTexts.h"
 
 namespace {
@@ -269,6 +273,53 @@ TEST_P(LiveKovanGraph, WithoutABufferTheBoardIsLaidOutEmpty) {
   EXPECT_TRUE(graph.GetPie().GetAngles().empty());
   EXPECT_FALSE(graph.GetPie().GetSquare().IsRectEmpty());
   Shot(graph, "kovan-empty");
+}
+
+// The KOVAN processor's own result: orders 1, 2 and 5 of a 25 Hz speed, 3.20 mm/s in all.
+TEST_P(LiveKovanGraph, TheProcessorsResultShowsItsVelocityAndShares) {
+  WritePictures();
+  KovanPictures pictures(files);
+  specialtest::Rig rig{8192, 65536};
+  auto buffer = specialtest::MakeBuffer(kMeasKovan, nullptr, 23);
+  DataProcessorKovan processor;
+  processor.acChannels = {0};
+  processor.acFactors = {1.0};
+  processor.acOrders = {0};
+  processor.SetPlaceSpeedFlag(true);
+  ASSERT_TRUE(processor.BindSubProcessors(buffer.get(), true, false));
+  processor.BindOutput(buffer.get(), 1, 0.0);
+  rig.modul.speed = 25.0;
+  rig.feed.Setup(0, 0);
+  ASSERT_TRUE(processor.PrepareAll(&rig.feed.streams, 0));
+  rig.signal = [](int c, long n) {
+    if (c != 0) return 0.0;
+    const double t = static_cast<double>(n) / 65536;
+    const double w = 2 * specialtest::kPi * 25;
+    return std::sqrt(2.0) * (3.0 * std::sin(w * t) + 1.0 * std::sin(2 * w * t + 1.0) + 0.5 * std::sin(5 * w * t + 2.0));
+  };
+  ASSERT_GT(rig.RunUntilNewData(processor, *buffer, 40), 0);  // the filters settle in the first cycle
+  ASSERT_GT(rig.RunUntilNewData(processor, *buffer, 40), 0);
+
+  GetInstrumentGlobals().unitsType = 0;  // mm/s
+  CGraphKovan graph(&pictures);
+  PlaceGraph(graph, buffer.get());
+  graph.Rebuild();
+  ui.RunUntilIdle();
+  const KovanResult& result = graph.GetResult();
+  const CString velocity = result.GetSecondValueText();
+  EXPECT_NEAR(std::wcstod(velocity.GetString(), nullptr), 3.20, 0.05) << velocity.GetString();
+  EXPECT_NE(velocity.Find(L"mm/s"), -1);
+  // Energies 9 at 1x, 1 at 2x, 0.25 at 5x: unbalance 3 and looseness about 3.2 share nearly all, misalignment
+  // nothing, and the pie shares out the whole.
+  const auto shares = result.GetValues();
+  EXPECT_EQ(shares[1], 0.0);
+  EXPECT_GT(shares[0], 40.0);
+  EXPECT_GT(shares[2], 40.0);
+  EXPECT_NEAR(shares[0] + shares[1] + shares[2] + shares[3], 100.0, 1e-9);
+  EXPECT_EQ(graph.GetPie().GetAngles().size(), 4u);
+  EXPECT_DOUBLE_EQ(result.GetIndexValue(), 25.0);
+  Shot(graph, "kovan-measured");
+  graph.DestroyWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, LiveKovanGraph, ::testing::Values(0, 1), pm::test::SchemeName);
