@@ -5,11 +5,14 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cwchar>
 #include <limits>
 
+#include "../engine/SpecialRig.h"
 #include "LiveScene.h"
 #include "buffers/values/DataBufferMca.h"
 #include "controls/Theme.h"
+#include "engine/DataProcessorMca.h"
 #include "graphs/tiles/CGraphMca.h"
 #include "settings/texts/TextsModules.h"
 
@@ -218,6 +221,57 @@ TEST_P(LiveMca, WithoutValidDataTheTilesShowNoLevelAndTheTableStaysEmpty) {
   EXPECT_TRUE(graph.GetMessage().IsEmpty());
   for (int i = 0; i < 3; ++i) EXPECT_EQ(graph.GetPhaseTile(i).Item(DisplayValue::kValueItem).text, CString(L"-"));
   Shot(graph, "mca-empty");
+}
+
+// The MCSA processor's own result: 50 Hz supply, the motor at 45 Hz with one pole pair, phase currents of 10, 10
+// and 12 A.
+TEST_P(LiveMca, TheProcessorsResultFillsTheTableTilesAndMessages) {
+  specialtest::Rig rig{16384, 65536};
+  holder = specialtest::MakeBuffer(kMeasMcsa, [](MeasDef& def) {
+    McsaSettings& s = def.settings.mcsa;
+    s.threePhase = 1;
+    s.lineFrequency = 50.0f;
+    s.speedFrequency = 45.0f;
+    s.polePairs = 1;
+  }, 32);
+  mca = dynamic_cast<m7100::DataBufferMca*>(holder.get());
+  ASSERT_NE(mca, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    SpectrumSettings& spectrum = mca->GetPhaseSpectrumBuffer(i)->GetMeasDef().settings.spectrum;
+    spectrum.highFrequency = 800.0f;
+    spectrum.lines = 1600;
+  }
+  DataProcessorMca processor;
+  processor.acFactors = {1.0, 1.0, 1.0};
+  ASSERT_TRUE(processor.BindSubProcessors(mca));
+  processor.BindOutput(mca, 1, 0.0);
+  rig.feed.Setup(0, 0);
+  ASSERT_TRUE(processor.PrepareAll(&rig.feed.streams, 0));
+  rig.signal = [](int c, long n) {
+    const double rms[3] = {10.0, 10.0, 12.0};
+    if (c > 2) return 0.0;
+    return std::sqrt(2.0) * rms[c] * std::sin(2 * specialtest::kPi * 50.0 * n / 65536 - c * 2 * specialtest::kPi / 3);
+  };
+  ASSERT_GT(rig.RunUntilNewData(processor, *mca, 200), 0);
+
+  CGraphMca graph;
+  Show(graph);
+  const auto& table = graph.GetTableValues();
+  EXPECT_EQ(table[0], CString(L"50.00"));
+  EXPECT_EQ(table[1], CString(L"50.00"));
+  EXPECT_EQ(table[2], CString(L"45.00"));
+  EXPECT_EQ(table[3], CString(L"5.00"));
+  EXPECT_EQ(table[4], CString(L"10.00"));  // 5 of 50 Hz
+  // 12 A against a mean of 10.7 A is a stator imbalance far above the danger byte.
+  EXPECT_NE(graph.GetMessage().Find(g_TextsMCA.StatorDanger), -1) << graph.GetMessage().GetString();
+  EXPECT_TRUE(graph.IsPhasorDrawn());
+  const double currents[3] = {10.0, 10.0, 12.0};
+  for (int i = 0; i < 3; ++i) {
+    const CString text = graph.GetPhaseTile(i).Item(DisplayValue::kValueItem).text;
+    EXPECT_NEAR(std::wcstod(text.GetString(), nullptr), currents[i], 0.15) << text.GetString();
+  }
+  Shot(graph, "mca-measured");
+  graph.DestroyWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, LiveMca, ::testing::Values(0, 1), pm::test::SchemeName);
