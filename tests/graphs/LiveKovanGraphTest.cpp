@@ -250,6 +250,9 @@ TEST_P(LiveKovanGraph, BadResultsDrawAsNothing) {
     EXPECT_TRUE(graph.GetPie().GetAngles().empty());
     EXPECT_EQ(result.GetFirstValueText().Left(1), CString(L"-"));
     EXPECT_LE(result.GetStateCode(), 4);
+    // Without pictures the fault tiles keep half a header row for each picture, so their bars still show.
+    EXPECT_EQ(graph.GetUnbalanceTile().GetRect().Height(), GraphMetrics[14]);
+    EXPECT_EQ(graph.GetOtherTile().GetRect().Height(), GraphMetrics[14]);
     for (const RECT& size : {RECT{0, 0, 0, 0}, RECT{0, 0, 1, 1}, RECT{0, 0, 60, 30}}) {
       graph.PlaceAndShow(size, 0);
       ui.RunUntilIdle();
