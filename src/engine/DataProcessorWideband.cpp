@@ -1,5 +1,6 @@
 #include "engine/DataProcessorWideband.h"
 
+#include <bit>
 #include <cmath>
 
 #include "analysis/filters/ChannelStreamManager.h"
@@ -194,6 +195,11 @@ void DataProcessorWideband::CompleteResult() {
     done = averager_->count >= averager_->n;
   }
   header_.averages = averager_->count;
+  // The zone, the boundary exceeded and the machine class travel in the header, where the
+  // KOVAN evaluation copies them from.
+  header_.proc32 = zone_;
+  header_.proc36 = std::bit_cast<std::uint32_t>(exceeded_);
+  header_.proc40 = static_cast<BYTE>(channelCode_);
   output_->Lock();
   output_->SetValue(value);
   output_->NewData(header_, done, true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +261,9 @@ TEST_F(WidebandTest, IsoZones) {
     EXPECT_NEAR(Static().GetValue(), c.rms, c.rms * 0.02);
     EXPECT_EQ(processor.GetZone(), c.zone);
     EXPECT_FLOAT_EQ(processor.GetExceededThreshold(), static_cast<float>(c.exceeded));
+    // The header carries them on, for the evaluations that read this value.
+    EXPECT_EQ(buffer->GetHeader().proc32, c.zone);
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(buffer->GetHeader().proc36), static_cast<float>(c.exceeded));
   }
 }
 

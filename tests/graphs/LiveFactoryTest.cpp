@@ -10,6 +10,8 @@
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
 #include "graphs/live/LiveGraphMakers.h"
+#include "graphs/tiles/CGraphKovan.h"
+#include "graphs/tiles/CGraphMca.h"
 #include "graphs/window/GraphFactory.h"
 
 namespace {
@@ -25,6 +27,8 @@ TEST(LiveFactory, EachCodeGivesItsClassWhateverTheInnerType) {
       {11, [](CGraph* g) { return dynamic_cast<CGraphFresp*>(g) != nullptr; }},
       {34, [](CGraph* g) { return dynamic_cast<CGraphDensity*>(g) != nullptr; }},
       {18, [](CGraph* g) { return dynamic_cast<CGraphBinary*>(g) != nullptr; }},
+      {23, [](CGraph* g) { return dynamic_cast<CGraphKovan*>(g) != nullptr; }},
+      {32, [](CGraph* g) { return dynamic_cast<CGraphMca*>(g) != nullptr; }},
   };
   for (const Case& c : cases) {
     for (int inner : {0, 4, 19}) {

@@ -109,12 +109,13 @@ TEST_F(LiveKovan, SharesLeaveOtherAtZeroAndNonNumbersShareNothing) {
 TEST_F(LiveKovan, ValueTextsShowADashForNoValue) {
   auto& b = kovan->GetResultBlock();
   KovanWriteDouble(b, 0, 0.0);
-  KovanWriteDouble(b, 8, 0.5);
+  KovanWriteDouble(b, 8, 12.7);
   EXPECT_EQ(result.GetFirstValueText().Left(1), CString(L"-"));
   EXPECT_GT(result.GetFirstValueText().GetLength(), 1);
-  EXPECT_NE(result.GetSecondValueText().Left(1), CString(L"-"));
-  // 0.5 ips is 12.7 mm/s.
   EXPECT_EQ(result.GetSecondValueText().Left(4), CString(L"12.7"));
+  // The velocity is held in mm/s: 12.7 mm/s is 0.5 ips.
+  result.SetUnits(m7100::kUnitGAcc, m7100::kUnitInPerS);
+  EXPECT_EQ(result.GetSecondValueText().Left(3), CString(L"0.5"));
   result.SetBuffer(nullptr);
   EXPECT_TRUE(result.GetSeverityText().IsEmpty());
   EXPECT_EQ(result.GetLevels()[0], 0);

@@ -5,6 +5,9 @@
 #include "buffers/values/DataBufferBinary.h"
 #include "graphs/live/CGraphBinary.h"
 #include "graphs/tiles/CGraphDisplay.h"
+#include "graphs/tiles/CGraphDisplayTriple.h"
+#include "controls/ThemeFonts.h"
+#include "platform/ui/Dc.h"
 
 namespace {
 
@@ -105,6 +108,47 @@ TEST_P(LiveTiles, BinaryValueShowsOneForAnyNonZeroByte) {
     if (c.value == 7) Shot(graph, "binary-one");
     graph.DestroyWindow();
   }
+}
+
+TEST_P(LiveTiles, TripleShowsLabelValueAndUnitSideBySide) {
+  CGraphDisplayTriple triple;
+  ASSERT_TRUE(triple.Create(&host, L"Speed", L"rpm"));
+  EXPECT_EQ(triple.Label().GetText(), CString(L"Speed"));
+  EXPECT_EQ(triple.Unit().GetText(), CString(L" rpm"));
+  EXPECT_TRUE(triple.Value().fitFont);
+  for (CGraphDisplay* tile : {&triple.Label(), &triple.Value(), &triple.Unit()}) EXPECT_FALSE(tile->framed);
+  EXPECT_EQ(triple.Label().format, 0x26u);
+  EXPECT_EQ(triple.Value().format, 0x26u);
+  EXPECT_EQ(triple.Unit().format, 0x24u);
+  triple.Place(10, 90, 250, 320, 20, 70);
+  ui.RunUntilIdle();
+  struct Case {
+    CGraphDisplay* tile;
+    CRect rect;
+  } cases[] = {{&triple.Label(), {10, 20, 90, 70}}, {&triple.Value(), {90, 20, 250, 70}},
+               {&triple.Unit(), {250, 20, 320, 70}}};
+  for (const Case& c : cases) {
+    CRect r;
+    c.tile->GetWindowRect(&r);
+    host.ScreenToClient(&r);
+    EXPECT_EQ(r, c.rect);
+  }
+  const COLORREF red = RGB(200, 0, 0);
+  triple.SetTextColour(red);
+  triple.SetValueText(L"1480");
+  EXPECT_EQ(triple.Value().GetDrawnText(), CString(L"1480"));
+  for (CGraphDisplay* tile : {&triple.Label(), &triple.Value(), &triple.Unit()}) EXPECT_EQ(tile->textColour, red);
+  const int draws = triple.Value().GetDrawCount();
+  triple.SetValueTextIfChanged(L"1480");
+  EXPECT_EQ(triple.Value().GetDrawCount(), draws);
+  // A longer sample is wider; the label measures its own text.
+  ScreenMeasureDc measure;
+  CDC* dc = measure.Dc();
+  EXPECT_GT(CGraphDisplayTriple::FitTexts(dc, 6).cx, CGraphDisplayTriple::FitTexts(dc, 2).cx);
+  EXPECT_GT(triple.MeasureLabel(dc).cx, triple.MeasureUnit(dc).cx);
+  const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "other-live-graphs";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(ui.SaveWindowPng(host, (dir / ("triple-scheme" + std::to_string(GetParam()) + ".png")).wstring()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, LiveTiles, ::testing::Values(0, 1), pm::test::SchemeName);

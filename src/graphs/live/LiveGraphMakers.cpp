@@ -7,6 +7,8 @@
 #include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
+#include "graphs/tiles/CGraphKovan.h"
+#include "graphs/tiles/CGraphMca.h"
 #include "graphs/window/GraphFactory.h"
 
 namespace {
@@ -24,4 +26,6 @@ void RegisterLiveGraphMakers() {
   Register<CGraphFresp>(GraphClass::Fresp);
   Register<CGraphDensity>(GraphClass::Density);
   Register<CGraphBinary>(GraphClass::Binary);
+  Register<CGraphKovan>(GraphClass::Kovan);
+  Register<CGraphMca>(GraphClass::Mca);
 }

@@ -1,12 +1,15 @@
 #include "graphs/tiles/KovanResult.h"
 
+#include <bit>
 #include <cmath>
 #include <span>
 
 #include "analysis/limits/KovanEvaluation.h"
 #include "buffers/values/DataBufferKovan.h"
+#include "datamodel/records/MeasHeader.h"
 #include "core/values/ValueFunctions.h"
 #include "settings/texts/TextsModules.h"
+#include "texts/EnumTexts.h"
 #include "texts/UnitTexts.h"
 #include "texts/ValueFormatters.h"
 
@@ -28,7 +31,9 @@ bool IsNumber(double x) { return std::isfinite(x) && !m7100::IsUndefined(x); }
 }  // namespace
 
 void KovanResult::SetUnits(const m7100::Unit& first, const m7100::Unit& second) {
-  const m7100::Unit from[2] = {m7100::kUnitGAcc, m7100::kUnitInPerS};
+  // The velocity comes from an overall value measured in mm/s: converting it as ips would
+  // show it 25.4 times too large.
+  const m7100::Unit from[2] = {m7100::kUnitGAcc, m7100::kUnitMmPerS};
   const m7100::Unit to[2] = {first, second};
   for (int i = 0; i < 2; ++i) {
     double factor = 1.0, offset = 0.0;
@@ -126,4 +131,31 @@ CString KovanResult::GetSeverityText() const {
   }
   if (bearing >= kFaultFrom) text += L"\n" + t.BearingFailure;
   return text;
+}
+
+// The velocity overall value's ISO evaluation travels in the header: the zone at 32, the
+// boundary it exceeds (float, in mm/s) at 36 and the channel's machine class byte at 40.
+CString KovanResult::GetLimitText() const {
+  if (!HasData()) return CString();
+  const double limit = std::bit_cast<float>(buffer_->GetHeader().proc36) * factors_[1];
+  if (!IsNumber(limit)) return CString();
+  return FormatOverValue(limit, unitTexts_[1]);
+}
+
+CString KovanResult::GetName() const {
+  if (!HasData()) return CString();
+  const BYTE machineClass = buffer_->GetHeader().proc40;
+  return FormatIsoMachineClass(&machineClass);
+}
+
+int KovanResult::GetStateCode() const {
+  if (!HasData()) return 0;
+  const std::uint32_t zone = buffer_->GetHeader().proc32;
+  return zone <= 4 ? static_cast<int>(zone) : 0;
+}
+
+double KovanResult::GetIndexValue() const {
+  if (!HasData()) return 0.0;
+  const double speed = buffer_->GetHeader().speed;
+  return IsNumber(speed) ? speed : 0.0;
 }

@@ -19,7 +19,7 @@ class KovanResult {
   static constexpr int kMaxLevel = 20;
 
   void SetBuffer(m7100::DataBufferKovan* buffer) { buffer_ = buffer; }
-  // The first value is held in g, the second in ips.
+  // Factors from the units the buffer holds its two values in (g and mm/s) to these.
   void SetUnits(const m7100::Unit& first, const m7100::Unit& second);
 
   CString GetFirstValueText() const;
@@ -30,6 +30,13 @@ class KovanResult {
   // energy is no number.
   std::array<double, 4> GetValues() const;
   CString GetSeverityText() const;
+  // The ISO evaluation of the velocity value, as the result's header carries it: the
+  // boundary exceeded ("over" value unit), the machine group, the zone (0 none, 1 to 4
+  // A to D) and the speed in Hz.
+  CString GetLimitText() const;
+  CString GetName() const;
+  int GetStateCode() const;
+  double GetIndexValue() const;
 
   // The level of one condition byte.
   static int LevelOf(int byte);

@@ -405,6 +405,12 @@ void FillWithBrush(State& s, const RECT& bounds, cairo_fill_rule_t rule, double 
   how.fillRule = rule;
   how.offset = offset;
   const int rop = s.gc.rop2;
+  if (brush.brush.lbStyle == BS_SOLID && rop == R2_COPYPEN) {
+    // The common case, one colour copied: no per-pixel brush or raster-operation lookup.
+    const std::uint32_t colour = OpaqueArgb(brush.brush.lbColor);
+    PaintCoverage(s, bounds, how, build, [colour](std::uint32_t& px, int, int) { px = colour; });
+    return;
+  }
   const int devX0 = s.DevX();
   const int devY0 = s.DevY();
   PaintCoverage(s, bounds, how, build, [&](std::uint32_t& px, int x, int y) {
