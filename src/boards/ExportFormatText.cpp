@@ -2,8 +2,12 @@
 
 #include "settings/texts/TextsDialogs.h"
 
-CString GetExportFormatText(std::int64_t format) {
-  if (format == 0) return g_TextsGlobalDlg.PCM24b;
-  if (format == 1) return g_TextsGlobalDlg.PCM16b;
+CString GetLanguageText(std::int64_t code) {
+  if (code == 0) return g_TextsGlobalDlg.PCM24b;
+  if (code == 1) return g_TextsGlobalDlg.PCM16b;
   return L"???";
+}
+
+CString GetExportFormatText(const std::uint32_t* code) {
+  return code == nullptr ? CString(L"???") : GetLanguageText(*code);
 }

@@ -1,8 +1,11 @@
 #pragma once
-// The name of a WAV export encoding: 0 "PCM, 24 bit", 1 "PCM, 16 bit", any other "???".
+// The names of the WAV export encodings: 0 "PCM, 24 bit", 1 "PCM, 16 bit", any other "???".
 
 #include <cstdint>
 
 #include "platform/base/CString.h"
 
-CString GetExportFormatText(std::int64_t format);
+// The name of an encoding code.
+CString GetLanguageText(std::int64_t code);
+// The name of the encoding a setting holds; no setting gives "???".
+CString GetExportFormatText(const std::uint32_t* code);

@@ -115,7 +115,7 @@ void CGlobalSettingsDialog::FillRows() {
       EnumText(g.recPlayStart, {&g_TextsGlobalDlg.RecAnalysisStartContinue, &g_TextsGlobalDlg.RecAnalysisStartBegin,
                                 &g_TextsGlobalDlg.RecAnalysisStartAgain, &g_TextsGlobalDlg.RecAnalysisStartAsk}),
       kPlayStartRow, &g.recPlayStart, sizeof g.recPlayStart);
-  add(g_TextsGlobalDlg.WavEncoding, GetExportFormatText(g.wavEncoding), kWavEncodingRow, &g.wavEncoding,
+  add(g_TextsGlobalDlg.WavEncoding, GetExportFormatText(&g.wavEncoding), kWavEncodingRow, &g.wavEncoding,
       sizeof g.wavEncoding);
   add(g_TextsGlobalDlg.AnglesCouting, FormatPhaseDirection(&g.anglesCounting), kAnglesRow, &g.anglesCounting,
       sizeof g.anglesCounting);
@@ -184,8 +184,8 @@ void CGlobalSettingsDialog::FillChoices(UINT rowId) {
       AddValueChoice(menu, g_TextsGlobalDlg.RecAnalysisStartAsk, std::uint32_t{3});
       break;
     case kWavEncodingRow:
-      AddValueChoice(menu, GetExportFormatText(0), std::uint32_t{0});
-      AddValueChoice(menu, GetExportFormatText(1), std::uint32_t{1});
+      AddValueChoice(menu, GetLanguageText(0), std::uint32_t{0});
+      AddValueChoice(menu, GetLanguageText(1), std::uint32_t{1});
       break;
     case kAnglesRow: {
       const bool against = true;

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "boards/ExportFormatText.h"
 #include "boards/WavHeader.h"
 #include "boards/WavSampleFormat.h"
 #include "core/MainLogCapture.h"
 #include "core/io/StreamMem.h"
 #include "datamodel/units/Unit.h"
+#include "settings/texts/TextsDialogs.h"
 
 namespace {
 
@@ -250,3 +252,16 @@ TEST(WavSampleFormatTest, EncodingCodesAndSteps) {
 }
 
 }  // namespace
+
+// The encoding names the global settings list shows: the two codes the exports write and
+// "???" for every other code and for no setting at all.
+TEST(ExportFormatText, NamesTheTwoEncodingsAndNothingElse) {
+  g_TextsGlobalDlg.BindTexts();
+  EXPECT_EQ(GetLanguageText(0), CString(L"PCM, 24 bit"));
+  EXPECT_EQ(GetLanguageText(1), CString(L"PCM, 16 bit"));
+  for (std::int64_t code : {-1LL, 2LL, 4294967296LL}) EXPECT_EQ(GetLanguageText(code), CString(L"???")) << code;
+  const std::uint32_t codes[] = {0, 1, 2, 0xFFFFFFFFu};
+  const wchar_t* names[] = {L"PCM, 24 bit", L"PCM, 16 bit", L"???", L"???"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(GetExportFormatText(&codes[i]), CString(names[i])) << codes[i];
+  EXPECT_EQ(GetExportFormatText(nullptr), CString(L"???"));
+}

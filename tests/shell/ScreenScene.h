@@ -15,6 +15,7 @@
 #include "common/TempDir.h"
 #include "controls/KeyStyleFixture.h"
 #include "controls/SolidWnd.h"
+#include "controls/images/WindowCapture.h"
 #include "controls/lists/MyListBox.h"
 #include "controls/lists/MySelectDlg.h"
 #include "core/fs/AppPaths.h"
@@ -47,6 +48,7 @@ inline std::string Narrow(const CString& text) {
 class TestPage : public Screen {
  public:
   std::vector<std::string> calls;
+  bool windowImage = false;  // the screenshot is taken by the deferred window capture
   bool measuring = false;
   bool canClose = true;
   bool idle = false;
@@ -119,6 +121,9 @@ class TestPage : public Screen {
     }
   }
   void FillToolsMenu(MyListBox* menu) override { menu->AddCommandItem(L"Tool", 21); }
+  bool UsesWindowImage() override { return windowImage; }
+  void BeforeScreenshot() override { calls.push_back("beforeShot"); }
+  void AfterScreenshot() override { calls.push_back("afterShot"); }
   bool OnStartKey() override { return Key("start"); }
   bool OnStopKey() override { return Key("stop"); }
   bool OnGraphKey1() override { return Key("graph1"); }
@@ -170,6 +175,12 @@ class MainWnd : public SolidWnd {
         return LRESULT(0);
       });
     }
+    // As the program's main window: a page's deferred window capture is taken here.
+    SetMessageHandler(WM_CLIPBOARDUPDATE, [this](WPARAM w, LPARAM l) {
+      posted.push_back({static_cast<UINT>(WM_CLIPBOARDUPDATE), w, l});
+      SaveClipboardImage();
+      return LRESULT(0);
+    });
     SetMessageHandler(0x801E, [this](WPARAM, LPARAM) {
       ++refreshKeys;
       if (CurrentPage != nullptr) CurrentPage->UpdateSoftKeys();

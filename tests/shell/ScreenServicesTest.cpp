@@ -12,6 +12,9 @@
 #include "core/fs/DataVolume.h"
 #include "core/fs/UtilsError.h"
 #include "settings/texts/TextsMenus.h"
+#include "controls/images/WindowCapture.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
 #include "shell/ScreenScene.h"
 
 namespace pm::test {
@@ -361,6 +364,51 @@ TEST_F(ServicePage, UpdateListListsPackagesAndAChoiceLeavesAPendingCommand) {
   fs::remove(fs::path(paths.RootDir) / "u72.bat");
   fs::remove_all(old.parent_path());
   PendingUpdateCommand.clear();
+}
+
+}  // namespace
+}  // namespace pm::test
+
+namespace pm::test {
+namespace {
+
+// The page's picture lands on the data volume under the name the user confirms, taken between
+// the page's two screenshot hooks, by the direct capture and by the deferred window capture.
+TEST_F(ServicePage, AScreenshotOfThePageIsSavedOnTheDataVolume) {
+  OpenPage();
+  const fs::path images = fs::path(WorkLayout().FlashDiscDir) / "images";
+  CRect client;
+  page.GetClientRect(&client);
+  for (bool windowImage : {false, true}) {
+    fs::remove_all(images);
+    page.windowImage = windowImage;
+    page.calls.clear();
+    ui.ScriptKey(VK_RETURN);  // the proposed name
+    page.SaveScreenshot();
+    ui.RunUntilIdle();
+    // The deferred capture is taken by the main window when its message arrives.
+    EXPECT_EQ(main.Count(WM_CLIPBOARDUPDATE), windowImage ? 1 : 0);
+    EXPECT_FALSE(IsWindowCapturePending());
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << windowImage;
+    std::vector<fs::path> files;
+    if (fs::is_directory(images)) {
+      for (const auto& entry : fs::directory_iterator(images)) files.push_back(entry.path());
+    }
+    ASSERT_EQ(files.size(), 1u) << windowImage;
+    EXPECT_EQ(files[0].extension(), ".png");
+    EXPECT_EQ(files[0].filename().string().rfind("IMG", 0), 0u) << files[0];
+    pm::Surface saved;
+    ASSERT_EQ(pm::LoadImageFile(files[0].wstring(), saved), pm::ImageError::None);
+    EXPECT_EQ(saved.Width(), client.Width()) << windowImage;
+    EXPECT_EQ(saved.Height(), client.Height()) << windowImage;
+    const std::vector<std::string> hooks{"beforeShot", "afterShot"};
+    std::vector<std::string> seen;
+    for (const std::string& call : page.calls) {
+      if (call == "beforeShot" || call == "afterShot") seen.push_back(call);
+    }
+    // The window capture runs later, on its own: the page gets only the first hook.
+    EXPECT_EQ(seen, windowImage ? std::vector<std::string>{"beforeShot"} : hooks);
+  }
 }
 
 }  // namespace
