@@ -15,6 +15,10 @@
 #include "controls/images/WindowCapture.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
+#include "core/values/FrameChecksum.h"
+#include "platform/base/TextCodec.h"
+#include "datamodel/sensors/RecordingSetup.h"
+#include "projects/ProjectRecorder.h"
 #include "shell/ScreenScene.h"
 
 namespace pm::test {
@@ -409,6 +413,78 @@ TEST_F(ServicePage, AScreenshotOfThePageIsSavedOnTheDataVolume) {
     // The window capture runs later, on its own: the page gets only the first hook.
     EXPECT_EQ(seen, windowImage ? std::vector<std::string>{"beforeShot"} : hooks);
   }
+}
+
+}  // namespace
+}  // namespace pm::test
+
+namespace pm::test {
+namespace {
+
+// A record of silent blocks of one AC channel, written by the recorder's own writer.
+void WriteSilentRecord(const std::wstring& folder, const std::wstring& name, int blocks) {
+  ASSERT_EQ(CreateRecorderProject(folder, name), m7100::NoError);
+  m7100::ProjectRecorder project;
+  ASSERT_EQ(project.Open(folder, name), m7100::NoError);
+  RecordingSetup setup;
+  setup.channels.sampleRate = 65536;
+  setup.channels.acOn[0] = 1;
+  setup.acSensors[0].sensitivity = 1.0f;
+  ASSERT_EQ(project.StartRecording(setup, FILETIME{}, 60), m7100::NoError);
+  for (int b = 0; b < blocks; ++b) {
+    std::vector<BYTE> frame(static_cast<std::size_t>(setup.BlockBytes()), 0);
+    BYTE* head = frame.data() + setup.GroupsBytes();
+    head[0] = 'K';
+    head[1] = 'T';
+    head[2] = '9';
+    head[3] = static_cast<BYTE>(b);
+    head[15] = XorChecksum(head, 15);
+    ASSERT_TRUE(project.WriteData(frame.data(), static_cast<std::uint32_t>(frame.size())));
+  }
+  project.Finish(RecorderTail());
+}
+
+// In the signal-source list the properties key opens the chosen record's properties with the
+// record as the recorder wrote it; on another row, or for a record that does not open,
+// nothing is shown.
+TEST_F(ServicePage, PropertiesOfTheChosenRecordOpenWithTheRecord) {
+  const AppPaths& paths = AppPaths::Get();
+  fs::remove_all(paths.RecorderDir);
+  fs::create_directories(paths.RecorderDir);
+  WriteSilentRecord(paths.RecorderDir, L"Pump run", 3);
+  WriteSilentRecord(paths.RecorderDir, L"Gone run", 1);
+  std::vector<std::string> shown;
+  std::int64_t blocks = 0;
+  GetSettingsDialogs().recordProperties = [&](m7100::ProjectRecorder& project) {
+    shown.push_back(Narrow(project.name));
+    blocks = project.BlockCount();
+  };
+  OpenPage();
+  page.passMenus = true;
+  CString empty;
+  page.OnSettingsMenu(0, 11, empty);
+  MySelectDlg* list = page.GetSecondList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->options.properties);
+  // A record removed after the list was made does not open.
+  fs::remove_all(fs::path(paths.RecorderDir) / "Gone run");
+  for (const wchar_t* row : {L"Live", L"Gone run", L"Pump run"}) {
+    bool found = false;
+    for (UINT i = 0; i < list->GetCellCount() && !found; ++i) {
+      CString text;
+      list->GetRowText(i, text);
+      if (text == row) {
+        list->SelectCell(i, false);
+        found = true;
+      }
+    }
+    ASSERT_TRUE(found) << pm::WideToUtf8(row);
+    EXPECT_TRUE(page.ShowRecordProperties()) << pm::WideToUtf8(row);
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{"Pump run"});
+  EXPECT_EQ(blocks, 3) << "the record as written, opened for the dialog";
+  EXPECT_NE(page.GetSecondList(), nullptr) << "the list stays open";
+  fs::remove_all(paths.RecorderDir);
 }
 
 }  // namespace
