@@ -206,6 +206,19 @@ TEST_P(SpectrumGraph, PhaseViewHasNoOrdinateKeysAndTheTimeViewMovesItsOwnCursor)
   EXPECT_EQ(time.GetCursor(), 201) << "the pre-trigger sets the cursor once";
   EXPECT_TRUE(Contains(graph.GetCursorText(), L"t=")) << Ascii(graph.GetCursorText());
   Shot(graph, "time");
+  // The time texts count from the trigger: the tick "0" stands at sample 100.
+  buffer->Lock();
+  time.SetShown(0, 1023);
+  buffer->Unlock();
+  graph.Rebuild();
+  const Axe& t = *graph.GetTimePane().GetAbscissa();
+  bool zeroFound = false;
+  for (const AxeLabel& label : t.GetLabels().GetLabels()) {
+    if (label.text != CString(L"0")) continue;
+    zeroFound = true;
+    EXPECT_NEAR(label.pixel, SignalWindow::PixelOn(t, 100), 1);
+  }
+  EXPECT_TRUE(zeroFound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SpectrumGraph, ::testing::Values(0, 1));
