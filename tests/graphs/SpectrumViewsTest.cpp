@@ -218,6 +218,30 @@ TEST_P(SpectrumViews, DraggingTheTimeDepthAxisMovesTheGraphsTimeRange) {
   EXPECT_NEAR(start, graph.GetDepthShownMin(), 1e-6);
 }
 
+TEST_P(SpectrumViews, AClickOnATraceChoosesThatRecordWhateverTheDepth) {
+  for (int kind : {CGraphSpectrumViews::kDepthTime, CGraphSpectrumViews::kDepthSpeed,
+                   CGraphSpectrumViews::kDepthRegular}) {
+    SCOPED_TRACE(kind);
+    CGraphSpectrumViews graph;
+    Show(graph, CGraphSpectrumViews::kSpectrographView, kind);
+    const int i = 5;
+    const int record = graph.GetTrace(i).record;
+    SignalWindowFlat& map = graph.GetSpectrographWindow();
+    const POINT at{SignalWindow::PixelOn(*map.GetAbscissa(), 100), SignalWindow::PixelOn(*map.GetOrdinate(), graph.GetDepth(i))};
+    host.posted.clear();
+    GetRecordBrowse().selected = 0;
+    ASSERT_NE(graph.GetView(), nullptr);
+    EXPECT_TRUE(graph.GetView()->OnClick(at));
+    ui.RunUntilIdle();
+    EXPECT_EQ(GetRecordBrowse().selected, kT0 + record * kSecond) << "record " << record;
+    EXPECT_NEAR(buffer->GetView().GetCursor(), 100, 1);
+    bool told = false;
+    for (const auto& p : host.posted) told = told || p.message == 0x801Fu;
+    EXPECT_TRUE(told);
+    graph.DestroyWindow();
+  }
+}
+
 TEST_P(SpectrumViews, AnEmptyRecordRangeShowsTheSpectrumViews) {
   struct Case {
     int view;
@@ -265,6 +289,22 @@ TEST_P(SpectrumViews, BadCountsAndRecordsAreLeftOut) {
   expected.erase(std::find(expected.begin(), expected.end(), 3));
   EXPECT_EQ(Records(graph), expected);
   Shot(graph, "spectrograph-damaged-record");
+}
+
+TEST_P(SpectrumViews, TinyWindowsDrawWithoutFault) {
+  for (const int size : {0, 1, 3}) {
+    for (int view : {CGraphSpectrumViews::kCascadeView, CGraphSpectrumViews::kSpectrographView}) {
+      SCOPED_TRACE(::testing::Message() << size << " px, view " << view);
+      CGraphSpectrumViews graph;
+      Settings(*buffer).SetRecordSpectrumView(static_cast<std::uint32_t>(view));
+      ASSERT_TRUE(graph.CreateForBuffer(&host, buffer.get()));
+      graph.PlaceAndShow(CRect(0, 0, size, size), 0);
+      graph.Rebuild();
+      ui.RunUntilIdle();
+      EXPECT_EQ(graph.GetTraceCount(), 34);
+      graph.DestroyWindow();
+    }
+  }
 }
 
 TEST_P(SpectrumViews, AnEmptyRecordIndexDrawsTheEmptyGraph) {

@@ -42,6 +42,34 @@ int CascadeSpectra() {
   return n >= 1 ? n : kDefaultCascadeSpectra;
 }
 
+// The record views when the depth is a speed or a record number: the picked trace's depth is
+// not a time, so the record it stands for is looked up among the traces and its time chosen.
+class ViewTraceRecords : public ViewDynamics {
+ public:
+  ViewTraceRecords(const MeasDef* definition, TrendView* indexWindow, CGraphSpectrumViews* graph)
+      : ViewDynamics(definition, indexWindow), graph_(graph) {}
+  bool OnClick(POINT point) override {
+    if (indexWindow_ == nullptr) return false;
+    for (SignalWindow* window : GetWindows()) {
+      int index = 0;
+      double depth = 0.0;
+      if (window == nullptr || !window->FindCursor2At(point, index, depth)) continue;
+      ApplyCursor(index);
+      double seconds = 0.0;
+      if (graph_->SecondsOfDepth(depth, seconds)) {
+        RecordBrowse& browse = GetRecordBrowse();
+        browse.selected = browse.rangeStart + static_cast<std::int64_t>(std::llround(seconds * 1e7));
+        PostRecordTimeChosen(graph_);
+      }
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  CGraphSpectrumViews* graph_;
+};
+
 }  // namespace
 
 CGraphSpectrumViews::CGraphSpectrumViews() { tracesMaximum_ = -m7100::UndefinedValue(); }
@@ -169,6 +197,26 @@ void CGraphSpectrumViews::FitDepthRange(double& lo, double& hi) const {
 void CGraphSpectrumViews::SetDepthShown(double lo, double hi) {
   depthShownMin_ = lo;
   depthShownMax_ = hi;
+}
+
+bool CGraphSpectrumViews::SecondsOfDepth(double depth, double& seconds) const {
+  for (std::size_t i = 0; i < used_; ++i) {
+    if (depths_[i] != depth) continue;
+    seconds = traces_[i].seconds;
+    return true;
+  }
+  return false;
+}
+
+std::unique_ptr<View> CGraphSpectrumViews::MakeRecordView(SignalWindow& window) {
+  std::unique_ptr<ViewDynamics> view;
+  if (depthKind_ == kDepthTime) {
+    view = std::make_unique<ViewCombined>(&buffer_->GetCurrentMeasDef(), &IndexWindow(), this);
+  } else {
+    view = std::make_unique<ViewTraceRecords>(&buffer_->GetCurrentMeasDef(), &IndexWindow(), this);
+  }
+  view->AddWindow(&window);
+  return view;
 }
 
 double CGraphSpectrumViews::SecondsFromRangeStart(const FILETIME& t) const {
@@ -551,9 +599,7 @@ void CGraphSpectrumViews::DrawCascade() {
     cascade_.DrawDepthSliceSimple(dc, cursor, cursorValues_, depths_, n);
   }
   cascade_.SetCascadeLocator(&plotTraces_, current, d, last, first);
-  auto routed = std::make_unique<ViewCombined>(&buffer_->GetCurrentMeasDef(), &IndexWindow(), this);
-  routed->AddWindow(&cascade_);
-  SetView(std::move(routed));
+  SetView(MakeRecordView(cascade_));
   CFont* old = dc->SelectObject(smallFont_);
   DrawTextBottomRight(dc, abscissaUnitText_, front);
   DrawTextTopLeft(dc, amplitudeUnitText_, front);
@@ -603,7 +649,5 @@ void CGraphSpectrumViews::DrawSpectrograph() {
   spectrograph_.Unclip(dc);
   DrawCurrentCursorText(spectrograph_);
   spectrograph_.SetTraceLocator(&plotTraces_, first, last);
-  auto routed = std::make_unique<ViewCombined>(&buffer_->GetCurrentMeasDef(), &IndexWindow(), this);
-  routed->AddWindow(&spectrograph_);
-  SetView(std::move(routed));
+  SetView(MakeRecordView(spectrograph_));
 }

@@ -11,6 +11,7 @@
 // record reads from the buffer's data file.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "graphs/plot/PlotTrace.h"
@@ -20,6 +21,7 @@
 #include "platform/base/WinTime.h"
 
 class Proc;
+class View;
 
 class CGraphSpectrumViews : public CGraphSpectrum {
  public:
@@ -90,6 +92,8 @@ class CGraphSpectrumViews : public CGraphSpectrum {
   int GetRecordReads() const { return recordReads_; }
   const FILETIME& GetRangeStart() const { return rangeStart_; }
   const FILETIME& GetRangeEnd() const { return rangeEnd_; }
+  // The seconds from the record range's start of the trace at that depth; false for none.
+  bool SecondsOfDepth(double depth, double& seconds) const;
 
  protected:
   void BuildTraces();
@@ -115,6 +119,8 @@ class CGraphSpectrumViews : public CGraphSpectrum {
   void StepTimeRange(void (CGraph::*step)(std::int64_t&, std::int64_t&));
   double SecondsFromRangeStart(const FILETIME& t) const;
   void DrawCurrentCursorText(SignalWindow& window);
+  // The mouse view of a record view: a click moves the cursor and chooses the picked record.
+  std::unique_ptr<View> MakeRecordView(SignalWindow& window);
 
   SignalWindow3D cascade_;
   SignalWindowFlat spectrograph_;
