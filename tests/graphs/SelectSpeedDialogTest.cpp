@@ -7,7 +7,9 @@
 #include <cmath>
 #include <vector>
 
+#include "EngineSpectrumRig.h"
 #include "SpectrumScene.h"
+#include "buffers/signals/DataBufferSpec.h"
 #include "analysis/peaks/SpectrumPeakList.h"
 #include "controls/ListScene.h"
 #include "graphs/spectrum/DlgSelectSpeed.h"
@@ -16,16 +18,14 @@
 namespace pm::test {
 namespace {
 
-// 400 lines of 0.5 Hz carrying three Hanning-windowed tones, as the demonstration board's three
-// sines give them: 25 Hz (line 50), 60.5 Hz (line 121) and 112 Hz (line 224).
-std::unique_ptr<TestBuffer> ThreeTones() {
-  auto buffer = MakeBand(400, 200.0f);
-  std::vector<double> values(401, 0.002);
-  for (const auto& [line, amplitude] : {std::pair{50, 1.0}, std::pair{121, 0.6}, std::pair{224, 0.3}}) {
-    values[static_cast<std::size_t>(line)] = amplitude;
-    values[static_cast<std::size_t>(line - 1)] = values[static_cast<std::size_t>(line + 1)] = amplitude / 2;
-  }
-  Feed(*buffer, values);
+// The spectrum of the demonstration board carrying three tones, measured through the engine:
+// 25 Hz (line 50), 60.5 Hz (line 121) and 112 Hz (line 224) in lines of 0.5 Hz.
+std::unique_ptr<m7100::DataBuffer> ThreeTones() {
+  EngineSpectrumRig rig;
+  rig.UseDemoTones({{25.0, 1.0}, {60.5, 0.6}, {112.0, 0.3}});
+  auto buffer = rig.MakeBuffer();
+  rig.Run(*buffer, nullptr);
+  EXPECT_TRUE(buffer->IsFinal());
   return buffer;
 }
 
@@ -34,9 +34,10 @@ class SelectSpeedDialog : public ListScene {
   void SetUp() override {
     ListScene::SetUp();
     buffer = ThreeTones();
+    ASSERT_TRUE(buffer->HasData());
     step = buffer->GetCurrentMeasDef().GetAbscissaStep();
-    SpectrumPeakList(buffer->GetArrayA(), static_cast<int>(buffer->GetSpectrumValueCount()), step)
-        .FindPeaks(candidates, 5);
+    auto& spec = static_cast<m7100::DataBufferSpec&>(*buffer);
+    SpectrumPeakList(spec.GetArrayA(), static_cast<int>(spec.GetSpectrumValueCount()), step).FindPeaks(candidates, 5);
   }
   void Shot(const std::string& name) {
     ui.RunUntilIdle();
@@ -46,7 +47,7 @@ class SelectSpeedDialog : public ListScene {
   }
   int Cursor() { return buffer->GetView().GetCursor(); }
 
-  std::unique_ptr<TestBuffer> buffer;
+  std::unique_ptr<m7100::DataBuffer> buffer;
   double step = 0.0;
   std::vector<double> candidates;
   SpeedToStr format{3, true, false};

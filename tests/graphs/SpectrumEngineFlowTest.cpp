@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "MathSpectrumRig.h"
+#include "EngineSpectrumRig.h"
 #include "SpectrumScene.h"
 #include "buffers/signals/DataBufferSpec.h"
 #include "common/RunProgram.h"
@@ -43,7 +43,7 @@ TEST_P(SpectrumEngineFlow, TheGraphWindowFollowsTheMeasurementAndReadsThirtyHert
   CMyStatusBar bar;
   ASSERT_TRUE(bar.CreateBar(&host, &GetTheme().Font(Theme::kLargeStatusFont), &GetTheme().Font(Theme::kStatusFont), 2,
                             0, 400, 640));
-  MathSpectrumRig rig;
+  EngineSpectrumRig rig;
   auto buffer = rig.MakeBuffer();
   {
     CGraphWnd window(&host, &bar, nullptr, CRect(0, 0, 640, 400));
@@ -87,7 +87,7 @@ int Xdotool(pm::SdlDisplay& display, std::vector<std::string> args) {
 TEST(SpectrumWindowFlow, AClickPutsTheCursorOnTheLineAndTheWheelOverTheTextsZoomsOnlyTheOrdinate) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
   g_TextCatalogue.RegisterAll();
-  MathSpectrumRig rig;
+  EngineSpectrumRig rig;
   auto buffer = rig.MakeBuffer();
   rig.Run(*buffer, nullptr);
   ASSERT_TRUE(buffer->IsFinal());

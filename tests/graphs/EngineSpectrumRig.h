@@ -1,12 +1,15 @@
 #pragma once
-// A spectrum measured from end to end on the math board: channel 0 carries 100 mV RMS at
-// 30 Hz, measured over 2 to 200 Hz in 400 lines (hanning, 4 averages) at 100 mV per unit, so
-// line 60 shows 1. The engine runs as a page drives it: open, add the buffer, start, then
-// every 125 ms lock-all, a look (a graph window's update), unlock-all, until it has ended.
+// A spectrum measured from end to end on a simulated board, over 2 to 200 Hz in 400 lines of
+// 0.5 Hz (hanning, 4 averages) at 100 mV per unit. On the math board channel 0 carries 100 mV
+// RMS at 30 Hz, so line 60 shows 1; the demonstration board can carry three steady tones
+// instead. The engine runs as a page drives it: open, add the buffer, start, then every 125 ms
+// lock-all, a look (a graph window's update), unlock-all, until it has ended.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -18,6 +21,7 @@
 #include "boards/Instrument.h"
 #include "buffers/DataBufferFactory.h"
 #include "common/WorkLayout.h"
+#include "core/fs/AppPaths.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/EngineState.h"
 #include "engine/MeasEngine.h"
@@ -27,11 +31,11 @@
 
 namespace pm::test {
 
-class MathSpectrumRig {
+class EngineSpectrumRig {
  public:
   static constexpr float kMillivoltsPerUnit = 100.0f;
 
-  MathSpectrumRig() {
+  EngineSpectrumRig() {
     g_TextsMessages.BindTexts();
     SetFilterCoefFolder(CommittedCoefFolder());
     GetEngineState().Reset();
@@ -44,7 +48,29 @@ class MathSpectrumRig {
     InstallAnglesCountingReader();
     context = {&instrument, &GetInstrumentGlobals(), &limits};
   }
-  ~MathSpectrumRig() { pm::SetAnglesCountingReader(nullptr); }
+  ~EngineSpectrumRig() {
+    pm::SetAnglesCountingReader(nullptr);
+    for (const std::filesystem::path& file : written_) std::filesystem::remove(file);
+  }
+
+  struct Tone {
+    double hertz;
+    double voltsRms;
+  };
+  // The demonstration board with three steady tones: its own profile in the demonstration
+  // folder and the two extra profiles of the data folder, one tone each.
+  void UseDemoTones(const Tone (&tones)[3]) {
+    const AppPaths& paths = WorkLayout();
+    std::filesystem::create_directories(paths.GetDemoPath());
+    const std::filesystem::path files[3] = {std::filesystem::path(paths.GetDemoPath()) / "tones.txt",
+                                            std::filesystem::path(paths.DataDir) / "demo1.txt",
+                                            std::filesystem::path(paths.DataDir) / "demo2.txt"};
+    for (int i = 0; i < 3; ++i) {
+      std::ofstream(files[i]) << "0 " << tones[i].hertz << " " << tones[i].voltsRms << "\n";
+      written_.push_back(files[i]);
+    }
+    instrument.boards[0].SetDemoSource(CString(L"tones.txt"));
+  }
 
   // The spectrum buffer of channel 0 (AC coupling, 2 to 200 Hz, 400 lines, hanning, 4 averages).
   std::unique_ptr<m7100::DataBuffer> MakeBuffer(std::uint32_t id = 5) {
@@ -97,6 +123,9 @@ class MathSpectrumRig {
   MeasDefLimits limits;
   ProcessorSetupContext context;
   int polls = 0;
+
+ private:
+  std::vector<std::filesystem::path> written_;
 };
 
 }  // namespace pm::test
