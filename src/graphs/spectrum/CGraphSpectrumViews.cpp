@@ -568,7 +568,8 @@ void CGraphSpectrumViews::DrawCascade() {
   } else {
     cascade_.GetDepthAxis().SetFixedRange(depthShownMin_, depthShownMax_);
   }
-  const double c = valid ? std::max({amplitudeMaximum_, referenceMaximum_, tracesMaximum_}) : tracesMaximum_;
+  // Traces without a single value leave the maximum at its start: the axis then starts at 0.
+  const double c = std::max(valid ? std::max({amplitudeMaximum_, referenceMaximum_, tracesMaximum_}) : tracesMaximum_, 0.0);
   cascade_.GetOrdinate()->SetDataRange(0.0, c, m7100::UndefinedValue(), m7100::UndefinedValue());
   const RECT& front = cascade_.GetFrontPlane();
   cascade_.DrawXAxis(dc, front);
