@@ -206,6 +206,19 @@ TEST_P(SpectrumGraph, PhaseViewHasNoOrdinateKeysAndTheTimeViewMovesItsOwnCursor)
   EXPECT_EQ(time.GetCursor(), 201) << "the pre-trigger sets the cursor once";
   EXPECT_TRUE(Contains(graph.GetCursorText(), L"t=")) << Ascii(graph.GetCursorText());
   Shot(graph, "time");
+  // The time texts count from the trigger: the tick "0" stands at sample 100.
+  buffer->Lock();
+  time.SetShown(0, 1023);
+  buffer->Unlock();
+  graph.Rebuild();
+  const Axe& t = *graph.GetTimePane().GetAbscissa();
+  bool zeroFound = false;
+  for (const AxeLabel& label : t.GetLabels().GetLabels()) {
+    if (label.text != CString(L"0")) continue;
+    zeroFound = true;
+    EXPECT_NEAR(label.pixel, SignalWindow::PixelOn(t, 100), 1);
+  }
+  EXPECT_TRUE(zeroFound);
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SpectrumGraph, ::testing::Values(0, 1));
@@ -491,6 +504,7 @@ TEST_F(SpectrumCursorModes, EmptyAndOddSpectraDrawWithoutFailing) {
 
 #include "graphs/spectrum/CGraphCepstrum.h"
 #include "graphs/spectrum/CGraphTime.h"
+#include "graphs/spectrum/CGraphSpectrumViews.h"
 #include "graphs/spectrum/SpectrumGraphMakers.h"
 #include "graphs/window/GraphFactory.h"
 
@@ -501,17 +515,22 @@ TEST(SpectrumGraphMakers, TheFactoryMakesTheKindOfEachType) {
   RegisterSpectrumGraphMakers();
   struct Case {
     int type;
+    int inner;
     bool views;
-    int kind;  // 0 spectrum, 1 cepstrum, 2 time
+    int kind;  // 0 spectrum, 1 cepstrum, 2 time, 3 spectrum with the record views
   };
-  for (const Case c : {Case{4, false, 0}, Case{13, false, 0}, Case{29, false, 0}, Case{43, false, 0},
-                       Case{5, true, 0}, Case{5, false, 0}, Case{22, false, 1}, Case{2, false, 2},
-                       Case{7, false, 2}, Case{14, false, 2}}) {
-    std::unique_ptr<CGraph> graph = GraphFactory::Create(c.type, 0, c.views);
-    ASSERT_NE(graph, nullptr) << c.type;
-    EXPECT_EQ(dynamic_cast<CGraphSpectrum*>(graph.get()) != nullptr, c.kind == 0) << c.type;
-    EXPECT_EQ(dynamic_cast<CGraphCepstrum*>(graph.get()) != nullptr, c.kind == 1) << c.type;
-    EXPECT_EQ(dynamic_cast<CGraphTime*>(graph.get()) != nullptr, c.kind == 2) << c.type;
+  for (const Case c : {Case{4, 0, false, 0}, Case{13, 0, false, 0}, Case{29, 0, false, 0}, Case{43, 0, false, 0},
+                       Case{4, 0, true, 3}, Case{13, 0, true, 3}, Case{29, 0, true, 3}, Case{43, 0, true, 3},
+                       Case{35, 4, true, 3}, Case{35, 4, false, 0}, Case{5, 0, true, 0}, Case{5, 0, false, 0},
+                       Case{22, 0, false, 1}, Case{2, 0, false, 2}, Case{7, 0, false, 2}, Case{14, 0, false, 2}}) {
+    SCOPED_TRACE(::testing::Message() << c.type << "/" << c.inner << (c.views ? " with views" : ""));
+    std::unique_ptr<CGraph> graph = GraphFactory::Create(c.type, c.inner, c.views);
+    ASSERT_NE(graph, nullptr);
+    const bool views = dynamic_cast<CGraphSpectrumViews*>(graph.get()) != nullptr;
+    EXPECT_EQ(dynamic_cast<CGraphSpectrum*>(graph.get()) != nullptr && !views, c.kind == 0);
+    EXPECT_EQ(views, c.kind == 3);
+    EXPECT_EQ(dynamic_cast<CGraphCepstrum*>(graph.get()) != nullptr, c.kind == 1);
+    EXPECT_EQ(dynamic_cast<CGraphTime*>(graph.get()) != nullptr, c.kind == 2);
   }
   GraphFactory::ClearMakers();
 }

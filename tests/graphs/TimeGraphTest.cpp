@@ -38,7 +38,7 @@ class TimeGraph : public SpectrumScene, public ::testing::WithParamInterface<int
     graph.PlaceAndShow(CRect(0, 0, kCanvasWidth, kCanvasHeight), 0);
     ui.RunUntilIdle();
   }
-  void Fill(const std::vector<double>& samples, const std::vector<int>& pulses, double speed) {
+  void Fill(const std::vector<double>& samples, const std::vector<int>& pulses, double speed, int trigger = -1) {
     buffer->Lock();
     buffer->Allocate(static_cast<int>(samples.size()));
     std::copy(samples.begin(), samples.end(), buffer->GetSamples());
@@ -49,6 +49,10 @@ class TimeGraph : public SpectrumScene, public ::testing::WithParamInterface<int
     header.averages = 1;
     header.speed = speed;
     header.time.dwLowDateTime = ++records_;
+    if (trigger >= 0) {
+      header.proc20 = 1;
+      header.proc25 = static_cast<std::uint32_t>(trigger);
+    }
     buffer->NewData(header, true, false);
     buffer->Unlock();
   }
@@ -64,6 +68,28 @@ class TimeGraph : public SpectrumScene, public ::testing::WithParamInterface<int
  private:
   std::uint32_t records_ = 0;
 };
+
+TEST_P(TimeGraph, TimesCountFromThePretrigger) {
+  CGraphTime graph;
+  Build(graph, Sine(1000), {});
+  Fill(Sine(1000), {}, 0.0, 200);
+  graph.Rebuild();
+  EXPECT_EQ(buffer->GetView().GetCursor(), 200) << "the pre-trigger sets the cursor";
+  const Axe& t = *graph.GetMainSignalWindow()->GetAbscissa();
+  bool zeroFound = false;
+  for (const AxeLabel& label : t.GetLabels().GetLabels()) {
+    if (label.text != CString(L"0")) continue;
+    zeroFound = true;
+    EXPECT_NEAR(label.pixel, SignalWindow::PixelOn(t, 200), 1);
+  }
+  EXPECT_TRUE(zeroFound);
+  buffer->GetView().SetCursor(456);
+  graph.Rebuild();
+  const double period = buffer->GetCurrentMeasDef().GetSamplePeriod();
+  EXPECT_NEAR(NumberAfter(graph.GetCursorText(), L"t"), (456 - 200) * period * 1000.0, 0.01)
+      << Ascii(graph.GetCursorText());
+  Shot(graph, "time-pretrigger");
+}
 
 TEST_P(TimeGraph, EveryPulseIntervalIsOneTurnClockwiseFromTheTop) {
   CGraphTime graph;

@@ -9,6 +9,8 @@
 
 #include "PlotScene.h"
 #include "boards/Instrument.h"
+#include "common/TempDir.h"
+#include "controls/BitmapBuffer.h"
 #include "controls/Theme.h"
 #include "graphs/meters/CGraphValues.h"
 #include "platform/ui/UiHarness.h"
@@ -43,6 +45,9 @@ class ValuesGraph : public ::testing::TestWithParam<int> {
     const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "spectrum-graphs";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(ui.SaveWindowPng(graph, (dir / (name + "-scheme" + std::to_string(GetParam()) + ".png")).wstring()));
+  }
+  static std::wstring SkinFolder() {
+    return (std::filesystem::path(PM_TEST_DATA_DIR) / ".." / ".." / ".." / "data" / "skins").lexically_normal().wstring();
   }
   static ValueWithText Reading(double volts) {
     ValueWithText v;
@@ -79,6 +84,67 @@ TEST_P(ValuesGraph, FiveMetersFillTwoRowsOfThreeCells) {
   graph.caption = L"Left";
   graph.Redraw();
   Shot(graph, "meters");
+}
+
+TEST_P(ValuesGraph, TheProgramsFaceIsCentredInEachCellAndTheNeedleStaysOnIt) {
+  CGraphValues graph;
+  graph.pictureFolder = SkinFolder();
+  graph.SetBarCount(4);
+  Place(graph, 600, 400);
+  BitmapBuffer face;
+  ASSERT_TRUE(face.LoadFromFile(SkinFolder() + L"/stethoscope/stethoscope.bmp"));
+  const CSize size = face.GetSize();
+  ASSERT_GT(size.cx, 100);
+  ASSERT_GT(size.cy, 80);
+  // Two rows of two cells of 300 x 200, each face in the middle of its cell.
+  const std::vector<POINT> expected = {{150 - size.cx / 2, 100 - size.cy / 2}, {450 - size.cx / 2, 100 - size.cy / 2},
+                                       {150 - size.cx / 2, 300 - size.cy / 2}, {450 - size.cx / 2, 300 - size.cy / 2}};
+  ASSERT_EQ(graph.GetPositions().size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(graph.GetPositions()[i].x, expected[i].x) << i;
+    EXPECT_EQ(graph.GetPositions()[i].y, expected[i].y) << i;
+  }
+  // Full and no deflection: the needle's tip stays inside the face's scale, below its top.
+  for (double level : {ValueBar::kMinLevel, 0.0, ValueBar::kMaxLevel}) {
+    const POINT tip = ValueBar::NeedleEnd(level, size.cx / 2, size.cy, size.cy);
+    EXPECT_GT(tip.x, 0) << level;
+    EXPECT_LT(tip.x, size.cx) << level;
+    EXPECT_GT(tip.y, 0) << level;
+    EXPECT_LT(tip.y, size.cy) << level;
+  }
+  const ValueWithText readings[4] = {Reading(12e-6), Reading(0.012), Reading(1.2), Reading(100.0)};
+  for (int step = 0; step < 20; ++step) {
+    graph.SetValues(readings, 4);
+    graph.Redraw();
+  }
+  EXPECT_DOUBLE_EQ(graph.GetBar(1).GetNeedle(), 0.0);
+  // The face's light dial shows in the middle of each face, the panel around it.
+  const pm::Surface shot = ui.Capture(graph);
+  for (const POINT& at : expected) {
+    const COLORREF dial = shot.ColorAt(at.x + size.cx / 4, at.y + size.cy / 2);
+    EXPECT_GT(GetRValue(dial) + GetGValue(dial) + GetBValue(dial), 600) << at.x << "," << at.y;
+  }
+  EXPECT_EQ(shot.ColorAt(2, 2), GetTheme().InterfaceColourOf(29));
+  graph.caption = L"Left";
+  graph.Redraw();
+  Shot(graph, "meters-face");
+}
+
+TEST_P(ValuesGraph, AMissingOrDamagedFaceLeavesTheMetersAtTheCellCentres) {
+  TempDir folder;
+  std::filesystem::create_directories(folder.path() + "/stethoscope");
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "missing");
+    if (damaged) WriteFileBytes(folder.path() + "/stethoscope/stethoscope.bmp", "BM not a picture");
+    CGraphValues graph;
+    graph.pictureFolder = folder.wpath();
+    graph.SetBarCount(1);
+    Place(graph, 300, 200);
+    ASSERT_EQ(graph.GetPositions().size(), 1u);
+    EXPECT_EQ(graph.GetPositions()[0].x, 150);
+    EXPECT_EQ(graph.GetPositions()[0].y, 100);
+    graph.DestroyWindow();
+  }
 }
 
 TEST_P(ValuesGraph, GridShapesByCount) {

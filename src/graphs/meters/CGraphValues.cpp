@@ -47,7 +47,8 @@ void CGraphValues::ClearValues() {
 void CGraphValues::LoadFace() {
   if (faceTried_) return;
   faceTried_ = true;
-  const std::wstring path = JoinPath(JoinPath(AppPaths::Get().BmpDir, L"stethoscope"), L"stethoscope.bmp");
+  const std::wstring& folder = pictureFolder.empty() ? AppPaths::Get().BmpDir : pictureFolder;
+  const std::wstring path = JoinPath(JoinPath(folder, L"stethoscope"), L"stethoscope.bmp");
   faceLoaded_ = face_.LoadFromFile(path);
   if (!faceLoaded_) MainLog.WriteLog(0, L"Meter face %s missing or damaged; meters drawn without it", path);
 }

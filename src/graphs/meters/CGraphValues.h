@@ -4,6 +4,7 @@
 // meter). Not a measurement graph: the page feeds it copies of its engine's readings.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/BitmapBuffer.h"
@@ -36,6 +37,9 @@ class CGraphValues : public CWndDoubleBuffer {
 
   bool showDelayWarning = false;
   CString caption;
+  // The folder of the program's pictures the face is read from ("stethoscope/stethoscope.bmp"
+  // below it); empty: the layout's pictures folder.
+  std::wstring pictureFolder;
 
  private:
   // The face picture, read once; a missing or damaged one is logged once and taken as 0 x 0.

@@ -103,12 +103,12 @@ int CGraphSpectrum::ValueCount() const {
 
 bool CGraphSpectrum::CanCursorUp() {
   const int mode = GetCursorModeSetting();
-  return IsDataValid() && HasCursorModes() && !IsTimeView() && (mode == kSidebandCursor || mode == kDeltaCursor) &&
+  return BufferValid() && HasCursorModes() && !IsTimeView() && (mode == kSidebandCursor || mode == kDeltaCursor) &&
          IndexWindow().GetWidth() > 1;
 }
 
 bool CGraphSpectrum::CanCursorDown() {
-  if (!IsDataValid() || !HasCursorModes() || IsTimeView()) return false;
+  if (!BufferValid() || !HasCursorModes() || IsTimeView()) return false;
   const TrendView& view = IndexWindow();
   switch (GetCursorModeSetting()) {
     case kSidebandCursor: return view.GetWidth() < view.GetLastAvailable();
@@ -120,55 +120,55 @@ bool CGraphSpectrum::CanCursorDown() {
 bool CGraphSpectrum::CanCursorRight() {
   if (!IsTimeView()) return CGraphDynamic::CanCursorRight();
   const TrendView* time = GetTimeSignalRange();
-  return IsDataValid() && time != nullptr && time->GetCursor() < time->GetLastAvailable();
+  return BufferValid() && time != nullptr && time->GetCursor() < time->GetLastAvailable();
 }
 
 bool CGraphSpectrum::CanCursorLeft() {
   if (!IsTimeView()) return CGraphDynamic::CanCursorLeft();
   const TrendView* time = GetTimeSignalRange();
-  return IsDataValid() && time != nullptr && time->GetFirstAvailable() < time->GetCursor();
+  return BufferValid() && time != nullptr && time->GetFirstAvailable() < time->GetCursor();
 }
 
 bool CGraphSpectrum::CanZoomInX() {
   const TrendView* view = IsTimeView() ? GetTimeSignalRange() : &IndexWindow();
-  return IsDataValid() && view != nullptr && minimumSpan < view->GetLastShown() - view->GetFirstShown();
+  return BufferValid() && view != nullptr && minimumSpan < view->GetLastShown() - view->GetFirstShown();
 }
 
 bool CGraphSpectrum::CanZoomOutX() {
   const TrendView* view = IsTimeView() ? GetTimeSignalRange() : &IndexWindow();
-  return IsDataValid() && view != nullptr &&
+  return BufferValid() && view != nullptr &&
          (view->GetFirstAvailable() < view->GetFirstShown() || view->GetLastShown() < view->GetLastAvailable());
 }
 
 bool CGraphSpectrum::CanPanXBack() {
   const TrendView* view = IsTimeView() ? GetTimeSignalRange() : &IndexWindow();
-  return IsDataValid() && view != nullptr && view->GetFirstAvailable() < view->GetFirstShown();
+  return BufferValid() && view != nullptr && view->GetFirstAvailable() < view->GetFirstShown();
 }
 
 bool CGraphSpectrum::CanPanXForward() {
   const TrendView* view = IsTimeView() ? GetTimeSignalRange() : &IndexWindow();
-  return IsDataValid() && view != nullptr && view->GetLastShown() < view->GetLastAvailable();
+  return BufferValid() && view != nullptr && view->GetLastShown() < view->GetLastAvailable();
 }
 
 bool CGraphSpectrum::CanZoomInY() {
-  if (!IsDataValid() || IsPhaseView()) return false;
+  if (!BufferValid() || IsPhaseView()) return false;
   return (IsTimeView() ? timePane_ : amplitudePane_).GetOrdinate()->IsZoomable();
 }
 
 bool CGraphSpectrum::CanZoomOutY() {
-  if (!IsDataValid() || IsPhaseView()) return false;
+  if (!BufferValid() || IsPhaseView()) return false;
   const Axe& y = *(IsTimeView() ? timePane_ : amplitudePane_).GetOrdinate();
   return y.IsZoomable() && (y.GetFullMax() > y.GetShownMax() || y.GetShownMin() > y.GetFullMin());
 }
 
 bool CGraphSpectrum::CanPanYUp() {
-  if (!IsDataValid() || IsPhaseView()) return false;
+  if (!BufferValid() || IsPhaseView()) return false;
   const Axe& y = *(IsTimeView() ? timePane_ : amplitudePane_).GetOrdinate();
   return y.GetFullMax() > y.GetShownMax();
 }
 
 bool CGraphSpectrum::CanPanYDown() {
-  if (!IsDataValid() || IsPhaseView()) return false;
+  if (!BufferValid() || IsPhaseView()) return false;
   const Axe& y = *(IsTimeView() ? timePane_ : amplitudePane_).GetOrdinate();
   return y.GetShownMin() > y.GetFullMin();
 }
@@ -442,7 +442,7 @@ void CGraphSpectrum::Recompute() {
   // New data may sit in the same arrays under the same record words (a live buffer
   // rewritten in place): the caches convert again.
   InvalidateCaches();
-  if (!IsDataValid()) {
+  if (!BufferValid()) {
     progressText_.Empty();
     speedText_.Empty();
     bufferMessage_.Empty();

@@ -99,6 +99,8 @@ class CGraphSpectrum : public CGraphDynamic {
 
  protected:
   m7100::DataBufferSpec* Spec() const;
+  // The buffer's own valid flag, whatever a derived graph answers to IsDataValid.
+  bool BufferValid() { return CGraph::IsDataValid(); }
   int GetCursorModeSetting() const;
   void DrawAmplitudeView();
   void DrawPhaseView();

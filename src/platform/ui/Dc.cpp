@@ -444,6 +444,10 @@ class PixelLine {
     // Lines far longer than any surface are cut to the clip box first, so that the walk
     // stays short (their dash phase then starts at the cut).
     if ((spanX > kLongLine || spanY > kLongLine) && !CutToClip(x0, y0, x1, y1)) return;
+    if (x0 == x1 && dashes_->empty() && copy_ && oneRect_) {
+      VerticalRun(x0, y0, y1);
+      return;
+    }
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1;
@@ -503,6 +507,20 @@ class PixelLine {
       y1 = static_cast<int>(std::lround(sy + t1 * dy));
     }
     return true;
+  }
+
+  // A solid vertical segment in one clip rectangle, as the walk would plot it (the rows from
+  // y0 up to, not including, y1), without the walk: the columns of dense curves are mostly these.
+  void VerticalRun(int lx, int y0, int y1) {
+    if (y0 == y1) return;
+    step_ += std::abs(y1 - y0);
+    const long long x = static_cast<long long>(lx) + s_.Dx();
+    if (x < ext_.x || x >= ext_.x + ext_.width) return;
+    long long from = static_cast<long long>(y0 < y1 ? y0 : y1 + 1) + s_.Dy();
+    long long to = static_cast<long long>(y0 < y1 ? y1 - 1 : y0) + s_.Dy();
+    from = std::max<long long>(from, ext_.y);
+    to = std::min<long long>(to, static_cast<long long>(ext_.y) + ext_.height - 1);
+    for (long long y = from; y <= to; ++y) pixels_[static_cast<std::ptrdiff_t>(y) * rowPixels_ + x] = colour_;
   }
 
   void Plot(int lx, int ly) {

@@ -66,6 +66,26 @@ TEST(GdiPens, LinesLeaveOutTheirLastPixelInEveryDirection) {
   EXPECT_EQ(canvas.dc.GetCurrentPosition().x, 7);
 }
 
+TEST(GdiPens, VerticalLinesStopAtTheClipRectangleAndKeepTheirDashes) {
+  GdiCanvas canvas(20, 20);
+  canvas.dc.IntersectClipRect(0, 4, 20, 8);
+  canvas.dc.SelectStockObject(BLACK_PEN);
+  canvas.dc.MoveTo(3, 0);
+  canvas.dc.LineTo(3, 20);
+  EXPECT_EQ(canvas.Column(kBlack, 3, 0, 12), "....####....");
+  canvas.dc.MoveTo(5, 19);
+  canvas.dc.LineTo(5, 6);  // up, ending inside: rows 7 .. 19 of which 7 is inside
+  EXPECT_EQ(canvas.Column(kBlack, 5, 0, 12), ".......#....");
+  canvas.dc.SelectClipRgn(nullptr);
+  CPen dotted(PS_DOT, 1, kBlack);
+  canvas.dc.SelectObject(&dotted);
+  canvas.dc.MoveTo(9, 0);
+  canvas.dc.LineTo(9, 12);
+  const std::string dots = canvas.Column(kBlack, 9, 0, 12);
+  EXPECT_NE(dots, "############") << "a dotted pen leaves gaps";
+  EXPECT_NE(dots.find('#'), std::string::npos);
+}
+
 TEST(GdiPens, WidePenCoversItsWidthAcrossTheLine) {
   GdiCanvas canvas(30, 30);
   CPen pen(PS_SOLID, 3, kBlack);
