@@ -79,7 +79,6 @@ class CGraphOctave : public CGraphDynamic {
   RECT total2Rect_{};
   RECT barsRect_{};
   int bandAreaRight_ = 0;
-  int paneBottom_ = 0;
   int total1Centre_ = 0;
   int total2Centre_ = 0;
   CString ordinateText_;

@@ -7,6 +7,7 @@
 #include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
+#include "graphs/live/CGraphRecord.h"
 #include "graphs/window/GraphFactory.h"
 
 namespace {
@@ -24,4 +25,5 @@ void RegisterLiveGraphMakers() {
   Register<CGraphFresp>(GraphClass::Fresp);
   Register<CGraphDensity>(GraphClass::Density);
   Register<CGraphBinary>(GraphClass::Binary);
+  Register<CGraphRecord>(GraphClass::Record);
 }
