@@ -9,6 +9,7 @@
 #include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
+#include "graphs/live/CGraphRecord.h"
 #include "graphs/live/LiveGraphMakers.h"
 #include "graphs/window/GraphFactory.h"
 
@@ -25,6 +26,7 @@ TEST(LiveFactory, EachCodeGivesItsClassWhateverTheInnerType) {
       {11, [](CGraph* g) { return dynamic_cast<CGraphFresp*>(g) != nullptr; }},
       {34, [](CGraph* g) { return dynamic_cast<CGraphDensity*>(g) != nullptr; }},
       {18, [](CGraph* g) { return dynamic_cast<CGraphBinary*>(g) != nullptr; }},
+      {25, [](CGraph* g) { return dynamic_cast<CGraphRecord*>(g) != nullptr; }},
   };
   for (const Case& c : cases) {
     for (int inner : {0, 4, 19}) {

@@ -195,7 +195,7 @@ TEST_P(LiveRecord, PreviewShowsSpeedDcValuesOverloadListsAndEachInputsWaveform) 
 }
 
 TEST_P(LiveRecord, PreviewWithoutDataOrWithBadValuesDrawsNoValueAndNeverFails) {
-  Entries(2);  // 8 AC inputs, of which the recording keeps four
+  Entries(1);
   auto buffer = MakeRecord();
   {
     CGraphRecActual preview(buffer.get(), &host, CRect(0, 0, 640, 400), 3);
@@ -220,6 +220,7 @@ TEST_P(LiveRecord, PreviewWithoutDataOrWithBadValuesDrawsNoValueAndNeverFails) {
   buffer->GetAcEntry(3).samples.clear();
   buffer->Unlock();
   Publish(*buffer);
+  Entries(2);  // 8 AC inputs, of which the recording keeps four
   for (const CRect& r : {CRect(0, 0, 640, 400), CRect(0, 0, 1, 1), CRect(0, 0, 0, 0), CRect(0, 0, 30, 12)}) {
     CGraphRecActual preview(buffer.get(), &host, r, 3);
     ui.RunUntilIdle();
