@@ -1,7 +1,9 @@
 // Live graphs in a graph window on a real X server (a virtual one that xvfb-run starts around
-// this program): the Right arrow pressed on the keyboard reaches the selected octave graph
-// through its host and moves the readout to the next band, and a click in the negative pane
-// of the density graph makes that pane current.
+// this program): an orbit and a 1/3-octave spectrum measured on the demonstration board while
+// the window shows them, then the Right arrow pressed on the keyboard reaches the selected
+// octave graph through its host and moves the readout to the next band, and a click in the
+// negative pane of the density graph makes that pane current. The demonstration board gives
+// no values of both signs, so the density graph shows a fixed distribution.
 
 #include <gtest/gtest.h>
 
@@ -10,14 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "DemoEngineRig.h"
 #include "GraphScene.h"
 #include "buffers/signals/DataBufferOctave.h"
+#include "buffers/signals/DataBufferOrbit.h"
 #include "buffers/values/DataBufferDensity.h"
 #include "common/RunProgram.h"
 #include "common/SdlPump.h"
 #include "controls/widgets/CMyStatusBar.h"
 #include "graphs/live/CGraphDensity.h"
 #include "graphs/live/CGraphOctave.h"
+#include "graphs/live/CGraphOrbit.h"
 #include "graphs/live/LiveGraphMakers.h"
 #include "graphs/live/ViewForDensity.h"
 #include "graphs/window/CGraphWnd.h"
@@ -45,29 +50,6 @@ class ArrowHost : public pm::test::HostWnd {
     }
   }
 };
-
-std::unique_ptr<m7100::DataBufferOctave> MakeOctave() {
-  ProjectItem item;
-  item.MakeMeasurement();
-  item.id = 1;
-  MeasDef& def = item.node.measurement.definition;
-  def.SetType(kMeasOctave);
-  def.settings.octave.bandFraction = 1;
-  def.settings.octave.weighting = 1;
-  auto buffer = std::make_unique<m7100::DataBufferOctave>();
-  buffer->AttachItem(item, nullptr);
-  buffer->Lock();
-  const int n = buffer->GetMeasDef().GetValueCount();
-  buffer->Allocate(n);
-  for (int i = 0; i < n; ++i) buffer->GetBands()[i] = 0.2 + std::exp(-0.5 * (i - 10) * (i - 10) / 9.0);
-  for (int k = 0; k < 3; ++k) buffer->GetOverallValues()[k] = 2.0;
-  MeasHeader header;
-  header.valueCount = static_cast<std::uint32_t>(n);
-  header.averages = 1;
-  buffer->NewData(header, true, false);
-  buffer->Unlock();
-  return buffer;
-}
 
 std::unique_ptr<m7100::DataBuffer> MakeDensity() {
   ProjectItem item;
@@ -104,21 +86,26 @@ TEST(LiveGraphsFlow, ArrowMovesTheOctaveReadoutAndAClickPicksTheDensityPane) {
   for (int m : {14, 16, 17, 18, 19}) GraphMetrics[m] = 200;
   RegisterLiveGraphMakers();
   ArrowHost host;
-  ASSERT_TRUE(host.MakeTop(CRect(0, 0, 640, 420)));
+  ASSERT_TRUE(host.MakeTop(CRect(0, 0, 640, 620)));
   CMyStatusBar bar;
   ASSERT_TRUE(bar.CreateBar(&host, &GetTheme().Font(Theme::kLargeStatusFont), &GetTheme().Font(Theme::kStatusFont), 2,
-                            0, 400, 640));
-  auto octave = MakeOctave();
+                            0, 600, 640));
+  pm::test::DemoEngineRig rig;
+  auto orbit = rig.Orbit(1);
+  auto octave = rig.Octave(2);
   auto density = MakeDensity();
   {
-    CGraphWnd wnd(&host, &bar, nullptr, CRect(0, 0, 640, 400));
-    wnd.MoveWindow(0, 0, 640, 400);
+    CGraphWnd wnd(&host, &bar, nullptr, CRect(0, 0, 640, 600));
+    wnd.MoveWindow(0, 0, 640, 600);
     host.graphs = &wnd;
+    wnd.AddBufferGraph(orbit.get());
     wnd.AddBufferGraph(density.get());
     wnd.AddBufferGraph(octave.get());
-    ASSERT_EQ(wnd.GetShownList().size(), 2u);
-    auto* densityGraph = dynamic_cast<CGraphDensity*>(wnd.GetShownList()[0]);
-    auto* octaveGraph = dynamic_cast<CGraphOctave*>(wnd.GetShownList()[1]);
+    ASSERT_EQ(wnd.GetShownList().size(), 3u);
+    auto* orbitGraph = dynamic_cast<CGraphOrbit*>(wnd.GetShownList()[0]);
+    auto* densityGraph = dynamic_cast<CGraphDensity*>(wnd.GetShownList()[1]);
+    auto* octaveGraph = dynamic_cast<CGraphOctave*>(wnd.GetShownList()[2]);
+    ASSERT_NE(orbitGraph, nullptr);
     ASSERT_NE(densityGraph, nullptr);
     ASSERT_NE(octaveGraph, nullptr);
     ASSERT_EQ(wnd.GetSelectedGraph(), octaveGraph);
@@ -130,8 +117,17 @@ TEST(LiveGraphsFlow, ArrowMovesTheOctaveReadoutAndAClickPicksTheDensityPane) {
     host.SetFocus();
     PumpUntil(display, [] { return false; }, 400);
 
+    rig.Measure({orbit.get(), octave.get()}, [&] { wnd.UpdateShownGraphs(); },
+                [&](int ms) { pm::test::Pump(display, ms); });
+    ASSERT_TRUE(octave->HasData());
+    ASSERT_TRUE(orbit->HasData());
+    ASSERT_TRUE(orbitGraph->IsPlaced());
+    ASSERT_TRUE(octaveGraph->IsPlaced());
+    PumpUntil(display, [] { return false; }, 200);
+
     const std::vector<CString>& labels = *octaveGraph->GetBandSelection();
     const int start = octave->GetView().GetCursor();
+    ASSERT_GE(start, 0);
     ASSERT_LT(start + 1, static_cast<int>(labels.size()));
     const std::string id = std::to_string(display.NativeWindowId());
     bool moved = false;
