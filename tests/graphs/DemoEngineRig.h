@@ -3,7 +3,8 @@
 // other AC inputs are silent), as a page runs it: the engine opened, the buffers added,
 // started, then polled every 125 ms under its lock-all until it ends or two seconds have
 // passed, stopped and closed. The buffers: a 1/3-octave spectrum weighted A on AC input 0
-// and an orbit of AC inputs 0 and 1 (sensors at 45 and 135 degrees).
+// and an orbit of AC inputs 0 and 1 (sensors at 45 and 135 degrees); a recording of AC inputs
+// 0 and 1, DC input 0 and the tacho.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,25 @@ class DemoEngineRig {
     def.settings.orbit.sampleCount = 2048;
     Sensor(0, 45.0f);
     Sensor(1, 135.0f);
+    return m7100::CreateDataBufferForItem(&item, nullptr);
+  }
+
+  // A recording of the given length into the records folder (set by the caller).
+  std::unique_ptr<m7100::DataBuffer> Recording(std::uint32_t id, float seconds) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = id;
+    MeasDef& def = item.node.measurement.definition;
+    EXPECT_TRUE(def.SetType(kMeasRecord));
+    ChannelSetup& channels = def.settings.record.recording;
+    channels = ChannelSetup();
+    channels.acOn[0] = channels.acOn[1] = 1;
+    channels.dcOn[0] = 1;
+    channels.tachoOn = 1;
+    channels.sampleRate = 65536;
+    def.settings.record.extra.lengthMinutes = seconds / 60.0f;
+    Sensor(0, 0.0f);
+    Sensor(1, 0.0f);
     return m7100::CreateDataBufferForItem(&item, nullptr);
   }
 

@@ -5,12 +5,17 @@
 
 #include <cfloat>
 #include <cmath>
+#include <chrono>
 #include <limits>
+#include <thread>
 
+#include "DemoEngineRig.h"
 #include "LiveScene.h"
 #include "boards/Instrument.h"
 #include "buffers/values/DataBufferRecord.h"
+#include "common/TempDir.h"
 #include "core/text/NiceNumbers.h"
+#include "engine/DataProcessorRecord.h"
 #include "graphs/live/CGraphRecActual.h"
 #include "graphs/live/CGraphRecord.h"
 #include "graphs/live/LiveGraphMakers.h"
@@ -233,6 +238,67 @@ TEST_P(LiveRecord, PreviewWithoutDataOrWithBadValuesDrawsNoValueAndNeverFails) {
     ASSERT_EQ(preview.GetAcPaneCount(), 8);
     for (int k = 4; k < 8; ++k) EXPECT_EQ(preview.GetAcCentreText(k), CString(L"off"));
   }
+}
+
+TEST_P(LiveRecord, RecordingOfTheDemonstrationBoardShowsItsTimeSpeedDcAndWaveforms) {
+  Entries(1);
+  pm::test::TempDir records;
+  SetCurrentRecordsFolder(records.wpath());
+  pm::test::DemoEngineRig rig;
+  auto buffer = rig.Recording(25, 1.0f);
+  auto* record = dynamic_cast<m7100::DataBufferRecord*>(buffer.get());
+  ASSERT_NE(record, nullptr);
+  CGraphRecord graph;
+  PlaceGraph(graph, buffer.get());
+  CGraphRecActual preview(record, &host, CRect(0, 0, pm::test::kCanvasWidth, pm::test::kCanvasHeight), 3);
+  ui.RunUntilIdle();
+  rig.Measure(
+      {buffer.get()},
+      [&] {
+        graph.RefreshDisplay(false, false);
+        preview.Redraw();
+        ui.RunUntilIdle();
+      },
+      [&](int ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ui.AdvanceClock(static_cast<std::uint64_t>(ms));
+      });
+  SetCurrentRecordsFolder(L"");
+  Shot(graph, "record-measured-time");
+  graph.DestroyWindow();  // the preview lies under it
+  preview.Redraw();
+  ShotOf(preview, "record-measured");
+
+  // A second planned and (at least) a second recorded, no trigger to wait for.
+  const m7100::DataBufferRecord::Recording& state = record->GetRecording();
+  EXPECT_EQ(state.lengthLimit, kSecond);
+  EXPECT_GE(state.recorded, kSecond);
+  EXPECT_EQ(graph.GetTimeText().Right(11), CString(L" / 00:00:01"));
+  EXPECT_FALSE(graph.ShowsTriggerWait());
+  // The tacho gives a speed; DC input 0 carries a value.
+  EXPECT_GT(record->GetTachoEntry().speed, 0.0);
+  EXPECT_EQ(preview.GetSpeedCentreText(), CString());
+  EXPECT_EQ(preview.GetSpeedLabels().Labels()[0].text,
+            FormatSpeedNumber(record->GetTachoEntry().speed, GetInstrumentGlobals().precisionParams, true));
+  EXPECT_NE(preview.GetDcLabels(0).Labels()[1].text, CString(L"off"));
+  EXPECT_NE(preview.GetDcLabels(0).Labels()[1].text, CString(L"-"));
+  EXPECT_EQ(preview.GetDcLabels(1).Labels()[1].text, CString(L"off"));
+  // Input 1 carries the tone, input 2 is silent, 3 and 4 are not recorded.
+  const RECT plot = preview.GetAcPane(0).GetPlotRect();
+  EXPECT_GT(CountColour(preview, RECT{plot.left + 1, plot.top + 1, plot.right, plot.bottom},
+                        CGraphRecActual::InputColours(0).colour),
+            100);
+  EXPECT_EQ(preview.GetAcCentreText(0), CString());
+  EXPECT_EQ(preview.GetAcCentreText(1), CString());
+  // The silent input: a symmetric range and its line across the middle of the pane.
+  EXPECT_NE(preview.GetAcTitle(1).Find(L"(" + FormatValueDefault(-1.0) + L";" + FormatValueDefault(1.0) + L")"), -1);
+  const RECT silent = preview.GetAcPane(1).GetPlotRect();
+  const int middle = (silent.top + silent.bottom) / 2;
+  EXPECT_GT(CountColour(preview, RECT{silent.left + 1, middle - 1, silent.right, middle + 2},
+                        CGraphRecActual::InputColours(1).colour),
+            (silent.right - silent.left) / 2);
+  EXPECT_EQ(preview.GetAcCentreText(2), CString(L"off"));
+  EXPECT_EQ(preview.GetAcCentreText(3), CString(L"off"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, LiveRecord, ::testing::Values(0, 1));

@@ -199,8 +199,13 @@ void CGraphRecActual::DrawAcPane(CDC* dc, int k) {
   double m = std::max(std::fabs(entry->minimum), std::fabs(entry->maximum));
   // Extremes that are not numbers give the range of a silent input.
   if (!IsNumber(m)) m = 0.0;
-  double lo = -m, hi = m;
-  WidenToNiceRange(lo, hi);
+  double lo = -1.0, hi = 1.0;
+  // A silent input keeps a symmetric range, so its line runs through the middle of the pane.
+  if (m > 0.0) {
+    lo = -m;
+    hi = m;
+    WidenToNiceRange(lo, hi);
+  }
   pane.GetOrdinate()->SetFixedRange(lo, hi);
   pane.ClipTo(dc);
   pane.DrawLine(dc, &colours.pen, entry->samples, 0, n - 1);
