@@ -9,6 +9,7 @@
 #include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
+#include "graphs/live/CGraphRecord.h"
 #include "graphs/live/LiveGraphMakers.h"
 #include "graphs/tiles/CGraphKovan.h"
 #include "graphs/tiles/CGraphMca.h"
@@ -29,6 +30,7 @@ TEST(LiveFactory, EachCodeGivesItsClassWhateverTheInnerType) {
       {18, [](CGraph* g) { return dynamic_cast<CGraphBinary*>(g) != nullptr; }},
       {23, [](CGraph* g) { return dynamic_cast<CGraphKovan*>(g) != nullptr; }},
       {32, [](CGraph* g) { return dynamic_cast<CGraphMca*>(g) != nullptr; }},
+      {25, [](CGraph* g) { return dynamic_cast<CGraphRecord*>(g) != nullptr; }},
   };
   for (const Case& c : cases) {
     for (int inner : {0, 4, 19}) {

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "LiveScene.h"
+#include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
 #include "analysis/transforms/Transform.h"
 #include "buffers/signals/DataBufferOctave.h"
 #include "graphs/live/CGraphOctave.h"
@@ -141,6 +143,36 @@ TEST_P(LiveOctave, ReadoutShowsTheBandLabelAndItsValue) {
   EXPECT_DOUBLE_EQ(buffer->GetViewValue(), (*graph.GetBandFrequencies())[2]);
   graph.DoCursorRight(0);
   EXPECT_EQ(graph.GetCursorText(), L"f=" + (*graph.GetBandSelection())[3] + L";Y=-");
+}
+
+TEST_P(LiveOctave, FrequencyUnitLeavesEveryBandTextWhole) {
+  // Full 1/3-octave range: the last band text "16000" reaches the band area's right end.
+  auto buffer = MakeOctave({});
+  FeedOctave(*buffer, Hump);
+  CGraphOctave graph;
+  PlaceGraph(graph, buffer.get());
+  const std::vector<AxeLabel>& labels = graph.GetBandLabels();
+  ASSERT_GE(labels.size(), 2u);
+  EXPECT_EQ(labels.back().text, CString(L"16000"));
+  CFont* font = &GetTheme().Font(Theme::kAxisFont);
+  const RECT plot = graph.GetBandPane().GetPlotRect();
+  const int top = plot.bottom + 2 + GraphMetrics[2];
+  const int bottom = top + GetFontHeight(font) - 2;
+  const pm::Surface shot = ui.Capture(graph);
+  const COLORREF background = shot.ColorAt(plot.left + 1, plot.top + 1);
+  auto inked = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = x0; x < x1; ++x) n += shot.ColorAt(x, y) != background ? 1 : 0;
+    }
+    return n;
+  };
+  const int lastRight = labels.back().pos + GetTextSizeInFont(font, labels.back().text).cx / 2 + 2;
+  const int firstLeft = labels.front().pos - GetTextSizeInFont(font, labels.front().text).cx / 2 - 2;
+  // Nothing but the last text on its row up to the total bars; the unit stands before the
+  // first band text.
+  EXPECT_EQ(inked(lastRight, graph.GetBandAreaRight()), 0);
+  EXPECT_GT(inked(graph.GetBandPane().GetPaneRect().left, firstLeft), 0);
 }
 
 TEST_P(LiveOctave, ChangingTheFractionKeepsTheNearestCentre) {

@@ -116,7 +116,6 @@ void CGraphOctave::LayoutSignalWindows(int left, int right, int top, int bottom,
   total1Rect_ = RECT{right - 3 - d, 0, right - 3, 0};
   bandAreaRight_ = total1Rect_.left - 3;
   bands_.SetPlotRect(RECT{left, plotTop, bandAreaRight_, bottom}, 0, true);
-  paneBottom_ = bottom;
   const RECT& plot = bands_.GetPlotRect();
   for (RECT* r : {&total1Rect_, &total2Rect_}) {
     if (r->right <= r->left) continue;
@@ -329,8 +328,11 @@ void CGraphOctave::DrawTexts(CDC* dc) {
   const RECT& plot = bands_.GetPlotRect();
   RECT top{plot.left + 2, plot.top, bandAreaRight_, plot.bottom};
   dc->DrawText(ordinateText_, &top, DT_LEFT | DT_TOP | DT_SINGLELINE);
-  RECT bottom{plot.left, plot.top, bandAreaRight_, paneBottom_};
-  dc->DrawText(abscissaUnitText_, &bottom, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+  // The band texts reach to the last band's centre, so the unit stands in the ordinate's
+  // text column on the row of the band texts, where no band text goes.
+  const UINT align = dc->SetTextAlign(TA_RIGHT | TA_TOP);
+  dc->TextOut(plot.left - GraphMetrics[2], plot.bottom + 1 + GraphMetrics[2], abscissaUnitText_);
+  dc->SetTextAlign(align);
   dc->SetBkMode(mode);
   dc->SelectObject(oldFont);
   DrawMessageAt(readoutRect_.right, readoutRect_.bottom);

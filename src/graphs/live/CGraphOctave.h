@@ -61,6 +61,8 @@ class CGraphOctave : public CGraphDynamic {
   const RECT& GetReadoutRect() const { return readoutRect_; }
   int GetBandAreaRight() const { return bandAreaRight_; }
   SignalWindowProporcional& GetBandPane() { return bands_; }
+  // The band texts of the last drawing (centred on their positions).
+  const std::vector<AxeLabel>& GetBandLabels() const { return labelLayout_; }
 
  private:
   m7100::DataBufferOctave* Octave() const;
@@ -79,7 +81,6 @@ class CGraphOctave : public CGraphDynamic {
   RECT total2Rect_{};
   RECT barsRect_{};
   int bandAreaRight_ = 0;
-  int paneBottom_ = 0;
   int total1Centre_ = 0;
   int total2Centre_ = 0;
   CString ordinateText_;

@@ -7,6 +7,7 @@
 #include "graphs/live/CGraphFresp.h"
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
+#include "graphs/live/CGraphRecord.h"
 #include "graphs/tiles/CGraphKovan.h"
 #include "graphs/tiles/CGraphMca.h"
 #include "graphs/window/GraphFactory.h"
@@ -28,4 +29,5 @@ void RegisterLiveGraphMakers() {
   Register<CGraphBinary>(GraphClass::Binary);
   Register<CGraphKovan>(GraphClass::Kovan);
   Register<CGraphMca>(GraphClass::Mca);
+  Register<CGraphRecord>(GraphClass::Record);
 }

@@ -90,6 +90,8 @@ class SignalWindow {
   void DrawXAxisTicks(CDC* dc, Axe& axis, int y);
   void DrawYAxisTicks(CDC* dc, Axe& axis, int x);
   void DrawTickTextsBelow(CDC* dc, const Axe& axis, int y);
+  // The same for labels laid out on absolute pixels, in the selected pen, font and colour.
+  static void DrawTickTextsBelow(CDC* dc, const AxeLabels& labels, int y, int shift = 0);
   void DrawXGridLines(CDC* dc, const RECT& rect, bool withMinor);
   void DrawYGridLines(CDC* dc, const RECT& rect, bool withMinor);
 

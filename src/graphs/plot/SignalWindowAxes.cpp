@@ -113,9 +113,12 @@ void SignalWindow::DrawXAxisTicks(CDC* dc, Axe& axis, int y) {
 }
 
 void SignalWindow::DrawTickTextsBelow(CDC* dc, const Axe& axis, int y) {
+  DrawTickTextsBelow(dc, axis.GetLabels(), y, LabelShift(axis));
+}
+
+void SignalWindow::DrawTickTextsBelow(CDC* dc, const AxeLabels& labels, int y, int shift) {
   const int tick = GraphMetrics[2];
-  const int shift = LabelShift(axis);
-  for (const AxeLabel& label : axis.GetLabels().GetLabels()) {
+  for (const AxeLabel& label : labels.GetLabels()) {
     Line(dc, label.pixel + shift, y, label.pixel + shift, y + tick);
     dc->TextOut(label.pos + shift, y + tick, label.text);
   }
