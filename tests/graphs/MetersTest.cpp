@@ -260,8 +260,11 @@ TEST_P(Ultrasound, ShockFactorLimitedToOneToThousandOnALogarithmicBar) {
     SCOPED_TRACE(c.shock);
     Show(meters, Reading(0, c.shock));
     EXPECT_EQ(meters.GetShockText(), CString(c.text));
-    if (c.fillEnd == -1) EXPECT_LT(meters.GetShockFillEnd(), bar.left);
-    if (c.fillEnd >= 0) EXPECT_NEAR(meters.GetShockFillEnd(), c.fillEnd, 1);
+    if (c.fillEnd == -1) {
+      EXPECT_LT(meters.GetShockFillEnd(), bar.left);
+    } else if (c.fillEnd >= 0) {
+      EXPECT_NEAR(meters.GetShockFillEnd(), c.fillEnd, 1);
+    }
   }
   // The full bar: its last inside column is filled, the first below the frame too.
   Show(meters, Reading(0, 5000));
