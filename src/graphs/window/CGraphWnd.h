@@ -128,6 +128,7 @@ class CGraphWnd : public CWnd, public GraphHost {
   int GetKeyMode() const { return keyMode_; }
   void SetKeyMode(int mode) { keyMode_ = mode; }
   int GetSubMode() const { return CurrentSubMode(); }
+  void SetSubMode(int sub) { SubModeField() = sub; }
   void SetAllModes(bool on) { allModes_ = on; }
   bool IsAllModes() const { return allModes_; }
   int GetSingleGraph() const { return single_; }
