@@ -271,6 +271,7 @@ TEST_F(GraphKeys, ThePreviewModeHandsTheKeysToTheStripAndBack) {
   OfferPreview();
   MakeWindow(400);
   ASSERT_NE(strip, nullptr);
+  ASSERT_GT(GetRecPreviewHeight(), 0);
   EXPECT_TRUE(strip->created);
   EXPECT_EQ(strip->placed, CRect(0, 0, 640, GetRecPreviewHeight()));
   // An empty window with a strip: the strip has the keys.

@@ -151,6 +151,7 @@ class GraphKeysScene : public GraphWindowScene {
   // An open record for the window to preview, and a maker of fake strips (the last made is
   // strip); createResult false makes strips that fail to create.
   void OfferPreview(bool createResult = true) {
+    GetInstrumentGlobals().recPreview = 1;  // the strip's height follows the option
     std::vector<BoardConfig>& boards = GetInstrument().boards;
     if (boards.empty()) boards.emplace_back();
     boards.front().record = std::make_shared<RecordPlayer>();
