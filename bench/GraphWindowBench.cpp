@@ -1,10 +1,12 @@
 // The graph window with eight spectrum graphs of 3 200 lines at 640 x 720: the poll when
 // every buffer changed against one graph's redraw, the header-only update of a new progress
-// second, the layout of the eight rows, and a zoom key press in key mode 2 up to the
-// repainted graph.
+// second, the layout of the eight rows (whole, and without the graphs' rebuild that ends it),
+// and a zoom key press in key mode 2 up to the repainted graph.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -129,13 +131,34 @@ class WindowBenchScene {
   std::unique_ptr<CGraphWnd> wnd;
 };
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+// The poll, and in each iteration also (outside the timing) one of the same graphs redrawn
+// alone: "ratio" is the poll's time over that redraw's, both measured under the same load.
 void BM_GraphWindowPollAllChanged(benchmark::State& state) {
   WindowBenchScene scene;
+  CGraph* first = scene.wnd->GetShownList().front();
+  double poll = 0.0;
+  double redraw = 0.0;
   for (auto _ : state) {
     for (auto& b : scene.buffers) b->SetDisplayChanged(true);
+    const Clock::time_point t0 = Clock::now();
     scene.wnd->UpdateShownGraphs();
+    const Clock::time_point t1 = Clock::now();
+    state.PauseTiming();
+    scene.buffers.front()->Lock();
+    const Clock::time_point t2 = Clock::now();
+    first->Redraw();
+    const Clock::time_point t3 = Clock::now();
+    scene.buffers.front()->Unlock();
+    poll += Seconds(t0, t1);
+    redraw += Seconds(t2, t3);
+    state.ResumeTiming();
   }
   state.counters["placed"] = scene.wnd->GetLastShown() - scene.wnd->GetFirstShown() + 1;
+  state.counters["ratio"] = redraw > 0.0 ? poll / redraw : 0.0;
 }
 BENCHMARK(BM_GraphWindowPollAllChanged)->Unit(benchmark::kMillisecond);
 
@@ -171,6 +194,30 @@ void BM_GraphWindowLayout(benchmark::State& state) {
   for (auto _ : state) scene.wnd->LayoutGraphs();
 }
 BENCHMARK(BM_GraphWindowLayout)->Unit(benchmark::kMillisecond);
+
+// The layout's own work (rows, placing, selection, key labels): each iteration times the
+// layout and the same rebuild of all graphs that ends it, and counts the difference. The
+// order alternates, so that neither gains from the memory pictures the other left warm.
+void BM_GraphWindowLayoutWithoutRebuild(benchmark::State& state) {
+  WindowBenchScene scene;
+  double rebuild = 0.0;
+  bool layoutFirst = true;
+  for (auto _ : state) {
+    double layout = 0.0;
+    double own = 0.0;
+    for (int part = 0; part < 2; ++part) {
+      const bool isLayout = (part == 0) == layoutFirst;
+      const Clock::time_point t0 = Clock::now();
+      if (isLayout) scene.wnd->LayoutGraphs(); else scene.wnd->RebuildAll(false);
+      (isLayout ? layout : own) = Seconds(t0, Clock::now());
+    }
+    layoutFirst = !layoutFirst;
+    state.SetIterationTime(std::max(0.0, layout - own));
+    rebuild += own;
+  }
+  state.counters["rebuild_ms"] = state.iterations() > 0 ? rebuild * 1e3 / static_cast<double>(state.iterations()) : 0;
+}
+BENCHMARK(BM_GraphWindowLayoutWithoutRebuild)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A zoom key in key mode 2 (X in, then out) up to the repainted graph.
 void BM_GraphWindowZoomKey(benchmark::State& state) {

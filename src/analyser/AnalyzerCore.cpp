@@ -312,7 +312,7 @@ ProjectItem* AnalyzerCore::GetSetPointItem() const { return setActual_ ? setActu
 void AnalyzerCore::GetActualBuffers(std::vector<m7100::DataBuffer*>& out) const {
   if (!setActual_) return;
   for (const auto& buffer : setActual_->GetBuffers()) {
-    if (buffer->GetItem().node.measurement.valid != 0) out.push_back(buffer.get());
+    if (buffer->IsMarked()) out.push_back(buffer.get());
   }
 }
 

@@ -15,12 +15,6 @@
 #include "settings/SpecSettings.h"
 #include "settings/texts/TextsMessages.h"
 
-namespace {
-
-bool IsChosen(const m7100::DataBuffer& buffer) { return buffer.GetItem().node.measurement.valid != 0; }
-
-}  // namespace
-
 AnalyzerSet::AnalyzerSet() = default;
 
 AnalyzerSet::~AnalyzerSet() { Clear(); }
@@ -172,7 +166,7 @@ bool AnalyzerSet::GetUsedChannels(std::uint8_t ac[4], std::uint8_t dc[4], std::u
   if (!IsValid()) return false;
   for (const auto& buffer : buffers_) {
     const MeasDef& def = buffer->GetMeasDef();
-    if (!IsChosen(*buffer) || def.IsManualEntry()) continue;
+    if (!buffer->IsMarked() || def.IsManualEntry()) continue;
     std::uint8_t* flags = nullptr;
     std::uint8_t* pairs = nullptr;
     if (def.IsAcSignal()) {

@@ -471,6 +471,8 @@ class DataBuffer {
   const ProjectItem& GetItem() const { return item_; }
   MeasDef& GetMeasDef() { return item_.node.measurement.definition; }
   const MeasDef& GetMeasDef() const { return item_.node.measurement.definition; }
+  // Marked for measuring: the item is chosen for the next measurement run.
+  bool IsMarked() const { return item_.node.measurement.valid != 0; }
   ItemOwnerProject* GetProject() const { return project_; }
   void SetProject(ItemOwnerProject* project) { project_ = project; }
 

@@ -53,8 +53,6 @@ std::unique_ptr<EngineMultiplexer> MakeSerialMultiplexer() {
   return std::make_unique<SerialMultiplexer>(std::move(control));
 }
 
-bool IsSelectedForMeasuring(const m7100::DataBuffer& buffer) { return buffer.GetItem().node.measurement.valid != 0; }
-
 }  // namespace
 
 EngineState& GetEngineState() {
@@ -108,7 +106,7 @@ bool MeasEngine::AddBuffer(m7100::DataBuffer* buffer, m7100::IDataBufferById* al
     code = BUFFER_ERROR_UNKNOWN;
     return false;
   }
-  if (!IsSelectedForMeasuring(*buffer)) {
+  if (!buffer->IsMarked()) {
     buffer->Reset();
     return true;
   }

@@ -208,6 +208,12 @@ bool CGraphWnd::CanShowSelectedProperties() const {
 
 bool CGraphWnd::IsRunUpTask() const { return core_ != nullptr && core_->IsContinuousMode(); }
 
+void CGraphWnd::CollectMarkedGraphs(std::vector<CGraph*>& out) const {
+  for (const auto& graph : graphs_) {
+    if (graph->GetBuffer() != nullptr && graph->GetBuffer()->IsMarked()) out.push_back(graph.get());
+  }
+}
+
 bool CGraphWnd::SelectGraph(int index) {
   if (shown_.empty()) return false;
   index = std::clamp(index, 0, static_cast<int>(shown_.size()) - 1);

@@ -61,6 +61,8 @@ class CGraphWnd : public CWnd, public GraphHost {
   bool SelectedSupportsStatistics() const;
   bool CanShowSelectedProperties() const;
   bool IsRunUpTask() const override;
+  // Appends, in graph order, every graph whose buffer is marked for measuring.
+  void CollectMarkedGraphs(std::vector<CGraph*>& out) const;
   bool SelectGraph(int index);
   bool SelectGraphById(UINT id);
   bool MoveSelectedGraph(int toIndex);
@@ -125,7 +127,8 @@ class CGraphWnd : public CWnd, public GraphHost {
   // ---- State for the page and the tests
   int GetKeyMode() const { return keyMode_; }
   void SetKeyMode(int mode) { keyMode_ = mode; }
-  int GetSubMode() const { return const_cast<CGraphWnd*>(this)->SubModeField(); }
+  int GetSubMode() const { return CurrentSubMode(); }
+  void SetSubMode(int sub) { SubModeField() = sub; }
   void SetAllModes(bool on) { allModes_ = on; }
   bool IsAllModes() const { return allModes_; }
   int GetSingleGraph() const { return single_; }
@@ -148,7 +151,7 @@ class CGraphWnd : public CWnd, public GraphHost {
   bool IsShownIndex(int index) const { return index >= 0 && index < static_cast<int>(shown_.size()); }
   void ApplySelection(CGraph* graph, bool selected);
   int& SubModeField();
-  bool IsRecordTimeInside() const;
+  int CurrentSubMode() const;
   bool HasPreview() const { return preview_ != nullptr; }
   void ShowPreview(bool active);
   void LayoutSingle(int top0);
@@ -201,5 +204,4 @@ class CGraphWnd : public CWnd, public GraphHost {
   CString pageFormat_;
   CString pageFormatMax_;
   std::vector<std::unique_ptr<Ftion>> callbacks_;
-  CString captionCopy_;
 };

@@ -6,50 +6,26 @@
 
 #include "boards/AudioLevel.h"
 #include "buffers/DataBuffer.h"
-#include "controls/keys/ButtonBitmaps.h"
-#include "controls/keys/ButtonLabels.h"
-#include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "graphs/base/CGraph.h"
 #include "graphs/base/RecordBrowse.h"
 #include "graphs/window/CGraphWnd.h"
+#include "graphs/window/GraphKeyActions.h"
 #include "graphs/window/RecordPreviewStrip.h"
-#include "settings/texts/TextsMeasurement.h"
-#include "settings/texts/TextsMenus.h"
 
 namespace {
 
-constexpr int kSubModeButton = 0;
-constexpr int kModeButton = 1;
-constexpr int kMaxMinButton = 3;
-constexpr int kPropertiesButton = 4;
-constexpr int kRightButton = 10;
-constexpr int kLeftButton = 11;
-constexpr int kDownButton = 13;
-constexpr int kUpButton = 14;
-
 int StepCount() { return SoftKeyRepeatCount; }
 
-// "%s1", "%s2" or "%s1,2" by the window selector, filled with the text.
-CString WindowCaption(const CString& text, int sub) {
-  static const wchar_t* const kFormats[] = {L"%s1", L"%s2", L"%s1,2"};
-  CString out;
-  if (sub >= 0 && sub <= 2) out.Format(kFormats[sub], text);
-  return out;
-}
-
 }  // namespace
+
+int CGraphWnd::CurrentSubMode() const { return const_cast<CGraphWnd*>(this)->SubModeField(); }
 
 int& CGraphWnd::SubModeField() {
   if (keyMode_ == 2 || keyMode_ == 3) return subModeZoom_;
   if (keyMode_ == 6 || keyMode_ == 7) return subModeWindow_;
   return subModeOther_;
-}
-
-bool CGraphWnd::IsRecordTimeInside() const {
-  const RecordBrowse& b = GetRecordBrowse();
-  return b.recordMode && (b.current > b.rangeStart || b.current < b.rangeEnd);
 }
 
 bool CGraphWnd::IsModePossible(int mode) const {
@@ -66,7 +42,7 @@ bool CGraphWnd::IsModePossible(int mode) const {
     case 1: return shown_.size() >= 2;
     case 2: return graph->GetBuffer() != nullptr && graph->IsDataValid() && graph->CanZoom();
     case 3: return graph->GetBuffer() != nullptr && graph->IsDataValid() && graph->CanPan();
-    case 4: return IsRecordTimeInside();
+    case 4: return RecordTimeBrowsable();
     case 5: return graph->CanMoveCursorVertically();
     case 6: return graph->CanChangeWindowParamA(0) || graph->CanChangeWindowParamA(1);
     case 7: return graph->CanChangeWindowParamB(0) || graph->CanChangeWindowParamB(1);
@@ -76,22 +52,7 @@ bool CGraphWnd::IsModePossible(int mode) const {
 }
 
 bool CGraphWnd::IsSubModePossible(int sub) const {
-  if (keyMode_ == 8) return sub == 0;
-  CGraph* graph = PeekSelectedGraph();
-  if (graph == nullptr) return true;
-  switch (keyMode_) {
-    case 1: return sub == 0 || sub == 1;
-    case 2: return sub == 0 ? graph->CanZoomX() : sub == 1 ? graph->CanZoomY() : sub == 2 && graph->CanZoomZ();
-    case 3: return sub == 0 ? graph->CanPanX() : sub == 1 ? graph->CanPanY() : sub == 2 && graph->CanPanZ();
-    case 6:
-    case 7: {
-      auto can = [&](int w) {
-        return keyMode_ == 6 ? graph->CanChangeWindowParamA(w) : graph->CanChangeWindowParamB(w);
-      };
-      return sub == 0 ? can(0) : sub == 1 ? can(1) : sub == 2 && can(0) && can(1);
-    }
-    default: return sub == 0;
-  }
+  return GraphSubModePossible(PeekSelectedGraph(), keyMode_, sub);
 }
 
 bool CGraphWnd::HasSeveralModes() const {
@@ -169,128 +130,76 @@ bool CGraphWnd::OnNextSubMode() {
   return true;
 }
 
-// ---- Arrows
+// ---- Arrows: graph choice and record time are the window's own; the rest acts on the
+// selected graph or the preview.
 
 bool CGraphWnd::CanArrowUp() const {
-  if (keyMode_ == 8) return preview_ != nullptr && preview_->HasPreviousItem();
   CGraph* g = PeekSelectedGraph();
-  if (g == nullptr) return false;
-  const int sub = const_cast<CGraphWnd*>(this)->SubModeField();
+  if (keyMode_ != 8 && g == nullptr) return false;
+  const RecordBrowse& b = GetRecordBrowse();
   switch (keyMode_) {
     case 1: return selected_ > 0;
-    case 2: return sub == 0 ? g->CanZoomInX() : sub == 1 ? g->CanZoomOutY() : g->CanZoomInZ();
-    case 3: return sub == 0 ? g->CanPanXBack() : sub == 1 ? g->CanPanYUp() : g->CanPanZUp();
-    case 4: return GetRecordBrowse().recordMode && GetRecordBrowse().current > GetRecordBrowse().rangeStart;
-    case 5: return g->CanCursorUp();
-    case 6: return g->CanDecreaseWindowParamA(sub);
-    case 7: return g->CanDecreaseWindowParamB(sub);
-    default: return false;
+    case 4: return b.recordMode && b.current > b.rangeStart;
+    default: return GraphCanArrowUp(g, preview_.get(), keyMode_, CurrentSubMode());
   }
 }
 
 bool CGraphWnd::CanArrowDown() const {
-  if (keyMode_ == 8) return preview_ != nullptr && preview_->HasNextItem();
   CGraph* g = PeekSelectedGraph();
-  if (g == nullptr) return false;
-  const int sub = const_cast<CGraphWnd*>(this)->SubModeField();
+  if (keyMode_ != 8 && g == nullptr) return false;
+  const RecordBrowse& b = GetRecordBrowse();
   switch (keyMode_) {
     case 1: return selected_ < static_cast<int>(shown_.size()) - 1;
-    case 2: return sub == 0 ? g->CanZoomOutX() : sub == 1 ? g->CanZoomInY() : g->CanZoomOutZ();
-    case 3: return sub == 0 ? g->CanPanXForward() : sub == 1 ? g->CanPanYDown() : g->CanPanZDown();
-    case 4: return GetRecordBrowse().recordMode && GetRecordBrowse().current < GetRecordBrowse().rangeEnd;
-    case 5: return g->CanCursorDown();
-    case 6: return g->CanIncreaseWindowParamA(sub);
-    case 7: return g->CanIncreaseWindowParamB(sub);
-    default: return false;
+    case 4: return b.recordMode && b.current < b.rangeEnd;
+    default: return GraphCanArrowDown(g, preview_.get(), keyMode_, CurrentSubMode());
   }
 }
 
-bool CGraphWnd::CanArrowLeft() const {
-  if (keyMode_ == 8) return preview_ != nullptr && preview_->CanStepBack();
-  CGraph* g = PeekSelectedGraph();
-  return g != nullptr && g->CanCursorLeft();
-}
+bool CGraphWnd::CanArrowLeft() const { return GraphCanArrowLeft(PeekSelectedGraph(), preview_.get(), keyMode_); }
 
-bool CGraphWnd::CanArrowRight() const {
-  if (keyMode_ == 8) return preview_ != nullptr && preview_->CanStepForward();
-  CGraph* g = PeekSelectedGraph();
-  return g != nullptr && g->CanCursorRight();
-}
+bool CGraphWnd::CanArrowRight() const { return GraphCanArrowRight(PeekSelectedGraph(), preview_.get(), keyMode_); }
 
 bool CGraphWnd::OnArrowUp(int steps) {
   if (!CanArrowUp()) return false;
-  if (keyMode_ == 8) {
-    preview_->PreviousItem();
-    return true;
+  // The actions on the selected graph make it the current one first.
+  CGraph* g = keyMode_ == 8 ? PeekSelectedGraph() : GetSelectedGraph();
+  const int sub = CurrentSubMode();
+  if (keyMode_ == 1) {
+    if (sub == 1) MoveSelectedGraph(selected_ - 1); else SelectGraph(selected_ - 1);
+  } else if (keyMode_ == 4) {
+    StepRecordTimeBack(steps);
+  } else if (!GraphArrowUp(g, preview_.get(), keyMode_, sub, steps)) {
+    return false;
   }
-  CGraph* g = GetSelectedGraph();
-  const int sub = SubModeField();
-  switch (keyMode_) {
-    case 1:
-      if (sub == 1) MoveSelectedGraph(selected_ - 1); else SelectGraph(selected_ - 1);
-      break;
-    case 2:
-      if (sub == 0) g->DoZoomInX(); else if (sub == 1) g->DoZoomOutY(); else g->DoZoomInZ();
-      break;
-    case 3:
-      if (sub == 0) g->DoPanXBack(steps); else if (sub == 1) g->DoPanYUp(steps); else g->DoPanZUp();
-      break;
-    case 4: StepRecordTimeBack(steps); break;
-    case 5: g->DoCursorUp(steps); break;
-    case 6: g->DoDecreaseWindowParamA(steps, sub); break;
-    case 7: g->DoDecreaseWindowParamB(steps, sub); break;
-    default: return false;
-  }
-  UpdateKeyLabels();
+  if (keyMode_ != 8) UpdateKeyLabels();
   return true;
 }
 
 bool CGraphWnd::OnArrowDown(int steps) {
   if (!CanArrowDown()) return false;
-  if (keyMode_ == 8) {
-    preview_->OnNextItemKey();
-    return true;
+  CGraph* g = keyMode_ == 8 ? PeekSelectedGraph() : GetSelectedGraph();
+  const int sub = CurrentSubMode();
+  if (keyMode_ == 1) {
+    if (sub == 1) MoveSelectedGraph(selected_ + 1); else SelectGraph(selected_ + 1);
+  } else if (keyMode_ == 4) {
+    StepRecordTimeForward(steps);
+  } else if (!GraphArrowDown(g, preview_.get(), keyMode_, sub, steps)) {
+    return false;
   }
-  CGraph* g = GetSelectedGraph();
-  const int sub = SubModeField();
-  switch (keyMode_) {
-    case 1:
-      if (sub == 1) MoveSelectedGraph(selected_ + 1); else SelectGraph(selected_ + 1);
-      break;
-    case 2:
-      if (sub == 0) g->DoZoomOutX(); else if (sub == 1) g->DoZoomInY(); else g->DoZoomOutZ();
-      break;
-    case 3:
-      if (sub == 0) g->DoPanXForward(steps); else if (sub == 1) g->DoPanYDown(steps); else g->DoPanZDown();
-      break;
-    case 4: StepRecordTimeForward(steps); break;
-    case 5: g->DoCursorDown(steps); break;
-    case 6: g->DoIncreaseWindowParamA(steps, sub); break;
-    case 7: g->DoIncreaseWindowParamB(steps, sub); break;
-    default: return false;
-  }
-  UpdateKeyLabels();
+  if (keyMode_ != 8) UpdateKeyLabels();
   return true;
 }
 
 bool CGraphWnd::OnArrowLeft(int steps) {
-  if (!CanArrowLeft()) return false;
-  if (keyMode_ == 8) {
-    preview_->StepBackOrVolumeUp(steps);
-  } else {
-    GetSelectedGraph()->DoCursorLeft(steps);
-  }
+  CGraph* g = keyMode_ == 8 ? PeekSelectedGraph() : GetSelectedGraph();
+  if (!GraphArrowLeft(g, preview_.get(), keyMode_, steps)) return false;
   UpdateKeyLabels();
   return true;
 }
 
 bool CGraphWnd::OnArrowRight(int steps) {
-  if (!CanArrowRight()) return false;
-  if (keyMode_ == 8) {
-    preview_->StepForwardOrVolumeDown(steps);
-  } else {
-    GetSelectedGraph()->DoCursorRight(steps);
-  }
+  CGraph* g = keyMode_ == 8 ? PeekSelectedGraph() : GetSelectedGraph();
+  if (!GraphArrowRight(g, preview_.get(), keyMode_, steps)) return false;
   UpdateKeyLabels();
   return true;
 }
@@ -298,95 +207,31 @@ bool CGraphWnd::OnArrowRight(int steps) {
 // ---- Labels
 
 CString CGraphWnd::BuildModeCaption() {
-  CString caption;
   CGraph* g = PeekSelectedGraph();
-  if (!IsModePossible(keyMode_) || g == nullptr) return caption;
-  const TextsGraph& t = g_TextsGraph;
-  auto joined = [&](const CString& a, const CString& b, const CString* c) {
-    caption = a;
-    caption += L"/\n";
-    caption += b;
-    if (c != nullptr) {
-      caption += L"/\n";
-      caption += *c;
-    }
-  };
-  auto windows = [&](const CString& text, bool can0, bool can1) {
+  if (!IsModePossible(keyMode_) || g == nullptr) return CString();
+  if (keyMode_ == 6 || keyMode_ == 7) {
     channelCount_ = g->GetBuffer() != nullptr ? g->GetBuffer()->GetMeasDef().GetChannelCount() : 0;
-    if (channelCount_ == 1) {
-      if (can0) caption = text;
-    } else if (channelCount_ == 2) {
-      if (can0 && can1) {
-        caption.Format(L"%s1/\n%s2/\n%s1,2", text, text, text);
-      } else if (can0 || can1) {
-        caption = WindowCaption(text, can0 ? 0 : 1);
-      }
-    }
-  };
-  switch (keyMode_) {
-    case 1: joined(t.Select, t.Position, nullptr); break;
-    case 2: joined(t.ZoomX, t.ZoomY, g->HasDepthAxis() ? &t.ZoomZ : nullptr); break;
-    case 3: joined(t.MoveX, t.MoveY, g->HasDepthAxis() ? &t.MoveZ : nullptr); break;
-    case 4: caption = t.Trend; break;
-    case 5: caption = t.DeltaX; break;
-    case 6: windows(g_TextsMeasDlg.WinShift, g->CanChangeWindowParamA(0), g->CanChangeWindowParamA(1)); break;
-    case 7: windows(g_TextsMeasDlg.WinLength, g->CanChangeWindowParamB(0), g->CanChangeWindowParamB(1)); break;
-    default: break;
   }
-  return caption;
+  return KeyModeCaption(*g, keyMode_, channelCount_);
 }
 
 void CGraphWnd::UpdateKeyLabels() {
-  ButtonPanel& panel = GetStandardPanel();
-  ShowButtonLabels(true);
-  captionCopy_ = BuildModeCaption();
-  panel.SetButtonWithText(kSubModeButton, nullptr, captionCopy_, 1, 0);
-  panel.SetButtonWithText(kModeButton, nullptr, g_TextsButtons.ArrowSwitch, HasSeveralModes() ? 1 : 0, 0);
-  panel.SetButtonWithText(kMaxMinButton, nullptr, g_TextsButtons.MinMaxGraph,
-                          keyMode_ != 8 && shown_.size() >= 2 ? 1 : 0, 0);
-  panel.SetButtonWithText(kPropertiesButton, nullptr, g_TextsButtons.GraphProperties,
-                          CanShowSelectedProperties() ? 1 : 0, 0);
-  if (keyMode_ == 8) {
-    if (preview_ != nullptr) preview_->UpdateKeys();
-    return;
+  KeyPanelState state;
+  state.mode = keyMode_;
+  state.sub = CurrentSubMode();
+  state.caption = BuildModeCaption();
+  state.severalModes = HasSeveralModes();
+  state.graphCount = static_cast<int>(shown_.size());
+  state.properties = CanShowSelectedProperties();
+  state.preview = preview_.get();
+  if (keyMode_ != 8) {
+    state.up = CanArrowUp();
+    state.down = CanArrowDown();
+    state.left = CanArrowLeft();
+    state.right = CanArrowRight();
+    state.arrowLabel = KeyModeArrowLabel(keyMode_, state.sub, channelCount_);
   }
-  const int sub = SubModeField();
-  const bool up = CanArrowUp();
-  const bool down = CanArrowDown();
-  const bool vertical = keyMode_ == 1 || ((keyMode_ == 2 || keyMode_ == 3) && sub == 1);
-  panel.SetButtonWithText(kUpButton, GetButtonPicture(vertical ? ButtonPicture::kUp : ButtonPicture::kLeft),
-                          CString(), up ? 1 : 0, 0);
-  panel.SetButtonWithText(kDownButton, GetButtonPicture(vertical ? ButtonPicture::kDown : ButtonPicture::kRight),
-                          CString(), down ? 1 : 0, 0);
-  const bool left = CanArrowLeft();
-  const bool right = CanArrowRight();
-  panel.SetButtonWithText(kLeftButton, GetButtonPicture(ButtonPicture::kLeft), CString(), left ? 1 : 0, 0);
-  panel.SetButtonWithText(kRightButton, GetButtonPicture(ButtonPicture::kRight), CString(), right ? 1 : 0, 0);
-
-  const TextsGraph& t = g_TextsGraph;
-  CString label;
-  if ((up || down) && keyMode_ != 0) {
-    static const CString* const kZoom[] = {&t.ZoomX, &t.ZoomY, &t.ZoomZ};
-    static const CString* const kMove[] = {&t.MoveX, &t.MoveY, &t.MoveZ};
-    const int s = std::clamp(sub, 0, 2);
-    switch (keyMode_) {
-      case 1: label = sub == 1 ? t.Position : t.Select; break;
-      case 2: label = *kZoom[s]; break;
-      case 3: label = *kMove[s]; break;
-      case 4: label = t.Trend; break;
-      case 5: if (PeekSelectedGraph() != nullptr) label = t.DeltaX; break;
-      case 6:
-      case 7: {
-        const CString& text = keyMode_ == 6 ? g_TextsMeasDlg.WinShift : g_TextsMeasDlg.WinLength;
-        if (channelCount_ == 1) label = text;
-        else if (channelCount_ == 2) label = WindowCaption(text, sub);
-        break;
-      }
-      default: break;
-    }
-  }
-  SetButtonLabel2(label);
-  SetButtonLabel1(left || right ? t.Cursor : CString());
+  ShowKeyPanel(state);
 }
 
 // ---- Callbacks

@@ -13,6 +13,7 @@
 #include "graphs/base/CGraph.h"
 #include "graphs/base/RecordBrowse.h"
 #include "graphs/window/CGraphWnd.h"
+#include "graphs/window/GraphKeyActions.h"
 #include "texts/DateTexts.h"
 
 namespace {
@@ -76,7 +77,7 @@ void CGraphWnd::LoadRecordGraphs(std::uint32_t selectId, int single) {
     for (auto& buffer : *items) AddGraphForBuffer(buffer->GetItem().id == selectId, buffer.get(), true, 0);
   }
   ReloadGraphsIfChanged(true);
-  if (keyMode_ != 4 && (allModes_ || (PeekSelectedGraph() != nullptr && IsRecordTimeInside()))) {
+  if (keyMode_ != 4 && (allModes_ || (PeekSelectedGraph() != nullptr && RecordTimeBrowsable()))) {
     keyMode_ = 4;
     RefreshSubMode();
   }
