@@ -175,6 +175,26 @@ TEST_F(ModulTest, ADetectionOnTheDemonstrationSourceRestartsWithTheConfirmedPeak
   }
 }
 
+// Both values detected; the line frequency's choice is cancelled, so the speed is not asked
+// for at all (its detection would otherwise show its own box).
+TEST_F(ModulTest, ALineFrequencyLeftUnsetLeavesTheSpeedUnasked) {
+  OpenModul();
+  CurrentClampOnChannel0();
+  DemonstrationSource();
+  DataBufferHolder mcsa = Mcsa(0.0f, 0.0f);
+  ASSERT_TRUE(modul.StartMeas({mcsa.Get()}, false, false, 0.0));
+  std::vector<std::string> seen;
+  Look(L"Line frequency entry required [Hz]", seen);
+  ui.ScriptKey(VK_ESCAPE);
+  RunDetectionToItsEnd();
+  EXPECT_FALSE(modul.IsMeasRunning());
+  EXPECT_EQ(seen, std::vector<std::string>{"Line frequency entry required [Hz]"});
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(modul.GetDetectedLineFrequency().value, 0.0);
+  EXPECT_FALSE(modul.GetDetectedSpeed().measured);
+  EXPECT_TRUE(modul.restarts.empty());
+}
+
 TEST_F(ModulTest, TheTypedEntryTakesTheAbsoluteValueUpToAThousandHertz) {
   OpenModul();
   struct Case {
