@@ -9,6 +9,7 @@
 
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferHolder.h"
+#include "controls/draw/WindowHelpers.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/MeasEngine.h"
 #include "shell/ScreenModul.h"
