@@ -25,6 +25,7 @@
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
 #include "settings/texts/TextsModules.h"
+#include "shell/AnimationWnd.h"
 #include "shell/LayerWndRecPreview.h"
 #include "shell/ScreenModul.h"
 #include "texts/ChannelTexts.h"
@@ -395,4 +396,41 @@ void SendChannelSetToBoards() {
     source.SendChannelSet(board);
   }
   notice.CloseAndFlush();
+}
+
+// ---- Animation keys
+
+void SetAnimationSoftKeys(ScreenModul* page, zep::AnimationWnd* animation, int keyMode) {
+  if (page == nullptr || animation == nullptr) return;
+  using A = zep::AnimationWnd;
+  SoftKeyBar& bar = GetSoftKeyBar();
+  auto cb = [animation](A::Callback which) { return &animation->GetCallback(which); };
+  bar.SetKey(kEnter, nullptr, !page->IsMeasuring(), nullptr, &page->ftStart);
+  bar.SetKey(kEsc, nullptr, true, nullptr, &page->ftStop);
+  for (int key : {kUp, kDown, kLeft, kRight}) bar.ClearKey(key);
+  switch (keyMode) {
+    case 0: {
+      const bool animating = animation->IsAnimating();
+      bar.SetKeyLabel(0, g_TextsZEP.ButtonFit, true, nullptr, cb(A::kFit));
+      bar.SetKeyLabel(1, g_TextsZEP.Zoom, true, nullptr, &page->ftMode1);
+      bar.SetKeyLabel(2, g_TextsWavAnimation.Control, true, nullptr, &page->ftMode2);
+      bar.SetKeyLabel(3, animating ? g_TextsZEP.ButtonStopAnimation : g_TextsZEP.ButtonStartAnimation, true, nullptr,
+                      cb(animating ? A::kStopAnimation : A::kStartAnimation));
+      bar.ClearKey(4);
+      bar.ClearKey(5);
+      break;
+    }
+    case 1:
+      bar.SetScrollKeyPair(0, g_TextsZEP.Zoom, true, cb(A::kZoomIn), true, cb(A::kZoomOut));
+      bar.SetScrollKeyPair(1, g_TextsZEP.Move, true, cb(A::kMoveUp), true, cb(A::kMoveDown));
+      bar.SetScrollKeyPair(2, g_TextsZEP.Rotate, true, cb(A::kRotateUp), true, cb(A::kRotateDown));
+      bar.SetStepKeyPair(3, g_TextsZEP.Move, true, cb(A::kMoveLeft), true, cb(A::kMoveRight));
+      bar.SetStepKeyPair(4, g_TextsZEP.Rotate, true, cb(A::kRotateLeft), true, cb(A::kRotateRight));
+      break;
+    case 2:
+      bar.SetScrollKeyPair(0, g_TextsZEP.Speed, true, cb(A::kSpeedUp), true, cb(A::kSpeedDown));
+      bar.SetScrollKeyPair(1, g_TextsZEP.Scale, true, cb(A::kScaleUp), true, cb(A::kScaleDown));
+      break;
+    default: break;
+  }
 }

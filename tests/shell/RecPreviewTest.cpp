@@ -187,6 +187,22 @@ TEST_F(RecPreviewTest, AClickSelectsTheStripFirstAndThenMovesThePosition) {
   EXPECT_GE(strip.GetPositionX(), at.x - onScreen.left - blockWidth);
 }
 
+// The page installs the preview keys, then keys without them: the strip is told so.
+TEST_F(RecPreviewTest, ThePagesPreviewKeysAreSwitchedOffWhenItsKeysLeaveThemOut) {
+  Replay(40, 0b11);
+  ShowStrip();
+  LayerWndRecPreview& strip = *modul.GetRecPreview();
+  modul.keys = [](ModulPage& page) { page.SetPreviewSoftKeys(page.GetRecPreview()); };
+  modul.UpdateSoftKeys();
+  EXPECT_TRUE(strip.IsShown());
+  EXPECT_EQ(Narrow(GetSoftKeyBar().GetLabelText(0)), "Cursor");
+  EXPECT_EQ(GetSoftKeyBar().GetKeyCallback(1), &strip.ftStepForward);
+  EXPECT_EQ(GetSoftKeyBar().GetKeyCallback(3), &strip.ftNext);
+  modul.keys = [](ModulPage& page) { page.SetGraphSoftKeys(nullptr, nullptr, 0, false, false); };
+  modul.UpdateSoftKeys();
+  EXPECT_FALSE(strip.IsShown());
+}
+
 TEST_F(RecPreviewTest, ItemsStepThroughTheChannelsAndOneItemOffersNone) {
   struct Case {
     unsigned mask;
