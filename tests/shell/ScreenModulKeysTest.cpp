@@ -1,6 +1,7 @@
 // The module pages' key layouts over graphs and an animation whose tests answer from a
 // table, the volume and mute keys, the replay start question and the channel helpers.
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include "boards/Instrument.h"
 #include "boards/RecordPlayer.h"
 #include "boards/RecordWriting.h"
+#include "controls/draw/WindowHelpers.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
@@ -287,5 +289,84 @@ TEST_F(KeysTest, TheReplayStartAskedIsTakenFromTheAnswer) {
   GetInstrumentGlobals().recPlayStart = 0;
 }
 
+// The module's sensors on a one-board instrument: the board's own come back once.
+TEST_F(KeysTest, AModulesSensorsGoOnTheBoardAndTheSavedOnesComeBackOnce) {
+  OpenModul();
+  GetInstrument() = Instrument();
+  GetInstrument().InitCnt(1, 1);
+  Instrument& instrument = GetInstrument();
+  AcSensor original[4];
+  for (int a = 0; a < 4; ++a) original[a] = *instrument.GetAcSensorConfig(a);
+  AcSensor module[6];
+  for (int a = 0; a < 6; ++a) {
+    module[a] = original[a % 4];
+    module[a].sensitivity = 10.0f * static_cast<float>(a + 1);
+  }
+  // The box names the sensors, one line per flagged channel.
+  auto expectBox = [this](const wchar_t* caption, int lines, std::vector<int>& seenLines) {
+    ui.ScriptCall([this, caption, &seenLines] {
+      CWnd* label = FindChildWindow(&main, caption);
+      auto* box = label != nullptr ? dynamic_cast<CMsgDlg*>(label->GetParent()) : nullptr;
+      if (box == nullptr) return;
+      CString text;
+      box->TextLabel().GetWindowText(text);
+      seenLines.push_back(1 + static_cast<int>(std::count(text.GetString(), text.GetString() + text.GetLength(), L'\n')));
+    });
+    ui.ScriptKey(VK_RETURN);
+    (void)lines;
+  };
+  struct Case {
+    int count;
+    const wchar_t* caption;
+    int lines;
+  };
+  // Six asked on a four-channel board: only the board's channels are read and set.
+  for (const Case& c : {Case{1, L"Used Sensor", 1}, Case{2, L"Used Sensors", 2}, Case{6, L"Used Sensors", 4}}) {
+    SCOPED_TRACE(c.count);
+    std::vector<int> seenLines;
+    expectBox(c.caption, c.lines, seenLines);
+    modul.ApplyChannelSelection(module, c.count);
+    EXPECT_EQ(seenLines, std::vector<int>{c.lines});
+    const int used = std::min(c.count, 4);
+    for (int a = 0; a < used; ++a) EXPECT_EQ(instrument.GetAcSensorConfig(a)->sensitivity, module[a].sensitivity) << a;
+    ASSERT_TRUE(modul.HasSavedSensors());
+    AcSensor out[4];
+    modul.ApplySensorList(out, used);
+    for (int a = 0; a < used; ++a) {
+      EXPECT_EQ(out[a].sensitivity, module[a].sensitivity) << a;
+      EXPECT_EQ(*instrument.GetAcSensorConfig(a), original[a]) << a;
+    }
+    EXPECT_FALSE(modul.HasSavedSensors());
+    // Once only: a second call changes nothing.
+    AcSensor later = original[0];
+    later.sensitivity = 3.0f;
+    instrument.SetAcSensorConfig(0, &later);
+    AcSensor untouched[1];
+    untouched[0].sensitivity = 77.0f;
+    modul.ApplySensorList(untouched, 1);
+    EXPECT_EQ(untouched[0].sensitivity, 77.0f);
+    EXPECT_EQ(instrument.GetAcSensorConfig(0)->sensitivity, 3.0f);
+    instrument.SetAcSensorConfig(0, &original[0]);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  }
+}
+
+TEST_F(KeysTest, TheTachoWarningAnswersZeroWhateverTheUserAnswers) {
+  OpenModul();
+  GetInstrument() = Instrument();
+  GetInstrument().InitCnt(1, 1);
+  ASSERT_FALSE(GetInstrument().UsesTachoSpeed());
+  EXPECT_EQ(modul.WarnTachoSpeed(), 1);
+  GetInstrument().boards[0].run.runUpMode = kSpeedModeTacho;
+  GetInstrument().GetTachoSensorConfig(0)->pulsesPerRotation = 2.0;
+  ASSERT_TRUE(GetInstrument().UsesTachoSpeed());
+  std::vector<std::string> seen;
+  Look(L"Tacho pulses per rotation not equal 1.\nTacho trigger is not available.", seen);
+  ui.ScriptKey(VK_F2);
+  EXPECT_EQ(modul.WarnTachoSpeed(), 0);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
 }  // namespace
 }  // namespace pm::test
+
