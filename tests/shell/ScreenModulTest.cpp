@@ -14,6 +14,8 @@
 #include "controls/progress/ProcessorsDlg.h"
 #include "core/fs/AppPaths.h"
 #include "analysis/FilterTestHelpers.h"
+#include "boards/BoardProcessValues.h"
+#include "controls/keys/UsbManager.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsMenus.h"
@@ -36,6 +38,9 @@ void CurrentClampOnChannel0() {
 // The demonstration source of every board plays the 50 Hz profile of the engine's tests.
 void DemonstrationSource() {
   SetFilterCoefFolder(CommittedCoefFolder());
+  // A keypad command left over from an earlier page would hold the boards' connect.
+  GetUsbManager() = UsbManager();
+  KeypadBusy::SetBusy(false);
   const fs::path demo(AppPaths::Get().GetDemoPath());
   fs::create_directories(demo);
   fs::copy_file(fs::path(PM_TEST_DATA_DIR).parent_path() / "engine" / "fifty.txt", demo / "fifty.txt",
@@ -45,6 +50,11 @@ void DemonstrationSource() {
 
 class ModulTest : public ModulScene {
  protected:
+  void TearDown() override {
+    ModulScene::TearDown();
+    // The work folder is the process's: other pages list the demonstration files.
+    fs::remove(fs::path(AppPaths::Get().GetDemoPath()) / "fifty.txt");
+  }
   // Polls until the detection has ended by itself (real time as a guard only).
   void RunDetectionToItsEnd() {
     for (int round = 0; round < 400 && modul.IsMeasRunning(); ++round) {
