@@ -2,6 +2,7 @@
 // value, pause and resume, the poll timer, the keys while the progress notice is up and the
 // export to the instrument disc.
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/progress/MeasProgressUi.h"
 #include "controls/progress/ProcessorsDlg.h"
+#include "projects/Processor.h"
 #include "core/fs/AppPaths.h"
 #include "analysis/FilterTestHelpers.h"
 #include "boards/BoardProcessValues.h"
@@ -329,6 +331,43 @@ TEST_F(ModulTest, ExportRefusesBadAndTakenNamesAndOffersTheNextNumber) {
   EXPECT_EQ(seen, (std::vector<std::string>{"Pump03", "Invalid name.", "Invalid name.", "Item exists", "Exporting"}));
   EXPECT_TRUE(fs::exists(folder / "Pump03"));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A job that stands at 40 % until the test lets it finish.
+class FortyPercentJob : public Processor {
+ public:
+  std::atomic<bool> finish{false};
+  void Run() override {
+    SetTotal(100);
+    SetDone(40);
+    while (!finish) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SetDone(100);
+    ClearRunning();
+  }
+};
+
+TEST_F(ModulTest, TheExportsProgressDialogOverThePage) {
+  OpenModul();
+  FortyPercentJob job;
+  ProcessorsDlg dialog;
+  dialog.SetProcessor(L"Exporting to PX6_DISC...", &job);
+  ui.ScriptCall([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+  ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  bool shown = false;
+  ui.ScriptCall([&] {
+    shown = FindChildWindow(&main, L"40%") != nullptr || dialog.IsWindowVisible();
+    const fs::path dir = fs::path(PM_SCREENS_DIR) / "modul";
+    fs::create_directories(dir);
+    EXPECT_TRUE(ui.SaveWindowPng(main, (dir / "export-progress-40.png").wstring()));
+    job.finish = true;
+  });
+  for (int i = 0; i < 5; ++i) {
+    ui.ScriptCall([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  }
+  dialog.DoModal();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(job.IsRunning());
 }
 
 }  // namespace
