@@ -8,6 +8,7 @@
 #include "boards/AudioLevel.h"
 #include "boards/RecordPlayer.h"
 #include "boards/RecordWriting.h"
+#include "projects/ProjectRecorder.h"
 #include "controls/SolidWnd.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
@@ -319,6 +320,45 @@ TEST_F(RecPreviewTest, APressMovesTheNearerEndOfTheSelection) {
   // Outside every row nothing happens.
   EXPECT_EQ(all.PositionAt({plot.left, 1}), -1);
   all.DestroyWindow();
+}
+
+// A record with no channel switched on: the strip tells why, the all-channel preview lays
+// nothing out; a plot without width has no position under any point.
+TEST_F(RecPreviewTest, ARecordWithoutChannelsAndAPlotWithoutWidthStayQuiet) {
+  OpenModul();
+  {
+    ASSERT_EQ(CreateRecorderProject(work_.wpath(), L"none"), m7100::NoError);
+    m7100::ProjectRecorder recorder;
+    ASSERT_EQ(recorder.Open(work_.wpath(), L"none"), m7100::NoError);
+    const RecordingSetup setup = MakeStream(0);
+    ASSERT_EQ(recorder.StartRecording(setup), m7100::NoError);
+    const std::vector<BYTE> frame = MakeFrame(setup);
+    ASSERT_TRUE(recorder.WriteData(frame.data(), static_cast<std::uint32_t>(frame.size())));
+    recorder.Finish(RecorderTail());
+  }
+  RecordPlayer none;
+  ASSERT_TRUE(none.OpenRecord(work_.wpath(), L"none"));
+  LayerWndRecPreview strip;
+  ASSERT_TRUE(strip.Create(&none, &modul, CRect(0, 0, 600, 80), 81));
+  ui.RunUntilIdle();
+  EXPECT_EQ(Narrow(strip.GetCornerText()), "No Preview - no measurements in preview");
+  strip.DestroyWindow();
+  LayerWndRecPreviewAll empty;
+  ASSERT_TRUE(empty.Create(&none, &modul, CRect(0, 0, 400, 200), 79));
+  ui.RunUntilIdle();
+  EXPECT_EQ(empty.GetRowCount(), 0);
+  EXPECT_EQ(empty.PositionAt({200, 100}), -1);
+  empty.DestroyWindow();
+
+  RecordPlayer* player = Replay(8, 0b1);
+  LayerWndRecPreviewAll narrow;
+  ASSERT_TRUE(narrow.Create(player, &modul, CRect(0, 0, 10, 200), 80));
+  ui.RunUntilIdle();
+  ASSERT_EQ(narrow.GetRowCount(), 1);
+  const RECT& plot = narrow.GetRow(0).GetPlotRect();
+  EXPECT_LE(plot.right, plot.left);
+  EXPECT_EQ(narrow.PositionAt({plot.left, (plot.top + plot.bottom) / 2}), -1);
+  narrow.DestroyWindow();
 }
 
 }  // namespace

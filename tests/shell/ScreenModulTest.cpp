@@ -207,6 +207,29 @@ TEST_F(ModulTest, ALineFrequencyLeftUnsetLeavesTheSpeedUnasked) {
   EXPECT_TRUE(modul.restarts.empty());
 }
 
+// A KOVAN measurement without any channel that gives velocity or displacement: the channel
+// choice fails inside the preparation, which tells "Improper sensor" under the speed caption;
+// nothing is measured and the page may not start.
+TEST_F(ModulTest, AKovanSpeedWithoutAVibrationSensorIsReportedNotThrown) {
+  OpenModul();
+  DemonstrationSource();
+  for (int channel = 0; channel < GetInstrument().GetAcChannelCount(); ++channel) {
+    AcSensor clamp = *GetInstrument().GetAcSensorConfig(channel);
+    clamp.unit = m7100::kUnitAmpere;
+    GetInstrument().SetAcSensorConfig(channel, &clamp);
+  }
+  DataBufferHolder kovan = OfType(kMeasKovan);
+  std::vector<std::string> seen;
+  Look(L"Speed could not be detected", seen);
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_TRUE(modul.StartMeas({kovan.Get()}, false, false, 0.0));
+  EXPECT_EQ(seen, std::vector<std::string>{"Speed could not be detected"});
+  EXPECT_EQ(modul.GetEngine(), nullptr);
+  EXPECT_TRUE(modul.GetDetectedSpeed().needed);
+  EXPECT_EQ(modul.GetDetectedSpeed().value, 0.0);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(ModulTest, TheTypedEntryTakesTheAbsoluteValueUpToAThousandHertz) {
   OpenModul();
   struct Case {
