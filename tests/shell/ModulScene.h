@@ -63,11 +63,13 @@ class ModulPage : public ScreenModul {
   }
 };
 
-class ModulScene : public SoftKeyPage {
+// Style 2 (soft keys) at 1225 x 864 unless a test asks for the classic buttons.
+class ModulScene : public ScreenScene {
  protected:
+  explicit ModulScene(int style = 2, int width = 1225, int height = 864) : ScreenScene(style, width, height) {}
   void TearDown() override {
     modul.DestroyWindow();
-    SoftKeyPage::TearDown();
+    ScreenScene::TearDown();
   }
 
   void OpenModul() {

@@ -10,6 +10,7 @@
 #include "boards/RecordWriting.h"
 #include "projects/ProjectRecorder.h"
 #include "controls/SolidWnd.h"
+#include "controls/keys/ButtonLabels.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "settings/InstrumentGlobals.h"
@@ -24,6 +25,7 @@ namespace {
 
 class RecPreviewTest : public ModulScene {
  protected:
+  explicit RecPreviewTest(int style = 2, int width = 1225, int height = 864) : ModulScene(style, width, height) {}
   void SetUp() override {
     ModulScene::SetUp();
     main.SetMessageHandler(LayerWndRecPreview::kSelectMessage, [this](WPARAM w, LPARAM l) {
@@ -229,6 +231,23 @@ TEST_F(RecPreviewTest, ItemsStepThroughTheChannelsAndOneItemOffersNone) {
   }
 }
 
+// The envelope grows while the preview computes: the strip redraws every 500 ms until the
+// computation has ended, then its timer stops.
+TEST_F(RecPreviewTest, TheStripRedrawsWhileThePreviewComputesAndStopsAfter) {
+  RecordPlayer* player = Replay(900, 0b1111);
+  OpenModul();
+  ASSERT_TRUE(content.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &modul, 77));
+  modul.ShowRecPreview(&content, CRect());
+  LayerWndRecPreview& strip = *modul.GetRecPreview();
+  ASSERT_TRUE(player->GetPreview().IsComputing()) << "the record is computed too fast to see the timer";
+  EXPECT_TRUE(strip.IsRedrawTimerOn());
+  WaitForPreview(*player);
+  // The next tick takes the last points and stops the timer.
+  ui.AdvanceClock(LayerWndRecPreview::kRedrawMs);
+  EXPECT_FALSE(strip.IsRedrawTimerOn());
+  EXPECT_EQ(player->GetPreview().TakeNewData(), RecordPreviewItem::kPoints);
+}
+
 TEST_F(RecPreviewTest, ARecordWithoutPreviewTellsWhy) {
   RecordPlayer* player = Replay(4, 0b1);
   ShowStrip();
@@ -359,6 +378,34 @@ TEST_F(RecPreviewTest, ARecordWithoutChannelsAndAPlotWithoutWidthStayQuiet) {
   EXPECT_LE(plot.right, plot.left);
   EXPECT_EQ(narrow.PositionAt({plot.left, (plot.top + plot.bottom) / 2}), -1);
   narrow.DestroyWindow();
+}
+
+// The classic style: the strip labels its own buttons.
+class RecPreviewButtons : public RecPreviewTest {
+ protected:
+  RecPreviewButtons() : RecPreviewTest(1, 1140, 800) {}
+};
+
+TEST_F(RecPreviewButtons, TheStripsButtonsNameTheirGroupsOnlyWhenAButtonActs) {
+  struct Case {
+    unsigned mask;
+    const char* channels;
+  };
+  for (const Case c : {Case{0b11, "Select Ch."}, Case{0b1, ""}}) {
+    SCOPED_TRACE(c.channels);
+    Replay(10, c.mask);
+    ShowStrip();
+    LayerWndRecPreview& strip = *modul.GetRecPreview();
+    strip.Show(true, true);
+    CString text;
+    GetButtonLabel(2, 0).GetWindowText(text);
+    EXPECT_EQ(Narrow(text), c.channels);
+    GetButtonLabel(1, 0).GetWindowText(text);
+    EXPECT_EQ(Narrow(text), "Cursor");  // stopped at 0: Right can act
+    modul.CloseRecPreview();
+    modul.DestroyWindow();
+    content.DestroyWindow();
+  }
 }
 
 }  // namespace
