@@ -199,7 +199,9 @@ TEST_F(GraphKeys, TheOneGraphKeyModeTable) {
       EXPECT_TRUE(preview.active);
       EXPECT_TRUE(preview.focus);
       EXPECT_EQ(Enabled().substr(0, std::string(c.enabled).size()), c.enabled);
-      if (c.count > 0) EXPECT_FALSE(graph.IsHighlighted());
+      if (c.count > 0) {
+        EXPECT_FALSE(graph.IsHighlighted());
+      }
     } else {
       EXPECT_EQ(Enabled(), c.enabled);
       EXPECT_EQ(Label2(), CString(c.label2));
