@@ -7,6 +7,7 @@
 
 #include "buffers/DataBuffer.h"
 #include "controls/Theme.h"
+#include "controls/tiles/TileGrid.h"
 #include "core/text/NiceNumbers.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/records/TrendRing.h"
@@ -100,7 +101,7 @@ int CGraphStatic::PointCount(const TrendRing* trend) {
   return trend != nullptr && trend->HasArrays() ? static_cast<int>(trend->GetCount()) : 0;
 }
 
-const double* CGraphStatic::Row(const TrendRing* trend, int row) {
+const double* CGraphStatic::TrendRow(const TrendRing* trend, int row) {
   if (trend == nullptr || row < 0) return nullptr;
   return trend->GetRow(static_cast<std::uint32_t>(row));
 }
@@ -144,6 +145,13 @@ void CGraphStatic::UseTrendView(std::initializer_list<SignalWindow*> panes) {
   auto view = std::make_unique<ViewTrends>(this, buffer_);
   for (SignalWindow* pane : panes) view->AddWindow(pane);
   SetView(std::move(view));
+}
+
+RECT CGraphStatic::StackedRow(const RECT& rect, int rows, int row) {
+  TileGrid grid;
+  grid.SetRect(rect);
+  grid.Init(rows, 1, 1, 1);
+  return grid.GetCellRect(row, 0);
 }
 
 void CGraphStatic::ZoomAxisAt(Axe* axis, double value, bool in) {

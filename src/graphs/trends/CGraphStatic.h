@@ -134,7 +134,7 @@ class CGraphStatic : public CGraph {
   // The count of points of a trend (0 without).
   static int PointCount(const TrendRing* trend);
   // The trend's row, or null.
-  static const double* Row(const TrendRing* trend, int row);
+  static const double* TrendRow(const TrendRing* trend, int row);
   // Converts a value through the axis's value-to-display chain; no value passes.
   static double ToDisplay(const Axe* axis, double value);
   // The time-window predicates and actions of the base, for kinds that pick them per view.
@@ -142,6 +142,8 @@ class CGraphStatic : public CGraph {
   bool WindowCanZoomOut() const;
   bool WindowCanPanBack() const;
   bool WindowCanPanForward() const;
+  // Row `row` of `rows` stacked rows of the rectangle, one pixel apart.
+  static RECT StackedRow(const RECT& rect, int rows, int row);
   // Zoom of an axis about a value in source units (its middle when the value is none).
   static void ZoomAxisAt(Axe* axis, double value, bool in);
   // The axis is zoomable and shows less than its full range at either end.

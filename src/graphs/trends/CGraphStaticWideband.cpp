@@ -207,7 +207,7 @@ void CGraphStaticWideband::DrawTrendView() {
   plotDrawn_ = true;
   const int n = PointCount(trend);
   const double* seconds = trend->GetSeconds();
-  const double* row = Row(trend, 0);
+  const double* row = TrendRow(trend, 0);
   GetCursorValue(readout_, marker_, row, seconds, n);
   const bool withReference = reference_ != nullptr && IsTrendNumber(referenceLevel_);
   SetTrendXRange(pane_);
@@ -236,7 +236,7 @@ void CGraphStaticWideband::DrawTrendView() {
 
 void CGraphStaticWideband::BuildStatistics(const TrendRing* trend) {
   statistics_.Clear();
-  const double* row = Row(trend, 0);
+  const double* row = TrendRow(trend, 0);
   const int n = PointCount(trend);
   if (row == nullptr || n <= 0) return;
   // Points without a value would corrupt every figure: the statistics run over the

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "graphs/trends/CGraphStaticGaps.h"
+#include "graphs/trends/CGraphStaticPhaseShift.h"
+#include "graphs/trends/CGraphStaticUltrasound.h"
 #include "graphs/trends/CGraphStaticWideband.h"
 #include "graphs/window/GraphFactory.h"
 
@@ -16,4 +19,7 @@ void Register(GraphClass graphClass) {
 
 void RegisterTrendGraphMakers() {
   Register<CGraphStaticWideband>(GraphClass::StaticWideband);
+  Register<CGraphStaticGaps>(GraphClass::StaticGaps);
+  Register<CGraphStaticPhaseShift>(GraphClass::StaticPhaseShift);
+  Register<CGraphStaticUltrasound>(GraphClass::StaticUltrasound);
 }
