@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "graphs/trends/CGraphStaticFOrbit.h"
 #include "graphs/trends/CGraphStaticGaps.h"
+#include "graphs/trends/CGraphStaticOrda.h"
 #include "graphs/trends/CGraphStaticPhaseShift.h"
 #include "graphs/trends/CGraphStaticUltrasound.h"
 #include "graphs/trends/CGraphStaticWideband.h"
@@ -22,4 +24,6 @@ void RegisterTrendGraphMakers() {
   Register<CGraphStaticGaps>(GraphClass::StaticGaps);
   Register<CGraphStaticPhaseShift>(GraphClass::StaticPhaseShift);
   Register<CGraphStaticUltrasound>(GraphClass::StaticUltrasound);
+  Register<CGraphStaticFOrbit>(GraphClass::StaticFOrbit);
+  Register<CGraphStaticOrda>(GraphClass::StaticOrda);
 }
