@@ -297,8 +297,11 @@ void CGraphStatic::BuildHeaderTexts() {
   CGraph::BuildHeaderTexts();
   if (!recordMode_ || buffer_ == nullptr) return;
   const RecordBrowse& browse = GetRecordBrowse();
-  if (buffer_->GetHistoryTrend() == nullptr) {
-    buffer_->BuildTrendFromIndex(RecordBrowse::ToFileTime(browse.rangeStart));
+  const bool build = buffer_->GetHistoryTrend() == nullptr;
+  if (build) buffer_->BuildTrendFromIndex(RecordBrowse::ToFileTime(browse.rangeStart));
+  // A graph made for a buffer whose record trend another graph built has no window yet:
+  // it starts on the shown range as well.
+  if (build || windowEnd_ <= windowStart_) {
     windowStart_ = browse.shownStart;
     windowEnd_ = browse.shownEnd;
   }
