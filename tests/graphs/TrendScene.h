@@ -9,6 +9,8 @@
 
 #include "../common/TempDir.h"
 #include "GraphScene.h"
+#include "core/io/StreamFileBuffered.h"
+#include "files/ItemNames.h"
 #include "datamodel/records/TrendRing.h"
 #include "graphs/base/LiveTrendWindow.h"
 #include "graphs/trends/CGraphStatic.h"
@@ -62,9 +64,10 @@ class TrendScene : public GraphScene, public ::testing::WithParamInterface<int> 
                    double speed = 25.0) {
     buffer.Lock();
     if (fill) fill();
+    buffer.PostRead();  // the derived values, as processors leave them
     MeasHeader header;
     header.itemId = buffer.GetItem().id;
-    header.valueCount = 1;
+    header.valueCount = static_cast<std::uint32_t>(std::max(buffer.GetMeasDef().GetValueCount(), 1));
     header.time = header.measTime = TrendTime(t);
     header.averages = 1;
     header.status = status;
@@ -87,6 +90,22 @@ class TrendScene : public GraphScene, public ::testing::WithParamInterface<int> 
     browse.rangeEnd = browse.shownEnd = TrendTicks(last);
     browse.current = TrendTicks(current);
     buffer.Select(TrendTime(current));
+  }
+  // A stored reference value of the item in the folder, loaded into the buffer: its
+  // header's linear flag 0 marks a value in decibels.
+  void WriteReference(m7100::DataBuffer& buffer, double value, std::int32_t linear) {
+    m7100::StreamFileBuffered file;
+    ASSERT_TRUE(file.Create(MakeRefFilePath(Folder(), buffer.GetItem().id).c_str()));
+    MeasDef def = buffer.GetMeasDef();
+    MeasHeader header;
+    header.defFlag = 1;
+    header.time = header.measTime = TrendTime(-100);
+    header.valueCount = 1;
+    header.linear = linear;
+    ASSERT_TRUE(header.Write(file) && def.Write(file) && file.WriteDouble(value));
+    file.Close();
+    ASSERT_TRUE(buffer.LoadReference(Folder()));
+    ASSERT_NE(buffer.GetReference(), nullptr);
   }
   // A live trend kept by the buffer.
   static void KeepLiveTrend(m7100::DataBuffer& buffer) {

@@ -10,11 +10,9 @@
 #include "TrendScene.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "common/JsonText.h"
-#include "core/io/StreamFileBuffered.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/records/RecordStatus.h"
 #include "datamodel/units/Unit.h"
-#include "files/ItemNames.h"
 #include "graphs/trends/CGraphStaticWideband.h"
 #include "settings/params/AlarmLevels.h"
 #include "texts/NumberTexts.h"
@@ -45,22 +43,6 @@ TEST(TrendsDeviations, PercentDeviationsFromBothReferences) {
 class TrendsWideband : public TrendScene {
  protected:
   m7100::DataBufferStatic& Static(m7100::DataBuffer& b) { return static_cast<m7100::DataBufferStatic&>(b); }
-  // A stored reference value of the item in the folder: its header's linear flag 0 marks a
-  // value in decibels.
-  void WriteReference(m7100::DataBuffer& buffer, double value, std::int32_t linear) {
-    m7100::StreamFileBuffered file;
-    ASSERT_TRUE(file.Create(MakeRefFilePath(Folder(), buffer.GetItem().id).c_str()));
-    MeasDef def = buffer.GetMeasDef();
-    MeasHeader header;
-    header.defFlag = 1;
-    header.time = header.measTime = TrendTime(-100);
-    header.valueCount = 1;
-    header.linear = linear;
-    ASSERT_TRUE(header.Write(file) && def.Write(file) && file.WriteDouble(value));
-    file.Close();
-    ASSERT_TRUE(buffer.LoadReference(Folder()));
-    ASSERT_NE(buffer.GetReference(), nullptr);
-  }
 };
 
 TEST_P(TrendsWideband, TheValueTileShowsTheDeviationFromTheReference) {

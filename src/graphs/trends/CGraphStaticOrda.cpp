@@ -347,7 +347,7 @@ void CGraphStaticOrda::BuildView() {
   for (Axe* axis : {amplitudeTime_.GetOrdinate(), amplitudeSpeed_.GetOrdinate(), polar_.GetAbscissa(),
                     polar_.GetOrdinate(), polar3d_.GetAbscissa(), polar3d_.GetOrdinate()})
     axis->SetScale(factor);
-  amplitudeTitle_ = orderAmplitude_.GetOrdinate()->GetTitleWithScale();
+  amplitudeTitle_ = orderAmplitude_.GetOrdinate()->GetUnitText();
   ordinateUnitText_ = amplitudeTitle_;
   const double speedScale = GetSpeedUnitCoef();
   for (Axe* axis : {speedTime_.GetOrdinate(), amplitudeSpeed_.GetAbscissa(), phaseSpeed_.GetAbscissa(),
