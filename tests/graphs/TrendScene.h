@@ -26,6 +26,59 @@ inline FILETIME TrendTime(double seconds) {
 
 inline std::int64_t TrendTicks(double seconds) { return RecordBrowse::FromFileTime(TrendTime(seconds)); }
 
+// A buffer for a valid item of the type, the definition set by configure; items of other
+// ids have their own data files.
+inline std::unique_ptr<m7100::DataBuffer> MakeTrendBuffer(MeasType type,
+                                                          const std::function<void(MeasDef&)>& configure = nullptr,
+                                                          std::uint32_t id = 7) {
+  ProjectItem item;
+  item.MakeMeasurement();
+  item.id = id;
+  MeasDef& def = item.node.measurement.definition;
+  def.SetType(type);
+  if (configure) configure(def);
+  item.node.measurement.valid = 1;
+  return m7100::CreateDataBufferForItem(&item, nullptr);
+}
+
+// A record at the time (seconds after the base): fill writes the kind's values, then the
+// new-data path runs as a processor's hand-over does (which pushes the live trend point).
+inline void FeedRecord(m7100::DataBuffer& buffer, double t, const std::function<void()>& fill,
+                       std::uint32_t status = 0, double speed = 25.0) {
+  buffer.Lock();
+  if (fill) fill();
+  buffer.PostRead();  // the derived values, as processors leave them
+  MeasHeader header;
+  header.itemId = buffer.GetItem().id;
+  header.valueCount = static_cast<std::uint32_t>(std::max(buffer.GetMeasDef().GetValueCount(), 1));
+  header.time = header.measTime = TrendTime(t);
+  header.averages = 1;
+  header.status = status;
+  header.speed = speed;
+  buffer.NewData(header, true, false);
+  buffer.Unlock();
+}
+
+// The same, then the record goes into the item's data file in the folder.
+inline void StoreRecord(m7100::DataBuffer& buffer, const std::wstring& folder, double t,
+                        const std::function<void()>& fill) {
+  FeedRecord(buffer, t, fill);
+  ASSERT_TRUE(buffer.AppendToFile(folder, TrendTime(t), L"data"));
+}
+
+// The stored records read back, record mode over [first, last] seconds with the current
+// record time at current (the record shown when one lies there).
+inline void BrowseStoredRecords(m7100::DataBuffer& buffer, const std::wstring& folder, double first, double last,
+                                double current) {
+  ASSERT_TRUE(buffer.OpenFile(folder, L"data"));
+  RecordBrowse& browse = GetRecordBrowse();
+  browse.recordMode = true;
+  browse.rangeStart = browse.shownStart = TrendTicks(first);
+  browse.rangeEnd = browse.shownEnd = TrendTicks(last);
+  browse.current = TrendTicks(current);
+  buffer.Select(TrendTime(current));
+}
+
 class TrendScene : public GraphScene, public ::testing::WithParamInterface<int> {
  protected:
   int Scheme() const override { return GetParam(); }
@@ -43,53 +96,20 @@ class TrendScene : public GraphScene, public ::testing::WithParamInterface<int> 
     GraphScene::TearDown();
   }
 
-  // A buffer for a valid item of the type, the definition set by configure; items of
-  // other ids have their own data files.
   static std::unique_ptr<m7100::DataBuffer> MakeBuffer(MeasType type,
                                                        const std::function<void(MeasDef&)>& configure = nullptr,
                                                        std::uint32_t id = 7) {
-    ProjectItem item;
-    item.MakeMeasurement();
-    item.id = id;
-    MeasDef& def = item.node.measurement.definition;
-    def.SetType(type);
-    if (configure) configure(def);
-    item.node.measurement.valid = 1;
-    return m7100::CreateDataBufferForItem(&item, nullptr);
+    return MakeTrendBuffer(type, configure, id);
   }
-
-  // A record at the time (seconds after the base): fill writes the kind's values, then the
-  // new-data path runs as a processor's hand-over does (which pushes the live trend point).
   static void Feed(m7100::DataBuffer& buffer, double t, const std::function<void()>& fill, std::uint32_t status = 0,
                    double speed = 25.0) {
-    buffer.Lock();
-    if (fill) fill();
-    buffer.PostRead();  // the derived values, as processors leave them
-    MeasHeader header;
-    header.itemId = buffer.GetItem().id;
-    header.valueCount = static_cast<std::uint32_t>(std::max(buffer.GetMeasDef().GetValueCount(), 1));
-    header.time = header.measTime = TrendTime(t);
-    header.averages = 1;
-    header.status = status;
-    header.speed = speed;
-    buffer.NewData(header, true, false);
-    buffer.Unlock();
+    FeedRecord(buffer, t, fill, status, speed);
   }
-  // The same, then the record goes into the item's data file in the scene's folder.
   void Store(m7100::DataBuffer& buffer, double t, const std::function<void()>& fill) {
-    Feed(buffer, t, fill);
-    ASSERT_TRUE(buffer.AppendToFile(folder_.wpath(), TrendTime(t), L"data"));
+    StoreRecord(buffer, folder_.wpath(), t, fill);
   }
-  // The stored records read back, record mode over [first, last] seconds with the current
-  // record time at current (the record shown when one lies there).
   void BrowseRecords(m7100::DataBuffer& buffer, double first, double last, double current) {
-    ASSERT_TRUE(buffer.OpenFile(folder_.wpath(), L"data"));
-    RecordBrowse& browse = GetRecordBrowse();
-    browse.recordMode = true;
-    browse.rangeStart = browse.shownStart = TrendTicks(first);
-    browse.rangeEnd = browse.shownEnd = TrendTicks(last);
-    browse.current = TrendTicks(current);
-    buffer.Select(TrendTime(current));
+    BrowseStoredRecords(buffer, folder_.wpath(), first, last, current);
   }
   // A stored reference value of the item in the folder, loaded into the buffer: its
   // header's linear flag 0 marks a value in decibels.
