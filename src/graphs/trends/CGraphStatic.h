@@ -169,6 +169,7 @@ class CGraphStatic : public CGraph {
 
  private:
   void SetReadout(SignalWindow& pane, const CString& text);
-  // The pen's grid with minor lines when "graph grid" is on, then the clip.
+  // Both axes (the abscissa first or second), both grids with minor lines when "graph
+  // grid" is on, then the clip to the plot.
   void DrawFrameOf(SignalWindow& pane, bool xFirst);
 };

@@ -52,10 +52,11 @@ class CGraphStaticGaps : public CGraphStatic {
   double GetMarker(int row) const { return marker_[row]; }
 
  private:
-  // The ordinates of the view's trend panes; the centre-line ordinate in view 0.
+  // Ordinate n (0 or 1) of the view's trend panes; in view 0 the centre-line ordinate as
+  // the first and none as the second.
   Axe* ViewOrdinate(int n);
-  // The view's abscissa in view 0, null in the trend views.
   bool IsCentreLine() const { return GetGapView() == 0; }
+  // Moves the centre-line abscissa a fifth of its shown width, inside its full range.
   void MoveCentreLine(bool forward);
 
   SignalWindowProporcional trend_[kRowCount];

@@ -65,7 +65,6 @@ class CGraphStaticWideband : public CGraphStatic {
 
  private:
   double CurrentValue() const;
-  const m7100::ReferenceValue* Reference() const { return reference_; }
 
   bool valueScale_ = false;
   bool levelScale_ = false;
