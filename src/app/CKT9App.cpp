@@ -12,6 +12,7 @@
 #include "engine/ReplayPacer.h"
 #include "graphs/live/LiveGraphMakers.h"
 #include "graphs/spectrum/SpectrumGraphMakers.h"
+#include "graphs/trends/TrendGraphMakers.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextCatalogue.h"
@@ -49,6 +50,7 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   g_TextCatalogue.RegisterAll();
   RegisterLiveGraphMakers();
   RegisterSpectrumGraphMakers();
+  RegisterTrendGraphMakers();
 
   // As the shell does before the settings load: the board table has its entries.
   GetInstrument().InitCnt(1, 1);

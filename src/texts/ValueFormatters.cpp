@@ -9,6 +9,7 @@
 
 #include "core/text/FileTexts.h"
 #include "core/text/TextConversion.h"
+#include "core/text/TextHelpers.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/sensors/SensorList.h"
 #include "datamodel/sensors/Sensors.h"
@@ -432,4 +433,29 @@ CString FormatBracketedPair(const CString& a, const CString& b) {
   out += b;
   out += L")";
   return out;
+}
+
+// ---- Deviations from references
+
+namespace {
+
+double PercentFrom(double value, double base) {
+  if (base == 0.0 || m7100::IsUndefined(value) || !std::isfinite(value)) return m7100::UndefinedValue();
+  return (value - base) * 100.0 / base;
+}
+
+}  // namespace
+
+CString FormatPercentDeviation(const CString& label, double deviation) {
+  CString text;
+  text.Format(L"%s%s%%", label, FormatNumber(deviation, 0, true, false, false, true));
+  return text;
+}
+
+CString FormatPercentDeviations(double value, double rBase, double lBase) {
+  CString result;
+  if (m7100::IsDefined(lBase)) result = FormatPercentDeviation(L"L", PercentFrom(value, lBase));
+  if (m7100::IsDefined(rBase)) result = JoinWithSeparator(L", ", result, FormatPercentDeviation(L"R", PercentFrom(value, rBase)));
+  if (result.IsEmpty()) return result;
+  return L" [" + result + L"]";
 }

@@ -152,3 +152,12 @@ void FormatItemIdentityTo(CString& out, const ProjectItem* item);
 CString FormatItemIdentity(const ProjectItem* item);
 // "a (b)".
 CString FormatBracketedPair(const CString& a, const CString& b);
+
+// ---- Deviations from references
+
+// " [L+5%, R-12%]": the value's deviations in whole percent from the L base and the R
+// base, each only when that base is defined; a base of 0 gives the no-value text for its
+// deviation. Empty when neither base is defined.
+CString FormatPercentDeviations(double value, double rBase, double lBase);
+// "R-12%": the label and the deviation as a signed whole number of percent.
+CString FormatPercentDeviation(const CString& label, double deviation);

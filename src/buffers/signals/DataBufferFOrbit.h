@@ -20,6 +20,8 @@ class DataBufferFOrbit : public DataBuffer {
   std::array<double, kOrders>& GetAmplitudesB() { return amplitudeB_; }
   std::array<double, kOrders>& GetPhasesB() { return phaseB_; }
   double GetScale() const { return scale_; }
+  // The index window over the points of the orbit the graph rebuilds from the orders.
+  TrendView& GetOrbitView() { return orbitView_; }
 
   // -- records and payloads --
 
@@ -48,9 +50,7 @@ class DataBufferFOrbit : public DataBuffer {
   std::array<double, kOrders> amplitudeB_;
   std::array<double, kOrders> phaseB_;
   double scale_ = 1.0;
-  std::array<BYTE, 40> reserved_{};
-  std::int32_t viewIndex_ = -1;
-  std::int32_t viewWord_ = 0;
+  TrendView orbitView_;
 };
 
 }  // namespace m7100

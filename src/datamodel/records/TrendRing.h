@@ -8,6 +8,7 @@
 // own: its owner's data-buffer lock guards it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/base/WinTime.h"
@@ -81,6 +82,10 @@ class TrendRing {
   const double* GetRow(std::uint32_t row) const { return row < rows_.size() ? Data(rows_[row]) : nullptr; }
   const std::uint8_t* GetMarks() const { return Data(marks_); }
 
+  // A text the trend graphs draw beside the marked points; empty draws nothing.
+  void SetLabel(const std::wstring& label) { label_ = label; }
+  const std::wstring& GetLabel() const { return label_; }
+
   // Extremes of the defined values; an empty minimum is the largest double, an empty
   // maximum its negative (also for a row outside the ring).
   double GetValueMin() const { return valueMin_; }
@@ -106,6 +111,7 @@ class TrendRing {
   std::vector<double> rowMin_;
   std::vector<double> rowMax_;
   std::vector<std::uint8_t> marks_;
+  std::wstring label_;
   double valueMin_ = 0.0;
   double valueMax_ = 0.0;
   std::uint32_t count_ = 0;

@@ -91,6 +91,13 @@ void TrendView::FollowCursor() {
   cursor_ = std::min(cursor_, lastShown_);
 }
 
+void TrendView::SetAvailable(int first, int last) {
+  firstAvailable_ = firstShown_ = first;
+  lastAvailable_ = lastShown_ = last;
+  recordCount_ = last + 1;
+  LimitCursorToAvailable();
+}
+
 void TrendView::Clamp() {
   const bool windowInside = firstShown_ >= firstAvailable_ && lastShown_ <= lastAvailable_;
   const bool cursorInside = cursor_ >= firstAvailable_ && cursor_ <= lastAvailable_;

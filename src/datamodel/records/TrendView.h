@@ -13,6 +13,9 @@ class TrendView {
   void Update(int count, double step, double start);
   // Shows the records between two axis times.
   void SetTimeRange(double t0, double t1);
+  // Shows exactly the indexes first .. last, which become the available ones (an index
+  // axis that does not start at 0, such as orders from 1); the cursor stays inside.
+  void SetAvailable(int first, int last);
   // Scrolls the window so that it holds the cursor.
   void FollowCursor();
   // Keeps window and cursor inside the available records.
