@@ -153,6 +153,8 @@ TEST_F(SdBusLogin, InhibitorIsADescriptorThatReleasesTheLockWhenClosed) {
   EXPECT_EQ(logind_->Calls(), (std::vector<std::string>{"Inhibit sleep:idle block"}));
   EXPECT_TRUE(logind_->Held(0));
   ::close(fd);
+  // The bus daemon lets go of its passing copy a moment after the reply went out.
+  for (int i = 0; i < 200 && logind_->Held(0); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(logind_->Held(0));
   EXPECT_TRUE(manager.PowerOff());
   EXPECT_TRUE(manager.Reboot());
