@@ -1,26 +1,38 @@
 // The live graph kinds at 640 x 400 in the new look, each a full repaint of its memory
 // picture with the data of a running measurement: the frequency response's view 0 at 3 200
 // lines, a 1/3-octave spectrum with its totals, an 8 192-point orbit, a density graph of
-// about 60 classes and the ultrasound meters. Each benchmark reports, beside its time:
+// about 60 classes, the ultrasound meters, the KOVAN board (pie, legends, six tiles with
+// their bars and pictures, the ISO tile) and the motor-current board (four condition tiles,
+// table, phasors, three phase tiles, message box). Each benchmark reports, beside its time:
 // - vs_cairo: its time over one cairo polyline of the same number of points (four periods
-//   of a sine across the picture) stroked on an image of the same size, in the same run;
+//   of a sine across the picture; for the boards one point per pixel column) stroked on an
+//   image of the same size, in the same run;
 // - allocations_per_redraw: global allocations per repaint after the first.
+// And 100 KOVAN graph constructions over one picture set, which read the files once.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BenchTempFolder.h"
+#include "analysis/limits/KovanEvaluation.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferFresp.h"
 #include "buffers/signals/DataBufferOctave.h"
 #include "buffers/signals/DataBufferOrbit.h"
 #include "buffers/values/DataBufferDensity.h"
+#include "buffers/values/DataBufferKovan.h"
+#include "buffers/values/DataBufferMca.h"
+#include "controls/BitmapBuffer.h"
 #include "controls/Theme.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "controls/layout/MainLayout.h"
@@ -31,6 +43,9 @@
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/live/CGraphOrbit.h"
 #include "graphs/meters/CGraphUltrasound.h"
+#include "graphs/tiles/CGraphKovan.h"
+#include "graphs/tiles/CGraphMca.h"
+#include "graphs/tiles/KovanPictures.h"
 #include "platform/ui/UiHarness.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/TextCatalogue.h"
@@ -262,5 +277,109 @@ void BM_UltrasoundMeters(benchmark::State& state) {
   meters.DestroyWindow();
 }
 BENCHMARK(BM_UltrasoundMeters)->Unit(benchmark::kMicrosecond);
+
+// ---- The result boards
+
+// Small black-and-white pictures for the KOVAN tiles (the program data ship none).
+KovanPictures::Files WritePictures(const std::string& folder) {
+  KovanPictures::Files files;
+  for (int i = 0; i < KovanPictures::kCount; ++i) {
+    const std::wstring path = std::filesystem::path(folder + "/p" + std::to_string(i) + ".bmp").wstring();
+    BitmapBuffer picture;
+    picture.Create(32, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) picture.SetPixelAt(x, y, (x + y) % 7 == 0 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+    picture.SaveToFile(path);
+    files[static_cast<std::size_t>(i)] = path;
+  }
+  return files;
+}
+
+// The scene with the boards' row height and the KOVAN pictures in a temporary folder.
+class BoardScene : public Scene {
+ public:
+  BoardScene() {
+    GraphMetrics[14] = 84;  // the row height of height class 0, which the boards lay out in
+    folder = MakeBenchFolder();
+    files = WritePictures(folder);
+  }
+  ~BoardScene() {
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+  }
+
+  std::string folder;
+  KovanPictures::Files files;
+};
+
+// A KOVAN result: 0.41 g and 3.2 ips, mixed condition bytes, four energies, a group.
+void FillKovan(m7100::DataBuffer& buffer) {
+  auto& kovan = static_cast<m7100::DataBufferKovan&>(buffer);
+  auto& block = kovan.GetResultBlock();
+  KovanWriteDouble(block, 0, 0.41);
+  KovanWriteDouble(block, 8, 3.2);
+  const BYTE bytes[6] = {120, 60, 200, 30, 90, 10};
+  for (int i = 0; i < 6; ++i) block[static_cast<std::size_t>(16 + i)] = bytes[i];
+  const double energies[4] = {40, 20, 25, 15};
+  for (int i = 0; i < 4; ++i) KovanWriteDouble(block, static_cast<std::size_t>(38 + 8 * i), energies[i]);
+  MeasHeader header;
+  header.valueCount = 1;
+  header.averages = 1;
+  header.speed = 24.5;
+  header.proc32 = 2;
+  header.proc36 = std::bit_cast<std::uint32_t>(2.8f);
+  header.proc40 = 0x42;
+  kovan.NewData(header, true, false);
+}
+
+// A three-phase motor-current result with every condition byte set and a message.
+void FillMca(m7100::DataBuffer& buffer) {
+  auto& mca = static_cast<m7100::DataBufferMca&>(buffer);
+  auto& v = mca.GetResults();
+  v[0] = std::bit_cast<float>(std::uint32_t{20u | 90u << 8 | 180u << 16 | 40u << 24});
+  const float values[13] = {4.1f, 4.0f, 4.2f, 120.5f, 119.0f, 120.5f, 0.02f, 0.03f, 0.01f, 50.0f, 25.0f, 24.4f, 0.6f};
+  for (int i = 0; i < 13; ++i) v[static_cast<std::size_t>(1 + i)] = values[i];
+  MeasHeader header;
+  header.valueCount = 1;
+  header.averages = 1;
+  mca.NewData(header, true, false);
+}
+
+void BM_KovanBoardRedraw(benchmark::State& state) {
+  BoardScene scene;
+  KovanPictures pictures(scene.files);
+  auto buffer = Make(kMeasKovan, [](ProjectItem&) {});
+  FillKovan(*buffer);
+  CGraphKovan graph(&pictures);
+  scene.Place(graph, buffer.get());
+  RunRedraws(state, graph, buffer.get(), kWidth);
+  graph.DestroyWindow();
+}
+BENCHMARK(BM_KovanBoardRedraw)->Unit(benchmark::kMicrosecond);
+
+void BM_McaBoardRedraw(benchmark::State& state) {
+  BoardScene scene;
+  auto buffer = Make(kMeasMcsa, [](ProjectItem&) {});
+  FillMca(*buffer);
+  CGraphMca graph;
+  scene.Place(graph, buffer.get());
+  RunRedraws(state, graph, buffer.get(), kWidth);
+  graph.DestroyWindow();
+}
+BENCHMARK(BM_McaBoardRedraw)->Unit(benchmark::kMicrosecond);
+
+// 100 graphs made and destroyed over one picture set: the files are read by the first.
+void BM_KovanConstructions(benchmark::State& state) {
+  BoardScene scene;
+  for (auto _ : state) {
+    KovanPictures shared(scene.files);
+    for (int i = 0; i < 100; ++i) {
+      CGraphKovan graph(&shared);
+      benchmark::DoNotOptimize(graph.GetHeightClass());
+    }
+    state.counters["picture_loads"] = shared.GetLoadCount();
+  }
+}
+BENCHMARK(BM_KovanConstructions)->Unit(benchmark::kMillisecond);
 
 }  // namespace

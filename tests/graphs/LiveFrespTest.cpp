@@ -1,16 +1,20 @@
 // The frequency-response graph: the panes and height of each view, the fixed coherence
 // scale, the user maximum, the cursor's series, the time view's window and the Nyquist
-// plot's equal scales.
+// plot's equal scales; and a resonance measured by the frequency-response processor.
 
 #include <cfloat>
 #include <cmath>
+#include <complex>
+#include <cwchar>
 #include <limits>
 
+#include "../engine/SpecialRig.h"
 #include "LiveScene.h"
 #include "analysis/transforms/Transform.h"
 #include "buffers/signals/DataBufferFresp.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/records/TrendView.h"
+#include "engine/DataProcessorFresp.h"
 #include "files/MeasurementSetup.h"
 #include "graphs/base/View.h"
 #include "graphs/live/CGraphFresp.h"
@@ -244,6 +248,253 @@ TEST_P(LiveFresp, BadValuesInEverySetDrawWithoutCurvesAtThem) {
   }
 }
 
+// ---- A resonance measured by the frequency-response processor
+
+// AC input 0 carries a flat multi-sine: every line 1 to 400 of a 1024-sample block (2 Hz
+// apart at 2048 samples per second) at amplitude 1, phases spread so that the crest stays
+// low. Input 1 carries the steady response of one mode at 200 Hz (line 100) with 5 %
+// damping, H = 1 / (1 - r^2 + 2 i z r) with r = f / 200 Hz: 10 at the peak, where it is a
+// quarter turn behind the excitation.
+constexpr int kMeasuredLines = 400;
+constexpr int kMeasuredBlock = 1024;
+constexpr int kPeakLine = 100;
+constexpr double kDamping = 0.05;
+
+std::complex<double> Mode(int line) {
+  const double r = static_cast<double>(line) / kPeakLine;
+  return 1.0 / std::complex<double>(1.0 - r * r, 2.0 * kDamping * r);
+}
+
+// The number after "key=" in a readout; NaN when the key is missing.
+double ReadoutNumber(const CString& text, const wchar_t* key) {
+  const std::wstring s(text.GetString());
+  const std::size_t at = s.find(std::wstring(key) + L"=");
+  if (at == std::wstring::npos) return std::numeric_limits<double>::quiet_NaN();
+  return std::wcstod(s.c_str() + at + std::wcslen(key) + 1, nullptr);
+}
+
+class MeasuredFresp : public LiveFresp {
+ protected:
+  // Four averages of the two inputs through the processor; speed is what the board reports.
+  void Measure(double speed = 0.0) {
+    buffer = specialtest::MakeBuffer(kMeasFrf, [](MeasDef& def) {
+      def.settings.frf.lines = kMeasuredLines;
+      def.settings.frf.highFrequency = 800.0f;
+      const float low = 0.0f;
+      def.SetLowFrequency(&low);
+      const std::uint32_t averages = 4;
+      def.SetAverageCount(&averages);
+      m7100::WindowSetting rectangular;
+      rectangular.kind = m7100::WindowSetting::kRectangular;
+      def.SetWindow(&rectangular);
+      def.SetSecondWindow(&rectangular);
+    }, 21);
+    ASSERT_NE(buffer, nullptr);
+    buffer->Allocate(kMeasuredLines);
+    const int rate = buffer->GetMeasDef().GetSampleRate();
+    ASSERT_EQ(rate, 2 * kMeasuredBlock);
+
+    excitation.assign(kMeasuredBlock, 0.0);
+    response.assign(kMeasuredBlock, 0.0);
+    for (int k = 1; k <= kMeasuredLines; ++k) {
+      const double spread = specialtest::kPi * k * k / kMeasuredLines;
+      const std::complex<double> h = Mode(k);
+      for (int n = 0; n < kMeasuredBlock; ++n) {
+        const double w = 2.0 * specialtest::kPi * k * n / kMeasuredBlock + spread;
+        excitation[static_cast<std::size_t>(n)] += std::cos(w);
+        response[static_cast<std::size_t>(n)] += std::abs(h) * std::cos(w + std::arg(h));
+      }
+    }
+    specialtest::Rig rig{kMeasuredBlock, rate};
+    rig.signal = [&](int c, long n) {
+      const std::size_t i = static_cast<std::size_t>(n % kMeasuredBlock);
+      return c == 0 ? excitation[i] : c == 1 ? response[i] : 0.0;
+    };
+    rig.modul.speed = speed;
+    DataProcessorFresp processor;
+    processor.acChannels = {0, 1};
+    processor.acFactors = {1.0, 1.0};
+    processor.acOrders = {0, 0};
+    processor.SetPlaceSpeedFlag(true);
+    std::uint32_t status = 0;
+    std::vector<CString> errors;
+    ASSERT_TRUE(processor.AttachOutputBuffer(buffer.get(), status, errors, nullptr));
+    processor.BindOutput(buffer.get(), kMeasuredLines, 0.0);
+    rig.feed.Setup(0, 0);
+    ASSERT_TRUE(processor.PrepareAll(&rig.feed.streams, 0));
+    rig.Run(processor, 4);
+    ASSERT_TRUE(buffer->IsFinal());
+    ASSERT_EQ(buffer->GetHeader().averages, 4u);
+  }
+
+  void Show(CGraphFresp& graph, std::uint32_t view, std::uint8_t primary = 0) {
+    Eval(*buffer).SetFrfView(view);
+    Eval(*buffer).SetPrimaryCursor(primary);
+    PlaceGraph(graph, buffer.get());
+    buffer->GetView().SetCursor(kPeakLine);
+    graph.Redraw();
+    ui.RunUntilIdle();
+  }
+
+  // Whether a pixel of one of the colours lies within one pixel of (x, y).
+  bool ColourNear(CGraph& graph, int x, int y, std::initializer_list<COLORREF> colours) {
+    const pm::Surface shot = ui.Capture(graph);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        for (COLORREF c : colours)
+          if (shot.ColorAt(x + dx, y + dy) == c) return true;
+    return false;
+  }
+
+  std::unique_ptr<m7100::DataBuffer> buffer;
+  std::vector<double> excitation;
+  std::vector<double> response;
+};
+
+// View 0 of the measured mode: the amplitude and coherence of every line, the peak on the
+// amplitude axis and as a curve pixel, and the quarter turn in the phase readout.
+TEST_P(MeasuredFresp, TheResonanceReadsBackInValuesReadoutAxesAndPixels) {
+  ASSERT_NO_FATAL_FAILURE(Measure());
+  CGraphFresp graph;
+  Show(graph, 0);
+  const std::span<const double> amplitude = graph.Values(CGraphFresp::kAmplitude);
+  const std::span<const double> coherence = graph.Values(CGraphFresp::kCoh);
+  const std::span<const double> phase = graph.Values(CGraphFresp::kPhase);
+  ASSERT_GT(amplitude.size(), static_cast<std::size_t>(kMeasuredLines));
+  ASSERT_GT(coherence.size(), static_cast<std::size_t>(kMeasuredLines));
+  for (int k = 1; k <= kMeasuredLines; ++k) {
+    ASSERT_NEAR(amplitude[static_cast<std::size_t>(k)], std::abs(Mode(k)), 1e-6 * std::abs(Mode(k))) << k;
+    ASSERT_NEAR(coherence[static_cast<std::size_t>(k)], 1.0, 1e-9) << k;
+  }
+  // The response lags: a quarter turn behind at the peak.
+  EXPECT_NEAR(phase[kPeakLine], -90.0, 0.01);
+
+  // The readout of view 0 is the phase pane's.
+  const CString readout = graph.GetCursorText();
+  EXPECT_NEAR(ReadoutNumber(readout, L"f"), 200.0, 1e-9) << readout.GetString();
+  EXPECT_NEAR(ReadoutNumber(readout, L"P"), -90.0, 0.05) << readout.GetString();
+
+  SignalWindowProporcional& pane = graph.GetPane(CGraphFresp::kAmplitudeA);
+  const Axe* y = pane.GetOrdinate();
+  EXPECT_GE(y->GetShownMax(), 10.0);
+  EXPECT_LE(y->GetShownMax(), 20.0);
+  EXPECT_DOUBLE_EQ(graph.GetPane(CGraphFresp::kCoherenceOverA).GetOrdinate()->GetShownMax(), 1.2);
+  const int px = pane.GetAbscissa()->GetDataToPixel()->ApplyToPixel(kPeakLine);
+  const int py = y->GetDataToPixel()->ApplyToPixel(amplitude[kPeakLine]);
+  const RECT plot = pane.GetPlotRect();
+  ASSERT_GT(px, plot.left);
+  ASSERT_LT(px, plot.right);
+  ASSERT_GT(py, plot.top);
+  Theme& theme = GetTheme();
+  EXPECT_TRUE(ColourNear(graph, px, py, {theme.colourSets[0].colour, theme.colourSets[1].colour}));
+  Shot(graph, "fresp-measured-ampl-phase");
+  graph.DestroyWindow();
+}
+
+// The other views of the same measurement: each draws its panes; the cursor series of the
+// real/imaginary view, the circle of the Nyquist plot, the time signals and the two input
+// spectra are those of the mode.
+TEST_P(MeasuredFresp, EveryViewShowsTheMeasuredMode) {
+  ASSERT_NO_FATAL_FAILURE(Measure());
+  const std::complex<double> peak = Mode(kPeakLine);
+  struct Case {
+    std::uint32_t view;
+    std::uint8_t primary;
+    const char* name;
+  } cases[] = {{1, 0, "real-imag"}, {1, 1, ""}, {1, 2, ""}, {2, 0, "nyquist"}, {3, 0, "amplitude"},
+               {4, 0, "phase"},     {5, 0, "coherence"},     {6, 0, "time"},    {7, 0, "amplitudes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.view << "/" << int(c.primary));
+    CGraphFresp graph;
+    Show(graph, c.view, c.primary);
+    const std::vector<SignalWindow*> panes = graph.GetShownPanes();
+    ASSERT_FALSE(panes.empty());
+    for (SignalWindow* pane : panes) EXPECT_TRUE(AnyNonBackground(graph, pane->GetPlotRect()));
+    switch (c.view) {
+      case 1: {
+        // Im for primary 0, Re for 1, coherence for 2.
+        const double expected[3] = {std::fabs(peak.imag()), peak.real(), 1.0};
+        const double value = graph.GetCursorValues()[kPeakLine];
+        EXPECT_NEAR(c.primary == 0 ? std::fabs(value) : value, expected[c.primary], 1e-6);
+        break;
+      }
+      case 2: {
+        // Equal scales, and the peak point (0, -10 or 10) lies on the drawn circle.
+        SignalWindowPolar& n = graph.GetNyquistPane();
+        const std::span<const double> re = graph.Values(CGraphFresp::kRe);
+        const std::span<const double> im = graph.Values(CGraphFresp::kIm);
+        POINT o, x, y, p;
+        ASSERT_TRUE(n.MapPoint(0, 0, o));
+        ASSERT_TRUE(n.MapPoint(10, 0, x));
+        ASSERT_TRUE(n.MapPoint(0, 10, y));
+        ASSERT_TRUE(n.MapPoint(re[kPeakLine], im[kPeakLine], p));
+        EXPECT_NEAR(x.x - o.x, o.y - y.y, 1);
+        EXPECT_NEAR(std::hypot(p.x - o.x, p.y - o.y), x.x - o.x, 2.0);
+        EXPECT_TRUE(ColourNear(graph, p.x, p.y, {GetTheme().colourSets[0].colour, GetTheme().colourSets[2].colour,
+                                                 GetTheme().colourSets[1].colour}));
+        break;
+      }
+      case 3: {
+        // The amplitude readout with the coherence; the board reported no speed, so no order.
+        const CString readout = graph.GetCursorText();
+        EXPECT_NEAR(ReadoutNumber(readout, L"f"), 200.0, 1e-9) << readout.GetString();
+        EXPECT_NEAR(ReadoutNumber(readout, L"A"), 10.0, 0.05) << readout.GetString();
+        EXPECT_NEAR(ReadoutNumber(readout, L"Coh"), 1.0, 1e-9) << readout.GetString();
+        EXPECT_EQ(readout.Find(L"ord="), -1) << readout.GetString();
+        break;
+      }
+      case 6: {
+        // The last block of each input: the excitation and its response, from the first index.
+        const std::span<const double> tin = graph.Values(CGraphFresp::kTin);
+        ASSERT_EQ(tin.size(), static_cast<std::size_t>(kMeasuredBlock));
+        for (int i = 0; i < kMeasuredBlock; i += 97) EXPECT_NEAR(tin[static_cast<std::size_t>(i)], excitation[static_cast<std::size_t>(i)], 1e-9) << i;
+        TrendView& time = Fresp(*buffer).GetTimeView();
+        EXPECT_EQ(time.GetLastAvailable(), kMeasuredBlock - 1);
+        time.SetCursor(time.GetFirstAvailable());
+        EXPECT_FALSE(graph.CanCursorLeft());
+        // The readout (of the output pane, drawn last) names the time cursor's time in ms and
+        // its value, not the frequency cursor's line.
+        graph.DoCursorRight(0);
+        const int steps = time.GetCursor();
+        ASSERT_GT(steps, 0);
+        const CString readout = graph.GetCursorText();
+        EXPECT_NEAR(ReadoutNumber(readout, L"t"), steps * 1000.0 / (2 * kMeasuredBlock), 1e-3) << readout.GetString();
+        const double sample = response[static_cast<std::size_t>(steps)];
+        EXPECT_NEAR(ReadoutNumber(readout, L"Tout"), sample, 0.01 * std::fabs(sample) + 0.01) << readout.GetString();
+        break;
+      }
+      case 7: {
+        // A flat input spectrum, and the output spectrum is it times |H|.
+        const std::span<const double> in = graph.Values(CGraphFresp::kAin);
+        const std::span<const double> out = graph.Values(CGraphFresp::kAout);
+        ASSERT_GT(out.size(), static_cast<std::size_t>(kMeasuredLines));
+        for (int k = 1; k <= kMeasuredLines; ++k) {
+          ASSERT_NEAR(in[static_cast<std::size_t>(k)], in[1], 1e-6 * in[1]) << k;
+          ASSERT_NEAR(out[static_cast<std::size_t>(k)] / in[static_cast<std::size_t>(k)], std::abs(Mode(k)), 1e-6 * std::abs(Mode(k))) << k;
+        }
+        // The readout of the last pane drawn: the output spectrum at the peak, by its name.
+        const CString readout = graph.GetCursorText();
+        EXPECT_NEAR(ReadoutNumber(readout, L"Aout"), 10.0 * in[1], 0.01) << readout.GetString();
+        break;
+      }
+      default: break;
+    }
+    if (*c.name != '\0') Shot(graph, std::string("fresp-measured-") + c.name);
+    graph.DestroyWindow();
+  }
+}
+
+// With a speed from the board the readout adds the order of the cursor line.
+TEST_P(MeasuredFresp, ASpeedAddsTheOrderToTheReadout) {
+  ASSERT_NO_FATAL_FAILURE(Measure(25.0));
+  CGraphFresp graph;
+  Show(graph, 3);
+  EXPECT_NEAR(ReadoutNumber(graph.GetCursorText(), L"ord"), 8.0, 1e-9) << graph.GetCursorText().GetString();
+  graph.DestroyWindow();
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, LiveFresp, ::testing::Values(0, 1), pm::test::SchemeName);
+
+INSTANTIATE_TEST_SUITE_P(Schemes, MeasuredFresp, ::testing::Values(0, 1), pm::test::SchemeName);
 
 }  // namespace

@@ -265,7 +265,8 @@ class CGraph : public CWndDoubleBuffer {
                               SignalWindow& coherenceWindow);
   void SetCursorTextPhase(SignalWindow& window, double value, const CString& name);
   void SetCursorTextXY(SignalWindow& window, const CString& xName, double x, const CString& yName, double y);
-  void SetCursorTextTime(SignalWindow& window, double value, const CString& name);
+  // cursor: the index of the time the readout names (a graph may keep a time cursor of its own).
+  void SetCursorTextTime(SignalWindow& window, double value, const CString& name, int cursor);
   void SetCursorTextTimeTotals(SignalWindow& window, double value, const CString& name, double totalRms,
                                double totalPeak);
   // The same at a cursor of another index window (the time signal of a spectrum).

@@ -122,8 +122,8 @@ void CGraph::SetCursorTextXY(SignalWindow& window, const CString& xName, double 
                      Text(&FormatGraphValue, Shown(window.GetOrdinate(), y)));
 }
 
-void CGraph::SetCursorTextTime(SignalWindow& window, double value, const CString& name) {
-  const CString t = Text(&FormatFixed4, Shown(window.GetAbscissa(), IndexWindow().GetCursor()));
+void CGraph::SetCursorTextTime(SignalWindow& window, double value, const CString& name, int cursor) {
+  const CString t = Text(&FormatFixed4, Shown(window.GetAbscissa(), cursor));
   cursorText_.Format(L"t=%s; %s=%s", t, name, Text(&FormatGraphValue, Shown(window.GetOrdinate(), value)));
 }
 

@@ -754,8 +754,8 @@ void CGraphFresp::DrawTimePane(Pane paneId, Series series, CPen* pen, int window
   const MeasDef& def = buffer_->GetCurrentMeasDef();
   DrawTimeWindowMark(pane, window == 0 ? def.GetWindowPtrConst() : def.GetSecondWindowPtrConst(),
                      GetTimeSignalRange()->GetLastAvailable());
-  SetCursorTextTime(pane, At(values_[series], GetTimeSignalRange()->GetCursor()),
-                    NameOf(set, series == kTin ? L"Tin" : L"Tout"));
+  const int cursor = GetTimeSignalRange()->GetCursor();
+  SetCursorTextTime(pane, At(values_[series], cursor), NameOf(set, series == kTin ? L"Tin" : L"Tout"), cursor);
   DrawCursorText(pane);
 }
 
@@ -763,7 +763,8 @@ void CGraphFresp::DrawSpectrumPane(Pane paneId, Series series, CPen* pen, bool s
   SignalWindowProporcional& pane = panes_[paneId];
   m7100::SignalSet* set = SetOf(series);
   DrawPane(pane, series, pen, stems, UnitTextOf(set));
-  SetCursorTextAmplitude(pane, At(values_[series], IndexWindow().GetCursor()), NameOf(set));
+  SetCursorTextAmplitude(pane, At(values_[series], IndexWindow().GetCursor()),
+                         NameOf(set, series == kAin ? L"Ain" : L"Aout"));
   DrawCursorText(pane);
   if (set != nullptr) DrawPointTableSingle(pane, *set);
 }
