@@ -26,6 +26,8 @@ class CNotifyWnd : public CWndDoubleBuffer {
   void Repaint();
 
   ProgresBar* GetBar() const { return bar_.get(); }
+  const CString& GetText() const { return text_; }
+  const CString& GetSecondLine() const { return secondLine_; }
   int RepaintCount() const { return repaints_; }
 
   void OnResize(int width, int height) override;
