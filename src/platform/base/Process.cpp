@@ -132,9 +132,21 @@ namespace pm {
 
 HANDLE StartProcess(const std::vector<std::string>& argv, bool hidden) { return StartProcessIn(argv, std::string(), hidden); }
 
-HANDLE StartProcessIn(const std::vector<std::string>& argv, const std::string& workDir, bool hidden) {
+namespace {
+
+// How the child's standard streams are set up.
+struct Streams {
+  bool hidden = false;
+  std::string outputPath;  // appended to, standard output and error
+};
+
+HANDLE Spawn(const std::vector<std::string>& argv, const std::string& workDir, const Streams& streams) {
   if (argv.empty() || argv[0].empty()) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!streams.outputPath.empty() && ::access(streams.outputPath.c_str(), F_OK) != 0) {
+    ::SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
   std::vector<char*> args;
@@ -143,20 +155,51 @@ HANDLE StartProcessIn(const std::vector<std::string>& argv, const std::string& w
   args.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   ::posix_spawn_file_actions_init(&actions);
-  if (hidden) {
+  if (streams.hidden || !streams.outputPath.empty()) {
     ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
+  if (!streams.outputPath.empty()) {
+    ::posix_spawn_file_actions_addopen(&actions, 1, streams.outputPath.c_str(), O_WRONLY | O_APPEND, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  } else if (streams.hidden) {
     ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
   if (!workDir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  // The program may block signals that it reads through a signalfd; a started program
+  // must not inherit that mask, nor handlers ignored here.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  ::posix_spawnattr_setsigdefault(&attributes, &all);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
   ::posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     SetLastErrorFromErrno(rc);
     return nullptr;
   }
   return OpenHandle(std::make_shared<ProcessObject>(pid));
+}
+
+}  // namespace
+
+HANDLE StartProcessIn(const std::vector<std::string>& argv, const std::string& workDir, bool hidden) {
+  return Spawn(argv, workDir, Streams{hidden, std::string()});
+}
+
+HANDLE StartProcessWithOutput(const std::vector<std::string>& argv, const std::string& outputPath) {
+  if (outputPath.empty()) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return Spawn(argv, std::string(), Streams{false, outputPath});
 }
 
 DWORD GetProcessIdOf(HANDLE process) {

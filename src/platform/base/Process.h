@@ -1,7 +1,8 @@
 #pragma once
 // Starting other programs and waiting for them. A program is started from an argument
 // vector (posix_spawn, looked up on PATH when the first element holds no '/'), never from
-// a command line a shell would parse. The handle is a kernel object: WaitForSingleObject
+// a command line a shell would parse. A started program begins with no signal blocked and
+// the default action for every signal, whatever the starting thread blocks. The handle is a kernel object: WaitForSingleObject
 // waits until the process has ended, GetExitCodeProcess reads its code afterwards, and
 // CloseHandle lets it go (a process not yet waited for is reaped by a later wait or left
 // to run on).
@@ -32,6 +33,9 @@ namespace pm {
 HANDLE StartProcess(const std::vector<std::string>& argv, bool hidden = false);
 // The same, run in the working folder workDir (UTF-8; empty: the current one).
 HANDLE StartProcessIn(const std::vector<std::string>& argv, const std::string& workDir, bool hidden = false);
+// The same with standard input from /dev/null and standard output and error appended to
+// the file at outputPath (UTF-8), which must exist (ERROR_FILE_NOT_FOUND otherwise).
+HANDLE StartProcessWithOutput(const std::vector<std::string>& argv, const std::string& outputPath);
 // The process id of a process handle; 0 for anything else.
 DWORD GetProcessIdOf(HANDLE process);
 // Whether a process of that id exists (zombies included). False for 0.

@@ -140,23 +140,57 @@ std::vector<SerialDevice> ListSerialDevices() {
   return devices;
 }
 
-bool RestartSerialDevice(int com) {
-  if (FaultInjected("RestartSerialDevice")) return false;
-  std::string deviceDir;
-  for (const SerialDevice& device : ListSerialDevices())
-    if (com > 0 && device.comNumber == com) deviceDir = Resolved(ClassDir() + "/" + device.name + "/device");
+std::string GetSysfsRoot() {
+  std::lock_guard<std::mutex> g(Root().lock);
+  return Root().path;
+}
+
+std::string SerialDeviceDriver(const SerialDevice& device) {
+  const std::string driverDir = Resolved(ClassDir() + "/" + device.name + "/device/driver");
+  return driverDir.empty() ? std::string() : driverDir.substr(driverDir.rfind('/') + 1);
+}
+
+std::string SerialDeviceProduct(const SerialDevice& device) {
+  // ttyUSB0's device is the port of an interface of the USB device that names the product.
+  std::string dir = Resolved(ClassDir() + "/" + device.name + "/device");
+  for (int level = 0; level < 3 && !dir.empty(); ++level) {
+    const int fd = ::open((dir + "/product").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      char text[256];
+      const ssize_t n = ::read(fd, text, sizeof text);
+      ::close(fd);
+      std::string product(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+      while (!product.empty() && (product.back() == '\n' || product.back() == ' ')) product.pop_back();
+      return product;
+    }
+    dir = dir.substr(0, dir.rfind('/'));
+  }
+  return std::string();
+}
+
+DeviceRestart RestartDeviceOf(const SerialDevice& device) {
+  const std::string deviceDir = Resolved(ClassDir() + "/" + device.name + "/device");
   // The driver's folder is found before the unbind, which takes the driver link away.
   const std::string driverDir = deviceDir.empty() ? std::string() : Resolved(deviceDir + "/driver");
-  if (driverDir.empty()) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return false;
-  }
+  if (driverDir.empty()) return DeviceRestart::kNoDriver;
   const std::string name = deviceDir.substr(deviceDir.rfind('/') + 1);
-  if (!WriteAttribute(driverDir + "/unbind", name) || !WriteAttribute(driverDir + "/bind", name)) {
+  if (!WriteAttribute(driverDir + "/unbind", name)) return DeviceRestart::kUnbindFailed;
+  if (!WriteAttribute(driverDir + "/bind", name)) return DeviceRestart::kBindFailed;
+  return DeviceRestart::kRestarted;
+}
+
+bool RestartSerialDevice(int com) {
+  if (FaultInjected("RestartSerialDevice")) return false;
+  for (const SerialDevice& device : ListSerialDevices()) {
+    if (com <= 0 || device.comNumber != com) continue;
+    const DeviceRestart result = RestartDeviceOf(device);
+    if (result == DeviceRestart::kRestarted) return true;
+    if (result == DeviceRestart::kNoDriver) break;
     SetLastErrorFromErrno(errno);
     return false;
   }
-  return true;
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  return false;
 }
 
 HKEY OpenSerialDeviceKey(const SerialDevice& device) {

@@ -32,6 +32,7 @@ struct SerialDevice {
 
 // The root of the kernel's device tree; "/sys" unless a test points it at a fake tree.
 void SetSysfsRoot(const std::string& root);
+std::string GetSysfsRoot();
 // The serial devices in the order of their names.
 std::vector<SerialDevice> ListSerialDevices();
 // Restarts the device of COM n as a device manager would: the device's name (the last
@@ -40,6 +41,13 @@ std::vector<SerialDevice> ListSerialDevices();
 // when no serial device has that COM number or it has no driver, the system's code (5 for
 // no permission) when a write fails. Fault hook: "RestartSerialDevice".
 bool RestartSerialDevice(int com);
+// The steps of a device restart: the driver's "unbind", then its "bind" (errno kept).
+enum class DeviceRestart { kRestarted, kNoDriver, kUnbindFailed, kBindFailed };
+DeviceRestart RestartDeviceOf(const SerialDevice& device);
+// The device's driver name ("ftdi_sio", "serial8250"); empty without a driver.
+std::string SerialDeviceDriver(const SerialDevice& device);
+// The product text of the USB device above a USB serial line; empty for others.
+std::string SerialDeviceProduct(const SerialDevice& device);
 // The device's hardware key: a key in memory with "PortName" ("COM<n>") when the device
 // has a COM number. Closed with RegCloseKey.
 HKEY OpenSerialDeviceKey(const SerialDevice& device);
