@@ -16,6 +16,7 @@
 #include "core/fs/FileHelpers.h"
 #include "core/fs/Paths.h"
 #include "core/fs/TmpFolders.h"
+#include "core/instrument/CalibChecker.h"
 #include "core/log/Logger.h"
 #include "core/text/FileTexts.h"
 #include "engine/ReplayPacer.h"
@@ -150,6 +151,8 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   if (fresh) FillFreshDataFolder(JoinPath(paths.ProgramDir, L"work"), paths.DataDir);
   TrimLogFolder(paths.LogDir);
   pm::SetCrashDumpFolder(pm::WideToUtf8(paths.LogDir));
+  // The calibration record the start-up checks lies in the data folder.
+  CalibChecker::SetDataFolder(paths.DataDir);
 
   SettingsStore& store = GetSettingsStore();
   store.Init(CString(paths.SettingsFile), CString(paths.ProfilesDir));

@@ -87,8 +87,9 @@ CKT9Dlg::CKT9Dlg(UINT templateId) {
   m_template.rect = RECT{0, 0, std::max(layout.width, 1), std::max(layout.height, 1)};
   m_template.centred = false;
   m_template.style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  // The desktop draws the caption and frame of its window around the client area.
   if (templateId == kDesktopTemplate) {
-    m_template.style |= WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    m_template.style |= WS_SYSMENU | WS_MINIMIZEBOX;
     m_template.caption = L"KT9";
   }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -96,7 +97,7 @@ BOOL CKT9Dlg::OnInitDialog() {
   LogOffAllowed = false;
 
   CDialog::OnInitDialog();
-  const CString title = store.GetString(L"globals", L"virtual title", L"");
+  const CString title = GetInstrumentGlobals().virtualTitle;
   SetWindowText(title.IsEmpty() ? L"Panel Mirror" : title.GetString());
   LogHeldKeys();
   Invalidate();
@@ -153,7 +154,7 @@ BOOL CKT9Dlg::OnInitDialog() {
   const CString calibText = CalibChecker::Check();
   if (!calibText.IsEmpty()) ShowMessage(CString(), calibText);
 
-  OpenStartModule(calibration, store.GetString(L"globals", L"open", L""));
+  OpenStartModule(calibration, GetInstrumentGlobals().open);
   BringWindowToTop();
   Invalidate();
   return FALSE;
@@ -358,6 +359,10 @@ void CKT9Dlg::FindSkinFolders(const std::wstring& root) {
   if (root.empty()) return;
   std::vector<WIN32_FIND_DATAW> listing;
   ListFolder(listing, root, L"SKIN*");
+  // The volume's own listing order is the order of the names.
+  std::sort(listing.begin(), listing.end(), [](const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
+    return std::wcscmp(a.cFileName, b.cFileName) < 0;
+  });
   auto first = std::find_if(listing.begin(), listing.end(), [](const WIN32_FIND_DATAW& e) { return IsDirAttribute(e); });
   if (first == listing.end()) return;
   const std::wstring source = JoinPath(root, first->cFileName);

@@ -14,6 +14,7 @@
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
+#include "controls/layout/AppearanceSetup.h"
 #include "controls/layout/MainLayout.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
@@ -125,10 +126,13 @@ int ScreenLauncher::OnCreate(LPCREATESTRUCT create) {
   return 0;
 }
 
-void ScreenLauncher::OnDestroy() {
-  const int focused = GetFocusedIndex();
-  LastLauncherModul = focused >= 0 ? GetIconModule(focused) : 0;
-  Screen::OnDestroy();
+// The icons go before their page's own destroy message, so the focus is read here.
+BOOL ScreenLauncher::DestroyWindow() {
+  if (GetSafeHwnd() != nullptr) {
+    const int focused = GetFocusedIndex();
+    LastLauncherModul = focused >= 0 ? GetIconModule(focused) : 0;
+  }
+  return Screen::DestroyWindow();
 }
 
 void ScreenLauncher::BuildIcons() {
@@ -154,26 +158,30 @@ int ScreenLauncher::GetIconModule(int i) const {
   return static_cast<int>(icons_[static_cast<std::size_t>(i)]->GetDlgCtrlID());
 }
 
+// The skin's top margin, kept below the page's own status bars.
+int ScreenLauncher::TopMargin() const {
+  const int header = GetPageAreaTop() - static_cast<int>(PageArea.top);
+  return std::max(GetSkin().iconTop, header + kHeaderGap);
+}
+
 void ScreenLauncher::LayoutIcons() {
   const Skin& skin = GetSkin();
   CRect client;
   GetClientRect(&client);
   const int n = GetIconCount();
+  const int topMargin = TopMargin();
   const int cellWidth = std::max(skin.iconWidth + skin.iconSpaceX, 1);
   const int cellHeight = std::max(skin.iconHeight, 1);
   columns_ = std::max(1, std::min(n, client.Width() / cellWidth));
   rows_ = std::max(1, std::min((n + columns_ - 1) / columns_,
-                               (client.bottom - skin.iconSpaceY - skin.iconTop) / cellHeight));
+                               (client.bottom - skin.iconSpaceY - topMargin) / cellHeight));
   perPage_ = rows_ * columns_;
   pages_ = (n + perPage_ - 1) / perPage_;
   const int x0 = client.left + (client.Width() - columns_ * cellWidth) / 2 + skin.iconSpaceX / 2;
-  int x = x0;
-  int y = skin.iconTop;
   for (int i = 0; i < n; ++i) {
     const int inPage = i % perPage_;
-    if (inPage == 0) y = skin.iconTop;
-    x = x0 + (inPage % columns_) * cellWidth;
-    y = skin.iconTop + (inPage / columns_) * (skin.iconHeight + skin.iconSpaceY);
+    const int x = x0 + (inPage % columns_) * cellWidth;
+    const int y = topMargin + (inPage / columns_) * (skin.iconHeight + skin.iconSpaceY);
     const UINT show = i < perPage_ ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
     icons_[static_cast<std::size_t>(i)]->SetWindowPos(nullptr, x, y, skin.iconWidth, skin.iconHeight,
                                                        SWP_NOZORDER | SWP_NOACTIVATE | show);
@@ -188,7 +196,7 @@ void ScreenLauncher::LayoutDots(const CRect& client) {
   strip_.SetRectEmpty();
   if (pages_ < 2) return;
   const int r = GetFontHeight(&GetTheme().SmallFont());
-  const int top = std::max(rows_ * GetSkin().iconHeight + GetSkin().iconTop, static_cast<int>(client.bottom) - 2 * r);
+  const int top = std::max(rows_ * GetSkin().iconHeight + TopMargin(), static_cast<int>(client.bottom) - 2 * r);
   const int h = client.bottom - top;
   const int w = h * (3 * pages_ - 3);
   const int middle = (client.left + client.right) / 2;
@@ -235,7 +243,7 @@ void ScreenLauncher::OnPaint() {
   CPaintDC dc(this);
   backgroundBuffer_.BlitTo(&dc, 0, 0);
   if (pages_ < 2) return;
-  const COLORREF colour = GetTheme().InterfaceColourOf(Theme::kTextColour);
+  const COLORREF colour = GetSkin().mainScreenTextColour;
   const int onView = GetPageOnView();
   for (int p = 0; p < static_cast<int>(dots_.size()); ++p) {
     DrawCircleGdiplus(&dc, colour, dots_[static_cast<std::size_t>(p)]);

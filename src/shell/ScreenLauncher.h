@@ -22,6 +22,8 @@ class ScreenLauncher : public Screen, public Icon::ClickEvent {
  public:
   ScreenLauncher();
   ~ScreenLauncher() override;
+  // Keeps the focused icon's module in LastLauncherModul (0 when none has the focus).
+  BOOL DestroyWindow() override;
 
   // ---- The page's operations ----
   void Activate() override {}
@@ -83,7 +85,6 @@ class ScreenLauncher : public Screen, public Icon::ClickEvent {
 
  protected:
   int OnCreate(LPCREATESTRUCT create) override;
-  void OnDestroy() override;
   void OnPaint() override;
   BOOL OnEraseBkgnd(CDC* dc) override;
   void OnSize(UINT type, int cx, int cy) override;
@@ -93,7 +94,11 @@ class ScreenLauncher : public Screen, public Icon::ClickEvent {
   void OnMouseMove(UINT flags, CPoint point) override;
 
  private:
+  // Space between the page's status bars and the first icon row.
+  static constexpr int kHeaderGap = 6;
+
   void BuildIcons();
+  int TopMargin() const;
   void LayoutIcons();
   void LayoutDots(const CRect& client);
   void PaintBackground(int width, int height);

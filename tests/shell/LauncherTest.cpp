@@ -53,13 +53,20 @@ class LauncherScene : public pm::test::ScreenScene {
   void UseThreeByFourArea() {
     const Skin& skin = GetSkin();
     const int width = 3 * (skin.iconWidth + skin.iconSpaceX) + skin.iconSpaceX / 2;
-    const int height = skin.iconTop + skin.iconSpaceY + 4 * skin.iconHeight + skin.iconHeight / 2;
+    const int top = std::max(skin.iconTop, GetPageAreaTop() - static_cast<int>(PageArea.top) + 6);
+    const int height = top + skin.iconSpaceY + 4 * skin.iconHeight + skin.iconHeight / 2;
     PageArea = RECT{PageArea.left, PageArea.top, PageArea.left + width, PageArea.top + height};
   }
 
   void Open() {
     launcher = std::make_unique<ScreenLauncher>();
     ASSERT_TRUE(launcher->CreatePage(&main));
+    ui.RunUntilIdle();
+  }
+
+  // A key as the main window hands it to the page (whichever icon has the focus).
+  void PageKey(UINT vk) {
+    launcher->OnKey(vk, 0);
     ui.RunUntilIdle();
   }
 
@@ -123,7 +130,7 @@ TEST_F(LauncherScene, ThirteenIconsInThreeByFourMakeTwoPagesAndTheArrowsWalkColu
   for (const Step& s : steps) {
     launcher->SetFocusIcon(s.from);
     ui.RunUntilIdle();
-    Key(s.key);
+    PageKey(s.key);
     EXPECT_EQ(launcher->GetFocusedIndex(), s.to) << "from " << s.from << " key " << s.key;
     EXPECT_EQ(launcher->GetPageOnView(), s.to / 12);
     EXPECT_EQ(launcher->GetIcon(s.to)->IsWindowVisible(), TRUE);
@@ -210,7 +217,7 @@ TEST_F(LauncherScene, TheLastModuleIsRefocusedAndEnterAsksTheMainWindowForIt) {
   Open();
   EXPECT_EQ(launcher->GetFocusedIndex(), index);
   main.posted.clear();
-  Key(VK_RETURN);
+  PageKey(VK_RETURN);
   ASSERT_EQ(main.Count(0x800A), 1);
   EXPECT_EQ(main.posted.back().w, 0u);
   EXPECT_EQ(main.posted.back().l, modules[index]);
@@ -225,7 +232,7 @@ TEST_F(ClassicLauncherScene, FTenAndEscapeHeldWithTheExitKeyLogTheTerminatingSho
   Open();
   {
     MainLogCapture log;
-    Key(VK_F9);  // the exit key alone
+    PageKey(VK_F9);  // the exit key alone
     EXPECT_TRUE(Contains(log.Lines(), "exit button pressed"));
     EXPECT_FALSE(ShutdownBlocked);
   }
@@ -234,7 +241,7 @@ TEST_F(ClassicLauncherScene, FTenAndEscapeHeldWithTheExitKeyLogTheTerminatingSho
   ui.PostKeyDown(VK_F10);
   ui.PostKeyDown(VK_ESCAPE);
   ui.RunUntilIdle();
-  Key(VK_F9);
+  PageKey(VK_F9);
   ui.PostKeyUp(VK_ESCAPE);
   ui.PostKeyUp(VK_F10);
   ui.RunUntilIdle();

@@ -23,6 +23,7 @@
 #include "platform/ui/UiHarness.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
+#include "settings/TextCatalogue.h"
 #include "shell/CKT9Dlg.h"
 #include "shell/ShellState.h"
 #include "shell/WindowLayoutSettings.h"
@@ -79,6 +80,7 @@ class MainWindowScene : public ::testing::Test {
   explicit MainWindowScene(int style = 2) : style_(style), ui(1280, 1024) {}
 
   void SetUp() override {
+    g_TextCatalogue.RegisterAll();
     const AppPaths& paths = WorkLayout();
     std::filesystem::remove_all(std::filesystem::path(paths.DataDir));
     std::filesystem::remove_all(std::filesystem::path(paths.FlashDiscDir));

@@ -133,12 +133,13 @@ TEST_F(MainWindowScene, TheCleanUpStoresTheWindowPlace) {
 class KeyModule : public pm::test::ModulePage {
  public:
   KeyModule(Log& log, std::vector<std::string>& keys) : ModulePage(log, CString()), keys_(keys) {}
+  void OnEnter() override { UpdateSoftKeys(); }
   void SetupSoftKeys() override {
     SoftKeyBar& bar = GetSoftKeyBar();
-    bar.BindKeyCode(VK_RETURN, true, &ftEnter_);
+    bar.SetKey(15, nullptr, true, nullptr, &ftEnter_);  // Enter
+    bar.SetKey(11, nullptr, true, nullptr, &ftUp_);     // Up
     bar.BindKeyCode(VK_F22, true, &ftF22_);
     bar.BindKeyCode('A', true, &ftLetter_);
-    bar.BindKeyCode(VK_UP, true, &ftUp_);
   }
   FtionVoid<KeyModule> ftEnter_{this, &KeyModule::Enter, false};
   FtionVoid<KeyModule> ftF22_{this, &KeyModule::F22, false};

@@ -112,7 +112,7 @@ TEST_F(Startup, TheSettingOpenChoosesTheFirstPage) {
   });
   for (const Case& c : cases) {
     argument = L"-";
-    GetSettingsStore().WriteString(L"globals", L"open", c.open);
+    GetInstrumentGlobals().open = c.open;
     Make();
     if (c.module == 0) {
       EXPECT_NE(dlg->GetLauncher(), nullptr) << pm::WideToUtf8(c.open);
