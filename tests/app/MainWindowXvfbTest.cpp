@@ -95,7 +95,9 @@ std::string Output(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
   pid_t pid = -1;
   const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
@@ -158,13 +160,31 @@ class ProgramXvfb : public ::testing::Test {
     return false;
   }
 
-  // The X window of that name (the first found), empty when none appears in time.
-  static std::string FindWindow(const std::string& name, int ms) {
+  // The program's shown X windows (its desktop window's class is the program's name; the title
+  // is UTF-8, which the window search by name does not read).
+  static std::vector<std::string> ProgramWindows() {
+    std::vector<std::string> ids;
+    const std::string out = Output({"xdotool", "search", "--onlyvisible", "--class", "panelmirror"});
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+      if (end > start) ids.push_back(out.substr(start, end - start));
+    }
+    return ids;
+  }
+
+  // A program window other than those given that stays (the desktop layer may show a first
+  // window of the program only for a moment), with its geometry; empty when none appears in
+  // time.
+  static std::string FindNewWindow(const std::vector<std::string>& known, int ms, std::string* geometry = nullptr) {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
-      const std::string out = Output({"xdotool", "search", "--name", name});
-      const std::size_t eol = out.find('\n');
-      if (eol != std::string::npos && eol > 0) return out.substr(0, eol);
+      for (const std::string& id : ProgramWindows()) {
+        if (std::find(known.begin(), known.end(), id) != known.end()) continue;
+        const std::string shape = Output({"xdotool", "getwindowgeometry", id});
+        if (shape.find("Geometry:") == std::string::npos) continue;
+        if (geometry != nullptr) *geometry = shape;
+        return id;
+      }
       Pause(100);
     }
     return {};
@@ -181,28 +201,28 @@ class ProgramXvfb : public ::testing::Test {
   // waits for its page and gives the launcher back.
   std::string Started(Program& program) {
     EXPECT_GT(program.Pid(), 0);
-    const std::string window = FindWindow("^Panel Mirror$", 20000);
-    EXPECT_FALSE(window.empty()) << "no window";
     EXPECT_TRUE(WaitForLine("CKT9Dlg::OnInitDialog", 20000));
     Pause(1000);
+    const std::string window = FindNewWindow({}, 20000, &geometry);
+    EXPECT_FALSE(window.empty()) << "no window";
     for (int i = 0; i < 2; ++i) Press(window, "Return");
     return window;
   }
 
   pm::test::TempDir work_;
+  std::string geometry;
 };
 
 TEST_F(ProgramXvfb, ShowsTheLauncherRefusesASecondStartAndLeavesThroughShortcutZero) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  const std::string geometry = Output({"xdotool", "getwindowgeometry", window});
   EXPECT_NE(geometry.find("Geometry: 1225x864"), std::string::npos) << geometry;
 
-  // A second start while the first runs: its error box, answered, and exit code 0.
+  // A second start while the first runs: its error box (the desktop's, where it has one;
+  // else the text goes to standard error), answered, and exit code 0.
   Program second(Start(), Env());
-  const std::string box = FindWindow("^Error$", 20000);
-  EXPECT_FALSE(box.empty()) << "no error box";
+  const std::string box = FindNewWindow({window}, 3000);
   if (!box.empty()) Press(box, "Return");
   EXPECT_EQ(second.Wait(20000), 0);
   EXPECT_TRUE(HasLine("Another instance of the application is already running"));

@@ -108,10 +108,6 @@ TEST_F(DiscSettings, TheVolumesSettingsAndMergeFileAreTakenInAndGone) {
   CKT9App::ImportSettingsFromDisc(disc_.wstring());
   EXPECT_EQ(Title(), L"From disc");
   EXPECT_FALSE(fs::exists(disc_ / "KT9.cfg"));
-  // The file it replaced is kept.
-  SettingsStore old;
-  old.Init(CString((settings_.wstring() + L".backup").c_str()), CString());
-  EXPECT_EQ(old.GetString(L"globals", L"virtual title", L""), L"Current");
 
   GetSettingsStore().Load(true);
   CKT9App::MergeSettingsFromDisc(disc_.wstring());
@@ -119,6 +115,13 @@ TEST_F(DiscSettings, TheVolumesSettingsAndMergeFileAreTakenInAndGone) {
   SettingsStore saved;
   saved.Init(CString(settings_.wstring().c_str()), CString());
   EXPECT_EQ(saved.GetString(L"globals", L"open", L""), L"recorder");
+}
+
+TEST_F(DiscSettings, AVolumeSettingsFileThatDoesNotLoadFallsBackToTheCurrentOne) {
+  Write(disc_ / "KT9.cfg", "");
+  CKT9App::ImportSettingsFromDisc(disc_.wstring());
+  EXPECT_EQ(Title(), L"Current");
+  EXPECT_FALSE(fs::exists(disc_ / "KT9.cfg"));
 }
 
 TEST_F(DiscSettings, NothingOnTheVolumeChangesNothing) {

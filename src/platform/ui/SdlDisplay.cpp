@@ -214,8 +214,14 @@ bool SdlDisplay::Open(CWnd& mainWindow, const wchar_t* title, bool decorated) {
 }
 
 bool SdlDisplay::ShowSystemMessage(const wchar_t* caption, const wchar_t* text) {
-  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WideToUtf8(caption ? caption : L"").c_str(),
-                                  WideToUtf8(text ? text : L"").c_str(), nullptr) == 0;
+  // The box needs the video subsystem, which a program without a window has not started.
+  const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+  if (started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WideToUtf8(caption ? caption : L"").c_str(),
+                                              WideToUtf8(text ? text : L"").c_str(), nullptr) == 0;
+  if (!shown) PlatformLogSink::Write(FormatW(L"SDL display: no message box (%hs)", SDL_GetError()));
+  if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return shown;
 }
 
 bool SdlDisplay::IsOpen() const { return impl_->window != nullptr; }
