@@ -263,7 +263,9 @@ void CKT9Dlg::ProbeChannels() {
   int usable = 4;
   for (int i = 0; i < instrument.GetBoardCount() && IsFtdiDriverLoaded(); ++i) {
     BoardConfig* board = instrument.GetBoard(i);
-    if (board == nullptr) continue;
+    // A board that measures from a demonstration, a file or the sound card has no device
+    // to ask.
+    if (board == nullptr || (board->sourceKind >= kSourceRecord && board->sourceKind <= kSourceMath)) continue;
     board->SaveChannelUse();
     auto source = std::make_unique<SignalSourceHw>();
     BYTE answer[62] = {};

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +21,8 @@
 #include "core/fs/Paths.h"
 #include "platform/base/WinFile.h"
 #include "settings/SettingsStore.h"
+
+extern char** environ;
 
 namespace {
 
@@ -143,6 +151,49 @@ TEST(FreshDataFolder, IsFilledWithoutOverwritingAFile) {
   CKT9App::FillFreshDataFolder(source.wstring(), data.wstring());
   EXPECT_EQ(Read(data / "demo1.txt"), "the user's own");
   EXPECT_EQ(Read(data / "demo" / "KT9demo.txt"), "demo profile");
+}
+
+// The program started where no desktop is: it says how to run it headless and ends with 1,
+// without a window and without taking the instance lock for good.
+TEST(HeadlessStart, SaysHowToRunUnderAVirtualServerAndExitsOne) {
+  pm::test::TempDir dir;
+  const fs::path run = fs::path(dir.path()) / "run";
+  fs::create_directories(run);
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+        entry.rfind("XDG_RUNTIME_DIR=", 0) == 0) {
+      continue;
+    }
+    env.push_back(entry);
+  }
+  env.push_back("XDG_RUNTIME_DIR=" + run.string());
+  const std::string errFile = (fs::path(dir.path()) / "stderr.txt").string();
+  std::vector<std::string> args = {PM_PROGRAM_PATH, "-workdir:" + dir.path() + "/work"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  for (int i = 0; i < 600 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50000);
+  if (waitpid(pid, &status, WNOHANG) == 0 && !WIFEXITED(status)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the program did not end";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(Read(errFile).find("xvfb-run"), std::string::npos) << Read(errFile);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/ui/SdlDisplay.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/base/Format.h"
 #include "platform/base/PlatformLogSink.h"
@@ -175,6 +176,16 @@ bool SdlDisplay::Start() {
     return false;
   }
   impl_->sdlStarted = true;
+  // Without a desktop SDL may still start a driver that shows nothing (offscreen, dummy, a
+  // console's frame buffer); only a desktop's window counts.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (name != "x11" && name != "wayland") {
+    PlatformLogSink::Write(FormatW(L"SDL display: no desktop to show the window on (driver %hs)", name.c_str()));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    impl_->sdlStarted = false;
+    return false;
+  }
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
     impl_->width = mode.w;
