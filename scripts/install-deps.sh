@@ -54,6 +54,8 @@ PACKAGES=(
   python3-scipy
   # Sleep and shutdown inhibitors and session ends over the system bus (logind).
   libsystemd-dev
+  # The tests of that link run a private bus with a fake logind on it.
+  dbus-daemon
 )
 
 # `make fuzz` (not part of the tests) also needs clang with libFuzzer.

@@ -11,12 +11,6 @@
 #include "platform/base/WinFile.h"
 #include "platform/system/UserAccounts.h"
 
-namespace {
-
-void LogLastError(const wchar_t* text) { MainLog.WriteLog(0, L"%s", FormatLastErrorText(text)); }
-
-}  // namespace
-
 void RunDevcon(const CString& folder, const CString& name, const wchar_t* toolPath) {
   if (toolPath == nullptr) {
     MainLog.WriteLog(0, L"Devcon: devcon is NULL");

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,12 @@ namespace {
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 
 struct Device {
-  bool isPort = false;
-  pm::SerialDevice port;
-  std::string usbName;
-  std::string product;
+  std::wstring portName;
+  std::wstring friendlyName;
+  std::wstring description;
+  bool hasKey = false;
+  std::optional<pm::SerialDevice> port;  // a line of the kernel's tree
+  int tableIndex = -1;                   // an entry of the installed table
   DWORD installFlags = 0;
   bool propChangeSet = false;
 };
@@ -35,6 +38,17 @@ class DeviceSet final : public pm::KernelObject {
   std::mutex lock;
   std::vector<Device> devices;
 };
+
+struct Table {
+  std::mutex lock;
+  std::optional<std::vector<pm::DeviceEntry>> entries;
+  std::vector<int> restarts;
+};
+
+Table& InstalledTable() {
+  static Table table;
+  return table;
+}
 
 // The first line of a small attribute file; empty when unreadable.
 std::string ReadLine(const std::string& path) {
@@ -51,33 +65,80 @@ std::string ReadLine(const std::string& path) {
 
 // The USB devices (not their interfaces, whose names hold ':') that name a product.
 std::vector<Device> UsbDevices() {
-  std::vector<Device> devices;
+  std::vector<std::string> names;
   const std::string folder = pm::GetSysfsRoot() + "/bus/usb/devices";
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return devices;
+  if (dir == nullptr) return {};
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.empty() || name[0] == '.' || name.find(':') != std::string::npos) continue;
-    Device device;
-    device.usbName = name;
-    device.product = ReadLine(folder + "/" + name + "/product");
-    if (!device.product.empty()) devices.push_back(device);
+    if (!name.empty() && name[0] != '.' && name.find(':') == std::string::npos) names.push_back(name);
   }
   ::closedir(dir);
-  std::sort(devices.begin(), devices.end(), [](const Device& a, const Device& b) { return a.usbName < b.usbName; });
+  std::sort(names.begin(), names.end());
+  std::vector<Device> devices;
+  for (const std::string& name : names) {
+    Device device;
+    device.description = pm::Utf8ToWide(ReadLine(folder + "/" + name + "/product"));
+    if (!device.description.empty()) devices.push_back(device);
+  }
   return devices;
 }
 
+// Every port has a "PortName": its COM name, else its device name. The friendly name is
+// the product (or the driver) with the COM name in brackets, as the device manager shows it.
 std::vector<Device> PortDevices() {
   std::vector<Device> devices;
   for (const pm::SerialDevice& port : pm::ListSerialDevices()) {
     Device device;
-    device.isPort = true;
     device.port = port;
-    device.product = pm::SerialDeviceProduct(port);
+    device.hasKey = true;
+    const std::string driver = pm::SerialDeviceDriver(port);
+    const std::string product = pm::SerialDeviceProduct(port);
+    device.description = pm::Utf8ToWide(driver);
+    if (port.comNumber > 0) {
+      const std::string com = "COM" + std::to_string(port.comNumber);
+      device.portName = pm::Utf8ToWide(com);
+      device.friendlyName = pm::Utf8ToWide((product.empty() ? (driver.empty() ? port.name : driver) : product) + " (" +
+                                           com + ")");
+    } else {
+      device.portName = pm::Utf8ToWide(port.name);
+    }
     devices.push_back(device);
   }
   return devices;
+}
+
+// The installed table's devices of the class; nothing when no table is installed.
+std::optional<std::vector<Device>> TableDevices(const GUID& classGuid) {
+  Table& table = InstalledTable();
+  std::lock_guard<std::mutex> guard(table.lock);
+  if (!table.entries) return std::nullopt;
+  std::vector<Device> devices;
+  for (std::size_t i = 0; i < table.entries->size(); ++i) {
+    const pm::DeviceEntry& entry = (*table.entries)[i];
+    if (!SameGuid(entry.classGuid, classGuid)) continue;
+    Device device;
+    device.portName = entry.portName;
+    device.hasKey = true;
+    device.friendlyName = entry.friendlyName;
+    device.description = entry.description;
+    device.tableIndex = static_cast<int>(i);
+    devices.push_back(device);
+  }
+  return devices;
+}
+
+pm::DeviceRestart Restart(const Device& device) {
+  if (device.port) return pm::RestartDeviceOf(*device.port);
+  Table& table = InstalledTable();
+  std::lock_guard<std::mutex> guard(table.lock);
+  if (device.tableIndex < 0 || !table.entries || device.tableIndex >= static_cast<int>(table.entries->size())) {
+    return pm::DeviceRestart::kNoDriver;
+  }
+  ++table.restarts[static_cast<std::size_t>(device.tableIndex)];
+  const pm::DeviceRestart result = (*table.entries)[static_cast<std::size_t>(device.tableIndex)].restart;
+  if (result == pm::DeviceRestart::kUnbindFailed) errno = EACCES;
+  return result;
 }
 
 // The set and the device a record names; null with the last error set otherwise.
@@ -98,15 +159,8 @@ Found Find(HDEVINFO handle, const SP_DEVINFO_DATA* record) {
 }
 
 std::wstring PropertyText(const Device& device, DWORD property) {
-  if (property == SPDRP_DEVICEDESC) {
-    if (!device.isPort) return pm::Utf8ToWide(device.product);
-    return pm::Utf8ToWide(pm::SerialDeviceDriver(device.port));
-  }
-  if (property == SPDRP_FRIENDLYNAME && device.isPort && device.port.comNumber > 0) {
-    std::string base = device.product.empty() ? pm::SerialDeviceDriver(device.port) : device.product;
-    if (base.empty()) base = device.port.name;
-    return pm::Utf8ToWide(base + " (COM" + std::to_string(device.port.comNumber) + ")");
-  }
+  if (property == SPDRP_DEVICEDESC) return device.description;
+  if (property == SPDRP_FRIENDLYNAME) return device.friendlyName;
   return std::wstring();
 }
 
@@ -119,13 +173,15 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, const wchar_t*, void*, DWOR
   }
   auto set = std::make_shared<DeviceSet>();
   set->classGuid = *classGuid;
-  if (SameGuid(*classGuid, GUID_DEVCLASS_PORTS)) {
-    set->devices = PortDevices();
-  } else if (SameGuid(*classGuid, GUID_DEVCLASS_USB)) {
-    set->devices = UsbDevices();
-  } else {
+  const bool ports = SameGuid(*classGuid, GUID_DEVCLASS_PORTS);
+  if (!ports && !SameGuid(*classGuid, GUID_DEVCLASS_USB)) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
+  }
+  if (std::optional<std::vector<Device>> table = TableDevices(*classGuid)) {
+    set->devices = std::move(*table);
+  } else {
+    set->devices = ports ? PortDevices() : UsbDevices();
   }
   return pm::OpenHandle(set);
 }
@@ -155,14 +211,12 @@ BOOL SetupDiEnumDeviceInfo(HDEVINFO handle, DWORD index, SP_DEVINFO_DATA* device
 HKEY SetupDiOpenDevRegKey(HDEVINFO handle, SP_DEVINFO_DATA* record, DWORD, DWORD, DWORD keyType, REGSAM) {
   const Found found = Find(handle, record);
   if (found.device == nullptr) return static_cast<HKEY>(INVALID_HANDLE_VALUE);
-  if (keyType != DIREG_DEV || !found.device->isPort) {
+  if (keyType != DIREG_DEV || !found.device->hasKey) {
     ::SetLastError(ERROR_FILE_NOT_FOUND);
     return static_cast<HKEY>(INVALID_HANDLE_VALUE);
   }
-  // Every port has a "PortName": its COM name, else its device name.
-  if (found.device->port.comNumber > 0) return pm::OpenSerialDeviceKey(found.device->port);
   std::map<std::wstring, pm::RegValue> values;
-  values.emplace(L"PortName", pm::MakeRegText(pm::Utf8ToWide(found.device->port.name)));
+  if (!found.device->portName.empty()) values.emplace(L"PortName", pm::MakeRegText(found.device->portName));
   return pm::OpenVolatileRegKey(std::move(values));
 }
 
@@ -209,11 +263,11 @@ BOOL SetupDiCallClassInstaller(DWORD installFunction, HDEVINFO handle, SP_DEVINF
   const Found found = Find(handle, record);
   if (found.device == nullptr) return FALSE;
   std::lock_guard<std::mutex> guard(found.set->lock);
-  if (installFunction != DIF_PROPERTYCHANGE || !found.device->propChangeSet || !found.device->isPort) {
+  if (installFunction != DIF_PROPERTYCHANGE || !found.device->propChangeSet) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  switch (pm::RestartDeviceOf(found.device->port)) {
+  switch (Restart(*found.device)) {
     case pm::DeviceRestart::kRestarted:
       return TRUE;
     case pm::DeviceRestart::kNoDriver:
@@ -242,3 +296,20 @@ BOOL SetupDiGetDeviceInstallParamsW(HDEVINFO handle, SP_DEVINFO_DATA* record, SP
   params->Flags = found.device->installFlags;
   return TRUE;
 }
+
+namespace pm {
+
+void SetDeviceTable(std::optional<std::vector<DeviceEntry>> table) {
+  Table& installed = InstalledTable();
+  std::lock_guard<std::mutex> guard(installed.lock);
+  installed.restarts.assign(table ? table->size() : 0, 0);
+  installed.entries = std::move(table);
+}
+
+std::vector<int> DeviceTableRestarts() {
+  Table& installed = InstalledTable();
+  std::lock_guard<std::mutex> guard(installed.lock);
+  return installed.restarts;
+}
+
+}  // namespace pm

@@ -12,10 +12,14 @@
 // device that only a restart of the computer brings back.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/base/LastError.h"
 #include "platform/base/Registry.h"
 #include "platform/base/WinTypes.h"
+#include "platform/serial/ComPorts.h"
 
 using HDEVINFO = HANDLE;
 
@@ -83,3 +87,21 @@ BOOL SetupDiSetClassInstallParamsW(HDEVINFO set, SP_DEVINFO_DATA* device, SP_CLA
                                    DWORD size);
 BOOL SetupDiCallClassInstaller(DWORD installFunction, HDEVINFO set, SP_DEVINFO_DATA* device);
 BOOL SetupDiGetDeviceInstallParamsW(HDEVINFO set, SP_DEVINFO_DATA* device, SP_DEVINSTALL_PARAMS_W* params);
+
+namespace pm {
+
+// A device as the device manager would list it, for tests that need devices the kernel's
+// tree cannot show (a port whose friendly name and port name disagree, a failing restart).
+struct DeviceEntry {
+  GUID classGuid{};
+  std::wstring portName;      // "PortName" of its hardware key; empty: the key has none
+  std::wstring friendlyName;  // empty: no such property
+  std::wstring description;   // empty: no such property
+  DeviceRestart restart = DeviceRestart::kRestarted;  // what the property change does
+};
+// Installs a table in place of the kernel's tree (nothing: the tree again). The restarts
+// asked of its entries are counted per entry.
+void SetDeviceTable(std::optional<std::vector<DeviceEntry>> table);
+std::vector<int> DeviceTableRestarts();
+
+}  // namespace pm

@@ -36,7 +36,7 @@ EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags) {
   if ((flags & ES_CONTINUOUS) == 0) return previous;
   const bool awake = (flags & (ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED | ES_AWAYMODE_REQUIRED)) != 0;
   if (awake && state.inhibitor < 0) {
-    const int fd = pm::GetLoginManager()->Inhibit("sleep:idle", "Panel Mirror", "Measuring", "block");
+    const int fd = pm::GetLoginManager()->Inhibit("sleep:idle", "Panel Mirror", "The instrument is in use", "block");
     if (fd < 0) {
       const DWORD code = ::GetLastError();
       pm::PlatformLogSink::Write(L"SetThreadExecutionState: the sleep inhibitor could not be taken");

@@ -39,7 +39,9 @@ bool PowerWatcher::Start() {
     std::lock_guard<std::mutex> guard(lock_);
     stop_ = false;
   }
-  thread_ = std::thread([this] { Poll(); });
+  // The first period counts from the registration, not from when the thread first runs.
+  const std::uint64_t firstDue = SteadyMs() + periodMs_;
+  thread_ = std::thread([this, firstDue] { Poll(firstDue); });
   watchId_ = GetLoginManager()->Watch([this](LoginSignal signal, bool start) {
     if (signal == LoginSignal::kPrepareForSleep) report_(start ? PBT_APMSUSPEND : PBT_APMRESUMESUSPEND);
   });
@@ -69,11 +71,10 @@ bool PowerWatcher::ReadChanged() {
   return true;
 }
 
-void PowerWatcher::Poll() {
+void PowerWatcher::Poll(std::uint64_t due) {
   std::unique_lock<std::mutex> guard(lock_);
-  for (;;) {
+  for (;; due = SteadyMs() + periodMs_) {
     // The period is counted on the installed clock, so a test's clock drives it.
-    const std::uint64_t due = SteadyMs() + periodMs_;
     while (!stop_) {
       const std::uint64_t now = SteadyMs();
       if (now >= due) break;

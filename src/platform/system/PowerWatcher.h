@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -43,7 +44,7 @@ class PowerWatcher {
   bool IsRunning() const { return running_; }
 
  private:
-  void Poll();
+  void Poll(std::uint64_t firstDueMs);
   bool ReadChanged();
 
   Report report_;

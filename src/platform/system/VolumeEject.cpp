@@ -43,7 +43,7 @@ int Run(const std::vector<std::string>& argv) {
 
 void LogWithError(const wchar_t* text) {
   const DWORD code = ::GetLastError();
-  pm::PlatformLogSink::Write(pm::FormatW(L"%s (%u: %s)", text, code, pm::Win32ErrorMessage(code)));
+  pm::PlatformLogSink::Write(pm::FormatW(L"%s: %u (%s)", text, code, pm::Win32ErrorMessage(code)));
 }
 
 }  // namespace
