@@ -223,6 +223,35 @@ TEST_F(LauncherScene, TheLastModuleIsRefocusedAndEnterAsksTheMainWindowForIt) {
   EXPECT_EQ(main.posted.back().l, modules[index]);
 }
 
+TEST_F(LauncherScene, TheSettingsExportNeverReplacesACopyAndSaysSo) {
+  Open();
+  const std::wstring disc = AppPaths::Get().FlashDiscDir;
+  std::filesystem::create_directories(std::filesystem::path(disc));
+  const std::wstring copy = JoinPath(disc, L"KT9.cfg.cpy");
+  std::filesystem::remove(std::filesystem::path(copy));
+  ui.ScriptKey(VK_F2);  // Yes
+  EXPECT_TRUE(launcher->ExportConfig());
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(copy)));
+
+  // A copy already there stays as it is, and the user is told.
+  WriteText(copy, "the earlier copy");
+  bool told = false;
+  CString text;
+  text.Format(L"%s: copy already exists", copy);
+  ui.ScriptKey(VK_F2);
+  ui.ScriptCall([&] { told = FindChildWindow(&main, text) != nullptr; });
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_FALSE(launcher->ExportConfig());
+  EXPECT_TRUE(told);
+  std::ifstream in(std::filesystem::path(copy), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the earlier copy");
+
+  // No: nothing happens.
+  ui.ScriptKey(VK_F3);
+  EXPECT_FALSE(launcher->ExportConfig());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 class ClassicLauncherScene : public LauncherScene {
  protected:
   ClassicLauncherScene() : LauncherScene(1) {}
