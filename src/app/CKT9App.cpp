@@ -1,5 +1,9 @@
 #include "app/CKT9App.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "analyser/BatchEngine.h"
 #include "analyser/BatchMeasEngine.h"
 #include "app/ProgramDialogs.h"
@@ -7,26 +11,133 @@
 #include "boards/FtdiDriver.h"
 #include "boards/Instrument.h"
 #include "core/fs/AppPaths.h"
+#include "core/fs/DataVolume.h"
+#include "core/fs/FileOps.h"
+#include "core/fs/FileHelpers.h"
 #include "core/fs/Paths.h"
+#include "core/fs/TmpFolders.h"
+#include "core/instrument/CalibChecker.h"
 #include "core/log/Logger.h"
+#include "core/text/FileTexts.h"
 #include "engine/ReplayPacer.h"
+#include "files/ItemNames.h"
 #include "graphs/live/LiveGraphMakers.h"
 #include "graphs/spectrum/SpectrumGraphMakers.h"
 #include "graphs/trends/TrendGraphMakers.h"
+#include "online/SerialComRegistry.h"
+#include "platform/base/TextCodec.h"
+#include "platform/system/CrashDump.h"
+#include "platform/system/InstanceLock.h"
+#include "platform/system/SystemPower.h"
+#include "platform/ui/Display.h"
+#include "platform/ui/SdlDisplay.h"
+#include "platform/ui/Wnd.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextCatalogue.h"
+#include "shell/CKT9Dlg.h"
+#include "shell/Screen.h"
 
 namespace {
 
 constexpr int kLogLinesPerFile = 100000;
+constexpr wchar_t kAnotherInstance[] = L"Another instance of the application is already running";
+
+void Log(const wchar_t* text) { MainLog.WriteLog(0, text); }
+
+// The error box of the desktop, else standard error (no desktop to show it on).
+void ShowSystemError(const wchar_t* text) {
+  if (!pm::SdlDisplay::ShowSystemMessage(L"Error", text)) {
+    std::fprintf(stderr, "%s\n", pm::WideToUtf8(text).c_str());
+  }
+}
+
+std::uint64_t EntrySize(const std::wstring& folder, const WIN32_FIND_DATAW& entry) {
+  if (!IsDirAttribute(entry)) return GetFindDataSize(entry);
+  std::uint64_t size = 0;
+  GetDirSize(size, JoinPath(folder, entry.cFileName));
+  return size;
+}
 
 }  // namespace
+
+CKT9App::CKT9App() = default;
+CKT9App::~CKT9App() = default;
 
 void CKT9App::OpenMainLog() {
   const AppPaths& paths = AppPaths::Get();
   const std::wstring file = paths.StartTimeStamp + L".log";
   MainLog.Open(CString(JoinPath(paths.LogDir, file)), kLogLinesPerFile, MainLog.IsEnabled(1) ? 10 : 2);
+}
+
+void CKT9App::TrimLogFolder(const std::wstring& folder) {
+  RemoveEmptyDirs(CString(folder.c_str()));
+  std::uint64_t total = 0;
+  GetDirSize(total, folder);
+  std::vector<WIN32_FIND_DATAW> entries;
+  ListFolder(entries, folder, L"*");
+  std::size_t left = entries.size();
+  if (total <= kLogMaxBytes && left <= kLogMaxEntries) return;
+  SortFindDataByTime(entries);
+  for (const WIN32_FIND_DATAW& entry : entries) {
+    const std::uint64_t size = EntrySize(folder, entry);
+    const std::wstring path = JoinPath(folder, entry.cFileName);
+    if (IsDirAttribute(entry)) {
+      DeleteDir(path);
+    } else {
+      DeleteFileProgress(path);
+    }
+    total = total > size ? total - size : 0;
+    --left;
+    if (total <= kLogKeepBytes && left <= kLogKeepEntries) break;
+  }
+}
+
+void CKT9App::ImportSettingsFromDisc(const std::wstring& root) {
+  if (root.empty()) return;
+  const std::wstring source = JoinPath(root, L"KT9.cfg");
+  if (!IsFile(source)) return;
+  Log(L"importing config");
+  SettingsStore& store = GetSettingsStore();
+  const std::wstring own = store.GetOwnFile().str();
+  if (own.empty()) return;
+  if (IsFile(own) && CopyFileSafe(own, own + L".backup") != 0) {
+    Log(L"importing config: the current settings could not be kept; nothing imported");
+    return;
+  }
+  if (CopyFileSafe(source, own) != 0) {
+    Log(L"importing config: copy failed");
+    return;
+  }
+  DeleteFileProgress(source);
+  // The store reads the new file; one that does not load falls back to the backup.
+  store.Init(CString(own.c_str()), store.GetProfilesFolder());
+}
+
+void CKT9App::MergeSettingsFromDisc(const std::wstring& root) {
+  if (root.empty()) return;
+  const std::wstring source = JoinPath(root, L"kt9ex.cfg");
+  if (!IsFile(source)) return;
+  Log(L"Loading kt9ex.cfg");
+  SettingsStore& store = GetSettingsStore();
+  store.MergeFile(CString(source.c_str()), false);
+  store.Save();
+  DeleteFileProgress(source);
+}
+
+void CKT9App::FillFreshDataFolder(const std::wstring& programWorkFolder, const std::wstring& dataFolder) {
+  std::vector<WIN32_FIND_DATAW> entries;
+  ListFolder(entries, programWorkFolder, L"*");
+  for (const WIN32_FIND_DATAW& entry : entries) {
+    const std::wstring source = JoinPath(programWorkFolder, entry.cFileName);
+    const std::wstring target = JoinPath(dataFolder, entry.cFileName);
+    if (IsDirAttribute(entry)) {
+      CreateDirTree(target);
+      FillFreshDataFolder(source, target);
+    } else if (!PathExists(target.c_str())) {
+      CopyFileNew(source, target);
+    }
+  }
 }
 
 bool CKT9App::InitInstance(int argc, const char* const* argv) {
@@ -35,8 +146,14 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   AppPaths::Init(commandLine_.pathWorkdir);
   BuildVersionText();
   const AppPaths& paths = AppPaths::Get();
+  const bool fresh = !IsFile(paths.SettingsFile);
   // The data, log and module folders, one level each, and the version file.
   paths.CreateStartFolders();
+  if (fresh) FillFreshDataFolder(JoinPath(paths.ProgramDir, L"work"), paths.DataDir);
+  TrimLogFolder(paths.LogDir);
+  pm::SetCrashDumpFolder(pm::WideToUtf8(paths.LogDir));
+  // The calibration record the start-up checks lies in the data folder.
+  CalibChecker::SetDataFolder(paths.DataDir);
 
   SettingsStore& store = GetSettingsStore();
   store.Init(CString(paths.SettingsFile), CString(paths.ProfilesDir));
@@ -52,15 +169,23 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   RegisterSpectrumGraphMakers();
   RegisterTrendGraphMakers();
 
-  // As the shell does before the settings load: the board table has its entries.
-  GetInstrument().InitCnt(1, 1);
+  // The board table needs its size before the settings load: the global options tell how
+  // many boards the instrument has.
+  store.LoadSystemOptions(true);
+  const int boards = std::max<int>(GetInstrumentGlobals().numHwBoards, 1);
+  MainLog.WriteLog(0, L"Min num of boards = %d", boards);
+  GetInstrument().InitCnt(boards, boards);
   RegisterAllSettingsSections(store);
+
+  const std::wstring disc = GetFlashDiscPath();
+  ImportSettingsFromDisc(disc);
   store.Load(true);
   InstallConfiguredUnitReaders();
   InstallAnglesCountingReader();
   CString critical;
   CString shutdown;
   store.LoadBatteryLevels(critical, shutdown);
+  MergeSettingsFromDisc(disc);
 
   commandLine_.Print(KT9CCommandLineInfo::JoinArguments(argc, argv));
   if (IsBatch()) {
@@ -69,6 +194,7 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
     // Interactive replays run in real time; a batch run keeps the unpaced default.
     SetReplayPacingFactory([] { return std::make_unique<ReplayPacer>(); });
     InstallProgramDialogs();
+    RunInteractive();
   }
   return false;
 }
@@ -77,4 +203,62 @@ void CKT9App::RunBatch() {
   GetSettingsStore().Save();
   BatchEngine engine(commandLine_.pathRecord, commandLine_.pathProject, commandLine_.id, MakeBatchMeasEngine());
   exitCode_ = engine.Run();
+}
+
+void CKT9App::RunInteractive() {
+  pm::InstanceLock lock;
+  if (!lock.Acquire()) {
+    Log(kAnotherInstance);
+    ShowSystemError(kAnotherInstance);
+    return;
+  }
+  pm::SdlDisplay display;
+  if (!display.Start()) {
+    std::fprintf(stderr,
+                 "No desktop to show the window on (DISPLAY is not set or not reachable).\n"
+                 "Run it on a desktop, or headless under a virtual X server:\n"
+                 "  xvfb-run -a -s '-screen 0 1280x1024x24' %s\n",
+                 pm::WideToUtf8(AppPaths::Get().ModulePath).c_str());
+    Log(L"no desktop: the program ends");
+    exitCode_ = 1;
+    return;
+  }
+  pm::Display* previous = pm::SetThreadDisplay(&display);
+  SerialComRegistry::Create();
+  {
+    const bool desktop = GetInstrumentGlobals().virtualUseWindow;
+    CKT9Dlg dialog(desktop ? CKT9Dlg::kDesktopTemplate : CKT9Dlg::kInstrumentTemplate);
+    dialog.onPlaced = [&display, desktop](CKT9Dlg& window) {
+      display.Open(window, L"Panel Mirror", desktop);
+    };
+    pm::SetMainWindow(&dialog);
+    dialog.DoModal();
+    pm::SetMainWindow(nullptr);
+  }
+  pm::SetThreadDisplay(previous);
+  SerialComRegistry::Destroy();
+  UnloadFtdiDriver();
+  DeleteTmpFolders(AppPaths::Get().RecorderDir);
+  Log(L"App Endpoint");
+  AfterMainWindow(lock);
+}
+
+void CKT9App::AfterMainWindow(pm::InstanceLock& lock) {
+  if (!PendingUpdateCommand.empty()) {
+    std::vector<std::string> argv;
+    for (const std::wstring& part : PendingUpdateCommand) argv.push_back(pm::WideToUtf8(part));
+    Log(L"Starting the update...");
+    if (!pm::StartAfterRelease(lock, argv)) Log(L"the update could not be started");
+    return;
+  }
+  if (RestartRequested) {
+    Log(L"Restarting...");
+    if (!pm::StartAfterRelease(lock)) Log(L"the restart could not be started");
+    return;
+  }
+  if (LogOffRequested) {
+    Log(L"Logging off...");
+    ExitWindowsEx(EWX_LOGOFF | EWX_FORCE, 0);
+  }
+  lock.Release();
 }

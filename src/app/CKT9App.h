@@ -1,15 +1,32 @@
 #pragma once
 // The program's start-up: the command line, the folders, the main log and the settings;
 // then either a batch measurement without any window (a project on the command line) or
-// the interactive start. ExitInstance gives the process exit code.
+// the interactive start with the main window as the one instance of the program. After the
+// main window closed it starts a restart or a pending update, or logs the user off.
+// ExitInstance gives the process exit code.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "app/KT9CCommandLineInfo.h"
 
+namespace pm {
+class InstanceLock;
+class SdlDisplay;
+}  // namespace pm
+
 class CKT9App {
  public:
-  CKT9App() = default;
+  // The log folder is trimmed when it holds more than kLogMaxBytes or kLogMaxEntries, down to
+  // kLogKeepBytes and kLogKeepEntries.
+  static constexpr std::uint64_t kLogMaxBytes = 500000000;
+  static constexpr std::uint64_t kLogKeepBytes = 250000000;
+  static constexpr std::size_t kLogMaxEntries = 500;
+  static constexpr std::size_t kLogKeepEntries = 250;
+
+  CKT9App();
+  ~CKT9App();
 
   // The start-up sequence; always false (the program runs no message loop of its own).
   bool InitInstance(int argc, const char* const* argv);
@@ -19,9 +36,22 @@ class CKT9App {
   bool IsBatch() const { return !commandLine_.pathProject.IsEmpty(); }
   const KT9CCommandLineInfo& GetCommandLine() const { return commandLine_; }
 
+  // Deletes the oldest entries of the log folder, files and folders, while it is over the
+  // limits. Sizes count whether the delete succeeded or not.
+  static void TrimLogFolder(const std::wstring& folder);
+  // The settings file and the merge file on the data volume's root, each taken in and then
+  // deleted from the volume. The current settings file is kept as its ".backup" first, so
+  // that a volume file that does not load falls back to it.
+  static void ImportSettingsFromDisc(const std::wstring& root);
+  static void MergeSettingsFromDisc(const std::wstring& root);
+  // Fills a fresh data folder from the program's "work" folder, never over a file.
+  static void FillFreshDataFolder(const std::wstring& programWorkFolder, const std::wstring& dataFolder);
+
  private:
   void OpenMainLog();
   void RunBatch();
+  void RunInteractive();
+  void AfterMainWindow(pm::InstanceLock& lock);
 
   KT9CCommandLineInfo commandLine_;
   std::int32_t exitCode_ = 0;

@@ -22,6 +22,7 @@
 #include "controls/widgets/StatusBarCaption.h"
 #include "core/log/Logger.h"
 #include "core/fs/AppPaths.h"
+#include "core/fs/DataVolume.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
 #include "files/MeasPlaceSetup.h"
@@ -225,6 +226,8 @@ void Screen::EditGlobals(bool appearance) {
     return;
   }
   g = copy;
+  // Where the data volume is looked up follows the option at once.
+  SetTryExternalFlash(g.tryExternalFlash);
   if (mark.SchemeDiffers(g)) ApplyColorScheme();
   if (g.buttonTextColor != mark.buttonText || (!appearance && g.language != mark.language)) ReloadTexts();
   store.SaveGlobals();

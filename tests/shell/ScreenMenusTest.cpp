@@ -7,6 +7,8 @@
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/UsbManager.h"
 #include "core/fs/AppPaths.h"
+#include "core/fs/DataVolume.h"
+#include "platform/base/Volumes.h"
 #include "files/MeasPlaceSetup.h"
 #include "settings/texts/TextsMenus.h"
 #include "shell/ScreenScene.h"
@@ -207,6 +209,29 @@ TEST_F(SoftKeyPage, GlobalSettingsCopyBackSaveAndTellTheKeypadAndTheMainWindow) 
   EXPECT_EQ(GetInstrumentGlobals().dateFormat, 2);
   EXPECT_EQ(GetSettingsStore().GetInt(L"globals", L"color scheme", -1), 1);
   EXPECT_EQ(page.settingsChanged, 2);
+}
+
+TEST_F(SoftKeyPage, TheDataVolumeLookupFollowsTheOptionAtOnce) {
+  OpenPage();
+  page.passMenus = true;
+  pm::test::TempDir dir;
+  const std::string byLabel = dir.File("by-label");
+  std::filesystem::create_directory(byLabel);
+  std::filesystem::create_symlink("/dev/pmfake2", byLabel + "/KT9_DISC");
+  std::ofstream(dir.File("mountinfo")) << "32 1 8:2 / /media/kt9 rw - vfat /dev/pmfake2 rw\n";
+  pm::VolumeTablesScope tables(pm::VolumeTables{dir.File("mountinfo"), byLabel});
+  GetInstrumentGlobals().tryExternalFlash = false;
+  SetTryExternalFlash(false);
+  EXPECT_NE(GetFlashDiscPath(), L"/media/kt9");
+  for (const bool on : {true, false}) {
+    GetSettingsDialogs().globalSettings = [on](InstrumentGlobals& g) {
+      g.tryExternalFlash = on;
+      return true;
+    };
+    CString empty;
+    page.OnSettingsMenu(0, 1, empty);
+    EXPECT_EQ(GetFlashDiscPath() == L"/media/kt9", on) << on;
+  }
 }
 
 TEST_F(SoftKeyPage, TriggerSettingsGoIntoEveryBoardAndAreSaved) {

@@ -27,6 +27,8 @@ class CNotifyWnd : public CWndDoubleBuffer {
 
   const CString& GetText() const { return text_; }
   ProgresBar* GetBar() const { return bar_.get(); }
+  const CString& GetText() const { return text_; }
+  const CString& GetSecondLine() const { return secondLine_; }
   int RepaintCount() const { return repaints_; }
 
   void OnResize(int width, int height) override;

@@ -1,6 +1,7 @@
 #include "platform/ui/SdlDisplay.h"
 
 #include <algorithm>
+#include <string>
 
 #include "platform/base/Format.h"
 #include "platform/base/PlatformLogSink.h"
@@ -126,6 +127,7 @@ struct SdlDisplay::Impl {
   Uint32 wakeEvent = 0;
   int width = 0;
   int height = 0;
+  bool cursorShown = true;
 
   POINT ScreenPointOf(int x, int y) const {
     POINT p{x, y};
@@ -167,40 +169,70 @@ SdlDisplay::~SdlDisplay() {
   if (impl_->sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-bool SdlDisplay::Open(CWnd& mainWindow, const wchar_t* title) {
-  if (impl_->window) return true;
+bool SdlDisplay::Start() {
+  if (impl_->sdlStarted) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     PlatformLogSink::Write(FormatW(L"SDL display: no desktop to show the window on (%hs)", SDL_GetError()));
     return false;
   }
   impl_->sdlStarted = true;
+  // Without a desktop SDL may still start a driver that shows nothing (offscreen, dummy, a
+  // console's frame buffer); only a desktop's window counts.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver ? driver : "";
+  if (name != "x11" && name != "wayland") {
+    PlatformLogSink::Write(FormatW(L"SDL display: no desktop to show the window on (driver %hs)", name.c_str()));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    impl_->sdlStarted = false;
+    return false;
+  }
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+    impl_->width = mode.w;
+    impl_->height = mode.h;
+  }
+  return true;
+}
+
+bool SdlDisplay::Open(CWnd& mainWindow, const wchar_t* title, bool decorated) {
+  if (impl_->window) return true;
+  if (!Start()) return false;
   impl_->main = &mainWindow;
   CRect r;
   mainWindow.GetWindowRect(&r);
   // The desktop places the window first; it follows only where the program moves it.
   impl_->mainPlace = r.TopLeft();
+  Uint32 flags = SDL_WINDOW_SHOWN;
+  if (!decorated) flags |= SDL_WINDOW_BORDERLESS;
   impl_->window = SDL_CreateWindow(WideToUtf8(title ? title : L"").c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                   SDL_WINDOWPOS_UNDEFINED, std::max(r.Width(), 1), std::max(r.Height(), 1),
-                                   SDL_WINDOW_SHOWN);
+                                   SDL_WINDOWPOS_UNDEFINED, std::max(r.Width(), 1), std::max(r.Height(), 1), flags);
   if (!impl_->window) {
     PlatformLogSink::Write(FormatW(L"SDL display: the window cannot be made (%hs)", SDL_GetError()));
     return false;
   }
+  if (!decorated) SDL_SetWindowPosition(impl_->window, r.left, r.top);
   // Characters come from the desktop's text input, so every keyboard layout types what its
   // keys show.
   SDL_StartTextInput();
   impl_->wakeEvent = SDL_RegisterEvents(1);
-  SDL_DisplayMode mode;
-  if (SDL_GetCurrentDisplayMode(0, &mode) == 0) {
-    impl_->width = mode.w;
-    impl_->height = mode.h;
-  } else {
+  if (impl_->width <= 0 || impl_->height <= 0) {
     impl_->width = r.Width();
     impl_->height = r.Height();
   }
   // Everything is shown once at the start.
   mainWindow.Invalidate();
   return true;
+}
+
+bool SdlDisplay::ShowSystemMessage(const wchar_t* caption, const wchar_t* text) {
+  // The box needs the video subsystem, which a program without a window has not started.
+  const bool started = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+  if (started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, WideToUtf8(caption ? caption : L"").c_str(),
+                                              WideToUtf8(text ? text : L"").c_str(), nullptr) == 0;
+  if (!shown) PlatformLogSink::Write(FormatW(L"SDL display: no message box (%hs)", SDL_GetError()));
+  if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return shown;
 }
 
 bool SdlDisplay::IsOpen() const { return impl_->window != nullptr; }
@@ -260,6 +292,11 @@ void SdlDisplay::Present(CWnd& topLevel, const Surface& surface, const RECT& dir
 }
 
 void SdlDisplay::WaitForEvents(int timeoutMs) {
+  const bool cursor = IsCursorShown();
+  if (impl_->window && cursor != impl_->cursorShown) {
+    impl_->cursorShown = cursor;
+    SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
+  }
   SDL_Event e;
   if (!SDL_WaitEventTimeout(&e, std::max(timeoutMs, 0))) return;
   do {

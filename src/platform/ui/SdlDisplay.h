@@ -22,10 +22,17 @@ class SdlDisplay final : public Display {
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-  // Makes the desktop window with the main window's size; false (one log line) when there is no
-  // desktop to show it on.
-  bool Open(CWnd& mainWindow, const wchar_t* title);
+  // Connects to the desktop and reads its size, so that the main window can be placed before
+  // it is shown; false (one log line) when there is no desktop. Open does it when needed.
+  bool Start();
+  // Makes the desktop window with the main window's size, with the desktop's frame and title
+  // bar or without (decorated false: the instrument's full-screen form); false (one log line)
+  // when there is no desktop to show it on.
+  bool Open(CWnd& mainWindow, const wchar_t* title, bool decorated = true);
   bool IsOpen() const;
+  // The desktop's own modal error box with an OK button, for messages before or without any
+  // window of the program; false when there is no desktop to show it on.
+  static bool ShowSystemMessage(const wchar_t* caption, const wchar_t* text);
 
   // The desktop's size (the main window's size before Open).
   int Width() const override;

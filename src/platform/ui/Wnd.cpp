@@ -351,6 +351,14 @@ BOOL PreTranslateThroughTree(MSG* msg) {
 
 CWnd* AfxGetMainWnd() { return g_mainWnd.load(); }
 
+namespace {
+std::atomic<int> g_cursorCount{0};
+}  // namespace
+
+int ShowCursor(BOOL show) { return show ? ++g_cursorCount : --g_cursorCount; }
+
+bool pm::IsCursorShown() { return g_cursorCount.load() >= 0; }
+
 int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXSCREEN:

@@ -192,6 +192,12 @@ int GetClassName(HWND hwnd, wchar_t* className, int maxCount);
 BOOL SetProp(HWND hwnd, const wchar_t* name, HANDLE value);
 HANDLE GetProp(HWND hwnd, const wchar_t* name);
 HANDLE RemoveProp(HWND hwnd, const wchar_t* name);
+// The mouse cursor's display count: ShowCursor(TRUE) raises it, FALSE lowers it, and the
+// cursor is shown while it is 0 or more. Answers the new count. The SDL display follows it.
+int ShowCursor(BOOL show);
+namespace pm {
+bool IsCursorShown();
+}  // namespace pm
 // The calling thread's focus window, capture window, and ReleaseCapture.
 HWND GetFocus();
 HWND GetCapture();

@@ -1,0 +1,119 @@
+// The main window's further operations: the automatic power-off with its count-down, the
+// shutdown paths with their block, the battery and read-progress notices and the imports of
+// templates and the desktop background. Nothing in the program starts the power-off timers;
+// each path works when something calls it.
+
+#include "controls/dialogs/CNotifyWnd.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "core/fs/AppPaths.h"
+#include "core/fs/Paths.h"
+#include "core/log/Logger.h"
+#include "core/system/SystemHelpers.h"
+#include "core/fs/FileOps.h"
+#include "platform/base/WinFile.h"
+#include "platform/base/WinFileCopy.h"
+#include "settings/CatalogueTextHelpers.h"
+#include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsMessages.h"
+#include "shell/CKT9Dlg.h"
+#include "shell/DiscImports.h"
+#include "shell/ShellState.h"
+#include "texts/ValueFormatters.h"
+
+namespace {
+
+void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
+
+// Logs and shows the last system error of a failed step.
+void LogOperationError(const CString& text) {
+  const DWORD code = GetLastError();
+  const CString system = GetSystemErrorText(code);
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s %d %s", text, static_cast<int>(code), system);
+  ShowMessage(text, system);
+}
+
+}  // namespace
+
+void CKT9Dlg::StartAutoPowerOff(int seconds, UINT delayMs) {
+  countDown_ = seconds;
+  countDownActive_ = true;
+  SetTimer(kAutoPowerOffTimer, delayMs);
+}
+
+void CKT9Dlg::OnCountDownStep() {
+  --countDown_;
+  if (countDown_ > 0) {
+    if (shutdownNotice_) shutdownNotice_->SetSecondLine(FormatSeconds(countDown_));
+    return;
+  }
+  Log(L"Timer shutdown 2 elapsed");
+  KillTimer(kCountDownTimer);
+  shutdownNotice_.reset();
+  if (CWnd* main = AfxGetMainWnd()) main->PostMessage(kAutoShutdownMessage);
+}
+
+bool CKT9Dlg::KillShutdownTimer() {
+  Log(L"Timer Shutdown killed");
+  KillTimer(kAutoPowerOffTimer);
+  KillTimer(kCountDownTimer);
+  countDownActive_ = false;
+  if (!shutdownNotice_) return false;
+  shutdownNotice_.reset();
+  return true;
+}
+
+void CKT9Dlg::TryShutdown(bool reboot) {
+  Log(L"System shutdown");
+  if (ShutdownBlocked) {
+    Log(L"Shutdown blocked");
+    return;
+  }
+  SystemShutdown(reboot);
+}
+
+void CKT9Dlg::TryShutdown2() {
+  shutdownStarted_ = true;
+  TryShutdown(false);
+}
+
+void CKT9Dlg::OnBatteryLow(WPARAM wParam) {
+  if (wParam != 1) return;
+  auto notice = std::make_unique<CNotifyWnd>(g_TextsMessages.BatteryLow, false, false);
+  batteryNotice_ = std::move(notice);
+  if (CWnd* main = AfxGetMainWnd()) main->PostMessage(kAutoShutdownMessage);
+}
+
+void CKT9Dlg::OnReadProgress(WPARAM wParam) {
+  if (!progressNotice_) progressNotice_ = std::make_unique<CNotifyWnd>(g_TextsDeviceMsg.ReadingFromInput, true, true);
+  progressNotice_->SetPercent(100 - static_cast<int>(wParam));
+}
+
+void CKT9Dlg::ImportBalancingTemplates(const std::wstring& folder) {
+  const std::wstring& target = AppPaths::Get().TemplatesDir;
+  ImportFilesFromDisc(folder, L"bal1_templ.rtf", target, true);
+  ImportFilesFromDisc(folder, L"bal2_templ.rtf", target, true);
+}
+
+void CKT9Dlg::ImportDesktopBackground(const std::wstring& folder) {
+  const std::wstring source = JoinPath(folder, L"bg.jpg");
+  if (!IsFile(source)) return;
+  Log(L"Importing bg");
+  // The desktop's picture places of the instrument, under the work folder here.
+  const std::wstring& work = AppPaths::Get().WorkRoot;
+  const std::wstring targets[] = {JoinPath(work, L"KT9/KT9-desktop.jpg"),
+                                  JoinPath(work, L"Windows/System32/oobe/info/backgrounds/backgroundDefault.jpg")};
+  const wchar_t* errors[] = {L"Copy bg1 error", L"Copy bg2 error"};
+  for (int i = 0; i < 2; ++i) {
+    CreateDirTree(GetParentDir(targets[i]));
+    if (!CopyFileW(source.c_str(), targets[i].c_str(), FALSE)) {
+      LogOperationError(errors[i]);
+      return;
+    }
+  }
+  if (!DeleteFileW(source.c_str())) {
+    LogOperationError(L"Delete bg error");
+    return;
+  }
+  Log(L"Bg imported");
+  ShowMessage(L"Bg imported", CString());
+}

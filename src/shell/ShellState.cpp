@@ -1,0 +1,4 @@
+#include "shell/ShellState.h"
+
+bool UsbConnected = false;
+bool ShutdownBlocked = false;

@@ -1,0 +1,285 @@
+// The launcher: the icon grid and its pages, the arrow walk through columns and pages, the
+// icons file that hides modules, the dots, swipes and dot taps, the refocused last module,
+// the module request to the main window and the terminating shortcut.
+
+#include "shell/ScreenLauncher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "controls/draw/WindowHelpers.h"
+#include "core/MainLogCapture.h"
+#include "core/fs/Paths.h"
+#include "shell/ScreenScene.h"
+#include "shell/ShellState.h"
+#include "texts/MeasNames.h"
+
+namespace {
+
+using pm::test::MainLogCapture;
+
+void WriteText(const std::wstring& path, const std::string& text) {
+  std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+class LauncherScene : public pm::test::ScreenScene {
+ protected:
+  explicit LauncherScene(int style = 2) : ScreenScene(style, 1280, 1024) {}
+
+  void SetUp() override {
+    ScreenScene::SetUp();
+    iconsFile_ = JoinPath(AppPaths::Get().DataDir, L"icons.json");
+    savedPageArea_ = PageArea;
+    LastLauncherModul = 0;
+    ShutdownBlocked = false;
+  }
+  void TearDown() override {
+    launcher.reset();
+    PageArea = savedPageArea_;
+    std::filesystem::remove(std::filesystem::path(iconsFile_));
+    LastLauncherModul = 0;
+    ShutdownBlocked = false;
+    ScreenScene::TearDown();
+  }
+
+  // A page area of room for 3 columns and 4 rows of the skin's icons.
+  void UseThreeByFourArea() {
+    const Skin& skin = GetSkin();
+    const int width = 3 * (skin.iconWidth + skin.iconSpaceX) + skin.iconSpaceX / 2;
+    const int top = std::max(skin.iconTop, GetPageAreaTop() - static_cast<int>(PageArea.top) + 6);
+    const int height = top + skin.iconSpaceY + 4 * skin.iconHeight + skin.iconHeight / 2;
+    PageArea = RECT{PageArea.left, PageArea.top, PageArea.left + width, PageArea.top + height};
+  }
+
+  void Open() {
+    launcher = std::make_unique<ScreenLauncher>();
+    ASSERT_TRUE(launcher->CreatePage(&main));
+    ui.RunUntilIdle();
+  }
+
+  // A key as the main window hands it to the page (whichever icon has the focus).
+  void PageKey(UINT vk) {
+    launcher->OnKey(vk, 0);
+    ui.RunUntilIdle();
+  }
+
+  void Close() {
+    launcher->DestroyWindow();
+    launcher.reset();
+    ui.RunUntilIdle();
+  }
+
+  std::vector<int> Modules() const {
+    std::vector<int> out;
+    for (int i = 0; i < launcher->GetIconCount(); ++i) out.push_back(launcher->GetIconModule(i));
+    return out;
+  }
+
+  void Shot(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "launcher";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
+  }
+
+  std::wstring iconsFile_;
+  RECT savedPageArea_{};
+  std::unique_ptr<ScreenLauncher> launcher;
+};
+
+// The style-2 module list has 14 modules; hiding one leaves 13.
+constexpr char kHideMcsa[] = R"({"hidden": {"MCSA": true}})";
+
+TEST_F(LauncherScene, ThirteenIconsInThreeByFourMakeTwoPagesAndTheArrowsWalkColumnsAndPages) {
+  WriteText(iconsFile_, kHideMcsa);
+  UseThreeByFourArea();
+  Open();
+  ASSERT_EQ(launcher->GetIconCount(), 13);
+  EXPECT_EQ(launcher->GetColumns(), 3);
+  EXPECT_EQ(launcher->GetRows(), 4);
+  EXPECT_EQ(launcher->GetIconsPerPage(), 12);
+  EXPECT_EQ(launcher->GetPageCount(), 2);
+  EXPECT_EQ(launcher->GetFocusedIndex(), 0);
+  ASSERT_EQ(launcher->GetDotRects().size(), 2u);
+  // Only the first page's icons are shown.
+  EXPECT_TRUE(launcher->GetIcon(11)->IsWindowVisible());
+  EXPECT_FALSE(launcher->GetIcon(12)->IsWindowVisible());
+
+  struct Step {
+    int from;
+    UINT key;
+    int to;
+  };
+  const Step steps[] = {
+      {11, VK_DOWN, 12},   // row 3, column 2 of page 0: the first icon of page 1
+      {12, VK_DOWN, 0},    // the cells after it are empty: back to page 0
+      {12, VK_RIGHT, 0},   // after the last icon
+      {0, VK_LEFT, 12},    // before the first
+      {0, VK_DOWN, 3},     // the next row of the same column
+      {9, VK_DOWN, 1},     // from the last row to the first row of the next column
+      {1, VK_UP, 9},       // and back
+      {0, VK_UP, 12},      // from page 0 up wraps to the last page's last icon that exists
+      {4, VK_RIGHT, 5},
+  };
+  for (const Step& s : steps) {
+    launcher->SetFocusIcon(s.from);
+    ui.RunUntilIdle();
+    PageKey(s.key);
+    EXPECT_EQ(launcher->GetFocusedIndex(), s.to) << "from " << s.from << " key " << s.key;
+    EXPECT_EQ(launcher->GetPageOnView(), s.to / 12);
+    EXPECT_EQ(launcher->GetIcon(s.to)->IsWindowVisible(), TRUE);
+  }
+  launcher->SetFocusIcon(12);
+  ui.RunUntilIdle();
+  EXPECT_FALSE(launcher->GetIcon(0)->IsWindowVisible());
+  Shot("page-2-with-dots");
+}
+
+TEST_F(LauncherScene, TheIconsFileHidesOnlyModulesMappedToTrue) {
+  struct Case {
+    const char* json;
+    bool routeShown;
+  };
+  const Case cases[] = {
+      {R"({"hidden": {"route": true}})", false},
+      {R"({"hidden": {"route": false}})", true},
+      {R"({"hidden": {"route": "yes"}})", true},
+      {R"({"hidden": {"route": )", true},  // broken file
+      {R"({"shown": {"route": true}})", true},
+      {"", true},
+  };
+  for (const Case& c : cases) {
+    WriteText(iconsFile_, c.json);
+    Open();
+    const std::vector<int> modules = Modules();
+    EXPECT_EQ(std::count(modules.begin(), modules.end(), 2) == 1, c.routeShown) << c.json;
+    EXPECT_EQ(modules.size(), c.routeShown ? 14u : 13u) << c.json;
+    Close();
+  }
+}
+
+TEST_F(LauncherScene, OnePageHasNoDotsAndSwipesDoNothing) {
+  Open();  // the whole page area: every icon fits
+  ASSERT_EQ(launcher->GetPageCount(), 1);
+  EXPECT_TRUE(launcher->GetDotRects().empty());
+  const CRect client = GetClientRectScreen(launcher.get());
+  ui.PressAt(POINT{client.right - 20, client.bottom - 20});
+  ui.MoveTo(POINT{client.left + 10, client.bottom - 20});
+  ui.ReleaseAt(POINT{client.left + 10, client.bottom - 20});
+  ui.RunUntilIdle();
+  EXPECT_EQ(launcher->GetPageStart(), 0);
+  Shot("one-page");
+}
+
+TEST_F(LauncherScene, ADragBeyondTheStripWidthAndADotTapChangeThePage) {
+  WriteText(iconsFile_, kHideMcsa);
+  UseThreeByFourArea();
+  Open();
+  ASSERT_EQ(launcher->GetPageCount(), 2);
+  const CRect client = GetClientRectScreen(launcher.get());
+  const int strip = launcher->GetDotStrip().Width();
+  ASSERT_GT(strip, 0);
+  const POINT start{client.left + strip + 40, client.top + 40};
+  // A move of exactly the strip width is not enough; one pixel more is.
+  ui.PressAt(start);
+  ui.MoveTo(POINT{start.x - strip, start.y});
+  ui.RunUntilIdle();
+  EXPECT_EQ(launcher->GetPageStart(), 0);
+  ui.MoveTo(POINT{start.x - strip - 1, start.y});
+  ui.ReleaseAt(POINT{start.x - strip - 1, start.y});
+  ui.RunUntilIdle();
+  EXPECT_EQ(launcher->GetPageStart(), 12);
+  EXPECT_EQ(launcher->GetFocusedIndex(), 12);
+
+  // A tap on the first dot (its hit rectangle reaches beyond the dot) shows page 0.
+  const CRect dot = launcher->GetDotRects()[0];
+  const CPoint origin = client.TopLeft();
+  ui.Tap(POINT{origin.x + dot.left - dot.Width() / 2, origin.y + dot.CenterPoint().y});
+  ui.RunUntilIdle();
+  EXPECT_EQ(launcher->GetPageStart(), 0);
+  EXPECT_EQ(launcher->GetFocusedIndex(), 0);
+}
+
+TEST_F(LauncherScene, TheLastModuleIsRefocusedAndEnterAsksTheMainWindowForIt) {
+  Open();
+  const std::vector<int> modules = Modules();
+  const int index = 4;
+  launcher->SetFocusIcon(index);
+  ui.RunUntilIdle();
+  Close();
+  EXPECT_EQ(LastLauncherModul, modules[index]);
+  Open();
+  EXPECT_EQ(launcher->GetFocusedIndex(), index);
+  main.posted.clear();
+  PageKey(VK_RETURN);
+  ASSERT_EQ(main.Count(0x800A), 1);
+  EXPECT_EQ(main.posted.back().w, 0u);
+  EXPECT_EQ(main.posted.back().l, modules[index]);
+}
+
+TEST_F(LauncherScene, TheSettingsExportNeverReplacesACopyAndSaysSo) {
+  Open();
+  const std::wstring disc = AppPaths::Get().FlashDiscDir;
+  std::filesystem::create_directories(std::filesystem::path(disc));
+  const std::wstring copy = JoinPath(disc, L"KT9.cfg.cpy");
+  std::filesystem::remove(std::filesystem::path(copy));
+  ui.ScriptKey(VK_F2);  // Yes
+  EXPECT_TRUE(launcher->ExportConfig());
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(copy)));
+
+  // A copy already there stays as it is, and the user is told.
+  WriteText(copy, "the earlier copy");
+  bool told = false;
+  CString text;
+  text.Format(L"%s: copy already exists", copy);
+  ui.ScriptKey(VK_F2);
+  ui.ScriptCall([&] { told = FindChildWindow(&main, text) != nullptr; });
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_FALSE(launcher->ExportConfig());
+  EXPECT_TRUE(told);
+  std::ifstream in(std::filesystem::path(copy), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "the earlier copy");
+
+  // No: nothing happens.
+  ui.ScriptKey(VK_F3);
+  EXPECT_FALSE(launcher->ExportConfig());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+class ClassicLauncherScene : public LauncherScene {
+ protected:
+  ClassicLauncherScene() : LauncherScene(1) {}
+};
+
+TEST_F(ClassicLauncherScene, FTenAndEscapeHeldWithTheExitKeyLogTheTerminatingShortcut) {
+  Open();
+  {
+    MainLogCapture log;
+    PageKey(VK_F9);  // the exit key alone
+    EXPECT_TRUE(Contains(log.Lines(), "exit button pressed"));
+    EXPECT_FALSE(ShutdownBlocked);
+  }
+  EXPECT_EQ(main.Count(0x800A), 1);
+  MainLogCapture log;
+  ui.PostKeyDown(VK_F10);
+  ui.PostKeyDown(VK_ESCAPE);
+  ui.RunUntilIdle();
+  PageKey(VK_F9);
+  ui.PostKeyUp(VK_ESCAPE);
+  ui.PostKeyUp(VK_F10);
+  ui.RunUntilIdle();
+  EXPECT_TRUE(Contains(log.Lines(), "terminating shortcut pressed"));
+  EXPECT_TRUE(ShutdownBlocked);
+  // Like the plain exit it asks the main window to close the program.
+  EXPECT_EQ(main.Count(0x800A), 2);
+  EXPECT_EQ(main.posted.back().l, 0);
+  Shot("classic");
+}
+
+}  // namespace

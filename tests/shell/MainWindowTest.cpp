@@ -1,0 +1,497 @@
+// The main window: the module opener and the close requests, key routing (keypad keys, the
+// USB connection with the volume eject, edit controls, key-ups and the wheel), the session
+// end and power events, the automatic power-off paths, and its pictures in both key styles.
+
+#include <gtest/gtest.h>
+
+#include "controls/FakeKeypad.h"
+#include "controls/dialogs/CNotifyWnd.h"
+#include "controls/draw/ProgresBar.h"
+#include "controls/keys/SoftKeyBar.h"
+#include "controls/keys/UsbManager.h"
+#include "core/system/SystemHelpers.h"
+#include "boards/BoardProcessValues.h"
+#include "platform/base/WinTime.h"
+#include "platform/system/VolumeEject.h"
+#include "platform/ui/Edit.h"
+#include "shell/MainWindowScene.h"
+#include "shell/ScreenModul.h"
+
+namespace {
+
+using pm::test::HasLine;
+using pm::test::HasLineStarting;
+using pm::test::MainLogCapture;
+using pm::test::MainWindowScene;
+
+int CountLines(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const std::string& line : lines) n += line == text ? 1 : 0;
+  return n;
+}
+
+// ---- Pages ----
+
+TEST_F(MainWindowScene, LeaveRequestsOpenTheLauncherOrCloseTheProgram) {
+  enum Start { kOnLauncher, kOnModule };
+  enum Result { kLauncher, kModule, kClosed };
+  struct Case {
+    Start start;
+    WPARAM w;
+    LPARAM l;
+    Result result;
+  };
+  const Case cases[] = {
+      {kOnModule, 0, 16, kLauncher},  // the camera has no page
+      {kOnModule, 0, 0, kLauncher},   // a module page goes back
+      {kOnLauncher, 0, 0, kClosed},   // from the launcher: the end
+      {kOnLauncher, 1, 0, kClosed},   // (1, 0) from anywhere
+      {kOnModule, 1, 0, kClosed},
+      {kOnLauncher, 0, kPlainModule, kModule},
+      {kOnLauncher, 0, 1, kLauncher},  // a row whose page waits for its layer
+  };
+  for (const Case& c : cases) {
+    Make();
+    if (c.start == kOnModule) dlg->OpenModule(kPlainModule, CString());
+    ui.RunUntilIdle();
+    Post(Screen::kLeaveMessage, c.w, c.l);
+    const std::string what = std::to_string(c.start) + " " + std::to_string(c.w) + "," + std::to_string(c.l);
+    EXPECT_EQ(Closed(), c.result == kClosed) << what;
+    if (c.result == kLauncher) {
+      EXPECT_NE(dlg->GetLauncher(), nullptr) << what;
+      EXPECT_EQ(dlg->GetModulePage(), nullptr) << what;
+      EXPECT_EQ(CurrentPage, dlg->GetLauncher()) << what;
+    }
+    if (c.result == kModule) {
+      EXPECT_EQ(dlg->GetLauncher(), nullptr) << what;
+      EXPECT_EQ(CurrentPage, dlg->GetModulePage()) << what;
+      EXPECT_EQ(GetCurrentModule(), kPlainModule) << what;
+    }
+    if (c.result == kClosed) {
+      EXPECT_TRUE(dlg->IsCleanupDone()) << what;
+    }
+    Destroy();
+  }
+}
+
+TEST_F(MainWindowScene, ArgumentRowsGetTheArgumentAndARowWithoutPageLogsIt) {
+  Make();
+  MainLogCapture log;
+  dlg->OpenModule(kArgumentModule, L"Plant A");
+  EXPECT_EQ(pages[kArgumentModule].argument, L"Plant A");
+  EXPECT_EQ(pages[kArgumentModule].calls, std::vector<std::string>{"enter"});
+  dlg->OpenModule(kPlainModule, L"Plant A");
+  EXPECT_EQ(pages[kPlainModule].argument, L"");
+  // The page it replaced was closed first.
+  EXPECT_EQ(pages[kArgumentModule].calls, (std::vector<std::string>{"enter", "close"}));
+  dlg->OpenModule(2, L"xyz");
+  EXPECT_NE(dlg->GetLauncher(), nullptr);
+  EXPECT_EQ(GetCurrentModule(), 2);
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_TRUE(HasLine(lines, "opening balancer"));
+  EXPECT_TRUE(HasLine(lines, "opening stethoscope"));
+  EXPECT_TRUE(HasLine(lines, "opening route"));
+  EXPECT_TRUE(HasLine(lines, "no page for module 2"));
+}
+
+TEST_F(MainWindowScene, CloseWhileMeasuringIsIgnoredAndTheCleanUpRunsOnce) {
+  Make();
+  dlg->OpenModule(kPlainModule, CString());
+  pages[kPlainModule].measuring = true;
+  MainLogCapture log;
+  Post(WM_CLOSE, 0, 0);
+  EXPECT_FALSE(Closed());
+  EXPECT_FALSE(dlg->IsCleanupDone());
+  pages[kPlainModule].measuring = false;
+  Post(WM_CLOSE, 0, 0);
+  EXPECT_TRUE(Closed());
+  Post(WM_CLOSE, 0, 0);
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_EQ(CountLines(lines, "WM_CLOSE"), 3);
+  EXPECT_EQ(CountLines(lines, "Cleanup"), 1);
+  EXPECT_EQ(CountLines(lines, "Saving cfg"), 1);
+  EXPECT_EQ(pages[kPlainModule].calls.back(), "close force");
+}
+
+TEST_F(MainWindowScene, TheCleanUpStoresTheWindowPlace) {
+  GetSettingsStore().WriteInt(L"globals", L"screen x", 5000);  // off the screen
+  Make();
+  CRect place;
+  dlg->GetWindowRect(&place);
+  EXPECT_EQ(place.Width(), 1225);
+  EXPECT_EQ(place.Height(), 864);
+  EXPECT_LE(place.right, 1280);  // moved back onto the screen
+  Post(WM_CLOSE, 0, 0);
+  SettingsStore reread;
+  reread.Init(CString(AppPaths::Get().SettingsFile.c_str()), CString());
+  EXPECT_EQ(reread.GetInt(L"globals", L"screen x", -1), place.left);
+  EXPECT_EQ(reread.GetInt(L"globals", L"screen y", -1), place.top);
+}
+
+// ---- Keys ----
+
+// A module page that shows which keys reach it and how.
+class KeyModule : public pm::test::ModulePage {
+ public:
+  KeyModule(Log& log, std::vector<std::string>& keys) : ModulePage(log, CString()), keys_(keys) {}
+  void OnEnter() override { UpdateSoftKeys(); }
+  void SetupSoftKeys() override {
+    SoftKeyBar& bar = GetSoftKeyBar();
+    bar.SetKey(15, nullptr, true, nullptr, &ftEnter_);  // Enter
+    bar.SetKey(11, nullptr, true, nullptr, &ftUp_);     // Up
+    bar.BindKeyCode(VK_F22, true, &ftF22_);
+    bar.BindKeyCode('A', true, &ftLetter_);
+  }
+  FtionVoid<KeyModule> ftEnter_{this, &KeyModule::Enter, false};
+  FtionVoid<KeyModule> ftF22_{this, &KeyModule::F22, false};
+  FtionVoid<KeyModule> ftLetter_{this, &KeyModule::Letter, false};
+  FtionVoid<KeyModule> ftUp_{this, &KeyModule::Up, false};
+
+ protected:
+  void OnKeyDown(UINT key, UINT, UINT) override { keys_.push_back("down " + std::to_string(key)); }
+  void OnKeyUp(UINT key, UINT, UINT) override { keys_.push_back("up " + std::to_string(key)); }
+  BOOL OnMouseWheel(UINT, short, CPoint) override {
+    keys_.push_back("wheel");
+    return TRUE;
+  }
+
+ private:
+  void Enter() { keys_.push_back("page enter"); }
+  void F22() { keys_.push_back("page F22"); }
+  void Letter() { keys_.push_back("page A"); }
+  void Up() { keys_.push_back("page up"); }
+  std::vector<std::string>& keys_;
+};
+
+class KeyRouting : public MainWindowScene {
+ protected:
+  void SetUp() override {
+    MainWindowScene::SetUp();
+    CKT9Dlg::RegisterModulePage(7, [this](const CString&) { return std::make_unique<KeyModule>(pages[7], keys); });
+    Make();
+    dlg->OpenModule(7, CString());
+    ui.RunUntilIdle();
+    keys.clear();
+  }
+  std::vector<std::string> keys;
+};
+
+TEST_F(KeyRouting, KeypadKeysAreTheMainWindowsAndPcKeysGoToThePageOnlyAsKeyDowns) {
+  MainLogCapture log;
+  Key(VK_F22);
+  Key(VK_UP);
+  EXPECT_EQ(keys, std::vector<std::string>{"page up"});  // no key-up, no F22
+  EXPECT_TRUE(HasLine(log.Lines(), "USB Manager: received F22 (code = 10)"));
+
+  // Each of F13 to F19 confirms its code on the keypad link.
+  for (int code = 1; code <= 7; ++code) {
+    GetUsbManager() = UsbManager();
+    GetUsbManager().Register(1, 1);
+    MainLogCapture each;
+    Key(VK_F13 + static_cast<UINT>(code) - 1);
+    EXPECT_TRUE(HasLine(each.Lines(), "USB Manager: confirm " + std::to_string(code))) << code;
+  }
+  GetUsbManager() = UsbManager();
+  ui.AdvanceClock(2000);
+  EXPECT_EQ(keys, std::vector<std::string>{"page up"});
+}
+
+TEST_F(KeyRouting, AnEditControlKeepsItsLettersButEnterReachesThePage) {
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 40), dlg->GetModulePage(), 77));
+  edit.SetFocus();
+  Key('A');
+  Key(VK_RETURN);
+  EXPECT_EQ(keys, std::vector<std::string>{"page enter"});
+  CString text;
+  edit.GetWindowText(text);
+  EXPECT_EQ(text, L"a");
+}
+
+TEST_F(KeyRouting, AWheelOutsideTheWindowIsDropped) {
+  CRect place;
+  dlg->GetWindowRect(&place);
+  CRect page;
+  dlg->GetModulePage()->GetWindowRect(&page);
+  ui.Wheel(POINT{place.left - 5 < 0 ? 5 : place.left - 5, place.bottom + 20}, 120);
+  ui.RunUntilIdle();
+  EXPECT_TRUE(keys.empty());
+  ui.Wheel(page.CenterPoint(), 120);
+  ui.RunUntilIdle();
+  EXPECT_EQ(keys, std::vector<std::string>{"wheel"});
+}
+
+// The instrument's volume in a fake mount table, and the eject's commands recorded.
+class UsbConnection : public MainWindowScene {
+ protected:
+  void SetUp() override {
+    MainWindowScene::SetUp();
+    const std::string byLabel = dir_.File("by-label");
+    std::filesystem::create_directory(byLabel);
+    std::filesystem::create_symlink("/dev/pmfake2", byLabel + "/KT9_DISC");
+    std::ofstream(dir_.File("mountinfo")) << "32 1 8:2 / /media/kt9 rw - vfat /dev/pmfake2 rw\n";
+    tables_ = std::make_unique<pm::VolumeTablesScope>(pm::VolumeTables{dir_.File("mountinfo"), byLabel});
+    runner_ = pm::SetCommandRunner([this](const std::vector<std::string>& argv) {
+      commands.push_back(argv);
+      return ejectResult;
+    });
+    GetUsbManager() = UsbManager();
+  }
+  void TearDown() override {
+    pm::SetCommandRunner(runner_);
+    tables_.reset();
+    GetUsbManager() = UsbManager();
+    MainWindowScene::TearDown();
+  }
+  int ejectResult = 0;
+  std::vector<std::vector<std::string>> commands;
+
+ private:
+  pm::test::TempDir dir_;
+  std::unique_ptr<pm::VolumeTablesScope> tables_;
+  pm::CommandRunner runner_;
+};
+
+TEST_F(UsbConnection, FTwentyOnTheLauncherEjectsTheVolume) {
+  Make();
+  MainLogCapture log;
+  Key(VK_F20);
+  EXPECT_TRUE(UsbConnected);
+  EXPECT_TRUE(dlg->GetPcIndicator().IsWindowVisible());
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.front()[0], "udisksctl");
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_TRUE(HasLine(lines, "KT9_DISC ejected"));
+  EXPECT_TRUE(HasLine(lines, "USB Manager: registering cmd 3, 2"));
+
+  Key(VK_F21);
+  EXPECT_FALSE(UsbConnected);
+  EXPECT_FALSE(dlg->GetPcIndicator().IsWindowVisible());
+  EXPECT_TRUE(HasLine(log.Lines(), "USB Manager: registering cmd 3, 1"));
+}
+
+TEST_F(UsbConnection, FTwentyOnAModulePageOnlyShowsTheIndicator) {
+  Make();
+  dlg->OpenModule(kPlainModule, CString());
+  ui.RunUntilIdle();
+  MainLogCapture log;
+  Key(VK_F20);
+  EXPECT_TRUE(dlg->GetPcIndicator().IsWindowVisible());
+  EXPECT_TRUE(commands.empty());
+  EXPECT_FALSE(HasLineStarting(log.Lines(), "USB Manager: registering cmd"));
+}
+
+TEST_F(UsbConnection, AFailedEjectRegistersTheRetryCommandTwoSecondsLater) {
+  ejectResult = 1;
+  Make();
+  MainLogCapture log;
+  Key(VK_F20);
+  EXPECT_TRUE(HasLine(log.Lines(), "KT9_DISC not ejected"));
+  ui.AdvanceClock(1999);
+  EXPECT_FALSE(HasLine(log.Lines(), "USB Manager: registering cmd 4, 1"));
+  ui.AdvanceClock(1);
+  EXPECT_TRUE(HasLine(log.Lines(), "Timer Eject Flash"));
+  EXPECT_TRUE(HasLine(log.Lines(), "USB Manager: registering cmd 4, 1"));
+}
+
+TEST_F(UsbConnection, TheKeypadLinkRunsOnTimerSixAndItsAnswerConfirmsTheCommand) {
+  Make();
+  pm::test::FakeKeypad keypad;
+  GetUsbManager().Register(3, 2);
+  ui.AdvanceClock(1000);
+  const std::vector<int> numbers = keypad.Numbers();
+  ASSERT_GE(numbers.size(), 6u);
+  EXPECT_EQ(std::vector<int>(numbers.begin(), numbers.begin() + 6), (std::vector<int>{7, 7, 3, 3, 2, 2}));
+  EXPECT_FALSE(GetUsbManager().IsBusy());
+}
+
+// ---- Session end and power ----
+
+TEST_F(MainWindowScene, TwoShutdownQueriesAskOnceAndYesClosesWithOneCleanUp) {
+  Make();
+  MainLogCapture log;
+  EXPECT_EQ(dlg->SendMessage(WM_QUERYENDSESSION, 0, 0), 0);
+  EXPECT_EQ(dlg->SendMessage(WM_QUERYENDSESSION, 0, 0), 0);
+  ui.ScriptKey(VK_F2);  // Yes
+  ui.RunUntilIdle();
+  EXPECT_TRUE(Closed());
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_EQ(CountLines(lines, "Power Off Question"), 1);
+  EXPECT_TRUE(HasLine(lines, "Power Off Question: answered yes"));
+  EXPECT_EQ(CountLines(lines, "Cleanup"), 1);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  // After the clean-up the system may go on.
+  EXPECT_NE(dlg->SendMessage(WM_QUERYENDSESSION, 0, 0), 0);
+}
+
+TEST_F(MainWindowScene, NoLetsTheNextQueryAskAgain) {
+  Make();
+  MainLogCapture log;
+  dlg->SendMessage(WM_QUERYENDSESSION, 0, 0);
+  ui.ScriptKey(VK_F3);  // No
+  ui.RunUntilIdle();
+  EXPECT_FALSE(Closed());
+  EXPECT_FALSE(dlg->IsPowerOffQuestionPending());
+  dlg->SendMessage(WM_QUERYENDSESSION, 0, 0);
+  ui.ScriptKey(VK_F3);
+  ui.RunUntilIdle();
+  EXPECT_EQ(CountLines(log.Lines(), "Power Off Question: answered no"), 2);
+}
+
+TEST_F(MainWindowScene, EndSessionSavesOnlyWhenTheSessionReallyEnds) {
+  Make();
+  MainLogCapture log;
+  Post(WM_ENDSESSION, 0, 0);
+  EXPECT_FALSE(dlg->IsCleanupDone());
+  EXPECT_FALSE(HasLine(log.Lines(), "Saving cfg"));
+  Post(WM_ENDSESSION, 1, 0);
+  EXPECT_TRUE(dlg->IsCleanupDone());
+  EXPECT_TRUE(HasLine(log.Lines(), "Saving cfg"));
+  EXPECT_TRUE(HasLine(log.Lines(), "WM_ENDSESSION wParam=1 lParam=0 "));
+}
+
+TEST_F(MainWindowScene, ResumeFromStandBySetsTheWakeTick) {
+  Make();
+  ui.AdvanceClock(12345);
+  LastWakeTick = 0;
+  Post(WM_POWERBROADCAST, 4, 0);
+  EXPECT_EQ(LastWakeTick.load(), 0u);
+  Post(WM_POWERBROADCAST, 7, 0);
+  EXPECT_EQ(LastWakeTick.load(), GetTickCount());
+  LastWakeTick = 0;
+}
+
+// ---- Automatic power-off and shutdown paths ----
+
+TEST_F(MainWindowScene, TheCountDownShowsItsSecondsAndThenClosesTheProgram) {
+  Make();
+  dlg->StartAutoPowerOff(3, 100);
+  ui.AdvanceClock(100);
+  ASSERT_NE(dlg->GetShutdownNotice(), nullptr);
+  EXPECT_EQ(dlg->GetShutdownNotice()->GetSecondLine(), L"3 s");
+  ui.AdvanceClock(1000);
+  EXPECT_EQ(dlg->GetShutdownNotice()->GetSecondLine(), L"2 s");
+  ui.AdvanceClock(1000);
+  EXPECT_EQ(dlg->GetShutdownNotice()->GetSecondLine(), L"1 s");
+  EXPECT_FALSE(Closed());
+  MainLogCapture log;
+  ui.AdvanceClock(1000);
+  EXPECT_EQ(dlg->GetShutdownNotice(), nullptr);
+  EXPECT_TRUE(Closed());
+  EXPECT_TRUE(HasLine(log.Lines(), "WM_AUTOSHUTDOWN"));
+  EXPECT_TRUE(dlg->IsCleanupDone());
+}
+
+TEST_F(MainWindowScene, AKeyCancelsTheCountDownButCapsLockDoesNot) {
+  Make();
+  dlg->StartAutoPowerOff(5, 100);
+  ui.AdvanceClock(100);
+  ASSERT_NE(dlg->GetShutdownNotice(), nullptr);
+  Key(VK_CAPITAL);
+  EXPECT_NE(dlg->GetShutdownNotice(), nullptr);
+  const int launcherFocus = dlg->GetLauncher()->GetFocusedIndex();
+  Key(VK_RIGHT);  // cancels and is not passed on
+  EXPECT_EQ(dlg->GetShutdownNotice(), nullptr);
+  EXPECT_EQ(dlg->GetLauncher()->GetFocusedIndex(), launcherFocus);
+  ui.AdvanceClock(10000);
+  EXPECT_FALSE(Closed());
+  Key(VK_RIGHT);  // now an ordinary key again
+  EXPECT_EQ(dlg->GetLauncher()->GetFocusedIndex(), launcherFocus + 1);
+}
+
+TEST_F(MainWindowScene, TheShutdownTimeoutIsBlockedByTheTerminatingShortcut) {
+  std::vector<bool> requests;
+  const pm::ShutdownAction saved = pm::SetShutdownAction(nullptr);
+  Make();
+  pm::SetShutdownAction([&](bool reboot) {
+    requests.push_back(reboot);
+    return true;
+  });
+  ShutdownBlocked = true;
+  MainLogCapture log;
+  dlg->SetTimer(CKT9Dlg::kShutdownTimeoutTimer, 10);
+  ui.AdvanceClock(10);
+  dlg->KillTimer(CKT9Dlg::kShutdownTimeoutTimer);
+  std::vector<std::string> lines = log.Lines();
+  EXPECT_TRUE(HasLine(lines, "Shutdown timeout"));
+  EXPECT_TRUE(HasLine(lines, "System shutdown"));
+  EXPECT_TRUE(HasLine(lines, "Shutdown blocked"));
+  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(dlg->IsShutdownStarted());
+  ShutdownBlocked = false;
+  dlg->TryShutdown(true);
+  EXPECT_EQ(requests, std::vector<bool>{true});
+  pm::SetShutdownAction(saved);
+}
+
+TEST_F(MainWindowScene, BatteryLowAndReadProgressNotices) {
+  Make();
+  Post(CKT9Dlg::kReadProgressMessage, 30, 0);
+  ASSERT_NE(dlg->GetProgressNotice(), nullptr);
+  ASSERT_NE(dlg->GetProgressNotice()->GetBar(), nullptr);
+  EXPECT_EQ(dlg->GetProgressNotice()->GetBar()->GetPos(), 70);
+  Post(CKT9Dlg::kMeasStoppedMessage, 0, 1);
+  EXPECT_EQ(dlg->GetProgressNotice(), nullptr);
+  Post(CKT9Dlg::kBatteryLowMessage, 0, 0);
+  EXPECT_EQ(dlg->GetBatteryNotice(), nullptr);
+  EXPECT_FALSE(Closed());
+  Post(CKT9Dlg::kBatteryLowMessage, 1, 0);
+  ASSERT_NE(dlg->GetBatteryNotice(), nullptr);
+  EXPECT_TRUE(Closed());  // the automatic shutdown saved and closed
+}
+
+// A measuring page that counts the ends of its measurement.
+class EndingModule : public ScreenModul {
+ public:
+  explicit EndingModule(int& ended) : ended_(ended) {}
+  void Close(bool) override {}
+  CString GetTitle() override { return L"Module"; }
+  void SetupSoftKeys() override {}
+  void SetupButtons() override {}
+  void UpdateHeader() override {}
+  void StopMeasurement() override {}
+  void OnMeasStopped() override { ++ended_; }
+
+ private:
+  int& ended_;
+};
+
+// An engine that ended by itself reaches the measuring page shown; the launcher, which does
+// not measure, only loses the progress notice.
+TEST_F(MainWindowScene, AnEndedMeasurementReachesTheMeasuringPage) {
+  int ended = 0;
+  CKT9Dlg::RegisterModulePage(6, [&ended](const CString&) { return std::make_unique<EndingModule>(ended); });
+  Make();
+  Post(CKT9Dlg::kMeasStoppedMessage, 0, 1);
+  EXPECT_EQ(ended, 0);
+  dlg->OpenModule(6, CString());
+  ui.RunUntilIdle();
+  Post(CKT9Dlg::kReadProgressMessage, 30, 0);
+  Post(CKT9Dlg::kMeasStoppedMessage, 0, 1);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(dlg->GetProgressNotice(), nullptr);
+}
+
+// ---- Pictures ----
+
+TEST_F(MainWindowScene, TheMainWindowWithTheLauncherInTheNewStyle) {
+  Make();
+  ASSERT_NE(dlg->GetLauncher(), nullptr);
+  EXPECT_GT(dlg->GetLauncher()->GetIconCount(), 0);
+  EXPECT_EQ(dlg->GetLauncher()->GetFocusedIndex(), 0);
+  Shot("launcher-style-2");
+}
+
+class ClassicMainWindow : public MainWindowScene {
+ protected:
+  ClassicMainWindow() : MainWindowScene(1) {}
+};
+
+TEST_F(ClassicMainWindow, TheMainWindowWithTheLauncherInTheClassicStyle) {
+  Make();
+  ASSERT_NE(dlg->GetLauncher(), nullptr);
+  EXPECT_FALSE(SoftKeyMode);
+  Shot("launcher-style-1");
+}
+
+}  // namespace
