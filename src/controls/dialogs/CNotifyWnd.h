@@ -25,7 +25,6 @@ class CNotifyWnd : public CWndDoubleBuffer {
   // Paints into the memory picture and copies it to the screen at once.
   void Repaint();
 
-  const CString& GetText() const { return text_; }
   ProgresBar* GetBar() const { return bar_.get(); }
   const CString& GetText() const { return text_; }
   const CString& GetSecondLine() const { return secondLine_; }
