@@ -1,7 +1,8 @@
 // How long a page's lock-all waits while a measurement runs: the math board at 196 608 Hz on its four AC
 // channels, eight processors (a time waveform per AC channel, a DC value per DC channel) in a continuous
 // completion mode, unpaced (the board makes blocks as fast as they are processed). The page's poll takes
-// LockAll, reads, UnlockAll; each wait is timed. Counters: the median and the largest wait, and one block's
+// LockAll, reads, UnlockAll; each wait is timed. The same measurement under a user-interface
+// thread's message loop gives its message latency. Counters: the median and the largest wait, and one block's
 // processing time (wall time over the blocks the board decoded while the polls ran), in microseconds; the
 // waveform records the polls saw.
 
@@ -25,6 +26,8 @@
 #include "engine/EngineModul.h"
 #include "engine/HwModul.h"
 #include "engine/MeasEngine.h"
+#include "platform/base/CWinThread.h"
+#include "platform/ui/Messages.h"
 #include "datamodel/records/MeasHeader.h"
 #include "files/ProjectItem.h"
 #include "settings/InstrumentGlobals.h"
@@ -70,48 +73,66 @@ std::unique_ptr<m7100::DataBuffer> MakeBuffer(Instrument& instrument, std::uint3
   return m7100::CreateDataBufferForItem(&item, nullptr);
 }
 
-void BM_LockAllWhileMeasuring(benchmark::State& state) {
-  static const std::string work = MakeBenchFolder();
-  AppPaths::Init(CString(std::wstring(work.begin(), work.end()).c_str()));
-  SetFilterCoefFolder(PM_COEF_DIR_W);
-  g_TextsMessages.BindTexts();
+// The math board at 196 608 Hz with a time waveform and a DC value per channel, every result
+// complete and started again, unpaced.
+struct MathMeasurement {
+  MathMeasurement() {
+    static const std::string work = MakeBenchFolder();
+    AppPaths::Init(CString(std::wstring(work.begin(), work.end()).c_str()));
+    SetFilterCoefFolder(PM_COEF_DIR_W);
+    g_TextsMessages.BindTexts();
+    instrument.InitCnt(1, 1);
+    instrument.boards[0].SetMathSource();
+    limits.acChannelCount = 4;
+    limits.dcChannelCount = 4;
+    limits.boardCount = 1;
+    for (std::uint8_t c = 0; c < 4; ++c) {
+      buffers.push_back(MakeBuffer(instrument, 1u + c, kMeasTime, c));
+      buffers.push_back(MakeBuffer(instrument, 11u + c, kMeasDc, c));
+    }
+    engine = std::make_unique<MeasEngine>(ProcessorSetupContext{&instrument, &globals, &limits});
+  }
+  ~MathMeasurement() {
+    engine->Stop(0, false);
+    engine->Close();
+  }
+  // Empty when it runs past its initial blocks, else what failed.
+  std::string Start() {
+    engine->Open(std::make_shared<InitConditions>());
+    for (auto& buffer : buffers) {
+      std::uint32_t code = 0;
+      std::vector<CString> errors;
+      std::vector<CString> warnings;
+      if (!engine->AddBuffer(buffer.get(), nullptr, code, errors, warnings)) return "a buffer was refused";
+    }
+    instrument.boards[0].trigMode = 2;  // every result complete: all processors start again, without end
+    engine->GetModules()[0]->AddBlockSink(counter);
+    std::vector<CString> errors;
+    if (!engine->EndInitialisation(errors, 0) || !engine->Start()) return "the measurement did not start";
+    while (counter->blocks < 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the initial blocks
+    }
+    return std::string();
+  }
+
   Instrument instrument;
-  instrument.InitCnt(1, 1);
-  instrument.boards[0].SetMathSource();
   InstrumentGlobals globals;
   MeasDefLimits limits;
-  limits.acChannelCount = 4;
-  limits.dcChannelCount = 4;
-  limits.boardCount = 1;
-  const ProcessorSetupContext context{&instrument, &globals, &limits};
-
   std::vector<std::unique_ptr<m7100::DataBuffer>> buffers;
-  for (std::uint8_t c = 0; c < 4; ++c) {
-    buffers.push_back(MakeBuffer(instrument, 1u + c, kMeasTime, c));
-    buffers.push_back(MakeBuffer(instrument, 11u + c, kMeasDc, c));
-  }
-  MeasEngine engine(context);
-  engine.Open(std::make_shared<InitConditions>());
-  for (auto& buffer : buffers) {
-    std::uint32_t code = 0;
-    std::vector<CString> errors;
-    std::vector<CString> warnings;
-    if (!engine.AddBuffer(buffer.get(), nullptr, code, errors, warnings)) {
-      state.SkipWithError("a buffer was refused");
-      return;
-    }
-  }
-  instrument.boards[0].trigMode = 2;  // every result complete: all processors start again, without end
-  auto counter = std::make_shared<BlockCounter>();
-  engine.GetModules()[0]->AddBlockSink(counter);
-  std::vector<CString> errors;
-  if (!engine.EndInitialisation(errors, 0) || !engine.Start()) {
-    state.SkipWithError("the measurement did not start");
+  std::unique_ptr<MeasEngine> engine;
+  std::shared_ptr<BlockCounter> counter = std::make_shared<BlockCounter>();
+};
+
+void BM_LockAllWhileMeasuring(benchmark::State& state) {
+  MathMeasurement m;
+  const std::string failure = m.Start();
+  if (!failure.empty()) {
+    state.SkipWithError(failure.c_str());
     return;
   }
-  while (counter->blocks < 20) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // past the initial blocks
-  }
+  MeasEngine& engine = *m.engine;
+  auto& buffers = m.buffers;
+  auto& counter = m.counter;
   std::vector<double> waits;
   std::uint64_t lastShown = 0;
   long records = 0;
@@ -134,8 +155,6 @@ void BM_LockAllWhileMeasuring(benchmark::State& state) {
   const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
   const long blocks = counter->blocks - blocksBefore;
   const int rate = static_cast<const HwModul&>(*engine.GetModules()[0]).GetSampleRate();
-  engine.Stop(0, false);
-  engine.Close();
   std::sort(waits.begin(), waits.end());
   state.counters["median_wait_us"] = waits.empty() ? 0.0 : waits[waits.size() / 2];
   state.counters["max_wait_us"] = waits.empty() ? 0.0 : waits.back();
@@ -145,5 +164,55 @@ void BM_LockAllWhileMeasuring(benchmark::State& state) {
   state.counters["records_seen"] = static_cast<double>(records);
 }
 BENCHMARK(BM_LockAllWhileMeasuring)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
+
+// The user-interface thread's message latency: another thread posts a stamped message every
+// millisecond; this thread takes them out, and every 125 ms polls the buffers under the
+// engine's lock-all as a page's timer does. Counters: the 99th percentile and the largest
+// latency in milliseconds, with the engine idle (the reference) and measuring.
+void BM_UiLatencyWhileMeasuring(benchmark::State& state) {
+  constexpr int kMessages = 3000;
+  constexpr UINT kStamp = 0x8000 + 0x77;
+  MathMeasurement m;
+  const bool measuring = state.range(0) != 0;
+  if (measuring) {
+    const std::string failure = m.Start();
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+  }
+  MSG msg;
+  PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue
+  const DWORD ui = GetCurrentThreadId();
+  std::vector<double> latencies;
+  for (auto _ : state) {
+    latencies.clear();
+    std::thread poster([ui] {
+      for (int i = 0; i < kMessages; ++i) {
+        const auto stamp = Clock::now().time_since_epoch().count();
+        PostThreadMessage(ui, kStamp, 0, static_cast<LPARAM>(stamp));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    Clock::time_point nextPoll = Clock::now();
+    while (static_cast<int>(latencies.size()) < kMessages && GetMessage(&msg, nullptr, 0, 0)) {
+      if (msg.message == kStamp) {
+        const Clock::time_point sent{Clock::duration(static_cast<Clock::rep>(msg.lParam))};
+        latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      }
+      if (measuring && Clock::now() >= nextPoll) {
+        m.engine->LockAll();
+        benchmark::DoNotOptimize(m.buffers[0]->GetHeader().measTime);
+        m.engine->UnlockAll();
+        nextPoll += std::chrono::milliseconds(125);
+      }
+    }
+    poster.join();
+  }
+  std::sort(latencies.begin(), latencies.end());
+  state.counters["p99_ms"] = latencies.empty() ? 0.0 : latencies[latencies.size() * 99 / 100];
+  state.counters["max_ms"] = latencies.empty() ? 0.0 : latencies.back();
+}
+BENCHMARK(BM_UiLatencyWhileMeasuring)->Arg(0)->Arg(1)->ArgName("measuring")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

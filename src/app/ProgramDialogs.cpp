@@ -14,9 +14,12 @@
 #include "dialogs/SpeedCheckParamDlg.h"
 #include "graphs/base/CGraph.h"
 #include "graphs/properties/GraphPropertiesDlg.h"
+#include "graphs/window/RecordPreviewStrip.h"
 #include "projects/ProjectRecorder.h"
 #include "settings/InstrumentGlobals.h"
+#include "shell/LayerWndRecPreview.h"
 #include "shell/Screen.h"
+#include "shell/ScreenModul.h"
 
 namespace {
 
@@ -130,4 +133,6 @@ void InstallProgramDialogs() {
   dialogs.dcSensor = EditDcSensor;
   dialogs.tachoSensor = EditTachoSensor;
   CGraph::SetPropertiesDialogMaker([] { return std::make_unique<GraphPropertiesDlg>(); });
+  dialogs.sendChannelSetToBoards = SendChannelSetToBoards;
+  SetRecordPreviewMaker(MakeRecordPreviewStrip);
 }

@@ -289,6 +289,13 @@ class Screen : public CWnd {
   LRESULT OnMenuClosed(WPARAM notice, LPARAM kind);
   LRESULT OnListNotice(WPARAM notice, LPARAM kind);
 
+  // The page installed the keys of this record-preview overlay (remembered, so that
+  // the next re-installation without them switches its keys off).
+  void MarkPreviewKeys(LayerWndRecPreview* preview) {
+    previewKeys_ = true;
+    preview_ = preview;
+  }
+
   std::vector<AcSensor> savedSensors_;
 
  private:

@@ -10,6 +10,7 @@
 #include "controls/lists/MySelectDlg.h"
 #include "platform/ui/Messages.h"
 #include "settings/texts/TextsMenus.h"
+#include "shell/LayerWndRecPreview.h"
 #include "shell/Screen.h"
 
 namespace {
@@ -147,9 +148,11 @@ void Screen::UpdateSoftKeys() {
   bar.ClearKeyMaps();
   previewKeys_ = false;
   SetupSoftKeys();
-  // A remembered record-preview overlay whose keys the page did not install again has its
-  // keys switched off by the overlay itself (built with the module pages); the base page
-  // has no overlay (GetPreview answers null), so nothing is remembered here yet.
+  // A remembered overlay whose keys the page did not install again is told so.
+  if (!previewKeys_ && preview_ != nullptr) {
+    if (LayerWndRecPreview* overlay = GetPreview()) overlay->Show(false, true);
+    preview_ = nullptr;
+  }
   if (viewMode_ == 0) {
     extraModes_ = false;
     modeFlags_[0] = true;

@@ -13,6 +13,7 @@
 #include "boards/Instrument.h"
 #include "boards/InstrumentSettings.h"
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
 #include "controls/KeyStyleFixture.h"
 #include "controls/SolidWnd.h"
 #include "controls/images/WindowCapture.h"
@@ -26,17 +27,6 @@
 #include "shell/Screen.h"
 
 namespace pm::test {
-
-// The work folder of the test process (the program's layout is made once per process).
-inline const AppPaths& WorkLayout() {
-  static TempDir work;
-  static const bool made = [] {
-    AppPaths::Init(CString(work.wpath().c_str()));
-    return true;
-  }();
-  (void)made;
-  return AppPaths::Get();
-}
 
 inline std::string Narrow(const CString& text) {
   std::string out;

@@ -25,6 +25,7 @@ class CNotifyWnd : public CWndDoubleBuffer {
   // Paints into the memory picture and copies it to the screen at once.
   void Repaint();
 
+  const CString& GetText() const { return text_; }
   ProgresBar* GetBar() const { return bar_.get(); }
   int RepaintCount() const { return repaints_; }
 

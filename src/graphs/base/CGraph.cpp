@@ -684,3 +684,11 @@ void CGraph::EnsureCursorWidth() {
   TrendView& view = buffer_->GetView();
   if (view.GetWidth() < 1) view.SetWidth(buffer_->GetPointsPerRevolution());
 }
+
+bool CGraph::CanSetSpectralWindow() {
+  if (buffer_ == nullptr || buffer_->GetFlagByte() == 0 || GetRecordBrowse().recordMode || !HasEditableTimeWindow()) {
+    return false;
+  }
+  const MeasDef& def = buffer_->GetMeasDef();
+  return def.GetWindowShiftPtrConst() != nullptr || def.GetSecondWindowShiftPtrConst() != nullptr;
+}

@@ -151,6 +151,9 @@ class CGraph : public CWndDoubleBuffer {
   virtual void DecreaseWindowParamB(int steps, int window);
   virtual void IncreaseWindowParamB(int steps, int window);
   virtual bool HasEditableTimeWindow() { return false; }
+  // The page's spectral-window keys may act: a marked buffer, live graphs (not records), an
+  // editable time window and a window shift in the definition.
+  bool CanSetSpectralWindow();
   virtual void LayoutSignalWindows(int left, int right, int top, int bottom, int lineHeight) = 0;
   virtual void Recompute() {}
   virtual void BuildHeaderTexts();

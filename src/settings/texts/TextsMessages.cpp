@@ -123,6 +123,7 @@ void TextsMessages::BindTexts() {
   TextSection::Add(EnterL2Name, L"EnterL2Name", L"Enter the L2 name.");
   TextSection::Add(EnterMeasName, L"EnterMeasName", L"Enter the meas name.");
   TextSection::Add(InvalidName, L"InvalidName", L"Invalid name.");
+  TextSection::Add(SavingToHWB, L"SavingToHWB", L"Exporting to KT9_DISC...");
   TextSection::Add(Delete, L"Delete", L"Delete");
   TextSection::Add(DeleteItems, L"DeleteItems", L"Delete (%d items)?");
   TextSection::Add(Clear, L"Clear", L"Clear");

@@ -96,6 +96,7 @@ class TextsMessages : public TextSection {
   CString EnterL2Name;
   CString EnterMeasName;
   CString InvalidName;
+  CString SavingToHWB;
   CString Delete;
   CString DeleteItems;
   CString Clear;
