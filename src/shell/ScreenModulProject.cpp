@@ -1,6 +1,7 @@
 #include "shell/ScreenModulProject.h"
 
 #include "controls/dialogs/BusyNotifier.h"
+#include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
