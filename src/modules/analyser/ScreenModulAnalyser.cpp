@@ -36,19 +36,33 @@ namespace {
 
 void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
 
+// The core's questions. Yes, No and Cancel together take the instrument's three-way
+// question (Enter Yes, Esc Cancel, F4 No), where No and Cancel do not share a key.
 UINT AskWithBox(const CString& caption, UINT buttons) {
+  const UINT threeWay = AnalyzerCore::kYes | AnalyzerCore::kNo | AnalyzerCore::kCancel;
+  if ((buttons & threeWay) == threeWay) {
+    const int answer = ShowQuestionMessage(caption, CString());
+    if (answer == CMsgDlg::kYes) return AnalyzerCore::kYes;
+    return answer == CMsgDlg::kCancel || answer == 2 ? AnalyzerCore::kCancel : AnalyzerCore::kNo;
+  }
   CMsgDlg box(caption, static_cast<int>(buttons), 0, CString());
   return static_cast<UINT>(MyDialog::DoModal(box));
 }
 
 }  // namespace
 
-ScreenModulAnalyser::ScreenModulAnalyser(const CString& projectName) : startProject_(projectName) {
+ScreenModulAnalyser::ScreenModulAnalyser(const CString& projectName)
+    : startProject_(projectName), alive_(std::make_shared<ScreenModulAnalyser*>(this)) {
   previousAsk_ = AnalyzerCore::SetAskSink(AskWithBox);
   GetInstrument().ClearSensorLinks();
 }
 
 ScreenModulAnalyser::~ScreenModulAnalyser() {
+  alive_.reset();
+  // The engine writes into the buffers of the core: it stops before they go.
+  if (MeasEngine* engine = GetEngine()) engine->Close();
+  DeleteEngine();
+  if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
   GetInstrument().ClearSensorLinks();
   preview_.reset();
   graphWnd_.reset();
@@ -249,7 +263,10 @@ void ScreenModulAnalyser::ShowItemList() {
   ResetList();
   if (mode_.IsRoute() && NodeType() != kNodeRoot && core_.GetActualTree() != nullptr) {
     preview_ = std::make_unique<RoutePreviewWnd>(list, core_.GetActualTree());
-    list->AddHandler([this](const MyCellBox&) { preview_.reset(); });
+    std::weak_ptr<ScreenModulAnalyser*> token = alive_;
+    list->AddHandler([token](const MyCellBox&) {
+      if (auto self = token.lock()) (*self)->preview_.reset();
+    });
   }
 }
 
@@ -376,14 +393,12 @@ void ScreenModulAnalyser::RunAtListRow(UINT id) {
     return;
   }
   if (!opened) return;
-  CloseList(false);
   bool refused = false;
-  if (!mode_.IsRoute()) {
+  if (!mode_.IsRoute() || GetInstrumentGlobals().routeGraphVisibility) {
+    CloseList(false);
     ShowSetGraphs(refused);
-    return;
   }
-  if (GetInstrumentGlobals().routeGraphVisibility) ShowSetGraphs(refused);
-  if (refused) return;
+  if (!mode_.IsRoute() || refused) return;
   OnRestart(false);
 }
 

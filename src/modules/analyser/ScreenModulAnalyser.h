@@ -104,4 +104,7 @@ class ScreenModulAnalyser : public ScreenModul {
   std::unique_ptr<RoutePreviewWnd> preview_;
   bool sensorsChecked_ = false;
   bool emptyOnly_ = false;
+  // Held weakly by the handlers this page registers with its list windows, which the page
+  // base may destroy after this object's members are gone.
+  std::shared_ptr<ScreenModulAnalyser*> alive_;
 };

@@ -1,129 +1,73 @@
-#include "modules/analyser/ScreenModulAnalyser.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "analyser/AnalyserFixture.h"
-#include "analysis/FilterTestHelpers.h"
-#include "analysis/filters/FilterCoefs.h"
+#include "AnalyserPageScene.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferSpec.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
-#include "controls/keys/SoftKeyBar.h"
-#include "controls/keys/UsbManager.h"
 #include "core/MainLogCapture.h"
 #include "engine/MeasEngine.h"
-#include "graphs/live/LiveGraphMakers.h"
-#include "graphs/spectrum/SpectrumGraphMakers.h"
 #include "graphs/window/CGraphWnd.h"
-#include "projects/ProjectAnalyser.h"
-#include "settings/InstrumentGlobals.h"
-#include "shell/ScreenScene.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Item;
-using pm::test::Measurement;
 
-// "Set01": the root is a measuring place with a 3 200-line spectrum of 0 to 800 Hz on AC 0
-// over 4 averages, an RMS value on AC 0 and a hand-entered temperature.
-std::vector<ProjectItem> Set01() {
-  ProjectItem spectrum = Measurement(2, 1, "Spectrum", kMeasSpectrum);
-  MeasDef& def = spectrum.node.measurement.definition;
-  const std::uint8_t channel = 0;
-  const float low = 0.0f;
-  const float high = 800.0f;
-  const std::int32_t lines = 3200;
-  const std::uint32_t averages = 4;
-  EXPECT_TRUE(def.SetChannel(&channel));
-  def.SetLowFrequency(&low);
-  def.SetHighFrequency(&high);
-  def.SetLines(&lines);
-  def.SetAverageCount(&averages);
-  ProjectItem rms = Measurement(3, 1, "Rms", kMeasStat);
-  EXPECT_TRUE(rms.node.measurement.definition.SetChannel(&channel));
-  ProjectItem temperature = Measurement(4, 1, "Temp", kMeasDc);
-  temperature.node.measurement.definition.source = kManualEntrySource;
-  *temperature.node.measurement.definition.GetUnit() = m7100::Unit{10, m7100::kNoPrefix};
-  return {Item(1, 0, kNodeMeasPlace, "Set01"), spectrum, rms, temperature};
-}
-
-class AnalyserPage : public pm::test::ScreenScene {
+class AnalyserPage : public pm::test::AnalyserPageScene {
  protected:
-  AnalyserPage() : pm::test::ScreenScene(2, 1225, 864) {}
-
-  void SetUp() override {
-    pm::test::ScreenScene::SetUp();
-    SetCurrentModule(1);
-    const AppPaths& paths = AppPaths::Get();
-    folder_ = paths.AnalyserDir;
-    fs::remove_all(folder_);
-    fs::create_directories(fs::path(folder_) / "Set01");
+  // The caption of the message box open when the script gets there, answered with the key.
+  void Answer(UINT key, std::vector<std::string>& seen) {
+    ui.ScriptCall([this, &seen] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+        if (auto* box = dynamic_cast<CMsgDlg*>(w)) seen.push_back(pm::test::Narrow(box->CaptionLabel().GetStoredText()));
+    });
+    ui.ScriptKey(key);
+  }
+  // The records of a measurement in a project's data folder.
+  static std::size_t Records(const std::wstring& folder, const std::wstring& name, std::uint32_t id) {
     m7100::ProjectAnalyser project;
-    project.InitEmpty();
-    for (const ProjectItem& item : Set01()) project.AppendItem(item);
-    ASSERT_EQ(project.SaveAs(folder_, L"Set01"), m7100::NoError);
-    // The demonstration source plays the program's own profile: 25 to 50 Hz.
-    SetFilterCoefFolder(pm::test::CommittedCoefFolder());
-    GetUsbManager() = UsbManager();
-    fs::create_directories(paths.GetDemoPath());
-    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
-                  fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
-    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
-    GetInstrumentGlobals().askSaveData = false;
-    // The sensor of AC 0 measures in the unit of the measurements: nothing is integrated.
-    AcSensor sensor = *GetInstrument().GetAcSensorConfig(0);
-    sensor.unit = Set01()[1].node.measurement.definition.GetUnitOrDefault();
-    GetInstrument().SetAcSensorConfig(0, &sensor);
-    RegisterLiveGraphMakers();
-    RegisterSpectrumGraphMakers();
+    if (project.Open(folder, name, true) != m7100::NoError) return 0;
+    std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(project.FindItem(id), &project);
+    if (!buffer) return 0;
+    buffer->OpenFile((fs::path(folder) / name / "data").wstring(), std::wstring());
+    return buffer->GetIndex().Entries().size();
   }
-  void TearDown() override {
-    analyser_.DestroyWindow();
-    fs::remove(fs::path(AppPaths::Get().GetDemoPath()) / "KT9demo.txt");
-    fs::remove_all(folder_);
-    pm::test::ScreenScene::TearDown();
-  }
-
-  void Enter() {
-    ASSERT_TRUE(analyser_.CreatePage(&main));
-    analyser_.UpdateSoftKeys();
-    ui.RunUntilIdle();
-  }
-  void Shot(const std::string& name) {
-    const fs::path dir = fs::path(PM_SCREENS_DIR) / "analyser";
-    fs::create_directories(dir);
-    EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
-  }
-  std::string KeyText(int key) { return pm::test::Narrow(GetSoftKeyBar().GetKeyText(key)); }
-
-  std::wstring folder_;
-  ScreenModulAnalyser analyser_;
 };
+
+TEST_F(AnalyserPage, TheModuleIdPicksTheListAndAHandedOverNameSkipsIt) {
+  Enter(2);
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  EXPECT_EQ(Current(), "Route01");
+  analyser_.reset();
+  Enter(1, L"Set01");  // opens: the set is shown at once
+  EXPECT_EQ(ListId(), 0);
+  EXPECT_NE(Page().GetGraphWindow(), nullptr);
+  analyser_.reset();
+  std::vector<std::string> seen;
+  Answer(VK_RETURN, seen);
+  Enter(1, L"Missing");  // fails: told, then the list
+  EXPECT_EQ(seen, (std::vector<std::string>{"Cannot open (Missing)"}));
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
 
 TEST_F(AnalyserPage, MeasuresASetLiveAndSavesIt) {
   pm::test::MainLogCapture log;
-  Enter();
-  ASSERT_NE(analyser_.GetListWindow(), nullptr);
-  EXPECT_EQ(analyser_.GetListWindow()->GetDlgCtrlID(), ScreenModulAnalyser::kProjectList);
+  Enter(1);
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
   Shot("project-list");
-  analyser_.GetListWindow()->SelectByText(L"Set01");
-  EXPECT_TRUE(analyser_.HandleKey(VK_RETURN, 0));
-  ui.RunUntilIdle();
-  ASSERT_NE(analyser_.GetGraphWindow(), nullptr);  // the set view
-  EXPECT_EQ(analyser_.GetListWindow(), nullptr);
+  Choose(L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);  // the set view
+  EXPECT_EQ(ListId(), 0);
   EXPECT_EQ(KeyText(6), "Set");
   EXPECT_EQ(KeyText(8), "Meas");
   EXPECT_EQ(KeyText(9), "MENU");
@@ -131,45 +75,38 @@ TEST_F(AnalyserPage, MeasuresASetLiveAndSavesIt) {
   // Enter starts: the temperature is asked first.
   for (wchar_t c : std::wstring(L"12.5 \u00B0C")) ui.ScriptChar(c);
   ui.ScriptKey(VK_RETURN);
-  EXPECT_TRUE(analyser_.HandleKey(VK_RETURN, 0));
-  ASSERT_TRUE(analyser_.IsMeasuring());
-  ASSERT_NE(analyser_.GetEngine(), nullptr);
-  bool shot = false;
-  for (int round = 0; round < 2000 && analyser_.IsMeasuring(); ++round) {
-    ui.AdvanceClock(ScreenModul::kPollMs);
-    if (!shot && round == 1) {
-      Shot("set-view-measuring");
-      shot = true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_FALSE(analyser_.IsMeasuring());
-  ASSERT_TRUE(shot);
+  EXPECT_TRUE(Page().HandleKey(VK_RETURN, 0));
+  ASSERT_TRUE(Page().IsMeasuring());
+  ASSERT_NE(Page().GetEngine(), nullptr);
+  ui.AdvanceClock(ScreenModul::kPollMs);
+  Shot("set-view-measuring");
+  Page().OnRestart(false);  // a start while measuring does nothing
+  RunToEnd();
   Shot("set-view-measured");
   const std::vector<std::string> lines = log.Lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Meas stopped"), lines.end());
 
   // "Save Data" is enabled and saves.
   MyListBox menu;
-  analyser_.FillModuleMenu(&menu);
+  Page().FillModuleMenu(&menu);
   bool saveEnabled = false;
   for (UINT i = 0; i < menu.GetCellCount(); ++i) {
     if (menu.GetCell(i)->id == 29) saveEnabled = menu.GetCell(i)->canTakeFocus != 0;
   }
   EXPECT_TRUE(saveEnabled);
   CString text;
-  analyser_.OnModuleMenu(0, 29, text);
-  ui.AdvanceClock(600);
-  EXPECT_FALSE(analyser_.GetCore().ActualSetModified());
+  Page().OnModuleMenu(0, 29, text);
+  EXPECT_FALSE(Page().GetCore().ActualSetModified());
 
   // The project read again holds one record per measurement.
+  const std::wstring folder = AppPaths::Get().AnalyserDir;
   m7100::ProjectAnalyser project;
-  ASSERT_EQ(project.Open(folder_, L"Set01", true), m7100::NoError);
+  ASSERT_EQ(project.Open(folder, L"Set01", true), m7100::NoError);
   for (std::uint32_t id : {2u, 3u, 4u}) {
     std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(project.FindItem(id), &project);
     ASSERT_NE(buffer, nullptr);
     ASSERT_TRUE(buffer->Allocate(buffer->GetMeasDef().GetValueCount()));
-    ASSERT_TRUE(buffer->OpenFile((fs::path(folder_) / "Set01" / "data").wstring(), std::wstring()));
+    ASSERT_TRUE(buffer->OpenFile((fs::path(folder) / "Set01" / "data").wstring(), std::wstring()));
     ASSERT_EQ(buffer->GetIndex().Entries().size(), 1u) << id;
     ASSERT_TRUE(buffer->ReadRecord(0)) << id;
     if (auto* spectrum = dynamic_cast<m7100::DataBufferSpec*>(buffer.get())) {
@@ -191,6 +128,74 @@ TEST_F(AnalyserPage, MeasuresASetLiveAndSavesIt) {
       }
     }
   }
+}
+
+TEST_F(AnalyserPage, TheRouteMeasuresAtOnceSavesAndAsksBeforeOverwriting) {
+  GetInstrumentGlobals().routeSave = true;
+  GetInstrumentGlobals().routeGraphVisibility = false;  // the item list stays up while measuring
+  Enter(2);
+  Choose(L"Route01");
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+  Choose(L"Pump");
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+  EXPECT_NE(Page().GetRoutePreview(), nullptr);
+  Shot("route-item-list");
+  Choose(L"P01");  // starts at once
+  ASSERT_TRUE(Page().IsMeasuring());
+  RunToEnd();
+  const std::wstring folder = AppPaths::Get().RouteDir;
+  EXPECT_EQ(Current(), "P02");  // stored, and the next point is current
+  EXPECT_FALSE(Page().GetCore().ActualSetModified());
+
+  // Measuring P01 again asks before overwriting; Always Continue is not asked again.
+  std::vector<std::string> seen;
+  Answer(VK_F4, seen);  // Always Continue
+  Choose(L"P01");
+  RunToEnd();
+  Choose(L"P01");
+  RunToEnd();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "Meas point already contains data");
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(Records(folder, L"Route01", 4), 3u);
+}
+
+TEST_F(AnalyserPage, StopKeysAndExitWalkBackThroughTheViews) {
+  Enter(2);
+  Choose(L"Route01");
+  Choose(L"Pump");
+  GetInstrumentGlobals().routeGraphVisibility = true;
+  Page().GetListWindow()->SelectByText(L"P01");
+  // Opening the place in graphs without measuring: the route starts at once, so stop it.
+  Choose(L"P01");
+  if (Page().IsMeasuring()) {
+    EXPECT_TRUE(Page().OnStopKey());
+    RunToEnd();
+  }
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  EXPECT_TRUE(Page().OnStopKey());  // idle: back to the item list
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+  EXPECT_EQ(Current(), "P02");  // the row after the place
+  EXPECT_TRUE(Page().Exit());   // with a project: to the project list, the project selected
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  EXPECT_EQ(Current(), "Route01");
+  EXPECT_FALSE(Page().HasProject());
+}
+
+TEST_F(AnalyserPage, CancellingSaveDataKeepsViewSetAndProject) {
+  GetInstrumentGlobals().askSaveData = true;
+  Enter(1, L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  for (auto& buffer : *Page().GetCore().GetActualSetItems()) pm::test::GiveValues(*buffer, pm::test::Time(7));
+  ASSERT_TRUE(Page().GetCore().ActualSetModified());
+  std::vector<std::string> seen;
+  Answer(VK_ESCAPE, seen);
+  EXPECT_TRUE(Page().OnStopKey());
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_NE(Page().GetGraphWindow(), nullptr);
+  EXPECT_TRUE(Page().HasProject());
+  EXPECT_TRUE(Page().GetCore().ActualSetModified());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace
