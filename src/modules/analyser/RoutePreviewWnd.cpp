@@ -51,11 +51,11 @@ RoutePreviewWnd::~RoutePreviewWnd() {
 }
 
 RECT RoutePreviewWnd::ViewRect(const MyCellBox& list) {
-  // The part of the list's area below its rows.
+  // The part of the list's area beside its rows, over the whole height the list may take.
   const MyCellBox::ViewState view = list.GetViewState();
   WINDOWPLACEMENT placement{};
   list.GetWindowPlacement(&placement);
-  return RECT{placement.rcNormalPosition.left, view.windowBottom, view.rightLimit, view.bottomLimit};
+  return RECT{placement.rcNormalPosition.right, view.topLimit, view.rightLimit, view.bottomLimit};
 }
 
 void RoutePreviewWnd::TakeFonts() {

@@ -1,5 +1,5 @@
 #pragma once
-// The preview over the item list of an open route: for the item in the list's current row,
+// The preview beside the item list of an open route: for the item in the list's current row,
 // one block per static-value measurement (its name, the stored value, or the current and
 // the reference value). It follows the list's current row and placement, and steps its
 // fonts down until both text tables fit the window.

@@ -3,7 +3,8 @@
 // demonstration source on every board, the graph makers installed, and two projects made by
 // the project writer: analyser set "Set01" (a 3 200-line spectrum of 0 to 800 Hz, an RMS
 // value and a hand-entered temperature) and route "Route01" (machine "Pump", points "P01"
-// and "P02", each with a 400-line spectrum and an RMS value).
+// and "P02", each with a 400-line spectrum and an RMS value, and "P03" with a hand-entered
+// temperature only).
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,8 @@ inline std::vector<ProjectItem> Route01() {
   return {Item(1, 0, kNodeRoot, "Route01"),           Item(2, 1, kNodeMachine, "Pump"),
           Point(3, 2, "P01"),          SpectrumOfAc0(4, 3, "Spectrum", 200.0f, 400),
           RmsOfAc0(5, 3),                             Point(6, 2, "P02"),
-          SpectrumOfAc0(7, 6, "Spectrum", 200.0f, 400), RmsOfAc0(8, 6)};
+          SpectrumOfAc0(7, 6, "Spectrum", 200.0f, 400), RmsOfAc0(8, 6),
+          Point(9, 2, "P03"),                         Temperature(10, 9)};
 }
 
 class AnalyserPageScene : public ScreenScene {

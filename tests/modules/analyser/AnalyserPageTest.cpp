@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,48 @@ TEST_F(AnalyserPage, CancellingSaveDataKeepsViewSetAndProject) {
   EXPECT_TRUE(Page().HasProject());
   EXPECT_TRUE(Page().GetCore().ActualSetModified());
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserPage, AHandEnteredPointBuildsNoEngineAndIsStoredAtOnce) {
+  GetInstrumentGlobals().routeSave = true;
+  GetInstrumentGlobals().routeGraphVisibility = false;
+  Enter(2);
+  Choose(L"Route01");
+  Choose(L"Pump");
+  for (wchar_t c : std::wstring(L"21")) ui.ScriptChar(c);
+  ui.ScriptKey(VK_RETURN);
+  Choose(L"P03");
+  EXPECT_FALSE(Page().IsMeasuring());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(Records(AppPaths::Get().RouteDir, L"Route01", 10), 1u);
+  Page().StopMeasurement();  // idle: nothing happens
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+}
+
+TEST_F(AnalyserPage, APageDestroyedWhileMeasuringStopsItsEngineFirst) {
+  Enter(1, L"Set01");
+  ui.ScriptKey(VK_ESCAPE);  // the temperature is not entered
+  EXPECT_TRUE(Page().OnStartKey());
+  ASSERT_TRUE(Page().IsMeasuring());
+  ui.AdvanceClock(ScreenModul::kPollMs);
+  analyser_.reset();  // timer 2 pending, the engine running
+  ui.AdvanceClock(5 * ScreenModul::kPollMs);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserPage, AProjectFolderMarkedBrokenIsDroppedFromTheList) {
+  const fs::path broken = fs::path(AppPaths::Get().AnalyserDir) / "Broken";
+  fs::create_directories(broken);
+  std::ofstream(broken / "error.kt9") << "";
+  Enter(1);
+  std::vector<std::string> rows;
+  for (UINT i = 0; i < Page().GetListWindow()->GetCellCount(); ++i) {
+    CString text;
+    Page().GetListWindow()->GetRowText(i, text);
+    rows.push_back(pm::test::Narrow(text));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"Set01"}));
+  EXPECT_FALSE(fs::exists(broken));
 }
 
 }  // namespace

@@ -102,8 +102,8 @@ TEST_F(RoutePreviewWndTest, ShowsOneBlockPerStaticValueOfTheCurrentRow) {
 TEST_F(RoutePreviewWndTest, ASmallWindowStepsTheFontsDownToLevelZero) {
   list_.SelectCell(5, true);
   RoutePreviewWnd preview(&list_, &project_);
-  // Below the list's rows there is room enough for the start fonts.
-  EXPECT_GT(GetWindowRectOf(&preview).top, GetWindowRectOf(&list_).top);
+  // Beside the list's rows there is room enough for the start fonts.
+  EXPECT_GE(GetWindowRectOf(&preview).left, GetWindowRectOf(&list_).right);
   EXPECT_EQ(preview.GetFontLevel(), RoutePreviewWnd::kStartFontLevel);
   preview.MoveWindow(0, 0, 200, 80, TRUE);
   preview.Rebuild(list_);
