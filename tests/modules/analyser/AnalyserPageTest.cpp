@@ -58,6 +58,14 @@ TEST_F(AnalyserPage, TheModuleIdPicksTheListAndAHandedOverNameSkipsIt) {
   Enter(1, L"Missing");  // fails: told, then the list
   EXPECT_EQ(seen, (std::vector<std::string>{"Cannot open (Missing)"}));
   EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  // A locked project is not opened either.
+  analyser_.reset();
+  std::ofstream(fs::path(AppPaths::Get().AnalyserDir) / "Set01" / "lock") << "";
+  Answer(VK_RETURN, seen);
+  Enter(1, L"Set01");
+  EXPECT_EQ(seen.back(), "Cannot open (Set01)");
+  EXPECT_FALSE(Page().HasProject());
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
