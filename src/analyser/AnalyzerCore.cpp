@@ -470,6 +470,8 @@ bool AnalyzerCore::IsContinuousMode() const {
   return point != nullptr && point->node.measPlace.options.triggerMode == 1;
 }
 
+bool AnalyzerCore::IsSingleMeasurementSet() const { return setActual_ && setActual_->IsSingle(); }
+
 // ---- Reference
 
 bool AnalyzerCore::OpenReferenceFromTree() {

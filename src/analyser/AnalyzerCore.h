@@ -114,6 +114,9 @@ class AnalyzerCore {
   bool AskSaveActualSet(bool withCancel);
   void UpdatePointSetup(const MeasPlaceSetup& setup);
   bool IsContinuousMode() const;
+  // The actual set holds one measurement of its place (opened from the place's list), not
+  // the whole place; false without an actual set.
+  bool IsSingleMeasurementSet() const;
 
   // ---- Reference
 

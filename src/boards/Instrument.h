@@ -352,6 +352,10 @@ class Instrument {
   // The brand table entry of the program's instrument as wide text, empty for brand 0.
   static CString GetBrandText();
   bool IsBrandAllowed() const { return brand == 2 || brand == 3; }
+  // Edition options: analyser projects with levels above the sets, and routes that can be
+  // created, copied and renamed on the instrument. Both off for brands 2 and 3.
+  bool HasAnalyserLevels() const { return !IsBrandAllowed(); }
+  bool AllowsRouteEditing() const { return !IsBrandAllowed(); }
   // Takes brand b when it differs from the current one and is at most 4, and logs it.
   void SetBrandIndex(int b);
   // The same for the brand whose table name equals the text exactly; no match is 0.

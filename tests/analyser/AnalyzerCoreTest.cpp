@@ -528,3 +528,17 @@ TEST_F(AnalyzerCoreTest, SelectingReferenceRecordsGivesTheTimeTheBuffersHold) {
 }
 
 }  // namespace
+
+TEST_F(AnalyzerCoreTest, TellsASingleMeasurementSetFromAWholePlace) {
+  SaveTree(L"Point", pm::test::PointTree());
+  Open(L"Point");
+  EXPECT_FALSE(core_.IsSingleMeasurementSet());  // no set yet
+  ASSERT_TRUE(core_.LoadMeasurementById(1, 3));
+  EXPECT_TRUE(core_.IsSingleMeasurementSet());
+  ASSERT_NE(core_.GetActualSetItems(), nullptr);
+  EXPECT_EQ(core_.GetActualSetItems()->size(), 1u);
+  ASSERT_TRUE(core_.LoadSetById(1));
+  EXPECT_FALSE(core_.IsSingleMeasurementSet());
+  core_.CloseActualSet();
+  EXPECT_FALSE(core_.IsSingleMeasurementSet());
+}

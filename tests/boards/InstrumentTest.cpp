@@ -462,6 +462,17 @@ TEST_F(InstrumentTest, BrandsTwoAndThreeCountAnglesByDefault) {
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Instruemnt: brand: Brand3", "Instruemnt: brand: BrenkEx"}));
 }
 
+TEST_F(InstrumentTest, BrandsTwoAndThreeHaveNeitherAnalyserLevelsNorRouteEditing) {
+  const bool expected[Instrument::kBrandCount] = {true, true, false, false, true};
+  for (int brand = 0; brand < Instrument::kBrandCount; ++brand) {
+    Instrument instrument;
+    instrument.SetBrandIndex(brand);
+    ASSERT_EQ(instrument.GetBrand(), brand);
+    EXPECT_EQ(instrument.HasAnalyserLevels(), expected[brand]) << brand;
+    EXPECT_EQ(instrument.AllowsRouteEditing(), expected[brand]) << brand;
+  }
+}
+
 TEST_F(InstrumentTest, TheLauncherOffersTheNewModulesOnlyInTheNewLook) {
   EXPECT_EQ(Instrument::GetModuleIds(1), (std::vector<int>{1, 2, 3, 5, 4, 8, 6, 7, 9, 11, 12, 14}));
   EXPECT_EQ(Instrument::GetModuleIds(0), Instrument::GetModuleIds(1));

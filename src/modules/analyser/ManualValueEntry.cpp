@@ -1,0 +1,48 @@
+#include "modules/analyser/ManualValueEntry.h"
+
+#include <cmath>
+#include <cwchar>
+
+#include "buffers/DataBuffer.h"
+#include "buffers/values/DataBufferStatic.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "controls/dialogs/MyDialog.h"
+#include "controls/entry/CTextEditDlg.h"
+#include "datamodel/records/MeasHeader.h"
+#include "platform/base/WinTime.h"
+#include "settings/texts/TextsMessages.h"
+#include "texts/UnitTexts.h"
+
+bool ReadManualValue(const CString& text, double& value) {
+  const wchar_t* start = text.GetString();
+  wchar_t* end = nullptr;
+  const double read = std::wcstod(start, &end);
+  if (end == start || !std::isfinite(read)) return false;
+  value = read;
+  return true;
+}
+
+bool EnterManualValue(const CString& label, m7100::DataBuffer& buffer) {
+  auto* single = dynamic_cast<m7100::DataBufferStatic*>(&buffer);
+  if (single == nullptr) return false;
+  const MeasDef& def = buffer.GetMeasDef();
+  CString title;
+  title.Format(L"%s [%s]", g_TextsMessages.EnterValue, FormatUnit(def.GetUnitConst()));
+  CTextEditDlg entry(title, CString(), 0, CString(), false, label);
+  while (MyDialog::DoModal(entry) == MyDialog::kOk) {
+    double value = 0.0;
+    if (!ReadManualValue(entry.GetText(), value)) {
+      ShowMessage(g_TextsMessages.InvalidValue, CString());
+      continue;
+    }
+    MeasHeader header;
+    header.Clear();
+    header.itemId = buffer.GetItem().id;
+    header.valueCount = static_cast<std::uint32_t>(def.GetValueCount());
+    GetSystemTimeAsFileTime(&header.time);
+    single->SetValue(value);
+    buffer.NewData(header, true, true);
+    return true;
+  }
+  return false;
+}

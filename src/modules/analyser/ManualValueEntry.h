@@ -1,0 +1,19 @@
+#pragma once
+// Values entered by hand for measurements that are not acquired: the number is typed in the
+// text entry dialog and becomes the buffer's new record.
+
+#include "platform/base/CString.h"
+
+namespace m7100 {
+class DataBuffer;
+}
+
+// The number the text starts with (blanks before it, and anything after it, a unit say, are
+// passed over). False for a text without a leading number and for a number that is not
+// finite ("nan", "inf", or one too large for a double).
+bool ReadManualValue(const CString& text, double& value);
+
+// Asks "Enter value [<unit>]" with the label until a number is typed ("invalid value" after
+// anything else) or the dialog is cancelled; the number becomes the buffer's value and its
+// new record, stamped now. True when a value was stored.
+bool EnterManualValue(const CString& label, m7100::DataBuffer& buffer);

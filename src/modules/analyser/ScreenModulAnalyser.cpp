@@ -1,0 +1,485 @@
+#include "modules/analyser/ScreenModulAnalyser.h"
+
+#include <vector>
+
+#include "boards/Instrument.h"
+#include "controls/dialogs/BusyNotifier.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "controls/dialogs/MyDialog.h"
+#include "controls/keys/SoftKeyBar.h"
+#include "controls/lists/MySelectDlg.h"
+#include "core/fs/AppPaths.h"
+#include "core/fs/DataVolume.h"
+#include "core/fs/FileOps.h"
+#include "core/fs/Paths.h"
+#include "core/log/Logger.h"
+#include "core/text/TextHelpers.h"
+#include "core/values/FileTimes.h"
+#include "datamodel/records/MeasHeader.h"
+#include "files/ProjectItem.h"
+#include "core/text/FileTexts.h"
+#include "engine/MeasEngine.h"
+#include "graphs/window/CGraphWnd.h"
+#include "modules/analyser/RoutePreviewWnd.h"
+#include "projects/RouteProjectFiles.h"
+#include "settings/CatalogueTextHelpers.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/RunupGlobals.h"
+#include "settings/texts/TextsMenus.h"
+#include "settings/texts/TextsMessages.h"
+#include "shell/FlashDiscTransfers.h"
+#include "texts/SettingStatusTexts.h"
+#include "texts/ValueFormatters.h"
+
+namespace {
+
+void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
+
+// The core's questions. Yes, No and Cancel together take the instrument's three-way
+// question (Enter Yes, Esc Cancel, F4 No), where No and Cancel do not share a key.
+UINT AskWithBox(const CString& caption, UINT buttons) {
+  const UINT threeWay = AnalyzerCore::kYes | AnalyzerCore::kNo | AnalyzerCore::kCancel;
+  if ((buttons & threeWay) == threeWay) {
+    const int answer = ShowQuestionMessage(caption, CString());
+    if (answer == CMsgDlg::kYes) return AnalyzerCore::kYes;
+    return answer == CMsgDlg::kCancel || answer == 2 ? AnalyzerCore::kCancel : AnalyzerCore::kNo;
+  }
+  CMsgDlg box(caption, static_cast<int>(buttons), 0, CString());
+  return static_cast<UINT>(MyDialog::DoModal(box));
+}
+
+}  // namespace
+
+ScreenModulAnalyser::ScreenModulAnalyser(const CString& projectName)
+    : startProject_(projectName), alive_(std::make_shared<ScreenModulAnalyser*>(this)) {
+  previousAsk_ = AnalyzerCore::SetAskSink(AskWithBox);
+  GetInstrument().ClearSensorLinks();
+}
+
+ScreenModulAnalyser::~ScreenModulAnalyser() {
+  alive_.reset();
+  // The engine writes into the buffers of the core: it stops before they go.
+  if (MeasEngine* engine = GetEngine()) engine->Close();
+  DeleteEngine();
+  if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
+  GetInstrument().ClearSensorLinks();
+  preview_.reset();
+  graphWnd_.reset();
+  AnalyzerCore::SetAskSink(previousAsk_);
+}
+
+CString ScreenModulAnalyser::ItemName(const ProjectItem& item) {
+  return FormatStoredText(CodedText{item.name, item.codePage});
+}
+
+// ---- Entry and leaving
+
+void ScreenModulAnalyser::Activate() {
+  ScreenModul::Activate();
+  mode_ = AnalyserMode::ForModule(GetCurrentModule(), GetInstrument().HasAnalyserLevels(),
+                                  GetRunupGlobals().trendAxis);
+  if (!mode_.projectFolder.empty() && !PathExists(mode_.projectFolder.c_str())) CreateDirTree(mode_.projectFolder);
+  if (HasFlashDisc() && !mode_.discFolder.empty()) {
+    Log(L"importing from flash...");
+    ImportFromFlashDisc(mode_.discFolder, mode_.projectFolder);
+    Log(L"imported");
+  }
+  SetFocus();
+  if (startProject_.IsEmpty() || !OpenProject(startProject_)) {
+    Log(L"creating project list...");
+    FillProjectList();
+    Log(L"created");
+  } else {
+    ReopenCurrentSet();
+  }
+  UpdateSoftKeys();
+  UpdateHeader();
+}
+
+bool ScreenModulAnalyser::CanClose() {
+  return CloseProject(GetInstrumentGlobals().exportQuestion, 1, false);
+}
+
+void ScreenModulAnalyser::Close(bool force) { CloseProject(false, 0, force); }
+
+CString ScreenModulAnalyser::GetTitle() { return HasProject() ? core_.GetProjectName() : CString(); }
+
+bool ScreenModulAnalyser::HasProject() { return core_.GetActualTree() != nullptr; }
+
+bool ScreenModulAnalyser::Exit() {
+  if (!HasProject()) return Screen::Exit();
+  CloseToProjectList();
+  return true;
+}
+
+bool ScreenModulAnalyser::AskSave(int askParameter) {
+  return !mode_.IsSavingMode() || core_.AskSaveActualSet(askParameter != 0);
+}
+
+// ---- Projects
+
+bool ScreenModulAnalyser::OpenProject(const CString& name) {
+  BusyNotifier busy(g_TextsMessages.Loading, false, false);
+  int code = 0;
+  AnalyzerCore::MessageList messages;
+  if (core_.OpenProjectByPath(mode_.projectFolder.c_str(), name.GetString(), code, messages)) {
+    MainLog.WriteLog(Logger::kDefaultLevel, L"project \"%s\" opened", name);
+    return true;
+  }
+  busy.Close();
+  CString caption;
+  caption.Format(L"%s (%s)", g_TextsMessages.CannotOpen, name);
+  ShowMessageLines(caption, messages);
+  return false;
+}
+
+bool ScreenModulAnalyser::CloseProject(bool askExport, int askParameter, bool force) {
+  DeleteProgressBar();
+  DeleteEngine();
+  if (!force && !AskSave(askParameter)) return false;
+  preview_.reset();
+  graphWnd_.reset();
+  CloseViews();
+  if (!HasProject()) return true;
+  const CString name = core_.GetProjectName();
+  MainLog.WriteLog(Logger::kDefaultLevel, L"ScreenModulAnalyser::CloseProject begin (%s)", name);
+  const bool changed = core_.IsProjectChanged();
+  core_.CloseProject();
+  if (HasFlashDisc() && changed) {
+    bool exportNow = false;
+    if (askExport) {
+      CString question;
+      question.Format(ReplaceKT9WithPX6(g_TextsMessages.LoadToHwbQuestion).GetString(), name);
+      exportNow = ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
+    }
+    if (exportNow) {
+      CopyToFlashDisc(mode_.discFolder, mode_.projectFolder, {name.str()});
+    } else {
+      CreateFlashDiscFolders(mode_.discFolder, name.str());
+    }
+  }
+  MainLog.WriteLog(Logger::kDefaultLevel, L"ScreenModulAnalyser::CloseProject end (%s)", name);
+  return true;
+}
+
+void ScreenModulAnalyser::CloseToProjectList() {
+  if (!HasProject()) return;
+  const CString name = core_.GetProjectName();
+  if (!CloseProject(GetInstrumentGlobals().exportQuestion, 1, false)) return;
+  FillProjectList();
+  if (MySelectDlg* list = ShownList(kProjectList)) list->SelectByText(name);
+}
+
+void ScreenModulAnalyser::FillProjectList() {
+  BusyNotifier busy(g_TextsMessages.Loading, false, true, 0, 100);
+  preview_.reset();
+  graphWnd_.reset();
+  OpenList(kProjectList);
+  MySelectDlg* list = GetListWindow();
+  if (list == nullptr) return;
+  list->options.title = mode_.listTitle != nullptr ? *mode_.listTitle : CString();
+  list->options.enterAllowed = true;
+  list->options.escAllowed = true;
+  list->options.okText = g_TextsButtons.Ok;
+  list->options.cancelText = g_TextsMenu.MainScreen;
+  list->options.moduleMenu = true;
+  list->options.moduleMenuText = g_TextsMenu.Set;
+  list->options.fileTimes = true;
+  list->SetCheckOnSelect(true);
+  std::vector<WIN32_FIND_DATAW> listing;
+  ListFolderDropBroken(listing, mode_.projectFolder, std::wstring(), L"*");
+  std::vector<CString> names;
+  for (const WIN32_FIND_DATAW& entry : listing) {
+    DeleteFileProgress(JoinPath3(mode_.projectFolder, entry.cFileName, L"script.hwb"));
+    names.emplace_back(entry.cFileName);
+  }
+  SortTexts(names);
+  const bool instrument = GetInstrumentGlobals().IsInstrumentMode();
+  UINT id = 0;
+  for (const CString& name : names) {
+    const std::wstring project = name.str();
+    const CString notices = FormatNoticesMark(ProjectHasNotices(mode_.projectFolder, project));
+    CString note;
+    std::uint32_t status = 0;
+    if (mode_.IsRoute()) {
+      ProjectInfo info;
+      ReadProjectInfo(mode_.projectFolder, project, info);
+      status = info.summaryFlags;
+      if (instrument && FlashDiscProjectUsable(project, mode_.discFolder)) note = CString(kDiscMark);
+    } else if (mode_.IsAnalyser()) {
+      const std::uint32_t root = ReadRootItemType(mode_.projectFolder, project);
+      if (root == kNodeRoot) note = g_TextsMenuAnalyzer.Level2Shortcut;
+      if (root == kNodeMachine) note = g_TextsMenuAnalyzer.Level1Shortcut;
+      if (root == kNodeMeasPlace && GetInstrument().HasAnalyserLevels()) note = g_TextsMenuAnalyzer.SetShortcut;
+    }
+    if (IsProjectLocked(mode_.projectFolder, project)) note = JoinWithSeparator(L", ", note, g_TextsMenuAnalyzer.locked);
+    CString mark;
+    if ((status & 1) != 0) mark = (status & 2) != 0 ? CString(L"!") : CString(L"\u2713");
+    else if ((status & 4) != 0) mark = (status & 2) != 0 ? CString(L"!") : CString(L"\"");
+    const std::wstring script = JoinPath3(mode_.projectFolder, project, L"script");
+    FILETIME time = GetFileModifiedFileTime(script.c_str());
+    const std::uint64_t tag = FileTimeToU64(time);
+    list->AddOptionWithTag(name, &tag, id++, mark, note, notices);
+  }
+  ResetList();
+  busy.CloseAndFlush();
+}
+
+// ---- The item tree
+
+std::uint8_t ScreenModulAnalyser::NodeType() const {
+  const ProjectItem* node = core_.GetNode();
+  return node != nullptr ? static_cast<std::uint8_t>(node->node.nodeType) : 0;
+}
+
+MySelectDlg* ScreenModulAnalyser::ShownList(int id) const {
+  MySelectDlg* list = GetSecondList() != nullptr ? GetSecondList() : GetListWindow();
+  return list != nullptr && list->GetDlgCtrlID() == id ? list : nullptr;
+}
+
+void ScreenModulAnalyser::ShowItemList() {
+  preview_.reset();
+  graphWnd_.reset();
+  OpenList(kItemList);
+  MySelectDlg* list = GetListWindow();
+  if (list == nullptr) return;
+  list->options.title = core_.GetItemPathText();
+  list->options.enterAllowed = true;
+  list->options.escAllowed = true;
+  list->options.okText = g_TextsButtons.Ok;
+  list->options.cancelText = g_TextsButtons.Back;
+  list->options.moduleMenu = true;
+  list->options.moduleMenuText = g_TextsMenu.Set;
+  list->SetCheckOnSelect(true);
+  std::vector<ProjectItem*> children;
+  core_.GetChildren(children);
+  for (const ProjectItem* child : children) {
+    const CString name = ItemName(*child);
+    const std::uint8_t state = core_.GetMeasureState(child->id);
+    const CString mark = (state & 1) != 0 ? CString(L"\u2713") : (state & 4) != 0 ? CString(L"\"") : CString();
+    list->AddOption(name, child->id, mark);
+  }
+  ResetList();
+  if (mode_.IsRoute() && NodeType() != kNodeRoot && core_.GetActualTree() != nullptr) {
+    preview_ = std::make_unique<RoutePreviewWnd>(list, core_.GetActualTree());
+    std::weak_ptr<ScreenModulAnalyser*> token = alive_;
+    list->AddHandler([token](const MyCellBox&) {
+      if (auto self = token.lock()) (*self)->preview_.reset();
+    });
+  }
+}
+
+void ScreenModulAnalyser::ReopenCurrentSet() {
+  if (!AskSave(1)) return;
+  graphWnd_.reset();
+  CloseViews();
+  const ProjectItem* node = core_.GetNode();
+  if (node == nullptr || node->node.nodeType != kNodeMeasPlace) {
+    ShowItemList();
+    return;
+  }
+  if (!OpenPlace(node->id)) return;
+  bool refused = false;
+  ShowSetGraphs(refused);
+}
+
+bool ScreenModulAnalyser::OpenPlace(std::uint32_t placeId) {
+  if (!AskSave(1)) return false;
+  graphWnd_.reset();
+  sensorsChecked_ = false;
+  return core_.LoadSetById(placeId);
+}
+
+bool ScreenModulAnalyser::OpenPlaceOf(std::uint32_t placeId, std::uint32_t measurementId) {
+  if (!AskSave(1)) return false;
+  graphWnd_.reset();
+  sensorsChecked_ = false;
+  return core_.LoadMeasurementById(placeId, measurementId);
+}
+
+bool ScreenModulAnalyser::EnterNode(std::uint32_t id) {
+  if (!AskSave(1)) return false;
+  graphWnd_.reset();
+  core_.EnterItem(id);
+  return true;
+}
+
+bool ScreenModulAnalyser::LeaveNode() {
+  if (!AskSave(1)) return false;
+  graphWnd_.reset();
+  core_.LeaveNode();
+  return true;
+}
+
+bool ScreenModulAnalyser::DropGraphWindow(int askParameter, bool ask) {
+  if (ask && !AskSave(askParameter)) return false;
+  graphWnd_.reset();
+  return true;
+}
+
+void ScreenModulAnalyser::ShowSetGraphs(bool& sensorsRefused) {
+  sensorsRefused = false;
+  if (!CheckSetLoaded()) return;
+  CloseViews();
+  preview_.reset();
+  if (!graphWnd_) graphWnd_ = std::make_unique<CGraphWnd>(this, &StatusBar(), &core_, GetWorkRect());
+  const UINT selected = graphWnd_->GetSelectedId();
+  const int single = graphWnd_->GetSingleGraph();
+  graphWnd_->ClearGraphs();
+  core_.CloseReference();
+  graphWnd_->LoadItemGraphs(selected, single);
+  sensorsChecked_ = true;
+}
+
+bool ScreenModulAnalyser::CheckSetLoaded() {
+  if (core_.GetActualSetItems() != nullptr) return true;
+  ShowMessage(L"Meas not loaded.", CString());
+  return false;
+}
+
+// ---- List actions
+
+void ScreenModulAnalyser::OnUpdateCommand(int notice, int listKind, int id, int row, CString& text) {
+  const bool enter = notice == MyCellBox::kNoticeEnter || notice == MyCellBox::kNoticeRight;
+  const bool back = notice == MyCellBox::kNoticeCancel || notice == MyCellBox::kNoticeLeft;
+  if (listKind == kProjectList) {
+    if (enter && OpenProject(text)) {
+      CloseList(false);
+      ReopenCurrentSet();
+    } else if (notice == MyCellBox::kNoticeCancel) {
+      Exit();
+    }
+    return;
+  }
+  if (listKind != kItemList) {
+    ScreenModul::OnUpdateCommand(notice, listKind, id, row, text);
+    return;
+  }
+  if (IsMeasuring()) {
+    if (notice == MyCellBox::kNoticeEnter && !CloseMeasProgress() && GetEngine() != nullptr) {
+      GetEngine()->ManualTrigger();
+    }
+    if (notice == MyCellBox::kNoticeCancel) StopMeasurement();
+    return;
+  }
+  if (!HasProject() || NodeType() == kNodeMeasurement) {
+    CloseList(true);
+    return;
+  }
+  if (enter) {
+    RunAtListRow(static_cast<UINT>(id));
+  } else if (back) {
+    if (core_.IsAtRoot()) {
+      CloseToProjectList();
+      return;
+    }
+    const std::uint32_t left = core_.GetNode() != nullptr ? core_.GetNode()->id : 0;
+    if (!LeaveNode()) return;
+    ShowItemList();
+    if (MySelectDlg* list = ShownList(kItemList)) list->SelectById(left);
+  }
+}
+
+void ScreenModulAnalyser::RunAtListRow(UINT id) {
+  const std::uint8_t type = NodeType();
+  bool opened = false;
+  if (type == kNodeMeasPlace) {
+    opened = OpenPlaceOf(core_.GetNode()->id, id);
+  } else if (type == kNodeMachine) {
+    opened = OpenPlace(id);
+  } else {
+    if (EnterNode(id)) ShowItemList();
+    return;
+  }
+  if (!opened) return;
+  bool refused = false;
+  if (!mode_.IsRoute() || GetInstrumentGlobals().routeGraphVisibility) {
+    CloseList(false);
+    ShowSetGraphs(refused);
+  }
+  if (!mode_.IsRoute() || refused) return;
+  OnRestart(false);
+}
+
+// ---- Keys
+
+bool ScreenModulAnalyser::OnStartKey() {
+  if (CloseMeasProgress()) return true;
+  if (IsMeasuring()) {
+    GetEngine()->ManualTrigger();
+    return true;
+  }
+  if (!HasProject()) return false;
+  bool refused = false;
+  if (!graphWnd_) ShowSetGraphs(refused);
+  OnRestart(false);
+  return true;
+}
+
+bool ScreenModulAnalyser::OnStopKey() {
+  if (IsMeasuring()) {
+    StopMeasurement();
+    return true;
+  }
+  if (!HasProject()) return false;
+  if (!graphWnd_) {
+    CloseToProjectList();
+    return true;
+  }
+  if (NodeType() != kNodeMeasPlace) {
+    const ProjectItem* point = core_.GetSetPointItem();
+    const std::uint32_t placeId = point != nullptr ? point->id : 0;
+    if (!DropGraphWindow(1, true)) return true;
+    core_.CloseActualSet();
+    ShowItemList();
+    if (MySelectDlg* list = ShownList(kItemList)) list->SelectNextAfterId(placeId);
+    return true;
+  }
+  CloseToProjectList();
+  return true;
+}
+
+void ScreenModulAnalyser::ShowModuleKeys() {
+  SoftKeyBar& bar = GetSoftKeyBar();
+  const bool list = GetListWindow() != nullptr || GetSecondList() != nullptr;
+  if (IsMeasuring()) {
+    if (!list) bar.ClearKey(6);
+    for (int key : {7, 8, 9}) bar.ClearKey(key);
+    return;
+  }
+  if (!list) bar.SetKey(6, &g_TextsMenu.Set, graphWnd_ != nullptr, nullptr, &ftModuleMenu);
+  bar.SetKey(8, &g_TextsMenu.Meas, graphWnd_ != nullptr && !list, nullptr, &ftToolsMenu);
+  bar.SetKey(9, &g_TextsMenuGlobals.MENU, true, nullptr, &ftMainMenu);
+}
+
+void ScreenModulAnalyser::SetupSoftKeys() {
+  if (SetMeasProgressKeys()) return;
+  SoftKeyBar& bar = GetSoftKeyBar();
+  if (GetMenuList() != nullptr) {
+    SetDefaultSoftKeys();
+  } else if (GetListWindow() != nullptr || GetSecondList() != nullptr) {
+    SetListSoftKeys(false);
+  } else {
+    bar.ClearKeys0To5();
+    for (int key = 11; key <= 14; ++key) bar.ClearKey(key);
+    bar.SetKey(15, nullptr, !IsMeasuring() || GetEngine()->UsesManualTrigger(), nullptr, &ftStart);
+    bar.SetKey(10, nullptr, true, nullptr, &ftStop);
+  }
+  ShowModuleKeys();
+}
+
+void ScreenModulAnalyser::SetupButtons() {
+  if (GetListWindow() != nullptr || GetSecondList() != nullptr) {
+    SetListButtons();
+  } else {
+    SetDefaultButtons();
+  }
+}
+
+void ScreenModulAnalyser::UpdateHeader() {
+  if (IsMeasuring()) return;
+  CString left;
+  if (HasProject()) left = NodeType() != kNodeMeasPlace ? core_.GetItemPathText() : core_.GetProjectName();
+  StatusBar().SetPaneText(left, 0, CMyStatusBar::kMainText);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The analyser page behind four launcher modules (analyser, route, run-up, octave): the
+// project list of the mode, the item tree of the open project, the actual set of a
+// measuring place in the graph window, its measurement on the engine polled every 125 ms,
+// and the saving of the results into the project. Frame, menus and the measurement cycle
+// live in ScreenModulAnalyser.cpp, ScreenModulAnalyserMenus.cpp and
+// ScreenModulAnalyserMeas.cpp.
+
+#include <cstdint>
+#include <memory>
+
+#include "analyser/AnalyzerCore.h"
+#include "modules/analyser/AnalyserMode.h"
+#include "shell/ScreenModul.h"
+
+class CGraphWnd;
+class ProjectItem;
+class RoutePreviewWnd;
+struct AnalyserMenuState;
+
+class ScreenModulAnalyser : public ScreenModul {
+ public:
+  static constexpr int kProjectList = 2;
+  static constexpr int kItemList = 3;
+  static constexpr int kTrendList = 4;
+  // The disc mark of a project row that may be exported to the data volume.
+  static constexpr wchar_t kDiscMark = 0x2717;
+
+  explicit ScreenModulAnalyser(const CString& projectName = CString());
+  ~ScreenModulAnalyser() override;
+
+  // ---- Overrides of the page base
+  void Activate() override;
+  bool CanClose() override;
+  void Close(bool force) override;
+  CString GetTitle() override;
+  bool IsMeasuring() override { return GetEngine() != nullptr; }
+  bool HasProject() override;
+  void SetupSoftKeys() override;
+  void SetupButtons() override;
+  void UpdateHeader() override;
+  void FillModuleMenu(MyListBox* menu) override;
+  void FillToolsMenu(MyListBox* menu) override;
+  void OnModuleMenu(int row, int id, CString& text) override;
+  void OnToolsMenu(int row, int id, CString& text) override;
+  bool Exit() override;
+  bool OnStartKey() override;
+  bool OnStopKey() override;
+  void OnUpdateCommand(int notice, int listKind, int id, int row, CString& text) override;
+
+  // ---- Measurement cycle
+  void OnRestart(bool restart) override;
+  void StopMeasurement() override;
+  void OnMeasStopped() override;
+  void PrepareInstrument() override;
+  void OnMeasCleanup() override;
+  void OnMeasFinished(bool save);
+  bool SaveResults();
+  void CheckRecordStatusAndSave();
+  bool AddSetBuffersToEngine();
+  bool CheckSetLoaded();
+  // Asks the hand-entered values of the set; all-manual when nothing is left to acquire.
+  void EnterManualValues(bool& allManual);
+
+  // ---- Projects, tree and views
+  bool OpenProject(const CString& name);
+  bool CloseProject(bool askExport, int askParameter, bool force);
+  void CloseToProjectList();
+  void FillProjectList();
+  void ShowItemList();
+  void ReopenCurrentSet();
+  bool OpenPlace(std::uint32_t placeId);
+  bool OpenPlaceOf(std::uint32_t placeId, std::uint32_t measurementId);
+  bool EnterNode(std::uint32_t id);
+  bool LeaveNode();
+  void ShowSetGraphs(bool& sensorsRefused);
+  bool DropGraphWindow(int askParameter, bool ask);
+
+  const AnalyserMode& GetMode() const { return mode_; }
+  AnalyzerCore& GetCore() { return core_; }
+  CGraphWnd* GetGraphWindow() const { return graphWnd_.get(); }
+  RoutePreviewWnd* GetRoutePreview() const { return preview_.get(); }
+  // The always-continue answer to the overwrite question holds for the program's run.
+  static void ResetAlwaysContinue();
+
+ protected:
+  void OnTimer(UINT_PTR id) override;
+
+ private:
+  bool AskSave(int askParameter);
+  void ShowModuleKeys();
+  void GatherMenuState(AnalyserMenuState& state);
+  MySelectDlg* ShownList(int id) const;
+  std::uint8_t NodeType() const;
+  void RunAtListRow(UINT id);
+  bool AskOverwrite();
+  static CString ItemName(const ProjectItem& item);
+
+  AnalyzerCore core_;
+  AnalyzerCore::AskSink previousAsk_;
+  AnalyserMode mode_;
+  CString startProject_;
+  std::unique_ptr<CGraphWnd> graphWnd_;
+  std::unique_ptr<RoutePreviewWnd> preview_;
+  bool sensorsChecked_ = false;
+  bool emptyOnly_ = false;
+  // Held weakly by the handlers this page registers with its list windows, which the page
+  // base may destroy after this object's members are gone.
+  std::shared_ptr<ScreenModulAnalyser*> alive_;
+};

@@ -1,0 +1,328 @@
+// The analyser page's measurement cycle: from the start key to the stored results.
+
+#include <memory>
+#include <vector>
+
+#include "boards/Instrument.h"
+#include "buffers/DataBuffer.h"
+#include "controls/dialogs/BusyNotifier.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "controls/dialogs/MyDialog.h"
+#include "controls/lists/MySelectDlg.h"
+#include "controls/progress/MeasProgressUi.h"
+#include "core/log/Logger.h"
+#include "core/log/Ret.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/records/RecordStatus.h"
+#include "datamodel/records/TrendTimer.h"
+#include "engine/MeasEngine.h"
+#include "engine/ProcessorSetup.h"
+#include "files/ProjectItem.h"
+#include "graphs/window/CGraphWnd.h"
+#include "modules/analyser/ManualValueEntry.h"
+#include "modules/analyser/ScreenModulAnalyser.h"
+#include "platform/base/WinTime.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/RunupGlobals.h"
+#include "settings/texts/TextsMessages.h"
+
+namespace {
+
+// Always Continue to the overwrite question holds for the program's run.
+bool alwaysContinue = false;
+
+bool IsImageType(const MeasDef& def) { return def.type == 30 || def.type == 31; }
+
+// Shows the box; true unless the user cancelled it.
+bool ShowStatusBox(const CString& text) {
+  CMsgDlg box(text, CMsgDlg::kOk | CMsgDlg::kCancel, 0, CString());
+  return MyDialog::DoModal(box) != CMsgDlg::kCancel;
+}
+
+}  // namespace
+
+void ScreenModulAnalyser::ResetAlwaysContinue() { alwaysContinue = false; }
+
+bool ScreenModulAnalyser::AskOverwrite() {
+  if (alwaysContinue || !core_.ActualSetHasData()) return true;
+  const CString& text =
+      core_.IsSingleMeasurementSet() ? g_TextsMessages.MeasContainsData : g_TextsMessages.MeasPlaceContainsData;
+  CMsgDlg box(text, CMsgDlg::kContinue | CMsgDlg::kStopMeas | CMsgDlg::kAlwaysContinue, 0, CString());
+  const int answer = MyDialog::DoModal(box);
+  if (answer == CMsgDlg::kStopMeas) return false;
+  if (answer == CMsgDlg::kAlwaysContinue) alwaysContinue = true;
+  return true;
+}
+
+void ScreenModulAnalyser::EnterManualValues(bool& allManual) {
+  allManual = true;
+  std::vector<m7100::DataBuffer*> buffers;
+  core_.GetActualBuffers(buffers);
+  for (m7100::DataBuffer* buffer : buffers) {
+    const MeasDef& def = buffer->GetMeasDef();
+    if (!def.IsManualEntry() && !IsImageType(def)) allManual = false;
+    if (!def.IsManualEntry() || (emptyOnly_ && buffer->HasData())) continue;
+    EnterManualValue(ItemName(buffer->GetItem()), *buffer);
+  }
+}
+
+void ScreenModulAnalyser::OnRestart(bool restart) {
+  if (IsMeasuring()) return;
+  MainLog.WriteLog(Logger::kDefaultLevel, L"Starting meas");
+  GetInstrument().ResetBoardStates();
+  UpdateHeader();
+  std::vector<CString> errors;
+  bool saveAfterwards = false;
+  bool ok = restart || (CheckMeasHardware() && CheckSetLoaded());
+  if (ok && !restart) {
+    if (mode_.IsRoute() && !AskOverwrite()) ok = false;
+    if (ok && !AskSave(1)) ok = false;
+    if (ok) {
+      emptyOnly_ = false;
+      std::vector<m7100::DataBuffer*> buffers;
+      core_.GetActualBuffers(buffers);
+      if (mode_.IsRoute() && graphWnd_) {
+        bool filled = false;
+        bool empty = false;
+        for (const m7100::DataBuffer* buffer : buffers) (buffer->HasData() ? filled : empty) = true;
+        if (filled && empty) {
+          CMsgDlg box(g_TextsMessages.MeasureAllEmptyQuestion, CMsgDlg::kMeasureAll | CMsgDlg::kMeasureEmpty, 0, CString());
+          emptyOnly_ = MyDialog::DoModal(box) == CMsgDlg::kMeasureEmpty;
+        }
+      }
+      for (m7100::DataBuffer* buffer : buffers) {
+        if (!(emptyOnly_ && buffer->HasData())) buffer->Reset();
+      }
+      if (graphWnd_) graphWnd_->RebuildAll(false);
+      bool allManual = false;
+      EnterManualValues(allManual);
+      if (allManual) {
+        saveAfterwards = true;
+        ok = false;
+      } else {
+        core_.ClearDetectedSpeed();
+        bool fromPoint = false;
+        const double speed = core_.GetSpeedSetting(fromPoint);
+        std::vector<m7100::DataBuffer*> chosen;
+        for (m7100::DataBuffer* buffer : buffers) {
+          if (!(emptyOnly_ && buffer->HasData())) chosen.push_back(buffer);
+        }
+        if (StartMeas(chosen, core_.IsRunupSet(), core_.IsRunupSet() && core_.GetSetKind() == 2, speed)) return;
+      }
+    }
+  }
+  if (ok) {
+    SetEngine(std::make_unique<MeasEngine>(
+        ProcessorSetupContext{&GetInstrument(), &GetInstrumentGlobals(), &g_MeasDefLimits}));
+    auto conditions = std::make_shared<InitConditions>();
+    conditions->text = core_.GetProjectName();
+    if (!GetEngine()->Open(conditions)) {
+      errors.push_back(L"Engine not opened");
+      ShowMessageLines(g_TextsMessages.Error, errors);
+      ok = false;
+    }
+  }
+  bool fromTrigger = false;
+  const double speed = core_.GetSpeedSetting(fromTrigger);
+  GetInstrument().SetBoardsMeasQuad(speed, fromTrigger ? 1 : 0);
+  GetInstrument().SetBoardsMeasTime(GetDetectedLineFrequency().value);
+  PrepareInstrument();
+  if (ok && WarnTachoSpeed() != 0 && AddSetBuffersToEngine()) {
+    MeasEngine& engine = *GetEngine();
+    if (!engine.HasWork()) {
+      ShowMessage(g_TextsMessages.NoMeasurableGraph, CString());
+    } else {
+      core_.ClearDetectedSpeed();
+      errors.clear();
+      if (!engine.EndInitialisation(errors, 0)) {
+        ShowMessageLines(g_TextsMessages.Error, errors);
+      } else {
+        if (const MeasPlaceSetup* setup = GetInstrument().GetMeasSettings(0)) core_.UpdatePointSetup(*setup);
+        ChooseRecordPlayStart(restart);
+        // Run-up sets and continuously measured route points store while they measure.
+        if (core_.IsContinuousMode()) {
+          const RunupGlobals& runup = GetRunupGlobals();
+          TrendTimer::Global().Setup(true, runup.GetMaxFileBytes(), static_cast<std::int64_t>(runup.GetDuration()),
+                                     true);
+        }
+        MeasProgressUi* progress = MeasProgressUi::Create(&StatusBar(), false, mode_.IsRunup());
+        if (engine.Start()) {
+          if (progress != nullptr) progress->SetScreen(this, false);
+          SetTimer(kPollTimer, kPollMs, nullptr);
+          UpdateSoftKeys();
+          return;
+        }
+        ShowMessageLines(g_TextsMessages.Error, {CString(L"Engine not started")});
+      }
+    }
+  }
+  OnMeasFinished(saveAfterwards && core_.ActualSetModified());
+}
+
+bool ScreenModulAnalyser::AddSetBuffersToEngine() {
+  std::vector<m7100::DataBuffer*> buffers;
+  core_.GetActualBuffers(buffers);
+  MeasEngine& engine = *GetEngine();
+  for (m7100::DataBuffer* buffer : buffers) {
+    const MeasDef& def = buffer->GetMeasDef();
+    if (def.IsManualEntry() || IsImageType(def) || (emptyOnly_ && buffer->HasData())) continue;
+    std::uint32_t code = 0;
+    std::vector<CString> errors;
+    std::vector<CString> warnings;
+    const bool added = engine.AddBuffer(buffer, &engine, code, errors, warnings);
+    if (added && warnings.empty()) continue;
+    CString caption;
+    caption.Format(L"%s (%s)", added ? CString(L"Warning") : g_TextsMessages.Error, ItemName(buffer->GetItem()));
+    CMsgDlg box(caption, CMsgDlg::kRunMeas | CMsgDlg::kStopMeas, 0, CString());
+    box.SetTextLines(added ? warnings : errors);
+    if (MyDialog::DoModal(box) == CMsgDlg::kStopMeas) return false;
+  }
+  return true;
+}
+
+void ScreenModulAnalyser::PrepareInstrument() {
+  Instrument& instrument = GetInstrument();
+  instrument.ResetBoards();
+  if (mode_.IsRoute()) {
+    const ProjectItem* point = core_.GetSetPointItem();
+    instrument.SetTrigMode(point != nullptr && point->node.measPlace.options.triggerMode != 0 ? 1 : 0);
+  } else if (mode_.IsRunup()) {
+    instrument.ApplyTrigModes();
+  } else {
+    instrument.ApplyTrigEnabled();
+  }
+  if (mode_.IsOctave()) instrument.SetSpeedMode(0);
+}
+
+void ScreenModulAnalyser::OnMeasCleanup() {
+  const DetectedValue& speed = GetDetectedSpeed();
+  if (!speed.needed) return;
+  const bool runup = core_.IsRunupSet();
+  if (speed.value <= 0.0) {
+    runup ? core_.ClearRunupDetectedSpeed() : core_.ClearDetectedSpeed();
+  } else {
+    runup ? core_.SetRunupDetectedSpeed(speed.value) : core_.SetDetectedSpeed(speed.value);
+  }
+}
+
+void ScreenModulAnalyser::OnTimer(UINT_PTR id) {
+  if (id != kPollTimer || IsMeasRunning()) {
+    ScreenModul::OnTimer(id);
+    return;
+  }
+  MeasEngine* engine = GetEngine();
+  TrendTimer& trend = TrendTimer::Global();
+  if (engine != nullptr && trend.IsEnabled() && trend.IsPointDue()) {
+    engine->LockAll();
+    core_.StopContinuousSaving();
+    core_.StartContinuousSaving(mode_.IsRunup());
+    trend.ResetWriteCount();
+    engine->UnlockAll();
+  }
+  if (graphWnd_) graphWnd_->UpdateShownGraphs();
+  if (MeasProgressUi* progress = MeasProgressUi::Get()) {
+    progress->OnTimer();
+    if (progress->IsStopRequested() && engine != nullptr) engine->Stop(0, true);
+  }
+  if (engine != nullptr && !engine->IsThreadAlive()) {
+    KillTimer(kPollTimer);
+    OnMeasStopped();
+  }
+}
+
+void ScreenModulAnalyser::StopMeasurement() {
+  if (!IsMeasuring()) return;
+  GetEngine()->Stop(IsMeasRunning() ? 0 : 1, true);
+}
+
+void ScreenModulAnalyser::OnMeasStopped() {
+  OnMeasFinished(true);
+  MainLog.WriteLog(Logger::kDefaultLevel, L"Meas stopped");
+}
+
+void ScreenModulAnalyser::OnMeasFinished(bool save) {
+  UpdateWindow();
+  DeleteProgressBar();
+  if (MeasProgressUi::Get() != nullptr) {
+    MeasProgressUi::Get()->End();
+    MeasProgressUi::Destroy();
+  }
+  KillTimer(kPollTimer);
+  if (IsMeasRunning()) {
+    // The speed detection ends with its own engine and restarts the measurement.
+    StopMeas();
+    UpdateSoftKeys();
+    UpdateHeader();
+    return;
+  }
+  if (MeasEngine* engine = GetEngine()) engine->Close();
+  DeleteEngine();
+  core_.StopContinuousSaving();
+  TrendTimer::Global().Setup(false, 0, 0, false);
+  if (graphWnd_) graphWnd_->RebuildAll(true);
+  bool keepSet = false;
+  const bool routeSave = GetInstrumentGlobals().routeSave;
+  if (save && mode_.IsRoute() && routeSave) {
+    CheckRecordStatusAndSave();
+    keepSet = core_.ActualSetModified();  // a failed or skipped save keeps the values
+  }
+  MySelectDlg* items = ShownList(kItemList);
+  if (items != nullptr && !keepSet) {
+    // Without "route save" the values are not thrown away unasked.
+    const bool closeSet = routeSave || !mode_.IsSavingMode() || core_.AskSaveActualSet(true);
+    if (closeSet) {
+      const UINT current = items->GetCurItemId();
+      core_.CloseActualSet();
+      ShowItemList();
+      if (MySelectDlg* list = ShownList(kItemList)) {
+        save ? list->SelectNextAfterId(current) : static_cast<void>(list->SelectById(current));
+      }
+    }
+  }
+  UpdateSoftKeys();
+  UpdateHeader();
+}
+
+void ScreenModulAnalyser::CheckRecordStatusAndSave() {
+  std::uint32_t all = 0;
+  bool anySpeed = false;
+  std::vector<m7100::DataBuffer*> buffers;
+  core_.GetActualBuffers(buffers);
+  for (m7100::DataBuffer* buffer : buffers) {
+    if (!buffer->HasData() || !buffer->IsNewData()) continue;
+    const MeasHeader& header = buffer->GetLiveHeader();
+    all |= header.status;
+    if (m7100::IsLowSpeed(header.status) && header.speed > 0.0) anySpeed = true;
+  }
+  std::vector<CString> texts;
+  if ((all & m7100::kStatusStreamError) != 0) texts.push_back(L"Stream error");
+  if (m7100::HasOverload(all)) texts.push_back(L"overload");
+  if (m7100::IsLowSpeed(all)) {
+    texts.push_back(anySpeed ? CString(L"Low speed") : CString(L"No speed"));
+  } else if (m7100::IsHighSpeed(all)) {
+    texts.push_back(L"High speed");
+  }
+  for (const CString& text : texts) {
+    if (!ShowStatusBox(text)) return;  // Cancel: this save is skipped, the values stay
+  }
+  SaveResults();
+}
+
+bool ScreenModulAnalyser::SaveResults() {
+  if (!core_.ActualSetModified()) return true;
+  BusyNotifier busy(g_TextsMessages.Saving, false, true, 0, 100);
+  Sleep(500);
+  const bool saved = core_.SaveActualSet();
+  if (!saved) {
+    busy.Close();
+    CMsgDlg box(GetRetText(m7100::Write), CMsgDlg::kOk | CMsgDlg::kCancel, 0, CString());
+    MyDialog::DoModal(box);
+  } else if (mode_.IsRoute() && GetInstrumentGlobals().routeForward && graphWnd_ && core_.IsMultiPoint() &&
+             core_.AllMeasured() && !core_.ActualSetModified()) {
+    busy.Close();
+    OnStopKey();
+  }
+  busy.CloseAndFlush();
+  return saved;
+}

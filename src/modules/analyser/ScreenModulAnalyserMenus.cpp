@@ -1,0 +1,87 @@
+// The analyser page's module and tools menus: the page gathers what it shows and holds, the
+// rows follow from that, and the commands this page runs itself are dispatched here.
+
+#include "boards/Instrument.h"
+#include "controls/lists/MySelectDlg.h"
+#include "core/fs/DataVolume.h"
+#include "files/ProjectItem.h"
+#include "graphs/window/CGraphWnd.h"
+#include "modules/analyser/AnalyserMenus.h"
+#include "modules/analyser/ScreenModulAnalyser.h"
+#include "projects/RouteProjectFiles.h"
+
+void ScreenModulAnalyser::GatherMenuState(AnalyserMenuState& s) {
+  using View = AnalyserMenuState::View;
+  s.mode = mode_.kind;
+  s.levels = GetInstrument().HasAnalyserLevels();
+  s.routeEditing = GetInstrument().AllowsRouteEditing();
+  s.brandAllowsLock = GetInstrument().IsBrandAllowed();
+  s.hasDisc = HasFlashDisc();
+  s.nodeType = NodeType();
+  s.enteredSpeed = core_.GetEnteredSpeed();
+  MySelectDlg* list = GetSecondList() != nullptr ? GetSecondList() : GetListWindow();
+  if (list != nullptr) {
+    s.rows = static_cast<int>(list->GetCellCount());
+    s.anyChecked = list->HasChecked();
+  }
+  if (ShownList(kTrendList) != nullptr) {
+    s.view = View::kTrendList;
+  } else if (MySelectDlg* projects = ShownList(kProjectList)) {
+    s.view = View::kProjectList;
+    std::vector<std::wstring> chosen;
+    int first = -1;
+    projects->GetCheckedTexts(chosen, first);
+    for (const std::wstring& name : chosen) {
+      s.anyChosenLocked = s.anyChosenLocked || IsProjectLocked(mode_.projectFolder, name);
+      s.anyChosenHasData = s.anyChosenHasData || ProjectHasMeasuredData(mode_.projectFolder, name);
+    }
+  } else if (MySelectDlg* items = ShownList(kItemList)) {
+    s.view = View::kItemList;
+    std::vector<UINT> chosen;
+    int first = -1;
+    items->GetCheckedIds(chosen, first);
+    for (UINT id : chosen) s.chosenSubtreeHasData = s.chosenSubtreeHasData || core_.SubtreeHasData(id, true);
+    if (items->HasCurrent()) s.currentItemHasData = core_.SubtreeHasData(items->GetCurItemId(), false);
+  } else if (graphWnd_) {
+    s.view = View::kGraphs;
+    s.trendMode = 0;
+    s.singleSet = core_.IsSingleMeasurementSet();
+    s.setDataWithSubtree = core_.HasStoredRuns() || core_.ActualPointHasData(true);
+    s.setData = core_.HasStoredRuns() || core_.ActualPointHasData(false);
+    s.setModified = core_.ActualSetModified();
+    s.selected = graphWnd_->HasSelectedGraph();
+    s.selectedHasStatistics = graphWnd_->SelectedSupportsStatistics();
+    const MeasDef* def = graphWnd_->GetSelectedMeasDef();
+    s.recordMeasurement = def != nullptr && def->type == kMeasRecord;
+  }
+}
+
+void ScreenModulAnalyser::FillModuleMenu(MyListBox* menu) {
+  if (menu == nullptr) return;
+  AnalyserMenuState state;
+  GatherMenuState(state);
+  FillAnalyserModuleMenu(*menu, state);
+}
+
+void ScreenModulAnalyser::FillToolsMenu(MyListBox* menu) {
+  if (menu == nullptr) return;
+  AnalyserMenuState state;
+  GatherMenuState(state);
+  FillAnalyserToolsMenu(*menu, state);
+}
+
+void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
+  if (id == kCmdCancelSpeed) {
+    core_.SetEnteredSpeed(0.0);
+    return;
+  }
+  if (!graphWnd_ || GetListWindow() != nullptr || GetSecondList() != nullptr) return;
+  bool refused = false;
+  switch (id) {
+    case kCmdSaveData: SaveResults(); break;
+    case kCmdViewActual: ShowSetGraphs(refused); break;
+    default: break;
+  }
+}
+
+void ScreenModulAnalyser::OnToolsMenu(int /*row*/, int /*id*/, CString& /*text*/) {}

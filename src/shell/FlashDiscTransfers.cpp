@@ -1,0 +1,132 @@
+#include "shell/FlashDiscTransfers.h"
+
+#include "controls/dialogs/MessageBoxes.h"
+#include "controls/progress/GuiLongProcessDlg.h"
+#include "controls/dialogs/MyDialog.h"
+#include "core/log/Logger.h"
+#include "core/fs/AppPaths.h"
+#include "core/fs/DataVolume.h"
+#include "core/fs/FileOps.h"
+#include "core/fs/Paths.h"
+#include "core/log/Ret.h"
+#include "platform/base/WinFile.h"
+#include "projects/Copier.h"
+#include "projects/Deleter.h"
+#include "projects/Importer.h"
+#include "settings/CatalogueTextHelpers.h"
+#include "settings/texts/TextsMessages.h"
+
+namespace {
+
+constexpr wchar_t kExportMarker[] = L"script.kt9";
+constexpr wchar_t kImportMarker[] = L"script.hwb";
+
+void ShowCodeBox(int code) { ShowMessage(GetRetText(code), CString()); }
+
+// Makes the folder when missing; a failure shows the code's box.
+bool MakeTargetFolder(const std::wstring& folder) {
+  if (PathExists(folder.c_str())) return true;
+  const m7100::Ret code = CreateDirTree(folder);
+  if (code == m7100::NoError) return true;
+  ShowCodeBox(code);
+  return false;
+}
+
+// Runs the job under the progress dialog; true when it ended without a failure.
+template <class Job, class... Args>
+bool RunWithProgress(const CString& title, Args&&... args) {
+  GuiLongProcessDlg dialog;
+  Job job(std::forward<Args>(args)..., &dialog);
+  dialog.SetProcess(title, &job);
+  MyDialog::DoModal(dialog);
+  return !dialog.GetError();
+}
+
+}  // namespace
+
+bool CreateDirectoryOrTell(const std::wstring& path) {
+  if (PathExists(path.c_str())) return true;
+  const m7100::Ret code = CreateDirTree(path);
+  if (code == m7100::NoError) return true;
+  CString text;
+  text.Format(L"%s\n%s", path, GetRetText(code));
+  ShowMessage(GetRetText(m7100::DirNotCreated), text);
+  return false;
+}
+
+bool CreateFlashDiscFolder(const std::wstring& name) {
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) return false;
+  return CreateDirectoryOrTell(JoinPath(root, name));
+}
+
+void CreateFlashDiscFolders(const std::wstring& sub, const std::wstring& project) {
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) return;
+  const std::wstring subFolder = JoinPath(root, sub);
+  CreateDirTree(subFolder);
+  if (!PathExists(subFolder.c_str())) return;
+  const std::wstring projectFolder = JoinPath(subFolder, project);
+  CreateDirTree(projectFolder);
+  if (!PathExists(projectFolder.c_str())) return;
+  if (!FileExistsIn(projectFolder, kExportMarker)) CreateFileIn(projectFolder, kExportMarker);
+}
+
+bool FlashDiscProjectUsable(const std::wstring& project, const std::wstring& sub) {
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) return false;
+  const std::wstring folder = JoinPath3(root, sub, project);
+  if (!PathExists(folder.c_str())) return true;
+  return FileExistsIn(folder, kExportMarker);
+}
+
+bool RenameOnFlashDisc(const std::wstring& sub, const std::wstring& oldName, const std::wstring& newName) {
+  if (AppPaths::Get().FlashDiscDir.empty()) return true;
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) return false;
+  const std::wstring subFolder = JoinPath(root, sub);
+  if (!MakeTargetFolder(subFolder)) return false;
+  const std::wstring from = JoinPath(subFolder, oldName);
+  if (!PathExists(from.c_str())) return true;
+  if (MoveFileExW(from.c_str(), JoinPath(subFolder, newName).c_str(), 0)) return true;
+  ShowCodeBox(m7100::Write);
+  return false;
+}
+
+bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, const std::vector<std::wstring>& names) {
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) return false;
+  const std::wstring target = JoinPath(root, sub);
+  if (!MakeTargetFolder(target)) return false;
+  return RunWithProgress<m7100::Copier>(ReplaceKT9WithPX6(g_TextsMessages.SavingToHWb), sourceFolder, target, names,
+                                        1);
+}
+
+void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder) {
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) {
+    MainLog.WriteLog(0, L"flash path empty");
+    return;
+  }
+  const std::wstring source = JoinPath(root, sub);
+  CreateDirTree(source);
+  std::vector<WIN32_FIND_DATAW> candidates;
+  ListFolderDropBroken(candidates, source, kImportMarker, L"*");
+  if (candidates.empty()) return;
+  for (const WIN32_FIND_DATAW& entry : candidates) MainLog.WriteLog(0, L"To import: %s", entry.cFileName);
+  const std::wstring marker = kImportMarker;
+  RunWithProgress<m7100::Importer>(ReplaceKT9WithPX6(g_TextsMessages.LoadingFromHwb), source, targetFolder, &marker,
+                                   candidates);
+}
+
+void DeleteWithProgress(const std::wstring* sub, const std::wstring& localFolder,
+                        const std::vector<std::wstring>& names) {
+  std::wstring volumeFolder;
+  if (sub != nullptr && HasFlashDisc()) {
+    const std::wstring root = WaitForFlashDisc();
+    if (root.empty()) return;
+    const std::wstring folder = JoinPath(root, *sub);
+    if (PathExists(folder.c_str())) volumeFolder = folder;
+  }
+  RunWithProgress<m7100::Deleter>(g_TextsMessages.Deleting, &volumeFolder, &localFolder, names);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// File operations of the pages on the instrument's data volume: folders made on demand,
+// project folders renamed beside their local copy, and the copies to, imports from and
+// deletes on the volume, each run under a modal progress dialog. The root is looked up
+// anew by every operation; without one nothing happens (false where there is a result).
+
+#include <string>
+#include <vector>
+
+// True when the path exists or is made with its parents; otherwise the box "Directory not
+// created" with the path and the failure text, and false.
+bool CreateDirectoryOrTell(const std::wstring& path);
+// root/name through CreateDirectoryOrTell; false without a root.
+bool CreateFlashDiscFolder(const std::wstring& name);
+// root/sub/project with the empty marker "script.kt9" in it, each made when missing; the
+// marker tells that the folder may be replaced by a later export. Failures are silent.
+void CreateFlashDiscFolders(const std::wstring& sub, const std::wstring& project);
+// A project may be exported to root/sub/project: it is not there yet, or it carries the
+// marker. False without a root.
+bool FlashDiscProjectUsable(const std::wstring& project, const std::wstring& sub);
+// Moves root/sub/oldName to root/sub/newName when it exists (true when it does not).
+// True without a configured volume; false, after an error box, when the sub-folder cannot
+// be made or the move fails.
+bool RenameOnFlashDisc(const std::wstring& sub, const std::wstring& oldName, const std::wstring& newName);
+// Copies the named entries of the local folder to root/sub ("Exporting to KT9_DISC...");
+// true when the job ended without a failure.
+bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, const std::vector<std::wstring>& names);
+// Imports the folders of root/sub that hold "script.hwb" into the local folder ("Importing
+// from KT9_DISC..."); folders marked broken are deleted and passed over.
+void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder);
+// Deletes the named entries from the local folder and, with a sub-folder name and a volume,
+// from root/sub when that exists ("Deleting..."). Without a sub-folder name the volume is
+// not touched; with one but no root nothing at all is deleted.
+void DeleteWithProgress(const std::wstring* sub, const std::wstring& localFolder,
+                        const std::vector<std::wstring>& names);

@@ -1,0 +1,81 @@
+#pragma once
+// The base of the module pages that work on named projects kept as folders by a
+// ProjectManager: the page starts in the project list (main list 2), opens one project and,
+// on closing it, hands it over to the data volume (prepared for a later export, exported at
+// once, or after asking). The list's module menu copies, renames, deletes, clears and exports
+// projects. The subclass supplies the manager and what opening and closing its files means.
+
+#include <string>
+#include <vector>
+
+#include "shell/ScreenModul.h"
+
+class ProjectManager;
+
+class ScreenModulProject : public ScreenModul {
+ public:
+  static constexpr int kProjectList = 2;
+  // Typed project names: their length and the characters that cannot be typed.
+  static constexpr int kMaxNameLength = 49;
+  static const wchar_t kNameExcluded[];
+  // Module menu rows.
+  enum MenuId { kCopy = 5, kRename = 6, kDelete = 7, kClearData = 8, kExportAll = 11, kExportData = 12, kExport = 13 };
+
+  ScreenModulProject();
+  ~ScreenModulProject() override;
+
+  // The project the module opener hands over; opened on entry instead of the list.
+  void SetStartProject(const CString& name) { startProject_ = name; }
+  const CString& GetProjectName() const { return projectName_; }
+
+  // ---- Operations the subclass provides ----
+  // The closed project must be handed to the data volume.
+  virtual bool ProjectNeedsExport() = 0;
+  virtual void OnEnterProjects() {}
+  virtual bool OpenProjectFiles(const CString& name) = 0;
+  virtual void OnProjectOpened() = 0;
+  virtual void CloseProjectFiles(bool force) = 0;
+
+  // ---- Overrides of the page base ----
+  void Activate() override;
+  void Close(bool force) override;
+  void FillModuleMenu(MyListBox* menu) override;
+  bool Exit() override;
+  void OnModuleMenu(int row, int id, CString& text) override;
+  // The actions of the main list (Enter, back, OK).
+  void OnUpdateCommand(int notice, int listKind, int id, int row, CString& text) override;
+
+  bool OpenProject(const CString& name);
+  void CloseProject(bool force);
+  void CloseToProjectList();
+  void FillProjectList();
+  void CopyProject();
+  void RenameProject();
+  void DeleteProjects();
+  void ClearProjects();
+  void AskExportOnClose(const CString& name);
+
+ protected:
+  void SetProjectManager(ProjectManager* manager) { manager_ = manager; }
+  ProjectManager* GetProjectManager() const { return manager_; }
+
+ private:
+  // The project list when it is the open list, else null.
+  MySelectDlg* ProjectList() const;
+  // The chosen rows (checked, else the current) and the first chosen index.
+  std::vector<std::wstring> ChosenProjects(int& first) const;
+  // Asks for a name until the action accepts it (code 0) or the dialog is cancelled.
+  template <class Action>
+  bool AskName(const CString& proposal, Action action);
+  // "%s %s?" of the verb and the name for one project, "<format>" with the count for more.
+  bool ConfirmForProjects(const CString& verb, const CString& countFormat, const std::vector<std::wstring>& names);
+  void RebuildAndSelectIndex(int index);
+  void RebuildAndSelectName(const CString& name);
+
+  ProjectManager* manager_ = nullptr;  // not owned
+  CString projectName_;
+  CString startProject_;
+};
+
+// Empties the text; 0. A callback shared with other pages.
+int ClearTextCallback(CString& text);

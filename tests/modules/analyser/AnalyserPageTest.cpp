@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AnalyserPageScene.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferSpec.h"
+#include "buffers/values/DataBufferStatic.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/draw/WindowHelpers.h"
+#include "core/MainLogCapture.h"
+#include "engine/MeasEngine.h"
+#include "graphs/window/CGraphWnd.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AnalyserPage : public pm::test::AnalyserPageScene {
+ protected:
+  // The caption of the message box open when the script gets there, answered with the key.
+  void Answer(UINT key, std::vector<std::string>& seen) {
+    ui.ScriptCall([this, &seen] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+        if (auto* box = dynamic_cast<CMsgDlg*>(w)) seen.push_back(pm::test::Narrow(box->CaptionLabel().GetStoredText()));
+    });
+    ui.ScriptKey(key);
+  }
+  // The records of a measurement in a project's data folder.
+  static std::size_t Records(const std::wstring& folder, const std::wstring& name, std::uint32_t id) {
+    m7100::ProjectAnalyser project;
+    if (project.Open(folder, name, true) != m7100::NoError) return 0;
+    std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(project.FindItem(id), &project);
+    if (!buffer) return 0;
+    buffer->OpenFile((fs::path(folder) / name / "data").wstring(), std::wstring());
+    return buffer->GetIndex().Entries().size();
+  }
+};
+
+TEST_F(AnalyserPage, TheModuleIdPicksTheListAndAHandedOverNameSkipsIt) {
+  Enter(2);
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  EXPECT_EQ(Current(), "Route01");
+  analyser_.reset();
+  Enter(1, L"Set01");  // opens: the set is shown at once
+  EXPECT_EQ(ListId(), 0);
+  EXPECT_NE(Page().GetGraphWindow(), nullptr);
+  analyser_.reset();
+  std::vector<std::string> seen;
+  Answer(VK_RETURN, seen);
+  Enter(1, L"Missing");  // fails: told, then the list
+  EXPECT_EQ(seen, (std::vector<std::string>{"Cannot open (Missing)"}));
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  // A locked project is not opened either.
+  analyser_.reset();
+  std::ofstream(fs::path(AppPaths::Get().AnalyserDir) / "Set01" / "lock") << "";
+  Answer(VK_RETURN, seen);
+  Enter(1, L"Set01");
+  EXPECT_EQ(seen.back(), "Cannot open (Set01)");
+  EXPECT_FALSE(Page().HasProject());
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserPage, MeasuresASetLiveAndSavesIt) {
+  pm::test::MainLogCapture log;
+  Enter(1);
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  Shot("project-list");
+  Choose(L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);  // the set view
+  EXPECT_EQ(ListId(), 0);
+  EXPECT_EQ(KeyText(6), "Set");
+  EXPECT_EQ(KeyText(8), "Meas");
+  EXPECT_EQ(KeyText(9), "MENU");
+
+  // Enter starts: the temperature is asked first.
+  for (wchar_t c : std::wstring(L"12.5 \u00B0C")) ui.ScriptChar(c);
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_TRUE(Page().HandleKey(VK_RETURN, 0));
+  ASSERT_TRUE(Page().IsMeasuring());
+  ASSERT_NE(Page().GetEngine(), nullptr);
+  ui.AdvanceClock(ScreenModul::kPollMs);
+  Shot("set-view-measuring");
+  Page().OnRestart(false);  // a start while measuring does nothing
+  RunToEnd();
+  Shot("set-view-measured");
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Meas stopped"), lines.end());
+
+  // "Save Data" is enabled and saves.
+  MyListBox menu;
+  Page().FillModuleMenu(&menu);
+  bool saveEnabled = false;
+  for (UINT i = 0; i < menu.GetCellCount(); ++i) {
+    if (menu.GetCell(i)->id == 29) saveEnabled = menu.GetCell(i)->canTakeFocus != 0;
+  }
+  EXPECT_TRUE(saveEnabled);
+  CString text;
+  Page().OnModuleMenu(0, 29, text);
+  EXPECT_FALSE(Page().GetCore().ActualSetModified());
+
+  // The project read again holds one record per measurement.
+  const std::wstring folder = AppPaths::Get().AnalyserDir;
+  m7100::ProjectAnalyser project;
+  ASSERT_EQ(project.Open(folder, L"Set01", true), m7100::NoError);
+  for (std::uint32_t id : {2u, 3u, 4u}) {
+    std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(project.FindItem(id), &project);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_TRUE(buffer->Allocate(buffer->GetMeasDef().GetValueCount()));
+    ASSERT_TRUE(buffer->OpenFile((fs::path(folder) / "Set01" / "data").wstring(), std::wstring()));
+    ASSERT_EQ(buffer->GetIndex().Entries().size(), 1u) << id;
+    ASSERT_TRUE(buffer->ReadRecord(0)) << id;
+    if (auto* spectrum = dynamic_cast<m7100::DataBufferSpec*>(buffer.get())) {
+      const double* values = spectrum->GetValues();
+      const std::uint32_t count = static_cast<std::uint32_t>(spectrum->GetMeasDef().GetValueCount());
+      ASSERT_GT(count, 100u);
+      const std::uint32_t peak = static_cast<std::uint32_t>(std::max_element(values + 1, values + count) - values);
+      const double hertz = peak * 800.0 / 3200.0;
+      EXPECT_GE(hertz, 20.0);
+      EXPECT_LE(hertz, 55.0);
+      for (std::uint32_t i = 0; i < count; ++i) ASSERT_TRUE(std::isfinite(values[i])) << i;
+    } else {
+      const double value = static_cast<m7100::DataBufferStatic*>(buffer.get())->GetValue();
+      EXPECT_TRUE(std::isfinite(value)) << id;
+      if (id == 4) {
+        EXPECT_DOUBLE_EQ(value, 12.5);
+      } else {
+        EXPECT_GT(value, 0.0);
+      }
+    }
+  }
+}
+
+TEST_F(AnalyserPage, TheRouteMeasuresAtOnceSavesAndAsksBeforeOverwriting) {
+  GetInstrumentGlobals().routeSave = true;
+  GetInstrumentGlobals().routeGraphVisibility = false;  // the item list stays up while measuring
+  Enter(2);
+  Choose(L"Route01");
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+  Choose(L"Pump");
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+  EXPECT_NE(Page().GetRoutePreview(), nullptr);
+  Shot("route-item-list");
+  Choose(L"P01");  // starts at once
+  ASSERT_TRUE(Page().IsMeasuring());
+  RunToEnd();
+  const std::wstring folder = AppPaths::Get().RouteDir;
+  EXPECT_EQ(Current(), "P02");  // stored, and the next point is current
+  EXPECT_FALSE(Page().GetCore().ActualSetModified());
+
+  // Measuring P01 again asks before overwriting; Always Continue is not asked again.
+  std::vector<std::string> seen;
+  Answer(VK_F4, seen);  // Always Continue
+  Choose(L"P01");
+  RunToEnd();
+  Choose(L"P01");
+  RunToEnd();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), "Meas point already contains data");
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(Records(folder, L"Route01", 4), 3u);
+}
+
+TEST_F(AnalyserPage, StopKeysAndExitWalkBackThroughTheViews) {
+  Enter(2);
+  Choose(L"Route01");
+  Choose(L"Pump");
+  GetInstrumentGlobals().routeGraphVisibility = true;
+  Page().GetListWindow()->SelectByText(L"P01");
+  // Opening the place in graphs without measuring: the route starts at once, so stop it.
+  Choose(L"P01");
+  if (Page().IsMeasuring()) {
+    EXPECT_TRUE(Page().OnStopKey());
+    RunToEnd();
+  }
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  EXPECT_TRUE(Page().OnStopKey());  // idle: back to the item list
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+  EXPECT_EQ(Current(), "P02");  // the row after the place
+  EXPECT_TRUE(Page().Exit());   // with a project: to the project list, the project selected
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  EXPECT_EQ(Current(), "Route01");
+  EXPECT_FALSE(Page().HasProject());
+}
+
+TEST_F(AnalyserPage, CancellingSaveDataKeepsViewSetAndProject) {
+  GetInstrumentGlobals().askSaveData = true;
+  Enter(1, L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  for (auto& buffer : *Page().GetCore().GetActualSetItems()) pm::test::GiveValues(*buffer, pm::test::Time(7));
+  ASSERT_TRUE(Page().GetCore().ActualSetModified());
+  std::vector<std::string> seen;
+  Answer(VK_ESCAPE, seen);
+  EXPECT_TRUE(Page().OnStopKey());
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_NE(Page().GetGraphWindow(), nullptr);
+  EXPECT_TRUE(Page().HasProject());
+  EXPECT_TRUE(Page().GetCore().ActualSetModified());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserPage, AHandEnteredPointBuildsNoEngineAndIsStoredAtOnce) {
+  GetInstrumentGlobals().routeSave = true;
+  GetInstrumentGlobals().routeGraphVisibility = false;
+  Enter(2);
+  Choose(L"Route01");
+  Choose(L"Pump");
+  for (wchar_t c : std::wstring(L"21")) ui.ScriptChar(c);
+  ui.ScriptKey(VK_RETURN);
+  Choose(L"P03");
+  EXPECT_FALSE(Page().IsMeasuring());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(Records(AppPaths::Get().RouteDir, L"Route01", 10), 1u);
+  Page().StopMeasurement();  // idle: nothing happens
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+}
+
+TEST_F(AnalyserPage, APageDestroyedWhileMeasuringStopsItsEngineFirst) {
+  Enter(1, L"Set01");
+  ui.ScriptKey(VK_ESCAPE);  // the temperature is not entered
+  EXPECT_TRUE(Page().OnStartKey());
+  ASSERT_TRUE(Page().IsMeasuring());
+  ui.AdvanceClock(ScreenModul::kPollMs);
+  analyser_.reset();  // timer 2 pending, the engine running
+  ui.AdvanceClock(5 * ScreenModul::kPollMs);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserPage, AProjectFolderMarkedBrokenIsDroppedFromTheList) {
+  const fs::path broken = fs::path(AppPaths::Get().AnalyserDir) / "Broken";
+  fs::create_directories(broken);
+  std::ofstream(broken / "error.kt9") << "";
+  Enter(1);
+  std::vector<std::string> rows;
+  for (UINT i = 0; i < Page().GetListWindow()->GetCellCount(); ++i) {
+    CString text;
+    Page().GetListWindow()->GetRowText(i, text);
+    rows.push_back(pm::test::Narrow(text));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"Set01"}));
+  EXPECT_FALSE(fs::exists(broken));
+}
+
+}  // namespace

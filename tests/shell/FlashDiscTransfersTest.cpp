@@ -1,0 +1,164 @@
+#include "shell/FlashDiscTransfers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ScreenScene.h"
+#include "common/TempDir.h"
+#include "controls/DialogScene.h"
+#include "controls/JobSteps.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/progress/GuiLongProcessDlg.h"
+#include "core/MainLogCapture.h"
+#include "core/fs/DataVolume.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& text = "x") {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+// The data volume stand-in of the test work folder; each test uses its own sub-folder.
+class FlashDiscTransfers : public pm::test::DialogScene {
+ protected:
+  void SetUp() override {
+    pm::test::DialogScene::SetUp();
+    root_ = fs::path(pm::test::WorkLayout().FlashDiscDir);
+    SetTryExternalFlash(false);
+    ASSERT_EQ(fs::path(WaitForFlashDisc()), root_);
+    sub_ = L"Sub" + std::to_wstring(++counter_);
+  }
+  void TearDown() override {
+    fs::remove_all(root_ / sub_);
+    pm::test::DialogScene::TearDown();
+  }
+
+  // The caption and text of the next message box, which the script closes with Enter.
+  void ExpectBox(std::wstring& caption, std::wstring& text) {
+    ui.ScriptCall([this, &caption, &text] {
+      if (CMsgDlg* box = FindOpen<CMsgDlg>()) {
+        caption = box->CaptionLabel().GetStoredText().str();
+        text = box->TextLabel().GetStoredText().str();
+      }
+    });
+    ui.ScriptKey(VK_RETURN);
+  }
+
+  // Lets the next progress dialog's job end before its modal loop looks for input.
+  void ScriptJobEnd() {
+    ui.ScriptCall([this] {
+      if (auto* dialog = FindOpen<GuiLongProcessDlg>()) {
+        ASSERT_TRUE(pm::test::WaitForPosted(*dialog, GuiLongProcessDlg::kJobEndedMessage));
+      }
+    });
+  }
+
+  fs::path Volume() const { return root_ / sub_; }
+
+  fs::path root_;
+  std::wstring sub_;
+  pm::test::TempDir local_;
+  static inline int counter_ = 0;
+};
+
+TEST_F(FlashDiscTransfers, AProjectFolderOnTheVolumeIsUsableWhenMissingOrMarked) {
+  EXPECT_TRUE(FlashDiscProjectUsable(L"P1", sub_));  // not there yet
+  CreateFlashDiscFolders(sub_, L"P1");
+  EXPECT_TRUE(fs::exists(Volume() / "P1" / "script.kt9"));
+  EXPECT_TRUE(FlashDiscProjectUsable(L"P1", sub_));
+  fs::create_directories(Volume() / "P2");  // somebody else's folder
+  EXPECT_FALSE(FlashDiscProjectUsable(L"P2", sub_));
+  WriteFile(Volume() / "P1" / "data.bin");
+  CreateFlashDiscFolders(sub_, L"P1");  // again: nothing is lost
+  EXPECT_TRUE(fs::exists(Volume() / "P1" / "data.bin"));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(FlashDiscTransfers, RenamingMovesTheVolumeCopyOnlyWhenThereIsOne) {
+  EXPECT_TRUE(RenameOnFlashDisc(sub_, L"Old", L"New"));  // never copied: nothing to move
+  EXPECT_TRUE(fs::is_directory(Volume()));               // the sub-folder is made
+  EXPECT_FALSE(fs::exists(Volume() / "New"));
+  WriteFile(Volume() / "Old" / "script.kt9");
+  EXPECT_TRUE(RenameOnFlashDisc(sub_, L"Old", L"New"));
+  EXPECT_FALSE(fs::exists(Volume() / "Old"));
+  EXPECT_TRUE(fs::exists(Volume() / "New" / "script.kt9"));
+}
+
+TEST_F(FlashDiscTransfers, AFailedRenameShowsTheWritingErrorAndKeepsBothFolders) {
+  WriteFile(Volume() / "Old" / "a");
+  WriteFile(Volume() / "New" / "b");  // the target is taken
+  std::wstring caption, text;
+  ExpectBox(caption, text);
+  EXPECT_FALSE(RenameOnFlashDisc(sub_, L"Old", L"New"));
+  EXPECT_EQ(caption, L"Writing error");
+  EXPECT_TRUE(fs::exists(Volume() / "Old" / "a"));
+  EXPECT_TRUE(fs::exists(Volume() / "New" / "b"));
+}
+
+TEST_F(FlashDiscTransfers, AFolderThatCannotBeMadeIsToldWithItsPath) {
+  WriteFile(fs::path(local_.path()) / "file");
+  const std::wstring path = (fs::path(local_.path()) / "file" / "below").wstring();
+  std::wstring caption, text;
+  ExpectBox(caption, text);
+  EXPECT_FALSE(CreateDirectoryOrTell(path));
+  EXPECT_EQ(caption, L"Directory not created");
+  EXPECT_EQ(text.rfind(path + L"\n", 0), 0u) << fs::path(text).string();
+  EXPECT_GT(text.size(), path.size() + 1);  // the failure text follows
+  EXPECT_TRUE(CreateDirectoryOrTell((fs::path(local_.path()) / "a" / "b").wstring()));
+  EXPECT_TRUE(fs::is_directory(fs::path(local_.path()) / "a" / "b"));
+}
+
+TEST_F(FlashDiscTransfers, CopiesToTheVolumeAndDeletesFromBothPlaces) {
+  WriteFile(fs::path(local_.path()) / "Set01" / "script", "items");
+  WriteFile(fs::path(local_.path()) / "Set02" / "script", "other");
+  for (int i = 0; i < 3; ++i) ScriptJobEnd();
+  ASSERT_TRUE(CopyToFlashDisc(sub_, local_.wpath(), {L"Set01", L"Set02"}));
+  EXPECT_TRUE(fs::exists(Volume() / "Set01" / "script"));
+  EXPECT_TRUE(fs::exists(Volume() / "Set02" / "script"));
+
+  // Without a sub-folder name only the local copy goes.
+  DeleteWithProgress(nullptr, local_.wpath(), {L"Set02"});
+  EXPECT_FALSE(fs::exists(fs::path(local_.path()) / "Set02"));
+  EXPECT_TRUE(fs::exists(Volume() / "Set02"));
+
+  DeleteWithProgress(&sub_, local_.wpath(), {L"Set01"});
+  EXPECT_FALSE(fs::exists(fs::path(local_.path()) / "Set01"));
+  EXPECT_FALSE(fs::exists(Volume() / "Set01"));
+  EXPECT_TRUE(fs::exists(Volume() / "Set02"));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(FlashDiscTransfers, ImportsOnlyMarkedFoldersAndDropsBrokenOnes) {
+  pm::test::MainLogCapture log;
+  WriteFile(Volume() / "Wanted" / "script.hwb");
+  WriteFile(Volume() / "Wanted" / "script", "items");
+  WriteFile(Volume() / "Unmarked" / "script", "items");
+  WriteFile(Volume() / "Broken" / "script.hwb");
+  WriteFile(Volume() / "Broken" / "error.kt9");
+  ScriptJobEnd();
+  ImportFromFlashDisc(sub_, local_.wpath());
+  EXPECT_TRUE(fs::exists(fs::path(local_.path()) / "Wanted" / "script"));
+  EXPECT_FALSE(fs::exists(fs::path(local_.path()) / "Wanted" / "script.hwb"));  // the marker is not copied
+  EXPECT_FALSE(fs::exists(fs::path(local_.path()) / "Unmarked"));
+  EXPECT_FALSE(fs::exists(fs::path(local_.path()) / "Broken"));
+  EXPECT_FALSE(fs::exists(Volume() / "Broken"));  // deleted on the volume
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "To import: Wanted"), lines.end());
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "To import: Unmarked"), lines.end());
+
+  // Nothing left to import: no dialog at all.
+  fs::remove_all(Volume() / "Wanted");
+  const auto before = fs::directory_iterator(local_.path());
+  ImportFromFlashDisc(sub_, local_.wpath());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
