@@ -6,6 +6,7 @@
 
 #include "analyser/BatchEngine.h"
 #include "analyser/BatchMeasEngine.h"
+#include "app/ModulePages.h"
 #include "app/ProgramDialogs.h"
 #include "app/SettingsSections.h"
 #include "boards/FtdiDriver.h"
@@ -194,6 +195,7 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
     // Interactive replays run in real time; a batch run keeps the unpaced default.
     SetReplayPacingFactory([] { return std::make_unique<ReplayPacer>(); });
     InstallProgramDialogs();
+    InstallModulePages();
     RunInteractive();
   }
   return false;

@@ -197,8 +197,7 @@ class ProgramXvfb : public ::testing::Test {
   }
 
   // The start-up is done and the boxes it may show (the introduction of a first start, a
-  // full disc) are answered; Enter on the launcher afterwards opens the analyser, which
-  // waits for its page and gives the launcher back.
+  // full disc) are answered; Enter on the launcher afterwards opens the analyser page.
   std::string Started(Program& program) {
     EXPECT_GT(program.Pid(), 0);
     EXPECT_TRUE(WaitForLine("CKT9Dlg::OnInitDialog", 20000));
@@ -260,6 +259,26 @@ TEST_F(ProgramXvfb, ATerminationRequestAsksAndYesEndsTheProgramWithTheSettingsSa
   EXPECT_EQ(program.Wait(30000), 0);
   EXPECT_TRUE(HasLine("Power Off Question: answered yes"));
   EXPECT_TRUE(HasLine("Saving cfg"));
+  EXPECT_TRUE(HasLine("App Endpoint"));
+}
+
+// The launcher's first icon opens the analyser page with its project list; Escape gives the
+// launcher back and the exit shortcut ends the program.
+TEST_F(ProgramXvfb, TheFirstIconOpensTheAnalyserPage) {
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  Press(window, "Return");
+  EXPECT_TRUE(WaitForLine("opening analyzer", 10000));
+  Pause(500);
+  EXPECT_FALSE(HasLine("no page for module 1"));
+  EXPECT_FALSE(HasLine("module 1: the page could not be made"));
+  EXPECT_TRUE(WaitForLine("created", 10000)) << "the project list";
+  // Escape leaves the page for the launcher, where the shortcut ends the program.
+  Press(window, "Escape");
+  Pause(500);
+  Press(window, "F2");
+  EXPECT_EQ(program.Wait(30000), 0);
   EXPECT_TRUE(HasLine("App Endpoint"));
 }
 
