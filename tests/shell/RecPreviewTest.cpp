@@ -55,10 +55,14 @@ class RecPreviewTest : public ModulScene {
   }
 
   // Takes the preview's points until its worker has ended (real time as a guard only).
+  // The computation runs on its own thread; slow builds (sanitizers) and a loaded machine
+  // take seconds.
   static void WaitForPreview(RecordPlayer& player) {
-    for (int i = 0; i < 2000 && player.GetPreview().IsComputing(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (player.GetPreview().IsComputing() && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ASSERT_FALSE(player.GetPreview().IsComputing()) << "the preview did not end within a minute";
   }
 
   void ShowStrip() {
