@@ -313,6 +313,13 @@ void CGraphStatic::BuildView() {
   trendShown_ = recordMode_ || (trendAvailable_ && eval != nullptr && eval->GetDisplayKind() == 1);
 }
 
+void CGraphStatic::DrawPlainTile() {
+  const bool averaged = buffer_ != nullptr && buffer_->GetCurrentMeasDef().IsAveragedBlocks();
+  staticWindow_.DrawPlainValueTile(&m_memDC, valueText_, valueTable_, m7100::UndefinedValue(),
+                                   m7100::UndefinedValue(), recordMode_, averaged);
+  DrawMessageLine(staticWindow_);
+}
+
 void CGraphStatic::DrawData() {
   SetView(nullptr);
   plotDrawn_ = false;

@@ -101,6 +101,9 @@ class CGraphStatic : public CGraph {
                               double yMin, double yMax);
 
  protected:
+  // The value tile without extremes (averaged over blocks when the definition says so) and the
+  // message line below it.
+  void DrawPlainTile();
   int OnCreate(LPCREATESTRUCT create) override;
 
   void DrawTrendPlot(SignalWindow2D& pane, const double* seconds, const double* values, const FILETIME& origin,

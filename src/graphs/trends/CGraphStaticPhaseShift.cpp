@@ -176,10 +176,7 @@ void CGraphStaticPhaseShift::DrawValueTile() {
   } else {
     SetPhaseShiftText(m7100::UndefinedValue(), m7100::UndefinedValue(), m7100::UndefinedValue());
   }
-  const bool averaged = buffer_ != nullptr && buffer_->GetCurrentMeasDef().IsAveragedBlocks();
-  staticWindow_.DrawPlainValueTile(&m_memDC, valueText_, valueTable_, m7100::UndefinedValue(),
-                                   m7100::UndefinedValue(), recordMode_, averaged);
-  DrawMessageLine(staticWindow_);
+  DrawPlainTile();
 }
 
 void CGraphStaticPhaseShift::DrawTrendView() {

@@ -120,10 +120,7 @@ void CGraphStaticUltrasound::DrawData() {
 void CGraphStaticUltrasound::DrawValueTile() {
   if (!DrawStateIfNoData()) return;
   UpdateValueText();
-  const bool averaged = buffer_ != nullptr && buffer_->GetCurrentMeasDef().IsAveragedBlocks();
-  staticWindow_.DrawPlainValueTile(&m_memDC, valueText_, valueTable_, m7100::UndefinedValue(),
-                                   m7100::UndefinedValue(), recordMode_, averaged);
-  DrawMessageLine(staticWindow_);
+  DrawPlainTile();
 }
 
 void CGraphStaticUltrasound::DrawTrendView() {
