@@ -11,6 +11,8 @@
 #include "projects/ProjectRecorder.h"
 #include "controls/SolidWnd.h"
 #include "controls/keys/ButtonLabels.h"
+#include "controls/keys/ButtonPanel.h"
+#include "settings/texts/TextsMenus.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "settings/InstrumentGlobals.h"
@@ -345,6 +347,102 @@ TEST_F(RecPreviewTest, APressMovesTheNearerEndOfTheSelection) {
   all.DestroyWindow();
 }
 
+// A press exactly half-way between the selection's start and end moves the end (only a
+// press strictly nearer the start moves the whole selection).
+TEST_F(RecPreviewTest, APressExactlyHalfWayMovesTheEnd) {
+  RecordPlayer* player = Replay(64, 0b11);
+  OpenModul();
+  LayerWndRecPreviewAll all;
+  ASSERT_TRUE(all.Create(player, &modul, modul.GetWorkRect(), 78));
+  WaitForPreview(*player);
+  all.Refresh();
+  const RECT plot = all.GetRow(0).GetPlotRect();
+  CRect onScreen;
+  all.GetWindowRect(&onScreen);
+  const int y = (plot.top + plot.bottom) / 2;
+  auto press = [&](int x) {
+    ui.Tap({onScreen.left + x, onScreen.top + y});
+    ui.AdvanceClock(1000);  // never a double click
+    ui.RunUntilIdle();
+  };
+  // The selection's start to the record's first sample (the start is nearer).
+  press(plot.left);
+  ASSERT_EQ(all.GetSelectionStart(), 0);
+  // Two columns m and 2m whose positions are exactly p and 2p, with 2p beyond the
+  // present end: the press at 2m sets the end there, the press at m is then half-way.
+  const int width = plot.right - plot.left;
+  int m = 0;
+  for (int k = width / 4 + 1; k <= width / 2 && m == 0; ++k) {
+    const std::int64_t half = all.PositionAt({plot.left + k, y});
+    const std::int64_t whole = all.PositionAt({plot.left + 2 * k, y});
+    if (whole == 2 * half && whole > all.GetSelectionEnd() && half >= all.GetMinimumLength()) m = k;
+  }
+  ASSERT_GT(m, 0) << "no column pair with exact positions";
+  const std::int64_t whole = all.PositionAt({plot.left + 2 * m, y});
+  press(plot.left + 2 * m);
+  ASSERT_EQ(all.GetSelectionStart(), 0);
+  ASSERT_EQ(all.GetSelectionEnd(), whole);
+
+  press(plot.left + m);
+  EXPECT_EQ(all.GetSelectionStart(), 0);
+  EXPECT_EQ(all.GetSelectionEnd(), whole / 2);
+  all.DestroyWindow();
+}
+
+// The mode key skips a mode in which no arrow can act; the selection is read as the
+// record's blocks (the last block for the record's last sample).
+TEST_F(RecPreviewTest, TheModeKeySkipsIdleModesAndTheTimesAreTheSelectionsBlocks) {
+  constexpr int kBlocks = 64;
+  RecordPlayer* player = Replay(kBlocks, 0b11);
+  OpenModul();
+  LayerWndRecPreviewAll all;
+  ASSERT_TRUE(all.Create(player, &modul, modul.GetWorkRect(), 78));
+  WaitForPreview(*player);
+  all.Refresh();
+
+  std::int64_t start = -1, end = -1;
+  ASSERT_TRUE(all.GetTimes(start, end));
+  EXPECT_EQ(start, all.GetSelectionStart() / kSamples);
+  EXPECT_EQ(end, all.GetSelectionEnd() / kSamples);
+  EXPECT_LT(start, end);
+
+  // The whole record in view and the value axes at their limits: nothing can pan, so the
+  // cycle goes cursor, zoom, cursor.
+  ASSERT_FALSE(all.HasActionInMode(LayerWndRecPreviewAll::kMoveMode));
+  EXPECT_EQ(all.GetViewMode(), LayerWndRecPreviewAll::kCursorMode);
+  std::vector<int> modes;
+  for (int i = 0; i < 3; ++i) {
+    all.NextViewMode();
+    modes.push_back(all.GetViewMode());
+  }
+  EXPECT_EQ(modes, (std::vector<int>{1, 0, 1}));
+
+  // Zoomed in, the view can pan: all three modes take their turn.
+  all.OnKeyLeft(0);
+  WaitForPreview(*player);
+  all.Refresh();
+  ASSERT_EQ(all.GetHistorySize(), 1u);
+  modes.clear();
+  for (int i = 0; i < 3; ++i) {
+    all.NextViewMode();
+    modes.push_back(all.GetViewMode());
+  }
+  EXPECT_EQ(modes, (std::vector<int>{2, 0, 1}));
+
+  // Zoomed out again and the selection dragged to the record's end: its end is in the
+  // last block, not one past it.
+  all.OnKeyRight(0);
+  WaitForPreview(*player);
+  all.Refresh();
+  ASSERT_EQ(all.GetVisibleHigh(), all.GetRecordLast());
+  all.SetCursorMode();
+  for (int i = 0; i < 2000 && all.CanGrowSelection(); ++i) all.OnKeyDown(30);
+  ASSERT_EQ(all.GetSelectionEnd(), all.GetRecordLast());
+  ASSERT_TRUE(all.GetTimes(start, end));
+  EXPECT_EQ(end, kBlocks - 1);
+  all.DestroyWindow();
+}
+
 // A record with no channel switched on: the strip tells why, the all-channel preview lays
 // nothing out; a plot without width has no position under any point.
 TEST_F(RecPreviewTest, ARecordWithoutChannelsAndAPlotWithoutWidthStayQuiet) {
@@ -410,6 +508,67 @@ TEST_F(RecPreviewButtons, TheStripsButtonsNameTheirGroupsOnlyWhenAButtonActs) {
     modul.DestroyWindow();
     content.DestroyWindow();
   }
+}
+
+// The all-channel preview's function buttons follow its view mode and its tests; a group
+// label shows only while one of its buttons can act.
+TEST_F(RecPreviewButtons, TheAllChannelPreviewsButtonsFollowTheViewMode) {
+  RecordPlayer* player = Replay(64, 0b11);
+  OpenModul();
+  LayerWndRecPreviewAll all;
+  ASSERT_TRUE(all.Create(player, &modul, modul.GetWorkRect(), 78));
+  WaitForPreview(*player);
+  all.Refresh();
+  ButtonPanel& panel = GetStandardPanel();
+  auto enabled = [&](int button) { return panel.GetEntry(button, 0).enabled != 0; };
+  auto label = [](int group) {
+    CString text;
+    GetButtonLabel(group, 0).GetWindowText(text);
+    return Narrow(text);
+  };
+  struct Case {
+    int mode;
+    bool left, right, up, down;
+    const char* label1;
+    const char* label2;
+  };
+  // The whole record in view, the selection in its middle, the value axes at their limits.
+  for (const Case c : {Case{LayerWndRecPreviewAll::kCursorMode, true, true, true, true, "Cursor", "Length"},
+                       Case{LayerWndRecPreviewAll::kZoomMode, true, false, false, true, "Zoom X", "Zoom Y"},
+                       Case{LayerWndRecPreviewAll::kMoveMode, false, false, false, false, "", ""}}) {
+    SCOPED_TRACE(c.mode);
+    if (c.mode == LayerWndRecPreviewAll::kCursorMode) all.SetCursorMode();
+    if (c.mode == LayerWndRecPreviewAll::kZoomMode) all.SetZoomMode();
+    if (c.mode == LayerWndRecPreviewAll::kMoveMode) all.SetMoveMode();
+    all.SetButtons();
+    EXPECT_FALSE(enabled(0));
+    EXPECT_TRUE(enabled(1));
+    EXPECT_EQ(panel.GetEntry(1, 0).textRef, &g_TextsButtons.ArrowSwitch);
+    EXPECT_TRUE(enabled(3));  // a part of the record is selected
+    EXPECT_EQ(panel.GetEntry(3, 0).textRef, &g_TextsButtons.SaveSelectionAs);
+    EXPECT_EQ(enabled(11), c.left);
+    EXPECT_EQ(enabled(10), c.right);
+    EXPECT_EQ(enabled(14), c.up);
+    EXPECT_EQ(enabled(13), c.down);
+    EXPECT_EQ(label(1), c.label1);
+    EXPECT_EQ(label(2), c.label2);
+  }
+
+  // The selection over the whole record: nothing to save; Right moves the start up (the
+  // end stays at the record's end), Up shrinks, nothing moves left or grows.
+  all.SetCursorMode();
+  for (int i = 0; i < 2000 && all.CanMoveSelectionLeft(); ++i) all.OnKeyLeft(30);
+  for (int i = 0; i < 2000 && all.CanGrowSelection(); ++i) all.OnKeyDown(30);
+  ASSERT_FALSE(all.IsPartialSelection());
+  all.SetButtons();
+  EXPECT_FALSE(enabled(3));
+  EXPECT_FALSE(enabled(11));
+  EXPECT_TRUE(enabled(10));
+  EXPECT_TRUE(enabled(14));
+  EXPECT_FALSE(enabled(13));
+  EXPECT_EQ(label(1), "Cursor");
+  EXPECT_EQ(label(2), "Length");
+  all.DestroyWindow();
 }
 
 }  // namespace

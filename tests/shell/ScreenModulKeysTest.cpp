@@ -12,6 +12,8 @@
 #include "boards/RecordWriting.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/keys/ButtonPanel.h"
+#include "controls/keys/KeyCaption.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "graphs/base/CGraph.h"
@@ -365,6 +367,84 @@ TEST_F(KeysTest, TheTachoWarningAnswersZeroWhateverTheUserAnswers) {
   ui.ScriptKey(VK_F2);
   EXPECT_EQ(modul.WarnTachoSpeed(), 0);
   EXPECT_EQ(seen.size(), 1u);
+}
+
+// The labels of the ten captions of the current layer, sorted; empty without captions.
+std::vector<std::string> DigitLabels(const KeyCaption* captions) {
+  std::vector<std::string> labels;
+  if (captions == nullptr) return labels;
+  for (int k = 0; k < ButtonPanel::kLetterKeyCount; ++k) labels.push_back(Narrow(captions[k].label));
+  std::sort(labels.begin(), labels.end());
+  return labels;
+}
+const std::vector<std::string> kDigits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+// Number entry saves the page's keys once however often it is asked for, gives them back
+// once, and the page gives them back when it goes while they are out.
+TEST_F(KeysTest, NumberEntryKeysSaveThePagesKeysOnceAndGiveThemBack) {
+  OpenModul();
+  SoftKeyBar& bar = GetSoftKeyBar();
+  Layout([] {});
+  const int depth = bar.GetSavedSetCount();
+  modul.ShowKeyboardSwitcher();
+  modul.ShowKeyboardSwitcher();
+  EXPECT_TRUE(modul.IsKeyboardSwitcherShown());
+  EXPECT_EQ(bar.GetSavedSetCount(), depth + 1);
+  EXPECT_EQ(DigitLabels(bar.GetLayerCaptions(bar.GetCurrentLayer())), kDigits);
+  EXPECT_NE(At(0).text, "old");
+
+  modul.HideKeyboardSwitcher();
+  EXPECT_FALSE(modul.IsKeyboardSwitcherShown());
+  EXPECT_EQ(bar.GetSavedSetCount(), depth);
+  EXPECT_EQ(At(0), (KeyView{"old", true, &modul.ftNothing}));
+  // A second hide has nothing to give back: a set saved by someone else stays.
+  bar.PushLayerSet();
+  modul.HideKeyboardSwitcher();
+  EXPECT_EQ(bar.GetSavedSetCount(), depth + 1);
+  bar.PopLayerSet();
+
+  // A page that goes with the number keys out gives the keys back.
+  auto page = std::make_unique<ModulPage>();
+  ASSERT_TRUE(page->CreatePage(&main));
+  Layout([] {});
+  page->ShowKeyboardSwitcher();
+  ASSERT_NE(At(0).text, "old");
+  EXPECT_EQ(bar.GetSavedSetCount(), depth + 1);
+  page->DestroyWindow();
+  page.reset();
+  EXPECT_EQ(bar.GetSavedSetCount(), depth);
+  EXPECT_EQ(At(0).text, "old");
+}
+
+// The classic style: number entry takes the keyboard panel with the digits and Tab, and
+// gives the standard panel back as it was.
+class NumberKeysButtons : public ModulScene {
+ protected:
+  NumberKeysButtons() : ModulScene(1, 1140, 800) {}
+};
+
+TEST_F(NumberKeysButtons, NumberEntryTakesTheKeyboardPanelAndGivesTheStandardOneBack) {
+  OpenModul();
+  ButtonPanel& standard = GetStandardPanel();
+  standard.SetButtonWithText(5, nullptr, L"mine", 1, 0);
+  ASSERT_FALSE(IsKeyboardPanelActive());
+  modul.ShowKeyboardSwitcher();
+  modul.ShowKeyboardSwitcher();
+  EXPECT_TRUE(modul.IsKeyboardSwitcherShown());
+  EXPECT_TRUE(IsKeyboardPanelActive());
+  ButtonPanel& keyboard = GetKeyboardPanel();
+  EXPECT_EQ(DigitLabels(keyboard.UpperCaptions().data()), kDigits);
+  EXPECT_EQ(Narrow(keyboard.UpperCaptions()[0].hint), ".-e");  // a number, not a time
+  EXPECT_NE(keyboard.GetEntry(1, 0).enabled, 0);  // Tab
+
+  modul.HideKeyboardSwitcher();
+  EXPECT_FALSE(modul.IsKeyboardSwitcherShown());
+  EXPECT_FALSE(IsKeyboardPanelActive());
+  EXPECT_EQ(Narrow(standard.GetEntry(5, 0).text), "mine");
+  EXPECT_NE(standard.GetEntry(5, 0).enabled, 0);
+  // Once out, a second hide changes nothing.
+  modul.HideKeyboardSwitcher();
+  EXPECT_FALSE(IsKeyboardPanelActive());
 }
 
 }  // namespace

@@ -356,6 +356,29 @@ TEST_F(ModulTest, ExportRefusesBadAndTakenNamesAndOffersTheNextNumber) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// The export from a page goes to the data volume (here the work folder's stand-in, made
+// anew when missing) into its analyser folder, under the volume's new name in the title.
+TEST_F(ModulTest, ExportItemWritesIntoTheAnalyserFolderOfTheDataVolume) {
+  OpenModul();
+  const fs::path root(AppPaths::Get().FlashDiscDir);
+  ASSERT_FALSE(root.empty());
+  fs::remove_all(root);
+  DataBufferHolder item = OfType(kMeasSpectrum);
+  std::vector<std::string> seen;
+  Look(L"Pump01", seen);
+  ui.ScriptKey(VK_RETURN);
+  Look(L"Exporting to PX6_DISC...", seen);
+  for (int i = 0; i < 12; ++i) {
+    ui.ScriptCall([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    ui.ScriptAdvance(200);
+  }
+  modul.ExportItem(item.Get(), L"Pump");
+  EXPECT_EQ(seen, (std::vector<std::string>{"Pump01", "Exporting to PX6_DISC..."}));
+  EXPECT_TRUE(fs::exists(root / "KT9analyser" / "Pump01"));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  fs::remove_all(root / "KT9analyser");
+}
+
 // A job that stands at 40 % until the test lets it finish.
 class FortyPercentJob : public Processor {
  public:
