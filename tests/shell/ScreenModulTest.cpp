@@ -367,13 +367,19 @@ TEST_F(ModulTest, ExportItemWritesIntoTheAnalyserFolderOfTheDataVolume) {
   std::vector<std::string> seen;
   Look(L"Pump01", seen);
   ui.ScriptKey(VK_RETURN);
-  Look(L"Exporting to PX6_DISC...", seen);
+  // The progress dialog stays until its first poll after the job ended; it is looked for
+  // in every round, as the job thread may start late on a busy machine.
+  bool progressShown = false;
   for (int i = 0; i < 12; ++i) {
-    ui.ScriptCall([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    ui.ScriptCall([&] {
+      if (FindChildWindow(&main, L"Exporting to PX6_DISC...") != nullptr) progressShown = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
     ui.ScriptAdvance(200);
   }
   modul.ExportItem(item.Get(), L"Pump");
-  EXPECT_EQ(seen, (std::vector<std::string>{"Pump01", "Exporting to PX6_DISC..."}));
+  EXPECT_EQ(seen, std::vector<std::string>{"Pump01"});
+  EXPECT_TRUE(progressShown);
   EXPECT_TRUE(fs::exists(root / "KT9analyser" / "Pump01"));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   fs::remove_all(root / "KT9analyser");
