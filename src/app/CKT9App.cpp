@@ -208,6 +208,9 @@ void CKT9App::RunBatch() {
 }
 
 void CKT9App::RunInteractive() {
+  // The record named on the command line becomes the boards' signal source when the main
+  // window's start-up loads the signal sources.
+  GetInstrumentGlobals().commandLineRecord = commandLine_.pathRecord;
   pm::InstanceLock lock;
   if (!lock.Acquire()) {
     Log(kAnotherInstance);

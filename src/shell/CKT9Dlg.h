@@ -21,6 +21,7 @@
 #include "shell/ScreenLauncher.h"
 
 class CNotifyWnd;
+class OnlineScriptReader;
 
 namespace pm {
 class PowerWatcher;
@@ -126,6 +127,13 @@ class CKT9Dlg : public CDialog {
   CNotifyWnd* GetBatteryNotice() const { return batteryNotice_.get(); }
   void ImportBalancingTemplates(const std::wstring& folder);
   void ImportDesktopBackground(const std::wstring& folder);
+  // The on-line measurement script as route projects "Online_<name>" of the analyser and the
+  // run-up, each after a question; then "scriptEx.cfg" is merged into the settings.
+  void ImportOnlineScripts();
+  // One projects folder; imported is set when the user agreed. A name that is not one entry
+  // of the folder is refused (logged) and nothing is deleted.
+  void ImportOnlineProject(OnlineScriptReader& reader, const std::wstring& projectsFolder,
+                           const std::wstring& discFolder, bool analyser, bool& imported);
 
   // ---- Parts of the window ----
   BmpWnd& GetPcIndicator() { return pcIndicator_; }

@@ -1,8 +1,10 @@
 // The main window's further operations: the automatic power-off with its count-down, the
 // shutdown paths with their block, the battery and read-progress notices and the imports of
-// templates and the desktop background. Nothing in the program starts the power-off timers;
+// templates, the desktop background and the on-line measurement script. Nothing in the program starts the power-off timers;
 // each path works when something calls it.
 
+#include "boards/OnlineScriptReader.h"
+#include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/CNotifyWnd.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "core/fs/AppPaths.h"
@@ -10,13 +12,20 @@
 #include "core/log/Logger.h"
 #include "core/system/SystemHelpers.h"
 #include "core/fs/FileOps.h"
+#include "core/fs/PathText.h"
+#include "core/text/FileTexts.h"
+#include "files/ProjectItem.h"
 #include "platform/base/WinFile.h"
 #include "platform/base/WinFileCopy.h"
+#include "projects/ProjectAnalyser.h"
+#include "projects/RouteProjectFiles.h"
 #include "settings/CatalogueTextHelpers.h"
+#include "settings/SettingsStore.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMessages.h"
 #include "shell/CKT9Dlg.h"
 #include "shell/DiscImports.h"
+#include "shell/FlashDiscTransfers.h"
 #include "shell/ShellState.h"
 #include "texts/ValueFormatters.h"
 
@@ -116,4 +125,53 @@ void CKT9Dlg::ImportDesktopBackground(const std::wstring& folder) {
   }
   Log(L"Bg imported");
   ShowMessage(L"Bg imported", CString());
+}
+
+void CKT9Dlg::ImportOnlineScripts() {
+  OnlineScriptReader reader;
+  if (reader.load(nullptr, false)) {
+    bool imported = false;
+    const AppPaths& paths = AppPaths::Get();
+    ImportOnlineProject(reader, paths.AnalyserDir, L"KT9analyser", true, imported);
+    ImportOnlineProject(reader, paths.RunupDir, L"KT9runup", false, imported);
+    if (imported) reader.applyToInstrument();
+  }
+  GetSettingsStore().MergeFile(CString(AppPaths::Get().GetScriptExCfgPath().c_str()), false);
+  reader.clear();
+}
+
+void CKT9Dlg::ImportOnlineProject(OnlineScriptReader& reader, const std::wstring& projectsFolder,
+                                  const std::wstring& discFolder, bool analyser, bool& imported) {
+  CString name;
+  name.Format(L"%s_%s", L"Online", reader.getSourceName());
+  // The name comes from the on-line system's file: joined to the folder it must name one
+  // entry inside it, or the deletion below would reach elsewhere.
+  if (!IsPlainName(name.GetString())) {
+    MainLog.WriteLog(Logger::kDefaultLevel, L"Online project name refused: %s", name);
+    return;
+  }
+  CString caption;
+  caption.Format((analyser ? g_TextsMessages.OverwriteInAnalyzer : g_TextsMessages.OverwriteInRunup).GetString(),
+                 name);
+  if (ShowYesNoMessage(caption, CString()) == CMsgDlg::kNo) return;
+  imported = true;
+  DeletePath(JoinPath(projectsFolder, name.GetString()));
+  ProjectItem root;
+  const CodedText coded = MakeCodePageText(name);
+  root.codePage = coded.codePage;
+  root.SetName(coded.text.c_str(), coded.codePage);
+  root.id = 0;
+  root.node.measPlace.Assign(MeasPlaceSetup());
+  if (CreateRouteProject(projectsFolder, name.GetString(), root) != m7100::NoError) return;
+
+  m7100::ProjectAnalyser project;
+  if (project.Open(projectsFolder, name.GetString(), false) != m7100::NoError) return;
+  for (const OrnatItemEntry& entry : reader.getScript().items) {
+    const ProjectItem& item = entry.item;
+    if (item.node.nodeType != kNodeMeasurement || item.node.measurement.valid == 0 || item.id == root.id) continue;
+    project.AddItemCopy(&item, root.id);
+  }
+  project.Save();
+  project.Close();
+  CreateFlashDiscFolders(discFolder, name.GetString());
 }

@@ -282,4 +282,26 @@ TEST_F(ProgramXvfb, TheFirstIconOpensTheAnalyserPage) {
   EXPECT_TRUE(HasLine("App Endpoint"));
 }
 
+// A record named on the command line becomes the boards' signal source at start-up: the
+// program reads that record's header from the records folder (a damaged one here, which
+// the log names).
+TEST_F(ProgramXvfb, TheRecordOnTheCommandLineIsTheSignalSource) {
+  const fs::path record = fs::path(work_.path()) / "data" / "KT9recorder" / "Given";
+  fs::create_directories(record);
+  std::ofstream(record / "header", std::ios::binary) << "not a recording header";
+  std::vector<std::string> args = Start();
+  args.push_back("-record:Given");
+  Program program(args, Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  const std::string read = "Recording header " + (record / "header").string() + " cannot be read";
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&read](const std::string& line) { return line.rfind(read, 0) == 0; }))
+      << read;
+  Press(window, "Right");
+  Press(window, "F2");
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
 }  // namespace

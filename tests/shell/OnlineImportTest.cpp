@@ -1,0 +1,133 @@
+// The on-line measurement script taken in as route projects of the analyser and the run-up:
+// the questions, the projects made (measurements only), the volume folders, the settings of
+// "scriptEx.cfg", and names from the script that would leave the projects folder.
+
+#include <gtest/gtest.h>
+
+#include "boards/Instrument.h"
+#include "boards/OnlineScriptReader.h"
+#include "core/fs/DataVolume.h"
+#include "core/log/Ret.h"
+#include "platform/base/TextCodec.h"
+#include "projects/OrnatScript.h"
+#include "projects/ProjectAnalyser.h"
+#include "shell/MainWindowScene.h"
+
+namespace {
+
+using pm::test::HasLineStarting;
+using pm::test::MainLogCapture;
+using pm::test::MainWindowScene;
+using pm::test::WriteTextFile;
+
+namespace fs = std::filesystem;
+
+ProjectItem Item(std::uint32_t id, std::uint32_t nodeType, bool valid = true) {
+  ProjectItem item;
+  if (nodeType == kNodeMeasurement) item.MakeMeasurement();
+  if (nodeType == kNodeMeasPlace) item.MakeMeasPlace();
+  item.id = id;
+  item.node.measurement.valid = valid ? 1 : 0;
+  return item;
+}
+
+class OnlineImport : public MainWindowScene {
+ protected:
+  void SetUp() override {
+    MainWindowScene::SetUp();
+    SetTryExternalFlash(false);
+    GetInstrument().InitCnt(1, 1);
+    GetInstrument().GetMeasSettings(0)->options.runUpMode = 1;
+    Make();
+  }
+
+  void TearDown() override {
+    MainWindowScene::TearDown();
+    GetInstrument() = Instrument();
+  }
+
+  // The on-line system's script: one board, the given items.
+  void WriteScript(const std::wstring& name, const std::vector<ProjectItem>& items) {
+    OrnatScript script;
+    script.name = name;
+    OrnatPoint point;
+    std::fill(std::begin(point.masks), std::end(point.masks), std::uint8_t{1});
+    script.points.push_back(point);
+    for (const ProjectItem& item : items) {
+      OrnatItemEntry entry;
+      entry.item = item;
+      script.items.push_back(entry);
+    }
+    ASSERT_EQ(script.SaveVerified(JoinPath(paths.DataDir, OnlineScriptReader::kOrnatScriptName)), m7100::NoError);
+  }
+
+  // The ids of the project's items other than the root, or nothing when it does not open.
+  static std::vector<std::uint32_t> ProjectIds(const std::wstring& folder, const std::wstring& name) {
+    m7100::ProjectAnalyser project;
+    std::vector<std::uint32_t> ids;
+    if (project.Open(folder, name, true) != m7100::NoError) return ids;
+    for (const ProjectItem* item : project.GetItems()) {
+      if (item->node.nodeType != kNodeRoot) ids.push_back(item->id);
+    }
+    return ids;
+  }
+
+  const AppPaths& paths = pm::test::WorkLayout();
+};
+
+TEST_F(OnlineImport, NoForTheAnalyserYesForTheRunUpMakesOnlyTheRunUpProjectAndAppliesTheScript) {
+  WriteScript(L"Plant A", {Item(11, kNodeMeasurement), Item(12, kNodeMeasurement, false),
+                           Item(13, kNodeMeasPlace), Item(14, kNodeMeasurement)});
+  WriteTextFile(JoinPath(paths.DataDir, L"scriptEx.cfg"), "[globals]\r\nlanguage=POL\r\n");
+  MainLogCapture log;
+  ui.ScriptKey(VK_F3);  // No: analyser
+  ui.ScriptKey(VK_F2);  // Yes: run-up
+  dlg->ImportOnlineScripts();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+
+  EXPECT_FALSE(fs::exists(fs::path(JoinPath(paths.AnalyserDir, L"Online_Plant A"))));
+  EXPECT_EQ(ProjectIds(paths.RunupDir, L"Online_Plant A"), (std::vector<std::uint32_t>{11, 14}));
+  EXPECT_TRUE(fs::is_directory(fs::path(JoinPath(paths.FlashDiscDir, L"KT9runup/Online_Plant A"))));
+  EXPECT_FALSE(fs::exists(fs::path(JoinPath(paths.FlashDiscDir, L"KT9analyser/Online_Plant A"))));
+  EXPECT_EQ(GetInstrument().GetMeasSettings(0)->options.runUpMode, 3u);
+  EXPECT_EQ(GetInstrumentGlobals().language, L"POL");
+}
+
+TEST_F(OnlineImport, YesReplacesAnEarlierImportAndNoToBothLeavesTheInstrumentAlone) {
+  WriteScript(L"Plant A", {Item(21, kNodeMeasurement)});
+  const std::wstring old = JoinPath(paths.AnalyserDir, L"Online_Plant A");
+  WriteTextFile(JoinPath(old, L"stale.txt"), "from the last import");
+
+  ui.ScriptKey(VK_F3);
+  ui.ScriptKey(VK_F3);
+  dlg->ImportOnlineScripts();
+  EXPECT_TRUE(fs::exists(fs::path(JoinPath(old, L"stale.txt"))));
+  EXPECT_EQ(GetInstrument().GetMeasSettings(0)->options.runUpMode, 1u);
+
+  ui.ScriptKey(VK_F2);
+  ui.ScriptKey(VK_F3);
+  dlg->ImportOnlineScripts();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_FALSE(fs::exists(fs::path(JoinPath(old, L"stale.txt"))));
+  EXPECT_EQ(ProjectIds(paths.AnalyserDir, L"Online_Plant A"), (std::vector<std::uint32_t>{21}));
+  EXPECT_FALSE(fs::exists(fs::path(JoinPath(paths.RunupDir, L"Online_Plant A"))));
+}
+
+// A name from the script that is not one entry of the projects folder would make the
+// deletion of the earlier import reach outside it: refused, nothing asked or deleted.
+TEST_F(OnlineImport, ANameThatLeavesTheProjectsFolderIsRefused) {
+  const std::wstring victim = JoinPath(paths.DataDir, L"victim");
+  WriteTextFile(JoinPath(victim, L"keep.txt"), "user data");
+  for (const std::wstring name : {L"/../../victim", L"x/../../victim", L"x\\..\\..\\victim", L"a\nb"}) {
+    SCOPED_TRACE(pm::WideToUtf8(name));
+    WriteScript(name, {Item(31, kNodeMeasurement)});
+    MainLogCapture log;
+    dlg->ImportOnlineScripts();
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);  // no question was put
+    EXPECT_TRUE(fs::exists(fs::path(JoinPath(victim, L"keep.txt"))));
+    EXPECT_TRUE(HasLineStarting(log.Lines(), "Online project name refused: Online_"));
+    EXPECT_EQ(GetInstrument().GetMeasSettings(0)->options.runUpMode, 1u);
+  }
+}
+
+}  // namespace
