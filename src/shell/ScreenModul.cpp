@@ -61,6 +61,10 @@ ScreenModul::~ScreenModul() {
   HideKeyboardSwitcher();
   CloseRecPreview();
   detection_.reset();
+  // A measurement's progress display writes into this page's status bar: it goes with the page.
+  if (MeasProgressUi* progress = MeasProgressUi::Get(); progress != nullptr && progress->ShowsIn(&StatusBar())) {
+    MeasProgressUi::Destroy();
+  }
 }
 
 void ScreenModul::PrepareInstrument() { GetInstrument().ResetBoards(); }

@@ -55,6 +55,8 @@ class MeasProgressUi {
   // Whether End tells that a replayed record came to its end (on by default).
   void SetEndOfRecordMessage(bool shown) { endOfRecordMessage_ = shown; }
   int GetShownPercent() const { return shownPercent_; }
+  // Whether it shows its status line in that bar.
+  bool ShowsIn(const CMyStatusBar* statusBar) const { return statusBar_ == statusBar; }
   bool IsSlowTimer() const { return slowTimer_; }
 
   // For looking at what is shown.

@@ -1,7 +1,5 @@
 #include "modules/analyser/ScreenModulAnalyser.h"
 
-#include "controls/progress/MeasProgressUi.h"
-
 #include <vector>
 
 #include "boards/Instrument.h"
@@ -62,11 +60,8 @@ ScreenModulAnalyser::ScreenModulAnalyser(const CString& projectName)
 ScreenModulAnalyser::~ScreenModulAnalyser() {
   alive_.reset();
   // The engine writes into the buffers of the core: it stops before they go.
-  const bool measuring = GetEngine() != nullptr;
   if (MeasEngine* engine = GetEngine()) engine->Close();
   DeleteEngine();
-  // A measurement's progress display shows in this page's status bar: it goes with the page.
-  if (measuring) MeasProgressUi::Destroy();
   if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
   GetInstrument().ClearSensorLinks();
   preview_.reset();
