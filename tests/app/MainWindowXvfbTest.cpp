@@ -146,6 +146,11 @@ class ProgramXvfb : public ::testing::Test {
     return lines;
   }
 
+  int CountLines(const std::string& text) const {
+    const std::vector<std::string> lines = LogLines();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+  }
+
   bool HasLine(const std::string& text) const {
     const std::vector<std::string> lines = LogLines();
     return std::find(lines.begin(), lines.end(), text) != lines.end();
@@ -197,7 +202,7 @@ class ProgramXvfb : public ::testing::Test {
   }
 
   // The start-up is done and the boxes it may show (the introduction of a first start, a
-  // full disc) are answered; Enter on the launcher afterwards opens the analyser page.
+  // full disc) are answered and the launcher is shown.
   std::string Started(Program& program) {
     EXPECT_GT(program.Pid(), 0);
     EXPECT_TRUE(WaitForLine("CKT9Dlg::OnInitDialog", 20000));
@@ -205,6 +210,13 @@ class ProgramXvfb : public ::testing::Test {
     const std::string window = FindNewWindow({}, 20000, &geometry);
     EXPECT_FALSE(window.empty()) << "no window";
     for (int i = 0; i < 2; ++i) Press(window, "Return");
+    // Where no box came up, a Return reached the launcher and opened the analyser page:
+    // Escape gives the launcher back, so every flow goes on from there.
+    Pause(1000);
+    if (CountLines("opening analyzer") > 0) {
+      Press(window, "Escape");
+      Pause(500);
+    }
     return window;
   }
 
@@ -268,8 +280,11 @@ TEST_F(ProgramXvfb, TheFirstIconOpensTheAnalyserPage) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
+  const int opened = CountLines("opening analyzer");
   Press(window, "Return");
-  EXPECT_TRUE(WaitForLine("opening analyzer", 10000));
+  const auto end = Clock::now() + std::chrono::milliseconds(10000);
+  while (CountLines("opening analyzer") == opened && Clock::now() < end) Pause(100);
+  EXPECT_EQ(CountLines("opening analyzer"), opened + 1);
   Pause(500);
   EXPECT_FALSE(HasLine("no page for module 1"));
   EXPECT_FALSE(HasLine("module 1: the page could not be made"));
