@@ -6,6 +6,7 @@
 
 #include "analyser/BatchEngine.h"
 #include "analyser/BatchMeasEngine.h"
+#include "app/DeviceTool.h"
 #include "app/ModulePages.h"
 #include "app/ProgramDialogs.h"
 #include "app/SettingsSections.h"
@@ -169,6 +170,7 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   RegisterLiveGraphMakers();
   RegisterSpectrumGraphMakers();
   RegisterTrendGraphMakers();
+  InstallDeviceTool();
 
   // The board table needs its size before the settings load: the global options tell how
   // many boards the instrument has.

@@ -31,6 +31,9 @@ namespace {
 
 // Brands 2 and 3 are the editions sold under a partner's name.
 constexpr const char* kBrandNames[Instrument::kBrandCount] = {"None", "Brenk", "Brand2", "Brand3", "BrenkEx"};
+// Their short codes; the other brands have none.
+constexpr const wchar_t* kBrandCodes[Instrument::kBrandCount] = {nullptr, nullptr, L"PT", L"MRV", nullptr};
+constexpr int kSplashBrand = 3;
 
 constexpr int kChannels = BoardConfig::kChannels;
 constexpr int kBinaryChannels = 8;
@@ -980,6 +983,14 @@ CString Instrument::GetBrandText() {
   if (b == 0 || b >= kBrandCount) return CString();
   return CString(pm::Utf8ToWide(kBrandNames[b]));
 }
+
+const wchar_t* Instrument::BrandCodeOf(int b) { return b >= 0 && b < kBrandCount ? kBrandCodes[b] : nullptr; }
+
+void Instrument::ApplyBrandCode() {
+  if (const wchar_t* code = BrandCodeOf(brand)) brandCode = code;
+}
+
+bool Instrument::IsSplashBrand() const { return brand == kSplashBrand || brandCode == BrandCodeOf(kSplashBrand); }
 
 void Instrument::SetBrandIndex(int b) {
   if (b == brand || b < 0 || b >= kBrandCount) return;

@@ -352,6 +352,16 @@ class Instrument {
   // The brand table entry of the program's instrument as wide text, empty for brand 0.
   static CString GetBrandText();
   bool IsBrandAllowed() const { return brand == 2 || brand == 3; }
+  // The short code a partner brand's edition goes by: two capitals for brand 2, three for
+  // brand 3; null for the other brands, which have none.
+  static const wchar_t* BrandCodeOf(int b);
+  // The brand code the main window's start-up stored (ApplyBrandCode); empty until then and
+  // for the brands without a code.
+  const CString& GetBrandCode() const { return brandCode; }
+  // Stores the code of the current brand; a brand without a code keeps the stored one.
+  void ApplyBrandCode();
+  // The partner edition that shows its start picture: brand 3, by its number or its code.
+  bool IsSplashBrand() const;
   // Edition options: analyser projects with levels above the sets, and routes that can be
   // created, copied and renamed on the instrument. Both off for brands 2 and 3.
   bool HasAnalyserLevels() const { return !IsBrandAllowed(); }
@@ -400,6 +410,7 @@ class Instrument {
   };
 
   std::uint8_t brand = 0;
+  CString brandCode;
   // Written by a board's measurement loop, read by the engine and the progress display.
   SharedFlag muxRetrying;
   bool multiplexed = false;

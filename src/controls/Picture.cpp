@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint64_t kMaxPictureFileBytes = 256ull << 20;
 
 // Decodes the file without logging: the caller writes the one line of a failure.
-std::unique_ptr<CBitmap> LoadRaster(const std::wstring& path) {
+std::unique_ptr<CBitmap> DecodeRaster(const std::wstring& path) {
   std::string bytes;
   pm::Surface surface;
   if (pm::ReadImageFileBytes(path, kMaxPictureFileBytes, bytes) != pm::ImageError::None ||
@@ -58,16 +58,27 @@ bool Picture::Load(const SkinPicture* source) {
   if (source->GetKind() == SkinPicture::kEmf) {
     SetMetafile(new EmfPicture());
     if (metafile_->Load(path.c_str())) return true;
-  } else {
-    image_ = LoadRaster(path);
-    if (image_) {
-      opaque_ = IsOpaque(*image_->GetSurface());
-      return true;
-    }
+  } else if (LoadRaster(path)) {
+    return true;
   }
   MainLog.WriteLog(0, L"Error loading picture %s", path);
   Clear();
   return false;
+}
+
+bool Picture::LoadFile(const std::wstring& path) {
+  Clear();
+  bitmapFile_ = false;
+  if (LoadRaster(path)) return true;
+  MainLog.WriteLog(0, L"Error loading picture %s", path);
+  return false;
+}
+
+bool Picture::LoadRaster(const std::wstring& path) {
+  image_ = DecodeRaster(path);
+  if (!image_) return false;
+  opaque_ = IsOpaque(*image_->GetSurface());
+  return true;
 }
 
 int Picture::GetWidth() const {

@@ -12,6 +12,7 @@
 // animation are a BitmapPlayer; a bitmap the owner draws and a window just shows is a CWndBitmap.
 
 #include <memory>
+#include <string>
 
 #include "controls/EmfPicture.h"
 #include "platform/base/WinTypes.h"
@@ -31,6 +32,9 @@ class Picture {
   // nothing to load (no source, no path: not logged) or the file cannot be read or
   // decoded ("Error loading picture <path>" in the main log); the picture is then empty.
   bool Load(const SkinPicture* source);
+  // Replaces whatever the picture held by the raster image (PNG, JPEG, BMP) of the file,
+  // drawn with its own alpha. False, logged like Load, when it cannot be read or decoded.
+  bool LoadFile(const std::wstring& path);
   // Takes ownership of the metafile; the one held before is deleted unless it is the same.
   void SetMetafile(EmfPicture* metafile);
   // Deletes both images.
@@ -52,4 +56,6 @@ class Picture {
   std::unique_ptr<CBitmap> image_;
   bool bitmapFile_ = false;
   bool opaque_ = false;  // every pixel of the raster image opaque: drawn by a plain copy
+
+  bool LoadRaster(const std::wstring& path);
 };

@@ -6,9 +6,9 @@
 #include "core/log/Logger.h"
 #include "core/system/SystemHelpers.h"
 #include "online/SerialComSettings.h"
+#include "online/SerialDeviceRestart.h"
 #include "platform/base/LastError.h"
 #include "platform/base/WinTime.h"
-#include "platform/serial/ComPorts.h"
 #include "settings/SettingsStore.h"
 
 SerialCom::SerialCom(int portNumber) : portNumber_(portNumber) {
@@ -136,12 +136,15 @@ void SerialCom::RestartDevice(const CString& name) {
   CString watchName;
   watchName.Format(L"Restart %s", name);
   restartWatch_->Begin(watchName, kRestartWatchMs);
-  const bool ok = pm::RestartSerialDevice(portNumber_);
-  const DWORD code = ::GetLastError();
+  bool ok = true;
+  try {
+    RestartSerialPortDevice(portNumber_);
+  } catch (...) {
+    ok = false;  // the error has logged its texts
+  }
+  // The watch ends whichever way the restart did, so that a failure is not also a hang.
   restartWatch_->Finish();
   if (!ok) {
-    // A device that cannot be restarted is as lost as one whose restart threw.
-    LogWinError(code, name + L": device restart failed");
     RequestReboot(name + L": Error while reseting port");
     return;
   }

@@ -16,6 +16,7 @@
 #include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
+#include "controls/layout/AppearanceSetup.h"
 #include "controls/layout/MainLayout.h"
 #include "controls/widgets/BatteryChecker.h"
 #include "core/fs/DataVolume.h"
@@ -362,6 +363,10 @@ void CKT9Dlg::OnPaint() {
     const int h = logo_.GetHeight();
     const int left = (client.Width() - w) / 2;
     logo_.Draw(&dc, CRect(left, 0, left + w, h), GetSkin().transparentColour);
+  }
+  if (splash_.HasImage()) {
+    const CPoint at(PageArea.left, PageArea.top);
+    splash_.Draw(&dc, CRect(at, CSize(splash_.GetWidth(), splash_.GetHeight())), GetSkin().transparentColour);
   }
 }
 

@@ -93,6 +93,11 @@ class CKT9Dlg : public CDialog {
   // Called once the window has its place and size (the program opens its desktop window
   // there); may be empty.
   std::function<void(CKT9Dlg&)> onPlaced;
+  // The folder of the program's own pictures the window reads (the start picture of brand 3,
+  // the PC-connection indicator); empty: the layout's pictures folder.
+  std::wstring pictureFolder;
+  // The name of brand 3's start picture in that folder.
+  static constexpr const wchar_t* kSplashPicture = L"StartScreenMorvant.png";
   // The disc imports and start-up scripts of the data volume's root.
   void RunStartupScripts(const std::wstring& root);
   void ConvertBearingDatabase(const std::wstring& root);
@@ -170,6 +175,9 @@ class CKT9Dlg : public CDialog {
   void StartSystemWatchers();
   void StopSystemWatchers();
   void CreatePcIndicator();
+  const std::wstring& PictureFolder() const;
+  // Brand 3's start picture in instrument mode with the new look: shown for 2000 ms when it loads.
+  void ShowSplash();
   void PrepareDisc(bool& calibration);
   void ProbeChannels();
 
@@ -183,6 +191,7 @@ class CKT9Dlg : public CDialog {
   std::unique_ptr<Screen> modulePage_;
   BmpWnd pcIndicator_;
   Picture logo_;
+  Picture splash_;  // only while the start-up runs
   int countDown_ = 0;
   std::unique_ptr<CNotifyWnd> shutdownNotice_;
   bool countDownActive_ = false;

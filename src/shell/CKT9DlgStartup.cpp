@@ -58,6 +58,7 @@ namespace {
 constexpr DWORD kColdStartMs = 30000;
 constexpr DWORD kColdStartWaitMs = 3000;
 constexpr int kFullDiscPercent = 80;
+constexpr DWORD kSplashMs = 2000;
 
 // The start-module table: index = module number, the empty name is the launcher.
 constexpr std::array<const wchar_t*, 13> kStartModules = {
@@ -110,6 +111,7 @@ BOOL CKT9Dlg::OnInitDialog() {
   FindSkinFolders(GetFlashDiscPath());
   GetSkin().Load(paths.DataBmpDir, paths.BmpDir);
   logo_.Load(&GetSkin().pictures[Skin::kLogoPicture]);
+  GetInstrument().ApplyBrandCode();
 
   InitGuiTheme();
   LoadButtonBitmaps();
@@ -122,6 +124,7 @@ BOOL CKT9Dlg::OnInitDialog() {
     CreateButtonLabels(this);
   }
   BringWindowToTop();
+  ShowSplash();
 
   GetPowerManagement().Init();
   GetClockBar().CreateInParent(this);
@@ -156,8 +159,25 @@ BOOL CKT9Dlg::OnInitDialog() {
 
   OpenStartModule(calibration, GetInstrumentGlobals().open);
   BringWindowToTop();
+  splash_.Clear();
   Invalidate();
   return FALSE;
+}
+
+const std::wstring& CKT9Dlg::PictureFolder() const {
+  return pictureFolder.empty() ? AppPaths::Get().BmpDir : pictureFolder;
+}
+
+void CKT9Dlg::ShowSplash() {
+  const bool newLook = GetMainLayout().type > 1;
+  if (!GetInstrumentGlobals().IsInstrumentMode() || !newLook || !GetInstrument().IsSplashBrand()) return;
+  Log(L"KT9Dlg: Loading splash...");
+  // The picture does not come with every skin: without it the start goes on at once.
+  if (!splash_.LoadFile(JoinPath(PictureFolder(), kSplashPicture))) return;
+  Log(L"KT9Dlg: Showing splash...");
+  Invalidate();
+  UpdateWindow();
+  Sleep(kSplashMs);
 }
 
 void CKT9Dlg::StartSystemWatchers() {
@@ -192,7 +212,7 @@ void CKT9Dlg::StopSystemWatchers() {
 }
 
 void CKT9Dlg::CreatePcIndicator() {
-  if (!pcIndicator_.picture.LoadFromFile(JoinPath(AppPaths::Get().BmpDir, L"computer.bmp"))) {
+  if (!pcIndicator_.picture.LoadFromFile(JoinPath(PictureFolder(), L"computer.bmp"))) {
     Log(L"computer.bmp not loaded");
   }
   const CSize size = pcIndicator_.picture.GetSize();

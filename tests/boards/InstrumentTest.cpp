@@ -473,6 +473,39 @@ TEST_F(InstrumentTest, BrandsTwoAndThreeHaveNeitherAnalyserLevelsNorRouteEditing
   }
 }
 
+TEST_F(InstrumentTest, OnlyThePartnerBrandsHaveACodeAndOnlyBrandThreeShowsTheStartPicture) {
+  struct Case {
+    int brand;
+    const wchar_t* code;  // after ApplyBrandCode
+    bool splash;
+  };
+  const Case cases[] = {{0, L"", false}, {1, L"", false}, {2, L"PT", false}, {3, L"MRV", true}, {4, L"", false}};
+  for (const Case& c : cases) {
+    Instrument instrument;
+    instrument.SetBrandIndex(c.brand);
+    EXPECT_EQ(instrument.GetBrandCode(), L"") << c.brand;  // nothing before the start-up stores it
+    instrument.ApplyBrandCode();
+    EXPECT_EQ(instrument.GetBrandCode(), c.code) << c.brand;
+    EXPECT_EQ(instrument.IsSplashBrand(), c.splash) << c.brand;
+  }
+  // The codes are two and three capitals.
+  for (int brand : {2, 3}) {
+    const std::wstring code = Instrument::BrandCodeOf(brand);
+    EXPECT_EQ(code.size(), static_cast<std::size_t>(brand)) << brand;
+    for (wchar_t ch : code) EXPECT_TRUE(ch >= L'A' && ch <= L'Z') << brand;
+  }
+  EXPECT_EQ(Instrument::BrandCodeOf(5), nullptr);
+  EXPECT_EQ(Instrument::BrandCodeOf(-1), nullptr);
+  // A brand without a code keeps the one stored before; the code alone still names brand 3.
+  Instrument instrument;
+  instrument.SetBrandIndex(3);
+  instrument.ApplyBrandCode();
+  instrument.SetBrandIndex(1);
+  instrument.ApplyBrandCode();
+  EXPECT_EQ(instrument.GetBrandCode(), L"MRV");
+  EXPECT_TRUE(instrument.IsSplashBrand());
+}
+
 TEST_F(InstrumentTest, TheLauncherOffersTheNewModulesOnlyInTheNewLook) {
   EXPECT_EQ(Instrument::GetModuleIds(1), (std::vector<int>{1, 2, 3, 5, 4, 8, 6, 7, 9, 11, 12, 14}));
   EXPECT_EQ(Instrument::GetModuleIds(0), Instrument::GetModuleIds(1));

@@ -16,12 +16,15 @@
 
 #include "common/SerialPeer.h"
 #include "common/SteppedClock.h"
+#include "core/fs/UtilsError.h"
 #include "online/SerialCom.h"
 #include "online/SerialComClient.h"
 #include "online/SerialComRegistry.h"
 #include "online/SerialComSettings.h"
+#include "online/SerialDeviceRestart.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FaultHooks.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 
@@ -174,6 +177,57 @@ TEST_F(SerialRescue, ASecondRestartDuringTheFirstOnlyLogsAndAHungRestartAsksForA
   // Never opened: the restart leaves the state alone.
   EXPECT_EQ(port.GetState(), SerialCom::kNeverOpened);
   EXPECT_EQ(CountLogged("TEST (COM3): port restarted"), 1);
+}
+
+TEST_F(SerialRescue, TheInstalledDeviceRestartTakesThePlatformsPlaceAndItsFailureAsksForAReboot) {
+  enum class Installed { kNone, kSucceeds, kThrows };
+  struct Case {
+    const char* what;
+    Installed installed;
+    int port;
+    bool restarted;
+    const char* failureLine;  // logged when the restart failed
+  } cases[] = {
+      {"installed", Installed::kSucceeds, 3, true, nullptr},
+      {"installed and failing", Installed::kThrows, 3, false, "TEST (COM3): Error while reseting port\n"},
+      {"the platform without the device", Installed::kNone, 9, false, "Restart of the device of COM9 failed"},
+  };
+  MakeDevice();
+  MapCom(3, "/dev/ttyPM0");
+  UseSettings(L"[SERIAL]\r\nrescue reboot=on\r\n");
+  struct Restore {
+    ~Restore() { SetSerialDeviceRestart(previous); }
+    SerialDeviceRestart previous;
+  } restore{SetSerialDeviceRestart(nullptr)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MarkLog();
+    reboots_ = 0;
+    std::vector<int> asked;
+    SerialDeviceRestart installed;
+    if (c.installed == Installed::kSucceeds) installed = [&asked](int port) { asked.push_back(port); };
+    if (c.installed == Installed::kThrows) {
+      installed = [&asked](int port) {
+        asked.push_back(port);
+        throw utils::UtilsError(L"Devcon::RestartCom Error: port = 3", CString());
+      };
+    }
+    SetSerialDeviceRestart(installed);
+    SerialCom port(c.port);
+    CString name;
+    name.Format(L"TEST (COM%d)", c.port);
+    port.SetName(name);
+    port.Restart(L"test");
+
+    EXPECT_EQ(asked, c.installed == Installed::kNone ? std::vector<int>{} : std::vector<int>{c.port});
+    // The installed restart stands in for the platform's: the fake driver is never touched.
+    EXPECT_EQ(pm::test::ReadFileBytes(Driver("unbind")), "");
+    EXPECT_EQ(LoggedNow(std::string(pm::WideToUtf8(name.GetString())) + ": port restarted"), c.restarted);
+    if (c.failureLine) {
+      EXPECT_TRUE(LoggedNow(c.failureLine)) << LogSinceMark();
+    }
+    EXPECT_EQ(reboots_, c.restarted ? 0 : 1);
+  }
 }
 
 TEST_F(SerialRescue, APortThatStaysClosedAfterARestartAsksForARebootOnlyOnceItsGraceIsOver) {

@@ -126,6 +126,7 @@ class MainWindowScene : public ::testing::Test {
   // The window through its start-up, as the program makes it (modeless here).
   void Make() {
     dlg = std::make_unique<CKT9Dlg>(CKT9Dlg::kDesktopTemplate);
+    dlg->pictureFolder = pictureFolder;
     pm::SetMainWindow(dlg.get());
     ASSERT_TRUE(dlg->Create(CKT9Dlg::kDesktopTemplate));
     ui.RunUntilIdle();
@@ -160,6 +161,8 @@ class MainWindowScene : public ::testing::Test {
   int usedPercent = 50;
   std::map<int, ModulePage::Log> pages;
   int made = 0;
+  // The folder of the program's own pictures the window reads; empty: the one beside the test.
+  std::wstring pictureFolder;
 
  private:
   InstrumentGlobals savedGlobals_ = GetInstrumentGlobals();

@@ -1,10 +1,20 @@
 // The main window's start-up: the imports from the data volume (empty files remove, patterns,
 // skins, a bearing table that does not convert), the first page from the setting "open",
-// the wait after a cold start, the disc-space warning and the one power-management start.
+// the wait after a cold start, the disc-space warning, the one power-management start and
+// brand 3's start picture.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "boards/Instrument.h"
+#include "common/TempDir.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/layout/AppearanceSetup.h"
+#include "platform/base/Clock.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
 #include "platform/base/TextCodec.h"
 #include "platform/base/WinTime.h"
 #include "shell/MainWindowScene.h"
@@ -170,6 +180,156 @@ TEST_F(Startup, PowerManagementStartsOnceAndThePcIndicatorWaitsHidden) {
   EXPECT_TRUE(HasLine(log.Lines(), "CKT9Dlg::OnInitDialog"));
   EXPECT_NE(dlg->GetPcIndicator().GetSafeHwnd(), nullptr);
   EXPECT_FALSE(dlg->GetPcIndicator().IsWindowVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// Brand 3's start picture: shown by the main window's paint for 2000 ms on the test's clock in
+// instrument mode with the new look; the other brands, the desktop, the old look and a missing
+// picture start without it.
+class StartPicture : public MainWindowScene {
+ protected:
+  static constexpr COLORREF kLeft = RGB(200, 30, 120);
+  static constexpr COLORREF kRight = RGB(30, 160, 200);
+  static constexpr int kWidth = 160;
+  static constexpr int kHeight = 90;
+
+  // The harness's clock, with every sleep reported before it passes.
+  class WatchedClock : public pm::Clock {
+   public:
+    WatchedClock(pm::ManualClock& inner, std::function<void(std::uint32_t)> onSleep)
+        : inner_(inner), onSleep_(std::move(onSleep)) {}
+    std::uint64_t NowUtcFileTime() const override { return inner_.NowUtcFileTime(); }
+    std::uint64_t SteadyMs() const override { return inner_.SteadyMs(); }
+    void SleepMs(std::uint32_t ms) override {
+      onSleep_(ms);
+      inner_.SleepMs(ms);
+    }
+
+   private:
+    pm::ManualClock& inner_;
+    std::function<void(std::uint32_t)> onSleep_;
+  };
+
+  void SetUp() override {
+    MainWindowScene::SetUp();
+    savedBrand_ = GetInstrument().brand;
+    savedCode_ = GetInstrument().brandCode;
+    pictureFolder = pictures_.wpath();
+  }
+  void TearDown() override {
+    MainWindowScene::TearDown();
+    GetInstrument().brand = savedBrand_;
+    GetInstrument().brandCode = savedCode_;
+  }
+
+  // Two colour halves, so that the place and the size of the drawn picture show.
+  void WritePicture() {
+    pm::Surface picture(kWidth, kHeight, pm::OpaqueArgb(kLeft));
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = kWidth / 2; x < kWidth; ++x) picture.SetPixelAt(x, y, pm::OpaqueArgb(kRight));
+    }
+    ASSERT_EQ(pm::SaveImageFile(picture, JoinPath(pictures_.wpath(), CKT9Dlg::kSplashPicture), pm::ImageFormat::Png),
+              pm::ImageError::None);
+  }
+
+  // The window's client pixels at a client point of the capture taken during the wait.
+  COLORREF ShownAt(int x, int y) const {
+    return shown_.ColorAt(x + clientOffset_.x, y + clientOffset_.y);
+  }
+
+  // Runs the start-up; the picture shown during a 2000 ms sleep is kept (and saved).
+  void Start(const std::string& shotName) {
+    WatchedClock clock(ui.Clock(), [this, shotName](std::uint32_t ms) {
+      sleeps_.push_back(ms);
+      if (ms != 2000 || !dlg) return;
+      shown_ = ui.Capture(*dlg);
+      CRect window;
+      dlg->GetWindowRect(&window);
+      CPoint origin(0, 0);
+      dlg->ClientToScreen(&origin);
+      clientOffset_ = CPoint(origin.x - window.left, origin.y - window.top);
+      const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "main-window";
+      std::filesystem::create_directories(dir);
+      EXPECT_EQ(pm::SaveImageFile(shown_, (dir / (shotName + ".png")).wstring(), pm::ImageFormat::Png),
+                pm::ImageError::None);
+    });
+    pm::ClockScope scope(clock);
+    Make();
+  }
+
+  pm::test::TempDir pictures_;
+  std::vector<std::uint32_t> sleeps_;
+  pm::Surface shown_;
+  CPoint clientOffset_;
+
+ private:
+  std::uint8_t savedBrand_ = 0;
+  CString savedCode_;
+};
+
+TEST_F(StartPicture, OnlyBrandThreeInInstrumentModeWithTheNewLookShowsIt) {
+  struct Case {
+    const char* what;
+    int brand;
+    const wchar_t* storedCode;  // a code stored before the start-up
+    bool instrumentMode;
+    int style;
+    bool picture;
+    bool loads;
+    bool shows;
+    const wchar_t* codeAfter;
+  };
+  const Case cases[] = {
+      {"brand 3", 3, L"", true, 2, true, true, true, L"MRV"},
+      {"brand 2", 2, L"", true, 2, true, false, false, L"PT"},
+      {"no brand", 0, L"", true, 2, true, false, false, L""},
+      {"brand 3 code only", 1, L"MRV", true, 2, true, true, true, L"MRV"},
+      {"brand 3 on the desktop", 3, L"", false, 2, true, false, false, L"MRV"},
+      {"brand 3 in the old look", 3, L"", true, 1, true, false, false, L"MRV"},
+      {"brand 3 without the picture", 3, L"", true, 2, false, true, false, L"MRV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(std::filesystem::path(pictures_.wpath()) / CKT9Dlg::kSplashPicture);
+    if (c.picture) WritePicture();
+    GetInstrument().brand = static_cast<std::uint8_t>(c.brand);
+    GetInstrument().brandCode = c.storedCode;
+    GetInstrumentGlobals().virtualUseWindow = !c.instrumentMode;
+    GetSettingsStore().WriteInt(L"globals", L"facelift", c.style);
+    sleeps_.clear();
+    shown_ = pm::Surface();
+    MainLogCapture log;
+    std::string shot = std::string("splash-") + c.what;
+    std::replace(shot.begin(), shot.end(), ' ', '-');
+    Start(shot);
+
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(HasLine(lines, "KT9Dlg: Loading splash..."), c.loads);
+    EXPECT_EQ(HasLine(lines, "KT9Dlg: Showing splash..."), c.shows);
+    const bool waited = std::find(sleeps_.begin(), sleeps_.end(), 2000u) != sleeps_.end();
+    EXPECT_EQ(waited, c.shows);
+    if (c.loads && !c.shows) {
+      EXPECT_TRUE(pm::test::HasLineStarting(lines, "Error loading picture "));
+    }
+    EXPECT_EQ(GetInstrument().GetBrandCode(), c.codeAfter);
+    // Whatever happened, the start-up went on to the first page.
+    EXPECT_NE(dlg->GetLauncher(), nullptr);
+    if (c.shows) {
+      ASSERT_FALSE(shown_.IsEmpty());
+      // At its own size at the top left of the page area.
+      const CRect page(PageArea);
+      EXPECT_EQ(ShownAt(page.left, page.top), kLeft);
+      EXPECT_EQ(ShownAt(page.left + kWidth / 2 - 1, page.top + kHeight - 1), kLeft);
+      EXPECT_EQ(ShownAt(page.left + kWidth / 2, page.top), kRight);
+      EXPECT_EQ(ShownAt(page.left + kWidth - 1, page.top + kHeight - 1), kRight);
+      EXPECT_NE(ShownAt(page.left + kWidth, page.top), kRight);
+      EXPECT_NE(ShownAt(page.left, page.top + kHeight), kLeft);
+    }
+    Destroy();
+  }
 }
 
 }  // namespace

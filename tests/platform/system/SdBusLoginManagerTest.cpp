@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <systemd/sd-bus.h>
+#include <systemd/sd-login.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -24,9 +29,25 @@
 #include "platform/base/Process.h"
 #include "platform/base/Sync.h"
 
+extern char** environ;
+
 namespace {
 
 using pm::test::TempDir;
+
+// Runs the program with the environment and waits for it; its wait status.
+int RunProbe(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  return ::waitpid(pid, &status, 0) == pid ? status : -1;
+}
 
 // logind's manager object as far as the program uses it, recording the calls.
 class FakeLogind {
@@ -84,11 +105,18 @@ class FakeLogind {
                                                       std::to_string(interactive));
     return sd_bus_reply_method_return(m, "");
   }
+  static int OnTerminateSession(sd_bus_message* m, void* self, sd_bus_error*) {
+    const char* id = nullptr;
+    if (sd_bus_message_read(m, "s", &id) < 0) return -EINVAL;
+    static_cast<FakeLogind*>(self)->calls_.push_back(std::string("TerminateSession ") + id);
+    return sd_bus_reply_method_return(m, "");
+  }
   static constexpr sd_bus_vtable kVtable[] = {
       SD_BUS_VTABLE_START(0),
       SD_BUS_METHOD("Inhibit", "ssss", "h", OnInhibit, 0),
       SD_BUS_METHOD("PowerOff", "b", "", OnPower, 0),
       SD_BUS_METHOD("Reboot", "b", "", OnPower, 0),
+      SD_BUS_METHOD("TerminateSession", "s", "", OnTerminateSession, 0),
       SD_BUS_SIGNAL("PrepareForSleep", "b", 0),
       SD_BUS_SIGNAL("PrepareForShutdown", "b", 0),
       SD_BUS_VTABLE_END};
@@ -195,6 +223,43 @@ TEST_F(SdBusLogin, SignalsReachEveryWatchUntilItEnds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::lock_guard<std::mutex> guard(lock);
   EXPECT_EQ(seen, (std::vector<std::string>{"b sleep 0"}));
+}
+
+// The log-off ends the program's own session, which a test process may not have: the call
+// runs in the helper program with the session given by its environment, as a desktop
+// session without logind's record of the process gives it.
+TEST_F(SdBusLogin, TheLogOffTerminatesTheOwnSession) {
+  // A process in a session of logind's (a developer's desktop) is known by that one first.
+  char* own = nullptr;
+  std::string ownSession;
+  if (sd_pid_get_session(0, &own) >= 0 && own != nullptr) ownSession = own;
+  std::free(own);
+  struct Case {
+    const char* what;
+    const char* sessionVariable;  // null: none in the environment
+  } cases[] = {{"a session in the environment", "XDG_SESSION_ID=pm-test-7"}, {"no session", nullptr}};
+  std::size_t calls = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::strncmp(*entry, "XDG_SESSION_ID=", 15) != 0) environment.emplace_back(*entry);
+    }
+    if (c.sessionVariable != nullptr) environment.emplace_back(c.sessionVariable);
+    std::string expected = ownSession;
+    if (expected.empty() && c.sessionVariable != nullptr) expected = std::strchr(c.sessionVariable, '=') + 1;
+
+    const int status = RunProbe({PM_SYSTEM_PROBE, "terminate-session", address_}, environment);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), expected.empty() ? 4 : 0);
+    const std::vector<std::string> recorded = logind_->Calls();
+    if (expected.empty()) {
+      EXPECT_EQ(recorded.size(), calls);  // without a session nothing is asked
+    } else {
+      ASSERT_EQ(recorded.size(), ++calls);
+      EXPECT_EQ(recorded.back(), "TerminateSession " + expected);
+    }
+  }
 }
 
 TEST(SdBusLoginWithoutBus, EveryCallFailsWithTheServiceErrorAndALogLine) {

@@ -5,6 +5,8 @@
 //                                        reports each one as a line of <folder>/events and
 //                                        ends after three; <folder>/mask gets the signal mask
 //                                        a started program sees.
+//   system_probe terminate-session <bus>  ends its own login session through the login manager
+//                                        at the D-Bus address; exit 0 when the call succeeded.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -24,6 +26,7 @@
 #include "platform/base/Sync.h"
 #include "platform/system/CrashDump.h"
 #include "platform/system/FakeLoginManager.h"
+#include "platform/system/SdBusLoginManager.h"
 #include "platform/system/SessionEndWatcher.h"
 
 namespace {
@@ -97,5 +100,8 @@ int main(int argc, char** argv) {
     return 3;  // still alive: the crash did not happen
   }
   if (argc == 3 && std::strcmp(argv[1], "session") == 0) return Session(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "terminate-session") == 0) {
+    return pm::SdBusLoginManager(argv[2]).TerminateSession() ? 0 : 4;
+  }
   return 1;
 }

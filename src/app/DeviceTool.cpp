@@ -1,0 +1,6 @@
+#include "app/DeviceTool.h"
+
+#include "online/SerialDeviceRestart.h"
+#include "shell/Devcon.h"
+
+void InstallDeviceTool() { SetSerialDeviceRestart([](int port) { Devcon::RestartCom(port); }); }
