@@ -344,14 +344,19 @@ TEST_F(ModulTest, ExportRefusesBadAndTakenNamesAndOffersTheNextNumber) {
   }
   Type(L"Pump03");
   ui.ScriptKey(VK_RETURN);
-  Look(L"Exporting", seen);
-  // The job's dialog polls its worker every 200 ms.
+  // The job's dialog polls its worker every 200 ms; it is looked for in every round, as the
+  // job thread may start late on a busy machine.
+  bool progressShown = false;
   for (int i = 0; i < 12; ++i) {
-    ui.ScriptCall([] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+    ui.ScriptCall([&] {
+      if (FindChildWindow(&main, L"Exporting") != nullptr) progressShown = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
     ui.ScriptAdvance(200);
   }
   modul.ExportBuffers(folder.wstring(), L"Exporting", item.Get(), L"Pump");
-  EXPECT_EQ(seen, (std::vector<std::string>{"Pump03", "Invalid name.", "Invalid name.", "Item exists", "Exporting"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Pump03", "Invalid name.", "Invalid name.", "Item exists"}));
+  EXPECT_TRUE(progressShown);
   EXPECT_TRUE(fs::exists(folder / "Pump03"));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
