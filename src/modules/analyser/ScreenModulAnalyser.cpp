@@ -164,9 +164,9 @@ bool ScreenModulAnalyser::CloseProject(bool askExport, int askParameter, bool fo
   if (!HasProject()) return true;
   const CString name = core_.GetProjectName();
   MainLog.WriteLog(Logger::kDefaultLevel, L"ScreenModulAnalyser::CloseProject begin (%s)", name);
-  const bool changed = core_.IsProjectChanged();
+  // Closing saves the edits of the tree: only then does the core know it changed.
   core_.CloseProject();
-  if (HasFlashDisc() && changed) {
+  if (HasFlashDisc() && core_.IsProjectChanged()) {
     if (askExport) {
       AskExportOnClose(name);
     } else {

@@ -123,8 +123,6 @@ void ScreenModulAnalyser::OnHistory() {
   OpenReferenceFile(core_.GetLastStoredRunName());
   busy.Close();
   ShowRecordGraphs();
-  UpdateSoftKeys();
-  UpdateHeader();
 }
 
 void ScreenModulAnalyser::OnSoundCardCommand(int notice, int listKind, int id, int row, CString& text) {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "AnalyserPageScene.h"
@@ -12,9 +14,20 @@
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonPanel.h"
 #include "graphs/base/RecordBrowse.h"
+#include "graphs/base/CGraph.h"
+#include "buffers/DataBuffer.h"
+#include "files/ProjectItem.h"
 #include "graphs/window/CGraphWnd.h"
 #include "projects/OldRouteFixture.h"
 #include "texts/DateTexts.h"
+#include "texts/NumberTexts.h"
+#include "datamodel/units/Unit.h"
+#include "controls/keys/SoftKeyBar.h"
+#include "engine/MeasEngine.h"
+#include "controls/JobSteps.h"
+#include "controls/progress/GuiLongProcessDlg.h"
+#include "controls/progress/ProcessorsDlg.h"
+#include "graphs/trends/TrendGraphMakers.h"
 
 namespace {
 
@@ -37,6 +50,11 @@ class AnalyserViews : public pm::test::AnalyserPageScene {
  protected:
   AnalyserViews() = default;
   AnalyserViews(int style, int width, int height) : AnalyserPageScene(style, width, height) {}
+
+  void SetUp() override {
+    AnalyserPageScene::SetUp();
+    RegisterTrendGraphMakers();  // the static values get their graphs too
+  }
 
   void TearDown() override {
     analyser_.reset();
@@ -118,6 +136,22 @@ class AnalyserViews : public pm::test::AnalyserPageScene {
     CString label;
     ASSERT_TRUE(FormatStampRange(label, run));
     Page().GetSecondList()->SelectByText(label);
+  }
+  // The open window of that kind, or null.
+  template <class T>
+  T* FindOpen() {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+      if (auto* found = dynamic_cast<T*>(w)) return found;
+    }
+    return nullptr;
+  }
+  // Lets the next progress dialog's job end before its modal loop looks for input.
+  void ScriptJobEnd() {
+    ui.ScriptCall([this] {
+      if (auto* dialog = FindOpen<GuiLongProcessDlg>()) {
+        ASSERT_TRUE(pm::test::WaitForPosted(*dialog, GuiLongProcessDlg::kJobEndedMessage));
+      }
+    });
   }
   static std::string Label(const wchar_t* run) {
     CString label;
@@ -285,6 +319,290 @@ TEST_F(AnalyserViews, TheHistoryAndModuleKeysFollowTheViewAndTheLayer) {
   Page().UpdateSoftKeys();
   Press('H');  // in the trend view the key is not bound: the view stays
   EXPECT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), 1);
+}
+
+// The second status line: the view on the left, the speed on the right.
+TEST_F(AnalyserViews, TheHeaderTellsTheViewAndTheSpeed) {
+  MakeStoredRun(AppPaths::Get().AnalyserDir + L"/Set01", kEarlyRun, 10);
+  // "Kovan": a place whose speed is given and read by a trigger-controlled measurement.
+  std::vector<ProjectItem> kovan = pm::test::Set01();
+  kovan[0].node.measPlace.placeValue = 12.5;
+  *kovan[2].node.measurement.definition.GetTriggerControlPtr() = 1;
+  WriteProject(AppPaths::Get().AnalyserDir, L"Kovan", kovan);
+  const std::string speed = "Speed: " + Narrow(FormatNumber(25.0 * GetSpeedUnitCoef(), 3, false, false, false, false)) +
+                            " " + Narrow(GetSpeedUnitText());
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string left;
+    std::string right;
+  };
+  const std::vector<Case> cases = {
+      {"actual values with an entered speed",
+       [&] {
+         Enter(1, L"Set01");
+         Page().GetCore().SetEnteredSpeed(25.0);
+       },
+       "Actual", speed},
+      {"actual values without a speed", [&] { Enter(1, L"Set01"); }, "Actual", ""},
+      {"the trend of the set's own records (none)",
+       [&] {
+         Enter(1, L"Set01");
+         Page().GetCore().SetEnteredSpeed(25.0);
+         ViewTrend();
+       },
+       "Trend/History - No Data", ""},
+      {"the item list shows the speed", [&] {
+         Enter(2, L"Route01");
+         Page().GetCore().SetEnteredSpeed(25.0);
+       },
+       "", speed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    analyser_.reset();
+    c.arrange();
+    Page().UpdateHeader();
+    if (Page().GetGraphWindow() != nullptr) {
+      EXPECT_EQ(Pane(1, CMyStatusBar::kMainText), c.left);
+    }
+    EXPECT_EQ(Pane(1, CMyStatusBar::kRightText), c.right);
+  }
+  analyser_.reset();
+  Enter(1, L"Kovan");
+  Page().UpdateHeader();
+  const std::string kovanSpeed =
+      "Speed: " + Narrow(FormatNumber(12.5 * GetSpeedUnitCoef(), 3, false, false, false, false)) + " " +
+      Narrow(GetSpeedUnitText()) + " (kovan)";
+  EXPECT_EQ(Pane(1, CMyStatusBar::kRightText), kovanSpeed);
+  // The first line names the project at a place, the path of the node above one.
+  EXPECT_EQ(Pane(0, CMyStatusBar::kMainText), "Kovan");
+}
+
+TEST_F(AnalyserViews, AnOldProjectIsOfferedForConversionAndSelectedAfterwards) {
+  const fs::path old = fs::path(AppPaths::Get().AnalyserDir) / "Old";
+  fs::create_directories(old / "data");
+  const std::vector<pm::test::OldBytes> items = {pm::test::OldItem(1, 1, 2, "Old"),
+                                                 pm::test::OldMeasurement(2, 1, 1, "Stat")};
+  pm::test::WriteFileBytes((old / "script").string(), pm::test::OldScript(3, 0, items));
+  Enter(1);
+  // No: the project stays as it is and the list stays.
+  std::vector<std::string> seen;
+  Answer(VK_ESCAPE, seen);
+  Choose(L"Old");
+  EXPECT_EQ(seen, (std::vector<std::string>{"Old format. Convert?"}));
+  EXPECT_FALSE(Page().HasProject());
+  m7100::ProjectAnalyser project;
+  EXPECT_EQ(project.Open(AppPaths::Get().AnalyserDir, L"Old", true), m7100::BadVersionConvertable);
+  // Yes: converted under the progress dialog, the list rebuilt with it selected; it opens.
+  Answer(VK_RETURN, seen);
+  ScriptJobEnd();
+  Choose(L"Old");
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(Page().HasProject());
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  EXPECT_EQ(Current(), "Old");
+  EXPECT_EQ(project.Open(AppPaths::Get().AnalyserDir, L"Old", true), m7100::NoError);
+  Choose(L"Old");
+  EXPECT_TRUE(Page().HasProject());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserViews, ExportToRunupCopiesBothCheckedSets) {
+  WriteProject(AppPaths::Get().AnalyserDir, L"Plant", Plant());
+  fs::remove_all(AppPaths::Get().RunupDir);
+  Enter(1, L"Plant");
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+  MySelectDlg* list = Page().GetListWindow();
+  list->SelectCell(0, true);
+  ASSERT_TRUE(list->ToggleMarkMode());
+  list->OnKeyDown();  // leaves P1: checked
+  list->OnKeyUp();    // leaves P2: checked
+  ASSERT_TRUE(list->HasChecked());
+  MyListBox menu;
+  Page().FillModuleMenu(&menu);
+  bool offered = false;
+  for (UINT i = 0; i < menu.GetCellCount(); ++i) {
+    if (menu.GetCell(i)->id == 26) offered = menu.GetCell(i)->canTakeFocus != 0;
+  }
+  EXPECT_TRUE(offered);
+  // The progress dialog closes on its poll once the job has copied both.
+  const fs::path runup(AppPaths::Get().RunupDir);
+  ui.ScriptCall([&] {
+    for (int i = 0; i < 1000 && !(fs::exists(runup / "P1" / "script") && fs::exists(runup / "P2" / "script")); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  });
+  ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  CString text;
+  Page().OnModuleMenu(0, 26, text);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  for (const char* set : {"P1", "P2"}) {
+    SCOPED_TRACE(set);
+    m7100::ProjectAnalyser copy;
+    ASSERT_EQ(copy.Open(AppPaths::Get().RunupDir, pm::Utf8ToWide(set), true), m7100::NoError);
+    ASSERT_NE(copy.GetRoot(), nullptr);
+    EXPECT_EQ(copy.GetRoot()->node.nodeType, static_cast<std::uint32_t>(kNodeMeasPlace));
+  }
+  // The analyser's own project is unchanged.
+  EXPECT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+  EXPECT_TRUE(fs::exists(fs::path(AppPaths::Get().AnalyserDir) / "Plant"));
+}
+
+// Closing a changed route with a data volume: without the export question an empty
+// project marks it on the volume and its row gets the disc mark; with Yes the project is
+// copied there and the mark goes.
+TEST_F(AnalyserViews, ClosingAChangedRouteLeavesItsMarkOnTheVolume) {
+  const fs::path disc = fs::path(AppPaths::Get().FlashDiscDir) / "KT9route" / "Route01";
+  for (bool ask : {false, true}) {
+    SCOPED_TRACE(ask);
+    fs::remove_all(AppPaths::Get().FlashDiscDir);
+    GetInstrumentGlobals().exportQuestion = ask;
+    GetInstrumentGlobals().virtualUseWindow = false;  // the instrument itself
+    analyser_.reset();
+    Enter(2, L"Route01");
+    AnalyzerCore::MessageList messages;
+    // The route changed: a machine added.
+    ASSERT_NE(Page().GetCore().AddItem(2, ask ? L"Fan2" : L"Fan1", nullptr, messages), nullptr);
+    std::vector<std::string> seen;
+    if (ask) {
+      Answer(VK_RETURN, seen);
+      ScriptJobEnd();
+    }
+    EXPECT_TRUE(Page().Exit());
+    ASSERT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+    MySelectDlg* list = Page().GetListWindow();
+    const int row = list->FindRowByText(L"Route01");
+    ASSERT_GE(row, 0);
+    if (!ask) {
+      EXPECT_TRUE(fs::exists(disc / "script.kt9"));
+      EXPECT_EQ(fs::file_size(disc / "script.kt9"), 0u);
+      EXPECT_EQ(list->GetRow(static_cast<UINT>(row))->secondText, CString(L"\u2717"));
+    } else {
+      EXPECT_EQ(seen, (std::vector<std::string>{"Export Route01 to PX6_DISC?"}));
+      EXPECT_TRUE(fs::exists(disc / "script"));
+      EXPECT_FALSE(fs::exists(disc / "script.kt9"));
+      EXPECT_EQ(list->GetRow(static_cast<UINT>(row))->secondText, CString());
+    }
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// Selects the graph of the measurement item.
+bool SelectGraphOf(CGraphWnd& graphs, std::uint32_t itemId) {
+  const std::vector<CGraph*>& shown = graphs.GetShownList();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i]->GetBuffer() != nullptr && shown[i]->GetBuffer()->GetItem().id == itemId) {
+      return graphs.SelectGraph(static_cast<int>(i));
+    }
+  }
+  return false;
+}
+
+// Deleting the selected measurement: refused for an item from the desktop database,
+// asked otherwise.
+TEST_F(AnalyserViews, DeletingTheSelectedMeasurementAsksOrRefuses) {
+  std::vector<ProjectItem> set = pm::test::Set01();
+  set[2].onlineId = 77;  // the RMS value came from the desktop database
+  WriteProject(AppPaths::Get().AnalyserDir, L"Hwb", set);
+  Enter(1, L"Hwb");
+  CGraphWnd& graphs = *Page().GetGraphWindow();
+  const std::size_t count = graphs.GetGraphList().size();
+  struct Case {
+    UINT graphId;
+    UINT answer;
+    std::vector<std::string> captions;
+    std::size_t left;
+  };
+  const Case cases[] = {
+      {3, VK_RETURN, {"Cannot delete item"}, count},
+      {2, VK_ESCAPE, {"Delete Meas?"}, count},
+      {2, VK_RETURN, {"Delete Meas?"}, count - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.graphId);
+    ASSERT_TRUE(SelectGraphOf(graphs, c.graphId));
+    std::vector<std::string> seen;
+    Answer(c.answer, seen);
+    CString text;
+    Page().OnToolsMenu(0, 5, text);
+    EXPECT_EQ(seen, c.captions);
+    EXPECT_EQ(graphs.GetGraphList().size(), c.left);
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The graph keys and arrows act on the graph window.
+TEST_F(AnalyserViews, GraphKeysAndArrowsReachTheGraphWindow) {
+  Enter(1, L"Set01");
+  CGraphWnd& graphs = *Page().GetGraphWindow();
+  graphs.SetKeyMode(1);  // arrows choose the graph
+  ASSERT_TRUE(graphs.SelectGraph(0));
+  EXPECT_TRUE(Page().OnArrowKey(VK_DOWN));
+  EXPECT_EQ(graphs.GetSelectedIndex(), 1);
+  EXPECT_TRUE(Page().OnArrowKey(VK_UP));
+  EXPECT_EQ(graphs.GetSelectedIndex(), 0);
+  EXPECT_TRUE(Page().OnGraphKey2());
+  EXPECT_EQ(graphs.GetSingleGraph(), 1);
+  EXPECT_TRUE(Page().OnGraphKey2());
+  EXPECT_EQ(graphs.GetSingleGraph(), 0);
+  // Without a graph window the arrows are not the page's.
+  analyser_.reset();
+  Enter(1);
+  Page().CloseViews();
+  EXPECT_FALSE(Page().OnArrowKey(VK_DOWN));
+  EXPECT_TRUE(Page().OnGraphKey3());
+}
+
+// Function buttons (style 1).
+class AnalyserButtons : public AnalyserViews {
+ protected:
+  AnalyserButtons() : AnalyserViews(1, 1140, 800) {}
+  std::string Text(int button) { return Narrow(GetStandardPanel().GetEntry(button, 0).ShownText()); }
+  int Enabled(int button) { return GetStandardPanel().GetEntry(button, 0).enabled; }
+};
+
+TEST_F(AnalyserButtons, TheButtonsFollowTheView) {
+  WriteProject(AppPaths::Get().AnalyserDir, L"Plant", Plant());
+  Enter(1);  // the project list
+  EXPECT_EQ(Text(5), "Set");
+  EXPECT_EQ(Enabled(5), 1);
+  EXPECT_EQ(Enabled(7), 0);
+  EXPECT_EQ(Text(6), "Sensors");
+  EXPECT_EQ(Text(8), "Global");
+  EXPECT_EQ(Text(9), "Main\nScreen");
+
+  Choose(L"Set01");  // a set at the top
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  Page().UpdateSoftKeys();
+  EXPECT_EQ(Text(5), "Set");
+  EXPECT_EQ(Text(7), "Meas");
+  EXPECT_EQ(Enabled(7), 1);
+  EXPECT_EQ(Text(9), "Close\nProject");
+  EXPECT_EQ(Text(12), "START");
+  EXPECT_EQ(Enabled(12), Page().GetGraphWindow()->HasSelectedGraph() ? 1 : 0);
+  EXPECT_EQ(Text(2), "Close\nProject");
+  ViewTrend();  // the trend view
+  EXPECT_EQ(Text(2), "View\nActual");
+  EXPECT_EQ(Enabled(12), 0);
+
+  analyser_.reset();
+  Enter(1, L"Plant");
+  Choose(L"P1");  // a set below a machine
+  Page().UpdateSoftKeys();
+  EXPECT_EQ(Text(2), "Back");
+
+  // Measuring: the trigger only for a measurement completed by hand, and stop.
+  Page().OnRestart(false);
+  ASSERT_TRUE(Page().IsMeasuring());
+  Page().UpdateSoftKeys();
+  EXPECT_EQ(Text(12), "TRIGGER");
+  EXPECT_EQ(Enabled(12), Page().GetEngine()->UsesManualTrigger() ? 1 : 0);
+  EXPECT_EQ(Text(2), "STOP");
+  for (int button = 5; button <= 9; ++button) EXPECT_EQ(Enabled(button), 0) << button;
+  Page().StopMeasurement();
+  RunToEnd();
 }
 
 }  // namespace
