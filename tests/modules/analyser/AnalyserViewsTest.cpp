@@ -16,6 +16,7 @@
 #include "graphs/base/RecordBrowse.h"
 #include "graphs/base/CGraph.h"
 #include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
 #include "files/ProjectItem.h"
 #include "graphs/window/CGraphWnd.h"
 #include "projects/OldRouteFixture.h"
@@ -603,6 +604,71 @@ TEST_F(AnalyserButtons, TheButtonsFollowTheView) {
   for (int button = 5; button <= 9; ++button) EXPECT_EQ(Enabled(button), 0) << button;
   Page().StopMeasurement();
   RunToEnd();
+}
+
+// The view commands of the module menu from the item list and from the graph window.
+TEST_F(AnalyserViews, TheViewCommandsOpenTheCurrentRowOrSwitchTheView) {
+  WriteProject(AppPaths::Get().AnalyserDir, L"Plant", Plant());
+  struct Case {
+    const char* name;
+    bool fromList;  // else from the set view of P1
+    int command;
+    int trendMode;
+  };
+  const Case cases[] = {
+      {"actual values of the current row", true, 28, 0},
+      {"trend of the current row", true, 27, 1},
+      {"trend of the shown set", false, 27, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    analyser_.reset();
+    Enter(1, L"Plant");
+    ASSERT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+    if (!c.fromList) Choose(L"P1");
+    if (MySelectDlg* list = Page().GetListWindow()) list->SelectByText(L"P2");
+    CString text;
+    Page().OnModuleMenu(0, c.command, text);
+    EXPECT_EQ(ListId(), 0);
+    ASSERT_NE(Page().GetGraphWindow(), nullptr);
+    EXPECT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), c.trendMode);
+    ASSERT_NE(Page().GetCore().GetSetPointItem(), nullptr);
+    EXPECT_EQ(std::string(Page().GetCore().GetSetPointItem()->name), c.fromList ? "P2" : "P1");
+    // Back to the actual values from the trend.
+    Page().OnModuleMenu(0, 28, text);
+    EXPECT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), 0);
+  }
+}
+
+// "Clear Last Data" in the trend view drops the newest record after Yes only.
+TEST_F(AnalyserViews, ClearLastDataDropsTheNewestRecordAfterYes) {
+  Enter(1, L"Set01");
+  for (std::uint32_t time : {10u, 20u}) {
+    for (auto& buffer : *Page().GetCore().GetActualSetItems()) {
+      if (buffer->GetItem().id == 3) pm::test::GiveValues(*buffer, pm::test::Time(time));
+    }
+    ASSERT_TRUE(Page().GetCore().SaveActualSet());
+  }
+  ViewTrend();
+  ASSERT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), 1);
+  const auto records = [] {
+    m7100::ProjectAnalyser project;
+    if (project.Open(AppPaths::Get().AnalyserDir, L"Set01", true) != m7100::NoError) return std::size_t{0};
+    std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(project.FindItem(3), &project);
+    if (!buffer) return std::size_t{0};
+    buffer->OpenFile((fs::path(AppPaths::Get().AnalyserDir) / "Set01" / "data").wstring(), std::wstring());
+    return buffer->GetIndex().Entries().size();
+  };
+  ASSERT_EQ(records(), 2u);
+  for (const auto& [key, left] : {std::pair{UINT(VK_ESCAPE), 2u}, std::pair{UINT(VK_RETURN), 1u}}) {
+    std::vector<std::string> seen;
+    Answer(key, seen);
+    CString text;
+    Page().OnModuleMenu(0, 31, text);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Clear Last Data?"}));
+    EXPECT_EQ(records(), left);
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace
