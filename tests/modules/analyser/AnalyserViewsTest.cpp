@@ -185,6 +185,7 @@ TEST_F(AnalyserViews, TheTrendListOffersTheStoredRunsAndPreselectsTheShownOne) {
   EXPECT_EQ(Page().GetCore().GetShownRunName(), CString(kEarlyRun));
   EXPECT_TRUE(Page().GetCore().GetStoredRunNames().empty());
   EXPECT_EQ(Pane(1, CMyStatusBar::kMainText), "Trend/History - " + Narrow(FormatFileTime(pm::test::Time(10))));
+  Shot("trend-view");
 
   // Shown again, the list preselects the shown run; Escape closes it and keeps the view.
   ViewTrend();
