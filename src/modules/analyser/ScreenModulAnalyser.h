@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "analyser/AnalyzerCore.h"
 #include "modules/analyser/AnalyserMode.h"
@@ -82,6 +84,21 @@ class ScreenModulAnalyser : public ScreenModul {
   RoutePreviewWnd* GetRoutePreview() const { return preview_.get(); }
   // The always-continue answer to the overwrite question holds for the program's run.
   static void ResetAlwaysContinue();
+
+  // ---- Transfers to and from the data volume (ScreenModulAnalyserTransfers.cpp)
+  static constexpr int kRecordListToRecords = 8;
+  static constexpr int kRecordListToDisc = 9;
+  // The records folder of the selected graph's measurement in the open project; empty
+  // without a graph window, a selected buffer or a project.
+  std::wstring GetRecordsFolder() const;
+  void ShowRecordList(int listId);
+  // The answer of a record list (8 or 9): the chosen records are exported and the list
+  // closed. False for any other list.
+  bool OnRecordListAction(int notice, int listKind);
+  void ExportCheckedRecords(bool toDisc);
+  void ExportRecords(bool toDisc, const std::vector<std::wstring>& records);
+  void OnSoundCardCommand(int notice, int listKind, int id, int row, CString& text) override;
+  void OnSecondListAction(int notice, int listKind, int id, int row, CString& text);
 
  protected:
   void OnTimer(UINT_PTR id) override;

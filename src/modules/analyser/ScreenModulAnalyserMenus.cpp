@@ -4,6 +4,7 @@
 #include "boards/Instrument.h"
 #include "controls/lists/MySelectDlg.h"
 #include "core/fs/DataVolume.h"
+#include "core/fs/Paths.h"
 #include "files/ProjectItem.h"
 #include "graphs/window/CGraphWnd.h"
 #include "modules/analyser/AnalyserMenus.h"
@@ -53,6 +54,7 @@ void ScreenModulAnalyser::GatherMenuState(AnalyserMenuState& s) {
     s.selectedHasStatistics = graphWnd_->SelectedSupportsStatistics();
     const MeasDef* def = graphWnd_->GetSelectedMeasDef();
     s.recordMeasurement = def != nullptr && def->type == kMeasRecord;
+    s.recordsFolderNotEmpty = s.recordMeasurement && !IsDirEmptyPath(GetRecordsFolder());
   }
 }
 
@@ -84,4 +86,11 @@ void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
   }
 }
 
-void ScreenModulAnalyser::OnToolsMenu(int /*row*/, int /*id*/, CString& /*text*/) {}
+void ScreenModulAnalyser::OnToolsMenu(int /*row*/, int id, CString& /*text*/) {
+  if (!graphWnd_) return;
+  switch (id) {
+    case kToolToRecords: ShowRecordList(kRecordListToRecords); break;
+    case kToolToDisc: ShowRecordList(kRecordListToDisc); break;
+    default: break;
+  }
+}
