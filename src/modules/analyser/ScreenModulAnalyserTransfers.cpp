@@ -93,15 +93,6 @@ void ScreenModulAnalyser::ShowRecordList(int listId) {
   ResetList();
 }
 
-void ScreenModulAnalyser::OnSoundCardCommand(int notice, int listKind, int id, int row, CString& text) {
-  OnSecondListAction(notice, listKind, id, row, text);
-}
-
-void ScreenModulAnalyser::OnSecondListAction(int notice, int listKind, int id, int row, CString& text) {
-  if (OnRecordListAction(notice, listKind)) return;
-  ScreenModul::OnSoundCardCommand(notice, listKind, id, row, text);
-}
-
 bool ScreenModulAnalyser::OnRecordListAction(int notice, int listKind) {
   if (listKind != kRecordListToRecords && listKind != kRecordListToDisc) return false;
   if (notice == MyCellBox::kNoticeEnter || notice == MyCellBox::kNoticeRight) {
