@@ -16,6 +16,9 @@
 #include "shell/ScreenModul.h"
 
 class CGraphWnd;
+namespace m7100 {
+class DataBuffer;
+}
 class ProjectItem;
 class RoutePreviewWnd;
 struct AnalyserMenuState;
@@ -135,6 +138,26 @@ class ScreenModulAnalyser : public ScreenModul {
   bool OnRecordListAction(int notice, int listKind);
   void ExportCheckedRecords(bool toDisc);
   void ExportRecords(bool toDisc, const std::vector<std::wstring>& records);
+  void ExportProjectsToDisc();
+  void ExportProjectToDisc(const CString& name);
+  void ExportProjectsToAnalyser();
+  void ExportProjectsToRunup();
+  void ExportTrendsToDisc();
+  void ExportOrnatScript();
+
+  // ---- Exports of the shown graphs (ScreenModulAnalyserExports.cpp)
+  void ExportCsvCurrent();
+  void ExportCsv();
+  void ExportUff();
+  void ExportWav();
+  // The notes of the current item stamped with the shown data's time, for the CSV files.
+  std::string CollectExportNotes() const;
+  // The graphs show the trend (stored data) rather than the current values.
+  bool IsTrendView() const;
+  // The full scale of a WAV export, proposed from the buffer's peak; false on Cancel.
+  bool AskWavFullScale(const m7100::DataBuffer& buffer, double peak, double& fullScale);
+  // The export rows' flags of the menu state (with a graph window).
+  void GatherExportState(AnalyserMenuState& state);
 
  protected:
   void OnTimer(UINT_PTR id) override;

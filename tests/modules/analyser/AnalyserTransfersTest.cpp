@@ -11,12 +11,16 @@
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "controls/lists/MyListBoxCell.h"
 #include "controls/lists/MySelectDlg.h"
 #include "controls/progress/GuiLongProcessDlg.h"
+#include "controls/progress/ProcessorsDlg.h"
 #include "core/fs/DataVolume.h"
 #include "core/fs/UtilsError.h"
 #include "graphs/window/CGraphWnd.h"
 #include "platform/base/FaultHooks.h"
+#include "projects/OrnatScript.h"
+#include "projects/Processor.h"
 
 namespace {
 
@@ -107,6 +111,47 @@ class AnalyserTransfers : public pm::test::AnalyserPageScene {
         ASSERT_TRUE(pm::test::WaitForPosted(*dialog, GuiLongProcessDlg::kJobEndedMessage));
       }
     });
+  }
+  // Lets the next jobs' progress dialog run its job to the end and close on its next tick.
+  void ScriptProcessorEnd() {
+    ui.ScriptCall([this] {
+      auto* dialog = FindOpen<ProcessorsDlg>();
+      ASSERT_NE(dialog, nullptr);
+      for (int i = 0; i < 1000 && dialog->GetProcessor()->IsRunning(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  }
+  void Module(int id) {
+    CString text;
+    Page().OnModuleMenu(0, id, text);
+    ui.RunUntilIdle();
+  }
+  std::wstring DiscMark(const wchar_t* project) {
+    MySelectDlg* list = Page().GetListWindow();
+    const int row = list->FindRowByText(project);
+    return row < 0 ? std::wstring(L"no row") : list->GetRow(static_cast<UINT>(row))->secondText.str();
+  }
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    MySelectDlg* list = Page().GetListWindow();
+    for (UINT i = 0; list != nullptr && i < list->GetCellCount(); ++i) {
+      CString text;
+      list->GetRowText(i, text);
+      rows.push_back(pm::test::Narrow(text));
+    }
+    return rows;
+  }
+  // The caption and text of the message box open when the script gets there, closed with Enter.
+  void ScriptBoxTexts(std::vector<std::string>& seen) {
+    ui.ScriptCall([this, &seen] {
+      if (auto* box = FindOpen<CMsgDlg>()) {
+        seen.push_back(pm::test::Narrow(box->CaptionLabel().GetStoredText()) + " / " +
+                       pm::test::Narrow(box->TextLabel().GetStoredText()));
+      }
+    });
+    ui.ScriptKey(VK_RETURN);
   }
   // The caption of the message box open when the script gets there, closed with Enter.
   void ScriptBox(std::vector<std::string>& seen) {
@@ -244,6 +289,133 @@ TEST_F(AnalyserTransfers, ADataVolumeRemovedDuringTheExportIsToldAndNothingIsLos
   EXPECT_TRUE(fs::exists(RecordsFolder() / kNewer / "record.bin"));
   EXPECT_FALSE(fs::exists(disc_ / "KT9recorder" / proposed / "record.bin"));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserTransfers, ExportCopiesTheRouteToTheVolumeAndRefreshesItsDiscMark) {
+  GetInstrumentGlobals().virtualUseWindow = false;  // the instrument shows disc marks
+  Enter(2);
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  EXPECT_EQ(DiscMark(L"Route01"), L"\u2717");  // not on the volume yet
+  ScriptJobEnd();
+  Module(11);
+  const fs::path copy = disc_ / "KT9route" / "Route01";
+  EXPECT_TRUE(fs::exists(copy / "script"));
+  EXPECT_EQ(ReadAll(copy / "script"), ReadAll(fs::path(AppPaths::Get().RouteDir) / "Route01" / "script"));
+  EXPECT_EQ(DiscMark(L"Route01"), L"");  // a whole copy is there now
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+
+  // A locked project is not exported: no dialog, nothing copied.
+  fs::remove_all(copy);
+  std::ofstream(fs::path(AppPaths::Get().RouteDir) / "Route01" / "lock") << "";
+  Module(11);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+
+  // The one-project export that closing offers does the same for the named project.
+  fs::remove(fs::path(AppPaths::Get().RouteDir) / "Route01" / "lock");
+  ScriptJobEnd();
+  Page().ExportProjectToDisc(L"Route01");
+  EXPECT_TRUE(fs::exists(copy / "script"));
+  EXPECT_EQ(DiscMark(L"Route01"), L"");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserTransfers, ProjectsMoveBetweenTheAnalyserAndRunupFoldersAndTheListStays) {
+  struct Case {
+    int module;
+    int command;
+    std::wstring from;
+    std::wstring to;
+  };
+  const AppPaths& paths = AppPaths::Get();
+  WriteProject(paths.RunupDir, L"Run01", pm::test::Set01());
+  const Case cases[] = {{1, 15, paths.AnalyserDir, paths.RunupDir}, {3, 14, paths.RunupDir, paths.AnalyserDir}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Enter(c.module);
+    const std::string name = Current();
+    const std::vector<std::string> before = Rows();
+    ScriptProcessorEnd();
+    Module(c.command);
+    EXPECT_TRUE(fs::exists(fs::path(c.to) / name / "script")) << name;
+    EXPECT_TRUE(fs::exists(fs::path(c.from) / name / "script"));
+    EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    analyser_.reset();
+  }
+  fs::remove_all(paths.RunupDir);
+}
+
+TEST_F(AnalyserTransfers, TheOnlineScriptHoldsEveryBoardWithAllChannelsAndEveryMeasurement) {
+  const std::wstring folder = AppPaths::Get().AnalyserDir;
+  WriteProject(folder, L"Machine", {pm::test::Item(1, 0, kNodeMachine, "Machine"),
+                                    pm::test::Item(2, 1, kNodeMeasPlace, "P01")});
+  WriteProject(folder, L"Empty", {pm::test::Item(1, 0, kNodeMeasPlace, "Empty")});
+  WriteProject(folder, L"Locked", pm::test::Set01());
+  std::ofstream(fs::path(folder) / "Locked" / "lock") << "";
+  const fs::path script = fs::path(AppPaths::Get().DataDir) / "script.m52";
+  fs::remove(script);
+  struct Case {
+    const wchar_t* project;
+    const char* told;
+  };
+  const Case cases[] = {{L"Machine", "Error while reading project / Wrong Level"},
+                        {L"Empty", "Error while reading project / Empty project"},
+                        {L"Locked", "Cannot open / The project is locked"}};
+  Enter(1);
+  for (const Case& c : cases) {
+    Page().GetListWindow()->SelectByText(c.project);
+    std::vector<std::string> seen;
+    ScriptBoxTexts(seen);
+    Module(48);
+    EXPECT_EQ(seen, std::vector<std::string>{c.told});
+    EXPECT_FALSE(fs::exists(script));
+  }
+  const std::vector<std::string> before = Rows();
+  Page().GetListWindow()->SelectByText(L"Set01");
+  Module(48);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(Rows(), before);
+  OrnatScript read;
+  ASSERT_EQ(read.Load(script.wstring()), 0);
+  EXPECT_EQ(read.name, L"Set01");
+  EXPECT_EQ(read.GetFlag(), 0);
+  ASSERT_EQ(read.points.size(), 2u);  // one entry per board
+  for (int b = 0; b < 2; ++b) {
+    for (std::uint8_t mask : read.points[b].masks) EXPECT_EQ(mask, 1);
+    EXPECT_TRUE(read.points[b].setup == *GetInstrument().GetMeasSettings(b));
+  }
+  const std::vector<ProjectItem> set = pm::test::Set01();
+  ASSERT_EQ(read.items.size(), set.size() - 1);  // every measurement of the set
+  for (std::size_t i = 0; i < read.items.size(); ++i) EXPECT_TRUE(read.items[i].item == set[i + 1]) << i;
+}
+
+TEST_F(AnalyserTransfers, CheckedStoredRunsGoToTheVolumeUnderTheProjectName) {
+  const std::wstring folder = AppPaths::Get().RunupDir;
+  WriteProject(folder, L"Set01", pm::test::Set01());
+  for (const char* run : {kOlder, kNewer}) {
+    WriteProject(folder + L"/Set01", fs::path(run).wstring(), pm::test::Set01());
+  }
+  Enter(3, L"Set01");
+  Page().ViewTrend();
+  ui.RunUntilIdle();
+  MySelectDlg* list = Page().GetSecondList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetDlgCtrlID(), ScreenModulAnalyser::kTrendList);
+  ASSERT_EQ(list->GetCellCount(), 2u);
+  list->ToggleMarkMode();
+  list->SelectCell(0, true);
+  list->SelectCell(1, true);
+  ScriptJobEnd();
+  ScriptJobEnd();
+  Module(39);
+  for (const char* run : {kOlder, kNewer}) {
+    EXPECT_TRUE(fs::exists(disc_ / "KT9runup" / "Set01" / run / "script")) << run;
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  analyser_.reset();
+  fs::remove_all(folder);
 }
 
 }  // namespace
