@@ -414,6 +414,18 @@ TEST_F(AnalyserTransfers, CheckedStoredRunsGoToTheVolumeUnderTheProjectName) {
     EXPECT_TRUE(fs::exists(disc_ / "KT9runup" / "Set01" / run / "script")) << run;
   }
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+
+  // A copy that fails stops the runs after it.
+  fs::remove_all(disc_ / "KT9runup" / "Set01");
+  ShownFailures shown;
+  pm::FailCall("CopyFileData", 1, ERROR_DISK_FULL);
+  ScriptJobEnd();
+  Module(39);
+  pm::ResetFaults();
+  EXPECT_EQ(shown.texts.size(), 1u);
+  EXPECT_FALSE(fs::exists(disc_ / "KT9runup" / "Set01" / kNewer));
+  EXPECT_TRUE(fs::exists(fs::path(folder) / "Set01" / kOlder / "script"));  // the source stays
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   analyser_.reset();
   fs::remove_all(folder);
 }
