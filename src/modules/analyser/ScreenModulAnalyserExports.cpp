@@ -224,7 +224,8 @@ bool ScreenModulAnalyser::AskWavFullScale(const m7100::DataBuffer& buffer, doubl
   CString title;
   const m7100::Unit unit = buffer.GetMeasDef().GetUnitOrDefault();
   title.Format(L"%s [%s]", g_TextsMessages.EnterWavFullscaleValue, FormatUnit(&unit));
-  const double proposal = std::isfinite(peak) ? CeilToNiceNumber(std::fabs(peak)) : 0.0;
+  double proposal = std::isfinite(peak) ? CeilToNiceNumber(std::fabs(peak)) : 0.0;
+  if (!std::isfinite(proposal)) proposal = 0.0;
   CTextEditDlg entry(title, FormatGraphValueTrim(proposal), kMaxExportNameLength, CString(), true);
   for (;;) {
     if (MyDialog::DoModal(entry) != MyDialog::kOk) return false;
