@@ -242,7 +242,9 @@ TEST(PathsNames, StrippingLeavesANameThatCannotLeaveItsFolder) {
     SCOPED_TRACE("name '" + Narrow(c.name) + "'");
     const std::wstring stripped = StripNameForbidden(c.name);
     EXPECT_EQ(stripped, c.expected);
-    if (!stripped.empty()) EXPECT_TRUE(IsValidBaseName(stripped));
+    if (!stripped.empty()) {
+      EXPECT_TRUE(IsValidBaseName(stripped));
+    }
   }
 }
 

@@ -60,12 +60,18 @@ class AnalyserExports : public pm::test::AnalyserPageScene {
     };
     exporters.makeCsv = [this](bool currentView, const std::string& notes,
                                const std::vector<AnalyserExporters::CsvEntry>& entries) {
-      handed_.push_back({"csv", currentView, notes, entries});
+      Handed h;
+      h.kind = "csv";
+      h.currentView = currentView;
+      h.notes = notes;
+      h.entries = entries;
+      handed_.push_back(h);
       return std::make_unique<EndingJob>();
     };
     exporters.canUff = [](const m7100::DataBuffer*) { return true; };
     exporters.makeUff = [this](m7100::DataBuffer* buffer, const std::wstring& target, bool all) {
-      Handed h{"uff"};
+      Handed h;
+      h.kind = "uff";
       h.entries = {{buffer, target}};
       h.allRecords = all;
       handed_.push_back(h);
@@ -74,7 +80,8 @@ class AnalyserExports : public pm::test::AnalyserPageScene {
     exporters.canWav = [](const m7100::DataBuffer*) { return true; };
     exporters.absPeak = [this](const m7100::DataBuffer*) { return peak_; };
     exporters.makeWav = [this](m7100::DataBuffer* buffer, const std::wstring& path, double scale, std::int32_t) {
-      Handed h{"wav"};
+      Handed h;
+      h.kind = "wav";
       h.entries = {{buffer, path}};
       h.fullScale = scale;
       handed_.push_back(h);
@@ -245,7 +252,9 @@ TEST_F(AnalyserExports, FileNamesAreCheckedAsTheirKindNeeds) {
     ASSERT_EQ(handed_.size(), 1u);
     const std::wstring name = c.firstRefused ? L"Good" : c.first;
     EXPECT_EQ(fs::path(handed_[0].entries[0].second).filename().wstring(), name);
-    if (c.firstRefused) EXPECT_EQ(seen.back(), "Invalid name. / ");
+    if (c.firstRefused) {
+      EXPECT_EQ(seen.back(), "Invalid name. / ");
+    }
     EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
     analyser_.reset();
   }
@@ -304,6 +313,10 @@ TEST_F(AnalyserExports, TheWavFullScaleMustBeAFiniteNumberAboveZero) {
   peak_ = 0.0;  // a silent signal proposes 0, which cannot be taken
   OpenSet();
   std::vector<std::string> proposed, seen;
+  int caretStart = -1, caretEnd = -1;  // the caret stands before the extension
+  ui.ScriptCall([&] {
+    if (auto* entry = FindOpen<CTextEditDlg>()) entry->Edit().GetSel(caretStart, caretEnd);
+  });
   ScriptPrompt(proposed);  // the file name
   for (const wchar_t* refused : {L"0", L"abc", L"inf", L"nan", L"1e999"}) {
     ScriptPrompt(proposed, refused);
@@ -315,6 +328,8 @@ TEST_F(AnalyserExports, TheWavFullScaleMustBeAFiniteNumberAboveZero) {
   ASSERT_EQ(proposed.size(), 7u);
   EXPECT_EQ(proposed[0], std::string("spectrum_1_") + kShownStamp + ".wav");
   EXPECT_EQ(proposed[1], "0");
+  EXPECT_EQ(caretStart, static_cast<int>(proposed[0].rfind('.')));
+  EXPECT_EQ(caretEnd, caretStart);
   ASSERT_EQ(seen.size(), 5u);
   for (const std::string& box : seen) EXPECT_EQ(box, "Error / Enter the wav full scale value: invalid value");
   ASSERT_EQ(handed_.size(), 1u);
