@@ -7,6 +7,7 @@
 
 #include "analyser/AnalyzerCopier.h"
 #include "boards/Instrument.h"
+#include "buffers/DataBuffer.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
@@ -21,7 +22,6 @@
 #include "datamodel/measdef/MeasDef.h"
 #include "files/ItemNames.h"
 #include "graphs/window/CGraphWnd.h"
-#include "buffers/DataBuffer.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "projects/CopierEx.h"
 #include "projects/OrnatScript.h"
