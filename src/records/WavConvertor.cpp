@@ -12,6 +12,7 @@
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
 #include "core/text/ErrorTexts.h"
+#include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/units/Unit.h"
 #include "platform/base/WinTime.h"
@@ -121,5 +122,9 @@ bool WavConvertor::TellWriteError() {
 
 double DataBufferAbsPeak(const m7100::DataBuffer* buffer) {
   if (buffer == nullptr || !buffer->HasMinMax()) return 0.0;
-  return std::max(std::fabs(buffer->GetMinimum()), std::fabs(buffer->GetMaximum()));
+  const double minimum = buffer->GetMinimum();
+  const double maximum = buffer->GetMaximum();
+  // A buffer that never received a value keeps the no-value mark in both extremes.
+  if (m7100::IsUndefined(minimum) || m7100::IsUndefined(maximum) || !std::isfinite(minimum) || !std::isfinite(maximum)) return 0.0;
+  return std::max(std::fabs(minimum), std::fabs(maximum));
 }

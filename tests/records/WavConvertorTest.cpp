@@ -168,6 +168,8 @@ TEST(DataBufferAbsPeakTest, LargerOfTheAbsoluteExtremes) {
   EXPECT_NEAR(DataBufferAbsPeak(buffer.get()), peak, 1e-12);
   EXPECT_NEAR(peak, 3.0 * 0.99992, 1e-4) << "the negative extreme at sample 47";
   EXPECT_EQ(DataBufferAbsPeak(nullptr), 0.0);
+  BufferMaker emptyMaker(kMeasTime, [](MeasDef& d) { SetSamples(d, 64); });
+  EXPECT_EQ(DataBufferAbsPeak(emptyMaker.Make().get()), 0.0) << "no value yet proposes no full scale";
 }
 
 }  // namespace
