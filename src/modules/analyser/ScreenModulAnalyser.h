@@ -14,6 +14,8 @@
 #include "shell/ScreenModul.h"
 
 class CGraphWnd;
+class MeasurementSetup;
+struct MeasEvalSettings;
 class ProjectItem;
 class RoutePreviewWnd;
 struct AnalyserMenuState;
@@ -82,6 +84,26 @@ class ScreenModulAnalyser : public ScreenModul {
   RoutePreviewWnd* GetRoutePreview() const { return preview_.get(); }
   // The always-continue answer to the overwrite question holds for the program's run.
   static void ResetAlwaysContinue();
+
+  // ---- Items and measurement setups of a point (ScreenModulAnalyserItems.cpp)
+  // The type word and name prompt of a new item of the level (0 to 3); false outside.
+  static bool GetNewItemTexts(int level, bool route, CString& typeWord, CString& prompt);
+  // Asks a name (suggestion in, typed name out) until no child of the current item has it.
+  bool AskNewItemName(const CString& prompt, CString& name);
+  // The same for a measurement: no measurement of the actual set or the current point has it.
+  bool AskNewMeasName(CString& name);
+  bool IsNameUsed(const CString& name) const;
+  bool EditMeasurementSetup(MeasurementSetup& setup, BYTE* allChannelsOut);
+  void NewItem();
+  void NewAdvancedMeasurement();
+  void AddMeasurementWithDialog(MeasurementSetup& setup, bool route, const CString& name,
+                                const MeasEvalSettings* eval);
+  void AddMeasurement(MeasurementSetup& setup, const CString& name, const MeasEvalSettings* eval);
+  // The module and tools commands of items and setups; false for another id.
+  bool OnItemModuleCommand(int id);
+  bool OnItemToolsCommand(int id);
+  // The measurement list of a point is shown.
+  bool IsPointListShown() const;
 
  protected:
   void OnTimer(UINT_PTR id) override;

@@ -71,6 +71,7 @@ void ScreenModulAnalyser::FillToolsMenu(MyListBox* menu) {
 }
 
 void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
+  if (OnItemModuleCommand(id)) return;
   if (id == kCmdCancelSpeed) {
     core_.SetEnteredSpeed(0.0);
     return;
@@ -84,4 +85,6 @@ void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
   }
 }
 
-void ScreenModulAnalyser::OnToolsMenu(int /*row*/, int /*id*/, CString& /*text*/) {}
+void ScreenModulAnalyser::OnToolsMenu(int /*row*/, int id, CString& /*text*/) {
+  if (OnItemToolsCommand(id)) return;
+}
