@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "analyser/AnalyzerCore.h"
 #include "modules/analyser/AnalyserMode.h"
@@ -99,11 +100,37 @@ class ScreenModulAnalyser : public ScreenModul {
   void AddMeasurementWithDialog(MeasurementSetup& setup, bool route, const CString& name,
                                 const MeasEvalSettings* eval);
   void AddMeasurement(MeasurementSetup& setup, const CString& name, const MeasEvalSettings* eval);
+  void ShowMeasurementInfo();
+  void EditMeasurement();
+  void CopyItem();
+  void CopySelectedMeasurement();
+  void RenameItem();
+  void DeleteItems();
+  void ClearItemsData();
+  void ResetItems();
+  void EditItemNotices();
+  void ClearSetData();
+  void EditSetNotices();
+  void EditLimits();
+  void InvertSelectedRecords();
+  void DeleteStoredRuns();
+  // The title, keys and rows of the item list for the current item.
+  void SetItemListHeader(MySelectDlg& list);
+  void AddItemRows(MySelectDlg& list);
   // The module and tools commands of items and setups; false for another id.
   bool OnItemModuleCommand(int id);
   bool OnItemToolsCommand(int id);
   // The measurement list of a point is shown.
   bool IsPointListShown() const;
+  // Made by the desktop database: either link id set.
+  static bool IsHwbItem(const ProjectItem& item);
+  // The selected graph's measurement, else the current row of a point's measurement list.
+  const ProjectItem* SelectedMeasurement() const;
+  // The rows the list command works on (checked, else current) and the first of them.
+  bool ChosenItems(std::vector<UINT>& ids, int& first) const;
+  // Shows the item list again with the row of the id current (or the index, clamped).
+  void RebuildItemList(UINT id);
+  void RebuildItemListAt(int index);
 
  protected:
   void OnTimer(UINT_PTR id) override;
