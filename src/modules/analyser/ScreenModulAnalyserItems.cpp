@@ -579,23 +579,30 @@ void ScreenModulAnalyser::ClearSetData() {
 void ScreenModulAnalyser::DeleteStoredRuns() {
   MySelectDlg* list = ShownList(kTrendList);
   if (list == nullptr || list->GetCellCount() == 0) return;
-  std::vector<std::wstring> names;
+  std::vector<UINT> rows;
   int first = -1;
-  list->GetCheckedTexts(names, first);
+  list->GetCheckedIds(rows, first);
+  std::vector<CString> names;
+  for (UINT row : rows) names.push_back(core_.GetStoredRunName(row));
   if (names.empty()) return;
   CString question;
   question.Format(g_TextsMessages.DeleteItems.GetString(), static_cast<int>(names.size()));
   if (ShowYesNoMessage(question, CString()) != CMsgDlg::kYes) return;
-  for (const std::wstring& name : names) {
-    if (name.empty()) continue;
-    if (core_.IsShownRun(CString(name))) {
+  for (const CString& name : names) {
+    if (name.IsEmpty()) continue;
+    if (core_.IsShownRun(name)) {
       bool refused = false;
       ShowSetGraphs(refused);
     }
     AnalyzerCore::MessageList messages;
-    if (!core_.DeleteStoredRun(CString(name), messages)) ShowMessageLines(g_TextsMessages.Error, messages);
+    if (!core_.DeleteStoredRun(name, messages)) ShowMessageLines(g_TextsMessages.Error, messages);
   }
   core_.RefreshStoredRuns();
+  if (core_.HasStoredRuns()) {
+    ShowTrendList();
+  } else {
+    CloseSubList(true);
+  }
 }
 
 // ---- Records
