@@ -10,7 +10,12 @@
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "controls/lists/ModalParamDlg.h"
 #include "controls/lists/MyListBoxCell.h"
+#include "buffers/DataBuffer.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "dialogs/CGraphDialog.h"
+#include "graphs/window/CGraphWnd.h"
 #include "files/MeasurementSetup.h"
 #include "modules/analyser/AnalyserMenus.h"
 #include "modules/analyser/MeasSetupDialogSeam.h"
@@ -329,6 +334,9 @@ TEST_F(AnalyserItems, RowsShowStateMarksChannelsAndNotices) {
   std::ofstream(notices / "Notices_00006.txt") << "bearing noise";
   Page().ShowItemList();
   EXPECT_EQ(RowParts(), (std::vector<std::wstring>{L"\u2713|P01|1ch|", L"!|P02|1ch|(N)", L"|P03||"}));
+  Page().UpdateSoftKeys();
+  ui.RunUntilIdle();
+  Shot("item-list-points");
   measurementsOf(L"P03")[0]->node.measurement.stateFlags = 1;
   measurementsOf(L"P02")[0]->node.measurement.stateFlags = 1;
   fs::remove(notices / "Notices_00006.txt");
@@ -338,6 +346,113 @@ TEST_F(AnalyserItems, RowsShowStateMarksChannelsAndNotices) {
   Page().EnterNode(Item(L"P01").id);
   Page().ShowItemList();
   EXPECT_EQ(RowParts(), (std::vector<std::wstring>{L"\u2713|1.Spectrum||", L"\u2713|1.Rms||"}));
+  Page().UpdateSoftKeys();
+  ui.RunUntilIdle();
+  Shot("item-list-measurements");
+}
+
+}  // namespace
+
+namespace {
+
+// The "Edit" of a measurement with the real setup dialog, driven by keys as a person would.
+class AnalyserEditFlow : public pm::test::AnalyserPageScene {
+ protected:
+  void SetUp() override {
+    pm::test::AnalyserPageScene::SetUp();
+    InstallConfiguredUnitReaders();
+    previous_ = SetMeasSetupDialogRunner([this](MeasurementSetup& setup, const MeasDefLimits* limits, bool viewOnly,
+                                                bool all, bool octave, bool keep, BYTE* allOut) {
+      const bool ok = RunGraphDialog(setup, limits, viewOnly, all, octave, keep, allOut);
+      results_.push_back({ok, *setup.definition.GetLinesPtrConst()});
+      return ok;
+    });
+    WriteProject(AppPaths::Get().AnalyserDir, L"Set02",
+                 {pm::test::Item(1, 0, kNodeMeasPlace, "Set02"), pm::test::SpectrumOfAc0(2, 1, "Spectrum", 800.0f, 400)});
+  }
+  void TearDown() override {
+    SetMeasSetupDialogRunner(previous_);
+    pm::test::AnalyserPageScene::TearDown();
+  }
+  CGraphDialog* Dialog() {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+      if (auto* dialog = dynamic_cast<CGraphDialog*>(w)) return dialog;
+    }
+    return nullptr;
+  }
+  void OpenRow(UINT rowId) {
+    ui.ScriptCall([this, rowId] {
+      ASSERT_NE(Dialog(), nullptr);
+      ASSERT_TRUE(Dialog()->SelectById(rowId)) << rowId;
+      ui.PostKey(VK_RETURN);
+    });
+  }
+  void Pick(const wchar_t* text) {
+    ui.ScriptCall([this, text] {
+      ASSERT_NE(Dialog(), nullptr);
+      ModalParamSubmenu* menu = Dialog()->GetSubmenu();
+      ASSERT_NE(menu, nullptr);
+      // The choice's text is its label or, in some list styles, its value text.
+      int index = -1;
+      for (UINT i = 0; i < menu->GetCellCount() && index < 0; ++i) {
+        if (menu->GetRow(i)->label == text || menu->GetRow(i)->valueText == text) index = static_cast<int>(i);
+      }
+      ASSERT_GE(index, 0) << Narrow(text);
+      menu->SelectCell(static_cast<UINT>(index), true);
+      ui.PostKey(VK_RETURN);
+    });
+  }
+  // Lines 400 -> 3200 through the choice list, "Avg" typed 8, then the closing key.
+  void ScriptEdit(UINT closingKey) {
+    OpenRow(kMeasParamLines);
+    Pick(L"3200");
+    OpenRow(kMeasParamAverages);
+    Pick(L"user");
+    ui.ScriptCall([this] {
+      ui.PostChar(L'8');
+      ui.PostKey(VK_RETURN);
+    });
+    ui.ScriptCall([this, closingKey] { ui.PostKey(closingKey); });
+  }
+  void Edit() {
+    CString text;
+    Page().OnToolsMenu(0, kToolEdit, text);
+    ui.RunUntilIdle();
+  }
+  static std::int32_t Lines(const MeasDef* def) { return def != nullptr ? *def->GetLinesPtrConst() : -1; }
+
+  MeasSetupDialogRunner previous_;
+  std::vector<std::pair<bool, std::int32_t>> results_;  // OK and the lines, per dialog run
+};
+
+TEST_F(AnalyserEditFlow, EditTakesLinesAndAveragesAndTheNextMeasurementHasThem) {
+  Enter(1, L"Set02");
+  CGraphWnd* graphs = Page().GetGraphWindow();
+  ASSERT_NE(graphs, nullptr);
+  ASSERT_EQ(Lines(graphs->GetSelectedMeasDef()), 400);
+  // Cancel leaves the setup as it was.
+  ScriptEdit(VK_ESCAPE);
+  Edit();
+  EXPECT_EQ(Lines(Page().GetGraphWindow()->GetSelectedMeasDef()), 400);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  // OK: the graph is built again from the new setup.
+  ScriptEdit(VK_LEFT);
+  Edit();
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(results_, (std::vector<std::pair<bool, std::int32_t>>{{false, 400}, {true, 3200}}));
+  const MeasDef* def = Page().GetGraphWindow()->GetSelectedMeasDef();
+  ASSERT_EQ(Lines(def), 3200);
+  EXPECT_EQ(*def->GetAverageCountPtrConst(), 8u);
+  // The next measurement on the demonstration source has 3 200 lines.
+  EXPECT_TRUE(Page().OnStartKey());
+  ASSERT_TRUE(Page().IsMeasuring());
+  RunToEnd();
+  m7100::DataBuffer* buffer = Page().GetGraphWindow()->GetSelectedBuffer();
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(*buffer->GetMeasDef().GetLinesPtrConst(), 3200);
+  EXPECT_GE(buffer->GetMeasDef().GetValueCount(), 3200);
+  EXPECT_TRUE(Page().GetCore().ActualSetHasValues());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace
