@@ -456,3 +456,136 @@ TEST_F(AnalyserEditFlow, EditTakesLinesAndAveragesAndTheNextMeasurementHasThem) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnalyserItems, ClearAsksByNameOrCountAndResetAsksNothing) {
+  OpenRouteAt({L"Pump"});
+  for (const wchar_t* point : {L"P01", L"P02"}) {
+    std::vector<ProjectItem*> measurements;
+    Page().GetCore().GetChildrenOf(measurements, Item(point).id);
+    for (ProjectItem* m : measurements) m->node.measurement.stateFlags = 1;
+  }
+  Page().GetListWindow()->SelectByText(L"P01");
+  Look();
+  ui.ScriptKey(VK_ESCAPE);  // No
+  Module(kCmdClearItems);
+  Check({L"P01", L"P02"});
+  Look();
+  ui.ScriptKey(VK_RETURN);  // Yes
+  Module(kCmdClearItems);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box Clear P01?", "box Clear (2 items)?"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"P01", "P02", "P03"}));
+  // Reset: the measured state of the checked items goes, without a question.
+  Page().ShowItemList();
+  for (const wchar_t* point : {L"P01", L"P02"}) {
+    std::vector<ProjectItem*> measurements;
+    Page().GetCore().GetChildrenOf(measurements, Item(point).id);
+    for (ProjectItem* m : measurements) m->node.measurement.stateFlags = 1;
+  }
+  Page().ShowItemList();
+  Check({L"P02"});
+  Module(kCmdResetItems);
+  EXPECT_EQ(RowParts(), (std::vector<std::wstring>{L"\u2713|P01|1ch|", L"|P02|1ch|", L"|P03||"}));
+  EXPECT_EQ(Current(), "P02");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserItems, LimitsChosenInTheParameterListAreStoredOnOkOnly) {
+  OpenRouteAt({L"Pump"});
+  Page().EnterNode(Item(L"P01").id);
+  Page().ShowItemList();
+  ui.RunUntilIdle();
+  Page().GetListWindow()->SelectCell(1, true);  // the RMS value
+  const std::uint32_t id = Page().GetListWindow()->GetCurItemId();
+  auto storedType = [&] {
+    Json::Value limits;
+    Page().GetCore().GetItemLimits(limits, id);
+    return limits.isObject() ? limits.get("type", "-").asString() : std::string("-");
+  };
+  auto dialog = [this] {
+    ModalParamDlg* found = nullptr;
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+      if (auto* d = dynamic_cast<ModalParamDlg*>(w)) found = d;
+    }
+    return found;
+  };
+  // With no limits the list has its type row only, whose choices open at once: "user" is
+  // picked, then Save, or Esc.
+  auto script = [&](bool save) {
+    ui.ScriptCall([this, dialog] {
+      ModalParamDlg* d = dialog();
+      ASSERT_NE(d, nullptr);
+      ModalParamSubmenu* menu = d->GetSubmenu();
+      ASSERT_NE(menu, nullptr);
+      int index = -1;
+      for (UINT i = 0; i < menu->GetCellCount(); ++i) {
+        if (menu->GetRow(i)->valueText == L"user" || menu->GetRow(i)->label == L"user") index = static_cast<int>(i);
+      }
+      ASSERT_GE(index, 0);
+      menu->SelectCell(static_cast<UINT>(index), true);
+      ui.PostKey(VK_RETURN);
+    });
+    ui.ScriptCall([this, dialog, save] {
+      ModalParamDlg* d = dialog();
+      ASSERT_NE(d, nullptr);
+      if (!save) {
+        ui.PostKey(VK_ESCAPE);
+        ui.PostKey(VK_ESCAPE);
+        return;
+      }
+      d->CloseSubmenu(false);
+      ASSERT_TRUE(d->SelectById(ModalParamDlg::kSaveRowId));
+      ui.PostKey(VK_RETURN);
+    });
+  };
+  script(false);
+  Page().EditLimits();
+  ui.RunUntilIdle();
+  EXPECT_EQ(storedType(), "-");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  script(true);
+  Page().EditLimits();
+  ui.RunUntilIdle();
+  EXPECT_EQ(storedType(), "user");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  // An item of the desktop database: told and shown read-only; Esc leaves.
+  Page().GetCore().FindItem(id)->onlineId = 8;
+  Look();
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall([this] { ui.PostKey(VK_ESCAPE); });
+  Page().EditLimits();
+  ui.RunUntilIdle();
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box Cannot edit item"}));
+  EXPECT_EQ(storedType(), "user");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyserEditFlow, EditFromTheMeasurementListStoresTheSetup) {
+  Enter(2);
+  Choose(L"Route01");
+  Choose(L"Pump");
+  MySelectDlg* list = Page().GetListWindow();
+  list->SelectByText(L"P01");
+  Page().EnterNode(list->GetCurItemId());
+  Page().ShowItemList();
+  ui.RunUntilIdle();
+  list = Page().GetListWindow();
+  list->SelectCell(0, true);  // the 400-line spectrum
+  const std::uint32_t id = list->GetCurItemId();
+  ScriptEdit(VK_LEFT);
+  CString text;
+  Page().OnModuleMenu(0, kCmdEditItem, text);
+  ui.RunUntilIdle();
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(Lines(&Page().GetCore().FindItem(id)->node.measurement.definition), 3200);
+  EXPECT_EQ(Current(), "1.Spectrum");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
