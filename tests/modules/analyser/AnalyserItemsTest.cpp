@@ -593,3 +593,80 @@ TEST_F(AnalyserEditFlow, EditFromTheMeasurementListStoresTheSetup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnalyserItems, DeleteOfStoredRunsAsksByCountAndTheTrendListFollows) {
+  const std::wstring set = (fs::path(AppPaths::Get().AnalyserDir) / "Set01").wstring();
+  for (const wchar_t* run : {L"2026_01_05_10_00_00", L"2026_01_06_10_00_00", L"2026_01_07_10_00_00"}) {
+    WriteProject(set, run, pm::test::Set01());
+  }
+  Enter(1, L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  Page().GetCore().RefreshStoredRuns();
+  Page().ShowTrendList();
+  MySelectDlg* runs = Page().GetSecondList();
+  ASSERT_NE(runs, nullptr);
+  ASSERT_EQ(runs->GetCellCount(), 3u);
+  runs->GetCell(0)->checkMark = 1;
+  runs->GetCell(2)->checkMark = 1;
+  Look();
+  ui.ScriptKey(VK_RETURN);  // Yes
+  Module(kCmdDeleteRuns);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box Delete (2 items)?"}));
+  EXPECT_FALSE(fs::exists(fs::path(set) / "2026_01_05_10_00_00"));
+  EXPECT_TRUE(fs::exists(fs::path(set) / "2026_01_06_10_00_00"));
+  EXPECT_FALSE(fs::exists(fs::path(set) / "2026_01_07_10_00_00"));
+  runs = Page().GetSecondList();
+  ASSERT_NE(runs, nullptr);
+  EXPECT_EQ(runs->GetCellCount(), 1u);
+  // No answers No: the last run stays.
+  Look();
+  ui.ScriptKey(VK_ESCAPE);
+  Module(kCmdDeleteRuns);
+  EXPECT_TRUE(fs::exists(fs::path(set) / "2026_01_06_10_00_00"));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserItems, InfoShowsTheSetupViewOnlyAndChangesNothing) {
+  OpenRouteAt({L"Pump"});
+  Page().EnterNode(Item(L"P01").id);
+  Page().ShowItemList();
+  ui.RunUntilIdle();
+  const ProjectItem before = Item(L"1.Spectrum");
+  answers_.push_back({true, 0, Spectrum400});
+  answers_.back().change = [](MeasurementSetup& setup) { setup.definition.SetType(kMeasTime); };
+  Module(kCmdItemInfo);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_TRUE(calls_[0].viewOnly);
+  EXPECT_FALSE(calls_[0].allChannelsAllowed);
+  EXPECT_TRUE(calls_[0].setup == before.node.measurement);
+  EXPECT_TRUE(Item(L"1.Spectrum").node.measurement == before.node.measurement);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyserItems, ClearOfTheShownSetAsksByItsNameAndDropsItsStoredData) {
+  Enter(1, L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  // A stored record of the RMS value.
+  const fs::path data = fs::path(AppPaths::Get().AnalyserDir) / "Set01" / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "Data_00003.bin", std::ios::binary) << std::string(200, '\1');
+  Look();
+  ui.ScriptKey(VK_ESCAPE);  // No
+  Module(kCmdClearSetData);
+  EXPECT_TRUE(fs::exists(data / "Data_00003.bin"));
+  EXPECT_TRUE(Page().GetCore().ActualPointHasData(true));
+  Look();
+  ui.ScriptKey(VK_RETURN);  // Yes
+  Module(kCmdClearSetData);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box Clear Set01?", "box Clear Set01?"}));
+  EXPECT_FALSE(Page().GetCore().ActualPointHasData(true));
+  EXPECT_NE(Page().GetGraphWindow(), nullptr);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace

@@ -236,3 +236,37 @@ TEST_F(AnalyserTemplates, PropertiesShowTheTemplatesSetupViewOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnalyserTemplates, TheOctaveUnitOptionMakesTemplateVelocitiesImperial) {
+  OpenPoint();
+  struct Case {
+    std::int32_t option;
+    bool imperial;
+  } cases[] = {{0, false}, {1, true}, {2, false}};
+  for (const Case& c : cases) {
+    GetInstrumentGlobals().octaveUnit = c.option;
+    calls_.clear();
+    Page().CloseSubList(true);
+    NewBasic();
+    ASSERT_NE(Templates(), nullptr);
+    const int row = Templates()->FindRowByText(L"ISO RMS");
+    ASSERT_GE(row, 0);
+    Templates()->SelectCell(static_cast<UINT>(row), true);
+    MeasDef expected;
+    GetSharedList().GetAt(row).MakeSettings(expected, GetSpeedUnit(), c.imperial);
+    ui.ScriptKey(VK_RETURN);  // the proposed name; the dialog is then cancelled
+    EXPECT_TRUE(Page().HandleKey(VK_RETURN, 0));
+    ui.RunUntilIdle();
+    ASSERT_EQ(calls_.size(), 1u) << c.option;
+    EXPECT_TRUE(calls_[0].def == expected) << c.option;
+    const m7100::Unit* unit = calls_[0].def.GetUnitConst();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(*unit == m7100::kUnitInPerS, c.imperial) << c.option;
+  }
+  EXPECT_EQ(Page().GetListWindow()->GetCellCount(), 1u);  // nothing added
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
