@@ -670,3 +670,51 @@ TEST_F(AnalyserItems, ClearOfTheShownSetAsksByItsNameAndDropsItsStoredData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnalyserItems, CopyOfAMeasurementTakesTheEditedSetupAndKeepsTheOriginal) {
+  OpenRouteAt({L"Pump"});
+  Page().EnterNode(Item(L"P01").id);
+  Page().ShowItemList();
+  ui.RunUntilIdle();
+  ProjectItem& original = Item(L"1.Spectrum");
+  original.node.measurement.stateFlags = 1;
+  const MeasurementSetup before = original.node.measurement;
+  Page().GetListWindow()->SelectByText(L"1.Spectrum");
+  answers_.push_back({true, 0, [](MeasurementSetup& setup) {
+                        const std::int32_t lines = 1600;
+                        setup.definition.SetLines(&lines);
+                      }});
+  Look();
+  ui.ScriptKey(VK_RETURN);
+  Module(kCmdCopyItem);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"entry Spectrum_copy01"}));
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].setup.stateFlags & 1, 0);  // edited without its measured state
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1.Spectrum", "1.Spectrum_copy01", "1.Rms"}));
+  EXPECT_EQ(Current(), "1.Spectrum_copy01");
+  EXPECT_EQ(*Item(L"1.Spectrum_copy01").node.measurement.definition.GetLinesPtrConst(), 1600);
+  EXPECT_TRUE(Item(L"1.Spectrum").node.measurement == before);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserItems, NewAdvancedInTheGraphViewAddsAGraph) {
+  Enter(1, L"Set01");
+  CGraphWnd* graphs = Page().GetGraphWindow();
+  ASSERT_NE(graphs, nullptr);
+  const std::size_t before = Page().GetCore().GetActualSetItems()->size();
+  answers_.push_back({true, 0, Spectrum400});
+  CString text;
+  Page().OnToolsMenu(0, kToolNewAdvanced, text);
+  ui.RunUntilIdle();
+  ASSERT_EQ(calls_.size(), 1u);  // analyser mode: no name is asked
+  EXPECT_EQ(Page().GetCore().GetActualSetItems()->size(), before + 1);
+  const MeasDef* selected = Page().GetGraphWindow()->GetSelectedMeasDef();
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->type, kMeasSpectrum);
+  EXPECT_EQ(*selected->GetLinesPtrConst(), 400);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
