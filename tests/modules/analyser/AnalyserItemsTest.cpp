@@ -718,3 +718,27 @@ TEST_F(AnalyserItems, NewAdvancedInTheGraphViewAddsAGraph) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnalyserItems, NoticesOfAnItemWrittenInTheEditorMarkItsRow) {
+  OpenRouteAt({L"Pump"});
+  Page().GetListWindow()->SelectByText(L"P02");
+  // A new note typed and kept (the notes editor's own keys).
+  ui.ScriptKey(VK_F2);
+  ui.ScriptKey(VK_F3);
+  Type(L"Oil leak");
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);
+  Module(kCmdItemNotices);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(RowParts(), (std::vector<std::wstring>{L"|P01|1ch|", L"|P02|1ch|(N)", L"|P03||"}));
+  EXPECT_EQ(Current(), "P02");
+  EXPECT_TRUE(Page().GetCore().IsProjectChanged());
+  const fs::path file = fs::path(Page().GetCore().GetProjectFolder().str()) / "notices" / "Notices_00006.txt";
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
