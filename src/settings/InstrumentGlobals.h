@@ -141,6 +141,8 @@ struct InstrumentGlobals : m7100::GraphPropertiesGlobals {
   // [globals] "backlight": the keypad's backlight (the keypad is told on every change).
   bool keypadBacklight = false;
   std::uint32_t extUsbDefaultSetup = 2;     // "ext usb def setup"
+  // "lock code": the text typed to lock or unlock a project.
+  CString lockCode = L"727";
   CString csvExtension = L"csv";            // "csv extension"
   bool csvTrendFiles = false;               // "csv trend files"
   bool csvInViewUnit = true;                // "csv in view unit"

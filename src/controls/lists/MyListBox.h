@@ -36,6 +36,8 @@ class MyListBox : public MyCellBox {
                const std::uint64_t* tag = nullptr);
   void AddCommandItem(const CString& label, UINT id, bool enabled = true);
   void SetItemRightText(const CString& label, const CString& text);
+  // The second text of the row with that label (a page list's note).
+  void SetItemSecondText(const CString& label, const CString& text);
   MyListBoxCell* GetRow(UINT index) const;
 
   // Values of row i (the Current forms: the current row); out of range: null, 0 or empty.
@@ -79,4 +81,5 @@ class MyListBox : public MyCellBox {
   void RefreshRangeWidth();
   template <class Take>
   void CollectChecked(Take take, int& first) const;
+  void SetRowText(const CString& label, CString MyListBoxCell::*field, const CString& text);
 };

@@ -147,16 +147,10 @@ bool ScreenModulAnalyser::CloseProject(bool askExport, int askParameter, bool fo
   const bool changed = core_.IsProjectChanged();
   core_.CloseProject();
   if (HasFlashDisc() && changed) {
-    bool exportNow = false;
     if (askExport) {
-      CString question;
-      question.Format(ReplaceKT9WithPX6(g_TextsMessages.LoadToHwbQuestion).GetString(), name);
-      exportNow = ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
-    }
-    if (exportNow) {
-      CopyToFlashDisc(mode_.discFolder, mode_.projectFolder, {name.str()});
+      AskExportOnClose(name);
     } else {
-      CreateFlashDiscFolders(mode_.discFolder, name.str());
+      PrepareDiscProject(name);
     }
   }
   MainLog.WriteLog(Logger::kDefaultLevel, L"ScreenModulAnalyser::CloseProject end (%s)", name);

@@ -75,6 +75,7 @@ void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
     core_.SetEnteredSpeed(0.0);
     return;
   }
+  if (RunProjectCommand(id)) return;
   if (!graphWnd_ || GetListWindow() != nullptr || GetSecondList() != nullptr) return;
   bool refused = false;
   switch (id) {

@@ -1,0 +1,310 @@
+// The analyser page's project commands on the project list: new, copy without data, rename,
+// delete, clear data and checks, notes, lock and unlock. Every command keeps the project's
+// folder on the data volume in step (a placeholder for a changed project, the disc copy
+// renamed or deleted with it).
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "boards/Instrument.h"
+#include "controls/dialogs/BusyNotifier.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "controls/dialogs/MyDialog.h"
+#include "controls/entry/CTextEditDlg.h"
+#include "controls/lists/MySelectDlg.h"
+#include "core/fs/DataVolume.h"
+#include "core/fs/Paths.h"
+#include "core/fs/UtilsError.h"
+#include "core/log/Ret.h"
+#include "core/text/FileTexts.h"
+#include "files/Project.h"
+#include "files/ProjectItem.h"
+#include "modules/analyser/ScreenModulAnalyser.h"
+#include "projects/RouteProjectFiles.h"
+#include "settings/CatalogueTextHelpers.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsMenus.h"
+#include "settings/texts/TextsMessages.h"
+#include "shell/FlashDiscTransfers.h"
+
+namespace {
+
+// What a typed project name may not hold (the entry's keys leave these out).
+const wchar_t kRefusedNameChars[] = L"./\\|?*<>:\"";
+constexpr int kMaxNewProjectName = 100;
+constexpr int kMaxProjectName = 49;
+constexpr int kLockCodeLength = 3;
+// An action's answer that asks the name again without a message (it told its own failure).
+constexpr int kAskAgain = -1;
+
+// The name prompt of a node type; null for a type without one.
+const CString* NamePrompt(std::uint32_t nodeType, bool route) {
+  switch (nodeType) {
+    case kNodeRoot: return route ? &g_TextsMessages.EnterRouteName : &g_TextsMessages.EnterL2Name;
+    case kNodeMachine: return route ? &g_TextsMessages.EnterMachineName : &g_TextsMessages.EnterL1Name;
+    case kNodeMeasPlace: return route ? &g_TextsMessages.EnterPointName : &g_TextsMessages.EnterSetName;
+    case kNodeMeasurement: return &g_TextsMessages.EnterMeasName;
+    default: return nullptr;
+  }
+}
+
+// Asks a name until the action accepts it (code 0) or the prompt is cancelled; a refusal
+// shows the code's text and asks again with the typed text.
+template <class Action>
+bool AskProjectName(const CString& prompt, const CString& proposal, int maxLength, Action action) {
+  CTextEditDlg entry(prompt, proposal, maxLength, kRefusedNameChars, false);
+  while (MyDialog::DoModal(entry) == MyDialog::kOk) {
+    const int code = action(entry.GetText());
+    if (code == m7100::NoError) return true;
+    if (code == kAskAgain) continue;
+    CString text;
+    GetRetTextTo(text, code);
+    ShowMessage(text, CString());
+  }
+  return false;
+}
+
+// "Delete Route01?" for one project, "Delete (3 items)?" for more.
+bool ConfirmForProjects(const CString& verb, const CString& countFormat, const std::vector<std::wstring>& names) {
+  CString question;
+  if (names.size() == 1) {
+    question.Format(L"%s %s?", verb, names.front());
+  } else {
+    question.Format(countFormat.GetString(), static_cast<int>(names.size()));
+  }
+  return ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
+}
+
+// A new project's root: an item of the node type; a measuring place measures as board 0 is
+// set up now.
+ProjectItem MakeProjectRoot(std::uint32_t nodeType, const CString& name) {
+  ProjectItem root;
+  if (nodeType == kNodeMeasPlace) {
+    root.MakeMeasPlace();
+    if (const MeasPlaceSetup* board = GetInstrument().GetMeasSettings(0)) root.node.measPlace.Assign(*board);
+  }
+  root.node.nodeType = nodeType;
+  std::string stored;
+  WideToMultiByte(name.GetString(), 0, stored);
+  root.SetName(stored.c_str(), 0);
+  return root;
+}
+
+}  // namespace
+
+// ---- The chosen projects
+
+MySelectDlg* ScreenModulAnalyser::ProjectList() const {
+  MySelectDlg* list = GetListWindow();
+  return list != nullptr && GetSecondList() == nullptr && list->GetDlgCtrlID() == kProjectList ? list : nullptr;
+}
+
+std::vector<std::wstring> ScreenModulAnalyser::ChosenProjects(int& first) const {
+  std::vector<std::wstring> names;
+  first = -1;
+  if (MySelectDlg* list = ProjectList()) list->GetCheckedTexts(names, first);
+  return names;
+}
+
+// One project: rows, nothing checked, a current row; its name, else empty.
+CString ScreenModulAnalyser::SingleProject() const {
+  MySelectDlg* list = ProjectList();
+  if (list == nullptr || list->GetCellCount() == 0 || list->HasChecked() || !list->HasCurrent()) return CString();
+  return list->GetCurText();
+}
+
+void ScreenModulAnalyser::RebuildProjectList(int index) {
+  FillProjectList();
+  MySelectDlg* list = ProjectList();
+  if (list == nullptr || list->GetCellCount() == 0) return;
+  list->SelectCellClamped(static_cast<UINT>(index < 0 ? 0 : index));
+}
+
+void ScreenModulAnalyser::RebuildProjectList(const CString& name) {
+  FillProjectList();
+  if (MySelectDlg* list = ProjectList()) list->SelectByText(name);
+}
+
+// ---- The data volume
+
+void ScreenModulAnalyser::PrepareDiscProject(const CString& name) {
+  if (!HasFlashDisc()) return;
+  CreateFlashDiscFolders(mode_.discFolder, name.str());
+  RefreshDiscMark(name);
+}
+
+void ScreenModulAnalyser::RefreshDiscMark(const CString& name) {
+  if (!GetInstrumentGlobals().IsInstrumentMode() || !mode_.IsRoute()) return;
+  MySelectDlg* list = ProjectList();
+  if (list == nullptr) return;
+  const bool usable = FlashDiscProjectUsable(name.str(), mode_.discFolder);
+  list->SetItemSecondText(name, usable ? CString(kDiscMark) : CString());
+}
+
+void ScreenModulAnalyser::AskExportOnClose(const CString& name) {
+  if (!HasFlashDisc()) return;
+  CString question;
+  question.Format(ReplaceKT9WithPX6(g_TextsMessages.LoadToHwbQuestion).GetString(), name);
+  if (ShowYesNoMessage(question, CString()) != CMsgDlg::kYes) {
+    PrepareDiscProject(name);
+    return;
+  }
+  CopyToFlashDisc(mode_.discFolder, mode_.projectFolder, {name.str()});
+  RefreshDiscMark(name);
+}
+
+// ---- Commands
+
+bool ScreenModulAnalyser::RunProjectCommand(int id) {
+  if (ProjectList() == nullptr) return false;
+  switch (id) {
+    case 1: NewProject(mode_.IsRoute() ? kNodeRoot : kNodeMeasPlace); break;
+    case 2: NewProject(kNodeMeasPlace); break;
+    case 3: NewProject(kNodeMachine); break;
+    case 4: NewProject(kNodeRoot); break;
+    case 5: CopyProjectWithoutData(); break;
+    case 6: RenameProject(); break;
+    case 7: DeleteProjects(); break;
+    case 8: ClearProjects(); break;
+    case 9: ClearProjectChecks(); break;
+    case 10: EditProjectNotices(); break;
+    case 49: LockProjectCommand(); break;
+    case 50: UnlockProjectCommand(); break;
+    default: return false;
+  }
+  return true;
+}
+
+void ScreenModulAnalyser::NewProject(std::uint32_t nodeType) {
+  const CString* prompt = NamePrompt(nodeType, mode_.IsRoute());
+  if (ProjectList() == nullptr || prompt == nullptr || mode_.moduleName == nullptr) return;
+  const CString proposal = MakeNumberedName(CString(mode_.projectFolder), *mode_.moduleName);
+  AskProjectName(*prompt, proposal, kMaxNewProjectName, [&](const CString& name) {
+    const int code = CreateRouteProject(mode_.projectFolder, name.str(), MakeProjectRoot(nodeType, name));
+    if (code != m7100::NoError) return code;
+    PrepareDiscProject(name);
+    RebuildProjectList(name);
+    return code;
+  });
+}
+
+void ScreenModulAnalyser::CopyProjectWithoutData() {
+  const CString source = SingleProject();
+  if (source.IsEmpty()) return;
+  const CString* prompt = NamePrompt(ReadRootItemType(mode_.projectFolder, source.str()), mode_.IsRoute());
+  if (prompt == nullptr) return;
+  // "Plant.A" proposes "Plant_copy.A01": the copy word goes before the last dot.
+  const CString proposal =
+      MakeNumberedName(CString(mode_.projectFolder), CString(InsertBeforeExtension(source.str(), L"_copy")));
+  AskProjectName(*prompt, proposal, kMaxProjectName, [&](const CString& name) {
+    const int code = CopyRouteWithoutData(mode_.projectFolder, name.str(), source.str());
+    if (code != m7100::NoError) return code;
+    PrepareDiscProject(name);
+    RebuildProjectList(name);
+    return code;
+  });
+}
+
+void ScreenModulAnalyser::RenameProject() {
+  const CString oldName = SingleProject();
+  if (oldName.IsEmpty() || IsProjectLocked(mode_.projectFolder, oldName.str())) return;
+  const CString* prompt = NamePrompt(ReadRootItemType(mode_.projectFolder, oldName.str()), mode_.IsRoute());
+  if (prompt == nullptr) return;
+  AskProjectName(*prompt, oldName, kMaxProjectName, [&](const CString& newName) {
+    if (newName == oldName) return static_cast<int>(m7100::NoError);
+    int code = RenameProjectFolder(mode_.projectFolder, newName.str(), oldName.str());
+    if (code != m7100::NoError) return code;
+    if (!RenameOnFlashDisc(mode_.discFolder, oldName.str(), newName.str())) {
+      // The disc copy keeps the old name, so the local folder goes back to it. The disc
+      // step told its failure already; a failed move back is told here.
+      code = RenameProjectFolder(mode_.projectFolder, oldName.str(), newName.str());
+      return code != m7100::NoError ? code : kAskAgain;
+    }
+    RebuildProjectList(newName);
+    return code;
+  });
+}
+
+void ScreenModulAnalyser::DeleteProjects() {
+  int first = -1;
+  const std::vector<std::wstring> names = ChosenProjects(first);
+  if (names.empty() || !ConfirmForProjects(g_TextsMessages.Delete, g_TextsMessages.DeleteItems, names)) return;
+  DeleteWithProgress(&mode_.discFolder, mode_.projectFolder, names);
+  RebuildProjectList(first);
+}
+
+void ScreenModulAnalyser::ClearProjects() {
+  int first = -1;
+  const std::vector<std::wstring> names = ChosenProjects(first);
+  if (names.empty() || !ConfirmForProjects(g_TextsMessages.Clear, g_TextsMessages.ClearItems, names)) return;
+  BusyNotifier busy(g_TextsMessages.Clearing, false, true, 0, 100);
+  for (const std::wstring& name : names) {
+    const int code = ClearRouteProjectData(mode_.projectFolder, name);
+    if (code != m7100::NoError) {
+      busy.Close();
+      ShowMessageLines(g_TextsMessages.CannotClearItem, {GetRetText(code)});
+      break;
+    }
+    PrepareDiscProject(CString(name));
+  }
+  RebuildProjectList(first);
+  busy.CloseAndFlush();
+}
+
+void ScreenModulAnalyser::ClearProjectChecks() {
+  int first = -1;
+  const std::vector<std::wstring> names = ChosenProjects(first);
+  if (names.empty()) return;
+  for (const std::wstring& name : names) {
+    ResetRouteProjectItems(mode_.projectFolder, name);
+    PrepareDiscProject(CString(name));
+  }
+  RebuildProjectList(first);
+}
+
+void ScreenModulAnalyser::EditProjectNotices() {
+  const CString name = SingleProject();
+  if (name.IsEmpty() || IsProjectLocked(mode_.projectFolder, name.str())) return;
+  const std::wstring folder = JoinPath(mode_.projectFolder, name.str());
+  ProjectItem root;
+  if (!ReadRootItem(folder, root)) return;
+  bool changed = false;
+  EditFolderNotes(CString(folder), static_cast<int>(root.id), name, changed, CString(), FILETIME{});
+  const int index = static_cast<int>(ProjectList() != nullptr ? ProjectList()->GetCurIndex() : 0);
+  RebuildProjectList(index);
+  if (changed) AskExportOnClose(name);
+}
+
+void ScreenModulAnalyser::LockProjectCommand() { RunProjectLockCommand(LockProject); }
+
+void ScreenModulAnalyser::UnlockProjectCommand() { RunProjectLockCommand(UnlockProject); }
+
+void ScreenModulAnalyser::RunProjectLockCommand(ProjectLockOperation operation) {
+  int first = -1;
+  const std::vector<std::wstring> names = ChosenProjects(first);
+  if (names.empty()) return;
+  // The code asked is a setting, not a text built into the program; only that text passes.
+  const CString code = GetInstrumentGlobals().lockCode;
+  CString title;
+  title.Format(g_TextsCommon.Enter.GetString(), code);
+  CTextEditDlg entry(title, CString(), std::max(kLockCodeLength, code.GetLength()), CString(), true);
+  if (MyDialog::DoModal(entry) == MyDialog::kOk) {
+    if (entry.GetText() != code) {
+      ShowMessage(g_TextsMessages.InvalidValue, CString());
+      return;
+    }
+    int result = operation(mode_.projectFolder, names.front());
+    // A second lock leaves the one "lock" file there: the project is locked as asked.
+    if (operation == LockProject && result == m7100::ProjectLocked) result = m7100::NoError;
+    try {
+      utils::ThrowIfError(result);
+    } catch (const utils::UtilsError& error) {
+      error.Show();
+      return;
+    }
+  }
+  RebuildProjectList(first);
+}
