@@ -4,6 +4,7 @@
 
 #include "dialogs/AcPointDialog.h"
 #include "dialogs/CAppearanceDlg.h"
+#include "dialogs/CGraphDialog.h"
 #include "dialogs/CGlobalSettingsDialog.h"
 #include "dialogs/CMeasSettingsDialog.h"
 #include "dialogs/RecPropertiesDlg.h"
@@ -15,6 +16,7 @@
 #include "graphs/base/CGraph.h"
 #include "graphs/properties/GraphPropertiesDlg.h"
 #include "graphs/window/RecordPreviewStrip.h"
+#include "modules/analyser/MeasSetupDialogSeam.h"
 #include "projects/ProjectRecorder.h"
 #include "settings/InstrumentGlobals.h"
 #include "shell/LayerWndRecPreview.h"
@@ -113,6 +115,16 @@ bool EditTachoSensor(TachoSensor& sensor, MultiValueStates* states, const CStrin
   return true;
 }
 
+// The analyser page's setup dialog; in view-only form the setup is left as it was.
+bool RunGraphDialog(MeasurementSetup& setup, const MeasDefLimits* limits, bool viewOnly, bool allChannelsAllowed,
+                    bool octaveOnly, bool keepBoards, BYTE* allChannelsOut) {
+  CGraphDialog dialog;
+  dialog.SetMeasurementSetup(setup, limits, viewOnly, allChannelsAllowed, octaveOnly, keepBoards);
+  if (!dialog.DoModal(false)) return false;
+  if (!viewOnly) dialog.GetMeasurementSetup(setup, allChannelsOut);
+  return true;
+}
+
 }  // namespace
 
 void InstallProgramDialogs() {
@@ -135,4 +147,5 @@ void InstallProgramDialogs() {
   CGraph::SetPropertiesDialogMaker([] { return std::make_unique<GraphPropertiesDlg>(); });
   dialogs.sendChannelSetToBoards = SendChannelSetToBoards;
   SetRecordPreviewMaker(MakeRecordPreviewStrip);
+  SetMeasSetupDialogRunner(RunGraphDialog);
 }

@@ -143,6 +143,9 @@ struct InstrumentGlobals : m7100::GraphPropertiesGlobals {
   std::uint32_t extUsbDefaultSetup = 2;     // "ext usb def setup"
   // "lock code": the text typed to lock or unlock a project.
   CString lockCode = L"727";
+  // [globals] "octave unit": 1 selects the second unit of octave measurements and of the
+  // measurements made from templates.
+  std::int32_t octaveUnit = 0;
   CString csvExtension = L"csv";            // "csv extension"
   bool csvTrendFiles = false;               // "csv trend files"
   bool csvInViewUnit = true;                // "csv in view unit"

@@ -17,6 +17,8 @@
 #include "shell/ScreenModul.h"
 
 class CGraphWnd;
+class MeasurementSetup;
+struct MeasEvalSettings;
 class ProjectItem;
 class RoutePreviewWnd;
 struct AnalyserMenuState;
@@ -86,7 +88,7 @@ class ScreenModulAnalyser : public ScreenModul {
   // The always-continue answer to the overwrite question holds for the program's run.
   static void ResetAlwaysContinue();
 
-  // ---- Route projects: the project list's commands
+  // ---- Route projects: the project list's commands (ScreenModulAnalyserProjects.cpp)
   using ProjectLockOperation = m7100::Ret (*)(const std::wstring& folder, const std::wstring& name);
   // Runs a command of the project list's module menu; false for an id that is not one of them.
   bool RunProjectCommand(int id);
@@ -100,16 +102,96 @@ class ScreenModulAnalyser : public ScreenModul {
   void LockProjectCommand();
   void UnlockProjectCommand();
   void RunProjectLockCommand(ProjectLockOperation operation);
-  // The empty placeholder of a changed project on the data volume, and the row's disc mark.
-  void PrepareDiscProject(const CString& name);
-  void RefreshDiscMark(const CString& name);
-  void AskExportOnClose(const CString& name);
   MySelectDlg* ProjectList() const;
   // The checked projects, else the current one; first: the index of the first of them.
   std::vector<std::wstring> ChosenProjects(int& first) const;
   CString SingleProject() const;
   void RebuildProjectList(int index);
   void RebuildProjectList(const CString& name);
+
+  // ---- Items and measurement setups of a point (ScreenModulAnalyserItems.cpp)
+  // The type word and name prompt of a new item of the level (0 to 3); false outside.
+  static bool GetNewItemTexts(int level, bool route, CString& typeWord, CString& prompt);
+  // Asks a name (suggestion in, typed name out) until no child of the current item has it.
+  bool AskNewItemName(const CString& prompt, CString& name);
+  // The same for a measurement: no measurement of the actual set or the current point has it.
+  bool AskNewMeasName(CString& name);
+  bool IsNameUsed(const CString& name) const;
+  bool EditMeasurementSetup(MeasurementSetup& setup, BYTE* allChannelsOut);
+  void NewItem();
+  void NewAdvancedMeasurement();
+  void AddMeasurementWithDialog(MeasurementSetup& setup, bool route, const CString& name,
+                                const MeasEvalSettings* eval);
+  void AddMeasurement(MeasurementSetup& setup, const CString& name, const MeasEvalSettings* eval);
+  void ShowMeasurementInfo();
+  void EditMeasurement();
+  void CopyItem();
+  void CopySelectedMeasurement();
+  void RenameItem();
+  void DeleteItems();
+  void ClearItemsData();
+  void ResetItems();
+  void EditItemNotices();
+  void ClearSetData();
+  void EditSetNotices();
+  void EditLimits();
+  void InvertSelectedRecords();
+  void DeleteStoredRuns();
+  // The title, keys and rows of the item list for the current item.
+  void SetItemListHeader(MySelectDlg& list);
+  void AddItemRows(MySelectDlg& list);
+  // The module and tools commands of items and setups; false for another id.
+  bool OnItemModuleCommand(int id);
+  bool OnItemToolsCommand(int id);
+  // The measurement list of a point is shown.
+  bool IsPointListShown() const;
+  // Made by the desktop database: either link id set.
+  static bool IsHwbItem(const ProjectItem& item);
+  // The selected graph's measurement, else the current row of a point's measurement list.
+  const ProjectItem* SelectedMeasurement() const;
+  // The rows the list command works on (checked, else current) and the first of them.
+  bool ChosenItems(std::vector<UINT>& ids, int& first) const;
+  // Shows the item list again with the row of the id current (or the index, clamped).
+  void RebuildItemList(UINT id);
+  void RebuildItemListAt(int index);
+
+  // ---- Views: trend, reference, record graphs (ScreenModulAnalyserViews.cpp); keys,
+  // buttons, header and layout (ScreenModulAnalyserKeys.cpp); closing to the data volume
+  void ShowTrendList();
+  void ViewTrend();
+  void ShowRecordGraphs();
+  void OpenReferenceFile(const CString& runName);
+  void OnSoundCardCommand(int notice, int listKind, int id, int row, CString& text) override;
+  void OnSecondListAction(int notice, int listKind, int id, int row, CString& text);
+  void ViewActualFromList();
+  void ClearLastData();
+  void ExportSetsToRunup();
+  void DeleteSelectedMeasurement();
+  // Stored runs in the project's folder, or data at the actual point (with its subtree).
+  bool HasSetData(bool withSubtree) const;
+  // The process-wide display mode the graphs read: 0 actual values, 1 trend.
+  static int GetTrendDisplayMode();
+  bool OnGraphKey1() override;
+  bool OnGraphKey2() override;
+  bool OnGraphKey3() override;
+  bool OnGraphKey4() override;
+  bool OnListAction() override;
+  bool OnArrowKey(int vk) override;
+  void OnLayout1() override;
+  void ResizeGraph() override;
+  void OnLayout3() override;
+  void ResizeGraph2() override;
+  bool GetCurrentPlaceIds(std::uint32_t& parentId, std::uint32_t& placeId, bool& twoLevel) const;
+  void AskExportOnClose(const CString& name);
+  void PrepareDiscProject(const CString& name);
+  void RefreshDiscMark(const CString& name);
+  static CString GetDiscMarkText();
+  // Converts an old-format project under the progress dialog and selects it in the list.
+  void ConvertOldProject(const CString& name);
+  // The history action, bound to the 'H' key in the set view.
+  void OnHistory();
+  void EnsureGraphWindow();
+  FtionVoid<ScreenModulAnalyser> ftHistory{this, &ScreenModulAnalyser::OnHistory, false};
 
  protected:
   void OnTimer(UINT_PTR id) override;

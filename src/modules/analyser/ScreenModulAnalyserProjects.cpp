@@ -23,7 +23,6 @@
 #include "files/ProjectItem.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "projects/RouteProjectFiles.h"
-#include "settings/CatalogueTextHelpers.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMenus.h"
@@ -126,34 +125,6 @@ void ScreenModulAnalyser::RebuildProjectList(int index) {
 void ScreenModulAnalyser::RebuildProjectList(const CString& name) {
   FillProjectList();
   if (MySelectDlg* list = ProjectList()) list->SelectByText(name);
-}
-
-// ---- The data volume
-
-void ScreenModulAnalyser::PrepareDiscProject(const CString& name) {
-  if (!HasFlashDisc()) return;
-  CreateFlashDiscFolders(mode_.discFolder, name.str());
-  RefreshDiscMark(name);
-}
-
-void ScreenModulAnalyser::RefreshDiscMark(const CString& name) {
-  if (!GetInstrumentGlobals().IsInstrumentMode() || !mode_.IsRoute()) return;
-  MySelectDlg* list = ProjectList();
-  if (list == nullptr) return;
-  const bool usable = FlashDiscProjectUsable(name.str(), mode_.discFolder);
-  list->SetItemSecondText(name, usable ? CString(kDiscMark) : CString());
-}
-
-void ScreenModulAnalyser::AskExportOnClose(const CString& name) {
-  if (!HasFlashDisc()) return;
-  CString question;
-  question.Format(ReplaceKT9WithPX6(g_TextsMessages.LoadToHwbQuestion).GetString(), name);
-  if (ShowYesNoMessage(question, CString()) != CMsgDlg::kYes) {
-    PrepareDiscProject(name);
-    return;
-  }
-  CopyToFlashDisc(mode_.discFolder, mode_.projectFolder, {name.str()});
-  RefreshDiscMark(name);
 }
 
 // ---- Commands

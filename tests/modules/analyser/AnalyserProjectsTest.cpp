@@ -241,25 +241,24 @@ TEST_F(AnalyserProjects, NewInTheAnalyserMakesTheChosenLevel) {
 
 TEST_F(AnalyserProjects, RefusedNamesAreToldAndAskedAgainLeavingNothingBehind) {
   Enter(2);
-  const std::wstring blanks(5, L' ');
-  const std::wstring refused[] = {L"a:b", L"a*b", L"a?b", L"a<b", L"a|b", L"a\"b", L"a\\b", L"a/b", blanks, L".hidden",
-                                  L"Route01"};
-  for (const std::wstring& name : refused) TypeRefused(name);
+  // The refused characters cannot be typed, a leading dot among them.
+  Type(L".P:l/a\\n|t?*<>\"");
+  Command(1);
+  EXPECT_TRUE(fs::exists(Routes() / "Plant" / "script"));
+  // Only blanks, and a name that is there already: told, asked again.
+  TypeRefused(std::wstring(5, L' '));
+  TypeRefused(L"Route01");
   // 200 characters: the entry keeps 100.
   Type(std::wstring(200, L'x'));
   Command(1);
-  const std::string invalid = "box " + Narrow(GetRetText(m7100::InvalidName));
-  const std::vector<std::string> again{"entry Enter the route name.|"};
-  ASSERT_EQ(seen_.size(), 2 * std::size(refused));
-  for (std::size_t i = 0; i + 1 < std::size(refused); ++i) {
-    EXPECT_EQ(seen_[2 * i], invalid) << i;
-    EXPECT_EQ(seen_[2 * i + 1].rfind("entry Enter the route name.|", 0), 0u) << i;
-  }
-  EXPECT_EQ(seen_[seen_.size() - 2], "box " + Narrow(GetRetText(m7100::ItemExists)));
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box " + Narrow(GetRetText(m7100::InvalidName)),
+                                             "entry Enter the route name.|",
+                                             "box " + Narrow(GetRetText(m7100::ItemExists)),
+                                             "entry Enter the route name.|Route01"}));
   std::vector<std::string> folders;
   for (const auto& entry : fs::directory_iterator(Routes())) folders.push_back(entry.path().filename().string());
   std::sort(folders.begin(), folders.end());
-  EXPECT_EQ(folders, (std::vector<std::string>{"Route01", std::string(100, 'x')}));
+  EXPECT_EQ(folders, (std::vector<std::string>{"Plant", "Route01", std::string(100, 'x')}));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
