@@ -21,6 +21,7 @@
 #include "core/text/FileTexts.h"
 #include "files/Project.h"
 #include "files/ProjectItem.h"
+#include "modules/analyser/AnalyserMenus.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "projects/RouteProjectFiles.h"
 #include "settings/InstrumentGlobals.h"
@@ -132,18 +133,18 @@ void ScreenModulAnalyser::RebuildProjectList(const CString& name) {
 bool ScreenModulAnalyser::RunProjectCommand(int id) {
   if (ProjectList() == nullptr) return false;
   switch (id) {
-    case 1: NewProject(mode_.IsRoute() ? kNodeRoot : kNodeMeasPlace); break;
-    case 2: NewProject(kNodeMeasPlace); break;
-    case 3: NewProject(kNodeMachine); break;
-    case 4: NewProject(kNodeRoot); break;
-    case 5: CopyProjectWithoutData(); break;
-    case 6: RenameProject(); break;
-    case 7: DeleteProjects(); break;
-    case 8: ClearProjects(); break;
-    case 9: ClearProjectChecks(); break;
-    case 10: EditProjectNotices(); break;
-    case 49: LockProjectCommand(); break;
-    case 50: UnlockProjectCommand(); break;
+    case kCmdNew: NewProject(mode_.IsRoute() ? kNodeRoot : kNodeMeasPlace); break;
+    case kCmdNewSet: NewProject(kNodeMeasPlace); break;
+    case kCmdNewLevel1: NewProject(kNodeMachine); break;
+    case kCmdNewLevel2: NewProject(kNodeRoot); break;
+    case kCmdCopyProject: CopyProjectWithoutData(); break;
+    case kCmdRenameProject: RenameProject(); break;
+    case kCmdDeleteProjects: DeleteProjects(); break;
+    case kCmdClearProjects: ClearProjects(); break;
+    case kCmdClearChecks: ClearProjectChecks(); break;
+    case kCmdProjectNotices: EditProjectNotices(); break;
+    case kCmdLock: LockProjectCommand(); break;
+    case kCmdUnlock: UnlockProjectCommand(); break;
     default: return false;
   }
   return true;
