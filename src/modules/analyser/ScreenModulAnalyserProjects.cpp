@@ -9,12 +9,10 @@
 
 #include "boards/Instrument.h"
 #include "controls/dialogs/BusyNotifier.h"
-#include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/lists/MySelectDlg.h"
-#include "core/fs/DataVolume.h"
 #include "core/fs/Paths.h"
 #include "core/fs/UtilsError.h"
 #include "core/log/Ret.h"
@@ -26,16 +24,13 @@
 #include "projects/RouteProjectFiles.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsCommon.h"
-#include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
 #include "shell/FlashDiscTransfers.h"
+#include "shell/ScreenModulProject.h"
 
 namespace {
 
-// What a typed project name may not hold (the entry's keys leave these out).
-const wchar_t kRefusedNameChars[] = L"./\\|?*<>:\"";
 constexpr int kMaxNewProjectName = 100;
-constexpr int kMaxProjectName = 49;
 constexpr int kLockCodeLength = 3;
 // An action's answer that asks the name again without a message (it told its own failure).
 constexpr int kAskAgain = -1;
@@ -55,7 +50,7 @@ const CString* NamePrompt(std::uint32_t nodeType, bool route) {
 // shows the code's text and asks again with the typed text.
 template <class Action>
 bool AskProjectName(const CString& prompt, const CString& proposal, int maxLength, Action action) {
-  CTextEditDlg entry(prompt, proposal, maxLength, kRefusedNameChars, false);
+  CTextEditDlg entry(prompt, proposal, maxLength, ScreenModulProject::kNameExcluded, false);
   while (MyDialog::DoModal(entry) == MyDialog::kOk) {
     const int code = action(entry.GetText());
     if (code == m7100::NoError) return true;
@@ -65,17 +60,6 @@ bool AskProjectName(const CString& prompt, const CString& proposal, int maxLengt
     ShowMessage(text, CString());
   }
   return false;
-}
-
-// "Delete Route01?" for one project, "Delete (3 items)?" for more.
-bool ConfirmForProjects(const CString& verb, const CString& countFormat, const std::vector<std::wstring>& names) {
-  CString question;
-  if (names.size() == 1) {
-    question.Format(L"%s %s?", verb, names.front());
-  } else {
-    question.Format(countFormat.GetString(), static_cast<int>(names.size()));
-  }
-  return ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
 }
 
 // A new project's root: an item of the node type; a measuring place measures as board 0 is
@@ -171,7 +155,7 @@ void ScreenModulAnalyser::CopyProjectWithoutData() {
   // "Plant.A" proposes "Plant_copy.A01": the copy word goes before the last dot.
   const CString proposal =
       MakeNumberedName(CString(mode_.projectFolder), CString(InsertBeforeExtension(source.str(), L"_copy")));
-  AskProjectName(*prompt, proposal, kMaxProjectName, [&](const CString& name) {
+  AskProjectName(*prompt, proposal, ScreenModulProject::kMaxNameLength, [&](const CString& name) {
     const int code = CopyRouteWithoutData(mode_.projectFolder, name.str(), source.str());
     if (code != m7100::NoError) return code;
     PrepareDiscProject(name);
@@ -185,7 +169,7 @@ void ScreenModulAnalyser::RenameProject() {
   if (oldName.IsEmpty() || IsProjectLocked(mode_.projectFolder, oldName.str())) return;
   const CString* prompt = NamePrompt(ReadRootItemType(mode_.projectFolder, oldName.str()), mode_.IsRoute());
   if (prompt == nullptr) return;
-  AskProjectName(*prompt, oldName, kMaxProjectName, [&](const CString& newName) {
+  AskProjectName(*prompt, oldName, ScreenModulProject::kMaxNameLength, [&](const CString& newName) {
     if (newName == oldName) return static_cast<int>(m7100::NoError);
     int code = RenameProjectFolder(mode_.projectFolder, newName.str(), oldName.str());
     if (code != m7100::NoError) return code;
