@@ -115,16 +115,6 @@ bool EditTachoSensor(TachoSensor& sensor, MultiValueStates* states, const CStrin
   return true;
 }
 
-// The analyser page's setup dialog; in view-only form the setup is left as it was.
-bool RunGraphDialog(MeasurementSetup& setup, const MeasDefLimits* limits, bool viewOnly, bool allChannelsAllowed,
-                    bool octaveOnly, bool keepBoards, BYTE* allChannelsOut) {
-  CGraphDialog dialog;
-  dialog.SetMeasurementSetup(setup, limits, viewOnly, allChannelsAllowed, octaveOnly, keepBoards);
-  if (!dialog.DoModal(false)) return false;
-  if (!viewOnly) dialog.GetMeasurementSetup(setup, allChannelsOut);
-  return true;
-}
-
 }  // namespace
 
 void InstallProgramDialogs() {

@@ -146,8 +146,8 @@ const wchar_t* const kSaveGlobals[] = {
     L"cascade spectra", L"date format", L"language", L"dc hibernate timeout [min]", L"frequency unit",
     L"speed unit", L"utility freq", L"phase range", L"show cursor values", L"align graphs", L"graph grid",
     L"color scheme", L"color scheme name", L"button text color", L"cursor type", L"rec play speed",
-    L"rec play start", L"wav encoding", L"angles counting", L"enable touchscreen", L"ext usb def setup", L"lock code",
-    L"dB refs", L"backlight", L"octave unit"};
+    L"rec play start", L"wav encoding", L"angles counting", L"enable touchscreen", L"ext usb def setup",
+    L"dB refs", L"backlight"};
 
 const GlobalKey& FindKey(const wchar_t* key) {
   const auto it = std::find_if(std::begin(kKeys), std::end(kKeys),

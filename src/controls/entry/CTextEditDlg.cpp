@@ -136,10 +136,5 @@ BOOL CTextEditDlg::PreTranslateMessage(MSG* msg) {
     if (IsKeypadKey(code)) return CWnd::PreTranslateMessage(msg);
     if (code == VK_TAB) return TRUE;
   }
-  // A keyboard types what the entry keys leave out: those characters are dropped too.
-  if (msg->message == WM_CHAR && !excluded_.IsEmpty() &&
-      excluded_.Find(static_cast<wchar_t>(msg->wParam)) >= 0) {
-    return TRUE;
-  }
   return MyDialog::PreTranslateMessage(msg);
 }

@@ -1,6 +1,7 @@
 #include "modules/analyser/InvertedRecords.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -18,9 +19,14 @@ constexpr std::size_t kDoubleSize = 8;
 
 bool IsMissing(double x) { return !std::isfinite(x) || std::fabs(x) >= DBL_MAX; }
 
+// The stored doubles are little-endian.
 double ReadDouble(const BYTE* p) {
   std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, p, sizeof bits);
+  } else {
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+  }
   double value = 0.0;
   std::memcpy(&value, &bits, sizeof value);
   return value;
@@ -29,7 +35,33 @@ double ReadDouble(const BYTE* p) {
 void WriteDouble(BYTE* p, double value) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &value, sizeof bits);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<BYTE>(bits >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &bits, sizeof bits);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<BYTE>(bits >> (8 * i));
+  }
+}
+
+inline void InvertPair(double& re, double& im) {
+  if (IsMissing(re) || IsMissing(im)) {
+    const double missing = IsMissing(re) ? re : im;
+    re = missing;
+    im = missing;
+    return;
+  }
+  if (re == 0.0 && im == 0.0) return;
+  // 1/m at the phase of (re, im): (re, im) / m^2, without the angle's round trip.
+  const double squared = re * re + im * im;
+  if (std::isnormal(squared)) {
+    const double inverse = 1.0 / squared;
+    re *= inverse;
+    im *= inverse;
+    return;
+  }
+  // Too large or too small to square: the same through the magnitude.
+  const double magnitude = std::hypot(re, im);
+  re = re / magnitude / magnitude;
+  im = im / magnitude / magnitude;
 }
 
 bool ReadWholeFile(m7100::StreamFile& file, std::vector<BYTE>& bytes) {
@@ -41,19 +73,7 @@ bool ReadWholeFile(m7100::StreamFile& file, std::vector<BYTE>& bytes) {
 
 }  // namespace
 
-void InvertComplexPair(double& re, double& im) {
-  if (IsMissing(re) || IsMissing(im)) {
-    const double missing = IsMissing(re) ? re : im;
-    re = missing;
-    im = missing;
-    return;
-  }
-  const double magnitude = std::hypot(re, im);
-  const double phase = std::atan2(im, re);
-  const double inverse = magnitude == 0.0 ? 0.0 : 1.0 / magnitude;
-  re = inverse * std::cos(phase);
-  im = inverse * std::sin(phase);
-}
+void InvertComplexPair(double& re, double& im) { InvertPair(re, im); }
 
 InvertRecordsResult InvertRecordsOfFile(const std::wstring& path, const MeasDef& def, std::uint32_t itemId) {
   std::vector<BYTE> bytes;
@@ -91,7 +111,7 @@ InvertRecordsResult InvertRecordsOfFile(const std::wstring& path, const MeasDef&
     for (std::size_t i = 0; i < n; ++i) {
       double re = ReadDouble(real + i * kDoubleSize);
       double im = ReadDouble(imaginary + i * kDoubleSize);
-      InvertComplexPair(re, im);
+      InvertPair(re, im);
       WriteDouble(real + i * kDoubleSize, re);
       WriteDouble(imaginary + i * kDoubleSize, im);
     }

@@ -193,6 +193,17 @@ class ScreenModulAnalyser : public ScreenModul {
   void EnsureGraphWindow();
   FtionVoid<ScreenModulAnalyser> ftHistory{this, &ScreenModulAnalyser::OnHistory, false};
 
+  // ---- Measurement templates (ScreenModulAnalyserTemplates.cpp)
+  static constexpr int kTemplateList = 7;
+  void ShowTemplateList(int index);
+  void AddMeasurementFromTemplate(int index);
+  void InsertTemplate();
+  void DeleteTemplate();
+  bool DeleteListEntry() override;
+  bool ShowRecordProperties() override;
+  // The answer of the template list: a chosen row adds its measurement. False for another list.
+  bool OnTemplateListAnswer(int notice, int listKind, int id);
+
  protected:
   void OnTimer(UINT_PTR id) override;
 

@@ -628,6 +628,7 @@ bool ScreenModulAnalyser::OnItemModuleCommand(int id) {
     switch (id) {
       case kCmdNewItem: NewItem(); return true;
       case kCmdNewAdvanced: NewAdvancedMeasurement(); return true;
+      case kCmdNewBasic: ShowTemplateList(0); return true;
       case kCmdItemInfo: ShowMeasurementInfo(); return true;
       case kCmdEditItem: EditMeasurement(); return true;
       case kCmdCopyItem: CopyItem(); return true;
@@ -656,6 +657,7 @@ bool ScreenModulAnalyser::OnItemToolsCommand(int id) {
   if (!graphWnd_) return false;
   switch (id) {
     case kToolNewAdvanced: NewAdvancedMeasurement(); return true;
+    case kToolNewBasic: ShowTemplateList(0); return true;
     case kToolCopy: CopySelectedMeasurement(); return true;
     case kToolEdit: EditMeasurement(); return true;
     case kToolInfo: ShowMeasurementInfo(); return true;

@@ -10,7 +10,12 @@
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "controls/lists/ModalParamDlg.h"
 #include "controls/lists/MyListBoxCell.h"
+#include "buffers/DataBuffer.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "dialogs/CGraphDialog.h"
+#include "graphs/window/CGraphWnd.h"
 #include "files/MeasurementSetup.h"
 #include "modules/analyser/AnalyserMenus.h"
 #include "modules/analyser/MeasSetupDialogSeam.h"
@@ -157,16 +162,20 @@ TEST_F(AnalyserItems, NewItemProposesTheFirstFreeNumberOfItsLevel) {
 
 TEST_F(AnalyserItems, TheNameDialogRefusesUsedNamesAndCharactersAndCutsLongNames) {
   OpenRouteAt({L"Pump"});
-  // A sibling's name: "%s exists", then the dialog again; ":" cannot be typed; 50 characters
-  // are cut to 49.
+  // A sibling's name: "%s exists", then the dialog again; a ":" typed on a keyboard (the entry
+  // keys have none) is refused, and the dialog comes again; 50 characters are cut to 49.
   Type(L"P01");
   ui.ScriptKey(VK_RETURN);
   Look();
   ui.ScriptKey(VK_RETURN);
-  Type(L"A:B" + std::wstring(48, L'x'));
+  Type(L"A:B");
+  ui.ScriptKey(VK_RETURN);
+  Look();
+  ui.ScriptKey(VK_RETURN);
+  Type(L"AB" + std::wstring(48, L'x'));
   ui.ScriptKey(VK_RETURN);
   Module(kCmdNewItem);
-  EXPECT_EQ(seen_, (std::vector<std::string>{"box P01 exists"}));
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box P01 exists", "box Invalid name."}));
   const std::string expected = "AB" + std::string(47, 'x');
   EXPECT_EQ(Current(), expected);
   EXPECT_EQ(Rows().size(), 4u);
@@ -329,6 +338,9 @@ TEST_F(AnalyserItems, RowsShowStateMarksChannelsAndNotices) {
   std::ofstream(notices / "Notices_00006.txt") << "bearing noise";
   Page().ShowItemList();
   EXPECT_EQ(RowParts(), (std::vector<std::wstring>{L"\u2713|P01|1ch|", L"!|P02|1ch|(N)", L"|P03||"}));
+  Page().UpdateSoftKeys();
+  ui.RunUntilIdle();
+  Shot("item-list-points");
   measurementsOf(L"P03")[0]->node.measurement.stateFlags = 1;
   measurementsOf(L"P02")[0]->node.measurement.stateFlags = 1;
   fs::remove(notices / "Notices_00006.txt");
@@ -338,6 +350,371 @@ TEST_F(AnalyserItems, RowsShowStateMarksChannelsAndNotices) {
   Page().EnterNode(Item(L"P01").id);
   Page().ShowItemList();
   EXPECT_EQ(RowParts(), (std::vector<std::wstring>{L"\u2713|1.Spectrum||", L"\u2713|1.Rms||"}));
+  Page().UpdateSoftKeys();
+  ui.RunUntilIdle();
+  Shot("item-list-measurements");
+}
+
+}  // namespace
+
+namespace {
+
+// The "Edit" of a measurement with the real setup dialog, driven by keys as a person would.
+class AnalyserEditFlow : public pm::test::AnalyserPageScene {
+ protected:
+  void SetUp() override {
+    pm::test::AnalyserPageScene::SetUp();
+    InstallConfiguredUnitReaders();
+    previous_ = SetMeasSetupDialogRunner([this](MeasurementSetup& setup, const MeasDefLimits* limits, bool viewOnly,
+                                                bool all, bool octave, bool keep, BYTE* allOut) {
+      const bool ok = RunGraphDialog(setup, limits, viewOnly, all, octave, keep, allOut);
+      results_.push_back({ok, *setup.definition.GetLinesPtrConst()});
+      return ok;
+    });
+    WriteProject(AppPaths::Get().AnalyserDir, L"Set02",
+                 {pm::test::Item(1, 0, kNodeMeasPlace, "Set02"), pm::test::SpectrumOfAc0(2, 1, "Spectrum", 800.0f, 400)});
+  }
+  void TearDown() override {
+    SetMeasSetupDialogRunner(previous_);
+    pm::test::AnalyserPageScene::TearDown();
+  }
+  CGraphDialog* Dialog() {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+      if (auto* dialog = dynamic_cast<CGraphDialog*>(w)) return dialog;
+    }
+    return nullptr;
+  }
+  void OpenRow(UINT rowId) {
+    ui.ScriptCall([this, rowId] {
+      ASSERT_NE(Dialog(), nullptr);
+      ASSERT_TRUE(Dialog()->SelectById(rowId)) << rowId;
+      ui.PostKey(VK_RETURN);
+    });
+  }
+  void Pick(const wchar_t* text) {
+    ui.ScriptCall([this, text] {
+      ASSERT_NE(Dialog(), nullptr);
+      ModalParamSubmenu* menu = Dialog()->GetSubmenu();
+      ASSERT_NE(menu, nullptr);
+      // The choice's text is its label or, in some list styles, its value text.
+      int index = -1;
+      for (UINT i = 0; i < menu->GetCellCount() && index < 0; ++i) {
+        if (menu->GetRow(i)->label == text || menu->GetRow(i)->valueText == text) index = static_cast<int>(i);
+      }
+      ASSERT_GE(index, 0) << Narrow(text);
+      menu->SelectCell(static_cast<UINT>(index), true);
+      ui.PostKey(VK_RETURN);
+    });
+  }
+  // Lines 400 -> 3200 through the choice list, "Avg" typed 8, then the closing key.
+  void ScriptEdit(UINT closingKey) {
+    OpenRow(kMeasParamLines);
+    Pick(L"3200");
+    OpenRow(kMeasParamAverages);
+    Pick(L"user");
+    ui.ScriptCall([this] {
+      ui.PostChar(L'8');
+      ui.PostKey(VK_RETURN);
+    });
+    ui.ScriptCall([this, closingKey] { ui.PostKey(closingKey); });
+  }
+  void Edit() {
+    CString text;
+    Page().OnToolsMenu(0, kToolEdit, text);
+    ui.RunUntilIdle();
+  }
+  static std::int32_t Lines(const MeasDef* def) { return def != nullptr ? *def->GetLinesPtrConst() : -1; }
+
+  MeasSetupDialogRunner previous_;
+  std::vector<std::pair<bool, std::int32_t>> results_;  // OK and the lines, per dialog run
+};
+
+TEST_F(AnalyserEditFlow, EditTakesLinesAndAveragesAndTheNextMeasurementHasThem) {
+  Enter(1, L"Set02");
+  CGraphWnd* graphs = Page().GetGraphWindow();
+  ASSERT_NE(graphs, nullptr);
+  ASSERT_EQ(Lines(graphs->GetSelectedMeasDef()), 400);
+  // Cancel leaves the setup as it was.
+  ScriptEdit(VK_ESCAPE);
+  Edit();
+  EXPECT_EQ(Lines(Page().GetGraphWindow()->GetSelectedMeasDef()), 400);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  // OK: the graph is built again from the new setup.
+  ScriptEdit(VK_LEFT);
+  Edit();
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(results_, (std::vector<std::pair<bool, std::int32_t>>{{false, 400}, {true, 3200}}));
+  const MeasDef* def = Page().GetGraphWindow()->GetSelectedMeasDef();
+  ASSERT_EQ(Lines(def), 3200);
+  EXPECT_EQ(*def->GetAverageCountPtrConst(), 8u);
+  // The next measurement on the demonstration source has 3 200 lines.
+  EXPECT_TRUE(Page().OnStartKey());
+  ASSERT_TRUE(Page().IsMeasuring());
+  RunToEnd();
+  m7100::DataBuffer* buffer = Page().GetGraphWindow()->GetSelectedBuffer();
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(*buffer->GetMeasDef().GetLinesPtrConst(), 3200);
+  EXPECT_GE(buffer->GetMeasDef().GetValueCount(), 3200);
+  EXPECT_TRUE(Page().GetCore().ActualSetHasValues());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyserItems, ClearAsksByNameOrCountAndResetAsksNothing) {
+  OpenRouteAt({L"Pump"});
+  for (const wchar_t* point : {L"P01", L"P02"}) {
+    std::vector<ProjectItem*> measurements;
+    Page().GetCore().GetChildrenOf(measurements, Item(point).id);
+    for (ProjectItem* m : measurements) m->node.measurement.stateFlags = 1;
+  }
+  Page().GetListWindow()->SelectByText(L"P01");
+  Look();
+  ui.ScriptKey(VK_ESCAPE);  // No
+  Module(kCmdClearItems);
+  Check({L"P01", L"P02"});
+  Look();
+  ui.ScriptKey(VK_RETURN);  // Yes
+  Module(kCmdClearItems);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box Clear P01?", "box Clear (2 items)?"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"P01", "P02", "P03"}));
+  // Reset: the measured state of the checked items goes, without a question.
+  Page().ShowItemList();
+  for (const wchar_t* point : {L"P01", L"P02"}) {
+    std::vector<ProjectItem*> measurements;
+    Page().GetCore().GetChildrenOf(measurements, Item(point).id);
+    for (ProjectItem* m : measurements) m->node.measurement.stateFlags = 1;
+  }
+  Page().ShowItemList();
+  Check({L"P02"});
+  Module(kCmdResetItems);
+  EXPECT_EQ(RowParts(), (std::vector<std::wstring>{L"\u2713|P01|1ch|", L"|P02|1ch|", L"|P03||"}));
+  EXPECT_EQ(Current(), "P02");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserItems, LimitsChosenInTheParameterListAreStoredOnOkOnly) {
+  OpenRouteAt({L"Pump"});
+  Page().EnterNode(Item(L"P01").id);
+  Page().ShowItemList();
+  ui.RunUntilIdle();
+  Page().GetListWindow()->SelectCell(1, true);  // the RMS value
+  const std::uint32_t id = Page().GetListWindow()->GetCurItemId();
+  auto storedType = [&] {
+    Json::Value limits;
+    Page().GetCore().GetItemLimits(limits, id);
+    return limits.isObject() ? limits.get("type", "-").asString() : std::string("-");
+  };
+  auto dialog = [this] {
+    ModalParamDlg* found = nullptr;
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+      if (auto* d = dynamic_cast<ModalParamDlg*>(w)) found = d;
+    }
+    return found;
+  };
+  // With no limits the list has its type row only, whose choices open at once: "user" is
+  // picked, then Save, or Esc.
+  auto script = [&](bool save) {
+    ui.ScriptCall([this, dialog] {
+      ModalParamDlg* d = dialog();
+      ASSERT_NE(d, nullptr);
+      ModalParamSubmenu* menu = d->GetSubmenu();
+      ASSERT_NE(menu, nullptr);
+      int index = -1;
+      for (UINT i = 0; i < menu->GetCellCount(); ++i) {
+        if (menu->GetRow(i)->valueText == L"user" || menu->GetRow(i)->label == L"user") index = static_cast<int>(i);
+      }
+      ASSERT_GE(index, 0);
+      menu->SelectCell(static_cast<UINT>(index), true);
+      ui.PostKey(VK_RETURN);
+    });
+    ui.ScriptCall([this, dialog, save] {
+      ModalParamDlg* d = dialog();
+      ASSERT_NE(d, nullptr);
+      if (!save) {
+        ui.PostKey(VK_ESCAPE);
+        ui.PostKey(VK_ESCAPE);
+        return;
+      }
+      d->CloseSubmenu(false);
+      ASSERT_TRUE(d->SelectById(ModalParamDlg::kSaveRowId));
+      ui.PostKey(VK_RETURN);
+    });
+  };
+  script(false);
+  Page().EditLimits();
+  ui.RunUntilIdle();
+  EXPECT_EQ(storedType(), "-");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  script(true);
+  Page().EditLimits();
+  ui.RunUntilIdle();
+  EXPECT_EQ(storedType(), "user");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  // An item of the desktop database: told and shown read-only; Esc leaves.
+  Page().GetCore().FindItem(id)->onlineId = 8;
+  Look();
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall([this] { ui.PostKey(VK_ESCAPE); });
+  Page().EditLimits();
+  ui.RunUntilIdle();
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box Cannot edit item"}));
+  EXPECT_EQ(storedType(), "user");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyserEditFlow, EditFromTheMeasurementListStoresTheSetup) {
+  Enter(2);
+  Choose(L"Route01");
+  Choose(L"Pump");
+  MySelectDlg* list = Page().GetListWindow();
+  list->SelectByText(L"P01");
+  Page().EnterNode(list->GetCurItemId());
+  Page().ShowItemList();
+  ui.RunUntilIdle();
+  list = Page().GetListWindow();
+  list->SelectCell(0, true);  // the 400-line spectrum
+  const std::uint32_t id = list->GetCurItemId();
+  ScriptEdit(VK_LEFT);
+  CString text;
+  Page().OnModuleMenu(0, kCmdEditItem, text);
+  ui.RunUntilIdle();
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(Lines(&Page().GetCore().FindItem(id)->node.measurement.definition), 3200);
+  EXPECT_EQ(Current(), "1.Spectrum");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyserItems, DeleteOfStoredRunsAsksByCountAndTheTrendListFollows) {
+  const std::wstring set = (fs::path(AppPaths::Get().AnalyserDir) / "Set01").wstring();
+  for (const wchar_t* run : {L"2026_01_05_10_00_00", L"2026_01_06_10_00_00", L"2026_01_07_10_00_00"}) {
+    WriteProject(set, run, pm::test::Set01());
+  }
+  Enter(1, L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  Page().GetCore().RefreshStoredRuns();
+  Page().ShowTrendList();
+  MySelectDlg* runs = Page().GetSecondList();
+  ASSERT_NE(runs, nullptr);
+  ASSERT_EQ(runs->GetCellCount(), 3u);
+  runs->GetCell(0)->checkMark = 1;
+  runs->GetCell(2)->checkMark = 1;
+  Look();
+  ui.ScriptKey(VK_RETURN);  // Yes
+  Module(kCmdDeleteRuns);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box Delete (2 items)?"}));
+  EXPECT_FALSE(fs::exists(fs::path(set) / "2026_01_05_10_00_00"));
+  EXPECT_TRUE(fs::exists(fs::path(set) / "2026_01_06_10_00_00"));
+  EXPECT_FALSE(fs::exists(fs::path(set) / "2026_01_07_10_00_00"));
+  runs = Page().GetSecondList();
+  ASSERT_NE(runs, nullptr);
+  EXPECT_EQ(runs->GetCellCount(), 1u);
+  // No answers No: the last run stays.
+  Look();
+  ui.ScriptKey(VK_ESCAPE);
+  Module(kCmdDeleteRuns);
+  EXPECT_TRUE(fs::exists(fs::path(set) / "2026_01_06_10_00_00"));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserItems, InfoShowsTheSetupViewOnlyAndChangesNothing) {
+  OpenRouteAt({L"Pump"});
+  Page().EnterNode(Item(L"P01").id);
+  Page().ShowItemList();
+  ui.RunUntilIdle();
+  const ProjectItem before = Item(L"1.Spectrum");
+  answers_.push_back({true, 0, Spectrum400});
+  answers_.back().change = [](MeasurementSetup& setup) { setup.definition.SetType(kMeasTime); };
+  Module(kCmdItemInfo);
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_TRUE(calls_[0].viewOnly);
+  EXPECT_FALSE(calls_[0].allChannelsAllowed);
+  EXPECT_TRUE(calls_[0].setup == before.node.measurement);
+  EXPECT_TRUE(Item(L"1.Spectrum").node.measurement == before.node.measurement);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyserItems, ClearOfTheShownSetAsksByItsNameAndDropsItsStoredData) {
+  Enter(1, L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  // A stored record of the RMS value.
+  const fs::path data = fs::path(AppPaths::Get().AnalyserDir) / "Set01" / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "Data_00003.bin", std::ios::binary) << std::string(200, '\1');
+  Look();
+  ui.ScriptKey(VK_ESCAPE);  // No
+  Module(kCmdClearSetData);
+  EXPECT_TRUE(fs::exists(data / "Data_00003.bin"));
+  EXPECT_TRUE(Page().GetCore().ActualPointHasData(true));
+  Look();
+  ui.ScriptKey(VK_RETURN);  // Yes
+  Module(kCmdClearSetData);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box Clear Set01?", "box Clear Set01?"}));
+  EXPECT_FALSE(Page().GetCore().ActualPointHasData(true));
+  EXPECT_NE(Page().GetGraphWindow(), nullptr);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnalyserItems, CopyOfAMeasurementTakesTheEditedSetupAndKeepsTheOriginal) {
+  OpenRouteAt({L"Pump"});
+  Page().EnterNode(Item(L"P01").id);
+  Page().ShowItemList();
+  ui.RunUntilIdle();
+  ProjectItem& original = Item(L"1.Spectrum");
+  original.node.measurement.stateFlags = 1;
+  const MeasurementSetup before = original.node.measurement;
+  Page().GetListWindow()->SelectByText(L"1.Spectrum");
+  answers_.push_back({true, 0, [](MeasurementSetup& setup) {
+                        const std::int32_t lines = 1600;
+                        setup.definition.SetLines(&lines);
+                      }});
+  Look();
+  ui.ScriptKey(VK_RETURN);
+  Module(kCmdCopyItem);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"entry Spectrum_copy01"}));
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].setup.stateFlags & 1, 0);  // edited without its measured state
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1.Spectrum", "1.Spectrum_copy01", "1.Rms"}));
+  EXPECT_EQ(Current(), "1.Spectrum_copy01");
+  EXPECT_EQ(*Item(L"1.Spectrum_copy01").node.measurement.definition.GetLinesPtrConst(), 1600);
+  EXPECT_TRUE(Item(L"1.Spectrum").node.measurement == before);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserItems, NewAdvancedInTheGraphViewAddsAGraph) {
+  Enter(1, L"Set01");
+  CGraphWnd* graphs = Page().GetGraphWindow();
+  ASSERT_NE(graphs, nullptr);
+  const std::size_t before = Page().GetCore().GetActualSetItems()->size();
+  answers_.push_back({true, 0, Spectrum400});
+  CString text;
+  Page().OnToolsMenu(0, kToolNewAdvanced, text);
+  ui.RunUntilIdle();
+  ASSERT_EQ(calls_.size(), 1u);  // analyser mode: no name is asked
+  EXPECT_EQ(Page().GetCore().GetActualSetItems()->size(), before + 1);
+  const MeasDef* selected = Page().GetGraphWindow()->GetSelectedMeasDef();
+  ASSERT_NE(selected, nullptr);
+  EXPECT_EQ(selected->type, kMeasSpectrum);
+  EXPECT_EQ(*selected->GetLinesPtrConst(), 400);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace

@@ -241,24 +241,26 @@ TEST_F(AnalyserProjects, NewInTheAnalyserMakesTheChosenLevel) {
 
 TEST_F(AnalyserProjects, RefusedNamesAreToldAndAskedAgainLeavingNothingBehind) {
   Enter(2);
-  // The refused characters cannot be typed, a leading dot among them.
-  Type(L".P:l/a\\n|t?*<>\"");
-  Command(1);
-  EXPECT_TRUE(fs::exists(Routes() / "Plant" / "script"));
-  // Only blanks, and a name that is there already: told, asked again.
-  TypeRefused(std::wstring(5, L' '));
-  TypeRefused(L"Route01");
+  // The entry keys leave these out; a keyboard beside them can still type them.
+  const std::wstring refused[] = {L"a:b", L"a*b", L"a?b", L"a<b", L"a>b", L"a|b", L"a\"b", L"a\\b",
+                                  L"a/b", L".hidden", std::wstring(5, L' ')};
+  for (const std::wstring& name : refused) TypeRefused(name);
+  TypeRefused(L"Route01");  // there already
   // 200 characters: the entry keeps 100.
   Type(std::wstring(200, L'x'));
   Command(1);
-  EXPECT_EQ(seen_, (std::vector<std::string>{"box " + Narrow(GetRetText(m7100::InvalidName)),
-                                             "entry Enter the route name.|",
-                                             "box " + Narrow(GetRetText(m7100::ItemExists)),
-                                             "entry Enter the route name.|Route01"}));
+  const std::string invalid = "box " + Narrow(GetRetText(m7100::InvalidName));
+  ASSERT_EQ(seen_.size(), 2 * std::size(refused) + 2);
+  for (std::size_t i = 0; i < std::size(refused); ++i) {
+    EXPECT_EQ(seen_[2 * i], invalid) << i;
+    EXPECT_EQ(seen_[2 * i + 1].rfind("entry Enter the route name.|", 0), 0u) << i;
+  }
+  EXPECT_EQ(seen_[seen_.size() - 2], "box " + Narrow(GetRetText(m7100::ItemExists)));
+  EXPECT_EQ(seen_.back(), "entry Enter the route name.|Route01");
   std::vector<std::string> folders;
   for (const auto& entry : fs::directory_iterator(Routes())) folders.push_back(entry.path().filename().string());
   std::sort(folders.begin(), folders.end());
-  EXPECT_EQ(folders, (std::vector<std::string>{"Plant", "Route01", std::string(100, 'x')}));
+  EXPECT_EQ(folders, (std::vector<std::string>{"Route01", std::string(100, 'x')}));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
