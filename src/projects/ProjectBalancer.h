@@ -71,9 +71,6 @@ class BalancerVectorSeries {
   virtual void Append(int curve, double re, double im) = 0;
 };
 
-// Value-range checkers of the balancer's integer entries.
-using IntConstraintList = std::vector<std::shared_ptr<m7100::Extreme<int>>>;
-
 namespace m7100 {
 
 class ProjectBalancer : public Project {

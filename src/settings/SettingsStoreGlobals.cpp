@@ -97,6 +97,7 @@ const GlobalKey kKeys[] = {
     {L"angles counting", &G::anglesCounting},
     {L"enable touchscreen", &G::enableTouchscreen},
     {L"ext usb def setup", &G::extUsbDefaultSetup},
+    {L"lock code", &G::lockCode},
     {L"csv extension", &G::csvExtension},
     {L"csv trend files", &G::csvTrendFiles},
     {L"csv in view unit", &G::csvInViewUnit},
@@ -137,7 +138,7 @@ const wchar_t* const kLoadGlobals[] = {
     L"cascade spectra", L"date format", L"dc hibernate timeout [min]", L"language", L"frequency unit",
     L"speed unit", L"utility freq", L"phase range", L"show cursor values", L"align graphs", L"graph grid",
     L"color scheme", L"color scheme name", L"button text color", L"cursor type", L"rec play speed",
-    L"rec play start", L"wav encoding", L"angles counting", L"enable touchscreen", L"ext usb def setup",
+    L"rec play start", L"wav encoding", L"angles counting", L"enable touchscreen", L"ext usb def setup", L"lock code",
     L"csv extension", L"csv trend files", L"csv in view unit", L"dB refs", L"backlight", L"octave unit"};
 const wchar_t* const kSaveGlobals[] = {
     L"minimal coherence", L"route graph visibility", L"small num visible", L"route save", L"route forward",

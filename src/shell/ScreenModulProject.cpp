@@ -252,8 +252,7 @@ void ScreenModulProject::RenameProject() {
   });
 }
 
-bool ScreenModulProject::ConfirmForProjects(const CString& verb, const CString& countFormat,
-                                            const std::vector<std::wstring>& names) {
+bool ConfirmForProjects(const CString& verb, const CString& countFormat, const std::vector<std::wstring>& names) {
   CString question;
   if (names.size() == 1) {
     question.Format(L"%s %s?", verb, names.front());

@@ -67,8 +67,6 @@ class ScreenModulProject : public ScreenModul {
   // Asks for a name until the action accepts it (code 0) or the dialog is cancelled.
   template <class Action>
   bool AskName(const CString& proposal, Action action);
-  // "%s %s?" of the verb and the name for one project, "<format>" with the count for more.
-  bool ConfirmForProjects(const CString& verb, const CString& countFormat, const std::vector<std::wstring>& names);
   void RebuildAndSelectIndex(int index);
   void RebuildAndSelectName(const CString& name);
 
@@ -79,3 +77,7 @@ class ScreenModulProject : public ScreenModul {
 
 // Empties the text; 0. A callback shared with other pages.
 int ClearTextCallback(CString& text);
+// The question before a destructive command on projects: "%s %s?" of the verb and the name
+// for one ("Delete Route01?"), the format with the count for more ("Delete (3 items)?"),
+// Yes and No; true for Yes.
+bool ConfirmForProjects(const CString& verb, const CString& countFormat, const std::vector<std::wstring>& names);

@@ -41,6 +41,9 @@ class Display3 {
   void SetTexts(const CString& label, const CString& value, const CString& unit);
   void SetColours(COLORREF textColour, CBrush* brush);
   void SetWideValue(bool wide) { wideValue_ = wide; }
+  // A number the owner gives the row (what the typed value stands for, say).
+  void SetTag(int tag) { tag_ = tag; }
+  int GetTag() const { return tag_; }
 
   // With trim, trailing colons go.
   CString GetLabelText(bool trim) const;
@@ -64,4 +67,5 @@ class Display3 {
   Display3Group* group_ = nullptr;
   CRect row_;
   bool wideValue_ = true;
+  int tag_ = 0;
 };

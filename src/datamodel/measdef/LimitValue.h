@@ -81,6 +81,9 @@ int CheckConstraints(const ConstraintList& constraints, double value);
 
 }  // namespace m7100
 
+// The bounds of an integer entry field.
+using IntConstraintList = std::vector<std::shared_ptr<m7100::Extreme<int>>>;
+
 // The bounds of the balancer's inputs, in their fixed order.
 struct BalancerLimitsTable {
   double value0 = 5.0;

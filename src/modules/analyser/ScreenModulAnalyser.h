@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyser/AnalyzerCore.h"
+#include "core/log/Ret.h"
 #include "modules/analyser/AnalyserMode.h"
 #include "shell/ScreenModul.h"
 
@@ -89,6 +90,27 @@ class ScreenModulAnalyser : public ScreenModul {
   RoutePreviewWnd* GetRoutePreview() const { return preview_.get(); }
   // The always-continue answer to the overwrite question holds for the program's run.
   static void ResetAlwaysContinue();
+
+  // ---- Route projects: the project list's commands (ScreenModulAnalyserProjects.cpp)
+  using ProjectLockOperation = m7100::Ret (*)(const std::wstring& folder, const std::wstring& name);
+  // Runs a command of the project list's module menu; false for an id that is not one of them.
+  bool RunProjectCommand(int id);
+  void NewProject(std::uint32_t nodeType);
+  void CopyProjectWithoutData();
+  void RenameProject();
+  void DeleteProjects();
+  void ClearProjects();
+  void ClearProjectChecks();
+  void EditProjectNotices();
+  void LockProjectCommand();
+  void UnlockProjectCommand();
+  void RunProjectLockCommand(ProjectLockOperation operation);
+  MySelectDlg* ProjectList() const;
+  // The checked projects, else the current one; first: the index of the first of them.
+  std::vector<std::wstring> ChosenProjects(int& first) const;
+  CString SingleProject() const;
+  void RebuildProjectList(int index);
+  void RebuildProjectList(const CString& name);
 
   // ---- Items and measurement setups of a point (ScreenModulAnalyserItems.cpp)
   // The type word and name prompt of a new item of the level (0 to 3); false outside.

@@ -99,6 +99,7 @@ void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
     core_.SetEnteredSpeed(0.0);
     return;
   }
+  if (RunProjectCommand(id)) return;
   if (ShownList(kTrendList) != nullptr) {
     if (id == kCmdExportRuns) ExportTrendsToDisc();
     return;

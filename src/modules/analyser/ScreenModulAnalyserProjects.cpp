@@ -1,0 +1,266 @@
+// The analyser page's project commands on the project list: new, copy without data, rename,
+// delete, clear data and checks, notes, lock and unlock. Every command keeps the project's
+// folder on the data volume in step (a placeholder for a changed project, the disc copy
+// renamed or deleted with it).
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "boards/Instrument.h"
+#include "controls/dialogs/BusyNotifier.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "controls/dialogs/MyDialog.h"
+#include "controls/entry/CTextEditDlg.h"
+#include "controls/lists/MySelectDlg.h"
+#include "core/fs/Paths.h"
+#include "core/fs/UtilsError.h"
+#include "core/log/Ret.h"
+#include "core/text/FileTexts.h"
+#include "files/Project.h"
+#include "files/ProjectItem.h"
+#include "modules/analyser/AnalyserMenus.h"
+#include "modules/analyser/ScreenModulAnalyser.h"
+#include "projects/RouteProjectFiles.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsMessages.h"
+#include "shell/FlashDiscTransfers.h"
+#include "shell/ScreenModulProject.h"
+
+namespace {
+
+constexpr int kMaxNewProjectName = 100;
+constexpr int kLockCodeLength = 3;
+// An action's answer that asks the name again without a message (it told its own failure).
+constexpr int kAskAgain = -1;
+
+// The name prompt of a node type; null for a type without one.
+const CString* NamePrompt(std::uint32_t nodeType, bool route) {
+  switch (nodeType) {
+    case kNodeRoot: return route ? &g_TextsMessages.EnterRouteName : &g_TextsMessages.EnterL2Name;
+    case kNodeMachine: return route ? &g_TextsMessages.EnterMachineName : &g_TextsMessages.EnterL1Name;
+    case kNodeMeasPlace: return route ? &g_TextsMessages.EnterPointName : &g_TextsMessages.EnterSetName;
+    case kNodeMeasurement: return &g_TextsMessages.EnterMeasName;
+    default: return nullptr;
+  }
+}
+
+// Asks a name until the action accepts it (code 0) or the prompt is cancelled; a refusal
+// shows the code's text and asks again with the typed text.
+template <class Action>
+bool AskProjectName(const CString& prompt, const CString& proposal, int maxLength, Action action) {
+  CTextEditDlg entry(prompt, proposal, maxLength, ScreenModulProject::kNameExcluded, false);
+  while (MyDialog::DoModal(entry) == MyDialog::kOk) {
+    const int code = action(entry.GetText());
+    if (code == m7100::NoError) return true;
+    if (code == kAskAgain) continue;
+    CString text;
+    GetRetTextTo(text, code);
+    ShowMessage(text, CString());
+  }
+  return false;
+}
+
+// A new project's root: an item of the node type; a measuring place measures as board 0 is
+// set up now.
+ProjectItem MakeProjectRoot(std::uint32_t nodeType, const CString& name) {
+  ProjectItem root;
+  if (nodeType == kNodeMeasPlace) {
+    root.MakeMeasPlace();
+    if (const MeasPlaceSetup* board = GetInstrument().GetMeasSettings(0)) root.node.measPlace.Assign(*board);
+  }
+  root.node.nodeType = nodeType;
+  std::string stored;
+  WideToMultiByte(name.GetString(), 0, stored);
+  root.SetName(stored.c_str(), 0);
+  return root;
+}
+
+}  // namespace
+
+// ---- The chosen projects
+
+MySelectDlg* ScreenModulAnalyser::ProjectList() const {
+  MySelectDlg* list = GetListWindow();
+  return list != nullptr && GetSecondList() == nullptr && list->GetDlgCtrlID() == kProjectList ? list : nullptr;
+}
+
+std::vector<std::wstring> ScreenModulAnalyser::ChosenProjects(int& first) const {
+  std::vector<std::wstring> names;
+  first = -1;
+  if (MySelectDlg* list = ProjectList()) list->GetCheckedTexts(names, first);
+  return names;
+}
+
+// One project: rows, nothing checked, a current row; its name, else empty.
+CString ScreenModulAnalyser::SingleProject() const {
+  MySelectDlg* list = ProjectList();
+  if (list == nullptr || list->GetCellCount() == 0 || list->HasChecked() || !list->HasCurrent()) return CString();
+  return list->GetCurText();
+}
+
+void ScreenModulAnalyser::RebuildProjectList(int index) {
+  FillProjectList();
+  MySelectDlg* list = ProjectList();
+  if (list == nullptr || list->GetCellCount() == 0) return;
+  list->SelectCellClamped(static_cast<UINT>(index < 0 ? 0 : index));
+}
+
+void ScreenModulAnalyser::RebuildProjectList(const CString& name) {
+  FillProjectList();
+  if (MySelectDlg* list = ProjectList()) list->SelectByText(name);
+}
+
+// ---- Commands
+
+bool ScreenModulAnalyser::RunProjectCommand(int id) {
+  if (ProjectList() == nullptr) return false;
+  switch (id) {
+    case kCmdNew: NewProject(mode_.IsRoute() ? kNodeRoot : kNodeMeasPlace); break;
+    case kCmdNewSet: NewProject(kNodeMeasPlace); break;
+    case kCmdNewLevel1: NewProject(kNodeMachine); break;
+    case kCmdNewLevel2: NewProject(kNodeRoot); break;
+    case kCmdCopyProject: CopyProjectWithoutData(); break;
+    case kCmdRenameProject: RenameProject(); break;
+    case kCmdDeleteProjects: DeleteProjects(); break;
+    case kCmdClearProjects: ClearProjects(); break;
+    case kCmdClearChecks: ClearProjectChecks(); break;
+    case kCmdProjectNotices: EditProjectNotices(); break;
+    case kCmdLock: LockProjectCommand(); break;
+    case kCmdUnlock: UnlockProjectCommand(); break;
+    default: return false;
+  }
+  return true;
+}
+
+void ScreenModulAnalyser::NewProject(std::uint32_t nodeType) {
+  const CString* prompt = NamePrompt(nodeType, mode_.IsRoute());
+  if (ProjectList() == nullptr || prompt == nullptr || mode_.moduleName == nullptr) return;
+  const CString proposal = MakeNumberedName(CString(mode_.projectFolder), *mode_.moduleName);
+  AskProjectName(*prompt, proposal, kMaxNewProjectName, [&](const CString& name) {
+    const int code = CreateRouteProject(mode_.projectFolder, name.str(), MakeProjectRoot(nodeType, name));
+    if (code != m7100::NoError) return code;
+    PrepareDiscProject(name);
+    RebuildProjectList(name);
+    return code;
+  });
+}
+
+void ScreenModulAnalyser::CopyProjectWithoutData() {
+  const CString source = SingleProject();
+  if (source.IsEmpty()) return;
+  const CString* prompt = NamePrompt(ReadRootItemType(mode_.projectFolder, source.str()), mode_.IsRoute());
+  if (prompt == nullptr) return;
+  // "Plant.A" proposes "Plant_copy.A01": the copy word goes before the last dot.
+  const CString proposal =
+      MakeNumberedName(CString(mode_.projectFolder), CString(InsertBeforeExtension(source.str(), L"_copy")));
+  AskProjectName(*prompt, proposal, ScreenModulProject::kMaxNameLength, [&](const CString& name) {
+    const int code = CopyRouteWithoutData(mode_.projectFolder, name.str(), source.str());
+    if (code != m7100::NoError) return code;
+    PrepareDiscProject(name);
+    RebuildProjectList(name);
+    return code;
+  });
+}
+
+void ScreenModulAnalyser::RenameProject() {
+  const CString oldName = SingleProject();
+  if (oldName.IsEmpty() || IsProjectLocked(mode_.projectFolder, oldName.str())) return;
+  const CString* prompt = NamePrompt(ReadRootItemType(mode_.projectFolder, oldName.str()), mode_.IsRoute());
+  if (prompt == nullptr) return;
+  AskProjectName(*prompt, oldName, ScreenModulProject::kMaxNameLength, [&](const CString& newName) {
+    if (newName == oldName) return static_cast<int>(m7100::NoError);
+    int code = RenameProjectFolder(mode_.projectFolder, newName.str(), oldName.str());
+    if (code != m7100::NoError) return code;
+    if (!RenameOnFlashDisc(mode_.discFolder, oldName.str(), newName.str())) {
+      // The disc copy keeps the old name, so the local folder goes back to it. The disc
+      // step told its failure already; a failed move back is told here.
+      code = RenameProjectFolder(mode_.projectFolder, oldName.str(), newName.str());
+      return code != m7100::NoError ? code : kAskAgain;
+    }
+    RebuildProjectList(newName);
+    return code;
+  });
+}
+
+void ScreenModulAnalyser::DeleteProjects() {
+  int first = -1;
+  const std::vector<std::wstring> names = ChosenProjects(first);
+  if (names.empty() || !ConfirmForProjects(g_TextsMessages.Delete, g_TextsMessages.DeleteItems, names)) return;
+  DeleteWithProgress(&mode_.discFolder, mode_.projectFolder, names);
+  RebuildProjectList(first);
+}
+
+void ScreenModulAnalyser::ClearProjects() {
+  int first = -1;
+  const std::vector<std::wstring> names = ChosenProjects(first);
+  if (names.empty() || !ConfirmForProjects(g_TextsMessages.Clear, g_TextsMessages.ClearItems, names)) return;
+  BusyNotifier busy(g_TextsMessages.Clearing, false, true, 0, 100);
+  for (const std::wstring& name : names) {
+    const int code = ClearRouteProjectData(mode_.projectFolder, name);
+    if (code != m7100::NoError) {
+      busy.Close();
+      ShowMessageLines(g_TextsMessages.CannotClearItem, {GetRetText(code)});
+      break;
+    }
+    PrepareDiscProject(CString(name));
+  }
+  RebuildProjectList(first);
+  busy.CloseAndFlush();
+}
+
+void ScreenModulAnalyser::ClearProjectChecks() {
+  int first = -1;
+  const std::vector<std::wstring> names = ChosenProjects(first);
+  if (names.empty()) return;
+  for (const std::wstring& name : names) {
+    ResetRouteProjectItems(mode_.projectFolder, name);
+    PrepareDiscProject(CString(name));
+  }
+  RebuildProjectList(first);
+}
+
+void ScreenModulAnalyser::EditProjectNotices() {
+  const CString name = SingleProject();
+  if (name.IsEmpty() || IsProjectLocked(mode_.projectFolder, name.str())) return;
+  const std::wstring folder = JoinPath(mode_.projectFolder, name.str());
+  ProjectItem root;
+  if (!ReadRootItem(folder, root)) return;
+  bool changed = false;
+  EditFolderNotes(CString(folder), static_cast<int>(root.id), name, changed, CString(), FILETIME{});
+  const int index = static_cast<int>(ProjectList() != nullptr ? ProjectList()->GetCurIndex() : 0);
+  RebuildProjectList(index);
+  if (changed) AskExportOnClose(name);
+}
+
+void ScreenModulAnalyser::LockProjectCommand() { RunProjectLockCommand(LockProject); }
+
+void ScreenModulAnalyser::UnlockProjectCommand() { RunProjectLockCommand(UnlockProject); }
+
+void ScreenModulAnalyser::RunProjectLockCommand(ProjectLockOperation operation) {
+  int first = -1;
+  const std::vector<std::wstring> names = ChosenProjects(first);
+  if (names.empty()) return;
+  // The code asked is a setting, not a text built into the program; only that text passes.
+  const CString code = GetInstrumentGlobals().lockCode;
+  CString title;
+  title.Format(g_TextsCommon.Enter.GetString(), code);
+  CTextEditDlg entry(title, CString(), std::max(kLockCodeLength, code.GetLength()), CString(), true);
+  if (MyDialog::DoModal(entry) == MyDialog::kOk) {
+    if (entry.GetText() != code) {
+      ShowMessage(g_TextsMessages.InvalidValue, CString());
+      return;
+    }
+    int result = operation(mode_.projectFolder, names.front());
+    // A second lock leaves the one "lock" file there: the project is locked as asked.
+    if (operation == LockProject && result == m7100::ProjectLocked) result = m7100::NoError;
+    try {
+      utils::ThrowIfError(result);
+    } catch (const utils::UtilsError& error) {
+      error.Show();
+      return;
+    }
+  }
+  RebuildProjectList(first);
+}

@@ -1,0 +1,162 @@
+// A person's first route in the real program on a real X server, by the keys xdotool presses
+// on its window: the route module from the launcher; "New" in the project list's menu
+// proposes Route02 beside Route01 and Route03 and makes "Plant" (with its placeholder on the
+// data volume); a machine and a point under the proposed names; in the point's set view
+// "New Advanced" and, in the measurement setup dialog, the type spectrum with 400 lines;
+// measured on the demonstration source and stored. After the program ended, the project
+// reader finds the record with its 400 lines.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramXvfbScene.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferSpec.h"
+#include "files/ProjectItem.h"
+#include "projects/ProjectAnalyser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::test::Pause;
+using pm::test::Program;
+
+class AnalyserRouteXvfb : public pm::test::ProgramXvfbScene {
+ protected:
+  fs::path Data() const { return fs::path(work_.path()) / "data"; }
+  fs::path Routes() const { return Data() / "KT9route"; }
+
+  // A route of one machine and one point with one overall value.
+  void WriteRoute(const std::wstring& name) const {
+    fs::create_directories(Routes() / name);
+    m7100::ProjectAnalyser project;
+    project.InitEmpty();
+    ProjectItem items[4];
+    const std::uint32_t types[] = {kNodeRoot, kNodeMachine, kNodeMeasPlace, kNodeMeasurement};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      if (types[i] == kNodeMeasPlace) items[i].MakeMeasPlace();
+      if (types[i] == kNodeMeasurement) items[i].MakeMeasurement();
+      items[i].node.nodeType = types[i];
+      items[i].id = i + 1;
+      items[i].parentId = i == 0 ? 0 : i;
+      items[i].SetName(i == 0 ? "Route" : "Item", 0);
+      project.AppendItem(items[i]);
+    }
+    ASSERT_EQ(project.SaveAs(Routes().wstring(), name), m7100::NoError);
+  }
+
+  // Before the first start: two routes, the demonstration signal on the boards.
+  void PrepareWork() const {
+    WriteRoute(L"Route01");
+    WriteRoute(L"Route03");
+    fs::create_directories(Data() / "demo");
+    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt", Data() / "demo" / "KT9demo.txt");
+    // The settings file as the program writes it: UTF-16 with its byte order mark.
+    // The save question stays away: the route stores the point itself.
+    std::u16string text = u"\uFEFF[globals]\r\nask save data=0\r\n";
+    for (int board = 0; board < 2; ++board) {
+      text += u"[SIGNAL SOURCE " + std::u16string(1, static_cast<char16_t>(u'0' + board)) +
+              u"]\r\ntype=2\r\nname=KT9demo.txt\r\n";
+    }
+    std::ofstream out(Data() / "KT9.cfg", std::ios::binary);
+    for (char16_t c : text) {
+      out.put(static_cast<char>(c & 0xFF));
+      out.put(static_cast<char>(c >> 8));
+    }
+  }
+
+  // Presses the keys one after another.
+  static void Keys(const std::string& window, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) Press(window, key);
+  }
+  static void Type(const std::string& window, const std::string& text) {
+    pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
+    pm::test::RunProgram({"xdotool", "type", "--window", window, text}, 10000, true);
+    Pause(300);
+  }
+  static bool WaitForPath(const fs::path& path, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (fs::exists(path)) return true;
+      Pause(100);
+    }
+    return false;
+  }
+  bool WaitForRoute(const std::wstring& name, int ms) const { return WaitForPath(Routes() / name / "script", ms); }
+};
+
+TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  // The route icon, right of the analyser's.
+  Keys(window, {"Right", "Return"});
+  ASSERT_TRUE(WaitForLine("opening route", 10000));
+  ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
+
+  // The project list's menu: "New" proposes Route02; the typed name replaces it.
+  Keys(window, {"F8", "Return"});
+  Type(window, "Plant");
+  Press(window, "Return");
+  ASSERT_TRUE(WaitForRoute(L"Plant", 10000));
+  EXPECT_FALSE(fs::exists(Routes() / "Route02"));
+  EXPECT_TRUE(fs::is_regular_file(fs::path(work_.path()) / "PX6_DISC" / "KT9route" / "Plant" / "script.kt9"));
+
+  // Into the route; a machine and in it a point, each under the proposed name.
+  Keys(window, {"Return", "F8", "Return", "Return"});
+  Keys(window, {"Return", "F8", "Return", "Return"});
+  // Enter on the point opens its set view; the tools menu's "New Advanced" (second row)
+  // asks the name (Meas01 proposed) and opens the setup dialog.
+  Keys(window, {"Return"});
+  Pause(1000);
+  Keys(window, {"F10", "Down", "Return", "Return"});
+  // The first row is the type: "spectrum" follows "overall"; the ninth row then is Lines,
+  // whose list offers 400 two rows below the 1 600 proposed; F2 saves.
+  Keys(window, {"Return", "Down", "Return"});
+  Keys(window, {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return", "Down", "Down", "Return"});
+  Keys(window, {"F2"});
+  // Start; the route stores the point when the measurement ends.
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  ASSERT_TRUE(WaitForPath(Routes() / "Plant" / "data", 20000));
+  Pause(2000);
+  // Back to the launcher, whose shortcut ends the program.
+  Keys(window, {"Escape", "Escape", "Escape", "Escape"});
+  Pause(500);
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+
+  // The route read back: Machine01 / Point01 / Meas01, a spectrum of 400 lines with a record.
+  m7100::ProjectAnalyser project;
+  ASSERT_EQ(project.Open(Routes().wstring(), L"Plant", true), m7100::NoError);
+  std::vector<std::string> names;
+  const ProjectItem* meas = nullptr;
+  for (std::uint32_t id = 0; id < 16; ++id) {
+    const ProjectItem* item = project.FindItem(id);
+    if (item == nullptr) continue;
+    names.emplace_back(item->name);
+    if (item->node.nodeType == kNodeMeasurement) meas = item;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Plant", "Machine01", "Point01", "Meas01"}));
+  ASSERT_NE(meas, nullptr);
+  std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(meas, &project);
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_TRUE(buffer->Allocate(buffer->GetMeasDef().GetValueCount()));
+  ASSERT_TRUE(buffer->OpenFile((Routes() / "Plant" / "data").wstring(), std::wstring()));
+  ASSERT_GE(buffer->GetIndex().Entries().size(), 1u);
+  ASSERT_TRUE(buffer->ReadRecord(0));
+  auto* spectrum = dynamic_cast<m7100::DataBufferSpec*>(buffer.get());
+  ASSERT_NE(spectrum, nullptr);
+  EXPECT_EQ(*spectrum->GetMeasDef().GetLinesPtrConst(), 400);
+  EXPECT_GE(spectrum->GetMeasDef().GetValueCount(), 400);
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#pragma once
+// The real program on a real X server (a virtual one that xvfb-run starts around the test
+// program), on a fresh temporary work folder: the program started with its own runtime folder,
+// its log lines read back, its windows found and keys pressed on them with xdotool.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/RunProgram.h"
+#include "common/TempDir.h"
+
+extern char** environ;
+
+namespace pm::test {
+
+inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The environment with one variable set (a copy; the test's own stays as it is).
+inline std::vector<std::string> EnvironmentWith(const std::string& name, const std::string& value) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string(*e).rfind(name + "=", 0) != 0) env.emplace_back(*e);
+  }
+  env.push_back(name + "=" + value);
+  return env;
+}
+
+// A started program, killed when the test leaves it running.
+class Program {
+ public:
+  Program(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    std::vector<char*> envp;
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Program() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t Pid() const { return pid_; }
+  // The exit code once it ended within the time; -1 for a timeout, -2 for a signal.
+  int Wait(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+      }
+      Pause(50);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool ended_ = false;
+};
+
+// What a program prints on its standard output (no shell).
+inline std::string Output(const std::vector<std::string>& args) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addclose(&actions, fds[1]);
+  pid_t pid = -1;
+  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::string out;
+  char buffer[256];
+  for (ssize_t n; started && (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  if (started) waitpid(pid, nullptr, 0);
+  return out;
+}
+
+class ProgramXvfbScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server (run through xvfb-run)";
+  }
+
+  std::vector<std::string> Start() const { return {PM_PROGRAM_PATH, "-workdir:" + work_.path()}; }
+  // The instance lock lives in a runtime folder of the test's own, so a program the user runs
+  // meanwhile is no second instance.
+  std::vector<std::string> Env() const {
+    const std::filesystem::path run = std::filesystem::path(work_.path()) / "run";
+    std::filesystem::create_directories(run);
+    return EnvironmentWith("XDG_RUNTIME_DIR", run.string());
+  }
+
+  // Every line of the program's logs (each start writes its own file), without time stamps.
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    const std::filesystem::path folder = std::filesystem::path(work_.path()) / "data" / "KT9log";
+    if (!std::filesystem::exists(folder)) return lines;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const std::filesystem::path& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::size_t start = 0;
+      for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = text.substr(start, end - start);
+        const std::size_t stamp = line.find(';');
+        lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 1));
+      }
+    }
+    return lines;
+  }
+
+  int CountLines(const std::string& text) const {
+    const std::vector<std::string> lines = LogLines();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+  }
+
+  bool HasLine(const std::string& text) const {
+    const std::vector<std::string> lines = LogLines();
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+  }
+
+  bool WaitForLine(const std::string& text, int ms) const {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (HasLine(text)) return true;
+      Pause(100);
+    }
+    return false;
+  }
+
+  // The program's shown X windows (its desktop window's class is the program's name; the title
+  // is UTF-8, which the window search by name does not read).
+  static std::vector<std::string> ProgramWindows() {
+    std::vector<std::string> ids;
+    const std::string out = Output({"xdotool", "search", "--onlyvisible", "--class", "panelmirror"});
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+      if (end > start) ids.push_back(out.substr(start, end - start));
+    }
+    return ids;
+  }
+
+  // A program window other than those given that stays (the desktop layer may show a first
+  // window of the program only for a moment), with its geometry; empty when none appears in
+  // time.
+  static std::string FindNewWindow(const std::vector<std::string>& known, int ms, std::string* geometry = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      for (const std::string& id : ProgramWindows()) {
+        if (std::find(known.begin(), known.end(), id) != known.end()) continue;
+        const std::string shape = Output({"xdotool", "getwindowgeometry", id});
+        if (shape.find("Geometry:") == std::string::npos) continue;
+        if (geometry != nullptr) *geometry = shape;
+        return id;
+      }
+      Pause(100);
+    }
+    return {};
+  }
+
+  static void Press(const std::string& window, const std::string& key) {
+    pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
+    pm::test::RunProgram({"xdotool", "key", "--window", window, key}, 10000, true);
+    Pause(300);
+  }
+
+  // The start-up is done and the boxes it may show (the introduction of a first start, a
+  // full disc) are answered and the launcher is shown.
+  std::string Started(Program& program) {
+    EXPECT_GT(program.Pid(), 0);
+    EXPECT_TRUE(WaitForLine("CKT9Dlg::OnInitDialog", 20000));
+    Pause(1000);
+    const std::string window = FindNewWindow({}, 20000, &geometry);
+    EXPECT_FALSE(window.empty()) << "no window";
+    for (int i = 0; i < 2; ++i) Press(window, "Return");
+    // Where no box came up, a Return reached the launcher and opened the analyser page:
+    // Escape gives the launcher back, so every flow goes on from there.
+    Pause(1000);
+    if (CountLines("opening analyzer") > 0) {
+      Press(window, "Escape");
+      Pause(500);
+    }
+    return window;
+  }
+
+  pm::test::TempDir work_;
+  std::string geometry;
+};
+
+}  // namespace pm::test
