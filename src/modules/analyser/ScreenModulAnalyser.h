@@ -83,6 +83,7 @@ class ScreenModulAnalyser : public ScreenModul {
   bool LeaveNode();
   void ShowSetGraphs(bool& sensorsRefused);
   bool DropGraphWindow(int askParameter, bool ask);
+  void EnterSpeed();
 
   const AnalyserMode& GetMode() const { return mode_; }
   AnalyzerCore& GetCore() { return core_; }

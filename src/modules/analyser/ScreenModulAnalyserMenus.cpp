@@ -14,6 +14,7 @@
 #include "modules/analyser/AnalyserMenus.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "projects/RouteProjectFiles.h"
+#include "shell/SpeedDetectionSetup.h"
 
 void ScreenModulAnalyser::GatherMenuState(AnalyserMenuState& s) {
   using View = AnalyserMenuState::View;
@@ -95,8 +96,13 @@ void ScreenModulAnalyser::FillToolsMenu(MyListBox* menu) {
 
 void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
   if (OnItemModuleCommand(id)) return;
+  if (id == kCmdEnterSpeed) {
+    EnterSpeed();
+    return;
+  }
   if (id == kCmdCancelSpeed) {
     core_.SetEnteredSpeed(0.0);
+    UpdateHeader();
     return;
   }
   if (RunProjectCommand(id)) return;
@@ -137,6 +143,15 @@ void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
       break;
     default: break;
   }
+}
+
+// The speed typed here is the last choice of the measurement's speed setting.
+void ScreenModulAnalyser::EnterSpeed() {
+  if (!HasProject()) return;
+  DetectedValue speed;
+  speed.value = core_.GetEnteredSpeed();
+  if (EnterDetectedValue(true, speed, false)) core_.SetEnteredSpeed(speed.value);
+  UpdateHeader();
 }
 
 void ScreenModulAnalyser::OnToolsMenu(int /*row*/, int id, CString& /*text*/) {

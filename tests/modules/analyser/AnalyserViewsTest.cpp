@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "AnalyserPageScene.h"
+#include "modules/analyser/AnalyserMenus.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonPanel.h"
@@ -669,6 +671,24 @@ TEST_F(AnalyserViews, ClearLastDataDropsTheNewestRecordAfterYes) {
     EXPECT_EQ(seen, (std::vector<std::string>{"Clear Last Data?"}));
     EXPECT_EQ(records(), left);
   }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The typed speed (in the configured unit) becomes the set's entered speed; Cancel keeps
+// the one set before.
+TEST_F(AnalyserViews, EnterSpeedStoresTheTypedSpeedAndCancelKeepsIt) {
+  CString text;
+  Enter(1, L"Set01");
+  const long typed = std::lround(25.0 * GetSpeedUnitCoef());
+  for (wchar_t c : std::to_wstring(typed)) ui.ScriptChar(c);
+  ui.ScriptKey(VK_RETURN);
+  Page().OnModuleMenu(0, kCmdEnterSpeed, text);
+  EXPECT_NEAR(Page().GetCore().GetEnteredSpeed(), typed / GetSpeedUnitCoef(), 1e-9);
+  ui.ScriptKey(VK_ESCAPE);
+  Page().OnModuleMenu(0, kCmdEnterSpeed, text);
+  EXPECT_NEAR(Page().GetCore().GetEnteredSpeed(), typed / GetSpeedUnitCoef(), 1e-9);
+  Page().OnModuleMenu(0, kCmdCancelSpeed, text);
+  EXPECT_EQ(Page().GetCore().GetEnteredSpeed(), 0.0);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
