@@ -83,6 +83,18 @@ class ScreenModulAnalyser : public ScreenModul {
   // The always-continue answer to the overwrite question holds for the program's run.
   static void ResetAlwaysContinue();
 
+  // ---- Measurement cycle: choosing and adding the buffers, start checks, multirecord
+  // The marked graphs' buffers go to the engine; false: do not measure.
+  bool AddGraphBuffersToEngine();
+  // Route mode with filled and empty marked graphs: measure all or only the empty ones.
+  void AskMeasureAllOrEmpty();
+  // Resets the chosen buffers (not the filled ones when only the empty are measured).
+  void ResetChosenBuffers();
+  // The "txt" folder is emptied, and given to the engine when the text export is on.
+  bool PrepareTxtExport();
+  // The sensors of the opened place against the boards, once per place.
+  void CheckSetSensors(bool& refused);
+
  protected:
   void OnTimer(UINT_PTR id) override;
 
