@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "analyser/AnalyzerCore.h"
 #include "modules/analyser/AnalyserMode.h"
@@ -94,6 +95,9 @@ class ScreenModulAnalyser : public ScreenModul {
   bool PrepareTxtExport();
   // The sensors of the opened place against the boards, once per place.
   void CheckSetSensors(bool& refused);
+  // One buffer to the page's engine (tests take this step over to refuse a buffer).
+  virtual bool AddBufferToEngine(m7100::DataBuffer* buffer, std::uint32_t& code, std::vector<CString>& errors,
+                                 std::vector<CString>& warnings);
 
  protected:
   void OnTimer(UINT_PTR id) override;

@@ -198,13 +198,12 @@ void ScreenModulAnalyser::ResetChosenBuffers() {
 bool ScreenModulAnalyser::AddSetBuffersToEngine() {
   std::vector<m7100::DataBuffer*> buffers;
   core_.GetActualBuffers(buffers);
-  MeasEngine& engine = *GetEngine();
   for (m7100::DataBuffer* buffer : buffers) {
     if (!IsAcquired(buffer->GetMeasDef()) || (emptyOnly_ && buffer->HasData())) continue;
     std::uint32_t code = 0;
     std::vector<CString> errors;
     std::vector<CString> warnings;
-    const bool added = engine.AddBuffer(buffer, &engine, code, errors, warnings);
+    const bool added = AddBufferToEngine(buffer, code, errors, warnings);
     if (added && warnings.empty()) continue;
     CString caption;
     caption.Format(L"%s (%s)", added ? g_TextsMessages.Warning : g_TextsMessages.Error, ItemName(buffer->GetItem()));
@@ -213,12 +212,17 @@ bool ScreenModulAnalyser::AddSetBuffersToEngine() {
   return true;
 }
 
+bool ScreenModulAnalyser::AddBufferToEngine(m7100::DataBuffer* buffer, std::uint32_t& code,
+                                            std::vector<CString>& errors, std::vector<CString>& warnings) {
+  MeasEngine& engine = *GetEngine();
+  return engine.AddBuffer(buffer, &engine, code, errors, warnings);
+}
+
 bool ScreenModulAnalyser::AddGraphBuffersToEngine() {
   std::vector<CGraph*> marked;
   graphWnd_->CollectMarkedGraphs(marked);
   graphWnd_->ApplyTrendSpan();
   if (marked.empty()) return false;
-  MeasEngine& engine = *GetEngine();
   const bool oneBoard = GetInstrument().GetBoardRecordCount() < 2;
   for (CGraph* graph : marked) {
     m7100::DataBuffer* buffer = graph->GetBuffer();
@@ -227,7 +231,7 @@ bool ScreenModulAnalyser::AddGraphBuffersToEngine() {
     std::uint32_t code = 0;
     std::vector<CString> errors;
     std::vector<CString> warnings;
-    const bool added = engine.AddBuffer(buffer, &engine, code, errors, warnings);
+    const bool added = AddBufferToEngine(buffer, code, errors, warnings);
     if (added && warnings.empty()) continue;
     if (!added) {
       graph->SetStatusText(FormatBufferErrorText(static_cast<int>(code)));
