@@ -95,6 +95,9 @@ class ScreenModulAnalyser : public ScreenModul {
   bool PrepareTxtExport();
   // The sensors of the opened place against the boards, once per place.
   void CheckSetSensors(bool& refused);
+  // A buffer with measured or stored values; one that EMPTY leaves out of this measurement.
+  bool HoldsData(const m7100::DataBuffer& buffer) const;
+  bool IsLeftOut(const m7100::DataBuffer& buffer) const;
   // One buffer to the page's engine (tests take this step over to refuse a buffer).
   virtual bool AddBufferToEngine(m7100::DataBuffer* buffer, std::uint32_t& code, std::vector<CString>& errors,
                                  std::vector<CString>& warnings);

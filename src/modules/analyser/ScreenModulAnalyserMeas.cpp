@@ -77,7 +77,7 @@ void ScreenModulAnalyser::EnterManualValues(bool& allManual) {
   for (m7100::DataBuffer* buffer : buffers) {
     const MeasDef& def = buffer->GetMeasDef();
     if (IsAcquired(def)) allManual = false;
-    if (!def.IsManualEntry() || (emptyOnly_ && buffer->HasData())) continue;
+    if (!def.IsManualEntry() || IsLeftOut(*buffer)) continue;
     EnterManualValue(ItemName(buffer->GetItem()), *buffer);
   }
 }
@@ -110,7 +110,7 @@ void ScreenModulAnalyser::OnRestart(bool restart) {
         core_.GetActualBuffers(buffers);
         std::vector<m7100::DataBuffer*> chosen;
         for (m7100::DataBuffer* buffer : buffers) {
-          if (!(emptyOnly_ && buffer->HasData())) chosen.push_back(buffer);
+          if (!IsLeftOut(*buffer)) chosen.push_back(buffer);
         }
         if (StartMeas(chosen, core_.IsRunupSet(), core_.IsRunupSet() && core_.GetSetKind() == 2, speed)) return;
       }
@@ -168,6 +168,15 @@ void ScreenModulAnalyser::OnRestart(bool restart) {
   OnMeasFinished(saveAfterwards && core_.ActualSetModified());
 }
 
+bool ScreenModulAnalyser::HoldsData(const m7100::DataBuffer& buffer) const {
+  // Values measured now, or stored in the project by an earlier measurement.
+  return buffer.HasData() || core_.SubtreeHasData(buffer.GetItem().id, false);
+}
+
+bool ScreenModulAnalyser::IsLeftOut(const m7100::DataBuffer& buffer) const {
+  return emptyOnly_ && HoldsData(buffer);
+}
+
 void ScreenModulAnalyser::AskMeasureAllOrEmpty() {
   emptyOnly_ = false;
   if (!graphWnd_) return;
@@ -178,7 +187,7 @@ void ScreenModulAnalyser::AskMeasureAllOrEmpty() {
   bool filled = false;
   bool empty = false;
   for (const CGraph* graph : marked) {
-    (graph->GetBuffer()->HasData() ? filled : empty) = true;
+    (HoldsData(*graph->GetBuffer()) ? filled : empty) = true;
     if (filled && empty) break;
   }
   if (!filled || !empty) return;
@@ -190,7 +199,7 @@ void ScreenModulAnalyser::ResetChosenBuffers() {
   std::vector<m7100::DataBuffer*> buffers;
   core_.GetActualBuffers(buffers);
   for (m7100::DataBuffer* buffer : buffers) {
-    if (!(emptyOnly_ && buffer->HasData())) buffer->Reset();
+    if (!IsLeftOut(*buffer)) buffer->Reset();
   }
   if (graphWnd_) graphWnd_->RebuildAll(false);
 }
@@ -199,7 +208,7 @@ bool ScreenModulAnalyser::AddSetBuffersToEngine() {
   std::vector<m7100::DataBuffer*> buffers;
   core_.GetActualBuffers(buffers);
   for (m7100::DataBuffer* buffer : buffers) {
-    if (!IsAcquired(buffer->GetMeasDef()) || (emptyOnly_ && buffer->HasData())) continue;
+    if (!IsAcquired(buffer->GetMeasDef()) || IsLeftOut(*buffer)) continue;
     std::uint32_t code = 0;
     std::vector<CString> errors;
     std::vector<CString> warnings;
@@ -226,7 +235,7 @@ bool ScreenModulAnalyser::AddGraphBuffersToEngine() {
   const bool oneBoard = GetInstrument().GetBoardRecordCount() < 2;
   for (CGraph* graph : marked) {
     m7100::DataBuffer* buffer = graph->GetBuffer();
-    if (!IsAcquired(buffer->GetMeasDef()) || (emptyOnly_ && buffer->HasData())) continue;
+    if (!IsAcquired(buffer->GetMeasDef()) || IsLeftOut(*buffer)) continue;
     graph->SetStatusText(CString());
     std::uint32_t code = 0;
     std::vector<CString> errors;

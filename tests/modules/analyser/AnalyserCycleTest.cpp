@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "AnalyserPageScene.h"
+#include "StoredRecords.h"
 #include "analyser/RecordFixture.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
-#include "buffers/DataBufferFactory.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "datamodel/records/RecordStatus.h"
@@ -79,14 +79,8 @@ class AnalyserCycle : public pm::test::AnalyserPageScene {
     });
     ui.ScriptKey(key);
   }
-  // The records of a measurement in a project's data folder.
   static std::size_t Records(const std::wstring& folder, const std::wstring& name, std::uint32_t id) {
-    m7100::ProjectAnalyser project;
-    if (project.Open(folder, name, true) != m7100::NoError) return 0;
-    std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(project.FindItem(id), &project);
-    if (!buffer) return 0;
-    buffer->OpenFile((fs::path(folder) / name / "data").wstring(), std::wstring());
-    return buffer->GetIndex().Entries().size();
+    return pm::test::StoredRecords(folder, name, id);
   }
   // Opens the route at the machine's point list.
   void OpenPump() {
@@ -358,6 +352,35 @@ TEST_F(AnalyserCycle, TheTextExportFolderHoldsOnlyThisMeasurement) {
     EXPECT_FALSE(fs::exists(txt / "old.txt"));
     EXPECT_EQ(fs::exists(txt), c.folderAfter);
     if (Page().IsMeasuring()) RunToEnd();
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    analyser_.reset();
+  }
+}
+
+TEST_F(AnalyserCycle, EmptyMeasuresOnlyTheGraphsWithoutValuesAndAllMeasuresEvery) {
+  GetInstrumentGlobals().routeSave = true;
+  GetInstrumentGlobals().routeGraphVisibility = true;
+  const std::wstring folder = AppPaths::Get().RouteDir;
+  struct Case {
+    UINT key;
+    const char* answer;
+    std::size_t rmsRecords;
+  };
+  for (const Case& c : {Case{VK_RETURN, "EMPTY", 1}, Case{VK_ESCAPE, "ALL", 2}}) {
+    SCOPED_TRACE(c.answer);
+    seen.clear();
+    fs::remove_all(folder);
+    WriteProject(folder, L"Route01", pm::test::Route01());
+    pm::test::StoreOneRecord(folder, L"Route01", 6, 8);  // P02: its RMS value stored, its spectrum empty
+    OpenPump();
+    Answer(VK_RETURN);  // the point holds data: Continue
+    Answer(c.key);
+    Choose(L"P02");
+    EXPECT_EQ(seen, (Texts{"Meas point already contains data", "Meassure ALL or EMPTY measurements only?"}));
+    ASSERT_TRUE(Page().IsMeasuring());
+    RunToEnd();
+    EXPECT_EQ(Records(folder, L"Route01", 7), 1u);
+    EXPECT_EQ(Records(folder, L"Route01", 8), c.rmsRecords);
     EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
     analyser_.reset();
   }
