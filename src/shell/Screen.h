@@ -186,6 +186,12 @@ class Screen : public CWnd {
   virtual void OnSpecSettingsChanged() {}
   virtual void OnSignalSourceChanged() {}
   virtual bool IsLauncher() { return false; }
+  // Layout hooks: the main layout changed (1, 3), the page's graphs were resized (one
+  // graph layout, a second one fitted).
+  virtual void OnLayout1() {}
+  virtual void ResizeGraph() {}
+  virtual void OnLayout3() {}
+  virtual void ResizeGraph2() {}
   virtual void OnButton0() { OnShortcut(0); }
   virtual void OnButton1() { OnShortcut(1); }
   virtual void OnButton2() { OnShortcut(2); }

@@ -156,11 +156,19 @@ void MyListBox::AddCommandItem(const CString& label, UINT id, bool enabled) {
 MyListBoxCell* MyListBox::GetRow(UINT index) const { return dynamic_cast<MyListBoxCell*>(GetCell(index)); }
 
 void MyListBox::SetItemRightText(const CString& label, const CString& text) {
+  SetRowText(label, &MyListBoxCell::rightText, text);
+}
+
+void MyListBox::SetItemSecondText(const CString& label, const CString& text) {
+  SetRowText(label, &MyListBoxCell::secondText, text);
+}
+
+void MyListBox::SetRowText(const CString& label, CString MyListBoxCell::*field, const CString& text) {
   const int index = FindRowByText(label);
   if (index < 0) return;
   MyListBoxCell* row = GetRow(static_cast<UINT>(index));
   if (!row) return;
-  row->rightText = text;
+  row->*field = text;
   if (GetSafeHwnd()) {
     const RECT r = GetCellRect(static_cast<UINT>(index));
     InvalidateRect(&r, TRUE);

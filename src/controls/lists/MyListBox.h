@@ -36,6 +36,8 @@ class MyListBox : public MyCellBox {
                const std::uint64_t* tag = nullptr);
   void AddCommandItem(const CString& label, UINT id, bool enabled = true);
   void SetItemRightText(const CString& label, const CString& text);
+  // The note of the row with that label (beside the label).
+  void SetItemSecondText(const CString& label, const CString& text);
   MyListBoxCell* GetRow(UINT index) const;
 
   // Values of row i (the Current forms: the current row); out of range: null, 0 or empty.
@@ -77,6 +79,7 @@ class MyListBox : public MyCellBox {
 
  private:
   void RefreshRangeWidth();
+  void SetRowText(const CString& label, CString MyListBoxCell::*field, const CString& text);
   template <class Take>
   void CollectChecked(Take take, int& first) const;
 };

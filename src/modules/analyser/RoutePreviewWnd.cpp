@@ -94,6 +94,14 @@ bool RoutePreviewWnd::TablesFit() const {
          rightSize.cy <= area.Height();
 }
 
+CString RoutePreviewWnd::FormatStoredNote(const RoutePreviewModel::Entry& entry) {
+  const double current = entry.current.HasValidFlags() ? entry.current.value : m7100::UndefinedValue();
+  // The deviations start with their own blank; the status gets one before it.
+  const CString deviations = FormatPercentDeviations(entry.stored.value, entry.reference, current);
+  if (entry.stored.status == 0) return deviations;
+  return CString(L" ") + FormatSpeedStatus(entry.stored.status) + deviations;
+}
+
 void RoutePreviewWnd::AddEntry(const RoutePreviewModel::Entry& entry) {
   using Tools::TableSpaceCell;
   using Tools::TableStrCell;
@@ -121,9 +129,7 @@ void RoutePreviewWnd::AddEntry(const RoutePreviewModel::Entry& entry) {
   if (entry.stored.HasValidFlags()) {
     left_.AddCell(text(CString(), &plainFont_, kLeftFormat));
     left_.AddCell(text(ValueWithUnit(entry.stored.value, entry.unit), &plainFont_, kRightFormat));
-    CString status;
-    if (entry.stored.status != 0) status = FormatSpeedStatus(entry.stored.status);
-    left_.AddCell(text(JoinWords(CString(L" "), status), &plainFont_, kLeftFormat));
+    left_.AddCell(text(FormatStoredNote(entry), &plainFont_, kLeftFormat));
     right_.AddCell(space(L" ", 100));
   } else {
     right_.AddCell(text(CString(), &plainFont_, kLeftFormat));

@@ -31,6 +31,9 @@ class RoutePreviewWnd : public CWnd {
   RoutePreviewWnd& operator=(const RoutePreviewWnd&) = delete;
 
   void Rebuild(const MyCellBox& list);
+  // The note beside a stored value: the status of its record, then its deviations from
+  // the reference and from the current value (" [L+5%, R-12%]").
+  static CString FormatStoredNote(const RoutePreviewModel::Entry& entry);
 
   int GetFontLevel() const { return fontLevel_; }
   const Tools::Table& LeftTable() const { return left_; }

@@ -9,6 +9,7 @@
 #include "controls/dialogs/MyDialog.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/lists/MySelectDlg.h"
+#include "controls/progress/GuiLongProcessDlg.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
 #include "core/fs/FileOps.h"
@@ -20,9 +21,11 @@
 #include "files/ProjectItem.h"
 #include "core/text/FileTexts.h"
 #include "engine/MeasEngine.h"
+#include "graphs/base/RecordBrowse.h"
 #include "graphs/window/CGraphWnd.h"
 #include "modules/analyser/RoutePreviewWnd.h"
 #include "projects/RouteProjectFiles.h"
+#include "projects/ScriptConverter.h"
 #include "settings/CatalogueTextHelpers.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/RunupGlobals.h"
@@ -65,6 +68,8 @@ ScreenModulAnalyser::~ScreenModulAnalyser() {
   if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
   GetInstrument().ClearSensorLinks();
   preview_.reset();
+  // The trend display is the page's; the next page starts with the actual values.
+  if (graphWnd_) GetRecordBrowse().recordMode = false;
   graphWnd_.reset();
   AnalyzerCore::SetAskSink(previousAsk_);
 }
@@ -128,10 +133,25 @@ bool ScreenModulAnalyser::OpenProject(const CString& name) {
     return true;
   }
   busy.Close();
+  if (code == m7100::BadVersionConvertable) {
+    if (ShowYesNoMessage(g_TextsMessages.Convert, CString()) == CMsgDlg::kYes) ConvertOldProject(name);
+    return false;
+  }
   CString caption;
   caption.Format(L"%s (%s)", g_TextsMessages.CannotOpen, name);
   ShowMessageLines(caption, messages);
   return false;
+}
+
+void ScreenModulAnalyser::ConvertOldProject(const CString& name) {
+  {
+    GuiLongProcessDlg dialog;
+    m7100::ScriptConverter job(mode_.projectFolder, name.str(), &dialog);
+    dialog.SetProcess(g_TextsMessages.Converting, &job);
+    MyDialog::DoModal(dialog);
+  }
+  FillProjectList();
+  if (MySelectDlg* list = ShownList(kProjectList)) list->SelectByText(name);
 }
 
 bool ScreenModulAnalyser::CloseProject(bool askExport, int askParameter, bool force) {
@@ -144,23 +164,46 @@ bool ScreenModulAnalyser::CloseProject(bool askExport, int askParameter, bool fo
   if (!HasProject()) return true;
   const CString name = core_.GetProjectName();
   MainLog.WriteLog(Logger::kDefaultLevel, L"ScreenModulAnalyser::CloseProject begin (%s)", name);
-  const bool changed = core_.IsProjectChanged();
+  // Closing saves the edits of the tree: only then does the core know it changed.
   core_.CloseProject();
-  if (HasFlashDisc() && changed) {
-    bool exportNow = false;
+  if (HasFlashDisc() && core_.IsProjectChanged()) {
     if (askExport) {
-      CString question;
-      question.Format(ReplaceKT9WithPX6(g_TextsMessages.LoadToHwbQuestion).GetString(), name);
-      exportNow = ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
-    }
-    if (exportNow) {
-      CopyToFlashDisc(mode_.discFolder, mode_.projectFolder, {name.str()});
+      AskExportOnClose(name);
     } else {
-      CreateFlashDiscFolders(mode_.discFolder, name.str());
+      PrepareDiscProject(name);
     }
   }
   MainLog.WriteLog(Logger::kDefaultLevel, L"ScreenModulAnalyser::CloseProject end (%s)", name);
   return true;
+}
+
+void ScreenModulAnalyser::AskExportOnClose(const CString& name) {
+  if (!HasFlashDisc()) return;
+  CString question;
+  question.Format(ReplaceKT9WithPX6(g_TextsMessages.LoadToHwbQuestion).GetString(), name);
+  if (ShowYesNoMessage(question, CString()) != CMsgDlg::kYes) {
+    PrepareDiscProject(name);
+    return;
+  }
+  CopyToFlashDisc(mode_.discFolder, mode_.projectFolder, {name.str()});
+  RefreshDiscMark(name);
+}
+
+void ScreenModulAnalyser::PrepareDiscProject(const CString& name) {
+  if (!HasFlashDisc()) return;
+  CreateFlashDiscFolders(mode_.discFolder, name.str());
+  RefreshDiscMark(name);
+}
+
+void ScreenModulAnalyser::RefreshDiscMark(const CString& name) {
+  MySelectDlg* list = ShownList(kProjectList);
+  if (!GetInstrumentGlobals().IsInstrumentMode() || !mode_.IsRoute() || list == nullptr) return;
+  const bool usable = FlashDiscProjectUsable(name.str(), mode_.discFolder);
+  list->SetItemSecondText(name, usable ? GetDiscMarkText() : CString());
+}
+
+CString ScreenModulAnalyser::GetDiscMarkText() {
+  return GetInstrumentGlobals().IsInstrumentMode() ? CString(kDiscMark) : CString();
 }
 
 void ScreenModulAnalyser::CloseToProjectList() {
@@ -206,7 +249,7 @@ void ScreenModulAnalyser::FillProjectList() {
       ProjectInfo info;
       ReadProjectInfo(mode_.projectFolder, project, info);
       status = info.summaryFlags;
-      if (instrument && FlashDiscProjectUsable(project, mode_.discFolder)) note = CString(kDiscMark);
+      if (instrument && FlashDiscProjectUsable(project, mode_.discFolder)) note = GetDiscMarkText();
     } else if (mode_.IsAnalyser()) {
       const std::uint32_t root = ReadRootItemType(mode_.projectFolder, project);
       if (root == kNodeRoot) note = g_TextsMenuAnalyzer.Level2Shortcut;
@@ -323,7 +366,7 @@ void ScreenModulAnalyser::ShowSetGraphs(bool& sensorsRefused) {
   if (!CheckSetLoaded()) return;
   CloseViews();
   preview_.reset();
-  if (!graphWnd_) graphWnd_ = std::make_unique<CGraphWnd>(this, &StatusBar(), &core_, GetWorkRect());
+  EnsureGraphWindow();
   const UINT selected = graphWnd_->GetSelectedId();
   const int single = graphWnd_->GetSingleGraph();
   graphWnd_->ClearGraphs();
@@ -415,7 +458,7 @@ bool ScreenModulAnalyser::OnStartKey() {
   }
   if (!HasProject()) return false;
   bool refused = false;
-  if (!graphWnd_) ShowSetGraphs(refused);
+  if (!graphWnd_ || GetTrendDisplayMode() != 0) ShowSetGraphs(refused);
   OnRestart(false);
   return true;
 }
@@ -430,6 +473,11 @@ bool ScreenModulAnalyser::OnStopKey() {
     CloseToProjectList();
     return true;
   }
+  if (GetTrendDisplayMode() == 1) {
+    bool refused = false;
+    ShowSetGraphs(refused);
+    return true;
+  }
   if (NodeType() != kNodeMeasPlace) {
     const ProjectItem* point = core_.GetSetPointItem();
     const std::uint32_t placeId = point != nullptr ? point->id : 0;
@@ -441,48 +489,4 @@ bool ScreenModulAnalyser::OnStopKey() {
   }
   CloseToProjectList();
   return true;
-}
-
-void ScreenModulAnalyser::ShowModuleKeys() {
-  SoftKeyBar& bar = GetSoftKeyBar();
-  const bool list = GetListWindow() != nullptr || GetSecondList() != nullptr;
-  if (IsMeasuring()) {
-    if (!list) bar.ClearKey(6);
-    for (int key : {7, 8, 9}) bar.ClearKey(key);
-    return;
-  }
-  if (!list) bar.SetKey(6, &g_TextsMenu.Set, graphWnd_ != nullptr, nullptr, &ftModuleMenu);
-  bar.SetKey(8, &g_TextsMenu.Meas, graphWnd_ != nullptr && !list, nullptr, &ftToolsMenu);
-  bar.SetKey(9, &g_TextsMenuGlobals.MENU, true, nullptr, &ftMainMenu);
-}
-
-void ScreenModulAnalyser::SetupSoftKeys() {
-  if (SetMeasProgressKeys()) return;
-  SoftKeyBar& bar = GetSoftKeyBar();
-  if (GetMenuList() != nullptr) {
-    SetDefaultSoftKeys();
-  } else if (GetListWindow() != nullptr || GetSecondList() != nullptr) {
-    SetListSoftKeys(false);
-  } else {
-    bar.ClearKeys0To5();
-    for (int key = 11; key <= 14; ++key) bar.ClearKey(key);
-    bar.SetKey(15, nullptr, !IsMeasuring() || GetEngine()->UsesManualTrigger(), nullptr, &ftStart);
-    bar.SetKey(10, nullptr, true, nullptr, &ftStop);
-  }
-  ShowModuleKeys();
-}
-
-void ScreenModulAnalyser::SetupButtons() {
-  if (GetListWindow() != nullptr || GetSecondList() != nullptr) {
-    SetListButtons();
-  } else {
-    SetDefaultButtons();
-  }
-}
-
-void ScreenModulAnalyser::UpdateHeader() {
-  if (IsMeasuring()) return;
-  CString left;
-  if (HasProject()) left = NodeType() != kNodeMeasPlace ? core_.GetItemPathText() : core_.GetProjectName();
-  StatusBar().SetPaneText(left, 0, CMyStatusBar::kMainText);
 }

@@ -102,6 +102,44 @@ class ScreenModulAnalyser : public ScreenModul {
   virtual bool AddBufferToEngine(m7100::DataBuffer* buffer, std::uint32_t& code, std::vector<CString>& errors,
                                  std::vector<CString>& warnings);
 
+  // ---- Views: trend, reference, record graphs (ScreenModulAnalyserViews.cpp); keys,
+  // buttons, header and layout (ScreenModulAnalyserKeys.cpp); closing to the data volume
+  void ShowTrendList();
+  void ViewTrend();
+  void ShowRecordGraphs();
+  void OpenReferenceFile(const CString& runName);
+  void OnSoundCardCommand(int notice, int listKind, int id, int row, CString& text) override;
+  void OnSecondListAction(int notice, int listKind, int id, int row, CString& text);
+  void ViewActualFromList();
+  void ClearLastData();
+  void ExportSetsToRunup();
+  void DeleteSelectedMeasurement();
+  // Stored runs in the project's folder, or data at the actual point (with its subtree).
+  bool HasSetData(bool withSubtree) const;
+  // The process-wide display mode the graphs read: 0 actual values, 1 trend.
+  static int GetTrendDisplayMode();
+  bool OnGraphKey1() override;
+  bool OnGraphKey2() override;
+  bool OnGraphKey3() override;
+  bool OnGraphKey4() override;
+  bool OnListAction() override;
+  bool OnArrowKey(int vk) override;
+  void OnLayout1() override;
+  void ResizeGraph() override;
+  void OnLayout3() override;
+  void ResizeGraph2() override;
+  bool GetCurrentPlaceIds(std::uint32_t& parentId, std::uint32_t& placeId, bool& twoLevel) const;
+  void AskExportOnClose(const CString& name);
+  void PrepareDiscProject(const CString& name);
+  void RefreshDiscMark(const CString& name);
+  static CString GetDiscMarkText();
+  // Converts an old-format project under the progress dialog and selects it in the list.
+  void ConvertOldProject(const CString& name);
+  // The history action, bound to the 'H' key in the set view.
+  void OnHistory();
+  void EnsureGraphWindow();
+  FtionVoid<ScreenModulAnalyser> ftHistory{this, &ScreenModulAnalyser::OnHistory, false};
+
  protected:
   void OnTimer(UINT_PTR id) override;
 

@@ -349,7 +349,7 @@ void ScreenModulAnalyser::OnMeasFinished(bool save) {
   if (RecordPlaylist* playlist = GetCurrentPlaylist()) {
     SaveResults();
     if (playlist->Next()) {
-      if (graphWnd_) graphWnd_->Relayout();
+      ResizeGraph2();
       OnRestart(true);
     } else {
       ShowMessage(L"Multirecord done", CString());

@@ -44,10 +44,10 @@ void ScreenModulAnalyser::GatherMenuState(AnalyserMenuState& s) {
     if (items->HasCurrent()) s.currentItemHasData = core_.SubtreeHasData(items->GetCurItemId(), false);
   } else if (graphWnd_) {
     s.view = View::kGraphs;
-    s.trendMode = 0;
+    s.trendMode = GetTrendDisplayMode();
     s.singleSet = core_.IsSingleMeasurementSet();
-    s.setDataWithSubtree = core_.HasStoredRuns() || core_.ActualPointHasData(true);
-    s.setData = core_.HasStoredRuns() || core_.ActualPointHasData(false);
+    s.setDataWithSubtree = HasSetData(true);
+    s.setData = HasSetData(false);
     s.setModified = core_.ActualSetModified();
     s.selected = graphWnd_->HasSelectedGraph();
     s.selectedHasStatistics = graphWnd_->SelectedSupportsStatistics();
@@ -75,13 +75,37 @@ void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
     core_.SetEnteredSpeed(0.0);
     return;
   }
+  if (ShownList(kTrendList) != nullptr) return;
+  if (ShownList(kProjectList) != nullptr) return;
+  if (ShownList(kItemList) != nullptr) {
+    switch (id) {
+      case kCmdExportSetsToRunup: ExportSetsToRunup(); break;
+      case kCmdViewTrend: ViewTrend(); break;
+      case kCmdViewActual: ViewActualFromList(); break;
+      default: break;
+    }
+    return;
+  }
   if (!graphWnd_ || GetListWindow() != nullptr || GetSecondList() != nullptr) return;
+  const bool trend = GetTrendDisplayMode() == 1;
   bool refused = false;
   switch (id) {
-    case kCmdSaveData: SaveResults(); break;
+    case kCmdViewTrend: ViewTrend(); break;
     case kCmdViewActual: ShowSetGraphs(refused); break;
+    case kCmdSaveData:
+      if (!trend) SaveResults();
+      break;
+    case kCmdClearLastData:
+      if (trend) ClearLastData();
+      break;
     default: break;
   }
 }
 
-void ScreenModulAnalyser::OnToolsMenu(int /*row*/, int /*id*/, CString& /*text*/) {}
+void ScreenModulAnalyser::OnToolsMenu(int /*row*/, int id, CString& /*text*/) {
+  if (!graphWnd_) return;
+  switch (id) {
+    case kToolDelete: DeleteSelectedMeasurement(); break;
+    default: break;
+  }
+}

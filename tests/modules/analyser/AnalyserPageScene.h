@@ -82,6 +82,8 @@ inline std::vector<ProjectItem> Route01() {
 class AnalyserPageScene : public ScreenScene {
  protected:
   AnalyserPageScene() : ScreenScene(2, 1225, 864) {}
+  // Another key style (1: function buttons at 1140 x 800).
+  AnalyserPageScene(int style, int width, int height) : ScreenScene(style, width, height) {}
 
   void SetUp() override {
     ScreenScene::SetUp();

@@ -10,6 +10,8 @@
 #include "controls/ListScene.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/lists/MyListBox.h"
+#include "core/values/ValueFunctions.h"
+#include "platform/base/TextCodec.h"
 #include "files/Reference.h"
 #include "files/ReferenceStore.h"
 #include "projects/ProjectAnalyser.h"
@@ -71,6 +73,15 @@ class RoutePreviewWndTest : public pm::test::ListScene {
     project.InitEmpty();
     for (const ProjectItem& item : RouteTree()) project.AppendItem(item);
     ASSERT_EQ(project.SaveAs(temp_.wpath(), L"Route"), m7100::NoError);
+    // The stored RMS value has a reference: its block shows the deviation.
+    ReferenceStore store;
+    ASSERT_TRUE(store.Create((temp_.wpath() + L"/Route/references").c_str()));
+    MeasDef def;
+    ASSERT_TRUE(def.SetType(kMeasStat));
+    m7100::Stream* block = store.BeginBlock(4);
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(WriteReferenceValue(*block, 2.0, pm::test::Time(1), 0.0, &def));
+    ASSERT_TRUE(store.WriteIndex());
   }
 
   pm::test::TempDir temp_;
@@ -120,6 +131,38 @@ TEST_F(RoutePreviewWndTest, AListThatOutlivesItsPreviewNoLongerCallsIt) {
   RoutePreviewWnd again(&list_, &project_);
   list_.SelectCell(5, true);
   EXPECT_EQ(again.GetBlockCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The note beside a stored value: its deviations in whole percent from the current value
+// (L) and the reference (R), each only when that base is there.
+TEST(RoutePreviewNote, TellsTheDeviationsFromTheCurrentValueAndTheReference) {
+  struct Case {
+    double current;    // no value: not measured since
+    double reference;  // no value: none stored
+    const char* note;
+  };
+  const double none = m7100::UndefinedValue();
+  const Case cases[] = {
+      {none, none, ""},
+      {none, 2.0, " [R+25%]"},
+      {5.0, 2.0, " [L-50%, R+25%]"},
+      {2.5, none, " [L+0%]"},
+  };
+  for (const Case& c : cases) {
+    RoutePreviewModel::Entry entry;
+    entry.stored.flags = ItemValue::kValidFlags;
+    entry.stored.value = 2.5;
+    if (m7100::IsDefined(c.current)) {
+      entry.current.flags = ItemValue::kValidFlags;
+      entry.current.value = c.current;
+    }
+    entry.reference = c.reference;
+    EXPECT_EQ(pm::WideToUtf8(RoutePreviewWnd::FormatStoredNote(entry).str()), c.note) << c.note;
+  }
 }
 
 }  // namespace
