@@ -674,6 +674,20 @@ ProjectItem* AnalyzerCore::CopyItem(std::size_t position, const CString& name, c
   return item;
 }
 
+ProjectItem* AnalyzerCore::CopyItemWithSubtree(std::uint32_t id, const CString& name, const MeasurementSetup* setup,
+                                               MessageList& messages) {
+  if (!treeActual_ || node_ == nullptr) return nullptr;
+  ProjectItem* item = nullptr;
+  const int ret = treeActual_->CopySubtree(item, node_->id, id, ToItemCodePage(name, 0).c_str());
+  if (!ReportRet(ret, messages) || item == nullptr) return nullptr;
+  if (item->node.nodeType == kNodeMeasurement && setup != nullptr) {
+    const std::uint8_t valid = item->node.measurement.valid;
+    item->node.measurement.Assign(*setup);
+    item->node.measurement.valid = valid;
+  }
+  return item;
+}
+
 bool AnalyzerCore::RenameItem(std::uint32_t id, const CString& name, MessageList& messages) {
   if (!treeActual_ || node_ == nullptr) return false;
   const ProjectItem* item = treeActual_->FindItem(id);

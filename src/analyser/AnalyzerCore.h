@@ -154,6 +154,11 @@ class AnalyzerCore {
                        MessageList& messages);
   ProjectItem* CopyItem(std::size_t position, const CString& name, const MeasurementSetup* setup,
                         MessageList& messages);
+  // A copy of a child with its subtree behind it: new ids, no desktop-database links,
+  // measurements without their measured state, inactive measurements left out; a copied
+  // measurement at the top takes the given setup.
+  ProjectItem* CopyItemWithSubtree(std::uint32_t id, const CString& name, const MeasurementSetup* setup,
+                                   MessageList& messages);
   bool RenameItem(std::uint32_t id, const CString& name, MessageList& messages);
   bool DeleteItem(std::uint32_t id, MessageList& messages);
   bool ClearItemData(std::uint32_t id, MessageList& messages);

@@ -4,6 +4,7 @@
 
 #include "dialogs/AcPointDialog.h"
 #include "dialogs/CAppearanceDlg.h"
+#include "dialogs/CGraphDialog.h"
 #include "dialogs/CGlobalSettingsDialog.h"
 #include "dialogs/CMeasSettingsDialog.h"
 #include "dialogs/RecPropertiesDlg.h"
@@ -15,6 +16,7 @@
 #include "graphs/base/CGraph.h"
 #include "graphs/properties/GraphPropertiesDlg.h"
 #include "graphs/window/RecordPreviewStrip.h"
+#include "modules/analyser/MeasSetupDialogSeam.h"
 #include "projects/ProjectRecorder.h"
 #include "settings/InstrumentGlobals.h"
 #include "shell/LayerWndRecPreview.h"
@@ -135,4 +137,5 @@ void InstallProgramDialogs() {
   CGraph::SetPropertiesDialogMaker([] { return std::make_unique<GraphPropertiesDlg>(); });
   dialogs.sendChannelSetToBoards = SendChannelSetToBoards;
   SetRecordPreviewMaker(MakeRecordPreviewStrip);
+  SetMeasSetupDialogRunner(RunGraphDialog);
 }

@@ -102,6 +102,7 @@ class CGraphDialog : public RecSettingsDlgHelper {
   bool editable_ = true;
 };
 
-// What the "Edit" of an analyser setup runs: the dialog over a copy of the setup; after OK the
-// setup becomes the accepted one. True after OK.
-bool RunMeasSetupDialog(MeasurementSetup& setup, bool octaveOnly, BYTE* allChannelsOut);
+// The dialog over the setup as the analyser page opens it (the inputs of SetMeasurementSetup);
+// after OK the setup becomes the accepted one, except in view-only form. True after OK.
+bool RunGraphDialog(MeasurementSetup& setup, const MeasDefLimits* limits, bool viewOnly, bool allChannelsAllowed,
+                    bool octaveOnly, bool keepBoards, BYTE* allChannelsOut);

@@ -642,10 +642,11 @@ void CGraphDialog::CheckValue(const CString& text, UINT rowId) {
   if (rowId == kMeasParamFrequency && accepted_ != before) RememberFixedFrequency();
 }
 
-bool RunMeasSetupDialog(MeasurementSetup& setup, bool octaveOnly, BYTE* allChannelsOut) {
+bool RunGraphDialog(MeasurementSetup& setup, const MeasDefLimits* limits, bool viewOnly, bool allChannelsAllowed,
+                    bool octaveOnly, bool keepBoards, BYTE* allChannelsOut) {
   CGraphDialog dialog;
-  dialog.SetMeasurementSetup(setup, &g_MeasDefLimits, false, allChannelsOut != nullptr, octaveOnly, true);
+  dialog.SetMeasurementSetup(setup, limits, viewOnly, allChannelsAllowed, octaveOnly, keepBoards);
   if (!dialog.DoModal(false)) return false;
-  dialog.GetMeasurementSetup(setup, allChannelsOut);
+  if (!viewOnly) dialog.GetMeasurementSetup(setup, allChannelsOut);
   return true;
 }

@@ -141,6 +141,9 @@ struct InstrumentGlobals : m7100::GraphPropertiesGlobals {
   // [globals] "backlight": the keypad's backlight (the keypad is told on every change).
   bool keypadBacklight = false;
   std::uint32_t extUsbDefaultSetup = 2;     // "ext usb def setup"
+  // [globals] "octave unit" (read only; no dialog edits it): 1 selects the second unit of
+  // octave measurements and of the measurements made from templates.
+  std::int32_t octaveUnit = 0;
   CString csvExtension = L"csv";            // "csv extension"
   bool csvTrendFiles = false;               // "csv trend files"
   bool csvInViewUnit = true;                // "csv in view unit"

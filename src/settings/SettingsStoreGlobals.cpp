@@ -102,6 +102,7 @@ const GlobalKey kKeys[] = {
     {L"csv in view unit", &G::csvInViewUnit},
     {L"dB refs", &G::dbRefs},
     {L"backlight", &G::keypadBacklight},
+    {L"octave unit", &G::octaveUnit},
 };
 
 // A null entry in a writer's list stands for the window layout.
@@ -137,7 +138,7 @@ const wchar_t* const kLoadGlobals[] = {
     L"speed unit", L"utility freq", L"phase range", L"show cursor values", L"align graphs", L"graph grid",
     L"color scheme", L"color scheme name", L"button text color", L"cursor type", L"rec play speed",
     L"rec play start", L"wav encoding", L"angles counting", L"enable touchscreen", L"ext usb def setup",
-    L"csv extension", L"csv trend files", L"csv in view unit", L"dB refs", L"backlight"};
+    L"csv extension", L"csv trend files", L"csv in view unit", L"dB refs", L"backlight", L"octave unit"};
 const wchar_t* const kSaveGlobals[] = {
     L"minimal coherence", L"route graph visibility", L"small num visible", L"route save", L"route forward",
     L"check route settings", L"check off route settings", L"units type", L"stop if icp error",

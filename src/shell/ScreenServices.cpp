@@ -450,13 +450,27 @@ void SaveListFile(MeasTemplateList& list, const CString& path, const CString& ca
   error.Show();
 }
 
+namespace {
+
+bool& SharedListLoaded() {
+  static bool loaded = false;
+  return loaded;
+}
+
+}  // namespace
+
 MeasTemplateList& GetSharedList() {
   static MeasTemplateList list;
   return list;
 }
 
+void ForgetSharedList() {
+  GetSharedList().Clear();
+  SharedListLoaded() = false;
+}
+
 void LoadSharedList() {
-  static bool loaded = false;
+  bool& loaded = SharedListLoaded();
   if (loaded) return;
   loaded = true;
   MeasTemplateList& list = GetSharedList();

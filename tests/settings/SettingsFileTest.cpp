@@ -191,6 +191,8 @@ TEST_F(SettingsFileTest, RulesAppliedWhileLoading) {
        [] {
          EXPECT_EQ(m7100::UserDbReferenceMap(), (std::map<std::wstring, double>{{L"g", 1e-6}, {L"Pa", 2e-5}}));
        }},
+      {L"[globals]\r\noctave unit=1\r\n", [] { EXPECT_EQ(GetInstrumentGlobals().octaveUnit, 1); }},
+      {L"[globals]\r\n", [] { EXPECT_EQ(GetInstrumentGlobals().octaveUnit, 0); }},
       {L"[SPEC SETTINGS]\r\ndetect=0\r\n", [] { EXPECT_EQ(GetSpecSettings().detect, 3); }},
       {L"[SPEC SETTINGS]\r\ndetect=4\r\nmetric x=3\r\n",
        [] {

@@ -54,7 +54,7 @@ enum AnalyserModuleCommand {
   kCmdDeleteProjects = 7, kCmdClearProjects = 8, kCmdClearChecks = 9, kCmdProjectNotices = 10,
   kCmdExportProjects = 11, kCmdExportToAnalyser = 14, kCmdExportProjectsToRunup = 15, kCmdNewItem = 15,
   kCmdNewBasic = 16, kCmdNewAdvanced = 17, kCmdItemInfo = 18, kCmdEditItem = 19, kCmdCopyItem = 20,
-  kCmdRenameItem = 21, kCmdDeleteItems = 22, kCmdClearItems = 23, kCmdItemNotices = 25, kCmdExportSetsToRunup = 26,
+  kCmdRenameItem = 21, kCmdDeleteItems = 22, kCmdClearItems = 23, kCmdResetItems = 24, kCmdItemNotices = 25, kCmdExportSetsToRunup = 26,
   kCmdViewTrend = 27, kCmdViewActual = 28, kCmdSaveData = 29, kCmdClearSetData = 30, kCmdClearLastData = 31,
   kCmdSetNotices = 32, kCmdEnterSpeed = 33, kCmdCancelSpeed = 34, kCmdDeleteRuns = 38, kCmdExportRuns = 39,
   kCmdLock = 49, kCmdUnlock = 50,
@@ -64,7 +64,7 @@ enum AnalyserModuleCommand {
 enum AnalyserToolsCommand {
   kToolNewAdvanced = 1, kToolNewBasic = 2, kToolCopy = 3, kToolEdit = 4, kToolDelete = 5, kToolInfo = 6,
   kToolUff = 7, kToolWav = 8, kToolCsv = 9, kToolCsvAll = 10, kToolToRecords = 14, kToolToDisc = 15,
-  kToolLimits = 17,
+  kToolInvert = 16, kToolLimits = 17,
 };
 
 void FillAnalyserModuleMenu(MyListBox& menu, const AnalyserMenuState& state);

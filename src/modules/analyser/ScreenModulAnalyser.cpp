@@ -287,22 +287,13 @@ void ScreenModulAnalyser::ShowItemList() {
   OpenList(kItemList);
   MySelectDlg* list = GetListWindow();
   if (list == nullptr) return;
-  list->options.title = core_.GetItemPathText();
   list->options.enterAllowed = true;
   list->options.escAllowed = true;
-  list->options.okText = g_TextsButtons.Ok;
-  list->options.cancelText = g_TextsButtons.Back;
   list->options.moduleMenu = true;
   list->options.moduleMenuText = g_TextsMenu.Set;
   list->SetCheckOnSelect(true);
-  std::vector<ProjectItem*> children;
-  core_.GetChildren(children);
-  for (const ProjectItem* child : children) {
-    const CString name = ItemName(*child);
-    const std::uint8_t state = core_.GetMeasureState(child->id);
-    const CString mark = (state & 1) != 0 ? CString(L"\u2713") : (state & 4) != 0 ? CString(L"\"") : CString();
-    list->AddOption(name, child->id, mark);
-  }
+  SetItemListHeader(*list);
+  AddItemRows(*list);
   ResetList();
   if (mode_.IsRoute() && NodeType() != kNodeRoot && core_.GetActualTree() != nullptr) {
     preview_ = std::make_unique<RoutePreviewWnd>(list, core_.GetActualTree());

@@ -15,6 +15,8 @@
 #include "shell/ScreenModul.h"
 
 class CGraphWnd;
+class MeasurementSetup;
+struct MeasEvalSettings;
 class ProjectItem;
 class RoutePreviewWnd;
 struct AnalyserMenuState;
@@ -102,6 +104,52 @@ class ScreenModulAnalyser : public ScreenModul {
   virtual bool AddBufferToEngine(m7100::DataBuffer* buffer, std::uint32_t& code, std::vector<CString>& errors,
                                  std::vector<CString>& warnings);
 
+  // ---- Items and measurement setups of a point (ScreenModulAnalyserItems.cpp)
+  // The type word and name prompt of a new item of the level (0 to 3); false outside.
+  static bool GetNewItemTexts(int level, bool route, CString& typeWord, CString& prompt);
+  // Asks a name (suggestion in, typed name out) until no child of the current item has it.
+  bool AskNewItemName(const CString& prompt, CString& name);
+  // The same for a measurement: no measurement of the actual set or the current point has it.
+  bool AskNewMeasName(CString& name);
+  bool IsNameUsed(const CString& name) const;
+  bool EditMeasurementSetup(MeasurementSetup& setup, BYTE* allChannelsOut);
+  void NewItem();
+  void NewAdvancedMeasurement();
+  void AddMeasurementWithDialog(MeasurementSetup& setup, bool route, const CString& name,
+                                const MeasEvalSettings* eval);
+  void AddMeasurement(MeasurementSetup& setup, const CString& name, const MeasEvalSettings* eval);
+  void ShowMeasurementInfo();
+  void EditMeasurement();
+  void CopyItem();
+  void CopySelectedMeasurement();
+  void RenameItem();
+  void DeleteItems();
+  void ClearItemsData();
+  void ResetItems();
+  void EditItemNotices();
+  void ClearSetData();
+  void EditSetNotices();
+  void EditLimits();
+  void InvertSelectedRecords();
+  void DeleteStoredRuns();
+  // The title, keys and rows of the item list for the current item.
+  void SetItemListHeader(MySelectDlg& list);
+  void AddItemRows(MySelectDlg& list);
+  // The module and tools commands of items and setups; false for another id.
+  bool OnItemModuleCommand(int id);
+  bool OnItemToolsCommand(int id);
+  // The measurement list of a point is shown.
+  bool IsPointListShown() const;
+  // Made by the desktop database: either link id set.
+  static bool IsHwbItem(const ProjectItem& item);
+  // The selected graph's measurement, else the current row of a point's measurement list.
+  const ProjectItem* SelectedMeasurement() const;
+  // The rows the list command works on (checked, else current) and the first of them.
+  bool ChosenItems(std::vector<UINT>& ids, int& first) const;
+  // Shows the item list again with the row of the id current (or the index, clamped).
+  void RebuildItemList(UINT id);
+  void RebuildItemListAt(int index);
+
   // ---- Views: trend, reference, record graphs (ScreenModulAnalyserViews.cpp); keys,
   // buttons, header and layout (ScreenModulAnalyserKeys.cpp); closing to the data volume
   void ShowTrendList();
@@ -139,6 +187,17 @@ class ScreenModulAnalyser : public ScreenModul {
   void OnHistory();
   void EnsureGraphWindow();
   FtionVoid<ScreenModulAnalyser> ftHistory{this, &ScreenModulAnalyser::OnHistory, false};
+
+  // ---- Measurement templates (ScreenModulAnalyserTemplates.cpp)
+  static constexpr int kTemplateList = 7;
+  void ShowTemplateList(int index);
+  void AddMeasurementFromTemplate(int index);
+  void InsertTemplate();
+  void DeleteTemplate();
+  bool DeleteListEntry() override;
+  bool ShowRecordProperties() override;
+  // The answer of the template list: a chosen row adds its measurement. False for another list.
+  bool OnTemplateListAnswer(int notice, int listKind, int id);
 
  protected:
   void OnTimer(UINT_PTR id) override;

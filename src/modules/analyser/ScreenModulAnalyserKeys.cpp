@@ -186,7 +186,13 @@ bool ScreenModulAnalyser::OnGraphKey3() { return graphWnd_ ? graphWnd_->OpenGrap
 
 bool ScreenModulAnalyser::OnGraphKey4() { return graphWnd_ ? graphWnd_->OnNextSubMode() : Screen::OnGraphKey4(); }
 
-bool ScreenModulAnalyser::OnListAction() { return Screen::OnListAction(); }
+bool ScreenModulAnalyser::OnListAction() {
+  if (ShownList(kTemplateList) != nullptr) {
+    InsertTemplate();
+    return true;
+  }
+  return Screen::OnListAction();
+}
 
 bool ScreenModulAnalyser::OnArrowKey(int vk) {
   if (Screen::OnArrowKey(vk)) return true;

@@ -71,6 +71,7 @@ void ScreenModulAnalyser::FillToolsMenu(MyListBox* menu) {
 }
 
 void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
+  if (OnItemModuleCommand(id)) return;
   if (id == kCmdCancelSpeed) {
     core_.SetEnteredSpeed(0.0);
     return;
@@ -103,6 +104,7 @@ void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
 }
 
 void ScreenModulAnalyser::OnToolsMenu(int /*row*/, int id, CString& /*text*/) {
+  if (OnItemToolsCommand(id)) return;
   if (!graphWnd_) return;
   switch (id) {
     case kToolDelete: DeleteSelectedMeasurement(); break;

@@ -130,6 +130,7 @@ void ScreenModulAnalyser::OnSoundCardCommand(int notice, int listKind, int id, i
 }
 
 void ScreenModulAnalyser::OnSecondListAction(int notice, int listKind, int id, int row, CString& text) {
+  if (OnTemplateListAnswer(notice, listKind, id)) return;
   if (listKind == kTrendList) {
     CloseSubList(true);
     if (IsChosen(notice)) {
