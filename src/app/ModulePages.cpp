@@ -2,8 +2,42 @@
 
 #include <memory>
 
+#include "modules/analyser/AnalyserExporters.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
+#include "records/CsvConvertor.h"
+#include "records/UffConvertor.h"
+#include "records/WavConvertor.h"
 #include "shell/CKT9Dlg.h"
+
+void InstallAnalyserExporters() {
+  AnalyserExporters exporters;
+  exporters.canCsv = &CsvConvertor::CanConvert;
+  exporters.makeCsv = [](bool currentView, const std::string& notes,
+                         const std::vector<AnalyserExporters::CsvEntry>& entries) -> std::unique_ptr<Processor> {
+    auto job = std::make_unique<CsvConvertor>(currentView, notes);
+    for (const auto& [buffer, path] : entries) {
+      if (!job->AddBuffer(buffer, path)) return nullptr;
+    }
+    return job;
+  };
+  exporters.canUff = &UffConvertor::CanConvert;
+  exporters.makeUff = [](m7100::DataBuffer* buffer, const std::wstring& target,
+                         bool allRecords) -> std::unique_ptr<Processor> {
+    auto job = std::make_unique<UffConvertor>();
+    job->allRecords = allRecords;
+    if (!job->SetJob(buffer, target)) return nullptr;
+    return job;
+  };
+  exporters.canWav = &WavConvertor::CanConvert;
+  exporters.absPeak = &DataBufferAbsPeak;
+  exporters.makeWav = [](m7100::DataBuffer* buffer, const std::wstring& path, double fullScale,
+                         std::int32_t encoding) -> std::unique_ptr<Processor> {
+    auto job = std::make_unique<WavConvertor>();
+    if (!job->SetJob(buffer, path, fullScale, encoding)) return nullptr;
+    return job;
+  };
+  SetAnalyserExporters(exporters);
+}
 
 void InstallModulePages() {
   // One page serves the analyser, route, run-up and octave modules; it takes its mode from the
@@ -13,4 +47,5 @@ void InstallModulePages() {
       return std::make_unique<ScreenModulAnalyser>(project);
     });
   }
+  InstallAnalyserExporters();
 }

@@ -224,6 +224,30 @@ TEST(PathsNames, FileAndBaseNameRules) {
   }
 }
 
+TEST(PathsNames, StrippingLeavesANameThatCannotLeaveItsFolder) {
+  struct Case {
+    std::wstring name;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {L"P01", L"P01"},
+      {L"../../etc", L"etc"},
+      {L"a\\b/c", L"abc"},
+      {L"x|y?z*<>:\"", L"xyz"},
+      {std::wstring(L"t\x01") + L"a\tb\x1f\n", L"tab"},
+      {L"Lager \u00e9 2.1", L"Lager \u00e9 21"},
+      {L"..", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("name '" + Narrow(c.name) + "'");
+    const std::wstring stripped = StripNameForbidden(c.name);
+    EXPECT_EQ(stripped, c.expected);
+    if (!stripped.empty()) {
+      EXPECT_TRUE(IsValidBaseName(stripped));
+    }
+  }
+}
+
 TEST(PathsNames, BlankTestsOnCharacterCounts) {
   EXPECT_TRUE(FirstNonBlankIs(L"  .a", 4, L'.'));
   EXPECT_FALSE(FirstNonBlankIs(L"  a.", 4, L'.'));

@@ -22,6 +22,7 @@ class ProcessorsDlg : public JobProgressDlg {
   ~ProcessorsDlg() override;
 
   void SetProcessor(const CString& title, Processor* job);
+  Processor* GetProcessor() const { return job_; }
 
   bool OnInitDialog() override;
   // Asks for the new name of the job's current item; true when one was given and taken.

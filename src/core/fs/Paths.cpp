@@ -1,5 +1,6 @@
 #include "core/fs/Paths.h"
 
+#include <cwchar>
 #include <cwctype>
 #include <initializer_list>
 
@@ -136,6 +137,15 @@ bool IsValidBaseName(const std::wstring& name) { return IsValidName(name, kBaseN
 
 bool IsValidFileName(const std::wstring& name) {
   return IsValidName(name, kFileNameForbidden) && !FirstNonBlankIs(name.data(), static_cast<int>(name.size()), L'.');
+}
+
+std::wstring StripNameForbidden(const std::wstring& name) {
+  std::wstring out;
+  out.reserve(name.size());
+  for (wchar_t c : name) {
+    if (c >= 0x20 && std::wcschr(kBaseNameForbidden, c) == nullptr) out += c;
+  }
+  return out;
 }
 
 bool FirstNonBlankIs(const wchar_t* chars, int count, wchar_t c) {

@@ -92,6 +92,9 @@ bool IsValidBaseName(const std::wstring& name);
 // The same, except that "." is allowed inside the name; it must not be the first
 // character that is not white space.
 bool IsValidFileName(const std::wstring& name);
+// The name without control characters and without . / \ | ? * < > : and the double quote,
+// so that a name taken from stored data cannot leave the folder it is joined to.
+std::wstring StripNameForbidden(const std::wstring& name);
 // True when the first of the count characters that is not white space equals c; false
 // when all are white space. A null pointer or a count below 1 holds no characters.
 bool FirstNonBlankIs(const wchar_t* chars, int count, wchar_t c);

@@ -143,6 +143,7 @@ void FillExportRows(MyListBox& menu, const AnalyserMenuState& s) {
     menu.AddCommandItem(ReplaceKT9WithPX6(g_TextsMenuMeas.ExportToKT9_DISC), kToolToDisc, records);
     return;
   }
+  if (!s.exportsInstalled) return;
   menu.AddCommandItem(g_TextsMenuMeas.ExportToUff, kToolUff, sel && s.canUff);
   menu.AddCommandItem(g_TextsMenuMeas.ExportToWav, kToolWav, sel && s.canWav);
   menu.AddCommandItem(g_TextsMenuMeas.ExportToCsv, kToolCsv, sel && s.canCsv);

@@ -40,6 +40,7 @@ struct AnalyserMenuState {
   bool selectedHasStatistics = false;
   bool recordMeasurement = false;  // the selected buffer measures a record
   bool recordsFolderNotEmpty = false;
+  bool exportsInstalled = false;  // the converters of the file exports are installed
   bool canUff = false;
   bool canWav = false;
   bool canCsv = false;
@@ -57,7 +58,7 @@ enum AnalyserModuleCommand {
   kCmdRenameItem = 21, kCmdDeleteItems = 22, kCmdClearItems = 23, kCmdResetItems = 24, kCmdItemNotices = 25, kCmdExportSetsToRunup = 26,
   kCmdViewTrend = 27, kCmdViewActual = 28, kCmdSaveData = 29, kCmdClearSetData = 30, kCmdClearLastData = 31,
   kCmdSetNotices = 32, kCmdEnterSpeed = 33, kCmdCancelSpeed = 34, kCmdDeleteRuns = 38, kCmdExportRuns = 39,
-  kCmdLock = 49, kCmdUnlock = 50,
+  kCmdOrnatScript = 48, kCmdLock = 49, kCmdUnlock = 50,
 };
 
 // Tools menu command ids.

@@ -185,8 +185,7 @@ void ScreenModulAnalyser::AskExportOnClose(const CString& name) {
     PrepareDiscProject(name);
     return;
   }
-  CopyToFlashDisc(mode_.discFolder, mode_.projectFolder, {name.str()});
-  RefreshDiscMark(name);
+  ExportProjectToDisc(name);
 }
 
 void ScreenModulAnalyser::PrepareDiscProject(const CString& name) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "analyser/AnalyzerCore.h"
@@ -17,6 +18,9 @@
 class CGraphWnd;
 class MeasurementSetup;
 struct MeasEvalSettings;
+namespace m7100 {
+class DataBuffer;
+}
 class ProjectItem;
 class RoutePreviewWnd;
 struct AnalyserMenuState;
@@ -198,6 +202,39 @@ class ScreenModulAnalyser : public ScreenModul {
   bool ShowRecordProperties() override;
   // The answer of the template list: a chosen row adds its measurement. False for another list.
   bool OnTemplateListAnswer(int notice, int listKind, int id);
+
+  // ---- Transfers to and from the data volume (ScreenModulAnalyserTransfers.cpp)
+  static constexpr int kRecordListToRecords = 8;
+  static constexpr int kRecordListToDisc = 9;
+  // The records folder of the selected graph's measurement in the open project; empty
+  // without a graph window, a selected buffer or a project.
+  std::wstring GetRecordsFolder() const;
+  void ShowRecordList(int listId);
+  // The answer of a record list (8 or 9): the chosen records are exported and the list
+  // closed. False for any other list.
+  bool OnRecordListAction(int notice, int listKind);
+  void ExportCheckedRecords(bool toDisc);
+  void ExportRecords(bool toDisc, const std::vector<std::wstring>& records);
+  void ExportProjectsToDisc();
+  void ExportProjectToDisc(const CString& name);
+  void ExportProjectsToAnalyser();
+  void ExportProjectsToRunup();
+  void ExportTrendsToDisc();
+  void ExportOrnatScript();
+
+  // ---- Exports of the shown graphs (ScreenModulAnalyserExports.cpp)
+  void ExportCsvCurrent();
+  void ExportCsv();
+  void ExportUff();
+  void ExportWav();
+  // The notes of the current item stamped with the shown data's time, for the CSV files.
+  std::string CollectExportNotes() const;
+  // The graphs show the trend (stored data) rather than the current values.
+  bool IsTrendView() const;
+  // The full scale of a WAV export, proposed from the buffer's peak; false on Cancel.
+  bool AskWavFullScale(const m7100::DataBuffer& buffer, double peak, double& fullScale);
+  // The export rows' flags of the menu state (with a graph window).
+  void GatherExportState(AnalyserMenuState& state);
 
  protected:
   void OnTimer(UINT_PTR id) override;

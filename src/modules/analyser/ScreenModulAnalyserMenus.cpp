@@ -1,11 +1,16 @@
 // The analyser page's module and tools menus: the page gathers what it shows and holds, the
 // rows follow from that, and the commands this page runs itself are dispatched here.
 
+#include <algorithm>
+
 #include "boards/Instrument.h"
 #include "controls/lists/MySelectDlg.h"
 #include "core/fs/DataVolume.h"
+#include "core/fs/Paths.h"
 #include "files/ProjectItem.h"
+#include "graphs/base/CGraph.h"
 #include "graphs/window/CGraphWnd.h"
+#include "modules/analyser/AnalyserExporters.h"
 #include "modules/analyser/AnalyserMenus.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "projects/RouteProjectFiles.h"
@@ -53,7 +58,25 @@ void ScreenModulAnalyser::GatherMenuState(AnalyserMenuState& s) {
     s.selectedHasStatistics = graphWnd_->SelectedSupportsStatistics();
     const MeasDef* def = graphWnd_->GetSelectedMeasDef();
     s.recordMeasurement = def != nullptr && def->type == kMeasRecord;
+    s.recordsFolderNotEmpty = s.recordMeasurement && !IsDirEmptyPath(GetRecordsFolder());
+    GatherExportState(s);
   }
+}
+
+void ScreenModulAnalyser::GatherExportState(AnalyserMenuState& s) {
+  const AnalyserExporters* exporters = GetAnalyserExporters();
+  s.exportsInstalled = exporters != nullptr;
+  m7100::DataBuffer* buffer = graphWnd_->GetSelectedBuffer();
+  if (exporters == nullptr || buffer == nullptr) return;
+  const bool currentView = !IsTrendView();
+  s.canUff = exporters->canUff(buffer);
+  s.canWav = exporters->canWav(buffer);
+  s.canCsv = exporters->canCsv(buffer, currentView);
+  std::vector<CGraph*> marked;
+  graphWnd_->CollectMarkedGraphs(marked);
+  s.canCsvAll = std::any_of(marked.begin(), marked.end(), [&](CGraph* graph) {
+    return graph->GetBuffer() != nullptr && exporters->canCsv(graph->GetBuffer(), currentView);
+  });
 }
 
 void ScreenModulAnalyser::FillModuleMenu(MyListBox* menu) {
@@ -76,8 +99,20 @@ void ScreenModulAnalyser::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
     core_.SetEnteredSpeed(0.0);
     return;
   }
-  if (ShownList(kTrendList) != nullptr) return;
-  if (ShownList(kProjectList) != nullptr) return;
+  if (ShownList(kTrendList) != nullptr) {
+    if (id == kCmdExportRuns) ExportTrendsToDisc();
+    return;
+  }
+  if (ShownList(kProjectList) != nullptr) {
+    switch (id) {
+      case kCmdExportProjects: ExportProjectsToDisc(); break;
+      case kCmdExportToAnalyser: ExportProjectsToAnalyser(); break;
+      case kCmdExportProjectsToRunup: ExportProjectsToRunup(); break;
+      case kCmdOrnatScript: ExportOrnatScript(); break;
+      default: break;
+    }
+    return;
+  }
   if (ShownList(kItemList) != nullptr) {
     switch (id) {
       case kCmdExportSetsToRunup: ExportSetsToRunup(); break;
@@ -108,6 +143,12 @@ void ScreenModulAnalyser::OnToolsMenu(int /*row*/, int id, CString& /*text*/) {
   if (!graphWnd_) return;
   switch (id) {
     case kToolDelete: DeleteSelectedMeasurement(); break;
+    case kToolUff: ExportUff(); break;
+    case kToolWav: ExportWav(); break;
+    case kToolCsv: ExportCsvCurrent(); break;
+    case kToolCsvAll: ExportCsv(); break;
+    case kToolToRecords: ShowRecordList(kRecordListToRecords); break;
+    case kToolToDisc: ShowRecordList(kRecordListToDisc); break;
     default: break;
   }
 }

@@ -144,6 +144,7 @@ void ScreenModulAnalyser::OnSecondListAction(int notice, int listKind, int id, i
     core_.ClearStoredRuns();
     return;
   }
+  if (OnRecordListAction(notice, listKind)) return;
   ScreenModul::OnSoundCardCommand(notice, listKind, id, row, text);
 }
 

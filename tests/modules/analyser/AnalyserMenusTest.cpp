@@ -169,11 +169,17 @@ TEST_F(AnalyserMenus, TheToolsMenuByCase) {
   s.mode = AnalyserMode::kAnalyser;
   s.view = View::kGraphs;
   s.selected = true;
+  s.exportsInstalled = true;
   s.canCsv = true;
   const Rows exports{{7, false}, {8, false}, {9, true}, {10, false}};
   Rows full{{2, true}, {1, true}, {3, true}, {6, true}, {4, true}, {17, false}, {5, true}};
   full.insert(full.end(), exports.begin(), exports.end());
   EXPECT_EQ(Tools(s), full);
+
+  // Without installed converters the file exports are not offered at all.
+  AnalyserMenuState bare = s;
+  bare.exportsInstalled = false;
+  EXPECT_EQ(Tools(bare), Rows(full.begin(), full.end() - static_cast<long>(exports.size())));
 
   AnalyserMenuState octave = s;
   octave.mode = AnalyserMode::kOctave;

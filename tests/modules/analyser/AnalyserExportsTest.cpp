@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AnalyserPageScene.h"
+#include "buffers/DataBuffer.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/draw/WindowHelpers.h"
+#include "controls/entry/CTextEditDlg.h"
+#include "controls/lists/MyListBox.h"
+#include "controls/progress/ProcessorsDlg.h"
+#include "core/fs/DataVolume.h"
+#include "files/ItemNames.h"
+#include "graphs/base/RecordBrowse.h"
+#include "graphs/trends/TrendGraphMakers.h"
+#include "graphs/window/CGraphWnd.h"
+#include "modules/analyser/AnalyserExporters.h"
+#include "projects/NotesFile.h"
+#include "projects/Processor.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 2024-03-01 10:20:30.456
+constexpr FILETIME kShown{0x16677f80u, 0x01da6bc2u};
+constexpr const char* kShownStamp = "2024_03_01_10_20_30_456";
+
+// A job that only ends.
+class EndingJob : public Processor {
+ public:
+  void Run() override { ClearRunning(); }
+};
+
+// What the page handed to the converters.
+struct Handed {
+  std::string kind;
+  bool currentView = false;
+  std::string notes;
+  std::vector<std::pair<m7100::DataBuffer*, std::wstring>> entries;
+  bool allRecords = false;
+  double fullScale = 0.0;
+};
+
+class AnalyserExports : public pm::test::AnalyserPageScene {
+ protected:
+  void SetUp() override {
+    AnalyserPageScene::SetUp();
+    RegisterTrendGraphMakers();  // the graphs of the overall and DC values
+    SetTryExternalFlash(false);
+    disc_ = fs::path(WaitForFlashDisc());
+    AnalyserExporters exporters;
+    exporters.canCsv = [this](m7100::DataBuffer* buffer, bool) {
+      return buffer->GetMeasDef().type != refusedCsvType_;
+    };
+    exporters.makeCsv = [this](bool currentView, const std::string& notes,
+                               const std::vector<AnalyserExporters::CsvEntry>& entries) {
+      Handed h;
+      h.kind = "csv";
+      h.currentView = currentView;
+      h.notes = notes;
+      h.entries = entries;
+      handed_.push_back(h);
+      return std::make_unique<EndingJob>();
+    };
+    exporters.canUff = [](const m7100::DataBuffer*) { return true; };
+    exporters.makeUff = [this](m7100::DataBuffer* buffer, const std::wstring& target, bool all) {
+      Handed h;
+      h.kind = "uff";
+      h.entries = {{buffer, target}};
+      h.allRecords = all;
+      handed_.push_back(h);
+      return std::make_unique<EndingJob>();
+    };
+    exporters.canWav = [](const m7100::DataBuffer*) { return true; };
+    exporters.absPeak = [this](const m7100::DataBuffer*) { return peak_; };
+    exporters.makeWav = [this](m7100::DataBuffer* buffer, const std::wstring& path, double scale, std::int32_t) {
+      Handed h;
+      h.kind = "wav";
+      h.entries = {{buffer, path}};
+      h.fullScale = scale;
+      handed_.push_back(h);
+      return std::make_unique<EndingJob>();
+    };
+    SetAnalyserExporters(exporters);
+  }
+  void TearDown() override {
+    GetRecordBrowse().recordMode = false;
+    SetAnalyserExporters(AnalyserExporters());
+    fs::remove_all(disc_);
+    AnalyserPageScene::TearDown();
+  }
+
+  // Set01 in graphs, every buffer holding values of the shown time.
+  void OpenSet() {
+    Enter(1, L"Set01");
+    ASSERT_NE(Page().GetGraphWindow(), nullptr);
+    for (auto& buffer : *Page().GetCore().GetActualSetItems()) pm::test::GiveValues(*buffer, kShown);
+  }
+  void Tools(int id) {
+    CString text;
+    Page().OnToolsMenu(0, id, text);
+    ui.RunUntilIdle();
+  }
+  template <class T>
+  T* FindOpen() {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* found = dynamic_cast<T*>(w)) return found;
+    return nullptr;
+  }
+  // The text the open prompt proposes; then the given text (else the proposal) is taken with Enter.
+  void ScriptPrompt(std::vector<std::string>& proposed, const std::wstring& typed = std::wstring()) {
+    ui.ScriptCall([this, &proposed, typed] {
+      if (auto* entry = FindOpen<CTextEditDlg>()) {
+        CString text;
+        entry->Edit().GetWindowText(text);
+        proposed.push_back(pm::test::Narrow(text));
+        if (!typed.empty()) entry->Edit().SetWindowText(typed.c_str());
+      }
+    });
+    ui.ScriptKey(VK_RETURN);
+  }
+  // Caption / text of the open message box, closed with the key.
+  void ScriptBox(std::vector<std::string>& seen, UINT key = VK_RETURN) {
+    ui.ScriptCall([this, &seen] {
+      if (auto* box = FindOpen<CMsgDlg>()) {
+        seen.push_back(pm::test::Narrow(box->CaptionLabel().GetStoredText()) + " / " +
+                       pm::test::Narrow(box->TextLabel().GetStoredText()));
+      }
+    });
+    ui.ScriptKey(key);
+  }
+  void ScriptSavingEnd() {
+    ui.ScriptCall([this] {
+      auto* dialog = FindOpen<ProcessorsDlg>();
+      ASSERT_NE(dialog, nullptr);
+      for (int i = 0; i < 1000 && dialog->GetProcessor()->IsRunning(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  }
+  std::wstring Disc(const char* sub, const std::string& name) const { return (disc_ / sub / name).wstring(); }
+
+  fs::path disc_;
+  std::vector<Handed> handed_;
+  std::uint32_t refusedCsvType_ = 0;
+  double peak_ = 0.0;
+};
+
+TEST_F(AnalyserExports, TheCsvNameOfTheSecondGraphFollowsTheView) {
+  OpenSet();
+  ASSERT_TRUE(Page().GetGraphWindow()->SelectGraph(1));  // the overall value
+  std::vector<std::string> proposed;
+  ui.ScriptCall([this] { Shot("csv-name-prompt"); });
+  ScriptPrompt(proposed);
+  ScriptSavingEnd();
+  Tools(9);
+  GetRecordBrowse().recordMode = true;  // the trend view
+  ScriptPrompt(proposed);
+  ScriptSavingEnd();
+  Tools(9);
+  const std::string current = std::string("overall_2_") + kShownStamp;
+  ASSERT_EQ(proposed, (std::vector<std::string>{current, "overall_002"}));
+  ASSERT_EQ(handed_.size(), 2u);
+  EXPECT_TRUE(handed_[0].currentView);
+  EXPECT_FALSE(handed_[1].currentView);
+  const m7100::DataBuffer* rms = Page().GetGraphWindow()->GetSelectedBuffer();
+  ASSERT_EQ(handed_[0].entries.size(), 1u);
+  EXPECT_EQ(handed_[0].entries[0].first, rms);
+  EXPECT_EQ(handed_[0].entries[0].second, Disc("csv", current));
+  EXPECT_EQ(handed_[1].entries[0].second, Disc("csv", "overall_002"));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserExports, MarkedGraphsKeepTheirNumbersAndASecondExportReplacesTheFolder) {
+  refusedCsvType_ = kMeasStat;  // the second of the three graphs cannot be written
+  OpenSet();
+  std::vector<std::string> proposed;
+  ScriptPrompt(proposed, L"Survey");
+  ScriptSavingEnd();
+  Tools(10);
+  ASSERT_EQ(handed_.size(), 1u);
+  const fs::path folder = disc_ / "csv" / "Survey";
+  ASSERT_EQ(handed_[0].entries.size(), 2u);
+  const std::wstring computer = Instrument::GetComputerNameText().str();
+  const std::vector<std::string> ends{"_spectrum_001", "_dc_003"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const fs::path file(handed_[0].entries[i].second);
+    EXPECT_EQ(file.parent_path(), folder);
+    const std::string name = file.filename().string();
+    EXPECT_EQ(name.rfind(fs::path(computer + L"_").string(), 0), 0u) << name;
+    EXPECT_TRUE(name.ends_with(ends[i])) << name;
+  }
+  EXPECT_EQ(proposed, std::vector<std::string>{"Set01"});  // the set's name
+  ASSERT_TRUE(fs::is_directory(folder));
+
+  std::ofstream(folder / "old.csv") << "first export";
+  ScriptPrompt(proposed, L"Survey");
+  ScriptSavingEnd();
+  Tools(10);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_FALSE(fs::exists(folder / "old.csv"));
+  EXPECT_EQ(handed_.size(), 2u);
+
+  // Nothing marked can be written: nothing is asked, nothing written.
+  refusedCsvType_ = 0;
+  for (auto& buffer : *Page().GetCore().GetActualSetItems()) buffer->GetItem().node.measurement.valid = 0;
+  Tools(10);
+  EXPECT_EQ(handed_.size(), 2u);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserExports, FileNamesAreCheckedAsTheirKindNeeds) {
+  struct Case {
+    int tool;
+    bool trend;
+    UINT answer;  // of "Export (All/One)?" in the trend view
+    std::wstring first;
+    bool firstRefused;
+  };
+  const Case cases[] = {
+      {9, false, 0, L"..csv", true},       // a leading dot
+      {9, false, 0, L"   ", true},         // blanks only
+      {9, false, 0, L"a.b", false},        // a dot inside a file name
+      {7, true, VK_F4, L"a.b", false},     // One: a file name
+      {8, false, 0, L"sig.wav", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(pm::test::Narrow(CString(c.first)));
+    handed_.clear();
+    OpenSet();
+    GetRecordBrowse().recordMode = c.trend;
+    std::vector<std::string> proposed, seen;
+    if (c.trend) ScriptBox(seen, c.answer);
+    ScriptPrompt(proposed, c.first);
+    if (c.firstRefused) {
+      ScriptBox(seen);
+      ScriptPrompt(proposed, L"Good");
+    }
+    if (c.tool == 8) {
+      ScriptPrompt(proposed, L"2");  // the full scale
+    }
+    ScriptSavingEnd();
+    Tools(c.tool);
+    GetRecordBrowse().recordMode = false;
+    ASSERT_EQ(handed_.size(), 1u);
+    const std::wstring name = c.firstRefused ? L"Good" : c.first;
+    EXPECT_EQ(fs::path(handed_[0].entries[0].second).filename().wstring(), name);
+    if (c.firstRefused) {
+      EXPECT_EQ(seen.back(), "Invalid name. / ");
+    }
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    analyser_.reset();
+  }
+}
+
+TEST_F(AnalyserExports, AllRecordsOfAUffExportNeedStoredRecordsAndABaseName) {
+  OpenSet();
+  ASSERT_TRUE(Page().GetGraphWindow()->SelectGraph(0));
+  GetRecordBrowse().recordMode = true;
+  // No stored records yet: All is refused with "No Data".
+  std::vector<std::string> seen, proposed;
+  ScriptBox(seen, VK_F2);  // All
+  ScriptBox(seen);
+  Tools(7);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "Export (All/One)? / ");
+  EXPECT_EQ(seen[1], "Error / No Data");
+  EXPECT_TRUE(handed_.empty());
+
+  // A set with a stored record, shown in the trend view.
+  analyser_.reset();
+  GetRecordBrowse().recordMode = false;
+  const std::wstring folder = AppPaths::Get().AnalyserDir;
+  WriteProject(folder, L"Rms01", {pm::test::Item(1, 0, kNodeMeasPlace, "Rms01"), pm::test::RmsOfAc0(2, 1)});
+  {
+    AnalyzerCore core;
+    int code = -1;
+    AnalyzerCore::MessageList messages;
+    ASSERT_TRUE(core.OpenProjectByPath(folder.c_str(), L"Rms01", code, messages));
+    ASSERT_TRUE(core.LoadSetById(1));
+    for (auto& buffer : *core.GetActualSetItems()) pm::test::GiveValues(*buffer, kShown);
+    ASSERT_TRUE(core.SaveActualSet());
+    core.CloseAll();
+  }
+  Enter(1, L"Rms01");
+  Page().ViewTrend();
+  ui.RunUntilIdle();
+  ASSERT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), 1);
+  ASSERT_NE(Page().GetGraphWindow()->GetSelectedBuffer(), nullptr);
+  ASSERT_FALSE(Page().GetGraphWindow()->GetSelectedBuffer()->GetIndex().Entries().empty());
+  ScriptBox(seen, VK_F2);  // All
+  ScriptPrompt(proposed, L"a.b");  // refused for a series of files
+  ScriptBox(seen);
+  ScriptPrompt(proposed, L"series");
+  ScriptSavingEnd();
+  Tools(7);
+  ASSERT_EQ(handed_.size(), 1u);
+  EXPECT_TRUE(handed_[0].allRecords);
+  EXPECT_EQ(handed_[0].entries[0].second, Disc("uff", "series"));
+  EXPECT_EQ(proposed.front(), "overall_001");
+  EXPECT_EQ(seen.back(), "Invalid name. / ");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(AnalyserExports, TheWavFullScaleMustBeAFiniteNumberAboveZero) {
+  peak_ = 0.0;  // a silent signal proposes 0, which cannot be taken
+  OpenSet();
+  std::vector<std::string> proposed, seen;
+  int caretStart = -1, caretEnd = -1;  // the caret stands before the extension
+  ui.ScriptCall([&] {
+    if (auto* entry = FindOpen<CTextEditDlg>()) entry->Edit().GetSel(caretStart, caretEnd);
+  });
+  ScriptPrompt(proposed);  // the file name
+  for (const wchar_t* refused : {L"0", L"abc", L"inf", L"nan", L"1e999"}) {
+    ScriptPrompt(proposed, refused);
+    ScriptBox(seen);
+  }
+  ScriptPrompt(proposed, L"-2.5");
+  ScriptSavingEnd();
+  Tools(8);
+  ASSERT_EQ(proposed.size(), 7u);
+  EXPECT_EQ(proposed[0], std::string("spectrum_1_") + kShownStamp + ".wav");
+  EXPECT_EQ(proposed[1], "0");
+  EXPECT_EQ(caretStart, static_cast<int>(proposed[0].rfind('.')));
+  EXPECT_EQ(caretEnd, caretStart);
+  ASSERT_EQ(seen.size(), 5u);
+  for (const std::string& box : seen) EXPECT_EQ(box, "Error / Enter the wav full scale value: invalid value");
+  ASSERT_EQ(handed_.size(), 1u);
+  EXPECT_EQ(handed_[0].fullScale, 2.5);
+  EXPECT_EQ(handed_[0].entries[0].second, Disc("wav", proposed[0]));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+
+  // A peak rounds up to a nice number.
+  peak_ = -3.7;
+  handed_.clear();
+  proposed.clear();
+  ScriptPrompt(proposed);
+  ScriptPrompt(proposed);
+  ScriptSavingEnd();
+  Tools(8);
+  ASSERT_EQ(proposed.size(), 2u);
+  EXPECT_EQ(proposed[1], "4");
+  ASSERT_EQ(handed_.size(), 1u);
+  EXPECT_EQ(handed_[0].fullScale, 4.0);
+}
+
+TEST_F(AnalyserExports, TheCsvNotesAreTheCurrentItemsNotesOfTheShownTime) {
+  OpenSet();
+  const ProjectItem* item = Page().GetCore().GetNode();
+  ASSERT_NE(item, nullptr);
+  const fs::path notices = fs::path(Page().GetCore().GetProjectFolder().str()) / "notices";
+  fs::create_directories(notices);
+  const DateTime shown = FileTimeToDateTime(kShown);
+  DateTime other = shown;
+  other.minute += 1;
+  const NotesList notes{{shown, "Bearing noise\r\nchecked  "}, {other, "Not this one"}, {shown, "Oil\nlow \xC3\xA9"}};
+  ASSERT_TRUE(NotesFileWriter().Write(MakeNoticesFilePath(notices.wstring(), item->id), notes));
+  EXPECT_EQ(Page().CollectExportNotes(), "Bearing noise checked Oil low \xE9");  // 8-bit text
+  GetRecordBrowse().recordMode = true;
+  EXPECT_EQ(Page().CollectExportNotes(), "");  // the trend view has none
+  GetRecordBrowse().recordMode = false;
+
+  std::vector<std::string> proposed;
+  ScriptPrompt(proposed);
+  ScriptSavingEnd();
+  Tools(9);
+  ASSERT_EQ(handed_.size(), 1u);
+  EXPECT_EQ(handed_[0].notes, "Bearing noise checked Oil low \xE9");
+}
+
+TEST_F(AnalyserExports, TheToolsMenuOffersTheFileExportsOnlyWithConvertersInstalled) {
+  OpenSet();
+  auto exportIds = [this] {
+    MyListBox menu;
+    Page().FillToolsMenu(&menu);
+    std::vector<UINT> ids;
+    for (UINT i = 0; i < menu.GetCellCount(); ++i) {
+      const UINT id = menu.GetCell(i)->id;
+      if (id >= 7 && id <= 10) ids.push_back(id);
+    }
+    return ids;
+  };
+  EXPECT_EQ(exportIds(), (std::vector<UINT>{7, 8, 9, 10}));
+  SetAnalyserExporters(AnalyserExporters());
+  EXPECT_TRUE(exportIds().empty());
+  Tools(9);  // nothing is asked
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
