@@ -467,7 +467,7 @@ bool AnalyzerCore::IsContinuousMode() const {
   if (module == 3) return true;
   if (module != 2) return false;
   const ProjectItem* point = GetSetPointItem();
-  return point != nullptr && point->node.measPlace.options.triggerMode == 1;
+  return point != nullptr && point->node.measPlace.routeTriggerMode == 1;
 }
 
 bool AnalyzerCore::IsSingleMeasurementSet() const { return setActual_ && setActual_->IsSingle(); }

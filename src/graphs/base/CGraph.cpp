@@ -213,7 +213,7 @@ void CGraph::Rebuild() {
   BuildView();
   Recompute();
   if (placed_) {
-    if (!skipEmptyDrawing || IsDataValid()) {
+    if (!skipEmptyDrawing || IsDataValid() || !statusText_.IsEmpty()) {
       Redraw();
     } else {
       m_memDC.FillRect(&m_clientRect, &GetTheme().graphBrushes[kBackgroundBrush]);
@@ -230,7 +230,9 @@ void CGraph::Redraw() {
   m_memDC.SetTextAlign(TA_LEFT | TA_TOP);
   CFont* oldFont = m_memDC.SelectObject(headerFont_);
   m_memDC.SetTextColor(textColour_);
-  if (!IsDataValid()) {
+  if (!statusText_.IsEmpty()) {
+    DrawStatusText();
+  } else if (!IsDataValid()) {
     DrawEmpty();
   } else if (HasValues()) {
     DrawData();
@@ -394,6 +396,14 @@ void CGraph::DrawEmpty() {
   if (!recordText.IsEmpty()) text += L" - " + recordText;
   stateText_ = text;
   staticWindow_.DrawCornerLabel(&m_memDC, text, CString());
+  DrawTableOrUnit(m_memDC, staticWindow_, valueTable_, ordinateUnitText_, smallFont_);
+}
+
+void CGraph::DrawStatusText() {
+  const COLORREF old = m_memDC.SetTextColor(WarningColour());
+  stateText_ = statusText_;
+  staticWindow_.DrawCornerLabel(&m_memDC, statusText_, CString());
+  m_memDC.SetTextColor(old);
   DrawTableOrUnit(m_memDC, staticWindow_, valueTable_, ordinateUnitText_, smallFont_);
 }
 

@@ -191,6 +191,7 @@ class CGraph : public CWndDoubleBuffer {
   void DrawFrame();
   void DrawEmpty();
   void DrawBufferMessage();
+  void DrawStatusText();
   // False when the state was drawn instead of data.
   bool DrawStateIfNoData();
 
@@ -328,6 +329,9 @@ class CGraph : public CWndDoubleBuffer {
   const CString& GetAveragesText() const { return averagesText_; }
   const CString& GetDurationText() const { return durationText_; }
   const CString& GetBufferMessage() const { return bufferMessage_; }
+  // A text shown in place of the data while set (why the buffer is not measured); empty clears it.
+  void SetStatusText(const CString& text) { statusText_ = text; }
+  const CString& GetStatusText() const { return statusText_; }
   // The measurement-time text of the header (the graph window counts it on its poll).
   FormattedCount& GetBlockTimeText() { return blockTimeText_; }
   COLORREF GetMessageColour() const { return messageColour_; }
@@ -422,6 +426,7 @@ class CGraph : public CWndDoubleBuffer {
   CString valueText_;
   CString speedText_;
   CString bufferMessage_;
+  CString statusText_;
   COLORREF messageColour_ = 0;
   CString headerErrorText_;
   CString stateText_;

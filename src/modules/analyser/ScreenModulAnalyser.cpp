@@ -362,7 +362,7 @@ void ScreenModulAnalyser::ShowSetGraphs(bool& sensorsRefused) {
   graphWnd_->ClearGraphs();
   core_.CloseReference();
   graphWnd_->LoadItemGraphs(selected, single);
-  sensorsChecked_ = true;
+  CheckSetSensors(sensorsRefused);
 }
 
 bool ScreenModulAnalyser::CheckSetLoaded() {
@@ -430,6 +430,9 @@ void ScreenModulAnalyser::RunAtListRow(UINT id) {
   if (!mode_.IsRoute() || GetInstrumentGlobals().routeGraphVisibility) {
     CloseList(false);
     ShowSetGraphs(refused);
+  } else {
+    CheckSetSensors(refused);
+    if (refused) core_.CloseActualSet();
   }
   if (!mode_.IsRoute() || refused) return;
   OnRestart(false);

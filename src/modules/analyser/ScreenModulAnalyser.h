@@ -112,6 +112,23 @@ class ScreenModulAnalyser : public ScreenModul {
   CString SingleProject() const;
   void RebuildProjectList(int index);
   void RebuildProjectList(const CString& name);
+  // ---- Measurement cycle: choosing and adding the buffers, start checks, multirecord
+  // The marked graphs' buffers go to the engine; false: do not measure.
+  bool AddGraphBuffersToEngine();
+  // Route mode with filled and empty marked graphs: measure all or only the empty ones.
+  void AskMeasureAllOrEmpty();
+  // Resets the chosen buffers (not the filled ones when only the empty are measured).
+  void ResetChosenBuffers();
+  // The "txt" folder is emptied, and given to the engine when the text export is on.
+  bool PrepareTxtExport();
+  // The sensors of the opened place against the boards, once per place.
+  void CheckSetSensors(bool& refused);
+  // A buffer with measured or stored values; one that EMPTY leaves out of this measurement.
+  bool HoldsData(const m7100::DataBuffer& buffer) const;
+  bool IsLeftOut(const m7100::DataBuffer& buffer) const;
+  // One buffer to the page's engine (tests take this step over to refuse a buffer).
+  virtual bool AddBufferToEngine(m7100::DataBuffer* buffer, std::uint32_t& code, std::vector<CString>& errors,
+                                 std::vector<CString>& warnings);
 
   // ---- Items and measurement setups of a point (ScreenModulAnalyserItems.cpp)
   // The type word and name prompt of a new item of the level (0 to 3); false outside.

@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "boards/Instrument.h"
+#include "boards/RecordPlaylist.h"
 #include "buffers/DataBuffer.h"
 #include "controls/dialogs/BusyNotifier.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
+#include "controls/draw/MeasCountDownWnd.h"
 #include "controls/lists/MySelectDlg.h"
 #include "controls/progress/MeasProgressUi.h"
 #include "core/log/Logger.h"
@@ -19,6 +21,7 @@
 #include "engine/MeasEngine.h"
 #include "engine/ProcessorSetup.h"
 #include "files/ProjectItem.h"
+#include "graphs/base/CGraph.h"
 #include "graphs/window/CGraphWnd.h"
 #include "modules/analyser/ManualValueEntry.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
@@ -26,6 +29,8 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/RunupGlobals.h"
 #include "settings/texts/TextsMessages.h"
+#include "settings/texts/TextsModules.h"
+#include "texts/SettingStatusTexts.h"
 
 namespace {
 
@@ -33,6 +38,16 @@ namespace {
 bool alwaysContinue = false;
 
 bool IsImageType(const MeasDef& def) { return def.type == 30 || def.type == 31; }
+
+// Hand-entered values and pictures are taken by the page, not acquired by the engine.
+bool IsAcquired(const MeasDef& def) { return !def.IsManualEntry() && !IsImageType(def); }
+
+// The lines of a refused buffer or its warnings; false when the user chose Stop Meas.
+bool AskRunOn(const CString& caption, const std::vector<CString>& lines) {
+  CMsgDlg box(caption, CMsgDlg::kRunMeas | CMsgDlg::kStopMeas, 0, CString());
+  box.SetTextLines(lines);
+  return MyDialog::DoModal(box) != CMsgDlg::kStopMeas;
+}
 
 // Shows the box; true unless the user cancelled it.
 bool ShowStatusBox(const CString& text) {
@@ -61,14 +76,15 @@ void ScreenModulAnalyser::EnterManualValues(bool& allManual) {
   core_.GetActualBuffers(buffers);
   for (m7100::DataBuffer* buffer : buffers) {
     const MeasDef& def = buffer->GetMeasDef();
-    if (!def.IsManualEntry() && !IsImageType(def)) allManual = false;
-    if (!def.IsManualEntry() || (emptyOnly_ && buffer->HasData())) continue;
+    if (IsAcquired(def)) allManual = false;
+    if (!def.IsManualEntry() || IsLeftOut(*buffer)) continue;
     EnterManualValue(ItemName(buffer->GetItem()), *buffer);
   }
 }
 
 void ScreenModulAnalyser::OnRestart(bool restart) {
   if (IsMeasuring()) return;
+  if (CheckBattery(true)) return;  // "Battery Low": Stop Meas
   MainLog.WriteLog(Logger::kDefaultLevel, L"Starting meas");
   GetInstrument().ResetBoardStates();
   UpdateHeader();
@@ -79,22 +95,8 @@ void ScreenModulAnalyser::OnRestart(bool restart) {
     if (mode_.IsRoute() && !AskOverwrite()) ok = false;
     if (ok && !AskSave(1)) ok = false;
     if (ok) {
-      emptyOnly_ = false;
-      std::vector<m7100::DataBuffer*> buffers;
-      core_.GetActualBuffers(buffers);
-      if (mode_.IsRoute() && graphWnd_) {
-        bool filled = false;
-        bool empty = false;
-        for (const m7100::DataBuffer* buffer : buffers) (buffer->HasData() ? filled : empty) = true;
-        if (filled && empty) {
-          CMsgDlg box(g_TextsMessages.MeasureAllEmptyQuestion, CMsgDlg::kMeasureAll | CMsgDlg::kMeasureEmpty, 0, CString());
-          emptyOnly_ = MyDialog::DoModal(box) == CMsgDlg::kMeasureEmpty;
-        }
-      }
-      for (m7100::DataBuffer* buffer : buffers) {
-        if (!(emptyOnly_ && buffer->HasData())) buffer->Reset();
-      }
-      if (graphWnd_) graphWnd_->RebuildAll(false);
+      AskMeasureAllOrEmpty();
+      ResetChosenBuffers();
       bool allManual = false;
       EnterManualValues(allManual);
       if (allManual) {
@@ -104,9 +106,11 @@ void ScreenModulAnalyser::OnRestart(bool restart) {
         core_.ClearDetectedSpeed();
         bool fromPoint = false;
         const double speed = core_.GetSpeedSetting(fromPoint);
+        std::vector<m7100::DataBuffer*> buffers;
+        core_.GetActualBuffers(buffers);
         std::vector<m7100::DataBuffer*> chosen;
         for (m7100::DataBuffer* buffer : buffers) {
-          if (!(emptyOnly_ && buffer->HasData())) chosen.push_back(buffer);
+          if (!IsLeftOut(*buffer)) chosen.push_back(buffer);
         }
         if (StartMeas(chosen, core_.IsRunupSet(), core_.IsRunupSet() && core_.GetSetKind() == 2, speed)) return;
       }
@@ -128,7 +132,9 @@ void ScreenModulAnalyser::OnRestart(bool restart) {
   GetInstrument().SetBoardsMeasQuad(speed, fromTrigger ? 1 : 0);
   GetInstrument().SetBoardsMeasTime(GetDetectedLineFrequency().value);
   PrepareInstrument();
-  if (ok && WarnTachoSpeed() != 0 && AddSetBuffersToEngine()) {
+  const bool buffersAdded = ok && WarnTachoSpeed() != 0 &&
+                            (graphWnd_ ? AddGraphBuffersToEngine() : AddSetBuffersToEngine()) && PrepareTxtExport();
+  if (buffersAdded) {
     MeasEngine& engine = *GetEngine();
     if (!engine.HasWork()) {
       ShowMessage(g_TextsMessages.NoMeasurableGraph, CString());
@@ -140,13 +146,15 @@ void ScreenModulAnalyser::OnRestart(bool restart) {
       } else {
         if (const MeasPlaceSetup* setup = GetInstrument().GetMeasSettings(0)) core_.UpdatePointSetup(*setup);
         ChooseRecordPlayStart(restart);
-        // Run-up sets and continuously measured route points store while they measure.
-        if (core_.IsContinuousMode()) {
+        // Run-up sets and continuously measured points store while they measure.
+        const ProjectItem* point = core_.GetSetPointItem();
+        if (mode_.IsRunup() || (point != nullptr && point->node.measPlace.routeTriggerMode == 1)) {
           const RunupGlobals& runup = GetRunupGlobals();
           TrendTimer::Global().Setup(true, runup.GetMaxFileBytes(), static_cast<std::int64_t>(runup.GetDuration()),
                                      true);
         }
         MeasProgressUi* progress = MeasProgressUi::Create(&StatusBar(), false, mode_.IsRunup());
+        CreateCountDown();
         if (engine.Start()) {
           if (progress != nullptr) progress->SetScreen(this, false);
           SetTimer(kPollTimer, kPollMs, nullptr);
@@ -160,23 +168,91 @@ void ScreenModulAnalyser::OnRestart(bool restart) {
   OnMeasFinished(saveAfterwards && core_.ActualSetModified());
 }
 
+bool ScreenModulAnalyser::HoldsData(const m7100::DataBuffer& buffer) const {
+  // Values measured now, or stored in the project by an earlier measurement.
+  return buffer.HasData() || core_.SubtreeHasData(buffer.GetItem().id, false);
+}
+
+bool ScreenModulAnalyser::IsLeftOut(const m7100::DataBuffer& buffer) const {
+  return emptyOnly_ && HoldsData(buffer);
+}
+
+void ScreenModulAnalyser::AskMeasureAllOrEmpty() {
+  emptyOnly_ = false;
+  if (!graphWnd_) return;
+  std::vector<CGraph*> marked;
+  graphWnd_->CollectMarkedGraphs(marked);
+  graphWnd_->ApplyTrendSpan();
+  if (!mode_.IsRoute()) return;
+  bool filled = false;
+  bool empty = false;
+  for (const CGraph* graph : marked) {
+    (HoldsData(*graph->GetBuffer()) ? filled : empty) = true;
+    if (filled && empty) break;
+  }
+  if (!filled || !empty) return;
+  CMsgDlg box(g_TextsMessages.MeasureAllEmptyQuestion, CMsgDlg::kMeasureAll | CMsgDlg::kMeasureEmpty, 0, CString());
+  emptyOnly_ = MyDialog::DoModal(box) == CMsgDlg::kMeasureEmpty;
+}
+
+void ScreenModulAnalyser::ResetChosenBuffers() {
+  std::vector<m7100::DataBuffer*> buffers;
+  core_.GetActualBuffers(buffers);
+  for (m7100::DataBuffer* buffer : buffers) {
+    if (!IsLeftOut(*buffer)) buffer->Reset();
+  }
+  if (graphWnd_) graphWnd_->RebuildAll(false);
+}
+
 bool ScreenModulAnalyser::AddSetBuffersToEngine() {
   std::vector<m7100::DataBuffer*> buffers;
   core_.GetActualBuffers(buffers);
-  MeasEngine& engine = *GetEngine();
   for (m7100::DataBuffer* buffer : buffers) {
-    const MeasDef& def = buffer->GetMeasDef();
-    if (def.IsManualEntry() || IsImageType(def) || (emptyOnly_ && buffer->HasData())) continue;
+    if (!IsAcquired(buffer->GetMeasDef()) || IsLeftOut(*buffer)) continue;
     std::uint32_t code = 0;
     std::vector<CString> errors;
     std::vector<CString> warnings;
-    const bool added = engine.AddBuffer(buffer, &engine, code, errors, warnings);
+    const bool added = AddBufferToEngine(buffer, code, errors, warnings);
     if (added && warnings.empty()) continue;
     CString caption;
-    caption.Format(L"%s (%s)", added ? CString(L"Warning") : g_TextsMessages.Error, ItemName(buffer->GetItem()));
-    CMsgDlg box(caption, CMsgDlg::kRunMeas | CMsgDlg::kStopMeas, 0, CString());
-    box.SetTextLines(added ? warnings : errors);
-    if (MyDialog::DoModal(box) == CMsgDlg::kStopMeas) return false;
+    caption.Format(L"%s (%s)", added ? g_TextsMessages.Warning : g_TextsMessages.Error, ItemName(buffer->GetItem()));
+    if (!AskRunOn(caption, added ? warnings : errors)) return false;
+  }
+  return true;
+}
+
+bool ScreenModulAnalyser::AddBufferToEngine(m7100::DataBuffer* buffer, std::uint32_t& code,
+                                            std::vector<CString>& errors, std::vector<CString>& warnings) {
+  MeasEngine& engine = *GetEngine();
+  return engine.AddBuffer(buffer, &engine, code, errors, warnings);
+}
+
+bool ScreenModulAnalyser::AddGraphBuffersToEngine() {
+  std::vector<CGraph*> marked;
+  graphWnd_->CollectMarkedGraphs(marked);
+  graphWnd_->ApplyTrendSpan();
+  if (marked.empty()) return false;
+  const bool oneBoard = GetInstrument().GetBoardRecordCount() < 2;
+  for (CGraph* graph : marked) {
+    m7100::DataBuffer* buffer = graph->GetBuffer();
+    if (!IsAcquired(buffer->GetMeasDef()) || IsLeftOut(*buffer)) continue;
+    graph->SetStatusText(CString());
+    std::uint32_t code = 0;
+    std::vector<CString> errors;
+    std::vector<CString> warnings;
+    const bool added = AddBufferToEngine(buffer, code, errors, warnings);
+    if (added && warnings.empty()) continue;
+    if (!added) {
+      graph->SetStatusText(FormatBufferErrorText(static_cast<int>(code)));
+      graph->Rebuild();
+      // Channels the boards do not have: the graph says so, the others measure.
+      if ((oneBoard && code == 0) || (!oneBoard && code == 3)) continue;
+      graphWnd_->SelectGraphById(static_cast<UINT>(graph->GetDlgCtrlID()));
+    }
+    CString caption;
+    caption.Format(L"%s (%s %d)", added ? g_TextsMessages.Warning : g_TextsMessages.Error, g_TextsAnalyzer.Graph,
+                   graph->GetGraphIndex() + 1);
+    if (!AskRunOn(caption, added ? warnings : errors)) return false;
   }
   return true;
 }
@@ -186,7 +262,7 @@ void ScreenModulAnalyser::PrepareInstrument() {
   instrument.ResetBoards();
   if (mode_.IsRoute()) {
     const ProjectItem* point = core_.GetSetPointItem();
-    instrument.SetTrigMode(point != nullptr && point->node.measPlace.options.triggerMode != 0 ? 1 : 0);
+    instrument.SetTrigMode(point != nullptr && point->node.measPlace.routeTriggerMode != 0 ? 1 : 0);
   } else if (mode_.IsRunup()) {
     instrument.ApplyTrigModes();
   } else {
@@ -225,6 +301,7 @@ void ScreenModulAnalyser::OnTimer(UINT_PTR id) {
     progress->OnTimer();
     if (progress->IsStopRequested() && engine != nullptr) engine->Stop(0, true);
   }
+  if (auto* countDown = dynamic_cast<MeasCountDownWnd*>(progressBar_.get())) countDown->OnTimer();
   if (engine != nullptr && !engine->IsThreadAlive()) {
     KillTimer(kPollTimer);
     OnMeasStopped();
@@ -233,7 +310,15 @@ void ScreenModulAnalyser::OnTimer(UINT_PTR id) {
 
 void ScreenModulAnalyser::StopMeasurement() {
   if (!IsMeasuring()) return;
-  GetEngine()->Stop(IsMeasRunning() ? 0 : 1, true);
+  if (IsMeasRunning()) {
+    GetEngine()->Stop(0, true);
+  } else if (RecordPlaylist* playlist = GetCurrentPlaylist()) {
+    // A multirecord run ends after the record that is measured now, which is saved.
+    playlist->Stop();
+    GetEngine()->Stop(0, true);
+  } else {
+    GetEngine()->Stop(1, true);
+  }
 }
 
 void ScreenModulAnalyser::OnMeasStopped() {
@@ -261,6 +346,18 @@ void ScreenModulAnalyser::OnMeasFinished(bool save) {
   core_.StopContinuousSaving();
   TrendTimer::Global().Setup(false, 0, 0, false);
   if (graphWnd_) graphWnd_->RebuildAll(true);
+  if (RecordPlaylist* playlist = GetCurrentPlaylist()) {
+    SaveResults();
+    if (playlist->Next()) {
+      ResizeGraph2();
+      OnRestart(true);
+    } else {
+      ShowMessage(L"Multirecord done", CString());
+    }
+    UpdateSoftKeys();
+    UpdateHeader();
+    return;
+  }
   bool keepSet = false;
   const bool routeSave = GetInstrumentGlobals().routeSave;
   if (save && mode_.IsRoute() && routeSave) {

@@ -22,6 +22,7 @@
 #include "controls/keys/UsbManager.h"
 #include "graphs/live/LiveGraphMakers.h"
 #include "graphs/spectrum/SpectrumGraphMakers.h"
+#include "graphs/trends/TrendGraphMakers.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "projects/ProjectAnalyser.h"
 #include "settings/InstrumentGlobals.h"
@@ -106,6 +107,8 @@ class AnalyserPageScene : public ScreenScene {
     GetInstrument().SetAcSensorConfig(0, &sensor);
     RegisterLiveGraphMakers();
     RegisterSpectrumGraphMakers();
+    // Values get their graphs too: with a graph window only the graphs' buffers are measured.
+    RegisterTrendGraphMakers();
     ScreenModulAnalyser::ResetAlwaysContinue();
     // The boards measure once per start; a measured point takes their setup over.
     for (int b = 0; b < GetInstrument().GetBoardRecordCount(); ++b) {
