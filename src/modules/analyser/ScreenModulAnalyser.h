@@ -139,6 +139,8 @@ class ScreenModulAnalyser : public ScreenModul {
   bool AskNewMeasName(CString& name);
   bool IsNameUsed(const CString& name) const;
   bool EditMeasurementSetup(MeasurementSetup& setup, BYTE* allChannelsOut);
+  using ItemOperation = bool (AnalyzerCore::*)(std::uint32_t id, AnalyzerCore::MessageList& messages);
+  void RunOnItems(const std::vector<UINT>& ids, ItemOperation operation, const CString& failure);
   void NewItem();
   void NewAdvancedMeasurement();
   void AddMeasurementWithDialog(MeasurementSetup& setup, bool route, const CString& name,

@@ -478,15 +478,21 @@ void ScreenModulAnalyser::DeleteItems() {
     if (deletable.size() < ids.size()) question = g_TextsMessages.CannotDeleteHwbItems + L"\n" + question;
   }
   if (ShowYesNoMessage(question, CString()) != CMsgDlg::kYes) return;
-  for (UINT id : deletable) {
+  RunOnItems(deletable, &AnalyzerCore::DeleteItem, g_TextsMessages.CannotDeleteItem);
+  RebuildItemListAt(first);
+}
+
+// One operation of the core over the chosen items; the first failure is shown with its lines
+// and ends the walk (the items done so far stay done).
+void ScreenModulAnalyser::RunOnItems(const std::vector<UINT>& ids, ItemOperation operation, const CString& failure) {
+  for (UINT id : ids) {
     AnalyzerCore::MessageList messages;
-    if (!core_.DeleteItem(id, messages)) {
-      ShowMessageLines(g_TextsMessages.CannotDeleteItem, messages);
+    if (!(core_.*operation)(id, messages)) {
+      ShowMessageLines(failure, messages);
       break;
     }
     core_.MarkProjectChanged();
   }
-  RebuildItemListAt(first);
 }
 
 void ScreenModulAnalyser::ClearItemsData() {
@@ -502,14 +508,7 @@ void ScreenModulAnalyser::ClearItemsData() {
     question.Format(g_TextsMessages.ClearItems.GetString(), static_cast<int>(ids.size()));
   }
   if (ShowYesNoMessage(question, CString()) != CMsgDlg::kYes) return;
-  for (UINT id : ids) {
-    AnalyzerCore::MessageList messages;
-    if (!core_.ClearItemData(id, messages)) {
-      ShowMessageLines(g_TextsMessages.CannotClearItem, messages);
-      break;
-    }
-    core_.MarkProjectChanged();
-  }
+  RunOnItems(ids, &AnalyzerCore::ClearItemData, g_TextsMessages.CannotClearItem);
   RebuildItemListAt(first);
 }
 
@@ -517,14 +516,7 @@ void ScreenModulAnalyser::ResetItems() {
   std::vector<UINT> ids;
   int first = -1;
   if (!ChosenItems(ids, first)) return;
-  for (UINT id : ids) {
-    AnalyzerCore::MessageList messages;
-    if (!core_.ResetItem(id, messages)) {
-      ShowMessageLines(g_TextsMessages.CannotClearItem, messages);
-      break;
-    }
-    core_.MarkProjectChanged();
-  }
+  RunOnItems(ids, &AnalyzerCore::ResetItem, g_TextsMessages.CannotClearItem);
   RebuildItemListAt(first);
 }
 
