@@ -30,6 +30,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/SpecSettings.h"
+#include "shell/PagePump.h"
 #include "shell/Screen.h"
 
 namespace {
@@ -111,32 +112,14 @@ std::string Bytes(const fs::path& path) {
   return text.str();
 }
 
-// Handles the thread's messages and the display's events until done; key-downs go to the
-// current page as the main window routes them.
-template <class Pred>
-bool PumpUntil(pm::SdlDisplay& display, Pred finished, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!finished() && std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_KEYDOWN && CurrentPage != nullptr) {
-        CurrentPage->OnKey(static_cast<UINT>(msg.wParam), msg.lParam);
-        continue;
-      }
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    display.WaitForEvents(20);
-  }
-  return finished();
-}
+using pm::test::PumpPageUntil;
 
 // One run of the flow on the page: true when the command's dialog was shown and the command
 // came back to the page.
 bool RunFlow(pm::SdlDisplay& display, CWnd& main, Screen& page, UINT command, KeyDriver::DialogKeys keys) {
   KeyDriver driver(display, page, command, std::move(keys));
   driver.Start(&main);
-  const bool finished = PumpUntil(display, [&] { return driver.done; }, 40000);
+  const bool finished = PumpPageUntil(display, [&] { return driver.done; }, 40000);
   driver.DestroyWindow();
   return finished && driver.dialogSeen && driver.presses <= 80;
 }
@@ -204,7 +187,7 @@ class MenuScene {
     pm::test::MakeKeys(1, main);
     open_ = page.CreatePage(&main);
     if (!open_) return false;
-    PumpUntil(display, [] { return false; }, 300);
+    PumpPageUntil(display, [] { return false; }, 300);
     RunProgram({"xdotool", "windowfocus", "--sync", std::to_string(display.NativeWindowId())});
     return true;
   }

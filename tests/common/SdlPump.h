@@ -9,18 +9,25 @@
 
 namespace pm::test {
 
-template <class Pred>
-bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
+// The hook sees every message first; true means it took the message.
+template <class Pred, class Hook>
+bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms, Hook takes) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!done() && std::chrono::steady_clock::now() < end) {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (takes(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessage(&msg);
     }
     display.WaitForEvents(20);
   }
   return done();
+}
+
+template <class Pred>
+bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
+  return PumpUntil(display, done, ms, [](const MSG&) { return false; });
 }
 
 // Handles messages and display events for that long.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/PagePump.h"
 #include "boards/Instrument.h"
 #include "boards/RecordPlayer.h"
 #include "boards/RecordWriting.h"
@@ -44,23 +45,7 @@ class XvfbModul : public ScreenModul {
   }
 };
 
-template <class Pred>
-bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_KEYDOWN && CurrentPage != nullptr) {
-        CurrentPage->OnKey(static_cast<UINT>(msg.wParam), msg.lParam);
-        continue;
-      }
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    display.WaitForEvents(20);
-  }
-  return done();
-}
+using pm::test::PumpPageUntil;
 
 // The first column, left to right, of the row whose pixel has the colour; -1 when none.
 int ColumnOf(const pm::Surface& shown, int y, int left, int right, COLORREF colour) {
@@ -98,10 +83,10 @@ TEST(RecPreviewXvfb, RightMovesThePositionLineOfAStoppedReplay) {
       page.CreateRecPreview(rest, RECT{});
       LayerWndRecPreview* strip = page.GetRecPreview();
       ASSERT_NE(strip, nullptr);
-      PumpUntil(display, [&] { return !player->GetPreview().IsComputing(); }, 5000);
+      PumpPageUntil(display, [&] { return !player->GetPreview().IsComputing(); }, 5000);
       strip->Show(true, true);
       strip->Refresh();
-      PumpUntil(display, [] { return false; }, 500);
+      PumpPageUntil(display, [] { return false; }, 500);
 
       CRect stripRect;
       strip->GetWindowRect(&stripRect);
@@ -116,9 +101,9 @@ TEST(RecPreviewXvfb, RightMovesThePositionLineOfAStoppedReplay) {
       ASSERT_NE(window, 0u);
       pm::test::RunProgram({"xdotool", "windowfocus", "--sync", std::to_string(window)});
       pm::test::RunProgram({"xdotool", "key", "--window", std::to_string(window), "--delay", "150", "Right", "Right"});
-      EXPECT_TRUE(PumpUntil(display, [&] { return player->GetPosition() > 0; }, 10000));
+      EXPECT_TRUE(PumpPageUntil(display, [&] { return player->GetPosition() > 0; }, 10000));
       int after = -1;
-      PumpUntil(display, [&] {
+      PumpPageUntil(display, [&] {
         after = ColumnOf(display.ReadBackFromServer(), y, stripRect.left, stripRect.right, cursor);
         return after > before;
       }, 5000);

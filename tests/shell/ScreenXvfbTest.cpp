@@ -17,6 +17,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/SdlDisplay.h"
 #include "settings/SettingsStore.h"
+#include "shell/PagePump.h"
 #include "shell/Screen.h"
 
 namespace {
@@ -33,25 +34,7 @@ class XvfbPage : public Screen {
   void UpdateHeader() override { UpdateListHeader(); }
 };
 
-// Handles the thread's messages and the display's events until done; key-downs go to the
-// current page as the main window routes them.
-template <class Pred>
-bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done() && std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_KEYDOWN && CurrentPage != nullptr) {
-        CurrentPage->OnKey(static_cast<UINT>(msg.wParam), msg.lParam);
-        continue;
-      }
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    display.WaitForEvents(20);
-  }
-  return done();
-}
+using pm::test::PumpPageUntil;
 
 TEST(ScreenXvfb, SensorMenuByKeysOpensTheChannelDialog) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
@@ -76,13 +59,13 @@ TEST(ScreenXvfb, SensorMenuByKeysOpensTheChannelDialog) {
     pm::test::MakeKeys(1, main);
     XvfbPage page;
     ASSERT_TRUE(page.CreatePage(&main));
-    PumpUntil(display, [] { return false; }, 500);
+    PumpPageUntil(display, [] { return false; }, 500);
     const std::uint64_t window = display.NativeWindowId();
     ASSERT_NE(window, 0u);
     pm::test::RunProgram({"xdotool", "windowfocus", "--sync", std::to_string(window)});
     pm::test::RunProgram({"xdotool", "key", "--window", std::to_string(window), "--delay", "150", "F6", "Down",
                           "Return"});
-    EXPECT_TRUE(PumpUntil(display, [&] { return !channels.empty(); }, 10000));
+    EXPECT_TRUE(PumpPageUntil(display, [&] { return !channels.empty(); }, 10000));
     EXPECT_EQ(channels, std::vector<int>{1});
     EXPECT_EQ(page.GetMenuList(), nullptr);
     page.DestroyWindow();

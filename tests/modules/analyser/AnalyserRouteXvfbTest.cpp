@@ -21,7 +21,7 @@
 #include "AnalyserPageScene.h"
 #include "StoredRecords.h"
 #include "common/RunProgram.h"
-#include "common/SdlPump.h"
+#include "shell/PagePump.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "engine/MeasEngine.h"
@@ -144,20 +144,7 @@ class RouteDesktop {
   // Handles messages and desktop events; key-downs go to the page as the main window routes them.
   template <class Pred>
   bool PumpUntil(Pred done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-      MSG msg;
-      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_KEYDOWN && CurrentPage != nullptr) {
-          CurrentPage->OnKey(static_cast<UINT>(msg.wParam), msg.lParam);
-          continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      display.WaitForEvents(20);
-    }
-    return done();
+    return pm::test::PumpPageUntil(display, done, ms);
   }
   void Pump(int ms) {
     PumpUntil([] { return false; }, ms);
