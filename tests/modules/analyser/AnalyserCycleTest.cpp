@@ -103,17 +103,19 @@ class AnalyserCycle : public pm::test::AnalyserPageScene {
     return nullptr;
   }
   // Polls until a buffer of the set holds a result (real time as a guard only).
-  void RunToFirstResult() {
-    auto any = [this] {
+  // Polls until one buffer of the set holds values, or with every=true all of them (a slow build
+  // can be stopped between the first and the last result).
+  void RunToFirstResult(bool every = false) {
+    auto done = [this, every] {
       for (auto& buffer : *Page().GetCore().GetActualSetItems())
-        if (buffer->HasData()) return true;
-      return false;
+        if (buffer->HasData() != every) return !every;
+      return every;
     };
-    for (int round = 0; round < 2000 && Page().IsMeasuring() && !any(); ++round) {
+    for (int round = 0; round < 2000 && Page().IsMeasuring() && !done(); ++round) {
       ui.AdvanceClock(ScreenModul::kPollMs);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(any());
+    ASSERT_TRUE(done());
   }
   std::size_t StoredRuns(const std::wstring& folder) {
     std::size_t runs = 0;
@@ -486,7 +488,7 @@ TEST_F(AnalyserCycle, OnlyTheRouteTriggerByteMakesAPointMeasureContinuously) {
       EXPECT_EQ(TrendTimer::Global().IsEnabled(), byte == 1);
       EXPECT_EQ(Page().GetCore().IsContinuousMode(), byte == 1);
       if (byte == 1) {
-        RunToFirstResult();
+        RunToFirstResult(true);  // the second run's start asks nothing about filled and empty graphs
         EXPECT_TRUE(Page().IsMeasuring());  // measures on until stopped
         EXPECT_TRUE(Page().OnStopKey());
       }
