@@ -164,7 +164,7 @@ TEST_F(AnalyserBadInput, AnEmptyModuleFolderShowsAnEmptyListWhoseKeysAndMenusDoN
       }
       EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
       EXPECT_EQ(Page().GetListWindow()->GetCellCount(), 0u);
-      EXPECT_EQ(fs::exists(folder) && !fs::is_empty(folder), false);
+      EXPECT_TRUE(!fs::exists(folder) || fs::is_empty(folder));  // nothing was made
       EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
       analyser_.reset();
     }
