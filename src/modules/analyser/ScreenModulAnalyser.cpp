@@ -137,6 +137,8 @@ bool ScreenModulAnalyser::OpenProject(const CString& name) {
     if (ShowYesNoMessage(g_TextsMessages.Convert, CString()) == CMsgDlg::kYes) ConvertOldProject(name);
     return false;
   }
+  // A refusal the project gave no reason for still names its code.
+  if (messages.empty()) messages.push_back(GetRetText(code));
   CString caption;
   caption.Format(L"%s (%s)", g_TextsMessages.CannotOpen, name);
   ShowMessageLines(caption, messages);

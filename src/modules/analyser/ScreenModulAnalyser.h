@@ -260,6 +260,10 @@ class ScreenModulAnalyser : public ScreenModul {
   // The answer of the template list: a chosen row adds its measurement. False for another list.
   bool OnTemplateListAnswer(int notice, int listKind, int id);
 
+  // ---- Opening the engine of a start
+  // Opens the page's new engine for the open project (tests take this step over to fail it).
+  virtual bool OpenEngine();
+
  protected:
   void OnTimer(UINT_PTR id) override;
 

@@ -119,9 +119,7 @@ void ScreenModulAnalyser::OnRestart(bool restart) {
   if (ok) {
     SetEngine(std::make_unique<MeasEngine>(
         ProcessorSetupContext{&GetInstrument(), &GetInstrumentGlobals(), &g_MeasDefLimits}));
-    auto conditions = std::make_shared<InitConditions>();
-    conditions->text = core_.GetProjectName();
-    if (!GetEngine()->Open(conditions)) {
+    if (!OpenEngine()) {
       errors.push_back(L"Engine not opened");
       ShowMessageLines(g_TextsMessages.Error, errors);
       ok = false;
@@ -225,6 +223,12 @@ bool ScreenModulAnalyser::AddBufferToEngine(m7100::DataBuffer* buffer, std::uint
                                             std::vector<CString>& errors, std::vector<CString>& warnings) {
   MeasEngine& engine = *GetEngine();
   return engine.AddBuffer(buffer, &engine, code, errors, warnings);
+}
+
+bool ScreenModulAnalyser::OpenEngine() {
+  auto conditions = std::make_shared<InitConditions>();
+  conditions->text = core_.GetProjectName();
+  return GetEngine()->Open(conditions);
 }
 
 bool ScreenModulAnalyser::AddGraphBuffersToEngine() {

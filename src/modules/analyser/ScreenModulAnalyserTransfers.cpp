@@ -89,6 +89,7 @@ void ScrollIdIntoView(MySelectDlg& list, UINT id) {
 // asks about names taken in the target itself.
 void CopyProjectsBetweenModules(const std::vector<std::wstring>& names, const std::wstring& source,
                                 const std::wstring& target, const CString& title) {
+  if (names.empty()) return;  // no project chosen: no copy dialog over nothing
   AnalyzerCopier job;
   job.SetJob(&names, &source, &target);
   ProcessorsDlg dialog(title, &job);

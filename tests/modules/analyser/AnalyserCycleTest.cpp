@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AnalyserPageScene.h"
+#include "RefusingPage.h"
 #include "StoredRecords.h"
 #include "analyser/RecordFixture.h"
 #include "boards/Instrument.h"
@@ -34,25 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
 
-// The page with the engine's answer for chosen buffers replaced (by item id); every other
-// buffer goes to the real engine.
-class RefusingPage : public ScreenModulAnalyser {
- public:
-  struct Answer {
-    bool added;
-    std::uint32_t code;
-  };
-  explicit RefusingPage(const CString& project) : ScreenModulAnalyser(project) {}
-  bool AddBufferToEngine(m7100::DataBuffer* buffer, std::uint32_t& code, std::vector<CString>& errors,
-                         std::vector<CString>& warnings) override {
-    const auto it = answers.find(buffer->GetItem().id);
-    if (it == answers.end()) return ScreenModulAnalyser::AddBufferToEngine(buffer, code, errors, warnings);
-    code = it->second.code;
-    (it->second.added ? warnings : errors).push_back(L"told by the engine");
-    return it->second.added;
-  }
-  std::map<std::uint32_t, Answer> answers;
-};
+using pm::test::RefusingPage;
 
 class AnalyserCycle : public pm::test::AnalyserPageScene {
  protected:
