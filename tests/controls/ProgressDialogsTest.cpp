@@ -531,6 +531,17 @@ TEST_F(ProcessorsDialog, ARefusedNameIsReportedAndAskedForAgain) {
   EXPECT_EQ(job.answers, std::vector<int>{CMsgDlg::kSkip});
 }
 
+// A box ended from outside (the main window closing, a script that ends the loop) must not
+// return while the job runs on: the caller destroys the job next.
+TEST_F(ProcessorsDialog, ADialogClosedFromOutsideStopsItsJobBeforeItReturns) {
+  CountingProcessor job;
+  ProcessorsDlg dialog(L"Copying", &job);
+  ui.ScriptCall([&] { dialog.DestroyWindow(); });
+  dialog.DoModal();
+  EXPECT_FALSE(job.IsRunning());
+  EXPECT_FALSE(job.IsRunRequested());
+}
+
 TEST_F(ProcessorsDialog, EscAsksAndOnlyYesCancelsTheJob) {
   CountingProcessor job;
   ProcessorsDlg dialog(L"Converting", &job);

@@ -21,8 +21,17 @@ ProcessorsDlg::ProcessorsDlg() {
 
 ProcessorsDlg::ProcessorsDlg(const CString& title, Processor* job) : ProcessorsDlg() { SetProcessor(title, job); }
 
-ProcessorsDlg::~ProcessorsDlg() {
-  if (job_) job_->SetNotify(nullptr);
+ProcessorsDlg::~ProcessorsDlg() { StopJob(); }
+
+void ProcessorsDlg::OnDestroy() {
+  StopJob();
+  JobProgressDlg::OnDestroy();
+}
+
+void ProcessorsDlg::StopJob() {
+  if (!job_) return;
+  job_->SetNotify(nullptr);
+  if (job_->IsRunning()) job_->Cancel();
 }
 
 void ProcessorsDlg::SetProcessor(const CString& title, Processor* job) {

@@ -31,9 +31,13 @@ class ProcessorsDlg : public JobProgressDlg {
  protected:
   void OnTimer(UINT_PTR id) override;
   void OnCancelConfirmed() override;
+  void OnDestroy() override;
 
  private:
   LRESULT OnProcessorQuestion();
+  // A box closed from outside leaves its job running: it is cancelled and waited for, as the
+  // caller destroys the job next.
+  void StopJob();
 
   Processor* job_ = nullptr;
 };
