@@ -93,7 +93,7 @@ TEST(OnlineKill, EveryBlockArrivesWholeAcrossKillsOfTheServer) {
   server.start();
   std::mt19937 random(static_cast<unsigned>(::getpid()));
   std::multiset<std::uint32_t> received;
-  std::set<std::uint32_t> repeated;  // blocks being pushed at a kill
+  std::multiset<std::uint32_t> repeated;  // blocks being pushed at a kill, once per kill
   int kills = 0;
   int killsInTransfer = 0;
   auto client = Connect(port);
@@ -151,7 +151,8 @@ TEST(OnlineKill, EveryBlockArrivesWholeAcrossKillsOfTheServer) {
     if (c > 1) {
       EXPECT_TRUE(repeated.count(n)) << "block " << n << " arrived " << c << " times";
     }
-    EXPECT_LE(c, 2) << n;
+    // A block comes again once for every kill that fell while it was being pushed.
+    EXPECT_LE(c, 1 + static_cast<int>(repeated.count(n))) << n;
   }
 }
 
