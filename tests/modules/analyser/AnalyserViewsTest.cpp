@@ -320,8 +320,8 @@ TEST_F(AnalyserViews, TheHistoryAndModuleKeysFollowTheViewAndTheLayer) {
   EXPECT_EQ(bar.GetKeyCallback(6), &Page().ftModuleMenu);
   Press('H');
   EXPECT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), 1);
-  Page().UpdateSoftKeys();
-  Press('H');  // in the trend view the key is not bound: the view stays
+  EXPECT_EQ(Pane(1, CMyStatusBar::kMainText).rfind("Trend/History - ", 0), 0u) << Pane(1, CMyStatusBar::kMainText);
+  Press('H');  // in the trend view the key is not bound (the keys follow at once): the view stays
   EXPECT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), 1);
 }
 
