@@ -214,14 +214,20 @@ void ScreenModulProject::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
 
 template <class Action>
 bool ScreenModulProject::AskName(const CString& proposal, Action action) {
-  CTextEditDlg entry(g_TextsMessages.EnterNewName, proposal, kMaxNameLength, kNameExcluded, false);
-  for (;;) {
-    if (MyDialog::DoModal(entry) != MyDialog::kOk) return false;
-    const CString name = entry.GetText();
-    const int code = IsAcceptableName(name) ? action(name) : m7100::InvalidName;
+  return AskNameUntilTaken(g_TextsMessages.EnterNewName, proposal, kMaxNameLength, [&](const CString& name) {
+    return IsAcceptableName(name) ? action(name) : m7100::InvalidName;
+  });
+}
+
+bool AskNameUntilTaken(const CString& prompt, const CString& proposal, int maxLength,
+                       const std::function<int(const CString&)>& action) {
+  CTextEditDlg entry(prompt, proposal, maxLength, ScreenModulProject::kNameExcluded, false);
+  while (MyDialog::DoModal(entry) == MyDialog::kOk) {
+    const int code = action(entry.GetText());
     if (code == m7100::NoError) return true;
-    ShowMessage(GetRetText(code), CString());
+    if (code != kAskNameAgain) ShowMessage(GetRetText(code), CString());
   }
+  return false;
 }
 
 void ScreenModulProject::CopyProject() {

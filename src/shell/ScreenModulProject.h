@@ -5,6 +5,7 @@
 // once, or after asking). The list's module menu copies, renames, deletes, clears and exports
 // projects. The subclass supplies the manager and what opening and closing its files means.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,3 +82,10 @@ int ClearTextCallback(CString& text);
 // for one ("Delete Route01?"), the format with the count for more ("Delete (3 items)?"),
 // Yes and No; true for Yes.
 bool ConfirmForProjects(const CString& verb, const CString& countFormat, const std::vector<std::wstring>& names);
+
+// The answer of a name action that asks the name again without a message (it told its own failure).
+inline constexpr int kAskNameAgain = -1;
+// Asks a name until the action takes it (code 0) or the entry is cancelled; any other code
+// shows its text and the entry comes again with the typed text. False when cancelled.
+bool AskNameUntilTaken(const CString& prompt, const CString& proposal, int maxLength,
+                       const std::function<int(const CString&)>& action);

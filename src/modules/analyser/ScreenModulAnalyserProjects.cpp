@@ -32,34 +32,11 @@ namespace {
 
 constexpr int kMaxNewProjectName = 100;
 constexpr int kLockCodeLength = 3;
-// An action's answer that asks the name again without a message (it told its own failure).
-constexpr int kAskAgain = -1;
 
-// The name prompt of a node type; null for a type without one.
-const CString* NamePrompt(std::uint32_t nodeType, bool route) {
-  switch (nodeType) {
-    case kNodeRoot: return route ? &g_TextsMessages.EnterRouteName : &g_TextsMessages.EnterL2Name;
-    case kNodeMachine: return route ? &g_TextsMessages.EnterMachineName : &g_TextsMessages.EnterL1Name;
-    case kNodeMeasPlace: return route ? &g_TextsMessages.EnterPointName : &g_TextsMessages.EnterSetName;
-    case kNodeMeasurement: return &g_TextsMessages.EnterMeasName;
-    default: return nullptr;
-  }
-}
-
-// Asks a name until the action accepts it (code 0) or the prompt is cancelled; a refusal
-// shows the code's text and asks again with the typed text.
-template <class Action>
-bool AskProjectName(const CString& prompt, const CString& proposal, int maxLength, Action action) {
-  CTextEditDlg entry(prompt, proposal, maxLength, ScreenModulProject::kNameExcluded, false);
-  while (MyDialog::DoModal(entry) == MyDialog::kOk) {
-    const int code = action(entry.GetText());
-    if (code == m7100::NoError) return true;
-    if (code == kAskAgain) continue;
-    CString text;
-    GetRetTextTo(text, code);
-    ShowMessage(text, CString());
-  }
-  return false;
+// The name prompt of a project whose root is of the node type; false for a type without one.
+bool NamePrompt(std::uint32_t nodeType, bool route, CString& prompt) {
+  CString typeWord;
+  return ScreenModulAnalyser::GetNewItemTexts(static_cast<int>(nodeType), route, typeWord, prompt);
 }
 
 // A new project's root: an item of the node type; a measuring place measures as board 0 is
@@ -135,10 +112,10 @@ bool ScreenModulAnalyser::RunProjectCommand(int id) {
 }
 
 void ScreenModulAnalyser::NewProject(std::uint32_t nodeType) {
-  const CString* prompt = NamePrompt(nodeType, mode_.IsRoute());
-  if (ProjectList() == nullptr || prompt == nullptr || mode_.moduleName == nullptr) return;
+  CString prompt;
+  if (ProjectList() == nullptr || !NamePrompt(nodeType, mode_.IsRoute(), prompt) || mode_.moduleName == nullptr) return;
   const CString proposal = MakeNumberedName(CString(mode_.projectFolder), *mode_.moduleName);
-  AskProjectName(*prompt, proposal, kMaxNewProjectName, [&](const CString& name) {
+  AskNameUntilTaken(prompt, proposal, kMaxNewProjectName, [&](const CString& name) {
     const int code = CreateRouteProject(mode_.projectFolder, name.str(), MakeProjectRoot(nodeType, name));
     if (code != m7100::NoError) return code;
     PrepareDiscProject(name);
@@ -150,12 +127,12 @@ void ScreenModulAnalyser::NewProject(std::uint32_t nodeType) {
 void ScreenModulAnalyser::CopyProjectWithoutData() {
   const CString source = SingleProject();
   if (source.IsEmpty()) return;
-  const CString* prompt = NamePrompt(ReadRootItemType(mode_.projectFolder, source.str()), mode_.IsRoute());
-  if (prompt == nullptr) return;
+  CString prompt;
+  if (!NamePrompt(ReadRootItemType(mode_.projectFolder, source.str()), mode_.IsRoute(), prompt)) return;
   // "Plant.A" proposes "Plant_copy.A01": the copy word goes before the last dot.
   const CString proposal =
       MakeNumberedName(CString(mode_.projectFolder), CString(InsertBeforeExtension(source.str(), L"_copy")));
-  AskProjectName(*prompt, proposal, ScreenModulProject::kMaxNameLength, [&](const CString& name) {
+  AskNameUntilTaken(prompt, proposal, ScreenModulProject::kMaxNameLength, [&](const CString& name) {
     const int code = CopyRouteWithoutData(mode_.projectFolder, name.str(), source.str());
     if (code != m7100::NoError) return code;
     PrepareDiscProject(name);
@@ -167,9 +144,9 @@ void ScreenModulAnalyser::CopyProjectWithoutData() {
 void ScreenModulAnalyser::RenameProject() {
   const CString oldName = SingleProject();
   if (oldName.IsEmpty() || IsProjectLocked(mode_.projectFolder, oldName.str())) return;
-  const CString* prompt = NamePrompt(ReadRootItemType(mode_.projectFolder, oldName.str()), mode_.IsRoute());
-  if (prompt == nullptr) return;
-  AskProjectName(*prompt, oldName, ScreenModulProject::kMaxNameLength, [&](const CString& newName) {
+  CString prompt;
+  if (!NamePrompt(ReadRootItemType(mode_.projectFolder, oldName.str()), mode_.IsRoute(), prompt)) return;
+  AskNameUntilTaken(prompt, oldName, ScreenModulProject::kMaxNameLength, [&](const CString& newName) {
     if (newName == oldName) return static_cast<int>(m7100::NoError);
     int code = RenameProjectFolder(mode_.projectFolder, newName.str(), oldName.str());
     if (code != m7100::NoError) return code;
@@ -177,7 +154,7 @@ void ScreenModulAnalyser::RenameProject() {
       // The disc copy keeps the old name, so the local folder goes back to it. The disc
       // step told its failure already; a failed move back is told here.
       code = RenameProjectFolder(mode_.projectFolder, oldName.str(), newName.str());
-      return code != m7100::NoError ? code : kAskAgain;
+      return code != m7100::NoError ? code : kAskNameAgain;
     }
     RebuildProjectList(newName);
     return code;
