@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchMainWnd.h"
 #include "BenchTempFolder.h"
 #include "boards/Instrument.h"
 #include "controls/Theme.h"
@@ -32,20 +33,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 1225;
-constexpr int kHeight = 864;
+constexpr int kWidth = pm::bench::kMainWidth;
+constexpr int kHeight = pm::bench::kMainHeight;
 constexpr int kMeasurements = 500;
 
-class BenchMain : public CWnd {
- protected:
-  void OnPaint() override {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, RGB(30, 30, 30));
-  }
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-};
+using pm::bench::BenchMain;
 
 ProjectItem MakeItem(std::uint32_t id, std::uint32_t parent, std::uint8_t type, const char* name) {
   ProjectItem item;

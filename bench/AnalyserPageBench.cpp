@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchMainWnd.h"
 #include "BenchTempFolder.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/Instrument.h"
@@ -55,21 +56,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 1225;
-constexpr int kHeight = 864;
+constexpr int kWidth = pm::bench::kMainWidth;
+constexpr int kHeight = pm::bench::kMainHeight;
 constexpr int kSets = 20;
 constexpr int kRoutes = 1000;
 
-class BenchMain : public CWnd {
- protected:
-  void OnPaint() override {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, RGB(30, 30, 30));
-  }
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-};
+using pm::bench::BenchMain;
 
 // The page with its poll open to the benchmark.
 class PolledPage : public ScreenModulAnalyser {

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMainWnd.h"
 #include "boards/Instrument.h"
 #include "controls/Theme.h"
 #include "controls/keys/SoftKeyBar.h"
@@ -19,19 +20,10 @@
 
 namespace {
 
-constexpr int kWidth = 1225;
-constexpr int kHeight = 864;
+constexpr int kWidth = pm::bench::kMainWidth;
+constexpr int kHeight = pm::bench::kMainHeight;
 
-class BenchMain : public CWnd {
- protected:
-  void OnPaint() override {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, RGB(30, 30, 30));
-  }
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-};
+using pm::bench::BenchMain;
 
 class BenchPage : public Screen {
  public:
