@@ -21,6 +21,7 @@
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "core/values/FileTimes.h"
 #include "controls/draw/WindowHelpers.h"
 #include "datamodel/records/RecordStatus.h"
 #include "datamodel/records/TrendTimer.h"
@@ -428,8 +429,17 @@ TEST_F(AnalyserCycle, ARunupSetStoresContinuouslyAndStartsANewRunWhenTheFilesAre
   ui.AdvanceClock(ScreenModul::kPollMs);
   const std::size_t runs = StoredRuns(project);
   ASSERT_EQ(runs, 1u);
-  // The files are full: at the next poll the page opens the next run.
-  ui.AdvanceClock(2000);
+  // The files are full: at the next poll the page opens the next run. A run that got no
+  // record is removed when it ends, so the first one must hold one before it is split; and
+  // runs are named by the second of the engine's last tick, which must have moved on.
+  const FILETIME first = timer.GetLast();
+  auto ready = [&] { return timer.GetWriteCount() > 0 && FileTimeDiffSeconds(timer.GetCurrent(), first) >= 1.0; };
+  for (int round = 0; round < 2000 && !ready(); ++round) {
+    ui.AdvanceClock(ScreenModul::kPollMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(ready());
+  ASSERT_EQ(StoredRuns(project), runs);
   timer.AddWrite(timer.GetByteTotal() + (std::uint64_t{10001} << 20));
   ASSERT_TRUE(timer.IsPointDue());
   ui.AdvanceClock(ScreenModul::kPollMs);
