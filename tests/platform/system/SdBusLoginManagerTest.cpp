@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -153,10 +152,12 @@ class SdBusLogin : public ::testing::Test {
                              "</busconfig>\n");
     daemon_ = pm::StartProcess({"dbus-daemon", "--config-file=" + dir_.File("bus.conf"), "--nofork", "--nopidfile"}, true);
     if (daemon_ == nullptr) GTEST_SKIP() << "dbus-daemon is missing (scripts/install-deps.sh installs it)";
-    for (int i = 0; i < 500 && !std::filesystem::exists(dir_.File("bus")); ++i) {
+    // The socket file shows up when the daemon binds, a moment before it accepts.
+    for (int i = 0; i < 500; ++i) {
+      logind_ = std::make_unique<FakeLogind>(address_);
+      if (logind_->Ready()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    logind_ = std::make_unique<FakeLogind>(address_);
     ASSERT_TRUE(logind_->Ready());
   }
   void TearDown() override {
