@@ -13,6 +13,7 @@
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/progress/MeasProgressUi.h"
 #include "controls/progress/ProcessorsDlg.h"
+#include "platform/base/FaultHooks.h"
 #include "projects/Processor.h"
 #include "core/fs/AppPaths.h"
 #include "analysis/FilterTestHelpers.h"
@@ -322,6 +323,14 @@ TEST_F(ModulTest, TheProgressKeysOfferContinueAndStop) {
   MeasProgressUi::Destroy();
 }
 
+// The export job's closing pause runs on the test's clock and so moves it on: a job that
+// ends before the interface thread has looked would have its box closed by the first poll
+// unseen. Its first folder waits for the clock's first poll step instead (the interface
+// thread makes no folder meanwhile).
+void HoldTheJobUntilTheFirstPoll(pm::UiHarness& ui) {
+  ui.ScriptCall([] { pm::StallCall("CreateDirectoryW", 1, ProcessorsDlg::kPollMs); });
+}
+
 TEST_F(ModulTest, ExportRefusesBadAndTakenNamesAndOffersTheNextNumber) {
   OpenModul();
   const fs::path folder = fs::path(work_.path()) / "KT9analyser";
@@ -343,9 +352,10 @@ TEST_F(ModulTest, ExportRefusesBadAndTakenNamesAndOffersTheNextNumber) {
     ui.ScriptKey(VK_RETURN);
   }
   Type(L"Pump03");
+  pm::FaultScope faults;
+  HoldTheJobUntilTheFirstPoll(ui);
   ui.ScriptKey(VK_RETURN);
-  // The job's dialog polls its worker every 200 ms; it is looked for in every round, as the
-  // job thread may start late on a busy machine.
+  // The job's dialog polls its worker every 200 ms; it is looked for in every round.
   bool progressShown = false;
   for (int i = 0; i < 12; ++i) {
     ui.ScriptCall([&] {
@@ -371,9 +381,11 @@ TEST_F(ModulTest, ExportItemWritesIntoTheAnalyserFolderOfTheDataVolume) {
   DataBufferHolder item = OfType(kMeasSpectrum);
   std::vector<std::string> seen;
   Look(L"Pump01", seen);
+  pm::FaultScope faults;
+  HoldTheJobUntilTheFirstPoll(ui);
   ui.ScriptKey(VK_RETURN);
   // The progress dialog stays until its first poll after the job ended; it is looked for
-  // in every round, as the job thread may start late on a busy machine.
+  // in every round.
   bool progressShown = false;
   for (int i = 0; i < 12; ++i) {
     ui.ScriptCall([&] {
