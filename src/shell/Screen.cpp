@@ -438,7 +438,9 @@ int Screen::UpdateListHeader() {
       time.dwLowDateTime = static_cast<DWORD>(tag);
       time.dwHighDateTime = static_cast<DWORD>(tag >> 32);
       const CString text = FormatFileTime(time);
-      if (newStyle) {
+      // The second bar lies over the classic one: showing it for the time would hide a
+      // title that went into the classic bar, so the time then joins that title.
+      if (newStyle && !wrote) {
         statusBarNew_.SetPaneText(text, statusBarNew_.GetLastPaneIndex(), CMyStatusBar::kMainText);
       } else {
         statusBar_.SetPaneText(text, statusBar_.GetLastPaneIndex(), CMyStatusBar::kRightText);

@@ -11,6 +11,7 @@
 #include "controls/keys/ButtonPanel.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "shell/ScreenScene.h"
+#include "texts/DateTexts.h"
 
 namespace pm::test {
 namespace {
@@ -465,6 +466,38 @@ TEST_F(SoftKeyPage, OverLongHeaderAndRowTextsAreClippedAndTheMenuShows) {
   const CRect menu = GetWindowRectOf(page.GetMenuList());
   EXPECT_GE(menu.top, PageAreaTop);
   EXPECT_LE(menu.bottom, pageRect.bottom);
+}
+
+// In the new style the second bar lies over the classic one: a list's title stays in sight,
+// with the file time of the current row beside it, in whichever bar holds the title.
+TEST_F(SoftKeyPage, AListsTitleAndTheFileTimeOfItsCurrentRowShowTogether) {
+  OpenPage();
+  const std::uint64_t tag = 134102664000000000ull;  // 2025-12-14 12:00:00 UTC
+  const CString time = FormatFileTime(FILETIME{static_cast<DWORD>(tag), static_cast<DWORD>(tag >> 32)});
+  for (bool inSecondBar : {false, true}) {
+    SCOPED_TRACE(inSecondBar ? "title in the second bar" : "title in the classic bar");
+    page.OpenList(1);
+    MySelectDlg* list = page.GetListWindow();
+    ASSERT_NE(list, nullptr);
+    list->options.title = L"Route List";
+    list->options.fileTimes = true;
+    list->options.titleInSecondBar = inSecondBar;
+    list->AddOptionWithTag(L"Route01", &tag, 1);
+    page.ResetList();
+    ui.RunUntilIdle();
+    CMyStatusBar& classic = page.StatusBar();
+    CMyStatusBar& second = page.StatusBarNew();
+    EXPECT_EQ(second.IsWindowVisible() != FALSE, inSecondBar);
+    if (inSecondBar) {
+      EXPECT_EQ(Narrow(second.GetTitle()), "Route List");
+      EXPECT_EQ(second.GetPane(second.GetLastPaneIndex()).mainText, time);
+    } else {
+      EXPECT_TRUE(classic.IsWindowVisible());
+      const StatusPane& pane = classic.GetPane(classic.GetLastPaneIndex());
+      EXPECT_EQ(Narrow(pane.mainText), "Route List");
+      EXPECT_EQ(pane.rightText, time);
+    }
+  }
 }
 
 // ---- Where the page and its lists stand ----
