@@ -344,6 +344,8 @@ void HwModul::Stop(int reason, bool graceful) {
 
 void HwModul::StopAll() {
   device_->StopLoop();
+  // The page may still be stopping the processors (Stop restarts them): not at the same time.
+  CSingleLock control(&controlLock_, TRUE);
   for (const auto& processor : processors_) {
     processor->FreeBuffers();
   }
@@ -384,6 +386,7 @@ bool HwModul::ExportTxt(const CString& folder) {
 int HwModul::GetTriggerMode() const { return board_ != nullptr ? board_->trigMode : 0; }
 
 bool HwModul::AreAllDone() const {
+  CSingleLock control(&controlLock_, TRUE);
   return std::all_of(processors_.begin(), processors_.end(), [](const auto& p) { return p->IsCompleted(); });
 }
 
@@ -531,6 +534,8 @@ void HwModul::OnSetup() {
   streams_.channelDescription = device_->GetStreamDescription();
   const TachoSensor* tacho = board_->GetTachoSensor();
   streams_.tachoLowestSpeed = tacho != nullptr ? tacho->minSpeed : 0.0;
+  // A stop from the page restarts the processors under this lock: never while they are prepared.
+  CSingleLock control(&controlLock_, TRUE);
   unprepared_.clear();
   for (const auto& processor : processors_) {
     if (!processor->PrepareAll(&streams_, 0)) {
@@ -542,6 +547,7 @@ void HwModul::OnSetup() {
                                            [this](DataProcessor* p) { return !IsPrepared(p); }),
                             ownInputProcessors_.end());
   stepper_.SetProcessors(ownInputProcessors_);
+  control.Unlock();
   const BoardBlockRecord* block = device_->GetBlock();
   const int blockLength = block != nullptr && block->sampleCount > 0 ? block->sampleCount : 1;
   const double settle = std::min(GetTriggerMode() == 1 ? 5.0 : 10.0, static_cast<double>(streams_.GetMaxStepFactor()));

@@ -172,7 +172,7 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   std::atomic<bool> heldByPause_{false};
   CCriticalSection dataLock_;
   std::atomic<int> lockRequests_{0};
-  CCriticalSection controlLock_;
+  mutable CCriticalSection controlLock_;
   std::vector<std::unique_ptr<m7100::DataBuffer>> cells_;
   std::unique_ptr<SpeedCheckSpectrum> speedCheckSpectrum_;
   std::vector<double> checkSpeeds_;
