@@ -108,6 +108,8 @@ class SerialFixture : public ::testing::Test {
   }
   void TearDown() override {
     SerialComRegistry::Destroy();
+    // The devices' threads run the derived tests' scripts: they end before those tests' members.
+    peers_.clear();
     pm::SetShutdownAction(previousShutdown_);
     pm::SetSysfsRoot("/sys");
     pm::SetRegistryFile(L"");
