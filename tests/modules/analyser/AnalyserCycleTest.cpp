@@ -91,17 +91,9 @@ class AnalyserCycle : public pm::test::AnalyserPageScene {
   // can be stopped between the first and the last result).
   void RunToFirstResult(bool every = false) {
     auto done = [this, every] {
-      // The engine writes the buffers: they are read under its lock, as the page reads them.
-      MeasEngine* engine = Page().GetEngine();
-      if (engine != nullptr) engine->LockAll();
-      bool result = every;
       for (auto& buffer : *Page().GetCore().GetActualSetItems())
-        if (buffer->HasData() != every) {
-          result = !every;
-          break;
-        }
-      if (engine != nullptr) engine->UnlockAll();
-      return result;
+        if (pm::test::HasDataLocked(Page(), *buffer) != every) return !every;
+      return every;
     };
     for (int round = 0; round < 2000 && Page().IsMeasuring() && !done(); ++round) {
       ui.AdvanceClock(ScreenModul::kPollMs);

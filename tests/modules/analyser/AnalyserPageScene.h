@@ -20,6 +20,7 @@
 #include "analysis/filters/FilterCoefs.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
+#include "engine/MeasEngine.h"
 #include "graphs/live/LiveGraphMakers.h"
 #include "graphs/spectrum/SpectrumGraphMakers.h"
 #include "graphs/trends/TrendGraphMakers.h"
@@ -29,6 +30,16 @@
 #include "shell/ScreenScene.h"
 
 namespace pm::test {
+
+// Whether the buffer holds values, read under the page's engine lock as the page reads it
+// (the engine writes the buffers while it measures).
+inline bool HasDataLocked(ScreenModul& page, const m7100::DataBuffer& buffer) {
+  MeasEngine* engine = page.GetEngine();
+  if (engine != nullptr) engine->LockAll();
+  const bool has = buffer.HasData();
+  if (engine != nullptr) engine->UnlockAll();
+  return has;
+}
 
 inline ProjectItem SpectrumOfAc0(std::uint32_t id, std::uint32_t parent, const char* name, float high,
                                  std::int32_t lines) {

@@ -246,7 +246,7 @@ TEST(AnalyserRouteXvfb, TheRouteIsMeasuredStoredAndAskedByKeysOnTheDesktop) {
        [&] {
          CGraphWnd* graphs = desk.page->GetGraphWindow();
          if (!desk.page->IsMeasuring() || graphs == nullptr || graphs->GetGraphList().empty()) return false;
-         if (!graphs->GetGraphList().front()->GetBuffer()->HasData()) return false;
+         if (!pm::test::HasDataLocked(*desk.page, *graphs->GetGraphList().front()->GetBuffer())) return false;
          desk.Pump(500);
          const fs::path dir = fs::path(PM_SCREENS_DIR) / "analyser";
          fs::create_directories(dir);
