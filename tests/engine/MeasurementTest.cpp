@@ -294,10 +294,11 @@ class DemoNumbersTest : public MeasurementTest {
   void UseShippedProfiles() {
     const std::filesystem::path shipped = std::filesystem::path(PM_DATA_DIR) / "work";
     const std::filesystem::path demo(paths->GetDemoPath());
+    const std::filesystem::path data(paths->DataDir);
     std::filesystem::create_directories(demo);
     const std::filesystem::path copies[3][2] = {{shipped / "demo" / "KT9demo.txt", demo / "KT9demo.txt"},
-                                                {shipped / "demo1.txt", std::filesystem::path(paths->DataDir) / "demo1.txt"},
-                                                {shipped / "demo2.txt", std::filesystem::path(paths->DataDir) / "demo2.txt"}};
+                                                {shipped / "demo1.txt", data / "demo1.txt"},
+                                                {shipped / "demo2.txt", data / "demo2.txt"}};
     for (const auto& copy : copies) {
       std::filesystem::copy_file(copy[0], copy[1], std::filesystem::copy_options::overwrite_existing);
       written_.push_back(copy[1]);
@@ -322,7 +323,7 @@ class DemoNumbersTest : public MeasurementTest {
       instrument.SetAcSensor(0, &sensor);
     });
   }
-  // A recording of one second of AC channel 0 and the tacho; records go to folder.
+  // A recording of one second of AC channel 0 and the tacho, into the current records folder.
   std::unique_ptr<m7100::DataBuffer> TachoRecording(std::uint32_t id) {
     ProjectItem item;
     item.MakeMeasurement();
@@ -336,6 +337,7 @@ class DemoNumbersTest : public MeasurementTest {
     def.settings.record.extra.lengthMinutes = 1.0f / 60.0f;
     return m7100::CreateDataBufferForItem(&item, nullptr);
   }
+  // The speed of the tacho, in rpm (the speed measurement's own unit).
   std::unique_ptr<m7100::DataBuffer> SpeedInRpm(std::uint32_t id) {
     return Buffer(id, kMeasSpeed, 0, [](MeasDef&) {});
   }
