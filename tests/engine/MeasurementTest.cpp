@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <thread>
 
@@ -28,6 +29,7 @@
 #include "buffers/signals/DataBufferPhaseShift.h"
 #include "buffers/signals/DataBufferSpec.h"
 #include "buffers/signals/DataBufferTime.h"
+#include "buffers/values/DataBufferRecord.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "common/TempDir.h"
 #include "common/WorkLayout.h"
@@ -263,6 +265,162 @@ TEST_F(MeasurementTest, TheDemonstrationBoardFollowsItsProfile) {
   ASSERT_TRUE(dc->IsFinal());
   EXPECT_EQ(dc->GetHeader().averages, 3u);
   EXPECT_NEAR(DcValue(), 1000.0 / kDcSensitivity, 1.0 / kDcSensitivity);
+}
+
+// The demonstration board's numbers through the whole chain. A profile line holds volts RMS; at 100 mV per g a
+// tone of a volts is 10 a g RMS. One integration divides by 2 pi f and turns g into mm/s with 9806.65 mm/s^2 per
+// g; the tacho marks the upward zero crossings of the signal, one pulse per rotation.
+class DemoNumbersTest : public MeasurementTest {
+ protected:
+  static constexpr float kMillivoltsPerG = 100.0f;
+  static constexpr double kLineHertz = 0.5;  // 2 to 200 Hz in 400 lines
+
+  static double GRms(double voltsRms) { return voltsRms * 1000.0 / kMillivoltsPerG; }
+  static double VelocityRms(double gRms, double hertz) { return gRms * 9806.65 / (2.0 * std::numbers::pi * hertz); }
+
+  ~DemoNumbersTest() override {
+    for (const std::filesystem::path& file : written_) std::filesystem::remove(file);
+  }
+
+  // A steady tone from the first sample on: a first point of no duration is where the profile starts.
+  void UseSteadyTone(double hertz, double voltsRms) {
+    const std::filesystem::path demo(paths->GetDemoPath());
+    std::filesystem::create_directories(demo);
+    std::ofstream(demo / "tone.txt") << "0 " << hertz << " " << voltsRms << "\n1000 " << hertz << " " << voltsRms;
+    written_.push_back(demo / "tone.txt");
+    instrument.boards[0].SetDemoSource(CString(L"tone.txt"));
+  }
+  // The profiles a new work folder starts with: the board's own and the two extra ones.
+  void UseShippedProfiles() {
+    const std::filesystem::path shipped = std::filesystem::path(PM_DATA_DIR) / "work";
+    const std::filesystem::path demo(paths->GetDemoPath());
+    const std::filesystem::path data(paths->DataDir);
+    std::filesystem::create_directories(demo);
+    const std::filesystem::path copies[3][2] = {{shipped / "demo" / "KT9demo.txt", demo / "KT9demo.txt"},
+                                                {shipped / "demo1.txt", data / "demo1.txt"},
+                                                {shipped / "demo2.txt", data / "demo2.txt"}};
+    for (const auto& copy : copies) {
+      std::filesystem::copy_file(copy[0], copy[1], std::filesystem::copy_options::overwrite_existing);
+      written_.push_back(copy[1]);
+    }
+    instrument.boards[0].SetDemoSource(CString(L"KT9demo.txt"));
+  }
+
+  // A spectrum of AC channel 0 (2 to 200 Hz, 400 lines, hanning) in unit, from its accelerometer.
+  std::unique_ptr<m7100::DataBuffer> SpectrumIn(std::uint32_t id, const m7100::Unit& unit, std::uint32_t averages) {
+    return Buffer(id, kMeasSpectrum, 0, [&](MeasDef& def) {
+      const float low = 2.0f;
+      const float high = 200.0f;
+      const std::int32_t lines = 400;
+      def.SetLowFrequency(&low);
+      def.SetHighFrequency(&high);
+      def.SetLines(&lines);
+      def.SetAverageCount(&averages);
+      EXPECT_TRUE(def.SetUnit(&unit));
+      AcSensor sensor = *instrument.GetAcSensor(0);
+      sensor.unit = m7100::kUnitGAcc;
+      sensor.sensitivity = kMillivoltsPerG;
+      instrument.SetAcSensor(0, &sensor);
+    });
+  }
+  // A recording of one second of AC channel 0 and the tacho, into the current records folder.
+  std::unique_ptr<m7100::DataBuffer> TachoRecording(std::uint32_t id) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = id;
+    MeasDef& def = item.node.measurement.definition;
+    EXPECT_TRUE(def.SetType(kMeasRecord));
+    def.settings.record.recording = ChannelSetup();
+    def.settings.record.recording.acOn[0] = 1;
+    def.settings.record.recording.tachoOn = 1;
+    def.settings.record.recording.sampleRate = 65536;
+    def.settings.record.extra.lengthMinutes = 1.0f / 60.0f;
+    return m7100::CreateDataBufferForItem(&item, nullptr);
+  }
+  // The speed of the tacho, in rpm (the speed measurement's own unit).
+  std::unique_ptr<m7100::DataBuffer> SpeedInRpm(std::uint32_t id) {
+    return Buffer(id, kMeasSpeed, 0, [](MeasDef&) {});
+  }
+
+  static const double* Lines(m7100::DataBuffer& spectrum) {
+    return static_cast<m7100::DataBufferSpec&>(spectrum).GetArrayA();
+  }
+  static double PeakHertz(m7100::DataBuffer& spectrum) {
+    const double* a = Lines(spectrum);
+    return kLineHertz * static_cast<double>(std::max_element(a, a + 400) - a);
+  }
+  static double At(m7100::DataBuffer& spectrum, double hertz) {
+    return Lines(spectrum)[static_cast<int>(std::lround(hertz / kLineHertz))];
+  }
+
+ private:
+  std::vector<std::filesystem::path> written_;
+};
+
+// Tones on spectral lines (no window scalloping) low in the band: the acceleration spectrum shows the tone's g,
+// the velocity spectrum g x 9806.65 / (2 pi f). The two tones rise in amplitude with their frequency and so share
+// one velocity: a sweep whose amplitude grows with its frequency lays an even velocity over every frequency it
+// passes, which lifts the low end of a velocity spectrum far above that of the acceleration spectrum.
+TEST_F(DemoNumbersTest, ToneInAccelerationAndVelocitySpectra) {
+  struct Tone {
+    double hertz;
+    double voltsRms;
+  };
+  for (const Tone tone : {Tone{5.0, 0.4}, Tone{25.0, 2.0}}) {
+    SCOPED_TRACE(testing::Message() << tone.hertz << " Hz");
+    UseSteadyTone(tone.hertz, tone.voltsRms);
+    auto acceleration = SpectrumIn(5, m7100::kUnitGAcc, 4);
+    auto velocity = SpectrumIn(6, m7100::kUnitMmPerS, 4);
+    Run({acceleration.get(), velocity.get()});
+    ASSERT_TRUE(acceleration->IsFinal());
+    ASSERT_TRUE(velocity->IsFinal());
+    EXPECT_DOUBLE_EQ(PeakHertz(*acceleration), tone.hertz);
+    EXPECT_DOUBLE_EQ(PeakHertz(*velocity), tone.hertz);
+    const double g = GRms(tone.voltsRms);
+    EXPECT_NEAR(At(*acceleration, tone.hertz), g, 0.01 * g);
+    const double mmPerS = VelocityRms(g, tone.hertz);
+    EXPECT_NEAR(At(*velocity, tone.hertz), mmPerS, 0.02 * mmPerS);
+  }
+}
+
+// The tacho of a steady tone turns at the tone's frequency: the recording's speed in Hz, a speed value in rpm.
+TEST_F(DemoNumbersTest, TachoOfAToneTurnsAtItsFrequency) {
+  for (const double hertz : {25.0, 50.0}) {
+    SCOPED_TRACE(testing::Message() << hertz << " Hz");
+    UseSteadyTone(hertz, 2.0);
+    pm::test::TempDir records;
+    SetCurrentRecordsFolder(records.wpath());
+    auto recording = TachoRecording(7);
+    auto speed = SpeedInRpm(8);
+    Run({recording.get(), speed.get()});
+    SetCurrentRecordsFolder(L"");
+    EXPECT_NEAR(static_cast<m7100::DataBufferRecord&>(*recording).GetTachoEntry().speed, hertz, 0.001 * hertz);
+    ASSERT_TRUE(speed->HasData());
+    EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*speed).GetValue(), 60.0 * hertz, 0.06 * hertz);
+  }
+}
+
+// What a new work folder demonstrates starts at once on the board profile's 25 Hz tone of 2 V (20 g), beside the
+// extra profiles' 157 Hz of 0.075 V (0.75 g) and 750 Hz. The extra tones are gentle enough that the sum crosses
+// zero upwards once per turn of the 25 Hz tone: a short recording's tacho reads 25 Hz (within the little the extra
+// tones move each crossing). A spectrum of one average (two seconds) shows the tones at their full level.
+TEST_F(DemoNumbersTest, TheShippedProfilesStartOnTheirTones) {
+  UseShippedProfiles();
+  pm::test::TempDir records;
+  SetCurrentRecordsFolder(records.wpath());
+  auto recording = TachoRecording(7);
+  auto acceleration = SpectrumIn(5, m7100::kUnitGAcc, 1);
+  auto velocity = SpectrumIn(6, m7100::kUnitMmPerS, 1);
+  Run({recording.get(), acceleration.get(), velocity.get()});
+  SetCurrentRecordsFolder(L"");
+  EXPECT_NEAR(static_cast<m7100::DataBufferRecord&>(*recording).GetTachoEntry().speed, 25.0, 0.25);
+  ASSERT_TRUE(acceleration->IsFinal());
+  ASSERT_TRUE(velocity->IsFinal());
+  EXPECT_DOUBLE_EQ(PeakHertz(*acceleration), 25.0);
+  EXPECT_DOUBLE_EQ(PeakHertz(*velocity), 25.0);
+  EXPECT_NEAR(At(*acceleration, 25.0), 20.0, 0.2);
+  EXPECT_NEAR(At(*acceleration, 157.0), 0.75, 0.0075);
+  EXPECT_NEAR(At(*velocity, 25.0), VelocityRms(20.0, 25.0), 0.02 * VelocityRms(20.0, 25.0));
 }
 
 // The amplitude of the math board's 14.9 Hz channel (141.42 mV peak, 100 mV RMS) at order 1 of its tacho,

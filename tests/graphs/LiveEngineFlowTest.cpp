@@ -85,7 +85,7 @@ TEST_P(LiveEngineFlow, DemonstrationBoardFillsTheOctaveAndOrbitGraphsOfAGraphWin
   Shot(*octaveGraph, "engine-octave");
   Shot(*orbitGraph, "engine-orbit");
 
-  // The largest band lies at the profile's 25 Hz or next to it, and its bar reaches highest.
+  // The largest band is the one of the profile's 25 Hz tone (centre 24.8 Hz), and its bar reaches highest.
   auto& bands = static_cast<m7100::DataBufferOctave&>(*octave);
   const int count = octaveGraph->GetBandCount();
   ASSERT_GT(count, 20);
@@ -94,8 +94,7 @@ TEST_P(LiveEngineFlow, DemonstrationBoardFillsTheOctaveAndOrbitGraphsOfAGraphWin
     if (bands.GetBands()[i] > bands.GetBands()[largest]) largest = i;
   }
   const double centre = (*octaveGraph->GetBandFrequencies())[static_cast<std::size_t>(largest)];
-  EXPECT_GE(centre, 25.0);
-  EXPECT_LE(centre, 50.0);
+  EXPECT_NEAR(centre, 25.0, 0.5);
   SignalWindowProporcional& pane = octaveGraph->GetBandPane();
   const RECT plot = pane.GetPlotRect();
   const ThemeColourSet& style = *octaveGraph->GetCurveStyles().front();

@@ -162,8 +162,10 @@ TEST_F(AnalyserFlow, ANewRouteIsBuiltMeasuredAndReadBack) {
   EXPECT_GE(count, 400u);
   const double* values = spectrum->GetValues();
   for (std::uint32_t i = 0; i < count; ++i) ASSERT_TRUE(std::isfinite(values[i])) << i;
-  // A measured signal, not an empty record.
-  EXPECT_GT(*std::max_element(values + 1, values + count), 0.0);
+  // A measured signal, not an empty record: the demonstration board's 25 Hz tone (400 lines of 0.5 Hz).
+  const double* peak = std::max_element(values + 1, values + count);
+  EXPECT_GT(*peak, 0.0);
+  EXPECT_DOUBLE_EQ(0.5 * static_cast<double>(peak - values), 25.0);
 }
 
 }  // namespace
