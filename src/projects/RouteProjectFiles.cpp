@@ -10,6 +10,7 @@
 #include "core/io/StreamFileBuffered.h"
 #include "core/io/StreamMem.h"
 #include "core/text/FileTexts.h"
+#include "core/values/FileTimes.h"
 #include "files/ItemNames.h"
 #include "files/ProjectItem.h"
 #include "platform/base/WinFile.h"
@@ -28,6 +29,43 @@ bool OpenScript(const std::wstring& projectPath, m7100::StreamFileBuffered& stre
   std::uint32_t reserved = 0;
   return stream.OpenRead(JoinPath(projectPath, kScriptFileName).c_str()) &&
          ReadScriptHeader(stream, version, reserved) && CheckScriptVersion(version) == m7100::NoError;
+}
+
+// The attributes of a file of the project folder; false when they cannot be read.
+bool ReadAttributes(const std::wstring& projectPath, const wchar_t* file, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  return GetFileAttributesExW(JoinPath(projectPath, file).c_str(), GetFileExInfoStandard, &data) != FALSE;
+}
+
+bool WrittenBefore(const WIN32_FILE_ATTRIBUTE_DATA& first, const WIN32_FILE_ATTRIBUTE_DATA& second) {
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return ticks(first.ftLastWriteTime) < ticks(second.ftLastWriteTime);
+}
+
+// The record of "info", or the one rebuilt from "script" (and written) when "info" is
+// stale, missing or unreadable; info stays as it is when neither can be read.
+void ReadOrRebuildInfo(const std::wstring& folder, const std::wstring& name, bool infoStale, ProjectInfo& info) {
+  const std::wstring path = ProjectPath(folder, name);
+  if (!infoStale && ReadProjectInfoFile(path, info)) return;
+  m7100::StreamFileBuffered stream;
+  if (!OpenScript(path, stream)) return;
+  // Rebuilt exactly as a save of this tree would write it: the items a save keeps, the
+  // summary of the save.
+  m7100::ProjectAnalyser project;
+  project.folder = folder;
+  project.name = name;
+  project.ReadItems(stream);
+  info = project.SummaryInfo();
+  WriteProjectInfoFile(path, info);
+}
+
+// Most projects have no notes: their missing folder answers before "script" is opened
+// for the root's id.
+bool NoticesFolderExists(const std::wstring& projectPath) { return m7100::exists(MakeNoticesFolderPath(projectPath)); }
+
+bool RootNoticesExist(const std::wstring& projectPath, const ProjectItem& root) {
+  return m7100::exists(MakeItemNoticesFilePath(projectPath, root.id));
 }
 
 // The first failing code of a sequence of steps.
@@ -182,9 +220,9 @@ bool ProjectHasMeasuredData(const std::wstring& folder, const std::wstring& name
 }
 
 bool ProjectHasNotices(const std::wstring& folder, const std::wstring& name) {
+  const std::wstring path = ProjectPath(folder, name);
   ProjectItem root;
-  return ReadRootItem(folder, name, root) &&
-         m7100::exists(MakeItemNoticesFilePath(ProjectPath(folder, name), root.id));
+  return NoticesFolderExists(path) && ReadRootItem(path, root) && RootNoticesExist(path, root);
 }
 
 bool ReadRootItem(const std::wstring& projectPath, ProjectItem& item) {
@@ -230,14 +268,8 @@ bool DropProjectInfoFile(const std::wstring& projectPath) {
 bool IsProjectInfoOlderThanScript(const std::wstring& projectPath) {
   WIN32_FILE_ATTRIBUTE_DATA info;
   WIN32_FILE_ATTRIBUTE_DATA script;
-  if (!GetFileAttributesExW(JoinPath(projectPath, kInfoFileName).c_str(), GetFileExInfoStandard, &info) ||
-      !GetFileAttributesExW(JoinPath(projectPath, kScriptFileName).c_str(), GetFileExInfoStandard, &script)) {
-    return false;
-  }
-  const auto ticks = [](const FILETIME& time) {
-    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-  };
-  return ticks(info.ftLastWriteTime) < ticks(script.ftLastWriteTime);
+  return ReadAttributes(projectPath, kInfoFileName, info) && ReadAttributes(projectPath, kScriptFileName, script) &&
+         WrittenBefore(info, script);
 }
 
 bool ReadProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info) {
@@ -259,21 +291,32 @@ void ReadProjectInfo(const std::wstring& folder, const std::wstring& name, Proje
   if (!m7100::is_dir(path)) return;
   // A summary older than the tree belongs to an earlier tree (a save that ended between
   // the two files, or an older program that wrote "info" in place).
-  if (!IsProjectInfoOlderThanScript(path) && ReadProjectInfoFile(path, info)) return;
-  m7100::StreamFileBuffered stream;
-  if (!OpenScript(path, stream)) return;
-  // Rebuilt exactly as a save of this tree would write it: the items a save keeps, the
-  // summary of the save.
-  m7100::ProjectAnalyser project;
-  project.folder = folder;
-  project.name = name;
-  project.ReadItems(stream);
-  info = project.SummaryInfo();
-  WriteProjectInfoFile(path, info);
+  ReadOrRebuildInfo(folder, name, IsProjectInfoOlderThanScript(path), info);
 }
 
 bool IsProjectLocked(const std::wstring& folder, const std::wstring& name) {
   return m7100::exists(JoinPath(ProjectPath(folder, name), kLockFileName));
+}
+
+void ReadProjectListFacts(const std::wstring& folder, const std::wstring& name, bool withSummary, bool withRootType,
+                          ProjectListFacts& facts) {
+  facts = ProjectListFacts();
+  const std::wstring path = ProjectPath(folder, name);
+  WIN32_FILE_ATTRIBUTE_DATA script;
+  const bool hasScript = ReadAttributes(path, kScriptFileName, script);
+  facts.scriptTime = GetModifiedFileTimeOf(hasScript ? &script : nullptr);
+  if (withSummary) {
+    // A folder that is no folder has neither file: nothing is read, nothing written.
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    const bool stale = hasScript && ReadAttributes(path, kInfoFileName, info) && WrittenBefore(info, script);
+    ReadOrRebuildInfo(folder, name, stale, facts.info);
+  }
+  const bool notices = NoticesFolderExists(path);
+  ProjectItem root;
+  const bool rootRead = (withRootType || notices) && ReadRootItem(path, root);
+  if (withRootType && rootRead) facts.rootType = root.node.nodeType;
+  facts.hasNotices = notices && rootRead && RootNoticesExist(path, root);
+  facts.locked = m7100::exists(JoinPath(path, kLockFileName));
 }
 
 m7100::Ret LockProject(const std::wstring& folder, const std::wstring& name) {

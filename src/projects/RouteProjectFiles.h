@@ -7,9 +7,7 @@
 #include <string>
 
 #include "core/log/Ret.h"
-
-class ProjectItem;
-struct ProjectInfo;
+#include "files/ProjectItem.h"
 
 namespace m7100 {
 class Stream;
@@ -66,6 +64,17 @@ bool ReadProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info);
 // unreadable or older than "script": the summary a save of that tree writes.
 void ReadProjectInfo(const std::wstring& folder, const std::wstring& name, ProjectInfo& info);
 bool IsProjectLocked(const std::wstring& folder, const std::wstring& name);
+// What a row of the project list shows of one project, each file looked at once: a list
+// of a thousand projects must not open every "script" twice and stat it three times.
+struct ProjectListFacts {
+  ProjectInfo info;                          // as ReadProjectInfo (with the summary only)
+  std::uint32_t rootType = kNodeMeasurement;  // as ReadRootItemType (with the root type only)
+  bool hasNotices = false;                   // as ProjectHasNotices
+  bool locked = false;                       // as IsProjectLocked
+  FILETIME scriptTime{};                     // as GetFileModifiedFileTime of "script"
+};
+void ReadProjectListFacts(const std::wstring& folder, const std::wstring& name, bool withSummary, bool withRootType,
+                          ProjectListFacts& facts);
 // 33 when locked already; 0 or 26.
 m7100::Ret LockProject(const std::wstring& folder, const std::wstring& name);
 // 24 when "lock" is still there afterwards.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -163,6 +164,117 @@ TEST_F(ProjectFolderTest, AnInfoOlderThanTheScriptIsRebuilt) {
   fs::last_write_time(File("info"), script);
   ReadProjectInfo(Folder(), L"Route", info);
   EXPECT_EQ(info.summaryFlags, 4 + 2);
+}
+
+// The project list's reader of a folder gives what the single readers give and leaves the
+// same files behind: every case is made twice, once for each way of reading it.
+TEST_F(ProjectFolderTest, ListFactsEqualTheSingleReadersOnEveryKindOfFolder) {
+  const auto save = [](const fs::path& folder, const std::vector<ProjectItem>& items) {
+    fs::create_directories(folder);
+    ProjectAnalyser project;
+    pm::test::Fill(project, items);
+    EXPECT_EQ(project.SaveAs(folder.parent_path().wstring(), folder.filename().wstring()), m7100::NoError);
+  };
+  const auto route = [&save](const fs::path& folder) { save(folder, FourLevelTree()); };
+  const auto noted = [](const fs::path& folder, const char* file) {
+    fs::create_directories(folder / "notices");
+    WriteFileBytes((folder / "notices" / file).string(), "bearing noise");
+  };
+  // The summary of an earlier tree, written before the script of the tree now saved.
+  const auto stale = [&save](const fs::path& folder) {
+    std::vector<ProjectItem> items = FourLevelTree();
+    save(folder, items);
+    const std::string older = ReadFileBytes((folder / "info").string());
+    items[4].node.measurement.stateFlags = 1;
+    items[7].node.measurement.stateFlags = 1;
+    save(folder, items);
+    WriteFileBytes((folder / "info").string(), older);
+    fs::last_write_time(folder / "info", fs::last_write_time(folder / "script") - std::chrono::seconds(2));
+  };
+  struct Case {
+    const wchar_t* name;
+    std::function<void(const fs::path&)> make;
+    std::uint32_t rootType;
+    bool notices;
+    bool locked;
+  };
+  const std::vector<Case> cases = {
+      {L"Fresh", route, kNodeRoot, false, false},
+      {L"StaleInfo", stale, kNodeRoot, false, false},
+      {L"NoInfo", [&](const fs::path& f) { route(f); fs::remove(f / "info"); }, kNodeRoot, false, false},
+      {L"DamagedInfo", [&](const fs::path& f) { route(f); WriteFileBytes((f / "info").string(), "INFX"); },
+       kNodeRoot, false, false},
+      {L"Locked", [&](const fs::path& f) { route(f); WriteFileBytes((f / "lock").string(), ""); }, kNodeRoot, false,
+       true},
+      {L"Noted", [&](const fs::path& f) { route(f); noted(f, "Notices_00001.txt"); }, kNodeRoot, true, false},
+      {L"OtherItemNoted", [&](const fs::path& f) { route(f); noted(f, "Notices_00002.txt"); }, kNodeRoot, false,
+       false},
+      {L"NoticesIsAFile", [&](const fs::path& f) { route(f); WriteFileBytes((f / "notices").string(), "x"); },
+       kNodeRoot, false, false},
+      {L"Machine", [&](const fs::path& f) { save(f, {MakeItem(1, 1, kNodeMachine, "Pump")}); }, kNodeMachine, false,
+       false},
+      {L"Bare", [](const fs::path& f) { fs::create_directories(f); }, kNodeMeasurement, false, false},
+      {L"DamagedScript",
+       [&](const fs::path& f) {
+         fs::create_directories(f);
+         WriteFileBytes((f / "script").string(), "xx");
+         noted(f, "Notices_00001.txt");
+       },
+       kNodeMeasurement, false, false},
+      {L"OldVersion",
+       [&](const fs::path& f) {
+         fs::create_directories(f);
+         WriteFileBytes((f / "script").string(), ScriptBytes(FourLevelTree(), 4));
+       },
+       kNodeMeasurement, false, false},
+      {L"Missing", [](const fs::path&) {}, kNodeMeasurement, false, false},
+      {L"AFile", [](const fs::path& f) { WriteFileBytes(f.string(), "x"); }, kNodeMeasurement, false, false},
+  };
+  // Every file under the path with its size; the path itself when it is a file.
+  const auto files = [](const fs::path& path) {
+    std::vector<std::string> found;
+    if (fs::is_regular_file(path)) found.push_back("=" + std::to_string(fs::file_size(path)));
+    if (!fs::is_directory(path)) return found;
+    for (const auto& entry : fs::recursive_directory_iterator(path)) {
+      found.push_back(fs::relative(entry.path(), path).string() +
+                      (entry.is_regular_file() ? "=" + std::to_string(entry.file_size()) : "/"));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const fs::path combined = fs::path(Folder()) / "combined";
+  const fs::path single = fs::path(Folder()) / "single";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(pm::WideToUtf8(c.name));
+    c.make(combined / c.name);
+    c.make(single / c.name);
+    ProjectListFacts facts;
+    ReadProjectListFacts(combined.wstring(), c.name, true, true, facts);
+    ProjectInfo info;
+    ReadProjectInfo(single.wstring(), c.name, info);
+    EXPECT_EQ(facts.info.summaryFlags, info.summaryFlags);
+    EXPECT_EQ(facts.info.rootNodeType, info.rootNodeType);
+    EXPECT_EQ(facts.rootType, c.rootType);
+    EXPECT_EQ(ReadRootItemType(single.wstring(), c.name), c.rootType);
+    EXPECT_EQ(facts.hasNotices, c.notices);
+    EXPECT_EQ(ProjectHasNotices(single.wstring(), c.name), c.notices);
+    EXPECT_EQ(facts.locked, c.locked);
+    EXPECT_EQ(IsProjectLocked(single.wstring(), c.name), c.locked);
+    // The same folder's script time; "now" for a missing script on both sides.
+    const FILETIME time = GetFileModifiedFileTime((combined / c.name / "script").wstring().c_str());
+    const bool hasScript = fs::exists(combined / c.name / "script");
+    EXPECT_LE(std::abs(FileTimeDiffSeconds(facts.scriptTime, time)), hasScript ? 0.0 : 2.0);
+    EXPECT_EQ(files(combined / c.name), files(single / c.name));
+  }
+  // What is not asked for is neither read nor rebuilt.
+  const fs::path bare = fs::path(Folder()) / "bare";
+  route(bare / "NoInfo");
+  fs::remove(bare / "NoInfo" / "info");
+  ProjectListFacts facts;
+  ReadProjectListFacts(bare.wstring(), L"NoInfo", false, false, facts);
+  EXPECT_FALSE(fs::exists(bare / "NoInfo" / "info"));
+  EXPECT_EQ(facts.info.summaryFlags, 0);
+  EXPECT_EQ(facts.rootType, static_cast<std::uint32_t>(kNodeMeasurement));
 }
 
 TEST_F(ProjectFolderTest, ScriptTextOfAFourLevelTreeMatchesTheFixture) {

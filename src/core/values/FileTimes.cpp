@@ -115,11 +115,14 @@ void SplitDurationMs(std::int64_t span, std::int64_t& hours, int& minutes, int& 
 }
 
 FILETIME GetFileModifiedFileTime(const wchar_t* path) {
-  constexpr std::uint64_t kTicksPerSecond = 10000000;
   WIN32_FILE_ATTRIBUTE_DATA data;
+  return GetModifiedFileTimeOf(GetFileAttributesExW(path, GetFileExInfoStandard, &data) ? &data : nullptr);
+}
+
+FILETIME GetModifiedFileTimeOf(const WIN32_FILE_ATTRIBUTE_DATA* attributes) {
+  constexpr std::uint64_t kTicksPerSecond = 10000000;
   FILETIME local;
-  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
-      !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local))
+  if (attributes == nullptr || !FileTimeToLocalFileTime(&attributes->ftLastWriteTime, &local))
     local = GetLocalFileTime();
   return pm::MakeFileTime(pm::FileTimeValue(local) / kTicksPerSecond * kTicksPerSecond);
 }

@@ -9,6 +9,8 @@
 #include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
 
+struct WIN32_FILE_ATTRIBUTE_DATA;
+
 // Comparisons (CompareFileTime).
 bool FileTimeEqual(const FILETIME& a, const FILETIME& b);
 bool FileTimeNotEqual(const FILETIME& a, const FILETIME& b);
@@ -54,6 +56,8 @@ void GetLocalFileTimeAndBias(FILETIME& localTime, LONG& biasMinutes);
 // The file's last-write time as local time, to the second; the current local time for a
 // missing file, so that a file that appears later counts as changed.
 FILETIME GetFileModifiedFileTime(const wchar_t* path);
+// The same from attributes already read (GetFileAttributesExW); null for a missing file.
+FILETIME GetModifiedFileTimeOf(const WIN32_FILE_ATTRIBUTE_DATA* attributes);
 
 // Broken-down date and time, without milliseconds.
 struct DateTime {

@@ -234,6 +234,7 @@ void ScreenModulAnalyser::FillProjectList() {
   std::vector<WIN32_FIND_DATAW> listing;
   ListFolderDropBroken(listing, mode_.projectFolder, std::wstring(), L"*");
   std::vector<CString> names;
+  names.reserve(listing.size());
   for (const WIN32_FIND_DATAW& entry : listing) {
     DeleteFileProgress(JoinPath3(mode_.projectFolder, entry.cFileName, L"script.hwb"));
     names.emplace_back(entry.cFileName);
@@ -243,27 +244,25 @@ void ScreenModulAnalyser::FillProjectList() {
   UINT id = 0;
   for (const CString& name : names) {
     const std::wstring project = name.str();
-    const CString notices = FormatNoticesMark(ProjectHasNotices(mode_.projectFolder, project));
+    ProjectListFacts facts;
+    ReadProjectListFacts(mode_.projectFolder, project, mode_.IsRoute(), mode_.IsAnalyser(), facts);
+    const CString notices = FormatNoticesMark(facts.hasNotices);
     CString note;
     std::uint32_t status = 0;
     if (mode_.IsRoute()) {
-      ProjectInfo info;
-      ReadProjectInfo(mode_.projectFolder, project, info);
-      status = info.summaryFlags;
+      status = facts.info.summaryFlags;
       if (instrument && FlashDiscProjectUsable(project, mode_.discFolder)) note = GetDiscMarkText();
     } else if (mode_.IsAnalyser()) {
-      const std::uint32_t root = ReadRootItemType(mode_.projectFolder, project);
+      const std::uint32_t root = facts.rootType;
       if (root == kNodeRoot) note = g_TextsMenuAnalyzer.Level2Shortcut;
       if (root == kNodeMachine) note = g_TextsMenuAnalyzer.Level1Shortcut;
       if (root == kNodeMeasPlace && GetInstrument().HasAnalyserLevels()) note = g_TextsMenuAnalyzer.SetShortcut;
     }
-    if (IsProjectLocked(mode_.projectFolder, project)) note = JoinWithSeparator(L", ", note, g_TextsMenuAnalyzer.locked);
+    if (facts.locked) note = JoinWithSeparator(L", ", note, g_TextsMenuAnalyzer.locked);
     CString mark;
     if ((status & 1) != 0) mark = (status & 2) != 0 ? CString(L"!") : CString(L"\u2713");
     else if ((status & 4) != 0) mark = (status & 2) != 0 ? CString(L"!") : CString(L"\"");
-    const std::wstring script = JoinPath3(mode_.projectFolder, project, L"script");
-    FILETIME time = GetFileModifiedFileTime(script.c_str());
-    const std::uint64_t tag = FileTimeToU64(time);
+    const std::uint64_t tag = FileTimeToU64(facts.scriptTime);
     list->AddOptionWithTag(name, &tag, id++, mark, note, notices);
   }
   ResetList();
