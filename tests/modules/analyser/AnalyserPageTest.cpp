@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AnalyserPageScene.h"
+#include "StoredRecords.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferSpec.h"
@@ -33,14 +34,8 @@ class AnalyserPage : public pm::test::AnalyserPageScene {
     });
     ui.ScriptKey(key);
   }
-  // The records of a measurement in a project's data folder.
   static std::size_t Records(const std::wstring& folder, const std::wstring& name, std::uint32_t id) {
-    m7100::ProjectAnalyser project;
-    if (project.Open(folder, name, true) != m7100::NoError) return 0;
-    std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(project.FindItem(id), &project);
-    if (!buffer) return 0;
-    buffer->OpenFile((fs::path(folder) / name / "data").wstring(), std::wstring());
-    return buffer->GetIndex().Entries().size();
+    return pm::test::StoredRecords(folder, name, id);
   }
 };
 
