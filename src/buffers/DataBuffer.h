@@ -11,6 +11,7 @@
 // it themselves (their callers do or keep processors away). The trend timer's lock is
 // taken inside a buffer's lock, never the other way round.
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -519,12 +520,13 @@ class DataBuffer {
   std::map<std::int32_t, MarkerList> markerLists_;
   std::map<std::int32_t, std::vector<ReferenceLevel>> referenceLevels_;
   std::vector<std::int32_t> markedPoints_;
-  // 11. state bytes.
-  BYTE hasData_ = 0;
-  BYTE unsaved_ = 0;
-  BYTE newData_ = 1;
-  BYTE final_ = 0;
-  BYTE displayChanged_ = 1;
+  // 11. state bytes. The engine's thread sets them while the page's keys and views ask
+  // them without the engine's lock (the values themselves are read under it).
+  std::atomic<BYTE> hasData_{0};
+  std::atomic<BYTE> unsaved_{0};
+  std::atomic<BYTE> newData_{1};
+  std::atomic<BYTE> final_{0};
+  std::atomic<BYTE> displayChanged_{1};
   // 12.
   std::int32_t spareIndex_ = -1;
   // 13., 14. the change stamp of the buffer.
