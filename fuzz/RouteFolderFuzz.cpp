@@ -1,8 +1,8 @@
-// A route project folder ("script", "info", "scriptex", "references") opened as the
-// analyser opens it: the tree, its summary and extension, every item walked with its
-// subtree and its limits. A project that opens saves, and what
-// was saved opens again to the same tree: a reader that takes a tree which its own save
-// cannot give back loses data.
+// A route project folder ("script", "info", "scriptex", "references") read as the project
+// list reads its row, and opened as the analyser opens it: the tree, its summary and
+// extension, every item walked with its subtree and its limits. A project that opens saves,
+// and what was saved opens again to the same tree: a reader that takes a tree which its own
+// save cannot give back loses data.
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::vector<std::wstring> names = fuzz::RouteFolderFiles();
   fuzz::WriteScratchFolder(L"routes/Route", fuzz::AsText(data, size), names);
   const std::wstring parent = fuzz::ScratchFolder() + L"/routes";
+  // The project list's one reader of a row, before the summary reader may rebuild "info".
+  ProjectListFacts facts;
+  ReadProjectListFacts(parent, L"Route", true, true, facts);
   ProjectInfo info;
   ReadProjectInfo(parent, L"Route", info);
 

@@ -86,7 +86,9 @@ class ButtonPanel {
 
   int pageCount_ = 0;
   BtnWindows* windows_ = nullptr;
-  std::array<std::array<ButtonPanelEntry, kButtonCount>, kMaxPages> entries_{};
+  // Default-initialised: each entry's members carry their own initialisers, and clang 14
+  // crashes evaluating a value-initialised array of this size (the fuzzing build uses it).
+  std::array<std::array<ButtonPanelEntry, kButtonCount>, kMaxPages> entries_;
   std::array<KeyCaption, kLetterKeyCount> upper_{};
   std::array<KeyCaption, kLetterKeyCount> lower_{};
   int page_ = 0;
