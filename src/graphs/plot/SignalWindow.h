@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graphs/plot/LocatedPoint.h"
+#include "graphs/plot/Pt2Cursor.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
@@ -23,7 +24,6 @@
 class Axe;
 class AxeLabels;
 class CDC;
-class Pt2Cursor;
 class Pt2Cursor2;
 class ThemeColourSet;
 struct GdiplusTarget;
@@ -237,7 +237,8 @@ class SignalWindow {
 
 template <class T>
 T& SignalWindow::UseLocator() {
-  if (pointLocator_ && typeid(*pointLocator_) == typeid(T)) return static_cast<T&>(*pointLocator_);
+  Pt2Cursor* current = pointLocator_.get();
+  if (current != nullptr && typeid(*current) == typeid(T)) return static_cast<T&>(*current);
   T* made = new T(this);
   SetPointLocator(made);
   return *made;
