@@ -465,8 +465,9 @@ LSTATUS RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD
   value.type = type;
   if (size > 0) value.data.assign(data, data + size);
   const std::wstring name = pm::ValueKeyName(valueName);
-  // The file's lines drop a name's outer blanks: " x" would be stored as, and replace, "x".
-  if (pm::Trimmed(name) != name) return ERROR_INVALID_PARAMETER;
+  // The file's lines drop a name's outer blanks (" x" would be stored as, and replace, "x"),
+  // and a line that starts with ";" or "[" reads back as a comment or a key, not a value.
+  if (pm::Trimmed(name) != name || name.starts_with(L';') || name.starts_with(L'[')) return ERROR_INVALID_PARAMETER;
   pm::RegistryState& state = pm::State();
   std::lock_guard<std::mutex> g(state.lock);
   if (object->values()) {

@@ -192,15 +192,15 @@ TEST_F(RegistryTest, OneKeyHoweverItsPathIsSpelled) {
   EXPECT_EQ(file.find("[HKEY_LOCAL_MACHINE\\Soft\\App]\r\nW"), file.rfind("[HKEY_LOCAL_MACHINE")) << file;
 }
 
-// A value name with blanks at its ends cannot stand on its line as it is: refused, and the
-// value of the trimmed name is left alone.
-TEST_F(RegistryTest, ValueNamesWithOuterBlanksAreRefused) {
+// A value name with blanks at its ends, or one whose line would read back as a comment or a
+// key, cannot stand on its line as it is: refused, and the file is left alone.
+TEST_F(RegistryTest, ValueNamesTheFileCannotHoldAreRefused) {
   WriteRegistry("[HKEY_LOCAL_MACHINE\\K]\r\nName=sz:kept\r\n");
   const std::string before = ReadFileBytes(dir_.File("registry.ini"));
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"K", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
   const std::vector<BYTE> data = Utf16(u"other\0");
-  for (const wchar_t* name : {L" Name", L"Name ", L"\tName"}) {
+  for (const wchar_t* name : {L" Name", L"Name ", L"\tName", L";Name", L"[Name]"}) {
     EXPECT_EQ(RegSetValueExW(key, name, 0, REG_SZ, data.data(), static_cast<DWORD>(data.size())),
               ERROR_INVALID_PARAMETER);
   }
