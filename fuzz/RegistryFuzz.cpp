@@ -49,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string> parts = Parts(fuzz::AsText(data, size), 4);
   if (parts.size() < 4) return 0;
   fuzz::WriteScratchFolder(L"registry", parts[3], {L"registry.ini"});
-  const std::wstring keyPath = pm::Utf8ToWide(parts[0]);
-  const std::wstring valueName = pm::Utf8ToWide(parts[1]);
+  // The calls take C strings: a name ends at its first NUL, as they see it.
+  const std::wstring keyPath = pm::Utf8ToWide(parts[0]).c_str();
+  const std::wstring valueName = pm::Utf8ToWide(parts[1]).c_str();
 
   std::map<std::wstring, pm::RegValue> values;
   pm::ReadRegistryValues(HKEY_LOCAL_MACHINE, keyPath.c_str(), values);
