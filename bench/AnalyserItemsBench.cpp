@@ -8,6 +8,7 @@
 #include <string>
 
 #include "BenchMainWnd.h"
+#include "BenchProjectNode.h"
 #include "BenchTempFolder.h"
 #include "boards/Instrument.h"
 #include "controls/Theme.h"
@@ -39,27 +40,18 @@ constexpr int kMeasurements = 500;
 
 using pm::bench::BenchMain;
 
-ProjectItem MakeItem(std::uint32_t id, std::uint32_t parent, std::uint8_t type, const char* name) {
-  ProjectItem item;
-  if (type == kNodeMeasPlace) item.MakeMeasPlace();
-  if (type == kNodeMeasurement) item.MakeMeasurement();
-  item.node.nodeType = type;
-  item.id = id;
-  item.parentId = parent;
-  item.SetName(name, 0);
-  return item;
-}
+using pm::bench::ProjectNode;
 
 // Route "Big": machine "Pump", point "P01" with 500 spectra on the four inputs.
 bool MakeRoute(const std::wstring& folder) {
   m7100::ProjectAnalyser project;
   project.InitEmpty();
-  project.AppendItem(MakeItem(1, 0, kNodeRoot, "Big"));
-  project.AppendItem(MakeItem(2, 1, kNodeMachine, "Pump"));
-  project.AppendItem(MakeItem(3, 2, kNodeMeasPlace, "P01"));
+  project.AppendItem(ProjectNode(1, 0, kNodeRoot, "Big"));
+  project.AppendItem(ProjectNode(2, 1, kNodeMachine, "Pump"));
+  project.AppendItem(ProjectNode(3, 2, kNodeMeasPlace, "P01"));
   for (int i = 0; i < kMeasurements; ++i) {
     const std::string name = "Spectrum" + std::to_string(i + 1);
-    ProjectItem item = MakeItem(static_cast<std::uint32_t>(i + 4), 3, kNodeMeasurement, name.c_str());
+    ProjectItem item = ProjectNode(static_cast<std::uint32_t>(i + 4), 3, kNodeMeasurement, name.c_str());
     MeasDef& def = item.node.measurement.definition;
     def.SetType(kMeasSpectrum);
     const auto channel = static_cast<std::uint8_t>(i % 4);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchMainWnd.h"
+#include "BenchProjectNode.h"
 #include "BenchTempFolder.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/Instrument.h"
@@ -70,19 +71,10 @@ class PolledPage : public ScreenModulAnalyser {
   void Poll() { OnTimer(kPollTimer); }
 };
 
-ProjectItem Node(std::uint32_t id, std::uint32_t parent, std::uint32_t type, const char* name) {
-  ProjectItem item;
-  if (type == kNodeMeasPlace) item.MakeMeasPlace();
-  if (type == kNodeMeasurement) item.MakeMeasurement();
-  item.node.nodeType = type;
-  item.id = id;
-  item.parentId = parent;
-  item.SetName(name, 0);
-  return item;
-}
+using pm::bench::ProjectNode;
 
 ProjectItem Meas(std::uint32_t id, MeasType type, std::uint8_t channel, float high, std::int32_t lines) {
-  ProjectItem item = Node(id, 1, kNodeMeasurement, "M");
+  ProjectItem item = ProjectNode(id, 1, kNodeMeasurement, "M");
   MeasDef& def = item.node.measurement.definition;
   def.SetType(type);
   def.SetChannel(&channel);
@@ -136,19 +128,21 @@ struct World {
       char name[16];
       std::snprintf(name, sizeof name, "Set%02d", i);
       ok = Save(paths.AnalyserDir, pm::Utf8ToWide(name),
-                {Node(1, 0, kNodeMeasPlace, name), Meas(2, kMeasSpectrum, 0, 800.0f, 3200), Meas(3, kMeasStat, 0, 0, 0)});
+                {ProjectNode(1, 0, kNodeMeasPlace, name), Meas(2, kMeasSpectrum, 0, 800.0f, 3200),
+                 Meas(3, kMeasStat, 0, 0, 0)});
     }
     // The set of the poll: four graphs, the 3 200-line spectrum first.
     ok = ok && Save(paths.AnalyserDir, L"Four",
-                    {Node(1, 0, kNodeMeasPlace, "Four"), Meas(2, kMeasSpectrum, 0, 800.0f, 3200),
-                     Meas(3, kMeasSpectrum, 1, 200.0f, 400), Meas(4, kMeasTime, 0, 1000.0f, 0), Meas(5, kMeasStat, 0, 0, 0)});
+                    {ProjectNode(1, 0, kNodeMeasPlace, "Four"), Meas(2, kMeasSpectrum, 0, 800.0f, 3200),
+                     Meas(3, kMeasSpectrum, 1, 200.0f, 400), Meas(4, kMeasTime, 0, 1000.0f, 0),
+                     Meas(5, kMeasStat, 0, 0, 0)});
     // Four waveforms of the high band: the board runs at 196 608 Hz.
     ok = ok && Save(paths.AnalyserDir, L"Fast",
-                    {Node(1, 0, kNodeMeasPlace, "Fast"), Meas(2, kMeasTime, 0, 90000.0f, 0),
+                    {ProjectNode(1, 0, kNodeMeasPlace, "Fast"), Meas(2, kMeasTime, 0, 90000.0f, 0),
                      Meas(3, kMeasTime, 1, 90000.0f, 0), Meas(4, kMeasTime, 2, 90000.0f, 0),
                      Meas(5, kMeasTime, 3, 90000.0f, 0)});
-    const std::vector<ProjectItem> route = {Node(1, 0, kNodeRoot, "R"), Node(2, 1, kNodeMachine, "Pump"),
-                                            Node(3, 2, kNodeMeasPlace, "P01"), Meas(4, kMeasStat, 0, 0, 0)};
+    const std::vector<ProjectItem> route = {ProjectNode(1, 0, kNodeRoot, "R"), ProjectNode(2, 1, kNodeMachine, "Pump"),
+                                            ProjectNode(3, 2, kNodeMeasPlace, "P01"), Meas(4, kMeasStat, 0, 0, 0)};
     for (int i = 0; i < kRoutes && ok; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "Route%04d", i);
