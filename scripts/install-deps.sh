@@ -37,6 +37,8 @@ PACKAGES=(
   xvfb
   xauth
   xdotool
+  # The desktop's own error box (a second start) is drawn by SDL with the X server's core fonts.
+  xfonts-base
   xkb-data
   dosfstools
   # Help pages: a maintained HTML/CSS layout engine and the HTML parser it reads with.

@@ -31,13 +31,24 @@ TEST_F(ProgramXvfb, ShowsTheLauncherRefusesASecondStartAndLeavesThroughShortcutZ
   ASSERT_FALSE(window.empty());
   EXPECT_NE(geometry.find("Geometry: 1225x864"), std::string::npos) << geometry;
 
-  // A second start while the first runs: its error box (the desktop's, where it has one;
-  // else the text goes to standard error), answered, and exit code 0.
+  // A second start while the first runs: the desktop's error box, found by its title as a
+  // person finds it, answered, and exit code 0.
+  const std::vector<std::string> before = WindowsTitled("Error");
   Program second(Start(), Env());
-  const std::string box = FindNewWindow({window}, 3000);
+  const std::string box = FindNewWindowTitled("Error", before, 15000);
+  EXPECT_FALSE(box.empty()) << "the second start shows no error box";
   if (!box.empty()) Press(box, "Return");
   EXPECT_EQ(second.Wait(20000), 0);
-  EXPECT_TRUE(HasLine("Another instance of the application is already running"));
+  EXPECT_EQ(CountLines("Another instance of the application is already running"), 1);
+
+  // A second start that has no desktop to show a box on says it on standard error.
+  const std::string errors = (fs::path(work_.path()) / "second.err").string();
+  Program headless(Start(), pm::test::EnvironmentWithout(Env(), "DISPLAY"), errors);
+  EXPECT_EQ(headless.Wait(20000), 0);
+  std::ifstream errorText(errors);
+  const std::string said((std::istreambuf_iterator<char>(errorText)), std::istreambuf_iterator<char>());
+  EXPECT_NE(said.find("Another instance of the application is already running"), std::string::npos) << said;
+  EXPECT_EQ(CountLines("Another instance of the application is already running"), 2);
 
   Press(window, "Right");
   Press(window, "F2");

@@ -1,5 +1,5 @@
 #pragma once
-// The real program on a real X server (a virtual one that xvfb-run starts around the test
+// The real program on a real X server (a virtual one of its own started around the test
 // program), on a fresh temporary work folder: the program started with its own runtime folder,
 // its log lines read back, its windows found and keys pressed on them with xdotool.
 
@@ -39,10 +39,20 @@ inline std::vector<std::string> EnvironmentWith(const std::string& name, const s
   return env;
 }
 
+// The environment without one variable (a copy).
+inline std::vector<std::string> EnvironmentWithout(std::vector<std::string> env, const std::string& name) {
+  env.erase(std::remove_if(env.begin(), env.end(),
+                           [&name](const std::string& e) { return e.rfind(name + "=", 0) == 0; }),
+            env.end());
+  return env;
+}
+
 // A started program, killed when the test leaves it running.
 class Program {
  public:
-  Program(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  // Standard output is dropped; standard error goes to errorFile where one is given.
+  Program(const std::vector<std::string>& args, const std::vector<std::string>& env,
+          const std::string& errorFile = {}) {
     std::vector<char*> envp;
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
@@ -52,6 +62,9 @@ class Program {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (!errorFile.empty()) {
+      posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -171,6 +184,35 @@ class ProgramXvfbScene : public ::testing::Test {
       if (end > start) ids.push_back(out.substr(start, end - start));
     }
     return ids;
+  }
+
+  // The shown top-level windows titled exactly so, whatever program made them: the desktop's
+  // own message box of a program is a window of no class of the program's (SDL shows it from a
+  // child process), so a person, and this search, know it by its title. The titles are read one
+  // by one: the search by name does not read titles stored as UTF-8.
+  static std::vector<std::string> WindowsTitled(const std::string& title) {
+    std::vector<std::string> ids;
+    const std::string out = Output({"xdotool", "search", "--maxdepth", "1", "--onlyvisible", "--class", ""});
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+      if (end == start) continue;
+      const std::string id = out.substr(start, end - start);
+      if (Output({"xdotool", "getwindowname", id}) == title + "\n") ids.push_back(id);
+    }
+    return ids;
+  }
+
+  // A window titled so that was not shown before (those given), once it appears in time; empty
+  // when none does.
+  static std::string FindNewWindowTitled(const std::string& title, const std::vector<std::string>& known, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      for (const std::string& id : WindowsTitled(title)) {
+        if (std::find(known.begin(), known.end(), id) == known.end()) return id;
+      }
+      Pause(100);
+    }
+    return {};
   }
 
   // A program window other than those given that stays (the desktop layer may show a first
