@@ -9,6 +9,7 @@
 #include "core/fs/UtilsError.h"
 #include "core/log/Logger.h"
 #include "engine/MeasEngine.h"
+#include "platform/base/TextCodec.h"
 #include "settings/texts/TextsMessages.h"
 #include "shell/FlashDiscTransfers.h"
 #include "shell/LayerWndRecPreview.h"
@@ -57,7 +58,7 @@ bool ScreenModulProject2::TryProjectOperation(const CString& text, const wchar_t
       throw utils::UtilsError::Wrap(text, CString(logText), error);
     } catch (const std::exception& error) {
       // A module's own failure that is no UtilsError still reaches the user as one.
-      throw utils::UtilsError::Wrap(text, CString(logText), utils::UtilsError(CString(error.what()), CString()));
+      throw utils::UtilsError::Wrap(text, CString(logText), utils::UtilsError(CString(pm::Utf8ToWide(error.what()).c_str()), CString()));
     }
   } catch (const utils::UtilsError& error) {
     failure = error;
@@ -72,7 +73,7 @@ bool ScreenModulProject2::OpenProject(const CString& name) {
     if (!window) throw utils::UtilsError(g_TextsMessages.ErrOpeningProject, CString());
     DestroyProjectWindow();
     projectWnd_ = std::move(window);
-  });
+  }, failure);
   if (!made) {
     failure.Show();
     DestroyProjectWindow();

@@ -129,6 +129,8 @@ class ScreenModulProject2 : public ScreenModul {
   bool AskProjectName(const CString& proposal, const CString& failureText, const wchar_t* logText,
                       const std::function<void(const CString&)>& operation);
   void ShowListSelecting(const CString& name);
+  // HasMeasuredData, false when it throws.
+  bool MeasuredDataOf(const std::wstring& name);
   // Runs a project operation: true when it succeeded; else false with its error wrapped in
   // the texts (a user's cancel passed on as it is, showing nothing).
   static bool TryProjectOperation(const CString& text, const wchar_t* logText,

@@ -10,6 +10,7 @@
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
 #include "core/fs/UtilsError.h"
+#include "core/log/Logger.h"
 #include "core/log/Ret.h"
 #include "core/text/TextHelpers.h"
 #include "core/values/FileTimes.h"
@@ -28,6 +29,16 @@ std::uint64_t TagOf(const FILETIME& time) {
 }
 
 }  // namespace
+
+bool ScreenModulProject2::MeasuredDataOf(const std::wstring& name) {
+  // A module's reader that breaks its promise still leaves the menu usable.
+  try {
+    return HasMeasuredData(CString(name.c_str()));
+  } catch (...) {
+    MainLog.WriteLog(Logger::kDefaultLevel, L"the data of project \"%s\" could not be read", name);
+    return false;
+  }
+}
 
 MySelectDlg* ScreenModulProject2::GetProjectList() const {
   MySelectDlg* list = GetListWindow();
@@ -199,7 +210,7 @@ void ScreenModulProject2::FillModuleMenu(MyListBox* menu) {
     std::vector<std::wstring> names;
     list->GetCheckedTexts(names, first);
     for (const std::wstring& name : names) {
-      if (HasMeasuredData(CString(name.c_str()))) {
+      if (MeasuredDataOf(name)) {
         measured = true;
         break;
       }

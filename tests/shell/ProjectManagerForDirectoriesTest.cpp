@@ -17,6 +17,7 @@
 #include "common/WorkLayout.h"
 #include "controls/lists/MySelectDlg.h"
 #include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 
 namespace {
 
