@@ -29,7 +29,6 @@ void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
 bool IsTypedProjectName(const CString& name) {
   const std::wstring text = name.str();
   if (text.empty() || static_cast<int>(text.size()) > ScreenModulProject::kMaxNameLength) return false;
-  if (text.back() == L' ') return false;  // no folder on the volume keeps a trailing blank
   for (wchar_t c : text) {
     if (c < 0x20) return false;
   }

@@ -85,7 +85,7 @@ bool ConfirmForProjects(const CString& verb, const CString& countFormat, const s
 
 // A typed project name a folder can carry: not empty, at most kMaxNameLength characters,
 // no control character and none of kNameExcluded (a keyboard beside the entry keys can
-// still type them, the dot among them), not ending in a blank.
+// still type them, the dot among them).
 bool IsTypedProjectName(const CString& name);
 
 // The answer of a name action that asks the name again without a message (it told its own failure).

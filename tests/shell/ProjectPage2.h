@@ -80,7 +80,13 @@ class TestProjectWnd : public Project2Wnd {
   CString GetStatusText() override { return L"Run 1"; }
   int SetupSoftKeys() override {
     Note("SetupSoftKeys");
-    GetSoftKeyBar().SetKey(6, &kWindowMenuKey, true, nullptr, nullptr);
+    // As a module window: Enter starts, Escape stops, through the page's key actions.
+    if (ScreenModulProject2* page = GetParentScreen()) {
+      GetSoftKeyBar().SetKey(6, &kWindowMenuKey, !page->IsMeasuring(), nullptr, &page->ftModuleMenu);
+      GetSoftKeyBar().SetKey(8, &kWindowToolsKey, !page->IsMeasuring(), nullptr, &page->ftToolsMenu);
+      GetSoftKeyBar().SetKey(10, nullptr, true, nullptr, &page->ftStop);
+      GetSoftKeyBar().SetKey(15, nullptr, true, nullptr, &page->ftStart);
+    }
     return 0;
   }
   void SetupFunctionKeys() override { Note("SetupFunctionKeys"); }

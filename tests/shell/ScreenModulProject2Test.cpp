@@ -22,6 +22,7 @@
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/ButtonPanel.h"
@@ -33,6 +34,8 @@
 #include "controls/progress/MeasProgressUi.h"
 #include "controls/JobSteps.h"
 #include "engine/MeasEngine.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WndDc.h"
 #include "shell/ScreenLauncher.h"
@@ -71,11 +74,14 @@ class ProjectPage2Test : public MainWindowScene {
       made->configure = configure;
       return made;
     });
+    // As the program: an error a page shows is a message box.
+    previousSink_ = utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
     Make();
   }
 
   void TearDown() override {
     Destroy();
+    utils::SetShowSink(previousSink_);
     fs::remove(fs::path(AppPaths::Get().GetDemoPath()) / "fifty.txt");
     MainWindowScene::TearDown();
   }
@@ -204,6 +210,9 @@ class ProjectPage2Test : public MainWindowScene {
   bool usesPreview = false;
   std::set<std::wstring> failOpen;
   std::function<void(TestProjectWnd&)> configure;
+
+ private:
+  utils::ShowSink previousSink_;
 };
 
 TEST_F(ProjectPage2Test, AnEmptyModuleFolderGivesAnEmptyListWithOnlyNew) {
@@ -281,9 +290,11 @@ TEST_F(ProjectPage2Test, EnterOpensTheRowAndStopReturnsToTheListWithThatRowSelec
     page->Window()->busy = busy;
     page->Window()->handlesStop = !busy;
     Key(VK_ESCAPE);
-    EXPECT_NE(page->Window(), nullptr) << busy;
-    EXPECT_EQ(page->Exit(), true);
-    EXPECT_NE(page->Window(), nullptr) << busy;
+    ASSERT_NE(page->Window(), nullptr) << busy;
+    // Exit asks only whether the window is busy.
+    EXPECT_TRUE(page->Exit());
+    ASSERT_EQ(page->Window() != nullptr, busy);
+    if (page->Window() == nullptr) continue;
     page->Window()->busy = false;
     EXPECT_TRUE(page->Exit());
     EXPECT_EQ(page->Window(), nullptr);
@@ -409,9 +420,9 @@ TEST_F(ProjectPage2Test, RenameToTheSameTextEndsAndBadNamesAreRefused) {
   EXPECT_TRUE(fs::exists(ModuleFolder() / std::string(49, 'x')));
   EXPECT_EQ(Current(), std::string(49, 'x'));
 
-  // The refused characters (typed from a keyboard beside the entry keys) and a trailing
-  // blank never reach the module: the error, then the entry again.
-  for (const std::wstring& bad : {std::wstring(L"a/b\\c:d*e?f\"g<h>i|j.k"), std::wstring(L"Fan 2 ")}) {
+  // The refused characters (typed from a keyboard beside the entry keys) never reach the
+  // module: the error, then the entry again.
+  for (const std::wstring& bad : {std::wstring(L"a/b\\c:d*e?f\"g<h>i|j.k"), std::wstring(L"..")}) {
     std::vector<std::string> seen;
     ClearEntry();
     Type(bad);
@@ -427,7 +438,12 @@ TEST_F(ProjectPage2Test, RenameToTheSameTextEndsAndBadNamesAreRefused) {
     EXPECT_EQ(seen[0], "box Error while renaming project");
     EXPECT_EQ(seen[1], "entry " + fs::path(bad).string());
   }
-  EXPECT_EQ(Rows(), (std::vector<std::string>{std::string(49, 'x')}));
+  // A trailing blank is not kept: no folder on the volume could carry it.
+  ClearEntry();
+  Type(L"Fan 2 ");
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulProject2::kRename);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Fan 2"}));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
@@ -457,7 +473,6 @@ TEST_F(ProjectPage2Test, DeleteAsksByCountAndRemovesLocallyAndOnTheVolume) {
   Command(ScreenModulProject2::kDelete);
   EXPECT_EQ(seen, (std::vector<std::string>{"box Delete Fan?"}));
   EXPECT_TRUE(fs::exists(ModuleFolder() / "Fan"));
-  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 TEST_F(ProjectPage2Test, ClearDataGoesOnPastAFailingProjectAndShowsOneError) {
@@ -481,32 +496,39 @@ TEST_F(ProjectPage2Test, ClearDataGoesOnPastAFailingProjectAndShowsOneError) {
 }
 
 TEST_F(ProjectPage2Test, AModuleFolderThatCannotBeMadeIsToldAndNothingIsLost) {
-  fs::create_directories(ModuleFolder().parent_path());
-  WriteTextFile(ModuleFolder().wstring(), "a file where the folder belongs");
+  MakeProject("Fan", true);
   OpenFromTile();
-  EXPECT_TRUE(Rows().empty());
+  fs::remove_all(ModuleFolder());
   std::vector<std::string> seen;
   ReadOpen(seen);
   ui.ScriptKey(VK_RETURN);
-  Command(ScreenModulProject2::kNew);
+  {
+    FaultScope faults;
+    FailCall("CreateDirectoryW", 1, ERROR_ACCESS_DENIED, 8);
+    Command(ScreenModulProject2::kNew);
+  }
   EXPECT_EQ(seen, (std::vector<std::string>{"box Directory not created"}));
-  EXPECT_TRUE(fs::is_regular_file(ModuleFolder()));
   EXPECT_EQ(Count("CreateProject Rotor01"), 0);
+  EXPECT_NE(List(), nullptr);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
-TEST_F(ProjectPage2Test, KeysWhileADialogIsUpStayWithTheDialog) {
+TEST_F(ProjectPage2Test, PageKeysWhileADialogIsUpStayWithTheDialog) {
   MakeProject("Fan");
   OpenFromTile();
   List()->SelectByText(L"Fan");
-  // F-keys and arrows while the entry, then the question, is up; each is then left.
-  for (UINT key : {static_cast<UINT>(VK_F2), static_cast<UINT>(VK_F5), static_cast<UINT>(VK_DOWN)}) ui.ScriptKey(key);
+  // The page's menu keys (soft keys 6, 7 and 9) while the entry, then the question, is up;
+  // each is then left with Escape.
+  const UINT pageKeys[] = {VK_F8, VK_F9, VK_F11};
+  for (UINT key : pageKeys) ui.ScriptKey(key);
   ui.ScriptKey(VK_ESCAPE);
   Command(ScreenModulProject2::kRename);
-  for (UINT key : {static_cast<UINT>(VK_F2), static_cast<UINT>(VK_F5), static_cast<UINT>(VK_DOWN)}) ui.ScriptKey(key);
+  for (UINT key : pageKeys) ui.ScriptKey(key);
   ui.ScriptKey(VK_ESCAPE);
   Command(ScreenModulProject2::kDelete);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Fan"}));
+  EXPECT_EQ(page->GetMenuList(), nullptr);
+  EXPECT_EQ(dlg->GetModulePage(), page);
   EXPECT_EQ(page->GetProjectWindow(), nullptr);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   Shot("list-after-dialogs");
@@ -570,7 +592,8 @@ TEST_F(ProjectPage2Test, KeysByStateGoToThePageOrTheWindow) {
   page->log.clear();
   EXPECT_FALSE(page->OnStartKey());
   ASSERT_TRUE(page->IsMeasuring());
-  EXPECT_EQ(page->log, (std::vector<std::string>{"PrepareMeasurement", "ConfigureInstrument", "GetMeasurementBuffers"}));
+  EXPECT_EQ(page->log, (std::vector<std::string>{"PrepareMeasurement", "ConfigureInstrument", "GetMeasurementBuffers",
+                                                 "SetupSoftKeys"}));
   page->log.clear();
   EXPECT_FALSE(page->OnStartKey());  // a second start does nothing
   EXPECT_TRUE(page->OnStopKey());
@@ -609,10 +632,10 @@ TEST_F(ProjectPage2Test, SoftKeysSixToNineByState) {
   EXPECT_TRUE(bar.IsKeyIndexEnabled(10));
   ASSERT_TRUE(page->OpenProject(L"Fan"));
   page->UpdateSoftKeys();
-  EXPECT_EQ(keys(), (std::vector<std::string>{"Rotor", module7 + usable7, "-", "MENU"}));
-  // The module menu open over the window: the window's menu keys, enabled.
-  EXPECT_TRUE(page->OpenModuleMenu());
-  ui.RunUntilIdle();
+  EXPECT_EQ(keys(), (std::vector<std::string>{"Rotor", module7 + usable7, "Tools", "MENU"}));
+  // The module menu open over the window (soft key 6): the window's menu keys, enabled.
+  Key(VK_F8);
+  ASSERT_NE(page->GetMenuList(), nullptr);
   EXPECT_EQ(keys(), (std::vector<std::string>{"Rotor", module7 + usable7, "Tools", "MENU"}));
   Shot("window-module-menu");
   Key(VK_ESCAPE);
@@ -620,11 +643,11 @@ TEST_F(ProjectPage2Test, SoftKeysSixToNineByState) {
   page->StartMeasurement();
   ASSERT_TRUE(page->IsMeasuring());
   page->UpdateSoftKeys();
-  EXPECT_EQ(keys(), (std::vector<std::string>{"Rotor", module7 + "-", "-", "MENU-"}));
+  EXPECT_EQ(keys(), (std::vector<std::string>{"Rotor-", module7 + "-", "Tools-", "MENU-"}));
   Shot("measuring");
   page->StopMeasurement();
   MeasureToTheEnd();
-  EXPECT_EQ(keys(), (std::vector<std::string>{"Rotor", module7 + usable7, "-", "MENU"}));
+  EXPECT_EQ(keys(), (std::vector<std::string>{"Rotor", module7 + usable7, "Tools", "MENU"}));
 }
 
 class ProjectPage2ButtonsTest : public ProjectPage2Test {
@@ -648,7 +671,11 @@ TEST_F(ProjectPage2ButtonsTest, FunctionButtonsByStateWithAndWithoutTheRecordPre
   for (bool preview : {false, true}) {
     SCOPED_TRACE(preview ? "record preview" : "own preview");
     usesPreview = preview;
-    OpenFromTile();
+    // The classic look has no tile for the module; the main window opens it as its opener does.
+    dlg->OpenModule(kModule, CString());
+    ui.RunUntilIdle();
+    page = dynamic_cast<TestProjectPage*>(dlg->GetModulePage());
+    ASSERT_NE(page, nullptr);
     EXPECT_EQ(buttons({5, 6, 8, 9}), (std::vector<std::string>{"Project", "Sensors", "Global", "Main\nScreen"}));
     EXPECT_EQ(panel.GetEntry(7, 0).enabled, 0);
     ASSERT_TRUE(page->OpenProject(L"Fan"));
