@@ -639,11 +639,13 @@ TEST_F(ProjectPage2Test, SoftKeysSixToNineByState) {
   EXPECT_EQ(keys(), (std::vector<std::string>{"Rotor", module7 + usable7, "Tools", "MENU"}));
   Shot("window-module-menu");
   Key(VK_ESCAPE);
+  Shot("window-menu-closed");
   page->Window()->channels = {0, 1};
   page->StartMeasurement();
   ASSERT_TRUE(page->IsMeasuring());
   page->UpdateSoftKeys();
   EXPECT_EQ(keys(), (std::vector<std::string>{"Rotor-", module7 + "-", "Tools-", "MENU-"}));
+  ui.RunUntilIdle();
   Shot("measuring");
   page->StopMeasurement();
   MeasureToTheEnd();
