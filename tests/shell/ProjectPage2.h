@@ -41,6 +41,9 @@ class TestProjectWnd : public Project2Wnd {
 
   // What the test lets the window answer.
   std::vector<int> channels{0, 1};
+  // Waveforms of the high band (the boards then sample at their full rate) in place of the
+  // amplitude-phase buffers: for the latency benchmark.
+  bool fastWaveforms = false;
   bool prepare = true;
   bool busy = false;
   bool handlesStop = false;
@@ -112,10 +115,18 @@ class TestProjectWnd : public Project2Wnd {
     buffers_.clear();
     for (int channel : channels) {
       MeasDef def;
-      def.SetType(kMeasAps);
+      if (fastWaveforms) {
+        def.SetType(kMeasTime);
+        const float high = 90000.0f;
+        const std::int32_t samples = 8192;
+        def.SetHighFrequency(&high);
+        def.SetSampleCount(&samples);
+      } else {
+        def.SetType(kMeasAps);
+        def.settings.aps.fixedFrequency = 50.0;
+        def.settings.aps.averages = 4;
+      }
       *def.GetChannelPtr() = static_cast<std::uint8_t>(channel);
-      def.settings.aps.fixedFrequency = 50.0;
-      def.settings.aps.averages = 4;
       buffers_.push_back(DataBufferHolder::FromMeasDef(def, static_cast<std::uint32_t>(100 + channel)));
       out.push_back(buffers_.back().Get());
     }
