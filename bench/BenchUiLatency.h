@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/CWinThread.h"
 #include "platform/ui/Messages.h"
 
 namespace pm::bench {
