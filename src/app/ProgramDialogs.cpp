@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include "controls/dialogs/MessageBoxes.h"
-#include "core/fs/UtilsError.h"
 #include "dialogs/AcPointDialog.h"
 #include "dialogs/CAppearanceDlg.h"
 #include "dialogs/CGraphDialog.h"
@@ -120,8 +118,6 @@ bool EditTachoSensor(TachoSensor& sensor, MultiValueStates* states, const CStrin
 }  // namespace
 
 void InstallProgramDialogs() {
-  // A failure a page shows through its error reaches the user, not the log alone.
-  utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
   SettingsDialogs& dialogs = GetSettingsDialogs();
   dialogs.globalSettings = EditGlobalsCopy<CGlobalSettingsDialog>;
   dialogs.touchscreen = EditGlobalsCopy<TouchscreenDlg>;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/progress/MeasProgressUi.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
@@ -66,6 +67,11 @@ bool ScreenModulProject2::TryProjectOperation(const CString& text, const wchar_t
   return false;
 }
 
+void ScreenModulProject2::ShowFailure(const utils::UtilsError& failure) {
+  if (failure.GetText().IsEmpty()) return;
+  ShowMessage(failure.GetText(), failure.GetDetails());
+}
+
 bool ScreenModulProject2::OpenProject(const CString& name) {
   utils::UtilsError failure;
   const bool made = TryProjectOperation(g_TextsMessages.ErrOpeningProject, L"Error while opening project", [&] {
@@ -75,7 +81,7 @@ bool ScreenModulProject2::OpenProject(const CString& name) {
     projectWnd_ = std::move(window);
   }, failure);
   if (!made) {
-    failure.Show();
+    ShowFailure(failure);
     DestroyProjectWindow();
   }
   PlaceProjectWindow();

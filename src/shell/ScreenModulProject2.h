@@ -135,6 +135,9 @@ class ScreenModulProject2 : public ScreenModul {
   // the texts (a user's cancel passed on as it is, showing nothing).
   static bool TryProjectOperation(const CString& text, const wchar_t* logText,
                                   const std::function<void()>& operation, utils::UtilsError& failure);
+  // The error in the program's message box: its first text as heading, the others below; a
+  // user's cancel (an empty error) shows nothing.
+  static void ShowFailure(const utils::UtilsError& failure);
 
   std::unique_ptr<Project2Wnd> projectWnd_;
   CString startProject_;

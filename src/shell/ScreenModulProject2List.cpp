@@ -93,7 +93,7 @@ bool ScreenModulProject2::AskProjectName(const CString& proposal, const CString&
                                operation(name);
                              }, failure);
                              if (done) return static_cast<int>(m7100::NoError);
-                             failure.Show();
+                             ShowFailure(failure);
                              return kAskNameAgain;
                            });
 }
@@ -175,7 +175,7 @@ void ScreenModulProject2::ClearSelectedProject() {
       }
     }
   }
-  for (const utils::UtilsError& failure : failures) failure.Show();
+  for (const utils::UtilsError& failure : failures) ShowFailure(failure);
   ShowProjectList();
   if (MySelectDlg* shown = GetProjectList(); shown != nullptr && first >= 0 &&
                                               static_cast<UINT>(first) < shown->GetCellCount()) {

@@ -22,7 +22,6 @@
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
 #include "controls/dialogs/CMsgDlg.h"
-#include "controls/dialogs/MessageBoxes.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/ButtonPanel.h"
@@ -74,14 +73,11 @@ class ProjectPage2Test : public MainWindowScene {
       made->configure = configure;
       return made;
     });
-    // As the program: an error a page shows is a message box.
-    previousSink_ = utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
     Make();
   }
 
   void TearDown() override {
     Destroy();
-    utils::SetShowSink(previousSink_);
     fs::remove(fs::path(AppPaths::Get().GetDemoPath()) / "fifty.txt");
     MainWindowScene::TearDown();
   }
@@ -210,9 +206,6 @@ class ProjectPage2Test : public MainWindowScene {
   bool usesPreview = false;
   std::set<std::wstring> failOpen;
   std::function<void(TestProjectWnd&)> configure;
-
- private:
-  utils::ShowSink previousSink_;
 };
 
 TEST_F(ProjectPage2Test, AnEmptyModuleFolderGivesAnEmptyListWithOnlyNew) {
