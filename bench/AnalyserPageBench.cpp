@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BenchMainWnd.h"
+#include "BenchUiLatency.h"
 #include "BenchProjectNode.h"
 #include "BenchTempFolder.h"
 #include "analysis/filters/FilterCoefs.h"
@@ -55,7 +56,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = pm::bench::kMainWidth;
 constexpr int kHeight = pm::bench::kMainHeight;
@@ -333,7 +333,6 @@ BENCHMARK(BM_ListingAndProjectInfo1000)->Unit(benchmark::kMillisecond);
 // graphs are painted. Counters: the 99th percentile and the largest latency in milliseconds.
 void BM_UiLatencyWhilePageMeasures(benchmark::State& state) {
   constexpr int kMessages = 3000;
-  constexpr UINT kStamp = WM_APP + 0x77;
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
   const bool measuring = state.range(0) != 0;
   SetBoard(true);
@@ -355,35 +354,11 @@ void BM_UiLatencyWhilePageMeasures(benchmark::State& state) {
         return state.SkipWithError("the page did not measure");
       }
     }
-    MSG msg;
-    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    const DWORD ui = GetCurrentThreadId();
     std::vector<double> latencies;
-    for (auto _ : state) {
-      latencies.clear();
-      std::thread poster([ui] {
-        for (int i = 0; i < kMessages; ++i) {
-          const auto stamp = Clock::now().time_since_epoch().count();
-          PostThreadMessage(ui, kStamp, 0, static_cast<LPARAM>(stamp));
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      });
-      while (static_cast<int>(latencies.size()) < kMessages && GetMessage(&msg, nullptr, 0, 0)) {
-        if (msg.message == kStamp) {
-          const Clock::time_point sent{Clock::duration(static_cast<Clock::rep>(msg.lParam))};
-          latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-          continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      poster.join();
-    }
+    for (auto _ : state) latencies = pm::bench::MeasureMessageLatencies(kMessages);
     if (measuring && !windows.page->IsMeasuring()) state.SkipWithError("the measurement ended");
     windows.page->StopMeasurement();
-    std::sort(latencies.begin(), latencies.end());
-    state.counters["p99_ms"] = latencies.empty() ? 0.0 : latencies[latencies.size() * 99 / 100];
-    state.counters["max_ms"] = latencies.empty() ? 0.0 : latencies.back();
+    pm::bench::SetLatencyCounters(state, latencies);
   }
   pm::SetThreadDisplay(previous);
 }

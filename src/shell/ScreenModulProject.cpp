@@ -24,15 +24,16 @@ namespace {
 
 void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
 
-// A typed name the folder layer may take: not empty, not too long, none of the refused
-// characters (a keyboard outside the entry keys can still type them).
-bool IsAcceptableName(const CString& name) {
+}  // namespace
+
+bool IsTypedProjectName(const CString& name) {
   const std::wstring text = name.str();
   if (text.empty() || static_cast<int>(text.size()) > ScreenModulProject::kMaxNameLength) return false;
+  for (wchar_t c : text) {
+    if (c < 0x20) return false;
+  }
   return text.find_first_of(ScreenModulProject::kNameExcluded) == std::wstring::npos;
 }
-
-}  // namespace
 
 ScreenModulProject::ScreenModulProject() = default;
 
@@ -215,7 +216,7 @@ void ScreenModulProject::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
 template <class Action>
 bool ScreenModulProject::AskName(const CString& proposal, Action action) {
   return AskNameUntilTaken(g_TextsMessages.EnterNewName, proposal, kMaxNameLength, [&](const CString& name) {
-    return IsAcceptableName(name) ? action(name) : m7100::InvalidName;
+    return IsTypedProjectName(name) ? action(name) : m7100::InvalidName;
   });
 }
 

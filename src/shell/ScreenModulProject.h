@@ -83,6 +83,11 @@ int ClearTextCallback(CString& text);
 // Yes and No; true for Yes.
 bool ConfirmForProjects(const CString& verb, const CString& countFormat, const std::vector<std::wstring>& names);
 
+// A typed project name a folder can carry: not empty, at most kMaxNameLength characters,
+// no control character and none of kNameExcluded (a keyboard beside the entry keys can
+// still type them, the dot among them).
+bool IsTypedProjectName(const CString& name);
+
 // The answer of a name action that asks the name again without a message (it told its own failure).
 inline constexpr int kAskNameAgain = -1;
 // Asks a name until the action takes it (code 0) or the entry is cancelled; any other code

@@ -32,13 +32,16 @@ class FolderManager : public ProjectManager {
 
   bool OffersDiscExport() const override { return true; }
   bool OffersDiscData() const override { return discData; }
-  void ListProjects(MyListBox& list) override {
+  void ListProjects(MySelectDlg& list) override {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(rootFolder))
       if (entry.is_directory()) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    UINT id = 0;
-    for (const std::string& name : names) list.AddCommandItem(CString(fs::path(name).wstring()), id++);
+    for (const std::string& name : names) AddProjectOption(list, fs::path(name).wstring());
+  }
+  m7100::Ret CreateProject(const std::wstring& name) override {
+    calls.push_back("create " + Narrow(name));
+    return fs::create_directory(Path(name)) ? m7100::NoError : m7100::ItemExists;
   }
   m7100::Ret CopyProject(const std::wstring& source, const std::wstring& target) override {
     calls.push_back("copy " + Narrow(source) + " " + Narrow(target));
@@ -52,6 +55,11 @@ class FolderManager : public ProjectManager {
     fs::rename(Path(oldName), Path(newName));
     return m7100::NoError;
   }
+  m7100::Ret DeleteProject(const std::wstring& name) override {
+    calls.push_back("delete " + Narrow(name));
+    fs::remove_all(Path(name));
+    return m7100::NoError;
+  }
   m7100::Ret ClearProject(const std::wstring& name) override {
     calls.push_back("clear " + Narrow(name));
     if (Narrow(name) == failClearOf) return m7100::Write;
@@ -59,11 +67,17 @@ class FolderManager : public ProjectManager {
     return m7100::NoError;
   }
   bool HasContent(const std::wstring& name) override { return fs::exists(Path(name) / "data"); }
-  void ImportFromDisc() override { calls.push_back("import"); }
+  int ImportFromDisc() override {
+    calls.push_back("import");
+    return m7100::NoError;
+  }
   bool CanExportData(const std::wstring& name) override { return HasContent(name); }
   void ExportData(const std::vector<std::wstring>& names) override { Record("export data", names); }
   bool CanCopyToDisc(const std::wstring&) override { return true; }
-  void CopyToDisc(const std::vector<std::wstring>& names) override { Record("copy to disc", names); }
+  int CopyToDisc(const std::vector<std::wstring>& names) override {
+    Record("copy to disc", names);
+    return m7100::NoError;
+  }
   void PrepareDiscFolder(const std::wstring& name) override { calls.push_back("prepare " + Narrow(name)); }
 
   fs::path Path(const std::wstring& name) const { return fs::path(rootFolder) / name; }
