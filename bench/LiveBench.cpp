@@ -4,7 +4,9 @@
 //   3200 Hz, hanning, 50 % overlap, 4 averages; an overall RMS value 10..1000 Hz; an 8192-sample waveform of
 //   the top band), board blocks of 24576 samples. Per block: the frames decoded (decode_s), the stream manager's
 //   cycle with every filter stage (filters_s), the processors with their transforms (processors_s), handed
-//   the samples by runs as the board module does (runs:1) or sample by sample, the reference path (runs:0). transforms_s is what FFTW's best plan takes for the transforms the processors made, measured
+//   the samples by runs as the board module does (runs:1) or sample by sample, the reference path (runs:0);
+//   with integrated:1 the three readings of every channel are velocities from acceleration (each with its
+//   integrating high-pass and the integration's correction in the filter tree). transforms_s is what FFTW's best plan takes for the transforms the processors made, measured
 //   beside them (part of processors_s). realtime_x = seconds of signal per second of all stages. limit_x = the
 //   scene's time over a plain limit computed in the same run: per channel one decimation of the block by the
 //   3:1 table as straight dot products, and per record window, FFTW r2c, power and averaging.
@@ -127,12 +129,12 @@ struct LiveScene : pm::bench::ProcessorRun {
   }
 
   bool Add(std::unique_ptr<DataProcessor> processor, MeasType type, int channel, float low, float high,
-           std::uint32_t count = 0) {
+           std::uint32_t count = 0, int integration = 0) {
     buffers.push_back(Buffer(type, low, high));
     m7100::DataBuffer& buffer = *buffers.back();
     processor->acChannels = {static_cast<std::uint8_t>(channel)};
     processor->acFactors = {1.0};
-    processor->acOrders = {0};
+    processor->acOrders = {integration};
     if (count == 0) count = static_cast<std::uint32_t>(buffer.GetMeasDef().GetValueCount());
     if (!pm::bench::AttachAndBind(*processor, buffer, count)) return false;
     processors.push_back(std::move(processor));
@@ -218,9 +220,10 @@ void BM_LiveScene(benchmark::State& state) {
   LiveScene scene;
   Frames frames;
   for (int c = 0; c < kChannels; ++c) {
-    if (!scene.Add(std::make_unique<DataProcessorSpec>(), kMeasSpectrum, c, 0.0f, 3200.0f) ||
-        !scene.Add(std::make_unique<DataProcessorWideband>(), kMeasStat, c, 10.0f, 1000.0f) ||
-        !scene.Add(std::make_unique<DataProcessorTime>(), kMeasTime, c, 0.0f, 90000.0f, 8192)) {
+    const int integration = static_cast<int>(state.range(1));
+    if (!scene.Add(std::make_unique<DataProcessorSpec>(), kMeasSpectrum, c, 0.0f, 3200.0f, 0, integration) ||
+        !scene.Add(std::make_unique<DataProcessorWideband>(), kMeasStat, c, 10.0f, 1000.0f, 0, integration) ||
+        !scene.Add(std::make_unique<DataProcessorTime>(), kMeasTime, c, 0.0f, 90000.0f, 8192, integration)) {
       state.SkipWithError("set-up failed");
       return;
     }
@@ -289,7 +292,13 @@ void BM_LiveScene(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
   state.counters["limit_x"] = all / Seconds(limit);
 }
-BENCHMARK(BM_LiveScene)->ArgName("runs")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LiveScene)
+    ->ArgNames({"runs", "integrated"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Decimating FIR per kept output against dot products of the same taps over the same windows.
 void BM_FirDecimator(benchmark::State& state) {

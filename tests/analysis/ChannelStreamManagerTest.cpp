@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <vector>
 
@@ -399,4 +400,96 @@ TEST_F(StreamManager, DecimatorsStayWithinTheBoundOfTheSumsInTapOrder) {
     check(middle, from2, kDecimateBy2Taps, kDecimateBy2TapCount, 2, by6->firstOutput, by6->length);
   }
   EXPECT_EQ(checked, 3 * (kLength / 3 + kLength / 6));
+}
+
+namespace {
+
+// The complex amplitude (0-P) of the tone at f in x at rate, over whole periods.
+std::complex<double> ToneOf(const std::vector<double>& x, double f, int rate) {
+  std::complex<double> sum = 0.0;
+  for (std::size_t n = 0; n < x.size(); ++n)
+    sum += x[n] * std::polar(1.0, -2.0 * pm::test::kPi * f * static_cast<double>(n) / rate);
+  return 2.0 * sum / static_cast<double>(x.size());
+}
+
+}  // namespace
+
+// A tone read as acceleration and, in the same pair, integrated once or twice: the integrated stream is
+// a / (2 pi f)^k and lags the acceleration by 90 degrees per integration, from three times the high-pass corner to
+// 0.9 of the band's top, at the rates of a low, a middle, the top normal and the 90000 Hz band. The acceleration,
+// read alone, has no delay of the integration's correction; in the pair it is delayed to match.
+TEST_F(StreamManager, IntegratedStreamsOfAPairFollowThePhysicsAcrossTheBand) {
+  struct Band {
+    int rate;
+    float fmax;
+    float highPass;
+    double settle;  // seconds
+  };
+  const Band bands[] = {{512, 200.0f, 2.0f, 6.0}, {4096, 1600.0f, 10.0f, 1.5}, {65536, 25600.0f, 10.0f, 1.5},
+                        {196608, 90000.0f, 10.0f, 1.0}};
+  constexpr int kWindow = 4096;  // samples the tones are fitted over: whole periods of every tone
+  for (const Band& band : bands) {
+    const double spacing = static_cast<double>(band.rate) / kWindow;
+    std::vector<double> tones = {3.0 * band.highPass};
+    for (double percent : {5.0, 10.0, 25.0, 50.0, 75.0, 80.0, 90.0})
+      tones.push_back(std::floor(percent / 100.0 * band.fmax / spacing) * spacing);
+    tones[0] = std::ceil(tones[0] / spacing) * spacing;
+    for (std::size_t first = 0; first < tones.size(); first += kBoardAcChannels) {
+      const int blockLength = 2048;
+      Board board(band.rate, blockLength);
+      manager_.Setup(&board.record, 0, 0, 0);
+      StreamPair* pairs[kBoardAcChannels][2] = {};
+      for (int c = 0; c < kBoardAcChannels; ++c) {
+        FilterRequest plain = Request(c, band.rate);
+        plain.highPass = band.highPass;
+        plain.lowPass = band.fmax;
+        StreamPair* alone = Stream(plain);
+        EXPECT_EQ(alone->firstStage->delay, 0);
+        for (int k = 1; k <= 2; ++k) {
+          FilterRequest integrated = plain;
+          integrated.integration = k;
+          pairs[c][k - 1] = Stream(plain, &integrated);
+          EXPECT_EQ(pairs[c][k - 1]->firstStage->delay, pairs[c][k - 1]->secondStage->delay);
+          EXPECT_GT(pairs[c][k - 1]->firstStage->delay, 0);
+        }
+      }
+      const int settleBlocks = static_cast<int>(band.settle * band.rate) / blockLength + 1;
+      const int blocks = settleBlocks + kWindow / blockLength;
+      std::vector<double> kept[kBoardAcChannels][2][2];
+      for (int b = 0; b < blocks; ++b) {
+        for (int c = 0; c < kBoardAcChannels; ++c) {
+          const double f = first + c < tones.size() ? tones[first + c] : 0.0;
+          for (int i = 0; i < blockLength; ++i) {
+            const double t = static_cast<double>(b * blockLength + i) / band.rate;
+            const double fade = band.settle / 3.0;
+            const double gain = t < fade ? 0.5 - 0.5 * std::cos(pm::test::kPi * t / fade) : 1.0;
+            board.channels[c][static_cast<std::size_t>(i)] = gain * std::cos(2.0 * pm::test::kPi * f * t);
+          }
+        }
+        manager_.BeginCycle();
+        if (b < settleBlocks) continue;
+        for (int c = 0; c < kBoardAcChannels; ++c)
+          for (int k = 0; k < 2; ++k) {
+            const StreamPair& p = *pairs[c][k];
+            kept[c][k][0].insert(kept[c][k][0].end(), p.firstOutput, p.firstOutput + p.length);
+            kept[c][k][1].insert(kept[c][k][1].end(), p.secondOutput, p.secondOutput + p.length);
+          }
+      }
+      for (int c = 0; c < kBoardAcChannels && first + c < tones.size(); ++c) {
+        const double f = tones[first + c];
+        const double percent = 100.0 * f / band.fmax;
+        for (int k = 1; k <= 2; ++k) {
+          SCOPED_TRACE(testing::Message() << "fmax " << band.fmax << ", " << f << " Hz, " << k << " integration(s)");
+          const std::complex<double> a = ToneOf(kept[c][k - 1][0], f, band.rate);
+          const std::complex<double> v = ToneOf(kept[c][k - 1][1], f, band.rate);
+          EXPECT_NEAR(std::abs(a), 1.0, 0.005);
+          const double gain = std::abs(v / a) * std::pow(2.0 * pm::test::kPi * f, k);
+          EXPECT_NEAR(gain, 1.0, percent <= 80.0 ? 0.01 : 0.02);
+          // The lag beyond 90 degrees per integration.
+          const double lag = std::arg(v / a * std::polar(1.0, k * pm::test::kPi / 2.0)) * 180.0 / pm::test::kPi;
+          EXPECT_NEAR(lag, 0.0, 0.5 * k);
+        }
+      }
+    }
+  }
 }

@@ -91,6 +91,8 @@ TEST_F(FilterCacheTest, HighPassAndLowPassStagesByTheirKeys) {
   }
   EXPECT_EQ(cache_.lowPassStages.size(), 1u);
 
+  // An integrating request reads the integration's correction below its own high-pass; the two integrations
+  // share the decimator, and each correction adds its half length to the delay, in channel samples.
   FilterRequest single = Request(32768);
   single.highPass = 10.0f;
   single.integration = 1;
@@ -99,10 +101,56 @@ TEST_F(FilterCacheTest, HighPassAndLowPassStagesByTheirKeys) {
   FilterStage* a = Stage(single);
   FilterStage* b = Stage(twice);
   EXPECT_NE(a, b);
-  EXPECT_EQ(a->parent, b->parent);
+  ASSERT_EQ(cache_.highPassStages.size(), 2u);
+  ASSERT_EQ(cache_.integrationStages.size(), 2u);
+  EXPECT_EQ(a, cache_.integrationStages[0].get());
+  EXPECT_EQ(b, cache_.integrationStages[1].get());
+  EXPECT_EQ(a->parent, cache_.highPassStages[0].get());
+  EXPECT_EQ(b->parent, cache_.highPassStages[1].get());
+  EXPECT_EQ(a->parent->parent, b->parent->parent);
   EXPECT_EQ(Decimators(), 1u);
-  EXPECT_EQ(cache_.highPassStages.size(), 2u);
+  EXPECT_EQ(a->parent->delay, 43);
+  EXPECT_EQ(a->delay, 43 + kIntegrationTapCount / 2 * 2);
+  EXPECT_EQ(a->spec.integration, 1);
+  EXPECT_EQ(a->spec.highPass, 10.0f);
   EXPECT_EQ(Stage(single), a);
+  EXPECT_EQ(cache_.integrationStages.size(), 2u);
+
+  // The low-pass of an integrating request hangs below the correction; a plain high-pass gets none.
+  FilterRequest banded = single;
+  banded.lowPass = 1000.0f;
+  EXPECT_EQ(Stage(banded)->parent, a);
+  FilterRequest plain = single;
+  plain.integration = 0;
+  FilterStage* plainStage = Stage(plain);
+  ASSERT_EQ(cache_.highPassStages.size(), 3u);
+  EXPECT_EQ(plainStage, cache_.highPassStages[2].get());
+  EXPECT_EQ(cache_.integrationStages.size(), 2u);
+}
+
+TEST_F(FilterCacheTest, IntegrationCorrectionsOfTheTopRateAreLonger) {
+  Init(196608);
+  FilterRequest top = Request(196608);
+  top.highPass = 10.0f;
+  top.integration = 2;
+  FilterStage* stage = Stage(top);
+  EXPECT_EQ(stage->delay, kTopIntegrationTapCount / 2);
+  FilterRequest band = Request(65536);
+  band.highPass = 10.0f;
+  band.integration = 2;
+  EXPECT_EQ(Stage(band)->delay, 65 + kIntegrationTapCount / 2 * 3);
+  // Below an envelope detector too.
+  FilterRequest envelope = Request(65536);
+  envelope.envelope = true;
+  envelope.envelopeRate = 4096;
+  envelope.envelopeLowPass = 4096.0f;
+  envelope.envelopeHighPass = 2.0f;
+  envelope.envelopeIntegration = 1;
+  FilterStage* detected = Stage(envelope);
+  ASSERT_EQ(cache_.envelopeStages.size(), 1u);
+  ASSERT_EQ(cache_.envelopeStages[0]->integrationStages.size(), 1u);
+  EXPECT_EQ(detected, cache_.envelopeStages[0]->integrationStages[0].get());
+  EXPECT_EQ(detected->parent, cache_.envelopeStages[0]->highPassStages[0].get());
 }
 
 TEST_F(FilterCacheTest, EnvelopeRequestsShareTheDetectorAndDifferBelowIt) {

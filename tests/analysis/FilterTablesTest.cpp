@@ -86,6 +86,34 @@ TEST(FilterTables, IntegratingHighPassesIntegrateOnceOrTwice) {
   }
 }
 
+// Behind the trapezoidal rule, whose gain is (x / tan x)^k (x = pi f / rate), the corrections give 1 / (2 pi f)^k
+// within 0.1 % up to their band's top: the whole band at rate / 2.56, and 0.92 of 90000 Hz at 196608 Hz. They are
+// symmetric (linear phase: a pure delay of half their length) and unit gain at 0 Hz.
+TEST(FilterTables, IntegrationCorrectionsUndoTheTrapezoidalLoss) {
+  struct Case {
+    const double* taps;
+    int count;
+    int integrations;
+    double edge;  // of the rate
+  };
+  const Case cases[] = {
+      {kSingleIntegrationTaps, kIntegrationTapCount, 1, 1.0 / 2.56},
+      {kDoubleIntegrationTaps, kIntegrationTapCount, 2, 1.0 / 2.56},
+      {kTopSingleIntegrationTaps, kTopIntegrationTapCount, 1, 0.92 * 90000.0 / 196608.0},
+      {kTopDoubleIntegrationTaps, kTopIntegrationTapCount, 2, 0.92 * 90000.0 / 196608.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " taps, " << c.integrations << " integration(s)");
+    for (int k = 0; k < c.count; ++k) EXPECT_EQ(c.taps[k], c.taps[c.count - 1 - k]) << k;
+    EXPECT_NEAR(std::abs(FirResponse(c.taps, c.count, 0.0, 1.0)), 1.0, 1e-12);
+    for (double f = 0.005; f <= c.edge; f += 0.005) {
+      const double x = kPi * f;
+      const double trapezoid = std::pow(x / std::tan(x), c.integrations);
+      EXPECT_NEAR(std::abs(FirResponse(c.taps, c.count, f, 1.0)) * trapezoid, 1.0, 1e-3) << f;
+    }
+  }
+}
+
 TEST(FilterTables, BothReadersTakeTheSameSection) {
   IirStage stage;
   IirFilter filter;

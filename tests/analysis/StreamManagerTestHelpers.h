@@ -101,7 +101,11 @@ inline void ProcessStageByStage(ChannelStreamManager& manager) {
     cache->decimators.ProcessAll();
     for (const auto& chain : cache->interpolatorChains) chain->ProcessAll();
     for (const auto& s : cache->highPassStages) s->Process();
+    for (const auto& s : cache->integrationStages) s->Process();
     for (const auto& s : cache->lowPassStages) s->Process();
+    for (const auto& s : cache->envelopeStages) s->Process();
+    for (const auto& s : cache->zoomStages) s->Process();
+    for (const auto& s : cache->delayStages) s->Process();
   }
 }
 

@@ -3,7 +3,7 @@
 
 Output (relative to the top of the checkout):
   data/KT9coef/LP.txt, HP.txt, IHP.txt, IIHP.txt   five-section biquad designs per cut-off at 65536 Hz
-  src/analysis/filters/FilterTables.cpp           FIR and band-pass tables (generated, do not edit)
+  src/analysis/filters/FilterTables.cpp           FIR, integration-correction and band-pass tables (generated)
 
 Run by hand from the top of the checkout:  /usr/bin/python3 tools/filter-design/design_filters.py
 It needs Debian's python3-scipy (1.10); see README.md beside this file.
@@ -135,6 +135,35 @@ def chain_fir(taps, cutoff):
     return signal.firwin(taps, cutoff, window="blackman", fs=1.0)
 
 
+# ---- integration corrections ---------------------------------------------------------------------------
+
+BAND_INTEGRATION_TAPS = 21  # the bands whose top is rate / 2.56
+TOP_INTEGRATION_TAPS = 33   # the top band: 90000 Hz at 196608 Hz, 0.458 of the rate
+BAND_INTEGRATION_EDGE = 1.0 / 2.56
+TOP_INTEGRATION_EDGE = 0.92 * 90000.0 / 196608.0
+
+
+def integration_correction(taps, integrations, edge):
+    """Linear-phase (symmetric, odd) FIR whose gain is (tan x / x)^integrations, x = pi f / rate, from 0 to edge
+    (a fraction of the rate): behind the trapezoidal integrations of IHP and IIHP, whose gain falls as
+    (x / tan x)^integrations, the product integrates as 1 / (2 pi f) does. The gain at 0 Hz is exactly 1; the
+    relative error is made even over the band by reweighted least squares."""
+    half = (taps - 1) // 2
+    w = np.linspace(0.0, 2.0 * math.pi * edge, 4000)
+    x = np.maximum(w / 2.0, 1e-9)
+    target = (np.tan(x) / x) ** integrations
+    # gain = 1 + 2 sum h_n (cos n w - 1): 1 at 0 Hz whatever the taps
+    basis = np.column_stack([2.0 * (np.cos(n * w) - 1.0) for n in range(1, half + 1)])
+    weight = np.ones_like(w)
+    for _ in range(300):
+        h, *_ = np.linalg.lstsq(basis / target[:, None] * weight[:, None], weight * (1.0 - 1.0 / target), rcond=None)
+        error = np.abs((1.0 + basis @ h) / target - 1.0)
+        weight = weight * (1.0 + error / error.max())
+        weight /= weight.max()
+    side = list(h)
+    return list(reversed(side)) + [1.0 - 2.0 * sum(side)] + side
+
+
 # ---- octave band-pass tables ---------------------------------------------------------------------------
 
 def octave_centres(n):
@@ -177,6 +206,10 @@ def write_tables(path):
         ("kDecimateBy3Taps", decimation_fir(130, 3)),
         ("kFirChainInnerTaps", chain_fir(31, 0.1)),
         ("kFirChainOuterTaps", chain_fir(325, 0.01)),
+        ("kSingleIntegrationTaps", integration_correction(BAND_INTEGRATION_TAPS, 1, BAND_INTEGRATION_EDGE)),
+        ("kDoubleIntegrationTaps", integration_correction(BAND_INTEGRATION_TAPS, 2, BAND_INTEGRATION_EDGE)),
+        ("kTopSingleIntegrationTaps", integration_correction(TOP_INTEGRATION_TAPS, 1, TOP_INTEGRATION_EDGE)),
+        ("kTopDoubleIntegrationTaps", integration_correction(TOP_INTEGRATION_TAPS, 2, TOP_INTEGRATION_EDGE)),
     ]
     for name, taps in tables:
         lines.append(f"const double {name}[{len(taps)}] = {{")

@@ -1,6 +1,7 @@
 #include "analysis/filters/ChannelStreamManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "analysis/filters/DecimatorChain.h"
 #include "analysis/filters/FilterTrees.h"
@@ -77,8 +78,19 @@ bool ChannelStreamManager::RequestStream(const FilterRequest* request, const Fil
   FilterStage* second = nullptr;
   if (!StageFor(*request, first)) return false;
   if (secondRequest && !StageFor(*secondRequest, second)) return false;
+  if (second) AlignDelays(first, second);
   out = GetStreamPair(first, second, triggers.GetConnector(*first));
   return true;
+}
+
+void ChannelStreamManager::AlignDelays(FilterStage*& first, FilterStage*& second) {
+  if (first->delay == second->delay || first->ratioNum != second->ratioNum || first->ratioDen != 1 ||
+      second->ratioDen != 1)
+    return;
+  FilterStage*& earlier = first->delay < second->delay ? first : second;
+  const int gap = std::abs(first->delay - second->delay);
+  if (gap % earlier->ratioNum != 0 || earlier->spec.channel >= channelInputs.size()) return;
+  earlier = channelInputs[earlier->spec.channel]->FindOrAddDelay(earlier, gap / earlier->ratioNum);
 }
 
 StreamPair* ChannelStreamManager::GetStreamPair(FilterStage* stage, FilterStage* secondStage,

@@ -37,7 +37,8 @@ class ChannelStreamManager {
 
   void Setup(BoardBlockRecord* block, std::int32_t blockContext, int mode, int pretriggerPercent);
   void Clear();
-  // False (out untouched) for a null request, a channel the board does not have, a request the filter tree
+  // With a second request, both stages are brought to the same delay (AlignDelays). False (out untouched) for a
+  // null request, a channel the board does not have, a request the filter tree
   // cannot satisfy, or a stream whose samples are not whole numbers of board samples (its marks could not
   // be aligned).
   bool RequestStream(const FilterRequest* request, const FilterRequest* secondRequest, StreamPair*& out);
@@ -106,6 +107,9 @@ class ChannelStreamManager {
 
  private:
   bool StageFor(const FilterRequest& request, FilterStage*& out);
+  // Two streams read together whose filters delay them unequally (one integrated, the other not): the earlier
+  // one is delayed to the later, so that their samples stay simultaneous. Streams of different rates stay.
+  void AlignDelays(FilterStage*& first, FilterStage*& second);
   // The decimation chain's stage for rate below a default stage at the board rate; false when unreachable.
   template <class Use>
   bool WithRateStage(int rate, Use use);

@@ -8,6 +8,7 @@ EnvelopeStage::~EnvelopeStage() { Reset(); }
 
 void EnvelopeStage::Reset() {
   lowPassStages.clear();
+  integrationStages.clear();
   highPassStages.clear();
   decimators.Clear();
 }
@@ -35,6 +36,7 @@ bool EnvelopeStage::GetStage(const FilterRequest& request, FilterStage*& out) {
   if (stage.spec.envelopeRate != request.envelopeRate && !decimators.Build(request, c)) return false;
   out = FilterCache::FindOrAddHighPass(highPassStages, c, request.envelopeHighPass, request.envelopeIntegration,
                                        boardRecord);
+  out = FilterCache::FindOrAddIntegration(integrationStages, out);
   out = FilterCache::FindOrAddLowPass(lowPassStages, out, request.envelopeLowPass, request.envelopeRate);
   return true;
 }
@@ -44,6 +46,7 @@ void EnvelopeStage::Process() {
   for (int i = 0; i < stage.length; ++i) stage.output[i] = detector.Next(in[i]);
   decimators.ProcessAll();
   for (const auto& s : highPassStages) s->Process();
+  for (const auto& s : integrationStages) s->Process();
   for (const auto& s : lowPassStages) s->Process();
 }
 

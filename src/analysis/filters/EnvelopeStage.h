@@ -9,6 +9,7 @@
 #include "analysis/filters/DecimatorChain.h"
 #include "analysis/filters/FilterRequest.h"
 #include "analysis/filters/IirStage.h"
+#include "analysis/filters/IntegrationStage.h"
 #include "analysis/pulses/PeakEnvelope.h"
 
 class EnvelopeStage {
@@ -29,6 +30,7 @@ class EnvelopeStage {
   const BoardBlockRecord* boardRecord = nullptr;
   DecimatorChain decimators;
   std::vector<std::unique_ptr<IirStage>> highPassStages;
+  std::vector<std::unique_ptr<IntegrationStage>> integrationStages;
   std::vector<std::unique_ptr<IirStage>> lowPassStages;
 
  private:

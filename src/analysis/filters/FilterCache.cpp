@@ -22,9 +22,11 @@ void FilterCache::Init(const BoardBlockRecord* record, int rate, std::uint8_t ch
 
 void FilterCache::Reset() {
   // Children before the stages they hang from.
+  delayStages.clear();
   zoomStages.clear();
   envelopeStages.clear();
   lowPassStages.clear();
+  integrationStages.clear();
   highPassStages.clear();
   interpolatorChains.clear();
   decimators.Clear();
@@ -42,6 +44,28 @@ FilterStage* FilterCache::FindOrAddHighPass(std::vector<std::unique_ptr<IirStage
   if (!stage->InitHighPass(current, cutOff, integration, factor1, factor2)) return current;
   list.push_back(std::move(stage));
   return list.back().get();
+}
+
+FilterStage* FilterCache::FindOrAddIntegration(std::vector<std::unique_ptr<IntegrationStage>>& list,
+                                               FilterStage* current) {
+  const int integration = current->spec.WorkingIntegration();
+  if (integration != 1 && integration != 2) return current;
+  for (const auto& s : list)
+    if (s.get() == current || s->parent == current) return s.get();
+  auto stage = std::make_unique<IntegrationStage>();
+  if (!stage->Init(current)) return current;
+  list.push_back(std::move(stage));
+  return list.back().get();
+}
+
+FilterStage* FilterCache::FindOrAddDelay(FilterStage* stage, int samples) {
+  if (samples <= 0) return stage;
+  for (const auto& s : delayStages)
+    if (s->parent == stage && s->samples == samples) return s.get();
+  auto made = std::make_unique<DelayStage>();
+  if (!made->Init(stage, samples)) return stage;
+  delayStages.push_back(std::move(made));
+  return delayStages.back().get();
 }
 
 FilterStage* FilterCache::FindOrAddLowPass(std::vector<std::unique_ptr<IirStage>>& list, FilterStage* current,
@@ -86,6 +110,7 @@ bool FilterCache::GetResampledStage(const FilterRequest& request, FilterStage*& 
     if (!chain->Build(request, d)) return false;
   }
   out = FindOrAddHighPass(highPassStages, d, request.highPass, request.integration, boardRecord);
+  out = FindOrAddIntegration(integrationStages, out);
   return true;
 }
 
@@ -95,6 +120,7 @@ bool FilterCache::GetStage(const FilterRequest& request, FilterStage*& out) {
   FilterStage* c = nullptr;
   if (!Decimated(request, c)) return false;
   c = FindOrAddHighPass(highPassStages, c, request.highPass, request.integration, boardRecord);
+  c = FindOrAddIntegration(integrationStages, c);
   c = FindOrAddLowPass(lowPassStages, c, request.lowPass, request.rate);
   if (!request.envelope) {
     out = c;

@@ -8,9 +8,11 @@
 
 #include "analysis/filters/BoardBlockRecord.h"
 #include "analysis/filters/DecimatorChain.h"
+#include "analysis/filters/DelayStage.h"
 #include "analysis/filters/EnvelopeStage.h"
 #include "analysis/filters/FilterRequest.h"
 #include "analysis/filters/IirStage.h"
+#include "analysis/filters/IntegrationStage.h"
 #include "analysis/filters/InterpolatorChain.h"
 #include "analysis/filters/ZoomStage.h"
 
@@ -22,7 +24,8 @@ class FilterCache {
   FilterCache& operator=(const FilterCache&) = delete;
 
   void Init(const BoardBlockRecord* record, int rate, std::uint8_t channel, double* channelBlock, int blockLength);
-  // The stage whose output the request reads; false for another channel or a rate the chains cannot reach
+  // The stage whose output the request reads (an integrating request: the integration's correction below its
+  // high-pass); false for another channel or a rate the chains cannot reach
   // (stages made on the way stay). Coefficient-file errors and integration 3 leave by exception.
   bool GetStage(const FilterRequest& request, FilterStage*& out);
   // The real and imaginary parts of the zoom request; false for another channel, no zoom, a centre not below
@@ -37,6 +40,12 @@ class FilterCache {
   // in the list or made and appended; a stage that cannot be made leaves current.
   static FilterStage* FindOrAddHighPass(std::vector<std::unique_ptr<IirStage>>& list, FilterStage* current,
                                         float cutOff, int integration, const BoardBlockRecord* record);
+  // Below an integrating high-pass, the correction of its integration, found in the list or made and appended;
+  // any other stage is returned as it is.
+  static FilterStage* FindOrAddIntegration(std::vector<std::unique_ptr<IntegrationStage>>& list,
+                                           FilterStage* current);
+  // stage delayed by a whole number of its samples, found or made; stage itself for 0 or less.
+  FilterStage* FindOrAddDelay(FilterStage* stage, int samples);
   static FilterStage* FindOrAddLowPass(std::vector<std::unique_ptr<IirStage>>& list, FilterStage* current,
                                        float cutOff, int rate);
 
@@ -45,9 +54,11 @@ class FilterCache {
   DecimatorChain decimators;
   std::vector<std::unique_ptr<InterpolatorChain>> interpolatorChains;
   std::vector<std::unique_ptr<IirStage>> highPassStages;
+  std::vector<std::unique_ptr<IntegrationStage>> integrationStages;
   std::vector<std::unique_ptr<IirStage>> lowPassStages;
   std::vector<std::unique_ptr<EnvelopeStage>> envelopeStages;
   std::vector<std::unique_ptr<ZoomStage>> zoomStages;
+  std::vector<std::unique_ptr<DelayStage>> delayStages;  // run last: they may hang from any other stage
 
  private:
   bool GetResampledStage(const FilterRequest& request, FilterStage*& out);

@@ -5,6 +5,8 @@ inline constexpr int kDecimateBy2TapCount = 87;
 inline constexpr int kDecimateBy3TapCount = 130;
 inline constexpr int kFirChainInnerTapCount = 31;
 inline constexpr int kFirChainOuterTapCount = 325;
+inline constexpr int kIntegrationTapCount = 21;
+inline constexpr int kTopIntegrationTapCount = 33;
 inline constexpr int kOctaveBandTableCount = 40;  // 1 + 3 + 12 + 24 band positions
 inline constexpr int kOctaveBandTapCount = 30;    // five biquads b0 b1 b2 a0 a1 a2
 
@@ -16,6 +18,13 @@ extern const double kDecimateBy3Taps[kDecimateBy3TapCount];
 // Low-passes of the DC channel chain.
 extern const double kFirChainInnerTaps[kFirChainInnerTapCount];
 extern const double kFirChainOuterTaps[kFirChainOuterTapCount];
+// Linear-phase corrections behind the trapezoidal integrations of the integrating high-passes: gain
+// (tan x / x)^k, x = pi f / rate, k = 1 (single) or 2 (double), exactly 1 at 0 Hz and within 0.06 % up to
+// rate / 2.56, the top of a band; the top tables hold it to 0.92 x 90000 Hz at 196608 Hz.
+extern const double kSingleIntegrationTaps[kIntegrationTapCount];
+extern const double kDoubleIntegrationTaps[kIntegrationTapCount];
+extern const double kTopSingleIntegrationTaps[kTopIntegrationTapCount];
+extern const double kTopDoubleIntegrationTaps[kTopIntegrationTapCount];
 // Band-pass designs of the octave bank at 65536 Hz, by band position: 1/1 octave (1 table), then 1/3 (3), 1/12
 // (12) and 1/24 (24), each position lowest band first.
 extern const double kOctaveBandTaps[kOctaveBandTableCount][kOctaveBandTapCount];

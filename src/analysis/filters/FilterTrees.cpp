@@ -70,11 +70,16 @@ void ProcessFilterTrees(FilterCache* const* caches, int count) {
     caches[c]->decimators.ProcessAll();
     for (const auto& chain : caches[c]->interpolatorChains) chain->ProcessAll();
   }
-  // High-passes hang from the resampling stages, low-passes from those or from high-passes.
+  // High-passes hang from the resampling stages, integration corrections from high-passes, low-passes from any of
+  // those.
   ProcessLevel(caches, count, [](FilterCache& cache) -> auto& { return cache.highPassStages; });
+  for (int c = 0; c < count; ++c)
+    for (const auto& s : caches[c]->integrationStages) s->Process();
   ProcessLevel(caches, count, [](FilterCache& cache) -> auto& { return cache.lowPassStages; });
   for (int c = 0; c < count; ++c) {
     for (const auto& e : caches[c]->envelopeStages) e->Process();
     for (const auto& z : caches[c]->zoomStages) z->Process();
   }
+  for (int c = 0; c < count; ++c)
+    for (const auto& d : caches[c]->delayStages) d->Process();
 }
