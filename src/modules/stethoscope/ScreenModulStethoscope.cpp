@@ -183,26 +183,28 @@ void ScreenModulStethoscope::OnMeasStopped() {
 bool ScreenModulStethoscope::OpenToolsMenu() {
   {
     StatusBarCaption caption(g_TextsStethoscope.PlaybackSettings);
-    StethoscopeSettings& settings = GetStethoscopeSettings();
     StethoscopeDialog dialog;
-    dialog.SetSettings(settings, GetInstrument().HasRecSource());
-    if (dialog.DoModal(false)) {
-      const StethoscopeSettings before = settings;
-      settings = dialog.GetSettings();
-      SaveStethoscope(GetSettingsStore());
-      if (settings.stereo != before.stereo) {
-        RebuildChannels();
-        UpdateSideLabel();
-        if (engine_ != nullptr) engine_->SetChannels(channels_);
-      }
-      if (settings.playbackSpeed != before.playbackSpeed && engine_ != nullptr) {
-        engine_->SetAudioSettings(settings.playbackSpeed);
-      }
-    }
+    dialog.SetSettings(GetStethoscopeSettings(), GetInstrument().HasRecSource());
+    if (dialog.DoModal(false)) ApplyPlaybackSettings(dialog.GetSettings());
   }
   UpdateSoftKeys();
   UpdateHeader();
   return true;
+}
+
+void ScreenModulStethoscope::ApplyPlaybackSettings(const StethoscopeSettings& edited) {
+  StethoscopeSettings& settings = GetStethoscopeSettings();
+  const StethoscopeSettings before = settings;
+  settings = edited;
+  SaveStethoscope(GetSettingsStore());
+  if (settings.stereo != before.stereo) {
+    RebuildChannels();
+    UpdateSideLabel();
+    if (engine_ != nullptr) engine_->SetChannels(channels_);
+  }
+  if (settings.playbackSpeed != before.playbackSpeed && engine_ != nullptr) {
+    engine_->SetAudioSettings(settings.playbackSpeed);
+  }
 }
 
 // ---- Keys

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "datamodel/records/ValueReadings.h"
+#include "modules/stethoscope/StethoscopeSettings.h"
 #include "shell/ScreenModul.h"
 
 class CGraphValues;
@@ -46,6 +47,9 @@ class ScreenModulStethoscope : public ScreenModul {
   void OnMeasStopped() override;
 
   void StartMeasurement();
+  // What the playback settings dialog's OK does: the settings replace the global ones and
+  // "stereo" is saved; a change of sides reaches a running measurement at once.
+  void ApplyPlaybackSettings(const StethoscopeSettings& edited);
   // The edited side plays AC channel index (0-based).
   void SetChannel(int index);
 
