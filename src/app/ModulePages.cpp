@@ -4,6 +4,9 @@
 
 #include "modules/analyser/AnalyserExporters.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
+#include "modules/recorder/ScreenModulRecorder.h"
+#include "modules/stethoscope/ScreenModulStethoscope.h"
+#include "modules/ultrasound/ScreenModulUltrasound.h"
 #include "records/CsvConvertor.h"
 #include "records/UffConvertor.h"
 #include "records/WavConvertor.h"
@@ -47,5 +50,16 @@ void InstallModulePages() {
       return std::make_unique<ScreenModulAnalyser>(project);
     });
   }
+  CKT9Dlg::RegisterModulePage(5, [](const CString& record) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulRecorder>(record);
+  });
+  CKT9Dlg::RegisterModulePage(6, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulStethoscope>();
+  });
+  CKT9Dlg::RegisterModulePage(14, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulUltrasound>();
+  });
+  // The settings menu's command 30 runs the same page modally.
+  GetSettingsDialogs().makeStethoscopePage = [] { return new ScreenModulStethoscope(); };
   InstallAnalyserExporters();
 }

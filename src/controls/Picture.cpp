@@ -8,35 +8,6 @@
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
 
-namespace {
-
-// Larger files are no skin pictures; they are refused before they are read.
-constexpr std::uint64_t kMaxPictureFileBytes = 256ull << 20;
-
-// Decodes the file without logging: the caller writes the one line of a failure.
-std::unique_ptr<CBitmap> DecodeRaster(const std::wstring& path) {
-  std::string bytes;
-  pm::Surface surface;
-  if (pm::ReadImageFileBytes(path, kMaxPictureFileBytes, bytes) != pm::ImageError::None ||
-      pm::DecodeImage(bytes, surface) != pm::ImageError::None)
-    return nullptr;
-  auto bitmap = std::make_unique<CBitmap>();
-  if (!bitmap->CreateFromSurface(std::move(surface))) return nullptr;
-  return bitmap;
-}
-
-bool IsOpaque(const pm::Surface& surface) {
-  for (int y = 0; y < surface.Height(); ++y) {
-    const std::uint32_t* row = surface.Row(y);
-    for (int x = 0; x < surface.Width(); ++x) {
-      if ((row[x] >> 24) != 0xFF) return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 Picture::Picture() = default;
 Picture::~Picture() = default;
 
@@ -75,10 +46,8 @@ bool Picture::LoadFile(const std::wstring& path) {
 }
 
 bool Picture::LoadRaster(const std::wstring& path) {
-  image_ = DecodeRaster(path);
-  if (!image_) return false;
-  opaque_ = IsOpaque(*image_->GetSurface());
-  return true;
+  image_ = DecodePictureFile(path, opaque_);
+  return image_ != nullptr;
 }
 
 int Picture::GetWidth() const {
@@ -93,27 +62,32 @@ int Picture::GetHeight() const {
 
 void Picture::Draw(CDC* dc, const RECT& rect, COLORREF transparentColour) {
   if (dc == nullptr) return;
-  if (metafile_) {
-    metafile_->Play(dc, &rect);
+  if (!image_) {
+    if (metafile_) metafile_->Play(dc, &rect);
     return;
   }
-  if (!image_) return;
+  if (!bitmapFile_) {
+    DrawPictureStretched(dc, *image_, opaque_, rect);
+    return;
+  }
   CDC source;
   if (!source.CreateCompatibleDC(dc)) return;
   CBitmap* previous = source.SelectObject(image_.get());
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-  if (bitmapFile_) {
-    dc->TransparentBlt(rect.left, rect.top, width, height, &source, 0, 0, GetWidth(), GetHeight(), transparentColour);
-  } else if (opaque_) {
-    // Nothing to blend: a plain copy draws the same pixels.
-    dc->StretchBlt(rect.left, rect.top, width, height, &source, 0, 0, GetWidth(), GetHeight(), SRCCOPY);
-  } else {
-    BLENDFUNCTION blend;
-    blend.BlendOp = AC_SRC_OVER;
-    blend.SourceConstantAlpha = 255;
-    blend.AlphaFormat = AC_SRC_ALPHA;
-    dc->AlphaBlend(rect.left, rect.top, width, height, &source, 0, 0, GetWidth(), GetHeight(), blend);
-  }
+  dc->TransparentBlt(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, &source, 0, 0, GetWidth(),
+                     GetHeight(), transparentColour);
   source.SelectObject(previous);
+}
+
+void Picture::DrawFit(CDC* dc, const RECT& rect) {
+  if (dc == nullptr) return;
+  if (image_) {
+    DrawPictureStretched(dc, *image_, opaque_, rect);
+  } else if (metafile_) {
+    metafile_->Play(dc, &rect);
+  }
+}
+
+void Picture::DrawAt(CDC* dc, int x, int y) {
+  if (dc == nullptr || !image_) return;
+  DrawPictureStretched(dc, *image_, opaque_, RECT{x, y, x + GetWidth(), y + GetHeight()});
 }

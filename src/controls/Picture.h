@@ -1,8 +1,8 @@
 #pragma once
-// A skin picture in memory: a raster image (PNG, JPEG, BMP) or an enhanced metafile,
-// never both. Pictures of ".bmp" files are drawn with the skin's transparent colour
-// left out; other raster pictures are drawn with their own alpha (by a plain copy when
-// they have no transparent pixel).
+// A skin picture in memory: a raster image (PNG, JPEG, BMP) or an enhanced metafile; when
+// both are held the image is drawn. Pictures of ".bmp" files are drawn with the skin's
+// transparent colour left out; other raster pictures are drawn with their own alpha (by a
+// plain copy when they have no transparent pixel).
 //
 // Which bitmap helper: a custom-drawn child window that must not flicker derives from
 // CWndDoubleBuffer; one with a slow background under a fast foreground from LayerWnd; a
@@ -40,10 +40,15 @@ class Picture {
   // Deletes both images.
   void Clear();
 
-  // Plays the metafile, or draws the raster image stretched into the rectangle (the key
-  // colour left out for a picture from a ".bmp" file).
+  // Draws the raster image stretched into the rectangle (the key colour left out for a
+  // picture from a ".bmp" file), or without one plays the metafile.
   void Draw(CDC* dc, const RECT& rect, COLORREF transparentColour);
-  // The raster image's size; -1 without one.
+  // The same without a key colour.
+  void DrawFit(CDC* dc, const RECT& rect);
+  // The raster image at the point in its own size; nothing without one (a metafile has no
+  // size of its own).
+  void DrawAt(CDC* dc, int x, int y);
+  // The raster image's size; -1 without one, also when a metafile is held.
   int GetWidth() const;
   int GetHeight() const;
 

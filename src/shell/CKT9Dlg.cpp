@@ -365,8 +365,7 @@ void CKT9Dlg::OnPaint() {
     logo_.Draw(&dc, CRect(left, 0, left + w, h), GetSkin().transparentColour);
   }
   if (splash_.HasImage()) {
-    const CPoint at(PageArea.left, PageArea.top);
-    splash_.Draw(&dc, CRect(at, CSize(splash_.GetWidth(), splash_.GetHeight())), GetSkin().transparentColour);
+    splash_.DrawAt(&dc, PageArea.left, PageArea.top);
   }
 }
 

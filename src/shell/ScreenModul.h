@@ -107,6 +107,9 @@ class ScreenModul : public Screen {
                         bool noSpectralWindow);
   void SetPreviewSoftKeys(LayerWndRecPreview* preview);
   static CString GetVolumeKeyText();
+  // "Volume" over the step + 50, or over "overload" while the output clips: the label of the
+  // volume buttons in the classic styles.
+  static CString GetVolumeLabel();
   static bool CanVolumeUp();
   static bool CanVolumeDown();
   void VolumeUp();

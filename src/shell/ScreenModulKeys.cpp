@@ -227,6 +227,16 @@ CString ScreenModul::GetVolumeKeyText() {
   return text;
 }
 
+CString ScreenModul::GetVolumeLabel() {
+  CString text;
+  if (AudioLevel::Get().IsClipped()) {
+    text.Format(L"%s\n%s", g_TextsStethoscope.Volume, g_TextsError.Overload);
+  } else {
+    text.Format(L"%s\n%d", g_TextsStethoscope.Volume, AudioLevel::Get().GetVolume() + 50);
+  }
+  return text;
+}
+
 bool ScreenModul::CanVolumeUp() { return AudioLevel::Get().GetVolume() < kMaxVolume; }
 
 bool ScreenModul::CanVolumeDown() { return AudioLevel::Get().GetVolume() > kMinVolume; }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "controls/BmpFixture.h"
@@ -225,6 +226,58 @@ TEST_F(Pictures, MissingOrBrokenPictureDrawsTheWindowWithoutIt) {
     // Only a file that exists and cannot be read is worth a line.
     EXPECT_EQ(ErrorLines(), before + (std::wstring(name) == L"broken" ? 1 : 0));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A metafile entry is drawn from the image beside it: stretched by Draw and DrawFit, never at
+// a size of its own; a kind-0 bitmap drawn with white as key leaves white out; after Clear
+// nothing is drawn.
+TEST_F(Pictures, AMetafileIsDrawnFromTheImageBesideItAndKeyedBitmapsLeaveTheKeyOut) {
+  WritePng("m.png", 4, 4, kBlue);
+  WriteFileBytes(dir.File("m.emf"), std::string(64, '\0'));
+  const SkinPicture entry = Find(L"m");
+  ASSERT_EQ(entry.GetKind(), SkinPicture::kEmf);
+  Picture picture;
+  ASSERT_TRUE(picture.Load(&entry));
+  EXPECT_TRUE(picture.HasMetafile());
+  EXPECT_EQ(picture.GetWidth(), -1);
+  EXPECT_EQ(picture.GetHeight(), -1);
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    Target target(kRed);
+    if (way == 0) picture.Draw(&target.dc, CRect(10, 10, 30, 20), kKey);
+    if (way == 1) picture.DrawFit(&target.dc, CRect(10, 10, 30, 20));
+    if (way == 2) picture.DrawAt(&target.dc, 10, 10);
+    const COLORREF inside = way == 2 ? kRed : kBlue;
+    EXPECT_EQ(target.dc.GetPixel(10, 10), inside);
+    EXPECT_EQ(target.dc.GetPixel(29, 19), inside);
+    EXPECT_EQ(target.dc.GetPixel(30, 20), kRed);
+    EXPECT_EQ(target.dc.GetPixel(9, 9), kRed);
+  }
+  // Without the image beside it the metafile cannot be used.
+  std::filesystem::remove(dir.File("m.png"));
+  Picture missing;
+  EXPECT_FALSE(missing.Load(&entry));
+
+  std::vector<COLORREF> pixels(16, kRed);
+  pixels[0] = RGB(255, 255, 255);
+  WriteFileBytes(dir.File("w.bmp"), MakeBmp24(4, 4, pixels));
+  const SkinPicture keyed = Find(L"w");
+  Picture bitmap;
+  ASSERT_TRUE(bitmap.Load(&keyed));
+  Target target(kBrush);
+  bitmap.Draw(&target.dc, CRect(0, 0, 4, 4), RGB(255, 255, 255));
+  EXPECT_EQ(target.dc.GetPixel(0, 0), kBrush) << "the white pixel shows the background";
+  EXPECT_EQ(target.dc.GetPixel(1, 1), kRed);
+  bitmap.Clear();
+  Target cleared(kBrush);
+  bitmap.Draw(&cleared.dc, CRect(0, 0, 4, 4), RGB(255, 255, 255));
+  bitmap.DrawFit(&cleared.dc, CRect(0, 0, 4, 4));
+  bitmap.DrawAt(&cleared.dc, 0, 0);
+  EXPECT_EQ(cleared.dc.GetPixel(1, 1), kBrush);
 }
 
 }  // namespace

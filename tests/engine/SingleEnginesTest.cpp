@@ -377,6 +377,8 @@ TEST_F(SingleEnginesTest, ASoundDeviceFailingMidwayDropsTheOutput) {
   EXPECT_FALSE(playing[8]);
   EXPECT_EQ(device_.buffersMade, 1);
   EXPECT_EQ(engine.blocks, 8);
+  // The page tells the failure when the measurement ends.
+  EXPECT_NE(engine.GetAudioErrorKind(), 0);
 }
 
 // The page's thread changes the engine while blocks flow; the loop alone touches the sound output.

@@ -37,6 +37,11 @@ class DataBufferTime : public DataBuffer {
   bool HasMinMax() const override { return true; }
   double GetMinimum() const override { return minimum_; }
   double GetMaximum() const override { return maximum_; }
+  // The range drawn; a page that scales a waveform itself sets it after NewData.
+  void SetExtremes(double minimum, double maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+  }
 
   // -- conditions, references and durations --
   bool LoadReference(const std::wstring& folder) override;

@@ -1,13 +1,18 @@
 #include "controls/draw/EmfPictureList.h"
 
 #include "controls/EmfPicture.h"
+#include "core/log/Logger.h"
 
 EmfPictureList::EmfPictureList() = default;
 EmfPictureList::~EmfPictureList() = default;
 
 bool EmfPictureList::AddFile(const wchar_t* path) {
   auto picture = std::make_unique<EmfPicture>();
-  if (!path || !picture->Load(path)) return false;
+  if (!path) return false;
+  if (!picture->Load(path)) {
+    MainLog.WriteLog(0, L"Error loading picture %s", path);
+    return false;
+  }
   pictures_.push_back(std::move(picture));
   return true;
 }

@@ -146,7 +146,10 @@ bool MeasEngineStethoscope::PlaySeries(int rate, int n, const double* first, dou
   if (first == nullptr) return false;
   auto output = std::make_unique<AudioOutput>();
   AudioError error;
-  if (!output->Play(rate, speedFactor_, n, first, firstScale, second, secondScale, simulated_, error)) return false;
+  if (!output->Play(rate, speedFactor_, n, first, firstScale, second, secondScale, simulated_, error)) {
+    if (error.GetKind() != AudioError::kConnect) audioErrorKind_ = error.GetKind();
+    return false;
+  }
   audio_ = std::move(output);
   audioState_ = audio_->GetState();
   return true;
@@ -225,6 +228,7 @@ void MeasEngineStethoscope::OnFinished() {
     if (!audio_->Feed(error)) {
       MainLog.WriteLog(0, L"MeasEngineStethoscope: sound output dropped (%s, 0x%x)",
                        AudioError::GetKindText(error.GetKind()), error.GetCode());
+      audioErrorKind_ = error.GetKind() != AudioError::kNone ? error.GetKind() : AudioError::kPlay;
       Release();
     } else {
       audioState_ = audio_->GetState();

@@ -46,6 +46,9 @@ class MeasEngineStethoscope : public KT9Device {
   // The current values and peak holds of the first count channels of the board.
   void GetChannelValues(ValueWithText* current, ValueWithText* hold, int count);
   void GetUltrasoundValues(UltrasoundValues& out);
+  // The kind of the last failure of the sound output while it played (AudioError::Kind; 0
+  // none). A machine without any output device is no failure: the source is then paced.
+  int GetAudioErrorKind() const { return audioErrorKind_; }
   // Releases the sound output and the pacer (at the next block while the loop runs).
   void Close();
   void SetLoopEndNotify(std::function<void()> notify);
@@ -78,6 +81,7 @@ class MeasEngineStethoscope : public KT9Device {
   std::atomic<bool> stopped_{false};
   std::atomic<bool> simulated_{true};
   std::atomic<int> audioState_{-1};
+  std::atomic<int> audioErrorKind_{0};
   std::array<ValueWithText, kChannels> current_;
   std::array<ValueWithText, kChannels> hold_;
   UltrasoundValues ultrasound_;

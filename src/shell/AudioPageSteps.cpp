@@ -1,0 +1,93 @@
+#include "shell/AudioPageSteps.h"
+
+#include "boards/AudioError.h"
+#include "boards/Instrument.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/CNotifyWnd.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "controls/dialogs/MyDialog.h"
+#include "controls/progress/MeasProgressUi.h"
+#include "core/log/Logger.h"
+#include "engine/single/MeasEngineStethoscope.h"
+#include "platform/ui/Messages.h"
+#include "settings/texts/TextsMessages.h"
+#include "settings/texts/TextsModules.h"
+#include "shell/CKT9Dlg.h"
+#include "shell/LayerWndRecPreview.h"
+#include "shell/ScreenModul.h"
+
+bool StartAudioEngine(ScreenModul& page, std::unique_ptr<MeasEngineStethoscope>& engine, int mode,
+                      const std::vector<BYTE>& channels, const std::function<void(MeasEngineStethoscope&)>& beforeStart,
+                      bool fast) {
+  MainLog.WriteLog(Logger::kDefaultLevel, L"Starting meas");
+  engine = std::make_unique<MeasEngineStethoscope>(mode);
+  GetInstrument().ResetBoardStates();
+  std::vector<CString> errors;
+  if (!engine->Init(channels, errors)) {
+    ShowMessageLines(g_TextsMessages.Error, errors);
+    engine->Close();
+    engine.reset();
+    return false;
+  }
+  if (beforeStart) beforeStart(*engine);
+  // The loop ends on its own thread; the main window hands the end to the page then current.
+  CWnd* main = AfxGetMainWnd();
+  const HWND target = main != nullptr ? main->GetSafeHwnd() : nullptr;
+  engine->SetLoopEndNotify([target] { ::PostMessage(target, CKT9Dlg::kMeasStoppedMessage, 0, 0); });
+  page.ChooseRecordPlayStart(false);
+  MeasProgressUi* progress = MeasProgressUi::Create(&page.StatusBar(), false, false);
+  if (!engine->Start()) {
+    engine->SetLoopEndNotify(nullptr);
+    engine->Close();
+    engine.reset();
+    MeasProgressUi::Destroy();
+    return false;
+  }
+  if (progress != nullptr) {
+    progress->SetScreen(&page, fast);
+  } else {
+    page.SetTimer(ScreenModul::kPollTimer, fast ? MeasProgressUi::kFastMs : MeasProgressUi::kNormalMs, nullptr);
+  }
+  return true;
+}
+
+void ShowBufferingState(std::unique_ptr<CNotifyWnd>& notice, int state) {
+  if (state < 0) {
+    notice.reset();
+    return;
+  }
+  if (notice == nullptr) notice = std::make_unique<CNotifyWnd>(g_TextsStethoscope.Buffering, false, true);
+  notice->SetPercent(state);
+}
+
+void ShowAudioError(int kind) {
+  if (kind == AudioError::kNone) return;
+  CMsgDlg box(CString(), CMsgDlg::kOk | 0x1, 0, CString(L"Audio Error:\n") + CString(AudioError::GetKindText(kind)));
+  MyDialog::DoModal(box);
+}
+
+bool AudioPageArrowKey(ScreenModul& page, int vk, const std::function<void()>& upWithoutPreview) {
+  LayerWndRecPreview* preview = page.GetRecPreview();
+  const bool shown = preview != nullptr && page.IsRecPreviewShown();
+  switch (vk) {
+    case VK_LEFT:
+      shown ? preview->StepBackOrVolumeUp() : page.VolumeUp();
+      break;
+    case VK_RIGHT:
+      shown ? preview->StepForwardOrVolumeDown() : page.VolumeDown();
+      break;
+    case VK_UP:
+      // With the strip the key ends the replay, which is the page's running measurement.
+      if (!shown) {
+        if (upWithoutPreview) upWithoutPreview();
+      } else if (page.IsMeasuring()) {
+        page.StopMeasurement();
+      }
+      break;
+    case VK_DOWN:
+      if (shown) preview->OnNextItemKey();
+      break;
+    default: break;
+  }
+  return true;
+}

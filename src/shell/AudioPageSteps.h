@@ -1,0 +1,32 @@
+#pragma once
+// The steps the two listening pages (stethoscope and ultrasound) share around their
+// MeasEngineStethoscope: starting it with the loop-end notice routed to the main window, the
+// "Buffering" notice while the sound output fills, the box of an audio failure at the end,
+// and the arrow keys over the record-preview strip.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/base/WinTypes.h"
+
+class CNotifyWnd;
+class MeasEngineStethoscope;
+class ScreenModul;
+
+// Creates the engine in the mode, initialises it with the channels and starts it under the
+// page's progress UI (timer 2 fast or at the normal period). beforeStart runs between
+// initialisation and start. False, with the engine's lines under "Error" and no engine left,
+// when it does not start. The caller has checked the hardware.
+bool StartAudioEngine(ScreenModul& page, std::unique_ptr<MeasEngineStethoscope>& engine, int mode,
+                      const std::vector<BYTE>& channels, const std::function<void(MeasEngineStethoscope&)>& beforeStart,
+                      bool fast);
+// A state of 0 or more shows the notice with it as the percentage (made on first use); a
+// negative state deletes it.
+void ShowBufferingState(std::unique_ptr<CNotifyWnd>& notice, int state);
+// "Audio Error:\n" and the text of the failure's kind; nothing for kind 0.
+void ShowAudioError(int kind);
+// Left, Right, Up and Down on a page with the record-preview strip: with the strip shown they
+// step the replay, end it and choose the next item; without it Left and Right change the
+// volume and Up runs upWithoutPreview. Always handled.
+bool AudioPageArrowKey(ScreenModul& page, int vk, const std::function<void()>& upWithoutPreview);

@@ -1,0 +1,288 @@
+// The recorder page's list commands on records made by the program's record writer: the
+// menu by state, names refused and taken, delete and clear with their questions, the speed
+// change with bad entries, the exports to the data volume read back from the files, and
+// leftovers of a conversion killed half-way.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "RecorderPageScene.h"
+#include "common/KillAtEachCall.h"
+#include "platform/base/FaultHooks.h"
+#include "projects/ProjectRecorder.h"
+#include "records/WavExportSettings.h"
+#include "texts/ValueFormatters.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::test::ReadFileBytes;
+
+class RecorderCommands : public pm::test::RecorderPageScene {
+ protected:
+  std::vector<std::string> MenuRows() {
+    MyListBox menu;
+    std::vector<std::string> rows;
+    Page().FillModuleMenu(&menu);
+    for (UINT i = 0; i < menu.GetCellCount(); ++i) {
+      CString text;
+      menu.GetRowText(i, text);
+      rows.push_back(Utf8(text) + (menu.GetRow(i)->canTakeFocus != 0 ? "" : " (off)"));
+    }
+    return rows;
+  }
+};
+
+std::uint32_t U32(const std::string& b, std::size_t at) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+std::uint16_t U16(const std::string& b, std::size_t at) {
+  std::uint16_t v = 0;
+  std::memcpy(&v, b.data() + at, 2);
+  return v;
+}
+
+TEST_F(RecorderCommands, TheMenuOffersWhatTheCheckedRecordsAllow) {
+  MakeRecord(L"A", 3);
+  ASSERT_EQ(CreateRecorderProject(Records().wstring(), L"B"), m7100::NoError);
+  GetInstrumentGlobals().enableChangeSpeed = false;
+  AppPaths::Get();
+  Enter();
+  // Nothing checked: the commands work on the current row, here B without data.
+  List()->SelectByText(CString(L"B"));
+  const bool disc = HasFlashDisc();
+  std::vector<std::string> expected = {"New", "Copy", "Rename", "Delete", "Clear Data (off)", "Notices"};
+  if (disc) {
+    for (const char* row : {"Export", "Export to wav (off)", "Export to wav Settings", "Export to csv (off)"})
+      expected.push_back(row);
+  }
+  EXPECT_EQ(MenuRows(), expected);
+  Check(L"A");
+  GetInstrumentGlobals().enableChangeSpeed = true;
+  std::vector<std::string> checked = {"New", "Copy (off)", "Rename (off)", "Delete", "Clear Data", "Notices (off)"};
+  if (disc) {
+    for (const char* row : {"Export", "Export to wav", "Export to wav Settings", "Export to csv"})
+      checked.push_back(row);
+  }
+  checked.push_back("Change speed");
+  EXPECT_EQ(MenuRows(), checked);
+}
+
+TEST_F(RecorderCommands, NamesAreRefusedTakenAndRenamedOnlyWhenChanged) {
+  MakeRecord(L"Rec", 2);
+  Enter();
+  // A taken name tells why and asks again.
+  ReadOpen();
+  Type(L"Rec");
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  Command(ScreenModulRecorder::kNew);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "entry Enter the name.|Recorder01");
+  EXPECT_EQ(seen[1], "box Item exists|");
+  EXPECT_EQ(seen[2], "entry Enter the name.|Rec");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Rec"}));
+  List()->SelectByText(CString(L"Rec"));
+
+  // Rename to the same name: no box, nothing moved.
+  seen.clear();
+  const int exhausted = ui.ScriptExhaustedCount();
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulRecorder::kRename);
+  EXPECT_EQ(seen, (std::vector<std::string>{"entry Enter the name.|Rec"}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted) << "a box came up";
+  EXPECT_TRUE(fs::exists(Records() / "Rec" / "data"));
+
+  // Copy takes the header only; rename moves the folder.
+  seen.clear();
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulRecorder::kCopy);
+  EXPECT_EQ(seen, (std::vector<std::string>{"entry Enter the name.|Rec_copy01"}));
+  EXPECT_TRUE(fs::exists(Records() / "Rec_copy01" / "header"));
+  EXPECT_FALSE(fs::exists(Records() / "Rec_copy01" / "data"));
+  EXPECT_EQ(Utf8(List()->GetCurText()), "Rec_copy01");
+  Type(L"Moved");
+  Command(ScreenModulRecorder::kRename);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Moved", "Rec"}));
+  EXPECT_EQ(Utf8(List()->GetCurText()), "Moved");
+}
+
+TEST_F(RecorderCommands, DeleteAsksWithTheNameOrTheCountAndNothingForNone) {
+  for (const wchar_t* name : {L"A", L"B", L"C", L"D"}) MakeRecord(name, 1);
+  Enter();
+  Command(ScreenModulRecorder::kDelete);  // none checked: no question
+  EXPECT_EQ(Rows().size(), 4u);
+  Check(L"B");
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  Command(ScreenModulRecorder::kDelete);
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Delete B?|"}));
+  EXPECT_EQ(Rows().size(), 4u);
+  seen.clear();
+  Check(L"A");
+  Check(L"C");
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  LetJobEnd();
+  Command(ScreenModulRecorder::kDelete);
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Delete (3 items)?|"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"D"}));
+  EXPECT_EQ(Utf8(List()->GetCurText()), "D");
+}
+
+TEST_F(RecorderCommands, ClearStopsAtTheFirstFailureAndLeavesTheRest) {
+  for (const wchar_t* name : {L"A", L"B", L"C", L"D"}) MakeRecord(name, 2);
+  // The file calls of clearing one record, counted on D.
+  pm::StartCountingCalls();
+  ASSERT_EQ(ClearRecorderProject(Records().wstring(), L"D"), m7100::NoError);
+  const unsigned perRecord = pm::CountedCalls(pm::kAnyCall);
+  pm::ResetFaults();
+  Enter();
+  for (const wchar_t* name : {L"A", L"B", L"C"}) Check(name);
+  ReadOpen();
+  // B's first file call fails.
+  ui.ScriptCall([perRecord] { pm::FailCall(pm::kAnyCall, perRecord + 1, ERROR_ACCESS_DENIED); });
+  ui.ScriptKey(VK_RETURN);
+  ReadOpen();
+  ui.ScriptCall([] { pm::ResetFaults(); });
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulRecorder::kClearData);
+  pm::ResetFaults();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "box Clear (3 items)?|");
+  EXPECT_EQ(seen[1].rfind("box Cannot clear item|", 0), 0u) << seen[1];
+  EXPECT_FALSE(RecorderHasData(Records().wstring(), L"A"));
+  EXPECT_TRUE(RecorderHasData(Records().wstring(), L"C"));
+  EXPECT_TRUE(fs::exists(Records() / "A" / "header"));
+}
+
+TEST_F(RecorderCommands, TheSpeedEntryTakesItsAbsoluteValueAndRefusesNonsense) {
+  MakeRecord(L"Rec", 2);
+  GetInstrumentGlobals().enableChangeSpeed = true;
+  Enter();
+  const std::string data = ReadFileBytes((Records() / "Rec" / "data").string());
+  for (const wchar_t* text : {L"abc", L"0", L"nan", L"1e400"}) {
+    SCOPED_TRACE(pm::WideToUtf8(text));
+    seen.clear();
+    ReadOpen();
+    Type(text);
+    ReadOpen();
+    ui.ScriptKey(VK_RETURN);
+    Command(ScreenModulRecorder::kChangeSpeed);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "box invalid value|" + pm::WideToUtf8(text));
+    EXPECT_EQ(ReadFileBytes((Records() / "Rec" / "data").string()), data) << "nothing is written";
+  }
+  // -1500 in the configured unit is 1500 in it: a pulse period of round(rate / 1500 Hz).
+  seen.clear();
+  ReadOpen();
+  Type(L"-1500");
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulRecorder::kChangeSpeed);
+  ASSERT_EQ(seen.size(), 2u);
+  const std::string unit = Utf8(GetSpeedUnitText());
+  EXPECT_EQ(seen[0], "entry Enter the speed [" + unit + "] for Rec|");
+  const double hz = 1500.0 / GetSpeedUnitCoef();
+  const double obtained = 65536.0 / std::round(65536.0 / hz);
+  EXPECT_EQ(seen[1], "box Done|Speed = " + Utf8(FormatSpeedNumber(obtained * GetSpeedUnitCoef(), 3, true)) + " " + unit);
+  EXPECT_NE(ReadFileBytes((Records() / "Rec" / "data").string()), data);
+}
+
+TEST_F(RecorderCommands, WavExportsReadBackAndAskBeforeReplacing) {
+  MakeRecord(L"Rec", 4);
+  GetWavExportSettings() = WavExportSettings();
+  Enter();
+  ASSERT_TRUE(HasFlashDisc());
+  Check(L"Rec");
+  LetJobEnd();
+  Command(ScreenModulRecorder::kExportWav);
+  const fs::path wav = fs::path(WaitForFlashDisc()) / "wav" / "Rec.wav";
+  ASSERT_TRUE(fs::exists(wav));
+  const std::string bytes = ReadFileBytes(wav.string());
+  ASSERT_GE(bytes.size(), 44u);
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+  m7100::ProjectRecorder record;
+  ASSERT_EQ(record.Open(Records().wstring(), L"Rec"), m7100::NoError);
+  const std::uint16_t channels = U16(bytes, 22);
+  EXPECT_EQ(channels, 2);  // AC 1 and 2 were recorded
+  EXPECT_EQ(U32(bytes, 24), static_cast<std::uint32_t>(record.GetHeader().recordingSetup.GetSampleRate()));
+  const std::uint16_t align = U16(bytes, 32);
+  const std::size_t data = bytes.find("data", 36);
+  ASSERT_NE(data, std::string::npos);
+  const std::uint32_t dataBytes = U32(bytes, data + 4);
+  EXPECT_EQ(bytes.size(), data + 8 + dataBytes);
+  const std::int64_t frames = dataBytes / align;
+  EXPECT_EQ(frames, record.BlockCount() * record.GetHeader().recordingSetup.SamplesPerBlock());
+
+  // A second export asks; No keeps the file as it was.
+  const auto written = fs::last_write_time(wav);
+  std::ofstream(wav, std::ios::app) << "mark";
+  const std::string marked = ReadFileBytes(wav.string());
+  LetWorkerAsk();
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  LetJobEnd();
+  Command(ScreenModulRecorder::kExportWav);
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Overwrite Rec?|"}));
+  EXPECT_EQ(ReadFileBytes(wav.string()), marked);
+  (void)written;
+}
+
+TEST_F(RecorderCommands, CsvExportsWriteTheRecordsSamplesAsCells) {
+  MakeRecord(L"Rec", 2);
+  Enter();
+  Check(L"Rec");
+  LetJobEnd();
+  Command(ScreenModulRecorder::kExportCsv);
+  const fs::path csv = fs::path(WaitForFlashDisc()) / "csv" / "Rec.csv";
+  ASSERT_TRUE(fs::exists(csv));
+  const std::string text = ReadFileBytes(csv.string());
+  EXPECT_EQ(text.rfind("fs:65536;\r\n", 0), 0u) << text.substr(0, 40);
+  std::size_t rows = 0;
+  for (char c : text) rows += c == '\n';
+  m7100::ProjectRecorder record;
+  ASSERT_EQ(record.Open(Records().wstring(), L"Rec"), m7100::NoError);
+  EXPECT_EQ(static_cast<std::int64_t>(rows), 2 + record.BlockCount() * record.GetHeader().recordingSetup.SamplesPerBlock());
+}
+
+// A conversion killed between its two renames left the old file as "<name>.bck": the next
+// listing puts it back under its name.
+TEST_F(RecorderCommands, AConversionLeftoverIsListedUnderItsNameAgain) {
+  std::ofstream(Records() / "Rec.bck") << std::string(300, '\x02');
+  Enter();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Rec"}));
+  EXPECT_TRUE(fs::exists(Records() / "Rec"));
+  EXPECT_FALSE(fs::exists(Records() / "Rec.bck"));
+}
+
+TEST_F(RecorderCommands, ADamagedHeaderCannotBeOpenedAndLosesNothing) {
+  MakeRecord(L"Bad", 2);
+  std::ofstream(Records() / "Bad" / "header", std::ios::trunc) << "garbage";
+  fs::remove(Records() / "Bad" / "header.backup");
+  const std::string data = ReadFileBytes((Records() / "Bad" / "data").string());
+  Enter();
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  List()->SelectByText(CString(L"Bad"));
+  Key(VK_RETURN);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].rfind("box Cannot open|", 0), 0u) << seen[0];
+  EXPECT_FALSE(Page().GetRecord().IsOpen());
+  EXPECT_NE(List(), nullptr);
+  EXPECT_EQ(ReadFileBytes((Records() / "Bad" / "data").string()), data);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+// The recorder page driven by keys: making a record, recording into it from the
+// demonstration source, the preview of the finished record and saving a part of it, the
+// states the page passes through and the keys each state offers.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RecorderPageScene.h"
+#include "boards/RecordPlayer.h"
+#include "graphs/live/CGraphRecActual.h"
+#include "settings/texts/TextsCommon.h"
+#include "texts/DateTexts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::test::ReadFileBytes;
+
+class RecorderPage : public pm::test::RecorderPageScene {};
+
+// Whole blocks, header and tail of a record read back by the player.
+struct ReadBack {
+  std::int64_t blocks = -1;
+  bool tail = false;
+  std::int32_t rate = 0;
+};
+ReadBack ReadRecord(const std::wstring& name) {
+  ReadBack out;
+  RecordPlayer player;
+  if (!player.OpenRecord(AppPaths::Get().RecorderDir, name)) return out;
+  out.blocks = player.BlockCount();
+  out.rate = player.GetHeader().recordingSetup.GetSampleRate();
+  out.tail = fs::exists(fs::path(AppPaths::Get().RecorderDir) / name / "tail");
+  player.Close();
+  return out;
+}
+
+TEST_F(RecorderPage, ARecordIsMadeRecordedPreviewedAndAPartSavedByKeys) {
+  Enter();
+  ASSERT_NE(List(), nullptr);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_EQ(Utf8(List()->options.title), "Project List");
+  Shot("list-empty");
+
+  // New proposes the first free numbered name.
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulRecorder::kNew);
+  ASSERT_EQ(seen, (std::vector<std::string>{"entry Enter the name.|Recorder01"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Recorder01"}));
+
+  // Enter opens it; without data the settings dialog comes, F2 saves it.
+  seen.clear();
+  ReadOpen();
+  ui.ScriptCall([this] { Shot("settings-dialog"); });
+  ui.ScriptKey(VK_F2);
+  Key(VK_RETURN);
+  ASSERT_EQ(seen, (std::vector<std::string>{"settings"}));
+  EXPECT_EQ(List(), nullptr);
+  EXPECT_TRUE(Page().GetRecord().IsOpen());
+  EXPECT_EQ(Pane(0), "Recorder01");
+  EXPECT_TRUE(fs::exists(Records() / "Recorder01" / "header"));
+
+  // Enter records: the live graph over the record buffer and the elapsed time in pane 1.
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  ASSERT_NE(Page().GetLiveGraph(), nullptr);
+  EXPECT_FALSE(KeyEnabled(15));
+  RecordFor(20'000'000);  // two seconds
+  ui.AdvanceClock(ScreenModul::kPollMs);
+  ui.RunUntilIdle();
+  EXPECT_EQ(Pane(1).substr(0, 7), "00:00:0");
+  Shot("recording");
+
+  // Esc stops; the finished record opens in the preview with its start and duration.
+  Key(VK_ESCAPE);
+  RunToEnd();
+  ASSERT_NE(Page().GetPreviewAll(), nullptr);
+  EXPECT_EQ(Page().GetLiveGraph(), nullptr);
+  SettlePreview();
+  const ReadBack recorded = ReadRecord(L"Recorder01");
+  ASSERT_GT(recorded.blocks, 2);
+  EXPECT_TRUE(recorded.tail);
+  {
+    m7100::ProjectRecorder back;
+    ASSERT_EQ(back.Open(Records().wstring(), L"Recorder01"), m7100::NoError);
+    EXPECT_EQ(Pane(0), "Recorder01 - " + Utf8(FormatFileTime(back.GetStartTime())) + " (" +
+                           Utf8(FormatHms(static_cast<std::uint64_t>(back.Duration()))) + ")");
+  }
+  EXPECT_EQ(PairLabel(0), "Length");
+  EXPECT_EQ(KeyText(2), "Zoom");
+  Shot("preview-cursor");
+
+  // The zoom layer and the other view modes.
+  Key(VK_F4);
+  EXPECT_EQ(Page().GetViewMode(), 1);
+  EXPECT_EQ(PairLabel(0), "Zoom X");
+  EXPECT_EQ(PairLabel(1), "Zoom Y");
+  Shot("preview-layer1");
+  Key(VK_BACK);
+  EXPECT_EQ(Page().GetViewMode(), 0);
+  // The view modes in turn; the arrow keys follow the mode.
+  std::vector<int> modes;
+  for (int i = 0; i < 3; ++i) {
+    Page().OnGraphKey1();
+    ui.RunUntilIdle();
+    modes.push_back(Page().GetPreviewAll()->GetViewMode());
+    Shot("preview-mode-" + std::to_string(modes.back()));
+  }
+  EXPECT_NE(modes[0], LayerWndRecPreviewAll::kCursorMode);
+  Page().GetPreviewAll()->SetCursorMode();
+  Page().UpdateSoftKeys();
+
+  // Up shrinks the selection: now a part can be saved.
+  ASSERT_TRUE(KeyEnabled(11));
+  Key(VK_UP, 20);
+  ASSERT_TRUE(Page().GetPreviewAll()->IsPartialSelection());
+  Page().UpdateSoftKeys();
+  ASSERT_TRUE(KeyEnabled(4));
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+  Page().GetPreviewAll()->GetTimes(first, last);
+  seen.clear();
+  ReadOpen();
+  ui.ScriptCall([this] { Shot("name-entry"); });
+  Type(L"Recorder01_a");
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Key(VK_F6);
+  EXPECT_EQ(seen, (std::vector<std::string>{"entry Enter the name.|Recorder01_", "box Selection saved|"}));
+  const ReadBack part = ReadRecord(L"Recorder01_a");
+  EXPECT_EQ(part.blocks, last - first + 1);
+  EXPECT_LT(part.blocks, recorded.blocks);
+  EXPECT_TRUE(part.tail);
+
+  // Esc closes the record: the list holds both with their times, the record selected.
+  Key(VK_ESCAPE);
+  ASSERT_NE(List(), nullptr);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Recorder01", "Recorder01_a"}));
+  EXPECT_EQ(Utf8(List()->GetCurText()), "Recorder01");
+  EXPECT_NE(List()->GetCurrentTag(), 0u);
+  Shot("list-two-records");
+
+  // Opened again, a record with data goes straight to its preview.
+  Key(VK_RETURN);
+  EXPECT_NE(Page().GetPreviewAll(), nullptr);
+}
+
+TEST_F(RecorderPage, TheStatusTellsTheDurationItsLimitAndTheTriggerWait) {
+  struct Case {
+    std::int64_t recorded, limit;
+    bool waiting;
+    const char* text;
+  };
+  const Case cases[] = {
+      {620'000'000, 6'000'000'000, true, "00:01:02 (00:10:00) Waiting for trigger"},
+      {620'000'000, 0, false, "00:01:02"},
+      {0, -1, true, "00:00:00 Waiting for trigger"},
+      {36'000'000'000, 72'000'000'000, false, "01:00:00 (02:00:00)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8(ScreenModulRecorder::FormatRecordingStatus(c.recorded, c.limit, c.waiting)), c.text);
+  }
+}
+
+TEST_F(RecorderPage, AStartNameWithoutDataOpensTheRecordAndItsSettings) {
+  ASSERT_EQ(CreateRecorderProject(Records().wstring(), L"Empty"), m7100::NoError);
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Empty"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"settings"}));
+  EXPECT_TRUE(Page().GetRecord().IsOpen());
+  EXPECT_EQ(Page().GetPreviewAll(), nullptr);
+  EXPECT_EQ(List(), nullptr);
+  EXPECT_EQ(Utf8(Page().GetTitle()), "Empty");
+}
+
+TEST_F(RecorderPage, RecordingOverDataAnsweredNoKeepsItAndStartsNothing) {
+  MakeRecord(L"Full", 8);
+  Enter(CString(L"Full"));
+  ASSERT_NE(Page().GetPreviewAll(), nullptr);
+  const auto before = fs::file_size(Records() / "Full" / "data");
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  Key(VK_RETURN);
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Record contains data.\nData will be rewritten.|"}));
+  EXPECT_FALSE(Page().IsMeasuring());
+  EXPECT_EQ(Page().GetEngine(), nullptr);
+  EXPECT_NE(Page().GetPreviewAll(), nullptr);
+  EXPECT_EQ(fs::file_size(Records() / "Full" / "data"), before);
+}
+
+// The page records from the boards: a replayed record is switched off while it is open and
+// given back when it closes, unless the program keeps the boards on hardware.
+TEST_F(RecorderPage, TheReplayedRecordIsGivenBackOnCloseUnlessHardwareIsKept) {
+  MakeRecord(L"Replay", 4);
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    ASSERT_TRUE(GetInstrument().SetRecSource(Records().wstring(), L"Replay", 1));
+    Enter();
+    EXPECT_FALSE(GetInstrument().HasRecSource());
+    EXPECT_EQ(Utf8(Page().GetReplaySourceName()), "Replay");
+    EXPECT_EQ(Utf8(List()->GetCurText()), "Replay");
+    Page().Close(keep);
+    EXPECT_EQ(GetInstrument().HasRecSource(), !keep);
+    if (!keep) EXPECT_EQ(Utf8(GetInstrument().GetSourceName()), "Replay");
+    Page().DestroyWindow();
+    recorder_.reset();
+    GetInstrument().SetHwSource();
+  }
+}
+
+// Leaving the page while it records stops the engine first: the record keeps whole blocks
+// and gets its tail.
+TEST_F(RecorderPage, LeavingWhileRecordingEndsTheRecordWhole) {
+  ASSERT_EQ(CreateRecorderProject(Records().wstring(), L"Cut"), m7100::NoError);
+  ReadOpen();
+  ui.ScriptKey(VK_F2);
+  Enter(CString(L"Cut"));
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  RecordFor(10'000'000);
+  Page().DestroyWindow();
+  recorder_.reset();
+  const ReadBack back = ReadRecord(L"Cut");
+  EXPECT_GT(back.blocks, 0);
+  EXPECT_TRUE(back.tail);
+  const auto header = fs::path(AppPaths::Get().RecorderDir) / "Cut";
+  m7100::ProjectRecorder record;
+  ASSERT_EQ(record.Open(AppPaths::Get().RecorderDir, L"Cut"), m7100::NoError);
+  EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(header / "data")),
+            record.BlockCount() * record.GetHeader().recordingSetup.BlockBytes());
+}
+
+TEST_F(RecorderPage, AnEmptySelectionKeepsAnEmptyRecordWithHeaderAndTail) {
+  MakeRecord(L"Src", 6);
+  ASSERT_EQ(CreateRecorderProject(Records().wstring(), L"Dst"), m7100::NoError);
+  m7100::ProjectRecorder source;
+  m7100::ProjectRecorder target;
+  ASSERT_EQ(source.Open(Records().wstring(), L"Src"), m7100::NoError);
+  ASSERT_EQ(target.Open(Records().wstring(), L"Dst"), m7100::NoError);
+  EXPECT_TRUE(CopyRecordSelection(&source, &target, 4, 3));
+  target.Close();
+  m7100::ProjectRecorder back;
+  ASSERT_EQ(back.Open(Records().wstring(), L"Dst"), m7100::NoError);
+  EXPECT_EQ(back.BlockCount(), 0);
+  EXPECT_EQ(back.GetHeader().recordingSetup.BlockBytes(), source.GetHeader().recordingSetup.BlockBytes());
+  EXPECT_TRUE(back.GetHeader().requestedChannels == source.GetHeader().requestedChannels);
+  EXPECT_TRUE(fs::exists(Records() / "Dst" / "tail"));
+  // A closed source copies nothing.
+  source.Close();
+  EXPECT_FALSE(CopyRecordSelection(&source, &back, 0, 1));
+  EXPECT_FALSE(CopyRecordSelection(nullptr, &back, 0, 1));
+}
+
+TEST_F(RecorderPage, ASelectionCopiesItsBlocksAndPreviewFramesByteForByte) {
+  MakeRecord(L"Src", 6);
+  ASSERT_EQ(CreateRecorderProject(Records().wstring(), L"Part"), m7100::NoError);
+  m7100::ProjectRecorder source;
+  m7100::ProjectRecorder target;
+  ASSERT_EQ(source.Open(Records().wstring(), L"Src"), m7100::NoError);
+  ASSERT_EQ(target.Open(Records().wstring(), L"Part"), m7100::NoError);
+  ASSERT_TRUE(CopyRecordSelection(&source, &target, 2, 4));
+  target.Close();
+  const std::int64_t block = source.GetHeader().recordingSetup.BlockBytes();
+  const int frame = source.PreviewFrameBytes();
+  const std::string data = ReadFileBytes((Records() / "Src" / "data").string());
+  const std::string preview = ReadFileBytes((Records() / "Src" / "preview").string());
+  EXPECT_EQ(ReadFileBytes((Records() / "Part" / "data").string()),
+            data.substr(static_cast<std::size_t>(2 * block), static_cast<std::size_t>(3 * block)));
+  EXPECT_EQ(ReadFileBytes((Records() / "Part" / "preview").string()),
+            preview.substr(static_cast<std::size_t>(2 * frame), static_cast<std::size_t>(3 * frame)));
+  m7100::ProjectRecorder back;
+  ASSERT_EQ(back.Open(Records().wstring(), L"Part"), m7100::NoError);
+  EXPECT_EQ(FileTimeToU64(back.GetStartTime()), FileTimeToU64(source.TimeOfBlock(2)));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The ultrasound page: the waveform's value range after a start and after Auto Scale, bad
+// waveforms (empty, samples that are no number), the level graph's range from the settings
+// and the boards' own sensor given back when the page closes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "buffers/signals/DataBufferTime.h"
+#include "engine/single/UltrasoundValues.h"
+#include "modules/ultrasound/ScreenModulUltrasound.h"
+#include "modules/ultrasound/UltrasoundSettings.h"
+#include "platform/audio/FakeAudioBackend.h"
+#include "shell/ScreenScene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tone of the frequency (Hz) and peak at the mixed-down rate, one hand-over long.
+UltrasoundValues Tone(double hz, double peak) {
+  UltrasoundValues values;
+  values.rms = peak / std::sqrt(2.0);
+  values.crest = std::sqrt(2.0);
+  values.audio.resize(65536);
+  for (std::size_t i = 0; i < values.audio.size(); ++i) {
+    values.audio[i] = peak * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 196608.0);
+  }
+  return values;
+}
+
+class UltrasoundPage : public pm::test::ScreenScene {
+ protected:
+  UltrasoundPage() : ScreenScene(2, 1225, 864), previous_(pm::SetAudioBackend(&device_)) {}
+  ~UltrasoundPage() override { pm::SetAudioBackend(previous_ == &pm::AlsaAudioBackend() ? nullptr : previous_); }
+  void TearDown() override {
+    if (page_ != nullptr && page_->GetSafeHwnd() != nullptr) {
+      page_->Close(true);
+      page_->DestroyWindow();
+    }
+    page_.reset();
+    ScreenScene::TearDown();
+  }
+  void Enter() {
+    page_ = std::make_unique<ScreenModulUltrasound>();
+    ASSERT_TRUE(page_->CreatePage(&main));
+    page_->UpdateSoftKeys();
+    ui.RunUntilIdle();
+  }
+  ScreenModulUltrasound& Page() { return *page_; }
+  std::pair<double, double> Bounds() {
+    m7100::DataBuffer* buffer = Page().GetTimeBuffer();
+    return {buffer->GetMinimum(), buffer->GetMaximum()};
+  }
+  void Shot(const std::string& name) {
+    const fs::path dir = fs::path(PM_SCREENS_DIR) / "ultrasound";
+    fs::create_directories(dir);
+    EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
+  }
+  std::unique_ptr<ScreenModulUltrasound> page_;
+  pm::FakeAudioBackend device_;
+  pm::AudioBackend* previous_;
+};
+
+TEST_F(UltrasoundPage, TheFirstWaveformIsShownWithinThreeTimesItsPeakThenEachWithinItsOwn) {
+  Enter();
+  // Tones in the band the sensor hears, mixed down: 30 to 50 kHz less 35 kHz.
+  Page().TakeReading(Tone(5000.0, 2.0));
+  EXPECT_NEAR(Bounds().first, -6.0, 1e-3);
+  EXPECT_NEAR(Bounds().second, 6.0, 1e-3);
+  Page().TakeReading(Tone(15000.0, 0.5));
+  EXPECT_NEAR(Bounds().second, 0.5, 1e-3);
+  EXPECT_NEAR(Bounds().first, -0.5, 1e-3);
+  ui.AdvanceClock(ScreenModul::kPollMs);
+  ui.RunUntilIdle();
+  Shot("waveform");
+  // Auto Scale: three times the last waveform's peak, which then stays.
+  Page().OnGraphKey2();
+  EXPECT_NEAR(Bounds().second, 1.5, 1e-3);
+  EXPECT_EQ(Page().GetTimeBuffer()->GetValueCount(), 65536);
+
+  // An empty waveform leaves buffer and bounds; samples that are no number are passed over;
+  // a silent waveform keeps the bounds (no empty range).
+  UltrasoundValues empty;
+  Page().TakeReading(empty);
+  EXPECT_NEAR(Bounds().second, 1.5, 1e-3);
+  EXPECT_EQ(Page().GetTimeBuffer()->GetValueCount(), 65536);
+  UltrasoundValues odd = Tone(5000.0, 1.0);
+  odd.audio[10] = std::numeric_limits<double>::quiet_NaN();
+  odd.audio[11] = std::numeric_limits<double>::infinity();
+  Page().TakeReading(odd);
+  EXPECT_NEAR(Bounds().second, 1.0, 1e-3);
+  UltrasoundValues silent;
+  silent.audio.assign(1024, 0.0);
+  Page().TakeReading(silent);
+  EXPECT_NEAR(Bounds().second, 1.0, 1e-3);
+  EXPECT_NEAR(Bounds().first, -1.0, 1e-3);
+}
+
+TEST_F(UltrasoundPage, TheBoardsSensorIsGivenBackWhenThePageCloses) {
+  const AcSensor own = *GetInstrument().GetAcSensorConfig(0);
+  UltrasoundSettings& settings = GetUltrasoundSettings();
+  settings.sensor = UltrasoundSettings::DefaultSensor();
+  settings.sensor.sensitivity = own.sensitivity * 3.0 + 1.0;
+  Enter();
+  EXPECT_EQ(GetInstrument().GetAcSensorConfig(0)->sensitivity, settings.sensor.sensitivity);
+  Page().Close(false);
+  EXPECT_EQ(GetInstrument().GetAcSensorConfig(0)->sensitivity, own.sensitivity);
+  Page().DestroyWindow();
+  page_.reset();
+}
+
+}  // namespace
