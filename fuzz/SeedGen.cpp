@@ -58,6 +58,13 @@
 #include "projects/ProjectAnalyser.h"
 #include "projects/ProjectRecorder.h"
 #include "balancing/AdvBalancerData.h"
+#include "calculator/CalculatorEngine.h"
+#include "calibration/CalibCfgFile.h"
+#include "calibration/KpConfig.h"
+#include "online/OnlineFrame.h"
+#include "online/OnlineQueue.h"
+#include "online/OnlineQueueCfg.h"
+#include "texts/MeasNames.h"
 #include "settings/SettingsStore.h"
 #include "tests/projects/OldRouteFixture.h"
 
@@ -456,6 +463,7 @@ void Recordings() {
     recorder.Finish(RecorderTail());
     const std::string suffix = std::to_string(channels);
     Seed("recorder", "recording" + suffix, FolderInput(parent / "Rec", fuzz::RecordingFiles()));
+    Seed("record_converter", "recording" + suffix, FolderInput(parent / "Rec", fuzz::RecordingFiles()));
     const std::string header = fuzz::ReadWholeFile((parent / "Rec" / "header").wstring());
     if (header.size() > 4)
       for (std::uint8_t options : {0, 1, 3})
@@ -661,6 +669,99 @@ void ZepProjects() {
   }
 }
 
+// "calib.cfg" as the link saves it, and the same configuration as the peer's set command.
+void Calibration() {
+  KpConfig changed;
+  changed.device.input.channel = 3;
+  changed.device.sensor.unit = L"\u00b5m/s";
+  changed.meas.value = 9.81;
+  changed.output.csvPath = L"results.csv";
+  KpPort port;
+  port.baud = 9600;
+  int n = 0;
+  for (const KpConfig& config : {KpConfig(), changed}) {
+    const std::wstring path = fuzz::ScratchFolder() + L"/calib.cfg";
+    std::error_code ignored;
+    fs::remove(fs::path(path), ignored);
+    if (WriteCalibCfg(path, config, port)) Seed("calib_cfg", "calib" + std::to_string(n), fuzz::ReadWholeFile(path));
+    TextList items;
+    KpConfig::WriteDevice(items, L"meas", L"=", config.device);
+    KpConfig::WriteOutput(items, L"kt9", L"=", config.output);
+    KpConfig::WriteMeas(items, L"output", L"=", config.meas);
+    std::wstring payload;
+    for (const CString& item : items) payload += (payload.empty() ? L"" : L",") + item.str();
+    Seed("calib_link", "set" + std::to_string(n), "s:" + pm::WideToUtf8(payload) + ";");
+    ++n;
+  }
+  for (const char* packet : {"g;", "X;", "x;", "v;", "n;"}) Seed("calib_link", std::string("command_") + packet[0], packet);
+}
+
+// Request frames of every command as a client builds them, and a packet file the queue
+// wrote.
+void OnlineFrames() {
+  std::string frames;
+  for (std::uint8_t command : {OnlineFrame::CMD_PING, OnlineFrame::CMD_SIZE, OnlineFrame::CMD_SEND,
+                               OnlineFrame::CMD_ACK, OnlineFrame::CMD_SEND, OnlineFrame::CMD_BUTTON}) {
+    OnlineFrame::Bytes frame{};
+    OnlineFrame::writeSignature(frame);
+    frame[OnlineFrame::kCommand] = command;
+    OnlineFrame::writeU32(frame, OnlineFrame::kArgument, 7);
+    OnlineFrame::writeChecksum(frame);
+    frames.append(frame.begin(), frame.end());
+  }
+  const fs::path folder = fs::path(fuzz::ScratchFolder()) / "online_seed";
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  fs::create_directories(folder);
+  {
+    OnlineQueueCfg cfg;
+    cfg.setDefaults();
+    OnlineQueue queue(cfg, true, folder.wstring());
+    for (int b = 0; b < 3; ++b) queue.push(std::vector<std::uint8_t>(static_cast<std::size_t>(20 + b), static_cast<std::uint8_t>(b)));
+  }
+  std::string packet;
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    if (entry.is_regular_file() && packet.empty()) packet = fuzz::ReadWholeFile(entry.path().wstring());
+  Seed("online_frames", "commands", frames);
+  Seed("online_frames", "commands_and_packet", fuzz::JoinFiles({frames, packet}));
+}
+
+// Expressions as the calculator's keys build them (the text after a zero byte) and key
+// sequences (a non-zero byte first).
+void CalculatorInputs() {
+  CalculatorEngine engine;
+  for (const char* token : {"2", "+", "3", "*"}) engine.AppendToken(token, true, false);
+  engine.AppendFunction("sin");
+  for (const char* token : {"3", "0", ")"}) engine.AppendToken(token, true, false);
+  Seed("calculator", "expression", std::string(1, '\0') + engine.ApplyAngleMode(engine.GetExpression()));
+  Seed("calculator", "roots", std::string(1, '\0') + "3@(27)+2>(3)-$PI*$EUL;x=2");
+  std::string keys = "\x01";
+  for (unsigned char key : {2, 11, 3, 13, 26, 5, 16, 33, 34, 28, 36, 1, 28, 29})
+    keys += static_cast<char>(key);
+  Seed("calculator", "keys", keys);
+}
+
+// "icons.json" as the JSON layer writes it, hiding some modules by their keywords.
+void Icons() {
+  Json::Value root(Json::objectValue);
+  for (int module : {1, 4, 7}) root["hidden"][GetModulKeyword(module)] = true;
+  root["hidden"][GetModulKeyword(2)] = false;
+  root["hidden"][GetModulKeyword(3)] = 1;
+  const std::wstring path = fuzz::ScratchFolder() + L"/icons.json";
+  if (JsonSaveFile(path.c_str(), root) == m7100::NoError) Seed("icons", "hidden", fuzz::ReadWholeFile(path));
+}
+
+// The help pages the program ships.
+void HelpPages(const fs::path& source) {
+  std::error_code ignored;
+  for (const auto& entry : fs::recursive_directory_iterator(source / "data" / "help", ignored)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".htm" || ext == ".html"))
+      Seed("html_view", entry.path().parent_path().filename().string() + "_" + entry.path().filename().string(),
+           fuzz::ReadWholeFile(entry.path().wstring()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -692,6 +793,11 @@ int main(int argc, char** argv) {
   AdvBalancerJobs();
   SettingsFiles(source);
   ZepProjects();
+  Calibration();
+  OnlineFrames();
+  CalculatorInputs();
+  Icons();
+  HelpPages(source);
   std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
   return 0;
 }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr DWORD kEndPauseMs = 500;
-const wchar_t* const kErrorMarker = L"error.kt9";
 
 // The outermost folder of path that does not exist yet (what creating path adds).
 std::wstring FirstMissingFolder(const std::wstring& path) {
@@ -26,12 +25,12 @@ std::wstring FirstMissingFolder(const std::wstring& path) {
   return missing;
 }
 
-bool WriteProject(const std::wstring& folder, const std::wstring& name, const std::wstring& project,
-                  const MeasPlaceSetup* setup, m7100::DataBuffer& buffer) {
-  if (CreateFileIn(project, kErrorMarker) != m7100::NoError) return false;
-  const std::wstring data = JoinPath(project, L"data");
-  if (CreateDirTree(data) != m7100::NoError) return false;
-  if (!buffer.AppendToFile(data, buffer.GetLiveHeader().time, std::wstring())) return false;
+// Fills the folder being made (named "<name>.tmp" until it is whole) with the project.
+m7100::Ret WriteProject(const std::wstring& folder, const std::wstring& making, const MeasPlaceSetup* setup,
+                        m7100::DataBuffer& buffer) {
+  const std::wstring data = JoinPath(making, L"data");
+  if (CreateDirTree(data) != m7100::NoError) return m7100::Write;
+  if (!buffer.AppendToFile(data, buffer.GetLiveHeader().time, std::wstring())) return m7100::Write;
   ProjectItem root;
   root.MakeMeasPlace();
   root.id = 0;
@@ -40,9 +39,9 @@ bool WriteProject(const std::wstring& folder, const std::wstring& name, const st
   m7100::ProjectAnalyser tree;
   tree.InitWithRoot(&root);
   tree.AddItemCopy(&buffer.GetItem(), 0);
-  if (tree.SaveAs(folder, name) != m7100::NoError) return false;
+  const m7100::Ret saved = tree.SaveAs(folder, GetNamePart(making));
   tree.Close();
-  return DeleteFileIn(project, kErrorMarker) == m7100::NoError;
+  return saved == m7100::NoError ? m7100::NoError : m7100::Write;
 }
 
 }  // namespace
@@ -52,11 +51,15 @@ m7100::Ret ExportBufferToProject(const std::wstring& folder, const std::wstring&
   const std::wstring project = JoinPath(folder, name);
   // An existing folder is somebody's project: it is neither written into nor removed.
   if (m7100::exists(project)) return m7100::ItemExists;
-  const std::wstring created = FirstMissingFolder(project);
-  if (buffer == nullptr || CreateDirTree(project) != m7100::NoError) return m7100::Write;
-  if (!WriteProject(folder, name, project, setup, *buffer)) {
-    DeleteDir(created);
-    return m7100::Write;
+  if (buffer == nullptr) return m7100::Write;
+  const std::wstring created = FirstMissingFolder(folder);
+  // The project is made whole under another name and takes its own only then: a kill
+  // leaves no folder under the name that would not open and would block the next export.
+  const m7100::Ret made = MakeFolderWhole(
+      project, [&](const std::wstring& making) { return WriteProject(folder, making, setup, *buffer); });
+  if (made != m7100::NoError) {
+    if (!created.empty()) DeleteDir(created);
+    return made == m7100::ItemExists ? made : m7100::Write;
   }
   return m7100::NoError;
 }

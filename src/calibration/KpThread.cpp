@@ -38,7 +38,13 @@ KpThread::~KpThread() {
   Stop();
 }
 
-void KpThread::HandleSet(const std::string& payload, KpConfig& config) {
+bool KpThread::HandleSet(const std::string& payload, KpConfig& config) {
+  // "calib.cfg" holds one value a line: a line break would cut the value there and make
+  // the rest lines of their own (a section, other keys).
+  if (payload.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    MainLog.WriteLog(0, L"KpThread: set refused, a value holds a line break or a zero");
+    return false;
+  }
   config.stamp = NextStamp(config.stamp);
   const CString text = Utf8AToText(CStringA(payload));
   KeyValueMap map = SplitToKeyValueMap(SplitAtSeparator(text, L","), L"=");
@@ -53,6 +59,7 @@ void KpThread::HandleSet(const std::string& payload, KpConfig& config) {
     it->second = CString(JoinPath(AppPaths::Get().DataDir, it->second.str()));
   }
   KpConfig::Read(map, CString(), config);
+  return true;
 }
 
 std::string KpThread::FormatResults(const KpResults& results) {
@@ -127,7 +134,10 @@ void KpThread::Dispatch(const std::string& packet) {
   }
   switch (head) {
     case 's':
-      HandleSet(ParsePacket(packet), config_);
+      if (!HandleSet(ParsePacket(packet), config_)) {
+        SendPacket('0');
+        break;
+      }
       engine_->SetConfig(config_);
       SendPacket('1');
       break;

@@ -33,8 +33,9 @@ class KpThread : public CommThreadStreamed<char> {
 
   // Stamps the configuration and fills it from the payload's "key=value" items (UTF-8).
   // A file name must be bare (it is resolved in the data folder); any other is refused
-  // and logged, the rest of the payload applies.
-  static void HandleSet(const std::string& payload, KpConfig& config);
+  // and logged, the rest of the payload applies. A payload with a line break or a zero,
+  // which "calib.cfg" cannot hold in a value, is refused whole: false, nothing changed.
+  static bool HandleSet(const std::string& payload, KpConfig& config);
   static std::string FormatResults(const KpResults& results);
   static std::string BuildPacket(char head, const std::string& payload);
   // The text after the first ":" up to the next ";" (empty without ":").

@@ -88,6 +88,8 @@ class ChunkMemo {
       stream.SetError(code);
       return false;
     }
+    // A chunk of its length word alone repeats whenever the length does.
+    if (length == 4) return true;
     scratch_.resize(length - 4);
     if (stream.Read(scratch_.data(), length - 4))
       return std::memcmp(scratch_.data(), bytes_.data() + 4, scratch_.size()) == 0;
@@ -242,9 +244,16 @@ void DataFileIndex::RemoveEntry(int index) {
 void DataFileIndex::SortByTime() {
   std::sort(entries_.begin(), entries_.end(),
             [](const DataFileIndexEntry& a, const DataFileIndexEntry& b) { return TimeOf(a) < TimeOf(b); });
+  // Equal times are made one step apart upwards; at the largest time that goes no
+  // further, downwards from there, so that the times stay strictly rising.
+  constexpr std::uint64_t kLast = ~std::uint64_t{0};
   for (std::size_t i = 1; i < entries_.size(); ++i) {
     const std::uint64_t previous = TimeOf(entries_[i - 1]);
-    if (TimeOf(entries_[i]) <= previous) entries_[i].header.time = U64ToFileTime(previous + 1);
+    if (TimeOf(entries_[i]) <= previous) entries_[i].header.time = U64ToFileTime(previous == kLast ? kLast : previous + 1);
+  }
+  for (std::size_t i = entries_.size(); i-- > 1;) {
+    const std::uint64_t next = TimeOf(entries_[i]);
+    if (TimeOf(entries_[i - 1]) >= next) entries_[i - 1].header.time = U64ToFileTime(next - 1);
   }
 }
 

@@ -60,6 +60,20 @@ void ReadOrRebuildInfo(const std::wstring& folder, const std::wstring& name, boo
   WriteProjectInfoFile(path, info);
 }
 
+// A save that a kill stopped between its renames left the tree only in "script.backup",
+// a folder replace the project only under its set-aside name: opening the project puts
+// them back, so that the list reads what opening reads (the flags and root type of the
+// tree, not of an empty folder).
+void RecoverStoppedSave(const std::wstring& folder, const std::wstring& name) {
+  const std::wstring path = ProjectPath(folder, name);
+  const std::wstring script = JoinPath(path, kScriptFileName);
+  const bool folderSetAside = !m7100::exists(path) && m7100::exists(path + kBackupSuffix);
+  if (!folderSetAside && (m7100::exists(script) || !m7100::exists(script + kSafeSaveBackupSuffix))) return;
+  m7100::ProjectAnalyser project;
+  project.Open(folder, name, true);
+  project.Close();
+}
+
 // Most projects have no notes: their missing folder answers before "script" is opened
 // for the root's id.
 bool NoticesFolderExists(const std::wstring& projectPath) { return m7100::exists(MakeNoticesFolderPath(projectPath)); }
@@ -287,6 +301,7 @@ bool ReadProjectInfoFile(const std::wstring& projectPath, ProjectInfo& info) {
 
 void ReadProjectInfo(const std::wstring& folder, const std::wstring& name, ProjectInfo& info) {
   info = ProjectInfo();
+  RecoverStoppedSave(folder, name);
   const std::wstring path = ProjectPath(folder, name);
   if (!m7100::is_dir(path)) return;
   // A summary older than the tree belongs to an earlier tree (a save that ended between
@@ -301,6 +316,7 @@ bool IsProjectLocked(const std::wstring& folder, const std::wstring& name) {
 void ReadProjectListFacts(const std::wstring& folder, const std::wstring& name, bool withSummary, bool withRootType,
                           ProjectListFacts& facts) {
   facts = ProjectListFacts();
+  RecoverStoppedSave(folder, name);
   const std::wstring path = ProjectPath(folder, name);
   WIN32_FILE_ATTRIBUTE_DATA script;
   const bool hasScript = ReadAttributes(path, kScriptFileName, script);

@@ -13,6 +13,7 @@
 #include "core/fs/Paths.h"
 #include "core/io/StreamFileBuffered.h"
 #include "core/log/Logger.h"
+#include "datamodel/measdef/MeasDefLimits.h"
 #include "files/DataFileRecord.h"
 #include "files/ItemNames.h"
 #include "files/ProjectItem.h"
@@ -29,6 +30,19 @@ constexpr std::uint32_t kFirstOldVersion = 3;
 constexpr wchar_t kScriptName[] = L"script";
 constexpr wchar_t kDataName[] = L"data";
 constexpr wchar_t kOldDataPattern[] = L"Data_%05d.bin";
+
+// Within the largest counts the instrument measures (samples, lines, values): more comes
+// from a damaged script, whose buffers must not be allocated.
+bool WithinInstrumentCounts(const MeasDef& def) {
+  constexpr std::int32_t kMostSamples = kLimitSampleCounts[std::size(kLimitSampleCounts) - 1];
+  constexpr std::int32_t kMostLines = kLimitLineCounts[std::size(kLimitLineCounts) - 1];
+  const std::int32_t* samples = def.GetSampleCountPtrConst();
+  const std::int32_t* lines = def.GetLinesPtrConst();
+  if (samples != nullptr && (*samples < 0 || *samples > kMostSamples)) return false;
+  if (lines != nullptr && (*lines < 0 || *lines > kMostLines)) return false;
+  const int values = def.GetValueCount();
+  return values >= 0 && values <= kMostSamples;
+}
 
 // Sensors of the converted records: sensitivity 1 in the definition's unit, on the two
 // positions the old records implied.
@@ -246,9 +260,14 @@ bool ScriptConverter::ConvertRecordFile(Stream& oldFile, Stream& newFile, const 
 }
 
 bool ScriptConverter::ConvertRecords(Stream& oldFile, Stream& newFile, const ProjectItem& item) {
+  MeasDef def = item.node.measurement.definition;
+  if (!WithinInstrumentCounts(def)) {
+    MainLog.WriteLog(0, L"Route conversion: item %u declares %d values, outside the instrument's limits: damaged",
+                     item.id, def.GetValueCount());
+    return false;
+  }
   std::unique_ptr<DataBuffer> buffer = CreateDataBufferForItem(&item, nullptr);
   if (!buffer) return false;
-  MeasDef def = item.node.measurement.definition;
   std::unique_ptr<DataBufferOld> old = DataBufferOld::Create(def.type, def.innerType);
   if (!old) return false;
   std::vector<AcSensor> ac;

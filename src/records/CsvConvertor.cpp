@@ -1,6 +1,5 @@
 #include "records/CsvConvertor.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "analysis/transforms/ChannelTransformList.h"
@@ -20,7 +19,9 @@
 #include "datamodel/signals/SignalSet.h"
 #include "datamodel/units/Unit.h"
 #include "graphs/axes/AxeNotes.h"
+#include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"
+#include "records/ExportFile.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMessages.h"
 #include "texts/DateTexts.h"
@@ -40,6 +41,19 @@ std::string Ansi(const CString& text) {
   CStringA bytes;
   TextToMultiByteTo(text.GetString(), 0, bytes);
   return bytes.GetString();
+}
+
+// The cell as a spreadsheet reads it back as one: quoted, with inner quotes doubled,
+// when it holds the separator, a quote or a line break.
+std::string CsvCell(const std::string& text) {
+  if (text.find_first_of(";\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
 }
 
 // The tacho marks of the record: bit 0 of each status byte; null for kinds without.
@@ -82,9 +96,7 @@ struct CsvConvertor::Columns {
 
 CsvConvertor::CsvConvertor(bool currentView, const std::string& note) : currentView_(currentView), note_(note) {}
 
-CsvConvertor::~CsvConvertor() {
-  if (stream_.is_open()) stream_.close();
-}
+CsvConvertor::~CsvConvertor() { DiscardFile(); }
 
 bool CsvConvertor::AddBuffer(m7100::DataBuffer* buffer, const std::wstring& path) {
   entries_.emplace_back(buffer, path);
@@ -116,11 +128,9 @@ void CsvConvertor::Run() {
       }
       CheckStream();
     }
-    if (stream_.is_open()) {
-      stream_.flush();
-      CheckStream();
-    }
+    FinishFile();
   } catch (const utils::UtilsError& e) {
+    DiscardFile();
     MainLog.WriteLog(0, L"Error while exporting csv");
     Ask(g_TextsMessages.ErrExportCsv, kOk, e.Join(L"\n"));
   }
@@ -129,21 +139,52 @@ void CsvConvertor::Run() {
 }
 
 void CsvConvertor::OpenFile(const std::wstring& path) {
-  if (stream_.is_open()) stream_.close();
-  stream_.clear();
-  const std::wstring file = path + L"." + GetInstrumentGlobals().csvExtension.GetString();
-  stream_.open(std::filesystem::path(pm::WideToUtf8(file)), std::ios::binary | std::ios::trunc);
-  stream_ << kBom;
-  if (!stream_) {
+  FinishFile();
+  fileName_ = path + L"." + GetInstrumentGlobals().csvExtension.GetString();
+  file_ = std::make_unique<ExportFile>(fileName_);
+  if (!file_->Create()) {
+    const DWORD code = ::GetLastError();
+    file_.reset();
     CString text, logText;
     text.Format(L"%s (%s)", GetRetText(m7100::FileDescriptor), path);
     logText.Format(L"Error while opening file %s", path);
-    throw utils::UtilsErrorWinError::FromLastError(text, logText);
+    throw utils::UtilsErrorWinError(text, logText, code);
   }
+  fileBuffer_.Attach(file_.get());
+  stream_.clear();
+  stream_ << kBom;
+}
+
+void CsvConvertor::FinishFile() {
+  if (!file_) return;
+  if (!stream_ || !fileBuffer_.Flush()) ThrowWriteError();
+  if (file_->Finish() != m7100::NoError) {
+    const DWORD code = ::GetLastError();
+    DiscardFile();
+    CString text;
+    text.Format(L"%s (%s)", GetRetText(m7100::Write), fileName_);
+    throw utils::UtilsErrorWinError(text, L"", code);
+  }
+  DiscardFile();
+}
+
+void CsvConvertor::DiscardFile() {
+  fileBuffer_.Attach(nullptr);
+  file_.reset();
+}
+
+void CsvConvertor::ThrowWriteError() {
+  // The code of the write that failed, not whatever the calls since then left.
+  const DWORD code = fileBuffer_.GetErrorCode();
+  DiscardFile();
+  CString text;
+  text.Format(L"%s (%s)", GetRetText(m7100::Write), fileName_);
+  if (code == 0) throw utils::UtilsError(text, L"");
+  throw utils::UtilsErrorWinError(text, L"", code);
 }
 
 void CsvConvertor::CheckStream() {
-  if (stream_.is_open() && !stream_) throw utils::UtilsErrorWinError::FromLastError(L"", L"");
+  if (file_ && !stream_) ThrowWriteError();
 }
 
 bool CsvConvertor::AtFileStart() { return static_cast<long long>(stream_.tellp()) <= 3; }
@@ -325,12 +366,12 @@ void CsvConvertor::WriteHistory(m7100::DataBuffer& buffer) {
 void CsvConvertor::WriteHeader(m7100::DataBuffer& buffer) {
   const MeasDef& def = buffer.GetCurrentMeasDef();
   const MeasHeader& header = buffer.GetHeader();
-  stream_ << "u:" << Ansi(Instrument::GetComputerNameText()) << ';';
-  stream_ << "ch:" << Ansi(FormatMeasDefChannels(def, 0, L",")) << ';';
+  WriteCell("u:" + Ansi(Instrument::GetComputerNameText()));
+  WriteCell("ch:" + Ansi(FormatMeasDefChannels(def, 0, L",")));
   if (buffer.GetArrayLength() > 0) stream_ << "n:" << buffer.GetArrayLength() << ';';
   if (buffer.GetAbscissaStep() > 0) stream_ << "d:" << buffer.GetAbscissaStep() << ';';
   const m7100::Unit* unit = def.GetUnitConst();
-  if (unit != nullptr && !unit->IsNone()) stream_ << "eu:" << Utf8(unit->ToWString()) << ';';
+  if (unit != nullptr && !unit->IsNone()) WriteCell("eu:" + Utf8(unit->ToWString()));
   stream_ << "t:";
   WriteFileTimeText(stream_, header.time) << ';';
   if (m7100::IsUndefined(header.speed) || header.speed <= 0.0)
@@ -340,17 +381,19 @@ void CsvConvertor::WriteHeader(m7100::DataBuffer& buffer) {
   std::string sensors;
   for (const AcSensor& s : buffer.GetAcChannelDescriptors()) sensors += (sensors.empty() ? "" : ", ") + Utf8(s.Describe());
   for (const DcSensor& s : buffer.GetDcChannelDescriptors()) sensors += (sensors.empty() ? "" : ", ") + Utf8(s.Describe());
-  if (!sensors.empty()) stream_ << "sensor: " << sensors << ';';
-  if (!note_.empty()) stream_ << "note: " << note_ << ';';
+  if (!sensors.empty()) WriteCell("sensor: " + sensors);
+  if (!note_.empty()) WriteCell("note: " + note_);
   EndRow();
 }
 
 void CsvConvertor::WriteNumber(double value) { stream_ << Ansi(FormatNumber(value, 6, false, true, true, false)) << ';'; }
 
-void CsvConvertor::WriteText(const CString& text) { stream_ << Ansi(text) << ';'; }
+void CsvConvertor::WriteText(const CString& text) { WriteCell(Ansi(text)); }
 
 void CsvConvertor::WriteColumnName(const CString& label, const CString& unit) {
-  stream_ << Utf8(label);
-  if (!unit.IsEmpty()) stream_ << '[' << Utf8(unit) << ']';
-  stream_ << ';';
+  std::string cell = Utf8(label);
+  if (!unit.IsEmpty()) cell += '[' + Utf8(unit) + ']';
+  WriteCell(cell);
 }
+
+void CsvConvertor::WriteCell(const std::string& text) { stream_ << CsvCell(text) << ';'; }

@@ -6,10 +6,13 @@
 // channel), or one file per record in a folder when "csv trend files" is on (and always
 // for density buffers). Values, labels and units are those of the screen: the buffer's
 // channel transforms ("csv in view unit") and the graphs' axis notes. A background job;
-// the first failure ends it and is told through Ask.
+// the first failure ends it and is told through Ask. Each file is written under its name
+// + ".tmp" and takes its name only when whole (ExportFile). A cell holding the separator,
+// a double quote or a line break is quoted.
 
 #include <cstdint>
-#include <fstream>
+#include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,9 +22,11 @@
 #include "platform/base/WinTime.h"
 #include "platform/base/WinTypes.h"
 #include "projects/Processor.h"
+#include "records/ExportFileBuffer.h"
 
 class AxeNotes;
 class ChannelTransformList;
+class ExportFile;
 
 namespace m7100 {
 class DataBuffer;
@@ -41,6 +46,11 @@ class CsvConvertor : public Processor {
   struct Columns;
 
   void OpenFile(const std::wstring& path);
+  // Puts the file written last in place; throws when it could not be written whole.
+  void FinishFile();
+  // Drops the file written last (its ".tmp" goes).
+  void DiscardFile();
+  [[noreturn]] void ThrowWriteError();
   void WriteBuffer(m7100::DataBuffer& buffer);
   void WriteAxisAndValues(m7100::DataBuffer& buffer, bool withHeader);
   void WriteSignalSets(m7100::DataBuffer& buffer, bool withHeader);
@@ -50,6 +60,7 @@ class CsvConvertor : public Processor {
   void WriteNumber(double value);
   void WriteText(const CString& text);
   void WriteColumnName(const CString& label, const CString& unit);
+  void WriteCell(const std::string& text);
   void EndRow() { stream_ << "\r\n"; }
   void CheckStream();
   bool AtFileStart();
@@ -60,7 +71,10 @@ class CsvConvertor : public Processor {
   bool currentView_;
   std::string note_;
   std::vector<std::pair<m7100::DataBuffer*, std::wstring>> entries_;
-  std::ofstream stream_;
+  std::unique_ptr<ExportFile> file_;
+  std::wstring fileName_;
+  ExportFileBuffer fileBuffer_;
+  std::ostream stream_{&fileBuffer_};
   m7100::DataBuffer* buffer_ = nullptr;
   std::wstring path_;
   std::set<std::wstring> stampsWritten_;

@@ -18,7 +18,10 @@ std::wstring FolderOf(const std::wstring& path) {
 
 }  // namespace
 
-ExportFile::ExportFile(const std::wstring& target) : target_(target), tmp_(target + L".tmp") {}
+ExportFile::ExportFile(const std::wstring& target) : target_(target), tmp_(target + L".tmp"), stream_(own_) {}
+
+ExportFile::ExportFile(const std::wstring& target, m7100::StreamFile& stream)
+    : target_(target), tmp_(target + L".tmp"), stream_(stream) {}
 
 ExportFile::~ExportFile() {
   if (pending_) Discard();

@@ -13,6 +13,9 @@
 class ExportFile {
  public:
   explicit ExportFile(const std::wstring& target);
+  // Writes through the caller's stream (a line writer built on a file stream); the
+  // stream must outlive this object.
+  ExportFile(const std::wstring& target, m7100::StreamFile& stream);
   ~ExportFile();
   ExportFile(const ExportFile&) = delete;
   ExportFile& operator=(const ExportFile&) = delete;
@@ -20,6 +23,7 @@ class ExportFile {
   // Creates (or empties) the ".tmp"; false, logged, when it cannot be made.
   bool Create();
   m7100::StreamFile& Stream() { return stream_; }
+  bool IsPending() const { return pending_; }
   // Syncs and closes the ".tmp" and renames it over the target: 0, or 24 (logged, the
   // ".tmp" removed, an old target untouched).
   m7100::Ret Finish();
@@ -32,6 +36,7 @@ class ExportFile {
  private:
   std::wstring target_;
   std::wstring tmp_;
-  m7100::StreamFile stream_;
+  m7100::StreamFile own_;
+  m7100::StreamFile& stream_;
   bool pending_ = false;
 };

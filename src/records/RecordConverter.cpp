@@ -198,6 +198,12 @@ int RecordConverter::ConvertToWav(const std::wstring& name) {
 
   std::vector<WavChannelInfo> channels;
   ChooseChannels(channels);
+  // A WAV file without a channel is refused by its readers, and a mix of no channel is
+  // silence: nothing is written.
+  if (channels.empty() || std::none_of(chosen_.begin(), chosen_.end(), [](bool chosen) { return chosen; })) {
+    MainLog.WriteLog(0, L"Wav export of %s: no channel chosen (every gain 0 or no AC channel on)", name);
+    return m7100::NoData;
+  }
   wavChannels_ = static_cast<std::uint32_t>(channels.size());
   wavBlockBytes_ = format_.GetBytesPerSample() * static_cast<std::int64_t>(wavChannels_) * groups_ * 8;
   const std::uint64_t total = static_cast<std::uint64_t>(wavBlockBytes_) * static_cast<std::uint64_t>(blockCount_);

@@ -155,12 +155,20 @@ bool UffConvertor::WriteDatasets(m7100::DataBuffer& buffer, unsigned index, cons
       default: break;
     }
     writer_.EndDataset();
+    finishFailed_ = file_->Finish() != m7100::NoError;
+    if (writer_.GetReplacedCount() > 0)
+      MainLog.WriteLog(0, L"Uff export: %lld values without a number written as 0 in %s", writer_.GetReplacedCount(),
+                       path);
   }
   return CheckStream();
 }
 
 bool UffConvertor::WriteHeader(const std::wstring& path, const MeasDef& def, const FILETIME& time, unsigned index) {
-  createFailed_ = !writer_.CreateFile(path.c_str());
+  // A file the last dataset left unfinished goes; the new one is written under ".tmp".
+  file_ = std::make_unique<ExportFile>(path, writer_);
+  writer_.Clear();
+  finishFailed_ = false;
+  createFailed_ = !file_->Create();
   if (createFailed_) {
     MainLog.WriteLog(0, L"Uff export: cannot create %s", path);
     return false;
@@ -275,8 +283,8 @@ std::string UffConvertor::GetDatasetTitle(const MeasDef& def, unsigned index) {
 }
 
 bool UffConvertor::CheckStream() {
-  if (!createFailed_ && writer_.GetError() == 0) return true;
-  Tell(GetRetText(createFailed_ ? m7100::FileDescriptor : writer_.GetError()));
+  if (!createFailed_ && !finishFailed_ && writer_.GetError() == 0) return true;
+  Tell(GetRetText(createFailed_ ? m7100::FileDescriptor : writer_.ErrorOr(m7100::Write)));
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "projects/Processor.h"
+#include "records/ExportFile.h"
 #include "records/UffWriter.h"
 
 struct MeasDef;
@@ -64,7 +65,10 @@ class UffConvertor : public Processor {
   std::wstring target_;
   unsigned datasetCount_ = 1;
   UffWriter writer_;
+  // The file being written, under its ".tmp" name until it is whole.
+  std::unique_ptr<ExportFile> file_;
   bool createFailed_ = false;
+  bool finishFailed_ = false;
   std::set<std::wstring> stampsWritten_;
   std::wstring lastStamp_;
 };

@@ -1,8 +1,11 @@
 #include "records/UffWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "core/values/ValueFunctions.h"
 
 namespace {
 
@@ -18,11 +21,17 @@ UffWriter::~UffWriter() { Finish(); }
 
 bool UffWriter::CreateFile(const wchar_t* path) {
   Finish();
+  Clear();
+  return Create(path);
+}
+
+void UffWriter::Clear() {
+  Close();
   ResetError();
   collected_.clear();
   std::memset(line_, ' ', sizeof(line_));
   column_ = 0;
-  return Create(path);
+  replaced_ = 0;
 }
 
 bool UffWriter::Finish() {
@@ -54,6 +63,10 @@ void UffWriter::WriteInt(long long value, int width) {
 }
 
 void UffWriter::WriteReal(double value, int precision, int width) {
+  if (!std::isfinite(value) || m7100::IsUndefined(value)) {
+    value = 0.0;
+    ++replaced_;
+  }
   char text[64];
   const int n = std::snprintf(text, sizeof(text), "%*.*E", width, precision, value);
   Place(text, std::min(n, width), width);

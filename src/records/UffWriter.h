@@ -3,7 +3,9 @@
 // integer, real ("%13.5E") and text fields placed on a line buffer of 80 characters, each
 // line written as long as its last field reaches and ended with CR LF. Lines collect in
 // memory and reach the file in large writes; once the stream has failed nothing more is
-// written, and the failure stays until the next file is created.
+// written, and the failure stays until the next file is created. A real field holds a
+// number or nothing: a value that is not finite, or the no-value mark, is written as 0
+// (fixed-format readers take no "NAN" or "INF") and counted.
 
 #include <string>
 
@@ -19,6 +21,9 @@ class UffWriter : public m7100::StreamFile {
 
   // Creates (empties) the file and clears an earlier failure.
   bool CreateFile(const wchar_t* path);
+  // Closes an open file unwritten and clears the failure, the line and the count of
+  // replaced values, for a file the caller creates on the stream itself.
+  void Clear();
   // Writes what is collected and closes; false when anything failed.
   bool Finish();
 
@@ -42,6 +47,8 @@ class UffWriter : public m7100::StreamFile {
   void WriteNoneAxisRecord() { WriteAxisRecord(0, "NONE", "NONE"); }
   void WriteRealValues(const double* values, long long count, double factor);
   void WriteComplexValues(const double* real, const double* imaginary, long long count);
+  // Real fields written as 0 since the file was created because they held no number.
+  long long GetReplacedCount() const { return replaced_; }
 
  private:
   // Places count characters at the column, cut at the line's end.
@@ -52,4 +59,5 @@ class UffWriter : public m7100::StreamFile {
   char line_[kLineWidth];
   int column_ = 0;
   std::string collected_;
+  long long replaced_ = 0;
 };

@@ -100,7 +100,8 @@ bool WavConvertor::WriteWav(const std::wstring& path, const double* samples, con
   bool clipped = false;  // this export does not report clipping
   unsigned char* out = frames.data();
   for (std::uint32_t i = 0; i < count; ++i) {
-    format.Encode(samples[i], out, clipped);
+    // A sample without a value is silence, as a NaN is, never a full-scale peak.
+    format.Encode(m7100::IsUndefined(samples[i]) ? 0.0 : samples[i], out, clipped);
     out += bytes;
     const std::int32_t mark = (flags != nullptr && (flags[i] & 1) != 0) ? format.GetMaxValue() : 0;
     format.Encode(mark * format.GetStep(), out, clipped);

@@ -6,8 +6,10 @@
 // throws zep::Exception.
 //
 // The three small files are replaced through the safe save (a ".backup" is kept, a file
-// that fails to load is set aside as ".damaged" and its backup read). Records of the data
-// file are rewritten in place: a direction measured again keeps its place. A data file
+// that fails to load is set aside as ".damaged" and its backup read). A new record is
+// appended to the data file; a direction measured again keeps its place, rewritten in a
+// copy of the file that then replaces it, so that a kill leaves the old record or the new
+// one, never parts of both. A data file
 // that ends inside a record (a store cut off) keeps its complete records; before the
 // next store the file is copied to ".damaged" and the torn tail is cut.
 
@@ -120,6 +122,8 @@ class Project {
   // The checks of a record write that change nothing: 30 or 27.
   void CheckRecordWrite(std::uint32_t direction, const MeasHeader& header, int defValueCount, std::uint32_t n,
                         std::uint32_t arrayCount, std::uint32_t channelCount, const RecordEntry* entry) const;
+  // Appends a new record, or rewrites a stored one through a copy of the file.
+  void StoreRecord(std::uint32_t direction, IRecord& record, RecordEntry& entry);
   void WriteRecordParts(m7100::StreamFile& stream, std::uint32_t direction, IRecord& record, RecordEntry& entry);
   void ReadRecordFile(m7100::StreamFile& stream, std::uint32_t& direction, IRecord& record, RecordEntry& entry);
   void ComputeIndexEntry(std::uint32_t direction, const IRecord& record);

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "core/fs/FileOps.h"
+#include "core/fs/FileSystem.h"
 #include "core/io/Chunk.h"
 #include "core/io/StreamMem.h"
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
+#include "platform/base/LastError.h"
 #include "zep/Project.h"
 #include "zep/ZepException.h"
 
@@ -28,6 +30,8 @@ constexpr std::uint32_t kMaxChunkBytes = 1u << 20;
 // Far above any record the instrument measures (three arrays of 25 601 lines take 600 KB):
 // a definition asking for more comes from a damaged file and allocates nothing.
 constexpr std::uint64_t kMaxRecordPayload = 32u << 20;
+// The copy of the data file in which a record measured again is rewritten.
+constexpr wchar_t kRewriteSuffix[] = L".tmp";
 
 void CheckStream(m7100::Stream& stream, bool ok, int line) {
   if (!ok) throw Exception(stream.ErrorOr(m7100::Read), line);
@@ -291,6 +295,8 @@ void Project::ScanData() {
   CloseData();
   if (!HasDataFolder()) return;
   const std::wstring path = GetRecordFilePath();
+  // A rewrite that a kill stopped before its rename left its copy: the file is the old one.
+  if (m7100::exists(path + kRewriteSuffix)) m7100::delete_file(nullptr, path + kRewriteSuffix);
   if (!data_.OpenCreate(path.c_str())) Fail(data_.ErrorOr(m7100::FileDescriptor), __LINE__);
   try {
     if (data_.Tell() != 0) Fail(m7100::Eof, __LINE__);
@@ -377,6 +383,43 @@ bool Project::ChannelUnitsMatch(const IRecord& record) {
 
 // ---- Storing and loading
 
+void Project::StoreRecord(std::uint32_t direction, IRecord& record, RecordEntry& entry) {
+  if (!entry.HasData()) {
+    // Appended: a kill leaves a torn tail that the next scan cuts off.
+    WriteRecordFile(data_, direction, record, entry);
+    return;
+  }
+  // Rewritten in place, a kill between the parts of the record would leave parts of two
+  // measurements that load without any damage showing: the record is rewritten in a copy
+  // of the file, which replaces the file in one rename once it is on the disc.
+  const std::wstring path = GetRecordFilePath();
+  const std::wstring copy = path + kRewriteSuffix;
+  RecordEntry written = entry;
+  m7100::StreamFile stream;
+  try {
+    if (!m7100::copy_file(nullptr, path, copy, false)) Fail(RetFromLastError(m7100::Write), __LINE__);
+    if (!stream.OpenReadWrite(copy.c_str())) Fail(stream.ErrorOr(m7100::FileDescriptor), __LINE__);
+    WriteRecordFile(stream, direction, record, written);
+    stream.Close();
+    // An open file is not replaced: the data file is closed for the rename and opened
+    // again, the new one or, when the rename failed, the old. When it cannot be opened the
+    // next access scans the file anew.
+    data_.Close();
+    const bool moved = m7100::move_file(nullptr, copy, path);
+    const DWORD code = ::GetLastError();
+    if (!data_.OpenReadWrite(path.c_str())) MainLog.WriteLog(0, L"ZEP: %s could not be opened again", path);
+    ::SetLastError(code);
+    if (!moved) Fail(RetFromLastError(m7100::Write), __LINE__);
+  } catch (const Exception&) {
+    stream.Close();
+    if (m7100::exists(copy)) m7100::delete_file(nullptr, copy);
+    throw;
+  }
+  entry = written;
+  if (!m7100::sync_parent(nullptr, path))
+    MainLog.WriteLog(0, L"ZEP: the folder of %s could not be synced", path);
+}
+
 void Project::AddRecord(std::uint32_t direction, IRecord& record, const double* inputAmplitudes,
                         const MeasPlaceSetup& placeSetup) {
   // Every check comes before the first write: a refused record changes no file.
@@ -437,14 +480,14 @@ void Project::AddRecord(std::uint32_t direction, IRecord& record, const double* 
       const std::uint32_t length = reference.GetArrayLength();
       AverageRmsIntoRunning(reference.GetArray(0), inputAmplitudes, length, k);
       AverageIntoRunning(reference.GetArray(2), record.GetArrayConst(2), length, k);
-      WriteRecordFile(data_, referenceDirection, reference, records_[referenceDirection]);
+      StoreRecord(referenceDirection, reference, records_[referenceDirection]);
       // The other directions' components are scaled by the reference amplitude that just
       // changed: the index is read again from the file when it is next asked for.
       indexStale_ = true;
     }
     ComputeIndexEntry(referenceDirection, reference);
   }
-  WriteRecordFile(data_, direction, record, records_[direction]);
+  StoreRecord(direction, record, records_[direction]);
   ComputeIndexEntry(direction, record);
 
   placeItem_.node.measPlace = placeSetup;

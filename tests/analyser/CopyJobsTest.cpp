@@ -7,6 +7,7 @@
 #include "analyser/AnalyserFixture.h"
 #include "analyser/AnalyzerBufExporter.h"
 #include "analyser/AnalyzerCopier.h"
+#include "common/KillAtEachCall.h"
 #include "analyser/SetCopier.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FaultHooks.h"
@@ -216,6 +217,46 @@ TEST_F(BufferExportTest, RefusesAnExistingProjectAndTouchesNothingOfIt) {
   EXPECT_EQ(pm::test::ReadFileBytes(File("Point/script")), script);
   EXPECT_FALSE(Exists("Point/error.kt9"));
   EXPECT_FALSE(Exists("Point/data"));
+}
+
+// Killed before each of its file calls, the export leaves no project under the name, or
+// one that opens with the record; where it left none, the next export of the name works.
+TEST_F(BufferExportTest, AKillLeavesNoProjectOrAWholeOneAndTheNextExportWorks) {
+  GiveValues(*buffer_, pm::test::Time(3));
+  // The record is in the project the child made.
+  const auto opens = [this](const std::wstring& folder, bool withRecord) {
+    m7100::ProjectAnalyser exported;
+    ASSERT_EQ(exported.Open(folder, L"Exp", false), m7100::NoError);
+    EXPECT_EQ(exported.GetItemCount(), 2u);
+    exported.Close();
+    std::unique_ptr<m7100::DataBuffer> stored = m7100::CreateDataBufferForItem(&buffer_->GetItem(), nullptr);
+    ASSERT_TRUE(stored);
+    stored->OpenFile(folder + L"/Exp/data", std::wstring());
+    if (withRecord) {
+      EXPECT_EQ(stored->GetIndex().Count(), 1);
+    }
+  };
+  const pm::test::TempDir runs(pm::test::TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      runs.path(), [](const std::string& root) { std::filesystem::create_directories(root); },
+      [this](const std::string& root) {
+        return ExportBufferToProject(pm::Utf8ToWide(root), L"Exp", nullptr, buffer_.get()) == m7100::NoError;
+      },
+      [&](const pm::test::KillRun& run) {
+        SCOPED_TRACE(run.killedAt);
+        const std::wstring root = pm::Utf8ToWide(run.root);
+        const bool made = std::filesystem::exists(run.root + "/Exp");
+        if (!made) {
+          ASSERT_NE(run.killedAt, 0u);
+          // A copy of the buffer: the children after this one still find its data unsaved.
+          std::unique_ptr<m7100::DataBuffer> copy = buffer_->Clone();
+          ASSERT_TRUE(copy);
+          ASSERT_EQ(ExportBufferToProject(root, L"Exp", nullptr, copy.get()), m7100::NoError);
+        }
+        EXPECT_FALSE(std::filesystem::exists(run.root + "/Exp/error.kt9"));
+        opens(root, made);
+      });
+  EXPECT_GE(kills, 5u);
 }
 
 TEST_F(BufferExportTest, AFailureRemovesWhatTheExportCreatedAndNoMore) {

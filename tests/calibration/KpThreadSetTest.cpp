@@ -101,6 +101,27 @@ TEST_F(KpThreadSetTest, FileNamesFromThePeerMustBeBareAndLandInTheDataFolder) {
   EXPECT_EQ(config.device.sensor.file, CString()) << "an empty name takes the file away";
 }
 
+// "calib.cfg" holds a value on one line: a value with a line break or a zero would come
+// back cut, with the rest read as lines of their own, so the whole set is refused.
+TEST_F(KpThreadSetTest, AValueTheFileCannotHoldRefusesTheSet) {
+  const std::vector<std::string> payloads = {"kt9.csvPath=\n", "kt9.csvPath=a\r\n[connection]\r\nbaud=1",
+                                             "meas.sensor.unit=m\rx,meas.board.channel=2",
+                                             std::string("output.unit=g") + '\0' + "x,meas.board.channel=2"};
+  for (const std::string& payload : payloads) {
+    SCOPED_TRACE(payload);
+    KpConfig config(500);
+    config.device.input.channel = 1;
+    EXPECT_FALSE(KpThread::HandleSet(payload, config));
+    EXPECT_EQ(config.stamp, 500u) << "nothing changed";
+    EXPECT_EQ(config.device.input.channel, 1);
+    EXPECT_EQ(config.output.csvPath, CString());
+    EXPECT_TRUE(Logged("KpThread: set refused"));
+  }
+  KpConfig config;
+  EXPECT_TRUE(KpThread::HandleSet("meas.board.channel=2", config));
+  EXPECT_EQ(config.device.input.channel, 2);
+}
+
 TEST_F(KpThreadSetTest, TwoCommandsInOneTickBothReachTheEngine) {
   KpEngine engine;
   KpConfig link;

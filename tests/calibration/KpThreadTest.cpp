@@ -108,6 +108,7 @@ TEST_F(KpThreadTest, VersionIdentificationAndUnknownCommands) {
   };
   const Case cases[] = {
       {"v;", "1:3;"}, {"v:x;", "1:3;"}, {"n;", "1;"}, {"Q;", "?;"}, {";", "?;"}, {"V;", "?;"}, {"g;", "0;"},
+      {"s:kt9.csvPath=\n[connection];", "0;"},
   };
   for (const Case& c : cases) EXPECT_EQ(AskOne(c.request), c.reply) << c.request;
   link_.reset();

@@ -319,6 +319,7 @@ TEST_F(DataFile, AChunkReachingBeyondACutFileKeepsItsLength) {
 }
 
 TEST_F(DataFile, OrderAndEqualTimes) {
+  constexpr std::uint64_t kLast = ~std::uint64_t{0};
   struct Case {
     std::vector<std::uint64_t> fileTimes;
     std::vector<std::uint64_t> indexTimes;
@@ -326,6 +327,9 @@ TEST_F(DataFile, OrderAndEqualTimes) {
   };
   const Case cases[] = {
       {{10, 30, 20}, {10, 20, 30}, {0, 2, 1}},
+      // The largest time has no time after it: equal ones step down from it.
+      {{kLast, kLast, 10}, {10, kLast - 1, kLast}, {2}},
+      {{kLast - 1, kLast, kLast}, {kLast - 2, kLast - 1, kLast}, {}},
       {{50, 50, 50}, {50, 51, 52}, {}},
       {{10, 20, 20}, {10, 20, 21}, {}},
       {{10, 20, 30}, {10, 20, 30}, {0, 1, 2}},
@@ -338,6 +342,10 @@ TEST_F(DataFile, OrderAndEqualTimes) {
     for (std::size_t i = 1; i < c.fileTimes.size(); ++i) Append(Header(c.fileTimes[i], 10), def, Payload(10, 'p'));
     ASSERT_TRUE(Load(def));
     EXPECT_EQ(Times(), c.indexTimes);
+    for (int i = 0; i < index_.Count(); ++i) {
+      EXPECT_TRUE(index_.FindExact(index_.Entry(i).header.time)) << i;
+      EXPECT_EQ(index_.FoundIndex(), i);
+    }
     for (std::size_t i = 0; i < c.headerOrder.size(); ++i)
       EXPECT_EQ(index_.Entry(static_cast<int>(i)).headerOffset, c.headerOrder[i] * size);
     in_.Close();

@@ -128,6 +128,35 @@ TEST(ProjectCrash, RouteSaveKilledAtEachCall) {
   EXPECT_GE(kills, 8u);
 }
 
+// The project list is the first to read the project after a kill: it shows the summary
+// and root type of the tree that opening it then finds, not those of a folder without
+// its "script".
+void ExpectListedAsItOpens(const KillRun& run) {
+  ProjectListFacts facts;
+  ReadProjectListFacts(W(run.root), L"Route", true, true, facts);
+  ProjectAnalyser project;
+  ASSERT_EQ(project.Open(W(run.root), L"Route", false), m7100::NoError) << Where(run);
+  const bool isNew = HasStates(project, kNewRoute);
+  EXPECT_TRUE(isNew || HasStates(project, kOldRoute)) << Where(run);
+  EXPECT_EQ(facts.info.summaryFlags, (isNew ? kNewRoute : kOldRoute).infoFlags) << Where(run);
+  ASSERT_NE(project.GetRoot(), nullptr);
+  EXPECT_EQ(facts.rootType, project.GetRoot()->node.nodeType) << Where(run);
+}
+
+TEST(ProjectCrash, RouteSaveKilledAtEachCallIsListedAsItOpens) {
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = KillAtEachCall(
+      dir.path(), [](const std::string& root) { MakeRoute(root, kOldRoute); },
+      [](const std::string& root) {
+        ProjectAnalyser project;
+        if (project.Open(W(root), L"Route", false) != m7100::NoError) return false;
+        SetStates(project, kNewRoute);
+        return project.Save() == m7100::NoError;
+      },
+      ExpectListedAsItOpens);
+  EXPECT_GE(kills, 8u);
+}
+
 // ---- Copy of a route without its data
 
 std::set<std::wstring> RepairListing(const std::string& root) {

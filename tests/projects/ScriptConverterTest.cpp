@@ -268,6 +268,27 @@ TEST_F(ScriptConverterTest, ConvertedRecordsCarryTheItemsId) {
   }
 }
 
+// An old measurement declaring far more lines than any instrument measures comes from a
+// damaged script: its data is refused as damaged before a buffer of that size is made.
+TEST_F(ScriptConverterTest, ADefinitionBeyondTheInstrumentsCountsIsRefusedAsDamaged) {
+  fs::create_directories(Route("data"));
+  OldBytes spectrum = OldMeasurement(2, 1, 4, "Spectrum", 5, 5);
+  spectrum.F32(kNode + 27, 0.0f).F32(kNode + 31, 400.0f).U8(kNode + 35, 0).U32(kNode + 36, 8000000);
+  ProjectItem converted;
+  ASSERT_TRUE(ConvertOldItem(spectrum.data(), converted));
+  ASSERT_GT(converted.node.measurement.definition.GetValueCount(), 3276801);
+  WriteFileBytes(Route("script"), OldScript(4, 0, {OldItem(1, 1, 0, "Plant"), spectrum}));
+  WriteFileBytes(Route("data/Data_00002.bin"), OldRecordHeader(2, kTime, 1).str() + std::string(64, '\0'));
+  pm::test::MainLogCapture log;
+  m7100::ScriptConverter converter(temp.wpath(), L"route", nullptr);
+  converter.Run();
+  bool refused = false;
+  for (const std::string& line : log.Lines())
+    refused = refused || (line.find("item 2 declares") != std::string::npos &&
+                          line.find("outside the instrument's limits") != std::string::npos);
+  EXPECT_TRUE(refused);
+}
+
 TEST_F(ScriptConverterTest, AFailedSwapPutsTheOldProjectBack) {
   MakeOldRoute(4, 0);
   {

@@ -11,7 +11,11 @@
 #include "buffers/signals/DataBufferFresp.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "datamodel/signals/SignalSet.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
+#include "platform/base/TextCodec.h"
 #include "buffers/values/DataBufferStatic.h"
+#include "common/KillAtEachCall.h"
 #include "records/BufferFixtures.h"
 #include "records/RecordFixtures.h"
 #include "settings/InstrumentGlobals.h"
@@ -111,6 +115,98 @@ TEST_F(CsvConvertorTest, CurrentViewOfATimeSignal) {
     EXPECT_EQ(row[2].asString(), i % 5 == 0 ? "1" : "0");
     EXPECT_EQ(row[3].asString(), "");
   }
+}
+
+// A spreadsheet reads a note back as one cell whatever it holds: the separator, quotes
+// and a line break are quoted, as are the column names.
+TEST_F(CsvConvertorTest, ANoteWithTheSeparatorStaysOneCell) {
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 4); });
+  auto buffer = maker.Make();
+  FillTime(*buffer, 0, 4);
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9), 0.0);
+  const std::vector<std::string> notes = {"pump 3; bearing \"B\"", "left\r\nright", "\"", ";"};
+  for (const std::string& note : notes) {
+    SCOPED_TRACE(note);
+    Export(true, {{buffer.get(), dir_.WFile(L"note")}}, nullptr, note);
+    const Json::Value rows = Rows(dir_.File("note.csv"));
+    ASSERT_EQ(rows.size(), 2u + 4u);
+    const Json::Value& head = rows[0];
+    ASSERT_GE(head.size(), 2u);
+    EXPECT_EQ(head[head.size() - 2].asString(), "note: " + note);
+    EXPECT_EQ(head[head.size() - 1].asString(), "");
+    EXPECT_EQ(rows[1].size(), 4u);
+  }
+}
+
+// A full disc, a folder that takes no new file, a sync or a rename that fails: the job
+// tells the failure with the system's own reason, the file of the same name from before
+// stays whole, and nothing is left under the temporary name.
+TEST_F(CsvConvertorTest, AFailedFileKeepsTheOldExportAndTellsWhy) {
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 8192); });
+  auto buffer = maker.Make();
+  FillTime(*buffer, 0, 8192);
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
+  struct Case {
+    const char* call;
+    unsigned nth;
+    DWORD error;
+  };
+  const Case cases[] = {{"_write", 1, ERROR_DISK_FULL},
+                        {"_write", 2, ERROR_DISK_FULL},
+                        {"_wsopen_s", 1, ERROR_ACCESS_DENIED},
+                        {"_commit", 1, ERROR_DISK_FULL},
+                        {"MoveFileExW", 1, ERROR_ACCESS_DENIED}};
+  const std::string target = dir_.File("x.csv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.nth));
+    pm::test::WriteFileBytes(target, "the export before");
+    ExportQuestions questions;
+    pm::FailCall(c.call, c.nth, c.error, 1000);
+    Export(true, {{buffer.get(), dir_.WFile(L"x")}}, &questions);
+    pm::ResetFaults();
+    ASSERT_EQ(questions.texts.size(), 1u);
+    EXPECT_EQ(questions.texts[0], L"Error while exporting csv");
+    const std::wstring reason = pm::Win32ErrorMessage(c.error);
+    ASSERT_FALSE(reason.empty());
+    EXPECT_NE(questions.details[0].find(reason), std::wstring::npos) << Narrow(questions.details[0]);
+    EXPECT_EQ(questions.details[0].find(L"successfully"), std::wstring::npos) << Narrow(questions.details[0]);
+    EXPECT_EQ(pm::test::ReadFileBytes(target), "the export before");
+    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+  }
+  Export(true, {{buffer.get(), dir_.WFile(L"x")}});
+  EXPECT_EQ(Rows(target).size(), 2u + 8192u);
+  EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+}
+
+// Killed before each of its file calls, an export over an older one leaves the older file
+// or the whole new one under the name, never a cut or empty one.
+TEST_F(CsvConvertorTest, AKillLeavesTheOldExportOrTheWholeNewOne) {
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 8192); });
+  auto buffer = maker.Make();
+  FillTime(*buffer, 0, 8192);
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
+  Export(true, {{buffer.get(), dir_.WFile(L"whole")}});
+  const std::string whole = pm::test::ReadFileBytes(dir_.File("whole.csv"));
+  ASSERT_GT(whole.size(), 65536u);
+  const TempDir runs(TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      runs.path(),
+      [](const std::string& root) {
+        std::filesystem::create_directories(root);
+        pm::test::WriteFileBytes(root + "/x.csv", "the export before");
+      },
+      [&](const std::string& root) {
+        Export(true, {{buffer.get(), pm::Utf8ToWide(root + "/x")}});
+        return true;
+      },
+      [&](const pm::test::KillRun& run) {
+        const std::string now = pm::test::ReadFileBytes(run.root + "/x.csv");
+        EXPECT_TRUE(now == "the export before" || now == whole) << run.killedAt << ": " << now.size() << " bytes";
+        if (run.killedAt == 0) {
+          EXPECT_EQ(now, whole);
+        }
+      });
+  EXPECT_GE(kills, 4u);
 }
 
 TEST_F(CsvConvertorTest, NoSpeedAndAUnitWithoutText) {

@@ -290,6 +290,19 @@ TEST_F(RecordConverterTest, NoRecordWithDataIsUnknown) {
   EXPECT_EQ(Export({L"empty", L"missing"}), m7100::Unknown);
 }
 
+// A WAV file without channels is refused by its readers: with no channel chosen, whether
+// every gain is 0 with or without the mixer, the export is refused and writes nothing.
+TEST_F(RecordConverterTest, NoChannelChosenIsRefusedAndWritesNothing) {
+  WriteFixtureRecord(source_, L"rec", RecordSpec{});
+  for (const bool mixer : {false, true}) {
+    SCOPED_TRACE(mixer ? "mixer" : "one channel each");
+    GetWavExportSettings().mixer = mixer;
+    for (double& factor : GetWavExportSettings().factors) factor = 0.0;
+    EXPECT_EQ(Export({L"rec"}), m7100::NoData);
+    EXPECT_TRUE(std::filesystem::is_empty(Narrow(target_))) << "neither the file nor its .tmp";
+  }
+}
+
 TEST_F(RecordConverterTest, BadFrameHeadFailsAndLeavesNothing) {
   RecordSpec spec;
   spec.badBlock = 1;

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "buffers/signals/DataBufferFresp.h"
 #include "buffers/signals/DataBufferSpec.h"
 #include "buffers/signals/DataBufferTime.h"
+#include "common/KillAtEachCall.h"
 #include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
+#include "platform/base/TextCodec.h"
 #include "records/BufferFixtures.h"
 #include "records/RecordFixtures.h"
 
@@ -215,6 +220,8 @@ TEST_F(UffAllRecordsTest, AFailedFileDoesNotEmptyTheFollowingOnes) {
   EXPECT_EQ(questions.texts[0], std::wstring(GetRetText(m7100::Write).GetString()));
   EXPECT_EQ(Read(dir_.WFile(L"out/2024_03_05_14_07_10_000.uff"))["datasets"][0]["values"].size(), 5u);
   EXPECT_EQ(Read(dir_.WFile(L"out/2024_03_05_14_07_09_123_2.uff"))["datasets"][0]["values"].size(), 5u);
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("out/2024_03_05_14_07_09_123.uff"))) << "no cut file";
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("out/2024_03_05_14_07_09_123.uff.tmp")));
 }
 
 TEST_F(UffAllRecordsTest, UnreadableRecordIsDataNotLoaded) {
@@ -249,6 +256,108 @@ TEST_F(UffConvertorTest, TargetFolderThatCannotBeMadeIsTold) {
   single.Run();
   ASSERT_EQ(second.texts.size(), 1u);
   EXPECT_EQ(second.texts[0], std::wstring(GetRetText(m7100::FileDescriptor).GetString()));
+}
+
+// A full disc, a folder that takes no new file, a sync or a rename that fails: the
+// failure is told, the export of the same name from before stays whole under its name,
+// and nothing is left under the temporary name.
+TEST_F(UffConvertorTest, AFailedFileKeepsTheOldExportAndLeavesNoTemporary) {
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 16384); });
+  auto buffer = maker.Make();
+  double* samples = dynamic_cast<m7100::DataBufferTime&>(*buffer).GetSamples();
+  for (int i = 0; i < 16384; ++i) samples[i] = Value(i);
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
+  struct Case {
+    const char* call;
+    unsigned nth;
+    DWORD error;
+    m7100::Ret told;
+  };
+  const Case cases[] = {{"_write", 1, ERROR_DISK_FULL, m7100::Write},
+                        {"_write", 3, ERROR_DISK_FULL, m7100::Write},
+                        {"_wsopen_s", 1, ERROR_ACCESS_DENIED, m7100::FileDescriptor},
+                        {"_commit", 1, ERROR_DISK_FULL, m7100::Write},
+                        {"MoveFileExW", 1, ERROR_ACCESS_DENIED, m7100::Write}};
+  const std::string target = dir_.File("x.uff");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.nth));
+    pm::test::WriteFileBytes(target, "the export before");
+    ExportQuestions questions;
+    UffConvertor job;
+    questions.Attach(job);
+    job.SetJob(buffer.get(), dir_.WFile(L"x.uff"));
+    pm::FailCall(c.call, c.nth, c.error, 1000);
+    job.Run();
+    pm::ResetFaults();
+    ASSERT_EQ(questions.texts.size(), 1u);
+    EXPECT_EQ(questions.texts[0], std::wstring(GetRetText(c.told).GetString()));
+    EXPECT_EQ(pm::test::ReadFileBytes(target), "the export before");
+    EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+  }
+  // Without a fault the same job replaces the old file with the whole export.
+  Export(*buffer, dir_.WFile(L"x.uff"));
+  EXPECT_EQ(Read(dir_.WFile(L"x.uff"))["datasets"][0]["values"].size(), 16384u);
+  EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+}
+
+// Killed before each of its file calls, an export over an older one leaves the older file
+// or the whole new one under the name, never a cut or empty one.
+TEST_F(UffConvertorTest, AKillLeavesTheOldExportOrTheWholeNewOne) {
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 16384); });
+  auto buffer = maker.Make();
+  double* samples = dynamic_cast<m7100::DataBufferTime&>(*buffer).GetSamples();
+  for (int i = 0; i < 16384; ++i) samples[i] = Value(i);
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
+  Export(*buffer, dir_.WFile(L"whole.uff"));
+  const std::string whole = pm::test::ReadFileBytes(dir_.File("whole.uff"));
+  const TempDir runs(TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      runs.path(),
+      [](const std::string& root) {
+        std::filesystem::create_directories(root);
+        pm::test::WriteFileBytes(root + "/x.uff", "the export before");
+      },
+      [&](const std::string& root) {
+        UffConvertor job;
+        return job.WriteDatasets(*buffer, 0, pm::Utf8ToWide(root + "/x.uff"));
+      },
+      [&](const pm::test::KillRun& run) {
+        const std::string now = pm::test::ReadFileBytes(run.root + "/x.uff");
+        EXPECT_TRUE(now == "the export before" || now == whole) << run.killedAt << ": " << now.size() << " bytes";
+        if (run.killedAt == 0) {
+          EXPECT_EQ(now, whole);
+        }
+      });
+  EXPECT_GE(kills, 4u);
+}
+
+// Fixed-format readers take a number in every real field: what has none (not a number,
+// infinities, the no-value marks of doubles and floats) is written as zero.
+TEST_F(UffConvertorTest, ValuesWithoutANumberAreWrittenAsZero) {
+  const double kNoValues[] = {std::nan(""), std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(), DBL_MAX, static_cast<double>(FLT_MAX)};
+  BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 7); });
+  auto buffer = maker.Make();
+  double* samples = dynamic_cast<m7100::DataBufferTime&>(*buffer).GetSamples();
+  for (int i = 0; i < 5; ++i) samples[i] = kNoValues[i];
+  samples[5] = -2.5;
+  samples[6] = DBL_MAX / 2;
+  HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
+  Export(*buffer, dir_.WFile(L"t.uff"));
+  const std::string bytes = pm::test::ReadFileBytes(dir_.File("t.uff"));
+  const std::size_t data = bytes.find("  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00 -2.50000E+00\r\n"
+                                      " 8.98847E+307\r\n");
+  EXPECT_NE(data, std::string::npos) << bytes;
+  for (const char* word : {"NAN", "nan", "INF", "inf", "1.79769E+308", "3.40282E+38"})
+    EXPECT_EQ(bytes.find(word), std::string::npos) << word;
+
+  UffWriter writer;
+  ASSERT_TRUE(writer.CreateFile(dir_.WFile(L"w.uff").c_str()));
+  writer.WriteRealValues(kNoValues, 5, 1.0);
+  writer.WriteReal(std::nan(""), 5, 13);
+  EXPECT_EQ(writer.GetReplacedCount(), 6);
+  ASSERT_TRUE(writer.CreateFile(dir_.WFile(L"w2.uff").c_str()));
+  EXPECT_EQ(writer.GetReplacedCount(), 0) << "counted per file";
 }
 
 TEST_F(UffConvertorTest, WhatCanBeConverted) {

@@ -73,6 +73,26 @@ TEST_F(WavConvertorTest, TimeSignalGivesSignalAndMarkerChannels) {
   }
 }
 
+// Samples without a value are silence in both encodings, never a full-scale peak.
+TEST_F(WavConvertorTest, SamplesWithoutAValueAreSilence) {
+  const double kNoValues[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::max(),
+                              static_cast<double>(std::numeric_limits<float>::max())};
+  for (const std::int32_t encoding : {0, 1}) {
+    SCOPED_TRACE(encoding);
+    BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 64); });
+    auto buffer = TimeSignal(maker, 64);
+    double* samples = dynamic_cast<m7100::DataBufferTime&>(*buffer).GetSamples();
+    for (int i = 0; i < 3; ++i) samples[10 + i] = kNoValues[i];
+    WavConvertor job;
+    ASSERT_TRUE(job.SetJob(buffer.get(), dir_.WFile(L"gaps.wav"), 5.0, encoding));
+    job.Run();
+    const Json::Value frames = Read(dir_.File("gaps.wav"))["frames"];
+    ASSERT_EQ(frames.size(), 64u);
+    for (Json::ArrayIndex i = 10; i < 13; ++i) EXPECT_EQ(frames[i][0].asInt(), 0) << i;
+    EXPECT_NE(frames[13][0].asInt(), 0);
+  }
+}
+
 TEST_F(WavConvertorTest, SixteenBitAndTheCountCutToTheArrays) {
   BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 1024); });
   auto buffer = TimeSignal(maker, 1024);

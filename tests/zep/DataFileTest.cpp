@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "buffers/DataBuffer.h"
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
 #include "core/log/Ret.h"
 #include "files/MeasPlaceSetup.h"
@@ -55,6 +56,50 @@ void FillFresp(zep::BinderFresp& binder, double seed) {
 }
 
 }  // namespace
+
+// A direction measured again, killed before each of its file calls: the next start loads
+// the old record or the new one whole (amplitude, phase and averages of one measurement),
+// never parts of both; the other direction stays as it was.
+TEST(ZepDataFile, ARecordMeasuredAgainIsOldOrNewWhereverAKillStopsIt) {
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(),
+      [](const std::string& root) {
+        zep::Project project;
+        zeptest::MakeProject(project, pm::Utf8ToWide(root + "/p"), kMeasAps);
+        StoreAps(project, 5, 2.5, 90.0, 300);
+        StoreAps(project, 6, 1.25, 10.0, 4);
+      },
+      [](const std::string& root) {
+        zep::Project project;
+        project.Open(pm::Utf8ToWide(root + "/p"));
+        StoreAps(project, 5, 3.75, -45.0, 7);
+        return true;
+      },
+      [](const pm::test::KillRun& run) {
+        SCOPED_TRACE(run.killedAt);
+        zep::Project project;
+        ASSERT_EQ(CodeOf([&] { project.Open(pm::Utf8ToWide(run.root + "/p")); }), 0);
+        EXPECT_FALSE(project.HasDamagedData());
+        zep::BinderAps loaded(project.GetMeasItem());
+        ASSERT_EQ(CodeOf([&] { project.LoadRecord(5, loaded); }), 0);
+        const double amplitude = loaded.GetArrayConst(0)[0];
+        const double phase = loaded.GetArrayConst(1)[0];
+        const std::uint32_t averages = loaded.GetHeaderConst().averages;
+        const bool old = amplitude == 2.5 && phase == 90.0 && averages == 300u;
+        const bool fresh = amplitude == 3.75 && phase == -45.0 && averages == 7u;
+        EXPECT_TRUE(old || fresh) << amplitude << " " << phase << " " << averages;
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(fresh);
+        }
+        zep::BinderAps other(project.GetMeasItem());
+        ASSERT_EQ(CodeOf([&] { project.LoadRecord(6, other); }), 0);
+        EXPECT_EQ(other.GetArrayConst(0)[0], 1.25);
+        EXPECT_EQ(other.GetArrayConst(1)[0], 10.0);
+        EXPECT_FALSE(std::filesystem::exists(run.root + "/p/data/Data_00002.bin.tmp"));
+      });
+  EXPECT_GE(kills, 4u);
+}
 
 TEST(ZepDataFile, AnAmplitudePhaseRecordIsStoredInTheDocumentedLayoutAndRewrittenInPlace) {
   TempDir dir;

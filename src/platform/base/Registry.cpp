@@ -227,6 +227,31 @@ bool ParseRegistryText(const std::wstring& text, std::map<std::wstring, ValueMap
   return true;
 }
 
+bool SameValue(const RegValue& a, const RegValue& b) { return a.type == b.type && a.data == b.data; }
+
+// The file's lines are written by the rules of INI files and read by those of the
+// registry; where the two part (a section line "[A]]" that the INI rules take for "[A]"),
+// a new line could land in another key. True when the bytes read back as the keys before
+// with the one value set, and nothing else changed.
+bool ReadsBackAs(const std::string& bytes, std::map<std::wstring, ValueMap> expected, const std::wstring& lowerPath,
+                 const std::wstring& lowerName, const RegValue& value) {
+  expected[lowerPath][lowerName] = value;
+  std::wstring text;
+  std::map<std::wstring, ValueMap> keys;
+  std::map<std::wstring, std::wstring> sections;
+  if (!DecodeFileText(bytes, text) || !ParseRegistryText(text, keys, sections) || keys.size() != expected.size())
+    return false;
+  for (const auto& [path, values] : expected) {
+    const auto found = keys.find(path);
+    if (found == keys.end() || found->second.size() != values.size()) return false;
+    for (const auto& [name, stored] : values) {
+      const auto read = found->second.find(name);
+      if (read == found->second.end() || !SameValue(read->second, stored)) return false;
+    }
+  }
+  return true;
+}
+
 bool ReadFileBytes(const std::wstring& path, std::string& bytes, DWORD& code) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -480,5 +505,12 @@ LSTATUS RegSetValueExW(HKEY key, const wchar_t* valueName, DWORD reserved, DWORD
   const auto section = snapshot.sections.find(pm::Lower(object->path()));
   const std::wstring sectionName = section == snapshot.sections.end() ? object->path() : section->second;
   if (!snapshot.ini.Write(sectionName, name, pm::FormatValueText(value))) return ERROR_INVALID_PARAMETER;
-  return static_cast<LSTATUS>(pm::SaveRegistryBytes(state.file, snapshot.ini.ToBytes()));
+  const std::string bytes = snapshot.ini.ToBytes();
+  // A write that reports success reads back: one that would not leaves the file as it is.
+  if (!pm::ReadsBackAs(bytes, snapshot.keys, pm::Lower(object->path()), pm::Lower(name), value)) {
+    pm::PlatformLogSink::Write(L"Registry: " + name + L" of " + object->path() + L" refused: a damaged line of " +
+                               state.file + L" would take it elsewhere");
+    return ERROR_INVALID_DATA;
+  }
+  return static_cast<LSTATUS>(pm::SaveRegistryBytes(state.file, bytes));
 }

@@ -212,6 +212,37 @@ TEST_F(RegistryTest, ValueNamesTheFileCannotHoldAreRefused) {
   EXPECT_EQ(read, Utf16(std::u16string(u"kept") + u'\0'));
 }
 
+// A damaged section line that the INI rules read as the key's own ("[K]]" is "K" to them,
+// "K]" to the registry) stands before the key: a new value must not land under it. A write
+// that reports success reads back, under a name that came from bytes that were no UTF-8
+// too; one refused leaves the file as it was.
+TEST_F(RegistryTest, AWriteThatReportsSuccessReadsBackPastADamagedSectionLine) {
+  const char* damagedLines[] = {"[HKEY_LOCAL_MACHINE\\K]]", "[HKEY_LOCAL_MACHINE\\K] ]", "[HKEY_LOCAL_MACHINE\\K]x]",
+                                "[HKEY_LOCAL_MACHINE\\k]]"};
+  const BYTE dword[4] = {0x78, 0x56, 0x34, 0x12};
+  for (const char* damaged : damagedLines) {
+    SCOPED_TRACE(damaged);
+    WriteRegistry(std::string(damaged) + "\r\nOther=dword:00000001\r\n[HKEY_LOCAL_MACHINE\\K]\r\nName=sz:kept\r\n");
+    const std::string before = ReadFileBytes(dir_.File("registry.ini"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"K", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const wchar_t* name = L"\uFFFD\uFFFDv";  // what the bytes FF FE 'v' read as
+    const LSTATUS written = RegSetValueExW(key, name, 0, REG_DWORD, dword, 4);
+    RegCloseKey(key);
+    DWORD type = 0;
+    std::vector<BYTE> read;
+    if (written == ERROR_SUCCESS) {
+      ASSERT_EQ(Query(HKEY_LOCAL_MACHINE, L"K", name, type, read), ERROR_SUCCESS);
+      EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+      EXPECT_EQ(read, std::vector<BYTE>(dword, dword + 4));
+    } else {
+      EXPECT_EQ(ReadFileBytes(dir_.File("registry.ini")), before);
+    }
+    ASSERT_EQ(Query(HKEY_LOCAL_MACHINE, L"K", L"Name", type, read), ERROR_SUCCESS);
+    EXPECT_EQ(read, Utf16(std::u16string(u"kept") + u'\0'));
+  }
+}
+
 TEST_F(RegistryTest, FailedSaveKeepsTheOldFile) {
   const std::string before = "[HKEY_LOCAL_MACHINE\\K]\r\nV=sz:old\r\n";
   WriteRegistry(before);
