@@ -37,6 +37,8 @@ PACKAGES=(
   xvfb
   xauth
   xdotool
+  # xprop: the window tests read the icon the program gives its desktop window.
+  x11-utils
   xkb-data
   dosfstools
   # Help pages: a maintained HTML/CSS layout engine and the HTML parser it reads with.

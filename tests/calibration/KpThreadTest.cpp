@@ -110,6 +110,10 @@ TEST_F(KpThreadTest, VersionIdentificationAndUnknownCommands) {
       {"v;", "1:3;"}, {"v:x;", "1:3;"}, {"n;", "1;"}, {"Q;", "?;"}, {";", "?;"}, {"V;", "?;"}, {"g;", "0;"},
   };
   for (const Case& c : cases) EXPECT_EQ(AskOne(c.request), c.reply) << c.request;
+  // The packet trace is in the normal log.
+  EXPECT_GE(CountLogged("KpThread: packet received"), 7);
+  EXPECT_EQ(CountLogged("KpThread: packet dequed v:x;"), 1);
+  EXPECT_EQ(CountLogged("KpThread: packet sent 1:3;"), 2);
   link_.reset();
   GetInstrument().serialNumber = "KT9-123";
   StartLink();
