@@ -39,6 +39,8 @@ PACKAGES=(
   xdotool
   # The desktop's own error box (a second start) is drawn by SDL with the X server's core fonts.
   xfonts-base
+  # xprop: the window tests read the icon the program gives its desktop window.
+  x11-utils
   xkb-data
   dosfstools
   # Help pages: a maintained HTML/CSS layout engine and the HTML parser it reads with.

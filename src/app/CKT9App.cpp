@@ -235,8 +235,11 @@ void CKT9App::RunInteractive() {
   {
     const bool desktop = GetInstrumentGlobals().virtualUseWindow;
     CKT9Dlg dialog(desktop ? CKT9Dlg::kDesktopTemplate : CKT9Dlg::kInstrumentTemplate);
+    // The desktop window takes the title the start-up gave the main window.
     dialog.onPlaced = [&display, desktop](CKT9Dlg& window) {
-      display.Open(window, L"Panel Mirror", desktop);
+      CString title;
+      window.GetWindowText(title);
+      display.Open(window, title.GetString(), desktop);
     };
     pm::SetMainWindow(&dialog);
     dialog.DoModal();

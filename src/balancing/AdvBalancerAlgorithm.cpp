@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 
@@ -30,6 +31,15 @@ ComplexVector FromEigen(const Eigen::VectorXcd& v) { return ComplexVector(v.data
 Eigen::VectorXcd LeastSquaresOf(const Eigen::MatrixXcd& a, const Eigen::VectorXcd& b) {
   const Eigen::JacobiSVD<Eigen::MatrixXcd> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
   return svd.solve(b);
+}
+
+double ConditionOf(const Eigen::MatrixXcd& a) {
+  if (a.size() == 0) return std::numeric_limits<double>::infinity();
+  const Eigen::JacobiSVD<Eigen::MatrixXcd> svd(a);
+  const Eigen::VectorXd& s = svd.singularValues();  // sorted, largest first
+  const double smallest = s[s.size() - 1];
+  if (!(smallest > 0.0)) return std::numeric_limits<double>::infinity();
+  return s[0] / smallest;
 }
 
 bool IsFiniteNumber(const std::complex<double>& z) {
@@ -160,12 +170,21 @@ bool AdvBalancerAlgorithm::BuildSystem() {
 
 ComplexVector AdvBalancerAlgorithm::LeastSquares() const { return FromEigen(LeastSquaresOf(system_->a, system_->b)); }
 
+double AdvBalancerAlgorithm::ConditionNumber() const { return ConditionOf(system_->a); }
+
 ComplexVector AdvBalancerAlgorithm::ComputeResidual(const ComplexVector& x) const {
   return FromEigen(system_->a * ToEigen(x) - system_->b);
 }
 
 void AdvBalancerAlgorithm::Solve() {
   if (!BuildSystem() || !KeepRunning()) return;
+  const double condition = ConditionNumber();
+  if (!(condition <= kLargestCondition)) {
+    MainLog.WriteLog(0, L"Advanced balancer: run %u not solved: condition number %g", targetRun_, condition);
+    job_.SetFlags(job_.GetFlags() | static_cast<std::int32_t>(kAdvPlanesNotSeparated));
+    StoreRunResults(static_cast<int>(targetRun_), {}, {}, {});
+    return;
+  }
   std::vector<ComplexVector> solutions{LeastSquares()};
   if (!KeepRunning()) return;
   const bool overdetermined = points_ > planes_;

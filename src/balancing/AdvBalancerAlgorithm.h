@@ -50,6 +50,9 @@ class AdvBalancerAlgorithm {
   static constexpr std::uint32_t kStopTestInterval = 64;
   // A trial weight below this cannot scale an influence coefficient.
   static constexpr double kSmallestTrialWeight = 1e-40;
+  // Above this condition number of A the planes' effects cannot be told apart: the masses
+  // would be rounding noise blown up, so none is given.
+  static constexpr double kLargestCondition = 1e6;
 
   explicit AdvBalancerAlgorithm(Notifier notifier = {});
   ~AdvBalancerAlgorithm();
@@ -83,6 +86,9 @@ class AdvBalancerAlgorithm {
   ComplexVector GetRunVector(int run) const;
   ComplexVector ComputeResidual(const ComplexVector& x) const;
   ComplexVector LeastSquares() const;
+  // The ratio of the largest to the smallest singular value of A (infinite when A is
+  // rank-deficient).
+  double ConditionNumber() const;
   ComplexVector Refine(const ComplexVector& x0);
   std::vector<double> ComputeMassTolerance(const ComplexVector& x, double percent);
   void StoreRunResults(int run, std::vector<std::vector<AdvBalancerMass>> masses,

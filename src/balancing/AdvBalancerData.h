@@ -33,6 +33,8 @@ enum AdvBalancerFlag : std::uint32_t {
   kAdvSpeedError = 0x10,
   kAdvPhaseUndefined = 0x40,
   kAdvAmplitudeError = 0x80,
+  // The influence coefficients are too near to dependent for the masses to mean anything.
+  kAdvPlanesNotSeparated = 0x100,
   kAdvSolverFailed = 0x80000000u,
 };
 

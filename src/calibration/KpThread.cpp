@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kDebugLevel = 1;
-
 // The keys that name files the instrument then reads or appends to.
 constexpr const wchar_t* kFileKeys[] = {L"kt9.csvPath", L"meas.sensor.file"};
 
@@ -87,10 +85,10 @@ void KpThread::Run() {
   try {
     while (IsErrorOpen() && worker_.KeepRunning()) {
       ReadChunk(';', kMaxPacketBytes);
-      MainLog.WriteLog(kDebugLevel, L"KpThread: packet received");
+      MainLog.WriteLog(Logger::kDefaultLevel, L"KpThread: packet received");
       std::string packet;
       if (!TakePacket(packet)) continue;
-      MainLog.WriteLog(kDebugLevel, L"KpThread: packet dequed %s", AnsiText(packet));
+      MainLog.WriteLog(Logger::kDefaultLevel, L"KpThread: packet dequed %s", AnsiText(packet));
       Dispatch(packet);
     }
   } catch (const std::exception& e) {
@@ -181,7 +179,7 @@ void KpThread::HandleGet() {
 
 void KpThread::SendPacket(char head, const std::string& payload) {
   const std::string packet = BuildPacket(head, payload);
-  MainLog.WriteLog(kDebugLevel, L"KpThread: packet sent %s\n", AnsiText(packet));
+  MainLog.WriteLog(Logger::kDefaultLevel, L"KpThread: packet sent %s\n", AnsiText(packet));
   WriteWithTimeout(packet);
 }
 

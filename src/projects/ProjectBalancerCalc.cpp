@@ -24,6 +24,17 @@ bool IsUsableDivisor(const BalancerComplex& z) {
   return std::isfinite(magnitude) && magnitude >= kSmallestDivisor;
 }
 
+// A determinant below this share of the product of the column lengths (its largest
+// possible size) leaves the planes' influences apart only by rounding.
+constexpr double kSmallestRelativeDeterminant = 1e-12;
+
+bool IsWellConditioned(const BalancerComplex& det, const BalancerComplex& a11, const BalancerComplex& a12,
+                       const BalancerComplex& a21, const BalancerComplex& a22) {
+  const double size = std::hypot(ComplexAbs(a11), ComplexAbs(a21)) * std::hypot(ComplexAbs(a12), ComplexAbs(a22));
+  const double magnitude = ComplexAbs(det);
+  return std::isfinite(magnitude) && std::isfinite(size) && magnitude > kSmallestRelativeDeterminant * size;
+}
+
 void StoreWeight(Record& record, const BalancerComplex& weight) {
   record.massUnit = m7100::kUnitKilogram;
   BalancerPolar(weight, record.weightMass, record.weightAngle);
@@ -200,7 +211,7 @@ bool ProjectBalancer::SolveTwoPlanes(Record& record1, Record& record2, const Bal
                                      const BalancerComplex& a12, const BalancerComplex& a21,
                                      const BalancerComplex& a22) {
   const BalancerComplex det = a11 * a22 - a12 * a21;
-  if (!IsUsableDivisor(det)) {
+  if (!IsWellConditioned(det, a11, a12, a21, a22)) {
     record1.status |= Record::kSingular;
     record2.status |= Record::kSingular;
     return false;

@@ -420,7 +420,7 @@ void CKT9Dlg::OnPowerOffQuestion() {
   Sleep(1000);
   Log(L"Power Off Question");
   BringWindowToTop();
-  if (ShowYesNoMessage(g_TextsMessages.PowerOffQuestion, CString()) == 8) {
+  if (ShowYesNoMessage(CString(), g_TextsMessages.PowerOffQuestion) == 8) {
     Log(L"Power Off Question: answered yes");
     PostMessage(WM_CLOSE);
   } else {

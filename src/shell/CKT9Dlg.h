@@ -98,12 +98,15 @@ class CKT9Dlg : public CDialog {
   std::wstring pictureFolder;
   // The name of brand 3's start picture in that folder.
   static constexpr const wchar_t* kSplashPicture = L"StartScreenMorvant.png";
+  // The program's icon in that folder, shown by the desktop for the window.
+  static constexpr const wchar_t* kIconPicture = L"appicon.png";
   // The disc imports and start-up scripts of the data volume's root.
   void RunStartupScripts(const std::wstring& root);
   void ConvertBearingDatabase(const std::wstring& root);
   // Installs the first "SKIN*" folder of the volume as the user skin.
   void FindSkinFolders(const std::wstring& root);
   void LogHeldKeys();
+  void SetProgramIcon();
   // The wait after a cold start: 3000 ms when the computer started less than 30 s ago.
   void StartWait();
   // The warning of a disc more than 80 % full; a negative percentage is unknown.

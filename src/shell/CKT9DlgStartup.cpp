@@ -41,7 +41,10 @@
 #include "platform/system/PowerWatcher.h"
 #include "platform/system/SessionEndWatcher.h"
 #include "platform/system/SystemPower.h"
+#include "platform/ui/ImageFile.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/SdlDisplay.h"
+#include "platform/ui/Surface.h"
 #include "settings/CatalogueTextHelpers.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
@@ -103,6 +106,7 @@ BOOL CKT9Dlg::OnInitDialog() {
   LogHeldKeys();
   Invalidate();
   LoadLanguageTexts(true);
+  SetProgramIcon();
 
   layout.Apply(this);
   if (onPlaced) onPlaced(*this);
@@ -166,6 +170,14 @@ BOOL CKT9Dlg::OnInitDialog() {
 
 const std::wstring& CKT9Dlg::PictureFolder() const {
   return pictureFolder.empty() ? AppPaths::Get().BmpDir : pictureFolder;
+}
+
+void CKT9Dlg::SetProgramIcon() {
+  pm::Surface picture;
+  // Without the picture the desktop's own icon stays.
+  if (pm::LoadImageFile(JoinPath(PictureFolder(), kIconPicture), picture) != pm::ImageError::None) return;
+  // Only a desktop display shows a window icon.
+  if (auto* desktop = dynamic_cast<pm::SdlDisplay*>(pm::ThreadDisplay())) desktop->SetIcon(picture);
 }
 
 void CKT9Dlg::ShowSplash() {

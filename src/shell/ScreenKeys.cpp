@@ -303,7 +303,7 @@ void Screen::SetListButtons() {
 void Screen::FindInList(MySelectDlg* list) {
   if (list == nullptr || list->GetCellCount() == 0) return;
   DlgFindFromSelect find(list);
-  find.DoModal();
+  if (find.DoModal() == 1) list->SelectByText(find.GetResultText());
   RefreshViews();
 }
 

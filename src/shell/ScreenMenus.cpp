@@ -437,7 +437,7 @@ void Screen::RunSettingsCommand(int id) {
 void Screen::UserExit(bool logOff) {
   if (InstrumentMode()) {
     const CString& question = logOff ? g_TextsMessages.LogOffQuestion : g_TextsMessages.PowerOffQuestion;
-    if (ShowYesNoMessage(question, CString()) != 8) return;
+    if (ShowYesNoMessage(CString(), question) != 8) return;
   }
   MainLog.WriteLog(Logger::kDefaultLevel, L"User Exit (logoff = %d)", logOff ? 1 : 0);
   LogOffRequested = logOff;

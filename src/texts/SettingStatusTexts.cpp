@@ -436,7 +436,8 @@ std::vector<CString> CollectBalancerErrors(std::int32_t flags) {
   } kOrder[] = {{0x1, e.UndefVals},    {0x2, e.Speed},
                 {0x10, e.SpeedError},  {0x4, e.TrialNotDefined},
                 {0x20, e.DynamicFactorError}, {0x40, e.UnstableOrUndefPhase},
-                {0x80, e.AmplitudeError}, {0x8, e.TrialLowEffect}};
+                {0x80, e.AmplitudeError}, {0x8, e.TrialLowEffect},
+                {0x100, e.PlanesNotSeparated}};
   std::vector<CString> texts;
   const auto bits = static_cast<std::uint32_t>(flags);
   for (const auto& entry : kOrder) {

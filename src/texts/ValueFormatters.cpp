@@ -238,7 +238,11 @@ CString FormatBalanceGrade(const double* grade) {
 
 CString FormatPhase(double degrees) {
   if (!(std::fabs(degrees) < DBL_MAX) || degrees == kLargestFloat) return L"-";
-  return Fixed(L"%+.1f", Globals().NormalizePhase(degrees));
+  // Rounded to the tenth shown before it is wrapped, so that 359.96 and a rounding error
+  // below 0 show as 0.0, never as 360.0 (adding 0.0 turns -0.0 into 0.0).
+  double shown = Globals().NormalizePhase(std::round(degrees * 10.0) / 10.0 + 0.0);
+  if (shown >= 360.0) shown -= 360.0;
+  return Fixed(L"%+.1f", shown);
 }
 
 // ---- MCSA values

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,33 @@ TEST_F(ProgramXvfb, TheRecordOnTheCommandLineIsTheSignalSource) {
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [&read](const std::string& line) { return line.rfind(read, 0) == 0; }))
       << read;
+  Press(window, "Right");
+  Press(window, "F2");
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+// The desktop shows the program's own icon for its window (64 x 64, the logo's blue) and the
+// title the settings give it.
+TEST_F(ProgramXvfb, TheWindowCarriesTheProgramsIconAndTheSetTitle) {
+  const fs::path data = fs::path(work_.path()) / "data";
+  fs::create_directories(data);
+  std::ofstream(data / "KT9.cfg") << "[globals]\r\nvirtual title=Pump Hall 3\r\n";
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  const std::string name = pm::test::Output({"xprop", "-id", window, "_NET_WM_NAME"});
+  EXPECT_NE(name.find("\"Pump Hall 3\""), std::string::npos) << name;
+  const std::string icon = pm::test::Output({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
+  std::vector<unsigned long> numbers;
+  const std::size_t equals = icon.find('=');
+  ASSERT_NE(equals, std::string::npos) << icon;
+  std::istringstream in(icon.substr(equals + 1));
+  for (std::string word; std::getline(in, word, ',');) numbers.push_back(std::stoul(word));
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_EQ(numbers[0], 64u);
+  EXPECT_EQ(numbers[1], 64u);
+  EXPECT_EQ(numbers.size(), 2u + 64u * 64u);
+  EXPECT_NE(std::find(numbers.begin() + 2, numbers.end(), 0xFF193776ul), numbers.end()) << "the logo's blue";
   Press(window, "Right");
   Press(window, "F2");
   EXPECT_EQ(program.Wait(30000), 0);

@@ -243,6 +243,51 @@ TEST(AdvBalancerSolverTest, ToleranceOfOnePlaneHasItsClosedForm) {
   }
 }
 
+// Influence columns that hardly differ cannot tell the planes apart: the masses would be
+// rounding noise magnified, so the solve is flagged and gives none.
+TEST(AdvBalancerSolverTest, PlanesTheCoefficientsDoNotSeparateGiveNoMass) {
+  struct Case {
+    const char* what;
+    int points;
+    double spread;  // how far the second column lies from the first, relative
+    bool solved;
+  };
+  const Case cases[] = {{"square, distinct", 2, 1e-3, true},   {"overdetermined, distinct", 3, 1e-3, true},
+                        {"square, condition near 1e7", 2, 1e-7, false}, {"overdetermined, near 1e10", 3, 1e-10, false},
+                        {"square, near 1e14", 2, 1e-14, false},       {"equal columns", 3, 0.0, false}};
+  ManualClock clock;  // the refinement of a solved overdetermined job ends by its step
+  for (const Case& c : cases) {
+    KnownSystem s = MakeSystem(2, c.points, 11u);
+    for (int j = 0; j < c.points; ++j) s.columns[1][j] = s.columns[0][j] * (1.0 + c.spread * (j + 1));
+    AdvBalancerAlgorithm solver;
+    solver.SetJob(MakeSystemJob(s), 0);
+    solver.Solve();
+    const AdvBalancerData& job = solver.GetJob();
+    const bool flagged = (job.GetFlags() & kAdvPlanesNotSeparated) != 0;
+    EXPECT_EQ(flagged, !c.solved) << c.what << ": condition " << solver.ConditionNumber();
+    EXPECT_EQ(job.GetSolutionCount(2) > 0, c.solved) << c.what;
+    if (c.solved) {
+      EXPECT_EQ(job.GetFlags(), 0) << c.what;
+      for (const AdvBalancerMass& m : job.GetMasses(2, 0)) EXPECT_TRUE(std::isfinite(m.magnitude)) << c.what;
+    }
+  }
+}
+
+// A mass a rounding error below 0 degrees is stored at 0, never at 360.
+TEST(AdvBalancerSolverTest, AnglesStayBelow360) {
+  AdvBalancerData job = MakeJob(1, 1);
+  job.SetRunValue(0, 0, AdvBalancerRunValue{0, 1.0, -1e-15, 25.0});
+  job.SetRunValue(1, 0, AdvBalancerRunValue{0, 2.0, 0.0, 25.0});
+  job.SetTrialWeight(1, 1.0, 0.0);
+  AdvBalancerAlgorithm solver;
+  solver.SetJob(job, 0);
+  solver.Solve();
+  ASSERT_EQ(solver.GetJob().GetSolutionCount(1), 1);
+  const double angle = solver.GetJob().GetMasses(1, 0)[0].angle;
+  EXPECT_GE(angle, 0.0);
+  EXPECT_LT(angle, 360.0);
+}
+
 TEST(AdvBalancerSolverTest, UnusableNumbersAreRefusedAndNothingStored) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -111,6 +111,10 @@ TEST_F(KpThreadTest, VersionIdentificationAndUnknownCommands) {
       {"s:kt9.csvPath=\n[connection];", "0;"},
   };
   for (const Case& c : cases) EXPECT_EQ(AskOne(c.request), c.reply) << c.request;
+  // The packet trace is in the normal log.
+  EXPECT_GE(CountLogged("KpThread: packet received"), 7);
+  EXPECT_EQ(CountLogged("KpThread: packet dequed v:x;"), 1);
+  EXPECT_EQ(CountLogged("KpThread: packet sent 1:3;"), 2);
   link_.reset();
   GetInstrument().serialNumber = "KT9-123";
   StartLink();

@@ -220,7 +220,7 @@ TEST_F(ListBoxTest, SelectNextAfterIdSkipsToRowZeroWhereTheNextCannotBeTaken) {
     UINT id;
     UINT expected;
   };
-  for (const Case& c : {Case{1, 1}, Case{2, 0}, Case{4, 0}, Case{99, 1}}) {
+  for (const Case& c : {Case{1, 1}, Case{2, 0}, Case{4, 0}, Case{99, 0}}) {
     list->SelectCell(3, false);
     list->SelectNextAfterId(c.id);
     EXPECT_EQ(list->GetCurIndex(), c.expected) << c.id;

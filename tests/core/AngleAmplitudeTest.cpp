@@ -46,6 +46,8 @@ TEST(AngleAmplitude, WrapAngle360) {
   EXPECT_EQ(WrapAngle360(720.0), 0.0);
   EXPECT_EQ(WrapAngle360(359.5), 359.5);
   EXPECT_EQ(WrapAngle360(-720.5), 359.5);
+  EXPECT_EQ(WrapAngle360(-2e-15), 0.0);
+  EXPECT_EQ(WrapAngle360(-1e-300), 0.0);
   const double undefined = m7100::UndefinedValue();
   EXPECT_TRUE(m7100::IsUndefined(WrapAngle360(undefined)));
 }

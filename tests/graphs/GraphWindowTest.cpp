@@ -281,6 +281,19 @@ TEST_F(GraphWindow, AllModesBeforeDataThenTheFirstPollFallsBack) {
   EXPECT_EQ(wnd->GetKeyMode(), 0);  // nothing else is possible for a graph that can do nothing
 }
 
+TEST_F(GraphWindow, ClearedTitlesComeBackAsNumbersAndAFixedTitleStays) {
+  MakeWindow(350);
+  for (int i = 0; i < 3; ++i) Add(1, i == 0);
+  Graph(2)->SetTitle(S(L"Pump A"));
+  wnd->RebuildShownList();
+  wnd->RebuildAll(true);  // the end of a measurement
+  EXPECT_EQ(Graph(0)->GetTitle(), S(L""));
+  wnd->RebuildShownList();  // placed again
+  EXPECT_EQ(Graph(0)->GetTitle(), S(L"1 "));
+  EXPECT_EQ(Graph(1)->GetTitle(), S(L"2 "));
+  EXPECT_EQ(Graph(2)->GetTitle(), S(L"Pump A"));
+}
+
 TEST_F(GraphWindow, CallbacksActOnTheCurrentGraph) {
   MakeWindow(350);
   for (int i = 0; i < 3; ++i) Add(1, i == 0);

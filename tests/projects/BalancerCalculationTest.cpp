@@ -202,6 +202,50 @@ TEST(BalancerCalculationTest, ProportionalCoefficientsAreSingular) {
   EXPECT_FALSE(amplitude || phase || speed);
 }
 
+// The two-plane solve is judged against the size of the coefficients: equal influences
+// that differ by rounding alone are refused at any scale, a sound system is solved at any.
+TEST(BalancerCalculationTest, TwoPlaneConditioningIsRelativeToTheCoefficients) {
+  struct Case {
+    const char* what;
+    double scale;        // of every vibration
+    bool equalInfluence;  // both trial weights change the vibration by c * T
+    bool solved;
+  };
+  const Case cases[] = {{"sound", 1.0, false, true},
+                        {"sound, scaled by 1e-21", 1e-21, false, true},
+                        {"sound, scaled by 1e-24", 1e-24, false, true},
+                        {"equal influence", 1.0, true, false},
+                        {"equal influence, scaled by 1e-21", 1e-21, true, false}};
+  // The weights of the unscaled sound system: scaling A and V alike leaves them as they are.
+  ProjectBalancer reference;
+  MakeTwoPlaneJob(reference, 3);
+  const Complex expected[2] = {WeightOf(*reference.GetRunRecord(2, 0)), WeightOf(*reference.GetRunRecord(2, 1))};
+  const Complex c[2] = {Polar(250.0, 40.0), Polar(180.0, -70.0)};  // mm/s per kg
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ProjectBalancer job;
+    job.settings = TestSettings(2);
+    job.ResizeChannelTable(2);
+    ASSERT_TRUE(job.AppendRun());
+    auto scaled = [&](const Complex& z) { return Measured{std::abs(z) * k.scale, Degrees(z)}; };
+    for (int sensor = 0; sensor < 2; ++sensor) ASSERT_TRUE(Store(job, 0, sensor, scaled(kTwo[0][sensor].z())));
+    for (int plane = 0; plane < 2; ++plane) job.SetTrialWeight(plane, kTwoTrialGrams[plane], kTwoTrialAngles[plane]);
+    for (int plane = 0; plane < 2; ++plane) {
+      const Complex t = Polar(kTwoTrialGrams[plane] / 1000.0, kTwoTrialAngles[plane]);
+      for (int sensor = 0; sensor < 2; ++sensor) {
+        const Complex v = k.equalInfluence ? kTwo[0][sensor].z() + c[sensor] * t : kTwo[plane + 1][sensor].z();
+        ASSERT_TRUE(Store(job, plane + 1, sensor, scaled(v)));
+      }
+    }
+    for (int plane = 0; plane < 2; ++plane) {
+      const Record& record = *job.GetRunRecord(2, plane);
+      EXPECT_EQ(record.status == Record::kSingular, !k.solved) << record.status;
+      EXPECT_EQ(record.HasWeight(), k.solved);
+      if (k.solved) ExpectNear(WeightOf(record), expected[plane], "weight");
+    }
+  }
+}
+
 TEST(BalancerCalculationTest, EnteredCoefficientServesLaterCorrections) {
   ProjectBalancer job;
   job.settings = TestSettings(4);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/FakeKeypad.h"
+#include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/CNotifyWnd.h"
+#include "controls/draw/WindowHelpers.h"
 #include "controls/draw/ProgresBar.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
@@ -312,6 +314,13 @@ TEST_F(MainWindowScene, TwoShutdownQueriesAskOnceAndYesClosesWithOneCleanUp) {
   MainLogCapture log;
   EXPECT_EQ(dlg->SendMessage(WM_QUERYENDSESSION, 0, 0), 0);
   EXPECT_EQ(dlg->SendMessage(WM_QUERYENDSESSION, 0, 0), 0);
+  // The question is the box's text under an empty caption.
+  std::vector<std::pair<CString, CString>> boxes;
+  ui.ScriptCall([&] {
+    for (CWnd* w : ListChildWindows(dlg.get(), nullptr, nullptr, true))
+      if (auto* box = dynamic_cast<CMsgDlg*>(w))
+        boxes.emplace_back(box->CaptionLabel().GetStoredText(), box->TextLabel().GetStoredText());
+  });
   ui.ScriptKey(VK_F2);  // Yes
   ui.RunUntilIdle();
   EXPECT_TRUE(Closed());
@@ -319,6 +328,7 @@ TEST_F(MainWindowScene, TwoShutdownQueriesAskOnceAndYesClosesWithOneCleanUp) {
   EXPECT_EQ(CountLines(lines, "Power Off Question"), 1);
   EXPECT_TRUE(HasLine(lines, "Power Off Question: answered yes"));
   EXPECT_EQ(CountLines(lines, "Cleanup"), 1);
+  EXPECT_EQ(boxes, (std::vector<std::pair<CString, CString>>{{CString(), CString(L"Power off the instrument?")}}));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   // After the clean-up the system may go on.
   EXPECT_NE(dlg->SendMessage(WM_QUERYENDSESSION, 0, 0), 0);

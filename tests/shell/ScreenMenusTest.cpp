@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/UsbManager.h"
 #include "core/fs/AppPaths.h"
@@ -275,11 +277,24 @@ TEST_F(SoftKeyPage, UserExitOutsideInstrumentModeClosesWithoutAQuestion) {
   ui.RunUntilIdle();
   EXPECT_FALSE(LogOffRequested);
   EXPECT_EQ(main.Count(WM_CLOSE), 1);
-  // In instrument mode the question decides.
+  // In instrument mode the question decides; it is the box's text under an empty caption.
   GetInstrumentGlobals().virtualUseWindow = false;
-  ui.ScriptKey(VK_F3);
-  page.UserExit(true);
-  ui.RunUntilIdle();
+  std::vector<std::pair<CString, CString>> boxes;
+  auto look = [&] {
+    ui.ScriptCall([&] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+        if (auto* box = dynamic_cast<CMsgDlg*>(w))
+          boxes.emplace_back(box->CaptionLabel().GetStoredText(), box->TextLabel().GetStoredText());
+    });
+  };
+  for (bool logOff : {true, false}) {
+    look();
+    ui.ScriptKey(VK_F3);
+    page.UserExit(logOff);
+    ui.RunUntilIdle();
+  }
+  EXPECT_EQ(boxes, (std::vector<std::pair<CString, CString>>{{CString(), CString(L"Log off?")},
+                                                             {CString(), CString(L"Power off the instrument?")}}));
   EXPECT_EQ(main.Count(WM_CLOSE), 1);
   ui.ScriptKey(VK_F2);
   page.UserExit(true);

@@ -328,6 +328,29 @@ TEST_F(ButtonPage, EmptyListDisablesEnterUpDownAndFind) {
   EXPECT_EQ(panel.GetEntry(2, 0).enabled, 1);
 }
 
+TEST_F(ButtonPage, FindSelectsTheRowFoundAndEscapeLeavesTheRow) {
+  OpenPage();
+  page.OpenList(1);
+  MySelectDlg* list = page.GetListWindow();
+  UINT id = 0;
+  for (const wchar_t* row : {L"6204", L"6205", L"6305", L"6306"}) list->AddOption(row, ++id);
+  list->options.find = true;
+  list->SelectByText(L"6205");
+  const struct {
+    const wchar_t* typed;
+    UINT key;
+    const char* current;
+  } cases[] = {{L"63", VK_RETURN, "6305"}, {L"6306", VK_ESCAPE, "6305"}, {L"6306", VK_RETURN, "6306"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.typed));
+    for (const wchar_t* ch = c.typed; *ch != 0; ++ch) ui.ScriptChar(*ch);
+    ui.ScriptKey(c.key);
+    page.FindInCurrentList();
+    EXPECT_EQ(Narrow(list->GetCurText()), c.current);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+  }
+}
+
 TEST_F(SoftKeyPage, UpdateSoftKeysGivesDefaultsOnlyToFreeKeysAndRecomputesModesInModeZero) {
   page.bindMode1 = true;
   OpenPage();

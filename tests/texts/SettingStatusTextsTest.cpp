@@ -212,8 +212,11 @@ TEST_F(SettingStatusTextsTest, BalancerErrorsComeInTheirOwnOrder) {
                                     L"The effect of trial weight is low.",
                                     L"Unknown Error"};
   EXPECT_EQ(CollectBalancerErrors(static_cast<std::int32_t>(0x800000FF)), all);
+  EXPECT_EQ(CollectBalancerErrors(0x100 | 0x8),
+            (std::vector<CString>{L"The effect of trial weight is low.",
+                                  L"The influence coefficients do not separate the planes: no correction masses."}));
   // Bits without a text of their own add nothing.
-  EXPECT_EQ(CollectBalancerErrors(0x100 | 0x8), (std::vector<CString>{L"The effect of trial weight is low."}));
+  EXPECT_EQ(CollectBalancerErrors(0x200 | 0x8), (std::vector<CString>{L"The effect of trial weight is low."}));
 }
 
 TEST_F(SettingStatusTextsTest, SpeedAndRunStatus) {

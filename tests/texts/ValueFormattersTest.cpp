@@ -150,6 +150,9 @@ TEST_F(ValueFormattersTest, PhasesInTheConfiguredRange) {
   EXPECT_EQ(FormatPhase(-30.0), L"+330.0");
   EXPECT_EQ(FormatPhase(190.0), L"+190.0");
   EXPECT_EQ(FormatPhase(0.0), L"+0.0");
+  // What rounds to 360.0 shows as 0.0.
+  for (double x : {-2e-15, -0.0, -0.04, 359.96, 360.0}) EXPECT_EQ(FormatPhase(x), L"+0.0") << x;
+  EXPECT_EQ(FormatPhase(-0.06), L"+359.9");
   Options().phaseRange = 0;
   EXPECT_EQ(FormatPhase(-30.0), L"-30.0");
   EXPECT_EQ(FormatPhase(190.0), L"-170.0");

@@ -1,6 +1,7 @@
 // skingen: draws the program's default skin, the pictures the skin looks up by name, as
 // PNG files into a folder (data/skins by default):
 //   main_virtual, main, mainf (classic look), mainf2 (new look), logo,
+//   appicon (the desktop window's icon, not part of a skin a user replaces),
 //   icon_sel, icon_nsel (classic) and icon_sel2, icon_nsel2 (new look) selection frames,
 //   icons/ and icons2/: each launcher module's picture and its selected form "<name>Sel",
 //   keys/: the 28 keypad pictures.
@@ -86,6 +87,15 @@ void Logo(const std::wstring& folder) {
   skingen::DrawCentredText(dc, CRect(8, 4, 120, 60), L"KT9", 40, RGB(255, 255, 255), true);
   skingen::DrawCentredText(dc, CRect(120, 4, 232, 60), L"M7100", 24, RGB(255, 200, 60), true);
   Save(canvas, folder, L"logo");
+}
+
+// The logo's colours on a square the desktop shows small.
+void AppIcon(const std::wstring& folder) {
+  SkinCanvas canvas(64, 64);
+  CDC& dc = canvas.Dc();
+  skingen::FillRoundRect(dc, CRect(0, 0, 64, 64), 12, RGB(25, 55, 118), RGB(255, 200, 60), 3);
+  skingen::DrawCentredText(dc, CRect(2, 4, 62, 60), L"KT9", 28, RGB(255, 255, 255), true);
+  Save(canvas, folder, L"appicon");
 }
 
 void SelectionFrames(const std::wstring& folder, const Look& look, const wchar_t* suffix) {
@@ -230,6 +240,7 @@ int main(int argc, char** argv) {
   MainPicture(folder, L"mainf", kClassic);
   MainPicture(folder, L"mainf2", kNew);
   Logo(folder);
+  AppIcon(folder);
   SelectionFrames(folder, kClassic, L"");
   SelectionFrames(folder, kNew, L"2");
   ModuleIcons(folder, kClassic);

@@ -264,14 +264,14 @@ void MyListBox::SelectFirstEnabled() {
 }
 
 void MyListBox::SelectNextAfterId(UINT id) {
-  UINT at = 0;
+  // Without a row of that id the row after it is row 0.
+  UINT next = 0;
   for (UINT i = 0; i < GetCellCount(); ++i) {
     if (GetCell(i)->id == id) {
-      at = i;
+      next = i + 1;
       break;
     }
   }
-  const UINT next = at + 1;
   if (next < GetCellCount() && GetCell(next)->canTakeFocus) {
     SelectCell(next, false);
     EnsureVisible(next);

@@ -18,6 +18,8 @@ double WrapAngle360(double angle) {
   double wrapped = std::fmod(angle, 360.0);
   if (wrapped >= 360.0) wrapped -= 360.0;
   if (wrapped < 0.0) wrapped += 360.0;
+  // A tiny negative angle plus 360 rounds to 360 itself.
+  if (wrapped >= 360.0) wrapped = 0.0;
   return wrapped;
 }
 

@@ -174,6 +174,8 @@ class CGraph : public CWndDoubleBuffer {
   void PlaceAndShow(const RECT& rect, int index);
   void Hide(int index);
   void SetTitle(const CString& text);
+  // Empties the header's title; the next placing titles the graph again.
+  void ClearTitle() { title_ = CString(); }
   void SetSelected(bool selected, bool highlighted);
   void SetAlone(bool on) { alone_ = on; }
 

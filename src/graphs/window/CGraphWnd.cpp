@@ -464,7 +464,7 @@ void CGraphWnd::RebuildAll(bool clearTitles) {
   UpdatePageText();
   UpdateRecordTimeText();
   for (CGraph* graph : shown_) {
-    if (clearTitles) graph->SetTitle(CString());
+    if (clearTitles) graph->ClearTitle();
     graph->Rebuild();
   }
   firstDataPending_ = true;

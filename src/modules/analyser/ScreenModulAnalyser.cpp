@@ -134,7 +134,7 @@ bool ScreenModulAnalyser::OpenProject(const CString& name) {
   }
   busy.Close();
   if (code == m7100::BadVersionConvertable) {
-    if (ShowYesNoMessage(g_TextsMessages.Convert, CString()) == CMsgDlg::kYes) ConvertOldProject(name);
+    if (ShowYesNoMessage(CString(), g_TextsMessages.Convert) == CMsgDlg::kYes) ConvertOldProject(name);
     return false;
   }
   // A refusal the project gave no reason for still names its code.
@@ -295,7 +295,7 @@ void ScreenModulAnalyser::ShowItemList() {
   SetItemListHeader(*list);
   AddItemRows(*list);
   ResetList();
-  if (mode_.IsRoute() && NodeType() != kNodeRoot && core_.GetActualTree() != nullptr) {
+  if (NodeType() != kNodeRoot && core_.GetActualTree() != nullptr) {
     preview_ = std::make_unique<RoutePreviewWnd>(list, core_.GetActualTree());
     std::weak_ptr<ScreenModulAnalyser*> token = alive_;
     list->AddHandler([token](const MyCellBox&) {
@@ -401,8 +401,10 @@ void ScreenModulAnalyser::OnUpdateCommand(int notice, int listKind, int id, int 
     CloseList(true);
     return;
   }
-  if (enter) {
+  if (notice == MyCellBox::kNoticeEnter) {
     RunAtListRow(static_cast<UINT>(id));
+  } else if (notice == MyCellBox::kNoticeRight) {
+    OpenAtListRow(static_cast<UINT>(id));
   } else if (back) {
     if (core_.IsAtRoot()) {
       CloseToProjectList();
@@ -437,6 +439,23 @@ void ScreenModulAnalyser::RunAtListRow(UINT id) {
   }
   if (!mode_.IsRoute() || refused) return;
   OnRestart(false);
+}
+
+void ScreenModulAnalyser::OpenAtListRow(UINT id) {
+  const std::uint8_t type = NodeType();
+  bool opened = false;
+  if (mode_.IsRoute() && type == kNodeMeasPlace) {
+    opened = OpenPlaceOf(core_.GetNode()->id, id);
+  } else if (!mode_.IsRoute() && type == kNodeMachine) {
+    opened = OpenPlace(id);
+  } else {
+    if (EnterNode(id)) ShowItemList();
+    return;
+  }
+  if (!opened) return;
+  CloseList(false);
+  bool refused = false;
+  ShowSetGraphs(refused);
 }
 
 // ---- Keys

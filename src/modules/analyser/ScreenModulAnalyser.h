@@ -274,6 +274,8 @@ class ScreenModulAnalyser : public ScreenModul {
   MySelectDlg* ShownList(int id) const;
   std::uint8_t NodeType() const;
   void RunAtListRow(UINT id);
+  // OK on a row: a place opens in graphs without measuring; elsewhere the list descends.
+  void OpenAtListRow(UINT id);
   bool AskOverwrite();
   static CString ItemName(const ProjectItem& item);
 

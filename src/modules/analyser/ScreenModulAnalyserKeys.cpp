@@ -67,7 +67,8 @@ void ScreenModulAnalyser::ShowModuleKeys() {
   if (!list) bar.SetKey(6, &g_TextsMenu.Set, graphWnd_ != nullptr, nullptr, &ftModuleMenu);
   const bool usable = IsShortcutUsable(*this, kModuleSwitchKey);
   bar.SetKeyLabel(7, GetShortcutLabel(kModuleSwitchKey), usable, nullptr, &ftButton7);
-  bar.SetKey(8, &g_TextsMenu.Meas, graphWnd_ != nullptr && !list, nullptr, &ftToolsMenu);
+  // The tools menu works on the graph window, also under a list shown over it.
+  bar.SetKey(8, &g_TextsMenu.Meas, graphWnd_ != nullptr, nullptr, &ftToolsMenu);
   bar.SetKey(9, &g_TextsMenuGlobals.MENU, true, nullptr, &ftMainMenu);
 }
 

@@ -18,6 +18,7 @@
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/records/RecordStatus.h"
 #include "datamodel/records/TrendTimer.h"
+#include "engine/DataProcessorRecord.h"
 #include "engine/MeasEngine.h"
 #include "engine/ProcessorSetup.h"
 #include "files/ProjectItem.h"
@@ -91,6 +92,8 @@ void ScreenModulAnalyser::OnRestart(bool restart) {
   std::vector<CString> errors;
   bool saveAfterwards = false;
   bool ok = restart || (CheckMeasHardware() && CheckSetLoaded());
+  // Recording measurements store their records in the open project.
+  SetCurrentRecordsFolder(core_.GetProjectFolder().str());
   if (ok && !restart) {
     if (mode_.IsRoute() && !AskOverwrite()) ok = false;
     if (ok && !AskSave(1)) ok = false;

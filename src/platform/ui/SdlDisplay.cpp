@@ -128,6 +128,30 @@ struct SdlDisplay::Impl {
   int width = 0;
   int height = 0;
   bool cursorShown = true;
+  Surface icon;
+
+  // The desktop takes icons with straight alpha; ours are premultiplied.
+  void ApplyIcon() {
+    if (!window || icon.IsEmpty()) return;
+    Surface straight(icon.Width(), icon.Height(), 0);
+    if (straight.IsEmpty()) return;
+    for (int y = 0; y < icon.Height(); ++y) {
+      const std::uint32_t* from = icon.Row(y);
+      std::uint32_t* to = straight.Row(y);
+      for (int x = 0; x < icon.Width(); ++x) {
+        const std::uint32_t p = from[x];
+        const std::uint32_t a = p >> 24;
+        if (a == 0) continue;
+        auto channel = [&](int shift) { return std::min<std::uint32_t>(255, ((p >> shift) & 0xFF) * 255 / a) << shift; };
+        to[x] = (a << 24) | channel(16) | channel(8) | channel(0);
+      }
+    }
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(straight.Row(0), straight.Width(), straight.Height(), 32,
+                                                              straight.Stride(), SDL_PIXELFORMAT_ARGB8888);
+    if (!picture) return;
+    SDL_SetWindowIcon(window, picture);
+    SDL_FreeSurface(picture);
+  }
 
   POINT ScreenPointOf(int x, int y) const {
     POINT p{x, y};
@@ -211,6 +235,7 @@ bool SdlDisplay::Open(CWnd& mainWindow, const wchar_t* title, bool decorated) {
     return false;
   }
   if (!decorated) SDL_SetWindowPosition(impl_->window, r.left, r.top);
+  impl_->ApplyIcon();
   // Characters come from the desktop's text input, so every keyboard layout types what its
   // keys show.
   SDL_StartTextInput();
@@ -233,6 +258,11 @@ bool SdlDisplay::ShowSystemMessage(const wchar_t* caption, const wchar_t* text) 
   if (!shown) PlatformLogSink::Write(FormatW(L"SDL display: no message box (%hs)", SDL_GetError()));
   if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return shown;
+}
+
+void SdlDisplay::SetIcon(const Surface& picture) {
+  impl_->icon = picture.Clone();
+  impl_->ApplyIcon();
 }
 
 bool SdlDisplay::IsOpen() const { return impl_->window != nullptr; }

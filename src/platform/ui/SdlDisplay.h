@@ -42,6 +42,9 @@ class SdlDisplay final : public Display {
   bool DeliversText() const override { return true; }
   void WaitForEvents(int timeoutMs) override;
   void Wake() override;
+  // The icon the desktop shows for the window (big and small alike): kept and given to the
+  // desktop window now or when it is made.
+  void SetIcon(const Surface& picture);
 
   // The X11 id of the desktop window (0 when not on X11), for tools that address it.
   std::uint64_t NativeWindowId() const;

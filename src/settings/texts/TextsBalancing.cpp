@@ -141,6 +141,8 @@ void TextsBalancerError::BindTexts() {
                    L"AmplUnitCouldNotBeChangedBecauseSpeed",
                    L"Amplitude unit could not be changed because speed is not defined.");
   TextSection::Add(SpeedError, L"SpeedError", L"Speed error");
+  TextSection::Add(PlanesNotSeparated, L"PlanesNotSeparated",
+                   L"The influence coefficients do not separate the planes: no correction masses.");
 }
 
 TextsBalancerProtocol g_TextsBalancerProtocol;

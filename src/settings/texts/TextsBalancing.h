@@ -125,6 +125,7 @@ class TextsBalancerError : public TextSection {
   CString DynamicFactorError;
   CString AmplUnitCouldNotBeChangedBecauseSpeed;
   CString SpeedError;
+  CString PlanesNotSeparated;
 };
 extern TextsBalancerError g_TextsBalancerError;
 

@@ -19,6 +19,7 @@
 #include "StoredRecords.h"
 #include "analyser/RecordFixture.h"
 #include "boards/Instrument.h"
+#include "boards/RecordPlayer.h"
 #include "buffers/DataBuffer.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "core/values/FileTimes.h"
@@ -26,6 +27,7 @@
 #include "datamodel/records/RecordStatus.h"
 #include "datamodel/records/TrendTimer.h"
 #include "engine/MeasEngine.h"
+#include "files/ItemNames.h"
 #include "graphs/base/CGraph.h"
 #include "graphs/window/CGraphWnd.h"
 #include "platform/base/FaultHooks.h"
@@ -370,6 +372,42 @@ TEST_F(AnalyserCycle, EmptyMeasuresOnlyTheGraphsWithoutValuesAndAllMeasuresEvery
     EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
     analyser_.reset();
   }
+}
+
+// ---- Recording
+
+TEST_F(AnalyserCycle, ARecordingMeasuredOnThePageIsStoredInTheProjectAndPlaysBack) {
+  ProjectItem recording = pm::test::Measurement(2, 1, "Rec", kMeasRecord);
+  RecordSettings& settings = recording.node.measurement.definition.settings.record;
+  settings.recording = ChannelSetup();
+  settings.recording.acOn[0] = settings.recording.acOn[1] = 1;
+  settings.extra.lengthMinutes = 2.0f / 60.0f;
+  WriteProject(AppPaths::Get().AnalyserDir, L"Rec01", {pm::test::Item(1, 0, kNodeMeasPlace, "Rec01"), recording});
+  Enter(1, L"Rec01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  EXPECT_TRUE(Page().OnStartKey());
+  ASSERT_TRUE(Page().IsMeasuring());
+  RunToEnd();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  analyser_.reset();
+
+  const fs::path folder = MakeItemRecordsPath((fs::path(AppPaths::Get().AnalyserDir) / "Rec01").wstring(), 2);
+  std::vector<std::wstring> names;
+  if (fs::is_directory(folder))
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().wstring());
+  ASSERT_EQ(names.size(), 1u);
+  RecordPlayer player;
+  ASSERT_TRUE(player.OpenRecord(folder.wstring(), names[0]));
+  EXPECT_EQ(player.GetReplaySetup().channels.AcChannelCount(), 2);
+  // Two seconds of whole blocks: the block that reaches the length ends the recording, and
+  // the first block may carry the frame taken before the start.
+  const std::int64_t block = player.BlockDuration();
+  ASSERT_GT(block, 0);
+  const std::int64_t twoSeconds = 20000000;
+  const std::int64_t whole = (twoSeconds + block - 1) / block;
+  EXPECT_GE(player.BlockCount(), whole);
+  EXPECT_LE(player.BlockCount(), whole + 1);
+  player.Close();
 }
 
 // ---- Multirecord series

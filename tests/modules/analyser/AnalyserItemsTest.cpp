@@ -608,6 +608,10 @@ TEST_F(AnalyserItems, DeleteOfStoredRunsAsksByCountAndTheTrendListFollows) {
   MySelectDlg* runs = Page().GetSecondList();
   ASSERT_NE(runs, nullptr);
   ASSERT_EQ(runs->GetCellCount(), 3u);
+  // The graph window lies under the list: its tools menu stays at hand.
+  Page().UpdateSoftKeys();
+  EXPECT_EQ(KeyText(8), "Meas");
+  EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(8));
   runs->GetCell(0)->checkMark = 1;
   runs->GetCell(2)->checkMark = 1;
   Look();

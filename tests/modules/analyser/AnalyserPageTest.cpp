@@ -164,6 +164,59 @@ TEST_F(AnalyserPage, TheRouteMeasuresAtOnceSavesAndAsksBeforeOverwriting) {
   EXPECT_EQ(Records(folder, L"Route01", 4), 3u);
 }
 
+TEST_F(AnalyserPage, EveryModeAttachesTheRoutePreviewBelowTheRootOnly) {
+  const AppPaths& paths = AppPaths::Get();
+  const struct {
+    int module;
+    std::wstring folder;
+  } cases[] = {{1, paths.AnalyserDir}, {2, paths.RouteDir}, {9, paths.OctaveDir}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    WriteProject(c.folder, L"Tree", pm::test::Route01());
+    Enter(c.module, L"Tree");
+    ASSERT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+    EXPECT_EQ(Current(), "Pump");
+    EXPECT_EQ(Page().GetRoutePreview(), nullptr);  // the root's own list
+    Choose(L"Pump");
+    ASSERT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+    EXPECT_NE(Page().GetRoutePreview(), nullptr);
+    analyser_.reset();
+    fs::remove_all(fs::path(c.folder) / "Tree");
+  }
+}
+
+// Right (OK) opens a place in graphs and never starts a measurement; on other rows it
+// descends, even where Enter would start the route.
+TEST_F(AnalyserPage, OkOnARowOpensOrDescendsAndNeverMeasures) {
+  GetInstrumentGlobals().routeGraphVisibility = true;
+  WriteProject(AppPaths::Get().AnalyserDir, L"Tree", pm::test::Route01());
+  auto ok = [this](const wchar_t* row) {
+    Page().GetListWindow()->SelectByText(row);
+    EXPECT_TRUE(Page().HandleKey(VK_RIGHT, 0));
+    ui.RunUntilIdle();
+    EXPECT_FALSE(Page().IsMeasuring()) << pm::test::Narrow(row);
+  };
+  const struct {
+    int module;
+    const wchar_t* project;
+    std::vector<const wchar_t*> rows;  // the last one opens the graphs
+  } cases[] = {{2, L"Route01", {L"Pump", L"P01", L"Spectrum"}}, {1, L"Tree", {L"Pump", L"P01"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    Enter(c.module, c.project);
+    for (std::size_t i = 0; i + 1 < c.rows.size(); ++i) {
+      ok(c.rows[i]);
+      ASSERT_EQ(ListId(), ScreenModulAnalyser::kItemList) << pm::test::Narrow(c.rows[i]);
+      EXPECT_EQ(std::string(Page().GetCore().GetNode()->name), pm::test::Narrow(c.rows[i]));
+    }
+    ok(c.rows.back());
+    EXPECT_EQ(ListId(), 0);
+    ASSERT_NE(Page().GetGraphWindow(), nullptr);
+    EXPECT_FALSE(Page().IsMeasuring());
+    analyser_.reset();
+  }
+}
+
 TEST_F(AnalyserPage, StopKeysAndExitWalkBackThroughTheViews) {
   Enter(2);
   Choose(L"Route01");

@@ -126,11 +126,16 @@ class AnalyserViews : public pm::test::AnalyserPageScene {
     const StatusPane& p = Page().StatusBar().GetPane(pane);
     return Narrow(kind == CMyStatusBar::kRightText ? p.rightText : p.mainText);
   }
-  // Captions of the message boxes up when the script gets there, answered with the key.
-  void Answer(UINT key, std::vector<std::string>& seen) {
-    ui.ScriptCall([this, &seen] {
+  // Captions of the message boxes up when the script gets there (with text: "caption|text"),
+  // answered with the key.
+  void Answer(UINT key, std::vector<std::string>& seen, bool withText = false) {
+    ui.ScriptCall([this, &seen, withText] {
       for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
-        if (auto* box = dynamic_cast<CMsgDlg*>(w)) seen.push_back(Narrow(box->CaptionLabel().GetStoredText()));
+        auto* box = dynamic_cast<CMsgDlg*>(w);
+        if (box == nullptr) continue;
+        std::string seenText = Narrow(box->CaptionLabel().GetStoredText());
+        if (withText) seenText += "|" + Narrow(box->TextLabel().GetStoredText());
+        seen.push_back(seenText);
       }
     });
     ui.ScriptKey(key);
@@ -392,9 +397,9 @@ TEST_F(AnalyserViews, AnOldProjectIsOfferedForConversionAndSelectedAfterwards) {
   Enter(1);
   // No: the project stays as it is and the list stays.
   std::vector<std::string> seen;
-  Answer(VK_ESCAPE, seen);
+  Answer(VK_ESCAPE, seen, true);
   Choose(L"Old");
-  EXPECT_EQ(seen, (std::vector<std::string>{"Old format. Convert?"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"|Old format. Convert?"}));
   EXPECT_FALSE(Page().HasProject());
   m7100::ProjectAnalyser project;
   EXPECT_EQ(project.Open(AppPaths::Get().AnalyserDir, L"Old", true), m7100::BadVersionConvertable);
