@@ -72,6 +72,14 @@ class ViewScene {
     if (!folder.empty()) std::filesystem::remove_all(folder, ec);
   }
 
+  // A model window over the page with the lattice loaded; null without a bench folder.
+  std::unique_ptr<zep::ZepWindow> OpenModelWindow() {
+    if (folder.empty()) return nullptr;
+    auto view = std::make_unique<zep::ZepWindow>(&main, page);
+    view->LoadModel(pm::Utf8ToWide(folder + "/mesh"));
+    return view;
+  }
+
   pm::UiHarness ui{1280, 1024};
   CWnd main;
   CRect page;
@@ -81,16 +89,15 @@ class ViewScene {
 
 void BM_ZepWindowStillFrame(benchmark::State& state) {
   ViewScene scene;
-  if (scene.folder.empty()) {
+  auto view = scene.OpenModelWindow();
+  if (!view) {
     state.SkipWithError("no bench folder");
     return;
   }
-  zep::ZepWindow view(&scene.main, scene.page);
-  view.LoadModel(pm::Utf8ToWide(scene.folder + "/mesh"));
-  view.SetShowDirectionLabels(false);
-  view.SetMeasuredIds({1, 2, 3, 500, 501});
+  view->SetShowDirectionLabels(false);
+  view->SetMeasuredIds({1, 2, 3, 500, 501});
   scene.ui.RunUntilIdle();
-  for (auto _ : state) view.SetReferenceId(0);  // invalidates and paints at once
+  for (auto _ : state) view->SetReferenceId(0);  // invalidates and paints at once
 }
 BENCHMARK(BM_ZepWindowStillFrame)->Unit(benchmark::kMillisecond);
 
@@ -113,16 +120,15 @@ BENCHMARK(BM_AnimationWndFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ZepWindowNextDirectionKey(benchmark::State& state) {
   ViewScene scene;
-  if (scene.folder.empty()) {
+  auto view = scene.OpenModelWindow();
+  if (!view) {
     state.SkipWithError("no bench folder");
     return;
   }
-  zep::ZepWindow view(&scene.main, scene.page);
-  view.LoadModel(pm::Utf8ToWide(scene.folder + "/mesh"));
-  view.SetShowDirectionLabels(true);
+  view->SetShowDirectionLabels(true);
   scene.ui.RunUntilIdle();
   for (auto _ : state) {
-    view.SelectPointRight();
+    view->SelectPointRight();
     scene.ui.RunUntilIdle();
   }
 }
@@ -132,15 +138,18 @@ BENCHMARK(BM_ZepWindowNextDirectionKey)->Unit(benchmark::kMillisecond);
 // both frames.
 void BM_CairoReferenceFrame(benchmark::State& state) {
   ViewScene scene;
-  zep::ZepWindow view(&scene.main, scene.page);
-  view.LoadModel(pm::Utf8ToWide(scene.folder + "/mesh"));
+  auto view = scene.OpenModelWindow();
+  if (!view) {
+    state.SkipWithError("no bench folder");
+    return;
+  }
   std::vector<zep::ViewPoint> dots;
-  for (const MeshVertex& v : scene.model.vertices) dots.push_back(view.Project({v.x, v.y, v.z}));
+  for (const MeshVertex& v : scene.model.vertices) dots.push_back(view->Project({v.x, v.y, v.z}));
   std::vector<std::pair<zep::ViewPoint, zep::ViewPoint>> segments;
   for (int i = 0; i < kCount; ++i) {
     const MeshDirection& d = scene.model.dirs[static_cast<std::size_t>(i)];
     const zep::ViewPoint start = dots[static_cast<std::size_t>(i / 2)];
-    segments.emplace_back(start, view.ProjectDirection({std::cos(d.azim) * std::cos(d.elev),
+    segments.emplace_back(start, view->ProjectDirection({std::cos(d.azim) * std::cos(d.elev),
                                                         std::sin(d.azim) * std::cos(d.elev), std::sin(d.elev)},
                                                        start));
   }

@@ -181,28 +181,9 @@ ViewPoint ModelView::ProjectDirection(const Point3& u, ViewPoint start) const {
   return DirectionEnd(UpdateTransform(), u, start);
 }
 
-Point3 ModelView::GetCentroid() const {
-  Point3 sum;
-  std::size_t count = 0;
-  for (const MeshVertex& v : Model().vertices) {
-    if (!IsFiniteVertex(v)) continue;
-    sum.x += v.x;
-    sum.y += v.y;
-    sum.z += v.z;
-    ++count;
-  }
-  if (count == 0) return Point3();
-  return {sum.x / count, sum.y / count, sum.z / count};
-}
+Point3 ModelView::GetCentroid() const { return FiniteCentroid(Model().vertices); }
 
-double ModelView::GetRadius(const Point3& centre) const {
-  double radius = 0.0;
-  for (const MeshVertex& v : Model().vertices) {
-    if (!IsFiniteVertex(v)) continue;
-    radius = std::max(radius, std::hypot(v.x - centre.x, v.y - centre.y, v.z - centre.z));
-  }
-  return radius;
-}
+double ModelView::GetRadius(const Point3& centre) const { return LargestFiniteDistance(Model().vertices, centre); }
 
 void ModelView::SetCamera(double azimuth, double elevation, double scale, double shiftX, double shiftY) {
   azimuth_ = azimuth;

@@ -29,6 +29,16 @@ struct View {
   double scale, shiftX, shiftY, azimuth, elevation, vibrationScale, speed;
 };
 
+void ExpectView(const View& now, const View& expected) {
+  EXPECT_NEAR(now.scale, expected.scale, 1e-9);
+  EXPECT_NEAR(now.shiftX, expected.shiftX, 1e-9);
+  EXPECT_NEAR(now.shiftY, expected.shiftY, 1e-9);
+  EXPECT_NEAR(now.azimuth, expected.azimuth, 1e-12);
+  EXPECT_NEAR(now.elevation, expected.elevation, 1e-12);
+  EXPECT_DOUBLE_EQ(now.vibrationScale, expected.vibrationScale);
+  EXPECT_DOUBLE_EQ(now.speed, expected.speed);
+}
+
 class AnimationWndTest : public ZepViewScene {
  protected:
   // a and b 2 m apart on x with a direction each, along x and along z.
@@ -219,14 +229,7 @@ TEST_F(AnimationWndTest, ArrowKeysByArrowMode) {
       case kRight: used = wnd->OnArrowRight(); break;
     }
     EXPECT_EQ(used, c.used);
-    const View now = Look(*wnd);
-    EXPECT_NEAR(now.scale, expected.scale, 1e-9);
-    EXPECT_NEAR(now.shiftX, expected.shiftX, 1e-9);
-    EXPECT_NEAR(now.shiftY, expected.shiftY, 1e-9);
-    EXPECT_NEAR(now.azimuth, expected.azimuth, 1e-12);
-    EXPECT_NEAR(now.elevation, expected.elevation, 1e-12);
-    EXPECT_DOUBLE_EQ(now.vibrationScale, expected.vibrationScale);
-    EXPECT_DOUBLE_EQ(now.speed, expected.speed);
+    ExpectView(Look(*wnd), expected);
   }
   EXPECT_FALSE(wnd->OnOtherKey());
 }
@@ -265,14 +268,7 @@ TEST_F(AnimationWndTest, SoftKeyCommandsAndTheirRepeatAndStep) {
     c.change(expected);
     EXPECT_EQ(wnd->GetCallback(c.which).IsAutoRepeat(), c.repeat);
     EXPECT_TRUE(wnd->GetCallback(c.which).InvokeHandled());
-    const View now = Look(*wnd);
-    EXPECT_NEAR(now.scale, expected.scale, 1e-9);
-    EXPECT_NEAR(now.shiftX, expected.shiftX, 1e-9);
-    EXPECT_NEAR(now.shiftY, expected.shiftY, 1e-9);
-    EXPECT_NEAR(now.azimuth, expected.azimuth, 1e-12);
-    EXPECT_NEAR(now.elevation, expected.elevation, 1e-12);
-    EXPECT_DOUBLE_EQ(now.vibrationScale, expected.vibrationScale);
-    EXPECT_DOUBLE_EQ(now.speed, expected.speed);
+    ExpectView(Look(*wnd), expected);
   }
   SoftKeyRepeatCount = 0;
   for (A::Callback which : {A::kFit, A::kStartAnimation, A::kStopAnimation}) {
