@@ -91,7 +91,9 @@ TEST(ModelViewXvfb, ADragMovesAndAWheelStepZoomsAboutThePointer) {
     EXPECT_DOUBLE_EQ(view->GetShiftX(), shiftX + 60);
     EXPECT_DOUBLE_EQ(view->GetShiftY(), shiftY - 30);
 
-    // One wheel step forward over (250, 200): the model point under it stays.
+    // One wheel step forward over (250, 200) of the focused view: the model point under it
+    // stays. (The wheel goes to the focus window.)
+    view->SetFocus();
     const POINT over{250, 200};
     const double scale = view->GetScale();
     const Point3 c = view->GetCentroid();
