@@ -99,6 +99,13 @@ void Table::Clear() {
   columnCount_ = rowCount_ = cursorColumn_ = cursorRow_ = 0;
 }
 
+const TableCell* Table::GetCellAt(int column, int row) const {
+  for (const Placed& placed : cells_) {
+    if (placed.firstColumn == column && placed.firstRow == row) return placed.cell.get();
+  }
+  return nullptr;
+}
+
 void Table::Layout() {
   std::map<int, std::vector<std::pair<int, int>>> columns, rows;
   for (const Placed& placed : cells_) {

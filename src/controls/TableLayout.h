@@ -34,6 +34,7 @@ class TableStrCell : public TableCell {
       : text_(text), font_(font), format_(format), colour_(colour) {}
   void GetSize(SIZE& size) const override;
   void Draw(CDC* dc, const RECT& rect) const override;
+  const CString& GetText() const { return text_; }
 
  private:
   CString text_;
@@ -94,6 +95,8 @@ class Table : public TableCell {
   void Layout();
   const std::vector<int>& GetColumnPositions() const { return columnPositions_; }
   const std::vector<int>& GetRowPositions() const { return rowPositions_; }
+  // The first cell placed with its top left corner in the column and row, or null.
+  const TableCell* GetCellAt(int column, int row) const;
 
   void GetSize(SIZE& size) const override;
   void Draw(CDC* dc, const RECT& rect) const override;

@@ -25,7 +25,7 @@
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
 #include "settings/texts/TextsModules.h"
-#include "shell/AnimationWnd.h"
+#include "zepview/AnimationWnd.h"
 #include "shell/LayerWndRecPreview.h"
 #include "shell/ScreenModul.h"
 #include "texts/ChannelTexts.h"

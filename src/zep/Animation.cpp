@@ -72,10 +72,10 @@ void Animation::Clear() {
   ClearData();
 }
 
-Point3 Animation::GetCentroid() const {
+Point3 FiniteCentroid(const std::vector<MeshVertex>& vertices) {
   Point3 sum;
   std::size_t count = 0;
-  for (const MeshVertex& v : model_.vertices) {
+  for (const MeshVertex& v : vertices) {
     if (!IsFinitePoint(v)) continue;
     sum.x += v.x;
     sum.y += v.y;
@@ -86,14 +86,21 @@ Point3 Animation::GetCentroid() const {
   return {sum.x / count, sum.y / count, sum.z / count};
 }
 
-double Animation::GetRadius(const Point3& centre) const {
+double LargestFiniteDistance(const std::vector<MeshVertex>& vertices, const Point3& centre) {
   double radius = 0.0;
-  for (const MeshVertex& v : model_.vertices) {
+  for (const MeshVertex& v : vertices) {
     if (!IsFinitePoint(v)) continue;
     const double d = std::sqrt((v.x - centre.x) * (v.x - centre.x) + (v.y - centre.y) * (v.y - centre.y) +
                                (v.z - centre.z) * (v.z - centre.z));
     if (std::isfinite(d)) radius = std::max(radius, d);
   }
+  return radius;
+}
+
+Point3 Animation::GetCentroid() const { return FiniteCentroid(model_.vertices); }
+
+double Animation::GetRadius(const Point3& centre) const {
+  const double radius = LargestFiniteDistance(model_.vertices, centre);
   return radius > 0.0 ? radius : 1.0;
 }
 

@@ -5,6 +5,7 @@
 // {"model name": text, "model": model, "parameters": {"vibration scale", "playback speed"}}.
 
 #include <string>
+#include <vector>
 
 #include "zep/MeshModel.h"
 
@@ -26,6 +27,11 @@ struct Point3 {
   double y = 0.0;
   double z = 0.0;
 };
+
+// The mean of the vertices with finite coordinates; the origin when there are none.
+Point3 FiniteCentroid(const std::vector<MeshVertex>& vertices);
+// The largest finite distance of such a vertex from the centre; 0 when there is none.
+double LargestFiniteDistance(const std::vector<MeshVertex>& vertices, const Point3& centre);
 
 class Animation {
  public:

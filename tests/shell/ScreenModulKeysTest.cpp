@@ -1,5 +1,5 @@
-// The module pages' key layouts over graphs and an animation whose tests answer from a
-// table, the volume and mute keys, the replay start question and the channel helpers.
+// The module pages' key layouts over graphs whose tests answer from a table and over an
+// animation window, the volume and mute keys, the replay start question and the channel helpers.
 
 #include <algorithm>
 #include <map>
@@ -18,7 +18,8 @@
 #include "controls/layout/AppearanceSetup.h"
 #include "graphs/base/CGraph.h"
 #include "settings/InstrumentGlobals.h"
-#include "shell/AnimationWnd.h"
+#include "zep/Animation.h"
+#include "zepview/AnimationWnd.h"
 #include "shell/LayerWndRecPreview.h"
 #include "shell/ModulScene.h"
 
@@ -57,28 +58,19 @@ class FakeGraph : public CGraph {
   std::set<std::string> yes_;
 };
 
-class FakeAnimation : public zep::AnimationWnd {
+// A one-point model whose directions stand still: enough for the animation window.
+class StillAnimation : public Animation {
  public:
-  bool animating = false;
-  std::vector<int> calls;
-  FakeAnimation() {
-    for (int i = 0; i < kCallbackCount; ++i) callbacks_.push_back(std::make_unique<Call>(this, i));
+  StillAnimation() {
+    MeshModel model;
+    model.vertices.push_back({"a", 0.0, 0.0, 0.0});
+    model.dirs.push_back({1, "a", 0.0, 0.0});
+    SetModel(L"still", model, AnimationParameters());
   }
-  bool IsAnimating() const override { return animating; }
-  Ftion& GetCallback(Callback which) override { return *callbacks_[static_cast<std::size_t>(which)]; }
-
- private:
-  struct Call : Ftion {
-    Call(FakeAnimation* owner, int id) : Ftion(false), owner_(owner), id_(id) {}
-    bool Invoke() override {
-      owner_->calls.push_back(id_);
-      return true;
-    }
-    bool InvokeHandled() override { return Invoke(); }
-    FakeAnimation* owner_;
-    int id_;
-  };
-  std::vector<std::unique_ptr<Call>> callbacks_;
+  double GetValueAt(int, double&) override { return 0.0; }
+  double GetAmplitude(int) override { return 0.0; }
+  void ClearData() override {}
+  void OnModelLoaded() override {}
 };
 
 // What one soft key shows.
@@ -238,11 +230,13 @@ TEST_F(KeysTest, TheVolumeLabelAndItsLimits) {
 
 TEST_F(KeysTest, AnimationKeysByKeyMode) {
   OpenModul();
-  FakeAnimation animation;
+  StillAnimation still;
+  zep::AnimationWnd animation(&modul, CRect(0, 0, 200, 150), &still);
   using A = zep::AnimationWnd;
   for (bool animating : {false, true}) {
     SCOPED_TRACE(animating);
-    animation.animating = animating;
+    if (animating) animation.StartStopAnimation();
+    ASSERT_EQ(animation.IsAnimating(), animating);
     Layout([&] { SetAnimationSoftKeys(&modul, &animation, 0); });
     EXPECT_EQ(At(0), (KeyView{"Fit", true, &animation.GetCallback(A::kFit)}));
     EXPECT_EQ(At(1), (KeyView{"Zoom", true, &modul.ftMode1}));

@@ -320,6 +320,7 @@ struct MaskPaint {
   bool stroke = false;
   double lineWidth = 1;
   double offset = 0.5;  // added to every coordinate: pixel centres for odd widths
+  cairo_line_cap_t cap = CAIRO_LINE_CAP_ROUND;
   std::vector<double> dashes;
   cairo_fill_rule_t fillRule = CAIRO_FILL_RULE_EVEN_ODD;
 };
@@ -354,7 +355,7 @@ void PaintCoverage(State& s, const RECT& logicalBounds, const MaskPaint& how, Bu
   build(cr);
   if (how.stroke) {
     cairo_set_line_width(cr, how.lineWidth);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_cap(cr, how.cap);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     if (!how.dashes.empty()) {
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
@@ -389,6 +390,8 @@ void StrokeWithPen(State& s, const RECT& bounds, Build build) {
   how.stroke = true;
   how.lineWidth = pen.Width();
   how.offset = StrokeOffset(pen.Width());
+  if (pen.EndCap() == PS_ENDCAP_FLAT) how.cap = CAIRO_LINE_CAP_BUTT;
+  if (pen.EndCap() == PS_ENDCAP_SQUARE) how.cap = CAIRO_LINE_CAP_SQUARE;
   if (pen.Width() == 1) {
     for (int d : DashPattern(pen.Style())) how.dashes.push_back(d);
   }

@@ -7,6 +7,7 @@
 
 #include "platform/ui/Dc.h"
 #include "platform/ui/GdiObjects.h"
+#include "platform/ui/GeometricPen.h"
 #include "platform/ui/Surface.h"
 
 struct _cairo_region;
@@ -44,6 +45,7 @@ class PenData : public GdiObjectData {
   LOGPEN pen;
   int Width() const { return pen.lopnWidth.x < 1 ? 1 : pen.lopnWidth.x; }
   int Style() const { return static_cast<int>(pen.lopnStyle) & PS_STYLE_MASK; }
+  int EndCap() const { return static_cast<int>(pen.lopnStyle) & PS_ENDCAP_MASK; }
 };
 
 class BrushData : public GdiObjectData {

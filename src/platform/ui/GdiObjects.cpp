@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/GdiObjectData.h"
+#include "platform/ui/GeometricPen.h"
 
 namespace pm {
 namespace {
@@ -398,7 +399,9 @@ BOOL CPen::CreatePenIndirect(const LOGPEN* logPen) {
   data->pen = *logPen;
   if (data->pen.lopnWidth.x < 0) data->pen.lopnWidth.x = 0;
   // Wide pens draw solid whatever their style, as Windows' cosmetic styles are 1 pixel only.
-  if (data->pen.lopnWidth.x > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT) data->pen.lopnStyle = PS_SOLID;
+  if (data->pen.lopnWidth.x > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT) {
+    data->pen.lopnStyle = (data->pen.lopnStyle & ~static_cast<UINT>(PS_STYLE_MASK)) | PS_SOLID;
+  }
   return AttachNew(data);
 }
 
@@ -722,6 +725,11 @@ int GetObject(HGDIOBJ handle, int count, void* buffer) {
 HPEN CreatePen(int style, int width, COLORREF color) {
   CPen pen;
   return pen.CreatePen(style, width, color) ? static_cast<HPEN>(pen.Detach()) : nullptr;
+}
+
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* /*styles*/) {
+  if (brush == nullptr || brush->lbStyle != BS_SOLID || styleCount != 0) return nullptr;
+  return CreatePen(static_cast<int>(style), static_cast<int>(width), brush->lbColor);
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {

@@ -296,11 +296,17 @@ void PaintNode(WindowNode* node) {
   HWND h = node->hwnd;
   if (node->frameDirty) node->PaintFrame();
   if (node->update.IsEmpty()) return;
+  // The windows drawn after this one must show over what it paints now, also those that
+  // already painted there out of order (UpdateWindow of a window above a waiting one).
+  CRect covered = node->update.Bounds();
+  const CPoint origin = node->SurfaceOrigin(false);
+  covered.OffsetRect(origin.x, origin.y);
   wnd->Dispatch(WM_PAINT, 0, 0);
   // A handler that did not begin painting leaves the area valid, as the default handling does.
   if (WindowNode* n = NodeOf(h)) {
     n->update.Clear();
     n->erase = false;
+    InvalidateFrom(n, covered, false, false);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GdiCanvas.h"
+#include "platform/ui/GeometricPen.h"
 #include "platform/ui/Surface.h"
 
 namespace pm::test {
@@ -98,6 +99,42 @@ TEST(GdiPens, WidePenCoversItsWidthAcrossTheLine) {
   LOGPEN lp;
   ASSERT_TRUE(dotted.GetLogPen(&lp));
   EXPECT_EQ(lp.lopnStyle, static_cast<UINT>(PS_SOLID));
+}
+
+TEST(GdiPens, GeometricPensEndAsTheirCapSays) {
+  // A 2 px line from (5, 10) to (20, 10): the round and square caps reach one pixel past
+  // both ends of the flat one, which covers exactly the line's length.
+  struct Case {
+    const char* name;
+    int cap;
+    int first;  // first and last covered column of row 10
+    int last;
+  };
+  const Case cases[] = {{"flat", PS_ENDCAP_FLAT, 6, 20}, {"round", PS_ENDCAP_ROUND, 5, 21},
+                        {"square", PS_ENDCAP_SQUARE, 5, 21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GdiCanvas canvas(30, 20);
+    LOGBRUSH brush;
+    brush.lbColor = kBlack;
+    CPen pen;
+    ASSERT_TRUE(pen.Attach(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | c.cap, 2, &brush, 0, nullptr)));
+    canvas.dc.SelectObject(&pen);
+    canvas.dc.MoveTo(5, 10);
+    canvas.dc.LineTo(20, 10);
+    std::string expected(30, '.');
+    for (int x = c.first; x <= c.last; ++x) expected[static_cast<std::size_t>(x)] = '#';
+    EXPECT_EQ(canvas.Row(kBlack, 10, 0, 30), expected);
+    EXPECT_EQ(canvas.Row(kBlack, 11, 0, 30), expected) << "two pixels wide";
+    EXPECT_EQ(canvas.Count(kBlack, 0, 0, 30, 10) + canvas.Count(kBlack, 0, 12, 30, 20), 0);
+  }
+  // Only solid brushes make pens, and no user dash patterns.
+  LOGBRUSH hatched;
+  hatched.lbStyle = BS_HATCHED;
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 2, &hatched, 0, nullptr), nullptr);
+  LOGBRUSH solid;
+  const DWORD dashes[] = {3, 1};
+  EXPECT_EQ(ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 2, &solid, 2, dashes), nullptr);
 }
 
 TEST(GdiRectangles, PenOutlineAndBrushInteriorExcludeRightAndBottom) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "common/TempDir.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ImageFile.h"
@@ -188,6 +190,20 @@ TEST_F(Painting, UpdateWindowPaintsAtOnceAndEraseOnlyWhenAsked) {
   EXPECT_EQ(child.erases, erases + 1);
   child.UpdateWindow();  // nothing left to paint
   EXPECT_EQ(child.paints, paints + 2);
+}
+
+TEST_F(Painting, AWindowPaintedAheadOfItsWaitingParentIsPaintedAgainOverIt) {
+  // The old child goes and leaves its place waiting in the parent; the new child in the same
+  // place is painted at once, before the parent: the parent's later paint must not cover it.
+  auto old = std::make_unique<ProbeWnd>("old", &log, kRed);
+  ASSERT_TRUE(old->MakeChild(&top, CRect(10, 10, 50, 50)));
+  ui.RunUntilIdle();
+  old.reset();
+  ProbeWnd child("child", &log, kYellow);
+  ASSERT_TRUE(child.MakeChild(&top, CRect(10, 10, 50, 50)));
+  child.UpdateWindow();
+  ui.RunUntilIdle();
+  EXPECT_EQ(At(30, 30), kYellow);
 }
 
 TEST_F(Painting, RedrawOffHoldsPaintingBack) {
