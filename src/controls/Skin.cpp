@@ -37,8 +37,8 @@ void Skin::Reset() {
   keyboardTextColour = mainScreenTextColour;
   keyboardBorderColour = RGB(217, 217, 214);
   iconTop = globals.iconTop;
-  iconWidth = globals.iconWidth;
-  iconHeight = globals.iconHeight;
+  iconWidth = newLook ? globals.iconWidth : kClassicIconWidth;
+  iconHeight = newLook ? globals.iconHeight : kClassicIconHeight;
   iconSpaceX = globals.iconSpaceX;
   iconSpaceY = globals.iconSpaceY;
   iconTextSelColour = RGB(255, 255, 255);

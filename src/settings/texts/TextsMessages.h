@@ -54,6 +54,7 @@ class TextsMessages : public TextSection {
   CString SensorPositionsError;
   CString FullDisk;
   CString PowerOffQuestion;
+  CString StopMeasurementFirst;
   CString LogOffQuestion;
   CString AutoPowerOff;
   CString LoadToHwbQuestion;
