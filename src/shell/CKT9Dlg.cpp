@@ -449,7 +449,7 @@ bool CKT9Dlg::MayClose() {
   if (modulePage_->IsMeasuring()) {
     Log(L"WM_CLOSE: measuring");
     closeAsked_ = true;
-    ShowMessage(g_TextsCommon.Measuring, g_TextsMessages.StopMeasurementFirst);
+    ShowMessage(g_TextsDeviceMsg.Measuring, g_TextsMessages.StopMeasurementFirst);
     closeAsked_ = false;
     return false;
   }
