@@ -6,7 +6,10 @@
 set -euo pipefail
 work="${1:?usage: new-work-folder.sh WORK_FOLDER}"
 [ -e "$work" ] && exit 0
-mkdir -p "$work/data"
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$work/data/demo"
+# The demonstration signal itself, so that the source opens on the very first start.
+cp "$here/../data/work/demo/KT9demo.txt" "$work/data/demo/KT9demo.txt"
 settings=""
 for board in 0 1; do
   settings+="[SIGNAL SOURCE $board]\r\ntype=2\r\nname=KT9demo.txt\r\n"

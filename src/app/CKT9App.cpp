@@ -34,6 +34,7 @@
 #include "platform/system/SystemPower.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/FullRepaint.h"
+#include "platform/ui/ImageFile.h"
 #include "platform/ui/SdlDisplay.h"
 #include "platform/ui/Wnd.h"
 #include "settings/InstrumentGlobals.h"
@@ -57,13 +58,18 @@ void ShowSystemError(const wchar_t* text) {
 }
 
 // With PM_CHECK_REPAINT set (by the tests that drive the program from outside), every frame
-// shown is compared with a full repaint of the windows, and a difference is logged.
+// shown is compared with a full repaint of the windows; a difference is logged and the first
+// one's two pictures are kept in the log folder ("repaint-shown.png", "repaint-full.png").
 void CheckScreenWhenAsked() {
   const char* asked = std::getenv("PM_CHECK_REPAINT");
   if (asked == nullptr || *asked == '\0') return;
-  pm::CheckScreenWhenIdle([](const CRect& r) {
+  pm::CheckScreenWhenIdle([kept = false](const CRect& r, const pm::Surface& shown, const pm::Surface& full) mutable {
     MainLog.WriteLog(0, L"repaint check: the screen differs from a full repaint in %d,%d-%d,%d", r.left, r.top,
                      r.right, r.bottom);
+    if (kept) return;
+    kept = true;
+    pm::SaveImageFile(shown, JoinPath(AppPaths::Get().LogDir, L"repaint-shown.png"));
+    pm::SaveImageFile(full, JoinPath(AppPaths::Get().LogDir, L"repaint-full.png"));
   });
 }
 

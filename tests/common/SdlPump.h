@@ -21,7 +21,7 @@ namespace pm::test {
 class RepaintCheckScope {
  public:
   RepaintCheckScope() : previous_(pm::MessageQueue::Current().idleHook) {
-    pm::CheckScreenWhenIdle([](const CRect& r) {
+    pm::CheckScreenWhenIdle([](const CRect& r, const pm::Surface&, const pm::Surface&) {
       ADD_FAILURE() << "the screen differs from a full repaint in (" << r.left << "," << r.top << ")-(" << r.right
                     << "," << r.bottom << ")";
     });

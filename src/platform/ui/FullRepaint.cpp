@@ -36,6 +36,24 @@ Surface RepaintFromScratch(const CRect& area) {
   return out;
 }
 
+namespace {
+
+// Anti-aliased edges drawn inside a partial update region come out a few levels apart from the
+// same edges drawn in one go (the rasteriser takes another path under a clip of several
+// rectangles); a stale or missing pixel differs by far more.
+constexpr int kShadeTolerance = 8;
+
+bool SameShade(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int ca = static_cast<int>((a >> shift) & 0xFF);
+    const int cb = static_cast<int>((b >> shift) & 0xFF);
+    if (ca - cb > kShadeTolerance || cb - ca > kShadeTolerance) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 CRect DifferingPart(const Surface& a, const Surface& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) {
     return CRect(0, 0, std::max(a.Width(), b.Width()), std::max(a.Height(), b.Height()));
@@ -45,36 +63,42 @@ CRect DifferingPart(const Surface& a, const Surface& b) {
     const std::uint32_t* ra = a.Row(y);
     const std::uint32_t* rb = b.Row(y);
     for (int x = 0; x < a.Width(); ++x) {
-      if (((ra[x] ^ rb[x]) & 0x00FFFFFFu) == 0) continue;
+      if (SameShade(ra[x], rb[x])) continue;
       differing.UnionRect(differing, CRect(x, y, x + 1, y + 1));
     }
   }
   return differing;
 }
 
-CRect ScreenDifferenceFromFullRepaint() {
+CRect ScreenDifferenceFromFullRepaint(Surface* shownOut, Surface* fullOut) {
   MessageQueue& q = MessageQueue::Current();
   q.PaintAll();
   Display* d = q.display.load();
   if (!d) return CRect();
   CRect area;
-  const Surface shown = d->Shown(&area);
+  Surface shown = d->Shown(&area);
   if (shown.IsEmpty()) return CRect();
-  CRect differing = DifferingPart(shown, RepaintFromScratch(area));
+  Surface full = RepaintFromScratch(area);
+  CRect differing = DifferingPart(shown, full);
   if (!differing.IsRectEmpty()) differing.OffsetRect(area.left, area.top);
+  if (shownOut) *shownOut = std::move(shown);
+  if (fullOut) *fullOut = std::move(full);
   return differing;
 }
 
-void CheckScreenWhenIdle(std::function<void(const CRect&)> report) {
+void CheckScreenWhenIdle(RepaintReport report) {
   MessageQueue& q = MessageQueue::Current();
   q.idleHook = [&q, report = std::move(report), checked = q.presentations]() mutable {
     if (q.presentations == checked) return false;
-    const CRect differing = ScreenDifferenceFromFullRepaint();
+    Surface shown;
+    Surface full;
+    const CRect differing = ScreenDifferenceFromFullRepaint(&shown, &full);
     // The repaint presents too: only what the program shows after it is checked again.
     checked = q.presentations;
-    if (!differing.IsRectEmpty()) report(differing);
+    if (!differing.IsRectEmpty()) report(differing, shown, full);
     return false;
   };
 }
 
 }  // namespace pm
+

@@ -17,18 +17,21 @@ namespace pm {
 Surface RepaintFromScratch(const CRect& area);
 
 // The bounding rectangle of the pixels in which two pictures differ (their colour, not the
-// alpha a screen does not keep); empty when they are identical, the larger picture's whole
-// rectangle when their sizes differ.
+// alpha a screen does not keep, and not by the few levels of anti-aliasing drawn under another
+// clip); empty when they are the same, the larger picture's whole rectangle when their sizes
+// differ.
 CRect DifferingPart(const Surface& a, const Surface& b);
 
 // Paints what waits, then compares what the thread's display shows with a full repaint from
 // scratch: the differing part in screen coordinates, empty when they are equal (or there is
-// no display to read).
-CRect ScreenDifferenceFromFullRepaint();
+// no display to read). The two pictures go to shown and full when given.
+CRect ScreenDifferenceFromFullRepaint(Surface* shown = nullptr, Surface* full = nullptr);
 
 // From now on, whenever the calling thread's queue is about to wait after something new was
-// shown, compares the screen with a full repaint and hands a difference to report: the
-// program's own check of the screen, for the tests that drive it from outside.
-void CheckScreenWhenIdle(std::function<void(const CRect&)> report);
+// shown, compares the screen with a full repaint and hands a difference (with the two
+// pictures) to report: the program's own check of the screen, for the tests that drive it
+// from outside.
+using RepaintReport = std::function<void(const CRect& where, const Surface& shown, const Surface& full)>;
+void CheckScreenWhenIdle(RepaintReport report);
 
 }  // namespace pm

@@ -377,29 +377,9 @@ std::uint64_t SdlDisplay::NativeWindowId() const {
   return static_cast<std::uint64_t>(info.info.x11.window);
 }
 
-bool SdlDisplay::RequestClose(std::uint64_t nativeWindowId) {
-  ::Display* x = XOpenDisplay(nullptr);
-  if (!x) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<Window>(nativeWindowId);
-  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  const bool sent = XSendEvent(x, static_cast<Window>(nativeWindowId), False, NoEventMask, &event) != 0;
-  XSync(x, False);
-  XCloseDisplay(x);
-  return sent;
-}
+namespace {
 
-Surface SdlDisplay::ReadBackFromServer() const {
-  if (!impl_->window) return Surface();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(impl_->window, &info) || info.subsystem != SDL_SYSWM_X11) return Surface();
-  ::Display* x = info.info.x11.display;
-  const Window w = info.info.x11.window;
+Surface ReadServerWindow(::Display* x, Window w) {
   XSync(x, False);
   XWindowAttributes attrs;
   if (!XGetWindowAttributes(x, w, &attrs)) return Surface();
@@ -418,6 +398,48 @@ Surface SdlDisplay::ReadBackFromServer() const {
     }
   }
   XDestroyImage(image);
+  return out;
+}
+
+// Errors of a window that went away meanwhile end the read, not the program.
+int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+bool SdlDisplay::RequestClose(std::uint64_t nativeWindowId) {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(nativeWindowId);
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  auto* previous = XSetErrorHandler(IgnoreXError);
+  const bool sent = XSendEvent(x, static_cast<Window>(nativeWindowId), False, NoEventMask, &event) != 0;
+  XSync(x, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(x);
+  return sent;
+}
+
+
+Surface SdlDisplay::ReadBackFromServer() const {
+  if (!impl_->window) return Surface();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(impl_->window, &info) || info.subsystem != SDL_SYSWM_X11) return Surface();
+  return ReadServerWindow(info.info.x11.display, info.info.x11.window);
+}
+
+Surface SdlDisplay::ReadWindowFromServer(std::uint64_t nativeWindowId) {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (!x) return Surface();
+  auto* previous = XSetErrorHandler(IgnoreXError);
+  Surface out = ReadServerWindow(x, static_cast<Window>(nativeWindowId));
+  XSetErrorHandler(previous);
+  XCloseDisplay(x);
   return out;
 }
 

@@ -53,6 +53,9 @@ class SdlDisplay final : public Display {
   static bool RequestClose(std::uint64_t nativeWindowId);
   // What the display server shows in the desktop window now, read back from the server.
   Surface ReadBackFromServer() const;
+  // The same of any desktop window (of any program, by its X11 id); empty when it cannot be
+  // read.
+  static Surface ReadWindowFromServer(std::uint64_t nativeWindowId);
 
  private:
   struct Impl;

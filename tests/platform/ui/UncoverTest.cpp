@@ -84,6 +84,17 @@ TEST_F(Uncover, AChildListOverSiblingsAndTheirChildrenLeavesNothingBehind) {
       {"the peak's window moves under the list", [&] { peak.MoveWindow(20, 60, 40, 40); }},
       {"the list closes", [&] { list.DestroyWindow(); }},
       {"the graph shrinks", [&] { graph.MoveWindow(10, 10, 200, 150); }},
+      // The child paints first; its parent's later paint must not leave its pixels over it.
+      {"a child painted at once, then its parent", [&] {
+         page.Invalidate();
+         graph.UpdateWindow();
+       }},
+      {"a lower sibling painted over a higher one", [&] {
+         keys.MoveWindow(0, 100, 560, 100);
+         graph.UpdateWindow();
+         keys.UpdateWindow();
+         graph.Invalidate();
+       }},
   });
 }
 
@@ -100,6 +111,30 @@ TEST_F(Uncover, TheCheckFindsPixelsThatAFullRepaintWouldNotShow) {
   ui.Offscreen().Present(stale, pm::Surface(40, 30, 0xFFFF00FFu), CRect(0, 0, 40, 30));
   const CRect differing = pm::ScreenDifferenceFromFullRepaint();
   EXPECT_EQ(differing, CRect(300, 300, 340, 330));
+}
+
+TEST(DifferingPart, CountsColourAndNotAlphaOrAntiAliasingShades) {
+  struct Case {
+    const char* what;
+    std::uint32_t changed;  // the pixel at (3, 2) of the second picture
+    CRect expected;
+  };
+  const Case cases[] = {
+      {"the same", 0xFF204060u, CRect()},
+      {"only the alpha", 0x80204060u, CRect()},
+      {"an anti-aliased shade apart", 0xFF234366u, CRect()},
+      {"a stale pixel", 0xFF204090u, CRect(3, 2, 4, 3)},
+      {"another colour", 0xFFFFFFFFu, CRect(3, 2, 4, 3)},
+  };
+  for (const Case& c : cases) {
+    pm::Surface a(8, 6, 0xFF204060u);
+    pm::Surface b(8, 6, 0xFF204060u);
+    b.Row(2)[3] = c.changed;
+    EXPECT_EQ(pm::DifferingPart(a, b), c.expected) << c.what;
+  }
+  pm::Surface wide(9, 6);
+  pm::Surface narrow(8, 6);
+  EXPECT_EQ(pm::DifferingPart(wide, narrow), CRect(0, 0, 9, 6));
 }
 
 }  // namespace
