@@ -34,17 +34,11 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
     fs::rename(made / "data", Data());
     fs::remove_all(made);
     std::ofstream out(Data() / "KT9.cfg", std::ios::binary | std::ios::app);
-    const std::string globals = "[globals]\r\ninterface style=" + std::to_string(style) + "\r\n";
+    const std::string globals = "[globals]\r\nfacelift=" + std::to_string(style) + "\r\n";
     for (char c : globals) {
       out.put(c);
       out.put('\0');
     }
-  }
-
-  std::vector<std::string> Env() const {
-    std::vector<std::string> env = ProgramXvfbScene::Env();
-    env.push_back("PM_CHECK_REPAINT=1");
-    return env;
   }
 
   // The program's window as the X server shows it, into the build folder's screens/pages/.
@@ -81,14 +75,19 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
 
   static std::uint64_t Id(const std::string& window) { return std::stoull(window); }
 
-  // A new project with one overall measurement of the demonstration source, measured once and
-  // not stored: the set view shows it, the project has no data yet.
-  void MeasureOnce(const std::string& window) const {
+  // A new project with one measurement of the demonstration source (an overall value, or a
+  // spectrum), measured once and not stored: the set view shows it, the project has no data yet.
+  void MeasureOnce(const std::string& window, bool spectrum = false) const {
     Press(window, "Return");  // the analyser page
     ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
     Keys(window, {"F8", "Return", "Return", "Return"});  // "New", the proposed name, opened
     ASSERT_TRUE(WaitForLine("project \"Analyzer01\" opened", 10000));
-    Keys(window, {"F10", "Down", "Return", "Return", "F2"});  // "New Advanced", its name, saved
+    // "New Advanced" opens the setup dialog on its type row, whose list has "spectrum" after
+    // "overall".
+    Keys(window, {"F10", "Down", "Return", "Return"});
+    if (spectrum) Press(window, "Down");
+    Press(window, "Return");
+    Press(window, "F2");
     Press(window, "Return");  // Start
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   }
@@ -189,10 +188,10 @@ TEST_F(PagesXvfb, EditingTheSetupAsksBeforeTheMeasurementIsDropped) {
   program.Wait(100);
 }
 
-// The pictures of the README: the launcher and a live spectrum of the demonstration source, in
-// both interface styles, on a work folder made as `make run` makes it.
+// The pictures of the README: the launcher in both interface styles and a live spectrum of the
+// demonstration source, on a work folder made as `make run` makes it.
 TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
-  for (int style : {2, 0}) {
+  for (int style : {0, 2}) {
     SCOPED_TRACE(style);
     const std::string look = style >= 2 ? "new" : "classic";
     fs::remove_all(Data());
@@ -201,17 +200,18 @@ TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
     const std::string window = Started(program);
     ASSERT_FALSE(window.empty());
     Screenshot(window, "launcher-" + look, true);
-    ASSERT_NO_FATAL_FAILURE(MeasureOnce(window));
-    Pause(2500);
-    Screenshot(window, "measured-" + look, true);
-    EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));
+    if (style >= 2) {
+      ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true));
+      Pause(2500);
+      Screenshot(window, "spectrum-" + look, true);
+      EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));
+    }
     ExpectNoRepaintDifference(look);
     ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
     Pause(1500);
-    Press(window, "F4");
+    Press(window, "F4");  // "No" where the measurement asks to be saved
     EXPECT_EQ(program.Wait(30000), 0);
   }
 }
-
 
 }  // namespace
