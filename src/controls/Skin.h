@@ -12,10 +12,6 @@
 
 class Skin {
  public:
-  // The classic look's launcher tile: the picture at 19 to 80 and the label from x = 100 need
-  // a wide, low tile of their own (the global options' size is the new look's).
-  static constexpr int kClassicIconWidth = 200;
-  static constexpr int kClassicIconHeight = 66;
   static constexpr int kModuleCount = 18;
   static constexpr int kKeyCount = 28;
   // Picture slots: the main picture, the two selection frames, the logo, a pair

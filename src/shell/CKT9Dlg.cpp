@@ -31,6 +31,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
 #include "shell/ScreenModul.h"
 #include "shell/ShellState.h"
@@ -449,7 +450,7 @@ bool CKT9Dlg::MayClose() {
   if (modulePage_->IsMeasuring()) {
     Log(L"WM_CLOSE: measuring");
     closeAsked_ = true;
-    ShowMessage(g_TextsDeviceMsg.Measuring, g_TextsMessages.StopMeasurementFirst);
+    ShowMessage(g_TextsDeviceMsg.Measuring, g_TextsButtons.StopMeas);
     closeAsked_ = false;
     return false;
   }

@@ -207,6 +207,9 @@ void Screen::OnSettingsMenu(int /*row*/, int id, CString& /*text*/) {
   RefreshViews();
   StatusBarCaption caption(GetMenuItemLabelOneLine(id));
   RunSettingsCommand(id);
+  // The command's dialog gave the focus to the main window when it closed: the page, or the
+  // list the command opened, takes it back so that the next key reaches it.
+  if (GetSafeHwnd() != nullptr) RefreshViews();
 }
 
 void Screen::EditGlobals(bool appearance) {

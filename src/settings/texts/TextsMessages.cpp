@@ -72,7 +72,6 @@ void TextsMessages::BindTexts() {
                    L"Positions of sensors A = %d\u00B0 and B = %d\u00B0 do not enable orbit graph.");
   TextSection::Add(FullDisk, L"FullDisk", L"%d%% of disc is full.\nLonger measurements not available.");
   TextSection::Add(PowerOffQuestion, L"PowerOffQuestion", L"Power off the instrument?");
-  TextSection::Add(StopMeasurementFirst, L"StopMeasurementFirst", L"Stop the measurement first.");
   TextSection::Add(LogOffQuestion, L"LogOffQuestion", L"Log off?");
   TextSection::Add(AutoPowerOff, L"AutoPowerOff", L"Auto Power Off");
   TextSection::Add(LoadToHwbQuestion, L"LoadToHwbQuestion", L"Export %s to KT9_DISC?");

@@ -54,7 +54,6 @@ class TextsMessages : public TextSection {
   CString SensorPositionsError;
   CString FullDisk;
   CString PowerOffQuestion;
-  CString StopMeasurementFirst;
   CString LogOffQuestion;
   CString AutoPowerOff;
   CString LoadToHwbQuestion;
