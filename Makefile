@@ -37,6 +37,7 @@ WORK_DIR := $(CURDIR)/work
 
 run: build
 	printf '[PATHS]\r\nworkdir=%s\r\n' '$(WORK_DIR)' > $(BUILD)/KT9.ini
+	bash scripts/new-work-folder.sh '$(WORK_DIR)'
 	./$(BUILD)/bin/panelmirror
 
 bench: deps

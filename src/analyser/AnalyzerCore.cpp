@@ -8,6 +8,7 @@
 #include "buffers/DataBuffer.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/PathText.h"
+#include "core/log/Logger.h"
 #include "core/fs/Paths.h"
 #include "core/fs/UtilsError.h"
 #include "core/log/Ret.h"
@@ -443,6 +444,8 @@ bool AnalyzerCore::AskSaveActualSet(bool withCancel) {
   if (!GetInstrumentGlobals().askSaveData || !setActual_ || !setActual_->IsModified()) return true;
   const UINT buttons = kYes | kNo | (withCancel ? kCancel : 0);
   const UINT answer = AskSinkSlot() ? AskSinkSlot()(g_TextsMessages.SaveData, buttons) : kNo;
+  MainLog.WriteLog(Logger::kDefaultLevel, L"Save data?: %s",
+                   answer == kYes ? L"yes" : answer == kNo ? L"no" : L"cancel");
   if (answer == kYes) {
     setActual_->Save();
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "analyser/BatchEngine.h"
@@ -32,6 +33,8 @@
 #include "platform/system/InstanceLock.h"
 #include "platform/system/SystemPower.h"
 #include "platform/ui/Display.h"
+#include "platform/ui/FullRepaint.h"
+#include "platform/ui/ImageFile.h"
 #include "platform/ui/SdlDisplay.h"
 #include "platform/ui/Wnd.h"
 #include "settings/InstrumentGlobals.h"
@@ -52,6 +55,22 @@ void ShowSystemError(const wchar_t* text) {
   if (!pm::SdlDisplay::ShowSystemMessage(L"Error", text)) {
     std::fprintf(stderr, "%s\n", pm::WideToUtf8(text).c_str());
   }
+}
+
+// With PM_CHECK_REPAINT set (by the tests that drive the program from outside), every frame
+// shown is compared with a full repaint of the windows; a difference is logged and the first
+// one's two pictures are kept in the log folder ("repaint-shown.png", "repaint-full.png").
+void CheckScreenWhenAsked() {
+  const char* asked = std::getenv("PM_CHECK_REPAINT");
+  if (asked == nullptr || *asked == '\0') return;
+  pm::CheckScreenWhenIdle([kept = false](const CRect& r, const pm::Surface& shown, const pm::Surface& full) mutable {
+    MainLog.WriteLog(0, L"repaint check: the screen differs from a full repaint in %d,%d-%d,%d", r.left, r.top,
+                     r.right, r.bottom);
+    if (kept) return;
+    kept = true;
+    pm::SaveImageFile(shown, JoinPath(AppPaths::Get().LogDir, L"repaint-shown.png"));
+    pm::SaveImageFile(full, JoinPath(AppPaths::Get().LogDir, L"repaint-full.png"));
+  });
 }
 
 std::uint64_t EntrySize(const std::wstring& folder, const WIN32_FIND_DATAW& entry) {
@@ -231,6 +250,7 @@ void CKT9App::RunInteractive() {
     return;
   }
   pm::Display* previous = pm::SetThreadDisplay(&display);
+  CheckScreenWhenAsked();
   SerialComRegistry::Create();
   {
     const bool desktop = GetInstrumentGlobals().virtualUseWindow;

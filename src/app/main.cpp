@@ -14,7 +14,8 @@
 namespace {
 
 void PrintVersion() {
-  std::printf("%s %s\n", pm::WideToUtf8(AppName()).c_str(), pm::WideToUtf8(AppVersionText()).c_str());
+  std::printf("%s %s (built %s)\n", pm::WideToUtf8(AppName()).c_str(), pm::WideToUtf8(AppVersionText()).c_str(),
+              pm::WideToUtf8(AppBuildDate()).c_str());
 }
 
 }  // namespace

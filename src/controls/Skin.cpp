@@ -23,6 +23,11 @@ constexpr wchar_t kConfigName[] = L"skin.cfg";
 
 bool IsNewLook(int style) { return style >= 2; }
 
+// The classic look's launcher tile: the picture at 19 to 80 and the label from x = 100 need a
+// wide, low tile of their own (the global options' size is the new look's).
+constexpr int kClassicIconWidth = 200;
+constexpr int kClassicIconHeight = 66;
+
 }  // namespace
 
 Skin::Skin() { Reset(); }
@@ -37,8 +42,8 @@ void Skin::Reset() {
   keyboardTextColour = mainScreenTextColour;
   keyboardBorderColour = RGB(217, 217, 214);
   iconTop = globals.iconTop;
-  iconWidth = globals.iconWidth;
-  iconHeight = globals.iconHeight;
+  iconWidth = newLook ? globals.iconWidth : kClassicIconWidth;
+  iconHeight = newLook ? globals.iconHeight : kClassicIconHeight;
   iconSpaceX = globals.iconSpaceX;
   iconSpaceY = globals.iconSpaceY;
   iconTextSelColour = RGB(255, 255, 255);

@@ -30,6 +30,8 @@
 #include "platform/ui/WndDc.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
+#include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
 #include "shell/ScreenModul.h"
 #include "shell/ShellState.h"
@@ -263,7 +265,7 @@ LRESULT CKT9Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
       Log(L"WM_CLOSE");
-      if (modulePage_ && modulePage_->IsMeasuring()) return 0;
+      if (!MayClose()) return 0;
       Cleanup();
       EndDialog(IDOK);
       return 0;
@@ -439,6 +441,24 @@ UINT CKT9Dlg::OnPowerBroadcast(UINT powerEvent, LPARAM eventData) {
     Log(L"going to stand by...");
   }
   return CDialog::OnPowerBroadcast(powerEvent, eventData);
+}
+
+bool CKT9Dlg::MayClose() {
+  if (cleanupDone_ || !modulePage_) return true;
+  if (closeAsked_) return false;
+  if (modulePage_->IsMeasuring()) {
+    Log(L"WM_CLOSE: measuring");
+    closeAsked_ = true;
+    ShowMessage(g_TextsDeviceMsg.Measuring, g_TextsButtons.StopMeas);
+    closeAsked_ = false;
+    return false;
+  }
+  // The page asks about what it has not stored, as leaving it does; Cancel keeps it open.
+  closeAsked_ = true;
+  const bool agreed = modulePage_->CanClose();
+  closeAsked_ = false;
+  if (!agreed) Log(L"WM_CLOSE: cancelled");
+  return agreed;
 }
 
 void CKT9Dlg::Cleanup() {

@@ -118,6 +118,9 @@ class CKT9Dlg : public CDialog {
 
   // ---- Power, session end and clean-up ----
   void Cleanup();
+  // A close from the desktop: false while a measurement runs (the user is told) or when the
+  // page's question about data not stored is cancelled.
+  bool MayClose();
   bool IsCleanupDone() const { return cleanupDone_; }
   bool IsPowerOffQuestionPending() const { return powerOffQuestion_; }
   UINT GetPowerEventCode() const { return powerEventCode_; }
@@ -188,6 +191,7 @@ class CKT9Dlg : public CDialog {
   std::unique_ptr<CNotifyWnd> batteryNotice_;
   bool powerOffQuestion_ = false;
   bool cleanupDone_ = false;
+  bool closeAsked_ = false;  // the page's question of a close is open
   bool shutdownStarted_ = false;
   std::unique_ptr<ScreenLauncher> launcher_;
   const CString* moduleCaption_ = nullptr;

@@ -288,13 +288,17 @@ void ScreenLauncher::ShowPageOf(int i) {
 void ScreenLauncher::SetFocusIcon(int i) {
   if (i < 0 || i >= GetIconCount()) return;
   ShowPageOf(i);
+  lastFocused_ = i;
   icons_[static_cast<std::size_t>(i)]->SetFocus();
   InvalidateRect(&strip_, FALSE);
 }
 
 void ScreenLauncher::OnSetFocus(CWnd* oldWnd) {
   Screen::OnSetFocus(oldWnd);
-  if (pageStart_ < GetIconCount()) icons_[static_cast<std::size_t>(pageStart_)]->SetFocus();
+  // The tile that had the focus before a dialog took it gets it back.
+  const bool shown = lastFocused_ >= pageStart_ && lastFocused_ < pageStart_ + perPage_ && lastFocused_ < GetIconCount();
+  const int tile = shown ? lastFocused_ : pageStart_;
+  if (tile < GetIconCount()) icons_[static_cast<std::size_t>(tile)]->SetFocus();
   if (UsbConnected) GetUsbManager().Register(4, 1);
 }
 

@@ -121,6 +121,7 @@ class ScreenLauncher : public Screen, public Icon::ClickEvent {
   int pages_ = 0;
   bool moreThanColumns_ = true;
   int pageStart_ = 0;
+  int lastFocused_ = -1;  // the tile given the focus last
   CRect strip_;
   std::vector<CRect> dots_;
   std::vector<CRect> dotHits_;

@@ -51,12 +51,6 @@ int Style() { return GetInstrumentGlobals().interfaceStyle; }
 
 void NotAvailable(int id) { MainLog.WriteLog(Logger::kDefaultLevel, L"settings command %d not available", id); }
 
-// "help.htm" in the help folder of the style, looked up once per run.
-bool HelpFileExists() {
-  static const bool exists = IsFile(JoinPath(AppPaths::Get().GetHelpPath(Style()), L"help.htm"));
-  return exists;
-}
-
 void PostToMain(UINT message) {
   if (CWnd* main = AfxGetMainWnd()) main->PostMessage(message, 0, 0);
 }
@@ -82,6 +76,17 @@ std::wstring LanguageFile(const CString& language) {
   if (!IsValidBaseName(name)) return std::wstring();
   return JoinPath(AppPaths::Get().LangDir, name + L".txt");
 }
+
+// The help page of the current language, else the English one, in the help folder of the
+// style (the pages are shipped in the languages' sub-folders); empty when neither exists.
+std::wstring CurrentHelpPage() {
+  const CString& language = GetInstrumentGlobals().language;
+  const std::wstring path = HelpPagePath(AppPaths::Get().GetHelpPath(Style()),
+                                         LanguageFile(language).empty() ? std::wstring() : std::wstring(language.GetString()));
+  return IsFile(path) ? path : std::wstring();
+}
+
+bool HelpFileExists() { return !CurrentHelpPage().empty(); }
 
 }  // namespace
 
@@ -202,6 +207,9 @@ void Screen::OnSettingsMenu(int /*row*/, int id, CString& /*text*/) {
   RefreshViews();
   StatusBarCaption caption(GetMenuItemLabelOneLine(id));
   RunSettingsCommand(id);
+  // The command's dialog gave the focus to the main window when it closed: the page, or the
+  // list the command opened, takes it back so that the next key reaches it.
+  if (GetSafeHwnd() != nullptr) RefreshViews();
 }
 
 void Screen::EditGlobals(bool appearance) {
@@ -252,10 +260,8 @@ void Screen::EditGlobals(bool appearance) {
 
 void Screen::RunHelp() {
   const std::wstring folder = AppPaths::Get().GetHelpPath(Style());
-  std::wstring path = HelpPagePath(folder, LanguageFile(GetInstrumentGlobals().language).empty()
-                                               ? std::wstring()
-                                               : std::wstring(GetInstrumentGlobals().language.GetString()));
-  if (!IsFile(path)) {
+  std::wstring path = CurrentHelpPage();
+  if (path.empty()) {
     std::vector<WIN32_FIND_DATAW> listing;
     ListFolder(listing, folder, L"*");
     std::vector<std::wstring> folders;

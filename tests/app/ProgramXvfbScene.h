@@ -131,7 +131,17 @@ class ProgramXvfbScene : public ::testing::Test {
   std::vector<std::string> Env() const {
     const std::filesystem::path run = std::filesystem::path(work_.path()) / "run";
     std::filesystem::create_directories(run);
-    return EnvironmentWith("XDG_RUNTIME_DIR", run.string());
+    std::vector<std::string> env = EnvironmentWith("XDG_RUNTIME_DIR", run.string());
+    // Every frame the program shows is checked against a full repaint of its windows; the
+    // flows fail on a logged difference (see TearDown).
+    env.push_back("PM_CHECK_REPAINT=1");
+    return env;
+  }
+
+  void TearDown() override {
+    for (const std::string& line : LogLines()) {
+      EXPECT_NE(line.rfind("repaint check", 0), 0u) << line;
+    }
   }
 
   // Every line of the program's logs (each start writes its own file), without time stamps.

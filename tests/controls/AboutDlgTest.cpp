@@ -11,6 +11,7 @@
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/dialogs/AboutDlg.h"
+#include "core/text/Version.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/KeyboardTest.h"
 #include "controls/dialogs/WindowPosDlg.h"
@@ -107,7 +108,11 @@ TEST_F(AboutBox, RowsWithoutCalibrationAndTheBatteryRefreshedEveryFiveSeconds) {
   EXPECT_EQ(batteryAtStart, L"100%");  // no reading (255) shows as full
   EXPECT_EQ(batteryBefore, L"100%");
   EXPECT_EQ(batteryAfter, L"42%");
-  EXPECT_FALSE(values[1].empty());  // the program file's time
+  // The version and build date of the program, as its --version prints them.
+  EXPECT_EQ(values[0], AppVersionText());
+  EXPECT_EQ(values[1], AppBuildDate());
+  EXPECT_EQ(values[1].size(), 10u);
+  EXPECT_EQ(values[1].substr(0, 2), L"20");
   EXPECT_NE(values[6].find(L'%'), std::wstring::npos);
 }
 

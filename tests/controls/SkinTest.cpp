@@ -65,7 +65,12 @@ TEST_F(SkinTest, DefaultsFollowTheInterfaceStyle) {
   EXPECT_EQ(classic.iconPictureLeft, 19);
   EXPECT_EQ(classic.iconPictureRight, 80);
   EXPECT_EQ(classic.iconPictureBottom, 63);
-  EXPECT_EQ(classic.iconWidth, 150);
+  // The classic tile is wide enough for the label beside the picture, whatever the new
+  // look's size.
+  EXPECT_EQ(classic.iconWidth, 200);
+  EXPECT_EQ(classic.iconHeight, 66);
+  EXPECT_GE(classic.iconWidth - classic.iconTextX, 90);
+  EXPECT_GE(classic.iconHeight, classic.iconPictureBottom);
   EXPECT_TRUE(classic.routeModificationEnabled);
   EXPECT_TRUE(classic.structuredAnalyzerEnabled);
 
@@ -107,7 +112,7 @@ TEST_F(SkinTest, ConfigValuesAndTheirFallbacks) {
   EXPECT_EQ(skin.keyboardBorderColour, RGB(1, 2, 3));  // blanks before a number are skipped
   EXPECT_EQ(skin.keyboardTextColour, RGB(255, 255, 255));  // a blank before ";" is not
   EXPECT_EQ(skin.iconTop, 12);
-  EXPECT_EQ(skin.iconWidth, GetInstrumentGlobals().iconWidth);
+  EXPECT_EQ(skin.iconWidth, 200);
   EXPECT_EQ(skin.iconSpaceY, -4);
   EXPECT_EQ(skin.iconTextColour, RGB(7, 8, 9));
   // Classic look without "color sel": the selected text takes the plain text colour.

@@ -223,6 +223,25 @@ TEST_F(LauncherScene, TheLastModuleIsRefocusedAndEnterAsksTheMainWindowForIt) {
   EXPECT_EQ(main.posted.back().l, modules[index]);
 }
 
+// After a settings dialog opened from the launcher (here About, closed with Enter), the tile
+// that had the focus has it again, and the first Enter opens its module.
+TEST_F(LauncherScene, ASettingsDialogGivesTheFocusBackToTheTileThatHadIt) {
+  Open();
+  const std::vector<int> modules = Modules();
+  launcher->SetFocusIcon(3);
+  ui.RunUntilIdle();
+  ui.ScriptKey(VK_RETURN);
+  CString text;
+  launcher->OnSettingsMenu(0, 24, text);
+  ui.RunUntilIdle();
+  EXPECT_EQ(ui.ScriptLeft(), 0u) << "the dialog took the key";
+  EXPECT_EQ(launcher->GetFocusedIndex(), 3);
+  main.posted.clear();
+  PageKey(VK_RETURN);
+  ASSERT_EQ(main.Count(0x800A), 1);
+  EXPECT_EQ(main.posted.back().l, modules[3]);
+}
+
 TEST_F(LauncherScene, TheSettingsExportNeverReplacesACopyAndSaysSo) {
   Open();
   const std::wstring disc = AppPaths::Get().FlashDiscDir;

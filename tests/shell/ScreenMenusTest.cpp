@@ -304,47 +304,53 @@ TEST_F(SoftKeyPage, UserExitOutsideInstrumentModeClosesWithoutAQuestion) {
   LogOffRequested = false;
 }
 
-// The help file is looked up once per run; each check runs in a fresh process.
-TEST_F(SoftKeyPage, HelpIsEnabledByTheHelpFileAndOpensOnlyAnExistingPage) {
-  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
-  const fs::path help = AppPaths::Get().GetHelpPath(2);
+// Help is there when the page of the current language, or the English one, is shipped in the
+// style's help folder (in the language's sub-folder, where the help dialog looks), and opens
+// it; a page added or removed meanwhile is seen at once.
+template <class Page>
+void ExpectHelpFollowsTheShippedPages(Page& page, pm::UiHarness& ui, int style) {
+  const fs::path help = AppPaths::Get().GetHelpPath(style);
+  struct Case {
+    const char* what;
+    const wchar_t* language;
+    std::vector<std::string> pages;  // relative to the help folder
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"no page", L"ENG", {}, false},
+      {"only a page beside the language folders", L"ENG", {"help.htm"}, false},
+      {"the English page", L"ENG", {"ENG/help.htm"}, true},
+      {"the English page for another language", L"DEU", {"ENG/help.htm"}, true},
+      {"the language's own page", L"DEU", {"DEU/help.htm"}, true},
+      {"neither the language's nor the English page", L"FRA", {"DEU/help.htm"}, false},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(help);
+    for (const std::string& page : c.pages) Touch(help / page, "<html><body>Help</body></html>");
+    GetInstrumentGlobals().language = c.language;
+    EXPECT_EQ(page.IsSettingsItemEnabled(22), c.enabled) << c.what;
+    if (!c.enabled) continue;
+    // The help dialog opens and Escape leaves it.
+    ui.ScriptKey(VK_ESCAPE);
+    CString empty;
+    page.OnSettingsMenu(0, 22, empty);
+    EXPECT_EQ(ui.ScriptLeft(), 0u) << c.what;
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << c.what;
+  }
   fs::remove_all(help);
-  // Without the file: disabled, and a file added later is not seen.
-  EXPECT_EXIT(
-      {
-        OpenPage();
-        const bool before = page.IsSettingsItemEnabled(22);
-        Touch(help / "help.htm");
-        const bool after = page.IsSettingsItemEnabled(22);
-        fs::remove_all(help);
-        std::exit(!before && !after ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  // With the file but no page of any language: enabled, and nothing opens.
-  Touch(help / "help.htm");
-  EXPECT_EXIT(
-      {
-        OpenPage();
-        page.passMenus = true;
-        CString empty;
-        page.OnSettingsMenu(0, 22, empty);
-        std::exit(page.IsSettingsItemEnabled(22) && ui.ScriptExhaustedCount() == 0 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  // The last language folder's page opens when the language's and "ENG" are missing.
-  Touch(help / "DEU" / "help.htm", "<html><body>Hilfe</body></html>");
-  EXPECT_EXIT(
-      {
-        GetInstrumentGlobals().language = L"FRA";
-        OpenPage();
-        page.passMenus = true;
-        ui.ScriptKey(VK_ESCAPE);
-        CString empty;
-        page.OnSettingsMenu(0, 22, empty);
-        std::exit(ui.ScriptLeft() == 0 && ui.ScriptExhaustedCount() == 0 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  fs::remove_all(help);
+  GetInstrumentGlobals().language = L"ENG";
+}
+
+TEST_F(SoftKeyPage, HelpFollowsTheShippedPageOfTheLanguage) {
+  OpenPage();
+  page.passMenus = true;
+  ExpectHelpFollowsTheShippedPages(page, ui, 2);
+}
+
+TEST_F(ButtonPage, HelpFollowsTheShippedPageOfTheLanguage) {
+  OpenPage();
+  page.passMenus = true;
+  ExpectHelpFollowsTheShippedPages(page, ui, GetInstrumentGlobals().interfaceStyle);
 }
 
 TEST_F(SoftKeyPage, LanguageToggleAndSearch) {

@@ -21,6 +21,7 @@
 #include "core/fs/Paths.h"
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
+#include "core/text/Version.h"
 #include "platform/base/FileFind.h"
 #include "platform/base/WinFileCopy.h"
 #include "platform/base/WinTime.h"
@@ -46,16 +47,14 @@ const wchar_t kLogFolder[] = L"Log";
 
 enum Row { kVersion, kBuilt, kInstall, kCapacity, kUsedSpace, kFreeSpace, kFlashFree, kBattery, kCalDate, kCalExp };
 
-// The program file's last-write and creation times as local date and time; empty texts
-// when its entry cannot be read.
-void ProgramFileTimes(CString& built, CString& installed) {
+// The program file's creation time as local date and time; empty when its entry cannot be
+// read. (Built is the program's own build date: the file's write time can be that of a copy.)
+void ProgramInstallTime(CString& installed) {
   WIN32_FIND_DATAW entry{};
   const HANDLE find = FindFirstFileW(AppPaths::Get().ModulePath.c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return;
   FindClose(find);
   FILETIME local{};
-  FileTimeToLocalFileTime(&entry.ftLastWriteTime, &local);
-  built = FormatFileTime(local);
   FileTimeToLocalFileTime(&entry.ftCreationTime, &local);
   installed = FormatFileTime(local);
 }
@@ -121,8 +120,10 @@ void AboutDlg::SetKeys() {
 void AboutDlg::CreateRows() {
   const TextsAboutDlg& t = g_TextsAboutDlg;
   CString values[kRowCount];
-  values[kVersion] = GetVersionText();
-  ProgramFileTimes(values[kBuilt], values[kInstall]);
+  // The version and build date that `panelmirror --version` prints too.
+  values[kVersion] = CString(AppVersionText().c_str());
+  values[kBuilt] = CString(AppBuildDate().c_str());
+  ProgramInstallTime(values[kInstall]);
   double total = 0, free = 0, used = 0, freePercent = 0, usedPercent = 0;
   GetDiskSpaceGB(AppPaths::Get().WorkRoot, total, free, used, freePercent, usedPercent);
   values[kCapacity].Format(L"%.1fGB", total);

@@ -343,6 +343,9 @@ void ScreenModulAnalyser::EditMeasurement() {
   MeasurementSetup setup = item->node.measurement;
   if (!EditMeasurementSetup(setup, nullptr)) return;
   if (graphWnd_) {
+    // The new graph starts empty: what was measured and not stored is offered first, as
+    // leaving the set does (Cancel keeps the old setup and its data).
+    if (!AskSave(1)) return;
     graphWnd_->ReplaceGraph(id, setup, !mode_.IsRoute());
     return;
   }

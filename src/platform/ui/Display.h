@@ -6,12 +6,11 @@
 // queue waits on its own.
 
 #include "platform/base/WinTypes.h"
+#include "platform/ui/Surface.h"
 
 class CWnd;
 
 namespace pm {
-
-class Surface;
 
 class Display {
  public:
@@ -23,6 +22,12 @@ class Display {
 
   // A top-level window's surface changed inside dirty (window coordinates).
   virtual void Present(CWnd& topLevel, const Surface& surface, const RECT& dirty) = 0;
+  // No window lies on this part of the screen any more: the display's background (black) shows
+  // there until a window is presented over it.
+  virtual void ShowBackground(const RECT& /*screenArea*/) {}
+  // A copy of what the display shows and the screen rectangle it covers (empty when there is
+  // nothing to show): what the check against a full repaint compares.
+  virtual Surface Shown(CRect* screenArea) const = 0;
 
   // Event source: when true, the queue waits through WaitForEvents and wakes it with Wake.
   virtual bool HasEventSource() const { return false; }

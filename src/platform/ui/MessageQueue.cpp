@@ -370,16 +370,39 @@ void MessageQueue::PaintAll() {
   PresentDirty();
 }
 
+void MessageQueue::Uncover(const CRect& screenArea) { uncovered_.Add(screenArea); }
+
 void MessageQueue::PresentDirty() {
   Display* d = display.load();
+  // What lies beneath an uncovered part: the background, then every top-level window there.
+  const UpdateRegion uncovered = std::move(uncovered_);
+  uncovered_.Clear();
+  std::vector<CRect> presented;  // screen coordinates, bottom to top
+  for (const CRect& part : uncovered.Rects()) {
+    if (d) d->ShowBackground(part);
+    presented.push_back(part);
+  }
   std::vector<CWnd*> tops = topLevels_;
   for (CWnd* top : tops) {
     WindowNode* n = pm::WindowNode::Of(top);
-    if (!n || n->dirty.IsEmpty()) continue;
-    const UpdateRegion dirty = std::move(n->dirty);
+    if (!n) continue;
+    UpdateRegion dirty = std::move(n->dirty);
     n->dirty.Clear();
     if (!d || !n->surface || !(n->style & WS_VISIBLE)) continue;
-    for (const CRect& part : dirty.Rects()) d->Present(*top, *n->surface, part);
+    // Parts presented beneath it are shown again with this window over them.
+    for (const CRect& below : presented) {
+      CRect overlap;
+      if (!overlap.IntersectRect(below, n->rect)) continue;
+      overlap.OffsetRect(-n->rect.left, -n->rect.top);
+      dirty.Add(overlap);
+    }
+    for (const CRect& part : dirty.Rects()) {
+      d->Present(*top, *n->surface, part);
+      ++presentations;
+      CRect onScreen(part);
+      onScreen.OffsetRect(n->rect.left, n->rect.top);
+      presented.push_back(onScreen);
+    }
   }
 }
 

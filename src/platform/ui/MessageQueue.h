@@ -21,6 +21,7 @@
 
 #include "platform/base/WinTypes.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/UpdateRegion.h"
 
 class CWnd;
 
@@ -74,12 +75,18 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
   const std::vector<CWnd*>& TopLevels() const { return topLevels_; }
   // Paints the windows that need painting (parent before children), then presents.
   void PaintAll();
+  // Presents what changed, bottom to top: where a lower top-level window's part is presented,
+  // the higher ones overlapping it are presented again over it.
   void PresentDirty();
+  // A top-level window left this part of the screen (destroyed, hidden, moved or shrunk): the
+  // next presentation shows what lies beneath it there.
+  void Uncover(const CRect& screenArea);
 
   // Focus, capture and the keyboard state of this thread.
   HWND focus = nullptr;
   HWND capture = nullptr;
   std::atomic<Display*> display{nullptr};
+  std::uint64_t presentations = 0;  // parts handed to the display so far
 
   // Modal loops running on this thread, innermost last.
   struct ModalLoop {
@@ -121,6 +128,7 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
   };
   std::vector<Timer> timers_;
   std::vector<CWnd*> topLevels_;
+  UpdateRegion uncovered_;  // screen coordinates
 };
 
 // ---- Input into the calling thread's queue (displays, the harness, SendInput) ----

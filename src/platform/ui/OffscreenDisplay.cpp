@@ -27,4 +27,15 @@ void OffscreenDisplay::Present(CWnd& topLevel, const Surface& surface, const REC
   }
 }
 
+void OffscreenDisplay::ShowBackground(const RECT& screenArea) {
+  CRect part(screenArea);
+  if (!part.IntersectRect(part, CRect(0, 0, screen_.Width(), screen_.Height()))) return;
+  for (int y = part.top; y < part.bottom; ++y) std::fill_n(screen_.Row(y) + part.left, part.Width(), Surface::kOpaqueBlack);
+}
+
+Surface OffscreenDisplay::Shown(CRect* screenArea) const {
+  if (screenArea) *screenArea = CRect(0, 0, screen_.Width(), screen_.Height());
+  return screen_.Clone();
+}
+
 }  // namespace pm

@@ -17,6 +17,8 @@ class OffscreenDisplay final : public Display {
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   void Present(CWnd& topLevel, const Surface& surface, const RECT& dirty) override;
+  void ShowBackground(const RECT& screenArea) override;
+  Surface Shown(CRect* screenArea) const override;
 
   // The screen as presented so far (black where nothing was shown).
   const Surface& Screen() const { return screen_; }

@@ -291,25 +291,6 @@ void SdlDisplay::Present(CWnd& topLevel, const Surface& surface, const RECT& dir
   CRect part(dirty);
   if (!part.IntersectRect(part, CRect(0, 0, surface.Width(), surface.Height()))) return;
   impl_->Blit(topLevel, surface, part);
-  // Top-level windows made later lie above: put their overlapping parts back.
-  const auto& tops = MessageQueue::Current().TopLevels();
-  auto it = std::find(tops.begin(), tops.end(), &topLevel);
-  if (it != tops.end()) {
-    CRect changed = part;
-    CRect topRect;
-    topLevel.GetWindowRect(&topRect);
-    changed.OffsetRect(topRect.left, topRect.top);
-    for (++it; it != tops.end(); ++it) {
-      CWnd* above = *it;
-      if (!above->IsWindowVisible() || !pm::WindowNode::Of(above)) continue;
-      CRect aboveRect;
-      above->GetWindowRect(&aboveRect);
-      CRect overlap;
-      if (!overlap.IntersectRect(aboveRect, changed)) continue;
-      overlap.OffsetRect(-aboveRect.left, -aboveRect.top);
-      if (const Surface* s = pm::WindowNode::Of(above)->surface.get()) impl_->Blit(*above, *s, overlap);
-    }
-  }
   // Only the part that changed goes to the desktop.
   CRect shown(part);
   CRect mainRect;
@@ -319,6 +300,41 @@ void SdlDisplay::Present(CWnd& topLevel, const Surface& surface, const RECT& dir
   shown.OffsetRect(topRect.left - mainRect.left, topRect.top - mainRect.top);
   const SDL_Rect area{shown.left, shown.top, shown.Width(), shown.Height()};
   SDL_UpdateWindowSurfaceRects(impl_->window, &area, 1);
+}
+
+void SdlDisplay::ShowBackground(const RECT& screenArea) {
+  if (!impl_->window || !impl_->main || !impl_->main->m_hWnd) return;
+  SDL_Surface* target = SDL_GetWindowSurface(impl_->window);
+  if (!target) return;
+  CRect mainRect;
+  impl_->main->GetWindowRect(&mainRect);
+  CRect part(screenArea);
+  part.OffsetRect(-mainRect.left, -mainRect.top);
+  const SDL_Rect area{part.left, part.top, part.Width(), part.Height()};
+  SDL_FillRect(target, &area, SDL_MapRGB(target->format, 0, 0, 0));
+  SDL_UpdateWindowSurfaceRects(impl_->window, &area, 1);
+}
+
+Surface SdlDisplay::Shown(CRect* screenArea) const {
+  if (!impl_->window || !impl_->main || !impl_->main->m_hWnd) return Surface();
+  SDL_Surface* source = SDL_GetWindowSurface(impl_->window);
+  if (!source) return Surface();
+  CRect mainRect;
+  impl_->main->GetWindowRect(&mainRect);
+  Surface out(source->w, source->h);
+  if (out.IsEmpty()) return out;
+  SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormatFrom(out.Row(0), out.Width(), out.Height(), 32, out.Stride(),
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (!copy) return Surface();
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(source, nullptr, copy, nullptr);
+  SDL_FreeSurface(copy);
+  // The desktop window's pixels carry no alpha of their own.
+  for (int y = 0; y < out.Height(); ++y) {
+    for (int x = 0; x < out.Width(); ++x) out.Row(y)[x] |= Surface::kOpaqueBlack;
+  }
+  if (screenArea) *screenArea = CRect(mainRect.TopLeft(), CSize(out.Width(), out.Height()));
+  return out;
 }
 
 void SdlDisplay::WaitForEvents(int timeoutMs) {
@@ -391,13 +407,9 @@ std::uint64_t SdlDisplay::NativeWindowId() const {
   return static_cast<std::uint64_t>(info.info.x11.window);
 }
 
-Surface SdlDisplay::ReadBackFromServer() const {
-  if (!impl_->window) return Surface();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(impl_->window, &info) || info.subsystem != SDL_SYSWM_X11) return Surface();
-  ::Display* x = info.info.x11.display;
-  const Window w = info.info.x11.window;
+namespace {
+
+Surface ReadServerWindow(::Display* x, Window w) {
   XSync(x, False);
   XWindowAttributes attrs;
   if (!XGetWindowAttributes(x, w, &attrs)) return Surface();
@@ -416,6 +428,48 @@ Surface SdlDisplay::ReadBackFromServer() const {
     }
   }
   XDestroyImage(image);
+  return out;
+}
+
+// Errors of a window that went away meanwhile end the read, not the program.
+int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+bool SdlDisplay::RequestClose(std::uint64_t nativeWindowId) {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(nativeWindowId);
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  auto* previous = XSetErrorHandler(IgnoreXError);
+  const bool sent = XSendEvent(x, static_cast<Window>(nativeWindowId), False, NoEventMask, &event) != 0;
+  XSync(x, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(x);
+  return sent;
+}
+
+
+Surface SdlDisplay::ReadBackFromServer() const {
+  if (!impl_->window) return Surface();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(impl_->window, &info) || info.subsystem != SDL_SYSWM_X11) return Surface();
+  return ReadServerWindow(info.info.x11.display, info.info.x11.window);
+}
+
+Surface SdlDisplay::ReadWindowFromServer(std::uint64_t nativeWindowId) {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (!x) return Surface();
+  auto* previous = XSetErrorHandler(IgnoreXError);
+  Surface out = ReadServerWindow(x, static_cast<Window>(nativeWindowId));
+  XSetErrorHandler(previous);
+  XCloseDisplay(x);
   return out;
 }
 

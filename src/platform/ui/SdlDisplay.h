@@ -38,6 +38,9 @@ class SdlDisplay final : public Display {
   int Width() const override;
   int Height() const override;
   void Present(CWnd& topLevel, const Surface& surface, const RECT& dirty) override;
+  void ShowBackground(const RECT& screenArea) override;
+  // The desktop window's own picture, where the main window lies on the screen.
+  Surface Shown(CRect* screenArea) const override;
   bool HasEventSource() const override { return true; }
   bool DeliversText() const override { return true; }
   void WaitForEvents(int timeoutMs) override;
@@ -48,8 +51,14 @@ class SdlDisplay final : public Display {
 
   // The X11 id of the desktop window (0 when not on X11), for tools that address it.
   std::uint64_t NativeWindowId() const;
+  // Asks a desktop window (of any program, by its X11 id) to close, as the close button of the
+  // window manager's frame does; false when there is no X server.
+  static bool RequestClose(std::uint64_t nativeWindowId);
   // What the display server shows in the desktop window now, read back from the server.
   Surface ReadBackFromServer() const;
+  // The same of any desktop window (of any program, by its X11 id); empty when it cannot be
+  // read.
+  static Surface ReadWindowFromServer(std::uint64_t nativeWindowId);
 
  private:
   struct Impl;

@@ -606,6 +606,8 @@ BOOL CWnd::DestroyWindow() {
       pm::InvalidateFrom(node_->parent, whole, true, true);
       node_->style |= WS_VISIBLE;
     }
+  } else if (node_->Visible()) {
+    node_->queue->Uncover(node_->rect);
   }
   std::vector<pm::WindowNode*> all;
   CollectSubtree(node_.get(), all);
@@ -834,6 +836,8 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
       pm::InvalidateFrom(n->parent, old, true, true);
       n->style |= WS_VISIBLE;
     }
+  } else if ((moved || sized) && !n->parent && n->Visible()) {
+    n->queue->Uncover(n->rect);
   }
   n->rect = newRect;
   if (sized && !n->parent) n->surface = std::make_unique<pm::Surface>(newRect.Width(), newRect.Height());
@@ -991,6 +995,7 @@ BOOL CWnd::ShowWindow(int command) {
     if (!IsWindow(self)) return wasVisible;
     node_->style &= ~WS_VISIBLE;
     if (had && node_->parent) pm::InvalidateFrom(node_->parent, whole, true, true);
+    if (!node_->parent) node_->queue->Uncover(node_->rect);
     Dispatch(WM_SHOWWINDOW, FALSE, 0);
   } else {
     node_->style |= WS_VISIBLE;

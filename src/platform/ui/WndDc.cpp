@@ -79,8 +79,14 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
 
 CPaintDC::~CPaintDC() {
   if (CWnd* wnd = CWnd::FromHandle(m_hWnd); wnd && pm::WindowNode::Of(wnd)) {
-    pm::WindowNode* top = pm::WindowNode::Of(wnd)->TopLevel();
-    for (const RECT& part : drawn_) top->dirty.Add(part);
+    pm::WindowNode* node = pm::WindowNode::Of(wnd);
+    pm::WindowNode* top = node->TopLevel();
+    for (const RECT& part : drawn_) {
+      top->dirty.Add(part);
+      // A parent's paint covers its children there (and a lower sibling's the higher ones):
+      // they are painted again after it, whatever told the parent to paint.
+      pm::InvalidateFrom(node, CRect(part), true, false);
+    }
   }
   DetachSurface();
 }

@@ -1,0 +1,20 @@
+#!/bin/bash
+# Makes the work folder of `make run` when it does not exist yet: its settings select the
+# demonstration signal source ("KT9demo.txt") on every board, so that Start on the analyser
+# page shows a live spectrum without a measuring board. The program fills the rest on its
+# first start. A work folder that exists is left as it is.
+set -euo pipefail
+work="${1:?usage: new-work-folder.sh WORK_FOLDER}"
+[ -e "$work" ] && exit 0
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$work/data/demo"
+# The demonstration signal itself, so that the source opens on the very first start.
+cp "$here/../data/work/demo/KT9demo.txt" "$work/data/demo/KT9demo.txt"
+settings=""
+for board in 0 1; do
+  settings+="[SIGNAL SOURCE $board]\r\ntype=2\r\nname=KT9demo.txt\r\n"
+done
+# The settings file as the program writes it: UTF-16 with its byte order mark.
+{ printf '\xff\xfe'; printf "$settings" | iconv -f UTF-8 -t UTF-16LE; } > "$work/data/KT9.cfg.tmp"
+mv "$work/data/KT9.cfg.tmp" "$work/data/KT9.cfg"
+echo "New work folder $work: signal source KT9demo.txt (MENU > Signal Source chooses the board)"

@@ -1,0 +1,57 @@
+// The work folder that `make run` makes (scripts/new-work-folder.sh): its settings select the
+// demonstration source on every board, as the program reads them, and its demonstration
+// signal is there; a work folder that exists is left exactly as it is.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/RunProgram.h"
+#include "common/TempDir.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int MakeWorkFolder(const fs::path& work) {
+  return pm::test::RunProgram({"bash", std::string(PM_SOURCE_DIR) + "/scripts/new-work-folder.sh", work.string()},
+                              20000, true);
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(NewWorkFolder, SelectsTheDemonstrationSourceOnEveryBoard) {
+  pm::test::TempDir dir;
+  const fs::path work = fs::path(dir.path()) / "work";
+  ASSERT_EQ(MakeWorkFolder(work), 0);
+  SettingsStore settings;
+  settings.Open(CString((work / "data" / "KT9.cfg").wstring().c_str()));
+  for (const wchar_t* board : {L"SIGNAL SOURCE 0", L"SIGNAL SOURCE 1"}) {
+    EXPECT_EQ(settings.GetInt(board, L"type", -1), 2) << board;
+    EXPECT_EQ(settings.GetString(board, L"name", L""), CString(L"KT9demo.txt")) << board;
+  }
+  EXPECT_EQ(Bytes(work / "data" / "demo" / "KT9demo.txt"),
+            Bytes(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt"));
+  EXPECT_FALSE(fs::exists(work / "data" / "KT9.cfg.tmp"));
+}
+
+TEST(NewWorkFolder, AWorkFolderThatExistsIsLeftAsItIs) {
+  pm::test::TempDir dir;
+  const fs::path work = fs::path(dir.path()) / "work";
+  fs::create_directories(work / "data");
+  std::ofstream(work / "data" / "KT9.cfg", std::ios::binary) << "the user's own settings";
+  ASSERT_EQ(MakeWorkFolder(work), 0);
+  EXPECT_EQ(Bytes(work / "data" / "KT9.cfg"), "the user's own settings");
+  EXPECT_FALSE(fs::exists(work / "data" / "demo"));
+}
+
+}  // namespace

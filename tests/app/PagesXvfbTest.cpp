@@ -1,0 +1,217 @@
+// The pages as a new user meets them, in the real program on a real X server (a virtual one
+// that xvfb-run starts around this test program): a work folder made as `make run` makes it,
+// both interface styles, keys pressed by xdotool. The program checks every frame it shows
+// against a full repaint of its windows (PM_CHECK_REPAINT) and logs a difference.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProgramXvfbScene.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/SdlDisplay.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::test::Pause;
+using pm::test::Program;
+
+class PagesXvfb : public pm::test::ProgramXvfbScene {
+ protected:
+  fs::path Data() const { return fs::path(work_.path()) / "data"; }
+
+  // The work folder as `make run` makes it on a first start, in the interface style.
+  void MakeWorkFolder(int style) const {
+    const fs::path made = fs::path(work_.path()) / "made";
+    ASSERT_EQ(pm::test::RunProgram({"bash", std::string(PM_SOURCE_DIR) + "/scripts/new-work-folder.sh", made.string()},
+                                   20000, true),
+              0);
+    fs::rename(made / "data", Data());
+    fs::remove_all(made);
+    std::ofstream out(Data() / "KT9.cfg", std::ios::binary | std::ios::app);
+    const std::string globals = "[globals]\r\nfacelift=" + std::to_string(style) + "\r\n";
+    for (char c : globals) {
+      out.put(c);
+      out.put('\0');
+    }
+  }
+
+  // The program's window as the X server shows it, into the build folder's screens/pages/.
+  // With forDocs, the README's copy in docs/ is replaced too.
+  static void Screenshot(const std::string& window, const std::string& name, bool forDocs = false) {
+    Pause(700);
+    const pm::Surface picture = pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
+    ASSERT_FALSE(picture.IsEmpty()) << name;
+    const fs::path folder = fs::path(PM_SCREENS_DIR) / "pages";
+    fs::create_directories(folder);
+    EXPECT_EQ(pm::SaveImageFile(picture, (folder / (name + ".png")).wstring()), pm::ImageError::None) << name;
+    if (forDocs) {
+      const fs::path docs = fs::path(PM_SOURCE_DIR) / "docs" / (name + ".png");
+      EXPECT_EQ(pm::SaveImageFile(picture, docs.wstring()), pm::ImageError::None) << docs;
+    }
+  }
+
+  // Every frame so far equalled a full repaint. Where one did not, the program's two pictures
+  // of the first difference are kept beside the screenshots.
+  void ExpectNoRepaintDifference(const std::string& step) const {
+    bool differed = false;
+    for (const std::string& line : LogLines()) {
+      const bool difference = line.rfind("repaint check", 0) == 0;
+      EXPECT_FALSE(difference) << step << ": " << line;
+      differed = differed || difference;
+    }
+    if (!differed) return;
+    for (const char* name : {"repaint-shown.png", "repaint-full.png"}) {
+      std::error_code error;
+      fs::copy_file(Data() / "KT9log" / name, fs::path(PM_SCREENS_DIR) / "pages" / (step + "-" + name),
+                    fs::copy_options::overwrite_existing, error);
+    }
+  }
+
+  static std::uint64_t Id(const std::string& window) { return std::stoull(window); }
+
+  // A new project with one measurement of the demonstration source (an overall value, or a
+  // spectrum), measured once and not stored: the set view shows it, the project has no data yet.
+  void MeasureOnce(const std::string& window, bool spectrum = false) const {
+    Press(window, "Return");  // the analyser page
+    ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
+    Keys(window, {"F8", "Return", "Return", "Return"});  // "New", the proposed name, opened
+    ASSERT_TRUE(WaitForLine("project \"Analyzer01\" opened", 10000));
+    // "New Advanced" opens the setup dialog on its type row, whose list has "spectrum" after
+    // "overall".
+    Keys(window, {"F10", "Down", "Return", "Return"});
+    if (spectrum) Press(window, "Down");
+    Press(window, "Return");
+    Press(window, "F2");
+    Press(window, "Return");  // Start
+    ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  }
+
+  static void Keys(const std::string& window, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) Press(window, key);
+  }
+
+  // The stored records of the project (its data folder's files).
+  int StoredFiles() const {
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Data())) {
+      if (entry.is_regular_file() && entry.path().parent_path().filename() == "data" &&
+          entry.path().parent_path().parent_path().filename() == "Analyzer01") {
+        ++files;
+      }
+    }
+    return files;
+  }
+};
+
+struct Answer {
+  const char* name;
+  const char* key;  // on the "Save data?" box: Yes, No, Cancel
+  const char* logged;
+};
+
+class SaveQuestion : public PagesXvfb, public ::testing::WithParamInterface<Answer> {};
+
+// Closing the window while measuring says why nothing happens; closing it after the
+// measurement asks "Save data?" as Escape does: Yes stores and ends, No ends without storing,
+// Cancel keeps the program with the measurement.
+TEST_P(SaveQuestion, ClosingTheWindowAsksBeforeMeasuredDataIsLost) {
+  const Answer& answer = GetParam();
+  MakeWorkFolder(2);
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(MeasureOnce(window));
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
+  ASSERT_TRUE(WaitForLine("WM_CLOSE: measuring", 5000));
+  Screenshot(window, std::string("close-while-measuring"));
+  Press(window, "Return");
+  EXPECT_EQ(program.Wait(2500), -1) << "a close while measuring ends nothing";
+  ExpectNoRepaintDifference("measured");
+
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
+  Pause(1500);
+  Screenshot(window, std::string("close-asks-") + answer.name);
+  Press(window, answer.key);
+  ASSERT_TRUE(WaitForLine(std::string("Save data?: ") + answer.logged, 5000));
+  if (std::string(answer.logged) == "cancel") {
+    EXPECT_EQ(program.Wait(2000), -1) << "Cancel keeps the program";
+    EXPECT_TRUE(HasLine("WM_CLOSE: cancelled"));
+    EXPECT_EQ(StoredFiles(), 0);
+    ExpectNoRepaintDifference("cancelled");
+    // Closed again, without storing.
+    ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
+    Pause(1500);
+    Press(window, "F4");
+  }
+  EXPECT_EQ(program.Wait(30000), 0);
+  EXPECT_TRUE(HasLine("App Endpoint"));
+  if (std::string(answer.logged) == "yes") {
+    EXPECT_GT(StoredFiles(), 0);
+  } else {
+    EXPECT_EQ(StoredFiles(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestion,
+                         ::testing::Values(Answer{"yes", "F2", "yes"}, Answer{"no", "F4", "no"},
+                                           Answer{"cancel", "F3", "cancel"}),
+                         [](const ::testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
+
+// Saving the measurement's changed setup (Meas, Edit, Save) after a measurement that is not
+// stored asks "Save data?" first, as leaving the set does: Cancel keeps the setup and the data,
+// Yes stores the data before the graph starts anew.
+TEST_F(PagesXvfb, EditingTheSetupAsksBeforeTheMeasurementIsDropped) {
+  MakeWorkFolder(2);
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(MeasureOnce(window));
+  Pause(2500);
+  for (const char* key : {"F3", "F2"}) {
+    Keys(window, {"F10", "Down", "Down", "Down", "Down", "Return"});  // Meas, Edit
+    Pause(500);
+    Press(window, "F2");  // Save
+    Pause(800);
+    Screenshot(window, std::string("edit-asks-") + key);
+    Press(window, key);
+  }
+  EXPECT_EQ(CountLines("Save data?: cancel"), 1);
+  EXPECT_EQ(CountLines("Save data?: yes"), 1);
+  EXPECT_GT(StoredFiles(), 0);
+  ExpectNoRepaintDifference("edited");
+  program.Wait(100);
+}
+
+// The pictures of the README: the launcher in both interface styles and a live spectrum of the
+// demonstration source, on a work folder made as `make run` makes it.
+TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
+  for (int style : {0, 2}) {
+    SCOPED_TRACE(style);
+    const std::string look = style >= 2 ? "new" : "classic";
+    fs::remove_all(Data());
+    MakeWorkFolder(style);
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    Screenshot(window, "launcher-" + look, true);
+    if (style >= 2) {
+      ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true));
+      Pause(2500);
+      Screenshot(window, "spectrum-" + look, true);
+      EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));
+    }
+    ExpectNoRepaintDifference(look);
+    ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
+    Pause(1500);
+    Press(window, "F4");  // "No" where the measurement asks to be saved
+    EXPECT_EQ(program.Wait(30000), 0);
+  }
+}
+
+}  // namespace
