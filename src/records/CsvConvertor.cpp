@@ -83,6 +83,7 @@ struct CsvConvertor::Columns {
 CsvConvertor::CsvConvertor(bool currentView, const std::string& note) : currentView_(currentView), note_(note) {}
 
 CsvConvertor::~CsvConvertor() {
+  EndJob();
   if (stream_.is_open()) stream_.close();
 }
 

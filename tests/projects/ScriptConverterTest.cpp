@@ -301,6 +301,10 @@ TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
         ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root), L"*"), m7100::NoError) << where;
         EXPECT_FALSE(fs::exists(run.root + "/route.bck")) << where;
         ASSERT_TRUE(fs::exists(run.root + "/route/script")) << where;
+        // No converted copy is left beside the route under a name of its own.
+        for (const auto& entry : fs::directory_iterator(run.root)) {
+          EXPECT_NE(entry.path().filename().string().rfind("route_tmp", 0), 0u) << where << " " << entry.path();
+        }
         m7100::ProjectAnalyser project;
         const m7100::Ret opened = project.Open(pm::Utf8ToWide(run.root), L"route", true);
         project.Close();
@@ -313,7 +317,7 @@ TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
         ASSERT_EQ(project.Open(pm::Utf8ToWide(run.root), L"route", true), m7100::NoError) << where;
         EXPECT_EQ(IdsOf(project), (std::vector<std::uint32_t>{1, 2, 3})) << where;
         // The old route stays beside it, except where the kill fell between the converted
-        // route taking the name and the old one taking its backup name.
+        // route being declared complete under the name and the old one taking its backup name.
         if (convertedHere || run.killedAt == 0) {
           EXPECT_EQ(ReadFileBytes(run.root + "/route_back01/script"), old) << where;
         }
