@@ -14,6 +14,8 @@ class DataBuffer;
 
 class AnalyzerBufExporter : public Processor {
  public:
+  ~AnalyzerBufExporter() override { EndJob(); }
+
   // The buffer stays the caller's and must outlive the job.
   void SetJob(const std::wstring& folder, const std::wstring& name, m7100::DataBuffer* buffer);
   void Run() override;

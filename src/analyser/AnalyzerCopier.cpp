@@ -83,9 +83,9 @@ void AnalyzerCopier::Run() {
     for (std::size_t i = 0; i < names_->size(); ++i) {
       SetDone(static_cast<std::int64_t>(i));
       if (!IsRunRequested()) break;
-      const Outcome outcome = CopyOne((*names_)[i]);
-      if (outcome == Outcome::kCancelled) break;
-      if (outcome == Outcome::kCopied) SetDone(static_cast<std::int64_t>(i + 1));
+      // A skipped name is passed as a copied one is, so that the bar ends full after the last.
+      if (CopyOne((*names_)[i]) == Outcome::kCancelled) break;
+      SetDone(static_cast<std::int64_t>(i + 1));
     }
   }
   Sleep(kEndPauseMs);

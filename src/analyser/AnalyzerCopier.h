@@ -10,6 +10,8 @@
 
 class AnalyzerCopier : public Processor {
  public:
+  ~AnalyzerCopier() override { EndJob(); }
+
   // The caller keeps the list and the folders alive until the job has ended.
   void SetJob(const std::vector<std::wstring>* names, const std::wstring* source, const std::wstring* target);
   const wchar_t* GetItemName() override;

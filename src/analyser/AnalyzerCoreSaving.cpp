@@ -38,11 +38,11 @@ bool IsStoredInRun(const m7100::DataBuffer& buffer) {
 }  // namespace
 
 std::wstring AnalyzerCore::RunFolderName() const {
-  // The timer's write-error byte is its hold flag: a part that follows a failed one is
-  // named after the moment it really began as well as after its split time.
+  // A part measured from a simulated source (its split time is a replay's) or following a
+  // failed one is named after the moment it really began as well as after its split time.
   const TrendTimer& timer = TrendTimer::Global();
   const CString split = FormatStamp(timer.GetLast());
-  if (timer.GetWriteError() == 0) return split.str();
+  if (timer.GetWriteError() == 0 && !timer.IsSourceHeld()) return split.str();
   return (FormatStamp(GetLocalFileTime()) + L"_" + split).str();
 }
 

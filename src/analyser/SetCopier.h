@@ -15,6 +15,8 @@ class ProjectAnalyser;
 
 class SetCopier : public Processor {
  public:
+  ~SetCopier() override { EndJob(); }
+
   // The caller keeps the list, the tree and the folder alive until the job has ended.
   void SetJob(const std::vector<std::uint32_t>* ids, m7100::ProjectAnalyser* tree, const std::wstring* target);
   const wchar_t* GetItemName() override;

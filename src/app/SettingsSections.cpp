@@ -4,7 +4,7 @@
 #include "modules/gliss/GlissSettings.h"
 #include "modules/ircamera/IrCameraSettings.h"
 #include "modules/kovan/KovanSettings.h"
-#include "modules/longtermavg/LongTermAvgSettings.h"
+#include "settings/LongTermAvgSettings.h"
 #include "modules/mca/McaSettings.h"
 #include "modules/stethoscope/StethoscopeSettings.h"
 #include "modules/ultrasound/UltrasoundSettings.h"

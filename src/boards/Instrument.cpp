@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include <algorithm>
-#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "boards/RecordPlayer.h"
@@ -13,11 +13,13 @@
 #include "core/fs/AppPaths.h"
 #include "core/fs/PathText.h"
 #include "core/fs/Paths.h"
+#include "core/io/TextStreams.h"
 #include "core/log/Logger.h"
+#include "core/log/Ret.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "core/text/TextConversion.h"
-#include "platform/base/NativePath.h"
+#include "platform/base/LastError.h"
 #include "platform/base/Process.h"
 #include "platform/base/TextCodec.h"
 #include "settings/IniValues.h"
@@ -1019,10 +1021,13 @@ void Instrument::LoadBrand() { LoadBrand(AppPaths::Get().GetBrandFilePath()); }
 
 void Instrument::LoadBrand(const std::wstring& brandFile) {
   MainLog.WriteLog(0, L"Instruemnt: Loading brand...");
-  std::string native;
-  if (!pm::ToNativePath(brandFile.c_str(), native)) return;
-  std::ifstream in(native, std::ios::binary);
-  if (!in) return;
+  // A file that is missing, or that cannot be opened or read, leaves the brand as it is.
+  std::string text;
+  if (const int read = ReadWholeFile(brandFile, text); read != m7100::NoError) {
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND) MainLog.WriteLog(0, L"Instruemnt: brand file not read (%d)", read);
+    return;
+  }
+  std::istringstream in(text);
   std::string word;
   in >> word;
   SetBrandByName(word.c_str());

@@ -276,7 +276,12 @@ bool RecordProcessor::Start(m7100::DataBufferRecord* buffer, RecordBoardModule* 
     }
     trigger_.Init(params.triggerLevel);
     if (params.triggerMode == kTriggerLevel) {
-      triggerSamples_ = board->RequestRecordInput(params.triggerChannel % kAcChannelSlots, rate, triggerCount_);
+      // A stored channel beyond the AC inputs would trigger on another channel: the start fails instead.
+      if (params.triggerChannel >= kAcChannelSlots) {
+        MainLog.WriteLog(0, L"RecordProcessor: trigger channel %d is no AC input", params.triggerChannel);
+        return false;
+      }
+      triggerSamples_ = board->RequestRecordInput(params.triggerChannel, rate, triggerCount_);
     }
     const double span = std::trunc(static_cast<double>(params.pretriggerMinutes) * kTicksPerMinute);
     const double blocks = blockDuration_ > 0 && span > 0.0 ? std::floor(span / static_cast<double>(blockDuration_)) : 0.0;

@@ -1,9 +1,9 @@
 #include "boards/SignalSourceDemo.h"
 
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <sstream>
+#include <utility>
 
 #include "analysis/simulation/DemoProfile.h"
 #include "boards/Instrument.h"
@@ -11,7 +11,9 @@
 #include "core/fs/AppPaths.h"
 #include "core/fs/PathText.h"
 #include "core/fs/Paths.h"
+#include "core/io/TextStreams.h"
 #include "core/log/Logger.h"
+#include "core/log/Ret.h"
 #include "core/text/FileTexts.h"
 #include "core/values/FrameChecksum.h"
 
@@ -21,10 +23,11 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // An RMS amplitude a in units of the 1000-fold sine peak: a x 1000 x sqrt 2.
 constexpr double kPeakPerRms = 1414.213562373095;
 
-// Throws what the profile's reading throws; a file that cannot be opened as well.
+// Throws what the profile's reading throws; a file that cannot be opened or read as well.
 std::unique_ptr<DemoProfile> LoadProfile(const std::wstring& path, std::int32_t rate) {
-  std::ifstream in(WideToUtf8(path.c_str()), std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + WideToUtf8(path.c_str()));
+  std::string bytes;
+  if (ReadWholeFile(path, bytes) != m7100::NoError) throw std::runtime_error("cannot read " + WideToUtf8(path.c_str()));
+  std::istringstream in(std::move(bytes));
   return std::make_unique<DemoProfile>(rate, in);
 }
 

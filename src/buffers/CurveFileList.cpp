@@ -4,9 +4,11 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <sstream>
+#include <utility>
 
 #include "core/io/LineReader.h"
+#include "core/io/TextStreams.h"
 #include "core/log/Ret.h"
 #include "core/text/FileTexts.h"
 #include "core/values/ValueFunctions.h"
@@ -53,9 +55,11 @@ void CurveFileList::Next() {
 }
 
 int CurveFileList::LoadFile(const std::wstring& path) {
-  std::ifstream file(WideToUtf8(path.c_str()), std::ios::binary);
-  if (!file.is_open()) return m7100::Ret::FileDescriptor;
-  return ParseTable(file);
+  std::string bytes;
+  const int read = ReadWholeFile(path, bytes);
+  if (read != m7100::Ret::NoError) return read;
+  std::istringstream stream(std::move(bytes));
+  return ParseTable(stream);
 }
 
 int CurveFileList::LoadCurrent() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "analysis/averaging/LevelHelpers.h"
 #include "analysis/fft/TimeWindow.h"
@@ -13,6 +14,7 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "core/log/Logger.h"
 #include "core/values/AngleAmplitude.h"
+#include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/measdef/SampleRates.h"
@@ -303,6 +305,15 @@ void DataProcessor::SetOnlineValue(m7100::DataBuffer& buffer, std::pair<double, 
   if (!values.empty()) {
     values[0] = value;
   }
+}
+
+std::pair<double, double> DataProcessor::PolarOnlineValue(double amplitude, double phaseDegrees) {
+  if (!m7100::IsDefined(amplitude) || !m7100::IsDefined(phaseDegrees) || !std::isfinite(amplitude) ||
+      !std::isfinite(phaseDegrees)) {
+    return {m7100::UndefinedValue(), m7100::UndefinedValue()};
+  }
+  const double radians = phaseDegrees * std::numbers::pi / 180.0;
+  return {amplitude * std::cos(radians), amplitude * std::sin(radians)};
 }
 
 void DataProcessor::CopyChannelDescriptors() {

@@ -285,6 +285,9 @@ class DataProcessor {
   bool BindInputChild(DataProcessor& child, int input, m7100::DataBuffer& buffer, std::uint32_t count);
   // The first on-line value of the buffer, where it keeps one.
   static void SetOnlineValue(m7100::DataBuffer& buffer, std::pair<double, double> value);
+  // The on-line pair of an amplitude and a phase (degrees): their complex value, or, when either has no value,
+  // the no-value mark in both halves (a reader testing either sees it; the magnitude is no finite number).
+  static std::pair<double, double> PolarOnlineValue(double amplitude, double phaseDegrees);
   void CopyChannelDescriptors();
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();

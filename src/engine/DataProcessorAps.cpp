@@ -172,11 +172,5 @@ void DataProcessorAps::Restart() {
 }
 
 void DataProcessorAps::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (values.empty()) {
-    return;
-  }
-  const double amplitude = output_->GetAmplitude();
-  const double phase = output_->GetPhase() * kPi / 180.0;
-  values[0] = {amplitude * std::cos(phase), amplitude * std::sin(phase)};
+  SetOnlineValue(*output_, PolarOnlineValue(output_->GetAmplitude(), output_->GetPhase()));
 }

@@ -57,9 +57,5 @@ void DataProcessorComplexSmax::AddLine(std::uint32_t i) {
 }
 
 void DataProcessorComplexSmax::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    const double angle = output_->GetPhase() / kDegreesPerRadian;
-    values[0] = {output_->GetAmplitude() * std::cos(angle), output_->GetAmplitude() * std::sin(angle)};
-  }
+  SetOnlineValue(*output_, PolarOnlineValue(output_->GetAmplitude(), output_->GetPhase()));
 }

@@ -7,6 +7,7 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "files/ProjectItem.h"
+#include "settings/LongTermAvgSettings.h"
 
 DataProcessorLongTermAvg::DataProcessorLongTermAvg() = default;
 
@@ -58,7 +59,10 @@ void DataProcessorLongTermAvg::CreateLimits() {
   // The old engine saves its state and goes before the new one loads it from the same backup.
   engine_.reset();
   limits_ = std::move(limits);
-  engine_ = std::make_unique<SignalAnalysis::LongTermAveraging>(limits_.get(), path, true, 0, setup_);
+  const LongTermAvgSettings& spans = GetLongTermAvgSettings();
+  engine_ = std::make_unique<SignalAnalysis::LongTermAveraging>(
+      limits_.get(), path, true, 0,
+      SetupFromSeconds(spans.interval1, spans.interval2, spans.interval3, spans.interval4, spans.report));
 }
 
 void DataProcessorLongTermAvg::ComputeOverall() {

@@ -3,7 +3,7 @@
 // averaging engine that keeps four spans and its state in a backup file; the value is published with the
 // engine's status record. The engine and its limits are made at the module's end of initialisation, once
 // the source processors are known: the limits come from a severity source's levels and the threshold of
-// the root measurement.
+// the root measurement, the four spans and the report level from the settings ([LONG TERM AVG]).
 
 #include <memory>
 #include <string>
@@ -37,8 +37,6 @@ class DataProcessorLongTermAvg : public DataProcessorDependent {
   static SignalAnalysis::LongTermAveragingSetup SetupFromSeconds(std::uint32_t interval1, std::uint32_t interval2,
                                                                   std::uint32_t interval3, std::uint32_t interval4,
                                                                   int report);
-  // The spans the next CreateLimits uses; the defaults of the settings until set.
-  void SetAveragingSetup(const SignalAnalysis::LongTermAveragingSetup& setup) { setup_ = setup; }
 
   const SignalAnalysis::LongTermAveraging* GetEngine() const { return engine_.get(); }
   const SignalAnalysis::LongTermAveragingLimits* GetLimits() const { return limits_.get(); }
@@ -46,7 +44,6 @@ class DataProcessorLongTermAvg : public DataProcessorDependent {
  private:
   m7100::DataBufferStaticTrend* output_ = nullptr;
   m7100::DataBufferStatic* source_ = nullptr;
-  SignalAnalysis::LongTermAveragingSetup setup_;
   std::unique_ptr<SignalAnalysis::LongTermAveragingLimits> limits_;
   std::unique_ptr<SignalAnalysis::LongTermAveraging> engine_;
   bool missingEngineLogged_ = false;

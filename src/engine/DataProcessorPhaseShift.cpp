@@ -10,7 +10,6 @@
 #include "engine/StreamSample.h"
 
 namespace {
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 // A child's phase above this is no phase.
 constexpr double kLargestPhase = 360.0;
 }  // namespace
@@ -162,9 +161,6 @@ void DataProcessorPhaseShift::Restart() {
 }
 
 void DataProcessorPhaseShift::ComputeOverall() {
-  auto& values = output_->GetOnlineValues();
-  if (!values.empty()) {
-    const auto& v = output_->GetValues3();
-    values[0] = {v[0] * std::cos(v[1] * kRadiansPerDegree), v[0] * std::sin(v[1] * kRadiansPerDegree)};
-  }
+  const auto& v = output_->GetValues3();
+  SetOnlineValue(*output_, PolarOnlineValue(v[0], v[1]));
 }

@@ -396,11 +396,16 @@ bool HwModul::IsHardware() const { return device_->IsHardware(); }
 
 m7100::DataBuffer* HwModul::FindBuffer(std::uint32_t id) const {
   for (const auto& processor : processors_) {
-    if (processor->GetOutputBuffer() != nullptr && BufferId(*processor) == id) {
-      return processor->GetOutputBuffer();
+    m7100::DataBuffer* buffer = processor->GetOutputBuffer();
+    if (buffer != nullptr && BufferId(*processor) == id && !IsHiddenCell(buffer)) {
+      return buffer;
     }
   }
   return nullptr;
+}
+
+bool HwModul::IsHiddenCell(const m7100::DataBuffer* buffer) const {
+  return std::any_of(cells_.begin(), cells_.end(), [buffer](const auto& cell) { return cell.get() == buffer; });
 }
 
 DataProcessor* HwModul::FindCellByBuffer(const m7100::DataBuffer* buffer) const {
@@ -570,7 +575,9 @@ void HwModul::OnStreamInfo() {
   streamStart_ = device_->GetStreamStart();
   streamRate_ = device_->GetStreamRate();
   MeasTimeBase::SetIfUnset(streamStart_);
-  TrendTimer::Global().Start(streamStart_);
+  TrendTimer& timer = TrendTimer::Global();
+  timer.SetSourceHold(device_->IsSimulated());
+  timer.Start(streamStart_);
 }
 
 void HwModul::SpeedCheckStep() {

@@ -132,6 +132,9 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   void SpeedCheckStep();
   void EndOfPosition();
   bool IsPrepared(const DataProcessor* processor) const;
+  // A buffer AddCell made for a source no page asked for: it carries no project item (id 0)
+  // and is found by its definition, never by an id.
+  bool IsHiddenCell(const m7100::DataBuffer* buffer) const;
   bool IsIgnoredOrPassive(const DataProcessor& processor) const;
   void SortBySpeedUse();
   std::int64_t StreamTimeNow() const;

@@ -28,7 +28,17 @@ bool WriteImage(m7100::Stream& stream, const ThermoImageRecord& record) {
 
 }  // namespace
 
+bool ThermoImageRecord::FitsOneChunk() const {
+  const std::uint64_t outer = 4ull + kParametersSize + 4 + kImageHeaderSize + 4ull * count;
+  return outer <= UINT32_MAX;
+}
+
 bool ThermoImageRecord::Write(m7100::Stream& stream) {
+  // A length word that wrapped would describe another record; the values are not even made.
+  if (!FitsOneChunk()) {
+    stream.SetError(m7100::StructSizeError);
+    return false;
+  }
   values.resize(count, 0.0f);
   ChunkWriter outer(stream);
   return stream.WriteU32(magic) && outer.Begin(4 + kParametersSize + 4 + kImageHeaderSize + 4 * count) &&
@@ -36,6 +46,7 @@ bool ThermoImageRecord::Write(m7100::Stream& stream) {
 }
 
 m7100::Ret ThermoImageRecord::SaveToFile(const wchar_t* path) {
+  if (!FitsOneChunk()) return m7100::StructSizeError;
   m7100::StreamFile file;
   if (!file.Create(path)) return static_cast<m7100::Ret>(file.GetError());
   const bool ok = Write(file);

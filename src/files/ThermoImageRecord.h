@@ -27,7 +27,9 @@ class ThermoImageRecord {
   // writes magic and chunk. False with the stream's code.
   bool Write(m7100::Stream& stream);
   // Creates or empties the file and writes the record: 0, or 26 when the file cannot
-  // be created, 24 on a write error, 20 when a chunk's size does not match.
+  // be created, 24 on a write error, 20 when a chunk's size does not match. A count whose
+  // record would not fit the 32-bit length of its chunk is refused with 20 before the
+  // file is touched.
   m7100::Ret SaveToFile(const wchar_t* path);
 
   std::uint32_t magic = kMagic;
@@ -43,4 +45,7 @@ class ThermoImageRecord {
   std::uint32_t imageWord = 0;
   std::uint32_t count = 0;
   std::vector<float> values;
+
+ private:
+  bool FitsOneChunk() const;
 };

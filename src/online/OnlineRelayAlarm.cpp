@@ -5,6 +5,7 @@
 
 #include "buffers/DataBuffer.h"
 #include "buffers/values/DataBufferBinary.h"
+#include "core/values/ValueFunctions.h"
 
 OnlineRelayAlarm::OnlineRelayAlarm(m7100::DataBuffer& buffer, const AlarmThresholds& thresholds,
                                    const RelayAssignment& assignment)
@@ -34,7 +35,8 @@ OnlineRelayAlarm::Result OnlineRelayAlarm::evaluate() {
 
 bool OnlineRelayAlarmCommon::readValue(double& value) {
   const auto& values = buffer_.GetOnlineValues();
-  if (values.empty()) return false;
+  // A pair with the no-value mark in a half holds no complex value: it decides nothing.
+  if (values.empty() || !m7100::IsDefined(values[0].first) || !m7100::IsDefined(values[0].second)) return false;
   value = std::hypot(values[0].first, values[0].second);
   return true;
 }

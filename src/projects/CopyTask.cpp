@@ -26,10 +26,7 @@ Copy::Copy(bool checkFat32, bool skipExisting, bool overwriteExisting, std::vect
       overwriteExisting_(overwriteExisting),
       items_(std::move(items)) {}
 
-Copy::~Copy() {
-  // The base's destructor would wait only after this part is gone, while Run still uses it.
-  if (IsRunning()) Cancel();
-}
+Copy::~Copy() { EndJob(); }
 
 void Copy::OnCancel() { cancel.store(true); }
 

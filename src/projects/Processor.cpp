@@ -1,5 +1,8 @@
 #include "projects/Processor.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "platform/base/CWinThread.h"
 #include "platform/base/KernelObject.h"
 #include "platform/base/WinTime.h"
@@ -71,7 +74,11 @@ void Processor::GetProgress(std::int64_t& done, std::int64_t& total) const {
 
 int Processor::GetPercent() const {
   CSingleLock hold(&lock_, TRUE);
-  return total_ == 0 ? 0 : static_cast<int>(done_ * 100 / total_);
+  if (total_ == 0) return 0;
+  // The product in 128 bits, so that no 64-bit count overflows it, and a quotient beyond
+  // an int held at the int's limit rather than wrapped into another number.
+  const __int128 percent = static_cast<__int128>(done_) * 100 / total_;
+  return static_cast<int>(std::clamp<__int128>(percent, INT_MIN, INT_MAX));
 }
 
 int Processor::Ask(const CString& text, int buttons, const CString& secondText) {

@@ -26,8 +26,9 @@ class Processor {
   static constexpr int kRename = 0x2000;
 
   Processor() = default;
-  // Clears the run request and waits until the job has stopped, releasing a pending
-  // question with the answer 0.
+  // Waits for a job that still runs (as EndJob does) as a last resort: by then the members
+  // of the job's own class are gone, so every job class calls EndJob first in its
+  // destructor.
   virtual ~Processor();
   Processor(const Processor&) = delete;
   Processor& operator=(const Processor&) = delete;
@@ -48,7 +49,7 @@ class Processor {
   void SetTotal(std::int64_t total);
   void SetDone(std::int64_t done);
   void GetProgress(std::int64_t& done, std::int64_t& total) const;
-  // done * 100 / total, truncated; 0 without a total.
+  // done * 100 / total, truncated toward zero; 0 without a total; held within an int.
   int GetPercent() const;
 
   // Worker thread: announces the question and waits for its answer; 0 at once without a
@@ -68,6 +69,11 @@ class Processor {
   const CString& GetSecondText() const { return secondText_; }
 
  protected:
+  // A job that still runs is cancelled and waited for, a pending question answered 0.
+  // The first step of every job class's destructor, while the members its Run uses exist.
+  void EndJob() {
+    if (IsRunning()) Cancel();
+  }
   void ClearRunning() { running_.store(false); }
   // The worker ends its job early, as after a cancel (without waiting for itself).
   void ClearRunRequest() { runRequest_.store(false); }

@@ -140,8 +140,12 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
   folder = projectFolder;
   name = projectName;
   // A replace of the folder that a kill stopped between its renames left the project
-  // only under its set-aside name: it comes back under its own.
-  if (!m7100::exists(GetPath()) && m7100::exists(GetPath() + kBackupSuffix)) RecoverFolderCopy(GetPath());
+  // only under its set-aside name, or under its name one still marked unfinished: the
+  // set-aside one comes back under its name.
+  if (m7100::exists(GetPath() + kBackupSuffix) &&
+      (!m7100::exists(GetPath()) || FileExistsIn(GetPath(), kErrorMarkerName))) {
+    RecoverFolderCopy(GetPath());
+  }
   LoadScriptex();
 
   const std::wstring script = GetScriptPath();

@@ -90,9 +90,12 @@ int ScriptConverter::Abandon(const std::wstring& temporary, int code) {
 
 int ScriptConverter::Run() {
   const std::wstring source = JoinPath(folder_, name_);
-  const std::wstring temporary = MakeUniquePath(folder_, InsertBeforeExtension(name_, L"_tmp"));
+  // Named as unfinished from its first call: a kill before its marker is made leaves a
+  // folder that the next repair listing removes, never one that lists as a project.
+  const std::wstring unique = MakeUniquePath(folder_, InsertBeforeExtension(name_, L"_tmp"));
+  const std::wstring temporary = unique.empty() ? unique : unique + kTempCopySuffix;
   if (temporary.empty() || CreateDirTree(temporary) != NoError) return DirNotCreated;
-  // Until the marker goes, the folder is an unfinished conversion.
+  // Until the marker goes, the folder is an unfinished conversion, under any name.
   if (CreateFileIn(temporary, kErrorMarkerName) != NoError) return Abandon(temporary, DirNotCreated);
   if (listener_) {
     std::uint64_t total = 0;
@@ -130,17 +133,16 @@ int ScriptConverter::Run() {
     }
   }
 
-  // The converted tree goes to the disc before the marker declares it complete.
-  if (DeleteErrorMarker(temporary) != NoError) return Conversion;
   const std::wstring backup = MakeUniquePath(folder_, InsertBeforeExtension(name_, L"_back"));
   if (backup.empty()) {
     MainLog.WriteLog(0, L"Route conversion: no backup name for %s", source);
     return Abandon(temporary, Conversion);
   }
-  // The old route leaves the name under its set-aside name first: a kill before the
-  // converted one takes the name leaves the old one where the next repair listing of the
-  // folder puts it back, and a kill after it leaves the converted one, whole, under the
-  // name. Only then does the old one take its backup name.
+  // The old route leaves the name under its set-aside name first, and the converted one
+  // takes the name still marked unfinished: a kill up to its unmarking leaves the old one
+  // where the next repair listing (or open) puts it back, the marked one going; a kill
+  // after it leaves the converted one, whole, under the name. Only then does the old one
+  // take its backup name. No whole converted copy is ever left beside the old route.
   const std::wstring setAside = source + kBackupSuffix;
   if (exists(setAside)) RecoverFolderCopy(source);
   if (!move_file(&error_, source, setAside) || !sync_parent(nullptr, source)) {
@@ -155,6 +157,12 @@ int ScriptConverter::Run() {
       MainLog.WriteLog(0, L"Route conversion: the old project stays as %s", setAside);
     else
       Abandon(temporary, Conversion);
+    return Conversion;
+  }
+  // The converted tree goes to the disc before the marker declares it complete.
+  if (DeleteErrorMarker(source) != NoError && FileExistsIn(source, kErrorMarkerName)) {
+    MainLog.WriteLog(0, L"Route conversion: the converted %s cannot be declared complete", source);
+    RecoverFolderCopy(source);
     return Conversion;
   }
   if (!move_file(&error_, setAside, backup) || !sync_parent(nullptr, backup))

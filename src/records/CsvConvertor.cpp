@@ -96,7 +96,10 @@ struct CsvConvertor::Columns {
 
 CsvConvertor::CsvConvertor(bool currentView, const std::string& note) : currentView_(currentView), note_(note) {}
 
-CsvConvertor::~CsvConvertor() { DiscardFile(); }
+CsvConvertor::~CsvConvertor() {
+  EndJob();
+  DiscardFile();
+}
 
 bool CsvConvertor::AddBuffer(m7100::DataBuffer* buffer, const std::wstring& path) {
   entries_.emplace_back(buffer, path);

@@ -60,7 +60,10 @@ const std::vector<double>& FirstChannel(m7100::SignalSet* set) { return set->Get
 
 UffConvertor::UffConvertor() = default;
 
-UffConvertor::~UffConvertor() { writer_.Finish(); }
+UffConvertor::~UffConvertor() {
+  EndJob();
+  writer_.Finish();
+}
 
 bool UffConvertor::SetJob(m7100::DataBuffer* buffer, const std::wstring& target) {
   buffer_ = buffer;

@@ -26,7 +26,7 @@ bool IsSingleSignal(MeasType type) { return type == kMeasTime || type == kMeasEn
 
 }  // namespace
 
-WavConvertor::~WavConvertor() = default;
+WavConvertor::~WavConvertor() { EndJob(); }
 
 bool WavConvertor::SetJob(m7100::DataBuffer* buffer, const std::wstring& path, double fullScale,
                           std::int32_t encoding) {

@@ -505,8 +505,8 @@ bool Screen::EditNotes(const CString& itemFolder, const CString& notesFolder, co
   changed = false;
   const std::wstring path(file.GetString());
   NotesList loaded;
+  NotesFile reader;
   if (IsFile(path) || !FileExists(itemFolder.GetString())) {
-    NotesFile reader;
     const bool present = IsFile(path) || IsFile(path + L".backup");
     const bool read = reader.Read(path, loaded);
     // A missing file is no notes; a damaged one is told before anything is saved over it.
@@ -521,6 +521,11 @@ bool Screen::EditNotes(const CString& itemFolder, const CString& notesFolder, co
   if (dialog.DoModal() != 1) return true;
   const NotesList& edited = dialog.GetNotes();
   if (NotesListEquals(edited, loaded)) return true;
+  // The notes that could not be read are still in the file: writing or deleting it would lose them.
+  if (reader.IsDamaged()) {
+    ShowMessage(g_TextsMessages.NoticesNotSaved, Utf8ToText(reader.ErrorText().c_str()));
+    return false;
+  }
   if (!edited.empty()) {
     const std::wstring folder(notesFolder.GetString());
     if (!folder.empty() && !FileExists(folder) && !EnsureDir(folder)) {

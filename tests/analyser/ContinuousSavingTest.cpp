@@ -177,4 +177,27 @@ TEST_F(ContinuousSavingTest, APartAfterAFailedOneIsNamedByTheTimeNowAndItsSplitT
   core_.StopContinuousSaving();
 }
 
+// A simulated source's split times are a replay's: every part is named by the time now as well, for as long as
+// the source holds the timer.
+TEST_F(ContinuousSavingTest, APartOfASimulatedSourceIsNamedByTheTimeNowAndItsSplitTime) {
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  const FILETIME wanted = Calendar(2024, 3, 5, 14, 7, 9);
+  clock.SetUtcFileTime(Ticks(wanted));
+  const std::int64_t bias = static_cast<std::int64_t>(Ticks(GetLocalFileTime())) - static_cast<std::int64_t>(Ticks(wanted));
+  clock.SetUtcFileTime(static_cast<std::uint64_t>(static_cast<std::int64_t>(Ticks(wanted)) - bias));
+
+  OpenPoint({Item(1, 0, kNodeMeasPlace, "Point"), Measurement(2, 1, "Rms", kMeasStat)});
+  TrendTimer::Global().SetSourceHold(true);
+  // The hold outlasts a start that went well (unlike a failed part's): the next part has both stamps too.
+  for (const char* name : {"Point/2024_03_05_14_07_09_2024_03_05_14_00_00", "Point/2024_03_05_14_07_10_2024_03_05_14_00_00"}) {
+    core_.StartContinuousSaving(true);
+    EXPECT_TRUE(Exists(std::string(name) + "/script")) << name;
+    EXPECT_FALSE(Exists("Point/2024_03_05_14_00_00"));
+    core_.StopContinuousSaving();
+    clock.AdvanceMs(1000);
+  }
+  EXPECT_EQ(TrendTimer::Global().GetWriteError(), 0);
+}
+
 }  // namespace

@@ -96,15 +96,17 @@ TEST_F(CopyJobsTest, CopiesOnePointProjectsAndAsksAboutStructuredAndMissingOnes)
 }
 
 TEST_F(CopyJobsTest, AnExistingTargetIsRenamedRewrittenSkippedOrTheJobCancelled) {
+  // A skipped last name is passed, so the bar ends full; only a cancel leaves it short.
   struct Case {
     Script::Answer answer;
     std::vector<std::string> entries;
     bool oldKept;
+    int percent;
   } cases[] = {
-      {{Processor::kRename, L"A2"}, {"A", "A2"}, true},
-      {{Processor::kRewrite}, {"A"}, false},
-      {{Processor::kSkip}, {"A"}, true},
-      {{Processor::kCancel}, {"A"}, true},
+      {{Processor::kRename, L"A2"}, {"A", "A2"}, true, 100},
+      {{Processor::kRewrite}, {"A"}, false, 100},
+      {{Processor::kSkip}, {"A"}, true, 100},
+      {{Processor::kCancel}, {"A"}, true, 0},
   };
   SaveSource(L"A", pm::test::PointTree());
   for (const Case& c : cases) {
@@ -125,6 +127,7 @@ TEST_F(CopyJobsTest, AnExistingTargetIsRenamedRewrittenSkippedOrTheJobCancelled)
     EXPECT_EQ(TargetEntries(), c.entries);
     EXPECT_EQ(Exists("target/A/old"), c.oldKept);
     EXPECT_EQ(Exists("target/A/script"), c.answer.button == Processor::kRewrite);
+    EXPECT_EQ(job.GetPercent(), c.percent);
   }
 }
 

@@ -15,6 +15,8 @@
 #include "core/MainLogCapture.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsStoreFixture.h"
@@ -447,6 +449,23 @@ TEST_F(InstrumentTest, TheBrandFileNamesTheBrandByItsFirstWord) {
     EXPECT_EQ(instrument.GetBrand(), c.after) << (c.text ? c.text : "(no file)");
   }
   EXPECT_EQ(log_.Lines().back(), "Instruemnt: Loading brand...");
+}
+
+// The brand file is read through the platform's calls: a file that cannot be opened or read leaves the brand as it
+// is (an unread word would otherwise reset it to none) and says so in the log.
+TEST_F(InstrumentTest, ABrandFileThatCannotBeReadLeavesTheBrand) {
+  TempDir dir;
+  WriteFileBytes(dir.File("brand.txt"), "Brand2");
+  for (const char* call : {"_wfsopen", "fread"}) {
+    SCOPED_TRACE(call);
+    Instrument instrument;
+    instrument.SetBrandIndex(3);
+    pm::FaultScope faults;
+    pm::FailCall(call, 1, ERROR_ACCESS_DENIED);
+    instrument.LoadBrand(dir.WFile(L"brand.txt"));
+    EXPECT_EQ(instrument.GetBrand(), 3);
+    EXPECT_EQ(log_.Lines().back().rfind("Instruemnt: brand file not read", 0), 0u) << log_.Lines().back();
+  }
 }
 
 TEST_F(InstrumentTest, BrandsTwoAndThreeCountAnglesByDefault) {

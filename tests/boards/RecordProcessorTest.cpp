@@ -341,6 +341,18 @@ TEST_F(RecordProcessorTest, PretriggerRingsBeyondTheCapFailTheStart) {
   }
 }
 
+// A level trigger on a channel the board does not have fails the start; it never triggers on another channel.
+TEST_F(RecordProcessorTest, ALevelTriggerOnAChannelBeyondTheAcInputsFailsTheStart) {
+  FakeBoard board(0b1111);
+  AcqExtraParams params;
+  params.triggerMode = 2;
+  for (const int channel : {0, 3, 4, 5, 255}) {
+    params.triggerChannel = static_cast<BYTE>(channel);
+    EXPECT_EQ(Start(board, params, Chosen(0b1111)), channel < 4) << channel;
+    recorder.Close();
+  }
+}
+
 TEST_F(RecordProcessorTest, RestartMarksTheNextHeadInvalidAndCountsFromZero) {
   FakeBoard board(0b1);
   ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b1)));

@@ -7,6 +7,8 @@
 #include "boards/Instrument.h"
 #include "boards/BoardTestHelpers.h"
 #include "boards/SignalSourceDemo.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 #include "boards/SignalSourceMath.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/Paths.h"
@@ -89,6 +91,26 @@ TEST_F(DemoSourceTest, ABrokenProfileIsRefusedAndTheOldOneStays) {
   EXPECT_TRUE(HasLine(log.Lines(), "demo file error error reading line 2"));
   EXPECT_TRUE(source.HasProfile(0));
   EXPECT_FALSE(source.HasProfile(1));
+}
+
+// The profile is read through the platform's calls: a read that fails there refuses the profile, as a broken one
+// is refused, and the profile loaded before stays.
+TEST_F(DemoSourceTest, AProfileThatCannotBeReadIsRefusedAndTheOldOneStays) {
+  MainLogCapture log;
+  WriteIn(paths_->GetDemoPath(), "good.txt", "1000 50 1");
+  WriteIn(paths_->GetDemoPath(), "other.txt", "2000 50 1");
+  SignalSourceDemo source;
+  source.AttachBoard(&board_);
+  board_.SetDemoSource(CString(L"good.txt"));
+  ASSERT_TRUE(source.Connect());
+  board_.SetDemoSource(CString(L"other.txt"));
+  {
+    pm::FaultScope faults;
+    pm::FailCall("fread", 1, ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(source.Connect());
+  }
+  EXPECT_TRUE(HasLine(log.Lines(), "demo file error cannot read " + Utf8(JoinPath(paths_->GetDemoPath(), L"other.txt"))));
+  EXPECT_TRUE(source.HasProfile(0));
 }
 
 TEST_F(DemoSourceTest, WithoutAcChannelsChannelZeroCarriesTheSineAndTheTacho) {

@@ -9,6 +9,8 @@
 #include "buffers/CurveFileList.h"
 #include "common/TempDir.h"
 #include "core/values/ValueFunctions.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 #include "datamodel/signals/SignalSet.h"
 
 namespace {
@@ -127,10 +129,12 @@ TEST_F(CurveFileListTest, FilesAndTheCurrentOne) {
   EXPECT_EQ(list.GetCurrentPath(), good);
   EXPECT_EQ(list.LoadCurrent(), 0);
   EXPECT_TRUE(list.IsLoaded());
-  const int expected[] = {26, 29, 25};  // missing, empty, a folder cannot be read
+  // Missing, empty, and a folder, which the platform does not open as a file (a read that fails is 25, below).
+  const int expected[] = {26, 29, 26};
   for (int result : expected) {
     list.Next();
-    EXPECT_EQ(list.LoadCurrent(), result) << std::string(list.GetCurrentPath().begin(), list.GetCurrentPath().end());
+    const std::wstring path = list.GetCurrentPath();
+    EXPECT_EQ(list.LoadCurrent(), result) << std::string(path.begin(), path.end());
     EXPECT_FALSE(list.IsLoaded());
   }
   list.Next();  // after the last the first again
@@ -138,6 +142,26 @@ TEST_F(CurveFileListTest, FilesAndTheCurrentOne) {
   CurveFileList none({}, &set_, 1.0, 2);
   EXPECT_EQ(none.GetCurrentPath(), L"");
   EXPECT_EQ(none.LoadCurrent(), 26);
+}
+
+// The file is read through the platform's calls: a failed open or read there is the load's 26 or 25, and the
+// curve loaded before stays as it was.
+TEST_F(CurveFileListTest, AFailedOpenOrReadOfThePlatformIsTheLoadsFailure) {
+  TempDir dir;
+  WriteFileBytes(dir.File("a.txt"), "h\n0;1;2\n");
+  CurveFileList list({dir.WFile(L"a.txt")}, &set_, 1.0, 2);
+  struct Case {
+    const char* call;
+    int result;
+  } cases[] = {{"_wfsopen", 26}, {"fread", 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    pm::FaultScope faults;
+    pm::FailCall(c.call, 1, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(list.LoadCurrent(), c.result);
+    EXPECT_FALSE(list.IsLoaded());
+  }
+  EXPECT_EQ(list.LoadCurrent(), 0);
 }
 
 TEST_F(CurveFileListTest, CheckInsideComparesTheCommonPoints) {

@@ -225,6 +225,26 @@ TEST(DataVolumeFat32, NoFileAboveTheFat32Limit) {
   EXPECT_TRUE(FitsFat32(W("missing")));
 }
 
+// A sub-folder whose listing fails (at its start or in its middle) may hold anything: the tree does not fit.
+TEST(DataVolumeFat32, AFolderThatCannotBeListedDoesNotFit) {
+  TempDir dir;
+  fs::create_directories(dir.File("tree/sub"));
+  WriteFileBytes(dir.File("tree/sub/x.bin"), "x");
+  WriteFileBytes(dir.File("tree/sub/y.bin"), "y");
+  const std::wstring tree = pm::Utf8ToWide(dir.File("tree"));
+  struct Case {
+    const char* call;
+    unsigned nth;
+  } cases[] = {{"FindFirstFileW", 2}, {"FindNextFileW", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    pm::FaultScope faults;
+    pm::FailCall(c.call, c.nth, ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(FitsFat32(tree));
+  }
+  EXPECT_TRUE(FitsFat32(tree));
+}
+
 TEST(DataVolumeFat32, LinkBackUpTheTreeEndsTheWalk) {
   TempDir dir;
   fs::create_directories(dir.File("tree/sub"));

@@ -13,6 +13,7 @@
 
 #include "controls/layout/AppearanceSetup.h"
 #include "core/fs/UtilsError.h"
+#include "datamodel/sensors/SensorsList.h"
 #include "dialogs/AcPointDialog.h"
 #include "dialogs/SensorHelperWindow.h"
 #include "dialogs/SensorListOps.h"
@@ -260,6 +261,27 @@ TEST_F(AcPointTest, ADamagedListIsShownEmptyAndAnUnwritableOneReportsTheSave) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], CString(L"Error while writing sensors list."));
   }
+}
+
+// The failed read of a damaged list is shown, and the list's reader has set the damaged file aside: a sensor saved
+// afterwards starts a new list and loses none of the damaged file's bytes.
+TEST_F(AcPointTest, ASensorSavedAfterADamagedListKeepsTheDamagedFileAside) {
+  fs::create_directories(sensors);
+  const fs::path list = fs::path(sensors) / "sensors.json";
+  std::ofstream(list) << "{ not json";
+  std::vector<CString> boxes;
+  utils::ShowSink previous = utils::SetShowSink([&](const CString& heading, const CString&) { boxes.push_back(heading); });
+  StoreSensorName(sensor.name, L"Vel");
+  AcPointDialog dialog;
+  dialog.SetAcSensor(sensor);
+  Run(dialog, {Open(dialog, AcPointDialog::kNameRow), Pick(dialog, L"save"), Key(VK_LEFT)});
+  utils::SetShowSink(previous);
+  EXPECT_EQ(boxes, (std::vector<CString>{L"Error while reading sensors list."}));
+  EXPECT_EQ(ReadFileBytes(list.string() + ".damaged"), "{ not json");
+  SensorList read;
+  ASSERT_TRUE(ReadSensorsList(read, CString(sensors.c_str())));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read.begin()->first, "Vel");
 }
 
 TEST_F(AcPointTest, NamesThatCouldLeaveTheSensorsFolderHaveNoLinearisationNote) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "buffers/signals/DataBufferAps.h"
 #include "buffers/signals/DataBufferCeps.h"
@@ -136,6 +137,29 @@ TEST(DataProcessorAps, AnOrderOfTheSpeedGivesItsRmsAmplitude) {
   EXPECT_NEAR(buffer->GetHeader().speed, 128.0, 0.5);
   EXPECT_EQ(buffer->GetHeader().status, 0u);
   EXPECT_TRUE(buffer->IsFinal());
+}
+
+// The on-line pair is the complex value of amplitude and phase; a phase or an amplitude with no value gives the
+// no-value mark in both halves, never the cosine and sine of the mark.
+TEST(DataProcessorAps, TheOnlinePairOfAPhaseWithNoValueIsTheNoValueMark) {
+  auto buffer = OrderOf(1.0f);
+  ASSERT_NE(buffer, nullptr);
+  DataProcessorAps processor;
+  ASSERT_TRUE(ProcessorRig::Bind(processor, *buffer, {0}, {1.0}));
+  const double none = m7100::UndefinedValue();
+  struct Case {
+    double amplitude, phase, re, im;
+  } cases[] = {{2.0, 90.0, 0.0, 2.0}, {2.0, -180.0, -2.0, 0.0}, {2.0, none, none, none}, {none, 30.0, none, none},
+               {2.0, static_cast<double>(std::numeric_limits<float>::max()), none, none}};
+  auto& aps = static_cast<m7100::DataBufferAps&>(*buffer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phase);
+    aps.SetAmplitudePhase(c.amplitude, c.phase);
+    buffer->GetOnlineValues().assign(1, {0.0, 0.0});
+    processor.ComputeOverall();
+    EXPECT_NEAR(buffer->GetOnlineValues()[0].first, c.re, 1e-12);
+    EXPECT_NEAR(buffer->GetOnlineValues()[0].second, c.im, 1e-12);
+  }
 }
 
 TEST(DataProcessorAps, AFractionalOrderKeepsItsPhaseOnlyWithTheKeepPhaseFlag) {

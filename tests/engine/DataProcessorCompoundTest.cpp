@@ -9,6 +9,7 @@
 #include "buffers/signals/DataBufferOrda.h"
 #include "buffers/signals/DataBufferPhaseShift.h"
 #include "core/values/AngleAmplitude.h"
+#include "core/values/ValueFunctions.h"
 #include "engine/DataProcessorFOrbit.h"
 #include "engine/DataProcessorPhaseShift.h"
 #include "platform/dsp/ipps.h"
@@ -39,7 +40,8 @@ void Orders(StreamFixture& fixture, double ratio, double shiftDegrees, double ph
 
 class FOrbitTest : public ::testing::Test {
  protected:
-  bool Prepare(bool halfOrder, int orders) {
+  // Free running, or behind the external trigger (mode 1) with a pre-trigger part of percent.
+  bool Prepare(bool halfOrder, int orders, int mode = 0, int percent = 0) {
     buffer = StreamFixture::MakeBuffer(kMeasFilteredOrbit, [&](MeasDef& def) {
       def.settings.filteredOrbit.orderRange.halfOrders = halfOrder ? 1 : 0;
       def.settings.filteredOrbit.orderRange.highestOrder = static_cast<std::uint8_t>(orders);
@@ -49,7 +51,7 @@ class FOrbitTest : public ::testing::Test {
     processor.acFactors = {1.0, 1.0};
     processor.acOrders = {0, 0};
     fixture.streams.tachoLowestSpeed = 4.0;
-    fixture.Start();
+    fixture.Start(mode, percent);
     if (!processor.BindChildren(buffer.get())) return false;
     processor.BindOutput(buffer.get(), 11, 0.0);
     // Slot 0 holds a marker that only a count including order 0 sees.
@@ -91,9 +93,31 @@ TEST_F(FOrbitTest, BothChannelsOrdersAndTheirNorms) {
   }
 }
 
+// Behind a trigger with a pre-trigger part, both order analyses wait for their pre-trigger rings before they
+// can start, at the beginning and after every record: the records follow one another.
+TEST_F(FOrbitTest, WithAPreTriggerPartTheRecordsFollowEachOther) {
+  for (const int percent : {25, 100}) {
+    SCOPED_TRACE(percent);
+    fixture.next = 0;
+    ASSERT_TRUE(Prepare(false, 5, 1, percent));
+    Orders(fixture, 2.0, 0.0);
+    fixture.pulses = StreamFixture::Pulses(kRate / kSpeed);
+    fixture.trigger = [](long n) { return n % 50021 == 40000; };
+    for (int record = 0; record < 2; ++record) {
+      ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 200), 0) << record;
+      ASSERT_TRUE(buffer->IsFinal()) << record;
+      for (int k = 1; k <= 5; ++k) {
+        EXPECT_NEAR(FOrbit().GetAmplitudesA()[k], k / std::sqrt(2.0), 0.02) << k;
+        EXPECT_NEAR(FOrbit().GetAmplitudesB()[k], 2.0 * k / std::sqrt(2.0), 0.04) << k;
+      }
+    }
+  }
+}
+
 class PhaseShiftTest : public ::testing::Test {
  protected:
-  bool Prepare(std::uint32_t averages = 1, float order = 1.0f) {
+  // Free running, or behind the external trigger (mode 1) with a pre-trigger part of percent.
+  bool Prepare(std::uint32_t averages = 1, float order = 1.0f, int mode = 0, int percent = 0) {
     buffer = StreamFixture::MakeBuffer(kMeasPhaseShift, [&](MeasDef& def) {
       def.settings.phaseShift.averages = averages;
       def.settings.phaseShift.order = order;
@@ -102,7 +126,7 @@ class PhaseShiftTest : public ::testing::Test {
     processor.acChannels = {0, 1};
     processor.acFactors = {1.0, 1.0};
     processor.acOrders = {0, 0};
-    fixture.Start();
+    fixture.Start(mode, percent);
     if (!processor.BindChildren(buffer.get())) return false;
     processor.BindOutput(buffer.get(), 1, 0.0);
     return processor.PrepareAll(&fixture.streams, 0);
@@ -163,6 +187,42 @@ TEST_F(PhaseShiftTest, AHalfOrderKeepsBothPhases) {
   EXPECT_TRUE(processor.IsDone());
   EXPECT_GT(Values()[1], -180.0);
   EXPECT_LE(Values()[1], 180.0);
+}
+
+// The on-line pair of the ratio and the difference; a difference with no value (a child without a phase) gives the
+// no-value mark in both halves.
+TEST_F(PhaseShiftTest, TheOnlinePairOfADifferenceWithNoValueIsTheNoValueMark) {
+  ASSERT_TRUE(Prepare());
+  const double none = m7100::UndefinedValue();
+  struct Case {
+    double ratio, difference, re, im;
+  } cases[] = {{1.5, 90.0, 0.0, 1.5}, {1.5, none, none, none}, {none, 10.0, none, none}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.difference);
+    Values() = {c.ratio, c.difference, 1.0};
+    buffer->GetOnlineValues().assign(1, {0.0, 0.0});
+    processor.ComputeOverall();
+    EXPECT_NEAR(buffer->GetOnlineValues()[0].first, c.re, 1e-12);
+    EXPECT_NEAR(buffer->GetOnlineValues()[0].second, c.im, 1e-12);
+  }
+}
+
+// Behind a trigger with a pre-trigger part, both amplitude-phase parts wait for their pre-trigger rings before
+// they can start, at the beginning and after every pair: the pairs follow one another.
+TEST_F(PhaseShiftTest, WithAPreTriggerPartThePairsFollowEachOther) {
+  for (const int percent : {25, 100}) {
+    SCOPED_TRACE(percent);
+    fixture.next = 0;
+    ASSERT_TRUE(Prepare(1, 1.0f, 1, percent));
+    Orders(fixture, 1.03, 40.0);
+    fixture.pulses = StreamFixture::Pulses(kRate / kSpeed);
+    fixture.trigger = [](long n) { return n % 50021 == 40000; };
+    for (int pair = 0; pair < 2; ++pair) {
+      ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 200), 0) << pair;
+      EXPECT_NEAR(Values()[0], 1.03, 0.005) << pair;
+      EXPECT_NEAR(std::fabs(Values()[1]), 40.0, 0.5) << pair;
+    }
+  }
 }
 
 TEST_F(PhaseShiftTest, PairsAreAveraged) {

@@ -12,6 +12,7 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/DataProcessorLongTermAvg.h"
+#include "settings/LongTermAvgSettings.h"
 #include "engine/EvaluationTestHelpers.h"
 #include "online/OnlineInterface.h"
 #include "platform/base/TextCodec.h"
@@ -193,6 +194,26 @@ TEST_F(LongTermAvg, LimitsFromASeveritySourceOrTheRootThreshold) {
   EXPECT_DOUBLE_EQ(onStat.GetLimits()->GetValuePercent(), 0.9);
   // The backup is named after the start conditions' text (here none) and the two ids.
   EXPECT_NE(onStat.GetEngine()->GetPath().find(L"_4_1.bck"), std::wstring::npos);
+}
+
+// The spans of the settings file reach the engine that CreateLimits makes, in 100-ns units.
+TEST_F(LongTermAvg, TheEngineTakesTheSpansOfTheSettings) {
+  struct Restore {
+    ~Restore() { GetLongTermAvgSettings() = LongTermAvgSettings(); }
+  } restore;
+  LongTermAvgSettings& spans = GetLongTermAvgSettings();
+  spans.interval1 = 60;
+  spans.interval2 = 600;
+  spans.interval3 = 7200;
+  spans.interval4 = 86400;
+  DataProcessorLongTermAvg average;
+  Average(average, 7, 1);
+  average.CreateLimits();
+  ASSERT_NE(average.GetEngine(), nullptr);
+  EXPECT_EQ(average.GetEngine()->GetInterval().duration, 600000000LL);
+  EXPECT_EQ(average.GetEngine()->GetBlock(0).duration, 6000000000LL);
+  EXPECT_EQ(average.GetEngine()->GetBlock(1).duration, 72000000000LL);
+  EXPECT_EQ(average.GetEngine()->GetBlock(2).duration, 864000000000LL);
 }
 
 TEST(LongTermSpans, DefaultSecondsBecome100NanosecondUnits) {

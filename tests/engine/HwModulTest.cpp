@@ -26,6 +26,7 @@
 #include "common/TempDir.h"
 #include "online/OnlineQueue.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/records/TrendTimer.h"
 #include "datamodel/sensors/SpeedSourceParam.h"
 #include "engine/DataProcessor.h"
 #include "engine/EngineState.h"
@@ -188,6 +189,33 @@ TEST_F(ModulTest, AMeasurementFillsBothBuffersWithFinalRecordsAndEndsByItself) {
   ASSERT_TRUE(dc->IsFinal());
   EXPECT_EQ(dc->GetHeader().averages, 3u);
   EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*dc).GetValue(), kDcRaw / kDcSensitivity, 1e-9);
+}
+
+// A simulated source holds the trend timer (its stream times are a replay's), a board does not; the hold is no
+// write error: the measurement runs to its end either way.
+TEST_F(ModulTest, ASimulatedSourceHoldsTheTrendTimerAndStillMeasuresToTheEnd) {
+  for (const bool simulated : {true, false}) {
+    SCOPED_TRACE(simulated);
+    configure = [simulated](ScriptedDevice& device) {
+      device.dc[0] = kDcRaw;
+      device.simulated = simulated;
+    };
+    moduls.clear();
+    devices.clear();
+    auto dc = DcValue(2);
+    MeasEngine engine(context, Factory());
+    ASSERT_TRUE(engine.Open(nullptr));
+    ASSERT_TRUE(AddAll(engine, {dc.get()}));
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(Poll(engine));
+    EXPECT_EQ(TrendTimer::Global().IsSourceHeld(), simulated);
+    EXPECT_EQ(TrendTimer::Global().GetWriteError(), 0);
+    engine.Close();
+    ASSERT_TRUE(dc->IsFinal());
+    EXPECT_EQ(dc->GetHeader().averages, 3u);
+  }
 }
 
 // In on-line mode every processor publishes its records in a cell; closing the engine
@@ -496,6 +524,9 @@ TEST_F(ModulTest, CellsAreSharedByDefinitionAndKeptWithoutAProcessorWhenNoneCanB
   EXPECT_EQ(modul.AddCell(dc->GetMeasDef(), nullptr), cell);
   EXPECT_EQ(modul.GetProcessors().size(), 1u);
   EXPECT_EQ(modul.FindProcessorByBuffer(cell), modul.GetProcessors()[0].get());
+  // The hidden cell has no project item: no id finds it, not even 0, the id it carries.
+  EXPECT_EQ(cell->GetItem().id, 0u);
+  EXPECT_EQ(modul.FindBuffer(0), nullptr);
 
   MeasDef noProcessor;
   ASSERT_TRUE(noProcessor.SetType(kMeasIrTemperature));

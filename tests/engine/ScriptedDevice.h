@@ -35,7 +35,7 @@ class ScriptedDevice : public ModulDevice {
   bool HasAcChannel(int channel) override { return channel >= 0 && channel < 4 && acPresent[channel]; }
   bool HasBlockSinkFor(int) const override { return false; }
   bool IsHardware() override { return false; }
-  bool IsSimulated() override { return true; }
+  bool IsSimulated() override { return simulated; }
   bool IsSourceAtEnd() const override { return sourceAtEnd; }
   void SetRate(int r, bool) override { rate = forcedRate > 0 ? forcedRate : r; }
   bool SetChannelUse(const ChannelUse& use) override {
@@ -87,6 +87,7 @@ class ScriptedDevice : public ModulDevice {
 
   // Script.
   bool sourceMade = true;
+  bool simulated = true;
   bool acceptChannels = true;
   bool acPresent[4] = {};
   std::set<int> native{32768, 65536, 196608};

@@ -81,3 +81,17 @@ TEST(ThermoImageRecord, MissingFolderGives26AndCreatesNothing) {
   EXPECT_EQ(record.SaveToFile(dir.WFile(L"missing/c.thm").c_str()), m7100::FileDescriptor);
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
 }
+
+// A count whose record would need a chunk length beyond 32 bits (4 + 81 + 4 + 20 + 4n) is refused before the
+// file or the values are made: a wrapped length word would describe a record of another size.
+TEST(ThermoImageRecord, ACountBeyondTheChunkLengthIsRefusedBeforeAnythingIsWritten) {
+  for (const std::uint32_t count : {1073741797u, 2000000000u, UINT32_MAX}) {
+    SCOPED_TRACE(count);
+    pm::test::TempDir dir;
+    ThermoImageRecord record;
+    record.count = count;
+    EXPECT_EQ(record.SaveToFile(dir.WFile(L"big.thm").c_str()), m7100::StructSizeError);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("big.thm")));
+    EXPECT_TRUE(record.values.empty());
+  }
+}

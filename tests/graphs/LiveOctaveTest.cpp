@@ -11,6 +11,8 @@
 #include "analysis/transforms/Transform.h"
 #include "buffers/signals/DataBufferOctave.h"
 #include "graphs/live/CGraphOctave.h"
+#include "graphs/plot/SignalWindowProporcional.h"
+#include "platform/base/TextCodec.h"
 #include "texts/NumberTexts.h"
 
 namespace {
@@ -143,6 +145,41 @@ TEST_P(LiveOctave, ReadoutShowsTheBandLabelAndItsValue) {
   EXPECT_DOUBLE_EQ(buffer->GetViewValue(), (*graph.GetBandFrequencies())[2]);
   graph.DoCursorRight(0);
   EXPECT_EQ(graph.GetCursorText(), L"f=" + (*graph.GetBandSelection())[3] + L";Y=-");
+}
+
+// The readout names the band under the cursor by the text its axis label has: band 0 of a 1/3-octave graph is the
+// 12.5 Hz band, and the labels, one every third band counted from 1 kHz where the width allows no more, start at
+// band 1 (16 Hz). With the cursor under any drawn label the readout shows that label's text.
+TEST_P(LiveOctave, TheReadoutAgreesWithTheBandLabelAboveTheCursor) {
+  auto buffer = MakeOctave({});
+  FeedOctave(*buffer, Hump);
+  CGraphOctave graph;
+  PlaceGraph(graph, buffer.get());
+  Refresh(graph);
+  EXPECT_EQ(graph.GetCursorText().Left(7), CString(L"f=12.5;"));
+  const auto& labels = graph.GetBandLabels();
+  ASSERT_GT(labels.size(), 2u);
+  EXPECT_EQ(labels.front().text, CString(L"16"));
+  auto* pane = dynamic_cast<SignalWindowProporcional*>(graph.GetMainSignalWindow());
+  ASSERT_NE(pane, nullptr);
+  const Axe& x = *pane->GetAbscissa();
+  const int half = static_cast<int>(pane->GetBarWidth() / 2);
+  const std::vector<CString>& texts = *graph.GetBandSelection();
+  const auto distance = [&](int band, const AxeLabel& label) {
+    return std::abs(SignalWindow::PixelOn(x, band) + half - label.pixel);
+  };
+  for (const AxeLabel& label : labels) {
+    // The band whose bar the label stands over.
+    int band = 0;
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+      if (distance(i, label) < distance(band, label)) band = i;
+    }
+    while (buffer->GetView().GetCursor() < band) graph.DoCursorRight(0);
+    Refresh(graph);
+    ASSERT_EQ(buffer->GetView().GetCursor(), band);
+    EXPECT_EQ(graph.GetCursorText(), L"f=" + label.text + L";Y=" + FormatGraphValue(Hump(band)))
+        << pm::WideToUtf8(label.text.str());
+  }
 }
 
 TEST_P(LiveOctave, FrequencyUnitLeavesEveryBandTextWhole) {

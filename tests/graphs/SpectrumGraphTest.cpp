@@ -219,6 +219,13 @@ TEST_P(SpectrumGraph, PhaseViewHasNoOrdinateKeysAndTheTimeViewMovesItsOwnCursor)
     EXPECT_NEAR(label.pixel, SignalWindow::PixelOn(t, 100), 1);
   }
   EXPECT_TRUE(zeroFound);
+  // So does the readout: the cursor at sample 201 stands 101 sample periods after the trigger.
+  buffer->Lock();
+  time.SetCursor(201);
+  buffer->Unlock();
+  graph.Rebuild();
+  const double period = buffer->GetCurrentMeasDef().GetSamplePeriod();
+  EXPECT_NEAR(NumberAfter(graph.GetCursorText(), L"t"), 101 * period * 1000.0, 0.01) << Ascii(graph.GetCursorText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SpectrumGraph, ::testing::Values(0, 1));

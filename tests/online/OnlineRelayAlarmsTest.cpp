@@ -16,7 +16,9 @@
 #include "buffers/DataBufferFactory.h"
 #include "common/SerialPeer.h"
 #include "datamodel/measdef/MeasDef.h"
+#include "core/values/ValueFunctions.h"
 #include "files/ProjectItem.h"
+#include "online/OnlineRelayAlarm.h"
 #include "online/OnlineValueBuffers.h"
 #include "online/SerialComClient.h"
 #include "platform/base/Clock.h"
@@ -64,6 +66,29 @@ TEST(OnlineRelayZones, FirstMatchingZoneDecidesAndThresholdsIncludeTheirValue) {
       {Thresholds(nan, nan, inf, -inf), 0.0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(OnlineRelayAlarm::Zone(c.value, c.t), c.zone) << c.value;
+}
+
+// An on-line pair with the no-value mark in either half (an amplitude or a phase that was not measured) holds no
+// complex value: it decides nothing, where its magnitude would stand in the highest zone.
+TEST(OnlineRelayAlarmCommonValue, APairWithTheNoValueMarkDecidesNothing) {
+  const AlarmThresholds thresholds = Thresholds(kUnset, 7.0, kUnset, kUnset);
+  const RelayAssignment assignment = Assign(8, {0, 0, 1, 0, 0});
+  const double none = m7100::UndefinedValue();
+  struct Case {
+    double re, im;
+    OnlineRelayAlarm::Result result;
+  } cases[] = {
+      {9.0, 0.0, OnlineRelayAlarm::kActive},    {3.0, 4.0, OnlineRelayAlarm::kInactive},
+      {none, none, OnlineRelayAlarm::kNoValue}, {none, 0.0, OnlineRelayAlarm::kNoValue},
+      {0.0, none, OnlineRelayAlarm::kNoValue},
+  };
+  Measured m(thresholds, {assignment});
+  OnlineRelayAlarmCommon alarm(*m.buffer, thresholds, assignment);
+  for (const Case& c : cases) {
+    m.Set(0.0);
+    m.buffer->GetOnlineValues()[0] = {c.re, c.im};
+    EXPECT_EQ(alarm.evaluate(), c.result) << c.re << " " << c.im;
+  }
 }
 
 TEST(OnlineRelayAlarmsSetup, AlarmsComeOnlyFromKnownRelaysWithZonesAndSetThresholds) {

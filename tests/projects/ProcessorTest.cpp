@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
 
@@ -34,7 +36,10 @@ TEST(Processor, GivesThePercentageTruncatedTowardZero) {
     std::int64_t total;
     int percent;
   } cases[] = {{0, 0, 0}, {5, 0, 0}, {1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {-1, 3, -33}, {5, 2, 250},
-               {9000000000000LL, 18000000000000LL, 50}};
+               {9000000000000LL, 18000000000000LL, 50},
+               // Counts whose product with 100 leaves 64 bits, and quotients beyond an int.
+               {INT64_MAX, INT64_MAX, 100}, {INT64_MAX / 2, INT64_MAX, 49}, {INT64_MIN, INT64_MIN, 100},
+               {INT64_MAX, 1, INT_MAX}, {INT64_MIN, 1, INT_MIN}, {30000000, 1, INT_MAX}};
   AskingJob job;
   for (const Case& c : cases) {
     job.SetDone(c.done);
@@ -111,6 +116,40 @@ TEST(Processor, TheDestructorStopsTheJobWithoutTheCancelHook) {
   job.reset();  // returns only once the job has stopped
   EXPECT_EQ(answer.load(), 0);
   EXPECT_FALSE(cancelHook.load());
+}
+
+// A job whose Run uses members of its own class: its destructor ends the job first (EndJob), so a member is never
+// destroyed while Run may still reach it, even when the job waits in a question then.
+class OwnStateJob : public Processor {
+ public:
+  explicit OwnStateJob(std::atomic<int>& runningAtMemberEnd) : state_{this, runningAtMemberEnd} {}
+  ~OwnStateJob() override { EndJob(); }
+  void Run() override {
+    state_.answer = Ask(L"Keep?", kSkip, L"");
+    while (IsRunRequested()) Sleep(1);
+    state_.answer += 1;  // the member, after the question
+    ClearRunning();
+  }
+
+ private:
+  struct State {
+    ~State() { runningAtEnd.store(job->IsRunning() ? 1 : 0); }
+    Processor* job;
+    std::atomic<int>& runningAtEnd;
+    int answer = -1;
+  } state_;
+};
+
+TEST(Processor, AJobClassEndsItsJobBeforeItsMembersGo) {
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  std::atomic<int> runningAtMemberEnd{-1};
+  auto job = std::make_unique<OwnStateJob>(runningAtMemberEnd);
+  job->SetNotify([] {});
+  ASSERT_TRUE(job->Start());
+  while (!job->IsQuestionPending()) std::this_thread::yield();
+  job.reset();
+  EXPECT_EQ(runningAtMemberEnd.load(), 0);
 }
 
 }  // namespace

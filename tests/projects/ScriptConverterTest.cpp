@@ -131,7 +131,7 @@ TEST_F(ScriptConverterTest, OldRouteBecomesTheRouteAndTheOldOneItsBackup) {
     bool klox2Logged = false;
     for (const std::string& line : log.Lines()) klox2Logged = klox2Logged || line.find("item 6 ") != std::string::npos;
     EXPECT_TRUE(klox2Logged) << "the item that failed is logged by its id";
-    EXPECT_FALSE(Exists("route_tmp01"));
+    EXPECT_FALSE(Exists("route_tmp01.tmp"));
     ASSERT_TRUE(Exists("route_back01"));
     EXPECT_EQ(ReadFileBytes(temp.File("route_back01/script")), oldScript) << "the old project as it was";
     EXPECT_FALSE(Exists("route/error.kt9"));
@@ -198,7 +198,7 @@ TEST_F(ScriptConverterTest, CancelAfterTheFirstItemLeavesNothingBehind) {
   m7100::ScriptConverter converter(temp.wpath(), L"route", &listener);
   EXPECT_EQ(converter.Run(), m7100::NoError);
   EXPECT_EQ(listener.done, 8u + 274u) << "version 3 with second word 0 counts 274 per item";
-  EXPECT_FALSE(Exists("route_tmp01"));
+  EXPECT_FALSE(Exists("route_tmp01.tmp"));
   EXPECT_FALSE(Exists("route_back01"));
   EXPECT_EQ(ReadFileBytes(Route("script")), oldScript);
 }
@@ -209,7 +209,7 @@ TEST_F(ScriptConverterTest, UnconvertibleScriptStopsBeforeTheSwap) {
     WriteFileBytes(Route("script"), script);
     m7100::ScriptConverter converter(temp.wpath(), L"route", nullptr);
     EXPECT_EQ(converter.Run(), m7100::Conversion);
-    EXPECT_FALSE(Exists("route_tmp01"));
+    EXPECT_FALSE(Exists("route_tmp01.tmp"));
     EXPECT_FALSE(Exists("route_back01"));
     EXPECT_EQ(ReadFileBytes(Route("script")), script);
   }
@@ -234,7 +234,7 @@ TEST_F(ScriptConverterTest, ARouteThatWouldNotOpenKeepsTheOldOne) {
     m7100::ScriptConverter converter(temp.wpath(), L"route", nullptr);
     EXPECT_EQ(converter.Run(), m7100::Conversion);
     EXPECT_EQ(ReadFileBytes(Route("script")), script);
-    EXPECT_FALSE(Exists("route_tmp01"));
+    EXPECT_FALSE(Exists("route_tmp01.tmp"));
     EXPECT_FALSE(Exists("route_back01"));
     m7100::ProjectAnalyser project;
     EXPECT_EQ(project.Open(temp.wpath(), L"route", true), m7100::BadVersionConvertable) << "still the old route";
@@ -299,7 +299,7 @@ TEST_F(ScriptConverterTest, AFailedSwapPutsTheOldProjectBack) {
   }
   EXPECT_EQ(ReadFileBytes(Route("script")), oldScript);
   EXPECT_FALSE(Exists("route_back01"));
-  EXPECT_FALSE(Exists("route_tmp01"));
+  EXPECT_FALSE(Exists("route_tmp01.tmp"));
 }
 
 // The conversion killed before each of its file calls: the next start (a repair listing
@@ -322,6 +322,10 @@ TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
         ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root), L"*"), m7100::NoError) << where;
         EXPECT_FALSE(fs::exists(run.root + "/route.bck")) << where;
         ASSERT_TRUE(fs::exists(run.root + "/route/script")) << where;
+        // No converted copy is left beside the route under a name of its own.
+        for (const auto& entry : fs::directory_iterator(run.root)) {
+          EXPECT_NE(entry.path().filename().string().rfind("route_tmp", 0), 0u) << where << " " << entry.path();
+        }
         m7100::ProjectAnalyser project;
         const m7100::Ret opened = project.Open(pm::Utf8ToWide(run.root), L"route", true);
         project.Close();
@@ -334,7 +338,7 @@ TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
         ASSERT_EQ(project.Open(pm::Utf8ToWide(run.root), L"route", true), m7100::NoError) << where;
         EXPECT_EQ(IdsOf(project), (std::vector<std::uint32_t>{1, 2, 3})) << where;
         // The old route stays beside it, except where the kill fell between the converted
-        // route taking the name and the old one taking its backup name.
+        // route being declared complete under the name and the old one taking its backup name.
         if (convertedHere || run.killedAt == 0) {
           EXPECT_EQ(ReadFileBytes(run.root + "/route_back01/script"), old) << where;
         }

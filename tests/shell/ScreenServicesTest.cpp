@@ -266,6 +266,30 @@ TEST_F(ServicePage, ADamagedNotesFileIsToldAndKept) {
   EXPECT_TRUE(kept);
 }
 
+// Notes of a damaged file may be looked at, but a change is not saved over the file (nor does removing the notes
+// delete it): the notes that could not be read are still in it.
+TEST_F(ServicePage, NotesOfADamagedFileAreNotSavedOverIt) {
+  OpenPage();
+  const fs::path folder = fs::path(work_.path()) / "Item";
+  const fs::path file = folder / "notices" / "Notices_00004.txt";
+  const std::string damaged = R"({"notes": [7, {"time": "2016-01-02-03-04-05", "text": "whole"}]})";
+  Write(file, damaged);
+  std::vector<std::string> seen;
+  Look(L"Notices could not be opened", seen);
+  ui.ScriptKey(VK_RETURN);  // open anyway
+  ui.ScriptKey(VK_F4);      // remove the note that was read
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_F2);  // save the change
+  Look(L"Notices could not be saved", seen);
+  ui.ScriptKey(VK_RETURN);
+  bool changed = true;
+  EXPECT_FALSE(page.EditFolderNotes(folder.wstring().c_str(), 4, L"Item", changed, L"", FILETIME{}));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Notices could not be opened", "Notices could not be saved"}));
+  EXPECT_EQ(ReadFileBytes(file.string()), damaged);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(ServicePage, NoticesTextIsWrittenInUtf16AndAnEmptyPathIsTold) {
   OpenPage();
   const fs::path file = fs::path(work_.path()) / "user_notices.txt";

@@ -61,7 +61,8 @@ std::uint64_t SizeOfSource(const std::wstring& source) {
   return total;
 }
 
-// A link counts 0 bytes and is not entered, as in every tree walk of the file layer.
+// A link counts 0 bytes and is not entered, as in every tree walk of the file layer. A
+// folder that cannot be listed (to its end) does not fit: what it holds is not known.
 bool FolderFitsFat32(const std::wstring& folder) {
   m7100::DirIterator it(folder);
   while (it.Next()) {
@@ -72,7 +73,7 @@ bool FolderFitsFat32(const std::wstring& folder) {
       return false;
     }
   }
-  return true;
+  return !it.HasError();
 }
 
 }  // namespace

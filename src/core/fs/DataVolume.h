@@ -55,5 +55,6 @@ bool CheckFreeSpace(const std::wstring& source, const std::wstring& target);
 bool CheckFreeSpaceFor(std::uint64_t size, const std::wstring& target);
 
 // True when no file at or under the path is larger than kFat32MaxFileSize; a missing path
-// fits. Links in a folder are not followed (a link may lead back up the tree).
+// fits, a folder that cannot be listed does not. Links in a folder are not followed (a
+// link may lead back up the tree).
 bool FitsFat32(const std::wstring& path);

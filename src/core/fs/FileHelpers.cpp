@@ -11,6 +11,7 @@
 #include "core/fs/Paths.h"
 #include "core/fs/SafeSave.h"
 #include "core/fs/UtilsError.h"
+#include "core/io/TextStreams.h"
 #include "platform/base/CrtFile.h"
 #include "platform/base/KernelObject.h"
 #include "platform/base/LastError.h"
@@ -44,16 +45,6 @@ CString WithPaths(const CString& text, const CString& source, const CString& tar
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
-
-// Appends the stream's bytes to text; false when the stream failed.
-bool ReadStream(FILE* file, std::string& text) {
-  char chunk[16384];
-  for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
-    text.append(chunk, n);
-    if (n < sizeof chunk) return !std::ferror(file);
-  }
-}
 
 // Runs a Ret-returning file operation and throws its failure wrapped with the texts.
 template <class Operation>

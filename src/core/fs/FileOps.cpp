@@ -123,8 +123,15 @@ bool RepairSetAsideFolder(const std::wstring& path, WIN32_FIND_DATAW& entry, con
   switch (PresenceOf(plain)) {
     case Presence::Unknown: return true;
     case Presence::Present:
-      DeleteDirSafe(path, nullptr);
-      return true;
+      // One under the name that is still marked unfinished took the name before it was
+      // whole (a swap that declares the new folder complete only once it stands there):
+      // it goes, and the set-aside one comes back.
+      if (!HoldsMarker(plain)) {
+        DeleteDirSafe(path, nullptr);
+        return true;
+      }
+      if (DeleteDirSafe(plain, nullptr) != m7100::NoError) return true;  // both wait for the next repair
+      break;
     case Presence::Missing: break;
   }
   // One being deleted already lost content: it stays marked for the delete to finish.

@@ -36,6 +36,7 @@ void TrendTimer::Setup(bool enabled, std::uint64_t sizeLimit, std::int64_t perio
   period_ = period;
   aligned_ = aligned;
   writeError_ = 0;
+  sourceHeld_ = false;
   pointDue_ = false;
   ClearWrites();
   startPending_ = enabled;
@@ -76,6 +77,11 @@ void TrendTimer::SetHold(BYTE writeError) {
   writeError_ = writeError;
 }
 
+void TrendTimer::SetSourceHold(bool held) {
+  CSingleLock hold(&lock_, TRUE);
+  sourceHeld_ = held;
+}
+
 void TrendTimer::AddWrite(std::uint64_t bytes) {
   CSingleLock hold(&lock_, TRUE);
   // A disabled timer (the hardware module's all-zero set-up) counts nothing: with its
@@ -111,6 +117,8 @@ bool TrendTimer::IsPointDue() const { return Locked(lock_, pointDue_); }
 bool TrendTimer::IsStartPending() const { return Locked(lock_, startPending_); }
 
 BYTE TrendTimer::GetWriteError() const { return Locked(lock_, writeError_); }
+
+bool TrendTimer::IsSourceHeld() const { return Locked(lock_, sourceHeld_); }
 
 std::uint64_t TrendTimer::GetByteTotal() const { return Locked(lock_, byteTotal_); }
 

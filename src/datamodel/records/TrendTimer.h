@@ -40,6 +40,10 @@ class TrendTimer {
   void Tick(const FILETIME& time);
   // Stores the write-error byte.
   void SetHold(BYTE writeError);
+  // Holds the timer for a simulated source: its stream times are a replay's, not the wall
+  // clock's, so a part of a run is named after the moment it really began as well. Kept
+  // apart from the write-error byte, which stops a measurement.
+  void SetSourceHold(bool held);
   // Counts bytes written by a buffer; a point becomes due when the total exceeds the size
   // limit or the count of writes reaches the count limit. Nothing while a point is due
   // or while the timer is disabled.
@@ -54,6 +58,7 @@ class TrendTimer {
   bool IsPointDue() const;
   bool IsStartPending() const;
   BYTE GetWriteError() const;
+  bool IsSourceHeld() const;
   std::uint64_t GetByteTotal() const;
   std::uint32_t GetWriteCount() const;
   FILETIME GetNext() const;
@@ -71,6 +76,7 @@ class TrendTimer {
   std::int64_t period_ = 0;
   bool aligned_ = false;
   BYTE writeError_ = 0;
+  bool sourceHeld_ = false;
   std::uint32_t writeCount_ = 0;
   std::uint32_t countLimit_ = kDefaultCountLimit;
   bool pointDue_ = false;

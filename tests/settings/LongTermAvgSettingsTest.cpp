@@ -1,4 +1,4 @@
-#include "modules/longtermavg/LongTermAvgSettings.h"
+#include "settings/LongTermAvgSettings.h"
 
 #include <gtest/gtest.h>
 

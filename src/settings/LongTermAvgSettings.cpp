@@ -1,4 +1,4 @@
-#include "modules/longtermavg/LongTermAvgSettings.h"
+#include "settings/LongTermAvgSettings.h"
 
 #include "settings/SettingsKeyTable.h"
 #include "settings/SettingsStore.h"
