@@ -16,6 +16,14 @@
 #include "shell/LayerWndRecPreview.h"
 #include "shell/ScreenModul.h"
 
+void ReleaseAudioEngine(std::unique_ptr<MeasEngineStethoscope>& engine) {
+  if (engine == nullptr) return;
+  engine->SetLoopEndNotify(nullptr);
+  engine->Stop();
+  engine->Close();
+  engine.reset();
+}
+
 bool StartAudioEngine(ScreenModul& page, std::unique_ptr<MeasEngineStethoscope>& engine, int mode,
                       const std::vector<BYTE>& channels, const std::function<void(MeasEngineStethoscope&)>& beforeStart,
                       bool fast) {

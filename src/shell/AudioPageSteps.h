@@ -21,6 +21,9 @@ class ScreenModul;
 bool StartAudioEngine(ScreenModul& page, std::unique_ptr<MeasEngineStethoscope>& engine, int mode,
                       const std::vector<BYTE>& channels, const std::function<void(MeasEngineStethoscope&)>& beforeStart,
                       bool fast);
+// Stops, closes and deletes the engine, its loop-end notice cut first so that it cannot
+// reach a page that is gone. Nothing without an engine.
+void ReleaseAudioEngine(std::unique_ptr<MeasEngineStethoscope>& engine);
 // A state of 0 or more shows the notice with it as the percentage (made on first use); a
 // negative state deletes it.
 void ShowBufferingState(std::unique_ptr<CNotifyWnd>& notice, int state);

@@ -74,14 +74,7 @@ void ScreenModulStethoscope::OnDestroy() {
   ScreenModul::OnDestroy();
 }
 
-// The loop's end notice must not reach a page that is gone: it is cut before the engine goes.
-void ScreenModulStethoscope::ReleaseEngine() {
-  if (engine_ == nullptr) return;
-  engine_->SetLoopEndNotify(nullptr);
-  engine_->Stop();
-  engine_->Close();
-  engine_.reset();
-}
+void ScreenModulStethoscope::ReleaseEngine() { ReleaseAudioEngine(engine_); }
 
 RECT ScreenModulStethoscope::GraphArea() { return GetWorkRect(); }
 

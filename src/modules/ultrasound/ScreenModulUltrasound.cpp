@@ -110,13 +110,7 @@ void ScreenModulUltrasound::OnDestroy() {
   ScreenModul::OnDestroy();
 }
 
-void ScreenModulUltrasound::ReleaseEngine() {
-  if (engine_ == nullptr) return;
-  engine_->SetLoopEndNotify(nullptr);
-  engine_->Stop();
-  engine_->Close();
-  engine_.reset();
-}
+void ScreenModulUltrasound::ReleaseEngine() { ReleaseAudioEngine(engine_); }
 
 void ScreenModulUltrasound::LayoutGraphs() {
   if (levelGraph_ == nullptr) {
