@@ -4,7 +4,8 @@
 // - a full repaint of the open project window (three value displays);
 // - Down in the project list until the moved selection is painted;
 // - the message latency of the user-interface thread while the page's engine measures four
-//   channels at 196 608 Hz (real clock, the engine unpaced), beside the same loop idle.
+//   channels at 196 608 Hz (spectra of 100 000 averages, real clock, the engine unpaced),
+//   beside the same loop idle.
 
 #include <benchmark/benchmark.h>
 
@@ -116,6 +117,7 @@ struct PageWindows {
     page->SetStartProject(project);
     page->configure = [fast](pm::test::TestProjectWnd& window) {
       window.fastWaveforms = fast;
+      if (fast) window.fastAverages = 100000;
       window.channels = {0, 1, 2, 3};
     };
     if (!page->CreatePage(&main)) return false;

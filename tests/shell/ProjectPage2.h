@@ -44,6 +44,9 @@ class TestProjectWnd : public Project2Wnd {
   // Waveforms of the high band (the boards then sample at their full rate) in place of the
   // amplitude-phase buffers: for the latency benchmark.
   bool fastWaveforms = false;
+  // With more than one average, spectra of the high band in place of the waveforms (a waveform
+  // averages only on a tacho trigger): many averages keep the engine measuring for a while.
+  std::uint32_t fastAverages = 1;
   bool prepare = true;
   bool busy = false;
   bool handlesStop = false;
@@ -115,9 +118,13 @@ class TestProjectWnd : public Project2Wnd {
     buffers_.clear();
     for (int channel : channels) {
       MeasDef def;
-      if (fastWaveforms) {
+      const float high = 90000.0f;
+      if (fastWaveforms && fastAverages > 1) {
+        def.SetType(kMeasSpectrum);
+        def.SetHighFrequency(&high);
+        def.SetAverageCount(&fastAverages);
+      } else if (fastWaveforms) {
         def.SetType(kMeasTime);
-        const float high = 90000.0f;
         const std::int32_t samples = 8192;
         def.SetHighFrequency(&high);
         def.SetSampleCount(&samples);
