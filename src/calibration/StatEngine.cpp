@@ -22,6 +22,11 @@ void StatEngine::GetValues(Values& out) {
   out = values_;
 }
 
+void StatEngine::ResetValues() {
+  CSingleLock guard(&valueLock_, TRUE);
+  values_ = Values();
+}
+
 CString StatEngine::GetErrorText() {
   CSingleLock guard(&errorLock_, TRUE);
   return errorText_;

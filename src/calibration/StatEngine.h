@@ -33,6 +33,8 @@ class StatEngine : public Thread {
 
   void SetParams(bool tacho, float rate);
   void GetValues(Values& out);
+  // Empties the values before a start, so that a new run never shows the last run's answers.
+  void ResetValues();
   CString GetErrorText();
   bool IsRunning() const { return worker_.IsRunning(); }
 
