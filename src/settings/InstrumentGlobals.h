@@ -49,9 +49,6 @@ struct InstrumentGlobals : m7100::GraphPropertiesGlobals {
   bool dcAndTachoMultiplexed = true;
   // [INSTRUMENT] "dc input in mA": DC inputs measure current.
   bool dcInputInMa = false;
-  // [INSTRUMENT] "board diagnostics": the boards report battery and temperatures (read only;
-  // a service setting that the program never writes).
-  bool boardDiagnostics = false;
   // [INSTRUMENT] "dc input resistor[ohm]": the resistor of the current input.
   double dcInputResistor = 250.0;
   // [MULTIPLEXER] "port", "baud", "set icp": the external multiplexer's serial port

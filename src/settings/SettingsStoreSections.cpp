@@ -72,7 +72,6 @@ void SettingsStore::LoadInstrument() {
   InstrumentGlobals& g = GetInstrumentGlobals();
   g.dcInputInMa = GetBool(kInstrument, L"dc input in mA", g.dcInputInMa);
   g.dcInputResistor = GetDouble(kInstrument, L"dc input resistor[ohm]", g.dcInputResistor);
-  g.boardDiagnostics = GetBool(kInstrument, L"board diagnostics", g.boardDiagnostics);
 }
 
 void SettingsStore::SaveInstrument() {

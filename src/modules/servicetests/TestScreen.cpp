@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "controls/Theme.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/ButtonPanel.h"
@@ -23,6 +24,15 @@ void TestScreen::DisablePageButtons() {
 void TestScreen::SetFunctionButton(int button, const CString& text, bool enabled, bool selected) {
   GetStandardPanel().SetButtonWithText(button, selected ? GetButtonPicture(ButtonPicture::kSelectedMirrored) : nullptr,
                                        text, enabled ? 1 : 0, 0);
+}
+
+COLORREF TestScreen::TextColour() {
+  constexpr int kTileTextWord = 13;
+  return GetTheme().Colour(kTileTextWord);
+}
+
+bool BoardDiagnosticsEnabled() {
+  return ReadIniBool(L"INSTRUMENT", L"board diagnostics", false, AppPaths::Get().SettingsFile.c_str());
 }
 
 double ReadTestsSetting(const wchar_t* key, double defaultValue) {

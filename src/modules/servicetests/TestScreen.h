@@ -48,6 +48,8 @@ class TestScreen : public CWnd {
   virtual void OnMeasurementStopped() {}
 
   ScreenModul* GetModule() const { return module_; }
+  // The text colour of the pages' black drawing surfaces: the graphs' tile text colour.
+  static COLORREF TextColour();
 
  protected:
   // Buttons 1 to 5 and the navigation buttons disabled: each page then enables its own.
@@ -65,5 +67,9 @@ class TestScreen : public CWnd {
 bool PromptCalibratorSetting(double& value, const CString& unit, const wchar_t* key);
 // The same box with the text; true on OK.
 bool ConfirmMessage(const CString& text);
+// The boards report battery and temperatures ([INSTRUMENT] "board diagnostics" of the
+// settings file, off by default): the tests module then has its six pages and the
+// calibration pages keep the fourth input neutral.
+bool BoardDiagnosticsEnabled();
 // A double of section "TESTS" (the default when missing or no finite number).
 double ReadTestsSetting(const wchar_t* key, double defaultValue);

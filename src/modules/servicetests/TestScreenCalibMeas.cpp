@@ -6,7 +6,6 @@
 #include "controls/Theme.h"
 #include "modules/servicetests/CalibrationPageSteps.h"
 #include "datamodel/measdef/MeasDef.h"
-#include "settings/InstrumentGlobals.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ TestScreenCalibMeas::TestScreenCalibMeas(ScreenModul* module, int type, const CS
   SetAverages(1);
 }
 
-bool TestScreenCalibMeas::FourthInputNeutral() { return GetInstrumentGlobals().boardDiagnostics; }
+bool TestScreenCalibMeas::FourthInputNeutral() { return BoardDiagnosticsEnabled(); }
 
 void TestScreenCalibMeas::SetAverages(int averages) {
   averages_ = std::max(averages, 1);
@@ -75,7 +74,7 @@ void TestScreenCalibMeas::UpdateResults() {
   std::array<COLORREF, kInputs> colours{};
   for (int i = 0; i < kInputs; ++i) {
     lines[static_cast<std::size_t>(i)].Format(L"%s %d: %s %s", channelText_, i + 1, ValueText(GetBuffer(i)), unit_);
-    colours[static_cast<std::size_t>(i)] = GetTheme().InterfaceColourOf(Theme::kTextColour);
+    colours[static_cast<std::size_t>(i)] = TextColour();
   }
   CString corner;
   if (m7100::DataBuffer* fourth = GetBuffer(kInputs - 1)) {

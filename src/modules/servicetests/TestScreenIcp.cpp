@@ -103,7 +103,7 @@ void TestScreenIcp::UpdateResults() {
   std::array<COLORREF, kInputs> colours{};
   for (int i = 0; i < kInputs; ++i) {
     lines[static_cast<std::size_t>(i)].Format(L"%s %d: %s mV", g_TextsMenuSensors.Ac, i + 1, ValueText(GetBuffer(i)));
-    colours[static_cast<std::size_t>(i)] = IsGood(i, ValueOf(GetBuffer(i))) ? theme.InterfaceColourOf(Theme::kTextColour)
+    colours[static_cast<std::size_t>(i)] = IsGood(i, ValueOf(GetBuffer(i))) ? TextColour()
                                                                               : theme.InterfaceColourOf(Theme::kZoneAlarm);
   }
   DrawLines(lines, colours);

@@ -156,7 +156,7 @@ void TestScreenMeas::DrawLines(const std::array<CString, kInputs>& lines, const 
   }
   if (!corner.IsEmpty()) {
     dc->SelectObject(&GetTheme().Font(0));
-    dc->SetTextColor(GetTheme().InterfaceColourOf(Theme::kTextColour));
+    dc->SetTextColor(TextColour());
     RECT r{inner.left, inner.top, inner.right - 4, inner.bottom - 2};
     dc->DrawText(corner, &r, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
   }

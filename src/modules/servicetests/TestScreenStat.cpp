@@ -38,8 +38,7 @@ int TestScreenStat::OnCreate(LPCREATESTRUCT create) {
   background_.framed = false;
   text_.framed = false;
   text_.format = DT_CENTER | DT_VCENTER;
-  text_.textColour = GetTheme().InterfaceColourOf(Theme::kTextColour);
-  background_.textColour = text_.textColour;
+  text_.textColour = TextColour();
   return 0;
 }
 

@@ -77,7 +77,7 @@ class ServicePages : public pm::test::ScreenScene {
     flash[300] = 0x5A;  // a byte the pages do not know: carried
     Soft().SetFlash(flash);
     GetInstrument().SetHwSource();
-    GetInstrumentGlobals().boardDiagnostics = false;
+    IniWrite(L"INSTRUMENT", L"board diagnostics", L"", Settings());
     MeasuringDelay::Set(0.0);
     ASSERT_TRUE(host_.CreatePage(&main));
   }
@@ -86,7 +86,7 @@ class ServicePages : public pm::test::ScreenScene {
     page_.reset();
     host_.DestroyWindow();
     IniWrite(L"INSTRUMENT", L"flash service word", L"", Settings());
-    GetInstrumentGlobals().boardDiagnostics = false;
+    IniWrite(L"INSTRUMENT", L"board diagnostics", L"", Settings());
     MeasuringDelay::Set(0.0);
     Soft().Reset();
     UnloadFtdiDriver();
@@ -185,7 +185,7 @@ TEST_F(ServicePages, IcpTestsWalkTheSelectionAndMarkReadingsByTheirBand) {
   SetValue(page.GetBuffer(2), 0.2);
   page.UpdateResults();
   Theme& theme = GetTheme();
-  const COLORREF text = theme.InterfaceColourOf(Theme::kTextColour), alarm = theme.InterfaceColourOf(Theme::kZoneAlarm);
+  const COLORREF text = TestScreen::TextColour(), alarm = theme.InterfaceColourOf(Theme::kZoneAlarm);
   ASSERT_NE(text, alarm);
   EXPECT_EQ(page.GetLineColour(0), text);
   EXPECT_EQ(page.GetLineColour(1), alarm);
@@ -331,7 +331,7 @@ TEST_F(ServicePages, CalibrationGuardsAgainstBadFlashAndBadValues) {
 }
 
 TEST_F(ServicePages, DcOffsetsAndTheNeutralFourthInput) {
-  GetInstrumentGlobals().boardDiagnostics = true;
+  ASSERT_TRUE(IniWrite(L"INSTRUMENT", L"board diagnostics", L"true", Settings()));
   TestScreenCalibDc& page = Make<TestScreenCalibDc>();
   Boxes({VK_F2});
   ASSERT_TRUE(page.ConfirmStart());
