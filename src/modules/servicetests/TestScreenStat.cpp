@@ -34,18 +34,23 @@ void TestScreenStat::OnTimerUpdate() {
 int TestScreenStat::OnCreate(LPCREATESTRUCT create) {
   if (CWnd::OnCreate(create) == -1) return -1;
   const RECT none{0, 0, 0, 0};
-  if (!background_.Create(this, none, 0) || !text_.Create(this, none, 0)) return -1;
-  background_.framed = false;
+  if (!text_.Create(this, none, 0)) return -1;
   text_.framed = false;
   text_.format = DT_CENTER | DT_VCENTER;
   text_.textColour = TextColour();
+  CRect client;
+  GetClientRect(&client);
+  Layout(client.Width(), client.Height());
   return 0;
 }
 
 void TestScreenStat::OnSize(UINT type, int cx, int cy) {
   CWnd::OnSize(type, cx, cy);
+  Layout(cx, cy);
+}
+
+void TestScreenStat::Layout(int cx, int cy) {
   if (cx == 0 || cy == 0 || text_.GetSafeHwnd() == nullptr) return;
-  background_.MoveWindow(0, 0, cx, cy, FALSE);
   ScreenMeasureDc screen;
   const int index = std::max(FindFittingFontIndex(NormalFontTable(), *screen.Dc(), cx - 2 * kSideGap, cy / kTextLines,
                                                   CString(L"Temperature 000.0 °C"), kFontTableSize - 1),
@@ -54,6 +59,13 @@ void TestScreenStat::OnSize(UINT type, int cx, int cy) {
   const int height = std::min(text_.GetHeightForLines(kTextLines), cy);
   text_.MoveWindow(kSideGap, (cy - height) / 2, cx - 2 * kSideGap, height, FALSE);
   ShowStatistics();
+}
+
+BOOL TestScreenStat::OnEraseBkgnd(CDC* dc) {
+  CRect clip;
+  dc->GetClipBox(&clip);
+  dc->FillRect(&clip, &GetTheme().graphBrushes[0]);
+  return TRUE;
 }
 
 void TestScreenStat::ShowText(const CString& text) { text_.SetTextIfChanged(text); }

@@ -28,7 +28,8 @@ class TestScreenStat : public TestScreen {
  protected:
   int OnCreate(LPCREATESTRUCT create) override;
   void OnSize(UINT type, int cx, int cy) override;
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+  // The page around the text in the graphs' background.
+  BOOL OnEraseBkgnd(CDC* dc) override;
   // The lines in the text display (the theme's text colour, in the largest ladder font
   // at most 29 that fits).
   void ShowText(const CString& text);
@@ -39,6 +40,7 @@ class TestScreenStat : public TestScreen {
   StatEngine::Values values_;
 
  private:
-  CGraphDisplay background_;
+  void Layout(int cx, int cy);
+
   CGraphDisplay text_;
 };
