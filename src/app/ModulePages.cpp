@@ -4,6 +4,7 @@
 
 #include "modules/analyser/AnalyserExporters.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
+#include "modules/calibration/ScreenModulCalib.h"
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
@@ -55,6 +56,10 @@ void InstallModulePages() {
   });
   CKT9Dlg::RegisterModulePage(6, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulStethoscope>();
+  });
+  // The calibration station: opened at start by the calibration start flag, no tile.
+  CKT9Dlg::RegisterModulePage(10, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulCalib>();
   });
   CKT9Dlg::RegisterModulePage(14, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulUltrasound>();

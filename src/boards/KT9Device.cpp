@@ -264,6 +264,12 @@ void KT9Device::ComputeInitialBlocks() {
   std::int64_t t = d * initBlocks_;
   const std::int32_t least = MinInitSeconds.load();
   if (least >= 1) t = std::max<std::int64_t>(t, least * kUnitsPerSecond);
+  // Bounded so that a day-long delay cannot overflow the block count.
+  const double delay = std::min(MeasuringDelay::Get(), 86400.0);
+  if (delay > 0.0) {
+    const auto blocks = static_cast<std::int64_t>(std::ceil(delay * static_cast<double>(kUnitsPerSecond) / static_cast<double>(d)));
+    t = std::max<std::int64_t>(t, blocks * d);
+  }
   initBlocks_ = static_cast<std::uint32_t>(t / d);
   t = d * initBlocks_;
   const std::int64_t settling = board_ ? static_cast<std::int64_t>(board_->setup.settlingProlongation) : 0;

@@ -3,7 +3,8 @@
 
 #include <vector>
 
-// 0 for no values; the middle value, or the mean of the two middle values.
+// 0 for no values; the middle value, or the mean of the two middle values; NaN when a
+// value is NaN.
 double Median(const std::vector<double>& values);
 // The largest |value - reference|; 0 for no values.
 double MaxAbsDeviation(double reference, const std::vector<double>& values);

@@ -183,6 +183,11 @@ void KpThread::SendPacket(char head, const std::string& payload) {
   WriteWithTimeout(packet);
 }
 
+std::wstring ResolveInDataFolder(const CString& name) {
+  if (name.IsEmpty() || !IsBareFileName(name)) return name.str();
+  return JoinPath(AppPaths::Get().DataDir, name.str());
+}
+
 void KpOpenPort(CommDevFtdi& device, KpThread& link, const KpPort& port, DWORD readTimeoutMs, DWORD writeTimeoutMs) {
   if (!device.Open(std::string(port.descriptor.str()))) {
     link.RecordError(L"Error open");

@@ -61,6 +61,10 @@ class KpThread : public CommThreadStreamed<char> {
   bool dropping_ = false;
 };
 
+// A bare file name (no folder part) named in the calibration configuration, as in the data
+// folder; any other name as it is.
+std::wstring ResolveInDataFolder(const CString& name);
+
 // Opens the converter by the port's descriptor and sets time-outs, 8N1 and the baud rate;
 // the first failing step is recorded in the link ("Error open", "Error set timeouts",
 // "Error set data characteristics", "Error set baud rate").

@@ -6,6 +6,7 @@
 
 #include "core/log/Logger.h"
 #include "online/SerialCom.h"
+#include "settings/IniValues.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "platform/base/WinTime.h"
@@ -38,12 +39,16 @@ CallCounter& Counter() {
 
 }  // namespace
 
+// Read from the file itself, not from the store's copy in memory: a settings file changed
+// since the program started (a service edit) is seen by the next supervisor.
 Resetator::Resetator(const CString& name) {
-  const SettingsStore& store = GetSettingsStore();
+  const CString file = GetSettingsStore().GetOpenFile();
+  const wchar_t* path = file.GetString();
   SerialComSettings settings;
-  settings.Load(store, kSection);
-  holdMs_ = std::clamp(store.GetInt(kSection, L"hold[ms]", kDefaultHoldMs), 0, kMaxHoldMs);
-  disabled_ = store.GetBool(kSection, L"disable", false);
+  settings.port = ReadIniInt(kSection, L"port", settings.port, path);
+  settings.baud = ReadIniInt(kSection, L"baud", settings.baud, path);
+  holdMs_ = std::clamp(ReadIniInt(kSection, L"hold[ms]", kDefaultHoldMs, path), 0, kMaxHoldMs);
+  disabled_ = ReadIniBool(kSection, L"disable", false, path);
   if (disabled_) settings.port = -1;
   client_.SetPort(name, settings);
 }

@@ -4,7 +4,7 @@
 // has its own object; all of them share one table of reset times, so that no board is
 // reset twice within kMinResetIntervalMs, and one serial port through the registry.
 //
-// Settings, section "RESETATOR" of the settings file: "port" (-1: no supervisor), "baud",
+// Settings, section "RESETATOR" of the settings file, read from the file at construction: "port" (-1: no supervisor), "baud",
 // "hold[ms]" (the time a board needs after a reset, 0 to 10000, 5000 by default) and
 // "disable" (a disabled supervisor sends nothing and reports success).
 //
@@ -58,6 +58,7 @@ class Resetator {
   const char* GetLastAnswer() const { return client_.GetAnswer(); }
   int GetLastStatus() const { return client_.GetStatus(); }
   bool IsPortConfigured() const { return client_.GetSettings().port >= 0; }
+  const SerialComSettings& GetPortSettings() const { return client_.GetSettings(); }
   bool IsDisabled() const { return disabled_; }
   // The counted reservations of this run so far.
   static int GetCallCount();

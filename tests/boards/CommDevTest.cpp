@@ -202,12 +202,13 @@ TEST_F(CommDevFtdiTest, TalksToTheBoardByItsDescription) {
   EXPECT_TRUE(device.SetDataCharacteristics(8, 0, 0));
   EXPECT_TRUE(device.SetLatencyTimer(2));
   EXPECT_TRUE(device.SetUsbParameters(4096, 4096));
-  // A service request: code, 0xFF, count 3, the XOR of the three, zeros.
+  // The output switched on: code, 0xFF, count 5, two payload bytes, the XOR of the five, zeros.
   std::vector<BYTE> command(62, 0);
   command[0] = 0x09;
   command[1] = 0xFF;
-  command[2] = 3;
-  command[3] = static_cast<BYTE>(0x09 ^ 0xFF ^ 3);
+  command[2] = 5;
+  command[4] = 0x81;
+  command[5] = static_cast<BYTE>(0x09 ^ 0xFF ^ 5 ^ 0x81);
   DWORD done = 0;
   ASSERT_TRUE(device.Write(command.data(), 62, done));
   EXPECT_EQ(done, 62u);

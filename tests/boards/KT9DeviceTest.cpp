@@ -75,11 +75,13 @@ class KT9DeviceTest : public pm::test::SoftwareBoardFixture {
     GetInstrumentGlobals().remeasuring = false;
     GetInstrumentGlobals().multiplexerPort = -1;
     MinInitSeconds = 0;
+    MeasuringDelay::Set(0.0);
   }
   void TearDown() override {
     device_.StopMeasLoop();
     clockScope_.reset();
     MinInitSeconds = 0;
+    MeasuringDelay::Set(0.0);
     SoftwareBoardFixture::TearDown();
   }
 
@@ -156,24 +158,29 @@ TEST_F(KT9DeviceTest, WithoutRemeasuringABadPacketEndsTheLoopOfAHardwareBoard) {
 }
 
 // 10 blocks of 0.25 s; a least initial time of 5 s gives 20; a board settling time of
-// 3 s then gives 32.
-TEST_F(KT9DeviceTest, InitialBlocksFollowTheLeastInitialTimeAndTheBoardSettling) {
+// 3 s then gives 32. A measuring delay of 3.6 s asks for 14.4 blocks: 15 (the wait is at
+// least the delay); a delay shorter than the blocks, or one that is no number, adds nothing.
+TEST_F(KT9DeviceTest, InitialBlocksFollowTheLeastInitialTimeTheMeasuringDelayAndTheBoardSettling) {
   struct Case {
     std::int32_t minSeconds;
     std::uint32_t settling;
     int blocks;
-  } cases[] = {{0, 0, 10}, {5, 0, 20}, {5, 3, 32}, {0, 3, 22}};
+    double delay = 0.0;
+  } cases[] = {{0, 0, 10},       {5, 0, 20},       {5, 3, 32},      {0, 3, 22},
+               {0, 0, 15, 3.6},  {0, 0, 10, 1.0},  {0, 3, 27, 3.6}, {0, 0, 10, std::nan("")},
+               {6, 0, 24, 3.6}};
   for (const Case& c : cases) {
     RecordingDevice device;
     device.initialBlocks = 10;
     device.onFinished = [](RecordingDevice& d) { d.Terminate(false); };
     MinInitSeconds = c.minSeconds;
+    MeasuringDelay::Set(c.delay);
     board_.setup.settlingProlongation = c.settling;
     ASSERT_TRUE(device.CreateSignalSource(&board_, false));
     device.GetSource()->SetChannels(Plain(32768));
     ASSERT_NE(device.StartMeasLoop(), nullptr);
     ASSERT_TRUE(device.WaitEnd());
-    EXPECT_EQ(device.initBlocks, c.blocks) << c.minSeconds << " " << c.settling;
+    EXPECT_EQ(device.initBlocks, c.blocks) << c.minSeconds << " " << c.settling << " " << c.delay;
     EXPECT_EQ(device.GetInitialBlocks(), static_cast<std::uint32_t>(c.blocks));
     device.StopMeasLoop();
   }

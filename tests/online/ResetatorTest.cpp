@@ -48,6 +48,43 @@ TEST_F(ResetatorTest, ResetCommandCarriesTheHoldTimeInHexadecimal) {
   EXPECT_TRUE(Logged("Resetator (board 0) (COM8): sending RST:0,1388;"));
 }
 
+TEST_F(ResetatorTest, SettingsAreReadFromTheFileAtConstruction) {
+  struct Case {
+    const wchar_t* section;
+    int port;
+    int baud;
+    int holdMs;
+    bool disabled;
+  } cases[] = {
+      {L"[OTHER]\r\nport=8\r\n", -1, 115200, 5000, false},
+      {L"[RESETATOR]\r\nport=8\r\nbaud=9600\r\nhold[ms]=20000\r\n", 8, 9600, 10000, false},
+      {L"[RESETATOR]\r\nport=8\r\nhold[ms]=-5\r\n", 8, 115200, 0, false},
+      {L"[RESETATOR]\r\nport=8\r\nbaud=fast\r\ndisable=off\r\n", 8, 115200, 5000, false},
+      {L"[RESETATOR]\r\nport=8\r\ndisable=true\r\n", -1, 115200, 5000, true},
+  };
+  for (const Case& c : cases) {
+    UseSettings(c.section);
+    Resetator resetator(L"Resetator (board 4)");
+    EXPECT_EQ(resetator.GetPortSettings().port, c.port) << pm::WideToUtf8(c.section);
+    EXPECT_EQ(resetator.GetPortSettings().baud, c.baud) << pm::WideToUtf8(c.section);
+    EXPECT_EQ(resetator.GetHoldMs(), c.holdMs) << pm::WideToUtf8(c.section);
+    EXPECT_EQ(resetator.IsDisabled(), c.disabled) << pm::WideToUtf8(c.section);
+  }
+}
+
+TEST_F(ResetatorTest, ASettingsFileEditedSinceTheStartIsSeenByTheNextSupervisor) {
+  UseSettings(L"[RESETATOR]\r\nport=8\r\n");
+  Resetator before(L"Resetator (board 5)");
+  EXPECT_EQ(before.GetPortSettings().port, 8);
+  // A service edit of the file while the program runs: the store's copy is not reloaded.
+  pm::test::WriteFileBytes(dir_.File("KT9.cfg"),
+                 "\xFF\xFE" + pm::WideToUtf16LEBytes(L"[RESETATOR]\r\nport=9\r\nhold[ms]=700\r\n"));
+  Resetator after(L"Resetator (board 5)");
+  EXPECT_EQ(after.GetPortSettings().port, 9);
+  EXPECT_EQ(after.GetHoldMs(), 700);
+  EXPECT_EQ(before.GetPortSettings().port, 8);
+}
+
 TEST_F(ResetatorTest, AnAddressIsResetAtMostOnceInThirtySecondsByAnySupervisor) {
   pm::test::SerialPeer& peer = AddPeer(8);
   UseSettings(L"[RESETATOR]\r\nport=8\r\n");

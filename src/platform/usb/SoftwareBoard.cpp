@@ -41,6 +41,9 @@ struct Board {
   std::vector<std::uint64_t> openTimes;
   bool open = false;
   bool expectFlash = false;
+  SoftwareBoard::ServiceWords serviceWords;
+  bool outputOn = false;
+  std::uint64_t nextServiceMs = 0;
   // The set-up last asked for.
   std::int32_t rate = 32768;
   std::uint8_t channelBits = 0x80;
@@ -131,6 +134,31 @@ void QueueAnswer(Board& b, std::uint8_t answer[SoftwareBoard::kCommandBytes]) {
   Queue(b, answer, SoftwareBoard::kCommandBytes);
 }
 
+void PutBigEndian(std::uint8_t* p, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
+}
+
+void QueueServiceAnswer(Board& b) {
+  std::uint8_t answer[SoftwareBoard::kCommandBytes] = {0x09, 0x09};
+  PutBigEndian(answer + 18, b.serviceWords.word18, 2);
+  PutBigEndian(answer + 26, b.serviceWords.word26, 2);
+  PutBigEndian(answer + 28, b.serviceWords.word28, 2);
+  PutBigEndian(answer + 30, b.serviceWords.word30, 4);
+  b.nextServiceMs = SteadyMs() + SoftwareBoard::kServicePeriodMs;
+  QueueAnswer(b, answer);
+}
+
+// While the output is on, the board keeps answering: one service answer when it is due
+// and the reader waits for more than is queued.
+void ProduceService(Board& b, std::size_t wanted) {
+  if (!b.outputOn || b.out.size() - b.readAt >= wanted || SteadyMs() < b.nextServiceMs) return;
+  if (b.readAt > 0) {
+    b.out.erase(b.out.begin(), b.out.begin() + static_cast<std::ptrdiff_t>(b.readAt));
+    b.readAt = 0;
+  }
+  QueueServiceAnswer(b);
+}
+
 void PutFloat(std::uint8_t* p, float value) {
   std::uint32_t u = 0;
   std::memcpy(&u, &value, sizeof u);
@@ -205,10 +233,8 @@ void TakeCommand(Board& b, const std::uint8_t* bytes) {
       b.expectFlash = true;
       break;
     case 0x09:
-      // Fixed service values: 0x0102 at 18, 0x0304 at 26, 0x0506 at 28, 0x0708090A at 30.
-      answer[18] = 1, answer[19] = 2, answer[26] = 3, answer[27] = 4, answer[28] = 5, answer[29] = 6;
-      answer[30] = 7, answer[31] = 8, answer[32] = 9, answer[33] = 10;
-      QueueAnswer(b, answer);
+      b.outputOn = bytes[4] != 0;
+      if (b.outputOn) QueueServiceAnswer(b);
       break;
     default:
       break;
@@ -376,7 +402,13 @@ FT_STATUS Write(FT_HANDLE handle, void* buffer, DWORD count, DWORD* written) {
   if (b.expectFlash) {
     b.expectFlash = false;
     command.valid = count == SoftwareBoard::kFlashBytes;
-    if (command.valid) S().flash.assign(bytes, bytes + count);
+    if (command.valid) {
+      S().flash.assign(bytes, bytes + count);
+      if (FaultActive(b, Fault::kCorruptFlash) && b.faultAt >= 0 && b.faultAt < SoftwareBoard::kFlashBytes) {
+        S().flash[static_cast<std::size_t>(b.faultAt)] ^= 0xFF;
+        UseFault(b, Fault::kCorruptFlash);
+      }
+    }
   } else {
     command.valid = IsValidCommand(bytes, count);
     if (command.valid) TakeCommand(b, bytes);
@@ -400,6 +432,7 @@ FT_STATUS Read(FT_HANDLE handle, void* buffer, DWORD count, DWORD* got) {
     if (!h->open) return FT_IO_ERROR;
     Board& b = *BoardAt(h->board);
     Produce(b, count - *got);
+    ProduceService(b, count - *got);
     const std::size_t take = std::min<std::size_t>(count - *got, b.out.size() - b.readAt);
     if (take > 0) {
       std::memcpy(target + *got, b.out.data() + b.readAt, take);
@@ -547,6 +580,17 @@ void SoftwareBoard::SetAnswer(int board, const Answer& answer) {
 void SoftwareBoard::SetUnpaced(bool unpaced) {
   std::lock_guard<std::mutex> lock(S().lock);
   S().unpaced = unpaced;
+}
+
+void SoftwareBoard::SetServiceWords(int board, const ServiceWords& words) {
+  WithBoard(board, 0, [&](Board& b) {
+    b.serviceWords = words;
+    return 0;
+  });
+}
+
+bool SoftwareBoard::IsOutputOn(int board) {
+  return WithBoard(board, false, [](Board& b) { return b.outputOn; });
 }
 
 void SoftwareBoard::SetServiceWord(const std::array<std::uint8_t, kServiceWordBytes>& word) {

@@ -12,7 +12,10 @@
 // - 0xDE answers 16 bytes and starts the stream; 0xDD and 0xB4 stop it;
 // - 0xAE with the configured service word answers 62 bytes whose bytes 0 and 1 are
 //   equal; 0xFD answers the 528 flash bytes; 0xFE takes the next 528 bytes written as
-//   the flash; 0x09 answers a 62-byte service answer.
+//   the flash; 0x09 with a mode byte (byte 4) switches the output on and answers a 62-byte
+//   service answer, then one more service answer is due every kServicePeriodMs of the
+//   clock while a read waits for data; 0x09 with mode 0 switches the output off. A service
+//   answer carries the service words: big-endian bytes 18-19, 26-27, 28-29 and 30-33.
 // The stream is the set-up's frames (1024 groups of 8 samples, 3 bytes little-endian per
 // enabled channel in the channel order, a tacho byte per group, then the 16-byte head
 // "KT9", packet number, overload bits, four big-endian DC words, XOR): sines, tacho
@@ -35,6 +38,7 @@ class SoftwareBoard {
   static constexpr int kCommandBytes = 62;
   static constexpr int kFlashBytes = 528;
   static constexpr int kServiceWordBytes = 7;
+  static constexpr int kServicePeriodMs = 10;
 
   enum class Fault {
     kNone,
@@ -53,6 +57,7 @@ class SoftwareBoard {
     kRefusedTimeouts,            // FT_SetTimeouts fails
     kRefusedDataCharacteristics, // FT_SetDataCharacteristics fails
     kRefusedBaudRate,            // FT_SetBaudRate fails
+    kCorruptFlash,               // a flash write stores byte `at` inverted
   };
 
   // What a board sends.
@@ -62,6 +67,14 @@ class SoftwareBoard {
     std::uint32_t tachoPeriod = 0;  // samples between tacho pulses; 0 none
     std::array<std::int16_t, 4> dcWords{{1000, 2000, 3000, 4000}};
     std::uint8_t overloadBits = 0;  // head byte 6
+  };
+
+  // The words of a service answer (battery, two temperatures, period count).
+  struct ServiceWords {
+    std::uint16_t word18 = 0x0102;
+    std::uint16_t word26 = 0x0304;
+    std::uint16_t word28 = 0x0506;
+    std::uint32_t word30 = 0x0708090A;
   };
 
   // What a board answers to the set-up.
@@ -88,6 +101,9 @@ class SoftwareBoard {
   void SetAnswer(int board, const Answer& answer);
   // Frames as fast as they are read instead of at the rate of the clock.
   void SetUnpaced(bool unpaced);
+  void SetServiceWords(int board, const ServiceWords& words);
+  // Whether the board's output (0x09) is on.
+  bool IsOutputOn(int board);
   // The word 0xAE must carry for the board to unlock its flash.
   void SetServiceWord(const std::array<std::uint8_t, kServiceWordBytes>& word);
   void SetFlash(const std::vector<std::uint8_t>& bytes);

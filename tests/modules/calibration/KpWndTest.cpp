@@ -1,0 +1,140 @@
+// The calibration result window: the eight values of a results record and their deviations,
+// the large place of the chosen quantity, the line of the last values, the graphs' buffers,
+// and the window at the instrument's and a small screen's size.
+
+#include "modules/calibration/KpWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "buffers/DataBuffer.h"
+#include "calibration/KpConfig.h"
+#include "calibration/KpResults.h"
+#include "platform/base/TextCodec.h"
+#include "shell/ScreenScene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Utf8(const CString& text) { return pm::WideToUtf8(text.str()); }
+
+class KpWndTest : public pm::test::ScreenScene {
+ protected:
+  // Clear of the main window's key panels.
+  static constexpr int kLeft = 300, kTop = 150;
+  KpWndTest() : ScreenScene(2, 1225, 864) {}
+  void TearDown() override {
+    if (wnd_ != nullptr && wnd_->GetSafeHwnd() != nullptr) wnd_->DestroyWindow();
+    wnd_.reset();
+    ScreenScene::TearDown();
+  }
+  KpWnd& Make(int width, int height) {
+    if (wnd_ != nullptr) wnd_->DestroyWindow();
+    wnd_ = std::make_unique<KpWnd>(&config_);
+    EXPECT_TRUE(wnd_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(kLeft, kTop, kLeft + width, kTop + height), &main,
+                             static_cast<UINT>(-1)));
+    ui.RunUntilIdle();
+    return *wnd_;
+  }
+  std::string Value(int row) { return Utf8(wnd_->GetRow(row).Value().GetText()); }
+  std::vector<std::string> Values() {
+    std::vector<std::string> values;
+    for (int r = 0; r < KpWnd::kRows; ++r) values.push_back(Value(r));
+    return values;
+  }
+  int ValueHeight(int row) {
+    CRect rect;
+    wnd_->GetRow(row).Value().GetWindowRect(&rect);
+    return rect.Height();
+  }
+  void Shot(const std::string& name) {
+    ui.RunUntilIdle();
+    const fs::path dir = fs::path(PM_SCREENS_DIR) / "calibration";
+    fs::create_directories(dir);
+    EXPECT_TRUE(ui.SaveWindowPng(*wnd_, (dir / (name + ".png")).wstring())) << name;
+  }
+  static KpResults Results(std::vector<double> amplitudes, std::vector<double> frequencies) {
+    KpResults r;
+    r.stamp = 1;
+    r.amplitudes = std::move(amplitudes);
+    r.frequencies = std::move(frequencies);
+    for (int i = 0; i < 32768; ++i) r.viewSamples.push_back(9.81 * std::sqrt(2.0) * std::sin(2 * M_PI * 159.2 * i / 32768.0));
+    return r;
+  }
+
+  KpConfig config_;
+  std::unique_ptr<KpWnd> wnd_;
+};
+
+TEST_F(KpWndTest, ValuesAndDeviationsOfTheResults) {
+  config_.meas.unit = L"m/s2";
+  Make(800, 480);
+  struct Case {
+    const char* name;
+    KpResults results;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"spread", Results({9.81, 9.80, 9.83}, {159.2, 159.2, 159.3}),
+       {"3", "-", "159.200000", "0.100000", "0.062814", "9.810000", "0.020000", "0.203874"}},
+      {"equal", Results({9.81, 9.81}, {50.0, 50.0}), {"2", "-", "50.000000", "-", "-", "9.810000", "-", "-"}},
+      {"none", KpResults(), {"", "", "", "", "", "", "", ""}},
+      // A value that is no number is shown as none; nothing else changes.
+      {"nan", Results({9.81, std::nan(""), 9.83}, {159.2, 159.2, 159.3}),
+       {"3", "-", "159.200000", "0.100000", "0.062814", "", "-", "-"}},
+  };
+  for (const Case& c : cases) {
+    wnd_->ShowResults(c.results);
+    EXPECT_EQ(Values(), c.values) << c.name;
+    if (std::string(c.name) == "spread") Shot("kpwnd-800x480");
+  }
+}
+
+TEST_F(KpWndTest, TheChosenQuantityTakesTheLargePlaceAndTheTextLine) {
+  KpResults twelve;
+  for (int i = 0; i < 12; ++i) {
+    twelve.amplitudes.push_back(9.80 + 0.001 * i);
+    twelve.frequencies.push_back(159.0 + 0.01 * i);
+  }
+  Make(800, 480);
+  wnd_->ShowResults(twelve);
+  EXPECT_EQ(wnd_->GetPrimaryRow(), KpWnd::kAmplRow);
+  EXPECT_GT(ValueHeight(KpWnd::kAmplRow), ValueHeight(KpWnd::kFreqRow));
+  std::string line = Utf8(wnd_->GetTextLine().GetText());
+  EXPECT_EQ(line.rfind("9.802000; 9.803000; ", 0), 0u) << line;
+  EXPECT_EQ(std::count(line.begin(), line.end(), ';'), 10) << line;
+
+  config_.output.view = 1;
+  Make(800, 480);
+  wnd_->ShowResults(twelve);
+  EXPECT_EQ(wnd_->GetPrimaryRow(), KpWnd::kFreqRow);
+  EXPECT_GT(ValueHeight(KpWnd::kFreqRow), ValueHeight(KpWnd::kAmplRow));
+  line = Utf8(wnd_->GetTextLine().GetText());
+  EXPECT_EQ(line.rfind("159.020000; 159.030000; ", 0), 0u) << line;
+  Shot("kpwnd-frequency-800x480");
+}
+
+// The engine's records carry no spectrum and no orders: those graphs show no data, the
+// time graph the samples; an empty record empties all three.
+TEST_F(KpWndTest, GraphsHoldWhatTheRecordCarries) {
+  Make(320, 240);
+  wnd_->ShowResults(Results({9.81, 9.80, 9.83}, {159.2, 159.2, 159.3}));
+  EXPECT_TRUE(wnd_->GetBuffer(KpWnd::kTimeGraph)->HasData());
+  EXPECT_FALSE(wnd_->GetBuffer(KpWnd::kSpectrumGraph)->HasData());
+  EXPECT_FALSE(wnd_->GetBuffer(KpWnd::kOrderGraph)->HasData());
+  Shot("kpwnd-320x240");
+  KpResults withOrders = Results({1.0}, {50.0});
+  withOrders.orders = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  withOrders.spectrum = std::vector<double>(400, 0.5);
+  wnd_->ShowResults(withOrders);
+  EXPECT_TRUE(wnd_->GetBuffer(KpWnd::kSpectrumGraph)->HasData());
+  EXPECT_TRUE(wnd_->GetBuffer(KpWnd::kOrderGraph)->HasData());
+  wnd_->ShowResults(KpResults());
+  for (int g = 0; g < KpWnd::kGraphs; ++g) EXPECT_FALSE(wnd_->GetBuffer(g)->HasData()) << g;
+}
+
+}  // namespace
