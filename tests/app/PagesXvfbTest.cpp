@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -213,10 +214,12 @@ TEST_F(PagesXvfb, EditingTheSetupAsksBeforeTheMeasurementIsDropped) {
 TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
   // The new style: a project with a spectrum of the demonstration source, measured once.
   MakeWorkFolder(2);
+  std::string first;
   {
     Program program(Start(), Env());
     const std::string window = Started(program);
     ASSERT_FALSE(window.empty());
+    first = window;
     Screenshot(window, "launcher-new", true);
     ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true));
     Pause(2500);
@@ -228,20 +231,35 @@ TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
     Press(window, "F4");  // "No" where the measurement asks to be saved
     EXPECT_EQ(program.Wait(30000), 0);
   }
-  // The same work folder in the classic style: the project opened and started again.
+  // The same work folder in the classic style: the project opened and started again, once the
+  // first program's window has left the server.
+  for (int i = 0; i < 50; ++i) {
+    const std::vector<std::string> shown = ProgramWindows();
+    if (std::find(shown.begin(), shown.end(), first) == shown.end()) break;
+    Pause(100);
+  }
   ASSERT_NO_FATAL_FAILURE(UseStyle(0));
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
+  // The start's Returns may have opened the page and the project: Escape steps back to the
+  // launcher (where it does nothing).
+  for (int i = 0; i < 2; ++i) {
+    Press(window, "Escape");
+    Pause(700);
+  }
   Screenshot(window, "launcher-classic", true);
+  const int pages = CountLines("opening analyzer");
+  const int opened = CountLines("project \"Analyzer01\" opened");
+  const int started = CountLines("Starting meas");
   Press(window, "Return");  // the analyser page
-  ASSERT_TRUE(WaitForCount("opening analyzer", 2, 10000));
+  ASSERT_TRUE(WaitForCount("opening analyzer", pages + 1, 10000));
   Pause(1000);
   Press(window, "Return");  // Analyzer01, the only project
-  ASSERT_TRUE(WaitForCount("project \"Analyzer01\" opened", 2, 10000));
+  ASSERT_TRUE(WaitForCount("project \"Analyzer01\" opened", opened + 1, 10000));
   Pause(1000);
   Press(window, "Return");  // Start
-  ASSERT_TRUE(WaitForCount("Starting meas", 2, 10000));
+  ASSERT_TRUE(WaitForCount("Starting meas", started + 1, 10000));
   Pause(2500);
   Screenshot(window, "spectrum-classic", true);
   ExpectNoRepaintDifference("classic");
