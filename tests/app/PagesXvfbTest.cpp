@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +12,6 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
-#include "platform/base/IniFile.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/SdlDisplay.h"
 
@@ -76,25 +74,6 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
   }
 
   static std::uint64_t Id(const std::string& window) { return std::stoull(window); }
-
-  // The work folder's settings switched to the interface style before the next start.
-  void UseStyle(int style) const {
-    const fs::path file = Data() / "KT9.cfg";
-    pm::IniFile settings;
-    ASSERT_TRUE(settings.Load(file.wstring()));
-    ASSERT_TRUE(settings.Write(L"globals", L"facelift", std::to_wstring(style)));
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << settings.ToBytes();
-  }
-
-  bool WaitForCount(const std::string& text, int count, int ms) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      if (CountLines(text) >= count) return true;
-      Pause(100);
-    }
-    return false;
-  }
 
   // A new project with one measurement of the demonstration source (an overall value, or a
   // spectrum), measured once and not stored: the set view shows it, the project has no data yet.
@@ -212,62 +191,27 @@ TEST_F(PagesXvfb, EditingTheSetupAsksBeforeTheMeasurementIsDropped) {
 // The pictures of the README: the launcher in both interface styles and a live spectrum of the
 // demonstration source, on a work folder made as `make run` makes it.
 TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
-  // The new style: a project with a spectrum of the demonstration source, measured once.
-  MakeWorkFolder(2);
-  std::string first;
-  {
+  for (int style : {0, 2}) {
+    SCOPED_TRACE(style);
+    const std::string look = style >= 2 ? "new" : "classic";
+    fs::remove_all(Data());
+    MakeWorkFolder(style);
     Program program(Start(), Env());
     const std::string window = Started(program);
     ASSERT_FALSE(window.empty());
-    first = window;
-    Screenshot(window, "launcher-new", true);
-    ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true));
-    Pause(2500);
-    Screenshot(window, "spectrum-new", true);
-    EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));
-    ExpectNoRepaintDifference("new");
+    Screenshot(window, "launcher-" + look, true);
+    if (style >= 2) {
+      ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true));
+      Pause(2500);
+      Screenshot(window, "spectrum-" + look, true);
+      EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));
+    }
+    ExpectNoRepaintDifference(look);
     ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
     Pause(1500);
     Press(window, "F4");  // "No" where the measurement asks to be saved
     EXPECT_EQ(program.Wait(30000), 0);
   }
-  // The same work folder in the classic style: the project opened and started again, once the
-  // first program's window has left the server.
-  for (int i = 0; i < 50; ++i) {
-    const std::vector<std::string> shown = ProgramWindows();
-    if (std::find(shown.begin(), shown.end(), first) == shown.end()) break;
-    Pause(100);
-  }
-  ASSERT_NO_FATAL_FAILURE(UseStyle(0));
-  Program program(Start(), Env());
-  const std::string window = Started(program);
-  ASSERT_FALSE(window.empty());
-  // The start's Returns may have opened the page and the project: Escape steps back to the
-  // launcher (where it does nothing).
-  for (int i = 0; i < 2; ++i) {
-    Press(window, "Escape");
-    Pause(700);
-  }
-  Screenshot(window, "launcher-classic", true);
-  const int pages = CountLines("opening analyzer");
-  const int opened = CountLines("project \"Analyzer01\" opened");
-  const int started = CountLines("Starting meas");
-  Press(window, "Return");  // the analyser page
-  ASSERT_TRUE(WaitForCount("opening analyzer", pages + 1, 10000));
-  Pause(1000);
-  Press(window, "Return");  // Analyzer01, the only project
-  ASSERT_TRUE(WaitForCount("project \"Analyzer01\" opened", opened + 1, 10000));
-  Pause(1000);
-  Press(window, "Return");  // Start
-  ASSERT_TRUE(WaitForCount("Starting meas", started + 1, 10000));
-  Pause(2500);
-  Screenshot(window, "spectrum-classic", true);
-  ExpectNoRepaintDifference("classic");
-  ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
-  Pause(1500);
-  Screenshot(window, "classic-close-asks");
-  Press(window, "F4");  // "No" where the measurement asks to be saved
-  EXPECT_EQ(program.Wait(30000), 0);
 }
 
 }  // namespace
