@@ -428,7 +428,9 @@ bool ScreenLauncher::OnStartKey() {
 
 void ScreenLauncher::SetupSoftKeys() {
   SoftKeyBar& bar = GetSoftKeyBar();
-  const bool popup = GetMenuList() != nullptr || GetListWindow() != nullptr;
+  const bool menu = GetMenuList() != nullptr;
+  const bool list = GetListWindow() != nullptr || GetSecondList() != nullptr;
+  const bool popup = menu || list;
   FtionVoid<Screen>* buttons[] = {&ftButton0, &ftButton1, &ftButton2, &ftButton3, &ftButton4,
                                   &ftButton5, &ftButton6, &ftButton7, &ftButton8};
   for (int k = 0; k <= 8; ++k) {
@@ -436,6 +438,10 @@ void ScreenLauncher::SetupSoftKeys() {
     bar.SetKeyLabel(k, GetShortcutLabel(k), usable, nullptr, usable ? buttons[k] : nullptr);
   }
   bar.SetKey(kF11, &g_TextsMenuGlobals.MENU, true, nullptr, &ftMainMenu);
+  // An open menu or list (the sensor menu, the profile list) takes Enter, Escape and the
+  // arrows as it does on every other page; the tiles have them back once it closes.
+  if (menu) return SetDefaultSoftKeys();
+  if (list) return SetListSoftKeys(false);
   bar.SetKey(kEnter, nullptr, true, nullptr, &ftStart);
   bar.SetKey(kUp, nullptr, true, nullptr, &ftUp);
   bar.SetKey(kLeft, nullptr, true, nullptr, &ftLeft);

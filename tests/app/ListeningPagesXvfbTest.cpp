@@ -71,9 +71,6 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
 };
 
 TEST_F(ListeningPagesXvfb, ARecordIsMadeAndRecordedFromTheLauncher) {
-  // Known fault, still open: when the record closes, the all-channel preview stays on the
-  // screen beside the list until something repaints it. This flow checks the recording.
-  checkRepaint_ = false;
   PrepareWork();
   Program program(Start(), Env());
   const std::string window = Started(program);

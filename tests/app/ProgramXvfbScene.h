@@ -139,7 +139,6 @@ class ProgramXvfbScene : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (!checkRepaint_) return;
     for (const std::string& line : LogLines()) {
       EXPECT_NE(line.rfind("repaint check", 0), 0u) << line;
     }
@@ -271,8 +270,6 @@ class ProgramXvfbScene : public ::testing::Test {
 
   pm::test::TempDir work_;
   std::string geometry;
-  // A flow sets it false only for a known, recorded fault of its page.
-  bool checkRepaint_ = true;
 };
 
 }  // namespace pm::test

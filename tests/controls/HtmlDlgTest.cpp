@@ -147,7 +147,7 @@ TEST_P(HtmlDialog, NoKeyReachesThePageOrTheMainWindow) {
   EXPECT_EQ(main.keypadKeys, 2) << "the keypad keys F13 to F24 go on to the main window";
 }
 
-TEST_P(HtmlDialog, CoversThePageAreaWithTheViewInside) {
+TEST_P(HtmlDialog, CoversThePageAreaBesideTheKeyStripsWithTheViewInside) {
   HtmlDlg dlg;
   dlg.SetAddress(HelpPage());
   CRect rect;
@@ -162,7 +162,10 @@ TEST_P(HtmlDialog, CoversThePageAreaWithTheViewInside) {
   });
   ui.ScriptKey(VK_ESCAPE);
   EXPECT_EQ(dlg.DoModal(), 0);
-  EXPECT_EQ(rect, CRect(ScreenRect.left, GetPageAreaTop(), ScreenRect.right, ScreenRect.bottom));
+  // The key strips around the page area stay in view: their labels are the help's keys.
+  EXPECT_EQ(rect, CRect(PageArea.left, GetPageAreaTop(), PageArea.right, PageArea.bottom));
+  EXPECT_LT(CRect(PageArea).Width() * CRect(PageArea).Height(), CRect(ScreenRect).Width() * CRect(ScreenRect).Height())
+      << "the layout has key strips outside the page area";
   EXPECT_EQ(view, client);
 }
 

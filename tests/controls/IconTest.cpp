@@ -160,6 +160,20 @@ TEST_F(IconTest, FocusRepaintsInTheFocusedFrameAndLongLabelsWrap) {
   EXPECT_NE(wrapped.Find(L'\n'), -1);
   EXPECT_LE(GetTextSizeInDC(measure.Dc(), wrapped).cx, GetSkin().iconWidth - 20);
   EXPECT_EQ(second.GetWrappedLabel(measure.Dc()), shortLabel);
+  // A label of one line stands at the skin's place; one of two lines is raised so that its
+  // second line ends inside the tile too.
+  CRect client;
+  first.GetClientRect(&client);
+  EXPECT_EQ(second.GetLabelRect(measure.Dc(), shortLabel).top, GetSkin().iconTextY);
+  const CString twoLines = L"Advanced Balancer";
+  first.SetLabelText(&twoLines);
+  const CString wrappedTwo = first.GetWrappedLabel(measure.Dc());
+  ASSERT_EQ(wrappedTwo.Find(L'\n') >= 0, true) << "the label wraps";
+  const CRect place = first.GetLabelRect(measure.Dc(), wrappedTwo);
+  EXPECT_LE(place.bottom, client.bottom);
+  EXPECT_GT(place.top, GetSkin().iconPictureTop);
+  first.Invalidate();
+  EXPECT_TRUE(world.ui.SaveWindowPng(page, pm::test::WidgetScreenshotPath("launcher-icons-two-lines")));
   // The skin leaves one label line below the picture; the screenshot shows short labels.
   const CString balancer = L"Balancer";
   first.SetLabelText(&balancer);

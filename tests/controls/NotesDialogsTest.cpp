@@ -91,7 +91,8 @@ TEST_F(NotesScene, RowsShowDateOverTextAndF2AddsOnlyANonEmptyText) {
   ui.ScriptKey(VK_DOWN);
   ui.ScriptKey(VK_RETURN);    // "New bearing" from the factory list
   ui.ScriptCall([&] { SaveScreen("notes-text-dialog"); });
-  ui.ScriptKey(VK_ESCAPE);    // started empty: kept without a question
+  ui.ScriptKey(VK_ESCAPE);    // changed: "Save changes?"
+  ui.ScriptKey(VK_F2);        // yes: kept
   ui.ScriptKey(VK_ESCAPE);    // nothing deleted: closes with 1
   EXPECT_EQ(dialog.DoModal(), 1);
   ASSERT_EQ(rowsAtStart.size(), 2u);
@@ -147,7 +148,8 @@ TEST_F(NotesScene, AListThatStartedEmptyClosesWithoutAskingAndTheSavedFileReadsB
     ui.ScriptKey(VK_F3);  // edit the text itself
     ScriptType(i == 0 ? L"Oil leak" : L"Hot");
     ui.ScriptKey(VK_ESCAPE);  // back to the list
-    ui.ScriptKey(VK_ESCAPE);  // keep
+    ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+    ui.ScriptKey(VK_F2);      // yes
   }
   ui.ScriptKey(VK_F4);  // delete the second again
   ui.ScriptKey(VK_ESCAPE);
@@ -251,6 +253,23 @@ TEST_F(NotesScene, PredefinedTextsGoOnNewLinesAndF3EditsTheTextWithTheKeyboardSh
   EXPECT_NE(keyAfterF3, keyBefore);  // the letters of text entry
   EXPECT_TRUE(listModeAfterEsc);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// Escape keeps nothing without asking, also when the text started empty (User Notices on a
+// first use): Yes keeps the added text, No leaves without it.
+TEST_F(NotesScene, EscapeAfterAddingToAnEmptyTextAsksBeforeKeepingIt) {
+  for (const auto& [answer, result] : {std::pair<UINT, int>{VK_F2, 1}, std::pair<UINT, int>{VK_F4, 2}}) {
+    MyDialogNotices notices(L"", L"User Notices Settings", L"Notices", false);
+    std::vector<std::wstring> questions;
+    ui.ScriptKey(VK_RETURN);  // "Machine is not running"
+    ui.ScriptKey(VK_ESCAPE);
+    ScriptQuestionLook(questions);
+    ui.ScriptKey(answer);
+    EXPECT_EQ(notices.DoModal(), result);
+    EXPECT_EQ(questions, std::vector<std::wstring>{L"Save changes?"});
+    EXPECT_EQ(notices.GetText(), L"Machine is not running") << "Enter adds the text once";
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  }
 }
 
 TEST_F(NotesScene, GetTextDropsTrailingWhiteSpace) {

@@ -154,6 +154,8 @@ TEST_F(ValueBarTest, NeedleEndsAtTheComputedPointAndTheAlarmShowsBelowTheFace) {
   EXPECT_EQ(dc->GetPixel(end.x, end.y + 60), pen);
   EXPECT_EQ(dc->GetPixel(end.x, end.y - 2), kFace);
   EXPECT_EQ(dc->GetPixel(end.x + 3, end.y + 60), kFace);
+  // The needle stays above the captions: nothing of it below "Peak Level".
+  for (int y = 10 + 200 - 14; y < 10 + 200 - 10; ++y) EXPECT_NE(dc->GetPixel(end.x, y), pen) << y;
 
   const COLORREF alarm = GetTheme().Colour(9);
   auto alarmInk = [&](int left) {

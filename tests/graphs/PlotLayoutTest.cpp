@@ -148,6 +148,9 @@ TEST_P(PlotLayout, TextLinesCornerLabelAndFrameLandWhereTheyBelong) {
   EXPECT_TRUE(AnyDrawn(RECT{20, 20, 120, 20 + line}));
   EXPECT_FALSE(AnyDrawn(RECT{320, 20, 620, 20 + 2 * line}));
   EXPECT_TRUE(AnyDrawn(RECT{520, 20 + 2 * line, 620, 20 + 3 * line}));
+  // Both keep off the pane's sides: a long readout never touches the frame.
+  EXPECT_FALSE(AnyDrawn(RECT{20, 20, 23, 20 + line}));
+  EXPECT_FALSE(AnyDrawn(RECT{617, 20 + 2 * line, 620, 20 + 3 * line}));
   Clear();
   text.DrawTextCentredInPlot(&dc, L"No data");
   const RECT& p = text.GetPlotRect();

@@ -103,6 +103,32 @@ TEST_F(SelectSpeedDialog, TheCursorFollowsTheCandidatesAndEnterReturnsTheChosenI
   EXPECT_GT(graph.Height(), 200);
 }
 
+// A click on the graph moves the cursor; the row of the nearest candidate becomes current and
+// the cursor stands on its line, so that Enter takes what the graph shows.
+TEST_F(SelectSpeedDialog, AClickOnTheGraphMakesTheNearestCandidatesRowCurrent) {
+  DlgSelectSpeed dialog(candidates.cbegin(), candidates.cend(), format, L"Speed entry required [Hz]", buffer.get());
+  std::vector<int> rows;
+  std::vector<int> cursors;
+  auto tapAt = [&](double fraction) {
+    ui.ScriptCall([&, fraction] {
+      CRect graph;
+      dialog.GetGraph().GetWindowRect(&graph);
+      ui.Tap(POINT{graph.left + static_cast<int>(graph.Width() * fraction), graph.top + graph.Height() / 2});
+      ui.RunUntilIdle();
+      rows.push_back(static_cast<int>(dialog.GetList().GetCurIndex()));
+      cursors.push_back(Cursor());
+    });
+  };
+  tapAt(0.93);
+  ui.ScriptCall([&] { Shot("select-speed-clicked"); });
+  tapAt(0.12);
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_EQ(dialog.DoModal(), 1);
+  EXPECT_EQ(rows, (std::vector<int>{2, 0}));
+  EXPECT_EQ(cursors, (std::vector<int>{224, 50}));
+  EXPECT_EQ(dialog.selectedIndex, 0);
+}
+
 TEST_F(SelectSpeedDialog, TheReadoutNamesTheCandidatesFrequencyAndManualEntryGivesTheCount) {
   DlgSelectSpeed dialog(candidates.cbegin(), candidates.cend(), format, L"Speed entry required [Hz]", buffer.get());
   dialog.selectedIndex = 1;

@@ -438,6 +438,12 @@ TEST_F(SpectrumCursorModes, PeakTableListsTheFiveLargestAndTheSynchTableHidesWhe
       << Ascii(graph.GetPeakTable().GetCell(1, 1));
   EXPECT_EQ(graph.GetSynchTable().GetCell(2, 0), CString(L"Synch"));
   EXPECT_FALSE(graph.GetSynchTable().GetCell(2, 1).IsEmpty());
+  // Both tables shown: the synch table stands below the peak table, not over it.
+  const CRect peakBox(graph.GetPeakTable().GetBoxRect());
+  const CRect synchBox(graph.GetSynchTable().GetBoxRect());
+  EXPECT_FALSE(peakBox.IsRectEmpty());
+  EXPECT_FALSE(synchBox.IsRectEmpty());
+  EXPECT_GE(synchBox.top, peakBox.bottom);
   Shot(graph, "tables");
   // Speed at most four line spacings: no percentages.
   CGraphSpectrum slow;

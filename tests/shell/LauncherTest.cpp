@@ -88,6 +88,52 @@ class LauncherScene : public pm::test::ScreenScene {
     EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
   }
 
+  // The profile list and the sensor menu opened from the launcher take the arrows, Enter and
+  // Escape while they are open; Escape gives the focus back to the tile that had it and no key
+  // opens a module meanwhile.
+  void ExpectListsAnswerTheKeys() {
+    Open();
+    launcher->SetFocusIcon(2);
+    ui.RunUntilIdle();
+    main.posted.clear();
+    CString text;
+    launcher->OnSettingsMenu(0, 7, text);
+    ui.RunUntilIdle();
+    launcher->UpdateSoftKeys();
+    MySelectDlg* profiles = launcher->GetSecondList();
+    ASSERT_NE(profiles, nullptr);
+    ASSERT_EQ(profiles->GetCurItemId(), 3u);  // "Factory"
+    PageKey(VK_UP);
+    ASSERT_EQ(launcher->GetSecondList(), profiles);
+    EXPECT_EQ(profiles->GetCurItemId(), 2u) << "Up moves to the row above";
+    Shot("profiles-" + std::to_string(GetInstrumentGlobals().interfaceStyle));
+    // Enter chooses "Save settings as new profile": the name entry opens (Escape leaves it).
+    ui.ScriptKey(VK_ESCAPE);
+    PageKey(VK_RETURN);
+    EXPECT_EQ(ui.ScriptLeft(), 0u) << "Enter opened the name entry";
+    EXPECT_EQ(launcher->GetSecondList(), profiles);
+    PageKey(VK_ESCAPE);
+    EXPECT_EQ(launcher->GetSecondList(), nullptr) << "Escape closes the list";
+
+    launcher->OnSettingsMenu(0, 16, text);
+    ui.RunUntilIdle();
+    launcher->UpdateSoftKeys();
+    MyListBox* sensors = launcher->GetMenuList();
+    ASSERT_NE(sensors, nullptr);
+    const UINT row = sensors->GetCurIndex();
+    Shot("sensor-menu-" + std::to_string(GetInstrumentGlobals().interfaceStyle));
+    PageKey(VK_DOWN);
+    EXPECT_NE(sensors->GetCurIndex(), row) << "Down moves in the sensor menu";
+    PageKey(VK_ESCAPE);
+    EXPECT_EQ(launcher->GetMenuList(), nullptr) << "Escape closes the sensor menu";
+
+    EXPECT_EQ(main.Count(0x800A), 0) << "no module was opened";
+    EXPECT_EQ(launcher->GetFocusedIndex(), 2);
+    main.posted.clear();
+    PageKey(VK_RETURN);
+    EXPECT_EQ(main.Count(0x800A), 1) << "the tiles have Enter back";
+  }
+
   std::wstring iconsFile_;
   RECT savedPageArea_{};
   std::unique_ptr<ScreenLauncher> launcher;
@@ -242,6 +288,8 @@ TEST_F(LauncherScene, ASettingsDialogGivesTheFocusBackToTheTileThatHadIt) {
   EXPECT_EQ(main.posted.back().l, modules[3]);
 }
 
+TEST_F(LauncherScene, TheProfileListAndTheSensorMenuAnswerTheKeys) { ExpectListsAnswerTheKeys(); }
+
 TEST_F(LauncherScene, TheSettingsExportNeverReplacesACopyAndSaysSo) {
   Open();
   const std::wstring disc = AppPaths::Get().FlashDiscDir;
@@ -275,6 +323,8 @@ class ClassicLauncherScene : public LauncherScene {
  protected:
   ClassicLauncherScene() : LauncherScene(1) {}
 };
+
+TEST_F(ClassicLauncherScene, TheProfileListAndTheSensorMenuAnswerTheKeys) { ExpectListsAnswerTheKeys(); }
 
 TEST_F(ClassicLauncherScene, FTenAndEscapeHeldWithTheExitKeyLogTheTerminatingShortcut) {
   Open();

@@ -226,7 +226,8 @@ TEST_F(ServicePage, FolderNotesAreWrittenAndRemovedWithTheirLastNote) {
   ui.ScriptKey(VK_F3);
   Type(L"Oil leak");
   ui.ScriptKey(VK_ESCAPE);
-  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+  ui.ScriptKey(VK_F2);      // yes
   ui.ScriptKey(VK_ESCAPE);
   bool changed = false;
   EXPECT_TRUE(page.EditFolderNotes(folder.wstring().c_str(), 17, L"Pump", changed, L"motor end", FILETIME{}));
@@ -293,8 +294,15 @@ TEST_F(ServicePage, NotesOfADamagedFileAreNotSavedOverIt) {
 TEST_F(ServicePage, NoticesTextIsWrittenInUtf16AndAnEmptyPathIsTold) {
   OpenPage();
   const fs::path file = fs::path(work_.path()) / "user_notices.txt";
+  // Escape leaves without saving unless the question is answered Yes.
   ui.ScriptKey(VK_RETURN);  // the first row of the factory list into the text
-  ui.ScriptKey(VK_ESCAPE);  // keep
+  ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+  ui.ScriptKey(VK_F4);      // no
+  EXPECT_TRUE(page.ShowNotices(file.wstring().c_str(), L"User Notices Settings"));
+  EXPECT_FALSE(fs::exists(file));
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_F2);  // yes
   EXPECT_TRUE(page.ShowNotices(file.wstring().c_str(), L"User Notices Settings"));
   ASSERT_TRUE(fs::exists(file));
   const std::string bytes = ReadFileBytes(file.string());

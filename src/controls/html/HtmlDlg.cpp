@@ -38,9 +38,9 @@ bool HtmlDlg::OnInitDialog() {
   MyDialog::OnInitDialog();
   PrepareKeys();
 
-  // Over the page area: the screen's width, from the page top to the screen's bottom, in the
-  // coordinates of the window the dialog belongs to.
-  CRect area(ScreenRect.left, GetPageAreaTop(), ScreenRect.right, ScreenRect.bottom);
+  // Over the page area, from the page top, in the coordinates of the window the dialog belongs
+  // to: the key strips beside and below it stay in view, since their labels are the help's keys.
+  CRect area(PageArea.left, GetPageAreaTop(), PageArea.right, PageArea.bottom);
   CWnd* main = AfxGetMainWnd();
   CWnd* owner = GetParent();
   if (main && owner && owner != main) {

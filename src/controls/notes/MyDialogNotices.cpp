@@ -117,7 +117,6 @@ bool MyDialogNotices::OnInitDialog() {
   FillList();
   list_.ShowWindow(SW_SHOW);
 
-  startedEmpty_ = text_.IsEmpty();
   ShowList(true);
   return false;
 }
@@ -226,7 +225,9 @@ void MyDialogNotices::OnGotFocus() {
 
 void MyDialogNotices::Close() {
   ReadField();
-  if (startedEmpty_ || text_ == startText_) {
+  // Escape never keeps a changed text without asking, a text that started empty included:
+  // in soft-key mode the Yes of this question is the one way to save.
+  if (WithoutTrailingBlanks(text_) == startText_) {
     EndIfModal(kOk);
     return;
   }

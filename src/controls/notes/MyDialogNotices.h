@@ -62,7 +62,6 @@ class MyDialogNotices : public MyDialog {
   int selectedRow_ = 0;
   int shownList_ = kFactoryList;
   int filledList_ = -1;
-  bool startedEmpty_ = false;
   CString caption_;
   CString subtitle_;
   CString text_;

@@ -1,5 +1,7 @@
 #include "controls/widgets/Icon.h"
 
+#include <algorithm>
+
 #include "controls/BitmapBuffer.h"
 #include "controls/DoubleBufPaintDC.h"
 #include "controls/Skin.h"
@@ -52,6 +54,23 @@ CString Icon::GetWrappedLabel(CDC* dc) const {
   return text;
 }
 
+CRect Icon::GetLabelRect(CDC* dc, const CString& wrapped) const {
+  const Skin& skin = GetSkin();
+  const CSize size = GetTextSizeInDC(dc, wrapped);
+  const int h = skin.iconTextHAlign;
+  const int v = skin.iconTextVAlign;
+  const int left = h == 1 ? skin.iconTextX - size.cx / 2 : h == 2 ? skin.iconTextX - size.cx : skin.iconTextX;
+  const int top = v == 1 ? skin.iconTextY - size.cy / 2 : v == 2 ? skin.iconTextY - size.cy : skin.iconTextY;
+  CRect place(left, top, left + size.cx, top + size.cy);
+  CRect client;
+  GetClientRect(&client);
+  // The skin leaves room for one line below the picture; a wrapped label moves up instead of
+  // running out of the tile.
+  const int overrun = place.bottom - client.bottom;
+  if (overrun > 0) place.OffsetRect(0, -std::min(overrun, place.top));
+  return place;
+}
+
 void Icon::DrawLabel(CDC* dc, bool focused) {
   const Skin& skin = GetSkin();
   if (label_ == nullptr || label_->IsEmpty() || skin.iconTextFontHeight <= 0) return;
@@ -59,7 +78,9 @@ void Icon::DrawLabel(CDC* dc, bool focused) {
   const int previousMode = dc->SetBkMode(TRANSPARENT);
   const COLORREF previousColour = dc->SetTextColor(focused ? skin.iconTextSelColour : skin.iconTextColour);
   const CString text = GetWrappedLabel(dc);
-  DrawTextAt(dc, text, skin.iconTextX, skin.iconTextY, skin.iconTextVAlign, skin.iconTextHAlign);
+  CRect place = GetLabelRect(dc, text);
+  const UINT align = skin.iconTextHAlign == 1 ? DT_CENTER : skin.iconTextHAlign == 2 ? DT_RIGHT : DT_LEFT;
+  dc->DrawText(text, &place, align | DT_NOPREFIX);
   dc->SetTextColor(previousColour);
   dc->SetBkMode(previousMode);
   dc->SelectObject(previousFont);

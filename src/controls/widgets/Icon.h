@@ -36,6 +36,9 @@ class Icon : public CWnd {
   Picture& GetFocusedPicture() { return focusedPicture_; }
   // The label as drawn: wrapped to the width the skin's label mode leaves.
   CString GetWrappedLabel(CDC* dc) const;
+  // Where that label is drawn: at the skin's label place, raised as far as its lines need to
+  // end inside the tile.
+  CRect GetLabelRect(CDC* dc, const CString& wrapped) const;
 
  protected:
   void OnPaint() override;

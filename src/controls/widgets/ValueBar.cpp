@@ -17,6 +17,7 @@ constexpr int kFaceInset = 10;      // the clip keeps the needle off the face's 
 constexpr int kTextAboveBottom = 15;
 constexpr int kPivotBelowFace = 9;  // the needle turns about a point below the face
 constexpr int kAlarmBelowFace = 5;
+constexpr int kNeedleAboveCaption = 2;
 constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
@@ -105,12 +106,19 @@ void ValueBar::Draw(CDC* dc, BitmapBuffer* face) {
   const int fontHeight = GetDCFontHeight(dc);
   dc->SelectObject(&theme.Font(Theme::kLargeStatusFont));
   dc->TextOut(cx, y_ + h - kTextAboveBottom - fontHeight, caption_);
+  const int captionTop = y_ + h - kTextAboveBottom - fontHeight - GetDCFontHeight(dc);
 
   StepNeedle(LevelOf(volts));
   const POINT end = NeedleEnd(needle_, cx, y_ + h, h);
+  // The needle shows above the captions only, as if its pivot lay behind them.
+  const int pivotY = y_ + h + kPivotBelowFace;
+  const int stopY = captionTop - kNeedleAboveCaption;
   CPen* previousPen = dc->SelectObject(&theme.interfacePens[Theme::kBarPen]);
-  dc->MoveTo(cx, y_ + h + kPivotBelowFace);
-  dc->LineTo(end.x, end.y);
+  if (end.y < stopY) {
+    const double t = static_cast<double>(pivotY - stopY) / (pivotY - end.y);
+    dc->MoveTo(cx + static_cast<int>(std::lround(t * (end.x - cx))), stopY);
+    dc->LineTo(end.x, end.y);
+  }
   dc->SelectObject(previousPen);
   dc->SelectClipRgn(nullptr);
   clip.DeleteObject();

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kTextLineInset = 4;
+
 // A value that can be a peak: defined and a number.
 bool IsPeakCandidate(double v) { return m7100::IsDefined(v) && !std::isnan(v); }
 
@@ -225,7 +227,10 @@ bool SignalWindow::StepLeftByPixels(const double* v, int requested, int fallback
 // ---- Texts and frame
 
 void SignalWindow::DrawTextLine(CDC* dc, const CString& text, int line, UINT format) {
+  // A few pixels off the pane's sides, so that a long readout never touches the frame.
   RECT r = paneRect_;
+  r.left += kTextLineInset;
+  r.right -= kTextLineInset;
   if (line > 0) r.top = paneRect_.top + line * lineHeight_;
   dc->DrawText(text, &r, format);
 }

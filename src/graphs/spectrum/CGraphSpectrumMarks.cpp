@@ -325,6 +325,8 @@ void CGraphSpectrum::FillPeakTable() {
 
 namespace {
 
+constexpr int kTableGap = 4;
+
 RECT TableRect(SignalWindow& pane) {
   RECT r = pane.GetPlotRect();
   r.top = pane.GetPaneRect().top + pane.GetLineHeight() + 1;
@@ -404,7 +406,10 @@ void CGraphSpectrum::DrawSynchTable() {
   Theme& theme = GetTheme();
   CPen* oldPen = dc->SelectObject(&theme.graphPens[kAxesPen]);
   CBrush* oldBrush = dc->SelectObject(&theme.graphBrushes[kBackgroundBrush]);
-  synchTable_.Draw(dc, TableRect(amplitudePane_));
+  RECT place = TableRect(amplitudePane_);
+  // Drawn after the peak table in the same corner: it goes below it.
+  if (settings->GetPeaksList() != 0) place.top = std::max(place.top, peakTable_.GetBoxRect().bottom + kTableGap);
+  synchTable_.Draw(dc, place);
   dc->SelectObject(oldBrush);
   dc->SelectObject(oldPen);
 }

@@ -11,6 +11,7 @@
 namespace {
 constexpr int kGapToList = 3;
 constexpr int kInnerMargin = 8;
+constexpr UINT kCursorMovedMessage = WM_APP + 0x41;
 }  // namespace
 
 DlgSelectSpeed::DlgSelectSpeed(Candidates begin, Candidates end, SpeedToStr formatter, const CString& title,
@@ -43,6 +44,12 @@ bool DlgSelectSpeed::OnInitDialog() {
     if (kind == MyCellBox::kNoticeChanged) FollowCurrentRow();
     return LRESULT{0};
   });
+  // The graph's cursor listener runs under the buffer's lock: the row follows afterwards.
+  SetMessageHandler(kCursorMovedMessage, [this](WPARAM, LPARAM) {
+    FollowCursor();
+    return LRESULT{0};
+  });
+  graph_.AddCursorListener([this](CGraph*) { PostMessage(kCursorMovedMessage); });
   graph_.Rebuild();  // fits the index window to the spectrum before the cursor is placed
   FollowCurrentRow();
   return true;
@@ -69,4 +76,31 @@ void DlgSelectSpeed::FollowCurrentRow() {
     buffer_->GetView().SetCursor(line);
   }
   graph_.Rebuild();
+}
+
+int DlgSelectSpeed::RowNearestLine(int line) {
+  int best = -1;
+  int distance = 0;
+  for (int row = 0; row < static_cast<int>(end_ - begin_); ++row) {
+    const int at = LineOfRow(row);
+    if (at < 0) continue;
+    const int d = at > line ? at - line : line - at;
+    if (best < 0 || d < distance) {
+      best = row;
+      distance = d;
+    }
+  }
+  return best;
+}
+
+void DlgSelectSpeed::FollowCursor() {
+  if (buffer_ == nullptr || !list_.GetSafeHwnd()) return;
+  int cursor = 0;
+  {
+    BufferLock lock(buffer_);
+    cursor = buffer_->GetView().GetCursor();
+  }
+  const int row = RowNearestLine(cursor);
+  if (row < 0 || (list_.HasCurrent() && static_cast<int>(list_.GetCurIndex()) == row)) return;
+  list_.SelectCell(static_cast<UINT>(row), true);
 }

@@ -30,9 +30,13 @@ class DlgSelectSpeed : public DlgSelectValue<std::vector<double>::const_iterator
   // The spectrum line of the candidate in the row, cut to the available lines; -1 for the
   // manual-entry row, without a spectrum, or for a candidate that is no number.
   int LineOfRow(int row);
+  // The candidate row whose line lies nearest to the spectrum line; -1 without candidates.
+  int RowNearestLine(int line);
 
  private:
   void FollowCurrentRow();
+  // A click on the graph moved its cursor: the row of the nearest candidate becomes current.
+  void FollowCursor();
 
   Candidates begin_;
   Candidates end_;

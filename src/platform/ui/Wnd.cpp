@@ -1394,10 +1394,12 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       DestroyWindow();
       return 0;
-    case WM_PAINT:
-      node_->update.Clear();
-      node_->erase = false;
+    case WM_PAINT: {
+      // As BeginPaint and EndPaint do: a window without a painting of its own still has its
+      // background erased where that was asked for (what a destroyed child uncovered).
+      CPaintDC dc(this);
       return 0;
+    }
     case WM_SETTEXT:
       node_->text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
       return TRUE;

@@ -733,7 +733,8 @@ TEST_F(AnalyserItems, NoticesOfAnItemWrittenInTheEditorMarkItsRow) {
   ui.ScriptKey(VK_F3);
   Type(L"Oil leak");
   ui.ScriptKey(VK_ESCAPE);
-  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+  ui.ScriptKey(VK_F2);      // yes
   ui.ScriptKey(VK_ESCAPE);
   Module(kCmdItemNotices);
   EXPECT_EQ(ui.ScriptLeft(), 0u);

@@ -438,7 +438,8 @@ TEST_F(AnalyserProjects, NotesOfAProjectMarkItsRow) {
   ui.ScriptKey(VK_F2);      // add a note
   ui.ScriptKey(VK_DOWN);
   ui.ScriptKey(VK_RETURN);  // a text of the list
-  ui.ScriptKey(VK_ESCAPE);  // back to the notes
+  ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+  ui.ScriptKey(VK_F2);      // yes: back to the notes
   ui.ScriptKey(VK_ESCAPE);  // keeps them
   ReadOpen();               // "Export Route01 to PX6_DISC?"
   ui.ScriptKey(VK_ESCAPE);  // No: the placeholder

@@ -27,6 +27,8 @@
 #include "engine/MeasEngine.h"
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "platform/base/TextCodec.h"
+#include "platform/ui/FullRepaint.h"
+#include "platform/ui/ImageFile.h"
 #include "settings/InstrumentGlobals.h"
 #include "shell/LayerWndRecPreviewAll.h"
 #include "shell/ScreenScene.h"
@@ -196,6 +198,21 @@ class RecorderPageScene : public ScreenScene {
     const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "recorder";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
+  }
+  // What the display shows equals a full repaint of the windows; the two pictures are kept
+  // beside the screenshots when they differ.
+  void ExpectScreenAsRepainted() {
+    pm::Surface shown;
+    pm::Surface full;
+    const CRect differing = pm::ScreenDifferenceFromFullRepaint(&shown, &full);
+    EXPECT_TRUE(differing.IsRectEmpty()) << "the screen differs from a full repaint in (" << differing.left << ","
+                                         << differing.top << ")-(" << differing.right << "," << differing.bottom
+                                         << ")";
+    if (differing.IsRectEmpty()) return;
+    const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "recorder";
+    std::filesystem::create_directories(dir);
+    pm::SaveImageFile(shown, (dir / "repaint-shown.png").wstring());
+    pm::SaveImageFile(full, (dir / "repaint-full.png").wstring());
   }
   std::string KeyText(int key) { return Utf8(GetSoftKeyBar().GetKeyText(key)); }
   std::string PairLabel(int pair) { return Utf8(GetSoftKeyBar().GetLabelText(pair)); }

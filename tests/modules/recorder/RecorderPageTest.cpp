@@ -136,9 +136,11 @@ TEST_F(RecorderPage, ARecordIsMadeRecordedPreviewedAndAPartSavedByKeys) {
   EXPECT_LT(part.blocks, recorded.blocks);
   EXPECT_TRUE(part.tail);
 
-  // Esc closes the record: the list holds both with their times, the record selected.
+  // Esc closes the record: the list holds both with their times, the record selected, and
+  // nothing of the closed preview stays on the screen.
   Key(VK_ESCAPE);
   ASSERT_NE(List(), nullptr);
+  ExpectScreenAsRepainted();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Recorder01", "Recorder01_a"}));
   EXPECT_EQ(Utf8(List()->GetCurText()), "Recorder01");
   EXPECT_NE(List()->GetCurrentTag(), 0u);

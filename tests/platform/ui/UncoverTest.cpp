@@ -99,6 +99,30 @@ TEST_F(Uncover, AChildListOverSiblingsAndTheirChildrenLeavesNothingBehind) {
 }
 
 // The check itself sees a stale pixel: a window drawn over the screen behind the tree's back.
+// A window that has no painting of its own and fills its background when asked to erase it,
+// as the module pages do.
+class ErasedWnd : public CWnd {
+ protected:
+  BOOL OnEraseBkgnd(CDC* dc) override {
+    CRect clip;
+    dc->GetClipBox(&clip);
+    dc->FillSolidRect(&clip, RGB(30, 30, 120));
+    return TRUE;
+  }
+};
+
+TEST_F(Uncover, AWindowThatOnlyErasesPaintsWhatItsClosedChildCovered) {
+  ErasedWnd module;
+  ProbeWnd preview("preview", &log, RGB(0, 230, 0));
+  Expect({
+      {"a page that only erases", [&] {
+         ASSERT_TRUE(module.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 560, 360), &page, 9));
+       }},
+      {"a preview over the whole page", [&] { ASSERT_TRUE(preview.MakeChild(&module, CRect(0, 0, 560, 360))); }},
+      {"the preview closes", [&] { preview.DestroyWindow(); }},
+  });
+}
+
 TEST_F(Uncover, TheCheckFindsPixelsThatAFullRepaintWouldNotShow) {
   ui.RunUntilIdle();
   EXPECT_TRUE(pm::ScreenDifferenceFromFullRepaint().IsRectEmpty());
