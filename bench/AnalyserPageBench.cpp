@@ -144,14 +144,8 @@ World& GetWorld() {
 // The instrument of one board: the demonstration source (nothing measures here) or the math
 // source at its full rate, each AC sensor in the unit of the measurements.
 void SetBoard(bool math) {
+  pm::bench::SetOneBoard(math);
   Instrument& instrument = GetInstrument();
-  instrument = Instrument();
-  instrument.InitCnt(1, 1);
-  if (math) {
-    instrument.boards[0].SetMathSource();
-  } else {
-    instrument.boards[0].SetDemoSource(CString(L"KT9demo.txt"));
-  }
   const MeasDef def = Meas(2, kMeasTime, 0, 90000.0f, 0).node.measurement.definition;
   for (int c = 0; c < 4; ++c) {
     AcSensor sensor = *instrument.GetAcSensorConfig(c);

@@ -9,6 +9,7 @@
 #include "BenchMainWnd.h"
 #include "BenchTempFolder.h"
 #include "analysis/filters/FilterCoefs.h"
+#include "boards/Instrument.h"
 #include "controls/Theme.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
@@ -38,6 +39,19 @@ inline std::string MakePageWorld() {
   layout.Arrange(screen);
   InitGuiTheme();
   return work;
+}
+
+// One board: the demonstration source (nothing measures here), or the math source at its full
+// rate.
+inline void SetOneBoard(bool math) {
+  Instrument& instrument = GetInstrument();
+  instrument = Instrument();
+  instrument.InitCnt(1, 1);
+  if (math) {
+    instrument.boards[0].SetMathSource();
+  } else {
+    instrument.boards[0].SetDemoSource(CString(L"KT9demo.txt"));
+  }
 }
 
 // The main window with the soft-key bar; the page is made by each benchmark.

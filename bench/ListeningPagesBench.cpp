@@ -24,7 +24,6 @@
 #include "BenchPageWorld.h"
 #include "BenchRecords.h"
 #include "BenchUiLatency.h"
-#include "boards/Instrument.h"
 #include "controls/lists/MySelectDlg.h"
 #include "core/fs/FileOps.h"
 #include "engine/single/UltrasoundValues.h"
@@ -105,17 +104,7 @@ World& GetWorld() {
   return world;
 }
 
-// One board: the demonstration source, or the math source at its full rate.
-void SetBoard(bool math) {
-  Instrument& instrument = GetInstrument();
-  instrument = Instrument();
-  instrument.InitCnt(1, 1);
-  if (math) {
-    instrument.boards[0].SetMathSource();
-  } else {
-    instrument.boards[0].SetDemoSource(CString(L"KT9demo.txt"));
-  }
-}
+using pm::bench::SetOneBoard;
 
 using RecorderWindows = pm::bench::PageWindows<PolledRecorder>;
 
@@ -123,7 +112,7 @@ using RecorderWindows = pm::bench::PageWindows<PolledRecorder>;
 
 void BM_RecorderEnterToPaintedList(benchmark::State& state) {
   if (!GetWorld().ok) return state.SkipWithError("no records");
-  SetBoard(false);
+  SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   for (auto _ : state) {
     state.PauseTiming();
@@ -147,7 +136,7 @@ BENCHMARK(BM_RecorderEnterToPaintedList)->Unit(benchmark::kMillisecond);
 void BM_RecorderList1000(benchmark::State& state) {
   World& world = GetWorld();
   if (!world.ok) return state.SkipWithError("no records");
-  SetBoard(false);
+  SetOneBoard(false);
   AppPaths& paths = const_cast<AppPaths&>(AppPaths::Get());
   const std::wstring saved = paths.RecorderDir;
   paths.RecorderDir = world.many;
@@ -197,7 +186,7 @@ BENCHMARK(BM_PlainListing1000)->Unit(benchmark::kMillisecond);
 
 struct LongPreview {
   LongPreview() : ui(kWidth, kHeight) {
-    SetBoard(false);
+    SetOneBoard(false);
     ok = GetWorld().ok && windows.Enter(std::make_unique<PolledRecorder>(CString(L"Long")));
     LayerWndRecPreviewAll* preview = ok ? windows.page->GetPreviewAll() : nullptr;
     ok = preview != nullptr;
@@ -242,7 +231,7 @@ BENCHMARK(BM_RecorderPreviewFullRepaint)->Unit(benchmark::kMillisecond);
 // dialog is saved by the script's F2), recording from the math source.
 struct Recording {
   explicit Recording(pm::UiHarness& ui) {
-    SetBoard(true);
+    SetOneBoard(true);
     if (!GetWorld().ok) return;
     ui.ScriptKey(VK_F2);
     if (!windows.Enter(std::make_unique<PolledRecorder>(CString(L"Live")))) return;
@@ -292,7 +281,7 @@ void BM_UiLatencyWhileRecording(benchmark::State& state) {
     scene = std::make_unique<Recording>(ui);
     if (!scene->ok) return state.SkipWithError("not recording");
   } else {
-    SetBoard(false);
+    SetOneBoard(false);
     if (!idle.Enter(std::make_unique<PolledRecorder>())) return state.SkipWithError("no page");
   }
   const double before = RecordedBytes();
@@ -325,37 +314,41 @@ UltrasoundValues Waveform(int round) {
   return values;
 }
 
-void BM_UltrasoundPoll(benchmark::State& state) {
-  if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  SetBoard(false);
-  pm::UiHarness ui{kWidth, kHeight};
+struct UltrasoundScene {
+  UltrasoundScene() : ui(kWidth, kHeight) {
+    SetOneBoard(false);
+    ok = GetWorld().ok && windows.Enter(std::make_unique<PolledUltrasound>());
+    ui.RunUntilIdle();
+  }
+  pm::UiHarness ui;
   pm::bench::PageWindows<PolledUltrasound> windows;
-  if (!windows.Enter(std::make_unique<PolledUltrasound>())) return state.SkipWithError("no page");
-  ui.RunUntilIdle();
+  bool ok = false;
+};
+
+void BM_UltrasoundPoll(benchmark::State& state) {
+  UltrasoundScene scene;
+  if (!scene.ok) return state.SkipWithError("no page");
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     const UltrasoundValues values = Waveform(++round);
     state.ResumeTiming();
-    windows.page->TakeReading(values);
-    windows.page->Poll();
-    ui.RunUntilIdle();
+    scene.windows.page->TakeReading(values);
+    scene.windows.page->Poll();
+    scene.ui.RunUntilIdle();
   }
 }
 BENCHMARK(BM_UltrasoundPoll)->Unit(benchmark::kMillisecond);
 
 void BM_UltrasoundFullRepaint(benchmark::State& state) {
-  if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  SetBoard(false);
-  pm::UiHarness ui{kWidth, kHeight};
-  pm::bench::PageWindows<PolledUltrasound> windows;
-  if (!windows.Enter(std::make_unique<PolledUltrasound>())) return state.SkipWithError("no page");
-  windows.page->TakeReading(Waveform(1));
-  windows.page->Poll();
-  ui.RunUntilIdle();
+  UltrasoundScene scene;
+  if (!scene.ok) return state.SkipWithError("no page");
+  scene.windows.page->TakeReading(Waveform(1));
+  scene.windows.page->Poll();
+  scene.ui.RunUntilIdle();
   for (auto _ : state) {
-    windows.page->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    ui.RunUntilIdle();
+    scene.windows.page->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    scene.ui.RunUntilIdle();
   }
 }
 BENCHMARK(BM_UltrasoundFullRepaint)->Unit(benchmark::kMillisecond);
@@ -364,7 +357,7 @@ BENCHMARK(BM_UltrasoundFullRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_StethoscopeFullRepaint(benchmark::State& state) {
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  SetBoard(false);
+  SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   pm::bench::PageWindows<ScreenModulStethoscope> windows;
   if (!windows.Enter(std::make_unique<ScreenModulStethoscope>()) || windows.page->GetValuesGraph() == nullptr) {

@@ -65,17 +65,7 @@ World& GetWorld() {
   return world;
 }
 
-// One board playing the math source at its full rate, or the demonstration source.
-void SetBoard(bool math) {
-  Instrument& instrument = GetInstrument();
-  instrument = Instrument();
-  instrument.InitCnt(1, 1);
-  if (math) {
-    instrument.boards[0].SetMathSource();
-  } else {
-    instrument.boards[0].SetDemoSource(CString(L"KT9demo.txt"));
-  }
-}
+using pm::bench::SetOneBoard;
 
 struct PageWindows : pm::bench::PageWindows<TestProjectPage> {
   bool Enter(const CString& project, bool fast = false) {
@@ -92,7 +82,7 @@ struct PageWindows : pm::bench::PageWindows<TestProjectPage> {
 
 void BM_EnterToPaintedProjectList(benchmark::State& state) {
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  SetBoard(false);
+  SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   for (auto _ : state) {
     state.PauseTiming();
@@ -114,7 +104,7 @@ BENCHMARK(BM_EnterToPaintedProjectList)->Unit(benchmark::kMillisecond);
 
 void BM_OpenWindowFullRepaint(benchmark::State& state) {
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  SetBoard(false);
+  SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   PageWindows windows;
   if (!windows.Enter(L"Rotor01") || windows.page->GetProjectWindow() == nullptr) {
@@ -130,7 +120,7 @@ BENCHMARK(BM_OpenWindowFullRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_DownInTheListToPaintedPixels(benchmark::State& state) {
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  SetBoard(false);
+  SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   PageWindows windows;
   if (!windows.Enter(CString()) || windows.page->GetProjectList() == nullptr) return state.SkipWithError("no list");
@@ -156,7 +146,7 @@ void BM_UiLatencyWhilePageMeasures(benchmark::State& state) {
   constexpr int kMessages = 3000;
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
   const bool measuring = state.range(0) != 0;
-  SetBoard(true);
+  SetOneBoard(true);
   GetInstrument().GetMeasSettings(0)->options.trigger = 1;
   pm::OffscreenDisplay display(kWidth, kHeight);
   pm::Display* previous = pm::SetThreadDisplay(&display);
