@@ -318,6 +318,16 @@ class ProgramXvfbScene : public ::testing::Test {
   std::string Started(Program& program) {
     EXPECT_GT(program.Pid(), 0);
     EXPECT_TRUE(WaitForLine("CKT9Dlg::OnInitDialog", 20000));
+    // The calibration check's verdict is the last step before the start-up's box or the
+    // launcher: on a loaded machine it comes seconds later, and keys pressed before it are lost.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto checked = [this] {
+      for (const std::string& line : LogLines()) {
+        if (line.rfind("Calibchecker: ", 0) == 0 && line.rfind("Calibchecker: path", 0) != 0) return true;
+      }
+      return false;
+    };
+    while (!checked() && std::chrono::steady_clock::now() < end) Pause(100);
     Pause(1000);
     const std::string window = FindNewWindow({}, 20000, &geometry);
     EXPECT_FALSE(window.empty()) << "no window";
