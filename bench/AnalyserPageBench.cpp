@@ -19,17 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "BenchMainWnd.h"
+#include "BenchPageWorld.h"
 #include "BenchUiLatency.h"
 #include "BenchProjectNode.h"
-#include "BenchTempFolder.h"
-#include "analysis/filters/FilterCoefs.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
-#include "controls/Theme.h"
 #include "controls/keys/SoftKeyBar.h"
-#include "controls/layout/AppearanceSetup.h"
-#include "controls/layout/MainLayout.h"
 #include "controls/lists/MySelectDlg.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/FileOps.h"
@@ -50,7 +45,6 @@
 #include "projects/ProjectAnalyser.h"
 #include "projects/RouteProjectFiles.h"
 #include "settings/InstrumentGlobals.h"
-#include "settings/TextCatalogue.h"
 #include "shell/Screen.h"
 
 namespace {
@@ -62,7 +56,6 @@ constexpr int kHeight = pm::bench::kMainHeight;
 constexpr int kSets = 20;
 constexpr int kRoutes = 1000;
 
-using pm::bench::BenchMain;
 
 // The page with its poll open to the benchmark.
 class PolledPage : public ScreenModulAnalyser {
@@ -103,23 +96,10 @@ bool Save(const std::wstring& folder, const std::wstring& name, const std::vecto
 // The program's world, made once: work folder, texts, layout, theme, graph makers, the projects.
 struct World {
   World() {
-    work = MakeBenchFolder();
+    work = pm::bench::MakePageWorld();
     if (work.empty()) return;
-    AppPaths::Init(CString(pm::Utf8ToWide(work).c_str()));
     const AppPaths& paths = AppPaths::Get();
-    g_TextCatalogue.RegisterAll();
-    SetFilterCoefFolder(PM_COEF_DIR_W);
-    InstrumentGlobals& globals = GetInstrumentGlobals();
-    globals.interfaceStyle = 2;
-    globals.askSaveData = false;
-    MainLayout& layout = GetMainLayout();
-    layout = MainLayout();
-    layout.Init(2, false);
-    MainLayout::ScreenMetrics screen;
-    screen.screenWidth = screen.virtualWidth = kWidth;
-    screen.screenHeight = screen.virtualHeight = kHeight;
-    layout.Arrange(screen);
-    InitGuiTheme();
+    GetInstrumentGlobals().askSaveData = false;
     RegisterLiveGraphMakers();
     RegisterSpectrumGraphMakers();
     RegisterTrendGraphMakers();
@@ -164,14 +144,8 @@ World& GetWorld() {
 // The instrument of one board: the demonstration source (nothing measures here) or the math
 // source at its full rate, each AC sensor in the unit of the measurements.
 void SetBoard(bool math) {
+  pm::bench::SetOneBoard(math);
   Instrument& instrument = GetInstrument();
-  instrument = Instrument();
-  instrument.InitCnt(1, 1);
-  if (math) {
-    instrument.boards[0].SetMathSource();
-  } else {
-    instrument.boards[0].SetDemoSource(CString(L"KT9demo.txt"));
-  }
   const MeasDef def = Meas(2, kMeasTime, 0, 90000.0f, 0).node.measurement.definition;
   for (int c = 0; c < 4; ++c) {
     AcSensor sensor = *instrument.GetAcSensorConfig(c);
@@ -180,30 +154,11 @@ void SetBoard(bool math) {
   }
 }
 
-// The main window with the soft-key bar; the page is made by each benchmark.
-struct PageWindows {
-  PageWindows() {
-    main.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE,
-                  CRect(0, 0, GetMainLayout().width, GetMainLayout().height), nullptr, 0);
-    pm::SetMainWindow(&main);
-    GetSoftKeyBar().CreateWindows(&main);
-  }
-  ~PageWindows() {
-    if (page) page->DestroyWindow();
-    page.reset();
-    GetSoftKeyBar().DestroyWindows();
-    pm::SetMainWindow(nullptr);
-    main.DestroyWindow();
-  }
+struct PageWindows : pm::bench::PageWindows<PolledPage> {
   bool Enter(int module, const CString& project) {
     SetCurrentModule(module);
-    page = std::make_unique<PolledPage>(project);
-    if (!page->CreatePage(&main)) return false;
-    page->UpdateSoftKeys();
-    return true;
+    return pm::bench::PageWindows<PolledPage>::Enter(std::make_unique<PolledPage>(project));
   }
-  BenchMain main;
-  std::unique_ptr<PolledPage> page;
 };
 
 // ---- Entering the page

@@ -18,30 +18,21 @@
 #include <thread>
 #include <vector>
 
-#include "BenchMainWnd.h"
+#include "BenchPageWorld.h"
 #include "BenchUiLatency.h"
-#include "BenchTempFolder.h"
 #include "ProjectPage2.h"
-#include "analysis/filters/FilterCoefs.h"
 #include "boards/Instrument.h"
-#include "controls/Theme.h"
 #include "controls/keys/SoftKeyBar.h"
-#include "controls/layout/AppearanceSetup.h"
-#include "controls/layout/MainLayout.h"
 #include "controls/lists/MySelectDlg.h"
 #include "core/fs/AppPaths.h"
-#include "platform/base/TextCodec.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/OffscreenDisplay.h"
 #include "platform/ui/UiHarness.h"
-#include "settings/InstrumentGlobals.h"
-#include "settings/TextCatalogue.h"
 #include "shell/Screen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using pm::bench::BenchMain;
 using pm::test::TestProjectPage;
 
 constexpr int kWidth = pm::bench::kMainWidth;
@@ -50,20 +41,8 @@ constexpr int kProjects = 20;
 
 struct World {
   World() {
-    work = MakeBenchFolder();
+    work = pm::bench::MakePageWorld();
     if (work.empty()) return;
-    AppPaths::Init(CString(pm::Utf8ToWide(work).c_str()));
-    g_TextCatalogue.RegisterAll();
-    SetFilterCoefFolder(PM_COEF_DIR_W);
-    GetInstrumentGlobals().interfaceStyle = 2;
-    MainLayout& layout = GetMainLayout();
-    layout = MainLayout();
-    layout.Init(2, false);
-    MainLayout::ScreenMetrics screen;
-    screen.screenWidth = screen.virtualWidth = kWidth;
-    screen.screenHeight = screen.virtualHeight = kHeight;
-    layout.Arrange(screen);
-    InitGuiTheme();
     const fs::path folder = fs::path(AppPaths::Get().DataDir) / "KT9testproject";
     for (int i = 1; i <= kProjects; ++i) {
       char name[16];
@@ -86,51 +65,24 @@ World& GetWorld() {
   return world;
 }
 
-// One board playing the math source at its full rate, or the demonstration source.
-void SetBoard(bool math) {
-  Instrument& instrument = GetInstrument();
-  instrument = Instrument();
-  instrument.InitCnt(1, 1);
-  if (math) {
-    instrument.boards[0].SetMathSource();
-  } else {
-    instrument.boards[0].SetDemoSource(CString(L"KT9demo.txt"));
-  }
-}
+using pm::bench::SetOneBoard;
 
-struct PageWindows {
-  PageWindows() {
-    main.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, GetMainLayout().width, GetMainLayout().height),
-                  nullptr, 0);
-    pm::SetMainWindow(&main);
-    GetSoftKeyBar().CreateWindows(&main);
-  }
-  ~PageWindows() {
-    if (page) page->DestroyWindow();
-    page.reset();
-    GetSoftKeyBar().DestroyWindows();
-    pm::SetMainWindow(nullptr);
-    main.DestroyWindow();
-  }
+struct PageWindows : pm::bench::PageWindows<TestProjectPage> {
   bool Enter(const CString& project, bool fast = false) {
-    page = std::make_unique<TestProjectPage>();
-    page->SetStartProject(project);
-    page->configure = [fast](pm::test::TestProjectWnd& window) {
+    auto made = std::make_unique<TestProjectPage>();
+    made->SetStartProject(project);
+    made->configure = [fast](pm::test::TestProjectWnd& window) {
       window.fastWaveforms = fast;
       if (fast) window.fastAverages = 100000;
       window.channels = {0, 1, 2, 3};
     };
-    if (!page->CreatePage(&main)) return false;
-    page->UpdateSoftKeys();
-    return true;
+    return pm::bench::PageWindows<TestProjectPage>::Enter(std::move(made));
   }
-  BenchMain main;
-  std::unique_ptr<TestProjectPage> page;
 };
 
 void BM_EnterToPaintedProjectList(benchmark::State& state) {
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  SetBoard(false);
+  SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   for (auto _ : state) {
     state.PauseTiming();
@@ -152,7 +104,7 @@ BENCHMARK(BM_EnterToPaintedProjectList)->Unit(benchmark::kMillisecond);
 
 void BM_OpenWindowFullRepaint(benchmark::State& state) {
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  SetBoard(false);
+  SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   PageWindows windows;
   if (!windows.Enter(L"Rotor01") || windows.page->GetProjectWindow() == nullptr) {
@@ -168,7 +120,7 @@ BENCHMARK(BM_OpenWindowFullRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_DownInTheListToPaintedPixels(benchmark::State& state) {
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  SetBoard(false);
+  SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   PageWindows windows;
   if (!windows.Enter(CString()) || windows.page->GetProjectList() == nullptr) return state.SkipWithError("no list");
@@ -194,7 +146,7 @@ void BM_UiLatencyWhilePageMeasures(benchmark::State& state) {
   constexpr int kMessages = 3000;
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
   const bool measuring = state.range(0) != 0;
-  SetBoard(true);
+  SetOneBoard(true);
   GetInstrument().GetMeasSettings(0)->options.trigger = 1;
   pm::OffscreenDisplay display(kWidth, kHeight);
   pm::Display* previous = pm::SetThreadDisplay(&display);

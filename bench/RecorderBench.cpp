@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRecords.h"
 #include "BenchTempFolder.h"
 #include "platform/base/TextCodec.h"
 #include "projects/ProjectRecorder.h"
@@ -21,12 +22,7 @@ namespace {
 constexpr int kAppendBlocks = 256;                 // 25 MB a run
 constexpr std::int64_t kSpeedBytes = 256LL << 20;  // the speed change's recording
 
-RecordingSetup FourChannels() {
-  RecordingSetup setup;
-  for (BYTE& on : setup.channels.acOn) on = 1;
-  setup.channels.tachoOn = 1;
-  return setup;
-}
+using pm::bench::FourChannels;
 
 struct RecorderFolder {
   RecorderFolder() {

@@ -56,39 +56,10 @@ class AnalyserRouteXvfb : public pm::test::ProgramXvfbScene {
   void PrepareWork() const {
     WriteRoute(L"Route01");
     WriteRoute(L"Route03");
-    fs::create_directories(Data() / "demo");
-    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt", Data() / "demo" / "KT9demo.txt");
-    // The settings file as the program writes it: UTF-16 with its byte order mark.
     // The save question stays away: the route stores the point itself.
-    std::u16string text = u"\uFEFF[globals]\r\nask save data=0\r\n";
-    for (int board = 0; board < 2; ++board) {
-      text += u"[SIGNAL SOURCE " + std::u16string(1, static_cast<char16_t>(u'0' + board)) +
-              u"]\r\ntype=2\r\nname=KT9demo.txt\r\n";
-    }
-    std::ofstream out(Data() / "KT9.cfg", std::ios::binary);
-    for (char16_t c : text) {
-      out.put(static_cast<char>(c & 0xFF));
-      out.put(static_cast<char>(c >> 8));
-    }
+    WriteSettingsWithDemoSource(u"[globals]\r\nask save data=0\r\n");
   }
 
-  // Presses the keys one after another.
-  static void Keys(const std::string& window, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) Press(window, key);
-  }
-  static void Type(const std::string& window, const std::string& text) {
-    pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
-    pm::test::RunProgram({"xdotool", "type", "--window", window, text}, 10000, true);
-    Pause(300);
-  }
-  static bool WaitForPath(const fs::path& path, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      if (fs::exists(path)) return true;
-      Pause(100);
-    }
-    return false;
-  }
   bool WaitForRoute(const std::wstring& name, int ms) const { return WaitForPath(Routes() / name / "script", ms); }
 };
 

@@ -25,36 +25,7 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
   fs::path Records() const { return Data() / "KT9recorder"; }
 
   // Before the first start: the demonstration signal on the boards.
-  void PrepareWork() const {
-    fs::create_directories(Data() / "demo");
-    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt", Data() / "demo" / "KT9demo.txt");
-    std::u16string text = u"\uFEFF";
-    for (int board = 0; board < 2; ++board) {
-      text += u"[SIGNAL SOURCE " + std::u16string(1, static_cast<char16_t>(u'0' + board)) +
-              u"]\r\ntype=2\r\nname=KT9demo.txt\r\n";
-    }
-    std::ofstream out(Data() / "KT9.cfg", std::ios::binary);
-    for (char16_t c : text) {
-      out.put(static_cast<char>(c & 0xFF));
-      out.put(static_cast<char>(c >> 8));
-    }
-  }
-  static void Keys(const std::string& window, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) Press(window, key);
-  }
-  static void Type(const std::string& window, const std::string& text) {
-    pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
-    pm::test::RunProgram({"xdotool", "type", "--window", window, text}, 10000, true);
-    Pause(300);
-  }
-  static bool WaitForPath(const fs::path& path, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      if (fs::exists(path)) return true;
-      Pause(100);
-    }
-    return false;
-  }
+  void PrepareWork() const { WriteSettingsWithDemoSource(); }
   // Opens the launcher's tile of the module (steps to the right of the first tile).
   void OpenTile(const std::string& window, int steps, const std::string& logLine) {
     std::vector<std::string> keys(static_cast<std::size_t>(steps), "Right");
@@ -118,6 +89,193 @@ TEST_F(ListeningPagesXvfb, TheStethoscopePlaysAndStopsFromTheLauncher) {
   Pause(1000);
   Keys(window, {"Escape"});
   ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
+}
+
+// The ultrasound tile: Enter measures, the reading and the waveform come, Auto Scale, Esc
+// stops and leaves. The scale maximum set in the page's settings is kept in the settings file
+// and is what the page shows when it is opened again after a new start.
+TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
+  PrepareWork();
+  {
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    OpenTile(window, 12, "opening ultrasound");
+    Screenshot(window, "ultrasound", "idle");
+    // The settings (F10): the second row is the scale maximum, typed over its proposal.
+    Keys(window, {"F10"});
+    Screenshot(window, "ultrasound", "settings");
+    Keys(window, {"Down", "Return"});
+    Screenshot(window, "ultrasound", "scale-entry");
+    Type(window, "90");
+    Keys(window, {"Return"});
+    Screenshot(window, "ultrasound", "settings-changed");
+    Keys(window, {"F2"});
+    Keys(window, {"Return"});
+    ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+    Pause(2000);
+    Screenshot(window, "ultrasound", "measuring");
+    Keys(window, {"F3"});  // Auto Scale
+    Screenshot(window, "ultrasound", "auto-scale");
+    Keys(window, {"Escape"});
+    ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+    Screenshot(window, "ultrasound", "stopped");
+    Keys(window, {"Escape"});
+    EndProgram(window, program);
+  }
+  const std::string settings = SettingsText();
+  EXPECT_NE(settings.find("[ULTRASOUND]\r\ndb min=0\r\ndb max=90\r\n"), std::string::npos) << settings;
+
+  // A new start: the page shows the kept scale.
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 12, "opening ultrasound");
+  Screenshot(window, "ultrasound", "reopened");
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
+  EXPECT_NE(SettingsText().find("db max=90\r\n"), std::string::npos);
+}
+
+// Stereo set in the playback settings while the stethoscope measures is saved in the settings
+// file and kept when the page is opened again; the settings menu's command 30 runs the same
+// page modally from the launcher and gives the launcher back.
+TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 7, "opening stethoscope");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  Pause(1000);
+  Screenshot(window, "stethoscope", "measuring-mono");
+  // Playback Settings (F10) opens on its one row's choices, "yes" above "no"; F2 saves.
+  Keys(window, {"F10"});
+  Screenshot(window, "stethoscope", "playback-settings");
+  Keys(window, {"Up", "Return", "F2"});
+  // The header names both sides at once, while it measures (pane 1 "L: AC 1, R: AC 2").
+  Screenshot(window, "stethoscope", "measuring-stereo");
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  EXPECT_NE(SettingsText().find("[STETHOSCOPE]\r\nstereo=on\r\n"), std::string::npos) << SettingsText();
+  Keys(window, {"Escape"});
+  Pause(1000);
+  // Opened again from its tile: still stereo, the settings offer stereo "yes".
+  Keys(window, {"Return"});
+  Pause(1000);
+  ASSERT_EQ(CountLines("opening stethoscope"), 2);
+  Screenshot(window, "stethoscope", "reopened");
+  Keys(window, {"F10"});
+  Screenshot(window, "stethoscope", "reopened-settings");
+  Keys(window, {"Escape", "Escape"});
+  Pause(1000);
+
+  // The launcher's MENU (F11): Stethoscope heads the RUN column; the page runs modally,
+  // measures, stops and gives the launcher back, whose shortcut then ends the program.
+  Keys(window, {"F11"});
+  Screenshot(window, "stethoscope", "settings-menu");
+  Keys(window, {"Right", "Right", "Return"});
+  Pause(1000);
+  Screenshot(window, "stethoscope", "modal");
+  Keys(window, {"Return"});
+  Pause(1000);
+  EXPECT_EQ(CountLines("Starting meas"), 2);
+  Screenshot(window, "stethoscope", "modal-measuring");
+  Keys(window, {"Escape"});
+  Pause(1000);
+  EXPECT_EQ(CountLines("Meas stopped"), 2);
+  Keys(window, {"Escape"});
+  Pause(1000);
+  Screenshot(window, "stethoscope", "modal-left");
+  EXPECT_EQ(CountLines("opening stethoscope"), 2) << "the modal page is no launcher tile";
+  EndProgram(window, program);
+}
+
+// The recorder's saving of a part and its WAV export in the real program: a record made and
+// recorded; in its preview a shorter selection saved as "Recorder01_a" ("Selection saved"),
+// the list then holding both; "Export to wav" writes PX6_DISC/wav/Recorder01.wav, which
+// Python reads with the record's rate, channels and frame count; a second export asks
+// "Overwrite Recorder01?", and No leaves the file as it was.
+TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
+  // Known fault, still open: the closed record's preview stays beside the list (see above).
+  checkRepaint_ = false;
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 3, "opening recorder");
+  Keys(window, {"F8", "Return", "Return"});
+  ASSERT_TRUE(WaitForPath(Records() / "Recorder01" / "header", 10000));
+  Keys(window, {"Return"});
+  Pause(500);
+  Keys(window, {"F2", "Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  Pause(3000);
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  Pause(1500);
+  Screenshot(window, "recorder", "preview");
+
+  // Up shrinks the selection; "Save Selection As" (F6) proposes "Recorder01_", the typed name
+  // replaces it.
+  Keys(window, {"Up", "Up", "Up"});
+  Screenshot(window, "recorder", "preview-shrunk");
+  Keys(window, {"F6"});
+  Screenshot(window, "recorder", "selection-name");
+  Type(window, "Recorder01_a");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForPath(Records() / "Recorder01_a" / "tail", 10000));
+  Screenshot(window, "recorder", "selection-saved");
+  Keys(window, {"Return"});
+  // Escape closes the record: the list holds both.
+  Keys(window, {"Escape"});
+  Pause(1000);
+  Screenshot(window, "recorder", "list-both");
+
+  m7100::ProjectRecorder whole;
+  ASSERT_EQ(whole.Open(Records().wstring(), L"Recorder01"), m7100::NoError);
+  m7100::ProjectRecorder part;
+  ASSERT_EQ(part.Open(Records().wstring(), L"Recorder01_a"), m7100::NoError);
+  EXPECT_GT(part.BlockCount(), 0);
+  EXPECT_LT(part.BlockCount(), whole.BlockCount());
+  const RecordingSetup setup = whole.GetHeader().recordingSetup;
+  const std::int64_t frames = whole.BlockCount() * setup.SamplesPerBlock();
+  whole.Close();
+  part.Close();
+
+  // The list's menu (F8), its eighth row "Export to wav", on the selected first record.
+  const fs::path wav = fs::path(work_.path()) / "PX6_DISC" / "wav" / "Recorder01.wav";
+  Keys(window, {"F8"});
+  Screenshot(window, "recorder", "list-menu");
+  Keys(window, {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+  ASSERT_TRUE(WaitForPath(wav, 20000));
+  Pause(2000);
+  Screenshot(window, "recorder", "exported");
+  const std::string read = pm::test::Output(
+      {PM_PYTHON3, "-c",
+       // The "chnl" chunk is not scipy's to know; its warning is not the answer.
+       "import sys, warnings\nfrom scipy.io import wavfile\nwarnings.simplefilter('ignore')\n"
+       "rate, data = wavfile.read(sys.argv[1])\n"
+       "print(rate, data.shape[1] if data.ndim > 1 else 1, data.shape[0])",
+       wav.string()});
+  EXPECT_EQ(read, std::to_string(setup.GetSampleRate()) + " " + std::to_string(setup.AcChannelCount()) + " " +
+                      std::to_string(frames) + "\n");
+
+  // The second export asks before it overwrites; No (Escape) keeps the file.
+  const auto written = fs::last_write_time(wav);
+  const auto size = fs::file_size(wav);
+  Pause(1100);
+  Keys(window, {"F8", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+  Pause(1500);
+  Screenshot(window, "recorder", "overwrite-question");
+  Keys(window, {"Escape"});
+  Pause(1500);
+  Screenshot(window, "recorder", "overwrite-declined");
+  EXPECT_EQ(fs::last_write_time(wav), written);
+  EXPECT_EQ(fs::file_size(wav), size);
   Keys(window, {"Escape"});
   EndProgram(window, program);
 }

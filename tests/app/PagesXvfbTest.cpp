@@ -44,16 +44,11 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
   // The program's window as the X server shows it, into the build folder's screens/pages/.
   // With forDocs, the README's copy in docs/ is replaced too.
   static void Screenshot(const std::string& window, const std::string& name, bool forDocs = false) {
-    Pause(700);
-    const pm::Surface picture = pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
-    ASSERT_FALSE(picture.IsEmpty()) << name;
-    const fs::path folder = fs::path(PM_SCREENS_DIR) / "pages";
-    fs::create_directories(folder);
-    EXPECT_EQ(pm::SaveImageFile(picture, (folder / (name + ".png")).wstring()), pm::ImageError::None) << name;
-    if (forDocs) {
-      const fs::path docs = fs::path(PM_SOURCE_DIR) / "docs" / (name + ".png");
-      EXPECT_EQ(pm::SaveImageFile(picture, docs.wstring()), pm::ImageError::None) << docs;
-    }
+    const fs::path file = ProgramXvfbScene::Screenshot(window, "pages", name);
+    if (!forDocs) return;
+    std::error_code error;
+    fs::copy_file(file, fs::path(PM_SOURCE_DIR) / "docs" / (name + ".png"), fs::copy_options::overwrite_existing, error);
+    EXPECT_FALSE(error) << name << ": " << error.message();
   }
 
   // Every frame so far equalled a full repaint. Where one did not, the program's two pictures
@@ -90,10 +85,6 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
     Press(window, "F2");
     Press(window, "Return");  // Start
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-  }
-
-  static void Keys(const std::string& window, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) Press(window, key);
   }
 
   // The stored records of the project (its data folder's files).

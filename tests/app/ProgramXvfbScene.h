@@ -22,6 +22,8 @@
 
 #include "common/RunProgram.h"
 #include "common/TempDir.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/SdlDisplay.h"
 
 extern char** environ;
 
@@ -248,12 +250,83 @@ class ProgramXvfbScene : public ::testing::Test {
     pm::test::RunProgram({"xdotool", "key", "--window", window, key}, 10000, true);
     Pause(300);
   }
+  // Presses the keys one after another.
+  static void Keys(const std::string& window, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) Press(window, key);
+  }
+  static void Type(const std::string& window, const std::string& text) {
+    pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
+    pm::test::RunProgram({"xdotool", "type", "--window", window, text}, 10000, true);
+    Pause(300);
+  }
+  static bool WaitForPath(const std::filesystem::path& path, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      if (std::filesystem::exists(path)) return true;
+      Pause(100);
+    }
+    return false;
+  }
+
+  // The program's window as the X server shows it, into the build folder's screens/<folder>/;
+  // the path of the picture.
+  static std::filesystem::path Screenshot(const std::string& window, const std::string& folder,
+                                          const std::string& name) {
+    Pause(700);
+    const pm::Surface picture = pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
+    EXPECT_FALSE(picture.IsEmpty()) << name;
+    const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / folder;
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / (name + ".png");
+    EXPECT_EQ(pm::SaveImageFile(picture, file.wstring()), pm::ImageError::None) << name;
+    return file;
+  }
+
+  // The settings file before the first start, as the program writes it (UTF-16 with its byte
+  // order mark): the sections given, then the demonstration signal on both boards.
+  void WriteSettingsWithDemoSource(const std::u16string& sections = {}) const {
+    const std::filesystem::path data = std::filesystem::path(work_.path()) / "data";
+    std::filesystem::create_directories(data / "demo");
+    std::filesystem::copy_file(std::filesystem::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
+                               data / "demo" / "KT9demo.txt", std::filesystem::copy_options::overwrite_existing);
+    std::u16string text = u"\uFEFF" + sections;
+    for (int board = 0; board < 2; ++board) {
+      text += u"[SIGNAL SOURCE " + std::u16string(1, static_cast<char16_t>(u'0' + board)) +
+              u"]\r\ntype=2\r\nname=KT9demo.txt\r\n";
+    }
+    std::ofstream out(data / "KT9.cfg", std::ios::binary);
+    for (char16_t c : text) {
+      out.put(static_cast<char>(c & 0xFF));
+      out.put(static_cast<char>(c >> 8));
+    }
+  }
+
+  // The settings file as the program left it, read as ASCII (its UTF-16 high bytes dropped).
+  std::string SettingsText() const {
+    std::ifstream in(std::filesystem::path(work_.path()) / "data" / "KT9.cfg", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+      if (bytes[i + 1] == 0) text += bytes[i];
+    }
+    return text;
+  }
 
   // The start-up is done and the boxes it may show (the introduction of a first start, a
   // full disc) are answered and the launcher is shown.
   std::string Started(Program& program) {
     EXPECT_GT(program.Pid(), 0);
     EXPECT_TRUE(WaitForLine("CKT9Dlg::OnInitDialog", 20000));
+    // The calibration check's verdict is the last step before the start-up's box or the
+    // launcher: on a loaded machine it comes seconds later, and keys pressed before it are lost.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto checked = [this] {
+      for (const std::string& line : LogLines()) {
+        if (line.rfind("Calibchecker: ", 0) == 0 && line.rfind("Calibchecker: path", 0) != 0) return true;
+      }
+      return false;
+    };
+    while (!checked() && std::chrono::steady_clock::now() < end) Pause(100);
     Pause(1000);
     const std::string window = FindNewWindow({}, 20000, &geometry);
     EXPECT_FALSE(window.empty()) << "no window";
