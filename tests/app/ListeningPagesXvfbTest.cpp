@@ -200,8 +200,6 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
 // Python reads with the record's rate, channels and frame count; a second export asks
 // "Overwrite Recorder01?", and No leaves the file as it was.
 TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
-  // Known fault, still open: the closed record's preview stays beside the list (see above).
-  checkRepaint_ = false;
   PrepareWork();
   Program program(Start(), Env());
   const std::string window = Started(program);
