@@ -6,6 +6,7 @@
 #include <complex>
 
 #include "PolarScene.h"
+#include "controls/ThemeFonts.h"
 #include "graphs/balancing/BalanceRunsPainter.h"
 #include "projects/BalancerFixture.h"
 #include "projects/ProjectBalancer.h"
@@ -53,7 +54,7 @@ TEST_F(BalanceRunsPainterTest, TheScaleIsTheLargestMagnitudeRaisedToANiceNumber)
     SCOPED_TRACE(c.largest);
     ComplexSeries series;
     series.Reset(2, m7100::Unit(), 3);
-    series.Append(0, {0.1, 0.2});
+    series.Append(0, {c.largest / 2, 0});
     series.Append(1, std::polar(c.largest, 1.0));
     BalanceRunsPainter painter(series, project);
     painter.UpdateScale();
