@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "KeyBarScene.h"
 #include "controls/Theme.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "controls/layout/MainLayout.h"
@@ -34,15 +35,7 @@ void SetUpTheme() {
   static bool done = false;
   if (done) return;
   done = true;
-  g_TextCatalogue.RegisterAll();
-  GetInstrumentGlobals().interfaceStyle = 2;
-  MainLayout& layout = GetMainLayout();
-  layout.Init(2, false);
-  MainLayout::ScreenMetrics screen;
-  screen.screenWidth = screen.virtualWidth = 1280;
-  screen.screenHeight = screen.virtualHeight = 1024;
-  layout.Arrange(screen);
-  InitGuiTheme();
+  pm::bench::ArrangeNewLook();
   GetInstrumentGlobals().colorScheme = 1;
   ApplyColorScheme();
 }
