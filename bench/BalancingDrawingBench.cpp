@@ -81,7 +81,7 @@ void BM_LivePolarFrame(benchmark::State& state) {
 BENCHMARK(BM_LivePolarFrame)->Unit(benchmark::kMillisecond);
 
 // The same shapes straight onto a cairo image: the rings (dashed), the outer circle, the
-// diagonals and axes, 1000 half-transparent dots and the value dot; no texts.
+// diagonals and axes, 1000 dots on a half-transparent layer and the value dot; no texts.
 void BM_LivePolarCairoReference(benchmark::State& state) {
   const Trend trend;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
@@ -115,15 +115,18 @@ void BM_LivePolarCairoReference(benchmark::State& state) {
     cairo_set_line_width(cr, 2);
     cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
     cairo_stroke(cr);
-    cairo_set_source_rgba(cr, 0, 0.5, 0, 0.5);
+    // The cloud as the painter makes it: opaque dots on a layer laid on at half opacity.
+    cairo_push_group(cr);
+    cairo_set_source_rgb(cr, 0, 0.5, 0);
     const double scale = r / 10.0;
     for (std::size_t i = 0; i < trend.amplitudes.size(); ++i) {
       const double t = trend.angles[i] * kPi / 180;
-      cairo_new_sub_path(cr);
       cairo_arc(cr, cx + trend.amplitudes[i] * scale * std::cos(t), cy - trend.amplitudes[i] * scale * std::sin(t), 3,
                 0, 2 * kPi);
+      cairo_fill(cr);
     }
-    cairo_fill(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, 0.5);
     cairo_set_source_rgb(cr, 1, 0, 0);
     cairo_arc(cr, cx + 60, cy - 50, 5, 0, 2 * kPi);
     cairo_fill(cr);
