@@ -17,6 +17,8 @@
 #include "core/values/ValueFunctions.h"
 #include "datamodel/units/UnitConverter.h"
 #include "platform/base/TextCodec.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
 #include "projects/ProjectBalancer.h"
 #include "settings/texts/TextsBalancing.h"
 #include "settings/texts/TextsMenus.h"
@@ -244,15 +246,91 @@ std::string BalReport::WriteHex(const std::string& bytes) {
   return out;
 }
 
-std::string BalReport::WriteEmfPicture(const std::string& metafile, int goalWidth, int goalHeight) {
-  return "{\\pict\\emfblip\\picwgoal" + std::to_string(goalWidth) + "\\pichgoal" + std::to_string(goalHeight) +
-         "\r\n" + WriteHex(metafile) + "\r\n}";
+std::string BalReport::WritePngPicture(const std::string& png, int goalWidth, int goalHeight) {
+  return "{\\pict\\pngblip\\picwgoal" + std::to_string(goalWidth) + "\\pichgoal" + std::to_string(goalHeight) +
+         "\r\n" + WriteHex(png) + "\r\n}";
+}
+
+std::string BalReport::WriteEmfPicture(const std::string& png, int goalWidth, int goalHeight) {
+  return WritePngPicture(png, goalWidth, goalHeight);
+}
+
+std::string BalReport::WriteWmfPicture(const std::string& png, int goalWidth, int goalHeight) {
+  return WritePngPicture(png, goalWidth, goalHeight);
+}
+
+namespace {
+void PutLe(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFFu);
+}
+}  // namespace
+
+std::string BalReport::WriteDibPicture(const pm::Surface& bitmap, int goalWidth, int goalHeight) {
+  const int width = bitmap.Width();
+  const int height = bitmap.Height();
+  std::string dib;
+  PutLe(dib, 40, 4);
+  PutLe(dib, static_cast<std::uint32_t>(width), 4);
+  PutLe(dib, static_cast<std::uint32_t>(height), 4);
+  PutLe(dib, 1, 2);
+  PutLe(dib, 24, 2);
+  dib.append(24, '\0');  // no compression, every other field 0
+  const int padding = (4 - (3 * width) % 4) % 4;
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const COLORREF c = bitmap.ColorAt(x, y);
+      dib += static_cast<char>(GetBValue(c));
+      dib += static_cast<char>(GetGValue(c));
+      dib += static_cast<char>(GetRValue(c));
+    }
+    dib.append(static_cast<std::size_t>(padding), '\0');
+  }
+  CString head;
+  head.Format(L"{\\pict\\dibitmap0\\picw%d\\pich%d\\wbmbitspixel24\\wbmplanes1\\wbmwidthbytes%d\\picwgoal%d\\pichgoal%d\r\n",
+              width, height, 3 * width, goalWidth, goalHeight);
+  return pm::WideToUtf8(head.str()) + WriteHex(dib) + "\r\n}";
+}
+
+std::string BalReport::WriteEmfAsDib(const std::string& png, int pixelWidth, int pixelHeight, int goalWidth,
+                                     int goalHeight) {
+  pm::Surface decoded;
+  pm::Surface sized(pixelWidth, pixelHeight);
+  if (pm::DecodeImage(png, decoded) != pm::ImageError::None || sized.IsEmpty()) {
+    MainLog.WriteLog(0, L"A report picture could not be decoded or sized (%d x %d)", pixelWidth, pixelHeight);
+    return {};
+  }
+  // Nearest pixel: the pictures are drawn at the size they are written in.
+  for (int y = 0; y < pixelHeight; ++y) {
+    const int sy = static_cast<int>(static_cast<std::int64_t>(y) * decoded.Height() / pixelHeight);
+    for (int x = 0; x < pixelWidth; ++x) {
+      const int sx = static_cast<int>(static_cast<std::int64_t>(x) * decoded.Width() / pixelWidth);
+      sized.SetPixelAt(x, y, pm::OpaqueArgb(decoded.ColorAt(sx, sy)));
+    }
+  }
+  return WriteDibPicture(sized, goalWidth, goalHeight);
+}
+
+std::string BalReport::WriteBitmapAsEmf(const pm::Surface& bitmap, int goalWidth, int goalHeight) {
+  std::string png;
+  if (bitmap.IsEmpty() || !pm::EncodePng(bitmap, png)) {
+    MainLog.WriteLog(0, L"A report picture could not be encoded");
+    return {};
+  }
+  return WriteEmfPicture(png, goalWidth, goalHeight);
+}
+
+std::string BalReport::WriteBitmapAsWmf(const pm::Surface& bitmap, int goalWidth, int goalHeight) {
+  return WriteBitmapAsEmf(bitmap, goalWidth, goalHeight);
 }
 
 void BalReport::WritePicture(int plane) {
-  if (plane < 0 || plane >= project_->PlaneCount() || !pictureSource_) return;
-  const std::string metafile = pictureSource_(plane);
-  if (!metafile.empty()) output_ += WriteEmfPicture(metafile, kPictureGoal, kPictureGoal);
+  if (plane < 0 || plane >= project_->PlaneCount()) return;
+  const std::string png = pictureSource_ ? pictureSource_(plane) : std::string();
+  if (png.empty()) {
+    MainLog.WriteLog(0, L"Balancing report: no picture of the run vectors of plane %d", plane + 1);
+    return;
+  }
+  output_ += WritePngPicture(png, kPictureGoal, kPictureGoal);
 }
 
 // ---- Placeholders

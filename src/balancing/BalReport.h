@@ -16,10 +16,13 @@
 namespace m7100 {
 class ProjectBalancer;
 }
+namespace pm {
+class Surface;
+}
 
 class BalReport {
  public:
-  // Metafile bytes of the run-vector picture of a plane (zero-based); none: no picture.
+  // PNG bytes of the run-vector picture of a plane (zero-based); none: no picture.
   using PictureSource = std::function<std::string(int plane)>;
   // 0 to 100 while the template is written.
   using Progress = std::function<void(int percent)>;
@@ -43,10 +46,26 @@ class BalReport {
   // The template with its placeholders filled for the project (what Write saves).
   std::string Render(const std::string& templ, const m7100::ProjectBalancer& project);
 
-  // RTF pieces for callers that build their own documents.
+  // RTF pieces for callers that build their own documents. This port has no metafiles:
+  // pictures travel as PNG, and the metafile writers write the PNG picture group
+  // ("\\pngblip") that word processors read in place of the enhanced and Windows metafile
+  // groups. Goal sizes are in twips.
   static std::string WriteHex(const std::string& bytes);
   static std::string WriteUnicodeText(const CString& text);
-  static std::string WriteEmfPicture(const std::string& metafile, int goalWidth, int goalHeight);
+  static std::string WritePngPicture(const std::string& png, int goalWidth, int goalHeight);
+  static std::string WriteEmfPicture(const std::string& png, int goalWidth, int goalHeight);
+  static std::string WriteWmfPicture(const std::string& png, int goalWidth, int goalHeight);
+  // A 24-bit device-independent bitmap group: its 40-byte header and the pixels as blue,
+  // green, red bytes, bottom row first, each row padded to 4 bytes.
+  static std::string WriteDibPicture(const pm::Surface& bitmap, int goalWidth, int goalHeight);
+  // The PNG decoded, brought to the pixel size and written as a bitmap group; empty (and
+  // logged) when it cannot be decoded.
+  static std::string WriteEmfAsDib(const std::string& png, int pixelWidth, int pixelHeight, int goalWidth,
+                                   int goalHeight);
+  // The bitmap encoded as PNG and written as the picture group; empty (and logged) when
+  // it cannot be encoded.
+  static std::string WriteBitmapAsEmf(const pm::Surface& bitmap, int goalWidth, int goalHeight);
+  static std::string WriteBitmapAsWmf(const pm::Surface& bitmap, int goalWidth, int goalHeight);
   static const char* WriteBoldStart() { return "{\\b\\f44 "; }
   static const char* WriteGroupEnd() { return "}"; }
   static const char* WritePageBreak() { return "\\page\\qc\r\n"; }

@@ -11,6 +11,7 @@
 
 #include "common/RunProgram.h"
 #include "common/TempDir.h"
+#include "core/fs/AppPaths.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -52,6 +53,17 @@ TEST(NewWorkFolder, AWorkFolderThatExistsIsLeftAsItIs) {
   ASSERT_EQ(MakeWorkFolder(work), 0);
   EXPECT_EQ(Bytes(work / "data" / "KT9.cfg"), "the user's own settings");
   EXPECT_FALSE(fs::exists(work / "data" / "demo"));
+}
+
+// The classic balancer's report finds its shipped templates beside the program when the
+// work folder holds none.
+TEST(NewWorkFolder, TheProgramFolderHoldsTheReportTemplates) {
+  pm::test::TempDir dir;
+  const AppPaths paths = AppPaths::Build(fs::path(PM_PROGRAM_PATH).wstring(), CString(dir.wpath().c_str()));
+  for (const char* name : {"bal1_templ.rtf", "bal2_templ.rtf"}) {
+    const fs::path templ = fs::path(paths.ProgramTemplatesDir) / name;
+    EXPECT_TRUE(fs::is_regular_file(templ)) << templ;
+  }
 }
 
 }  // namespace

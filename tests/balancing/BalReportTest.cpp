@@ -8,6 +8,8 @@
 #include "common/TempDir.h"
 #include "platform/base/TextCodec.h"
 #include "projects/BalancerFixture.h"
+#include "platform/ui/ImageFile.h"
+#include "platform/ui/Surface.h"
 #include "projects/ProjectBalancer.h"
 #include "settings/TextCatalogue.h"
 
@@ -65,7 +67,7 @@ TEST_F(BalReportTest, PlaceholdersAreFilledCopiedOrRemoved) {
       {"$&RUN 99999999999 0&&", "$&RUN 99999999999 0&&"},
       {"$&VECTOR 3&&|$&VECTOR 0&&|$&VECTOR&&", "||"},
       {"$&VECTOR 2&&", ""},  // the source gives nothing for the second plane
-      {"$&VECTOR 1&&", "{\\pict\\emfblip\\picwgoal5760\\pichgoal5760\r\n01ab\r\n}"},
+      {"$&VECTOR 1&&", "{\\pict\\pngblip\\picwgoal5760\\pichgoal5760\r\n01ab\r\n}"},
       {"$&POINT 2&&", Esc(L"Point B")},
       {"$&TRIM_MASS 0&&", Esc(L"Correction Weight 1")},
       {"$&TRIM_RUN 1&&", Esc(L"Correction Run 2, Effect")},
@@ -83,6 +85,10 @@ TEST_F(BalReportTest, PlaceholdersAreFilledCopiedOrRemoved) {
       {"$&PLANES_VAL&", "$&PLANES_VAL&"},
   };
   for (const Case& c : cases) EXPECT_EQ(report.Render(c.snippet, project), c.expected) << c.snippet;
+
+  // Without a picture source, or with one that gives nothing, the placeholder goes.
+  BalReport bare;
+  EXPECT_EQ(bare.Render("a$&VECTOR 1&&b", project), "ab");
 
   // Each report starts again with the first quality text.
   EXPECT_EQ(report.Render("$&QUALITY&&", project), Esc(L"Init. Unbalance&Quality"));
@@ -112,7 +118,7 @@ TEST_F(BalReportTest, TheShippedTemplateLeavesNoPlaceholder) {
   EXPECT_EQ(written.rfind("{\\rtf1", 0), 0u);
   EXPECT_NE(written.find("\r\n"), std::string::npos);  // bytes as they are, CR LF kept
   EXPECT_EQ(written.find(Esc(L"Init. Unbalance&Quality")), written.find(Esc(L"Init. Unbalance")));
-  EXPECT_NE(written.find("\\pict\\emfblip"), std::string::npos);
+  EXPECT_NE(written.find("\\pict\\pngblip"), std::string::npos);
   EXPECT_EQ(lastPercent, 100);
   EXPECT_GT(calls, 40);
 }
@@ -140,6 +146,65 @@ TEST_F(BalReportTest, NoTemplateNoFileAndAFailedWriteKeepsTheOldReport) {
   ASSERT_TRUE(report.Write(dir.WFile(L"out"), project));
   EXPECT_EQ(ReadFileBytes(dir.File("out/Rotor.rtf")), "");
   EXPECT_FALSE(report.Write(L"", project));
+}
+
+TEST_F(BalReportTest, ASourceThatGivesNoPictureStillWritesTheReport) {
+  BalReport report;
+  const std::string templates = std::string(PM_SOURCE_DIR) + "/data/KT9template";
+  report.SetTemplateFolders(dir.WFile(L"none"), std::filesystem::path(templates).wstring());
+  report.SetPictureSource([](int) { return std::string(); });
+  ASSERT_TRUE(report.Write(dir.WFile(L"reports"), project));
+  const std::string written = ReadFileBytes(dir.File("reports/Rotor.rtf"));
+  EXPECT_EQ(written.find("$&"), std::string::npos);
+  EXPECT_EQ(written.find("\\pict"), std::string::npos);
+  EXPECT_NE(written.find(Esc(L"Rotor")), std::string::npos);
+}
+
+TEST(BalReportPictures, ADibOfThreeByTwoPixelsByteForByte) {
+  pm::Surface bitmap(3, 2);
+  const COLORREF colours[2][3] = {{RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)},
+                                  {RGB(0x10, 0x20, 0x30), RGB(0x40, 0x50, 0x60), RGB(0xA0, 0xB0, 0xC0)}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) bitmap.SetPixelAt(x, y, pm::OpaqueArgb(colours[y][x]));
+  const std::string header =
+      "{\\pict\\dibitmap0\\picw3\\pich2\\wbmbitspixel24\\wbmplanes1\\wbmwidthbytes9\\picwgoal450\\pichgoal300\r\n";
+  const std::string info =
+      "28000000"   // size 40
+      "03000000"   // width 3
+      "02000000"   // height 2 (bottom-up)
+      "0100"       // one plane
+      "1800"       // 24 bits
+      "000000000000000000000000000000000000000000000000";  // no compression, the rest 0
+  // Rows of 9 pixel bytes padded to 12, the bottom row first, blue green red.
+  const std::string rows = "302010605040c0b0a0000000"
+                           "030201060504090807000000";
+  EXPECT_EQ(BalReport::WriteDibPicture(bitmap, 450, 300), header + info + rows + "\r\n}");
+
+  // The PNG of the same bitmap written as a bitmap comes out the same; a damaged PNG
+  // gives nothing.
+  std::string png;
+  ASSERT_TRUE(pm::EncodePng(bitmap, png));
+  EXPECT_EQ(BalReport::WriteEmfAsDib(png, 3, 2, 450, 300), header + info + rows + "\r\n}");
+  EXPECT_EQ(BalReport::WriteEmfAsDib(png.substr(0, 20), 3, 2, 450, 300), "");
+  EXPECT_EQ(BalReport::WriteEmfAsDib(png, 0, 2, 450, 300), "");
+  // Twice the size: every pixel doubled.
+  const std::string doubled = BalReport::WriteEmfAsDib(png, 6, 4, 450, 300);
+  EXPECT_NE(doubled.find("\\picw6\\pich4\\wbmbitspixel24\\wbmplanes1\\wbmwidthbytes18"), std::string::npos);
+  EXPECT_NE(doubled.find(info.substr(24) + "302010302010605040605040c0b0a0c0b0a00000" +
+                         "302010302010605040605040c0b0a0c0b0a00000" + "0302010302010605040605040908070908070000"),
+            std::string::npos);
+}
+
+TEST(BalReportPictures, MetafileWritersWriteThePngGroup) {
+  pm::Surface bitmap(2, 2, 0xFF00FF00u);
+  std::string png;
+  ASSERT_TRUE(pm::EncodePng(bitmap, png));
+  const std::string group = "{\\pict\\pngblip\\picwgoal100\\pichgoal200\r\n" + BalReport::WriteHex(png) + "\r\n}";
+  EXPECT_EQ(BalReport::WriteEmfPicture(png, 100, 200), group);
+  EXPECT_EQ(BalReport::WriteWmfPicture(png, 100, 200), group);
+  EXPECT_EQ(BalReport::WriteBitmapAsEmf(bitmap, 100, 200), group);
+  EXPECT_EQ(BalReport::WriteBitmapAsWmf(bitmap, 100, 200), group);
+  EXPECT_EQ(BalReport::WriteBitmapAsEmf(pm::Surface(), 100, 200), "");
 }
 
 TEST(BalReportPieces, ArgumentsHexAndMarkedBlocks) {

@@ -201,6 +201,54 @@ Status ImageAttributes::ClearColorKey(ColorAdjustType /*type*/) {
   return Ok;
 }
 
+Status ImageAttributes::SetColorMatrix(const ColorMatrix* matrix, ColorMatrixFlags /*flags*/,
+                                       ColorAdjustType /*type*/) {
+  if (matrix == nullptr) return InvalidParameter;
+  matrix_ = *matrix;
+  matrixSet_ = true;
+  return Ok;
+}
+
+Status ImageAttributes::ClearColorMatrix(ColorAdjustType /*type*/) {
+  matrixSet_ = false;
+  return Ok;
+}
+
+namespace {
+
+// Only the alpha row and column differ from the identity, and only by a scale of alpha:
+// cairo paints that directly.
+bool IsAlphaScale(const ColorMatrix& c, double& alpha) {
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j)
+      if (!(i == 3 && j == 3) && c.m[i][j] != (i == j ? 1.0f : 0.0f)) return false;
+  alpha = std::clamp(static_cast<double>(c.m[3][3]), 0.0, 1.0);
+  return true;
+}
+
+// Every pixel of the copy through the matrix, on colours with premultiplication undone.
+void TransformColours(pm::Surface& image, const ColorMatrix& c) {
+  for (int y = 0; y < image.Height(); ++y) {
+    std::uint32_t* row = image.Row(y);
+    for (int x = 0; x < image.Width(); ++x) {
+      const double a = (row[x] >> 24) / 255.0;
+      double in[5] = {0, 0, 0, a, 1};
+      for (int k = 0; k < 3; ++k) in[k] = a > 0 ? ((row[x] >> (16 - 8 * k)) & 0xFF) / 255.0 / a : 0.0;
+      double out[4];
+      for (int j = 0; j < 4; ++j) {
+        double v = 0;
+        for (int i = 0; i < 5; ++i) v += in[i] * c.m[i][j];
+        out[j] = std::clamp(v, 0.0, 1.0);
+      }
+      const auto byte = [](double v) { return static_cast<std::uint32_t>(v * 255.0 + 0.5); };
+      row[x] = (byte(out[3]) << 24) | (byte(out[0] * out[3]) << 16) | (byte(out[1] * out[3]) << 8) |
+               byte(out[2] * out[3]);
+    }
+  }
+}
+
+}  // namespace
+
 // ---- images ----
 
 Image::Image() = default;
@@ -625,9 +673,12 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcX, INT srcY, I
   if (dest.Width == 0 || dest.Height == 0) return Ok;
   pm::Surface keyed;
   cairo_surface_t* source = static_cast<cairo_surface_t*>(src->NativeHandle());
+  double paintAlpha = 1.0;
+  const ColorMatrix* matrix = attributes != nullptr ? attributes->GetColorMatrix() : nullptr;
+  const bool transform = matrix != nullptr && !IsAlphaScale(*matrix, paintAlpha);
+  if (transform || (attributes != nullptr && attributes->HasColorKey())) keyed = src->Clone();
   if (attributes != nullptr && attributes->HasColorKey()) {
     // The key range is left out by making those pixels fully transparent in a copy.
-    keyed = src->Clone();
     const Color& lo = attributes->KeyLow();
     const Color& hi = attributes->KeyHigh();
     for (int py = 0; py < keyed.Height(); ++py) {
@@ -640,8 +691,9 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcX, INT srcY, I
         }
       }
     }
-    source = static_cast<cairo_surface_t*>(keyed.NativeHandle());
   }
+  if (transform) TransformColours(keyed, *matrix);
+  if (!keyed.IsEmpty()) source = static_cast<cairo_surface_t*>(keyed.NativeHandle());
   cairo_t* cr = impl_->cr;
   cairo_save(cr);
   cairo_rectangle(cr, dest.X, dest.Y, dest.Width, dest.Height);
@@ -653,7 +705,7 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcX, INT srcY, I
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(pattern, interpolation_ == InterpolationModeNearestNeighbor ? CAIRO_FILTER_NEAREST
                                                                                         : CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
+  cairo_paint_with_alpha(cr, paintAlpha);
   cairo_restore(cr);
   return Ok;
 }

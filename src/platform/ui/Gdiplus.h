@@ -279,8 +279,23 @@ class SolidBrush : public Brush {
   Color color_;
 };
 
+// Colour transform of a drawn image: (r g b a 1) times the matrix, channels from 0 to 1.
+struct ColorMatrix {
+  REAL m[5][5];
+  static ColorMatrix Identity() {
+    ColorMatrix c{};
+    for (int i = 0; i < 5; ++i) c.m[i][i] = 1.0f;
+    return c;
+  }
+};
+enum ColorMatrixFlags { ColorMatrixFlagsDefault = 0, ColorMatrixFlagsSkipGrays = 1, ColorMatrixFlagsAltGray = 2 };
+
 class ImageAttributes {
  public:
+  Status SetColorMatrix(const ColorMatrix* matrix, ColorMatrixFlags flags = ColorMatrixFlagsDefault,
+                        ColorAdjustType type = ColorAdjustTypeDefault);
+  Status ClearColorMatrix(ColorAdjustType type = ColorAdjustTypeDefault);
+  const ColorMatrix* GetColorMatrix() const { return matrixSet_ ? &matrix_ : nullptr; }
   // Pixels whose red, green and blue lie each between low's and high's are not drawn.
   Status SetColorKey(const Color& low, const Color& high, ColorAdjustType type = ColorAdjustTypeDefault);
   Status ClearColorKey(ColorAdjustType type = ColorAdjustTypeDefault);
@@ -292,6 +307,8 @@ class ImageAttributes {
   bool keyed_ = false;
   Color low_;
   Color high_;
+  bool matrixSet_ = false;
+  ColorMatrix matrix_{};
 };
 
 class Image {

@@ -153,6 +153,37 @@ TEST(GdiplusImages, StretchedAndColourKeyed) {
   EXPECT_TRUE(DeleteObject(h));
 }
 
+TEST(GdiplusImages, AColourMatrixScalesAlphaOrMixesTheChannels) {
+  Bitmap quad(2, 1, PixelFormat32bppARGB);
+  quad.SetPixel(0, 0, Color(255, 0, 0));
+  quad.SetPixel(1, 0, Color(0, 0, 255));
+  GdiCanvas canvas(20, 10);
+  {
+    Graphics g(canvas.dc.GetSafeHdc());
+    g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+    ColorMatrix half = ColorMatrix::Identity();
+    half.m[3][3] = 0.5f;
+    ImageAttributes attributes;
+    attributes.SetColorMatrix(&half);
+    ASSERT_EQ(g.DrawImage(&quad, Rect(0, 0, 20, 5), 0, 0, 2, 1, UnitPixel, &attributes), Ok);
+    // Red and blue swapped, fully opaque.
+    ColorMatrix swap = ColorMatrix::Identity();
+    swap.m[0][0] = swap.m[2][2] = 0;
+    swap.m[0][2] = swap.m[2][0] = 1;
+    attributes.SetColorMatrix(&swap);
+    ASSERT_EQ(g.DrawImage(&quad, Rect(0, 5, 20, 5), 0, 0, 2, 1, UnitPixel, &attributes), Ok);
+    EXPECT_EQ(attributes.ClearColorMatrix(), Ok);
+    EXPECT_EQ(attributes.GetColorMatrix(), nullptr);
+    EXPECT_EQ(attributes.SetColorMatrix(nullptr), InvalidParameter);
+  }
+  const COLORREF halfRed = canvas.At(5, 2);
+  EXPECT_EQ(GetRValue(halfRed), 255);
+  EXPECT_NEAR(GetGValue(halfRed), 127, 2);
+  EXPECT_NEAR(GetBValue(halfRed), 127, 2);
+  EXPECT_EQ(canvas.At(5, 7), kBlue);
+  EXPECT_EQ(canvas.At(15, 7), kRed);
+}
+
 TEST(GdiplusImages, WorldTransformOfTheDcMirrorsPictures) {
   Bitmap arrow(4, 1, PixelFormat32bppARGB);
   arrow.SetPixel(0, 0, Color(255, 0, 0));
