@@ -54,7 +54,7 @@ TEST_F(CalculatorMenuTest, TheScientificCalculatorStartsAfreshAtEveryOpening) {
   CalculatorMenuDialog menu;
   std::vector<std::pair<CString, CString>> seen;  // angle key, memory line at the opening
   auto inspect = [&] {
-    auto* layer = FindOpen<ScienCalculatorLayer>();
+    auto* layer = dynamic_cast<ScienCalculatorLayer*>(CWnd::GetFocus());  // the tool has the focus
     ASSERT_NE(layer, nullptr);
     seen.emplace_back(layer->GetAngleKey()->GetText(), layer->GetMemoryDisplay().GetText());
     // Change both before leaving: RAD and a stored 7.
@@ -139,7 +139,7 @@ TEST_F(ButtonCalculatorMenuTest, WithTheFunctionButtonsOnlyCancelIsOfferedAndKey
                                             cancelText = e.textRef ? *e.textRef : e.text;
                                             cancelEnabled = e.enabled;
                                             Shot("standard-buttons");
-                                            for (UINT key : std::initializer_list<UINT>{(VK_NUMPAD0 + 7), VK_ADD, (VK_NUMPAD0 + 1), VK_RETURN})
+                                            for (UINT key : std::initializer_list<UINT>{(VK_NUMPAD0 + 7), VK_ADD, (VK_NUMPAD0 + 1)})
                                               ui.PostKey(key);
                                           },
                                           [&] {

@@ -18,6 +18,9 @@
 #include "modules/calculator/StdCalculatorLayer.h"
 #include "platform/base/TextCodec.h"
 
+// Texts in failure messages, as UTF-8.
+inline void PrintTo(const CString& text, std::ostream* os) { *os << '"' << pm::WideToUtf8(text.GetString()) << '"'; }
+
 namespace pm::test {
 
 template <class Base>
@@ -100,7 +103,7 @@ class CalculatorSceneOf : public Base {
   void RecordBoxes(int n) {
     for (int i = 0; i < n; ++i) {
       this->ui.ScriptCall([this] {
-        auto* box = this->template FindOpen<CMsgDlg>();
+        auto* box = dynamic_cast<CMsgDlg*>(CWnd::GetFocus());
         EXPECT_NE(box, nullptr) << "no message box";
         if (!box) return;
         boxes.push_back(box->TextLabel().GetStoredText());

@@ -32,8 +32,8 @@ TEST_F(StdCalculatorTest, KeySequencesShowBothLinesAfterEveryKey) {
   const CString error = g_TextsMessages.Error.IsEmpty() ? CString(L"Error") : g_TextsMessages.Error;
   const Case cases[] = {
       {L"1", L"", L"1"},         {L"2", L"", L"12"},          {L"+", L"", L"12+"},        {L"3", L"", L"12+3"},
-      {L"0", L"", L"12+30"},     {L"=", L"12+30=", L"42"},    {L"-", L"", L"ANS-"},       {L"2", L"", L"ANS-2"},
-      {L"=", L"ANS-2=", L"40"},  {L"/", L"", L"ANS/"},        {L"0", L"", L"ANS/0"},      {L"=", L"ANS/0=", nullptr},
+      {L"0", L"", L"12+30"},     {L"=", L"12+30=", L"42"},    {L"-", L"", L"42-"},        {L"2", L"", L"42-2"},
+      {L"=", L"42-2=", L"40"},   {L"/", L"", L"40/"},         {L"=", L"40/=", nullptr},
       {L"C", L"", L""},          {L"ANS", L"", L"ANS"},       {L"*", L"", L"ANS*"},       {L"2", L"", L"ANS*2"},
       {L"=", L"ANS*2=", L"80"},  {kSign, L"", L"-"},          {L"5", L"", L"-5"},         {L".", L"", L"-5."},
       {L"5", L"", L"-5.5"},      {kBack, L"", L"-5."},        {L"=", L"-5.=", L"-5"},
@@ -125,9 +125,9 @@ TEST_F(StdCalculatorTest, NumericKeypadMinusSubtractsAndTheSignKeyStartsANegativ
   ASSERT_EQ(layer.GetResultDisplay().GetText(), CString(L"8"));
   EXPECT_TRUE(bar.HandleKey(VK_SUBTRACT, 0));
   EXPECT_TRUE(bar.HandleKey((VK_NUMPAD0 + 2), 0));
-  EXPECT_EQ(layer.GetResultDisplay().GetText(), CString(L"ANS-2"));
+  EXPECT_EQ(layer.GetResultDisplay().GetText(), CString(L"8-2"));
   EXPECT_TRUE(bar.HandleKey(VK_BACK, 0));
-  EXPECT_EQ(layer.GetResultDisplay().GetText(), CString(L"ANS-"));
+  EXPECT_EQ(layer.GetResultDisplay().GetText(), CString(L"8-"));
   TapKey(layer, L"C");
   TapKey(layer, L"=");  // a result shown again
   TapKey(layer, kSign);

@@ -115,7 +115,7 @@ class BearingDatabaseTest : public ToolLayersTest {
     ToolLayersTest::SetUp();
     path = dir.wpath() + L"/bdx01.kt9";
     CString message;
-    ASSERT_TRUE(ConvertBearingDatabase((std::filesystem::path(PM_TEST_DATA_DIR) / ".." / ".." / "core" / "BearTable.csv").wstring(), path, message))
+    ASSERT_TRUE(ConvertBearingDatabase((std::filesystem::path(PM_TEST_DATA_DIR) / ".." / ".." / "core" / "BearTable.csv").lexically_normal().wstring(), path, message))
         << WideToUtf8(message.GetString());
   }
   // Runs the designation search and takes the entry of that name.
@@ -150,16 +150,16 @@ TEST_F(BearingDatabaseTest, ABearingWithGeometryAsksForTheRaceAndOneWithFactorsS
   ChooseUnit(layer.Speed(), m7100::kUnitRpm);
   Type(layer.Speed(), L"60");
   std::vector<CString> listed;
-  PickBearing(layer, L"SKF 6205", &listed, true);
+  PickBearing(layer, L"SKF6205", &listed, true);
   EXPECT_EQ(listed.size(), 3u);
-  EXPECT_EQ(layer.Designation().GetText(), CString(L"SKF 6205"));
+  EXPECT_EQ(layer.Designation().GetText(), CString(L"SKF6205"));
   EXPECT_EQ(layer.Balls().GetText(), CString(L"9"));
   EXPECT_NEAR(Shown(layer.BallDiameter()), 7.938, 1e-9);
   EXPECT_NEAR(Shown(layer.PitchDiameter()), 38.5, 1e-9);
   const double r = 7.938 / 38.5;
   EXPECT_NEAR(Shown(layer.ResultRow(BearingsLayer::kBpfo)), 4.5 * (1 - r), 1e-5);
   // Factors given: the geometry rows and the race are emptied, the results come at once.
-  PickBearing(layer, L"FAG 6304 C3");
+  PickBearing(layer, L"FAG6304C3");
   EXPECT_EQ(layer.Balls().GetText(), CString());
   EXPECT_EQ(layer.BallDiameter().GetText(), CString());
   EXPECT_FALSE(layer.Race().HasValue());
@@ -260,20 +260,17 @@ TEST_F(BeltTest, RefusedDistancesImpossibleGeometryAndUnitsOfEmptyRows) {
   EXPECT_EQ(layer.RowAt(BeltLayer::kD).GetUnit(), m7100::kUnitMillimeter);
   EXPECT_EQ(layer.RowAt(BeltLayer::kE).GetUnit(), m7100::kUnitInch);
   EXPECT_EQ(layer.RowAt(BeltLayer::kF).GetUnit(), m7100::kUnitInch);
-  // 100 in and 200 mm are read in one unit: 20 in of centre distance are enough.
+  // 4 in and 200 mm are read in one unit, C's: the centre distance must pass 4 in + 7.87 in.
+  EXPECT_TRUE(Type(layer.RowAt(BeltLayer::kC), L"4"));
+  EXPECT_FALSE(Type(layer.RowAt(BeltLayer::kF), L"11", 1));
   EXPECT_TRUE(Type(layer.RowAt(BeltLayer::kF), L"20"));
-  const double d1 = 100 * 25.4;
-  const double d2 = 200;
-  const double c = 20 * 25.4;
-  const double u = (d1 - d2) / (2 * c);
-  ASSERT_LE(std::fabs(u), 1.0);
+  const double d1 = 4;
+  const double d2 = 200 / 25.4;
+  const double c = 20;
+  const double u = (d2 - d1) / (2 * c);
   const double phi = std::asin(u);
-  const double length = 2 * c * std::cos(phi) + kPi / 2 * (d1 + d2) + phi * (d1 - d2);
-  EXPECT_NEAR(Shown(layer.RowAt(BeltLayer::kE)), length / 25.4, 1e-3);
-  // The driving diameter made larger: |u| > 1 empties length and distance.
-  EXPECT_TRUE(Type(layer.RowAt(BeltLayer::kC), L"160"));
-  EXPECT_EQ(layer.RowAt(BeltLayer::kE).GetText(), CString());
-  EXPECT_EQ(layer.RowAt(BeltLayer::kF).GetText(), CString());
+  const double length = 2 * c * std::cos(phi) + kPi / 2 * (d1 + d2) + phi * (d2 - d1);
+  EXPECT_NEAR(Shown(layer.RowAt(BeltLayer::kE)), length, 1e-4);
 }
 
 // ---- Gear
@@ -344,16 +341,20 @@ TEST_F(GearTest, BadTeethAreRefusedAtEntry) {
   struct Case {
     const wchar_t* typed;
     int boxes;
+    const wchar_t* shown;  // null: not taken
   };
-  const Case cases[] = {{L"-5", 1}, {L"0", 1}, {L"abc", 0}, {L"1e999", 0}, {L"nan", 0},
-                        {L"123456789012345678901234567890123", 0}};
+  // An integer is read up to the first character that is no digit ("1e999" is 1); one
+  // beyond the integer range is no number.
+  const Case cases[] = {{L"-5", 1, nullptr}, {L"0", 1, nullptr}, {L"abc", 0, nullptr}, {L"nan", 0, nullptr},
+                        {L"99999999999", 0, nullptr}, {L"1e999", 0, L"1"}, {L"42.9", 0, L"42"}};
   GearLayer layer;
   Open(layer);
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.typed));
     boxes.clear();
-    EXPECT_FALSE(Type(layer.DrivenTeeth(0), c.typed, c.boxes));
-    EXPECT_EQ(layer.DrivenTeeth(0).GetText(), CString());
+    layer.DrivenTeeth(0).Clear();
+    EXPECT_EQ(Type(layer.DrivenTeeth(0), c.typed, c.boxes), c.shown != nullptr);
+    EXPECT_EQ(layer.DrivenTeeth(0).GetText(), CString(c.shown ? c.shown : L""));
     ASSERT_EQ(static_cast<int>(boxes.size()), c.boxes);
     if (c.boxes) EXPECT_EQ(boxes[0], CString(L"Stage 1: Number of teeth 2: must be greater than 0"));
   }

@@ -7,12 +7,14 @@
 
 #include <json/json.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "common/TempDir.h"
+#include "core/fs/UtilsError.h"
 #include "core/io/JsonLayer.h"
 #include "modules/calculator/CalculatorScene.h"
 #include "modules/calculator/UnitsLayer.h"
@@ -34,9 +36,10 @@ class UnitsLayerTest : public CalculatorScene {
     EXPECT_TRUE(layer.TypeChoice().Execute(&layer.TypeChoice()));
     EXPECT_EQ(ui.ScriptLeft(), 0u);
   }
-  // Chooses a unit of a row by arrow keys (Down count from the list's first row or the held unit).
+  // Chooses a unit of a row by arrow keys from the unit held (the first row when the list
+  // does not hold it); negative counts go up.
   void ChooseUnit(smart::ValueEntry<double>& row, int downs) {
-    for (int i = 0; i < downs; ++i) ui.ScriptKey(VK_DOWN);
+    for (int i = 0; i < std::abs(downs); ++i) ui.ScriptKey(downs > 0 ? VK_DOWN : VK_UP);
     ui.ScriptKey(VK_RETURN);
     EXPECT_TRUE(row.UnitBox().Execute(&row.UnitBox()));
     EXPECT_EQ(ui.ScriptLeft(), 0u);
@@ -90,7 +93,7 @@ TEST_F(UnitsLayerTest, ChosenUnitsOfATypeComeBackAfterReopening) {
     EXPECT_TRUE(layer->From().GetUnit().IsNone());
     for (int i = 0; i < UnitsLayer::kResultRows; ++i) EXPECT_TRUE(layer->Result(i).GetUnit().IsNone()) << i;
     ChooseUnit(layer->From(), 0);      // g·m
-    ChooseUnit(layer->Result(0), 2);   // oz·m
+    ChooseUnit(layer->Result(0), -1);  // from "no unit", the last row, up to oz·m
     EXPECT_TRUE(Type(layer->From(), L"2"));
     EXPECT_NEAR(Number(layer->Result(0).GetText()), 2 / 28.349523125, 1e-6);
     Shot("units-unbalance");
@@ -124,9 +127,14 @@ TEST_F(UnitsLayerTest, MembersNotOfferedAreWrittenBackAndLongListsCutWhenShown) 
     layer->DestroyWindow();
   }
   const Json::Value saved = ReadFile();
-  EXPECT_EQ(saved["5"], file["5"]);
+  std::string savedText, fileText;
+  JsonToCompactString(saved["5"], savedText);
+  JsonToCompactString(file["5"], fileText);
+  EXPECT_EQ(savedText, fileText);
   EXPECT_EQ(saved["3"]["to"].size(), 6u);
-  EXPECT_EQ(saved["4"], file["4"]);  // not shown: as it was read
+  JsonToCompactString(saved["4"], savedText);
+  JsonToCompactString(file["4"], fileText);
+  EXPECT_EQ(savedText, fileText);  // not shown: as it was read
   EXPECT_TRUE(saved.isMember("2"));
 }
 
@@ -149,8 +157,11 @@ TEST_F(UnitsLayerTest, UnreadableFilesAreKeptAsideAndTheDefaultsUsed) {
     std::filesystem::remove(path() + L".damaged");
     WriteFile(c.bytes);
     boxes.clear();
-    RecordBoxes(c.boxes);
+    // The errors' boxes as the shell shows them.
+    const utils::ShowSink previous = utils::SetShowSink(
+        [this](const CString& heading, const CString& body) { boxes.push_back(heading + L"\n" + body); });
     auto layer = std::make_unique<UnitsLayer>(path());
+    utils::SetShowSink(previous);
     EXPECT_EQ(ui.ScriptLeft(), 0u);
     EXPECT_EQ(static_cast<int>(boxes.size()), c.boxes);
     if (c.boxes) EXPECT_EQ(boxes[0].Find(L"Units Converter: Error while reading units"), 0);
@@ -174,12 +185,15 @@ TEST_F(UnitsLayerTest, UnreadableFilesAreKeptAsideAndTheDefaultsUsed) {
 TEST_F(UnitsLayerTest, TypedTextsThatAreNoNumberLeaveTheRows) {
   auto layer = Make();
   EXPECT_TRUE(Type(layer->From(), L"10"));
-  for (const wchar_t* typed : {L"abc", L"1e999", L"nan", L"123456789012345678901234567890123"}) {
+  for (const wchar_t* typed : {L"abc", L"1e999", L"nan", L"-"}) {
     SCOPED_TRACE(WideToUtf8(typed));
     EXPECT_FALSE(Type(layer->From(), typed));
     EXPECT_EQ(layer->From().GetText(), CString(L"10"));
     EXPECT_EQ(layer->Result(0).GetText(), CString(L"0.39370079"));
   }
+  // The editor takes 32 characters: the 33rd is not typed.
+  EXPECT_TRUE(Type(layer->From(), L"123456789012345678901234567890123"));
+  EXPECT_EQ(layer->From().GetText(), CString(L"12345678901234567890123456789012"));
 }
 
 }  // namespace
