@@ -43,7 +43,7 @@
 #include "core/instrument/BearDtbReader.h"
 #include "shell/CKT9Dlg.h"
 #include "shell/Screen.h"
-#include "texts/UnitTexts.h"
+#include "texts/UnitTypeTexts.h"
 
 namespace {
 

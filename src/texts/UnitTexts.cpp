@@ -3,13 +3,11 @@
 #include "core/text/TranslatedTexts.h"
 #include "datamodel/signals/SignalUnit.h"
 #include "datamodel/units/Unit.h"
-#include "datamodel/units/UnitConverter.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SpecSettings.h"
 #include "settings/texts/TextsBalancing.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMeasurement.h"
-#include "settings/texts/TextsMessages.h"
 #include "texts/NumberTexts.h"
 #include "texts/SettingStatusTexts.h"
 #include "texts/TextTable.h"
@@ -197,11 +195,4 @@ void FormatQuantityNameTo(CString& out, int quantity) {
   TableTextTo(out, kRows, quantity);
 }
 CString FormatQuantityName(int quantity) { return ReturnText(FormatQuantityNameTo, quantity); }
-CString FormatUnitTypeName(const m7100::UnitQuantity& type) { return FormatQuantityName(type); }
 
-void InstallUnitConverterTexts() {
-  UnitConverterTexts texts;
-  texts.errorText = [] { return g_TextsMessages.ErrConvertingUnits; };
-  texts.unitText = [](const m7100::Unit& unit) { return FormatUnit(&unit); };
-  SetUnitConverterTexts(texts);
-}

@@ -10,7 +10,6 @@
 #include "platform/base/CString.h"
 
 namespace m7100 {
-enum UnitQuantity : int;
 struct Unit;
 class SignalUnit;
 }  // namespace m7100
@@ -75,8 +74,3 @@ int PickValidMode(int code);
 // The translated name of a quantity code (m7100::Unit::GetQuantity).
 void FormatQuantityNameTo(CString& out, int quantity);
 CString FormatQuantityName(int quantity);
-// The name of a unit type as the units converter offers it (the quantity's name).
-CString FormatUnitTypeName(const m7100::UnitQuantity& type);
-
-// Puts the catalogue's texts into the unit converter (its refusal and its unit texts).
-void InstallUnitConverterTexts();

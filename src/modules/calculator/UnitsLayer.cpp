@@ -12,7 +12,7 @@
 #include "core/fs/UtilsError.h"
 #include "core/io/JsonLayer.h"
 #include "settings/texts/TextsModules.h"
-#include "texts/UnitTexts.h"
+#include "texts/UnitTypeTexts.h"
 
 namespace {
 
