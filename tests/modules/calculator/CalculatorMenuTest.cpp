@@ -47,7 +47,9 @@ TEST_F(CalculatorMenuTest, SevenToolsInTwoColumnsUnderTheirHeadings) {
                                          t.BeltFrequencyCalculator, t.GearboxCalculator}));
   EXPECT_EQ(menu.MakeTool(4), nullptr);
   EXPECT_EQ(menu.MakeTool(9), nullptr);
-  for (UINT id : {1u, 2u, 3u, 5u, 6u, 7u, 8u}) EXPECT_NE(menu.MakeTool(id), nullptr) << id;
+  // (The units converter, id 3, would read and write the data folder's file: its own tests
+  // give it a file of theirs.)
+  for (UINT id : {1u, 2u, 5u, 6u, 7u, 8u}) EXPECT_NE(menu.MakeTool(id), nullptr) << id;
 }
 
 TEST_F(CalculatorMenuTest, TheScientificCalculatorStartsAfreshAtEveryOpening) {
@@ -100,6 +102,10 @@ TEST_F(CalculatorMenuTest, SoftKeysOfTheDialogAndTheLayersOwnInTheirPlace) {
                          },
                          [&] {
                            EXPECT_EQ(standard.GetResultDisplay().GetText(), CString(L"4"));
+                           // The standard calculator's own Enter: equals, the dialog stays.
+                           EXPECT_TRUE(bar.HandleKey(VK_RETURN, 0));
+                           EXPECT_EQ(standard.GetExpressionDisplay().GetText(), CString(L"4="));
+                           EXPECT_TRUE(OpenDialog()->IsModal());
                            Shot("standard-filled");
                            ui.PostKey(VK_ESCAPE);
                          },

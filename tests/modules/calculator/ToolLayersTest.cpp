@@ -108,6 +108,25 @@ TEST_F(BearingsTest, ABallAsLargeAsThePitchIsRefused) {
   Shot("bearings-refused");
 }
 
+// Keys that mean nothing to the race chooser change nothing; leaving it keeps the bearing at
+// its default and shows no result.
+TEST_F(BearingsTest, StrayKeysInTheRaceChooserAndLeavingIt) {
+  BearingsLayer layer;
+  Open(layer);
+  Type(layer.Speed(), L"60");
+  ScriptTyping(L"9");
+  ui.ScriptChar(L'5');
+  ui.ScriptKey(VK_F2);
+  ui.ScriptKey(VK_TAB);
+  ui.ScriptKey(VK_ESCAPE);
+  EXPECT_TRUE(layer.Balls().Value().Execute(&layer.Balls().Value()));
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_FALSE(layer.Race().HasValue());
+  EXPECT_EQ(layer.GetBearing().kind, Bearing::kDefault);
+  EXPECT_EQ(layer.ResultRow(BearingsLayer::kBpfo).GetText(), CString());
+  EXPECT_EQ(layer.Balls().GetText(), CString(L"9"));
+}
+
 // Bearings of a database the test converts from its text table.
 class BearingDatabaseTest : public ToolLayersTest {
  protected:
