@@ -28,7 +28,7 @@
 namespace {
 
 struct ToolScene : pm::bench::KeyBarScene {
-  ToolScene() : KeyBarScene(Theme::kPageBackgroundBrush, true), folder(pm::bench::MakeTempFolder()) {}
+  ToolScene() : KeyBarScene(Theme::kPageBackgroundBrush, true), folder(MakeBenchFolder()) {}
   ~ToolScene() { std::filesystem::remove_all(folder); }
   std::wstring UnitsPath() const { return pm::Utf8ToWide(folder) + L"/units"; }
   void Open(CalculatorLayer& layer) {
