@@ -40,8 +40,10 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextCatalogue.h"
+#include "core/instrument/BearDtbReader.h"
 #include "shell/CKT9Dlg.h"
 #include "shell/Screen.h"
+#include "texts/UnitTypeTexts.h"
 
 namespace {
 
@@ -186,6 +188,7 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   LoadFtdiDriver();
   GetInstrument().LoadBrand();
   g_TextCatalogue.RegisterAll();
+  InstallUnitConverterTexts();
   RegisterLiveGraphMakers();
   RegisterSpectrumGraphMakers();
   RegisterTrendGraphMakers();
@@ -215,7 +218,8 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   } else {
     // Interactive replays run in real time; a batch run keeps the unpaced default.
     SetReplayPacingFactory([] { return std::make_unique<ReplayPacer>(); });
-    InstallProgramDialogs();
+    bearings_ = std::make_unique<BearDtbReader>(AppPaths::Get().BearingDbFile);
+    InstallProgramDialogs(bearings_.get());
     InstallModulePages();
     RunInteractive();
   }

@@ -16,6 +16,8 @@ class InstanceLock;
 class SdlDisplay;
 }  // namespace pm
 
+class BearDtbReader;
+
 class CKT9App {
  public:
   // The log folder is trimmed when it holds more than kLogMaxBytes or kLogMaxEntries, down to
@@ -55,4 +57,7 @@ class CKT9App {
 
   KT9CCommandLineInfo commandLine_;
   std::int32_t exitCode_ = 0;
+  // The bearing database of the bearing searches (the AC point dialog, the calculator),
+  // from the interactive start to the program's end.
+  std::unique_ptr<BearDtbReader> bearings_;
 };

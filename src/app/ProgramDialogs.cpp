@@ -17,6 +17,7 @@
 #include "graphs/properties/GraphPropertiesDlg.h"
 #include "graphs/window/RecordPreviewStrip.h"
 #include "modules/analyser/MeasSetupDialogSeam.h"
+#include "modules/calculator/CalculatorMenuDialog.h"
 #include "projects/ProjectRecorder.h"
 #include "settings/InstrumentGlobals.h"
 #include "shell/LayerWndRecPreview.h"
@@ -75,8 +76,9 @@ void ShowRecordProperties(m7100::ProjectRecorder& project) {
 
 // One channel gets all three records; an all-channel form edits the one record it holds,
 // with the states of the rows whose values differ between the channels.
-bool EditAcPoint(AcPointEdit& edit) {
+bool EditAcPoint(AcPointEdit& edit, BearDtbReader* bearings) {
   AcPointDialog dialog;
+  dialog.SetBearingDatabase(bearings);
   if (edit.states == nullptr) {
     if (edit.sensor == nullptr || edit.bearing == nullptr || edit.options == nullptr) return false;
     dialog.SetAll(*edit.sensor, *edit.bearing, *edit.options);
@@ -117,7 +119,7 @@ bool EditTachoSensor(TachoSensor& sensor, MultiValueStates* states, const CStrin
 
 }  // namespace
 
-void InstallProgramDialogs() {
+void InstallProgramDialogs(BearDtbReader* bearings) {
   SettingsDialogs& dialogs = GetSettingsDialogs();
   dialogs.globalSettings = EditGlobalsCopy<CGlobalSettingsDialog>;
   dialogs.touchscreen = EditGlobalsCopy<TouchscreenDlg>;
@@ -131,7 +133,11 @@ void InstallProgramDialogs() {
   dialogs.spectrum = RunSpecSettingsDialog;
   dialogs.speedCheck = RunSpeedCheckParamDialog;
   dialogs.recordProperties = ShowRecordProperties;
-  dialogs.acPoint = EditAcPoint;
+  dialogs.acPoint = [bearings](AcPointEdit& edit) { return EditAcPoint(edit, bearings); };
+  dialogs.calculator = [bearings] {
+    CalculatorMenuDialog menu(bearings);
+    menu.DoModal();
+  };
   dialogs.dcSensor = EditDcSensor;
   dialogs.tachoSensor = EditTachoSensor;
   CGraph::SetPropertiesDialogMaker([] { return std::make_unique<GraphPropertiesDlg>(); });

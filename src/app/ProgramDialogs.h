@@ -4,4 +4,8 @@
 // the value it is given and answers OK; the page's command takes the value back, saves it and
 // tells whoever has to know.
 
-void InstallProgramDialogs();
+class BearDtbReader;
+
+// The bearing database (not owned; null: none) goes to the bearing searches of the AC point
+// dialog and of the calculator.
+void InstallProgramDialogs(BearDtbReader* bearings = nullptr);

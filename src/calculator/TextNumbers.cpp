@@ -28,3 +28,16 @@ CString IntToText(int value) {
   stream << value;
   return CString(stream.str());
 }
+
+int ParseNumberText(const CString& text) {
+  int digits = 0;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const wchar_t c = text[i];
+    if (c >= L'0' && c <= L'9') {
+      ++digits;
+    } else if (c != L'+' && c != L'-' && c != L'.') {
+      break;
+    }
+  }
+  return digits;
+}

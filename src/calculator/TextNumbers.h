@@ -10,3 +10,6 @@
 int TextToInt(const CString& text);
 double TextToDouble(const CString& text);
 CString IntToText(int value);
+// The count of decimal digits at the start of the text, up to the first character that is
+// neither a digit nor one of "+-." (signs and the point are passed over, not counted).
+int ParseNumberText(const CString& text);

@@ -480,13 +480,3 @@ void CKT9Dlg::Cleanup() {
   Log(L"Cleanup done");
   cleanupDone_ = true;
 }
-
-void ShowNamedMessage(const CString& name, const CString& text) {
-  if (name.IsEmpty()) {
-    ShowMessage(g_TextsMessages.Error, text);
-    return;
-  }
-  CString full;
-  full.Format(L"%s: %s", name, text);
-  ShowMessage(g_TextsMessages.Error, full);
-}

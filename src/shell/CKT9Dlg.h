@@ -207,5 +207,3 @@ class CKT9Dlg : public CDialog {
   std::unique_ptr<pm::SessionEndWatcher> sessionWatcher_;
 };
 
-// Shows the message box with OK and the caption "Error": the text alone, or "name: text".
-void ShowNamedMessage(const CString& name, const CString& text);

@@ -195,3 +195,4 @@ void FormatQuantityNameTo(CString& out, int quantity) {
   TableTextTo(out, kRows, quantity);
 }
 CString FormatQuantityName(int quantity) { return ReturnText(FormatQuantityNameTo, quantity); }
+

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "app/ProgramDialogs.h"
+#include "controls/keys/SoftKeyBar.h"
+#include "modules/calculator/CalculatorMenuDialog.h"
+#include "modules/calculator/StdCalculatorLayer.h"
 #include "buffers/signals/DataBufferSpec.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/keys/UsbManager.h"
@@ -120,6 +123,32 @@ TEST_F(WiredDialogs, EachSettingsCommandOpensItsDialog) {
     EXPECT_EQ(main.Count(WM_CLOSE), 0);
   }
   EXPECT_EQ(page.settingsChanged, 0);
+}
+
+// Command 28: the calculator's menu, a tool chosen from it with its keys, and back.
+TEST_F(WiredDialogs, TheCalculatorCommandOpensTheCalculatorMenuAndItsTools) {
+  GetInstrumentGlobals().enableTouchscreen = true;
+  bool menuSeen = false;
+  CString shown;
+  ui.ScriptCall([&] {
+    CWnd* focus = CWnd::GetFocus();
+    menuSeen = focus && (dynamic_cast<CalculatorMenuDialog*>(focus) ||
+                         dynamic_cast<CalculatorMenuDialog*>(focus->GetParent()));
+    ui.PostKey(VK_RETURN);  // "Standard Calculator"
+  });
+  ui.ScriptCall([&] {
+    if (auto* layer = dynamic_cast<StdCalculatorLayer*>(CWnd::GetFocus())) {
+      for (UINT key : {VK_NUMPAD0 + 4, VK_MULTIPLY, VK_NUMPAD0 + 2, VK_RETURN}) GetSoftKeyBar().HandleKey(key, 0);
+      shown = layer->GetResultDisplay().GetText();
+    }
+    ui.PostKey(VK_ESCAPE);  // clears
+  });
+  ui.ScriptKey(VK_ESCAPE);  // closes the calculator
+  ui.ScriptKey(VK_ESCAPE);  // leaves the menu
+  RunCommand(28);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_TRUE(menuSeen);
+  EXPECT_EQ(shown, CString(L"8"));
 }
 
 TEST_F(WiredDialogs, SensorMenuEntriesOpenTheSensorDialogs) {

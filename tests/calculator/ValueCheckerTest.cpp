@@ -13,6 +13,7 @@
 #include "calculator/TextNumbers.h"
 #include "calculator/ValueChecker.h"
 #include "calculator/ValueEntryComparator.h"
+#include "platform/base/TextCodec.h"
 #include "settings/texts/TextsMessages.h"
 
 namespace {
@@ -200,6 +201,12 @@ TEST_F(ValueCheckerTest, NumberTexts) {
   EXPECT_EQ(IntToText(-1234567), CString(L"-1234567"));
   EXPECT_EQ(IntToText(0), CString(L"0"));
   EXPECT_EQ(TextToInt(IntToText(std::numeric_limits<int>::min())), std::numeric_limits<int>::min());
+}
+
+TEST_F(ValueCheckerTest, DigitsCountedUpToTheFirstOtherCharacter) {
+  const std::pair<const wchar_t*, int> cases[] = {{L"1480", 4}, {L"50", 2},   {L"-12.5", 3}, {L"+0.0025", 5},
+                                                   {L"1e5", 1},  {L"", 0},    {L"abc", 0},   {L"12 34", 2}};
+  for (const auto& [text, digits] : cases) EXPECT_EQ(ParseNumberText(text), digits) << pm::WideToUtf8(text);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -225,17 +226,42 @@ TEST_F(SmartEntry, DropDownMarkOnlyWithUnitsAndBeforeAChoice) {
   EXPECT_EQ(outside, 0);
 }
 
-TEST_F(SmartEntry, ValueShownInTheChosenUnit) {
+// A row with a named speed: its title follows the unit, values are shown in the row's unit,
+// and what cannot be shown (no value, not finite) leaves the row empty.
+TEST_F(SmartEntry, ValueRowTitlesConvertsAndEmptiesWhatItCannotShow) {
   smart::ValueEntry<double> v;
-  ASSERT_TRUE(v.number.Create(&page, CRect(10, 10, 110, 50), Framed(0, 0), L"old"));
-  ASSERT_TRUE(v.unit.Create(&page, CRect(120, 10, 220, 50), Framed(0, 0), L""));
-  v.unit.SetUnit(m7100::kUnitRpm);
-  smart::ValueEntry<double>::SetValue(v, 2.0, m7100::kUnitHz);
-  EXPECT_DOUBLE_EQ(ParseWideNumber(v.number.GetText()), 120.0);
-  smart::ValueEntry<double>::SetValue(v, 1500.0, m7100::kUnitUndefined);  // taken as it is
-  EXPECT_DOUBLE_EQ(ParseWideNumber(v.number.GetText()), 1500.0);
-  smart::ValueEntry<double>::SetValue(v, m7100::UndefinedValue(), m7100::kUnitHz);
-  EXPECT_EQ(v.number.GetText(), CString());
+  ASSERT_TRUE(v.Value().Create(&page, CRect(10, 10, 110, 50), Framed(0, 0), L"old"));
+  ASSERT_TRUE(v.UnitBox().Create(&page, CRect(120, 10, 220, 50), Framed(0, 0), L""));
+  v.SetName(L"Speed");
+  v.Connect();
+  v.SetUnit(m7100::kUnitRpm);
+  EXPECT_EQ(v.Value().GetTitle(), CString(L"Speed [") + FormatUnit(&m7100::kUnitRpm) + L"]");
+  v.SetUnit(m7100::kUnitUndefined);
+  EXPECT_EQ(v.Value().GetTitle(), CString(L"Speed"));
+  v.SetTitleText(L"Drehzahl");
+  v.SetUnit(m7100::kUnitRpm);
+  EXPECT_EQ(v.Value().GetTitle(), CString(L"Drehzahl [") + FormatUnit(&m7100::kUnitRpm) + L"]");
+
+  v.SetValue(2.0, m7100::kUnitHz);
+  EXPECT_DOUBLE_EQ(ParseWideNumber(v.GetText()), 120.0);
+  EXPECT_DOUBLE_EQ(v.GetValue(m7100::kUnitHz, false), 2.0);
+  v.SetValue(1500.0, m7100::kUnitUndefined);  // taken as it is
+  EXPECT_DOUBLE_EQ(ParseWideNumber(v.GetText()), 1500.0);
+  EXPECT_EQ(v.GetRowValueText(), v.GetText());
+  EXPECT_EQ(v.GetRowUnit(), m7100::kUnitRpm);
+  v.SetValue(m7100::UndefinedValue(), m7100::kUnitHz);
+  EXPECT_EQ(v.GetText(), CString());
+  // 1e308 Hz is more RPM than a double holds: shown as no value, never as "inf".
+  v.SetValue(1e308, m7100::kUnitHz);
+  EXPECT_EQ(v.GetText(), CString());
+  v.SetValue(std::nan(""), m7100::kUnitUndefined);
+  EXPECT_EQ(v.GetText(), CString());
+  EXPECT_THROW(v.GetValue(m7100::kUnitHz, false), std::exception);  // an empty text is no number
+  v.SetValue(3.0, m7100::kUnitUndefined);
+  EXPECT_THROW(v.SetValue(1.0, m7100::kUnitVolt), std::exception);   // volts are no speed
+  EXPECT_THROW(v.GetValue(m7100::kUnitVolt, false), std::exception);
+  v.Clear();
+  EXPECT_EQ(v.GetText(), CString());
 }
 
 TEST_F(SmartEntry, FontsFittedToOneDisplayOrCommonToMany) {

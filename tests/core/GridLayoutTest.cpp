@@ -78,4 +78,21 @@ TEST(GridLayoutTest, ACellBeyondTheLinesThrowsAfterStoringTheRequest) {
   EXPECT_THROW(layout.GetCellSpan(0, 0, 1, 3), std::out_of_range);
 }
 
+// A sub-grid between two lines of another grid: each line the previous one plus the step,
+// added in single precision.
+TEST(GridLayoutTest, RangeLinesStepFromStartToEnd) {
+  const GridLines range = GridLines::MakeRange(2, 33.333332f, 37.5f);
+  ASSERT_EQ(range.positions.size(), 3u);
+  const float step = (37.5f - 33.333332f) / 2.0f;
+  EXPECT_EQ(range.positions[0], 33.333332f);
+  EXPECT_EQ(range.positions[1], 33.333332f + step);
+  EXPECT_EQ(range.positions[2], 33.333332f + step + step);
+  GridLayout layout(GridLines::MakeRange(1, 33.333332f, 100.0f), range);
+  const GridCell cell = layout.GetCell(0, 1);
+  EXPECT_EQ(cell.left, 33.333332f);
+  EXPECT_EQ(cell.right, 100.0f);
+  EXPECT_FLOAT_EQ(cell.top, 35.416666f);
+  EXPECT_FLOAT_EQ(cell.bottom, 37.5f);
+}
+
 }  // namespace

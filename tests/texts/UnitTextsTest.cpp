@@ -8,6 +8,9 @@
 #include "texts/GlobalOptionsFixture.h"
 #include "texts/TestLanguage.h"
 #include "texts/UnitTexts.h"
+#include "texts/UnitTypeTexts.h"
+#include "core/fs/UtilsError.h"
+#include "datamodel/units/UnitConverter.h"
 
 namespace {
 
@@ -89,6 +92,28 @@ TEST_F(UnitTextsTest, TranslatedLongNamesShowSuperscriptPowers) {
   EXPECT_EQ(FormatQuantityName(3), L"Rychlost");
   // Fixed texts stay.
   EXPECT_EQ(FormatQuantityName(0), L"-");
+}
+
+// The units converter's type names, and the unit converter's refusal from the catalogue.
+TEST_F(UnitTextsTest, UnitTypeNamesAndTheConvertersTranslatedRefusal) {
+  const std::pair<m7100::UnitQuantity, const wchar_t*> names[] = {
+      {m7100::QuantityUndefined, L"-"}, {m7100::QuantityUser, L"-"},           {m7100::QuantityLength, L"Displacement / Length"},
+      {m7100::QuantityVelocity, L"Velocity"}, {m7100::QuantityRatio, L""},     {m7100::QuantityUnbalance, L"Unbalance"},
+      {m7100::QuantityOrdersPerTime, L"???"}};
+  for (const auto& [type, name] : names) EXPECT_EQ(FormatUnitTypeName(type), name) << type;
+  pm::test::TestLanguage language;
+  language.Load(L"[Messages]\r\nErrConvertingUnits=Chyba prevodu jednotek\r\n");
+  const UnitConverterTexts previous = SetUnitConverterTexts(UnitConverterTexts{});
+  InstallUnitConverterTexts();
+  try {
+    UnitConverter converter(m7100::kUnitVolt, m7100::kUnitMPerS, false);
+    ADD_FAILURE() << "no error";
+  } catch (const utils::UtilsError& e) {
+    EXPECT_EQ(e.GetText(), L"Chyba prevodu jednotek: V, m/s");
+  }
+  UnitConverter shown(m7100::kUnitMicrometer, m7100::kUnitMil, false);
+  EXPECT_EQ(shown.GetSourceUnitText(), FormatUnit(&m7100::kUnitMicrometer));
+  SetUnitConverterTexts(previous);
 }
 
 TEST_F(UnitTextsTest, AxisCaptionsOfSignalUnits) {

@@ -57,6 +57,16 @@ void ShowInvalidValue(const CString& name, const CString& value) {
   ShowMessage(g_TextsMessages.Error, FormatInvalidValue(name, value), 0);
 }
 
+void ShowNamedMessage(const CString& name, const CString& text) {
+  if (name.IsEmpty()) {
+    ShowMessage(g_TextsMessages.Error, text);
+    return;
+  }
+  CString full;
+  full.Format(L"%s: %s", name, text);
+  ShowMessage(g_TextsMessages.Error, full);
+}
+
 void ShowMustBeGreaterThan(const CString& name, const CString& value, const CString& limit) {
   ShowMessage(g_TextsMessages.Error, FormatMustBeGreaterThan(name, value, limit), 0);
 }

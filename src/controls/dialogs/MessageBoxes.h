@@ -19,6 +19,8 @@ bool AskConfirm(const CString& name);
 // The text of the calling thread's last system error.
 void ShowLastErrorMessage(const CString& caption);
 // "Error" with "<name>: invalid value" and the like; the value is not shown.
+// The caption "Error" with the text alone, or "name: text".
+void ShowNamedMessage(const CString& name, const CString& text);
 void ShowInvalidValue(const CString& name, const CString& value);
 void ShowMustBeGreaterThan(const CString& name, const CString& value, const CString& limit);
 void ShowMustBeGreaterOrEqual(const CString& name, const CString& value, const CString& limit);

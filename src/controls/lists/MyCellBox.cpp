@@ -99,6 +99,7 @@ void MyCellBox::Relayout() {
   rowPositions_.clear();
   if (sizeLayout_) {
     LayoutBySize();
+    ApplySizeRules();
   } else {
     LayoutByFlow();
   }
@@ -157,6 +158,20 @@ void MyCellBox::LayoutBySize() {
   for (auto& cell : cells_) {
     const bool spans = cell->lastRow > cell->firstRow || cell->lastColumn > cell->firstColumn;
     if (spans) widen(rowHeights_, cell->firstRow, cell->lastRow, cell->preferredHeight);
+  }
+}
+
+void MyCellBox::AddSizeRule(int index, int minimum, int maximum) {
+  sizeRules_.push_back({index, minimum, maximum});
+  layoutPending_ = true;
+}
+
+void MyCellBox::ApplySizeRules() {
+  for (const SizeRule& rule : sizeRules_) {
+    if (rule.index < 0 || rule.index >= static_cast<int>(columnWidths_.size())) continue;
+    int& w = columnWidths_[static_cast<std::size_t>(rule.index)];
+    if (rule.minimum >= 0) w = std::max(w, rule.minimum);
+    if (rule.maximum >= 0) w = std::min(w, rule.maximum);
   }
 }
 

@@ -152,6 +152,8 @@ class MyCellBox : public CWnd {
   void SetSizeLayout(bool on) { sizeLayout_ = on ? 1 : 0; }
   void SetWrapNavigation(bool on) { wrap_ = on ? 1 : 0; }
   void SetDefaultColumnWidth(int width) { defaultColumnWidth_ = width; }
+  // Limits the width of a column in the size layout (-1: no limit on that side).
+  void AddSizeRule(int index, int minimum, int maximum);
   int GetDefaultColumnWidth() const { return defaultColumnWidth_; }
   void SetDefaultRowHeight(int height) { defaultRowHeight_ = height; }
 
@@ -208,6 +210,7 @@ class MyCellBox : public CWnd {
   void SetCurrent(UINT index);
   void RunHandlers(const std::vector<Handler>& handlers) const;
   void LayoutBySize();
+  void ApplySizeRules();
   void LayoutByFlow();
   bool StepPosition(int direction, int& column, int& row) const;
   int FindCovering(int column, int row, int from, bool backwards) const;
@@ -232,6 +235,10 @@ class MyCellBox : public CWnd {
   BYTE markMode_ = 0;
   std::vector<Separator> separators_;
   std::vector<int> columnWidths_;
+  struct SizeRule {
+    int index, minimum, maximum;
+  };
+  std::vector<SizeRule> sizeRules_;
   std::vector<int> rowHeights_;
   std::vector<int> columnPositions_;
   std::vector<int> rowPositions_;

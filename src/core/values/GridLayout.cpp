@@ -10,6 +10,16 @@ GridLines GridLines::MakeEven(float length, float startMargin, float endMargin, 
   return lines;
 }
 
+GridLines GridLines::MakeRange(unsigned count, float start, float end) {
+  GridLines lines;
+  const float step = (end - start) / static_cast<float>(count == 0 ? 1 : count);
+  float position = start;
+  lines.positions.reserve(static_cast<std::size_t>(count) + 1);
+  lines.positions.push_back(position);
+  for (unsigned i = 0; i < count; ++i) lines.positions.push_back(position += step);
+  return lines;
+}
+
 GridLines GridLines::MakeWeighted(float length, float startMargin, float endMargin,
                                   const std::vector<float>& weights) {
   GridLines lines;

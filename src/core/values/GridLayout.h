@@ -21,6 +21,9 @@ struct GridLines {
   // n + 1 lines from a; line i + 1 lies (length - (a + b)) * w[i] / sum(w) after line i.
   // Without weights the start line alone.
   static GridLines MakeWeighted(float length, float startMargin, float endMargin, const std::vector<float>& weights);
+  // n + 1 lines from start to end, each the previous one plus (end - start) / n in single
+  // precision (a sub-grid between two lines of another grid).
+  static GridLines MakeRange(unsigned count, float start, float end);
 };
 
 class GridLayout {

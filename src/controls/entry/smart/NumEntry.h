@@ -1,9 +1,11 @@
 #pragma once
-// An entry of one number; what pressing it does (the dialog, the parsing, the checks) is the
-// action its owner puts in.
+// An entry of one number with its own list of checkers. Pressed, it opens the text dialog,
+// reads the number typed and runs the checkers; only a number that all accept is shown and
+// told to the owner. An owner may put its own edit action in place of the dialog.
 
 #include <functional>
 
+#include "calculator/ValueChecker.h"
 #include "controls/entry/smart/Entry.h"
 
 namespace smart {
@@ -20,12 +22,25 @@ class NumEntry : public smart::Entry {
   T GetValue() const { return value_; }
   bool HasValue() const { return hasValue_; }
   void SetEditAction(EditAction action) { action_ = std::move(action); }
-  bool Edit(Display* clicked) override { return action_ && action_(*this, clicked); }
+  bool Edit(Display* clicked) override { return action_ ? action_(*this, clicked) : EditNumber(); }
+
+  // The checkers every new value passes; the owner fills them while it builds its rows.
+  ValueCheckerCompound<T>& GetCheckers() { return checkers_; }
+  // Runs the checkers; a refusal is shown ("title: message") and thrown on.
+  T CheckValue(T value);
+  // The text dialog (title, the text shown, 32 characters, the
+  // on-screen keyboard); the number typed is read and checked before it is shown (an int
+  // as its own text, a double as typed). False when left, not a number or refused.
+  bool EditNumber();
 
  private:
   T value_{};
   bool hasValue_ = false;
   EditAction action_;
+  ValueCheckerCompound<T> checkers_;
 };
+
+extern template class NumEntry<int>;
+extern template class NumEntry<double>;
 
 }  // namespace smart

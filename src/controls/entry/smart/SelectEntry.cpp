@@ -23,4 +23,10 @@ void PaintDropDownMark(CDC* dc, const CRect& content, const CString& text) {
   DrawCheckMark(dc, mark);
 }
 
+void PaintLeadingCheckMark(CDC* dc, const CRect& content) {
+  const int h = content.Height();
+  const CRect mark(content.left + h / 8, content.top, content.left + h / 8 + h / 2, content.bottom);
+  DrawCheckMark(dc, mark);
+}
+
 }  // namespace smart

@@ -19,6 +19,8 @@ int RunChoiceList(const CString& title, const std::vector<CString>& rows, int pr
 inline int DropDownMarkWidth(int h) { return h / 2 + h / 4; }
 // Draws the drop-down mark after the text drawn in the content rectangle.
 void PaintDropDownMark(CDC* dc, const CRect& content, const CString& text);
+// Draws the check mark at the left of a content rectangle.
+void PaintLeadingCheckMark(CDC* dc, const CRect& content);
 
 template <class T>
 class SelectEntry : public smart::Entry {
@@ -42,6 +44,11 @@ class SelectEntry : public smart::Entry {
   bool HasValue() const { return hasValue_; }
   void ClearValue() { hasValue_ = false; }
   void SetShowArrow(bool show) { showArrow_ = show; }
+  // With a value held, a check mark stands at the left of the content and the text after it.
+  void SetCheckMark(bool on) {
+    checkMark_ = on;
+    if (GetSafeHwnd()) Invalidate();
+  }
   void SetNameFunction(TextFunction name) { name_ = std::move(name); }
   void SetLabelFunction(TextFunction label) { label_ = std::move(label); }
   void SetEditAction(EditAction action) { action_ = std::move(action); }
@@ -67,21 +74,26 @@ class SelectEntry : public smart::Entry {
   void GetContentRect(CRect& rect) override {
     Display::GetContentRect(rect);
     if (HasMark()) rect.right -= DropDownMarkWidth(rect.Height());
+    if (HasCheckMark()) rect.left += DropDownMarkWidth(rect.Height());
   }
   void PaintContent(CDC* dc) override {
-    if (!HasMark()) return;
     CRect content;
     Display::GetContentRect(content);
+    if (HasCheckMark()) PaintLeadingCheckMark(dc, content);
+    if (!HasMark()) return;
+    if (HasCheckMark()) content.left += DropDownMarkWidth(content.Height());
     PaintDropDownMark(dc, content, GetText());
   }
 
  private:
   bool HasMark() const { return showArrow_ && count_ > 0; }
+  bool HasCheckMark() const { return checkMark_ && hasValue_; }
   CString NameOf(const T& v) const { return name_ ? name_(v) : CString(); }
 
   T value_{};
   bool hasValue_ = false;
   bool showArrow_ = false;
+  bool checkMark_ = false;
   const T* values_ = nullptr;
   int count_ = 0;
   TextFunction name_;
