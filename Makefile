@@ -90,7 +90,8 @@ fuzz:
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t; \
 	  case $$t in picture) limit=512;; *) limit=64;; esac; \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
-	  ASAN_OPTIONS=allocator_may_return_null=0 $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	  ASAN_OPTIONS=allocator_may_return_null=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	    $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
 	    -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=$$limit -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t- $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t \
 	    2> $(FUZZ_BUILD)/artifacts/$$t.log || { tail -40 $(FUZZ_BUILD)/artifacts/$$t.log; exit 1; }; \

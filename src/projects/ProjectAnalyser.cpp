@@ -142,8 +142,7 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
   // A replace of the folder that a kill stopped between its renames left the project
   // only under its set-aside name, or under its name one still marked unfinished: the
   // set-aside one comes back under its name.
-  if (m7100::exists(GetPath() + kBackupSuffix) &&
-      (!m7100::exists(GetPath()) || FileExistsIn(GetPath(), kErrorMarkerName))) {
+  if (HasSetAsideFolder(GetPath()) && (!m7100::exists(GetPath()) || FileExistsIn(GetPath(), kErrorMarkerName))) {
     RecoverFolderCopy(GetPath());
   }
   LoadScriptex();

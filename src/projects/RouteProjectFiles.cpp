@@ -67,7 +67,7 @@ void ReadOrRebuildInfo(const std::wstring& folder, const std::wstring& name, boo
 void RecoverStoppedSave(const std::wstring& folder, const std::wstring& name) {
   const std::wstring path = ProjectPath(folder, name);
   const std::wstring script = JoinPath(path, kScriptFileName);
-  const bool folderSetAside = !m7100::exists(path) && m7100::exists(path + kBackupSuffix);
+  const bool folderSetAside = !m7100::exists(path) && HasSetAsideFolder(path);
   if (!folderSetAside && (m7100::exists(script) || !m7100::exists(script + kSafeSaveBackupSuffix))) return;
   m7100::ProjectAnalyser project;
   project.Open(folder, name, true);

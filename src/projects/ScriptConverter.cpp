@@ -133,18 +133,19 @@ int ScriptConverter::Run() {
     }
   }
 
-  const std::wstring backup = MakeUniquePath(folder_, InsertBeforeExtension(name_, L"_back"));
+  const std::wstring backup = MakeBackupPath(source);
   if (backup.empty()) {
     MainLog.WriteLog(0, L"Route conversion: no backup name for %s", source);
     return Abandon(temporary, Conversion);
   }
-  // The old route leaves the name under its set-aside name first, and the converted one
-  // takes the name still marked unfinished: a kill up to its unmarking leaves the old one
-  // where the next repair listing (or open) puts it back, the marked one going; a kill
-  // after it leaves the converted one, whole, under the name. Only then does the old one
-  // take its backup name. No whole converted copy is ever left beside the old route.
-  const std::wstring setAside = source + kBackupSuffix;
-  if (exists(setAside)) RecoverFolderCopy(source);
+  // The old route leaves the name under a set-aside name that says it is kept, and the
+  // converted one takes the name still marked unfinished: a kill up to its unmarking
+  // leaves the old one where the next repair listing (or open) puts it back, the marked
+  // one going; a kill after it leaves the converted one, whole, under the name, and the
+  // repair listing gives the old one its backup name, as the last step here does. No
+  // whole converted copy is ever left beside the old route, and the old one is never lost.
+  const std::wstring setAside = source + kKeptAsideSuffix;
+  if (HasSetAsideFolder(source)) RecoverFolderCopy(source);
   if (!move_file(&error_, source, setAside) || !sync_parent(nullptr, source)) {
     MainLog.WriteLog(0, L"Route conversion: cannot set %s aside", source);
     RecoverFolderCopy(source);

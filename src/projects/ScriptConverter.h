@@ -3,8 +3,9 @@
 // old-format data files) into the current format. The new project is built beside the
 // old one under a "_tmp" name, marked with "error.kt9" until it is complete, and only
 // then swapped in; the old project stays as a "_back" folder. During the swap the old
-// project is set aside under its name + ".bck", which the repair listing of the folder
-// puts back under the name when a kill left the name empty. Sub-folders of the project
+// project is set aside under its name + ".old", which the repair listing of the folder
+// puts back under the name when a kill left the name empty (or unfinished), and gives its
+// "_back" name when a kill left the converted one whole there. Sub-folders of the project
 // folder (one level) are converted the same way; "data" is converted with the items
 // that own its files.
 //

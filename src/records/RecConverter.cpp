@@ -215,7 +215,7 @@ bool RecConverter::DecodeFrame() {
 int RecConverter::PutInPlace(const std::wstring& temporary) {
   const std::wstring source = JoinPath(folder_, name_);
   const std::wstring setAside = source + kBackupSuffix;
-  const std::wstring backup = MakeUniquePath(folder_, InsertBeforeExtension(name_, L"_back"));
+  const std::wstring backup = MakeBackupPath(source);
   if (backup.empty() || !m7100::move_file(&error_, source, setAside)) {
     MainLog.WriteLog(0, L"Record conversion: cannot set %s aside", source);
     DeleteDir(temporary);

@@ -26,11 +26,32 @@ constexpr UnitFactor kLengthUnits[] = {{"m", 1.0},       {"mm", 0.001},  {"um", 
                                        {"ft", 0.3048},   {"in", 0.0254}, {"mils", 0.0000254}};
 constexpr UnitFactor kAngleUnits[] = {{"rad", 1.0}, {"deg", kPi / 180.0}, {"grad", kPi / 200.0}};
 
+// A number as the JSON layer stores it (the texts of the non-finite values, a stored null
+// as NaN), else what the library makes of the value: 0 for a missing member, its own
+// error for a member of the wrong type.
+double ReadNumber(const Json::Value& value) {
+  double number = 0.0;
+  return JsonGetDouble(value, number) ? number : value.asDouble();
+}
+
+// A text as the JSON layer reads it (valid UTF-8, so that a save writes what was read),
+// else the library's text of the value (a number's decimal text).
+std::string ReadText(const Json::Value& value) {
+  std::string text;
+  return JsonGetString(value, text) ? text : value.asString();
+}
+
+Json::Value WriteNumber(double number) {
+  Json::Value value;
+  JsonSetDouble(value, number);
+  return value;
+}
+
 template <std::size_t N>
 double ReadWithUnit(const Json::Value& value, const UnitFactor (&units)[N]) {
-  if (!value.isObject()) return value.asDouble();
+  if (!value.isObject()) return ReadNumber(value);
   const std::string unit = value.get("u", "").asString();
-  const double number = value.get("v", 0.0).asDouble();
+  const double number = ReadNumber(value.get("v", 0.0));
   for (const UnitFactor& u : units)
     if (unit == u.name) return number * u.factor;
   return number;
@@ -62,24 +83,24 @@ const Json::Value& Member(const Json::Value& object, const char* key) {
 MeshModel::MeshModel(const Json::Value& value) {
   RequireObjectOrNull(value, "model");
   ForEachElement(value, "vertices", [&](const Json::Value& e) {
-    vertices.push_back({Member(e, "id").asString(), ReadLengthUnit(Member(e, "x")), ReadLengthUnit(Member(e, "y")),
+    vertices.push_back({ReadText(Member(e, "id")), ReadLengthUnit(Member(e, "x")), ReadLengthUnit(Member(e, "y")),
                         ReadLengthUnit(Member(e, "z"))});
   });
   ForEachElement(value, "edges",
-                 [&](const Json::Value& e) { edges.push_back({Member(e, "a").asString(), Member(e, "b").asString()}); });
+                 [&](const Json::Value& e) { edges.push_back({ReadText(Member(e, "a")), ReadText(Member(e, "b"))}); });
   ForEachElement(value, "dirs", [&](const Json::Value& e) {
-    dirs.push_back({ReadId(Member(e, "id")), Member(e, "vert_id").asString(), ReadAngleUnit(Member(e, "azim")),
+    dirs.push_back({ReadId(Member(e, "id")), ReadText(Member(e, "vert_id")), ReadAngleUnit(Member(e, "azim")),
                     ReadAngleUnit(Member(e, "elev"))});
   });
   const Json::Value& camera = Member(value, "camera");
   if (!camera.isNull()) {
     RequireObjectOrNull(camera, "camera");
     hasCamera = true;
-    azimuth = Member(camera, "azimuth").asDouble();
-    elevation = Member(camera, "elevation").asDouble();
-    scale = Member(camera, "scale").asDouble();
-    shift_x = Member(camera, "shift_x").asDouble();
-    shift_y = Member(camera, "shift_y").asDouble();
+    azimuth = ReadNumber(Member(camera, "azimuth"));
+    elevation = ReadNumber(Member(camera, "elevation"));
+    scale = ReadNumber(Member(camera, "scale"));
+    shift_x = ReadNumber(Member(camera, "shift_x"));
+    shift_y = ReadNumber(Member(camera, "shift_y"));
   }
 }
 
@@ -109,11 +130,11 @@ void MeshModel::ToJson(Json::Value& value) const {
   }
   if (hasCamera) {
     Json::Value& camera = value["camera"];
-    camera["azimuth"] = azimuth;
-    camera["elevation"] = elevation;
-    camera["scale"] = scale;
-    camera["shift_x"] = shift_x;
-    camera["shift_y"] = shift_y;
+    camera["azimuth"] = WriteNumber(azimuth);
+    camera["elevation"] = WriteNumber(elevation);
+    camera["scale"] = WriteNumber(scale);
+    camera["shift_x"] = WriteNumber(shift_x);
+    camera["shift_y"] = WriteNumber(shift_y);
   }
 }
 
@@ -124,14 +145,18 @@ double MeshModel::ReadAngleUnit(const Json::Value& value) { return ReadWithUnit(
 Json::Value MeshModel::WriteLengthUnit(double metres) {
   Json::Value value(Json::objectValue);
   value["u"] = "m";
-  value["v"] = metres;
+  value["v"] = WriteNumber(metres);
   return value;
 }
 
 Json::Value MeshModel::WriteAngleUnit(double radians) {
   Json::Value value(Json::objectValue);
-  value["u"] = "deg";
-  value["v"] = radians / (kPi / 180.0);
+  const double degrees = radians / (kPi / 180.0);
+  // An angle beyond the range of degrees (a finite one that the conversion turns
+  // infinite) stays in radians.
+  const bool inDegrees = std::isfinite(degrees) || !std::isfinite(radians);
+  value["u"] = inDegrees ? "deg" : "rad";
+  value["v"] = WriteNumber(inDegrees ? degrees : radians);
   return value;
 }
 

@@ -3,6 +3,8 @@
 // measuring directions on the points, each carrying the number of the measurement point
 // measured along it, with an optional saved view. Stored as JSON; lengths in metres and
 // angles in radians in memory, with units ({"u": ..., "v": ...}) allowed in the file.
+// Numbers and texts are read and written as the JSON layer does (non-finite numbers as
+// its texts, texts made valid UTF-8), so that a written model reads back equal.
 // The model checks nothing about its own consistency.
 
 #include <string>

@@ -753,6 +753,50 @@ TEST(FileOpsListing, UnfinishedFoldersAreBroken) {
   }
 }
 
+// What a replace of a folder left: the old one set aside under ".bck" goes beside a whole
+// new one, while one set aside under ".old" (a conversion's original) is kept under its
+// backup name there; beside a free name or an unfinished new one either comes back.
+TEST(FileOpsListing, SetAsideFoldersComeBackOrGoOrAreKeptByTheirSuffix) {
+  struct Case {
+    const char* name;
+    Tree before;
+    std::set<std::wstring> listed;
+    Tree after;
+  };
+  const std::vector<Case> cases = {
+      {"whole new one, copy's old one goes", {{"r/s", "new"}, {"r.bck/s", "old"}}, {L"r"}, {{"r/", ""}, {"r/s", "new"}}},
+      {"whole new one, kept old one takes its backup name",
+       {{"r/s", "new"}, {"r.old/s", "old"}},
+       {L"r", L"r_back01"},
+       {{"r/", ""}, {"r/s", "new"}, {"r_back01/", ""}, {"r_back01/s", "old"}}},
+      {"the first free backup number",
+       {{"r/s", "new"}, {"r.old/s", "old"}, {"r_back01/s", "older"}},
+       {L"r", L"r_back01", L"r_back02"},
+       {{"r/", ""}, {"r/s", "new"}, {"r_back01/", ""}, {"r_back01/s", "older"}, {"r_back02/", ""}, {"r_back02/s", "old"}}},
+      {"free name, kept old one back", {{"r.old/s", "old"}}, {L"r"}, {{"r/", ""}, {"r/s", "old"}}},
+      {"unfinished new one, kept old one back",
+       {{"r/error.kt9", ""}, {"r/s", "ne"}, {"r.old/s", "old"}},
+       {L"r"},
+       {{"r/", ""}, {"r/s", "old"}}},
+      {"a kept old one being deleted goes", {{"r/s", "new"}, {"r.old/error.kt9", ""}}, {L"r"}, {{"r/", ""}, {"r/s", "new"}}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    MakeTree(dir.path(), c.before);
+    Listing listing;
+    EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError) << c.name;
+    EXPECT_EQ(Names(listing), c.listed) << c.name;
+    EXPECT_EQ(ReadTree(dir.path()), c.after) << c.name;
+  }
+  // An open of the project (RecoverFolderCopy) does the same.
+  TempDir dir;
+  MakeTree(dir.path(), {{"r/s", "new"}, {"r.old/s", "old"}});
+  EXPECT_TRUE(HasSetAsideFolder(dir.WFile(L"r")));
+  RecoverFolderCopy(dir.WFile(L"r"));
+  EXPECT_FALSE(HasSetAsideFolder(dir.WFile(L"r")));
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"r/", ""}, {"r/s", "new"}, {"r_back01/", ""}, {"r_back01/s", "old"}}));
+}
+
 TEST(FileOpsListing, KeptEntriesStayInSearchOrder) {
   TempDir dir;
   MakeTree(dir.path(), {{"a", "1"}, {"b.err", "2"}, {"c", "3"}, {"d.err", "4"}, {"e", "5"}, {"f", "6"}});

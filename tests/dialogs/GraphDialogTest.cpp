@@ -436,6 +436,30 @@ TEST_F(GraphDialogTest, ATypeChangeBringsTheNewTypesRows) {
   EXPECT_NE(std::find(after.begin(), after.end(), kMeasParamLines), after.end());
 }
 
+// A new measurement starts from the default setup (a stat of 10 to 1000 Hz); a spectrum
+// chosen in the dialog carries that band, which no spectrum list holds, and is put right
+// to the spectrum's own default band at once: the next change is taken without a box.
+TEST_F(GraphDialogTest, ASpectrumChosenForANewMeasurementTakesTheNextChange) {
+  CGraphDialog dialog;
+  std::vector<ShownBox> boxes;
+  // A box, were one shown, is recorded and closed.
+  const Step closeAnyBox = [&] {
+    if (auto* box = dynamic_cast<CMsgDlg*>(CWnd::GetFocus())) {
+      boxes.push_back({box->CaptionLabel().GetStoredText(), box->TextLabel().GetStoredText()});
+      ui.PostKey(VK_RETURN);
+    }
+  };
+  Open(dialog, MeasurementSetup(),
+       {Key(VK_RETURN), Pick(dialog, L"spectrum"), [&] { dialog.SelectById(kMeasParamLines); }, Key(VK_RETURN),
+        Pick(dialog, L"800"), closeAnyBox});
+  EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : pm::WideToUtf8(boxes[0].text.GetString()));
+  const MeasDef def = Result(dialog).definition;
+  EXPECT_EQ(def.type, kMeasSpectrum);
+  ASSERT_NE(def.GetHighFrequencyPtrConst(), nullptr);
+  EXPECT_EQ(*def.GetHighFrequencyPtrConst(), 1600.0f);
+  EXPECT_EQ(*def.GetLinesPtrConst(), 800);
+}
+
 TEST_F(GraphDialogTest, AnEnumerationOutOfRangeReadsAsUnknown) {
   MeasurementSetup setup = SetupOf(kMeasSpectrum);
   *setup.definition.GetWindowKindPtr() = 77;  // from a damaged project

@@ -304,7 +304,8 @@ TEST_F(ScriptConverterTest, AFailedSwapPutsTheOldProjectBack) {
 
 // The conversion killed before each of its file calls: the next start (a repair listing
 // of the routes folder) finds the route under its name, old (to be converted again) or
-// converted, never only under another name; a conversion run then leaves it converted.
+// converted, never only under another name; a conversion run then leaves it converted,
+// and the old route is kept as its backup.
 TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
   const std::string old = OldScript(4, 0, {OldItem(1, 1, 0, "Plant"), OldItem(2, 1, 1, "Pump"),
                                             OldMeasurement(3, 2, 8, "Stat")});
@@ -321,6 +322,7 @@ TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
         std::vector<WIN32_FIND_DATAW> listing;
         ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root), L"*"), m7100::NoError) << where;
         EXPECT_FALSE(fs::exists(run.root + "/route.bck")) << where;
+        EXPECT_FALSE(fs::exists(run.root + "/route.old")) << where;
         ASSERT_TRUE(fs::exists(run.root + "/route/script")) << where;
         // No converted copy is left beside the route under a name of its own.
         for (const auto& entry : fs::directory_iterator(run.root)) {
@@ -337,28 +339,34 @@ TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
         }
         ASSERT_EQ(project.Open(pm::Utf8ToWide(run.root), L"route", true), m7100::NoError) << where;
         EXPECT_EQ(IdsOf(project), (std::vector<std::uint32_t>{1, 2, 3})) << where;
-        // The old route stays beside it, except where the kill fell between the converted
-        // route being declared complete under the name and the old one taking its backup name.
-        if (convertedHere || run.killedAt == 0) {
-          EXPECT_EQ(ReadFileBytes(run.root + "/route_back01/script"), old) << where;
-        }
+        // The old route stays beside it under its backup name, wherever the kill fell, and
+        // only once.
+        EXPECT_EQ(ReadFileBytes(run.root + "/route_back01/script"), old) << where;
+        EXPECT_FALSE(fs::exists(run.root + "/route_back02")) << where;
       });
   EXPECT_GE(kills, 6u);
 }
 
-// A kill between the swap's renames left the old route only under its set-aside name:
-// the next open finds it under its name (and offers the conversion again).
+// A kill between the swap's renames left the old route only under its set-aside name
+// (".old", or ".bck" from a conversion of an earlier version): the next open finds it
+// under its name (and offers the conversion again).
 TEST_F(ScriptConverterTest, TheNextOpenPutsASetAsideRouteBack) {
-  MakeOldRoute(4, 0);
-  fs::rename(Route(""), temp.File("route.bck"));
-  m7100::ProjectAnalyser project;
-  EXPECT_EQ(project.Open(temp.wpath(), L"route", true), m7100::BadVersionConvertable);
-  project.Close();
-  EXPECT_EQ(ReadFileBytes(Route("script")), oldScript);
-  EXPECT_FALSE(Exists("route.bck"));
-  m7100::ScriptConverter converter(temp.wpath(), L"route", nullptr);
-  ASSERT_EQ(converter.Run(), m7100::NoError);
-  ASSERT_EQ(project.Open(temp.wpath(), L"route", true), m7100::NoError);
+  for (const std::string setAside : {"route.old", "route.bck"}) {
+    fs::remove_all(temp.path());
+    fs::create_directories(temp.path());
+    MakeOldRoute(4, 0);
+    fs::rename(Route(""), temp.File(setAside));
+    m7100::ProjectAnalyser project;
+    EXPECT_EQ(project.Open(temp.wpath(), L"route", true), m7100::BadVersionConvertable) << setAside;
+    project.Close();
+    EXPECT_EQ(ReadFileBytes(Route("script")), oldScript) << setAside;
+    EXPECT_FALSE(Exists(setAside));
+    m7100::ScriptConverter converter(temp.wpath(), L"route", nullptr);
+    ASSERT_EQ(converter.Run(), m7100::NoError) << setAside;
+    ASSERT_EQ(project.Open(temp.wpath(), L"route", true), m7100::NoError) << setAside;
+    project.Close();
+    EXPECT_EQ(ReadFileBytes(temp.File("route_back01/script")), oldScript) << setAside;
+  }
 }
 
 TEST_F(ScriptConverterTest, OldScriptCutAnywhereStillConverts) {

@@ -10,6 +10,8 @@
 #include "common/JsonText.h"
 #include "common/TempDir.h"
 #include "core/fs/UtilsError.h"
+#include "core/io/JsonLayer.h"
+#include "platform/base/TextCodec.h"
 #include "settings/texts/TextsModules.h"
 
 using pm::test::TempDir;
@@ -132,6 +134,57 @@ TEST(MeshModel, WritesAModelThatReadsBackEqual) {
   MeshModel otherVertex = model;
   otherVertex.vertices[2].id = "a";
   EXPECT_FALSE(otherVertex.EqualGeometry(model));
+}
+
+// Numbers beyond what JSON holds: angles in radians too large for degrees (read from the
+// file), and infinite coordinates and view values and a NaN made in memory. Written and
+// read again they keep their values, where the JSON writer alone would put null (read
+// back as 0) for each.
+TEST(MeshModel, NumbersBeyondJsonReadBackAsTheyWere) {
+  MeshModel model = MeshModel::LoadFile(pm::Utf8ToWide(std::string(PM_TEST_DATA_DIR) + "/mesh-beyond-numbers.json"));
+  ASSERT_EQ(model.vertices.size(), 2u);
+  ASSERT_EQ(model.dirs.size(), 2u);
+  EXPECT_EQ(model.dirs[0].azim, 1e307);
+  EXPECT_EQ(model.dirs[1].azim, -1.7e308);
+  model.vertices[0].x = HUGE_VAL;
+  model.vertices[0].y = -HUGE_VAL;
+  model.vertices[1].z = std::nan("");
+  model.elevation = HUGE_VAL;
+  model.shift_y = -HUGE_VAL;
+  Json::Value written;
+  model.ToJson(written);
+  const MeshModel back(ParseJson(CompactJson(written)));
+  ASSERT_EQ(back.vertices.size(), 2u);
+  ASSERT_EQ(back.dirs.size(), 2u);
+  EXPECT_EQ(back.vertices[0].x, HUGE_VAL);
+  EXPECT_EQ(back.vertices[0].y, -HUGE_VAL);
+  EXPECT_EQ(back.vertices[0].z, 0.5);
+  EXPECT_TRUE(std::isnan(back.vertices[1].z));
+  EXPECT_EQ(back.dirs[0].azim, 1e307);
+  EXPECT_EQ(back.dirs[1].azim, -1.7e308);
+  EXPECT_NEAR(back.dirs[0].elev, kPi / 4, 1e-12);
+  EXPECT_TRUE(back.hasCamera);
+  EXPECT_EQ(back.elevation, HUGE_VAL);
+  EXPECT_EQ(back.shift_y, -HUGE_VAL);
+  EXPECT_EQ(back.scale, 2.0);
+  // Other texts where a number belongs stay a member of the wrong type.
+  EXPECT_ANY_THROW(FromText(R"({"vertices":[{"id":"a","x":"infinity"}]})"));
+}
+
+// A model file the fuzzer made: ids holding bytes that are not UTF-8, and a control
+// character and NUL bytes in an edge's end. Saved through the JSON layer and loaded again
+// it is the same model.
+TEST(MeshModel, ASavedModelLoadsEqualWhateverBytesItsTextsHeld) {
+  TempDir dir;
+  const MeshModel model = MeshModel::LoadFile(pm::Utf8ToWide(std::string(PM_TEST_DATA_DIR) + "/mesh-fuzz-texts.json"));
+  ASSERT_EQ(model.vertices.size(), 2u);
+  ASSERT_EQ(model.edges.size(), 1u);
+  EXPECT_EQ(model.edges[0].a.size(), 9u);
+  Json::Value written;
+  model.ToJson(written);
+  const std::wstring saved = pm::Utf8ToWide(dir.File("saved.json"));
+  ASSERT_EQ(JsonSaveFile(saved.c_str(), written), m7100::NoError);
+  EXPECT_EQ(MeshModel::LoadFile(saved), model);
 }
 
 TEST(MeshModel, LoadersTellBrokenFilesAndWrongTypesApart) {

@@ -112,14 +112,29 @@ bool Rename(WIN32_FIND_DATAW& entry, const std::wstring& name, const std::wstrin
   return true;
 }
 
-bool IsSetAsideFolderName(const std::wstring& path) { return path.ends_with(kBackupSuffix); }
+bool IsSetAsideFolderName(const std::wstring& path) {
+  return path.ends_with(kBackupSuffix) || path.ends_with(kKeptAsideSuffix);
+}
+
+// An old folder to be kept goes to its backup name once the new one is whole, and is
+// listed under that name when the mask takes it. True when the entry leaves the listing.
+bool KeepAsBackup(const std::wstring& path, const std::wstring& plain, WIN32_FIND_DATAW& entry,
+                  const std::wstring& mask) {
+  const std::wstring backup = MakeBackupPath(plain);
+  if (backup.empty() || !m7100::move_file(nullptr, path, backup) || !m7100::sync_parent(nullptr, backup)) return true;
+  return !Rename(entry, GetNamePart(backup), mask);
+}
 
 // A folder under its name + ".bck" is a complete old copy that a folder copy set aside
-// while the new copy took the name. Beside the name it goes; where the name is free
-// (the copy ended between its two renames) it is put back and listed under it. True
-// when the entry leaves the listing.
+// while the new copy took the name; one under its name + ".old" is the same, set aside
+// by a replace that keeps the old folder. Beside a whole one under the name the first
+// goes and the second takes its backup name; where the name is free (the replace ended
+// between its two renames), or holds a folder still marked unfinished, either is put
+// back and listed under it. True when the entry leaves the listing.
 bool RepairSetAsideFolder(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& mask) {
-  const std::wstring plain = path.substr(0, path.size() - std::wcslen(kBackupSuffix));
+  const bool kept = path.ends_with(kKeptAsideSuffix);
+  const std::size_t suffix = std::wcslen(kept ? kKeptAsideSuffix : kBackupSuffix);
+  const std::wstring plain = path.substr(0, path.size() - suffix);
   switch (PresenceOf(plain)) {
     case Presence::Unknown: return true;
     case Presence::Present:
@@ -127,6 +142,7 @@ bool RepairSetAsideFolder(const std::wstring& path, WIN32_FIND_DATAW& entry, con
       // whole (a swap that declares the new folder complete only once it stands there):
       // it goes, and the set-aside one comes back.
       if (!HoldsMarker(plain)) {
+        if (kept && !HoldsMarker(path)) return KeepAsBackup(path, plain, entry, mask);
         DeleteDirSafe(path, nullptr);
         return true;
       }
@@ -141,7 +157,7 @@ bool RepairSetAsideFolder(const std::wstring& path, WIN32_FIND_DATAW& entry, con
   }
   if (!m7100::move_file(nullptr, path, plain) || !m7100::sync_parent(nullptr, plain)) return true;
   std::wstring name = entry.cFileName;
-  name.resize(name.size() - std::wcslen(kBackupSuffix));
+  name.resize(name.size() - suffix);
   return !Rename(entry, name, mask);
 }
 
@@ -340,13 +356,24 @@ Ret PrepareTargetDir(const std::wstring& folder, FsError* error) {
 }
 
 void RecoverFolderCopy(const std::wstring& target) {
-  const std::wstring making = target + kTempCopySuffix, setAside = target + kBackupSuffix;
+  const std::wstring making = target + kTempCopySuffix;
   if (PresenceOf(making) == Presence::Present) DeleteDirSafe(making, nullptr);
-  if (PresenceOf(setAside) != Presence::Present) return;
-  WIN32_FIND_DATAW entry{};
-  const std::wstring name = GetNamePart(setAside);
-  if (name.size() < MAX_PATH) std::copy(name.begin(), name.end(), entry.cFileName);
-  RepairSetAsideFolder(setAside, entry, L"*");
+  for (const wchar_t* suffix : {kBackupSuffix, kKeptAsideSuffix}) {
+    const std::wstring setAside = target + suffix;
+    if (PresenceOf(setAside) != Presence::Present) continue;
+    WIN32_FIND_DATAW entry{};
+    const std::wstring name = GetNamePart(setAside);
+    if (name.size() < MAX_PATH) std::copy(name.begin(), name.end(), entry.cFileName);
+    RepairSetAsideFolder(setAside, entry, L"*");
+  }
+}
+
+bool HasSetAsideFolder(const std::wstring& target) {
+  return m7100::exists(target + kBackupSuffix) || m7100::exists(target + kKeptAsideSuffix);
+}
+
+std::wstring MakeBackupPath(const std::wstring& target) {
+  return MakeUniquePath(GetParentDir(target), InsertBeforeExtension(GetNamePart(target), L"_back"));
 }
 
 Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,

@@ -12,7 +12,10 @@
 // - a folder is made under its name + ".tmp" (holding the marker before it takes its
 //   name) and removed under its name + ".err" (once only the marker is left), so that
 //   no instant shows an incomplete folder under its name without the marker; an old
-//   folder being replaced waits under its name + ".bck" until the new one has its name.
+//   folder being replaced waits under its name + ".bck" until the new one has its name;
+//   an old folder that is to be kept (a converted project's original) waits under its
+//   name + ".old" and, once the new one is whole under the name, takes a backup name of
+//   its own (name + "_back" + NN) instead of going.
 //
 // Whatever is renamed into place is synced to the disc first and its folder after, and
 // a folder is declared complete only with its tree on the disc: a process killed at any
@@ -39,6 +42,7 @@ inline constexpr wchar_t kErrorMarkerName[] = L"error.kt9";
 inline constexpr wchar_t kDeletingSuffix[] = L".err";
 inline constexpr wchar_t kTempCopySuffix[] = L".tmp";
 inline constexpr wchar_t kBackupSuffix[] = L".bck";
+inline constexpr wchar_t kKeptAsideSuffix[] = L".old";
 
 // The thread's last platform error as a code: path or file not found 11, file or folder
 // exists 9, disc full 23, invalid name 12, anything else the default (24 everywhere here).
@@ -93,9 +97,16 @@ m7100::Ret CopyDirReplacing(const std::wstring& source, const std::wstring& targ
 // the temporary folder and gives its code (fill's own, or the step's); what a kill left
 // goes with the next attempt or with the repair listing of the parent.
 m7100::Ret MakeFolderWhole(const std::wstring& target, const std::function<m7100::Ret(const std::wstring&)>& fill);
-// Puts right what an interrupted CopyDirReplacing left: the unfinished copy goes, the old
-// folder comes back under the name when the name is free and goes when it is not.
+// Puts right what an interrupted CopyDirReplacing (or a replace that keeps the old folder)
+// left: the unfinished copy goes, the old folder comes back under the name when the name
+// is free or holds an unfinished folder; beside a whole one it goes (".bck") or takes its
+// backup name (".old").
 void RecoverFolderCopy(const std::wstring& target);
+// Whether the target has an old folder set aside under target + ".bck" or + ".old".
+bool HasSetAsideFolder(const std::wstring& target);
+// The first free backup name of a folder or file: the target with "_back" before its
+// extension and a number ("route" gives "route_back01"); empty when none is free.
+std::wstring MakeBackupPath(const std::wstring& target);
 // 0 when folder/name is gone and the folder exists; 24 when the delete fails; 19 when the
 // folder is missing.
 m7100::Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name);
