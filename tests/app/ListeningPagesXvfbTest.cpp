@@ -39,6 +39,23 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
     Keys(window, {"Escape", "F2"});
     EXPECT_EQ(program.Wait(30000), 0);
   }
+  // From the launcher: the recorder's tile, a new record "Recorder01" (opened without data,
+  // its settings dialog saved with F2), recorded for about 3 s and stopped: the preview shows it.
+  void MakeFirstRecord(const std::string& window) {
+    OpenTile(window, 3, "opening recorder");
+    // The list's menu: "New" proposes Recorder01, Return takes it.
+    Keys(window, {"F8", "Return", "Return"});
+    ASSERT_TRUE(WaitForPath(Records() / "Recorder01" / "header", 10000));
+    Keys(window, {"Return"});
+    Pause(500);
+    Keys(window, {"F2"});
+    // Enter records, Escape stops.
+    Keys(window, {"Return"});
+    ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+    Pause(3000);
+    Keys(window, {"Escape"});
+    ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  }
 };
 
 TEST_F(ListeningPagesXvfb, ARecordIsMadeAndRecordedFromTheLauncher) {
@@ -46,21 +63,7 @@ TEST_F(ListeningPagesXvfb, ARecordIsMadeAndRecordedFromTheLauncher) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  OpenTile(window, 3, "opening recorder");
-
-  // The list's menu: "New" proposes Recorder01, Return takes it.
-  Keys(window, {"F8", "Return", "Return"});
-  ASSERT_TRUE(WaitForPath(Records() / "Recorder01" / "header", 10000));
-  // Opened without data: the record settings dialog comes; F2 saves it.
-  Keys(window, {"Return"});
-  Pause(500);
-  Keys(window, {"F2"});
-  // Enter records, Escape stops: the preview shows the record.
-  Keys(window, {"Return"});
-  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-  Pause(3000);
-  Keys(window, {"Escape"});
-  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
   Pause(1000);
   // Escape closes the record, Escape again leaves the page.
   Keys(window, {"Escape", "Escape"});
@@ -204,16 +207,7 @@ TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  OpenTile(window, 3, "opening recorder");
-  Keys(window, {"F8", "Return", "Return"});
-  ASSERT_TRUE(WaitForPath(Records() / "Recorder01" / "header", 10000));
-  Keys(window, {"Return"});
-  Pause(500);
-  Keys(window, {"F2", "Return"});
-  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-  Pause(3000);
-  Keys(window, {"Escape"});
-  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
   Pause(1500);
   Screenshot(window, "recorder", "preview");
 
