@@ -84,7 +84,11 @@ TEST_F(ButtonPage, SettingsMenuListsItsCommandsAndRunsTheChosenOne) {
   ASSERT_NE(page.GetMenuList(), nullptr);
   EXPECT_EQ(page.GetMenuList()->GetDlgCtrlID(), 4);
   std::vector<UINT> ids;
-  for (UINT i = 0; i < page.GetMenuList()->GetCellCount(); ++i) ids.push_back(page.GetMenuList()->GetItemId(i));
+  // Help (22) is listed when a help page lies beside the test program, where the help tests,
+  // running at the same time in other processes, write and remove pages: it is checked there.
+  for (UINT i = 0; i < page.GetMenuList()->GetCellCount(); ++i) {
+    if (page.GetMenuList()->GetItemId(i) != 22) ids.push_back(page.GetMenuList()->GetItemId(i));
+  }
   EXPECT_EQ(ids, (std::vector<UINT>{12, 1, 6, 13, 14, 9, 8, 7, 24, 23, 11}));
   CString last;
   page.GetMenuList()->GetRowText(page.GetMenuList()->GetCellCount() - 1, last);
