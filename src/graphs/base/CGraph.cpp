@@ -702,3 +702,26 @@ bool CGraph::CanSetSpectralWindow() {
   const MeasDef& def = buffer_->GetMeasDef();
   return def.GetWindowShiftPtrConst() != nullptr || def.GetSecondWindowShiftPtrConst() != nullptr;
 }
+
+// The timer refresh of one graph: rebuilt when its buffer says the display changed, else
+// only the block-time text of the header when it moved. The processors' new-data flag is
+// never touched here.
+void CGraph::RefreshIfChanged() {
+  m7100::DataBuffer* buffer = GetBuffer();
+  if (buffer == nullptr) return;
+  BufferLock lock(buffer);
+  if (buffer->IsDisplayChanged()) {
+    Recompute();
+    if (IsPlaced()) {
+      Redraw();
+      buffer->SetDisplayChanged(false);
+    }
+    return;
+  }
+  if (!buffer->IsProgressByTime()) return;
+  if (!GetBlockTimeText().Update(buffer->GetProgressSeconds()) || !IsPlaced()) return;
+  CRect header(GetHeaderRect());
+  GetMemDC().FillRect(&header, &GetTheme().graphBrushes[kBackgroundBrush]);
+  DrawHeader();
+  InvalidateRect(&header, TRUE);
+}

@@ -183,6 +183,8 @@ class CGraph : public CWndDoubleBuffer {
   void Rebuild();
   // Repaints the memory picture; the caller holds the buffer lock.
   void Redraw();
+  // The timer refresh: rebuild on a display change, else the header's block-time text.
+  void RefreshIfChanged();
   void RefreshDisplay(bool lock, bool syncOverlays);
   // Recompute when the buffer's shown content changed, redraw, mark it drawn.
   void RefreshStep();

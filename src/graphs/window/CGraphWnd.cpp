@@ -414,26 +414,6 @@ void CGraphWnd::SetActive(bool active) {
 
 // ---- Updating
 
-void CGraphWnd::PollGraph(CGraph* graph) {
-  m7100::DataBuffer* buffer = graph->GetBuffer();
-  if (buffer == nullptr) return;
-  BufferLock lock(buffer);
-  if (buffer->IsDisplayChanged()) {
-    graph->Recompute();
-    if (graph->IsPlaced()) {
-      graph->Redraw();
-      buffer->SetDisplayChanged(false);
-    }
-    return;
-  }
-  if (!buffer->IsProgressByTime()) return;
-  if (!graph->GetBlockTimeText().Update(buffer->GetProgressSeconds()) || !graph->IsPlaced()) return;
-  CRect header(graph->GetHeaderRect());
-  graph->GetMemDC().FillRect(&header, &GetTheme().graphBrushes[kGraphBackgroundBrush]);
-  graph->DrawHeader();
-  graph->InvalidateRect(&header, TRUE);
-}
-
 void CGraphWnd::UpdateShownGraphs() {
   if (shown_.empty()) return;
   int from = firstShown_;
@@ -441,7 +421,7 @@ void CGraphWnd::UpdateShownGraphs() {
   if (single_ != 0 || shown_.size() == 1) from = to = selected_;
   from = std::max(from, 0);
   to = std::min(to, static_cast<int>(shown_.size()) - 1);
-  for (int i = from; i <= to; ++i) PollGraph(shown_[static_cast<std::size_t>(i)]);
+  for (int i = from; i <= to; ++i) shown_[static_cast<std::size_t>(i)]->RefreshIfChanged();
   if (firstDataPending_) {
     m7100::DataBuffer* buffer = GetSelectedBuffer();
     bool valid = false;

@@ -156,7 +156,6 @@ class CGraphWnd : public CWnd, public GraphHost {
   void ShowPreview(bool active);
   void LayoutSingle(int top0);
   void LayoutRows(int top0);
-  void PollGraph(CGraph* graph);
   void DestroyPreview();
   void BuildCallbacks();
   template <void (CGraph::*Op)(int)>
