@@ -155,13 +155,14 @@ TEST_F(Buttons, ATextTooLargeIsLaidOutInTheSmallFontAndClippedToTheArea) {
   EXPECT_EQ(button.GetDisplayFont(), &GetTheme().SmallFont());
   CRect client;
   button.GetClientRect(&client);
-  const CRect area(client.left + 6, client.top, client.right - 6, client.bottom - 2);
+  const CRect area(client.left + 6, client.top, client.right - 6, client.bottom - 6);
   CRect text = button.GetTextRect();
   CRect inside;
   inside.IntersectRect(text, area);
   EXPECT_EQ(inside, text);
   EXPECT_FALSE(text.IsRectEmpty());
-  // A short text keeps its font and sits at the bottom of the area in a classic bottom button.
+  // A short text keeps its font and sits at the bottom of the area in a classic bottom button,
+  // above the face's frame.
   e.text = L"Go";
   button.Assign(e);
   EXPECT_EQ(button.GetDisplayFont(), &GetTheme().KeyFont());

@@ -104,10 +104,14 @@ TEST_F(ListBoxTest, UpdateScrollPlacesTheWindowInsideItsLimits) {
   // Rows of a fixed width: the new style adds the 12-pixel marker, the scroll bar sits left.
   const int w200 = MyCellBox::ScrollBarWidth() + 212;
   const int w300 = MyCellBox::ScrollBarWidth() + 312;
+  // A list taller than its room never shows a row cut by its bottom edge.
+  const int wholeRows = 500 / rh * rh;
+  ASSERT_NE(wholeRows, 500) << "the case needs a range that is no whole number of rows";
   for (const Case& c : {
            Case{"fits at its place", 3, 200, 10, 590, 20, 490, CRect(10, 20, 10 + w200, 20 + 3 * rh)},
            Case{"too low: ends at the bottom anchor", 3, 200, 10, 590, 480, 300, CRect(10, 300 - 3 * rh, 10 + w200, 300)},
-           Case{"taller than the range: fills it", 100, 200, 10, 590, 20, 300, CRect(10, 0, 10 + w200, 500)},
+           Case{"taller than the range: fills it with whole rows", 100, 200, 10, 590, 20, 300,
+                CRect(10, 0, 10 + w200, wholeRows)},
            Case{"too wide: ends at the right anchor", 3, 300, 400, 350, 20, 490, CRect(350 - w300, 20, 350, 20 + 3 * rh)},
            Case{"wider than the range: fills it", 3, 700, 400, 350, 20, 490, CRect(0, 20, 600, 20 + 3 * rh)},
        }) {
@@ -126,10 +130,24 @@ TEST_F(ListBoxTest, UpdateScrollPlacesTheWindowInsideItsLimits) {
   for (int i = 0; i < 100; ++i) list->AddCommandItem(L"Row", static_cast<UINT>(i));
   list->UpdateScroll(true);
   list->SelectLast();
-  EXPECT_EQ(list->GetScrollOffset(), 100 * rh - 500);
-  // The new style fills the page's height unless the content height is kept.
+  EXPECT_EQ(list->GetScrollOffset(), 100 * rh - wholeRows);
+  // The new style fills the page's height unless the content height is kept, in whole rows
+  // when the rows do not all fit; a short list keeps the whole height.
+  list->UpdateScroll(false);
+  EXPECT_EQ(Placed().Height(), wholeRows);
+  list = std::make_unique<MyListBox>();
+  Open();
+  for (int i = 0; i < 3; ++i) list->AddCommandItem(L"Row", static_cast<UINT>(i));
   list->UpdateScroll(false);
   EXPECT_EQ(Placed().Height(), 500);
+}
+
+TEST_F(ClassicListBoxTest, ATallListShowsWholeRowsInsideItsBorder) {
+  const int rh = MyCellBox::RowHeight();
+  Open();
+  for (int i = 0; i < 100; ++i) list->AddCommandItem(L"Row", static_cast<UINT>(i));
+  list->UpdateScroll(true);
+  EXPECT_EQ(Placed().Height(), (500 - 2) / rh * rh + 2);
 }
 
 TEST_F(ListBoxTest, LimitsTheWrongWayRoundGiveNoNegativeSize) {

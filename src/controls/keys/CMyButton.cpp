@@ -10,9 +10,9 @@
 
 namespace {
 
-// Room for the face's frame around the text in the classic styles.
+// Room for the face's frame around the text in the classic styles. The bottom row's text
+// sits low in its face but above the frame: with less, the descenders touch the face's edge.
 constexpr int kFrameInset = 6;
-constexpr int kBottomInset = 2;
 
 bool ClassicStyle() { return GetInstrumentGlobals().interfaceStyle < 2; }
 
@@ -73,7 +73,7 @@ CRect CMyButton::TextArea() const {
     case kBottomRow:
       area.left += kFrameInset;
       area.right -= kFrameInset;
-      area.bottom -= kBottomInset;
+      area.bottom -= kFrameInset;
       break;
     default: break;
   }

@@ -102,10 +102,9 @@ void MyListBox::UpdateScroll(bool keepContentHeight) {
   if (!IsScrollBarLeft()) width += ScrollBarWidth();
   int height = GetRowPositions().empty() ? 0 : GetRowPositions().back();
   if (GetRowPositions().size() < 2) height += RowHeight();
-  if (!NewStyle()) {
-    height += 2;
-    width += 2;
-  }
+  const int border = NewStyle() ? 0 : 2;
+  height += border;
+  width += border;
   // Limits the wrong way round leave no room at all, never a negative size.
   const int rangeHeight = std::max(0, p.bottomLimit - p.topLimit);
   const int rangeWidth = std::max(0, p.rightLimit - p.leftLimit);
@@ -124,6 +123,7 @@ void MyListBox::UpdateScroll(bool keepContentHeight) {
     y = p.topLimit;
     height = rangeHeight;
   }
+  height = WholeRowsHeight(height, border);
   const int preferredLeft = std::clamp(p.preferredLeft, p.leftLimit, std::max(p.leftLimit, p.rightLimit));
   const int rightAnchor = std::clamp(p.rightAnchor, p.leftLimit, std::max(p.leftLimit, p.rightLimit));
   int x = preferredLeft;
@@ -136,6 +136,19 @@ void MyListBox::UpdateScroll(bool keepContentHeight) {
   }
   SetWindowPos(nullptr, x, y, std::max(0, width), std::max(0, height), SWP_NOZORDER);
   EnsureCurrentVisible();
+}
+
+// A list with more rows than its room shows whole rows only: a row cut by the window's edge
+// reads as the end of the list. A list whose rows all fit keeps the room it was given.
+int MyListBox::WholeRowsHeight(int height, int border) const {
+  const std::vector<int>& rows = GetRowPositions();
+  if (rows.size() < 2 || rows.back() + border <= height) return height;
+  int whole = 0;
+  for (const int position : rows) {
+    if (position + border > height) break;
+    whole = position;
+  }
+  return whole > 0 ? whole + border : height;
 }
 
 // ---- rows ----

@@ -79,6 +79,7 @@ class MyListBox : public MyCellBox {
 
  private:
   void RefreshRangeWidth();
+  int WholeRowsHeight(int height, int border) const;
   void SetRowText(const CString& label, CString MyListBoxCell::*field, const CString& text);
   template <class Take>
   void CollectChecked(Take take, int& first) const;
