@@ -20,6 +20,7 @@
 #include "modules/calculator/CalculatorMenuDialog.h"
 #include "projects/ProjectRecorder.h"
 #include "settings/InstrumentGlobals.h"
+#include "shell/FlashDiscTransfers.h"
 #include "shell/LayerWndRecPreview.h"
 #include "shell/Screen.h"
 #include "shell/ScreenModul.h"
@@ -142,6 +143,7 @@ void InstallProgramDialogs(BearDtbReader* bearings) {
   dialogs.tachoSensor = EditTachoSensor;
   CGraph::SetPropertiesDialogMaker([] { return std::make_unique<GraphPropertiesDlg>(); });
   dialogs.sendChannelSetToBoards = SendChannelSetToBoards;
+  dialogs.copyDataFolders = [] { CopyDataFoldersWithProgress(); };
   SetRecordPreviewMaker(MakeRecordPreviewStrip);
   SetMeasSetupDialogRunner(RunGraphDialog);
 }

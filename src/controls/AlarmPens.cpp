@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "core/io/JsonLayer.h"
@@ -44,6 +45,12 @@ PenBrush* AlarmPens::Get(std::uint32_t id, const Json::Value& alarms) {
 PenBrush* AlarmPens::Find(std::uint32_t id) const {
   const auto found = pens_.find(id);
   return found != pens_.end() ? found->second.get() : nullptr;
+}
+
+PenBrush& AlarmPens::At(std::uint32_t id) const {
+  const auto found = pens_.find(id);
+  if (found == pens_.end() || !found->second) throw std::out_of_range("no pen for alarm level " + std::to_string(id));
+  return *found->second;
 }
 
 void AlarmPens::Clear() { pens_.clear(); }

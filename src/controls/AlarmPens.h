@@ -25,6 +25,10 @@ class AlarmPens {
   PenBrush* Get(std::uint32_t id, const Json::Value& alarms);
   // The pen already made for the id, or null; makes nothing.
   PenBrush* Find(std::uint32_t id) const;
+  // The slot of the id, made empty when missing; a pen put into it belongs to the table.
+  std::unique_ptr<PenBrush>& Set(std::uint32_t id) { return pens_[id]; }
+  // The pen of the id; std::out_of_range for an id that has no slot (nothing is made).
+  PenBrush& At(std::uint32_t id) const;
   // Deletes every pen and brush; pens handed out before are gone.
   void Clear();
   std::size_t Count() const { return pens_.size(); }
@@ -32,3 +36,7 @@ class AlarmPens {
  private:
   std::map<std::uint32_t, std::unique_ptr<PenBrush>> pens_;
 };
+
+// The names the limit drawing uses for the table and its pens.
+using ColourTable = AlarmPens;
+using ColourPenBrush = PenBrush;

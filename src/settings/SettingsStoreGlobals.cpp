@@ -179,7 +179,12 @@ std::int32_t FrequencyUnitOr13(std::int32_t id) {
 
 void SettingsStore::LoadSystemOptions(bool reset) {
   ReadKeys(*this, kLoadSystem, reset);
-  SetTryExternalFlash(GetInstrumentGlobals().tryExternalFlash);
+  G& g = GetInstrumentGlobals();
+  // The volume clearing needs a sane threshold: never a volume kept full, never one
+  // cleared while mostly free, never projects only a few days old.
+  g.obsoleteProjectSpace = std::clamp<std::uint32_t>(g.obsoleteProjectSpace, 10, 90);
+  g.obsoleteProjectDays = std::max<std::uint32_t>(g.obsoleteProjectDays, 5);
+  SetTryExternalFlash(g.tryExternalFlash);
 }
 
 void SettingsStore::SaveSystemOptions() {

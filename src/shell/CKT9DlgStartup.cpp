@@ -52,6 +52,7 @@
 #include "settings/texts/TextsDialogs.h"
 #include "settings/texts/TextsMessages.h"
 #include "shell/CKT9Dlg.h"
+#include "shell/DiscHousekeeping.h"
 #include "shell/DiscImports.h"
 #include "shell/FlashDiscCommands.h"
 #include "shell/WindowLayoutSettings.h"
@@ -265,9 +266,8 @@ void CKT9Dlg::PrepareDisc(bool& calibration) {
   for (const wchar_t* folder : {L"KT9analyser", L"KT9balancer", L"KT9route", L"KT9runup"}) {
     CreateDirTree(JoinPath(root, folder));
   }
-  // The clearing of obsolete data on the volume comes with the record jobs; only the step's
-  // log line is written so far.
   Log(L"Clearing KT9_DISC...");
+  ClearObsoleteData();
   busy.Close();
   Invalidate();
   Log(L"Imports from KT9_DISC...");

@@ -1,16 +1,21 @@
 #include "shell/FlashDiscTransfers.h"
 
+#include <algorithm>
+
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/progress/GuiLongProcessDlg.h"
 #include "controls/dialogs/MyDialog.h"
 #include "core/log/Logger.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
+#include "core/fs/FileHelpers.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
+#include "core/fs/UtilsError.h"
 #include "core/log/Ret.h"
 #include "platform/base/WinFile.h"
 #include "projects/Copier.h"
+#include "projects/CopierEx.h"
 #include "projects/Deleter.h"
 #include "projects/Importer.h"
 #include "settings/CatalogueTextHelpers.h"
@@ -129,4 +134,77 @@ void DeleteWithProgress(const std::wstring* sub, const std::wstring& localFolder
     if (PathExists(folder.c_str())) volumeFolder = folder;
   }
   RunWithProgress<m7100::Deleter>(g_TextsMessages.Deleting, &volumeFolder, &localFolder, names);
+}
+
+// ---- Single items on the volume and "Export All" ----
+
+namespace {
+
+// A name that stays one entry of the folder it is joined to.
+bool IsPlainEntryName(const std::wstring& name) {
+  if (name.empty() || name == L"." || name == L"..") return false;
+  return std::none_of(name.begin(), name.end(),
+                      [](wchar_t c) { return c == L'/' || c == L'\\' || c < 0x20 || c == 0x7f; });
+}
+
+template <class Delete>
+bool DeleteOnFlashDisc(const std::wstring& sub, const std::wstring& name, Delete remove) {
+  if (AppPaths::Get().FlashDiscDir.empty()) return true;
+  if (!IsPlainEntryName(sub) || !IsPlainEntryName(name)) return false;
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) return false;
+  const std::wstring folder = JoinPath(root, sub);
+  if (!MakeTargetFolder(folder)) return false;
+  const m7100::Ret code = remove(JoinPath(folder, name));
+  if (code == m7100::NoError) return true;
+  ShowCodeBox(code);
+  return false;
+}
+
+constexpr const wchar_t* kModuleFolders[] = {L"KT9analyser", L"KT9octave", L"KT9route", L"KT9runup"};
+
+// The (local project, volume project) pairs of one module folder; the volume's module
+// folder is made when missing (throws when it cannot be).
+void AddModulePairs(const std::wstring& local, const std::wstring& volume, std::vector<m7100::CopierEx::PathPair>& pairs) {
+  std::vector<WIN32_FIND_DATAW> listing;
+  ListFolder(listing, local, L"*");
+  for (const WIN32_FIND_DATAW& entry : listing) {
+    if (!IsDirAttribute(entry)) continue;
+    const std::wstring target = JoinPath(volume, entry.cFileName);
+    if (PathExists(target.c_str()) && !FileExistsIn(target, kExportMarker)) continue;
+    pairs.emplace_back(JoinPath(local, entry.cFileName), target);
+    CreateDirThrowing(CString(volume.c_str()));
+  }
+}
+
+}  // namespace
+
+std::wstring GetFlashDiscItemPath(const std::wstring& name) {
+  if (!IsPlainEntryName(name)) return {};
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) return {};
+  return JoinPath(root, name);
+}
+
+bool DeleteFolderOnFlashDisc(const std::wstring& sub, const std::wstring& name) {
+  return DeleteOnFlashDisc(sub, name, [](const std::wstring& path) { return DeleteDirSafe(path); });
+}
+
+bool DeleteFileOnFlashDisc(const std::wstring& sub, const std::wstring& name) {
+  return DeleteOnFlashDisc(sub, name, [](const std::wstring& path) { return DeleteFileSafe(path); });
+}
+
+bool CopyDataFoldersWithProgress() {
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) return false;
+  std::vector<m7100::CopierEx::PathPair> pairs;
+  try {
+    for (const wchar_t* module : kModuleFolders) {
+      AddModulePairs(JoinPath(AppPaths::Get().DataDir, module), JoinPath(root, module), pairs);
+    }
+  } catch (const utils::UtilsError& error) {
+    error.Show();
+    return false;
+  }
+  return RunWithProgress<m7100::CopierEx>(ReplaceKT9WithPX6(g_TextsMessages.SavingToHWb), std::move(pairs), true);
 }

@@ -33,3 +33,20 @@ void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFold
 // not touched; with one but no root nothing at all is deleted.
 void DeleteWithProgress(const std::wstring* sub, const std::wstring& localFolder,
                         const std::vector<std::wstring>& names);
+
+// ---- Single items on the volume and "Export All" ----
+
+// root/name; empty without a root or for a name that is not a plain single entry name
+// (empty, ".", "..", with a separator or a control character).
+std::wstring GetFlashDiscItemPath(const std::wstring& name);
+// Delete root/sub/name (a folder, a file). True without a configured volume; false without
+// a root, for names that are not plain, and, after the error box, when root/sub cannot be
+// made or the delete fails.
+bool DeleteFolderOnFlashDisc(const std::wstring& sub, const std::wstring& name);
+bool DeleteFileOnFlashDisc(const std::wstring& sub, const std::wstring& name);
+// Copies every project of the analyser, octave, route and run-up folders to the module's
+// folder on the volume, each replacing its namesake whole. A project folder on the volume
+// without the "script.kt9" marker is somebody else's and is left out. False, before
+// anything is copied, when a module folder on the volume cannot be made (the error is
+// shown); else true when the copy ended without a failure.
+bool CopyDataFoldersWithProgress();

@@ -371,7 +371,5 @@ void SaveSharedList();
 bool FindInSharedList(const CString& name);
 // Drops the loaded list: the next LoadSharedList reads the file again, as a new start does.
 void ForgetSharedList();
-// The update packages ("*.up3" of the update folder), sorted by name.
-std::vector<CString> ListUpdateFiles();
 // The program's record playlist (null when none).
 RecordPlaylist* GetCurrentPlaylist();

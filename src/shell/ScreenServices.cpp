@@ -42,6 +42,7 @@
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
+#include "shell/DiscHousekeeping.h"
 #include "shell/Screen.h"
 #include "texts/SettingStatusTexts.h"
 
@@ -98,16 +99,9 @@ void Screen::SaveScreenshot() {
 
 // ---- Software update ----
 
-std::vector<CString> ListUpdateFiles() {
-  std::vector<CString> names;
-  const CString& folder = GetInstrumentGlobals().updatePath;
-  if (folder.IsEmpty()) return names;
-  for (const std::wstring& name : ListFiles(folder.GetString(), L"*.up3")) names.emplace_back(name.c_str());
-  return names;
-}
-
 void Screen::OpenFileList() {
-  std::vector<CString> names = ListUpdateFiles();
+  std::vector<CString> names;
+  ListUpdateFiles(names);
   if (names.empty()) {
     ShowOk(g_TextsMessages.NoUpdateFiles);
     return;
@@ -148,7 +142,7 @@ void Screen::OnUpdateCommand(int notice, int listKind, int /*id*/, int /*row*/, 
     MainLog.WriteLog(Logger::kDefaultLevel, L"update: package name %s refused", package);
     return;
   }
-  const std::wstring packagePath = JoinPath(GetInstrumentGlobals().updatePath.GetString(), package);
+  const std::wstring packagePath = JoinPath(GetUpdateFolder(), package);
   PendingUpdateCommand = {L"/bin/sh", target, packagePath, paths.ProgramDir + L"/"};
   if (CWnd* parent = GetParent()) parent->PostMessage(kLeaveMessage, 0, 0);
 }

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,33 @@ TEST(AlarmPensTest, FindMakesNothingAndClearDeletesEachObjectOnce) {
     EXPECT_EQ(pm::LiveGdiObjectCount(), before);
     pens.Clear();
     ASSERT_NE(pens.Get(4, levels), nullptr);  // made again after clearing
+  }
+  EXPECT_EQ(pm::LiveGdiObjectCount(), before);
+}
+
+// The table under the drawing's names: At never makes a slot, Set makes an empty one that
+// takes a pen, and filling from levels skips entries without an id.
+TEST(AlarmPensTest, AtThrowsForUnknownIdsAndSetMakesTheSlot) {
+  const std::size_t before = pm::LiveGdiObjectCount();
+  {
+    ColourTable table;
+    const Json::Value levels = ParseJson(R"([{"id": 1, "color": 255}, {"color": 3}, {"id": 2}])");
+    ASSERT_NE(table.Get(1, levels), nullptr);
+    EXPECT_EQ(table.Count(), 2u);
+    EXPECT_EQ(table.At(1).GetColour(), 255u);
+    EXPECT_EQ(table.At(2).GetColour(), 0u);
+    EXPECT_THROW(table.At(3), std::out_of_range);
+    EXPECT_EQ(table.Count(), 2u);  // the failed look-up made nothing
+    std::unique_ptr<ColourPenBrush>& slot = table.Set(5);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(table.Count(), 3u);
+    EXPECT_THROW(table.At(5), std::out_of_range);  // an empty slot holds no pen
+    slot = std::make_unique<ColourPenBrush>(RGB(1, 2, 3));
+    EXPECT_EQ(&table.At(5), slot.get());
+    EXPECT_EQ(&table.Set(5), &slot);  // the same slot again
+    EXPECT_EQ(pm::LiveGdiObjectCount(), before + 2 * 3);
+    table.Clear();
+    EXPECT_EQ(pm::LiveGdiObjectCount(), before);
   }
   EXPECT_EQ(pm::LiveGdiObjectCount(), before);
 }

@@ -166,4 +166,24 @@ TEST_F(SettingsStoreTest, LoadedSystemOptionsDecideWhetherTheDataVolumeIsLookedU
   EXPECT_EQ(GetFlashDiscPath(), AppPaths::Get().FlashDiscDir);
 }
 
+
+TEST_F(SettingsStoreTest, TheVolumeClearingSettingsAreBoundedWhenLoaded) {
+  struct Case {
+    const wchar_t* space;
+    const wchar_t* days;
+    std::uint32_t wantSpace;
+    std::uint32_t wantDays;
+  };
+  const Case cases[] = {{L"50", L"30", 50, 30}, {L"5", L"1", 10, 5},   {L"95", L"4", 90, 5},
+                        {L"10", L"5", 10, 5},   {L"90", L"400", 90, 400}, {L"0", L"0", 10, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << pm::WideToUtf8(c.space) << " " << pm::WideToUtf8(c.days));
+    InitWith(std::wstring(L"[globals]\r\nobsolete project space=") + c.space + L"\r\nobsolete project days=" +
+             c.days + L"\r\n");
+    store_.LoadSystemOptions(false);
+    EXPECT_EQ(GetInstrumentGlobals().obsoleteProjectSpace, c.wantSpace);
+    EXPECT_EQ(GetInstrumentGlobals().obsoleteProjectDays, c.wantDays);
+  }
+}
+
 }  // namespace

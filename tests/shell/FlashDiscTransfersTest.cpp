@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "controls/progress/GuiLongProcessDlg.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/DataVolume.h"
+#include "core/fs/UtilsError.h"
 
 namespace {
 
@@ -159,6 +161,124 @@ TEST_F(FlashDiscTransfers, ImportsOnlyMarkedFoldersAndDropsBrokenOnes) {
   const auto before = fs::directory_iterator(local_.path());
   ImportFromFlashDisc(sub_, local_.wpath());
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+
+// ---- Single items on the volume and "Export All" ----
+
+TEST_F(FlashDiscTransfers, SingleItemsAreReachedOnlyByPlainNames) {
+  WriteFile(Volume() / "Folder" / "inside");
+  WriteFile(Volume() / "file.txt");
+  WriteFile(root_ / "canary");
+  struct Case {
+    std::wstring name;
+    bool plain;
+  };
+  const Case cases[] = {{L"kontrola.flg", true}, {L"", false},      {L".", false},        {L"..", false},
+                        {L"a/../..", false},     {L"a\\b", false},  {L"x\ty", false},     {L"/", false},
+                        {L"..a", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fs::path(c.name).string());
+    const std::wstring path = GetFlashDiscItemPath(c.name);
+    EXPECT_EQ(path, c.plain ? (root_ / c.name).wstring() : std::wstring());
+    if (c.plain) continue;
+    EXPECT_FALSE(DeleteFolderOnFlashDisc(sub_, c.name));
+    EXPECT_FALSE(DeleteFileOnFlashDisc(sub_, c.name));
+    EXPECT_FALSE(DeleteFolderOnFlashDisc(c.name, L"Folder"));
+  }
+  EXPECT_TRUE(fs::exists(root_ / "canary"));
+  EXPECT_TRUE(fs::exists(Volume() / "Folder" / "inside"));
+  EXPECT_TRUE(fs::exists(Volume() / "file.txt"));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);  // a refused name shows nothing
+}
+
+TEST_F(FlashDiscTransfers, SingleItemsAreDeletedAndFailuresShown) {
+  WriteFile(Volume() / "Folder" / "inside");
+  WriteFile(Volume() / "file.txt");
+  EXPECT_TRUE(DeleteFolderOnFlashDisc(sub_, L"Folder"));
+  EXPECT_FALSE(fs::exists(Volume() / "Folder"));
+  EXPECT_TRUE(DeleteFileOnFlashDisc(sub_, L"file.txt"));
+  EXPECT_FALSE(fs::exists(Volume() / "file.txt"));
+  EXPECT_TRUE(DeleteFileOnFlashDisc(sub_, L"never.txt"));  // nothing to delete
+
+  // A folder named as a file: the writing error, and the folder stays.
+  WriteFile(Volume() / "Kept" / "inside");
+  std::wstring caption, text;
+  ExpectBox(caption, text);
+  EXPECT_FALSE(DeleteFileOnFlashDisc(sub_, L"Kept"));
+  EXPECT_EQ(caption, L"Writing error");
+  EXPECT_TRUE(fs::exists(Volume() / "Kept" / "inside"));
+
+  // A fresh sub-folder is made on the way.
+  const std::wstring fresh = sub_ + L"new";
+  EXPECT_TRUE(DeleteFolderOnFlashDisc(fresh, L"Nothing"));
+  EXPECT_TRUE(fs::is_directory(root_ / fresh));
+  fs::remove_all(root_ / fresh);
+}
+
+// "Export All" uses the fixed module folder names on the volume and in the data folder.
+class ExportAll : public FlashDiscTransfers {
+ protected:
+  void SetUp() override {
+    FlashDiscTransfers::SetUp();
+    data_ = fs::path(pm::test::WorkLayout().DataDir);
+    Clean();
+  }
+  void TearDown() override {
+    Clean();
+    FlashDiscTransfers::TearDown();
+  }
+  void Clean() {
+    for (const char* module : {"KT9analyser", "KT9octave", "KT9route", "KT9runup"}) {
+      fs::remove_all(root_ / module);
+      fs::remove_all(data_ / module);
+    }
+  }
+  fs::path data_;
+};
+
+TEST_F(ExportAll, CopiesTheProjectsAndReplacesOnlyMarkedNamesakes) {
+  WriteFile(data_ / "KT9analyser" / "Mine" / "script", "local mine");
+  WriteFile(data_ / "KT9analyser" / "Theirs" / "script", "local theirs");
+  WriteFile(data_ / "KT9analyser" / "loose.txt");  // files beside the projects are not copied
+  WriteFile(data_ / "KT9runup" / "Run1" / "script", "runup");
+  // On the volume: an earlier export of "Mine" (marked), somebody's "Theirs" (unmarked), and
+  // a folder that is not a local project.
+  WriteFile(root_ / "KT9analyser" / "Mine" / "script.kt9", "");
+  WriteFile(root_ / "KT9analyser" / "Mine" / "stale", "old");
+  WriteFile(root_ / "KT9analyser" / "Theirs" / "script", "theirs");
+  WriteFile(root_ / "KT9analyser" / "Other" / "script", "other");
+  ScriptJobEnd();
+  ASSERT_TRUE(CopyDataFoldersWithProgress());
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(root_ / "KT9analyser" / "Mine" / "script"), "local mine");
+  EXPECT_FALSE(fs::exists(root_ / "KT9analyser" / "Mine" / "stale"));  // replaced whole
+  EXPECT_EQ(read(root_ / "KT9analyser" / "Theirs" / "script"), "theirs");
+  EXPECT_EQ(read(root_ / "KT9analyser" / "Other" / "script"), "other");
+  EXPECT_FALSE(fs::exists(root_ / "KT9analyser" / "loose.txt"));
+  EXPECT_EQ(read(root_ / "KT9runup" / "Run1" / "script"), "runup");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(ExportAll, AModuleFolderThatCannotBeMadeStopsBeforeAnythingIsCopied) {
+  WriteFile(data_ / "KT9analyser" / "P1" / "script", "a");
+  WriteFile(data_ / "KT9route" / "R1" / "script", "r");
+  WriteFile(root_ / "KT9route", "a file where the folder belongs");
+  std::vector<std::wstring> shown;
+  const utils::ShowSink previous =
+      utils::SetShowSink([&shown](const CString& heading, const CString&) { shown.push_back(heading.str()); });
+  EXPECT_FALSE(CopyDataFoldersWithProgress());
+  utils::SetShowSink(previous);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(fs::exists(root_ / "KT9analyser" / "P1"));
+  EXPECT_TRUE(fs::is_regular_file(root_ / "KT9route"));
+  // Nothing to export: the dialog runs and ends without a failure.
+  Clean();
+  ScriptJobEnd();
+  EXPECT_TRUE(CopyDataFoldersWithProgress());
 }
 
 }  // namespace

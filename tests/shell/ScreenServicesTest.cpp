@@ -10,6 +10,7 @@
 #include "controls/draw/WindowHelpers.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
+#include "shell/DiscHousekeeping.h"
 #include "core/fs/UtilsError.h"
 #include "settings/texts/TextsMenus.h"
 #include "controls/images/WindowCapture.h"
@@ -362,7 +363,8 @@ TEST_F(ServicePage, UpdateListListsPackagesAndAChoiceLeavesAPendingCommand) {
   Write(updates / "a.up3", "a");
   Write(updates / "notes.txt", "n");
   GetInstrumentGlobals().updatePath = updates.wstring().c_str();
-  std::vector<CString> names = ListUpdateFiles();
+  std::vector<CString> names;
+  ListUpdateFiles(names);
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0], L"a.up3");
   page.OpenFileList();

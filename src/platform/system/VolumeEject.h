@@ -18,9 +18,15 @@ CommandRunner SetCommandRunner(CommandRunner runner);
 
 }  // namespace pm
 
+// The block device of the whole drive that holds the volume mounted at that root: the
+// mount's source under /dev, a partition ("/dev/sdb1", "/dev/mmcblk0p1") given as its
+// parent disc ("/dev/sdb", "/dev/mmcblk0"). Empty when nothing is mounted there or the
+// mount's source is no device under /dev.
+std::string GetDrivesDevInstByDeviceNumber(const std::wstring& volumeRoot);
+
 // The volume at that root (its mount point) is unmounted ("udisksctl unmount -b <device>
-// --no-user-interaction") and its drive powered off ("udisksctl power-off -b <device>
-// --no-user-interaction"). True only when both succeeded. Failures are logged through the
+// --no-user-interaction") and its drive powered off ("udisksctl power-off -b <disc>
+// --no-user-interaction", the disc of GetDrivesDevInstByDeviceNumber). True only when both succeeded. Failures are logged through the
 // platform log sink: "Error while opening volume" when nothing is mounted at the root,
 // "Error while getting device number" when the mount's source is no device under /dev,
 // "Unable remove volume res = 0x%x, VetoType = %d, VetoName = %s" with the runner's exit

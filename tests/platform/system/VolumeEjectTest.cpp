@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/PlatformLogCapture.h"
 #include "common/TempDir.h"
+#include "platform/base/TextCodec.h"
 #include "platform/base/Volumes.h"
 
 namespace {
@@ -42,12 +44,35 @@ class VolumeEjectTest : public ::testing::Test {
 TEST_F(VolumeEjectTest, UnmountsThenPowersOffTheDeviceUnderTheRoot) {
   EXPECT_TRUE(EjectVolume(L"/media/user/KT9_DISC"));
   EXPECT_EQ(commands_, (std::vector<Argv>{{"udisksctl", "unmount", "-b", "/dev/sdb1", "--no-user-interaction"},
-                                          {"udisksctl", "power-off", "-b", "/dev/sdb1", "--no-user-interaction"}}));
+                                          {"udisksctl", "power-off", "-b", "/dev/sdb", "--no-user-interaction"}}));
   commands_.clear();
   // A mount point with a blank stays one argument; a trailing slash names the same root.
   EXPECT_TRUE(EjectVolume(L"/media/user/WITH BLANK/"));
   ASSERT_EQ(commands_.size(), 2u);
   EXPECT_EQ(commands_[0][3], "/dev/sdc1");
+}
+
+TEST_F(VolumeEjectTest, TheDriveOfAVolumeIsThePartitionsParentDisc) {
+  pm::test::WriteFileBytes(dir_.File("mountinfo"),
+                           "36 22 8:17 / /media/a rw - vfat /dev/sdb1 rw\n"
+                           "37 22 8:32 / /media/b rw - vfat /dev/sdc rw\n"
+                           "38 22 179:1 / /media/c rw - vfat /dev/mmcblk0p1 rw\n"
+                           "39 22 259:2 / /media/d rw - vfat /dev/nvme0n1p12 rw\n"
+                           "40 22 8:20 / /media/e rw - vfat /dev/sdab14 rw\n"
+                           "41 22 0:44 / /mnt/share rw - nfs server:/export rw\n");
+  const std::pair<const wchar_t*, const char*> cases[] = {
+      {L"/media/a", "/dev/sdb"},       {L"/media/b", "/dev/sdc"},      {L"/media/c", "/dev/mmcblk0"},
+      {L"/media/d", "/dev/nvme0n1"},   {L"/media/e", "/dev/sdab"},     {L"/mnt/share", ""},
+      {L"/media/nothing", ""},         {L"", ""},                      {L"/media/a/folder", ""}};
+  for (const auto& [root, disc] : cases) {
+    EXPECT_EQ(GetDrivesDevInstByDeviceNumber(root), disc) << pm::WideToUtf8(root);
+  }
+  // Nothing mounted at all: the eject says so.
+  pm::test::WriteFileBytes(dir_.File("mountinfo"), "");
+  pm::test::PlatformLogCapture log;
+  EXPECT_FALSE(EjectVolume(L"/media/a"));
+  EXPECT_TRUE(log.Holds(L"Error while opening volume"));
+  EXPECT_TRUE(commands_.empty());
 }
 
 TEST_F(VolumeEjectTest, FailuresAreLoggedByTheirStep) {
