@@ -130,3 +130,10 @@ void DeleteWithProgress(const std::wstring* sub, const std::wstring& localFolder
   }
   RunWithProgress<m7100::Deleter>(g_TextsMessages.Deleting, &volumeFolder, &localFolder, names);
 }
+
+std::wstring GetFlashDiscSubfolder(const std::wstring& name) {
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) return std::wstring();
+  const std::wstring folder = JoinPath(root, name);
+  return CreateDirectoryOrTell(folder) ? folder : std::wstring();
+}

@@ -33,3 +33,7 @@ void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFold
 // not touched; with one but no root nothing at all is deleted.
 void DeleteWithProgress(const std::wstring* sub, const std::wstring& localFolder,
                         const std::vector<std::wstring>& names);
+
+// root/name, made when missing (CreateDirectoryOrTell); empty without a root or when the
+// folder cannot be made.
+std::wstring GetFlashDiscSubfolder(const std::wstring& name);
