@@ -129,6 +129,8 @@ TEST_F(FlashDiscTransfers, ASubfolderIsMadeOnDemandOrGivenAsEmpty) {
   ExpectBox(caption, text);
   EXPECT_EQ(GetFlashDiscSubfolder(sub_ + L"/taken"), L"");
   EXPECT_EQ(caption, L"Directory not created");
+  ExpectBox(caption, text);
+  EXPECT_EQ(GetFlashDiscSubfolder(sub_ + L"/taken/below"), L"");
   EXPECT_TRUE(fs::is_regular_file(Volume() / "taken"));
 }
 
