@@ -311,9 +311,9 @@ void AdvBalancerWnd::GoToRun(int run, bool results) {
 }
 
 void AdvBalancerWnd::ShiftGroup() {
-  int cursor = groupFirst_;
+  int cursor = groupEnd_;
   job_.NextGroup(groupFirst_, cursor);
-  groupEnd_ = job_.NextGroupStart(groupFirst_);
+  groupEnd_ = cursor;
   UpdateRunTexts();
 }
 
@@ -469,10 +469,13 @@ void AdvBalancerWnd::StoreValueFromBuffer(std::size_t index, int& progressCount)
     if (buffer->HasData() && header.status == 0) {
       const auto& aps = static_cast<const m7100::DataBufferAps&>(*buffer);
       const int rms = 3;
-      m7100::ConvertAmplitudePhase(aps.GetAmplitude(), aps.GetPhase(), header.speed, value.amplitude, value.phase,
-                                   value.speed, &aps.GetMeasDef().settings.aps.unit, &job_.GetSettings().vibrationUnit,
-                                   &m7100::kUnitRpm, &job_.GetSettings().speedUnit, &rms, &rms,
-                                   header.GetAnglesCounting());
+      // The amplitude-phase record keeps the tracked speed in Hz.
+      const double hz = header.speed;
+      double frequency = hz;
+      m7100::ConvertAmplitudePhase(aps.GetAmplitude(), aps.GetPhase(), hz, value.amplitude, value.phase, frequency,
+                                   &aps.GetMeasDef().settings.aps.unit, &job_.GetSettings().vibrationUnit,
+                                   &m7100::kUnitHz, &m7100::kUnitHz, &rms, &rms, header.GetAnglesCounting());
+      m7100::ConvertAmplitude(hz, value.speed, &m7100::kUnitHz, &job_.GetSettings().speedUnit, nullptr, nullptr);
       progressCount = static_cast<int>(header.averages);
     }
   }
@@ -531,17 +534,17 @@ void AdvBalancerWnd::CalculateRun(int run) {
   if (!busy_) {
     ShowRunErrors();
     if (job_.IsGroupComplete(run, groupFirst_, groupEnd_) && job_.GetFlags() == 0) {
-      const int startFirst = groupFirst_;
-      int cursor = groupFirst_;
+      // On to the next group still to be measured; once round to where it started, or
+      // twice past the first group, the search ends.
+      const int start = groupFirst_;
+      int cursor = groupEnd_;
       int wraps = 0;
       while (true) {
-        const int before = groupFirst_;
-        job_.NextGroup(groupFirst_, cursor);
-        if (groupFirst_ <= before && ++wraps >= 2) break;
-        groupEnd_ = job_.NextGroupStart(groupFirst_);
-        if (groupFirst_ == startFirst || !job_.IsGroupComplete(run, groupFirst_, groupEnd_)) break;
+        const bool wrapped = job_.NextGroup(groupFirst_, cursor);
+        groupEnd_ = cursor;
+        if (wrapped && ++wraps >= 2) break;
+        if (groupFirst_ == start || !job_.IsGroupComplete(run, groupFirst_, groupEnd_)) break;
       }
-      groupEnd_ = job_.NextGroupStart(groupFirst_);
     }
     UpdateRunTexts();
   }

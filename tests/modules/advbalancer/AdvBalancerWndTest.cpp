@@ -402,9 +402,7 @@ TEST_F(AdvBalancerWndTest, TheTachoWarningOnEntry) {
     GetInstrument().GetTachoSensor(0)->pulsesPerRotation = pulses;
     boxes.clear();
     if (pulses != 1.0) ReadBox();
-    Open(L"");
-    page->OnEnter();
-    ui.RunUntilIdle();
+    Open(L"");  // the module opener enters the page
     EXPECT_EQ(boxes.size(), pulses == 1.0 ? 0u : 1u);
     if (!boxes.empty()) {
       EXPECT_EQ(boxes[0], "Tacho pulses per rotation not equal 1.\nTacho trigger is not available.");
