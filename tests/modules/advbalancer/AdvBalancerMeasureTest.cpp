@@ -55,7 +55,11 @@ TEST_F(AdvBalancerMeasureTest, TwoPointsOnOneChannelAreMeasuredGroupByGroup) {
   AdvBalancerData job;
   job.InitFromSettings(s);
   SaveJob(job, L"Demo");
+  // A job without runs opens the settings and then the units first: both left as they are.
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);
   Open(L"Demo");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
   ASSERT_NE(wnd, nullptr);
   EXPECT_EQ(wnd->GetGroupFirst(), 0);
   EXPECT_EQ(wnd->GetGroupEnd(), 1);
@@ -67,7 +71,9 @@ TEST_F(AdvBalancerMeasureTest, TwoPointsOnOneChannelAreMeasuredGroupByGroup) {
   const AdvBalancerRunValue a = page->GetJob().GetRunValue(0, 0);
   EXPECT_NEAR(a.speed, 25.0, 25.0 * 0.005);
   ASSERT_TRUE(m7100::IsDefined(a.amplitude));
-  EXPECT_GT(a.amplitude, 0.0);
+  // 2 V RMS on a sensor of 100 mV/g: 20 g at 25 Hz is 20 x 9.80665 / (2 pi 25) m/s RMS.
+  const double expected = 20.0 * 9.80665 / (2.0 * 3.141592653589793 * 25.0) * 1000.0;
+  EXPECT_NEAR(a.amplitude, expected, expected * 0.01);
   // A complete group without errors: the star moved on to B.
   EXPECT_EQ(wnd->GetGroupFirst(), 1);
   EXPECT_EQ(Narrow(wnd->GetPointHeaders()[1]->GetText()), "B*");

@@ -65,8 +65,8 @@ class AdvBalancerScene : public MainWindowScene {
 
   // Opens the job as the module opener does; the boxes shown on the way are answered with
   // Enter and their captions kept.
-  void Open(const std::wstring& name, int boxes = 0) {
-    for (int i = 0; i < boxes; ++i) ReadBox();
+  void Open(const std::wstring& name, int answered = 0) {
+    for (int i = 0; i < answered; ++i) ReadBox();
     dlg->OpenModule(ScreenModulAdvBalancer::kModuleNumber, CString(name.c_str()));
     ui.RunUntilIdle();
     page = dynamic_cast<ScreenModulAdvBalancer*>(dlg->GetModulePage());

@@ -254,7 +254,9 @@ TEST_F(AdvBalancerWndTest, TypedValuesAreStoredAndRefusedTextsAreNoValue) {
   AdvBalancerData job;
   job.InitFromSettings(s);
   SaveJob(job, L"Typed");
-  Open(L"Typed", 0);
+  ui.ScriptKey(VK_ESCAPE);  // the settings and the units of a job without runs
+  ui.ScriptKey(VK_ESCAPE);
+  Open(L"Typed");
   ASSERT_NE(wnd, nullptr);
   ASSERT_EQ(wnd->GetPhaseEntries().size(), 3u);
   wnd->GetSpeedEntry()->SetValue(25.0);
@@ -299,8 +301,9 @@ TEST_F(AdvBalancerWndTest, EditingARunWithLaterRunsAsksFirst) {
 // While the solver works, edits and menus show "Wait" and change nothing; the page closed
 // meanwhile stops the solver, and no end message reaches the destroyed window.
 TEST_F(AdvBalancerWndTest, WhileSolvingEditsWaitAndClosingStopsTheSolver) {
-  AdvBalancerData job = SolvedJob(2, 8);
-  job.ClearResults(2);
+  // Seven planes and eight points: the refinement and the tolerance estimate take a while.
+  AdvBalancerData job = SolvedJob(7, 8);
+  job.ClearResults(7);
   SaveJob(job, L"Busy");
   Open(L"Busy");
   ASSERT_NE(wnd, nullptr);
