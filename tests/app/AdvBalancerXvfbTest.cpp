@@ -12,6 +12,7 @@
 
 #include "ProgramXvfbScene.h"
 #include "balancing/AdvBalancerData.h"
+#include "datamodel/units/Unit.h"
 
 namespace {
 
@@ -83,8 +84,10 @@ TEST_F(AdvBalancerXvfb, ANewJobMeasuresItsTwoPointsOnTheDemonstrationSource) {
   const AdvBalancerRunValue b = job.GetRunValue(0, 1);
   ASSERT_TRUE(m7100::IsDefined(a.amplitude));
   ASSERT_TRUE(m7100::IsDefined(b.amplitude));
-  EXPECT_NEAR(a.speed, 25.0, 25.0 * 0.005);
-  EXPECT_NEAR(b.speed, 25.0, 25.0 * 0.005);
+  // 25 Hz in the job's speed unit (the instrument's balancer units: rpm here).
+  const double speed = m7100::RecalculateValue(25.0, &m7100::kUnitHz, &job.GetSettings().speedUnit);
+  EXPECT_NEAR(a.speed, speed, speed * 0.005);
+  EXPECT_NEAR(b.speed, speed, speed * 0.005);
   EXPECT_NEAR(b.amplitude, a.amplitude, a.amplitude * 0.01);
 }
 

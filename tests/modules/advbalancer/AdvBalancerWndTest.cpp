@@ -307,7 +307,11 @@ TEST_F(AdvBalancerWndTest, WhileSolvingEditsWaitAndClosingStopsTheSolver) {
   SaveJob(job, L"Busy");
   Open(L"Busy");
   ASSERT_NE(wnd, nullptr);
-  if (!wnd->IsSolving()) GTEST_SKIP() << "the solve ended before the test could look";
+  WaitSolved();
+  // Busy from the start until the window has handled the solver's end message, which the
+  // loop below does not run yet.
+  wnd->CalculateRun(7);
+  ASSERT_TRUE(wnd->IsSolving());
   EXPECT_TRUE(wnd->CheckBusy());
   ASSERT_NE(wnd->GetBusyNotice(), nullptr);
   EXPECT_EQ(Narrow(wnd->GetBusyNotice()->GetText()), "Wait");
