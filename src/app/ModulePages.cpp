@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "modules/advbalancer/ScreenModulAdvBalancer.h"
 #include "modules/analyser/AnalyserExporters.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "modules/calibration/ScreenModulCalib.h"
@@ -63,6 +64,11 @@ void InstallModulePages() {
   });
   CKT9Dlg::RegisterModulePage(14, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulUltrasound>();
+  });
+  CKT9Dlg::RegisterModulePage(ScreenModulAdvBalancer::kModuleNumber, [](const CString& project) -> std::unique_ptr<Screen> {
+    auto page = std::make_unique<ScreenModulAdvBalancer>();
+    page->SetStartProject(project);
+    return page;
   });
   // The settings menu's command 30 runs the same page modally.
   GetSettingsDialogs().makeStethoscopePage = [] { return new ScreenModulStethoscope(); };

@@ -143,6 +143,12 @@ AdvBalancerMass AdvBalancerData::GetMass(int run, int solution, int plane) const
   return InRange(masses, plane) ? masses[static_cast<std::size_t>(plane)] : AdvBalancerMass();
 }
 
+AdvBalancerMass AdvBalancerData::GetCorrectionMass(int run, int solution, int plane) const {
+  AdvBalancerMass mass = GetMass(run, solution, plane);
+  if (!m7100::IsUndefined(mass.angle)) mass.angle = WrapAngle180(mass.angle + 180.0);
+  return mass;
+}
+
 std::vector<AdvBalancerMass> AdvBalancerData::GetMasses(int run, int solution) const {
   if (!InRange(masses_, run) || !InRange(masses_[static_cast<std::size_t>(run)], solution)) return {};
   return masses_[static_cast<std::size_t>(run)][static_cast<std::size_t>(solution)];

@@ -109,6 +109,10 @@ class AdvBalancerData {
   // ---- Results
 
   AdvBalancerMass GetMass(int run, int solution, int plane) const;
+  // The weight to mount: the solver stores x with A x = b, the mass whose effect equals the
+  // measured vibration, so the weight that cancels it is -x: x's magnitude at angle(x) + 180
+  // brought into (-180, 180]. An undefined mass stays undefined.
+  AdvBalancerMass GetCorrectionMass(int run, int solution, int plane) const;
   std::vector<AdvBalancerMass> GetMasses(int run, int solution) const;
   AdvBalancerVibration GetResidual(int run, int solution, int point, int defaultMode) const;
   std::vector<AdvBalancerVibration> GetResiduals(int run, int solution) const;

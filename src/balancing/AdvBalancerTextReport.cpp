@@ -89,7 +89,7 @@ std::string AdvBalancerTextReport::Build(const std::wstring& projectName, const 
         for (int k = 0; k < planes; ++k) {
           CString label;
           label.Format(L"%s %d", b.Plane, k + 1);
-          lines.Add(label, MassToText(job, job.GetMass(r, q, k)));
+          lines.Add(label, MassToText(job, job.GetCorrectionMass(r, q, k)));
         }
       }
     }

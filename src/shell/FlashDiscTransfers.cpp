@@ -1,6 +1,7 @@
 #include "shell/FlashDiscTransfers.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/progress/GuiLongProcessDlg.h"
@@ -207,4 +208,20 @@ bool CopyDataFoldersWithProgress() {
     return false;
   }
   return RunWithProgress<m7100::CopierEx>(ReplaceKT9WithPX6(g_TextsMessages.SavingToHWb), std::move(pairs), true);
+}
+
+std::wstring GetFlashDiscSubfolder(const std::wstring& name) {
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) return std::wstring();
+  const std::wstring folder = JoinPath(root, name);
+  // A file of that name is no folder to write into: told as a folder that cannot be made.
+  std::error_code error;
+  if (std::filesystem::exists(std::filesystem::path(folder), error) &&
+      !std::filesystem::is_directory(std::filesystem::path(folder), error)) {
+    CString text;
+    text.Format(L"%s\n%s", folder, GetRetText(m7100::ItemExists));
+    ShowMessage(GetRetText(m7100::DirNotCreated), text);
+    return std::wstring();
+  }
+  return CreateDirectoryOrTell(folder) ? folder : std::wstring();
 }

@@ -50,3 +50,7 @@ bool DeleteFileOnFlashDisc(const std::wstring& sub, const std::wstring& name);
 // anything is copied, when a module folder on the volume cannot be made (the error is
 // shown); else true when the copy ended without a failure.
 bool CopyDataFoldersWithProgress();
+
+// root/name, made when missing (CreateDirectoryOrTell); empty without a root or when the
+// folder cannot be made.
+std::wstring GetFlashDiscSubfolder(const std::wstring& name);

@@ -118,6 +118,24 @@ TEST_F(FlashDiscTransfers, AFolderThatCannotBeMadeIsToldWithItsPath) {
   EXPECT_TRUE(fs::is_directory(fs::path(local_.path()) / "a" / "b"));
 }
 
+// A sub-folder of the volume for a page's files: made when missing, empty when it cannot be.
+TEST_F(FlashDiscTransfers, ASubfolderIsMadeOnDemandOrGivenAsEmpty) {
+  EXPECT_EQ(fs::path(GetFlashDiscSubfolder(sub_)), Volume());
+  EXPECT_TRUE(fs::is_directory(Volume()));
+  WriteFile(Volume() / "kept.txt");
+  EXPECT_EQ(fs::path(GetFlashDiscSubfolder(sub_)), Volume());  // again: nothing is lost
+  EXPECT_TRUE(fs::exists(Volume() / "kept.txt"));
+
+  WriteFile(Volume() / "taken");  // a file where the folder should be
+  std::wstring caption, text;
+  ExpectBox(caption, text);
+  EXPECT_EQ(GetFlashDiscSubfolder(sub_ + L"/taken"), L"");
+  EXPECT_EQ(caption, L"Directory not created");
+  ExpectBox(caption, text);
+  EXPECT_EQ(GetFlashDiscSubfolder(sub_ + L"/taken/below"), L"");
+  EXPECT_TRUE(fs::is_regular_file(Volume() / "taken"));
+}
+
 TEST_F(FlashDiscTransfers, CopiesToTheVolumeAndDeletesFromBothPlaces) {
   WriteFile(fs::path(local_.path()) / "Set01" / "script", "items");
   WriteFile(fs::path(local_.path()) / "Set02" / "script", "other");

@@ -1,0 +1,93 @@
+// The advanced balancer page measuring on the software boards with the demonstration source
+// (a steady tone of 25 Hz, amplitude 2): a job of one plane and two points on the same
+// channel measures point A, moves on to point B by itself, measures B, and keeps both in the
+// job file.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "AdvBalancerScene.h"
+#include "analysis/FilterTestHelpers.h"
+#include "analysis/filters/FilterCoefs.h"
+#include "boards/BoardProcessValues.h"
+#include "controls/keys/UsbManager.h"
+
+namespace pm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AdvBalancerMeasureTest : public AdvBalancerScene {
+ protected:
+  void TearDown() override {
+    fs::remove(fs::path(AppPaths::Get().GetDemoPath()) / "tone25.txt");
+    AdvBalancerScene::TearDown();
+  }
+  void DemonstrationSource() {
+    GetInstrument().InitCnt(2, 2);
+    SetFilterCoefFolder(CommittedCoefFolder());
+    GetUsbManager() = UsbManager();
+    KeypadBusy::SetBusy(false);
+    const fs::path demo(AppPaths::Get().GetDemoPath());
+    fs::create_directories(demo);
+    std::ofstream(demo / "tone25.txt", std::ios::binary | std::ios::trunc) << "1 25 2\n600000 25 2\n";
+    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"tone25.txt"));
+  }
+  void MeasureToTheEnd() {
+    for (int round = 0; round < 1600 && page->IsMeasuring(); ++round) {
+      ui.AdvanceClock(125);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ui.RunUntilIdle();
+  }
+};
+
+TEST_F(AdvBalancerMeasureTest, TwoPointsOnOneChannelAreMeasuredGroupByGroup) {
+  DemonstrationSource();
+  AdvBalancerSettings s;
+  s.points = 2;
+  s.amplitudeMode = 3;
+  s.NormalizeSizes();
+  s.pointChannels = {0, 0};
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  SaveJob(job, L"Demo");
+  // A job without runs opens the settings and then the units first: both left as they are.
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);
+  Open(L"Demo");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(wnd->GetGroupFirst(), 0);
+  EXPECT_EQ(wnd->GetGroupEnd(), 1);
+  Shot("run-0-before");
+  Key(VK_RETURN);
+  ASSERT_TRUE(page->IsMeasuring());
+  MeasureToTheEnd();
+  ASSERT_FALSE(page->IsMeasuring());
+  const AdvBalancerRunValue a = page->GetJob().GetRunValue(0, 0);
+  EXPECT_NEAR(a.speed, 25.0, 25.0 * 0.005);
+  ASSERT_TRUE(m7100::IsDefined(a.amplitude));
+  // 2 V RMS on a sensor of 100 mV/g: 20 g at 25 Hz is 20 x 9.80665 / (2 pi 25) m/s RMS.
+  const double expected = 20.0 * 9.80665 / (2.0 * 3.141592653589793 * 25.0) * 1000.0;
+  EXPECT_NEAR(a.amplitude, expected, expected * 0.01);
+  // A complete group without errors: the star moved on to B.
+  EXPECT_EQ(wnd->GetGroupFirst(), 1);
+  EXPECT_EQ(Narrow(wnd->GetPointHeaders()[1]->GetText()), "B*");
+  Key(VK_RETURN);
+  MeasureToTheEnd();
+  const AdvBalancerRunValue b = page->GetJob().GetRunValue(0, 1);
+  EXPECT_NEAR(b.speed, 25.0, 25.0 * 0.005);
+  EXPECT_NEAR(b.amplitude, a.amplitude, a.amplitude * 0.01);
+  Shot("run-0-measured");
+  AdvBalancerData reread;
+  ASSERT_EQ(reread.Load((ModuleFolder() / "Demo").wstring()), m7100::NoError);
+  EXPECT_TRUE(reread.IsRunComplete(0));
+  EXPECT_DOUBLE_EQ(reread.GetRunValue(0, 1).amplitude, b.amplitude);
+}
+
+}  // namespace
+}  // namespace pm::test

@@ -1,0 +1,422 @@
+// The advanced balancer window on jobs written by the job file's own writer: the weight to
+// mount in the result view and the report, the grid of both views, stepping through runs,
+// typed values and refused texts, the solver while the window works and closes, the
+// settings' questions, the report's box, the developer key without a peer, and damaged jobs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "AdvBalancerScene.h"
+#include "common/TempDir.h"
+#include "core/MainLogCapture.h"
+#include "core/values/GridLayout.h"
+
+namespace pm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AdvBalancerWndTest : public AdvBalancerScene {};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+GridLines Columns() {
+  std::vector<float> weights{3.0f};
+  for (int i = 0; i < 8; ++i) {
+    weights.push_back(0.1f);
+    weights.push_back(1.0f);
+  }
+  return GridLines::MakeWeighted(100, 1, 1, weights);
+}
+
+// A job whose run P holds two solutions with three tolerance entries each.
+AdvBalancerData SolvedJob(int planes, int points) {
+  AdvBalancerSettings s;
+  s.planes = static_cast<std::uint32_t>(planes);
+  s.points = static_cast<std::uint32_t>(points);
+  s.NormalizeSizes();
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  for (int r = 0; r <= planes; ++r) {
+    for (int j = 0; j < points; ++j) job.SetRunValue(r, j, AdvBalancerRunValue{0, 1.0 + r + j, 10.0 * r, 25.0});
+    if (r > 0) job.SetTrialWeight(r, 2.0, 0.0);
+  }
+  std::vector<std::vector<AdvBalancerMass>> masses(2);
+  std::vector<std::vector<AdvBalancerVibration>> residuals(2);
+  std::vector<AdvBalancerTolerance> tolerances(2);
+  for (int q = 0; q < 2; ++q) {
+    for (int k = 0; k < planes; ++k) masses[q].push_back(AdvBalancerMass(1.0 + k, 10.0 + q));
+    for (int j = 0; j < points; ++j) residuals[q].push_back(AdvBalancerVibration(0.5, 0.0));
+    for (float percent : {5.0f, 10.0f, 20.0f}) {
+      AdvBalancerToleranceEntry e;
+      e.percent = percent;
+      e.values.assign(static_cast<std::size_t>(points), percent / 10.0);
+      tolerances[q].entries.push_back(e);
+    }
+  }
+  job.StoreRunResults(planes, masses, residuals, tolerances);
+  return job;
+}
+
+// What is shown is the weight to mount, -x: for the quarter-turn job 3.5355 at +45.0, the
+// classic balancer's value for the same runs; the job keeps x at 225.
+TEST_F(AdvBalancerWndTest, TheResultViewAndTheReportShowTheWeightToMount) {
+  AdvBalancerData job = QuarterTurnJob();
+  SaveJob(job, L"Quarter");
+  Open(L"Quarter");
+  ASSERT_NE(wnd, nullptr);
+  WaitSolved();
+  const AdvBalancerMass x = page->GetJob().GetMass(1, 0, 0);
+  EXPECT_NEAR(x.magnitude, 3.5355, 1e-4);
+  EXPECT_NEAR(x.angle, 225.0, 1e-4);
+  Key(VK_DOWN);  // the trial run
+  // Solved again from its own view: the advice waits for the result view.
+  wnd->CalculateRun(1);
+  WaitSolved();
+  EXPECT_TRUE(boxes.empty());
+  ReadBox(VK_RETURN, "advice-one-plane");
+  Key(VK_DOWN);  // its result view, with the advice
+  ASSERT_TRUE(wnd->IsResultView());
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Remove trial weight!"}));
+  ASSERT_EQ(wnd->GetMassEntries().size(), 1u);
+  EXPECT_EQ(Texts(wnd->GetMassEntries()[0]), (std::vector<std::string>{"3.54"}));
+  EXPECT_EQ(Texts(wnd->GetAngleEntries()[0]), (std::vector<std::string>{"+45.0"}));
+  Shot("result-one-solution");
+
+  boxes.clear();
+  ReadBox(VK_RETURN, "report-box");
+  wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
+  ui.RunUntilIdle();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Balancing Report saved"}));
+  const std::string report =
+      ReadFile(fs::path(AppPaths::Get().FlashDiscDir) / "KT9balancer_protocol" / "Quarter.txt");
+  EXPECT_NE(report.find("Plane 1: 3.54 g, +45.0\xC2\xB0wr"), std::string::npos) << report;
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+TEST_F(AdvBalancerWndTest, AReportThatCannotBeWrittenSaysSo) {
+  AdvBalancerData job = QuarterTurnJob();
+  SaveJob(job, L"Quarter");
+  Open(L"Quarter");
+  ASSERT_NE(wnd, nullptr);
+  WaitSolved();
+  // Neither the volume's folder nor the local one can be made: files stand in their way.
+  std::ofstream(fs::path(AppPaths::Get().FlashDiscDir) / "KT9balancer_protocol") << "x";  // a file, no folder
+  AppPaths& paths = const_cast<AppPaths&>(AppPaths::Get());
+  const std::wstring saved = paths.BalancerProtocolDir;
+  TempDir blocked;
+  std::ofstream(fs::path(blocked.path()) / "file") << "x";
+  paths.BalancerProtocolDir = (fs::path(blocked.path()) / "file" / "protocols").wstring();
+  ReadBox();  // Directory not created
+  ReadBox();
+  wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
+  ui.RunUntilIdle();
+  paths.BalancerProtocolDir = saved;
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Directory not created", "Balancing Report not saved"}));
+}
+
+TEST_F(AdvBalancerWndTest, TheResultGridOfEightPointsAndTwoSolutions) {
+  AdvBalancerData job = SolvedJob(2, 8);
+  SaveJob(job, L"Eight");
+  Open(L"Eight");
+  ASSERT_NE(wnd, nullptr);
+  wnd->GoToRun(2, true);
+  ui.RunUntilIdle();
+  ASSERT_TRUE(wnd->IsResultView());
+  Shot("result-two-solutions");
+  const GridLayout grid(Columns(), GridLines::MakeEven(100, 1, 5, 38));
+  ASSERT_EQ(grid.columns.positions.size(), 18u);
+  EXPECT_FLOAT_EQ(grid.columns.positions.front(), 1.0f);
+  EXPECT_NEAR(grid.columns.positions.back(), 99.0f, 1e-4);
+  float lowest = 0;
+  float right = 0;
+  for (const auto& placed : wnd->GetPlacedDisplays()) {
+    lowest = std::max(lowest, placed.bottom);
+    right = std::max(right, placed.right);
+  }
+  EXPECT_FLOAT_EQ(lowest, grid.rows.positions[37]);
+  EXPECT_FLOAT_EQ(right, grid.columns.positions[17]);  // the residual title spans the width
+  ASSERT_EQ(wnd->GetMassEntries().size(), 2u);
+  ASSERT_EQ(wnd->GetResidualEntries().size(), 2u);
+  EXPECT_EQ(wnd->GetResidualEntries()[1].size(), 8u);
+  ASSERT_EQ(wnd->GetToleranceEntries()[1].size(), 3u);
+  // Shown are the weights to mount, -x: 1 at 10 becomes 1 at -170.
+  EXPECT_EQ(Texts(wnd->GetAngleEntries()[0]), (std::vector<std::string>{"-170.0", "-170.0"}));
+  EXPECT_EQ(Texts(wnd->GetAngleEntries()[1]), (std::vector<std::string>{"-169.0", "-169.0"}));
+  EXPECT_EQ(Texts(wnd->GetToleranceEntries()[0][2])[7], "2");
+  // Every display sits on its window's rectangle from the grid.
+  CRect client;
+  wnd->GetClientRect(&client);
+  for (const auto& placed : wnd->GetPlacedDisplays()) {
+    CRect r;
+    placed.display->GetWindowRect(&r);
+    wnd->ScreenToClient(&r);
+    EXPECT_NEAR(r.left, client.Width() * placed.left / 100.0, 1.0);
+    EXPECT_NEAR(r.bottom, client.Height() * placed.bottom / 100.0, 1.0);
+  }
+}
+
+TEST_F(AdvBalancerWndTest, NinePointsStartASecondBandAndTheTrialRunHasItsTitle) {
+  AdvBalancerData job = SolvedJob(1, 8);
+  SaveJob(job, L"Nine");
+  Open(L"Nine");
+  ASSERT_NE(wnd, nullptr);
+  Shot("run-initial");
+  // A ninth point exists only in memory: files hold at most eight.
+  AdvBalancerData& open = page->GetJob();
+  open.GetSettings().points = 9;
+  open.GetSettings().NormalizeSizes();
+  wnd->Refresh();
+  ui.RunUntilIdle();
+  Shot("run-nine-points");
+  ASSERT_EQ(wnd->GetPointHeaders().size(), 9u);
+  GridLayout grid(Columns(), GridLines::MakeEven(100, 1, 5, 19));
+  const GridCell i = grid.GetCell(2, 10);
+  const auto& placed = wnd->GetPlacedDisplays();
+  const auto header = std::find_if(placed.begin(), placed.end(),
+                                   [&](const auto& p) { return p.display == wnd->GetPointHeaders()[8]; });
+  ASSERT_NE(header, placed.end());
+  EXPECT_FLOAT_EQ(header->left, i.left);
+  EXPECT_FLOAT_EQ(header->top, i.top);
+  // All on channel 0: every point is a group of its own, and the first is marked.
+  EXPECT_EQ(Narrow(wnd->GetPointHeaders()[0]->GetText()), "A*");
+  EXPECT_EQ(Narrow(wnd->GetPointHeaders()[8]->GetText()), "I");
+  ASSERT_NE(wnd->GetSpeedEntry(), nullptr);
+  EXPECT_EQ(Narrow(wnd->GetSpeedEntry()->GetText()), "25.0");
+
+  open.GetSettings().points = 8;
+  open.GetSettings().NormalizeSizes();
+  wnd->GoToRun(1, false);
+  ui.RunUntilIdle();
+  Shot("run-trial");
+  ASSERT_NE(wnd->GetTrialMassEntry(), nullptr);
+  EXPECT_EQ(Narrow(wnd->GetTrialMassEntry()->GetText()), "2");
+  const auto title = std::find_if(placed.begin(), placed.end(), [](const auto& p) {
+    return p.display->GetText() == CString(L"Trial Weight");
+  });
+  EXPECT_NE(title, placed.end());
+  EXPECT_EQ(Narrow(wnd->GetStatusText()), "Trial Run");
+}
+
+// Down and Up through runs and views, as the keys go.
+TEST_F(AdvBalancerWndTest, DownAndUpStepThroughRunsAndViews) {
+  AdvBalancerData job = SolvedJob(1, 2);
+  job.SetRunValue(2, 0, AdvBalancerRunValue{0, 1.0, 1.0, 25.0});
+  job.SetRunValue(2, 1, AdvBalancerRunValue{0, 1.0, 2.0, 25.0});
+  SaveJob(job, L"Steps");
+  Open(L"Steps");
+  ASSERT_NE(wnd, nullptr);
+  WaitSolved();  // run 2 is complete without a result: calculated at once
+  EXPECT_TRUE(page->GetJob().HasResult(2));
+  struct Step {
+    UINT key;
+    int run;
+    bool results;
+  };
+  const Step steps[] = {{VK_DOWN, 1, false}, {VK_DOWN, 1, true},  {VK_DOWN, 2, false}, {VK_DOWN, 2, true},
+                        {VK_UP, 2, false},   {VK_UP, 1, true},    {VK_UP, 1, false},   {VK_UP, 0, false},
+                        {VK_UP, 0, false}};
+  int n = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(n++);
+    Key(s.key);
+    EXPECT_EQ(wnd->GetRun(), s.run);
+    EXPECT_EQ(wnd->IsResultView(), s.results);
+  }
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+TEST_F(AdvBalancerWndTest, TypedValuesAreStoredAndRefusedTextsAreNoValue) {
+  struct Case {
+    const wchar_t* text;
+    double value;  // NaN: no value
+  };
+  const double none = std::nan("");
+  const Case cases[] = {{L"", none},   {L"abc", none}, {L"nan", none},     {L"inf", none},
+                        {L"1e999", none}, {L"2.5", 2.5}, {L"  -7", -7.0}, {L"1e300", 1e300}};
+  for (const Case& c : cases) {
+    const double read = AdvBalancerWnd::ReadTypedNumber(c.text);
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(m7100::IsUndefined(read)) << Narrow(c.text);
+    } else {
+      EXPECT_EQ(read, c.value) << Narrow(c.text);
+    }
+  }
+  AdvBalancerSettings s;
+  s.points = 3;
+  s.amplitudeMode = 3;
+  s.NormalizeSizes();
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  SaveJob(job, L"Typed");
+  ui.ScriptKey(VK_ESCAPE);  // the settings and the units of a job without runs
+  ui.ScriptKey(VK_ESCAPE);
+  Open(L"Typed");
+  ASSERT_NE(wnd, nullptr);
+  ASSERT_EQ(wnd->GetPhaseEntries().size(), 3u);
+  wnd->GetSpeedEntry()->SetValue(25.0);
+  const double phases[] = {190.0, -540.0, 1e300};
+  for (int j = 0; j < 3; ++j) {
+    wnd->GetAmplitudeEntries()[static_cast<std::size_t>(j)]->SetValue(j == 2 ? AdvBalancerWnd::ReadTypedNumber(L"nan")
+                                                                             : 2.0);
+    wnd->GetPhaseEntries()[static_cast<std::size_t>(j)]->SetValue(phases[j]);
+  }
+  wnd->StoreEnteredRunValues();
+  ui.RunUntilIdle();
+  WaitSolved();
+  const AdvBalancerData& stored = page->GetJob();
+  EXPECT_DOUBLE_EQ(stored.GetRunValue(0, 0).phase, -170.0);
+  EXPECT_DOUBLE_EQ(stored.GetRunValue(0, 1).phase, 180.0);
+  EXPECT_GT(stored.GetRunValue(0, 2).phase, -180.0);
+  EXPECT_LE(stored.GetRunValue(0, 2).phase, 180.0);
+  EXPECT_TRUE(m7100::IsUndefined(stored.GetRunValue(0, 2).amplitude));
+  EXPECT_EQ(Narrow(wnd->GetAmplitudeEntries()[2]->GetText()), "-");
+  // Saved at once: the file holds the typed values.
+  AdvBalancerData reread;
+  ASSERT_EQ(reread.Load((ModuleFolder() / "Typed").wstring()), m7100::NoError);
+  EXPECT_DOUBLE_EQ(reread.GetRunValue(0, 1).phase, 180.0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+TEST_F(AdvBalancerWndTest, EditingARunWithLaterRunsAsksFirst) {
+  AdvBalancerData job = SolvedJob(1, 2);
+  SaveJob(job, L"Ask");
+  Open(L"Ask");
+  ASSERT_NE(wnd, nullptr);
+  WaitSolved();
+  ReadBox(VK_ESCAPE);  // No
+  EXPECT_FALSE(wnd->ConfirmDiscardNextRuns());
+  EXPECT_EQ(page->GetJob().GetRunCount(), 2);
+  ReadBox();  // Yes
+  EXPECT_TRUE(wnd->ConfirmDiscardNextRuns());
+  EXPECT_EQ(page->GetJob().GetRunCount(), 1);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Delete next runs?", "Delete next runs?"}));
+}
+
+// While the solver works, edits and menus show "Wait" and change nothing; the page closed
+// meanwhile stops the solver, and no end message reaches the destroyed window.
+TEST_F(AdvBalancerWndTest, WhileSolvingEditsWaitAndClosingStopsTheSolver) {
+  // Seven planes and eight points: the refinement and the tolerance estimate take a while.
+  AdvBalancerData job = SolvedJob(7, 8);
+  job.ClearResults(7);
+  SaveJob(job, L"Busy");
+  Open(L"Busy");
+  ASSERT_NE(wnd, nullptr);
+  WaitSolved();
+  // Busy from the start until the window has handled the solver's end message, which the
+  // loop below does not run yet.
+  wnd->CalculateRun(7);
+  ASSERT_TRUE(wnd->IsSolving());
+  EXPECT_TRUE(wnd->CheckBusy());
+  ASSERT_NE(wnd->GetBusyNotice(), nullptr);
+  EXPECT_EQ(Narrow(wnd->GetBusyNotice()->GetText()), "Wait");
+  EXPECT_FALSE(wnd->ApplySettings(page->GetJob().GetSettings()));
+  EXPECT_FALSE(wnd->ConfirmDiscardNextRuns());
+  const int runs = page->GetJob().GetRunCount();
+  wnd->OnToolsMenuCommand(AdvBalancerWnd::kBasicSettingsCommand);  // nothing opens
+  EXPECT_EQ(page->GetJob().GetRunCount(), runs);
+  Shot("wait");
+  // A posted end ahead of the close is ignored while the solver still runs.
+  wnd->PostMessage(AdvBalancerAlgorithm::kSolveEnd);
+  ui.RunUntilIdle();
+  page->CloseProjectWindow(true);
+  ui.RunUntilIdle();
+  EXPECT_EQ(page->GetProjectWindow(), nullptr);
+}
+
+TEST_F(AdvBalancerWndTest, TheDeveloperKeyWithoutAPeerChangesNothing) {
+  MainLogCapture log;
+  AdvBalancerData job = QuarterTurnJob();
+  SaveJob(job, L"Peerless");
+  Open(L"Peerless");
+  ASSERT_NE(wnd, nullptr);
+  WaitSolved();
+  const std::string before = ReadFile(ModuleFolder() / "Peerless" / "script");
+  Key('R');
+  ui.RunUntilIdle();
+  EXPECT_EQ(ReadFile(ModuleFolder() / "Peerless" / "script"), before);
+  EXPECT_DOUBLE_EQ(page->GetJob().GetRunValue(0, 0).amplitude, 10.0);
+  EXPECT_EQ(wnd->GetCrossCheck(), nullptr);
+  EXPECT_TRUE(HasLine(log.Lines(), "AdvBalancerWnd::RunCrossCheck: no peer balancer found, nothing changed"));
+}
+
+TEST_F(AdvBalancerWndTest, AUnitThatNeedsTheSpeedIsRefusedWithItsMessage) {
+  AdvBalancerSettings s;
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  job.SetRunValue(0, 0, AdvBalancerRunValue{0, 3.0, 10.0, m7100::UndefinedValue()});
+  SaveJob(job, L"NoSpeed");
+  ReadBox();  // the run's errors
+  Open(L"NoSpeed");
+  ASSERT_NE(wnd, nullptr);
+  boxes.clear();
+  AdvBalancerSettings changed = page->GetJob().GetSettings();
+  changed.vibrationUnit = m7100::kUnitMicrometer;
+  ReadBox();
+  EXPECT_TRUE(wnd->ApplySettings(changed));
+  ui.RunUntilIdle();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Amplitude unit could not be changed because speed is not defined."}));
+  EXPECT_EQ(page->GetJob().GetSettings().vibrationUnit, m7100::kUnitMmPerS);
+  EXPECT_DOUBLE_EQ(page->GetJob().GetRunValue(0, 0).amplitude, 3.0);
+}
+
+TEST_F(AdvBalancerWndTest, ADamagedJobIsNotOpened) {
+  fs::create_directories(ModuleFolder() / "Broken");
+  std::ofstream(ModuleFolder() / "Broken" / "script", std::ios::binary) << "not a job";
+  ReadBox(VK_RETURN, "damaged-job");
+  Open(L"Broken");
+  EXPECT_EQ(wnd, nullptr);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.front(), "Error while opening project");
+  EXPECT_NE(page->GetProjectList(), nullptr);
+}
+
+// The page's project operations on the job file.
+TEST_F(AdvBalancerWndTest, ProjectOperationsKeepSettingsAndDropRuns) {
+  AdvBalancerData job = SolvedJob(2, 3);
+  SaveJob(job, L"Source");
+  Open(L"");
+  page->CopyProjectWithoutData(L"Source", L"Copy");
+  AdvBalancerData copy;
+  ASSERT_EQ(copy.Load((ModuleFolder() / "Copy").wstring()), m7100::NoError);
+  EXPECT_EQ(copy.GetSettings(), job.GetSettings());
+  EXPECT_FALSE(copy.HasItems());
+  EXPECT_TRUE(page->HasMeasuredData(L"Source"));
+  EXPECT_FALSE(page->HasMeasuredData(L"Copy"));
+  EXPECT_FALSE(page->HasMeasuredData(L"Missing"));
+  page->ClearProjectData(L"Source");
+  AdvBalancerData cleared;
+  ASSERT_EQ(cleared.Load((ModuleFolder() / "Source").wstring()), m7100::NoError);
+  EXPECT_FALSE(cleared.HasItems());
+  EXPECT_EQ(cleared.GetSettings(), job.GetSettings());
+  EXPECT_THROW(page->RenameProject(L"Source", L"Copy"), utils::UtilsError);
+  EXPECT_TRUE(fs::exists(ModuleFolder() / "Source" / "script"));
+  page->RenameProject(L"Source", L"Moved");
+  EXPECT_TRUE(fs::exists(ModuleFolder() / "Moved" / "script"));
+  page->CreateProject(L"Fresh");
+  AdvBalancerData fresh;
+  ASSERT_EQ(fresh.Load((ModuleFolder() / "Fresh").wstring()), m7100::NoError);
+  EXPECT_EQ(fresh.GetPlaneCount(), 1);
+}
+
+TEST_F(AdvBalancerWndTest, TheTachoWarningOnEntry) {
+  for (double pulses : {1.0, 2.0}) {
+    GetInstrument().GetTachoSensor(0)->pulsesPerRotation = pulses;
+    boxes.clear();
+    if (pulses != 1.0) ReadBox();
+    Open(L"");  // the module opener enters the page
+    EXPECT_EQ(boxes.size(), pulses == 1.0 ? 0u : 1u);
+    if (!boxes.empty()) {
+      EXPECT_EQ(boxes[0], "Tacho pulses per rotation not equal 1.\nTacho trigger is not available.");
+    }
+  }
+  GetInstrument().GetTachoSensor(0)->pulsesPerRotation = 1.0;
+}
+
+}  // namespace
+}  // namespace pm::test
