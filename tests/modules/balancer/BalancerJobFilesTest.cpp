@@ -75,7 +75,9 @@ TEST(BalancerTypedValues, AnAngleMustBeAFiniteNumberAndAComponentOneOfThePositio
   for (const auto& c : components) {
     int component = -5;
     EXPECT_EQ(ReadTypedComponent(CString(c.text), c.count, component), c.taken) << CString(c.text).str().size();
-    if (!c.taken) EXPECT_EQ(component, -5);
+    if (!c.taken) {
+      EXPECT_EQ(component, -5);
+    }
   }
 }
 
