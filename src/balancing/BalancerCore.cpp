@@ -164,7 +164,8 @@ void BalancerCore::ReadValues(const m7100::DataBuffer& buffer, double& amplitude
   amplitude = m7100::IsDefined(rms) ? rms * AmplitudeModeFactor(3, project_->DisplayDetector()) : NoValue();
   phase = aps.GetPhase();
   double converted = NoValue();
-  m7100::ConvertAmplitude(buffer.GetHeader().speed, converted, &m7100::kUnitRpm, &project_->settings.speedUnit,
+  // The engine gives the rotation speed in Hz.
+  m7100::ConvertAmplitude(buffer.GetHeader().speed, converted, &m7100::kUnitHz, &project_->settings.speedUnit,
                           nullptr, nullptr);
   speed = converted;
 }

@@ -54,7 +54,7 @@ void BalancerPolarGraph::SetTrend(std::vector<double> amplitudes, std::vector<do
 }
 
 COLORREF BalancerPolarGraph::CurrentColour() { return BalanceRunsPainter::RunColour(); }
-COLORREF BalancerPolarGraph::ReferenceColour() { return RGB(128, 128, 128); }
+COLORREF BalancerPolarGraph::ReferenceColour() { return RGB(200, 90, 0); }
 
 void BalancerPolarGraph::Draw(CDC* dc, const RECT& rect) {
   if (dc == nullptr) return;
@@ -66,6 +66,7 @@ void BalancerPolarGraph::Draw(CDC* dc, const RECT& rect) {
   plot_ = PolarPlot();
   plot_.DrawAxisLabels(dc, rect, scale_, title_, true);
   if (plot_.scale > 0) {
+    plot_.DrawMagnitudeScale(dc);
     Gdiplus::Graphics g(dc->GetSafeHdc());
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     plot_.DrawValueCloud(g, trendAmplitudes_, trendPhases_);

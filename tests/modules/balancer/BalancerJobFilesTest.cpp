@@ -19,14 +19,18 @@ namespace fs = std::filesystem;
 TEST(BalancerJobFiles, OnlyJobFilesAreListedAndNothingBesideThemIsDeleted) {
   pm::test::TempDir dir;
   const fs::path root = dir.path();
-  for (const char* name : {"Balancer01", "Balancer01.backup", "Balancer01.tmp", "Balancer01.damaged", "Old.bck",
-                           "log.err", "a.b", std::string(50, 'n').c_str(), "Balancer02"}) {
+  const std::string longName(50, 'n');
+  for (const std::string& name : {std::string("Balancer01"), std::string("Balancer01.backup"),
+                                  std::string("Balancer01.tmp"), std::string("Balancer01.damaged"),
+                                  std::string("Old.bck"), std::string("log.err"), std::string("a.b"), longName,
+                                  std::string("Balancer02")}) {
     std::ofstream(root / name) << "x";
   }
   fs::create_directories(root / "Sub" / "inner");
   std::vector<std::string> rows;
   for (const CString& name : ListBalancerJobs(dir.wpath())) rows.push_back(std::string(name.str().begin(), name.str().end()));
-  EXPECT_EQ(rows, (std::vector<std::string>{"Balancer01", "Balancer02", "a.b", std::string(50, 'n')}));
+  // Sorted as the lists sort, without regard to case.
+  EXPECT_EQ(rows, (std::vector<std::string>{"a.b", "Balancer01", "Balancer02", longName}));
   // Listing deletes nothing: the sub-folder and the ".err" file stay.
   EXPECT_TRUE(fs::exists(root / "Sub" / "inner"));
   EXPECT_TRUE(fs::exists(root / "log.err"));

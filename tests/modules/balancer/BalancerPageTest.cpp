@@ -46,9 +46,9 @@ class BalancerPage : public pm::test::ScreenScene {
     GetUsbManager() = UsbManager();
     const AppPaths& paths = AppPaths::Get();
     fs::create_directories(paths.GetDemoPath());
-    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
-                  fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
-    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+    // A steady tone of 25 Hz, amplitude 2, for as long as a test measures.
+    std::ofstream(fs::path(paths.GetDemoPath()) / "KT9steady.txt") << "0 25 2\n600000 25 2\n";
+    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9steady.txt"));
     saved_ = GetInstrumentGlobals();
   }
   void TearDown() override {
@@ -180,6 +180,7 @@ TEST_F(BalancerPage, NewJobsAreListedWithoutTheirCompanionsAndDeletedWithThem) {
   // New proposes the first free numbered name; the job is made, selected, not opened.
   ReadOpen();
   ui.ScriptKey(VK_RETURN);
+  LetJobEnd();  // the copy to the volume
   Command(ScreenModulBalancer::kNew);
   ASSERT_EQ(seen, (std::vector<std::string>{"entry Enter the name.|Balancer01"}));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Balancer01"}));
@@ -308,7 +309,7 @@ TEST_F(BalancerPage, RunZeroIsMeasuredOnTheDemonstrationSource) {
   ASSERT_TRUE(Page().IsMeasuring());
   ui.AdvanceClock(ScreenModul::kPollMs);
   Shot("measuring");
-  for (int round = 0; round < 800 && Page().IsMeasuring(); ++round) {
+  for (int round = 0; round < 300 && Page().IsMeasuring(); ++round) {
     ui.AdvanceClock(ScreenModul::kPollMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -321,7 +322,7 @@ TEST_F(BalancerPage, RunZeroIsMeasuredOnTheDemonstrationSource) {
   double amplitude = 0, phase = 0, speed = 0;
   ASSERT_TRUE(Page().GetCore().GetProject().GetRunValuesChecked(0, 0, amplitude, phase, speed));
   EXPECT_GT(amplitude, 0.0);
-  EXPECT_NEAR(speed, 1500.0, 7.5);  // 25 Hz in RPM, within 0.5 %
+  EXPECT_NEAR(speed, 1500.0, 7.5);  // the tone's 25 Hz within 0.5 %, in the job's speed unit (rpm)
   EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(14));  // the run is complete: Down goes on
   Shot("run0-measured");
 }
