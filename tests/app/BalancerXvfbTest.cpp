@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "modules/balancer/ScreenModulBalancer.h"
 #include "projects/ProjectBalancer.h"
 
 namespace {
@@ -67,9 +68,10 @@ TEST_F(BalancerXvfb, ANewJobMeasuresRunZeroOnTheDemonstrationSource) {
   EXPECT_GT(amplitude, 0.0);
   EXPECT_GT(speed, 0.0);
   EXPECT_TRUE(fs::exists(fs::path(work_.path()) / "PX6_DISC" / "KT9balancer" / "Balancer01"));
-  for (const auto& entry : fs::directory_iterator(Jobs())) {
-    EXPECT_EQ(entry.path().filename().string().find("Balancer01."), std::string::npos) << entry.path();
-  }
+  // The safe save's companion stays beside the job; the list shows the job alone.
+  const std::vector<CString> rows = ListBalancerJobs(Jobs().wstring());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], CString(L"Balancer01"));
 }
 
 }  // namespace
