@@ -37,7 +37,9 @@ TEST_F(BalancerXvfb, ANewJobMeasuresRunZeroOnTheDemonstrationSource) {
   // The list's menu: "New" proposes Balancer01, Return takes it; it is made, not opened.
   Keys(window, {"F8", "Return", "Return"});
   ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01", 10000));
-  Pause(500);
+  // The new job is copied to the volume under a progress dialog before the list is back.
+  ASSERT_TRUE(WaitForPath(fs::path(work_.path()) / "PX6_DISC" / "KT9balancer" / "Balancer01", 10000));
+  Pause(2000);
   // Return opens it: without runs the basic settings come; F2 saves them.
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("project \"Balancer01\" opened", 10000));
