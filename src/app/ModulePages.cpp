@@ -5,6 +5,7 @@
 #include "modules/advbalancer/ScreenModulAdvBalancer.h"
 #include "modules/analyser/AnalyserExporters.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
+#include "modules/balancer/ScreenModulBalancer.h"
 #include "modules/calibration/ScreenModulCalib.h"
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
@@ -52,6 +53,9 @@ void InstallModulePages() {
       return std::make_unique<ScreenModulAnalyser>(project);
     });
   }
+  CKT9Dlg::RegisterModulePage(4, [](const CString& job) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulBalancer>(job);
+  });
   CKT9Dlg::RegisterModulePage(5, [](const CString& record) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulRecorder>(record);
   });

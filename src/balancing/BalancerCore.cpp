@@ -164,7 +164,8 @@ void BalancerCore::ReadValues(const m7100::DataBuffer& buffer, double& amplitude
   amplitude = m7100::IsDefined(rms) ? rms * AmplitudeModeFactor(3, project_->DisplayDetector()) : NoValue();
   phase = aps.GetPhase();
   double converted = NoValue();
-  m7100::ConvertAmplitude(buffer.GetHeader().speed, converted, &m7100::kUnitRpm, &project_->settings.speedUnit,
+  // The engine gives the rotation speed in Hz.
+  m7100::ConvertAmplitude(buffer.GetHeader().speed, converted, &m7100::kUnitHz, &project_->settings.speedUnit,
                           nullptr, nullptr);
   speed = converted;
 }
@@ -186,9 +187,10 @@ bool BalancerCore::CollectMeasurements(int plane, double& amplitude, double& pha
   if (trend && ring) {
     const int count = static_cast<int>(ring->GetCount());
     std::vector<double> frequencies(static_cast<std::size_t>(count));
-    const double* rpm = ring->GetValues();
-    for (int k = 0; k < count && rpm; ++k)
-      frequencies[static_cast<std::size_t>(k)] = m7100::IsDefined(rpm[k]) ? rpm[k] / 60.0 : NoValue();
+    // The trend's speeds are the measurement's, in Hz like the header's.
+    const double* hz = ring->GetValues();
+    for (int k = 0; k < count && hz; ++k)
+      frequencies[static_cast<std::size_t>(k)] = m7100::IsDefined(hz[k]) ? hz[k] : NoValue();
     trend->amplitudes.reserve(ring->GetCapacity());
     FillRunTrend(trend, ring->GetRow(0), ring->GetRow(1), frequencies.data(), count,
                  buffer->GetMeasDef().settings.aps.unit, project_->settings.amplitudeUnit, project_->DisplayDetector());

@@ -95,6 +95,10 @@ class BalancerCore {
   void GoToLastRun();
   bool GoToResultRun();
   void UpdateSharedChannelPlane();
+  // Which of two planes on one channel is measured (only while they share one).
+  void SetSharedChannelPlane(int plane) {
+    if (sharedChannelPlane_ >= 0) sharedChannelPlane_ = plane;
+  }
 
   // ---- Reading
 

@@ -19,6 +19,8 @@
 #include "projects/CopierEx.h"
 #include "projects/Deleter.h"
 #include "projects/Importer.h"
+#include "projects/ImporterFiles.h"
+#include "core/fs/PathText.h"
 #include "settings/CatalogueTextHelpers.h"
 #include "settings/texts/TextsMessages.h"
 
@@ -123,6 +125,37 @@ void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFold
   const std::wstring marker = kImportMarker;
   RunWithProgress<m7100::Importer>(ReplaceKT9WithPX6(g_TextsMessages.LoadingFromHwb), source, targetFolder, &marker,
                                    candidates);
+}
+
+// ---- Marked files (the balancer's jobs)
+
+void ImportMarkedFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder) {
+  const std::wstring root = WaitForFlashDisc();
+  if (root.empty()) {
+    MainLog.WriteLog(0, L"flash path empty");
+    return;
+  }
+  const std::wstring source = JoinPath(root, sub);
+  CreateDirTree(source);
+  std::vector<WIN32_FIND_DATAW> marks;
+  ListFolder(marks, source, std::wstring(L"*") + m7100::kImportSuffix);
+  const std::wstring suffix = m7100::kImportSuffix;
+  std::vector<std::wstring> names;
+  for (const WIN32_FIND_DATAW& mark : marks) {
+    const std::wstring file = mark.cFileName;
+    if (file.size() < suffix.size() || file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    const std::wstring name = file.substr(0, file.size() - suffix.size());
+    // The volume is written by other machines: a name that would leave either folder or
+    // name the folder itself is never copied.
+    if (!IsPlainName(name)) {
+      MainLog.WriteLog(0, L"import skipped, no file name: \"%s\"", file.c_str());
+      continue;
+    }
+    MainLog.WriteLog(0, L"To import: %s", name.c_str());
+    names.push_back(name);
+  }
+  if (names.empty()) return;
+  RunWithProgress<m7100::ImporterFiles>(ReplaceKT9WithPX6(g_TextsMessages.LoadingFromHwb), source, targetFolder, names);
 }
 
 void DeleteWithProgress(const std::wstring* sub, const std::wstring& localFolder,

@@ -28,6 +28,10 @@ bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, 
 // Imports the folders of root/sub that hold "script.hwb" into the local folder ("Importing
 // from KT9_DISC..."); folders marked broken are deleted and passed over.
 void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder);
+// Imports the files of root/sub announced by a "<name>.import" beside them into the local
+// folder ("Importing from KT9_DISC..."); the announcement goes once the file is in place.
+// A name that is no plain file name ("", ".", "..", a path) is logged and left on the volume.
+void ImportMarkedFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder);
 // Deletes the named entries from the local folder and, with a sub-folder name and a volume,
 // from root/sub when that exists ("Deleting..."). Without a sub-folder name the volume is
 // not touched; with one but no root nothing at all is deleted.

@@ -37,11 +37,11 @@ class BalancerCoreTest : public ::testing::Test {
     core.Restart();
   }
 
-  // The buffer as a finished measurement leaves it: amplitude (RMS), phase, speed in rpm.
-  static void Fill(m7100::DataBuffer* buffer, double amplitude, double phase, double rpm, std::uint32_t status = 0) {
+  // The buffer as a finished measurement leaves it: amplitude (RMS), phase, speed in Hz.
+  static void Fill(m7100::DataBuffer* buffer, double amplitude, double phase, double hz, std::uint32_t status = 0) {
     static_cast<m7100::DataBufferAps*>(buffer)->SetAmplitudePhase(amplitude, phase);
     MeasHeader header;
-    header.speed = rpm;
+    header.speed = hz;
     header.status = status;
     header.averages = 4;
     ASSERT_TRUE(buffer->NewData(header, true, false));
@@ -64,7 +64,7 @@ TEST_F(BalancerCoreTest, TwoPlanesOnOneChannelShareOneBuffer) {
   EXPECT_EQ(buffers[0]->GetItem().id, 0u);  // the shared-channel plane
   EXPECT_EQ(buffers[0]->GetMeasDef().settings.aps.order, 1.0f);
   EXPECT_EQ(buffers[0]->GetMeasDef().settings.aps.fixedFrequency, 0.0);
-  Fill(buffers[0], 2.0, 30.0, 1500.0);
+  Fill(buffers[0], 2.0, 30.0, 25.0);  // shown in the job's rpm
   MeasStatusCollector status;
   double a = 0, p = 0, s = 0;
   int done = 0, wanted = 0;
@@ -98,8 +98,8 @@ TEST_F(BalancerCoreTest, MeasuredValuesAreStoredAndSavedAndAStatusStoresNoValue)
   ASSERT_EQ(buffers.size(), 2u);
   EXPECT_EQ(buffers[1]->GetItem().id, 1u);
   EXPECT_EQ(buffers[1]->GetMeasDef().settings.aps.channel, 1);
-  Fill(buffers[0], 1.5, -40.0, 1500.0);
-  Fill(buffers[1], 2.5, 100.0, 1500.0, 0x4);  // ICP error on channel 0 of the buffer
+  Fill(buffers[0], 1.5, -40.0, 25.0);
+  Fill(buffers[1], 2.5, 100.0, 25.0, 0x4);  // ICP error on channel 0 of the buffer
   MeasStatusCollector status;
   double a = 0, p = 0, s = 0;
   int done = 9, wanted = 9;

@@ -157,7 +157,7 @@ TEST_F(RunVectorsPictureTest, ARunMeasuredOnTheDemonstrationBoardIsDrawnAtItsSto
   double amplitude = 0, phase = 0, speed = 0;
   ASSERT_TRUE(project.GetRunValuesChecked(0, 0, amplitude, phase, speed));
   EXPECT_GT(amplitude, 0.0);
-  EXPECT_NEAR(speed, 25.0, 0.25);  // the steady 25 Hz tone, in the project's speed unit (Hz)
+  EXPECT_NEAR(speed, 1500.0, 15.0);  // the 25 Hz tone in the project's speed unit (rpm)
 
   const std::string png = MakeRunVectorsPicture(project, 0);
   pm::Surface image;

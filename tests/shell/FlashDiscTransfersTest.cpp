@@ -299,4 +299,36 @@ TEST_F(ExportAll, AModuleFolderThatCannotBeMadeStopsBeforeAnythingIsCopied) {
   EXPECT_TRUE(CopyDataFoldersWithProgress());
 }
 
+TEST_F(FlashDiscTransfers, ImportsTheAnnouncedFilesAndSkipsNamesThatAreNoFileName) {
+  pm::test::MainLogCapture log;
+  WriteFile(Volume() / "Balancer01", "job one");
+  WriteFile(Volume() / "Balancer01.import", "");
+  WriteFile(Volume() / "a.b", "job a.b");
+  WriteFile(Volume() / "a.b.import", "");
+  WriteFile(Volume() / "Unannounced", "stays");
+  WriteFile(Volume() / "...import", "");  // would name the folder above
+  WriteFile(Volume() / ".import", "");    // no name at all
+  ScriptJobEnd();
+  ImportMarkedFromFlashDisc(sub_, local_.wpath());
+  const fs::path local = local_.path();
+  EXPECT_TRUE(fs::exists(local / "Balancer01"));
+  EXPECT_TRUE(fs::exists(local / "a.b"));
+  EXPECT_FALSE(fs::exists(local / "Unannounced"));
+  EXPECT_FALSE(fs::exists(local / "Balancer01.import"));
+  EXPECT_FALSE(fs::exists(Volume() / "Balancer01.import"));  // the announcement is used up
+  EXPECT_TRUE(fs::exists(Volume() / "Balancer01"));          // the volume keeps its copy
+  EXPECT_TRUE(fs::exists(Volume() / "...import"));           // left for the user to see
+  EXPECT_TRUE(fs::exists(Volume() / ".import"));
+  std::size_t skipped = 0;
+  for (const std::string& line : log.Lines()) skipped += line.rfind("import skipped", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(skipped, 2u);
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "To import: a.b"), lines.end());
+
+  // Only unusable announcements left: nothing to copy, no dialog.
+  fs::remove(Volume() / "a.b.import");
+  ImportMarkedFromFlashDisc(sub_, local_.wpath());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 }  // namespace

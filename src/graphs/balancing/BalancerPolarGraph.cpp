@@ -1,0 +1,77 @@
+#include "graphs/balancing/BalancerPolarGraph.h"
+
+#include <cmath>
+
+#include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
+#include "core/text/NiceNumbers.h"
+#include "graphs/balancing/BalanceRunsPainter.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/Gdiplus.h"
+
+namespace {
+
+double NiceAbove(double amplitude) {
+  if (!PolarPlot::IsPresent(amplitude) || amplitude <= 0) return 0;
+  return CeilToNiceNumber(amplitude, BalanceRunsPainter::kScaleMantissas, 11);
+}
+
+void DrawVector(CDC* dc, const PolarPlot& plot, double amplitude, double phase, COLORREF colour) {
+  if (plot.scale <= 0) return;
+  const POINT tip = plot.PointAtDegrees(amplitude * plot.scale, phase);
+  Gdiplus::Graphics g(dc->GetSafeHdc());
+  g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+  Gdiplus::Pen pen(Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour)), 2.0f);
+  g.DrawLine(&pen, static_cast<Gdiplus::REAL>(plot.centre.x), static_cast<Gdiplus::REAL>(plot.centre.y),
+             static_cast<Gdiplus::REAL>(tip.x), static_cast<Gdiplus::REAL>(tip.y));
+  plot.FillDotAt(g, std::polar(amplitude, phase * M_PI / 180.0), colour, 1.0, 4);
+}
+
+}  // namespace
+
+void BalancerPolarGraph::GrowScale(double amplitude) {
+  const double nice = NiceAbove(amplitude);
+  if (nice > scale_) scale_ = nice;
+}
+
+void BalancerPolarGraph::FitScale(double amplitude) { scale_ = NiceAbove(amplitude); }
+
+void BalancerPolarGraph::SetReference(double amplitude, double phase) {
+  hasReference_ = PolarPlot::IsPresent(amplitude) && PolarPlot::IsPresent(phase);
+  referenceAmplitude_ = amplitude;
+  referencePhase_ = phase;
+}
+
+void BalancerPolarGraph::SetCurrent(double amplitude, double phase) {
+  hasCurrent_ = PolarPlot::IsPresent(amplitude) && PolarPlot::IsPresent(phase);
+  currentAmplitude_ = amplitude;
+  currentPhase_ = phase;
+}
+
+void BalancerPolarGraph::SetTrend(std::vector<double> amplitudes, std::vector<double> phases) {
+  trendAmplitudes_ = std::move(amplitudes);
+  trendPhases_ = std::move(phases);
+}
+
+COLORREF BalancerPolarGraph::CurrentColour() { return BalanceRunsPainter::RunColour(); }
+COLORREF BalancerPolarGraph::ReferenceColour() { return RGB(200, 90, 0); }
+
+void BalancerPolarGraph::Draw(CDC* dc, const RECT& rect) {
+  if (dc == nullptr) return;
+  Theme& theme = GetTheme();
+  dc->FillSolidRect(&rect, theme.InterfaceColourOf(Theme::kPageBackground));
+  dc->SetTextColor(theme.InterfaceColourOf(Theme::kTextColour));
+  dc->SetBkMode(TRANSPARENT);
+  CFont* old = dc->SelectObject(&theme.Font(Theme::kAxisFont));
+  plot_ = PolarPlot();
+  plot_.DrawAxisLabels(dc, rect, scale_, title_, true);
+  if (plot_.scale > 0) {
+    plot_.DrawMagnitudeScale(dc);
+    Gdiplus::Graphics g(dc->GetSafeHdc());
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    plot_.DrawValueCloud(g, trendAmplitudes_, trendPhases_);
+  }
+  if (hasReference_) DrawVector(dc, plot_, referenceAmplitude_, referencePhase_, ReferenceColour());
+  if (hasCurrent_) DrawVector(dc, plot_, currentAmplitude_, currentPhase_, CurrentColour());
+  dc->SelectObject(old);
+}

@@ -1,0 +1,187 @@
+#include "modules/balancer/BalancerMeasWnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "balancing/BalancerCore.h"
+#include "balancing/MeasStatusCollector.h"
+#include "controls/Theme.h"
+#include "controls/draw/WindowHelpers.h"
+#include "controls/entry/TypedNumbers.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/WndDc.h"
+#include "settings/texts/TextsBalancing.h"
+#include "texts/SettingStatusTexts.h"
+
+namespace {
+
+// The number typed into a row; false for anything that is not a finite number.
+bool RowNumber(Display3& row, double& value) { return TryParseDouble(value, GetWindowTextOf(&row.Value())); }
+
+}  // namespace
+
+BalancerMeasWnd::BalancerMeasWnd(BalancerCore& core) : core_(core) {}
+
+BalancerMeasWnd::~BalancerMeasWnd() {
+  if (GetSafeHwnd() != nullptr) DestroyWindow();
+}
+
+bool BalancerMeasWnd::Create(CWnd* parent, const RECT& area, int mode) {
+  mode_ = mode;
+  return CWnd::Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, area, parent,
+                      static_cast<UINT>(-1)) != FALSE;
+}
+
+int BalancerMeasWnd::OnCreate(LPCREATESTRUCT create) {
+  if (CWnd::OnCreate(create) == -1) return -1;
+  panels_[0].Create(this, 0, nullptr);
+  panels_[1].Create(this, 1, &panels_[0].GetGroup());
+  return 0;
+}
+
+int BalancerMeasWnd::PanelCount() const {
+  return std::clamp(core_.GetProject().PlaneCount(), 1, kMaxPlanes);
+}
+
+void BalancerMeasWnd::SetMode(int mode) {
+  mode_ = mode;
+  UpdatePanels();
+}
+
+void BalancerMeasWnd::SetMeasuring(bool measuring) {
+  measuring_ = measuring;
+  UpdatePanels();
+}
+
+CString BalancerMeasWnd::GetHeading() const {
+  if (mode_ == 1) return g_TextsBalancer.Result;
+  return FormatRunName(core_.GetCurrentRun(), core_.GetProject().PlaneCount());
+}
+
+void BalancerMeasWnd::ShowPlanePanels() {
+  const int count = PanelCount();
+  const int shared = core_.GetSharedChannelPlane();
+  for (int p = 0; p < kMaxPlanes; ++p) {
+    BalancerPlanePanel& panel = panels_[static_cast<std::size_t>(p)];
+    panel.Show(p < count);
+    // Two planes on one channel: only the measured one's values can change.
+    panel.Enable(p < count && (mode_ == 1 || shared < 0 || shared == p));
+  }
+  CRect client;
+  GetClientRect(&client);
+  Layout(client.Width(), client.Height());
+}
+
+void BalancerMeasWnd::UpdatePanels() {
+  if (GetSafeHwnd() == nullptr) return;
+  ShowPlanePanels();
+  for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Update(core_, mode_, measuring_);
+  Invalidate();
+}
+
+void BalancerMeasWnd::UpdatePolarScale() {
+  for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Update(core_, mode_, false);
+  Invalidate();
+}
+
+void BalancerMeasWnd::OnTimerUpdate() {
+  if (!measuring_) return;
+  MeasStatusCollector status;
+  bool changed = false;
+  for (int p = 0; p < PanelCount(); ++p) {
+    if (GetPanel(p).IsEnabled()) changed = GetPanel(p).UpdateLive(core_, status) || changed;
+  }
+  if (changed) Invalidate();
+}
+
+bool BalancerMeasWnd::StepForward() {
+  const m7100::ProjectBalancer& project = core_.GetProject();
+  const int run = core_.GetCurrentRun();
+  if (!project.RunComplete(run)) return false;
+  if (mode_ == 0 && project.RunHasCorrection(run)) {
+    SetMode(1);
+    return true;
+  }
+  if (!core_.NextRun()) return false;
+  core_.UpdateSharedChannelPlane();
+  SetMode(0);
+  return true;
+}
+
+bool BalancerMeasWnd::StepBack() {
+  if (mode_ == 1) {
+    SetMode(0);
+    return true;
+  }
+  if (!core_.PrevRun()) return false;
+  SetMode(core_.GetProject().RunHasCorrection(core_.GetCurrentRun()) ? 1 : 0);
+  return true;
+}
+
+bool BalancerMeasWnd::SetSharedPlane(int plane) {
+  if (mode_ != 0 || core_.GetSharedChannelPlane() < 0 || core_.GetSharedChannelPlane() == plane) return false;
+  core_.SetSharedChannelPlane(plane);
+  UpdatePanels();
+  return true;
+}
+
+bool BalancerMeasWnd::BeginMeasurement() { return SetSharedPlane(1); }
+bool BalancerMeasWnd::EndMeasurement() { return SetSharedPlane(0); }
+
+bool BalancerMeasWnd::StoreEnteredMass(bool positionEntered) {
+  const int plane = core_.GetCurrentRun() - 1;
+  if (plane < 0 || plane >= PanelCount()) return false;
+  BalancerPlanePanel& panel = GetPanel(plane);
+  double mass = 0, angle = 0;
+  if (!RowNumber(panel.GetRow(BalancerPlanePanel::kMass), mass)) return false;
+  if (!RowNumber(panel.GetRow(BalancerPlanePanel::kAngle), angle)) angle = 0;
+  // A fixed position is typed one-based; the job keeps the weight's angle.
+  if (positionEntered) {
+    const int count = core_.GetProject().PositionCount(plane);
+    if (count > 0) angle = 360.0 * (angle - 1) / count;
+  }
+  const bool stored = core_.SetInitialValue(plane, mass, angle);
+  UpdatePanels();
+  return stored;
+}
+
+bool BalancerMeasWnd::StoreEnteredVectors(const FILETIME& time) {
+  bool stored = true;
+  for (int p = 0; p < PanelCount(); ++p) {
+    BalancerPlanePanel& panel = GetPanel(p);
+    double amplitude = 0, phase = 0, speed = 0;
+    if (!RowNumber(panel.GetRow(BalancerPlanePanel::kAmplitude), amplitude) ||
+        !RowNumber(panel.GetRow(BalancerPlanePanel::kPhase), phase) ||
+        !RowNumber(panel.GetRow(BalancerPlanePanel::kSpeed), speed)) {
+      stored = false;
+      continue;
+    }
+    stored = core_.StoreRunVector(p, time, 1, amplitude, phase, speed) && stored;
+  }
+  UpdatePanels();
+  return stored;
+}
+
+void BalancerMeasWnd::Layout(int width, int height) {
+  const int count = PanelCount();
+  if (width <= 0 || height <= 0) return;
+  const int columnWidth = width / count;
+  for (int p = 0; p < count; ++p) {
+    GetPanel(p).Place(RECT{p * columnWidth, 0, (p + 1) * columnWidth, height});
+  }
+}
+
+void BalancerMeasWnd::OnSize(UINT type, int cx, int cy) {
+  CWnd::OnSize(type, cx, cy);
+  Layout(cx, cy);
+}
+
+BOOL BalancerMeasWnd::OnEraseBkgnd(CDC*) { return TRUE; }
+
+void BalancerMeasWnd::OnPaint() {
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  dc.FillRect(&client, &GetTheme().interfaceBrushes[Theme::kPageBackgroundBrush]);
+  for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Paint(&dc);
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The balancer page's work area while a job is open: one column per plane
+// (BalancerPlanePanel) in the measurement view of the current run (mode 0) or in the
+// result view with the correction weights (mode 1). The window steps between runs and
+// views, stores what the user typed into its rows, and, while the page measures, shows
+// each plane's live values on the page's timer.
+//
+// When two planes share one channel only one of them is measured at a time: Right and
+// Left switch between them (the core's shared-channel plane), the other panel disabled.
+
+#include <array>
+
+#include "modules/balancer/BalancerPlanePanel.h"
+#include "platform/base/WinTypes.h"
+#include "platform/ui/Wnd.h"
+
+class BalancerCore;
+
+class BalancerMeasWnd : public CWnd {
+ public:
+  static constexpr int kMaxPlanes = 2;
+
+  explicit BalancerMeasWnd(BalancerCore& core);
+  ~BalancerMeasWnd() override;
+
+  bool Create(CWnd* parent, const RECT& area, int mode);
+  int GetMode() const { return mode_; }
+  void SetMode(int mode);
+
+  // The panels from the job (shown, enabled, values) and a repaint.
+  void UpdatePanels();
+  void ShowPlanePanels();
+  void StopAnimations() {}
+  void SetMeasuring(bool measuring);
+  bool IsMeasuring() const { return measuring_; }
+
+  // Down: to the result view when the run holds a correction, else (and from the result
+  // view) to the next run. False when it did not move.
+  bool StepForward();
+  // Up: from the result view to the measurement view, else to the previous run (its
+  // result view when it holds a correction).
+  bool StepBack();
+  // Right and Left with two planes on one channel: the second plane measured, the first.
+  bool BeginMeasurement();
+  bool EndMeasurement();
+
+  // The polar scales fitted to the run's values (they only grew while measuring).
+  void UpdatePolarScale();
+  // The live values of every measured plane; a repaint when any changed.
+  void OnTimerUpdate();
+
+  // The mass and angle typed into the trial run's plane rows become the plane's trial
+  // weight. False when either is no number.
+  bool StoreEnteredMass(bool positionEntered);
+  // Amplitude, phase and speed typed into every plane's rows become the run's vectors.
+  bool StoreEnteredVectors(const FILETIME& time);
+
+  BalancerPlanePanel& GetPanel(int plane) { return panels_[static_cast<std::size_t>(plane)]; }
+  int PanelCount() const;
+  // The heading of the current view: the run's name or the result's title.
+  CString GetHeading() const;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT create) override;
+  void OnPaint() override;
+  BOOL OnEraseBkgnd(CDC* dc) override;
+  void OnSize(UINT type, int cx, int cy) override;
+
+ private:
+  void Layout(int width, int height);
+  bool SetSharedPlane(int plane);
+
+  BalancerCore& core_;
+  std::array<BalancerPlanePanel, kMaxPlanes> panels_;
+  int mode_ = 0;
+  bool measuring_ = false;
+};

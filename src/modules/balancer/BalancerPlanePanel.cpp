@@ -1,0 +1,179 @@
+#include "modules/balancer/BalancerPlanePanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "balancing/BalancerCore.h"
+#include "balancing/MeasStatusCollector.h"
+#include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
+#include "platform/ui/Dc.h"
+#include "platform/ui/Wnd.h"
+#include "settings/texts/TextsBalancing.h"
+#include "texts/SettingStatusTexts.h"
+
+namespace {
+
+constexpr int kRowGap = 2;
+
+bool Present(double x) { return PolarPlot::IsPresent(x); }
+
+}  // namespace
+
+CString BalancerPlanePanel::FormatAverages(int done, int wanted) {
+  if (wanted <= 1) return CString();
+  CString text;
+  text.Format(L"%d / %d", std::clamp(done, 0, wanted), wanted);
+  return text;
+}
+
+void BalancerPlanePanel::Create(CWnd* parent, int plane, Display3Group* previous) {
+  plane_ = plane;
+  Theme& theme = GetTheme();
+  const CString labels[kRows] = {g_TextsBalancer.TrialWeight, g_TextsBalancer.Angle, g_TextsBalancer.Ampl,
+                                 g_TextsBalancer.Phase, g_TextsBalancer.Speed};
+  for (int r = 0; r < kRows; ++r) {
+    rows_[static_cast<std::size_t>(r)].Create(&group_, parent, &theme.Font(4), &theme.Font(4),
+                                              theme.InterfaceColourOf(Theme::kTextColour),
+                                              &theme.interfaceBrushes[Theme::kDialogBackgroundBrush],
+                                              &theme.interfaceBrushes[Theme::kPageBackgroundBrush], labels[r]);
+  }
+  if (previous != nullptr) previous->SetNext(&group_);
+}
+
+void BalancerPlanePanel::Show(bool show) {
+  shown_ = show;
+  for (Display3& row : rows_) row.Show(show ? SW_SHOW : SW_HIDE);
+}
+
+void BalancerPlanePanel::Enable(bool enable) {
+  enabled_ = enable;
+  for (Display3& row : rows_) row.Enable(enable);
+}
+
+void BalancerPlanePanel::Place(const RECT& column) {
+  const int height = std::max(12, GetTextSizeInFont(&GetTheme().Font(4), CString(L"Ag")).cy + 4);
+  int top = column.top + height;  // the title line
+  for (Display3& row : rows_) top = row.PlaceFromTop(column.left + 2, column.right - 2, top, height) + kRowGap;
+  group_.Layout();
+  graphRect_ = RECT{column.left, top, column.right, column.bottom};
+}
+
+void BalancerPlanePanel::SetNumber(int row, double value, int decimals) {
+  Display3& display = GetRow(row);
+  if (!Present(value)) {
+    display.SetValue(CString(L"-"));
+    return;
+  }
+  CString text;
+  text.Format(L"%.*f", decimals, value);
+  display.SetValue(text);
+}
+
+void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuring) {
+  mode_ = mode;
+  const m7100::ProjectBalancer& project = core.GetProject();
+  const BalancerSettings& settings = project.settings;
+  const int run = core.GetCurrentRun();
+  const int planes = project.PlaneCount();
+  title_.Empty();
+  if (planes > 1) title_.Format(L"%s %d", g_TextsBalancer.Plane.GetString(), plane_ + 1);
+  const CString massUnit = settings.massUnit.ToWString();
+  GetRow(kMass).SetUnit(massUnit);
+  GetRow(kAngle).SetUnit(CString(L"\u00B0"));
+  GetRow(kAmplitude).SetUnit(settings.amplitudeUnit.ToWString());
+  GetRow(kPhase).SetUnit(CString(L"\u00B0"));
+  GetRow(kSpeed).SetUnit(settings.speedUnit.ToWString());
+
+  double amplitude = NAN, phase = NAN, speed = NAN;
+  core.GetCurrentRunValues(plane_, amplitude, phase, speed);
+  SetNumber(kAmplitude, amplitude, 3);
+  SetNumber(kPhase, phase, 1);
+  SetNumber(kSpeed, speed, 2);
+
+  double mass = NAN, angle = NAN;
+  result_.Clear();
+  if (mode == 1) {
+    BalancerSplitCorrection split;
+    std::uint32_t direction = 0;
+    GetRow(kMass).SetLabel(g_TextsBalancer.CorrectionWeightx);
+    if (core.GetSplitCorrection(plane_, split, direction)) {
+      mass = split.mass;
+      angle = split.angle;
+      result_.Set(split, project.PositionCount(plane_), massUnit);
+    }
+  } else {
+    GetRow(kMass).SetLabel(g_TextsBalancer.TrialWeight);
+    // The trial weight of this plane: entered for its trial run, shown from then on.
+    if (run >= plane_ + 1) core.GetInitialWeight(plane_, mass, angle);
+  }
+  SetNumber(kMass, mass, 3);
+  if (mode == 1) {
+    GetRow(kAngle).SetValue(BalancerResult::AngleText(angle));
+  } else {
+    SetNumber(kAngle, angle, 1);
+  }
+
+  double reference = NAN, referencePhase = NAN, referenceSpeed = NAN;
+  if (run > 0) core.GetRunValues(0, plane_, reference, referencePhase, referenceSpeed);
+  graph_.SetReference(reference, referencePhase);
+  graph_.SetCurrent(amplitude, phase);
+  graph_.SetTitle(settings.amplitudeUnit.ToWString());
+  const BalancerRunTrend* trend = const_cast<BalancerCore&>(core).GetCurrentRunTrend(plane_);
+  if (trend != nullptr) {
+    graph_.SetTrend(trend->displayAmplitudes, trend->displayPhases);
+  } else {
+    graph_.SetTrend({}, {});
+  }
+  if (!measuring) {
+    double largest = 0;
+    for (double a : {amplitude, reference}) {
+      if (Present(a)) largest = std::max(largest, a);
+    }
+    if (trend != nullptr && Present(trend->displayMaximum)) largest = std::max(largest, trend->displayMaximum);
+    graph_.FitScale(largest);
+  }
+  averages_.Empty();
+}
+
+bool BalancerPlanePanel::UpdateLive(BalancerCore& core, MeasStatusCollector& status) {
+  double amplitude = NAN, phase = NAN, speed = NAN;
+  int done = 0, wanted = 0;
+  const bool values = core.CollectMeasurements(plane_, amplitude, phase, speed, status, done, wanted);
+  averages_ = FormatAverages(done, wanted);
+  if (!values) return false;
+  SetNumber(kAmplitude, amplitude, 3);
+  SetNumber(kPhase, phase, 1);
+  SetNumber(kSpeed, speed, 2);
+  graph_.GrowScale(amplitude);
+  graph_.SetCurrent(amplitude, phase);
+  if (const BalancerRunTrend* trend = core.GetCurrentRunTrend(plane_)) {
+    graph_.SetTrend(trend->displayAmplitudes, trend->displayPhases);
+    if (Present(trend->displayMaximum)) graph_.GrowScale(trend->displayMaximum);
+  }
+  return true;
+}
+
+void BalancerPlanePanel::Paint(CDC* dc) {
+  if (!shown_ || dc == nullptr) return;
+  Theme& theme = GetTheme();
+  CFont* old = dc->SelectObject(&theme.Font(4));
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(theme.InterfaceColourOf(enabled_ ? Theme::kTextColour : Theme::kDarkGrey));
+  const int height = GetDCFontHeight(dc) + 4;
+  RECT line{GetRow(kMass).GetLeft(), GetRow(kMass).GetTop() - height, GetRow(kMass).GetRight(),
+            GetRow(kMass).GetTop()};
+  CString heading = title_;
+  if (!averages_.IsEmpty()) {
+    if (!heading.IsEmpty()) heading += L"  ";
+    heading += averages_;
+  }
+  dc->DrawText(heading, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  dc->SelectObject(old);
+  if (mode_ == 1) {
+    dc->FillSolidRect(&graphRect_, theme.InterfaceColourOf(Theme::kPageBackground));
+    result_.Draw(dc, graphRect_);
+  } else {
+    graph_.Draw(dc, graphRect_);
+  }
+}

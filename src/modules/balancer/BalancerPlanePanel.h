@@ -1,0 +1,66 @@
+#pragma once
+// One plane's column of the balancer's measurement window: five value rows (the trial or
+// correction weight's mass and angle, the run's amplitude, phase and speed) over the live
+// polar graph, or, in the result view, over the rotor diagram of the correction weight.
+// No rotor picture sequences ship with the program, so the graph takes the room the
+// pictures would have.
+
+#include <array>
+
+#include "controls/entry/Display3.h"
+#include "controls/entry/Display3Group.h"
+#include "graphs/balancing/BalancerPolarGraph.h"
+#include "graphs/balancing/BalancerResult.h"
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+class BalancerCore;
+class CDC;
+class CWnd;
+class MeasStatusCollector;
+
+class BalancerPlanePanel {
+ public:
+  enum Row { kMass, kAngle, kAmplitude, kPhase, kSpeed, kRows };
+
+  void Create(CWnd* parent, int plane, Display3Group* previous);
+  void Show(bool show);
+  void Enable(bool enable);
+  bool IsShown() const { return shown_; }
+  bool IsEnabled() const { return enabled_; }
+  // The column: the rows at its top, the graph below them.
+  void Place(const RECT& column);
+  // The rows and the graph from the job for the run and view; the scale fitted to the
+  // values unless measuring.
+  void Update(const BalancerCore& core, int mode, bool measuring);
+  // The live values of a running measurement; the scale only grows. False without values.
+  bool UpdateLive(BalancerCore& core, MeasStatusCollector& status);
+  void Paint(CDC* dc);
+
+  Display3& GetRow(int row) { return rows_[static_cast<std::size_t>(row)]; }
+  Display3Group& GetGroup() { return group_; }
+  BalancerPolarGraph& GetGraph() { return graph_; }
+  BalancerResult& GetResult() { return result_; }
+  const RECT& GetGraphRect() const { return graphRect_; }
+  // "3 / 8" while several averages are wanted, empty otherwise.
+  const CString& GetAveragesText() const { return averages_; }
+  const CString& GetTitle() const { return title_; }
+  int GetMode() const { return mode_; }
+
+  static CString FormatAverages(int done, int wanted);
+
+ private:
+  void SetNumber(int row, double value, int decimals);
+
+  std::array<Display3, kRows> rows_;
+  Display3Group group_;
+  BalancerPolarGraph graph_;
+  BalancerResult result_;
+  RECT graphRect_{};
+  CString title_;
+  CString averages_;
+  int plane_ = 0;
+  int mode_ = 0;
+  bool shown_ = true;
+  bool enabled_ = true;
+};

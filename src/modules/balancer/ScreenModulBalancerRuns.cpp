@@ -1,0 +1,621 @@
+// The balancer page's work on the runs of the open job: measuring a run on the engine,
+// typing its values, checking it, stepping between runs and views, the trial-weight
+// guidance, and the soft keys and buttons of each state.
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "balancing/BalancerCore.h"
+#include "boards/Instrument.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "controls/dialogs/MyDialog.h"
+#include "controls/entry/CTextEditDlg.h"
+#include "controls/entry/CheckedEntry.h"
+#include "controls/entry/TypedNumbers.h"
+#include "controls/draw/WindowHelpers.h"
+#include "controls/keys/ButtonBitmaps.h"
+#include "controls/keys/ButtonPanel.h"
+#include "controls/keys/SoftKeyBar.h"
+#include "controls/progress/MeasProgressUi.h"
+#include "core/log/Logger.h"
+#include "core/values/FileTimes.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/MeasEngine.h"
+#include "engine/ProcessorSetup.h"
+#include "modules/balancer/BalancerMeasWnd.h"
+#include "modules/balancer/ScreenModulBalancer.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsBalancing.h"
+#include "settings/texts/TextsDialogs.h"
+#include "settings/texts/TextsMenus.h"
+#include "settings/texts/TextsMessages.h"
+#include "texts/NumberTexts.h"
+#include "texts/SensorTexts.h"
+#include "texts/SettingStatusTexts.h"
+
+namespace {
+
+constexpr int kEsc = 10, kUp = 11, kLeft = 12, kRight = 13, kDown = 14, kEnter = 15;
+constexpr int kModuleSwitchKey = 7;
+constexpr int kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
+
+void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
+
+// The box of a refused buffer or of its warnings; false when the user chose Stop Meas.
+bool AskRunOn(const CString& caption, const std::vector<CString>& lines) {
+  CMsgDlg box(caption, CMsgDlg::kRunMeas | CMsgDlg::kStopMeas, 0, CString());
+  box.SetTextLines(lines);
+  return MyDialog::DoModal(box) != CMsgDlg::kStopMeas;
+}
+
+// One message per bit, in this order; point lines name the measuring point, plane lines
+// the plane.
+struct RunMessage {
+  std::uint8_t bit;
+  CString TextsBalancerError::*text;
+  bool plane;
+};
+const RunMessage kRunMessages[] = {
+    {0x01, &TextsBalancerError::UndefVals, false},          {0x02, &TextsBalancerError::Speed, false},
+    {0x10, &TextsBalancerError::SpeedError, false},         {0x04, &TextsBalancerError::TrialNotDefined, true},
+    {0x20, &TextsBalancerError::DynamicFactorError, false}, {0x40, &TextsBalancerError::UnstableOrUndefPhase, false},
+    {0x80, &TextsBalancerError::AmplitudeError, false},     {0x08, &TextsBalancerError::TrialLowEffect, true},
+};
+
+// Asks a text until the reader takes it; false when the dialog is left other than with OK.
+template <class Read>
+bool AskUntilRead(const CString& title, Read read) {
+  CTextEditDlg entry(title, CString(), 8, CString(), true);
+  while (MyDialog::DoModal(entry) == MyDialog::kOk) {
+    if (read(entry.GetText())) return true;
+    entry.SetText(CString());
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ScreenModulBalancer::IsTrialRun() const {
+  if (!IsJobOpen()) return false;
+  const int run = core_.GetCurrentRun();
+  return run >= 1 && run <= core_.GetProject().PlaneCount();
+}
+
+// ---- Keys
+
+bool ScreenModulBalancer::OnStartKey() {
+  if (CloseMeasProgress() || ScreenModul::OnStartKey()) return true;
+  if (measWnd_ == nullptr) return false;
+  if (measWnd_->GetMode() == 0) StartMeasurement();
+  return true;
+}
+
+bool ScreenModulBalancer::OnStopKey() {
+  if (IsMeasuring()) {
+    StopMeasurement();
+  } else {
+    BackToProjectList();
+  }
+  return true;
+}
+
+bool ScreenModulBalancer::OnGraphKey1() {
+  if (measWnd_ != nullptr && measWnd_->GetMode() == 0 && !IsMeasuring() && IsTrialRun()) EnterDynamicFactors();
+  return true;
+}
+
+bool ScreenModulBalancer::OnGraphKey2() {
+  if (measWnd_ != nullptr && measWnd_->GetMode() == 0 && !IsMeasuring()) EnterVectors();
+  return true;
+}
+
+bool ScreenModulBalancer::OnGraphKey4() {
+  if (measWnd_ != nullptr && measWnd_->GetMode() == 0 && !IsMeasuring() && IsTrialRun()) EnterTrialWeight();
+  return true;
+}
+
+bool ScreenModulBalancer::OnArrowKey(int vk) {
+  if (ScreenModul::OnArrowKey(vk)) return true;
+  if (!IsJobOpen() || measWnd_ == nullptr || IsMeasuring()) return false;
+  if (vk == kVkDown) {
+    if (!core_.GetProject().RunComplete(core_.GetCurrentRun())) return true;
+    if (measWnd_->StepForward()) {
+      CheckRun(true);
+      ShowTrialWeightInstructions();
+    } else {
+      ShowMessage(g_TextsBalancerError.NoMoreRuns, CString());
+    }
+  } else if (vk == kVkUp) {
+    if (measWnd_->StepBack()) RefreshRun();
+  } else if (vk == kVkRight) {
+    measWnd_->BeginMeasurement();
+  } else if (vk == kVkLeft) {
+    measWnd_->EndMeasurement();
+  } else {
+    return false;
+  }
+  UpdateSoftKeys();
+  UpdateHeader();
+  return true;
+}
+
+void ScreenModulBalancer::SetCommonSoftKeys() {
+  SoftKeyBar& bar = GetSoftKeyBar();
+  const bool measuring = IsMeasuring();
+  if (GetListWindow() == nullptr) {
+    bar.SetKey(6, &g_TextsModuls.Balancer, measWnd_ != nullptr && !measuring, nullptr, &ftModuleMenu);
+  }
+  bar.SetKeyLabel(7, GetShortcutLabel(kModuleSwitchKey), IsShortcutUsable(*this, kModuleSwitchKey) && !measuring,
+                  nullptr, &ftButton7);
+  bar.SetKey(8, &g_TextsMenu.BalancerSettings, measWnd_ != nullptr && !measuring, nullptr, &ftToolsMenu);
+  bar.SetKey(9, &g_TextsMenuGlobals.MENU, !measuring, nullptr, &ftMainMenu);
+}
+
+void ScreenModulBalancer::SetRunSoftKeys() {
+  SoftKeyBar& bar = GetSoftKeyBar();
+  bar.ClearKeys0To5();
+  for (int key = kUp; key <= kEnter; ++key) bar.ClearKey(key);
+  bar.SetKey(kEsc, nullptr, true, nullptr, &ftStop);
+  if (IsMeasuring()) return;
+  const m7100::ProjectBalancer& job = core_.GetProject();
+  const int run = core_.GetCurrentRun();
+  const bool complete = job.RunComplete(run);
+  bar.SetKey(kEnter, nullptr, true, nullptr, &ftStart);
+  bar.SetKey(kDown, nullptr, complete, nullptr, &ftDown);
+  if (measWnd_->GetMode() == 1) {
+    bar.SetKey(kUp, nullptr, true, nullptr, &ftUp);
+    return;
+  }
+  const bool trial = IsTrialRun();
+  bar.SetKey(1, &g_TextsButtons.EditTrial, trial, nullptr, &ftGraph4);
+  bar.SetKey(2, &g_TextsButtons.EnterDF, trial, nullptr, &ftGraph1);
+  bar.SetKey(3, &g_TextsButtons.Edit, true, nullptr, &ftGraph2);
+  bar.SetKey(kUp, nullptr, run > 0, nullptr, &ftUp);
+  const int shared = core_.GetSharedChannelPlane();
+  bar.SetKey(kLeft, nullptr, shared == 1, nullptr, &ftLeft);
+  bar.SetKey(kRight, nullptr, shared == 0, nullptr, &ftRight);
+}
+
+void ScreenModulBalancer::SetupSoftKeys() {
+  if (SetMeasProgressKeys()) return;
+  SoftKeyBar& bar = GetSoftKeyBar();
+  if (GetMenuList() != nullptr) {
+    SetDefaultSoftKeys();
+    SetCommonSoftKeys();
+    return;
+  }
+  if (GetListWindow() != nullptr) {
+    SetListSoftKeys(false);
+    SetCommonSoftKeys();
+    return;
+  }
+  if (measWnd_ == nullptr) {
+    bar.ClearKeys();
+    bar.SetKey(kEsc, nullptr, true, nullptr, &ftStop);
+    return;
+  }
+  SetRunSoftKeys();
+  SetCommonSoftKeys();
+}
+
+void ScreenModulBalancer::SetupButtons() {
+  if (SoftKeyMode) return;
+  if (SetMeasProgressKeys()) return;
+  ButtonPanel& panel = GetStandardPanel();
+  const bool measuring = IsMeasuring();
+  const bool open = IsJobOpen();
+  panel.SetButton(5, nullptr, &g_TextsModuls.Balancer, !measuring && (measWnd_ != nullptr || GetListWindow() != nullptr) ? 1 : 0, 0);
+  panel.SetButton(6, nullptr, &g_TextsMenu.Sensors, measuring ? 0 : 1, 0);
+  panel.SetButton(7, nullptr, &g_TextsMenu.BalancerSettings, !measuring && open ? 1 : 0, 0);
+  panel.SetButton(8, nullptr, &g_TextsMenu.Global, measuring ? 0 : 1, 0);
+  panel.SetButton(9, nullptr, open ? &g_TextsMenu.CloseProject : &g_TextsMenu.MainScreen, measuring ? 0 : 1, 0);
+  if (GetMenuList() != nullptr) {
+    SetDefaultButtons();
+    return;
+  }
+  if (GetListWindow() != nullptr) {
+    SetListButtons();
+    return;
+  }
+  for (int button : {0, 1, 3, 4, 10, 11, 12, 13, 14}) panel.SetButtonEnabled(button, 0, 0);
+  if (measWnd_ == nullptr) {
+    panel.SetButton(2, nullptr, &g_TextsMenu.CloseProject, 1, 0);
+    return;
+  }
+  if (measuring) {
+    panel.SetButton(2, GetButtonPicture(ButtonPicture::kStop), &g_TextsButtons.Stop, 1, 0);
+    return;
+  }
+  const bool complete = core_.GetProject().RunComplete(core_.GetCurrentRun());
+  panel.SetButton(2, nullptr, &g_TextsMenu.CloseProject, 1, 0);
+  panel.SetButtonEnabled(13, complete ? 1 : 0, 0);
+  if (measWnd_->GetMode() == 1) {
+    panel.SetButtonEnabled(14, 1, 0);
+    return;
+  }
+  const bool trial = IsTrialRun();
+  const int shared = core_.GetSharedChannelPlane();
+  panel.SetButton(0, nullptr, &g_TextsButtons.EditTrial, trial ? 1 : 0, 0);
+  panel.SetButton(1, nullptr, &g_TextsButtons.EnterDF, trial ? 1 : 0, 0);
+  panel.SetButton(3, nullptr, &g_TextsButtons.Edit, 1, 0);
+  panel.SetButton(12, GetButtonPicture(ButtonPicture::kStart), &g_TextsButtons.Start, 1, 0);
+  panel.SetButtonEnabled(14, core_.GetCurrentRun() > 0 ? 1 : 0, 0);
+  panel.SetButtonEnabled(11, shared == 1 ? 1 : 0, 0);
+  panel.SetButtonEnabled(10, shared == 0 ? 1 : 0, 0);
+}
+
+// ---- Measuring
+
+void ScreenModulBalancer::StartMeasurement() {
+  if (IsMeasuring() || measWnd_ == nullptr) return;
+  UpdateHeader();
+  if (CheckBattery(true) || !CheckMeasHardware()) return;
+  Log(L"Starting meas");
+  GetInstrument().ResetBoardStates();
+  if (!PrepareRunChange(true)) return;
+  SetEngine(std::make_unique<MeasEngine>(
+      ProcessorSetupContext{&GetInstrument(), &GetInstrumentGlobals(), &g_MeasDefLimits}));
+  if (!RunMeasurementStart()) OnMeasStopped();
+}
+
+bool ScreenModulBalancer::AddRunBuffers(MeasEngine& engine) {
+  std::vector<m7100::DataBuffer*> buffers;
+  core_.PrepareRun(buffers);
+  RefreshRun();
+  for (m7100::DataBuffer* buffer : buffers) {
+    std::uint32_t code = 0;
+    std::vector<CString> errors;
+    std::vector<CString> warnings;
+    if (!engine.AddBuffer(buffer, nullptr, code, errors, warnings)) {
+      if (!AskRunOn(g_TextsMessages.Error, errors)) return false;
+    } else if (!warnings.empty() && !AskRunOn(g_TextsMessages.Warning, warnings)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ScreenModulBalancer::RunMeasurementStart() {
+  MeasEngine& engine = *GetEngine();
+  auto conditions = std::make_shared<InitConditions>();
+  conditions->text = GetTitle();
+  if (!engine.Open(conditions)) {
+    ShowMessageLines(g_TextsMessages.Error, {CString(L"Engine not opened")});
+    return false;
+  }
+  PrepareInstrument();
+  if (WarnTachoSpeed() == 0 || !AddRunBuffers(engine)) return false;
+  if (!engine.HasWork()) {
+    ShowMessage(g_TextsMessages.NoMeasurableGraph, CString());
+    return false;
+  }
+  std::vector<CString> errors;
+  if (!engine.EndInitialisation(errors, 0)) {
+    ShowMessageLines(g_TextsMessages.Error, errors);
+    return false;
+  }
+  ChooseRecordPlayStart(false);
+  measWnd_->SetMeasuring(true);
+  MeasProgressUi* progress = MeasProgressUi::Create(&StatusBar(), false, false);
+  if (!engine.Start()) {
+    ShowMessageLines(g_TextsMessages.Error, {CString(L"Engine not started")});
+    return false;
+  }
+  if (progress != nullptr) progress->SetScreen(this, false);
+  SetTimer(kPollTimer, kPollMs, nullptr);
+  UpdateSoftKeys();
+  SetupButtons();
+  return true;
+}
+
+void ScreenModulBalancer::StopMeasurement() {
+  if (MeasEngine* engine = GetEngine()) engine->Stop(0, true);
+}
+
+void ScreenModulBalancer::OnTimer(UINT_PTR id) {
+  if (id != kPollTimer) {
+    ScreenModul::OnTimer(id);
+    return;
+  }
+  if (measWnd_ != nullptr) measWnd_->OnTimerUpdate();
+  MeasEngine* engine = GetEngine();
+  if (MeasProgressUi* progress = MeasProgressUi::Get()) {
+    progress->OnTimer();
+    if (progress->IsStopRequested() && engine != nullptr) engine->Stop(0, true);
+  }
+  if (engine != nullptr && !engine->IsThreadAlive()) {
+    KillTimer(kPollTimer);
+    OnMeasStopped();
+  }
+}
+
+void ScreenModulBalancer::OnMeasStopped() {
+  bool told = false;
+  if (MeasProgressUi* progress = MeasProgressUi::Get()) {
+    told = progress->End();
+    MeasProgressUi::Destroy();
+  }
+  if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
+  // The engine writes into the core's buffers: it goes before they are read and closed.
+  DeleteEngineNow();
+  if (measWnd_ != nullptr) measWnd_->SetMeasuring(false);
+  if (IsJobOpen()) {
+    if (!told && core_.HasMeasurementStatus()) ShowMessage(core_.GetFirstStatusText(), CString());
+    core_.StoreMeasuredValues();
+    CheckRun(false);
+    if (IsTrialRun()) {
+      instructionPending_ = true;
+      ShowTrialWeightInstructions();
+    }
+  }
+  UpdateSoftKeys();
+  SetupButtons();
+  UpdateHeader();
+  Log(L"Meas stopped");
+}
+
+// ---- Checking a run
+
+bool ScreenModulBalancer::AppendRunMessages(std::uint8_t bits, int plane, std::vector<CString>& lines,
+                                            bool warning) const {
+  if (bits == 0) return true;
+  const m7100::ProjectBalancer& job = core_.GetProject();
+  const bool several = job.PlaneCount() > 1;
+  for (const RunMessage& message : kRunMessages) {
+    if ((bits & message.bit) == 0) continue;
+    const CString& text = g_TextsBalancerError.*message.text;
+    CString line = message.plane ? FormatPlaneMessage(text, several, plane) : FormatPointMessage(text, several, plane);
+    if (message.bit == 0x08) {
+      double effect = 0;
+      job.GetTrialWeightEffect(core_.GetCurrentRun(), plane, effect);
+      CString full;
+      full.Format(L"%s\n(%s = %s%%)", line.GetString(), g_TextsBalancerError.AmplChangeVector.GetString(),
+                  FormatValueRange2(effect).GetString());
+      if (!warning) {
+        full += L"\n";
+        full += g_TextsBalancerError.CannotContinue;
+      }
+      line = full;
+    }
+    lines.push_back(line);
+  }
+  return false;
+}
+
+void ScreenModulBalancer::CheckRun(bool errorsOnly) {
+  RefreshRun();
+  if (!IsJobOpen()) return;
+  const m7100::ProjectBalancer& job = core_.GetProject();
+  const int run = core_.GetCurrentRun();
+  std::vector<CString> lines;
+  bool clean = true;
+  for (int p = 0; p < job.PlaneCount(); ++p) {
+    std::uint8_t flags = 0;
+    if (job.GetRunRecord(run, p) != nullptr && job.GetRunRecordFlags(run, p, flags)) {
+      clean = AppendRunMessages(flags, p, lines, false) && clean;
+    }
+  }
+  if (!clean) {
+    ShowMessageLines(g_TextsBalancer.Error, lines);
+    return;
+  }
+  if (errorsOnly) return;
+  lines.clear();
+  for (int p = 0; p < job.PlaneCount(); ++p) {
+    std::uint8_t kinds = 0;
+    if (job.GetRunRecord(run, p) != nullptr && job.GetRunRecordWarnings(run, p, kinds)) {
+      clean = AppendRunMessages(kinds, p, lines, true) && clean;
+    }
+  }
+  if (clean) return;
+  CMsgDlg box(g_TextsBalancer.Warning, CMsgDlg::kContinue | CMsgDlg::kCancel, 0, CString());
+  box.SetTextLines(lines);
+  if (MyDialog::DoModal(box) == CMsgDlg::kCancel) {
+    core_.ResetCurrentRun();
+    RefreshRun();
+  }
+}
+
+void ScreenModulBalancer::RefreshRun() {
+  if (measWnd_ != nullptr) measWnd_->UpdatePanels();
+  ShowTrialWeightInstructions();
+}
+
+bool ScreenModulBalancer::PrepareRunChange(bool vectors) {
+  const bool option = GetInstrumentGlobals().anglesCounting;
+  core_.SetAngleCountingOption(option ? 1 : 0);
+  m7100::ProjectBalancer& job = core_.GetProject();
+  if ((job.settings.angleCounting != 0) != option) {
+    CString text;
+    text.Format(g_TextsGlobalDlg.AnglesCountingError.GetString(), g_TextsMenuGlobals.GlobalSettings.GetString(),
+                g_TextsGlobalDlg.AnglesCouting.GetString());
+    ShowMessage(g_TextsBalancer.Error, text);
+    return false;
+  }
+  const int run = core_.GetCurrentRun();
+  if (vectors && IsTrialRun() && job.PlaneLacksTrialWeight(run)) {
+    ShowMessage(g_TextsBalancerError.TrialNotDefined, CString());
+    EnterTrialWeight();
+    return false;
+  }
+  if (job.RunHasAnyData(run + 1)) {
+    if (ShowYesNoMessage(g_TextsBalancer.DeleteNext, CString()) != CMsgDlg::kYes) return false;
+  }
+  core_.TruncateRuns();
+  return true;
+}
+
+// ---- Trial-weight guidance
+
+void ScreenModulBalancer::ShowTrialWeightInstructions() {
+  if (!instructionPending_) return;
+  if (!IsJobOpen() || measWnd_ == nullptr) {
+    instructionPending_ = false;
+    return;
+  }
+  const m7100::ProjectBalancer& job = core_.GetProject();
+  const int run = core_.GetCurrentRun();
+  const int planes = job.PlaneCount();
+  if (!IsTrialRun() || !job.RunComplete(run) || job.RunHasAnyData(run + 1)) {
+    instructionPending_ = false;
+    return;
+  }
+  // After the last trial run the lines belong to the result view, after earlier ones to
+  // the measurement view.
+  if (measWnd_->GetMode() != (run == planes ? 1 : 0)) return;
+  instructionPending_ = false;
+  std::vector<CString> lines;
+  const std::vector<int> states = job.GetPlaneWeightStates(run);
+  for (std::size_t p = 0; p < states.size(); ++p) {
+    const int k = static_cast<int>(p) + 1;
+    CString line;
+    if (states[p] == 1) {
+      if (planes == 1) line = g_TextsBalancerBasicDlg.KeepTrialInfo1;
+      else line.Format(g_TextsBalancerBasicDlg.KeepTrialInfo2.GetString(), k);
+    } else if (states[p] == 2) {
+      if (planes == 1) line = g_TextsBalancerBasicDlg.RemoveTrialInfo1;
+      else line.Format(g_TextsBalancerBasicDlg.RemoveTrialInfo2.GetString(), k);
+    } else if (states[p] == 3) {
+      CString question;
+      question.Format(g_TextsBalancerBasicDlg.KeepTrialQuestion.GetString(), k, k + 1);
+      core_.SetKeepResult(ShowYesNoMessage(question, CString()) == CMsgDlg::kYes ? 1 : 0);
+      return;
+    }
+    if (!line.IsEmpty()) lines.push_back(line);
+  }
+  if (lines.empty()) return;
+  CString text;
+  for (const CString& line : lines) {
+    if (!text.IsEmpty()) text += L"\n";
+    text += line;
+  }
+  ShowMessage(text, CString());
+}
+
+// ---- Typed values
+
+void ScreenModulBalancer::EnterTrialWeight() {
+  if (measWnd_ == nullptr || !IsTrialRun()) return;
+  m7100::ProjectBalancer& job = core_.GetProject();
+  const int run = core_.GetCurrentRun();
+  const int plane = run - 1;
+  if (job.RunHasAnyData(run + 1) || job.RunHasAnyData(run)) {
+    if (ShowYesNoMessage(g_TextsBalancer.DeleteNext, CString()) != CMsgDlg::kYes) return;
+  }
+  core_.TruncateRuns();
+  core_.InvalidateAllRuns();
+  BalancerPlanePanel& panel = measWnd_->GetPanel(plane);
+  Display3& mass = panel.GetRow(BalancerPlanePanel::kMass);
+  if (!EditNumberListEntry(mass, BalancerLimits::BoundsInUnit2(job.settings), 0, measWnd_->GetHeading(),
+                           mass.GetLineText(true))) {
+    return;
+  }
+  Display3& angle = panel.GetRow(BalancerPlanePanel::kAngle);
+  const bool fixed = job.UsesFixedPositions(plane == 1);
+  if (fixed) {
+    EditNumberEntry(angle, job.MakePositionChecker(plane), 0, measWnd_->GetHeading(), angle.GetLineText(true));
+  } else {
+    EditNumberListEntry(angle, BalancerLimits::AngleBounds(), 0, measWnd_->GetHeading(), angle.GetLineText(true));
+  }
+  measWnd_->StoreEnteredMass(fixed);
+  CheckRun(false);
+  RefreshRun();
+  UpdateSoftKeys();
+}
+
+void ScreenModulBalancer::EnterDynamicFactors() {
+  if (measWnd_ == nullptr || !PrepareRunChange(false)) return;
+  const int planes = measWnd_->PanelCount();
+  for (int p = 0; p < planes; ++p) {
+    BalancerPlanePanel& panel = measWnd_->GetPanel(p);
+    Display3& amount = panel.GetRow(BalancerPlanePanel::kAmplitude);
+    if (!EditNumberListEntry(amount, BalancerLimits::PositiveBounds(), 0, g_TextsBalancer.DF,
+                             amount.GetLineText(true))) {
+      if (p == 0) return;
+      break;
+    }
+    Display3& angle = panel.GetRow(BalancerPlanePanel::kPhase);
+    if (!EditNumberListEntry(angle, BalancerLimits::AngleBounds(), 0, g_TextsBalancer.DF, angle.GetLineText(true))) {
+      break;
+    }
+  }
+  core_.InvalidateAllRuns();
+  const FILETIME now = GetLocalFileTime();
+  for (int p = 0; p < planes; ++p) {
+    double amount = 0, angle = 0;
+    BalancerPlanePanel& panel = measWnd_->GetPanel(p);
+    if (!TryParseDouble(amount, GetWindowTextOf(&panel.GetRow(BalancerPlanePanel::kAmplitude).Value())) ||
+        !TryParseDouble(angle, GetWindowTextOf(&panel.GetRow(BalancerPlanePanel::kPhase).Value()))) {
+      continue;
+    }
+    angle = std::remainder(angle, 360.0);
+    core_.StoreTrialWeight(p, now, amount, angle);
+  }
+  CheckRun(false);
+  RefreshRun();
+}
+
+void ScreenModulBalancer::EnterVectors() {
+  if (measWnd_ == nullptr || !PrepareRunChange(true)) return;
+  const m7100::ProjectBalancer& job = core_.GetProject();
+  const int planes = measWnd_->PanelCount();
+  for (int p = 0; p < planes; ++p) {
+    CString help = g_TextsBalancer.Point;
+    if (planes > 1) help.Format(L"%s %c", g_TextsBalancer.Point.GetString(), static_cast<wchar_t>(L'A' + p));
+    BalancerPlanePanel& panel = measWnd_->GetPanel(p);
+    Display3& amplitude = panel.GetRow(BalancerPlanePanel::kAmplitude);
+    if (!EditNumberListEntry(amplitude, BalancerLimits::PositiveBounds(), 0, help, amplitude.GetLineText(true))) {
+      if (p == 0) return;
+      break;
+    }
+    Display3& phase = panel.GetRow(BalancerPlanePanel::kPhase);
+    if (!EditNumberListEntry(phase, BalancerLimits::AngleBounds(), 0, help, phase.GetLineText(true))) break;
+    Display3& speed = panel.GetRow(BalancerPlanePanel::kSpeed);
+    if (!EditNumberListEntry(speed, BalancerLimits::BoundsInUnit1(job.settings), 0, help, speed.GetLineText(true))) {
+      break;
+    }
+  }
+  measWnd_->StoreEnteredVectors(GetLocalFileTime());
+  CheckRun(false);
+  RefreshRun();
+  if (IsTrialRun()) {
+    instructionPending_ = true;
+    ShowTrialWeightInstructions();
+  }
+  UpdateSoftKeys();
+}
+
+void ScreenModulBalancer::EnterComponents(int plane) {
+  if (!IsJobOpen()) return;
+  const int count = core_.GetProject().PositionCount(plane);
+  int components[2] = {0, 0};
+  const CString titles[2] = {g_TextsBalancer.EnterFirstComponent, g_TextsBalancer.EnterSecondComponent};
+  for (int i = 0; i < 2; ++i) {
+    CString title;
+    title.Format(L"%s (1 - %d)", titles[i].GetString(), count);
+    if (!AskUntilRead(title, [&](const CString& text) { return ReadTypedComponent(text, count, components[i]); })) {
+      return;
+    }
+  }
+  core_.SetRunPositions(plane, static_cast<std::uint8_t>(components[0] - 1),
+                        static_cast<std::uint8_t>(components[1] - 1));
+  RefreshRun();
+}
+
+void ScreenModulBalancer::EnterSplitAngles(int plane) {
+  if (!IsJobOpen()) return;
+  const CString sense = FormatPhaseSense(core_.GetProject().settings.angleCounting != 0);
+  double angles[2] = {0, 0};
+  const CString titles[2] = {g_TextsBalancer.EnterFirstAngle, g_TextsBalancer.EnterSecondAngle};
+  for (int i = 0; i < 2; ++i) {
+    CString title;
+    title.Format(L"%s [%s]", titles[i].GetString(), sense.GetString());
+    // A text that is no finite number would be taken as 0: the same angle is asked again.
+    if (!AskUntilRead(title, [&](const CString& text) { return ReadTypedAngle(text, angles[i]); })) return;
+  }
+  core_.SetRunRange(plane, angles[0], angles[1]);
+  RefreshRun();
+}

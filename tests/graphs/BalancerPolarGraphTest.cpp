@@ -1,0 +1,94 @@
+// The balancer's live polar graph (its scale while measuring and after, the vectors it
+// draws and the values it leaves out) and the rotor diagram of a correction weight.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "PolarScene.h"
+#include "graphs/balancing/BalanceRunsPainter.h"
+#include "graphs/balancing/BalancerPolarGraph.h"
+#include "graphs/balancing/BalancerResult.h"
+
+namespace {
+
+using pm::test::PolarScene;
+using pm::test::kPolarCanvas;
+
+class BalancerPolarGraphTest : public PolarScene {};
+
+TEST_F(BalancerPolarGraphTest, TheScaleGrowsWhileMeasuringAndFitsAfterwards) {
+  BalancerPolarGraph graph;
+  const struct {
+    double amplitude;
+    double scale;
+  } steps[] = {{0.9, 1.0}, {1.7, 2.0}, {0.2, 2.0}, {2.1, 2.4}, {std::nan(""), 2.4}, {-3, 2.4},
+               {std::numeric_limits<double>::infinity(), 2.4}};
+  for (const auto& s : steps) {
+    graph.GrowScale(s.amplitude);
+    EXPECT_DOUBLE_EQ(graph.GetScale(), s.scale) << s.amplitude;
+  }
+  graph.FitScale(0.45);
+  EXPECT_DOUBLE_EQ(graph.GetScale(), 0.5);
+  graph.FitScale(0);
+  EXPECT_DOUBLE_EQ(graph.GetScale(), 0.0);
+}
+
+TEST_F(BalancerPolarGraphTest, TheRunsVectorIsDrawnAtItsAngleAndNoValueIsNotDrawn) {
+  BalancerPolarGraph graph;
+  graph.FitScale(10);
+  graph.SetCurrent(10, 90);
+  const RECT area{0, 0, kPolarCanvas, kPolarCanvas};
+  graph.Draw(&dc, area);
+  const PolarPlot& plot = graph.Plot();
+  ASSERT_GT(plot.scale, 0);
+  const POINT tip = plot.PointAtDegrees(10 * plot.scale, 90);
+  const RECT around{tip.x - 4, tip.y - 4, tip.x + 5, tip.y + 5};
+  EXPECT_GT(CountNear(around, BalancerPolarGraph::CurrentColour(), 60), 10);
+  Save("balancer-polar-vector");
+
+  // A vector without values and a polar scale of 0 leave only the frame.
+  for (double scale : {0.0, 10.0}) {
+    Clear();
+    BalancerPolarGraph empty;
+    empty.FitScale(scale);
+    empty.SetCurrent(std::nan(""), 90);
+    empty.SetReference(std::numeric_limits<double>::infinity(), 0);
+    empty.Draw(&dc, area);
+    EXPECT_EQ(CountNear(RECT{0, 0, kPolarCanvas, kPolarCanvas}, BalancerPolarGraph::CurrentColour(), 20), 0)
+        << scale;
+  }
+}
+
+TEST_F(BalancerPolarGraphTest, ManyPositionsShowEveryFourthNumberAndNoWedges) {
+  const struct {
+    int positions;
+    int step;
+  } cases[] = {{3, 1}, {12, 1}, {24, 1}, {25, 2}, {60, 2}, {61, 4}, {255, 4}};
+  for (const auto& c : cases) EXPECT_EQ(BalancerResult::NumberStep(c.positions), c.step) << c.positions;
+  EXPECT_EQ(BalancerResult::AngleText(45.0), CString(L"+45.0\u00B0"));
+  EXPECT_EQ(BalancerResult::AngleText(-179.96), CString(L"-180.0\u00B0"));
+  EXPECT_EQ(BalancerResult::AngleText(std::nan("")), CString(L"-"));
+
+  // A free weight of 5 g at +180 is drawn with its label; no value draws the circle only.
+  BalancerSplitCorrection weight;
+  weight.mass = 5;
+  weight.angle = 180;
+  BalancerResult diagram;
+  diagram.Set(weight, 0, CString(L"g"));
+  ASSERT_TRUE(diagram.IsValid());
+  diagram.Draw(&dc, RECT{0, 0, kPolarCanvas, kPolarCanvas});
+  const int drawn = CountAllNotWhite();
+  Save("balancer-rotor-free");
+  Clear();
+  weight.mass = std::nan("");
+  diagram.Set(weight, 61, CString(L"g"));
+  EXPECT_FALSE(diagram.IsValid());
+  diagram.Draw(&dc, RECT{0, 0, kPolarCanvas, kPolarCanvas});
+  EXPECT_GT(CountAllNotWhite(), 0);
+  EXPECT_NE(CountAllNotWhite(), drawn);
+  Save("balancer-rotor-61");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The balancer folder as the page lists it, the texts typed for split angles and
+// components, and the averages counter of a plane panel.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/TempDir.h"
+#include "modules/balancer/BalancerPlanePanel.h"
+#include "modules/balancer/ScreenModulBalancer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BalancerJobFiles, OnlyJobFilesAreListedAndNothingBesideThemIsDeleted) {
+  pm::test::TempDir dir;
+  const fs::path root = dir.path();
+  const std::string longName(50, 'n');
+  for (const std::string& name : {std::string("Balancer01"), std::string("Balancer01.backup"),
+                                  std::string("Balancer01.tmp"), std::string("Balancer01.damaged"),
+                                  std::string("Old.bck"), std::string("log.err"), std::string("a.b"), longName,
+                                  std::string("Balancer02")}) {
+    std::ofstream(root / name) << "x";
+  }
+  fs::create_directories(root / "Sub" / "inner");
+  std::vector<std::string> rows;
+  for (const CString& name : ListBalancerJobs(dir.wpath())) rows.push_back(std::string(name.str().begin(), name.str().end()));
+  // Sorted as the lists sort, without regard to case.
+  EXPECT_EQ(rows, (std::vector<std::string>{"a.b", "Balancer01", "Balancer02", longName}));
+  // Listing deletes nothing: the sub-folder and the ".err" file stay.
+  EXPECT_TRUE(fs::exists(root / "Sub" / "inner"));
+  EXPECT_TRUE(fs::exists(root / "log.err"));
+  EXPECT_TRUE(fs::exists(root / "Balancer01.backup"));
+
+  // Deleting a job takes its companions along, and only its own.
+  fs::remove(root / "Balancer01");
+  DeleteBalancerCompanions(dir.wpath(), L"Balancer01");
+  EXPECT_FALSE(fs::exists(root / "Balancer01.backup"));
+  EXPECT_FALSE(fs::exists(root / "Balancer01.tmp"));
+  EXPECT_FALSE(fs::exists(root / "Balancer01.damaged"));
+  EXPECT_TRUE(fs::exists(root / "Balancer02"));
+  EXPECT_TRUE(fs::exists(root / "Old.bck"));
+}
+
+TEST(BalancerJobFiles, CompanionEndingsAreNoJobs) {
+  const struct {
+    const wchar_t* name;
+    bool job;
+  } cases[] = {{L"Balancer01", true},  {L"x.backup", false}, {L"x.tmp", false},   {L"x.damaged", false},
+               {L"x.bck", false},      {L"x.err", false},    {L".backup", false}, {L"backup", true},
+               {L"x.backup2", true},   {L"", false},         {L"..", false},      {L"a.b", true}};
+  for (const auto& c : cases) EXPECT_EQ(IsBalancerJobFileName(c.name), c.job) << std::wstring(c.name).size();
+}
+
+TEST(BalancerTypedValues, AnAngleMustBeAFiniteNumberAndAComponentOneOfThePositions) {
+  const struct {
+    const wchar_t* text;
+    bool taken;
+    double angle;
+  } angles[] = {{L"", false, 0},         {L"abc", false, 0}, {L"nan", false, 0},    {L"inf", false, 0},
+                {L"1e999", false, 0},    {L"-inf", false, 0}, {L"12.5", true, 12.5}, {L"-30", true, -30},
+                {L"0", true, 0},         {L"359.9", true, 359.9}};
+  for (const auto& c : angles) {
+    double angle = 7;
+    EXPECT_EQ(ReadTypedAngle(CString(c.text), angle), c.taken) << CString(c.text).str().size();
+    EXPECT_DOUBLE_EQ(angle, c.taken ? c.angle : 7.0);
+  }
+  const struct {
+    const wchar_t* text;
+    int count;
+    bool taken;
+  } components[] = {{L"0", 12, false},  {L"99", 12, false}, {L"1", 12, true},   {L"12", 12, true},
+                    {L"13", 12, false}, {L"abc", 12, false}, {L"", 12, false},  {L"-1", 12, false},
+                    {L"1e999", 12, true /* reads 1 */},      {L"61", 61, true}};
+  for (const auto& c : components) {
+    int component = -5;
+    EXPECT_EQ(ReadTypedComponent(CString(c.text), c.count, component), c.taken) << CString(c.text).str().size();
+    if (!c.taken) {
+      EXPECT_EQ(component, -5);
+    }
+  }
+}
+
+TEST(BalancerPlanePanelText, OneWantedAverageShowsNoCounterAndMoreCountUp) {
+  const struct {
+    int done, wanted;
+    const wchar_t* text;
+  } cases[] = {{0, 1, L""}, {1, 1, L""}, {0, 0, L""}, {0, 8, L"0 / 8"}, {3, 8, L"3 / 8"}, {8, 8, L"8 / 8"},
+               {9, 8, L"8 / 8"}, {-1, 8, L"0 / 8"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(BalancerPlanePanel::FormatAverages(c.done, c.wanted), CString(c.text)) << c.done << "/" << c.wanted;
+  }
+}
+
+}  // namespace
