@@ -19,6 +19,7 @@
 #include "zep/Binder.h"
 #include "zep/Project.h"
 
+class CGraph;
 class CGraphWnd;
 class CWndFramed;
 namespace zep {
@@ -130,6 +131,7 @@ class ScreenModulZEP : public ScreenModulProject {
   void UpdateMeasuredIds();
   void UpdateReferenceDirection();
   bool IsReferenceSelected() const;
+  CGraph* BinderGraph() const;
   std::uint32_t MeasType() const;
   CString EntryText();
   CString NoteText();

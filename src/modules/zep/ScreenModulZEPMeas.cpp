@@ -245,6 +245,12 @@ void ScreenModulZEP::SaveRecord() {
 
 // ---- Showing a stored block
 
+CGraph* ScreenModulZEP::BinderGraph() const {
+  // The window's one graph, also while the window is hidden (layout 0) and nothing is selected.
+  if (!graphWnd_ || graphWnd_->GetGraphList().empty()) return nullptr;
+  return graphWnd_->GetGraphList().front().get();
+}
+
 void ScreenModulZEP::ResetPointView() {
   StoreWindowSettings();
   windowSettings_ = true;
@@ -255,8 +261,8 @@ void ScreenModulZEP::ResetPointView() {
     binder_->ZeroArrays();
   }
   phaseShift_ = false;
-  if (graphWnd_ && modelView_) {
-    if (CGraph* graph = graphWnd_->GetSelectedGraph()) {
+  if (modelView_) {
+    if (CGraph* graph = BinderGraph()) {
       graph->recordText = CString();
       graph->SetTitle(FormatItemNumber(modelView_->GetSelectedPoint()) + L" ");
     }
@@ -272,7 +278,7 @@ void ScreenModulZEP::ShowPointRecord(int id) {
   ResetPointView();
   windowSettings_ = false;
   if (!graphWnd_ || !binder_) return;
-  CGraph* graph = graphWnd_->GetSelectedGraph();
+  CGraph* graph = BinderGraph();
   const bool reference =
       MeasType() == kMeasFrf && id == static_cast<int>(project_.GetSettings().referenceDirection);
   if (graph != nullptr) graph->averagesTextOn = !reference;
