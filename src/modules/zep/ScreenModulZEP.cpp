@@ -139,6 +139,8 @@ bool ScreenModulZEP::OpenProjectFiles(const CString& name) {
 }
 
 void ScreenModulZEP::OnProjectOpened() {
+  // The project list had the keys and the focus: the page takes them back.
+  RefreshViews();
   arrowMode_ = 0;
   SetLayout(0);
   if (!FileExists(project_.GetScriptPath())) {
@@ -258,8 +260,13 @@ void ScreenModulZEP::SetLayout(int layout) {
     modelFrame_->SetFrameColour(GetTheme().Colour(layout == 2 ? kGraphNotSelectedWord : kGraphSelectedWord));
   }
   if (modelView_ && modelView_->GetSafeHwnd() != nullptr) {
+    RECT before{};
+    modelView_->GetClientRect(&before);
     const RECT inner = modelFrame_->GetInnerRect();
     modelView_->MoveWindow(&inner, FALSE);
+    // A view of another size shows the whole model again.
+    if (before.bottom - before.top != inner.bottom - inner.top || before.right - before.left != inner.right - inner.left)
+      modelView_->FitModel();
   }
   layout_ = layout;
   if (graphWnd_) {

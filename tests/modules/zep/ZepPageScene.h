@@ -19,6 +19,9 @@
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/lists/MySelectDlg.h"
+#include "graphs/live/LiveGraphMakers.h"
+#include "graphs/spectrum/SpectrumGraphMakers.h"
+#include "graphs/trends/TrendGraphMakers.h"
 #include "modules/zep/ScreenModulZEP.h"
 #include "platform/base/TextCodec.h"
 #include "shell/ScreenScene.h"
@@ -52,6 +55,10 @@ class ZepPageScene : public pm::test::ScreenScene {
 
   void SetUp() override {
     ScreenScene::SetUp();
+    // The graphs of the buffers, as the program registers them.
+    RegisterLiveGraphMakers();
+    RegisterSpectrumGraphMakers();
+    RegisterTrendGraphMakers();
     root_ = fs::path(AppPaths::Get().DataDir) / "KT9zep";
     fs::remove_all(root_);
     fs::create_directories(root_);
