@@ -10,6 +10,7 @@
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
+#include "modules/zep/ScreenModulZEP.h"
 #include "records/CsvConvertor.h"
 #include "records/UffConvertor.h"
 #include "records/WavConvertor.h"
@@ -73,6 +74,9 @@ void InstallModulePages() {
     auto page = std::make_unique<ScreenModulAdvBalancer>();
     page->SetStartProject(project);
     return page;
+  });
+  CKT9Dlg::RegisterModulePage(12, [](const CString& project) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulZEP>(project);
   });
   // The settings menu's command 30 runs the same page modally.
   GetSettingsDialogs().makeStethoscopePage = [] { return new ScreenModulStethoscope(); };

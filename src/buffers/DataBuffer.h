@@ -417,6 +417,10 @@ class DataBuffer {
   void MarkUnsaved() {
     if (hasData_ != 0) unsaved_ = 1;
   }
+  // The record was stored: nothing left to save.
+  void ClearUnsaved() { unsaved_ = 0; }
+  // A page that reads a stored record into the buffer itself says it holds data (or none).
+  void SetHasData(bool on) { hasData_ = on ? 1 : 0; }
   bool IsNewData() const { return newData_ != 0; }
   bool IsFinal() const { return final_ != 0; }
   void SetNewData(bool on) { newData_ = on ? 1 : 0; }

@@ -444,7 +444,7 @@ void CGraph::BuildHeaderTexts() {
 
   averagesText_.Empty();
   std::uint32_t count = 0;
-  if (def.IsAveragedBlocks() && def.GetAverageCount(count)) {
+  if (averagesTextOn && def.IsAveragedBlocks() && def.GetAverageCount(count)) {
     if (count == 0) count = 1;
     if (count >= 2 || !cursorMode) averagesText_ = FormatIntText(static_cast<int>(count));
   }

@@ -364,6 +364,8 @@ class CGraph : public CWndDoubleBuffer {
   bool titleInHeader = true;
   bool cursorMode = false;
   bool blockTimeTextOn = true;
+  // The header counts the averages of the shown block.
+  bool averagesTextOn = true;
   bool frameOn = true;
   bool frameInCurveColour = false;
   bool headerOn = true;

@@ -1,0 +1,105 @@
+// The ZEP page in the real program on a real X server, driven by xdotool from the launcher, on
+// a fresh work folder with the demonstration source: a machine model on the disc is imported,
+// its project set to amplitude and phase in the settings dialog, direction 2 measured and
+// stored, and the stored block read back from the project folder.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ProgramXvfbScene.h"
+#include "zep/MeshModel.h"
+#include "zep/Project.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::test::Pause;
+using pm::test::Program;
+
+class ZepPageXvfb : public pm::test::ProgramXvfbScene {
+ protected:
+  fs::path Projects() const { return fs::path(work_.path()) / "data" / "KT9zep"; }
+  fs::path DiscFolder() const { return fs::path(work_.path()) / "PX6_DISC" / "KT9zep"; }
+
+  // "pump": points A, B and C, two edges; directions 1 and 2 on A, 3 on B, 4 on C.
+  void WritePumpModel() const {
+    MeshModel model;
+    model.vertices = {{"A", 0.0, 0.0, 0.0}, {"B", 1.0, 0.0, 0.0}, {"C", 1.0, 1.0, 0.0}};
+    model.edges = {{"A", "B"}, {"B", "C"}};
+    model.dirs = {{1, "A", 0.0, 0.0}, {2, "A", 1.5707963267948966, 0.0}, {3, "B", 0.0, 0.0}, {4, "C", 0.0, 0.0}};
+    Json::Value value;
+    model.ToJson(value);
+    fs::create_directories(DiscFolder());
+    std::ofstream(DiscFolder() / "pump.zep", std::ios::binary)
+        << Json::writeString(Json::StreamWriterBuilder(), value);
+  }
+};
+
+TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
+  WriteSettingsWithDemoSource();
+  WritePumpModel();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+
+  // The ZEP tile: the model comes in as the project "pump", listed.
+  std::vector<std::string> keys(11, "Right");
+  keys.push_back("Return");
+  Keys(window, keys);
+  ASSERT_TRUE(WaitForLine("opening zep", 10000));
+  ASSERT_TRUE(WaitForPath(Projects() / "pump" / "mesh", 10000));
+  Pause(1000);
+  Screenshot(window, "zep", "flow-list");
+
+  // Enter opens it; without settings yet they are written and the dialog opens.
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForPath(Projects() / "pump" / "script", 10000));
+  Pause(1000);
+  Screenshot(window, "zep", "flow-settings");
+  // The type row first: its choices are amplitude and phase, orders, frequency response (the
+  // current one); Up twice takes the first. F2 saves.
+  Keys(window, {"Return"});
+  Pause(500);
+  Keys(window, {"Up", "Up", "Return"});
+  Pause(500);
+  Screenshot(window, "zep", "flow-settings-type10");
+  Keys(window, {"F2"});
+  Pause(1000);
+  Screenshot(window, "zep", "flow-model");
+
+  // Direction 2 (Right), measured (Enter): one block, which ends the measurement by itself;
+  // then stored (F6, "Save").
+  Keys(window, {"Right", "Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
+  Pause(500);
+  Screenshot(window, "zep", "flow-measured");
+  Keys(window, {"F5"});  // the 180° switch on and off again: the stored phase is the measured one
+  Keys(window, {"F5"});
+  Keys(window, {"F6"});
+  Pause(1000);
+  Screenshot(window, "zep", "flow-stored");
+  // Esc closes the project to the list.
+  Keys(window, {"Escape"});
+  Pause(1000);
+
+  zep::Project project;
+  project.Open((Projects() / "pump").wstring());
+  EXPECT_EQ(project.GetMeasItem().node.measurement.definition.type, static_cast<MeasType>(kMeasAps));
+  EXPECT_EQ(project.GetIdsWithData(), (std::set<std::uint32_t>{2}));
+  const zep::RecordMap::List& stored = project.GetRecordIndex().FindRecords(2);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(std::isfinite(stored[0].amplitude) && stored[0].amplitude > 0.0) << stored[0].amplitude;
+  EXPECT_TRUE(std::isfinite(stored[0].frequency) && stored[0].frequency > 0.0) << stored[0].frequency;
+
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+}  // namespace
