@@ -8,6 +8,7 @@
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
+#include "modules/wavanimation/ScreenModulWavAnimation.h"
 #include "records/CsvConvertor.h"
 #include "records/UffConvertor.h"
 #include "records/WavConvertor.h"
@@ -63,6 +64,10 @@ void InstallModulePages() {
   });
   CKT9Dlg::RegisterModulePage(14, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulUltrasound>();
+  });
+  // The waveform animation: opened by its module number only, no tile.
+  CKT9Dlg::RegisterModulePage(20, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulWavAnimation>();
   });
   // The settings menu's command 30 runs the same page modally.
   GetSettingsDialogs().makeStethoscopePage = [] { return new ScreenModulStethoscope(); };
