@@ -415,7 +415,8 @@ bool WavAnimationWnd::ApplySettings(const Choice& choice, const MeasurementSetup
         return false;
       }
     }
-    if (core_->ActualPointHasData(true) &&
+    // Measured but not yet saved waveforms would be lost as well.
+    if ((core_->ActualPointHasData(true) || core_->ActualSetHasData()) &&
         ShowYesNoMessage(g_TextsMenu.Settings, g_TextsZEP.ParamChanged) != CMsgDlg::kYes) {
       return false;
     }

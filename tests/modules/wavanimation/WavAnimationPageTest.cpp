@@ -25,15 +25,16 @@ int DifferentPixels(const Surface& a, const Surface& b) {
 }
 
 TEST_F(WavAnimationPage, AProjectIsSetUpMeasuredAnimatedSavedAndReopened) {
+  MainLogCapture startLog;
   Enter();
   EXPECT_TRUE(ListRows().empty());
   Shot("list");
   NewFrameProject("dialog-with-preview");
   // The name entry proposes "01"; the settings dialog opens at once.
-  ASSERT_GE(seen.size(), 2u);
+  EXPECT_GE(seen.size(), 2u) << (seen.empty() ? std::string() : seen[0]);
   EXPECT_EQ(seen[0], "entry 01");
-  EXPECT_EQ(seen[1], "dialog");
-  ASSERT_NE(Window(), nullptr);
+  if (seen.size() > 1) EXPECT_EQ(seen[1], "dialog");
+  ASSERT_NE(Window(), nullptr) << [&] { std::string all; for (auto& l : startLog.Lines()) all += l + "\n"; return all; }();
   ASSERT_GE(dialogRows.size(), 5u);
   EXPECT_EQ(dialogRows[0], "Model=Frame");
   EXPECT_EQ(dialogRows[1].rfind("Channel for direction 1=", 0), 0u) << dialogRows[1];
@@ -44,7 +45,7 @@ TEST_F(WavAnimationPage, AProjectIsSetUpMeasuredAnimatedSavedAndReopened) {
 
   MainLogCapture log;
   MeasureToTheEnd();
-  EXPECT_TRUE(HasLine(log.Lines(), "Meas stopped"));
+  EXPECT_TRUE(HasLine(log.Lines(), "Meas stopped")) << [&] { std::string all; for (auto& l : log.Lines()) all += l + "\n"; return all; }();
   for (m7100::DataBuffer* buffer : Buffers()) EXPECT_TRUE(buffer->HasData());
   Page().UpdateSoftKeys();
   ui.RunUntilIdle();
@@ -54,7 +55,7 @@ TEST_F(WavAnimationPage, AProjectIsSetUpMeasuredAnimatedSavedAndReopened) {
   WavAnimationWnd& window = *Window();
   std::vector<CGraph*> graphs;
   window.GetGraphWindow()->CollectMarkedGraphs(graphs);
-  ASSERT_EQ(graphs.size(), 4u);
+  ASSERT_EQ(graphs.size(), 4u) << window.GetGraphWindow()->GetGraphList().size();
   int calls = 0;
   window.GetAnimationWindow()->SetTimeListener([&](double t) {
     ++calls;
@@ -183,8 +184,10 @@ TEST_F(WavAnimationPage, SettingsReplaceTheMeasurementsOnlyWhenTheBindingChanges
 
   // A direction without a channel: nothing is deleted, and the user is told.
   MeasureToTheEnd();
+  EXPECT_EQ(MenuOf(window)[1], "Save Data=29");
+  window.OnModuleMenuCommand(WavAnimationWnd::kSaveData);
   ASSERT_TRUE(Core().ActualPointHasData(true));
-  EXPECT_EQ(MenuOf(window), (std::vector<std::string>{"Settings=51", "Save Data=29", "Clear Data=30",
+  EXPECT_EQ(MenuOf(window), (std::vector<std::string>{"Settings=51", "Save Data=29 off", "Clear Data=30",
                                                       "View Trend=27"}));
   choice = ChoiceOf(window, setup);
   choice.channels.erase(3);
@@ -224,6 +227,7 @@ TEST_F(WavAnimationPage, SettingsReplaceTheMeasurementsOnlyWhenTheBindingChanges
   choice.modelName = L"Empty";
   choice.model = MeshModel();
   choice.channels.clear();
+  ui.ScriptKey(VK_RETURN);  // Yes: the stored waveforms go
   EXPECT_TRUE(window.ApplySettings(choice, setup));
   EXPECT_TRUE(Buffers().empty());
   EXPECT_FALSE(window.CanStartMeasurement());

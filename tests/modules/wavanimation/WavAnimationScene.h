@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "analyser/AnalyzerCore.h"
+#include "analysis/FilterTestHelpers.h"
+#include "analysis/filters/FilterCoefs.h"
+#include "boards/BoardProcessValues.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/signals/DataBufferTime.h"
@@ -23,6 +26,9 @@
 #include "controls/keys/UsbManager.h"
 #include "controls/lists/MySelectDlg.h"
 #include "core/fs/AppPaths.h"
+#include "graphs/live/LiveGraphMakers.h"
+#include "graphs/spectrum/SpectrumGraphMakers.h"
+#include "graphs/trends/TrendGraphMakers.h"
 #include "modules/wavanimation/ScreenModulWavAnimation.h"
 #include "modules/wavanimation/WavAnimationDialog.h"
 #include "modules/wavanimation/WavAnimationWnd.h"
@@ -38,6 +44,11 @@ class WavAnimationScene : public ScreenScene {
   void SetUp() override {
     ScreenScene::SetUp();
     GetUsbManager() = UsbManager();
+    KeypadBusy::SetBusy(false);
+    RegisterLiveGraphMakers();
+    RegisterSpectrumGraphMakers();
+    RegisterTrendGraphMakers();
+    SetFilterCoefFolder(CommittedCoefFolder());
     const AppPaths& paths = AppPaths::Get();
     std::filesystem::remove_all(Projects());
     std::filesystem::create_directories(paths.GetDemoPath());
@@ -127,6 +138,11 @@ class WavAnimationScene : public ScreenScene {
   void NewFrameProject(const std::string& shot = std::string()) {
     ReadOpen();
     ui.ScriptKey(VK_RETURN);
+    Page().CreateNewProject();
+    ui.RunUntilIdle();
+    // The new project is selected in the list; opening it opens its settings at once.
+    MySelectDlg* list = Page().GetProjectList();
+    ASSERT_NE(list, nullptr);
     ReadOpen();
     ScriptChooseModel(0);
     ui.ScriptCall([this, shot] {
@@ -134,7 +150,7 @@ class WavAnimationScene : public ScreenScene {
       if (!shot.empty()) Shot(shot);
     });
     ui.ScriptKey(VK_LEFT);
-    Page().CreateNewProject();
+    ASSERT_TRUE(Page().OpenProject(list->GetCurText()));
     ui.RunUntilIdle();
   }
   // Polls until the engine has ended by itself (real time as a guard only).
