@@ -12,6 +12,7 @@
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "controls/lists/MyListBox.h"
+#include "controls/widgets/CMyStatusBar.h"
 #include "controls/widgets/StatusBarCaption.h"
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
@@ -126,12 +127,15 @@ void WavAnimationWnd::ShowAnimation() {
   } else {
     graphWnd_->ShowWindow(SW_HIDE);
     graphWnd_->SetActive(false);
+    // The graphs' page counter means nothing over the model.
+    if (CMyStatusBar* bar = graphWnd_->GetStatusBar()) bar->SetPaneText(CString(), 0, CMyStatusBar::kRightText);
     animationWnd_->MoveWindow(&client);
     animationWnd_->ShowWindow(SW_SHOW);
   }
   if (wasActive != (viewMode_ == 1) && Page() != nullptr) Page()->SelectViewMode(0);
   animationWnd_->FitModel();
   graphWnd_->RebuildAll(false);
+  if (viewMode_ == 1) graphWnd_->UpdatePageText();
   animationWnd_->Invalidate(TRUE);
 }
 

@@ -80,6 +80,9 @@ TEST_F(WavAnimationPage, AProjectIsSetUpMeasuredAnimatedSavedAndReopened) {
   ui.AdvanceClock(350);
   const Surface second = ui.Capture(*window.GetAnimationWindow());
   EXPECT_GT(DifferentPixels(first, second), 0);
+  Page().UpdateSoftKeys();
+  Page().UpdateHeader();
+  ui.RunUntilIdle();
   Shot("animation-view");
   const auto& waveforms = window.GetAnimation().GetWaveforms();
   ASSERT_EQ(waveforms.size(), 4u);
@@ -101,8 +104,7 @@ TEST_F(WavAnimationPage, AProjectIsSetUpMeasuredAnimatedSavedAndReopened) {
   seen.clear();
   ReadOpen();
   ui.ScriptKey(VK_LEFT);
-  ASSERT_TRUE(Page().OpenProject(L"01"));
-  ui.RunUntilIdle();
+  OpenFromList(L"01");
   EXPECT_EQ(seen, (std::vector<std::string>{"dialog"}));
   ASSERT_EQ(Buffers().size(), 4u);
   EXPECT_TRUE(Core().ActualPointHasData(true));
@@ -264,8 +266,7 @@ TEST_F(WavAnimationPage, ProjectsAreNamedRenamedAndCopiedWithTheirBinding) {
   Page().CopyProjectWithoutData(L"01", L"04");
   ReadOpen();
   ui.ScriptKey(VK_LEFT);
-  ASSERT_TRUE(Page().OpenProject(L"04"));
-  ui.RunUntilIdle();
+  OpenFromList(L"04");
   WavAnimationWnd& window = *Window();
   EXPECT_EQ(window.GetAnimation().GetName(), L"Frame");
   EXPECT_EQ(window.GetAnimation().GetBufferIds().size(), 4u);

@@ -150,8 +150,15 @@ class WavAnimationScene : public ScreenScene {
       if (!shot.empty()) Shot(shot);
     });
     ui.ScriptKey(VK_LEFT);
-    ASSERT_TRUE(Page().OpenProject(list->GetCurText()));
+    OpenFromList(list->GetCurText());
+  }
+  // Enter on the project list's row of that name, as the list reports it.
+  void OpenFromList(const CString& name) {
+    CString text = name;
+    Page().OnUpdateCommand(MyCellBox::kNoticeEnter, ScreenModulProject2::kProjectList, 0, 0, text);
     ui.RunUntilIdle();
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_EQ(Page().GetProjectList(), nullptr);
   }
   // Polls until the engine has ended by itself (real time as a guard only).
   void MeasureToTheEnd() {
