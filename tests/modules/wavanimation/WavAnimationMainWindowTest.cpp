@@ -4,7 +4,6 @@
 
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
-#include "app/ModulePages.h"
 #include "boards/BoardProcessValues.h"
 #include "boards/Instrument.h"
 #include "buffers/signals/DataBufferTime.h"
@@ -32,8 +31,10 @@ class WavAnimationMainWindow : public MainWindowScene {
  protected:
   void SetUp() override {
     MainWindowScene::SetUp();
-    CKT9Dlg::ClearModulePages();
-    InstallModulePages();
+    // As the program registers it: by its module number, no launcher tile.
+    CKT9Dlg::RegisterModulePage(ScreenModulWavAnimation::kModuleNumber, [](const CString&) -> std::unique_ptr<Screen> {
+      return std::make_unique<ScreenModulWavAnimation>();
+    });
     GetInstrument() = Instrument();
     GetInstrument().InitCnt(2, 2);
     GetUsbManager() = UsbManager();

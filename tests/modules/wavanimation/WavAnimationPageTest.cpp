@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <cmath>
+
 #include "WavAnimationScene.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/UtilsError.h"
@@ -223,6 +225,14 @@ TEST_F(WavAnimationPage, SettingsReplaceTheMeasurementsOnlyWhenTheBindingChanges
   EXPECT_EQ(Channels(), (std::vector<int>{3, 1, 2, 0}));
   EXPECT_FALSE(Buffers()[0]->HasData());
   EXPECT_TRUE(window.GetAnimation().MatchesChannelMap(choice.channels));
+  // Times that are no number move no cursor (and are never divided by).
+  std::vector<CGraph*> graphs;
+  window.GetGraphWindow()->CollectMarkedGraphs(graphs);
+  ASSERT_EQ(graphs.size(), 4u);
+  std::vector<int> before;
+  for (CGraph* graph : graphs) before.push_back(*graph->GetCursorIndexRef());
+  for (double t : {std::nan(""), HUGE_VAL, -HUGE_VAL}) window.OnAnimationTimeChanged(t);
+  for (std::size_t i = 0; i < graphs.size(); ++i) EXPECT_EQ(*graphs[i]->GetCursorIndexRef(), before[i]);
 
   // A model without directions leaves no measurement, and nothing to start.
   choice = ChoiceOf(window, setup);
