@@ -10,6 +10,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$work/data/demo"
 # The demonstration signal itself, so that the source opens on the very first start.
 cp "$here/../data/work/demo/KT9demo.txt" "$work/data/demo/KT9demo.txt"
+# The shipped machine model, so that the waveform animation can animate at once.
+mkdir -p "$work/data/models"
+cp "$here/../data/work/models/Frame.model" "$work/data/models/Frame.model"
 settings=""
 for board in 0 1; do
   settings+="[SIGNAL SOURCE $board]\r\ntype=2\r\nname=KT9demo.txt\r\n"

@@ -11,6 +11,7 @@
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
 #include "modules/zep/ScreenModulZEP.h"
+#include "modules/wavanimation/ScreenModulWavAnimation.h"
 #include "records/CsvConvertor.h"
 #include "records/UffConvertor.h"
 #include "records/WavConvertor.h"
@@ -77,6 +78,10 @@ void InstallModulePages() {
   });
   CKT9Dlg::RegisterModulePage(12, [](const CString& project) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulZEP>(project);
+  });
+  // The waveform animation: opened by its module number only, no tile.
+  CKT9Dlg::RegisterModulePage(20, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulWavAnimation>();
   });
   // The settings menu's command 30 runs the same page modally.
   GetSettingsDialogs().makeStethoscopePage = [] { return new ScreenModulStethoscope(); };

@@ -10,6 +10,7 @@
 #include "files/ProjectItem.h"
 #include "modules/analyser/AnalyserExporters.h"
 #include "projects/Processor.h"
+#include "shell/CKT9Dlg.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ TEST_F(ModulePages, TheAnalyserExportsRunTheProgramsConverters) {
   EXPECT_EQ(exporters->makeWav(time.get(), L"out.wav", 0.0, 0), nullptr);
   EXPECT_NE(exporters->makeWav(time.get(), L"out.wav", 2.5, 0), nullptr);
   EXPECT_NE(exporters->makeCsv(true, "notes", {{time.get(), L"out"}}), nullptr);
+}
+
+TEST_F(ModulePages, TheWaveformAnimationIsRegisteredByItsNumberOnly) {
+  CKT9Dlg::ClearModulePages();
+  EXPECT_FALSE(CKT9Dlg::HasModulePage(20));
+  InstallModulePages();
+  EXPECT_TRUE(CKT9Dlg::HasModulePage(20));
+  CKT9Dlg::ClearModulePages();
 }
 
 }  // namespace

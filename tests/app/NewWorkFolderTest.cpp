@@ -42,6 +42,8 @@ TEST(NewWorkFolder, SelectsTheDemonstrationSourceOnEveryBoard) {
   }
   EXPECT_EQ(Bytes(work / "data" / "demo" / "KT9demo.txt"),
             Bytes(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt"));
+  EXPECT_EQ(Bytes(work / "data" / "models" / "Frame.model"),
+            Bytes(fs::path(PM_SOURCE_DIR) / "data" / "work" / "models" / "Frame.model"));
   EXPECT_FALSE(fs::exists(work / "data" / "KT9.cfg.tmp"));
 }
 
