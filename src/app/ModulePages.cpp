@@ -5,6 +5,7 @@
 #include "modules/analyser/AnalyserExporters.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "modules/calibration/ScreenModulCalib.h"
+#include "modules/kovan/ScreenModulKovan.h"
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
@@ -56,6 +57,9 @@ void InstallModulePages() {
   });
   CKT9Dlg::RegisterModulePage(6, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulStethoscope>();
+  });
+  CKT9Dlg::RegisterModulePage(8, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulKovan>();
   });
   // The calibration station: opened at start by the calibration start flag, no tile.
   CKT9Dlg::RegisterModulePage(10, [](const CString&) -> std::unique_ptr<Screen> {
