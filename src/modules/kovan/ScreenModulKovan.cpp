@@ -1,7 +1,6 @@
 #include "modules/kovan/ScreenModulKovan.h"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "boards/Instrument.h"
@@ -201,7 +200,6 @@ bool ScreenModulKovan::AddBuffers(MeasEngine& engine, const std::vector<m7100::D
     std::vector<CString> errors;
     std::vector<CString> warnings;
     if (engine.AddBuffer(buffer, &engine, code, errors, warnings)) continue;
-    for (const CString& e : errors) fprintf(stderr, "DEBUG refused %ls\n", e.str().c_str());
     // A channel measuring acceleration where the processor wants another quantity is passed over.
     const m7100::Unit g = m7100::kUnitGAcc;
     const m7100::Unit unit = buffer->GetUnit(0);
