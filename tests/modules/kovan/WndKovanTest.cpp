@@ -35,19 +35,24 @@ struct Result {
 class WndKovanTest : public pm::test::ScreenScene {
  protected:
   WndKovanTest() : ScreenScene(2, 1225, 864) {}
+  // The work area of the page at this screen size, and the strip height of the program's theme.
+  static constexpr int kWidth = 1025, kHeight = 736;
   void SetUp() override {
     ScreenScene::SetUp();
+    savedStrip_ = GraphMetrics[14];
+    GraphMetrics[14] = 84;
     measurement.Create(::KovanSettings{});
   }
   void TearDown() override {
     window.reset();
+    GraphMetrics[14] = savedStrip_;
     ScreenScene::TearDown();
   }
-  void Open(std::uint8_t triggerFlag, int width = 900, int height = 700) {
+  void Open(std::uint8_t triggerFlag, int width = kWidth, int height = kHeight) {
     measurement.triggerFlag = triggerFlag;
     window = std::make_unique<WndKovan>(&measurement);
     ASSERT_TRUE(window->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                               RECT{10, 60, 10 + width, 60 + height}, &main, 1));
+                               RECT{100, 64, 100 + width, 64 + height}, &main, 1));
     ui.RunUntilIdle();
   }
   void Feed(const Result& r) {
@@ -86,6 +91,9 @@ class WndKovanTest : public pm::test::ScreenScene {
 
   KovanMeasurement measurement;
   std::unique_ptr<WndKovan> window;
+
+ private:
+  int savedStrip_ = 0;
 };
 
 TEST(WndKovanRange, TheSmallestHalvedRangeAboveFiveTimesTheSpeed) {
@@ -132,18 +140,18 @@ TEST_F(WndKovanTest, TheOrderStripShowsOnlyWithTheTriggerFlag) {
   for (std::uint8_t flag : {0, 1}) {
     Open(flag);
     const CRect result = Placed(window->GetResultGraph());
-    EXPECT_EQ(result, CRect(1, 1, 899, a)) << int(flag);
+    EXPECT_EQ(result, CRect(1, 1, kWidth - 1, a)) << int(flag);
     const CRect spectrum = Placed(window->GetSpectrumGraph());
     const CRect tile = Placed(window->GetSeverityTile());
     const int c = window->GetSeverityTile().GetHeightForLines(WndKovan::kSeverityLines);
-    EXPECT_EQ(tile, CRect(1, 700 - c, 899, 700)) << int(flag);
-    EXPECT_EQ(spectrum.bottom, 700 - c - 2);
+    EXPECT_EQ(tile, CRect(1, kHeight - c, kWidth - 1, kHeight)) << int(flag);
+    EXPECT_EQ(spectrum.bottom, kHeight - c - 2);
     if (flag == 0) {
       EXPECT_FALSE(window->GetOrderGraph().IsWindowVisible());
       EXPECT_EQ(spectrum.top, a + 2);
     } else {
       EXPECT_TRUE(window->GetOrderGraph().IsWindowVisible());
-      EXPECT_EQ(Placed(window->GetOrderGraph()), CRect(1, a + 2, 899, a + 2 + h));
+      EXPECT_EQ(Placed(window->GetOrderGraph()), CRect(1, a + 2, kWidth - 1, a + 2 + h));
       EXPECT_EQ(spectrum.top, a + 2 + h + 2);
     }
     EXPECT_FALSE(window->IsWindowEnabled()) << "the page drives the window";
