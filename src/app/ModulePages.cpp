@@ -7,6 +7,7 @@
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "modules/balancer/ScreenModulBalancer.h"
 #include "modules/calibration/ScreenModulCalib.h"
+#include "modules/kovan/ScreenModulKovan.h"
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
@@ -63,6 +64,9 @@ void InstallModulePages() {
   });
   CKT9Dlg::RegisterModulePage(6, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulStethoscope>();
+  });
+  CKT9Dlg::RegisterModulePage(8, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulKovan>();
   });
   // The calibration station: opened at start by the calibration start flag, no tile.
   CKT9Dlg::RegisterModulePage(10, [](const CString&) -> std::unique_ptr<Screen> {

@@ -5,6 +5,8 @@
 
 namespace {
 
+using kovan::KovanSettings;
+
 const wchar_t kSection[] = L"KOVAN";
 
 const SettingsKey<KovanSettings> kKeys[] = {
@@ -17,7 +19,7 @@ const SettingsKey<KovanSettings> kKeys[] = {
 
 }  // namespace
 
-KovanSettings& GetKovanSettings() {
+kovan::KovanSettings& GetKovanSettings() {
   static KovanSettings settings;
   return settings;
 }

@@ -13,7 +13,7 @@ class KovanSettingsTest : public pm::test::SettingsStoreTest {
     RegisterKovanSettings(store_);
   }
   void TearDown() override {
-    GetKovanSettings() = KovanSettings();
+    GetKovanSettings() = kovan::KovanSettings();
     SettingsStoreTest::TearDown();
   }
 };
