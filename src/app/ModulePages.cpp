@@ -5,6 +5,8 @@
 #include "modules/analyser/AnalyserExporters.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "modules/calibration/ScreenModulCalib.h"
+#include "modules/gliss/ScreenModulGliss.h"
+#include "modules/mca/ScreenModulMca.h"
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
@@ -58,11 +60,17 @@ void InstallModulePages() {
     return std::make_unique<ScreenModulStethoscope>();
   });
   // The calibration station: opened at start by the calibration start flag, no tile.
+  CKT9Dlg::RegisterModulePage(7, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulGliss>();
+  });
   CKT9Dlg::RegisterModulePage(10, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulCalib>();
   });
   CKT9Dlg::RegisterModulePage(14, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulUltrasound>();
+  });
+  CKT9Dlg::RegisterModulePage(18, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulMca>();
   });
   // The settings menu's command 30 runs the same page modally.
   GetSettingsDialogs().makeStethoscopePage = [] { return new ScreenModulStethoscope(); };
