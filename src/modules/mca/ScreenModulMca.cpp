@@ -258,14 +258,16 @@ void ScreenModulMca::OnTimer(UINT_PTR id) {
     return;
   }
   MeasEngine* engine = GetEngine();
+  // A tick queued before the end was handled (a box of the end is open) finds no engine.
+  if (engine == nullptr) return;
   if (window_ != nullptr) window_->RefreshGraphs();
   if (LayerWndRecPreview* preview = GetRecPreview()) preview->Redraw();
   if (MeasProgressUi* progress = MeasProgressUi::Get()) {
     progress->OnTimer();
-    if (progress->IsStopRequested() && engine != nullptr) engine->Stop(0, false);
+    if (progress->IsStopRequested()) engine->Stop(0, false);
   }
   if (auto* countDown = dynamic_cast<MeasCountDownWnd*>(progressBar_.get())) countDown->OnTimer();
-  if (engine == nullptr || !engine->IsThreadAlive()) {
+  if (!engine->IsThreadAlive()) {
     KillTimer(kPollTimer);
     OnMeasStopped();
   }

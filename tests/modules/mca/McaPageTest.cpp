@@ -142,7 +142,11 @@ TEST_F(McaPage, StartMeasuresAndTheViewKeysSwitchViewsAndHeader) {
   Shot("page-measuring");
   // The demonstration signal is no steady supply: its line frequency is unstable, which the
   // box tells at the end; OK closes it.
-  ui.ScriptCall([this] { Shot("page-status-box"); });
+  // A poll tick queued before the end arrives while the box is open: no second end, no box.
+  ui.ScriptCall([this] {
+    Shot("page-status-box");
+    page_->SendMessage(WM_TIMER, ScreenModul::kPollTimer, 0);
+  });
   ui.ScriptKey(VK_RETURN);
   page_->OnStopKey();
   for (int round = 0; round < 500 && page_->IsMeasuring(); ++round) {
