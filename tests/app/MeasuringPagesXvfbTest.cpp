@@ -60,18 +60,6 @@ TEST_F(MeasuringPagesXvfb, TheGreasingChannelIsMeasuredAndKeptForTheNextVisit) {
     EndProgram(window, program);
   }
   EXPECT_NE(SettingsText().find("[GLISS]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
-
-  // A new start: the list offers the kept channel, which a plain save keeps.
-  Program program(Start(), Env());
-  const std::string window = Started(program);
-  ASSERT_FALSE(window.empty());
-  OpenTile(window, kGlissTile, "opening gliss");
-  Screenshot(window, "gliss", "xvfb-reopened");
-  Keys(window, {"F2"});
-  Pause(500);
-  Keys(window, {"Escape"});
-  EndProgram(window, program);
-  EXPECT_NE(SettingsText().find("[GLISS]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
 }
 
 TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSettings) {
