@@ -8,6 +8,8 @@
 #include "modules/balancer/ScreenModulBalancer.h"
 #include "modules/calibration/ScreenModulCalib.h"
 #include "modules/kovan/ScreenModulKovan.h"
+#include "modules/gliss/ScreenModulGliss.h"
+#include "modules/mca/ScreenModulMca.h"
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
@@ -65,6 +67,9 @@ void InstallModulePages() {
   CKT9Dlg::RegisterModulePage(6, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulStethoscope>();
   });
+  CKT9Dlg::RegisterModulePage(7, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulGliss>();
+  });
   CKT9Dlg::RegisterModulePage(8, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulKovan>();
   });
@@ -86,6 +91,9 @@ void InstallModulePages() {
   // The waveform animation: opened by its module number only, no tile.
   CKT9Dlg::RegisterModulePage(20, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulWavAnimation>();
+  });
+  CKT9Dlg::RegisterModulePage(18, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulMca>();
   });
   // The settings menu's command 30 runs the same page modally.
   GetSettingsDialogs().makeStethoscopePage = [] { return new ScreenModulStethoscope(); };

@@ -75,25 +75,12 @@ void ShowAudioError(int kind) {
 }
 
 bool AudioPageArrowKey(ScreenModul& page, int vk, const std::function<void()>& upWithoutPreview) {
-  LayerWndRecPreview* preview = page.GetRecPreview();
-  const bool shown = preview != nullptr && page.IsRecPreviewShown();
+  if (page.OnPreviewArrowKey(vk)) return true;
   switch (vk) {
-    case VK_LEFT:
-      shown ? preview->StepBackOrVolumeUp() : page.VolumeUp();
-      break;
-    case VK_RIGHT:
-      shown ? preview->StepForwardOrVolumeDown() : page.VolumeDown();
-      break;
+    case VK_LEFT: page.VolumeUp(); break;
+    case VK_RIGHT: page.VolumeDown(); break;
     case VK_UP:
-      // With the strip the key ends the replay, which is the page's running measurement.
-      if (!shown) {
-        if (upWithoutPreview) upWithoutPreview();
-      } else if (page.IsMeasuring()) {
-        page.StopMeasurement();
-      }
-      break;
-    case VK_DOWN:
-      if (shown) preview->OnNextItemKey();
+      if (upWithoutPreview) upWithoutPreview();
       break;
     default: break;
   }

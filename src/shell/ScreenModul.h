@@ -106,6 +106,9 @@ class ScreenModul : public Screen {
   void SetGraphSoftKeys(CGraph* graph, LayerWndRecPreview* preview, int keyMode, bool spectralOnly,
                         bool noSpectralWindow);
   void SetPreviewSoftKeys(LayerWndRecPreview* preview);
+  // The arrows on the shown record preview: Left and Right step, Down the next item, Up ends
+  // the replay (the page's running measurement). False when no preview is shown.
+  bool OnPreviewArrowKey(int vk);
   static CString GetVolumeKeyText();
   // "Volume" over the step + 50, or over "overload" while the output clips: the label of the
   // volume buttons in the classic styles.

@@ -444,3 +444,19 @@ void SetAnimationSoftKeys(ScreenModul* page, zep::AnimationWnd* animation, int k
     default: break;
   }
 }
+
+bool ScreenModul::OnPreviewArrowKey(int vk) {
+  LayerWndRecPreview* preview = GetRecPreview();
+  if (preview == nullptr || !IsRecPreviewShown()) return false;
+  switch (vk) {
+    case VK_LEFT: preview->StepBackOrVolumeUp(); break;
+    case VK_RIGHT: preview->StepForwardOrVolumeDown(); break;
+    case VK_UP:
+      // The strip shows a replay, which is the page's running measurement.
+      if (IsMeasuring()) StopMeasurement();
+      break;
+    case VK_DOWN: preview->OnNextItemKey(); break;
+    default: break;
+  }
+  return true;
+}

@@ -135,6 +135,10 @@ CRect GetWindowRectOf(CWnd* wnd) {
 }
 
 CPoint GetWindowTopLeft(CWnd* wnd) { return GetWindowRectOf(wnd).TopLeft(); }
+int GetWindowNormalTop(CWnd* wnd) {
+  if (wnd == nullptr) return -1;
+  return GetWindowRectOf(wnd).top;
+}
 int GetWindowBottom(CWnd* wnd) { return GetWindowRectOf(wnd).bottom; }
 int GetWindowRight(CWnd* wnd) { return GetWindowRectOf(wnd).right; }
 int GetWindowLeft(CWnd* wnd) { return GetWindowRectOf(wnd).left; }

@@ -32,6 +32,8 @@ bool IsEditWindow(HWND hwnd);
 // The normal-position rectangle (a child's in its parent's client coordinates).
 CRect GetWindowRectOf(CWnd* wnd);
 CPoint GetWindowTopLeft(CWnd* wnd);
+// The top of the normal (restored) rectangle; -1 without a window, so a caller can tell.
+int GetWindowNormalTop(CWnd* wnd);
 int GetWindowBottom(CWnd* wnd);
 int GetWindowRight(CWnd* wnd);
 int GetWindowLeft(CWnd* wnd);

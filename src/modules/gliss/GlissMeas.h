@@ -33,6 +33,7 @@ class GlissMeas {
   // Builds both measurements and their buffers for the channel, values cleared.
   void Setup(std::uint8_t channel);
   bool IsChannel(std::uint8_t channel) const { return channel_ == channel; }
+  std::uint8_t GetChannel() const { return channel_; }
   // Empties the list, then the overall and the spectrum buffer.
   void GetBuffers(std::vector<m7100::DataBuffer*>& buffers);
   // Called on every refresh of the page's window: takes a newer overall value.

@@ -1,0 +1,117 @@
+// The greasing and motor current pages in the real program on a real X server, by the keys
+// xdotool presses on its window, from their launcher tiles, on a fresh work folder with the
+// demonstration source: the greasing channel chosen, measured and kept for the next visit;
+// the motor current page measured, its views switched and its settings kept.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProgramXvfbScene.h"
+
+namespace {
+
+using pm::test::Pause;
+using pm::test::Program;
+
+class MeasuringPagesXvfb : public pm::test::ProgramXvfbScene {
+ protected:
+  // Opens the launcher's tile of the module (steps to the right of the first tile).
+  void OpenTile(const std::string& window, int steps, const std::string& logLine) {
+    std::vector<std::string> keys(static_cast<std::size_t>(steps), "Right");
+    keys.push_back("Return");
+    Keys(window, keys);
+    ASSERT_TRUE(WaitForLine(logLine, 10000)) << logLine;
+    Pause(1000);
+  }
+  // Back to the launcher, whose shortcut ends the program.
+  static void EndProgram(const std::string& window, Program& program) {
+    Keys(window, {"Escape", "F2"});
+    EXPECT_EQ(program.Wait(30000), 0);
+  }
+};
+
+// The tiles of the new look: the greasing page is the ninth, the motor current page the last.
+constexpr int kGlissTile = 8;
+constexpr int kMcsaTile = 13;
+
+TEST_F(MeasuringPagesXvfb, TheGreasingChannelIsMeasuredAndKeptForTheNextVisit) {
+  WriteSettingsWithDemoSource();
+  {
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    OpenTile(window, kGlissTile, "opening gliss");
+    // The settings list opens on its one row's choices; the second channel, F2 saves.
+    Screenshot(window, "gliss", "xvfb-settings");
+    Keys(window, {"Down", "Return", "F2"});
+    Pause(500);
+    Screenshot(window, "gliss", "xvfb-idle");
+    Keys(window, {"Return"});
+    ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+    Pause(3000);
+    Screenshot(window, "gliss", "xvfb-measuring");
+    Keys(window, {"Escape"});
+    ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+    Screenshot(window, "gliss", "xvfb-stopped");
+    Keys(window, {"Escape"});
+    EndProgram(window, program);
+  }
+  EXPECT_NE(SettingsText().find("[GLISS]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
+}
+
+TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSettings) {
+  // A motor of 28 rotor bars on a 50 Hz supply, current clamps on the four inputs.
+  std::u16string sections = u"[MCA]\r\n3 ch=1\r\nch1=0\r\nch2=1\r\nch3=2\r\npole pairs=1\r\nrotor bars=28\r\n"
+                            u"line freq=50.000000\r\nspeed freq=24.400000\r\n";
+  for (char16_t n = u'1'; n <= u'4'; ++n) {
+    sections += u"[MCA SENSOR " + std::u16string(1, n) + u"]\r\nsensitivity=100.000000\r\nICP=on\r\nUnitId=23\r\n"
+                u"Prefix=4\r\n";
+  }
+  WriteSettingsWithDemoSource(sections);
+  {
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    OpenTile(window, kMcsaTile, "opening mcsa");
+    Screenshot(window, "mca", "xvfb-settings");
+    Keys(window, {"Escape"});
+    Pause(500);
+    Keys(window, {"Return"});
+    ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+    Pause(4000);
+    Screenshot(window, "mca", "xvfb-measuring");
+    // The demonstration signal is no steady supply: the end says so in a box, OK closes it.
+    Keys(window, {"Escape"});
+    Pause(2000);
+    Screenshot(window, "mca", "xvfb-status-box");
+    Keys(window, {"Return"});
+    ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+    Keys(window, {"F3"});  // Rotor
+    Pause(500);
+    Screenshot(window, "mca", "xvfb-rotor");
+    Keys(window, {"F4"});  // Power Quality
+    Pause(500);
+    Screenshot(window, "mca", "xvfb-power-quality");
+    Keys(window, {"Escape"});
+    EndProgram(window, program);
+  }
+  const std::string kept = "[MCA]\r\n3 ch=1\r\nch1=0\r\nch2=1\r\nch3=2\r\npole pairs=1\r\nrotor bars=28\r\n"
+                           "line freq=50.000000\r\nspeed freq=24.400000\r\n";
+  EXPECT_NE(SettingsText().find(kept), std::string::npos) << SettingsText();
+
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, kMcsaTile, "opening mcsa");
+  Screenshot(window, "mca", "xvfb-reopened");
+  Keys(window, {"Escape"});
+  Pause(500);
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
+  EXPECT_NE(SettingsText().find(kept), std::string::npos) << SettingsText();
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The motor current page on the demonstration board: the settings list on entry makes the
+// window, two-channel boards measure one phase, Start measures the current spectra, the view
+// keys switch views and header and pass the key on, key 3 needs rotor bars, the finished
+// measurement's status word is judged without the sensor bits, and the settings survive
+// leaving the page.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "analysis/filters/FilterCoefs.h"
+#include "buffers/DataBuffer.h"
+#include "controls/draw/WindowHelpers.h"
+#include "controls/keys/SoftKeyBar.h"
+#include "controls/keys/UsbManager.h"
+#include "controls/widgets/CMyStatusBar.h"
+#include "modules/mca/McaSettings.h"
+#include "modules/mca/ScreenModulMca.h"
+#include "modules/mca/WndMca.h"
+#include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsModules.h"
+#include "shell/ScreenScene.h"
+#include "texts/MeasNames.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::test::Narrow;
+
+class McaPage : public pm::test::ScreenScene {
+ protected:
+  McaPage() : ScreenScene(2, 1225, 864) {}
+  void SetUp() override {
+    ScreenScene::SetUp();
+    g_TextsMCA.BindTexts();
+    const AppPaths& paths = AppPaths::Get();
+    SetFilterCoefFolder((fs::path(PM_SOURCE_DIR) / "data" / "KT9coef").wstring());
+    GetUsbManager() = UsbManager();
+    fs::create_directories(paths.GetDemoPath());
+    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
+                  fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
+    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+    GetInstrument().InitChannelsCnt(4, 4);
+    // A known supply and speed: no detection before the measurement.
+    GetMcaSettings() = McaSettings();
+    GetMcaSettings().lineFrequency = 50.0f;
+    GetMcaSettings().speedFrequency = 24.4f;
+    GetMcaSettings().rotorBars = 28;
+    // Current clamps on the phases.
+    for (AcSensor& sensor : GetMcaSettings().sensors) sensor.unit = m7100::kUnitAmpere;
+    SaveMca(GetSettingsStore());
+  }
+  void TearDown() override {
+    if (page_ != nullptr && page_->GetSafeHwnd() != nullptr) {
+      page_->Close(true);
+      page_->DestroyWindow();
+    }
+    page_.reset();
+    ScreenScene::TearDown();
+  }
+  void Enter(std::initializer_list<UINT> dialogKeys) {
+    page_ = std::make_unique<ScreenModulMca>();
+    ASSERT_TRUE(page_->CreatePage(&main));
+    for (UINT key : dialogKeys) ui.ScriptKey(key);
+    page_->OnEnter();
+    ui.RunUntilIdle();
+  }
+  void Leave() {
+    page_->Close(false);
+    page_->DestroyWindow();
+    page_.reset();
+  }
+  std::string Header() { return Narrow(page_->StatusBar().GetPane(0).mainText); }
+  void Shot(const std::string& name) {
+    const fs::path dir = fs::path(PM_SCREENS_DIR) / "mca";
+    fs::create_directories(dir);
+    EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
+  }
+  std::unique_ptr<ScreenModulMca> page_;
+};
+
+TEST(McaPageRules, TheSensorBitsOfTheStatusWordAreNoProblem) {
+  g_TextsError.BindTexts();
+  EXPECT_EQ(ScreenModulMca::StatusProblem(0x01), g_TextsError.Overload);
+  for (DWORD status : {0x00u, 0x04u, 0x08u, 0x20u, 0x2Cu}) {
+    EXPECT_TRUE(ScreenModulMca::StatusProblem(status).IsEmpty()) << status;
+  }
+  for (DWORD status : {0x01u, 0x05u, 0x02u, 0x40u}) {
+    EXPECT_EQ(ScreenModulMca::StatusProblem(status), FormatMeasStatusOf(status)) << status;
+    EXPECT_FALSE(ScreenModulMca::StatusProblem(status).IsEmpty()) << status;
+  }
+}
+
+TEST(McaPageRules, TheRecordAndTheBlockCarryTheSameFields) {
+  McaSettings settings;
+  settings.threeChannels = false;
+  settings.ch1 = 3;
+  settings.ch2 = 4;
+  settings.ch3 = 5;
+  settings.polePairs = 2;
+  settings.rotorBars = 40000;  // stored as an unsigned count
+  settings.lineFrequency = 60.0f;
+  settings.speedFrequency = 29.1f;
+  const McsaSettings block = ScreenModulMca::ToBlock(settings);
+  EXPECT_EQ(block.threePhase, 0);
+  EXPECT_EQ(block.channel, 3);
+  EXPECT_EQ(block.thirdChannel, 5);
+  EXPECT_EQ(static_cast<std::uint16_t>(block.rotorBars), 40000);
+  McaSettings back;
+  ScreenModulMca::FromBlock(block, back);
+  EXPECT_EQ(back.threeChannels, false);
+  EXPECT_EQ(back.ch2, 4);
+  EXPECT_EQ(back.polePairs, 2);
+  EXPECT_EQ(back.rotorBars, 40000);
+  EXPECT_EQ(back.lineFrequency, 60.0f);
+  EXPECT_EQ(back.speedFrequency, 29.1f);
+}
+
+TEST_F(McaPage, TwoChannelBoardsMeasureOnePhase) {
+  GetInstrument().acPerBoard = 2;
+  GetMcaSettings().threeChannels = true;
+  Enter({VK_ESCAPE});
+  EXPECT_FALSE(GetMcaSettings().threeChannels);
+  EXPECT_FALSE(page_->HasMeasSettings());
+}
+
+TEST_F(McaPage, StartMeasuresAndTheViewKeysSwitchViewsAndHeader) {
+  Enter({VK_ESCAPE});
+  ASSERT_NE(page_->GetWindow(), nullptr);
+  Shot("page-entered");
+  ASSERT_TRUE(page_->OnStartKey());
+  ASSERT_TRUE(page_->IsMeasuring());
+  for (int round = 0; round < 400 && !page_->GetBuffer()->HasData(); ++round) {
+    ui.AdvanceClock(ScreenModul::kPollMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(page_->GetBuffer()->HasData());
+  Shot("page-measuring");
+  // The demonstration signal is no steady supply: its line frequency is unstable, which the
+  // box tells at the end; OK closes it.
+  // A poll tick queued before the end arrives while the box is open: no second end, no box.
+  ui.ScriptCall([this] {
+    Shot("page-status-box");
+    page_->SendMessage(WM_TIMER, ScreenModul::kPollTimer, 0);
+  });
+  ui.ScriptKey(VK_RETURN);
+  page_->OnStopKey();
+  for (int round = 0; round < 500 && page_->IsMeasuring(); ++round) {
+    ui.AdvanceClock(ScreenModul::kPollMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(page_->IsMeasuring());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);  // the box was shown and answered
+
+  struct Step {
+    bool (ScreenModulMca::*key)();
+    const CString* name;
+    const char* shot;
+  };
+  const Step steps[] = {{&ScreenModulMca::OnGraphKey1, &g_TextsMCA.PowerQuality, "page-power-quality"},
+                        {&ScreenModulMca::OnGraphKey2, &g_TextsMCA.Eccentricity, "page-eccentricity"},
+                        {&ScreenModulMca::OnGraphKey4, &g_TextsMCA.Rotor, "page-rotor"}};
+  for (const Step& s : steps) {
+    EXPECT_FALSE((page_.get()->*s.key)());
+    ui.RunUntilIdle();
+    EXPECT_EQ(Narrow(page_->GetViewName()), Narrow(*s.name));
+    EXPECT_NE(Header().find(Narrow(*s.name)), std::string::npos) << Header();
+    Shot(s.shot);
+  }
+  // Key 3 (Ecc.) needs rotor bars.
+  page_->UpdateSoftKeys();
+  EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(3));
+}
+
+TEST_F(McaPage, WithoutRotorBarsTheEccentricityKeyIsOffAndTheSettingsAreKept) {
+  GetMcaSettings().rotorBars = 0;
+  SaveMca(GetSettingsStore());
+  Enter({VK_ESCAPE});
+  page_->Activate();
+  page_->UpdateSoftKeys();
+  EXPECT_FALSE(GetSoftKeyBar().IsKeyIndexEnabled(3));
+  EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(1));
+  EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(2));
+  Leave();
+  GetMcaSettings() = McaSettings();
+  LoadMca(GetSettingsStore(), true);
+  EXPECT_EQ(GetMcaSettings().rotorBars, 0);
+  EXPECT_EQ(GetMcaSettings().lineFrequency, 50.0f);
+  EXPECT_EQ(GetMcaSettings().speedFrequency, 24.4f);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The motor current window: the first view after construction, the views' markers, ranges
+// and decibel spans, a view shown twice staying in place, function key 3 by the rotor bars,
+// and the normal top of a window.
+
+#include "modules/mca/WndMca.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "buffers/DataBufferFactory.h"
+#include "buffers/values/DataBufferMca.h"
+#include "controls/draw/WindowHelpers.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "files/MeasurementSetup.h"
+#include "files/ProjectItem.h"
+#include "shell/ScreenScene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WndMcaTest : public pm::test::ScreenScene {
+ protected:
+  WndMcaTest() : ScreenScene(2, 1225, 864) {}
+  void Make(std::int16_t rotorBars) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = 32;
+    MeasDef& def = item.node.measurement.definition;
+    ASSERT_TRUE(def.SetType(kMeasMcsa));
+    *def.GetMcsaCountBPtr() = rotorBars;
+    holder_ = m7100::CreateDataBufferForItem(&item, nullptr);
+    ASSERT_NE(holder_, nullptr);
+    mca_ = dynamic_cast<m7100::DataBufferMca*>(holder_.get());
+    ASSERT_NE(mca_, nullptr);
+    mca_->Evaluate(50.0, 24.4);
+    wnd_ = std::make_unique<WndMca>(mca_);
+    ASSERT_TRUE(wnd_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 60, 1100, 760),
+                             &main, 1));
+    wnd_->UpdateGraphs();
+    ui.RunUntilIdle();
+  }
+  void TearDown() override {
+    if (wnd_ != nullptr) wnd_->DestroyWindow();
+    wnd_.reset();
+    holder_.reset();
+    ScreenScene::TearDown();
+  }
+  MeasEvalSettings& PhaseEval() {
+    return mca_->GetPhaseSpectrumBuffer(0)->GetItem().node.measurement.evalSettings;
+  }
+  void Shot(const std::string& name) {
+    const fs::path dir = fs::path(PM_SCREENS_DIR) / "mca";
+    fs::create_directories(dir);
+    EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
+  }
+  std::unique_ptr<m7100::DataBuffer> holder_;
+  m7100::DataBufferMca* mca_ = nullptr;
+  std::unique_ptr<WndMca> wnd_;
+};
+
+TEST_F(WndMcaTest, TheFirstViewIsShownAfterCreationWithoutMarkers) {
+  Make(28);
+  EXPECT_TRUE(wnd_->IsFirstViewShown());
+  EXPECT_EQ(wnd_->GetCurrentGraph(), &wnd_->GetMainSpectrumGraph());
+  EXPECT_FALSE(wnd_->AreFirstMarkersShown());
+  EXPECT_FALSE(wnd_->AreSecondMarkersShown());
+  EXPECT_TRUE(wnd_->GetMainSpectrumGraph().IsWindowVisible());
+  EXPECT_FALSE(wnd_->GetPhaseSpectrumGraph().IsWindowVisible());
+  // Both spectra read in decibels; the strip sits under the view.
+  for (m7100::DataBuffer* b : {mca_->GetSpectrumBuffer(), mca_->GetPhaseSpectrumBuffer(0)}) {
+    EXPECT_EQ(b->GetItem().node.measurement.evalSettings.GetAxisKindY(), 2u);
+    EXPECT_EQ(b->GetItem().node.measurement.evalSettings.GetDbRange(), 100.0);
+  }
+  const CRect view = GetWindowRectOf(&wnd_->GetMainSpectrumGraph());
+  const CRect strip = GetWindowRectOf(&wnd_->GetMcaGraph());
+  EXPECT_EQ(view.bottom, strip.top);
+  EXPECT_EQ(strip.bottom, 700);
+  EXPECT_EQ(strip.Height(), wnd_->GetMcaGraph().GetHeaderHeight());
+  EXPECT_FALSE(wnd_->IsWindowEnabled());
+  Shot("window-rotor");
+}
+
+TEST_F(WndMcaTest, TheViewsSwitchMarkersRangesAndSpanButNotThePlacement) {
+  Make(28);
+  const CRect place = GetWindowRectOf(&wnd_->GetMainSpectrumGraph());
+  wnd_->ShowSecondView();
+  EXPECT_EQ(wnd_->GetCurrentGraph(), &wnd_->GetPhaseSpectrumGraph());
+  EXPECT_FALSE(wnd_->AreFirstMarkersShown());
+  EXPECT_TRUE(wnd_->AreSecondMarkersShown());
+  EXPECT_EQ(PhaseEval().GetDbRange(), 100.0);
+  EXPECT_EQ(GetWindowRectOf(&wnd_->GetPhaseSpectrumGraph()), place);
+  EXPECT_FALSE(wnd_->GetMainSpectrumGraph().IsWindowVisible());
+  ui.RunUntilIdle();
+  Shot("window-power-quality");
+  // Twice: rebuilt where it is.
+  wnd_->ShowSecondView();
+  EXPECT_EQ(GetWindowRectOf(&wnd_->GetPhaseSpectrumGraph()), place);
+  EXPECT_TRUE(wnd_->GetPhaseSpectrumGraph().IsWindowVisible());
+  // 2 to 3: markers, range and span only.
+  wnd_->ShowThirdView();
+  EXPECT_EQ(wnd_->GetCurrentGraph(), &wnd_->GetPhaseSpectrumGraph());
+  EXPECT_TRUE(wnd_->AreFirstMarkersShown());
+  EXPECT_FALSE(wnd_->AreSecondMarkersShown());
+  EXPECT_EQ(PhaseEval().GetDbRange(), 140.0);
+  EXPECT_EQ(GetWindowRectOf(&wnd_->GetPhaseSpectrumGraph()), place);
+  ui.RunUntilIdle();
+  Shot("window-eccentricity");
+  wnd_->ShowFirstView();
+  EXPECT_TRUE(wnd_->IsFirstViewShown());
+  EXPECT_FALSE(wnd_->AreFirstMarkersShown());
+  EXPECT_EQ(GetWindowRectOf(&wnd_->GetMainSpectrumGraph()), place);
+  EXPECT_FALSE(wnd_->GetPhaseSpectrumGraph().IsWindowVisible());
+}
+
+TEST_F(WndMcaTest, FunctionKeyThreeNeedsRotorBars) {
+  struct Case {
+    std::int16_t bars;
+    bool enabled;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, true}, Case{28, true}, Case{-1, true}}) {
+    SCOPED_TRACE(c.bars);
+    Make(c.bars);
+    EXPECT_TRUE(wnd_->IsFunctionKey0Enabled());
+    EXPECT_TRUE(wnd_->IsFunctionKey1Enabled());
+    EXPECT_EQ(wnd_->IsFunctionKey3Enabled(), c.enabled);
+    wnd_->DestroyWindow();
+    wnd_.reset();
+  }
+}
+
+TEST_F(WndMcaTest, TheNormalTopOfAWindow) {
+  EXPECT_EQ(GetWindowNormalTop(nullptr), -1);
+  Make(0);
+  EXPECT_EQ(GetWindowNormalTop(wnd_.get()), 60);
+  EXPECT_EQ(GetWindowNormalTop(&wnd_->GetMcaGraph()), 700 - wnd_->GetMcaGraph().GetHeaderHeight());
+}
+
+}  // namespace
