@@ -4,6 +4,7 @@
 
 #include "modules/analyser/AnalyserExporters.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
+#include "modules/bumptest/ScreenModulBumpTest.h"
 #include "modules/calibration/ScreenModulCalib.h"
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
@@ -60,6 +61,9 @@ void InstallModulePages() {
   // The calibration station: opened at start by the calibration start flag, no tile.
   CKT9Dlg::RegisterModulePage(10, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulCalib>();
+  });
+  CKT9Dlg::RegisterModulePage(11, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulBumpTest>();
   });
   CKT9Dlg::RegisterModulePage(14, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulUltrasound>();
