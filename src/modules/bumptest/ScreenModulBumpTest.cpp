@@ -214,7 +214,8 @@ void ScreenModulBumpTest::CreateHintTile(bool graphColours) {
   hint_->font = &theme.Font(11);
   hint_->format = DT_VCENTER | DT_SINGLELINE | DT_CENTER;
   if (graphColours) {
-    hint_->textColour = theme.InterfaceColourOf(Theme::kTextColour);
+    // The graph's own text colour: the tile reads as part of the spectrum.
+    hint_->textColour = CGraph::TextColour();
     hint_->background = nullptr;
   } else {
     hint_->textColour = RGB(255, 255, 255);
