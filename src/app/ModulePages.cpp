@@ -7,6 +7,7 @@
 #include "modules/bumptest/ScreenModulBumpTest.h"
 #include "modules/calibration/ScreenModulCalib.h"
 #include "modules/recorder/ScreenModulRecorder.h"
+#include "modules/servicetests/ScreenModulTests.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
 #include "records/CsvConvertor.h"
@@ -64,6 +65,10 @@ void InstallModulePages() {
   });
   CKT9Dlg::RegisterModulePage(11, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulBumpTest>();
+  });
+  // The service tests: no tile, opened through the module opener only.
+  CKT9Dlg::RegisterModulePage(13, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulTests>();
   });
   CKT9Dlg::RegisterModulePage(14, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulUltrasound>();
