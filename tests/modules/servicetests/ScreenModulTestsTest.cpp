@@ -22,6 +22,7 @@
 #include "modules/servicetests/TestScreen.h"
 #include "platform/base/TextCodec.h"
 #include "platform/usb/SoftwareBoard.h"
+#include "shell/MainWindowScene.h"
 #include "shell/ScreenScene.h"
 
 namespace {
@@ -175,6 +176,50 @@ TEST_F(TestsPage, NoPageChangeWhileATestMeasuresAndNoDelayLeftAround) {
   EXPECT_TRUE(ButtonEnabled(6));
   Page().OpenSensorMenu();
   EXPECT_EQ(Page().GetCurrentIndex(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The tests page has no tile: the main window's module opener opens it, as a page's request
+// to change modules does, and the keys go through the window as a user's would.
+class TestsPageInTheMainWindow : public pm::test::MainWindowScene {
+ protected:
+  TestsPageInTheMainWindow() : MainWindowScene(1) {}
+  void SetUp() override {
+    MainWindowScene::SetUp();
+    CKT9Dlg::RegisterModulePage(13, [](const CString&) -> std::unique_ptr<Screen> {
+      return std::make_unique<ScreenModulTests>();
+    });
+  }
+  void TearDown() override {
+    MainWindowScene::TearDown();
+    MeasuringDelay::Set(0.0);
+  }
+  ScreenModulTests* Tests() { return dynamic_cast<ScreenModulTests*>(dlg->GetModulePage()); }
+  std::string Header() { return Narrow(Tests()->StatusBar().GetPane(0).mainText); }
+};
+
+TEST_F(TestsPageInTheMainWindow, NextToTheLastPagePrevBackAndMainScreenLeaves) {
+  Make();
+  pm::test::MainLogCapture log;
+  dlg->OpenModule(13, CString());
+  ui.RunUntilIdle();
+  EXPECT_TRUE(pm::test::HasLine(log.Lines(), "opening tests"));
+  ASSERT_NE(Tests(), nullptr);
+  EXPECT_EQ(dlg->GetLauncher(), nullptr);
+  EXPECT_EQ(Header(), "Test 1 / 3");
+  Shot("tests-first");
+  for (int step = 0; step < 3; ++step) Key(VK_F6);
+  EXPECT_EQ(Header(), "Test 3 / 3");
+  Shot("tests-last");
+  for (int step = 0; step < 3; ++step) Key(VK_F5);
+  EXPECT_EQ(Header(), "Test 1 / 3");
+  Key(VK_F9);
+  EXPECT_EQ(dlg->GetModulePage(), nullptr);
+  EXPECT_NE(dlg->GetLauncher(), nullptr);
+  Shot("tests-left");
 }
 
 }  // namespace
