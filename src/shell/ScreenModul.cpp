@@ -57,8 +57,10 @@ ScreenModul::ScreenModul() {
 ScreenModul::~ScreenModul() {
   progressBar_.reset();
   // The detection's timer dies with the window; the engine stops before its buffers go.
-  engine_.reset();
-  CGraphOctave::SetMeasurementRunning(false);
+  if (engine_ != nullptr) {
+    engine_.reset();
+    CGraphOctave::SetMeasurementRunning(false);
+  }
   ShowButtonLabels(false);
   HideKeyboardSwitcher();
   CloseRecPreview();
@@ -110,7 +112,10 @@ void ScreenModul::SetEngine(std::unique_ptr<MeasEngine> engine) {
   if (engine_ != nullptr) CGraphOctave::SetMeasurementRunning(true);
 }
 
+// Only a page that had an engine clears the flag: a page without one (the modal stethoscope
+// page over a measuring page) must not show peak holds under a running measurement.
 void ScreenModul::DeleteEngine() {
+  if (engine_ == nullptr) return;
   engine_.reset();
   CGraphOctave::SetMeasurementRunning(false);
 }
