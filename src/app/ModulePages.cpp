@@ -6,11 +6,13 @@
 #include "modules/analyser/AnalyserExporters.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "modules/balancer/ScreenModulBalancer.h"
+#include "modules/bumptest/ScreenModulBumpTest.h"
 #include "modules/calibration/ScreenModulCalib.h"
 #include "modules/kovan/ScreenModulKovan.h"
 #include "modules/gliss/ScreenModulGliss.h"
 #include "modules/mca/ScreenModulMca.h"
 #include "modules/recorder/ScreenModulRecorder.h"
+#include "modules/servicetests/ScreenModulTests.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
 #include "modules/zep/ScreenModulZEP.h"
@@ -76,6 +78,13 @@ void InstallModulePages() {
   // The calibration station: opened at start by the calibration start flag, no tile.
   CKT9Dlg::RegisterModulePage(10, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulCalib>();
+  });
+  CKT9Dlg::RegisterModulePage(11, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulBumpTest>();
+  });
+  // The service tests: no tile, opened through the module opener only.
+  CKT9Dlg::RegisterModulePage(13, [](const CString&) -> std::unique_ptr<Screen> {
+    return std::make_unique<ScreenModulTests>();
   });
   CKT9Dlg::RegisterModulePage(14, [](const CString&) -> std::unique_ptr<Screen> {
     return std::make_unique<ScreenModulUltrasound>();

@@ -6,12 +6,14 @@
 #include "analysis/McaParams.h"
 #include "boards/Instrument.h"
 #include "boards/InstrumentSettings.h"
+#include "controls/Theme.h"
 #include "controls/dialogs/AboutDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialogBrightness.h"
 #include "controls/dialogs/SystemPowerManagement.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/html/HtmlDlg.h"
+#include "controls/keys/ButtonLabels.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
@@ -509,6 +511,7 @@ void Screen::ReloadTexts() {
   if (SoftKeyMode) GetSoftKeyBar().ClearKeys();
   UpdateSoftKeys();
   GetStandardPanel().ApplyFonts();
+  SetButtonLabelsFont(&GetTheme().SmallFont());
   if (CWnd* main = AfxGetMainWnd()) main->Invalidate();
 }
 

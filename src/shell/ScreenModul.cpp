@@ -27,6 +27,7 @@
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/MeasEngine.h"
 #include "engine/ProcessorSetup.h"
+#include "graphs/live/CGraphOctave.h"
 #include "settings/CatalogueTextHelpers.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMenus.h"
@@ -56,7 +57,10 @@ ScreenModul::ScreenModul() {
 ScreenModul::~ScreenModul() {
   progressBar_.reset();
   // The detection's timer dies with the window; the engine stops before its buffers go.
-  engine_.reset();
+  if (engine_ != nullptr) {
+    engine_.reset();
+    CGraphOctave::SetMeasurementRunning(false);
+  }
   ShowButtonLabels(false);
   HideKeyboardSwitcher();
   CloseRecPreview();
@@ -102,9 +106,19 @@ void ScreenModul::OnTimer(UINT_PTR id) {
 
 // ---- Measurement
 
-void ScreenModul::SetEngine(std::unique_ptr<MeasEngine> engine) { engine_ = std::move(engine); }
+// The octave graphs hide their peak holds while a page's engine measures.
+void ScreenModul::SetEngine(std::unique_ptr<MeasEngine> engine) {
+  engine_ = std::move(engine);
+  if (engine_ != nullptr) CGraphOctave::SetMeasurementRunning(true);
+}
 
-void ScreenModul::DeleteEngine() { engine_.reset(); }
+// Only a page that had an engine clears the flag: a page without one (the modal stethoscope
+// page over a measuring page) must not show peak holds under a running measurement.
+void ScreenModul::DeleteEngine() {
+  if (engine_ == nullptr) return;
+  engine_.reset();
+  CGraphOctave::SetMeasurementRunning(false);
+}
 
 bool ScreenModul::RunEngineStep(EngineStep step, MeasEngine& engine, m7100::DataBuffer* buffer,
                                 std::vector<CString>& messages) {

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "controls/KeyStyleFixture.h"
 #include "controls/keys/BtnKeyboardSwitcher.h"
 #include "controls/MemBitmap.h"
 #include "controls/MyStaticDisplay.h"
+#include "controls/Theme.h"
+#include "controls/keys/ButtonLabels.h"
 #include "controls/ThemeFonts.h"
 #include "settings/texts/TextsMenus.h"
 
@@ -286,6 +289,54 @@ TEST_F(Panel, KeyLabelsSplitAndBlank) {
   EXPECT_EQ(shown, L"Hz");
   SetButtonLabel2(L"x");
   EXPECT_TRUE(GetButtonLabel(2, 0).IsWindowVisible());
+}
+
+// A text reload gives the six labels the theme font again, in the order they were made,
+// and leaves their texts and their shown state alone.
+TEST_F(Panel, KeyLabelsTakeANewFontAndKeepTheirTexts) {
+  struct Seen {
+    int label;
+    WPARAM font;
+    LPARAM redraw;
+  };
+  std::vector<Seen> seen;
+  for (int group = 1; group <= 2; ++group) {
+    for (int part = 0; part < 3; ++part) {
+      MyStaticDisplay& label = GetButtonLabel(group, part);
+      const int index = (group - 1) * 3 + part;
+      label.SetMessageHandler(WM_SETFONT, [&seen, &label, index](WPARAM font, LPARAM redraw) -> LRESULT {
+        seen.push_back({index, font, redraw});
+        return label.Default();
+      });
+    }
+  }
+  SetButtonLabel1(L"12.5");
+  SetButtonLabel2Split(L"Ch 1", L"Ch 2");
+  const std::vector<bool> shownBefore = {GetButtonLabel(1, 0).IsWindowVisible(), GetButtonLabel(1, 1).IsWindowVisible(),
+                                         GetButtonLabel(2, 0).IsWindowVisible(), GetButtonLabel(2, 1).IsWindowVisible()};
+  CFont& font = GetTheme().KeyFont();
+  const WPARAM handle = reinterpret_cast<WPARAM>(font.m_hObject);
+  ASSERT_NE(handle, 0u);
+  for (CFont* given : {&font, static_cast<CFont*>(nullptr)}) {
+    seen.clear();
+    SetButtonLabelsFont(given);
+    ASSERT_EQ(seen.size(), 6u);
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_EQ(seen[k].label, k);
+      EXPECT_EQ(seen[k].font, given != nullptr ? handle : 0u) << k;
+      EXPECT_EQ(seen[k].redraw, 1) << k;
+    }
+    EXPECT_EQ(GetButtonLabel(2, 2).SendMessage(WM_GETFONT), static_cast<LRESULT>(given != nullptr ? handle : 0u));
+    EXPECT_EQ(GetButtonLabel(1, 0).GetStoredText(), L"12.5");
+    EXPECT_EQ(GetButtonLabel(2, 1).GetStoredText(), L"Ch 1");
+    EXPECT_EQ(GetButtonLabel(2, 2).GetStoredText(), L"Ch 2");
+    const std::vector<bool> shown = {GetButtonLabel(1, 0).IsWindowVisible(), GetButtonLabel(1, 1).IsWindowVisible(),
+                                     GetButtonLabel(2, 0).IsWindowVisible(), GetButtonLabel(2, 1).IsWindowVisible()};
+    EXPECT_EQ(shown, shownBefore);
+  }
+  for (int group = 1; group <= 2; ++group) {
+    for (int part = 0; part < 3; ++part) GetButtonLabel(group, part).SetMessageHandler(WM_SETFONT, {});
+  }
 }
 
 // The fifteen buttons of both classic styles, with a page's keys.

@@ -22,6 +22,10 @@
 #include "analysis/filters/FilterCoefs.h"
 #include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsMenus.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/ProcessorSetup.h"
+#include "graphs/live/CGraphOctave.h"
+#include "settings/InstrumentGlobals.h"
 #include "shell/ModulScene.h"
 #include "shell/SpeedDetectionSetup.h"
 
@@ -66,6 +70,33 @@ class ModulTest : public ModulScene {
     }
   }
 };
+
+// The octave graphs hide their peak holds while a page's engine exists: the slot sets the
+// flag, deleting the engine or the page clears it, a page without an engine leaves it alone.
+TEST_F(ModulTest, TheEngineSlotTellsTheOctaveGraphsWhetherAMeasurementRuns) {
+  OpenModul();
+  auto engine = [] {
+    return std::make_unique<MeasEngine>(
+        ProcessorSetupContext{&GetInstrument(), &GetInstrumentGlobals(), &g_MeasDefLimits});
+  };
+  CGraphOctave::SetMeasurementRunning(false);
+  modul.SetEngine(nullptr);
+  EXPECT_FALSE(CGraphOctave::IsMeasurementRunning());
+  modul.SetEngine(engine());
+  EXPECT_TRUE(CGraphOctave::IsMeasurementRunning());
+  modul.DeleteEngine();
+  EXPECT_FALSE(CGraphOctave::IsMeasurementRunning());
+  {
+    ModulPage other;
+    other.SetEngine(engine());
+    EXPECT_TRUE(CGraphOctave::IsMeasurementRunning());
+    {
+      ModulPage without;
+    }
+    EXPECT_TRUE(CGraphOctave::IsMeasurementRunning()) << "a page without an engine clears nothing";
+  }
+  EXPECT_FALSE(CGraphOctave::IsMeasurementRunning()) << "the page went with its engine";
+}
 
 TEST_F(ModulTest, StartMeasDecidesWhetherADetectionRunsFirst) {
   OpenModul();

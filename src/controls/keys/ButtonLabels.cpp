@@ -82,6 +82,15 @@ void DestroyButtonLabels() {
   }
 }
 
+void SetButtonLabelsFont(CFont* font) {
+  const WPARAM handle = reinterpret_cast<WPARAM>(font != nullptr ? font->m_hObject : nullptr);
+  for (auto& group : TheLabels()) {
+    for (MyStaticDisplay& label : group) {
+      if (label.GetSafeHwnd() != nullptr) label.SendMessage(WM_SETFONT, handle, 1);
+    }
+  }
+}
+
 void SetButtonLabel1(const CString& text) { SetFull(0, text); }
 void SetButtonLabel2(const CString& text) { SetFull(1, text); }
 void SetButtonLabel1Split(const CString& upper, const CString& lower) { SetSplit(0, upper, lower); }

@@ -5,6 +5,7 @@
 
 #include "platform/base/CString.h"
 
+class CFont;
 class CWnd;
 class MyStaticDisplay;
 
@@ -12,6 +13,9 @@ class MyStaticDisplay;
 // buttons (the function buttons must exist).
 void CreateButtonLabels(CWnd* mainWindow);
 void DestroyButtonLabels();
+// Sends WM_SETFONT (redraw set) to the six labels in the order they were made: the font's
+// handle, or none (the system font) for a null font. Texts and shown state stay.
+void SetButtonLabelsFont(CFont* font);
 // The full label of the group with the text; its half labels hidden and emptied.
 void SetButtonLabel1(const CString& text);
 void SetButtonLabel2(const CString& text);

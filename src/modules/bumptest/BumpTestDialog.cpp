@@ -30,7 +30,7 @@ const float kRanges[] = {3200.0f, 1600.0f, 800.0f, 400.0f, 200.0f};
 
 void BumpTestDialog::SetSettings(const BumpTestSettings& settings) {
   settings_ = settings;
-  if (settings_.unit.IsNone()) settings_.unit = BumpTestSettings::GetUnit();
+  settings_.unit = settings_.GetUnit();
 }
 
 void BumpTestDialog::FillRows() {

@@ -18,7 +18,11 @@ struct BumpTestSettings {
   std::int32_t triggerLevel = 25;    // "trig level[%]"
 
   // The default amplitude unit of the configured unit system: ips for imperial, else mm/s.
-  static m7100::Unit GetUnit();
+  static m7100::Unit DefaultUnit();
+  // The stored unit, or the default one when none is stored.
+  m7100::Unit GetUnit() const { return unit.IsNone() ? DefaultUnit() : unit; }
+
+  bool operator==(const BumpTestSettings& other) const = default;
 };
 
 BumpTestSettings& GetBumpTestSettings();

@@ -1,0 +1,62 @@
+// The bump test page in the real program on a real X server, from its launcher tile, on a
+// fresh work folder with the demonstration source: the settings dialog confirmed, a trigger
+// pass stopped after the hits and the spectrum pass of four averages that follows it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProgramXvfbScene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::test::Pause;
+using pm::test::Program;
+
+class BumpTestXvfb : public pm::test::ProgramXvfbScene {
+ protected:
+  bool WaitForCount(const std::string& line, int count, int ms) const {
+    for (int waited = 0; waited < ms; waited += 100) {
+      if (CountLines(line) >= count) return true;
+      Pause(100);
+    }
+    return CountLines(line) >= count;
+  }
+};
+
+TEST_F(BumpTestXvfb, ATestIsMeasuredFromTheTile) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  // The bump test's tile is the eleventh; its settings dialog opens at once, Left is OK.
+  std::vector<std::string> keys(10, "Right");
+  keys.push_back("Return");
+  Keys(window, keys);
+  ASSERT_TRUE(WaitForLine("opening bumptest", 10000));
+  Pause(1000);
+  Screenshot(window, "bumptest-xvfb", "settings");
+  Keys(window, {"Left"});
+  Pause(500);
+  // Enter starts the trigger pass; Escape stops it after the hits; the spectrum pass follows.
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  Pause(2000);
+  Screenshot(window, "bumptest-xvfb", "trigger-running");
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForCount("Meas stopped", 1, 15000));
+  ASSERT_TRUE(WaitForCount("Starting meas", 2, 15000)) << "the spectrum pass starts by itself";
+  ASSERT_TRUE(WaitForCount("Meas stopped", 2, 60000)) << "four averages";
+  Pause(1000);
+  Screenshot(window, "bumptest-xvfb", "spectrum-idle");
+  // Escape leaves the page for the launcher.
+  Keys(window, {"Escape"});
+  Pause(1000);
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+}  // namespace
