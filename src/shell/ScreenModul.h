@@ -109,6 +109,12 @@ class ScreenModul : public Screen {
   // The arrows on the shown record preview: Left and Right step, Down the next item, Up ends
   // the replay (the page's running measurement). False when no preview is shown.
   bool OnPreviewArrowKey(int vk);
+  // The graph key that shows or hides the record preview; the page lays itself out again
+  // for it (ResizeGraph2). Always handled.
+  bool ToggleRecPreview();
+  // The stop key of a measuring page: ends the measurement (handled), else leaves the page
+  // (false: the shell goes on with the key).
+  bool StopOrLeave();
   static CString GetVolumeKeyText();
   // "Volume" over the step + 50, or over "overload" while the output clips: the label of the
   // volume buttons in the classic styles.

@@ -445,6 +445,23 @@ void SetAnimationSoftKeys(ScreenModul* page, zep::AnimationWnd* animation, int k
   }
 }
 
+bool ScreenModul::ToggleRecPreview() {
+  if (LayerWndRecPreview* preview = GetRecPreview()) {
+    preview->Show(!IsRecPreviewShown(), true);
+    ResizeGraph2();
+  }
+  return true;
+}
+
+bool ScreenModul::StopOrLeave() {
+  if (IsMeasuring()) {
+    StopMeasurement();
+    return true;
+  }
+  ExitToParent();
+  return false;
+}
+
 bool ScreenModul::OnPreviewArrowKey(int vk) {
   LayerWndRecPreview* preview = GetRecPreview();
   if (preview == nullptr || !IsRecPreviewShown()) return false;

@@ -220,22 +220,9 @@ bool ScreenModulGliss::OnStartKey() {
   return true;
 }
 
-bool ScreenModulGliss::OnStopKey() {
-  if (IsMeasuring()) {
-    StopMeasurement();
-    return true;
-  }
-  ExitToParent();
-  return false;
-}
+bool ScreenModulGliss::OnStopKey() { return StopOrLeave(); }
 
-bool ScreenModulGliss::OnGraphKey3() {
-  if (LayerWndRecPreview* preview = GetRecPreview()) {
-    preview->Show(!IsRecPreviewShown(), true);
-    ResizeGraph2();
-  }
-  return true;
-}
+bool ScreenModulGliss::OnGraphKey3() { return ToggleRecPreview(); }
 
 bool ScreenModulGliss::OnArrowKey(int vk) {
   OnPreviewArrowKey(vk);

@@ -317,34 +317,12 @@ bool ScreenModulKovan::OnStartKey() {
   return true;
 }
 
-bool ScreenModulKovan::OnStopKey() {
-  if (IsMeasuring()) {
-    StopMeasurement();
-    return true;
-  }
-  ExitToParent();
-  return false;
-}
+bool ScreenModulKovan::OnStopKey() { return StopOrLeave(); }
 
-bool ScreenModulKovan::OnGraphKey3() {
-  if (LayerWndRecPreview* preview = GetRecPreview()) {
-    preview->Show(!preview->IsShown(), true);
-    ResizeGraph2();
-  }
-  return true;
-}
+bool ScreenModulKovan::OnGraphKey3() { return ToggleRecPreview(); }
 
 bool ScreenModulKovan::OnArrowKey(int vk) {
-  LayerWndRecPreview* preview = GetRecPreview();
-  if (preview == nullptr || !IsRecPreviewShown()) return true;
-  switch (vk) {
-    case VK_LEFT: preview->StepBackOrVolumeUp(); break;
-    case VK_RIGHT: preview->StepForwardOrVolumeDown(); break;
-    // The replay is the page's measurement: Up ends it.
-    case VK_UP: StopMeasurement(); break;
-    case VK_DOWN: preview->OnNextItemKey(); break;
-    default: break;
-  }
+  OnPreviewArrowKey(vk);
   return true;
 }
 

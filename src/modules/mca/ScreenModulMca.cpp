@@ -350,14 +350,7 @@ bool ScreenModulMca::OnStartKey() {
   return true;
 }
 
-bool ScreenModulMca::OnStopKey() {
-  if (IsMeasuring()) {
-    StopMeasurement();
-    return true;
-  }
-  ExitToParent();
-  return false;
-}
+bool ScreenModulMca::OnStopKey() { return StopOrLeave(); }
 
 bool ScreenModulMca::OnGraphKey1() {
   ShowPowerQuality();
@@ -374,13 +367,7 @@ bool ScreenModulMca::OnGraphKey4() {
   return false;
 }
 
-bool ScreenModulMca::OnGraphKey3() {
-  if (LayerWndRecPreview* preview = GetRecPreview()) {
-    preview->Show(!IsRecPreviewShown(), true);
-    ResizeGraph2();
-  }
-  return true;
-}
+bool ScreenModulMca::OnGraphKey3() { return ToggleRecPreview(); }
 
 bool ScreenModulMca::OnArrowKey(int vk) {
   OnPreviewArrowKey(vk);

@@ -233,13 +233,7 @@ bool ScreenModulStethoscope::OnGraphKey2() {
   return true;
 }
 
-bool ScreenModulStethoscope::OnGraphKey3() {
-  if (LayerWndRecPreview* preview = GetRecPreview()) {
-    preview->Show(!IsRecPreviewShown(), true);
-    ResizeGraph2();
-  }
-  return true;
-}
+bool ScreenModulStethoscope::OnGraphKey3() { return ToggleRecPreview(); }
 
 bool ScreenModulStethoscope::OnGraphKey4() {
   SetChannel(0);
