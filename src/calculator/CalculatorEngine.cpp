@@ -5,6 +5,7 @@
 
 #include "calculator/lepton/Exception.h"
 #include "calculator/lepton/ExpressionParser.h"
+#include "core/log/Logger.h"
 #include "platform/base/TextCodec.h"
 #include "settings/texts/TextsMessages.h"
 
@@ -98,6 +99,7 @@ void CalculatorEngine::Evaluate() {
     // The result line must never be empty after an evaluation: that would read as typing.
     resultText_ = g_TextsMessages.Error.IsEmpty() ? CString(L"Error") : g_TextsMessages.Error;
   }
+  MainLog.WriteLog(1, L"CalculatorEngine: %s = %s", CString(pm::Utf8ToWide(expression_)), resultText_);
 }
 
 void CalculatorEngine::StoreMemory() {

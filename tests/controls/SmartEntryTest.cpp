@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
+#include "platform/ui/WindowPicture.h"
 #include "platform/ui/WndDc.h"
 #include "controls/entry/smart/Entry.h"
 #include "controls/entry/smart/ImageBox.h"
@@ -36,12 +40,14 @@ class LoggedEntry : public smart::CustomEntry, public smart::Entry::Callback, pu
  public:
   std::vector<std::string> log;
   bool answer = true;
+  std::function<void()> duringEdit;
   LoggedEntry() {
     SetChecker(this);
     SetOnChange(this);
   }
   bool Check() override {
     log.push_back("edit");
+    if (duringEdit) duringEdit();
     return answer;
   }
   void OnChange(smart::Entry&) override { log.push_back("changed"); }
@@ -105,6 +111,22 @@ TEST_F(SmartEntry, FrameBackgroundAndPressedColour) {
   ui.RunUntilIdle();
   EXPECT_EQ(PixelOf(e, CPoint(50, 20)), kBack);
   EXPECT_EQ(e.log, (std::vector<std::string>{"edit", "changed"}));
+}
+
+// The edit action opens its dialog over the display: the display shows the press ended by then,
+// or its pressed look would stay on screen under the dialog.
+TEST_F(SmartEntry, TheDisplayIsShownReleasedBeforeItsEditRuns) {
+  LoggedEntry e;
+  ASSERT_TRUE(e.Create(&page, CRect(10, 10, 110, 50), Framed(0, 0), L""));
+  COLORREF duringEdit = 0;
+  e.duringEdit = [&] { duringEdit = pm::CaptureWindowPicture(e, false).ColorAt(50, 20); };
+  ui.PressAt(OnScreen(e, CPoint(50, 20)));
+  ui.RunUntilIdle();
+  ASSERT_EQ(PixelOf(e, CPoint(50, 20)), kPressed);
+  ui.ReleaseAt(OnScreen(e, CPoint(50, 20)));
+  ui.RunUntilIdle();
+  EXPECT_EQ(e.log, (std::vector<std::string>{"edit", "changed"}));
+  EXPECT_EQ(duringEdit, kBack);
 }
 
 TEST_F(SmartEntry, PressReleasedOutsideRunsNoEdit) {

@@ -93,7 +93,13 @@ void Display::OnLButtonDown(UINT, CPoint) {
 
 void Display::OnLButtonUp(UINT, CPoint point) {
   const bool held = GetCapture() == this;
-  if (held) ReleaseCapture();
+  if (held) {
+    ReleaseCapture();
+    // The press has ended: show it so before an edit action's dialog opens over the display,
+    // or the pressed look stays on screen under the dialog.
+    Invalidate();
+    UpdateWindow();
+  }
   CRect client;
   GetClientRect(&client);
   const HWND self = m_hWnd;

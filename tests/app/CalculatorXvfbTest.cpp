@@ -1,0 +1,107 @@
+// The calculator as a user meets it in the real program: from the launcher's MENU, the
+// standard calculator adds on the numeric keypad, and the units converter, worked by touch,
+// keeps the unit chosen for the next start of the program.
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "ProgramXvfbScene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::test::Pause;
+using pm::test::Program;
+
+class CalculatorXvfb : public pm::test::ProgramXvfbScene {
+ protected:
+  // The calculator writes each evaluation into the log at the debug level.
+  void PrepareWork() const { WriteSettingsWithDemoSource(u"[LOG]\r\nloglevel=1\r\n"); }
+  // From the launcher: MENU, the RUN column, "Calculator" below "Stethoscope" (the grey rows
+  // between are passed over).
+  void OpenCalculatorMenu(const std::string& window) {
+    Keys(window, {"F11", "Right", "Right", "Down", "Return"});
+    Pause(1000);
+  }
+  static void Click(const std::string& window, int x, int y) {
+    pm::test::RunProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)}, 10000,
+                         true);
+    pm::test::RunProgram({"xdotool", "click", "1"}, 10000, true);
+    Pause(500);
+  }
+  static void Click(const std::string& window, const std::pair<int, int>& at) { Click(window, at.first, at.second); }
+  static void PressLock(const std::string& window) {
+    pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
+    pm::test::RunProgram({"xdotool", "key", "Num_Lock"}, 10000, true);
+    Pause(300);
+  }
+  // The type chooser's list opens on "Displacement / Length"; "Velocity" is the next row.
+  static void ChooseVelocity(const std::string& window) {
+    Click(window, kTypeChooser);
+    Keys(window, {"Down", "Return"});
+  }
+  // Where the converter's type chooser and From unit sit in the 1225 x 864 window.
+  static constexpr std::pair<int, int> kTypeChooser{400, 212};
+  static constexpr std::pair<int, int> kFromUnit{425, 338};
+  // The unit id of the velocity's From unit in the converter's file; -1 when it has none.
+  int VelocityFromUnitId() const {
+    std::ifstream in(fs::path(work_.path()) / "data" / "units");
+    Json::Value units;
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &units, nullptr)) return -1;
+    const Json::Value& id = units["3"]["from"]["id"];
+    return id.isInt() ? id.asInt() : -1;
+  }
+};
+
+TEST_F(CalculatorXvfb, TheKeypadAddsAndTheConverterKeepsItsUnitOverARestart) {
+  PrepareWork();
+  {
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    OpenCalculatorMenu(window);
+    Screenshot(window, "calculator-flow", "menu");
+    Keys(window, {"Return"});  // "Standard Calculator"
+    Pause(500);
+    // Num Lock on, then the keypad's keys 1, 2, +, 3, 0 and Enter. The digit keys are named by
+    // their first meaning: xdotool would otherwise remap a spare key code for the second one.
+    PressLock(window);
+    Keys(window, {"KP_End", "KP_Down", "KP_Add", "KP_Next", "KP_Insert", "KP_Enter"});
+    Screenshot(window, "calculator-flow", "standard-42");
+    EXPECT_TRUE(WaitForLine("CalculatorEngine: 12+30 = 42", 5000));
+    Keys(window, {"Escape", "Escape"});  // clears, then closes the calculator
+    Keys(window, {"Down", "Down", "Return"});  // "Units Converter"
+    Pause(500);
+    ChooseVelocity(window);
+    Screenshot(window, "calculator-flow", "velocity");
+    // The From unit's list opens on mm/s: m/s, then ips.
+    Click(window, kFromUnit);
+    Screenshot(window, "calculator-flow", "velocity-units");
+    Keys(window, {"Down", "Down", "Return"});
+    Screenshot(window, "calculator-flow", "velocity-ips");
+    Keys(window, {"Escape", "Escape", "F2"});
+    EXPECT_EQ(program.Wait(30000), 0);
+  }
+  // The file keeps the velocity's From unit: ips, unit id 6 (velocity is unit type 3).
+  EXPECT_EQ(VelocityFromUnitId(), 6);
+  {
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    OpenCalculatorMenu(window);
+    Keys(window, {"Down", "Down", "Return"});
+    Pause(500);
+    ChooseVelocity(window);
+    Screenshot(window, "calculator-flow", "reopened-velocity");
+    Keys(window, {"Escape", "Escape", "F2"});
+    EXPECT_EQ(program.Wait(30000), 0);
+  }
+  EXPECT_EQ(VelocityFromUnitId(), 6) << "the reopened converter wrote another unit back";
+}
+
+}  // namespace
