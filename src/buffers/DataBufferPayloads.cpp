@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include <vector>
 
@@ -58,31 +59,63 @@ std::uint32_t Fitting(std::uint32_t count, std::size_t size) {
 struct Range {
   double minimum = std::numeric_limits<double>::max();
   double maximum = -std::numeric_limits<double>::max();
-  void Add(const double* values, std::uint32_t n) {
-    // Four scans side by side, joined after: the same extremes. Only the sign of a zero extreme depends on the
-    // order in which equal values come, so a zero is looked for again in order.
+  void Add(const double* values, std::uint32_t n) { Scan<false>(values, 1.0, nullptr, n); }
+  // to[i] = from[i] * factor, and the range of what was stored: one pass over the record.
+  void AddScaledCopy(const double* from, double factor, double* to, std::uint32_t n) {
+    Scan<true>(from, factor, to, n);
+  }
+  template <bool kCopy>
+  void Scan(const double* from, double factor, double* to, std::uint32_t n) {
+    // Four scans side by side (lane k takes the values i + k), joined after: the same extremes. Only the sign
+    // of a zero extreme depends on the order in which equal values come, so a zero is looked for again in order.
+    // Two lanes to a register, the width every x86-64 processor has; the choices bitwise, without branches.
     constexpr std::uint32_t kLanes = 4;
-    double low[kLanes] = {minimum, minimum, minimum, minimum};
-    double high[kLanes] = {maximum, maximum, maximum, maximum};
+    const __m128d top = _mm_set1_pd(std::numeric_limits<double>::max());
+    const __m128d floatTop = _mm_set1_pd(std::numeric_limits<float>::max());
+    const __m128d scale = _mm_set1_pd(factor);
+    __m128d low0 = _mm_set1_pd(minimum), low1 = low0;
+    __m128d high0 = _mm_set1_pd(maximum), high1 = high0;
+    const auto take = [&](__m128d x, __m128d& low, __m128d& high) {
+      const __m128d defined = _mm_and_pd(_mm_cmplt_pd(x, top), _mm_cmpneq_pd(x, floatTop));  // as IsDefined
+      const __m128d lower = _mm_and_pd(defined, _mm_cmplt_pd(x, low));
+      const __m128d higher = _mm_and_pd(defined, _mm_cmplt_pd(high, x));
+      low = _mm_or_pd(_mm_and_pd(lower, x), _mm_andnot_pd(lower, low));
+      high = _mm_or_pd(_mm_and_pd(higher, x), _mm_andnot_pd(higher, high));
+    };
     const std::uint32_t whole = n - n % kLanes;
     for (std::uint32_t i = 0; i < whole; i += kLanes) {
-      for (std::uint32_t k = 0; k < kLanes; ++k) {
-        const double x = values[i + k];
-        const bool defined = IsDefined(x);  // not the undefined marker, not NaN
-        low[k] = defined && x < low[k] ? x : low[k];
-        high[k] = defined && high[k] < x ? x : high[k];
+      __m128d x0 = _mm_loadu_pd(from + i);
+      __m128d x1 = _mm_loadu_pd(from + i + 2);
+      if constexpr (kCopy) {
+        x0 = _mm_mul_pd(x0, scale);
+        x1 = _mm_mul_pd(x1, scale);
+        _mm_storeu_pd(to + i, x0);
+        _mm_storeu_pd(to + i + 2, x1);
       }
+      take(x0, low0, high0);
+      take(x1, low1, high1);
     }
+    alignas(16) double low[kLanes];
+    alignas(16) double high[kLanes];
+    _mm_store_pd(low, low0);
+    _mm_store_pd(low + 2, low1);
+    _mm_store_pd(high, high0);
+    _mm_store_pd(high + 2, high1);
     double lowest = std::min({low[0], low[1], low[2], low[3]});
     double highest = std::max({high[0], high[1], high[2], high[3]});
     for (std::uint32_t i = whole; i < n; ++i) {
-      if (IsDefined(values[i])) {
-        lowest = std::min(lowest, values[i]);
-        highest = std::max(highest, values[i]);
+      double x = from[i];
+      if constexpr (kCopy) {
+        x *= factor;
+        to[i] = x;
+      }
+      if (IsDefined(x)) {
+        lowest = std::min(lowest, x);
+        highest = std::max(highest, x);
       }
     }
     if (lowest == 0.0 || highest == 0.0) {
-      AddInOrder(values, n);
+      AddInOrder(kCopy ? to : from, n);
       return;
     }
     minimum = lowest;
@@ -457,6 +490,16 @@ double* DataBufferTime::GetDataPointer() { return samples_.data(); }
 
 void DataBufferTime::PostRead() {
   StoreRange(samples_.data(), Fitting(currentHeader_->valueCount, samples_.size()), minimum_, maximum_);
+}
+
+std::uint32_t DataBufferTime::StoreSamples(const double* values, double factor, const BYTE* marks, std::uint32_t n) {
+  n = Fitting(Fitting(n, samples_.size()), status_.size());
+  Range range;
+  range.AddScaledCopy(values, factor, samples_.data(), n);
+  std::copy(marks, marks + n, status_.data());
+  minimum_ = range.minimum;
+  maximum_ = range.maximum;
+  return n;
 }
 
 bool DataBufferTime::ExportToOld(DataBufferOld& old) {
