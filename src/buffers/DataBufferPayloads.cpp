@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 #include <vector>
 
@@ -54,35 +55,135 @@ std::uint32_t Fitting(std::uint32_t count, std::size_t size) {
   return static_cast<std::uint32_t>(std::min<std::size_t>(count, size));
 }
 
+// The vector units the range scan uses: two lanes, which every x86-64 processor has, and four where the
+// processor has them.
+#define PM_WIDE __attribute__((target("avx2")))
+// The four-lane values never cross a call: every use is inlined into the one function built for that unit.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+struct TwoLanes {
+  using V = __m128d;
+  static constexpr std::uint32_t kWidth = 2;
+  static V Set(double x) { return _mm_set1_pd(x); }
+  static V Load(const double* p) { return _mm_loadu_pd(p); }
+  static void Store(double* p, V x) { _mm_storeu_pd(p, x); }
+  static V Mul(V a, V b) { return _mm_mul_pd(a, b); }
+  static V Less(V a, V b) { return _mm_cmplt_pd(a, b); }
+  static V Unequal(V a, V b) { return _mm_cmpneq_pd(a, b); }
+  static V And(V a, V b) { return _mm_and_pd(a, b); }
+  static V AndNot(V a, V b) { return _mm_andnot_pd(a, b); }
+  static V Or(V a, V b) { return _mm_or_pd(a, b); }
+  static V Min(V a, V b) { return _mm_min_pd(a, b); }
+  static V Max(V a, V b) { return _mm_max_pd(a, b); }
+};
+struct FourLanes {
+  using V = __m256d;
+  static constexpr std::uint32_t kWidth = 4;
+  PM_WIDE static V Set(double x) { return _mm256_set1_pd(x); }
+  PM_WIDE static V Load(const double* p) { return _mm256_loadu_pd(p); }
+  PM_WIDE static void Store(double* p, V x) { _mm256_storeu_pd(p, x); }
+  PM_WIDE static V Mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  PM_WIDE static V Less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  PM_WIDE static V Unequal(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
+  PM_WIDE static V And(V a, V b) { return _mm256_and_pd(a, b); }
+  PM_WIDE static V AndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
+  PM_WIDE static V Or(V a, V b) { return _mm256_or_pd(a, b); }
+  PM_WIDE static V Min(V a, V b) { return _mm256_min_pd(a, b); }
+  PM_WIDE static V Max(V a, V b) { return _mm256_max_pd(a, b); }
+};
+
+// The smallest and largest defined value of the first whole values (whole a multiple of two vectors, the
+// count returned), with to[i] = from[i] * factor stored on the way when kCopy. Scans side by side, joined
+// after: the same extremes; only the sign of a zero extreme depends on the order, which the caller checks.
+// Instantiated only inside the flattened functions below, where the vector unit's target holds.
+template <class L, bool kCopy>
+inline std::uint32_t ScanLanes(const double* from, double factor, double* to, std::uint32_t n, double& lowest,
+                               double& highest) {
+  using V = typename L::V;
+  constexpr std::uint32_t kStep = 2 * L::kWidth;
+  const V top = L::Set(std::numeric_limits<double>::max());
+  const V bottom = L::Set(-std::numeric_limits<double>::max());
+  const V floatTop = L::Set(std::numeric_limits<float>::max());
+  const V scale = L::Set(factor);
+  V low[2] = {L::Set(lowest), L::Set(lowest)};
+  V high[2] = {L::Set(highest), L::Set(highest)};
+  const std::uint32_t whole = n - n % kStep;
+  for (std::uint32_t i = 0; i < whole; i += kStep) {
+    for (std::uint32_t h = 0; h < 2; ++h) {
+      V x = L::Load(from + i + h * L::kWidth);
+      if constexpr (kCopy) {
+        x = L::Mul(x, scale);
+        L::Store(to + i + h * L::kWidth, x);
+      }
+      // An undefined sample (as IsDefined) stands in as the largest double for the minimum and its negative
+      // for the maximum, which never replace an extreme: Min(a, b) is a < b ? a : b, Max(a, b) a > b ? a : b.
+      const V defined = L::And(L::Less(x, top), L::Unequal(x, floatTop));
+      const V kept = L::And(defined, x);
+      low[h] = L::Min(L::Or(kept, L::AndNot(defined, top)), low[h]);
+      high[h] = L::Max(L::Or(kept, L::AndNot(defined, bottom)), high[h]);
+    }
+  }
+  alignas(32) double lanes[2][2 * L::kWidth];
+  for (std::uint32_t h = 0; h < 2; ++h) {
+    std::memcpy(lanes[0] + h * L::kWidth, &low[h], sizeof(V));
+    std::memcpy(lanes[1] + h * L::kWidth, &high[h], sizeof(V));
+  }
+  for (std::uint32_t k = 0; k < kStep; ++k) {
+    lowest = std::min(lowest, lanes[0][k]);
+    highest = std::max(highest, lanes[1][k]);
+  }
+  return whole;
+}
+
+template <bool kCopy>
+__attribute__((flatten)) std::uint32_t ScanTwoLanes(const double* from, double factor, double* to, std::uint32_t n, double& lowest,
+                           double& highest) {
+  return ScanLanes<TwoLanes, kCopy>(from, factor, to, n, lowest, highest);
+}
+
+template <bool kCopy>
+__attribute__((target("avx2"), flatten)) std::uint32_t ScanFourLanes(const double* from, double factor,
+                                                                     double* to, std::uint32_t n, double& lowest,
+                                                                     double& highest) {
+  return ScanLanes<FourLanes, kCopy>(from, factor, to, n, lowest, highest);
+}
+
+#pragma GCC diagnostic pop
+#undef PM_WIDE
+
+bool HasFourLanes() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+
 // Smallest and largest defined value seen (no value when none).
 struct Range {
   double minimum = std::numeric_limits<double>::max();
   double maximum = -std::numeric_limits<double>::max();
-  void Add(const double* values, std::uint32_t n) {
-    // Four scans side by side, joined after: the same extremes. Only the sign of a zero extreme depends on the
-    // order in which equal values come, so a zero is looked for again in order.
-    constexpr std::uint32_t kLanes = 4;
-    double low[kLanes] = {minimum, minimum, minimum, minimum};
-    double high[kLanes] = {maximum, maximum, maximum, maximum};
-    const std::uint32_t whole = n - n % kLanes;
-    for (std::uint32_t i = 0; i < whole; i += kLanes) {
-      for (std::uint32_t k = 0; k < kLanes; ++k) {
-        const double x = values[i + k];
-        const bool defined = IsDefined(x);  // not the undefined marker, not NaN
-        low[k] = defined && x < low[k] ? x : low[k];
-        high[k] = defined && high[k] < x ? x : high[k];
-      }
-    }
-    double lowest = std::min({low[0], low[1], low[2], low[3]});
-    double highest = std::max({high[0], high[1], high[2], high[3]});
+  void Add(const double* values, std::uint32_t n) { Scan<false>(values, 1.0, nullptr, n); }
+  // to[i] = from[i] * factor, and the range of what was stored: one pass over the record.
+  void AddScaledCopy(const double* from, double factor, double* to, std::uint32_t n) {
+    Scan<true>(from, factor, to, n);
+  }
+  template <bool kCopy>
+  void Scan(const double* from, double factor, double* to, std::uint32_t n) {
+    double lowest = minimum;
+    double highest = maximum;
+    const std::uint32_t whole = HasFourLanes() ? ScanFourLanes<kCopy>(from, factor, to, n, lowest, highest)
+                                               : ScanTwoLanes<kCopy>(from, factor, to, n, lowest, highest);
     for (std::uint32_t i = whole; i < n; ++i) {
-      if (IsDefined(values[i])) {
-        lowest = std::min(lowest, values[i]);
-        highest = std::max(highest, values[i]);
+      double x = from[i];
+      if constexpr (kCopy) {
+        x *= factor;
+        to[i] = x;
+      }
+      if (IsDefined(x)) {
+        lowest = std::min(lowest, x);
+        highest = std::max(highest, x);
       }
     }
     if (lowest == 0.0 || highest == 0.0) {
-      AddInOrder(values, n);
+      AddInOrder(kCopy ? to : from, n);
       return;
     }
     minimum = lowest;
@@ -457,6 +558,16 @@ double* DataBufferTime::GetDataPointer() { return samples_.data(); }
 
 void DataBufferTime::PostRead() {
   StoreRange(samples_.data(), Fitting(currentHeader_->valueCount, samples_.size()), minimum_, maximum_);
+}
+
+std::uint32_t DataBufferTime::StoreSamples(const double* values, double factor, const BYTE* marks, std::uint32_t n) {
+  n = Fitting(Fitting(n, samples_.size()), status_.size());
+  Range range;
+  range.AddScaledCopy(values, factor, samples_.data(), n);
+  std::copy(marks, marks + n, status_.data());
+  minimum_ = range.minimum;
+  maximum_ = range.maximum;
+  return n;
 }
 
 bool DataBufferTime::ExportToOld(DataBufferOld& old) {

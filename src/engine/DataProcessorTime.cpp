@@ -56,17 +56,18 @@ bool DataProcessorTime::Prepare(int) {
     return false;
   }
   const std::uint32_t length = valueCount_;
+  const MeasDef& def = buffer_->GetMeasDef();
+  const std::uint32_t* averages = def.GetAverageCountPtrConst();
+  averagesWanted_ = averages != nullptr && *averages > 1 ? *averages : 1;
   try {
-    samples_.assign(length, 0.0);
+    // Only an averaged record is calibrated apart: a single one goes into the buffer scaled as it is stored.
+    samples_.assign(averagesWanted_ > 1 ? length : 0, 0.0);
   } catch (const std::bad_alloc&) {
     return false;
   }
   if (!record_.Init(length)) {
     return false;
   }
-  const MeasDef& def = buffer_->GetMeasDef();
-  const std::uint32_t* averages = def.GetAverageCountPtrConst();
-  averagesWanted_ = averages != nullptr && *averages > 1 ? *averages : 1;
   try {
     averager_.InitFromSettings(length, averagesWanted_, std::nullopt, false);
   } catch (const std::bad_alloc&) {
@@ -125,10 +126,22 @@ void DataProcessorTime::ProcessRun(std::uint32_t count) {
   const StreamRun run = StreamRunOver(stream_, count);
   const double* values = stream_->firstOutput;
   const std::uint8_t* marks = stream_->secondMarks;
-  if (marks == nullptr && run.step == 1) {
+  if (run.step == 1) {
+    // Consecutive samples: values and marks copy as blocks.
     const double* from = values + run.first;
-    CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count,
-               [from](std::uint32_t k) { return SampleFlagEntry{from[k], 0}; });
+    const std::uint8_t* marksFrom = marks != nullptr ? marks + run.first : nullptr;
+    const std::uint32_t n = run.count;
+    CollectRunWith(done_ != 0, gate_, pretrigger_, record_, n, [from, marksFrom, n](ValueFlagRing& ring) {
+      ring.PushChunks(n, [&ring, from, marksFrom](std::uint32_t position, std::uint32_t k, std::uint32_t chunk) {
+        std::copy(from + k, from + k + chunk, ring.Values() + position);
+        std::uint8_t* flags = ring.Flags() + position;
+        if (marksFrom != nullptr) {
+          std::copy(marksFrom + k, marksFrom + k + chunk, flags);
+        } else {
+          std::fill(flags, flags + chunk, std::uint8_t{0});
+        }
+      });
+    });
     return;
   }
   CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count, [&run, values, marks](std::uint32_t k) {
@@ -137,38 +150,33 @@ void DataProcessorTime::ProcessRun(std::uint32_t count) {
   });
 }
 
-void DataProcessorTime::StoreRecord(std::uint32_t length, bool done) {
+void DataProcessorTime::StoreRecord(const double* values, double factor, std::uint32_t length, bool done) {
   output_->Lock();
-  double* samples = output_->GetSamples();
-  BYTE* marks = output_->GetStatusBytes();
-  const SampleFlagEntry* entries = record_.Data();
-  const std::uint32_t n = std::min<std::uint32_t>(length, output_->GetCapacity());
-  std::copy(samples_.begin(), samples_.begin() + n, samples);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    marks[i] = entries[i].flag;
-  }
-  header_.valueCount = n;
+  header_.valueCount = output_->StoreSamples(values, factor, record_.Flags(), length);
   output_->NewData(header_, done, true);
-  output_->PostRead();  // minimum and maximum of the stored samples
   UnlockResult(*output_, done);
 }
 
 void DataProcessorTime::CompleteRecord() {
   UpdateStatusWord();
   const std::uint32_t length = record_.Capacity();
-  const SampleFlagEntry* entries = record_.Data();
-  const double factor = acFactors.empty() ? 1.0 : acFactors[0];
-  for (std::uint32_t i = 0; i < length; ++i) {
-    samples_[i] = entries[i].value * factor;
+  const double* values = record_.Values();
+  double factor = Factor();
+  if (averagesWanted_ > 1) {
+    for (std::uint32_t i = 0; i < length; ++i) {
+      samples_[i] = values[i] * factor;
+    }
+    averager_.AddLinear(samples_.data());
+    values = samples_.data();
+    factor = 1.0;
   }
-  averager_.AddLinear(samples_.data());
   header_.averages = static_cast<std::uint32_t>(averager_.GetBlocksDone());
   const bool done = header_.averages >= averagesWanted_;
   if (done) {
     done_ = 1;
     blockHold_ = 1;
   }
-  StoreRecord(length, done);
+  StoreRecord(values, factor, length, done);
   if (done) {
     Restart();
   } else {

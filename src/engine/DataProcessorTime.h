@@ -39,18 +39,21 @@ class DataProcessorTime : public DataProcessor {
   // The sample of this position; false when the stream has none.
   bool TakeSample(double& value, std::uint8_t& trigger, std::uint8_t& mark) const;
   bool RequestStream(bool demodulated);
-  // Samples into the buffer with their minimum and maximum, and the header; under the buffer's lock.
-  void StoreRecord(std::uint32_t length, bool done);
+  // values times factor into the buffer with the record's marks, their minimum and maximum, and the header;
+  // under the buffer's lock.
+  void StoreRecord(const double* values, double factor, std::uint32_t length, bool done);
+  double Factor() const { return acFactors.empty() ? 1.0 : acFactors[0]; }
 
   m7100::DataBufferTime* output_ = nullptr;
   StreamPair* stream_ = nullptr;
-  SampleFlagRing record_;
-  std::vector<double> samples_;  // the calibrated record
+  ValueFlagRing record_;
 
  private:
   void CompleteRecord();
 
-  SampleFlagRing pretrigger_;
+  std::vector<double> samples_;  // the calibrated record while averaging
+
+  ValueFlagRing pretrigger_;
   BlockAverager averager_;
   int triggerOffset_ = 0;
   std::uint32_t averagesWanted_ = 1;

@@ -19,11 +19,6 @@ bool DataProcessorTimeSpeedControled::Prepare(int) {
   if (!record_.Init(valueCount_)) {
     return false;
   }
-  try {
-    samples_.assign(valueCount_, 0.0);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
   gate_.Init(StartsFreeRunning(), 0, valueCount_);
   revolutions_ = RevolutionsByDefinition();
   counted_ = 0;
@@ -65,15 +60,10 @@ void DataProcessorTimeSpeedControled::CompleteRecord() {
   UpdateStatusWord();
   // A ring filled by the last counted sample has wrapped its write position to 0: it holds a whole record.
   const std::uint32_t length = record_.IsFull() ? record_.Capacity() : record_.Position();
-  const SampleFlagEntry* entries = record_.Data();
-  const double factor = acFactors.empty() ? 1.0 : acFactors[0];
-  for (std::uint32_t i = 0; i < length; ++i) {
-    samples_[i] = entries[i].value * factor;
-  }
   header_.averages = 1;
   done_ = 1;
   blockHold_ = 1;
-  StoreRecord(length, true);
+  StoreRecord(record_.Values(), Factor(), length, true);
   Restart();
 }
 

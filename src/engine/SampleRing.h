@@ -25,15 +25,75 @@ struct ComplexSampleEntry {
   double im = 0.0;
 };
 
+// Where a ring keeps its entries: one array of whole entries.
 template <class Entry>
-class BasicSampleRing {
+class EntryArray {
+ public:
+  Entry* Data() { return entries_.get(); }
+  const Entry* Data() const { return entries_.get(); }
+
+ protected:
+  bool Allocate(std::uint32_t capacity) {
+    entries_.reset(new (std::nothrow) Entry[capacity]);
+    return entries_ != nullptr;
+  }
+  void Release() { entries_.reset(); }
+  const Entry& Get(std::uint32_t i) const { return entries_[i]; }
+  void Put(std::uint32_t i, const Entry& entry) { entries_[i] = entry; }
+  void Move(std::uint32_t from, std::uint32_t count, std::uint32_t to) {
+    std::copy(entries_.get() + from, entries_.get() + from + count, entries_.get() + to);
+  }
+
+ private:
+  std::unique_ptr<Entry[]> entries_;
+};
+
+// Samples with a flag byte kept as two arrays, so that a record's values copy as one block and its flags as
+// another (the layout of a waveform buffer).
+class ValueFlagArrays {
+ public:
+  double* Values() { return values_.get(); }
+  const double* Values() const { return values_.get(); }
+  std::uint8_t* Flags() { return flags_.get(); }
+  const std::uint8_t* Flags() const { return flags_.get(); }
+
+ protected:
+  bool Allocate(std::uint32_t capacity) {
+    values_.reset(new (std::nothrow) double[capacity]);
+    flags_.reset(new (std::nothrow) std::uint8_t[capacity]);
+    if (values_ == nullptr || flags_ == nullptr) {
+      Release();
+      return false;
+    }
+    return true;
+  }
+  void Release() {
+    values_.reset();
+    flags_.reset();
+  }
+  SampleFlagEntry Get(std::uint32_t i) const { return {values_[i], flags_[i]}; }
+  void Put(std::uint32_t i, const SampleFlagEntry& entry) {
+    values_[i] = entry.value;
+    flags_[i] = entry.flag;
+  }
+  void Move(std::uint32_t from, std::uint32_t count, std::uint32_t to) {
+    std::copy(values_.get() + from, values_.get() + from + count, values_.get() + to);
+    std::copy(flags_.get() + from, flags_.get() + from + count, flags_.get() + to);
+  }
+
+ private:
+  std::unique_ptr<double[]> values_;
+  std::unique_ptr<std::uint8_t[]> flags_;
+};
+
+template <class Entry, class Storage = EntryArray<Entry>>
+class BasicSampleRing : public Storage {
  public:
   // False (and a ring of capacity 0) when the memory cannot be had.
   bool Init(std::uint32_t capacity, std::uint32_t percentage = 0) {
     Free();
     if (capacity > 0) {
-      entries_.reset(new (std::nothrow) Entry[capacity]);
-      if (entries_ == nullptr) {
+      if (!this->Allocate(capacity)) {
         Reset();
         return false;
       }
@@ -51,7 +111,7 @@ class BasicSampleRing {
   }
 
   void Free() {
-    entries_.reset();
+    this->Release();
     capacity_ = 0;
     allocated_ = false;
     percentCount_ = 0;
@@ -65,17 +125,27 @@ class BasicSampleRing {
     if (position_ >= capacity_) {  // after a copy or an overlap that filled the ring
       position_ = 0;
     }
-    entries_[position_] = entry;
+    this->Put(position_, entry);
     if (++position_ >= capacity_) {
       position_ = 0;
       full_ = true;
     }
   }
 
-  // count entries as count calls of Push would leave them; at(k) gives the k-th. Chunks between the ring's
-  // ends, so that a plain source copies as one block.
+  // count entries as count calls of Push would leave them; at(k) gives the k-th.
   template <class At>
   void PushEach(std::uint32_t count, At at) {
+    PushChunks(count, [this, &at](std::uint32_t position, std::uint32_t k, std::uint32_t chunk) {
+      for (std::uint32_t j = 0; j < chunk; ++j) {
+        this->Put(position + j, at(k + j));
+      }
+    });
+  }
+
+  // The same by chunks between the ring's ends, so that a plain source copies as one block: write(position,
+  // k, chunk) stores the entries k to k + chunk - 1 from the ring's index position on.
+  template <class Write>
+  void PushChunks(std::uint32_t count, Write write) {
     if (capacity_ == 0 || count == 0) {
       return;
     }
@@ -84,10 +154,7 @@ class BasicSampleRing {
     }
     for (std::uint32_t k = 0; k < count;) {
       const std::uint32_t chunk = std::min(count - k, capacity_ - position_);
-      Entry* out = entries_.get() + position_;
-      for (std::uint32_t j = 0; j < chunk; ++j) {
-        out[j] = at(k + j);
-      }
+      write(position_, k, chunk);
       k += chunk;
       position_ += chunk;
       if (position_ >= capacity_) {
@@ -101,7 +168,7 @@ class BasicSampleRing {
   void CopyInOrder(const BasicSampleRing& source) {
     std::uint32_t copied = 0;
     for (std::uint32_t k = 0; k < source.capacity_ && copied < capacity_; ++k) {
-      entries_[copied++] = source.entries_[(source.position_ + k) % source.capacity_];
+      this->Put(copied++, source.Get((source.position_ + k) % source.capacity_));
     }
     position_ = copied;
     full_ = copied >= capacity_;
@@ -116,14 +183,12 @@ class BasicSampleRing {
       full_ = !allocated_;
       return;
     }
-    std::copy(entries_.get() + capacity_ - k, entries_.get() + capacity_, entries_.get());
+    this->Move(capacity_ - k, k, 0);
     position_ = k;
     full_ = k >= capacity_;
   }
 
-  const Entry& operator[](std::uint32_t i) const { return entries_[i]; }
-  Entry* Data() { return entries_.get(); }
-  const Entry* Data() const { return entries_.get(); }
+  decltype(auto) operator[](std::uint32_t i) const { return this->Get(i); }
   std::uint32_t Capacity() const { return capacity_; }
   std::uint32_t Position() const { return position_; }
   std::uint32_t PercentCount() const { return percentCount_; }
@@ -131,7 +196,6 @@ class BasicSampleRing {
   bool IsAllocated() const { return allocated_; }
 
  private:
-  std::unique_ptr<Entry[]> entries_;
   std::uint32_t capacity_ = 0;
   std::uint32_t position_ = 0;
   std::uint32_t percentCount_ = 0;
@@ -141,5 +205,6 @@ class BasicSampleRing {
 
 using SampleRing = BasicSampleRing<double>;
 using SampleFlagRing = BasicSampleRing<SampleFlagEntry>;
+using ValueFlagRing = BasicSampleRing<SampleFlagEntry, ValueFlagArrays>;
 using DualSampleRing = BasicSampleRing<DualSampleEntry>;
 using ComplexSampleRing = BasicSampleRing<ComplexSampleEntry>;

@@ -133,12 +133,19 @@ std::uint32_t CollectingRunLength(const StreamPair* stream, bool done, const Tri
 }
 
 // The samples of such a run: into the record while it is collected, else into the pre-trigger ring (which a
-// closed gate without a trigger in the run would have chosen for each).
-template <class Ring, class At>
-void CollectRun(bool done, TriggerGate& gate, Ring& pretrigger, Ring& record, std::uint32_t count, At at) {
+// closed gate without a trigger in the run would have chosen for each). push(ring) stores them into the ring
+// chosen.
+template <class Ring, class Push>
+void CollectRunWith(bool done, TriggerGate& gate, Ring& pretrigger, Ring& record, std::uint32_t count, Push push) {
   const bool collecting = !done && gate.IsOpen();
   if (!done && !collecting && gate.counting) {
     gate.count += static_cast<std::int32_t>(count);
   }
-  (collecting ? record : pretrigger).PushEach(count, at);
+  push(collecting ? record : pretrigger);
+}
+
+// The same with at(k) giving the k-th entry of the run.
+template <class Ring, class At>
+void CollectRun(bool done, TriggerGate& gate, Ring& pretrigger, Ring& record, std::uint32_t count, At at) {
+  CollectRunWith(done, gate, pretrigger, record, count, [count, &at](Ring& ring) { ring.PushEach(count, at); });
 }

@@ -308,6 +308,8 @@ TEST(DataBufferPayloads, OrbitPositionNeedsProbesAtLeastThirtyDegreesFromParalle
 
 // The range a waveform shows is its smallest and largest defined sample, taken in order: the undefined marker,
 // the largest float, +infinity and NaN pass over, and of equal zeros the first seen counts, whatever the length.
+// A processor's record stored with its calibration factor gets its samples, marks and range in one pass: the
+// same bits as the samples scaled, copied in and ranged after.
 TEST(DataBufferPayloads, TheRangeOfAWaveformIsThatOfItsDefinedSamplesInOrder) {
   const double none = m7100::UndefinedValue();
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -324,28 +326,53 @@ TEST(DataBufferPayloads, TheRangeOfAWaveformIsThatOfItsDefinedSamplesInOrder) {
       {-3.0, -0.0, -1.0, 0.0, -2.0, -4.0, -5.0, -6.0},
       {none, -inf, 1.0, nan, 9.0, largestFloat, 2.0, inf, 8.0, none},
       {nan, nan, nan, nan, 1.5},
+      // Defined values beyond the largest float, the markers among them in every lane.
+      {1e300, largestFloat, 2e300, none, 3e300, inf, largestFloat, 1e299, none},
+      {-1e300, 5e-324, -5e-324, 1e-310, largestFloat, -largestFloat, 7.25, -inf, 0.1, 0.2, 0.3, 1e308},
   };
-  for (const std::vector<double>& values : cases) {
-    SCOPED_TRACE(values.size());
-    double low = std::numeric_limits<double>::max();
-    double high = -std::numeric_limits<double>::max();
-    for (double x : values) {
-      if (!(x < std::numeric_limits<double>::max()) || x == largestFloat) continue;
-      low = std::min(low, x);
-      high = std::max(high, x);
+  for (const double factor : {1.0, -0.5, 1.0 / 3.0}) {
+    for (const std::vector<double>& values : cases) {
+      SCOPED_TRACE(testing::Message() << values.size() << " values, factor " << factor);
+      const auto n = static_cast<std::uint32_t>(values.size());
+      std::vector<double> scaled(values.size());
+      std::vector<BYTE> marks(values.size());
+      double low = std::numeric_limits<double>::max();
+      double high = -std::numeric_limits<double>::max();
+      for (std::uint32_t i = 0; i < n; ++i) {
+        const double x = values[i] * factor;
+        scaled[i] = x;
+        marks[i] = static_cast<BYTE>(i * 37 + 1);
+        if (!(x < std::numeric_limits<double>::max()) || x == largestFloat) continue;
+        low = std::min(low, x);
+        high = std::max(high, x);
+      }
+      MeasHeader header;
+      header.itemId = kItemId;
+      header.valueCount = n;
+      Item item(kMeasTime, 16);
+      auto copied = item.Make();
+      auto& byCopy = As<m7100::DataBufferTime>(*copied);
+      std::copy(scaled.begin(), scaled.end(), byCopy.GetSamples());
+      copied->NewData(header, false, false);
+      copied->PostRead();
+      auto stored = item.Make();
+      auto& byStore = As<m7100::DataBufferTime>(*stored);
+      EXPECT_EQ(byStore.StoreSamples(values.data(), factor, marks.data(), n), n);
+      stored->NewData(header, false, false);
+      for (const m7100::DataBufferTime* time : {&byCopy, &byStore}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(time->GetMinimum()), std::bit_cast<std::uint64_t>(low));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(time->GetMaximum()), std::bit_cast<std::uint64_t>(high));
+      }
+      EXPECT_EQ(std::memcmp(byStore.GetSamples(), scaled.data(), n * sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(byStore.GetStatusBytes(), marks.data(), n), 0);
     }
-    Item item(kMeasTime, 16);
-    auto buffer = item.Make();
-    auto& time = As<m7100::DataBufferTime>(*buffer);
-    std::copy(values.begin(), values.end(), time.GetSamples());
-    MeasHeader header;
-    header.itemId = kItemId;
-    header.valueCount = static_cast<std::uint32_t>(values.size());
-    buffer->NewData(header, false, false);
-    buffer->PostRead();
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(time.GetMinimum()), std::bit_cast<std::uint64_t>(low));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(time.GetMaximum()), std::bit_cast<std::uint64_t>(high));
   }
+  // More samples than the buffer holds: cut to its capacity.
+  Item item(kMeasTime, 16);
+  auto buffer = item.Make();
+  const std::vector<double> many(40, 2.0);
+  const std::vector<BYTE> marks(40, 1);
+  EXPECT_EQ(As<m7100::DataBufferTime>(*buffer).StoreSamples(many.data(), 1.0, marks.data(), 40), 16u);
 }
 
 // ---- The live path

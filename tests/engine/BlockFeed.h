@@ -7,6 +7,7 @@
 #include "boards/BoardBlockView.h"
 #include "engine/DataProcessor.h"
 #include "engine/ProcessorModul.h"
+#include "engine/ProcessorStepper.h"
 
 struct BlockFeed {
   BlockFeed(int sampleCount, int sampleRate) : arrays(view, sampleCount, sampleRate) {}
@@ -14,15 +15,22 @@ struct BlockFeed {
   // Acquisition mode 0 runs free, 1 waits for external triggers, 4 for tacho pulses.
   void Setup(int mode, int pretriggerPercent) { streams.Setup(&view, 0, mode, pretriggerPercent); }
 
-  void Step(DataProcessor& processor, ProcessorModul* modul) {
+  // runs: the positions by runs, as the board module steps them, rather than one at a time.
+  void Step(DataProcessor& processor, ProcessorModul* modul, bool runs = false) {
     streams.BeginCycle();
     if (processor.IsDone()) {
       processor.StartMeasurement(modul);
     }
     processor.SetBlockContext(BlockStatusOf(view));
-    for (int i = 0; i < view.sampleCount; ++i) {
-      processor.ProcessBlock();
-      streams.AdvanceSample();
+    if (runs) {
+      ProcessorStepper stepper;
+      stepper.SetProcessors({&processor});
+      stepper.Step(streams, view.sampleCount);
+    } else {
+      for (int i = 0; i < view.sampleCount; ++i) {
+        processor.ProcessBlock();
+        streams.AdvanceSample();
+      }
     }
     processor.UpdateProgress();
   }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "BlockFeed.h"
 #include "RigModul.h"
@@ -54,7 +56,7 @@ class TimeTest : public ::testing::Test {
       samples[i] = i == nanAt ? std::numeric_limits<double>::quiet_NaN() : std::isnan(constant) ? next++ * 0.5 : constant;
       feed.arrays.Trigger()[i] = i == triggerAt ? 1 : 0;
     }
-    feed.Step(processor, &modul);
+    feed.Step(processor, &modul, runs);
   }
 
   m7100::DataBufferTime& Time() { return static_cast<m7100::DataBufferTime&>(*buffer); }
@@ -67,6 +69,7 @@ class TimeTest : public ::testing::Test {
   int next = 0;
   std::uint32_t freeRunWord = 0;
   int nanAt = -1;  // a sample position that gets a NaN
+  bool runs = false;  // the blocks stepped by runs
 };
 
 TEST_F(TimeTest, PretriggerPercentages) {
@@ -145,6 +148,70 @@ TEST_F(TimeTest, ANewTriggerPerAverageWhenTheStreamManagerAsksForIt) {
     Block();
     Block();
     EXPECT_EQ(buffer->GetHeader().averages, rearm ? 2u : 3u);
+  }
+}
+
+// What the buffer holds after each block: samples and marks bit for bit, the range, the average count.
+struct Published {
+  std::vector<std::uint64_t> bits;
+  std::vector<BYTE> marks;
+  std::uint64_t minimum = 0;
+  std::uint64_t maximum = 0;
+  std::uint32_t averages = 0;
+  bool operator==(const Published&) const = default;
+};
+
+struct TimeCase {
+  std::uint32_t length;
+  int percent;
+  bool freeRun;
+  std::uint32_t averages;
+};
+
+// A fresh processor, buffer and feed; the blocks by runs or sample by sample.
+class TimeRig : public TimeTest {
+ public:
+  void TestBody() override {}
+
+  std::vector<Published> Take(const TimeCase& c, bool byRuns) {
+    runs = byRuns;
+    std::vector<Published> taken;
+    EXPECT_TRUE(Prepare(c.length, c.percent, c.freeRun, c.averages));
+    for (int block = 0; block < 24; ++block) {
+      nanAt = block == 5 ? 3 : -1;
+      Block(block % 3 == 1 ? block % kBlock : -1);
+      Published now;
+      if (buffer->HasData()) {
+        const std::uint32_t n = buffer->GetHeader().valueCount;
+        for (std::uint32_t i = 0; i < n; ++i) {
+          now.bits.push_back(std::bit_cast<std::uint64_t>(Time().GetSamples()[i]));
+          now.marks.push_back(Time().GetStatusBytes()[i]);
+        }
+        now.minimum = std::bit_cast<std::uint64_t>(Time().GetMinimum());
+        now.maximum = std::bit_cast<std::uint64_t>(Time().GetMaximum());
+        now.averages = buffer->GetHeader().averages;
+      }
+      taken.push_back(now);
+    }
+    return taken;
+  }
+};
+
+// Records taken by runs are the records taken sample by sample: single and averaged, free running and behind
+// triggers with a pre-trigger part, a record longer than a block and one that ends inside it.
+TEST(TimeRuns, RunsPublishTheSameRecordsAsSingleSamples) {
+  for (const TimeCase& c : {TimeCase{40, 25, false, 1}, TimeCase{40, 0, true, 1}, TimeCase{12, 50, false, 3},
+                            TimeCase{24, 0, true, 2}}) {
+    SCOPED_TRACE(testing::Message() << c.length << " samples, " << c.averages << " averages");
+    const std::vector<Published> single = TimeRig().Take(c, false);
+    const std::vector<Published> byRuns = TimeRig().Take(c, true);
+    ASSERT_EQ(single.size(), byRuns.size());
+    std::size_t withData = 0;
+    for (std::size_t b = 0; b < single.size(); ++b) {
+      EXPECT_TRUE(single[b] == byRuns[b]) << "block " << b;
+      withData += single[b].bits.empty() ? 0 : 1;
+    }
+    EXPECT_GT(withData, 4u);
   }
 }
 

@@ -26,6 +26,17 @@ int KeyOf(const ComplexSampleEntry& e) {
   return static_cast<int>(e.re);
 }
 
+// The ring's storage: its one array of entries, or its array of values beside the flags.
+template <class Ring>
+const void* StorageOf(const Ring& ring) {
+  if constexpr (requires { ring.Values(); }) {
+    EXPECT_EQ(ring.Values() == nullptr, ring.Flags() == nullptr);
+    return ring.Values();
+  } else {
+    return ring.Data();
+  }
+}
+
 template <class Ring>
 class SampleRingTest : public ::testing::Test {
  protected:
@@ -45,7 +56,7 @@ class SampleRingTest : public ::testing::Test {
   }
 };
 
-using RingKinds = ::testing::Types<SampleRing, SampleFlagRing, DualSampleRing, ComplexSampleRing>;
+using RingKinds = ::testing::Types<SampleRing, SampleFlagRing, ValueFlagRing, DualSampleRing, ComplexSampleRing>;
 TYPED_TEST_SUITE(SampleRingTest, RingKinds);
 
 TYPED_TEST(SampleRingTest, CapacityZeroIsFullAtOnceAndAcceptsNoEntries) {
@@ -56,7 +67,7 @@ TYPED_TEST(SampleRingTest, CapacityZeroIsFullAtOnceAndAcceptsNoEntries) {
   EXPECT_EQ(ring.PercentCount(), 0u);
   this->Fill(ring, 0, 3);  // writes nowhere
   EXPECT_EQ(ring.Position(), 0u);
-  EXPECT_EQ(ring.Data(), nullptr);
+  EXPECT_EQ(StorageOf(ring), nullptr);
 }
 
 TYPED_TEST(SampleRingTest, OneMoreThanCapacityOverwritesTheFirstEntry) {

@@ -17,6 +17,9 @@ class DataBufferTime : public DataBuffer {
   std::uint32_t GetCapacity() const { return capacity_; }
   double* GetSamples() { return samples_.data(); }
   BYTE* GetStatusBytes() { return status_.data(); }
+  // The record's samples times factor with their marks, and their extremes (as PostRead takes them) in the
+  // same pass; n is cut to the capacity. Returns the count stored.
+  std::uint32_t StoreSamples(const double* values, double factor, const BYTE* marks, std::uint32_t n);
 
   // -- records and payloads --
 
