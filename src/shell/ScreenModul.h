@@ -115,6 +115,18 @@ class ScreenModul : public Screen {
   // The stop key of a measuring page: ends the measurement (handled), else leaves the page
   // (false: the shell goes on with the key).
   bool StopOrLeave();
+  // The measuring pages with one result window (KOVAN, Gliss, MCSA) share these layouts.
+  // Soft keys 0 (the record preview) and 7 to 9 (module switch, the page's settings, MENU).
+  void SetResultPageSoftKeys(const CString* settingsText);
+  // The classic styles' buttons: 5 to 9 (title, sensors, the page's settings, global, main
+  // screen), an open menu's or list's buttons, else Start, Stop and the record preview's.
+  // False when the page's own function buttons 0, 1 and 3 are still to be set: a window is
+  // shown and no menu or list is open.
+  bool SetResultPageButtons(const CString& title, const CString* settingsText, bool hasWindow);
+  // The page's header: an open list's, else the module's title and the second pane's text.
+  void ShowResultPageHeader(const CString& title, const CString& secondPane);
+  // "AC n" of a zero-based channel, the second pane of the one-channel pages.
+  static CString AcChannelText(int channel);
   static CString GetVolumeKeyText();
   // "Volume" over the step + 50, or over "overload" while the output clips: the label of the
   // volume buttons in the classic styles.

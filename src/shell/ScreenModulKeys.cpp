@@ -12,8 +12,11 @@
 #include "controls/dialogs/BusyNotifier.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/keys/ButtonBitmaps.h"
+#include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
+#include "controls/widgets/CMyStatusBar.h"
 #include "files/MeasPlaceSetup.h"
 #include "graphs/base/CGraph.h"
 #include "graphs/base/RecordBrowse.h"
@@ -34,6 +37,7 @@
 namespace {
 
 constexpr int kEsc = 10, kUp = 11, kLeft = 12, kRight = 13, kDown = 14, kEnter = 15;
+constexpr int kModuleSwitchKey = 7;
 constexpr int kMaxVolume = 100;
 constexpr int kMinVolume = -50;
 
@@ -451,6 +455,65 @@ bool ScreenModul::ToggleRecPreview() {
     ResizeGraph2();
   }
   return true;
+}
+
+void ScreenModul::SetResultPageSoftKeys(const CString* settingsText) {
+  SoftKeyBar& bar = GetSoftKeyBar();
+  const bool measuring = IsMeasuring();
+  bar.SetKey(0, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr, GetRecPreview() != nullptr,
+             nullptr, &ftMode1);
+  bar.SetKeyLabel(7, GetShortcutLabel(kModuleSwitchKey), IsShortcutUsable(*this, kModuleSwitchKey) && !measuring,
+                  nullptr, &ftButton7);
+  bar.SetKey(8, settingsText, !measuring, nullptr, &ftToolsMenu);
+  bar.SetKey(9, &g_TextsMenuGlobals.MENU, !measuring, nullptr, &ftMainMenu);
+}
+
+bool ScreenModul::SetResultPageButtons(const CString& title, const CString* settingsText, bool hasWindow) {
+  ButtonPanel& panel = GetStandardPanel();
+  const bool measuring = IsMeasuring();
+  const int idle = measuring ? 0 : 1;
+  panel.SetButtonWithText(5, nullptr, title, 0, 0);
+  panel.SetButton(6, nullptr, &g_TextsMenu.Sensors, idle, 0);
+  panel.SetButton(7, nullptr, settingsText, idle, 0);
+  panel.SetButton(8, nullptr, &g_TextsMenu.Global, idle, 0);
+  panel.SetButton(9, nullptr, &g_TextsMenu.MainScreen, idle, 0);
+  if (GetMenuList() != nullptr) {
+    SetDefaultButtons();
+    return true;
+  }
+  if (GetListWindow() != nullptr) {
+    SetListButtons();
+    return true;
+  }
+  if (!hasWindow) {
+    for (int b : {0, 1, 2, 3, 4, 10, 11, 12, 13, 14}) panel.SetButtonWithText(b, nullptr, CString(), 0, 0);
+    return true;
+  }
+  panel.SetButton(12, GetButtonPicture(ButtonPicture::kStart), &g_TextsButtons.Start, idle, 0);
+  panel.SetButton(2, measuring ? GetButtonPicture(ButtonPicture::kStop) : nullptr,
+                  measuring ? &g_TextsButtons.Stop : &g_TextsMenu.MainScreen, 1, 0);
+  LayerWndRecPreview* preview = GetRecPreview();
+  panel.SetButton(4, nullptr, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr,
+                  preview != nullptr ? 1 : 0, 0);
+  if (preview != nullptr && IsRecPreviewShown()) {
+    preview->UpdateKeys();
+  } else {
+    for (int b : {10, 11, 13, 14}) panel.SetButtonWithText(b, nullptr, CString(), 0, 0);
+  }
+  return false;
+}
+
+void ScreenModul::ShowResultPageHeader(const CString& title, const CString& secondPane) {
+  if (UpdateListHeader() == 1) return;
+  CMyStatusBar& bar = StatusBar();
+  bar.SetPaneTextAndPaint(title, 0, CMyStatusBar::kMainText);
+  bar.SetPaneText(secondPane, 1, CMyStatusBar::kMainText);
+}
+
+CString ScreenModul::AcChannelText(int channel) {
+  CString text;
+  text.Format(L"%s %d", g_TextsMenuSensors.Ac, channel + 1);
+  return text;
 }
 
 bool ScreenModul::StopOrLeave() {

@@ -1,6 +1,7 @@
 // The bump test page in the real program on a real X server, from its launcher tile, on a
 // fresh work folder with the demonstration source: the settings dialog confirmed, a trigger
-// pass stopped after the hits and the spectrum pass of four averages that follows it.
+// pass stopped after the hits and the spectrum pass of four averages that follows it, its
+// export to the analyser and the analyser's project list.
 
 #include <gtest/gtest.h>
 
@@ -52,9 +53,38 @@ TEST_F(BumpTestXvfb, ATestIsMeasuredFromTheTile) {
   ASSERT_TRUE(WaitForCount("Meas stopped", 2, 60000)) << "four averages";
   Pause(1000);
   Screenshot(window, "bumptest-xvfb", "spectrum-idle");
-  // Escape leaves the page for the launcher.
+  // "Export" (F8 in the soft-key style) opens the menu; its first row "Export to analyzer"
+  // asks the name, whose proposal Enter takes; the progress box writes the project.
+  const fs::path analyser = fs::path(work_.path()) / "data" / "KT9analyser";
+  Keys(window, {"F8"});
+  Pause(1000);
+  Screenshot(window, "bumptest-xvfb", "export-menu");
+  Keys(window, {"Return"});
+  Pause(1000);
+  Screenshot(window, "bumptest-xvfb", "export-name");
+  Keys(window, {"Return"});
+  std::vector<std::string> exported;
+  for (int waited = 0; waited < 10000 && exported.empty(); waited += 200) {
+    Pause(200);
+    if (!fs::exists(analyser)) continue;
+    for (const auto& entry : fs::directory_iterator(analyser))
+      if (fs::exists(entry.path() / "script")) exported.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(exported.size(), 1u) << "one analyser project written";
+  Pause(1000);
+  // Escape leaves the page for the launcher; its first tile opens the analyser's project list.
   Keys(window, {"Escape"});
   Pause(1000);
+  // The launcher focuses the bump test's tile again: ten steps left to the first.
+  std::vector<std::string> back(10, "Left");
+  back.push_back("Return");
+  Keys(window, back);
+  ASSERT_TRUE(WaitForLine("opening analyzer", 10000));
+  Pause(1500);
+  Screenshot(window, "bumptest-xvfb", "analyser-list");
+  Keys(window, {"Escape"});
+  Pause(1000);
+  Screenshot(window, "bumptest-xvfb", "analyser-left");
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 }

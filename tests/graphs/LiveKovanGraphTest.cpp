@@ -175,6 +175,46 @@ TEST_P(LiveKovanGraph, PicturesLoadOnceAndKeepOnlyTheirBlackDrawing) {
   EXPECT_EQ(motor->GetPixelAt(kPictureSide / 2, 2), RGB(0, 0, 0));
 }
 
+// The pictures the program ships: every tile shows its square, the paper in the curve colour
+// and the drawing cut out of it in the tile's own colour.
+TEST_P(LiveKovanGraph, TheShippedPicturesShowTheirDrawingInEveryTile) {
+  const std::filesystem::path folder = std::filesystem::path(PM_DATA_DIR) / "skins" / "kovan";
+  const wchar_t* names[KovanPictures::kCount] = {L"unbalance", L"looseness", L"misalignment", L"other",
+                                                 L"bearing",   L"motor",     L"iso"};
+  KovanPictures::Files shipped;
+  for (int i = 0; i < KovanPictures::kCount; ++i)
+    shipped[static_cast<std::size_t>(i)] = (folder / (std::wstring(names[i]) + L".bmp")).wstring();
+  KovanPictures pictures(shipped);
+  Feed(Result{});
+  CGraphKovan graph(&pictures);
+  Show(graph);
+  for (int i = 0; i < KovanPictures::kCount; ++i) {
+    EXPECT_NE(pictures.Get(static_cast<KovanPictures::Picture>(i)), nullptr) << i;
+  }
+  const auto shot = ui.Capture(graph);
+  const COLORREF paper = GetTheme().colourSets[0].colour;
+  struct Tile {
+    const char* name;
+    DisplayIcon* tile;
+  } tiles[] = {{"motor", &graph.GetMotorTile()},         {"bearing", &graph.GetBearingTile()},
+               {"iso", &graph.GetIsoTile()},             {"unbalance", &graph.GetUnbalanceTile()},
+               {"looseness", &graph.GetLoosenessTile()}, {"misalignment", &graph.GetMisalignmentTile()},
+               {"other", &graph.GetOtherTile()}};
+  for (const Tile& t : tiles) {
+    SCOPED_TRACE(t.name);
+    const CRect& icon = t.tile->GetIconRect();
+    ASSERT_FALSE(icon.IsRectEmpty());
+    int papers = 0;
+    for (int y = icon.top; y < icon.bottom; ++y)
+      for (int x = icon.left; x < icon.right; ++x) papers += shot.ColorAt(x, y) == paper ? 1 : 0;
+    const int area = icon.Width() * icon.Height();
+    // A drawing, neither an empty square nor a square filled with ink.
+    EXPECT_GT(papers, area / 5);
+    EXPECT_LT(papers, area * 19 / 20);
+  }
+  Shot(graph, "kovan-shipped-pictures");
+}
+
 TEST_P(LiveKovanGraph, AMissingOrDamagedPictureLeavesItsTileBare) {
   WritePictures(KovanPictures::kMotor, KovanPictures::kOther);
   KovanPictures pictures(files);

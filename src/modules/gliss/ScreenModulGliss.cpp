@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int kEsc = 10, kEnter = 15;
-constexpr int kModuleSwitchKey = 7;
 
 }  // namespace
 
@@ -240,13 +239,7 @@ void ScreenModulGliss::ResizeGraph2() {
 }
 
 void ScreenModulGliss::UpdateHeader() {
-  const int written = UpdateListHeader();
-  if (written == 1) return;
-  CMyStatusBar& bar = StatusBar();
-  bar.SetPaneTextAndPaint(g_TextsModuls.Gliss, 0, CMyStatusBar::kMainText);
-  CString channel;
-  channel.Format(L"%s %d", g_TextsMenuSensors.Ac, GetGlissSettings().channel + 1);
-  bar.SetPaneText(channel, 1, CMyStatusBar::kMainText);
+  ShowResultPageHeader(g_TextsModuls.Gliss, AcChannelText(GetGlissSettings().channel));
 }
 
 void ScreenModulGliss::SetupSoftKeys() {
@@ -274,48 +267,13 @@ void ScreenModulGliss::SetupSoftKeys() {
     SetPreviewSoftKeys(preview);
     return;
   }
-  bar.SetKey(0, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr, preview != nullptr, nullptr,
-             &ftMode1);
   for (int key = 1; key <= 6; ++key) bar.ClearKey(key);
-  bar.SetKeyLabel(7, GetShortcutLabel(kModuleSwitchKey), IsShortcutUsable(*this, kModuleSwitchKey) && !measuring,
-                  nullptr, &ftButton7);
-  bar.SetKey(8, &g_TextsMenu.GlissSettings, !measuring, nullptr, &ftToolsMenu);
-  bar.SetKey(9, &g_TextsMenuGlobals.MENU, !measuring, nullptr, &ftMainMenu);
+  SetResultPageSoftKeys(&g_TextsMenu.GlissSettings);
 }
 
 void ScreenModulGliss::SetupButtons() {
   if (SoftKeyMode) return;
   if (SetMeasProgressKeys()) return;
-  ButtonPanel& panel = GetStandardPanel();
-  const int idle = IsMeasuring() ? 0 : 1;
-  panel.SetButtonWithText(5, nullptr, CString(), 0, 0);
-  panel.SetButton(6, nullptr, &g_TextsMenu.Sensors, idle, 0);
-  panel.SetButton(7, nullptr, &g_TextsMenu.GlissSettings, idle, 0);
-  panel.SetButton(8, nullptr, &g_TextsMenu.Global, idle, 0);
-  panel.SetButton(9, nullptr, &g_TextsMenu.MainScreen, idle, 0);
-  if (GetMenuList() != nullptr) {
-    SetDefaultButtons();
-    return;
-  }
-  if (GetListWindow() != nullptr) {
-    SetListButtons();
-    return;
-  }
-  if (window_ == nullptr) {
-    for (int b : {0, 1, 2, 3, 4, 10, 11, 12, 13, 14}) panel.SetButtonWithText(b, nullptr, CString(), 0, 0);
-    return;
-  }
-  const bool measuring = IsMeasuring();
-  panel.SetButton(12, GetButtonPicture(ButtonPicture::kStart), &g_TextsButtons.Start, measuring ? 0 : 1, 0);
-  panel.SetButton(2, measuring ? GetButtonPicture(ButtonPicture::kStop) : nullptr,
-                  measuring ? &g_TextsButtons.Stop : &g_TextsMenu.MainScreen, 1, 0);
-  for (int b : {0, 1, 3}) panel.SetButtonEnabled(b, 0, 0);
-  LayerWndRecPreview* preview = GetRecPreview();
-  panel.SetButton(4, nullptr, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr,
-                  preview != nullptr ? 1 : 0, 0);
-  if (preview != nullptr && IsRecPreviewShown()) {
-    preview->UpdateKeys();
-  } else {
-    for (int b : {10, 11, 13, 14}) panel.SetButtonWithText(b, nullptr, CString(), 0, 0);
-  }
+  if (SetResultPageButtons(CString(), &g_TextsMenu.GlissSettings, window_ != nullptr)) return;
+  for (int b : {0, 1, 3}) GetStandardPanel().SetButtonEnabled(b, 0, 0);
 }

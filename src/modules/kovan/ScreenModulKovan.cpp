@@ -33,10 +33,8 @@
 namespace {
 
 constexpr int kEsc = 10, kEnter = 15;
-constexpr int kModuleSwitchKey = 7;
 constexpr UINT kWindowId = 1;
 // The buttons of the record preview on the panel.
-constexpr int kPreviewButtons[] = {10, 11, 13, 14};
 
 }  // namespace
 
@@ -327,13 +325,7 @@ bool ScreenModulKovan::OnArrowKey(int vk) {
 }
 
 void ScreenModulKovan::UpdateHeader() {
-  const int written = UpdateListHeader();
-  CMyStatusBar& bar = StatusBar();
-  if (written == 1) return;
-  bar.SetPaneTextAndPaint(g_TextsModuls.KOVAN, 0, CMyStatusBar::kMainText);
-  CString channel;
-  channel.Format(L"%s %d", g_TextsMenuSensors.Ac, MakeBlock(GetKovanSettings()).channel + 1);
-  bar.SetPaneText(channel, 1, CMyStatusBar::kMainText);
+  ShowResultPageHeader(g_TextsModuls.KOVAN, AcChannelText(MakeBlock(GetKovanSettings()).channel));
 }
 
 void ScreenModulKovan::SetupSoftKeys() {
@@ -358,51 +350,12 @@ void ScreenModulKovan::SetupSoftKeys() {
   bar.ClearKeys0To5();
   for (int key : {6, 7, 8, 9}) bar.ClearKey(key);
   if (window_ == nullptr) return;
-  LayerWndRecPreview* preview = GetRecPreview();
-  bar.SetKey(0, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr, preview != nullptr, nullptr,
-             &ftMode1);
-  bar.SetKeyLabel(7, GetShortcutLabel(kModuleSwitchKey), IsShortcutUsable(*this, kModuleSwitchKey) && !measuring,
-                  nullptr, &ftButton7);
-  bar.SetKey(8, &g_TextsMenu.KovanSettings, !measuring, nullptr, &ftToolsMenu);
-  bar.SetKey(9, &g_TextsMenuGlobals.MENU, !measuring, nullptr, &ftMainMenu);
+  SetResultPageSoftKeys(&g_TextsMenu.KovanSettings);
 }
 
 void ScreenModulKovan::SetupButtons() {
   if (SoftKeyMode) return;
   if (SetMeasProgressKeys()) return;
-  ButtonPanel& panel = GetStandardPanel();
-  const bool measuring = IsMeasuring();
-  if (measuring) {
-    for (int button = 5; button <= 9; ++button) panel.SetButtonEnabled(button, 0, 0);
-  } else {
-    panel.SetButtonWithText(5, nullptr, GetTitle(), 0, 0);
-    panel.SetButton(6, nullptr, &g_TextsMenu.Sensors, 1, 0);
-    panel.SetButton(7, nullptr, &g_TextsMenu.KovanSettings, 1, 0);
-    panel.SetButton(8, nullptr, &g_TextsMenu.Global, 1, 0);
-    panel.SetButton(9, nullptr, &g_TextsMenu.MainScreen, 1, 0);
-  }
-  if (GetMenuList() != nullptr) {
-    SetDefaultButtons();
-    return;
-  }
-  if (GetListWindow() != nullptr) {
-    SetListButtons();
-    return;
-  }
-  if (window_ == nullptr) {
-    for (int button : {0, 1, 2, 3, 4, 10, 11, 12, 13, 14}) panel.SetButtonWithText(button, nullptr, CString(), 0, 0);
-    return;
-  }
-  for (int button : {0, 1, 3}) panel.SetButtonEnabled(button, 0, 0);
-  panel.SetButton(12, GetButtonPicture(ButtonPicture::kStart), &g_TextsButtons.Start, measuring ? 0 : 1, 0);
-  panel.SetButton(2, measuring ? GetButtonPicture(ButtonPicture::kStop) : nullptr,
-                  measuring ? &g_TextsButtons.Stop : &g_TextsMenu.MainScreen, 1, 0);
-  LayerWndRecPreview* preview = GetRecPreview();
-  if (preview != nullptr && IsRecPreviewShown()) {
-    preview->UpdateKeys();
-  } else {
-    for (int button : kPreviewButtons) panel.SetButtonWithText(button, nullptr, CString(), 0, 0);
-  }
-  panel.SetButton(4, nullptr, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr,
-                  preview != nullptr ? 1 : 0, 0);
+  if (SetResultPageButtons(GetTitle(), &g_TextsMenu.KovanSettings, window_ != nullptr)) return;
+  for (int button : {0, 1, 3}) GetStandardPanel().SetButtonEnabled(button, 0, 0);
 }

@@ -33,7 +33,6 @@
 namespace {
 
 constexpr int kEsc = 10, kEnter = 15;
-constexpr int kModuleSwitchKey = 7;
 constexpr std::uint32_t kBufferId = 1;
 // The graph's own key callbacks that move its cursor.
 constexpr int kGraphCursorLeft = 4, kGraphCursorRight = 5;
@@ -384,11 +383,7 @@ void ScreenModulMca::ResizeGraph2() {
 }
 
 void ScreenModulMca::UpdateHeader() {
-  const int written = UpdateListHeader();
-  if (written == 1) return;
-  CMyStatusBar& bar = StatusBar();
-  bar.SetPaneTextAndPaint(g_TextsModuls.MCSA + L" " + GetViewName(), 0, CMyStatusBar::kMainText);
-  bar.SetPaneText(CString(), 1, CMyStatusBar::kMainText);
+  ShowResultPageHeader(g_TextsModuls.MCSA + L" " + GetViewName(), CString());
 }
 
 void ScreenModulMca::SetupSoftKeys() {
@@ -420,18 +415,13 @@ void ScreenModulMca::SetupSoftKeys() {
     bar.SetKey(kEsc, nullptr, true, nullptr, &ftStopMeas);
     return;
   }
-  bar.SetKey(0, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr, preview != nullptr, nullptr,
-             &ftMode1);
+  SetResultPageSoftKeys(&g_TextsMenu.MCSASettings);
   bar.SetKey(1, &g_TextsMCA.Rotor, window_->IsFunctionKey0Enabled(), nullptr, &ftRotor);
   bar.SetKey(2, &g_TextsMCA.PowerQuality, window_->IsFunctionKey1Enabled(), nullptr, &ftPowerQuality);
   bar.SetKey(3, &g_TextsMCA.Ecc, window_->IsFunctionKey3Enabled(), nullptr, &ftEccentricity);
   bar.ClearKey(4);
   bar.SetKey(5, &g_TextsGraph.Cursor, true, nullptr, &ftCursor);
   bar.ClearKey(6);
-  bar.SetKeyLabel(7, GetShortcutLabel(kModuleSwitchKey), IsShortcutUsable(*this, kModuleSwitchKey) && !measuring,
-                  nullptr, &ftButton7);
-  bar.SetKey(8, &g_TextsMenu.MCSASettings, !measuring, nullptr, &ftToolsMenu);
-  bar.SetKey(9, &g_TextsMenuGlobals.MENU, !measuring, nullptr, &ftMainMenu);
   CGraph* graph = window_->GetCurrentGraph();
   bar.SetKey(12, nullptr, graph->CanCursorLeft(), nullptr, &graph->GetKeyCallback(kGraphCursorLeft));
   bar.SetKey(13, nullptr, graph->CanCursorRight(), nullptr, &graph->GetKeyCallback(kGraphCursorRight));
@@ -440,38 +430,9 @@ void ScreenModulMca::SetupSoftKeys() {
 void ScreenModulMca::SetupButtons() {
   if (SoftKeyMode) return;
   if (SetMeasProgressKeys()) return;
+  if (SetResultPageButtons(CString(), &g_TextsMenu.MCSASettings, window_ != nullptr)) return;
   ButtonPanel& panel = GetStandardPanel();
-  const int idle = IsMeasuring() ? 0 : 1;
-  panel.SetButtonWithText(5, nullptr, CString(), 0, 0);
-  panel.SetButton(6, nullptr, &g_TextsMenu.Sensors, idle, 0);
-  panel.SetButton(7, nullptr, &g_TextsMenu.MCSASettings, idle, 0);
-  panel.SetButton(8, nullptr, &g_TextsMenu.Global, idle, 0);
-  panel.SetButton(9, nullptr, &g_TextsMenu.MainScreen, idle, 0);
-  if (GetMenuList() != nullptr) {
-    SetDefaultButtons();
-    return;
-  }
-  if (GetListWindow() != nullptr) {
-    SetListButtons();
-    return;
-  }
-  if (window_ == nullptr) {
-    for (int b : {0, 1, 2, 3, 4, 10, 11, 12, 13, 14}) panel.SetButtonWithText(b, nullptr, CString(), 0, 0);
-    return;
-  }
-  const bool measuring = IsMeasuring();
-  panel.SetButton(12, GetButtonPicture(ButtonPicture::kStart), &g_TextsButtons.Start, measuring ? 0 : 1, 0);
-  panel.SetButton(2, measuring ? GetButtonPicture(ButtonPicture::kStop) : nullptr,
-                  measuring ? &g_TextsButtons.Stop : &g_TextsMenu.MainScreen, 1, 0);
   panel.SetButton(0, nullptr, &g_TextsMCA.Rotor, window_->IsFunctionKey0Enabled() ? 1 : 0, 0);
   panel.SetButton(1, nullptr, &g_TextsMCA.PowerQuality, window_->IsFunctionKey1Enabled() ? 1 : 0, 0);
   panel.SetButton(3, nullptr, &g_TextsMCA.Ecc, window_->IsFunctionKey3Enabled() ? 1 : 0, 0);
-  LayerWndRecPreview* preview = GetRecPreview();
-  panel.SetButton(4, nullptr, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr,
-                  preview != nullptr ? 1 : 0, 0);
-  if (preview != nullptr && IsRecPreviewShown()) {
-    preview->UpdateKeys();
-  } else {
-    for (int b : {10, 11, 13, 14}) panel.SetButtonWithText(b, nullptr, CString(), 0, 0);
-  }
 }

@@ -127,24 +127,31 @@ void WavAnimationWnd::ShowAnimation() {
   } else {
     graphWnd_->ShowWindow(SW_HIDE);
     graphWnd_->SetActive(false);
-    // The graphs' page counter means nothing over the model.
-    if (CMyStatusBar* bar = graphWnd_->GetStatusBar()) bar->SetPaneText(CString(), 0, CMyStatusBar::kRightText);
     animationWnd_->MoveWindow(&client);
     animationWnd_->ShowWindow(SW_SHOW);
   }
   if (wasActive != (viewMode_ == 1) && Page() != nullptr) Page()->SelectViewMode(0);
   animationWnd_->FitModel();
   graphWnd_->RebuildAll(false);
-  if (viewMode_ == 1) graphWnd_->UpdatePageText();
+  ClearPageTextOverModel();
   animationWnd_->Invalidate(TRUE);
+}
+
+void WavAnimationWnd::ClearPageTextOverModel() {
+  // The hidden graphs still write their page counter ("Graph 1 / 4") whenever they are
+  // rebuilt; over the model it means nothing.
+  if (viewMode_ == 1 || !graphWnd_) return;
+  if (CMyStatusBar* bar = graphWnd_->GetStatusBar()) bar->SetPaneText(CString(), 0, CMyStatusBar::kRightText);
 }
 
 void WavAnimationWnd::Refresh() {
   if (graphWnd_) graphWnd_->RebuildAll(false);
+  ClearPageTextOverModel();
 }
 
 void WavAnimationWnd::OnLayoutChanged() {
   if (graphWnd_) graphWnd_->Relayout();
+  ClearPageTextOverModel();
 }
 
 bool WavAnimationWnd::OnToolsMenuKey() {
@@ -270,6 +277,7 @@ void WavAnimationWnd::GetMeasurementBuffers(std::vector<m7100::DataBuffer*>& out
 
 void WavAnimationWnd::OnTimerUpdate() {
   if (graphWnd_) graphWnd_->UpdateShownGraphs();
+  ClearPageTextOverModel();
 }
 
 bool WavAnimationWnd::IsBusy() { return !core_->AskSaveActualSet(true); }

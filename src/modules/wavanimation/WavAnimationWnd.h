@@ -111,6 +111,7 @@ class WavAnimationWnd : public Project2Wnd {
   void LeaveReferenceView();
   void SaveData();
   void SetIdleSoftKeys();
+  void ClearPageTextOverModel();
 
   AnalyzerCore* core_;
   std::unique_ptr<CGraphWnd> graphWnd_;

@@ -129,6 +129,58 @@ TEST_F(WndGlissTest, EachLevelShowsItsStatePicturesBlinkAndBars) {
   EXPECT_NE(line.find(Narrow(g_TextsGliss.Of)), std::string::npos) << line;
 }
 
+// The shipped oiler pictures: one colour per state (red asks for grease fast, yellow slowly,
+// green says greased), and the pictures of a blinking state differ from dot to dot.
+TEST_F(WndGlissTest, TheShippedPicturesShowTheStatesColour) {
+  const auto near = [](COLORREF c, int r, int g, int b) {
+    return std::abs(GetRValue(c) - r) < 40 && std::abs(GetGValue(c) - g) < 40 && std::abs(GetBValue(c) - b) < 40;
+  };
+  struct Colour {
+    const char* name;
+    int r, g, b;
+  };
+  const Colour red{"red", 220, 50, 40}, yellow{"yellow", 235, 200, 40}, green{"green", 60, 180, 75};
+  const auto count = [&](const pm::Surface& shot, const RECT& area, const Colour& c) {
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) n += near(shot.ColorAt(x, y), c.r, c.g, c.b) ? 1 : 0;
+    return n;
+  };
+  // Clear of the left key strip, as the page places it, so that the capture shows the picture.
+  const RECT clear{100, 60, 1100, 760};
+  wnd_->MoveWindow(&clear, TRUE);
+  wnd_->UpdateValues();
+  Measure(2.0);
+  struct Row {
+    double value;
+    Colour shown;
+  } rows[] = {{1.4, red}, {1.0, yellow}, {0.6, green}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.shown.name);
+    Measure(r.value);
+    ASSERT_NE(wnd_->GetOilGraph().GetShownSet(), nullptr);
+    EXPECT_EQ(wnd_->GetOilGraph().GetShownSet()->Count(), r.shown.name == std::string("green") ? 1u : 5u);
+    const RECT area = wnd_->GetOilGraph().GetPictureRect();
+    const auto shot = ui.Capture(wnd_->GetOilGraph());
+    const int area2 = (area.right - area.left) * (area.bottom - area.top);
+    EXPECT_GT(count(shot, area, r.shown), area2 / 50);
+    for (const Colour& other : {red, yellow, green}) {
+      if (other.name != r.shown.name) {
+        EXPECT_EQ(count(shot, area, other), 0) << other.name;
+      }
+    }
+  }
+  // While asking for grease the drops run: two dots later the picture shows more of them.
+  Measure(1.4);
+  const RECT area = wnd_->GetOilGraph().GetPictureRect();
+  const int before = count(ui.Capture(wnd_->GetOilGraph()), area, red);
+  ui.AdvanceClock(200);
+  ui.AdvanceClock(200);
+  ui.RunUntilIdle();
+  EXPECT_GT(count(ui.Capture(wnd_->GetOilGraph()), area, red), before);
+  Shot("window-shipped-picture");
+}
+
 TEST_F(WndGlissTest, TheDotsRunToFourAndWrapWhileBlinking) {
   wnd_->UpdateValues();
   Measure(2.0);

@@ -24,6 +24,7 @@
 #include "platform/usb/SoftwareBoard.h"
 #include "shell/MainWindowScene.h"
 #include "shell/ScreenScene.h"
+#include "SoftwareBoardScene.h"
 
 namespace {
 
@@ -31,21 +32,11 @@ namespace fs = std::filesystem;
 using pm::SoftwareBoard;
 using pm::test::Narrow;
 
-class TestsPage : public pm::test::ScreenScene {
+class TestsPage : public pm::test::SoftwareBoardScene {
  protected:
-  TestsPage() : ScreenScene(2, 1225, 864) {}
   void SetUp() override {
-    ScreenScene::SetUp();
-    pm::RegisterSoftwareBoard();
-    LoadFtdiDriver(pm::kSoftwareBoardLibrary);
-    ASSERT_TRUE(IsFtdiDriverLoaded());
-    Soft().Reset();
-    Soft().SetUnpaced(true);
-    Soft().AddBoard(0);
-    Soft().AddBoard(1);
-    GetInstrument().SetHwSource();
-    IniWrite(L"INSTRUMENT", L"board diagnostics", L"", Settings());
-    MeasuringDelay::Set(0.0);
+    SoftwareBoardScene::SetUp();
+    UseTheBoards();
   }
   void TearDown() override {
     if (page_ != nullptr && page_->GetSafeHwnd() != nullptr) {
@@ -53,14 +44,8 @@ class TestsPage : public pm::test::ScreenScene {
       page_->DestroyWindow();
     }
     page_.reset();
-    IniWrite(L"INSTRUMENT", L"board diagnostics", L"", Settings());
-    MeasuringDelay::Set(0.0);
-    Soft().Reset();
-    UnloadFtdiDriver();
-    ScreenScene::TearDown();
+    SoftwareBoardScene::TearDown();
   }
-  static SoftwareBoard& Soft() { return SoftwareBoard::Get(); }
-  static const wchar_t* Settings() { return AppPaths::Get().SettingsFile.c_str(); }
   void Enter() {
     page_ = std::make_unique<ScreenModulTests>();
     ASSERT_TRUE(page_->CreatePage(&main));

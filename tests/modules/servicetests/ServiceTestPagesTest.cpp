@@ -33,6 +33,7 @@
 #include "settings/texts/TextsMeasurement.h"
 #include "shell/ScreenModul.h"
 #include "shell/ScreenScene.h"
+#include "SoftwareBoardScene.h"
 
 namespace {
 
@@ -54,18 +55,10 @@ class HostPage : public ScreenModul {
   void OnMeasStopped() override {}
 };
 
-class ServicePages : public pm::test::ScreenScene {
+class ServicePages : public pm::test::SoftwareBoardScene {
  protected:
-  ServicePages() : ScreenScene(2, 1225, 864) {}
   void SetUp() override {
-    ScreenScene::SetUp();
-    pm::RegisterSoftwareBoard();
-    LoadFtdiDriver(pm::kSoftwareBoardLibrary);
-    ASSERT_TRUE(IsFtdiDriverLoaded());
-    Soft().Reset();
-    Soft().SetUnpaced(true);
-    Soft().AddBoard(0);
-    Soft().AddBoard(1);
+    SoftwareBoardScene::SetUp();
     Soft().SetServiceWord({1, 2, 3, 4, 5, 6, 7});
     ASSERT_TRUE(IniWrite(L"INSTRUMENT", L"flash service word", L"01020304050607", Settings()));
     std::vector<BYTE> flash(528, 0);
@@ -76,9 +69,7 @@ class ServicePages : public pm::test::ScreenScene {
     flash[75] = 0x3F, flash[76] = 0x80;
     flash[300] = 0x5A;  // a byte the pages do not know: carried
     Soft().SetFlash(flash);
-    GetInstrument().SetHwSource();
-    IniWrite(L"INSTRUMENT", L"board diagnostics", L"", Settings());
-    MeasuringDelay::Set(0.0);
+    UseTheBoards();
     ASSERT_TRUE(host_.CreatePage(&main));
   }
   void TearDown() override {
@@ -86,14 +77,8 @@ class ServicePages : public pm::test::ScreenScene {
     page_.reset();
     host_.DestroyWindow();
     IniWrite(L"INSTRUMENT", L"flash service word", L"", Settings());
-    IniWrite(L"INSTRUMENT", L"board diagnostics", L"", Settings());
-    MeasuringDelay::Set(0.0);
-    Soft().Reset();
-    UnloadFtdiDriver();
-    ScreenScene::TearDown();
+    SoftwareBoardScene::TearDown();
   }
-  static SoftwareBoard& Soft() { return SoftwareBoard::Get(); }
-  static const wchar_t* Settings() { return AppPaths::Get().SettingsFile.c_str(); }
 
   template <class Page>
   Page& Make() {

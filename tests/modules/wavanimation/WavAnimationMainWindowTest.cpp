@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/BoardProcessValues.h"
 #include "boards/Instrument.h"
 #include "buffers/signals/DataBufferTime.h"
+#include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/widgets/CMyStatusBar.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/UsbManager.h"
 #include "controls/lists/MySelectDlg.h"
@@ -17,8 +23,11 @@
 #include "graphs/trends/TrendGraphMakers.h"
 #include "modules/wavanimation/ScreenModulWavAnimation.h"
 #include "modules/wavanimation/WavAnimationDialog.h"
+#include "modules/wavanimation/WavAnimationWnd.h"
+#include "graphs/window/CGraphWnd.h"
 #include "platform/base/TextCodec.h"
 #include "shell/MainWindowScene.h"
+#include "zepview/AnimationWnd.h"
 
 namespace pm::test {
 namespace {
@@ -48,10 +57,15 @@ class WavAnimationMainWindow : public MainWindowScene {
     fs::create_directories(paths.GetDemoPath());
     fs::copy_file(source / "data" / "work" / "demo" / "KT9demo.txt", fs::path(paths.GetDemoPath()) / "KT9demo.txt",
                   fs::copy_options::overwrite_existing);
-    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
     fs::create_directories(paths.GetModelsPath());
     fs::copy_file(source / "data" / "work" / "models" / "Frame.model", fs::path(paths.GetModelsPath()) / "Frame.model",
                   fs::copy_options::overwrite_existing);
+  }
+  // The window's start-up reads the boards' sources from the settings file (the hardware
+  // by default); the user then chooses the demonstration in the signal-source settings.
+  void MakeWithDemonstrationSource() {
+    Make();
+    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
   }
   ScreenModulWavAnimation* Page() { return dynamic_cast<ScreenModulWavAnimation*>(dlg->GetModulePage()); }
   void WaveShot(const std::string& name) {
@@ -61,8 +75,8 @@ class WavAnimationMainWindow : public MainWindowScene {
   }
 };
 
-TEST_F(WavAnimationMainWindow, ModuleTwentyOpensThePageWhoseFirstProjectGetsOneWaveformPerDirection) {
-  Make();
+TEST_F(WavAnimationMainWindow, AProjectIsMeasuredAnimatedSavedAndReopenedWithTheKeys) {
+  MakeWithDemonstrationSource();
   MainLogCapture log;
   dlg->OpenModule(ScreenModulWavAnimation::kModuleNumber, CString());
   ui.RunUntilIdle();
@@ -106,6 +120,89 @@ TEST_F(WavAnimationMainWindow, ModuleTwentyOpensThePageWhoseFirstProjectGetsOneW
   for (m7100::DataBuffer* buffer : buffers) EXPECT_NE(dynamic_cast<m7100::DataBufferTime*>(buffer), nullptr);
 
   WaveShot("main-window-graphs");
+
+  // Enter measures the four waveforms until the engine ends by itself.
+  MainLogCapture measLog;
+  Key(VK_RETURN);
+  EXPECT_TRUE(HasLine(measLog.Lines(), "Starting meas"));
+  for (int round = 0; round < 1200 && page->IsMeasuring(); ++round) {
+    ui.AdvanceClock(ScreenModul::kPollMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(page->IsMeasuring());
+  EXPECT_TRUE(HasLine(measLog.Lines(), "Meas stopped"));
+  for (m7100::DataBuffer* buffer : buffers) EXPECT_TRUE(buffer->HasData());
+  auto* window = dynamic_cast<WavAnimationWnd*>(page->GetProjectWindow());
+  ASSERT_NE(window, nullptr);
+  CMyStatusBar* bar = window->GetGraphWindow()->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(WideToUtf8(bar->GetPane(0).rightText.str()), "Graph 1 / 4");
+  WaveShot("main-window-measured");
+
+  // "View" (F10) shows the model; its page counter of the graphs goes with them.
+  Key(VK_F10);
+  EXPECT_EQ(window->GetViewMode(), 0);
+  ASSERT_TRUE(window->GetAnimationWindow()->IsWindowVisible());
+  EXPECT_EQ(WideToUtf8(bar->GetPane(0).rightText.str()), "");
+  // "Start Animation" (F5): the point whose direction sits on AC 1 of the first board moves,
+  // the one on its silent second input stays.
+  Key(VK_F5);
+  ASSERT_TRUE(window->GetAnimationWindow()->IsAnimating());
+  ui.AdvanceClock(100);
+  const Surface first = ui.Capture(*window->GetAnimationWindow());
+  ui.AdvanceClock(350);
+  const Surface second = ui.Capture(*window->GetAnimationWindow());
+  int differing = 0;
+  for (int y = 0; y < std::min(first.Height(), second.Height()); ++y)
+    for (int x = 0; x < std::min(first.Width(), second.Width()); ++x) differing += first.PixelAt(x, y) != second.PixelAt(x, y);
+  EXPECT_GT(differing, 0);
+  WavAnimation& animation = window->GetAnimation();
+  const double moving = animation.GetAmplitude(1);
+  EXPECT_GT(moving, 0.0);
+  EXPECT_LT(animation.GetAmplitude(2), moving * 1e-3);
+  EXPECT_EQ(WideToUtf8(bar->GetPane(0).rightText.str()), "") << "the graphs' counter over the model";
+  WaveShot("main-window-animation");
+
+  // Esc stops the animation; the project menu (F8) saves the data.
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(window->GetAnimationWindow()->IsAnimating());
+  EXPECT_TRUE(page->GetCore().ActualSetModified());
+  Key(VK_F8);
+  Key(VK_DOWN);
+  ASSERT_NE(page->GetMenuList(), nullptr);
+  EXPECT_EQ(WideToUtf8(page->GetMenuList()->GetCurText().str()), "Save Data");
+  Key(VK_RETURN);
+  EXPECT_FALSE(page->GetCore().ActualSetModified());
+
+  // Esc closes the project to the list; Enter reopens it, OK in its settings keeps the data.
+  Key(VK_ESCAPE);
+  ASSERT_NE(page->GetProjectList(), nullptr);
+  EXPECT_EQ(page->GetProjectWindow(), nullptr);
+  ui.ScriptKey(VK_LEFT);
+  Key(VK_RETURN);
+  window = dynamic_cast<WavAnimationWnd*>(page->GetProjectWindow());
+  ASSERT_NE(window, nullptr);
+  buffers.clear();
+  page->GetCore().GetActualBuffers(buffers);
+  ASSERT_EQ(buffers.size(), 4u);
+  EXPECT_TRUE(page->GetCore().ActualPointHasData(true));
+  const Json::Value document = page->GetCore().GetProjectExtension("wav animation");
+  EXPECT_EQ(document["model name"].asString(), "Frame");
+  EXPECT_EQ(document["dirs to buffers"].size(), 4u);
+
+  // "View Trend" (the menu's last row; "Save Data" is off and skipped) shows the stored waveforms.
+  Key(VK_F8);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  ASSERT_NE(page->GetMenuList(), nullptr);
+  EXPECT_EQ(WideToUtf8(page->GetMenuList()->GetCurText().str()), "View Trend");
+  Key(VK_RETURN);
+  EXPECT_TRUE(window->IsReferenceView());
+  ASSERT_NE(page->GetCore().GetReferenceSetItems(), nullptr);
+  EXPECT_EQ(page->GetCore().GetReferenceSetItems()->size(), 4u);
+  WaveShot("main-window-trend");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(window->IsReferenceView());
 }
 
 }  // namespace
