@@ -191,12 +191,10 @@ TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
     const std::string window = Started(program);
     ASSERT_FALSE(window.empty());
     Screenshot(window, "launcher-" + look, true);
-    if (style >= 2) {
-      ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true));
-      Pause(2500);
-      Screenshot(window, "spectrum-" + look, true);
-      EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));
-    }
+    ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true));
+    Pause(2500);
+    Screenshot(window, "spectrum-" + look, true);
+    EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));
     ExpectNoRepaintDifference(look);
     ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
     Pause(1500);
