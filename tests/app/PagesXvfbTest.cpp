@@ -72,17 +72,21 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
 
   // A new project with one measurement of the demonstration source (an overall value, or a
   // spectrum), measured once and not stored: the set view shows it, the project has no data yet.
-  void MeasureOnce(const std::string& window, bool spectrum = false) const {
+  // The soft keys of the new style and the function buttons of the classic one open the page's
+  // two menus on different keys.
+  void MeasureOnce(const std::string& window, bool spectrum = false, bool classic = false) const {
+    const char* moduleMenu = classic ? "F5" : "F8";
+    const char* toolsMenu = classic ? "F7" : "F10";
     Press(window, "Return");  // the analyser page
     ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
-    Keys(window, {"F8", "Return", "Return", "Return"});  // "New", the proposed name, opened
+    Keys(window, {moduleMenu, "Return", "Return", "Return"});  // "New", the proposed name, opened
     ASSERT_TRUE(WaitForLine("project \"Analyzer01\" opened", 10000));
     // "New Advanced" opens the setup dialog on its type row, whose list has "spectrum" after
     // "overall".
-    Keys(window, {"F10", "Down", "Return", "Return"});
+    Keys(window, {toolsMenu, "Down", "Return", "Return"});
     if (spectrum) Press(window, "Down");
     Press(window, "Return");
-    Press(window, "F2");
+    Press(window, classic ? "Left" : "F2");  // Save: a soft key, or the classic right column's fourth button
     Press(window, "Return");  // Start
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   }
@@ -191,16 +195,15 @@ TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
     const std::string window = Started(program);
     ASSERT_FALSE(window.empty());
     Screenshot(window, "launcher-" + look, true);
-    if (style >= 2) {
-      ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true));
-      Pause(2500);
-      Screenshot(window, "spectrum-" + look, true);
-      EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));
-    }
+    ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true, style < 2));
+    Pause(2500);
+    Screenshot(window, "spectrum-" + look, true);
+    EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));
     ExpectNoRepaintDifference(look);
     ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
     Pause(1500);
-    Press(window, "F4");  // "No" where the measurement asks to be saved
+    // "No" where the measurement asks to be saved: a soft key, or the classic right column's fourth button.
+    Press(window, style >= 2 ? "F4" : "Left");
     EXPECT_EQ(program.Wait(30000), 0);
   }
 }

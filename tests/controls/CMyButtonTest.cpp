@@ -170,6 +170,45 @@ TEST_F(Buttons, ATextTooLargeIsLaidOutInTheSmallFontAndClippedToTheArea) {
   ASSERT_TRUE(world.ui.SaveWindowPng(world.main, pm::test::ScreenshotPath(L"button-small-font.png")));
 }
 
+// A two-word label in a side button as narrow as the classic columns' (80 px): every line stays
+// inside the face's frame on both sides and is measured in the font it shows in, so no letter is
+// cut. A short label keeps the wider inset on the marker side.
+TEST_F(Buttons, ASideLabelStaysInsideTheFaceFrame) {
+  struct Side {
+    int kind;
+    int left;   // inset from the client's left edge
+    int right;  // inset from the client's right edge
+  };
+  for (const Side side : {Side{CMyButton::kLeftColumn, 6, 6 + 11}, Side{CMyButton::kRightColumn, 6 + 11, 6}}) {
+    SCOPED_TRACE(side.kind);
+    CMyButton sideButton;
+    sideButton.CreateButton(&world.main, side.kind, CRect(500, 100, 580, 180), VK_F7);
+    sideButton.BringWindowToTop();
+    ButtonPanelEntry e = Entry(false);
+    e.text = L"Zoom";
+    sideButton.Assign(e);
+    CRect client;
+    sideButton.GetClientRect(&client);
+    EXPECT_GE(sideButton.GetTextRect().left, client.left + side.left);
+    EXPECT_LE(sideButton.GetTextRect().right, client.right - side.right);
+    e.text = L"Graph Properties";
+    sideButton.Assign(e);
+    const CRect text = sideButton.GetTextRect();
+    EXPECT_GE(text.left, client.left + 6);
+    EXPECT_LE(text.right, client.right - 6);
+    // The label was measured in the font it shows in: it needs no more room than it was given.
+    CClientDC dc(&sideButton);
+    CFont* old = dc.SelectObject(sideButton.GetDisplayFont());
+    for (const wchar_t* word : {L"Graph", L"Properties"}) {
+      EXPECT_LE(dc.GetTextExtent(CString(word)).cx, text.Width()) << (word[0] == L'G' ? "Graph" : "Properties");
+    }
+    dc.SelectObject(old);
+    world.ui.RunUntilIdle();
+    ASSERT_TRUE(world.ui.SaveWindowPng(
+        world.main, pm::test::ScreenshotPath(L"button-side-label-" + std::to_wstring(side.kind) + L".png")));
+  }
+}
+
 }  // namespace
 
 namespace {

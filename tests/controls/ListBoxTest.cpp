@@ -76,6 +76,23 @@ TEST_F(ListBoxTest, LabelsAndValuesLineUpInTwoColumns) {
   Screenshot("list-style2");
 }
 
+// The widest label of a list without values keeps the room of its indent after its last letter
+// too: "Save settings as new profile" does not touch the column's right edge.
+TEST_F(ListBoxTest, TheWidestLabelKeepsItsIndentBeforeTheRightEdge) {
+  Open();
+  const CString longest = L"Save settings as new profile";
+  list->AddItem(longest, L"", 1, nullptr, nullptr, 0);
+  list->AddItem(L"Factory", L"", 2, nullptr, nullptr, 0);
+  list->SelectCell(0, true);
+  list->UpdateScroll(false);
+  list->ShowWindow(SW_SHOW);
+  const ListRowContext& ctx = list->GetRowContext();
+  const int indent = MyCellBox::TextIndent();
+  const int textEnd = 12 + indent + GetTextSizeInFont(ctx.mainFont, longest).cx;  // marker, indent, text
+  EXPECT_GE(Placed().Width() - textEnd, indent);
+  Screenshot("list-widest-label");
+}
+
 TEST_F(ListBoxTest, AnOverLongLabelIsWrappedWithinTheRange) {
   list->CreateIn(0, 200, 0, 500, 0, 200, 0, 500, &owner, nullptr, kListId, 0);
   list->AddItem(L"A label far too long for a narrow list of settings", L"", 1, nullptr, nullptr, 0);

@@ -15,6 +15,7 @@
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "controls/osk/MyOsk2.h"
+#include "settings/texts/TextsMessages.h"
 
 namespace {
 
@@ -131,6 +132,41 @@ TEST_P(TextEditDialog, SizedToItsTextsAndCentredBelowThePageTop) {
   EXPECT_GT(rect.Width(), 3 * w / 4 + 16);
   EXPECT_LE(rect.Width(), w - 40 + 16);
   EXPECT_EQ(rect.left, w / 2 - rect.Width() / 2);
+}
+
+// A name typed up to its length stops taking characters and says so on a line of its own under
+// the field, inside the dialog; a text below the length shows no such line.
+TEST_P(TextEditDialog, ATextStoppedAtItsLengthSaysSo) {
+  g_TextsMessages.BindTexts();
+  CTextEditDlg dlg(CString(L"Name"), CString(), 5, CString(), false);
+  bool lineBefore = true;
+  CRect before;
+  CRect after;
+  CRect field;
+  CRect line;
+  CString said;
+  ui.ScriptCall([&] { dlg.GetWindowRect(&before); });
+  Type(L"Pump");
+  ui.ScriptCall([&] { lineBefore = dlg.LimitLine().m_hWnd != nullptr; });
+  Type(L"s 12");
+  ui.ScriptCall([&] {
+    dlg.GetWindowRect(&after);
+    dlg.Edit().GetWindowRect(&field);
+    if (dlg.LimitLine().m_hWnd == nullptr) return;
+    dlg.LimitLine().GetWindowRect(&line);
+    said = dlg.LimitLine().GetStoredText();
+    Shot("dialog-text-limit-" + Style());
+  });
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_EQ(dlg.DoModal(), MyDialog::kOk);
+  EXPECT_EQ(dlg.GetText(), CString(L"Pumps"));
+  EXPECT_FALSE(lineBefore) << "no line while the text is shorter than its length";
+  EXPECT_EQ(said, CString(L"At most 5 characters"));
+  EXPECT_GT(after.Height(), before.Height());
+  EXPECT_GE(line.top, field.bottom) << "under the field";
+  CRect inside;
+  inside.IntersectRect(line, after);
+  EXPECT_EQ(inside, line) << "inside the dialog";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKeyStrips, TextEditDialog, ::testing::Values(2, 0),

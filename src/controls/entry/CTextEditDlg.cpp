@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
 #include "controls/dialogs/DialogKeys.h"
 #include "controls/keys/ButtonPanel.h"
@@ -11,6 +12,7 @@
 #include "controls/layout/AppearanceSetup.h"
 #include "controls/osk/MyOsk2.h"
 #include "platform/ui/WndDc.h"
+#include "settings/texts/TextsMessages.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ CTextEditDlg CTextEditDlg::CTextEditDlgMode(const CString& title, const CString&
 CTextEditDlg::~CTextEditDlg() {
   HideOnScreenKeyboard();
   edit_.DestroyWindow();
+  limitLine_.DestroyWindow();
   label_.DestroyWindow();
   titleLabel_.DestroyWindow();
 }
@@ -94,6 +97,8 @@ bool CTextEditDlg::OnInitDialog() {
   titleLabel_.CreateAt(title, this, titleFont, textColour, background, kMargin, kMargin, f, th, 0, true);
   label_.CreateAt(label, this, tileFont, textColour, background, kMargin, th + kMargin, f, lh, 0, true);
   edit_.Create(this, titleFont, textColour, paper, paper, 0, maxLength_, kMargin, th + lh + 11, f, e, false, false);
+  fieldWidth_ = f;
+  fieldBottom_ = th + lh + 11 + e;
   edit_.SetTextIfChanged(text_);
 
   const int length = edit_.GetWindowTextLength();
@@ -128,6 +133,32 @@ void CTextEditDlg::OnOk() {
   if (mode_ != kTextMode) text_.Replace(L',', L'.');
   MyDialog::OnOk();
   HideOnScreenKeyboard();
+}
+
+BOOL CTextEditDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (HIWORD(wParam) == EN_MAXTEXT && reinterpret_cast<HWND>(lParam) == edit_.m_hWnd) {
+    ShowLimitLine();
+    return TRUE;
+  }
+  return MyDialog::OnCommand(wParam, lParam);
+}
+
+// A text stopped at its length would otherwise just stop taking keys: the dialog grows by one
+// line under the field and says why.
+void CTextEditDlg::ShowLimitLine() {
+  if (limitLine_.m_hWnd || maxLength_ <= 0) return;
+  Theme& theme = GetTheme();
+  CFont* font = &theme.Font(3);
+  const int height = GetFontHeight(font);
+  CString text;
+  text.Format(g_TextsMessages.TextLimitReached.GetString(), maxLength_);
+  CRect window;
+  GetWindowRect(&window);
+  SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + height + 4, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  limitLine_.CreateAt(text, this, font, theme.InterfaceColourOf(Theme::kTextColour),
+                      &theme.interfaceBrushes[Theme::kDialogBackgroundBrush], kMargin, fieldBottom_ + 4, fieldWidth_,
+                      height, 0, true);
+  Invalidate(TRUE);
 }
 
 BOOL CTextEditDlg::PreTranslateMessage(MSG* msg) {

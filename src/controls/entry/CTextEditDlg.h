@@ -37,15 +37,20 @@ class CTextEditDlg : public MyDialog {
   bool OnInitDialog() override;
   void OnOk() override;
   BOOL PreTranslateMessage(MSG* msg) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The line under the field that says the text is as long as it can be (shown once reached).
+  const MyStaticDisplay& LimitLine() const { return limitLine_; }
 
  private:
   struct ModeTag {};
   CTextEditDlg(ModeTag, const CString& title, const CString& text, int maxLength, const CString& excluded, int mode,
                const CString& label);
   void PrepareKeys();
+  void ShowLimitLine();
 
   MyStaticDisplay titleLabel_;
   MyStaticDisplay label_;
+  MyStaticDisplay limitLine_;
   CString title_;
   CString labelText_;
   CString text_;
@@ -54,4 +59,6 @@ class CTextEditDlg : public MyDialog {
   int mode_ = kTextMode;
   int maxLength_ = 0;
   int caretPosition_ = -1;
+  int fieldWidth_ = 0;
+  int fieldBottom_ = 0;  // the edit field's bottom edge in the dialog
 };

@@ -7,20 +7,24 @@
 #include "controls/entry/Display3.h"
 #include "controls/entry/TypedNumbers.h"
 #include "texts/NumberTexts.h"
+#include "texts/ValidationMessages.h"
 
 namespace {
 
 constexpr int kMaxNumberLength = 8;
 
-// The reason of a bound's code in the box; other codes say only "invalid value".
+// The reason of a bound's code in the box, under an empty caption (the text says it all);
+// other codes say only "invalid value".
 void TellRefusal(int code, const CString& fieldName, const CString& limit) {
+  CString text;
   switch (code) {
-    case 1: ShowMustBeGreaterThan(fieldName, CString(), limit); break;
-    case 2: ShowMustBeGreaterOrEqual(fieldName, CString(), limit); break;
-    case 3: ShowMustBeLessThan(fieldName, CString(), limit); break;
-    case 4: ShowMustBeLessOrEqual(fieldName, CString(), limit); break;
-    default: ShowInvalidValue(fieldName, CString()); break;
+    case 1: text = FormatMustBeGreaterThan(fieldName, nullptr, limit); break;
+    case 2: text = FormatMustBeGreaterOrEqual(fieldName, nullptr, limit); break;
+    case 3: text = FormatMustBeLessThan(fieldName, nullptr, limit); break;
+    case 4: text = FormatMustBeLessOrEqual(fieldName, nullptr, limit); break;
+    default: text = FormatInvalidValue(fieldName, nullptr); break;
   }
+  ShowMessage(CString(), text);
 }
 
 CString EntryPrompt(Display3& entry, const CString& help) {

@@ -54,13 +54,14 @@ void CMyButton::Assign(const ButtonPanelEntry& entry) {
   if (m_hWnd) Invalidate(TRUE);
 }
 
-CRect CMyButton::TextArea() const {
+CRect CMyButton::TextArea(bool sideInset) const {
   CRect area;
   if (m_hWnd) GetClientRect(&area);
   if (!ClassicStyle()) return area;
-  const int side = SoftKeyButtons.sideTextInset + kFrameInset;
+  const int side = (sideInset ? SoftKeyButtons.sideTextInset : 0) + kFrameInset;
   switch (kind_) {
     case kLeftColumn:
+      area.left += kFrameInset;
       area.top += kFrameInset;
       area.bottom -= kFrameInset;
       area.right -= side;
@@ -69,6 +70,7 @@ CRect CMyButton::TextArea() const {
       area.top += kFrameInset;
       area.bottom -= kFrameInset;
       area.left += side;
+      area.right -= kFrameInset;
       break;
     case kBottomRow:
       area.left += kFrameInset;
@@ -100,6 +102,13 @@ void CMyButton::SetTextAndFont(const CString& text, CFont* font) {
   CSize size = measure(font);
   if (size.cx > area.Width() || size.cy > area.Height()) {
     displayFont_ = &GetTheme().SmallFont();
+    size = measure(displayFont_);
+  }
+  // A word still too long for the small font may use the side inset too rather than lose letters
+  // at the face's edge ("Properties" in a classic side button).
+  if (size.cx > area.Width()) {
+    area = TextArea(false);
+    area.bottom -= HintRoom(dc, font);
     size = measure(displayFont_);
   }
   CRect box;

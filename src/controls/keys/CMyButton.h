@@ -58,7 +58,8 @@ class CMyButton : public CWnd {
   void PostKey(UINT message, LPARAM lParam);
   void Press();
   // The area the text may take: the client area less the face's frame in the classic styles.
-  CRect TextArea() const;
+  // The face less its frame; side buttons also leave the side inset free unless told not to.
+  CRect TextArea(bool sideInset = true) const;
   // What the entry's hint needs below the text: twice its ascent, as its baseline lies halfway
   // between the text and the bottom; 0 without a hint.
   int HintRoom(CDC& dc, CFont* font) const;

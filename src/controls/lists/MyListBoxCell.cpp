@@ -62,14 +62,17 @@ void MyListBoxCell::Measure() {
   }
   displayText = label + labelSuffix;
   if (!NewStyle() && !label.IsEmpty() && !valueText.IsEmpty()) displayText += L":";
+  // A label that ends the row keeps as much room after it as before it, so the longest one does
+  // not touch the column's edge; before a value the column gap is enough.
+  const int trailing = valueColumnWidth >= 1 ? gap : std::max(gap, indent);
   // The label never runs past the row: wrapped at blanks, cut where a word is too long.
-  const int room = context->rangeWidth - (indent + gap + right);
+  const int room = context->rangeWidth - (indent + trailing + right);
   CSize size(0, 0);
   if (!displayText.IsEmpty()) {
     size = room > 0 ? WrapTextToWidthInFont(context->emphasisFont, displayText, room, true)
                     : GetTextSizeInFont(context->emphasisFont, displayText);
   }
-  labelColumnWidth = size.cx >= 1 ? size.cx + indent + gap + right : 0;
+  labelColumnWidth = size.cx >= 1 ? size.cx + indent + trailing + right : 0;
   lineBreak = HasLineBreak(displayText) ? 1 : 0;
   preferredWidth = valueColumnWidth + labelColumnWidth + kMarker;
   preferredHeight = std::max(rowHeight, static_cast<int>(size.cy));

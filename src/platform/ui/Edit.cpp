@@ -77,7 +77,8 @@ bool CEdit::Replace(const std::u16string& insert) {
   oldLines_ = Lines();
   const int room = limit_ - (static_cast<int>(text_.size()) - (e - s));
   std::u16string piece = insert;
-  if (static_cast<int>(piece.size()) > std::max(room, 0)) {
+  cut_ = static_cast<int>(piece.size()) > std::max(room, 0);
+  if (cut_) {
     std::size_t keep = static_cast<std::size_t>(std::max(room, 0));
     if (keep > 0 && IsHighSurrogate(piece[keep - 1])) --keep;
     piece.resize(keep);
@@ -86,6 +87,11 @@ bool CEdit::Replace(const std::u16string& insert) {
   text_.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), piece);
   caret_ = anchor_ = s + static_cast<int>(piece.size());
   return true;
+}
+
+void CEdit::Type(const std::u16string& text) {
+  if (Replace(text)) TextChanged();
+  if (cut_) Notify(EN_MAXTEXT);
 }
 
 void CEdit::TextChanged() {
@@ -153,11 +159,13 @@ void CEdit::GetSel(int& start, int& end) const {
 }
 
 void CEdit::ReplaceSel(const wchar_t* text, BOOL) {
-  if (Replace(WideToUtf16(text ? text : L""))) {
+  const bool changed = Replace(WideToUtf16(text ? text : L""));
+  if (changed) {
     TextChanged();
   } else {
     ScrollCaretIntoView();
   }
+  if (cut_) Notify(EN_MAXTEXT);
 }
 
 void CEdit::LimitText(int units) {
@@ -226,7 +234,7 @@ void CEdit::OnChar(UINT ch, UINT, UINT) {
     const wchar_t w[2] = {static_cast<wchar_t>(ch), L'\0'};
     insert = WideToUtf16(w);
   }
-  if (Replace(insert)) TextChanged();
+  Type(insert);
 }
 
 void CEdit::OnKeyDown(UINT key, UINT, UINT) {

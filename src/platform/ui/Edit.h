@@ -35,6 +35,8 @@ inline constexpr UINT EN_SETFOCUS = 0x0100;
 inline constexpr UINT EN_KILLFOCUS = 0x0200;
 inline constexpr UINT EN_CHANGE = 0x0300;
 inline constexpr UINT EN_UPDATE = 0x0400;
+// Typed text was cut (or refused) at the limit.
+inline constexpr UINT EN_MAXTEXT = 0x0501;
 
 class CEdit : public CWnd {
  public:
@@ -89,6 +91,8 @@ class CEdit : public CWnd {
   void Notify(UINT code);
   // Replaces the selection by text (cut to the limit, pairs whole); true when it changed.
   bool Replace(const std::u16string& text);
+  // Replace and its notices: the change, and EN_MAXTEXT when the limit cut the text.
+  void Type(const std::u16string& text);
   void TextChanged();
   void InvalidateChange();
   // Caret to pos; extend keeps the anchor.
@@ -120,6 +124,7 @@ class CEdit : public CWnd {
   int anchor_ = 0;  // selection = [min(anchor, caret), max(...)]
   int caret_ = 0;
   int limit_ = kDefaultLimit;
+  bool cut_ = false;  // the last Replace dropped units at the limit
   int topLine_ = 0;
   int scrollX_ = 0;
   bool caretOn_ = false;

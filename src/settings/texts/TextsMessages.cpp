@@ -28,6 +28,10 @@ void TextsMessages::BindTexts() {
   TextSection::Add(MeasureAllBtn, L"MeasureAllBtn", L"ALL", L"Possibility ALL for MeasureAllEmptyQuestion");
   TextSection::Add(MeasureEmptyBtn, L"MeasureEmptyBtn", L"EMPTY", L"Possibility EMPTY for MeasureAllEmptyQuestion");
   TextSection::Add(WrongName, L"WrongName", L"Wrong name");
+  TextSection::Add(TextLimitReached,
+                   L"TextLimitReached",
+                   L"At most %d characters",
+                   L"Shown under a typed text that reached its length; %d the length");
   TextSection::Add(GapChannelWarning,
                    L"GapChannelWarning",
                    L"DC gap channel not set correctly.\nDifferent units, sensitivities or positions defined.");

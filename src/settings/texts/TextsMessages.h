@@ -21,6 +21,7 @@ class TextsMessages : public TextSection {
   CString MeasureAllBtn;
   CString MeasureEmptyBtn;
   CString WrongName;
+  CString TextLimitReached;
   CString GapChannelWarning;
   CString DeleteNotices;
   CString VirtualSensorEditing;

@@ -195,6 +195,31 @@ TEST_F(EditTest, ParentHearsFocusAndChangesInOrder) {
   other.DestroyWindow();
 }
 
+// The parent hears EN_MAXTEXT whenever the limit cut or refused what was typed or replaced,
+// after the change that did fit; never for text that fits whole or for a deletion.
+TEST_F(EditTest, TheParentHearsWhenTheLimitCutsTheText) {
+  Make(ES_AUTOHSCROLL);
+  edit.SendMessage(EM_LIMITTEXT, 3);
+  struct Step {
+    const wchar_t* typed;
+    std::vector<UINT> heard;
+  };
+  const std::vector<UINT> change = {EN_UPDATE, EN_CHANGE};
+  const std::vector<UINT> changeAndFull = {EN_UPDATE, EN_CHANGE, EN_MAXTEXT};
+  for (const Step& step : {Step{L"a", change}, Step{L"b", change}, Step{L"c", change}, Step{L"d", {EN_MAXTEXT}}, Step{L"\b", change},
+                           Step{L"xy", changeAndFull}}) {
+    parent.codes.clear();
+    Type(step.typed);
+    EXPECT_EQ(parent.codes, step.heard) << testing::PrintToString(std::wstring(step.typed));
+  }
+  EXPECT_EQ(Text(), CString(L"abx"));
+  parent.codes.clear();
+  edit.SendMessage(EM_SETSEL, 0, -1);
+  edit.SendMessage(EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(L"12345"));
+  EXPECT_EQ(parent.codes, changeAndFull);
+  EXPECT_EQ(Text(), CString(L"123"));
+}
+
 TEST_F(EditTest, MultiLineWrapsAtWordsAndMovesBetweenLines) {
   Make(ES_MULTILINE | ES_AUTOVSCROLL, CRect(10, 10, 110, 200));
   edit.SetWindowText(L"one two three four five six\r\nx");
