@@ -2,6 +2,7 @@
 
 #include "analysis/filters/FilterCache.h"
 #include "analysis/filters/IirStage.h"
+#include "platform/dsp/IppsLanes.h"
 #include "platform/dsp/ipps.h"
 
 namespace {

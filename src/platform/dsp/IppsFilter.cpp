@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dsp/VectorLoops.h"
+#include "platform/dsp/IppsLanes.h"
 #include "platform/dsp/ipps.h"
 
 namespace {

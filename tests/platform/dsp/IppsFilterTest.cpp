@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dsp/IppsLanes.h"
 #include "platform/dsp/ipps.h"
 
 namespace {
