@@ -234,12 +234,18 @@ void BoardBlockConditioner::ConditionBlock() {
       status_->SetAcOverload(c, overload);
       status_->SetIcpError(c, view_.icpError[c] != 0);
     }
-    double* samples = view_.channels[c];
-    if (samples == nullptr) continue;
-    if (fir_[c]) fir_[c]->FilterAll(samples, n);
-    if (filtersActive_) biquads_[c].FilterBuffer();
-    if (lin_[c]) lin_[c]->FilterInPlace(samples, n);
+    if (view_.channels[c] && fir_[c]) fir_[c]->FilterAll(view_.channels[c], n);
   }
+  // Each channel's filters run in their order; the channels' high-passes side by side.
+  if (filtersActive_) {
+    RateBiquad* active[kChannels];
+    int count = 0;
+    for (int c = 0; c < kChannels; ++c)
+      if (acOn_[c] && view_.channels[c]) active[count++] = &biquads_[c];
+    RateBiquad::FilterBuffers(active, count);
+  }
+  for (int c = 0; c < kChannels; ++c)
+    if (acOn_[c] && view_.channels[c] && lin_[c]) lin_[c]->FilterInPlace(view_.channels[c], n);
   for (int c = 0; c < kChannels; ++c) {
     view_.dc[c] = decoder_.GetDcValue(c);
     view_.dcOverload[c] = decoder_.IsDcOverload(c) ? 1 : 0;

@@ -23,8 +23,44 @@ std::int32_t Sample24(const BYTE* p) {
 }
 
 // The top byte of a sample near either end of the range: 0x7E and 0x7F above, 0x80 to
-// 0x82 below (the board's converter saturates unevenly).
-bool IsClippingByte(BYTE top) { return top == 0x7E || top == 0x7F || (top >= 0x80 && top <= 0x82); }
+// 0x82 below (the board's converter saturates unevenly): one range of unsigned bytes, tested without a branch.
+bool IsClippingByte(BYTE top) { return static_cast<BYTE>(top - 0x7E) < 5; }
+
+}  // namespace
+
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "tree-vectorize")
+
+namespace {
+
+// The samples of every group of a frame, channel by channel (Slots places per sample): code x scale, and
+// whether any top byte is a clipping one. No branch in the loop, so that the unpacking runs in vector lanes.
+template <int Slots>
+PM_VECTOR_CLONES void UnpackSlot(const BYTE* data, int groupBytes, double* out, double scale, bool& clipping) {
+  constexpr int kStep = 3 * Slots;
+  unsigned clip = 0;
+  for (std::int32_t g = 0; g < FrameDecoder::kGroups; ++g) {
+    const BYTE* q = data + static_cast<std::ptrdiff_t>(g) * groupBytes;
+    double* o = out + g * 8;
+    for (int s = 0; s < 8; ++s) {
+      const BYTE* p = q + s * kStep;
+      o[s] = Sample24(p) * scale;
+      clip |= IsClippingByte(p[2]) ? 1u : 0u;
+    }
+  }
+  clipping = clipping || clip != 0;
+}
+
+template <int Slots>
+void UnpackGroups(const BYTE* data, int groupBytes, double* const* out, const double* scales, bool* clipping) {
+  for (int n = 0; n < Slots; ++n) UnpackSlot<Slots>(data + 3 * n, groupBytes, out[n], scales[n], clipping[n]);
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
+namespace {
 
 }  // namespace
 
@@ -336,17 +372,25 @@ BYTE FrameDecoder::Delay(BYTE flag) {
 
 void FrameDecoder::DecodeGroups(const BYTE* data) {
   double* out[kChannels];
-  for (int n = 0; n < slotCount_; ++n) out[n] = samples_[slotChannel_[n]].data();
-  const BYTE* p = data;
+  double scales[kChannels];
+  bool clipping[kChannels] = {};
+  for (int n = 0; n < slotCount_; ++n) {
+    out[n] = samples_[slotChannel_[n]].data() + counter_;
+    scales[n] = scale_[slotChannel_[n]];
+  }
+  switch (slotCount_) {
+    case 1: UnpackGroups<1>(data, groupBytes_, out, scales, clipping); break;
+    case 2: UnpackGroups<2>(data, groupBytes_, out, scales, clipping); break;
+    case 3: UnpackGroups<3>(data, groupBytes_, out, scales, clipping); break;
+    case 4: UnpackGroups<4>(data, groupBytes_, out, scales, clipping); break;
+    default: break;
+  }
+  for (int n = 0; n < slotCount_; ++n)
+    if (clipping[n]) collectedClipping_[slotChannel_[n]] = true;
+  const BYTE* tachoBytes = data + groupBytes_ - 1;
   for (std::int32_t g = 0; g < kGroups; ++g) {
-    const BYTE tacho = p[groupBytes_ - 1];
+    const BYTE tacho = tachoBytes[static_cast<std::ptrdiff_t>(g) * groupBytes_];
     for (int s = 0; s < 8; ++s) {
-      for (int n = 0; n < slotCount_; ++n) {
-        const int c = slotChannel_[n];
-        out[n][counter_] = Sample24(p) * scale_[c];
-        if (IsClippingByte(p[2])) collectedClipping_[c] = true;
-        p += 3;
-      }
       const BYTE delayed = Delay(static_cast<BYTE>((tacho >> s) & 1));
       tachoDelayed_[counter_] = delayed;
       if (tachoMode_) {
@@ -359,7 +403,6 @@ void FrameDecoder::DecodeGroups(const BYTE* data) {
       }
       ++counter_;
     }
-    ++p;  // the tacho byte
   }
 }
 

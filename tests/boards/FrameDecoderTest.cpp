@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <limits>
 
 #include "boards/BoardStatus.h"
@@ -106,6 +108,56 @@ TEST(FrameDecoder, SamplesScaleAndClipByTheirTopByte) {
     EXPECT_DOUBLE_EQ(decoder.GetSamples(0)[1], c.value) << c.code;
     EXPECT_EQ(decoder.IsClipped(0), c.clipped) << c.code;
   }
+}
+
+// Every sample of every channel set, in every slot order the channels can take, decodes to its code x the
+// channel's scale, bit for bit, and a channel is clipped exactly when one of its top bytes is 0x7E to 0x82,
+// wherever in the frame that sample is (the first and last group, every sample place).
+TEST(FrameDecoder, EverySampleOfEveryChannelSetDecodesToItsCodeTimesTheScale) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> byte(0, 255);
+  int checked = 0;
+  for (unsigned mask = 1; mask <= 15; ++mask) {
+    RecordingSetup s = MakeStream(mask);
+    for (int c = 0; c < 4; ++c) s.acSensors[c].sensitivity = 0.37f * static_cast<float>(c + 1);
+    FrameDecoder decoder;
+    ASSERT_TRUE(decoder.Setup(s, false, false, false));
+    std::vector<int> slots;
+    for (int c = 0; c < 4; ++c)
+      if (mask & (1u << c)) slots.push_back(c);
+    const int groupBytes = static_cast<int>(slots.size()) * 24 + 1;
+    // The planted clipping sample of each channel, or none (-1): a place in the first or the last group.
+    for (const int planted : {-1, 0, 7, 8 * 1023 + 7, 8 * 1023 + 3}) {
+      SCOPED_TRACE(::testing::Message() << "mask " << mask << ", planted " << planted);
+      std::vector<BYTE> frame = MakeFrame(s);
+      std::vector<std::vector<std::int32_t>> codes(4, std::vector<std::int32_t>(8192));
+      for (int g = 0; g < 1024; ++g) {
+        BYTE* group = frame.data() + static_cast<std::ptrdiff_t>(g) * groupBytes;
+        for (int k = 0; k < 8; ++k)
+          for (std::size_t n = 0; n < slots.size(); ++n) {
+            const int i = g * 8 + k;
+            std::int32_t code = (byte(random) << 16 | byte(random) << 8 | byte(random)) - 0x800000;
+            if (static_cast<BYTE>((code >> 16) - 0x7E) < 5) code = 0x123456;  // no clipping unless planted
+            if (i == planted) code = n % 2 == 0 ? 0x7E1234 : -0x7F0000;
+            codes[slots[n]][i] = code;
+            PutSample(group + 3 * (k * static_cast<int>(slots.size()) + static_cast<int>(n)), code);
+          }
+        group[groupBytes - 1] = static_cast<BYTE>(byte(random));
+      }
+      decoder.Decode(frame.data());
+      ASSERT_TRUE(decoder.IsBlockComplete());
+      for (int c : slots) {
+        const double* samples = decoder.GetSamples(c);
+        for (int i = 0; i < 8192; ++i) {
+          const double expected = static_cast<double>(codes[c][i]) * decoder.GetScale(c);
+          ASSERT_EQ(std::memcmp(&samples[i], &expected, sizeof(double)), 0) << "channel " << c << " sample " << i;
+          ++checked;
+        }
+        EXPECT_EQ(decoder.IsClipped(c), planted >= 0) << "channel " << c;
+      }
+    }
+  }
+  EXPECT_EQ(checked, 32 * 5 * 8192);
 }
 
 TEST(FrameDecoder, DcValuesAndOverloads) {

@@ -15,6 +15,7 @@
 #include "analysis/filters/ChannelStreamManager.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "analysis/filters/FilterTables.h"
+#include "analysis/filters/RateBiquad.h"
 #include "common/TempDir.h"
 
 namespace {
@@ -119,4 +120,37 @@ TEST_F(RecordedFilters, BiquadStagesTogetherEqualEachStageAloneBitForBit) {
           << "stage " << s << " block " << b;
     }
   }
+}
+
+// The boards' DC-removing high-passes of the four channels run side by side give each channel's values alone
+// bit for bit, block after block, the delay lines carried over; a fifth filter over a block of another length
+// runs apart in the same call.
+TEST_F(RecordedFilters, BoardHighPassesSideBySideEqualEachAloneBitForBit) {
+  constexpr int kShort = 1000;
+  std::vector<std::vector<double>> together(kBoardAcChannels + 1), alone(kBoardAcChannels + 1);
+  RateBiquad lanes[kBoardAcChannels + 1];
+  RateBiquad single[kBoardAcChannels + 1];
+  for (int c = 0; c <= kBoardAcChannels; ++c) {
+    const int length = c < kBoardAcChannels ? kLength : kShort;
+    together[c].resize(length);
+    alone[c].resize(length);
+    lanes[c].InitForChannel(together[c].data(), length, kRate);
+    single[c].InitForChannel(alone[c].data(), length, kRate);
+  }
+  RateBiquad* all[kBoardAcChannels + 1];
+  for (int c = 0; c <= kBoardAcChannels; ++c) all[c] = &lanes[c];
+  for (int b = 0; b < Blocks(); ++b) {
+    for (int c = 0; c <= kBoardAcChannels; ++c) {
+      const double* from = recorded_[c % kBoardAcChannels].data() + static_cast<std::size_t>(b) * kLength;
+      std::copy(from, from + together[c].size(), together[c].begin());
+      std::copy(from, from + alone[c].size(), alone[c].begin());
+      single[c].FilterBuffer();
+    }
+    RateBiquad::FilterBuffers(all, kBoardAcChannels + 1);
+    for (int c = 0; c <= kBoardAcChannels; ++c)
+      ASSERT_EQ(std::memcmp(together[c].data(), alone[c].data(), sizeof(double) * together[c].size()), 0)
+          << "channel " << c << " block " << b;
+  }
+  // The high-pass took the DC out: the filters did filter.
+  EXPECT_NE(std::memcmp(together[0].data(), recorded_[0].data() + (Blocks() - 1) * kLength, sizeof(double) * 64), 0);
 }

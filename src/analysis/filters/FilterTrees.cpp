@@ -2,6 +2,7 @@
 
 #include "analysis/filters/FilterCache.h"
 #include "analysis/filters/IirStage.h"
+#include "platform/dsp/IppsLanes.h"
 #include "platform/dsp/ipps.h"
 
 namespace {
@@ -9,23 +10,27 @@ namespace {
 // Stages gathered per pass over a level: four channels' stages of a usual tree fit in one.
 constexpr int kLevelWindow = 16;
 
-// Stages of equal length, each with its cascade: the input gains, the cascades side by side, the output
-// gains, as IirStage::Process does for each.
+// Stages of equal length, each with its cascade: the input gains, the cascades side by side and the output
+// gains in one pass, the values IirStage::Process gives for each.
 void RunLanes(IirStage* const* group, int count) {
   if (count == 1) {
     group[0]->Process();
     return;
   }
+  const double* sources[pm::kIirLanes];
   double* blocks[pm::kIirLanes];
+  double inGains[pm::kIirLanes];
+  double outGains[pm::kIirLanes];
   IppsIIRState_64f* states[pm::kIirLanes];
   for (int i = 0; i < count; ++i) {
     IirStage& s = *group[i];
-    ippsMulC_64f(s.parent->output, s.inputGain, s.output, s.length);
+    sources[i] = s.parent->output;
+    inGains[i] = s.inputGain;
     blocks[i] = s.output;
+    outGains[i] = s.outputGain;
     states[i] = s.state.State();
   }
-  pm::IIRLanes_64f_I(blocks, states, count, group[0]->length);
-  for (int i = 0; i < count; ++i) ippsMulC_64f_I(group[i]->outputGain, group[i]->output, group[i]->length);
+  pm::IIRLanesScaled_64f(sources, inGains, blocks, outGains, states, count, group[0]->length);
 }
 
 bool CanShareLanes(const IirStage& stage) { return stage.state.State() && stage.parent && stage.length > 0; }

@@ -25,3 +25,24 @@ void RateBiquad::FilterRange(double* begin, double* end) {
 void RateBiquad::FilterBuffer() {
   if (samples_) FilterRange(samples_, samples_ + length_);
 }
+
+void RateBiquad::FilterBuffers(RateBiquad* const* filters, int count) {
+  double* blocks[pm::kIirLanes];
+  IppsIIRState_64f* states[pm::kIirLanes];
+  int lanes = 0;
+  int length = 0;
+  const auto flush = [&] {
+    if (lanes > 0) pm::IIRLanes_64f_I(blocks, states, lanes, length);
+    lanes = 0;
+  };
+  for (int i = 0; i < count; ++i) {
+    RateBiquad& f = *filters[i];
+    if (!f.samples_ || f.length_ <= 0 || !f.state_.State()) continue;
+    if (lanes == pm::kIirLanes || (lanes > 0 && f.length_ != length)) flush();
+    blocks[lanes] = f.samples_;
+    states[lanes] = f.state_.State();
+    length = f.length_;
+    ++lanes;
+  }
+  flush();
+}

@@ -10,6 +10,9 @@ class RateBiquad {
   void InitForChannel(double* samples, int length, int sampleRate);
   void FilterRange(double* begin, double* end);
   void FilterBuffer();
+  // FilterBuffer of every filter given, several channels side by side where their blocks are equally long:
+  // the same values as one after the other.
+  static void FilterBuffers(RateBiquad* const* filters, int count);
   // The pole for a sample rate: 32768, 65536 and 196608 Hz and the rates up to them.
   static double PoleForRate(int sampleRate);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dsp/VectorLoops.h"
+#include "platform/dsp/IppsLanes.h"
 #include "platform/dsp/ipps.h"
 
 namespace {
@@ -27,6 +28,11 @@ struct IppsFIRState_64f {
   // the next output kept.
   int downFactor = 1;
   int phase = 0;
+  // Scratch of the folded outputs: the line split into its downFactor phases, and per folded tap where its
+  // front and back samples of the first output's window lie in them.
+  std::vector<double> phaseLines;
+  std::vector<const double*> fronts;
+  std::vector<const double*> backs;
 };
 
 struct IppsIIRState_64f {
@@ -37,11 +43,12 @@ struct IppsIIRState_64f {
   std::vector<Section> sections;
 };
 
-// The FIR outputs and the biquad lanes are hot loops (see VectorLoops.h): four doubles per operation, 256-bit
-// registers in the AVX2 build, pairs of 128-bit ones in the baseline build, and the same results in both (no
-// FMA in either; every sum in an order written out below).
+// The FIR outputs and the biquad lanes are hot loops (see VectorLoops.h): four doubles per operation (eight in
+// the folded FIR outputs, whose AVX-512 build takes them in one register), 256-bit registers in the AVX2 build,
+// pairs of 128-bit ones in the baseline build, and the same results in every build (no FMA in any; every sum
+// in an order written out below).
 #pragma GCC push_options
-#pragma GCC optimize("no-trapping-math", "tree-vectorize")
+#pragma GCC optimize("no-trapping-math", "tree-vectorize", "fp-contract=off")
 
 namespace {
 
@@ -50,15 +57,6 @@ using V4 = double __attribute__((vector_size(32)));
 // The helpers take and give vectors by reference: a vector passed by value would take another calling
 // convention in each build.
 [[gnu::always_inline]] inline void Load4(V4& v, const double* p) { __builtin_memcpy(&v, p, sizeof v); }
-
-// h[0..3] x (w[0..3] + b[3], b[2], b[1], b[0]) added to a.
-[[gnu::always_inline]] inline void AddFolded4(V4& a, const double* h, const double* w, const double* b) {
-  V4 taps, front, back;
-  Load4(taps, h);
-  Load4(front, w);
-  Load4(back, b);
-  a += taps * (front + __builtin_shufflevector(back, back, 3, 2, 1, 0));
-}
 
 // h[0..3] x w[0..3] added to a.
 [[gnu::always_inline]] inline void AddPlain4(V4& a, const double* h, const double* w) {
@@ -69,30 +67,6 @@ using V4 = double __attribute__((vector_size(32)));
 }
 
 [[gnu::always_inline]] inline double Sum4(const V4& v) { return (v[0] + v[2]) + (v[1] + v[3]); }
-
-// One output of symmetric taps h over the window w[0 .. taps): the sum of h[k] (w[k] + w[taps - 1 - k]) over
-// the first half, plus the middle tap's product for an odd count. The products are summed in eight partial
-// sums, not in tap order as the unfolded filter does; both are within a few units of rounding of
-// sum |h[k] w[k]| of the exact value (at most taps x 2^-52 of it), which is far below 1e-12 of it.
-[[gnu::always_inline]] inline double FoldedOutput(const double* h, int taps, const double* w) {
-  const int half = taps / 2;
-  const double* back = w + taps - 1;  // back[-k] is the sample that h[k] weights with w[k]
-  V4 a0 = {};
-  V4 a1 = {};
-  int k = 0;
-  for (; k + 8 <= half; k += 8) {
-    AddFolded4(a0, h + k, w + k, back - k - 3);
-    AddFolded4(a1, h + k + 4, w + k + 4, back - k - 7);
-  }
-  if (k + 4 <= half) {
-    AddFolded4(a0, h + k, w + k, back - k - 3);
-    k += 4;
-  }
-  double y = Sum4(a0 + a1);
-  for (; k < half; ++k) y += h[k] * (w[k] + back[-k]);
-  if (taps % 2 != 0) y += h[half] * w[half];
-  return y;
-}
 
 // One output of any taps: the plain dot product, in eight partial sums.
 [[gnu::always_inline]] inline double PlainOutput(const double* h, int taps, const double* w) {
@@ -112,16 +86,81 @@ using V4 = double __attribute__((vector_size(32)));
   return y;
 }
 
+// Symmetric taps: output o is the sum over the first half of h[k] (front[k][o] + back[k][o]), front[k][o] and
+// back[k][o] the two samples tap k weights, plus h[half] middle[o] for an odd count. Every output sums its
+// products in tap order in two partial sums (even and odd k) and adds the middle product last, whichever
+// lanes it is computed in, so the plain and the decimating filter give the same values for the same input.
+// Against the unfolded sum in tap order the difference stays within a few units of rounding of
+// sum |h[k] w[k]| (at most taps x 2^-52 of it), far below 1e-12 of it. Sixteen outputs share a pass over
+// the taps: each tap's samples for them are consecutive in the phase lines, so no horizontal sums.
+constexpr int kFoldedLanes = 16;
+
+using V8 = double __attribute__((vector_size(64)));
+
+[[gnu::always_inline]] inline void Load8(V8& v, const double* p) { __builtin_memcpy(&v, p, sizeof v); }
+
+PM_WIDE_VECTOR_CLONES void FoldedOutputs(const double* h, int taps, const double* const* fronts,
+                                         const double* const* backs, int outputs, double* dst) {
+  const int half = taps / 2;
+  const double* middle = taps % 2 != 0 ? fronts[half] : nullptr;
+  int o = 0;
+  for (; o + kFoldedLanes <= outputs; o += kFoldedLanes) {
+    V8 even0 = {}, even1 = {}, odd0 = {}, odd1 = {};
+    int k = 0;
+    for (; k + 2 <= half; k += 2) {
+      V8 f0, f1, b0, b1, g0, g1, c0, c1;
+      Load8(f0, fronts[k] + o);
+      Load8(f1, fronts[k] + o + 8);
+      Load8(b0, backs[k] + o);
+      Load8(b1, backs[k] + o + 8);
+      Load8(g0, fronts[k + 1] + o);
+      Load8(g1, fronts[k + 1] + o + 8);
+      Load8(c0, backs[k + 1] + o);
+      Load8(c1, backs[k + 1] + o + 8);
+      even0 += h[k] * (f0 + b0);
+      even1 += h[k] * (f1 + b1);
+      odd0 += h[k + 1] * (g0 + c0);
+      odd1 += h[k + 1] * (g1 + c1);
+    }
+    if (k < half) {
+      V8 f0, f1, b0, b1;
+      Load8(f0, fronts[k] + o);
+      Load8(f1, fronts[k] + o + 8);
+      Load8(b0, backs[k] + o);
+      Load8(b1, backs[k] + o + 8);
+      even0 += h[k] * (f0 + b0);
+      even1 += h[k] * (f1 + b1);
+    }
+    V8 y0 = even0 + odd0, y1 = even1 + odd1;
+    if (middle) {
+      V8 m0, m1;
+      Load8(m0, middle + o);
+      Load8(m1, middle + o + 8);
+      y0 += h[half] * m0;
+      y1 += h[half] * m1;
+    }
+    __builtin_memcpy(dst + o, &y0, sizeof y0);
+    __builtin_memcpy(dst + o + 8, &y1, sizeof y1);
+  }
+  // The last outputs one at a time, by the same operations in the same order.
+  for (; o < outputs; ++o) {
+    double even = 0.0, odd = 0.0;
+    for (int k = 0; k < half; ++k) {
+      const double term = h[k] * (fronts[k][o] + backs[k][o]);
+      if (k % 2 == 0)
+        even += term;
+      else
+        odd += term;
+    }
+    double y = even + odd;
+    if (middle) y += h[half] * middle[o];
+    dst[o] = y;
+  }
+}
+
 // The outputs at first, first + step, ... below count, output i the taps over x[i .. i + taps); returns how
 // many were written. Each output is computed alone, so the filter and the decimating filter give the same
 // values for the same input.
-PM_VECTOR_CLONES int FoldedOutputs(const double* h, int taps, const double* x, int first, int step, int count,
-                                   double* dst) {
-  int produced = 0;
-  for (int i = first; i < count; i += step) dst[produced++] = FoldedOutput(h, taps, x + i);
-  return produced;
-}
-
 PM_VECTOR_CLONES int PlainOutputs(const double* h, int taps, const double* x, int first, int step, int count,
                                   double* dst) {
   int produced = 0;
@@ -148,7 +187,8 @@ constexpr int kLaneChunk = 256;
 }
 
 // The delay lines stay in registers across the samples: a count known at compile time unrolls the sections
-// (the filter tree's cascades have five); 0 takes the count at run time.
+// (the filter tree's cascades have five, the boards' DC-removing high-passes one); 0 takes the count at run
+// time.
 template <int Fixed>
 [[gnu::always_inline]] inline void LanesBody(LaneSection* sections, int sectionCount, V4* samples, int len) {
   if constexpr (Fixed > 0) {
@@ -178,6 +218,8 @@ template <int Fixed>
 PM_VECTOR_CLONES void RunLanes(LaneSection* sections, int sectionCount, V4* samples, int len) {
   if (sectionCount == 5)
     LanesBody<5>(sections, sectionCount, samples, len);
+  else if (sectionCount == 1)
+    LanesBody<1>(sections, sectionCount, samples, len);
   else
     LanesBody<0>(sections, sectionCount, samples, len);
 }
@@ -188,11 +230,39 @@ PM_VECTOR_CLONES void RunLanes(LaneSection* sections, int sectionCount, V4* samp
 
 namespace {
 
-int KeptOutputs(const IppsFIRState_64f& state, int first, int step, int count, double* dst) {
+// The line split by phase: sample n of the line is phaseLines[(n % step) * stride + n / step], so the samples
+// that one tap weights for consecutive kept outputs lie side by side.
+const double* PhaseSample(const IppsFIRState_64f& state, const double* phases, int stride, int n, int step) {
+  return step == 1 ? state.line.data() + n : phases + (n % step) * stride + n / step;
+}
+
+int FoldedKept(IppsFIRState_64f& state, int first, int step, int count, double* dst) {
+  if (first >= count) return 0;
+  const int taps = static_cast<int>(state.reversedTaps.size());
+  const int length = taps - 1 + count;
+  const int stride = (length + step - 1) / step;
+  double* phases = state.phaseLines.data();
+  if (step > 1) {
+    const double* line = state.line.data();
+    for (int r = 0; r < step; ++r) {
+      double* to = phases + r * stride;
+      for (int n = r, m = 0; n < length; n += step, ++m) to[m] = line[n];
+    }
+  }
+  for (int k = 0; k <= taps / 2; ++k) {
+    state.fronts[static_cast<std::size_t>(k)] = PhaseSample(state, phases, stride, first + k, step);
+    state.backs[static_cast<std::size_t>(k)] = PhaseSample(state, phases, stride, first + taps - 1 - k, step);
+  }
+  const int outputs = (count - first + step - 1) / step;
+  FoldedOutputs(state.reversedTaps.data(), taps, state.fronts.data(), state.backs.data(), outputs, dst);
+  return outputs;
+}
+
+int KeptOutputs(IppsFIRState_64f& state, int first, int step, int count, double* dst) {
+  if (state.symmetric) return FoldedKept(state, first, step, count, dst);
   const double* h = state.reversedTaps.data();
   const int taps = static_cast<int>(state.reversedTaps.size());
-  return state.symmetric ? FoldedOutputs(h, taps, state.line.data(), first, step, count, dst)
-                         : PlainOutputs(h, taps, state.line.data(), first, step, count, dst);
+  return PlainOutputs(h, taps, state.line.data(), first, step, count, dst);
 }
 
 // Every step-th output from state->phase on, over len inputs in chunks through the line; step 1 keeps all.
@@ -255,6 +325,8 @@ IppStatus ippsFIRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, 
     std::reverse(state->reversedTaps.begin(), state->reversedTaps.end());
     state->symmetric = std::equal(pTaps, pTaps + tapsLen, state->reversedTaps.begin());
     state->line.assign(static_cast<std::size_t>(tapsLen - 1 + kFirChunk), 0.0);
+    state->fronts.assign(static_cast<std::size_t>(tapsLen / 2 + 1), nullptr);
+    state->backs.assign(static_cast<std::size_t>(tapsLen / 2 + 1), nullptr);
   } catch (const std::bad_alloc&) {
     delete state;
     return ippStsMemAllocErr;
@@ -275,6 +347,14 @@ IppStatus ippsFIRMRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps
   if (status != ippStsNoErr) return status;
   state->downFactor = downFactor;
   state->phase = downPhase;
+  if (state->symmetric && downFactor > 1) {
+    try {
+      state->phaseLines.assign(state->line.size() + static_cast<std::size_t>(downFactor), 0.0);
+    } catch (const std::bad_alloc&) {
+      delete state;
+      return ippStsMemAllocErr;
+    }
+  }
   *ppState = state;
   return ippStsNoErr;
 }
@@ -329,17 +409,25 @@ IppStatus ippsIIRFree_64f(IppsIIRState_64f* pState) {
   return ippStsNoErr;
 }
 
-IppStatus pm::IIRLanes_64f_I(Ipp64f* const* pSrcDst, IppsIIRState_64f* const* pStates, int count, int len) {
-  if (!pSrcDst || !pStates) return ippStsNullPtrErr;
-  if (count <= 0 || count > kIirLanes || len <= 0) return ippStsSizeErr;
+namespace {
+
+// The lanes' checks; true when the lanes may run.
+IppStatus CheckLanes(const void* const* blocks, IppsIIRState_64f* const* states, int count, int len) {
+  if (!blocks || !states) return ippStsNullPtrErr;
+  if (count <= 0 || count > pm::kIirLanes || len <= 0) return ippStsSizeErr;
   for (int l = 0; l < count; ++l) {
-    if (!pSrcDst[l] || !pStates[l]) return ippStsNullPtrErr;
-    if (pStates[l]->sections.size() != pStates[0]->sections.size()) return ippStsSizeErr;
+    if (!blocks[l] || !states[l]) return ippStsNullPtrErr;
+    if (states[l]->sections.size() != states[0]->sections.size()) return ippStsSizeErr;
     for (int m = 0; m < l; ++m)
-      if (pStates[m] == pStates[l]) return ippStsBadArgErr;
+      if (states[m] == states[l]) return ippStsBadArgErr;
   }
-  if (count == 1) return RunIir(pSrcDst[0], pSrcDst[0], len, pStates[0]);
-  const int sectionCount = static_cast<int>(pStates[0]->sections.size());
+  return ippStsNoErr;
+}
+
+// Lane l reads src[l] x inGains[l] and writes its output x outGains[l] to dst[l]; gains may be null (none).
+IppStatus RunLanesScaled(const Ipp64f* const* src, const Ipp64f* inGains, Ipp64f* const* dst,
+                         const Ipp64f* outGains, IppsIIRState_64f* const* states, int count, int len) {
+  const int sectionCount = static_cast<int>(states[0]->sections.size());
   LaneSection stackSections[8];
   std::vector<LaneSection> heapSections;
   LaneSection* sections = stackSections;
@@ -355,7 +443,7 @@ IppStatus pm::IIRLanes_64f_I(Ipp64f* const* pSrcDst, IppsIIRState_64f* const* pS
     LaneSection& c = sections[s];
     c = LaneSection{};
     for (int l = 0; l < count; ++l) {
-      const IppsIIRState_64f::Section& one = pStates[l]->sections[static_cast<std::size_t>(s)];
+      const IppsIIRState_64f::Section& one = states[l]->sections[static_cast<std::size_t>(s)];
       c.b0[l] = one.b0;
       c.b1[l] = one.b1;
       c.b2[l] = one.b2;
@@ -370,20 +458,46 @@ IppStatus pm::IIRLanes_64f_I(Ipp64f* const* pSrcDst, IppsIIRState_64f* const* pS
     const int n = std::min(kLaneChunk, len - done);
     for (int i = 0; i < n; ++i) {
       V4 v = {};
-      for (int l = 0; l < count; ++l) v[l] = pSrcDst[l][done + i];
+      if (inGains)
+        for (int l = 0; l < count; ++l) v[l] = src[l][done + i] * inGains[l];
+      else
+        for (int l = 0; l < count; ++l) v[l] = src[l][done + i];
       samples[i] = v;
     }
     RunLanes(sections, sectionCount, samples, n);
-    for (int l = 0; l < count; ++l)
-      for (int i = 0; i < n; ++i) pSrcDst[l][done + i] = samples[i][l];
+    for (int l = 0; l < count; ++l) {
+      double* out = dst[l] + done;
+      if (outGains)
+        for (int i = 0; i < n; ++i) out[i] = samples[i][l] * outGains[l];
+      else
+        for (int i = 0; i < n; ++i) out[i] = samples[i][l];
+    }
   }
   for (int s = 0; s < sectionCount; ++s)
     for (int l = 0; l < count; ++l) {
-      IppsIIRState_64f::Section& one = pStates[l]->sections[static_cast<std::size_t>(s)];
+      IppsIIRState_64f::Section& one = states[l]->sections[static_cast<std::size_t>(s)];
       one.z1 = sections[s].z1[l];
       one.z2 = sections[s].z2[l];
     }
   return ippStsNoErr;
+}
+
+}  // namespace
+
+IppStatus pm::IIRLanes_64f_I(Ipp64f* const* pSrcDst, IppsIIRState_64f* const* pStates, int count, int len) {
+  const IppStatus status = CheckLanes(reinterpret_cast<const void* const*>(pSrcDst), pStates, count, len);
+  if (status != ippStsNoErr) return status;
+  if (count == 1) return RunIir(pSrcDst[0], pSrcDst[0], len, pStates[0]);
+  return RunLanesScaled(pSrcDst, nullptr, pSrcDst, nullptr, pStates, count, len);
+}
+
+IppStatus pm::IIRLanesScaled_64f(const Ipp64f* const* pSrc, const Ipp64f* pInGains, Ipp64f* const* pDst,
+                                 const Ipp64f* pOutGains, IppsIIRState_64f* const* pStates, int count, int len) {
+  if (!pDst || !pInGains || !pOutGains) return ippStsNullPtrErr;
+  IppStatus status = CheckLanes(reinterpret_cast<const void* const*>(pSrc), pStates, count, len);
+  if (status == ippStsNoErr) status = CheckLanes(reinterpret_cast<const void* const*>(pDst), pStates, count, len);
+  if (status != ippStsNoErr) return status;
+  return RunLanesScaled(pSrc, pInGains, pDst, pOutGains, pStates, count, len);
 }
 
 IppStatus ippsSampleDown_64f(const Ipp64f* pSrc, int srcLen, Ipp64f* pDst, int* pDstLen, int factor, int* pPhase) {

@@ -1,6 +1,7 @@
 #include "platform/usb/SoftwareBoard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -8,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <time.h>
 
 #include "platform/base/Clock.h"
 #include "platform/usb/FtdiLibrary.h"
@@ -77,6 +80,8 @@ struct State {
   std::vector<std::uint8_t> flash = std::vector<std::uint8_t>(SoftwareBoard::kFlashBytes, 0);
   // Handles live until Reset, so that a call racing with FT_Close never sees freed memory.
   std::vector<std::unique_ptr<Handle>> handles;
+  // CPU time the readers' threads spent inside reads (making the signal, waiting for it, copying it out).
+  std::atomic<std::int64_t> readCpuNs{0};
 };
 
 State& S() {
@@ -419,7 +424,22 @@ FT_STATUS Write(FT_HANDLE handle, void* buffer, DWORD count, DWORD* written) {
   return FT_OK;
 }
 
+std::int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+FT_STATUS ReadBytes(FT_HANDLE handle, void* buffer, DWORD count, DWORD* got);
+
 FT_STATUS Read(FT_HANDLE handle, void* buffer, DWORD count, DWORD* got) {
+  const std::int64_t begin = ThreadCpuNs();
+  const FT_STATUS status = ReadBytes(handle, buffer, count, got);
+  S().readCpuNs += ThreadCpuNs() - begin;
+  return status;
+}
+
+FT_STATUS ReadBytes(FT_HANDLE handle, void* buffer, DWORD count, DWORD* got) {
   if (!buffer || !got) return FT_INVALID_PARAMETER;
   *got = 0;
   State& s = S();
@@ -641,6 +661,8 @@ bool SoftwareBoard::IsOpen(int board) {
 bool SoftwareBoard::IsStreaming(int board) {
   return WithBoard(board, false, [](Board& b) { return b.streaming; });
 }
+
+double SoftwareBoard::ReadCpuSeconds() { return static_cast<double>(S().readCpuNs.load()) * 1e-9; }
 
 std::int64_t SoftwareBoard::FramesSent(int board) {
   return WithBoard(board, std::int64_t{0}, [](Board& b) { return b.frames; });

@@ -120,6 +120,9 @@ class SoftwareBoard {
   bool IsStreaming(int board);
   // Frames streamed since the last start.
   std::int64_t FramesSent(int board);
+  // CPU time of all reads so far, on whichever threads read: what the stand-in itself costs (making the
+  // signal, waiting for it), which a measurement of the program's own CPU leaves out.
+  double ReadCpuSeconds();
   // Whether a read is waiting in a hanging-read fault (so that the reader's last step before it has run).
   bool IsReadHanging(int board);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dsp/IppsLanes.h"
 #include "platform/dsp/ipps.h"
 
 namespace {
@@ -493,4 +494,68 @@ TEST(IppsFilter, BiquadLanesRefuseBadSetsAndTouchNothing) {
   ASSERT_EQ(ippsIIR_64f_I(y.data(), 16, fresh), ippStsNoErr);
   EXPECT_EQ(x, y);
   for (IppsIIRState_64f* s : {a, b, c, fresh}) ippsIIRFree_64f(s);
+}
+
+// The gains folded into the lanes' pass give what the input gain, the cascades side by side and the output
+// gain give one after the other, bit for bit, delay lines included: blocks of several lengths, the lanes' counts
+// and section counts of the filter tree and others, gains far from 1, in place and into other blocks.
+TEST(IppsFilter, ScaledBiquadLanesEqualGainsAndLanesOneAfterTheOtherBitForBit) {
+  const double inGains[] = {3.7e-4, 1.0, 812.5, -0.03125};
+  const double outGains[] = {2651.0, 0.999, 1.0 / 3.0, 7.25e-7};
+  for (const int sections : {5, 1, 3}) {
+    for (int count = 1; count <= pm::kIirLanes; ++count) {
+      for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << sections << " sections, " << count << " lanes, in place " << inPlace);
+        std::vector<std::vector<double>> source, scaled, reference;
+        std::vector<IppsIIRState_64f*> mine(count), theirs(count);
+        for (int l = 0; l < count; ++l) {
+          const std::vector<double> taps = LaneTaps(l, sections);
+          std::vector<double> x = TestSignal(2100);
+          for (double& v : x) v *= l + 1;
+          source.push_back(x);
+          scaled.push_back(inPlace ? x : std::vector<double>(x.size(), -1.0));
+          reference.push_back(std::vector<double>(x.size()));
+          ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&mine[l], taps.data(), sections, nullptr), ippStsNoErr);
+          ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&theirs[l], taps.data(), sections, nullptr), ippStsNoErr);
+        }
+        std::size_t done = 0;
+        for (const int length : {1, 700, 3, 1396}) {
+          std::vector<const double*> from(count);
+          std::vector<double*> to(count), ref(count);
+          for (int l = 0; l < count; ++l) {
+            from[l] = (inPlace ? scaled[l].data() : source[l].data()) + done;
+            to[l] = scaled[l].data() + done;
+            ref[l] = reference[l].data() + done;
+            ASSERT_EQ(ippsMulC_64f(source[l].data() + done, inGains[l], ref[l], length), ippStsNoErr);
+          }
+          ASSERT_EQ(pm::IIRLanes_64f_I(ref.data(), theirs.data(), count, length), ippStsNoErr);
+          for (int l = 0; l < count; ++l) ASSERT_EQ(ippsMulC_64f_I(outGains[l], ref[l], length), ippStsNoErr);
+          ASSERT_EQ(pm::IIRLanesScaled_64f(from.data(), inGains, to.data(), outGains, mine.data(), count, length),
+                    ippStsNoErr);
+          done += length;
+        }
+        for (int l = 0; l < count; ++l) {
+          for (std::size_t i = 0; i < reference[l].size(); ++i)
+            ASSERT_EQ(std::memcmp(&reference[l][i], &scaled[l][i], sizeof(double)), 0) << "lane " << l << " " << i;
+          ippsIIRFree_64f(mine[l]);
+          ippsIIRFree_64f(theirs[l]);
+        }
+      }
+    }
+  }
+  // Missing gains or blocks are refused before anything is touched.
+  const std::vector<double> taps = LaneTaps(0, 5);
+  IppsIIRState_64f* state = nullptr;
+  ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&state, taps.data(), 5, nullptr), ippStsNoErr);
+  std::vector<double> x(8, 1.0);
+  const double* from[] = {x.data()};
+  double* to[] = {x.data()};
+  double* none[] = {nullptr};
+  IppsIIRState_64f* states[] = {state};
+  EXPECT_EQ(pm::IIRLanesScaled_64f(from, nullptr, to, outGains, states, 1, 8), ippStsNullPtrErr);
+  EXPECT_EQ(pm::IIRLanesScaled_64f(from, inGains, to, nullptr, states, 1, 8), ippStsNullPtrErr);
+  EXPECT_EQ(pm::IIRLanesScaled_64f(from, inGains, none, outGains, states, 1, 8), ippStsNullPtrErr);
+  EXPECT_EQ(pm::IIRLanesScaled_64f(from, inGains, to, outGains, states, 1, 0), ippStsSizeErr);
+  for (double v : x) EXPECT_EQ(v, 1.0);
+  ippsIIRFree_64f(state);
 }

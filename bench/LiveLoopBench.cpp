@@ -1,0 +1,201 @@
+// The live set through the whole device loop, as a user measures it: the software board at its real rate
+// (paced by the clock) with 4 AC channels at 196608 Hz and its option byte set, so every frame is read by the
+// link's thread, put through the block ring, checked, decoded and conditioned (the rate high-pass on), then
+// the filter tree and the processors of the set, restarted without end as the live pages run them. Per
+// channel: a spectrum of 3200 lines 0..25600 Hz (8192 points, hanning, 50 % overlap, 4 averages), an overall
+// RMS value 10..1000 Hz and a waveform of 8192 samples in a 90 kHz band.
+//
+// Counted: the CPU time of the whole process while the measurement runs, less what the board stand-in's reads
+// take (making the signal, waiting for it), over the seconds of signal the loop finished in that time.
+// cpu_ms_per_s = program CPU milliseconds per second of signal; realtime_x = seconds of signal per CPU second.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <time.h>
+
+#include "BenchTempFolder.h"
+#include "analysis/filters/FilterCoefs.h"
+#include "boards/BoardStatus.h"
+#include "boards/FrameSink.h"
+#include "boards/FtdiDriver.h"
+#include "boards/Instrument.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "core/fs/AppPaths.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/EngineModul.h"
+#include "engine/EngineState.h"
+#include "engine/MeasEngine.h"
+#include "files/ProjectItem.h"
+#include "platform/usb/SoftwareBoard.h"
+#include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsMessages.h"
+
+namespace {
+
+constexpr int kChannels = 4;
+constexpr double kBoardRate = 196608.0;
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Counts the samples of the finished blocks of channel 0.
+class SampleCounter : public FrameSink {
+ public:
+  int GetChannel() const override { return 0; }
+  void Block(const double*, std::int32_t length) override { samples += length; }
+  std::atomic<long long> samples{0};
+};
+
+class LiveLoop {
+ public:
+  LiveLoop() {
+    static const std::string work = MakeBenchFolder();
+    AppPaths::Init(CString(std::wstring(work.begin(), work.end()).c_str()));
+    SetFilterCoefFolder(PM_COEF_DIR_W);
+    g_TextsMessages.BindTexts();
+    GetEngineState().Reset();
+    pm::RegisterSoftwareBoard();
+    LoadFtdiDriver(pm::kSoftwareBoardLibrary);
+    pm::SoftwareBoard& soft = pm::SoftwareBoard::Get();
+    soft.Reset();
+    soft.AddBoard(0);
+    GetInstrumentGlobals().remeasuring = true;  // a board cycle that ends starts again
+    GetInstrumentGlobals().fastMultipleChannels = true;
+    instrument_.InitCnt(1, 1);
+    instrument_.boards[0].SetHwSource();
+    instrument_.boards[0].trigMode = 2;  // live: every result starts again when it is complete, without end
+    limits_.acChannelCount = kChannels;
+    limits_.dcChannelCount = kChannels;
+    limits_.boardCount = 1;
+    std::uint32_t id = 1;
+    for (std::uint8_t c = 0; c < kChannels; ++c) {
+      buffers_.push_back(Make(id++, kMeasSpectrum, c, 0.0f, 25600.0f));
+      buffers_.push_back(Make(id++, kMeasStat, c, 10.0f, 1000.0f));
+      buffers_.push_back(Make(id++, kMeasTime, c, 0.0f, 90000.0f));
+    }
+    engine_ = std::make_unique<MeasEngine>(ProcessorSetupContext{&instrument_, &globals_, &limits_});
+  }
+  ~LiveLoop() {
+    engine_->Stop(0, false);
+    engine_->Close();
+    pm::SoftwareBoard::Get().Reset();
+    UnloadFtdiDriver();
+  }
+  LiveLoop(const LiveLoop&) = delete;
+  LiveLoop& operator=(const LiveLoop&) = delete;
+
+  // Empty once the loop has finished `samples` samples of a channel, else what failed.
+  std::string Start(long long samples) {
+    if (!engine_->Open(std::make_shared<InitConditions>())) return "the engine did not open";
+    for (auto& buffer : buffers_) {
+      std::uint32_t code = 0;
+      std::vector<CString> errors;
+      std::vector<CString> warnings;
+      if (!engine_->AddBuffer(buffer.get(), nullptr, code, errors, warnings)) return "a buffer was refused";
+    }
+    if (engine_->GetModules().size() != 1) return "not one board";
+    engine_->GetModules()[0]->AddBlockSink(counter_);
+    std::vector<CString> errors;
+    if (!engine_->EndInitialisation(errors, 0) || !engine_->Start()) return "the measurement did not start";
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (counter_->samples < samples) {
+      if (!engine_->IsThreadAlive() || std::chrono::steady_clock::now() > limit) return "no blocks";
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::string();
+  }
+  bool Running() const { return engine_->IsThreadAlive(); }
+  // Why the loop stopped early, as the board tells it.
+  std::string Failure() const {
+    const BoardStatus& status = instrument_.boards[0].status;
+    return "the measurement stopped after " + std::to_string(static_cast<double>(Samples()) / kBoardRate) +
+           " s of signal, board error " + std::to_string(status.GetError());
+  }
+  long long Samples() const { return counter_->samples; }
+
+ private:
+  std::unique_ptr<m7100::DataBuffer> Make(std::uint32_t id, MeasType type, std::uint8_t channel, float low,
+                                          float high) {
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = id;
+    MeasDef& def = item.node.measurement.definition;
+    def.SetType(type);
+    def.SetChannel(&channel);
+    def.SetLowFrequency(&low);
+    def.SetHighFrequency(&high);
+    const std::uint32_t averages = type == kMeasSpectrum ? 4 : 1;
+    def.SetAverageCount(&averages);
+    if (type == kMeasSpectrum) {
+      const std::int32_t lines = 3200;
+      const std::uint8_t overlap = 50;
+      def.SetLines(&lines);
+      def.SetOverlap(&overlap);
+    } else if (type == kMeasStat) {
+      def.settings.stat.sampleCount = 8192;
+      def.settings.stat.averages = 1;
+    } else {
+      const std::int32_t samples = 8192;
+      def.SetSampleCount(&samples);
+    }
+    AcSensor sensor = *instrument_.GetAcSensor(channel);
+    sensor.unit = def.GetUnitOrDefault();
+    sensor.sensitivity = 100.0f;
+    instrument_.SetAcSensor(channel, &sensor);
+    return m7100::CreateDataBufferForItem(&item, nullptr);
+  }
+
+  Instrument instrument_;
+  InstrumentGlobals globals_;
+  MeasDefLimits limits_;
+  std::vector<std::unique_ptr<m7100::DataBuffer>> buffers_;
+  std::unique_ptr<MeasEngine> engine_;
+  std::shared_ptr<SampleCounter> counter_ = std::make_shared<SampleCounter>();
+};
+
+// One iteration: a measurement started, then a second and a half of its signal past the board's settling.
+void BM_LiveDeviceLoop(benchmark::State& state) {
+  constexpr long long kFrom = static_cast<long long>(1.2 * kBoardRate);
+  constexpr long long kTo = static_cast<long long>(2.7 * kBoardRate);
+  pm::SoftwareBoard& soft = pm::SoftwareBoard::Get();
+  double programCpu = 0.0;
+  double signal = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    LiveLoop loop;
+    const std::string failure = loop.Start(kFrom);
+    if (!failure.empty()) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+    const double cpu0 = ProcessCpuSeconds();
+    const double board0 = soft.ReadCpuSeconds();
+    const long long samples0 = loop.Samples();
+    while (loop.Samples() < kTo && loop.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double cpu = (ProcessCpuSeconds() - cpu0) - (soft.ReadCpuSeconds() - board0);
+    const double seconds = static_cast<double>(loop.Samples() - samples0) / kBoardRate;
+    if (loop.Samples() < kTo) {
+      state.SkipWithError(loop.Failure().c_str());
+      return;
+    }
+    state.SetIterationTime(cpu);
+    programCpu += cpu;
+    signal += seconds;
+    state.ResumeTiming();
+  }
+  state.counters["cpu_ms_per_s"] = programCpu / signal * 1e3;
+  state.counters["realtime_x"] = signal / programCpu;
+}
+BENCHMARK(BM_LiveDeviceLoop)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
