@@ -3,6 +3,7 @@
 // one INI value. One table of the cases that have gone wrong or are easy to get wrong.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -61,6 +61,21 @@ void PutU32(BYTE* out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
+// The buffer of a script entry; null, logged with the formats, when its definition is not
+// valid or no buffer can be made for it.
+std::unique_ptr<m7100::DataBuffer> MakeScriptBuffer(const ProjectItem& item, const wchar_t* invalid,
+                                                    const wchar_t* notMade) {
+  const CString name = FormatItemName(&item);
+  std::vector<CString> violations;
+  if (!ValidateMeasDef(item.node.measurement.definition, &g_MeasDefLimits, violations)) {
+    MainLog.WriteLog(0, invalid, name, Joined(violations));
+    return nullptr;
+  }
+  std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(&item, nullptr);
+  if (!buffer) MainLog.WriteLog(0, notMade, name);
+  return buffer;
+}
+
 std::wstring LogFile(const wchar_t* name) { return JoinPath(AppPaths::Get().LogDir, name); }
 
 }  // namespace
@@ -191,18 +206,10 @@ bool OnlineAdmin::start() {
 
 bool OnlineAdmin::createDataBuffers() {
   for (const OrnatItemEntry& entry : reader_.getScript().items) {
-    const CString name = FormatItemName(&entry.item);
-    std::vector<CString> violations;
-    if (!ValidateMeasDef(entry.item.node.measurement.definition, &g_MeasDefLimits, violations)) {
-      MainLog.WriteLog(0, L"Databuf %s not created.\n%s", name, Joined(violations));
-      continue;
-    }
-    std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(&entry.item, nullptr);
-    if (!buffer) {
-      MainLog.WriteLog(0, L"Databuf %s not created.", name);
-      continue;
-    }
-    MainLog.WriteLog(0, L"Databuf %s created succesfully. Ctrlbutton = %d.", name, entry.word);
+    std::unique_ptr<m7100::DataBuffer> buffer =
+        MakeScriptBuffer(entry.item, L"Databuf %s not created.\n%s", L"Databuf %s not created.");
+    if (!buffer) continue;
+    MainLog.WriteLog(0, L"Databuf %s created succesfully. Ctrlbutton = %d.", ItemName(buffer.get()), entry.word);
     bindCondition(buffer.get());
     bindSpeedCondition(buffer.get());
     dataBuffers_.push_back(std::move(buffer));
@@ -217,21 +224,13 @@ bool OnlineAdmin::createDataBuffers() {
 
 void OnlineAdmin::createConditions() {
   for (const ScriptPoint& point : reader_.getScript().scriptPoints) {
-    const CString name = FormatItemName(&point.item);
-    std::vector<CString> violations;
-    if (!ValidateMeasDef(point.item.node.measurement.definition, &g_MeasDefLimits, violations)) {
-      MainLog.WriteLog(0, L"Condition %s not created. %s", name, Joined(violations));
-      continue;
-    }
-    std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(&point.item, nullptr);
-    if (!buffer) {
-      MainLog.WriteLog(0, L"Condition %s not created.", name);
-      continue;
-    }
+    std::unique_ptr<m7100::DataBuffer> buffer =
+        MakeScriptBuffer(point.item, L"Condition %s not created. %s", L"Condition %s not created.");
+    if (!buffer) continue;
     // The buffer keeps a pointer to its condition: a copy of ours that lives as long.
     auto condition = std::make_unique<ValueCondition>(point.condition);
     if (!buffer->SetCondition(condition.get())) {
-      MainLog.WriteLog(0, L"Condition %s not created.\nunacceptable data type", name);
+      MainLog.WriteLog(0, L"Condition %s not created.\nunacceptable data type", ItemName(buffer.get()));
       continue;
     }
     MainLog.WriteLog(0, L"Condition %s: %g, %g, %d", condition->label, condition->threshold, condition->high,
