@@ -28,6 +28,7 @@
 #include "graphs/spectrum/SpectrumGraphMakers.h"
 #include "graphs/trends/TrendGraphMakers.h"
 #include "online/SerialComRegistry.h"
+#include "engine/online/OnlineAdmin.h"
 #include "platform/base/TextCodec.h"
 #include "platform/system/CrashDump.h"
 #include "platform/system/InstanceLock.h"
@@ -213,7 +214,9 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   MergeSettingsFromDisc(disc);
 
   commandLine_.Print(KT9CCommandLineInfo::JoinArguments(argc, argv));
-  if (IsBatch()) {
+  if (commandLine_.online) {
+    RunOnline();
+  } else if (IsBatch()) {
     RunBatch();
   } else {
     // Interactive replays run in real time; a batch run keeps the unpaced default.
@@ -230,6 +233,25 @@ void CKT9App::RunBatch() {
   GetSettingsStore().Save();
   BatchEngine engine(commandLine_.pathRecord, commandLine_.pathProject, commandLine_.id, MakeBatchMeasEngine());
   exitCode_ = engine.Run();
+}
+
+void CKT9App::RunOnline() {
+  GetInstrumentGlobals().commandLineRecord = commandLine_.pathRecord;
+  pm::InstanceLock lock;
+  if (!lock.Acquire()) {
+    Log(kAnotherInstance);
+    exitCode_ = 1;
+    return;
+  }
+  SerialComRegistry::Create();
+  {
+    OnlineAdmin admin;
+    exitCode_ = admin.start() ? 0 : 1;
+  }
+  SerialComRegistry::Destroy();
+  UnloadFtdiDriver();
+  Log(L"App Endpoint");
+  lock.Release();
 }
 
 void CKT9App::RunInteractive() {

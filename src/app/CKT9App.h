@@ -1,7 +1,7 @@
 #pragma once
 // The program's start-up: the command line, the folders, the main log and the settings;
-// then either a batch measurement without any window (a project on the command line) or
-// the interactive start with the main window as the one instance of the program. After the
+// then either a batch measurement without any window (a project on the command line), the
+// unattended on-line unit without any window ("-online"), or the interactive start with the main window as the one instance of the program. After the
 // main window closed it starts a restart or a pending update, or logs the user off.
 // ExitInstance gives the process exit code.
 
@@ -52,6 +52,8 @@ class CKT9App {
  private:
   void OpenMainLog();
   void RunBatch();
+  // Exit code 0 after the on-line system's stop request, 1 when the unit could not be set up.
+  void RunOnline();
   void RunInteractive();
   void AfterMainWindow(pm::InstanceLock& lock);
 

@@ -16,6 +16,10 @@ void KT9CCommandLineInfo::ParseParam(const wchar_t* param, bool isFlag, bool isL
   (void)isLast;
   if (!isFlag || param == nullptr) return;
   const CString text(param);
+  if (text == L"online") {
+    online = true;
+    return;
+  }
   CString idText;
   if (MatchPrefix(text, L"workdir:", pathWorkdir) || MatchPrefix(text, L"record:", pathRecord) ||
       MatchPrefix(text, L"proj:", pathProject)) {
@@ -50,6 +54,7 @@ void KT9CCommandLineInfo::Print(const CString& rawCommandLine) const {
   if (!rawCommandLine.IsEmpty()) MainLog.WriteLog(0, L"args = %s", rawCommandLine);
   if (!pathWorkdir.IsEmpty()) MainLog.WriteLog(0, L"pathWorkdir = %s", pathWorkdir);
   if (!pathRecord.IsEmpty()) MainLog.WriteLog(0, L"pathRecord = %s", pathRecord);
+  if (online) MainLog.WriteLog(0, L"online unit mode");
   if (!pathProject.IsEmpty()) {
     MainLog.WriteLog(0, L"pathProject = %s", pathProject);
     MainLog.WriteLog(0, L"id = %u", id);

@@ -1,6 +1,6 @@
 #pragma once
-// The program's command line: the work folder, a record to open, and the project and
-// item of a batch measurement. Only flags count (a leading "-" or "/"); their prefixes
+// The program's command line: the work folder, a record to open, the project and item of
+// a batch measurement, and the on-line unit mode ("-online"). Only flags count (a leading "-" or "/"); their prefixes
 // are compared exactly, a flag that matches none is ignored, and a later flag with the
 // same prefix wins.
 
@@ -26,4 +26,6 @@ class KT9CCommandLineInfo {
   CString pathRecord;
   CString pathProject;
   std::uint32_t id = 0xFFFFFFFFu;
+  // Run as an unattended on-line unit, without a window.
+  bool online = false;
 };

@@ -183,14 +183,37 @@ void BoardConfig::SetRecSource(std::shared_ptr<RecordPlayer> player) {
 
 // ---- MultiValueStates
 
-void MultiValueStates::Set(int row, State state) {
-  if (row >= 0 && row < kRows) states_[static_cast<std::size_t>(row)] = state;
+void MultiValueStates::Resize(int n) {
+  count_ = std::clamp(n, 0, kRows);
+  states_.fill(kUnknown);
+}
+
+void MultiValueStates::SetState(int row, State state) {
+  if (InRange(row)) states_[static_cast<std::size_t>(row)] = state;
 }
 
 void MultiValueStates::Merge(int row, bool equal) {
-  const State now = Get(row);
-  if (now == kChanged || now == kDiffer) return;
-  Set(row, equal ? kSame : kDiffer);
+  if (!equal) {
+    SetState(row, kDiffer);
+  } else if (Get(row) == kUnknown) {
+    SetState(row, kSame);
+  }
+}
+
+void MultiValueStates::SetAllChanged() {
+  std::fill_n(states_.begin(), count_, kChanged);
+}
+
+bool MultiValueStates::AnyChanged() const {
+  return std::any_of(states_.begin(), states_.begin() + count_, [](State s) { return s == kChanged; });
+}
+
+bool MultiValueStates::AllKnown() const {
+  return std::none_of(states_.begin(), states_.begin() + count_, [](State s) { return s == kUnknown; });
+}
+
+bool MultiValueStates::AnyKnown() const {
+  return std::any_of(states_.begin(), states_.begin() + count_, [](State s) { return s != kUnknown; });
 }
 
 // ---- Instrument: sizing
@@ -607,10 +630,10 @@ void Instrument::ApplyAcSensorToAll(const AcSensor& edited, const MultiValueStat
     const AcSensor* current = GetAcSensor(n);
     if (!current) continue;
     AcSensor s = *current;
-    if (st.Changed(kRowName)) std::memcpy(s.name, edited.name, sizeof s.name);
-    if (st.Changed(kRowIcp)) s.icp = edited.icp;
-    if (st.Changed(kRowSensitivity)) s.sensitivity = edited.sensitivity;
-    if (st.Changed(kRowUnit)) s.unit = edited.unit;
+    if (st.IsChanged(kRowName)) std::memcpy(s.name, edited.name, sizeof s.name);
+    if (st.IsChanged(kRowIcp)) s.icp = edited.icp;
+    if (st.IsChanged(kRowSensitivity)) s.sensitivity = edited.sensitivity;
+    if (st.IsChanged(kRowUnit)) s.unit = edited.unit;
     SetAcSensor(n, &s);
   }
 }
@@ -620,10 +643,10 @@ void Instrument::ApplyDcSensorToAll(const DcSensor& edited, const MultiValueStat
     const DcSensor* current = GetDcSensor(n);
     if (!current) continue;
     DcSensor s = *current;
-    if (st.Changed(kRowName)) std::memcpy(s.name, edited.name, sizeof s.name);
-    if (st.Changed(kRowSensitivity)) s.sensitivity = edited.sensitivity;
-    if (st.Changed(kRowOffset)) s.offset = edited.offset;
-    if (st.Changed(kRowUnit)) s.unit = edited.unit;
+    if (st.IsChanged(kRowName)) std::memcpy(s.name, edited.name, sizeof s.name);
+    if (st.IsChanged(kRowSensitivity)) s.sensitivity = edited.sensitivity;
+    if (st.IsChanged(kRowOffset)) s.offset = edited.offset;
+    if (st.IsChanged(kRowUnit)) s.unit = edited.unit;
     SetDcSensor(n, &s);
   }
 }
@@ -633,10 +656,10 @@ void Instrument::ApplyTachoSensorToAll(const TachoSensor& edited, const MultiVal
     const TachoSensor* current = GetTachoSensor(i);
     if (!current) continue;
     TachoSensor t = *current;
-    if (st.Changed(kRowTriggerLevel)) t.triggerLevel = edited.triggerLevel;
-    if (st.Changed(kRowTriggerEdge)) t.triggerEdge = edited.triggerEdge;
-    if (st.Changed(kRowPulses)) t.pulsesPerRotation = edited.pulsesPerRotation;
-    if (st.Changed(kRowMinSpeed)) t.minSpeed = edited.minSpeed;
+    if (st.IsChanged(kRowTriggerLevel)) t.triggerLevel = edited.triggerLevel;
+    if (st.IsChanged(kRowTriggerEdge)) t.triggerEdge = edited.triggerEdge;
+    if (st.IsChanged(kRowPulses)) t.pulsesPerRotation = edited.pulsesPerRotation;
+    if (st.IsChanged(kRowMinSpeed)) t.minSpeed = edited.minSpeed;
     SetTachoSensor(i, &t);
   }
 }
@@ -645,26 +668,26 @@ void Instrument::ApplyBearingToAll(const Bearing& edited, MultiValueStates& st) 
   for (int n = 0; n < GetAcChannelCount(); ++n) {
     Bearing* b = GetChannelBearing(n);
     if (!b) continue;
-    if (st.Changed(kRowBearing)) {
+    if (st.IsChanged(kRowBearing)) {
       b->kind = edited.kind;
       b->entry = edited.entry;
     } else if (b->kind == Bearing::kGeometry) {
       b->entry = edited.entry;
     }
-    if (st.Changed(kRowBearingByte)) b->outerRingRotates = edited.outerRingRotates;
+    if (st.IsChanged(kRowBearingByte)) b->outerRingRotates = edited.outerRingRotates;
   }
-  for (int row = kRowBearing; row <= kRowBearingLast; ++row) st.Set(row, MultiValueStates::kSame);
+  for (int row = kRowBearing; row <= kRowBearingLast; ++row) st.SetState(row, MultiValueStates::kSame);
 }
 
 void Instrument::ApplyChannelOptionsToAll(const ChannelOptions& edited, MultiValueStates& st) {
   for (int n = 0; n < GetAcChannelCount(); ++n) {
     ChannelOptions* o = GetChannelOptions(n);
     if (!o) continue;
-    if (st.Changed(kRowGroup)) o->group = edited.group;
-    if (st.Changed(kRowFoundation)) o->foundation = edited.foundation;
+    if (st.IsChanged(kRowGroup)) o->group = edited.group;
+    if (st.IsChanged(kRowFoundation)) o->foundation = edited.foundation;
   }
-  st.Set(kRowGroup, MultiValueStates::kSame);
-  st.Set(kRowFoundation, MultiValueStates::kSame);
+  st.SetState(kRowGroup, MultiValueStates::kSame);
+  st.SetState(kRowFoundation, MultiValueStates::kSame);
 }
 
 // ---- Run-time modes

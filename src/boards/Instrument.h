@@ -142,26 +142,39 @@ struct BoardConfig {
 };
 
 // The rows of the multi-channel editing (states 0 unknown, 1 same, 2 differ, 3 changed),
-// indexed by row number.
+// indexed by row number. The rows live in a fixed array; Resize limits how many of them
+// count, and every access outside the counted rows is refused.
 class MultiValueStates {
  public:
   enum State : std::uint8_t { kUnknown = 0, kSame = 1, kDiffer = 2, kChanged = 3 };
   static constexpr int kRows = 128;
 
-  State Get(int row) const { return row >= 0 && row < kRows ? states_[static_cast<std::size_t>(row)] : kUnknown; }
-  void Set(int row, State state);
-  // Same while every merge was equal; differ from the first unequal one on.
+  // n rows (at most kRows), all unknown.
+  void Resize(int n);
+  int GetCount() const { return count_; }
+  State Get(int row) const { return InRange(row) ? states_[static_cast<std::size_t>(row)] : kUnknown; }
+  void SetState(int row, State state);
+  // Unequal makes the row differ whatever it held; equal makes it the same only while it
+  // is still unknown.
   void Merge(int row, bool equal);
-  bool Changed(int row) const { return Get(row) == kChanged; }
+  bool IsChanged(int row) const { return Get(row) == kChanged; }
   // The edited entries hold different values in the row (a row out of range counts so).
-  bool IsDifferent(int row) const { return row < 0 || row >= kRows || Get(row) == kDiffer; }
+  bool IsDifferent(int row) const { return !InRange(row) || Get(row) == kDiffer; }
   // The user changed the row: its value now holds for every entry.
-  void SetChanged(int row) { Set(row, kChanged); }
+  void SetChanged(int row) { SetState(row, kChanged); }
   // Every row takes the edited value (a whole listed sensor was taken).
-  void SetAllChanged() { states_.fill(kChanged); }
+  void SetAllChanged();
+  bool AnyChanged() const;
+  // No row is unknown (true without rows).
+  bool AllKnown() const;
+  // Some row is known.
+  bool AnyKnown() const;
 
  private:
+  bool InRange(int row) const { return row >= 0 && row < count_; }
+
   std::array<State, kRows> states_{};
+  int count_ = kRows;
 };
 
 class Instrument {

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <utility>
 
+#include "core/fs/AppPaths.h"
 #include "core/io/Config.h"
 #include "texts/NumberTexts.h"
 
@@ -32,6 +33,10 @@ IniSection::IniSection(std::wstring file, std::wstring section) : file_(std::mov
 
 std::wstring IniSection::text(const wchar_t* key) const {
   return IniRead(section_.c_str(), key, L"", file_.c_str()).str();
+}
+
+void IniSection::Read(const CString& key, std::wstring& value) const {
+  value = ReadIniWString(section_.c_str(), key, value, file_.c_str());
 }
 
 void IniSection::readBool(const wchar_t* key, bool& value) const {

@@ -18,6 +18,9 @@ class IniSection {
   void readInt64(const wchar_t* key, std::int64_t& value) const;
   void readDouble(const wchar_t* key, double& value) const;
   void readText(const wchar_t* key, CString& value) const;
+  // The key's text whatever it is: a missing key gives an empty value; the value passed in
+  // stays only when the text read cannot be taken over.
+  void Read(const CString& key, std::wstring& value) const;
 
   // False when the file could not be written.
   bool writeInt(const wchar_t* key, int value) const;

@@ -159,6 +159,9 @@ struct InstrumentGlobals : m7100::GraphPropertiesGlobals {
   // Read by the board frame decoder: all bits set.
   std::uint32_t decoderMasks[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
   std::int32_t numHwBoards = -1;            // "num hw boards", read only
+  // "online disable watchdog" (read only): the on-line unit switches the boards' watchdog
+  // off at every stop, whatever the stop request asked.
+  bool onlineDisableWatchdog = false;
   bool saveIcpValues = false;               // "save icp values", read only
   // [SPEC EVALUATION]
   std::uint32_t peakSchema = 5;             // "peak schema"

@@ -59,6 +59,7 @@ const GlobalKey kKeys[] = {
     {L"screenshot on battery", &G::screenshotOnBattery},
     {L"save icp values", &G::saveIcpValues},
     {L"num hw boards", &G::numHwBoards},
+    {L"online disable watchdog", &G::onlineDisableWatchdog},
     {L"peak schema", &G::peakSchema, 0, false, kSpecEvaluation},
     {L"num harms", &G::numHarmonics, 0, false, kSpecEvaluation},
     {L"speed detection tolerance [%]", &G::speedDetectionTolerance, 0, false, kSpecEvaluation},
@@ -116,7 +117,7 @@ const wchar_t* const kLoadSystem[] = {
     L"minimal sensor angles difference (sinus)", L"zero env lines", L"remeasuring", L"virtual use window",
     L"virtual use standard bmp", L"virtual title", L"fast multiple channels", L"enable speed check",
     L"enable change speed", L"txt export", L"open", L"floating avg", L"pascal ref", L"screenshot on battery",
-    L"save icp values", L"num hw boards", L"peak schema", L"num harms", L"speed detection tolerance [%]",
+    L"save icp values", L"num hw boards", L"online disable watchdog", L"peak schema", L"num harms", L"speed detection tolerance [%]",
     L"unbal min speed to iso coef", L"unbal max harm to speed coef", L"misal min speedharm to iso coef",
     L"misal paralel min speed2 to speed coef", L"bear median mask half size [Hz]"};
 const wchar_t* const kSaveSystem[] = {

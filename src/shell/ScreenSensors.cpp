@@ -35,13 +35,6 @@ CString ChannelLabel(const CString& channel, const char* sensorName, std::uint32
   return axisText.IsEmpty() ? channel : channel + L" - " + axisText;
 }
 
-bool AnyChanged(const MultiValueStates& states) {
-  for (int row = 0; row < MultiValueStates::kRows; ++row) {
-    if (states.Changed(row)) return true;
-  }
-  return false;
-}
-
 bool SameOptions(const ChannelOptions& a, const ChannelOptions& b) {
   return a.recordSize == b.recordSize && a.group == b.group && a.foundation == b.foundation;
 }
@@ -184,7 +177,7 @@ void Screen::EditAcSensors() {
   AcPointEdit edit{g_TextsMenuSensors.AllAc, -1, &edited, nullptr, nullptr, &states};
   {
     StatusBarCaption caption(edit.caption);
-    if (!dialog(edit) || !AnyChanged(states)) return;
+    if (!dialog(edit) || !states.AnyChanged()) return;
   }
   instrument.SaveChannelUse();
   instrument.ApplyAcSensorToAll(edited, states);
@@ -208,7 +201,7 @@ void Screen::EditChannelSettings() {
   AcPointEdit edit{g_TextsMenuSensors.AllBearings, -1, nullptr, &edited, nullptr, &states};
   {
     StatusBarCaption caption(edit.caption);
-    if (!dialog(edit) || !AnyChanged(states)) return;
+    if (!dialog(edit) || !states.AnyChanged()) return;
   }
   instrument.ApplyBearingToAll(edited, states);
   if (ChannelSettings::IsRecentCandidate(edited)) instrument.AddRecentBearing(edited.entry);
@@ -231,7 +224,7 @@ void Screen::EditChannelOptions() {
   AcPointEdit edit{g_TextsMenuSensors.AllIso, -1, nullptr, nullptr, &edited, &states};
   {
     StatusBarCaption caption(edit.caption);
-    if (!dialog(edit) || !AnyChanged(states)) return;
+    if (!dialog(edit) || !states.AnyChanged()) return;
   }
   instrument.ApplyChannelOptionsToAll(edited, states);
   RecordCheckAndSave(false, [] { SaveMachineSettings(GetSettingsStore()); });
@@ -270,7 +263,7 @@ void Screen::EditDcSensors() {
   DcSensor edited = *first;
   {
     StatusBarCaption caption(g_TextsMenuSensors.AllDc);
-    if (!dialog(edited, &states, g_TextsMenuSensors.AllDc) || !AnyChanged(states)) return;
+    if (!dialog(edited, &states, g_TextsMenuSensors.AllDc) || !states.AnyChanged()) return;
   }
   instrument.ApplyDcSensorToAll(edited, states);
   RecordCheckAndSave(true, [] { SaveDcSensors(GetSettingsStore()); });
@@ -309,7 +302,7 @@ void Screen::EditTachoSensors() {
   TachoSensor edited = *first;
   {
     StatusBarCaption caption(g_TextsMenuSensors.AllTachoExternal);
-    if (!dialog(edited, &states, g_TextsMenuSensors.AllTachoExternal) || !AnyChanged(states)) return;
+    if (!dialog(edited, &states, g_TextsMenuSensors.AllTachoExternal) || !states.AnyChanged()) return;
   }
   instrument.ApplyTachoSensorToAll(edited, states);
   RecordCheckAndSave(true, [] { SaveTachoSensors(GetSettingsStore()); });

@@ -16,6 +16,7 @@
 #include "buffers/DataBufferFactory.h"
 #include "common/RunProgram.h"
 #include "common/TempDir.h"
+#include "core/MainLogCapture.h"
 #include "projects/ProjectAnalyser.h"
 
 namespace {
@@ -82,19 +83,7 @@ class BatchMeasurement : public pm::test::AnalyserFolder {
     args.insert(args.begin(), {PM_PROGRAM_PATH, "-workdir:" + work_.path()});
     return pm::test::RunProgram(args, kTimeoutMs, true);
   }
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    for (const auto& entry : std::filesystem::directory_iterator(work_.path() + "/data/KT9log")) {
-      const std::string text = pm::test::ReadFileBytes(entry.path().string());
-      std::size_t start = 0;
-      for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        const std::string line = text.substr(start, end - start);
-        const std::size_t stamp = line.find(';');
-        lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 1));
-      }
-    }
-    return lines;
-  }
+  std::vector<std::string> LogLines() const { return pm::test::LogFolderLines(work_.path() + "/data/KT9log"); }
 
   pm::test::TempDir work_;
   std::string records_;

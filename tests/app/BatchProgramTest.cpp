@@ -11,6 +11,7 @@
 #include "analyser/RecordFixture.h"
 #include "common/RunProgram.h"
 #include "common/TempDir.h"
+#include "core/MainLogCapture.h"
 
 namespace {
 
@@ -32,19 +33,7 @@ class BatchProgram : public pm::test::AnalyserFolder {
     return pm::test::RunProgram(args, kTimeoutMs, true);
   }
   // Every line of the program's logs, without time stamps.
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    for (const auto& entry : std::filesystem::directory_iterator(work_.path() + "/data/KT9log")) {
-      const std::string text = pm::test::ReadFileBytes(entry.path().string());
-      std::size_t start = 0;
-      for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        const std::string line = text.substr(start, end - start);
-        const std::size_t stamp = line.find(';');
-        lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 1));
-      }
-    }
-    return lines;
-  }
+  std::vector<std::string> LogLines() const { return pm::test::LogFolderLines(work_.path() + "/data/KT9log"); }
   bool Logged(const std::string& text) const {
     const auto lines = LogLines();
     return std::find(lines.begin(), lines.end(), text) != lines.end();

@@ -23,6 +23,7 @@ TEST(CommandLine, TakesTheFourFlagsWithEitherLeadingSign) {
     const wchar_t* record;
     const wchar_t* project;
     std::uint32_t id;
+    bool online = false;
   } cases[] = {
       {{}, L"", L"", L"", 0xFFFFFFFFu},
       {{"/workdir:D:\\data"}, L"D:\\data", L"", L"", 0xFFFFFFFFu},
@@ -36,6 +37,9 @@ TEST(CommandLine, TakesTheFourFlagsWithEitherLeadingSign) {
       {{"-id:12abc"}, L"", L"", L"", 12},
       {{"-proj:"}, L"", L"", L"", 0xFFFFFFFFu},
       {{"--version"}, L"", L"", L"", 0xFFFFFFFFu},
+      {{"-online", "-workdir:w"}, L"w", L"", L"", 0xFFFFFFFFu, true},
+      {{"/online"}, L"", L"", L"", 0xFFFFFFFFu, true},
+      {{"-Online", "-onlinex", "online"}, L"", L"", L"", 0xFFFFFFFFu, false},  // the whole flag, exactly
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
@@ -44,6 +48,7 @@ TEST(CommandLine, TakesTheFourFlagsWithEitherLeadingSign) {
     EXPECT_EQ(info.pathRecord, CString(c.record));
     EXPECT_EQ(info.pathProject, CString(c.project));
     EXPECT_EQ(info.id, c.id);
+    EXPECT_EQ(info.online, c.online);
   }
 }
 

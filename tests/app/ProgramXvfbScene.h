@@ -22,6 +22,7 @@
 
 #include "common/RunProgram.h"
 #include "common/TempDir.h"
+#include "core/MainLogCapture.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/SdlDisplay.h"
 
@@ -148,23 +149,7 @@ class ProgramXvfbScene : public ::testing::Test {
 
   // Every line of the program's logs (each start writes its own file), without time stamps.
   std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    const std::filesystem::path folder = std::filesystem::path(work_.path()) / "data" / "KT9log";
-    if (!std::filesystem::exists(folder)) return lines;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const std::filesystem::path& file : files) {
-      std::ifstream in(file, std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      std::size_t start = 0;
-      for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        const std::string line = text.substr(start, end - start);
-        const std::size_t stamp = line.find(';');
-        lines.push_back(stamp == std::string::npos ? line : line.substr(stamp + 1));
-      }
-    }
-    return lines;
+    return LogFolderLines((std::filesystem::path(work_.path()) / "data" / "KT9log").string());
   }
 
   int CountLines(const std::string& text) const {

@@ -315,8 +315,8 @@ TEST_F(InstrumentTest, MarkMergesEveryChannelAgainstTheFirstAndApplyCopiesChange
   edited.sensitivity = 10.0f;
   edited.icp = 0;
   edited.position = 45.0f;  // row 73 is never copied
-  states.Set(67, MultiValueStates::kChanged);
-  states.Set(71, MultiValueStates::kChanged);
+  states.SetState(67, MultiValueStates::kChanged);
+  states.SetState(71, MultiValueStates::kChanged);
   instrument_.ApplyAcSensorToAll(edited, states);
   for (int n = 0; n < 8; ++n) {
     const AcSensor* s = instrument_.GetAcSensor(n);
@@ -345,7 +345,7 @@ TEST_F(InstrumentTest, TachoDcAndMachineRowsMarkAndApplyTheirFields) {
   TachoSensor tacho;
   tacho.triggerLevel = 2.5f;
   tacho.pulsesPerRotation = 3.0;
-  states.Set(76, MultiValueStates::kChanged);
+  states.SetState(76, MultiValueStates::kChanged);
   instrument_.ApplyTachoSensorToAll(tacho, states);
   EXPECT_EQ(instrument_.GetTachoSensor(1)->pulsesPerRotation, 3.0);
   EXPECT_EQ(instrument_.GetTachoSensor(1)->triggerEdge, 0);
@@ -354,7 +354,7 @@ TEST_F(InstrumentTest, TachoDcAndMachineRowsMarkAndApplyTheirFields) {
   ChannelOptions options;
   options.group = 1;
   options.foundation = 1;
-  states.Set(93, MultiValueStates::kChanged);
+  states.SetState(93, MultiValueStates::kChanged);
   instrument_.ApplyChannelOptionsToAll(options, states);
   EXPECT_EQ(instrument_.GetChannelOptions(4)->group, 3);  // group row was not changed
   EXPECT_EQ(instrument_.GetChannelOptions(4)->foundation, 1);
@@ -376,8 +376,8 @@ TEST_F(InstrumentTest, ABearingGeometryReachesOnlyGeometryBearingsUnlessTheBeari
   EXPECT_EQ(instrument_.GetChannelBearing(0)->entry.ballCount, Bearing::DefaultEntry().ballCount);
   EXPECT_EQ(instrument_.GetChannelBearing(0)->outerRingRotates, 0);
 
-  states.Set(94, MultiValueStates::kChanged);
-  states.Set(95, MultiValueStates::kChanged);
+  states.SetState(94, MultiValueStates::kChanged);
+  states.SetState(95, MultiValueStates::kChanged);
   instrument_.ApplyBearingToAll(edited, states);
   for (int n = 0; n < 4; ++n) {
     EXPECT_EQ(instrument_.GetChannelBearing(n)->kind, Bearing::kFromList) << n;

@@ -303,7 +303,7 @@ TEST_F(ModalParamDlgTest, KeypadKeysStillReachTheMainWindow) {
 
 TEST_F(ModalParamDlgTest, DifferingValuesShowBlankUntilChanged) {
   MultiValueStates states;
-  states.Set(kLevel, MultiValueStates::kDiffer);
+  states.SetState(kLevel, MultiValueStates::kDiffer);
   TestParamDlg dialog;
   dialog.SetMultiValueStates(&states);
   EXPECT_EQ(dialog.ValueTextOrBlank(kLevel, L"2.5"), CString(L"    "));
@@ -316,7 +316,7 @@ TEST_F(ModalParamDlgTest, DifferingValuesShowBlankUntilChanged) {
                Key(VK_RETURN), Check([&] { after = dialog.GetItemValueText(3); }), Key(VK_ESCAPE)});
   EXPECT_EQ(before, CString(L"    "));
   EXPECT_EQ(after, CString(L"0"));  // the editor started empty for the blank row
-  EXPECT_TRUE(states.Changed(kLevel));
+  EXPECT_TRUE(states.IsChanged(kLevel));
 }
 
 TEST_F(ModalParamDlgTest, ThePagesListsAreHiddenOrTheOtherItemsDisabledDuringTheRun) {

@@ -53,8 +53,8 @@ TEST_F(SensorDcTachoTest, AUnitOfTheInputsQuantitySetsSensitivityAndOffset) {
 
 TEST_F(SensorDcTachoTest, AllDcHasNoPositionRowAndDifferingRowsShowBlank) {
   MultiValueStates states;
-  states.Set(CSensorDCDialog::kOffsetRow, MultiValueStates::kDiffer);
-  states.Set(CSensorDCDialog::kUnitRow, MultiValueStates::kDiffer);
+  states.SetState(CSensorDCDialog::kOffsetRow, MultiValueStates::kDiffer);
+  states.SetState(CSensorDCDialog::kUnitRow, MultiValueStates::kDiffer);
   CSensorDCDialog all;
   all.SetStates(&states);
   all.SetDcChannel(DcSensor(), true, false);

@@ -175,16 +175,7 @@ std::wstring AppPaths::GetMeasTemplatesName() { return kMeasTemplatesName; }
 
 std::vector<std::wstring> AppPaths::ListSensorFiles() const {
   std::vector<std::wstring> names;
-  const std::wstring extension = kSensorExtension;
-  m7100::DirIterator entries(GetSensorsPath());
-  while (entries.Next()) {
-    const std::wstring& name = entries.GetName();
-    if (!entries.IsFile() || name.size() < extension.size() ||
-        name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
-      continue;
-    }
-    names.push_back(name.substr(0, name.rfind(L'.')));
-  }
+  for (const CString& name : ListFileBaseNames(GetSensorsPath(), kSensorExtension)) names.push_back(name.str());
   return names;
 }
 

@@ -619,6 +619,25 @@ Ret ListFolder(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folde
   return m7100::NoError;
 }
 
+std::vector<CString> ListFileNames(const std::wstring& folder, const std::wstring& extension) {
+  std::vector<WIN32_FIND_DATAW> listing;
+  std::vector<CString> names;
+  if (ListFolder(listing, folder, L"*" + extension) != m7100::NoError) return names;
+  for (const WIN32_FIND_DATAW& entry : listing) {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(entry.cFileName);
+  }
+  return names;
+}
+
+std::vector<CString> ListFileBaseNames(const std::wstring& folder, const std::wstring& extension) {
+  std::vector<CString> names = ListFileNames(folder, extension);
+  for (CString& name : names) {
+    const int dot = name.ReverseFind(L'.');
+    if (dot >= 0) name = name.Left(dot);
+  }
+  return names;
+}
+
 Ret ListFolderDropBroken(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                          const std::wstring& requiredName, const std::wstring& mask) {
   return ListAndFilter(listing, folder, mask, requiredName, DropBroken);

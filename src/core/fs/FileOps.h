@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "core/log/Ret.h"
+#include "platform/base/CString.h"
 #include "platform/base/FileFind.h"
 
 struct FsError;
@@ -156,6 +157,10 @@ m7100::Ret RestoreErrFile(const std::wstring& path);
 // matches); 14 for a missing folder (the listing left as it is); a search that fails
 // otherwise gives its mapped code (default 25) and appends nothing.
 m7100::Ret ListFolder(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder, const std::wstring& mask);
+// The names of the files (not folders) of the folder that end in the extension, in search
+// order; empty for a missing folder. The base names are cut before their last dot.
+std::vector<CString> ListFileNames(const std::wstring& folder, const std::wstring& extension);
+std::vector<CString> ListFileBaseNames(const std::wstring& folder, const std::wstring& extension);
 // The variants list, then act on the entries they appended (last to first) and drop
 // some; on a listing error they clear the listing and return the code.
 // Keeps the folders that hold requiredName (all folders when it is empty); a broken

@@ -60,8 +60,8 @@ V& Config::OrderedMap<V>::Get(const CString& key, bool* added) {
 Config::Config(const CString& path) : path_(path) { Load(); }
 
 void Config::Load() {
-  FILETIME stamp = GetFileModifiedFileTime(path_);
-  if (FileTimeEqual(stamp, modified_)) return;
+  FILETIME stamp = modified_;
+  if (!TryGetFileModifiedFileTime(path_, stamp)) return;
   std::vector<CString> lines;
   const SafeLoadResult result =
       SafeLoadFile(path_.str(), [&lines](const std::wstring& file) { return ReadLinesOf(file, lines); });

@@ -1,12 +1,14 @@
 #include "core/io/TextFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <ios>
 #include <locale>
 #include <new>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "core/fs/Paths.h"
 #include "core/fs/SafeSave.h"
@@ -266,21 +268,22 @@ double ParseDoubleText(const CString& text) {
   return value;
 }
 
-bool ReadTextFileLines(const wchar_t* path, std::vector<CString>& lines) {
-  std::string bytes;
-  {
-    m7100::StreamFile file;
-    const std::int64_t size = file.OpenRead(path) ? file.Size() : -1;
-    if (size < 0 || size > kMaxTextFileBytes) {
-      lines.clear();
-      return false;
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !file.Read(bytes.data(), static_cast<std::uint32_t>(size))) {
-      lines.clear();
-      return false;
-    }
-  }
+namespace {
+
+constexpr std::string_view kReadUnicode = "rt,ccs=UNICODE";
+constexpr std::string_view kReadAnsi = "rt";
+constexpr std::string_view kWriteAnsi = "wt";
+constexpr std::string_view kWriteUtf8 = "wt,ccs=UTF-8";
+
+bool ReadWholeFile(const wchar_t* path, std::string& bytes) {
+  m7100::StreamFile file;
+  const std::int64_t size = file.OpenRead(path) ? file.Size() : -1;
+  if (size < 0 || size > kMaxTextFileBytes) return false;
+  bytes.resize(static_cast<std::size_t>(size));
+  return size == 0 || file.Read(bytes.data(), static_cast<std::uint32_t>(size));
+}
+
+std::wstring DecodeByMark(const std::string& bytes) {
   std::wstring text;
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     text = pm::Utf8ToWide(std::string_view(bytes).substr(3));
@@ -289,6 +292,10 @@ bool ReadTextFileLines(const wchar_t* path, std::vector<CString>& lines) {
   } else {
     pm::DecodeCodePage(pm::kAnsiCodePage, bytes, text);
   }
+  return text;
+}
+
+void AppendLines(const std::wstring& text, std::vector<CString>& lines) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t end = text.find(L'\n', begin);
@@ -298,18 +305,58 @@ bool ReadTextFileLines(const wchar_t* path, std::vector<CString>& lines) {
     lines.emplace_back(text.substr(begin, cut - begin));
     begin = end + 1;
   }
+}
+
+}  // namespace
+
+bool ReadTextLinesWithMode(const wchar_t* path, const char* mode, std::vector<CString>& lines) {
+  const std::string_view m = mode != nullptr ? mode : "";
+  const bool known = m == kReadUnicode || m == kReadAnsi;
+  if (!known) errno = EINVAL;
+  std::string bytes;
+  if (!known || !ReadWholeFile(path, bytes)) {
+    lines.clear();
+    return false;
+  }
+  std::wstring text;
+  if (m == kReadUnicode) {
+    text = DecodeByMark(bytes);
+  } else {
+    pm::DecodeCodePage(pm::kAnsiCodePage, bytes, text);
+  }
+  AppendLines(text, lines);
   return true;
 }
 
-bool WriteTextFileUtf8(const wchar_t* path, const std::vector<CString>& lines) {
+bool WriteTextLinesWithMode(const wchar_t* path, const char* mode, const std::vector<CString>& lines) {
+  const std::string_view m = mode != nullptr ? mode : "";
   std::wstring text;
   for (const CString& line : lines) {
     text += line.str();
     text += L"\r\n";
   }
   std::string bytes;
-  bool exact = false;
-  if (!pm::EncodeCodePage(pm::kAnsiCodePage, text, bytes, &exact) || !exact)
+  if (m == kWriteUtf8) {
     bytes = "\xEF\xBB\xBF" + pm::WideToUtf8(text);
+  } else if (m == kWriteAnsi) {
+    bool exact = false;
+    if (!pm::EncodeCodePage(pm::kAnsiCodePage, text, bytes, &exact) || !exact) {
+      errno = EILSEQ;
+      return false;
+    }
+  } else {
+    errno = EINVAL;
+    return false;
+  }
   return SafeSaveFile(path, bytes);
+}
+
+bool ReadTextFileLines(const wchar_t* path, std::vector<CString>& lines) {
+  return ReadTextLinesWithMode(path, kReadUnicode.data(), lines);
+}
+
+bool WriteTextFileUtf8(const wchar_t* path, const std::vector<CString>& lines) {
+  if (WriteTextLinesWithMode(path, kWriteAnsi.data(), lines)) return true;
+  if (errno != EILSEQ) return false;
+  return WriteTextLinesWithMode(path, kWriteUtf8.data(), lines);
 }

@@ -83,14 +83,26 @@ class TextFile {
 // conversion would lose that text. True when the file is UTF-16 little-endian afterwards.
 bool EnsureUtf16File(const wchar_t* path);
 
-// The lines of a text file, each without its line end ("\n", "\r\n"): UTF-8 after its
-// byte-order mark, UTF-16 little-endian after FF FE, else code page 1252. A last line end
-// does not start a further, empty line. False when the file cannot be opened or read, or
-// is larger than kMaxTextFileBytes; the list is then emptied, also of lines it held before.
+// Text files line by line in the encodings of the C library's text modes:
+//   "rt,ccs=UNICODE"  reads UTF-8 after its byte-order mark, UTF-16 little-endian after
+//                     FF FE, else code page 1252;
+//   "rt"              reads code page 1252;
+//   "wt"              writes code page 1252 and fails with errno EILSEQ when a character
+//                     does not fit (nothing is written then);
+//   "wt,ccs=UTF-8"    writes UTF-8 after its byte-order mark.
+// Lines are read without their line end ("\n", "\r\n"); a last line end does not start a
+// further, empty line. Each line is written followed by CR LF, through the safe save, so a
+// failed write leaves the old file. Another mode fails with errno EINVAL.
+//
+// Reading appends to the list; false when the file cannot be opened or read, or is larger
+// than kMaxTextFileBytes: the list is then emptied, also of lines it held before.
 inline constexpr std::int64_t kMaxTextFileBytes = 16 * 1024 * 1024;
+bool ReadTextLinesWithMode(const wchar_t* path, const char* mode, std::vector<CString>& lines);
+bool WriteTextLinesWithMode(const wchar_t* path, const char* mode, const std::vector<CString>& lines);
+// ReadTextLinesWithMode with "rt,ccs=UNICODE".
 bool ReadTextFileLines(const wchar_t* path, std::vector<CString>& lines);
-// The lines, each ended by CR LF, saved through the safe save: in code page 1252 when
-// every character fits, else as UTF-8 with its byte-order mark.
+// WriteTextLinesWithMode with "wt"; when a character does not fit code page 1252, again
+// with "wt,ccs=UTF-8". Text that fits is therefore written without a byte-order mark.
 bool WriteTextFileUtf8(const wchar_t* path, const std::vector<CString>& lines);
 
 // Value texts. Numbers are read and written in the "C" form.

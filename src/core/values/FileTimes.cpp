@@ -114,17 +114,64 @@ void SplitDurationMs(std::int64_t span, std::int64_t& hours, int& minutes, int& 
   minutes = static_cast<int>(n % 60);
 }
 
+namespace {
+
+constexpr std::uint64_t kTicksPerSecond = 10000000;
+// 1601-01-01 to 1970-01-01 and to 1900-01-01, in 100 ns.
+constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ULL;
+constexpr std::uint64_t kYear1900Ticks = 94354848000000000ULL;
+
+std::time_t ToUnixSeconds(const FILETIME& utc) {
+  const std::uint64_t ticks = pm::FileTimeValue(utc);
+  if (ticks < kYear1900Ticks) return 0;
+  return static_cast<std::time_t>((static_cast<std::int64_t>(ticks) - static_cast<std::int64_t>(kUnixEpochTicks)) /
+                                  static_cast<std::int64_t>(kTicksPerSecond));
+}
+
+// The local form of a UTC file time, to the second; the current local time for none.
+FILETIME LocalToTheSecond(const FILETIME* utc) {
+  FILETIME local;
+  if (utc == nullptr || !FileTimeToLocalFileTime(utc, &local)) local = GetLocalFileTime();
+  return pm::MakeFileTime(pm::FileTimeValue(local) / kTicksPerSecond * kTicksPerSecond);
+}
+
+// The chosen time of the file's status (UTC), or the current time when none can be read.
+FILETIME FileTimeOrNow(const wchar_t* path, FILETIME WIN32_FILE_ATTRIBUTE_DATA::*which) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return GetSystemFileTime();
+  return data.*which;
+}
+
+}  // namespace
+
 FILETIME GetFileModifiedFileTime(const wchar_t* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   return GetModifiedFileTimeOf(GetFileAttributesExW(path, GetFileExInfoStandard, &data) ? &data : nullptr);
 }
 
 FILETIME GetModifiedFileTimeOf(const WIN32_FILE_ATTRIBUTE_DATA* attributes) {
-  constexpr std::uint64_t kTicksPerSecond = 10000000;
-  FILETIME local;
-  if (attributes == nullptr || !FileTimeToLocalFileTime(&attributes->ftLastWriteTime, &local))
-    local = GetLocalFileTime();
-  return pm::MakeFileTime(pm::FileTimeValue(local) / kTicksPerSecond * kTicksPerSecond);
+  return LocalToTheSecond(attributes != nullptr ? &attributes->ftLastWriteTime : nullptr);
+}
+
+bool TryGetFileModifiedFileTime(const wchar_t* path, FILETIME& stored) {
+  const FILETIME now = GetFileModifiedFileTime(path);
+  if (FileTimeEqual(now, stored)) return false;
+  stored = now;
+  return true;
+}
+
+void GetFileModifiedTime(const wchar_t* path, std::time_t& out) {
+  out = ToUnixSeconds(FileTimeOrNow(path, &WIN32_FILE_ATTRIBUTE_DATA::ftLastWriteTime));
+}
+
+void GetFileCreationTime(const wchar_t* path, std::time_t& out) {
+  out = ToUnixSeconds(FileTimeOrNow(path, &WIN32_FILE_ATTRIBUTE_DATA::ftCreationTime));
+}
+
+bool GetFileCreationFileTime(const wchar_t* path, FILETIME& out) {
+  const FILETIME utc = FileTimeOrNow(path, &WIN32_FILE_ATTRIBUTE_DATA::ftCreationTime);
+  out = LocalToTheSecond(&utc);
+  return true;
 }
 
 FILETIME GetLocalFileTime() {

@@ -4,6 +4,7 @@
 // between file times are signed 64-bit counts of 100 ns.
 
 #include <cstdint>
+#include <ctime>
 #include <iosfwd>
 
 #include "platform/base/WinTime.h"
@@ -58,6 +59,17 @@ void GetLocalFileTimeAndBias(FILETIME& localTime, LONG& biasMinutes);
 FILETIME GetFileModifiedFileTime(const wchar_t* path);
 // The same from attributes already read (GetFileAttributesExW); null for a missing file.
 FILETIME GetModifiedFileTimeOf(const WIN32_FILE_ATTRIBUTE_DATA* attributes);
+// Stores the file's local last-write time (as GetFileModifiedFileTime gives it) and answers
+// true when it differs from the one stored; an unchanged file answers false and leaves it.
+bool TryGetFileModifiedFileTime(const wchar_t* path, FILETIME& stored);
+// The last-write and the creation time (the file system's birth time, else the last-write
+// time) as seconds since 1970 UTC; the current time when the file's status cannot be read,
+// 0 for a time before 1900.
+void GetFileModifiedTime(const wchar_t* path, std::time_t& out);
+void GetFileCreationTime(const wchar_t* path, std::time_t& out);
+// The creation time as a local file time to the second (the current time for a file whose
+// status cannot be read); true.
+bool GetFileCreationFileTime(const wchar_t* path, FILETIME& out);
 
 // Broken-down date and time, without milliseconds.
 struct DateTime {

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -43,6 +45,16 @@ bool IsSafeNameChar(char c) {
          c == '.';
 }
 
+// "<namespace>-" from the environment, or nothing for an unset or unsafe one.
+std::string Namespace() {
+  const char* value = std::getenv("PM_SHARED_NAMESPACE");
+  if (value == nullptr || *value == '\0') return std::string();
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (!IsSafeNameChar(*c) || *c == '.') return std::string();
+  }
+  return std::string(value) + "-";
+}
+
 HANDLE HandleFor(int fd, bool writable) {
   return pm::OpenHandle(std::make_shared<MappingObject>(fd, writable));
 }
@@ -64,7 +76,7 @@ std::string SharedObjectName(const char* name) {
   for (char& c : text) {
     if (!IsSafeNameChar(c)) c = '_';
   }
-  return "/pm-" + text;
+  return "/pm-" + Namespace() + text;
 }
 
 BOOL DeleteSharedObject(const char* name) {

@@ -2,7 +2,10 @@
 // Named memory shared between processes: the page-file backed file mappings of the
 // Windows platform over POSIX shared memory. A name "Global\X" (or "Local\X", or a bare
 // "X") becomes the object "/pm-X", characters other than letters, digits, '-', '_' and
-// '.' becoming '_'; objects are created with owner-only permissions (0600).
+// '.' becoming '_'; objects are created with owner-only permissions (0600). When the
+// environment holds PM_SHARED_NAMESPACE (letters, digits, '-', '_'), the name becomes
+// "/pm-<namespace>-X": the programs that meet must share it, and a test gives its own
+// programs a namespace of their own, apart from whatever else runs on the machine.
 //
 // Unlike a Windows mapping, which goes when its last handle closes, a POSIX object stays
 // until it is removed by name (pm::DeleteSharedObject); its users decide when.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -41,6 +42,24 @@ TEST(SharedObjectNames, GlobalPrefixGoesAndUnsafeCharactersBecomeUnderscores) {
   EXPECT_EQ(pm::SharedObjectName("..\\x"), "/pm-.._x");
   EXPECT_EQ(pm::SharedObjectName(""), "");
   EXPECT_EQ(pm::SharedObjectName("Global\\"), "");
+}
+
+// Set before any thread of the test runs; the programs a test starts inherit it.
+TEST(SharedObjectNames, ANamespaceFromTheEnvironmentKeepsATestsObjectsApart) {
+  struct Case {
+    const char* space;
+    const char* name;
+  };
+  const Case cases[] = {{"run-42_a", "/pm-run-42_a-SharedBrenkData-X"},
+                        {"", "/pm-SharedBrenkData-X"},
+                        {"../up", "/pm-SharedBrenkData-X"},  // unsafe: ignored, never part of a path
+                        {"a.b", "/pm-SharedBrenkData-X"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(setenv("PM_SHARED_NAMESPACE", c.space, 1), 0);
+    EXPECT_EQ(pm::SharedObjectName("Global\\SharedBrenkData-X"), c.name) << c.space;
+  }
+  unsetenv("PM_SHARED_NAMESPACE");
+  EXPECT_EQ(pm::SharedObjectName("Global\\SharedBrenkData-X"), "/pm-SharedBrenkData-X");
 }
 
 TEST(FileMapping, CreatedZeroedOwnerOnlyAndOpenedByNameWithItsSize) {
