@@ -89,5 +89,31 @@ TEST_F(AdvBalancerMeasureTest, TwoPointsOnOneChannelAreMeasuredGroupByGroup) {
   EXPECT_DOUBLE_EQ(reread.GetRunValue(0, 1).amplitude, b.amplitude);
 }
 
+// The engine tracks the speed in Hz; a job kept in rpm gets the tone as 1500 rpm, as the
+// classic balancer's jobs do (the job above, kept in Hz, gets 25).
+TEST_F(AdvBalancerMeasureTest, TheMeasuredSpeedIsConvertedIntoTheJobsSpeedUnit) {
+  DemonstrationSource();
+  AdvBalancerSettings s;
+  s.points = 1;
+  s.NormalizeSizes();
+  s.pointChannels = {0};
+  s.speedUnit = m7100::kUnitRpm;
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  SaveJob(job, L"InRpm");
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);
+  Open(L"InRpm");
+  ASSERT_NE(wnd, nullptr);
+  Key(VK_RETURN);
+  ASSERT_TRUE(page->IsMeasuring());
+  MeasureToTheEnd();
+  ASSERT_FALSE(page->IsMeasuring());
+  EXPECT_NEAR(page->GetJob().GetRunValue(0, 0).speed, 1500.0, 1500.0 * 0.005);
+  AdvBalancerData reread;
+  ASSERT_EQ(reread.Load((ModuleFolder() / "InRpm").wstring()), m7100::NoError);
+  EXPECT_NEAR(reread.GetRunValue(0, 0).speed, 1500.0, 1500.0 * 0.005);
+}
+
 }  // namespace
 }  // namespace pm::test
