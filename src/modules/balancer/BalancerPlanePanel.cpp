@@ -257,7 +257,7 @@ void BalancerPlanePanel::Paint(CDC* dc) {
   if (mode_ == 1) {
     dc->FillSolidRect(&graphRect_, theme.InterfaceColourOf(Theme::kPageBackground));
     result_.Draw(dc, graphRect_);
-  } else {
-    graph_.Draw(dc, graphRect_);
+  } else if (graphRect_.right > graphRect_.left && graphRect_.bottom > graphRect_.top) {
+    graph_.Draw(dc, graphRect_);  // a wide picture leaves the graph no room
   }
 }

@@ -458,20 +458,31 @@ TEST_F(BalancerPage, EachRunShowsItsRotorPicturesBesideTheGraph) {
   auto frames = [&](const std::string& folder, int w, int h, int n) {
     const fs::path dir = fs::path(pictures.File(folder)) / (std::to_string(w) + "x" + std::to_string(h));
     fs::create_directories(dir);
+    // A rotor disc with a mark that turns from frame to frame.
     for (int i = 0; i < n; ++i) {
-      const BYTE level = static_cast<BYTE>(40 * (i + 1));
-      pm::test::WriteFileBytes((dir / ("f" + std::to_string(i) + ".bmp")).string(),
-                               pm::test::MakeBmp24(w, h, std::vector<COLORREF>(std::size_t(w) * h, RGB(level, 0, 0))));
+      std::vector<COLORREF> pixels(std::size_t(w) * h, RGB(235, 235, 225));
+      const double radius = std::min(w, h) * 0.4, turn = 2 * M_PI * i / n;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const double dx = x - w / 2.0, dy = y - h / 2.0, r = std::hypot(dx, dy);
+          const double mx = dx - 0.7 * radius * std::cos(turn), my = dy - 0.7 * radius * std::sin(turn);
+          if (std::hypot(mx, my) < radius * 0.15) {
+            pixels[std::size_t(y) * w + x] = RGB(200, 40, 40);
+          } else if (r < radius) {
+            pixels[std::size_t(y) * w + x] = RGB(120, 130, 150);
+          }
+        }
+      pm::test::WriteFileBytes((dir / ("f" + std::to_string(i) + ".bmp")).string(), pm::test::MakeBmp24(w, h, pixels));
     }
   };
-  frames("02/right/plane1/init/movie", 40, 30, 3);
-  frames("02/right/plane1/trial/plane1/movie", 40, 30, 2);
-  frames("02/right/plane1/correction/movie", 40, 30, 2);
+  frames("02/right/plane1/init/movie", 240, 200, 3);
+  frames("02/right/plane1/trial/plane1/movie", 240, 200, 2);
+  frames("02/right/plane1/correction/movie", 240, 200, 2);
   frames("02/left/plane1/init/anim", 600, 90, 2);  // wider than half the column
   frames("04/right/plane1/init/movie", 40, 30, 2);  // type 4 must never play it
   frames("none", 40, 30, 2);
-  frames("05/right/plane1/init/movie", 40, 30, 2);
-  frames("05/right/plane2/init/movie", 40, 30, 2);
+  frames("05/right/plane1/init/movie", 240, 200, 2);
+  frames("05/right/plane2/init/movie", 240, 200, 2);
 
   struct Case {
     const wchar_t* name;
@@ -527,8 +538,8 @@ TEST_F(BalancerPage, EachRunShowsItsRotorPicturesBesideTheGraph) {
     if (c.narrow) {
       // Picture left of the centre, the graph as large as the picture right of it.
       EXPECT_EQ(player.right, centre - 1);
-      EXPECT_EQ(graph.right - graph.left, 40);
-      EXPECT_EQ(graph.bottom - graph.top, 30);
+      EXPECT_EQ(graph.right - graph.left, 240);
+      EXPECT_EQ(graph.bottom - graph.top, 200);
       EXPECT_GT(graph.left, centre);
       EXPECT_LE(graph.left, centre + 2);
       EXPECT_EQ(graph.top, player.top);
@@ -560,6 +571,7 @@ TEST_F(BalancerPage, EachRunShowsItsRotorPicturesBesideTheGraph) {
   // pictures, disabled and still.
   BalancerSettings settings;
   settings.mode = 6;
+  settings.rotationDirection = 1;
   ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Shared", settings), m7100::NoError);
   ui.ScriptKey(VK_ESCAPE);
   Enter(CString(L"Shared"));
