@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -600,6 +601,60 @@ TEST_F(BalancerPage, EachRunShowsItsRotorPicturesBesideTheGraph) {
   EXPECT_TRUE(wnd.GetPanel(1).IsEnabled());
   ASSERT_TRUE(wnd.EndMeasurement());
   EXPECT_TRUE(first.IsWindowEnabled());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The report of the quarter-turn job on the volume: the template's fields filled, one run
+// picture, the correction to mount; a folder that cannot be made says so and keeps the job.
+TEST_F(BalancerPage, TheReportIsWrittenToTheVolumeOrSaysItIsNot) {
+  // The templates as a new work folder has them.
+  const fs::path templates(AppPaths::Get().TemplatesDir);
+  fs::create_directories(templates);
+  for (const char* name : {"bal1_templ.rtf", "bal2_templ.rtf"}) {
+    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "KT9template" / name, templates / name,
+                  fs::copy_options::overwrite_existing);
+  }
+  MakeJob(L"Report");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Report"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+
+  Confirm();
+  Command(ScreenModulBalancer::kReport);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), "box Balancing Report saved|");
+  const fs::path report = Disc() / "KT9balancer_protocol" / "Report.rtf";
+  ASSERT_TRUE(fs::exists(report));
+  std::ifstream in(report, std::ios::binary);
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
+  EXPECT_EQ(rtf.find("$&"), std::string::npos);  // every field of the template filled
+  std::size_t pictures = 0;
+  for (std::size_t at = rtf.find("\\pngblip"); at != std::string::npos; at = rtf.find("\\pngblip", at + 1)) ++pictures;
+  EXPECT_EQ(pictures, 1u);
+  // The report writes every character as a unicode escape.
+  auto escaped = [](const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += "\\u" + std::to_string(static_cast<int>(c)) + "?";
+    return out;
+  };
+  EXPECT_NE(rtf.find(escaped(L"Report")), std::string::npos);
+  EXPECT_NE(rtf.find(escaped(L"+45.0")), std::string::npos);  // the weight that cancels, not the other side
+  EXPECT_EQ(rtf.find(escaped(L"-135.0")), std::string::npos);
+
+  // A file where the report folder belongs: not saved, told, the job as it was.
+  fs::remove_all(Disc() / "KT9balancer_protocol");
+  std::ofstream(Disc() / "KT9balancer_protocol") << "in the way";
+  const int runs = Page().GetCore().GetProject().RunCount();
+  seen.clear();
+  Confirm();
+  Command(ScreenModulBalancer::kReport);
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Balancing Report not saved|"}));
+  EXPECT_EQ(Page().GetCore().GetProject().RunCount(), runs);
+  EXPECT_TRUE(Page().GetCore().GetProject().IsRunComplete(1));
+  fs::remove(Disc() / "KT9balancer_protocol");
+  Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
