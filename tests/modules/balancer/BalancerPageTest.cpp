@@ -658,4 +658,48 @@ TEST_F(BalancerPage, TheReportIsWrittenToTheVolumeOrSaysItIsNot) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// The keys each state of an open job offers: which soft keys, arrows and menus can be used in
+// the run view of run 0, of the trial run, in the trial run's result and on an empty
+// correction run.
+TEST_F(BalancerPage, EachStateOffersItsKeys) {
+  MakeJob(L"Keys");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Keys"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  Page().UpdateSoftKeys();
+  ui.RunUntilIdle();
+  // Keys 1-3 (trial weight, dynamic factors, edit), Up, Left, Right, Down, Enter, and the
+  // module menu, tools menu and main menu keys.
+  const int keys[] = {1, 2, 3, 11, 12, 13, 14, 15, 6, 8, 9};
+  struct State {
+    const char* name;
+    std::string enabled;  // one character per key above
+  };
+  auto now = [&] {
+    std::string flags;
+    for (int key : keys) flags += GetSoftKeyBar().IsKeyIndexEnabled(key) ? '1' : '0';
+    return flags;
+  };
+  auto check = [&](const State& state) {
+    SCOPED_TRACE(state.name);
+    EXPECT_EQ(now(), state.enabled);
+  };
+  check({"run 0", "00100011111"});
+  EXPECT_EQ(Utf8(GetSoftKeyBar().GetKeyText(3)), "Edit");
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
+  check({"trial run", "11110011111"});
+  Confirm();  // "Remove trial weight!"
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  check({"trial run result", "00010011111"});
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 2);
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 0);
+  check({"empty correction run", "00110001111"});
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 }  // namespace
