@@ -24,13 +24,6 @@ namespace {
 
 void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
 
-// The box of a refused buffer or of its warnings; false when the user chose Stop Meas.
-bool AskRunOn(const CString& caption, const std::vector<CString>& lines) {
-  CMsgDlg box(caption, CMsgDlg::kRunMeas | CMsgDlg::kStopMeas, 0, CString());
-  box.SetTextLines(lines);
-  return MyDialog::DoModal(box) != CMsgDlg::kStopMeas;
-}
-
 }  // namespace
 
 void ScreenModulProject2::StartMeasurement() {

@@ -93,6 +93,33 @@ TEST_F(ListBoxTest, TheWidestLabelKeepsItsIndentBeforeTheRightEdge) {
   Screenshot("list-widest-label");
 }
 
+// A limit at the right end of a row ("t = 4 revs") leaves the value on the line of the other
+// rows' values; only a second text under the value lifts it.
+TEST_F(ListBoxTest, AValueBesideARightTextStaysOnTheLineOfTheOthers) {
+  Open();
+  list->AddItem(L"Avg", L"speed / 4", 1, nullptr, nullptr, 0);
+  list->AddItem(L"Resolution", L"speed / 4", 2, nullptr, nullptr, 0, CString(), CString(), 0, true,
+                L"t = 4 revs");
+  list->UpdateScroll(false);
+  list->ShowWindow(SW_SHOW);
+  ui.RunUntilIdle();
+  const Surface picture = ui.Capture(*list);
+  const int valueLeft = list->GetRowContext().labelColumnWidth + 12;
+  // The first dark pixel row of the value text, from the row's top.
+  auto inkTop = [&](UINT row) {
+    const RECT cell = list->GetCellRect(row);
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left + valueLeft; x < cell.left + valueLeft + 60; ++x) {
+        const COLORREF c = picture.ColorAt(x, y);
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 200) return y - static_cast<int>(cell.top);
+      }
+    return -1;
+  };
+  ASSERT_GE(inkTop(0), 0);
+  EXPECT_NEAR(inkTop(1), inkTop(0), 1);
+  Screenshot("list-right-text");
+}
+
 TEST_F(ListBoxTest, AnOverLongLabelIsWrappedWithinTheRange) {
   list->CreateIn(0, 200, 0, 500, 0, 200, 0, 500, &owner, nullptr, kListId, 0);
   list->AddItem(L"A label far too long for a narrow list of settings", L"", 1, nullptr, nullptr, 0);

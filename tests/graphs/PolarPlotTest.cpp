@@ -302,6 +302,17 @@ TEST_F(PolarPlotTest, AxisLabelsWithMaximumZeroDrawGridAndQuadrantLabelsButNoTit
   }
 }
 
+TEST_F(PolarPlotTest, TheTitleOfAWideGraphStaysBesideItsCircle) {
+  // A column much wider than high: the circle sits in the middle and its unit title ends
+  // at the circle's square, not at the far right edge.
+  const RECT wide{0, 0, 400, 200};
+  PolarPlot plot;
+  plot.DrawAxisLabels(&dc, wide, 5, CString(L"mm/s"), false);
+  const int squareRight = plot.centre.x + plot.outerRadius + (plot.inner.top - wide.top);
+  EXPECT_GT(CountNotWhite(RECT{plot.centre.x + 2, 0, squareRight + 1, 16}), 0);
+  EXPECT_EQ(CountNotWhite(RECT{squareRight + 2, 0, 400, 16}), 0);
+}
+
 TEST_F(PolarPlotTest, ValueDotsAndTheCloudLandWhereTheValuesLieAndAbsentValuesDrawNothing) {
   PolarPlot plot;
   LayOut(plot, 10.0);

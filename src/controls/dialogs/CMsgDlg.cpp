@@ -200,3 +200,9 @@ BOOL CMsgDlg::PreTranslateMessage(MSG* msg) {
   if (it != answerMap_.end()) EndIfModal(it->second);
   return TRUE;
 }
+
+bool AskRunOn(const CString& caption, const std::vector<CString>& lines) {
+  CMsgDlg box(caption, CMsgDlg::kRunMeas | CMsgDlg::kStopMeas, 0, CString());
+  box.SetTextLines(lines);
+  return MyDialog::DoModal(box) != CMsgDlg::kStopMeas;
+}

@@ -94,3 +94,7 @@ class CMsgDlg : public MyDialog {
   std::map<UINT, int> answerMap_;
   FtionVoid<CMsgDlg> keyCallback_;
 };
+
+// The "Run Meas" / "Stop Meas" box of a refused measurement buffer or of its warnings, the
+// lines as its text; false when the user chose Stop Meas.
+bool AskRunOn(const CString& caption, const std::vector<CString>& lines);

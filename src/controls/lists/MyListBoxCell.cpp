@@ -118,11 +118,12 @@ void MyListBoxCell::Draw(CDC& dc, const RECT& rect, bool isCurrent) {
   CFont* labelFont = checkMark ? context->emphasisFont : context->mainFont;
   CFont* old = dc.SelectObject(labelFont);
   if (!prefix.IsEmpty()) dc.DrawText(prefix, &r, kLine | DT_LEFT | DT_VCENTER);
+  // A second text under the value lifts the value to the top of the row; a text at the
+  // row's right end (a limit, say) leaves it on the line of the other values.
   bool besideValue = false;
   if (!rightText.IsEmpty()) {
     dc.SelectObject(context->smallFont);
     dc.DrawText(rightText, &r, kLine | DT_RIGHT | DT_VCENTER);
-    besideValue = true;
   }
   r.left += MyCellBox::TextIndent();
   if (!displayText.IsEmpty()) {

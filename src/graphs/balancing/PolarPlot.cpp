@@ -203,7 +203,10 @@ void PolarPlot::DrawAxisLabels(CDC* dc, const RECT& r, double value, const CStri
   dc->TextOut(centre.x, centre.y + R, labels[3]);
 
   if (IsPresent(value) && value > 0) {
-    const SIZE box{r.right - centre.x - 4, centre.y - R - r.top - 4};
+    // The title belongs to the circle: at the top right of the square around it, not at
+    // the far edge of a wide rectangle.
+    const int right = std::min(static_cast<int>(r.right) - 1, centre.x + R + d);
+    const SIZE box{right - centre.x - 4, centre.y - R - r.top - 4};
     const ThemeFontTable& table = BoldFontTable();
     CFont* chosen = nullptr;
     for (int i = 5; i >= 0; --i) {
@@ -215,7 +218,7 @@ void PolarPlot::DrawAxisLabels(CDC* dc, const RECT& r, double value, const CStri
     }
     if (chosen) dc->SelectObject(chosen);
     dc->SetTextAlign(TA_RIGHT | TA_TOP);
-    dc->TextOut(r.right - 1, r.top + 1, title);
+    dc->TextOut(right, r.top + 1, title);
   }
   dc->SetBkMode(oldMode);
   dc->SetTextAlign(oldAlign);

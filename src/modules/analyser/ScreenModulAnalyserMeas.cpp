@@ -43,13 +43,6 @@ bool IsImageType(const MeasDef& def) { return def.type == 30 || def.type == 31; 
 // Hand-entered values and pictures are taken by the page, not acquired by the engine.
 bool IsAcquired(const MeasDef& def) { return !def.IsManualEntry() && !IsImageType(def); }
 
-// The lines of a refused buffer or its warnings; false when the user chose Stop Meas.
-bool AskRunOn(const CString& caption, const std::vector<CString>& lines) {
-  CMsgDlg box(caption, CMsgDlg::kRunMeas | CMsgDlg::kStopMeas, 0, CString());
-  box.SetTextLines(lines);
-  return MyDialog::DoModal(box) != CMsgDlg::kStopMeas;
-}
-
 // Shows the box; true unless the user cancelled it.
 bool ShowStatusBox(const CString& text) {
   CMsgDlg box(text, CMsgDlg::kOk | CMsgDlg::kCancel, 0, CString());

@@ -6,12 +6,16 @@
 #include "balancing/BalancerCore.h"
 #include "balancing/MeasStatusCollector.h"
 #include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/TypedNumbers.h"
+#include "core/values/ValueFunctions.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/WndDc.h"
 #include "settings/texts/TextsBalancing.h"
 #include "texts/SettingStatusTexts.h"
+#include "texts/UnitTexts.h"
+#include "texts/ValueFormatters.h"
 
 namespace {
 
@@ -19,6 +23,12 @@ namespace {
 bool RowNumber(Display3& row, double& value) { return TryParseDouble(value, GetWindowTextOf(&row.Value())); }
 
 }  // namespace
+
+COLORREF PickComparisonColour(double value, double limit) {
+  const Theme& theme = GetTheme();
+  const bool alarm = IsBalancerValue(value) && IsBalancerValue(limit) && value > limit;
+  return theme.InterfaceColourOf(alarm ? Theme::kZoneAlarm : Theme::kTextColour);
+}
 
 BalancerMeasWnd::BalancerMeasWnd(BalancerCore& core) : core_(core) {}
 
@@ -36,6 +46,13 @@ int BalancerMeasWnd::OnCreate(LPCREATESTRUCT create) {
   if (CWnd::OnCreate(create) == -1) return -1;
   panels_[0].Create(this, 0, nullptr);
   panels_[1].Create(this, 1, &panels_[0].GetGroup());
+  Theme& theme = GetTheme();
+  for (Display3& row : resultRows_) {
+    row.Create(&resultGroup_, this, &theme.Font(4), &theme.Font(4), theme.InterfaceColourOf(Theme::kTextColour),
+               &theme.interfaceBrushes[Theme::kDialogBackgroundBrush],
+               &theme.interfaceBrushes[Theme::kPageBackgroundBrush], CString());
+    row.Show(SW_HIDE);
+  }
   return 0;
 }
 
@@ -76,7 +93,55 @@ void BalancerMeasWnd::UpdatePanels() {
   if (GetSafeHwnd() == nullptr) return;
   ShowPlanePanels();
   for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Update(core_, mode_, measuring_);
+  UpdateResultRows();
   Invalidate();
+}
+
+void BalancerMeasWnd::UpdateResultRows() {
+  for (Display3& row : resultRows_) row.Show(mode_ == 1 ? SW_SHOW : SW_HIDE);
+  if (mode_ != 1) return;
+  const m7100::ProjectBalancer& project = core_.GetProject();
+  const int run = core_.GetCurrentRun();
+  double unbalance = m7100::UndefinedValue(), grade = m7100::UndefinedValue();
+  project.GetResidualUnbalance(run, unbalance, grade);
+  const double maxUnbalance = project.GetPermissibleUnbalanceInUnit(run, 0);
+  const double maxGrade = project.GetBalanceGrade();
+  // Before the first correction run the figures are those of the unbalance found.
+  const bool initial = run >= 1 && run <= project.PlaneCount();
+  const CString unit = FormatUnit(&project.settings.unbalanceUnit);
+  const CString maxLabel = CString(L"    ") + g_TextsBalancer.MaxShortcut + L":";
+  struct Line {
+    int row;
+    CString label;
+    double value;
+    double limit;
+    CString unit;
+  };
+  const Line lines[] = {
+      {kUnbalance, (initial ? g_TextsBalancer.InitUnbalance : g_TextsBalancer.ResUnbalance) + L":", unbalance,
+       maxUnbalance, unit},
+      {kUnbalanceMax, maxLabel, maxUnbalance, m7100::UndefinedValue(), unit},
+      {kQuality, (initial ? g_TextsBalancer.InitQuality : g_TextsBalancer.ResQuality) + L":", grade, maxGrade,
+       CString()},
+      {kQualityMax, maxLabel, maxGrade, m7100::UndefinedValue(), CString()},
+  };
+  Theme& theme = GetTheme();
+  for (const Line& line : lines) {
+    Display3& row = GetResultRow(line.row);
+    CBrush* brush = &theme.interfaceBrushes[Theme::kPageBackgroundBrush];
+    row.SetColours(theme.InterfaceColourOf(Theme::kTextColour), brush);
+    row.Value().SetColours(PickComparisonColour(line.value, line.limit), brush, brush);
+    row.SetTexts(line.label, FormatDisplayValueSigned(line.value, false), line.unit);
+  }
+}
+
+void BalancerMeasWnd::StopAnimations() {
+  for (BalancerPlanePanel& panel : panels_) panel.StopAnimation();
+}
+
+void BalancerMeasWnd::SetPictureRoot(const std::wstring& root) {
+  for (BalancerPlanePanel& panel : panels_) panel.SetPictureRoot(root);
+  UpdatePanels();
 }
 
 void BalancerMeasWnd::UpdatePolarScale() {
@@ -165,9 +230,20 @@ bool BalancerMeasWnd::StoreEnteredVectors(const FILETIME& time) {
 void BalancerMeasWnd::Layout(int width, int height) {
   const int count = PanelCount();
   if (width <= 0 || height <= 0) return;
+  int top = 0;
+  if (mode_ == 1) {
+    // Two lines over the columns: each figure with its maximum beside it.
+    const int rowHeight = std::max(12, GetTextSizeInFont(&GetTheme().Font(4), CString(L"Ag")).cy + 4);
+    top = 3;
+    for (int line = 0; line < 2; ++line) {
+      GetResultRow(2 * line).PlaceFromTop(3, width / 2 - 3, top, rowHeight);
+      top = GetResultRow(2 * line + 1).PlaceFromTop(width / 2 + 3, width - 3, top, rowHeight) + 2;
+    }
+    resultGroup_.Layout();
+  }
   const int columnWidth = width / count;
   for (int p = 0; p < count; ++p) {
-    GetPanel(p).Place(RECT{p * columnWidth, 0, (p + 1) * columnWidth, height});
+    GetPanel(p).Place(RECT{p * columnWidth, top, (p + 1) * columnWidth, height});
   }
 }
 

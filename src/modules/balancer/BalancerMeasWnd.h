@@ -9,12 +9,17 @@
 // Left switch between them (the core's shared-channel plane), the other panel disabled.
 
 #include <array>
+#include <string>
 
 #include "modules/balancer/BalancerPlanePanel.h"
 #include "platform/base/WinTypes.h"
 #include "platform/ui/Wnd.h"
 
 class BalancerCore;
+
+// The colour of a value compared with its limit: the alarm colour above the limit, the
+// normal text colour otherwise and whenever either is no value.
+COLORREF PickComparisonColour(double value, double limit);
 
 class BalancerMeasWnd : public CWnd {
  public:
@@ -30,7 +35,9 @@ class BalancerMeasWnd : public CWnd {
   // The panels from the job (shown, enabled, values) and a repaint.
   void UpdatePanels();
   void ShowPlanePanels();
-  void StopAnimations() {}
+  void StopAnimations();
+  // Rotor pictures from another folder than the program's (the panels are redone).
+  void SetPictureRoot(const std::wstring& root);
   void SetMeasuring(bool measuring);
   bool IsMeasuring() const { return measuring_; }
 
@@ -55,6 +62,11 @@ class BalancerMeasWnd : public CWnd {
   // Amplitude, phase and speed typed into every plane's rows become the run's vectors.
   bool StoreEnteredVectors(const FILETIME& time);
 
+  // The result view's rows of the whole rotor: unbalance and its maximum, quality grade
+  // and its maximum.
+  enum ResultRow { kUnbalance, kUnbalanceMax, kQuality, kQualityMax, kResultRows };
+  Display3& GetResultRow(int row) { return resultRows_[static_cast<std::size_t>(row)]; }
+
   BalancerPlanePanel& GetPanel(int plane) { return panels_[static_cast<std::size_t>(plane)]; }
   int PanelCount() const;
   // The heading of the current view: the run's name or the result's title.
@@ -69,9 +81,12 @@ class BalancerMeasWnd : public CWnd {
  private:
   void Layout(int width, int height);
   bool SetSharedPlane(int plane);
+  void UpdateResultRows();
 
   BalancerCore& core_;
   std::array<BalancerPlanePanel, kMaxPlanes> panels_;
+  std::array<Display3, kResultRows> resultRows_;
+  Display3Group resultGroup_;
   int mode_ = 0;
   bool measuring_ = false;
 };

@@ -39,11 +39,92 @@ void BalancerPlanePanel::Create(CWnd* parent, int plane, Display3Group* previous
                                               &theme.interfaceBrushes[Theme::kPageBackgroundBrush], labels[r]);
   }
   if (previous != nullptr) previous->SetNext(&group_);
+  for (auto& player : players_) {
+    player = std::make_unique<BitmapPlayer>();
+    player->Create(parent);
+  }
+}
+
+void BalancerPlanePanel::SetPictureRoot(const std::wstring& root) {
+  for (auto& player : players_) player->SetBalancingPictureRoot(root);
+}
+
+void BalancerPlanePanel::StopAnimation() {
+  if (shownPlayer_ != nullptr) shownPlayer_->StopPlaying();
+}
+
+bool BalancerPlanePanel::HasPictures() {
+  BitmapPlayer& initial = GetPlayer(kInitialPlayer);
+  return !initial.HasNoPictures() && initial.GetFrameCount() > 0;
+}
+
+void BalancerPlanePanel::PlacePicture(const BalancerSettings& settings) {
+  graphRect_ = pictureArea_;
+  narrowPicture_ = false;
+  const int width = pictureArea_.right - pictureArea_.left;
+  const int height = pictureArea_.bottom - pictureArea_.top;
+  if (width <= 0 || height <= 0) return;
+  // A rotor turning either way plays its film; one whose direction is unknown the
+  // animation without a direction.
+  const int animation = settings.rotationDirection == 2 ? 0 : 1;
+  GetPlayer(kInitialPlayer).PlayBalancingPictures(height, true, settings, false, plane_, 0, animation, true);
+  GetPlayer(kCorrectionPlayer).PlayBalancingPictures(height, true, settings, false, plane_, -1, animation, false);
+  GetPlayer(kTrialPlayer1).PlayBalancingPictures(height, true, settings, false, plane_, 0, animation, false);
+  if (settings.PlaneCount() > 1) {
+    GetPlayer(kTrialPlayer2).PlayBalancingPictures(height, true, settings, false, plane_, 1, animation, false);
+  }
+  if (!HasPictures()) return;
+  const CSize frame = GetPlayer(kInitialPlayer).GetFrameSize();
+  narrowPicture_ = frame.cx < width / 2;
+  if (!narrowPicture_) {
+    graphRect_ = RECT{};
+    return;
+  }
+  const int centre = pictureArea_.left + width / 2;
+  const int left = centre + (width % 2 != 0 ? 2 : 1);
+  const int top = pictureArea_.top + (height - frame.cy) / 2;
+  graphRect_ = RECT{left, top, left + frame.cx, top + frame.cy};
+}
+
+void BalancerPlanePanel::ShowPicture(const BalancerCore& core) {
+  for (auto& player : players_) {
+    player->StopPlaying();
+    player->ShowWindow(SW_HIDE);
+  }
+  shownPlayer_ = nullptr;
+  if (mode_ != 0 || !shown_ || !HasPictures()) return;
+  const BalancerSettings& settings = core.GetProject().settings;
+  const int run = core.GetCurrentRun();
+  const int planes = core.GetProject().PlaneCount();
+  const int shared = core.GetSharedChannelPlane();
+  const bool measured = shared < 0 || shared == plane_;
+  int which = kInitialPlayer;
+  if (measured && run >= 1 && run <= std::min(planes, 2)) {
+    which = kTrialPlayer1 + run - 1;
+  } else if (measured && run > 0) {
+    which = kCorrectionPlayer;
+  }
+  BitmapPlayer& player = GetPlayer(which);
+  if (player.GetFrameCount() == 0) return;
+  player.EnableWindow(measured ? TRUE : FALSE);
+  const CSize frame = player.GetFrameSize();
+  const int width = pictureArea_.right - pictureArea_.left;
+  const int centre = pictureArea_.left + width / 2;
+  const int top = pictureArea_.top + (pictureArea_.bottom - pictureArea_.top - frame.cy) / 2;
+  player.ShowAt(narrowPicture_ ? centre - 1 - frame.cx : centre - frame.cx / 2, top);
+  player.PlayForPlaneCount(settings, kPictureInterval);
+  shownPlayer_ = &player;
 }
 
 void BalancerPlanePanel::Show(bool show) {
   shown_ = show;
   for (Display3& row : rows_) row.Show(show ? SW_SHOW : SW_HIDE);
+  if (!show) {
+    for (auto& player : players_) {
+      if (player) player->ShowWindow(SW_HIDE);
+    }
+    shownPlayer_ = nullptr;
+  }
 }
 
 void BalancerPlanePanel::Enable(bool enable) {
@@ -56,7 +137,8 @@ void BalancerPlanePanel::Place(const RECT& column) {
   int top = column.top + height;  // the title line
   for (Display3& row : rows_) top = row.PlaceFromTop(column.left + 2, column.right - 2, top, height) + kRowGap;
   group_.Layout();
-  graphRect_ = RECT{column.left, top, column.right, column.bottom};
+  pictureArea_ = RECT{column.left, top, column.right, column.bottom};
+  graphRect_ = pictureArea_;
 }
 
 void BalancerPlanePanel::SetNumber(int row, double value, int decimals) {
@@ -134,6 +216,8 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
     graph_.FitScale(largest);
   }
   averages_.Empty();
+  PlacePicture(settings);
+  ShowPicture(core);
 }
 
 bool BalancerPlanePanel::UpdateLive(BalancerCore& core, MeasStatusCollector& status) {
@@ -173,7 +257,7 @@ void BalancerPlanePanel::Paint(CDC* dc) {
   if (mode_ == 1) {
     dc->FillSolidRect(&graphRect_, theme.InterfaceColourOf(Theme::kPageBackground));
     result_.Draw(dc, graphRect_);
-  } else {
-    graph_.Draw(dc, graphRect_);
+  } else if (graphRect_.right > graphRect_.left && graphRect_.bottom > graphRect_.top) {
+    graph_.Draw(dc, graphRect_);  // a wide picture leaves the graph no room
   }
 }

@@ -2,11 +2,15 @@
 // One plane's column of the balancer's measurement window: five value rows (the trial or
 // correction weight's mass and angle, the run's amplitude, phase and speed) over the live
 // polar graph, or, in the result view, over the rotor diagram of the correction weight.
-// No rotor picture sequences ship with the program, so the graph takes the room the
-// pictures would have.
+// Beside the graph a picture player may show where the sensor, the trial weight or the
+// correction goes on the rotor. No rotor picture sequences ship with the program: without
+// them the players stay hidden and the graph takes their room.
 
 #include <array>
+#include <memory>
+#include <string>
 
+#include "controls/BitmapPlayer.h"
 #include "controls/entry/Display3.h"
 #include "controls/entry/Display3Group.h"
 #include "graphs/balancing/BalancerPolarGraph.h"
@@ -18,10 +22,15 @@ class BalancerCore;
 class CDC;
 class CWnd;
 class MeasStatusCollector;
+struct BalancerSettings;
 
 class BalancerPlanePanel {
  public:
   enum Row { kMass, kAngle, kAmplitude, kPhase, kSpeed, kRows };
+  // The picture players: initial run, correction runs, the trial run of plane 1 and 2.
+  enum Player { kInitialPlayer, kCorrectionPlayer, kTrialPlayer1, kTrialPlayer2, kPlayers };
+  // The interval of the players' frames, ms.
+  static constexpr int kPictureInterval = 100;
 
   void Create(CWnd* parent, int plane, Display3Group* previous);
   void Show(bool show);
@@ -36,6 +45,12 @@ class BalancerPlanePanel {
   // The live values of a running measurement; the scale only grows. False without values.
   bool UpdateLive(BalancerCore& core, MeasStatusCollector& status);
   void Paint(CDC* dc);
+  // Pictures from another folder than the program's.
+  void SetPictureRoot(const std::wstring& root);
+  void StopAnimation();
+  BitmapPlayer& GetPlayer(int which) { return *players_[static_cast<std::size_t>(which)]; }
+  // The player on screen, or none.
+  BitmapPlayer* GetShownPlayer() const { return shownPlayer_; }
 
   Display3& GetRow(int row) { return rows_[static_cast<std::size_t>(row)]; }
   Display3Group& GetGroup() { return group_; }
@@ -51,12 +66,24 @@ class BalancerPlanePanel {
 
  private:
   void SetNumber(int row, double value, int decimals);
+  // Loads each player's folder for the settings and shares the free area between the
+  // pictures and the graph.
+  void PlacePicture(const BalancerSettings& settings);
+  // The player of the run (the initial run's, disabled, for a plane not measured now).
+  void ShowPicture(const BalancerCore& core);
+  bool HasPictures();
 
   std::array<Display3, kRows> rows_;
   Display3Group group_;
   BalancerPolarGraph graph_;
   BalancerResult result_;
   RECT graphRect_{};
+  // The room under the rows that pictures and graph share.
+  RECT pictureArea_{};
+  // A picture narrower than half the area stands left of the centre, the graph right of it.
+  bool narrowPicture_ = false;
+  std::array<std::unique_ptr<BitmapPlayer>, kPlayers> players_;
+  BitmapPlayer* shownPlayer_ = nullptr;
   CString title_;
   CString averages_;
   int plane_ = 0;

@@ -44,13 +44,6 @@ constexpr int kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
 
 void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
 
-// The box of a refused buffer or of its warnings; false when the user chose Stop Meas.
-bool AskRunOn(const CString& caption, const std::vector<CString>& lines) {
-  CMsgDlg box(caption, CMsgDlg::kRunMeas | CMsgDlg::kStopMeas, 0, CString());
-  box.SetTextLines(lines);
-  return MyDialog::DoModal(box) != CMsgDlg::kStopMeas;
-}
-
 // One message per bit, in this order; point lines name the measuring point, plane lines
 // the plane.
 struct RunMessage {

@@ -48,6 +48,7 @@ void TextsBalancer::BindTexts() {
   TextSection::Add(ResUnbalance, L"ResUnbalance", L"Res. Unbalance", L"Shotcut for Residual Unbalance. Keep it short");
   TextSection::Add(InitQuality, L"InitQuality", L"Init. Quality", L"Keep it short");
   TextSection::Add(ResQuality, L"ResQuality", L"Res. Quality", L"Keep it short");
+  TextSection::Add(MaxShortcut, L"MaxShortcut", L"max", L"Shortcut for the permissible value beside a result");
   TextSection::Add(InitUnbalanceAndQuality, L"InitUnbalanceAndQuality", L"Init. Unbalance&Quality");
   TextSection::Add(ResUnbalanceAndQuality, L"ResUnbalanceAndQuality", L"Res. Unbalance&Quality");
   TextSection::Add(DeleteExistingValues, L"DeleteExistingValues", L"Delete existing values?");

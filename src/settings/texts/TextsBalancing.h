@@ -44,6 +44,7 @@ class TextsBalancer : public TextSection {
   CString ResUnbalance;
   CString InitQuality;
   CString ResQuality;
+  CString MaxShortcut;
   CString InitUnbalanceAndQuality;
   CString ResUnbalanceAndQuality;
   CString DeleteExistingValues;

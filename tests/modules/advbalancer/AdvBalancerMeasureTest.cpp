@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -87,6 +89,70 @@ TEST_F(AdvBalancerMeasureTest, TwoPointsOnOneChannelAreMeasuredGroupByGroup) {
   ASSERT_EQ(reread.Load((ModuleFolder() / "Demo").wstring()), m7100::NoError);
   EXPECT_TRUE(reread.IsRunComplete(0));
   EXPECT_DOUBLE_EQ(reread.GetRunValue(0, 1).amplitude, b.amplitude);
+}
+
+// The engine tracks the speed in Hz; a job kept in rpm gets the tone as 1500 rpm, as the
+// classic balancer's jobs do (the job above, kept in Hz, gets 25).
+TEST_F(AdvBalancerMeasureTest, TheMeasuredSpeedIsConvertedIntoTheJobsSpeedUnit) {
+  DemonstrationSource();
+  AdvBalancerSettings s;
+  s.points = 1;
+  s.NormalizeSizes();
+  s.pointChannels = {0};
+  s.speedUnit = m7100::kUnitRpm;
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  SaveJob(job, L"InRpm");
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);
+  Open(L"InRpm");
+  ASSERT_NE(wnd, nullptr);
+  Key(VK_RETURN);
+  ASSERT_TRUE(page->IsMeasuring());
+  MeasureToTheEnd();
+  ASSERT_FALSE(page->IsMeasuring());
+  EXPECT_NEAR(page->GetJob().GetRunValue(0, 0).speed, 1500.0, 1500.0 * 0.005);
+  AdvBalancerData reread;
+  ASSERT_EQ(reread.Load((ModuleFolder() / "InRpm").wstring()), m7100::NoError);
+  EXPECT_NEAR(reread.GetRunValue(0, 0).speed, 1500.0, 1500.0 * 0.005);
+}
+
+// With 8 averages wanted the window counts them: "k/8" while they come in, up to "8/8".
+TEST_F(AdvBalancerMeasureTest, TheAveragesDoneAreCountedUpToTheWantedNumber) {
+  DemonstrationSource();
+  AdvBalancerSettings s;
+  s.points = 1;
+  s.averages = 8;
+  s.NormalizeSizes();
+  s.pointChannels = {0};
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  SaveJob(job, L"Averages");
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_ESCAPE);
+  Open(L"Averages");
+  ASSERT_NE(wnd, nullptr);
+  Key(VK_RETURN);
+  ASSERT_TRUE(page->IsMeasuring());
+  std::vector<int> counts;
+  for (int round = 0; round < 1600 && page->IsMeasuring(); ++round) {
+    ui.AdvanceClock(125);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!wnd->GetProgressDisplay().IsWindowVisible()) continue;
+    const std::string text = Narrow(wnd->GetProgressDisplay().GetStoredText());
+    int done = 0, wanted = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "%d/%d", &done, &wanted), 2) << text;
+    EXPECT_EQ(wanted, 8);
+    if (counts.empty() || counts.back() != done) counts.push_back(done);
+  }
+  ui.RunUntilIdle();
+  ASSERT_FALSE(page->IsMeasuring());
+  ASSERT_FALSE(counts.empty());
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_GE(counts.front(), 1);
+  EXPECT_LE(counts.back(), 8);
+  EXPECT_GE(counts.size(), 2u);  // seen counting, not only the end
+  EXPECT_FALSE(wnd->GetProgressDisplay().IsWindowVisible());  // gone once the run is measured
 }
 
 }  // namespace

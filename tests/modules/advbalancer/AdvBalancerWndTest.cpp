@@ -161,6 +161,55 @@ TEST_F(AdvBalancerWndTest, TheResultGridOfEightPointsAndTwoSolutions) {
   }
 }
 
+// As many points as planes: a square system with one solution and nothing left over, so the
+// result view has no residual rows and the tolerance rows follow the point header.
+TEST_F(AdvBalancerWndTest, AsManyPointsAsPlanesShowNoResidualRows) {
+  AdvBalancerSettings s;
+  s.planes = 2;
+  s.points = 2;
+  s.NormalizeSizes();
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  for (int r = 0; r <= 2; ++r) {
+    for (int j = 0; j < 2; ++j) job.SetRunValue(r, j, AdvBalancerRunValue{0, 1.0 + r + j, 10.0 * r, 25.0});
+    if (r > 0) job.SetTrialWeight(r, 2.0, 0.0);
+  }
+  AdvBalancerTolerance tolerance;
+  for (float percent : {5.0f, 10.0f, 20.0f}) {
+    AdvBalancerToleranceEntry e;
+    e.percent = percent;
+    e.values.assign(2, percent / 10.0);
+    tolerance.entries.push_back(e);
+  }
+  job.StoreRunResults(2, {{AdvBalancerMass(1.0, 10.0), AdvBalancerMass(2.0, 20.0)}}, {}, {tolerance});
+  ASSERT_FALSE(job.IsOverdetermined());
+  SaveJob(job, L"Square");
+  Open(L"Square");
+  ASSERT_NE(wnd, nullptr);
+  wnd->GoToRun(2, true);
+  ui.RunUntilIdle();
+  ASSERT_TRUE(wnd->IsResultView());
+  Shot("result-square");
+  ASSERT_EQ(wnd->GetMassEntries().size(), 1u);
+  EXPECT_EQ(Texts(wnd->GetMassEntries()[0]), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(Texts(wnd->GetAngleEntries()[0]), (std::vector<std::string>{"-170.0", "-160.0"}));
+  ASSERT_EQ(wnd->GetResidualEntries().size(), 1u);
+  EXPECT_TRUE(wnd->GetResidualEntries()[0].empty());
+  ASSERT_EQ(wnd->GetToleranceEntries().size(), 1u);
+  ASSERT_EQ(wnd->GetToleranceEntries()[0].size(), 3u);
+  EXPECT_EQ(Texts(wnd->GetToleranceEntries()[0][0]), (std::vector<std::string>{"0.5", "0.5"}));
+  // The first tolerance row starts where the point letters end.
+  const auto& placed = wnd->GetPlacedDisplays();
+  float headerBottom = 0, firstTolerance = 1e9f;
+  for (const auto& p : placed) {
+    if (p.display == wnd->GetToleranceEntries()[0][0][0]) firstTolerance = p.top;
+  }
+  for (const auto& p : placed) {
+    if (p.bottom <= firstTolerance) headerBottom = std::max(headerBottom, p.bottom);
+  }
+  EXPECT_FLOAT_EQ(headerBottom, firstTolerance);
+}
+
 TEST_F(AdvBalancerWndTest, NinePointsStartASecondBandAndTheTrialRunHasItsTitle) {
   AdvBalancerData job = SolvedJob(1, 8);
   SaveJob(job, L"Nine");

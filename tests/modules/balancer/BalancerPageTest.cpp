@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "controls/BmpFixture.h"
 #include "controls/JobSteps.h"
 #include "controls/MyStaticDisplay.h"
 #include "controls/dialogs/CMsgDlg.h"
@@ -25,6 +28,8 @@
 #include "core/fs/AppPaths.h"
 #include "engine/MeasEngine.h"
 #include "modules/balancer/BalancerMeasWnd.h"
+#include "balancing/BalancerCore.h"
+#include "controls/Theme.h"
 #include "modules/balancer/ScreenModulBalancer.h"
 #include "platform/base/TextCodec.h"
 #include "settings/InstrumentGlobals.h"
@@ -71,6 +76,27 @@ class BalancerPage : public pm::test::ScreenScene {
     BalancerSettings settings;
     settings.mode = 4;
     ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, settings), m7100::NoError);
+  }
+  // The quarter-turn runs straight into the core: V0 = 10 at 0, trial weight 5 g at 0,
+  // V1 = 10 at 90 (1500 rpm), left on run 0.
+  void StoreQuarterTurnRuns() {
+    BalancerCore& core = Page().GetCore();
+    const FILETIME time{};
+    ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
+    ASSERT_TRUE(core.NextRun());
+    ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+    ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 90, 1500));
+    ASSERT_TRUE(core.PrevRun());
+    Page().GetMeasWnd()->SetMode(0);
+    ui.RunUntilIdle();
+  }
+  // Closes the page; a changed job is copied to the volume on the way.
+  void Leave(bool changed = true) {
+    if (changed) LetJobEnd();
+    page_->Close(true);
+    page_->DestroyWindow();
+    page_.reset();
+    ui.RunUntilIdle();
   }
 
   void Enter(const CString& start = CString()) {
@@ -325,6 +351,355 @@ TEST_F(BalancerPage, RunZeroIsMeasuredOnTheDemonstrationSource) {
   EXPECT_NEAR(speed, 1500.0, 7.5);  // the tone's 25 Hz within 0.5 %, in the job's speed unit (rpm)
   EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(14));  // the run is complete: Down goes on
   Shot("run0-measured");
+}
+
+// The view state of the measurement window: which key moves where from each run and view.
+TEST_F(BalancerPage, DownAndUpStepThroughRunsAndViewsAndSharedKeysNeedASharedChannel) {
+  MakeJob(L"Steps");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Steps"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  BalancerMeasWnd& wnd = *Page().GetMeasWnd();
+  enum Step { kDown, kUp, kRight, kLeft };
+  struct Case {
+    Step step;
+    bool moved;
+    int run, mode;  // after the step
+  };
+  // Run 0 and the trial run are complete, the first correction run is empty.
+  const Case cases[] = {
+      {kRight, false, 0, 0},  // one plane on its own channel: nothing to switch
+      {kLeft, false, 0, 0},   {kUp, false, 0, 0},    // nothing before run 0
+      {kDown, true, 1, 0},    {kDown, true, 1, 1},   // the trial run holds a correction: its result
+      {kRight, false, 1, 1},  {kDown, true, 2, 0},   // on to the empty correction run
+      {kDown, false, 2, 0},                          // an incomplete run goes nowhere
+      {kUp, true, 1, 1},                             // back into the result of the run before
+      {kUp, true, 1, 0},      {kUp, true, 0, 0},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(index++);
+    const bool moved = c.step == kDown    ? wnd.StepForward()
+                       : c.step == kUp    ? wnd.StepBack()
+                       : c.step == kRight ? wnd.BeginMeasurement()
+                                          : wnd.EndMeasurement();
+    EXPECT_EQ(moved, c.moved);
+    EXPECT_EQ(Page().GetCore().GetCurrentRun(), c.run);
+    EXPECT_EQ(wnd.GetMode(), c.mode);
+    EXPECT_EQ(Page().GetCore().GetSharedChannelPlane(), -1);
+  }
+}
+
+// The unbalance left after the correction against what the rotor's grade allows: above its
+// maximum both figures turn to the alarm colour; without a rotor mass there is no maximum
+// and nothing to compare.
+TEST_F(BalancerPage, TheResultShowsTheUnbalanceInTheAlarmColourAboveItsMaximum) {
+  struct Case {
+    double rotorMassKg;
+    const char* unbalance;  // the quarter-turn correction 3.5355 g at 100 mm
+    const char* maxUnbalance;
+    bool alarm;
+  };
+  // Umax = G / (2 pi 25 Hz) x M: 0.0401 g m per kg at G 6.3.
+  const Case cases[] = {{1, "0.354", "0.0401", true}, {100, "0.354", "4.01", false}, {0, "0.354", "-", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotorMassKg);
+    const std::wstring name = L"Grade" + std::to_wstring(static_cast<int>(c.rotorMassKg));
+    BalancerSettings settings;
+    settings.mode = 4;
+    settings.qualityGrade = 6.3;
+    settings.rotorMassKg = c.rotorMassKg;
+    settings.radius1Mm = 100;
+    ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, settings), m7100::NoError);
+    ui.ScriptKey(VK_ESCAPE);  // the settings a job without runs opens with
+    Enter(CString(name.c_str()));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    StoreQuarterTurnRuns();
+    BalancerMeasWnd& wnd = *Page().GetMeasWnd();
+    ASSERT_TRUE(wnd.StepForward());
+    ASSERT_TRUE(wnd.StepForward());
+    ASSERT_EQ(wnd.GetMode(), 1);
+    ui.RunUntilIdle();
+    Display3& unbalance = wnd.GetResultRow(BalancerMeasWnd::kUnbalance);
+    EXPECT_EQ(Utf8(unbalance.GetLabelText(false)), "Init. Unbalance:");
+    EXPECT_EQ(Utf8(GetWindowTextOf(&unbalance.Value())), c.unbalance);
+    EXPECT_EQ(Utf8(GetWindowTextOf(&wnd.GetResultRow(BalancerMeasWnd::kUnbalanceMax).Value())), c.maxUnbalance);
+    EXPECT_EQ(Utf8(wnd.GetResultRow(BalancerMeasWnd::kUnbalanceMax).GetLabelText(false)), "    max:");
+
+    // The pixels of the value: alarm red only above the maximum; the maximum itself never.
+    const COLORREF alarm = GetTheme().InterfaceColourOf(Theme::kZoneAlarm);
+    auto alarmPixels = [&](CWnd& window) {
+      const pm::Surface picture = ui.Capture(window);
+      int n = 0;
+      for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+          const COLORREF p = picture.ColorAt(x, y);
+          n += std::abs(GetRValue(p) - GetRValue(alarm)) + std::abs(GetGValue(p) - GetGValue(alarm)) +
+                   std::abs(GetBValue(p) - GetBValue(alarm)) <
+               60;
+        }
+      return n;
+    };
+    EXPECT_EQ(alarmPixels(unbalance.Value()) > 5, c.alarm);
+    EXPECT_EQ(alarmPixels(wnd.GetResultRow(BalancerMeasWnd::kQuality).Value()) > 5, c.alarm);
+    EXPECT_EQ(alarmPixels(wnd.GetResultRow(BalancerMeasWnd::kUnbalanceMax).Value()), 0);
+    if (c.alarm) Shot("result-unbalance-alarm");
+    Leave();
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The rotor pictures beside the live graph, from a generated picture folder: which folder
+// each rotor type, side and direction plays, which player a run shows, where a narrow and a
+// wide picture go, and the graph's room next to them.
+TEST_F(BalancerPage, EachRunShowsItsRotorPicturesBesideTheGraph) {
+  pm::test::TempDir pictures;
+  // n frames of w x h under the folder (the size sub-folder is the player's choice).
+  auto frames = [&](const std::string& folder, int w, int h, int n) {
+    const fs::path dir = fs::path(pictures.File(folder)) / (std::to_string(w) + "x" + std::to_string(h));
+    fs::create_directories(dir);
+    // A rotor disc with a mark that turns from frame to frame.
+    for (int i = 0; i < n; ++i) {
+      std::vector<COLORREF> pixels(std::size_t(w) * h, RGB(235, 235, 225));
+      const double radius = std::min(w, h) * 0.4, turn = 2 * M_PI * i / n;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const double dx = x - w / 2.0, dy = y - h / 2.0, r = std::hypot(dx, dy);
+          const double mx = dx - 0.7 * radius * std::cos(turn), my = dy - 0.7 * radius * std::sin(turn);
+          if (std::hypot(mx, my) < radius * 0.15) {
+            pixels[std::size_t(y) * w + x] = RGB(200, 40, 40);
+          } else if (r < radius) {
+            pixels[std::size_t(y) * w + x] = RGB(120, 130, 150);
+          }
+        }
+      pm::test::WriteFileBytes((dir / ("f" + std::to_string(i) + ".bmp")).string(), pm::test::MakeBmp24(w, h, pixels));
+    }
+  };
+  frames("02/right/plane1/init/movie", 240, 200, 3);
+  frames("02/right/plane1/trial/plane1/movie", 240, 200, 2);
+  frames("02/right/plane1/correction/movie", 240, 200, 2);
+  frames("02/left/plane1/init/anim", 600, 90, 2);  // wider than half the column
+  frames("04/right/plane1/init/movie", 40, 30, 2);  // type 4 must never play it
+  frames("none", 40, 30, 2);
+  frames("05/right/plane1/init/movie", 240, 200, 2);
+  frames("05/right/plane2/init/movie", 240, 200, 2);
+
+  struct Case {
+    const wchar_t* name;
+    std::uint32_t mode, direction, side;
+    const char* folderEnd;  // of the initial-run player
+    bool pictures;
+    bool narrow;
+  };
+  const Case cases[] = {
+      {L"Type2Right", 1, 0, 0, "02/right/plane1/init/movie", true, true},
+      // an undefined direction plays the animation; left side; a wide first frame
+      {L"Type2Left", 1, 2, 1, "02/left/plane1/init/anim", true, false},
+      {L"Type4", 4, 0, 0, "none", false, false},  // no pictures for this rotor type at all
+      {L"Type1Missing", 0, 0, 0, "none", false, false},  // no folder made for it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(CString(c.name)));
+    BalancerSettings settings;
+    settings.mode = c.mode;
+    settings.rotationDirection = c.direction;
+    settings.twoValuedOption = c.side;
+    ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), c.name, settings), m7100::NoError);
+    ui.ScriptKey(VK_ESCAPE);
+    Enter(CString(c.name));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    BalancerMeasWnd& wnd = *Page().GetMeasWnd();
+    wnd.SetPictureRoot(pictures.WFile(L""));
+    ui.RunUntilIdle();
+    BalancerPlanePanel& panel = wnd.GetPanel(0);
+    BitmapPlayer& initial = panel.GetPlayer(BalancerPlanePanel::kInitialPlayer);
+    const std::string folder = fs::path(initial.GetFolder()).generic_string();
+    EXPECT_TRUE(folder.size() >= std::strlen(c.folderEnd) &&
+                folder.compare(folder.size() - std::strlen(c.folderEnd), std::string::npos, c.folderEnd) == 0)
+        << folder;
+    const RECT graph = panel.GetGraphRect();
+    if (!c.pictures) {
+      // The graph takes the room; no player is on screen.
+      EXPECT_TRUE(initial.HasNoPictures());
+      EXPECT_EQ(panel.GetShownPlayer(), nullptr);
+      EXPECT_GT(graph.bottom - graph.top, 200);
+      Leave(false);
+      continue;
+    }
+    ASSERT_EQ(panel.GetShownPlayer(), &initial);
+    EXPECT_TRUE(initial.IsWindowVisible());
+    EXPECT_TRUE(initial.IsPlaying());
+    CRect player;
+    initial.GetWindowRect(&player);
+    wnd.ScreenToClient(&player);
+    const int centre = panel.GetRow(BalancerPlanePanel::kAmplitude).GetLeft() - 2 +
+                       (panel.GetRow(BalancerPlanePanel::kAmplitude).GetRight() + 2 -
+                        (panel.GetRow(BalancerPlanePanel::kAmplitude).GetLeft() - 2)) / 2;
+    if (c.narrow) {
+      // Picture left of the centre, the graph as large as the picture right of it.
+      EXPECT_EQ(player.right, centre - 1);
+      EXPECT_EQ(graph.right - graph.left, 240);
+      EXPECT_EQ(graph.bottom - graph.top, 200);
+      EXPECT_GT(graph.left, centre);
+      EXPECT_LE(graph.left, centre + 2);
+      EXPECT_EQ(graph.top, player.top);
+      Shot("pictures-narrow");
+
+      // The trial run plays the trial pictures, a correction run the correction's.
+      StoreQuarterTurnRuns();
+      ASSERT_TRUE(wnd.StepForward());
+      EXPECT_EQ(panel.GetShownPlayer(), &panel.GetPlayer(BalancerPlanePanel::kTrialPlayer1));
+      ASSERT_TRUE(wnd.StepForward());  // the result view hides every picture
+      EXPECT_EQ(panel.GetShownPlayer(), nullptr);
+      EXPECT_FALSE(initial.IsWindowVisible());
+      ASSERT_TRUE(wnd.StepForward());
+      EXPECT_EQ(panel.GetShownPlayer(), &panel.GetPlayer(BalancerPlanePanel::kCorrectionPlayer));
+      // Stopped, the player keeps its frames.
+      wnd.StopAnimations();
+      EXPECT_FALSE(panel.GetShownPlayer()->IsPlaying());
+      EXPECT_EQ(panel.GetShownPlayer()->GetFrameCount(), 2u);
+    } else {
+      // A wide picture is centred and the graph gives way.
+      EXPECT_EQ(player.left, centre - 300);
+      EXPECT_EQ(graph.right - graph.left, 0);
+      Shot("pictures-wide");
+    }
+    Leave(c.narrow);
+  }
+
+  // Two planes on one channel while plane 1 is measured: plane 2 shows its initial-run
+  // pictures, disabled and still.
+  BalancerSettings settings;
+  settings.mode = 6;
+  settings.rotationDirection = 1;
+  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Shared", settings), m7100::NoError);
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Shared"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  const BalancerChannelEntry channels[2] = {{0, 0}, {0, 0}};
+  ASSERT_TRUE(Page().GetCore().ApplySettings(Page().GetCore().GetProject().settings, channels));
+  Page().GetCore().UpdateSharedChannelPlane();
+  ASSERT_EQ(Page().GetCore().GetSharedChannelPlane(), 0);
+  BalancerMeasWnd& wnd = *Page().GetMeasWnd();
+  wnd.SetPictureRoot(pictures.WFile(L""));
+  ui.RunUntilIdle();
+  BitmapPlayer& first = wnd.GetPanel(0).GetPlayer(BalancerPlanePanel::kInitialPlayer);
+  BitmapPlayer& second = wnd.GetPanel(1).GetPlayer(BalancerPlanePanel::kInitialPlayer);
+  ASSERT_EQ(wnd.GetPanel(1).GetShownPlayer(), &second);
+  EXPECT_TRUE(first.IsWindowEnabled());
+  EXPECT_TRUE(first.IsPlaying());
+  EXPECT_FALSE(second.IsWindowEnabled());
+  EXPECT_FALSE(second.IsPlaying());
+  EXPECT_NE(fs::path(second.GetFolder()).generic_string().find("05/right/plane2/init/movie"), std::string::npos);
+  Shot("pictures-two-planes-shared");
+  // Right measures plane 2: the pictures swap their state.
+  ASSERT_TRUE(wnd.BeginMeasurement());
+  EXPECT_FALSE(first.IsWindowEnabled());
+  EXPECT_TRUE(second.IsWindowEnabled());
+  EXPECT_FALSE(wnd.GetPanel(0).IsEnabled());
+  EXPECT_TRUE(wnd.GetPanel(1).IsEnabled());
+  ASSERT_TRUE(wnd.EndMeasurement());
+  EXPECT_TRUE(first.IsWindowEnabled());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The report of the quarter-turn job on the volume: the template's fields filled, one run
+// picture, the correction to mount; a folder that cannot be made says so and keeps the job.
+TEST_F(BalancerPage, TheReportIsWrittenToTheVolumeOrSaysItIsNot) {
+  // The templates as a new work folder has them.
+  const fs::path templates(AppPaths::Get().TemplatesDir);
+  fs::create_directories(templates);
+  for (const char* name : {"bal1_templ.rtf", "bal2_templ.rtf"}) {
+    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "KT9template" / name, templates / name,
+                  fs::copy_options::overwrite_existing);
+  }
+  MakeJob(L"Report");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Report"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+
+  Confirm();
+  Command(ScreenModulBalancer::kReport);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), "box Balancing Report saved|");
+  const fs::path report = Disc() / "KT9balancer_protocol" / "Report.rtf";
+  ASSERT_TRUE(fs::exists(report));
+  std::ifstream in(report, std::ios::binary);
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u);
+  EXPECT_EQ(rtf.find("$&"), std::string::npos);  // every field of the template filled
+  std::size_t pictures = 0;
+  for (std::size_t at = rtf.find("\\pngblip"); at != std::string::npos; at = rtf.find("\\pngblip", at + 1)) ++pictures;
+  EXPECT_EQ(pictures, 1u);
+  // The report writes every character as a unicode escape.
+  auto escaped = [](const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text) out += "\\u" + std::to_string(static_cast<int>(c)) + "?";
+    return out;
+  };
+  EXPECT_NE(rtf.find(escaped(L"Report")), std::string::npos);
+  EXPECT_NE(rtf.find(escaped(L"+45.0")), std::string::npos);  // the weight that cancels, not the other side
+  EXPECT_EQ(rtf.find(escaped(L"-135.0")), std::string::npos);
+
+  // A file where the report folder belongs: not saved, told, the job as it was.
+  fs::remove_all(Disc() / "KT9balancer_protocol");
+  std::ofstream(Disc() / "KT9balancer_protocol") << "in the way";
+  const int runs = Page().GetCore().GetProject().RunCount();
+  seen.clear();
+  Confirm();
+  Command(ScreenModulBalancer::kReport);
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Balancing Report not saved|"}));
+  EXPECT_EQ(Page().GetCore().GetProject().RunCount(), runs);
+  EXPECT_TRUE(Page().GetCore().GetProject().IsRunComplete(1));
+  fs::remove(Disc() / "KT9balancer_protocol");
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The keys each state of an open job offers: which soft keys, arrows and menus can be used in
+// the run view of run 0, of the trial run, in the trial run's result and on an empty
+// correction run.
+TEST_F(BalancerPage, EachStateOffersItsKeys) {
+  MakeJob(L"Keys");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Keys"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  Page().UpdateSoftKeys();
+  ui.RunUntilIdle();
+  // Keys 1-3 (trial weight, dynamic factors, edit), Up, Left, Right, Down, Enter, and the
+  // module menu, tools menu and main menu keys.
+  const int keys[] = {1, 2, 3, 11, 12, 13, 14, 15, 6, 8, 9};
+  struct State {
+    const char* name;
+    std::string enabled;  // one character per key above
+  };
+  auto now = [&] {
+    std::string flags;
+    for (int key : keys) flags += GetSoftKeyBar().IsKeyIndexEnabled(key) ? '1' : '0';
+    return flags;
+  };
+  auto check = [&](const State& state) {
+    SCOPED_TRACE(state.name);
+    EXPECT_EQ(now(), state.enabled);
+  };
+  check({"run 0", "00100011111"});
+  EXPECT_EQ(Utf8(GetSoftKeyBar().GetKeyText(3)), "Edit");
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
+  check({"trial run", "11110011111"});
+  Confirm();  // "Remove trial weight!"
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  check({"trial run result", "00010011111"});
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 2);
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 0);
+  check({"empty correction run", "00110001111"});
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace
