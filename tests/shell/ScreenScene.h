@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "boards/Instrument.h"
@@ -275,6 +279,20 @@ class ScreenScene : public ::testing::Test {
   }
 
   std::string SettingsBytes() { return ReadFileBytes(settingsFile_.string()); }
+
+  // Moves the clock one poll step per pause while a measuring engine's thread works in real
+  // time, until done holds. The bound is real time and generous: a loaded machine or a
+  // sanitizer build takes many times longer than a quiet one, but a measurement that never
+  // gets there still fails instead of hanging.
+  bool PollUntil(const std::function<bool()>& done, std::uint64_t stepMs, int pauseMs, int guardSeconds = 180) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      ui.AdvanceClock(stepMs);
+      std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    return true;
+  }
 
   int width_;
   int height_;

@@ -27,19 +27,10 @@
 #include "modules/analyser/ScreenModulAnalyser.h"
 #include "projects/ProjectAnalyser.h"
 #include "settings/InstrumentGlobals.h"
+#include "shell/EngineLock.h"
 #include "shell/ScreenScene.h"
 
 namespace pm::test {
-
-// Whether the buffer holds values, read under the page's engine lock as the page reads it
-// (the engine writes the buffers while it measures).
-inline bool HasDataLocked(ScreenModul& page, const m7100::DataBuffer& buffer) {
-  MeasEngine* engine = page.GetEngine();
-  if (engine != nullptr) engine->LockAll();
-  const bool has = buffer.HasData();
-  if (engine != nullptr) engine->UnlockAll();
-  return has;
-}
 
 inline ProjectItem SpectrumOfAc0(std::uint32_t id, std::uint32_t parent, const char* name, float high,
                                  std::int32_t lines) {

@@ -20,6 +20,7 @@
 #include "modules/gliss/GlissSettings.h"
 #include "modules/gliss/ScreenModulGliss.h"
 #include "modules/gliss/WndGliss.h"
+#include "shell/EngineLock.h"
 #include "shell/ScreenScene.h"
 
 namespace {
@@ -71,11 +72,7 @@ class GlissPage : public pm::test::ScreenScene {
   }
   void StopAndWait() {
     page_->OnStopKey();
-    for (int round = 0; round < 500 && page_->IsMeasuring(); ++round) {
-      ui.AdvanceClock(ScreenModul::kPollMs);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_FALSE(page_->IsMeasuring());
+    ASSERT_TRUE(PollUntil([this] { return !page_->IsMeasuring(); }, ScreenModul::kPollMs, 10));
   }
   void Shot(const std::string& name) {
     const fs::path dir = fs::path(PM_SCREENS_DIR) / "gliss";
@@ -91,8 +88,14 @@ TEST_F(GlissPage, TheSameChannelKeepsWindowAndValuesANewOneRebuildsAndIsSavedOnC
   EXPECT_EQ(page_->GetMeas()->GetChannel(), 0);
   ASSERT_TRUE(page_->OnStartKey());
   ASSERT_TRUE(page_->IsMeasuring());
-  // The overall value takes 65 536 samples: wait (real time as a guard) for the first ones.
-  for (int round = 0; round < 400 && page_->GetMeas()->GetFirstValue() <= 0.0; ++round) MeasureFor(1);
+  // The overall value takes 65 536 samples: wait (real time as a guard) for the first value
+  // and spectrum.
+  ASSERT_TRUE(PollUntil(
+      [this] {
+        return page_->GetMeas()->GetFirstValue() > 0.0 &&
+               pm::test::HasDataLocked(*page_, *page_->GetMeas()->GetSpectrum().Get());
+      },
+      ScreenModul::kPollMs, 20));
   MeasureFor(8);
   Shot("page-measuring");
   StopAndWait();

@@ -6,11 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "analysis/filters/FilterCoefs.h"
 #include "buffers/DataBuffer.h"
@@ -23,6 +21,7 @@
 #include "modules/mca/WndMca.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsModules.h"
+#include "shell/EngineLock.h"
 #include "shell/ScreenScene.h"
 #include "texts/MeasNames.h"
 
@@ -134,11 +133,8 @@ TEST_F(McaPage, StartMeasuresAndTheViewKeysSwitchViewsAndHeader) {
   Shot("page-entered");
   ASSERT_TRUE(page_->OnStartKey());
   ASSERT_TRUE(page_->IsMeasuring());
-  for (int round = 0; round < 400 && !page_->GetBuffer()->HasData(); ++round) {
-    ui.AdvanceClock(ScreenModul::kPollMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(page_->GetBuffer()->HasData());
+  ASSERT_TRUE(PollUntil([this] { return pm::test::HasDataLocked(*page_, *page_->GetBuffer()); },
+                        ScreenModul::kPollMs, 20));
   Shot("page-measuring");
   // The demonstration signal is no steady supply: its line frequency is unstable, which the
   // box tells at the end; OK closes it.
@@ -149,11 +145,7 @@ TEST_F(McaPage, StartMeasuresAndTheViewKeysSwitchViewsAndHeader) {
   });
   ui.ScriptKey(VK_RETURN);
   page_->OnStopKey();
-  for (int round = 0; round < 500 && page_->IsMeasuring(); ++round) {
-    ui.AdvanceClock(ScreenModul::kPollMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_FALSE(page_->IsMeasuring());
+  ASSERT_TRUE(PollUntil([this] { return !page_->IsMeasuring(); }, ScreenModul::kPollMs, 10));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   EXPECT_EQ(ui.ScriptLeft(), 0u);  // the box was shown and answered
 
