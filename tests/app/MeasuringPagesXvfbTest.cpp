@@ -60,6 +60,19 @@ TEST_F(MeasuringPagesXvfb, TheGreasingChannelIsMeasuredAndKeptForTheNextVisit) {
     EndProgram(window, program);
   }
   EXPECT_NE(SettingsText().find("[GLISS]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
+
+  // Reopened after a restart, the list stands on the second channel: taking the row as it
+  // stands keeps it.
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, kGlissTile, "opening gliss");
+  Screenshot(window, "gliss", "xvfb-reopened");
+  Keys(window, {"Return", "F2"});
+  Pause(500);
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
+  EXPECT_NE(SettingsText().find("[GLISS]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
 }
 
 TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSettings) {

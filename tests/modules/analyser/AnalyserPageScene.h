@@ -158,13 +158,7 @@ class AnalyserPageScene : public ScreenScene {
     ui.RunUntilIdle();
   }
   // Polls until the measurement has ended (real time as a guard only).
-  void RunToEnd() {
-    for (int round = 0; round < 2000 && Page().IsMeasuring(); ++round) {
-      ui.AdvanceClock(ScreenModul::kPollMs);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_FALSE(Page().IsMeasuring());
-  }
+  void RunToEnd() { ASSERT_TRUE(PollUntil([this] { return !Page().IsMeasuring(); }, ScreenModul::kPollMs, 20)); }
   void Shot(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "analyser";
     std::filesystem::create_directories(dir);

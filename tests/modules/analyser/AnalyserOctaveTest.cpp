@@ -1,0 +1,93 @@
+// The octave module's page measuring the demonstration source: while its engine runs the
+// octave graphs know it and leave the peak holds out; once it has stopped they are drawn.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AnalyserPageScene.h"
+#include "buffers/signals/DataBufferOctave.h"
+#include "graphs/live/CGraphOctave.h"
+#include "graphs/window/CGraphWnd.h"
+
+namespace {
+
+using pm::test::Item;
+using pm::test::Measurement;
+
+// An octave analysis of AC 0: third-octave bands, unweighted, in mm/s, over one second.
+ProjectItem OctaveOfAc0(std::uint32_t id, std::uint32_t parent) {
+  ProjectItem item = Measurement(id, parent, "Octave", kMeasOctave);
+  OctaveSettings& octave = item.node.measurement.definition.settings.octave;
+  octave.channel = 0;
+  octave.unit = m7100::kUnitMmPerS;
+  octave.bandFraction = 1;
+  octave.weighting = 0;
+  octave.bandRange = 0;
+  octave.averages = 8;
+  return item;
+}
+
+int DifferingPixels(const pm::Surface& a, const pm::Surface& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  int count = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) count += a.PixelAt(x, y) != b.PixelAt(x, y);
+  return count;
+}
+
+class AnalyserOctave : public pm::test::AnalyserPageScene {
+ protected:
+  void TearDown() override {
+    CGraphOctave::SetMeasurementRunning(false);
+    AnalyserPageScene::TearDown();
+  }
+  CGraphOctave* OctaveGraph() {
+    for (const auto& graph : Page().GetGraphWindow()->GetGraphList())
+      if (auto* octave = dynamic_cast<CGraphOctave*>(graph.get())) return octave;
+    return nullptr;
+  }
+};
+
+TEST_F(AnalyserOctave, TheHoldsAreLeftOutWhileMeasuringAndDrawnOnceStopped) {
+  WriteProject(AppPaths::Get().OctaveDir, L"Oct01", {Item(1, 0, kNodeMeasPlace, "Oct01"), OctaveOfAc0(2, 1)});
+  Enter(9, L"Oct01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  CGraphOctave* graph = OctaveGraph();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_FALSE(CGraphOctave::IsMeasurementRunning());
+
+  ASSERT_TRUE(Page().OnStartKey());
+  ASSERT_TRUE(Page().IsMeasuring());
+  EXPECT_TRUE(CGraphOctave::IsMeasurementRunning());
+  ASSERT_TRUE(PollUntil([&] { return pm::test::HasDataLocked(Page(), *graph->GetBuffer()); },
+                        ScreenModul::kPollMs, 20));
+  EXPECT_TRUE(CGraphOctave::IsMeasurementRunning());
+  Shot("octave-measuring");
+
+  EXPECT_TRUE(Page().OnStopKey());
+  RunToEnd();
+  EXPECT_FALSE(CGraphOctave::IsMeasurementRunning());
+  graph = OctaveGraph();
+  ASSERT_NE(graph, nullptr);
+  // Lower values after the stop, as a later result could bring: the holds stay at the
+  // measured maxima, above the bars.
+  auto* octave = dynamic_cast<m7100::DataBufferOctave*>(graph->GetBuffer());
+  ASSERT_NE(octave, nullptr);
+  const std::vector<double> measured = graph->GetPeakHolds();
+  ASSERT_FALSE(measured.empty());
+  for (std::size_t i = 0; i < measured.size(); ++i) octave->GetBands()[i] *= 0.5;
+  graph->Rebuild();
+  ui.RunUntilIdle();
+  EXPECT_EQ(graph->GetPeakHolds(), measured);
+  Shot("octave-stopped");
+  const pm::Surface stopped = ui.Capture(*graph);
+  // The same data drawn as if measuring: only the holds go.
+  CGraphOctave::SetMeasurementRunning(true);
+  graph->Rebuild();
+  ui.RunUntilIdle();
+  const pm::Surface asIfMeasuring = ui.Capture(*graph);
+  EXPECT_GT(DifferingPixels(stopped, asIfMeasuring), 0);
+}
+
+}  // namespace
