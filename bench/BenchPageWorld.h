@@ -22,10 +22,9 @@
 
 namespace pm::bench {
 
-// The world on a fresh work folder; the folder, or empty when none could be made.
-inline std::string MakePageWorld() {
-  const std::string work = MakeBenchFolder();
-  if (work.empty()) return work;
+// Texts, filter coefficients, the new look at the instrument's size and its theme, on the
+// work folder.
+inline void MakePageWorldIn(const std::string& work) {
   AppPaths::Init(CString(pm::Utf8ToWide(work).c_str()));
   g_TextCatalogue.RegisterAll();
   SetFilterCoefFolder(PM_COEF_DIR_W);
@@ -38,7 +37,17 @@ inline std::string MakePageWorld() {
   screen.screenHeight = screen.virtualHeight = kMainHeight;
   layout.Arrange(screen);
   InitGuiTheme();
-  return work;
+}
+
+// The world on a fresh work folder, made once per program (benchmarks of several pages linked
+// into one program share it); the folder, or empty when none could be made.
+inline std::string MakePageWorld() {
+  static const std::string made = [] {
+    const std::string work = MakeBenchFolder();
+    if (!work.empty()) MakePageWorldIn(work);
+    return work;
+  }();
+  return made;
 }
 
 // One board: the demonstration source (nothing measures here), or the math source at its full

@@ -155,6 +155,7 @@ CWinThread* KT9Device::StartMeasLoop() {
   alive_ = 1;
   running_ = 1;
   graceful_ = 0;
+  stopRequested_ = 0;
   thread_ = AfxBeginThread(&KT9Device::LoopThread, this, THREAD_PRIORITY_BELOW_NORMAL, 0, CREATE_SUSPENDED);
   if (thread_ == nullptr) {
     alive_ = 0;
@@ -171,6 +172,7 @@ CWinThread* KT9Device::StartMeasLoop() {
 void KT9Device::StopMeasLoop() {
   if (thread_ == nullptr) return;
   MainLog.WriteLog(Logger::kDefaultLevel, L"%s: StopMeasLoop Begin", GetLogName());
+  stopRequested_ = 1;
   running_ = 0;
   restart_ = 0;
   while (alive_ != 0) Sleep(kStepMs);
@@ -183,6 +185,7 @@ void KT9Device::StopMeasLoop() {
 bool KT9Device::Terminate(bool gracefulAllowed) {
   if (!source_) return true;
   MainLog.WriteLog(Logger::kDefaultLevel, L"%s: user termination", GetLogName());
+  stopRequested_ = 1;
   restart_ = 0;
   if (gracefulAllowed && status_ && status_->GetProgress().state == BoardStatus::kMeasuring &&
       source_->IsBehindRealTime()) {
@@ -294,7 +297,9 @@ void KT9Device::MeasLoop() {
       break;
     }
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s: MeasLoop BEGIN (%s)", GetLogName(), source_->GetName());
-    restart_ = autoRestart != 0 && (source_->IsSimulated() || GetInstrumentGlobals().remeasuring) ? 1 : 0;
+    restart_ = stopRequested_ == 0 && autoRestart != 0 && (source_->IsSimulated() || GetInstrumentGlobals().remeasuring)
+                   ? 1
+                   : 0;
     graceful_ = 0;
     if (status_) status_->BeginCycle();
     if (watchdog_) watchdog_->Restart();
@@ -395,7 +400,9 @@ void KT9Device::EndCycle() {
     source_->Disconnect();
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s: Disconnect End", GetLogName());
   }
-  if (keepRunning == 0) running_ = restart_ != 0 && !(status_ && status_->IsDataFinished()) ? 1 : 0;
+  if (keepRunning == 0) {
+    running_ = stopRequested_ == 0 && restart_ != 0 && !(status_ && status_->IsDataFinished()) ? 1 : 0;
+  }
   if (watchdog_) watchdog_->Stop();
 }
 

@@ -159,6 +159,9 @@ class KT9Device {
   std::atomic<BYTE> alive_{0};
   std::atomic<BYTE> running_{0};
   std::atomic<BYTE> restart_{0};
+  // Set by a stop or a termination: no further cycle begins, whatever the cycle under way
+  // decides about restarting.
+  std::atomic<BYTE> stopRequested_{0};
   std::atomic<BYTE> graceful_{0};
   std::atomic<BYTE> restartRequest_{0};
   std::atomic<BYTE> secondRestartRequest_{0};

@@ -24,7 +24,10 @@ using Fault = SoftwareBoard::Fault;
 // A device whose hooks write down what the loop did.
 class RecordingDevice : public KT9Device {
  public:
-  void OnLoopBegin() override { Note("begin"); }
+  void OnLoopBegin() override {
+    Note("begin");
+    if (onLoopBegin) onLoopBegin(*this);
+  }
   void OnSetup() override {
     Note("setup");
     SetInitialBlocks(initialBlocks);
@@ -55,6 +58,7 @@ class RecordingDevice : public KT9Device {
   std::atomic<int> initBlocks{0};
   std::function<void()> throwInSetup;
   std::function<void(RecordingDevice&)> onFinished;
+  std::function<void(RecordingDevice&)> onLoopBegin;
 
  private:
   void Note(const char* what) {
@@ -125,6 +129,19 @@ TEST_F(KT9DeviceTest, OneCycleRunsTheHooksInOrderAndEndsOnTermination) {
   EXPECT_EQ(board_.status.GetError(), 0);
   EXPECT_FALSE(Soft().IsOpen(0));
   EXPECT_TRUE(Logged("Board_0: MeasLoop END"));
+}
+
+// A stop that comes while a cycle begins, before the cycle decides on restarting (the page
+// closed right after its start, on a source whose cycles restart by themselves), still ends
+// the loop: no further cycle begins.
+TEST_F(KT9DeviceTest, AStopAsACycleBeginsIsNotLostToTheRestart) {
+  GetInstrumentGlobals().remeasuring = true;
+  device_.onLoopBegin = [](RecordingDevice& d) {
+    if (d.Hooks().size() == 1) d.Terminate(false);
+  };
+  Run(Plain());
+  EXPECT_EQ(Count("begin"), 1);
+  EXPECT_EQ(device_.finished, 0);
 }
 
 // A bad packet number ends the data loop with OnAbort(false); with "remeasuring" on the
