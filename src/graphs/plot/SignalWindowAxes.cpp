@@ -289,6 +289,7 @@ void SignalWindow::DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool
   const int py = PixelOn(*ordinate, y);
   const CString xText = showX ? FormatFixed4(abscissa->GetDisplayChain()->Apply(x)) : CString();
   const CString yText = showY ? FormatGraphValue(ordinate->GetDisplayChain()->Apply(y)) : CString();
+  cursorTextsBox_ = RECT{};
   const CSize xSize = showX ? GetTextSizeInDC(dc, xText) : CSize(0, 0);
   const CSize ySize = showY ? GetTextSizeInDC(dc, yText) : CSize(0, 0);
 
@@ -310,6 +311,11 @@ void SignalWindow::DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool
     top = py - ySize.cy;
   }
   if (top < plotRect_.top) top = plotRect_.top;
+  const int left = (dc->GetTextAlign() & TA_RIGHT) != 0 ? tx - widest : tx;
+  const RECT& keep = cursorKeepOut_;
+  if (left < keep.right && left + widest > keep.left && top < keep.bottom && top + xSize.cy + ySize.cy > keep.top)
+    top = keep.bottom;
+  cursorTextsBox_ = RECT{left, top, left + widest, top + xSize.cy + ySize.cy};
   if (showX) dc->TextOut(tx, top, xText);
   if (showY) dc->TextOut(tx, top + xSize.cy, yText);
 
