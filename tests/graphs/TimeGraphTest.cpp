@@ -208,7 +208,7 @@ TEST_P(TimeGraph, GapsAndAnEmptyRecord) {
 // Tacho pulses all along the record and the cursor on the first sample, the record's top value:
 // the readout stays readable over the pulse marks whatever background mode earlier drawing left
 // in the picture's device context, and the cursor's value texts at the left edge go below the
-// unit instead of over it.
+// unit instead of over it and stand clear of the ordinate's labels.
 TEST_P(TimeGraph, ReadoutAndCursorTextsStayClearOfTheMarksAndTheUnit) {
   struct Probe : CGraphTime {
     CDC& Picture() { return m_memDC; }
@@ -245,6 +245,8 @@ TEST_P(TimeGraph, ReadoutAndCursorTextsStayClearOfTheMarksAndTheUnit) {
   ASSERT_GT(texts.bottom, texts.top) << "no cursor texts drawn";
   EXPECT_LT(texts.left, plot.left + 2 + unit.cx) << "the case needs the texts under the unit's columns";
   EXPECT_GE(texts.top, plot.top + unit.cy) << "the cursor's value box covers the unit";
+  // The ordinate's labels end at the axis: the cursor's texts keep a gap after it.
+  EXPECT_GE(texts.left, plot.left + 3) << "the cursor's texts run on from the ordinate's labels";
   Shot(graph, "time-pulses-cursor-at-top");
 }
 

@@ -16,6 +16,10 @@
 
 namespace {
 
+// Cursor texts at the plot's left edge keep this far from the axis, so that they do not read as
+// the ordinate's own labels ("0-0", "-1000--1395").
+constexpr int kCursorTextsAxisGap = 4;
+
 // Labels of the built-in layouts lie on the span without the axis's origin; custom
 // layouts place them with it.
 int LabelShift(const Axe& axis) { return axis.GetLabels().HasValuesCreator() ? 0 : axis.GetPixelOrigin(); }
@@ -295,8 +299,8 @@ void SignalWindow::DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool
 
   // Beside the cursor to the right while both texts fit there, else to its left.
   const int widest = std::max(xSize.cx, ySize.cx);
-  int tx = px + 1;
-  if (px + widest <= plotRect_.right) {
+  int tx = std::max(px + 1, static_cast<int>(plotRect_.left) + kCursorTextsAxisGap);
+  if (tx + widest <= plotRect_.right + 1) {
     dc->SetTextAlign(TA_LEFT | TA_TOP);
   } else {
     dc->SetTextAlign(TA_RIGHT | TA_TOP);
