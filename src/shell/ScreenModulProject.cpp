@@ -73,6 +73,7 @@ void ScreenModulProject::FillProjectList() {
   MySelectDlg* list = GetListWindow();
   if (list != nullptr && manager_ != nullptr) {
     list->options.title = manager_->listTitle;
+    list->options.titleInSecondBar = true;
     list->options.enterAllowed = true;
     list->options.escAllowed = true;
     list->options.okText = g_TextsButtons.Ok;

@@ -53,6 +53,7 @@ void ScreenModulProject2::ShowProjectList() {
   if (list == nullptr) return;
   MySelectDlg::Options& options = list->options;
   options.title = g_TextsMenuProject.ProjectList;
+  options.titleInSecondBar = true;
   options.paging = true;
   options.find = true;
   options.enterAllowed = true;

@@ -278,6 +278,7 @@ void Screen::OpenProfileList() {
   ReplaceList(kProfileList);
   MySelectDlg::Options& o = secondList_->options;
   o.title = g_TextsProfiles.SelectProfile;
+  o.titleInSecondBar = true;
   o.paging = o.enterAllowed = o.escAllowed = true;
   o.okText = L"OK";
   o.cancelText = L"Cancel";

@@ -186,6 +186,39 @@ TEST_F(ListBoxTest, UpdateScrollPlacesTheWindowInsideItsLimits) {
   EXPECT_EQ(Placed().Height(), 500);
 }
 
+// The classic frame: the last row of a list that fits keeps room above the border, and a second
+// text stands under its value instead of across it.
+TEST_F(ClassicListBoxTest, TheLastRowAndATwoLineValueKeepClearOfWhatIsBelow) {
+  Open();
+  for (int i = 0; i < 10; ++i) list->AddCommandItem(L"Setting", static_cast<UINT>(i));
+  list->AddItem(L"Range[Hz]", L"1600", 20, nullptr, nullptr, 0, CString(), L"fs = 4096 Hz");
+  list->UpdateScroll(true);
+  list->ShowWindow(SW_SHOW);
+  ui.RunUntilIdle();
+  CRect client;
+  list->GetClientRect(&client);
+  const RECT last = list->GetCellRect(10);
+  EXPECT_GE(client.bottom - last.bottom, MyCellBox::RowHeight() / 6) << "the last row ends on the border";
+
+  // The value column of the two-line row: its ink forms two bands with a blank pixel row between.
+  const Surface picture = ui.Capture(*list);
+  const int right = static_cast<int>(last.right) - MyCellBox::Gap();
+  std::vector<bool> inked;
+  for (int y = last.top; y < last.bottom; ++y) {
+    bool any = false;
+    for (int x = right - 80; x < right && !any; ++x) {
+      const COLORREF c = picture.ColorAt(x, y);
+      any = GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+    }
+    inked.push_back(any);
+  }
+  int bands = 0;
+  for (std::size_t i = 0; i < inked.size(); ++i)
+    if (inked[i] && (i == 0 || !inked[i - 1])) ++bands;
+  EXPECT_EQ(bands, 2) << "the value and its second line run into each other";
+  Screenshot("list-style0-two-lines");
+}
+
 TEST_F(ClassicListBoxTest, ATallListShowsWholeRowsInsideItsBorder) {
   const int rh = MyCellBox::RowHeight();
   Open();

@@ -1,12 +1,15 @@
 // The time waveform graph: angles of the ring view, both views, the degree unit, the Y
 // zoom about the cursor value, the totals, gaps and an empty record.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
 
 #include "SpectrumScene.h"
 #include "buffers/signals/DataBufferTime.h"
+#include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
 #include "graphs/spectrum/CGraphTime.h"
 #include "settings/InstrumentGlobals.h"
 
@@ -200,6 +203,51 @@ TEST_P(TimeGraph, GapsAndAnEmptyRecord) {
   empty.ComputeAngles();
   buffer->Unlock();
   EXPECT_TRUE(empty.GetAngles().empty());
+}
+
+// Tacho pulses all along the record and the cursor on the first sample, the record's top value:
+// the readout stays readable over the pulse marks whatever background mode earlier drawing left
+// in the picture's device context, and the cursor's value texts at the left edge go below the
+// unit instead of over it and stand clear of the ordinate's labels.
+TEST_P(TimeGraph, ReadoutAndCursorTextsStayClearOfTheMarksAndTheUnit) {
+  struct Probe : CGraphTime {
+    CDC& Picture() { return m_memDC; }
+  } graph;
+  std::vector<double> v = Sine(4096);  // the whole block of the definition
+  std::rotate(v.begin(), v.begin() + 25, v.end());  // starts at the top of the sine
+  std::vector<int> pulses;
+  for (int i = 5; i < 4096; i += 40) pulses.push_back(i);
+  Build(graph, v, pulses);
+  buffer->GetView().SetCursor(0);
+  graph.Rebuild();
+  graph.Picture().SetBkMode(TRANSPARENT);
+  buffer->Lock();
+  graph.Redraw();
+  buffer->Unlock();
+  ui.RunUntilIdle();
+  const SignalWindow& pane = graph.GetLinearPane();
+  const RECT plot = pane.GetPlotRect();
+  LOGPEN tacho{};
+  GetTheme().graphPens[8].GetLogPen(&tacho);
+  const Surface s = ui.Capture(graph);
+  auto tachoPixels = [&](int left, int right, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += s.ColorAt(x, y) == tacho.lopnColor;
+    return n;
+  };
+  ASSERT_GT(tachoPixels(plot.left + 40, plot.left + 200, plot.top + 1, plot.top + 6), 0) << "no marks drawn";
+  EXPECT_EQ(tachoPixels(plot.right - 150, plot.right - 5, plot.top + 1, plot.top + 6), 0) << "marks under the readout";
+
+  const CSize unit = GetTextSizeInFont(&GetTheme().Font(8), graph.GetOrdinateUnitText());
+  ASSERT_GT(unit.cx, 0);
+  const RECT texts = pane.GetCursorTextsBox();
+  ASSERT_GT(texts.bottom, texts.top) << "no cursor texts drawn";
+  EXPECT_LT(texts.left, plot.left + 2 + unit.cx) << "the case needs the texts under the unit's columns";
+  EXPECT_GE(texts.top, plot.top + unit.cy) << "the cursor's value box covers the unit";
+  // The ordinate's labels end at the axis: the cursor's texts keep a gap after it.
+  EXPECT_GE(texts.left, plot.left + 3) << "the cursor's texts run on from the ordinate's labels";
+  Shot(graph, "time-pulses-cursor-at-top");
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, TimeGraph, ::testing::Values(0, 1));

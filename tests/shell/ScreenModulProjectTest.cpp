@@ -212,6 +212,9 @@ TEST_F(ScreenModulProjectTest, EntryShowsTheListOrOpensTheHandedOverProject) {
   EXPECT_EQ(pm::test::Narrow(List()->options.title), "Test Projects");
   EXPECT_TRUE(List()->IsCheckOnSelect());
   EXPECT_EQ(manager_.calls.front(), "import");  // the data volume is there
+  // The title stands centred in the header, as a menu's does, not at the foot of its left end.
+  EXPECT_TRUE(projectPage_.StatusBarNew().IsWindowVisible());
+  EXPECT_EQ(pm::test::Narrow(projectPage_.StatusBarNew().GetTitle()), "Test Projects");
   Screenshot("project-list");
 }
 

@@ -94,6 +94,9 @@ TEST_F(ServicePage, ProfilesAreCreatedRefusedListedAndDeleted) {
   page.UpdateHeader();
   ui.RunUntilIdle();
   Screenshot("profile-list");
+  // The title stands centred in the header, as a menu's does, not at the foot of its left end.
+  EXPECT_TRUE(page.StatusBarNew().IsWindowVisible());
+  EXPECT_EQ(Narrow(page.StatusBarNew().GetTitle()), "Select profile");
   EXPECT_FALSE(GetSoftKeyBar().IsKeyIndexEnabled(2)) << "delete only on stored profiles";
   page.GetSecondList()->SelectCell(3, false);
   page.UpdateSoftKeys();

@@ -103,7 +103,10 @@ void MyListBox::UpdateScroll(bool keepContentHeight) {
   int height = GetRowPositions().empty() ? 0 : GetRowPositions().back();
   if (GetRowPositions().size() < 2) height += RowHeight();
   const int border = NewStyle() ? 0 : 2;
-  height += border;
+  // Inside the classic frame the last row's descenders would touch the border: a list whose
+  // rows all fit keeps a sixth of a row under them (a scrolled list shows whole rows only).
+  const int foot = NewStyle() ? 0 : RowHeight() / 6;
+  height += border + foot;
   width += border;
   // Limits the wrong way round leave no room at all, never a negative size.
   const int rangeHeight = std::max(0, p.bottomLimit - p.topLimit);

@@ -133,9 +133,11 @@ void MyListBoxCell::Draw(CDC& dc, const RECT& rect, bool isCurrent) {
   }
   r.left += context->labelColumnWidth;
   r.right -= MyCellBox::Gap();
+  // The row is one small line taller for the second text: it goes under the value, which
+  // stands at the top, never across it.
   if (!secondText.IsEmpty()) {
     dc.SelectObject(context->smallFont);
-    dc.DrawText(secondText, &r, NewStyle() ? kLine | DT_LEFT | DT_BOTTOM : kLine | DT_RIGHT | DT_VCENTER);
+    dc.DrawText(secondText, &r, kLine | (NewStyle() ? DT_LEFT : DT_RIGHT) | DT_BOTTOM);
     besideValue = true;
   }
   if (!valueText.IsEmpty()) {

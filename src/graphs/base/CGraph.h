@@ -284,6 +284,8 @@ class CGraph : public CWndDoubleBuffer {
   void SetPhaseShiftText(double phaseDifference, double ratio, double coherence);
   void AddValueTableRow(const CString& name, const CString& value, const CString& unit, DWORD status);
   void DrawCursorText(SignalWindow& window);
+  // The same on the graph's background, for a graph whose marks run where the readout stands.
+  void DrawCursorTextOnBackground(SignalWindow& window);
   void DrawMessageLine(SignalWindow& window);
   void DrawMessageSecondLine(SignalWindow& window);
   void DrawMessageAt(int x, int y);

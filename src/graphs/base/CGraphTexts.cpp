@@ -228,6 +228,15 @@ void CGraph::DrawCursorText(SignalWindow& window) {
   m_memDC.SelectObject(old);
 }
 
+void CGraph::DrawCursorTextOnBackground(SignalWindow& window) {
+  if (!cursorTextOn) return;
+  CFont* old = m_memDC.SelectObject(smallFont_);
+  const RECT box = window.TextLineRightBox(&m_memDC, cursorText_, 0);
+  m_memDC.SelectObject(old);
+  if (box.right > box.left) m_memDC.FillSolidRect(&box, GetTheme().Colour(Theme::kGraphBackgroundWord));
+  DrawCursorText(window);
+}
+
 namespace {
 
 void DrawMessageLineAt(CDC& dc, SignalWindow& window, const CString& message, COLORREF colour, CFont* font,

@@ -1,5 +1,6 @@
 #include "graphs/plot/SignalWindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -226,13 +227,24 @@ bool SignalWindow::StepLeftByPixels(const double* v, int requested, int fallback
 
 // ---- Texts and frame
 
-void SignalWindow::DrawTextLine(CDC* dc, const CString& text, int line, UINT format) {
+RECT SignalWindow::TextLineRect(int line) const {
   // A few pixels off the pane's sides, so that a long readout never touches the frame.
   RECT r = paneRect_;
   r.left += kTextLineInset;
   r.right -= kTextLineInset;
   if (line > 0) r.top = paneRect_.top + line * lineHeight_;
+  return r;
+}
+
+void SignalWindow::DrawTextLine(CDC* dc, const CString& text, int line, UINT format) {
+  RECT r = TextLineRect(line);
   dc->DrawText(text, &r, format);
+}
+
+RECT SignalWindow::TextLineRightBox(CDC* dc, const CString& text, int line) const {
+  const RECT r = TextLineRect(line);
+  const CSize size = text.IsEmpty() ? CSize(0, 0) : GetTextSizeInDC(dc, text);
+  return RECT{std::max(r.left, r.right - static_cast<LONG>(size.cx)), r.top, r.right, r.top + size.cy};
 }
 
 void SignalWindow::DrawTextLineLeft(CDC* dc, const CString& text, int line) {

@@ -76,6 +76,8 @@ class SignalWindow {
   // ---- Texts and frame
   void DrawTextLineLeft(CDC* dc, const CString& text, int line);
   void DrawTextLineRight(CDC* dc, const CString& text, int line);
+  // The box the text takes on that line when drawn right-aligned, in the selected font.
+  RECT TextLineRightBox(CDC* dc, const CString& text, int line) const;
   void DrawTextCentredInPlot(CDC* dc, const CString& text);
   void DrawTextAbovePlotRight(CDC* dc, const CString& text);
   void DrawCornerLabel(CDC* dc, const CString& first, const CString& second);
@@ -108,6 +110,11 @@ class SignalWindow {
   void DrawCrossLines(CDC* dc, double x, double y1, double y2);
   void DrawCursorCross(CDC* dc, CPen* pen, double x, double y, bool showX, bool showY);
   void DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool showY);
+  // A box the cursor texts keep out of (the ordinate's unit at the top left, say): texts that
+  // would cover it go just below it. An empty box keeps nothing out.
+  void KeepCursorTextsOutOf(const RECT& box) { cursorKeepOut_ = box; }
+  // Where the last cursor texts were drawn (empty when none were).
+  const RECT& GetCursorTextsBox() const { return cursorTextsBox_; }
   void DrawNamedMarker(CDC* dc, double x, const CString& text, bool withValue, bool oneLineLower);
   void DrawLevelTick(CDC* dc, CPen* pen, double y);
   void DrawTriangleMark(CDC* dc, double x);
@@ -226,6 +233,7 @@ class SignalWindow {
   BYTE ordinateLabels_ = 1;
 
  private:
+  RECT TextLineRect(int line) const;
   void DrawTextLine(CDC* dc, const CString& text, int line, UINT format);
   void DrawGridLine(CDC* dc, CPen* major, CPen* minor, bool emphasis, bool withMinor, POINT from, POINT to);
   void DrawVerticalAtPixel(CDC* dc, int px);
@@ -233,6 +241,8 @@ class SignalWindow {
 
   std::vector<LocatedPoint> located_;
   std::vector<POINT> points_;
+  RECT cursorKeepOut_{};
+  RECT cursorTextsBox_{};
 };
 
 template <class T>

@@ -16,6 +16,10 @@
 
 namespace {
 
+// Cursor texts at the plot's left edge keep this far from the axis, so that they do not read as
+// the ordinate's own labels ("0-0", "-1000--1395").
+constexpr int kCursorTextsAxisGap = 4;
+
 // Labels of the built-in layouts lie on the span without the axis's origin; custom
 // layouts place them with it.
 int LabelShift(const Axe& axis) { return axis.GetLabels().HasValuesCreator() ? 0 : axis.GetPixelOrigin(); }
@@ -289,13 +293,14 @@ void SignalWindow::DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool
   const int py = PixelOn(*ordinate, y);
   const CString xText = showX ? FormatFixed4(abscissa->GetDisplayChain()->Apply(x)) : CString();
   const CString yText = showY ? FormatGraphValue(ordinate->GetDisplayChain()->Apply(y)) : CString();
+  cursorTextsBox_ = RECT{};
   const CSize xSize = showX ? GetTextSizeInDC(dc, xText) : CSize(0, 0);
   const CSize ySize = showY ? GetTextSizeInDC(dc, yText) : CSize(0, 0);
 
   // Beside the cursor to the right while both texts fit there, else to its left.
   const int widest = std::max(xSize.cx, ySize.cx);
-  int tx = px + 1;
-  if (px + widest <= plotRect_.right) {
+  int tx = std::max(px + 1, static_cast<int>(plotRect_.left) + kCursorTextsAxisGap);
+  if (tx + widest <= plotRect_.right + 1) {
     dc->SetTextAlign(TA_LEFT | TA_TOP);
   } else {
     dc->SetTextAlign(TA_RIGHT | TA_TOP);
@@ -310,6 +315,11 @@ void SignalWindow::DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool
     top = py - ySize.cy;
   }
   if (top < plotRect_.top) top = plotRect_.top;
+  const int left = (dc->GetTextAlign() & TA_RIGHT) != 0 ? tx - widest : tx;
+  const RECT& keep = cursorKeepOut_;
+  if (left < keep.right && left + widest > keep.left && top < keep.bottom && top + xSize.cy + ySize.cy > keep.top)
+    top = keep.bottom;
+  cursorTextsBox_ = RECT{left, top, left + widest, top + xSize.cy + ySize.cy};
   if (showX) dc->TextOut(tx, top, xText);
   if (showY) dc->TextOut(tx, top + xSize.cy, yText);
 

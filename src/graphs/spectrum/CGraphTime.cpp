@@ -6,6 +6,7 @@
 
 #include "buffers/signals/DataBufferTime.h"
 #include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/records/TrendView.h"
@@ -265,6 +266,13 @@ void CGraphTime::DrawLinear() {
   if (const BYTE* flags = Flags())
     linear_.DrawSampleFlags(dc, &theme.graphPens[kTachoPen], {flags, static_cast<std::size_t>(n)}, view.GetFirstShown(),
                             view.GetLastShown());
+  // The cursor's value texts keep clear of the unit at the top left.
+  RECT unitBox{};
+  if (ordinateTextsOn && !ordinateUnitText_.IsEmpty()) {
+    const CSize unit = GetTextSizeInFont(&theme.Font(kTextFont), ordinateUnitText_);
+    unitBox = RECT{rect.left + 2, rect.top, rect.left + 2 + unit.cx, rect.top + unit.cy};
+  }
+  linear_.KeepCursorTextsOutOf(unitBox);
   if (cursorTextOn) {
     DrawSpeedHarmonics(linear_);
     DrawBearingMarks(linear_);
@@ -275,7 +283,8 @@ void CGraphTime::DrawLinear() {
   DrawTextBottomRight(dc, InDegrees() ? GetAnglesCountingText() : abscissaUnitText_, rect);
   if (ordinateTextsOn) DrawTextTopLeft(dc, ordinateUnitText_, rect);
   dc->SelectObject(old);
-  DrawCursorText(linear_);
+  // The tacho marks stand at the top of the plot, under the readout's line.
+  DrawCursorTextOnBackground(linear_);
 }
 
 void CGraphTime::DrawCircular() {

@@ -223,6 +223,7 @@ void ScreenModulAnalyser::FillProjectList() {
   MySelectDlg* list = GetListWindow();
   if (list == nullptr) return;
   list->options.title = mode_.listTitle != nullptr ? *mode_.listTitle : CString();
+  list->options.titleInSecondBar = true;
   list->options.enterAllowed = true;
   list->options.escAllowed = true;
   list->options.okText = g_TextsButtons.Ok;
