@@ -162,14 +162,8 @@ void ScreenModulRecorder::RefreshRecordList() {
   list->SetCheckOnSelect(true);
   const std::wstring& folder = RecorderDir();
   if (!PathExists(folder.c_str())) CreateDirTree(folder);
-  // A conversion killed between its two renames left the old file as "<name>.bck".
-  std::vector<WIN32_FIND_DATAW> leftovers;
-  ListFolder(leftovers, folder, L"*.bck");
-  for (const WIN32_FIND_DATAW& entry : leftovers) {
-    std::wstring name = entry.cFileName;
-    name.resize(name.size() - 4);
-    RecConverter::Recover(folder, name);
-  }
+  // A conversion killed in its swap of names left the old file under a set-aside name.
+  RecConverter::RecoverFolder(folder);
   std::vector<WIN32_FIND_DATAW> listing;
   ListFolderRepair(listing, folder, L"*");
   std::vector<CString> names;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -258,14 +259,22 @@ TEST_F(RecorderCommands, CsvExportsWriteTheRecordsSamplesAsCells) {
   EXPECT_EQ(static_cast<std::int64_t>(rows), 2 + record.BlockCount() * record.GetHeader().recordingSetup.SamplesPerBlock());
 }
 
-// A conversion killed between its two renames left the old file as "<name>.bck": the next
-// listing puts it back under its name.
-TEST_F(RecorderCommands, AConversionLeftoverIsListedUnderItsNameAgain) {
-  std::ofstream(Records() / "Rec.bck") << std::string(300, '\x02');
+// A conversion killed in its swap of names left the old file set aside (".old", or ".bck"
+// from an earlier version): the next listing puts it back under its name, or, beside the
+// whole converted folder, keeps it under its backup name.
+TEST_F(RecorderCommands, AConversionLeftoverIsListedUnderItsNameOrKeptAsBackup) {
+  const std::string oldBytes(300, '\x02');
+  for (const char* name : {"Rec.bck", "Old.old", "Conv.old", "Conv2.bck"}) std::ofstream(Records() / name) << oldBytes;
+  MakeRecord(L"Conv", 2);
+  MakeRecord(L"Conv2", 2);
   Enter();
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Rec"}));
-  EXPECT_TRUE(fs::exists(Records() / "Rec"));
-  EXPECT_FALSE(fs::exists(Records() / "Rec.bck"));
+  std::vector<std::string> rows = Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"Conv", "Conv2", "Conv2_back01", "Conv_back01", "Old", "Rec"}));
+  for (const char* name : {"Rec", "Old", "Conv_back01", "Conv2_back01"})
+    EXPECT_EQ(ReadFileBytes((Records() / name).string()), oldBytes) << name;
+  EXPECT_TRUE(fs::exists(Records() / "Conv" / "data"));
+  EXPECT_TRUE(fs::exists(Records() / "Conv2" / "data"));
 }
 
 TEST_F(RecorderCommands, ADamagedHeaderCannotBeOpenedAndLosesNothing) {
