@@ -60,18 +60,26 @@ void RecConverter::Recover(const std::wstring& folder, const std::wstring& name)
   if (HasSetAsideFolder(target)) RecoverFolderCopy(target);
 }
 
-void RecConverter::RecoverFolder(const std::wstring& folder) {
-  for (const wchar_t* suffix : {kBackupSuffix, kKeptAsideSuffix}) {
-    std::vector<WIN32_FIND_DATAW> leftovers;
-    ListFolder(leftovers, folder, std::wstring(L"*") + suffix);
-    for (const WIN32_FIND_DATAW& entry : leftovers) {
-      // Set-aside folders are the repair listing's; a set-aside file is an old record.
-      if (IsDirAttribute(entry)) continue;
-      std::wstring name = entry.cFileName;
+m7100::Ret RecConverter::ListRepaired(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder) {
+  const m7100::Ret listed = ListFolderRepair(listing, folder, L"*");
+  if (listed != m7100::NoError) return listed;
+  // The repair listing lists a set-aside file as any other: one is an old record's (rare,
+  // so the folder is listed once more only then).
+  bool recovered = false;
+  for (const WIN32_FIND_DATAW& entry : listing) {
+    if (IsDirAttribute(entry)) continue;
+    std::wstring name = entry.cFileName;
+    for (const wchar_t* suffix : {kBackupSuffix, kKeptAsideSuffix}) {
+      if (!name.ends_with(suffix)) continue;
       name.resize(name.size() - std::wcslen(suffix));
       Recover(folder, name);
+      recovered = true;
+      break;
     }
   }
+  if (!recovered) return m7100::NoError;
+  listing.clear();
+  return ListFolderRepair(listing, folder, L"*");
 }
 
 int RecConverter::Run() {

@@ -21,6 +21,7 @@
 
 #include "analysis/pulses/PulseSpeedMeter.h"
 #include "core/log/Ret.h"
+#include "platform/base/FileFind.h"
 #include "platform/base/WinTypes.h"
 #include "projects/LongProcess.h"
 #include "projects/RecorderHeader.h"
@@ -45,10 +46,11 @@ class RecConverter : public m7100::LongProcess {
   // Checks the head at the block's start and fills the preview frame; false for a bad head.
   bool DecodeFrame();
 
-  // What a kill in the middle of the swap of names left, for one record and for every
-  // record of the folder (before it is listed).
+  // What a kill in the middle of the swap of names left, for one record.
   static void Recover(const std::wstring& folder, const std::wstring& name);
-  static void RecoverFolder(const std::wstring& folder);
+  // The folder's repair listing (ListFolderRepair), with what a kill in a swap of names
+  // left put right first.
+  static m7100::Ret ListRepaired(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder);
 
  private:
   int Convert(const std::wstring& temporary);

@@ -295,9 +295,8 @@ TEST_F(RecConverterTest, KilledAtAnyFileCallLeavesTheOldFileOrTheNewFolderWithIt
       [&](const pm::test::KillRun& run) {
         const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
         const std::wstring folder = pm::Utf8ToWide(run.root);
-        RecConverter::RecoverFolder(folder);
         std::vector<WIN32_FIND_DATAW> listing;
-        ASSERT_EQ(ListFolderRepair(listing, folder, L"*"), m7100::NoError) << where;
+        ASSERT_EQ(RecConverter::ListRepaired(listing, folder), m7100::NoError) << where;
         std::vector<std::string> listed;
         for (const WIN32_FIND_DATAW& entry : listing) listed.push_back(pm::WideToUtf8(entry.cFileName));
         std::sort(listed.begin(), listed.end());
