@@ -1,6 +1,7 @@
 #include "records/RecConverter.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <limits>
 
 #include "core/fs/FileOps.h"
@@ -49,33 +50,62 @@ void RecConverter::Advance(std::uint64_t bytes) {
 }
 
 void RecConverter::Recover(const std::wstring& folder, const std::wstring& name) {
-  RecoverSafeCopy(JoinPath(folder, name));
+  const std::wstring target = JoinPath(folder, name);
+  // An earlier swap set the old file aside as ".bck", which beside the converted folder
+  // would go: as ".old" it is kept under its backup name instead.
+  const std::wstring earlier = target + kBackupSuffix, kept = target + kKeptAsideSuffix;
+  if (m7100::exists(earlier) && !m7100::is_dir(earlier) && !m7100::exists(kept) &&
+      m7100::move_file(nullptr, earlier, kept))
+    m7100::sync_parent(nullptr, kept);
+  if (HasSetAsideFolder(target)) RecoverFolderCopy(target);
+}
+
+m7100::Ret RecConverter::ListRepaired(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder) {
+  const m7100::Ret listed = ListFolderRepair(listing, folder, L"*");
+  if (listed != m7100::NoError) return listed;
+  // The repair listing lists a set-aside file as any other: one is an old record's (rare,
+  // so the folder is listed once more only then).
+  bool recovered = false;
+  for (const WIN32_FIND_DATAW& entry : listing) {
+    if (IsDirAttribute(entry)) continue;
+    std::wstring name = entry.cFileName;
+    for (const wchar_t* suffix : {kBackupSuffix, kKeptAsideSuffix}) {
+      if (!name.ends_with(suffix)) continue;
+      name.resize(name.size() - std::wcslen(suffix));
+      Recover(folder, name);
+      recovered = true;
+      break;
+    }
+  }
+  if (!recovered) return m7100::NoError;
+  listing.clear();
+  return ListFolderRepair(listing, folder, L"*");
 }
 
 int RecConverter::Run() {
   Recover(folder_, name_);
-  const std::wstring temporary = MakeUniquePath(folder_, InsertBeforeExtension(name_, L"_tmp"));
+  // Named as unfinished from its first call: whatever stage a kill ends, the repair
+  // listing removes the work folder, never lists it as a record.
+  const std::wstring unique = MakeUniquePath(folder_, InsertBeforeExtension(name_, L"_tmp"));
+  const std::wstring temporary = unique.empty() ? unique : unique + kTempCopySuffix;
   if (temporary.empty() || CreateDirTree(temporary) != m7100::NoError) return m7100::DirNotCreated;
-  // Until the marker goes, the folder is an unfinished conversion that listings remove.
-  if (CreateFileIn(temporary, kErrorMarkerName) != m7100::NoError) {
-    DeleteDir(temporary);
-    return m7100::DirNotCreated;
-  }
+  if (CreateFileIn(temporary, kErrorMarkerName) != m7100::NoError) return Abandon(temporary, m7100::DirNotCreated);
   if (listener_ != nullptr) {
     listener_->Init(GetFileSize64(JoinPath(folder_, name_)));
     listener_->OnProgress();
   }
   const int converted = Convert(temporary);
-  if (Cancelled()) {
-    DeleteDir(temporary);
-    return m7100::NoError;
-  }
+  if (Cancelled()) return Abandon(temporary, m7100::NoError);
   if (converted != m7100::NoError) {
-    MainLog.WriteLog(0, L"Record conversion of %s failed (%d); %s stays marked", name_, converted, temporary);
-    return converted;
+    MainLog.WriteLog(0, L"Record conversion of %s failed (%d); the old file is kept", name_, converted);
+    return Abandon(temporary, converted);
   }
-  if (DeleteErrorMarker(temporary) != m7100::NoError) return m7100::Conversion;
   return PutInPlace(temporary);
+}
+
+int RecConverter::Abandon(const std::wstring& temporary, int code) {
+  if (DeleteDir(temporary) != m7100::NoError) MainLog.WriteLog(0, L"Record conversion: cannot delete %s", temporary);
+  return code;
 }
 
 int RecConverter::Convert(const std::wstring& temporary) {
@@ -214,22 +244,34 @@ bool RecConverter::DecodeFrame() {
 
 int RecConverter::PutInPlace(const std::wstring& temporary) {
   const std::wstring source = JoinPath(folder_, name_);
-  const std::wstring setAside = source + kBackupSuffix;
   const std::wstring backup = MakeBackupPath(source);
-  if (backup.empty() || !m7100::move_file(&error_, source, setAside)) {
+  if (backup.empty()) {
+    MainLog.WriteLog(0, L"Record conversion: no backup name for %s", source);
+    return Abandon(temporary, m7100::Conversion);
+  }
+  // The old file leaves the name under a set-aside name that says it is kept, and the
+  // converted folder takes the name still marked unfinished: a kill up to its unmarking
+  // leaves the old file where Recover puts it back (the marked folder going); a kill
+  // after it leaves the converted folder whole under the name, and Recover gives the old
+  // file its backup name, as the last step here does.
+  const std::wstring setAside = source + kKeptAsideSuffix;
+  if (!m7100::move_file(&error_, source, setAside) || !m7100::sync_parent(nullptr, source)) {
     MainLog.WriteLog(0, L"Record conversion: cannot set %s aside", source);
-    DeleteDir(temporary);
-    return m7100::Conversion;
-  }
-  m7100::sync_parent(nullptr, source);
-  if (!m7100::move_file(&error_, temporary, source)) {
-    MainLog.WriteLog(0, L"Record conversion: cannot put the converted %s in place", source);
-    // Without the new folder under the name, the old file goes back there.
     Recover(folder_, name_);
-    DeleteDir(temporary);
+    return Abandon(temporary, m7100::Conversion);
+  }
+  if (!m7100::move_file(&error_, temporary, source) || !m7100::sync_parent(nullptr, source)) {
+    MainLog.WriteLog(0, L"Record conversion: cannot put the converted %s in place", source);
+    // Without the new folder whole under the name, the old file goes back there.
+    Recover(folder_, name_);
+    return Abandon(temporary, m7100::Conversion);
+  }
+  // The converted tree goes to the disc before the marker declares it complete.
+  if (DeleteErrorMarker(source) != m7100::NoError && FileExistsIn(source, kErrorMarkerName)) {
+    MainLog.WriteLog(0, L"Record conversion: the converted %s cannot be declared complete", source);
+    Recover(folder_, name_);
     return m7100::Conversion;
   }
-  if (!m7100::sync_parent(nullptr, source)) MainLog.WriteLog(0, L"Record conversion: cannot sync %s", source);
   if (!m7100::move_file(&error_, setAside, backup) || !m7100::sync_parent(nullptr, backup))
     MainLog.WriteLog(0, L"Record conversion: cannot keep the old %s as %s", source, backup);
   return m7100::NoError;

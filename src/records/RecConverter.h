@@ -3,13 +3,17 @@
 // header, then the board frames with their head first) into a record folder of the same
 // name: "header" (version 5), "data" (the frames unchanged, from the first valid head
 // on) and "preview" (one frame of floats per block: speed, DC values, AC minimum and
-// maximum). The folder is built under "<name>_tmpNN" with the marker "error.kt9"; only
-// when it is complete and on the disc does it take the record's name, and the old file
-// is kept as "<name>_backNN".
+// maximum). The folder is built under "<name>_tmpNN.tmp" with the marker "error.kt9" (a
+// name that the repair listing removes whatever stage it reached), and the old file is
+// kept as "<name>_backNN".
 //
-// The old file leaves its name under "<name>.bck" first and the new folder takes the
-// name next; a kill between the two leaves the old file there, which Recover (called at
-// the start of every conversion) puts back under the name.
+// The old file leaves its name under "<name>.old" first, the new folder takes the name
+// still marked, and only there is it declared complete; then the old file takes its
+// backup name. Recover (called at the start of every conversion and by the record list)
+// puts right what a kill left: beside a whole converted folder the old file takes its
+// backup name; where the name is empty, or holds a folder still marked, the old file
+// comes back under it. A "<name>.bck" of an earlier version of this swap is kept the same
+// way.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +21,7 @@
 
 #include "analysis/pulses/PulseSpeedMeter.h"
 #include "core/log/Ret.h"
+#include "platform/base/FileFind.h"
 #include "platform/base/WinTypes.h"
 #include "projects/LongProcess.h"
 #include "projects/RecorderHeader.h"
@@ -32,7 +37,7 @@ class RecConverter : public m7100::LongProcess {
   // 0 converted or cancelled (the old file then stays as it was); 14 when the work
   // folder or its marker cannot be made; 22 when the file is no old record, its header
   // is damaged, a file cannot be written, or the new folder cannot take the name (the
-  // old file is then back under it).
+  // old file is then back under it). The work folder goes on every failure.
   int Run() override;
 
   // Frames from the first valid head on into "data", their preview frames into
@@ -41,8 +46,11 @@ class RecConverter : public m7100::LongProcess {
   // Checks the head at the block's start and fills the preview frame; false for a bad head.
   bool DecodeFrame();
 
-  // What a kill in the middle of the swap of names left: the old file back under the name.
+  // What a kill in the middle of the swap of names left, for one record.
   static void Recover(const std::wstring& folder, const std::wstring& name);
+  // The folder's repair listing (ListFolderRepair), with what a kill in a swap of names
+  // left put right first.
+  static m7100::Ret ListRepaired(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder);
 
  private:
   int Convert(const std::wstring& temporary);
@@ -51,6 +59,8 @@ class RecConverter : public m7100::LongProcess {
   bool FindFirstHead(m7100::Stream& old);
   void PrepareFrame(const RecorderHeader& header);
   int PutInPlace(const std::wstring& temporary);
+  // Deletes the work folder and returns the code.
+  int Abandon(const std::wstring& temporary, int code);
   bool Cancelled() const;
   void Advance(std::uint64_t bytes);
 

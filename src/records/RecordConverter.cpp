@@ -191,6 +191,10 @@ int RecordConverter::DecodeBlock(ExportFile& file) {
   return m7100::NoError;
 }
 
+std::wstring RecordConverter::TargetOf(const std::wstring& name) const {
+  return JoinPath(targetFolder_, name + L".wav");
+}
+
 int RecordConverter::ConvertToWav(const std::wstring& name) {
   Reset();
   const int opened = OpenRecord(name);
@@ -213,7 +217,7 @@ int RecordConverter::ConvertToWav(const std::wstring& name) {
     return m7100::NoSpace;
   }
 
-  const std::wstring target = JoinPath(targetFolder_, name + L".wav");
+  const std::wstring target = TargetOf(name);
   if (FileExists(target) && !(overwrite_ && overwrite_(name))) {
     MainLog.WriteLog(0, L"Exists, not overwritten: %s", target);
     return m7100::NoError;

@@ -45,6 +45,8 @@ class RecordConverter : public m7100::LongProcess {
   // short of it, 24 writing, 26 the file cannot be made, or the record layer's code).
   int Run() override;
   int ConvertToWav(const std::wstring& name);
+  // The file a record of the name is exported to.
+  std::wstring TargetOf(const std::wstring& name) const;
 
   // Whether any sample reached the limits of the sample range.
   bool IsClipped() const { return clipped_; }

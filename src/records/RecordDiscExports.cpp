@@ -1,5 +1,9 @@
 #include "records/RecordDiscExports.h"
 
+#include <functional>
+#include <memory>
+#include <set>
+
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
@@ -8,7 +12,6 @@
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
 #include "core/log/Ret.h"
-#include "platform/ui/Messages.h"
 #include "projects/Conversion.h"
 #include "records/RecordConverter.h"
 #include "records/tools/RecordConverter.h"
@@ -31,23 +34,25 @@ std::wstring TargetFolder(const std::wstring& sub) {
   return std::wstring();
 }
 
-// The dialog asks on its own thread; the worker's question waits for the answer there.
-void InstallOverwriteQuestion(GuiLongProcessDlg& dialog) {
-  dialog.SetMessageHandler(kOverwriteQuestionMessage, [&dialog](WPARAM wParam, LPARAM) -> LRESULT {
-    if (dialog.WasCancelled()) return 0;
+// The questions come before the progress box shows (a box over it would hide its title):
+// "Overwrite <name>?" for each target that exists, in the list's order. The job then takes
+// the answers; a target that was not there when asked is kept when it turns up.
+class OverwriteAnswers {
+ public:
+  void Ask(const std::wstring& name, const std::wstring& target) {
+    if (!FileExists(target)) return;
     CString question;
-    question.Format(g_TextsMessages.OverwriteQuestion.GetString(), *reinterpret_cast<const std::wstring*>(wParam));
-    return ShowYesNoMessage(question, CString()) == CMsgDlg::kYes && !dialog.WasCancelled() ? 1 : 0;
-  });
-}
+    question.Format(g_TextsMessages.OverwriteQuestion.GetString(), name.c_str());
+    if (ShowYesNoMessage(question, CString()) == CMsgDlg::kYes) yes_->insert(name);
+  }
+  // Read by the job's worker only after every question was asked.
+  std::function<bool(const std::wstring&)> Question() const {
+    return [yes = yes_](const std::wstring& name) { return yes->count(name) != 0; };
+  }
 
-std::function<bool(const std::wstring&)> AskThrough(GuiLongProcessDlg& dialog) {
-  return [&dialog](const std::wstring& name) {
-    if (dialog.WasCancelled()) return false;
-    // A window that is gone drops the message: the answer is then No.
-    return ::SendMessage(dialog.GetSafeHwnd(), kOverwriteQuestionMessage, reinterpret_cast<WPARAM>(&name), 0) == 1;
-  };
-}
+ private:
+  std::shared_ptr<std::set<std::wstring>> yes_ = std::make_shared<std::set<std::wstring>>();
+};
 
 CString ExportTitle() { return ReplaceKT9WithPX6(g_TextsMessages.SavingToHWb); }
 
@@ -58,8 +63,9 @@ void ExportRecordsAsWavToFlashDisc(const std::wstring& sourceFolder, const std::
   if (target.empty()) return;
   GuiLongProcessDlg dialog;
   RecordConverter job(sourceFolder, target, names, &dialog);
-  InstallOverwriteQuestion(dialog);
-  job.SetOverwriteQuestion(AskThrough(dialog));
+  OverwriteAnswers answers;
+  for (const std::wstring& name : names) answers.Ask(name, job.TargetOf(name));
+  job.SetOverwriteQuestion(answers.Question());
   dialog.SetProcess(ExportTitle(), &job);
   MyDialog::DoModal(dialog);
   if (job.IsClipped()) ShowMessage(g_TextsMessages.Warning, g_TextsRecorder.WavOverload);
@@ -71,11 +77,13 @@ void ExportRecordsAsCsvToFlashDisc(const std::wstring& sourceFolder, const std::
   const std::wstring target = TargetFolder(sub);
   if (target.empty() || creator == nullptr) return;
   GuiLongProcessDlg dialog;
-  InstallOverwriteQuestion(dialog);
-  creator->SetOverwriteQuestion(AskThrough(dialog));
+  OverwriteAnswers answers;
+  creator->SetOverwriteQuestion(answers.Question());
   // The elaborated name: m7100 has a result code of the same name.
   class m7100::Conversion job(sourceFolder, target, names, creator, &dialog);
+  creator->SetOverwriteQuestion(nullptr);
+  for (const auto& converter : job.GetConverters())
+    answers.Ask(Tools::OverwriteName(converter->GetTarget()), converter->GetTarget());
   dialog.SetProcess(ExportTitle(), &job);
   MyDialog::DoModal(dialog);
-  creator->SetOverwriteQuestion(nullptr);
 }

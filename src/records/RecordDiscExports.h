@@ -2,9 +2,8 @@
 // The recorder page's exports of whole records to the instrument's data volume: as WAV files
 // into its "wav" folder and through a converter creator (the CSV encoder's) into a named
 // folder. Each runs as a long job under the modal progress dialog; a target that exists is
-// replaced only when the user answers "Overwrite <name>?" with Yes. The question is asked on
-// the user-interface thread while the job's worker waits for the answer; a cancelled job
-// gets No.
+// replaced only when the user answered "Overwrite <name>?" with Yes. The questions are asked
+// one by one before the progress dialog opens, never over it.
 
 #include <memory>
 #include <string>
@@ -13,10 +12,6 @@
 namespace Tools {
 class RecordConverterCreator;
 }
-
-// The message the worker sends to the progress dialog to have the question asked (wParam:
-// the name, a const std::wstring*); the answer is 1 for Yes.
-inline constexpr unsigned kOverwriteQuestionMessage = 0x8000 + 0x1C;
 
 // Without a volume nothing happens. After the job, "Wav overload" when a sample was clipped.
 void ExportRecordsAsWavToFlashDisc(const std::wstring& sourceFolder, const std::vector<std::wstring>& names);

@@ -14,12 +14,14 @@
 
 #include "app/ProgramDialogs.h"
 #include "controls/keys/SoftKeyBar.h"
+#include "modules/calculator/BearingsLayer.h"
 #include "modules/calculator/CalculatorMenuDialog.h"
 #include "modules/calculator/StdCalculatorLayer.h"
 #include "buffers/signals/DataBufferSpec.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/keys/UsbManager.h"
 #include "controls/layout/AppearanceSetup.h"
+#include "controls/lists/DlgFindBear.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "dialogs/AcPointDialog.h"
@@ -32,6 +34,8 @@
 #include "dialogs/SmallSettingsDialogs.h"
 #include "dialogs/SpecSettingsDlg.h"
 #include "dialogs/SpeedCheckParamDlg.h"
+#include "core/instrument/BearDtbReader.h"
+#include "core/instrument/BearingDatabase.h"
 #include "graphs/base/CGraph.h"
 #include "graphs/properties/GraphPropertiesDlg.h"
 #include "platform/ui/MessageQueue.h"
@@ -39,7 +43,11 @@
 #include "analysis/McaParams.h"
 #include "settings/SettingsStore.h"
 #include "settings/SpecSettings.h"
+#include "settings/texts/TextsDialogs.h"
 #include "shell/ScreenScene.h"
+#include "common/TempDir.h"
+#include "platform/base/TextCodec.h"
+#include "controls/lists/MyListBox.h"
 
 namespace pm::test {
 namespace {
@@ -52,6 +60,22 @@ void CollectShown(CWnd* wnd, std::vector<ModalParamDlg*>& out) {
   for (CWnd* child = wnd->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
     CollectShown(child, out);
   }
+}
+
+// The first shown window of the class among the windows of this thread.
+template <class T>
+T* FindShownIn(CWnd* wnd) {
+  if (wnd == nullptr || wnd->GetSafeHwnd() == nullptr || !wnd->IsWindowVisible()) return nullptr;
+  if (auto* found = dynamic_cast<T*>(wnd)) return found;
+  for (CWnd* child = wnd->GetWindow(GW_CHILD); child != nullptr; child = child->GetWindow(GW_HWNDNEXT))
+    if (T* found = FindShownIn<T>(child)) return found;
+  return nullptr;
+}
+template <class T>
+T* FindShown() {
+  for (CWnd* top : pm::MessageQueue::Current().TopLevels())
+    if (T* found = FindShownIn<T>(top)) return found;
+  return nullptr;
 }
 
 std::vector<ModalParamDlg*> ShownDialogs() {
@@ -149,6 +173,88 @@ TEST_F(WiredDialogs, TheCalculatorCommandOpensTheCalculatorMenuAndItsTools) {
   EXPECT_EQ(ui.ScriptLeft(), 0u);
   EXPECT_TRUE(menuSeen);
   EXPECT_EQ(shown, CString(L"8"));
+}
+
+// The program's one bearing database: the AC point dialog's bearing search and the bearing
+// calculator's search list the same entries, read once by the reader the program hands both.
+TEST_F(WiredDialogs, TheAcPointDialogAndTheBearingCalculatorSearchTheOneDatabase) {
+  TempDir dir;
+  const std::wstring path = dir.wpath() + L"/bdx01.kt9";
+  CString message;
+  ASSERT_TRUE(ConvertBearingDatabase(
+      (std::filesystem::path(PM_TEST_DATA_DIR) / ".." / "core" / "BearTable.csv").lexically_normal().wstring(), path,
+      message))
+      << WideToUtf8(message.GetString());
+  BearDtbReader reader(path);
+  InstallProgramDialogs(&reader);
+  // Takes the texts of the open bearing search and leaves it.
+  const auto takeListed = [this](std::vector<std::wstring>& listed) {
+    return [this, &listed] {
+      auto* search = FindShown<DlgFindBear>();
+      ASSERT_NE(search, nullptr) << "no bearing search open";
+      MyListBox& list = search->GetResults();
+      for (UINT i = 0; i < list.GetCellCount(); ++i) listed.emplace_back(list.GetCell(i)->GetText().GetString());
+      ui.PostKey(VK_ESCAPE);
+    };
+  };
+
+  std::vector<std::wstring> fromAcPoint;
+  ui.ScriptCall([this] {
+    auto* dialog = FindShown<AcPointDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->SelectById(AcPointDialog::kBearingRow));
+    ui.PostKey(VK_RETURN);
+  });
+  ui.ScriptCall([this] {
+    auto* dialog = FindShown<AcPointDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ModalParamSubmenu* menu = dialog->GetSubmenu();
+    ASSERT_NE(menu, nullptr);
+    const int index = menu->FindRowByText(g_TextsBearingSettingsDlg.BearingTypeDatabase);
+    ASSERT_GE(index, 0);
+    menu->SelectCell(static_cast<UINT>(index), true);
+    ui.PostKey(VK_RETURN);
+  });
+  ui.ScriptCall(takeListed(fromAcPoint));
+  ui.ScriptKey(VK_ESCAPE);  // leaves the AC point dialog
+  AcSensor sensor;
+  Bearing bearing;
+  ChannelOptions options;
+  AcPointEdit edit;
+  edit.channel = 0;
+  edit.sensor = &sensor;
+  edit.bearing = &bearing;
+  edit.options = &options;
+  GetSettingsDialogs().acPoint(edit);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+
+  std::vector<std::wstring> fromCalculator;
+  ui.ScriptCall([this] {
+    auto* menu = FindShown<CalculatorMenuDialog>();
+    ASSERT_NE(menu, nullptr);
+    MyCellBox& box = menu->GetBox();
+    for (UINT i = 0; i < box.GetCellCount(); ++i)
+      if (box.GetItemId(i) == CalculatorMenuDialog::kBearings) box.SelectCell(i, true);
+    ui.PostKey(VK_RETURN);
+  });
+  ui.ScriptCall([] {
+    auto* layer = dynamic_cast<BearingsLayer*>(CWnd::GetFocus());
+    ASSERT_NE(layer, nullptr) << "the bearing calculator has not the focus";
+    layer->Designation().Execute(&layer->Designation());
+  });
+  // The search runs inside the call above; its look is queued after it.
+  ui.ScriptCall(takeListed(fromCalculator));
+  ui.ScriptKey(VK_ESCAPE);  // closes the calculator
+  ui.ScriptKey(VK_ESCAPE);  // leaves the menu
+  RunCommand(28);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+
+  ASSERT_EQ(reader.GetDatabase().GetError(), BearingDatabase::kNoError);
+  std::vector<std::wstring> entries;
+  for (const BearingEntry& entry : reader.GetDatabase().Entries()) entries.emplace_back(entry.name.GetString());
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(fromAcPoint, entries);
+  EXPECT_EQ(fromCalculator, entries);
 }
 
 TEST_F(WiredDialogs, SensorMenuEntriesOpenTheSensorDialogs) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 #include <cmath>
@@ -23,6 +25,7 @@
 #include "platform/ui/WndDc.h"
 #include "controls/entry/smart/Entry.h"
 #include "controls/entry/smart/ImageBox.h"
+#include "controls/entry/smart/SelectEntry.h"
 #include "controls/entry/smart/UnitEntry.h"
 #include "controls/entry/smart/ValueEntry.h"
 #include "core/text/WideNumber.h"
@@ -246,6 +249,34 @@ TEST_F(SmartEntry, DropDownMarkOnlyWithUnitsAndBeforeAChoice) {
   }
   EXPECT_GT(changed, 10);
   EXPECT_EQ(outside, 0);
+}
+
+// The check mark is a tick, told from the drop-down V by its shape: its foot (the lowest
+// ink) lies in the left part of the mark and its highest ink at the right end.
+TEST_F(SmartEntry, TheCheckMarkIsATickNotTheDropDownMark) {
+  smart::SelectEntry<int> e(true, false, [](const int& v) { return CString(std::to_wstring(v).c_str()); }, nullptr);
+  ASSERT_TRUE(e.Create(&page, CRect(10, 10, 210, 50), Framed(0, 0), L""));
+  const pm::Surface plain = ui.Capture(e);
+  e.SetCheckMark(true);
+  e.UpdateWindow();
+  const pm::Surface marked = ui.Capture(e);
+  int left = 200, right = -1, lowest = -1, lowestX = 0, highest = 40, highestX = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (plain.ColorAt(x, y) == marked.ColorAt(x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      if (y > lowest) lowest = y, lowestX = x;
+      if (y < highest) highest = y, highestX = x;
+    }
+  }
+  ASSERT_GT(right, left) << "no mark drawn";
+  // Inside the room the text gives up for it (3/4 of the height).
+  EXPECT_GE(left, 0);
+  EXPECT_LE(right, 30);
+  const double span = right - left;
+  EXPECT_LT(lowestX - left, 0.45 * span) << "the foot is not left of the middle";
+  EXPECT_GT(highestX - left, 0.75 * span) << "the long stroke does not rise to the right";
 }
 
 // A row with a named speed: its title follows the unit, values are shown in the row's unit,

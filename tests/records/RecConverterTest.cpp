@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -12,8 +13,10 @@
 
 #include "boards/RecordPlayer.h"
 #include "common/KillAtEachCall.h"
+#include "core/fs/FileOps.h"
 #include "core/fs/LongProcessListener.h"
 #include "core/io/StreamMem.h"
+#include "platform/base/TextCodec.h"
 #include "projects/ProjectRecorder.h"
 #include "records/RecordFixtures.h"
 
@@ -226,7 +229,8 @@ TEST_F(RecConverterTest, WhatIsNoOldRecordIsRefusedAndKept) {
     pm::test::WriteFileBytes(Path(name), c.bytes);
     EXPECT_EQ(Convert(pm::Utf8ToWide(name)), m7100::Conversion) << c.what;
     EXPECT_EQ(pm::test::ReadFileBytes(Path(name)), c.bytes) << c.what;
-    EXPECT_TRUE(std::filesystem::exists(Path(name + "_tmp01/error.kt9"))) << c.what << ": marked for the repair";
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.File("rec")))
+      EXPECT_NE(entry.path().filename().string().rfind(name + "_tmp", 0), 0u) << c.what << ": " << entry.path();
   }
 }
 
@@ -271,32 +275,44 @@ TEST_F(RecConverterTest, CancelKeepsTheOldFileAndRemovesTheWorkFolder) {
   EXPECT_FALSE(std::filesystem::exists(Path("R_back01")));
 }
 
-TEST_F(RecConverterTest, KilledAtAnyFileCallLeavesTheOldFileOrTheNewFolder) {
+// Killed at any file call, the next start (the record list's repair) finds the old
+// file under its name, or the converted folder there with the old file kept once under
+// its backup name; never a work folder listed beside it or the old file gone.
+TEST_F(RecConverterTest, KilledAtAnyFileCallLeavesTheOldFileOrTheNewFolderWithItsBackup) {
   const OldFile old = MakeOldFile(kV3, 1);
+  const std::string frame(old.frames[0].begin(), old.frames[0].end());
+  const auto convert = [](const std::string& root) {
+    RecConverter job(pm::Utf8ToWide(root), L"R", nullptr);
+    return job.Run() == 0;
+  };
   const unsigned kills = pm::test::KillAtEachCall(
       dir_.File("kills"),
       [&](const std::string& root) {
         std::filesystem::create_directories(root);
         pm::test::WriteFileBytes(root + "/R", old.bytes);
       },
-      [](const std::string& root) {
-        RecConverter job(pm::Utf8ToWide(root), L"R", nullptr);
-        return job.Run() == 0;
-      },
+      convert,
       [&](const pm::test::KillRun& run) {
-        // The next start: the recovery every conversion begins with.
-        RecConverter::Recover(pm::Utf8ToWide(run.root), L"R");
+        const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
+        const std::wstring folder = pm::Utf8ToWide(run.root);
+        std::vector<WIN32_FIND_DATAW> listing;
+        ASSERT_EQ(RecConverter::ListRepaired(listing, folder), m7100::NoError) << where;
+        std::vector<std::string> listed;
+        for (const WIN32_FIND_DATAW& entry : listing) listed.push_back(pm::WideToUtf8(entry.cFileName));
+        std::sort(listed.begin(), listed.end());
         const std::string r = run.root + "/R";
-        if (std::filesystem::is_directory(r)) {
-          EXPECT_EQ(pm::test::ReadFileBytes(r + "/data"), std::string(old.frames[0].begin(), old.frames[0].end()))
-              << "killed at " << run.killedAt;
-          EXPECT_FALSE(std::filesystem::exists(r + "/error.kt9")) << "killed at " << run.killedAt;
+        if (!std::filesystem::is_directory(r)) {
+          ASSERT_EQ(pm::test::ReadFileBytes(r), old.bytes) << where;
+          EXPECT_EQ(listed, std::vector<std::string>{"R"}) << where;
+          EXPECT_NE(run.killedAt, 0u);
+          ASSERT_TRUE(convert(run.root)) << where;
         } else {
-          EXPECT_EQ(pm::test::ReadFileBytes(r), old.bytes) << "killed at " << run.killedAt;
+          EXPECT_EQ(listed, (std::vector<std::string>{"R", "R_back01"})) << where;
         }
-        if (run.killedAt == 0) {
-          EXPECT_TRUE(std::filesystem::is_directory(r));
-        }
+        EXPECT_EQ(pm::test::ReadFileBytes(r + "/data"), frame) << where;
+        EXPECT_FALSE(std::filesystem::exists(r + "/error.kt9")) << where;
+        EXPECT_EQ(pm::test::ReadFileBytes(run.root + "/R_back01"), old.bytes) << where;
+        EXPECT_FALSE(std::filesystem::exists(run.root + "/R_back02")) << where;
       });
   EXPECT_GT(kills, 5u);
 }

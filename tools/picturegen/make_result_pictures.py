@@ -35,17 +35,19 @@ class Canvas:
         self.background = background
         self.shapes = []
 
-    def add(self, colour, inside):
-        self.shapes.append((colour, inside))
+    def add(self, colour, inside, box=None):
+        """box (x0, y0, x1, y1): where the shape can be; a pixel outside it skips the test."""
+        self.shapes.append((colour, inside, box))
 
     def circle(self, colour, cx, cy, r):
-        self.add(colour, lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r)
+        self.add(colour, lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, (cx - r, cy - r, cx + r, cy + r))
 
     def ring(self, colour, cx, cy, r, w):
-        self.add(colour, lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= w / 2)
+        e = r + w / 2
+        self.add(colour, lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= w / 2, (cx - e, cy - e, cx + e, cy + e))
 
     def rect(self, colour, x0, y0, x1, y1):
-        self.add(colour, lambda x, y: x0 <= x <= x1 and y0 <= y <= y1)
+        self.add(colour, lambda x, y: x0 <= x <= x1 and y0 <= y <= y1, (x0, y0, x1, y1))
 
     def line(self, colour, x0, y0, x1, y1, w):
         dx, dy = x1 - x0, y1 - y0
@@ -55,7 +57,32 @@ class Canvas:
             t = max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
             return math.hypot(x - (x0 + t * dx), y - (y0 + t * dy)) <= w / 2
 
-        self.add(colour, inside)
+        self.add(colour, inside, (min(x0, x1) - w, min(y0, y1) - w, max(x0, x1) + w, max(y0, y1) + w))
+
+    def polygon(self, colour, points):
+        """A filled polygon (even-odd rule)."""
+
+        def inside(x, y):
+            result = False
+            for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+                if (ay > y) != (by > y) and x < ax + (y - ay) * (bx - ax) / (by - ay):
+                    result = not result
+            return result
+
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        self.add(colour, inside, (min(xs), min(ys), max(xs), max(ys)))
+
+    def arc(self, colour, cx, cy, r, w, start, end):
+        """A ring's part from angle start to end (degrees, clockwise on the screen from +x)."""
+
+        def inside(x, y):
+            if abs(math.hypot(x - cx, y - cy) - r) > w / 2:
+                return False
+            a = math.degrees(math.atan2(y - cy, x - cx)) % 360
+            return (a - start) % 360 <= (end - start) % 360
+
+        e = r + w / 2
+        self.add(colour, inside, (cx - e, cy - e, cx + e, cy + e))
 
     def frame(self, colour, x0, y0, x1, y1, w):
         for a, b, c, d in ((x0, y0, x1, y0), (x1, y0, x1, y1), (x1, y1, x0, y1), (x0, y1, x0, y0)):
@@ -68,12 +95,14 @@ class Canvas:
             row = []
             for px in range(self.width):
                 acc = [0, 0, 0]
+                near = [(c, inside) for c, inside, box in self.shapes
+                        if box is None or (box[0] <= px + 1 and px <= box[2] and box[1] <= py + 1 and py <= box[3])]
                 for sy in range(SAMPLES):
                     for sx in range(SAMPLES):
                         x = px + (sx + 0.5) / SAMPLES
                         y = py + (sy + 0.5) / SAMPLES
                         colour = self.background
-                        for c, inside in self.shapes:
+                        for c, inside in near:
                             if inside(x, y):
                                 colour = c
                         for i in range(3):

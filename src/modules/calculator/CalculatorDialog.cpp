@@ -48,7 +48,9 @@ int CalculatorDialog::OnCreate(LPCREATESTRUCT create) {
     bar.SetKey(kHome, nullptr, true, nullptr, &ftCancelAndRestoreKeys_);
     layer_->SetupSoftKeys(bar);
   } else {
-    ButtonPanel& panel = GetStandardPanel();
+    // The dialog's run hands the buttons to the keyboard panel: what is set on the
+    // standard one is not shown until the dialog ends.
+    ButtonPanel& panel = GetActivePanel();
     panel.ResetStandard(0, 0, 0, 0);
     panel.SetButton(kCancelButton, GetButtonPicture(ButtonPicture::kStop), &g_TextsButtons.Cancel, 1, 0);
   }

@@ -50,8 +50,10 @@ const std::wstring& RecorderDir() { return AppPaths::Get().RecorderDir; }
 
 // The time a row shows: of "data" when the record has it, else of "header".
 FILETIME RecordTime(const std::wstring& name) {
-  const std::wstring data = JoinPath3(RecorderDir(), name, kRecorderDataFileName);
-  if (FileExists(data.c_str())) return GetFileModifiedFileTime(data.c_str());
+  // One look at the file for each row of a long list: its attributes hold the time.
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExW(JoinPath3(RecorderDir(), name, kRecorderDataFileName).c_str(), GetFileExInfoStandard, &data))
+    return GetModifiedFileTimeOf(&data);
   return GetFileModifiedFileTime(JoinPath3(RecorderDir(), name, kRecorderHeaderFileName).c_str());
 }
 
@@ -162,16 +164,8 @@ void ScreenModulRecorder::RefreshRecordList() {
   list->SetCheckOnSelect(true);
   const std::wstring& folder = RecorderDir();
   if (!PathExists(folder.c_str())) CreateDirTree(folder);
-  // A conversion killed between its two renames left the old file as "<name>.bck".
-  std::vector<WIN32_FIND_DATAW> leftovers;
-  ListFolder(leftovers, folder, L"*.bck");
-  for (const WIN32_FIND_DATAW& entry : leftovers) {
-    std::wstring name = entry.cFileName;
-    name.resize(name.size() - 4);
-    RecConverter::Recover(folder, name);
-  }
   std::vector<WIN32_FIND_DATAW> listing;
-  ListFolderRepair(listing, folder, L"*");
+  RecConverter::ListRepaired(listing, folder);
   std::vector<CString> names;
   names.reserve(listing.size());
   for (const WIN32_FIND_DATAW& entry : listing) names.emplace_back(entry.cFileName);

@@ -31,6 +31,8 @@ std::wstring WithoutExtension(const std::wstring& name) {
 
 }  // namespace
 
+std::wstring OverwriteName(const std::wstring& target) { return WithoutExtension(LastElement(target)); }
+
 RecordConverter::RecordConverter(const std::wstring& source, const std::wstring& target, std::uint32_t options,
                                  std::shared_ptr<Encoder> encoder, m7100::ILongProcessListener* listener)
     : Converter(source, target, listener), options_(options), encoder_(std::move(encoder)) {}
@@ -49,7 +51,7 @@ int RecordConverter::Run() {
 }
 
 int RecordConverter::Convert() {
-  if (FileExists(target_) && !(overwrite_ && overwrite_(WithoutExtension(LastElement(target_))))) {
+  if (FileExists(target_) && !(overwrite_ && overwrite_(OverwriteName(target_)))) {
     MainLog.WriteLog(0, L"Exists, not overwritten: %s", target_);
     return m7100::NoError;
   }

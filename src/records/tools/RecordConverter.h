@@ -20,6 +20,8 @@ namespace Tools {
 
 // True to overwrite; the argument is the target's file name without folder and extension.
 using OverwriteQuestion = std::function<bool(const std::wstring& name)>;
+// The name the overwrite question gets for a target file.
+std::wstring OverwriteName(const std::wstring& target);
 
 class RecordConverter : public m7100::Converter {
  public:

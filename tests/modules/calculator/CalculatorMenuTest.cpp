@@ -6,7 +6,9 @@
 #include <tuple>
 #include <vector>
 
+#include "controls/keys/BtnWindows.h"
 #include "controls/keys/ButtonPanel.h"
+#include "controls/keys/CMyButton.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/lists/MyTextCell.h"
 #include "controls/ThemeFonts.h"
@@ -138,12 +140,17 @@ class ButtonCalculatorMenuTest : public ButtonCalculatorScene {};
 
 TEST_F(ButtonCalculatorMenuTest, WithTheFunctionButtonsOnlyCancelIsOfferedAndKeysReachNoKeypad) {
   StdCalculatorLayer standard;
-  CString cancelText;
+  CString cancelText, shownText;
   int cancelEnabled = 0;
+  bool shownEnabled = false;
   const int result = RunDialog(standard, {[&] {
-                                            const ButtonPanelEntry& e = GetStandardPanel().GetEntry(2, 0);
+                                            const ButtonPanelEntry& e = GetActivePanel().GetEntry(2, 0);
                                             cancelText = e.textRef ? *e.textRef : e.text;
                                             cancelEnabled = e.enabled;
+                                            // What the button window itself shows, not only what the panel holds.
+                                            CMyButton& button = GetBtnWindows().Button(2);
+                                            shownText = button.GetEntry().ShownText();
+                                            shownEnabled = button.IsWindowEnabled() != FALSE;
                                             Shot("standard-buttons");
                                             for (UINT key : std::initializer_list<UINT>{(VK_NUMPAD0 + 7), VK_ADD, (VK_NUMPAD0 + 1)})
                                               ui.PostKey(key);
@@ -155,6 +162,8 @@ TEST_F(ButtonCalculatorMenuTest, WithTheFunctionButtonsOnlyCancelIsOfferedAndKey
                                           }});
   EXPECT_EQ(cancelText, g_TextsButtons.Cancel);
   EXPECT_NE(cancelEnabled, 0);
+  EXPECT_EQ(shownText, g_TextsButtons.Cancel);
+  EXPECT_TRUE(shownEnabled);
   EXPECT_NE(result, -1);
 }
 

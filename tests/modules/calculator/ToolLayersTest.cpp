@@ -6,11 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
+#include "controls/draw/WindowHelpers.h"
+#include "controls/entry/smart/ImageBox.h"
 #include "controls/lists/DlgFindBear.h"
+#include "core/fs/AppPaths.h"
 #include "core/instrument/BearDtbReader.h"
 #include "core/instrument/BearingDatabase.h"
 #include "modules/calculator/BearingsLayer.h"
@@ -447,6 +454,45 @@ TEST_F(VibrationTest, AnAmplitudeBeyondADoubleShowsNoValueNeverInf) {
 }
 
 // ---- Every tool at the small size
+
+// The pictures of the bearing, belt and gearbox tools are shipped in the program's picture
+// folder and shown: each tool's image box holds the drawing (its paper and the blue of its
+// dimensions), at the page's size and at 320 x 240.
+TEST_F(ToolLayersTest, TheBearingBeltAndGearboxPicturesAreShown) {
+  const auto near = [](COLORREF c, int r, int g, int b) {
+    return std::abs(GetRValue(c) - r) <= 24 && std::abs(GetGValue(c) - g) <= 24 && std::abs(GetBValue(c) - b) <= 24;
+  };
+  WorkLayout();  // the program's folders: "Bmp" beside the test program
+  for (const CSize size : {CSize(0, 0), CSize(320, 240)}) {
+    BearingsLayer bearings;
+    BeltLayer belt;
+    GearLayer gear;
+    for (const auto& [name, layer] : {std::pair<const char*, CalculatorLayer*>{"bearing", &bearings},
+                                      {"belt", &belt},
+                                      {"gearbox", &gear}}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(size.cx) + " x " + std::to_string(size.cy));
+      Open(*layer, size.cx, size.cy);
+      smart::ImageBox* box = nullptr;
+      for (CWnd* child : ListChildWindows(layer, nullptr, nullptr, true))
+        if (auto* found = dynamic_cast<smart::ImageBox*>(child)) box = found;
+      ASSERT_NE(box, nullptr);
+      const pm::Surface shot = ui.Capture(*box);
+      int paper = 0, accent = 0;
+      for (int y = 0; y < shot.Height(); ++y) {
+        for (int x = 0; x < shot.Width(); ++x) {
+          const COLORREF c = shot.ColorAt(x, y);
+          paper += c == RGB(255, 255, 255);
+          accent += near(c, 30, 90, 200);
+        }
+      }
+      EXPECT_GT(paper, shot.Width() * shot.Height() / 5) << "no picture in the box; pictures from "
+                                                        << WideToUtf8(AppPaths::Get().BmpDir);
+      EXPECT_GT(accent, 0) << "not the tool's drawing";
+      if (size.cx == 0) Shot(std::string(name) + "-picture");
+      layer->DestroyWindow();
+    }
+  }
+}
 
 TEST_F(ToolLayersTest, EveryToolAt320x240) {
   {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,21 @@ class RecorderCommands : public pm::test::RecorderPageScene {
     }
     return rows;
   }
+  // Runs an export of the checked records whose target exists, answering its overwrite
+  // question with the key; notes the box seen and whether a progress box stood under it.
+  void ExportAnswering(int command, UINT key) {
+    ReadOpen();
+    ui.ScriptCall([this] {
+      bool shown = false;
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) shown |= dynamic_cast<GuiLongProcessDlg*>(w) != nullptr;
+      progressUnderTheBox.push_back(shown);
+    });
+    ui.ScriptKey(key);
+    LetJobEnd();
+    Command(command);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+  }
+  std::vector<bool> progressUnderTheBox;
 };
 
 std::uint32_t U32(const std::string& b, std::size_t at) {
@@ -227,18 +243,16 @@ TEST_F(RecorderCommands, WavExportsReadBackAndAskBeforeReplacing) {
   const std::int64_t frames = dataBytes / align;
   EXPECT_EQ(frames, record.BlockCount() * record.GetHeader().recordingSetup.SamplesPerBlock());
 
-  // A second export asks; No keeps the file as it was.
-  const auto written = fs::last_write_time(wav);
+  // A second export asks before its progress box shows (never over it, hiding its title);
+  // No keeps the file as it was, Yes replaces it.
   std::ofstream(wav, std::ios::app) << "mark";
   const std::string marked = ReadFileBytes(wav.string());
-  LetWorkerAsk();
-  ReadOpen();
-  ui.ScriptKey(VK_ESCAPE);
-  LetJobEnd();
-  Command(ScreenModulRecorder::kExportWav);
-  EXPECT_EQ(seen, (std::vector<std::string>{"box Overwrite Rec?|"}));
-  EXPECT_EQ(ReadFileBytes(wav.string()), marked);
-  (void)written;
+  ExportAnswering(ScreenModulRecorder::kExportWav, VK_ESCAPE);
+  EXPECT_TRUE(ReadFileBytes(wav.string()) == marked) << "No replaced the file";
+  ExportAnswering(ScreenModulRecorder::kExportWav, VK_RETURN);
+  EXPECT_TRUE(ReadFileBytes(wav.string()) == bytes) << "Yes did not write the export anew";
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Overwrite Rec?|", "box Overwrite Rec?|"}));
+  EXPECT_EQ(progressUnderTheBox, (std::vector<bool>{false, false}));
 }
 
 TEST_F(RecorderCommands, CsvExportsWriteTheRecordsSamplesAsCells) {
@@ -256,16 +270,34 @@ TEST_F(RecorderCommands, CsvExportsWriteTheRecordsSamplesAsCells) {
   m7100::ProjectRecorder record;
   ASSERT_EQ(record.Open(Records().wstring(), L"Rec"), m7100::NoError);
   EXPECT_EQ(static_cast<std::int64_t>(rows), 2 + record.BlockCount() * record.GetHeader().recordingSetup.SamplesPerBlock());
+
+  // Again: asked before the progress box; No keeps the file, Yes writes it anew.
+  std::ofstream(csv, std::ios::app) << "mark";
+  const std::string marked = ReadFileBytes(csv.string());
+  ExportAnswering(ScreenModulRecorder::kExportCsv, VK_ESCAPE);
+  EXPECT_TRUE(ReadFileBytes(csv.string()) == marked) << "No replaced the file";
+  ExportAnswering(ScreenModulRecorder::kExportCsv, VK_RETURN);
+  EXPECT_TRUE(ReadFileBytes(csv.string()) == text) << "Yes did not write the export anew";
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Overwrite Rec?|", "box Overwrite Rec?|"}));
+  EXPECT_EQ(progressUnderTheBox, (std::vector<bool>{false, false}));
 }
 
-// A conversion killed between its two renames left the old file as "<name>.bck": the next
-// listing puts it back under its name.
-TEST_F(RecorderCommands, AConversionLeftoverIsListedUnderItsNameAgain) {
-  std::ofstream(Records() / "Rec.bck") << std::string(300, '\x02');
+// A conversion killed in its swap of names left the old file set aside (".old", or ".bck"
+// from an earlier version): the next listing puts it back under its name, or, beside the
+// whole converted folder, keeps it under its backup name.
+TEST_F(RecorderCommands, AConversionLeftoverIsListedUnderItsNameOrKeptAsBackup) {
+  const std::string oldBytes(300, '\x02');
+  for (const char* name : {"Rec.bck", "Old.old", "Conv.old", "Conv2.bck"}) std::ofstream(Records() / name) << oldBytes;
+  MakeRecord(L"Conv", 2);
+  MakeRecord(L"Conv2", 2);
   Enter();
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"Rec"}));
-  EXPECT_TRUE(fs::exists(Records() / "Rec"));
-  EXPECT_FALSE(fs::exists(Records() / "Rec.bck"));
+  std::vector<std::string> rows = Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (std::vector<std::string>{"Conv", "Conv2", "Conv2_back01", "Conv_back01", "Old", "Rec"}));
+  for (const char* name : {"Rec", "Old", "Conv_back01", "Conv2_back01"})
+    EXPECT_EQ(ReadFileBytes((Records() / name).string()), oldBytes) << name;
+  EXPECT_TRUE(fs::exists(Records() / "Conv" / "data"));
+  EXPECT_TRUE(fs::exists(Records() / "Conv2" / "data"));
 }
 
 TEST_F(RecorderCommands, ADamagedHeaderCannotBeOpenedAndLosesNothing) {
