@@ -65,7 +65,7 @@ TEST_F(BalancerPolarGraphTest, ManyPositionsShowEveryFourthNumberAndNoWedges) {
   const struct {
     int positions;
     int step;
-  } cases[] = {{3, 1}, {12, 1}, {24, 1}, {25, 2}, {60, 2}, {61, 4}, {255, 4}};
+  } cases[] = {{3, 1}, {12, 1}, {19, 1}, {20, 2}, {25, 2}, {60, 4}, {61, 4}, {255, 13}};
   for (const auto& c : cases) EXPECT_EQ(BalancerResult::NumberStep(c.positions), c.step) << c.positions;
   EXPECT_EQ(BalancerResult::AngleText(45.0), CString(L"+45.0\u00B0"));
   EXPECT_EQ(BalancerResult::AngleText(-179.96), CString(L"-180.0\u00B0"));
