@@ -9,6 +9,7 @@
 // job over all its correction runs, with the masses written beside the weights.
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "graphs/balancing/PolarPlot.h"
@@ -64,7 +65,7 @@ class BalancerResult {
   bool valid_ = false;
   std::uint32_t direction_ = 2;
   bool countedAgainst_ = false;
-  double pointer_ = 0;
+  double pointer_ = std::numeric_limits<double>::quiet_NaN();
   bool arc_ = false;
   bool weightLabels_ = false;
   double arcLabelAngle_ = 0;

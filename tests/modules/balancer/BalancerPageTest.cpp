@@ -10,11 +10,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/EnginePace.h"
 #include "controls/BmpFixture.h"
 #include "controls/JobSteps.h"
 #include "controls/MyStaticDisplay.h"
@@ -27,6 +30,7 @@
 #include "controls/progress/GuiLongProcessDlg.h"
 #include "core/fs/AppPaths.h"
 #include "engine/MeasEngine.h"
+#include "buffers/DataBuffer.h"
 #include "modules/balancer/BalancerMeasWnd.h"
 #include "balancing/BalancerCore.h"
 #include "controls/Theme.h"
@@ -186,6 +190,19 @@ class BalancerPage : public pm::test::ScreenScene {
     fs::create_directories(dir);
     EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
   }
+  // Measures until the page has seen the engine's end; the clock steps at the engine's pace.
+  void MeasureToTheEnd(const std::function<void()>& afterStep = {}) {
+    ASSERT_TRUE(pm::test::EnginePace().MeasureToTheEnd(
+        ui, [this] { return Page().IsMeasuring(); },
+        [this] {
+          MeasEngine* engine = Page().GetEngine();
+          if (engine == nullptr || !engine->IsThreadAlive()) return true;
+          std::vector<m7100::DataBuffer*> buffers;
+          for (const auto& buffer : Page().GetCore().GetBuffers()) buffers.push_back(buffer.get());
+          return pm::test::AnyFreshData(buffers);
+        },
+        afterStep));
+  }
   std::string Pane(int pane) { return Utf8(Page().StatusBar().GetPane(pane).mainText); }
   std::string RowText(int plane, int row) {
     return Utf8(GetWindowTextOf(&Page().GetMeasWnd()->GetPanel(plane).GetRow(row).Value()));
@@ -335,16 +352,11 @@ TEST_F(BalancerPage, RunZeroIsMeasuredOnTheDemonstrationSource) {
   ASSERT_TRUE(Page().IsMeasuring());
   ui.AdvanceClock(ScreenModul::kPollMs);
   Shot("measuring");
-  for (int round = 0; round < 300 && Page().IsMeasuring(); ++round) {
-    ui.AdvanceClock(ScreenModul::kPollMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (Page().IsMeasuring()) Key(VK_ESCAPE);
-  for (int round = 0; round < 400 && Page().IsMeasuring(); ++round) {
-    ui.AdvanceClock(ScreenModul::kPollMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_FALSE(Page().IsMeasuring());
+  // The run averages on until it is stopped: stopped after a few polls with fresh values.
+  int polls = 0;
+  MeasureToTheEnd([&] {
+    if (++polls == 20) Key(VK_ESCAPE);
+  });
   double amplitude = 0, phase = 0, speed = 0;
   ASSERT_TRUE(Page().GetCore().GetProject().GetRunValuesChecked(0, 0, amplitude, phase, speed));
   EXPECT_GT(amplitude, 0.0);
@@ -700,6 +712,67 @@ TEST_F(BalancerPage, EachStateOffersItsKeys) {
   check({"empty correction run", "00110001111"});
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A board that cannot start (its demonstration file is missing): the run measures nothing,
+// the page says why when it is stopped, and keys pressed while it says so reach only the
+// message. The run typed before keeps its values, on screen and in the job file, and no
+// engine is left behind. With the board back the same key measures.
+TEST_F(BalancerPage, ABoardThatCannotStartLosesNoRunValues) {
+  MakeJob(L"Refused");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Refused"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  Type(L"10");
+  Type(L"0");
+  Type(L"1500");
+  Key(VK_F5);
+  ASSERT_TRUE(Page().GetCore().GetProject().IsRunComplete(0));
+  for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"missing.txt"));
+  seen.clear();
+  ReadOpen();
+  for (UINT key : {VK_DOWN, VK_UP, VK_RIGHT, VK_F5}) ui.ScriptKey(key);
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Key(VK_RETURN);
+  // The board's thread gives up on its own time; real time bounds the wait only as a guard.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (GetInstrument().boards[0].status.GetError() == 0 && std::chrono::steady_clock::now() < guard) {
+    ui.AdvanceClock(ScreenModul::kPollMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_NE(GetInstrument().boards[0].status.GetError(), 0);
+  ASSERT_TRUE(Page().IsMeasuring());
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kAmplitude), "-");  // nothing measured yet
+  Key(VK_ESCAPE);
+  MeasureToTheEnd();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].find("Device Initialisation"), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[1], seen[0]);  // the same message after the keys
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_FALSE(Page().IsMeasuring());
+  EXPECT_EQ(Page().GetEngine(), nullptr);
+  EXPECT_EQ(Page().GetCore().GetCurrentRun(), 0);
+  EXPECT_EQ(Page().GetMeasWnd()->GetMode(), 0);
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kAmplitude), "10.000");
+  m7100::ProjectBalancer stored;
+  ASSERT_EQ(stored.Open(Jobs().wstring(), L"Refused"), m7100::NoError);
+  double amplitude = 0, phase = 0, speed = 0;
+  ASSERT_TRUE(stored.GetRunValuesChecked(0, 0, amplitude, phase, speed));
+  EXPECT_DOUBLE_EQ(amplitude, 10.0);
+  EXPECT_DOUBLE_EQ(phase, 0.0);
+  EXPECT_DOUBLE_EQ(speed, 1500.0);
+  Shot("board-not-started");
+
+  for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9steady.txt"));
+  Key(VK_RETURN);
+  int polls = 0;
+  MeasureToTheEnd([&] {
+    if (++polls == 8) Key(VK_ESCAPE);
+  });
+  ASSERT_TRUE(Page().GetCore().GetProject().GetRunValuesChecked(0, 0, amplitude, phase, speed));
+  EXPECT_NEAR(speed, 1500.0, 7.5);
+  EXPECT_NE(amplitude, 10.0);
 }
 
 }  // namespace
