@@ -710,6 +710,20 @@ TEST_F(BalancerPage, EachStateOffersItsKeys) {
   ASSERT_EQ(Page().GetCore().GetCurrentRun(), 2);
   ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 0);
   check({"empty correction run", "00110001111"});
+  // Measuring the correction run: only the key that stops it (10) is offered; no run,
+  // view, edit or menu key can change the job under the engine.
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  check({"measuring", "00000000000"});
+  EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(10));
+  // The arrows do nothing while it measures.
+  Key(VK_UP);
+  Key(VK_DOWN);
+  EXPECT_EQ(Page().GetCore().GetCurrentRun(), 2);
+  EXPECT_EQ(Page().GetMeasWnd()->GetMode(), 0);
+  Key(VK_ESCAPE);
+  MeasureToTheEnd();
+  check({"stopped", "00110001111"});
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
@@ -773,6 +787,96 @@ TEST_F(BalancerPage, ABoardThatCannotStartLosesNoRunValues) {
   ASSERT_TRUE(Page().GetCore().GetProject().GetRunValuesChecked(0, 0, amplitude, phase, speed));
   EXPECT_NEAR(speed, 1500.0, 7.5);
   EXPECT_NE(amplitude, 10.0);
+}
+
+// The result view beyond one free weight: the correction split onto two typed angles (a
+// text that is no finite number is asked again), onto two fixed positions of a rotor with
+// 12 of them, and two planes side by side, each with its own rotor diagram.
+TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
+  // Split onto 0 and 90 degrees: the quarter-turn's 3.5355 g at +45 is 2.5 g on each.
+  MakeJob(L"Split");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Split"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  BalancerMeasWnd& wnd = *Page().GetMeasWnd();
+  ASSERT_TRUE(wnd.StepForward());
+  seen.clear();
+  for (const wchar_t* text : {L"abc", L"nan", L"inf", L"1e999", L"0", L"90"}) Type(text);
+  Command(ScreenModulBalancer::kSplitAngles);
+  EXPECT_EQ(seen.size(), 6u);  // four refusals asked again, then both angles
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  ASSERT_TRUE(wnd.StepForward());
+  ASSERT_EQ(wnd.GetMode(), 1);
+  BalancerSplitCorrection split;
+  std::uint32_t direction = 0;
+  ASSERT_TRUE(Page().GetCore().GetSplitCorrection(0, split, direction));
+  EXPECT_EQ(split.kind, BalancerSplitCorrection::Angles);
+  EXPECT_NEAR(split.mass1, 2.5, 1e-9);
+  EXPECT_NEAR(split.mass2, 2.5, 1e-9);
+  EXPECT_EQ(wnd.GetPanel(0).GetResult().IsValid(), true);
+  Shot("result-split-angles");
+  Leave();
+
+  // 12 fixed positions: the weight at +45 lies between positions 2 and 3 (30 degrees apart).
+  BalancerSettings fixed;
+  fixed.mode = 4;
+  fixed.fixedPositions1 = 12;
+  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Fixed", fixed), m7100::NoError);
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Fixed"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+  ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  ASSERT_TRUE(Page().GetCore().GetSplitCorrection(0, split, direction));
+  EXPECT_EQ(split.kind, BalancerSplitCorrection::Positions);
+  EXPECT_EQ(std::min(split.position1, split.position2), 2);
+  EXPECT_EQ(std::max(split.position1, split.position2), 3);
+  EXPECT_GT(split.mass1, 0.0);
+  EXPECT_GT(split.mass2, 0.0);
+  Shot("result-fixed-positions");
+  Leave();
+
+  // Two planes on their own channels: each column its own correction.
+  BalancerSettings two;
+  two.mode = 5;
+  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"TwoPlanes", two), m7100::NoError);
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"TwoPlanes"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  ASSERT_EQ(Page().GetCore().GetProject().PlaneCount(), 2);
+  BalancerCore& core = Page().GetCore();
+  const FILETIME time{};
+  // Run 0, the trial run of plane 1 and of plane 2: each trial weight turns its own
+  // plane's vector by 90 degrees and the other plane's a little.
+  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 180, 1500));
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 90, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 7, 200, 1500));
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_TRUE(core.SetInitialValue(1, 4, 0));
+  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 9, 20, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 270, 1500));
+  Page().GetMeasWnd()->SetMode(0);
+  ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  for (int plane = 0; plane < 2; ++plane) {
+    SCOPED_TRACE(plane);
+    EXPECT_TRUE(Page().GetMeasWnd()->GetPanel(plane).IsShown());
+    EXPECT_TRUE(Page().GetMeasWnd()->GetPanel(plane).GetResult().IsValid());
+    EXPECT_NE(RowText(plane, BalancerPlanePanel::kMass), "-");
+  }
+  // The diagrams stand side by side, each inside its own column.
+  const RECT left = Page().GetMeasWnd()->GetPanel(0).GetGraphRect();
+  const RECT right = Page().GetMeasWnd()->GetPanel(1).GetGraphRect();
+  EXPECT_LE(left.right, right.left);
+  Shot("result-two-planes");
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace
