@@ -879,4 +879,20 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// The page destroyed with a job open and measuring, without being closed first (the
+// program ending): the engine stops before the buffers close and every window goes once.
+TEST_F(BalancerPage, DestroyedWhileMeasuringWithAJobOpen) {
+  MakeJob(L"Gone");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Gone"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  ui.AdvanceClock(ScreenModul::kPollMs);
+  page_->DestroyWindow();
+  EXPECT_EQ(page_->GetEngine(), nullptr);
+  page_.reset();
+  ui.RunUntilIdle();
+}
+
 }  // namespace
