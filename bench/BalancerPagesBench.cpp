@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <string>
