@@ -113,6 +113,9 @@ void BalancerCore::SetKeepResult(std::uint8_t flag) { project_->SetKeepResult(fl
 void BalancerCore::PrepareRun(std::vector<m7100::DataBuffer*>& buffers) {
   CloseBuffers();
   const int planes = project_->PlaneCount();
+  recordsBefore_.clear();
+  for (int i = 0; i < planes; ++i)
+    if (const BalancerRunRecord* record = project_->GetRunRecord(currentRun_, i)) recordsBefore_.emplace_back(i, *record);
   for (int i = 0; i < planes; ++i)
     if (project_->IsRunRecordFlagged(currentRun_, i)) project_->InvalidateRun(currentRun_, i);
   const BalancerSettings& s = project_->settings;
@@ -173,7 +176,15 @@ void BalancerCore::ReadValues(const m7100::DataBuffer& buffer, double& amplitude
 bool BalancerCore::CollectMeasurements(int plane, double& amplitude, double& phase, double& speed,
                                        MeasStatusCollector& status, int& averagesDone, int& averagesWanted) {
   m7100::DataBuffer* buffer = PlaneBuffer(plane);
-  if (!buffer || !buffer->HasData()) return false;
+  if (!buffer) return false;
+  // The engine's thread writes the buffer while this runs on the page's poll.
+  buffer->Lock();
+  struct Unlock {
+    m7100::DataBuffer* b;
+    ~Unlock() { b->Unlock(); }
+  } unlock{buffer};
+  buffer->SetNewData(false);
+  if (!buffer->HasData()) return false;
   const MeasHeader& header = buffer->GetHeader();
   status.Add(static_cast<std::int32_t>(header.status), buffer->GetMeasDef().settings.aps.channel);
   averagesDone = averagesWanted = 0;
@@ -215,10 +226,19 @@ CString BalancerCore::GetFirstStatusText() const {
 bool BalancerCore::StoreMeasuredValues() {
   const FILETIME now = GetLocalFileTime();
   for (std::size_t k = 0; k < buffers_.size(); ++k) {
+    const int sensor = static_cast<int>(items_[k]->id);
+    if (!buffers_[k]->HasData()) {
+      for (const auto& [plane, record] : recordsBefore_) {
+        BalancerRunRecord* current = project_->RunRecordAt(currentRun_, plane);
+        if (plane == sensor && current != nullptr) *current = record;
+      }
+      continue;
+    }
     double amplitude, phase, speed;
     ReadValues(*buffers_[k], amplitude, phase, speed);
-    project_->StoreRunVector(currentRun_, static_cast<int>(items_[k]->id), now, 0, amplitude, phase, speed);
+    project_->StoreRunVector(currentRun_, sensor, now, 0, amplitude, phase, speed);
   }
+  recordsBefore_.clear();
   const bool saved = SaveChanged();
   CloseBuffers();
   return saved;

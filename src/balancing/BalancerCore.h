@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/ProjectItem.h"
@@ -141,4 +142,7 @@ class BalancerCore {
   int sharedChannelPlane_ = -1;
   std::vector<std::unique_ptr<ProjectItem>> items_;
   std::vector<std::unique_ptr<m7100::DataBuffer>> buffers_;
+  // The run's records as they were before the measurement: a plane whose buffer gets no
+  // data (a board that could not start, a stop before the first average) keeps them.
+  std::vector<std::pair<int, BalancerRunRecord>> recordsBefore_;
 };

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "PolarScene.h"
+#include "controls/Theme.h"
 #include "graphs/balancing/BalanceRunsPainter.h"
 #include "graphs/balancing/BalancerPolarGraph.h"
 #include "graphs/balancing/BalancerResult.h"
@@ -65,7 +66,7 @@ TEST_F(BalancerPolarGraphTest, ManyPositionsShowEveryFourthNumberAndNoWedges) {
   const struct {
     int positions;
     int step;
-  } cases[] = {{3, 1}, {12, 1}, {24, 1}, {25, 2}, {60, 2}, {61, 4}, {255, 4}};
+  } cases[] = {{3, 1}, {12, 1}, {19, 1}, {20, 2}, {25, 2}, {60, 4}, {61, 4}, {255, 13}};
   for (const auto& c : cases) EXPECT_EQ(BalancerResult::NumberStep(c.positions), c.step) << c.positions;
   EXPECT_EQ(BalancerResult::AngleText(45.0), CString(L"+45.0\u00B0"));
   EXPECT_EQ(BalancerResult::AngleText(-179.96), CString(L"-180.0\u00B0"));
@@ -89,6 +90,77 @@ TEST_F(BalancerPolarGraphTest, ManyPositionsShowEveryFourthNumberAndNoWedges) {
   EXPECT_GT(CountAllNotWhite(), 0);
   EXPECT_NE(CountAllNotWhite(), drawn);
   Save("balancer-rotor-61");
+}
+
+// The rotor as the user looks at the plane: 0 at the top, the weight on the side the job's
+// counting puts it, the rim and hub drawn open (the page's background shows through), and
+// the arc's label kept off the weight, moved at most 50 degrees.
+TEST_F(BalancerPolarGraphTest, TheRotorShowsTheWeightOnTheSideItsCountingPutsIt) {
+  const COLORREF ink = GetTheme().InterfaceColourOf(Theme::kTextColour);
+  const struct {
+    std::uint32_t direction;
+    bool countedAgainst;
+    bool rightOfTop;  // where +90 lies
+  } cases[] = {
+      {2, false, false},  // undefined rotation: counter-clockwise
+      {2, true, false},   {0, false, true},  // clockwise rotation, counted with it
+      {0, true, false},   {1, false, false}, {1, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.direction << " " << c.countedAgainst);
+    Clear();
+    BalancerSplitCorrection weight;
+    weight.mass = 5;
+    weight.angle = 90;
+    BalancerResult diagram;
+    diagram.Set(weight, 0, CString(L"g"));
+    diagram.SetRotor(c.direction, c.countedAgainst, 0.0, false);
+    diagram.Draw(&dc, RECT{0, 0, kPolarCanvas, kPolarCanvas});
+    const PolarPlot& plot = diagram.Plot();
+    ASSERT_GT(plot.outerRadius, 20);
+    const int cx = plot.centre.x, cy = plot.centre.y, rim = plot.outerRadius;
+    // The weight sits inside the rim on the horizontal through the centre.
+    const RECT right{cx + rim / 2, cy - 4, cx + rim, cy + 5};
+    const RECT left{cx - rim, cy - 4, cx - rim / 2, cy + 5};
+    EXPECT_GT(CountNear(c.rightOfTop ? right : left, ink, 40), 20);
+    EXPECT_LT(CountNear(c.rightOfTop ? left : right, ink, 40), 20);
+    // Between hub and rim the disc is not filled.
+    const RECT between{cx - 3, cy + rim / 3, cx + 4, cy + rim / 2};
+    EXPECT_EQ(CountNotWhite(between), 0);
+    // The pointer of the trial weight at 0 sits on top of the rim.
+    EXPECT_GT(CountNotWhite(RECT{cx - 3, cy - rim - 12, cx + 4, cy - rim - 2}), 0);
+  }
+
+  // A single weight with its arc: the label starts at half the angle and moves towards 0
+  // while it covers the weight, never by more than 50 degrees.
+  for (double angle : {15.0, 45.0, -120.0, 180.0}) {
+    SCOPED_TRACE(angle);
+    Clear();
+    BalancerSplitCorrection weight;
+    weight.mass = 5;
+    weight.angle = angle;
+    BalancerResult diagram;
+    diagram.Set(weight, 0, CString(L"g"));
+    diagram.SetRotor(2, false, std::nan(""), true);
+    diagram.Draw(&dc, RECT{0, 0, kPolarCanvas, kPolarCanvas});
+    const double at = diagram.GetArcLabelAngle();
+    ASSERT_FALSE(std::isnan(at));
+    EXPECT_LE(std::fabs(at - angle / 2), 50.0);
+    EXPECT_LE(std::fabs(at), std::fabs(angle / 2));
+    EXPECT_GT(CountNear(RECT{0, 0, kPolarCanvas, kPolarCanvas}, RGB(255, 0, 0), 30), 20);
+  }
+  Save("balancer-rotor-arc");
+  // Below 10 degrees there is no arc.
+  Clear();
+  BalancerSplitCorrection near;
+  near.mass = 5;
+  near.angle = 9;
+  BalancerResult diagram;
+  diagram.Set(near, 0, CString(L"g"));
+  diagram.SetRotor(2, false, std::nan(""), true);
+  diagram.Draw(&dc, RECT{0, 0, kPolarCanvas, kPolarCanvas});
+  EXPECT_TRUE(std::isnan(diagram.GetArcLabelAngle()));
+  EXPECT_EQ(CountNear(RECT{0, 0, kPolarCanvas, kPolarCanvas}, RGB(255, 0, 0), 30), 0);
 }
 
 }  // namespace

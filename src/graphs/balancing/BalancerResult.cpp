@@ -1,9 +1,18 @@
 #include "graphs/balancing/BalancerResult.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
+#include <tuple>
 
 #include "controls/Theme.h"
+#include "controls/EmfPicture.h"
 #include "controls/ThemeFonts.h"
+#include "controls/draw/WindowHelpers.h"
+#include "core/fs/AppPaths.h"
+#include "core/fs/Paths.h"
+#include "core/values/AngleAmplitude.h"
 #include "datamodel/units/Unit.h"
 #include "platform/ui/Dc.h"
 #include "settings/texts/TextsBalancing.h"
@@ -15,9 +24,26 @@ void BalancerResult::Set(const BalancerSplitCorrection& correction, int position
   valid_ = PolarPlot::IsPresent(correction.mass) && PolarPlot::IsPresent(correction.angle);
 }
 
-int BalancerResult::NumberStep(int positions) {
-  if (positions > kMaxWedges) return 4;
-  return positions > 24 ? 2 : 1;
+void BalancerResult::SetRotor(std::uint32_t direction, bool countedAgainst, double pointer, bool arc) {
+  direction_ = direction;
+  countedAgainst_ = countedAgainst;
+  pointer_ = pointer;
+  arc_ = arc;
+}
+
+int BalancerResult::NumberStep(int positions) { return positions / 20 + 1; }
+
+EmfPicture* BalancerResult::WeightIcon() {
+  // User-interface thread only; loaded again when the work folder changes.
+  static std::wstring loadedFrom;
+  static std::unique_ptr<EmfPicture> icon;
+  const std::wstring path = JoinPath(AppPaths::Get().BalancerBmpDir, L"mass.emf");
+  if (path != loadedFrom) {
+    loadedFrom = path;
+    icon = std::make_unique<EmfPicture>();
+    if (!icon->Load(path.c_str())) icon.reset();
+  }
+  return icon.get();
 }
 
 CString BalancerResult::MassText(double mass, const CString& unit) {
@@ -34,52 +60,146 @@ CString BalancerResult::AngleText(double angle) {
   return text;
 }
 
-void BalancerResult::DrawWeight(CDC* dc, int radius, double angle, double mass) {
-  if (!PolarPlot::IsPresent(angle)) return;
-  plot_.DrawCross(dc, radius, angle, 6);
-  plot_.DrawRadialTick(dc, radius, angle, radius / 6);
+void BalancerResult::Orient() {
+  if (direction_ != 0 && direction_ != 1) {
+    plot_.SetZeroAngle(90);
+    plot_.SetClockwise(false);
+    return;
+  }
+  const bool clockwise = countedAgainst_ ? direction_ == 1 : direction_ == 0;
+  plot_.SetClockwise(clockwise);
+  plot_.SetZeroAngle(clockwise ? -90 : 90);
+}
+
+void BalancerResult::DrawPointer(CDC* dc, int rim, int textHeight, std::vector<RECT>& markers) {
+  if (!PolarPlot::IsPresent(pointer_)) return;
+  RECT box{};
+  plot_.DrawRimPointer(dc, rim + 2, textHeight, pointer_, box);
+  markers.push_back(box);
+  // The legend at the top left: a small triangle and what it stands for.
+  const CString text = CString(L": ") + g_TextsBalancer.TrialPosition;
+  const CSize size = dc->GetTextExtent(text);
+  const int h = std::max(4, size.cy * 2 / 3);
+  const int left = plot_.rect.left + 2, bottom = plot_.rect.top + 2 + size.cy;
+  const POINT corners[3] = {{left, bottom - 2}, {left + h, bottom - 2}, {left + h / 2, bottom - 2 - h}};
+  dc->Polygon(corners, 3);
+  RECT line{left + h + 2, bottom - size.cy, left + h + 2 + size.cx, bottom};
+  dc->DrawText(text, &line, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+  markers.push_back(RECT{left, line.top, line.right, line.bottom});
+}
+
+void BalancerResult::DrawWeightLabel(CDC* dc, int radius, double angle, double mass) {
+  if (!weightLabels_ || !PolarPlot::IsPresent(angle)) return;
   CString label = MassText(mass, unit_);
   label += L" ";
   label += AngleText(angle);
-  plot_.DrawTextOutside(dc, radius + 8, angle, label);
+  plot_.DrawTextInside(dc, radius, angle, label);
+}
+
+void BalancerResult::DrawWeights(CDC* dc, int iconRadius, int iconHalf, int labelRadius) {
+  EmfPicture* icon = WeightIcon();
+  auto weight = [&](double angle, double mass) {
+    if (!PolarPlot::IsPresent(angle)) return;
+    plot_.DrawIconAt(dc, iconRadius, angle, icon, iconHalf);
+    DrawWeightLabel(dc, labelRadius, angle, mass);
+  };
+  if (correction_.kind == BalancerSplitCorrection::Positions && positions_ >= 3) {
+    for (const auto& [position, angle, mass] : {std::tuple{correction_.position1, correction_.angle1, correction_.mass1},
+                                                std::tuple{correction_.position2, correction_.angle2, correction_.mass2}}) {
+      if (position < 1) continue;
+      plot_.DrawSegmentIcon(dc, iconRadius, position, icon, iconHalf);
+      DrawWeightLabel(dc, labelRadius, angle, mass);
+    }
+  } else if (correction_.kind == BalancerSplitCorrection::Positions ||
+             correction_.kind == BalancerSplitCorrection::Angles) {
+    weight(correction_.angle1, correction_.mass1);
+    weight(correction_.angle2, correction_.mass2);
+  } else {
+    weight(WrapAngle180(correction_.angle), correction_.mass);
+  }
+}
+
+void BalancerResult::DrawArc(CDC* dc, int rim, double angle) {
+  if (!arc_ || !PolarPlot::IsPresent(angle) || std::fabs(angle) < 10.0) return;
+  const RECT weightBox = plot_.lastBox;
+  CPen red(PS_SOLID, 2, RGB(255, 0, 0));
+  CPen* oldPen = dc->SelectObject(&red);
+  plot_.DrawArc(dc, rim, 0, angle);
+  const int tick = std::max(2, GetTextSizeInFont(&GetTheme().SmallFont(), CString(L"8")).cy / 4);
+  plot_.DrawRadialTick(dc, rim, 0, tick);
+  plot_.DrawRadialTick(dc, rim, angle, tick);
+  const COLORREF oldText = dc->SetTextColor(RGB(255, 0, 0));
+  // Inside the rim at half the angle, moved towards 0 while it covers the weight.
+  const CString label = g_TextsBalancer.ArcShortcut;
+  double at = angle / 2;
+  RECT box = plot_.LabelBox(dc, rim, at, label);
+  for (int step = 0; step < 10 && IntersectsAnyRect(box, {weightBox}); ++step) {
+    at += angle < 0 ? 5 : -5;
+    box = plot_.LabelBox(dc, rim, at, label);
+  }
+  arcLabelAngle_ = at;
+  dc->DrawText(label, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+  dc->SetTextColor(oldText);
+  dc->SelectObject(oldPen);
 }
 
 void BalancerResult::Draw(CDC* dc, const RECT& rect) {
   if (dc == nullptr) return;
   Theme& theme = GetTheme();
-  dc->SetTextColor(theme.InterfaceColourOf(Theme::kTextColour));
+  const COLORREF ink = theme.InterfaceColourOf(Theme::kTextColour);
+  dc->SetTextColor(ink);
   dc->SetBkMode(TRANSPARENT);
-  CFont* old = dc->SelectObject(&theme.Font(Theme::kAxisFont));
+  CFont* oldFont = dc->SelectObject(&theme.Font(Theme::kAxisFont));
+  CPen pen(PS_SOLID, 2, ink);
+  CPen* oldPen = dc->SelectObject(&pen);
+  CBrush fill(ink);
+  CBrush* oldBrush = dc->SelectObject(&fill);
+  auto restore = [&] {
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldFont);
+  };
+  const int textHeight = GetDCFontHeight(dc);
   RECT area = rect;
   if (!title_.IsEmpty()) {
-    const int height = GetDCFontHeight(dc);
-    RECT line{rect.left, rect.top + 2, rect.right, rect.top + 2 + height};
+    RECT line{rect.left, rect.top + 2, rect.right, rect.top + 2 + textHeight};
     dc->DrawText(title_, &line, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
     area.top = line.bottom + 2;
   }
-  const int labelRoom = 2 * GetDCFontHeight(dc) + MeasureAngleLabelWidth(dc);
+  const int labelWidth = MeasureAngleLabelWidth(dc);
   plot_ = PolarPlot();
-  plot_.SetRect(area, 1.0, 4, labelRoom, labelRoom, GetDCFontHeight(dc) + 4, GetDCFontHeight(dc) + 4, false);
-  const int radius = plot_.scaleRadius;
-  if (radius <= 0) {
-    dc->SelectObject(old);
+  plot_.SetRect(area, 100.0, 0, labelWidth, labelWidth, 2 * textHeight, labelWidth + textHeight, false);
+  const int rim = plot_.outerRadius;
+  if (rim <= 0) {
+    restore();
     return;
   }
-  plot_.DrawCircle(dc, radius);
+  Orient();
+  std::vector<RECT> markers;
+  DrawPointer(dc, rim, textHeight, markers);
+  dc->SelectStockObject(NULL_BRUSH);
+  const int labelRadius = rim + labelWidth / 2;
   if (positions_ >= 3) {
     plot_.SetSegmentCount(positions_);
-    if (positions_ <= kMaxWedges) plot_.DrawSegments(dc, radius, positions_);
-    plot_.DrawSegmentNumbers(dc, radius - GetDCFontHeight(dc), NumberStep(positions_), {});
+    if (positions_ <= kMaxWedges) plot_.DrawSegments(dc, rim, positions_);
+    plot_.DrawCircle(dc, rim);
+    plot_.DrawCircle(dc, rim / 10);
+    plot_.DrawSegmentNumbers(dc, labelRadius, NumberStep(positions_), markers);
+  } else {
+    plot_.DrawCircle(dc, rim);
+    plot_.DrawCircle(dc, rim / 10);
+    plot_.DrawAngleScale(dc, labelRadius, 30, markers);
   }
+  plot_.DrawRotationArrow(dc, rim + labelWidth, static_cast<int>(direction_));
+  dc->SelectObject(&fill);
+  const int iconHalf = std::max(3, textHeight / 2);
+  const int iconRadius = rim - static_cast<int>(std::ceil(std::sqrt(2.0) * iconHalf)) - 2;
+  arcLabelAngle_ = std::nan("");
   if (valid_) {
-    if (correction_.kind == BalancerSplitCorrection::Positions || correction_.kind == BalancerSplitCorrection::Angles) {
-      DrawWeight(dc, radius, correction_.angle1, correction_.mass1);
-      DrawWeight(dc, radius, correction_.angle2, correction_.mass2);
-    } else {
-      DrawWeight(dc, radius, correction_.angle, correction_.mass);
-    }
+    DrawWeights(dc, iconRadius, iconHalf, iconRadius - 2 * iconHalf);
+    if (correction_.kind == BalancerSplitCorrection::Plain) DrawArc(dc, rim, WrapAngle180(correction_.angle));
   }
-  dc->SelectObject(old);
+  restore();
 }
 
 void BalanceResultPainter::Draw(CDC* dc, const RECT& rect, const m7100::ProjectBalancer& project) {
@@ -90,6 +210,8 @@ void BalanceResultPainter::Draw(CDC* dc, const RECT& rect, const m7100::ProjectB
     BalancerSplitCorrection total;
     BalancerResult diagram;
     if (project.GetTotalCorrection(plane, total)) diagram.Set(total, project.PositionCount(plane), unit);
+    diagram.SetRotor(project.RunAngleMode(plane), project.settings.angleCounting != 0, std::nan(""), false);
+    diagram.SetWeightLabels(true);
     CString title;
     title.Format(L"%s %d", g_TextsBalancer.Plane.GetString(), plane + 1);
     diagram.SetTitle(title);

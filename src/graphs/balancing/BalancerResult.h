@@ -1,9 +1,16 @@
 #pragma once
-// The rotor diagram of a plane's correction weight: the rotor's circle, the fixed weight
-// positions as numbered wedges (with many positions only the circle and every fourth
-// number), and the weight (or the two weights it is split into) with its mass and angle.
+// The rotor diagram of a plane's correction weight, the rotor seen from the plane's side:
+// rim and hub, angle labels every 30 degrees (or the fixed weight positions as numbered
+// wedges; with more than kMaxWedges positions only the rim and every few numbers), the
+// direction of rotation, the trial weight's position as a pointer on the rim, and a weight
+// symbol where each correction weight goes, with the arc from 0 to it when asked. 0 degrees
+// is always at the top; angles grow with or against the rotation as the job counts them.
 // BalanceResultPainter puts one diagram per plane side by side: the total correction of a
-// job over all its correction runs.
+// job over all its correction runs, with the masses written beside the weights.
+
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "graphs/balancing/PolarPlot.h"
 #include "platform/base/CString.h"
@@ -11,6 +18,7 @@
 #include "projects/ProjectBalancer.h"
 
 class CDC;
+class EmfPicture;
 
 class BalancerResult {
  public:
@@ -22,23 +30,45 @@ class BalancerResult {
   void Clear() { valid_ = false; }
   bool IsValid() const { return valid_; }
   void SetTitle(const CString& title) { title_ = title; }
+  // direction at the plane: 0 clockwise, 1 counter-clockwise, 2 undefined; countedAgainst:
+  // angles grow against the rotation; pointer: the trial weight's angle (absent: none);
+  // arc: the arc from 0 to a single weight (drawn from 10 degrees on).
+  void SetRotor(std::uint32_t direction, bool countedAgainst, double pointer, bool arc);
+  // Mass and angle written beside each weight (for pictures without value rows).
+  void SetWeightLabels(bool labels) { weightLabels_ = labels; }
 
   void Draw(CDC* dc, const RECT& rect);
   const PolarPlot& Plot() const { return plot_; }
+  // Where the arc's label went at the last draw (NaN without one).
+  double GetArcLabelAngle() const { return arcLabelAngle_; }
   // Every how many positions a number is written.
   static int NumberStep(int positions);
+  // The icon of a correction weight, from the balancer's picture folder (null when absent:
+  // the weight is drawn as a disc).
+  static EmfPicture* WeightIcon();
   // "5 g" and "+180.0°": the texts beside a weight.
   static CString MassText(double mass, const CString& unit);
   static CString AngleText(double angle);
 
  private:
-  void DrawWeight(CDC* dc, int radius, double angle, double mass);
+  void Orient();
+  // The pointer and its legend; their boxes are kept clear by the labels.
+  void DrawPointer(CDC* dc, int rim, int textHeight, std::vector<RECT>& markers);
+  void DrawWeights(CDC* dc, int iconRadius, int iconHalf, int labelRadius);
+  void DrawWeightLabel(CDC* dc, int radius, double angle, double mass);
+  void DrawArc(CDC* dc, int rim, double angle);
 
   BalancerSplitCorrection correction_;
   int positions_ = 0;
   CString unit_;
   CString title_;
   bool valid_ = false;
+  std::uint32_t direction_ = 2;
+  bool countedAgainst_ = false;
+  double pointer_ = std::numeric_limits<double>::quiet_NaN();
+  bool arc_ = false;
+  bool weightLabels_ = false;
+  double arcLabelAngle_ = 0;
   PolarPlot plot_;
 };
 

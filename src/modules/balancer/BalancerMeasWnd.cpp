@@ -47,12 +47,16 @@ int BalancerMeasWnd::OnCreate(LPCREATESTRUCT create) {
   panels_[0].Create(this, 0, nullptr);
   panels_[1].Create(this, 1, &panels_[0].GetGroup());
   Theme& theme = GetTheme();
-  for (Display3& row : resultRows_) {
-    row.Create(&resultGroup_, this, &theme.Font(4), &theme.Font(4), theme.InterfaceColourOf(Theme::kTextColour),
+  for (int i = 0; i < kResultRows; ++i) {
+    Display3& row = resultRows_[static_cast<std::size_t>(i)];
+    const bool limit = i == kUnbalanceMax || i == kQualityMax;
+    row.Create(limit ? &maxGroup_ : &resultGroup_, this, &theme.Font(4), &theme.Font(4), theme.InterfaceColourOf(Theme::kTextColour),
                &theme.interfaceBrushes[Theme::kDialogBackgroundBrush],
                &theme.interfaceBrushes[Theme::kPageBackgroundBrush], CString());
     row.Show(SW_HIDE);
   }
+  maxGroup_.SetLeftColumn({&GetResultRow(kUnbalance), &GetResultRow(kQuality)});
+  resultGroup_.SetNext(&maxGroup_);
   return 0;
 }
 
@@ -133,6 +137,9 @@ void BalancerMeasWnd::UpdateResultRows() {
     row.Value().SetColours(PickComparisonColour(line.value, line.limit), brush, brush);
     row.SetTexts(line.label, FormatDisplayValueSigned(line.value, false), line.unit);
   }
+  // The maxima follow the units just written.
+  resultGroup_.Layout();
+  maxGroup_.Layout();
 }
 
 void BalancerMeasWnd::StopAnimations() {
@@ -232,7 +239,7 @@ void BalancerMeasWnd::Layout(int width, int height) {
   if (width <= 0 || height <= 0) return;
   int top = 0;
   if (mode_ == 1) {
-    // Two lines over the columns: each figure with its maximum beside it.
+    // Two lines over the columns: each figure with its maximum right after its unit.
     const int rowHeight = std::max(12, GetTextSizeInFont(&GetTheme().Font(4), CString(L"Ag")).cy + 4);
     top = 3;
     for (int line = 0; line < 2; ++line) {
@@ -240,6 +247,7 @@ void BalancerMeasWnd::Layout(int width, int height) {
       top = GetResultRow(2 * line + 1).PlaceFromTop(width / 2 + 3, width - 3, top, rowHeight) + 2;
     }
     resultGroup_.Layout();
+    maxGroup_.Layout();
   }
   const int columnWidth = width / count;
   for (int p = 0; p < count; ++p) {

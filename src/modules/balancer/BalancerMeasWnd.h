@@ -87,6 +87,8 @@ class BalancerMeasWnd : public CWnd {
   std::array<BalancerPlanePanel, kMaxPlanes> panels_;
   std::array<Display3, kResultRows> resultRows_;
   Display3Group resultGroup_;
+  // The maxima stand right after the units of the figures they limit.
+  Display3Group maxGroup_;
   int mode_ = 0;
   bool measuring_ = false;
 };

@@ -183,6 +183,10 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
       mass = split.mass;
       angle = split.angle;
       result_.Set(split, project.PositionCount(plane_), massUnit);
+      // The arc along the rim is worth drawing only where its length can be given.
+      const double radius = project.PlaneRadius(plane_);
+      result_.SetRotor(direction, settings.angleCounting != 0, core.GetInitialWeightAngle(plane_),
+                       std::isfinite(radius) && radius > 0);
     }
   } else {
     GetRow(kMass).SetLabel(g_TextsBalancer.TrialWeight);

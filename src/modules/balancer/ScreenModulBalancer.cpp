@@ -124,7 +124,8 @@ void ScreenModulBalancer::OnDestroy() {
     MeasProgressUi::Destroy();
   }
   DeleteEngineNow();
-  measWnd_.reset();
+  // The measurement window's object stays until the page's: the destroy cascade that runs
+  // now still sends it its own destroy message.
   core_.CloseBuffers();
   ScreenModul::OnDestroy();
 }

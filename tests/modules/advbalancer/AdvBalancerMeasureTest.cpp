@@ -6,16 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <thread>
+#include <functional>
+#include <vector>
 
 #include "AdvBalancerScene.h"
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/BoardProcessValues.h"
+#include "buffers/DataBuffer.h"
+#include "common/EnginePace.h"
 #include "controls/keys/UsbManager.h"
+#include "engine/MeasEngine.h"
 
 namespace pm::test {
 namespace {
@@ -38,12 +41,17 @@ class AdvBalancerMeasureTest : public AdvBalancerScene {
     std::ofstream(demo / "tone25.txt", std::ios::binary | std::ios::trunc) << "1 25 2\n600000 25 2\n";
     for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"tone25.txt"));
   }
-  void MeasureToTheEnd() {
-    for (int round = 0; round < 1600 && page->IsMeasuring(); ++round) {
-      ui.AdvanceClock(125);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ui.RunUntilIdle();
+  // Measures until the page has seen the engine's end, at the engine's pace.
+  void MeasureToTheEnd(const std::function<void()>& afterStep = {}) {
+    ASSERT_TRUE(EnginePace().MeasureToTheEnd(
+        ui, [this] { return page->IsMeasuring(); }, [this] { return EngineAsks(); }, afterStep));
+  }
+  // The page's poll has something to take: fresh data (every buffer of the window has the
+  // id 0; the first shows the group's pace) or the end of the engine's thread.
+  bool EngineAsks() const {
+    MeasEngine* engine = page->GetEngine();
+    if (engine == nullptr || !engine->IsThreadAlive()) return true;
+    return AnyFreshData(std::vector<m7100::DataBuffer*>{engine->FindBuffer(0)});
   }
 };
 
@@ -135,24 +143,21 @@ TEST_F(AdvBalancerMeasureTest, TheAveragesDoneAreCountedUpToTheWantedNumber) {
   Key(VK_RETURN);
   ASSERT_TRUE(page->IsMeasuring());
   std::vector<int> counts;
-  for (int round = 0; round < 1600 && page->IsMeasuring(); ++round) {
-    ui.AdvanceClock(125);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (!wnd->GetProgressDisplay().IsWindowVisible()) continue;
+  MeasureToTheEnd([&] {
+    if (!wnd->GetProgressDisplay().IsWindowVisible()) return;
     const std::string text = Narrow(wnd->GetProgressDisplay().GetStoredText());
     int done = 0, wanted = 0;
     ASSERT_EQ(std::sscanf(text.c_str(), "%d/%d", &done, &wanted), 2) << text;
     EXPECT_EQ(wanted, 8);
     if (counts.empty() || counts.back() != done) counts.push_back(done);
-  }
-  ui.RunUntilIdle();
+  });
   ASSERT_FALSE(page->IsMeasuring());
   ASSERT_FALSE(counts.empty());
   EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
   EXPECT_GE(counts.front(), 1);
   EXPECT_LE(counts.back(), 8);
-  // How many of the counts a poll sees depends on how fast the engine's thread runs beside the
-  // test's clock: only their order and range are the window's.
+  // The clock steps as the engine's averages come in, so the poll sees most of them; which
+  // ones still depends on the engine's thread: only their order and range are the window's.
   EXPECT_FALSE(wnd->GetProgressDisplay().IsWindowVisible());  // gone once the run is measured
 }
 

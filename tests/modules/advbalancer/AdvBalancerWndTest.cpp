@@ -468,4 +468,70 @@ TEST_F(AdvBalancerWndTest, TheTachoWarningOnEntry) {
 }
 
 }  // namespace
+// Three planes: after each earlier trial run, shown in its run view, the window asks whether
+// that trial weight stays on while the next planes' trial runs are measured (Yes for plane
+// 1, No for plane 2); after the last trial run's result it says which weights come off:
+// those kept for the next runs and the last plane's, not plane 2's, already removed.
+TEST_F(AdvBalancerWndTest, ThreePlanesAskAboutKeepingEachTrialWeightAndSayWhichComeOff) {
+  AdvBalancerSettings s;
+  s.planes = 3;
+  s.points = 3;
+  s.amplitudeMode = 3;
+  s.NormalizeSizes();
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  // Each trial weight mostly moves its own point's vector.
+  auto fill = [](AdvBalancerData& j, int r) {
+    for (int p = 0; p < 3; ++p) {
+      const bool own = p == r - 1;
+      j.SetRunValue(r, p, AdvBalancerRunValue{0, own ? 20.0 : 10.0 + r, own ? 90.0 : 10.0 * p, 25.0});
+    }
+    if (r > 0) j.SetTrialWeight(r, 2.0, 0.0);
+  };
+  fill(job, 0);
+  fill(job, 1);
+  SaveJob(job, L"Three");
+  Open(L"Three");
+  ASSERT_NE(wnd, nullptr);
+  WaitSolved();
+  Key(VK_DOWN);  // the run view of trial run 1
+  ASSERT_EQ(wnd->GetRun(), 1);
+  ReadBox(VK_RETURN, "advice-keep-question");  // Yes
+  wnd->CalculateRun(1);
+  WaitSolved();
+  ui.RunUntilIdle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0],
+            "Temporarily keep trial weight in plane 1 also during measurements with trial weight in next planes?");
+  EXPECT_TRUE(page->GetJob().IsTrialWeightKeptForNext(0));
+
+  Key(VK_DOWN);
+  ASSERT_EQ(wnd->GetRun(), 2);
+  fill(page->GetJob(), 2);  // as a measurement of the whole run would
+  page->UpdateSoftKeys();
+  boxes.clear();
+  ReadBox(VK_ESCAPE);  // No
+  wnd->CalculateRun(2);
+  WaitSolved();
+  ui.RunUntilIdle();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("plane 2"), std::string::npos) << boxes[0];
+  EXPECT_FALSE(page->GetJob().IsTrialWeightKeptForNext(1));
+
+  Key(VK_DOWN);
+  ASSERT_EQ(wnd->GetRun(), 3);
+  fill(page->GetJob(), 3);
+  page->UpdateSoftKeys();
+  boxes.clear();
+  wnd->CalculateRun(3);
+  WaitSolved();
+  ui.RunUntilIdle();
+  EXPECT_TRUE(boxes.empty());  // the last trial run's advice waits for its result view
+  ReadBox(VK_RETURN, "advice-three-planes");
+  Key(VK_DOWN);
+  ASSERT_TRUE(wnd->IsResultView());
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Remove trial weight from plane 1!\nRemove trial weight from plane 3!"}));
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
 }  // namespace pm::test

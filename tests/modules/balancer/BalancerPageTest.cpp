@@ -10,11 +10,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/EnginePace.h"
 #include "controls/BmpFixture.h"
 #include "controls/JobSteps.h"
 #include "controls/MyStaticDisplay.h"
@@ -27,6 +29,7 @@
 #include "controls/progress/GuiLongProcessDlg.h"
 #include "core/fs/AppPaths.h"
 #include "engine/MeasEngine.h"
+#include "buffers/DataBuffer.h"
 #include "modules/balancer/BalancerMeasWnd.h"
 #include "balancing/BalancerCore.h"
 #include "controls/Theme.h"
@@ -186,6 +189,19 @@ class BalancerPage : public pm::test::ScreenScene {
     fs::create_directories(dir);
     EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
   }
+  // Measures until the page has seen the engine's end; the clock steps at the engine's pace.
+  void MeasureToTheEnd(const std::function<void()>& afterStep = {}) {
+    ASSERT_TRUE(pm::test::EnginePace().MeasureToTheEnd(
+        ui, [this] { return Page().IsMeasuring(); },
+        [this] {
+          MeasEngine* engine = Page().GetEngine();
+          if (engine == nullptr || !engine->IsThreadAlive()) return true;
+          std::vector<m7100::DataBuffer*> buffers;
+          for (const auto& buffer : Page().GetCore().GetBuffers()) buffers.push_back(buffer.get());
+          return pm::test::AnyFreshData(buffers);
+        },
+        afterStep));
+  }
   std::string Pane(int pane) { return Utf8(Page().StatusBar().GetPane(pane).mainText); }
   std::string RowText(int plane, int row) {
     return Utf8(GetWindowTextOf(&Page().GetMeasWnd()->GetPanel(plane).GetRow(row).Value()));
@@ -335,16 +351,11 @@ TEST_F(BalancerPage, RunZeroIsMeasuredOnTheDemonstrationSource) {
   ASSERT_TRUE(Page().IsMeasuring());
   ui.AdvanceClock(ScreenModul::kPollMs);
   Shot("measuring");
-  for (int round = 0; round < 300 && Page().IsMeasuring(); ++round) {
-    ui.AdvanceClock(ScreenModul::kPollMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (Page().IsMeasuring()) Key(VK_ESCAPE);
-  for (int round = 0; round < 400 && Page().IsMeasuring(); ++round) {
-    ui.AdvanceClock(ScreenModul::kPollMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_FALSE(Page().IsMeasuring());
+  // The run averages on until it is stopped: stopped after a few polls with fresh values.
+  int polls = 0;
+  MeasureToTheEnd([&] {
+    if (++polls == 20) Key(VK_ESCAPE);
+  });
   double amplitude = 0, phase = 0, speed = 0;
   ASSERT_TRUE(Page().GetCore().GetProject().GetRunValuesChecked(0, 0, amplitude, phase, speed));
   EXPECT_GT(amplitude, 0.0);
@@ -698,8 +709,189 @@ TEST_F(BalancerPage, EachStateOffersItsKeys) {
   ASSERT_EQ(Page().GetCore().GetCurrentRun(), 2);
   ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 0);
   check({"empty correction run", "00110001111"});
+  // Measuring the correction run: only the key that stops it (10) is offered; no run,
+  // view, edit or menu key can change the job under the engine.
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  check({"measuring", "00000000000"});
+  EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(10));
+  // The arrows do nothing while it measures.
+  Key(VK_UP);
+  Key(VK_DOWN);
+  EXPECT_EQ(Page().GetCore().GetCurrentRun(), 2);
+  EXPECT_EQ(Page().GetMeasWnd()->GetMode(), 0);
+  Key(VK_ESCAPE);
+  MeasureToTheEnd();
+  check({"stopped", "00110001111"});
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A board that cannot start (its demonstration file is missing): the run measures nothing,
+// the page says why when it is stopped, and keys pressed while it says so reach only the
+// message. The run typed before keeps its values, on screen and in the job file, and no
+// engine is left behind. With the board back the same key measures.
+TEST_F(BalancerPage, ABoardThatCannotStartLosesNoRunValues) {
+  MakeJob(L"Refused");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Refused"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  Type(L"10");
+  Type(L"0");
+  Type(L"1500");
+  Key(VK_F5);
+  ASSERT_TRUE(Page().GetCore().GetProject().IsRunComplete(0));
+  for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"missing.txt"));
+  seen.clear();
+  ReadOpen();
+  for (UINT key : {VK_DOWN, VK_UP, VK_RIGHT, VK_F5}) ui.ScriptKey(key);
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Key(VK_RETURN);
+  // The board's thread gives up on its own time; real time bounds the wait only as a guard.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (GetInstrument().boards[0].status.GetError() == 0 && std::chrono::steady_clock::now() < guard) {
+    ui.AdvanceClock(ScreenModul::kPollMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_NE(GetInstrument().boards[0].status.GetError(), 0);
+  ASSERT_TRUE(Page().IsMeasuring());
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kAmplitude), "-");  // nothing measured yet
+  Key(VK_ESCAPE);
+  MeasureToTheEnd();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].find("Device Initialisation"), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[1], seen[0]);  // the same message after the keys
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_FALSE(Page().IsMeasuring());
+  EXPECT_EQ(Page().GetEngine(), nullptr);
+  EXPECT_EQ(Page().GetCore().GetCurrentRun(), 0);
+  EXPECT_EQ(Page().GetMeasWnd()->GetMode(), 0);
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kAmplitude), "10.000");
+  m7100::ProjectBalancer stored;
+  ASSERT_EQ(stored.Open(Jobs().wstring(), L"Refused"), m7100::NoError);
+  double amplitude = 0, phase = 0, speed = 0;
+  ASSERT_TRUE(stored.GetRunValuesChecked(0, 0, amplitude, phase, speed));
+  EXPECT_DOUBLE_EQ(amplitude, 10.0);
+  EXPECT_DOUBLE_EQ(phase, 0.0);
+  EXPECT_DOUBLE_EQ(speed, 1500.0);
+  Shot("board-not-started");
+
+  for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9steady.txt"));
+  Key(VK_RETURN);
+  int polls = 0;
+  MeasureToTheEnd([&] {
+    if (++polls == 8) Key(VK_ESCAPE);
+  });
+  ASSERT_TRUE(Page().GetCore().GetProject().GetRunValuesChecked(0, 0, amplitude, phase, speed));
+  EXPECT_NEAR(speed, 1500.0, 7.5);
+  EXPECT_NE(amplitude, 10.0);
+}
+
+// The result view beyond one free weight: the correction split onto two typed angles (a
+// text that is no finite number is asked again), onto two fixed positions of a rotor with
+// 12 of them, and two planes side by side, each with its own rotor diagram.
+TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
+  // Split onto 0 and 90 degrees: the quarter-turn's 3.5355 g at +45 is 2.5 g on each.
+  MakeJob(L"Split");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Split"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  BalancerMeasWnd& wnd = *Page().GetMeasWnd();
+  ASSERT_TRUE(wnd.StepForward());
+  seen.clear();
+  for (const wchar_t* text : {L"abc", L"nan", L"inf", L"1e999", L"0", L"90"}) Type(text);
+  Command(ScreenModulBalancer::kSplitAngles);
+  EXPECT_EQ(seen.size(), 6u);  // four refusals asked again, then both angles
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  ASSERT_TRUE(wnd.StepForward());
+  ASSERT_EQ(wnd.GetMode(), 1);
+  BalancerSplitCorrection split;
+  std::uint32_t direction = 0;
+  ASSERT_TRUE(Page().GetCore().GetSplitCorrection(0, split, direction));
+  EXPECT_EQ(split.kind, BalancerSplitCorrection::Angles);
+  EXPECT_NEAR(split.mass1, 2.5, 1e-9);
+  EXPECT_NEAR(split.mass2, 2.5, 1e-9);
+  EXPECT_EQ(wnd.GetPanel(0).GetResult().IsValid(), true);
+  Shot("result-split-angles");
+  Leave();
+
+  // 12 fixed positions: the weight at +45 lies between positions 2 and 3 (30 degrees apart).
+  BalancerSettings fixed;
+  fixed.mode = 4;
+  fixed.fixedPositions1 = 12;
+  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Fixed", fixed), m7100::NoError);
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Fixed"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+  ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  ASSERT_TRUE(Page().GetCore().GetSplitCorrection(0, split, direction));
+  EXPECT_EQ(split.kind, BalancerSplitCorrection::Positions);
+  EXPECT_EQ(std::min(split.position1, split.position2), 2);
+  EXPECT_EQ(std::max(split.position1, split.position2), 3);
+  EXPECT_GT(split.mass1, 0.0);
+  EXPECT_GT(split.mass2, 0.0);
+  Shot("result-fixed-positions");
+  Leave();
+
+  // Two planes on their own channels: each column its own correction.
+  BalancerSettings two;
+  two.mode = 5;
+  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"TwoPlanes", two), m7100::NoError);
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"TwoPlanes"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  ASSERT_EQ(Page().GetCore().GetProject().PlaneCount(), 2);
+  BalancerCore& core = Page().GetCore();
+  const FILETIME time{};
+  // Run 0, the trial run of plane 1 and of plane 2: each trial weight turns its own
+  // plane's vector by 90 degrees and the other plane's a little.
+  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 180, 1500));
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 90, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 7, 200, 1500));
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_TRUE(core.SetInitialValue(1, 4, 0));
+  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 9, 20, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 270, 1500));
+  Page().GetMeasWnd()->SetMode(0);
+  ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  for (int plane = 0; plane < 2; ++plane) {
+    SCOPED_TRACE(plane);
+    EXPECT_TRUE(Page().GetMeasWnd()->GetPanel(plane).IsShown());
+    EXPECT_TRUE(Page().GetMeasWnd()->GetPanel(plane).GetResult().IsValid());
+    EXPECT_NE(RowText(plane, BalancerPlanePanel::kMass), "-");
+  }
+  // The diagrams stand side by side, each inside its own column.
+  const RECT left = Page().GetMeasWnd()->GetPanel(0).GetGraphRect();
+  const RECT right = Page().GetMeasWnd()->GetPanel(1).GetGraphRect();
+  EXPECT_LE(left.right, right.left);
+  Shot("result-two-planes");
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The page destroyed with a job open and measuring, without being closed first (the
+// program ending): the engine stops before the buffers close and every window goes once.
+TEST_F(BalancerPage, DestroyedWhileMeasuringWithAJobOpen) {
+  MakeJob(L"Gone");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Gone"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  ui.AdvanceClock(ScreenModul::kPollMs);
+  page_->DestroyWindow();
+  EXPECT_EQ(page_->GetEngine(), nullptr);
+  page_.reset();
+  ui.RunUntilIdle();
 }
 
 }  // namespace

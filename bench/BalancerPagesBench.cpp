@@ -1,0 +1,264 @@
+// The two balancer pages on a 1225 x 864 screen in the new look and a work folder of their own:
+// - the classic balancer: entering the page on a folder of 20 jobs until the list is painted;
+//   a full repaint of a two-plane job's measurement window; Down from the trial run's run view
+//   until its result view (two rotor diagrams) is painted;
+// - the advanced balancer: opening a job of 8 planes, 8 points and 12 runs until its run view
+//   is painted; a full repaint of its result view with two solutions; Down from a run view to
+//   the painted run view of the next run.
+
+#include <benchmark/benchmark.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchPageWorld.h"
+#include "balancing/AdvBalancerData.h"
+#include "balancing/AdvBalancerSettings.h"
+#include "balancing/BalancerCore.h"
+#include "controls/lists/MySelectDlg.h"
+#include "core/fs/AppPaths.h"
+#include "modules/advbalancer/AdvBalancerWnd.h"
+#include "modules/advbalancer/ScreenModulAdvBalancer.h"
+#include "modules/balancer/BalancerMeasWnd.h"
+#include "modules/balancer/ScreenModulBalancer.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/UiHarness.h"
+#include "projects/ProjectBalancer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = pm::bench::kMainWidth;
+constexpr int kHeight = pm::bench::kMainHeight;
+constexpr int kJobs = 20;
+constexpr int kPlanes = 8;
+constexpr int kPoints = 8;
+constexpr int kRuns = 12;
+
+// Two planes: run 0 and both trial runs typed, each trial weight moving mostly its own plane.
+bool FillTwoPlaneRuns(const std::wstring& folder, const std::wstring& name) {
+  BalancerCore core;
+  bool convertible = false;
+  if (!core.OpenProject(folder, name, convertible, nullptr)) return false;
+  core.Restart();
+  const FILETIME time{};
+  const bool filled = core.StoreRunVector(0, time, 1, 10, 0, 1500) && core.StoreRunVector(1, time, 1, 8, 180, 1500) &&
+                      core.NextRun() && core.SetInitialValue(0, 5, 0) &&
+                      core.StoreRunVector(0, time, 1, 10, 90, 1500) && core.StoreRunVector(1, time, 1, 7, 200, 1500) &&
+                      core.NextRun() && core.SetInitialValue(1, 4, 0) &&
+                      core.StoreRunVector(0, time, 1, 9, 20, 1500) && core.StoreRunVector(1, time, 1, 8, 270, 1500);
+  core.CloseProject();
+  return filled;
+}
+
+// 8 planes, 8 points, 12 runs of values; run 8 holds two solutions.
+AdvBalancerData BigAdvancedJob() {
+  AdvBalancerSettings s;
+  s.planes = kPlanes;
+  s.points = kPoints;
+  s.amplitudeMode = 3;
+  s.NormalizeSizes();
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  for (int r = 0; r < kRuns; ++r) {
+    for (int j = 0; j < kPoints; ++j)
+      job.SetRunValue(r, j, AdvBalancerRunValue{0, 1.0 + r + j, 10.0 * r + j, 25.0});
+    if (r > 0 && r <= kPlanes) job.SetTrialWeight(r, 2.0, 0.0);
+  }
+  std::vector<std::vector<AdvBalancerMass>> masses(2);
+  std::vector<std::vector<AdvBalancerVibration>> residuals(2);
+  std::vector<AdvBalancerTolerance> tolerances(2);
+  for (int q = 0; q < 2; ++q) {
+    for (int k = 0; k < kPlanes; ++k) masses[q].push_back(AdvBalancerMass(1.0 + k, 10.0 + q));
+    for (int j = 0; j < kPoints; ++j) residuals[q].push_back(AdvBalancerVibration(0.5, 0.0));
+    for (float percent : {5.0f, 10.0f, 20.0f}) {
+      AdvBalancerToleranceEntry e;
+      e.percent = percent;
+      e.values.assign(static_cast<std::size_t>(kPoints), percent / 10.0);
+      tolerances[q].entries.push_back(e);
+    }
+  }
+  job.StoreRunResults(kPlanes, masses, residuals, tolerances);
+  return job;
+}
+
+struct World {
+  World() {
+    work = pm::bench::MakePageWorld();
+    if (work.empty()) return;
+    why = "no jobs";
+    const fs::path jobs(AppPaths::Get().BalancerDir);
+    fs::create_directories(jobs);
+    for (int i = 1; i <= kJobs; ++i) {
+      wchar_t name[16];
+      std::swprintf(name, 16, L"Balancer%02d", i);
+      BalancerSettings settings;
+      settings.mode = 5;  // two planes
+      if (CreateBalancerProject(jobs.wstring(), name, settings) != m7100::NoError) return;
+    }
+    why = "no runs";
+    if (!FillTwoPlaneRuns(jobs.wstring(), L"Balancer01")) return;
+    why = "no advanced job";
+    const fs::path advanced = fs::path(AppPaths::Get().DataDir) / ScreenModulAdvBalancer::kFolderName;
+    fs::create_directories(advanced);
+    AdvBalancerData job = BigAdvancedJob();
+    if (job.SaveAs((advanced / "Big").wstring()) != m7100::NoError) return;
+    ok = true;
+  }
+  ~World() {
+    if (!work.empty()) fs::remove_all(work);
+  }
+  std::string work;
+  bool ok = false;
+  const char* why = "no work folder";
+};
+
+World& GetWorld() {
+  static World world;
+  return world;
+}
+
+using Classic = pm::bench::PageWindows<ScreenModulBalancer>;
+using Advanced = pm::bench::PageWindows<ScreenModulAdvBalancer>;
+
+std::unique_ptr<ScreenModulAdvBalancer> MakeAdvanced(const CString& job) {
+  auto made = std::make_unique<ScreenModulAdvBalancer>();
+  made->SetStartProject(job);
+  return made;
+}
+
+void BM_BalancerEnterToPaintedList(benchmark::State& state) {
+  if (!GetWorld().ok) return state.SkipWithError(GetWorld().why);
+  pm::bench::SetOneBoard(false);
+  pm::UiHarness ui{kWidth, kHeight};
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Classic windows;
+      ui.RunUntilIdle();
+      state.ResumeTiming();
+      if (!windows.Enter(std::make_unique<ScreenModulBalancer>())) state.SkipWithError("no page");
+      ui.RunUntilIdle();  // painted
+      state.PauseTiming();
+      MySelectDlg* list = windows.page->GetListWindow();
+      if (list == nullptr || list->GetCellCount() != kJobs) state.SkipWithError("not the job list");
+    }
+    ui.RunUntilIdle();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BalancerEnterToPaintedList)->Unit(benchmark::kMillisecond);
+
+void BM_BalancerTwoPlaneWindowFullRepaint(benchmark::State& state) {
+  if (!GetWorld().ok) return state.SkipWithError(GetWorld().why);
+  pm::bench::SetOneBoard(false);
+  pm::UiHarness ui{kWidth, kHeight};
+  Classic windows;
+  if (!windows.Enter(std::make_unique<ScreenModulBalancer>(CString(L"Balancer01"))) ||
+      windows.page->GetMeasWnd() == nullptr) {
+    return state.SkipWithError("no measurement window");
+  }
+  ui.RunUntilIdle();
+  for (auto _ : state) {
+    windows.page->GetMeasWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    ui.RunUntilIdle();
+  }
+}
+BENCHMARK(BM_BalancerTwoPlaneWindowFullRepaint)->Unit(benchmark::kMillisecond);
+
+// From the run view of the last trial run, Down shows its result: both rotor diagrams.
+void BM_BalancerDownToPaintedResult(benchmark::State& state) {
+  if (!GetWorld().ok) return state.SkipWithError(GetWorld().why);
+  pm::bench::SetOneBoard(false);
+  pm::UiHarness ui{kWidth, kHeight};
+  Classic windows;
+  if (!windows.Enter(std::make_unique<ScreenModulBalancer>(CString(L"Balancer01"))) ||
+      windows.page->GetMeasWnd() == nullptr) {
+    return state.SkipWithError("no measurement window");
+  }
+  BalancerMeasWnd& wnd = *windows.page->GetMeasWnd();
+  if (!wnd.StepForward() || !wnd.StepForward()) return state.SkipWithError("no trial run");
+  ui.RunUntilIdle();
+  for (auto _ : state) {
+    windows.page->HandleKey(VK_DOWN, 0);
+    ui.RunUntilIdle();
+    state.PauseTiming();
+    if (wnd.GetMode() != 1) state.SkipWithError("no result view");
+    wnd.StepBack();
+    ui.RunUntilIdle();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BalancerDownToPaintedResult)->Unit(benchmark::kMillisecond);
+
+void BM_AdvBalancerOpenToPaintedRunView(benchmark::State& state) {
+  if (!GetWorld().ok) return state.SkipWithError(GetWorld().why);
+  pm::bench::SetOneBoard(false);
+  pm::UiHarness ui{kWidth, kHeight};
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Advanced windows;
+      ui.RunUntilIdle();
+      state.ResumeTiming();
+      if (!windows.Enter(MakeAdvanced(CString(L"Big")))) state.SkipWithError("no page");
+      ui.RunUntilIdle();  // painted
+      state.PauseTiming();
+      if (dynamic_cast<AdvBalancerWnd*>(windows.page->GetProjectWindow()) == nullptr) state.SkipWithError("no job");
+    }
+    ui.RunUntilIdle();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AdvBalancerOpenToPaintedRunView)->Unit(benchmark::kMillisecond);
+
+AdvBalancerWnd* OpenBig(Advanced& windows, pm::UiHarness& ui) {
+  if (!windows.Enter(MakeAdvanced(CString(L"Big")))) return nullptr;
+  ui.RunUntilIdle();
+  return dynamic_cast<AdvBalancerWnd*>(windows.page->GetProjectWindow());
+}
+
+void BM_AdvBalancerResultFullRepaint(benchmark::State& state) {
+  if (!GetWorld().ok) return state.SkipWithError(GetWorld().why);
+  pm::bench::SetOneBoard(false);
+  pm::UiHarness ui{kWidth, kHeight};
+  Advanced windows;
+  AdvBalancerWnd* wnd = OpenBig(windows, ui);
+  if (wnd == nullptr) return state.SkipWithError("no job");
+  wnd->GoToRun(kPlanes, true);
+  ui.RunUntilIdle();
+  if (!wnd->IsResultView()) return state.SkipWithError("no result view");
+  for (auto _ : state) {
+    wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    ui.RunUntilIdle();
+  }
+}
+BENCHMARK(BM_AdvBalancerResultFullRepaint)->Unit(benchmark::kMillisecond);
+
+// Down from the run view of run 2 to the painted run view of run 3 (8 point rows each).
+void BM_AdvBalancerDownToPaintedRun(benchmark::State& state) {
+  if (!GetWorld().ok) return state.SkipWithError(GetWorld().why);
+  pm::bench::SetOneBoard(false);
+  pm::UiHarness ui{kWidth, kHeight};
+  Advanced windows;
+  AdvBalancerWnd* wnd = OpenBig(windows, ui);
+  if (wnd == nullptr) return state.SkipWithError("no job");
+  for (auto _ : state) {
+    state.PauseTiming();
+    wnd->GoToRun(2, false);
+    ui.RunUntilIdle();
+    state.ResumeTiming();
+    wnd->NextRun();
+    ui.RunUntilIdle();
+    state.PauseTiming();
+    if (wnd->GetRun() != 3 || wnd->IsResultView()) state.SkipWithError("did not move");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AdvBalancerDownToPaintedRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
