@@ -14,6 +14,7 @@
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/SampleRates.h"
 #include "datamodel/records/MeasHeader.h"
 #include "graphs/spectrum/CGraphSpectrum.h"
 #include "graphs/spectrum/CGraphTime.h"
@@ -304,16 +305,32 @@ void KpWnd::FillTime(const KpResults& results, const MeasHeader& header) {
   buffer->Unlock();
 }
 
+void KpWnd::SetSpectrumBand(m7100::DataBuffer& buffer, std::size_t samples) {
+  const double df = config_->device.input.fsc / static_cast<double>(samples);
+  // Bands above the highest normal band would be taken for the high band, spaced otherwise.
+  const int count = std::min(KpBlockSpectrum::LineCount(samples), static_cast<int>(kHighBandLimit / df));
+  blockLines_.resize(static_cast<std::size_t>(std::max(count, 0)));
+  SpectrumSettings& band = buffer.GetMeasDef().settings.spectrum;
+  band.lowFrequency = 0.0f;
+  band.lines = count;
+  band.highFrequency = static_cast<float>(count * df);
+}
+
 void KpWnd::FillSpectrum(const KpResults& results, const MeasHeader& header) {
   auto* buffer = dynamic_cast<m7100::DataBufferSpec*>(buffers_[kSpectrumGraph].Get());
   if (buffer == nullptr) return;
   buffer->Lock();
   buffer->Reset();
-  const std::vector<double>& spectrum = results.spectrum;
-  if (!spectrum.empty() && buffer->Allocate(static_cast<int>(spectrum.size())) && buffer->GetDataPointer() != nullptr) {
-    std::copy(spectrum.begin(), spectrum.end(), buffer->GetDataPointer());
+  const std::vector<double>* spectrum = &results.spectrum;
+  if (spectrum->empty() && config_->device.input.fsc > 0 &&
+      blockSpectrum_.Compute(results.viewSamples, blockLines_)) {
+    SetSpectrumBand(*buffer, results.viewSamples.size());
+    spectrum = &blockLines_;
+  }
+  if (!spectrum->empty() && buffer->Allocate(static_cast<int>(spectrum->size())) && buffer->GetDataPointer() != nullptr) {
+    std::copy(spectrum->begin(), spectrum->end(), buffer->GetDataPointer());
     MeasHeader h = header;
-    h.valueCount = static_cast<std::uint32_t>(spectrum.size());
+    h.valueCount = static_cast<std::uint32_t>(spectrum->size());
     buffer->NewData(h, false, false);
   }
   buffer->Unlock();

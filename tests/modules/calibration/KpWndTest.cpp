@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -120,20 +121,32 @@ TEST_F(KpWndTest, TheChosenQuantityTakesTheLargePlaceAndTheTextLine) {
   Shot("kpwnd-frequency-800x480");
 }
 
-// The engine's records carry no spectrum and no orders: those graphs show no data, the
-// time graph the samples; an empty record empties all three.
+// The engine's records carry no spectrum and no orders: the spectrum graph shows the
+// spectrum of the time signal (the tone's line at its frequency with its RMS value, lines
+// one block length apart), the order graph no data; a record's own spectrum and orders are
+// shown as they are; an empty record empties all three.
 TEST_F(KpWndTest, GraphsHoldWhatTheRecordCarries) {
   Make(320, 240);
   wnd_->ShowResults(Results({9.81, 9.80, 9.83}, {159.2, 159.2, 159.3}));
   EXPECT_TRUE(wnd_->GetBuffer(KpWnd::kTimeGraph)->HasData());
-  EXPECT_FALSE(wnd_->GetBuffer(KpWnd::kSpectrumGraph)->HasData());
+  m7100::DataBuffer* spectrum = wnd_->GetBuffer(KpWnd::kSpectrumGraph);
+  ASSERT_TRUE(spectrum->HasData());
+  EXPECT_DOUBLE_EQ(spectrum->GetCurrentMeasDef().GetAbscissaStep(), 1.0);
+  ASSERT_EQ(spectrum->GetValueCount(), 12800);
+  const double* lines = spectrum->GetDataPointer();
+  const auto peak = std::max_element(lines, lines + 12800) - lines;
+  EXPECT_EQ(peak, 159);
+  // Below the tone's RMS by at most the window's scalloping between lines.
+  EXPECT_GT(lines[peak], 9.81 * std::pow(10.0, -1.43 / 20.0));
+  EXPECT_LT(lines[peak], 9.81);
   EXPECT_FALSE(wnd_->GetBuffer(KpWnd::kOrderGraph)->HasData());
   Shot("kpwnd-320x240");
   KpResults withOrders = Results({1.0}, {50.0});
   withOrders.orders = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   withOrders.spectrum = std::vector<double>(400, 0.5);
   wnd_->ShowResults(withOrders);
-  EXPECT_TRUE(wnd_->GetBuffer(KpWnd::kSpectrumGraph)->HasData());
+  EXPECT_EQ(spectrum->GetValueCount(), 400);
+  EXPECT_EQ(spectrum->GetDataPointer()[399], 0.5);
   EXPECT_TRUE(wnd_->GetBuffer(KpWnd::kOrderGraph)->HasData());
   wnd_->ShowResults(KpResults());
   for (int g = 0; g < KpWnd::kGraphs; ++g) EXPECT_FALSE(wnd_->GetBuffer(g)->HasData()) << g;
@@ -167,15 +180,18 @@ TEST_F(KpWndTest, TheGraphsShowTheMeasuredUnit) {
   }
 }
 
-// Without orders the order graph says so as the spectrum does, rather than drawing a
-// missing value at every order; nothing moves the cursors here, so no graph shows a
-// cursor readout (it sat on the time graph's axis labels).
+// Without orders the order graph says so as an empty spectrum graph does, rather than
+// drawing a missing value at every order; nothing moves the cursors here, so no graph
+// shows a cursor readout (it sat on the time graph's axis labels).
 TEST_F(KpWndTest, GraphsWithoutValuesShowNoDataAndNoCursor) {
   Make(800, 480);
-  wnd_->ShowResults(Results({9.81, 9.80, 9.83}, {159.2, 159.2, 159.3}));
+  wnd_->ShowResults(KpResults());
   ui.RunUntilIdle();
   const CString noData = wnd_->GetGraph(KpWnd::kSpectrumGraph)->GetStateText();
   EXPECT_FALSE(noData.IsEmpty());
+  wnd_->ShowResults(Results({9.81, 9.80, 9.83}, {159.2, 159.2, 159.3}));
+  ui.RunUntilIdle();
+  EXPECT_EQ(Utf8(wnd_->GetGraph(KpWnd::kSpectrumGraph)->GetStateText()), "");
   EXPECT_EQ(Utf8(wnd_->GetGraph(KpWnd::kOrderGraph)->GetStateText()), Utf8(noData));
   for (int g = 0; g < KpWnd::kGraphs; ++g) EXPECT_EQ(Utf8(wnd_->GetGraph(g)->GetCursorText()), "") << g;
 
