@@ -208,6 +208,23 @@ TEST_F(CalibPage, AnOldCsvFileIsEmptiedOnYesAndKeptOnNo) {
   EXPECT_TRUE(fs::exists(DataFile("old.csv")));
 }
 
+// Keys the question does not use (the page's MENU, module, exit, connection and settings
+// keys, arrows) do nothing while it is shown: the answer comes from its own key, and the
+// page and the file behind it are as they were.
+TEST_F(CalibPage, KeysDuringTheCsvQuestionReachNeitherThePageNorTheFile) {
+  WriteConfig("exportCsv=1\r\ncsvPath=old.csv\r\n");
+  WriteFile(DataFile("old.csv"), "1;2;3;\r\n");
+  AnswerBoxes(1, VK_F11);
+  Enter({VK_F11, VK_F9, VK_F5, VK_F10, VK_F8, VK_UP, VK_LEFT, VK_F3, VK_ESCAPE});
+  ASSERT_EQ(seenBoxes_->size(), 1u);
+  EXPECT_EQ((*seenBoxes_)[0], "Delete old data?");
+  EXPECT_EQ(ReadFile(DataFile("old.csv")), "1;2;3;\r\n");
+  EXPECT_EQ(CurrentPage, page_.get());
+  EXPECT_EQ(Page().GetConnectionState(), 0);
+  EXPECT_FALSE(Page().IsMeasuring());
+  for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) EXPECT_EQ(dynamic_cast<CMsgDlg*>(w), nullptr);
+}
+
 // state x event: the next state, timer 1, the log line and the connection key's label.
 TEST_F(CalibPage, ConnectionStates) {
   Enter();
@@ -298,10 +315,16 @@ TEST_F(CalibPage, ACsvFileThatCannotBeWrittenIsToldAndTheResultsStay) {
   Enter();
   Press(15);
   ASSERT_TRUE(RunUntil([&] { return Page().GetResults().amplitudes.size() == 3; }));
+  std::string caption;
+  ui.ScriptCall([&] {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* box = dynamic_cast<CMsgDlg*>(w)) caption = Utf8(box->CaptionLabel().GetStoredText());
+  });
   AnswerBoxes(1);
   Press(10);
   ASSERT_TRUE(RunUntil([&] { return !Page().IsMeasuring(); }));
   ASSERT_EQ(seenBoxes_->size(), 1u);
+  EXPECT_EQ(caption, "Error write report");
   EXPECT_EQ(Page().GetResults().amplitudes.size(), 3u);
   EXPECT_EQ(Utf8(Page().GetResultWnd()->GetRow(KpWnd::kCountRow).Value().GetText()), "3");
 }
