@@ -23,6 +23,11 @@ void KpEngine::SetConfig(const KpConfig& config) {
   }
 }
 
+std::uint32_t KpEngine::GetConfigStamp() {
+  CSingleLock g(&shared_.lock, TRUE);
+  return shared_.config.stamp;
+}
+
 void KpEngine::GetResults(KpConfig& config, KpResults& results, bool& mismatch, bool& newer) {
   CSingleLock g(&shared_.lock, TRUE);
   mismatch = KpConfig::CopyIfNewer(shared_.config, config);

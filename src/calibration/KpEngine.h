@@ -34,6 +34,8 @@ class KpEngine : public KT9Device {
   ~KpEngine() override;
 
   void SetConfig(const KpConfig& config);
+  // The stamp of the configuration last handed in.
+  std::uint32_t GetConfigStamp();
   // mismatch: the engine holds another configuration (copied into config); newer: newer
   // results were copied into results.
   void GetResults(KpConfig& config, KpResults& results, bool& mismatch, bool& newer);

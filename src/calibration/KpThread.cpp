@@ -131,14 +131,22 @@ void KpThread::Dispatch(const std::string& packet) {
     return;
   }
   switch (head) {
-    case 's':
-      if (!HandleSet(ParsePacket(packet), config_)) {
+    case 's': {
+      // A set must come out newer than what the engine holds, also within the tick in which
+      // the page gave the engine its configuration (a peer's packet the converter held while
+      // connecting): an equal stamp would be taken for the same version and ignored.
+      KpConfig next = config_;
+      const std::uint32_t engineStamp = engine_->GetConfigStamp();
+      if (static_cast<std::int32_t>(engineStamp - next.stamp) > 0) next.stamp = engineStamp;
+      if (!HandleSet(ParsePacket(packet), next)) {
         SendPacket('0');
         break;
       }
+      config_ = next;
       engine_->SetConfig(config_);
       SendPacket('1');
       break;
+    }
     case 'g':
       HandleGet();
       break;

@@ -14,10 +14,13 @@
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "datamodel/measdef/MeasDef.h"
+#include "datamodel/measdef/SampleRates.h"
 #include "datamodel/records/MeasHeader.h"
 #include "graphs/spectrum/CGraphSpectrum.h"
 #include "graphs/spectrum/CGraphTime.h"
 #include "graphs/trends/CGraphStaticOrda.h"
+#include "platform/base/CodePage.h"
+#include "platform/base/TextCodec.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/WndDc.h"
 
@@ -26,10 +29,33 @@ namespace {
 constexpr int kTimeType = 2, kSpectrumType = 4, kOrderType = 9;
 constexpr int kValueChars = 12;
 constexpr int kColumnGap = 20;
+constexpr int kNarrowColumnGap = 4;
+constexpr int kNarrowMargin = 4;
+constexpr int kDeviationChars = 8;
+constexpr int kMinGraphBand = 80;
+
+// Tile widths of one column of small rows.
+struct Column {
+  int label = 0;
+  int value = 0;
+  int unit = 0;
+  int Width() const { return label + value + unit; }
+};
 constexpr int kLineGap = 2;
 constexpr int kSmallFontStart = 4;
 constexpr int kLargeFontStart = kFontTableSize - 1;
 constexpr int kTextLineFont = 2;
+
+// The measured unit as a named unit: at most 19 bytes of UTF-8, cut between characters.
+m7100::Unit MeasuredUnit(const CString& text) {
+  std::string bytes = pm::WideToUtf8(text.str());
+  std::size_t end = std::min<std::size_t>(bytes.size(), m7100::kUnitNameSize - 1);
+  while (end > 0 && end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+  bytes.resize(end);
+  m7100::Unit unit;
+  unit.SetUserName(bytes.c_str(), CP_UTF8);
+  return unit;
+}
 
 MeasDef MakeDef(int type, const KpConfig& config) {
   MeasDef def;
@@ -37,6 +63,7 @@ MeasDef MakeDef(int type, const KpConfig& config) {
   def.LoadDefaultSettings(type);
   const std::uint8_t channel = config.device.input.channel;
   def.SetChannel(&channel);
+  if (m7100::Unit* unit = def.GetUnit()) *unit = MeasuredUnit(config.meas.unit);
   if (type == kTimeType) {
     TimeSettings& time = def.settings.time;
     time.sampleCount = static_cast<std::int32_t>(std::min<std::uint32_t>(config.device.proc.measLen, 0x7FFFFFFF));
@@ -57,6 +84,17 @@ CString Fixed6(double value) {
 // "-" for no deviation.
 CString DeviationText(double deviation) { return deviation == 0.0 ? CString(L"-") : Fixed6(deviation); }
 
+// The order graph of a record without orders shows no data, as the spectrum does, instead
+// of a missing value at every order.
+class KpOrderGraph : public CGraphStaticOrda {
+ public:
+  // The records carry no phases.
+  KpOrderGraph() { orderPhaseShown = false; }
+
+ protected:
+  bool IsDataValid() override { return CGraph::IsDataValid(); }
+};
+
 CFont* LadderFont(int index) { return NormalFontTable()[static_cast<std::size_t>(std::clamp(index, 0, kLargeFontStart))]; }
 
 }  // namespace
@@ -68,7 +106,10 @@ KpWnd::KpWnd(const KpConfig* config) : config_(config) {
   }
   graphs_[kTimeGraph] = std::make_unique<CGraphTime>();
   graphs_[kSpectrumGraph] = std::make_unique<CGraphSpectrum>();
-  graphs_[kOrderGraph] = std::make_unique<CGraphStaticOrda>();
+  graphs_[kOrderGraph] = std::make_unique<KpOrderGraph>();
+  // Nothing moves the graphs' cursors here: a cursor held at the first value would only
+  // put its readout beside the axis labels.
+  for (auto& graph : graphs_) graph->cursorTextOn = false;
 }
 
 KpWnd::~KpWnd() {
@@ -148,11 +189,32 @@ void KpWnd::Layout(int w, int h) {
     if (3 * columnWidth <= w - 44 && value.cy <= h / 8) break;
   }
   for (auto& row : rows_) row.SetFont(LadderFont(smallFont));
-  // Not even the smallest font fits (a small screen): the value tiles give way, their
-  // texts then take a smaller font of their own, so that no column leaves the window.
+  std::array<Column, 3> columns;
+  columns.fill(Column{labelWidth, valueWidth, unitWidth});
+  int gap = kColumnGap;
   if (3 * columnWidth > w - 44) {
-    valueWidth = std::max((w - 44) / 3 - labelWidth - unitWidth, 8);
-    columnWidth = labelWidth + valueWidth + unitWidth;
+    // Not even the smallest font fits (a small screen): the columns close up, each as wide
+    // as its own labels and units; the first, which holds the secondary quantity's value
+    // (the longest text), keeps a full value tile while the deviation columns keep room
+    // for eight characters.
+    gap = kNarrowColumnGap;
+    const int narrowRows[3][3] = {{kCountRow, secondary, -1}, {kThdRow, secondary + 1, primary + 1},
+                                  {secondary + 2, primary + 2, -1}};
+    int room = w - 2 * kNarrowMargin - 2 * gap;
+    for (std::size_t c = 0; c < 3; ++c) {
+      Column& column = columns[c];
+      column.label = column.unit = 0;
+      for (int r : narrowRows[c]) {
+        if (r < 0) continue;
+        column.label = std::max<int>(column.label, rows_[static_cast<std::size_t>(r)].MeasureLabel(dc).cx);
+        column.unit = std::max<int>(column.unit, rows_[static_cast<std::size_t>(r)].MeasureUnit(dc).cx);
+      }
+      room -= column.label + column.unit;
+    }
+    room = std::max(room, 24);
+    const int deviation = std::min(CGraphDisplayTriple::FitTexts(dc, kDeviationChars).cx, room / 3);
+    columns[0].value = std::min(valueWidth, room - 2 * deviation);
+    columns[1].value = columns[2].value = (room - columns[0].value) / 2;
   }
   // The primary value row: the largest font whose row fits the width and a sixth of the height.
   CGraphDisplayTriple& large = rows_[static_cast<std::size_t>(primary)];
@@ -169,11 +231,17 @@ void KpWnd::Layout(int w, int h) {
   }
   dc->SelectObject(old);
 
-  const int left = (w - (3 * columnWidth + 2 * kColumnGap)) / 2;
+  int span = 2 * gap;
+  for (const Column& column : columns) span += column.Width();
+  std::array<int, 3> columnLeft{};
+  columnLeft[0] = (w - span) / 2;
+  for (std::size_t c = 1; c < 3; ++c) columnLeft[c] = columnLeft[c - 1] + columns[c - 1].Width() + gap;
   auto placeSmall = [&](int row, int column, int top) {
-    const int x1 = left + column * (columnWidth + kColumnGap);
-    rows_[static_cast<std::size_t>(row)].Place(x1, x1 + labelWidth, x1 + labelWidth + valueWidth, x1 + columnWidth, top,
-                                               top + smallHeight);
+    const auto c = static_cast<std::size_t>(column);
+    const int x1 = columnLeft[c];
+    const int x2 = x1 + columns[c].label;
+    const int x3 = x2 + columns[c].value;
+    rows_[static_cast<std::size_t>(row)].Place(x1, x2, x3, x3 + columns[c].unit, top, top + smallHeight);
   };
   int top = kLineGap;
   placeSmall(kCountRow, 0, top);
@@ -192,9 +260,16 @@ void KpWnd::Layout(int w, int h) {
   const int textHeight = 2 * GetFontHeight(textLine_.font);
   textLine_.MoveWindow(10, top, w - 12, textHeight, FALSE);
   top += textHeight;
-  const int band = std::max(h - top, 0) / kGraphs;
+  // Bands too low for a readable graph (a small screen) go to the first graphs only.
+  const int shown = std::clamp(std::max(h - top, 0) / kMinGraphBand, 1, static_cast<int>(kGraphs));
+  const int band = std::max(h - top, 0) / shown;
   for (int g = 0; g < kGraphs; ++g) {
-    graphs_[static_cast<std::size_t>(g)]->PlaceAndShow(RECT{0, top + g * band, w, top + (g + 1) * band}, g);
+    CGraph& graph = *graphs_[static_cast<std::size_t>(g)];
+    if (g < shown) {
+      graph.PlaceAndShow(RECT{0, top + g * band, w, top + (g + 1) * band}, g);
+    } else {
+      graph.Hide(g);
+    }
   }
   Invalidate(TRUE);
 }
@@ -230,16 +305,32 @@ void KpWnd::FillTime(const KpResults& results, const MeasHeader& header) {
   buffer->Unlock();
 }
 
+void KpWnd::SetSpectrumBand(m7100::DataBuffer& buffer, std::size_t samples) {
+  const double df = config_->device.input.fsc / static_cast<double>(samples);
+  // Bands above the highest normal band would be taken for the high band, spaced otherwise.
+  const int count = std::min(KpBlockSpectrum::LineCount(samples), static_cast<int>(kHighBandLimit / df));
+  blockLines_.resize(static_cast<std::size_t>(std::max(count, 0)));
+  SpectrumSettings& band = buffer.GetMeasDef().settings.spectrum;
+  band.lowFrequency = 0.0f;
+  band.lines = count;
+  band.highFrequency = static_cast<float>(count * df);
+}
+
 void KpWnd::FillSpectrum(const KpResults& results, const MeasHeader& header) {
   auto* buffer = dynamic_cast<m7100::DataBufferSpec*>(buffers_[kSpectrumGraph].Get());
   if (buffer == nullptr) return;
   buffer->Lock();
   buffer->Reset();
-  const std::vector<double>& spectrum = results.spectrum;
-  if (!spectrum.empty() && buffer->Allocate(static_cast<int>(spectrum.size())) && buffer->GetDataPointer() != nullptr) {
-    std::copy(spectrum.begin(), spectrum.end(), buffer->GetDataPointer());
+  const std::vector<double>* spectrum = &results.spectrum;
+  if (spectrum->empty() && config_->device.input.fsc > 0 &&
+      blockSpectrum_.Compute(results.viewSamples, blockLines_)) {
+    SetSpectrumBand(*buffer, results.viewSamples.size());
+    spectrum = &blockLines_;
+  }
+  if (!spectrum->empty() && buffer->Allocate(static_cast<int>(spectrum->size())) && buffer->GetDataPointer() != nullptr) {
+    std::copy(spectrum->begin(), spectrum->end(), buffer->GetDataPointer());
     MeasHeader h = header;
-    h.valueCount = static_cast<std::uint32_t>(spectrum.size());
+    h.valueCount = static_cast<std::uint32_t>(spectrum->size());
     buffer->NewData(h, false, false);
   }
   buffer->Unlock();

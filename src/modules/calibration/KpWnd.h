@@ -3,7 +3,8 @@
 // frequency and amplitude with their deviations), a line with the last values, and the
 // time signal, spectrum and orders of the latest results in three graphs. It holds no
 // results of its own: the page hands it a copy whenever it has a newer one, and the window
-// copies what it shows into three data buffers of its own.
+// copies what it shows into three data buffers of its own. A record without a spectrum
+// (the engine's) is shown with the spectrum of its time signal.
 //
 // The configuration's view chooses the quantity shown large: the amplitude (0) or the
 // frequency (1). User-interface thread only.
@@ -12,6 +13,7 @@
 #include <memory>
 
 #include "buffers/DataBufferHolder.h"
+#include "calibration/KpBlockSpectrum.h"
 #include "graphs/tiles/CGraphDisplay.h"
 #include "graphs/tiles/CGraphDisplayTriple.h"
 #include "platform/ui/Wnd.h"
@@ -55,10 +57,14 @@ class KpWnd : public CWnd {
   void FillTime(const KpResults& results, const MeasHeader& header);
   void FillSpectrum(const KpResults& results, const MeasHeader& header);
   void FillOrders(const KpResults& results, const MeasHeader& header);
+  // The band of the spectrum buffer for lines computed from a block of that many samples.
+  void SetSpectrumBand(m7100::DataBuffer& buffer, std::size_t samples);
 
   const KpConfig* config_;
   std::array<DataBufferHolder, kGraphs> buffers_;
   std::array<CGraphDisplayTriple, kRows> rows_;
   CGraphDisplay textLine_;
   std::array<std::unique_ptr<CGraph>, kGraphs> graphs_;
+  KpBlockSpectrum blockSpectrum_;
+  std::vector<double> blockLines_;
 };

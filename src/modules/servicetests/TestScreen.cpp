@@ -1,5 +1,6 @@
 #include "modules/servicetests/TestScreen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "controls/Theme.h"
@@ -38,6 +39,11 @@ bool BoardDiagnosticsEnabled() {
 double ReadTestsSetting(const wchar_t* key, double defaultValue) {
   const double value = ReadIniDouble(L"TESTS", key, defaultValue, AppPaths::Get().SettingsFile.c_str());
   return std::isfinite(value) ? value : defaultValue;
+}
+
+int ReadTestsCount(const wchar_t* key, int defaultValue, int maximum) {
+  // Clamped before the conversion: a double beyond the int range has no int value.
+  return static_cast<int>(std::lround(std::clamp(ReadTestsSetting(key, defaultValue), 1.0, static_cast<double>(maximum))));
 }
 
 bool ConfirmMessage(const CString& text) {

@@ -73,3 +73,6 @@ bool ConfirmMessage(const CString& text);
 bool BoardDiagnosticsEnabled();
 // A double of section "TESTS" (the default when missing or no finite number).
 double ReadTestsSetting(const wchar_t* key, double defaultValue);
+// A count of section "TESTS", rounded and kept within 1 to maximum (the default when missing
+// or no finite number).
+int ReadTestsCount(const wchar_t* key, int defaultValue, int maximum);

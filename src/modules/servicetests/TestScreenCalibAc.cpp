@@ -24,7 +24,7 @@ bool TestScreenCalibAc::ConfirmStart() {
       return false;
     if (!PromptCalibratorSetting(reference_, unit_, L"ac ref")) return false;
   }
-  SetAverages(static_cast<int>(ReadTestsSetting(L"ac cal avgs", 8)));
+  SetAverages(ReadTestsCount(L"ac cal avgs", 8, kMaxAverages));
   if (mode_ != 1) MeasuringDelay::Set(ReadTestsSetting(L"ac cal meas delay", 0));
   return true;
 }

@@ -29,7 +29,7 @@ bool TestScreenCalibDc::ConfirmStart() {
   } else if (mode_ == 1) {
     if (!PromptCalibratorSetting(reference_, unit_, L"dc ref")) return false;
   }
-  SetAverages(static_cast<int>(ReadTestsSetting(L"dc cal avgs", 32)));
+  SetAverages(ReadTestsCount(L"dc cal avgs", 32, kMaxAverages));
   if (mode_ != 2) MeasuringDelay::Set(ReadTestsSetting(L"dc cal meas delay", 0));
   return true;
 }

@@ -11,6 +11,8 @@
 
 class TestScreenCalibMeas : public TestScreenMeas {
  public:
+  // The most averages a page takes from the settings file.
+  static constexpr int kMaxAverages = 10000;
   // type: 1 overall values of the AC inputs, 15 DC values; the mode texts name the buttons.
   TestScreenCalibMeas(ScreenModul* module, int type, const CString& channelText, const CString& unit, double reference,
                       std::vector<CString> modeTexts);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "buffers/DataBuffer.h"
 #include "calibration/KpConfig.h"
 #include "calibration/KpResults.h"
+#include "datamodel/measdef/MeasDef.h"
+#include "graphs/base/CGraph.h"
 #include "platform/base/TextCodec.h"
 #include "shell/ScreenScene.h"
 
@@ -118,23 +121,142 @@ TEST_F(KpWndTest, TheChosenQuantityTakesTheLargePlaceAndTheTextLine) {
   Shot("kpwnd-frequency-800x480");
 }
 
-// The engine's records carry no spectrum and no orders: those graphs show no data, the
-// time graph the samples; an empty record empties all three.
+// The engine's records carry no spectrum and no orders: the spectrum graph shows the
+// spectrum of the time signal (the tone's line at its frequency with its RMS value, lines
+// one block length apart), the order graph no data; a record's own spectrum and orders are
+// shown as they are; an empty record empties all three.
 TEST_F(KpWndTest, GraphsHoldWhatTheRecordCarries) {
   Make(320, 240);
   wnd_->ShowResults(Results({9.81, 9.80, 9.83}, {159.2, 159.2, 159.3}));
   EXPECT_TRUE(wnd_->GetBuffer(KpWnd::kTimeGraph)->HasData());
-  EXPECT_FALSE(wnd_->GetBuffer(KpWnd::kSpectrumGraph)->HasData());
+  m7100::DataBuffer* spectrum = wnd_->GetBuffer(KpWnd::kSpectrumGraph);
+  ASSERT_TRUE(spectrum->HasData());
+  EXPECT_DOUBLE_EQ(spectrum->GetCurrentMeasDef().GetAbscissaStep(), 1.0);
+  ASSERT_EQ(spectrum->GetValueCount(), 12800);
+  const double* lines = spectrum->GetDataPointer();
+  const auto peak = std::max_element(lines, lines + 12800) - lines;
+  EXPECT_EQ(peak, 159);
+  // Below the tone's RMS by at most the window's scalloping between lines.
+  EXPECT_GT(lines[peak], 9.81 * std::pow(10.0, -1.43 / 20.0));
+  EXPECT_LT(lines[peak], 9.81);
   EXPECT_FALSE(wnd_->GetBuffer(KpWnd::kOrderGraph)->HasData());
   Shot("kpwnd-320x240");
   KpResults withOrders = Results({1.0}, {50.0});
   withOrders.orders = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
   withOrders.spectrum = std::vector<double>(400, 0.5);
   wnd_->ShowResults(withOrders);
-  EXPECT_TRUE(wnd_->GetBuffer(KpWnd::kSpectrumGraph)->HasData());
+  EXPECT_EQ(spectrum->GetValueCount(), 400);
+  EXPECT_EQ(spectrum->GetDataPointer()[399], 0.5);
   EXPECT_TRUE(wnd_->GetBuffer(KpWnd::kOrderGraph)->HasData());
   wnd_->ShowResults(KpResults());
   for (int g = 0; g < KpWnd::kGraphs; ++g) EXPECT_FALSE(wnd_->GetBuffer(g)->HasData()) << g;
+}
+
+// The graphs carry the measured unit of the configuration, not a default of their kind; a
+// text longer than a unit name is cut between characters.
+TEST_F(KpWndTest, TheGraphsShowTheMeasuredUnit) {
+  const struct {
+    const wchar_t* unit;
+    const wchar_t* shown;
+  } cases[] = {{L"mV", L"mV"}, {L"m/s2", L"m/s2"}, {L"\u00b5m", L"\u00b5m"},
+               // 19 bytes end inside the last "\u00b5" (two bytes): it is left out whole.
+               {L"abcdefghijklmnopqr\u00b5z", L"abcdefghijklmnopqr"}};
+  for (const auto& c : cases) {
+    config_.meas.unit = c.unit;
+    Make(800, 480);
+    KpResults withOrders = Results({9.81, 9.80}, {159.2, 159.2});
+    withOrders.orders = {1.0, 0.5};
+    wnd_->ShowResults(withOrders);
+    ui.RunUntilIdle();
+    const std::string want = Utf8(c.shown);
+    for (int g = 0; g < KpWnd::kGraphs; ++g) {
+      const m7100::Unit* unit = wnd_->GetBuffer(g)->GetCurrentMeasDef().GetUnitConst();
+      ASSERT_NE(unit, nullptr) << g;
+      EXPECT_EQ(Utf8(unit->ToWString()), want) << g;
+    }
+    const std::string timeUnit = Utf8(wnd_->GetGraph(KpWnd::kTimeGraph)->GetOrdinateUnitText());
+    EXPECT_NE(timeUnit.find(want), std::string::npos) << timeUnit;
+    EXPECT_EQ(timeUnit.find("mm/s"), std::string::npos) << timeUnit;
+  }
+}
+
+// Without orders the order graph says so as an empty spectrum graph does, rather than
+// drawing a missing value at every order; nothing moves the cursors here, so no graph
+// shows a cursor readout (it sat on the time graph's axis labels).
+TEST_F(KpWndTest, GraphsWithoutValuesShowNoDataAndNoCursor) {
+  Make(800, 480);
+  wnd_->ShowResults(KpResults());
+  ui.RunUntilIdle();
+  const CString noData = wnd_->GetGraph(KpWnd::kSpectrumGraph)->GetStateText();
+  EXPECT_FALSE(noData.IsEmpty());
+  wnd_->ShowResults(Results({9.81, 9.80, 9.83}, {159.2, 159.2, 159.3}));
+  ui.RunUntilIdle();
+  EXPECT_EQ(Utf8(wnd_->GetGraph(KpWnd::kSpectrumGraph)->GetStateText()), "");
+  EXPECT_EQ(Utf8(wnd_->GetGraph(KpWnd::kOrderGraph)->GetStateText()), Utf8(noData));
+  for (int g = 0; g < KpWnd::kGraphs; ++g) EXPECT_EQ(Utf8(wnd_->GetGraph(g)->GetCursorText()), "") << g;
+
+  KpResults withOrders = Results({1.0}, {50.0});
+  withOrders.orders = {1.0, 0.5, 0.25};
+  wnd_->ShowResults(withOrders);
+  ui.RunUntilIdle();
+  EXPECT_EQ(Utf8(wnd_->GetGraph(KpWnd::kOrderGraph)->GetStateText()), "");
+  Shot("kpwnd-orders-800x480");
+}
+
+// On a small screen the three columns close up and every value is drawn as formatted
+// (a tile too narrow for its text draws "-"), with no tile or graph outside the window or
+// over another one.
+TEST_F(KpWndTest, ASmallScreenShowsEveryValue) {
+  const struct {
+    int view;
+    const wchar_t* unit;
+    KpResults results;
+  } cases[] = {
+      {0, L"m/s2", Results({9.81, 9.80, 9.83}, {159.2, 159.2, 159.3})},
+      {0, L"mV", Results({1163.260857, 1163.26}, {12799.123456, 12799.1})},
+      {1, L"mV", Results({1163.260857, 1163.26}, {12799.123456, 12799.1})},
+  };
+  for (const auto& c : cases) {
+    config_.output.view = c.view;
+    config_.meas.unit = c.unit;
+    Make(320, 240);
+    wnd_->ShowResults(c.results);
+    ui.RunUntilIdle();
+    std::vector<CRect> tiles;
+    for (int r = 0; r < KpWnd::kRows; ++r) {
+      CGraphDisplayTriple& row = wnd_->GetRow(r);
+      EXPECT_EQ(Utf8(row.Value().GetDrawnText()), Value(r)) << "view " << c.view << " row " << r;
+      for (CGraphDisplay* tile : {&row.Label(), &row.Value(), &row.Unit()}) {
+        CRect rect;
+        tile->GetWindowRect(&rect);
+        EXPECT_GE(rect.left, kLeft) << r;
+        EXPECT_LE(rect.right, kLeft + 320) << r;
+        for (const CRect& other : tiles) {
+          CRect overlap;
+          EXPECT_FALSE(overlap.IntersectRect(rect, other)) << "row " << r;
+        }
+        tiles.push_back(rect);
+      }
+    }
+    // Graphs too low to read give way: those shown keep a readable height below the values.
+    int shown = 0;
+    for (int g = 0; g < KpWnd::kGraphs; ++g) {
+      CGraph* graph = wnd_->GetGraph(g);
+      if (!graph->IsWindowVisible()) continue;
+      ++shown;
+      CRect rect;
+      graph->GetWindowRect(&rect);
+      EXPECT_GE(rect.Height(), 80) << g;
+      EXPECT_LE(rect.bottom, kTop + 240) << g;
+      for (const CRect& other : tiles) {
+        CRect overlap;
+        EXPECT_FALSE(overlap.IntersectRect(rect, other)) << "graph " << g;
+      }
+      tiles.push_back(rect);
+    }
+    EXPECT_GE(shown, 1);
+  }
+  Shot("kpwnd-320x240-view1");
 }
 
 }  // namespace

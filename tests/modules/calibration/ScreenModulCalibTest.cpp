@@ -208,6 +208,23 @@ TEST_F(CalibPage, AnOldCsvFileIsEmptiedOnYesAndKeptOnNo) {
   EXPECT_TRUE(fs::exists(DataFile("old.csv")));
 }
 
+// Keys the question does not use (the page's MENU, module, exit, connection and settings
+// keys, arrows) do nothing while it is shown: the answer comes from its own key, and the
+// page and the file behind it are as they were.
+TEST_F(CalibPage, KeysDuringTheCsvQuestionReachNeitherThePageNorTheFile) {
+  WriteConfig("exportCsv=1\r\ncsvPath=old.csv\r\n");
+  WriteFile(DataFile("old.csv"), "1;2;3;\r\n");
+  AnswerBoxes(1, VK_F11);
+  Enter({VK_F11, VK_F9, VK_F5, VK_F10, VK_F8, VK_UP, VK_LEFT, VK_F3, VK_ESCAPE});
+  ASSERT_EQ(seenBoxes_->size(), 1u);
+  EXPECT_EQ((*seenBoxes_)[0], "Delete old data?");
+  EXPECT_EQ(ReadFile(DataFile("old.csv")), "1;2;3;\r\n");
+  EXPECT_EQ(CurrentPage, page_.get());
+  EXPECT_EQ(Page().GetConnectionState(), 0);
+  EXPECT_FALSE(Page().IsMeasuring());
+  for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) EXPECT_EQ(dynamic_cast<CMsgDlg*>(w), nullptr);
+}
+
 // state x event: the next state, timer 1, the log line and the connection key's label.
 TEST_F(CalibPage, ConnectionStates) {
   Enter();
@@ -298,10 +315,16 @@ TEST_F(CalibPage, ACsvFileThatCannotBeWrittenIsToldAndTheResultsStay) {
   Enter();
   Press(15);
   ASSERT_TRUE(RunUntil([&] { return Page().GetResults().amplitudes.size() == 3; }));
+  std::string caption;
+  ui.ScriptCall([&] {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* box = dynamic_cast<CMsgDlg*>(w)) caption = Utf8(box->CaptionLabel().GetStoredText());
+  });
   AnswerBoxes(1);
   Press(10);
   ASSERT_TRUE(RunUntil([&] { return !Page().IsMeasuring(); }));
   ASSERT_EQ(seenBoxes_->size(), 1u);
+  EXPECT_EQ(caption, "Error write report");
   EXPECT_EQ(Page().GetResults().amplitudes.size(), 3u);
   EXPECT_EQ(Utf8(Page().GetResultWnd()->GetRow(KpWnd::kCountRow).Value().GetText()), "3");
 }
@@ -334,6 +357,59 @@ TEST_F(CalibPage, APcConnectsSetsAndStartsThenGoesAwayMidRun) {
   EXPECT_EQ(Page().GetConnectionState(), 0);
   Page().UpdateSoftKeys();
   EXPECT_EQ(KeyText(0), "Connect");
+}
+
+// The PC sets three results, starts, and polls until the engine has all three: the link
+// answers with the values the page shows. The link and the board wait by the test clock, so
+// the clock moves on only between a reply and the next poll, never while the link waits.
+TEST_F(CalibPage, APcPollsThreeResultsAndThePageShowsThem) {
+  Soft().SetUnpaced(false);
+  Enter();
+  Press(0);
+  ui.AdvanceClock(2000);
+  ui.RunUntilIdle();
+  ASSERT_EQ(Page().GetConnectionState(), 2);
+  auto ask = [&](const std::string& packet) {
+    pty_->Send(packet);
+    std::string reply;
+    EXPECT_TRUE(pty_->ReceiveUntil(';', reply, 10000)) << packet;
+    return reply;
+  };
+  ASSERT_EQ(ask("s:meas.proc.measCnt=3;"), "1;");
+  ASSERT_EQ(ask("X;"), "1;");
+  std::vector<double> amplitudes, frequencies;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (amplitudes.size() < 3 && std::chrono::steady_clock::now() < end) {
+    const std::string reply = ask("g;");
+    ASSERT_EQ(reply.rfind("1", 0), 0u) << reply;
+    if (reply.size() > 2) {
+      // "1:" count, the amplitudes, count, the frequencies, each followed by a blank, ";".
+      std::istringstream values(reply.substr(2));
+      std::size_t n = 0;
+      values >> n;
+      amplitudes.assign(n, 0.0);
+      for (double& a : amplitudes) values >> a;
+      values >> n;
+      frequencies.assign(n, 0.0);
+      for (double& f : frequencies) values >> f;
+      ASSERT_FALSE(values.fail()) << reply;
+    }
+    ui.AdvanceClock(125);
+    ui.RunUntilIdle();
+  }
+  ASSERT_EQ(amplitudes.size(), 3u);
+  ASSERT_EQ(frequencies.size(), 3u);
+  for (double f : frequencies) EXPECT_NEAR(f, 50.0, 0.01);
+  // The page shows the same three results (the link's text has six digits).
+  ASSERT_TRUE(RunUntil([&] { return Page().GetResults().amplitudes.size() == 3; }));
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_NEAR(Page().GetResults().amplitudes[i], amplitudes[i], 1e-5 * std::abs(amplitudes[i])) << i;
+  EXPECT_EQ(Utf8(Page().GetResultWnd()->GetRow(KpWnd::kCountRow).Value().GetText()), "3");
+  Shot("page-remote-results");
+  // The PC ends the measurement and the link: back to idle.
+  EXPECT_EQ(ask("x;"), "1;");
+  ASSERT_TRUE(RunUntil([&] { return !Page().IsMeasuring(); }));
+  EXPECT_EQ(Page().GetConnectionState(), 0);
 }
 
 TEST_F(CalibPage, AStartWhileConnectingMeasuresAndALaterConnectionAttachesToIt) {

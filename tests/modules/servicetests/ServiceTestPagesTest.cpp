@@ -315,6 +315,33 @@ TEST_F(ServicePages, CalibrationGuardsAgainstBadFlashAndBadValues) {
   EXPECT_EQ(seen_[0], "Error while reading flash!|");
 }
 
+// Settings of section "TESTS" that are no numbers keep the page's defaults; counts are
+// whole and kept within their range (one beyond an int's range included).
+TEST_F(ServicePages, TestsSettingsThatAreNoNumbersKeepTheDefaults) {
+  const struct {
+    const wchar_t* reference;
+    const wchar_t* averages;
+    const char* prompt;
+    int averagesTaken;
+  } cases[] = {
+      {L"abc", L"abc", "SET 100 mV !!!|", 8},
+      {L"1e999", L"1e12", "SET 100 mV !!!|", TestScreenCalibMeas::kMaxAverages},
+      {L"nan", L"-3", "SET 100 mV !!!|", 1},
+      {L"250", L"2.6", "SET 250 mV !!!|", 3},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(IniWrite(L"TESTS", L"ac ref", c.reference, Settings()));
+    ASSERT_TRUE(IniWrite(L"TESTS", L"ac cal avgs", c.averages, Settings()));
+    TestScreenCalibAc& page = Make<TestScreenCalibAc>();
+    Boxes({VK_F2});
+    EXPECT_TRUE(page.ConfirmStart()) << c.prompt;
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0], c.prompt);
+    EXPECT_EQ(page.GetAverages(), c.averagesTaken) << pm::WideToUtf8(c.averages);
+  }
+  for (const wchar_t* key : {L"ac ref", L"ac cal avgs"}) IniWrite(L"TESTS", key, L"", Settings());
+}
+
 TEST_F(ServicePages, DcOffsetsAndTheNeutralFourthInput) {
   ASSERT_TRUE(IniWrite(L"INSTRUMENT", L"board diagnostics", L"true", Settings()));
   TestScreenCalibDc& page = Make<TestScreenCalibDc>();
