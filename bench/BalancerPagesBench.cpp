@@ -125,6 +125,12 @@ World& GetWorld() {
 using Classic = pm::bench::PageWindows<ScreenModulBalancer>;
 using Advanced = pm::bench::PageWindows<ScreenModulAdvBalancer>;
 
+// The classic page opened on the two-plane job, with its measurement window.
+bool EnterTwoPlaneJob(Classic& windows) {
+  return windows.Enter(std::make_unique<ScreenModulBalancer>(CString(L"Balancer01"))) &&
+         windows.page->GetMeasWnd() != nullptr;
+}
+
 std::unique_ptr<ScreenModulAdvBalancer> MakeAdvanced(const CString& job) {
   auto made = std::make_unique<ScreenModulAdvBalancer>();
   made->SetStartProject(job);
@@ -158,10 +164,7 @@ void BM_BalancerTwoPlaneWindowFullRepaint(benchmark::State& state) {
   pm::bench::SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   Classic windows;
-  if (!windows.Enter(std::make_unique<ScreenModulBalancer>(CString(L"Balancer01"))) ||
-      windows.page->GetMeasWnd() == nullptr) {
-    return state.SkipWithError("no measurement window");
-  }
+  if (!EnterTwoPlaneJob(windows)) return state.SkipWithError("no measurement window");
   ui.RunUntilIdle();
   for (auto _ : state) {
     windows.page->GetMeasWnd()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -176,10 +179,7 @@ void BM_BalancerDownToPaintedResult(benchmark::State& state) {
   pm::bench::SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   Classic windows;
-  if (!windows.Enter(std::make_unique<ScreenModulBalancer>(CString(L"Balancer01"))) ||
-      windows.page->GetMeasWnd() == nullptr) {
-    return state.SkipWithError("no measurement window");
-  }
+  if (!EnterTwoPlaneJob(windows)) return state.SkipWithError("no measurement window");
   BalancerMeasWnd& wnd = *windows.page->GetMeasWnd();
   if (!wnd.StepForward() || !wnd.StepForward()) return state.SkipWithError("no trial run");
   ui.RunUntilIdle();

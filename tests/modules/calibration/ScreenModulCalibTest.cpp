@@ -123,6 +123,13 @@ class CalibPage : public pm::test::ScreenScene {
     if (GetSoftKeyBar().IsKeyIndexEnabled(key)) callback->Invoke();
     ui.RunUntilIdle();
   }
+  // The PC's packet and the link's reply to it.
+  std::string Ask(const std::string& packet) {
+    pty_->Send(packet);
+    std::string reply;
+    EXPECT_TRUE(pty_->ReceiveUntil(';', reply, 10000)) << packet;
+    return reply;
+  }
   // Lets the page's timers run until the condition holds (real time bounded).
   bool RunUntil(const std::function<bool()>& condition, std::uint64_t stepMs = 125) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -338,16 +345,10 @@ TEST_F(CalibPage, APcConnectsSetsAndStartsThenGoesAwayMidRun) {
   ui.AdvanceClock(2000);
   ui.RunUntilIdle();
   ASSERT_EQ(Page().GetConnectionState(), 2);
-  auto ask = [&](const std::string& packet) {
-    pty_->Send(packet);
-    std::string reply;
-    EXPECT_TRUE(pty_->ReceiveUntil(';', reply, 10000)) << packet;
-    return reply;
-  };
-  EXPECT_EQ(ask("s:meas.proc.measCnt=3;"), "1;");
-  EXPECT_EQ(ask("X;"), "1;");
+  EXPECT_EQ(Ask("s:meas.proc.measCnt=3;"), "1;");
+  EXPECT_EQ(Ask("X;"), "1;");
   ASSERT_TRUE(RunUntil([&] { return Page().GetCalibEngine() != nullptr && Page().GetCalibEngine()->IsRunning(); }));
-  EXPECT_EQ(ask("g;").rfind("1", 0), 0u);
+  EXPECT_EQ(Ask("g;").rfind("1", 0), 0u);
   // The PC goes away while the engine still measures.
   AnswerBoxes(1);
   pty_.reset();
@@ -369,18 +370,12 @@ TEST_F(CalibPage, APcPollsThreeResultsAndThePageShowsThem) {
   ui.AdvanceClock(2000);
   ui.RunUntilIdle();
   ASSERT_EQ(Page().GetConnectionState(), 2);
-  auto ask = [&](const std::string& packet) {
-    pty_->Send(packet);
-    std::string reply;
-    EXPECT_TRUE(pty_->ReceiveUntil(';', reply, 10000)) << packet;
-    return reply;
-  };
-  ASSERT_EQ(ask("s:meas.proc.measCnt=3;"), "1;");
-  ASSERT_EQ(ask("X;"), "1;");
+  ASSERT_EQ(Ask("s:meas.proc.measCnt=3;"), "1;");
+  ASSERT_EQ(Ask("X;"), "1;");
   std::vector<double> amplitudes, frequencies;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (amplitudes.size() < 3 && std::chrono::steady_clock::now() < end) {
-    const std::string reply = ask("g;");
+    const std::string reply = Ask("g;");
     ASSERT_EQ(reply.rfind("1", 0), 0u) << reply;
     if (reply.size() > 2) {
       // "1:" count, the amplitudes, count, the frequencies, each followed by a blank, ";".
@@ -407,7 +402,7 @@ TEST_F(CalibPage, APcPollsThreeResultsAndThePageShowsThem) {
   EXPECT_EQ(Utf8(Page().GetResultWnd()->GetRow(KpWnd::kCountRow).Value().GetText()), "3");
   Shot("page-remote-results");
   // The PC ends the measurement and the link: back to idle.
-  EXPECT_EQ(ask("x;"), "1;");
+  EXPECT_EQ(Ask("x;"), "1;");
   ASSERT_TRUE(RunUntil([&] { return !Page().IsMeasuring(); }));
   EXPECT_EQ(Page().GetConnectionState(), 0);
 }
