@@ -363,8 +363,10 @@ TEST(DataBufferPayloads, TheRangeOfAWaveformIsThatOfItsDefinedSamplesInOrder) {
         EXPECT_EQ(std::bit_cast<std::uint64_t>(time->GetMinimum()), std::bit_cast<std::uint64_t>(low));
         EXPECT_EQ(std::bit_cast<std::uint64_t>(time->GetMaximum()), std::bit_cast<std::uint64_t>(high));
       }
-      EXPECT_EQ(std::memcmp(byStore.GetSamples(), scaled.data(), n * sizeof(double)), 0);
-      EXPECT_EQ(std::memcmp(byStore.GetStatusBytes(), marks.data(), n), 0);
+      if (n > 0) {  // an empty vector's data may be null, which memcmp must not get
+        EXPECT_EQ(std::memcmp(byStore.GetSamples(), scaled.data(), n * sizeof(double)), 0);
+        EXPECT_EQ(std::memcmp(byStore.GetStatusBytes(), marks.data(), n), 0);
+      }
     }
   }
   // More samples than the buffer holds: cut to its capacity.

@@ -722,7 +722,10 @@ TEST_F(BalancerPage, EachStateOffersItsKeys) {
   EXPECT_EQ(Page().GetMeasWnd()->GetMode(), 0);
   Key(VK_ESCAPE);
   MeasureToTheEnd();
-  check({"stopped", "00110001111"});
+  // The correction run's keys again; Down leads on to its result only when the run got its
+  // values before the stop (how far the engine came is the machine's pace).
+  const bool measured = Page().GetCore().GetProject().IsRunComplete(2);
+  check({"stopped", measured ? "00110011111" : "00110001111"});
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
