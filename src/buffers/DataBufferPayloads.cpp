@@ -151,9 +151,16 @@ __attribute__((target("avx2"), flatten)) std::uint32_t ScanFourLanes(const doubl
 #pragma GCC diagnostic pop
 #undef PM_WIDE
 
+// Only an optimising build inlines the four-lane scan into its one function (flatten does not
+// at -O0): a build without optimisation would pass four-lane values between functions built for
+// different units, and read garbage. It keeps to the two lanes every processor has.
 bool HasFourLanes() {
+#if defined(__OPTIMIZE__)
   static const bool has = __builtin_cpu_supports("avx2") != 0;
   return has;
+#else
+  return false;
+#endif
 }
 
 // Smallest and largest defined value seen (no value when none).
