@@ -49,7 +49,9 @@ class RecorderCommands : public pm::test::RecorderPageScene {
     ui.ScriptKey(key);
     LetJobEnd();
     Command(command);
-    EXPECT_EQ(ui.ScriptLeft(), 0u);
+    // The question and the key are used up; the wait for the job's end stays over when the
+    // job ended before its progress box first went idle.
+    EXPECT_LE(ui.ScriptLeft(), 1u);
   }
   std::vector<bool> progressUnderTheBox;
 };

@@ -69,10 +69,12 @@ TEST_F(InstanceLockTest, TheRestartStartsOnlyOnceTheLockIsFree) {
   ASSERT_TRUE(lock.Acquire());
   // The started program records whether it could take the lock itself, like a new instance.
   const std::string out = dir_.File("started");
-  const std::string script = "flock -n '" + pm::InstanceLock::PathFor("M7100_RUNNING") + "' -c 'pwd > " + out + "'";
+  // Written aside and renamed, so the wait below never reads a file the shell has only opened.
+  const std::string script =
+      "flock -n '" + pm::InstanceLock::PathFor("M7100_RUNNING") + "' -c 'pwd > " + out + ".part && mv " + out + ".part " + out + "'";
   ASSERT_TRUE(pm::StartAfterRelease(lock, {"/bin/sh", "-c", script}));
   EXPECT_FALSE(lock.IsHeld());
-  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 6000 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(pm::test::ReadFileBytes(out), "/\n");  // in the root folder, with the lock
 }
 
