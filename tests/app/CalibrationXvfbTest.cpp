@@ -32,7 +32,7 @@ class CalibrationXvfb : public pm::test::ProgramXvfbScene {
     // Every start writes a log file of its own: the page's line of this start is one more.
     const int opened = CountLines("opening calib") + 1;
     auto pageOpened = [&] {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      const auto end = pm::test::DeadlineIn(3000);
       while (CountLines("opening calib") < opened && std::chrono::steady_clock::now() < end) Pause(100);
       return CountLines("opening calib") >= opened;
     };

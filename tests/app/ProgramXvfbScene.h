@@ -30,7 +30,19 @@ extern char** environ;
 
 namespace pm::test {
 
-inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// A sanitizer build runs the program several times slower than the optimised one: the
+// flows' pauses and waits stretch with it. A bound costs time only when something fails.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int kSlowdown = 4;
+#else
+inline constexpr int kSlowdown = 1;
+#endif
+
+inline std::chrono::steady_clock::time_point DeadlineIn(int ms) {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * kSlowdown;
+}
+
+inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms) * kSlowdown); }
 
 // The environment with one variable set (a copy; the test's own stays as it is).
 inline std::vector<std::string> EnvironmentWith(const std::string& name, const std::string& value) {
@@ -80,7 +92,7 @@ class Program {
   pid_t Pid() const { return pid_; }
   // The exit code once it ended within the time; -1 for a timeout, -2 for a signal.
   int Wait(int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = DeadlineIn(ms);
     while (std::chrono::steady_clock::now() < end) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -163,7 +175,7 @@ class ProgramXvfbScene : public ::testing::Test {
   }
 
   bool WaitForLine(const std::string& text, int ms) const {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = DeadlineIn(ms);
     while (std::chrono::steady_clock::now() < end) {
       if (HasLine(text)) return true;
       Pause(100);
@@ -202,7 +214,7 @@ class ProgramXvfbScene : public ::testing::Test {
   // A window titled so that was not shown before (those given), once it appears in time; empty
   // when none does.
   static std::string FindNewWindowTitled(const std::string& title, const std::vector<std::string>& known, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = DeadlineIn(ms);
     while (std::chrono::steady_clock::now() < end) {
       for (const std::string& id : WindowsTitled(title)) {
         if (std::find(known.begin(), known.end(), id) == known.end()) return id;
@@ -216,7 +228,7 @@ class ProgramXvfbScene : public ::testing::Test {
   // window of the program only for a moment), with its geometry; empty when none appears in
   // time.
   static std::string FindNewWindow(const std::vector<std::string>& known, int ms, std::string* geometry = nullptr) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = DeadlineIn(ms);
     while (std::chrono::steady_clock::now() < end) {
       for (const std::string& id : ProgramWindows()) {
         if (std::find(known.begin(), known.end(), id) != known.end()) continue;
@@ -245,7 +257,7 @@ class ProgramXvfbScene : public ::testing::Test {
     Pause(300);
   }
   static bool WaitForPath(const std::filesystem::path& path, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = DeadlineIn(ms);
     while (std::chrono::steady_clock::now() < end) {
       if (std::filesystem::exists(path)) return true;
       Pause(100);
@@ -304,7 +316,7 @@ class ProgramXvfbScene : public ::testing::Test {
     EXPECT_TRUE(WaitForLine("CKT9Dlg::OnInitDialog", 20000));
     // The calibration check's verdict is the last step before the start-up's box or the
     // launcher: on a loaded machine it comes seconds later, and keys pressed before it are lost.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = DeadlineIn(30000);
     auto checked = [this] {
       for (const std::string& line : LogLines()) {
         if (line.rfind("Calibchecker: ", 0) == 0 && line.rfind("Calibchecker: path", 0) != 0) return true;
