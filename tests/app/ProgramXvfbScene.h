@@ -140,7 +140,12 @@ class ProgramXvfbScene : public ::testing::Test {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server (run through xvfb-run)";
   }
 
-  std::vector<std::string> Start() const { return {PM_PROGRAM_PATH, "-workdir:" + work_.path()}; }
+  // Notes how many log lines the earlier starts left: each start logs into a file of its own,
+  // named by its start time, so this start's lines come after them.
+  std::vector<std::string> Start() const {
+    earlierLines_ = LogLines().size();
+    return {PM_PROGRAM_PATH, "-workdir:" + work_.path()};
+  }
   // The instance lock lives in a runtime folder of the test's own, so a program the user runs
   // meanwhile is no second instance.
   std::vector<std::string> Env() const {
@@ -174,10 +179,18 @@ class ProgramXvfbScene : public ::testing::Test {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
   }
 
+  // How often the line was logged since the last Start() (an earlier start's lines would let a
+  // wait for the program being started pass at once).
+  int CountNewLines(const std::string& text) const {
+    const std::vector<std::string> lines = LogLines();
+    const auto from = lines.begin() + static_cast<std::ptrdiff_t>(std::min(earlierLines_, lines.size()));
+    return static_cast<int>(std::count(from, lines.end(), text));
+  }
+  // Waits for a line of the program started last.
   bool WaitForLine(const std::string& text, int ms) const {
     const auto end = DeadlineIn(ms);
     while (std::chrono::steady_clock::now() < end) {
-      if (HasLine(text)) return true;
+      if (CountNewLines(text) > 0) return true;
       Pause(100);
     }
     return false;
@@ -318,7 +331,9 @@ class ProgramXvfbScene : public ::testing::Test {
     // launcher: on a loaded machine it comes seconds later, and keys pressed before it are lost.
     const auto end = DeadlineIn(30000);
     auto checked = [this] {
-      for (const std::string& line : LogLines()) {
+      const std::vector<std::string> lines = LogLines();
+      for (std::size_t i = std::min(earlierLines_, lines.size()); i < lines.size(); ++i) {
+        const std::string& line = lines[i];
         if (line.rfind("Calibchecker: ", 0) == 0 && line.rfind("Calibchecker: path", 0) != 0) return true;
       }
       return false;
@@ -331,7 +346,7 @@ class ProgramXvfbScene : public ::testing::Test {
     // Where no box came up, a Return reached the launcher and opened the analyser page:
     // Escape gives the launcher back, so every flow goes on from there.
     Pause(1000);
-    if (CountLines("opening analyzer") > 0) {
+    if (CountNewLines("opening analyzer") > 0) {
       Press(window, "Escape");
       Pause(500);
     }
@@ -340,6 +355,7 @@ class ProgramXvfbScene : public ::testing::Test {
 
   pm::test::TempDir work_;
   std::string geometry;
+  mutable std::size_t earlierLines_ = 0;
 };
 
 }  // namespace pm::test
