@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 class AnalyserPage : public pm::test::AnalyserPageScene {
  protected:
+  AnalyserPage() = default;
+  AnalyserPage(int style, int width, int height) : AnalyserPageScene(style, width, height) {}
   // The caption of the message box open when the script gets there, answered with the key.
   void Answer(UINT key, std::vector<std::string>& seen) {
     ui.ScriptCall([this, &seen] {
@@ -295,6 +297,31 @@ TEST_F(AnalyserPage, AProjectFolderMarkedBrokenIsDroppedFromTheList) {
   }
   EXPECT_EQ(rows, (std::vector<std::string>{"Set01"}));
   EXPECT_FALSE(fs::exists(broken));
+}
+
+// The classic look while measuring: the progress line spans the whole status bar above the
+// graphs, as in the new look.
+class AnalyserPageClassic : public AnalyserPage {
+ protected:
+  AnalyserPageClassic() : AnalyserPage(1, 1140, 800) {}
+};
+
+TEST_F(AnalyserPageClassic, TheMeasuringProgressSpansTheStatusBar) {
+  Enter(1);
+  Choose(L"Set01");
+  for (wchar_t c : std::wstring(L"12.5")) ui.ScriptChar(c);
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_TRUE(Page().HandleKey(VK_RETURN, 0));
+  ASSERT_TRUE(Page().IsMeasuring());
+  ui.AdvanceClock(ScreenModul::kPollMs);
+  Shot("classic-set-view-measuring");
+  CRect bar;
+  Page().StatusBar().GetWindowRect(&bar);
+  CRect page;
+  Page().GetWindowRect(&page);
+  EXPECT_EQ(bar.left, page.left);
+  EXPECT_EQ(bar.right, page.right);
+  RunToEnd();
 }
 
 }  // namespace
