@@ -105,8 +105,8 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   Keys(window, {"F4"});
   Pause(500);
   for (const AdvBalancerRunValue& v : {a, b}) {
-    // The phase as the same angle in [0, 360): a minus typed by xdotool does not reach the
-    // program's entry.
+    // The phase as the same angle in [0, 360): xdotool would read a text with a leading
+    // minus as one of its options.
     for (double value : {2 * v.amplitude, v.phase < 0 ? v.phase + 360 : v.phase}) {
       char text[32];
       std::snprintf(text, sizeof text, "%.6g", value);

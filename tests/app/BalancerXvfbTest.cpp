@@ -83,7 +83,7 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   Keys(window, {"Return"});
   Pause(1000);
   // Edit types the run's vector: the trial weight doubled the vibration. The phase goes in
-  // as the same angle in [0, 360): a minus typed by xdotool does not reach the entry.
+  // as the same angle in [0, 360): xdotool would read a leading minus as one of its options.
   Keys(window, {"F5"});
   Pause(500);
   for (double value : {2 * amplitude, phase < 0 ? phase + 360 : phase, speed}) {
