@@ -4,7 +4,12 @@
 //   until its result view (two rotor diagrams) is painted;
 // - the advanced balancer: opening a job of 8 planes, 8 points and 12 runs until its run view
 //   is painted; a full repaint of its result view with two solutions; Down from a run view to
-//   the painted run view of the next run.
+//   the painted run view of the next run;
+// - the message latency of the user-interface thread (another thread posts a stamped message
+//   every millisecond) while each page measures on the math source at its full rate (the
+//   classic page its two planes' channels, the advanced page four points on four channels),
+//   beside the same loop idle, and while the advanced page's solver refines a job of 8 points
+//   and 7 planes.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "BenchPageWorld.h"
+#include "BenchUiLatency.h"
 #include "balancing/AdvBalancerData.h"
 #include "balancing/AdvBalancerSettings.h"
 #include "balancing/BalancerCore.h"
@@ -25,6 +31,7 @@
 #include "modules/balancer/BalancerMeasWnd.h"
 #include "modules/balancer/ScreenModulBalancer.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/OffscreenDisplay.h"
 #include "platform/ui/UiHarness.h"
 #include "projects/ProjectBalancer.h"
 
@@ -86,6 +93,40 @@ AdvBalancerData BigAdvancedJob() {
   return job;
 }
 
+// One plane, four points on channels 0 to 3 (one group) measured by the online meter: run 0
+// measured, the trial weight given, the trial run to be measured.
+AdvBalancerData FourPointJob() {
+  AdvBalancerSettings s;
+  s.points = 4;
+  s.amplitudeMode = 3;
+  s.NormalizeSizes();
+  s.pointChannels = {0, 1, 2, 3};
+  s.measurementMode = 0;  // the online meter: measures until stopped
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  for (int j = 0; j < 4; ++j) job.SetRunValue(0, j, AdvBalancerRunValue{0, 1.0 + j, 10.0 * j, 25.0});
+  job.SetTrialWeight(1, 2.0, 0.0);
+  return job;
+}
+
+// 7 planes, 8 points: runs 0 to 7 complete, none solved.
+AdvBalancerData SevenPlaneJob() {
+  AdvBalancerSettings s;
+  s.planes = 7;
+  s.points = kPoints;
+  s.amplitudeMode = 3;
+  s.NormalizeSizes();
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  for (int r = 0; r <= 7; ++r) {
+    for (int j = 0; j < kPoints; ++j) {
+      job.SetRunValue(r, j, AdvBalancerRunValue{0, 1.0 + r + 0.5 * j, 10.0 * r + 7.0 * j, 25.0});
+    }
+    if (r > 0) job.SetTrialWeight(r, 2.0, 30.0 * r);
+  }
+  return job;
+}
+
 struct World {
   World() {
     work = pm::bench::MakePageWorld();
@@ -107,6 +148,8 @@ struct World {
     fs::create_directories(advanced);
     AdvBalancerData job = BigAdvancedJob();
     if (job.SaveAs((advanced / "Big").wstring()) != m7100::NoError) return;
+    if (FourPointJob().SaveAs((advanced / "Four").wstring()) != m7100::NoError) return;
+    if (SevenPlaneJob().SaveAs((advanced / "Seven").wstring()) != m7100::NoError) return;
     ok = true;
   }
   ~World() {
@@ -260,5 +303,124 @@ void BM_AdvBalancerDownToPaintedRun(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AdvBalancerDownToPaintedRun)->Unit(benchmark::kMillisecond);
+
+// The page's loop takes the stamped messages while it measures: 3 000 messages, one a
+// millisecond. Counters: the 99th percentile and the largest latency in milliseconds.
+constexpr int kLatencyMessages = 3000;
+
+template <class Page>
+void MeasureLatency(benchmark::State& state, pm::bench::PageWindows<Page>& windows, bool measuring) {
+  std::vector<double> latencies;
+  for (auto _ : state) latencies = pm::bench::MeasureMessageLatencies(kLatencyMessages);
+  if (measuring && !windows.page->IsMeasuring()) state.SkipWithError("the measurement ended");
+  if (windows.page->IsMeasuring()) windows.page->StopMeasurement();
+  pm::bench::SetLatencyCounters(state, latencies);
+}
+
+// The classic page on its two-plane job, at its first correction run (nothing to overwrite).
+void BM_BalancerUiLatencyWhileMeasuring(benchmark::State& state) {
+  if (!GetWorld().ok) return state.SkipWithError(GetWorld().why);
+  const bool measuring = state.range(0) != 0;
+  pm::bench::SetOneBoard(true);
+  pm::OffscreenDisplay display(kWidth, kHeight);
+  pm::Display* previous = pm::SetThreadDisplay(&display);
+  {
+    Classic windows;
+    if (!EnterTwoPlaneJob(windows)) {
+      windows.page.reset();
+      pm::SetThreadDisplay(previous);
+      return state.SkipWithError("no measurement window");
+    }
+    BalancerCore& core = windows.page->GetCore();
+    while (core.GetCurrentRun() < 3 && core.NextRun()) {
+    }
+    windows.page->GetMeasWnd()->SetMode(0);
+    if (measuring) windows.page->StartMeasurement();
+    if (measuring && !windows.page->IsMeasuring()) {
+      windows.page.reset();
+      pm::SetThreadDisplay(previous);
+      return state.SkipWithError("the page did not measure");
+    }
+    MeasureLatency(state, windows, measuring);
+  }
+  pm::SetThreadDisplay(previous);
+}
+BENCHMARK(BM_BalancerUiLatencyWhileMeasuring)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("measuring")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The advanced page on its four-point job's trial run, the four points measured together.
+void BM_AdvBalancerUiLatencyWhileMeasuring(benchmark::State& state) {
+  if (!GetWorld().ok) return state.SkipWithError(GetWorld().why);
+  const bool measuring = state.range(0) != 0;
+  pm::bench::SetOneBoard(true);
+  pm::OffscreenDisplay display(kWidth, kHeight);
+  pm::Display* previous = pm::SetThreadDisplay(&display);
+  {
+    Advanced windows;
+    auto* wnd = windows.Enter(MakeAdvanced(CString(L"Four")))
+                    ? dynamic_cast<AdvBalancerWnd*>(windows.page->GetProjectWindow())
+                    : nullptr;
+    if (wnd != nullptr) {
+      wnd->GoToRun(1, false);
+      if (measuring) windows.page->StartMeasurement();
+    }
+    if (wnd == nullptr || (measuring && !windows.page->IsMeasuring())) {
+      windows.page.reset();
+      pm::SetThreadDisplay(previous);
+      return state.SkipWithError("the page did not measure");
+    }
+    state.counters["channels"] = wnd->GetGroupEnd() - wnd->GetGroupFirst();
+    MeasureLatency(state, windows, measuring);
+  }
+  pm::SetThreadDisplay(previous);
+}
+BENCHMARK(BM_AdvBalancerUiLatencyWhileMeasuring)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("measuring")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The solver refines the 7-plane, 8-point job's last trial run on its worker while the loop
+// takes the messages; a solve that has ended (its end message handled in the loop) is started
+// again, so the whole run overlaps solving. Counter solves: how many solves ran.
+void BM_AdvBalancerUiLatencyWhileSolving(benchmark::State& state) {
+  if (!GetWorld().ok) return state.SkipWithError(GetWorld().why);
+  pm::bench::SetOneBoard(false);
+  pm::OffscreenDisplay display(kWidth, kHeight);
+  pm::Display* previous = pm::SetThreadDisplay(&display);
+  {
+    Advanced windows;
+    auto* wnd = windows.Enter(MakeAdvanced(CString(L"Seven")))
+                    ? dynamic_cast<AdvBalancerWnd*>(windows.page->GetProjectWindow())
+                    : nullptr;
+    if (wnd == nullptr) {
+      windows.page.reset();
+      pm::SetThreadDisplay(previous);
+      return state.SkipWithError("no job");
+    }
+    int solves = 0;
+    bool refused = false;
+    auto solveAgain = [&] {
+      if (wnd->IsSolving()) return;
+      wnd->CalculateRun(7);
+      ++solves;
+      refused = refused || !wnd->IsSolving();
+    };
+    std::vector<double> latencies;
+    for (auto _ : state) latencies = pm::bench::MeasureMessageLatencies(kLatencyMessages, solveAgain);
+    if (refused) state.SkipWithError("the solver refused the run");
+    state.counters["solves"] = solves;
+    pm::bench::SetLatencyCounters(state, latencies);
+  }  // closing the page stops the solver and waits for its worker
+  pm::SetThreadDisplay(previous);
+}
+BENCHMARK(BM_AdvBalancerUiLatencyWhileSolving)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -15,8 +16,9 @@
 
 namespace pm::bench {
 
-// The latencies in milliseconds, sorted.
-inline std::vector<double> MeasureMessageLatencies(int messages) {
+// The latencies in milliseconds, sorted. afterEach, when given, runs after each stamped
+// message is taken (work the benchmark keeps going on the loop's thread).
+inline std::vector<double> MeasureMessageLatencies(int messages, const std::function<void()>& afterEach = {}) {
   using Clock = std::chrono::steady_clock;
   constexpr UINT kStamp = WM_APP + 0x77;
   MSG msg;
@@ -34,6 +36,7 @@ inline std::vector<double> MeasureMessageLatencies(int messages) {
     if (msg.message == kStamp) {
       const Clock::time_point sent{Clock::duration(static_cast<Clock::rep>(msg.lParam))};
       latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+      if (afterEach) afterEach();
       continue;
     }
     TranslateMessage(&msg);

@@ -1,12 +1,18 @@
 // The advanced balancer page in the real program on a real X server, by the keys xdotool
 // presses on its window, from the launcher, on a fresh work folder whose demonstration
 // source plays one steady tone of 25 Hz: a new job of one plane and two points on the same
-// channel, both points measured group by group, read back from the job file.
+// channel, both points measured group by group; a trial run typed in whose vibration is
+// twice the first, solved to the weight that cancels it; the report; the job reopened and
+// read back from the job file.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,7 +43,7 @@ class AdvBalancerXvfb : public pm::test::ProgramXvfbScene {
   }
 };
 
-TEST_F(AdvBalancerXvfb, ANewJobMeasuresItsTwoPointsOnTheDemonstrationSource) {
+TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   PrepareWork();
   Program program(Start(), Env());
   const std::string window = Started(program);
@@ -69,6 +75,75 @@ TEST_F(AdvBalancerXvfb, ANewJobMeasuresItsTwoPointsOnTheDemonstrationSource) {
   ASSERT_NO_FATAL_FAILURE(MeasureGroup(window, 1));
   ASSERT_NO_FATAL_FAILURE(MeasureGroup(window, 2));
   Screenshot(window, "advbalancer", "run-0-measured");
+
+  AdvBalancerData measured;
+  ASSERT_EQ(measured.Load((Jobs() / "Balancer01").wstring()), m7100::NoError);
+  ASSERT_EQ(measured.GetPointCount(), 2);
+  const AdvBalancerRunValue a = measured.GetRunValue(0, 0);
+  const AdvBalancerRunValue b = measured.GetRunValue(0, 1);
+  ASSERT_TRUE(m7100::IsDefined(a.amplitude));
+  ASSERT_TRUE(m7100::IsDefined(b.amplitude));
+  // 25 Hz in the job's speed unit (the instrument's balancer units: rpm here).
+  const double speed = m7100::RecalculateValue(25.0, &m7100::kUnitHz, &measured.GetSettings().speedUnit);
+  EXPECT_NEAR(a.speed, speed, speed * 0.005);
+  EXPECT_NEAR(b.speed, speed, speed * 0.005);
+  EXPECT_NEAR(b.amplitude, a.amplitude, a.amplitude * 0.01);
+
+  // Down to the trial run; soft key 1 takes the trial weight, 5 g at 0.
+  Keys(window, {"Down"});
+  Pause(1000);
+  Keys(window, {"F3"});
+  Pause(500);
+  Type(window, "5");
+  Keys(window, {"Return"});
+  Pause(500);
+  Type(window, "0");
+  Keys(window, {"Return"});
+  Pause(1000);
+  Screenshot(window, "advbalancer", "trial-weight");
+  // Soft key 2 types each point's vibration: the trial weight doubled it.
+  Keys(window, {"F4"});
+  Pause(500);
+  for (const AdvBalancerRunValue& v : {a, b}) {
+    // The phase as the same angle in [0, 360): xdotool would read a text with a leading
+    // minus as one of its options.
+    for (double value : {2 * v.amplitude, v.phase < 0 ? v.phase + 360 : v.phase}) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.6g", value);
+      Type(window, text);
+      Keys(window, {"Return"});
+      Pause(500);
+    }
+  }
+  Pause(2000);  // the solver's worker
+  Screenshot(window, "advbalancer", "trial-run");
+  // Down shows the result with the advice, which Return closes.
+  Keys(window, {"Down"});
+  Pause(1500);
+  Screenshot(window, "advbalancer", "advice");
+  Keys(window, {"Return"});
+  Pause(1000);
+  Screenshot(window, "advbalancer", "result");
+  // The module menu's only command writes the report; its box closes with Return.
+  Keys(window, {"F8"});
+  Pause(500);
+  Keys(window, {"Return"});
+  const fs::path report = fs::path(work_.path()) / "PX6_DISC" / "KT9balancer_protocol" / "Balancer01.txt";
+  ASSERT_TRUE(WaitForPath(report, 10000));
+  Pause(1000);
+  Screenshot(window, "advbalancer", "report-box");
+  Keys(window, {"Return"});
+  Pause(1000);
+  // Escape to the list, Return opens the job again at run 0, Down twice: the same result.
+  Keys(window, {"Escape"});
+  Pause(1500);
+  Keys(window, {"Return"});
+  Pause(2000);
+  Keys(window, {"Down"});
+  Pause(1000);
+  Keys(window, {"Down"});
+  Pause(1500);
+  Screenshot(window, "advbalancer", "result-reopened");
   // Escape closes the job, Escape leaves the page, F2 ends the program.
   Keys(window, {"Escape"});
   Pause(1000);
@@ -77,18 +152,26 @@ TEST_F(AdvBalancerXvfb, ANewJobMeasuresItsTwoPointsOnTheDemonstrationSource) {
   Keys(window, {"F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 
+  std::ifstream in(report, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Both solutions put 5 g opposite the trial weight, with the angle-sense mark; measured
+  // phases land the angle a hair either side of 180, shown in the instrument's phase range.
+  const std::regex mass("Plane 1: 5 g, [+-]180\\.0\u00B0wr");
+  EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), mass), std::sregex_iterator()), 2)
+      << text;
+
   AdvBalancerData job;
   ASSERT_EQ(job.Load((Jobs() / "Balancer01").wstring()), m7100::NoError);
-  ASSERT_EQ(job.GetPointCount(), 2);
-  const AdvBalancerRunValue a = job.GetRunValue(0, 0);
-  const AdvBalancerRunValue b = job.GetRunValue(0, 1);
-  ASSERT_TRUE(m7100::IsDefined(a.amplitude));
-  ASSERT_TRUE(m7100::IsDefined(b.amplitude));
-  // 25 Hz in the job's speed unit (the instrument's balancer units: rpm here).
-  const double speed = m7100::RecalculateValue(25.0, &m7100::kUnitHz, &job.GetSettings().speedUnit);
-  EXPECT_NEAR(a.speed, speed, speed * 0.005);
-  EXPECT_NEAR(b.speed, speed, speed * 0.005);
-  EXPECT_NEAR(b.amplitude, a.amplitude, a.amplitude * 0.01);
+  ASSERT_EQ(job.GetRunCount(), 2);
+  ASSERT_TRUE(job.HasResult(1));
+  ASSERT_EQ(job.GetSolutionCount(1), 2);
+  for (int q = 0; q < 2; ++q) {
+    SCOPED_TRACE(q);
+    const AdvBalancerMass mass = job.GetCorrectionMass(1, q, 0);
+    EXPECT_NEAR(mass.magnitude, 5.0, 0.01);
+    EXPECT_NEAR(std::fabs(mass.angle), 180.0, 0.1);
+  }
+  EXPECT_NEAR(job.GetRunValue(1, 0).amplitude, 2 * a.amplitude, 2 * a.amplitude * 1e-5);
 }
 
 }  // namespace

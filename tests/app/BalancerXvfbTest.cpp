@@ -1,11 +1,17 @@
 // The balancer page in the real program on a real X server, by the keys xdotool presses
 // on its window, from the launcher, on a fresh work folder with the demonstration source:
 // a new job made from the list, opened into its basic settings, run 0 measured and stored
-// in the job file, and the job copied to the data volume when it is closed.
+// in the job file; the trial run refused until its weight is given, its vibration typed in
+// at twice the first, the correction shown, the report written, the job copied to the data
+// volume when it is closed and shown again when it is reopened.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,7 +31,7 @@ class BalancerXvfb : public pm::test::ProgramXvfbScene {
   fs::path Jobs() const { return Data() / "KT9balancer"; }
 };
 
-TEST_F(BalancerXvfb, ANewJobMeasuresRunZeroOnTheDemonstrationSource) {
+TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   WriteSettingsWithDemoSource();
   Program program(Start(), Env());
   const std::string window = Started(program);
@@ -55,7 +61,71 @@ TEST_F(BalancerXvfb, ANewJobMeasuresRunZeroOnTheDemonstrationSource) {
   }
   Pause(1000);
   Screenshot(window, "balancer", "program-run0");
-  // Escape back to the list (the changed job goes to the volume), Escape leaves the page.
+  m7100::ProjectBalancer measured;
+  ASSERT_EQ(measured.Open(Jobs().wstring(), L"Balancer01"), m7100::NoError);
+  double amplitude = 0, phase = 0, speed = 0;
+  ASSERT_TRUE(measured.GetRunValuesChecked(0, 0, amplitude, phase, speed));
+  EXPECT_GT(amplitude, 0.0);
+  EXPECT_GT(speed, 0.0);
+
+  // Down to the trial run: START asks for the trial weight first, 5 g at 0.
+  Keys(window, {"Down"});
+  Pause(1000);
+  Keys(window, {"Return"});
+  Pause(1000);
+  Screenshot(window, "balancer", "program-trial-weight-missing");
+  Keys(window, {"Return"});
+  Pause(500);
+  Type(window, "5");
+  Keys(window, {"Return"});
+  Pause(500);
+  Type(window, "0");
+  Keys(window, {"Return"});
+  Pause(1000);
+  // Edit types the run's vector: the trial weight doubled the vibration. The phase goes in
+  // as the same angle in [0, 360): xdotool would read a leading minus as one of its options.
+  Keys(window, {"F5"});
+  Pause(500);
+  for (double value : {2 * amplitude, phase < 0 ? phase + 360 : phase, speed}) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    Type(window, text);
+    Keys(window, {"Return"});
+    Pause(500);
+  }
+  Pause(1000);
+  Screenshot(window, "balancer", "program-trial-run");
+  // Down shows the correction with the advice, which Return closes.
+  Keys(window, {"Down"});
+  Pause(1500);
+  Screenshot(window, "balancer", "program-advice");
+  Keys(window, {"Return"});
+  Pause(1000);
+  Screenshot(window, "balancer", "program-result");
+  // The module menu's first row writes the report; its box closes with Return.
+  Keys(window, {"F8"});
+  Pause(500);
+  Keys(window, {"Return"});
+  const fs::path report = fs::path(work_.path()) / "PX6_DISC" / "KT9balancer_protocol" / "Balancer01.rtf";
+  ASSERT_TRUE(WaitForPath(report, 10000));
+  Pause(1500);
+  Screenshot(window, "balancer", "program-report-box");
+  Keys(window, {"Return"});
+  Pause(1000);
+  // Escape back to the list (the changed job goes to the volume); Return opens the job again
+  // at run 0, Down twice shows the same result.
+  Keys(window, {"Escape"});
+  Pause(2000);
+  Screenshot(window, "balancer", "program-list");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("project \"Balancer01\" opened", 10000));
+  Pause(1000);
+  Keys(window, {"Down"});
+  Pause(1000);
+  Keys(window, {"Down"});
+  Pause(1500);
+  Screenshot(window, "balancer", "program-result-reopened");
+  // Escape back to the list, Escape leaves the page.
   Keys(window, {"Escape"});
   Pause(1000);
   Keys(window, {"Escape"});
@@ -65,10 +135,17 @@ TEST_F(BalancerXvfb, ANewJobMeasuresRunZeroOnTheDemonstrationSource) {
 
   m7100::ProjectBalancer job;
   ASSERT_EQ(job.Open(Jobs().wstring(), L"Balancer01"), m7100::NoError);
-  double amplitude = 0, phase = 0, speed = 0;
-  ASSERT_TRUE(job.GetRunValuesChecked(0, 0, amplitude, phase, speed));
-  EXPECT_GT(amplitude, 0.0);
-  EXPECT_GT(speed, 0.0);
+  BalancerSplitCorrection correction;
+  ASSERT_TRUE(job.GetSplitCorrection(1, 0, correction));
+  // The weight that cancels the vibration the trial weight doubled: 5 g opposite it.
+  EXPECT_NEAR(correction.mass, 5.0, 0.01);
+  EXPECT_NEAR(std::fabs(correction.angle), 180.0, 0.1);
+  std::ifstream in(report, std::ios::binary);
+  const std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rtf.find("$&"), std::string::npos);
+  std::size_t pictures = 0;
+  for (std::size_t at = rtf.find("{\\pict"); at != std::string::npos; at = rtf.find("{\\pict", at + 1)) ++pictures;
+  EXPECT_EQ(pictures, 1u);
   EXPECT_TRUE(fs::exists(fs::path(work_.path()) / "PX6_DISC" / "KT9balancer" / "Balancer01"));
   // The safe save's companion stays beside the job; the list shows the job alone.
   const std::vector<CString> rows = ListBalancerJobs(Jobs().wstring());

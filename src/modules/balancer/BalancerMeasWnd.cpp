@@ -67,6 +67,7 @@ int BalancerMeasWnd::PanelCount() const {
 void BalancerMeasWnd::SetMode(int mode) {
   mode_ = mode;
   UpdatePanels();
+  if (viewChanged_) viewChanged_();
 }
 
 void BalancerMeasWnd::SetMeasuring(bool measuring) {

@@ -9,6 +9,7 @@
 // Left switch between them (the core's shared-channel plane), the other panel disabled.
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "modules/balancer/BalancerPlanePanel.h"
@@ -31,6 +32,9 @@ class BalancerMeasWnd : public CWnd {
   bool Create(CWnd* parent, const RECT& area, int mode);
   int GetMode() const { return mode_; }
   void SetMode(int mode);
+  // Called after every change of run or view, so that the page's heading and keys follow
+  // whoever moved the window.
+  void SetViewChangedHandler(std::function<void()> handler) { viewChanged_ = std::move(handler); }
 
   // The panels from the job (shown, enabled, values) and a repaint.
   void UpdatePanels();
@@ -89,6 +93,7 @@ class BalancerMeasWnd : public CWnd {
   Display3Group resultGroup_;
   // The maxima stand right after the units of the figures they limit.
   Display3Group maxGroup_;
+  std::function<void()> viewChanged_;
   int mode_ = 0;
   bool measuring_ = false;
 };

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "balancing/BalancerCore.h"
 #include "balancing/MeasStatusCollector.h"
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
+#include "core/values/AngleAmplitude.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
 #include "settings/texts/TextsBalancing.h"
+#include "settings/texts/TextsCommon.h"
+#include "texts/FrequencyTexts.h"
+#include "texts/SensorTexts.h"
 #include "texts/SettingStatusTexts.h"
+#include "texts/ValueFormatters.h"
 
 namespace {
 
@@ -30,8 +36,10 @@ CString BalancerPlanePanel::FormatAverages(int done, int wanted) {
 void BalancerPlanePanel::Create(CWnd* parent, int plane, Display3Group* previous) {
   plane_ = plane;
   Theme& theme = GetTheme();
-  const CString labels[kRows] = {g_TextsBalancer.TrialWeight, g_TextsBalancer.Angle, g_TextsBalancer.Ampl,
-                                 g_TextsBalancer.Phase, g_TextsBalancer.Speed};
+  // The weight rows take their labels with the view. Labels set after creation would lay
+  // out the group before its rows have a place, shrinking its fonts for good.
+  const CString labels[kRows] = {CString(), CString(), CString(), CString(), CString(),
+                                 g_TextsBalancer.Ampl, g_TextsBalancer.Phase, g_TextsBalancer.Speed};
   for (int r = 0; r < kRows; ++r) {
     rows_[static_cast<std::size_t>(r)].Create(&group_, parent, &theme.Font(4), &theme.Font(4),
                                               theme.InterfaceColourOf(Theme::kTextColour),
@@ -118,7 +126,7 @@ void BalancerPlanePanel::ShowPicture(const BalancerCore& core) {
 
 void BalancerPlanePanel::Show(bool show) {
   shown_ = show;
-  for (Display3& row : rows_) row.Show(show ? SW_SHOW : SW_HIDE);
+  for (int r = 0; r < kRows; ++r) GetRow(r).Show(IsRowShown(r) ? SW_SHOW : SW_HIDE);
   if (!show) {
     for (auto& player : players_) {
       if (player) player->ShowWindow(SW_HIDE);
@@ -133,11 +141,28 @@ void BalancerPlanePanel::Enable(bool enable) {
 }
 
 void BalancerPlanePanel::Place(const RECT& column) {
+  column_ = column;
+  StackRows();
+}
+
+void BalancerPlanePanel::StackRows() {
+  // Before the first placement there is no column: the group would shrink its fonts to fit
+  // rows of no width, and never grow them again.
+  if (column_.right - column_.left <= 4) return;
   const int height = std::max(12, GetTextSizeInFont(&GetTheme().Font(4), CString(L"Ag")).cy + 4);
-  int top = column.top + height;  // the title line
-  for (Display3& row : rows_) top = row.PlaceFromTop(column.left + 2, column.right - 2, top, height) + kRowGap;
+  int top = column_.top + height;  // the title line
+  // Hidden rows keep a row's height below the shown ones: the group sizes its fonts by
+  // every member.
+  int hiddenTop = 0;
+  for (bool shown : {true, false}) {
+    for (int r = 0; r < kRows; ++r) {
+      if (rowShown_[static_cast<std::size_t>(r)] != shown) continue;
+      top = GetRow(r).PlaceFromTop(column_.left + 2, column_.right - 2, top, height) + kRowGap;
+    }
+    if (shown) hiddenTop = top;
+  }
   group_.Layout();
-  pictureArea_ = RECT{column.left, top, column.right, column.bottom};
+  pictureArea_ = RECT{column_.left, hiddenTop, column_.right, column_.bottom};
   graphRect_ = pictureArea_;
 }
 
@@ -152,6 +177,77 @@ void BalancerPlanePanel::SetNumber(int row, double value, int decimals) {
   display.SetValue(text);
 }
 
+double BalancerPlanePanel::ArcLength(double angle, double radius) {
+  return std::fabs(WrapAngle180(angle)) * std::numbers::pi / 180.0 * radius;
+}
+
+void BalancerPlanePanel::UpdateRunRows(const BalancerCore& core) {
+  const BalancerSettings& settings = core.GetProject().settings;
+  GetRow(kMass).SetTexts(g_TextsBalancer.TrialWeight, CString(), settings.massUnit.ToWString());
+  GetRow(kAngle).SetTexts(g_TextsBalancer.Angle, CString(), CString(L"\u00B0"));
+  double mass = NAN, angle = NAN;
+  // The trial weight of this plane: entered for its trial run, shown from then on.
+  if (core.GetCurrentRun() >= plane_ + 1) core.GetInitialWeight(plane_, mass, angle);
+  SetNumber(kMass, mass, 3);
+  SetNumber(kAngle, angle, 1);
+  for (int r : {kMass, kAngle, kAmplitude, kPhase, kSpeed}) rowShown_[static_cast<std::size_t>(r)] = true;
+}
+
+void BalancerPlanePanel::UpdateResultRows(const BalancerCore& core) {
+  const m7100::ProjectBalancer& project = core.GetProject();
+  const BalancerSettings& settings = project.settings;
+  const CString massUnit = settings.massUnit.ToWString();
+  const CString sense = FormatPhaseSense(settings.angleCounting != 0);
+  const CString mass = g_TextsCommon.Mass;
+  BalancerSplitCorrection split;
+  std::uint32_t direction = 0;
+  const bool valid = core.GetSplitCorrection(plane_, split, direction);
+  const double radius = project.PlaneRadius(plane_);
+  // The arc along the rim is worth giving only where its length is known.
+  const bool arc = std::isfinite(radius) && radius > 0;
+  auto show = [&](int row, const CString& label, const CString& value, const CString& unit) {
+    GetRow(row).SetTexts(label + L":", value, unit);
+    rowShown_[static_cast<std::size_t>(row)] = true;
+  };
+  if (valid && split.kind != BalancerSplitCorrection::Plain) {
+    const bool positions = split.kind == BalancerSplitCorrection::Positions;
+    const CString where = positions ? g_TextsBalancer.Component : g_TextsBalancer.Angle;
+    const int massRows[2] = {kMass, kMass2};
+    const int whereRows[2] = {kAngle, kAngle2};
+    const double masses[2] = {split.mass1, split.mass2};
+    const double angles[2] = {split.angle1, split.angle2};
+    const int numbers[2] = {split.position1, split.position2};
+    for (int i = 0; i < 2; ++i) {
+      CString suffix;
+      suffix.Format(L" %d", i + 1);
+      show(massRows[i], mass + suffix, CString(), massUnit);
+      SetNumber(massRows[i], masses[i], 3);
+      CString value;
+      if (positions) {
+        value.Format(L"%d", numbers[i]);
+      } else {
+        value = FormatPhase(angles[i]);
+      }
+      show(whereRows[i], where + suffix, value, positions ? CString() : sense);
+    }
+  } else {
+    show(kMass, mass, CString(), massUnit);
+    SetNumber(kMass, valid ? split.mass : NAN, 3);
+    show(kAngle, g_TextsBalancer.Angle, FormatPhase(valid ? split.angle : NAN), sense);
+    if (arc) {
+      double factor = 1;
+      const bool converted = m7100::GetUnitFactor(m7100::kUnitMillimeter, settings.radiusUnit, factor);
+      const m7100::Unit unit = converted ? settings.radiusUnit : m7100::kUnitMillimeter;
+      const double length = valid ? ArcLength(split.angle, radius) * factor : NAN;
+      show(kArc, g_TextsBalancer.Arc, Present(length) ? FormatValueByUnit2(length, unit) : CString(L"-"),
+           unit.ToWString());
+    }
+  }
+  if (!valid) return;
+  result_.Set(split, project.PositionCount(plane_), massUnit);
+  result_.SetRotor(direction, settings.angleCounting != 0, core.GetInitialWeightAngle(plane_), arc);
+}
+
 void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuring) {
   mode_ = mode;
   const m7100::ProjectBalancer& project = core.GetProject();
@@ -160,9 +256,6 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
   const int planes = project.PlaneCount();
   title_.Empty();
   if (planes > 1) title_.Format(L"%s %d", g_TextsBalancer.Plane.GetString(), plane_ + 1);
-  const CString massUnit = settings.massUnit.ToWString();
-  GetRow(kMass).SetUnit(massUnit);
-  GetRow(kAngle).SetUnit(CString(L"\u00B0"));
   GetRow(kAmplitude).SetUnit(settings.amplitudeUnit.ToWString());
   GetRow(kPhase).SetUnit(CString(L"\u00B0"));
   GetRow(kSpeed).SetUnit(settings.speedUnit.ToWString());
@@ -173,32 +266,15 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
   SetNumber(kPhase, phase, 1);
   SetNumber(kSpeed, speed, 2);
 
-  double mass = NAN, angle = NAN;
+  rowShown_.fill(false);
   result_.Clear();
   if (mode == 1) {
-    BalancerSplitCorrection split;
-    std::uint32_t direction = 0;
-    GetRow(kMass).SetLabel(g_TextsBalancer.CorrectionWeightx);
-    if (core.GetSplitCorrection(plane_, split, direction)) {
-      mass = split.mass;
-      angle = split.angle;
-      result_.Set(split, project.PositionCount(plane_), massUnit);
-      // The arc along the rim is worth drawing only where its length can be given.
-      const double radius = project.PlaneRadius(plane_);
-      result_.SetRotor(direction, settings.angleCounting != 0, core.GetInitialWeightAngle(plane_),
-                       std::isfinite(radius) && radius > 0);
-    }
+    UpdateResultRows(core);
   } else {
-    GetRow(kMass).SetLabel(g_TextsBalancer.TrialWeight);
-    // The trial weight of this plane: entered for its trial run, shown from then on.
-    if (run >= plane_ + 1) core.GetInitialWeight(plane_, mass, angle);
+    UpdateRunRows(core);
   }
-  SetNumber(kMass, mass, 3);
-  if (mode == 1) {
-    GetRow(kAngle).SetValue(BalancerResult::AngleText(angle));
-  } else {
-    SetNumber(kAngle, angle, 1);
-  }
+  Show(shown_);
+  StackRows();
 
   double reference = NAN, referencePhase = NAN, referenceSpeed = NAN;
   if (run > 0) core.GetRunValues(0, plane_, reference, referencePhase, referenceSpeed);

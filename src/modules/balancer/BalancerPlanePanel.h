@@ -1,7 +1,9 @@
 #pragma once
-// One plane's column of the balancer's measurement window: five value rows (the trial or
-// correction weight's mass and angle, the run's amplitude, phase and speed) over the live
-// polar graph, or, in the result view, over the rotor diagram of the correction weight.
+// One plane's column of the balancer's measurement window. The run view shows the trial
+// weight's mass and angle and the run's amplitude, phase and speed over the live polar
+// graph; the result view shows the correction over the rotor diagram: one weight's mass,
+// angle and arc along the rim, or the masses and angles (or fixed positions) of a weight
+// split in two.
 // Beside the graph a picture player may show where the sensor, the trial weight or the
 // correction goes on the rotor. No rotor picture sequences ship with the program: without
 // them the players stay hidden and the graph takes their room.
@@ -26,7 +28,9 @@ struct BalancerSettings;
 
 class BalancerPlanePanel {
  public:
-  enum Row { kMass, kAngle, kAmplitude, kPhase, kSpeed, kRows };
+  // kMass2 and kAngle2 hold the second half of a split weight; kArc the length along the
+  // rim from 0 to a single weight. The angle rows give fixed positions as numbers.
+  enum Row { kMass, kAngle, kMass2, kAngle2, kArc, kAmplitude, kPhase, kSpeed, kRows };
   // The picture players: initial run, correction runs, the trial run of plane 1 and 2.
   enum Player { kInitialPlayer, kCorrectionPlayer, kTrialPlayer1, kTrialPlayer2, kPlayers };
   // The interval of the players' frames, ms.
@@ -53,6 +57,7 @@ class BalancerPlanePanel {
   BitmapPlayer* GetShownPlayer() const { return shownPlayer_; }
 
   Display3& GetRow(int row) { return rows_[static_cast<std::size_t>(row)]; }
+  bool IsRowShown(int row) const { return shown_ && rowShown_[static_cast<std::size_t>(row)]; }
   Display3Group& GetGroup() { return group_; }
   BalancerPolarGraph& GetGraph() { return graph_; }
   BalancerResult& GetResult() { return result_; }
@@ -63,9 +68,18 @@ class BalancerPlanePanel {
   int GetMode() const { return mode_; }
 
   static CString FormatAverages(int done, int wanted);
+  // The length along the rim from 0 to the angle the shorter way round, in the radius' unit.
+  static double ArcLength(double angle, double radius);
 
  private:
   void SetNumber(int row, double value, int decimals);
+  // The rows of the run view: the trial weight and the run's vector.
+  void UpdateRunRows(const BalancerCore& core);
+  // The rows of the result view: the correction weight as the plane takes it.
+  void UpdateResultRows(const BalancerCore& core);
+  // The shown rows from the top of the column, the hidden ones below them; the room
+  // left under the shown rows goes to pictures and graph.
+  void StackRows();
   // Loads each player's folder for the settings and shares the free area between the
   // pictures and the graph.
   void PlacePicture(const BalancerSettings& settings);
@@ -74,6 +88,8 @@ class BalancerPlanePanel {
   bool HasPictures();
 
   std::array<Display3, kRows> rows_;
+  std::array<bool, kRows> rowShown_{};
+  RECT column_{};
   Display3Group group_;
   BalancerPolarGraph graph_;
   BalancerResult result_;

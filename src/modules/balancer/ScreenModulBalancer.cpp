@@ -289,6 +289,10 @@ void ScreenModulBalancer::CreateMeasWnd() {
   auto window = std::make_unique<BalancerMeasWnd>(core_);
   if (!window->Create(this, GetWorkRect(), mode)) return;
   measWnd_ = std::move(window);
+  measWnd_->SetViewChangedHandler([this] {
+    UpdateSoftKeys();
+    UpdateHeader();
+  });
   ShowRecPreview(measWnd_.get(), RECT{});
   measWnd_->UpdatePanels();
   busy.CloseAndFlush();

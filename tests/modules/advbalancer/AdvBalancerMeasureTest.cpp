@@ -19,6 +19,8 @@
 #include "common/EnginePace.h"
 #include "controls/keys/UsbManager.h"
 #include "engine/MeasEngine.h"
+#include "controls/keys/SoftKeyBar.h"
+#include "modules/advbalancer/AdvBalancerDlg.h"
 
 namespace pm::test {
 namespace {
@@ -159,6 +161,161 @@ TEST_F(AdvBalancerMeasureTest, TheAveragesDoneAreCountedUpToTheWantedNumber) {
   // The clock steps as the engine's averages come in, so the poll sees most of them; which
   // ones still depends on the engine's thread: only their order and range are the window's.
   EXPECT_FALSE(wnd->GetProgressDisplay().IsWindowVisible());  // gone once the run is measured
+}
+
+// The window's state machine: the run view and the result view of the last run, idle,
+// while the solver works on it, and while the page measures, each answering Up, Down,
+// START, Edit, Shift and the two menus' commands. What follows each: the run and view,
+// and what showed: a box by its caption, the value editor, the settings dialog, the
+// "Wait" notice, the current point group moved ("group B"), or the key disabled.
+TEST_F(AdvBalancerMeasureTest, EachViewAnswersItsKeysAsTheWindowsStateAllows) {
+  DemonstrationSource();
+  // One plane, two points on one channel (two groups): runs 0 to 2 complete, solved.
+  AdvBalancerSettings s;
+  s.points = 2;
+  s.amplitudeMode = 3;
+  s.NormalizeSizes();
+  s.pointChannels = {0, 0};
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  for (int r = 0; r <= 2; ++r) {
+    for (int j = 0; j < 2; ++j) job.SetRunValue(r, j, AdvBalancerRunValue{0, 10.0 - 3 * r + j, 40.0 * r + j, 25.0});
+  }
+  job.SetTrialWeight(1, 5.0, 0.0);
+  SaveJob(job, L"States");
+  Open(L"States");
+  ASSERT_NE(wnd, nullptr);
+  WaitSolved();  // run 1, the first without a result
+  wnd->CalculateRun(2);
+  WaitSolved();
+  ASSERT_TRUE(page->GetJob().HasResult(1));
+  ASSERT_TRUE(page->GetJob().HasResult(2));
+
+  enum State { kIdle, kBusy, kMeasuring };
+  enum Action { kUp, kDown, kStart, kEdit, kShift, kReport, kSettings };
+  struct Row {
+    State state;
+    int run;
+    bool results;
+    Action action;
+    int runAfter;
+    bool resultsAfter;
+    const char* shown;
+  };
+  const Row rows[] = {
+      {kIdle, 2, false, kUp, 1, true, ""},
+      {kIdle, 2, false, kDown, 2, true, ""},
+      {kIdle, 2, false, kStart, 2, false, "Delete existing values?"},
+      {kIdle, 2, false, kEdit, 2, false, "editor"},
+      {kIdle, 2, false, kShift, 2, false, "group B"},
+      {kIdle, 2, false, kReport, 2, false, "Balancing Report saved"},
+      {kIdle, 2, false, kSettings, 2, false, "settings"},
+      {kIdle, 2, true, kUp, 2, false, ""},
+      {kIdle, 2, true, kDown, 3, false, ""},
+      {kIdle, 2, true, kStart, 2, true, "disabled"},
+      {kIdle, 2, true, kEdit, 2, true, "disabled"},
+      {kIdle, 2, true, kShift, 2, true, "disabled"},
+      {kIdle, 2, true, kReport, 2, true, "Balancing Report saved"},
+      {kIdle, 2, true, kSettings, 2, true, "settings"},
+      // Solving run 2: stepping stays possible, editing waits.
+      {kBusy, 2, false, kUp, 1, true, ""},
+      {kBusy, 2, false, kDown, 2, true, "Wait"},  // the result being worked out
+      {kBusy, 2, false, kStart, 2, false, ""},
+      {kBusy, 2, false, kEdit, 2, false, "Wait"},
+      {kBusy, 2, false, kShift, 2, false, "group B"},
+      {kBusy, 2, false, kReport, 2, false, "Wait"},
+      {kBusy, 2, false, kSettings, 2, false, "Wait"},
+      {kBusy, 2, true, kUp, 2, false, ""},
+      {kBusy, 2, true, kDown, 2, true, "disabled"},
+      {kBusy, 2, true, kStart, 2, true, "disabled"},
+      {kBusy, 2, true, kEdit, 2, true, "disabled"},
+      {kBusy, 2, true, kReport, 2, true, "Wait"},
+      {kBusy, 2, true, kSettings, 2, true, "Wait"},
+      // Measuring run 3 (only a run view measures): only START and Shift are live.
+      {kMeasuring, 3, false, kUp, 3, false, "disabled"},
+      {kMeasuring, 3, false, kDown, 3, false, "disabled"},
+      {kMeasuring, 3, false, kStart, 3, false, ""},
+      {kMeasuring, 3, false, kEdit, 3, false, "disabled"},
+      {kMeasuring, 3, false, kReport, 3, false, "disabled"},
+      {kMeasuring, 3, false, kSettings, 3, false, "disabled"},
+      {kMeasuring, 3, false, kShift, 3, false, "group B"},
+  };
+  // The soft key of each action; the menus' commands go through their menu keys.
+  const UINT keys[] = {VK_UP, VK_DOWN, VK_RETURN, VK_F4, VK_F5, VK_F8, VK_F10};
+  std::string shown;
+  // Whatever modal window the action opens is named and left with Escape.
+  auto watch = [&] {
+    ui.ScriptCall([&] {
+      if (auto* box = FindOpen<CMsgDlg>()) {
+        shown = Narrow(box->CaptionLabel().GetStoredText());
+      } else if (FindOpen<AdvBalancerDlg>() != nullptr) {
+        shown = "settings";
+      } else if (FindOpen<CTextEditDlg>() != nullptr) {
+        shown = "editor";
+      } else {
+        return;
+      }
+      ui.ScriptKey(VK_ESCAPE);
+    });
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(n++);
+    if (row.state != kMeasuring || !page->IsMeasuring()) {
+      wnd->GoToRun(row.run, row.results);
+      page->UpdateSoftKeys();
+      ui.RunUntilIdle();
+    }
+    if (row.state == kBusy) {
+      wnd->CalculateRun(2);
+      ASSERT_TRUE(wnd->IsSolving());
+    }
+    if (row.state == kMeasuring && !page->IsMeasuring()) {
+      Key(VK_RETURN);
+      ASSERT_TRUE(page->IsMeasuring());
+    }
+    if (wnd->GetGroupFirst() != 0) wnd->ShiftGroup();
+    ASSERT_EQ(wnd->GetGroupFirst(), 0);
+    page->UpdateSoftKeys();
+    shown.clear();
+    const bool notice = wnd->GetBusyNotice() != nullptr;
+    watch();
+    // No message is handled between the action and the checks while solving: the
+    // solver's end would end the busy state.
+    SoftKeyBar& bar = GetSoftKeyBar();
+    const int key = bar.GetKeyIndex(keys[row.action]);
+    ASSERT_GE(key, 0);
+    if (!bar.IsKeyIndexEnabled(key)) {
+      shown = "disabled";
+    } else if (row.action == kReport) {
+      wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
+    } else if (row.action == kSettings) {
+      wnd->OnToolsMenuCommand(AdvBalancerWnd::kBasicSettingsCommand);
+    } else {
+      ASSERT_NE(bar.GetKeyCallback(key), nullptr);
+      bar.GetKeyCallback(key)->Invoke();
+    }
+    if (!notice && wnd->GetBusyNotice() != nullptr) {
+      EXPECT_TRUE(shown.empty()) << shown;
+      shown = Narrow(wnd->GetBusyNotice()->GetText());
+    }
+    if (wnd->GetGroupFirst() == 1) shown = "group B";
+    EXPECT_EQ(wnd->GetRun(), row.runAfter);
+    EXPECT_EQ(wnd->IsResultView(), row.resultsAfter);
+    EXPECT_EQ(page->IsMeasuring(), row.state == kMeasuring);
+    EXPECT_EQ(shown, row.shown);
+    if (ui.ScriptLeft() > 0) {
+      // Nothing modal opened: the watch goes to a box of the test's own.
+      CMsgDlg drain(CString(L"drain"), CMsgDlg::kOk, 0, CString());
+      drain.DoModal();
+      ASSERT_EQ(ui.ScriptLeft(), 0u);
+    }
+    WaitSolved();
+  }
+  Key(VK_ESCAPE);  // stops the measurement
+  MeasureToTheEnd();
+  EXPECT_FALSE(page->IsMeasuring());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace

@@ -81,14 +81,14 @@ class BalancerPage : public pm::test::ScreenScene {
     ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, settings), m7100::NoError);
   }
   // The quarter-turn runs straight into the core: V0 = 10 at 0, trial weight 5 g at 0,
-  // V1 = 10 at 90 (1500 rpm), left on run 0.
-  void StoreQuarterTurnRuns() {
+  // V1 = 10 at 90 (1500 rpm), left on run 0. Another V1 turns the correction elsewhere.
+  void StoreQuarterTurnRuns(double amplitude1 = 10, double phase1 = 90) {
     BalancerCore& core = Page().GetCore();
     const FILETIME time{};
     ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
     ASSERT_TRUE(core.NextRun());
     ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
-    ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 90, 1500));
+    ASSERT_TRUE(core.StoreRunVector(0, time, 1, amplitude1, phase1, 1500));
     ASSERT_TRUE(core.PrevRun());
     Page().GetMeasWnd()->SetMode(0);
     ui.RunUntilIdle();
@@ -203,6 +203,15 @@ class BalancerPage : public pm::test::ScreenScene {
         afterStep));
   }
   std::string Pane(int pane) { return Utf8(Page().StatusBar().GetPane(pane).mainText); }
+  // The plane's shown rows as "label value unit", label untrimmed.
+  std::vector<std::string> ShownRows(int plane) {
+    std::vector<std::string> lines;
+    BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(plane);
+    for (int r = 0; r < BalancerPlanePanel::kRows; ++r) {
+      if (panel.IsRowShown(r)) lines.push_back(Utf8(panel.GetRow(r).GetLineText(false)));
+    }
+    return lines;
+  }
   std::string RowText(int plane, int row) {
     return Utf8(GetWindowTextOf(&Page().GetMeasWnd()->GetPanel(plane).GetRow(row).Value()));
   }
@@ -332,7 +341,7 @@ TEST_F(BalancerPage, TypedRunsGiveTheCorrectionThatCancelsTheInitialVector) {
   EXPECT_NEAR(split.mass, 3.5355, 1e-4);
   EXPECT_NEAR(split.angle, 45.0, 1e-9);
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kMass), "3.536");
-  EXPECT_EQ(RowText(0, BalancerPlanePanel::kAngle), "+45.0\u00B0");
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kAngle), "+45.0");
   Shot("result-one-plane");
 
   // Up goes back to the measurement view of the same run.
@@ -803,6 +812,8 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   StoreQuarterTurnRuns();
   BalancerMeasWnd& wnd = *Page().GetMeasWnd();
   ASSERT_TRUE(wnd.StepForward());
+  // The page's heading and keys follow the window, whoever moved it.
+  EXPECT_EQ(Pane(1), "Trial Run");
   seen.clear();
   for (const wchar_t* text : {L"abc", L"nan", L"inf", L"1e999", L"0", L"90"}) Type(text);
   Command(ScreenModulBalancer::kSplitAngles);
@@ -817,6 +828,10 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   EXPECT_NEAR(split.mass1, 2.5, 1e-9);
   EXPECT_NEAR(split.mass2, 2.5, 1e-9);
   EXPECT_EQ(wnd.GetPanel(0).GetResult().IsValid(), true);
+  EXPECT_EQ(Pane(1), "Mass and position of correction weight");
+  const std::string sense = " [\u00B0\u1D42\u1D3F]";  // counted with the rotation
+  EXPECT_EQ(ShownRows(0), (std::vector<std::string>{"Mass 1: 2.500 [g]", "Angle 1: +0.0" + sense,
+                                                    "Mass 2: 2.500 [g]", "Angle 2: +90.0" + sense}));
   Shot("result-split-angles");
   Leave();
 
@@ -838,6 +853,12 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   EXPECT_EQ(std::max(split.position1, split.position2), 3);
   EXPECT_GT(split.mass1, 0.0);
   EXPECT_GT(split.mass2, 0.0);
+  // Halfway between two positions 30 degrees apart each takes 3.5355 sin 15 / sin 30 g.
+  const std::string half = "1.830 [g]";
+  EXPECT_EQ(ShownRows(0), (std::vector<std::string>{"Mass 1: " + half, "Component 1: " +
+                                                        std::to_string(split.position1) + " ",
+                                                    "Mass 2: " + half, "Component 2: " +
+                                                        std::to_string(split.position2) + " "}));
   Shot("result-fixed-positions");
   Leave();
 
@@ -878,6 +899,56 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   EXPECT_LE(left.right, right.left);
   Shot("result-two-planes");
   Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// One weight on a rotor whose plane radius is known: the arc along the rim from 0 to the
+// weight the shorter way round, in the settings' length unit. Without a radius there is
+// no arc row.
+TEST_F(BalancerPage, TheArcToASingleWeightIsGivenInTheLengthUnit) {
+  struct Case {
+    const wchar_t* job;
+    double radiusMm;
+    m7100::Unit unit;
+    double amplitude1, phase1;  // V1; V0 = 10 at 0, trial weight 5 g at 0
+    const char* angle;
+    double arc;  // expected, in the unit; NaN for no row
+    double step; // the printed resolution
+    const char* unitText;
+  };
+  const double pi = std::acos(-1.0);
+  const Case cases[] = {
+      {L"Quarter", 100, m7100::kUnitMillimeter, 10, 90, "+45.0", 100 * pi / 4, 1, "mm"},
+      {L"QuarterBack", 100, m7100::kUnitMillimeter, 10, 270, "-45.0", 100 * pi / 4, 1, "mm"},
+      {L"Opposite", 254, m7100::kUnitInch, 20, 0, "+180.0", 10 * pi, 0.1, "in"},
+      {L"NoRadius", 0, m7100::kUnitMillimeter, 10, 90, "+45.0", NAN, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(CString(c.job)));
+    BalancerSettings settings;
+    settings.mode = 4;
+    settings.radius1Mm = c.radiusMm;
+    settings.radiusUnit = c.unit;
+    ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), c.job, settings), m7100::NoError);
+    ui.ScriptKey(VK_ESCAPE);
+    Enter(CString(c.job));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    StoreQuarterTurnRuns(c.amplitude1, c.phase1);
+    ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+    ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+    ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+    const std::vector<std::string> rows = ShownRows(0);
+    ASSERT_EQ(rows.size(), std::isnan(c.arc) ? 2u : 3u);
+    EXPECT_EQ(rows[1], std::string("Angle: ") + c.angle + " [\u00B0\u1D42\u1D3F]");
+    if (!std::isnan(c.arc)) {
+      ASSERT_EQ(rows[2].rfind("Arc: ", 0), 0u) << rows[2];
+      const std::string value = rows[2].substr(5);
+      EXPECT_NEAR(std::stod(value), c.arc, c.step / 2) << value;
+      EXPECT_EQ(value.substr(value.find(' ') + 1), std::string("[") + c.unitText + "]");
+    }
+    if (std::wstring(c.job) == L"Quarter") Shot("result-arc");
+    Leave();
+  }
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
