@@ -170,11 +170,10 @@ class ModelView : public CWndDoubleBuffer {
 
  private:
   struct PaintKit;
+  class FramePoints;
 
-  // Positions of one paint by vertex id; an id asked for without one gets (0, 0).
-  using Positions = std::map<std::string, ViewPoint>;
-  ViewPoint PositionOf(Positions& positions, const std::string& id) const;
-  void DrawVertexDot(CDC* dc, PaintKit& kit, const std::string& id, ViewPoint at, int r, bool selected) const;
+  // The dot of the vertex radius, or of the selected vertex radius when selected.
+  void DrawVertexDot(CDC* dc, PaintKit& kit, const std::string& id, ViewPoint at, bool selected) const;
   void DrawDirection(CDC* dc, PaintKit& kit, const Matrix4& m, const MeshDirection& d, ViewPoint start) const;
   void DrawAxes(CDC* dc, PaintKit& kit, const Matrix4& m, POINT origin) const;
   bool ValidScaleStep(double f) const;
