@@ -13,7 +13,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/GeometricPen.h"
 #include "platform/ui/WndDc.h"
-#include "zepview/DotStamp.h"
+#include "zepview/PixelStamp.h"
 
 int ZepPanStep(int repeatCount) { return 10 + 20 * (repeatCount / 5); }
 
@@ -74,18 +74,27 @@ void BottomLeftText(CDC* dc, const CString& text, int x, int y) {
   dc->DrawText(text, &r, DT_SINGLELINE | DT_NOCLIP | DT_BOTTOM | DT_NOPREFIX | DT_LEFT);
 }
 
+constexpr int kFlatPenStyle = PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT;
+constexpr int kDirectionPenWidth = 2;
+// Distinct stroke stamps kept at most; a view turned through every angle meets only a few
+// thousand whole-pixel vectors of 30 pixels.
+constexpr std::size_t kStrokeStampLimit = 8192;
+
 bool MakeFlatPen(CPen& pen, int width, COLORREF colour) {
   LOGBRUSH brush;
   brush.lbColor = colour;
-  return pen.Attach(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, static_cast<DWORD>(width), &brush, 0,
-                                 nullptr)) != FALSE;
+  return pen.Attach(ExtCreatePen(kFlatPenStyle, static_cast<DWORD>(width), &brush, 0, nullptr)) != FALSE;
 }
 
 }  // namespace
 
 // The brushes and pens of one paint, from the current colour scheme.
 struct ModelView::PaintKit {
-  PaintKit(int vertexRadius, int selectedVertexRadius) : dot(vertexRadius), selectedDot(selectedVertexRadius) {
+  PaintKit(int vertexRadius, int selectedVertexRadius)
+      : dot(PixelStamp::Dot(vertexRadius)),
+        selectedDot(PixelStamp::Dot(selectedVertexRadius)),
+        dotRadius(vertexRadius),
+        selectedDotRadius(selectedVertexRadius) {
     const Theme& theme = GetTheme();
     for (int word = kVerticesWord; word <= kAxesWord; ++word) colour[word - kVerticesWord] = theme.Colour(word);
     background.CreateSolidBrush(theme.Colour(Theme::kGraphBackgroundWord));
@@ -93,9 +102,12 @@ struct ModelView::PaintKit {
     selectedVertices.CreateSolidBrush(Colour(kSelectedVerticesWord));
     ring.CreatePen(PS_SOLID, 2, Colour(kSuggestedVerticesWord));
     edges.CreatePen(PS_SOLID, 1, Colour(kEdgesWord));
-    MakeFlatPen(dirs, 2, Colour(kDirsWord));
-    MakeFlatPen(measuredDirs, 2, Colour(kMeasuredDirsWord));
-    MakeFlatPen(selectedDirs, 2, Colour(kSelectedDirsWord));
+    MakeFlatPen(dirs, kDirectionPenWidth, Colour(kDirsWord));
+    MakeFlatPen(measuredDirs, kDirectionPenWidth, Colour(kMeasuredDirsWord));
+    MakeFlatPen(selectedDirs, kDirectionPenWidth, Colour(kSelectedDirsWord));
+    dirsFill.CreateSolidBrush(Colour(kDirsWord));
+    measuredDirsFill.CreateSolidBrush(Colour(kMeasuredDirsWord));
+    selectedDirsFill.CreateSolidBrush(Colour(kSelectedDirsWord));
     MakeFlatPen(axes, 1, Colour(kAxesWord));
   }
   COLORREF Colour(int word) const { return colour[word - kVerticesWord]; }
@@ -103,7 +115,10 @@ struct ModelView::PaintKit {
   std::array<COLORREF, kAxesWord - kVerticesWord + 1> colour{};
   CBrush background, vertices, selectedVertices;
   CPen ring, edges, dirs, measuredDirs, selectedDirs, axes;
-  DotStamp dot, selectedDot;
+  // The direction colours as brushes, for their strokes filled from stamps.
+  CBrush dirsFill, measuredDirsFill, selectedDirsFill;
+  PixelStamp dot, selectedDot;
+  int dotRadius, selectedDotRadius;
 };
 
 // The vertex ids of one paint, each with a slot for its first vertex: the deflection summed
@@ -513,13 +528,41 @@ void ModelView::DrawVertexDot(CDC* dc, PaintKit& kit, const std::string& id, Vie
   if (!Near(p, client)) return;
   CBrush* brush = selected ? &kit.selectedVertices : &kit.vertices;
   dc->SelectObject(brush);
-  (selected ? kit.selectedDot : kit.dot).Draw(dc, p, brush);
+  if (dc->GetROP2() != R2_COPYPEN || !(selected ? kit.selectedDot : kit.dot).Fill(dc, p, brush)) {
+    const int r = selected ? kit.selectedDotRadius : kit.dotRadius;
+    dc->Ellipse(p.x - r, p.y - r, p.x + r, p.y + r);
+  }
   if (!showVertexLabels_) return;
   // The selected dot's label goes exactly over the plain one (a larger radius would set a
   // second copy of the text beside the first).
   dc->SetTextColor(kit.Colour(kVerticesWord));
   BottomLeftText(dc, CString(pm::Utf8ToWide(id).c_str()), ToPixel(at.x + 2 * vertexRadius_),
                  ToPixel(at.y - 2 * vertexRadius_));
+}
+
+void ModelView::DrawDirectionStroke(CDC* dc, POINT from, POINT to, CBrush* fill) const {
+  const long long dx = static_cast<long long>(to.x) - from.x;
+  const long long dy = static_cast<long long>(to.y) - from.y;
+  PixelStamp* stamp = nullptr;
+  // Stamps are filled without the raster operation, as a copy pen paints.
+  if (std::llabs(dx) <= PixelStamp::kMaxSide && std::llabs(dy) <= PixelStamp::kMaxSide &&
+      dc->GetROP2() == R2_COPYPEN && Near(from, CRect(0, 0, m_width, m_height))) {
+    const std::pair<int, int> key{static_cast<int>(dx), static_cast<int>(dy)};
+    auto found = strokeStamps_.find(key);
+    if (found == strokeStamps_.end()) {
+      if (strokeStamps_.size() >= kStrokeStampLimit) strokeStamps_.clear();
+      std::unique_ptr<PixelStamp> made(
+          new PixelStamp(PixelStamp::Stroke(key.first, key.second, kDirectionPenWidth, kFlatPenStyle)));
+      found = strokeStamps_.emplace(key, std::move(made)).first;
+    }
+    stamp = found->second.get();
+  }
+  if (stamp != nullptr && stamp->Fill(dc, from, fill)) {
+    dc->MoveTo(to);
+    return;
+  }
+  dc->MoveTo(from);
+  dc->LineTo(to);
 }
 
 void ModelView::DrawDirection(CDC* dc, PaintKit& kit, const Matrix4& m, const MeshDirection& d,
@@ -530,12 +573,12 @@ void ModelView::DrawDirection(CDC* dc, PaintKit& kit, const Matrix4& m, const Me
   if (blinkUnmeasured_ && !HasData(d.id) && blink_ == 1) return;
   const ViewPoint end = DirectionEnd(m, DirectionVector(d.azim, d.elev), start);
   CPen* pen = selected ? &kit.selectedDirs : (HasData(d.id) ? &kit.measuredDirs : &kit.dirs);
+  CBrush* fill = selected ? &kit.selectedDirsFill : (HasData(d.id) ? &kit.measuredDirsFill : &kit.dirsFill);
   const int word = selected ? kSelectedDirsWord : (HasData(d.id) ? kMeasuredDirsWord : kDirsWord);
   const POINT from = ToPoint(start);
   const POINT to = ToPoint(end);
   dc->SelectObject(pen);
-  dc->MoveTo(from);
-  dc->LineTo(to);
+  DrawDirectionStroke(dc, from, to, fill);
   if (!showDirectionLabels_) return;
   const POINT roundedStart{RoundPixel(start.x), RoundPixel(start.y)};
   const POINT roundedEnd{RoundPixel(end.x), RoundPixel(end.y)};
