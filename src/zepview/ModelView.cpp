@@ -76,9 +76,9 @@ void BottomLeftText(CDC* dc, const CString& text, int x, int y) {
 
 constexpr int kFlatPenStyle = PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT;
 constexpr int kDirectionPenWidth = 2;
-// Distinct stroke stamps kept at most; a view turned through every angle meets only a few
-// thousand whole-pixel vectors of 30 pixels.
-constexpr std::size_t kStrokeStampLimit = 8192;
+// Distinct stroke stamps kept at most: a direction's stroke of 30 pixels (31 once rounded)
+// has fewer whole-pixel vectors than this, so a view turned every way keeps all of them.
+constexpr std::size_t kStrokeStampLimit = 4096;
 
 bool MakeFlatPen(CPen& pen, int width, COLORREF colour) {
   LOGBRUSH brush;

@@ -52,9 +52,9 @@ bool PixelStamp::Fill(CDC* dc, POINT at, CBrush* brush) {
 }
 
 PixelStamp PixelStamp::Dot(int radius) {
-  const int r = std::abs(radius);
-  const int side = r > kMaxSide ? kMaxSide + 1 : 2 * r + 2 * kMargin;
-  const int mid = r + kMargin;
+  const long long r = std::llabs(static_cast<long long>(radius));
+  const int side = r > kMaxSide ? kMaxSide + 1 : static_cast<int>(2 * r) + 2 * kMargin;
+  const int mid = r > kMaxSide ? 0 : static_cast<int>(r) + kMargin;
   return PixelStamp(SIZE{side, side}, POINT{mid, mid}, [&](CDC* dc) {
     CBrush ink;
     ink.CreateSolidBrush(kInk);
@@ -66,9 +66,12 @@ PixelStamp PixelStamp::Dot(int radius) {
 }
 
 PixelStamp PixelStamp::Stroke(int dx, int dy, int penWidth, int penStyle) {
+  const bool tooLarge = std::llabs(static_cast<long long>(dx)) > kMaxSide ||
+                        std::llabs(static_cast<long long>(dy)) > kMaxSide || penWidth > kMaxSide;
+  if (tooLarge) dx = dy = penWidth = 0;
   const int reach = kMargin + std::max(0, penWidth);
-  const bool tooLarge = std::abs(dx) > kMaxSide || std::abs(dy) > kMaxSide || penWidth > kMaxSide;
-  const SIZE size = tooLarge ? SIZE{kMaxSide + 1, kMaxSide + 1} : SIZE{std::abs(dx) + 2 * reach, std::abs(dy) + 2 * reach};
+  const SIZE size =
+      tooLarge ? SIZE{kMaxSide + 1, kMaxSide + 1} : SIZE{std::abs(dx) + 2 * reach, std::abs(dy) + 2 * reach};
   const POINT from{reach + std::max(0, -dx), reach + std::max(0, -dy)};
   return PixelStamp(size, from, [&](CDC* dc) {
     LOGBRUSH brush;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -101,7 +102,8 @@ TEST(PixelStamp, StrokesColourThePixelsOfTheLineForEveryVectorAndPlace) {
   std::vector<POINT> vectors = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {-1, 2}, {-3, 7}, {5, -2}, {120, -40}, {-100, 100}};
   for (int degrees = 0; degrees < 360; degrees += 5) {
     const double a = degrees * 3.14159265358979323846 / 180.0;
-    vectors.push_back({static_cast<int>(std::lround(30 * std::cos(a))), static_cast<int>(std::lround(30 * std::sin(a)))});
+    vectors.push_back(
+        {static_cast<int>(std::lround(30 * std::cos(a))), static_cast<int>(std::lround(30 * std::sin(a)))});
   }
   for (const POINT& v : vectors) {
     PixelStamp stamp = PixelStamp::Stroke(v.x, v.y, 2, kFlatStyle);
@@ -121,6 +123,9 @@ TEST(PixelStamp, StrokesColourThePixelsOfTheLineForEveryVectorAndPlace) {
   // Too long a stroke, or too far a place, is left to the caller.
   PixelStamp tooLong = PixelStamp::Stroke(161, 0, 2, kFlatStyle);
   EXPECT_FALSE(tooLong.Usable());
+  EXPECT_FALSE(PixelStamp::Stroke(INT_MIN, INT_MAX, 2, kFlatStyle).Usable());
+  EXPECT_FALSE(PixelStamp::Stroke(1, 1, INT_MAX, kFlatStyle).Usable());
+  EXPECT_FALSE(PixelStamp::Dot(INT_MIN).Usable());
   Picture none;
   EXPECT_FALSE(tooLong.Fill(&none.dc, {32, 32}, &none.ink));
   EXPECT_FALSE(PixelStamp::Stroke(3, 4, 2, kFlatStyle).Fill(&none.dc, {PixelStamp::kFarthest + 1, 0}, &none.ink));
