@@ -1,7 +1,8 @@
 // The model views at the page's work rectangle of the 1225 x 864 main window, with a model of
 // 2 000 vertices, 2 000 edges and 2 000 directions: a still frame of the ZEP model window and
 // an animation frame of the animation window (a sine per direction), each against drawing the
-// same dots and segments with cairo directly, and a key (next direction) to repainted pixels.
+// same dots and segments with cairo directly, a key (next direction) to repainted pixels and
+// a rotation step.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -133,6 +134,21 @@ void BM_ZepWindowNextDirectionKey(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ZepWindowNextDirectionKey)->Unit(benchmark::kMillisecond);
+
+// A turn of the view by a small step and its repaint (labels off): every direction's stroke
+// takes a new vector each frame, as while the user holds a rotation key.
+void BM_ZepWindowRotateStep(benchmark::State& state) {
+  ViewScene scene;
+  auto view = scene.OpenModelWindow();
+  if (!view) {
+    state.SkipWithError("no bench folder");
+    return;
+  }
+  view->SetShowDirectionLabels(false);
+  scene.ui.RunUntilIdle();
+  for (auto _ : state) view->Rotate(0.013, 0.0);  // repaints at once
+}
+BENCHMARK(BM_ZepWindowRotateStep)->Unit(benchmark::kMillisecond);
 
 // The same dots and segments drawn with cairo directly at the same places: the reference of
 // both frames.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "controls/Theme.h"
 #include "controls/draw/TextPlacement.h"
@@ -10,6 +13,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/GeometricPen.h"
 #include "platform/ui/WndDc.h"
+#include "zepview/PixelStamp.h"
 
 int ZepPanStep(int repeatCount) { return 10 + 20 * (repeatCount / 5); }
 
@@ -70,18 +74,27 @@ void BottomLeftText(CDC* dc, const CString& text, int x, int y) {
   dc->DrawText(text, &r, DT_SINGLELINE | DT_NOCLIP | DT_BOTTOM | DT_NOPREFIX | DT_LEFT);
 }
 
+constexpr int kFlatPenStyle = PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT;
+constexpr int kDirectionPenWidth = 2;
+// Distinct stroke stamps kept at most: a direction's stroke of 30 pixels (31 once rounded)
+// has fewer whole-pixel vectors than this, so a view turned every way keeps all of them.
+constexpr std::size_t kStrokeStampLimit = 4096;
+
 bool MakeFlatPen(CPen& pen, int width, COLORREF colour) {
   LOGBRUSH brush;
   brush.lbColor = colour;
-  return pen.Attach(ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, static_cast<DWORD>(width), &brush, 0,
-                                 nullptr)) != FALSE;
+  return pen.Attach(ExtCreatePen(kFlatPenStyle, static_cast<DWORD>(width), &brush, 0, nullptr)) != FALSE;
 }
 
 }  // namespace
 
 // The brushes and pens of one paint, from the current colour scheme.
 struct ModelView::PaintKit {
-  PaintKit() {
+  PaintKit(int vertexRadius, int selectedVertexRadius)
+      : dot(PixelStamp::Dot(vertexRadius)),
+        selectedDot(PixelStamp::Dot(selectedVertexRadius)),
+        dotRadius(vertexRadius),
+        selectedDotRadius(selectedVertexRadius) {
     const Theme& theme = GetTheme();
     for (int word = kVerticesWord; word <= kAxesWord; ++word) colour[word - kVerticesWord] = theme.Colour(word);
     background.CreateSolidBrush(theme.Colour(Theme::kGraphBackgroundWord));
@@ -89,9 +102,12 @@ struct ModelView::PaintKit {
     selectedVertices.CreateSolidBrush(Colour(kSelectedVerticesWord));
     ring.CreatePen(PS_SOLID, 2, Colour(kSuggestedVerticesWord));
     edges.CreatePen(PS_SOLID, 1, Colour(kEdgesWord));
-    MakeFlatPen(dirs, 2, Colour(kDirsWord));
-    MakeFlatPen(measuredDirs, 2, Colour(kMeasuredDirsWord));
-    MakeFlatPen(selectedDirs, 2, Colour(kSelectedDirsWord));
+    MakeFlatPen(dirs, kDirectionPenWidth, Colour(kDirsWord));
+    MakeFlatPen(measuredDirs, kDirectionPenWidth, Colour(kMeasuredDirsWord));
+    MakeFlatPen(selectedDirs, kDirectionPenWidth, Colour(kSelectedDirsWord));
+    dirsFill.CreateSolidBrush(Colour(kDirsWord));
+    measuredDirsFill.CreateSolidBrush(Colour(kMeasuredDirsWord));
+    selectedDirsFill.CreateSolidBrush(Colour(kSelectedDirsWord));
     MakeFlatPen(axes, 1, Colour(kAxesWord));
   }
   COLORREF Colour(int word) const { return colour[word - kVerticesWord]; }
@@ -99,6 +115,47 @@ struct ModelView::PaintKit {
   std::array<COLORREF, kAxesWord - kVerticesWord + 1> colour{};
   CBrush background, vertices, selectedVertices;
   CPen ring, edges, dirs, measuredDirs, selectedDirs, axes;
+  // The direction colours as brushes, for their strokes filled from stamps.
+  CBrush dirsFill, measuredDirsFill, selectedDirsFill;
+  PixelStamp dot, selectedDot;
+  int dotRadius, selectedDotRadius;
+};
+
+// The vertex ids of one paint, each with a slot for its first vertex: the deflection summed
+// over the directions on the id, and the window point of the first of its vertices that
+// projects. Edges and directions find their points here by id; an id without a point gives
+// (0, 0). Keys view the model's own strings, which outlive the paint.
+class ModelView::FramePoints {
+ public:
+  struct Slot {
+    Point3 deflection;
+    bool deflected = false;  // some direction is on the id
+    ViewPoint at;
+    bool placed = false;  // a vertex of the id projected
+    bool asked = false;   // an edge or direction looked for the id
+  };
+
+  explicit FramePoints(const std::vector<MeshVertex>& vertices) {
+    slotOf_.reserve(vertices.size());
+    for (const MeshVertex& v : vertices) slotOf_.try_emplace(v.id, slotOf_.size());
+    slots_.resize(slotOf_.size());
+  }
+
+  Slot* Find(const std::string& id) {
+    const auto it = slotOf_.find(id);
+    return it == slotOf_.end() ? nullptr : &slots_[it->second];
+  }
+
+  ViewPoint PositionOf(const std::string& id) {
+    Slot* slot = Find(id);
+    if (slot == nullptr) return ViewPoint{};
+    slot->asked = true;
+    return slot->at;
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::size_t> slotOf_;
+  std::vector<Slot> slots_;
 };
 
 ModelView::ModelView(double azimuth, double elevation, bool showDirectionLabels)
@@ -465,23 +522,47 @@ BOOL ModelView::OnMouseWheel(UINT /*flags*/, short delta, CPoint point) {
 
 // ---- Drawing
 
-ViewPoint ModelView::PositionOf(Positions& positions, const std::string& id) const {
-  return positions.try_emplace(id, ViewPoint{}).first->second;
-}
-
-void ModelView::DrawVertexDot(CDC* dc, PaintKit& kit, const std::string& id, ViewPoint at, int r,
-                              bool selected) const {
+void ModelView::DrawVertexDot(CDC* dc, PaintKit& kit, const std::string& id, ViewPoint at, bool selected) const {
   const POINT p = ToPoint(at);
   CRect client(0, 0, m_width, m_height);
   if (!Near(p, client)) return;
-  dc->SelectObject(selected ? &kit.selectedVertices : &kit.vertices);
-  dc->Ellipse(p.x - r, p.y - r, p.x + r, p.y + r);
+  CBrush* brush = selected ? &kit.selectedVertices : &kit.vertices;
+  dc->SelectObject(brush);
+  if (dc->GetROP2() != R2_COPYPEN || !(selected ? kit.selectedDot : kit.dot).Fill(dc, p, brush)) {
+    const int r = selected ? kit.selectedDotRadius : kit.dotRadius;
+    dc->Ellipse(p.x - r, p.y - r, p.x + r, p.y + r);
+  }
   if (!showVertexLabels_) return;
   // The selected dot's label goes exactly over the plain one (a larger radius would set a
   // second copy of the text beside the first).
   dc->SetTextColor(kit.Colour(kVerticesWord));
   BottomLeftText(dc, CString(pm::Utf8ToWide(id).c_str()), ToPixel(at.x + 2 * vertexRadius_),
                  ToPixel(at.y - 2 * vertexRadius_));
+}
+
+void ModelView::DrawDirectionStroke(CDC* dc, POINT from, POINT to, CBrush* fill) const {
+  const long long dx = static_cast<long long>(to.x) - from.x;
+  const long long dy = static_cast<long long>(to.y) - from.y;
+  PixelStamp* stamp = nullptr;
+  // Stamps are filled without the raster operation, as a copy pen paints.
+  if (std::llabs(dx) <= PixelStamp::kMaxSide && std::llabs(dy) <= PixelStamp::kMaxSide &&
+      dc->GetROP2() == R2_COPYPEN && Near(from, CRect(0, 0, m_width, m_height))) {
+    const std::pair<int, int> key{static_cast<int>(dx), static_cast<int>(dy)};
+    auto found = strokeStamps_.find(key);
+    if (found == strokeStamps_.end()) {
+      if (strokeStamps_.size() >= kStrokeStampLimit) strokeStamps_.clear();
+      std::unique_ptr<PixelStamp> made(
+          new PixelStamp(PixelStamp::Stroke(key.first, key.second, kDirectionPenWidth, kFlatPenStyle)));
+      found = strokeStamps_.emplace(key, std::move(made)).first;
+    }
+    stamp = found->second.get();
+  }
+  if (stamp != nullptr && stamp->Fill(dc, from, fill)) {
+    dc->MoveTo(to);
+    return;
+  }
+  dc->MoveTo(from);
+  dc->LineTo(to);
 }
 
 void ModelView::DrawDirection(CDC* dc, PaintKit& kit, const Matrix4& m, const MeshDirection& d,
@@ -492,12 +573,12 @@ void ModelView::DrawDirection(CDC* dc, PaintKit& kit, const Matrix4& m, const Me
   if (blinkUnmeasured_ && !HasData(d.id) && blink_ == 1) return;
   const ViewPoint end = DirectionEnd(m, DirectionVector(d.azim, d.elev), start);
   CPen* pen = selected ? &kit.selectedDirs : (HasData(d.id) ? &kit.measuredDirs : &kit.dirs);
+  CBrush* fill = selected ? &kit.selectedDirsFill : (HasData(d.id) ? &kit.measuredDirsFill : &kit.dirsFill);
   const int word = selected ? kSelectedDirsWord : (HasData(d.id) ? kMeasuredDirsWord : kDirsWord);
   const POINT from = ToPoint(start);
   const POINT to = ToPoint(end);
   dc->SelectObject(pen);
-  dc->MoveTo(from);
-  dc->LineTo(to);
+  DrawDirectionStroke(dc, from, to, fill);
   if (!showDirectionLabels_) return;
   const POINT roundedStart{RoundPixel(start.x), RoundPixel(start.y)};
   const POINT roundedEnd{RoundPixel(end.x), RoundPixel(end.y)};
@@ -524,7 +605,7 @@ void ModelView::DrawAxes(CDC* dc, PaintKit& kit, const Matrix4& m, POINT origin)
 
 void ModelView::Draw(CDC* dc) {
   const MeshModel& model = Model();
-  PaintKit kit;
+  PaintKit kit(vertexRadius_, selectedVertexRadius_);
   const CRect client(0, 0, m_width, m_height);
   CFont* font = TextFont();
   if (font != nullptr && font->GetSafeHandle() != nullptr) dc->SelectObject(font);
@@ -532,54 +613,64 @@ void ModelView::Draw(CDC* dc) {
   dc->SetBkMode(TRANSPARENT);
 
   const double k = GetDeflectionFactor();
+  FramePoints points(model.vertices);
   // The deflection of each vertex id, one pass over the directions (in list order).
-  std::map<std::string, Point3> deflections;
-  for (const MeshDirection& d : model.dirs) AddDeflection(deflections[d.vert_id], d, GetDirectionValue(d));
+  for (const MeshDirection& d : model.dirs) {
+    const double value = GetDirectionValue(d);
+    FramePoints::Slot* slot = points.Find(d.vert_id);
+    if (slot == nullptr) continue;
+    AddDeflection(slot->deflection, d, value);
+    slot->deflected = true;
+  }
 
   const Matrix4 m = UpdateTransform();
-  Positions positions;
   dc->SelectStockObject(NULL_PEN);
   for (const MeshVertex& v : model.vertices) {
     if (!IsFiniteVertex(v)) continue;
     Point3 p{v.x, v.y, v.z};
-    const auto found = deflections.find(v.id);
-    if (found != deflections.end() && k != 0.0 && std::isfinite(k)) {
-      p.x += k * found->second.x;
-      p.y += k * found->second.y;
-      p.z += k * found->second.z;
+    FramePoints::Slot& slot = *points.Find(v.id);
+    if (slot.deflected && k != 0.0 && std::isfinite(k)) {
+      p.x += k * slot.deflection.x;
+      p.y += k * slot.deflection.y;
+      p.z += k * slot.deflection.z;
     }
     const ViewPoint at = ProjectWith(m, p);
     if (std::isnan(at.x) || std::isnan(at.y)) continue;
-    positions.try_emplace(v.id, at);
-    DrawVertexDot(dc, kit, v.id, at, vertexRadius_, false);
+    if (!slot.placed) {
+      slot.at = at;
+      slot.placed = true;
+    }
+    DrawVertexDot(dc, kit, v.id, at, false);
   }
 
   dc->SelectObject(&kit.edges);
   for (const MeshEdge& e : model.edges) {
-    dc->MoveTo(ToPoint(PositionOf(positions, e.a)));
-    dc->LineTo(ToPoint(PositionOf(positions, e.b)));
+    dc->MoveTo(ToPoint(points.PositionOf(e.a)));
+    dc->LineTo(ToPoint(points.PositionOf(e.b)));
   }
 
-  for (const MeshDirection& d : model.dirs) DrawDirection(dc, kit, m, d, PositionOf(positions, d.vert_id));
+  for (const MeshDirection& d : model.dirs) DrawDirection(dc, kit, m, d, points.PositionOf(d.vert_id));
 
   DrawAxes(dc, kit, m, AxesOrigin(dc, client));
 
   if (!IsAnimating()) {
     const std::string name = GetNameOfId(selectedId_);
     dc->SelectStockObject(NULL_PEN);
-    const auto at = positions.find(name);
-    for (const MeshVertex& v : model.vertices) {
-      if (v.id == name && at != positions.end() && IsFiniteVertex(v)) {
-        DrawVertexDot(dc, kit, v.id, at->second, selectedVertexRadius_, true);
+    // The selected dot goes where the id's point is, or at (0, 0) where an edge or a
+    // direction already looked for it in vain.
+    const FramePoints::Slot* at = points.Find(name);
+    if (at != nullptr && (at->placed || at->asked)) {
+      for (const MeshVertex& v : model.vertices) {
+        if (v.id == name && IsFiniteVertex(v)) DrawVertexDot(dc, kit, v.id, at->at, true);
       }
     }
     for (const MeshDirection& d : model.dirs) {
-      if (d.id == selectedId_) DrawDirection(dc, kit, m, d, PositionOf(positions, d.vert_id));
+      if (d.id == selectedId_) DrawDirection(dc, kit, m, d, points.PositionOf(d.vert_id));
     }
   }
 
   if (blink_ == 0 && !IsAnimating()) {
-    const POINT c = ToPoint(PositionOf(positions, suggestedName_));
+    const POINT c = ToPoint(points.PositionOf(suggestedName_));
     dc->SelectObject(&kit.ring);
     dc->SelectStockObject(NULL_BRUSH);
     if (Near(c, client)) dc->Ellipse(c.x - kRingRadius, c.y - kRingRadius, c.x + kRingRadius, c.y + kRingRadius);

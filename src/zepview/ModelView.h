@@ -11,12 +11,14 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "controls/CWndDoubleBuffer.h"
 #include "zep/Animation.h"
 #include "zep/MeshModel.h"
+#include "zepview/PixelStamp.h"
 #include "zepview/ViewMatrix.h"
 
 class CFont;
@@ -170,12 +172,15 @@ class ModelView : public CWndDoubleBuffer {
 
  private:
   struct PaintKit;
+  class FramePoints;
 
-  // Positions of one paint by vertex id; an id asked for without one gets (0, 0).
-  using Positions = std::map<std::string, ViewPoint>;
-  ViewPoint PositionOf(Positions& positions, const std::string& id) const;
-  void DrawVertexDot(CDC* dc, PaintKit& kit, const std::string& id, ViewPoint at, int r, bool selected) const;
+  // The dot of the vertex radius, or of the selected vertex radius when selected.
+  void DrawVertexDot(CDC* dc, PaintKit& kit, const std::string& id, ViewPoint at, bool selected) const;
   void DrawDirection(CDC* dc, PaintKit& kit, const Matrix4& m, const MeshDirection& d, ViewPoint start) const;
+  // The stroke of a direction pen (selected into dc) from one point to the other, filled from
+  // a stamp of its vector with the brush of the pen's colour; drawn as a line where no stamp
+  // fits.
+  void DrawDirectionStroke(CDC* dc, POINT from, POINT to, CBrush* fill) const;
   void DrawAxes(CDC* dc, PaintKit& kit, const Matrix4& m, POINT origin) const;
   bool ValidScaleStep(double f) const;
 
@@ -196,6 +201,9 @@ class ModelView : public CWndDoubleBuffer {
   int selectedVertexRadius_ = 4;
   std::set<int> measuredIds_;
   CPoint dragAnchor_{0, 0};
+  // Stroke stamps of the direction pen by the stroke's whole-pixel vector; the shape of a
+  // stroke depends on nothing else, so they serve every paint.
+  mutable std::map<std::pair<int, int>, std::unique_ptr<PixelStamp>> strokeStamps_;
 };
 
 }  // namespace zep
