@@ -24,7 +24,9 @@ namespace {
 constexpr const char* kFallbackFamily = "DejaVu Sans Condensed";
 // Last in every family list: it has the symbols the interface faces lack.
 constexpr const char* kLastFallbackFamily = "DejaVu Sans";
-constexpr std::size_t kLineCacheLimit = 1024;
+// Laid-out lines kept per font; a full cache is emptied whole. A model view labels up to
+// 2 000 directions per frame, which must all stay laid out from one frame to the next.
+constexpr std::size_t kLineCacheLimit = 4096;
 constexpr std::size_t kFontCacheLimit = 512;
 
 std::atomic<unsigned long long> gWidthHits{0};
