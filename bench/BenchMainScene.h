@@ -1,6 +1,6 @@
 #pragma once
 // The program's main window in the new look with the launcher, on a temporary work folder:
-// what the main-window benchmarks start. A plain module page (BenchPage, module
+// what the main-window benchmarks start. A plain module page (BenchPage as module
 // kBenchModule) stands for the pages the launcher gives way to.
 
 #include <filesystem>
@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "BenchPage.h"
 #include "BenchTempFolder.h"
 #include "core/fs/AppPaths.h"
 #include "platform/base/Volumes.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/UiHarness.h"
-#include "platform/ui/WndDc.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "shell/CKT9Dlg.h"
@@ -23,25 +23,6 @@
 namespace pm::bench {
 
 constexpr int kBenchModule = 6;
-
-class BenchPage : public Screen {
- public:
-  void Activate() override {}
-  void Close(bool) override {}
-  CString GetTitle() override { return L"Bench page"; }
-  void SetupSoftKeys() override {}
-  void SetupButtons() override {}
-  void UpdateHeader() override { UpdateListHeader(); }
-
- protected:
-  void OnPaint() override {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, RGB(236, 233, 216));
-  }
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-};
 
 struct MainScene {
   // `prepare` fills the work folder before the main window starts (and with it the start-up

@@ -149,12 +149,10 @@ KpResults Record(int round, int samples = kSamples) {
   return r;
 }
 
-// The first record of a block length the process has not shown before (a new measured
-// length): the transform for that length is set up inside the call. Each iteration takes
-// another length, none of which the other benchmarks use.
-constexpr int kNewLengths[] = {65536, 30000, 49152, 40000, 49160, 131072};
-
-void BM_FirstShowResultsOfALength(benchmark::State& state) {
+// Per iteration the result window of the entered page is given a record and repainted
+// whole; `record` makes the round's record (untimed).
+template <class MakeRecord>
+void ShowAndRepaint(benchmark::State& state, MakeRecord record) {
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
   pm::bench::SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
@@ -165,36 +163,33 @@ void BM_FirstShowResultsOfALength(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const KpResults record = Record(round, kNewLengths[static_cast<std::size_t>(round) % std::size(kNewLengths)]);
-    ++round;
+    const KpResults shown = record(round++);
     state.ResumeTiming();
-    wnd->ShowResults(record);
+    wnd->ShowResults(shown);
     wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     ui.RunUntilIdle();
   }
   if (!wnd->GetBuffer(KpWnd::kSpectrumGraph)->HasData()) state.SkipWithError("no spectrum shown");
   Leave(windows);
 }
+
+// The first record of a block length the process has not shown before (a new measured
+// length): the transform for that length is set up inside the call. Each iteration takes
+// another length, none shown before in the program (the steady benchmark of 32 768 samples
+// runs after this one).
+constexpr int kNewLengths[] = {32768, 30000, 49152, 40000, 49160, 131072};
+
+void BM_FirstShowResultsOfALength(benchmark::State& state) {
+  ShowAndRepaint(state, [](int round) {
+    return Record(round, kNewLengths[static_cast<std::size_t>(round) % std::size(kNewLengths)]);
+  });
+}
 BENCHMARK(BM_FirstShowResultsOfALength)->Iterations(std::size(kNewLengths))->Unit(benchmark::kMillisecond);
 
 void BM_ShowResultsAndRepaint(benchmark::State& state) {
-  if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  pm::bench::SetOneBoard(false);
-  pm::UiHarness ui{kWidth, kHeight};
-  CalibWindows windows;
-  if (!EnterCalib(windows, &ui)) return state.SkipWithError("no page");
-  ui.RunUntilIdle();
-  KpWnd* wnd = windows.page->GetResultWnd();
   std::vector<KpResults> records;
   for (int i = 0; i < 4; ++i) records.push_back(Record(i));
-  int round = 0;
-  for (auto _ : state) {
-    wnd->ShowResults(records[static_cast<std::size_t>(round++ % 4)]);
-    wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    ui.RunUntilIdle();
-  }
-  if (!wnd->GetBuffer(KpWnd::kSpectrumGraph)->HasData()) state.SkipWithError("no spectrum shown");
-  Leave(windows);
+  ShowAndRepaint(state, [&records](int round) { return records[static_cast<std::size_t>(round % 4)]; });
 }
 BENCHMARK(BM_ShowResultsAndRepaint)->Unit(benchmark::kMillisecond);
 

@@ -225,43 +225,46 @@ struct ExportScene : pm::bench::KeyBarScene {
   ExportScene() : KeyBarScene(Theme::kPageBackgroundBrush, true) {}
 };
 
-void BM_ExportAll(benchmark::State& state) {
+// Runs one copy of the local projects onto the volume per iteration (the volume's module
+// folders removed before each, untimed), and checks the copies at the end. `copy` is given
+// the world and returns false when it failed.
+template <class Copy>
+void RunCopies(benchmark::State& state, Copy copy) {
   const VolumeWorld* world = ExportWorld();
   if (world == nullptr) return state.SkipWithError("no work folder");
   pm::DiskSpaceScope space(FreeShare(kFreePercent));
-  ExportScene scene;
   for (auto _ : state) {
     state.PauseTiming();
     RemoveExported(*world);
     state.ResumeTiming();
-    IdleStepOff modal;
-    if (!CopyDataFoldersWithProgress()) state.SkipWithError("the export failed");
+    if (!copy(*world)) state.SkipWithError("the copy failed");
   }
   if (!AllExported(*world)) state.SkipWithError("projects missing on the volume");
   RemoveExported(*world);
   state.SetBytesProcessed(state.iterations() * kExportedBytes);
 }
+
+void BM_ExportAll(benchmark::State& state) {
+  ExportScene scene;
+  RunCopies(state, [](const VolumeWorld&) {
+    IdleStepOff modal;
+    return CopyDataFoldersWithProgress();
+  });
+}
 BENCHMARK(BM_ExportAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: the landed folder copy of each module folder onto the volume.
 void BM_FolderCopyOfTheModuleFolders(benchmark::State& state) {
-  const VolumeWorld* world = ExportWorld();
-  if (world == nullptr) return state.SkipWithError("no work folder");
   pm::bench::CountingListener listener;
-  for (auto _ : state) {
-    state.PauseTiming();
-    RemoveExported(*world);
-    state.ResumeTiming();
+  RunCopies(state, [&listener](const VolumeWorld& world) {
     for (const char* module : kExportedModules) {
-      const std::wstring to = (world->volume / module).wstring();
+      const std::wstring to = (world.volume / module).wstring();
       if (!CreateDirectoryW(to.c_str(), nullptr) ||
-          CopyDir((world->data / module).wstring(), to, &listener) != m7100::NoError)
-        state.SkipWithError("copy failed");
+          CopyDir((world.data / module).wstring(), to, &listener) != m7100::NoError)
+        return false;
     }
-  }
-  if (!AllExported(*world)) state.SkipWithError("projects missing on the volume");
-  RemoveExported(*world);
-  state.SetBytesProcessed(state.iterations() * kExportedBytes);
+    return true;
+  });
 }
 BENCHMARK(BM_FolderCopyOfTheModuleFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -269,25 +272,19 @@ BENCHMARK(BM_FolderCopyOfTheModuleFolders)->Unit(benchmark::kMillisecond)->UseRe
 // (marked until complete, synced), without the job's checks, progress and dialog. What the
 // export costs beyond the plain folder copy and what its safety costs apart.
 void BM_MarkedCopyOfEachProject(benchmark::State& state) {
-  const VolumeWorld* world = ExportWorld();
-  if (world == nullptr) return state.SkipWithError("no work folder");
   pm::bench::CountingListener listener;
-  for (auto _ : state) {
-    state.PauseTiming();
-    RemoveExported(*world);
-    for (const char* module : kExportedModules) fs::create_directories(world->volume / module);
-    state.ResumeTiming();
+  RunCopies(state, [&listener](const VolumeWorld& world) {
     for (int i = 0; i < kExportedProjects; ++i) {
-      const fs::path module = kExportedModules[i % std::size(kExportedModules)];
-      const m7100::CopyStepResult step = m7100::CopyEntry((world->data / module / ProjectName(i)).wstring(),
-                                                          (world->volume / module / ProjectName(i)).wstring(),
-                                                          &listener, nullptr);
-      if (step.code != m7100::NoError) state.SkipWithError("copy failed");
+      const fs::path module = world.volume / kExportedModules[i % std::size(kExportedModules)];
+      std::error_code error;
+      fs::create_directories(module, error);
+      const fs::path source = world.data / kExportedModules[i % std::size(kExportedModules)] / ProjectName(i);
+      if (m7100::CopyEntry(source.wstring(), (module / ProjectName(i)).wstring(), &listener, nullptr).code !=
+          m7100::NoError)
+        return false;
     }
-  }
-  if (!AllExported(*world)) state.SkipWithError("projects missing on the volume");
-  RemoveExported(*world);
-  state.SetBytesProcessed(state.iterations() * kExportedBytes);
+    return true;
+  });
 }
 BENCHMARK(BM_MarkedCopyOfEachProject)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,6 +6,7 @@
 #include "analysis/fft/PowerOfTwo.h"
 #include "core/values/ValueFunctions.h"
 
+RealFft::RealFft() = default;
 RealFft::RealFft(Setup setup) : setup_(setup) {}
 RealFft::~RealFft() = default;
 

@@ -16,7 +16,8 @@ class RealFft {
  public:
   enum class Setup { kMeasured, kImmediate };
 
-  explicit RealFft(Setup setup = Setup::kMeasured);
+  RealFft();
+  explicit RealFft(Setup setup);
   ~RealFft();
   RealFft(const RealFft&) = delete;
   RealFft& operator=(const RealFft&) = delete;
@@ -35,6 +36,6 @@ class RealFft {
   int length_ = 0;
   bool usesFft_ = false;
   int created_ = 0;
-  Setup setup_;
+  Setup setup_ = Setup::kMeasured;
   std::unique_ptr<IppSpec> transform_;
 };
