@@ -6,6 +6,8 @@
 // - the result window given a record with a 32 768-sample time signal (its spectrum computed
 //   for showing) and repainted whole, beside the analyser's poll of four graphs
 //   (BM_PollStepFourGraphs);
+// - the same for the first record of block lengths not shown before, whose transform is set
+//   up inside the call;
 // - the connection key pressed until the key and the header are repainted, beside a key in
 //   the analyser's project list;
 // - the message latency of the user-interface thread while the calibration engine measures on
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -134,19 +137,22 @@ BENCHMARK(BM_EnterCalibrationPage)->Unit(benchmark::kMillisecond);
 
 // ---- The result window
 
-KpResults Record(int round) {
+KpResults Record(int round, int samples = kSamples) {
   KpResults r;
   r.stamp = static_cast<std::uint32_t>(round + 1);
   for (int i = 0; i < 3; ++i) {
     r.amplitudes.push_back(9.81 + 0.001 * ((round + i) % 7));
     r.frequencies.push_back(159.2 + 0.01 * ((round + i) % 5));
   }
-  r.viewSamples.resize(kSamples);
-  for (int i = 0; i < kSamples; ++i) r.viewSamples[static_cast<std::size_t>(i)] = 13.87 * std::sin(2 * M_PI * 159.2 * i / 32768.0 + 0.01 * round);
+  r.viewSamples.resize(static_cast<std::size_t>(samples));
+  for (int i = 0; i < samples; ++i) r.viewSamples[static_cast<std::size_t>(i)] = 13.87 * std::sin(2 * M_PI * 159.2 * i / 32768.0 + 0.01 * round);
   return r;
 }
 
-void BM_ShowResultsAndRepaint(benchmark::State& state) {
+// Per iteration the result window of the entered page is given a record and repainted
+// whole; `record` makes the round's record (untimed).
+template <class MakeRecord>
+void ShowAndRepaint(benchmark::State& state, MakeRecord record) {
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
   pm::bench::SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
@@ -154,16 +160,36 @@ void BM_ShowResultsAndRepaint(benchmark::State& state) {
   if (!EnterCalib(windows, &ui)) return state.SkipWithError("no page");
   ui.RunUntilIdle();
   KpWnd* wnd = windows.page->GetResultWnd();
-  std::vector<KpResults> records;
-  for (int i = 0; i < 4; ++i) records.push_back(Record(i));
   int round = 0;
   for (auto _ : state) {
-    wnd->ShowResults(records[static_cast<std::size_t>(round++ % 4)]);
+    state.PauseTiming();
+    const KpResults shown = record(round++);
+    state.ResumeTiming();
+    wnd->ShowResults(shown);
     wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     ui.RunUntilIdle();
   }
   if (!wnd->GetBuffer(KpWnd::kSpectrumGraph)->HasData()) state.SkipWithError("no spectrum shown");
   Leave(windows);
+}
+
+// The first record of a block length the process has not shown before (a new measured
+// length): the transform for that length is set up inside the call. Each iteration takes
+// another length, none shown before in the program (the steady benchmark of 32 768 samples
+// runs after this one).
+constexpr int kNewLengths[] = {32768, 30000, 49152, 40000, 49160, 131072};
+
+void BM_FirstShowResultsOfALength(benchmark::State& state) {
+  ShowAndRepaint(state, [](int round) {
+    return Record(round, kNewLengths[static_cast<std::size_t>(round) % std::size(kNewLengths)]);
+  });
+}
+BENCHMARK(BM_FirstShowResultsOfALength)->Iterations(std::size(kNewLengths))->Unit(benchmark::kMillisecond);
+
+void BM_ShowResultsAndRepaint(benchmark::State& state) {
+  std::vector<KpResults> records;
+  for (int i = 0; i < 4; ++i) records.push_back(Record(i));
+  ShowAndRepaint(state, [&records](int round) { return records[static_cast<std::size_t>(round % 4)]; });
 }
 BENCHMARK(BM_ShowResultsAndRepaint)->Unit(benchmark::kMillisecond);
 

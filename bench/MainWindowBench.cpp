@@ -5,82 +5,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
-
-#include "BenchTempFolder.h"
-#include "core/fs/AppPaths.h"
-#include "platform/base/Volumes.h"
+#include "BenchMainScene.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/UiHarness.h"
 #include "platform/ui/WndDc.h"
-#include "settings/InstrumentGlobals.h"
-#include "settings/SettingsStore.h"
-#include "shell/CKT9Dlg.h"
-#include "shell/WindowLayoutSettings.h"
 
 namespace {
 
-constexpr int kModule = 6;
-
-class BenchPage : public Screen {
- public:
-  void Activate() override {}
-  void Close(bool) override {}
-  CString GetTitle() override { return L"Bench page"; }
-  void SetupSoftKeys() override {}
-  void SetupButtons() override {}
-  void UpdateHeader() override { UpdateListHeader(); }
-
- protected:
-  void OnPaint() override {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, RGB(236, 233, 216));
-  }
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
-};
-
-struct MainScene {
-  MainScene() {
-    const std::string folder = MakeBenchFolder();
-    work = folder;
-    AppPaths::Init(CString(std::filesystem::path(folder).wstring().c_str()));
-    const AppPaths& paths = AppPaths::Get();
-    std::filesystem::create_directories(std::filesystem::path(paths.DataDir));
-    { std::ofstream(std::filesystem::path(paths.DataDir) / "first"); }
-    SettingsStore& store = GetSettingsStore();
-    store.Init(CString(paths.SettingsFile.c_str()), CString(paths.ProfilesDir.c_str()));
-    RegisterWindowLayoutSettings(store);
-    GetInstrumentGlobals().virtualUseWindow = true;
-    // A volume of known usage: no warning box at start.
-    pm::SetDiskSpaceSource([](const std::string&, pm::DiskSpace& space) {
-      space.total = 100;
-      space.freeToCaller = space.totalFree = 50;
-      return true;
-    });
-    CKT9Dlg::RegisterModulePage(kModule, [](const CString&) { return std::make_unique<BenchPage>(); });
-    dlg = std::make_unique<CKT9Dlg>(CKT9Dlg::kDesktopTemplate);
-    pm::SetMainWindow(dlg.get());
-    ok = dlg->Create(CKT9Dlg::kDesktopTemplate) && dlg->GetLauncher() != nullptr;
-    ui.RunUntilIdle();
-  }
-  ~MainScene() {
-    if (dlg->GetSafeHwnd() != nullptr) dlg->DestroyWindow();
-    dlg.reset();
-    pm::SetMainWindow(nullptr);
-    CKT9Dlg::ClearModulePages();
-    pm::SetDiskSpaceSource(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(work, ignored);
-  }
-  pm::UiHarness ui{1280, 1024};
-  std::string work;
-  std::unique_ptr<CKT9Dlg> dlg;
-  bool ok = false;
-};
+using pm::bench::kBenchModule;
+using pm::bench::MainScene;
 
 void ReportRepaint(benchmark::State& state, const pm::PaintStats& before) {
   const pm::PaintStats after = pm::GetPaintStats();
@@ -107,7 +39,7 @@ void BM_PageSwitch(benchmark::State& state) {
   MainScene scene;
   if (!scene.ok) return state.SkipWithError("no main window");
   for (auto _ : state) {
-    scene.dlg->OpenModule(kModule, CString());
+    scene.dlg->OpenModule(kBenchModule, CString());
     scene.ui.RunUntilIdle();
     state.PauseTiming();
     scene.dlg->OpenLauncher();

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchMainWnd.h"
+#include "BenchPage.h"
 #include "boards/Instrument.h"
 #include "controls/Theme.h"
 #include "controls/keys/SoftKeyBar.h"
@@ -25,11 +26,9 @@ constexpr int kHeight = pm::bench::kMainHeight;
 
 using pm::bench::BenchMain;
 
-class BenchPage : public Screen {
+// The page with the keys of the page base's menus.
+class MenuPage : public pm::bench::BenchPage {
  public:
-  void Activate() override {}
-  void Close(bool) override {}
-  CString GetTitle() override { return L"Bench page"; }
   void SetupSoftKeys() override {
     SoftKeyBar& bar = GetSoftKeyBar();
     if (GetMenuList() != nullptr) {
@@ -39,17 +38,6 @@ class BenchPage : public Screen {
     bar.SetKeyLabel(6, L"Sensors", true, nullptr, &ftSensorMenu);
     bar.SetKeyLabel(8, L"Menu", true, nullptr, &ftMainMenu);
   }
-  void SetupButtons() override {}
-  void UpdateHeader() override { UpdateListHeader(); }
-
- protected:
-  void OnPaint() override {
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    dc.FillSolidRect(&client, RGB(236, 233, 216));
-  }
-  BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
 };
 
 struct PageScene {
@@ -82,7 +70,7 @@ struct PageScene {
   }
   pm::UiHarness ui{kWidth, kHeight};
   BenchMain main;
-  BenchPage page;
+  MenuPage page;
 };
 
 void ReportRepaint(benchmark::State& state, const pm::PaintStats& before) {

@@ -20,7 +20,9 @@ class KpBlockSpectrum {
   bool Compute(const std::vector<double>& block, std::vector<double>& lines);
 
  private:
-  RealFft fft_;
+  // Blocks are transformed on the thread that shows them, and the first block of a new
+  // length must not hold it up while the fastest transform is measured.
+  RealFft fft_{RealFft::Setup::kImmediate};
   TimeWindow window_;
   double gain_ = 1.0;  // the window's mean
   std::vector<double> windowed_;

@@ -1,13 +1,13 @@
 #include "analysis/fft/IppDftR.h"
 
-IppDftR::IppDftR(int length) { Init(length); }
+IppDftR::IppDftR(int length, IppHintAlgorithm hint) { Init(length, hint); }
 
 IppDftR::~IppDftR() { Release(); }
 
-void IppDftR::Init(int length) {
+void IppDftR::Init(int length, IppHintAlgorithm hint) {
   // Freeing first means a second Init without Release loses nothing.
   Release();
-  ippsDFTInitAlloc_R_64f(&spec_, length, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast);
+  ippsDFTInitAlloc_R_64f(&spec_, length, IPP_FFT_DIV_FWD_BY_N, hint);
   int size = 0;
   ippsDFTGetBufSize_R_64f(spec_, &size);
   buffer_.Resize(size);

@@ -6,11 +6,12 @@
 class IppDftR : public IppSpec {
  public:
   IppDftR() = default;
-  explicit IppDftR(int length);
+  // ippAlgHintNone: set up at once, without measuring (see ipps.h).
+  explicit IppDftR(int length, IppHintAlgorithm hint = ippAlgHintFast);
   ~IppDftR() override;
 
   // Replaces the current transform by one of `length` samples; a failure leaves the holder empty.
-  void Init(int length);
+  void Init(int length, IppHintAlgorithm hint = ippAlgHintFast);
   void Release();
   bool Forward(const double* src, double* dst) override;
 

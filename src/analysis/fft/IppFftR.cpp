@@ -1,12 +1,12 @@
 #include "analysis/fft/IppFftR.h"
 
-IppFftR::IppFftR(int order) { Init(order); }
+IppFftR::IppFftR(int order, IppHintAlgorithm hint) { Init(order, hint); }
 
 IppFftR::~IppFftR() { Release(); }
 
-void IppFftR::Init(int order) {
+void IppFftR::Init(int order, IppHintAlgorithm hint) {
   Release();
-  ippsFFTInitAlloc_R_64f(&spec_, order, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast);
+  ippsFFTInitAlloc_R_64f(&spec_, order, IPP_FFT_DIV_FWD_BY_N, hint);
   int size = 0;
   ippsFFTGetBufSize_R_64f(spec_, &size);
   buffer_.Resize(size);

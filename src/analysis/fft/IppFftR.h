@@ -6,11 +6,12 @@
 class IppFftR : public IppSpec {
  public:
   IppFftR() = default;
-  explicit IppFftR(int order);
+  // ippAlgHintNone: set up at once, without measuring (see ipps.h).
+  explicit IppFftR(int order, IppHintAlgorithm hint = ippAlgHintFast);
   ~IppFftR() override;
 
   // Replaces the current transform by one of 2^order samples; a failure leaves the holder empty.
-  void Init(int order);
+  void Init(int order, IppHintAlgorithm hint = ippAlgHintFast);
   void Release();
   bool Forward(const double* src, double* dst) override;
 

@@ -7,6 +7,7 @@
 #include "core/values/ValueFunctions.h"
 
 RealFft::RealFft() = default;
+RealFft::RealFft(Setup setup) : setup_(setup) {}
 RealFft::~RealFft() = default;
 
 void RealFft::SetLength(int n) {
@@ -16,10 +17,11 @@ void RealFft::SetLength(int n) {
   usesFft_ = false;
   if (n < 1) return;
   usesFft_ = IsPowerOfTwo(n);
+  const IppHintAlgorithm hint = setup_ == Setup::kImmediate ? ippAlgHintNone : ippAlgHintFast;
   if (usesFft_) {
-    transform_ = std::make_unique<IppFftR>(FloorLog2(n));
+    transform_ = std::make_unique<IppFftR>(FloorLog2(n), hint);
   } else {
-    transform_ = std::make_unique<IppDftR>(n);
+    transform_ = std::make_unique<IppDftR>(n, hint);
   }
   ++created_;
 }

@@ -3,6 +3,10 @@
 // interleaved), divided by the length: the FFT for powers of two, the DFT otherwise. The
 // transform is made again only when the length changes. With angle counting on, every
 // imaginary part of the result is negated.
+//
+// A measured set-up finds the fastest transform for a length, which takes up to seconds the
+// first time the process meets the length; an immediate one is ready at once and gives the
+// same values, a little slower. Threads that must not wait (the user interface) take that.
 
 #include <memory>
 
@@ -10,7 +14,10 @@ class IppSpec;
 
 class RealFft {
  public:
+  enum class Setup { kMeasured, kImmediate };
+
   RealFft();
+  explicit RealFft(Setup setup);
   ~RealFft();
   RealFft(const RealFft&) = delete;
   RealFft& operator=(const RealFft&) = delete;
@@ -29,5 +36,6 @@ class RealFft {
   int length_ = 0;
   bool usesFft_ = false;
   int created_ = 0;
+  Setup setup_ = Setup::kMeasured;
   std::unique_ptr<IppSpec> transform_;
 };

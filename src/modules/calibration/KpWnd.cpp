@@ -192,7 +192,8 @@ void KpWnd::Layout(int w, int h) {
   std::array<Column, 3> columns;
   columns.fill(Column{labelWidth, valueWidth, unitWidth});
   int gap = kColumnGap;
-  if (3 * columnWidth > w - 44) {
+  const bool narrow = 3 * columnWidth > w - 44;
+  if (narrow) {
     // Not even the smallest font fits (a small screen): the columns close up, each as wide
     // as its own labels and units; the first, which holds the secondary quantity's value
     // (the longest text), keeps a full value tile while the deviation columns keep room
@@ -265,8 +266,13 @@ void KpWnd::Layout(int w, int h) {
   const int band = std::max(h - top, 0) / shown;
   for (int g = 0; g < kGraphs; ++g) {
     CGraph& graph = *graphs_[static_cast<std::size_t>(g)];
+    // A header as narrow as the closed-up columns has no room beside the graph's title for
+    // the averages and the frequency, which the value rows above show anyway.
+    const bool headerRightChanged = graph.speedTextOn == narrow;
+    graph.progressTextOn = graph.speedTextOn = !narrow;
     if (g < shown) {
       graph.PlaceAndShow(RECT{0, top + g * band, w, top + (g + 1) * band}, g);
+      if (headerRightChanged && graph.GetSafeHwnd() != nullptr) graph.Rebuild();
     } else {
       graph.Hide(g);
     }

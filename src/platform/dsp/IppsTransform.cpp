@@ -6,7 +6,9 @@
 // wants them (every ippsMalloc_8u block and every block of the C++ allocator) run a measured SIMD plan; a
 // real transform on arrays that start anywhere else runs an FFTW_UNALIGNED plan, which takes any address but
 // turns the SIMD code off (about half the speed). Measuring costs up to a few seconds for the largest lengths,
-// once per length in a process: FFTW keeps what it learnt for the next plan of that length.
+// once per length in a process: FFTW keeps what it learnt for the next plan of that length. A real transform
+// set up with ippAlgHintNone is not measured: its plans are estimated at once, for callers that cannot wait
+// (a user-interface thread showing a block of a length it has not seen); they give the same values.
 #include <fftw3.h>
 
 #include <cmath>
@@ -24,6 +26,7 @@ namespace {
 
 constexpr int kMaxOrder = 26;
 constexpr unsigned kSimdFlags = FFTW_MEASURE;
+constexpr unsigned kEstimatedSimdFlags = FFTW_ESTIMATE;
 constexpr unsigned kUnalignedFlags = FFTW_ESTIMATE | FFTW_UNALIGNED;
 // Work buffers are used from their first address at the ippsMalloc_8u alignment.
 constexpr int kBufferAlignSlack = 64;
@@ -34,7 +37,9 @@ static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16, "sample vectors must start
 thread_local pm::TransformPlan t_lastPlan = pm::TransformPlan::kNone;
 
 enum class PlanKind { kRealForward, kComplexForward, kComplexInverse };
-using PlanKey = std::tuple<PlanKind, int, bool>;  // kind, length, SIMD
+// How a plan is made: the SIMD plan measured or estimated, or the unaligned plan (always estimated).
+enum class PlanMode { kMeasuredSimd, kEstimatedSimd, kUnaligned };
+using PlanKey = std::tuple<PlanKind, int, PlanMode>;
 
 struct CachedPlan {
   fftw_plan plan = nullptr;
@@ -51,9 +56,18 @@ std::map<PlanKey, CachedPlan>& PlanCache() {
   return cache;
 }
 
+unsigned PlanFlags(PlanMode mode) {
+  switch (mode) {
+    case PlanMode::kMeasuredSimd: return kSimdFlags;
+    case PlanMode::kEstimatedSimd: return kEstimatedSimdFlags;
+    case PlanMode::kUnaligned: break;
+  }
+  return kUnalignedFlags;
+}
+
 // The planning arrays come from fftw_alloc, so a SIMD plan is made for FFTW's own alignment.
-fftw_plan MakePlan(PlanKind kind, int n, bool simd) {
-  const unsigned flags = simd ? kSimdFlags : kUnalignedFlags;
+fftw_plan MakePlan(PlanKind kind, int n, PlanMode mode) {
+  const unsigned flags = PlanFlags(mode);
   if (kind == PlanKind::kRealForward) {
     double* in = fftw_alloc_real(static_cast<std::size_t>(n));
     fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
@@ -70,11 +84,11 @@ fftw_plan MakePlan(PlanKind kind, int n, bool simd) {
   return plan;
 }
 
-fftw_plan AcquirePlan(PlanKind kind, int n, bool simd) {
+fftw_plan AcquirePlan(PlanKind kind, int n, PlanMode mode) {
   std::lock_guard<std::mutex> guard(PlannerLock());
-  const PlanKey key{kind, n, simd};
+  const PlanKey key{kind, n, mode};
   CachedPlan& entry = PlanCache()[key];
-  if (!entry.plan) entry.plan = MakePlan(kind, n, simd);
+  if (!entry.plan) entry.plan = MakePlan(kind, n, mode);
   if (!entry.plan) {
     PlanCache().erase(key);
     return nullptr;
@@ -83,9 +97,9 @@ fftw_plan AcquirePlan(PlanKind kind, int n, bool simd) {
   return entry.plan;
 }
 
-void ReleasePlan(PlanKind kind, int n, bool simd) {
+void ReleasePlan(PlanKind kind, int n, PlanMode mode) {
   std::lock_guard<std::mutex> guard(PlannerLock());
-  const auto found = PlanCache().find({kind, n, simd});
+  const auto found = PlanCache().find({kind, n, mode});
   if (found == PlanCache().end() || --found->second.users > 0) return;
   fftw_destroy_plan(found->second.plan);
   PlanCache().erase(found);
@@ -128,18 +142,19 @@ bool Overlap(const void* a, std::size_t aBytes, const void* b, std::size_t bByte
 struct RealTransform {
   int n = 0;
   int flag = 0;
+  PlanMode simdMode = PlanMode::kMeasuredSimd;
   fftw_plan simd = nullptr;
   fftw_plan unaligned = nullptr;
 
   bool Acquire() {
-    simd = AcquirePlan(PlanKind::kRealForward, n, true);
-    unaligned = simd ? AcquirePlan(PlanKind::kRealForward, n, false) : nullptr;
+    simd = AcquirePlan(PlanKind::kRealForward, n, simdMode);
+    unaligned = simd ? AcquirePlan(PlanKind::kRealForward, n, PlanMode::kUnaligned) : nullptr;
     return unaligned != nullptr;
   }
 
   void Release() {
-    if (simd) ReleasePlan(PlanKind::kRealForward, n, true);
-    if (unaligned) ReleasePlan(PlanKind::kRealForward, n, false);
+    if (simd) ReleasePlan(PlanKind::kRealForward, n, simdMode);
+    if (unaligned) ReleasePlan(PlanKind::kRealForward, n, PlanMode::kUnaligned);
     simd = unaligned = nullptr;
   }
 
@@ -190,12 +205,13 @@ namespace {
 
 // Makes the set-up record of a real transform of length n; *ppSpec stays untouched on failure.
 template <typename Spec>
-IppStatus InitReal(Spec** ppSpec, int n, int flag) {
+IppStatus InitReal(Spec** ppSpec, int n, int flag, IppHintAlgorithm hint) {
   if (!ValidFlag(flag)) return ippStsFftFlagErr;
   Spec* spec = new (std::nothrow) Spec;
   if (!spec) return ippStsMemAllocErr;
   spec->transform.n = n;
   spec->transform.flag = flag;
+  spec->transform.simdMode = hint == ippAlgHintNone ? PlanMode::kEstimatedSimd : PlanMode::kMeasuredSimd;
   if (!spec->transform.Acquire()) {
     spec->transform.Release();
     delete spec;
@@ -236,16 +252,16 @@ IppStatus RunComplex(const Ipp64f* srcRe, const Ipp64f* srcIm, Ipp64f* dstRe, Ip
 
 }  // namespace
 
-IppStatus ippsFFTInitAlloc_R_64f(IppsFFTSpec_R_64f** ppFFTSpec, int order, int flag, IppHintAlgorithm) {
+IppStatus ippsFFTInitAlloc_R_64f(IppsFFTSpec_R_64f** ppFFTSpec, int order, int flag, IppHintAlgorithm hint) {
   if (!ppFFTSpec) return ippStsNullPtrErr;
   if (order < 0 || order > kMaxOrder) return ippStsFftOrderErr;
-  return InitReal(ppFFTSpec, 1 << order, flag);
+  return InitReal(ppFFTSpec, 1 << order, flag, hint);
 }
 
-IppStatus ippsDFTInitAlloc_R_64f(IppsDFTSpec_R_64f** ppDFTSpec, int length, int flag, IppHintAlgorithm) {
+IppStatus ippsDFTInitAlloc_R_64f(IppsDFTSpec_R_64f** ppDFTSpec, int length, int flag, IppHintAlgorithm hint) {
   if (!ppDFTSpec) return ippStsNullPtrErr;
   if (length <= 0 || length > (1 << kMaxOrder)) return ippStsSizeErr;
-  return InitReal(ppDFTSpec, length, flag);
+  return InitReal(ppDFTSpec, length, flag, hint);
 }
 
 IppStatus ippsFFTInitAlloc_C_64f(IppsFFTSpec_C_64f** ppFFTSpec, int order, int flag, IppHintAlgorithm) {
@@ -256,8 +272,8 @@ IppStatus ippsFFTInitAlloc_C_64f(IppsFFTSpec_C_64f** ppFFTSpec, int order, int f
   if (!spec) return ippStsMemAllocErr;
   spec->n = 1 << order;
   spec->flag = flag;
-  spec->forward = AcquirePlan(PlanKind::kComplexForward, spec->n, true);
-  spec->inverse = spec->forward ? AcquirePlan(PlanKind::kComplexInverse, spec->n, true) : nullptr;
+  spec->forward = AcquirePlan(PlanKind::kComplexForward, spec->n, PlanMode::kMeasuredSimd);
+  spec->inverse = spec->forward ? AcquirePlan(PlanKind::kComplexInverse, spec->n, PlanMode::kMeasuredSimd) : nullptr;
   if (!spec->inverse) {
     ippsFFTFree_C_64f(spec);
     return ippStsMemAllocErr;
@@ -323,8 +339,8 @@ IppStatus ippsDFTFree_R_64f(IppsDFTSpec_R_64f* pDFTSpec) {
 
 IppStatus ippsFFTFree_C_64f(IppsFFTSpec_C_64f* pFFTSpec) {
   if (!pFFTSpec) return ippStsNoErr;
-  if (pFFTSpec->forward) ReleasePlan(PlanKind::kComplexForward, pFFTSpec->n, true);
-  if (pFFTSpec->inverse) ReleasePlan(PlanKind::kComplexInverse, pFFTSpec->n, true);
+  if (pFFTSpec->forward) ReleasePlan(PlanKind::kComplexForward, pFFTSpec->n, PlanMode::kMeasuredSimd);
+  if (pFFTSpec->inverse) ReleasePlan(PlanKind::kComplexInverse, pFFTSpec->n, PlanMode::kMeasuredSimd);
   delete pFFTSpec;
   return ippStsNoErr;
 }

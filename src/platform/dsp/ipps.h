@@ -74,7 +74,9 @@ void ippsFree(void* ptr);
 // ---- Transforms ----------------------------------------------------------------------------------------
 // Real forward transforms write the CCS packing: re/im of line 0, line 1, ... line N/2, that is N + 2 values
 // for even N (N + 1 for odd N); the imaginary parts of line 0 and (even N) line N/2 are 0.
-// The work buffer may be null (the call then finds its own scratch).
+// The work buffer may be null (the call then finds its own scratch). A real transform's set-up with
+// ippAlgHintNone is immediate; with the other hints it measures the fastest way once per length in the process
+// (up to seconds for the largest lengths). Both give the same values.
 IppStatus ippsFFTInitAlloc_R_64f(IppsFFTSpec_R_64f** ppFFTSpec, int order, int flag, IppHintAlgorithm hint);
 IppStatus ippsFFTInitAlloc_C_64f(IppsFFTSpec_C_64f** ppFFTSpec, int order, int flag, IppHintAlgorithm hint);
 IppStatus ippsFFTGetBufSize_R_64f(const IppsFFTSpec_R_64f* pFFTSpec, int* pBufferSize);

@@ -15,6 +15,8 @@
 #include "buffers/DataBuffer.h"
 #include "calibration/KpConfig.h"
 #include "calibration/KpResults.h"
+#include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "graphs/base/CGraph.h"
 #include "platform/base/TextCodec.h"
@@ -61,6 +63,22 @@ class KpWndTest : public pm::test::ScreenScene {
     fs::create_directories(dir);
     EXPECT_TRUE(ui.SaveWindowPng(*wnd_, (dir / (name + ".png")).wstring())) << name;
   }
+  // A graph's header shows its right-hand text (averages, frequency) only where it fits
+  // beside the left one (title, item, block time) in the header font; `expectRight`: it
+  // shows one.
+  static void ExpectHeaderTextsApart(CGraph& graph, bool expectRight, const std::string& where) {
+    const CString right = graph.GetHeaderRightText();
+    EXPECT_EQ(!right.IsEmpty(), expectRight) << where << ": \"" << Utf8(right) << "\"";
+    if (right.IsEmpty()) return;
+    const CString left = graph.GetTitle() + graph.GetDescription() + graph.GetBlockTimeText().GetText();
+    ScreenMeasureDc screen;
+    CDC* dc = screen.Dc();
+    CFont* old = dc->SelectObject(&GetTheme().Font(Theme::kStatusFont));
+    const int width = dc->GetTextExtent(left).cx + dc->GetTextExtent(right).cx;
+    dc->SelectObject(old);
+    const RECT& header = graph.GetHeaderRect();
+    EXPECT_LE(width, header.right - header.left) << where << ": \"" << Utf8(left) << "\" runs into \"" << Utf8(right) << "\"";
+  }
   static KpResults Results(std::vector<double> amplitudes, std::vector<double> frequencies) {
     KpResults r;
     r.stamp = 1;
@@ -93,8 +111,18 @@ TEST_F(KpWndTest, ValuesAndDeviationsOfTheResults) {
   for (const Case& c : cases) {
     wnd_->ShowResults(c.results);
     EXPECT_EQ(Values(), c.values) << c.name;
-    if (std::string(c.name) == "spread") Shot("kpwnd-800x480");
+    if (std::string(c.name) == "spread") {
+      Shot("kpwnd-800x480");
+      for (int g : {KpWnd::kTimeGraph, KpWnd::kSpectrumGraph})
+        ExpectHeaderTextsApart(*wnd_->GetGraph(g), true, "800 x 480, graph " + std::to_string(g));
+    }
   }
+  // Made small while it shows a record: the headers drop their right-hand texts at once.
+  wnd_->ShowResults(cases[0].results);
+  wnd_->MoveWindow(kLeft, kTop, 320, 240, TRUE);
+  ui.RunUntilIdle();
+  ExpectHeaderTextsApart(*wnd_->GetGraph(KpWnd::kTimeGraph), false, "made 320 x 240");
+  Shot("kpwnd-800x480-made-320x240");
 }
 
 TEST_F(KpWndTest, TheChosenQuantityTakesTheLargePlaceAndTheTextLine) {
@@ -247,6 +275,7 @@ TEST_F(KpWndTest, ASmallScreenShowsEveryValue) {
       CRect rect;
       graph->GetWindowRect(&rect);
       EXPECT_GE(rect.Height(), 80) << g;
+      ExpectHeaderTextsApart(*graph, false, "320 x 240, graph " + std::to_string(g));
       EXPECT_LE(rect.bottom, kTop + 240) << g;
       for (const CRect& other : tiles) {
         CRect overlap;

@@ -371,3 +371,51 @@ TEST(IppsTransform, AlignedArraysRunTheSimdPlanAndOthersTheUnalignedOneWithTheSa
   ippsFree(buffer);
   ippsFFTFree_C_64f(spec);
 }
+
+namespace {
+
+// The packed output of a real transform of x set up with the hint (the FFT for powers of two), or empty when
+// the set-up failed.
+std::vector<double> RealForward(const std::vector<double>& x, IppHintAlgorithm hint) {
+  const int n = static_cast<int>(x.size());
+  std::vector<double> out(x.size() + 3, 777.0);
+  IppStatus status = ippStsNoErr;
+  if ((n & (n - 1)) == 0) {
+    IppsFFTSpec_R_64f* spec = nullptr;
+    int order = 0;
+    while ((1 << order) < n) ++order;
+    if (ippsFFTInitAlloc_R_64f(&spec, order, IPP_FFT_DIV_FWD_BY_N, hint) != ippStsNoErr) return {};
+    status = ippsFFTFwd_RToCCS_64f(x.data(), out.data(), spec, nullptr);
+    ippsFFTFree_R_64f(spec);
+  } else {
+    IppsDFTSpec_R_64f* spec = nullptr;
+    if (ippsDFTInitAlloc_R_64f(&spec, n, IPP_FFT_DIV_FWD_BY_N, hint) != ippStsNoErr) return {};
+    status = ippsDFTFwd_RToCCS_64f(x.data(), out.data(), spec, nullptr);
+    ippsDFTFree_R_64f(spec);
+  }
+  return status == ippStsNoErr ? out : std::vector<double>{};
+}
+
+}  // namespace
+
+// A set-up without a hint is immediate (it is not measured) and gives the measured transform's values, for the
+// FFT and the DFT, lengths of the calibration blocks included.
+TEST(IppsTransform, AnImmediateSetUpGivesTheMeasuredTransformsValues) {
+  for (const int n : {32768, 1 << 13, 33000, 4097, 12289}) {
+    SCOPED_TRACE(::testing::Message() << "n " << n);
+    const std::vector<double> x = TestSignal(n);
+    const std::vector<double> immediate = RealForward(x, ippAlgHintNone);
+    const std::vector<double> measured = RealForward(x, ippAlgHintFast);
+    ASSERT_FALSE(immediate.empty());
+    ASSERT_FALSE(measured.empty());
+    const double largest = *std::max_element(measured.begin(), measured.end(),
+                                             [](double a, double b) { return std::abs(a) < std::abs(b); });
+    for (std::size_t i = 0; i < measured.size(); ++i) {
+      ASSERT_NEAR(immediate[i], measured[i], 1e-12 * std::abs(largest)) << "value " << i;
+    }
+    const std::size_t count = static_cast<std::size_t>(n % 2 == 0 ? n + 2 : n + 1);
+    EXPECT_EQ(immediate[count], 777.0) << "written past the CCS packing";
+  }
+  // The short ones against the plain DFT as well.
+  for (const int n : {64, 63}) ExpectCcs(TestSignal(n), RealForward(TestSignal(n), ippAlgHintNone), 1e-13);
+}
