@@ -243,6 +243,9 @@ bool ScreenModulZEP::IsModelViewActive() const { return modelFrame_ != nullptr &
 void ScreenModulZEP::SetLayout(int layout) {
   if (layout < 0 || layout >= kLayoutCount || !modelFrame_) return;
   const bool wasActive = IsGraphActive();
+  // Taken before the frame moves: the frame resizes its child as it moves.
+  RECT before{};
+  if (modelView_ && modelView_->GetSafeHwnd() != nullptr) modelView_->GetClientRect(&before);
   const RECT work = GetWorkRect();
   const LONG middle = (work.top + work.bottom) / 2;
   RECT top = work;
@@ -260,8 +263,6 @@ void ScreenModulZEP::SetLayout(int layout) {
     modelFrame_->SetFrameColour(GetTheme().Colour(layout == 2 ? kGraphNotSelectedWord : kGraphSelectedWord));
   }
   if (modelView_ && modelView_->GetSafeHwnd() != nullptr) {
-    RECT before{};
-    modelView_->GetClientRect(&before);
     const RECT inner = modelFrame_->GetInnerRect();
     modelView_->MoveWindow(&inner, FALSE);
     // A view of another size shows the whole model again.
