@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,7 +171,10 @@ void Leave(ZepWindows& windows) {
 
 // ---- Entering and opening
 
-void BM_EnterToPaintedList(benchmark::State& state) {
+// Each round: the page entered (on the project, or on the list without one) until painted;
+// the check tells what should be shown, else the loop ends with its error.
+void EnterRounds(benchmark::State& state, const CString& project,
+                 const std::function<const char*(ScreenModulZEP&)>& check) {
   if (!GetWorld().ok) return state.SkipWithError("no work folder");
   pm::bench::SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
@@ -181,11 +185,10 @@ void BM_EnterToPaintedList(benchmark::State& state) {
       ZepWindows windows;
       ui.RunUntilIdle();
       state.ResumeTiming();
-      const bool entered = Enter(windows, CString());
+      const bool entered = Enter(windows, project);
       ui.RunUntilIdle();  // painted
       state.PauseTiming();
-      MySelectDlg* list = entered ? windows.page->GetListWindow() : nullptr;
-      if (list == nullptr || list->GetCellCount() != kListProjects) failed = "not the list of 20";
+      failed = entered ? check(*windows.page) : "no page";
       Leave(windows);
     }
     ui.RunUntilIdle();
@@ -194,48 +197,44 @@ void BM_EnterToPaintedList(benchmark::State& state) {
   }
   if (failed != nullptr) state.SkipWithError(failed);
 }
+
+void BM_EnterToPaintedList(benchmark::State& state) {
+  EnterRounds(state, CString(), [](ScreenModulZEP& page) -> const char* {
+    MySelectDlg* list = page.GetListWindow();
+    return list == nullptr || list->GetCellCount() != kListProjects ? "not the list of 20" : nullptr;
+  });
+}
 BENCHMARK(BM_EnterToPaintedList)->Unit(benchmark::kMillisecond);
 
 void BM_OpenLargeModelToPaintedModel(benchmark::State& state) {
-  if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  pm::bench::SetOneBoard(false);
-  pm::UiHarness ui{kWidth, kHeight};
-  const char* failed = nullptr;
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      ZepWindows windows;
-      ui.RunUntilIdle();
-      state.ResumeTiming();
-      const bool entered = Enter(windows, CString(L"Large"));
-      ui.RunUntilIdle();  // painted
-      state.PauseTiming();
-      zep::ZepWindow* view = entered ? windows.page->GetModelView() : nullptr;
-      if (view == nullptr || view->Model().dirs.size() != kModelSize) failed = "the model did not open";
-      Leave(windows);
-    }
-    ui.RunUntilIdle();
-    state.ResumeTiming();
-    if (failed != nullptr) break;
-  }
-  if (failed != nullptr) state.SkipWithError(failed);
+  EnterRounds(state, CString(L"Large"), [](ScreenModulZEP& page) -> const char* {
+    zep::ZepWindow* view = page.GetModelView();
+    return view == nullptr || view->Model().dirs.size() != kModelSize ? "the model did not open" : nullptr;
+  });
 }
 BENCHMARK(BM_OpenLargeModelToPaintedModel)->Unit(benchmark::kMillisecond);
 
 // ---- Keys and repaints on the stored frequency responses
 
-void BM_DirectionKeyToPixels(benchmark::State& state) {
-  if (!GetWorld().ok) return state.SkipWithError("no work folder");
-  pm::bench::SetOneBoard(false);
-  pm::UiHarness ui{kWidth, kHeight};
-  ZepWindows windows;
-  if (!Enter(windows, CString(L"Stored"))) return state.SkipWithError("no page");
+// The stored project open in layout 1 on direction 2 with its block shown.
+bool OpenStored(ZepWindows& windows, pm::UiHarness& ui) {
+  if (!Enter(windows, CString(L"Stored"))) return false;
   ui.RunUntilIdle();
   ScreenModulZEP& page = *windows.page;
   page.SetLayout(1);
   page.SelectCurrentPoint(2);
   page.ShowPointRecord(-1);
   ui.RunUntilIdle();
+  return page.GetBinder() != nullptr && page.GetBinder()->GetBuffer()->HasData();
+}
+
+void BM_DirectionKeyToPixels(benchmark::State& state) {
+  if (!GetWorld().ok) return state.SkipWithError("no work folder");
+  pm::bench::SetOneBoard(false);
+  pm::UiHarness ui{kWidth, kHeight};
+  ZepWindows windows;
+  if (!OpenStored(windows, ui)) return state.SkipWithError("no stored block shown");
+  ScreenModulZEP& page = *windows.page;
   bool right = true;
   int shown = 0;
   for (auto _ : state) {
@@ -254,16 +253,9 @@ void BM_FullRepaintLayout1(benchmark::State& state) {
   pm::bench::SetOneBoard(false);
   pm::UiHarness ui{kWidth, kHeight};
   ZepWindows windows;
-  if (!Enter(windows, CString(L"Stored"))) return state.SkipWithError("no page");
-  ui.RunUntilIdle();
-  ScreenModulZEP& page = *windows.page;
-  page.SetLayout(1);
-  page.SelectCurrentPoint(2);
-  page.ShowPointRecord(-1);
-  ui.RunUntilIdle();
-  if (!page.GetBinder()->GetBuffer()->HasData()) return state.SkipWithError("no stored block shown");
+  if (!OpenStored(windows, ui)) return state.SkipWithError("no stored block shown");
   for (auto _ : state) {
-    page.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    windows.page->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     ui.RunUntilIdle();
   }
   Leave(windows);
