@@ -1,13 +1,16 @@
 // The ZEP page in the real program on a real X server, driven by xdotool from the launcher, on
 // a fresh work folder with the demonstration source: a machine model on the disc is imported,
 // its project set to amplitude and phase in the settings dialog, direction 2 measured and
-// stored, and the stored block read back from the project folder.
+// stored and drawn as measured, the project closed and reopened on the direction it was left
+// on, and the stored block read back from the project folder.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -38,6 +41,21 @@ class ZepPageXvfb : public pm::test::ProgramXvfbScene {
     fs::create_directories(DiscFolder());
     std::ofstream(DiscFolder() / "pump.zep", std::ios::binary)
         << Json::writeString(Json::StreamWriterBuilder(), value);
+  }
+
+  static pm::Surface Picture(const std::string& window) {
+    return pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
+  }
+  // The pixels of the second picture whose colour the first has nowhere: what was drawn in a
+  // colour that was not on the screen before.
+  static int PixelsOfNewColours(const pm::Surface& before, const pm::Surface& after) {
+    std::set<std::uint32_t> seen;
+    for (int y = 0; y < before.Height(); ++y)
+      for (int x = 0; x < before.Width(); ++x) seen.insert(before.PixelAt(x, y));
+    int count = 0;
+    for (int y = 0; y < after.Height(); ++y)
+      for (int x = 0; x < after.Width(); ++x) count += seen.count(after.PixelAt(x, y)) == 0 ? 1 : 0;
+    return count;
   }
 };
 
@@ -72,6 +90,8 @@ TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
   Keys(window, {"F2"});
   Pause(1000);
   Screenshot(window, "zep", "flow-model");
+  // Direction 1 selected, nothing measured: the colours of an unmeasured model.
+  const pm::Surface unmeasured = Picture(window);
 
   // Direction 2 (Right), measured (Enter): one block, which ends the measurement by itself;
   // then stored (F6, "Save").
@@ -85,7 +105,31 @@ TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
   Keys(window, {"F6"});
   Pause(1000);
   Screenshot(window, "zep", "flow-stored");
-  // Esc closes the project to the list.
+
+  // Back on direction 1 the stored direction 2 is drawn in the measured directions' colour,
+  // a colour the unmeasured model did not show.
+  Keys(window, {"Left"});
+  Screenshot(window, "zep", "flow-measured-dirs");
+  EXPECT_GE(PixelsOfNewColours(unmeasured, Picture(window)), 10);
+
+  // Esc closes the project to the list; the project keeps the direction it was left on.
+  Keys(window, {"Escape"});
+  Pause(1000);
+  Screenshot(window, "zep", "flow-list-again");
+  {
+    zep::Project closed;
+    closed.Open((Projects() / "pump").wstring());
+    EXPECT_EQ(closed.GetSettings().currentPoint, 1u);
+  }
+
+  // Enter reopens it on direction 1; Right shows the stored block of direction 2 and its
+  // entry in the header.
+  Keys(window, {"Return"});
+  Pause(1500);
+  Screenshot(window, "zep", "flow-reopened");
+  Keys(window, {"Right"});
+  Pause(500);
+  Screenshot(window, "zep", "flow-reopened-stored");
   Keys(window, {"Escape"});
   Pause(1000);
 
@@ -93,6 +137,7 @@ TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
   project.Open((Projects() / "pump").wstring());
   EXPECT_EQ(project.GetMeasItem().node.measurement.definition.type, static_cast<MeasType>(kMeasAps));
   EXPECT_EQ(project.GetIdsWithData(), (std::set<std::uint32_t>{2}));
+  EXPECT_EQ(project.GetSettings().currentPoint, 2u);
   const zep::RecordMap::List& stored = project.GetRecordIndex().FindRecords(2);
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_TRUE(std::isfinite(stored[0].amplitude) && stored[0].amplitude > 0.0) << stored[0].amplitude;

@@ -416,7 +416,9 @@ void CGraph::DrawBufferMessage() {
 }
 
 bool CGraph::DrawStateIfNoData() {
-  if (!IsDataValid()) {
+  // The buffer's own flag: kinds that always answer IsDataValid (the static graphs) still
+  // show "No Data" and its reason for an empty buffer, and never read a missing one.
+  if (!CGraph::IsDataValid()) {
     DrawEmpty();
     return false;
   }

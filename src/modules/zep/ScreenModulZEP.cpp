@@ -152,9 +152,15 @@ void ScreenModulZEP::OnProjectOpened() {
     }
     EditSettings();
   }
+  // The view takes the project's state unseen and is painted once with all of it.
+  if (modelFrame_) modelFrame_->ShowWindow(SW_HIDE);
   UpdateReferenceDirection();
   UpdateMeasuredIds();
   RestoreViewFlags();
+  if (modelFrame_ && layout_ != 3) {
+    modelFrame_->ShowWindow(SW_SHOW);
+    modelFrame_->UpdateWindow();
+  }
   UpdateSoftKeys();
   UpdateHeader();
 }
@@ -200,6 +206,9 @@ void ScreenModulZEP::CreateModelView() {
   modelFrame_->SetFrameWidth(kFrameWidth);
   modelFrame_->SetFrameColour(GetTheme().Colour(kGraphNotSelectedWord));
   modelFrame_->Create(this, GetWorkRect());
+  // Hidden until the layout places it: every step of handing the project to the view would
+  // otherwise paint the whole model.
+  modelFrame_->ShowWindow(SW_HIDE);
   if (modelView_ && modelView_->GetSafeHwnd() != nullptr) modelView_->DestroyWindow();
   modelView_ = std::make_unique<zep::ZepWindow>(modelFrame_.get(), modelFrame_->GetInnerRect());
   modelView_->LoadModel(project_.GetMeshPath());
@@ -243,6 +252,9 @@ bool ScreenModulZEP::IsModelViewActive() const { return modelFrame_ != nullptr &
 void ScreenModulZEP::SetLayout(int layout) {
   if (layout < 0 || layout >= kLayoutCount || !modelFrame_) return;
   const bool wasActive = IsGraphActive();
+  // Taken before the frame moves: the frame resizes its child as it moves.
+  RECT before{};
+  if (modelView_ && modelView_->GetSafeHwnd() != nullptr) modelView_->GetClientRect(&before);
   const RECT work = GetWorkRect();
   const LONG middle = (work.top + work.bottom) / 2;
   RECT top = work;
@@ -260,8 +272,6 @@ void ScreenModulZEP::SetLayout(int layout) {
     modelFrame_->SetFrameColour(GetTheme().Colour(layout == 2 ? kGraphNotSelectedWord : kGraphSelectedWord));
   }
   if (modelView_ && modelView_->GetSafeHwnd() != nullptr) {
-    RECT before{};
-    modelView_->GetClientRect(&before);
     const RECT inner = modelFrame_->GetInnerRect();
     modelView_->MoveWindow(&inner, FALSE);
     // A view of another size shows the whole model again.

@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "analysis/FilterTestHelpers.h"
+#include "analysis/filters/FilterCoefs.h"
+#include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/lists/MySelectDlg.h"
+#include "core/fs/AppPaths.h"
 #include "graphs/live/LiveGraphMakers.h"
 #include "graphs/spectrum/SpectrumGraphMakers.h"
 #include "graphs/trends/TrendGraphMakers.h"
@@ -70,6 +74,16 @@ class ZepPageScene : public pm::test::ScreenScene {
     }
     page_.reset();
     ScreenScene::TearDown();
+  }
+
+  // The boards measure the committed demonstration signal (a tone with its tacho on AC 1).
+  void UseDemonstrationSource() {
+    SetFilterCoefFolder(pm::test::CommittedCoefFolder());
+    const AppPaths& paths = AppPaths::Get();
+    fs::create_directories(paths.GetDemoPath());
+    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
+                  fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
+    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
   }
 
   // A project of the type with the pump model; the settings file written unless asked not to.

@@ -117,6 +117,16 @@ TEST_F(ZepPage, TheLayoutsShareTheWorkAreaAndOnlyActiveChangesResetTheKeyLayer) 
     }
     EXPECT_EQ(Page().IsGraphActive(), c.graphActive);
     EXPECT_EQ(Page().IsModelViewActive(), !c.graphActive);
+    if (c.modelShown) {
+      // The whole model stays in sight in a view of the new size.
+      CRect client;
+      View().GetClientRect(&client);
+      for (const MeshVertex& v : View().Model().vertices) {
+        const auto at = View().Project(Point3{v.x, v.y, v.z});
+        EXPECT_TRUE(at.x >= 0 && at.x < client.Width() && at.y >= 0 && at.y < client.Height())
+            << v.id << " at " << at.x << ", " << at.y << " in " << client.Width() << " x " << client.Height();
+      }
+    }
     Shot("layout" + std::to_string(c.layout));
     previous = c.layout;
   }

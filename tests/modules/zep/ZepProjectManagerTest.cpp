@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <thread>
 
+#include "ZepPageScene.h"
 #include "common/TempDir.h"
+#include "controls/progress/ProcessorsDlg.h"
+#include "projects/Processor.h"
+#include "core/fs/DataVolume.h"
 #include "core/log/Ret.h"
 #include "modules/zep/ZepProjectManager.h"
 #include "platform/base/TextCodec.h"
@@ -76,6 +83,119 @@ TEST(ZepProjectManager, NamesThatLeaveTheRootAreRefusedWithoutTouchingTheDisc) {
     EXPECT_FALSE(manager.HasContent(name));
   }
   EXPECT_TRUE(fs::exists(dir.File("KT9zep/victim/data")));
+}
+
+// The manager's disc jobs as the page runs them: in the progress box over the page, with
+// the job's questions asked in a box of their own.
+class ZepDiscJobs : public zeptest::ZepPageScene {
+ protected:
+  void SetUp() override {
+    ZepPageScene::SetUp();
+    manager_.rootFolder = root_.wstring();
+    disc_ = fs::path(WaitForFlashDisc());
+    ASSERT_FALSE(disc_.empty());
+    fs::remove_all(disc_ / "KT9zep");
+    fs::create_directories(disc_ / "KT9zep");
+  }
+  template <class T>
+  T* FindOpen() {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* found = dynamic_cast<T*>(w)) return found;
+    return nullptr;
+  }
+  // Real time only as a guard: the job runs on its own thread.
+  static bool WaitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 4000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+  }
+  // The progress box closes at its next poll once the job ended; its title is kept. A job
+  // that ends before its box first waits closes the box without these steps: they are used
+  // up by the next idle instead.
+  void ScriptJobEnd(std::vector<std::string>& titles) {
+    ui.ScriptCall([this, &titles] {
+      auto* box = FindOpen<ProcessorsDlg>();
+      if (box == nullptr) return;
+      titles.push_back(zeptest::Utf8(box->GetTitle()));
+      ASSERT_TRUE(WaitFor([box] { return !box->GetProcessor()->IsRunning(); }));
+    });
+    ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  }
+  // Waits for the job's question, keeps the box's title and the question's text and answers it with the box's key for the bit.
+  void ScriptQuestion(int answer, std::vector<std::string>& asked) {
+    ui.ScriptCall([this, &asked] {
+      auto* box = FindOpen<ProcessorsDlg>();
+      ASSERT_NE(box, nullptr);
+      asked.push_back(zeptest::Utf8(box->GetTitle()));
+      ASSERT_TRUE(WaitFor([box] { return box->GetProcessor()->IsQuestionPending(); }));
+    });
+    ui.ScriptCall([this, answer, &asked] {
+      auto* question = FindOpen<CMsgDlg>();
+      ASSERT_NE(question, nullptr);
+      asked.push_back(pm::test::Narrow(question->CaptionLabel().GetStoredText()));
+      for (const auto& [key, bit] : question->AnswerMap())
+        if (bit == answer) {
+          ui.PostKey(key);
+          return;
+        }
+      ADD_FAILURE() << "no key answers " << answer;
+    });
+  }
+  fs::path disc_;
+  ZepProjectManager manager_{root_.wstring()};
+};
+
+TEST_F(ZepDiscJobs, TheDataExportWritesProjectsWithBlocksOnlyAndNothingToExportShowsNoBox) {
+  ASSERT_EQ(manager_.CreateProject(L"A"), m7100::NoError);
+  ASSERT_EQ(manager_.CreateProject(L"B"), m7100::NoError);
+  StoreOneRecord(root_ / "A");
+  std::vector<std::string> titles;
+  ScriptJobEnd(titles);
+  manager_.ExportData({L"A", L"B"});
+  ASSERT_LE(titles.size(), 1u);
+  if (!titles.empty()) EXPECT_EQ(titles[0], "Exporting to PX6_DISC...");
+  EXPECT_TRUE(fs::exists(disc_ / "KT9zep" / "A.qvr"));
+  EXPECT_EQ(fs::file_size(disc_ / "KT9zep" / "A.qvr"), fs::file_size(root_ / "A" / "data" / "Data_00002.bin"));
+  EXPECT_FALSE(fs::exists(disc_ / "KT9zep" / "B.qvr"));
+
+  // A box would either use up the steps left or, without any, be ended as waiting.
+  fs::remove(disc_ / "KT9zep" / "A.qvr");
+  const std::size_t left = ui.ScriptLeft();
+  const int exhausted = ui.ScriptExhaustedCount();
+  manager_.ExportData({L"B"});
+  EXPECT_EQ(ui.ScriptLeft(), left) << "a box was shown";
+  EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted) << "a box was shown";
+  EXPECT_TRUE(fs::is_empty(disc_ / "KT9zep"));
+}
+
+TEST_F(ZepDiscJobs, AModelOfAnExistingProjectAsksBeforeTheGeometryIsRewritten) {
+  fs::create_directories(root_ / "pump");
+  std::ofstream(root_ / "pump" / "mesh") << "old model";
+  struct Case {
+    int answer;
+    const char* meshAfter;
+    bool leftOnDisc;
+  };
+  for (const Case& c : {Case{CMsgDlg::kSkip, "old model", true}, Case{CMsgDlg::kRewrite, "new model", false}}) {
+    SCOPED_TRACE(c.answer);
+    std::ofstream(disc_ / "KT9zep" / "pump.zep") << "new model";
+    std::vector<std::string> asked;
+    std::vector<std::string> titles;
+    ScriptQuestion(c.answer, asked);
+    ScriptJobEnd(titles);
+    manager_.ImportFromDisc();
+    EXPECT_EQ(asked, (std::vector<std::string>{"Importing from PX6_DISC...", "Project \"pump\" exists.\nRewrite the geometry?"}));
+    EXPECT_EQ(pm::test::ReadFileBytes((root_ / "pump" / "mesh").string()), c.meshAfter);
+    EXPECT_EQ(fs::exists(disc_ / "KT9zep" / "pump.zep"), c.leftOnDisc);
+  }
+  // A model whose name names no project stays on the disc.
+  std::ofstream(disc_ / "KT9zep" / "..zep") << "m";
+  const std::size_t left = ui.ScriptLeft();
+  const int exhausted = ui.ScriptExhaustedCount();
+  manager_.ImportFromDisc();
+  EXPECT_TRUE(fs::exists(disc_ / "KT9zep" / "..zep"));
+  EXPECT_FALSE(fs::exists(root_ / "." / "mesh"));
+  EXPECT_EQ(ui.ScriptLeft(), left) << "a box was shown";
+  EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted);
 }
 
 }  // namespace

@@ -1,0 +1,297 @@
+// The ZEP page with what goes wrong: damaged project files, a model that is empty or no model,
+// a data file cut inside a record, a stored block the project cannot read, a project of a
+// kind the page cannot measure, sensors that changed since the stored blocks, and the page
+// left while it measures and animates.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "boards/Instrument.h"
+#include "common/TempDir.h"
+#include "core/MainLogCapture.h"
+#include "core/io/StreamFile.h"
+#include "graphs/base/CGraph.h"
+#include "graphs/window/CGraphWnd.h"
+#include "ZepPageScene.h"
+#include "modules/zep/ZepDialog.h"
+
+namespace {
+
+using zeptest::ZepPageScene;
+namespace fs = std::filesystem;
+
+class ZepBadInput : public ZepPageScene {
+ protected:
+  // "pump" with blocks stored on directions 1 and 2, closed again.
+  void PumpWithTwoBlocks() {
+    MakeProject("pump", kMeasAps);
+    Enter(CString(L"pump"));
+    ASSERT_NE(Page().GetModelView(), nullptr);
+    Measured(2.0, 30.0);
+    Page().SaveRecord();
+    Page().OnArrowKey(VK_RIGHT);
+    Measured(3.0, 60.0);
+    Page().SaveRecord();
+    ASSERT_EQ(Page().GetProject().GetIdsWithData(), (std::set<std::uint32_t>{1, 2}));
+    Page().OnArrowKey(VK_LEFT);
+    Page().Close(true);
+    Page().DestroyWindow();
+    page_.reset();
+  }
+  fs::path DataFile() const { return root_ / "pump" / "data" / "Data_00002.bin"; }
+  std::set<int> MeasuredIds() { return View().GetMeasuredIds(); }
+  CGraph* Graph() { return Page().GetGraphWindow()->GetGraphList().front().get(); }
+  bool PollUntilStopped() {
+    return PollUntil([this] { return !Page().IsMeasuring(); }, ScreenModul::kPollMs, 5);
+  }
+};
+
+TEST_F(ZepBadInput, DamagedSettingsFilesAreSetAsideAndTheirBackupsOpen) {
+  PumpWithTwoBlocks();
+  for (const char* file : {"zep", "script"}) {
+    SCOPED_TRACE(file);
+    const fs::path path = root_ / "pump" / file;
+    // The version word kept, the rest cut short: a file this program should read, damaged.
+    std::string head(4, '\0');
+    std::ifstream(path, std::ios::binary).read(head.data(), 4);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << head << "cut";
+    Enter(CString(L"pump"));
+    ASSERT_NE(Page().GetModelView(), nullptr);
+    EXPECT_TRUE(fs::exists(path.string() + ".damaged"));
+    EXPECT_EQ(Page().GetProject().GetMeasItem().node.measurement.definition.type, kMeasAps);
+    EXPECT_EQ(MeasuredIds(), (std::set<int>{1, 2}));
+    EXPECT_EQ(Pane(1).rfind("1: A = ", 0), 0u) << Pane(1);
+    Page().Close(true);
+    Page().DestroyWindow();
+    page_.reset();
+  }
+}
+
+TEST_F(ZepBadInput, ADataFileCutInsideARecordShowsTheCompleteRecords) {
+  PumpWithTwoBlocks();
+  fs::resize_file(DataFile(), fs::file_size(DataFile()) - 5);
+  Enter(CString(L"pump"));
+  ASSERT_NE(Page().GetModelView(), nullptr);
+  EXPECT_EQ(MeasuredIds(), (std::set<int>{1}));
+  EXPECT_EQ(Pane(1).rfind("1: A = ", 0), 0u) << Pane(1);
+  // The page goes on storing after the complete records.
+  Page().OnArrowKey(VK_RIGHT);
+  EXPECT_EQ(Pane(1), "");
+  Measured(4.0, 10.0);
+  Page().SaveRecord();
+  EXPECT_EQ(MeasuredIds(), (std::set<int>{1, 2}));
+}
+
+TEST_F(ZepBadInput, AStoredBlockThatCannotBeReadLeavesTheGraphEmptyWithTheReason) {
+  PumpWithTwoBlocks();
+  Enter(CString(L"pump"));
+  ASSERT_NE(Page().GetModelView(), nullptr);
+  // Direction 2's block header claims another length, written under the open page.
+  const std::uint64_t at = Page().GetProject().GetRecordTable().at(2).headerPos;
+  {
+    m7100::StreamFile stream;
+    ASSERT_TRUE(stream.OpenReadWrite(DataFile().wstring().c_str()));
+    ASSERT_TRUE(stream.SeekBegin(static_cast<std::int64_t>(at)));
+    MeasHeader header;
+    ASSERT_TRUE(header.Read(stream));
+    header.valueCount = 7;
+    ASSERT_TRUE(stream.SeekBegin(static_cast<std::int64_t>(at)));
+    ASSERT_TRUE(header.Write(stream));
+  }
+  Page().SetLayout(1);
+  Page().OnArrowKey(VK_RIGHT);
+  ui.RunUntilIdle();
+  EXPECT_FALSE(Page().GetBinder()->GetBuffer()->HasData());
+  EXPECT_EQ(zeptest::Utf8(Graph()->recordText), "Compatibility Error");
+  EXPECT_EQ(zeptest::Utf8(Graph()->GetStateText()), "No Data - Compatibility Error");
+  EXPECT_FALSE(Page().HasUnsavedData());
+  Shot("compatibility-error");
+  // Back on direction 1 the note is gone and the block shows.
+  Page().OnArrowKey(VK_LEFT);
+  EXPECT_EQ(zeptest::Utf8(Graph()->recordText), "");
+  EXPECT_TRUE(Page().GetBinder()->GetBuffer()->HasData());
+}
+
+TEST_F(ZepBadInput, AModelThatIsEmptyOrNoModelLeavesAnEmptyViewAndAUsablePage) {
+  for (const char* mesh : {"", "[1, 2, 3]", "{\"vertices\": 5}", "\xff\xfe\x00"}) {
+    SCOPED_TRACE(mesh);
+    MakeProject("pump", kMeasAps);
+    std::ofstream(root_ / "pump" / "mesh", std::ios::binary | std::ios::trunc) << mesh;
+    Enter(CString(L"pump"));
+    ASSERT_NE(Page().GetModelView(), nullptr);
+    EXPECT_TRUE(View().Model().vertices.empty());
+    // Every model key does nothing harmful, and the page still closes to the list.
+    for (int mode = 0; mode < 5; ++mode) {
+      for (int vk : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN}) EXPECT_TRUE(Page().OnArrowKey(vk));
+      Page().OnGraphKey1();
+    }
+    Page().OnGraphKey2();
+    Page().OnGraphKey4();
+    for (int layout = 0; layout < 4; ++layout) Page().OpenModuleMenu();
+    ui.RunUntilIdle();
+    Shot("empty-model");
+    EXPECT_TRUE(Page().OnStopKey());
+    EXPECT_NE(Page().GetListWindow(), nullptr);
+    Page().Close(true);
+    Page().DestroyWindow();
+    page_.reset();
+    fs::remove_all(root_ / "pump");
+  }
+}
+
+TEST_F(ZepBadInput, AProjectOfAnotherKindHasNoGraphAndTheSettingsAreTheWayOut) {
+  MakeProject("pump", kMeasAps);
+  // The measurement item rewritten as a time waveform, as another program could leave it.
+  {
+    zep::Project project;
+    project.Open((root_ / "pump").wstring());
+    ProjectItem place = project.GetPlaceItem();
+    ProjectItem meas = project.GetMeasItem();
+    ASSERT_TRUE(meas.node.measurement.definition.SetType(kMeasTime));
+    project.Close();
+    std::string head(8, '\0');
+    std::ifstream(root_ / "pump" / "script", std::ios::binary).read(head.data(), 8);
+    m7100::StreamFile stream;
+    ASSERT_TRUE(stream.Create((root_ / "pump" / "script").wstring().c_str()));
+    ASSERT_TRUE(stream.Write(head.data(), 8));
+    ASSERT_TRUE(place.Write(stream) && meas.Write(stream));
+  }
+  Enter(CString(L"pump"));
+  ASSERT_NE(Page().GetModelView(), nullptr);
+  EXPECT_EQ(Page().GetProject().GetMeasItem().node.measurement.definition.type, kMeasTime);
+  EXPECT_EQ(Page().GetBinder(), nullptr);
+  Page().SetLayout(2);
+  Page().UpdateSoftKeys();
+  EXPECT_FALSE(KeyEnabled(3));
+  EXPECT_FALSE(KeyEnabled(4));
+  Page().OnStartKey();
+  EXPECT_FALSE(Page().IsMeasuring());
+  Page().SaveRecord();
+  EXPECT_FALSE(Page().GetProject().HasDataFolder());
+  Shot("other-kind");
+
+  // The settings offer the three kinds; taking amplitude and phase makes the page whole.
+  MeasurementSetup aps = Page().GetProject().GetMeasItem().node.measurement;
+  ASSERT_TRUE(aps.definition.SetType(kMeasAps));
+  ui.ScriptCall([&] {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* d = dynamic_cast<zep::ZepDialog*>(w)) d->SetMeasurementSetup(aps, d->GetSettings(), true);
+  });
+  ui.ScriptKey(VK_LEFT);
+  Page().OpenToolsMenu();
+  ASSERT_NE(Page().GetBinder(), nullptr);
+  Page().SetLayout(2);
+  Measured(1.0, 5.0);
+  Page().SaveRecord();
+  EXPECT_EQ(Page().GetProject().GetIdsWithData(), (std::set<std::uint32_t>{1}));
+}
+
+TEST_F(ZepBadInput, SensorChangesSinceTheStoredBlocksWarnAndAProjectWithoutDataComparesNothing) {
+  UseDemonstrationSource();
+  MakeProject("pump", kMeasAps);
+  Enter(CString(L"pump"));
+  AcSensor* sensor = GetInstrument().GetAcSensor(0);
+  ASSERT_NE(sensor, nullptr);
+
+  // No "data" yet: another unit is no reason to refuse.
+  sensor->unit = m7100::Unit{8, m7100::kNoPrefix};
+  const int exhausted = ui.ScriptExhaustedCount();
+  Page().OnStartKey();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted) << "a box was shown";
+  ASSERT_TRUE(Page().IsMeasuring());
+  ASSERT_TRUE(PollUntilStopped());  // one block ends the measurement
+  ASSERT_TRUE(Page().HasUnsavedData());
+  Page().SaveRecord();
+  ASSERT_FALSE(Page().GetProject().GetChannels().empty());
+
+  struct Case {
+    const char* name;
+    float sensitivity;
+    BYTE icp;
+    UINT answer;
+    bool measures;
+  };
+  const float stored = sensor->sensitivity;
+  const BYTE storedIcp = sensor->icp;
+  const Case cases[] = {{"sensitivity, stopped", stored * 2, storedIcp, VK_ESCAPE, false},
+                        {"icp, run", stored, static_cast<BYTE>(storedIcp == 0 ? 1 : 0), VK_RETURN, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sensor->sensitivity = c.sensitivity;
+    sensor->icp = c.icp;
+    std::vector<std::string> seen;
+    std::vector<std::string> buttons;
+    ui.ScriptCall([&] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+        if (auto* box = dynamic_cast<CMsgDlg*>(w)) buttons.push_back(std::to_string(box->GetAnswers()));
+    });
+    AnswerBox(c.answer, seen);
+    Page().StartMeasurement();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].rfind("Warning|", 0), 0u) << seen[0];
+    EXPECT_NE(seen[0].find(c.icp != storedIcp ? "icp changed" : "sensitivity changed"), std::string::npos) << seen[0];
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons[0], std::to_string(CMsgDlg::kRunMeas | CMsgDlg::kStopMeas));
+    EXPECT_EQ(Page().IsMeasuring(), c.measures);
+    ASSERT_TRUE(PollUntilStopped());
+  }
+}
+
+TEST_F(ZepBadInput, AnErrorOfTheProjectIsLoggedWithItsCodeSourceAndLine) {
+  MakeProject("pump", kMeasAps);
+  Enter(CString(L"pump"));
+  Page().SetLayout(2);
+  Measured(2.0, 30.0);
+  Page().GetBinder()->GetHeader().itemId = 99;  // a block of another item
+  pm::test::MainLogCapture log;
+  std::vector<std::string> seen;
+  AnswerBox(VK_RETURN, seen);
+  Page().SaveRecord();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].rfind("Compatibility Error|", 0), 0u) << seen[0];
+  const std::vector<std::string> lines = log.Lines();
+  const auto found = std::find_if(lines.begin(), lines.end(),
+                                  [](const std::string& l) { return l.find("ZEP ERROR: ") != std::string::npos; });
+  ASSERT_NE(found, lines.end());
+  const std::string& line = *found;
+  EXPECT_NE(line.find("ZEP ERROR: code: 27detail: "), std::string::npos) << line;
+  const std::size_t file = line.find(" file: zep_project line: ");
+  ASSERT_NE(file, std::string::npos) << line;
+  EXPECT_GT(std::stoi(line.substr(file + 25)), 0) << line;
+}
+
+TEST_F(ZepBadInput, LeavingThePageWhileItMeasuresOrAnimatesEndsBoth) {
+  UseDemonstrationSource();
+  MakeProject("pump", kMeasAps);
+  Enter(CString(L"pump"));
+  Measured(2.0, 30.0);
+  Page().SaveRecord();
+  Page().OnGraphKey2();
+  ASSERT_TRUE(Page().IsAnimating());
+  Page().Close(true);
+  EXPECT_FALSE(Page().IsAnimating());
+  Page().DestroyWindow();
+  page_.reset();
+
+  Enter(CString(L"pump"));
+  Page().OnArrowKey(VK_RIGHT);
+  ASSERT_TRUE(Page().OnStartKey());
+  ASSERT_TRUE(Page().IsMeasuring());
+  Page().Close(true);
+  EXPECT_FALSE(Page().IsMeasuring());
+  EXPECT_EQ(Page().GetEngine(), nullptr);
+  Page().DestroyWindow();
+  page_.reset();
+  ui.AdvanceClock(1000);  // no timer of the page is left to fire
+  // The measured block was not stored; the stored one is intact.
+  zep::Project project;
+  project.Open((root_ / "pump").wstring());
+  EXPECT_EQ(project.GetIdsWithData(), (std::set<std::uint32_t>{1}));
+}
+
+}  // namespace
