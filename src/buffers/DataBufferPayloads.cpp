@@ -76,6 +76,9 @@ struct TwoLanes {
   static V Min(V a, V b) { return _mm_min_pd(a, b); }
   static V Max(V a, V b) { return _mm_max_pd(a, b); }
 };
+// clang refuses four-lane values in a function not built for the unit even where it is inlined
+// into one that is: a clang build (the fuzz targets) keeps to the two lanes.
+#if !defined(__clang__)
 struct FourLanes {
   using V = __m256d;
   static constexpr std::uint32_t kWidth = 4;
@@ -91,6 +94,7 @@ struct FourLanes {
   PM_WIDE static V Min(V a, V b) { return _mm256_min_pd(a, b); }
   PM_WIDE static V Max(V a, V b) { return _mm256_max_pd(a, b); }
 };
+#endif
 
 // The smallest and largest defined value of the first whole values (whole a multiple of two vectors, the
 // count returned), with to[i] = from[i] * factor stored on the way when kCopy. Scans side by side, joined
@@ -141,16 +145,19 @@ __attribute__((flatten)) std::uint32_t ScanTwoLanes(const double* from, double f
   return ScanLanes<TwoLanes, kCopy>(from, factor, to, n, lowest, highest);
 }
 
+#if !defined(__clang__)
 template <bool kCopy>
 __attribute__((target("avx2"), flatten)) std::uint32_t ScanFourLanes(const double* from, double factor,
                                                                      double* to, std::uint32_t n, double& lowest,
                                                                      double& highest) {
   return ScanLanes<FourLanes, kCopy>(from, factor, to, n, lowest, highest);
 }
+#endif
 
 #pragma GCC diagnostic pop
 #undef PM_WIDE
 
+#if !defined(__clang__)
 // Only an optimising build inlines the four-lane scan into its one function (flatten does not
 // at -O0): a build without optimisation would pass four-lane values between functions built for
 // different units, and read garbage. It keeps to the two lanes every processor has.
@@ -162,6 +169,7 @@ bool HasFourLanes() {
   return false;
 #endif
 }
+#endif
 
 // Smallest and largest defined value seen (no value when none).
 struct Range {
@@ -176,8 +184,12 @@ struct Range {
   void Scan(const double* from, double factor, double* to, std::uint32_t n) {
     double lowest = minimum;
     double highest = maximum;
+#if defined(__clang__)
+    const std::uint32_t whole = ScanTwoLanes<kCopy>(from, factor, to, n, lowest, highest);
+#else
     const std::uint32_t whole = HasFourLanes() ? ScanFourLanes<kCopy>(from, factor, to, n, lowest, highest)
                                                : ScanTwoLanes<kCopy>(from, factor, to, n, lowest, highest);
+#endif
     for (std::uint32_t i = whole; i < n; ++i) {
       double x = from[i];
       if constexpr (kCopy) {
