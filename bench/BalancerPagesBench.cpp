@@ -345,13 +345,7 @@ void BM_BalancerUiLatencyWhileMeasuring(benchmark::State& state) {
   }
   pm::SetThreadDisplay(previous);
 }
-BENCHMARK(BM_BalancerUiLatencyWhileMeasuring)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("measuring")
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_BalancerUiLatencyWhileMeasuring)->Apply(pm::bench::IdleAndMeasuring);
 
 // The advanced page on its four-point job's trial run, the four points measured together.
 void BM_AdvBalancerUiLatencyWhileMeasuring(benchmark::State& state) {
@@ -379,13 +373,7 @@ void BM_AdvBalancerUiLatencyWhileMeasuring(benchmark::State& state) {
   }
   pm::SetThreadDisplay(previous);
 }
-BENCHMARK(BM_AdvBalancerUiLatencyWhileMeasuring)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("measuring")
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_AdvBalancerUiLatencyWhileMeasuring)->Apply(pm::bench::IdleAndMeasuring);
 
 // The solver refines the 7-plane, 8-point job's last trial run on its worker while the loop
 // takes the messages; a solve that has ended (its end message handled in the loop) is started

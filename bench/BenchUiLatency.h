@@ -16,6 +16,11 @@
 
 namespace pm::bench {
 
+// The latency benchmarks' two cases, the page idle (0) and measuring (1), each run once in real time.
+inline void IdleAndMeasuring(benchmark::internal::Benchmark* b) {
+  b->Arg(0)->Arg(1)->ArgName("measuring")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
 // The latencies in milliseconds, sorted. afterEach, when given, runs after each stamped
 // message is taken (work the benchmark keeps going on the loop's thread).
 inline std::vector<double> MeasureMessageLatencies(int messages, const std::function<void()>& afterEach = {}) {

@@ -173,12 +173,6 @@ void BM_UiLatencyWhilePageMeasures(benchmark::State& state) {
   }
   pm::SetThreadDisplay(previous);
 }
-BENCHMARK(BM_UiLatencyWhilePageMeasures)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("measuring")
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_UiLatencyWhilePageMeasures)->Apply(pm::bench::IdleAndMeasuring);
 
 }  // namespace

@@ -313,12 +313,6 @@ void BM_UiLatencyWhileMeasuring(benchmark::State& state) {
   pm::SetThreadDisplay(previous);
   fs::remove_all(Root() / "Live");
 }
-BENCHMARK(BM_UiLatencyWhileMeasuring)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("measuring")
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_UiLatencyWhileMeasuring)->Apply(pm::bench::IdleAndMeasuring);
 
 }  // namespace

@@ -74,8 +74,12 @@ class ViewScene {
   }
 
   // A model window over the page with the lattice loaded; null without a bench folder.
-  std::unique_ptr<zep::ZepWindow> OpenModelWindow() {
-    if (folder.empty()) return nullptr;
+  // The model window on the bench model; none, with the benchmark skipped, without the folder.
+  std::unique_ptr<zep::ZepWindow> OpenModelWindow(benchmark::State& state) {
+    if (folder.empty()) {
+      state.SkipWithError("no bench folder");
+      return nullptr;
+    }
     auto view = std::make_unique<zep::ZepWindow>(&main, page);
     view->LoadModel(pm::Utf8ToWide(folder + "/mesh"));
     return view;
@@ -90,11 +94,8 @@ class ViewScene {
 
 void BM_ZepWindowStillFrame(benchmark::State& state) {
   ViewScene scene;
-  auto view = scene.OpenModelWindow();
-  if (!view) {
-    state.SkipWithError("no bench folder");
-    return;
-  }
+  auto view = scene.OpenModelWindow(state);
+  if (!view) return;
   view->SetShowDirectionLabels(false);
   view->SetMeasuredIds({1, 2, 3, 500, 501});
   scene.ui.RunUntilIdle();
@@ -121,11 +122,8 @@ BENCHMARK(BM_AnimationWndFrame)->Unit(benchmark::kMillisecond);
 
 void BM_ZepWindowNextDirectionKey(benchmark::State& state) {
   ViewScene scene;
-  auto view = scene.OpenModelWindow();
-  if (!view) {
-    state.SkipWithError("no bench folder");
-    return;
-  }
+  auto view = scene.OpenModelWindow(state);
+  if (!view) return;
   view->SetShowDirectionLabels(true);
   scene.ui.RunUntilIdle();
   for (auto _ : state) {
@@ -139,11 +137,8 @@ BENCHMARK(BM_ZepWindowNextDirectionKey)->Unit(benchmark::kMillisecond);
 // takes a new vector each frame, as while the user holds a rotation key.
 void BM_ZepWindowRotateStep(benchmark::State& state) {
   ViewScene scene;
-  auto view = scene.OpenModelWindow();
-  if (!view) {
-    state.SkipWithError("no bench folder");
-    return;
-  }
+  auto view = scene.OpenModelWindow(state);
+  if (!view) return;
   view->SetShowDirectionLabels(false);
   scene.ui.RunUntilIdle();
   for (auto _ : state) view->Rotate(0.013, 0.0);  // repaints at once
@@ -154,11 +149,8 @@ BENCHMARK(BM_ZepWindowRotateStep)->Unit(benchmark::kMillisecond);
 // both frames.
 void BM_CairoReferenceFrame(benchmark::State& state) {
   ViewScene scene;
-  auto view = scene.OpenModelWindow();
-  if (!view) {
-    state.SkipWithError("no bench folder");
-    return;
-  }
+  auto view = scene.OpenModelWindow(state);
+  if (!view) return;
   std::vector<zep::ViewPoint> dots;
   for (const MeshVertex& v : scene.model.vertices) dots.push_back(view->Project({v.x, v.y, v.z}));
   std::vector<std::pair<zep::ViewPoint, zep::ViewPoint>> segments;
