@@ -362,10 +362,12 @@ TEST_F(AnalyserBadInput, NoNumbersInAStoredRecordAreDrawnAsNoValue) {
     Page().GetGraphWindow()->RebuildAll(true);
     Shot(std::string("no-numbers-") + (view.trendMode == 1 ? "trend" : "actual"));
     for (const std::string& text : GraphTexts()) EXPECT_FALSE(LooksLikeNoNumber(text)) << text;
-    // The RMS value that is no number shows the no-value mark.
+    // The stored RMS value that is no number shows the no-value mark; the actual set, not
+    // measured since the project opened, shows "No Data" as its other graphs do.
     for (const auto& graph : Page().GetGraphWindow()->GetGraphList()) {
       if (graph->GetBuffer() != nullptr && graph->GetBuffer()->GetItem().id == 3) {
-        EXPECT_EQ(Narrow(graph->GetValueText()), "- mm/s");
+        EXPECT_EQ(Narrow(graph->GetValueText()), view.trendMode == 1 ? "- mm/s" : "");
+        if (view.trendMode == 0) EXPECT_EQ(Narrow(graph->GetStateText()), "No Data");
       }
     }
   }
