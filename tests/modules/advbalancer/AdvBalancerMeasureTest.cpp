@@ -55,17 +55,22 @@ class AdvBalancerMeasureTest : public AdvBalancerScene {
     if (engine == nullptr || !engine->IsThreadAlive()) return true;
     return AnyFreshData(std::vector<m7100::DataBuffer*>{engine->FindBuffer(0)});
   }
+  // One plane, two points on AC 1: two point groups measured one after the other.
+  static AdvBalancerData TwoPointsOnOneChannel() {
+    AdvBalancerSettings s;
+    s.points = 2;
+    s.amplitudeMode = 3;
+    s.NormalizeSizes();
+    s.pointChannels = {0, 0};
+    AdvBalancerData job;
+    job.InitFromSettings(s);
+    return job;
+  }
 };
 
 TEST_F(AdvBalancerMeasureTest, TwoPointsOnOneChannelAreMeasuredGroupByGroup) {
   DemonstrationSource();
-  AdvBalancerSettings s;
-  s.points = 2;
-  s.amplitudeMode = 3;
-  s.NormalizeSizes();
-  s.pointChannels = {0, 0};
-  AdvBalancerData job;
-  job.InitFromSettings(s);
+  AdvBalancerData job = TwoPointsOnOneChannel();
   SaveJob(job, L"Demo");
   // A job without runs opens the settings and then the units first: both left as they are.
   ui.ScriptKey(VK_ESCAPE);
@@ -171,13 +176,7 @@ TEST_F(AdvBalancerMeasureTest, TheAveragesDoneAreCountedUpToTheWantedNumber) {
 TEST_F(AdvBalancerMeasureTest, EachViewAnswersItsKeysAsTheWindowsStateAllows) {
   DemonstrationSource();
   // One plane, two points on one channel (two groups): runs 0 to 2 complete, solved.
-  AdvBalancerSettings s;
-  s.points = 2;
-  s.amplitudeMode = 3;
-  s.NormalizeSizes();
-  s.pointChannels = {0, 0};
-  AdvBalancerData job;
-  job.InitFromSettings(s);
+  AdvBalancerData job = TwoPointsOnOneChannel();
   for (int r = 0; r <= 2; ++r) {
     for (int j = 0; j < 2; ++j) job.SetRunValue(r, j, AdvBalancerRunValue{0, 10.0 - 3 * r + j, 40.0 * r + j, 25.0});
   }
