@@ -151,6 +151,12 @@ void BalancerPlanePanel::StackRows() {
   if (column_.right - column_.left <= 4) return;
   const int height = std::max(12, GetTextSizeInFont(&GetTheme().Font(4), CString(L"Ag")).cy + 4);
   int top = column_.top + height;  // the title line
+  correctionLine_ = RECT{};
+  trialLine_ = RECT{};
+  if (!correctionTitle_.IsEmpty()) {
+    correctionLine_ = RECT{column_.left + 2, top, column_.right - 2, top + height};
+    top += height;
+  }
   // Hidden rows keep a row's height below the shown ones: the group sizes its fonts by
   // every member.
   int hiddenTop = 0;
@@ -160,6 +166,11 @@ void BalancerPlanePanel::StackRows() {
       top = GetRow(r).PlaceFromTop(column_.left + 2, column_.right - 2, top, height) + kRowGap;
     }
     if (shown) hiddenTop = top;
+  }
+  if (!trialState_.IsEmpty()) {
+    const int small = std::max(10, GetTextSizeInFont(&GetTheme().SmallFont(), CString(L"Ag")).cy + 2);
+    trialLine_ = RECT{column_.left + 2, hiddenTop, column_.right - 2, hiddenTop + small};
+    hiddenTop += small + kRowGap;
   }
   group_.Layout();
   pictureArea_ = RECT{column_.left, hiddenTop, column_.right, column_.bottom};
@@ -199,6 +210,14 @@ void BalancerPlanePanel::UpdateResultRows(const BalancerCore& core) {
   const CString massUnit = settings.massUnit.ToWString();
   const CString sense = FormatPhaseSense(settings.angleCounting != 0);
   const CString mass = g_TextsCommon.Mass;
+  const int run = core.GetCurrentRun();
+  const int planes = project.PlaneCount();
+  if (run >= 1 && run <= planes && project.TrialWeightEntered(plane_)) {
+    trialState_ = project.TrialWeightStays(plane_) ? g_TextsBalancer.WithTrial : g_TextsBalancer.WithoutTrial;
+  }
+  if (project.RunHasCorrection(run)) {
+    correctionTitle_.Format(L"%s %d", g_TextsBalancer.CorrectionWeightx.GetString(), run - planes + 1);
+  }
   BalancerSplitCorrection split;
   std::uint32_t direction = 0;
   const bool valid = core.GetSplitCorrection(plane_, split, direction);
@@ -255,6 +274,8 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
   const int run = core.GetCurrentRun();
   const int planes = project.PlaneCount();
   title_.Empty();
+  correctionTitle_.Empty();
+  trialState_.Empty();
   if (planes > 1) title_.Format(L"%s %d", g_TextsBalancer.Plane.GetString(), plane_ + 1);
   GetRow(kAmplitude).SetUnit(settings.amplitudeUnit.ToWString());
   GetRow(kPhase).SetUnit(CString(L"\u00B0"));
@@ -325,14 +346,22 @@ void BalancerPlanePanel::Paint(CDC* dc) {
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(theme.InterfaceColourOf(enabled_ ? Theme::kTextColour : Theme::kDarkGrey));
   const int height = GetDCFontHeight(dc) + 4;
-  RECT line{GetRow(kMass).GetLeft(), GetRow(kMass).GetTop() - height, GetRow(kMass).GetRight(),
-            GetRow(kMass).GetTop()};
+  // The heading stands over the correction title where there is one, else over the rows.
+  const int below = correctionLine_.bottom > correctionLine_.top ? correctionLine_.top : GetRow(kMass).GetTop();
+  RECT line{GetRow(kMass).GetLeft(), below - height, GetRow(kMass).GetRight(), below};
   CString heading = title_;
   if (!averages_.IsEmpty()) {
     if (!heading.IsEmpty()) heading += L"  ";
     heading += averages_;
   }
   dc->DrawText(heading, &line, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  if (mode_ == 1 && !correctionTitle_.IsEmpty()) {
+    dc->DrawText(correctionTitle_, &correctionLine_, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  if (mode_ == 1 && !trialState_.IsEmpty()) {
+    dc->SelectObject(&theme.SmallFont());
+    dc->DrawText(trialState_, &trialLine_, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
   dc->SelectObject(old);
   if (mode_ == 1) {
     dc->FillSolidRect(&graphRect_, theme.InterfaceColourOf(Theme::kPageBackground));

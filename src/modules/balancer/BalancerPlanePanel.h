@@ -65,6 +65,11 @@ class BalancerPlanePanel {
   // "3 / 8" while several averages are wanted, empty otherwise.
   const CString& GetAveragesText() const { return averages_; }
   const CString& GetTitle() const { return title_; }
+  // The result view's "Correction Weight 2" over the rows, empty for a run without one.
+  const CString& GetCorrectionTitle() const { return correctionTitle_; }
+  // The result view's note under the rows: whether the plane's trial weight stays mounted
+  // (trial runs only, once the plane has one).
+  const CString& GetTrialWeightState() const { return trialState_; }
   int GetMode() const { return mode_; }
 
   static CString FormatAverages(int done, int wanted);
@@ -101,6 +106,10 @@ class BalancerPlanePanel {
   std::array<std::unique_ptr<BitmapPlayer>, kPlayers> players_;
   BitmapPlayer* shownPlayer_ = nullptr;
   CString title_;
+  CString correctionTitle_;
+  CString trialState_;
+  RECT correctionLine_{};
+  RECT trialLine_{};
   CString averages_;
   int plane_ = 0;
   int mode_ = 0;

@@ -832,7 +832,14 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   const std::string sense = " [\u00B0\u1D42\u1D3F]";  // counted with the rotation
   EXPECT_EQ(ShownRows(0), (std::vector<std::string>{"Mass 1: 2.500 [g]", "Angle 1: +0.0" + sense,
                                                     "Mass 2: 2.500 [g]", "Angle 2: +90.0" + sense}));
+  // The trial run's result: the first correction, and the trial weight comes off.
+  EXPECT_EQ(Utf8(wnd.GetPanel(0).GetCorrectionTitle()), "Correction Weight 1");
+  EXPECT_EQ(Utf8(wnd.GetPanel(0).GetTrialWeightState()), "Trial weight removed");
   Shot("result-split-angles");
+  ASSERT_TRUE(wnd.StepBack());
+  EXPECT_EQ(wnd.GetMode(), 0);
+  EXPECT_EQ(Utf8(wnd.GetPanel(0).GetCorrectionTitle()), "");
+  EXPECT_EQ(Utf8(wnd.GetPanel(0).GetTrialWeightState()), "");
   Leave();
 
   // 12 fixed positions: the weight at +45 lies between positions 2 and 3 (30 degrees apart).
@@ -865,6 +872,7 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   // Two planes on their own channels: each column its own correction.
   BalancerSettings two;
   two.mode = 5;
+  two.keepFlags = 2;  // plane 2's trial weight stays mounted
   ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"TwoPlanes", two), m7100::NoError);
   ui.ScriptKey(VK_ESCAPE);
   Enter(CString(L"TwoPlanes"));
@@ -892,6 +900,10 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
     EXPECT_TRUE(Page().GetMeasWnd()->GetPanel(plane).IsShown());
     EXPECT_TRUE(Page().GetMeasWnd()->GetPanel(plane).GetResult().IsValid());
     EXPECT_NE(RowText(plane, BalancerPlanePanel::kMass), "-");
+    // Run 2 is the last trial run of two planes: its result is the first correction.
+    EXPECT_EQ(Utf8(Page().GetMeasWnd()->GetPanel(plane).GetCorrectionTitle()), "Correction Weight 1");
+    EXPECT_EQ(Utf8(Page().GetMeasWnd()->GetPanel(plane).GetTrialWeightState()),
+              plane == 0 ? "Trial weight removed" : "Trial weight kept");
   }
   // The diagrams stand side by side, each inside its own column.
   const RECT left = Page().GetMeasWnd()->GetPanel(0).GetGraphRect();
