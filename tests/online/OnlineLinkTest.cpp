@@ -219,7 +219,9 @@ TEST_F(OnlineLinkTest, AHeldPortDoesNotHoldUpTheStartAndIsTakenOnceFree) {
   places.portB = held;
   const auto start = std::chrono::steady_clock::now();
   OnlineInterface online(CString(L"plant"), false, cfg, places);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  // A start that waited for the port would take at least one retry interval; the bound
+  // stays far below it, so a slow machine does not fail it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(OnlineInterface::kRetryMs / 5));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(online.serversOpen());
   EXPECT_GE(log_.count("bind failed with error: 10048"), 1);
