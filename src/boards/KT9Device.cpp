@@ -105,6 +105,8 @@ KT9Device::~KT9Device() {
 CString KT9Device::GetLogName() const { return status_ ? status_->GetName() : CString(L"Board"); }
 
 bool KT9Device::CreateSignalSource(BoardConfig* board, bool useMultiplexer) {
+  // Some engines make their source on the loop's thread while another thread may terminate.
+  std::lock_guard<std::mutex> guard(sourceLock_);
   useMultiplexer_ = 0;
   initBlocks_ = 0;
   icpSettleSeconds_ = 0;
@@ -183,6 +185,7 @@ void KT9Device::StopMeasLoop() {
 }
 
 bool KT9Device::Terminate(bool gracefulAllowed) {
+  std::lock_guard<std::mutex> guard(sourceLock_);
   if (!source_) return true;
   MainLog.WriteLog(Logger::kDefaultLevel, L"%s: user termination", GetLogName());
   stopRequested_ = 1;

@@ -145,6 +145,9 @@ class KT9Device {
   std::uint32_t icpSettleSeconds_ = 0;
   BYTE useMultiplexer_ = 0;
   std::unique_ptr<SignalSource> source_;
+  // Guards the source and the board status while a source is made against a termination
+  // from another thread.
+  std::mutex sourceLock_;
   BoardConfig* board_ = nullptr;
   BoardStatus* status_ = nullptr;
   BoardBlockConditioner conditioner_;

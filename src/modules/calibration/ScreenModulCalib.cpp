@@ -113,6 +113,9 @@ void ScreenModulCalib::Activate() {
 }
 
 void ScreenModulCalib::Close(bool /*force*/) {
+  // The link's thread may start the engine, and the engine's loop reads the sensors being
+  // put back below: both end first, and no timer may bring them back.
+  EndLinkAndEngine();
   DestroyResultWnd();
   SaveConfig();
   LoadAcSensors(GetSettingsStore(), true);
@@ -120,6 +123,12 @@ void ScreenModulCalib::Close(bool /*force*/) {
 }
 
 void ScreenModulCalib::OnDestroy() {
+  EndLinkAndEngine();
+  DestroyResultWnd();
+  ScreenModul::OnDestroy();
+}
+
+void ScreenModulCalib::EndLinkAndEngine() {
   if (GetSafeHwnd() != nullptr) {
     KillTimer(kConnectTimer);
     KillTimer(MeasProgressUi::kTimerId);
@@ -127,10 +136,8 @@ void ScreenModulCalib::OnDestroy() {
   if (MeasProgressUi* progress = MeasProgressUi::Get(); progress != nullptr && engine_ != nullptr) {
     MeasProgressUi::Destroy();
   }
-  DestroyResultWnd();
   DeleteLink();
   DeleteEngine();
-  ScreenModul::OnDestroy();
 }
 
 void ScreenModulCalib::DeleteLink() {

@@ -100,6 +100,8 @@ class ScreenModulCalib : public ScreenModul {
   void Stop() { StopMeasurement(); }
   void SetCommonSoftKeys();
   // Stops and deletes the link thread, then its device.
+  // Stops the timers, the link and the engine, the link first: its thread may start the engine.
+  void EndLinkAndEngine();
   void DeleteLink();
   // Stops and deletes the engine (after the link, which uses it).
   void DeleteEngine();
