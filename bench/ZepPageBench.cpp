@@ -5,8 +5,10 @@
 // - a direction key that shows another stored 3 200-line frequency-response block, until the
 //   graph's pixels are painted again;
 // - a full repaint of the page in layout 1 (model above, graph below);
-// - the message latency of the user-interface thread while the page measures a frequency
-//   response on the math source at its full rate (4 channels at 196 608 Hz).
+// - the message latency of the user-interface thread while the page measures a 3 200-line
+//   frequency response on the math source at its full rate (4 channels at 196 608 Hz).
+// The responses span 3 200 Hz, one of the ranges the instrument offers: a range between them
+// is refused at the start.
 
 #include <benchmark/benchmark.h>
 #include <json/json.h>
@@ -47,6 +49,7 @@ constexpr int kHeight = pm::bench::kMainHeight;
 constexpr int kListProjects = 20;  // the 18 of the loop, "Large" and "Stored"
 constexpr int kModelSize = 2000;
 constexpr std::int32_t kLines = 3200;
+constexpr float kHighFrequency = 3200.0f;
 
 fs::path Root() { return fs::path(AppPaths::Get().DataDir) / "KT9zep"; }
 
@@ -73,7 +76,7 @@ MeshModel LargeModel() {
     const double a = 2.0 * M_PI * i / 100.0;
     model.vertices.push_back({"P" + std::to_string(i), std::cos(a), std::sin(a), i / 100.0});
     model.edges.push_back({"P" + std::to_string(i), "P" + std::to_string((i + 1) % kModelSize)});
-    model.dirs.push_back({static_cast<std::uint32_t>(i + 1), "P" + std::to_string(i), a, 0.3});
+    model.dirs.push_back({i + 1, "P" + std::to_string(i), a, 0.3});
   }
   return model;
 }
@@ -81,7 +84,7 @@ MeshModel LargeModel() {
 MeasurementSetup FrequencyResponse(const zep::Project& project, std::uint32_t averages) {
   MeasurementSetup setup = project.GetMeasItem().node.measurement;
   setup.definition.SetType(kMeasFrf);
-  const float high = 2000.0f;
+  const float high = kHighFrequency;
   const std::int32_t lines = kLines;
   setup.definition.SetHighFrequency(&high);
   setup.definition.SetLines(&lines);
@@ -278,11 +281,7 @@ void BM_UiLatencyWhileMeasuring(benchmark::State& state) {
     zep::Project project;
     fs::remove_all(Root() / "Live");
     project.Create((Root() / "Live").wstring());
-    MeasurementSetup setup = project.GetMeasItem().node.measurement;
-    setup.definition.SetType(kMeasFrf);
-    const std::uint32_t averages = 1000;
-    setup.definition.SetAverageCount(&averages);
-    project.SetMeasurementSetup(setup);
+    project.SetMeasurementSetup(FrequencyResponse(project, 1000));
     WriteModel(Root() / "Live", SmallModel());
   }
   pm::OffscreenDisplay display(kWidth, kHeight);

@@ -49,6 +49,7 @@ void Copy::Run() {
 void Copy::RunItem(const Item& item) {
   const std::wstring source = item.first;
   std::wstring target = item.second;
+  replace_ = false;
   for (;;) {
     int answer = 0;
     try {
@@ -89,11 +90,20 @@ void Copy::RunItem(const Item& item) {
 
 void Copy::CopyItem(const std::wstring& source, const std::wstring& target) {
   if (!FileExists(source)) return;
-  Check(!FileExists(target), m7100::ItemExists);
+  Check(replace_ || !FileExists(target), m7100::ItemExists);
   Check(!checkFat32_ || FitsFat32(source), m7100::NoSpace);
   Check(CheckFreeSpace(source, target), m7100::NoSpace);
   BeforeCopyItem(source, target);
-  if (IsFile(source)) {
+  if (replace_) {
+    // The old target goes only once the new copy is complete beside it.
+    bool cancelled = false;
+    if (IsFile(source)) {
+      ThrowIfError(CopyFileSafe(source, target, this));
+    } else {
+      ThrowIfError(CopyDirReplacing(source, target, this, nullptr, &cancelled));
+    }
+    if (cancelled) return;
+  } else if (IsFile(source)) {
     ThrowIfError(DeleteFileSafe(target));
     ThrowIfError(CopyFileNew(source, target, this));
     ThrowIfError(RestoreErrFile(target));
@@ -113,6 +123,12 @@ void Copy::SkipItem(const std::wstring& source) {
 }
 
 bool Copy::OnItemFailed(const std::wstring& source, const std::wstring& target) {
+  // Deleting the target first would lose it when the copy then fails (the source's volume
+  // pulled out); a target of the same kind is replaced by the copy itself.
+  if (FileExists(target) && IsFile(source) == IsFile(target)) {
+    replace_ = true;
+    return true;
+  }
   const int code = DeletePath(target);
   if (code == 0) return true;
   if (AskCannot(g_TextsMessages.CannotRewriteItem, code) == kSkip) {

@@ -3,6 +3,8 @@
 // pair, item by item with progress, and asks the user what to do with an item that
 // cannot be copied: the target exists, the volume is too small, a file is too large for
 // a FAT32 volume, or the copy fails. The answers are Skip, Rewrite, Rename or Cancel.
+// Rewrite keeps the existing target until its replacement is whole: a copy that fails
+// half-way (a volume pulled out, a full disc) leaves the old target as it was.
 //
 // Derived jobs fill the list and change the naming of items and the hooks around each
 // copy (the ZEP export and import jobs).
@@ -41,7 +43,9 @@ class Copy : public Processor, public m7100::ILongProcessListener {
  protected:
   virtual void CopyItem(const std::wstring& source, const std::wstring& target);
   virtual void SkipItem(const std::wstring& source);
-  // Deletes the existing target; true when the copy is to be tried again.
+  // The Rewrite step: the next attempt replaces the existing target in one step (a target
+  // of the other kind, a folder where a file goes or the reverse, is deleted first); true
+  // when the copy is to be tried again.
   virtual bool OnItemFailed(const std::wstring& source, const std::wstring& target);
   virtual void GetTargetName(const std::wstring& target, std::wstring& name);
   // Puts the name the user typed into the target; true when the copy is to be tried again.
@@ -69,6 +73,8 @@ class Copy : public Processor, public m7100::ILongProcessListener {
   bool overwriteExisting_;
   std::vector<Item> items_;
   std::wstring currentName_;
+  // The current item's attempt may replace its existing target (after Rewrite).
+  bool replace_ = false;
 };
 
 }  // namespace fstask

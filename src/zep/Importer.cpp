@@ -3,6 +3,7 @@
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
 #include "core/log/Logger.h"
+#include "core/log/Ret.h"
 #include "settings/texts/TextsModules.h"
 #include "zep/Project.h"
 
@@ -49,6 +50,21 @@ void Importer::FormatExistsQuestion(CString& text) {
   CString first;
   first.Format(g_TextsZEP.ProjectExists.GetString(), quoted);
   text = first + L"\n" + g_TextsZEP.RewriteGeometryQuestion;
+}
+
+void Importer::CopyItem(const std::wstring& source, const std::wstring& target) {
+  // Listed from the disc a moment ago: a model gone now went with the disc, which is told
+  // rather than counted as copied.
+  Check(FileExists(source), m7100::Read);
+  const std::wstring folder = GetParentDir(target);
+  const bool newProject = !FileExists(folder);
+  try {
+    fstask::Copy::CopyItem(source, target);
+  } catch (...) {
+    // A folder made for a model that did not arrive would be listed as an empty project.
+    if (newProject) DeleteEmptyDir(folder);
+    throw;
+  }
 }
 
 void Importer::BeforeCopyItem(const std::wstring& source, const std::wstring& target) {

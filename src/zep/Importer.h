@@ -2,7 +2,9 @@
 // Installs the machine models found on the USB disc ("<name>.zep") as the "mesh" of the
 // project of that name, creating the project folder when needed, and removes each
 // model from the disc once it is copied. A name that cannot be a project folder's is
-// left on the disc.
+// left on the disc. A model that cannot be read (the disc pulled out during the import)
+// is asked about as a failed item and leaves the project as it was: its model kept, no
+// empty project made for it.
 
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ class Importer : public fstask::Copy {
   bool ApplyNewName(std::wstring& target) override;
   void FormatExistsQuestion(CString& text) override;
   bool CanRename() override { return false; }
+  void CopyItem(const std::wstring& source, const std::wstring& target) override;
   void BeforeCopyItem(const std::wstring& source, const std::wstring& target) override;
   void AfterCopyItem(const std::wstring& source, const std::wstring& target) override;
 };

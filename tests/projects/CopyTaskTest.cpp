@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "core/FileTreeFixture.h"
 #include "core/log/Ret.h"
 #include "platform/base/Clock.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMessages.h"
 
@@ -103,6 +106,52 @@ TEST_F(CopyTaskTest, AnExistingTargetIsReplacedSkippedOrAskedByTheOptions) {
     job.GetProgress(done, total);
     EXPECT_EQ(total, 3);
     EXPECT_EQ(done, 3) << "a copied or skipped item counts whole";
+  }
+}
+
+// Rewrite replaces the target only with a whole copy: a copy that fails half-way (the
+// source's volume pulled out) leaves the old file or folder as it was, and nothing beside
+// it; the next Rewrite replaces it.
+TEST_F(CopyTaskTest, ARewriteWhoseCopyFailsKeepsTheOldTarget) {
+  using pm::test::Tree;
+  const Tree oldTree{{"keep", "old"}, {"sub/", ""}, {"sub/f", "old f"}};
+  const Tree newTree{{"sub/", ""}, {"sub/f", "new f"}, {"g", "new g"}};
+  struct Case {
+    const char* what;
+    bool folder;
+  };
+  for (const Case& c : {Case{"file", false}, Case{"folder", true}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::filesystem::create_directories(dir.File("dst"));
+    if (c.folder) {
+      pm::test::MakeTree(dir.File("a"), newTree);
+      pm::test::MakeTree(dir.File("dst/a"), oldTree);
+    } else {
+      WriteFileBytes(dir.File("a"), "new");
+      WriteFileBytes(dir.File("dst/a"), "old");
+    }
+    const Tree before = pm::test::ReadTree(dir.File("dst"));
+    {
+      fstask::Copy job(false, false, false, {{dir.WFile(L"a"), dir.WFile(L"dst/a")}});
+      pm::FaultScope faults;
+      pm::FailCall("CopyFileData", 1, ERROR_NOT_READY, 10);
+      const auto asked = Answering().Run(job, {{Processor::kRewrite, L""}, {Processor::kSkip, L""}});
+      ASSERT_EQ(asked.size(), 2u);
+      EXPECT_EQ(asked[0].text, L"a exists");
+      EXPECT_EQ(asked[1].text, std::wstring(L"Cannot copy item (a)\n") + GetRetText(m7100::Write).str());
+      EXPECT_EQ(asked[1].buttons, Processor::kCancel | Processor::kSkip);
+    }
+    EXPECT_EQ(pm::test::ReadTree(dir.File("dst")), before);
+
+    fstask::Copy again(false, false, true, {{dir.WFile(L"a"), dir.WFile(L"dst/a")}});
+    EXPECT_TRUE(Answering().Run(again, {}).empty());
+    if (c.folder) {
+      EXPECT_EQ(pm::test::ReadTree(dir.File("dst/a")), newTree);
+    } else {
+      EXPECT_EQ(ReadFileBytes(dir.File("dst/a")), "new");
+    }
+    EXPECT_EQ(pm::test::ReadTree(dir.File("dst")).size(), c.folder ? 1 + newTree.size() : 1u) << "nothing beside";
   }
 }
 

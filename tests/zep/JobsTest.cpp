@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,8 @@
 #include "common/TempDir.h"
 #include "core/log/Ret.h"
 #include "files/MeasPlaceSetup.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 #include "platform/base/Clock.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMessages.h"
@@ -31,9 +34,10 @@ struct Question {
   int buttons = 0;
 };
 
-// Runs the job and answers every question with the answer given. The notify count tells
-// a new question from the one just answered.
-std::vector<Question> RunAnswering(fstask::Copy& job, int answer) {
+// Runs the job and answers the questions with the answers given in turn, the last one
+// for every question after it. The notify count tells a new question from the one just
+// answered.
+std::vector<Question> RunAnswering(fstask::Copy& job, const std::vector<int>& answers) {
   std::atomic<std::size_t> notified{0};
   job.SetNotify([&notified] { ++notified; });
   std::vector<Question> asked;
@@ -44,9 +48,17 @@ std::vector<Question> RunAnswering(fstask::Copy& job, int answer) {
       continue;
     }
     asked.push_back({job.GetQuestionText().str(), job.GetButtons()});
-    job.SetAnswer(answer);
+    job.SetAnswer(answers[std::min(asked.size(), answers.size()) - 1]);
   }
   return asked;
+}
+
+std::vector<Question> RunAnswering(fstask::Copy& job, int answer) {
+  return RunAnswering(job, std::vector<int>{answer});
+}
+
+std::wstring CannotCopy(const wchar_t* name, m7100::Ret code) {
+  return std::wstring(L"Cannot copy item (") + name + L")\n" + GetRetText(code).str();
 }
 
 class ZepJobs : public ::testing::Test {
@@ -193,4 +205,79 @@ TEST_F(ZepJobs, ManagerCreatesCopiesAndClearsProjects) {
   EXPECT_EQ(cleared.GetMeasItem().node.measurement.definition.type, static_cast<MeasType>(kMeasAps));
   EXPECT_EQ(cleared.GetMeasItem().node.measurement.stateFlags & 1, 0);
   EXPECT_TRUE(cleared.GetChannels().empty());
+}
+
+// The disc pulled out while its models are imported: a copy that fails after Rewrite keeps
+// the project's model, a model for a new project leaves no empty project behind, and a
+// model gone from the disc since it was listed is told, not counted as imported. Each
+// model stays on the disc for the next import.
+TEST_F(ZepJobs, AModelThatCannotBeReadFromTheDiscLeavesTheProjectsAsTheyWere) {
+  struct Case {
+    const char* what;
+    bool existing;           // "pump" has a model of its own
+    bool discGone;           // the disc's folder goes after the listing, else the copy fails
+    std::vector<int> answers;
+    std::vector<std::wstring> asked;
+  };
+  const std::wstring exists = L"Project \"pump\" exists.\nRewrite the geometry?";
+  const Case cases[] = {
+      {"rewrite fails", true, false, {Processor::kRewrite, Processor::kSkip},
+       {exists, CannotCopy(L"pump", m7100::Write)}},
+      {"new project fails", false, false, {Processor::kSkip}, {CannotCopy(L"pump", m7100::Write)}},
+      {"disc gone", false, true, {Processor::kCancel}, {CannotCopy(L"pump", m7100::Read)}},
+      {"disc gone, existing project", true, true, {Processor::kCancel}, {CannotCopy(L"pump", m7100::Read)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.File("root"));
+    std::filesystem::create_directories(dir_.File("root"));
+    std::filesystem::create_directories(dir_.File("disc/KT9zep"));
+    if (c.existing) MakeProjectWithData(L"pump");
+    if (c.existing) WriteFileBytes(dir_.File("root/pump/mesh"), "old model");
+    WriteFileBytes(dir_.File("disc/KT9zep/pump.zep"), "new model");
+    const auto before = zeptest::Snapshot(dir_.File("root"));
+    auto job = manager_.MakeModelImport(Disc());
+    ASSERT_NE(job, nullptr);
+    std::vector<Question> asked;
+    {
+      pm::FaultScope faults;
+      if (c.discGone) {
+        std::filesystem::remove_all(dir_.File("disc/KT9zep"));
+      } else {
+        pm::FailCall("CopyFileData", 1, ERROR_NOT_READY, 10);
+      }
+      asked = RunAnswering(*job, c.answers);
+    }
+    std::vector<std::wstring> texts;
+    for (const Question& q : asked) texts.push_back(q.text);
+    EXPECT_EQ(texts, c.asked);
+    if (!asked.empty()) {
+      EXPECT_EQ(asked.back().buttons, Processor::kCancel | Processor::kSkip);
+    }
+    EXPECT_EQ(zeptest::Snapshot(dir_.File("root")), before) << "the projects are as they were";
+    if (!c.discGone) {
+      EXPECT_EQ(ReadFileBytes(dir_.File("disc/KT9zep/pump.zep")), "new model");
+    }
+  }
+}
+
+// The disc failing while the data are exported: the project's data stay as they were and
+// an earlier export on the disc stays whole.
+TEST_F(ZepJobs, AnExportThatFailsHalfWayKeepsTheDataAndTheEarlierExport) {
+  MakeProjectWithData(L"A");
+  WriteFileBytes(dir_.File("disc/KT9zep/A.qvr"), "earlier export");
+  const auto before = zeptest::Snapshot(dir_.File("root"));
+  auto job = manager_.MakeDataExport({L"A"}, Disc());
+  ASSERT_NE(job, nullptr);
+  std::vector<Question> asked;
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CopyFileData", 1, ERROR_NOT_READY, 10);
+    asked = RunAnswering(*job, Processor::kSkip);
+  }
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, CannotCopy(L"A.qvr", m7100::Write));
+  EXPECT_EQ(zeptest::Snapshot(dir_.File("root")), before);
+  EXPECT_EQ(zeptest::Snapshot(dir_.File("disc/KT9zep")),
+            (std::map<std::string, std::string>{{"A.qvr", "earlier export"}}));
 }

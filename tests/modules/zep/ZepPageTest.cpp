@@ -399,3 +399,56 @@ TEST_F(ZepPage, OnlyIncompatibleSettingsAskAndNoLeavesProjectAndViews) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frequency response of 3 200 lines measured on the math source (four channels at its full
+// rate): a range the instrument offers measures, a range between its steps (2 000 Hz) is
+// refused before anything runs, with the setting named, and the page is left as it was.
+TEST_F(ZepPage, AFrequencyResponseRangeTheInstrumentDoesNotOfferIsRefusedByName) {
+  struct Case {
+    float high;
+    bool measures;
+  };
+  for (const Case& c : {Case{2000.0f, false}, Case{1600.0f, true}, Case{3200.0f, true}}) {
+    SCOPED_TRACE(c.high);
+    GetInstrument() = Instrument();
+    GetInstrument().InitCnt(1, 1);
+    GetInstrument().boards[0].SetMathSource();
+    const fs::path folder = root_ / "pump";
+    fs::remove_all(folder);
+    MakeProject("pump", kMeasFrf);
+    {
+      zep::Project project;
+      project.Open(folder.wstring());
+      MeasurementSetup setup = project.GetMeasItem().node.measurement;
+      const std::int32_t lines = 3200;
+      setup.definition.SetHighFrequency(&c.high);
+      setup.definition.SetLines(&lines);
+      project.SetMeasurementSetup(setup);
+    }
+    Enter(CString(L"pump"));
+    ASSERT_NE(Page().GetModelView(), nullptr);
+    Page().SetLayout(1);
+    Page().OnArrowKey(VK_RIGHT);
+    ASSERT_EQ(View().GetSelectedPoint(), 2);
+    std::vector<std::string> seen;
+    if (!c.measures) AnswerBox(VK_RETURN, seen);
+    EXPECT_TRUE(Page().OnStartKey());
+    EXPECT_EQ(Page().IsMeasuring(), c.measures);
+    EXPECT_EQ(Page().GetLayout(), 2);
+    if (c.measures) {
+      EXPECT_TRUE(seen.empty());
+    } else {
+      EXPECT_EQ(seen, std::vector<std::string>{"Error|Range[Hz]: invalid value"});
+      EXPECT_EQ(Page().GetEngine(), nullptr);
+      EXPECT_FALSE(Page().HasUnsavedData());
+    }
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+    Page().Close(true);
+    Page().DestroyWindow();
+    page_.reset();
+  }
+}
+
+}  // namespace

@@ -11,11 +11,14 @@
 
 #include "ZepPageScene.h"
 #include "common/TempDir.h"
+#include "core/FileTreeFixture.h"
 #include "controls/progress/ProcessorsDlg.h"
 #include "projects/Processor.h"
 #include "core/fs/DataVolume.h"
 #include "core/log/Ret.h"
 #include "modules/zep/ZepProjectManager.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"
 #include "zep/Binder.h"
 #include "zep/Project.h"
@@ -121,17 +124,19 @@ class ZepDiscJobs : public zeptest::ZepPageScene {
     ui.ScriptAdvance(ProcessorsDlg::kPollMs);
   }
   // Waits for the job's question, keeps the box's title and the question's text and answers it with the box's key for the bit.
-  void ScriptQuestion(int answer, std::vector<std::string>& asked) {
+  // With a name, the screen with the question is kept under it first.
+  void ScriptQuestion(int answer, std::vector<std::string>& asked, const char* shot = nullptr) {
     ui.ScriptCall([this, &asked] {
       auto* box = FindOpen<ProcessorsDlg>();
       ASSERT_NE(box, nullptr);
       asked.push_back(zeptest::Utf8(box->GetTitle()));
       ASSERT_TRUE(WaitFor([box] { return box->GetProcessor()->IsQuestionPending(); }));
     });
-    ui.ScriptCall([this, answer, &asked] {
+    ui.ScriptCall([this, answer, &asked, shot] {
       auto* question = FindOpen<CMsgDlg>();
       ASSERT_NE(question, nullptr);
       asked.push_back(pm::test::Narrow(question->CaptionLabel().GetStoredText()));
+      if (shot != nullptr) Shot(shot);
       for (const auto& [key, bit] : question->AnswerMap())
         if (bit == answer) {
           ui.PostKey(key);
@@ -152,7 +157,9 @@ TEST_F(ZepDiscJobs, TheDataExportWritesProjectsWithBlocksOnlyAndNothingToExportS
   ScriptJobEnd(titles);
   manager_.ExportData({L"A", L"B"});
   ASSERT_LE(titles.size(), 1u);
-  if (!titles.empty()) EXPECT_EQ(titles[0], "Exporting to PX6_DISC...");
+  if (!titles.empty()) {
+    EXPECT_EQ(titles[0], "Exporting to PX6_DISC...");
+  }
   EXPECT_TRUE(fs::exists(disc_ / "KT9zep" / "A.qvr"));
   EXPECT_EQ(fs::file_size(disc_ / "KT9zep" / "A.qvr"), fs::file_size(root_ / "A" / "data" / "Data_00002.bin"));
   EXPECT_FALSE(fs::exists(disc_ / "KT9zep" / "B.qvr"));
@@ -196,6 +203,61 @@ TEST_F(ZepDiscJobs, AModelOfAnExistingProjectAsksBeforeTheGeometryIsRewritten) {
   EXPECT_FALSE(fs::exists(root_ / "." / "mesh"));
   EXPECT_EQ(ui.ScriptLeft(), left) << "a box was shown";
   EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted);
+}
+
+// The disc failing while the page imports a model on entry and while it exports the data
+// from the list: each failure is told in the progress box, no project is made for the model
+// and the stored one keeps its model and data, the disc keeps the model and the earlier
+// export, and the list goes on working. (A failed rewrite of a model is the jobs' own test.)
+TEST_F(ZepDiscJobs, TheDiscFailingDuringTheImportOrTheExportIsToldAndLosesNothing) {
+  MakeProject("pump", kMeasAps);
+  StoreOneRecord(root_ / "pump");
+  std::ofstream(disc_ / "KT9zep" / "fan.zep") << "new model";
+  std::ofstream(disc_ / "KT9zep" / "pump.qvr") << "earlier export";
+  const pm::test::Tree before = pm::test::ReadTree(root_.string());
+  const std::string writing = zeptest::Utf8(GetRetText(m7100::Write));
+  const auto cannotCopy = [&writing](const std::string& name) { return "Cannot copy item (" + name + ")\n" + writing; };
+
+  std::vector<std::string> asked;
+  std::vector<std::string> titles;
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CopyFileData", 1, ERROR_NOT_READY, 10);
+    ScriptQuestion(CMsgDlg::kSkip, asked, "import-disc-failing");
+    ScriptJobEnd(titles);
+    Enter();
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"Importing from PX6_DISC...", cannotCopy("fan")}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << "a box waited without an answer";
+  EXPECT_EQ(pm::test::ReadTree(root_.string()), before) << "no project for the model, pump as it was";
+  EXPECT_EQ(pm::test::ReadFileBytes((disc_ / "KT9zep" / "fan.zep").string()), "new model");
+  MySelectDlg* list = Page().GetListWindow();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetCellCount(), 1u);
+
+  asked.clear();
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CopyFileData", 1, ERROR_NOT_READY, 10);
+    ScriptQuestion(CMsgDlg::kCancel, asked, "export-disc-failing");
+    ScriptJobEnd(titles);
+    CString text;
+    Page().OnModuleMenu(0, ScreenModulProject::kExportData, text);
+    ui.RunUntilIdle();
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"Exporting to PX6_DISC...", cannotCopy("pump.qvr")}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << "a box waited without an answer";
+  EXPECT_EQ(pm::test::ReadTree(root_.string()), before);
+  EXPECT_EQ(pm::test::ReadFileBytes((disc_ / "KT9zep" / "pump.qvr").string()), "earlier export");
+
+  // The list still opens the project, with its model and its block.
+  ASSERT_EQ(Page().GetListWindow(), list);
+  Page().OnKey(VK_RETURN, 0);
+  ui.RunUntilIdle();
+  ASSERT_NE(Page().GetModelView(), nullptr);
+  EXPECT_EQ(View().Model().dirs.size(), 4u);
+  EXPECT_EQ(Page().GetProject().GetIdsWithData(), (std::set<std::uint32_t>{1}));
+  Shot("after-disc-failing");
 }
 
 }  // namespace
