@@ -416,7 +416,10 @@ class SampleRunIdentity : public ::testing::Test {
       }
     }
     EXPECT_TRUE(engine.Start());
-    for (int i = 0; i < 6000 && engine.IsThreadAlive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A guard only: a sanitizer build on a busy machine takes minutes where an optimised one takes seconds.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (engine.IsThreadAlive() && std::chrono::steady_clock::now() < guard)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(engine.IsThreadAlive());
     engine.Close();
     for (std::size_t b = 0; b < buffers.size(); ++b) outcome.blocks[b].push_back(Snapshot(*buffers[b]));
