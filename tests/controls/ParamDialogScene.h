@@ -39,6 +39,8 @@ class ParamDialogScene : public ListScene {
  protected:
   using Step = std::function<void()>;
 
+  explicit ParamDialogScene(int style = 2) : ListScene(style) {}
+
   // Runs the dialog through the steps; true when it was saved.
   bool Run(ModalParamDlg& dialog, const std::vector<Step>& steps) {
     for (const Step& step : steps) ui.ScriptCall(step);

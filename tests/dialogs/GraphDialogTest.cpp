@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "datamodel/units/Unit.h"
 #include "dialogs/CGraphDialog.h"
 #include "controls/ParamDialogScene.h"
+#include "controls/lists/MyCellBox.h"
+#include "platform/ui/Surface.h"
 #include "texts/ChannelTexts.h"
 
 namespace pm::test {
@@ -25,6 +28,7 @@ MeasurementSetup SetupOf(MeasType type) {
 
 class GraphDialogTest : public ParamDialogScene {
  protected:
+  explicit GraphDialogTest(int style = 2) : ParamDialogScene(style) {}
   void SetUp() override {
     ParamDialogScene::SetUp();
     Boards(1, 4);
@@ -206,6 +210,71 @@ TEST_F(GraphDialogTest, TheLinesOfASpectrumArePickedFromTheirList) {
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines.front(), CString(L"3276800"));
   EXPECT_EQ(lines.back(), CString(L"25"));
+}
+
+class ClassicGraphDialogTest : public GraphDialogTest {
+ protected:
+  ClassicGraphDialogTest() : GraphDialogTest(0) {}
+
+  // The bands of dark ink down the value column of a row (its right end, where the classic look
+  // puts the value and the text under it), top to bottom; the list's frame along the first
+  // row's top is not counted.
+  static std::vector<std::pair<int, int>> InkBands(const Surface& picture, const RECT& row, int width) {
+    std::vector<std::pair<int, int>> bands;
+    const int right = static_cast<int>(row.right) - MyCellBox::Gap();
+    for (int y = row.top == 0 ? 1 : row.top; y < row.bottom; ++y) {
+      bool any = false;
+      for (int x = std::max(static_cast<int>(row.left), right - width); x < right && !any; ++x) {
+        const COLORREF c = picture.ColorAt(x, y);
+        any = GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+      }
+      if (!any) continue;
+      if (bands.empty() || bands.back().second != y) {
+        bands.emplace_back(y, y + 1);
+      } else {
+        bands.back().second = y + 1;
+      }
+    }
+    return bands;
+  }
+};
+
+// In the classic look a row with a second text ("freerun, retrig" under the type, the sampling
+// rate under the range, the total time under the averages) shows its value and that text as two
+// lines, one above the other, inside the row, as the dialog shows them.
+TEST_F(ClassicGraphDialogTest, TwoLineValuesStandOneAboveTheOther) {
+  MeasurementSetup setup = SetupOf(kMeasSpectrum);
+  *setup.definition.GetAverageCountPtr() = 4;
+  CGraphDialog dialog;
+  int checked = 0;
+  Open(dialog, setup,
+       {[&] {
+         // The rows that show a second text, each away from the highlight of the current row.
+         dialog.SelectById(kMeasParamChannel);
+         ui.RunUntilIdle();
+         Shot("setup-spectrum-classic");
+         const Surface picture = ui.Capture(dialog);
+         for (UINT i = 0; i < dialog.GetCellCount(); ++i) {
+           const MyListBoxCell* row = dialog.GetRow(i);
+           if (row == nullptr || row->secondText.IsEmpty() || row->valueText.IsEmpty() || i == dialog.GetCurIndex())
+             continue;
+           SCOPED_TRACE(WideToUtf8(row->label.str()));
+           const RECT rect = dialog.GetCellRect(i);
+           const int width = row->valueColumnWidth - MyCellBox::Gap();
+           const std::vector<std::pair<int, int>> bands = InkBands(picture, rect, width);
+           ++checked;
+           std::string seen;
+           for (const auto& band : bands) seen += " " + std::to_string(band.first) + "-" + std::to_string(band.second);
+           EXPECT_EQ(bands.size(), 2u) << "the value and the text under it run into each other; row " << rect.top
+                                       << "-" << rect.bottom << ", ink" << seen;
+           if (bands.size() != 2u) continue;
+           EXPECT_GT(bands[0].first, rect.top + 1) << "the value touches the row above";
+           EXPECT_GE(bands[1].first - bands[0].second, 2) << "the two lines touch" << seen;
+           EXPECT_LT(bands[1].second, rect.bottom) << "the second line touches the row below" << seen;
+         }
+       }},
+       false, true, false);
+  EXPECT_GE(checked, 3) << "the type, the range and the averages rows show a second line";
 }
 
 TEST_F(GraphDialogTest, TheEditFlowTakesLinesAndTypedAveragesAndCancelKeepsTheSetup) {

@@ -241,6 +241,8 @@ TEST_P(TimeGraph, ReadoutAndCursorTextsStayClearOfTheMarksAndTheUnit) {
 
   const CSize unit = GetTextSizeInFont(&GetTheme().Font(8), graph.GetOrdinateUnitText());
   ASSERT_GT(unit.cx, 0);
+  EXPECT_EQ(tachoPixels(plot.left + 2, plot.left + 2 + unit.cx, plot.top, plot.top + unit.cy), 0)
+      << "marks across the unit";
   const RECT texts = pane.GetCursorTextsBox();
   ASSERT_GT(texts.bottom, texts.top) << "no cursor texts drawn";
   EXPECT_LT(texts.left, plot.left + 2 + unit.cx) << "the case needs the texts under the unit's columns";

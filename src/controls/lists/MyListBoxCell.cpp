@@ -18,6 +18,9 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 bool NewStyle() { return GetInstrumentGlobals().interfaceStyle >= 2; }
 
 int TextWidth(CFont* font, const CString& text) { return text.IsEmpty() ? 0 : GetTextSizeInFont(font, text).cx; }
+
+// The air around each of the two lines of a classic row with a second text.
+int TwoLineAir(int smallLine) { return std::max(2, smallLine / 8); }
 }  // namespace
 
 MyListBoxCell::MyListBoxCell(const ListRowTexts& texts, UINT rowId, void* bound, const void* initialBytes,
@@ -76,7 +79,13 @@ void MyListBoxCell::Measure() {
   lineBreak = HasLineBreak(displayText) ? 1 : 0;
   preferredWidth = valueColumnWidth + labelColumnWidth + kMarker;
   preferredHeight = std::max(rowHeight, static_cast<int>(size.cy));
-  if (!NewStyle() && !secondText.IsEmpty()) preferredHeight += GetTextSizeInFont(context->smallFont, L"Ag").cy;
+  // The classic look stacks a second text under the value: the row holds both lines whole, with a
+  // little air above, between and below them, so that neither touches the other or the next row.
+  if (!NewStyle() && !secondText.IsEmpty()) {
+    const int valueLine = GetTextSizeInFont(context->valueFont, L"Ag").cy;
+    const int smallLine = GetTextSizeInFont(context->smallFont, L"Ag").cy;
+    preferredHeight = std::max(preferredHeight + smallLine, valueLine + smallLine + 3 * TwoLineAir(smallLine));
+  }
 }
 
 void MyListBoxCell::Draw(CDC& dc, const RECT& rect, bool isCurrent) {
@@ -134,9 +143,14 @@ void MyListBoxCell::Draw(CDC& dc, const RECT& rect, bool isCurrent) {
   r.left += context->labelColumnWidth;
   r.right -= MyCellBox::Gap();
   // The row is one small line taller for the second text: it goes under the value, which
-  // stands at the top, never across it.
+  // stands at the top, never across it. The classic row keeps air around both lines.
   if (!secondText.IsEmpty()) {
     dc.SelectObject(context->smallFont);
+    if (!NewStyle()) {
+      const int air = TwoLineAir(GetTextSizeInFont(context->smallFont, L"Ag").cy);
+      r.top += air;
+      r.bottom -= air;
+    }
     dc.DrawText(secondText, &r, kLine | (NewStyle() ? DT_LEFT : DT_RIGHT) | DT_BOTTOM);
     besideValue = true;
   }

@@ -263,15 +263,20 @@ void CGraphTime::DrawLinear() {
   CPen* pen = curveStyles_.empty() ? &theme.graphPens[kAxesPen] : &curveStyles_.front()->pen;
   linear_.DrawLine(dc, pen, {v, static_cast<std::size_t>(n)}, view.GetFirstShown(), view.GetLastShown());
   DrawTriggerMark(linear_);
-  if (const BYTE* flags = Flags())
-    linear_.DrawSampleFlags(dc, &theme.graphPens[kTachoPen], {flags, static_cast<std::size_t>(n)}, view.GetFirstShown(),
-                            view.GetLastShown());
-  // The cursor's value texts keep clear of the unit at the top left.
   RECT unitBox{};
   if (ordinateTextsOn && !ordinateUnitText_.IsEmpty()) {
     const CSize unit = GetTextSizeInFont(&theme.Font(kTextFont), ordinateUnitText_);
     unitBox = RECT{rect.left + 2, rect.top, rect.left + 2 + unit.cx, rect.top + unit.cy};
   }
+  if (const BYTE* flags = Flags()) {
+    // The tacho marks stand at the top of the plot, where the unit is written: they stop short
+    // of it, so that it stays readable among them.
+    if (unitBox.right > unitBox.left) dc->ExcludeClipRect(&unitBox);
+    linear_.DrawSampleFlags(dc, &theme.graphPens[kTachoPen], {flags, static_cast<std::size_t>(n)}, view.GetFirstShown(),
+                            view.GetLastShown());
+    linear_.ClipTo(dc);
+  }
+  // The cursor's value texts keep clear of the unit at the top left.
   linear_.KeepCursorTextsOutOf(unitBox);
   if (cursorTextOn) {
     DrawSpeedHarmonics(linear_);
