@@ -147,8 +147,13 @@ TEST_F(GraphWindowLive, TheDemonstrationBoardDrivesRecomputesAndTheProgressText)
   int consumed[2] = {0, 0};
   // The waveform header's count texts, in the order they appeared.
   std::vector<std::wstring> progressTexts;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
-  while (std::chrono::steady_clock::now() < end && engine.IsThreadAlive()) {
+  // Until the waveform block is complete; real time bounds it only as a guard (a sanitizer
+  // build on a busy machine needs far longer than the two seconds an optimised one takes).
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  auto complete = [&] {
+    return consumed[0] >= 3 && consumed[1] >= 1 && !progressTexts.empty() && progressTexts.back() == L" T:4s/4s";
+  };
+  while (std::chrono::steady_clock::now() < guard && engine.IsThreadAlive() && !complete()) {
     engine.LockAll();
     const bool before[2] = {spectrum->IsDisplayChanged(), waveform->IsDisplayChanged()};
     wnd.UpdateShownGraphs();
