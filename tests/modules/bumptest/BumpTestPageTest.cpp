@@ -85,11 +85,13 @@ class BumpTestPage : public pm::test::ScreenScene {
     }
     return done();
   }
-  // A trigger pass with some hits, ended with Stop; true when the spectrum pass started.
+  // A trigger pass ended with Stop once it shows a value, or after a second of the clock on a
+  // silent input (every round repaints the page, which a sanitizer build makes slow); true when
+  // the value engine has ended.
   bool RunTriggerPass() {
     Page().OnStartKey();
     if (Page().GetValueEngine() == nullptr) return false;
-    RunUntil([&] { return Page().GetValuesView()->GetBar(0).GetValue().value > 0.0; }, 400);
+    RunUntil([&] { return Page().GetValuesView()->GetBar(0).GetValue().value > 0.0; }, 40);
     Page().OnStopKey();
     return RunUntil([&] { return Page().GetValueEngine() == nullptr; });
   }
