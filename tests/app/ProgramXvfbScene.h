@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/RunProgram.h"
+#include "common/Slowdown.h"
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
 #include "platform/ui/ImageFile.h"
@@ -29,14 +30,6 @@
 extern char** environ;
 
 namespace pm::test {
-
-// A sanitizer build runs the program several times slower than the optimised one: the
-// flows' pauses and waits stretch with it. A bound costs time only when something fails.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr int kSlowdown = 4;
-#else
-inline constexpr int kSlowdown = 1;
-#endif
 
 inline std::chrono::steady_clock::time_point DeadlineIn(int ms) {
   return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * kSlowdown;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 
+#include "common/Slowdown.h"
 #include "platform/ui/FullRepaint.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Messages.h"
@@ -42,7 +43,7 @@ class RepaintCheckScope {
 template <class Pred, class Hook>
 bool PumpUntil(pm::SdlDisplay& display, Pred done, int ms, Hook takes) {
   RepaintCheckScope check;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * kSlowdown;
   while (!done() && std::chrono::steady_clock::now() < end) {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {

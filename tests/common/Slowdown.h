@@ -1,0 +1,16 @@
+#pragma once
+// A sanitizer build runs the programs several times slower than the optimised one, the thread
+// checker about twice as slow as the address checker: the tests on a real X server stretch their
+// pauses and real-time waits with it. A bound costs time only when something fails.
+
+namespace pm::test {
+
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kSlowdown = 8;
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSlowdown = 4;
+#else
+inline constexpr int kSlowdown = 1;
+#endif
+
+}  // namespace pm::test
