@@ -346,16 +346,26 @@ void DataProcessor::CopyChannelDescriptors() {
   }
 }
 
+void DataProcessor::PrepareBuffer() {
+  // A graph may rebuild its view of the buffer (units, transforms) while the loop prepares it.
+  struct Hold {
+    m7100::DataBuffer& buffer;
+    explicit Hold(m7100::DataBuffer& b) : buffer(b) { buffer.Lock(); }
+    ~Hold() { buffer.Unlock(); }
+  } hold(*buffer_);
+  buffer_->ClearFinal();
+  CopyChannelDescriptors();
+  buffer_->UpdateSignalUnits(context_.globals != nullptr && context_.globals->anglesCounting);
+  buffer_->UpdateTransforms();
+}
+
 bool DataProcessor::PrepareAll(ChannelStreamManager* streams, int argument) {
   streams_ = streams;
   if (buffer_ == nullptr || !IsValueCountAllowed(valueCount_)) {
     return false;
   }
-  buffer_->ClearFinal();
-  CopyChannelDescriptors();
+  PrepareBuffer();
   blockHold_ = 0;
-  buffer_->UpdateSignalUnits(context_.globals != nullptr && context_.globals->anglesCounting);
-  buffer_->UpdateTransforms();
   for (DataProcessor* child : children_) {
     if (!child->PrepareAll(streams, argument)) {
       return false;

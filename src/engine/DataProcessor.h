@@ -289,6 +289,8 @@ class DataProcessor {
   // the no-value mark in both halves (a reader testing either sees it; the magnitude is no finite number).
   static std::pair<double, double> PolarOnlineValue(double amplitude, double phaseDegrees);
   void CopyChannelDescriptors();
+  // The buffer's own state for a new round (final flag, descriptors, units, transforms), under its lock.
+  void PrepareBuffer();
   void ApplyBlockStatus(const ModulBlockStatus& status);
   void ApplyDurationEnd();
   bool ChildrenDone() const;

@@ -106,9 +106,11 @@ class ZepDiscJobs : public zeptest::ZepPageScene {
       if (auto* found = dynamic_cast<T*>(w)) return found;
     return nullptr;
   }
-  // Real time only as a guard: the job runs on its own thread.
+  // Real time only as a guard (two minutes, which a sanitizer build on a busy machine may need):
+  // the job runs on its own thread.
   static bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 4000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return done();
   }
   // The progress box closes at its next poll once the job ended; its title is kept. A job
