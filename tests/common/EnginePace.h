@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Slowdown.h"
 #include "platform/ui/UiHarness.h"
 
 namespace pm::test {
@@ -36,8 +37,9 @@ bool AnyFreshData(const std::vector<Buffer*>& buffers) {
 
 struct EnginePace {
   std::uint64_t pollMs = 125;
-  // Real time without news after which the clock moves anyway.
-  std::chrono::milliseconds quietStep{250};
+  // Real time without news after which the clock moves anyway (a sanitizer build's engine is
+  // slower to bring news).
+  std::chrono::milliseconds quietStep{250 * kSlowdown};
   std::chrono::seconds guard{240};
 
   // Steps the clock while `measuring` holds and returns whether the measurement ended

@@ -1,7 +1,8 @@
 #pragma once
 // A sanitizer build runs the programs several times slower than the optimised one, the thread
-// checker about twice as slow as the address checker: the tests on a real X server stretch their
-// pauses and real-time waits with it. A bound costs time only when something fails.
+// checker about twice as slow as the address checker: tests that pause or wait in real time for
+// a program or an engine's thread stretch those times with it. A bound costs time only when
+// something fails.
 
 namespace pm::test {
 
