@@ -540,7 +540,9 @@ void HwModul::OnSetup() {
   const TachoSensor* tacho = board_->GetTachoSensor();
   streams_.tachoLowestSpeed = tacho != nullptr ? tacho->minSpeed : 0.0;
   // A stop from the page restarts the processors under this lock: never while they are prepared.
+  // The page's poll holds the data lock while it reads the buffers the processors reset here.
   CSingleLock control(&controlLock_, TRUE);
+  CSingleLock data(&dataLock_, TRUE);
   unprepared_.clear();
   for (const auto& processor : processors_) {
     if (!processor->PrepareAll(&streams_, 0)) {
@@ -552,6 +554,7 @@ void HwModul::OnSetup() {
                                            [this](DataProcessor* p) { return !IsPrepared(p); }),
                             ownInputProcessors_.end());
   stepper_.SetProcessors(ownInputProcessors_);
+  data.Unlock();
   control.Unlock();
   const BoardBlockRecord* block = device_->GetBlock();
   const int blockLength = block != nullptr && block->sampleCount > 0 ? block->sampleCount : 1;
