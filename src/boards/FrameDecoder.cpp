@@ -411,6 +411,9 @@ void FrameDecoder::DecodeTacho(const BYTE* data) {
       continue;
     }
     const BYTE tacho = tachoByte(g++);
+    // The speed is worked out again only where the pulse frequency changed: the same quotient.
+    double frequency = meter_.GetPulseFrequency();
+    double speed = meter_.GetSpeed();
     for (int s = 0; s < 8; ++s) {
       const BYTE delayed = Delay(static_cast<BYTE>((tacho >> s) & 1));
       tachoDelayed_[counter_] = delayed;
@@ -418,7 +421,11 @@ void FrameDecoder::DecodeTacho(const BYTE* data) {
         bool pulse = false;
         meter_.Process(delayed != 0, pulse);
         tachoOut_[counter_] = pulse ? 1 : 0;
-        pulseSpeeds_[counter_] = meter_.GetSpeed();
+        if (meter_.GetPulseFrequency() != frequency) {
+          frequency = meter_.GetPulseFrequency();
+          speed = meter_.GetSpeed();
+        }
+        pulseSpeeds_[counter_] = speed;
       } else {
         tachoOut_[counter_] = delayed;
       }
