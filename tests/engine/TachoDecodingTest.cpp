@@ -247,6 +247,8 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
       {"a completion by time or speed", {spectrum}, true, [](BoardConfig& board) { board.trigMode = 7; }},
       {"a speed source of the board", {spectrum}, true,
        [](BoardConfig& board) { board.setup.speedSource = std::make_unique<m7100::SpeedSourceNoSpeedParam>(); }},
+      // The run-up module compares the speed with its window whatever it measures.
+      {"the run-up module", {spectrum, overall}, true, [](BoardConfig&) { GetEngineState().currentModule = 3; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,6 +257,7 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
     board.setup.speedSource.reset();
     board.run.trigger = 0;
     board.trigMode = 2;
+    GetEngineState().Reset();
     // Before the buffers too: their processors take the recorded speed setting when they are set up.
     if (c.board) c.board(board);
     auto buffers = Make(c.set);
@@ -274,19 +277,6 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
   }
   instrument.boards[0].setup.speedSource.reset();
   instrument.boards[0].run.trigger = 0;
-  // The run-up module compares the speed with its window whatever it measures.
-  GetEngineState().currentModule = 3;
-  auto buffers = Make({spectrum, overall});
-  std::vector<ScriptedDevice*> devices;
-  MeasEngine engine(context, [&devices](const ProcessorSetupContext& setup) {
-    auto device = std::make_unique<ScriptedDevice>();
-    devices.push_back(device.get());
-    return std::make_unique<HwModul>(setup, std::move(device));
-  });
-  ASSERT_EQ(Initialise(engine, buffers), "");
-  ASSERT_EQ(devices.size(), 1u);
-  EXPECT_TRUE(devices[0]->channelUse.tacho);
-  engine.Close();
 }
 
 // The board's device loop that counts the blocks whose tacho bytes hold a pulse; with full set, it decodes the
