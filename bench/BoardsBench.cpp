@@ -60,9 +60,19 @@ double ChecksumSecondsPerFrame(const std::vector<BYTE>& frame) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
 }
 
+// The tacho bytes of the decoded frame: random (flags in every group), a pulse every 4096 samples as a
+// machine's tacho gives them (through the 196608 Hz board's delay line), or none (no tacho sensor).
+enum TachoPattern { kRandomTacho, kSparseTacho, kNoTacho };
+
 void BM_FrameDecode(benchmark::State& state) {
-  const RecordingSetup s = FourChannels();
-  const std::vector<BYTE> frame = RandomFrame(s);
+  RecordingSetup s = FourChannels();
+  std::vector<BYTE> frame = RandomFrame(s);
+  const auto pattern = static_cast<TachoPattern>(state.range(0));
+  if (pattern != kRandomTacho) {
+    s.rateCode = 5;
+    const auto groupBytes = static_cast<std::size_t>(s.GroupBytes());
+    for (std::size_t g = 0; g < 1024; ++g) frame[(g + 1) * groupBytes - 1] = pattern == kSparseTacho && g % 512 == 0 ? 1 : 0;
+  }
   FrameDecoder decoder;
   if (!decoder.Setup(s, false, true, true)) {
     state.SkipWithError("set-up refused");
@@ -82,7 +92,13 @@ void BM_FrameDecode(benchmark::State& state) {
   state.counters["x_checksum"] = seconds / static_cast<double>(state.iterations()) / checksum;
   if (allocations != 0) state.SkipWithError("decoding allocated");
 }
-BENCHMARK(BM_FrameDecode)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FrameDecode)
+    ->ArgName("tacho")
+    ->Arg(kRandomTacho)
+    ->Arg(kSparseTacho)
+    ->Arg(kNoTacho)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_XorChecksumReference(benchmark::State& state) {
   const std::vector<BYTE> frame = RandomFrame(FourChannels());

@@ -164,6 +164,7 @@ void FrameDecoder::Reset() {
   streamTime_ = 0.0;
   delayLine_.assign(static_cast<std::size_t>(std::max(stream_.rateCode, 0)), 0);
   delayPosition_ = 0;
+  delayFlags_ = 0;
   meter_.Init(stream_.GetSampleRate(), stream_.tachoSensor.pulsesPerRotation, stream_.tachoSensor.minSpeed, 8, 10);
   outFlag_ = false;
 }
@@ -366,6 +367,7 @@ BYTE FrameDecoder::Delay(BYTE flag) {
   if (delayLine_.empty()) return flag;
   const BYTE out = delayLine_[delayPosition_];
   delayLine_[delayPosition_] = flag;
+  delayFlags_ += static_cast<std::int32_t>(flag) - static_cast<std::int32_t>(out);
   if (++delayPosition_ == delayLine_.size()) delayPosition_ = 0;
   return out;
 }
@@ -387,9 +389,31 @@ void FrameDecoder::DecodeGroups(const BYTE* data) {
   }
   for (int n = 0; n < slotCount_; ++n)
     if (clipping[n]) collectedClipping_[slotChannel_[n]] = true;
+  if (tachoSkipped_)
+    counter_ += kFrameSamples;
+  else
+    DecodeTacho(data);
+}
+
+// A tacho pulse comes every few thousand samples at most, and none at all without a tacho sensor: the groups
+// between pulses, once the delay line holds no flag either, are taken as runs.
+void FrameDecoder::DecodeTacho(const BYTE* data) {
   const BYTE* tachoBytes = data + groupBytes_ - 1;
-  for (std::int32_t g = 0; g < kGroups; ++g) {
-    const BYTE tacho = tachoBytes[static_cast<std::ptrdiff_t>(g) * groupBytes_];
+  auto tachoByte = [&](std::int32_t g) { return tachoBytes[static_cast<std::ptrdiff_t>(g) * groupBytes_]; };
+  std::int32_t g = 0;
+  while (g < kGroups) {
+    std::int32_t quiet = g;
+    if (delayFlags_ == 0)
+      while (quiet < kGroups && tachoByte(quiet) == 0) ++quiet;
+    if (quiet > g) {
+      QuietTacho((quiet - g) * 8);
+      g = quiet;
+      continue;
+    }
+    const BYTE tacho = tachoByte(g++);
+    // The speed is worked out again only where the pulse frequency changed: the same quotient.
+    double frequency = meter_.GetPulseFrequency();
+    double speed = meter_.GetSpeed();
     for (int s = 0; s < 8; ++s) {
       const BYTE delayed = Delay(static_cast<BYTE>((tacho >> s) & 1));
       tachoDelayed_[counter_] = delayed;
@@ -397,13 +421,41 @@ void FrameDecoder::DecodeGroups(const BYTE* data) {
         bool pulse = false;
         meter_.Process(delayed != 0, pulse);
         tachoOut_[counter_] = pulse ? 1 : 0;
-        pulseSpeeds_[counter_] = meter_.GetSpeed();
+        if (meter_.GetPulseFrequency() != frequency) {
+          frequency = meter_.GetPulseFrequency();
+          speed = meter_.GetSpeed();
+        }
+        pulseSpeeds_[counter_] = speed;
       } else {
         tachoOut_[counter_] = delayed;
       }
       ++counter_;
     }
   }
+}
+
+// What the flag-by-flag path gives for flags of 0: the delay line (all 0) moves nothing but its position, which
+// a line of zeros does not show; no mark; the meter's speed, which changes only where its time-out strikes.
+void FrameDecoder::QuietTacho(std::int32_t samples) {
+  const auto at = static_cast<std::size_t>(counter_);
+  const auto n = static_cast<std::size_t>(samples);
+  std::memset(tachoDelayed_.data() + at, 0, n);
+  std::memset(tachoOut_.data() + at, 0, n);
+  if (tachoMode_) {
+    double* speeds = pulseSpeeds_.data() + at;
+    std::size_t done = 0;
+    while (done < n) {
+      const std::size_t calm = meter_.PassQuiet(static_cast<std::uint32_t>(n - done));
+      std::fill_n(speeds + done, calm, meter_.GetSpeed());
+      done += calm;
+      if (done < n) {
+        bool pulse = false;
+        meter_.Process(false, pulse);
+        speeds[done++] = meter_.GetSpeed();
+      }
+    }
+  }
+  counter_ += samples;
 }
 
 void FrameDecoder::CompleteBlock() {

@@ -68,6 +68,11 @@ class FrameDecoder {
   bool HasBlockSinkFor(int channel) const;
   // Further blocks for which a set overload, clipping or DC flag stays set.
   void SetHoldCounts(std::int32_t count) { holdCount_ = count; }
+  // With nothing of the measurement reading the tacho (its marks, the speeds, the trigger bytes made of it),
+  // the tacho bytes are not decoded at all: the tacho arrays stay 0 and no speed is ever valid. Kept across
+  // Setup.
+  void SetTachoSkipped(bool skipped) { tachoSkipped_ = skipped; }
+  bool IsTachoSkipped() const { return tachoSkipped_; }
 
   // The 24-bit code that decodes to the value on the channel: value / scale truncated,
   // limited to +-0x7FFFFF before the conversion; NaN, and a channel without scale, give 0.
@@ -121,6 +126,9 @@ class FrameDecoder {
   void Clear();
   void DecodeDc(const BYTE* head);
   void DecodeGroups(const BYTE* data);
+  void DecodeTacho(const BYTE* data);
+  // samples positions without a tacho flag, neither new nor in the delay line.
+  void QuietTacho(std::int32_t samples);
   BYTE Delay(BYTE flag);
   void CompleteBlock();
 
@@ -153,6 +161,8 @@ class FrameDecoder {
   std::vector<double> pulseSpeeds_;
   std::vector<BYTE> delayLine_;
   std::size_t delayPosition_ = 0;
+  std::int32_t delayFlags_ = 0;  // flags set in the delay line
+  bool tachoSkipped_ = false;
   PulseSpeedMeter meter_;
   bool outFlag_ = false;
 

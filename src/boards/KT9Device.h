@@ -33,7 +33,8 @@ struct BoardConfig;
 
 // What the subclass hands the conditioner at each set-up.
 struct KT9DeviceSettings {
-  BYTE noTachoDecoding = 0;  // 0 asks for tacho decoding
+  // 0 asks for tacho decoding; otherwise nothing of the measurement reads the tacho and its bytes are skipped.
+  BYTE noTachoDecoding = 0;
   BYTE reserved = 0;
   BYTE restartRequests = 0;  // restart requests mark the block
   // The input's high-pass switched off. No board command is known for it yet: a hardware

@@ -48,6 +48,7 @@ bool BoardModulDevice::SetChannelUse(const ChannelUse& use) {
   settings.trigger.acLevel = use.triggerKind == 3;
   settings.trigger.channel = use.triggerChannel;
   settings.trigger.level = use.triggerValue;
+  settings.noTachoDecoding = use.tacho ? 0 : 1;
   if (source_ == nullptr) {
     return false;
   }
@@ -61,6 +62,11 @@ bool BoardModulDevice::SetChannelUse(const ChannelUse& use) {
   // AC and DC channels.
   channels.tachoOn = source_->HasTacho(0) ? 1 : 0;
   return source_->SetChannels(channels);
+}
+
+void BoardModulDevice::SetTachoRead(bool read) {
+  settings.noTachoDecoding = read ? 0 : 1;
+  GetConditioner().SetTachoSkipped(!read);
 }
 
 void BoardModulDevice::SetStartTime(const FILETIME& time, LONG bias) {

@@ -28,6 +28,7 @@ class BoardModulDevice : public KT9Device, public ModulDevice {
 
   void SetRate(int rate, bool bandUnset) override;
   bool SetChannelUse(const ChannelUse& use) override;
+  void SetTachoRead(bool read) override;
   void SetInitialBlocks(std::uint32_t blocks) override { KT9Device::SetInitialBlocks(blocks); }
   void SetIcpSettleSeconds(std::uint32_t seconds) override { KT9Device::SetIcpSettleSeconds(seconds); }
   std::uint32_t SecondsToBlocks(double seconds) const override { return KT9Device::SecondsToBlocks(seconds); }

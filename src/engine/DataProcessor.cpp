@@ -383,6 +383,14 @@ bool DataProcessor::ChildrenDone() const {
   return true;
 }
 
+bool DataProcessor::ReadsTacho() const {
+  if (placeSpeed_ || speedSource_ != nullptr) return true;
+  if (buffer_ != nullptr && buffer_->GetItem().node.measurement.speedSource != nullptr) return true;
+  for (const DataProcessor* child : children_)
+    if (child->ReadsTacho()) return true;
+  return ReadsTachoItself();
+}
+
 double DataProcessor::CurrentSpeed() const {
   if (!placeSpeed_) {
     return 0.0;

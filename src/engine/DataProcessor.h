@@ -69,6 +69,13 @@ class DataProcessor {
   virtual void AddSpeedSelfDetectionListener(DataProcessor* listener);
   virtual bool UsesAcChannel(int channel) const;
   virtual bool UsesDcChannel(int channel) const;
+  // Whether the processor reads anything its board makes of the tacho input: the speed per sample (the speed a
+  // result records, a speed source, orders, revolutions), the marks a record keeps, the trigger bytes. A board
+  // whose processors read none of it leaves its tacho undecoded, so only what is known to read none says no.
+  bool ReadsTacho() const;
+  // The processor's own reading of the tacho, apart from the speed every result may record and its speed
+  // source; a kind that reads its trigger bytes only through a gate that a free run keeps open reads none.
+  virtual bool ReadsTachoItself() const { return true; }
   virtual void StartMeasurement(ProcessorModul* modul);
   virtual void ProcessBlock() {}
   // The run path: the module hands a processor the positions up to its next event in one call. How many

@@ -14,6 +14,7 @@ class StreamPair;
 
 class DataProcessorCeps : public DataProcessor {
  public:
+  bool ReadsTachoItself() const override { return false; }
   DataProcessorCeps() = default;
   ~DataProcessorCeps() override;
 

@@ -15,6 +15,7 @@ struct DcReader;
 
 class DataProcessorDc : public DataProcessor {
  public:
+  bool ReadsTachoItself() const override { return false; }
   DataProcessorDc() = default;
   ~DataProcessorDc() override;
 

@@ -38,6 +38,7 @@ struct SpectrumPeakRequest {
 
 class DataProcessorSpec : public DataProcessor {
  public:
+  bool ReadsTachoItself() const override { return false; }
   DataProcessorSpec();
   ~DataProcessorSpec() override;
 

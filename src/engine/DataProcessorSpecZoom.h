@@ -30,6 +30,7 @@ void ShiftIntegratedPhases(double* phases, int count, int order, bool anglesCoun
 
 class DataProcessorSpecZoom : public DataProcessor {
  public:
+  bool ReadsTachoItself() const override { return false; }
   DataProcessorSpecZoom();
   ~DataProcessorSpecZoom() override;
 

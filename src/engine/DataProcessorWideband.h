@@ -38,6 +38,7 @@ double DetectorValue(int detection, const WidebandStats& stats, double cal);
 
 class DataProcessorWideband : public DataProcessor {
  public:
+  bool ReadsTachoItself() const override { return false; }
   DataProcessorWideband() = default;
   ~DataProcessorWideband() override;
 
@@ -90,6 +91,8 @@ class DataProcessorWideband : public DataProcessor {
 
 class DataProcessorWidebandSpeedControled : public DataProcessorWideband {
  public:
+  // Counts tacho pulses.
+  bool ReadsTachoItself() const override { return true; }
   void ProcessBlock() override;
   // Counts tacho pulses at every position.
   bool HasRunPath() const override { return false; }

@@ -245,11 +245,29 @@ bool HwModul::CheckChannelUse(std::vector<CString>& errors) {
   if (speedCheckSpectrum_ != nullptr) {
     use.ac[speedCheckSpectrum_->GetCheckedChannel()] = true;
   }
+  use.tacho = ReadsTacho();
   if (!device_->SetChannelUse(use)) {
     errors.push_back(CString(L"Signal source error"));
     return false;
   }
   return true;
+}
+
+bool HwModul::ReadsTacho() const {
+  const MeasPlaceOptions& run = board_->run;
+  // A triggered run reads the trigger bytes, which the tacho input's pulses or the speed updates make.
+  if (run.trigger != 0) {
+    return true;
+  }
+  // Completions by a step of the speed, and the run-up's window, compare the board's speed.
+  const int mode = GetTriggerMode();
+  if (mode == 4 || mode == 7 || GetEngineState().currentModule == kRunUpModule) {
+    return true;
+  }
+  if (board_->setup.speedSource != nullptr) {
+    return true;
+  }
+  return std::any_of(processors_.begin(), processors_.end(), [](const auto& p) { return p->ReadsTacho(); });
 }
 
 bool HwModul::CheckSpeedChannel(std::vector<CString>& errors) {
@@ -521,6 +539,7 @@ bool HwModul::IsIgnoredOrPassive(const DataProcessor& processor) const {
 
 void HwModul::OnSetup() {
   const MeasPlaceOptions& run = board_->run;
+  device_->SetTachoRead(ReadsTacho());
   const int waitLimit = static_cast<int>(device_->SecondsToBlocks(2.5));
   timeoutLimit_ = speedCheckSeconds_ < 1 ? -1 : static_cast<int>(device_->SecondsToBlocks(speedCheckSeconds_));
   const bool runUp = GetEngineState().currentModule == kRunUpModule;

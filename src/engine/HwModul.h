@@ -50,6 +50,10 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
                          MeasEngine* engine) override;
   bool CheckChannelUse(std::vector<CString>& errors);
   bool CheckSpeedChannel(std::vector<CString>& errors);
+  // Whether anything of the board's measurement reads what its tacho input gives (DataProcessor::ReadsTacho):
+  // a triggered run, a completion by speed steps, the run-up's speed window, the board's speed source, or a
+  // processor.
+  bool ReadsTacho() const;
   bool ExportTxt(const CString& folder) override;
   void ClearProcessors() override;
 

@@ -42,6 +42,8 @@ struct ChannelUse {
   bool triggerFlag = false;
   float triggerValue = 0.0f;
   int triggerChannel = 0;
+  // Something of the measurement reads the tacho (HwModul::ReadsTacho); without a reader it is not decoded.
+  bool tacho = true;
 };
 
 class ModulDevice {
@@ -63,6 +65,9 @@ class ModulDevice {
   virtual void SetRate(int rate, bool bandUnset) = 0;
   // False when the source refuses the channels.
   virtual bool SetChannelUse(const ChannelUse& use) = 0;
+  // From the loop's set-up hook of every cycle, before the first frame: whether the tacho is read now (the run
+  // options may have changed since the channels were set).
+  virtual void SetTachoRead(bool read) { (void)read; }
   virtual void SetInitialBlocks(std::uint32_t blocks) = 0;
   virtual void SetIcpSettleSeconds(std::uint32_t seconds) = 0;
   virtual std::uint32_t SecondsToBlocks(double seconds) const = 0;

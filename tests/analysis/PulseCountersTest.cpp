@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -119,6 +120,77 @@ TEST(PulseSpeedMeter, UnusableSettingsNeverTimeOutAndGiveNoSpeed) {
   for (int i = 0; i < 10000; ++i) EXPECT_FALSE(meter.Process(false, fresh));
   FeedPulses(meter, 0, 201, 100);
   EXPECT_EQ(meter.GetSpeed(), 0.0);
+}
+
+// Quiet stretches taken at once (what the frame decoder does between tacho pulses) leave the meter exactly where
+// single steps leave it: the same speed after every sample, the time-out striking on the same sample, and the
+// same answers to the pulses that follow. Each case brings two meters into one state by the same pulses.
+TEST(PulseSpeedMeter, QuietStretchesTakenAtOnceEqualSingleSteps) {
+  struct Case {
+    const char* what;
+    double leastFrequency;   // with 1000 Hz and 1 pulse per revolution: the time-out is 1000 / this samples
+    std::vector<int> pulses;  // positions of the pulses before the quiet stretch
+    int quiet;                // samples of the quiet stretch after the last position
+    std::uint32_t mostRejected = 3;
+  };
+  const Case cases[] = {
+      {"no pulse yet, times out inside", 10.0, {}, 250},
+      {"no pulse yet, ends before the time-out", 10.0, {}, 60},
+      {"no pulse yet, ends on the time-out", 10.0, {}, 100},
+      {"running, times out inside", 10.0, {0, 40, 80}, 300},
+      {"running, stays below the time-out", 10.0, {0, 40, 80}, 70},
+      {"running, the stretch ends one past the time-out", 10.0, {0, 40, 80}, 101},
+      {"timed out long ago", 10.0, {0, 40}, 5000},
+      {"glitch pulses carry the count onto the time-out", 10.0, {0, 95, 135, 175, 195}, 40, 10},
+      {"a burst of glitches resets", 10.0, {0, 50, 100, 101, 102, 103}, 300},
+      {"no time-out at all", 0.0, {0, 40, 80}, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PulseSpeedMeter single;
+    PulseSpeedMeter runs;
+    for (PulseSpeedMeter* m : {&single, &runs}) m->Init(1000.0, 1.0, c.leastFrequency, 2, c.mostRejected);
+    const int end = c.pulses.empty() ? 0 : c.pulses.back() + 1;
+    for (int i = 0; i < end; ++i) {
+      const bool pulse = std::find(c.pulses.begin(), c.pulses.end(), i) != c.pulses.end();
+      bool fresh = false;
+      single.Process(pulse, fresh);
+      runs.Process(pulse, fresh);
+    }
+    std::vector<double> stepped;
+    for (int i = 0; i < c.quiet; ++i) {
+      bool fresh = false;
+      single.Process(false, fresh);
+      stepped.push_back(single.GetSpeed());
+    }
+    std::vector<double> taken;
+    int strikes = 0;
+    while (static_cast<int>(taken.size()) < c.quiet) {
+      const std::uint32_t calm = runs.PassQuiet(static_cast<std::uint32_t>(c.quiet - static_cast<int>(taken.size())));
+      taken.insert(taken.end(), calm, runs.GetSpeed());
+      if (static_cast<int>(taken.size()) < c.quiet) {
+        bool fresh = false;
+        runs.Process(false, fresh);
+        taken.push_back(runs.GetSpeed());
+        ++strikes;
+      }
+    }
+    EXPECT_EQ(taken, stepped);
+    EXPECT_EQ(runs.changed, single.changed);
+    // At most one sample is left to Process: the one that strikes.
+    EXPECT_LE(strikes, 1);
+    // Pulses after the stretch find both meters in the same state.
+    std::vector<double> after[2];
+    for (int k = 0; k < 2; ++k) {
+      PulseSpeedMeter& m = k == 0 ? single : runs;
+      for (int i = 0; i < 200; ++i) {
+        bool fresh = false;
+        m.Process(i % 30 == 7, fresh);
+        after[k].push_back(m.GetSpeed() + (fresh ? 1e6 : 0.0));
+      }
+    }
+    EXPECT_EQ(after[0], after[1]);
+  }
 }
 
 TEST(PeakEnvelope, FollowsPeaksAndDecays) {

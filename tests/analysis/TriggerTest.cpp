@@ -83,6 +83,26 @@ TEST(TriggerFlags, DecimatorKeepsTheFirstMarkAndReportsCollisions) {
   EXPECT_EQ(decimator.collisionSeen, 1);
 }
 
+// A block without marks gives zeros, also right after a block with marks and when the only marks lie past what
+// the output covers; marks coming back are taken again.
+TEST(TriggerFlags, DecimatorGivesZerosForBlocksWithoutMarks) {
+  std::vector<std::uint8_t> block(11, 0);
+  TriggerFlagDecimator decimator;
+  decimator.Init(block.data(), 11, 2);
+  ASSERT_EQ(decimator.step, 5);
+  const std::vector<std::vector<std::uint8_t>> blocks = {
+      {0, 0, 3, 0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7},
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 2, 0, 4, 0, 0, 0}};
+  const std::vector<std::vector<std::uint8_t>> outputs = {{3, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 2}};
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    block = blocks[k];
+    decimator.Decimate();
+    EXPECT_EQ(decimator.output, outputs[k]) << "block " << k;
+    EXPECT_EQ(decimator.collisionInBlock, k == 4 ? 1 : 0) << "block " << k;
+  }
+  EXPECT_EQ(decimator.collisionSeen, 1);
+}
+
 TEST(TriggerConnectors, EqualDelayAndStepShareOneConnector) {
   std::vector<std::uint8_t> marks(64, 0), second(64, 0);
   TriggerConnectorSet set;

@@ -8,6 +8,7 @@
 #include <random>
 #include <limits>
 
+#include "analysis/pulses/PulseSpeedMeter.h"
 #include "boards/BoardStatus.h"
 #include "boards/BoardTestHelpers.h"
 #include "boards/BoardValueTexts.h"
@@ -292,6 +293,132 @@ TEST(FrameDecoder, TachoIsDelayedByTheRateCode) {
     const auto first = std::find(delayed, delayed + 8192, BYTE{1}) - delayed;
     EXPECT_EQ(first, code) << rate;
   }
+}
+
+// The tacho flags of sample n of the stream used below: steady pulses, silence long enough for the meter's
+// time-out, close pulses (glitches and a reset), pulses on both edges of groups and of frames, silence again.
+bool TachoFlagAt(std::int64_t n) {
+  const std::int64_t frame = n / 8192;
+  const std::int64_t i = n % 8192;
+  switch (frame) {
+    case 0: case 1: case 2: case 3: return n % 2731 == 0;
+    case 4: case 5: case 6: return false;
+    case 7: return i == 100 || i == 4100 || i == 4130 || i == 4150 || i == 8100;
+    case 8: return i % 1024 == 0 || i % 1024 == 1023 || i == 8191;
+    case 9: return (i >= 4000 && i < 4100 && i % 3 == 0) || i == 6000;
+    default: return frame == 11 && i == 7;
+  }
+}
+
+// Between tacho pulses the decoder takes whole groups at once: what it gives equals the flag-by-flag definition
+// (the delay line of the rate code, then the pulse-speed meter) at every sample, for every rate code, with and
+// without the meter, in single and triple blocks; the block's speed flag too.
+TEST(FrameDecoder, TachoRunsBetweenPulsesEqualTheFlagByFlagDefinition) {
+  struct Case {
+    std::int32_t rate;
+    std::int32_t code;
+    bool meter;
+    bool triple;
+  };
+  const Case cases[] = {{65536, 9, true, false},   {65536, 9, false, false}, {32768, 12, true, false},
+                        {196608, 5, true, true},   {196608, 5, false, true}, {65536, 0, true, false}};
+  constexpr int kFrames = 13;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, code " << c.code << (c.meter ? ", meter" : "")
+                                    << (c.triple ? ", triple" : ""));
+    RecordingSetup s = MakeStream(0b0011, c.rate);
+    s.rateCode = c.code;
+    s.tachoSensor.pulsesPerRotation = 2.0;
+    s.tachoSensor.minSpeed = 2.0;
+    FrameDecoder decoder;
+    ASSERT_TRUE(decoder.Setup(s, false, c.meter, c.triple));
+    std::vector<BYTE> line(static_cast<std::size_t>(c.code), 0);
+    std::size_t at = 0;
+    PulseSpeedMeter meter;
+    meter.Init(c.rate, 2.0, 2.0, 8, 10);
+    std::vector<BYTE> delayed, marks;
+    std::vector<double> speeds;
+    int blocks = 0;
+    for (int f = 0; f < kFrames; ++f) {
+      std::vector<BYTE> frame = MakeFrame(s, static_cast<BYTE>(f));
+      for (int g = 0; g < 1024; ++g) {
+        BYTE tacho = 0;
+        for (int k = 0; k < 8; ++k)
+          if (TachoFlagAt(std::int64_t{f} * 8192 + g * 8 + k)) tacho |= static_cast<BYTE>(1u << k);
+        frame[static_cast<std::size_t>(g + 1) * s.GroupBytes() - 1] = tacho;
+        for (int k = 0; k < 8; ++k) {
+          BYTE out = static_cast<BYTE>((tacho >> k) & 1);
+          if (!line.empty()) {
+            std::swap(out, line[at]);
+            at = (at + 1) % line.size();
+          }
+          delayed.push_back(out);
+          if (c.meter) {
+            bool fresh = false;
+            meter.Process(out != 0, fresh);
+            marks.push_back(fresh ? 1 : 0);
+            speeds.push_back(meter.GetSpeed());
+          } else {
+            marks.push_back(out);
+            speeds.push_back(0.0);
+          }
+        }
+      }
+      decoder.Decode(frame.data());
+      if (!decoder.IsBlockComplete()) continue;
+      ++blocks;
+      const auto n = static_cast<std::size_t>(decoder.GetBlockLength());
+      ASSERT_EQ(delayed.size(), n);
+      EXPECT_TRUE(std::equal(delayed.begin(), delayed.end(), decoder.GetDelayedTacho())) << "block " << blocks;
+      EXPECT_TRUE(std::equal(marks.begin(), marks.end(), decoder.GetTachoFlags())) << "block " << blocks;
+      EXPECT_TRUE(std::equal(speeds.begin(), speeds.end(), decoder.GetPulseSpeeds())) << "block " << blocks;
+      EXPECT_EQ(decoder.GetOutFlag(), c.meter && meter.changed) << "block " << blocks;
+      delayed.clear();
+      marks.clear();
+      speeds.clear();
+    }
+    EXPECT_EQ(blocks, c.triple ? kFrames / 3 : kFrames);
+  }
+}
+
+// A decoder told that nothing reads the tacho leaves every tacho array at 0 and never flags a speed; the
+// samples are those of a full decoding.
+TEST(FrameDecoder, ASkippedTachoLeavesTheTachoArraysZero) {
+  RecordingSetup s = MakeStream(0b0101, 65536);
+  s.rateCode = 9;
+  s.tachoSensor.pulsesPerRotation = 1.0;
+  s.tachoSensor.minSpeed = 1.0;
+  FrameDecoder full;
+  FrameDecoder skipped;
+  skipped.SetTachoSkipped(true);
+  ASSERT_TRUE(full.Setup(s, false, true, false));
+  ASSERT_TRUE(skipped.Setup(s, false, true, false));
+  EXPECT_TRUE(skipped.IsTachoSkipped());
+  bool anyMark = false;
+  for (int f = 0; f < 4; ++f) {
+    std::vector<BYTE> frame = MakeFrame(s, static_cast<BYTE>(f));
+    for (int g = 0; g < 1024; ++g) {
+      BYTE* group = frame.data() + static_cast<std::size_t>(g) * s.GroupBytes();
+      for (int k = 0; k < 8; ++k) {
+        PutSample(group + 6 * k, (g * 8 + k) * 37 - 100000);
+        PutSample(group + 6 * k + 3, 50000 - (g * 8 + k) * 11);
+      }
+      group[s.GroupBytes() - 1] = g % 100 == 0 ? 0x81 : 0;
+    }
+    full.Decode(frame.data());
+    skipped.Decode(frame.data());
+    ASSERT_TRUE(full.IsBlockComplete());
+    ASSERT_TRUE(skipped.IsBlockComplete());
+    for (int channel : {0, 2})
+      EXPECT_TRUE(std::equal(full.GetSamples(channel), full.GetSamples(channel) + 8192, skipped.GetSamples(channel)));
+    anyMark = anyMark || std::any_of(full.GetTachoFlags(), full.GetTachoFlags() + 8192, [](BYTE b) { return b != 0; });
+    EXPECT_TRUE(std::all_of(skipped.GetDelayedTacho(), skipped.GetDelayedTacho() + 8192, [](BYTE b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(skipped.GetTachoFlags(), skipped.GetTachoFlags() + 8192, [](BYTE b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(skipped.GetPulseSpeeds(), skipped.GetPulseSpeeds() + 8192, [](double v) { return v == 0.0; }));
+    EXPECT_FALSE(skipped.GetOutFlag());
+  }
+  EXPECT_TRUE(anyMark) << "the full decoding saw the pulses";
+  EXPECT_TRUE(full.GetOutFlag());
 }
 
 TEST(FrameDecoder, SetupRefusesStreamsThatReadPastTheFrameOrScaleToInfinity) {

@@ -1,7 +1,8 @@
 #pragma once
 // Records for the replay and single-value engine tests, written by the recorder project's own writer into
 // the test's folder: whole frames of the chosen AC channels, each sample the signal of its channel at its
-// time (mV), an optional DC channel, the two rate factors and a block whose head reports an overload.
+// time (mV), an optional DC channel, optional tacho pulses, the two rate factors and a block whose head reports
+// an overload.
 
 #include <cmath>
 #include <cstdint>
@@ -23,6 +24,8 @@ struct PacedRecordSpec {
   float factorA = 1.0f;
   float factorB = 1.0f;
   int overloadBlock = -1;  // this block's head flags an overload on every AC channel
+  // Samples between tacho pulses, the first on sample 0; 0: the record has no tacho.
+  int tachoPeriod = 0;
   // mV of channel c at block b, sample time t (s); 0 without one.
   std::function<double(int c, int b, double t)> signal;
 };
@@ -34,6 +37,7 @@ inline bool WritePacedRecord(const std::wstring& folder, const std::wstring& nam
   if (project.Open(folder, name) != m7100::NoError) return false;
   RecordingSetup setup = MakeStream(r.acMask, r.rate);
   setup.channels.dcOn[0] = r.dc0 ? 1 : 0;
+  setup.channels.tachoOn = r.tachoPeriod > 0 ? 1 : 0;
   for (AcSensor& s : setup.acSensors) s.sensitivity = r.sensitivity;
   setup.factorA = r.factorA;
   setup.factorB = r.factorB;
@@ -42,6 +46,12 @@ inline bool WritePacedRecord(const std::wstring& folder, const std::wstring& nam
   const int perSample = 3 * setup.AcChannelCount();
   for (int b = 0; b < r.blocks; ++b) {
     std::vector<BYTE> frame = MakeFrame(setup, static_cast<BYTE>(b));
+    if (r.tachoPeriod > 0) {
+      for (int g = 0; g < 1024; ++g)
+        for (int k = 0; k < 8; ++k)
+          if ((static_cast<std::int64_t>(b) * 8192 + g * 8 + k) % r.tachoPeriod == 0)
+            frame[static_cast<std::size_t>(g + 1) * groupBytes - 1] |= static_cast<BYTE>(1u << k);
+    }
     if (r.signal) {
       for (int g = 0; g < 1024; ++g)
         for (int k = 0; k < 8; ++k) {

@@ -16,6 +16,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "BufferSnapshot.h"
 #include "RecordedInput.h"
 #include "ScriptedDevice.h"
 #include "analysis/FilterTestHelpers.h"
@@ -49,7 +50,9 @@
 
 namespace {
 
+using pm::test::FilesIn;
 using pm::test::ScriptedDevice;
+using pm::test::Snapshot;
 
 // The board's rate for most types, and the top rate for those whose bands lie above what it carries.
 constexpr int kRate = 65536;
@@ -73,40 +76,10 @@ std::vector<std::vector<double>> MakeRecording(const std::wstring& folder, int r
   return pm::test::MakeRecordedChannels(folder, rate, RecordedBlocks(rate), rate / 2 > 45000 ? kUltrasonicMv : 0.0);
 }
 
-// The live record of a buffer as its data file would hold it: header, payload, extra data, and its flags.
-std::string Snapshot(m7100::DataBuffer& buffer) {
-  buffer.Lock();
-  const MeasHeader header = buffer.GetHeader();
-  const std::uint64_t payload = buffer.GetDataSize(header.valueCount);
-  std::string bytes(4096 + payload + buffer.GetExtraDataSize(), '\0');
-  m7100::StreamMem stream;
-  stream.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-  header.Write(stream);
-  buffer.WriteData(stream);
-  buffer.WriteExtraData(stream);
-  bytes.resize(static_cast<std::size_t>(stream.Tell()));
-  bytes += buffer.HasData() ? 'D' : '-';
-  bytes += buffer.IsNewData() ? 'N' : '-';
-  bytes += buffer.IsFinal() ? 'F' : '-';
-  buffer.Unlock();
-  return bytes;
-}
-
 std::string Joined(const std::vector<CString>& texts) {
   std::string joined;
   for (const CString& text : texts) joined += pm::WideToUtf8(text.GetString()) + "; ";
   return joined;
-}
-
-std::map<std::string, std::string> FilesIn(const std::filesystem::path& folder) {
-  std::map<std::string, std::string> files;
-  if (!std::filesystem::exists(folder)) return files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
-      files[std::filesystem::relative(entry.path(), folder).string()] = pm::test::ReadFileBytes(entry.path().string());
-    }
-  }
-  return files;
 }
 
 std::size_t StoredBytes(const std::map<std::string, std::string>& files) {

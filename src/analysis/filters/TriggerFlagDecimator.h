@@ -18,4 +18,5 @@ class TriggerFlagDecimator {
   std::uint8_t collisionSeen = 0;
   std::uint8_t collisionInBlock = 0;
   int step = 1;
+  bool outputMarked = false;  // the output holds a mark
 };

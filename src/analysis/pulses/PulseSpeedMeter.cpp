@@ -1,5 +1,6 @@
 #include "analysis/pulses/PulseSpeedMeter.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::uint32_t PulseSpeedMeter::Init(double sampleRate, double pulsesPerRevolution, double leastFrequency,
@@ -57,6 +58,19 @@ bool PulseSpeedMeter::Process(bool pulse, bool& newValue) {
   }
   newValue = true;
   return false;
+}
+
+std::uint32_t PulseSpeedMeter::PassQuiet(std::uint32_t count) {
+  // A time-out once struck (or the state a run of glitches resets to) sets nothing a further one would change.
+  const bool settled = timeout_ == 0 || (!running_ && outputFrequency_ == 0.0 && changed);
+  std::uint32_t taken = count;
+  if (!settled) {
+    // The first sample past the time-out strikes; a pulse may have carried the count up to it or past it.
+    const std::uint32_t left = samples_ < timeout_ ? timeout_ - samples_ : 0;
+    taken = std::min(count, left);
+  }
+  samples_ += taken;
+  return taken;
 }
 
 double PulseSpeedMeter::GetSpeed() const {

@@ -13,6 +13,10 @@ class PulseSpeedMeter {
                      std::uint32_t mostRejected);
   // True only when the time-out strikes; newValue is true when a pulse gave a frequency.
   bool Process(bool pulse, bool& newValue);
+  // Takes up to count samples without a pulse, as as many calls of Process(false) would, but only while none
+  // of them changes the meter's state beyond its count: returns how many it took (fewer than count when the
+  // next sample strikes the time-out; that one is left to Process).
+  std::uint32_t PassQuiet(std::uint32_t count);
   // Revolutions per second; 0 without a pulse count.
   double GetSpeed() const;
   double GetPulseFrequency() const { return outputFrequency_; }
