@@ -11,6 +11,7 @@
 
 #include "AnalyserPageScene.h"
 #include "controls/widgets/CMyStatusBar.h"
+#include "platform/ui/FullRepaint.h"
 #include "platform/ui/Surface.h"
 
 namespace {
@@ -69,6 +70,13 @@ class AnalyserHeader : public pm::test::AnalyserPageScene, public ::testing::Wit
       for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
     }
     return count;
+  }
+  // What the display shows equals a full repaint of the windows.
+  static void ExpectScreenAsRepainted() {
+    const CRect differing = pm::ScreenDifferenceFromFullRepaint();
+    EXPECT_TRUE(differing.IsRectEmpty()) << "the screen differs from a full repaint in (" << differing.left << ","
+                                         << differing.top << ")-(" << differing.right << "," << differing.bottom
+                                         << ")";
   }
   // A key as the main window hands it to the page (the page then refreshes keys and header).
   void Key(UINT vk) {
@@ -131,7 +139,8 @@ TEST_P(AnalyserHeader, TheItemListNamesThePathOnceAtEveryLevel) {
 // The second bar of the new style shows the file time of the project list's current row. A
 // menu opened later over the item list or the set view shows its title there without a time
 // of the list that is gone; over the project list itself the time comes back once the menu
-// closes.
+// closes. Each closed menu leaves the screen as a full repaint (the route preview beside the
+// item list included).
 // Only the new style shows the second bar.
 class AnalyserHeaderNewStyle : public AnalyserHeader {};
 
@@ -166,6 +175,7 @@ TEST_P(AnalyserHeaderNewStyle, AMenuShowsNoTimeOfAListThatIsGone) {
     }
     Key(VK_ESCAPE);
     ASSERT_EQ(Page().GetMenuList(), nullptr);
+    ExpectScreenAsRepainted();
   }
 }
 
@@ -224,3 +234,4 @@ INSTANTIATE_TEST_SUITE_P(Styles, AnalyserHeader, kStyles, StyleName);
 INSTANTIATE_TEST_SUITE_P(Styles, AnalyserHeaderNewStyle, ::testing::Values(Style{2, 1225, 864}), StyleName);
 
 }  // namespace
+
