@@ -129,6 +129,8 @@ TEST_P(AnalyserHeader, TheItemListNamesThePathOnceAtEveryLevel) {
       ASSERT_EQ(bar.GetPaneCount(), 2);
       EXPECT_EQ(Narrow(bar.GetPane(0).mainText), level.path);
       EXPECT_EQ(Narrow(bar.GetPane(1).mainText), level.second);
+      // The second bar lies over the classic one: shown here, it would hide the path.
+      EXPECT_FALSE(Page().StatusBarNew().IsWindowVisible());
       // The project's name, and with it the path, stands once in everything the header shows.
       const std::vector<std::string> texts = HeaderTexts();
       EXPECT_EQ(Occurrences(texts, walk.project), 1) << ::testing::PrintToString(texts);
