@@ -420,6 +420,15 @@ void Screen::ShowListTitle(MySelectDlg* list, bool& wrote, int& pane) {
 
 int Screen::UpdateListHeader() {
   const bool newStyle = GetInstrumentGlobals().interfaceStyle >= 2;
+  bool timeInSecondBar = false;
+  const int pane = WriteListHeader(newStyle, timeInSecondBar);
+  // That time is all the second bar's panes ever hold: the time of a list that is gone would
+  // stand beside the title of the menu or dialog that shows the bar next.
+  if (!timeInSecondBar) statusBarNew_.ClearPaneTexts(statusBarNew_.GetLastPaneIndex());
+  return pane;
+}
+
+int Screen::WriteListHeader(bool newStyle, bool& timeInSecondBar) {
   if (menuList_ != nullptr && newStyle) {
     statusBarNew_.SetTitle(headerText_);
     return -1;
@@ -442,6 +451,7 @@ int Screen::UpdateListHeader() {
       // title that went into the classic bar, so the time then joins that title.
       if (newStyle && !wrote) {
         statusBarNew_.SetPaneText(text, statusBarNew_.GetLastPaneIndex(), CMyStatusBar::kMainText);
+        timeInSecondBar = true;
       } else {
         statusBar_.SetPaneText(text, statusBar_.GetLastPaneIndex(), CMyStatusBar::kRightText);
       }

@@ -331,6 +331,9 @@ class Screen : public CWnd {
   bool AskSoundCardIds();
   void RecordCheckAndSave(bool allChannels, const std::function<void()>& save);
   void ShowListTitle(MySelectDlg* list, bool& wrote, int& pane);
+  // The header of the foremost menu or list; timeInSecondBar tells whether the second bar got
+  // the file time of the list's current row.
+  int WriteListHeader(bool newStyle, bool& timeInSecondBar);
 
   bool modal_ = false;
   bool modeFlags_[kViewModes] = {true, false, false, false, false, false, false};

@@ -84,6 +84,8 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   // Into the route; a machine and in it a point, each under the proposed name.
   Keys(window, {"Return", "F8", "Return", "Return"});
   Keys(window, {"Return", "F8", "Return", "Return"});
+  // The point list of a route's machine: its path above its title, for a look.
+  Screenshot(window, "analyser", "route-point-list-xvfb");
   // Enter on the point opens its set view; the tools menu's "New Advanced" (second row)
   // asks the name (Meas01 proposed) and opens the setup dialog.
   Keys(window, {"Return"});

@@ -95,6 +95,16 @@ void CMyStatusBar::SetPaneTextAndPaint(const CString& text, int pane, int kind) 
 
 void CMyStatusBar::SetLastPaneText(const CString& text) { SetPaneText(text, GetLastPaneIndex(), kRightText); }
 
+void CMyStatusBar::ClearPaneTexts(int pane) {
+  if (pane < 0 || pane >= GetPaneCount()) return;
+  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
+  if (p.mainText.IsEmpty() && p.centredText.IsEmpty() && p.rightText.IsEmpty()) return;
+  p.mainText.Empty();
+  p.centredText.Empty();
+  p.rightText.Empty();
+  Invalidate(FALSE);
+}
+
 void CMyStatusBar::SetTitle(const CString& text) {
   if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
   if (!panes_.empty()) panes_.back().rightText.Empty();

@@ -38,6 +38,8 @@ class CMyStatusBar : public CWndDoubleBuffer {
   // until it fits beside the right text, and the bar repaints only when a text changed.
   void SetPaneTextAndPaint(const CString& text, int pane, int kind);
   void SetLastPaneText(const CString& text);
+  // Empties the pane's three texts without showing the bar; repaints when one was set.
+  void ClearPaneTexts(int pane);
   // Shows the bar, clears the last pane's right text and shows the title (new lines as
   // blanks); repaints when the title changed.
   void SetTitle(const CString& text);

@@ -148,13 +148,14 @@ void RoutePreviewWnd::AddEntry(const RoutePreviewModel::Entry& entry) {
 
 void RoutePreviewWnd::OnPaint() {
   CPaintDC dc(this);
+  // A repaint asked without erasing (a closing menu repaints the page so) must not draw the
+  // texts over those already shown: the paint lays its own paper first.
+  FillClipBox(&dc, &GetTheme().interfaceBrushes[Theme::kPaperBrush]);
   CRect client;
   GetClientRect(&client);
   left_.Draw(&dc, client);
   right_.Draw(&dc, client);
 }
 
-BOOL RoutePreviewWnd::OnEraseBkgnd(CDC* dc) {
-  FillClipBox(dc, &GetTheme().interfaceBrushes[Theme::kPaperBrush]);
-  return TRUE;
-}
+// The paint covers the whole window itself.
+BOOL RoutePreviewWnd::OnEraseBkgnd(CDC* /*dc*/) { return TRUE; }

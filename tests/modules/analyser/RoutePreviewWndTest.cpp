@@ -14,6 +14,7 @@
 #include "platform/base/TextCodec.h"
 #include "files/Reference.h"
 #include "files/ReferenceStore.h"
+#include "platform/ui/FullRepaint.h"
 #include "projects/ProjectAnalyser.h"
 
 namespace {
@@ -120,6 +121,21 @@ TEST_F(RoutePreviewWndTest, ASmallWindowStepsTheFontsDownToLevelZero) {
   preview.Rebuild(list_);
   EXPECT_EQ(preview.GetFontLevel(), 0);
   EXPECT_EQ(preview.GetBlockCount(), 3);  // still every block, in the smallest fonts
+}
+
+// A repaint that was asked without erasing (as when a closing menu repaints the page) paints
+// the whole preview anew: its texts are not drawn over the ones already shown.
+TEST_F(RoutePreviewWndTest, ARepaintWithoutEraseLeavesTheScreenAsAFullRepaint) {
+  list_.SelectCell(5, true);
+  RoutePreviewWnd preview(&list_, &project_);
+  ui.RunUntilIdle();
+  for (int i = 0; i < 2; ++i) {
+    preview.InvalidateRect(nullptr, FALSE);
+    ui.RunUntilIdle();
+    const CRect differing = pm::ScreenDifferenceFromFullRepaint();
+    EXPECT_TRUE(differing.IsRectEmpty()) << i << ": (" << differing.left << "," << differing.top << ")-("
+                                         << differing.right << "," << differing.bottom << ")";
+  }
 }
 
 TEST_F(RoutePreviewWndTest, AListThatOutlivesItsPreviewNoLongerCallsIt) {
