@@ -179,6 +179,14 @@ TEST_F(IconTest, FocusRepaintsInTheFocusedFrameAndLongLabelsWrap) {
   first.SetLabelText(&balancer);
   first.Invalidate();
   EXPECT_TRUE(world.ui.SaveWindowPng(page, pm::test::WidgetScreenshotPath("launcher-icons")));
+
+  // The wrapped label is kept between paints, and follows a label changed in place.
+  CString changing = twoLines;
+  second.SetLabelText(&changing);
+  EXPECT_EQ(second.GetWrappedLabel(measure.Dc()), wrappedTwo);
+  changing = shortLabel;
+  EXPECT_EQ(second.GetWrappedLabel(measure.Dc()), shortLabel);
+  second.SetLabelText(&shortLabel);
 }
 
 TEST_F(IconTest, IconDestroyedBetweenPressAndReleaseDoesNoHarm) {

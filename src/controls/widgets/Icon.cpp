@@ -38,8 +38,9 @@ BOOL Icon::CreateInParent(CWnd* parent, UINT id) {
   return Create(nullptr, L"", WS_CHILD | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0), parent, id);
 }
 
-CString Icon::GetWrappedLabel(CDC* dc) const {
-  if (label_ == nullptr || dc == nullptr) return CString();
+const CString& Icon::GetWrappedLabel(CDC* dc) const {
+  static const CString none;
+  if (label_ == nullptr || dc == nullptr) return none;
   const Skin& skin = GetSkin();
   CRect client;
   GetClientRect(&client);
@@ -49,9 +50,16 @@ CString Icon::GetWrappedLabel(CDC* dc) const {
     case 2: width = skin.iconTextX - client.left - kLabelMargin; break;
     default: width = client.right - kLabelMargin - skin.iconTextX; break;
   }
-  CString text = *label_;
-  WrapTextToWidth(dc, text, width, false);
-  return text;
+  CFont* font = dc->GetCurrentFont();
+  const HGDIOBJ fontHandle = font != nullptr ? font->GetSafeHandle() : nullptr;
+  if (width != wrappedWidth_ || fontHandle != wrappedFont_ || *label_ != wrappedFrom_) {
+    wrappedFrom_ = *label_;
+    wrappedWidth_ = width;
+    wrappedFont_ = fontHandle;
+    wrapped_ = *label_;
+    WrapTextToWidth(dc, wrapped_, width, false);
+  }
+  return wrapped_;
 }
 
 CRect Icon::GetLabelRect(CDC* dc, const CString& wrapped) const {
@@ -77,7 +85,7 @@ void Icon::DrawLabel(CDC* dc, bool focused) {
   CFont* previousFont = dc->SelectObject(&GetTheme().Font(kLabelFont));
   const int previousMode = dc->SetBkMode(TRANSPARENT);
   const COLORREF previousColour = dc->SetTextColor(focused ? skin.iconTextSelColour : skin.iconTextColour);
-  const CString text = GetWrappedLabel(dc);
+  const CString& text = GetWrappedLabel(dc);
   CRect place = GetLabelRect(dc, text);
   const UINT align = skin.iconTextHAlign == 1 ? DT_CENTER : skin.iconTextHAlign == 2 ? DT_RIGHT : DT_LEFT;
   dc->DrawText(text, &place, align | DT_NOPREFIX);

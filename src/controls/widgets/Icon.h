@@ -34,8 +34,9 @@ class Icon : public CWnd {
 
   Picture& GetPicture() { return picture_; }
   Picture& GetFocusedPicture() { return focusedPicture_; }
-  // The label as drawn: wrapped to the width the skin's label mode leaves.
-  CString GetWrappedLabel(CDC* dc) const;
+  // The label as drawn: wrapped to the width the skin's label mode leaves (kept until the
+  // label, that width or the DC's font changes).
+  const CString& GetWrappedLabel(CDC* dc) const;
   // Where that label is drawn: at the skin's label place, raised as far as its lines need to
   // end inside the tile.
   CRect GetLabelRect(CDC* dc, const CString& wrapped) const;
@@ -63,4 +64,9 @@ class Icon : public CWnd {
   Picture focusedPicture_;
   const CString* label_ = nullptr;
   BYTE doubleClick_ = 0;
+  // The label last wrapped, for what.
+  mutable CString wrapped_;
+  mutable CString wrappedFrom_;
+  mutable int wrappedWidth_ = -1;
+  mutable HGDIOBJ wrappedFont_ = nullptr;
 };

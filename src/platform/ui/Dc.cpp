@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/FontMatch.h"
 #include "platform/ui/GdiObjectData.h"
+#include "platform/ui/Recycling.h"
 #include "platform/ui/Surface.h"
 #include "platform/ui/TextLayout.h"
 
@@ -157,8 +159,10 @@ std::mutex& DcRegistryLock() {
   static std::mutex lock;
   return lock;
 }
-std::unordered_set<const CDC*>& DcRegistry() {
-  static std::unordered_set<const CDC*> registry;
+// A paint makes and drops a DC for every window it draws: the entries are recycled.
+using DcSet = std::unordered_set<const CDC*, std::hash<const CDC*>, std::equal_to<>, Recycling<const CDC*>>;
+DcSet& DcRegistry() {
+  static DcSet registry;
   return registry;
 }
 // DCs made by the handle-level CreateCompatibleDC, deleted by the handle-level DeleteDC.
@@ -180,13 +184,17 @@ using pm::PenData;
 using pm::RegionData;
 
 struct CDC::State {
+  // A paint makes and drops a DC for every window it draws: their states are kept for reuse.
+  static void* operator new(std::size_t);
+  static void operator delete(void* p, std::size_t);
+
   pm::Surface* attached = nullptr;
   bool memory = false;
   POINT origin{};
   RECT baseClip{};
   pm::Region limit;  // surface pixels; none when null
   pm::Gc gc;
-  std::vector<pm::Gc> saved;
+  std::vector<pm::Gc, pm::Recycling<pm::Gc>> saved;  // mostly one deep, made anew with every DC
   pm::DcSegmentSink* segmentSink = nullptr;
 
   pm::Surface* Target() const {
@@ -244,6 +252,9 @@ struct CDC::State {
     return RECT{baseClip.left - DevX(), baseClip.top - DevY(), baseClip.right - DevX(), baseClip.bottom - DevY()};
   }
 };
+
+void* CDC::State::operator new(std::size_t) { return pm::SpareBlocks<sizeof(State)>::Allocate(); }
+void CDC::State::operator delete(void* p, std::size_t) { pm::SpareBlocks<sizeof(State)>::Free(p); }
 
 namespace pm {
 namespace {
@@ -321,7 +332,8 @@ struct MaskPaint {
   double lineWidth = 1;
   double offset = 0.5;  // added to every coordinate: pixel centres for odd widths
   cairo_line_cap_t cap = CAIRO_LINE_CAP_ROUND;
-  std::vector<double> dashes;
+  std::array<double, 6> dashes{};  // the longest styled pattern
+  int dashCount = 0;
   cairo_fill_rule_t fillRule = CAIRO_FILL_RULE_EVEN_ODD;
 };
 
@@ -357,9 +369,9 @@ void PaintCoverage(State& s, const RECT& logicalBounds, const MaskPaint& how, Bu
     cairo_set_line_width(cr, how.lineWidth);
     cairo_set_line_cap(cr, how.cap);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    if (!how.dashes.empty()) {
+    if (how.dashCount > 0) {
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-      cairo_set_dash(cr, how.dashes.data(), static_cast<int>(how.dashes.size()), 0);
+      cairo_set_dash(cr, how.dashes.data(), how.dashCount, 0);
     }
     cairo_stroke(cr);
   } else {
@@ -393,7 +405,9 @@ void StrokeWithPen(State& s, const RECT& bounds, Build build) {
   if (pen.EndCap() == PS_ENDCAP_FLAT) how.cap = CAIRO_LINE_CAP_BUTT;
   if (pen.EndCap() == PS_ENDCAP_SQUARE) how.cap = CAIRO_LINE_CAP_SQUARE;
   if (pen.Width() == 1) {
-    for (int d : DashPattern(pen.Style())) how.dashes.push_back(d);
+    for (int d : DashPattern(pen.Style())) {
+      if (how.dashCount < static_cast<int>(how.dashes.size())) how.dashes[static_cast<std::size_t>(how.dashCount++)] = d;
+    }
   }
   const std::uint32_t colour = OpaqueArgb(pen.pen.lopnColor);
   const int rop = s.gc.rop2;
@@ -1913,8 +1927,10 @@ int CDC::DrawText(const wchar_t* text, int count, LPRECT rect, UINT format) {
   const int lineHeight = m.tmHeight + ((format & DT_EXTERNALLEADING) != 0 ? m.tmExternalLeading : 0);
   const int boxWidth = rect->right - rect->left;
   const bool expandTabs = (format & DT_EXPANDTABS) != 0;
-  auto lines = pm::LayoutTextLines(std::wstring_view(text, static_cast<std::size_t>(count)), format, boxWidth,
-                                   [&font, expandTabs](std::wstring_view t) { return font.TextWidth(t, expandTabs); });
+  // Kept per thread, so that texts drawn again reuse the lines' storage.
+  thread_local pm::TextLines lines;
+  pm::LayoutTextLines(std::wstring_view(text, static_cast<std::size_t>(count)), format, boxWidth,
+                      [&font, expandTabs](std::wstring_view t) { return font.TextWidth(t, expandTabs); }, lines);
   if (count == 0 && (format & DT_SINGLELINE) == 0) lines.clear();
   int textWidth = 0;
   for (const auto& line : lines) textWidth = std::max(textWidth, line.width);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -211,30 +212,36 @@ struct FontInstance::Impl {
     PangoLayout* layout = nullptr;
     int width = 0;
   };
-  // By text, with a leading mark for expanded tabs; guarded by FcLock.
-  std::unordered_map<std::wstring, Line> lines;
+  // Looked up by a view of the text, so that a line found again costs no copy of it.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>()(text); }
+  };
+  using LineMap = std::unordered_map<std::wstring, Line, TextHash, std::equal_to<>>;
+  // By text, with tabs taking no room and with tabs expanded; guarded by FcLock.
+  LineMap lines;
+  LineMap expandedLines;
 
   ~Impl() {
     ClearLines();
     if (description != nullptr) pango_font_description_free(description);
   }
   void ClearLines() {
-    for (auto& entry : lines) g_object_unref(entry.second.layout);
-    lines.clear();
+    for (LineMap* map : {&lines, &expandedLines}) {
+      for (auto& entry : *map) g_object_unref(entry.second.layout);
+      map->clear();
+    }
   }
 
   const Line& LineLocked(std::wstring_view text, bool expandTabs, bool* measured) {
-    std::wstring key;
-    key.reserve(text.size() + 1);
-    key.push_back(expandTabs ? L'\t' : L' ');
-    key.append(text);
-    auto it = lines.find(key);
-    if (it != lines.end()) {
+    LineMap& map = expandTabs ? expandedLines : lines;
+    auto it = map.find(text);
+    if (it != map.end()) {
       *measured = false;
       return it->second;
     }
     *measured = true;
-    if (lines.size() >= kLineCacheLimit) ClearLines();
+    if (lines.size() + expandedLines.size() >= kLineCacheLimit) ClearLines();
     std::wstring shown(text);
     if (!expandTabs) shown.erase(std::remove(shown.begin(), shown.end(), L'\t'), shown.end());
     const std::string utf8 = WideToUtf8(shown);
@@ -256,7 +263,7 @@ struct FontInstance::Impl {
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
     Line line{layout, static_cast<int>(std::lround(logical.width * xScale / PANGO_SCALE))};
-    return lines.emplace(std::move(key), line).first->second;
+    return map.emplace(std::wstring(text), line).first->second;
   }
 };
 
@@ -292,10 +299,13 @@ void FontInstance::Draw(void* cairoContext, std::wstring_view text, bool expandT
 std::shared_ptr<const FontInstance> FontForLogFont(const LOGFONTW& lf) {
   // Never destroyed: its fonts may be in use while the process ends.
   static auto& cache = *new std::map<FontKey, std::shared_ptr<const FontInstance>>();
-  std::wstring faceName(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, L'\0'));
+  const std::wstring_view faceName(lf.lfFaceName, static_cast<std::size_t>(std::find(lf.lfFaceName,
+                                                                                     lf.lfFaceName + LF_FACESIZE, L'\0') -
+                                                                           lf.lfFaceName));
   const LONG weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
   const bool italic = lf.lfItalic != 0;
-  FontKey key{faceName, lf.lfHeight, std::max<LONG>(lf.lfWidth, 0), weight, italic};
+  FontKey key{{}, lf.lfHeight, std::max<LONG>(lf.lfWidth, 0), weight, italic};
+  std::copy(faceName.begin(), faceName.end(), key.face.begin());
 
   std::lock_guard<std::recursive_mutex> guard(FcLock());
   auto it = cache.find(key);

@@ -6,6 +6,7 @@
 // it, DejaVu Sans last). Laid-out lines and their widths are kept per font, so that a text
 // measured or drawn once is not shaped again. Like GDI, no kerning and no ligatures.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,7 +54,7 @@ class FontInstance {
 
 // Font records that differ in these fields are different fonts (the cache key of FontForLogFont).
 struct FontKey {
-  std::wstring face;
+  std::array<wchar_t, LF_FACESIZE> face{};  // up to the record's terminating zero, zeros after
   LONG height = 0;
   LONG width = 0;
   LONG weight = 0;

@@ -10,15 +10,20 @@
 
 #include "platform/ui/GdiObjectData.h"
 #include "platform/ui/GeometricPen.h"
+#include "platform/ui/Recycling.h"
 
 namespace pm {
 namespace {
 
 // Handles are counters, never reused, so a stale handle finds nothing instead of
 // finding a newer object.
+// Objects made and deleted in every paint recycle their entries.
 struct HandleTable {
+  using Entry = std::pair<const std::uintptr_t, std::shared_ptr<GdiObjectData>>;
   std::mutex lock;
-  std::unordered_map<std::uintptr_t, std::shared_ptr<GdiObjectData>> objects;
+  std::unordered_map<std::uintptr_t, std::shared_ptr<GdiObjectData>, std::hash<std::uintptr_t>,
+                     std::equal_to<std::uintptr_t>, Recycling<Entry>>
+      objects;
   std::uintptr_t next = 0x1000;
 };
 
@@ -28,6 +33,13 @@ HandleTable& Table() {
 }
 
 std::uintptr_t Key(HGDIOBJ h) { return reinterpret_cast<std::uintptr_t>(h); }
+
+// The data of a new object, its storage recycled (pens, brushes and fonts are often made
+// for one paint).
+template <class T>
+std::shared_ptr<T> MakeData() {
+  return std::allocate_shared<T>(Recycling<T>());
+}
 
 std::shared_ptr<GdiObjectData> MakeStock(int index) {
   auto pen = [](int style, COLORREF c) {
@@ -395,7 +407,7 @@ BOOL CPen::CreatePenIndirect(const LOGPEN* logPen) {
   if (logPen == nullptr) return FALSE;
   const int style = static_cast<int>(logPen->lopnStyle) & PS_STYLE_MASK;
   if (style > PS_INSIDEFRAME) return FALSE;
-  auto data = std::make_shared<PenData>();
+  auto data = pm::MakeData<PenData>();
   data->pen = *logPen;
   if (data->pen.lopnWidth.x < 0) data->pen.lopnWidth.x = 0;
   // Wide pens draw solid whatever their style, as Windows' cosmetic styles are 1 pixel only.
@@ -436,7 +448,7 @@ BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* logBrush) {
   if (logBrush == nullptr) return FALSE;
   if (logBrush->lbStyle != BS_SOLID && logBrush->lbStyle != BS_NULL && logBrush->lbStyle != BS_HATCHED) return FALSE;
   if (logBrush->lbStyle == BS_HATCHED && logBrush->lbHatch > static_cast<std::uintptr_t>(HS_DIAGCROSS)) return FALSE;
-  auto data = std::make_shared<BrushData>();
+  auto data = pm::MakeData<BrushData>();
   data->brush = *logBrush;
   return AttachNew(data);
 }
@@ -454,7 +466,7 @@ CBrush* CBrush::FromHandle(HBRUSH handle) {
 
 BOOL CFont::CreateFontIndirect(const LOGFONT* logFont) {
   if (logFont == nullptr) return FALSE;
-  auto data = std::make_shared<FontData>();
+  auto data = pm::MakeData<FontData>();
   data->font = *logFont;
   data->font.lfFaceName[LF_FACESIZE - 1] = L'\0';
   return AttachNew(data);
@@ -510,14 +522,14 @@ CFont* CFont::FromHandle(HFONT handle) {
 // ---- CBitmap ----
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* /*dc*/, int width, int height) {
-  auto data = std::make_shared<BitmapData>();
+  auto data = pm::MakeData<BitmapData>();
   if (!data->surface.Create(width, height)) return FALSE;
   return AttachNew(data);
 }
 
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
   if (planes != 1 || (bitsPerPixel != 32 && bitsPerPixel != 24)) return FALSE;
-  auto data = std::make_shared<BitmapData>();
+  auto data = pm::MakeData<BitmapData>();
   if (!data->surface.Create(width, height)) return FALSE;
   if (bits != nullptr) {
     const auto* src = static_cast<const BYTE*>(bits);
@@ -536,7 +548,7 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel
 
 BOOL CBitmap::CreateFromSurface(pm::Surface&& surface) {
   if (surface.IsEmpty() || m_hObject != nullptr) return FALSE;
-  auto data = std::make_shared<BitmapData>();
+  auto data = pm::MakeData<BitmapData>();
   data->surface = std::move(surface);
   return AttachNew(data);
 }
@@ -569,7 +581,7 @@ std::shared_ptr<RegionData> RegionOf(const CRgn* rgn) {
 }  // namespace
 
 BOOL CRgn::CreateRectRgn(int x1, int y1, int x2, int y2) {
-  auto data = std::make_shared<RegionData>();
+  auto data = pm::MakeData<RegionData>();
   const RECT c = pm::NormalisedRect(x1, y1, x2, y2);
   cairo_rectangle_int_t r{c.left, c.top, c.right - c.left, c.bottom - c.top};
   if (r.width > 0 && r.height > 0) cairo_region_union_rectangle(data->region, &r);
@@ -581,7 +593,7 @@ BOOL CRgn::CreateRectRgnIndirect(LPCRECT rect) {
 }
 
 BOOL CRgn::CreateEllipticRgn(int x1, int y1, int x2, int y2) {
-  auto data = std::make_shared<RegionData>();
+  auto data = pm::MakeData<RegionData>();
   cairo_region_destroy(data->region);
   data->region = pm::RasteriseEllipseRegion(RECT{x1, y1, x2, y2});
   return AttachNew(data);
@@ -593,14 +605,14 @@ BOOL CRgn::CreateEllipticRgnIndirect(LPCRECT rect) {
 
 BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int polyFillMode) {
   if (points == nullptr || count < 2) return FALSE;
-  auto data = std::make_shared<RegionData>();
+  auto data = pm::MakeData<RegionData>();
   cairo_region_destroy(data->region);
   data->region = pm::RasterisePolygonRegion(points, &count, 1, polyFillMode);
   return AttachNew(data);
 }
 
 BOOL CRgn::CreateRoundRectRgn(int x1, int y1, int x2, int y2, int ellipseWidth, int ellipseHeight) {
-  auto data = std::make_shared<RegionData>();
+  auto data = pm::MakeData<RegionData>();
   cairo_region_destroy(data->region);
   data->region = pm::RasteriseRoundRectRegion(RECT{x1, y1, x2, y2}, ellipseWidth, ellipseHeight);
   return AttachNew(data);

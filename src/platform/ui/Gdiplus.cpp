@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "platform/ui/Dc.h"
 #include "platform/ui/GdiObjectData.h"
 #include "platform/ui/ImageFile.h"
+#include "platform/ui/Recycling.h"
 #include "platform/ui/Surface.h"
 
 namespace Gdiplus {
@@ -80,7 +82,8 @@ void ApplyPen(cairo_t* cr, const Pen& pen) {
   cairo_set_line_width(cr, w <= 0 ? 1.0 : w);
   cairo_set_line_cap(cr, CairoCap(pen.endCap()));
   cairo_set_line_join(cr, CairoJoin(pen.join()));
-  std::vector<double> dashes;
+  thread_local std::vector<double> dashes;  // kept: no allocation per stroke
+  dashes.clear();
   switch (pen.GetDashStyle()) {
     case DashStyleCustom: dashes.assign(pen.dashPattern().begin(), pen.dashPattern().end()); break;
     case DashStyleDash: dashes = {3, 1}; break;
@@ -133,6 +136,40 @@ Status Pen::SetDashPattern(const REAL* dashArray, INT count) {
   dashPattern_.assign(dashArray, dashArray + count);
   dash_ = DashStyleCustom;
   return Ok;
+}
+
+namespace {
+
+// Paths are mostly made for one paint: their segment lists are kept for the next paths.
+struct SparePathLists {
+  static constexpr std::size_t kKept = 16;
+  std::mutex lock;
+  std::vector<std::vector<GraphicsPath::Segment>> lists;
+};
+
+SparePathLists& SparePaths() {
+  static SparePathLists& spare = *new SparePathLists();
+  return spare;
+}
+
+}  // namespace
+
+GraphicsPath::GraphicsPath() {
+  SparePathLists& spare = SparePaths();
+  std::lock_guard<std::mutex> guard(spare.lock);
+  if (spare.lists.empty()) return;
+  segments_ = std::move(spare.lists.back());
+  spare.lists.pop_back();
+}
+
+GraphicsPath::~GraphicsPath() {
+  if (segments_.capacity() == 0) return;
+  segments_.clear();
+  SparePathLists& spare = SparePaths();
+  std::lock_guard<std::mutex> guard(spare.lock);
+  if (spare.lists.size() >= SparePathLists::kKept) return;
+  if (spare.lists.capacity() == 0) spare.lists.reserve(SparePathLists::kKept);
+  spare.lists.push_back(std::move(segments_));
 }
 
 Status GraphicsPath::AddLine(INT x1, INT y1, INT x2, INT y2) {
@@ -343,6 +380,10 @@ Status Bitmap::GetHBITMAP(const Color& background, HBITMAP* out) const {
 // ---- graphics ----
 
 struct Graphics::Impl {
+  // Graphics are made for one paint: their state is recycled.
+  static void* operator new(std::size_t) { return pm::SpareBlocks<sizeof(Impl)>::Allocate(); }
+  static void operator delete(void* p, std::size_t) { pm::SpareBlocks<sizeof(Impl)>::Free(p); }
+
   cairo_t* cr = nullptr;
   ~Impl() {
     if (cr != nullptr) cairo_destroy(cr);
@@ -422,16 +463,18 @@ void EllipsePath(cairo_t* cr, double x, double y, double w, double h) {
   cairo_restore(cr);
 }
 
-// A polyline with the pen's arrows; the line stops at an arrow's base.
-void StrokePolyline(cairo_t* cr, const Pen& pen, std::vector<PointF> pts) {
-  if (pts.size() < 2) return;
+// A polyline of count (>= 2) points with the pen's arrows; the line stops at an arrow's base.
+void StrokePolyline(cairo_t* cr, const Pen& pen, const PointF* points, std::size_t count) {
+  if (count < 2) return;
   const Pen::Arrow start = ArrowAt(pen, false);
   const Pen::Arrow end = ArrowAt(pen, true);
   const double w = std::max(1.0, static_cast<double>(pen.GetWidth()));
-  const PointF first = pts.front();
-  const PointF second = pts[1];
-  const PointF last = pts.back();
-  const PointF beforeLast = pts[pts.size() - 2];
+  const PointF first = points[0];
+  const PointF second = points[1];
+  const PointF last = points[count - 1];
+  const PointF beforeLast = points[count - 2];
+  PointF from = first;
+  PointF to = last;
   auto pull = [](PointF& p, const PointF& towards, double by) {
     const double dx = towards.X - p.X;
     const double dy = towards.Y - p.Y;
@@ -441,11 +484,12 @@ void StrokePolyline(cairo_t* cr, const Pen& pen, std::vector<PointF> pts) {
     p.X = static_cast<REAL>(p.X + dx * t);
     p.Y = static_cast<REAL>(p.Y + dy * t);
   };
-  if (end.present) pull(pts.back(), beforeLast, end.height * w);
-  if (start.present) pull(pts.front(), second, start.height * w);
+  if (end.present) pull(to, beforeLast, end.height * w);
+  if (start.present) pull(from, second, start.height * w);
   ApplyPen(cr, pen);
-  cairo_move_to(cr, pts[0].X, pts[0].Y);
-  for (std::size_t i = 1; i < pts.size(); ++i) cairo_line_to(cr, pts[i].X, pts[i].Y);
+  cairo_move_to(cr, from.X, from.Y);
+  for (std::size_t i = 1; i + 1 < count; ++i) cairo_line_to(cr, points[i].X, points[i].Y);
+  cairo_line_to(cr, to.X, to.Y);
   cairo_stroke(cr);
   if (end.present) DrawArrowHead(cr, pen, end, last.X, last.Y, last.X - beforeLast.X, last.Y - beforeLast.Y);
   if (start.present) DrawArrowHead(cr, pen, start, first.X, first.Y, first.X - second.X, first.Y - second.Y);
@@ -474,8 +518,8 @@ Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
 
 Status Graphics::DrawLines(const Pen* pen, const Point* points, INT count) {
   if (points == nullptr || count < 2) return lastStatus_ = InvalidParameter;
-  std::vector<PointF> pts;
-  pts.reserve(static_cast<std::size_t>(count));
+  thread_local std::vector<PointF> pts;  // kept: no allocation per call
+  pts.clear();
   for (INT i = 0; i < count; ++i) pts.emplace_back(static_cast<REAL>(points[i].X), static_cast<REAL>(points[i].Y));
   return DrawLines(pen, pts.data(), count);
 }
@@ -484,7 +528,7 @@ Status Graphics::DrawLines(const Pen* pen, const PointF* points, INT count) {
   if (pen == nullptr || points == nullptr || count < 2) return lastStatus_ = InvalidParameter;
   if (impl_->cr == nullptr) return lastStatus_ = WrongState;
   Operation op(impl_->cr, smoothing_, pixelOffset_);
-  StrokePolyline(impl_->cr, *pen, std::vector<PointF>(points, points + count));
+  StrokePolyline(impl_->cr, *pen, points, static_cast<std::size_t>(count));
   return Ok;
 }
 

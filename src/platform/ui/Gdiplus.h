@@ -238,6 +238,11 @@ using GpPen = Pen;
 // where the one before ended (joined by a straight line when they do not meet).
 class GraphicsPath {
  public:
+  GraphicsPath();
+  ~GraphicsPath();
+  GraphicsPath(const GraphicsPath&) = delete;
+  GraphicsPath& operator=(const GraphicsPath&) = delete;
+
   Status AddLine(INT x1, INT y1, INT x2, INT y2);
   Status AddLine(REAL x1, REAL y1, REAL x2, REAL y2);
   // The arc of the ellipse in the rectangle; angles in degrees, clockwise from the x axis.

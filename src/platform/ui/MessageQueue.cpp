@@ -238,8 +238,7 @@ bool MessageQueue::TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filter
 
 bool MessageQueue::TakePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool /*remove*/) {
   if (!InRange(WM_PAINT, filterMin, filterMax)) return false;
-  std::vector<CWnd*> tops = topLevels_;
-  for (CWnd* top : tops) {
+  for (CWnd* top : topLevels_) {
     WindowNode* root = pm::WindowNode::Of(top);
     if (!root) continue;
     WindowNode* n = FirstToPaint(root);
@@ -375,18 +374,23 @@ void MessageQueue::Uncover(const CRect& screenArea) { uncovered_.Add(screenArea)
 void MessageQueue::PresentDirty() {
   Display* d = display.load();
   // What lies beneath an uncovered part: the background, then every top-level window there.
-  const UpdateRegion uncovered = std::move(uncovered_);
+  // Copies into storage kept for the thread's next frames (the regions keep theirs too).
+  thread_local UpdateRegion uncovered;
+  thread_local std::vector<CRect> presented;  // screen coordinates, bottom to top
+  thread_local std::vector<CWnd*> tops;
+  thread_local UpdateRegion dirty;
+  uncovered = uncovered_;
   uncovered_.Clear();
-  std::vector<CRect> presented;  // screen coordinates, bottom to top
+  presented.clear();
   for (const CRect& part : uncovered.Rects()) {
     if (d) d->ShowBackground(part);
     presented.push_back(part);
   }
-  std::vector<CWnd*> tops = topLevels_;
+  tops = topLevels_;
   for (CWnd* top : tops) {
     WindowNode* n = pm::WindowNode::Of(top);
     if (!n) continue;
-    UpdateRegion dirty = std::move(n->dirty);
+    dirty = n->dirty;
     n->dirty.Clear();
     if (!d || !n->surface || !(n->style & WS_VISIBLE)) continue;
     // Parts presented beneath it are shown again with this window over them.

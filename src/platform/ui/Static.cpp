@@ -1,6 +1,7 @@
 #include "platform/ui/Static.h"
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/WindowNode.h"
 #include "platform/ui/WndDc.h"
 
 BOOL CStatic::Create(const wchar_t* text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
@@ -49,9 +50,8 @@ void CStatic::OnPaint() {
   } else {
     dc.FillSolidRect(&rc, kDialogFaceColor);
   }
-  CString text;
-  GetWindowText(text);
-  dc.DrawText(text, &rc, DrawTextFormat(GetStyle()));
+  // The window's own text, not a copy of it: a repaint allocates nothing.
+  if (const pm::WindowNode* node = pm::WindowNode::Of(this)) dc.DrawText(node->text, &rc, DrawTextFormat(GetStyle()));
 }
 
 BOOL CStatic::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -6,9 +6,15 @@
 #include <new>
 #include <utility>
 
+#include "platform/ui/Recycling.h"
+
 namespace pm {
 
 struct Surface::Impl {
+  // Surfaces of double-buffered paints are made and dropped with every paint.
+  static void* operator new(std::size_t) { return SpareBlocks<sizeof(Impl)>::Allocate(); }
+  static void operator delete(void* p, std::size_t) { SpareBlocks<sizeof(Impl)>::Free(p); }
+
   int width = 0;
   int height = 0;
   int stride = 0;

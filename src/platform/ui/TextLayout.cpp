@@ -8,10 +8,10 @@ namespace {
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
 // Lines of one paragraph broken at blanks so that each fits maxWidth.
-void BreakParagraph(std::wstring_view para, int maxWidth, const MeasureText& measure, std::vector<TextLine>& out) {
+void BreakParagraph(std::wstring_view para, int maxWidth, const MeasureText& measure, TextLines& out) {
   std::size_t pos = 0;
   if (para.empty()) {
-    out.push_back(TextLine{});
+    out.Append();
     return;
   }
   while (pos < para.size()) {
@@ -30,18 +30,15 @@ void BreakParagraph(std::wstring_view para, int maxWidth, const MeasureText& mea
     }
     std::wstring_view line = para.substr(pos, lastFit - pos);
     while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-    out.push_back(TextLine{std::wstring(line), 0});
+    out.Append().text.assign(line);
     pos = lastFit;
     // The blanks at a break belong to neither line.
     while (pos < para.size() && IsBlank(para[pos])) ++pos;
   }
 }
 
-}  // namespace
-
-std::wstring StripPrefixes(std::wstring_view text) {
-  std::wstring out;
-  out.reserve(text.size());
+void StripPrefixesInto(std::wstring_view text, std::wstring& out) {
+  out.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == L'&') {
       if (i + 1 < text.size() && text[i + 1] == L'&') {
@@ -52,17 +49,18 @@ std::wstring StripPrefixes(std::wstring_view text) {
     }
     out.push_back(text[i]);
   }
-  return out;
 }
 
-std::wstring EllipsisToWidth(std::wstring_view text, int maxWidth, const MeasureText& measure) {
-  if (measure(text) <= maxWidth) return std::wstring(text);
+// Cuts text to the longest start that fits maxWidth with "..." after it, in place; candidate
+// is working storage.
+void EllipsisInPlace(std::wstring& text, int maxWidth, const MeasureText& measure, std::wstring& candidate) {
+  if (measure(text) <= maxWidth) return;
   std::size_t low = 0;
   std::size_t high = text.size();
   // Longest prefix n with measure(prefix + "...") <= maxWidth (widths grow with n).
   while (low < high) {
     const std::size_t mid = (low + high + 1) / 2;
-    std::wstring candidate(text.substr(0, mid));
+    candidate.assign(text, 0, mid);
     candidate += L"...";
     if (measure(candidate) <= maxWidth) {
       low = mid;
@@ -70,20 +68,47 @@ std::wstring EllipsisToWidth(std::wstring_view text, int maxWidth, const Measure
       high = mid - 1;
     }
   }
-  std::wstring result(text.substr(0, low));
-  result += L"...";
+  text.resize(low);
+  text += L"...";
+}
+
+}  // namespace
+
+TextLine& TextLines::Append() {
+  if (count_ == lines_.size()) lines_.emplace_back();
+  TextLine& line = lines_[count_++];
+  line.text.clear();
+  line.width = 0;
+  return line;
+}
+
+std::wstring StripPrefixes(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  StripPrefixesInto(text, out);
+  return out;
+}
+
+std::wstring EllipsisToWidth(std::wstring_view text, int maxWidth, const MeasureText& measure) {
+  std::wstring result(text);
+  std::wstring candidate;
+  EllipsisInPlace(result, maxWidth, measure, candidate);
   return result;
 }
 
-std::vector<TextLine> LayoutTextLines(std::wstring_view text, UINT format, int maxWidth, const MeasureText& measure) {
-  std::wstring work = (format & DT_NOPREFIX) != 0 ? std::wstring(text) : StripPrefixes(text);
-  std::vector<TextLine> lines;
+void LayoutTextLines(std::wstring_view text, UINT format, int maxWidth, const MeasureText& measure, TextLines& lines) {
+  lines.clear();
+  std::wstring& work = lines.work;
+  if ((format & DT_NOPREFIX) != 0) {
+    work.assign(text);
+  } else {
+    StripPrefixesInto(text, work);
+  }
   if ((format & DT_SINGLELINE) != 0) {
-    std::wstring one;
+    std::wstring& one = lines.Append().text;
     for (wchar_t c : work) {
       if (c != L'\r' && c != L'\n') one.push_back(c);
     }
-    lines.push_back(TextLine{std::move(one), 0});
   } else {
     std::size_t start = 0;
     for (std::size_t i = 0; i <= work.size(); ++i) {
@@ -92,7 +117,7 @@ std::vector<TextLine> LayoutTextLines(std::wstring_view text, UINT format, int m
       if ((format & DT_WORDBREAK) != 0) {
         BreakParagraph(para, maxWidth, measure, lines);
       } else {
-        lines.push_back(TextLine{std::wstring(para), 0});
+        lines.Append().text.assign(para);
       }
       if (i < work.size() && work[i] == L'\r' && i + 1 < work.size() && work[i + 1] == L'\n') ++i;
       start = i + 1;
@@ -103,11 +128,11 @@ std::vector<TextLine> LayoutTextLines(std::wstring_view text, UINT format, int m
       lines.pop_back();
     }
   }
-  for (TextLine& line : lines) {
-    if ((format & DT_END_ELLIPSIS) != 0) line.text = EllipsisToWidth(line.text, maxWidth, measure);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    TextLine& line = lines[i];
+    if ((format & DT_END_ELLIPSIS) != 0) EllipsisInPlace(line.text, maxWidth, measure, lines.candidate);
     line.width = measure(line.text);
   }
-  return lines;
 }
 
 }  // namespace pm

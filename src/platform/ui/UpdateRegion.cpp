@@ -48,7 +48,9 @@ void UpdateRegion::Subtract(const CRect& rect) {
   CRect v(rect);
   v.NormalizeRect();
   if (v.IsRectEmpty()) return;
-  std::vector<CRect> kept;
+  // Built aside and swapped in: the two lists' storage is reused by the next cuts.
+  thread_local std::vector<CRect> kept;
+  kept.clear();
   for (const CRect& r : rects_) {
     CRect cut;
     if (!cut.IntersectRect(r, v)) {
@@ -63,7 +65,7 @@ void UpdateRegion::Subtract(const CRect& rect) {
       if (!p.IsRectEmpty()) kept.push_back(p);
     }
   }
-  rects_ = std::move(kept);
+  rects_.swap(kept);
 }
 
 CRect UpdateRegion::Bounds() const {
@@ -75,9 +77,9 @@ CRect UpdateRegion::Bounds() const {
 long long UpdateRegion::Area() const {
   // Inclusion of each rectangle minus what earlier ones already cover, by cutting.
   long long total = 0;
+  thread_local UpdateRegion rest;
   for (std::size_t i = 0; i < rects_.size(); ++i) {
-    UpdateRegion rest;
-    rest.rects_.push_back(rects_[i]);
+    rest.rects_.assign(1, rects_[i]);
     for (std::size_t j = 0; j < i; ++j) rest.Subtract(rects_[j]);
     for (const CRect& r : rest.rects_) total += AreaOf(r);
   }

@@ -241,16 +241,28 @@ bool InSubtree(const WindowNode* n, const WindowNode* root) {
   return false;
 }
 
-// Where a window comes in painting order: its index among its siblings at every level from
-// the top (a parent's path is a prefix of its children's, and sorts first).
-std::vector<std::size_t> PaintOrder(const WindowNode* n) {
-  std::vector<std::size_t> path;
-  for (; n->parent; n = n->parent) {
-    const auto& sib = n->parent->children;
-    path.push_back(static_cast<std::size_t>(std::find(sib.begin(), sib.end(), n) - sib.begin()));
+int Depth(const WindowNode* n) {
+  int depth = 0;
+  for (; n->parent; n = n->parent) ++depth;
+  return depth;
+}
+
+// Whether a is painted before b (windows of one tree): a parent comes before its subtree,
+// and siblings bottom to top with their subtrees.
+bool PaintedBefore(const WindowNode* a, const WindowNode* b) {
+  const int depthA = Depth(a);
+  const int depthB = Depth(b);
+  for (int d = depthA; d > depthB; --d) a = a->parent;
+  for (int d = depthB; d > depthA; --d) b = b->parent;
+  // One holds the other (or they are one window).
+  if (a == b) return depthA < depthB;
+  while (a->parent != b->parent) {
+    a = a->parent;
+    b = b->parent;
   }
-  std::reverse(path.begin(), path.end());
-  return path;
+  if (a->parent == nullptr) return false;  // not one tree
+  const auto& sib = a->parent->children;
+  return std::find(sib.begin(), sib.end(), a) < std::find(sib.begin(), sib.end(), b);
 }
 
 }  // namespace
@@ -272,7 +284,6 @@ void InvalidateFrom(WindowNode* start, const CRect& surfaceArea, bool erase, boo
 WindowNode* FirstToPaint(WindowNode* top, const WindowNode* within) {
   auto& list = top->waitingForPaint;
   WindowNode* best = nullptr;
-  std::vector<std::size_t> bestOrder;
   for (std::size_t i = 0; i < list.size();) {
     WindowNode* n = list[i];
     if (n->update.IsEmpty() && !n->frameDirty) {
@@ -282,11 +293,7 @@ WindowNode* FirstToPaint(WindowNode* top, const WindowNode* within) {
     }
     ++i;
     if (!Paintable(n) || (within && !InSubtree(n, within))) continue;
-    std::vector<std::size_t> order = PaintOrder(n);
-    if (!best || order < bestOrder) {
-      best = n;
-      bestOrder = std::move(order);
-    }
+    if (!best || PaintedBefore(n, best)) best = n;
   }
   return best;
 }
@@ -1072,7 +1079,11 @@ void CWnd::GetWindowText(CString& text) const { text = node_ ? node_->text : CSt
 
 int CWnd::GetWindowText(wchar_t* buffer, int maxCount) const {
   if (!buffer || maxCount <= 0) return 0;
-  const CString t = node_ ? node_->text : CString();
+  if (!node_) {
+    buffer[0] = L'\0';
+    return 0;
+  }
+  const CString& t = node_->text;
   const int n = std::min(t.GetLength(), maxCount - 1);
   std::copy(t.GetString(), t.GetString() + n, buffer);
   buffer[n] = L'\0';

@@ -43,10 +43,30 @@ void DrawnOutsidePaint(CWnd& wnd, bool wholeWindow) {
 
 }  // namespace pm
 
+namespace {
+
+// The lists of what paint DCs could touch, kept for the next paints of the thread (paints
+// may nest: each DC takes its own).
+std::vector<std::vector<RECT>>& SpareDrawnLists() {
+  thread_local std::vector<std::vector<RECT>> spare;
+  return spare;
+}
+constexpr std::size_t kSpareDrawnLists = 16;
+
+}  // namespace
+
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
   pm::WindowNode* node = wnd ? pm::WindowNode::Of(wnd) : nullptr;
   if (!node) return;
-  pm::UpdateRegion update = std::move(node->update);
+  if (!SpareDrawnLists().empty()) {
+    drawn_ = std::move(SpareDrawnLists().back());
+    SpareDrawnLists().pop_back();
+  }
+  // A copy (the window keeps its region's storage): handlers may invalidate anew while they
+  // paint. The copies serve only until the erase message below, which may paint other windows.
+  thread_local pm::UpdateRegion update;
+  thread_local std::vector<RECT> parts;
+  update = node->update;
   node->update.Clear();
   const bool erase = node->erase;
   node->erase = false;
@@ -55,7 +75,7 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
   if (pm::AttachWindowDc(*this, *wnd, false, &bounds)) {
     // Drawing reaches the update region only, not everything its bounding box holds.
     const CPoint o = node->SurfaceOrigin(false);
-    std::vector<RECT> parts;
+    parts.clear();
     for (CRect r : update.Rects()) {
       r.OffsetRect(o.x, o.y);
       parts.push_back(r);
@@ -89,6 +109,10 @@ CPaintDC::~CPaintDC() {
     }
   }
   DetachSurface();
+  if (drawn_.capacity() != 0 && SpareDrawnLists().size() < kSpareDrawnLists) {
+    drawn_.clear();
+    SpareDrawnLists().push_back(std::move(drawn_));
+  }
 }
 
 CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {

@@ -20,8 +20,10 @@ namespace {
 int TenPerChar(std::wstring_view t) { return static_cast<int>(t.size()) * 10; }
 
 std::vector<std::wstring> Lines(std::wstring_view text, UINT format, int width) {
+  TextLines lines;
+  LayoutTextLines(text, format, width, TenPerChar, lines);
   std::vector<std::wstring> out;
-  for (const TextLine& l : LayoutTextLines(text, format, width, TenPerChar)) out.push_back(l.text);
+  for (const TextLine& l : lines) out.push_back(l.text);
   return out;
 }
 
@@ -50,10 +52,31 @@ TEST(TextLayout, LinesByFormat) {
 }
 
 TEST(TextLayout, WidthsComeWithTheLines) {
-  auto lines = LayoutTextLines(L"ab cdef", DT_WORDBREAK, 45, TenPerChar);
+  TextLines lines;
+  LayoutTextLines(L"ab cdef", DT_WORDBREAK, 45, TenPerChar, lines);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].width, 20);
   EXPECT_EQ(lines[1].width, 40);
+}
+
+// Laying out again into the same lines reuses them: nothing of the earlier layout may show
+// through, whether the new one has fewer, more or shorter lines.
+TEST(TextLayout, ReusedLinesHoldOnlyTheNewLayout) {
+  TextLines lines;
+  LayoutTextLines(L"aaaa bbbb cccc dddd", DT_WORDBREAK, 40, TenPerChar, lines);
+  ASSERT_EQ(lines.size(), 4u);
+  LayoutTextLines(L"&x\ny", DT_SINGLELINE, 100, TenPerChar, lines);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, L"xy");
+  EXPECT_EQ(lines[0].width, 20);
+  LayoutTextLines(L"abcdefghij\nk", DT_END_ELLIPSIS, 60, TenPerChar, lines);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].text, L"abc...");
+  EXPECT_EQ(lines[1].text, L"k");
+  EXPECT_EQ(lines[1].width, 10);
+  LayoutTextLines(L"", 0, 100, TenPerChar, lines);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, L"");
 }
 
 // ---- fonts ----
