@@ -2,7 +2,8 @@
 // definitions of every measurement type, data files of every buffer kind, old-layout
 // records, project items, references, a cut-down language file, INI and settings files,
 // a bearing database, sensors and speed sources, static values, pictures, colour schemes,
-// a skin configuration, route projects old and new, recordings and their frames, the
+// a skin configuration, route projects old and new, recordings and their frames, record
+// files of the older instruments (built by hand: the program only reads them), the
 // registry file, long-term backups, on-line scripts and the settings file of a start. Usage: fuzz_seeds <corpus folder> <source folder>; each
 // target's seeds go into <corpus folder>/<target>.
 
