@@ -1,7 +1,8 @@
 // The record converters' input: a recording folder ("header", "data", "preview", "tail")
 // exported as WAV and as CSV, and the same bytes taken as a record file of the older
 // instruments (its "header" part) converted into a recording folder. A conversion that
-// reports success leaves its file whole under its name and nothing under ".tmp".
+// reports success leaves its file whole under its name and nothing under ".tmp". The WAV
+// export takes the automatic range, which reads the record twice (peak, then samples).
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +14,13 @@
 #include "fuzz/FuzzSupport.h"
 #include "records/RecConverter.h"
 #include "records/RecordConverter.h"
+#include "records/WavExportDlg.h"
 #include "records/tools/EncoderCsv.h"
 #include "records/tools/RecordConverter.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::Quiet();
+  GetWavExportSettings().rangeType = WavExportDlg::kAutoRange;
   return 0;
 }
 

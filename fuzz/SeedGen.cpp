@@ -2,13 +2,15 @@
 // definitions of every measurement type, data files of every buffer kind, old-layout
 // records, project items, references, a cut-down language file, INI and settings files,
 // a bearing database, sensors and speed sources, static values, pictures, colour schemes,
-// a skin configuration, route projects old and new, recordings and their frames, the
+// a skin configuration, route projects old and new, recordings and their frames, record
+// files of the older instruments (built by hand: the program only reads them), the
 // registry file, long-term backups, on-line scripts and the settings file of a start. Usage: fuzz_seeds <corpus folder> <source folder>; each
 // target's seeds go into <corpus folder>/<target>.
 
 #include <json/json.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -474,6 +476,44 @@ void Recordings() {
   }
 }
 
+// Record files of the older instruments (versions 2 to 4), which no writer of the program
+// makes: a header with AC 1 and 3 and the tacho on, two frames of 1 024 groups, some bytes
+// of no whole frame. The record converters' input holds it as its first part.
+void OldRecords() {
+  struct Layout {
+    std::uint32_t version;
+    std::size_t bytes, acOn, tachoOn, acBlocks, gains;
+  };
+  for (const Layout& l : {Layout{2, 183, 40, 44, 62, 8}, Layout{3, 1024, 8, 12, 272, 480},
+                          Layout{4, 2048, 8, 12, 272, 1080}}) {
+    std::string file(l.bytes, '\0');
+    const auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(file.data() + at, &v, 4); };
+    put32(0, l.version);
+    file[l.acOn] = file[l.acOn + 2] = file[l.tachoOn] = 1;
+    for (std::size_t c = 0; c < 4; ++c) {
+      const std::size_t block = l.acBlocks + 21 * c;
+      file[block + 4] = 1;
+      put32(block + 5, std::bit_cast<std::uint32_t>(100.0f));
+      put32(block + 9, 5);
+      put32(block + 13, 5);
+      put32(l.gains + 4 * c, std::bit_cast<std::uint32_t>(1.0f));
+    }
+    constexpr int kGroupBytes = 2 * 24 + 1;
+    for (int b = 0; b < 2; ++b) {
+      std::array<BYTE, kKt9HeaderSize> head{};
+      InitKt9Header(head);
+      head[3] = static_cast<BYTE>(b);
+      head[8] = static_cast<BYTE>(100 + b);
+      head[15] = XorChecksum(head.data(), 15);
+      file.append(head.begin(), head.end());
+      for (int i = 0; i < 1024 * kGroupBytes; ++i)
+        file += static_cast<char>(i % kGroupBytes == kGroupBytes - 1 ? (i / kGroupBytes) % 64 == 0 : (i * 13 + b) & 0x7F);
+    }
+    file += std::string(100, '\x07');
+    Seed("record_converter", "old_version" + std::to_string(l.version), file);
+  }
+}
+
 void RegistryFiles() {
   const fs::path folder = fs::path(fuzz::ScratchFolder()) / "registry_seed";
   std::error_code ignored;
@@ -786,6 +826,7 @@ int main(int argc, char** argv) {
   SchemesAndSkin();
   RouteFolders();
   Recordings();
+  OldRecords();
   RegistryFiles();
   LongTermBackups();
   OldRoutes();

@@ -36,7 +36,7 @@ namespace {
 // The samples of every group of a frame, channel by channel (Slots places per sample): code x scale, and
 // whether any top byte is a clipping one. No branch in the loop, so that the unpacking runs in vector lanes.
 template <int Slots>
-PM_VECTOR_CLONES void UnpackSlot(const BYTE* data, int groupBytes, double* out, double scale, bool& clipping) {
+PM_TEMPLATE_VECTOR_CLONES void UnpackSlot(const BYTE* data, int groupBytes, double* out, double scale, bool& clipping) {
   constexpr int kStep = 3 * Slots;
   unsigned clip = 0;
   for (std::int32_t g = 0; g < FrameDecoder::kGroups; ++g) {

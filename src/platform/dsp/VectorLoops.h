@@ -13,6 +13,8 @@
 // no floating-point operation (m7100::IsUndefined tests bit patterns for that reason).
 // PM_WIDE_VECTOR_CLONES adds a third clone, for AVX-512, to loops
 // bound by division, whose vector instructions take about as long for eight lanes as for two.
+// PM_TEMPLATE_VECTOR_CLONES marks a function template: clang cannot clone templates, so
+// there it compiles once, for the baseline processor.
 
 // Not under ThreadSanitizer: it instruments the load-time resolver that picks the clone,
 // which then runs before the sanitizer's runtime is ready and crashes the program.
@@ -22,4 +24,9 @@
 #else
 #define PM_VECTOR_CLONES
 #define PM_WIDE_VECTOR_CLONES
+#endif
+#if defined(__clang__)
+#define PM_TEMPLATE_VECTOR_CLONES
+#else
+#define PM_TEMPLATE_VECTOR_CLONES PM_VECTOR_CLONES
 #endif
