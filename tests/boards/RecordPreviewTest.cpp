@@ -53,8 +53,10 @@ Envelope PlainEnvelope(std::int64_t first, std::int64_t last, int points) {
 int TakeAll(RecordPreview& preview, const Envelope& expected) {
   const RecordPreviewItem* item = preview.GetItem(0);
   int n = 0;
-  // Real time as a guard only.
-  for (int round = 0; round < 20000; ++round) {
+  // Real time as a guard only: a sanitizer build on a busy machine decodes a long record
+  // for about a minute.
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  for (int round = 0; std::chrono::steady_clock::now() < guard; ++round) {
     if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool ended = !preview.IsComputing();
     n = preview.TakeNewData();
