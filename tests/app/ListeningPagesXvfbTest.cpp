@@ -26,6 +26,14 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
 
   // Before the first start: the demonstration signal on the boards.
   void PrepareWork() const { WriteSettingsWithDemoSource(); }
+  // The extra demonstration profiles of a new work folder: a 157 Hz tone and one in the
+  // ultrasound band (40 kHz, 0.02 V for its first 8 s).
+  void CopyShippedExtraProfiles() const {
+    for (const char* name : {"demo1.txt", "demo2.txt"}) {
+      fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / name, Data() / name,
+                    fs::copy_options::overwrite_existing);
+    }
+  }
   // Opens the launcher's tile of the module (steps to the right of the first tile).
   void OpenTile(const std::string& window, int steps, const std::string& logLine) {
     std::vector<std::string> keys(static_cast<std::size_t>(steps), "Right");
@@ -96,11 +104,13 @@ TEST_F(ListeningPagesXvfb, TheStethoscopePlaysAndStopsFromTheLauncher) {
   EndProgram(window, program);
 }
 
-// The ultrasound tile: Enter measures, the reading and the waveform come, Auto Scale, Esc
-// stops and leaves. The scale maximum set in the page's settings is kept in the settings file
-// and is what the page shows when it is opened again after a new start.
+// The ultrasound tile on the demonstration profiles a new work folder has: Enter measures, the
+// reading and the waveform come, Esc stops, Auto Scale, Esc leaves. The scale maximum set in the
+// page's settings is kept in the settings file and is what the page shows when it is opened
+// again after a new start.
 TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
   PrepareWork();
+  CopyShippedExtraProfiles();
   {
     Program program(Start(), Env());
     const std::string window = Started(program);
@@ -120,11 +130,11 @@ TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
     Pause(2000);
     Screenshot(window, "ultrasound", "measuring");
-    Keys(window, {"F3"});  // Auto Scale
-    Screenshot(window, "ultrasound", "auto-scale");
     Keys(window, {"Escape"});
     ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
     Screenshot(window, "ultrasound", "stopped");
+    Keys(window, {"F3"});  // Auto Scale
+    Screenshot(window, "ultrasound", "auto-scale");
     Keys(window, {"Escape"});
     EndProgram(window, program);
   }
