@@ -160,6 +160,11 @@ TEST_F(ListeningPagesXvfb, ARecordIsMadeAndRecordedFromTheLauncher) {
   EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(Records() / "Recorder01" / "data")),
             record.BlockCount() * record.GetHeader().recordingSetup.BlockBytes());
   EXPECT_TRUE(fs::exists(Records() / "Recorder01" / "tail"));
+  // Recorded with the channels its settings chose.
+  const RecorderHeader& header = record.GetHeader();
+  EXPECT_GT(header.recordingSetup.AcChannelCount(), 0);
+  EXPECT_EQ(header.recordingSetup.channels.sampleRate, header.requestedChannels.sampleRate);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(header.recordingSetup.channels.acOn[c], header.requestedChannels.acOn[c]) << c;
 }
 
 TEST_F(ListeningPagesXvfb, TheStethoscopePlaysAndStopsFromTheLauncher) {
