@@ -5,8 +5,13 @@
 // - a key in the all-channel preview of a 60 s four-channel record until the preview is
 //   repainted;
 // - the recorder's timer-2 step while it records four channels at 196 608 Hz, and the message
-//   latency of the user-interface thread meanwhile (real clock; the engine unpaced), beside the
-//   same loop idle;
+//   latency of the user-interface thread meanwhile (the math source, the engine unpaced: it
+//   records as fast as it can), beside the same loop idle;
+// - the same recording in real time: the software board paces its frames on the system clock
+//   (24 frames of 8192 samples a second), the engine takes them at that rate, and the page's own
+//   timer 2 fires every 125 ms in the message loop while the message latency is measured; each
+//   timer-2 step is timed with the repaint it causes (measured once the first blocks are
+//   written: the board's set-up and settling take seconds);
 // - the ultrasound page's poll: a mixed-down waveform of 65 536 samples copied into its time
 //   buffer, the level and the waveform redrawn and painted;
 // - a full repaint of each page.
@@ -15,23 +20,30 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BenchPageWorld.h"
 #include "BenchRecords.h"
 #include "BenchUiLatency.h"
+#include "boards/BoardProcessValues.h"
+#include "boards/FtdiDriver.h"
+#include "boards/Instrument.h"
 #include "controls/lists/MySelectDlg.h"
 #include "core/fs/FileOps.h"
 #include "engine/single/UltrasoundValues.h"
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "modules/stethoscope/ScreenModulStethoscope.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/OffscreenDisplay.h"
 #include "platform/ui/UiHarness.h"
+#include "platform/usb/SoftwareBoard.h"
 #include "shell/LayerWndRecPreviewAll.h"
 
 namespace {
@@ -49,13 +61,28 @@ class PolledRecorder : public ScreenModulRecorder {
   using ScreenModulRecorder::ScreenModulRecorder;
   void Poll() { OnTimer(kPollTimer); }
 };
+// The recorder with its own timer-2 steps timed, each with the repaint it causes.
+class TimedRecorder : public ScreenModulRecorder {
+ public:
+  using ScreenModulRecorder::ScreenModulRecorder;
+  std::vector<double> stepsMs;
+
+ protected:
+  void OnTimer(UINT_PTR id) override {
+    if (id != kPollTimer) return ScreenModulRecorder::OnTimer(id);
+    const auto start = std::chrono::steady_clock::now();
+    ScreenModulRecorder::OnTimer(id);
+    RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    stepsMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+};
 class PolledUltrasound : public ScreenModulUltrasound {
  public:
   void Poll() { OnTimer(kPollTimer); }
 };
 
 // The world, made once: 20 short records in the recorder folder, 1 000 in another folder, a
-// 60 s four-channel record and an empty one set to record four channels at 196 608 Hz.
+// 60 s four-channel record and two empty ones set to record four channels at 196 608 Hz.
 struct World {
   World() {
     work = pm::bench::MakePageWorld();
@@ -75,14 +102,17 @@ struct World {
     // 60 s: blocks of the setup's length.
     const std::int64_t blocks = 60LL * setup.GetSampleRate() / setup.SamplesPerBlock();
     ok = ok && pm::bench::WriteRecord(records, L"Long", setup, blocks);
-    ok = ok && CreateRecorderProject(records, L"Live") == m7100::NoError;
-    m7100::ProjectRecorder live;
-    ok = ok && live.Open(records, L"Live") == m7100::NoError;
-    if (ok) {
-      RecorderHeader header = live.GetHeader();
-      header.requestedChannels = pm::bench::FourChannels(196608).channels;
-      ok = live.SetHeader(&header) && live.SaveHeader() == m7100::NoError;
-      live.Close();
+    // Recorded by the unpaced cases, and by the real-time one.
+    for (const wchar_t* name : {L"Live", L"RealTime"}) {
+      ok = ok && CreateRecorderProject(records, name) == m7100::NoError;
+      m7100::ProjectRecorder live;
+      ok = ok && live.Open(records, name) == m7100::NoError;
+      if (ok) {
+        RecorderHeader header = live.GetHeader();
+        header.requestedChannels = pm::bench::FourChannels(196608).channels;
+        ok = live.SetHeader(&header) && live.SaveHeader() == m7100::NoError;
+        live.Close();
+      }
     }
   }
   ~World() {
@@ -124,7 +154,7 @@ void BM_RecorderEnterToPaintedList(benchmark::State& state) {
       ui.RunUntilIdle();  // painted
       state.PauseTiming();
       MySelectDlg* list = windows.page->GetListWindow();
-      if (list == nullptr || list->GetCellCount() != kRecords + 2) state.SkipWithError("not the record list");
+      if (list == nullptr || list->GetCellCount() != kRecords + 3) state.SkipWithError("not the record list");
     }
     ui.RunUntilIdle();
     state.ResumeTiming();
@@ -247,9 +277,9 @@ struct Recording {
   bool ok = false;
 };
 
-double RecordedBytes() {
+double RecordedBytes(const char* name = "Live") {
   std::error_code error;
-  const auto size = fs::file_size(fs::path(GetWorld().records) / "Live" / "data", error);
+  const auto size = fs::file_size(fs::path(GetWorld().records) / name / "data", error);
   return error ? 0.0 : static_cast<double>(size);
 }
 
@@ -298,6 +328,92 @@ BENCHMARK(BM_UiLatencyWhileRecording)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The recording of "RealTime" (four AC channels at 196 608 Hz, like "Live") in real time on the software board behind the board driver: four sines at the
+// board's pace on the system clock, the boards on their hardware source. The clock is installed
+// over the harness's manual one before the page exists, so that the page's timers, the board's
+// pacing and the engine all run on real time.
+struct RealTimeRecording {
+  RealTimeRecording() : ui(kWidth, kHeight), realClock(pm::SystemClock()) {
+    SetOneBoard(false);
+    pm::RegisterSoftwareBoard();
+    LoadFtdiDriver(pm::kSoftwareBoardLibrary);
+    pm::SoftwareBoard& board = pm::SoftwareBoard::Get();
+    board.Reset();  // paced
+    board.AddBoard(0);
+    pm::SoftwareBoard::Signal signal;
+    signal.tachoPeriod = 196608 / 25;
+    board.SetSignal(0, signal);
+    GetInstrument().SetHwSource();
+    MinInitSeconds = 0;
+    MeasuringDelay::Set(0.0);
+    if (!GetWorld().ok) return;
+    // The record's settings dialog (no data yet) or the question before recording over data.
+    ui.ScriptKey(VK_F2);
+    if (!windows.Enter(std::make_unique<TimedRecorder>(CString(L"RealTime")))) return;
+    ui.RunUntilIdle();
+    windows.page->OnStartKey();
+    ui.RunUntilIdle();
+    ok = windows.page->IsMeasuring();
+  }
+  ~RealTimeRecording() {
+    if (windows.page) windows.page->Close(true);
+    ui.RunUntilIdle();
+    pm::SoftwareBoard::Get().Reset();
+    UnloadFtdiDriver();
+    SetOneBoard(false);
+  }
+  pm::UiHarness ui;
+  pm::ClockScope realClock;
+  pm::bench::PageWindows<TimedRecorder> windows;
+  bool ok = false;
+};
+
+// Counters: the timer-2 steps' mean, 99th percentile and largest duration, how many there were
+// (one per 125 ms), the message latency's 99th percentile and largest value, and the bytes
+// recorded meanwhile against those of the same time at the board's rate (1 when the recording
+// kept up with real time).
+void BM_RecordingInRealTime(benchmark::State& state) {
+  constexpr int kMessages = 4000;
+  RealTimeRecording scene;
+  if (!scene.ok) return state.SkipWithError("not recording");
+  TimedRecorder& page = *scene.windows.page;
+  // Until the record's first blocks are written (the board's set-up, start and settling take
+  // seconds), and one second more.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto warm = limit;
+  MSG msg;
+  while (std::chrono::steady_clock::now() < warm) {
+    if (warm == limit && RecordedBytes("RealTime") > 0.0) warm = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (RecordedBytes("RealTime") <= 0.0) return state.SkipWithError("nothing recorded");
+  page.stepsMs.clear();
+  const double before = RecordedBytes("RealTime");
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<double> latencies;
+  for (auto _ : state) latencies = pm::bench::MeasureMessageLatencies(kMessages);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!page.IsMeasuring()) state.SkipWithError("the recording ended");
+  std::vector<double> steps = page.stepsMs;
+  std::sort(steps.begin(), steps.end());
+  if (steps.empty()) return state.SkipWithError("no timer-2 step");
+  double sum = 0.0;
+  for (double ms : steps) sum += ms;
+  state.counters["step_mean_ms"] = sum / static_cast<double>(steps.size());
+  state.counters["step_p99_ms"] = steps[steps.size() * 99 / 100];
+  state.counters["step_max_ms"] = steps.back();
+  state.counters["steps"] = static_cast<double>(steps.size());
+  pm::bench::SetLatencyCounters(state, latencies);
+  // Four channels of three bytes and a tacho byte per group of eight samples, a 16-byte head per frame.
+  const double bytesPerSecond = (1024.0 * (4 * 8 * 3 + 1) + 16.0) * 196608.0 / 8192.0;
+  state.counters["realtime_ratio"] = (RecordedBytes("RealTime") - before) / (bytesPerSecond * seconds);
+}
+BENCHMARK(BM_RecordingInRealTime)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- The ultrasound page
 

@@ -1,18 +1,18 @@
 #!/bin/bash
 # Makes the work folder of `make run` when it does not exist yet: its settings select the
 # demonstration signal source ("KT9demo.txt") on every board, so that Start on the analyser
-# page shows a live spectrum without a measuring board. The program fills the rest on its
-# first start. A work folder that exists is left as it is.
+# page shows a live spectrum without a measuring board. The program fills a data folder from
+# its shipped "work" folder only on a first start without settings, and these settings are
+# written here: so the shipped files are copied here, as that fill would have copied them.
+# A work folder that exists is left as it is.
 set -euo pipefail
 work="${1:?usage: new-work-folder.sh WORK_FOLDER}"
 [ -e "$work" ] && exit 0
 here="$(cd "$(dirname "$0")" && pwd)"
-mkdir -p "$work/data/demo"
-# The demonstration signal itself, so that the source opens on the very first start.
-cp "$here/../data/work/demo/KT9demo.txt" "$work/data/demo/KT9demo.txt"
-# The shipped machine model, so that the waveform animation can animate at once.
-mkdir -p "$work/data/models"
-cp "$here/../data/work/models/Frame.model" "$work/data/models/Frame.model"
+mkdir -p "$work/data"
+# The demonstration signal (the board's profile and the two extra ones, of which the second
+# sounds in the ultrasound band) and the machine model the waveform animation animates.
+cp -R "$here/../data/work/." "$work/data/"
 settings=""
 for board in 0 1; do
   settings+="[SIGNAL SOURCE $board]\r\ntype=2\r\nname=KT9demo.txt\r\n"

@@ -89,6 +89,7 @@ bool SignalSourceDemo::StartTransfer(std::uint32_t /*initialBlocks*/) {
   StopReading();
   head_.Start();
   previousCode_ = -1.0;
+  tachoArmed_ = true;
   phases_.fill(0.0);
   rate_ = header_.GetSampleRate();
   const auto bytes = static_cast<std::uint32_t>(header_.BlockBytes());
@@ -102,11 +103,12 @@ bool SignalSourceDemo::StopTransfer() {
 }
 
 double SignalSourceDemo::NextValue() {
+  const double nyquist = 0.5 * rate_;
   double v = 0.0;
   for (int p = 0; p < kProfiles; ++p) {
     if (!profiles_[p]) continue;
     const double* fa = profiles_[p]->Next();
-    v += std::sin(phases_[p]) * fa[1] * kPeakPerRms;
+    if (fa[0] < nyquist) v += std::sin(phases_[p]) * fa[1] * kPeakPerRms;
     phases_[p] += fa[0] * kTwoPi / rate_;
     if (phases_[p] > kTwoPi) phases_[p] -= kTwoPi;
   }
@@ -120,7 +122,9 @@ bool SignalSourceDemo::ReadBlock(BYTE* block, std::uint32_t length) {
     values[1] = values[2] = values[3] = 0.0;
     if (!channel0) return false;
     const double code = EncodeSample24(values[0]);
-    const bool up = previousCode_ < 0.0 && code >= 0.0;
+    const bool up = tachoArmed_ && previousCode_ < 0.0 && code >= 0.0;
+    if (up) tachoArmed_ = false;
+    if (values[0] < kTachoRearm) tachoArmed_ = true;
     previousCode_ = code;
     return up;
   });

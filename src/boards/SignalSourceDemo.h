@@ -5,6 +5,13 @@
 // channels carry zero, the tacho marks the upward zero crossings of channel 0, and the
 // DC channels carry about 1000, 2000, 3000 and 4000. Blocks are made as fast as the ring
 // has room: the consumer sets the pace.
+//
+// Two things a real board does keep the simulation honest at every rate: its anti-alias
+// filter keeps a tone at or above half the sample rate out of the samples (an ultrasound
+// tone shows at 196 608 Hz and does not fold back into the band at the lower rates), and its
+// tacho input has hysteresis: after a mark it fires again only once channel 0 has fallen
+// kTachoRearm below zero, so a small fast tone riding on the zero crossing of the turning
+// tone marks no extra turns.
 
 #include <array>
 #include <memory>
@@ -17,6 +24,8 @@ class DemoProfile;
 class SignalSourceDemo : public SignalSource {
  public:
   static constexpr int kProfiles = 3;
+  // The channel-0 value (mV) the signal must fall below before the tacho fires again.
+  static constexpr double kTachoRearm = -100.0;
 
   SignalSourceDemo();
   ~SignalSourceDemo() override;
@@ -50,6 +59,7 @@ class SignalSourceDemo : public SignalSource {
   std::array<std::unique_ptr<DemoProfile>, kProfiles> profiles_;
   std::array<double, kProfiles> phases_{};
   double previousCode_ = -1.0;
+  bool tachoArmed_ = true;
   double rate_ = 0.0;
   BoardPacketHead head_;
 };

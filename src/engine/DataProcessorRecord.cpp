@@ -108,8 +108,10 @@ bool DataProcessorRecord::Prepare(int) {
   RecordBoardModule* board = modul_ != nullptr ? modul_->GetRecordBoard() : nullptr;
   const RecordSettings& settings = record_->GetMeasDef().settings.record;
   const AcqExtraParams& params = attached != nullptr ? attached->GetHeader().trigger : settings.extra;
+  // An attached record is recorded with the channels chosen for it: its recording setup is what the
+  // last recording had (nothing yet for a new record) until this one writes its own.
   const ChannelSetup& channels =
-      attached != nullptr ? attached->GetHeader().recordingSetup.channels : settings.recording;
+      attached != nullptr ? attached->GetHeader().requestedChannels : settings.recording;
   if (!writer_.Start(record_, board, params, channels)) {
     MainLog.WriteLog(0, L"DataProcessorRecord id = %d: the recording cannot start", header_.itemId);
     return false;

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "platform/ui/SdlDisplay.h"
+#include "platform/ui/Surface.h"
 #include "projects/ProjectRecorder.h"
 
 namespace {
@@ -26,6 +30,14 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
 
   // Before the first start: the demonstration signal on the boards.
   void PrepareWork() const { WriteSettingsWithDemoSource(); }
+  // The extra demonstration profiles of a new work folder: a 157 Hz tone and one in the
+  // ultrasound band (40 kHz, 0.02 V for its first 8 s).
+  void CopyShippedExtraProfiles() const {
+    for (const char* name : {"demo1.txt", "demo2.txt"}) {
+      fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / name, Data() / name,
+                    fs::copy_options::overwrite_existing);
+    }
+  }
   // Opens the launcher's tile of the module (steps to the right of the first tile).
   void OpenTile(const std::string& window, int steps, const std::string& logLine) {
     std::vector<std::string> keys(static_cast<std::size_t>(steps), "Right");
@@ -33,6 +45,77 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
     Keys(window, keys);
     ASSERT_TRUE(WaitForLine(logLine, 10000)) << logLine;
     Pause(1000);
+  }
+  static pm::Surface Picture(const std::string& window) {
+    return pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
+  }
+  // The meter bars of the level graph (the upper 60 % of the window), top to bottom, as the
+  // fractions of their width that a reading filled: on each bar's middle row, the run of pixels
+  // that differs from the picture before the start (the empty outline) and begins right of
+  // an outline pixel of its own colour, against the outline's right end in that picture.
+  static std::vector<double> BarFills(const pm::Surface& before, const pm::Surface& after) {
+    struct Row {
+      int y, left, end, right;
+    };
+    std::vector<std::vector<Row>> bars;
+    for (int y = 0; y < after.Height() * 6 / 10; ++y) {
+      Row best{y, -1, -1, -1};
+      for (int x = 1; x < after.Width(); ++x) {
+        if (after.PixelAt(x, y) == before.PixelAt(x, y) || before.PixelAt(x - 1, y) != after.PixelAt(x, y)) continue;
+        int end = x;
+        while (end < after.Width() && after.PixelAt(end, y) != before.PixelAt(end, y)) ++end;
+        int right = end;
+        while (right < after.Width() && before.PixelAt(right, y) != after.PixelAt(x, y)) ++right;
+        if (right < after.Width() && end - x > best.end - best.left) best = Row{y, x - 1, end, right};
+        x = end;
+      }
+      if (best.left < 0) continue;
+      // A bar's rows share its outline's ends.
+      const bool sameBar = !bars.empty() && bars.back().back().y == y - 1 && bars.back().back().left == best.left &&
+                           bars.back().back().right == best.right;
+      if (!sameBar) bars.emplace_back();
+      bars.back().push_back(best);
+    }
+    std::vector<double> fills;
+    for (const auto& bar : bars) {
+      if (bar.size() < 5 || bar.front().right - bar.front().left < 100) continue;  // a glyph's stroke, not a bar
+      const Row& r = bar[bar.size() / 2];
+      fills.push_back(static_cast<double>(r.end - r.left) / (r.right - r.left));
+    }
+    return fills;
+  }
+  // The waveform's height in the time graph (the lower part of the window) as a fraction of the
+  // value axis: the rows of the middle column in the trace's colour against the longest
+  // vertical line left of it (the axis).
+  static double WaveformHeight(const pm::Surface& picture) {
+    const int top = picture.Height() * 62 / 100;
+    const int bottom = picture.Height() * 92 / 100;
+    auto longestRun = [&](int x, std::uint32_t& colour) {
+      int best = 0;
+      for (int y = top; y < bottom;) {
+        int end = y;
+        while (end < bottom && picture.PixelAt(x, end) == picture.PixelAt(x, y)) ++end;
+        if (end - y > best && (picture.PixelAt(x, y) & 0xFFFFFF) != 0) {
+          best = end - y;
+          colour = picture.PixelAt(x, y);
+        }
+        y = end;
+      }
+      return best;
+    };
+    int axis = 0;
+    std::uint32_t unused = 0;
+    for (int x = picture.Width() / 8; x < picture.Width() / 4; ++x) axis = std::max(axis, longestRun(x, unused));
+    const int middle = picture.Width() / 2;
+    std::uint32_t trace = 0;
+    longestRun(middle, trace);
+    int first = -1, last = -1;
+    for (int y = top; y < bottom; ++y) {
+      if (picture.PixelAt(middle, y) != trace) continue;
+      if (first < 0) first = y;
+      last = y;
+    }
+    return axis > 0 && first >= 0 ? static_cast<double>(last - first + 1) / axis : 0.0;
   }
   // Back to the launcher, whose shortcut ends the program.
   static void EndProgram(const std::string& window, Program& program) {
@@ -77,6 +160,11 @@ TEST_F(ListeningPagesXvfb, ARecordIsMadeAndRecordedFromTheLauncher) {
   EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(Records() / "Recorder01" / "data")),
             record.BlockCount() * record.GetHeader().recordingSetup.BlockBytes());
   EXPECT_TRUE(fs::exists(Records() / "Recorder01" / "tail"));
+  // Recorded with the channels its settings chose.
+  const RecorderHeader& header = record.GetHeader();
+  EXPECT_GT(header.recordingSetup.AcChannelCount(), 0);
+  EXPECT_EQ(header.recordingSetup.channels.sampleRate, header.requestedChannels.sampleRate);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(header.recordingSetup.channels.acOn[c], header.requestedChannels.acOn[c]) << c;
 }
 
 TEST_F(ListeningPagesXvfb, TheStethoscopePlaysAndStopsFromTheLauncher) {
@@ -96,17 +184,20 @@ TEST_F(ListeningPagesXvfb, TheStethoscopePlaysAndStopsFromTheLauncher) {
   EndProgram(window, program);
 }
 
-// The ultrasound tile: Enter measures, the reading and the waveform come, Auto Scale, Esc
-// stops and leaves. The scale maximum set in the page's settings is kept in the settings file
-// and is what the page shows when it is opened again after a new start.
+// The ultrasound tile on the demonstration profiles a new work folder has: Enter measures, the
+// reading and the waveform come, Esc stops, Auto Scale, Esc leaves. The scale maximum set in the
+// page's settings is kept in the settings file and is what the page shows when it is opened
+// again after a new start.
 TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
   PrepareWork();
+  CopyShippedExtraProfiles();
   {
     Program program(Start(), Env());
     const std::string window = Started(program);
     ASSERT_FALSE(window.empty());
     OpenTile(window, 12, "opening ultrasound");
     Screenshot(window, "ultrasound", "idle");
+    const pm::Surface idle = Picture(window);
     // The settings (F10): the second row is the scale maximum, typed over its proposal.
     Keys(window, {"F10"});
     Screenshot(window, "ultrasound", "settings");
@@ -120,12 +211,29 @@ TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
     Pause(2000);
     Screenshot(window, "ultrasound", "measuring");
-    Keys(window, {"F3"});  // Auto Scale
-    Screenshot(window, "ultrasound", "auto-scale");
     Keys(window, {"Escape"});
     ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
     Screenshot(window, "ultrasound", "stopped");
+    const pm::Surface stopped = Picture(window);
+    Keys(window, {"F3"});  // Auto Scale
+    Screenshot(window, "ultrasound", "auto-scale");
+    const pm::Surface autoScaled = Picture(window);
     Keys(window, {"Escape"});
+
+    // The tone of 0.02 V at the sensor's 200 mV per Pa is 0.1 Pa, 40 dB re 1 mPa on the scale of
+    // 0 to 90 dB; a sine's crest factor, sqrt 2, on the logarithmic scale of 1 to 1000.
+    const std::vector<double> fills = BarFills(idle, stopped);
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_NEAR(90.0 * fills[0], 40.0, 1.0);
+    EXPECT_NEAR(std::pow(1000.0, fills[1]), std::sqrt(2.0), 0.1);
+    // The last waveform shown within its own peak, widened to a round number (less than twice);
+    // Auto Scale shows it within three times its peak (widened likewise).
+    const double own = WaveformHeight(stopped);
+    EXPECT_GT(own, 0.5);
+    EXPECT_LE(own, 1.02);
+    const double tripled = WaveformHeight(autoScaled);
+    EXPECT_GT(tripled, 1.0 / 6.0 - 0.02);
+    EXPECT_LT(tripled, 1.0 / 3.0 + 0.02);
     EndProgram(window, program);
   }
   const std::string settings = SettingsText();

@@ -1,6 +1,6 @@
 // The work folder that `make run` makes (scripts/new-work-folder.sh): its settings select the
-// demonstration source on every board, as the program reads them, and its demonstration
-// signal is there; a work folder that exists is left exactly as it is.
+// demonstration source on every board, as the program reads them, and the shipped files a
+// first start would fill in are there; a work folder that exists is left exactly as it is.
 
 #include <gtest/gtest.h>
 
@@ -40,10 +40,13 @@ TEST(NewWorkFolder, SelectsTheDemonstrationSourceOnEveryBoard) {
     EXPECT_EQ(settings.GetInt(board, L"type", -1), 2) << board;
     EXPECT_EQ(settings.GetString(board, L"name", L""), CString(L"KT9demo.txt")) << board;
   }
-  EXPECT_EQ(Bytes(work / "data" / "demo" / "KT9demo.txt"),
-            Bytes(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt"));
-  EXPECT_EQ(Bytes(work / "data" / "models" / "Frame.model"),
-            Bytes(fs::path(PM_SOURCE_DIR) / "data" / "work" / "models" / "Frame.model"));
+  // What a first start without settings would have filled in: the demonstration profiles (the board's and
+  // the two extra ones) and the machine model.
+  for (const char* shipped : {"demo/KT9demo.txt", "demo1.txt", "demo2.txt", "models/Frame.model"}) {
+    const fs::path copy = work / "data" / shipped;
+    ASSERT_TRUE(fs::is_regular_file(copy)) << shipped;
+    EXPECT_EQ(Bytes(copy), Bytes(fs::path(PM_SOURCE_DIR) / "data" / "work" / shipped)) << shipped;
+  }
   EXPECT_FALSE(fs::exists(work / "data" / "KT9.cfg.tmp"));
 }
 

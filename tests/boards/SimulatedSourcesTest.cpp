@@ -162,6 +162,57 @@ TEST_F(DemoSourceTest, ChannelOneAloneCarriesZerosAndNoTacho) {
   EXPECT_TRUE(Pulses(run.tacho).empty());
 }
 
+// A tone at or above half the sample rate would fold back into the band as another tone: it is kept out, as a
+// board's anti-alias filter keeps it out, and shows at a rate that carries it.
+TEST_F(DemoSourceTest, AToneAtOrAboveHalfTheRateIsKeptOut) {
+  struct Case {
+    std::int32_t rate;
+    double hertz;
+    double peak;  // mV: 1414.2 for the tone of 1 RMS, 0 for none
+  };
+  for (const Case& c : {Case{32768, 40000.0, 0.0}, Case{65536, 40000.0, 0.0}, Case{65536, 32768.0, 0.0},
+                        Case{65536, 30000.0, 1414.2}, Case{196608, 40000.0, 1414.2}, Case{196608, 98304.0, 0.0}}) {
+    SCOPED_TRACE(testing::Message() << c.hertz << " Hz at " << c.rate);
+    WriteIn(paths_->GetDemoPath(), "tone.txt", "0 " + std::to_string(c.hertz) + " 1");
+    board_.SetDemoSource(CString(L"tone.txt"));
+    SignalSourceDemo source;
+    source.AttachBoard(&board_);
+    const auto run = DecodeSource(source, Channels(1, c.rate), 2);
+    ASSERT_EQ(run.blocks, 2);
+    EXPECT_NEAR(Peak(run.ac[0], 0), c.peak, 0.005 * c.peak + 0.001);
+  }
+}
+
+// The tacho input's hysteresis: a small fast tone on the turning tone's zero crossings crosses zero upwards
+// several times per turn, but only the first crossing after the signal fell 100 mV below zero is a turn.
+TEST_F(DemoSourceTest, ASmallFastToneOnTheZeroCrossingMarksNoExtraTurn) {
+  WriteIn(paths_->GetDemoPath(), "turns.txt", "0 25 2");
+  WriteIn(paths_->DataDir, "demo1.txt", "0 40000 0.03");
+  board_.SetDemoSource(CString(L"turns.txt"));
+  SignalSourceDemo source;
+  source.AttachBoard(&board_);
+  const auto run = DecodeSource(source, Channels(1, 196608), 12);
+  ASSERT_TRUE(source.HasProfile(1));
+  // The fast tone is there: 2828 mV of the turning tone plus its 42 mV.
+  EXPECT_NEAR(Peak(run.ac[0], 0), 2828.4 + 42.4, 5.0);
+  const auto pulses = Pulses(run.tacho);
+  // 12 blocks of 8192 samples are 12.5 turns of 7864.32 samples, from a mark on the first sample.
+  ASSERT_EQ(pulses.size(), 13u);
+  EXPECT_EQ(pulses.front(), 0u);
+  // Each mark moves by up to the fast tone's peak over the turning tone's slope, 42.4 mV / (2 pi 25 Hz x
+  // 2828 mV) = 95 us or 19 samples; their mean keeps the turn.
+  for (std::size_t i = 1; i < pulses.size(); ++i)
+    EXPECT_NEAR(static_cast<double>(pulses[i] - pulses[i - 1]), 196608.0 / 25.0, 2.0 * 19.0) << i;
+  EXPECT_NEAR(static_cast<double>(pulses.back() - pulses[1]) / 11.0, 196608.0 / 25.0, 19.0 / 11.0 * 2.0);
+  // A tone smaller than the hysteresis marks nothing at all.
+  WriteIn(paths_->GetDemoPath(), "turns.txt", "0 25 0.05");
+  RemoveIn(paths_->DataDir, "demo1.txt");
+  SignalSourceDemo quiet;
+  quiet.AttachBoard(&board_);
+  const auto small = DecodeSource(quiet, Channels(1, 196608), 4);
+  EXPECT_EQ(Pulses(small.tacho).size(), 1u);  // the first sample's mark only
+}
+
 TEST(MathSource, ChannelThreeCarriesItsSignalAndTheCaptureHoldsTheFirst120Blocks) {
   const AppPaths& paths = WorkLayout();
   BoardConfig board;

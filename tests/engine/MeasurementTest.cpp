@@ -324,7 +324,7 @@ class DemoNumbersTest : public MeasurementTest {
     });
   }
   // A recording of one second of AC channel 0 and the tacho, into the current records folder.
-  std::unique_ptr<m7100::DataBuffer> TachoRecording(std::uint32_t id) {
+  std::unique_ptr<m7100::DataBuffer> TachoRecording(std::uint32_t id, std::int32_t rate = 65536) {
     ProjectItem item;
     item.MakeMeasurement();
     item.id = id;
@@ -333,7 +333,7 @@ class DemoNumbersTest : public MeasurementTest {
     def.settings.record.recording = ChannelSetup();
     def.settings.record.recording.acOn[0] = 1;
     def.settings.record.recording.tachoOn = 1;
-    def.settings.record.recording.sampleRate = 65536;
+    def.settings.record.recording.sampleRate = rate;
     def.settings.record.extra.lengthMinutes = 1.0f / 60.0f;
     return m7100::CreateDataBufferForItem(&item, nullptr);
   }
@@ -401,9 +401,10 @@ TEST_F(DemoNumbersTest, TachoOfAToneTurnsAtItsFrequency) {
 }
 
 // What a new work folder demonstrates starts at once on the board profile's 25 Hz tone of 2 V (20 g), beside the
-// extra profiles' 157 Hz of 0.075 V (0.75 g) and 750 Hz. The extra tones are gentle enough that the sum crosses
-// zero upwards once per turn of the 25 Hz tone: a short recording's tacho reads 25 Hz (within the little the extra
-// tones move each crossing). A spectrum of one average (two seconds) shows the tones at their full level.
+// first extra profile's 157 Hz of 0.075 V (0.75 g); the second extra profile's ultrasound tone lies above half of
+// this rate and is kept out. The extra tone is gentle enough that the sum crosses zero upwards once per turn of the
+// 25 Hz tone: a short recording's tacho reads 25 Hz (within the little the extra tone moves each crossing). A
+// spectrum of one average (two seconds) shows the tones at their full level.
 TEST_F(DemoNumbersTest, TheShippedProfilesStartOnTheirTones) {
   UseShippedProfiles();
   pm::test::TempDir records;
@@ -421,6 +422,18 @@ TEST_F(DemoNumbersTest, TheShippedProfilesStartOnTheirTones) {
   EXPECT_NEAR(At(*acceleration, 25.0), 20.0, 0.2);
   EXPECT_NEAR(At(*acceleration, 157.0), 0.75, 0.0075);
   EXPECT_NEAR(At(*velocity, 25.0), VelocityRms(20.0, 25.0), 0.02 * VelocityRms(20.0, 25.0));
+}
+
+// At 196 608 Hz the shipped ultrasound tone (40 kHz, 28 mV peak) rides on the signal and crosses zero upwards
+// several times at each crossing of the 25 Hz tone; the tacho's hysteresis still marks one pulse per turn.
+TEST_F(DemoNumbersTest, AtTheTopRateTheShippedProfilesStillMarkOnePulsePerTurn) {
+  UseShippedProfiles();
+  pm::test::TempDir records;
+  SetCurrentRecordsFolder(records.wpath());
+  auto recording = TachoRecording(7, 196608);
+  Run({recording.get()});
+  SetCurrentRecordsFolder(L"");
+  EXPECT_NEAR(static_cast<m7100::DataBufferRecord&>(*recording).GetTachoEntry().speed, 25.0, 0.25);
 }
 
 // The amplitude of the math board's 14.9 Hz channel (141.42 mV peak, 100 mV RMS) at order 1 of its tacho,

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,9 @@
 #include "boards/Instrument.h"
 #include "boards/RecordPlayer.h"
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
+#include "core/fs/AppPaths.h"
+#include "datamodel/units/Unit.h"
 #include "engine/PacedRecord.h"
 #include "engine/ReplayPacer.h"
 #include "engine/single/MeasEngineStethoscope.h"
@@ -313,6 +318,62 @@ TEST_F(SingleEnginesTest, UltrasoundPlaysTheMixedBandOfTheFirstChannelOnly) {
   EXPECT_GT(values.peak, 1.5);
   EXPECT_LT(values.peak, 2.5);
   EXPECT_NEAR(values.crest, std::sqrt(2.0), 0.1);
+}
+
+// The shipped demonstration profiles, as a new work folder has them, sound in the ultrasound band: the second
+// extra profile starts on 40 kHz at 0.02 V RMS, which a sensor of 200 mV per Pa reads as 0.1 Pa, 40 dB re 1 mPa,
+// a sine (crest factor sqrt 2). The band's filters pass 40 kHz within a few percent; the turning tones below
+// 200 Hz do not pass.
+TEST_F(SingleEnginesTest, UltrasoundOnTheShippedDemonstrationReadsItsTone) {
+  namespace fs = std::filesystem;
+  const AppPaths& paths = pm::test::WorkLayout();
+  const fs::path shipped = fs::path(PM_DATA_DIR) / "work";
+  fs::create_directories(paths.GetDemoPath());
+  const fs::path copies[3][2] = {{shipped / "demo" / "KT9demo.txt", fs::path(paths.GetDemoPath()) / "KT9demo.txt"},
+                                 {shipped / "demo1.txt", fs::path(paths.DataDir) / "demo1.txt"},
+                                 {shipped / "demo2.txt", fs::path(paths.DataDir) / "demo2.txt"}};
+  for (const auto& copy : copies) fs::copy_file(copy[0], copy[1], fs::copy_options::overwrite_existing);
+  GetInstrument().GetBoard(0)->SetDemoSource(CString(L"KT9demo.txt"));
+  const AcSensor own = *GetInstrument().GetAcSensor(0);
+  AcSensor sensor = own;
+  sensor.unit = m7100::kUnitPascal;
+  sensor.sensitivity = 200.0f;
+  GetInstrument().SetAcSensor(0, &sensor);
+  device_.failOpen = 4;  // no sound: the blocks come as fast as they are made
+  UltrasoundValues values;
+  {
+    Watched<MeasEngineStethoscope> engine(1);
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.Init({0}, errors));
+    // The board makes the top rate, which the band needs, as it makes every rate.
+    EXPECT_EQ(engine.GetSource()->GetRequestedChannels().sampleRate, 196608);
+    ASSERT_TRUE(engine.Start());
+    // Five averaging periods of six blocks: the filters have long settled.
+    for (int i = 0; i < 4000 && engine.blocks < 30; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    engine.GetUltrasoundValues(values);
+    engine.Stop();
+    ASSERT_TRUE(WaitEnd(engine));
+    ASSERT_GE(engine.blocks, 30);
+  }
+  for (const auto& copy : copies) fs::remove(copy[1]);
+  GetInstrument().SetAcSensor(0, &own);
+  EXPECT_NEAR(values.rms, 0.1, 0.005);
+  EXPECT_NEAR(values.crest, std::sqrt(2.0), 0.03);
+  EXPECT_NEAR(20.0 * std::log10(values.rms / values.scale), 40.0, 0.5);
+  // The mixed-down series: 5 kHz and 75 kHz of half the band's amplitude each, together at most its peak.
+  ASSERT_FALSE(values.audio.empty());
+  double peak = 0.0;
+  for (double v : values.audio) peak = std::max(peak, std::abs(v));
+  EXPECT_NEAR(peak, 0.1 * std::sqrt(2.0), 0.01);
+}
+
+// A replay cannot change its rate: a record of 65 536 Hz is replayed at its own rate in ultrasound mode too.
+TEST_F(SingleEnginesTest, UltrasoundOnAReplayKeepsTheRecordsRate) {
+  ASSERT_NO_FATAL_FAILURE(Attach(FourChannels(1, 65536)));
+  MeasEngineStethoscope engine(1);
+  std::vector<CString> errors;
+  ASSERT_TRUE(engine.Init({0}, errors));
+  EXPECT_EQ(engine.GetSource()->GetRequestedChannels().sampleRate, 65536);
 }
 
 TEST_F(SingleEnginesTest, OnlyANewSpeedRebuildsTheSoundAtTheNextBlock) {

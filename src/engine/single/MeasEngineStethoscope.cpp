@@ -58,7 +58,7 @@ bool MeasEngineStethoscope::Init(const std::vector<BYTE>& channels, std::vector<
   } else {
     for (int c = 0; c < AcPerBoard(); ++c) ac[c] = GetSource()->HasAcChannel(c);
   }
-  if (!SetSourceChannels(*GetSource(), IsUltrasound() ? kUltrasoundRate : kSingleRate, ac)) {
+  if (!SetSourceChannels(*GetSource(), IsUltrasound() ? kUltrasoundRate : kSingleRate, ac, IsUltrasound())) {
     errors.push_back(SignalSourceErrorText());
     return false;
   }

@@ -17,9 +17,10 @@ CString SignalSourceErrorText() {
   return text.IsEmpty() ? CString(L"Signal source error") : text;
 }
 
-bool SetSourceChannels(SignalSource& source, int rate, const bool ac[4]) {
+bool SetSourceChannels(SignalSource& source, int rate, const bool ac[4], bool rateNeeded) {
   ChannelSetup channels;
-  channels.sampleRate = source.IsSimulated() ? source.GetMaxRate() : rate;
+  const bool ownRate = source.IsSimulated() && !(rateNeeded && source.IsNativeRate(rate));
+  channels.sampleRate = ownRate ? source.GetMaxRate() : rate;
   for (int c = 0; c < 4; ++c) {
     channels.acOn[c] = ac[c] ? 1 : 0;
     channels.dcOn[c] = 0;

@@ -16,7 +16,9 @@ BoardConfig* BoardOfChannel(int channelNumber);
 // The catalogue's "Signal source error".
 CString SignalSourceErrorText();
 // Asks the source for the AC channels at the rate (a simulated source: its maximum rate), no DC channel
-// and no tacho; false when it refuses them.
-bool SetSourceChannels(SignalSource& source, int rate, const bool ac[4]);
+// and no tacho; false when it refuses them. With rateNeeded (the ultrasound band lies above half of every
+// lower rate) a simulated source that makes the rate natively is asked for it too; a replay of another rate
+// keeps its own.
+bool SetSourceChannels(SignalSource& source, int rate, const bool ac[4], bool rateNeeded = false);
 // The divisor of a rate stored with a record: 1 for one that is no usable divisor.
 double UsableFactor(double factor);

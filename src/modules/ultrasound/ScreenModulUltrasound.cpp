@@ -68,7 +68,11 @@ UltrasoundReading ReadingOf(const UltrasoundValues& v) {
 }  // namespace
 
 ScreenModulUltrasound::ScreenModulUltrasound()
-    : timeBuffer_(DataBufferHolder::FromMeasDef(WaveformDefinition(), kTimeBufferId)) {}
+    : timeBuffer_(DataBufferHolder::FromMeasDef(WaveformDefinition(), kTimeBufferId)) {
+  // The page sets the waveform's bounds itself (ScaleToPeak): the value axis shows the bounds
+  // of the waveform at hand, not the widest since the start.
+  if (m7100::DataBuffer* buffer = timeBuffer_.Get()) buffer->GetItem().node.measurement.evalSettings.SetScaleMode(1);
+}
 
 ScreenModulUltrasound::~ScreenModulUltrasound() = default;
 

@@ -57,6 +57,13 @@ class UltrasoundPage : public pm::test::ScreenScene {
     m7100::DataBuffer* buffer = Page().GetTimeBuffer();
     return {buffer->GetMinimum(), buffer->GetMaximum()};
   }
+  // The top of the waveform's value axis as the graph shows it (widened to a round number),
+  // rebuilt as the poll rebuilds it for new data.
+  double ShownTop() {
+    Page().GetTimeGraph().Rebuild();
+    ui.RunUntilIdle();
+    return Page().GetTimeGraph().GetLinearPane().GetOrdinate()->GetShownMax();
+  }
   void Shot(const std::string& name) {
     const fs::path dir = fs::path(PM_SCREENS_DIR) / "ultrasound";
     fs::create_directories(dir);
@@ -73,9 +80,16 @@ TEST_F(UltrasoundPage, TheFirstWaveformIsShownWithinThreeTimesItsPeakThenEachWit
   Page().TakeReading(Tone(5000.0, 2.0));
   EXPECT_NEAR(Bounds().first, -6.0, 1e-3);
   EXPECT_NEAR(Bounds().second, 6.0, 1e-3);
+  const double firstTop = ShownTop();
+  EXPECT_GE(firstTop, 6.0);
+  EXPECT_LT(firstTop, 12.0);
+  // The graph follows: the smaller waveform is not shown in the first one's range.
   Page().TakeReading(Tone(15000.0, 0.5));
   EXPECT_NEAR(Bounds().second, 0.5, 1e-3);
   EXPECT_NEAR(Bounds().first, -0.5, 1e-3);
+  const double secondTop = ShownTop();
+  EXPECT_GE(secondTop, 0.5);
+  EXPECT_LT(secondTop, 1.0);
   ui.AdvanceClock(ScreenModul::kPollMs);
   ui.RunUntilIdle();
   Shot("waveform");
