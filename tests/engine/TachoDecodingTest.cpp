@@ -59,12 +59,9 @@ class BufferList : public m7100::IDataBufferById {
 
 using Edit = std::function<void(MeasDef&)>;
 
-// 2 to 1000 Hz in 400 lines, 4 averages overlapping by half.
-void Spectrum(MeasDef& def) {
+// A spectrum from 2 Hz to the top frequency, averages overlapping by half.
+void SpectrumUpTo(MeasDef& def, float high, std::int32_t lines, std::uint32_t averages) {
   const float low = 2.0f;
-  const float high = 1000.0f;
-  const std::int32_t lines = 400;
-  const std::uint32_t averages = 4;
   const std::uint8_t overlap = 50;
   def.SetLowFrequency(&low);
   def.SetHighFrequency(&high);
@@ -73,19 +70,7 @@ void Spectrum(MeasDef& def) {
   def.SetOverlap(&overlap);
 }
 
-// 2 to 200 Hz in 100 lines, 3 averages overlapping by half.
-void NarrowSpectrum(MeasDef& def) {
-  const float low = 2.0f;
-  const float high = 200.0f;
-  const std::int32_t lines = 100;
-  const std::uint32_t averages = 3;
-  const std::uint8_t overlap = 50;
-  def.SetLowFrequency(&low);
-  def.SetHighFrequency(&high);
-  def.SetLines(&lines);
-  def.SetAverageCount(&averages);
-  def.SetOverlap(&overlap);
-}
+void Spectrum(MeasDef& def) { SpectrumUpTo(def, 1000.0f, 400, 4); }
 
 // 10 to 1000 Hz, 3 averages.
 void Overall(MeasDef& def) {
@@ -222,7 +207,7 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
   const Case cases[] = {
       {"a spectrum, an overall value and a DC value", {spectrum, overall, dc}, false},
       {"a zoom spectrum", {{kMeasSpectrum, [](MeasDef& def) {
-         NarrowSpectrum(def);
+         SpectrumUpTo(def, 200.0f, 100, 3);
          def.settings.spectrum.zoom = 1;
        }}},
        false},
