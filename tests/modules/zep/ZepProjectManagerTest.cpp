@@ -114,16 +114,27 @@ class ZepDiscJobs : public zeptest::ZepPageScene {
     return done();
   }
   // The progress box closes at its next poll once the job ended; its title is kept. A job
-  // that ends before its box first waits closes the box without these steps: they are used
-  // up by the next idle instead.
+  // that ends before its box first waits closes the box without these steps.
   void ScriptJobEnd(std::vector<std::string>& titles) {
     ui.ScriptCall([this, &titles] {
-      auto* box = FindOpen<ProcessorsDlg>();
-      if (box == nullptr) return;
-      titles.push_back(zeptest::Utf8(box->GetTitle()));
-      ASSERT_TRUE(WaitFor([box] { return !box->GetProcessor()->IsRunning(); }));
+      if (auto* box = FindOpen<ProcessorsDlg>()) {
+        titles.push_back(zeptest::Utf8(box->GetTitle()));
+        ScriptPollUntilJobEnd(std::chrono::steady_clock::now() + std::chrono::minutes(2));
+      }
     });
-    ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  }
+  // Looks at the job once per idle, so that what the loop still has queued (the answer to a
+  // question the job waits for) is handled in between; then lets the box's poll come.
+  void ScriptPollUntilJobEnd(std::chrono::steady_clock::time_point guard) {
+    auto* box = FindOpen<ProcessorsDlg>();
+    if (box == nullptr) return;
+    if (!box->GetProcessor()->IsRunning()) {
+      ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+      return;
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), guard) << "the job did not end";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ui.ScriptCall([this, guard] { ScriptPollUntilJobEnd(guard); });
   }
   // Waits for the job's question, keeps the box's title and the question's text and answers it with the box's key for the bit.
   // With a name, the screen with the question is kept under it first.
