@@ -2,6 +2,7 @@
 // stretch of the recording times the calibration factor, bit for bit, with the range the one-by-one rule gives
 // (undefined samples passed over, the first of equal zeros kept), whether the samples come by runs or one at a
 // time, free running or behind triggers with a pre-trigger part, with undefined values, NaN and zeros mixed in.
+// Beside it the vector loops those records and the spectra pass through, against their products one by one.
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,14 @@
 #include "BlockFeed.h"
 #include "RecordedInput.h"
 #include "RigModul.h"
+#include "analysis/fft/TimeWindow.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "common/TempDir.h"
 #include "core/values/ValueFunctions.h"
 #include "engine/DataProcessorTime.h"
 #include "files/ProjectItem.h"
+#include "platform/dsp/ipps.h"
 
 namespace {
 
@@ -153,5 +156,33 @@ TEST_F(RecordedWaveform, RecordsAreTheRecordingScaledWithTheRangeOfTheRule) {
     SCOPED_TRACE(testing::Message() << c.length << " samples, " << c.percent << " % before the trigger, "
                                     << (c.freeRun ? "free run" : "triggered") << (c.runs ? ", by runs" : ""));
     EXPECT_GE(Run(c), 4);
+  }
+}
+
+// Scaled copies and time windows over the recording's channels, at every start within a vector and lengths with
+// tails: each result is the product of its operands, bit for bit.
+TEST_F(RecordedWaveform, ScaledCopiesAndWindowsAreTheProductsOneByOne) {
+  for (const int n : {8192, 1001, 7}) {
+    TimeWindow window;
+    ASSERT_TRUE(window.InitHanning(n));
+    for (int c = 0; c < kBoardAcChannels; ++c) {
+      for (const int offset : {0, 1, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << n << " samples of channel " << c << " from " << offset);
+        const double* in = recorded_[static_cast<std::size_t>(c)].data() + offset;
+        std::vector<double> out(static_cast<std::size_t>(n + 1));
+        window.Apply(in, out.data() + 1, n);  // an output that starts within a vector too
+        int same = 0;
+        while (same < n && std::bit_cast<std::uint64_t>(out[static_cast<std::size_t>(same) + 1]) ==
+                               std::bit_cast<std::uint64_t>(in[same] * window.GetCoefs()[same]))
+          ++same;
+        EXPECT_EQ(same, n) << "windowed sample " << same;
+        ASSERT_EQ(ippsMulC_64f(in, -kFactor, out.data(), n), ippStsNoErr);
+        same = 0;
+        while (same < n && std::bit_cast<std::uint64_t>(out[static_cast<std::size_t>(same)]) ==
+                               std::bit_cast<std::uint64_t>(in[same] * -kFactor))
+          ++same;
+        EXPECT_EQ(same, n) << "scaled sample " << same;
+      }
+    }
   }
 }
