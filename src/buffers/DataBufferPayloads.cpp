@@ -94,6 +94,18 @@ struct FourLanes {
   PM_WIDE static V Min(V a, V b) { return _mm256_min_pd(a, b); }
   PM_WIDE static V Max(V a, V b) { return _mm256_max_pd(a, b); }
 };
+#define PM_WIDEST __attribute__((target("avx512f")))
+struct EightLanes {
+  using V = __m512d;
+  static constexpr std::uint32_t kWidth = 8;
+  PM_WIDEST static V Set(double x) { return _mm512_set1_pd(x); }
+  PM_WIDEST static V Load(const double* p) { return _mm512_loadu_pd(p); }
+  PM_WIDEST static void Store(double* p, V x) { _mm512_storeu_pd(p, x); }
+  PM_WIDEST static V Mul(V a, V b) { return _mm512_mul_pd(a, b); }
+  // Under a full mask: the plain forms pass an undefined register that g++ 12 warns about.
+  PM_WIDEST static V Min(V a, V b) { return _mm512_maskz_min_pd(0xFF, a, b); }
+  PM_WIDEST static V Max(V a, V b) { return _mm512_maskz_max_pd(0xFF, a, b); }
+};
 #endif
 
 // The smallest and largest defined value of the first whole values (whole a multiple of two vectors, the
@@ -139,6 +151,70 @@ inline std::uint32_t ScanLanes(const double* from, double factor, double* to, st
   return whole;
 }
 
+// The plain extremes of the first whole values (a multiple of four vectors, the count returned), with to[i] =
+// from[i] * factor stored on the way when kCopy. Four chains side by side keep the vector unit busy. NaN passes
+// over (Min and Max give their second operand, the extreme so far, when either is NaN); every other undefined
+// sample is at least the largest float, so an extreme below it shows that none was taken: the caller checks
+// that and scans again by the rule above otherwise.
+template <class L, bool kCopy>
+inline std::uint32_t PlainScanLanes(const double* from, double factor, double* to, std::uint32_t n, double& lowest,
+                                    double& highest) {
+  using V = typename L::V;
+  constexpr std::uint32_t kChains = 4;
+  constexpr std::uint32_t kStep = kChains * L::kWidth;
+  const V scale = L::Set(factor);
+  V low[kChains];
+  V high[kChains];
+  for (std::uint32_t h = 0; h < kChains; ++h) {
+    low[h] = L::Set(lowest);
+    high[h] = L::Set(highest);
+  }
+  const std::uint32_t whole = n - n % kStep;
+  for (std::uint32_t i = 0; i < whole; i += kStep) {
+    for (std::uint32_t h = 0; h < kChains; ++h) {
+      V x = L::Load(from + i + h * L::kWidth);
+      if constexpr (kCopy) {
+        x = L::Mul(x, scale);
+        L::Store(to + i + h * L::kWidth, x);
+      }
+      low[h] = L::Min(x, low[h]);
+      high[h] = L::Max(x, high[h]);
+    }
+  }
+  alignas(32) double lanes[2][kStep];
+  for (std::uint32_t h = 0; h < kChains; ++h) {
+    std::memcpy(lanes[0] + h * L::kWidth, &low[h], sizeof(V));
+    std::memcpy(lanes[1] + h * L::kWidth, &high[h], sizeof(V));
+  }
+  for (std::uint32_t k = 0; k < kStep; ++k) {
+    lowest = std::min(lowest, lanes[0][k]);
+    highest = std::max(highest, lanes[1][k]);
+  }
+  return whole;
+}
+
+template <bool kCopy>
+__attribute__((flatten)) std::uint32_t PlainScanTwoLanes(const double* from, double factor, double* to,
+                                                         std::uint32_t n, double& lowest, double& highest) {
+  return PlainScanLanes<TwoLanes, kCopy>(from, factor, to, n, lowest, highest);
+}
+
+#if !defined(__clang__)
+template <bool kCopy>
+__attribute__((target("avx2"), flatten)) std::uint32_t PlainScanFourLanes(const double* from, double factor,
+                                                                          double* to, std::uint32_t n,
+                                                                          double& lowest, double& highest) {
+  return PlainScanLanes<FourLanes, kCopy>(from, factor, to, n, lowest, highest);
+}
+
+template <bool kCopy>
+__attribute__((target("avx512f"), flatten)) std::uint32_t PlainScanEightLanes(const double* from, double factor,
+                                                                              double* to, std::uint32_t n,
+                                                                              double& lowest, double& highest) {
+  return PlainScanLanes<EightLanes, kCopy>(from, factor, to, n, lowest, highest);
+}
+#endif
+
 template <bool kCopy>
 __attribute__((flatten)) std::uint32_t ScanTwoLanes(const double* from, double factor, double* to, std::uint32_t n, double& lowest,
                            double& highest) {
@@ -156,6 +232,7 @@ __attribute__((target("avx2"), flatten)) std::uint32_t ScanFourLanes(const doubl
 
 #pragma GCC diagnostic pop
 #undef PM_WIDE
+#undef PM_WIDEST
 
 #if !defined(__clang__)
 // Only an optimising build inlines the four-lane scan into its one function (flatten does not
@@ -164,6 +241,16 @@ __attribute__((target("avx2"), flatten)) std::uint32_t ScanFourLanes(const doubl
 bool HasFourLanes() {
 #if defined(__OPTIMIZE__)
   static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+#else
+  return false;
+#endif
+}
+
+// The same for the eight lanes of the widest unit.
+bool HasEightLanes() {
+#if defined(__OPTIMIZE__)
+  static const bool has = __builtin_cpu_supports("avx512f") != 0;
   return has;
 #else
   return false;
@@ -182,6 +269,53 @@ struct Range {
   }
   template <bool kCopy>
   void Scan(const double* from, double factor, double* to, std::uint32_t n) {
+    double lowest = minimum;
+    double highest = maximum;
+    if (PlainScan<kCopy>(from, factor, to, n, lowest, highest)) {
+      minimum = lowest;
+      maximum = highest;
+      return;
+    }
+    // An undefined sample (or a defined one beyond the largest float) may have been taken, or a zero whose sign
+    // the order decides: the stored values again by the rule.
+    if constexpr (kCopy) {
+      ExactScan<false>(to, 1.0, nullptr, n);
+    } else {
+      ExactScan<false>(from, 1.0, nullptr, n);
+    }
+  }
+  // The extremes without the undefined test; false when they may differ from the rule's.
+  template <bool kCopy>
+  static bool PlainScan(const double* from, double factor, double* to, std::uint32_t n, double& lowest,
+                        double& highest) {
+#if defined(__clang__)
+    const std::uint32_t whole = PlainScanTwoLanes<kCopy>(from, factor, to, n, lowest, highest);
+#else
+    // Eight lanes only where nothing is stored: with the multiplications and stores, the extremes of eight
+    // lanes wait for the same two units, and four lanes measured faster.
+    std::uint32_t whole = 0;
+    if constexpr (!kCopy) {
+      if (HasEightLanes()) whole = PlainScanEightLanes<false>(from, factor, to, n, lowest, highest);
+    }
+    if (whole == 0) {
+      whole = HasFourLanes() ? PlainScanFourLanes<kCopy>(from, factor, to, n, lowest, highest)
+                             : PlainScanTwoLanes<kCopy>(from, factor, to, n, lowest, highest);
+    }
+#endif
+    for (std::uint32_t i = whole; i < n; ++i) {
+      double x = from[i];
+      if constexpr (kCopy) {
+        x *= factor;
+        to[i] = x;
+      }
+      lowest = std::min(lowest, x);
+      highest = std::max(highest, x);
+    }
+    constexpr double kLargestFloat = std::numeric_limits<float>::max();
+    return highest < kLargestFloat && lowest != 0.0 && highest != 0.0;
+  }
+  template <bool kCopy>
+  void ExactScan(const double* from, double factor, double* to, std::uint32_t n) {
     double lowest = minimum;
     double highest = maximum;
 #if defined(__clang__)
@@ -587,6 +721,37 @@ std::uint32_t DataBufferTime::StoreSamples(const double* values, double factor, 
   minimum_ = range.minimum;
   maximum_ = range.maximum;
   return n;
+}
+
+std::uint32_t DataBufferTime::ExchangeRecord(std::vector<double>& values, std::vector<BYTE>& marks, std::uint32_t n,
+                                             const LeadingRange& leading) {
+  if (values.size() != samples_.size() || marks.size() != status_.size() || n > samples_.size() ||
+      n > status_.size()) {
+    const auto held = static_cast<std::uint32_t>(std::min<std::size_t>({n, values.size(), marks.size()}));
+    return StoreSamples(values.data(), 1.0, marks.data(), held);
+  }
+  samples_.swap(values);
+  status_.swap(marks);
+  Range range;
+  if (leading.count <= n) {
+    double lowest = leading.lowest;
+    double highest = leading.highest;
+    if (Range::PlainScan<false>(samples_.data() + leading.count, 1.0, nullptr, n - leading.count, lowest, highest)) {
+      minimum_ = lowest;
+      maximum_ = highest;
+      return n;
+    }
+  }
+  range.Add(samples_.data(), n);
+  minimum_ = range.minimum;
+  maximum_ = range.maximum;
+  return n;
+}
+
+void DataBufferTime::ScaleIntoRecord(const double* from, double factor, double* to, std::uint32_t n,
+                                     LeadingRange& range) {
+  Range::PlainScan<true>(from, factor, to, n, range.lowest, range.highest);
+  range.count += n;
 }
 
 bool DataBufferTime::ExportToOld(DataBufferOld& old) {

@@ -1,5 +1,6 @@
 #include "engine/DataProcessorSpec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -244,7 +245,13 @@ void DataProcessorSpec::ProcessRun(std::uint32_t count) {
   const StreamRun run = StreamRunOver(stream_, count);
   const double* values = stream_->firstOutput + run.first;
   if (run.step == 1) {
-    CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count, [values](std::uint32_t k) { return values[k]; });
+    // Consecutive samples copy as blocks.
+    const std::uint32_t n = run.count;
+    CollectRunWith(done_ != 0, gate_, pretrigger_, record_, n, [values, n](SampleRing& ring) {
+      ring.PushChunks(n, [&ring, values](std::uint32_t position, std::uint32_t k, std::uint32_t chunk) {
+        std::copy(values + k, values + k + chunk, ring.Data() + position);
+      });
+    });
   } else {
     CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count,
                [values, step = run.step](std::uint32_t k) { return values[k * step]; });

@@ -106,7 +106,11 @@ void DataProcessorTime::ProcessBlock() {
   if (!TakeSample(value, trigger, mark)) {
     return;
   }
-  CollectRecordSample(done_ != 0, gate_, pretrigger_, record_, SampleFlagEntry{value, mark}, trigger);
+  const double x = value * RingFactor();
+  const std::uint32_t before = record_.Position();
+  if (CollectRecordSample(done_ != 0, gate_, pretrigger_, record_, SampleFlagEntry{x, mark}, trigger)) {
+    ExtendLeading(before, x);
+  }
   if (done_ == 0 && record_.IsFull()) {
     CompleteRecord();
   }
@@ -126,14 +130,23 @@ void DataProcessorTime::ProcessRun(std::uint32_t count) {
   const StreamRun run = StreamRunOver(stream_, count);
   const double* values = stream_->firstOutput;
   const std::uint8_t* marks = stream_->secondMarks;
+  const double factor = RingFactor();
   if (run.step == 1) {
     // Consecutive samples: values and marks copy as blocks.
     const double* from = values + run.first;
     const std::uint8_t* marksFrom = marks != nullptr ? marks + run.first : nullptr;
     const std::uint32_t n = run.count;
-    CollectRunWith(done_ != 0, gate_, pretrigger_, record_, n, [from, marksFrom, n](ValueFlagRing& ring) {
-      ring.PushChunks(n, [&ring, from, marksFrom](std::uint32_t position, std::uint32_t k, std::uint32_t chunk) {
-        std::copy(from + k, from + k + chunk, ring.Values() + position);
+    CollectRunWith(done_ != 0, gate_, pretrigger_, record_, n, [this, from, marksFrom, n, factor](ValueFlagRing& ring) {
+      const bool record = &ring == &record_;
+      ring.PushChunks(n, [this, &ring, record, from, marksFrom, factor](std::uint32_t position, std::uint32_t k,
+                                                                       std::uint32_t chunk) {
+        // A record written from its start by runs has its extremes taken on the way.
+        if (record && position == 0) leading_ = {};
+        if (record && position == leading_.count) {
+          m7100::DataBufferTime::ScaleIntoRecord(from + k, factor, ring.Values() + position, chunk, leading_);
+        } else {
+          ippsMulC_64f(from + k, factor, ring.Values() + position, static_cast<int>(chunk));
+        }
         std::uint8_t* flags = ring.Flags() + position;
         if (marksFrom != nullptr) {
           std::copy(marksFrom + k, marksFrom + k + chunk, flags);
@@ -144,9 +157,10 @@ void DataProcessorTime::ProcessRun(std::uint32_t count) {
     });
     return;
   }
-  CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count, [&run, values, marks](std::uint32_t k) {
+  leading_.count = kNotLeading;
+  CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count, [&run, values, marks, factor](std::uint32_t k) {
     const std::uint32_t i = run.first + k * run.step;
-    return SampleFlagEntry{values[i], marks != nullptr ? marks[i] : std::uint8_t{0}};
+    return SampleFlagEntry{values[i] * factor, marks != nullptr ? marks[i] : std::uint8_t{0}};
   });
 }
 
@@ -157,18 +171,36 @@ void DataProcessorTime::StoreRecord(const double* values, double factor, std::ui
   UnlockResult(*output_, done);
 }
 
+void DataProcessorTime::ExtendLeading(std::uint32_t before, double x) {
+  if (before == 0) leading_ = {};
+  const std::uint32_t after = record_.Position();
+  // One sample went in (not a pre-trigger part with it) right behind those ranged.
+  const bool one = after == before + 1 || (after == 0 && record_.IsFull() && before + 1 == record_.Capacity());
+  if (one && before == leading_.count) {
+    leading_.Add(x);
+  } else {
+    leading_.count = kNotLeading;
+  }
+}
+
+void DataProcessorTime::ExchangeRecord(std::uint32_t length, bool done) {
+  output_->Lock();
+  header_.valueCount = output_->ExchangeRecord(record_.ValueArray(), record_.FlagArray(), length, leading_);
+  leading_.count = kNotLeading;
+  output_->NewData(header_, done, true);
+  UnlockResult(*output_, done);
+}
+
 void DataProcessorTime::CompleteRecord() {
   UpdateStatusWord();
   const std::uint32_t length = record_.Capacity();
-  const double* values = record_.Values();
-  double factor = Factor();
   if (averagesWanted_ > 1) {
+    const double* values = record_.Values();
+    const double factor = Factor();
     for (std::uint32_t i = 0; i < length; ++i) {
       samples_[i] = values[i] * factor;
     }
     averager_.AddLinear(samples_.data());
-    values = samples_.data();
-    factor = 1.0;
   }
   header_.averages = static_cast<std::uint32_t>(averager_.GetBlocksDone());
   const bool done = header_.averages >= averagesWanted_;
@@ -176,7 +208,11 @@ void DataProcessorTime::CompleteRecord() {
     done_ = 1;
     blockHold_ = 1;
   }
-  StoreRecord(values, factor, length, done);
+  if (averagesWanted_ > 1) {
+    StoreRecord(samples_.data(), 1.0, length, done);
+  } else {
+    ExchangeRecord(length, done);
+  }
   if (done) {
     Restart();
   } else {

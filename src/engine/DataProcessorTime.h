@@ -3,12 +3,10 @@
 // trigger with a pre-trigger part (or a delay after the trigger), averaged sample by sample.
 
 #include "analysis/averaging/BlockAverager.h"
+#include "buffers/signals/DataBufferTime.h"
 #include "engine/DataProcessor.h"
 #include "engine/SampleRing.h"
 
-namespace m7100 {
-class DataBufferTime;
-}
 class StreamPair;
 
 class DataProcessorTime : public DataProcessor {
@@ -43,6 +41,9 @@ class DataProcessorTime : public DataProcessor {
   // under the buffer's lock.
   void StoreRecord(const double* values, double factor, std::uint32_t length, bool done);
   double Factor() const { return acFactors.empty() ? 1.0 : acFactors[0]; }
+  // A single record is scaled as its samples enter the rings, so that the full ring is the stored record; an
+  // averaged one is scaled record by record before it is averaged.
+  double RingFactor() const { return averagesWanted_ > 1 ? 1.0 : Factor(); }
 
   m7100::DataBufferTime* output_ = nullptr;
   StreamPair* stream_ = nullptr;
@@ -50,8 +51,17 @@ class DataProcessorTime : public DataProcessor {
 
  private:
   void CompleteRecord();
+  // A sample x collected into the record at position before: the leading extremes go on with it, or are
+  // given up when it did not land right behind them.
+  void ExtendLeading(std::uint32_t before, double x);
+  // The full ring's arrays traded for the buffer's, under its lock.
+  void ExchangeRecord(std::uint32_t length, bool done);
 
   std::vector<double> samples_;  // the calibrated record while averaging
+  // The extremes of the record's leading samples written by runs; a count no position has while the record
+  // was written otherwise.
+  static constexpr std::uint32_t kNotLeading = ~std::uint32_t{0};
+  m7100::DataBufferTime::LeadingRange leading_{0.0, 0.0, kNotLeading};
 
   ValueFlagRing pretrigger_;
   BlockAverager averager_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 struct SampleFlagEntry {
   double value = 0.0;
@@ -49,27 +50,31 @@ class EntryArray {
 };
 
 // Samples with a flag byte kept as two arrays, so that a record's values copy as one block and its flags as
-// another (the layout of a waveform buffer).
+// another (the layout of a waveform buffer), or trade places with a buffer's arrays of the same size.
 class ValueFlagArrays {
  public:
-  double* Values() { return values_.get(); }
-  const double* Values() const { return values_.get(); }
-  std::uint8_t* Flags() { return flags_.get(); }
-  const std::uint8_t* Flags() const { return flags_.get(); }
+  double* Values() { return values_.data(); }
+  const double* Values() const { return values_.data(); }
+  std::uint8_t* Flags() { return flags_.data(); }
+  const std::uint8_t* Flags() const { return flags_.data(); }
+  // The arrays themselves, to be exchanged for others of their sizes (never resized).
+  std::vector<double>& ValueArray() { return values_; }
+  std::vector<std::uint8_t>& FlagArray() { return flags_; }
 
  protected:
   bool Allocate(std::uint32_t capacity) {
-    values_.reset(new (std::nothrow) double[capacity]);
-    flags_.reset(new (std::nothrow) std::uint8_t[capacity]);
-    if (values_ == nullptr || flags_ == nullptr) {
+    try {
+      values_.resize(capacity);
+      flags_.resize(capacity);
+    } catch (const std::bad_alloc&) {
       Release();
       return false;
     }
     return true;
   }
   void Release() {
-    values_.reset();
-    flags_.reset();
+    std::vector<double>().swap(values_);
+    std::vector<std::uint8_t>().swap(flags_);
   }
   SampleFlagEntry Get(std::uint32_t i) const { return {values_[i], flags_[i]}; }
   void Put(std::uint32_t i, const SampleFlagEntry& entry) {
@@ -77,13 +82,13 @@ class ValueFlagArrays {
     flags_[i] = entry.flag;
   }
   void Move(std::uint32_t from, std::uint32_t count, std::uint32_t to) {
-    std::copy(values_.get() + from, values_.get() + from + count, values_.get() + to);
-    std::copy(flags_.get() + from, flags_.get() + from + count, flags_.get() + to);
+    std::copy(values_.begin() + from, values_.begin() + from + count, values_.begin() + to);
+    std::copy(flags_.begin() + from, flags_.begin() + from + count, flags_.begin() + to);
   }
 
  private:
-  std::unique_ptr<double[]> values_;
-  std::unique_ptr<std::uint8_t[]> flags_;
+  std::vector<double> values_;
+  std::vector<std::uint8_t> flags_;
 };
 
 template <class Entry, class Storage = EntryArray<Entry>>

@@ -377,6 +377,77 @@ TEST(DataBufferPayloads, TheRangeOfAWaveformIsThatOfItsDefinedSamplesInOrder) {
   EXPECT_EQ(As<m7100::DataBufferTime>(*buffer).StoreSamples(many.data(), 1.0, marks.data(), 40), 16u);
 }
 
+// The same rule over records long enough for every vector width, each special value moved through the lanes
+// and the tail: a record stored with its factor, read back (PostRead), and exchanged whole with the extremes of
+// a leading part taken as it was written; the exchanged arrays come back as the buffer's former ones.
+TEST(DataBufferPayloads, TheRangeOfALongWaveformFollowsTheRuleWhereverItsSpecialValuesLie) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double specials[] = {m7100::UndefinedValue(), nan, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<float>::max(), 0.0, -0.0, 1e300, -std::numeric_limits<double>::infinity()};
+  constexpr std::uint32_t kLength = 203;
+  for (const double factor : {1.0, -0.75})
+  for (const double special : specials) {
+    for (const std::uint32_t at : {0u, 5u, 31u, 64u, 150u, 199u, 202u}) {
+      SCOPED_TRACE(testing::Message() << special << " at " << at << ", factor " << factor);
+      std::vector<double> values(kLength);
+      for (std::uint32_t i = 0; i < kLength; ++i) values[i] = std::sin(0.37 * i) * 40.0 + (i % 3 == 0 ? 3.0 : -1.0);
+      values[at] = special;
+      std::vector<double> scaled(kLength);
+      double low = std::numeric_limits<double>::max();
+      double high = -std::numeric_limits<double>::max();
+      for (std::uint32_t i = 0; i < kLength; ++i) {
+        scaled[i] = values[i] * factor;
+        if (!m7100::IsDefined(scaled[i])) continue;
+        low = std::min(low, scaled[i]);
+        high = std::max(high, scaled[i]);
+      }
+      const std::vector<BYTE> marks(kLength, 2);
+      MeasHeader header;
+      header.itemId = kItemId;
+      header.valueCount = kLength;
+      Item item(kMeasTime, kLength);
+      auto stored = item.Make();
+      auto& byStore = As<m7100::DataBufferTime>(*stored);
+      ASSERT_EQ(byStore.StoreSamples(values.data(), factor, marks.data(), kLength), kLength);
+      auto read = item.Make();
+      auto& byRead = As<m7100::DataBufferTime>(*read);
+      std::copy(scaled.begin(), scaled.end(), byRead.GetSamples());
+      read->NewData(header, false, false);
+      read->PostRead();
+      std::vector<const m7100::DataBufferTime*> checked = {&byStore, &byRead};
+      std::vector<std::unique_ptr<m7100::DataBuffer>> exchanged;
+      for (const std::uint32_t leading : {0u, 1u, 64u, 100u, kLength}) {
+        exchanged.push_back(item.Make());
+        auto& byExchange = As<m7100::DataBufferTime>(*exchanged.back());
+        const double* former = byExchange.GetSamples();
+        std::vector<double> record(kLength);
+        std::vector<BYTE> recordMarks = marks;
+        m7100::DataBufferTime::LeadingRange range;
+        m7100::DataBufferTime::ScaleIntoRecord(values.data(), factor, record.data(), leading, range);
+        for (std::uint32_t i = leading; i < kLength; ++i) record[i] = values[i] * factor;
+        ASSERT_EQ(byExchange.ExchangeRecord(record, recordMarks, kLength, range), kLength);
+        EXPECT_EQ(record.data(), former);
+        checked.push_back(&byExchange);
+      }
+      for (const m7100::DataBufferTime* time : checked) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(time->GetMinimum()), std::bit_cast<std::uint64_t>(low));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(time->GetMaximum()), std::bit_cast<std::uint64_t>(high));
+        const double* samples = const_cast<m7100::DataBufferTime*>(time)->GetSamples();
+        EXPECT_EQ(std::memcmp(samples, scaled.data(), kLength * sizeof(double)), 0);
+      }
+    }
+  }
+  // Arrays of another size than the buffer's are copied, not exchanged.
+  Item item(kMeasTime, 16);
+  auto buffer = item.Make();
+  std::vector<double> shorter(8, 1.5);
+  std::vector<BYTE> marks(8, 1);
+  const double* kept = shorter.data();
+  EXPECT_EQ(As<m7100::DataBufferTime>(*buffer).ExchangeRecord(shorter, marks, 8, {}), 8u);
+  EXPECT_EQ(shorter.data(), kept);
+  EXPECT_EQ(As<m7100::DataBufferTime>(*buffer).GetSamples()[7], 1.5);
+}
+
 // ---- The live path
 
 TEST(DataBufferPayloads, ANonFinalRecordIsShownButNotStored) {

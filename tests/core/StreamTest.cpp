@@ -318,12 +318,10 @@ TYPED_TEST(FileStreams, PartsAreReadFromTheirOwnOffsets) {
   EXPECT_FALSE(s.ReadParts(beyond));
   EXPECT_EQ(s.GetError(), m7100::Eof);
 
-  // The unbuffered stream hands the parts to the system as one batch, the buffered one
-  // reads them through its FILE.
+  // Both streams hand the parts to the system as one batch.
   TypeParam fresh;
   ASSERT_TRUE(fresh.OpenRead(this->W("f").c_str()));
   pm::FailCall("ReadBatchAt", 1, ERROR_ACCESS_DENIED);
-  pm::FailCall("fread", 1, ERROR_ACCESS_DENIED, 100);  // a seek of the FILE may read as well
   EXPECT_FALSE(fresh.ReadParts(parts));
   EXPECT_EQ(fresh.GetError(), m7100::Read);
 }
@@ -478,6 +476,29 @@ TEST_F(BufferedStream, SizeIsWhatTheSystemKnows) {
   ASSERT_TRUE(s.Flush());
   EXPECT_EQ(s.Size(), 10);
   EXPECT_EQ(s.Tell(), 10);
+}
+
+// Parts are read from the file with what is still in the buffer written first, and reading them moves
+// neither the stream's position nor what its next read sees.
+TEST_F(BufferedStream, PartsSeeBufferedWritesAndLeaveThePosition) {
+  Put("f", "0123456789");
+  StreamFileBuffered s;
+  ASSERT_TRUE(s.OpenReadWrite(W("f").c_str()));
+  char first[2];
+  ASSERT_TRUE(s.Read(first, 2));  // the FILE has read ahead
+  ASSERT_TRUE(s.SeekBegin(4));
+  ASSERT_TRUE(s.Write("wx", 2));
+  char a[4], b[2];
+  const Stream::Part parts[] = {{3, a, 4}, {8, b, 2}};
+  ASSERT_TRUE(s.ReadParts(parts));
+  EXPECT_EQ(std::string(a, 4), "3wx6");
+  EXPECT_EQ(std::string(b, 2), "89");
+  EXPECT_EQ(s.Tell(), 6);
+  char next[2];
+  ASSERT_TRUE(s.Read(next, 2));
+  EXPECT_EQ(std::string(next, 2), "67");
+  s.Close();
+  EXPECT_EQ(Contents("f"), "0123wx6789");
 }
 
 TEST_F(BufferedStream, OpenAppendWritesAtTheEnd) {

@@ -95,8 +95,7 @@ void TimeWindow::Apply(const double* in, double* out, int n) const {
     ippsCopy_64f(in, out, n);
     return;
   }
-  const double* w = coefs_.get();
-  for (int i = 0; i < n; ++i) out[i] = in[i] * w[i];
+  ippsMul_64f(in, coefs_.get(), out, n);
 }
 
 void TimeWindow::ApplyInPlace(double* block, int n) const {

@@ -1,7 +1,9 @@
 #pragma once
 // A time signal: n samples with one status byte per sample, and their extremes.
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "buffers/DataBuffer.h"
@@ -20,6 +22,27 @@ class DataBufferTime : public DataBuffer {
   // The record's samples times factor with their marks, and their extremes (as PostRead takes them) in the
   // same pass; n is cut to the capacity. Returns the count stored.
   std::uint32_t StoreSamples(const double* values, double factor, const BYTE* marks, std::uint32_t n);
+  // The plain extremes of a record's first count samples, NaN passed over and nothing else tested, taken while
+  // the record is written (ScaleIntoRecord); the buffer tells from them whether its range needs a full scan.
+  struct LeadingRange {
+    double lowest = std::numeric_limits<double>::max();
+    double highest = -std::numeric_limits<double>::max();
+    std::uint32_t count = 0;
+    // One more sample by the same rule.
+    void Add(double x) {
+      lowest = std::min(lowest, x);
+      highest = std::max(highest, x);
+      ++count;
+    }
+  };
+  // to[i] = from[i] * factor, the extremes of what was stored added to range (which then counts n more).
+  static void ScaleIntoRecord(const double* from, double factor, double* to, std::uint32_t n, LeadingRange& range);
+  // A record already scaled, whose first n samples and marks become the buffer's by exchanging the arrays when
+  // they have the buffer's sizes (values and marks then hold the buffer's former arrays); stored as
+  // StoreSamples does otherwise. leading holds the extremes of the samples written so far with ScaleIntoRecord.
+  // Returns the count stored.
+  std::uint32_t ExchangeRecord(std::vector<double>& values, std::vector<BYTE>& marks, std::uint32_t n,
+                               const LeadingRange& leading);
 
   // -- records and payloads --
 

@@ -1,5 +1,9 @@
 #include "core/io/StreamFileBuffered.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include "core/log/Ret.h"
 #include "platform/base/CrtIo.h"
 
@@ -112,6 +116,33 @@ std::int64_t StreamFileBuffered::Tell() {
   const std::int64_t position = _ftelli64(file_);
   if (!append_ && position >= 0) position_ = position;
   return position;
+}
+
+bool StreamFileBuffered::ReadParts(std::span<const Part> parts) {
+  if (!IsOpen()) {
+    SetError(m7100::Read);
+    return false;
+  }
+  // Bytes written and still in the buffer go to the file first, so that the positional reads see them; they
+  // leave the descriptor's offset, and with it the stream's position, as they were.
+  if (std::fflush(file_) != 0) {
+    SetError(m7100::Read);
+    return false;
+  }
+  std::vector<pm::ReadAtRequest> requests(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].offset < 0) {
+      SetError(m7100::Read);
+      return false;
+    }
+    requests[i].offset = parts[i].offset;
+    requests[i].buffer = parts[i].data;
+    requests[i].count = parts[i].count;
+  }
+  if (pm::ReadBatchAt(_fileno(file_), requests)) return true;
+  const bool failed = std::any_of(requests.begin(), requests.end(), [](const pm::ReadAtRequest& r) { return r.done < 0; });
+  SetError(failed ? m7100::Read : Eof);
+  return false;
 }
 
 bool StreamFileBuffered::Truncate(std::int64_t length) {

@@ -45,6 +45,8 @@ class StreamFileBuffered : public Stream {
   bool Rewind() override;
   std::int64_t Tell() override;
   bool Truncate(std::int64_t length) override;
+  // One batch of positional reads on the descriptor, after the buffered writes; the position stays.
+  bool ReadParts(std::span<const Part> parts) override;
 
  private:
   bool Open(const wchar_t* path, const wchar_t* mode);

@@ -175,8 +175,7 @@ struct RealTransform {
     }
     fftw_execute_dft_r2c(PlanFor(src, dst), const_cast<double*>(src), reinterpret_cast<fftw_complex*>(dst));
     const double scale = ForwardScale(flag, n);
-    if (scale != 1.0)
-      for (int i = 0; i < outCount; ++i) dst[i] *= scale;
+    if (scale != 1.0) ippsMulC_64f_I(scale, dst, outCount);
     return ippStsNoErr;
   }
 

@@ -91,8 +91,24 @@ IppStatus ippsZero_64fc(Ipp64fc* pDst, int len) { return ippsSet_64fc({0.0, 0.0}
 
 IppStatus ippsZero_8u(Ipp8u* pDst, int len) { return ippsSet_8u(0, pDst, len); }
 
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize")
+
+namespace {
+
+// Products of whole records (a time window on its samples): bound by the stores, as the scaled copy below.
+PM_WIDE_VECTOR_CLONES void Products(const Ipp64f* pSrc1, const Ipp64f* pSrc2, Ipp64f* pDst, int len) {
+  for (int i = 0; i < len; ++i) pDst[i] = pSrc1[i] * pSrc2[i];
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
 IppStatus ippsMul_64f(const Ipp64f* pSrc1, const Ipp64f* pSrc2, Ipp64f* pDst, int len) {
-  return ForEach(Check(len, pSrc1, pSrc2, pDst), len, [&](int i) { pDst[i] = pSrc1[i] * pSrc2[i]; });
+  if (const IppStatus status = Check(len, pSrc1, pSrc2, pDst); status != ippStsNoErr) return status;
+  Products(pSrc1, pSrc2, pDst, len);
+  return ippStsNoErr;
 }
 
 IppStatus ippsMul_64f_I(const Ipp64f* pSrc, Ipp64f* pSrcDst, int len) { return ippsMul_64f(pSrc, pSrcDst, pSrcDst, len); }
@@ -322,9 +338,24 @@ IppStatus ippsCopy_64f(const Ipp64f* pSrc, Ipp64f* pDst, int len) {
   return ippStsNoErr;
 }
 
+#pragma GCC push_options
+#pragma GCC optimize("tree-vectorize")
+
+namespace {
+
+// A scaled copy is bound by its stores (a record scaled on its way into place): the widest lanes store the
+// most per instruction.
+PM_WIDE_VECTOR_CLONES void ScaledCopy(const Ipp64f* pSrc, Ipp64f val, Ipp64f* pDst, int len) {
+  for (int i = 0; i < len; ++i) pDst[i] = pSrc[i] * val;
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
 IppStatus ippsMulC_64f(const Ipp64f* pSrc, Ipp64f val, Ipp64f* pDst, int len) {
   if (const IppStatus status = Check(len, pSrc, pDst); status != ippStsNoErr) return status;
-  for (int i = 0; i < len; ++i) pDst[i] = pSrc[i] * val;
+  ScaledCopy(pSrc, val, pDst, len);
   return ippStsNoErr;
 }
 
