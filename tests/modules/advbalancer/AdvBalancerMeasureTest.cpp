@@ -160,7 +160,7 @@ TEST_F(AdvBalancerMeasureTest, TheAveragesDoneAreCountedUpToTheWantedNumber) {
   });
   ASSERT_FALSE(page->IsMeasuring());
   ASSERT_FALSE(counts.empty());
-  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << ::testing::PrintToString(counts);
   EXPECT_GE(counts.front(), 1);
   EXPECT_LE(counts.back(), 8);
   // The clock steps as the engine's averages come in, so the poll sees most of them; which
