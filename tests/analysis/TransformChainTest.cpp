@@ -130,4 +130,32 @@ TEST(TransformChain, CheckedPixelMapping) {
   EXPECT_EQ(line.ApplyToPixel(kNaN), 0);
 }
 
+
+// Many values mapped at once give each the pixel (or none) that MapToPixel gives it alone:
+// chains of plain arithmetic steps, of steps mapped one by one, and values on the halves,
+// at the clamp, without a value or a pixel.
+TEST(TransformChain, ManyValuesMapAsEachAlone) {
+  const TransformIdentity identity;
+  const TransformLin1 factor(1.5, 0.25, &identity);
+  const TransformLin3 linearPixels(-3.3, 200.0, &factor);
+  const TransformLog1 decibels(20.0, 1e-3, &factor);
+  const TransformLin3 levelPixels(7.0, -40.0, &decibels);
+  const TransformLin3 halves(1.0, 0.0);
+  std::vector<double> values = {0.0,  0.5,  -0.5,  1.5,   -1.5,      2.5,     -2.5,     0.49999999999999994,
+                                1e-9, -1e-9, 9999.5, -9999.5, 10000.5, 1e300, -1e300, 3.14159,
+                                -60.6, kNoValue, kNaN, kInf, -kInf, kLargestFloat, 123456.789, -0.0};
+  for (int i = 0; i < 200; ++i) values.push_back(std::sin(i * 0.37) * std::pow(10.0, i % 9 - 4));
+  for (const Transform* chain : {static_cast<const Transform*>(&linearPixels), static_cast<const Transform*>(&levelPixels),
+                                 static_cast<const Transform*>(&halves)}) {
+    std::vector<double> mapped = values;
+    std::vector<int> pixels(values.size(), 12345);
+    chain->MapToPixels(mapped, pixels.data());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      int alone = Transform::kNoPixel;
+      chain->MapToPixel(values[i], alone);
+      EXPECT_EQ(pixels[i], alone) << "value " << values[i];
+    }
+  }
+}
+
 }  // namespace

@@ -25,6 +25,25 @@ double Transform::ApplyInverse(double y) const {
 
 int Transform::ApplyToPixel(double x) const { return RoundToPixel(Apply(x)); }
 
+void Transform::MapMany(std::span<double> values) const {
+  for (double& v : values) {
+    if (!m7100::IsUndefined(v)) v = Map(v);
+  }
+}
+
+void Transform::ApplyMany(std::span<double> values) const {
+  if (inner_) inner_->ApplyMany(values);
+  MapMany(values);
+}
+
+void Transform::MapToPixels(std::span<double> values, int* pixels) const {
+  ApplyMany(values);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double y = values[i];
+    pixels[i] = m7100::IsUndefined(y) || !std::isfinite(y) ? kNoPixel : RoundFiniteToPixel(y);
+  }
+}
+
 bool Transform::MapToPixel(double x, int& pixel) const {
   const double y = Apply(x);
   if (m7100::IsUndefined(y) || !std::isfinite(y)) return false;

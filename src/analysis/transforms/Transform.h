@@ -5,7 +5,9 @@
 // borrowed mapping keeps it alive). The no-value marker (m7100::IsUndefined) passes
 // through unchanged in both directions, whatever the mapping.
 
+#include <climits>
 #include <memory>
+#include <span>
 
 class Transform {
  public:
@@ -29,6 +31,10 @@ class Transform {
   // Apply rounded to a pixel; false (pixel untouched) when the mapped value is no value,
   // NaN or infinite, so that renderers break their lines there.
   bool MapToPixel(double x, int& pixel) const;
+  // MapToPixel of many values at a time, each as it gives it alone: the values are mapped in
+  // place and the pixels written, kNoPixel for a value without one.
+  static constexpr int kNoPixel = INT_MIN;
+  void MapToPixels(std::span<double> values, int* pixels) const;
 
   const Transform* GetInner() const { return inner_; }
 
@@ -36,8 +42,13 @@ class Transform {
   // This mapping alone; never given the no-value marker.
   virtual double Map(double x) const = 0;
   virtual double MapInverse(double y) const = 0;
+  // Map of each value that is not the no-value marker, in place; mappings that are plain
+  // arithmetic do it in one loop.
+  virtual void MapMany(std::span<double> values) const;
 
  private:
+  void ApplyMany(std::span<double> values) const;
+
   std::unique_ptr<Transform> ownedInner_;
   const Transform* inner_;
 };

@@ -10,5 +10,6 @@ class TransformIdentity : public Transform {
 
  protected:
   double Map(double x) const override;
+  void MapMany(std::span<double>) const override {}
   double MapInverse(double y) const override;
 };

@@ -13,3 +13,7 @@ double TransformLin1::Map(double x) const { return x * factor_ + offset_; }
 double TransformLin1::MapInverse(double y) const {
   return factor_ == 0.0 ? m7100::UndefinedValue() : (y - offset_) / factor_;
 }
+
+void TransformLin1::MapMany(std::span<double> values) const {
+  for (double& v : values) v = m7100::IsUndefined(v) ? v : v * factor_ + offset_;
+}

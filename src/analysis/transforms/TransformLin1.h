@@ -14,6 +14,7 @@ class TransformLin1 : public Transform {
 
  protected:
   double Map(double x) const override;
+  void MapMany(std::span<double> values) const override;
   // A factor of 0 has no inverse: no value.
   double MapInverse(double y) const override;
 

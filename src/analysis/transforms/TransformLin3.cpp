@@ -13,3 +13,7 @@ double TransformLin3::Map(double x) const { return slope_ * x + offset_; }
 double TransformLin3::MapInverse(double y) const {
   return slope_ == 0.0 ? m7100::UndefinedValue() : (y - offset_) / slope_;
 }
+
+void TransformLin3::MapMany(std::span<double> values) const {
+  for (double& v : values) v = m7100::IsUndefined(v) ? v : slope_ * v + offset_;
+}

@@ -15,6 +15,7 @@ class TransformLin3 : public Transform {
 
  protected:
   double Map(double x) const override;
+  void MapMany(std::span<double> values) const override;
   double MapInverse(double y) const override;
 
  private:

@@ -219,6 +219,10 @@ class SignalWindow {
   virtual void SetBarFlag(int) {}
   // The span's usable index range: first at least 0, last cut to the span. False when none.
   static bool ClampRange(std::size_t size, int& first, int& last);
+  // The pixels of the indices first .. last on the abscissa and of their values on the
+  // ordinate into xPixels_ and yPixels_ (from 0), as MapOn gives them one by one; a point
+  // without a pixel gets Transform::kNoPixel.
+  void MapIndexedPoints(const Axe& ax, const Axe& ay, std::span<const double> values, int first, int last);
 
   bool zoomBoth_ = false;
   RECT outerRect_{};
@@ -241,6 +245,10 @@ class SignalWindow {
 
   std::vector<LocatedPoint> located_;
   std::vector<POINT> points_;
+  // The pixels of a curve's points on each axis, mapped all at once (grown, never shrunk).
+  std::vector<double> mapped_;
+  std::vector<int> xPixels_;
+  std::vector<int> yPixels_;
   RECT cursorKeepOut_{};
   RECT cursorTextsBox_{};
 };

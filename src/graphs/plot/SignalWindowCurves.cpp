@@ -10,6 +10,7 @@
 #include "controls/draw/ColumnBarDrawer.h"
 #include "controls/draw/PolylineReducer.h"
 #include "core/values/ValueFunctions.h"
+#include "analysis/transforms/Transform.h"
 #include "graphs/axes/Axe.h"
 #include "graphs/plot/Pt2Cursor.h"
 #include "graphs/plot/SignalWindow.h"
@@ -39,13 +40,27 @@ void SignalWindow::DrawLine(CDC* dc, CPen* pen, std::span<const double> values, 
   const Axe* ay = GetOrdinate();
   if (!ax || !ay || !ClampRange(values.size(), first, last)) return;
   CPen* old = dc->SelectObject(pen);
-  const std::span<const double> v = values;
+  MapIndexedPoints(*ax, *ay, values, first, last);
   DrawFoldedPolyline(dc, first, last, last - first > 4 * PlotWidth(), [&](int i, POINT& p) {
-    if (!MapOn(*ax, i, p.x) || !MapOn(*ay, v[static_cast<std::size_t>(i)], p.y)) return false;
+    const auto k = static_cast<std::size_t>(i - first);
+    if (xPixels_[k] == Transform::kNoPixel || yPixels_[k] == Transform::kNoPixel) return false;
+    p = POINT{xPixels_[k], yPixels_[k]};
     AddLocated(p.x, p.y, i);
     return true;
   });
   dc->SelectObject(old);
+}
+
+void SignalWindow::MapIndexedPoints(const Axe& ax, const Axe& ay, std::span<const double> values, int first,
+                                    int last) {
+  const auto count = static_cast<std::size_t>(last - first + 1);
+  mapped_.resize(count);
+  xPixels_.resize(count);
+  yPixels_.resize(count);
+  for (std::size_t k = 0; k < count; ++k) mapped_[k] = static_cast<double>(first + static_cast<int>(k));
+  ax.GetDataToPixel()->MapToPixels(mapped_, xPixels_.data());
+  std::copy_n(values.begin() + first, count, mapped_.begin());
+  ay.GetDataToPixel()->MapToPixels(mapped_, yPixels_.data());
 }
 
 void SignalWindow::DrawMaxEnvelope(CDC* dc, CPen* pen, std::span<const double> values, int first, int last) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -455,6 +456,30 @@ class PixelLine {
     rowPixels_ = s.Target()->Stride() / 4;
   }
 
+  // The segments between the points. Solid vertical segments that follow each other in one
+  // column (the columns of dense curves) cover one run of rows together, each from its start
+  // up to its end and the next from there: that run is filled once.
+  void Polyline(const POINT* points, int count) {
+    for (int i = 1; i < count;) {
+      if (!PlainVertical(points[i - 1], points[i])) {
+        Segment(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+        ++i;
+        continue;
+      }
+      long long from = LLONG_MAX;
+      long long to = LLONG_MIN;
+      for (; i < count && PlainVertical(points[i - 1], points[i]); ++i) {
+        const long long y0 = points[i - 1].y;
+        const long long y1 = points[i].y;
+        if (y0 == y1) continue;
+        step_ += std::llabs(y1 - y0);
+        from = std::min(from, y0 < y1 ? y0 : y1 + 1);
+        to = std::max(to, y0 < y1 ? y1 - 1 : y0);
+      }
+      if (from <= to) FillColumn(points[i - 1].x, from, to);
+    }
+  }
+
   void Segment(int x0, int y0, int x1, int y1) {
     const long long spanX = std::llabs(static_cast<long long>(x1) - x0);
     const long long spanY = std::llabs(static_cast<long long>(y1) - y0);
@@ -531,12 +556,21 @@ class PixelLine {
   void VerticalRun(int lx, int y0, int y1) {
     if (y0 == y1) return;
     step_ += std::abs(y1 - y0);
+    FillColumn(lx, y0 < y1 ? y0 : y1 + 1, y0 < y1 ? y1 - 1 : y0);
+  }
+
+  // A segment VerticalRun draws, short enough to need no cut to the clip box.
+  bool PlainVertical(const POINT& a, const POINT& b) const {
+    return a.x == b.x && dashes_->empty() && copy_ && oneRect_ &&
+           std::llabs(static_cast<long long>(b.y) - a.y) <= kLongLine;
+  }
+
+  // The logical rows from .. to (both included) of a column in the pen's colour, within the clip.
+  void FillColumn(int lx, long long from, long long to) {
     const long long x = static_cast<long long>(lx) + s_.Dx();
     if (x < ext_.x || x >= ext_.x + ext_.width) return;
-    long long from = static_cast<long long>(y0 < y1 ? y0 : y1 + 1) + s_.Dy();
-    long long to = static_cast<long long>(y0 < y1 ? y1 - 1 : y0) + s_.Dy();
-    from = std::max<long long>(from, ext_.y);
-    to = std::min<long long>(to, static_cast<long long>(ext_.y) + ext_.height - 1);
+    from = std::max<long long>(from + s_.Dy(), ext_.y);
+    to = std::min<long long>(to + s_.Dy(), static_cast<long long>(ext_.y) + ext_.height - 1);
     for (long long y = from; y <= to; ++y) pixels_[static_cast<std::ptrdiff_t>(y) * rowPixels_ + x] = colour_;
   }
 
@@ -1236,7 +1270,7 @@ BOOL CDC::Polyline(const POINT* points, int count) {
   if (pm::IsThinPen(pen)) {
     const Region clip = st_->Clip();
     pm::PixelLine line(*st_, clip);
-    for (int i = 1; i < count; ++i) line.Segment(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+    line.Polyline(points, count);
     return TRUE;
   }
   pm::StrokeWithPen(*st_, pm::PointsBounds(points, count), [&](cairo_t* cr) {

@@ -4,6 +4,7 @@
 
 #include "platform/base/TextCodec.h"
 #include "platform/ui/Dc.h"
+#include "platform/ui/ScrollBar.h"
 #include "platform/ui/WndDc.h"
 
 using pm::Utf16ToWide;
@@ -72,9 +73,7 @@ bool CEdit::Replace(const std::u16string& insert) {
   const int s = std::min(anchor_, caret_);
   const int e = std::max(anchor_, caret_);
   // What the change covers on the screen now, so that only that is painted again.
-  before_ = {static_cast<int>(Lines().size()), LineOf(s), LineOf(e), topLine_, scrollX_,
-             static_cast<int>(text_.size())};
-  oldLines_ = Lines();
+  before_ = {static_cast<int>(Lines().size()), LineOf(s), LineOf(e), topLine_, scrollX_};
   const int room = limit_ - (static_cast<int>(text_.size()) - (e - s));
   std::u16string piece = insert;
   cut_ = static_cast<int>(piece.size()) > std::max(room, 0);
@@ -86,6 +85,8 @@ bool CEdit::Replace(const std::u16string& insert) {
   if (piece.empty() && s == e) return false;
   text_.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), piece);
   caret_ = anchor_ = s + static_cast<int>(piece.size());
+  change_ = {s, e - s, static_cast<int>(piece.size())};
+  changePending_ = true;
   return true;
 }
 
@@ -95,7 +96,6 @@ void CEdit::Type(const std::u16string& text) {
 }
 
 void CEdit::TextChanged() {
-  layoutValid_ = false;
   StoreText();
   Notify(EN_UPDATE);
   ScrollCaretIntoView();
@@ -113,22 +113,12 @@ void CEdit::InvalidateChange() {
     return;
   }
   const int h = LineHeight();
-  const int first = std::max(before_.firstRow - 1, 0);  // a word may move back up a line
-  int last = std::max(before_.lastRow, LineOf(caret_));
-  if (static_cast<int>(lines.size()) != before_.lineCount) {
-    last = static_cast<int>(lines.size()) + 1;  // the lines below moved
-  } else {
-    // Lines after the change that break where they broke before (shifted by the change) look
-    // the same; the first of them ends what is painted again.
-    const int delta = static_cast<int>(text_.size()) - before_.textLength;
-    while (last + 1 < static_cast<int>(lines.size())) {
-      const Line& now = lines[static_cast<std::size_t>(last + 1)];
-      const Line& was = oldLines_[static_cast<std::size_t>(last + 1)];
-      if (now.begin == was.begin + delta && now.end == was.end + delta) break;
-      ++last;
-    }
-  }
+  // The lines broken anew, the old selection and caret, and the caret now.
+  const int first = std::min(before_.firstRow, changedFirst_);
+  const int last = std::max({before_.lastRow, LineOf(caret_), changedEnd_ - 1});
   CRect rows(client.left, (first - topLine_) * h, client.right, (last + 1 - topLine_) * h);
+  // With another count of lines, those below moved up or down (or went).
+  if (static_cast<int>(lines.size()) != before_.lineCount) rows.bottom = client.bottom;
   rows.IntersectRect(rows, client);
   if (!rows.IsRectEmpty()) InvalidateRect(&rows, FALSE);
 }
@@ -181,6 +171,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       scrollX_ = 0;
       topLine_ = 0;
       layoutValid_ = false;
+      changePending_ = false;
       StoreText();
       Notify(EN_UPDATE);
       UpdateScrollBar();
@@ -205,6 +196,8 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_SCROLLCARET:
       ScrollCaretIntoView();
       return TRUE;
+    case EM_LINEINDEX:
+      return LineIndex(static_cast<int>(static_cast<std::intptr_t>(wParam)));
     case EM_LIMITTEXT:
       LimitText(static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)));
       return 0;
@@ -398,23 +391,22 @@ int CEdit::Advance(int begin, int end) {
   return w;
 }
 
-void CEdit::Layout() {
-  CheckFont();
-  lines_.clear();
+int CEdit::HardLineEnd(int pos) const {
+  if (!IsMultiLine()) return static_cast<int>(text_.size());
+  const std::size_t found = text_.find(u"\r\n", static_cast<std::size_t>(pos));
+  return found == std::u16string::npos ? static_cast<int>(text_.size()) : static_cast<int>(found);
+}
+
+template <typename Done>
+void CEdit::BreakLines(int start, std::vector<Line>& out, Done done) {
   CRect client;
   GetClientRect(&client);
   const int width = client.Width() - 2 * kMargin;
   const bool wrap = IsMultiLine() && !(GetStyle() & ES_AUTOHSCROLL);
   const int n = static_cast<int>(text_.size());
-  int begin = 0;
+  int end = HardLineEnd(start);
   while (true) {
-    int end = begin;
-    while (end < n && !(text_[static_cast<std::size_t>(end)] == u'\r' && end + 1 < n &&
-                        text_[static_cast<std::size_t>(end + 1)] == u'\n' && IsMultiLine())) {
-      ++end;
-    }
-    // Break [begin, end) at words to the width.
-    int start = begin;
+    // Break [start, end) at words to the width.
     while (wrap && start < end) {
       int fit = start;
       for (int x = 0; fit < end;) {
@@ -424,36 +416,100 @@ void CEdit::Layout() {
         fit = next;
       }
       if (fit >= end) break;  // the rest fits
+      // Finding the stop after fit looked at the unit after it too.
+      const int reach = fit + 2;
       if (fit == start) fit = NextStop(start);  // one character wider than the control
       int cut = fit;
       while (cut > start && text_[static_cast<std::size_t>(cut - 1)] != u' ') --cut;
       if (cut == start) cut = fit;
-      lines_.push_back({start, cut});
+      out.push_back({start, cut, reach});
       start = cut;
+      if (done(start)) return;
     }
-    lines_.push_back({start, end});
-    if (end >= n) break;
-    begin = end + 2;
-    if (begin > n) break;
+    // The line's end was found by reading its line break.
+    out.push_back({start, end, end + 2});
+    if (end >= n) return;
+    start = end + 2;
+    if (start > n || done(start)) return;
+    end = HardLineEnd(start);
   }
+}
+
+void CEdit::Layout() {
+  CheckFont();
+  lines_.clear();
+  BreakLines(0, lines_, [](int) { return false; });
   layoutValid_ = true;
+  changePending_ = false;
+  changedFirst_ = 0;
+  changedEnd_ = static_cast<int>(lines_.size());
+}
+
+void CEdit::Relayout(const Change& change) {
+  changePending_ = false;
+  // Lines that read nothing of the change stay; the first that did is broken again (the last
+  // line read its end, so there is always one).
+  const auto reached = std::find_if(lines_.begin(), lines_.end(), [&](const Line& l) { return l.reach > change.at; });
+  const std::size_t first = static_cast<std::size_t>(reached - lines_.begin());
+  const int delta = change.inserted - change.removed;
+  const int changedUntil = change.at + change.inserted;
+  // Once a line starts after the change where an old one started (shifted), the rest is the
+  // old lines shifted: breaking a line reads the text from its start on only.
+  std::size_t resume = first + 1;
+  bool met = false;
+  broken_.clear();
+  BreakLines(lines_[first].begin, broken_, [&](int start) {
+    if (start < changedUntil) return false;
+    while (resume < lines_.size() && lines_[resume].begin + delta < start) ++resume;
+    met = resume < lines_.size() && lines_[resume].begin + delta == start;
+    return met;
+  });
+  if (!met) resume = lines_.size();
+  for (std::size_t i = resume; i < lines_.size(); ++i) {
+    lines_[i].begin += delta;
+    lines_[i].end += delta;
+    lines_[i].reach += delta;
+  }
+  const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first);
+  lines_.insert(lines_.erase(at, lines_.begin() + static_cast<std::ptrdiff_t>(resume)), broken_.begin(), broken_.end());
+  changedFirst_ = static_cast<int>(first);
+  changedEnd_ = static_cast<int>(first + broken_.size());
 }
 
 const std::vector<CEdit::Line>& CEdit::Lines() {
-  if (!layoutValid_) Layout();
+  CheckFont();  // a new font breaks every line again
+  if (!layoutValid_) {
+    Layout();
+  } else if (changePending_) {
+    Relayout(change_);
+  }
   return lines_;
 }
 
 int CEdit::GetLineCount() { return static_cast<int>(Lines().size()); }
 
+int CEdit::LineIndex(int line) {
+  const auto& lines = Lines();
+  if (line < 0) line = LineOf(caret_);
+  return line < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(line)].begin : -1;
+}
+
 int CEdit::LineOf(int pos) {
   const auto& lines = Lines();
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    // A wrapped line's end belongs to the next line, a hard line's end to its own.
-    const bool hardEnd = i + 1 == lines.size() || lines[i + 1].begin != lines[i].end;
-    if (pos < lines[i].end || (hardEnd && pos == lines[i].end)) return static_cast<int>(i);
+  // The first line that holds pos: a wrapped line's end belongs to the next line, a hard
+  // line's end to its own.
+  std::size_t low = 0;
+  std::size_t high = lines.size() - 1;
+  while (low < high) {
+    const std::size_t i = (low + high) / 2;
+    const bool hardEnd = lines[i + 1].begin != lines[i].end;
+    if (pos < lines[i].end || (hardEnd && pos == lines[i].end)) {
+      high = i;
+    } else {
+      low = i + 1;
+    }
   }
-  return static_cast<int>(lines.size()) - 1;
+  return static_cast<int>(low);
 }
 
 int CEdit::LineLeft(const Line& line, int width) {
@@ -516,6 +572,17 @@ void CEdit::UpdateScrollBar() {
   info.nMax = std::max(0, static_cast<int>(Lines().size()) - 1);
   info.nPage = static_cast<UINT>(VisibleRows());
   info.nPos = topLine_;
+  // Painting the bar again repaints the whole frame: only when it would show something else.
+  SCROLLINFO shown;
+  if (GetScrollInfo(SB_VERT, &shown, SIF_ALL)) {
+    const pm::WindowScrollBar now{shown.nMin, shown.nMax, shown.nPage, shown.nPos, shown.nTrackPos};
+    pm::WindowScrollBar next = now;
+    next.Set(info);
+    if (next.min == now.min && next.max == now.max && next.page == now.page && next.pos == now.pos &&
+        next.trackPos == now.trackPos) {
+      return;
+    }
+  }
   SetScrollInfo(SB_VERT, &info);
 }
 

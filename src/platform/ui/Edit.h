@@ -26,6 +26,7 @@ inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 inline constexpr UINT EM_GETSEL = 0x00B0;
 inline constexpr UINT EM_SETSEL = 0x00B1;
 inline constexpr UINT EM_SCROLLCARET = 0x00B7;
+inline constexpr UINT EM_LINEINDEX = 0x00BB;
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
 inline constexpr UINT EM_SETLIMITTEXT = EM_LIMITTEXT;
 inline constexpr UINT EM_REPLACESEL = 0x00C2;
@@ -60,6 +61,8 @@ class CEdit : public CWnd {
   int GetFirstVisibleLine() const { return topLine_; }
   int GetScrollOffsetX() const { return scrollX_; }
   int GetLineCount();  // lines as shown (after word wrap)
+  // Where a shown line starts in the text (-1: the caret's line); -1 past the last line.
+  int LineIndex(int line = -1);
   bool IsCaretShown() const { return caretOn_; }
 
  protected:
@@ -79,10 +82,18 @@ class CEdit : public CWnd {
   void OnSize(UINT type, int cx, int cy) override;
 
  private:
-  // A shown line: units [begin, end) of the text, without its line break.
+  // A shown line: units [begin, end) of the text, without its line break. Breaking it read
+  // the units before reach only, so a change from reach on leaves it as it is.
   struct Line {
     int begin = 0;
     int end = 0;
+    int reach = 0;
+  };
+  // The last change of the text: removed units at `at` replaced by inserted ones.
+  struct Change {
+    int at = 0;
+    int removed = 0;
+    int inserted = 0;
   };
 
   bool IsMultiLine() const { return (GetStyle() & ES_MULTILINE) != 0; }
@@ -101,6 +112,13 @@ class CEdit : public CWnd {
   int PreviousStop(int pos) const;
   int NextStop(int pos) const;
   void Layout();
+  // Breaks again only the lines the pending change reaches, and shifts those after it.
+  void Relayout(const Change& change);
+  // Lines from a line start until `done` says stop (given the next line's start) or the text ends.
+  template <typename Done>
+  void BreakLines(int start, std::vector<Line>& out, Done done);
+  // Where the hard line holding pos ends (the text's end in a single-line control).
+  int HardLineEnd(int pos) const;
   const std::vector<Line>& Lines();
   int LineOf(int pos);
   int TextWidth(int begin, int end);
@@ -131,6 +149,12 @@ class CEdit : public CWnd {
   bool dragging_ = false;
   bool layoutValid_ = false;
   std::vector<Line> lines_;
+  bool changePending_ = false;
+  Change change_;
+  std::vector<Line> broken_;  // scratch of Relayout
+  // The lines the last layout broke anew, [first, end); the others kept their look.
+  int changedFirst_ = 0;
+  int changedEnd_ = 0;
   // The shown lines before the last change.
   struct Before {
     int lineCount = 0;
@@ -138,9 +162,7 @@ class CEdit : public CWnd {
     int lastRow = 0;
     int topLine = 0;
     int scrollX = 0;
-    int textLength = 0;
   } before_;
-  std::vector<Line> oldLines_;
   // Widths are sums of character advances, as an edit control lays text out, so that a
   // change costs a look-up per character instead of a measurement of the text.
   std::unordered_map<char32_t, int> charWidths_;

@@ -67,6 +67,8 @@ struct WindowNode {
   CRect ScrollBarRect(int bar) const;
   bool HasFrame() const;                // a border or a scroll bar drawn outside the client area
   void PaintFrame();
+  // After the frame was drawn: its strips shown again, the windows above them repainted.
+  void FrameDrawn();
   CRect ClientRectInWindow() const;     // window coordinates
   WindowNode* TopLevel();
   bool Visible() const;                 // this and every ancestor

@@ -116,7 +116,11 @@ bool WindowNode::HasFrame() const { return Border() || (style & (WS_VSCROLL | WS
 void WindowNode::PaintFrame() {
   frameDirty = false;
   if (!HasFrame()) return;
-  CWindowDC dc(wnd);
+  CDC dc;
+  if (!AttachWindowDc(dc, *wnd, true, nullptr)) {
+    dc.DetachSurface();
+    return;
+  }
   if (Border()) {
     CRect r(0, 0, rect.Width(), rect.Height());
     CBrush black(RGB(0, 0, 0));
@@ -132,6 +136,27 @@ void WindowNode::PaintFrame() {
     const CRect h = ScrollBarRect(SB_HORZ);
     const CRect corner(v.left, h.top, v.right, h.bottom);
     if (!corner.IsRectEmpty()) dc.FillSolidRect(&corner, RGB(0xE6, 0xE6, 0xE6));
+  }
+  dc.DetachSurface();
+  FrameDrawn();
+}
+
+void WindowNode::FrameDrawn() {
+  // The frame is the window less its client area, whose pixels stayed as they were: only the
+  // four strips around it are shown again and repainted by the windows above them.
+  CRect whole;
+  if (!SurfaceArea(true, &whole)) return;
+  const CRect c = ClientRectInWindow();
+  const int w = rect.Width();
+  const int h = rect.Height();
+  const CPoint o = SurfaceOrigin(true);
+  WindowNode* top = TopLevel();
+  for (CRect strip : {CRect(0, 0, w, c.top), CRect(0, c.bottom, w, h), CRect(0, c.top, c.left, c.bottom),
+                      CRect(c.right, c.top, w, c.bottom)}) {
+    strip.OffsetRect(o.x, o.y);
+    if (!strip.IntersectRect(strip, whole)) continue;
+    top->dirty.Add(strip);
+    InvalidateFrom(this, strip, true, false);
   }
 }
 
@@ -201,18 +226,24 @@ namespace {
 // Adds the part of one window inside the surface area to its update region (and its frame).
 void MarkForPaint(WindowNode* n, const CRect& surfaceArea, bool erase) {
   bool marked = false;
+  CRect clientArea;
+  const bool clientShown = n->SurfaceArea(false, &clientArea);
   CRect client;
-  if (n->SurfaceArea(false, &client) && client.IntersectRect(client, surfaceArea)) {
+  if (clientShown && client.IntersectRect(clientArea, surfaceArea)) {
     const CPoint o = n->SurfaceOrigin(false);
     client.OffsetRect(-o.x, -o.y);
     n->update.Add(client);
     n->erase = n->erase || erase;
     marked = true;
   }
+  // The frame only where the area reaches past the client area.
   CRect whole;
   if (n->HasFrame() && n->SurfaceArea(true, &whole) && whole.IntersectRect(whole, surfaceArea)) {
-    n->frameDirty = true;
-    marked = true;
+    CRect inside;
+    if (!clientShown || !inside.IntersectRect(whole, clientArea) || inside != whole) {
+      n->frameDirty = true;
+      marked = true;
+    }
   }
   if (marked) n->NeedsPaint();
 }

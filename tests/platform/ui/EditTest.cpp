@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -326,13 +327,16 @@ TEST_F(EditTest, OnlyChangedLinesArePaintedAgainAndTheyMatchAFullRepaint) {
   ui.RunUntilIdle();
   struct Case {
     const char* name;
-    int at;
+    int from;
+    int to;
     std::wstring typed;
   };
-  for (const Case& c : {Case{"a letter", 7, L"x"}, Case{"a word that rewraps the paragraph", 2, L"abcdefghijkl "},
-                        Case{"a line break", 30, L"\r"}, Case{"backspaces", 40, L"\b\b\b"}}) {
+  for (const Case& c : {Case{"a letter", 7, 7, L"x"}, Case{"a word that rewraps the paragraph", 2, 2, L"abcdefghijkl "},
+                        Case{"a line break", 30, 30, L"\r"}, Case{"backspaces", 40, 40, L"\b\b\b"},
+                        Case{"lines selected and replaced by a letter", 50, 160, L"y"},
+                        Case{"a space joining two words", 4, 4, L"\b"}}) {
     SCOPED_TRACE(c.name);
-    edit.SendMessage(EM_SETSEL, static_cast<WPARAM>(c.at), c.at);
+    edit.SendMessage(EM_SETSEL, static_cast<WPARAM>(c.from), c.to);
     ui.Capture(edit);  // the caret move painted
     for (wchar_t ch : c.typed) edit.SendMessage(WM_CHAR, ch);
     pm::Surface partial = ui.Capture(edit);
@@ -344,6 +348,37 @@ TEST_F(EditTest, OnlyChangedLinesArePaintedAgainAndTheyMatchAFullRepaint) {
       for (int x = 0; x < full.Width(); ++x) differing += partial.PixelAt(x, y) != full.PixelAt(x, y);
     }
     EXPECT_EQ(differing, 0);
+  }
+}
+
+// Only the lines a change reaches are broken again: after every edit the control's lines
+// are those of a control given the whole text afresh.
+TEST_F(EditTest, LinesAfterEditsAreThoseOfTheWholeTextBrokenAfresh) {
+  Make(ES_MULTILINE | ES_AUTOVSCROLL, CRect(10, 10, 130, 290));
+  CEdit fresh;
+  ASSERT_TRUE(fresh.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, CRect(200, 10, 320, 290), &parent, 8));
+  const auto linesOf = [](CEdit& e) {
+    std::vector<int> starts;
+    for (int i = 0; i < e.GetLineCount(); ++i) starts.push_back(static_cast<int>(e.SendMessage(EM_LINEINDEX, i)));
+    return starts;
+  };
+  edit.SetWindowText(L"one two three four five six seven\r\n\r\nabcdefghijklmnopqrstuvwxyzabcdefghij tail\r\n");
+  // Letters, spaces, line breaks and backspaces typed at places drawn from a fixed seed, and
+  // now and then a selection replaced.
+  const std::wstring keys = L"aaaaaaiiiiWWW      \r\b\b\b\b\b\b";
+  std::mt19937 random(95);
+  for (int step = 0; step < 400; ++step) {
+    const int length = edit.GetWindowTextLength();
+    const int at = std::uniform_int_distribution<int>(0, length)(random);
+    const int to = random() % 8 == 0 ? std::min(length, at + static_cast<int>(random() % 40)) : at;
+    edit.SendMessage(EM_SETSEL, static_cast<WPARAM>(at), to);
+    const wchar_t key = keys[random() % keys.size()];
+    edit.SendMessage(WM_CHAR, key);
+    CString text;
+    edit.GetWindowText(text);
+    fresh.SetWindowText(text);
+    ASSERT_EQ(linesOf(edit), linesOf(fresh)) << "step " << step << ": '" << static_cast<char>(key) << "' at " << at
+                                             << ".." << to;
   }
 }
 

@@ -87,6 +87,56 @@ TEST(GdiPens, VerticalLinesStopAtTheClipRectangleAndKeepTheirDashes) {
   EXPECT_NE(dots.find('#'), std::string::npos);
 }
 
+// A polyline draws what its segments draw one at a time, also where columns of a dense
+// curve go up and down over each other, stand still, end on an extreme or cross the clip.
+TEST(GdiPens, APolylineDrawsWhatItsSegmentsDrawOneByOne) {
+  std::vector<POINT> points;
+  for (int x = 2; x < 38; ++x) {
+    const int a = 3 + (x * 7) % 23;
+    const int b = 3 + (x * 13) % 29;
+    for (POINT p : {POINT{x, a}, POINT{x, b}, POINT{x, b}, POINT{x, (a + b) / 2}, POINT{x, a - 1}}) points.push_back(p);
+  }
+  points.push_back(POINT{38, 1});
+  points.push_back(POINT{38, 30});  // the last point is an extreme
+  struct Case {
+    const char* name;
+    int rop;
+    int clipRects;  // 0: none, 1: one rectangle, 2: a region of two
+  } cases[] = {{"copy", R2_COPYPEN, 0}, {"copy clipped", R2_COPYPEN, 1}, {"copy in a region of two", R2_COPYPEN, 2},
+               {"xor", R2_XORPEN, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GdiCanvas whole(40, 34);
+    GdiCanvas bySegment(40, 34);
+    CRgn region;
+    if (c.clipRects == 2) {
+      region.CreateRectRgn(0, 5, 20, 20);
+      CRgn second;
+      second.CreateRectRgn(22, 0, 40, 12);
+      region.CombineRgn(&region, &second, RGN_OR);
+    }
+    CPen red(PS_SOLID, 1, kRed);
+    for (GdiCanvas* canvas : {&whole, &bySegment}) {
+      canvas->dc.SelectObject(&red);
+      canvas->dc.SetROP2(c.rop);
+      if (c.clipRects == 1) canvas->dc.IntersectClipRect(0, 6, 40, 25);
+      if (c.clipRects == 2) canvas->dc.SelectClipRgn(&region);
+    }
+    whole.dc.Polyline(points.data(), static_cast<int>(points.size()));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      bySegment.dc.MoveTo(points[i - 1]);
+      bySegment.dc.LineTo(points[i]);
+    }
+    int differing = 0;
+    for (int y = 0; y < 34; ++y) {
+      for (int x = 0; x < 40; ++x) differing += whole.At(x, y) != bySegment.At(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(whole.Count(c.rop == R2_COPYPEN ? kRed : RGB(0, 255, 255), 0, 0, 40, 34), 200);
+    for (GdiCanvas* canvas : {&whole, &bySegment}) canvas->dc.SelectStockObject(BLACK_PEN);
+  }
+}
+
 TEST(GdiPens, WidePenCoversItsWidthAcrossTheLine) {
   GdiCanvas canvas(30, 30);
   CPen pen(PS_SOLID, 3, kBlack);

@@ -266,6 +266,52 @@ TEST_F(ScrollBarTest, BarWithNothingToScrollSendsNothing) {
   }
 }
 
+// A bar that moves is shown again with what lies above it: a higher sibling over the bar stays
+// on top, and the picture is the one a repaint of everything gives.
+TEST_F(ScrollBarTest, AMovedBarStaysBeneathTheWindowsAboveIt) {
+  Make(0);
+  ScrollWnd framed;
+  ScrollWnd above;
+  // Siblings created first lie above those created after them.
+  ASSERT_TRUE(above.Create(nullptr, L"a", WS_CHILD | WS_VISIBLE, CRect(100, 60, 150, 100), &wnd, 2));
+  ASSERT_TRUE(framed.Create(nullptr, L"f", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, CRect(10, 10, 110, 150),
+                            &wnd, 1));
+  SCROLLINFO si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMax = 99;
+  si.nPage = 10;
+  framed.SetScrollInfo(SB_VERT, &si);
+  const pm::Surface start = ui.Capture(wnd);
+  for (int pos : {40, 90, 0}) {
+    SCOPED_TRACE(pos);
+    framed.SetScrollPos(SB_VERT, pos);
+    framed.Invalidate(FALSE);  // the client alone leaves the frame as it is
+    const pm::Surface moved = ui.Capture(wnd);
+    EXPECT_EQ(moved.ColorAt(105, 80), kClient);  // the window above, over the bar
+    // The screen shows it (the window sits at the screen's origin).
+    const pm::Surface screen = ui.Offscreen().Shown(nullptr);
+    int unshown = 0;
+    for (int y = 0; y < moved.Height(); ++y) {
+      for (int x = 0; x < moved.Width(); ++x) unshown += moved.PixelAt(x, y) != screen.PixelAt(x, y);
+    }
+    EXPECT_EQ(unshown, 0);
+    wnd.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+    const pm::Surface full = ui.Capture(wnd);
+    int differing = 0;
+    for (int y = 0; y < full.Height(); ++y) {
+      for (int x = 0; x < full.Width(); ++x) differing += moved.PixelAt(x, y) != full.PixelAt(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  // Back at the first position: the first picture again.
+  const pm::Surface back = ui.Capture(wnd);
+  int differing = 0;
+  for (int y = 0; y < back.Height(); ++y) {
+    for (int x = 0; x < back.Width(); ++x) differing += back.PixelAt(x, y) != start.PixelAt(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(ScrollBarTest, DisabledWindowsBarTakesNoPress) {
   Make(WS_VSCROLL);
   Info(SB_VERT, 0, 99, 10, 0);
