@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -122,9 +123,16 @@ class DemoEngineRig {
       poll();
       engine.UnlockAll();
     };
-    for (int n = 0; n < 16 && engine.IsThreadAlive(); ++n) {
+    // Two seconds of signal at least, and on until every buffer holds data: a busy machine or a
+    // sanitizer build may deliver the first result later (five minutes of real time as a guard).
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    bool filled = false;
+    for (int n = 0; (n < 16 || !filled) && engine.IsThreadAlive() && std::chrono::steady_clock::now() < guard; ++n) {
       wait(125);
       pollLocked();
+      engine.LockAll();
+      filled = std::all_of(buffers.begin(), buffers.end(), [](m7100::DataBuffer* b) { return b->HasData(); });
+      engine.UnlockAll();
     }
     engine.Stop(0, false);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
