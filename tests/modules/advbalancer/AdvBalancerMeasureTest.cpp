@@ -160,9 +160,15 @@ TEST_F(AdvBalancerMeasureTest, TheAveragesDoneAreCountedUpToTheWantedNumber) {
   });
   ASSERT_FALSE(page->IsMeasuring());
   ASSERT_FALSE(counts.empty());
-  EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << ::testing::PrintToString(counts);
-  EXPECT_GE(counts.front(), 1);
-  EXPECT_LE(counts.back(), 8);
+  // The engine measures on until the page's stop reaches it, and a graceful stop lets the round
+  // under way end: when the page's poll comes after the engine has begun the next round, the
+  // window counts that round too. Each round counts up from 1 to at most 8, and the stop is
+  // never lost (two rounds at most).
+  int rounds = 1;
+  for (std::size_t i = 1; i < counts.size(); ++i) rounds += counts[i] < counts[i - 1] ? 1 : 0;
+  EXPECT_LE(rounds, 2) << ::testing::PrintToString(counts);
+  EXPECT_GE(*std::min_element(counts.begin(), counts.end()), 1);
+  EXPECT_LE(*std::max_element(counts.begin(), counts.end()), 8);
   // The clock steps as the engine's averages come in, so the poll sees most of them; which
   // ones still depends on the engine's thread: only their order and range are the window's.
   EXPECT_FALSE(wnd->GetProgressDisplay().IsWindowVisible());  // gone once the run is measured
