@@ -79,16 +79,25 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
     const char* toolsMenu = classic ? "F7" : "F10";
     Press(window, "Return");  // the analyser page
     ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
-    Keys(window, {moduleMenu, "Return", "Return", "Return"});  // "New", the proposed name, opened
+    // Each key opens the next menu or box: on a busy machine a key pressed before that window
+    // is up reaches the page instead, so the keys go with a pause for the window to open.
+    KeysEachAfterAWindow(window, {moduleMenu, "Return", "Return", "Return"});  // "New", the proposed name, opened
     ASSERT_TRUE(WaitForLine("project \"Analyzer01\" opened", 10000));
     // "New Advanced" opens the setup dialog on its type row, whose list has "spectrum" after
     // "overall".
-    Keys(window, {toolsMenu, "Down", "Return", "Return"});
+    KeysEachAfterAWindow(window, {toolsMenu, "Down", "Return", "Return"});
     if (spectrum) Press(window, "Down");
     Press(window, "Return");
     Press(window, classic ? "Left" : "F2");  // Save: a soft key, or the classic right column's fourth button
     Press(window, "Return");  // Start
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  }
+
+  static void KeysEachAfterAWindow(const std::string& window, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      Press(window, key);
+      Pause(1200);
+    }
   }
 
   // The stored records of the project (its data folder's files).
