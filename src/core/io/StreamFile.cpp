@@ -98,20 +98,22 @@ std::int64_t StreamFile::Tell() {
 
 bool StreamFile::Truncate(std::int64_t length) { return _chsize_s(fd_, length) == 0; }
 
-bool StreamFile::ReadParts(std::span<const Part> parts) {
+bool StreamFile::ReadParts(std::span<const Part> parts) { return ReadPartsAt(fd_, parts, *this); }
+
+bool ReadPartsAt(int fd, std::span<const Stream::Part> parts, Stream& stream) {
   std::vector<pm::ReadAtRequest> requests(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (parts[i].offset < 0) {
-      SetError(m7100::Read);
+      stream.SetError(m7100::Read);
       return false;
     }
     requests[i].offset = parts[i].offset;
     requests[i].buffer = parts[i].data;
     requests[i].count = parts[i].count;
   }
-  if (pm::ReadBatchAt(fd_, requests)) return true;
+  if (pm::ReadBatchAt(fd, requests)) return true;
   const bool failed = std::any_of(requests.begin(), requests.end(), [](const pm::ReadAtRequest& r) { return r.done < 0; });
-  SetError(failed ? m7100::Read : Eof);
+  stream.SetError(failed ? m7100::Read : m7100::Eof);
   return false;
 }
 

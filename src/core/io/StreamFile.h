@@ -51,4 +51,8 @@ class StreamFile : public Stream {
   std::int64_t position_ = -1;  // -1: not known, ask the descriptor
 };
 
+// The parts read from the descriptor in one batch of positional reads (the descriptor's
+// offset stays); a failure sets the stream's code: 2 for a part beyond the end.
+bool ReadPartsAt(int fd, std::span<const Stream::Part> parts, Stream& stream);
+
 }  // namespace m7100

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/io/StreamFile.h"
 #include "core/log/Ret.h"
 #include "platform/base/CrtIo.h"
 
@@ -129,20 +130,7 @@ bool StreamFileBuffered::ReadParts(std::span<const Part> parts) {
     SetError(m7100::Read);
     return false;
   }
-  std::vector<pm::ReadAtRequest> requests(parts.size());
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (parts[i].offset < 0) {
-      SetError(m7100::Read);
-      return false;
-    }
-    requests[i].offset = parts[i].offset;
-    requests[i].buffer = parts[i].data;
-    requests[i].count = parts[i].count;
-  }
-  if (pm::ReadBatchAt(_fileno(file_), requests)) return true;
-  const bool failed = std::any_of(requests.begin(), requests.end(), [](const pm::ReadAtRequest& r) { return r.done < 0; });
-  SetError(failed ? m7100::Read : Eof);
-  return false;
+  return ReadPartsAt(_fileno(file_), parts, *this);
 }
 
 bool StreamFileBuffered::Truncate(std::int64_t length) {
