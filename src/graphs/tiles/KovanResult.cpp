@@ -30,6 +30,23 @@ bool IsNumber(double x) { return std::isfinite(x) && !m7100::IsUndefined(x); }
 
 }  // namespace
 
+// The device loop writes the result block and the header under the buffer's lock: every
+// read of them holds it too (the lock is recursive, so a caller may already hold it).
+class KovanResultHold {
+ public:
+  explicit KovanResultHold(m7100::DataBufferKovan* buffer) : buffer_(buffer) {
+    if (buffer_ != nullptr) buffer_->Lock();
+  }
+  ~KovanResultHold() {
+    if (buffer_ != nullptr) buffer_->Unlock();
+  }
+  KovanResultHold(const KovanResultHold&) = delete;
+  KovanResultHold& operator=(const KovanResultHold&) = delete;
+
+ private:
+  m7100::DataBufferKovan* buffer_;
+};
+
 void KovanResult::SetUnits(const m7100::Unit& first, const m7100::Unit& second) {
   // The velocity comes from an overall value measured in mm/s: converting it as ips would
   // show it 25.4 times too large.
@@ -54,11 +71,13 @@ CString KovanResult::ValueText(double value, double factor, const CString& unit)
 }
 
 CString KovanResult::GetFirstValueText() const {
+  const KovanResultHold hold(buffer_);
   const double v = HasData() ? KovanReadDouble(buffer_->GetResultBlock(), kFirstValue) : 0.0;
   return ValueText(v, factors_[0], unitTexts_[0]);
 }
 
 CString KovanResult::GetSecondValueText() const {
+  const KovanResultHold hold(buffer_);
   const double v = HasData() ? KovanReadDouble(buffer_->GetResultBlock(), kSecondValue) : 0.0;
   return ValueText(v, factors_[1], unitTexts_[1]);
 }
@@ -69,6 +88,7 @@ int KovanResult::LevelOf(int byte) {
 }
 
 std::array<int, KovanResult::kLevelCount> KovanResult::GetLevels() const {
+  const KovanResultHold hold(buffer_);
   std::array<int, kLevelCount> levels{};
   if (!HasData()) return levels;
   const auto& block = buffer_->GetResultBlock();
@@ -79,6 +99,7 @@ std::array<int, KovanResult::kLevelCount> KovanResult::GetLevels() const {
 }
 
 std::array<double, 4> KovanResult::GetValues() const {
+  const KovanResultHold hold(buffer_);
   std::array<double, 4> shares{};
   if (!HasData()) return shares;
   const auto& block = buffer_->GetResultBlock();
@@ -94,6 +115,7 @@ std::array<double, 4> KovanResult::GetValues() const {
 }
 
 CString KovanResult::GetSeverityText() const {
+  const KovanResultHold hold(buffer_);
   if (!HasData()) return CString();
   const auto& block = buffer_->GetResultBlock();
   const int machine = block[kConditions];
@@ -136,6 +158,7 @@ CString KovanResult::GetSeverityText() const {
 // The velocity overall value's ISO evaluation travels in the header: the zone at 32, the
 // boundary it exceeds (float, in mm/s) at 36 and the channel's machine class byte at 40.
 CString KovanResult::GetLimitText() const {
+  const KovanResultHold hold(buffer_);
   if (!HasData()) return CString();
   const double limit = std::bit_cast<float>(buffer_->GetHeader().proc36) * factors_[1];
   if (!IsNumber(limit)) return CString();
@@ -143,18 +166,21 @@ CString KovanResult::GetLimitText() const {
 }
 
 CString KovanResult::GetName() const {
+  const KovanResultHold hold(buffer_);
   if (!HasData()) return CString();
   const BYTE machineClass = buffer_->GetHeader().proc40;
   return FormatIsoMachineClass(&machineClass);
 }
 
 int KovanResult::GetStateCode() const {
+  const KovanResultHold hold(buffer_);
   if (!HasData()) return 0;
   const std::uint32_t zone = buffer_->GetHeader().proc32;
   return zone <= 4 ? static_cast<int>(zone) : 0;
 }
 
 double KovanResult::GetIndexValue() const {
+  const KovanResultHold hold(buffer_);
   if (!HasData()) return 0.0;
   const double speed = buffer_->GetHeader().speed;
   return IsNumber(speed) ? speed : 0.0;
