@@ -108,6 +108,21 @@ struct EightLanes {
 };
 #endif
 
+// The extremes of chains vectors of lowest and highest values folded into lowest and highest.
+template <class L, std::uint32_t kChains>
+inline void FoldLanes(const typename L::V* low, const typename L::V* high, double& lowest, double& highest) {
+  constexpr std::uint32_t kStep = kChains * L::kWidth;
+  alignas(32) double lanes[2][kStep];
+  for (std::uint32_t h = 0; h < kChains; ++h) {
+    std::memcpy(lanes[0] + h * L::kWidth, &low[h], sizeof(typename L::V));
+    std::memcpy(lanes[1] + h * L::kWidth, &high[h], sizeof(typename L::V));
+  }
+  for (std::uint32_t k = 0; k < kStep; ++k) {
+    lowest = std::min(lowest, lanes[0][k]);
+    highest = std::max(highest, lanes[1][k]);
+  }
+}
+
 // The smallest and largest defined value of the first whole values (whole a multiple of two vectors, the
 // count returned), with to[i] = from[i] * factor stored on the way when kCopy. Scans side by side, joined
 // after: the same extremes; only the sign of a zero extreme depends on the order, which the caller checks.
@@ -139,15 +154,7 @@ inline std::uint32_t ScanLanes(const double* from, double factor, double* to, st
       high[h] = L::Max(L::Or(kept, L::AndNot(defined, bottom)), high[h]);
     }
   }
-  alignas(32) double lanes[2][2 * L::kWidth];
-  for (std::uint32_t h = 0; h < 2; ++h) {
-    std::memcpy(lanes[0] + h * L::kWidth, &low[h], sizeof(V));
-    std::memcpy(lanes[1] + h * L::kWidth, &high[h], sizeof(V));
-  }
-  for (std::uint32_t k = 0; k < kStep; ++k) {
-    lowest = std::min(lowest, lanes[0][k]);
-    highest = std::max(highest, lanes[1][k]);
-  }
+  FoldLanes<L, 2>(low, high, lowest, highest);
   return whole;
 }
 
@@ -181,15 +188,7 @@ inline std::uint32_t PlainScanLanes(const double* from, double factor, double* t
       high[h] = L::Max(x, high[h]);
     }
   }
-  alignas(32) double lanes[2][kStep];
-  for (std::uint32_t h = 0; h < kChains; ++h) {
-    std::memcpy(lanes[0] + h * L::kWidth, &low[h], sizeof(V));
-    std::memcpy(lanes[1] + h * L::kWidth, &high[h], sizeof(V));
-  }
-  for (std::uint32_t k = 0; k < kStep; ++k) {
-    lowest = std::min(lowest, lanes[0][k]);
-    highest = std::max(highest, lanes[1][k]);
-  }
+  FoldLanes<L, kChains>(low, high, lowest, highest);
   return whole;
 }
 
