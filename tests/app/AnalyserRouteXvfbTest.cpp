@@ -74,7 +74,7 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
 
   // The project list's menu: "New" proposes Route02; the typed name replaces it.
-  Keys(window, {"F8", "Return"});
+  KeysEachAfterAWindow(window, {"F8", "Return"});
   Type(window, "Plant");
   Press(window, "Return");
   ASSERT_TRUE(WaitForRoute(L"Plant", 10000));
@@ -82,20 +82,18 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   EXPECT_TRUE(fs::is_regular_file(fs::path(work_.path()) / "PX6_DISC" / "KT9route" / "Plant" / "script.kt9"));
 
   // Into the route; a machine and in it a point, each under the proposed name.
-  Keys(window, {"Return", "F8", "Return", "Return"});
-  Keys(window, {"Return", "F8", "Return", "Return"});
+  KeysEachAfterAWindow(window, {"Return", "F8", "Return", "Return"});
+  KeysEachAfterAWindow(window, {"Return", "F8", "Return", "Return"});
   // The point list of a route's machine: its path above its title, for a look.
   Screenshot(window, "analyser", "route-point-list-xvfb");
   // Enter on the point opens its set view; the tools menu's "New Advanced" (second row)
   // asks the name (Meas01 proposed) and opens the setup dialog.
-  Keys(window, {"Return"});
-  Pause(1000);
-  Keys(window, {"F10", "Down", "Return", "Return"});
+  KeysEachAfterAWindow(window, {"Return", "F10", "Down", "Return", "Return"});
   // The first row is the type: "spectrum" follows "overall"; the ninth row then is Lines,
   // whose list offers 400 two rows below the 1 600 proposed; F2 saves.
-  Keys(window, {"Return", "Down", "Return"});
-  Keys(window, {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return", "Down", "Down", "Return"});
-  Keys(window, {"F2"});
+  KeysEachAfterAWindow(window, {"Return", "Down", "Return"});
+  Keys(window, {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
+  KeysEachAfterAWindow(window, {"Return", "Down", "Down", "Return", "F2"});
   // Start; the route stores the point when the measurement ends.
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));

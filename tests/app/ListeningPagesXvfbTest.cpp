@@ -199,14 +199,14 @@ TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
     Screenshot(window, "ultrasound", "idle");
     const pm::Surface idle = Picture(window);
     // The settings (F10): the second row is the scale maximum, typed over its proposal.
-    Keys(window, {"F10"});
+    KeysEachAfterAWindow(window, {"F10"});
     Screenshot(window, "ultrasound", "settings");
-    Keys(window, {"Down", "Return"});
+    KeysEachAfterAWindow(window, {"Down", "Return"});
     Screenshot(window, "ultrasound", "scale-entry");
     Type(window, "90");
-    Keys(window, {"Return"});
+    KeysEachAfterAWindow(window, {"Return"});
     Screenshot(window, "ultrasound", "settings-changed");
-    Keys(window, {"F2"});
+    KeysEachAfterAWindow(window, {"F2"});
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
     Pause(2000);
@@ -264,14 +264,18 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   Pause(1000);
   Screenshot(window, "stethoscope", "measuring-mono");
   // Playback Settings (F10) opens on its one row's choices, "yes" above "no"; F2 saves.
-  Keys(window, {"F10"});
+  KeysEachAfterAWindow(window, {"F10"});
   Screenshot(window, "stethoscope", "playback-settings");
-  Keys(window, {"Up", "Return", "F2"});
+  KeysEachAfterAWindow(window, {"Up", "Return", "F2"});
+  // Saved at once; the engine then takes the second channel while it measures.
+  ASSERT_TRUE(WaitFor([this] { return SettingsText().find("[STETHOSCOPE]\r\nstereo=on\r\n") != std::string::npos; },
+                      10000))
+      << SettingsText();
+  Pause(1000);
   // The header names both sides at once, while it measures (pane 1 "L: AC 1, R: AC 2").
   Screenshot(window, "stethoscope", "measuring-stereo");
   Keys(window, {"Escape"});
   ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
-  EXPECT_NE(SettingsText().find("[STETHOSCOPE]\r\nstereo=on\r\n"), std::string::npos) << SettingsText();
   Keys(window, {"Escape"});
   Pause(1000);
   // Opened again from its tile: still stereo, the settings offer stereo "yes".
@@ -279,16 +283,16 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   Pause(1000);
   ASSERT_EQ(CountLines("opening stethoscope"), 2);
   Screenshot(window, "stethoscope", "reopened");
-  Keys(window, {"F10"});
+  KeysEachAfterAWindow(window, {"F10"});
   Screenshot(window, "stethoscope", "reopened-settings");
-  Keys(window, {"Escape", "Escape"});
+  KeysEachAfterAWindow(window, {"Escape", "Escape"});
   Pause(1000);
 
   // The launcher's MENU (F11): Stethoscope heads the RUN column; the page runs modally,
   // measures, stops and gives the launcher back, whose shortcut then ends the program.
-  Keys(window, {"F11"});
+  KeysEachAfterAWindow(window, {"F11"});
   Screenshot(window, "stethoscope", "settings-menu");
-  Keys(window, {"Right", "Right", "Return"});
+  KeysEachAfterAWindow(window, {"Right", "Right", "Return"});
   Pause(1000);
   Screenshot(window, "stethoscope", "modal");
   Keys(window, {"Return"});

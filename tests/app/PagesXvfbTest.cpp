@@ -93,13 +93,6 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   }
 
-  static void KeysEachAfterAWindow(const std::string& window, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-      Press(window, key);
-      Pause(1200);
-    }
-  }
-
   // The stored records of the project (its data folder's files).
   int StoredFiles() const {
     int files = 0;

@@ -181,12 +181,17 @@ class ProgramXvfbScene : public ::testing::Test {
   }
   // Waits for a line of the program started last.
   bool WaitForLine(const std::string& text, int ms) const {
+    return WaitFor([&] { return CountNewLines(text) > 0; }, ms);
+  }
+  // Polls the condition until it holds or the time (stretched for a sanitizer) runs out.
+  template <typename Condition>
+  static bool WaitFor(Condition holds, int ms) {
     const auto end = DeadlineIn(ms);
     while (std::chrono::steady_clock::now() < end) {
-      if (CountNewLines(text) > 0) return true;
+      if (holds()) return true;
       Pause(100);
     }
-    return false;
+    return holds();
   }
 
   // The program's shown X windows (its desktop window's class is the program's name; the title
@@ -257,18 +262,22 @@ class ProgramXvfbScene : public ::testing::Test {
   static void Keys(const std::string& window, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) Press(window, key);
   }
+  // Presses keys that each open or close a menu, a box or a dialog: a key sent while the
+  // program is still busy with the window is dropped or reaches the page under it, so each key
+  // waits for its window before the next is sent.
+  static void KeysEachAfterAWindow(const std::string& window, const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+      Press(window, key);
+      Pause(1200);
+    }
+  }
   static void Type(const std::string& window, const std::string& text) {
     pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
     pm::test::RunProgram({"xdotool", "type", "--window", window, text}, 10000, true);
     Pause(300);
   }
   static bool WaitForPath(const std::filesystem::path& path, int ms) {
-    const auto end = DeadlineIn(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      if (std::filesystem::exists(path)) return true;
-      Pause(100);
-    }
-    return false;
+    return WaitFor([&] { return std::filesystem::exists(path); }, ms);
   }
 
   // The program's window as the X server shows it, into the build folder's screens/<folder>/;
