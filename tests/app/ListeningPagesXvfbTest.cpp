@@ -209,7 +209,14 @@ TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
     KeysEachAfterAWindow(window, {"F2"});
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-    Pause(2000);
+    // The demonstration tone holds 0.02 V for its first 8 s and then swells: the measurement
+    // stops soon after the first reading shows, however slowly this build runs.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<double> shown = BarFills(idle, Picture(window));
+          return !shown.empty() && shown[0] > 0.0;
+        },
+        10000));
     Screenshot(window, "ultrasound", "measuring");
     Keys(window, {"Escape"});
     ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
