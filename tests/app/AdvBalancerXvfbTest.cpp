@@ -54,7 +54,7 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   Pause(1000);
   Screenshot(window, "advbalancer", "list");
   // The list's menu: "New" proposes Balancer01, Return takes it, Return opens it.
-  Keys(window, {"F8", "Return", "Return"});
+  KeysEachAfterAWindow(window, {"F8", "Return", "Return"});
   ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01" / "script", 10000));
   Pause(500);
   Keys(window, {"Return"});

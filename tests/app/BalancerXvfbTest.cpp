@@ -41,7 +41,7 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   ASSERT_TRUE(WaitForLine("opening balancer", 10000));
   Pause(1000);
   // The list's menu: "New" proposes Balancer01, Return takes it; it is made, not opened.
-  Keys(window, {"F8", "Return", "Return"});
+  KeysEachAfterAWindow(window, {"F8", "Return", "Return"});
   ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01", 10000));
   // The new job is copied to the volume under a progress dialog before the list is back.
   ASSERT_TRUE(WaitForPath(fs::path(work_.path()) / "PX6_DISC" / "KT9balancer" / "Balancer01", 10000));
@@ -103,9 +103,7 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   Pause(1000);
   Screenshot(window, "balancer", "program-result");
   // The module menu's first row writes the report; its box closes with Return.
-  Keys(window, {"F8"});
-  Pause(500);
-  Keys(window, {"Return"});
+  KeysEachAfterAWindow(window, {"F8", "Return"});
   const fs::path report = fs::path(work_.path()) / "PX6_DISC" / "KT9balancer_protocol" / "Balancer01.rtf";
   ASSERT_TRUE(WaitForPath(report, 10000));
   Pause(1500);

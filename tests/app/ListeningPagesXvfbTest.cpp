@@ -127,7 +127,7 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
   void MakeFirstRecord(const std::string& window) {
     OpenTile(window, 3, "opening recorder");
     // The list's menu: "New" proposes Recorder01, Return takes it.
-    Keys(window, {"F8", "Return", "Return"});
+    KeysEachAfterAWindow(window, {"F8", "Return", "Return"});
     ASSERT_TRUE(WaitForPath(Records() / "Recorder01" / "header", 10000));
     Keys(window, {"Return"});
     Pause(500);
@@ -359,7 +359,7 @@ TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
 
   // The list's menu (F8), its eighth row "Export to wav", on the selected first record.
   const fs::path wav = fs::path(work_.path()) / "PX6_DISC" / "wav" / "Recorder01.wav";
-  Keys(window, {"F8"});
+  KeysEachAfterAWindow(window, {"F8"});
   Screenshot(window, "recorder", "list-menu");
   Keys(window, {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
   ASSERT_TRUE(WaitForPath(wav, 20000));
@@ -379,8 +379,9 @@ TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
   const auto written = fs::last_write_time(wav);
   const auto size = fs::file_size(wav);
   Pause(1100);
-  Keys(window, {"F8", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-  Pause(1500);
+  KeysEachAfterAWindow(window, {"F8"});
+  Keys(window, {"Down", "Down", "Down", "Down", "Down", "Down", "Down"});
+  KeysEachAfterAWindow(window, {"Return"});
   Screenshot(window, "recorder", "overwrite-question");
   Keys(window, {"Escape"});
   Pause(1500);
