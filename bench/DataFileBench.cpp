@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "BenchTempFolder.h"
+#include "core/io/PayloadReadWindow.h"
 #include "core/io/StreamFile.h"
 #include "core/io/StreamFileBuffered.h"
 #include "datamodel/measdef/MeasDef.h"
@@ -15,8 +17,6 @@
 #include "datamodel/sensors/Sensors.h"
 #include "files/DataFileIndex.h"
 #include "files/DataFileRecord.h"
-#include "core/io/StreamFile.h"
-#include "core/io/StreamFileBuffered.h"
 #include "core/io/StreamMem.h"
 #include "platform/base/TextCodec.h"
 
@@ -131,6 +131,53 @@ void BM_DataFileIndexLoad(benchmark::State& state) {
 }
 BENCHMARK_TEMPLATE(BM_DataFileIndexLoad, m7100::StreamFileBuffered)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_DataFileIndexLoad, m7100::StreamFile)->Unit(benchmark::kMillisecond);
+
+// The reads no index of the file can do without: each record's header and chunks (what
+// the scan keeps) from its own offset, as many records to a batch as the index's
+// windows read ahead, without the scan. Each record's leading bytes lie on a page of
+// their own, so this is the cost of one page-cache read per record, whatever reads it;
+// the index load is this plus the scan.
+void BM_DataFileHeadReads(benchmark::State& state) {
+  const SpectrumFile& file = SpectrumFile::Get();
+  const MeasDef def = SpectrumDef();
+  std::vector<m7100::Stream::Part> parts;
+  std::vector<unsigned char> heads;
+  {
+    DataFileIndex index;
+    m7100::StreamFile in;
+    if (!file.ok() || !in.OpenRead(file.wpath().c_str()) || !index.Load(in, def, {}, {}, kItem)) {
+      state.SkipWithError("index not built");
+      return;
+    }
+    std::size_t total = 0;
+    for (const DataFileIndexEntry& entry : index.Entries())
+      total += static_cast<std::size_t>(entry.payloadOffset - entry.headerOffset);
+    heads.resize(total);
+    unsigned char* at = heads.data();
+    for (const DataFileIndexEntry& entry : index.Entries()) {
+      const auto count = static_cast<std::uint32_t>(entry.payloadOffset - entry.headerOffset);
+      parts.push_back({entry.headerOffset, at, count});
+      at += count;
+    }
+  }
+  const std::span<const m7100::Stream::Part> all(parts);
+  for (auto _ : state) {
+    m7100::StreamFile in;
+    if (!in.OpenRead(file.wpath().c_str())) {
+      state.SkipWithError("data file not opened");
+      return;
+    }
+    for (std::size_t first = 0; first < all.size(); first += PayloadReadWindow::kMaxAhead) {
+      if (!in.ReadParts(all.subspan(first, std::min<std::size_t>(PayloadReadWindow::kMaxAhead, all.size() - first)))) {
+        state.SkipWithError("read failed");
+        return;
+      }
+    }
+    benchmark::DoNotOptimize(heads.data());
+  }
+  state.counters["records"] = static_cast<double>(parts.size());
+}
+BENCHMARK(BM_DataFileHeadReads)->Unit(benchmark::kMillisecond);
 
 // The index of the same file held in memory: what the scan costs without the file.
 void BM_DataFileIndexLoadFromMemory(benchmark::State& state) {
