@@ -89,7 +89,8 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
     if (spectrum) Press(window, "Down");
     Press(window, "Return");
     Press(window, classic ? "Left" : "F2");  // Save: a soft key, or the classic right column's fourth button
-    Press(window, "Return");  // Start
+    // Start: a close of the window must still find the single measurement running.
+    PressAtOnce(window, "Return");
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   }
 

@@ -184,12 +184,13 @@ class ProgramXvfbScene : public ::testing::Test {
     return WaitFor([&] { return CountNewLines(text) > 0; }, ms);
   }
   // Polls the condition until it holds or the time (stretched for a sanitizer) runs out.
+  // The deadline stretches, the poll does not: a slow build must not see the line later.
   template <typename Condition>
   static bool WaitFor(Condition holds, int ms) {
     const auto end = DeadlineIn(ms);
     while (std::chrono::steady_clock::now() < end) {
       if (holds()) return true;
-      Pause(100);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return holds();
   }
@@ -254,9 +255,13 @@ class ProgramXvfbScene : public ::testing::Test {
   }
 
   static void Press(const std::string& window, const std::string& key) {
+    PressAtOnce(window, key);
+    Pause(300);
+  }
+  // Sends the key and goes on at once, for a step the test must catch while it lasts.
+  static void PressAtOnce(const std::string& window, const std::string& key) {
     pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
     pm::test::RunProgram({"xdotool", "key", "--window", window, key}, 10000, true);
-    Pause(300);
   }
   // Presses the keys one after another.
   static void Keys(const std::string& window, const std::vector<std::string>& keys) {
