@@ -14,6 +14,7 @@
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMeasurement.h"
 #include "texts/NumberTexts.h"
+#include "texts/UnitTexts.h"
 #include "texts/ValueFormatters.h"
 
 namespace {
@@ -71,15 +72,6 @@ CString ResolutionText(int code) {
   CString text;
   text.Format(L"%s / %d", speed, 4 << code);
   return text;
-}
-
-CString DetectText(std::int32_t mode) {
-  switch (mode) {
-    case 1: return g_TextsMeasDlg.Detect0P;
-    case 2: return g_TextsMeasDlg.DetectPP;
-    case 3: return g_TextsMeasDlg.DetectRMS;
-    default: return L"???";
-  }
 }
 
 // A value shown with three digits; "-" when not above the smallest positive double.
@@ -436,7 +428,7 @@ CString BalRotorDialog::GetEditText() {
 void BalUnitsDialog::FillRows() {
   AddItem(g_TextsCommon.Amplitude, settings_.amplitudeUnit.ToWString(), kAmplitudeRow, &settings_.amplitudeUnit,
           &settings_.amplitudeUnit, sizeof settings_.amplitudeUnit);
-  AddItem(g_TextsMeasDlg.Detect, DetectText(settings_.amplitudeMode), kDetectRow, &settings_.amplitudeMode,
+  AddItem(g_TextsMeasDlg.Detect, FormatDetectionV(settings_.amplitudeMode), kDetectRow, &settings_.amplitudeMode,
           &settings_.amplitudeMode, sizeof settings_.amplitudeMode);
   AddItem(g_TextsCommon.Speed, settings_.speedUnit.ToWString(), kSpeedRow, &settings_.speedUnit, &settings_.speedUnit,
           sizeof settings_.speedUnit);
@@ -466,7 +458,7 @@ void BalUnitsDialog::FillChoices(UINT rowId) {
       break;
     }
     case kDetectRow:
-      for (std::int32_t mode : {3, 1, 2}) AddValueChoice(menu, DetectText(mode), mode);
+      for (std::int32_t mode : {3, 1, 2}) AddValueChoice(menu, FormatDetectionV(mode), mode);
       break;
     case kSpeedRow:
       units({m7100::kUnitRpm, m7100::kUnitHz, m7100::kUnitCpm, m7100::kUnitCps});

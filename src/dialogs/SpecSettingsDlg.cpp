@@ -8,22 +8,10 @@
 #include "settings/texts/TextsDialogs.h"
 #include "texts/EnumTexts.h"
 #include "texts/SettingStatusTexts.h"
-
-namespace {
-// 0 stands for the detection of the program's own spectrum options.
-CString DetectionText(std::int32_t code) {
-  if (code == 0) code = GetSpecSettings().detect;
-  switch (code) {
-    case 1: return g_TextsMeasDlg.Detect0P;
-    case 2: return g_TextsMeasDlg.DetectPP;
-    case 3: return g_TextsMeasDlg.DetectRMS;
-    default: return CString(L"???");
-  }
-}
-}  // namespace
+#include "texts/UnitTexts.h"
 
 void SpecSettingsDlg::FillRows() {
-  AddBoundRow(*this, g_TextsMeasDlg.Detect, DetectionText(settings_.detect), kDetect, settings_.detect);
+  AddBoundRow(*this, g_TextsMeasDlg.Detect, FormatDetectionV(settings_.detect), kDetect, settings_.detect);
   AddBoundRow(*this, g_TextsGraphPropertiesDlg.AxeX, FormatAxisScale(&settings_.metricX), kAxisX, settings_.metricX);
   AddBoundRow(*this, g_TextsGraphPropertiesDlg.AxeY, FormatAxisScale(&settings_.metricY), kAxisY, settings_.metricY);
   AddBoundRow(*this, g_TextsGlobalDlg.PeakList, FormatOnOff(&settings_.usePeakList), kPeaksList,
@@ -36,7 +24,7 @@ void SpecSettingsDlg::FillChoices(UINT rowId) {
   ModalParamSubmenu& menu = *GetSubmenu();
   switch (rowId) {
     case kDetect:
-      for (std::int32_t code : {3, 1, 2}) AddChoice(menu, DetectionText(code), code);
+      for (std::int32_t code : {3, 1, 2}) AddChoice(menu, FormatDetectionV(code), code);
       break;
     case kAxisX:
     case kAxisY:

@@ -12,6 +12,7 @@
 #include "controls/BmpFixture.h"
 #include "dialogs/BalancingDialogs.h"
 #include "dialogs/SettingsScene.h"
+#include "settings/SpecSettings.h"
 
 namespace pm::test {
 namespace {
@@ -153,6 +154,29 @@ TEST_F(BalancingTest, UnitsOfTheAdvancedBalancerAndOfTheImperialSystem) {
     EXPECT_EQ(std::find(amplitude.begin(), amplitude.end(), metric), amplitude.end()) << SettingsScene::ToUtf8(metric);
   }
   EXPECT_NE(std::find(amplitude.begin(), amplitude.end(), L"mil"), amplitude.end());
+}
+
+// A job's detection of 0 means "the global default": the row names that detection, never "???".
+TEST_F(BalancingTest, TheDetectionRowNamesTheDetectionInForce) {
+  struct Case {
+    std::int32_t own;
+    std::int32_t global;
+    const wchar_t* shown;
+  };
+  for (const Case& c : {Case{0, 3, L"RMS"}, Case{0, 1, L"0-P"}, Case{0, 2, L"P-P"}, Case{1, 3, L"0-P"},
+                        Case{2, 3, L"P-P"}, Case{3, 1, L"RMS"}}) {
+    SCOPED_TRACE(c.own * 10 + c.global);
+    GetSpecSettings().detect = c.global;
+    BalancerSettings s = Settings(1);
+    s.amplitudeMode = c.own;
+    for (bool rotorRows : {false, true}) {
+      BalUnitsDialog dialog(rotorRows);
+      dialog.SetSettings(s);
+      Build(dialog);
+      EXPECT_EQ(ValueOf(dialog, BalUnitsDialog::kDetectRow), c.shown);
+    }
+  }
+  GetSpecSettings() = SpecSettings();
 }
 
 TEST_F(BalancingTest, ThePictureWindowHidesWithoutAPictureFolder) {

@@ -211,7 +211,9 @@ TEST_F(RecorderPage, TheReplayedRecordIsGivenBackOnCloseUnlessHardwareIsKept) {
     EXPECT_EQ(Utf8(List()->GetCurText()), "Replay");
     Page().Close(keep);
     EXPECT_EQ(GetInstrument().HasRecSource(), !keep);
-    if (!keep) EXPECT_EQ(Utf8(GetInstrument().GetSourceName()), "Replay");
+    if (!keep) {
+      EXPECT_EQ(Utf8(GetInstrument().GetSourceName()), "Replay");
+    }
     Page().DestroyWindow();
     recorder_.reset();
     GetInstrument().SetHwSource();

@@ -35,7 +35,9 @@ TEST_F(WavAnimationPage, AProjectIsSetUpMeasuredAnimatedSavedAndReopened) {
   // The name entry proposes "01"; the settings dialog opens at once.
   EXPECT_GE(seen.size(), 2u) << (seen.empty() ? std::string() : seen[0]);
   EXPECT_EQ(seen[0], "entry 01");
-  if (seen.size() > 1) EXPECT_EQ(seen[1], "dialog");
+  if (seen.size() > 1) {
+    EXPECT_EQ(seen[1], "dialog");
+  }
   ASSERT_NE(Window(), nullptr) << [&] { std::string all; for (auto& l : startLog.Lines()) all += l + "\n"; return all; }();
   ASSERT_GE(dialogRows.size(), 5u);
   EXPECT_EQ(dialogRows[0], "Model=Frame");
