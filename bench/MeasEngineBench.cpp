@@ -1,8 +1,10 @@
 // How long a page's lock-all waits while a measurement runs: the math board at 196 608 Hz on its four AC
-// channels, eight processors (a time waveform per AC channel, a DC value per DC channel) in a continuous
-// completion mode, unpaced (the board makes blocks as fast as they are processed). The page's poll takes
-// LockAll, reads, UnlockAll; each wait is timed. The same measurement under a user-interface
-// thread's message loop gives its message latency. Counters: the median and the largest wait, and one block's
+// channels in a continuous completion mode, unpaced (the board makes blocks as fast as they are processed),
+// with one of two sets: "waveforms", a time waveform per AC channel and a DC value per DC channel; "live", the
+// live pages' set per channel (a spectrum of 3 200 lines 0..25 600 Hz, 8 192 points, 50 % overlap, 4 averages;
+// an RMS value 10..1 000 Hz; a waveform of 8 192 samples in a 90 kHz band). The page's poll takes LockAll,
+// reads, UnlockAll; each wait is timed. The same measurement under a user-interface thread's message loop
+// gives its message latency. Counters: the median, 99th percentile and largest wait, and one block's
 // processing time (wall time over the blocks the board decoded while the polls ran), in microseconds; the
 // waveform records the polls saw.
 
@@ -45,6 +47,8 @@ class BlockCounter : public FrameSink {
   std::atomic<long> blocks{0};
 };
 
+enum MeasSet { kWaveforms = 0, kLive = 1 };
+
 std::unique_ptr<m7100::DataBuffer> MakeBuffer(Instrument& instrument, std::uint32_t id, MeasType type,
                                               std::uint8_t channel) {
   ProjectItem item;
@@ -53,9 +57,26 @@ std::unique_ptr<m7100::DataBuffer> MakeBuffer(Instrument& instrument, std::uint3
   MeasDef& def = item.node.measurement.definition;
   def.SetType(type);
   def.SetChannel(&channel);
-  const std::uint32_t averages = 1;
+  const std::uint32_t averages = type == kMeasSpectrum ? 4 : 1;
   def.SetAverageCount(&averages);
-  if (type == kMeasTime) {
+  if (type == kMeasSpectrum || type == kMeasStat) {
+    const float low = type == kMeasSpectrum ? 0.0f : 10.0f;
+    const float high = type == kMeasSpectrum ? 25600.0f : 1000.0f;
+    def.SetLowFrequency(&low);
+    def.SetHighFrequency(&high);
+    if (type == kMeasSpectrum) {
+      const std::int32_t lines = 3200;
+      const std::uint8_t overlap = 50;
+      def.SetLines(&lines);
+      def.SetOverlap(&overlap);
+    } else {
+      def.settings.stat.sampleCount = 8192;
+      def.settings.stat.averages = 1;
+    }
+    AcSensor sensor = *instrument.GetAcSensor(channel);
+    sensor.unit = def.GetUnitOrDefault();
+    instrument.SetAcSensor(channel, &sensor);
+  } else if (type == kMeasTime) {
     const float low = 0.0f;
     const float high = 90000.0f;  // the high band: the board runs at 196 608 Hz
     const std::int32_t samples = 8192;
@@ -73,10 +94,10 @@ std::unique_ptr<m7100::DataBuffer> MakeBuffer(Instrument& instrument, std::uint3
   return m7100::CreateDataBufferForItem(&item, nullptr);
 }
 
-// The math board at 196 608 Hz with a time waveform and a DC value per channel, every result
-// complete and started again, unpaced.
+// The math board at 196 608 Hz with one of the sets per channel, every result complete and started
+// again, unpaced. The first buffer is channel 0's waveform.
 struct MathMeasurement {
-  MathMeasurement() {
+  explicit MathMeasurement(MeasSet set = kWaveforms) {
     static const std::string work = MakeBenchFolder();
     AppPaths::Init(CString(std::wstring(work.begin(), work.end()).c_str()));
     SetFilterCoefFolder(PM_COEF_DIR_W);
@@ -88,7 +109,12 @@ struct MathMeasurement {
     limits.boardCount = 1;
     for (std::uint8_t c = 0; c < 4; ++c) {
       buffers.push_back(MakeBuffer(instrument, 1u + c, kMeasTime, c));
-      buffers.push_back(MakeBuffer(instrument, 11u + c, kMeasDc, c));
+      if (set == kLive) {
+        buffers.push_back(MakeBuffer(instrument, 11u + c, kMeasSpectrum, c));
+        buffers.push_back(MakeBuffer(instrument, 21u + c, kMeasStat, c));
+      } else {
+        buffers.push_back(MakeBuffer(instrument, 11u + c, kMeasDc, c));
+      }
     }
     engine = std::make_unique<MeasEngine>(ProcessorSetupContext{&instrument, &globals, &limits});
   }
@@ -124,7 +150,7 @@ struct MathMeasurement {
 };
 
 void BM_LockAllWhileMeasuring(benchmark::State& state) {
-  MathMeasurement m;
+  MathMeasurement m(static_cast<MeasSet>(state.range(0)));
   const std::string failure = m.Start();
   if (!failure.empty()) {
     state.SkipWithError(failure.c_str());
@@ -157,22 +183,29 @@ void BM_LockAllWhileMeasuring(benchmark::State& state) {
   const int rate = static_cast<const HwModul&>(*engine.GetModules()[0]).GetSampleRate();
   std::sort(waits.begin(), waits.end());
   state.counters["median_wait_us"] = waits.empty() ? 0.0 : waits[waits.size() / 2];
+  state.counters["p99_wait_us"] = waits.empty() ? 0.0 : waits[waits.size() * 99 / 100];
   state.counters["max_wait_us"] = waits.empty() ? 0.0 : waits.back();
   state.counters["block_us"] = blocks > 0 ? elapsed / static_cast<double>(blocks) : 0.0;
   state.counters["board_rate"] = rate;
   // New waveform records the polls saw: the processors do work while the page waits.
   state.counters["records_seen"] = static_cast<double>(records);
 }
-BENCHMARK(BM_LockAllWhileMeasuring)->UseManualTime()->Iterations(1500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LockAllWhileMeasuring)
+    ->Arg(kWaveforms)
+    ->Arg(kLive)
+    ->ArgName("live")
+    ->UseManualTime()
+    ->Iterations(1500)
+    ->Unit(benchmark::kMicrosecond);
 
 // The user-interface thread's message latency: another thread posts a stamped message every
 // millisecond; this thread takes them out, and every 125 ms polls the buffers under the
 // engine's lock-all as a page's timer does. Counters: the 99th percentile and the largest
-// latency in milliseconds, with the engine idle (the reference) and measuring.
+// latency in milliseconds, with the engine idle (the reference) and measuring either set.
 void BM_UiLatencyWhileMeasuring(benchmark::State& state) {
   constexpr int kMessages = 3000;
   constexpr UINT kStamp = 0x8000 + 0x77;
-  MathMeasurement m;
+  MathMeasurement m(static_cast<MeasSet>(state.range(1)));
   const bool measuring = state.range(0) != 0;
   if (measuring) {
     const std::string failure = m.Start();
@@ -213,6 +246,13 @@ void BM_UiLatencyWhileMeasuring(benchmark::State& state) {
   state.counters["p99_ms"] = latencies.empty() ? 0.0 : latencies[latencies.size() * 99 / 100];
   state.counters["max_ms"] = latencies.empty() ? 0.0 : latencies.back();
 }
-BENCHMARK(BM_UiLatencyWhileMeasuring)->Arg(0)->Arg(1)->ArgName("measuring")->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UiLatencyWhileMeasuring)
+    ->Args({0, kWaveforms})
+    ->Args({1, kWaveforms})
+    ->Args({1, kLive})
+    ->ArgNames({"measuring", "live"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

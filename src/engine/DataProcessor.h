@@ -89,6 +89,12 @@ class DataProcessor {
   }
   // count positions as count calls of ProcessBlock would take them; count is at most what GetRunLength gave.
   virtual void ProcessRun(std::uint32_t count) { (void)count; }
+  // At an event of the run path: whether PrepareEvent has work ahead of this position's ProcessBlock.
+  // PrepareEvent runs without the module's data lock (a page may read the buffers meanwhile), so it touches
+  // nothing but this processor's own working state and the streams, and leaves whatever ProcessBlock then
+  // does, and its results, as they would be without it; ProcessBlock follows at the same position.
+  virtual bool CanPrepareEvent() const { return false; }
+  virtual void PrepareEvent() {}
   virtual void SetBlockContext(const ModulBlockStatus& status);
   virtual void Abort(bool sourceFinished);
   virtual void UpdateProgress();

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "analysis/filters/ChannelStreamManager.h"
 #include "analysis/filters/TriggerPercent.h"
@@ -41,6 +42,7 @@ bool DataProcessorSpec::AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint3
 }
 
 void DataProcessorSpec::FreeBuffers() {
+  transformedAhead_ = false;
   windowed_.Resize(0);
   transformed_.Resize(0);
   for (std::vector<double>* v : {&amplitude_, &phase_}) {
@@ -194,6 +196,7 @@ bool DataProcessorSpec::Prepare(int) {
 }
 
 void DataProcessorSpec::ProcessBlock() {
+  const bool transformedAhead = std::exchange(transformedAhead_, false);
   if (stopped_ != 0 || blockHold_ != 0) {
     return;
   }
@@ -203,7 +206,7 @@ void DataProcessorSpec::ProcessBlock() {
     if (TakeStreamValue(stream_, value)) {
       record_.Push(value);
       if (record_.IsFull()) {
-        ComputeSpectrum();
+        ComputeSpectrum(transformedAhead);
       }
     }
     return;
@@ -239,6 +242,7 @@ std::uint32_t DataProcessorSpec::GetRunLength(std::uint32_t limit) const {
 }
 
 void DataProcessorSpec::ProcessRun(std::uint32_t count) {
+  transformedAhead_ = false;
   if (stopped_ != 0 || blockHold_ != 0 || stream_ == nullptr) {
     return;
   }
@@ -256,6 +260,26 @@ void DataProcessorSpec::ProcessRun(std::uint32_t count) {
     CollectRun(done_ != 0, gate_, pretrigger_, record_, run.count,
                [values, step = run.step](std::uint32_t k) { return values[k * step]; });
   }
+}
+
+bool DataProcessorSpec::CanPrepareEvent() const {
+  // The common path of ProcessBlock, whose sample here completes the record; a time-synchronous average
+  // transforms the averaged record, known only at the step.
+  return stopped_ == 0 && blockHold_ == 0 && done_ == 0 && gate_.IsOpen() && !timeSynchronous_ && stream_ != nullptr &&
+         !record_.IsFull() && record_.Capacity() == static_cast<std::uint32_t>(n_) &&
+         record_.Position() + 1 == record_.Capacity();
+}
+
+void DataProcessorSpec::PrepareEvent() {
+  double value = 0.0;
+  if (!CanPrepareEvent() || !TakeStreamValue(stream_, value)) {
+    return;
+  }
+  // The record's last place, which this position's ProcessBlock fills with the same sample.
+  record_.Data()[n_ - 1] = value;
+  window_.Apply(record_.Data(), Windowed(), n_);
+  transform_.Transform(Windowed(), Transformed(), n_);
+  transformedAhead_ = true;
 }
 
 void DataProcessorSpec::MakeBackground() {
@@ -286,10 +310,13 @@ void DataProcessorSpec::ToAmplitudes(double* values, int count) const {
   }
 }
 
-void DataProcessorSpec::ComputeSpectrum() {
+void DataProcessorSpec::ComputeSpectrum(bool transformedAhead) {
   UpdateStatusWord();
-  UpdateWindowIfChanged(window_, windowCopy_, liveWindow_, n_, samplePeriod_);
-  window_.Apply(record_.Data(), Windowed(), n_);
+  // A window set since the record was transformed ahead takes it again.
+  const bool ahead = !UpdateWindowIfChanged(window_, windowCopy_, liveWindow_, n_, samplePeriod_) && transformedAhead;
+  if (!ahead) {
+    window_.Apply(record_.Data(), Windowed(), n_);
+  }
   const bool limited = durationLimit_ > 0;
   bool done = false;
   if (timeSynchronous_) {
@@ -297,7 +324,9 @@ void DataProcessorSpec::ComputeSpectrum() {
     header_.averages = timeAverager_->count;
     done = !limited && header_.averages >= averagesWanted_;
   }
-  transform_.Transform(Windowed(), Transformed(), n_);
+  if (!ahead) {
+    transform_.Transform(Windowed(), Transformed(), n_);
+  }
   const auto* lines = reinterpret_cast<const Ipp64fc*>(Transformed());
   ippsPowerSpectr_64fc(lines, amplitude_.data(), lines_);
   if (!timeSynchronous_) {
@@ -423,6 +452,7 @@ void DataProcessorSpec::RefreshListeners() {
 }
 
 void DataProcessorSpec::Restart() {
+  transformedAhead_ = false;
   record_.Reset();
   pretrigger_.Reset();
   gate_.Rearm();

@@ -46,6 +46,9 @@ class DataProcessorSpec : public DataProcessor {
   bool HasRunPath() const override { return true; }
   std::uint32_t GetRunLength(std::uint32_t limit) const override;
   void ProcessRun(std::uint32_t count) override;
+  // The window and the transform of the record that this position completes, made ahead of it.
+  bool CanPrepareEvent() const override;
+  void PrepareEvent() override;
   void FreeBuffers() override;
   bool IsDone() const override { return done_ != 0 && pretrigger_.IsFull(); }
   std::uint64_t GetProgressPosition() const override { return record_.Position(); }
@@ -80,7 +83,8 @@ class DataProcessorSpec : public DataProcessor {
   std::uint32_t GetOverlapCount() const { return record_.PercentCount(); }
 
  private:
-  void ComputeSpectrum();
+  // transformedAhead: the windowed and transformed record are already there (PrepareEvent at this position).
+  void ComputeSpectrum(bool transformedAhead = false);
   void MakeBackground();
   // Square root, scale (line 0 by |c|), background off and clipped at 0.
   void ToAmplitudes(double* values, int count) const;
@@ -118,6 +122,9 @@ class DataProcessorSpec : public DataProcessor {
   IppBuffer transformed_;  // n + 2 doubles: n / 2 + 1 complex values
   std::vector<double> amplitude_;
   std::vector<double> phase_;
+  // PrepareEvent has windowed and transformed the record this position completes; ProcessBlock at the same
+  // position takes it up or drops it.
+  bool transformedAhead_ = false;
   TrendView axis_;
   std::unique_ptr<SignalAnalysis::Signal> signal_;
   std::unique_ptr<PeakSearchParams> peakSearch_;

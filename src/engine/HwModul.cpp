@@ -32,12 +32,31 @@ namespace {
 
 constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr int kWaitStepMs = 100;
-// Sample positions processed under one hold of the data lock: a waiting page gets in between two slices.
+// Sample positions stepped in one call of the stepper.
 constexpr int kSlicePositions = 1024;
 // The run-up module: its measurements complete only inside its speed window.
 constexpr int kRunUpModule = 3;
 
 void SleepStep() { std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs)); }
+
+// The data lock as the stepper holds it. A page's lock-all that waits is let in, and the loop takes the lock
+// again only once that page has it: the lock is not fair, the loop would win it back at once.
+class SteppingLock final : public ProcessorStepper::HeldLock {
+ public:
+  SteppingLock(CSingleLock& lock, const std::atomic<int>& requests) : lock_(lock), requests_(requests) {}
+  bool IsWanted() const override { return requests_ > 0; }
+  void Release() override { lock_.Unlock(); }
+  void Retake() override {
+    while (requests_ > 0) {
+      std::this_thread::yield();
+    }
+    lock_.Lock();
+  }
+
+ private:
+  CSingleLock& lock_;
+  const std::atomic<int>& requests_;
+};
 
 std::uint32_t BufferId(const DataProcessor& processor) {
   return processor.GetOutputBuffer() != nullptr ? processor.GetOutputBuffer()->GetItem().id : 0;
@@ -659,17 +678,10 @@ void HwModul::OnFinished() {
   }
   {
     CSingleLock data(&dataLock_, TRUE);
-    bool more = true;
-    while (more) {
-      more = stepper_.Step(streams_, kSlicePositions);
-      if (more && lockRequests_ > 0) {
-        // A page waits for the lock-all: let it in between two slices of the block.
-        data.Unlock();
-        while (lockRequests_ > 0) {
-          std::this_thread::yield();
-        }
-        data.Lock();
-      }
+    // A page waiting for the lock-all gets in at the next position where every processor stands, and while
+    // the processors work ahead of an event.
+    SteppingLock held(data, lockRequests_);
+    while (stepper_.Step(streams_, kSlicePositions, &held)) {
     }
     for (const auto& specs : coupledSpecs_) {
       specs->ClearDecided();

@@ -7,8 +7,11 @@
 //
 // Threads: the page's thread sets the module up and calls Stop, Pause and Resume; the board loop calls the
 // hooks. Lock order: controlLock before dataLock; the engine's lock-all takes dataLock only, and a paused
-// loop waits at a block boundary holding neither. Buffers are written under their own locks, so a page that
-// takes the data lock between two slices of a block reads whole records.
+// loop waits at a block boundary holding neither. The processors are stepped under the data lock (controlLock
+// held throughout) and publish under their buffers' locks inside it; a page waiting for the lock-all gets it
+// between two positions, where every processor stands at the same one, or while the processors work ahead of
+// an event on their own state (ProcessorStepper), so it reads whole records and all results of a position
+// or none.
 
 #include <atomic>
 #include <cstdint>

@@ -13,18 +13,29 @@ void ProcessorStepper::SetProcessors(const std::vector<DataProcessor*>& processo
   for (DataProcessor* processor : all_) {
     (processor->HasRunPath() ? runProcessors_ : stepProcessors_).push_back(processor);
   }
+  preparing_.clear();
+  preparing_.reserve(runProcessors_.size());
 }
 
-bool ProcessorStepper::Step(ChannelStreamManager& streams, int positions) {
+bool ProcessorStepper::Step(ChannelStreamManager& streams, int positions, HeldLock* lock) {
   // A block without positions still gets the one step the reference path makes.
-  return runs_ && !runProcessors_.empty() && streams.PositionsLeft() > 0 ? StepRuns(streams, positions)
-                                                                         : StepPositions(all_, streams, positions);
+  return runs_ && !runProcessors_.empty() && streams.PositionsLeft() > 0
+             ? StepRuns(streams, positions, lock)
+             : StepPositions(all_, streams, positions, lock);
+}
+
+void ProcessorStepper::LetWaiterIn(HeldLock* lock) {
+  if (lock != nullptr && lock->IsWanted()) {
+    lock->Release();
+    lock->Retake();
+  }
 }
 
 bool ProcessorStepper::StepPositions(const std::vector<DataProcessor*>& processors, ChannelStreamManager& streams,
-                                     int positions) {
+                                     int positions, HeldLock* lock) {
   bool more = true;
   for (int n = 0; n < positions && more; ++n) {
+    LetWaiterIn(lock);
     for (DataProcessor* processor : processors) {
       processor->ProcessBlock();
     }
@@ -33,10 +44,29 @@ bool ProcessorStepper::StepPositions(const std::vector<DataProcessor*>& processo
   return more;
 }
 
-bool ProcessorStepper::StepRuns(ChannelStreamManager& streams, int positions) {
+void ProcessorStepper::PrepareEvent(HeldLock& lock) {
+  preparing_.clear();
+  for (DataProcessor* processor : runProcessors_) {
+    if (processor->CanPrepareEvent()) {
+      preparing_.push_back(processor);
+    }
+  }
+  if (preparing_.empty()) {
+    return;
+  }
+  lock.Release();
+  for (DataProcessor* processor : preparing_) {
+    processor->PrepareEvent();
+  }
+  lock.Retake();
+}
+
+bool ProcessorStepper::StepRuns(ChannelStreamManager& streams, int positions, HeldLock* lock) {
   bool more = true;
   int left = std::min(positions, streams.PositionsLeft());
   while (left > 0 && more) {
+    // Every processor stands at the same position here.
+    LetWaiterIn(lock);
     auto run = static_cast<std::uint32_t>(left);
     for (const DataProcessor* processor : runProcessors_) {
       run = std::min(run, processor->GetRunLength(run));
@@ -45,7 +75,10 @@ bool ProcessorStepper::StepRuns(ChannelStreamManager& streams, int positions) {
       }
     }
     if (run == 0) {
-      more = StepPositions(all_, streams, 1);
+      if (lock != nullptr) {
+        PrepareEvent(*lock);
+      }
+      more = StepPositions(all_, streams, 1, nullptr);
       --left;
       continue;
     }
@@ -55,7 +88,7 @@ bool ProcessorStepper::StepRuns(ChannelStreamManager& streams, int positions) {
       processor->ProcessRun(run);
     }
     more = stepProcessors_.empty() ? streams.AdvanceSamples(static_cast<int>(run))
-                                   : StepPositions(stepProcessors_, streams, static_cast<int>(run));
+                                   : StepPositions(stepProcessors_, streams, static_cast<int>(run), nullptr);
     left -= static_cast<int>(run);
   }
   return more;

@@ -12,6 +12,7 @@
 #include "buffers/signals/DataBufferSpec.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/records/RecordStatus.h"
+#include "engine/ProcessorStepper.h"
 #include "ProcessorRig.h"
 
 namespace {
@@ -412,6 +413,71 @@ TEST_F(SpecTest, AWindowChangedWhileMeasuringIsRebuilt) {
   for (int n = 0; n < kN; ++n) x[static_cast<std::size_t>(n)] = tone(1, n);
   EXPECT_NEAR(Spec().GetArrayA()[70], PlainDftLine(x, nullptr, 70) * kSqrt2, 1e-9);
   EXPECT_GT(Spec().GetArrayA()[70], hanning * 10);
+}
+
+// The lock a module steps under, never wanted by a page: it is let go only for the work ahead of an event. The
+// first time, a page's key sets another window meanwhile.
+class AheadLock : public ProcessorStepper::HeldLock {
+ public:
+  bool IsWanted() const override { return false; }
+  void Release() override {
+    if (++releases == 1 && changeWindow) {
+      buffer->Lock();
+      buffer->GetMeasDef().GetWindowPtr()->kind = m7100::WindowSetting::kRectangular;
+      buffer->Unlock();
+    }
+  }
+  void Retake() override {}
+
+  m7100::DataBuffer* buffer = nullptr;
+  bool changeWindow = false;
+  int releases = 0;
+};
+
+// Records made ahead of their events on the run path, with the lock let go, are those the per-sample path
+// makes: after every block of a measurement with overlapping averaged records, and with a window set while a
+// record was being transformed ahead (the record is taken again with the new one).
+TEST_F(SpecTest, RecordsTransformedAheadOfTheirEventAreTheRecordsOfThePerSamplePath) {
+  const Tone tone{0.2, 1.0, 60.5};  // between lines: the window shows
+  for (const bool changeWindow : {false, true}) {
+    SCOPED_TRACE(changeWindow);
+    std::vector<std::vector<double>> reference;
+    for (const bool ahead : {false, true}) {
+      ASSERT_TRUE(Prepare({m7100::WindowSetting::kHanning, 3, 50}));
+      if (changeWindow && !ahead) buffer->GetMeasDef().GetWindowPtr()->kind = m7100::WindowSetting::kRectangular;
+      AheadLock lock;
+      lock.buffer = buffer.get();
+      lock.changeWindow = changeWindow;
+      ProcessorStepper stepper;
+      stepper.SetProcessors({&processor});
+      int records = 0;
+      for (int block = 0; block < 16; ++block) {
+        buffer->SetNewData(false);
+        if (ahead) {
+          rig->Feed({&processor}, tone, nullptr, [&] {
+            while (stepper.Step(rig->streams, rig->BlockLength(), &lock)) {
+            }
+          });
+        } else {
+          rig->Feed({&processor}, tone);
+        }
+        records += buffer->IsNewData() ? 1 : 0;  // at most one record per block of 256 samples
+        std::vector<double> record(Spec().GetArrayA(), Spec().GetArrayA() + processor.GetLineCount());
+        record.insert(record.end(), Spec().GetArrayB(), Spec().GetArrayB() + processor.GetLineCount());
+        record.push_back(buffer->GetHeader().averages);
+        if (!ahead) {
+          reference.push_back(record);
+        } else {
+          EXPECT_TRUE(record == reference[static_cast<std::size_t>(block)]) << "after block " << block;
+        }
+      }
+      EXPECT_GE(records, 5);
+      if (ahead) {
+        EXPECT_EQ(lock.releases, records);  // every record was transformed ahead
+      }
+    }
+    ASSERT_TRUE(buffer->HasData());
+  }
 }
 
 TEST_F(SpecTest, BadSamplesAndBadSettings) {

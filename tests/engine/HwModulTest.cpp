@@ -18,6 +18,7 @@
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferSpec.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "core/MainLogCapture.h"
@@ -480,7 +481,7 @@ class SlicedProcessor : public DataProcessor {
   std::atomic<bool> reached{false};
 };
 
-TEST_F(ModulTest, AWaitingPageGetsTheDataLockAtTheNextSliceOfTheBlock) {
+TEST_F(ModulTest, AWaitingPageGetsTheDataLockAtTheNextPositionOfTheBlock) {
   auto device = std::make_unique<ScriptedDevice>();
   ScriptedDevice& scripted = *device;
   HwModul modul(context, std::move(device));
@@ -499,14 +500,144 @@ TEST_F(ModulTest, AWaitingPageGetsTheDataLockAtTheNextSliceOfTheBlock) {
     std::this_thread::yield();
   }
   modul.LockData();
-  // In the middle of the block, at the end of its first slice.
+  // In the middle of the block, right behind the position the processor was stepping.
   EXPECT_EQ(processor.blocks, 1);
-  EXPECT_EQ(processor.positionInBlock, 1024);
+  EXPECT_EQ(processor.positionInBlock, 100);
   EXPECT_LT(processor.positionInBlock, scripted.blockLength);
   modul.UnlockData();
   modul.Stop(0, false);
   modul.WaitLoop();
   EXPECT_GE(processor.blocks, 2);
+}
+
+// Takes part in the run path without events of its own. At the events of the spectrum it watches, from the
+// second on, it holds the loop in the work ahead of the event until the page has been in.
+class AheadGate : public DataProcessor {
+ public:
+  explicit AheadGate(m7100::DataBuffer* buffer) { BindOutput(buffer, 1, 0.0); }
+  void Watch(const DataProcessor& spectrum) { spectrum_ = &spectrum; }
+  bool Prepare(int) override { return true; }
+  void Restart() override {}
+  void FreeBuffers() override {}
+  bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
+                          std::vector<CString>*) override {
+    return true;
+  }
+  bool IsDone() const override { return false; }
+  bool HasRunPath() const override { return true; }
+  std::uint32_t GetRunLength(std::uint32_t limit) const override { return limit; }
+  bool CanPrepareEvent() const override { return visits < kVisits && spectrum_->CanPrepareEvent(); }
+  void PrepareEvent() override {
+    if (++events < 2) {
+      return;  // nothing is published before the first event
+    }
+    const int visit = visits + 1;
+    waiting = visit;
+    // A guard only: the page comes at once when the lock is let go.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (served != visit && std::chrono::steady_clock::now() < guard) {
+      std::this_thread::yield();
+    }
+    waiting = 0;
+    visits = visit;
+  }
+
+  static constexpr int kVisits = 3;
+  int events = 0;
+  std::atomic<int> visits{0};
+  // The visit the loop waits for in its work ahead (0: none), and the last the page made.
+  std::atomic<int> waiting{0};
+  std::atomic<int> served{0};
+
+ private:
+  const DataProcessor* spectrum_ = nullptr;
+};
+
+// Four spectra of one definition on the four channels, which carry the same signal: a page that gets in while
+// they are windowed and transformed ahead of an event (the data lock let go) finds the four buffers holding the
+// same whole record, the one before that event. The test's processor steps between the second and the third
+// spectrum and watches the last: the work ahead of the event is done for all before any of them publishes.
+TEST_F(ModulTest, APageLetInWhileSpectraAreTransformedAheadReadsTheSameWholeRecordOnEveryChannel) {
+  HwModul modul(context, std::make_unique<ScriptedDevice>());
+  std::uint32_t code = 0;
+  std::vector<CString> errors;
+  ASSERT_TRUE(modul.OpenBoard(&instrument.boards[0], code, errors));
+  auto gateBuffer = DcValue(9);
+  AheadGate* gate = nullptr;
+  std::vector<m7100::DataBuffer*> spectra;
+  for (std::uint8_t channel = 0; channel < 4; ++channel) {
+    if (channel == 2) {
+      auto made = std::make_unique<AheadGate>(gateBuffer.get());
+      gate = made.get();
+      std::unique_ptr<DataProcessor> owned = std::move(made);
+      ASSERT_TRUE(modul.AddProcessor(owned, code, errors));
+    }
+    ProjectItem item;
+    item.MakeMeasurement();
+    MeasDef& def = item.node.measurement.definition;
+    ASSERT_TRUE(def.SetType(kMeasSpectrum));
+    ASSERT_TRUE(def.SetChannel(&channel));
+    const float low = 0.0f;
+    const float high = 25600.0f;
+    const std::int32_t lines = 400;
+    const std::uint32_t averages = 4;
+    const std::uint8_t overlap = 50;
+    def.SetLowFrequency(&low);
+    def.SetHighFrequency(&high);
+    def.SetLines(&lines);
+    def.SetAverageCount(&averages);
+    def.SetOverlap(&overlap);
+    AcSensor sensor = *instrument.GetAcSensor(channel);
+    sensor.unit = def.GetUnitOrDefault();
+    sensor.sensitivity = kAcSensitivity;
+    instrument.SetAcSensor(channel, &sensor);
+    spectra.push_back(modul.AddCell(def, nullptr));
+  }
+  ASSERT_EQ(modul.GetProcessors().size(), 5u);
+  ASSERT_EQ(modul.GetProcessors()[2].get(), gate);
+  gate->Watch(*modul.GetProcessors()[4]);
+  ASSERT_TRUE(modul.EndInitialisation(nullptr, errors, nullptr));
+  ASSERT_TRUE(modul.Start());
+
+  for (int visit = 0; visit < AheadGate::kVisits; ++visit) {
+    SCOPED_TRACE(visit);
+    // A guard only, as in the test's processor.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (gate->waiting != visit + 1 && std::chrono::steady_clock::now() < guard) {
+      std::this_thread::yield();
+    }
+    if (gate->waiting != visit + 1) {
+      ADD_FAILURE() << "no work ahead of an event";
+      break;
+    }
+    modul.LockData();
+    EXPECT_EQ(gate->waiting, visit + 1);  // let in during the work ahead, not after the event
+    std::vector<std::vector<double>> records;
+    std::vector<MeasHeader> headers;
+    for (m7100::DataBuffer* buffer : spectra) {
+      auto& spectrum = static_cast<m7100::DataBufferSpec&>(*buffer);
+      spectrum.Lock();
+      EXPECT_TRUE(spectrum.HasData());
+      headers.push_back(spectrum.GetHeader());
+      std::vector<double> record(spectrum.GetArrayA(), spectrum.GetArrayA() + 400);
+      record.insert(record.end(), spectrum.GetArrayB(), spectrum.GetArrayB() + 400);
+      record.insert(record.end(), spectrum.GetWorkArray(), spectrum.GetWorkArray() + spectrum.GetWorkLength());
+      records.push_back(record);
+      spectrum.Unlock();
+    }
+    gate->served = visit + 1;
+    modul.UnlockData();
+    for (std::size_t c = 1; c < spectra.size(); ++c) {
+      EXPECT_EQ(FileTimeToU64(headers[c].measTime), FileTimeToU64(headers[0].measTime)) << "channel " << c;
+      EXPECT_EQ(headers[c].averages, headers[0].averages) << "channel " << c;
+      EXPECT_TRUE(records[c] == records[0]) << "channel " << c;
+    }
+    // The record of the event before: the visits follow the averages one by one.
+    EXPECT_EQ(headers[0].averages, static_cast<std::uint32_t>(visit + 1));
+  }
+  modul.Stop(0, false);
+  modul.WaitLoop();
+  EXPECT_EQ(gate->visits, AheadGate::kVisits);
 }
 
 }  // namespace

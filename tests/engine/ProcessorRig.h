@@ -68,8 +68,10 @@ class ProcessorRig {
     streams.Setup(&block, 0, mode, percent);
   }
 
-  // One block through the processors as a module runs it.
-  void Feed(const std::vector<DataProcessor*>& processors, const Signal& signal, const Marks& marks = nullptr) {
+  // One block through the processors as a module runs it; step, when given, steps the block's positions in
+  // place of the per-sample loop.
+  void Feed(const std::vector<DataProcessor*>& processors, const Signal& signal, const Marks& marks = nullptr,
+            const std::function<void()>& step = nullptr) {
     for (int i = 0; i < length_; ++i) {
       const long long n = next_ + i;
       for (int c = 0; c < kBoardAcChannels; ++c) {
@@ -85,11 +87,15 @@ class ProcessorRig {
       }
       p->SetBlockContext(modul.status);
     }
-    for (int i = 0; i < length_; ++i) {
-      for (DataProcessor* p : processors) {
-        p->ProcessBlock();
+    if (step) {
+      step();
+    } else {
+      for (int i = 0; i < length_; ++i) {
+        for (DataProcessor* p : processors) {
+          p->ProcessBlock();
+        }
+        streams.AdvanceSample();
       }
-      streams.AdvanceSample();
     }
     for (DataProcessor* p : processors) {
       p->UpdateProgress();
