@@ -20,19 +20,14 @@
 #include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsMessages.h"
 #include "platform/base/TextCodec.h"
+#include "StubProcessor.h"
 
 namespace {
 
 using m7100::DataBuffer;
 
-class SetupProcessor : public DataProcessor {
+class SetupProcessor : public pm::test::StubProcessor {
  public:
-  bool Prepare(int) override { return true; }
-  void Restart() override {}
-  void FreeBuffers() override {}
-  bool AttachOutputBuffer(DataBuffer*, std::uint32_t&, std::vector<CString>&, std::vector<CString>*) override {
-    return true;
-  }
   using DataProcessor::context_;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/DataProcessor.h"
 #include "engine/ProcessorModul.h"
 #include "files/ProjectItem.h"
+#include "StubProcessor.h"
 
 namespace pm::test {
 
@@ -102,15 +103,8 @@ inline void PublishSpectrum(m7100::DataBufferSpec& buffer, const std::vector<dou
 }
 
 // A processor with an input of its own standing for the processor that fills a source.
-class SourceStandIn : public DataProcessor {
+class SourceStandIn : public pm::test::StubProcessor {
  public:
-  void FreeBuffers() override {}
-  bool Prepare(int) override { return true; }
-  void Restart() override {}
-  bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
-                          std::vector<CString>*) override {
-    return true;
-  }
   double GetBufferValue() const override { return threshold; }
   void SetFlags(bool done, bool stopped, bool ignored) {
     done_ = done ? 1 : 0;

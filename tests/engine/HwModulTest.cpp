@@ -37,6 +37,7 @@
 #include "settings/SettingsStore.h"
 #include "platform/base/TextCodec.h"
 #include "settings/texts/TextsMessages.h"
+#include "StubProcessor.h"
 
 namespace {
 
@@ -451,16 +452,9 @@ namespace {
 
 // Counts the sample positions it is stepped; in its second block it stops at position 100 until a page
 // waits for the data lock.
-class SlicedProcessor : public DataProcessor {
+class SlicedProcessor : public pm::test::StubProcessor {
  public:
   explicit SlicedProcessor(m7100::DataBuffer* buffer) { BindOutput(buffer, 1, 0.0); }
-  bool Prepare(int) override { return true; }
-  void Restart() override {}
-  void FreeBuffers() override {}
-  bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
-                          std::vector<CString>*) override {
-    return true;
-  }
   bool IsDone() const override { return false; }
   void UpdateProgress() override {
     ++blocks;
@@ -512,17 +506,10 @@ TEST_F(ModulTest, AWaitingPageGetsTheDataLockAtTheNextPositionOfTheBlock) {
 
 // Takes part in the run path without events of its own. At the events of the spectrum it watches, from the
 // second on, it holds the loop in the work ahead of the event until the page has been in.
-class AheadGate : public DataProcessor {
+class AheadGate : public pm::test::StubProcessor {
  public:
   explicit AheadGate(m7100::DataBuffer* buffer) { BindOutput(buffer, 1, 0.0); }
   void Watch(const DataProcessor& spectrum) { spectrum_ = &spectrum; }
-  bool Prepare(int) override { return true; }
-  void Restart() override {}
-  void FreeBuffers() override {}
-  bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
-                          std::vector<CString>*) override {
-    return true;
-  }
   bool IsDone() const override { return false; }
   bool HasRunPath() const override { return true; }
   std::uint32_t GetRunLength(std::uint32_t limit) const override { return limit; }

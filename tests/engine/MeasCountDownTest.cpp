@@ -4,6 +4,7 @@
 
 #include "buffers/DataBuffer.h"
 #include "engine/DataProcessor.h"
+#include "StubProcessor.h"
 
 namespace {
 
@@ -23,16 +24,9 @@ class TimedBuffer : public m7100::DataBuffer {
   mutable int lastMode = -1;
 };
 
-class CountedProcessor : public DataProcessor {
+class CountedProcessor : public pm::test::StubProcessor {
  public:
   explicit CountedProcessor(m7100::DataBuffer* buffer) { BindOutput(buffer, 1, 1000.0); }
-  bool Prepare(int) override { return true; }
-  void Restart() override {}
-  void FreeBuffers() override {}
-  bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
-                          std::vector<CString>*) override {
-    return true;
-  }
   const DataProcessor* GetProgressSource() const override { return source != nullptr ? source : this; }
   void SpeedMode(std::uint32_t mode) { header_.proc20 = mode; }
   void Progress(std::uint32_t averages, double seconds) {

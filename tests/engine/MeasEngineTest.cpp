@@ -28,6 +28,7 @@
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMessages.h"
 #include "texts/SettingStatusTexts.h"
+#include "StubProcessor.h"
 
 namespace {
 
@@ -285,15 +286,8 @@ TEST_F(EngineTest, AProcessorWithoutABoardIsRefusedAsAnAssertion) {
   MeasEngine engine(context, Factory());
   engine.Open(nullptr);
   auto buffer = Dc(1, 0);
-  class Orphan : public DataProcessor {
+  class Orphan : public pm::test::StubProcessor {
    public:
-    bool Prepare(int) override { return true; }
-    void Restart() override {}
-    void FreeBuffers() override {}
-    bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
-                            std::vector<CString>*) override {
-      return true;
-    }
   };
   auto orphan = std::make_unique<Orphan>();
   const std::uint8_t beyond = 40;

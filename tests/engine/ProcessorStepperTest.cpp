@@ -10,6 +10,7 @@
 
 #include "StreamFixture.h"
 #include "engine/DataProcessor.h"
+#include "StubProcessor.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class PageLock : public ProcessorStepper::HeldLock {
 
 // Counts the positions it is stepped. With a period it takes runs, meets an event every period positions and
 // prepares each; every call checks the lock: steps under it, preparations without it.
-class CountingProcessor : public DataProcessor {
+class CountingProcessor : public pm::test::StubProcessor {
  public:
   CountingProcessor(const PageLock* lock, long period) : lock_(lock), period_(period) {}
 
@@ -64,13 +65,6 @@ class CountingProcessor : public DataProcessor {
     ++prepared;
   }
 
-  bool Prepare(int) override { return true; }
-  void Restart() override {}
-  void FreeBuffers() override {}
-  bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
-                          std::vector<CString>*) override {
-    return true;
-  }
 
   long positions = 0;
   long preparedAt = -1;

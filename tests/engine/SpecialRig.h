@@ -18,6 +18,7 @@
 #include "engine/ProcessorModul.h"
 #include "engine/StreamSample.h"
 #include "files/ProjectItem.h"
+#include "StubProcessor.h"
 
 namespace specialtest {
 
@@ -25,7 +26,7 @@ inline constexpr double kPi = 3.141592653589793;
 
 
 // Records the samples of the stream of a request, as the processors that make the same request see them.
-class StreamTap : public DataProcessor {
+class StreamTap : public pm::test::StubProcessor {
  public:
   explicit StreamTap(FilterRequest request) : request_(request) {}
   bool Attach(ChannelStreamManager& streams) {
@@ -35,13 +36,6 @@ class StreamTap : public DataProcessor {
   void ProcessBlock() override {
     StreamSample sample;
     if (TakeStreamSample(stream_, sample)) samples.push_back(sample.first);
-  }
-  void FreeBuffers() override {}
-  bool Prepare(int) override { return true; }
-  void Restart() override {}
-  bool AttachOutputBuffer(m7100::DataBuffer*, std::uint32_t&, std::vector<CString>&,
-                          std::vector<CString>*) override {
-    return true;
   }
   std::vector<double> samples;
 
