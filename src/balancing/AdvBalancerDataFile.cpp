@@ -10,7 +10,7 @@
 #include "core/fs/FileOps.h"
 #include "core/fs/SafeSave.h"
 #include "core/io/Chunk.h"
-#include "core/io/StreamFileBuffered.h"
+#include "core/io/StreamFile.h"
 #include "core/io/StreamMem.h"
 #include "core/log/Logger.h"
 
@@ -329,9 +329,9 @@ Ret AdvBalancerData::ReadFrom(std::string& file, bool& cut) {
 
 namespace {
 
-// The whole file in memory; false with the stream's code.
+// The whole file in memory, with one read of its size; false with the stream's code.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes, int& code) {
-  m7100::StreamFileBuffered file;
+  m7100::StreamFile file;
   if (!file.OpenRead(path.c_str())) {
     code = file.ErrorOr(m7100::FileDescriptor);
     return false;
@@ -362,10 +362,12 @@ Ret AdvBalancerData::Load(const std::wstring& folder) {
   if (haveFirst && first.size() >= 4 && LoadLE<std::uint32_t>(reinterpret_cast<const unsigned char*>(first.data())) != kVersion)
     return m7100::BadVersion;
   int firstError = m7100::NoError;
+  bool pathFailed = false;
   bool cut = false;
   std::string cutBytes;
   AdvBalancerData loaded;
   const auto loader = [&](const std::wstring& candidate) {
+    if (pathFailed && candidate == path) return false;  // its failure is logged already
     std::string bytes;
     int code = m7100::NoError;
     AdvBalancerData attempt;
@@ -381,6 +383,7 @@ Ret AdvBalancerData::Load(const std::wstring& folder) {
     if (read) code = attempt.ReadFrom(bytes, attemptCut);
     if (code != m7100::NoError) {
       if (firstError == m7100::NoError) firstError = code;
+      if (candidate == path) pathFailed = true;
       MainLog.WriteLog(0, L"Advanced balancer: cannot read %s: %d (%s)", candidate, code, GetRetLogText(code));
       return false;
     }
@@ -389,9 +392,13 @@ Ret AdvBalancerData::Load(const std::wstring& folder) {
     if (cut) cutBytes = std::move(bytes);
     return true;
   };
-  const SafeLoadResult result = SafeLoadFile(path, loader);
-  if (!SafeLoadSucceeded(result))
-    return result == SafeLoadResult::Missing ? m7100::FileDescriptor : static_cast<Ret>(firstError);
+  // A file that was read and loads needs nothing of the safe load: that only looks for
+  // the file, sets it aside and tries its backup.
+  if (!(haveFirst && loader(path))) {
+    const SafeLoadResult result = SafeLoadFile(path, loader);
+    if (!SafeLoadSucceeded(result))
+      return result == SafeLoadResult::Missing ? m7100::FileDescriptor : static_cast<Ret>(firstError);
+  }
   if (cut) {
     // The job opens with what the file holds; the file itself is kept for a look later.
     MainLog.WriteLog(0, L"Advanced balancer: %s ends early; opened what it holds, copy kept as %s%s", path, path,
