@@ -2,6 +2,8 @@
 // its least-squares step against a plain singular value decomposition of the same
 // system, a tolerance estimate (10 000 samples) against 10 000 plain A x - b, and the job
 // file's load and save against a plain read and a plain durable write of its bytes.
+// A solver draws the estimates' random directions once and keeps them: the first
+// estimate of a solver, which draws them, is measured apart.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -89,6 +92,23 @@ void BM_MassTolerance(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(scene.solver.ComputeMassTolerance(scene.x, 10.0));
 }
 BENCHMARK(BM_MassTolerance)->Unit(benchmark::kMicrosecond);
+
+void BM_MassToleranceFirst(benchmark::State& state) {
+  SolverScene& scene = Scene();
+  const AdvBalancerData job = MakeJob(kSize + 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto solver = std::make_unique<AdvBalancerAlgorithm>();
+    solver->SetJob(job, kSize);
+    solver->BuildSystem();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(solver->ComputeMassTolerance(scene.x, 10.0));
+    state.PauseTiming();
+    solver.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_MassToleranceFirst)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainResiduals(benchmark::State& state) {
   SolverScene& scene = Scene();

@@ -18,6 +18,8 @@
 struct AdvBalancerAlgorithm::System {
   Eigen::MatrixXcd a;
   Eigen::VectorXcd b;
+  // The tolerance estimates' directions, kept from one estimate (and solve) to the next.
+  UnitPhasorSequence directions;
 };
 
 namespace {
@@ -244,7 +246,6 @@ ComplexVector AdvBalancerAlgorithm::Refine(const ComplexVector& x0) {
 }
 
 std::vector<double> AdvBalancerAlgorithm::ComputeMassTolerance(const ComplexVector& x, double percent) {
-  DirectionGeneratorRandom directions(static_cast<int>(planes_), kTryLimit);
   const Eigen::Index m = points_;
   const Eigen::Index p = planes_;
   // A x' - b = (A x - b) + A diag(t) d with t_i = |x_i| percent / 100: one product per
@@ -254,11 +255,20 @@ std::vector<double> AdvBalancerAlgorithm::ComputeMassTolerance(const ComplexVect
   const Eigen::VectorXcd r0 = system_->a * ToEigen(x) - system_->b;
   Eigen::VectorXd worst = Eigen::VectorXd::Zero(m);
   Eigen::VectorXcd r(m);
+  UnitPhasorSequence& directions = system_->directions;
+  const std::size_t planes = planes_;
+  directions.Reserve(kToleranceSamples * planes);
+  const std::complex<double>* d = nullptr;
   for (std::uint32_t sample = 0; sample < kToleranceSamples; ++sample) {
-    // A stop discards the whole solve, so asking every few samples stops it just as well.
-    if (sample % kStopTestInterval == 0 && !KeepRunning()) break;
-    const ComplexVector& d = directions.Draw();
-    r.noalias() = scaled * Eigen::Map<const Eigen::VectorXcd>(d.data(), p);
+    if (sample % kStopTestInterval == 0) {
+      // A stop discards the whole solve, so asking every few samples stops it just as well;
+      // the first estimate draws its directions as far as it goes.
+      if (!KeepRunning()) break;
+      const std::size_t end = std::min(sample + kStopTestInterval, kToleranceSamples);
+      d = directions.First(end * planes) + sample * planes;
+    }
+    r.noalias() = scaled * Eigen::Map<const Eigen::VectorXcd>(d, p);
+    d += planes;
     r += r0;
     worst = worst.cwiseMax(r.cwiseAbs2());
   }

@@ -11,9 +11,10 @@
 // equals the vibration b.
 //
 // Threads: Start, Stop, IsBusy and GetJob belong to the owner's thread; the worker
-// touches only the job copy, A and b. The owner reads the copy once the end
-// notification came and IsBusy is false. A notifier (installed by the owner) hears
-// kSolveBegin and kSolveEnd from the worker; after a stop request neither comes.
+// touches only the job copy, A, b and the tolerance estimates' directions. The owner
+// reads the copy once the end notification came and IsBusy is false. A notifier
+// (installed by the owner) hears kSolveBegin and kSolveEnd from the worker; after a stop
+// request neither comes.
 
 #include <atomic>
 #include <complex>

@@ -10,7 +10,7 @@
 #include "core/fs/FileOps.h"
 #include "core/fs/SafeSave.h"
 #include "core/io/Chunk.h"
-#include "core/io/StreamFileBuffered.h"
+#include "core/io/StreamFile.h"
 #include "core/io/StreamMem.h"
 #include "core/log/Logger.h"
 
@@ -217,14 +217,17 @@ bool ReadNested(Stream& stream, Table& table, std::uint64_t elementSize, ReadEle
   table.clear();
   std::uint32_t runs = 0;
   if (!ReadCount(stream, runs, 4)) return false;
+  table.reserve(runs);
   for (std::uint32_t r = 0; r < runs; ++r) {
     auto& solutions = table.emplace_back();
     std::uint32_t solutionCount = 0;
     if (!ReadCount(stream, solutionCount, 4)) return false;
+    solutions.reserve(solutionCount);
     for (std::uint32_t s = 0; s < solutionCount; ++s) {
       auto& elements = solutions.emplace_back();
       std::uint32_t count = 0;
       if (!ReadCount(stream, count, elementSize)) return false;
+      elements.reserve(count);
       for (std::uint32_t i = 0; i < count; ++i) {
         typename std::decay_t<decltype(elements)>::value_type element;
         if (!readElement(stream, element)) return false;
@@ -302,6 +305,7 @@ Ret AdvBalancerData::ReadFrom(std::string& file, bool& cut) {
   }
   std::uint32_t trials = 0;
   if (!ReadCount(stream, trials, kPolarChunkSize)) return m7100::NoError;
+  trialWeights_.reserve(trials);
   for (std::uint32_t t = 0; t < trials; ++t) {
     AdvBalancerMass weight;
     if (!ReadPolar(bytes, weight)) return m7100::NoError;
@@ -313,10 +317,12 @@ Ret AdvBalancerData::ReadFrom(std::string& file, bool& cut) {
   tolerances_.clear();
   std::uint32_t toleranceRuns = 0;
   if (!ReadCount(stream, toleranceRuns, 4)) return m7100::NoError;
+  tolerances_.reserve(toleranceRuns);
   for (std::uint32_t r = 0; r < toleranceRuns; ++r) {
     auto& solutions = tolerances_.emplace_back();
     std::uint32_t count = 0;
     if (!ReadCount(stream, count, kToleranceChunkHead)) return m7100::NoError;
+    solutions.reserve(count);
     for (std::uint32_t k = 0; k < count; ++k) {
       AdvBalancerTolerance tolerance;
       if (!ReadToleranceChunk(stream, tolerance)) return m7100::NoError;
@@ -329,9 +335,9 @@ Ret AdvBalancerData::ReadFrom(std::string& file, bool& cut) {
 
 namespace {
 
-// The whole file in memory; false with the stream's code.
+// The whole file in memory, with one read of its size; false with the stream's code.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes, int& code) {
-  m7100::StreamFileBuffered file;
+  m7100::StreamFile file;
   if (!file.OpenRead(path.c_str())) {
     code = file.ErrorOr(m7100::FileDescriptor);
     return false;
@@ -362,10 +368,12 @@ Ret AdvBalancerData::Load(const std::wstring& folder) {
   if (haveFirst && first.size() >= 4 && LoadLE<std::uint32_t>(reinterpret_cast<const unsigned char*>(first.data())) != kVersion)
     return m7100::BadVersion;
   int firstError = m7100::NoError;
+  bool pathFailed = false;
   bool cut = false;
   std::string cutBytes;
-  AdvBalancerData loaded;
+  // The loader takes a job over only once it read whole: this job stays reset until then.
   const auto loader = [&](const std::wstring& candidate) {
+    if (pathFailed && candidate == path) return false;  // its failure is logged already
     std::string bytes;
     int code = m7100::NoError;
     AdvBalancerData attempt;
@@ -381,24 +389,28 @@ Ret AdvBalancerData::Load(const std::wstring& folder) {
     if (read) code = attempt.ReadFrom(bytes, attemptCut);
     if (code != m7100::NoError) {
       if (firstError == m7100::NoError) firstError = code;
+      if (candidate == path) pathFailed = true;
       MainLog.WriteLog(0, L"Advanced balancer: cannot read %s: %d (%s)", candidate, code, GetRetLogText(code));
       return false;
     }
-    loaded = std::move(attempt);
+    *this = std::move(attempt);
     cut = attemptCut;
     if (cut) cutBytes = std::move(bytes);
     return true;
   };
-  const SafeLoadResult result = SafeLoadFile(path, loader);
-  if (!SafeLoadSucceeded(result))
-    return result == SafeLoadResult::Missing ? m7100::FileDescriptor : static_cast<Ret>(firstError);
+  // A file that was read and loads needs nothing of the safe load: that only looks for
+  // the file, sets it aside and tries its backup.
+  if (!(haveFirst && loader(path))) {
+    const SafeLoadResult result = SafeLoadFile(path, loader);
+    if (!SafeLoadSucceeded(result))
+      return result == SafeLoadResult::Missing ? m7100::FileDescriptor : static_cast<Ret>(firstError);
+  }
   if (cut) {
     // The job opens with what the file holds; the file itself is kept for a look later.
     MainLog.WriteLog(0, L"Advanced balancer: %s ends early; opened what it holds, copy kept as %s%s", path, path,
                      kSafeSaveDamagedSuffix);
     SafeSaveFile(path + kSafeSaveDamagedSuffix, cutBytes);
   }
-  *this = std::move(loaded);
   path_ = folder;
   return m7100::NoError;
 }

@@ -13,6 +13,11 @@ double RandomAngleSource::Next() {
   }
 }
 
+const std::complex<double>* UnitPhasorSequence::First(std::size_t count) {
+  while (phasors_.size() < count) phasors_.push_back(ComplexFromPolar(1.0, angles_.Next()));
+  return phasors_.data();
+}
+
 DirectionGeneratorRandom::DirectionGeneratorRandom(int count, std::uint32_t tryLimit)
     : directions_(static_cast<std::size_t>(count > 0 ? count : 0)), count_(count), tryLimit_(tryLimit) {}
 

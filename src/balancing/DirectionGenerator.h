@@ -24,6 +24,21 @@ class RandomAngleSource {
   std::mt19937 twister_;
 };
 
+// The unit phasors ComplexFromPolar(1, angle) of one RandomAngleSource, drawn once and
+// kept. Every tolerance estimate walks the same directions (sample s, plane i takes
+// phasor s P + i, as DirectionGeneratorRandom draws them), so only the first one pays
+// for the sines and cosines.
+class UnitPhasorSequence {
+ public:
+  // The first count phasors, drawing those not drawn yet; valid until the next call.
+  const std::complex<double>* First(std::size_t count);
+  void Reserve(std::size_t count) { phasors_.reserve(count); }
+
+ private:
+  RandomAngleSource angles_;
+  std::vector<std::complex<double>> phasors_;
+};
+
 class DirectionGenerator {
  public:
   virtual ~DirectionGenerator() = default;

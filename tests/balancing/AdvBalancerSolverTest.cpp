@@ -243,6 +243,40 @@ TEST(AdvBalancerSolverTest, ToleranceOfOnePlaneHasItsClosedForm) {
   }
 }
 
+// A solver keeps the estimates' directions from one job to the next: whatever plane count
+// came before (fewer directions drawn, or more), an estimate walks the directions a fresh
+// generator draws, and equals a fresh solver's bit for bit.
+TEST(AdvBalancerSolverTest, ToleranceDirectionsKeptBetweenJobsAreTheGeneratorsOwn) {
+  AdvBalancerAlgorithm kept;
+  for (int planes : {2, 1, 3, 2}) {
+    const KnownSystem s = MakeSystem(planes, planes + 1, 20u + planes);
+    AdvBalancerAlgorithm fresh;
+    kept.SetJob(MakeSystemJob(s), planes);
+    fresh.SetJob(MakeSystemJob(s), planes);
+    ASSERT_TRUE(kept.BuildSystem());
+    ASSERT_TRUE(fresh.BuildSystem());
+    const ComplexVector x = kept.LeastSquares();
+    const std::vector<double> estimate = kept.ComputeMassTolerance(x, 10.0);
+    EXPECT_EQ(estimate, fresh.ComputeMassTolerance(x, 10.0)) << planes;
+
+    // The definition: the worst |A (x + diag(|x| / 10) d) - b| over the generator's directions.
+    const ComplexVector a = kept.GetMatrixA();
+    const ComplexVector b = kept.GetVectorB();
+    std::vector<double> worst(s.points, 0.0);
+    DirectionGeneratorRandom directions(planes, AdvBalancerAlgorithm::kTryLimit);
+    for (std::uint32_t sample = 0; sample < AdvBalancerAlgorithm::kToleranceSamples; ++sample) {
+      const ComplexVector& d = directions.Draw();
+      for (int j = 0; j < s.points; ++j) {
+        Cplx r = -b[j];
+        for (int i = 0; i < planes; ++i) r += a[j * planes + i] * (x[i] + std::abs(x[i]) * 0.1 * d[i]);
+        worst[j] = std::max(worst[j], std::abs(r));
+      }
+    }
+    ASSERT_EQ(estimate.size(), worst.size());
+    for (int j = 0; j < s.points; ++j) EXPECT_NEAR(estimate[j] / worst[j], 1.0, 1e-12) << planes << " point " << j;
+  }
+}
+
 // Influence columns that hardly differ cannot tell the planes apart: the masses would be
 // rounding noise magnified, so the solve is flagged and gives none.
 TEST(AdvBalancerSolverTest, PlanesTheCoefficientsDoNotSeparateGiveNoMass) {

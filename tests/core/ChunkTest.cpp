@@ -699,6 +699,19 @@ TEST_P(ChunkOnStreams, FileEndingMidFieldIs20) {
   EXPECT_EQ(s.GetError(), m7100::StructSizeError);
 }
 
+// A byte run is read in one piece: data ending inside it still leaves the bytes that were
+// there, the stream at the end and 20, as reading byte by byte did.
+TEST_P(ChunkOnStreams, ByteRunCutByTheEndOfTheData) {
+  Stream& s = Over(Bytes().U32(12).U8('a').U8('b').U8('c').str());
+  std::uint8_t run[8] = {'-', '-', '-', '-', '-', '-', '-', '-'};
+  ChunkReader c;
+  ASSERT_TRUE(c.Begin(s));
+  EXPECT_FALSE(c.ReadByteRun(run, 8));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(run), 8), "abc-----");
+  EXPECT_EQ(s.GetError(), m7100::StructSizeError);
+  EXPECT_EQ(s.Tell(), 7);
+}
+
 TEST_P(ChunkOnStreams, CountsFarBeyondTheFileFailBeforeAllocating) {
   Stream& s = Over(Bytes().U32(0xFFFFFFFF).U32(0x7FFFFFFF).U32(0xFFFFFFFE).Fill(64).str());
   ChunkReader c;

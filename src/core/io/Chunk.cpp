@@ -131,13 +131,15 @@ bool ChunkReader::ReadBool(bool& target) {
 }
 
 bool ChunkReader::ReadByteRun(std::uint8_t* target, std::uint32_t n) {
-  for (std::uint32_t i = 0; i < n; ++i) {
-    bool inside = false;
-    if (!IsInside(inside)) return false;
-    if (!inside) return true;
-    if (!stream_->ReadU8(target[i])) return EndOfDataIsSizeError();
-  }
-  return true;
+  if (n == 0) return true;
+  if (!stream_) return false;
+  const std::int64_t position = stream_->Tell();
+  if (position < 0) return false;
+  if (position >= end_) return true;
+  // The bytes before the chunk's end in one read: data that ends before them leaves what
+  // it held in the target and the stream at its end, as single bytes read would.
+  const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(n, end_ - position));
+  return stream_->Read(target, count) || EndOfDataIsSizeError();
 }
 
 bool ChunkReader::ReadRaw(void* target, std::uint32_t n) { return stream_ && stream_->Read(target, n); }

@@ -115,7 +115,7 @@ std::shared_ptr<FileObject> OpenFileObject(const std::string& path, DWORD access
     return nullptr;
   }
   FileStatus status;
-  if (!ReadOpenFileStatus(opened.fd, status)) {
+  if (!ReadOpenFileStatus(opened.fd, status, false)) {
     const int err = errno;
     Fail(opened.fd, Win32ErrorFromErrno(err));
     return nullptr;

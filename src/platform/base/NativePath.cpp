@@ -135,13 +135,13 @@ bool ReadEntryStatus(const std::string& path, FileStatus& status) {
   return true;
 }
 
-bool ReadOpenFileStatus(int fd, FileStatus& status) {
+bool ReadOpenFileStatus(int fd, FileStatus& status, bool withCreation) {
   struct statx sx;
   if (::statx(fd, "", AT_EMPTY_PATH, kStatxMask, &sx) != 0) return false;
   status = FileStatus{};
   FillFromStatx(sx, status);
   unsigned char bytes[8];
-  if (S_ISREG(sx.stx_mode) && ::fgetxattr(fd, kCreationAttr, bytes, sizeof bytes) == sizeof bytes)
+  if (withCreation && S_ISREG(sx.stx_mode) && ::fgetxattr(fd, kCreationAttr, bytes, sizeof bytes) == sizeof bytes)
     status.creation = DecodeCreation(bytes);
   return true;
 }

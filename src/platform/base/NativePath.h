@@ -48,8 +48,10 @@ struct FileStatus {
 // The status of the entry itself (a link is not followed; its attributes tell whether
 // it leads to a folder). False with errno set.
 bool ReadEntryStatus(const std::string& path, FileStatus& status);
-// The status of an open file descriptor. False with errno set.
-bool ReadOpenFileStatus(int fd, FileStatus& status);
+// The status of an open file descriptor. False with errno set. Without the creation time
+// kept by SetFileTime (the birth time stands in) it takes one system call less, for
+// callers that only ask what the file is.
+bool ReadOpenFileStatus(int fd, FileStatus& status, bool withCreation = true);
 
 // A file without any write permission bit is what Windows calls read-only.
 bool IsReadOnlyMode(unsigned mode);
