@@ -37,6 +37,7 @@
 #include "settings/SettingsStore.h"
 #include "platform/base/TextCodec.h"
 #include "settings/texts/TextsMessages.h"
+#include "SpectrumBand.h"
 #include "StubProcessor.h"
 
 namespace {
@@ -564,16 +565,7 @@ TEST_F(ModulTest, APageLetInWhileSpectraAreTransformedAheadReadsTheSameWholeReco
     MeasDef& def = item.node.measurement.definition;
     ASSERT_TRUE(def.SetType(kMeasSpectrum));
     ASSERT_TRUE(def.SetChannel(&channel));
-    const float low = 0.0f;
-    const float high = 25600.0f;
-    const std::int32_t lines = 400;
-    const std::uint32_t averages = 4;
-    const std::uint8_t overlap = 50;
-    def.SetLowFrequency(&low);
-    def.SetHighFrequency(&high);
-    def.SetLines(&lines);
-    def.SetAverageCount(&averages);
-    def.SetOverlap(&overlap);
+    pm::test::SetSpectrumBand(def, 0.0f, 25600.0f, 400, 4, 50);
     AcSensor sensor = *instrument.GetAcSensor(channel);
     sensor.unit = def.GetUnitOrDefault();
     sensor.sensitivity = kAcSensitivity;

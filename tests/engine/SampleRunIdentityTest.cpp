@@ -47,6 +47,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "settings/texts/TextsMessages.h"
+#include "SpectrumBand.h"
 
 namespace {
 
@@ -155,18 +156,7 @@ std::function<void(MeasDef&)> Averages(std::uint32_t n) {
 }
 
 // 2 to 200 Hz in 100 lines, 3 averages overlapping by half.
-void Spectrum(MeasDef& def) {
-  const float low = 2.0f;
-  const float high = 200.0f;
-  const std::int32_t lines = 100;
-  const std::uint32_t averages = 3;
-  const std::uint8_t overlap = 50;
-  def.SetLowFrequency(&low);
-  def.SetHighFrequency(&high);
-  def.SetLines(&lines);
-  def.SetAverageCount(&averages);
-  def.SetOverlap(&overlap);
-}
+void Spectrum(MeasDef& def) { pm::test::SetSpectrumBand(def, 2.0f, 200.0f, 100, 3, 50); }
 
 // 2048 samples of 2 to 1000 Hz.
 void Waveform(MeasDef& def) {
