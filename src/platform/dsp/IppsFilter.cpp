@@ -193,17 +193,18 @@ PM_VECTOR_CLONES void RunLanes(LaneSection* sections, int sectionCount, V4* samp
 // The outputs are computed side by side, one per lane of a vector: a chunk's outputs are split into as many
 // consecutive runs as the vector has lanes, and the samples of the runs laid out lane by lane (samples[n][l]
 // is sample n of run l's stretch of the line). Every term of several outputs then is one operation on aligned
-// whole vectors, with no horizontal sums, and one pass over the taps serves kFoldedBlocks consecutive outputs
+// whole vectors, with no horizontal sums, and one pass over the taps serves a few consecutive outputs
 // of every run, each tap fetched once for them.
 #pragma GCC push_options
 #pragma GCC optimize("no-trapping-math", "fp-contract=fast", "no-predictive-commoning")
 
 namespace {
 
-constexpr int kFoldedBlocks = 4;
 constexpr int kFoldedRound = 6;
 
+using V2 = double __attribute__((vector_size(16)));
 using V8 = double __attribute__((vector_size(64)));
+using Mask2 = long long __attribute__((vector_size(16)));
 using Mask8 = long long __attribute__((vector_size(64)));
 using Mask4 = long long __attribute__((vector_size(32)));
 
@@ -226,6 +227,12 @@ template <typename V>
 }
 
 // Rows become columns: r[i][j] moves to r[j][i].
+[[gnu::always_inline]] inline void Transpose(V2* r) {
+  const V2 t0 = __builtin_shuffle(r[0], r[1], Mask2{0, 2});
+  r[1] = __builtin_shuffle(r[0], r[1], Mask2{1, 3});
+  r[0] = t0;
+}
+
 [[gnu::always_inline]] inline void Transpose(V4* r) {
   const V4 t0 = __builtin_shuffle(r[0], r[1], Mask4{0, 4, 2, 6});
   const V4 t1 = __builtin_shuffle(r[0], r[1], Mask4{1, 5, 3, 7});
@@ -267,8 +274,10 @@ template <typename V>
   int n = 0;
   for (; n + kLanes <= whole; n += kLanes) {
     V rows[kLanes];
+#pragma GCC unroll 8
     for (int l = 0; l < kLanes; ++l) LoadLanes(rows[l], job.x + l * run + n);
     Transpose(rows);
+#pragma GCC unroll 8
     for (int l = 0; l < kLanes; ++l) StoreLanes(job.samples + (n + l) * kLanes, rows[l]);
   }
   for (; n < stretch; ++n)
@@ -360,8 +369,10 @@ template <typename V>
   int q = 0;
   for (; q + kLanes <= job.perLane; q += kLanes) {
     V rows[kLanes];
+#pragma GCC unroll 8
     for (int i = 0; i < kLanes; ++i) LoadLanes(rows[i], job.laneOutputs + (q + i) * kLanes);
     Transpose(rows);
+#pragma GCC unroll 8
     for (int l = 0; l < kLanes; ++l) {
       const int at = l * job.perLane + q;
       if (at + kLanes <= job.outputs) {
@@ -378,40 +389,39 @@ template <typename V>
     }
 }
 
-template <typename V, int Step>
+template <typename V, int Blocks, int Step>
 [[gnu::always_inline]] inline void FoldedBlocks(const FoldedJob& job) {
   constexpr int kLanes = sizeof(V) / sizeof(double);
   const int stride = job.step * kLanes;
   int q = 0;
-  for (; q + kFoldedBlocks <= job.perLane; q += kFoldedBlocks)
-    FoldedLaneBlock<V, kFoldedBlocks, Step>(job.h, job.taps, job.samples + q * stride, job.step,
-                                            job.laneOutputs + q * kLanes);
+  for (; q + Blocks <= job.perLane; q += Blocks)
+    FoldedLaneBlock<V, Blocks, Step>(job.h, job.taps, job.samples + q * stride, job.step,
+                                     job.laneOutputs + q * kLanes);
   for (; q < job.perLane; ++q)
     FoldedLaneBlock<V, 1, 0>(job.h, job.taps, job.samples + q * stride, job.step, job.laneOutputs + q * kLanes);
 }
 
-// Rounds needs vectors that fit a register (not in the baseline build, whose registers hold half of one).
-template <typename V, bool Rounds>
+// Blocks outputs of each run per pass over the taps; with Rounds, in rounds for the program's steps.
+template <typename V, int Blocks, bool Rounds>
 [[gnu::always_inline]] inline void FoldedRuns(const FoldedJob& job) {
   LayOutRuns<V>(job);
-  // The program's decimators and their plain filters.
   if (!Rounds)
-    FoldedBlocks<V, 0>(job);
+    FoldedBlocks<V, Blocks, 0>(job);
   else if (job.step == 1)
-    FoldedBlocks<V, 1>(job);
+    FoldedBlocks<V, Blocks, 1>(job);
   else if (job.step == 2)
-    FoldedBlocks<V, 2>(job);
+    FoldedBlocks<V, Blocks, 2>(job);
   else if (job.step == 3)
-    FoldedBlocks<V, 3>(job);
+    FoldedBlocks<V, Blocks, 3>(job);
   else
-    FoldedBlocks<V, 0>(job);
+    FoldedBlocks<V, Blocks, 0>(job);
   GatherRuns<V>(job);
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx512f"))) void FoldedRuns512(const FoldedJob& job) { FoldedRuns<V8, true>(job); }
+__attribute__((target("avx512f"))) void FoldedRuns512(const FoldedJob& job) { FoldedRuns<V8, 4, true>(job); }
 
-__attribute__((target("avx2,fma"))) void FoldedRuns256(const FoldedJob& job) { FoldedRuns<V4, true>(job); }
+__attribute__((target("avx2,fma"))) void FoldedRuns256(const FoldedJob& job) { FoldedRuns<V4, 3, true>(job); }
 #endif
 
 }  // namespace
@@ -425,7 +435,7 @@ namespace {
 
 // The baseline keeps the product's rounding even where the whole program is built for a processor with
 // fused multiply-add.
-void FoldedRunsBaseline(const FoldedJob& job) { FoldedRuns<V4, false>(job); }
+void FoldedRunsBaseline(const FoldedJob& job) { FoldedRuns<V2, 4, false>(job); }
 
 }  // namespace
 
@@ -433,7 +443,7 @@ void FoldedRunsBaseline(const FoldedJob& job) { FoldedRuns<V4, false>(job); }
 
 namespace {
 
-constexpr FoldedKernel kFoldedBaseline = {4, FoldedRunsBaseline};
+constexpr FoldedKernel kFoldedBaseline = {2, FoldedRunsBaseline};
 #if defined(__x86_64__)
 constexpr FoldedKernel kFolded256 = {4, FoldedRuns256};
 constexpr FoldedKernel kFolded512 = {8, FoldedRuns512};
