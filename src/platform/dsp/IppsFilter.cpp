@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -15,10 +16,6 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 // Samples filtered per pass of the FIR; bounds the scratch line while keeping the inner loop long.
 constexpr int kFirChunk = 4096;
-
-}  // namespace
-
-namespace {
 
 // One chunk's outputs of symmetric taps (see FoldedKept): the outputs at x, x + step, ... (outputs of them),
 // each over taps samples, of which available lie in x; the scratch arrays are aligned to a vector.
@@ -204,21 +201,21 @@ constexpr int kFoldedRound = 6;
 
 using V2 = double __attribute__((vector_size(16)));
 using V8 = double __attribute__((vector_size(64)));
-using Mask2 = long long __attribute__((vector_size(16)));
-using Mask8 = long long __attribute__((vector_size(64)));
-using Mask4 = long long __attribute__((vector_size(32)));
 
 template <typename V>
 [[gnu::always_inline]] inline void LoadLanes(V& v, const double* p) {
   __builtin_memcpy(&v, p, sizeof v);
 }
 
-// A load whose vector stays in a register for its later uses: the compiler otherwise loads a shared vector
-// again for each use, as if the register were scarce.
+// A load whose vector stays in a register for its later uses: GCC otherwise loads a shared vector again for
+// each use, as if the register were scarce. (Clang checks the register's size outside the vector unit's
+// function, and refuses it.)
 template <typename V>
 [[gnu::always_inline]] inline void LoadShared(V& v, const double* p) {
   __builtin_memcpy(&v, p, sizeof v);
+#if !defined(__clang__)
   __asm__("" : "+v"(v));
+#endif
 }
 
 template <typename V>
@@ -228,37 +225,37 @@ template <typename V>
 
 // Rows become columns: r[i][j] moves to r[j][i].
 [[gnu::always_inline]] inline void Transpose(V2* r) {
-  const V2 t0 = __builtin_shuffle(r[0], r[1], Mask2{0, 2});
-  r[1] = __builtin_shuffle(r[0], r[1], Mask2{1, 3});
+  const V2 t0 = __builtin_shufflevector(r[0], r[1], 0, 2);
+  r[1] = __builtin_shufflevector(r[0], r[1], 1, 3);
   r[0] = t0;
 }
 
 [[gnu::always_inline]] inline void Transpose(V4* r) {
-  const V4 t0 = __builtin_shuffle(r[0], r[1], Mask4{0, 4, 2, 6});
-  const V4 t1 = __builtin_shuffle(r[0], r[1], Mask4{1, 5, 3, 7});
-  const V4 t2 = __builtin_shuffle(r[2], r[3], Mask4{0, 4, 2, 6});
-  const V4 t3 = __builtin_shuffle(r[2], r[3], Mask4{1, 5, 3, 7});
-  r[0] = __builtin_shuffle(t0, t2, Mask4{0, 1, 4, 5});
-  r[1] = __builtin_shuffle(t1, t3, Mask4{0, 1, 4, 5});
-  r[2] = __builtin_shuffle(t0, t2, Mask4{2, 3, 6, 7});
-  r[3] = __builtin_shuffle(t1, t3, Mask4{2, 3, 6, 7});
+  const V4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
+  const V4 t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+  const V4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
+  const V4 t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+  r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 [[gnu::always_inline]] inline void Transpose(V8* r) {
   V8 t[8], u[8];
   for (int i = 0; i < 8; i += 2) {
-    t[i] = __builtin_shuffle(r[i], r[i + 1], Mask8{0, 8, 2, 10, 4, 12, 6, 14});
-    t[i + 1] = __builtin_shuffle(r[i], r[i + 1], Mask8{1, 9, 3, 11, 5, 13, 7, 15});
+    t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
   }
   for (int i = 0; i < 8; i += 4) {
-    u[i] = __builtin_shuffle(t[i], t[i + 2], Mask8{0, 1, 8, 9, 4, 5, 12, 13});
-    u[i + 1] = __builtin_shuffle(t[i + 1], t[i + 3], Mask8{0, 1, 8, 9, 4, 5, 12, 13});
-    u[i + 2] = __builtin_shuffle(t[i], t[i + 2], Mask8{2, 3, 10, 11, 6, 7, 14, 15});
-    u[i + 3] = __builtin_shuffle(t[i + 1], t[i + 3], Mask8{2, 3, 10, 11, 6, 7, 14, 15});
+    u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[i + 1] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[i + 2] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
   }
   for (int i = 0; i < 4; ++i) {
-    r[i] = __builtin_shuffle(u[i], u[i + 4], Mask8{0, 1, 2, 3, 8, 9, 10, 11});
-    r[i + 4] = __builtin_shuffle(u[i], u[i + 4], Mask8{4, 5, 6, 7, 12, 13, 14, 15});
+    r[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    r[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
   }
 }
 
@@ -267,10 +264,11 @@ template <typename V>
 template <typename V>
 [[gnu::always_inline]] inline void LayOutRuns(const FoldedJob& job) {
   constexpr int kLanes = sizeof(V) / sizeof(double);
-  const int run = job.perLane * job.step;
+  // Runs may start far apart (a step as large as the chunk): their offsets in pointer arithmetic.
+  const std::ptrdiff_t run = static_cast<std::ptrdiff_t>(job.perLane) * job.step;
   const int stretch = (job.perLane - 1) * job.step + job.taps;
-  const int inLast = job.available - (kLanes - 1) * run;  // samples of the last run, the fewest
-  const int whole = inLast < 0 ? 0 : inLast < stretch ? inLast : stretch;
+  const std::ptrdiff_t inLast = job.available - (kLanes - 1) * run;  // samples of the last run, the fewest
+  const int whole = inLast < 0 ? 0 : inLast < stretch ? static_cast<int>(inLast) : stretch;
   int n = 0;
   for (; n + kLanes <= whole; n += kLanes) {
     V rows[kLanes];
@@ -282,7 +280,7 @@ template <typename V>
   }
   for (; n < stretch; ++n)
     for (int l = 0; l < kLanes; ++l) {
-      const int at = l * run + n;
+      const std::ptrdiff_t at = l * run + n;
       job.samples[n * kLanes + l] = at < job.available ? job.x[at] : 0.0;
     }
 }
@@ -301,7 +299,7 @@ template <typename V, int Blocks, int Step>
   const double* front[Blocks];
   const double* back[Blocks];
   for (int b = 0; b < Blocks; ++b) {
-    front[b] = samples + b * step * kLanes;
+    front[b] = samples + static_cast<std::ptrdiff_t>(b) * step * kLanes;
     back[b] = front[b] + (taps - 1) * kLanes;
   }
   V even[Blocks], odd[Blocks];
@@ -392,7 +390,7 @@ template <typename V>
 template <typename V, int Blocks, int Step>
 [[gnu::always_inline]] inline void FoldedBlocks(const FoldedJob& job) {
   constexpr int kLanes = sizeof(V) / sizeof(double);
-  const int stride = job.step * kLanes;
+  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(job.step) * kLanes;
   int q = 0;
   for (; q + Blocks <= job.perLane; q += Blocks)
     FoldedLaneBlock<V, Blocks, Step>(job.h, job.taps, job.samples + q * stride, job.step,
