@@ -419,7 +419,7 @@ template <typename V, int Blocks, bool Rounds>
 #if defined(__x86_64__)
 __attribute__((target("avx512f"))) void FoldedRuns512(const FoldedJob& job) { FoldedRuns<V8, 5, true>(job); }
 
-__attribute__((target("avx2,fma"))) void FoldedRuns256(const FoldedJob& job) { FoldedRuns<V4, 3, true>(job); }
+__attribute__((target("avx2,fma"))) void FoldedRuns256(const FoldedJob& job) { FoldedRuns<V4, 4, false>(job); }
 #endif
 
 }  // namespace
