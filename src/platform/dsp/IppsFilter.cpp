@@ -7,6 +7,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/dsp/VectorLoops.h"
 #include "platform/dsp/IppsLanes.h"
 #include "platform/dsp/ipps.h"
@@ -183,9 +187,9 @@ PM_VECTOR_CLONES void RunLanes(LaneSection* sections, int sectionCount, V4* samp
 // samples tap k weights, plus h[half] middle for an odd count. Every output sums its terms in tap order in two
 // partial sums (even and odd k), adds them, then the middle term, whichever lane it is computed in, so the
 // plain and the decimating filter give the same values for the same input, whatever the blocks. The AVX2 and
-// AVX-512 kernels fuse each multiplication with its addition (one rounding for both), the baseline rounds the
-// product first: against the unfolded sum in tap order an output differs by a few units of rounding of
-// sum |h[k] w[k]| (at most taps x 2^-52 of it), far below 1e-12 of it, either way.
+// AVX-512 kernels fuse each multiplication with its addition (one rounding for both), the baseline (on 128-bit
+// vectors) rounds the product first: against the unfolded sum in tap order an output differs by a few units of
+// rounding of sum |h[k] w[k]| (at most taps x 2^-52 of it), far below 1e-12 of it, either way.
 //
 // The outputs are computed side by side, one per lane of a vector: a chunk's outputs are split into as many
 // consecutive runs as the vector has lanes, and the samples of the runs laid out lane by lane (samples[n][l]
@@ -193,7 +197,7 @@ PM_VECTOR_CLONES void RunLanes(LaneSection* sections, int sectionCount, V4* samp
 // whole vectors, with no horizontal sums, and one pass over the taps serves a few consecutive outputs
 // of every run, each tap fetched once for them.
 #pragma GCC push_options
-#pragma GCC optimize("no-trapping-math", "fp-contract=fast", "no-predictive-commoning")
+#pragma GCC optimize("no-trapping-math", "fp-contract=off", "no-predictive-commoning")
 
 namespace {
 
@@ -222,6 +226,21 @@ template <typename V>
 [[gnu::always_inline]] inline void StoreLanes(double* p, const V& v) {
   __builtin_memcpy(p, &v, sizeof v);
 }
+
+// sum + h v, by the vector type: the baseline's 128-bit vectors round the product, the wider units fuse. The
+// fused ones are functions of their unit, inlined once the kernel is inlined into its unit's function (a build
+// without optimisation calls them, with the same results).
+[[gnu::always_inline]] inline void AddProduct(V2& sum, double h, const V2& v) { sum += h * v; }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) inline void AddProduct(V4& sum, double h, const V4& v) {
+  sum = _mm256_fmadd_pd(_mm256_set1_pd(h), v, sum);
+}
+
+__attribute__((target("avx512f"))) inline void AddProduct(V8& sum, double h, const V8& v) {
+  sum = _mm512_fmadd_pd(_mm512_set1_pd(h), v, sum);
+}
+#endif
 
 // Rows become columns: r[i][j] moves to r[j][i].
 [[gnu::always_inline]] inline void Transpose(V2* r) {
@@ -286,7 +305,7 @@ template <typename V>
 }
 
 // Outputs q .. q + Blocks - 1 of every run: samples at the first of their windows, outputs at the first of
-// them. Written as products added to sums, which the kernels built with fused multiply-add fuse. With the step
+// them. With the step
 // known at compile time (Step > 0), the taps go in rounds of kFoldedRound: within a round every sample vector
 // that the blocks share (tap k + Step of one block weights the sample of tap k of the next) is fetched once,
 // and each partial sum still takes its terms in tap order.
@@ -322,8 +341,8 @@ template <typename V, int Blocks, int Step>
           LoadShared(b0, backs + (b * Step - j) * kLanes);
           LoadShared(f1, fronts + (b * Step + j + 1) * kLanes);
           LoadShared(b1, backs + (b * Step - j - 1) * kLanes);
-          even[b] += h0 * (f0 + b0);
-          odd[b] += h1 * (f1 + b1);
+          AddProduct(even[b], h0, f0 + b0);
+          AddProduct(odd[b], h1, f1 + b1);
         }
       }
     }
@@ -337,8 +356,8 @@ template <typename V, int Blocks, int Step>
       LoadLanes(b0, back[b] - k * kLanes);
       LoadLanes(f1, front[b] + (k + 1) * kLanes);
       LoadLanes(b1, back[b] - (k + 1) * kLanes);
-      even[b] += h0 * (f0 + b0);
-      odd[b] += h1 * (f1 + b1);
+      AddProduct(even[b], h0, f0 + b0);
+      AddProduct(odd[b], h1, f1 + b1);
     }
   }
   if (k < half) {
@@ -346,7 +365,7 @@ template <typename V, int Blocks, int Step>
       V f0, b0;
       LoadLanes(f0, front[b] + k * kLanes);
       LoadLanes(b0, back[b] - k * kLanes);
-      even[b] += h[k] * (f0 + b0);
+      AddProduct(even[b], h[k], f0 + b0);
     }
   }
   for (int b = 0; b < Blocks; ++b) {
@@ -354,7 +373,7 @@ template <typename V, int Blocks, int Step>
     if (taps % 2 != 0) {
       V m;
       LoadLanes(m, front[b] + half * kLanes);
-      y += h[half] * m;
+      AddProduct(y, h[half], m);
     }
     StoreLanes(outputs + b * kLanes, y);
   }
@@ -417,22 +436,15 @@ template <typename V, int Blocks, bool Rounds>
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx512f"))) void FoldedRuns512(const FoldedJob& job) { FoldedRuns<V8, 5, true>(job); }
+__attribute__((target("avx512f"), flatten)) void FoldedRuns512(const FoldedJob& job) {
+  FoldedRuns<V8, 5, true>(job);
+}
 
-__attribute__((target("avx2,fma"))) void FoldedRuns256(const FoldedJob& job) { FoldedRuns<V4, 4, false>(job); }
+__attribute__((target("avx2,fma"), flatten)) void FoldedRuns256(const FoldedJob& job) {
+  FoldedRuns<V4, 4, false>(job);
+}
 #endif
 
-}  // namespace
-
-#pragma GCC pop_options
-
-#pragma GCC push_options
-#pragma GCC optimize("no-trapping-math", "fp-contract=off")
-
-namespace {
-
-// The baseline keeps the product's rounding even where the whole program is built for a processor with
-// fused multiply-add.
 void FoldedRunsBaseline(const FoldedJob& job) { FoldedRuns<V2, 4, false>(job); }
 
 }  // namespace
