@@ -464,7 +464,9 @@ std::atomic<int> foldedWidthLimit{512};
 // The kernel of the widest unit the processor has, within the limit in force.
 const FoldedKernel* PickFoldedKernel() {
 #if defined(__x86_64__)
-  static const bool has512 = __builtin_cpu_supports("avx512f") != 0;
+  // A filter set up by a static constructor may come before the processor's features are read.
+  static const bool read = (__builtin_cpu_init(), true);
+  static const bool has512 = read && __builtin_cpu_supports("avx512f") != 0;
   static const bool has256 = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
   const int limit = foldedWidthLimit.load(std::memory_order_relaxed);
   if (has512 && limit >= 512) return &kFolded512;

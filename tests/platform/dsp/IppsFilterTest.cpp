@@ -394,41 +394,41 @@ TEST(IppsFilter, FirOutputsStayWithinTheBoundOfTheSumsInTapOrder) {
   }
   int checked = 0;
   const int kernels = ForEachFirKernel([&](int) {
-  for (std::size_t t = 0; t < tables.size(); ++t) {
-    const std::vector<double>& taps = tables[t];
-    const std::vector<double>& reference = references[t];
-    const std::vector<double>& magnitude = magnitudes[t];
-    for (const int factor : {1, 2, 3}) {
-      for (const int phase : {0, factor - 1}) {
-        SCOPED_TRACE(::testing::Message() << taps.size() << " taps, factor " << factor << ", phase " << phase);
-        IppsFIRState_64f* state = nullptr;
-        ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), static_cast<int>(taps.size()), 1, 0, factor, phase,
-                                         nullptr),
-                  ippStsNoErr);
-        std::vector<double> got(x.size(), 0.0);
-        std::size_t done = 0, produced = 0;
-        for (std::size_t call = 0;; ++call) {
-          const int iterations = std::vector<int>{1, 13, 1500, 2, 4099}[call % 5];
-          if (done + static_cast<std::size_t>(iterations) * factor > x.size()) break;
-          if (factor == 1 && call % 2 == 1) {
-            std::copy(x.begin() + done, x.begin() + done + iterations, got.begin() + produced);
-            ASSERT_EQ(ippsFIR_64f_I(got.data() + produced, iterations, state), ippStsNoErr);
-          } else {
-            ASSERT_EQ(ippsFIR_64f(x.data() + done, got.data() + produced, iterations, state), ippStsNoErr);
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+      const std::vector<double>& taps = tables[t];
+      const std::vector<double>& reference = references[t];
+      const std::vector<double>& magnitude = magnitudes[t];
+      for (const int factor : {1, 2, 3}) {
+        for (const int phase : {0, factor - 1}) {
+          SCOPED_TRACE(::testing::Message() << taps.size() << " taps, factor " << factor << ", phase " << phase);
+          IppsFIRState_64f* state = nullptr;
+          ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), static_cast<int>(taps.size()), 1, 0, factor, phase,
+                                           nullptr),
+                    ippStsNoErr);
+          std::vector<double> got(x.size(), 0.0);
+          std::size_t done = 0, produced = 0;
+          for (std::size_t call = 0;; ++call) {
+            const int iterations = std::vector<int>{1, 13, 1500, 2, 4099}[call % 5];
+            if (done + static_cast<std::size_t>(iterations) * factor > x.size()) break;
+            if (factor == 1 && call % 2 == 1) {
+              std::copy(x.begin() + done, x.begin() + done + iterations, got.begin() + produced);
+              ASSERT_EQ(ippsFIR_64f_I(got.data() + produced, iterations, state), ippStsNoErr);
+            } else {
+              ASSERT_EQ(ippsFIR_64f(x.data() + done, got.data() + produced, iterations, state), ippStsNoErr);
+            }
+            done += static_cast<std::size_t>(iterations) * factor;
+            produced += iterations;
           }
-          done += static_cast<std::size_t>(iterations) * factor;
-          produced += iterations;
-        }
-        ippsFIRFree_64f(state);
-        ASSERT_GT(produced, 1000u);
-        for (std::size_t i = 0; i < produced; ++i) {
-          const std::size_t n = phase + i * factor;
-          ASSERT_LE(std::fabs(got[i] - reference[n]), 1e-12 * magnitude[n]) << "output " << i;
-          ++checked;
+          ippsFIRFree_64f(state);
+          ASSERT_GT(produced, 1000u);
+          for (std::size_t i = 0; i < produced; ++i) {
+            const std::size_t n = phase + i * factor;
+            ASSERT_LE(std::fabs(got[i] - reference[n]), 1e-12 * magnitude[n]) << "output " << i;
+            ++checked;
+          }
         }
       }
     }
-  }
   });
   EXPECT_GE(kernels, 1);
   EXPECT_GT(checked, 100000 * kernels);
