@@ -11,7 +11,8 @@
 //   scene's time over a plain limit computed in the same run: per channel one decimation of the block by the
 //   3:1 table as straight dot products, and per record window, FFTW r2c, power and averaging.
 // - BM_FirDecimator: the 3:1 and 2:1 decimating FIRs per kept output, beside a plain AVX2 dot product of the same
-//   taps over the same samples (vs_dot = FIR time over the dot products').
+//   taps over the same samples (vs_dot = FIR time over the dot products'), with the FIR's kernel for 512- or
+//   256-bit vectors or the baseline's (bits; skipped where the processor has no such unit).
 // - BM_IirCascades: one five-section biquad cascade over a block, and four channels' cascades run as lanes
 //   (four_vs_one = the four channels' time over the one's).
 // - BM_StartToFirstBlock: a measurement start on the software board (unpaced, 4 channels at 196608 Hz, no
@@ -45,6 +46,7 @@
 #include "engine/DataProcessorWideband.h"
 #include "files/ProjectItem.h"
 #include "platform/base/WinTime.h"
+#include "platform/dsp/IppsLanes.h"
 #include "platform/dsp/ipps.h"
 #include "platform/usb/SoftwareBoard.h"
 #include "settings/InstrumentGlobals.h"
@@ -303,6 +305,14 @@ BENCHMARK(BM_LiveScene)
 // Decimating FIR per kept output against dot products of the same taps over the same windows.
 void BM_FirDecimator(benchmark::State& state) {
   const int factor = static_cast<int>(state.range(0));
+  const int bits = static_cast<int>(state.range(1));
+  struct Restore {
+    ~Restore() { pm::LimitFirVectorWidth(512); }
+  } restore;
+  if (pm::LimitFirVectorWidth(bits) != bits) {
+    state.SkipWithError("no such vector unit");
+    return;
+  }
   const double* taps = factor == 3 ? kDecimateBy3Taps : kDecimateBy2Taps;
   const int tapCount = factor == 3 ? kDecimateBy3TapCount : kDecimateBy2TapCount;
   const int outputs = kBlock / 3;
@@ -333,7 +343,10 @@ void BM_FirDecimator(benchmark::State& state) {
   state.counters["dot_ns"] = Seconds(dotTime) / kept * 1e9;
   state.counters["vs_dot"] = Seconds(firTime) / Seconds(dotTime);
 }
-BENCHMARK(BM_FirDecimator)->Arg(3)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirDecimator)
+    ->ArgNames({"factor", "bits"})
+    ->ArgsProduct({{3, 2}, {512, 256, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 // A five-section cascade of the tree's kind (a 10 Hz high-pass at 65536 Hz from the coefficient files) over a
 // block of one channel, against four channels' cascades over their blocks run side by side.

@@ -1,8 +1,15 @@
 // FIR and biquad filters, sample-rate steps, the Goertzel term and the tone generator.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/dsp/VectorLoops.h"
 #include "platform/dsp/IppsLanes.h"
@@ -13,6 +20,27 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 // Samples filtered per pass of the FIR; bounds the scratch line while keeping the inner loop long.
 constexpr int kFirChunk = 4096;
+
+// One chunk's outputs of symmetric taps (see FoldedKept): the outputs at x, x + step, ... (outputs of them),
+// each over taps samples, of which available lie in x; the scratch arrays are aligned to a vector.
+struct FoldedJob {
+  const double* h;
+  int taps;
+  const double* x;
+  int available;
+  int step;
+  int outputs;
+  int perLane;
+  double* samples;
+  double* laneOutputs;
+  double* dst;
+};
+
+// The kernel of one vector unit.
+struct FoldedKernel {
+  int lanes;  // outputs side by side in one vector
+  void (*run)(const FoldedJob& job);
+};
 
 }  // namespace
 
@@ -28,11 +56,11 @@ struct IppsFIRState_64f {
   // the next output kept.
   int downFactor = 1;
   int phase = 0;
-  // Scratch of the folded outputs: the line split into its downFactor phases, and per folded tap where its
-  // front and back samples of the first output's window lie in them.
-  std::vector<double> phaseLines;
-  std::vector<const double*> fronts;
-  std::vector<const double*> backs;
+  // Symmetric taps: the kernel of the widest vector unit at set-up, and its scratch (the samples of one chunk
+  // lane by lane, then its outputs lane by lane), each with room to align it to a vector.
+  const FoldedKernel* kernel = nullptr;
+  std::vector<double> laneSamples;
+  std::vector<double> laneOutputs;
 };
 
 struct IppsIIRState_64f {
@@ -43,10 +71,9 @@ struct IppsIIRState_64f {
   std::vector<Section> sections;
 };
 
-// The FIR outputs and the biquad lanes are hot loops (see VectorLoops.h): four doubles per operation (eight in
-// the folded FIR outputs, whose AVX-512 build takes them in one register), 256-bit registers in the AVX2 build,
-// pairs of 128-bit ones in the baseline build, and the same results in every build (no FMA in any; every sum
-// in an order written out below).
+// The plain FIR outputs and the biquad lanes are hot loops (see VectorLoops.h): four doubles per operation,
+// 256-bit registers in the AVX2 build, pairs of 128-bit ones in the baseline build, and the same results in
+// every build (no FMA in any; every sum in an order written out below).
 #pragma GCC push_options
 #pragma GCC optimize("no-trapping-math", "tree-vectorize", "fp-contract=off")
 
@@ -84,78 +111,6 @@ using V4 = double __attribute__((vector_size(32)));
   double y = Sum4(a0 + a1);
   for (; k < taps; ++k) y += h[k] * w[k];
   return y;
-}
-
-// Symmetric taps: output o is the sum over the first half of h[k] (front[k][o] + back[k][o]), front[k][o] and
-// back[k][o] the two samples tap k weights, plus h[half] middle[o] for an odd count. Every output sums its
-// products in tap order in two partial sums (even and odd k) and adds the middle product last, whichever
-// lanes it is computed in, so the plain and the decimating filter give the same values for the same input.
-// Against the unfolded sum in tap order the difference stays within a few units of rounding of
-// sum |h[k] w[k]| (at most taps x 2^-52 of it), far below 1e-12 of it. Sixteen outputs share a pass over
-// the taps: each tap's samples for them are consecutive in the phase lines, so no horizontal sums.
-constexpr int kFoldedLanes = 16;
-
-using V8 = double __attribute__((vector_size(64)));
-
-[[gnu::always_inline]] inline void Load8(V8& v, const double* p) { __builtin_memcpy(&v, p, sizeof v); }
-
-PM_WIDE_VECTOR_CLONES void FoldedOutputs(const double* h, int taps, const double* const* fronts,
-                                         const double* const* backs, int outputs, double* dst) {
-  const int half = taps / 2;
-  const double* middle = taps % 2 != 0 ? fronts[half] : nullptr;
-  int o = 0;
-  for (; o + kFoldedLanes <= outputs; o += kFoldedLanes) {
-    V8 even0 = {}, even1 = {}, odd0 = {}, odd1 = {};
-    int k = 0;
-    for (; k + 2 <= half; k += 2) {
-      V8 f0, f1, b0, b1, g0, g1, c0, c1;
-      Load8(f0, fronts[k] + o);
-      Load8(f1, fronts[k] + o + 8);
-      Load8(b0, backs[k] + o);
-      Load8(b1, backs[k] + o + 8);
-      Load8(g0, fronts[k + 1] + o);
-      Load8(g1, fronts[k + 1] + o + 8);
-      Load8(c0, backs[k + 1] + o);
-      Load8(c1, backs[k + 1] + o + 8);
-      even0 += h[k] * (f0 + b0);
-      even1 += h[k] * (f1 + b1);
-      odd0 += h[k + 1] * (g0 + c0);
-      odd1 += h[k + 1] * (g1 + c1);
-    }
-    if (k < half) {
-      V8 f0, f1, b0, b1;
-      Load8(f0, fronts[k] + o);
-      Load8(f1, fronts[k] + o + 8);
-      Load8(b0, backs[k] + o);
-      Load8(b1, backs[k] + o + 8);
-      even0 += h[k] * (f0 + b0);
-      even1 += h[k] * (f1 + b1);
-    }
-    V8 y0 = even0 + odd0, y1 = even1 + odd1;
-    if (middle) {
-      V8 m0, m1;
-      Load8(m0, middle + o);
-      Load8(m1, middle + o + 8);
-      y0 += h[half] * m0;
-      y1 += h[half] * m1;
-    }
-    __builtin_memcpy(dst + o, &y0, sizeof y0);
-    __builtin_memcpy(dst + o + 8, &y1, sizeof y1);
-  }
-  // The last outputs one at a time, by the same operations in the same order.
-  for (; o < outputs; ++o) {
-    double even = 0.0, odd = 0.0;
-    for (int k = 0; k < half; ++k) {
-      const double term = h[k] * (fronts[k][o] + backs[k][o]);
-      if (k % 2 == 0)
-        even += term;
-      else
-        odd += term;
-    }
-    double y = even + odd;
-    if (middle) y += h[half] * middle[o];
-    dst[o] = y;
-  }
 }
 
 // The outputs at first, first + step, ... below count, output i the taps over x[i .. i + taps); returns how
@@ -228,34 +183,333 @@ PM_VECTOR_CLONES void RunLanes(LaneSection* sections, int sectionCount, V4* samp
 
 #pragma GCC pop_options
 
+// Symmetric taps: output o is the sum over the first half of h[k] (front + back), front and back the two
+// samples tap k weights, plus h[half] middle for an odd count. Every output sums its terms in tap order in two
+// partial sums (even and odd k), adds them, then the middle term, whichever lane it is computed in, so the
+// plain and the decimating filter give the same values for the same input, whatever the blocks. The AVX2 and
+// AVX-512 kernels fuse each multiplication with its addition (one rounding for both), the baseline (on 128-bit
+// vectors) rounds the product first: against the unfolded sum in tap order an output differs by a few units of
+// rounding of sum |h[k] w[k]| (at most taps x 2^-52 of it), far below 1e-12 of it, either way.
+//
+// The outputs are computed side by side, one per lane of a vector: a chunk's outputs are split into as many
+// consecutive runs as the vector has lanes, and the samples of the runs laid out lane by lane (samples[n][l]
+// is sample n of run l's stretch of the line). Every term of several outputs then is one operation on aligned
+// whole vectors, with no horizontal sums, and one pass over the taps serves a few consecutive outputs
+// of every run, each tap fetched once for them.
+#pragma GCC push_options
+#pragma GCC optimize("no-trapping-math", "fp-contract=off", "no-predictive-commoning")
+
 namespace {
 
-// The line split by phase: sample n of the line is phaseLines[(n % step) * stride + n / step], so the samples
-// that one tap weights for consecutive kept outputs lie side by side.
-const double* PhaseSample(const IppsFIRState_64f& state, const double* phases, int stride, int n, int step) {
-  return step == 1 ? state.line.data() + n : phases + (n % step) * stride + n / step;
+constexpr int kFoldedRound = 6;
+
+using V2 = double __attribute__((vector_size(16)));
+using V8 = double __attribute__((vector_size(64)));
+
+template <typename V>
+[[gnu::always_inline]] inline void LoadLanes(V& v, const double* p) {
+  __builtin_memcpy(&v, p, sizeof v);
 }
 
-int FoldedKept(IppsFIRState_64f& state, int first, int step, int count, double* dst) {
-  if (first >= count) return 0;
-  const int taps = static_cast<int>(state.reversedTaps.size());
-  const int length = taps - 1 + count;
-  const int stride = (length + step - 1) / step;
-  double* phases = state.phaseLines.data();
-  if (step > 1) {
-    const double* line = state.line.data();
-    for (int r = 0; r < step; ++r) {
-      double* to = phases + r * stride;
-      for (int n = r, m = 0; n < length; n += step, ++m) to[m] = line[n];
+// A load whose vector stays in a register for its later uses: GCC otherwise loads a shared vector again for
+// each use, as if the register were scarce. (Clang checks the register's size outside the vector unit's
+// function, and refuses it.)
+template <typename V>
+[[gnu::always_inline]] inline void LoadShared(V& v, const double* p) {
+  __builtin_memcpy(&v, p, sizeof v);
+#if !defined(__clang__)
+  __asm__("" : "+v"(v));
+#endif
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void StoreLanes(double* p, const V& v) {
+  __builtin_memcpy(p, &v, sizeof v);
+}
+
+// sum + h v, by the vector type: the baseline's 128-bit vectors round the product, the wider units fuse. The
+// fused ones are functions of their unit, inlined once the kernel is inlined into its unit's function (a build
+// without optimisation calls them, with the same results).
+[[gnu::always_inline]] inline void AddProduct(V2& sum, double h, const V2& v) { sum += h * v; }
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) inline void AddProduct(V4& sum, double h, const V4& v) {
+  sum = _mm256_fmadd_pd(_mm256_set1_pd(h), v, sum);
+}
+
+__attribute__((target("avx512f"))) inline void AddProduct(V8& sum, double h, const V8& v) {
+  sum = _mm512_fmadd_pd(_mm512_set1_pd(h), v, sum);
+}
+#endif
+
+// Rows become columns: r[i][j] moves to r[j][i].
+[[gnu::always_inline]] inline void Transpose(V2* r) {
+  const V2 t0 = __builtin_shufflevector(r[0], r[1], 0, 2);
+  r[1] = __builtin_shufflevector(r[0], r[1], 1, 3);
+  r[0] = t0;
+}
+
+[[gnu::always_inline]] inline void Transpose(V4* r) {
+  const V4 t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
+  const V4 t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+  const V4 t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
+  const V4 t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+  r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+[[gnu::always_inline]] inline void Transpose(V8* r) {
+  V8 t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = __builtin_shufflevector(r[i], r[i + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+    t[i + 1] = __builtin_shufflevector(r[i], r[i + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = __builtin_shufflevector(t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[i + 1] = __builtin_shufflevector(t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+    u[i + 2] = __builtin_shufflevector(t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+    u[i + 3] = __builtin_shufflevector(t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+  for (int i = 0; i < 4; ++i) {
+    r[i] = __builtin_shufflevector(u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    r[i + 4] = __builtin_shufflevector(u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+  }
+}
+
+// The runs' samples lane by lane: run l starts at x + l perLane step and spans (perLane - 1) step + taps
+// samples, zeros past the available ones (they only reach outputs past the last).
+template <typename V>
+[[gnu::always_inline]] inline void LayOutRuns(const FoldedJob& job) {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
+  // Runs may start far apart (a step as large as the chunk): their offsets in pointer arithmetic.
+  const std::ptrdiff_t run = static_cast<std::ptrdiff_t>(job.perLane) * job.step;
+  const int stretch = (job.perLane - 1) * job.step + job.taps;
+  const std::ptrdiff_t inLast = job.available - (kLanes - 1) * run;  // samples of the last run, the fewest
+  const int whole = inLast < 0 ? 0 : inLast < stretch ? static_cast<int>(inLast) : stretch;
+  int n = 0;
+  for (; n + kLanes <= whole; n += kLanes) {
+    V rows[kLanes];
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l) LoadLanes(rows[l], job.x + l * run + n);
+    Transpose(rows);
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l) StoreLanes(job.samples + (n + l) * kLanes, rows[l]);
+  }
+  for (; n < stretch; ++n)
+    for (int l = 0; l < kLanes; ++l) {
+      const std::ptrdiff_t at = l * run + n;
+      job.samples[n * kLanes + l] = at < job.available ? job.x[at] : 0.0;
+    }
+}
+
+// Outputs q .. q + Blocks - 1 of every run: samples at the first of their windows, outputs at the first of
+// them. With the step
+// known at compile time (Step > 0), the taps go in rounds of kFoldedRound: within a round every sample vector
+// that the blocks share (tap k + Step of one block weights the sample of tap k of the next) is fetched once,
+// and each partial sum still takes its terms in tap order.
+template <typename V, int Blocks, int Step>
+[[gnu::always_inline]] inline void FoldedLaneBlock(const double* h, int taps, const double* samples, int step,
+                                                   double* outputs) {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
+  const int half = taps / 2;
+  if constexpr (Step > 0) step = Step;
+  const double* front[Blocks];
+  const double* back[Blocks];
+  for (int b = 0; b < Blocks; ++b) {
+    front[b] = samples + static_cast<std::ptrdiff_t>(b) * step * kLanes;
+    back[b] = front[b] + (taps - 1) * kLanes;
+  }
+  V even[Blocks], odd[Blocks];
+  for (int b = 0; b < Blocks; ++b) even[b] = odd[b] = V{};
+  int k = 0;
+  if constexpr (Step > 0) {
+    for (; k + kFoldedRound <= half; k += kFoldedRound) {
+      // Block by block, so that a vector fetched for one is still at hand for the next; the offsets from
+      // these two are constants, which makes the shared vectors plain to the compiler.
+      const double* fronts = front[0] + k * kLanes;
+      const double* backs = back[0] - k * kLanes;
+#pragma GCC unroll 16
+      for (int b = 0; b < Blocks; ++b) {
+#pragma GCC unroll 16
+        for (int j = 0; j < kFoldedRound; j += 2) {
+          const double h0 = h[k + j];
+          const double h1 = h[k + j + 1];
+          V f0, b0, f1, b1;
+          LoadShared(f0, fronts + (b * Step + j) * kLanes);
+          LoadShared(b0, backs + (b * Step - j) * kLanes);
+          LoadShared(f1, fronts + (b * Step + j + 1) * kLanes);
+          LoadShared(b1, backs + (b * Step - j - 1) * kLanes);
+          AddProduct(even[b], h0, f0 + b0);
+          AddProduct(odd[b], h1, f1 + b1);
+        }
+      }
     }
   }
-  for (int k = 0; k <= taps / 2; ++k) {
-    state.fronts[static_cast<std::size_t>(k)] = PhaseSample(state, phases, stride, first + k, step);
-    state.backs[static_cast<std::size_t>(k)] = PhaseSample(state, phases, stride, first + taps - 1 - k, step);
+  for (; k + 2 <= half; k += 2) {
+    const double h0 = h[k];
+    const double h1 = h[k + 1];
+    for (int b = 0; b < Blocks; ++b) {
+      V f0, b0, f1, b1;
+      LoadLanes(f0, front[b] + k * kLanes);
+      LoadLanes(b0, back[b] - k * kLanes);
+      LoadLanes(f1, front[b] + (k + 1) * kLanes);
+      LoadLanes(b1, back[b] - (k + 1) * kLanes);
+      AddProduct(even[b], h0, f0 + b0);
+      AddProduct(odd[b], h1, f1 + b1);
+    }
   }
-  const int outputs = (count - first + step - 1) / step;
-  FoldedOutputs(state.reversedTaps.data(), taps, state.fronts.data(), state.backs.data(), outputs, dst);
-  return outputs;
+  if (k < half) {
+    for (int b = 0; b < Blocks; ++b) {
+      V f0, b0;
+      LoadLanes(f0, front[b] + k * kLanes);
+      LoadLanes(b0, back[b] - k * kLanes);
+      AddProduct(even[b], h[k], f0 + b0);
+    }
+  }
+  for (int b = 0; b < Blocks; ++b) {
+    V y = even[b] + odd[b];
+    if (taps % 2 != 0) {
+      V m;
+      LoadLanes(m, front[b] + half * kLanes);
+      AddProduct(y, h[half], m);
+    }
+    StoreLanes(outputs + b * kLanes, y);
+  }
+}
+
+// The lanes' outputs back in order: output q of run l to dst[l perLane + q], if below outputs.
+template <typename V>
+[[gnu::always_inline]] inline void GatherRuns(const FoldedJob& job) {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
+  int q = 0;
+  for (; q + kLanes <= job.perLane; q += kLanes) {
+    V rows[kLanes];
+#pragma GCC unroll 8
+    for (int i = 0; i < kLanes; ++i) LoadLanes(rows[i], job.laneOutputs + (q + i) * kLanes);
+    Transpose(rows);
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l) {
+      const int at = l * job.perLane + q;
+      if (at + kLanes <= job.outputs) {
+        StoreLanes(job.dst + at, rows[l]);
+      } else {
+        for (int i = 0; at + i < job.outputs; ++i) job.dst[at + i] = rows[l][i];
+      }
+    }
+  }
+  for (; q < job.perLane; ++q)
+    for (int l = 0; l < kLanes; ++l) {
+      const int at = l * job.perLane + q;
+      if (at < job.outputs) job.dst[at] = job.laneOutputs[q * kLanes + l];
+    }
+}
+
+template <typename V, int Blocks, int Step>
+[[gnu::always_inline]] inline void FoldedBlocks(const FoldedJob& job) {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
+  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(job.step) * kLanes;
+  int q = 0;
+  for (; q + Blocks <= job.perLane; q += Blocks)
+    FoldedLaneBlock<V, Blocks, Step>(job.h, job.taps, job.samples + q * stride, job.step,
+                                     job.laneOutputs + q * kLanes);
+  for (; q < job.perLane; ++q)
+    FoldedLaneBlock<V, 1, 0>(job.h, job.taps, job.samples + q * stride, job.step, job.laneOutputs + q * kLanes);
+}
+
+// Blocks outputs of each run per pass over the taps; with Rounds, in rounds for the program's steps.
+template <typename V, int Blocks, bool Rounds>
+[[gnu::always_inline]] inline void FoldedRuns(const FoldedJob& job) {
+  LayOutRuns<V>(job);
+  if (!Rounds)
+    FoldedBlocks<V, Blocks, 0>(job);
+  else if (job.step == 1)
+    FoldedBlocks<V, Blocks, 1>(job);
+  else if (job.step == 2)
+    FoldedBlocks<V, Blocks, 2>(job);
+  else if (job.step == 3)
+    FoldedBlocks<V, Blocks, 3>(job);
+  else
+    FoldedBlocks<V, Blocks, 0>(job);
+  GatherRuns<V>(job);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx512f"), flatten)) void FoldedRuns512(const FoldedJob& job) {
+  FoldedRuns<V8, 5, true>(job);
+}
+
+__attribute__((target("avx2,fma"), flatten)) void FoldedRuns256(const FoldedJob& job) {
+  FoldedRuns<V4, 4, false>(job);
+}
+#endif
+
+void FoldedRunsBaseline(const FoldedJob& job) { FoldedRuns<V2, 4, false>(job); }
+
+}  // namespace
+
+#pragma GCC pop_options
+
+namespace {
+
+constexpr FoldedKernel kFoldedBaseline = {2, FoldedRunsBaseline};
+#if defined(__x86_64__)
+constexpr FoldedKernel kFolded256 = {4, FoldedRuns256};
+constexpr FoldedKernel kFolded512 = {8, FoldedRuns512};
+#endif
+
+std::atomic<int> foldedWidthLimit{512};
+
+// The kernel of the widest unit the processor has, within the limit in force.
+const FoldedKernel* PickFoldedKernel() {
+#if defined(__x86_64__)
+  // A filter set up by a static constructor may come before the processor's features are read.
+  static const bool read = (__builtin_cpu_init(), true);
+  static const bool has512 = read && __builtin_cpu_supports("avx512f") != 0;
+  static const bool has256 = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
+  const int limit = foldedWidthLimit.load(std::memory_order_relaxed);
+  if (has512 && limit >= 512) return &kFolded512;
+  if (has256 && limit >= 256) return &kFolded256;
+#endif
+  return &kFoldedBaseline;
+}
+
+int FoldedWidth(const FoldedKernel* kernel) {
+#if defined(__x86_64__)
+  if (kernel == &kFolded512) return 512;
+  if (kernel == &kFolded256) return 256;
+#endif
+  return 0;
+}
+
+// The most outputs of one run in a chunk.
+int MostPerLane(int lanes, int step) {
+  const int outputs = (kFirChunk + step - 1) / step;
+  return (outputs + lanes - 1) / lanes;
+}
+
+double* AlignedToVector(std::vector<double>& v) {
+  const auto address = reinterpret_cast<std::uintptr_t>(v.data());
+  return v.data() + ((64 - address % 64) % 64) / sizeof(double);
+}
+
+// The outputs at first, first + step, ... below count of symmetric taps, split into runs, one per lane.
+int FoldedKept(IppsFIRState_64f& state, int first, int step, int count, double* dst) {
+  if (first >= count) return 0;
+  FoldedJob job;
+  job.h = state.reversedTaps.data();
+  job.taps = static_cast<int>(state.reversedTaps.size());
+  job.x = state.line.data() + first;
+  job.available = job.taps - 1 + count - first;
+  job.step = step;
+  job.outputs = (count - first + step - 1) / step;
+  job.perLane = (job.outputs + state.kernel->lanes - 1) / state.kernel->lanes;
+  job.samples = AlignedToVector(state.laneSamples);
+  job.laneOutputs = AlignedToVector(state.laneOutputs);
+  job.dst = dst;
+  state.kernel->run(job);
+  return job.outputs;
 }
 
 int KeptOutputs(IppsFIRState_64f& state, int first, int step, int count, double* dst) {
@@ -314,19 +568,29 @@ IppStatus RunIir(const Ipp64f* src, Ipp64f* dst, int len, IppsIIRState_64f* stat
 
 }  // namespace
 
-IppStatus ippsFIRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen,
-                               const Ipp64f* pDlyLine) {
+namespace {
+
+IppStatus InitFir(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen, int downFactor, int downPhase,
+                  const Ipp64f* pDlyLine) {
   if (!ppState || !pTaps) return ippStsNullPtrErr;
   if (tapsLen <= 0) return ippStsSizeErr;
   auto* state = new (std::nothrow) IppsFIRState_64f;
   if (!state) return ippStsMemAllocErr;
+  state->downFactor = downFactor;
+  state->phase = downPhase;
   try {
     state->reversedTaps.assign(pTaps, pTaps + tapsLen);
     std::reverse(state->reversedTaps.begin(), state->reversedTaps.end());
     state->symmetric = std::equal(pTaps, pTaps + tapsLen, state->reversedTaps.begin());
     state->line.assign(static_cast<std::size_t>(tapsLen - 1 + kFirChunk), 0.0);
-    state->fronts.assign(static_cast<std::size_t>(tapsLen / 2 + 1), nullptr);
-    state->backs.assign(static_cast<std::size_t>(tapsLen / 2 + 1), nullptr);
+    if (state->symmetric) {
+      state->kernel = PickFoldedKernel();
+      const int lanes = state->kernel->lanes;
+      const int perLane = MostPerLane(lanes, downFactor);
+      const long long stretch = static_cast<long long>(perLane - 1) * downFactor + tapsLen;
+      state->laneSamples.assign(static_cast<std::size_t>(lanes * stretch + 8), 0.0);
+      state->laneOutputs.assign(static_cast<std::size_t>(lanes * perLane + 8), 0.0);
+    }
   } catch (const std::bad_alloc&) {
     delete state;
     return ippStsMemAllocErr;
@@ -336,27 +600,25 @@ IppStatus ippsFIRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, 
   return ippStsNoErr;
 }
 
+}  // namespace
+
+IppStatus ippsFIRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen,
+                               const Ipp64f* pDlyLine) {
+  return InitFir(ppState, pTaps, tapsLen, 1, 0, pDlyLine);
+}
+
 IppStatus ippsFIRMRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen, int upFactor,
                                  int upPhase, int downFactor, int downPhase, const Ipp64f* pDlyLine) {
   if (!ppState || !pTaps) return ippStsNullPtrErr;
   if (tapsLen <= 0) return ippStsSizeErr;
   if (upFactor != 1 || downFactor <= 0) return ippStsSampleFactorErr;
   if (upPhase != 0 || downPhase < 0 || downPhase >= downFactor) return ippStsSamplePhaseErr;
-  IppsFIRState_64f* state = nullptr;
-  const IppStatus status = ippsFIRInitAlloc_64f(&state, pTaps, tapsLen, pDlyLine);
-  if (status != ippStsNoErr) return status;
-  state->downFactor = downFactor;
-  state->phase = downPhase;
-  if (state->symmetric && downFactor > 1) {
-    try {
-      state->phaseLines.assign(state->line.size() + static_cast<std::size_t>(downFactor), 0.0);
-    } catch (const std::bad_alloc&) {
-      delete state;
-      return ippStsMemAllocErr;
-    }
-  }
-  *ppState = state;
-  return ippStsNoErr;
+  return InitFir(ppState, pTaps, tapsLen, downFactor, downPhase, pDlyLine);
+}
+
+int pm::LimitFirVectorWidth(int bits) {
+  foldedWidthLimit.store(bits, std::memory_order_relaxed);
+  return FoldedWidth(PickFoldedKernel());
 }
 
 IppStatus ippsFIR_64f(const Ipp64f* pSrc, Ipp64f* pDst, int numIters, IppsFIRState_64f* pState) {

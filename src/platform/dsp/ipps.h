@@ -119,9 +119,10 @@ TransformPlan LastTransformPlan();
 // FIR: y[n] = sum over k of pTaps[k] * x[n - k]. pDlyLine (tapsLen values, oldest first, the last one the
 // sample just before the first input) or null for a zero delay line. The delay line is kept across calls, so
 // consecutive blocks filter as one signal. Each output's sum runs in partial sums, not in tap order, and taps
-// equal to their reverse are folded (the two samples a tap weights added first): an output differs from the
-// sum in tap order by at most 1e-12 of the sum of |pTaps[k] x[n - k]|. The plain and the multi-rate filter
-// give the same values for the same outputs.
+// equal to their reverse are folded (the two samples a tap weights added first, then, on processors with fused
+// multiply-add, multiplied and added with one rounding): an output differs from the sum in tap order by at
+// most 1e-12 of the sum of |pTaps[k] x[n - k]|. The plain and the multi-rate filter give the same values for
+// the same outputs, whatever the blocks.
 IppStatus ippsFIRInitAlloc_64f(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen,
                                const Ipp64f* pDlyLine);
 IppStatus ippsFIR_64f(const Ipp64f* pSrc, Ipp64f* pDst, int numIters, IppsFIRState_64f* pState);

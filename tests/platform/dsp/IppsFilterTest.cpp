@@ -348,11 +348,29 @@ std::vector<double> SymmetricLowPass(int count, double cutOff) {
   return taps;
 }
 
+// Runs check once per FIR kernel the processor can run (512- and 256-bit vectors, the baseline), giving it the
+// width; the kernels round their products differently. The widest comes back afterwards, whatever happens.
+template <typename Check>
+int ForEachFirKernel(Check check) {
+  struct Restore {
+    ~Restore() { pm::LimitFirVectorWidth(512); }
+  } restore;
+  int ran = 0;
+  for (const int bits : {512, 256, 0}) {
+    if (pm::LimitFirVectorWidth(bits) != bits) continue;
+    SCOPED_TRACE(::testing::Message() << "kernel of " << bits << " bits");
+    check(bits);
+    ++ran;
+  }
+  return ran;
+}
+
 }  // namespace
 
 // Symmetric taps are folded and every sum runs in partial sums: the outputs stay within 1e-12 of the sum of
 // the terms' magnitudes from those summed in tap order, for the program's table lengths and the lengths
-// around every remainder of the vector loops, plain and decimating, across block boundaries, in place too.
+// around every remainder of the vector loops, plain and decimating, across block boundaries, in place too,
+// with every kernel the processor has.
 TEST(IppsFilter, FirOutputsStayWithinTheBoundOfTheSumsInTapOrder) {
   std::vector<double> x = TestSignal(9000);
   for (std::size_t i = 0; i < x.size(); ++i) x[i] *= 1.0 + 1000.0 * ((i / 700) % 2);  // loud and quiet stretches
@@ -369,42 +387,126 @@ TEST(IppsFilter, FirOutputsStayWithinTheBoundOfTheSumsInTapOrder) {
     for (int k = 0; k < count; ++k) odd[k] = std::cos(0.7 * k) / (k + 2);
     tables.push_back(odd);
   }
-  int checked = 0;
+  std::vector<std::vector<double>> references, magnitudes;
   for (const std::vector<double>& taps : tables) {
-    const std::vector<double> reference = FirInTapOrder(x, taps);
-    const std::vector<double> magnitude = AbsoluteTermSums(x, taps);
-    for (const int factor : {1, 2, 3}) {
-      for (const int phase : {0, factor - 1}) {
-        SCOPED_TRACE(::testing::Message() << taps.size() << " taps, factor " << factor << ", phase " << phase);
-        IppsFIRState_64f* state = nullptr;
-        ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), static_cast<int>(taps.size()), 1, 0, factor, phase,
-                                         nullptr),
-                  ippStsNoErr);
-        std::vector<double> got(x.size(), 0.0);
-        std::size_t done = 0, produced = 0;
-        for (std::size_t call = 0;; ++call) {
-          const int iterations = std::vector<int>{1, 13, 1500, 2, 4099}[call % 5];
-          if (done + static_cast<std::size_t>(iterations) * factor > x.size()) break;
-          if (factor == 1 && call % 2 == 1) {
-            std::copy(x.begin() + done, x.begin() + done + iterations, got.begin() + produced);
-            ASSERT_EQ(ippsFIR_64f_I(got.data() + produced, iterations, state), ippStsNoErr);
-          } else {
-            ASSERT_EQ(ippsFIR_64f(x.data() + done, got.data() + produced, iterations, state), ippStsNoErr);
+    references.push_back(FirInTapOrder(x, taps));
+    magnitudes.push_back(AbsoluteTermSums(x, taps));
+  }
+  int checked = 0;
+  const int kernels = ForEachFirKernel([&](int) {
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+      const std::vector<double>& taps = tables[t];
+      const std::vector<double>& reference = references[t];
+      const std::vector<double>& magnitude = magnitudes[t];
+      for (const int factor : {1, 2, 3}) {
+        for (const int phase : {0, factor - 1}) {
+          SCOPED_TRACE(::testing::Message() << taps.size() << " taps, factor " << factor << ", phase " << phase);
+          IppsFIRState_64f* state = nullptr;
+          ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), static_cast<int>(taps.size()), 1, 0, factor, phase,
+                                           nullptr),
+                    ippStsNoErr);
+          std::vector<double> got(x.size(), 0.0);
+          std::size_t done = 0, produced = 0;
+          for (std::size_t call = 0;; ++call) {
+            const int iterations = std::vector<int>{1, 13, 1500, 2, 4099}[call % 5];
+            if (done + static_cast<std::size_t>(iterations) * factor > x.size()) break;
+            if (factor == 1 && call % 2 == 1) {
+              std::copy(x.begin() + done, x.begin() + done + iterations, got.begin() + produced);
+              ASSERT_EQ(ippsFIR_64f_I(got.data() + produced, iterations, state), ippStsNoErr);
+            } else {
+              ASSERT_EQ(ippsFIR_64f(x.data() + done, got.data() + produced, iterations, state), ippStsNoErr);
+            }
+            done += static_cast<std::size_t>(iterations) * factor;
+            produced += iterations;
           }
-          done += static_cast<std::size_t>(iterations) * factor;
-          produced += iterations;
-        }
-        ippsFIRFree_64f(state);
-        ASSERT_GT(produced, 1000u);
-        for (std::size_t i = 0; i < produced; ++i) {
-          const std::size_t n = phase + i * factor;
-          ASSERT_LE(std::fabs(got[i] - reference[n]), 1e-12 * magnitude[n]) << "output " << i;
-          ++checked;
+          ippsFIRFree_64f(state);
+          ASSERT_GT(produced, 1000u);
+          for (std::size_t i = 0; i < produced; ++i) {
+            const std::size_t n = phase + i * factor;
+            ASSERT_LE(std::fabs(got[i] - reference[n]), 1e-12 * magnitude[n]) << "output " << i;
+            ++checked;
+          }
         }
       }
     }
+  });
+  EXPECT_GE(kernels, 1);
+  EXPECT_GT(checked, 100000 * kernels);
+}
+
+namespace {
+
+// Symmetric taps' outputs as the filter documents their sums: the window's mirrored samples added, times the
+// tap, into an even and an odd partial sum in tap order, those two added, then the middle term; fused
+// rounds each product with its addition once.
+std::vector<double> FoldedInDocumentedOrder(const std::vector<double>& x, const std::vector<double>& taps,
+                                            bool fused) {
+  const std::size_t count = taps.size();
+  const std::size_t half = count / 2;
+  std::vector<double> padded(count - 1, 0.0);
+  padded.insert(padded.end(), x.begin(), x.end());
+  auto addProduct = [fused](double sum, double a, double b) { return fused ? std::fma(a, b, sum) : sum + a * b; };
+  std::vector<double> y(x.size());
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    const double* w = padded.data() + n;
+    double sums[2] = {0.0, 0.0};
+    for (std::size_t k = 0; k < half; ++k) sums[k % 2] = addProduct(sums[k % 2], taps[k], w[k] + w[count - 1 - k]);
+    double sum = sums[0] + sums[1];
+    if (count % 2 != 0) sum = addProduct(sum, taps[half], w[half]);
+    y[n] = sum;
   }
-  EXPECT_GT(checked, 100000);
+  return y;
+}
+
+}  // namespace
+
+// Every kernel gives symmetric taps' outputs bit for bit as their documented sums (the baseline's products
+// rounded on their own, the vector units' fused), plain or decimating, in one call or in blocks that end
+// anywhere in a window and carry the delay line and the phase over, past the internal chunk too.
+TEST(IppsFilter, SymmetricFirGivesItsDocumentedSumsBitForBitWhateverTheBlocks) {
+  std::vector<double> x = TestSignal(9000);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] *= 1.0 + 1000.0 * ((i / 700) % 2);
+  std::vector<std::vector<double>> tables;
+  for (const int count : {87, 130, 31, 325}) tables.push_back(SymmetricLowPass(count, 0.18));
+  for (int count = 1; count <= 20; ++count) tables.push_back(SymmetricLowPass(count, 0.2));
+  int checked = 0;
+  const int kernels = ForEachFirKernel([&](int bits) {
+    for (const std::vector<double>& taps : tables) {
+      const std::vector<double> expected = FoldedInDocumentedOrder(x, taps, bits > 0);
+      const int count = static_cast<int>(taps.size());
+      IppsFIRState_64f* whole = nullptr;
+      ASSERT_EQ(ippsFIRInitAlloc_64f(&whole, taps.data(), count, nullptr), ippStsNoErr);
+      std::vector<double> once(x.size());
+      ASSERT_EQ(ippsFIR_64f(x.data(), once.data(), static_cast<int>(x.size()), whole), ippStsNoErr);
+      ippsFIRFree_64f(whole);
+      ASSERT_EQ(std::memcmp(once.data(), expected.data(), sizeof(double) * x.size()), 0) << count << " taps";
+      for (const int factor : {1, 2, 3}) {
+        for (const int phase : {0, factor - 1}) {
+          SCOPED_TRACE(::testing::Message() << count << " taps, factor " << factor << ", phase " << phase);
+          IppsFIRState_64f* state = nullptr;
+          ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), count, 1, 0, factor, phase, nullptr), ippStsNoErr);
+          std::vector<double> got(x.size(), 0.0);
+          std::size_t done = 0, produced = 0;
+          for (std::size_t call = 0;; ++call) {
+            const int iterations = std::vector<int>{1, 13, 1500, 2, 4099, 7}[call % 6];
+            if (done + static_cast<std::size_t>(iterations) * factor > x.size()) break;
+            ASSERT_EQ(ippsFIR_64f(x.data() + done, got.data() + produced, iterations, state), ippStsNoErr);
+            done += static_cast<std::size_t>(iterations) * factor;
+            produced += iterations;
+          }
+          ippsFIRFree_64f(state);
+          ASSERT_GT(produced, 1000u);
+          for (std::size_t i = 0; i < produced; ++i) {
+            const double want = expected[phase + i * factor];
+            ASSERT_EQ(std::memcmp(&got[i], &want, sizeof want), 0) << "output " << i << ": " << got[i] << " " << want;
+          }
+          checked += static_cast<int>(produced);
+        }
+      }
+    }
+  });
+  EXPECT_GE(kernels, 1);
+  EXPECT_GT(checked, 100000 * kernels);
 }
 
 namespace {
