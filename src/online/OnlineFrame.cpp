@@ -47,10 +47,11 @@ std::uint32_t TableCrc(std::uint32_t crc, const std::uint8_t* bytes, std::size_t
 
 #if defined(__x86_64__)
 
-// Carry-less folding: four 128-bit lanes take 64 bytes per step, each lane multiplied forward by
-// x^512 modulo the polynomial; the lanes then fold into one, and a Barrett reduction leaves
-// the 32-bit register. The constants are powers of x modulo the polynomial in the reflected
-// bit order of the CRC, computed here rather than copied.
+// Carry-less folding: four registers of 16-byte lanes take 64 (or, 32 bytes wide, 128) bytes
+// per step, each lane multiplied forward by the distance it skips modulo the polynomial; the
+// registers then fold into one lane, and a Barrett reduction leaves the 32-bit register. The
+// constants are powers of x modulo the polynomial in the reflected bit order of the CRC,
+// reckoned from the polynomial at compile time.
 constexpr std::uint64_t kPoly = 0x104C11DB7ULL;
 
 constexpr std::uint64_t Reflect(std::uint64_t v, int bits) {
@@ -71,10 +72,9 @@ constexpr std::uint64_t FoldConstant(int e) {
 
 // floor(x^64 / P), reflected over 33 bits.
 constexpr std::uint64_t BarrettConstant() {
-  std::uint64_t quotient = 0;
   // The dividend x^64 does not fit 64 bits: start from its first step, x^64 - x^32 * P.
+  std::uint64_t quotient = 1ULL << 32;
   std::uint64_t rest = (kPoly & 0xFFFFFFFFULL) << 32;
-  quotient = 1ULL << 32;
   for (int shift = 31; shift >= 0; --shift) {
     if ((rest >> (32 + shift)) & 1U) {
       rest ^= kPoly << shift;
