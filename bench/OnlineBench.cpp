@@ -1,6 +1,7 @@
-// The on-line queue and link: pushes of 64 KB blocks into file packets against a plain
-// write loop of the same bytes, pushes into memory packets, and SEND/ACK of 1 MB packets
-// over loopback against a plain socket copy of the same bytes.
+// The on-line queue and link: pushes of 64 KB blocks into file packets (a queue built for
+// each round, and one kept across rounds) against a plain write loop of the same bytes,
+// pushes into memory packets, and SEND/ACK of 1 MB packets over loopback against a plain
+// socket copy of the same bytes.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -65,6 +66,32 @@ BENCHMARK(BM_OnlineQueuePushToFiles)->Unit(benchmark::kMillisecond);
 void BM_OnlineQueuePushToMemory(benchmark::State& state) { PushRounds(state, 2); }
 BENCHMARK(BM_OnlineQueuePushToMemory)->Unit(benchmark::kMillisecond);
 
+// The program's queue lives as long as the measurement: the same pushes into one queue and
+// folder kept across the rounds, its packet taken and released between them. Beside the
+// rounds above, which build a queue (with its statistics thread) and its folder each time,
+// it tells the pushes' own cost from what building and removing those leaves behind.
+void BM_OnlineQueuePushToFilesSteady(benchmark::State& state) {
+  const std::string folder = MakeBenchFolder();
+  OnlineQueueCfg cfg;
+  cfg.packetLimit = 20 * 1024 * 1024;
+  cfg.memoryPackets = 0;
+  cfg.filePackets = 4;
+  const auto block = Block(kBlock);
+  auto queue = std::make_unique<OnlineQueue>(cfg, false, pm::Utf8ToWide(folder + "/queue"));
+  std::vector<std::uint8_t> out;
+  for (auto _ : state) {
+    for (int i = 0; i < kBlocksPerRound; ++i) queue->push(block);
+    state.PauseTiming();
+    bool empty = false, lost = false;
+    queue->releasePacket(queue->pop(out, empty, lost));
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * kBlock * kBlocksPerRound);
+  queue.reset();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_OnlineQueuePushToFilesSteady)->Unit(benchmark::kMillisecond);
+
 void BM_PlainWriteLoop(benchmark::State& state) {
   const std::string folder = MakeBenchFolder();
   const auto block = Block(kBlock);
@@ -116,7 +143,7 @@ void BM_OnlineSendAck1MB(benchmark::State& state) {
   cfg.memoryPackets = 8;
   OnlineInterface::Places places;
   places.queueFolder = pm::Utf8ToWide(folder + "/queue");
-  places.portA = places.portB = "0";
+  places.portA = places.portB = std::string("0");
   OnlineInterface online(CString(L"bench"), false, cfg, places);
   while (!online.serversOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const int s = Connect(online.portA());

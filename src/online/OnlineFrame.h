@@ -27,7 +27,15 @@ constexpr std::size_t kValueC = 27;
 constexpr std::size_t kChecksum = 31;
 
 // IEEE 802.3 CRC-32 (reflected 0xEDB88320, start 0xFFFFFFFF, final complement); 0 for no bytes.
+// Computed with the widest carry-less multiply the CPU has (a packet is often megabytes).
 std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count);
+
+// The ways crc32 can take, each giving the same value; a way the CPU lacks falls back to the
+// next narrower one. Named so that each can be checked on a machine that has it.
+enum class CrcWay { kTables, kFolded, kWideFolded };
+std::uint32_t crc32(const std::uint8_t* bytes, std::size_t count, CrcWay way);
+// The widest way this CPU runs.
+CrcWay widestCrcWay();
 
 bool hasSignature(const Bytes& frame);
 void writeSignature(Bytes& frame);

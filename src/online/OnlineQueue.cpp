@@ -184,6 +184,10 @@ OnlineQueuePacket* OnlineQueue::newPacket(std::size_t n) {
 
 void OnlineQueue::giveBack(OnlineQueuePacket* packet) {
   packet->remove();
+  returnToPool(packet);
+}
+
+void OnlineQueue::returnToPool(OnlineQueuePacket* packet) {
   if (packet->isMem()) {
     memPool_.giveBack(packet);
   } else {
@@ -204,32 +208,41 @@ void OnlineQueue::countLost(std::size_t n) {
   lostBytes_ = 0;
 }
 
+OnlineQueuePacket* OnlineQueue::openCurrent(std::size_t n) {
+  OnlineQueuePacket* packet = newPacket(n);
+  std::lock_guard<std::mutex> guard(lock_);
+  current_ = packet;
+  currentSize_ = 0;
+  logStatistics();
+  return packet;
+}
+
 void OnlineQueue::push(const std::vector<std::uint8_t>& block) {
   const std::size_t n = block.size();
+  std::lock_guard<std::mutex> pushing(pushLock_);
+  OnlineQueuePacket* packet = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    bytesIn_ += static_cast<std::uint32_t>(n);
+    packet = current_;
+  }
+  if (packet == nullptr) packet = openCurrent(n);
+  while (packet != nullptr) {
+    const long long r = packet->write(block);
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (r == static_cast<long long>(n)) {
+        currentSize_ += static_cast<std::uint32_t>(n);
+        lostThreshold_ = 0;
+        lostBytes_ = 0;
+        return;
+      }
+      ready_.push_back(current_);
+      current_ = nullptr;
+    }
+    packet = r == 0 ? openCurrent(n) : nullptr;
+  }
   std::lock_guard<std::mutex> guard(lock_);
-  bytesIn_ += static_cast<std::uint32_t>(n);
-  if (current_ == nullptr) {
-    current_ = newPacket(n);
-    logStatistics();
-    if (current_ == nullptr) {
-      countLost(n);
-      return;
-    }
-  }
-  for (;;) {
-    const long long r = current_->write(block);
-    if (r == static_cast<long long>(n)) {
-      lostThreshold_ = 0;
-      lostBytes_ = 0;
-      return;
-    }
-    ready_.push_back(current_);
-    current_ = nullptr;
-    if (r != 0) break;
-    current_ = newPacket(n);
-    logStatistics();
-    if (current_ == nullptr) break;
-  }
   countLost(n);
 }
 
@@ -239,13 +252,20 @@ std::uint64_t OnlineQueue::pop(std::vector<std::uint8_t>& out, bool& queueEmpty,
   OnlineQueuePacket* packet = nullptr;
   std::uint64_t token = 0;
   {
-    std::lock_guard<std::mutex> guard(lock_);
+    std::unique_lock<std::mutex> pushing(pushLock_, std::defer_lock);
+    std::unique_lock<std::mutex> guard(lock_);
+    if (inTransit_ == nullptr && ready_.empty() && current_ != nullptr && currentSize_ > 0) {
+      // The packet being filled: wait for the block being written into it, if any.
+      guard.unlock();
+      pushing.lock();
+      guard.lock();
+    }
     if (inTransit_ == nullptr) {
       if (!ready_.empty()) {
         inTransit_ = ready_.front();
         ready_.pop_front();
         MainLog.WriteLog(1, L"OnlineQueue: pop front %s %u bytes", inTransit_->name(), inTransit_->size());
-      } else if (current_ != nullptr && current_->size() > 0) {
+      } else if (current_ != nullptr && currentSize_ > 0 && pushing.owns_lock()) {
         inTransit_ = current_;
         current_ = nullptr;
         MainLog.WriteLog(1, L"OnlineQueue: pop actual %s %u bytes", inTransit_->name(), inTransit_->size());
@@ -284,11 +304,18 @@ std::uint64_t OnlineQueue::pop(std::vector<std::uint8_t>& out, bool& queueEmpty,
 }
 
 bool OnlineQueue::releasePacket(std::uint64_t token) {
+  // Only pop and release change the packet in transit, and both hold the read lock.
   std::lock_guard<std::mutex> reading(readLock_);
+  OnlineQueuePacket* packet = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (inTransit_ == nullptr || token != transitToken_) return false;
+    packet = inTransit_;
+  }
+  MainLog.WriteLog(1, L"OnlineQueue: return %s", packet->name());
+  packet->remove();
   std::lock_guard<std::mutex> guard(lock_);
-  if (inTransit_ == nullptr || token != transitToken_) return false;
-  MainLog.WriteLog(1, L"OnlineQueue: return %s", inTransit_->name());
-  giveBack(inTransit_);
+  returnToPool(packet);
   inTransit_ = nullptr;
   logStatistics();
   return true;
@@ -301,7 +328,7 @@ bool OnlineQueue::isInTransit(std::uint64_t token) const {
 
 std::uint64_t OnlineQueue::totalSize() const {
   std::lock_guard<std::mutex> guard(lock_);
-  std::uint64_t total = current_ != nullptr ? current_->size() : 0;
+  std::uint64_t total = current_ != nullptr ? currentSize_ : 0;
   for (const OnlineQueuePacket* packet : ready_) total += packet->size();
   return total;
 }

@@ -10,6 +10,11 @@
 // Reads of the packet in transit are serialised: two ports never rewind one file at once.
 // A packet that cannot be read three times running is dropped and counted as lost.
 //
+// Producers take turns, so blocks keep their order and one block at a time is written into
+// the packet being filled; the queue's state is not locked while a block is written or a
+// released packet's file is deleted, so the link, SIZE and the statistics never wait for
+// the disk. The packet being filled goes in transit only between two blocks.
+//
 // Every block is a u32 length word (block length - 4) and its bytes; a packet file whose
 // last block runs beyond the file's end (a kill during a push) is cut back to its last
 // whole block when it is adopted, so a torn block is never sent.
@@ -51,7 +56,11 @@ class OnlineQueue {
  private:
   void adoptFiles();
   OnlineQueuePacket* newPacket(std::size_t n);
+  // A new packet to fill (null when none can be had) made the current one.
+  OnlineQueuePacket* openCurrent(std::size_t n);
+  // Empties the packet and returns it to its pool.
   void giveBack(OnlineQueuePacket* packet);
+  void returnToPool(OnlineQueuePacket* packet);
   void countLost(std::size_t n);
   void logStatistics();
   void trafficLoop();
@@ -60,11 +69,13 @@ class OnlineQueue {
   const std::uint32_t limit_;
   const std::wstring folder_;
   mutable std::mutex lock_;
-  std::mutex readLock_;  // taken before lock_
+  std::mutex readLock_;  // taken before pushLock_ and lock_
+  std::mutex pushLock_;  // taken before lock_
   OnlineQueuePacketPool<OnlineQueuePacketMem> memPool_;
   std::unique_ptr<OnlineQueuePacketPool<OnlineQueuePacketFile>> filePool_;
   std::deque<OnlineQueuePacket*> ready_;
   OnlineQueuePacket* current_ = nullptr;
+  std::uint32_t currentSize_ = 0;  // the current packet's blocks written whole
   OnlineQueuePacket* inTransit_ = nullptr;
   std::uint64_t transitToken_ = 0;
   int readFailures_ = 0;

@@ -79,10 +79,11 @@ Bytes OnlineServerFn::answer(const Bytes& request, OnlinePortState& state, const
         if (!state.bytes.empty() && (queue == nullptr || !queue->isInTransit(state.token))) state.bytes.clear();
         if (state.bytes.empty() && queue != nullptr) {
           state.token = queue->pop(state.bytes, state.queueEmpty, state.lost);
+          state.crc = crc32(state.bytes.data(), state.bytes.size());
         }
         const auto n = static_cast<std::uint32_t>(state.bytes.size());
         writeU32(reply, kValueA, n);
-        writeU32(reply, kValueB, crc32(state.bytes.data(), n));
+        writeU32(reply, kValueB, n > 0 ? state.crc : 0);
         writeU32(reply, kValueC, state.lost ? 1 : 0);
         if (n > 0) *packet = &state.bytes;
         MainLog.WriteLog(1, L"OnlineServer (%hs): answer packet size = %dB", port, static_cast<int>(n));
@@ -131,8 +132,8 @@ void OnlineServerFn::Run() {
     if (result <= 0) break;
     const std::vector<std::uint8_t>* packet = nullptr;
     const Bytes reply = answer(request, state_, port_.c_str(), &packet);
-    result = sendAll(socket_.load(), reply.data(), reply.size());
-    if (result > 0 && packet != nullptr) result = sendAll(socket_.load(), packet->data(), packet->size());
+    result = packet != nullptr ? sendAll(socket_.load(), reply.data(), reply.size(), packet->data(), packet->size())
+                               : sendAll(socket_.load(), reply.data(), reply.size());
     if (result <= 0) break;
   }
   if (result == 0) {

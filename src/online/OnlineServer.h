@@ -17,6 +17,7 @@
 // The packet a port handed out and its client has not yet acknowledged.
 struct OnlinePortState {
   std::vector<std::uint8_t> bytes;
+  std::uint32_t crc = 0;  // of the bytes, reckoned once for every resend
   std::uint64_t token = 0;
   bool queueEmpty = true;
   bool lost = false;

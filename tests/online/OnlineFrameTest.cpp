@@ -27,6 +27,31 @@ TEST(OnlineFrame, Crc32MatchesTheCheckValueAndABitwiseRoutine) {
   }
 }
 
+// The folding ways take 64 or 128 bytes per step, then 32- and 16-byte groups, then the tables:
+// lengths on and beside each step, starting at every offset within a vector register.
+TEST(OnlineFrame, Crc32IsTheSameByEveryWayTheCpuRuns) {
+  using OnlineFrame::CrcWay;
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> bytes((1U << 20) + 64);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  const std::size_t lengths[] = {15,  16,  17,  31,  32,  33,  63,  64,  65,  79,  80,  95,   96,
+                                 112, 127, 128, 129, 144, 159, 160, 191, 192, 255, 256, 257, 1000};
+  std::vector<CrcWay> ways = {CrcWay::kTables};
+  if (OnlineFrame::widestCrcWay() >= CrcWay::kFolded) ways.push_back(CrcWay::kFolded);
+  if (OnlineFrame::widestCrcWay() >= CrcWay::kWideFolded) ways.push_back(CrcWay::kWideFolded);
+  for (CrcWay way : ways) {
+    for (std::size_t start = 0; start < 32; ++start) {
+      for (std::size_t n : lengths) {
+        EXPECT_EQ(OnlineFrame::crc32(bytes.data() + start, n, way), BitwiseCrc32(bytes.data() + start, n))
+            << "way " << static_cast<int>(way) << " start " << start << " length " << n;
+      }
+    }
+    const std::size_t megabyte = 1U << 20;
+    EXPECT_EQ(OnlineFrame::crc32(bytes.data() + 3, megabyte, way), BitwiseCrc32(bytes.data() + 3, megabyte))
+        << "way " << static_cast<int>(way);
+  }
+}
+
 TEST(OnlineFrame, RequestChecksumsOfTheCommandsAreTheXorOfTheSignatureAndCommand) {
   struct Case {
     std::uint8_t command;

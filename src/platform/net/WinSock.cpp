@@ -4,8 +4,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -133,6 +135,39 @@ int sendAll(SOCKET socket, const void* buffer, std::size_t count) {
     sent += static_cast<std::size_t>(n);
   }
   return static_cast<int>(count);
+}
+
+int sendAll(SOCKET socket, const void* head, std::size_t headCount, const void* body, std::size_t bodyCount) {
+  iovec parts[2] = {{const_cast<void*>(head), headCount}, {const_cast<void*>(body), bodyCount}};
+  iovec* part = parts;
+  std::size_t left = 2;
+  while (left > 0) {
+    if (part->iov_len == 0) {
+      ++part;
+      --left;
+      continue;
+    }
+    msghdr message{};
+    message.msg_iov = part;
+    message.msg_iovlen = left;
+    const ssize_t n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Fail(errno);
+    }
+    // Past the parts sent whole, into the one sent in part.
+    for (auto sent = static_cast<std::size_t>(n); sent > 0;) {
+      const std::size_t step = std::min(sent, part->iov_len);
+      part->iov_base = static_cast<char*>(part->iov_base) + step;
+      part->iov_len -= step;
+      sent -= step;
+      if (part->iov_len == 0 && sent > 0) {
+        ++part;
+        --left;
+      }
+    }
+  }
+  return static_cast<int>(headCount + bodyCount);
 }
 
 int localPort(SOCKET socket) {

@@ -55,6 +55,10 @@ SOCKET acceptClient(SOCKET listening);
 int recvSome(SOCKET socket, void* buffer, std::size_t count);
 // Sends every byte, repeating partial sends; count or SOCKET_ERROR.
 int sendAll(SOCKET socket, const void* buffer, std::size_t count);
+// Sends every byte of `head`, then of `body`, in one call while the socket takes them all (a
+// short frame does not leave as a segment of its own before the bytes it announces);
+// headCount + bodyCount or SOCKET_ERROR.
+int sendAll(SOCKET socket, const void* head, std::size_t headCount, const void* body, std::size_t bodyCount);
 // The port a socket is bound to (a listening socket made on port "0" gets a free one); 0 on failure.
 int localPort(SOCKET socket);
 // The system's text of a code WSAGetLastError gave.

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,44 @@ TEST(WinSock, SendToAClosedPeerFailsWithoutSignal) {
   for (int i = 0; i < 20 && result >= 0; ++i) result = sendAll(peer, big.data(), big.size());
   EXPECT_EQ(result, SOCKET_ERROR);
   EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+  closesocket(peer);
+  closesocket(server);
+}
+
+// Heads of odd lengths, bodies large and small and empty, through a small send buffer: the
+// stream is every head followed by its body, and each send counts both.
+TEST(WinSock, ATwoPartSendArrivesAsTheHeadFollowedByTheBody) {
+  const SOCKET server = Listen();
+  const int client = Connect(localPort(server));
+  const SOCKET peer = acceptClient(server);
+  ASSERT_NE(peer, INVALID_SOCKET);
+  const int small = 4096;
+  ::setsockopt(peer, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  std::string expected;
+  std::vector<std::pair<std::string, std::string>> parts;
+  for (int i = 0; i < 40; ++i) {
+    std::string head(1 + (i * 7) % 61, static_cast<char>('a' + i % 26));
+    std::string body(i % 5 == 0 ? 0 : 1000 + (i * 7919) % 300000, static_cast<char>('A' + i % 26));
+    expected += head + body;
+    parts.emplace_back(std::move(head), std::move(body));
+  }
+  auto received = std::async(std::launch::async, [&] {
+    std::string got;
+    char buffer[3000];
+    while (got.size() < expected.size()) {
+      const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+  });
+  for (const auto& [head, body] : parts) {
+    EXPECT_EQ(sendAll(peer, head.data(), head.size(), body.data(), body.size()),
+              static_cast<int>(head.size() + body.size()));
+  }
+  ASSERT_EQ(received.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_TRUE(received.get() == expected);
+  ::close(client);
   closesocket(peer);
   closesocket(server);
 }
