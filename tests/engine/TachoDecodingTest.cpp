@@ -108,6 +108,7 @@ class TachoDecoding : public ::testing::Test {
     SetFilterCoefFolder(pm::test::CommittedCoefFolder());
     pm::test::WorkLayout();
     GetEngineState().Reset();
+    SetCurrentModule(0);
     GetSpeedCheckParams() = McaParams();
     instrument.InitCnt(1, 1);
     instrument.boards[0].sourceKind = kSourceMath;
@@ -122,7 +123,10 @@ class TachoDecoding : public ::testing::Test {
       instrument.SetAcSensor(c, &sensor);
     }
   }
-  ~TachoDecoding() override { GetEngineState().Reset(); }
+  ~TachoDecoding() override {
+    GetEngineState().Reset();
+    SetCurrentModule(0);
+  }
 
   // The buffers of the measurements, ids from 1 in their order, on AC channel 0 (1 and 2 where a type reads more)
   // in the unit of each sensor.
@@ -235,7 +239,7 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
       {"a speed source of the board", {spectrum}, true,
        [](BoardConfig& board) { board.setup.speedSource = std::make_unique<m7100::SpeedSourceNoSpeedParam>(); }},
       // The run-up module compares the speed with its window whatever it measures.
-      {"the run-up module", {spectrum, overall}, true, [](BoardConfig&) { GetEngineState().currentModule = 3; }},
+      {"the run-up module", {spectrum, overall}, true, [](BoardConfig&) { SetCurrentModule(3); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,6 +249,7 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
     board.run.trigger = 0;
     board.trigMode = 2;
     GetEngineState().Reset();
+    SetCurrentModule(0);
     // Before the buffers too: their processors take the recorded speed setting when they are set up.
     if (c.board) c.board(board);
     auto buffers = Make(c.set);
@@ -470,13 +475,22 @@ TEST_F(TachoDecoding, AReaderThatComesMidSessionHasTheTachoFromItsFirstBlock) {
          board.run.triggerMode = 1;
          board.trigMode = 2;
        }},
+      {"the run-up module's speed window", [](BoardConfig& board) {
+         SetCurrentModule(3);
+         board.run.runUpMinSpeed = 10.0f;
+         board.run.runUpMaxSpeed = 40.0f;
+         board.trigMode = 2;
+       }},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // Live first (every result starts again when it is complete); the engine's opening resets the board's run
     // options.
-    const std::vector<std::function<void(BoardConfig&)>> runs = {[](BoardConfig& live) { live.trigMode = 2; },
+    const std::vector<std::function<void(BoardConfig&)>> runs = {[](BoardConfig& live) {
+                                                                   SetCurrentModule(0);
+                                                                   live.trigMode = 2;
+                                                                 },
                                                                   c.change};
     const Session changed = Replay(*this, dir.wpath(), set, false, runs, "changed" + std::to_string(n));
     const Session full = Replay(*this, dir.wpath(), set, true, runs, "full" + std::to_string(n));
