@@ -234,6 +234,10 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
       {"an evaluation of the spectrum", {spectrum, {kMeasUnbalance, {}, 1}}, true},
       {"a spectrum with a speed source of its own", {{kMeasSpectrum, Spectrum, 0, true}}, true},
       {"a triggered run", {spectrum, overall}, true, [](BoardConfig& board) { board.run.trigger = 1; }},
+      {"a waveform triggered by the tacho input", {waveform}, true, [](BoardConfig& board) {
+         board.run.trigger = 1;
+         board.run.triggerMode = 1;
+       }},
       {"a completion by a step of the speed", {spectrum}, true, [](BoardConfig& board) { board.trigMode = 4; }},
       {"a completion by time or speed", {spectrum}, true, [](BoardConfig& board) { board.trigMode = 7; }},
       {"a speed source of the board", {spectrum}, true,
