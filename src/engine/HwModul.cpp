@@ -280,7 +280,9 @@ bool HwModul::ReadsTacho() const {
   if (run.trigger != 0) {
     return true;
   }
-  // Completions by a step of the speed, and the run-up's window, compare the board's speed.
+  // Completions by a step of the speed, and the run-up's window, compare the board's speed. Every completion
+  // keeps the speed it was made at for the next step: the trigger mode that pages set before the initialisation
+  // ends holds for the module's life, so a module that skips the tacho never steps by a speed it did not measure.
   const int mode = GetTriggerMode();
   if (mode == 4 || mode == 7 || IsRunUpModule()) {
     return true;
