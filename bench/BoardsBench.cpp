@@ -61,8 +61,9 @@ double ChecksumSecondsPerFrame(const std::vector<BYTE>& frame) {
 }
 
 // The tacho bytes of the decoded frame: random (flags in every group), a pulse every 4096 samples as a
-// machine's tacho gives them (through the 196608 Hz board's delay line), or none (no tacho sensor).
-enum TachoPattern { kRandomTacho, kSparseTacho, kNoTacho };
+// machine's tacho gives them (through the 196608 Hz board's delay line), none (no tacho sensor), or pulses every
+// 4096 samples left undecoded (nothing of the measurement reads the tacho).
+enum TachoPattern { kRandomTacho, kSparseTacho, kNoTacho, kSkippedTacho };
 
 void BM_FrameDecode(benchmark::State& state) {
   RecordingSetup s = FourChannels();
@@ -71,9 +72,10 @@ void BM_FrameDecode(benchmark::State& state) {
   if (pattern != kRandomTacho) {
     s.rateCode = 5;
     const auto groupBytes = static_cast<std::size_t>(s.GroupBytes());
-    for (std::size_t g = 0; g < 1024; ++g) frame[(g + 1) * groupBytes - 1] = pattern == kSparseTacho && g % 512 == 0 ? 1 : 0;
+    for (std::size_t g = 0; g < 1024; ++g) frame[(g + 1) * groupBytes - 1] = pattern != kNoTacho && g % 512 == 0 ? 1 : 0;
   }
   FrameDecoder decoder;
+  decoder.SetTachoSkipped(pattern == kSkippedTacho);
   if (!decoder.Setup(s, false, true, true)) {
     state.SkipWithError("set-up refused");
     return;
@@ -97,6 +99,7 @@ BENCHMARK(BM_FrameDecode)
     ->Arg(kRandomTacho)
     ->Arg(kSparseTacho)
     ->Arg(kNoTacho)
+    ->Arg(kSkippedTacho)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

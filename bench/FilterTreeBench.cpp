@@ -3,7 +3,9 @@
 // a zoom stream and a 10-octave third-octave bank; BeginCycle and AdvanceSample over blocks of 24576 samples.
 // The reference in the same program is one five-section biquad over the same samples (four channels). The
 // real-time factor is the block's duration (0.125 s) over the time it takes; "allocs" counts the memory
-// allocations per block (this program counts every operator new).
+// allocations per block (this program counts every operator new). The mark copies of the same tree alone: the
+// trigger and speed marks delayed and decimated for every stage, per block, for blocks without marks (a free run
+// without tacho pulses) and with a speed mark every 4096 samples.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -104,6 +106,26 @@ void BM_FilterTreeCycle(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FilterTreeCycle)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MarkCopies(benchmark::State& state) {
+  SetFilterCoefFolder(PM_COEF_DIR_W);
+  Board board;
+  if (state.range(0) != 0)
+    for (int i = 0; i < kBlock; i += 4096) board.second[static_cast<std::size_t>(i)] = 1;
+  ChannelStreamManager manager;
+  manager.Setup(&board.record, 0, 0, 0);
+  if (!RequestAll(manager)) {
+    state.SkipWithError("requests refused");
+    return;
+  }
+  for (auto _ : state) {
+    manager.triggers.Update();
+    benchmark::ClobberMemory();
+  }
+  state.counters["copies"] = static_cast<double>(manager.triggers.triggerDelays.size() +
+                                                 manager.triggers.triggerDecimators.size());
+}
+BENCHMARK(BM_MarkCopies)->ArgName("marks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_OneBiquadCascadeReference(benchmark::State& state) {
   Board board;

@@ -88,7 +88,8 @@ class BoardBlockConditioner {
   void AddDcSink(std::shared_ptr<FrameSink> sink);
   void SetFirChain(int channel, std::unique_ptr<FirChain> chain);
   void SetRestart(bool on) { view_.restart = on ? 1 : 0; }
-  // Before Setup: no reader of the tacho in the measurement, so its bytes are left undecoded (FrameDecoder).
+  // No reader of the tacho in the measurement, so its bytes are left undecoded (FrameDecoder); kept across
+  // set-ups, and taken by the next frame.
   void SetTachoSkipped(bool skipped) { decoder_.SetTachoSkipped(skipped); }
 
   const BoardBlockView& GetView() const { return view_; }

@@ -351,7 +351,6 @@ void KT9Device::RunCycle() {
     WaitAfterError();
     return;
   }
-  conditioner_.SetTachoSkipped(settings.noTachoDecoding != 0);
   conditioner_.Setup(*source_, settings.trigger, settings.noTachoDecoding == 0, true);
   if (settings.inputHighPassOff != 0 && source_->IsHardware())
     MainLog.WriteLog(0, L"%s: input high-pass off requested; the board has no command for it", name);

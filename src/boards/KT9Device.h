@@ -33,7 +33,9 @@ struct BoardConfig;
 
 // What the subclass hands the conditioner at each set-up.
 struct KT9DeviceSettings {
-  // 0 asks for tacho decoding; otherwise nothing of the measurement reads the tacho and its bytes are skipped.
+  // 0 asks for tacho decoding: the pulse-speed meter makes the speeds and the speed marks of the tacho flags;
+  // otherwise the marks are the delayed flags themselves. Whether the tacho bytes are decoded at all is the
+  // decoder's own switch (FrameDecoder::SetTachoSkipped), which the subclass sets.
   BYTE noTachoDecoding = 0;
   BYTE reserved = 0;
   BYTE restartRequests = 0;  // restart requests mark the block

@@ -48,7 +48,8 @@ bool BoardModulDevice::SetChannelUse(const ChannelUse& use) {
   settings.trigger.acLevel = use.triggerKind == 3;
   settings.trigger.channel = use.triggerChannel;
   settings.trigger.level = use.triggerValue;
-  settings.noTachoDecoding = use.tacho ? 0 : 1;
+  // The skip alone: the set-up keeps the speed meter, which a reader that comes between two cycles finds ready.
+  GetConditioner().SetTachoSkipped(!use.tacho);
   if (source_ == nullptr) {
     return false;
   }
@@ -64,10 +65,7 @@ bool BoardModulDevice::SetChannelUse(const ChannelUse& use) {
   return source_->SetChannels(channels);
 }
 
-void BoardModulDevice::SetTachoRead(bool read) {
-  settings.noTachoDecoding = read ? 0 : 1;
-  GetConditioner().SetTachoSkipped(!read);
-}
+void BoardModulDevice::SetTachoRead(bool read) { GetConditioner().SetTachoSkipped(!read); }
 
 void BoardModulDevice::SetStartTime(const FILETIME& time, LONG bias) {
   KT9Device::SetStartTime(FileTimeToU64(time), static_cast<std::uint32_t>(bias));

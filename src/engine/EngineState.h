@@ -33,8 +33,6 @@ struct EngineState {
   // whose board carries the check channel.
   LockedDouble speedCheckFrequency;
   LockedDouble speedCheckBlockTime;
-  // The number of the module page that runs the measurement (3: run-up).
-  std::atomic<int> currentModule{0};
 
   void Reset() {
     multiplexerCycling = false;
@@ -42,7 +40,6 @@ struct EngineState {
     processingHold = false;
     speedCheckFrequency.Set(0.0);
     speedCheckBlockTime.Set(0.0);
-    currentModule = 0;
   }
 };
 

@@ -26,6 +26,7 @@
 #include "engine/ReplayPacing.h"
 #include "files/ProjectItem.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/RunupGlobals.h"
 #include "settings/SettingsStore.h"
 
 namespace {
@@ -34,8 +35,9 @@ constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr int kWaitStepMs = 100;
 // Sample positions stepped in one call of the stepper.
 constexpr int kSlicePositions = 1024;
-// The run-up module: its measurements complete only inside its speed window.
-constexpr int kRunUpModule = 3;
+
+// The page the main window has open is the run-up module's: its results complete only inside its speed window.
+bool IsRunUpModule() { return GetCurrentModule() == RunupGlobals::kRunupModule; }
 
 void SleepStep() { std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs)); }
 
@@ -278,9 +280,11 @@ bool HwModul::ReadsTacho() const {
   if (run.trigger != 0) {
     return true;
   }
-  // Completions by a step of the speed, and the run-up's window, compare the board's speed.
+  // Completions by a step of the speed, and the run-up's window, compare the board's speed. Every completion
+  // keeps the speed it was made at for the next step: the trigger mode that pages set before the initialisation
+  // ends holds for the module's life, so a module that skips the tacho never steps by a speed it did not measure.
   const int mode = GetTriggerMode();
-  if (mode == 4 || mode == 7 || GetEngineState().currentModule == kRunUpModule) {
+  if (mode == 4 || mode == 7 || IsRunUpModule()) {
     return true;
   }
   if (board_->setup.speedSource != nullptr) {
@@ -561,7 +565,7 @@ void HwModul::OnSetup() {
   device_->SetTachoRead(ReadsTacho());
   const int waitLimit = static_cast<int>(device_->SecondsToBlocks(2.5));
   timeoutLimit_ = speedCheckSeconds_ < 1 ? -1 : static_cast<int>(device_->SecondsToBlocks(speedCheckSeconds_));
-  const bool runUp = GetEngineState().currentModule == kRunUpModule;
+  const bool runUp = IsRunUpModule();
   completion_.Setup(GetTriggerMode(), run.runUpSpeed, static_cast<std::int64_t>(run.runUpTime * kTicksPerSecond),
                     runUp ? run.runUpMinSpeed : 0.0,
                     runUp ? run.runUpMaxSpeed : static_cast<double>(std::numeric_limits<float>::max()), waitLimit,

@@ -5,6 +5,7 @@
 #include <climits>
 #include <vector>
 
+#include "analysis/filters/MarkScan.h"
 #include "analysis/filters/TriggerConnectorSet.h"
 #include "analysis/filters/TriggerGate.h"
 #include "analysis/filters/TriggerPercent.h"
@@ -140,6 +141,107 @@ TEST(TriggerConnectors, EqualDelayAndStepShareOneConnector) {
   set.Update();
   EXPECT_EQ(std::count(first->secondMarks, first->secondMarks + 32, 5), 0);
   EXPECT_EQ(first->triggerMarks[(60 + 43 - 64) / 2], 1);
+}
+
+// The word-wise searches against a byte loop: marks in the first and the last byte of a word, in the bytes
+// past the last whole word, none at all, and arrays that are null or empty.
+TEST(TriggerFlags, MarkSearchesFindWhatAByteLoopFinds) {
+  struct Case {
+    int length;
+    std::vector<int> marks;
+  };
+  const Case cases[] = {{64, {}},     {64, {0}},  {64, {7}},      {64, {8}},     {64, {63}}, {61, {60}},
+                        {61, {57, 3}}, {5, {4}},   {5, {}},        {0, {}},       {16, {15, 9}}};
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(c.length) + 8, 0xFF);  // marks past the end
+    std::fill(bytes.begin(), bytes.begin() + c.length, 0);
+    for (int m : c.marks) bytes[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(m + 1);
+    const int first = static_cast<int>(std::find_if(bytes.begin(), bytes.begin() + c.length,
+                                                    [](std::uint8_t b) { return b != 0; }) -
+                                       bytes.begin());
+    EXPECT_EQ(FirstMark(bytes.data(), c.length), first) << c.length << " bytes, " << c.marks.size() << " marks";
+    EXPECT_EQ(AnyMark(bytes.data(), c.length), !c.marks.empty()) << c.length << " bytes";
+  }
+  EXPECT_EQ(FirstMark(nullptr, 12), 12);
+  EXPECT_FALSE(AnyMark(nullptr, 12));
+}
+
+// Long stretches without marks pass the copies by once every copy holds none: the connectors still hold what
+// delaying and decimating the whole mark stream gives, block after block, collisions included, when marks come
+// back (at a block's end, so that the copies carry them into the next block, or a mark every third sample) and
+// when the longest delay is longer than a block.
+TEST(TriggerConnectors, QuietStretchesLeaveWhatTheWholeStreamGives) {
+  constexpr int kBlock = 96;
+  std::vector<std::uint8_t> trigger(kBlock, 0), second(kBlock, 0);
+  TriggerConnectorSet set;
+  set.Init(trigger.data(), second.data(), kBlock);
+  struct Shape {
+    int delay;
+    int ratio;
+  };
+  const Shape shapes[] = {{0, 1}, {43, 1}, {43, 2}, {129, 4}, {0, 3}};
+  std::vector<std::shared_ptr<TriggerConnector>> connectors;
+  for (const Shape& shape : shapes) {
+    FilterStage stage;
+    stage.delay = static_cast<std::uint32_t>(shape.delay);
+    stage.ratioNum = shape.ratio;
+    stage.length = kBlock / shape.ratio;
+    connectors.push_back(set.GetConnector(stage));
+  }
+  // The marks of each block: trigger marks and speed marks by sample; blocks not listed have none.
+  struct Marks {
+    std::vector<std::pair<int, std::uint8_t>> trigger, second;
+  };
+  std::vector<Marks> blocks(18);
+  blocks[0] = {{{5, 1}, {90, 1}}, {{0, 2}, {95, 3}}};
+  blocks[6] = {{{95, 1}}, {}};
+  blocks[11] = {{}, {{40, 4}, {41, 5}}};  // two in one step of every decimator: a collision
+  for (int at = 1; at < kBlock; at += 3) blocks[13].trigger.emplace_back(at, static_cast<std::uint8_t>(at));
+  blocks[13].second = {{9, 6}, {10, 7}, {11, 8}};  // three in a step of 4
+  std::vector<std::uint8_t> triggerStream, secondStream;
+  bool settledOnce = false;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    std::fill(trigger.begin(), trigger.end(), 0);
+    std::fill(second.begin(), second.end(), 0);
+    for (const auto& [at, mark] : blocks[k].trigger) trigger[static_cast<std::size_t>(at)] = mark;
+    for (const auto& [at, mark] : blocks[k].second) second[static_cast<std::size_t>(at)] = mark;
+    triggerStream.insert(triggerStream.end(), trigger.begin(), trigger.end());
+    secondStream.insert(secondStream.end(), second.begin(), second.end());
+    settledOnce = settledOnce || set.settled;
+    set.Update();
+    for (std::size_t n = 0; n < connectors.size(); ++n) {
+      const Shape& shape = shapes[n];
+      // Each output takes the first mark of its step of delayed samples; a second one is a collision.
+      auto expect = [&](const std::vector<std::uint8_t>& stream, const std::uint8_t* got, bool& collision) {
+        for (int j = 0; j < kBlock / shape.ratio; ++j) {
+          std::uint8_t first = 0;
+          for (int t = 0; t < shape.ratio; ++t) {
+            const long p = static_cast<long>(k) * kBlock + j * shape.ratio + t - shape.delay;
+            const std::uint8_t mark = p >= 0 ? stream[static_cast<std::size_t>(p)] : 0;
+            if (mark == 0) continue;
+            if (first == 0) {
+              first = mark;
+            } else {
+              collision = true;
+            }
+          }
+          ASSERT_EQ(got[j], first) << "block " << k << ", delay " << shape.delay << ", step " << shape.ratio
+                                   << ", output " << j;
+        }
+      };
+      bool triggerCollision = false;
+      bool secondCollision = false;
+      expect(triggerStream, connectors[n]->triggerMarks, triggerCollision);
+      expect(secondStream, connectors[n]->secondMarks, secondCollision);
+      if (connectors[n]->decimator != nullptr) {
+        EXPECT_EQ(connectors[n]->decimator->collisionInBlock != 0, secondCollision)
+            << "block " << k << ", delay " << shape.delay << ", step " << shape.ratio;
+      }
+    }
+  }
+  // The quiet stretches were passed by (after three blocks: 129 samples of delay and a block).
+  EXPECT_TRUE(settledOnce);
+  EXPECT_TRUE(set.settled);
 }
 
 namespace {

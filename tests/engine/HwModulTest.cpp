@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 #include <cstdio>
+#include <limits>
 
 #include "ScriptedDevice.h"
 #include "analysis/FilterTestHelpers.h"
@@ -71,7 +72,10 @@ class ModulTest : public ::testing::Test {
     limits.boardCount = 1;
     context = {&instrument, &globals, &limits};
   }
-  ~ModulTest() override { GetSpeedCheckParams() = McaParams(); }
+  ~ModulTest() override {
+    GetSpeedCheckParams() = McaParams();
+    SetCurrentModule(0);
+  }
 
   MeasEngine::ModulFactory Factory() {
     return [this](const ProcessorSetupContext& c) {
@@ -218,6 +222,53 @@ TEST_F(ModulTest, ASimulatedSourceHoldsTheTrendTimerAndStillMeasuresToTheEnd) {
     engine.Close();
     ASSERT_TRUE(dc->IsFinal());
     EXPECT_EQ(dc->GetHeader().averages, 3u);
+  }
+}
+
+// While the run-up module's page is open a result completes only with the board's speed inside the run-up
+// window (a completion keeps the speed it was made at); no other module has a window.
+TEST_F(ModulTest, TheRunUpModuleCompletesResultsOnlyInsideItsSpeedWindow) {
+  struct Case {
+    const char* what;
+    int module;
+    double speed;
+    bool completes;
+  };
+  const Case cases[] = {
+      {"the run-up module, inside the window", 3, 25.0, true},
+      {"the run-up module, below the window", 3, 5.0, false},
+      {"the run-up module, above the window", 3, 50.0, false},
+      {"the analyser, below the window", 1, 5.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCurrentModule(c.module);
+    configure = [&c](ScriptedDevice& device) {
+      device.dc[0] = kDcRaw;
+      device.speed = c.speed;
+      device.abortAfter = 12;
+    };
+    moduls.clear();
+    devices.clear();
+    auto dc = DcValue(2);
+    MeasEngine engine(context, Factory());
+    ASSERT_TRUE(engine.Open(nullptr));
+    // As the page sets them after the engine's opening: live, and the window of 10 to 40 Hz.
+    BoardConfig& board = instrument.boards[0];
+    board.trigMode = 2;
+    board.run.runUpMinSpeed = 10.0f;
+    board.run.runUpMaxSpeed = 40.0f;
+    ASSERT_TRUE(AddAll(engine, {dc.get()}));
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(Poll(engine));
+    ASSERT_EQ(moduls.size(), 1u);
+    EXPECT_EQ(moduls[0]->GetCompletion().GetLastSpeed(),
+              c.completes ? c.speed : std::numeric_limits<double>::lowest());
+    // A result is started by the completion before it: outside the window there is none at all.
+    EXPECT_EQ(dc->HasData(), c.completes);
+    engine.Close();
   }
 }
 

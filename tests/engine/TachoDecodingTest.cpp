@@ -9,7 +9,9 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,12 +102,13 @@ struct Measurement {
 };
 
 class TachoDecoding : public ::testing::Test {
- protected:
+ public:
   TachoDecoding() {
     g_TextsMessages.BindTexts();
     SetFilterCoefFolder(pm::test::CommittedCoefFolder());
     pm::test::WorkLayout();
     GetEngineState().Reset();
+    SetCurrentModule(0);
     GetSpeedCheckParams() = McaParams();
     instrument.InitCnt(1, 1);
     instrument.boards[0].sourceKind = kSourceMath;
@@ -120,7 +123,10 @@ class TachoDecoding : public ::testing::Test {
       instrument.SetAcSensor(c, &sensor);
     }
   }
-  ~TachoDecoding() override { GetEngineState().Reset(); }
+  ~TachoDecoding() override {
+    GetEngineState().Reset();
+    SetCurrentModule(0);
+  }
 
   // The buffers of the measurements, ids from 1 in their order, on AC channel 0 (1 and 2 where a type reads more)
   // in the unit of each sensor.
@@ -228,12 +234,16 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
       {"an evaluation of the spectrum", {spectrum, {kMeasUnbalance, {}, 1}}, true},
       {"a spectrum with a speed source of its own", {{kMeasSpectrum, Spectrum, 0, true}}, true},
       {"a triggered run", {spectrum, overall}, true, [](BoardConfig& board) { board.run.trigger = 1; }},
+      {"a waveform triggered by the tacho input", {waveform}, true, [](BoardConfig& board) {
+         board.run.trigger = 1;
+         board.run.triggerMode = 1;
+       }},
       {"a completion by a step of the speed", {spectrum}, true, [](BoardConfig& board) { board.trigMode = 4; }},
       {"a completion by time or speed", {spectrum}, true, [](BoardConfig& board) { board.trigMode = 7; }},
       {"a speed source of the board", {spectrum}, true,
        [](BoardConfig& board) { board.setup.speedSource = std::make_unique<m7100::SpeedSourceNoSpeedParam>(); }},
       // The run-up module compares the speed with its window whatever it measures.
-      {"the run-up module", {spectrum, overall}, true, [](BoardConfig&) { GetEngineState().currentModule = 3; }},
+      {"the run-up module", {spectrum, overall}, true, [](BoardConfig&) { SetCurrentModule(3); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,6 +253,7 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
     board.run.trigger = 0;
     board.trigMode = 2;
     GetEngineState().Reset();
+    SetCurrentModule(0);
     // Before the buffers too: their processors take the recorded speed setting when they are set up.
     if (c.board) c.board(board);
     auto buffers = Make(c.set);
@@ -264,40 +275,89 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
   instrument.boards[0].run.trigger = 0;
 }
 
-// The board's device loop that counts the blocks whose tacho bytes hold a pulse; with full set, it decodes the
-// tacho whatever the set reads.
+// What the module reads of the tacho in one block: the tacho bytes, the speed marks, the trigger bytes, the speeds
+// and the speed flag, as bytes, with the loop cycle of the block and whether the decoder skipped the tacho.
+struct TachoView {
+  int cycle = 0;
+  bool skipped = false;
+  bool pulses = false;  // a tacho byte is set
+  std::string bytes;
+};
+
+// The board's device loop that keeps the tacho view of every block (initial and data blocks) and, after every
+// data block, the records of the watched buffers; with full set, it decodes the tacho whatever the set reads.
 class WatchedDevice : public BoardModulDevice {
  public:
-  explicit WatchedDevice(bool full) : full_(full) {}
+  WatchedDevice(bool full, const std::vector<std::unique_ptr<m7100::DataBuffer>>& watched)
+      : full_(full), watched_(watched) {}
   bool SetChannelUse(const ChannelUse& use) override {
     ChannelUse wanted = use;
     wanted.tacho = wanted.tacho || full_;
     return BoardModulDevice::SetChannelUse(wanted);
   }
   void SetTachoRead(bool read) override { BoardModulDevice::SetTachoRead(read || full_); }
+  void OnSetup() override {
+    BoardModulDevice::OnSetup();
+    std::lock_guard<std::mutex> guard(lock_);
+    ++cycles_;
+  }
+  void OnInitBlock() override {
+    Keep();
+    BoardModulDevice::OnInitBlock();
+  }
   void OnFinished() override {
-    const BoardBlockView& view = GetBlockView();
-    if (view.tachoBytes != nullptr && std::any_of(view.tachoBytes, view.tachoBytes + view.sampleCount,
-                                                  [](BYTE b) { return b != 0; }))
-      ++blocksWithPulses;
-    ++blocks;
+    Keep();
     BoardModulDevice::OnFinished();
+    std::string records;
+    for (const auto& buffer : watched_) records += pm::test::Snapshot(*buffer);
+    std::lock_guard<std::mutex> guard(lock_);
+    published_.push_back(std::move(records));
   }
 
-  std::atomic<int> blocks{0};
-  std::atomic<int> blocksWithPulses{0};
+  // Read once the loop has ended.
+  std::vector<TachoView> Views() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return views_;
+  }
+  std::vector<std::string> Published() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return published_;
+  }
 
  private:
+  void Keep() {
+    const BoardBlockView& view = GetBlockView();
+    const auto n = static_cast<std::size_t>(std::max(view.sampleCount, 0));
+    TachoView kept;
+    kept.skipped = GetConditioner().GetDecoder().IsTachoSkipped();
+    kept.pulses = view.tachoBytes != nullptr && std::any_of(view.tachoBytes, view.tachoBytes + n,
+                                                            [](BYTE b) { return b != 0; });
+    auto add = [&kept](const void* bytes, std::size_t size) {
+      if (bytes != nullptr) kept.bytes.append(static_cast<const char*>(bytes), size);
+    };
+    add(view.tachoBytes, n);
+    add(view.secondMarks, n);
+    add(view.triggerMarks, n);
+    add(view.values, n * sizeof(double));
+    kept.bytes += static_cast<char>(view.speedValid);
+    std::lock_guard<std::mutex> guard(lock_);
+    kept.cycle = cycles_;
+    views_.push_back(std::move(kept));
+  }
+
   bool full_;
+  const std::vector<std::unique_ptr<m7100::DataBuffer>>& watched_;
+  std::mutex lock_;
+  int cycles_ = 0;
+  std::vector<TachoView> views_;
+  std::vector<std::string> published_;
 };
 
-// A record with a tacho pulse every 2 731 samples, made by the recorder's writer and replayed through the board's
-// device loop: a spectrum, an overall value and a DC value, measured with the tacho skipped (as the set decides)
-// and decoded, leave the same records and the same data files, byte for byte.
-TEST_F(TachoDecoding, ASetThatSkipsTheTachoMeasuresWhatFullDecodingMeasures) {
-  pm::test::TempDir dir;
+// A record with a tacho pulse every 2 731 samples (24 Hz at 65536 Hz), made by the recorder's writer: 3 s, AC
+// channels 0 and 1 and DC channel 0.
+bool WriteTachoRecord(const std::wstring& folder) {
   pm::test::PacedRecordSpec spec;
-  spec.blocks = 24;  // 3 s at 65536 Hz
+  spec.blocks = 24;
   spec.acMask = 0b0011;
   spec.dc0 = true;
   spec.tachoPeriod = 2731;
@@ -305,70 +365,156 @@ TEST_F(TachoDecoding, ASetThatSkipsTheTachoMeasuresWhatFullDecodingMeasures) {
     const double pi = std::acos(-1.0);
     return 300.0 * std::sin(2.0 * pi * (24.0 + 7.0 * c) * t) + 40.0 * std::cos(2.0 * pi * (333.0 + 11.0 * c) * t);
   };
-  ASSERT_TRUE(pm::test::WritePacedRecord(dir.wpath(), L"tacho", spec));
-  struct Outcome {
-    std::vector<std::string> records;
-    std::map<std::string, std::string> files;
-    BYTE noTachoDecoding = 0;
-    int blocks = 0;
-    int blocksWithPulses = 0;
-  };
-  auto measure = [&](bool full) {
-    Outcome outcome;
-    // The stream's start and the results' times come from the clock: the same for both.
-    pm::ManualClock clock;
-    pm::ClockScope scope(clock);
-    auto player = std::make_shared<RecordPlayer>();
-    EXPECT_TRUE(player->OpenRecord(dir.wpath(), L"tacho"));
-    instrument.boards[0].SetRecSource(player);
-    auto buffers = Make({{kMeasSpectrum, Spectrum}, {kMeasStat, Overall}, {kMeasDc}});
-    const std::filesystem::path folder = std::filesystem::path(dir.path()) / (full ? "full" : "skipped");
-    std::filesystem::create_directories(folder);
-    for (const auto& buffer : buffers) buffer->OpenOutputFile(folder.wstring());
-    WatchedDevice* device = nullptr;
-    MeasEngine engine(context, [&device, full](const ProcessorSetupContext& setup) {
-      auto made = std::make_unique<WatchedDevice>(full);
-      device = made.get();
-      return std::make_unique<HwModul>(setup, std::move(made));
-    });
-    const std::string failure = Initialise(engine, buffers);
-    EXPECT_EQ(failure, "");
-    if (!failure.empty() || device == nullptr) return outcome;
+  return pm::test::WritePacedRecord(folder, L"tacho", spec);
+}
+
+// What a session left: the tacho view of every block, the watched records after every data block, and at the
+// end each buffer's record and the data files.
+struct Session {
+  std::vector<TachoView> views;
+  std::vector<std::string> published;
+  std::vector<std::string> records;
+  std::map<std::string, std::string> files;
+};
+
+// One session of the set over the record, started once per entry of runs, which changes the board's options
+// before its start (the first before the initialisation's end too, as a page sets them); each start replays
+// the record from its beginning to its end, without pacing.
+Session Replay(TachoDecoding& test, const std::wstring& folder, const std::vector<Measurement>& set, bool full,
+               const std::vector<std::function<void(BoardConfig&)>>& runs, const std::string& name) {
+  Session session;
+  // The stream's start and the results' times come from the clock: the same for every session.
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  auto player = std::make_shared<RecordPlayer>();
+  EXPECT_TRUE(player->OpenRecord(folder, L"tacho"));
+  BoardConfig& board = test.instrument.boards[0];
+  board.SetRecSource(player);
+  auto buffers = test.Make(set);
+  const std::filesystem::path results = std::filesystem::path(folder) / name;
+  std::filesystem::create_directories(results);
+  for (const auto& buffer : buffers) buffer->OpenOutputFile(results.wstring());
+  WatchedDevice* device = nullptr;
+  MeasEngine engine(test.context, [&device, &buffers, full](const ProcessorSetupContext& setup) {
+    auto made = std::make_unique<WatchedDevice>(full, buffers);
+    device = made.get();
+    return std::make_unique<HwModul>(setup, std::move(made));
+  });
+  const std::string failure = test.Initialise(engine, buffers, [&] {
+    if (!runs.empty() && runs[0]) runs[0](board);
+  });
+  EXPECT_EQ(failure, "");
+  if (!failure.empty() || device == nullptr) return session;
+  for (std::size_t run = 0; run < runs.size(); ++run) {
+    if (run > 0 && runs[run]) runs[run](board);
+    player->SetReplayMode(RecordPlayer::kFromBeginning);
     EXPECT_TRUE(engine.Start());
-    // A guard only: the replay runs unpaced and ends with the record.
+    // A guard only: the replay ends with the record.
     const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (engine.IsThreadAlive() && std::chrono::steady_clock::now() < guard)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(engine.IsThreadAlive());
-    outcome.noTachoDecoding = device->settings.noTachoDecoding;
-    outcome.blocks = device->blocks;
-    outcome.blocksWithPulses = device->blocksWithPulses;
-    engine.Close();
-    for (const auto& buffer : buffers) outcome.records.push_back(pm::test::Snapshot(*buffer));
-    outcome.files = pm::test::FilesIn(folder);
-    return outcome;
-  };
-  const Outcome skipped = measure(false);
-  const Outcome full = measure(true);
-  EXPECT_EQ(skipped.noTachoDecoding, 1);
-  EXPECT_EQ(full.noTachoDecoding, 0);
+  }
+  session.views = device->Views();
+  session.published = device->Published();
+  engine.Close();
+  for (const auto& buffer : buffers) session.records.push_back(pm::test::Snapshot(*buffer));
+  session.files = pm::test::FilesIn(results);
+  return session;
+}
+
+// Where two lists of strings first differ, for the failure message.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  if (a.size() != b.size()) return std::to_string(a.size()) + " against " + std::to_string(b.size()) + " entries";
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const auto at = std::mismatch(a[i].begin(), a[i].end(), b[i].begin(), b[i].end());
+    return "entry " + std::to_string(i) + " from byte " + std::to_string(at.first - a[i].begin());
+  }
+  return "none";
+}
+
+// A spectrum, an overall value and a DC value, measured live over a record with tacho pulses with the tacho
+// skipped (as the set decides) and decoded, publish the same records after every block, and leave the same
+// records and data files, byte for byte.
+TEST_F(TachoDecoding, ASetThatSkipsTheTachoMeasuresWhatFullDecodingMeasures) {
+  pm::test::TempDir dir;
+  ASSERT_TRUE(WriteTachoRecord(dir.wpath()));
+  const std::vector<Measurement> set = {{kMeasSpectrum, Spectrum}, {kMeasStat, Overall}, {kMeasDc}};
+  const Session skipped = Replay(*this, dir.wpath(), set, false, {{}}, "skipped");
+  const Session full = Replay(*this, dir.wpath(), set, true, {{}}, "full");
   // Both ran the record through; only the full decoding saw its pulses.
-  EXPECT_GE(full.blocks, 10);
-  EXPECT_EQ(skipped.blocks, full.blocks);
-  EXPECT_EQ(full.blocksWithPulses, full.blocks);
-  EXPECT_EQ(skipped.blocksWithPulses, 0);
+  ASSERT_GE(full.views.size(), 10u);
+  ASSERT_EQ(skipped.views.size(), full.views.size());
+  for (std::size_t b = 0; b < full.views.size(); ++b) {
+    EXPECT_TRUE(skipped.views[b].skipped && !skipped.views[b].pulses) << "block " << b;
+    EXPECT_TRUE(!full.views[b].skipped && full.views[b].pulses) << "block " << b;
+  }
   ASSERT_EQ(skipped.records.size(), 3u);
   for (std::size_t b = 0; b < skipped.records.size(); ++b) {
     EXPECT_GT(skipped.records[b].size(), 3u) << "buffer " << b;
     EXPECT_EQ(skipped.records[b].substr(skipped.records[b].size() - 3, 1), "D") << "buffer " << b << " has a result";
-    const auto differ = std::mismatch(skipped.records[b].begin(), skipped.records[b].end(), full.records[b].begin(),
-                                      full.records[b].end());
-    EXPECT_TRUE(skipped.records[b] == full.records[b])
-        << "buffer " << b << " from byte " << (differ.first - skipped.records[b].begin()) << " of "
-        << skipped.records[b].size();
   }
+  EXPECT_GE(full.published.size(), 10u);
+  EXPECT_TRUE(skipped.published == full.published) << FirstDifference(skipped.published, full.published);
+  EXPECT_TRUE(skipped.records == full.records) << FirstDifference(skipped.records, full.records);
   EXPECT_FALSE(full.files.empty());
   EXPECT_TRUE(skipped.files == full.files);
+}
+
+// A set that reads nothing of the tacho skips it until the session comes to read it: the board's run options
+// change between two starts of the same measurement. The second start decodes the tacho, speed meter and all,
+// from its first block on, as a session that decoded it all along does, and measures what that session measures.
+TEST_F(TachoDecoding, AReaderThatComesMidSessionHasTheTachoFromItsFirstBlock) {
+  pm::test::TempDir dir;
+  ASSERT_TRUE(WriteTachoRecord(dir.wpath()));
+  const std::vector<Measurement> set = {{kMeasSpectrum, Spectrum}, {kMeasStat, Overall}};
+  struct Case {
+    const char* what;
+    std::function<void(BoardConfig&)> change;
+  };
+  const Case cases[] = {
+      {"a run triggered by the tacho input", [](BoardConfig& board) {
+         board.run.trigger = 1;
+         board.run.triggerMode = 1;
+         board.trigMode = 2;
+       }},
+      {"the run-up module's speed window", [](BoardConfig& board) {
+         SetCurrentModule(3);
+         board.run.runUpMinSpeed = 10.0f;
+         board.run.runUpMaxSpeed = 40.0f;
+         board.trigMode = 2;
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Live first (every result starts again when it is complete); the engine's opening resets the board's run
+    // options.
+    const std::vector<std::function<void(BoardConfig&)>> runs = {[](BoardConfig& live) {
+                                                                   SetCurrentModule(0);
+                                                                   live.trigMode = 2;
+                                                                 },
+                                                                  c.change};
+    const Session changed = Replay(*this, dir.wpath(), set, false, runs, "changed" + std::to_string(n));
+    const Session full = Replay(*this, dir.wpath(), set, true, runs, "full" + std::to_string(n));
+    ++n;
+    ASSERT_EQ(changed.views.size(), full.views.size());
+    std::size_t second = 0;
+    for (std::size_t b = 0; b < changed.views.size(); ++b) {
+      const TachoView& view = changed.views[b];
+      ASSERT_TRUE(view.cycle == 1 || view.cycle == 2) << "block " << b;
+      EXPECT_EQ(view.skipped, view.cycle == 1) << "block " << b;
+      if (view.cycle == 1) continue;
+      ++second;
+      EXPECT_TRUE(view.pulses) << "block " << b;
+      EXPECT_TRUE(view.bytes == full.views[b].bytes) << "block " << b << " of the second start";
+    }
+    EXPECT_GE(second, 10u);
+    EXPECT_TRUE(changed.published == full.published) << FirstDifference(changed.published, full.published);
+    EXPECT_TRUE(changed.records == full.records) << FirstDifference(changed.records, full.records);
+    EXPECT_TRUE(changed.files == full.files);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "analysis/filters/DecimatorChain.h"
 #include "analysis/filters/FilterTrees.h"
+#include "analysis/filters/MarkScan.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/measdef/SampleRates.h"
 
@@ -242,9 +243,7 @@ void ChannelStreamManager::BeginCycle() {
   for (const auto& bank : octaveBanks) bank->Process();
   cycleValue = 0.0;
   if (block && block->values && count > 0) {
-    int at = 0;
-    if (block->secondMarks)
-      while (at < count && block->secondMarks[at] == 0) ++at;
+    const int at = FirstMark(block->secondMarks, count);
     cycleValue = block->values[at < count ? at : 0];
   }
   if (block && count > 0)

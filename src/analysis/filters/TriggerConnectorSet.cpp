@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "analysis/filters/MarkScan.h"
+
 void TriggerConnectorSet::Init(const std::uint8_t* triggerMarks, const std::uint8_t* secondMarks, int length) {
   Clear();
   triggerSource = triggerMarks;
@@ -11,6 +13,8 @@ void TriggerConnectorSet::Init(const std::uint8_t* triggerMarks, const std::uint
 }
 
 void TriggerConnectorSet::Clear() {
+  quietBlocks = 0;
+  settled = false;
   triggerDelays.clear();
   triggerDecimators.clear();
   secondDelays.clear();
@@ -18,6 +22,7 @@ void TriggerConnectorSet::Clear() {
 }
 
 std::shared_ptr<TriggerConnector> TriggerConnectorSet::GetConnector(const FilterStage& stage) {
+  settled = false;
   maxDelay = std::max(maxDelay, static_cast<int>(stage.delay));
   const std::uint8_t* trigger = triggerSource;
   const std::uint8_t* second = secondSource;
@@ -55,6 +60,11 @@ std::shared_ptr<TriggerConnector> TriggerConnectorSet::GetConnector(const Filter
 }
 
 void TriggerConnectorSet::Update() {
+  // Most blocks of a free run hold no mark, and without tacho pulses none does: once the copies are all 0, the
+  // delays would move zeros over zeros and the decimators give zeros again, without a collision.
+  const bool quiet = !AnyMark(triggerSource, blockLength) && !AnyMark(secondSource, blockLength);
+  quietBlocks = quiet ? quietBlocks + 1 : 0;
+  if (quiet && settled) return;
   for (std::size_t i = 0; i < triggerDelays.size(); ++i) {
     triggerDelays[i]->Shift();
     secondDelays[i]->Shift();
@@ -63,4 +73,7 @@ void TriggerConnectorSet::Update() {
     triggerDecimators[i]->Decimate();
     secondDecimators[i]->Decimate();
   }
+  // A delay holds the marks of its length and a block: they are all 0 once that many samples passed without
+  // one, and the decimators have just made zeros of zeros.
+  settled = quiet && quietBlocks * blockLength >= static_cast<std::int64_t>(maxDelay) + blockLength;
 }

@@ -25,7 +25,8 @@ class TriggerConnectorSet {
   void Init(const std::uint8_t* triggerMarks, const std::uint8_t* secondMarks, int blockLength);
   // The connector of a stage (its delay in channel samples, its step ratioNum and its length).
   std::shared_ptr<TriggerConnector> GetConnector(const FilterStage& stage);
-  // Once per board block: the delays, then the decimators.
+  // Once per board block: the delays, then the decimators. A block without marks while every copy holds none
+  // either leaves them as they are.
   void Update();
   void Clear();
 
@@ -38,4 +39,7 @@ class TriggerConnectorSet {
   std::vector<std::unique_ptr<TriggerFlagDelay>> secondDelays;
   std::vector<std::unique_ptr<TriggerFlagDecimator>> secondDecimators;
   std::vector<std::shared_ptr<TriggerConnector>> connectors;
+  // Board blocks in a row without a mark in either source, and whether every delayed and decimated copy is 0.
+  std::int64_t quietBlocks = 0;
+  bool settled = false;
 };

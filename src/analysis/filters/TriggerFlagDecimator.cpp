@@ -1,24 +1,8 @@
 #include "analysis/filters/TriggerFlagDecimator.h"
 
 #include <algorithm>
-#include <cstring>
 
-namespace {
-
-// Whether any of the n bytes is not 0: eight at a time, without a branch per byte.
-bool AnyMark(const std::uint8_t* bytes, int n) {
-  std::uint64_t any = 0;
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes + i, sizeof word);
-    any |= word;
-  }
-  for (; i < n; ++i) any |= bytes[i];
-  return any != 0;
-}
-
-}  // namespace
+#include "analysis/filters/MarkScan.h"
 
 void TriggerFlagDecimator::Init(const std::uint8_t* marks, int inputLength, int length) {
   source = marks;
@@ -33,25 +17,27 @@ void TriggerFlagDecimator::Init(const std::uint8_t* marks, int inputLength, int 
 
 void TriggerFlagDecimator::Decimate() {
   collisionInBlock = 0;
+  const int n = outputLength > 0 ? outputLength * step : 0;
+  int at = FirstMark(source, n);
   // Most blocks hold no mark at all (a free run, no tacho): their output is zeros, and stays so.
-  if (outputLength <= 0 || !AnyMark(source, outputLength * step)) {
+  if (at == n) {
     if (outputMarked) std::fill(output.begin(), output.end(), std::uint8_t{0});
     outputMarked = false;
     return;
   }
+  // The others a few (a tacho pulse every few thousand samples): only the marks are visited, in their order, so
+  // that the first of a step is its output and any further one a collision.
+  std::fill(output.begin(), output.end(), std::uint8_t{0});
   outputMarked = true;
-  const std::uint8_t* in = source;
-  for (int j = 0; j < outputLength; ++j) {
-    std::uint8_t mark = 0;
-    for (int k = 0; k < step; ++k, ++in) {
-      if (*in == 0) continue;
-      if (mark == 0) {
-        mark = *in;
-      } else {
-        collisionSeen = 1;
-        collisionInBlock = 1;
-      }
+  while (at < n) {
+    std::uint8_t& out = output[static_cast<std::size_t>(at / step)];
+    if (out == 0) {
+      out = source[at];
+    } else {
+      collisionSeen = 1;
+      collisionInBlock = 1;
     }
-    output[j] = mark;
+    ++at;
+    at += FirstMark(source + at, n - at);
   }
 }
