@@ -18,6 +18,7 @@
 
 #include "BufferSnapshot.h"
 #include "ScriptedDevice.h"
+#include "SpectrumBand.h"
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/McaParams.h"
 #include "analysis/filters/FilterCoefs.h"
@@ -63,13 +64,7 @@ using Edit = std::function<void(MeasDef&)>;
 
 // A spectrum from 2 Hz to the top frequency, averages overlapping by half.
 void SpectrumUpTo(MeasDef& def, float high, std::int32_t lines, std::uint32_t averages) {
-  const float low = 2.0f;
-  const std::uint8_t overlap = 50;
-  def.SetLowFrequency(&low);
-  def.SetHighFrequency(&high);
-  def.SetLines(&lines);
-  def.SetAverageCount(&averages);
-  def.SetOverlap(&overlap);
+  pm::test::SetSpectrumBand(def, 2.0f, high, lines, averages, 50);
 }
 
 void Spectrum(MeasDef& def) { SpectrumUpTo(def, 1000.0f, 400, 4); }
