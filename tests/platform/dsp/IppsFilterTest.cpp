@@ -365,6 +365,30 @@ int ForEachFirKernel(Check check) {
   return ran;
 }
 
+// The filter run over x in calls of the given sizes in turn, as many as fit; with inPlace every other call of a
+// plain filter works in place. The outputs in order; none when a call fails.
+std::vector<double> FilterInBlocks(IppsFIRState_64f* state, const std::vector<double>& x, int factor,
+                                   const std::vector<int>& sizes, bool inPlace) {
+  std::vector<double> got;
+  std::size_t done = 0;
+  for (std::size_t call = 0;; ++call) {
+    const int iterations = sizes[call % sizes.size()];
+    if (done + static_cast<std::size_t>(iterations) * factor > x.size()) return got;
+    const std::size_t produced = got.size();
+    got.resize(produced + iterations);
+    IppStatus status = ippStsNoErr;
+    if (inPlace && factor == 1 && call % 2 == 1) {
+      std::copy(x.begin() + done, x.begin() + done + iterations, got.begin() + produced);
+      status = ippsFIR_64f_I(got.data() + produced, iterations, state);
+    } else {
+      status = ippsFIR_64f(x.data() + done, got.data() + produced, iterations, state);
+    }
+    EXPECT_EQ(status, ippStsNoErr) << "call " << call;
+    if (status != ippStsNoErr) return {};
+    done += static_cast<std::size_t>(iterations) * factor;
+  }
+}
+
 }  // namespace
 
 // Symmetric taps are folded and every sum runs in partial sums: the outputs stay within 1e-12 of the sum of
@@ -405,21 +429,9 @@ TEST(IppsFilter, FirOutputsStayWithinTheBoundOfTheSumsInTapOrder) {
           ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), static_cast<int>(taps.size()), 1, 0, factor, phase,
                                            nullptr),
                     ippStsNoErr);
-          std::vector<double> got(x.size(), 0.0);
-          std::size_t done = 0, produced = 0;
-          for (std::size_t call = 0;; ++call) {
-            const int iterations = std::vector<int>{1, 13, 1500, 2, 4099}[call % 5];
-            if (done + static_cast<std::size_t>(iterations) * factor > x.size()) break;
-            if (factor == 1 && call % 2 == 1) {
-              std::copy(x.begin() + done, x.begin() + done + iterations, got.begin() + produced);
-              ASSERT_EQ(ippsFIR_64f_I(got.data() + produced, iterations, state), ippStsNoErr);
-            } else {
-              ASSERT_EQ(ippsFIR_64f(x.data() + done, got.data() + produced, iterations, state), ippStsNoErr);
-            }
-            done += static_cast<std::size_t>(iterations) * factor;
-            produced += iterations;
-          }
+          const std::vector<double> got = FilterInBlocks(state, x, factor, {1, 13, 1500, 2, 4099}, true);
           ippsFIRFree_64f(state);
+          const std::size_t produced = got.size();
           ASSERT_GT(produced, 1000u);
           for (std::size_t i = 0; i < produced; ++i) {
             const std::size_t n = phase + i * factor;
@@ -485,16 +497,9 @@ TEST(IppsFilter, SymmetricFirGivesItsDocumentedSumsBitForBitWhateverTheBlocks) {
           SCOPED_TRACE(::testing::Message() << count << " taps, factor " << factor << ", phase " << phase);
           IppsFIRState_64f* state = nullptr;
           ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), count, 1, 0, factor, phase, nullptr), ippStsNoErr);
-          std::vector<double> got(x.size(), 0.0);
-          std::size_t done = 0, produced = 0;
-          for (std::size_t call = 0;; ++call) {
-            const int iterations = std::vector<int>{1, 13, 1500, 2, 4099, 7}[call % 6];
-            if (done + static_cast<std::size_t>(iterations) * factor > x.size()) break;
-            ASSERT_EQ(ippsFIR_64f(x.data() + done, got.data() + produced, iterations, state), ippStsNoErr);
-            done += static_cast<std::size_t>(iterations) * factor;
-            produced += iterations;
-          }
+          const std::vector<double> got = FilterInBlocks(state, x, factor, {1, 13, 1500, 2, 4099, 7}, false);
           ippsFIRFree_64f(state);
+          const std::size_t produced = got.size();
           ASSERT_GT(produced, 1000u);
           for (std::size_t i = 0; i < produced; ++i) {
             const double want = expected[phase + i * factor];
