@@ -17,6 +17,7 @@
 #include "analysis/filters/FilterTables.h"
 #include "analysis/filters/RateBiquad.h"
 #include "common/TempDir.h"
+#include "platform/dsp/FirKernels.h"
 
 namespace {
 
@@ -54,41 +55,45 @@ class RecordedFilters : public ::testing::Test {
 
 }  // namespace
 
-// The 3:1 stage from the top rate and the 2:1 stage after it, on each of the four channels.
+// The 3:1 stage from the top rate and the 2:1 stage after it, on each of the four channels, under every FIR
+// kernel the processor has.
 TEST_F(RecordedFilters, DecimatorsStayWithinTheBoundOfTheSumsInTapOrder) {
-  pm::test::BoardArrays board(kRate, kLength);
-  ChannelStreamManager manager;
-  manager.Setup(&board.record, 0, 0, 0);
-  const FilterRequest requests[2] = {Request(0, 65536), Request(0, 32768)};
-  StreamPair* by3[kBoardAcChannels] = {};
-  StreamPair* by6[kBoardAcChannels] = {};
+  const int kernels = pm::test::ForEachFirKernel([&](int) {
+    pm::test::BoardArrays board(kRate, kLength);
+    ChannelStreamManager manager;
+    manager.Setup(&board.record, 0, 0, 0);
+    const FilterRequest requests[2] = {Request(0, 65536), Request(0, 32768)};
+    StreamPair* by3[kBoardAcChannels] = {};
+    StreamPair* by6[kBoardAcChannels] = {};
     for (int c = 0; c < kBoardAcChannels; ++c) {
-    FilterRequest r3 = requests[0], r6 = requests[1];
-    r3.channel = r6.channel = static_cast<std::uint8_t>(c);
-    ASSERT_TRUE(manager.RequestStream(&r3, nullptr, by3[c]));
-    ASSERT_TRUE(manager.RequestStream(&r6, nullptr, by6[c]));
-    ASSERT_EQ(by3[c]->length, kLength / 3);
-    ASSERT_EQ(by6[c]->length, kLength / 6);
-  }
-  // Whole signals so far, with the delay lines' zeros in front.
-  std::vector<std::vector<double>> input(kBoardAcChannels, std::vector<double>(kDecimateBy3TapCount - 1, 0.0));
-  std::vector<std::vector<double>> middle(kBoardAcChannels, std::vector<double>(kDecimateBy2TapCount - 1, 0.0));
-  int checked = 0;
-  for (int b = 0; b < Blocks(); ++b) {
-    Fill(board, b);
-    manager.BeginCycle();
-    for (int c = 0; c < kBoardAcChannels; ++c) {
-      const std::size_t from3 = input[c].size() - (kDecimateBy3TapCount - 1);
-      input[c].insert(input[c].end(), board.channels[c].begin(), board.channels[c].end());
-      checked += pm::test::ExpectWithinTapOrderBound(input[c], from3, kDecimateBy3Taps, kDecimateBy3TapCount, 3,
-                                                     by3[c]->firstOutput, by3[c]->length);
-      const std::size_t from2 = middle[c].size() - (kDecimateBy2TapCount - 1);
-      middle[c].insert(middle[c].end(), by3[c]->firstOutput, by3[c]->firstOutput + by3[c]->length);
-      checked += pm::test::ExpectWithinTapOrderBound(middle[c], from2, kDecimateBy2Taps, kDecimateBy2TapCount, 2,
-                                                     by6[c]->firstOutput, by6[c]->length);
+      FilterRequest r3 = requests[0], r6 = requests[1];
+      r3.channel = r6.channel = static_cast<std::uint8_t>(c);
+      ASSERT_TRUE(manager.RequestStream(&r3, nullptr, by3[c]));
+      ASSERT_TRUE(manager.RequestStream(&r6, nullptr, by6[c]));
+      ASSERT_EQ(by3[c]->length, kLength / 3);
+      ASSERT_EQ(by6[c]->length, kLength / 6);
     }
-  }
-  EXPECT_EQ(checked, Blocks() * kBoardAcChannels * (kLength / 3 + kLength / 6));
+    // Whole signals so far, with the delay lines' zeros in front.
+    std::vector<std::vector<double>> input(kBoardAcChannels, std::vector<double>(kDecimateBy3TapCount - 1, 0.0));
+    std::vector<std::vector<double>> middle(kBoardAcChannels, std::vector<double>(kDecimateBy2TapCount - 1, 0.0));
+    int checked = 0;
+    for (int b = 0; b < Blocks(); ++b) {
+      Fill(board, b);
+      manager.BeginCycle();
+      for (int c = 0; c < kBoardAcChannels; ++c) {
+        const std::size_t from3 = input[c].size() - (kDecimateBy3TapCount - 1);
+        input[c].insert(input[c].end(), board.channels[c].begin(), board.channels[c].end());
+        checked += pm::test::ExpectWithinTapOrderBound(input[c], from3, kDecimateBy3Taps, kDecimateBy3TapCount, 3,
+                                                       by3[c]->firstOutput, by3[c]->length);
+        const std::size_t from2 = middle[c].size() - (kDecimateBy2TapCount - 1);
+        middle[c].insert(middle[c].end(), by3[c]->firstOutput, by3[c]->firstOutput + by3[c]->length);
+        checked += pm::test::ExpectWithinTapOrderBound(middle[c], from2, kDecimateBy2Taps, kDecimateBy2TapCount, 2,
+                                                       by6[c]->firstOutput, by6[c]->length);
+      }
+    }
+    EXPECT_EQ(checked, Blocks() * kBoardAcChannels * (kLength / 3 + kLength / 6));
+  });
+  EXPECT_GE(kernels, 1);
 }
 
 // Band and integrating stages of every channel, with cut-offs of their own, and one stage of a length no other

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dsp/FirKernels.h"
 #include "platform/dsp/IppsLanes.h"
 #include "platform/dsp/ipps.h"
 
@@ -348,23 +349,6 @@ std::vector<double> SymmetricLowPass(int count, double cutOff) {
   return taps;
 }
 
-// Runs check once per FIR kernel the processor can run (512- and 256-bit vectors, the baseline), giving it the
-// width; the kernels round their products differently. The widest comes back afterwards, whatever happens.
-template <typename Check>
-int ForEachFirKernel(Check check) {
-  struct Restore {
-    ~Restore() { pm::LimitFirVectorWidth(512); }
-  } restore;
-  int ran = 0;
-  for (const int bits : {512, 256, 0}) {
-    if (pm::LimitFirVectorWidth(bits) != bits) continue;
-    SCOPED_TRACE(::testing::Message() << "kernel of " << bits << " bits");
-    check(bits);
-    ++ran;
-  }
-  return ran;
-}
-
 // The filter run over x in calls of the given sizes in turn, as many as fit; with inPlace every other call of a
 // plain filter works in place. The outputs in order; none when a call fails.
 std::vector<double> FilterInBlocks(IppsFIRState_64f* state, const std::vector<double>& x, int factor,
@@ -417,7 +401,7 @@ TEST(IppsFilter, FirOutputsStayWithinTheBoundOfTheSumsInTapOrder) {
     magnitudes.push_back(AbsoluteTermSums(x, taps));
   }
   int checked = 0;
-  const int kernels = ForEachFirKernel([&](int) {
+  const int kernels = pm::test::ForEachFirKernel([&](int) {
     for (std::size_t t = 0; t < tables.size(); ++t) {
       const std::vector<double>& taps = tables[t];
       const std::vector<double>& reference = references[t];
@@ -482,7 +466,7 @@ TEST(IppsFilter, SymmetricFirGivesItsDocumentedSumsBitForBitWhateverTheBlocks) {
   for (const int count : {87, 130, 31, 325}) tables.push_back(SymmetricLowPass(count, 0.18));
   for (int count = 1; count <= 20; ++count) tables.push_back(SymmetricLowPass(count, 0.2));
   int checked = 0;
-  const int kernels = ForEachFirKernel([&](int bits) {
+  const int kernels = pm::test::ForEachFirKernel([&](int bits) {
     for (const std::vector<double>& taps : tables) {
       const std::vector<double> expected = FoldedInDocumentedOrder(x, taps, bits > 0);
       const int count = static_cast<int>(taps.size());
