@@ -33,8 +33,10 @@ struct Table {
   unsigned anyCount = 0;
 };
 
+// Never destroyed: a thread that deletes itself may still close its handle, and so count a call, while the
+// process's static objects are being destroyed at exit.
 Table& table() {
-  static Table t;
+  static Table& t = *new Table;
   return t;
 }
 
