@@ -18,11 +18,12 @@ struct BalancerSettings {
   // Direction of rotation: 0 clockwise, 1 counter-clockwise, 2 undefined.
   std::uint32_t rotationDirection = 2;
   std::uint32_t twoValuedOption = 0;
+  // Measurement mode: 0 online meter (measures until stopped), 1 single.
   std::uint32_t setting32 = 1;
   // Detector of the amplitudes shown (1 peak, 2 peak-to-peak, 3 RMS); 0: the
   // instrument's global default.
   std::int32_t amplitudeMode = 0;
-  std::uint8_t measurementByte = 0;   // handed to each balancing measurement
+  std::uint8_t measurementByte = 0;   // resolution code: revolutions per block = 4 << code
   double nominalSpeedHz = 0.0;
   std::uint8_t fixedPositions1 = 0;   // fixed weight positions of plane 1
   // The average count of older files, which had no 32-bit one; 1 in memory after a read.

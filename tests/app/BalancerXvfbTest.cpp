@@ -1,9 +1,10 @@
 // The balancer page in the real program on a real X server, by the keys xdotool presses
 // on its window, from the launcher, on a fresh work folder with the demonstration source:
-// a new job made from the list, opened into its basic settings, run 0 measured and stored
-// in the job file; the trial run refused until its weight is given, its vibration typed in
-// at twice the first, the correction shown, the report written, the job copied to the data
-// volume when it is closed and shown again when it is reopened.
+// a new job made from the list, opened into its basic settings, run 0 measured (a single
+// measurement ends by itself) and stored in the job file; the trial run refused until its
+// weight is given, its vibration typed in at twice the first, the correction shown, the
+// report written, the two pictures shown over the page, the job copied to the data volume
+// when it is closed and shown again when it is reopened.
 
 #include <gtest/gtest.h>
 
@@ -52,13 +53,10 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   Pause(1000);
   Keys(window, {"F2"});
   Pause(1000);
-  // START measures run 0.
+  // START measures run 0: a new job measures "single", which ends by itself.
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-  if (!WaitForLine("Meas stopped", 20000)) {
-    Keys(window, {"Escape"});
-    ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
-  }
+  ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
   Pause(1000);
   Screenshot(window, "balancer", "program-run0");
   m7100::ProjectBalancer measured;
@@ -110,6 +108,18 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   Screenshot(window, "balancer", "program-report-box");
   Keys(window, {"Return"});
   Pause(1000);
+  // The menu's second and third rows show the two pictures over the page; Escape closes them.
+  for (const auto& [downs, name] : {std::pair{1, "program-balancing-vectors"}, std::pair{2, "program-total-mass"}}) {
+    Keys(window, {"F8"});
+    Pause(500);
+    Keys(window, std::vector<std::string>(static_cast<std::size_t>(downs), "Down"));
+    Keys(window, {"Return"});
+    Pause(1500);
+    Screenshot(window, "balancer", name);
+    Keys(window, {"Escape"});
+    Pause(1000);
+  }
+  Screenshot(window, "balancer", "program-pictures-closed");
   // Escape back to the list (the changed job goes to the volume); Return opens the job again
   // at run 0, Down twice shows the same result.
   Keys(window, {"Escape"});

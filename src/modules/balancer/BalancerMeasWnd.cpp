@@ -152,8 +152,12 @@ void BalancerMeasWnd::SetPictureRoot(const std::wstring& root) {
   UpdatePanels();
 }
 
+// One scale for every plane, over all runs of the job and the current run's trend: a new
+// measurement starts where its vectors can be compared with the earlier ones.
 void BalancerMeasWnd::UpdatePolarScale() {
-  for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Update(core_, mode_, false);
+  double largest = std::max(core_.GetProject().GetMaxRunAmplitude(), core_.GetMaxTrendAmplitude());
+  if (!std::isfinite(largest) || largest < 0) largest = 0;
+  for (int p = 0; p < PanelCount(); ++p) GetPanel(p).GetGraph().FitScale(largest);
   Invalidate();
 }
 

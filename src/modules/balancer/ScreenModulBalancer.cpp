@@ -339,11 +339,16 @@ void ScreenModulBalancer::ResizeGraph() {
   CreateMeasWnd();
 }
 
+void ScreenModulBalancer::ResizeGraph2() {
+  if (measWnd_ != nullptr) ShowRecPreview(measWnd_.get(), RECT{});
+}
+
 void ScreenModulBalancer::PrepareInstrument() {
   Instrument& instrument = GetInstrument();
   instrument.ResetBoards();
-  // The online meter measures on; a single measurement waits for the trigger once.
-  instrument.SetTrigMode(core_.GetProject().settings.measurementByte == 0 ? 1 : 0);
+  // The job's measurement mode (the "Meas Mode" row): the online meter (0) measures on until
+  // it is stopped, a single measurement (1) ends after its averages.
+  instrument.SetTrigMode(core_.GetProject().settings.setting32 == 0 ? 1 : 0);
   instrument.SetSpeedMode(4);
   instrument.SetBoardsAuxMode(0);
 }

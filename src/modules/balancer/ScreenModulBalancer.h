@@ -54,11 +54,15 @@ class ScreenModulBalancer : public ScreenModul {
   bool OnStopKey() override;
   bool OnGraphKey1() override;
   bool OnGraphKey2() override;
+  // Shows the record preview when hidden, hides it when shown.
+  bool OnGraphKey3() override;
   bool OnGraphKey4() override;
   bool OnArrowKey(int vk) override;
   void OnUpdateCommand(int notice, int listKind, int id, int row, CString& text) override;
   void ResizeGraph() override;
   void OnLayout3() override { ResizeGraph(); }
+  // The measurement window beside the record preview's strip.
+  void ResizeGraph2() override;
   void PrepareInstrument() override;
   void StopMeasurement() override;
   void OnMeasStopped() override;

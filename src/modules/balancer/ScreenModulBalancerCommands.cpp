@@ -10,6 +10,7 @@
 #include "balancing/BalReport.h"
 #include "controls/dialogs/BusyNotifier.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/DialogKeys.h"
 #include "controls/dialogs/DlgImage.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
@@ -360,7 +361,9 @@ namespace {
 // The picture dialog over the page less 25 pixels left and right and 15 top and bottom.
 template <class Draw>
 void ShowPicture(ScreenModul& page, const CString& title, Draw draw) {
-  const RECT work = page.GetWorkRect();
+  // The dialog is placed in its owner's coordinates; the work area is the page's.
+  RECT work = page.GetWorkRect();
+  page.MapWindowPoints(DialogKeys::Owner(), &work);
   DlgImage dialog;
   dialog.SetTitle(title);
   dialog.SetRect(work.left + 25, work.top + 15, work.right - 25, work.bottom - 15);

@@ -19,6 +19,8 @@
 #include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
+#include "controls/layout/AppearanceSetup.h"
+#include "controls/lists/MySelectDlg.h"
 #include "controls/progress/MeasProgressUi.h"
 #include "core/log/Logger.h"
 #include "core/values/FileTimes.h"
@@ -29,9 +31,11 @@
 #include "modules/balancer/ScreenModulBalancer.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsBalancing.h"
+#include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsDialogs.h"
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
+#include "shell/LayerWndRecPreview.h"
 #include "texts/NumberTexts.h"
 #include "texts/SensorTexts.h"
 #include "texts/SettingStatusTexts.h"
@@ -95,6 +99,8 @@ bool ScreenModulBalancer::OnStopKey() {
   return true;
 }
 
+bool ScreenModulBalancer::OnGraphKey3() { return ToggleRecPreview(); }
+
 bool ScreenModulBalancer::OnGraphKey1() {
   if (measWnd_ != nullptr && measWnd_->GetMode() == 0 && !IsMeasuring() && IsTrialRun()) EnterDynamicFactors();
   return true;
@@ -152,6 +158,9 @@ void ScreenModulBalancer::SetRunSoftKeys() {
   bar.ClearKeys0To5();
   for (int key = kUp; key <= kEnter; ++key) bar.ClearKey(key);
   bar.SetKey(kEsc, nullptr, true, nullptr, &ftStop);
+  // The record key hands the keys to the strip of a replayed record (key mode 1).
+  bar.SetKey(0, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr, GetRecPreview() != nullptr,
+             nullptr, &ftMode1);
   if (IsMeasuring()) return;
   const m7100::ProjectBalancer& job = core_.GetProject();
   const int run = core_.GetCurrentRun();
@@ -185,6 +194,11 @@ void ScreenModulBalancer::SetupSoftKeys() {
     SetCommonSoftKeys();
     return;
   }
+  if (!IsJobOpen()) SelectViewMode(0);
+  if (GetViewMode() == 1 && GetRecPreview() != nullptr) {
+    SetPreviewSoftKeys(GetRecPreview());
+    return;
+  }
   if (measWnd_ == nullptr) {
     bar.ClearKeys();
     bar.SetKey(kEsc, nullptr, true, nullptr, &ftStop);
@@ -200,7 +214,12 @@ void ScreenModulBalancer::SetupButtons() {
   ButtonPanel& panel = GetStandardPanel();
   const bool measuring = IsMeasuring();
   const bool open = IsJobOpen();
-  panel.SetButton(5, nullptr, &g_TextsModuls.Balancer, !measuring && (measWnd_ != nullptr || GetListWindow() != nullptr) ? 1 : 0, 0);
+  // Over a list its own label ("Project"), over the measurement window the page's name.
+  if (MySelectDlg* list = GetListWindow(); list != nullptr && !measuring) {
+    panel.SetButtonWithText(5, nullptr, list->options.moduleMenuText, GetSecondList() == nullptr ? 1 : 0, 0);
+  } else {
+    panel.SetButton(5, nullptr, &g_TextsModuls.Balancer, !measuring && measWnd_ != nullptr ? 1 : 0, 0);
+  }
   panel.SetButton(6, nullptr, &g_TextsMenu.Sensors, measuring ? 0 : 1, 0);
   panel.SetButton(7, nullptr, &g_TextsMenu.BalancerSettings, !measuring && open ? 1 : 0, 0);
   panel.SetButton(8, nullptr, &g_TextsMenu.Global, measuring ? 0 : 1, 0);
@@ -218,8 +237,17 @@ void ScreenModulBalancer::SetupButtons() {
     panel.SetButton(2, nullptr, &g_TextsMenu.CloseProject, 1, 0);
     return;
   }
+  LayerWndRecPreview* preview = GetRecPreview();
+  panel.SetButton(4, nullptr, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr,
+                  preview != nullptr ? 1 : 0, 0);
   if (measuring) {
     panel.SetButton(2, GetButtonPicture(ButtonPicture::kStop), &g_TextsButtons.Stop, 1, 0);
+    return;
+  }
+  if (preview != nullptr && IsRecPreviewShown()) {
+    // The strip's own labels on the arrow buttons; START stays.
+    preview->UpdateKeys();
+    panel.SetButton(12, GetButtonPicture(ButtonPicture::kStart), &g_TextsButtons.Start, 1, 0);
     return;
   }
   const bool complete = core_.GetProject().RunComplete(core_.GetCurrentRun());
@@ -291,6 +319,7 @@ bool ScreenModulBalancer::RunMeasurementStart() {
     return false;
   }
   ChooseRecordPlayStart(false);
+  measWnd_->UpdatePolarScale();
   measWnd_->SetMeasuring(true);
   MeasProgressUi* progress = MeasProgressUi::Create(&StatusBar(), false, false);
   if (!engine.Start()) {
@@ -314,6 +343,7 @@ void ScreenModulBalancer::OnTimer(UINT_PTR id) {
     return;
   }
   if (measWnd_ != nullptr) measWnd_->OnTimerUpdate();
+  if (LayerWndRecPreview* preview = GetRecPreview()) preview->Redraw();
   MeasEngine* engine = GetEngine();
   if (MeasProgressUi* progress = MeasProgressUi::Get()) {
     progress->OnTimer();
@@ -326,6 +356,7 @@ void ScreenModulBalancer::OnTimer(UINT_PTR id) {
 }
 
 void ScreenModulBalancer::OnMeasStopped() {
+  if (LayerWndRecPreview* preview = GetRecPreview()) preview->Redraw();
   bool told = false;
   if (MeasProgressUi* progress = MeasProgressUi::Get()) {
     told = progress->End();

@@ -21,6 +21,7 @@
 #include "controls/JobSteps.h"
 #include "controls/MyStaticDisplay.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/DlgImage.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/SoftKeyBar.h"
@@ -29,6 +30,7 @@
 #include "controls/progress/GuiLongProcessDlg.h"
 #include "core/fs/AppPaths.h"
 #include "engine/MeasEngine.h"
+#include "graphs/balancing/BalancerPolarGraph.h"
 #include "buffers/DataBuffer.h"
 #include "modules/balancer/BalancerMeasWnd.h"
 #include "balancing/BalancerCore.h"
@@ -74,10 +76,15 @@ class BalancerPage : public pm::test::ScreenScene {
   static fs::path Jobs() { return fs::path(AppPaths::Get().BalancerDir); }
   static fs::path Disc() { return fs::path(AppPaths::Get().FlashDiscDir); }
 
-  // A one-plane job on AC 1 without runs.
-  static void MakeJob(const std::wstring& name) {
+  // A one-plane job on AC 1 without runs; measMode 0 online meter, 1 single; resolution
+  // code c measures blocks of 4 << c revolutions.
+  static constexpr std::uint32_t kOnlineMeter = 0;
+  static constexpr std::uint32_t kSingle = 1;
+  static void MakeJob(const std::wstring& name, std::uint32_t measMode = kSingle, std::uint8_t resolution = 0) {
     BalancerSettings settings;
     settings.mode = 4;
+    settings.setting32 = measMode;
+    settings.measurementByte = resolution;
     ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, settings), m7100::NoError);
   }
   // The quarter-turn runs straight into the core: V0 = 10 at 0, trial weight 5 g at 0,
@@ -352,7 +359,7 @@ TEST_F(BalancerPage, TypedRunsGiveTheCorrectionThatCancelsTheInitialVector) {
 }
 
 TEST_F(BalancerPage, RunZeroIsMeasuredOnTheDemonstrationSource) {
-  MakeJob(L"Meas");
+  MakeJob(L"Meas", kOnlineMeter);
   ui.ScriptKey(VK_ESCAPE);
   Enter(CString(L"Meas"));
   ASSERT_NE(Page().GetMeasWnd(), nullptr);
@@ -360,7 +367,7 @@ TEST_F(BalancerPage, RunZeroIsMeasuredOnTheDemonstrationSource) {
   ASSERT_TRUE(Page().IsMeasuring());
   ui.AdvanceClock(ScreenModul::kPollMs);
   Shot("measuring");
-  // The run averages on until it is stopped: stopped after a few polls with fresh values.
+  // The online meter measures on until it is stopped: stopped after a few polls.
   int polls = 0;
   MeasureToTheEnd([&] {
     if (++polls == 20) Key(VK_ESCAPE);
@@ -371,6 +378,68 @@ TEST_F(BalancerPage, RunZeroIsMeasuredOnTheDemonstrationSource) {
   EXPECT_NEAR(speed, 1500.0, 7.5);  // the tone's 25 Hz within 0.5 %, in the job's speed unit (rpm)
   EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(14));  // the run is complete: Down goes on
   Shot("run0-measured");
+}
+
+// The job's Meas Mode decides whether a run ends by itself: a single measurement ends after
+// its block at every resolution, the online meter measures on until the stop key.
+TEST_F(BalancerPage, TheMeasModeDecidesWhetherTheRunEndsByItself) {
+  struct Case {
+    std::uint32_t measMode;
+    std::uint8_t resolution;
+    bool endsByItself;
+  };
+  const Case cases[] = {{kSingle, 0, true}, {kSingle, 1, true}, {kOnlineMeter, 0, false}, {kOnlineMeter, 1, false}};
+  // 8 s of the clock: 200 revolutions of the 25 Hz tone, far beyond the longest block here.
+  constexpr int kPollsBeforeStop = 64;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.measMode << " resolution " << int(c.resolution));
+    const std::wstring name = L"Mode" + std::to_wstring(c.measMode) + L"Res" + std::to_wstring(c.resolution);
+    MakeJob(name, c.measMode, c.resolution);
+    ui.ScriptKey(VK_ESCAPE);
+    Enter(CString(name.c_str()));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    Key(VK_RETURN);
+    ASSERT_TRUE(Page().IsMeasuring());
+    int polls = 0;
+    bool stopped = false;
+    MeasureToTheEnd([&] {
+      if (++polls == kPollsBeforeStop && Page().IsMeasuring()) {
+        stopped = true;
+        Key(VK_ESCAPE);
+      }
+    });
+    EXPECT_EQ(stopped, !c.endsByItself) << polls << " polls";
+    // Either way the run got its values.
+    double amplitude = 0, phase = 0, speed = 0;
+    EXPECT_TRUE(Page().GetCore().GetProject().GetRunValuesChecked(0, 0, amplitude, phase, speed));
+    EXPECT_NEAR(speed, 1500.0, 7.5);
+    Leave();
+  }
+}
+
+// A measurement starts every polar graph at the one scale of the job's runs (a vector of
+// 10): not at whatever scale the graph grew to before.
+TEST_F(BalancerPage, AMeasurementStartsThePolarGraphsAtTheJobsScale) {
+  MakeJob(L"Scale", kOnlineMeter);
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Scale"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  // Run 0 at 10, the trial run next with its weight and no values yet.
+  BalancerCore& core = Page().GetCore();
+  ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 10, 0, 1500));
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+  Page().RefreshRun();
+  ui.RunUntilIdle();
+  BalancerPolarGraph& graph = Page().GetMeasWnd()->GetPanel(0).GetGraph();
+  graph.GrowScale(1000);
+  ASSERT_GE(graph.GetScale(), 1000);
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  EXPECT_DOUBLE_EQ(graph.GetScale(), 10.0);
+  Key(VK_ESCAPE);
+  MeasureToTheEnd();
+  Leave();
 }
 
 // The view state of the measurement window: which key moves where from each run and view.
@@ -678,11 +747,51 @@ TEST_F(BalancerPage, TheReportIsWrittenToTheVolumeOrSaysItIsNot) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// The two pictures of the module menu sit over the page's work area less 25 pixels left and
+// right and 15 top and bottom, whatever the page's place in the main window; Escape leaves.
+TEST_F(BalancerPage, ThePicturesSitOverThePagesWorkArea) {
+  MakeJob(L"Pictures");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Pictures"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  RECT work = Page().GetWorkRect();
+  Page().MapWindowPoints(nullptr, &work);
+  const RECT expected{work.left + 25, work.top + 15, work.right - 25, work.bottom - 15};
+  for (const auto& [id, name] : {std::pair{ScreenModulBalancer::kTotalMass, "total-mass"},
+                                 std::pair{ScreenModulBalancer::kVectors, "balancing-vectors"}}) {
+    SCOPED_TRACE(name);
+    RECT shown{};
+    bool found = false;
+    ui.ScriptCall([&, name = std::string(name)] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+        if (auto* picture = dynamic_cast<DlgImage*>(w)) {
+          picture->GetWindowRect(&shown);
+          found = true;
+        }
+      }
+      Shot("picture-" + name);
+    });
+    ui.ScriptKey(VK_ESCAPE);
+    Command(id);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(shown.left, expected.left);
+    EXPECT_EQ(shown.top, expected.top);
+    EXPECT_EQ(shown.right, expected.right);
+    EXPECT_EQ(shown.bottom, expected.bottom);
+  }
+  // Escape closed them: the measurement window is back on top, nothing of a picture left.
+  for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) EXPECT_EQ(dynamic_cast<DlgImage*>(w), nullptr);
+  Shot("picture-closed");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
 // The keys each state of an open job offers: which soft keys, arrows and menus can be used in
 // the run view of run 0, of the trial run, in the trial run's result and on an empty
 // correction run.
 TEST_F(BalancerPage, EachStateOffersItsKeys) {
-  MakeJob(L"Keys");
+  MakeJob(L"Keys", kOnlineMeter);
   ui.ScriptKey(VK_ESCAPE);
   Enter(CString(L"Keys"));
   ASSERT_NE(Page().GetMeasWnd(), nullptr);
@@ -744,7 +853,7 @@ TEST_F(BalancerPage, EachStateOffersItsKeys) {
 // message. The run typed before keeps its values, on screen and in the job file, and no
 // engine is left behind. With the board back the same key measures.
 TEST_F(BalancerPage, ABoardThatCannotStartLosesNoRunValues) {
-  MakeJob(L"Refused");
+  MakeJob(L"Refused", kOnlineMeter);
   ui.ScriptKey(VK_ESCAPE);
   Enter(CString(L"Refused"));
   ASSERT_NE(Page().GetMeasWnd(), nullptr);
@@ -967,7 +1076,7 @@ TEST_F(BalancerPage, TheArcToASingleWeightIsGivenInTheLengthUnit) {
 // The page destroyed with a job open and measuring, without being closed first (the
 // program ending): the engine stops before the buffers close and every window goes once.
 TEST_F(BalancerPage, DestroyedWhileMeasuringWithAJobOpen) {
-  MakeJob(L"Gone");
+  MakeJob(L"Gone", kOnlineMeter);
   ui.ScriptKey(VK_ESCAPE);
   Enter(CString(L"Gone"));
   ASSERT_NE(Page().GetMeasWnd(), nullptr);
