@@ -3,14 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "PolarScene.h"
 #include "controls/Theme.h"
 #include "graphs/balancing/BalanceRunsPainter.h"
 #include "graphs/balancing/BalancerPolarGraph.h"
 #include "graphs/balancing/BalancerResult.h"
+#include "platform/base/TextCodec.h"
+#include "projects/BalancerFixture.h"
+#include "projects/ProjectBalancer.h"
 
 namespace {
 
@@ -161,6 +167,95 @@ TEST_F(BalancerPolarGraphTest, TheRotorShowsTheWeightOnTheSideItsCountingPutsIt)
   diagram.Draw(&dc, RECT{0, 0, kPolarCanvas, kPolarCanvas});
   EXPECT_TRUE(std::isnan(diagram.GetArcLabelAngle()));
   EXPECT_EQ(CountNear(RECT{0, 0, kPolarCanvas, kPolarCanvas}, RGB(255, 0, 0), 30), 0);
+}
+
+// The legend of the trial weight's pointer shows the pointer's own shape: the pointer at
+// the top of the rim points down, so does the legend's triangle.
+TEST_F(BalancerPolarGraphTest, TheTrialWeightLegendShowsThePointersShape) {
+  BalancerSplitCorrection weight;
+  weight.mass = 5;
+  weight.angle = 120;
+  BalancerResult diagram;
+  diagram.Set(weight, 0, CString(L"g"));
+  diagram.SetRotor(2, false, 0.0, false);
+  diagram.Draw(&dc, RECT{0, 0, kPolarCanvas, kPolarCanvas});
+  Save("balancer-rotor-legend");
+  CFont* old = dc.SelectObject(&GetTheme().Font(Theme::kAxisFont));
+  const int h = std::max(4, static_cast<int>(dc.GetTextExtent(CString(L": Trial Weight Position")).cy * 2 / 3));
+  dc.SelectObject(old);
+  const RECT& plot = diagram.Plot().rect;
+  // Ink per row in the triangle's columns, from the plot's top edge down to a line below it.
+  std::vector<int> widths;
+  for (int y = plot.top; y < plot.top + 3 * h; ++y) {
+    const int n = CountNotWhite(RECT{plot.left + 2, y, plot.left + 2 + h, y + 1});
+    if (n > 0) widths.push_back(n);
+  }
+  ASSERT_GE(widths.size(), 3u);
+  EXPECT_GT(widths.front(), widths.back() + 1) << "widest row first: pointing down";
+}
+
+// The "Total Mass" picture of a job: the total correction per plane with a table of its
+// values, and the trial weight's pointer (with its legend) where a trial weight was given.
+TEST_F(BalancerPolarGraphTest, TheTotalMassPictureTablesTheTotalAndPointsAtTheTrialWeight) {
+  const CString g(L"g");
+  BalancerSplitCorrection free;
+  free.mass = 5;
+  free.angle = 45;
+  const auto freeRows = BalanceResultPainter::ValueRows(free, true, g);
+  ASSERT_EQ(freeRows.size(), 2u);
+  EXPECT_EQ(freeRows[0].label, CString(L"Mass:"));
+  EXPECT_DOUBLE_EQ(std::stod(freeRows[0].value.str()), 5.0);
+  EXPECT_EQ(freeRows[0].unit, CString(L"[g]"));
+  EXPECT_EQ(freeRows[1].label, CString(L"Angle:"));
+  EXPECT_EQ(freeRows[1].value, CString(L"+45.0"));
+  EXPECT_EQ(freeRows[1].unit, CString(L"[\u00B0]"));
+
+  BalancerSplitCorrection split;
+  split.kind = BalancerSplitCorrection::Positions;
+  split.mass = 5;
+  split.angle = 45;
+  split.position1 = 1;
+  split.mass1 = 2.5;
+  split.position2 = 4;
+  split.mass2 = 3.25;
+  const auto splitRows = BalanceResultPainter::ValueRows(split, true, g);
+  ASSERT_EQ(splitRows.size(), 4u);
+  const wchar_t* labels[] = {L"Mass 1:", L"Component 1:", L"Mass 2:", L"Component 2:"};
+  const double values[] = {2.5, 1, 3.25, 4};
+  const wchar_t* units[] = {L"[g]", L"", L"[g]", L""};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(splitRows[i].label, CString(labels[i]));
+    EXPECT_DOUBLE_EQ(std::stod(splitRows[i].value.str()), values[i]);
+    EXPECT_EQ(splitRows[i].unit, CString(units[i]));
+  }
+  for (const auto& row : BalanceResultPainter::ValueRows(BalancerSplitCorrection(), false, g))
+    EXPECT_EQ(row.value, CString(L"-")) << pm::WideToUtf8(row.label.str());
+
+  // The legend of the trial weight's pointer sits at the top left of the diagram (under the
+  // plane's title) exactly when the job has a trial weight.
+  for (const bool withTrial : {true, false}) {
+    SCOPED_TRACE(withTrial);
+    Clear();
+    m7100::ProjectBalancer job;
+    if (withTrial) {
+      balancer_test::MakeOnePlaneJob(job);
+    } else {
+      job.settings = balancer_test::TestSettings(4);
+      job.ResizeChannelTable(1);
+      ASSERT_TRUE(job.AppendRun());
+      ASSERT_TRUE(balancer_test::Store(job, 0, 0, balancer_test::kOneInitial));
+    }
+    BalanceResultPainter::Draw(&dc, RECT{0, 0, kPolarCanvas, kPolarCanvas}, job);
+    Save(withTrial ? "balancer-total-mass" : "balancer-total-mass-no-trial");
+    // The title takes the first line; the legend lies in the next two at the left.
+    const int legend = CountNotWhite(RECT{0, 22, 40, 60});
+    if (withTrial) {
+      EXPECT_GT(legend, 10);
+    } else {
+      EXPECT_EQ(legend, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <tuple>
 
 #include "controls/Theme.h"
 #include "controls/EmfPicture.h"
 #include "controls/ThemeFonts.h"
+#include "controls/ThemeText.h"
 #include "controls/draw/WindowHelpers.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/Paths.h"
@@ -16,6 +16,9 @@
 #include "datamodel/units/Unit.h"
 #include "platform/ui/Dc.h"
 #include "settings/texts/TextsBalancing.h"
+#include "settings/texts/TextsCommon.h"
+#include "texts/SettingStatusTexts.h"
+#include "texts/ValueFormatters.h"
 
 void BalancerResult::Set(const BalancerSplitCorrection& correction, int positions, const CString& unit) {
   correction_ = correction;
@@ -46,13 +49,6 @@ EmfPicture* BalancerResult::WeightIcon() {
   return icon.get();
 }
 
-CString BalancerResult::MassText(double mass, const CString& unit) {
-  CString text;
-  if (!PolarPlot::IsPresent(mass)) return CString(L"-");
-  text.Format(L"%.4g %s", mass, unit.GetString());
-  return text;
-}
-
 CString BalancerResult::AngleText(double angle) {
   CString text;
   if (!PolarPlot::IsPresent(angle)) return CString(L"-");
@@ -81,41 +77,29 @@ void BalancerResult::DrawPointer(CDC* dc, int rim, int textHeight, std::vector<R
   const CSize size = dc->GetTextExtent(text);
   const int h = std::max(4, size.cy * 2 / 3);
   const int left = plot_.rect.left + 2, bottom = plot_.rect.top + 2 + size.cy;
-  const POINT corners[3] = {{left, bottom - 2}, {left + h, bottom - 2}, {left + h / 2, bottom - 2 - h}};
+  // Pointing down like the pointer on the rim at the top of the diagram.
+  const POINT corners[3] = {{left, bottom - 2 - h}, {left + h, bottom - 2 - h}, {left + h / 2, bottom - 2}};
   dc->Polygon(corners, 3);
   RECT line{left + h + 2, bottom - size.cy, left + h + 2 + size.cx, bottom};
   dc->DrawText(text, &line, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
   markers.push_back(RECT{left, line.top, line.right, line.bottom});
 }
 
-void BalancerResult::DrawWeightLabel(CDC* dc, int radius, double angle, double mass) {
-  if (!weightLabels_ || !PolarPlot::IsPresent(angle)) return;
-  CString label = MassText(mass, unit_);
-  label += L" ";
-  label += AngleText(angle);
-  plot_.DrawTextInside(dc, radius, angle, label);
-}
-
-void BalancerResult::DrawWeights(CDC* dc, int iconRadius, int iconHalf, int labelRadius) {
+void BalancerResult::DrawWeights(CDC* dc, int iconRadius, int iconHalf) {
   EmfPicture* icon = WeightIcon();
-  auto weight = [&](double angle, double mass) {
-    if (!PolarPlot::IsPresent(angle)) return;
-    plot_.DrawIconAt(dc, iconRadius, angle, icon, iconHalf);
-    DrawWeightLabel(dc, labelRadius, angle, mass);
+  auto weight = [&](double angle) {
+    if (PolarPlot::IsPresent(angle)) plot_.DrawIconAt(dc, iconRadius, angle, icon, iconHalf);
   };
   if (correction_.kind == BalancerSplitCorrection::Positions && positions_ >= 3) {
-    for (const auto& [position, angle, mass] : {std::tuple{correction_.position1, correction_.angle1, correction_.mass1},
-                                                std::tuple{correction_.position2, correction_.angle2, correction_.mass2}}) {
-      if (position < 1) continue;
-      plot_.DrawSegmentIcon(dc, iconRadius, position, icon, iconHalf);
-      DrawWeightLabel(dc, labelRadius, angle, mass);
+    for (int position : {correction_.position1, correction_.position2}) {
+      if (position >= 1) plot_.DrawSegmentIcon(dc, iconRadius, position, icon, iconHalf);
     }
   } else if (correction_.kind == BalancerSplitCorrection::Positions ||
              correction_.kind == BalancerSplitCorrection::Angles) {
-    weight(correction_.angle1, correction_.mass1);
-    weight(correction_.angle2, correction_.mass2);
+    weight(correction_.angle1);
+    weight(correction_.angle2);
   } else {
-    weight(WrapAngle180(correction_.angle), correction_.mass);
+    weight(WrapAngle180(correction_.angle));
   }
 }
 
@@ -196,7 +180,7 @@ void BalancerResult::Draw(CDC* dc, const RECT& rect) {
   const int iconRadius = rim - static_cast<int>(std::ceil(std::sqrt(2.0) * iconHalf)) - 2;
   arcLabelAngle_ = std::nan("");
   if (valid_) {
-    DrawWeights(dc, iconRadius, iconHalf, iconRadius - 2 * iconHalf);
+    DrawWeights(dc, iconRadius, iconHalf);
     if (correction_.kind == BalancerSplitCorrection::Plain) DrawArc(dc, rim, WrapAngle180(correction_.angle));
   }
   restore();
@@ -205,17 +189,77 @@ void BalancerResult::Draw(CDC* dc, const RECT& rect) {
 void BalanceResultPainter::Draw(CDC* dc, const RECT& rect, const m7100::ProjectBalancer& project) {
   const int planes = project.PlaneCount() > 1 ? 2 : 1;
   const int width = (rect.right - rect.left) / planes;
-  const CString unit = project.settings.massUnit.ToWString();
   for (int plane = 0; plane < planes; ++plane) {
-    BalancerSplitCorrection total;
-    BalancerResult diagram;
-    if (project.GetTotalCorrection(plane, total)) diagram.Set(total, project.PositionCount(plane), unit);
-    diagram.SetRotor(project.RunAngleMode(plane), project.settings.angleCounting != 0, std::nan(""), false);
-    diagram.SetWeightLabels(true);
-    CString title;
-    title.Format(L"%s %d", g_TextsBalancer.Plane.GetString(), plane + 1);
-    diagram.SetTitle(title);
     const RECT column{rect.left + plane * width, rect.top, rect.left + (plane + 1) * width, rect.bottom};
-    diagram.Draw(dc, column);
+    DrawPlane(dc, column, project, plane);
   }
+}
+
+std::vector<BalanceResultPainter::Row> BalanceResultPainter::ValueRows(const BalancerSplitCorrection& total,
+                                                                       bool valid, const CString& massUnit) {
+  const CString massText = L"[" + massUnit + L"]";
+  auto mass = [valid](double value) {
+    return valid && PolarPlot::IsPresent(value) ? FormatDisplayValueSigned(value, false) : CString(L"-");
+  };
+  auto numbered = [](const CString& label, int number) {
+    CString text;
+    text.Format(L"%s %d:", label.GetString(), number);
+    return text;
+  };
+  if (valid && total.kind == BalancerSplitCorrection::Positions) {
+    auto position = [](int value) { return value >= 1 ? FormatInt(value) : CString(L"-"); };
+    return {{numbered(g_TextsCommon.Mass, 1), mass(total.mass1), massText},
+            {numbered(g_TextsBalancer.Component, 1), position(total.position1), CString()},
+            {numbered(g_TextsCommon.Mass, 2), mass(total.mass2), massText},
+            {numbered(g_TextsBalancer.Component, 2), position(total.position2), CString()}};
+  }
+  const CString angle = valid && PolarPlot::IsPresent(total.angle) ? FormatPhase(total.angle) : CString(L"-");
+  return {{g_TextsCommon.Mass + L":", mass(total.mass), massText},
+          {g_TextsBalancer.Angle + L":", angle, CString(L"[\u00B0]")}};
+}
+
+void BalanceResultPainter::DrawRows(CDC* dc, const RECT& rect, const std::vector<Row>& rows) {
+  CFont* font = &GetTheme().Font(Theme::kAxisFont);
+  CFont* oldFont = dc->SelectObject(font);
+  const int line = GetDCFontHeight(dc);
+  int labelWidth = 0;
+  for (const Row& row : rows) labelWidth = std::max(labelWidth, static_cast<int>(dc->GetTextExtent(row.label).cx));
+  const int valueWidth = dc->GetTextExtent(CString(L"+88.8e+88")).cx;
+  int top = rect.top;
+  for (const Row& row : rows) {
+    const RECT label{rect.left + 5, top, std::min(rect.right, rect.left + 5 + labelWidth), top + line};
+    const RECT value{label.right, top, std::min(rect.right, label.right + valueWidth), top + line};
+    const RECT unit{std::min(rect.right, value.right + 5), top, rect.right, top + line};
+    DrawTextShrinkToFit(dc, row.label, label, font, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextShrinkToFit(dc, row.value, value, font, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextShrinkToFit(dc, row.unit, unit, font, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    top += line;
+  }
+  dc->SelectObject(oldFont);
+}
+
+void BalanceResultPainter::DrawPlane(CDC* dc, const RECT& rect, const m7100::ProjectBalancer& project, int plane) {
+  if (dc == nullptr) return;
+  const CString unit = project.settings.massUnit.ToWString();
+  BalancerSplitCorrection total;
+  const bool valid = project.GetTotalCorrection(plane, total);
+  BalancerResult diagram;
+  if (valid) diagram.Set(total, project.PositionCount(plane), unit);
+  const double pointer = project.TrialWeightEntered(plane) ? project.GetTrialWeightAngle(plane) : std::nan("");
+  diagram.SetRotor(project.RunAngleMode(plane), project.settings.angleCounting != 0, pointer, false);
+  CString title;
+  title.Format(L"%s %d", g_TextsBalancer.Plane.GetString(), plane + 1);
+  diagram.SetTitle(title);
+  // The table takes five lines at the bottom (four rows and a blank line above them).
+  CFont* oldFont = dc->SelectObject(&GetTheme().Font(Theme::kAxisFont));
+  const int line = GetDCFontHeight(dc);
+  dc->SelectObject(oldFont);
+  RECT area = rect;
+  area.bottom = std::max(rect.top, rect.bottom - 5 * line);
+  diagram.Draw(dc, area);
+  const COLORREF oldColour = dc->SetTextColor(GetTheme().InterfaceColourOf(Theme::kTextColour));
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  DrawRows(dc, RECT{rect.left, area.bottom + line, rect.right, rect.bottom}, ValueRows(total, valid, unit));
+  dc->SetBkMode(oldMode);
+  dc->SetTextColor(oldColour);
 }

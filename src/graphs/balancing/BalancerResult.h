@@ -6,7 +6,8 @@
 // symbol where each correction weight goes, with the arc from 0 to it when asked. 0 degrees
 // is always at the top; angles grow with or against the rotation as the job counts them.
 // BalanceResultPainter puts one diagram per plane side by side: the total correction of a
-// job over all its correction runs, with the masses written beside the weights.
+// job over all its correction runs, with a table of its masses and angles or positions under
+// each diagram and the trial weight's position on the rim.
 
 #include <cstdint>
 #include <limits>
@@ -25,7 +26,7 @@ class BalancerResult {
   // Beyond this many positions the wedges would be thinner than a line: no wedges.
   static constexpr int kMaxWedges = 60;
 
-  // positions 0 (or below 3) for a free angle; the unit text follows each mass.
+  // positions 0 (or below 3) for a free angle; unit: the mass unit of the correction.
   void Set(const BalancerSplitCorrection& correction, int positions, const CString& unit);
   void Clear() { valid_ = false; }
   bool IsValid() const { return valid_; }
@@ -34,8 +35,6 @@ class BalancerResult {
   // angles grow against the rotation; pointer: the trial weight's angle (absent: none);
   // arc: the arc from 0 to a single weight (drawn from 10 degrees on).
   void SetRotor(std::uint32_t direction, bool countedAgainst, double pointer, bool arc);
-  // Mass and angle written beside each weight (for pictures without value rows).
-  void SetWeightLabels(bool labels) { weightLabels_ = labels; }
 
   void Draw(CDC* dc, const RECT& rect);
   const PolarPlot& Plot() const { return plot_; }
@@ -46,16 +45,14 @@ class BalancerResult {
   // The icon of a correction weight, from the balancer's picture folder (null when absent:
   // the weight is drawn as a disc).
   static EmfPicture* WeightIcon();
-  // "5 g" and "+180.0°": the texts beside a weight.
-  static CString MassText(double mass, const CString& unit);
+  // "+180.0°"; "-" for no value.
   static CString AngleText(double angle);
 
  private:
   void Orient();
   // The pointer and its legend; their boxes are kept clear by the labels.
   void DrawPointer(CDC* dc, int rim, int textHeight, std::vector<RECT>& markers);
-  void DrawWeights(CDC* dc, int iconRadius, int iconHalf, int labelRadius);
-  void DrawWeightLabel(CDC* dc, int radius, double angle, double mass);
+  void DrawWeights(CDC* dc, int iconRadius, int iconHalf);
   void DrawArc(CDC* dc, int rim, double angle);
 
   BalancerSplitCorrection correction_;
@@ -67,13 +64,27 @@ class BalancerResult {
   bool countedAgainst_ = false;
   double pointer_ = std::numeric_limits<double>::quiet_NaN();
   bool arc_ = false;
-  bool weightLabels_ = false;
   double arcLabelAngle_ = 0;
   PolarPlot plot_;
 };
 
-// The total correction of every plane of the job, one diagram per plane.
+// The total correction of every plane of the job, one diagram per plane. The total, not the
+// last correction run's weight: the result view shows each run's own, this picture what the
+// rotor carries once every correction is mounted.
 class BalanceResultPainter {
  public:
+  // A line of the table under a plane's diagram: "Mass:" "5" "[g]".
+  struct Row {
+    CString label;
+    CString value;
+    CString unit;
+  };
   static void Draw(CDC* dc, const RECT& rect, const m7100::ProjectBalancer& project);
+  // Mass and angle of a free weight; mass and position of each part on fixed positions.
+  // valid false: the values are "-".
+  static std::vector<Row> ValueRows(const BalancerSplitCorrection& total, bool valid, const CString& massUnit);
+
+ private:
+  static void DrawPlane(CDC* dc, const RECT& rect, const m7100::ProjectBalancer& project, int plane);
+  static void DrawRows(CDC* dc, const RECT& rect, const std::vector<Row>& rows);
 };
