@@ -1,5 +1,6 @@
 // Label-value-unit rows and their groups: label and unit texts, the line text, the value
-// column's least width, kept selections, fonts stepped down to fit, chained groups.
+// column's least width, kept selections, fonts stepped down to fit with a blank before each
+// unit, chained groups.
 
 #include <gtest/gtest.h>
 
@@ -93,13 +94,16 @@ TEST_F(Rows, FontsStepDownUntilTheRowsFitAndStayAtTheSmallest) {
   group.Layout();
   const int fitted = group.GetFontIndex();
   EXPECT_LT(fitted, Display3Group::kLargestFont);
-  // Both rows share the column edge and fit their 200 pixels.
+  // Both rows share the column edge and fit their 200 pixels; a blank stands between the
+  // value and its unit ("1480 [rpm]").
   for (Display3* row : {a.get(), b.get()}) {
     const CRect value = GetWindowRectOf(&row->Value());
     const CRect unit = GetWindowRectOf(&row->Unit());
-    EXPECT_EQ(unit.left, 20 + group.GetWidest());
+    const int blank = GetTextSizeInFont(row->Unit().GetFont(), CString(L" ")).cx;
+    ASSERT_GT(blank, 0);
+    EXPECT_EQ(value.right, 20 + group.GetWidest());
+    EXPECT_EQ(unit.left, value.right + blank);
     EXPECT_LE(unit.right, 220);
-    EXPECT_EQ(value.right, unit.left);
   }
   EXPECT_EQ(a->Label().GetFont(), GetThemeObjectClamped(NormalFontTable(), fitted));
   Shot("rows-group");

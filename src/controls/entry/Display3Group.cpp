@@ -10,6 +10,8 @@
 namespace {
 
 int FontHeight(CWnd& wnd) { return GetTextSizeInFont(wnd.GetFont(), CString(L"8")).cy; }
+// A blank between the value and its unit, as values are written everywhere else ("5 [g]").
+int UnitGap(Display3& row) { return GetTextSizeInFont(row.Unit().GetFont(), CString(L" ")).cx; }
 
 }  // namespace
 
@@ -44,7 +46,7 @@ bool Display3Group::Fits() {
   }
   if (!fits) return false;
   for (Display3* row : members_) {
-    if (row->GetRight() - row->GetLeft() < widest_ + row->UnitTextWidth()) return false;
+    if (row->GetRight() - row->GetLeft() < widest_ + UnitGap(*row) + row->UnitTextWidth()) return false;
   }
   return true;
 }
@@ -59,7 +61,8 @@ void Display3Group::Place() {
       row->Label().MoveWindow(row->GetLeft(), top, labelWidth, row->GetBottom() - top);
       row->Value().MoveWindow(row->GetLeft() + labelWidth, top, widest_ - labelWidth, row->GetBottom() - top);
       const int unitTop = centre - FontHeight(row->Unit()) / 2;
-      row->Unit().MoveWindow(row->GetLeft() + widest_, unitTop, row->UnitTextWidth(), row->GetBottom() - unitTop);
+      row->Unit().MoveWindow(row->GetLeft() + widest_ + UnitGap(*row), unitTop, row->UnitTextWidth(),
+                             row->GetBottom() - unitTop);
     }
   }
 }
