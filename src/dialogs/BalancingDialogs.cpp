@@ -248,9 +248,18 @@ void BalBasicDialog::OnChoice() {
 
 void BalBasicDialog::CheckValue(const CString& text, UINT rowId) {
   int value = 0;
-  if (!TryParseInt(value, text)) value = 0;
+  const bool read = TryParseInt(value, text);
+  if (!read) value = 0;
   switch (rowId) {
     case kAveragingRow:
+      // A text that is no count (or one beyond any count) is refused, not turned into "off"
+      // behind the user's back; 0 and below mean "off", as in the measurement settings.
+      if (!read) {
+        CString name = GetCurText();
+        name.Trim();
+        ShowInvalidValue(name, text);
+        return;
+      }
       settings_.averageCount = static_cast<std::uint32_t>(std::max(value, 1));
       break;
     case kComponents1Row:
@@ -395,7 +404,11 @@ void BalRotorDialog::CheckValue(const CString& text, UINT rowId) {
     case kGradeRow: break;
     default: return;
   }
-  if (!std::isfinite(stored)) {
+  // An operating speed the instrument cannot measure would give a meaningless permissible
+  // unbalance; 0 stays the choice "same as balancing speed".
+  const bool speedOutside = rowId == kSpeedRow && stored != 0.0 &&
+                            !(stored >= BalancerLimits::kMinSpeedHz && stored <= BalancerLimits::kMaxSpeedHz);
+  if (!std::isfinite(stored) || speedOutside) {
     ShowInvalidValue(name, text);
     return;
   }

@@ -136,6 +136,47 @@ TEST_F(BalancingTest, RotorValuesAreTypedInTheirDisplayUnits) {
   EXPECT_NEAR(dialog.GetSettings().fixedSpeedHz, 25.0, 1e-9);
 }
 
+// Values the instrument cannot work with are refused with the invalid-value box and change
+// nothing: an operating speed outside what it measures, an average count that is no count.
+TEST_F(BalancingTest, SpeedsAndAveragesBeyondTheInstrumentAreRefused) {
+  struct Case {
+    const wchar_t* typed;
+    bool refused;
+    double hz;  // the stored operating speed afterwards
+  };
+  // In rpm: 5000 Hz is 300000 rpm, 0.01 Hz is 0.6 rpm.
+  for (const Case& c : {Case{L"1e20", true, 10.0}, Case{L"300001", true, 10.0}, Case{L"0.5", true, 10.0},
+                        Case{L"300000", false, 5000.0}, Case{L"0.6", false, 0.01}, Case{L"1500", false, 25.0}}) {
+    SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
+    BalancerSettings s = Settings(4);
+    s.speedUnit = m7100::kUnitRpm;
+    s.fixedSpeedHz = 10.0;
+    BalRotorDialog dialog;
+    dialog.SetSettings(nullptr, s);
+    bool box = false;
+    std::vector<Step> steps = {Open(dialog, BalRotorDialog::kSpeedRow), Pick(dialog, L"enter value"), Type(c.typed)};
+    if (c.refused) steps.push_back(Answer(L"Error", VK_RETURN, &box));
+    steps.push_back(Key(VK_LEFT));
+    Run(dialog, steps);
+    EXPECT_EQ(box, c.refused);
+    EXPECT_NEAR(dialog.GetSettings().fixedSpeedHz, c.hz, 1e-9 * c.hz);
+  }
+  for (const Case& c : {Case{L"99999999999", true, 4}, Case{L"abc", true, 4}, Case{L"8", false, 8}}) {
+    SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
+    BalancerSettings s = Settings(4);
+    s.averageCount = 4;
+    BalBasicDialog dialog(pictures.wpath());
+    dialog.SetSettings(s, channels);
+    bool box = false;
+    std::vector<Step> steps = {Open(dialog, BalBasicDialog::kAveragingRow), Pick(dialog, L"user"), Type(c.typed)};
+    if (c.refused) steps.push_back(Answer(L"Error", VK_RETURN, &box));
+    steps.push_back(Key(VK_LEFT));
+    Run(dialog, steps);
+    EXPECT_EQ(box, c.refused);
+    EXPECT_EQ(dialog.GetSettings().averageCount, static_cast<std::uint32_t>(c.hz));
+  }
+}
+
 TEST_F(BalancingTest, UnitsOfTheAdvancedBalancerAndOfTheImperialSystem) {
   BalUnitsDialog advanced(false);
   advanced.SetSettings(Settings(1));
