@@ -13,6 +13,7 @@
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
+#include "controls/layout/AppearanceSetup.h"
 #include "controls/lists/MyListBox.h"
 #include "controls/widgets/StatusBarCaption.h"
 #include "core/fs/AppPaths.h"
@@ -148,7 +149,9 @@ int AdvBalancerWnd::SetupSoftKeys() {
   SoftKeyBar& bar = GetSoftKeyBar();
   const bool idle = !page->IsMeasuring();
   const bool runView = !resultView_;
-  bar.SetKey(0, nullptr, false, nullptr, nullptr);
+  // The record key hands the soft keys to the record preview of a replayed record.
+  bar.SetKey(0, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr, page->GetRecPreview() != nullptr,
+             nullptr, &page->ftMode1);
   bar.SetKey(1, &g_TextsButtons.EditTrial, runView && idle && job_.IsTrialRun(run_), nullptr, &ftEditTrial_);
   bar.SetKey(2, &g_TextsButtons.Edit, runView && idle, nullptr, &ftEditFirst_);
   bar.SetKeyLabel(3, g_TextsButtons.Shift + L"\n(*)", job_.HasSeveralGroups() && CanStartMeasurement(), nullptr,

@@ -25,6 +25,7 @@
 #include "controls/entry/smart/NumEntry.h"
 #include "controls/entry/smart/SelectEntry.h"
 #include "controls/keys/Ftion.h"
+#include "datamodel/measdef/LimitValue.h"
 #include "shell/Project2Wnd.h"
 
 class BalanceCrossCheck;
@@ -152,6 +153,10 @@ class AdvBalancerWnd : public Project2Wnd {
   // The text typed into a number entry: the number, or no value for a text that is none
   // (empty, not a number, not finite, beyond the double's range).
   static double ReadTypedNumber(const CString& text);
+  // A typed text that is empty, or a number every bound accepts; otherwise the refusal is
+  // told under the field's name.
+  static bool AcceptsTyped(const CString& text, double value, const m7100::ConstraintList& bounds,
+                           const CString& field);
 
  protected:
   int OnCreate(LPCREATESTRUCT create) override;
@@ -164,7 +169,10 @@ class AdvBalancerWnd : public Project2Wnd {
   smart::Display* AddDisplay(std::unique_ptr<smart::Display> display, Style style, const CString& text,
                              const GridCell& cell);
   smart::Display* AddLabel(const CString& text, const GridCell& cell, Style style = Style::kLabel);
-  smart::NumEntry<double>* AddNumber(const GridCell& cell, const CString& title, bool editable);
+  // bounds: a typed number breaking one (or a text that is no number) is told under the
+  // field's name and asked again; an empty text still clears the value.
+  smart::NumEntry<double>* AddNumber(const GridCell& cell, const CString& title, bool editable,
+                                     const m7100::ConstraintList& bounds = {}, const CString& field = CString());
   void ClearLayout();
   void BuildRunView();
   void BuildResultView();

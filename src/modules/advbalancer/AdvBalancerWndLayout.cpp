@@ -7,7 +7,10 @@
 #include "boards/Instrument.h"
 #include "controls/Theme.h"
 #include "controls/dialogs/CNotifyWnd.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "controls/entry/CheckedEntry.h"
 #include "controls/layout/ChildLayout.h"
 #include "core/text/WideNumber.h"
 #include "core/values/AngleAmplitude.h"
@@ -92,7 +95,8 @@ smart::Display* AdvBalancerWnd::AddLabel(const CString& text, const GridCell& ce
   return AddDisplay(std::make_unique<smart::Display>(), style, text, cell);
 }
 
-smart::NumEntry<double>* AdvBalancerWnd::AddNumber(const GridCell& cell, const CString& title, bool editable) {
+smart::NumEntry<double>* AdvBalancerWnd::AddNumber(const GridCell& cell, const CString& title, bool editable,
+                                                   const m7100::ConstraintList& bounds, const CString& field) {
   auto entry = std::make_unique<smart::NumEntry<double>>();
   smart::NumEntry<double>* raw = entry.get();
   if (AddDisplay(std::move(entry), Style::kValue, CString(), cell) == nullptr) return nullptr;
@@ -101,15 +105,34 @@ smart::NumEntry<double>* AdvBalancerWnd::AddNumber(const GridCell& cell, const C
   raw->GetStyle().pressable = true;
   raw->EnableEdit(true);
   raw->SetCanEdit([this] { return ConfirmDiscardNextRuns(); });
-  raw->SetEditAction([](smart::NumEntry<double>& e, smart::Display*) {
+  raw->SetEditAction([bounds, field](smart::NumEntry<double>& e, smart::Display*) {
     CTextEditDlg dialog(e.GetTitle(), e.GetText(), 32, CString(), true, CString());
-    if (dialog.DoModal() != MyDialog::kOk) return false;
-    const CString text = dialog.GetText();
-    e.SetValue(ReadTypedNumber(text));
-    e.SetText(text, true);
-    return true;
+    while (MyDialog::DoModal(dialog) == MyDialog::kOk) {
+      const CString text = dialog.GetText();
+      const double value = ReadTypedNumber(text);
+      if (!bounds.empty() && !AcceptsTyped(text, value, bounds, field)) continue;
+      e.SetValue(value);
+      e.SetText(text, true);
+      return true;
+    }
+    return false;
   });
   return raw;
+}
+
+bool AdvBalancerWnd::AcceptsTyped(const CString& text, double value, const m7100::ConstraintList& bounds,
+                                  const CString& field) {
+  CString trimmed = text;
+  trimmed.Trim();
+  if (trimmed.IsEmpty()) return true;
+  if (m7100::IsUndefined(value)) {
+    ShowInvalidValue(field, text);
+    return false;
+  }
+  for (const auto& bound : bounds) {
+    if (bound && !CheckValueAndTell(value, *bound, field)) return false;
+  }
+  return true;
 }
 
 void AdvBalancerWnd::ClearLayout() {
@@ -225,7 +248,9 @@ void AdvBalancerWnd::BuildRunView() {
     AddLabel(title, grid.GetCellRange(0, 0, 17, 1));
     const CString massLabel = Join({g_TextsCommon.Mass, InBrackets(FormatUnit(&job_.GetSettings().massUnit))});
     AddLabel(massLabel, grid.GetCell(0, 1));
-    trialMassEntry_ = AddNumber(grid.GetCell(2, 1), title + L"\n" + massLabel, true);
+    m7100::ConstraintList massBounds;
+    MakeMassConstraints(massBounds, &job_.GetSettings().massUnit);
+    trialMassEntry_ = AddNumber(grid.GetCell(2, 1), title + L"\n" + massLabel, true, massBounds, massLabel);
     if (trialMassEntry_) trialMassEntry_->SetAfterEdit([this] {
       OnTrialMassEdited();
       return true;

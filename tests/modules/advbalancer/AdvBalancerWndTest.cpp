@@ -11,7 +11,9 @@
 #include "AdvBalancerScene.h"
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
+#include "controls/keys/SoftKeyBar.h"
 #include "core/values/GridLayout.h"
+#include "settings/InstrumentGlobals.h"
 
 namespace pm::test {
 namespace {
@@ -330,6 +332,75 @@ TEST_F(AdvBalancerWndTest, TypedValuesAreStoredAndRefusedTextsAreNoValue) {
   ASSERT_EQ(reread.Load((ModuleFolder() / "Typed").wstring()), m7100::NoError);
   EXPECT_DOUBLE_EQ(reread.GetRunValue(0, 1).phase, 180.0);
   EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// The trial weight's mass is refused as the classic page refuses it: a text that is no
+// number and a mass outside (0, 1000 kg] each get a box and are asked again; an empty text
+// clears the weight.
+TEST_F(AdvBalancerWndTest, ATrialMassThatIsNoMassIsRefusedWithAMessage) {
+  m7100::ConstraintList grams;
+  MakeMassConstraints(grams, &m7100::kUnitGram);
+  m7100::ConstraintList ounces;
+  MakeMassConstraints(ounces, &m7100::kUnitOunce);
+  struct Case {
+    const wchar_t* text;
+    const m7100::ConstraintList* bounds;
+    bool accepted;
+  };
+  const Case cases[] = {{L"abc", &grams, false},   {L"1e15", &ounces, false}, {L"1000001", &grams, false},
+                        {L"0", &grams, false},     {L"-5", &grams, false},    {L"5", &grams, true},
+                        {L"35000", &ounces, true}, {L"", &grams, true},       {L"  ", &grams, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.text));
+    bool box = false;
+    if (!c.accepted) {
+      ui.ScriptCall([&] { box = FindOpen<CMsgDlg>() != nullptr; });
+      ui.ScriptKey(VK_RETURN);
+    }
+    const CString text(c.text);
+    EXPECT_EQ(AdvBalancerWnd::AcceptsTyped(text, AdvBalancerWnd::ReadTypedNumber(text), *c.bounds, CString(L"Mass [g]")),
+              c.accepted);
+    ui.RunUntilIdle();
+    EXPECT_EQ(box, !c.accepted);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+  }
+
+  // The trial run's mass cell: "abc" is told and asked again; leaving keeps the 5 g.
+  AdvBalancerData job = QuarterTurnJob();
+  SaveJob(job, L"Trial");
+  Open(L"Trial");
+  ASSERT_NE(wnd, nullptr);
+  wnd->GoToRun(1, false);
+  ui.RunUntilIdle();
+  ASSERT_NE(wnd->GetTrialMassEntry(), nullptr);
+  for (wchar_t ch : std::wstring(L"abc")) ui.ScriptChar(ch);
+  ui.ScriptKey(VK_RETURN);
+  ReadBox(VK_RETURN, "trial-mass-refused");
+  ui.ScriptKey(VK_ESCAPE);
+  EXPECT_FALSE(wnd->GetTrialMassEntry()->Edit(nullptr));
+  ui.RunUntilIdle();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Error"}));
+  EXPECT_EQ(Narrow(wnd->GetTrialMassEntry()->GetText()), "5");
+  EXPECT_DOUBLE_EQ(page->GetJob().GetTrialWeightOfRun(1).magnitude, 5.0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// Soft key 0 is the record key as on the other measuring pages: labelled while the record
+// preview is switched on in the appearance, usable only when a record preview exists.
+TEST_F(AdvBalancerWndTest, SoftKeyZeroIsTheRecordKey) {
+  AdvBalancerData job = QuarterTurnJob();
+  SaveJob(job, L"Record");
+  Open(L"Record");
+  ASSERT_NE(wnd, nullptr);
+  const int saved = GetInstrumentGlobals().recPreview;
+  for (const int option : {4, 0}) {
+    SCOPED_TRACE(option);
+    GetInstrumentGlobals().recPreview = option;
+    wnd->SetupSoftKeys();
+    EXPECT_EQ(Narrow(GetSoftKeyBar().GetKeyText(0)), option != 0 ? "Record" : "");
+    EXPECT_FALSE(GetSoftKeyBar().IsKeyIndexEnabled(0));  // no record replayed, no preview
+  }
+  GetInstrumentGlobals().recPreview = saved;
 }
 
 TEST_F(AdvBalancerWndTest, EditingARunWithLaterRunsAsksFirst) {
