@@ -16,6 +16,10 @@
 #include <thread>
 #include <vector>
 
+#include "boards/RecordWriting.h"
+#include "common/TempDir.h"
+#include "controls/keys/ButtonPanel.h"
+#include "shell/LayerWndRecPreview.h"
 #include "common/EnginePace.h"
 #include "controls/BmpFixture.h"
 #include "controls/JobSteps.h"
@@ -47,6 +51,7 @@ namespace fs = std::filesystem;
 class BalancerPage : public pm::test::ScreenScene {
  protected:
   BalancerPage() : ScreenScene(2, 1225, 864) {}
+  BalancerPage(int style, int width, int height) : ScreenScene(style, width, height) {}
 
   void SetUp() override {
     ScreenScene::SetUp();
@@ -227,6 +232,12 @@ class BalancerPage : public pm::test::ScreenScene {
   std::unique_ptr<ScreenModulBalancer> page_;
   InstrumentGlobals saved_;
   std::vector<std::string> seen;
+};
+
+// Button mode: style 1 at its own screen size.
+class BalancerButtons : public BalancerPage {
+ protected:
+  BalancerButtons() : BalancerPage(1, 1140, 800) {}
 };
 
 TEST_F(BalancerPage, NewJobsAreListedWithoutTheirCompanionsAndDeletedWithThem) {
@@ -1087,6 +1098,68 @@ TEST_F(BalancerPage, DestroyedWhileMeasuringWithAJobOpen) {
   EXPECT_EQ(page_->GetEngine(), nullptr);
   page_.reset();
   ui.RunUntilIdle();
+}
+
+// Over the job list the page's button 5 is the list's own "Project"; over the measurement
+// window it names the page.
+TEST_F(BalancerButtons, ButtonFiveNamesTheListOrThePage) {
+  MakeJob(L"Buttons");
+  Enter();
+  ASSERT_NE(List(), nullptr);
+  Page().SetupButtons();
+  EXPECT_EQ(Utf8(GetStandardPanel().GetEntry(5, 0).ShownText()), "Project");
+  ui.ScriptKey(VK_ESCAPE);
+  ASSERT_TRUE(Page().OpenProject(CString(L"Buttons")));
+  Page().CloseList(1);
+  Page().AfterProjectOpened();
+  ui.RunUntilIdle();
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  Page().SetupButtons();
+  EXPECT_EQ(Utf8(GetStandardPanel().GetEntry(5, 0).ShownText()), "Balancer");
+}
+
+// A replayed record: the measurement window leaves the preview's strip above it, soft key 0
+// "Record" hands the keys to the strip (key mode 1) and graph key 3 hides and shows it.
+TEST_F(BalancerPage, AReplayedRecordsPreviewTakesTheRecordKeyAndGraphKeyThree) {
+  struct Replay {
+    Replay() {
+      GetInstrumentGlobals().recPreview = 4;
+      pm::test::WriteRecord(dir.wpath(), L"replay", 8, 0b1);
+      ok = GetInstrument().SetRecSource(dir.wpath(), L"replay", 0);
+    }
+    ~Replay() { GetInstrument().SetHwSource(); }
+    pm::test::TempDir dir;
+    bool ok = false;
+  } replay;
+  ASSERT_TRUE(replay.ok);
+  MakeJob(L"Replay");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Replay"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  LayerWndRecPreview* preview = Page().GetRecPreview();
+  ASSERT_NE(preview, nullptr);
+  RECT strip{}, window{};
+  preview->GetWindowRect(&strip);
+  Page().GetMeasWnd()->GetWindowRect(&window);
+  EXPECT_GE(window.top, strip.bottom);
+  Page().UpdateSoftKeys();
+  EXPECT_EQ(Utf8(GetSoftKeyBar().GetKeyText(0)), "Record");
+  ASSERT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(0));
+
+  const bool shown = Page().IsRecPreviewShown();
+  EXPECT_TRUE(Page().OnGraphKey3());
+  EXPECT_NE(Page().IsRecPreviewShown(), shown);
+  EXPECT_TRUE(Page().OnGraphKey3());
+  EXPECT_EQ(Page().IsRecPreviewShown(), shown);
+
+  GetSoftKeyBar().GetKeyCallback(0)->Invoke();
+  ui.RunUntilIdle();
+  Page().UpdateSoftKeys();
+  EXPECT_EQ(Page().GetViewMode(), 1);
+  EXPECT_TRUE(Page().IsRecPreviewShown());
+  EXPECT_EQ(Utf8(GetSoftKeyBar().GetLabelText(0)), "Cursor");  // the strip's own keys
+  Shot("record-preview-keys");
+  Leave(false);
 }
 
 }  // namespace
