@@ -13,6 +13,10 @@ mkdir -p "$work/data"
 # The demonstration signal (the board's profile and the two extra ones, of which the second
 # sounds in the ultrasound band) and the machine model the waveform animation animates.
 cp -R "$here/../data/work/." "$work/data/"
+# The ZEP page imports every model ("*.zep") of the data volume's "KT9zep" folder on entry:
+# the shipped frame waits there, so a new user finds a project to open.
+mkdir -p "$work/PX6_DISC/KT9zep"
+cp "$here/../data/work/models/Frame.model" "$work/PX6_DISC/KT9zep/Frame.zep"
 settings=""
 for board in 0 1; do
   settings+="[SIGNAL SOURCE $board]\r\ntype=2\r\nname=KT9demo.txt\r\n"

@@ -48,6 +48,11 @@ TEST(NewWorkFolder, SelectsTheDemonstrationSourceOnEveryBoard) {
     EXPECT_EQ(Bytes(copy), Bytes(fs::path(PM_SOURCE_DIR) / "data" / "work" / shipped)) << shipped;
   }
   EXPECT_FALSE(fs::exists(work / "data" / "KT9.cfg.tmp"));
+  // The ZEP page's first entry imports the shipped frame from the data volume.
+  const fs::path model = fs::path(AppPaths::Build(fs::path(PM_PROGRAM_PATH).wstring(), CString(work.wstring().c_str()))
+                                      .FlashDiscDir) / "KT9zep" / "Frame.zep";
+  ASSERT_TRUE(fs::is_regular_file(model));
+  EXPECT_EQ(Bytes(model), Bytes(fs::path(PM_SOURCE_DIR) / "data" / "work" / "models" / "Frame.model"));
 }
 
 TEST(NewWorkFolder, AWorkFolderThatExistsIsLeftAsItIs) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "common/RunProgram.h"
 #include "zep/MeshModel.h"
 #include "zep/Project.h"
 
@@ -143,6 +144,47 @@ TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
   EXPECT_TRUE(std::isfinite(stored[0].amplitude) && stored[0].amplitude > 0.0) << stored[0].amplitude;
   EXPECT_TRUE(std::isfinite(stored[0].frequency) && stored[0].frequency > 0.0) << stored[0].frequency;
 
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+// A new user's first visit: the work folder `make run` makes holds the shipped frame on the
+// data volume, the first entry imports it as the project "Frame" (and takes it off the
+// volume), and the opened model labels its directions.
+TEST_F(ZepPageXvfb, ANewWorkFolderOffersTheShippedFrame) {
+  const fs::path fresh = fs::path(work_.path()) / "fresh";
+  ASSERT_EQ(pm::test::RunProgram({"bash", std::string(PM_SOURCE_DIR) + "/scripts/new-work-folder.sh", fresh.string()},
+                                 20000, true),
+            0);
+  fs::copy(fresh, work_.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::remove_all(fresh);
+  ASSERT_TRUE(fs::exists(DiscFolder() / "Frame.zep"));
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+
+  std::vector<std::string> keys(11, "Right");
+  keys.push_back("Return");
+  Keys(window, keys);
+  ASSERT_TRUE(WaitForLine("opening zep", 10000));
+  ASSERT_TRUE(WaitForPath(Projects() / "Frame" / "mesh", 10000));
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(DiscFolder() / "Frame.zep"); }, 10000));
+  Pause(1000);
+  Screenshot(window, "zep", "new-user-list");
+
+  // Enter opens it; its settings are written and shown first, F2 keeps them.
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForPath(Projects() / "Frame" / "script", 10000));
+  Pause(1000);
+  Keys(window, {"F2"});
+  Pause(1000);
+  Screenshot(window, "zep", "new-user-model");
+  Keys(window, {"Right"});
+  Pause(500);
+  Screenshot(window, "zep", "new-user-direction2");
+
+  Keys(window, {"Escape"});
+  Pause(1000);
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 }

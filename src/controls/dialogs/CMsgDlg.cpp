@@ -188,6 +188,8 @@ bool CMsgDlg::OnInitDialog() {
   } else {
     SetPanelButtons();
   }
+  // A box of one answer (a notice whose only button is "Stop\nMeas") closes with Enter too.
+  if ((answers_ & (answers_ - 1)) == 0 && answerMap_.count(VK_RETURN) == 0) answerMap_[VK_RETURN] = answers_;
   Layout();
   return true;
 }

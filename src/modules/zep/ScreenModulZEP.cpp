@@ -25,6 +25,7 @@
 #include "settings/CatalogueTextHelpers.h"
 #include "settings/texts/TextsMessages.h"
 #include "settings/texts/TextsModules.h"
+#include "shell/LayerWndRecPreview.h"
 #include "texts/NumberTexts.h"
 #include "texts/TextTable.h"
 #include "texts/UnitTexts.h"
@@ -166,12 +167,8 @@ void ScreenModulZEP::OnProjectOpened() {
 }
 
 void ScreenModulZEP::CloseProjectFiles(bool /*force*/) {
-  try {
-    StoreViewState();
-    StoreWindowSettings();
-  } catch (...) {
-    ShowError();
-  }
+  StoreViewState();
+  StoreWindowSettings();
   CloseZepViews();
 }
 
@@ -212,6 +209,8 @@ void ScreenModulZEP::CreateModelView() {
   if (modelView_ && modelView_->GetSafeHwnd() != nullptr) modelView_->DestroyWindow();
   modelView_ = std::make_unique<zep::ZepWindow>(modelFrame_.get(), modelFrame_->GetInnerRect());
   modelView_->LoadModel(project_.GetMeshPath());
+  // The numbers and point names tell the user which direction is selected.
+  modelView_->SetShowDirectionLabels(true);
   modelView_->SetScaleFraction(project_.GetSettings().vibrationScale);
   modelView_->FitModel();
   SelectCurrentPoint(static_cast<int>(project_.GetSettings().currentPoint));
@@ -252,9 +251,6 @@ bool ScreenModulZEP::IsModelViewActive() const { return modelFrame_ != nullptr &
 void ScreenModulZEP::SetLayout(int layout) {
   if (layout < 0 || layout >= kLayoutCount || !modelFrame_) return;
   const bool wasActive = IsGraphActive();
-  // Taken before the frame moves: the frame resizes its child as it moves.
-  RECT before{};
-  if (modelView_ && modelView_->GetSafeHwnd() != nullptr) modelView_->GetClientRect(&before);
   const RECT work = GetWorkRect();
   const LONG middle = (work.top + work.bottom) / 2;
   RECT top = work;
@@ -273,10 +269,8 @@ void ScreenModulZEP::SetLayout(int layout) {
   }
   if (modelView_ && modelView_->GetSafeHwnd() != nullptr) {
     const RECT inner = modelFrame_->GetInnerRect();
+    // The view keeps the user's zoom and pan; its resize keeps the selected point where it was.
     modelView_->MoveWindow(&inner, FALSE);
-    // A view of another size shows the whole model again.
-    if (before.bottom - before.top != inner.bottom - inner.top || before.right - before.left != inner.right - inner.left)
-      modelView_->FitModel();
   }
   layout_ = layout;
   if (graphWnd_) {
@@ -311,7 +305,10 @@ void ScreenModulZEP::ResizeGraph2() {
   if (graphWnd_) graphWnd_->Relayout();
 }
 
-LayerWndRecPreview* ScreenModulZEP::GetPreview() { return nullptr; }
+// The strip of a replayed record lives in the graph window.
+LayerWndRecPreview* ScreenModulZEP::GetPreview() {
+  return graphWnd_ ? GetStripPreview(graphWnd_->GetRecordPreview()) : nullptr;
+}
 
 // ---- Animation
 
@@ -320,6 +317,7 @@ bool ScreenModulZEP::IsAnimating() const { return modelView_ && modelView_->IsAn
 void ScreenModulZEP::StartAnimation() {
   if (!modelView_ || project_.GetRecordIndex().Empty()) return;
   modelView_->SetPointsVisible(false);
+  modelView_->SetShowDirectionLabels(false);
   modelView_->SetRecordIndex(project_.GetRecordIndex());
   modelView_->StartAnimation();
 }
@@ -327,6 +325,7 @@ void ScreenModulZEP::StartAnimation() {
 void ScreenModulZEP::StopAnimation() {
   if (!modelView_) return;
   modelView_->StopAnimation();
+  modelView_->SetShowDirectionLabels(true);
   modelView_->SetPointsVisible(true);
 }
 
@@ -391,13 +390,19 @@ void ScreenModulZEP::SelectCurrentPoint(int id) {
   }
 }
 
+// Both stores tell their own failure, so that one failed write neither skips the other
+// nor the dialog or close that follows.
 void ScreenModulZEP::StoreViewState() {
   if (!modelView_) return;
   zep::ZepSettings settings = project_.GetSettings();
   settings.currentPoint = static_cast<std::uint32_t>(modelView_->GetSelectedPoint());
   settings.selectUnmeasuredOnly = modelView_->GetSelectUnmeasuredOnly() ? 1 : 0;
   settings.blinkUnmeasured = modelView_->GetBlinkUnmeasured() ? 1 : 0;
-  project_.SetSettings(settings);
+  try {
+    project_.SetSettings(settings);
+  } catch (...) {
+    ShowError();
+  }
 }
 
 void ScreenModulZEP::StoreWindowSettings() {
@@ -405,7 +410,11 @@ void ScreenModulZEP::StoreWindowSettings() {
   m7100::DataBuffer* buffer = binder_->GetBuffer();
   if (buffer == nullptr) return;
   const MeasDef& def = buffer->GetMeasDef();
-  project_.SetWindows(def.GetWindowPtrConst(), def.GetSecondWindowPtrConst());
+  try {
+    project_.SetWindows(def.GetWindowPtrConst(), def.GetSecondWindowPtrConst());
+  } catch (...) {
+    ShowError();
+  }
 }
 
 void ScreenModulZEP::RestoreViewFlags() {

@@ -66,7 +66,7 @@ void ScreenModulZEP::SetupSoftKeys() {
     bar.SetKey(kEsc, nullptr, true, nullptr, &ftStop);
     const int layer = GetViewMode();
     if (layer == 0) SetModuleKeys();
-    SetGraphSoftKeys(graphWnd_->GetSelectedGraph(), nullptr, layer, false, false);
+    SetGraphSoftKeys(graphWnd_->GetSelectedGraph(), GetPreview(), layer, false, false);
     const bool unsaved = HasUnsavedData();
     bar.SetKey(3, phaseShift_ ? &g_TextsZEP.Button180Off : &g_TextsZEP.Button180On, unsaved, nullptr, &ft180);
     bar.SetKey(4, phaseShift_ ? &g_TextsZEP.ButtonSave180 : &g_TextsZEP.ButtonSave, unsaved, nullptr, &ftStore);

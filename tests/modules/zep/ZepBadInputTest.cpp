@@ -17,6 +17,7 @@
 #include "core/io/StreamFile.h"
 #include "graphs/base/CGraph.h"
 #include "graphs/window/CGraphWnd.h"
+#include "platform/base/FaultHooks.h"
 #include "ZepPageScene.h"
 #include "modules/zep/ZepDialog.h"
 
@@ -292,6 +293,63 @@ TEST_F(ZepBadInput, LeavingThePageWhileItMeasuresOrAnimatesEndsBoth) {
   zep::Project project;
   project.Open((root_ / "pump").wstring());
   EXPECT_EQ(project.GetIdsWithData(), (std::set<std::uint32_t>{1}));
+}
+
+// A write that fails while the page stores its state is told in a box and stops nothing
+// that follows: the settings key still opens the dialog, and closing still stores the
+// graph's window after the view state failed to be written.
+TEST_F(ZepBadInput, AFailedStoreIsToldAndWhatFollowsStillRuns) {
+  // A frequency response: its graph has a window the page stores.
+  MakeProject("pump", kMeasFrf);
+  Enter(CString(L"pump"));
+  ASSERT_NE(Page().GetBinder(), nullptr);
+  // The graph's window is the project's again from here on (as after a measurement's start).
+  Page().ResetPointView();
+  m7100::WindowSetting* window = Page().GetBinder()->GetBuffer()->GetMeasDef().GetWindowPtr();
+  ASSERT_NE(window, nullptr);
+  const std::uint32_t kind =
+      window->kind == m7100::WindowSetting::kFlatTop ? m7100::WindowSetting::kHanning : m7100::WindowSetting::kFlatTop;
+  window->kind = kind;
+  std::vector<std::string> seen;
+  bool dialog = false;
+  {
+    pm::FaultScope faults;
+    pm::FailCall("WriteFile", 1, ERROR_DISK_FULL);
+    AnswerBox(VK_RETURN, seen);
+    ui.ScriptCall([&] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+        if (dynamic_cast<zep::ZepDialog*>(w) != nullptr) dialog = true;
+    });
+    ui.ScriptKey(VK_ESCAPE);
+    Page().OpenToolsMenu();
+    ui.RunUntilIdle();
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(dialog);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+
+  // Another direction selected and the window changed again; the view state's write fails.
+  window->kind = kind == m7100::WindowSetting::kFlatTop ? m7100::WindowSetting::kRectangular
+                                                         : m7100::WindowSetting::kHanning;
+  const std::uint32_t stored = window->kind;
+  Page().OnArrowKey(VK_RIGHT);
+  seen.clear();
+  {
+    pm::FaultScope faults;
+    pm::FailCall("WriteFile", 1, ERROR_DISK_FULL);
+    AnswerBox(VK_RETURN, seen);
+    Page().Close(true);
+    ui.RunUntilIdle();
+  }
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  Page().DestroyWindow();
+  page_.reset();
+  zep::Project project;
+  project.Open((root_ / "pump").wstring());
+  const m7100::WindowSetting* kept = project.GetMeasItem().node.measurement.definition.GetWindowPtrConst();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->kind, stored);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(ZepPage, AProjectWithoutSettingsWritesThemAndOpensTheDialog) {
   EXPECT_TRUE(fs::exists(root_ / "pump" / "script"));
 }
 
-TEST_F(ZepPage, TheLayoutsShareTheWorkAreaAndOnlyActiveChangesResetTheKeyLayer) {
+TEST_F(ZepPage, TheLayoutsShareTheWorkAreaKeepTheZoomAndOnlyActiveChangesResetTheKeyLayer) {
   OpenPump(kMeasAps);
   const RECT work = Page().GetWorkRect();
   const LONG middle = (work.top + work.bottom) / 2;
@@ -98,6 +98,8 @@ TEST_F(ZepPage, TheLayoutsShareTheWorkAreaAndOnlyActiveChangesResetTheKeyLayer) 
                         {3, false, 0, true, work.top, true}};
   RECT pageRect{};
   Page().GetWindowRect(&pageRect);
+  View().Zoom(1.5);
+  const double zoomed = View().GetScale();
   int previous = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.layout);
@@ -117,16 +119,8 @@ TEST_F(ZepPage, TheLayoutsShareTheWorkAreaAndOnlyActiveChangesResetTheKeyLayer) 
     }
     EXPECT_EQ(Page().IsGraphActive(), c.graphActive);
     EXPECT_EQ(Page().IsModelViewActive(), !c.graphActive);
-    if (c.modelShown) {
-      // The whole model stays in sight in a view of the new size.
-      CRect client;
-      View().GetClientRect(&client);
-      for (const MeshVertex& v : View().Model().vertices) {
-        const auto at = View().Project(Point3{v.x, v.y, v.z});
-        EXPECT_TRUE(at.x >= 0 && at.x < client.Width() && at.y >= 0 && at.y < client.Height())
-            << v.id << " at " << at.x << ", " << at.y << " in " << client.Width() << " x " << client.Height();
-      }
-    }
+    // The user's zoom stays: a layout is a place on the page, not a new view of the model.
+    EXPECT_DOUBLE_EQ(View().GetScale(), zoomed);
     Shot("layout" + std::to_string(c.layout));
     previous = c.layout;
   }
@@ -165,6 +159,22 @@ TEST_F(ZepPage, TheArrowModesCycleAndSkipDirectionsAndFlagsWhileAnimating) {
   Page().OnGraphKey2();
   EXPECT_FALSE(Page().IsAnimating());
   EXPECT_TRUE(View().GetPointsVisible());
+}
+
+// The still model names its directions (numbers, "R" on a reference) so that the user sees
+// which one is selected; the animated shape shows the moving model alone.
+TEST_F(ZepPage, DirectionsAreLabelledExceptWhileTheShapeIsAnimated) {
+  OpenPump(kMeasAps);
+  EXPECT_TRUE(View().GetShowDirectionLabels());
+  Shot("labelled");
+  Measured(2.0, 30.0);
+  Page().SaveRecord();
+  Page().OnGraphKey2();
+  ASSERT_TRUE(Page().IsAnimating());
+  EXPECT_FALSE(View().GetShowDirectionLabels());
+  Page().OnGraphKey2();
+  ASSERT_FALSE(Page().IsAnimating());
+  EXPECT_TRUE(View().GetShowDirectionLabels());
 }
 
 TEST_F(ZepPage, ThePanStepGrowsWithHeldKeys) {
@@ -324,12 +334,17 @@ TEST_F(ZepPage, ModelKeysFollowTheLayerAndTheHighlightedName) {
 TEST_F(ZepPage, TheReferenceDirectionOfAFrequencyResponseIsNotMeasured) {
   OpenPump(kMeasFrf);
   ASSERT_EQ(View().GetSelectedPoint(), 1);
-  std::vector<std::string> seen;
-  AnswerBox(VK_ESCAPE, seen);
-  EXPECT_TRUE(Page().OnStartKey());
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_NE(seen[0].find("Reference direction selected."), std::string::npos) << seen[0];
-  EXPECT_FALSE(Page().IsMeasuring());
+  // The notice's one button closes it with Esc, and with Enter as well.
+  for (UINT key : {VK_ESCAPE, VK_RETURN}) {
+    SCOPED_TRACE(key);
+    std::vector<std::string> seen;
+    AnswerBox(key, seen);
+    EXPECT_TRUE(Page().OnStartKey());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("Reference direction selected."), std::string::npos) << seen[0];
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    EXPECT_FALSE(Page().IsMeasuring());
+  }
   ASSERT_FALSE(Page().GetGraphWindow()->GetGraphList().empty());
   EXPECT_FALSE(Page().GetGraphWindow()->GetGraphList().front()->averagesTextOn);
   Page().OnArrowKey(VK_RIGHT);
