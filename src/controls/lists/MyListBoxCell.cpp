@@ -57,7 +57,8 @@ void MyListBoxCell::Measure() {
     displayText = label;
     return;
   }
-  int right = TextWidth(context->smallFont, rightText);
+  // A text at the row's right end keeps the text indent to the row's edge.
+  int right = rightText.IsEmpty() ? 0 : TextWidth(context->smallFont, rightText) + MyCellBox::TextIndent();
   valueColumnWidth = std::max(TextWidth(context->valueFont, valueText), TextWidth(context->smallFont, secondText));
   if (valueColumnWidth >= 1) {
     valueColumnWidth += gap + indent + right;
@@ -132,7 +133,9 @@ void MyListBoxCell::Draw(CDC& dc, const RECT& rect, bool isCurrent) {
   bool besideValue = false;
   if (!rightText.IsEmpty()) {
     dc.SelectObject(context->smallFont);
-    dc.DrawText(rightText, &r, kLine | DT_RIGHT | DT_VCENTER);
+    RECT inside = r;
+    inside.right -= MyCellBox::TextIndent();
+    dc.DrawText(rightText, &inside, kLine | DT_RIGHT | DT_VCENTER);
   }
   r.left += MyCellBox::TextIndent();
   if (!displayText.IsEmpty()) {

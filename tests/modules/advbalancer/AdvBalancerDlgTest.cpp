@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
+#include "controls/lists/MyCellBox.h"
 #include "dialogs/SettingsScene.h"
 #include "modules/advbalancer/AdvBalancerDlg.h"
 
@@ -21,6 +25,35 @@ class AdvBalancerDlgTest : public SettingsScene {
     return s;
   }
 };
+
+// The limit at the end of the Resolution row ("t = 16 revs") keeps the text indent to the
+// list's edge, as the labels keep it at the left.
+TEST_F(AdvBalancerDlgTest, TheResolutionLimitStopsShortOfTheListsEdge) {
+  AdvBalancerSettings s = Settings(2, 3);
+  s.resolution = 16;
+  AdvBalancerDlg dialog(s);
+  pm::Surface picture;
+  RECT row{};
+  Run(dialog, {[&] {
+                 for (UINT i = 0; i < dialog.GetCellCount(); ++i)
+                   if (dialog.GetItemId(i) == AdvBalancerDlg::kResolutionRow) row = dialog.GetCellRect(i);
+                 picture = ui.Capture(dialog);
+               },
+               Key(VK_ESCAPE)});
+  ASSERT_GT(row.right, row.left);
+  // Ink of the limit's text (dark on the light row) in the row's last indent of pixels.
+  auto inkIn = [&](int left, int right) {
+    int n = 0;
+    for (int y = row.top; y < row.bottom; ++y)
+      for (int x = std::max(0, left); x < std::min(right, picture.Width()); ++x) {
+        const std::uint32_t p = picture.PixelAt(x, y);
+        if (((p >> 16) & 0xFF) < 110 && ((p >> 8) & 0xFF) < 110 && (p & 0xFF) < 110) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(inkIn(row.left + (row.right - row.left) / 2, row.right), 0);  // the limit is there
+  EXPECT_EQ(inkIn(row.right - MyCellBox::TextIndent() + 1, row.right), 0);
+}
 
 TEST_F(AdvBalancerDlgTest, RowsFollowThePlanesAndPoints) {
   AdvBalancerSettings s = Settings(2, 3);
