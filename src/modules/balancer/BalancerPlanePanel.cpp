@@ -177,6 +177,15 @@ void BalancerPlanePanel::StackRows() {
   graphRect_ = pictureArea_;
 }
 
+void BalancerPlanePanel::MarkValue(int row, bool doubtful) {
+  marked_[static_cast<std::size_t>(row)] = doubtful;
+  Theme& theme = GetTheme();
+  CBrush* focus = &theme.interfaceBrushes[Theme::kDialogBackgroundBrush];
+  CBrush* normal = &theme.interfaceBrushes[Theme::kPageBackgroundBrush];
+  GetRow(row).Value().SetColours(theme.InterfaceColourOf(doubtful ? Theme::kZoneWarning : Theme::kTextColour), focus,
+                                 normal);
+}
+
 void BalancerPlanePanel::SetNumber(int row, double value, int decimals) {
   Display3& display = GetRow(row);
   if (!Present(value)) {
@@ -286,6 +295,12 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
   SetNumber(kAmplitude, amplitude, 3);
   SetNumber(kPhase, phase, 1);
   SetNumber(kSpeed, speed, 2);
+  // The run record's status marks the values the balancing cannot trust.
+  bool badAmplitude = false, badPhase = false, badSpeed = false, badWeight = false;
+  project.GetRunRecordFlagBits(run, plane_, badAmplitude, badPhase, badSpeed, badWeight);
+  MarkValue(kAmplitude, badAmplitude && Present(amplitude));
+  MarkValue(kPhase, badPhase && Present(phase));
+  MarkValue(kSpeed, badSpeed && Present(speed));
 
   rowShown_.fill(false);
   result_.Clear();

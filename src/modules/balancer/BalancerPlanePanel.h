@@ -58,6 +58,8 @@ class BalancerPlanePanel {
 
   Display3& GetRow(int row) { return rows_[static_cast<std::size_t>(row)]; }
   bool IsRowShown(int row) const { return shown_ && rowShown_[static_cast<std::size_t>(row)]; }
+  // A value the run record marks as not to be trusted, drawn in the warning colour.
+  bool IsValueMarked(int row) const { return marked_[static_cast<std::size_t>(row)]; }
   Display3Group& GetGroup() { return group_; }
   BalancerPolarGraph& GetGraph() { return graph_; }
   BalancerResult& GetResult() { return result_; }
@@ -78,6 +80,7 @@ class BalancerPlanePanel {
 
  private:
   void SetNumber(int row, double value, int decimals);
+  void MarkValue(int row, bool doubtful);
   // The rows of the run view: the trial weight and the run's vector.
   void UpdateRunRows(const BalancerCore& core);
   // The rows of the result view: the correction weight as the plane takes it.
@@ -94,6 +97,7 @@ class BalancerPlanePanel {
 
   std::array<Display3, kRows> rows_;
   std::array<bool, kRows> rowShown_{};
+  std::array<bool, kRows> marked_{};
   RECT column_{};
   Display3Group group_;
   BalancerPolarGraph graph_;

@@ -428,6 +428,27 @@ TEST_F(BalancerPage, TheMeasModeDecidesWhetherTheRunEndsByItself) {
   }
 }
 
+// The values of a run whose record the checks refused are drawn in the warning colour: a
+// trial weight that barely changed the vibration leaves the trial run's vector doubtful,
+// run 0 stays plain.
+TEST_F(BalancerPage, ValuesTheChecksRefusedAreMarked) {
+  MakeJob(L"Marks");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Marks"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns(10.0, 0.05);
+  BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(0);
+  for (int row : {BalancerPlanePanel::kAmplitude, BalancerPlanePanel::kPhase, BalancerPlanePanel::kSpeed})
+    EXPECT_FALSE(panel.IsValueMarked(row)) << row;
+  ASSERT_TRUE(Page().GetCore().NextRun());
+  Page().RefreshRun();
+  ui.RunUntilIdle();
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
+  for (int row : {BalancerPlanePanel::kAmplitude, BalancerPlanePanel::kPhase, BalancerPlanePanel::kSpeed})
+    EXPECT_TRUE(panel.IsValueMarked(row)) << row;
+  Shot("trial-run-doubtful");
+}
+
 // A measurement starts every polar graph at the one scale of the job's runs (a vector of
 // 10): not at whatever scale the graph grew to before.
 TEST_F(BalancerPage, AMeasurementStartsThePolarGraphsAtTheJobsScale) {
