@@ -449,18 +449,21 @@ TEST_F(BalancerPage, ValuesTheChecksRefusedAreMarked) {
   Shot("trial-run-doubtful");
 }
 
-// A measurement starts every polar graph at the one scale of the job's runs (a vector of
-// 10): not at whatever scale the graph grew to before.
+// A measurement starts every polar graph at the one scale of all the job's runs: not at
+// whatever scale the graph grew to before, nor at the scale of its own run and run 0.
 TEST_F(BalancerPage, AMeasurementStartsThePolarGraphsAtTheJobsScale) {
   MakeJob(L"Scale", kOnlineMeter);
   ui.ScriptKey(VK_ESCAPE);
   Enter(CString(L"Scale"));
   ASSERT_NE(Page().GetMeasWnd(), nullptr);
-  // Run 0 at 10, the trial run next with its weight and no values yet.
+  // Run 0 at 10, the trial run at 20; the first correction run is measured next.
   BalancerCore& core = Page().GetCore();
   ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 10, 0, 1500));
   ASSERT_TRUE(core.NextRun());
   ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+  ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 20, 90, 1500));
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_EQ(core.GetCurrentRun(), 2);
   Page().RefreshRun();
   ui.RunUntilIdle();
   BalancerPolarGraph& graph = Page().GetMeasWnd()->GetPanel(0).GetGraph();
@@ -468,7 +471,8 @@ TEST_F(BalancerPage, AMeasurementStartsThePolarGraphsAtTheJobsScale) {
   ASSERT_GE(graph.GetScale(), 1000);
   Key(VK_RETURN);
   ASSERT_TRUE(Page().IsMeasuring());
-  EXPECT_DOUBLE_EQ(graph.GetScale(), 10.0);
+  // The trial run's 20, though the graph shows this run against run 0's 10.
+  EXPECT_DOUBLE_EQ(graph.GetScale(), 20.0);
   Key(VK_ESCAPE);
   MeasureToTheEnd();
   Leave();
