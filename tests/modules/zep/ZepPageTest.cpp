@@ -10,10 +10,16 @@
 #include <limits>
 
 #include "boards/Instrument.h"
+#include "boards/RecordWriting.h"
+#include "common/TempDir.h"
+#include "controls/keys/SoftKeyBar.h"
 #include "controls/CWndFramed.h"
 #include "graphs/base/CGraph.h"
 #include "graphs/window/CGraphWnd.h"
+#include "graphs/window/RecordPreviewStrip.h"
 #include "modules/zep/ZepDialog.h"
+#include "settings/InstrumentGlobals.h"
+#include "shell/LayerWndRecPreview.h"
 #include "ZepPageScene.h"
 
 namespace {
@@ -175,6 +181,35 @@ TEST_F(ZepPage, DirectionsAreLabelledExceptWhileTheShapeIsAnimated) {
   Page().OnGraphKey2();
   ASSERT_FALSE(Page().IsAnimating());
   EXPECT_TRUE(View().GetShowDirectionLabels());
+}
+
+// A replayed record's strip lives in the graph window; the page hands it over as its
+// preview, so that the graph view's record key can give the strip the keys.
+TEST_F(ZepPage, AReplayedRecordsStripIsThePagesPreview) {
+  struct Replay {
+    Replay() {
+      GetInstrumentGlobals().recPreview = 4;
+      SetRecordPreviewMaker(MakeRecordPreviewStrip);
+      pm::test::WriteRecord(dir.wpath(), L"replay", 8, 0b1);
+      ok = GetInstrument().SetRecSource(dir.wpath(), L"replay", 0);
+    }
+    ~Replay() {
+      GetInstrument().SetHwSource();
+      SetRecordPreviewMaker(nullptr);
+      GetInstrumentGlobals().recPreview = 0;
+    }
+    pm::test::TempDir dir;
+    bool ok = false;
+  } replay;
+  ASSERT_TRUE(replay.ok);
+  OpenPump(kMeasAps);
+  Page().SetLayout(2);
+  ui.RunUntilIdle();
+  ASSERT_NE(Page().GetGraphWindow()->GetRecordPreview(), nullptr);
+  EXPECT_NE(Page().GetPreview(), nullptr);
+  Page().UpdateSoftKeys();
+  EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(0));
+  Shot("replay-strip");
 }
 
 TEST_F(ZepPage, ThePanStepGrowsWithHeldKeys) {
