@@ -12,6 +12,7 @@
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/entry/CheckedEntry.h"
 #include "controls/layout/ChildLayout.h"
+#include "core/text/TextHelpers.h"
 #include "core/text/WideNumber.h"
 #include "core/values/AngleAmplitude.h"
 #include "core/values/GridLayout.h"
@@ -38,16 +39,6 @@ GridLines MakeColumns() {
     weights.push_back(1.0f);
   }
   return GridLines::MakeWeighted(100, 1, 1, weights);
-}
-
-CString Join(std::initializer_list<CString> words) {
-  CString out;
-  for (const CString& word : words) {
-    if (word.IsEmpty()) continue;
-    if (!out.IsEmpty()) out += L" ";
-    out += word;
-  }
-  return out;
 }
 
 CString InBrackets(const CString& text) { return L"[" + text + L"]"; }
@@ -193,8 +184,9 @@ void AdvBalancerWnd::BuildResultView() {
   }
   for (int s = 0; s < solutions; ++s) {
     const int b = 4 + 5 * s;
-    AddLabel(Join({g_TextsCommon.Mass, GetSolutionName(s), massUnit}), grid.GetCellRange(0, b, 1, b + 2));
-    AddLabel(Join({g_TextsCommon.Angle, GetSolutionName(s), GetPhaseUnitText()}), grid.GetCellRange(0, b + 2, 1, b + 4));
+    AddLabel(JoinWords3(g_TextsCommon.Mass, GetSolutionName(s), massUnit), grid.GetCellRange(0, b, 1, b + 2));
+    AddLabel(JoinWords3(g_TextsCommon.Angle, GetSolutionName(s), GetPhaseUnitText()),
+             grid.GetCellRange(0, b + 2, 1, b + 4));
     for (int k = 0; k < planes; ++k) {
       massEntries_[static_cast<std::size_t>(s)].push_back(
           AddNumber(grid.GetCellRange(2 + 2 * k, b, 3 + 2 * k, b + 2), CString(), false));
@@ -203,7 +195,7 @@ void AdvBalancerWnd::BuildResultView() {
     }
   }
   int r = 6 + 5 * solutions;
-  AddLabel(Join({g_TextsBalancer.ResidualVibrations, GetAmplitudeUnitText()}), grid.GetCellRange(0, r, 17, r + 2));
+  AddLabel(JoinWords(g_TextsBalancer.ResidualVibrations, GetAmplitudeUnitText()), grid.GetCellRange(0, r, 17, r + 2));
   AddLabel(g_TextsBalancer.Point, grid.GetCellRange(0, r + 2, 1, r + 4));
   for (int j = 0; j < points; ++j) {
     CString letter;
@@ -224,7 +216,7 @@ void AdvBalancerWnd::BuildResultView() {
     }
     const AdvBalancerTolerance tolerance = job_.GetTolerance(run_, s, GlobalAmplitudeMode());
     for (const AdvBalancerToleranceEntry& e : tolerance.entries) {
-      AddLabel(Join({GetSolutionName(s), FormatHalfStep(e.percent) + L"%"}), grid.GetCellRange(0, r, 1, r + 2));
+      AddLabel(JoinWords(GetSolutionName(s), FormatHalfStep(e.percent) + L"%"), grid.GetCellRange(0, r, 1, r + 2));
       std::vector<smart::NumEntry<double>*> row;
       for (int j = 0; j < points; ++j) row.push_back(AddNumber(grid.GetCellRange(2 + 2 * j, r, 3 + 2 * j, r + 2), CString(), false));
       toleranceEntries_[static_cast<std::size_t>(s)].push_back(std::move(row));
@@ -246,7 +238,7 @@ void AdvBalancerWnd::BuildRunView() {
     CString title = g_TextsBalancer.TrialWeight;
     if (planes > 1) title.Format(g_TextsBalancer.TrialWeightInPlane.GetString(), run_);
     AddLabel(title, grid.GetCellRange(0, 0, 17, 1));
-    const CString massLabel = Join({g_TextsCommon.Mass, InBrackets(FormatUnit(&job_.GetSettings().massUnit))});
+    const CString massLabel = JoinWords(g_TextsCommon.Mass, InBrackets(FormatUnit(&job_.GetSettings().massUnit)));
     AddLabel(massLabel, grid.GetCell(0, 1));
     m7100::ConstraintList massBounds;
     MakeMassConstraints(massBounds, &job_.GetSettings().massUnit);
@@ -255,7 +247,7 @@ void AdvBalancerWnd::BuildRunView() {
       OnTrialMassEdited();
       return true;
     });
-    const CString angleLabel = Join({g_TextsBalancer.Angle, GetPhaseUnitText()});
+    const CString angleLabel = JoinWords(g_TextsBalancer.Angle, GetPhaseUnitText());
     AddLabel(angleLabel, grid.GetCell(0, 2));
     trialAngleEntry_ = AddNumber(grid.GetCell(2, 2), title + L"\n" + angleLabel, true);
     if (trialAngleEntry_) trialAngleEntry_->SetAfterEdit([this] {
@@ -280,7 +272,7 @@ void AdvBalancerWnd::BuildRunView() {
       removeTrialChoice_ = nullptr;
     }
   } else if (run_ == 0) {
-    const CString label = Join({g_TextsCommon.Speed, InBrackets(FormatUnit(&job_.GetSettings().speedUnit))});
+    const CString label = JoinWords(g_TextsCommon.Speed, InBrackets(FormatUnit(&job_.GetSettings().speedUnit)));
     AddLabel(label, grid.GetCell(0, 1));
     speedEntry_ = AddNumber(grid.GetCell(2, 1), label, true);
     if (speedEntry_) {
@@ -298,8 +290,8 @@ void AdvBalancerWnd::BuildRunView() {
     if (j % 8 == 0) {
       AddLabel(g_TextsBalancer.Point, grid.GetCell(0, f - 2));
       AddLabel(g_TextsMeasDlg.Channel, grid.GetCell(0, f - 1));
-      AddLabel(Join({g_TextsCommon.Amplitude, GetAmplitudeUnitText()}), grid.GetCell(0, f));
-      AddLabel(Join({g_TextsCommon.Phase, GetPhaseUnitText()}), grid.GetCell(0, f + 1));
+      AddLabel(JoinWords(g_TextsCommon.Amplitude, GetAmplitudeUnitText()), grid.GetCell(0, f));
+      AddLabel(JoinWords(g_TextsCommon.Phase, GetPhaseUnitText()), grid.GetCell(0, f + 1));
     }
     CString name;
     name.Format(L"%s %c", g_TextsBalancer.Point.GetString(), static_cast<wchar_t>(L'A' + j));
@@ -321,9 +313,9 @@ void AdvBalancerWnd::BuildRunView() {
       });
       channelEntries_.push_back(channelEntry);
     }
-    const CString ampLabel = Join({g_TextsCommon.Amplitude, GetAmplitudeUnitText()});
+    const CString ampLabel = JoinWords(g_TextsCommon.Amplitude, GetAmplitudeUnitText());
     smart::NumEntry<double>* amplitude = AddNumber(grid.GetCell(c, f), name + L" - " + ampLabel, true);
-    const CString phaseLabel = Join({g_TextsCommon.Phase, GetPhaseUnitText()});
+    const CString phaseLabel = JoinWords(g_TextsCommon.Phase, GetPhaseUnitText());
     smart::NumEntry<double>* phase = AddNumber(grid.GetCell(c, f + 1), name + L" - " + phaseLabel, true);
     if (amplitude == nullptr || phase == nullptr) continue;
     amplitudeEntries_.push_back(amplitude);
