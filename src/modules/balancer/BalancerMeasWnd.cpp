@@ -96,6 +96,7 @@ void BalancerMeasWnd::ShowPlanePanels() {
 
 void BalancerMeasWnd::UpdatePanels() {
   if (GetSafeHwnd() == nullptr) return;
+  statusText_.Empty();
   ShowPlanePanels();
   for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Update(core_, mode_, measuring_);
   UpdateResultRows();
@@ -167,6 +168,11 @@ void BalancerMeasWnd::OnTimerUpdate() {
   bool changed = false;
   for (int p = 0; p < PanelCount(); ++p) {
     if (GetPanel(p).IsEnabled()) changed = GetPanel(p).UpdateLive(core_, status) || changed;
+  }
+  const CString text = status.flags != 0 ? status.FormatText() : CString();
+  if (text != statusText_) {
+    statusText_ = text;
+    changed = true;
   }
   if (changed) Invalidate();
 }
@@ -271,6 +277,14 @@ void BalancerMeasWnd::OnPaint() {
   CPaintDC dc(this);
   CRect client;
   GetClientRect(&client);
-  dc.FillRect(&client, &GetTheme().interfaceBrushes[Theme::kPageBackgroundBrush]);
+  Theme& theme = GetTheme();
+  dc.FillRect(&client, &theme.interfaceBrushes[Theme::kPageBackgroundBrush]);
   for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Paint(&dc);
+  if (statusText_.IsEmpty()) return;
+  CFont* old = dc.SelectObject(&theme.SmallFont());
+  dc.SetBkMode(TRANSPARENT);
+  dc.SetTextColor(theme.InterfaceColourOf(Theme::kZoneAlarm));
+  RECT line{client.right - client.Width() / 3, 3, client.right - 3, 3 + GetDCFontHeight(&dc)};
+  dc.DrawText(statusText_, &line, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  dc.SelectObject(old);
 }

@@ -75,6 +75,9 @@ class BalancerMeasWnd : public CWnd {
   int PanelCount() const;
   // The heading of the current view: the run's name or the result's title.
   CString GetHeading() const;
+  // While measuring, the most important status of the measured buffers ("Overload ..."),
+  // shown over the right third of the window in the alarm colour; empty without one.
+  const CString& GetStatusText() const { return statusText_; }
 
  protected:
   int OnCreate(LPCREATESTRUCT create) override;
@@ -96,4 +99,5 @@ class BalancerMeasWnd : public CWnd {
   std::function<void()> viewChanged_;
   int mode_ = 0;
   bool measuring_ = false;
+  CString statusText_;
 };

@@ -42,6 +42,7 @@
 #include "modules/balancer/ScreenModulBalancer.h"
 #include "platform/base/TextCodec.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsCommon.h"
 #include "shell/ScreenScene.h"
 
 namespace {
@@ -447,6 +448,34 @@ TEST_F(BalancerPage, ValuesTheChecksRefusedAreMarked) {
   for (int row : {BalancerPlanePanel::kAmplitude, BalancerPlanePanel::kPhase, BalancerPlanePanel::kSpeed})
     EXPECT_TRUE(panel.IsValueMarked(row)) << row;
   Shot("trial-run-doubtful");
+}
+
+// While measuring, the buffers' status (a speed too low, say) is told in the window's status
+// line; a new view of the job clears it.
+TEST_F(BalancerPage, TheMeasurementsStatusIsToldWhileMeasuring) {
+  MakeJob(L"Status");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Status"));
+  BalancerMeasWnd* wnd = Page().GetMeasWnd();
+  ASSERT_NE(wnd, nullptr);
+  // The run's buffers as a start makes them, one block in with a status the engine set.
+  std::vector<m7100::DataBuffer*> buffers;
+  Page().GetCore().PrepareRun(buffers);
+  ASSERT_EQ(buffers.size(), 1u);
+  wnd->SetMeasuring(true);
+  MeasHeader header = buffers[0]->GetHeader();
+  header.status = 0x80;  // speed too low
+  buffers[0]->Lock();
+  buffers[0]->NewData(header, false, false);
+  buffers[0]->SetHasData(true);
+  buffers[0]->Unlock();
+  wnd->OnTimerUpdate();
+  ui.RunUntilIdle();
+  EXPECT_EQ(Utf8(wnd->GetStatusText()), Utf8(g_TextsError.LoSpeed));
+  Shot("status-low-speed");
+  wnd->SetMeasuring(false);
+  EXPECT_TRUE(wnd->GetStatusText().IsEmpty());
+  Page().GetCore().CloseBuffers();
 }
 
 // A measurement starts every polar graph at the one scale of all the job's runs: not at
