@@ -7,11 +7,11 @@
 #include <limits>
 
 #include "core/fs/AppPaths.h"
+#include "core/fs/FileHelpers.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/fs/SafeSave.h"
-#include "core/io/StreamFileBuffered.h"
 #include "core/log/Logger.h"
 #include "core/values/FileTimes.h"
 #include "core/values/ValueFunctions.h"
@@ -34,22 +34,6 @@ namespace {
 bool IsPresent(double x) { return m7100::IsDefined(x); }
 
 // A whole file as bytes, unchanged; utils::UtilsError when it cannot be opened or read.
-std::string ReadTemplateOrThrow(const std::wstring& path) {
-  m7100::StreamFileBuffered file;
-  CString text;
-  if (!file.OpenRead(path.c_str())) {
-    text.Format(L"Error while opening file (%s)", path);
-    throw utils::UtilsError(text, CString());
-  }
-  const std::int64_t size = file.Size();
-  std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  if (size < 0 || size > INT32_MAX || (size > 0 && !file.Read(bytes.data(), static_cast<std::uint32_t>(size)))) {
-    text.Format(L"Error while reading file (%s)", path);
-    throw utils::UtilsError(text, CString());
-  }
-  return bytes;
-}
-
 // Optional sign and digits from position pos (after blanks); false when no digit comes
 // or the number does not fit an int.
 bool ReadInt(const std::string& text, std::size_t& pos, int& value) {
@@ -155,7 +139,9 @@ bool BalReport::Write(const std::wstring& folder, const m7100::ProjectBalancer& 
       }
     }
     if (templatePath.empty()) return false;
-    const std::string text = Render(ReadTemplateOrThrow(templatePath), project);
+    std::string templ;
+    ReadTextFileOrThrow(CString(templatePath), templ);
+    const std::string text = Render(templ, project);
     SafeSaveOptions options;
     options.keepBackup = true;
     if (SafeSaveFileWith(output, text.data(), text.size(), options) != SafeSaveResult::Saved) {
