@@ -44,6 +44,14 @@ class ZepPageXvfb : public pm::test::ProgramXvfbScene {
         << Json::writeString(Json::StreamWriterBuilder(), value);
   }
 
+  // The ZEP tile is the twelfth of the launcher.
+  void OpenZepPage(const std::string& window) const {
+    std::vector<std::string> keys(11, "Right");
+    keys.push_back("Return");
+    Keys(window, keys);
+    ASSERT_TRUE(WaitForLine("opening zep", 10000));
+  }
+
   static pm::Surface Picture(const std::string& window) {
     return pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
   }
@@ -68,10 +76,7 @@ TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
   ASSERT_FALSE(window.empty());
 
   // The ZEP tile: the model comes in as the project "pump", listed.
-  std::vector<std::string> keys(11, "Right");
-  keys.push_back("Return");
-  Keys(window, keys);
-  ASSERT_TRUE(WaitForLine("opening zep", 10000));
+  OpenZepPage(window);
   ASSERT_TRUE(WaitForPath(Projects() / "pump" / "mesh", 10000));
   Pause(1000);
   Screenshot(window, "zep", "flow-list");
@@ -163,10 +168,7 @@ TEST_F(ZepPageXvfb, ANewWorkFolderOffersTheShippedFrame) {
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
 
-  std::vector<std::string> keys(11, "Right");
-  keys.push_back("Return");
-  Keys(window, keys);
-  ASSERT_TRUE(WaitForLine("opening zep", 10000));
+  OpenZepPage(window);
   ASSERT_TRUE(WaitForPath(Projects() / "Frame" / "mesh", 10000));
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(DiscFolder() / "Frame.zep"); }, 10000));
   Pause(1000);

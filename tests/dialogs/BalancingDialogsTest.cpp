@@ -28,6 +28,18 @@ class BalancingTest : public SettingsScene {
     s.mode = mode;
     return s;
   }
+  // Types the text into the row's typed choice, answers an "Error" box when one comes and
+  // leaves; whether a box came.
+  bool TypeIntoRow(ModalParamDlg& dialog, UINT row, const wchar_t* typedChoice, const wchar_t* text) {
+    bool box = false;
+    Run(dialog, {Open(dialog, row), Pick(dialog, typedChoice), Type(text),
+                 [&] {
+                   box = FindChildWindow(&main, L"Error") != nullptr;
+                   if (box) ui.PostKey(VK_RETURN);
+                 },
+                 Key(VK_LEFT)});
+    return box;
+  }
   std::vector<BalancerChannelEntry> channels = {BalancerChannelEntry{0, 0}, BalancerChannelEntry{0, 1}};
   TempDir pictures;
 };
@@ -153,12 +165,7 @@ TEST_F(BalancingTest, SpeedsAndAveragesBeyondTheInstrumentAreRefused) {
     s.fixedSpeedHz = 10.0;
     BalRotorDialog dialog;
     dialog.SetSettings(nullptr, s);
-    bool box = false;
-    std::vector<Step> steps = {Open(dialog, BalRotorDialog::kSpeedRow), Pick(dialog, L"enter value"), Type(c.typed)};
-    if (c.refused) steps.push_back(Answer(L"Error", VK_RETURN, &box));
-    steps.push_back(Key(VK_LEFT));
-    Run(dialog, steps);
-    EXPECT_EQ(box, c.refused);
+    EXPECT_EQ(TypeIntoRow(dialog, BalRotorDialog::kSpeedRow, L"enter value", c.typed), c.refused);
     EXPECT_NEAR(dialog.GetSettings().fixedSpeedHz, c.hz, 1e-9 * c.hz);
   }
   for (const Case& c : {Case{L"99999999999", true, 4}, Case{L"abc", true, 4}, Case{L"8", false, 8}}) {
@@ -167,12 +174,7 @@ TEST_F(BalancingTest, SpeedsAndAveragesBeyondTheInstrumentAreRefused) {
     s.averageCount = 4;
     BalBasicDialog dialog(pictures.wpath());
     dialog.SetSettings(s, channels);
-    bool box = false;
-    std::vector<Step> steps = {Open(dialog, BalBasicDialog::kAveragingRow), Pick(dialog, L"user"), Type(c.typed)};
-    if (c.refused) steps.push_back(Answer(L"Error", VK_RETURN, &box));
-    steps.push_back(Key(VK_LEFT));
-    Run(dialog, steps);
-    EXPECT_EQ(box, c.refused);
+    EXPECT_EQ(TypeIntoRow(dialog, BalBasicDialog::kAveragingRow, L"user", c.typed), c.refused);
     EXPECT_EQ(dialog.GetSettings().averageCount, static_cast<std::uint32_t>(c.hz));
   }
 }
