@@ -38,7 +38,7 @@ void BalancerPlanePanel::Create(CWnd* parent, int plane, Display3Group* previous
   Theme& theme = GetTheme();
   // The weight rows take their labels with the view. Labels set after creation would lay
   // out the group before its rows have a place, shrinking its fonts for good.
-  const CString labels[kRows] = {CString(), CString(), CString(), CString(), CString(),
+  const CString labels[kRows] = {CString(), CString(), CString(), CString(), CString(), CString(),
                                  g_TextsBalancer.Ampl, g_TextsBalancer.Phase, g_TextsBalancer.Speed};
   for (int r = 0; r < kRows; ++r) {
     rows_[static_cast<std::size_t>(r)].Create(&group_, parent, &theme.Font(4), &theme.Font(4),
@@ -211,6 +211,14 @@ void BalancerPlanePanel::UpdateRunRows(const BalancerCore& core) {
   SetNumber(kMass, mass, 3);
   SetNumber(kAngle, angle, 1);
   for (int r : {kMass, kAngle, kAmplitude, kPhase, kSpeed}) rowShown_[static_cast<std::size_t>(r)] = true;
+  // In the plane's own trial run: the trial mass the rotor's permissible unbalance suggests,
+  // where the rotor settings give one.
+  const double recommended = core.GetCurrentRun() == plane_ + 1 ? core.GetTrialPlanePermissibleMass() : NAN;
+  if (Present(recommended)) {
+    GetRow(kRecommended).SetTexts(CString(L"    ") + g_TextsBalancer.RecommendedTrial + L":",
+                                  FormatDisplayValueSigned(recommended, false), settings.massUnit.ToWString());
+    rowShown_[static_cast<std::size_t>(kRecommended)] = true;
+  }
 }
 
 void BalancerPlanePanel::UpdateResultRows(const BalancerCore& core) {

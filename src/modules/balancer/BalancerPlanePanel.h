@@ -28,9 +28,10 @@ struct BalancerSettings;
 
 class BalancerPlanePanel {
  public:
+  // kRecommended is the trial mass the rotor data suggest (in the plane's trial run);
   // kMass2 and kAngle2 hold the second half of a split weight; kArc the length along the
   // rim from 0 to a single weight. The angle rows give fixed positions as numbers.
-  enum Row { kMass, kAngle, kMass2, kAngle2, kArc, kAmplitude, kPhase, kSpeed, kRows };
+  enum Row { kMass, kRecommended, kAngle, kMass2, kAngle2, kArc, kAmplitude, kPhase, kSpeed, kRows };
   // The picture players: initial run, correction runs, the trial run of plane 1 and 2.
   enum Player { kInitialPlayer, kCorrectionPlayer, kTrialPlayer1, kTrialPlayer2, kPlayers };
   // The interval of the players' frames, ms.

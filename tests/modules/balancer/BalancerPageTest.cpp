@@ -478,6 +478,45 @@ TEST_F(BalancerPage, TheMeasurementsStatusIsToldWhileMeasuring) {
   Page().GetCore().CloseBuffers();
 }
 
+// In its trial run a plane shows the trial mass the rotor data suggest: eight times the
+// permissible unbalance U = 9549 G m / n (g mm, G in mm/s, m in kg, n in rpm) over the
+// plane's radius. Without rotor data the row stays away.
+TEST_F(BalancerPage, TheTrialRunRecommendsATrialMassFromTheRotorData) {
+  struct Case {
+    const wchar_t* name;
+    double rotorKg;
+    double radiusMm;
+    double grade;
+  };
+  for (const Case& c : {Case{L"Rotor", 10.0, 100.0, 6.3}, Case{L"Heavy", 250.0, 400.0, 2.5}, Case{L"NoData", 0, 0, 0}}) {
+    SCOPED_TRACE(Utf8(CString(c.name)));
+    BalancerSettings settings;
+    settings.mode = 4;
+    settings.rotorMassKg = c.rotorKg;
+    settings.radius1Mm = c.radiusMm;
+    settings.qualityGrade = c.grade;
+    ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), c.name, settings), m7100::NoError);
+    ui.ScriptKey(VK_ESCAPE);
+    Enter(CString(c.name));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    BalancerCore& core = Page().GetCore();
+    ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 10, 0, 1500));
+    ASSERT_TRUE(core.NextRun());
+    Page().RefreshRun();
+    ui.RunUntilIdle();
+    BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(0);
+    if (c.rotorKg == 0) {
+      EXPECT_FALSE(panel.IsRowShown(BalancerPlanePanel::kRecommended));
+    } else {
+      ASSERT_TRUE(panel.IsRowShown(BalancerPlanePanel::kRecommended));
+      const double grams = 8.0 * (9549.0 * c.grade * c.rotorKg / 1500.0) / c.radiusMm;
+      EXPECT_NEAR(std::stod(RowText(0, BalancerPlanePanel::kRecommended)), grams, grams * 0.01);
+      Shot("trial-run-recommended");
+    }
+    Leave(false);
+  }
+}
+
 // A measurement starts every polar graph at the one scale of all the job's runs: not at
 // whatever scale the graph grew to before, nor at the scale of its own run and run 0.
 TEST_F(BalancerPage, AMeasurementStartsThePolarGraphsAtTheJobsScale) {
