@@ -3,11 +3,13 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FakeTextMeasure.h"
 #include "LabelChecks.h"
+#include "analysis/PixelRounding.h"
 #include "analysis/transforms/TransformLin3.h"
 #include "analysis/transforms/TransformLog1.h"
 #include "buffers/DataBuffer.h"
@@ -19,6 +21,7 @@
 
 using pm::test::FakeTextMeasure;
 using pm::test::LabelTexts;
+using pm::test::LogTextProblem;
 using pm::test::Overlaps;
 
 namespace {
@@ -114,6 +117,96 @@ TEST(AxeLabels, LogarithmicAndOrderLayouts) {
   // A huge order range does not run through every integer.
   labels.LayoutOrders(measure, 0, 500, 0, 1e15);
   EXPECT_FALSE(Overlaps(labels, measure));
+}
+
+// A logarithmic layout of lo .. hi over the pixels p0 .. p1, as an axis maps it.
+void LayoutDecades(AxeLabels& labels, const AxeTextMeasure& measure, int p0, int p1, double lo, double hi) {
+  const TransformLog1 log(1.0, lo, static_cast<const Transform*>(nullptr));
+  const TransformLin3 toPixel((p1 - p0) / std::log10(hi / lo), p0, &log);
+  labels.LayoutLogarithmic(measure, p0, p1, lo, hi, toPixel);
+}
+
+// What is wrong with one label of a logarithmic axis, empty when nothing is: its text
+// (LogTextProblem), and a tick names its 1-2-5 value exactly and sits at its pixel while an
+// end label of an ordinate names the end to three digits.
+std::wstring LogLabelProblem(const AxeLabel& label, int p0, int p1, double lo, double hi) {
+  double x = 0.0;
+  const std::wstring problem = LogTextProblem(label.text.GetString(), x);
+  if (!problem.empty()) return problem;
+  const double a = std::fabs(x);
+  const double decade = std::pow(10.0, std::floor(std::log10(a) + 1e-9));
+  const double t = a / decade;
+  const bool tick = std::fabs(t - std::round(t)) < 1e-9 * t &&
+                    (std::round(t) == 1.0 || std::round(t) == 2.0 || std::round(t) == 5.0);
+  const double k = (p1 - p0) / std::log10(hi / lo);
+  if (tick && RoundToPixel(p0 + k * std::log10(x / lo)) == label.pixel) return L"";
+  if (label.pixel == p0 && std::fabs(x / lo - 1.0) <= 0.005) return L"";
+  if (label.pixel == p1 && std::fabs(x / hi - 1.0) <= 0.005) return L"";
+  return L"names no value at its pixel";
+}
+
+TEST(AxeLabels, LogarithmicTextsReadAsTheLinearAxesWriteThem) {
+  const FakeTextMeasure measure;  // 8 pixels a character
+  const struct {
+    const char* name;
+    int p0, p1;
+    double lo, hi;
+    std::vector<std::wstring> texts;  // in the order placed
+  } cases[] = {
+      {"below a thousandth", 0, 1200, 1e-4, 1e-2,
+       {L"2e-04", L"5e-04", L"0.001", L"0.002", L"0.005", L"1e-04", L"0.01"}},
+      {"up to a hundred million, then exponents", 0, 1200, 1e6, 1e9,
+       {L"2000000", L"5000000", L"10000000", L"20000000", L"50000000", L"100000000", L"2e+08", L"5e+08", L"1000000",
+        L"1e+09"}},
+      // 1e+09, moved inside at the end, would cover 10000000: an abscissa leaves it out.
+      {"nano to giga, every second decade", 0, 600, 1e-9, 1e9,
+       {L"1e-07", L"1e-05", L"0.001", L"0.1", L"10", L"1000", L"100000", L"10000000", L"1e-09"}},
+      {"ordinate ends between the decades", 300, 0, 6.5e-4, 0.2,
+       {L"0.001", L"0.002", L"0.005", L"0.01", L"0.02", L"0.05", L"0.1", L"6.5e-04", L"0.2"}},
+      // The low end keeps its tick 0.001, which stuck out; the high end 0.09999 reads 0.1 in
+      // three digits.
+      {"ends just short of the decade edges", 300, 0, 9.996e-4, 0.09999,
+       {L"0.002", L"0.005", L"0.01", L"0.02", L"0.05", L"0.001", L"0.1"}},
+  };
+  for (const auto& c : cases) {
+    AxeLabels labels;
+    LayoutDecades(labels, measure, c.p0, c.p1, c.lo, c.hi);
+    EXPECT_EQ(LabelTexts(labels), c.texts) << c.name;
+    EXPECT_FALSE(Overlaps(labels, measure)) << c.name;
+  }
+
+  // Every range from 1e-9 to 1e9 by whole decades, and with ends just inside and just outside
+  // the decade edges, on short and long abscissas and ordinates.
+  const double edges[][2] = {{1.0, 1.0}, {0.999, 1.001}, {1.001, 0.999}, {0.9996, 1.0004}, {3.5, 0.25}};
+  const int spans[][2] = {{0, 120}, {0, 600}, {0, 1200}, {200, 0}, {600, 0}};
+  int layouts = 0;
+  for (int a = -9; a < 9; ++a) {
+    for (int b = a + 1; b <= 9; ++b) {
+      for (const auto& edge : edges) {
+        const double lo = std::pow(10.0, a) * edge[0];
+        const double hi = std::pow(10.0, b) * edge[1];
+        if (!(lo < hi)) continue;
+        for (const auto& span : spans) {
+          AxeLabels labels;
+          LayoutDecades(labels, measure, span[0], span[1], lo, hi);
+          ++layouts;
+          std::ostringstream where;
+          where << lo << " .. " << hi << " over " << span[0] << " .. " << span[1];
+          ASSERT_FALSE(Overlaps(labels, measure)) << where.str();
+          for (const auto& l : labels.GetLabels()) {
+            const std::wstring problem = LogLabelProblem(l, span[0], span[1], lo, hi);
+            ASSERT_TRUE(problem.empty()) << where.str() << ": \"" << std::wstring(l.text.GetString()) << "\" "
+                                         << std::string(problem.begin(), problem.end());
+          }
+          // A long axis over a few decades labels every one of them.
+          if (span[1] == 1200 && b - a <= 6 && edge[0] == 1.0 && edge[1] == 1.0) {
+            EXPECT_GE(labels.GetLabels().size(), static_cast<std::size_t>(b - a + 1)) << where.str();
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(layouts, 3000);
 }
 
 TEST(AxeLabels, TimeLayoutsOnAnOrdinate) {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "../engine/SpecialRig.h"
+#include "LabelChecks.h"
 #include "LiveScene.h"
 #include "analysis/transforms/Transform.h"
 #include "buffers/signals/DataBufferFresp.h"
@@ -482,6 +483,35 @@ TEST_P(MeasuredFresp, EveryViewShowsTheMeasuredMode) {
     if (*c.name != '\0') Shot(graph, std::string("fresp-measured-") + c.name);
     graph.DestroyWindow();
   }
+}
+
+// Logarithmic frequency and amplitude axes over the measured mode: the amplitude reaches
+// down into the ten-thousandths, and every label of both axes is written as the other axes
+// write a value of its size ("1e-04", "0.001", never "100e-06").
+TEST_P(MeasuredFresp, LogarithmicAxesWriteTheirDecadesAsTheOtherAxes) {
+  ASSERT_NO_FATAL_FAILURE(Measure());
+  Eval(*buffer).SetAxisKindX(1);
+  Eval(*buffer).SetAxisKindY(1);
+  CGraphFresp graph;
+  Show(graph, 3);
+  SignalWindowProporcional& pane = graph.GetPane(CGraphFresp::kAmplitudeB);  // the amplitude view's pane
+  const Axe* x = pane.GetAbscissa();
+  const Axe* y = pane.GetOrdinate();
+  ASSERT_EQ(x->GetScaleKind(), 1);
+  ASSERT_EQ(y->GetScaleKind(), 1);
+  EXPECT_LT(y->GetShownMin(), 0.001);
+  for (const Axe* axis : {x, y}) {
+    const auto& labels = axis->GetLabels().GetLabels();
+    EXPECT_GE(labels.size(), 3u);
+    for (const auto& l : labels) {
+      double value = 0.0;
+      const std::wstring problem = pm::test::LogTextProblem(l.text.GetString(), value);
+      EXPECT_TRUE(problem.empty()) << "\"" << std::wstring(l.text.GetString()) << "\" "
+                                   << std::string(problem.begin(), problem.end());
+    }
+  }
+  Shot(graph, "fresp-measured-log-axes");
+  graph.DestroyWindow();
 }
 
 // With a speed from the board the readout adds the order of the cursor line.

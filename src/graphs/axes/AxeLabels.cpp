@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "analysis/PixelRounding.h"
 #include "analysis/transforms/Transform.h"
@@ -22,6 +24,35 @@ constexpr double kNoValue = DBL_MAX;
 constexpr int kMaxValuesPerAttempt = 100000;
 
 bool IsFiniteRange(double lo, double hi) { return std::isfinite(lo) && std::isfinite(hi) && lo != kNoValue && hi != kNoValue; }
+
+// The text of a value on a logarithmic axis, three significant digits. A logarithmic axis
+// has no common step and no common exponent, so each label is written as a linear axis
+// writes a value of its size: fixed point from 0.001 to 1e8, else a mantissa and the
+// axes' exponent text. The exponent is the value's own decade: lowered to a multiple of
+// three, as on a linear axis, it would give "500e-06" beside "0.001".
+CString FormatDecadeLabel(double value) {
+  if (value == 0.0) return L"0";
+  // Rounded to three digits first: 0.0009996 is 0.001 and reads in fixed point.
+  char rounded[32];
+  std::snprintf(rounded, sizeof(rounded), "%.2e", std::fabs(value));
+  char* e = std::strchr(rounded, 'e');
+  const int exponent = std::atoi(e + 1);
+  const double magnitude = std::strtod(rounded, nullptr);
+  *e = '\0';
+  const double mantissa = std::strtod(rounded, nullptr);
+  CString out;
+  if (exponent >= -3 && magnitude <= 1e8) {
+    const int decimals = std::max(0, 2 - exponent);
+    out.Format(L"%.*f", decimals, value);
+    if (decimals > 0) TrimZerosAndPoint(out);
+    return out;
+  }
+  out.Format(L"%.2f", mantissa);
+  TrimZerosAndPoint(out);
+  if (value < 0.0) out.Insert(0, L"-");
+  out.AppendFormat(L"e%+03d", exponent);
+  return out;
+}
 
 }  // namespace
 
@@ -195,6 +226,8 @@ void AxeLabels::ChooseFormat(double lo, double hi, double step) {
 void AxeLabels::FormatLabel(double value, CString& out) const {
   if (layoutKind_ == kDuration) {
     out = FormatTimeValue(value, timeScale_, decimals_ > 0 ? 0 : 1);
+  } else if (layoutKind_ == kLogarithmic) {
+    out = FormatDecadeLabel(value);
   } else if (useNumberFormat_) {
     FormatNumberTo(out, value, 3, true, true, true, false);
   } else if (!useExponent_) {
@@ -320,22 +353,26 @@ void AxeLabels::LayoutLogarithmic(const AxeTextMeasure& m, int p0, int p1, doubl
   if (!BeginLayout(m, p0, p1, lo, hi)) return;
   if (lo > 0.0) {
     const int slots = std::max(1, std::abs(p1 - p0) / slotSize_);
-    const double decades = std::ceil((std::log10(hi) - std::log10(lo)) / slots);
+    const int decades = static_cast<int>(std::ceil((std::log10(hi) - std::log10(lo)) / slots));
     std::vector<double> mantissas = {1.0, 2.0, 5.0};
-    double q = 10.0;
-    if (decades >= 2.0) {
+    int stride = 1;  // decades from one labelled decade to the next
+    if (decades >= 2) {
       mantissas = {1.0};
-      q = std::pow(10.0, decades);
+      stride = decades;
     }
-    const double c0 = std::pow(10.0, std::floor(std::log10(lo)));
-    while (q < 1e8) {
+    // Each decade is computed on its own: a product of steps drifts, and a top decade a
+    // rounding error above hi would lose its label. The slack keeps values that equal an end.
+    const int k0 = static_cast<int>(std::floor(std::log10(lo)));
+    const double below = lo * (1.0 - 1e-12), above = hi * (1.0 + 1e-12);
+    while (stride < 8) {
       ResetLayout();
       bool placed = true;
-      for (double c = c0; c <= hi && placed; c *= q) {
+      for (int k = k0; placed && std::pow(10.0, k) <= above; k += stride) {
+        const double c = std::pow(10.0, k);
         for (double t : mantissas) {
           const double v = c * t;
-          if (v < lo) continue;
-          if (v > hi) break;
+          if (v < below) continue;
+          if (v > above) break;
           FormatLabel(v, current_.text);
           current_.pixel = RoundToPixel(displayToPixel.Apply(v)) - pixelOrigin;
           current_.emphasis = false;
@@ -346,7 +383,7 @@ void AxeLabels::LayoutLogarithmic(const AxeTextMeasure& m, int p0, int p1, doubl
         }
       }
       if (placed) break;
-      if (mantissas.size() == 1) q *= 10.0;
+      if (mantissas.size() == 1) ++stride;
       else mantissas = {1.0};
       ResetLayout();
     }
