@@ -432,7 +432,8 @@ void ScreenModulRecorder::UpdateHeader() {
     bar.SetPaneTextAndPaint(left, 0, CMyStatusBar::kMainText);
   }
   if (written == 1) return;
-  // While recording the poll owns the second pane.
+  // While recording the poll owns the second pane: it writes the elapsed time there only when
+  // the time changed, so a pane emptied here (after any key) would stay blank until then.
   if (!IsMeasuring()) bar.SetPaneText(CString(), 1, CMyStatusBar::kMainText);
 }
 
