@@ -96,6 +96,7 @@ class ScreenModulRecorder : public ScreenModul {
   void ClosePreview();
   void CloseGraph();
   void OpenPreview();
+  void ForgetEmptyRecording();
   void DeleteEngineNow();
   void EditRecordSettings();
 

@@ -110,6 +110,7 @@ class TextsMessages : public TextSection {
   // The answers to a close of the program that cannot be carried out now.
   CString StopMeasFirst;
   CString CloseWindowFirst;
+  CString NothingRecorded;
   CString MustBeGreaterThan;
   CString MustBeLessThan;
   CString MustBeGreaterOrEqTo;
