@@ -133,6 +133,17 @@ TEST_F(RecorderButtons, ButtonFiveIsLabelledProjectWithTheList) {
   EXPECT_NE(GetStandardPanel().GetEntry(5, 0).enabled, 0);
 }
 
+// The characters a record name may not hold cannot be typed into the name entry, from any
+// keyboard: they are left out as they are typed, not refused at Enter.
+TEST_F(RecorderCommands, TheNameEntryLeavesOutWhatARecordNameMayNotHold) {
+  Enter();
+  for (wchar_t c : std::wstring(L"Pump:1/b*?\"<>|.")) ui.ScriptChar(c);
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulRecorder::kNew);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Pump1b"}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(RecorderCommands, NamesAreRefusedTakenAndRenamedOnlyWhenChanged) {
   MakeRecord(L"Rec", 2);
   Enter();
