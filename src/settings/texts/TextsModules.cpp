@@ -137,6 +137,7 @@ void TextsMCA::BindTexts() {
                    L"PowerQualityDanger",
                    L"Danger! Phase currents include harmonics. They are probably caused by drive influencing or "
                    L"electromagnetic unbalance in motor.");
+  TextSection::Add(SetSensorUnit, L"SetSensorUnit", L"Set the unit of the current sensors to A (Sensors).");
 }
 
 TextsMCADlg g_TextsMCADlg;
