@@ -5,6 +5,7 @@
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
+#include "files/ItemNames.h"
 #include "files/ProjectItem.h"
 #include "platform/base/WinTime.h"
 #include "projects/ProjectAnalyser.h"
@@ -25,12 +26,30 @@ std::wstring FirstMissingFolder(const std::wstring& path) {
   return missing;
 }
 
+// Writes the buffer's current record into the data folder whatever an earlier save or export
+// did with it: the append writes only a record not yet saved, so a second export of the same
+// buffer would make a project without its data. The buffer's own saved state belongs to its
+// project and is kept as it was. A buffer without values, or one whose record the append
+// still leaves out, gives no project at all rather than an empty one.
+bool AppendRecordCopy(const std::wstring& data, m7100::DataBuffer& buffer) {
+  if (!buffer.HasData()) return false;
+  const bool unsaved = buffer.IsUnsaved();
+  buffer.MarkUnsaved();
+  const bool appended = buffer.AppendToFile(data, buffer.GetLiveHeader().time, std::wstring());
+  if (unsaved) {
+    buffer.MarkUnsaved();
+  } else {
+    buffer.ClearUnsaved();
+  }
+  return appended && m7100::exists(MakeDataFilePath(data, buffer.GetItem().id));
+}
+
 // Fills the folder being made (named "<name>.tmp" until it is whole) with the project.
 m7100::Ret WriteProject(const std::wstring& folder, const std::wstring& making, const MeasPlaceSetup* setup,
                         m7100::DataBuffer& buffer) {
   const std::wstring data = JoinPath(making, L"data");
   if (CreateDirTree(data) != m7100::NoError) return m7100::Write;
-  if (!buffer.AppendToFile(data, buffer.GetLiveHeader().time, std::wstring())) return m7100::Write;
+  if (!AppendRecordCopy(data, buffer)) return m7100::Write;
   ProjectItem root;
   root.MakeMeasPlace();
   root.id = 0;

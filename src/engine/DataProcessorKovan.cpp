@@ -44,14 +44,9 @@ bool DataProcessorKovan::TakeBuffer(m7100::DataBuffer* buffer) {
     return false;
   }
   output_->SyncSubBuffers();
-  const std::uint8_t* channel = buffer->GetMeasDef().GetChannelPtrConst();
   for (int i = 0; i < m7100::DataBufferKovan::kSubBuffers; ++i) {
-    DataBufferHolder& sub = output_->GetSubBuffer(i);
-    if (!sub) {
+    if (!output_->GetSubBuffer(i)) {
       return false;
-    }
-    if (channel != nullptr) {
-      sub->GetMeasDef().SetChannel(channel);
     }
   }
   return true;
@@ -182,6 +177,9 @@ void DataProcessorKovan::ProcessBlock() {
 }
 
 void DataProcessorKovan::Evaluate() {
+  // Without a measured speed the speed the user typed (or the place's stored one) is the
+  // running speed: the shares are split around its harmonics and the result shows it.
+  if (!(header_.speed > 0.0) && speedPreset_ > 0.0) header_.speed = speedPreset_;
   const double s = header_.speed;
   done_ = 1;
   std::span<BYTE> record(record_);

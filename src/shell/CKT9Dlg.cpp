@@ -288,7 +288,9 @@ LRESULT CKT9Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case SoftKeyBar::kRefreshKeysMessage:
-      if (CurrentPage != nullptr) CurrentPage->UpdateSoftKeys();
+      if (CurrentPage != nullptr && (wParam != SoftKeyBar::kAfterModalRun || CurrentPage->AreKeysStale())) {
+        CurrentPage->UpdateSoftKeys();
+      }
       return 0;
     case kViewModeMessage:
       if (CurrentPage != nullptr) CurrentPage->SetViewMode(static_cast<int>(wParam));
@@ -343,6 +345,13 @@ void CKT9Dlg::OnClipboardUpdate() {
 
 void CKT9Dlg::OnSysCommand(UINT id, LPARAM lParam) {
   if (id >= 0x0010 && id <= 0x001F) return;
+  // A modal window greys Close: the program cannot end under it. The desktop's button still
+  // asks, so the user is told what to do instead of seeing nothing happen.
+  if ((id & 0xFFF0) == SC_CLOSE && !cleanupDone_ && pm::IsCloseGreyed(this)) {
+    Log(L"WM_CLOSE: a modal window is open");
+    if (!closeAsked_) RefuseClose(g_TextsMessages.Warning, g_TextsMessages.CloseWindowFirst);
+    return;
+  }
   CDialog::OnSysCommand(id, lParam);
 }
 
@@ -443,14 +452,18 @@ UINT CKT9Dlg::OnPowerBroadcast(UINT powerEvent, LPARAM eventData) {
   return CDialog::OnPowerBroadcast(powerEvent, eventData);
 }
 
+void CKT9Dlg::RefuseClose(const CString& caption, const CString& text) {
+  closeAsked_ = true;
+  ShowMessage(caption, text);
+  closeAsked_ = false;
+}
+
 bool CKT9Dlg::MayClose() {
   if (cleanupDone_ || !modulePage_) return true;
   if (closeAsked_) return false;
   if (modulePage_->IsMeasuring()) {
     Log(L"WM_CLOSE: measuring");
-    closeAsked_ = true;
-    ShowMessage(g_TextsDeviceMsg.Measuring, g_TextsButtons.StopMeas);
-    closeAsked_ = false;
+    RefuseClose(g_TextsDeviceMsg.Measuring, g_TextsMessages.StopMeasFirst);
     return false;
   }
   // The page asks about what it has not stored, as leaving it does; Cancel keeps it open.

@@ -221,6 +221,9 @@ class Screen : public CWnd {
   void OnKey(UINT vk, LPARAM keyData);
   bool HandleKey(UINT vk, LPARAM keyData);
   void UpdateSoftKeys();
+  // Keys were set while a modal window ran (where the window's end puts older keys back) or
+  // could not be set at all: the end of the last modal window sets them again.
+  bool AreKeysStale() const { return keysStale_; }
   void LeaveIfIdle();
   void SetDefaultSoftKeys();
   void SetDefaultButtons();
@@ -339,6 +342,7 @@ class Screen : public CWnd {
   bool modeFlags_[kViewModes] = {true, false, false, false, false, false, false};
   bool extraModes_ = false;
   bool previewKeys_ = false;
+  bool keysStale_ = false;
   LayerWndRecPreview* preview_ = nullptr;
   int arrowRepeat_ = 0;
   int arrowStepCount_ = 1;

@@ -1,6 +1,7 @@
 // Keys of a page: the entry from the main window, the dispatch of the classic styles, the
 // re-installation of the keys and the standard key sets of an open menu and an open list.
 
+#include "controls/dialogs/ModalGuards.h"
 #include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/ButtonLabels.h"
 #include "controls/keys/ButtonPanel.h"
@@ -139,6 +140,7 @@ void Screen::UpdateSoftKeys() {
                           (menuList_ != nullptr && menuList_->IsWindowEnabled()) ||
                           (listWindow_ != nullptr && listWindow_->IsWindowEnabled()) ||
                           (secondList_ != nullptr && secondList_->IsWindowEnabled());
+  keysStale_ = !anyEnabled || IsModalRunning();
   if (!anyEnabled) return;
   if (!SoftKeyMode) {
     SetupButtons();

@@ -221,7 +221,9 @@ void ScreenModul::SetPreviewSoftKeys(LayerWndRecPreview* preview) {
 // ---- Volume and mute
 
 CString ScreenModul::GetVolumeKeyText() {
-  const CString speaker(L"\U0001F508");
+  // The sound symbol is a note: the installed fonts have no speaker glyph, and a character no
+  // font draws shows as a box with its code.
+  const CString speaker(L"\u266A");
   CString text;
   if (AudioLevel::Get().IsClipped()) {
     text.Format(L"%s %s", speaker, g_TextsError.Overload);

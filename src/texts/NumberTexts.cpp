@@ -25,8 +25,18 @@ bool IsNoValueMagnitude(double x) {
 
 bool IsNoValueOrNotFinite(double x) { return m7100::IsUndefined(x) || !std::isfinite(x); }
 
+// A value that rounds to zero at the shown decimals is zero: no "-0.000".
+bool ShowsZero(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const wchar_t c = text[i];
+    if (c >= L'1' && c <= L'9') return false;
+  }
+  return true;
+}
+
 void PrintFixed(CString& out, double x, int decimals, bool trim, bool forceSign) {
   out.Format(forceSign ? L"%+.*f" : L"%.*f", decimals, x);
+  if (!out.IsEmpty() && out[0] == L'-' && ShowsZero(out)) out = (forceSign ? L"+" : L"") + out.Mid(1);
   if (trim && decimals > 0) TrimZerosAndPoint(out);
 }
 

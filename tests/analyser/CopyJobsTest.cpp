@@ -207,10 +207,26 @@ TEST_F(BufferExportTest, WritesAOnePointProjectWithTheRecord) {
   EXPECT_EQ(RecordTimes(L"out/Exp", buffer_->GetItem()).size(), 1u);
 }
 
-TEST_F(BufferExportTest, AnUnmodifiedBufferGivesAnEmptyDataFolder) {
-  ASSERT_EQ(ExportBufferToProject(Folder(), L"Exp", nullptr, buffer_.get()), m7100::NoError);
-  EXPECT_TRUE(std::filesystem::is_empty(File("Exp/data")));
-  EXPECT_TRUE(Exists("Exp/script"));
+// The record is written by every export, whatever an earlier export or save did with it, and
+// the buffer's own saved state is what it was before.
+TEST_F(BufferExportTest, EveryExportWritesTheRecordAndKeepsTheBufferSavedStateAsItWas) {
+  GiveValues(*buffer_, pm::test::Time(3));
+  ASSERT_EQ(ExportBufferToProject(Folder(), L"First", nullptr, buffer_.get()), m7100::NoError);
+  EXPECT_TRUE(buffer_->IsUnsaved());
+  buffer_->ClearUnsaved();  // as after a save of its own project
+  ASSERT_EQ(ExportBufferToProject(Folder() + L"/disc", L"Second", nullptr, buffer_.get()), m7100::NoError);
+  EXPECT_FALSE(buffer_->IsUnsaved());
+  ASSERT_EQ(ExportBufferToProject(Folder(), L"Third", nullptr, buffer_.get()), m7100::NoError);
+  for (const wchar_t* project : {L"First", L"disc/Second", L"Third"}) {
+    SCOPED_TRACE(pm::WideToUtf8(project));
+    EXPECT_EQ(RecordTimes(project, buffer_->GetItem()).size(), 1u);
+  }
+}
+
+// Without values there is nothing to export: no project rather than one with an empty data folder.
+TEST_F(BufferExportTest, ABufferWithoutValuesGivesNoProject) {
+  EXPECT_EQ(ExportBufferToProject(Folder(), L"Exp", nullptr, buffer_.get()), m7100::Write);
+  EXPECT_FALSE(Exists("Exp"));
 }
 
 TEST_F(BufferExportTest, RefusesAnExistingProjectAndTouchesNothingOfIt) {
@@ -251,13 +267,11 @@ TEST_F(BufferExportTest, AKillLeavesNoProjectOrAWholeOneAndTheNextExportWorks) {
         const bool made = std::filesystem::exists(run.root + "/Exp");
         if (!made) {
           ASSERT_NE(run.killedAt, 0u);
-          // A copy of the buffer: the children after this one still find its data unsaved.
-          std::unique_ptr<m7100::DataBuffer> copy = buffer_->Clone();
-          ASSERT_TRUE(copy);
-          ASSERT_EQ(ExportBufferToProject(root, L"Exp", nullptr, copy.get()), m7100::NoError);
+          // The same buffer: an export leaves it as it was for the children after this one.
+          ASSERT_EQ(ExportBufferToProject(root, L"Exp", nullptr, buffer_.get()), m7100::NoError);
         }
         EXPECT_FALSE(std::filesystem::exists(run.root + "/Exp/error.kt9"));
-        opens(root, made);
+        opens(root, true);
       });
   EXPECT_GE(kills, 5u);
 }

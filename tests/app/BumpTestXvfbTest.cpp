@@ -1,7 +1,8 @@
 // The bump test page in the real program on a real X server, from its launcher tile, on a
 // fresh work folder with the demonstration source: the settings dialog confirmed, a trigger
 // pass stopped after the hits and the spectrum pass of four averages that follows it, its
-// export to the analyser and the analyser's project list.
+// export to the analyser twice (each project holding the spectrum) and the analyser's project
+// list.
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,26 @@ TEST_F(BumpTestXvfb, ATestIsMeasuredFromTheTile) {
       if (fs::exists(entry.path() / "script")) exported.push_back(entry.path().filename().string());
   }
   ASSERT_EQ(exported.size(), 1u) << "one analyser project written";
+  Pause(1500);
+  // A second export of the same spectrum, under the next proposed name, holds it as well.
+  Keys(window, {"F8"});
   Pause(1000);
+  Keys(window, {"Return"});
+  Pause(1000);
+  Keys(window, {"Return"});
+  for (int waited = 0; waited < 10000 && exported.size() < 2; waited += 200) {
+    Pause(200);
+    exported.clear();
+    for (const auto& entry : fs::directory_iterator(analyser))
+      if (fs::exists(entry.path() / "script")) exported.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(exported.size(), 2u) << "a second analyser project written";
+  for (const std::string& project : exported) {
+    const fs::path data = analyser / project / "data";
+    EXPECT_TRUE(fs::is_directory(data) && !fs::is_empty(data)) << project << " holds the spectrum";
+  }
+  Pause(1000);
+  Screenshot(window, "bumptest-xvfb", "second-export-done");
   // Escape leaves the page for the launcher; its first tile opens the analyser's project list.
   Keys(window, {"Escape"});
   Pause(1000);

@@ -1,7 +1,8 @@
 // The KOVAN page in the real program on a real X server, driven by the keys xdotool presses,
 // from its launcher tile on a fresh work folder with the demonstration source: the velocity
 // band chosen in the settings dialog is saved at once, a measurement shows its result, and
-// the page opened again offers the chosen band.
+// the page opened again offers the chosen band; a channel chosen is named before the first
+// measurement.
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,24 @@ namespace {
 using pm::test::Pause;
 using pm::test::Program;
 
-class KovanPageXvfb : public pm::test::ProgramXvfbScene {};
+class KovanPageXvfb : public pm::test::ProgramXvfbScene {
+ protected:
+  // From the launcher: the KOVAN tile is the seventh; its settings dialog opens with the page.
+  void OpenKovan(const std::string& window) {
+    std::vector<std::string> keys(6, "Right");
+    keys.push_back("Return");
+    Keys(window, keys);
+    ASSERT_TRUE(WaitForLine("opening kovan", 10000));
+    Pause(1000);
+  }
+};
 
 TEST_F(KovanPageXvfb, TheVelocityBandChosenInTheDialogIsMeasuredKeptAndOfferedAgain) {
   WriteSettingsWithDemoSource();
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  // The KOVAN tile is the seventh: its settings dialog opens with the page.
-  std::vector<std::string> keys(6, "Right");
-  keys.push_back("Return");
-  Keys(window, keys);
-  ASSERT_TRUE(WaitForLine("opening kovan", 10000));
-  Pause(1000);
+  ASSERT_NO_FATAL_FAILURE(OpenKovan(window));
   Screenshot(window, "kovan", "flow-settings");
   // "Vel fmin" is the second row; its choices run 1, 2, 10 Hz from the current 10 Hz.
   Keys(window, {"Down", "Return"});
@@ -61,6 +67,24 @@ TEST_F(KovanPageXvfb, TheVelocityBandChosenInTheDialogIsMeasuredKeptAndOfferedAg
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
   EXPECT_NE(SettingsText().find("fmin=2.000000\r\n"), std::string::npos) << SettingsText();
+}
+
+// A channel without signal chosen in the dialog (the demonstration source feeds AC 1 only):
+// before any measurement the parts' graphs name it ("ch:2"), as the header does.
+TEST_F(KovanPageXvfb, TheChosenChannelIsNamedBeforeTheFirstMeasurement) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(OpenKovan(window));
+  // "Channel" is the first row: AC 2 follows AC 1 in its choices; F2 saves.
+  KeysEachAfterAWindow(window, {"Return", "Down", "Return", "F2"});
+  EXPECT_NE(SettingsText().find("[KOVAN]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
+  Screenshot(window, "kovan", "flow-ac2-idle");
+  Keys(window, {"Escape"});
+  Pause(1000);
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
 }
 
 }  // namespace

@@ -302,6 +302,15 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   KeysEachAfterAWindow(window, {"Right", "Right", "Return"});
   Pause(1000);
   Screenshot(window, "stethoscope", "modal");
+  // The desktop's close button under the modal page is answered in a box, which Return
+  // closes; the program and the page stay.
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
+  ASSERT_TRUE(WaitForLine("WM_CLOSE: a modal window is open", 5000));
+  Screenshot(window, "stethoscope", "modal-close-refused");
+  Keys(window, {"Return"});
+  Pause(1000);
+  EXPECT_EQ(program.Wait(100), -1) << "the close under a modal page ends nothing";
+  Screenshot(window, "stethoscope", "modal-after-close-refused");
   Keys(window, {"Return"});
   Pause(1000);
   EXPECT_EQ(CountLines("Starting meas"), 2);

@@ -115,9 +115,10 @@ struct Answer {
 
 class SaveQuestion : public PagesXvfb, public ::testing::WithParamInterface<Answer> {};
 
-// Closing the window while measuring says why nothing happens; closing it after the
-// measurement asks "Save data?" as Escape does: Yes stores and ends, No ends without storing,
-// Cancel keeps the program with the measurement.
+// Closing the window while measuring says why nothing happens (and the keys follow the
+// measurement that ended under that box); closing it after the measurement asks "Save data?"
+// as Escape does: Yes stores and ends, No ends without storing, Cancel keeps the program with
+// the measurement.
 TEST_P(SaveQuestion, ClosingTheWindowAsksBeforeMeasuredDataIsLost) {
   const Answer& answer = GetParam();
   MakeWorkFolder(2);
@@ -128,7 +129,10 @@ TEST_P(SaveQuestion, ClosingTheWindowAsksBeforeMeasuredDataIsLost) {
   ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
   ASSERT_TRUE(WaitForLine("WM_CLOSE: measuring", 5000));
   Screenshot(window, std::string("close-while-measuring"));
+  // The single measurement ends under the box: once it is closed, the page shows its idle keys.
+  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
   Press(window, "Return");
+  Screenshot(window, std::string("keys-after-the-close-box-") + answer.name);
   EXPECT_EQ(program.Wait(2500), -1) << "a close while measuring ends nothing";
   ExpectNoRepaintDifference("measured");
 

@@ -37,3 +37,24 @@ TEST(KovanBlockTest, EvaluationFillsTheBufferBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parts of a KOVAN measurement name its channel from the start: a graph of a part shows
+// the channel the user chose before any measurement ran, and again after the choice changed.
+TEST(KovanBlockTest, ThePartsTakeTheMeasurementsChannel) {
+  for (const std::uint8_t channel : {std::uint8_t{1}, std::uint8_t{3}, std::uint8_t{0}}) {
+    SCOPED_TRACE(channel);
+    m7100::DataBufferKovan buffer;
+    buffer.GetMeasDef().SetType(kMeasKovan);
+    buffer.GetMeasDef().SetChannel(&channel);
+    buffer.SyncSubBuffers();
+    for (int i = 0; i < m7100::DataBufferKovan::kSubBuffers; ++i) {
+      const std::uint8_t* part = buffer.GetSubBuffer(i)->GetMeasDef().GetChannelPtrConst();
+      ASSERT_NE(part, nullptr) << i;
+      EXPECT_EQ(*part, channel) << i;
+    }
+  }
+}
+
+}  // namespace

@@ -60,6 +60,29 @@ TEST_P(TextEditDialog, OkLeavesTheTrimmedTextWithDecimalPoints) {
   }
 }
 
+// A name entry told so leaves out the characters it was given, typed from any keyboard, where
+// they are typed, not only when the name is refused at Enter; Ctrl+A then typing replaces a
+// full text.
+TEST_P(TextEditDialog, ExcludedCharactersAreLeftOutAsTheyAreTyped) {
+  const CString excluded(L"./\\|?*<>:\"");
+  CTextEditDlg dlg(CString(L"Enter the name."), CString(), 49, excluded, false);
+  dlg.LeaveOutTypedExcluded();
+  Type(L"a/b:c*d?e\"f<g>h|i.j\\k");
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_EQ(dlg.DoModal(), MyDialog::kOk);
+  EXPECT_EQ(dlg.GetText(), CString(L"abcdefghijk"));
+
+  CTextEditDlg full(CString(L"Enter the name."), CString(L"Recorder01"), 10, excluded, false);
+  full.SetCaretPosition(10);
+  ui.ScriptCall([this] { ui.PostKeyDown(VK_CONTROL); });
+  ui.ScriptKey('A');
+  ui.ScriptCall([this] { ui.PostKeyUp(VK_CONTROL); });
+  Type(L"Pump");
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_EQ(full.DoModal(), MyDialog::kOk);
+  EXPECT_EQ(full.GetText(), CString(L"Pump"));
+}
+
 TEST_P(TextEditDialog, CaretTabAndResults) {
   CTextEditDlg dlg(CString(L"Name"), CString(L"Pump"), 32, CString(), false);
   dlg.SetCaretPosition(0);

@@ -35,11 +35,18 @@ void Split(double e1, double e2, double eh, double e, double share[4]) {
   share[3] = std::max(0.0, e - f);
 }
 
+// The processor with the speed the board hands over as the one to use when none is measured
+// (a typed speed).
+class PresetKovan : public DataProcessorKovan {
+ public:
+  void SetPreset(double speed) { speedPreset_ = speed; }
+};
+
 class KovanTest : public ::testing::Test {
  protected:
   bool Prepare(bool withOverall2, bool withPhase, double speed, float overall1High = 1000.0f) {
     buffer = specialtest::MakeBuffer(kMeasKovan, nullptr, 23);
-    processor = std::make_unique<DataProcessorKovan>();
+    processor = std::make_unique<PresetKovan>();
     processor->acChannels = {0};
     processor->acFactors = {1.0};
     processor->acOrders = {0};
@@ -71,7 +78,7 @@ class KovanTest : public ::testing::Test {
 
   Rig rig{8192, kRate};
   std::unique_ptr<m7100::DataBuffer> buffer;
-  std::unique_ptr<DataProcessorKovan> processor;
+  std::unique_ptr<PresetKovan> processor;
 };
 
 TEST_F(KovanTest, HarmonicEnergiesAndTheirShares) {
@@ -114,6 +121,31 @@ TEST_F(KovanTest, BelowOneHertzTheSharesAreZero) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(RecordDouble(Record(), 38 + 8 * i), 0.0) << i;
   EXPECT_EQ(buffer->GetHeader().status & 0x80u, 0x80u);
   EXPECT_GT(RecordDouble(Record(), 8), 1.0);
+}
+
+// Without a measured speed, a typed one is the running speed: the shares are split around its
+// harmonics and the record shows it; a measured speed wins over it.
+TEST_F(KovanTest, ATypedSpeedStandsInForAMissingOne) {
+  struct Case {
+    double measured, typed, used;
+  };
+  for (const Case& c : {Case{0.0, 25.0, 25.0}, Case{25.0, 40.0, 25.0}, Case{0.0, 0.0, 0.0}}) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_TRUE(Prepare(true, false, c.measured));
+    processor->SetPreset(c.typed);
+    Orders(3.0, 1.0, 0.5);
+    ASSERT_GT(rig.RunUntilNewData(*processor, *buffer, 40), 0);
+    ASSERT_GT(rig.RunUntilNewData(*processor, *buffer, 40), 0);
+    EXPECT_DOUBLE_EQ(buffer->GetHeader().speed, c.used);
+    EXPECT_EQ((buffer->GetHeader().status & 0x80u) != 0, c.used < 1.0);
+    // Around 25 Hz the first order (3.0 RMS) is the unbalance share.
+    const double unbalance = RecordDouble(Record(), 38);
+    if (c.used > 0.0) {
+      EXPECT_NEAR(unbalance, 3.0, 0.05);
+    } else {
+      EXPECT_EQ(unbalance, 0.0);
+    }
+  }
 }
 
 TEST_F(KovanTest, NoShareExceedsTheFirstOverallValue) {

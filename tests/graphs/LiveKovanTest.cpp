@@ -44,6 +44,11 @@ class LiveKovan : public ::testing::Test {
     kovan->GetResultBlock()[16] = static_cast<BYTE>(machine);
     kovan->GetResultBlock()[17] = static_cast<BYTE>(bearing);
   }
+  // The two measured overall values: acceleration in g, velocity in mm/s.
+  void Values(double acceleration, double velocity) {
+    KovanWriteDouble(kovan->GetResultBlock(), 0, acceleration);
+    KovanWriteDouble(kovan->GetResultBlock(), 8, velocity);
+  }
   void Energies(double base, double unbalance, double misalignment, double looseness, double other) {
     auto& b = kovan->GetResultBlock();
     KovanWriteDouble(b, 70, base);
@@ -72,9 +77,29 @@ TEST_F(LiveKovan, SeverityTextFollowsTheConditionBytes) {
       {200, 90, t.ConditionDanger + L"\n" + t.Looseness + L"\n" + t.BearingFailure},
   };
   Energies(0.0, 1.0, 2.0, 3.0, 0.5);
+  Values(0.8, 3.2);
   for (const Case& c : cases) {
     Bytes(c.machine, c.bearing);
     EXPECT_EQ(result.GetSeverityText(), c.text) << c.machine << "/" << c.bearing;
+  }
+  EXPECT_NE(t.ConditionDanger.Find(L"machine, which"), -1) << "a blank after the comma";
+}
+
+// A record without both measured values (a channel without signal) gives no verdict, however
+// good its condition bytes look.
+TEST_F(LiveKovan, NoVerdictWithoutBothMeasuredValues) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double acceleration;
+    double velocity;
+    bool verdict;
+  } cases[] = {{0.0, 0.0, false}, {0.5, 0.0, false}, {0.0, 2.0, false}, {nan, 2.0, false},
+               {0.5, -1.0, false}, {0.5, 2.0, true}};
+  Bytes(0, 0);
+  for (const Case& c : cases) {
+    Values(c.acceleration, c.velocity);
+    EXPECT_EQ(result.GetSeverityText(), c.verdict ? g_TextsKovan.ConditionOk : CString())
+        << c.acceleration << "/" << c.velocity;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "LiveScene.h"
 #include "buffers/values/DataBufferMca.h"
 #include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
 #include "engine/DataProcessorMca.h"
 #include "graphs/tiles/CGraphMca.h"
 #include "settings/texts/TextsModules.h"
@@ -131,6 +132,39 @@ TEST_P(LiveMca, ThreePhaseBoardShowsTableTilesPhasorsAndMessages) {
   for (int i = 0; i < 3; ++i) EXPECT_LE(graph.GetPhaseTile(i).GetRect().bottom, box.top);
   EXPECT_LE(graph.GetConditionTile(1).GetRect().bottom, graph.GetPhaseTile(0).GetRect().top);
   Shot(graph, "mca");
+}
+
+// Every line of the table has its label, and the widest values a motor gives (a 60 Hz supply:
+// 3600 RPM, a distortion of 99 %) stay in their column, clear of label and unit.
+TEST_P(LiveMca, TheTableKeepsLabelsValuesAndUnitsApart) {
+  Make(true);
+  Result r;
+  r.lineFrequency = 60.0f;
+  r.synchronous = 60.0f;
+  r.rotor = 59.1f;
+  r.slip = 0.9f;
+  r.distortions[1] = 0.99f;
+  Feed(r);
+  CGraphMca graph;
+  Show(graph);
+  const auto& values = graph.GetTableValues();
+  for (int k = 0; k < CGraphMca::kTableLines; ++k) {
+    SCOPED_TRACE(k);
+    const CString label = CGraphMca::GetTableLabel(k);
+    EXPECT_FALSE(label.IsEmpty());
+    const CRect labelRect = graph.GetTableLabelRect(k);
+    const CRect valueRect = graph.GetTableValueRect(k);
+    const CRect unitRect = graph.GetTableUnitRect(k);
+    EXPECT_LE(GetTextSizeInFont(graph.GetTableFont(), label).cx, labelRect.Width());
+    EXPECT_LE(GetTextSizeInFont(graph.GetTableValueFont(), values[static_cast<std::size_t>(k)]).cx,
+              valueRect.Width())
+        << values[static_cast<std::size_t>(k)].str().size();
+    EXPECT_LE(labelRect.right, valueRect.left);
+    EXPECT_LT(valueRect.right, unitRect.left);
+    EXPECT_LE(unitRect.left + GetTextSizeInFont(graph.GetTableFont(), L"RPM").cx, graph.GetPhasor().GetRect().left);
+  }
+  EXPECT_EQ(values[5], CString(L"99.00"));
+  Shot(graph, "mca-table-wide-values");
 }
 
 TEST_P(LiveMca, SinglePhaseHasNoPhasorsAndGreyEmptyPhaseTiles) {

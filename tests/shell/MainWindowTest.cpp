@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "controls/FakeKeypad.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/CNotifyWnd.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/draw/ProgresBar.h"
 #include "controls/keys/SoftKeyBar.h"
@@ -480,6 +483,102 @@ TEST_F(MainWindowScene, AnEndedMeasurementReachesTheMeasuringPage) {
   Post(CKT9Dlg::kMeasStoppedMessage, 0, 1);
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(dlg->GetProgressNotice(), nullptr);
+}
+
+// ---- Close requests and keys under modal windows ----
+
+// A measuring page whose first key tells its state, as a page's Start and Stop keys do.
+class StatefulModule : public ScreenModul {
+ public:
+  void Close(bool) override {}
+  CString GetTitle() override { return L"Module"; }
+  bool IsMeasuring() override { return measuring; }
+  void SetupSoftKeys() override {
+    GetSoftKeyBar().SetKeyLabel(0, measuring ? L"Stop" : L"Start", true, nullptr, nullptr);
+  }
+  void SetupButtons() override {}
+  void UpdateHeader() override {}
+  void StopMeasurement() override {}
+  void OnMeasStopped() override {
+    measuring = false;
+    UpdateSoftKeys();
+  }
+  bool measuring = true;
+};
+
+// The caption and text of every box open.
+std::vector<std::pair<std::wstring, std::wstring>> OpenBoxes(CWnd& main) {
+  std::vector<std::pair<std::wstring, std::wstring>> boxes;
+  for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+    if (auto* box = dynamic_cast<CMsgDlg*>(w)) {
+      boxes.emplace_back(box->CaptionLabel().GetStoredText().str(), box->TextLabel().GetStoredText().str());
+    }
+  }
+  return boxes;
+}
+
+// The desktop's close button while a box is open is answered with a box that says what to do,
+// and neither the program nor the box under it ends; once the boxes are gone it closes.
+TEST_F(MainWindowScene, TheDesktopCloseUnderAModalWindowSaysWhatToDoAndEndsNothing) {
+  Make();
+  dlg->OpenModule(kPlainModule, CString());
+  ui.RunUntilIdle();
+  std::vector<std::pair<std::wstring, std::wstring>> shown;
+  ui.ScriptCall([this] { dlg->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0); });
+  ui.ScriptCall([this, &shown] {
+    shown = OpenBoxes(*dlg);
+    Shot("close-under-a-box");
+  });
+  ui.ScriptCall([this] { dlg->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0); });  // again, with the answer open
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall([this] {
+    EXPECT_FALSE(Closed());
+    EXPECT_EQ(OpenBoxes(*dlg).size(), 1u) << "the box under the answer stays";
+  });
+  ui.ScriptKey(VK_RETURN);
+  MainLogCapture log;
+  ShowMessage(L"Settings", L"A box of the page");
+  ui.RunUntilIdle();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      std::make_pair(std::wstring(L"Warning"), std::wstring(L"Close the open window first."))),
+            shown.end());
+  EXPECT_FALSE(Closed());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(CountLines(log.Lines(), "WM_CLOSE: a modal window is open"), 2);
+  EXPECT_EQ(CountLines(log.Lines(), "Cleanup"), 0);
+  Post(WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(Closed());
+}
+
+// A close refused while measuring says so in a sentence; the measurement ends under the box,
+// and when the box closes the page shows its idle keys, not the measuring ones.
+TEST_F(MainWindowScene, TheKeysFollowAMeasurementThatEndedUnderTheCloseBox) {
+  StatefulModule* page = nullptr;
+  CKT9Dlg::RegisterModulePage(6, [&page](const CString&) {
+    auto made = std::make_unique<StatefulModule>();
+    page = made.get();
+    return made;
+  });
+  Make();
+  dlg->OpenModule(6, CString());
+  ui.RunUntilIdle();
+  ASSERT_NE(page, nullptr);
+  page->UpdateSoftKeys();
+  ASSERT_EQ(GetSoftKeyBar().GetKeyText(0), L"Stop");
+  std::vector<std::pair<std::wstring, std::wstring>> shown;
+  ui.ScriptCall([this, &shown] {
+    shown = OpenBoxes(*dlg);
+    dlg->PostMessage(CKT9Dlg::kMeasStoppedMessage, 0, 1);
+  });
+  ui.ScriptKey(VK_RETURN);
+  Post(WM_SYSCOMMAND, SC_CLOSE, 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], std::make_pair(std::wstring(L"Measuring"), std::wstring(L"Stop the measurement first.")));
+  EXPECT_FALSE(Closed());
+  EXPECT_FALSE(page->measuring);
+  EXPECT_EQ(GetSoftKeyBar().GetKeyText(0), L"Start");
+  Shot("keys-after-the-close-box");
 }
 
 // ---- Pictures ----

@@ -3,6 +3,8 @@
 // page that records what the base calls on it and can make one step of a detection start
 // fail, and measurement definitions for the detection cases.
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +92,29 @@ class ModulScene : public ScreenScene {
     MeasDef def;
     def.SetType(type);
     return DataBufferHolder::FromMeasDef(def, id);
+  }
+
+  // The buffer with one record, as a measurement leaves it.
+  static void GiveRecord(m7100::DataBuffer& buffer) {
+    buffer.Lock();
+    const int n = std::max(1, buffer.GetMeasDef().GetValueCount());
+    if (buffer.Allocate(n)) {
+      MeasHeader header;
+      header.itemId = buffer.GetItem().id;
+      header.time = FILETIME{1, 0x01D00000u};
+      header.measTime = header.time;
+      header.valueCount = static_cast<std::uint32_t>(n);
+      header.averages = 1;
+      buffer.NewData(header, true, false);
+    }
+    buffer.Unlock();
+  }
+  // The files of a project's data folder.
+  static int DataFiles(const std::filesystem::path& project) {
+    int files = 0;
+    if (!std::filesystem::is_directory(project / "data")) return 0;
+    for (const auto& entry : std::filesystem::directory_iterator(project / "data")) files += entry.is_regular_file();
+    return files;
   }
 
   // Records whether a window with the text is shown when the script gets there.

@@ -2,6 +2,7 @@
 // animation window, the volume and mute keys, the replay start question and the channel helpers.
 
 #include <algorithm>
+#include <cwchar>
 #include <map>
 #include <set>
 #include <string>
@@ -17,6 +18,8 @@
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "graphs/base/CGraph.h"
+#include "platform/base/TextCodec.h"
+#include "platform/ui/FontMatch.h"
 #include "settings/InstrumentGlobals.h"
 #include "zep/Animation.h"
 #include "zepview/AnimationWnd.h"
@@ -212,7 +215,7 @@ TEST_F(KeysTest, TheVolumeLabelAndItsLimits) {
     std::wstring label;
     bool up, down;
   };
-  const std::wstring speaker = L"\U0001F508 ";
+  const std::wstring speaker = L"\u266A ";
   const Case cases[] = {{0, false, speaker + L"50", true, true},
                         {0, true, speaker + L"overload", true, true},
                         {-50, false, speaker + L"0", true, false},
@@ -222,6 +225,14 @@ TEST_F(KeysTest, TheVolumeLabelAndItsLimits) {
     AudioLevel::Get().SetVolume(c.step);
     AudioLevel::Get().SetClipped(c.clipped);
     EXPECT_EQ(std::wstring(ScreenModul::GetVolumeKeyText().GetString()), c.label);
+    // Every character of the label is drawn by an installed font in both key styles' faces
+    // (a missing one shows as a box with its code).
+    for (const wchar_t* face : {L"Calibri", L"Arial", L"Roboto Condensed"}) {
+      LOGFONTW font{};
+      font.lfHeight = -14;
+      std::wcsncpy(font.lfFaceName, face, LF_FACESIZE - 1);
+      EXPECT_EQ(pm::FontForLogFont(font)->MissingGlyphCount(c.label), 0) << pm::WideToUtf8(face);
+    }
     EXPECT_EQ(ScreenModul::CanVolumeUp(), c.up);
     EXPECT_EQ(ScreenModul::CanVolumeDown(), c.down);
   }

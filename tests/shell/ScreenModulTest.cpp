@@ -369,6 +369,7 @@ TEST_F(ModulTest, ExportRefusesBadAndTakenNamesAndOffersTheNextNumber) {
   fs::create_directories(folder / "Pump02");
   fs::create_directories(folder / "Taken");
   DataBufferHolder item = OfType(kMeasSpectrum);
+  GiveRecord(*item.Get());
   std::vector<std::string> seen;
   Look(L"Pump03", seen);
   struct Refusal {
@@ -398,7 +399,7 @@ TEST_F(ModulTest, ExportRefusesBadAndTakenNamesAndOffersTheNextNumber) {
   modul.ExportBuffers(folder.wstring(), L"Exporting", item.Get(), L"Pump");
   EXPECT_EQ(seen, (std::vector<std::string>{"Pump03", "Invalid name.", "Invalid name.", "Item exists"}));
   EXPECT_TRUE(progressShown);
-  EXPECT_TRUE(fs::exists(folder / "Pump03"));
+  EXPECT_EQ(DataFiles(folder / "Pump03"), 1);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
@@ -410,6 +411,7 @@ TEST_F(ModulTest, ExportItemWritesIntoTheAnalyserFolderOfTheDataVolume) {
   ASSERT_FALSE(root.empty());
   fs::remove_all(root);
   DataBufferHolder item = OfType(kMeasSpectrum);
+  GiveRecord(*item.Get());
   std::vector<std::string> seen;
   Look(L"Pump01", seen);
   pm::FaultScope faults;
@@ -428,7 +430,7 @@ TEST_F(ModulTest, ExportItemWritesIntoTheAnalyserFolderOfTheDataVolume) {
   modul.ExportItem(item.Get(), L"Pump");
   EXPECT_EQ(seen, std::vector<std::string>{"Pump01"});
   EXPECT_TRUE(progressShown);
-  EXPECT_TRUE(fs::exists(root / "KT9analyser" / "Pump01"));
+  EXPECT_EQ(DataFiles(root / "KT9analyser" / "Pump01"), 1);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   fs::remove_all(root / "KT9analyser");
 }

@@ -21,6 +21,7 @@
 #include "controls/KeyStyleFixture.h"
 #include "controls/SolidWnd.h"
 #include "controls/images/WindowCapture.h"
+#include "controls/keys/SoftKeyBar.h"
 #include "controls/lists/MyListBox.h"
 #include "controls/lists/MySelectDlg.h"
 #include "core/fs/AppPaths.h"
@@ -175,7 +176,14 @@ class MainWnd : public SolidWnd {
       SaveClipboardImage();
       return LRESULT(0);
     });
-    SetMessageHandler(0x801E, [this](WPARAM, LPARAM) {
+    SetMessageHandler(0x801E, [this](WPARAM w, LPARAM) {
+      // As the program's main window: the end of the last modal window refreshes only keys
+      // that changed under it.
+      if (w == SoftKeyBar::kAfterModalRun) {
+        ++modalRunEnds;
+        if (CurrentPage != nullptr && CurrentPage->AreKeysStale()) CurrentPage->UpdateSoftKeys();
+        return LRESULT(0);
+      }
       ++refreshKeys;
       if (CurrentPage != nullptr) CurrentPage->UpdateSoftKeys();
       return LRESULT(0);
@@ -188,6 +196,7 @@ class MainWnd : public SolidWnd {
   };
   std::vector<Posted> posted;
   int refreshKeys = 0;
+  int modalRunEnds = 0;
   int Count(UINT message) const {
     int n = 0;
     for (const Posted& p : posted) n += p.message == message ? 1 : 0;

@@ -30,6 +30,13 @@ TEST(FormatNumber, EveryRangeOfTheFormatter) {
       {0.0, 4, true, true, true, false, L"0"},
       {0.0, 4, false, true, true, true, L"+0.000"},
       {0.0, 4, true, true, true, true, L"+0"},
+      // A negative value that rounds to zero, and negative zero, are zero: no "-0.000".
+      {-0.0, 4, false, true, true, false, L"0.000"},
+      {-0.0, 4, true, true, true, false, L"0"},
+      {-0.0000123, 3, false, false, false, false, L"0.000"},
+      {-0.0000123, 3, false, false, false, true, L"+0.000"},
+      {-0.00012, 3, true, false, true, false, L"0"},
+      {-0.0004, 4, false, false, false, false, L"-0.0004"},
       // The sign.
       {-0.5, 3, true, true, true, true, L"-0.5"},
       {0.5, 3, true, true, true, true, L"+0.5"},

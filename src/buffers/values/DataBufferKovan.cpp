@@ -77,10 +77,14 @@ void DataBufferKovan::ClearResultBlock() {
 }
 
 void DataBufferKovan::SyncSubBuffers() {
+  // The parts measure the KOVAN measurement's channel: their graphs name it before the first
+  // measurement too.
+  const std::uint8_t* channel = GetMeasDef().GetChannelPtrConst();
   for (DataBufferHolder& sub : subBuffers_) {
     if (!sub) continue;
     sub->SetFlagByte(flagByte_);
     sub->SetProject(project_);
+    if (channel != nullptr) sub->GetMeasDef().SetChannel(channel);
   }
   if (subBuffers_[3]) subBuffers_[3]->ResetTrendRing(32, 64, 1);
 }

@@ -19,7 +19,9 @@ class TabOrderDisabler {
   std::vector<CWnd*> disabled_;
 };
 
-// Greys the main window's Close while a modal window runs and gives it back its state after.
+// Greys the main window's Close while a modal window runs and gives it back its state after;
+// when the last modal run ends, asks the main window to refresh the page's keys where they
+// changed meanwhile (SoftKeyBar::kRefreshKeysMessage with kAfterModalRun).
 class CloseGreyer {
  public:
   CloseGreyer();
@@ -31,3 +33,6 @@ class CloseGreyer {
   CMenu* menu_ = nullptr;
   unsigned previous_ = static_cast<unsigned>(-1);
 };
+
+// A modal window of the program runs (its Close greyer exists).
+bool IsModalRunning();

@@ -99,6 +99,7 @@ bool CTextEditDlg::OnInitDialog() {
   edit_.Create(this, titleFont, textColour, paper, paper, 0, maxLength_, kMargin, th + lh + 11, f, e, false, false);
   fieldWidth_ = f;
   fieldBottom_ = th + lh + 11 + e;
+  if (mode_ == kTextMode && leaveOutTyped_) edit_.SetExcludedChars(excluded_);
   edit_.SetTextIfChanged(text_);
 
   const int length = edit_.GetWindowTextLength();

@@ -33,6 +33,9 @@ class CTextEditDlg : public MyDialog {
   void SetCaretPosition(int position) { caretPosition_ = position; }
   int GetMode() const { return mode_; }
   MyDisplay& Edit() { return edit_; }
+  // The excluded characters are left out however they are typed (from the PC keyboard too),
+  // not only from the on-screen keys.
+  void LeaveOutTypedExcluded() { leaveOutTyped_ = true; }
 
   bool OnInitDialog() override;
   void OnOk() override;
@@ -55,6 +58,7 @@ class CTextEditDlg : public MyDialog {
   CString labelText_;
   CString text_;
   MyDisplay edit_;
+  bool leaveOutTyped_ = false;
   CString excluded_;
   int mode_ = kTextMode;
   int maxLength_ = 0;

@@ -243,6 +243,9 @@ void MyDisplay::OnLButtonDown(UINT flags, CPoint point) {
 }
 
 void MyDisplay::OnChar(UINT ch, UINT repeatCount, UINT flags) {
+  if (ch >= 0x20 && excluded_.Find(static_cast<wchar_t>(ch)) >= 0) {
+    return;
+  }
   typed_ = true;
   CEdit::OnChar(ch, repeatCount, flags);
 }

@@ -67,6 +67,9 @@ class MyDisplay : public CEdit {
   // Text colour and the backgrounds with and without the focus; the field is repainted.
   void SetColours(COLORREF textColour, CBrush* focusBrush, CBrush* normalBrush);
 
+  // Characters the field never takes, however they are typed (the on-screen keys leave them
+  // out too): a name cannot hold a character its file name may not.
+  void SetExcludedChars(const CString& excluded) { excluded_ = excluded; }
   bool IsTyped() const { return typed_; }
   void SetClickThrough(bool on) { clickThrough_ = on; }
   int GetPendingKey() const { return pendingKey_; }
@@ -101,6 +104,7 @@ class MyDisplay : public CEdit {
   bool selectOnFocus_ = false;
   bool clickThrough_ = false;
   bool typed_ = false;
+  CString excluded_;
   int pendingKey_ = -1;
   int cyclePos_ = 0;
   bool held_ = false;

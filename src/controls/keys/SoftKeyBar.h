@@ -45,6 +45,9 @@ class SoftKeyBar {
   // The virtual-key code of each key.
   static const std::array<UINT, kKeyCount> kKeyCodes;
   static constexpr UINT kRefreshKeysMessage = 0x801E;
+  // wParam of kRefreshKeysMessage posted when the last modal window ended: only keys the page
+  // changed meanwhile are set again (0: always).
+  static constexpr WPARAM kAfterModalRun = 1;
   static constexpr UINT kRestoreKeysMessage = 0x8024;
 
   // The program's bar starts without layers; a bar made with its default layer works

@@ -8,6 +8,7 @@
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/draw/WindowHelpers.h"
 #include "controls/dialogs/CNotifyWnd.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/SystemPowerManagement.h"
@@ -80,8 +81,8 @@ WaitTexts RetriggerWaitTexts(int kind) {
   }
 }
 
-void ShowBox(const CString& text) {
-  CMsgDlg box(L"", CMsgDlg::kOk, 0, text);
+void ShowBox(const CString& text, const CString& caption = CString()) {
+  CMsgDlg box(caption, CMsgDlg::kOk, 0, text);
   MyDialog::DoModal(box);
 }
 
@@ -267,7 +268,8 @@ void MeasProgressUi::PlaceTiles() {
     tile.MoveBottomRight(screen.right, bottom);
     tile.DrawTexts();
     tile.ShowWindow(SW_SHOW);
-    bottom -= tileHeight_;
+    // The next tile sits on this one, wherever it ended up.
+    bottom = GetWindowNormalTop(&tile);
   }
 }
 
@@ -355,6 +357,9 @@ bool MeasProgressUi::End() {
   if (CWnd* main = AfxGetMainWnd()) main->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 
   std::vector<CString> messages;
+  // A board's error is a device error: its box says so in its caption, as the boxes of a
+  // device that cannot start do.
+  std::vector<CString> boardErrors;
   if (discFull_) messages.push_back(g_TextsError.NoSpace);
   Instrument& instrument = GetInstrument();
   bool dataFinished = false, writeError = false;
@@ -371,11 +376,14 @@ bool MeasProgressUi::End() {
     if (!s || s->GetError() == 0) continue;
     const CString text = s->GetError() == BoardStatus::kErrMemory ? g_TextsMessages.MemNotAvail
                                                                     : FormatMeasErrorText(s->GetError());
-    messages.push_back(BoardLetter(i) + L": " + text);
+    boardErrors.push_back(BoardLetter(i) + L": " + text);
   }
-  if (GetInstrumentGlobals().stopIfIcpError && icpSeen_ && !ignoreIcp_) messages.push_back(g_TextsError.Icp);
+  std::vector<CString> after;
+  if (GetInstrumentGlobals().stopIfIcpError && icpSeen_ && !ignoreIcp_) after.push_back(g_TextsError.Icp);
   for (const CString& message : messages) ShowBox(message);
-  return !messages.empty();
+  for (const CString& message : boardErrors) ShowBox(message, g_TextsMessages.Error);
+  for (const CString& message : after) ShowBox(message);
+  return !messages.empty() || !boardErrors.empty() || !after.empty();
 }
 
 bool CheckMeasHardware() {

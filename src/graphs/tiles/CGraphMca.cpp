@@ -34,7 +34,10 @@ constexpr int kDangerAbove = 169;
 constexpr UINT kLabelFormat = DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
 constexpr UINT kValueFormat = DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
 const wchar_t* const kFontSample = L"NR: 888.88 RPM";
-const wchar_t* const kColumnSample = L"NR: 888.88";
+// The widest value the column holds: a speed of four digits (RPM) with two decimals.
+const wchar_t* const kColumnSample = L"8888.88";
+// The slip in per cent is the slip again, in another unit: it carries the slip's label.
+const wchar_t* const kTableLabels[CGraphMca::kTableLines] = {L"L:", L"NS:", L"NR:", L"s:", L"s:", L"thd:"};
 
 // Result values of the MCSA buffer.
 constexpr std::size_t kConditionBytes = 0;
@@ -160,7 +163,7 @@ void CGraphMca::LayoutSignalWindows(int left, int right, int top, int bottom, in
   conditions_[3].LayoutBars(CRect(b - w - kMargin, y0, b - kMargin, y0 + e), true);
   LayoutTable(a + w + kMargin, b - w - kMargin, y0, u);
   const int unitWidth = GetTextSizeInFont(tableFont_, L"RPM").cx;
-  phasor_.SetRect(CRect(tableLeft_ + columnWidth_ + blankWidth_ + unitWidth, c, b - w - kMargin, u));
+  phasor_.SetRect(CRect(GetTableUnitRect(0).left + unitWidth, c, b - w - kMargin, u));
 }
 
 void CGraphMca::LayoutTable(int left, int right, int top, int bottom) {
@@ -174,8 +177,34 @@ void CGraphMca::LayoutTable(int left, int right, int top, int bottom) {
   lineHeight_ = column.cy;
   blankWidth_ = blank.cx;
   blankHeight_ = blank.cy;
+  // Labels have a column of their own left of the values, so that a long value never runs
+  // into its label.
+  labelWidth_ = 0;
+  for (const wchar_t* label : kTableLabels) {
+    labelWidth_ = std::max<int>(labelWidth_, GetTextSizeInFont(tableFont_, label).cx);
+  }
+  labelWidth_ += blankWidth_;
   tableLeft_ = left + 6 * blankWidth_;
   tableTop_ = top;
+}
+
+const wchar_t* CGraphMca::GetTableLabel(int line) {
+  return line >= 0 && line < kTableLines ? kTableLabels[line] : L"";
+}
+
+CRect CGraphMca::GetTableLabelRect(int line) const {
+  const int top = tableTop_ + line * lineHeight_;
+  return CRect(tableLeft_, top, tableLeft_ + labelWidth_, top + lineHeight_);
+}
+
+CRect CGraphMca::GetTableValueRect(int line) const {
+  const CRect label = GetTableLabelRect(line);
+  return CRect(label.right, label.top, label.right + columnWidth_, label.bottom);
+}
+
+CRect CGraphMca::GetTableUnitRect(int line) const {
+  const CRect value = GetTableValueRect(line);
+  return CRect(value.right + blankWidth_, value.top, value.right + blankWidth_ + columnWidth_, value.bottom);
 }
 
 CString CGraphMca::BuildMessage(const std::array<BYTE, 4>& conditions) {
@@ -213,20 +242,20 @@ void CGraphMca::DrawTable(const m7100::DataBufferMca& mca) {
   const double distortion = std::max(0.0, mca.GetLargestValue7To9()) * 100.0;
   tableValues_[5] = IsNumber(distortion) ? FormatMcaValue(distortion, 2) : CString(L"-");
 
-  const wchar_t* labels[kTableLines] = {L"L:", L"NS:", L"NR:", L"s:", L"", L"thd:"};
   const CString frequencyUnit = GetFrequencyUnitText();
   const CString speedUnit = GetSpeedUnitText();
   const CString* units[kTableLines] = {&frequencyUnit, &speedUnit, &speedUnit, &speedUnit, nullptr, nullptr};
   const CString percent(L"%");
   CFont* oldFont = dc->SelectObject(tableFont_);
   for (int k = 0; k < kTableLines; ++k) {
-    CRect line(tableLeft_, tableTop_ + k * lineHeight_, tableLeft_ + columnWidth_, tableTop_ + (k + 1) * lineHeight_);
-    CRect unitRect(line.right + blankWidth_, line.top, line.right + blankWidth_ + columnWidth_, line.bottom);
+    CRect label = GetTableLabelRect(k);
+    CRect value = GetTableValueRect(k);
+    CRect unit = GetTableUnitRect(k);
     dc->SelectObject(tableFont_);
-    dc->DrawText(labels[k], static_cast<int>(std::wcslen(labels[k])), &line, kLabelFormat);
-    dc->DrawText(units[k] != nullptr ? *units[k] : percent, &unitRect, kLabelFormat);
+    dc->DrawText(kTableLabels[k], static_cast<int>(std::wcslen(kTableLabels[k])), &label, kLabelFormat);
+    dc->DrawText(units[k] != nullptr ? *units[k] : percent, &unit, kLabelFormat);
     dc->SelectObject(tableValueFont_);
-    dc->DrawText(tableValues_[static_cast<std::size_t>(k)], &line, kValueFormat);
+    dc->DrawText(tableValues_[static_cast<std::size_t>(k)], &value, kValueFormat);
   }
   dc->SelectObject(oldFont);
 }

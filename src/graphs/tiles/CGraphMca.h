@@ -45,6 +45,13 @@ class CGraphMca : public CGraph {
   // What the last drawing put into the table (values) and the message box.
   const std::array<CString, kTableLines>& GetTableValues() const { return tableValues_; }
   const CString& GetMessage() const { return message_; }
+  // The table's label of a line and where its label, value and unit are drawn.
+  static const wchar_t* GetTableLabel(int line);
+  CRect GetTableLabelRect(int line) const;
+  CRect GetTableValueRect(int line) const;
+  CRect GetTableUnitRect(int line) const;
+  CFont* GetTableFont() const { return tableFont_; }
+  CFont* GetTableValueFont() const { return tableValueFont_; }
   bool IsPhasorDrawn() const { return phasorDrawn_; }
   DisplayIconBars& GetConditionTile(int i) { return conditions_[static_cast<std::size_t>(i)]; }
   McaPhaseTiles& GetPhaseTile(int i) { return phases_[static_cast<std::size_t>(i)]; }
@@ -64,6 +71,7 @@ class CGraphMca : public CGraph {
   DisplayText messageBox_;
   int tableLeft_ = 0;
   int tableTop_ = 0;
+  int labelWidth_ = 0;
   int columnWidth_ = 0;
   int lineHeight_ = 0;
   int blankWidth_ = 0;

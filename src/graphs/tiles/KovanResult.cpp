@@ -118,6 +118,12 @@ CString KovanResult::GetSeverityText() const {
   const KovanResultHold hold(buffer_);
   if (!HasData()) return CString();
   const auto& block = buffer_->GetResultBlock();
+  // A channel without signal gives a record whose condition bytes are 0: that is no good
+  // condition but no measurement, and gets no verdict.
+  for (const std::size_t at : {kFirstValue, kSecondValue}) {
+    const double value = KovanReadDouble(block, at);
+    if (!IsNumber(value) || !(value > 0.0)) return CString();
+  }
   const int machine = block[kConditions];
   const int bearing = block[kConditions + 1];
   const TextsKovan& t = g_TextsKovan;

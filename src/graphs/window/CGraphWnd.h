@@ -122,6 +122,7 @@ class CGraphWnd : public CWnd, public GraphHost {
   void UpdateKeyLabels();
   CString BuildModeCaption();
   bool IsFrameHighlighted() const { return active_ && keyMode_ != 8; }
+  bool IsActive() const { return active_; }
   Ftion& GetCallback(int n) { return *callbacks_[static_cast<std::size_t>(n)]; }
 
   // ---- State for the page and the tests

@@ -190,7 +190,8 @@ void ScreenModulBumpTest::ShowValuesView() {
   CreateHintTile(false);
   valuesView_ = std::make_unique<CGraphValues>();
   valuesView_->SetBarCount(1);
-  valuesView_->SetBarNumber(0, GetBumpTestSettings().channel + 1);
+  // The bar adds one itself: channel 0 reads "AC 1", as in the header.
+  valuesView_->SetBarNumber(0, GetBumpTestSettings().channel);
   valuesView_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, GetWorkRect(), this, kValuesId);
   LayoutViews();
 }

@@ -29,6 +29,7 @@
 #include "settings/texts/TextsModules.h"
 #include "shell/LayerWndRecPreview.h"
 #include "texts/MeasNames.h"
+#include "texts/ValidationMessages.h"
 
 namespace {
 
@@ -199,6 +200,10 @@ void ScreenModulMca::OnRestart(bool restart) {
       return;
     }
     CreateResultWindow();
+    if (!CheckCurrentSensors()) {
+      OnMeasStopped();
+      return;
+    }
   }
   if (buffer_.Get() == nullptr) return;
   const MeasList list{buffer_.Get()};
@@ -245,6 +250,27 @@ void ScreenModulMca::OnRestart(bool restart) {
   }
   ShowMessageLines(g_TextsMessages.Error, errors);
   OnMeasStopped();
+}
+
+bool ScreenModulMca::CheckCurrentSensors() {
+  m7100::DataBuffer* buffer = buffer_.Get();
+  if (buffer == nullptr) return true;
+  std::vector<std::uint8_t> channels;
+  buffer->GetMeasDef().GetAcChannels(channels);
+  std::vector<CString> lines;
+  Instrument& instrument = GetInstrument();
+  for (std::uint8_t channel : channels) {
+    const AcSensor* sensor = instrument.GetAcSensor(channel);
+    if (sensor != nullptr && !instrument.HasUserUnitSensor(channel)) {
+      lines.push_back(FormatNotAvailableFor(kMeasSpectrum, &m7100::kUnitAmpere, &sensor->unit, channel));
+    }
+  }
+  if (lines.empty()) return true;
+  // Without a current there is no line frequency to detect and no spectrum to measure: the
+  // user is told before either is tried, and where to change it.
+  lines.push_back(g_TextsMCA.SetSensorUnit);
+  ShowMessageLines(g_TextsMessages.Error, lines);
+  return false;
 }
 
 void ScreenModulMca::StopMeasurement() {

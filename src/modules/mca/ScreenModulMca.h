@@ -69,6 +69,8 @@ class ScreenModulMca : public ScreenModul {
   void OnDestroy() override;
 
  private:
+  // False, with a box naming the setting to change, when a measured channel's sensor gives no current.
+  bool CheckCurrentSensors();
   void CreateResultWindow();
   void MakeWindow();
   void DeleteWindow();

@@ -432,7 +432,8 @@ void ScreenModulRecorder::UpdateHeader() {
     bar.SetPaneTextAndPaint(left, 0, CMyStatusBar::kMainText);
   }
   if (written == 1) return;
-  // While recording the poll owns the second pane.
+  // While recording the poll owns the second pane: it writes the elapsed time there only when
+  // the time changed, so a pane emptied here (after any key) would stay blank until then.
   if (!IsMeasuring()) bar.SetPaneText(CString(), 1, CMyStatusBar::kMainText);
 }
 
@@ -547,7 +548,26 @@ void ScreenModulRecorder::OnMeasStopped() {
   bar.SetPaneText(CString(), bar.GetLastPaneIndex(), CMyStatusBar::kRightText);
   DeleteEngineNow();
   OpenPreview();
+  ForgetEmptyRecording();
   UpdateHeader();
   UpdateSoftKeys();
   Log(L"Meas stopped");
+}
+
+// A triggered recording whose trigger never came ends with a tail and no data: the last live
+// waveform must not stay as if it were the record, and the record goes back to what a new
+// one is (its header), saying so.
+void ScreenModulRecorder::ForgetEmptyRecording() {
+  if (!record_.IsOpen() || preview_ != nullptr || record_.BlockCount() > 0) return;
+  const std::wstring name = record_.name;
+  if (GetFileAttributesW(JoinPath3(RecorderDir(), name, kRecorderTailFileName).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    return;
+  }
+  CloseGraph();
+  const m7100::Ret cleared = ClearRecorderProject(RecorderDir(), name);
+  if (cleared != m7100::NoError) {
+    MainLog.WriteLog(Logger::kDefaultLevel, L"recorder: the files of the empty recording stay (code %d)",
+                     static_cast<int>(cleared));
+  }
+  ShowMessage(CString(name.c_str()), g_TextsMessages.NothingRecorded);
 }

@@ -44,6 +44,8 @@ class ScreenModulRecorder : public ScreenModul {
   void Close(bool keepHardware) override;
   CString GetTitle() override;
   bool IsMeasuring() override { return GetEngine() != nullptr; }
+  // The page records from the boards: another signal source cannot be chosen here.
+  bool IsItem11Allowed() override { return false; }
   void SetupSoftKeys() override;
   void SetupButtons() override;
   LayerWndRecPreview* GetPreview() override { return nullptr; }
@@ -94,6 +96,7 @@ class ScreenModulRecorder : public ScreenModul {
   void ClosePreview();
   void CloseGraph();
   void OpenPreview();
+  void ForgetEmptyRecording();
   void DeleteEngineNow();
   void EditRecordSettings();
 

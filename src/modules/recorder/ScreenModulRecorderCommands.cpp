@@ -49,10 +49,11 @@ bool IsAcceptableName(const CString& name) {
 }
 
 // The name entry loop of the name commands: a refused name shows its code's text and the
-// entry comes again.
+// entry comes again. The characters a record name may not hold cannot be typed into it.
 bool AskRecordName(const CString& proposal, const std::function<int(const CString&)>& action) {
-  return AskNameUntilTaken(g_TextsMessages.EnterNewName, proposal, ScreenModulRecorder::kMaxNameLength,
-                           [&](const CString& name) { return IsAcceptableName(name) ? action(name) : m7100::InvalidName; });
+  return AskNameUntilTaken(
+      g_TextsMessages.EnterNewName, proposal, ScreenModulRecorder::kMaxNameLength,
+      [&](const CString& name) { return IsAcceptableName(name) ? action(name) : m7100::InvalidName; }, true);
 }
 
 }  // namespace

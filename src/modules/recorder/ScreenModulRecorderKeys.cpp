@@ -125,7 +125,8 @@ void ScreenModulRecorder::SetupButtons() {
   const bool measuring = IsMeasuring();
   const bool menuOrList = GetMenuList() != nullptr || GetListWindow() != nullptr;
   const bool open = record_.IsOpen();
-  panel.SetButtonEnabled(5, !measuring && menuOrList ? 1 : 0, 0);
+  // Button 5 opens the record list's module menu: it says so, not what another page left on it.
+  panel.SetButtonWithText(5, nullptr, g_TextsMenu.Project, !measuring && menuOrList ? 1 : 0, 0);
   panel.SetButton(6, nullptr, &g_TextsMenu.Sensors, measuring ? 0 : 1, 0);
   panel.SetButton(7, nullptr, &g_TextsModuls.Recorder, !measuring && open ? 1 : 0, 0);
   panel.SetButton(8, nullptr, &g_TextsMenu.Global, measuring ? 0 : 1, 0);

@@ -86,6 +86,7 @@ void ScreenModulUltrasound::Activate() {
   levelGraph_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, area, this, kLevelGraphId);
   const UltrasoundSettings& settings = GetUltrasoundSettings();
   levelGraph_->SetRange(settings.dbMin, settings.dbMax);
+  TakeSensorUnit();
   timeGraph_.CreateForBuffer(this, timeBuffer_.Get());
   timeGraph_.SetSelected(true, false);
   LayoutGraphs();
@@ -159,11 +160,23 @@ void ScreenModulUltrasound::StartMeasurement() {
     RedrawLevel();
   }
   timeBuffer_.Get()->Reset();
+  TakeSensorUnit();
   timeGraph_.Rebuild();
   if (!CheckMeasHardware()) return;
   if (StartAudioEngine(*this, engine_, 1, {0}, nullptr, false)) scaled_ = false;
   UpdateSoftKeys();
   UpdateHeader();
+}
+
+// The waveform is the ultrasound sensor's signal: its values are in the sensor's unit (a
+// sound pressure sensor's in Pa), not in the unit a new definition starts with.
+void ScreenModulUltrasound::TakeSensorUnit() {
+  m7100::DataBuffer* buffer = timeBuffer_.Get();
+  if (buffer == nullptr) return;
+  const m7100::Unit unit = GetUltrasoundSettings().sensor.unit;
+  buffer->Lock();
+  buffer->GetMeasDef().SetUnit(&unit);
+  buffer->Unlock();
 }
 
 void ScreenModulUltrasound::StopMeasurement() {

@@ -63,6 +63,7 @@ class ScreenModulUltrasound : public ScreenModul {
  private:
   void LayoutGraphs();
   void ScaleToPeak();
+  void TakeSensorUnit();
   void RedrawLevel();
   void ReleaseEngine();
   void Start() { StartMeasurement(); }

@@ -116,7 +116,8 @@ bool WavAnimationWnd::IsReferenceView() const { return graphWnd_ != nullptr && G
 
 void WavAnimationWnd::ShowAnimation() {
   if (!graphWnd_ || !animationWnd_) return;
-  const bool wasActive = IsGraphView();
+  // The graph window's own flag: the view mode has already been switched by the caller.
+  const bool wasActive = graphWnd_->IsActive();
   CRect client;
   GetClientRect(&client);
   if (viewMode_ == 1) {
@@ -130,7 +131,7 @@ void WavAnimationWnd::ShowAnimation() {
     animationWnd_->MoveWindow(&client);
     animationWnd_->ShowWindow(SW_SHOW);
   }
-  if (wasActive != (viewMode_ == 1) && Page() != nullptr) Page()->SelectViewMode(0);
+  if (wasActive != graphWnd_->IsActive() && Page() != nullptr) Page()->SelectViewMode(0);
   animationWnd_->FitModel();
   graphWnd_->RebuildAll(false);
   ClearPageTextOverModel();

@@ -15,6 +15,7 @@ namespace {
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool IsShiftDown() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+bool IsControlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 constexpr COLORREF kHighlight = RGB(0, 120, 215);
 constexpr COLORREF kHighlightText = RGB(255, 255, 255);
@@ -265,6 +266,14 @@ void CEdit::OnKeyDown(UINT key, UINT, UINT) {
     case VK_DELETE:
       if (s == e) caret_ = NextStop(caret_);
       if (Replace(u"")) TextChanged();
+      break;
+    case 'A':
+      // The desktop's select-all: what is typed next replaces the whole text.
+      if (IsControlDown()) {
+        SetSel(0, -1, TRUE);
+        break;
+      }
+      CWnd::OnKeyDown(key, 0, 0);
       break;
     default: CWnd::OnKeyDown(key, 0, 0); break;
   }

@@ -283,6 +283,13 @@ int FontInstance::TextWidth(std::wstring_view text, bool expandTabs) const {
   return width;
 }
 
+int FontInstance::MissingGlyphCount(std::wstring_view text) const {
+  if (text.empty()) return 0;
+  std::lock_guard<std::recursive_mutex> guard(FcLock());
+  bool measured = false;
+  return pango_layout_get_unknown_glyphs_count(impl_->LineLocked(text, false, &measured).layout);
+}
+
 void FontInstance::Draw(void* cairoContext, std::wstring_view text, bool expandTabs) const {
   if (text.empty()) return;
   auto* cr = static_cast<cairo_t*>(cairoContext);

@@ -37,6 +37,8 @@ class FontInstance {
   // Width in pixels of one line of text (no line breaks interpreted); cached. With expandTabs a
   // tab moves to the next multiple of eight average character widths; without, tabs take no room.
   int TextWidth(std::wstring_view text, bool expandTabs = false) const;
+  // How many characters of one line no installed font draws (each would show as a box).
+  int MissingGlyphCount(std::wstring_view text) const;
   // Draws one line of text on a cairo_t* in its source colour, the cell's top-left corner at
   // the user-space origin.
   void Draw(void* cairoContext, std::wstring_view text, bool expandTabs = false) const;

@@ -130,6 +130,13 @@ struct SdlDisplay::Impl {
   bool cursorShown = true;
   Surface icon;
 
+  // The desktop's close button is the system command Close of the main window, even while a
+  // modal window greys that command: a desktop cannot grey its own button, so a request
+  // dropped here would vanish without a word. The window answers it (closes, or says why not).
+  void RequestClose() {
+    if (main && main->m_hWnd) main->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+
   // The desktop takes icons with straight alpha; ours are premultiplied.
   void ApplyIcon() {
     if (!window || icon.IsEmpty()) return;
@@ -374,17 +381,14 @@ void SdlDisplay::WaitForEvents(int timeoutMs) {
         break;
       }
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE && impl_->main && impl_->main->m_hWnd &&
-            !pm::IsCloseGreyed(impl_->main)) {
-          impl_->main->PostMessage(WM_CLOSE);
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          impl_->RequestClose();
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && impl_->main && impl_->main->m_hWnd) {
           impl_->main->Invalidate(FALSE);
         }
         break;
       case SDL_QUIT:
-        if (impl_->main && impl_->main->m_hWnd && !pm::IsCloseGreyed(impl_->main)) {
-          impl_->main->PostMessage(WM_CLOSE);
-        }
+        impl_->RequestClose();
         break;
       default:
         break;

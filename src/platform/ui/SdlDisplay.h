@@ -4,7 +4,8 @@
 // events become the input messages of the window stand-in (touch arrives as the mouse). Typed
 // characters come from the desktop's text input in the user's keyboard layout (WM_CHAR, one per
 // UTF-16 unit); key messages carry the virtual keys of the PC keyboard and the numeric keypad. Closing
-// the desktop window posts WM_CLOSE to the main window. Use it on the user-interface thread:
+// the desktop window posts the system command Close (WM_SYSCOMMAND, SC_CLOSE) to the main window,
+// also while that command is greyed: the window answers it. Use it on the user-interface thread:
 // Open, then install it with pm::SetThreadDisplay.
 
 #include <cstdint>

@@ -137,6 +137,9 @@ void TextsMessages::BindTexts() {
   TextSection::Add(BadParam, L"BadParam", L"Bad Parameters");
   TextSection::Add(Error, L"Error", L"Error");
   TextSection::Add(Warning, L"Warning", L"Warning");
+  TextSection::Add(StopMeasFirst, L"StopMeasFirst", L"Stop the measurement first.");
+  TextSection::Add(CloseWindowFirst, L"CloseWindowFirst", L"Close the open window first.");
+  TextSection::Add(NothingRecorded, L"NothingRecorded", L"Nothing was recorded.");
   TextSection::Add(MustBeGreaterThan,
                    L"MustBeGreaterThan",
                    L"must be greater than",

@@ -107,6 +107,10 @@ class TextsMessages : public TextSection {
   CString BadParam;
   CString Error;
   CString Warning;
+  // The answers to a close of the program that cannot be carried out now.
+  CString StopMeasFirst;
+  CString CloseWindowFirst;
+  CString NothingRecorded;
   CString MustBeGreaterThan;
   CString MustBeLessThan;
   CString MustBeGreaterOrEqTo;

@@ -78,7 +78,7 @@ void TextsKovan::BindTexts() {
                    L"operation, it could be operated till the repair time only.");
   TextSection::Add(ConditionDanger,
                    L"ConditionDanger",
-                   L"There is a dangerous defect found on the machine,which can cause a damage of the machine. "
+                   L"There is a dangerous defect found on the machine, which can cause a damage of the machine. "
                    L"Machine shouldn\u2019t be in operation.");
   TextSection::Add(Unbalance, L"Unbalance", L"Unbalance found.");
   TextSection::Add(Misalignment, L"Misalignment", L"Misalignment found.");
@@ -137,6 +137,7 @@ void TextsMCA::BindTexts() {
                    L"PowerQualityDanger",
                    L"Danger! Phase currents include harmonics. They are probably caused by drive influencing or "
                    L"electromagnetic unbalance in motor.");
+  TextSection::Add(SetSensorUnit, L"SetSensorUnit", L"Set the unit of the current sensors to A (Sensors).");
 }
 
 TextsMCADlg g_TextsMCADlg;

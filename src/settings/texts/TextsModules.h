@@ -134,6 +134,7 @@ class TextsMCA : public TextSection {
   CString EccentricityDanger;
   CString PowerQualityWarning;
   CString PowerQualityDanger;
+  CString SetSensorUnit;
 };
 extern TextsMCA g_TextsMCA;
 

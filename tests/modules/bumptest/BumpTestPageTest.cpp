@@ -218,6 +218,25 @@ TEST_F(BumpTestPage, PeaksThatWouldTriggerOnNoiseAreRefused) {
 
 // The whole test on the demonstration source: the hint tile leads the user through both
 // passes; the spectrum shows the 25 to 50 Hz sine and is kept for a repetition.
+// The meter names the channel the header names, for each channel a user can choose.
+TEST_F(BumpTestPage, TheMeterNamesTheChannelOfTheHeader) {
+  for (int channel : {0, 1, 3}) {
+    SCOPED_TRACE(channel);
+    // Stored, as the page reads its settings when it opens.
+    GetBumpTestSettings().channel = static_cast<std::uint8_t>(channel);
+    SaveBumpTest(GetSettingsStore());
+    Enter();
+    ASSERT_NE(Page().GetValuesView(), nullptr);
+    const std::string expected = "AC " + std::to_string(channel + 1);
+    EXPECT_EQ(Narrow(Page().StatusBar().GetPane(1).mainText), expected);
+    EXPECT_EQ(Narrow(Page().GetValuesView()->GetBar(0).GetCaption()), expected);
+    if (channel == 1) Shot("meter-of-channel-2");
+    Page().Close(true);
+    Page().DestroyWindow();
+    page_.reset();
+  }
+}
+
 TEST_F(BumpTestPage, ATestRunsBothPassesAndTheTileSaysWhatToDo) {
   Enter();
   ASSERT_NE(Page().GetValuesView(), nullptr);

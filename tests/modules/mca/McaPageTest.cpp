@@ -12,7 +12,10 @@
 
 #include "analysis/filters/FilterCoefs.h"
 #include "buffers/DataBuffer.h"
+#include "controls/MyStaticDisplay.h"
+#include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
 #include "controls/widgets/CMyStatusBar.h"
@@ -20,6 +23,8 @@
 #include "modules/mca/ScreenModulMca.h"
 #include "modules/mca/WndMca.h"
 #include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsMenus.h"
+#include "settings/texts/TextsMessages.h"
 #include "settings/texts/TextsModules.h"
 #include "shell/EngineLock.h"
 #include "shell/ScreenScene.h"
@@ -78,6 +83,16 @@ class McaPage : public pm::test::ScreenScene {
     const fs::path dir = fs::path(PM_SCREENS_DIR) / "mca";
     fs::create_directories(dir);
     EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
+  }
+  // The message box open now: "caption|text", or "entry" for a text entry, or "".
+  std::string OpenBox() {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+      if (auto* box = dynamic_cast<CMsgDlg*>(w)) {
+        return Narrow(box->CaptionLabel().GetStoredText()) + "|" + Narrow(box->TextLabel().GetStoredText());
+      }
+      if (dynamic_cast<CTextEditDlg*>(w) != nullptr) return "entry";
+    }
+    return std::string();
   }
   std::unique_ptr<ScreenModulMca> page_;
 };
@@ -184,6 +199,41 @@ TEST_F(McaPage, WithoutRotorBarsTheEccentricityKeyIsOffAndTheSettingsAreKept) {
   EXPECT_EQ(GetMcaSettings().rotorBars, 0);
   EXPECT_EQ(GetMcaSettings().lineFrequency, 50.0f);
   EXPECT_EQ(GetMcaSettings().speedFrequency, 24.4f);
+}
+
+// A new work folder's sensors are in g: whether the line frequency is given or detected, Start
+// ends at once with a box that names the sensors and the setting to change, and the page is idle.
+TEST_F(McaPage, SensorsWithoutCurrentEndTheStartWithTheSettingToChange) {
+  for (float line : {-1.0f, 50.0f}) {
+    SCOPED_TRACE(line);
+    GetMcaSettings() = McaSettings();
+    GetMcaSettings().lineFrequency = line;
+    SaveMca(GetSettingsStore());
+    Enter({VK_ESCAPE});
+    std::string seen;
+    ui.ScriptCall([this, &seen] {
+      seen = OpenBox();
+      Shot("sensor-unit-box");
+    });
+    ui.ScriptKey(VK_RETURN);
+    const int exhausted = ui.ScriptExhaustedCount();
+    page_->OnStartKey();
+    ui.RunUntilIdle();
+    PollUntil([this] { return !page_->IsMeasuring(); }, ScreenModul::kPollMs, 10);
+    EXPECT_EQ(seen.substr(0, seen.find('|')), Narrow(g_TextsMessages.Error)) << seen;
+    for (int ch = 1; ch <= 3; ++ch) {
+      const std::string sensor = "(g-ch" + std::to_string(ch) + ")";
+      EXPECT_NE(seen.find(sensor), std::string::npos) << seen;
+    }
+    EXPECT_NE(seen.find(Narrow(g_TextsMCA.SetSensorUnit)), std::string::npos) << seen;
+    // That one box and no other.
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted);
+    EXPECT_FALSE(page_->IsMeasuring());
+    EXPECT_TRUE(GetSoftKeyBar().IsKeyIndexEnabled(15));
+    EXPECT_EQ(Header(), Narrow(g_TextsModuls.MCSA + L" " + g_TextsMCA.Rotor));
+    Leave();
+  }
 }
 
 }  // namespace

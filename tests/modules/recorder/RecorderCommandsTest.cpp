@@ -14,6 +14,8 @@
 
 #include "RecorderPageScene.h"
 #include "common/KillAtEachCall.h"
+#include "controls/keys/ButtonPanel.h"
+#include "controls/lists/MyListBox.h"
 #include "platform/base/FaultHooks.h"
 #include "projects/ProjectRecorder.h"
 #include "records/WavExportSettings.h"
@@ -91,6 +93,55 @@ TEST_F(RecorderCommands, TheMenuOffersWhatTheCheckedRecordsAllow) {
   }
   checked.push_back("Change speed");
   EXPECT_EQ(MenuRows(), checked);
+}
+
+// The page records from the boards: the settings menu's signal source and its shortcut are off.
+TEST_F(RecorderCommands, TheSignalSourceCannotBeChosenOnThePage) {
+  Enter();
+  std::vector<SettingsItem> items;
+  Page().GetSettingsItems(items);
+  const auto source = std::find_if(items.begin(), items.end(), [](const SettingsItem& i) { return i.id == 11; });
+  ASSERT_NE(source, items.end());
+  EXPECT_FALSE(source->allowed);
+  MyListBox menu;
+  Page().FillSettingsMenu(&menu);
+  bool listed = false;
+  for (UINT i = 0; i < menu.GetCellCount(); ++i) {
+    if (menu.GetRow(i)->id != 11) continue;
+    listed = true;
+    EXPECT_EQ(menu.GetRow(i)->canTakeFocus, 0);
+  }
+  EXPECT_TRUE(listed);
+  GetInstrumentGlobals().shortcuts.assign(10, 0);
+  GetInstrumentGlobals().shortcuts[7] = 11;
+  EXPECT_FALSE(IsShortcutUsable(Page(), 7));
+}
+
+// Button mode: button 5 opens the record list's menu and says so, whatever an earlier page left on it.
+class RecorderButtons : public pm::test::RecorderPageScene {
+ protected:
+  RecorderButtons() : RecorderPageScene(1, 1140, 800) {}
+};
+
+TEST_F(RecorderButtons, ButtonFiveIsLabelledProjectWithTheList) {
+  using pm::test::Narrow;
+  GetStandardPanel().SetButtonWithText(5, nullptr, CString(L"Stale"), 1, 0);
+  Enter();
+  Page().SetupButtons();
+  ASSERT_NE(List(), nullptr);
+  EXPECT_EQ(Narrow(GetStandardPanel().GetEntry(5, 0).ShownText()), "Project");
+  EXPECT_NE(GetStandardPanel().GetEntry(5, 0).enabled, 0);
+}
+
+// The characters a record name may not hold cannot be typed into the name entry, from any
+// keyboard: they are left out as they are typed, not refused at Enter.
+TEST_F(RecorderCommands, TheNameEntryLeavesOutWhatARecordNameMayNotHold) {
+  Enter();
+  for (wchar_t c : std::wstring(L"Pump:1/b*?\"<>|.")) ui.ScriptChar(c);
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulRecorder::kNew);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Pump1b"}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 TEST_F(RecorderCommands, NamesAreRefusedTakenAndRenamedOnlyWhenChanged) {

@@ -37,7 +37,7 @@ namespace pm::test {
 
 class RecorderPageScene : public ScreenScene {
  protected:
-  RecorderPageScene() : ScreenScene(2, 1225, 864) {}
+  explicit RecorderPageScene(int style = 2, int width = 1225, int height = 864) : ScreenScene(style, width, height) {}
 
   void SetUp() override {
     ScreenScene::SetUp();

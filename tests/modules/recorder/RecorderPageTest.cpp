@@ -171,6 +171,43 @@ TEST_F(RecorderPage, TheStatusTellsTheDurationItsLimitAndTheTriggerWait) {
   }
 }
 
+// A recording triggered by a level the signal never reaches records nothing: the page says so,
+// the frozen live waveform goes, and the record is again one without data (no tail).
+TEST_F(RecorderPage, ARecordingWhoseTriggerNeverCameSaysSoAndLeavesNoTail) {
+  ASSERT_EQ(CreateRecorderProject(Records().wstring(), L"Trig"), m7100::NoError);
+  {
+    m7100::ProjectRecorder record;
+    ASSERT_EQ(record.Open(Records().wstring(), L"Trig"), m7100::NoError);
+    AcqExtraParams trigger = record.GetHeader().trigger;
+    trigger.triggerMode = 2;
+    trigger.triggerLevel = 1.0e6f;
+    trigger.triggerChannel = 0;
+    ASSERT_TRUE(record.SetAcqExtraParams(&trigger));
+    ASSERT_EQ(record.SaveHeader(), m7100::NoError);
+  }
+  ui.ScriptKey(VK_F2);
+  Enter(CString(L"Trig"));
+  ASSERT_TRUE(Page().GetRecord().IsOpen());
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  for (int round = 0; round < 40; ++round) {
+    ui.AdvanceClock(ScreenModul::kPollMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Key(VK_ESCAPE);
+  RunToEnd();
+  ui.RunUntilIdle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Trig|Nothing was recorded."}));
+  EXPECT_EQ(Page().GetLiveGraph(), nullptr);
+  EXPECT_EQ(Page().GetPreviewAll(), nullptr);
+  EXPECT_TRUE(fs::exists(Records() / "Trig" / "header"));
+  EXPECT_FALSE(fs::exists(Records() / "Trig" / "tail"));
+  EXPECT_FALSE(RecorderHasData(Records().wstring(), L"Trig"));
+  Shot("nothing-recorded");
+}
+
 TEST_F(RecorderPage, AStartNameWithoutDataOpensTheRecordAndItsSettings) {
   ASSERT_EQ(CreateRecorderProject(Records().wstring(), L"Empty"), m7100::NoError);
   ReadOpen();

@@ -16,6 +16,7 @@
 #include "modules/ultrasound/ScreenModulUltrasound.h"
 #include "modules/ultrasound/UltrasoundSettings.h"
 #include "platform/audio/FakeAudioBackend.h"
+#include "platform/base/TextCodec.h"
 #include "shell/ScreenScene.h"
 
 namespace {
@@ -114,6 +115,29 @@ TEST_F(UltrasoundPage, TheFirstWaveformIsShownWithinThreeTimesItsPeakThenEachWit
   Page().TakeReading(silent);
   EXPECT_NEAR(Bounds().second, 1.0, 1e-3);
   EXPECT_NEAR(Bounds().first, -1.0, 1e-3);
+}
+
+// The waveform is the ultrasound sensor's signal: its axis has the sensor's unit (Pa for the
+// page's own sound pressure sensor), for whatever sensor the settings hold.
+TEST_F(UltrasoundPage, TheWaveformIsInTheSensorsUnit) {
+  struct Case {
+    m7100::Unit unit;
+    const char* shown;
+  };
+  for (const Case& c : {Case{m7100::kUnitPascal, "Pa"}, Case{m7100::kUnitGAcc, "g"}}) {
+    SCOPED_TRACE(c.shown);
+    GetUltrasoundSettings().sensor = UltrasoundSettings::DefaultSensor();
+    GetUltrasoundSettings().sensor.unit = c.unit;
+    Enter();
+    Page().TakeReading(Tone(5000.0, 0.1 * std::sqrt(2.0)));
+    ShownTop();
+    EXPECT_EQ(pm::WideToUtf8(Page().GetTimeGraph().GetOrdinateUnitText().GetString()), c.shown);
+    if (c.unit == m7100::kUnitPascal) Shot("waveform-in-pa");
+    Page().Close(true);
+    Page().DestroyWindow();
+    page_.reset();
+  }
+  GetUltrasoundSettings().sensor = UltrasoundSettings::DefaultSensor();
 }
 
 TEST_F(UltrasoundPage, TheBoardsSensorIsGivenBackWhenThePageCloses) {

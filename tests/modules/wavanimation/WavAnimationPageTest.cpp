@@ -71,10 +71,13 @@ TEST_F(WavAnimationPage, AProjectIsSetUpMeasuredAnimatedSavedAndReopened) {
   for (CGraph* graph : graphs) EXPECT_EQ(*graph->GetCursorIndexRef(), 100);
   window.GetAnimationWindow()->SetTimeListener([&](double t) { window.OnAnimationTimeChanged(t); });
 
-  // View: the animation; Start Animation moves the direction on AC 1.
+  // View: the animation; Start Animation moves the direction on AC 1. The switch puts the
+  // page's key layer back to the first: a layer's keys belong to the view left.
+  Page().SelectViewMode(1);
   EXPECT_TRUE(Page().OpenToolsMenu());
   ui.RunUntilIdle();
   EXPECT_EQ(window.GetViewMode(), 0);
+  EXPECT_EQ(Page().GetViewMode(), 0);
   ASSERT_TRUE(window.GetAnimationWindow()->IsWindowVisible());
   EXPECT_FALSE(window.GetGraphWindow()->IsWindowVisible());
   EXPECT_TRUE(window.OnGraphKey2());

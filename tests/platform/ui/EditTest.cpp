@@ -84,7 +84,7 @@ TEST_F(EditTest, TypingAndCaretKeysEditWhereTheCaretIs) {
   struct Case {
     const char* name;
     std::wstring typedFirst;
-    std::vector<UINT> keys;  // then these keys; VK_SHIFT toggles Shift held
+    std::vector<UINT> keys;  // then these keys; VK_SHIFT and VK_CONTROL toggle the key held
     std::wstring typedAfter;
     std::wstring text;
     std::pair<int, int> sel;
@@ -102,16 +102,23 @@ TEST_F(EditTest, TypingAndCaretKeysEditWhereTheCaretIs) {
       {"control codes type nothing", L"a\t\x01", {}, L"", L"a", {1, 1}},
       {"enter in a single line types nothing", L"a\r", {}, L"", L"a", {1, 1}},
       {"backspace at start does nothing", L"a", {VK_HOME}, L"\b", L"a", {0, 0}},
+      {"control-A selects all, typing replaces it", L"abcd", {VK_HOME, VK_CONTROL, 'A', VK_CONTROL}, L"x", L"x",
+       {1, 1}},
+      {"A alone types its letter", L"ab", {VK_HOME, 'A'}, L"", L"aab", {1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Make(ES_AUTOHSCROLL);
     Type(c.typedFirst);
     bool shift = false;
+    bool control = false;
     for (UINT k : c.keys) {
       if (k == VK_SHIFT) {
         shift = !shift;
         if (shift) ui.PostKeyDown(VK_SHIFT); else ui.PostKeyUp(VK_SHIFT);
+      } else if (k == VK_CONTROL) {
+        control = !control;
+        if (control) ui.PostKeyDown(VK_CONTROL); else ui.PostKeyUp(VK_CONTROL);
       } else {
         ui.PostKey(k);
       }
