@@ -41,8 +41,8 @@ TEST(NewWorkFolder, SelectsTheDemonstrationSourceOnEveryBoard) {
     EXPECT_EQ(settings.GetString(board, L"name", L""), CString(L"KT9demo.txt")) << board;
   }
   // What a first start without settings would have filled in: the demonstration profiles (the board's and
-  // the two extra ones) and the machine model.
-  for (const char* shipped : {"demo/KT9demo.txt", "demo1.txt", "demo2.txt", "models/Frame.model"}) {
+  // the two extra ones), the machine model and the bearing database the calculator searches.
+  for (const char* shipped : {"demo/KT9demo.txt", "demo1.txt", "demo2.txt", "models/Frame.model", "Dtb/bdx01.kt9"}) {
     const fs::path copy = work / "data" / shipped;
     ASSERT_TRUE(fs::is_regular_file(copy)) << shipped;
     EXPECT_EQ(Bytes(copy), Bytes(fs::path(PM_SOURCE_DIR) / "data" / "work" / shipped)) << shipped;
