@@ -71,4 +71,19 @@ TEST(NewWorkFolder, TheProgramFolderHoldsTheReportTemplates) {
   }
 }
 
+
+// The help pages shipped beside the program say where this program keeps what it measures:
+// in the work folder, reaching the data volume only by an export.
+TEST(ShippedHelp, SaysThatTheDataStayInTheWorkFolderUntilExported) {
+  for (const char* style : {"help", "help2"}) {
+    const std::string page = Bytes(fs::path(PM_SOURCE_DIR) / "data" / style / "ENG" / "help.htm");
+    const std::size_t from = page.find("<h2 id=\"data\">");
+    ASSERT_NE(from, std::string::npos) << style;
+    const std::string section = page.substr(from, page.find("<h2>", from + 1) - from);
+    EXPECT_NE(section.find("saved in the work folder"), std::string::npos) << style;
+    EXPECT_NE(section.find("Export All"), std::string::npos) << style;
+    EXPECT_EQ(section.find("saved on the instrument's data volume"), std::string::npos) << style;
+  }
+}
+
 }  // namespace
