@@ -152,4 +152,30 @@ TEST_F(CalculatorXvfb, TheBearingSearchFindsAShippedBearingAndTheTopRowDigitsTyp
   EXPECT_EQ(program.Wait(30000), 0);
 }
 
+// Keys as fast as a held key repeats, from the vibration converter out to the launcher and
+// into whatever they open there (the shortcut list among others), leave a program that still
+// answers: Escape goes back step by step to the launcher, whose exit key ends the program.
+TEST_F(CalculatorXvfb, RapidKeysFromTheConverterLeaveTheProgramAnswering) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenCalculatorMenu(window);
+  Keys(window, {"Down", "Down", "Down", "Return"});  // "Vibration Units Converter"
+  Pause(500);
+  Screenshot(window, "calculator-flow", "rapid-start");
+  pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
+  pm::test::RunProgram({"xdotool", "key", "--delay", "10", "--window", window, "Down", "Down", "Return", "1", "2",
+                        "Escape", "Escape", "Escape", "F3", "Down", "Return", "Escape", "F4", "Escape", "F5", "Down",
+                        "Up", "Escape", "F6", "Escape", "Escape", "Escape"},
+                       10000, true);
+  Pause(2000);
+  Screenshot(window, "calculator-flow", "rapid-after-keys");
+  for (int i = 0; i < 4; ++i) Press(window, "Escape");
+  Pause(1000);
+  Screenshot(window, "calculator-flow", "rapid-launcher");
+  Keys(window, {"F2"});
+  EXPECT_EQ(program.Wait(30000), 0) << "the program no longer answered its keys";
+}
+
 }  // namespace
