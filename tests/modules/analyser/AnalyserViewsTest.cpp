@@ -192,6 +192,11 @@ TEST_F(AnalyserViews, TheTrendListOffersTheStoredRunsAndPreselectsTheShownOne) {
   EXPECT_EQ(Page().GetCore().GetShownRunName(), CString(kEarlyRun));
   EXPECT_TRUE(Page().GetCore().GetStoredRunNames().empty());
   EXPECT_EQ(Pane(1, CMyStatusBar::kMainText), "Trend/History - " + Narrow(FormatFileTime(pm::test::Time(10))));
+  // The right of that line tells when the record shown was measured, also after the page
+  // wrote its header again.
+  Page().UpdateHeader();
+  const std::string shownTime = Narrow(FormatFileTime(RecordBrowse::ToFileTime(GetRecordBrowse().current)));
+  EXPECT_EQ(Pane(1, CMyStatusBar::kRightText).rfind(shownTime, 0), 0u) << Pane(1, CMyStatusBar::kRightText);
   Shot("trend-view");
 
   // Shown again, the list preselects the shown run; the tools menu still acts on the trend
