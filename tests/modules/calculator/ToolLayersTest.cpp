@@ -165,6 +165,12 @@ class BearingDatabaseTest : public ToolLayersTest {
     if (raceChooser) ui.ScriptKey(VK_RETURN);  // the race chooser that follows: inner
     layer.Designation().Execute(&layer.Designation());
   }
+  // Opens the layer with the speed typed in rpm.
+  void OpenAtRpm(BearingsLayer& layer, const std::wstring& rpm) {
+    Open(layer);
+    ChooseUnit(layer.Speed(), m7100::kUnitRpm);
+    Type(layer.Speed(), rpm);
+  }
   TempDir dir;
   std::wstring path;
 };
@@ -172,9 +178,7 @@ class BearingDatabaseTest : public ToolLayersTest {
 TEST_F(BearingDatabaseTest, ABearingWithGeometryAsksForTheRaceAndOneWithFactorsShowsAtOnce) {
   BearDtbReader reader(path);
   BearingsLayer layer(&reader);
-  Open(layer);
-  ChooseUnit(layer.Speed(), m7100::kUnitRpm);
-  Type(layer.Speed(), L"60");
+  OpenAtRpm(layer, L"60");
   std::vector<CString> listed;
   PickBearing(layer, L"SKF6205", &listed, true);
   EXPECT_EQ(listed.size(), 3u);
@@ -258,9 +262,7 @@ TEST_F(ShippedBearingDatabaseTest, EveryEntryHoldsTheKinematicFactorsOfItsGeomet
 TEST_F(ShippedBearingDatabaseTest, TheSearchFindsAShippedBearingAndGivesItsFrequencies) {
   BearDtbReader reader(path);
   BearingsLayer layer(&reader);
-  Open(layer);
-  ChooseUnit(layer.Speed(), m7100::kUnitRpm);
-  Type(layer.Speed(), L"1800");
+  OpenAtRpm(layer, L"1800");
   std::vector<CString> listed;
   PickBearing(layer, L"6205", &listed, true);
   EXPECT_GE(listed.size(), 20u);
