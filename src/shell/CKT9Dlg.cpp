@@ -296,7 +296,7 @@ LRESULT CKT9Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       if (CurrentPage != nullptr) CurrentPage->SetViewMode(static_cast<int>(wParam));
       return 0;
     case SoftKeyBar::kRestoreKeysMessage:
-      if (CurrentPage != nullptr && CurrentPage->IsIdle()) CurrentPage->ExitAndRestoreKeys();
+      if (CurrentPage != nullptr) CurrentPage->LeaveIfIdle();
       return 0;
     case kScreenshotMessage:
       OnScreenshot();

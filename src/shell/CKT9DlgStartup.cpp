@@ -267,9 +267,11 @@ void CKT9Dlg::PrepareDisc(bool& calibration) {
     CreateDirTree(JoinPath(root, folder));
   }
   Log(L"Clearing KT9_DISC...");
-  ClearObsoleteData();
+  // The clearing may ask about each old project: the notice goes first, so that no question
+  // stands on a narrower framed box.
   busy.Close();
   Invalidate();
+  ClearObsoleteData();
   Log(L"Imports from KT9_DISC...");
   RunStartupScripts(root);
   calibration = IsFile(JoinPath(root, L"kt9calibrationon"));

@@ -22,6 +22,7 @@
 #include "projects/ImporterFiles.h"
 #include "core/fs/PathText.h"
 #include "settings/CatalogueTextHelpers.h"
+#include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
 
 namespace {
@@ -197,18 +198,66 @@ bool DeleteOnFlashDisc(const std::wstring& sub, const std::wstring& name, Delete
 
 constexpr const wchar_t* kModuleFolders[] = {L"KT9analyser", L"KT9octave", L"KT9route", L"KT9runup"};
 
-// The (local project, volume project) pairs of one module folder; the volume's module
-// folder is made when missing (throws when it cannot be).
-void AddModulePairs(const std::wstring& local, const std::wstring& volume, std::vector<m7100::CopierEx::PathPair>& pairs) {
+// A project folder on the volume that Export All may replace: none yet, one of the
+// instrument's (the marker "script.kt9"), or a copy that never ended (the copy marker
+// "error.kt9", which no other program writes): left as it is, it would stay broken.
+bool ReplaceableOnVolume(const std::wstring& target) {
+  return !PathExists(target.c_str()) || FileExistsIn(target, kExportMarker) || FileExistsIn(target, kErrorMarkerName);
+}
+
+// The (local project, volume project) pairs of one module folder, and the projects left out
+// as "module/project"; the volume's module folder is made when missing (throws when it
+// cannot be).
+void AddModulePairs(const std::wstring& module, const std::wstring& local, const std::wstring& volume,
+                    std::vector<m7100::CopierEx::PathPair>& pairs, std::vector<std::wstring>& skipped) {
   std::vector<WIN32_FIND_DATAW> listing;
   ListFolder(listing, local, L"*");
   for (const WIN32_FIND_DATAW& entry : listing) {
     if (!IsDirAttribute(entry)) continue;
     const std::wstring target = JoinPath(volume, entry.cFileName);
-    if (PathExists(target.c_str()) && !FileExistsIn(target, kExportMarker)) continue;
+    if (!ReplaceableOnVolume(target)) {
+      skipped.push_back(module + L"/" + entry.cFileName);
+      continue;
+    }
     pairs.emplace_back(JoinPath(local, entry.cFileName), target);
     CreateDirThrowing(CString(volume.c_str()));
   }
+}
+
+// The copy of Export All: each project that arrived whole is counted and carries the
+// instrument's marker, so that the next Export All replaces it instead of passing it over as
+// somebody else's.
+class ExportAllCopier : public m7100::CopierEx {
+ public:
+  using CopierEx::CopierEx;
+  int Copied() const { return copied_; }
+
+ protected:
+  int OnCopyEnd(const std::wstring&, const std::wstring& target) override {
+    ++copied_;
+    if (!FileExistsIn(target, kExportMarker)) CreateFileIn(target, kExportMarker);
+    return 0;
+  }
+
+ private:
+  int copied_ = 0;
+};
+
+// The closing box of Export All: how many projects were copied, and which were left out.
+void ShowExportAllSummary(int copied, std::size_t planned, bool cancelled, const std::vector<std::wstring>& skipped) {
+  CString text;
+  if (cancelled) {
+    text.Format(L"Cancelled: %d of %d projects copied.", copied, static_cast<int>(planned));
+  } else {
+    text.Format(L"%d of %d projects copied.", copied, static_cast<int>(planned));
+  }
+  if (!skipped.empty()) {
+    text += L"\nNot replaced (not the instrument's):";
+    for (const std::wstring& name : skipped) text += CString(L"\n") + name.c_str();
+  }
+  MainLog.WriteLog(0, L"Export All: %d of %d copied, %d skipped%s", copied, static_cast<int>(planned),
+                   static_cast<int>(skipped.size()), cancelled ? L", cancelled" : L"");
+  ShowMessage(g_TextsMenuGlobals.ExportAll, text);
 }
 
 }  // namespace
@@ -232,15 +281,22 @@ bool CopyDataFoldersWithProgress() {
   const std::wstring root = WaitForFlashDisc();
   if (root.empty()) return false;
   std::vector<m7100::CopierEx::PathPair> pairs;
+  std::vector<std::wstring> skipped;
   try {
     for (const wchar_t* module : kModuleFolders) {
-      AddModulePairs(JoinPath(AppPaths::Get().DataDir, module), JoinPath(root, module), pairs);
+      AddModulePairs(module, JoinPath(AppPaths::Get().DataDir, module), JoinPath(root, module), pairs, skipped);
     }
   } catch (const utils::UtilsError& error) {
     error.Show();
     return false;
   }
-  return RunWithProgress<m7100::CopierEx>(ReplaceKT9WithPX6(g_TextsMessages.SavingToHWb), std::move(pairs), true);
+  const std::size_t planned = pairs.size();
+  GuiLongProcessDlg dialog;
+  ExportAllCopier job(std::move(pairs), true, &dialog);
+  dialog.SetProcess(ReplaceKT9WithPX6(g_TextsMessages.SavingToHWb), &job);
+  MyDialog::DoModal(dialog);
+  ShowExportAllSummary(job.Copied(), planned, dialog.WasCancelled(), skipped);
+  return !dialog.GetError();
 }
 
 std::wstring GetFlashDiscSubfolder(const std::wstring& name) {

@@ -49,10 +49,13 @@ std::wstring GetFlashDiscItemPath(const std::wstring& name);
 bool DeleteFolderOnFlashDisc(const std::wstring& sub, const std::wstring& name);
 bool DeleteFileOnFlashDisc(const std::wstring& sub, const std::wstring& name);
 // Copies every project of the analyser, octave, route and run-up folders to the module's
-// folder on the volume, each replacing its namesake whole. A project folder on the volume
-// without the "script.kt9" marker is somebody else's and is left out. False, before
-// anything is copied, when a module folder on the volume cannot be made (the error is
-// shown); else true when the copy ended without a failure.
+// folder on the volume, each replacing its namesake whole; every copy that arrived whole
+// gets the "script.kt9" marker. A project folder on the volume without that marker is
+// somebody else's and is left out, unless it is a copy that never ended (it holds
+// "error.kt9"). False, before anything is copied, when a module folder on the volume cannot
+// be made (the error is shown); else the box "Export All" tells how many projects were
+// copied (and whether the user cancelled) and names those left out; true when the copy
+// ended without a failure.
 bool CopyDataFoldersWithProgress();
 
 // root/name, made when missing (CreateDirectoryOrTell); empty without a root or when the

@@ -382,8 +382,9 @@ void LayerWndRecPreviewAll::ApplyPosition(std::int64_t position) {
 
 void LayerWndRecPreviewAll::OnLButtonDown(UINT flags, CPoint point) {
   (void)flags;
+  // A press beside every row (position -1) lies before the start: it moves nothing, and a drag
+  // from there into a row moves the start.
   const std::int64_t position = PositionAt(point);
-  if (position < 0) return;
   dragStart_ = std::llabs(position - selStart_) < std::llabs(position - selEnd_);
   ApplyPosition(position);
 }

@@ -547,8 +547,16 @@ bool ScreenLauncher::OnGraphKey3() {
 }
 
 void ScreenLauncher::ToggleCursor() {
-  cursorShown_ = !cursorShown_;
-  ShowCursor(cursorShown_ ? TRUE : FALSE);
+  // The cursor is shown while the display count is not negative, and the start-up raised it:
+  // one step down would leave it shown. The count itself says what is shown, whichever
+  // launcher toggled it last.
+  if (pm::IsCursorShown()) {
+    while (ShowCursor(FALSE) >= 0) {
+    }
+  } else {
+    while (ShowCursor(TRUE) < 0) {
+    }
+  }
 }
 
 void ScreenLauncher::RunButtonCommands() {

@@ -127,7 +127,6 @@ class ScreenLauncher : public Screen, public Icon::ClickEvent {
   std::vector<CRect> dotHits_;
   bool pressed_ = false;
   CPoint lastPoint_;
-  bool cursorShown_ = true;
 };
 
 // The "hidden" member of an icons file: whether the module keyword maps to true. A missing or

@@ -165,18 +165,19 @@ void ScreenModulProject2::ClearSelectedProject() {
   std::vector<std::wstring> names;
   list->GetCheckedTexts(names, first);
   if (names.empty() || !ConfirmForProjects(g_TextsMessages.Clear, g_TextsMessages.ClearItems, names)) return;
-  std::vector<utils::UtilsError> failures;
   {
     BusyNotifier busy(g_TextsMessages.Clearing, false, false);
     for (const std::wstring& name : names) {
       utils::UtilsError failure;
       if (!TryProjectOperation(g_TextsMessages.ErrClearingProject, L"Error while clearing project",
                                [&] { ClearProjectData(CString(name.c_str())); }, failure)) {
-        failures.push_back(failure);
+        // Told as it happens, then the next project: the notice steps aside while the box is up.
+        busy.Close();
+        ShowFailure(failure);
+        busy.Open(g_TextsMessages.Clearing, false, false);
       }
     }
   }
-  for (const utils::UtilsError& failure : failures) ShowFailure(failure);
   ShowProjectList();
   if (MySelectDlg* shown = GetProjectList(); shown != nullptr && first >= 0 &&
                                               static_cast<UINT>(first) < shown->GetCellCount()) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ProgramXvfbScene.h"
 
@@ -48,6 +50,9 @@ class CalculatorXvfb : public pm::test::ProgramXvfbScene {
   // Where the converter's type chooser and From unit sit in the 1225 x 864 window.
   static constexpr std::pair<int, int> kTypeChooser{400, 212};
   static constexpr std::pair<int, int> kFromUnit{425, 338};
+  // Where the bearing calculator's designation and speed entries sit.
+  static constexpr std::pair<int, int> kDesignation{826, 212};
+  static constexpr std::pair<int, int> kSpeed{238, 212};
   // The unit id of the velocity's From unit in the converter's file; -1 when it has none.
   int VelocityFromUnitId() const {
     std::ifstream in(fs::path(work_.path()) / "data" / "units");
@@ -102,6 +107,75 @@ TEST_F(CalculatorXvfb, TheKeypadAddsAndTheConverterKeepsItsUnitOverARestart) {
     EXPECT_EQ(program.Wait(30000), 0);
   }
   EXPECT_EQ(VelocityFromUnitId(), 6) << "the reopened converter wrote another unit back";
+}
+
+// A new work folder holds the bearing database (as `make run`'s does): the bearing calculator's
+// search finds a bearing of it and the calculator gives its frequencies. The standard
+// calculator takes the digits of the keyboard's top row.
+TEST_F(CalculatorXvfb, TheBearingSearchFindsAShippedBearingAndTheTopRowDigitsType) {
+  PrepareWork();
+  const fs::path dtb = fs::path(work_.path()) / "data" / "Dtb";
+  fs::create_directories(dtb);
+  fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "Dtb" / "bdx01.kt9", dtb / "bdx01.kt9");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenCalculatorMenu(window);
+  Keys(window, {"Return"});  // "Standard Calculator"
+  Pause(500);
+  Keys(window, {"1", "2", "KP_Add", "3", "0", "Return"});
+  Screenshot(window, "calculator-flow", "standard-top-row-42");
+  EXPECT_TRUE(WaitForLine("CalculatorEngine: 12+30 = 42", 5000));
+  Keys(window, {"Escape", "Escape"});
+  Keys(window, {"Down", "Down", "Down", "Down", "Return"});  // "Bearings Calculator"
+  Pause(500);
+  Screenshot(window, "calculator-flow", "bearings-empty");
+  // The designation opens the search over the database.
+  Click(window, kDesignation);
+  Pause(500);
+  Screenshot(window, "calculator-flow", "bearings-search");
+  Type(window, "6205");
+  Screenshot(window, "calculator-flow", "bearings-search-6205");
+  Keys(window, {"Return"});
+  Pause(500);
+  Screenshot(window, "calculator-flow", "bearings-race");
+  Keys(window, {"Return"});  // the inner race turns
+  Click(window, kSpeed);
+  Type(window, "30");
+  Keys(window, {"Return"});
+  Screenshot(window, "calculator-flow", "bearings-6205-at-30Hz");
+  const std::vector<std::string> lines = LogLines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.rfind("Bearing database: cannot read", 0) == 0; }),
+            0);
+  Keys(window, {"Escape", "Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+// Keys as fast as a held key repeats, from the vibration converter out to the launcher and
+// into whatever they open there (the shortcut list among others), leave a program that still
+// answers: Escape goes back step by step to the launcher, whose exit key ends the program.
+TEST_F(CalculatorXvfb, RapidKeysFromTheConverterLeaveTheProgramAnswering) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenCalculatorMenu(window);
+  Keys(window, {"Down", "Down", "Down", "Return"});  // "Vibration Units Converter"
+  Pause(500);
+  Screenshot(window, "calculator-flow", "rapid-start");
+  pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
+  pm::test::RunProgram({"xdotool", "key", "--delay", "10", "--window", window, "Down", "Down", "Return", "1", "2",
+                        "Escape", "Escape", "Escape", "F3", "Down", "Return", "Escape", "F4", "Escape", "F5", "Down",
+                        "Up", "Escape", "F6", "Escape", "Escape", "Escape"},
+                       10000, true);
+  Pause(2000);
+  Screenshot(window, "calculator-flow", "rapid-after-keys");
+  for (int i = 0; i < 4; ++i) Press(window, "Escape");
+  Pause(1000);
+  Screenshot(window, "calculator-flow", "rapid-launcher");
+  Keys(window, {"F2"});
+  EXPECT_EQ(program.Wait(30000), 0) << "the program no longer answered its keys";
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The calibration station page in the real program on a real X server, by the keys xdotool
 // presses: the flag file on the data volume starts the program into the page, an old CSV
 // file is kept on "No", a setting typed in the settings list, connecting (no converter: the
-// page keeps trying) and stopping it, and the program left from MENU; a new start finds the
-// setting kept in "calib.cfg" and the CSV file untouched.
+// page keeps trying) and stopping it, a measurement that fails without a board, and the
+// program left from MENU; a new start finds the setting kept in "calib.cfg" and the CSV file
+// untouched.
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,21 @@ TEST_F(CalibrationXvfb, TheFlagFileStartsThePageWhoseSettingAndCsvAreKept) {
     Keys(window, {"F2"});
     ASSERT_TRUE(WaitForLine("shift kdown: stop connecting", 10000));
     Screenshot(window, "calibration-xvfb", "stopped-connecting");
+    // Start a local measurement: without a measuring board it cannot begin; Escape stops it,
+    // and the board's error comes in a box with its caption. A measurement that failed adds
+    // nothing to the CSV file.
+    Keys(window, {"Return"});
+    ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+    Pause(1500);
+    Screenshot(window, "calibration-xvfb", "measuring-without-board");
+    Keys(window, {"Escape"});
+    Screenshot(window, "calibration-xvfb", "device-error-box");
+    for (int i = 0; i < 3 && CountNewLines("Meas stopped") == 0; ++i) {
+      Keys(window, {"Return"});
+      Pause(1000);
+    }
+    ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+    Screenshot(window, "calibration-xvfb", "after-failed-measurement");
     Exit(window, program, "first");
   }
   std::string cfg = Read(Data() / "calib.cfg");

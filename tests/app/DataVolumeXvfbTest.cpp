@@ -1,5 +1,6 @@
 // The data volume as a user meets it in the real program: old update packages are cleared
-// at start, and MENU, "Export All" copies the module folders' projects to the volume.
+// at start, and MENU, "Export All" copies the module folders' projects to the volume, copies
+// again a project whose earlier copy never ended, and tells what it copied and left out.
 
 #include <gtest/gtest.h>
 
@@ -50,11 +51,38 @@ TEST_F(DataVolumeXvfb, OldUpdatesGoAtStartAndExportAllCopiesTheProjects) {
   Screenshot(window, "datavolume", "settings-menu");
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForPath(Volume() / "KT9analyser" / "Plant" / "script", 20000));
-  Pause(1000);
+  ASSERT_TRUE(WaitForLine("Export All: 1 of 1 copied, 0 skipped", 20000));
   Screenshot(window, "datavolume", "after-export");
+  Keys(window, {"Return"});  // the closing box
   EXPECT_EQ(Read(Volume() / "KT9analyser" / "Plant" / "script"), "plant");
   EXPECT_EQ(Read(Volume() / "KT9analyser" / "Foreign" / "script"), "foreign");
   EXPECT_EQ(Read(Volume() / "KT9route" / "Walk" / "script"), "walk");
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+// An Export All cancelled part-way left "Plant" on the volume with part of its data and the
+// copy marker; "Foreign" there is somebody else's folder of a local project's name.
+TEST_F(DataVolumeXvfb, ExportAllCopiesABrokenCopyAgainAndTellsWhatItLeftOut) {
+  WriteSettingsWithDemoSource();
+  Write(Work() / "data" / "KT9analyser" / "Plant" / "script", "plant");
+  Write(Work() / "data" / "KT9analyser" / "Plant" / "records" / "r1", "record one");
+  Write(Work() / "data" / "KT9analyser" / "Foreign" / "script", "mine");
+  Write(Volume() / "KT9analyser" / "Plant" / "error.kt9", "");
+  Write(Volume() / "KT9analyser" / "Plant" / "records" / "r1", "rec");
+  Write(Volume() / "KT9analyser" / "Foreign" / "script", "foreign");
+  pm::test::Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  Keys(window, {"F11", "Up", "Up", "Up", "Return"});
+  ASSERT_TRUE(WaitForLine("Export All: 1 of 1 copied, 1 skipped", 20000));
+  Screenshot(window, "datavolume", "export-all-closing-box");
+  Keys(window, {"Return"});
+  Screenshot(window, "datavolume", "export-all-closed");
+  EXPECT_EQ(Read(Volume() / "KT9analyser" / "Plant" / "records" / "r1"), "record one");
+  EXPECT_FALSE(fs::exists(Volume() / "KT9analyser" / "Plant" / "error.kt9"));
+  EXPECT_TRUE(fs::exists(Volume() / "KT9analyser" / "Plant" / "script.kt9"));
+  EXPECT_EQ(Read(Volume() / "KT9analyser" / "Foreign" / "script"), "foreign");
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 }

@@ -41,8 +41,8 @@ TEST(NewWorkFolder, SelectsTheDemonstrationSourceOnEveryBoard) {
     EXPECT_EQ(settings.GetString(board, L"name", L""), CString(L"KT9demo.txt")) << board;
   }
   // What a first start without settings would have filled in: the demonstration profiles (the board's and
-  // the two extra ones) and the machine model.
-  for (const char* shipped : {"demo/KT9demo.txt", "demo1.txt", "demo2.txt", "models/Frame.model"}) {
+  // the two extra ones), the machine model and the bearing database the calculator searches.
+  for (const char* shipped : {"demo/KT9demo.txt", "demo1.txt", "demo2.txt", "models/Frame.model", "Dtb/bdx01.kt9"}) {
     const fs::path copy = work / "data" / shipped;
     ASSERT_TRUE(fs::is_regular_file(copy)) << shipped;
     EXPECT_EQ(Bytes(copy), Bytes(fs::path(PM_SOURCE_DIR) / "data" / "work" / shipped)) << shipped;
@@ -73,6 +73,21 @@ TEST(NewWorkFolder, TheProgramFolderHoldsTheReportTemplates) {
   for (const char* name : {"bal1_templ.rtf", "bal2_templ.rtf"}) {
     const fs::path templ = fs::path(paths.ProgramTemplatesDir) / name;
     EXPECT_TRUE(fs::is_regular_file(templ)) << templ;
+  }
+}
+
+
+// The help pages shipped beside the program say where this program keeps what it measures:
+// in the work folder, reaching the data volume only by an export.
+TEST(ShippedHelp, SaysThatTheDataStayInTheWorkFolderUntilExported) {
+  for (const char* style : {"help", "help2"}) {
+    const std::string page = Bytes(fs::path(PM_SOURCE_DIR) / "data" / style / "ENG" / "help.htm");
+    const std::size_t from = page.find("<h2 id=\"data\">");
+    ASSERT_NE(from, std::string::npos) << style;
+    const std::string section = page.substr(from, page.find("<h2>", from + 1) - from);
+    EXPECT_NE(section.find("saved in the work folder"), std::string::npos) << style;
+    EXPECT_NE(section.find("Export All"), std::string::npos) << style;
+    EXPECT_EQ(section.find("saved on the instrument's data volume"), std::string::npos) << style;
   }
 }
 

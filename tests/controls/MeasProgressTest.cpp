@@ -77,15 +77,17 @@ class MeasProgress : public pm::test::DialogScene {
     });
   }
   // The texts of the message boxes End shows, each answered with Enter.
+  // Their captions go to the given list.
   std::vector<std::wstring> RunEnd(MeasProgressUi& progress, int boxes, std::vector<std::wstring>* captions = nullptr) {
     std::vector<std::wstring> texts;
     for (int i = 0; i < boxes; ++i) {
-      ui.ScriptCall([&, captions] {
-        for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
-          if (auto* box = dynamic_cast<CMsgDlg*>(w)) {
-            texts.push_back(box->TextLabel().GetStoredText().str());
-            if (captions != nullptr) captions->push_back(box->CaptionLabel().GetStoredText().str());
-          }
+      ui.ScriptCall([&] {
+        for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+          auto* box = dynamic_cast<CMsgDlg*>(w);
+          if (box == nullptr) continue;
+          texts.push_back(box->TextLabel().GetStoredText().str());
+          if (captions != nullptr) captions->push_back(box->CaptionLabel().GetStoredText().str());
+        }
       });
       ui.ScriptKey(VK_RETURN);
     }
@@ -296,9 +298,8 @@ TEST_F(MeasProgress, EndReportsEveryBoardsProblem) {
   EXPECT_EQ(texts[0], L"End of Record");
   EXPECT_EQ(texts[1], L"Writing error");
   EXPECT_EQ(texts[2].rfind(L"B: Memory size required", 0), 0u) << pm::WideToUtf8(texts[2]);
-  // A board's error is a device error and says so in its caption.
-  ASSERT_EQ(captions.size(), 3u);
-  EXPECT_EQ(captions[2], L"Error");
+  // The problems are told as errors; the end of a record is none.
+  EXPECT_EQ(captions, (std::vector<std::wstring>{L"", L"Error", L"Error"}));
   EXPECT_FALSE(progress.GetTile(1)->IsWindowVisible());
 
   // A replay that loops switches the end-of-record message off.

@@ -267,7 +267,11 @@ TEST_F(ExportAll, CopiesTheProjectsAndReplacesOnlyMarkedNamesakes) {
   WriteFile(root_ / "KT9analyser" / "Theirs" / "script", "theirs");
   WriteFile(root_ / "KT9analyser" / "Other" / "script", "other");
   ScriptJobEnd();
+  std::wstring caption, text;
+  ExpectBox(caption, text);
   ASSERT_TRUE(CopyDataFoldersWithProgress());
+  EXPECT_EQ(caption, L"Export All");
+  EXPECT_EQ(text, L"2 of 2 projects copied.\nNot replaced (not the instrument's):\nKT9analyser/Theirs");
   const auto read = [](const fs::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -278,6 +282,35 @@ TEST_F(ExportAll, CopiesTheProjectsAndReplacesOnlyMarkedNamesakes) {
   EXPECT_EQ(read(root_ / "KT9analyser" / "Other" / "script"), "other");
   EXPECT_FALSE(fs::exists(root_ / "KT9analyser" / "loose.txt"));
   EXPECT_EQ(read(root_ / "KT9runup" / "Run1" / "script"), "runup");
+  // The copies carry the instrument's marker: the next Export All replaces them again.
+  EXPECT_TRUE(fs::exists(root_ / "KT9runup" / "Run1" / "script.kt9"));
+  EXPECT_TRUE(fs::exists(root_ / "KT9analyser" / "Mine" / "script.kt9"));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// An Export All that was cancelled part-way leaves a project on the volume with part of its
+// data and the copy marker but no "script.kt9": the next one copies it again, whole.
+TEST_F(ExportAll, ACopyThatNeverEndedIsReplacedAndTheNextExportReplacesItsOwnCopies) {
+  WriteFile(data_ / "KT9analyser" / "Plant" / "script", "plant");
+  WriteFile(data_ / "KT9analyser" / "Plant" / "records" / "r1", "record one");
+  WriteFile(root_ / "KT9analyser" / "Plant" / "error.kt9", "");
+  WriteFile(root_ / "KT9analyser" / "Plant" / "records" / "r1", "rec");  // cut short
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (int run = 0; run < 2; ++run) {
+    if (run == 1) WriteFile(data_ / "KT9analyser" / "Plant" / "records" / "r2", "record two");
+    ScriptJobEnd();
+    std::wstring caption, text;
+    ExpectBox(caption, text);
+    ASSERT_TRUE(CopyDataFoldersWithProgress()) << run;
+    EXPECT_EQ(text, L"1 of 1 projects copied.") << run;
+    EXPECT_EQ(read(root_ / "KT9analyser" / "Plant" / "records" / "r1"), "record one") << run;
+    EXPECT_FALSE(fs::exists(root_ / "KT9analyser" / "Plant" / "error.kt9")) << run;
+    EXPECT_TRUE(fs::exists(root_ / "KT9analyser" / "Plant" / "script.kt9")) << run;
+  }
+  EXPECT_EQ(read(root_ / "KT9analyser" / "Plant" / "records" / "r2"), "record two");
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
@@ -296,7 +329,10 @@ TEST_F(ExportAll, AModuleFolderThatCannotBeMadeStopsBeforeAnythingIsCopied) {
   // Nothing to export: the dialog runs and ends without a failure.
   Clean();
   ScriptJobEnd();
+  std::wstring caption, text;
+  ExpectBox(caption, text);
   EXPECT_TRUE(CopyDataFoldersWithProgress());
+  EXPECT_EQ(text, L"0 of 0 projects copied.");
 }
 
 TEST_F(FlashDiscTransfers, ImportsTheAnnouncedFilesAndSkipsNamesThatAreNoFileName) {

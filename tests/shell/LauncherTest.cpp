@@ -326,6 +326,37 @@ class ClassicLauncherScene : public LauncherScene {
 
 TEST_F(ClassicLauncherScene, TheProfileListAndTheSensorMenuAnswerTheKeys) { ExpectListsAnswerTheKeys(); }
 
+// F10 and Escape held with the sensor key hide the mouse cursor and show it again, though the
+// start-up raised the display count; the cursor's own state decides, not what the launcher
+// did last (another launcher may have shown it meanwhile).
+TEST_F(ClassicLauncherScene, TheServiceCombinationHidesAndShowsTheMouseCursor) {
+  Open();
+  const auto count = [] {
+    const int raised = ShowCursor(TRUE);
+    ShowCursor(FALSE);
+    return raised - 1;
+  };
+  const int before = count();
+  ShowCursor(TRUE);  // as the start-up does
+  ui.PostKeyDown(VK_F10);
+  ui.PostKeyDown(VK_ESCAPE);
+  ui.RunUntilIdle();
+  ASSERT_TRUE(pm::IsCursorShown());
+  EXPECT_TRUE(launcher->OpenSensorMenu());
+  EXPECT_FALSE(pm::IsCursorShown());
+  while (ShowCursor(TRUE) < 0) {
+  }
+  EXPECT_TRUE(launcher->OpenSensorMenu());
+  EXPECT_FALSE(pm::IsCursorShown());
+  EXPECT_TRUE(launcher->OpenSensorMenu());
+  EXPECT_TRUE(pm::IsCursorShown());
+  EXPECT_EQ(launcher->GetMenuList(), nullptr) << "the combination opens no sensor menu";
+  ui.PostKeyUp(VK_ESCAPE);
+  ui.PostKeyUp(VK_F10);
+  ui.RunUntilIdle();
+  for (int now = count(); now != before; now = count()) ShowCursor(now < before ? TRUE : FALSE);
+}
+
 TEST_F(ClassicLauncherScene, FTenAndEscapeHeldWithTheExitKeyLogTheTerminatingShortcut) {
   Open();
   {

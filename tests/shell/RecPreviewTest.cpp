@@ -344,6 +344,19 @@ TEST_F(RecPreviewTest, APressMovesTheNearerEndOfTheSelection) {
   EXPECT_EQ(all.GetSelectionEnd(), all.PositionAt(nearEnd));
   // Outside every row nothing happens.
   EXPECT_EQ(all.PositionAt({plot.left, 1}), -1);
+  // A press there after one that chose the end moves nothing, and a drag from it into a row
+  // moves the start, the whole selection (its end cut at the view's end).
+  const std::int64_t before = all.GetSelectionStart(), span = all.GetSelectionEnd() - before;
+  ui.PressAt({onScreen.left + plot.left, onScreen.top + 1});
+  ui.RunUntilIdle();
+  EXPECT_EQ(all.GetSelectionStart(), before);
+  const POINT into{plot.left + (plot.right - plot.left) / 4, y};
+  ui.MoveTo({onScreen.left + into.x, onScreen.top + into.y});
+  ui.RunUntilIdle();
+  ui.ReleaseAt({onScreen.left + into.x, onScreen.top + into.y});
+  ui.RunUntilIdle();
+  EXPECT_EQ(all.GetSelectionStart(), all.PositionAt(into));
+  EXPECT_GT(all.GetSelectionEnd() - all.GetSelectionStart(), span / 2);
   all.DestroyWindow();
 }
 

@@ -477,10 +477,14 @@ TEST_F(ProjectPage2Test, ClearDataGoesOnPastAFailingProjectAndShowsOneError) {
   ReadOpen(seen);
   ui.ScriptKey(VK_RETURN);  // Yes to "Clear (3 items)?"
   ReadOpen(seen);
+  // The error comes as it happens: "Pump", after "Fan", is not cleared yet.
+  bool pumpUntouched = false;
+  ui.ScriptCall([&] { pumpUntouched = fs::exists(ModuleFolder() / "Pump" / "data"); });
   ui.ScriptKey(VK_RETURN);  // OK on the one error
   ReadOpen(seen);
   Command(ScreenModulProject2::kClearData);
   EXPECT_EQ(seen, (std::vector<std::string>{"box Clear (3 items)?", "box Error while clearing project"}));
+  EXPECT_TRUE(pumpUntouched);
   EXPECT_FALSE(fs::exists(ModuleFolder() / "Blower" / "data"));
   EXPECT_TRUE(fs::exists(ModuleFolder() / "Fan" / "data" / "run1.bin"));
   EXPECT_FALSE(fs::exists(ModuleFolder() / "Pump" / "data"));

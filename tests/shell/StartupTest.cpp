@@ -1,21 +1,28 @@
 // The main window's start-up: the imports from the data volume (empty files remove, patterns,
 // skins, a bearing table that does not convert), the first page from the setting "open",
-// the wait after a cold start, the disc-space warning, the one power-management start and
-// brand 3's start picture.
+// the wait after a cold start, the disc-space warning, the question about an old project on
+// the volume, the one power-management start and brand 3's start picture.
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
 
 #include "boards/Instrument.h"
 #include "common/TempDir.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/CNotifyWnd.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
 #include "platform/base/TextCodec.h"
+#include "platform/base/Volumes.h"
+#include "platform/ui/FullRepaint.h"
 #include "platform/base/WinTime.h"
 #include "shell/MainWindowScene.h"
 
@@ -168,6 +175,48 @@ TEST_F(Startup, ADiscMoreThanEightyPercentFullIsWarnedOnce) {
   // 80 % and an unknown figure show nothing: no box waits for a script.
   dlg->WarnFullDisc(80);
   dlg->WarnFullDisc(-1);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// On a large volume short of space the start-up asks about each old project. The question
+// stands alone: the notice "Checking PX6_DISC" that was up while the volume was prepared is
+// gone, so no narrower framed box shows around the question.
+TEST_F(Startup, TheQuestionAboutAnOldProjectHasNoNoticeBehindIt) {
+  const AppPaths& paths = pm::test::WorkLayout();
+  const fs::path project = P(paths.FlashDiscDir) / "KT9analyser" / "OldPlant";
+  WriteTextFile((project / "script").wstring(), "old");
+  // 400 days before the clock the start-up reads.
+  const auto seconds = static_cast<time_t>(pm::NowUtcFileTime() / 10000000 - 11644473600LL - 400LL * 24 * 3600);
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (project / "script").c_str(), times, 0), 0);
+  const std::string volume = pm::WideToUtf8(paths.FlashDiscDir);
+  const pm::DiskSpaceScope space([volume](const std::string& path, pm::DiskSpace& figures) {
+    figures.total = 64ull << 30;
+    figures.freeToCaller = figures.totalFree = path.rfind(volume, 0) == 0 ? figures.total / 100 : figures.total / 2;
+    return true;
+  });
+  std::wstring caption;
+  std::vector<std::wstring> notices;
+  ui.ScriptCall([&] {
+    ui.RunUntilIdle();
+    for (CWnd* w : ListChildWindows(dlg.get(), nullptr, nullptr, true)) {
+      if (auto* box = dynamic_cast<CMsgDlg*>(w)) caption = box->CaptionLabel().GetStoredText().str();
+      if (auto* notice = dynamic_cast<CNotifyWnd*>(w)) {
+        CString text;
+        notice->GetWindowText(text);
+        notices.push_back(text.str());
+      }
+    }
+    Shot("startup-old-project-question");
+    // Nothing stale around it either: the screen is what a full repaint draws.
+    const CRect stale = pm::ScreenDifferenceFromFullRepaint();
+    EXPECT_TRUE(stale.IsRectEmpty()) << stale.left << "," << stale.top << " " << stale.Width() << "x" << stale.Height();
+  });
+  ui.ScriptKey(VK_F3);  // No: the project stays
+  Make();
+  EXPECT_EQ(caption, L"Delete \"Analyzer/OldPlant\" from PX6_DISC?");
+  EXPECT_TRUE(notices.empty()) << pm::WideToUtf8(notices.front());
+  EXPECT_TRUE(fs::exists(project));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

@@ -32,6 +32,8 @@ class CTextEditDlg : public MyDialog {
   // -1 (the default, or beyond the text) selects the whole text; else the caret stands there.
   void SetCaretPosition(int position) { caretPosition_ = position; }
   int GetMode() const { return mode_; }
+  // The characters the entry keys leave out.
+  const CString& GetExcluded() const { return excluded_; }
   MyDisplay& Edit() { return edit_; }
   // The excluded characters are left out however they are typed (from the PC keyboard too),
   // not only from the on-screen keys.

@@ -1,6 +1,8 @@
 #include "controls/progress/MeasProgressUi.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "boards/BoardStatus.h"
 #include "boards/FtdiDriver.h"
@@ -8,7 +10,6 @@
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/dialogs/CMsgDlg.h"
-#include "controls/draw/WindowHelpers.h"
 #include "controls/dialogs/CNotifyWnd.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/SystemPowerManagement.h"
@@ -81,7 +82,7 @@ WaitTexts RetriggerWaitTexts(int kind) {
   }
 }
 
-void ShowBox(const CString& text, const CString& caption = CString()) {
+void ShowBox(const CString& caption, const CString& text) {
   CMsgDlg box(caption, CMsgDlg::kOk, 0, text);
   MyDialog::DoModal(box);
 }
@@ -268,8 +269,7 @@ void MeasProgressUi::PlaceTiles() {
     tile.MoveBottomRight(screen.right, bottom);
     tile.DrawTexts();
     tile.ShowWindow(SW_SHOW);
-    // The next tile sits on this one, wherever it ended up.
-    bottom = GetWindowNormalTop(&tile);
+    bottom -= tileHeight_;
   }
 }
 
@@ -356,11 +356,11 @@ bool MeasProgressUi::End() {
   if (statusBar_ && statusBar_->GetSafeHwnd()) statusBar_->SetLastPaneText(L"");
   if (CWnd* main = AfxGetMainWnd()) main->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 
-  std::vector<CString> messages;
-  // A board's error is a device error: its box says so in its caption, as the boxes of a
-  // device that cannot start do.
-  std::vector<CString> boardErrors;
-  if (discFull_) messages.push_back(g_TextsError.NoSpace);
+  // A problem of the measurement is told under the caption of every other error box; the end
+  // of a record is no problem and keeps a box without one.
+  std::vector<std::pair<CString, CString>> messages;
+  const CString& error = g_TextsMessages.Error;
+  if (discFull_) messages.emplace_back(error, g_TextsError.NoSpace);
   Instrument& instrument = GetInstrument();
   bool dataFinished = false, writeError = false;
   for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
@@ -369,21 +369,18 @@ bool MeasProgressUi::End() {
       writeError |= s->IsWriteError();
     }
   }
-  if (dataFinished && endOfRecordMessage_) messages.push_back(g_TextsError.EndOfRec);
-  if (writeError) messages.push_back(GetRetText(m7100::Write));
+  if (dataFinished && endOfRecordMessage_) messages.emplace_back(CString(), g_TextsError.EndOfRec);
+  if (writeError) messages.emplace_back(error, GetRetText(m7100::Write));
   for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
     const BoardStatus* s = instrument.GetBoardStatus(i);
     if (!s || s->GetError() == 0) continue;
     const CString text = s->GetError() == BoardStatus::kErrMemory ? g_TextsMessages.MemNotAvail
                                                                     : FormatMeasErrorText(s->GetError());
-    boardErrors.push_back(BoardLetter(i) + L": " + text);
+    messages.emplace_back(error, BoardLetter(i) + L": " + text);
   }
-  std::vector<CString> after;
-  if (GetInstrumentGlobals().stopIfIcpError && icpSeen_ && !ignoreIcp_) after.push_back(g_TextsError.Icp);
-  for (const CString& message : messages) ShowBox(message);
-  for (const CString& message : boardErrors) ShowBox(message, g_TextsMessages.Error);
-  for (const CString& message : after) ShowBox(message);
-  return !messages.empty() || !boardErrors.empty() || !after.empty();
+  if (GetInstrumentGlobals().stopIfIcpError && icpSeen_ && !ignoreIcp_) messages.emplace_back(error, g_TextsError.Icp);
+  for (const auto& [caption, text] : messages) ShowBox(caption, text);
+  return !messages.empty();
 }
 
 bool CheckMeasHardware() {

@@ -106,7 +106,7 @@ void FillActualViewRows(MyListBox& menu, const AnalyserMenuState& s) {
 void FillMeasurementRows(MyListBox& menu, const AnalyserMenuState& s) {
   const bool sel = s.selected;
   const bool limits = sel && s.selectedHasStatistics;
-  if (s.view == AnalyserMenuState::View::kGraphs && s.trendMode == 1) {
+  if (s.graphs && s.trendMode == 1) {
     menu.AddCommandItem(g_TextsMenuMeas.Info, kToolInfo, sel);
     menu.AddCommandItem(g_TextsLimits.Limits, kToolLimits, limits);
     return;

@@ -30,7 +30,8 @@ struct AnalyserMenuState {
   bool currentItemHasData = false;  // the current row's item itself
   double enteredSpeed = 0.0;
 
-  // Graph window.
+  // Graph window (also behind a shown list).
+  bool graphs = false;        // a graph window exists
   int trendMode = 0;          // 0 actual values, 1 trend
   bool singleSet = false;     // the actual set is one measurement
   bool setDataWithSubtree = false;

@@ -490,8 +490,9 @@ bool ScreenModulAnalyser::OnStopKey() {
     return true;
   }
   if (NodeType() != kNodeMeasPlace) {
-    const ProjectItem* point = core_.GetSetPointItem();
-    const std::uint32_t placeId = point != nullptr ? point->id : 0;
+    std::uint32_t parentId = 0, placeId = 0;
+    bool twoLevel = false;
+    GetCurrentPlaceIds(parentId, placeId, twoLevel);
     if (!DropGraphWindow(1, true)) return true;
     core_.CloseActualSet();
     ShowItemList();

@@ -167,6 +167,12 @@ void ScreenModulAnalyser::UpdateHeader() {
   // A list of file times keeps the framework's time of its current row there.
   MySelectDlg* list = GetSecondList() != nullptr ? GetSecondList() : GetListWindow();
   if (list != nullptr && list->options.fileTimes) return;
+  // In the trend view the place is the graph window's: the time of the record shown (the left
+  // text keeps the start of the trend range).
+  if (graphWnd_ && trendMode == 1 && ShownList(kItemList) == nullptr) {
+    graphWnd_->UpdateRecordTimeText();
+    return;
+  }
   const bool speedShown = (graphWnd_ && trendMode == 0) || ShownList(kItemList) != nullptr;
   bar.SetPaneText(speedShown ? SpeedText(core_) : CString(), 1, CMyStatusBar::kRightText);
 }

@@ -50,6 +50,10 @@ void ScreenModulAnalyser::GatherMenuState(AnalyserMenuState& s) {
     if (items->HasCurrent()) s.currentItemHasData = core_.SubtreeHasData(items->GetCurItemId(), false);
   } else if (graphWnd_) {
     s.view = View::kGraphs;
+  }
+  // The tools menu acts on the graph window also while a list (the trend list) stands over it.
+  if (graphWnd_) {
+    s.graphs = true;
     s.trendMode = GetTrendDisplayMode();
     s.singleSet = core_.IsSingleMeasurementSet();
     s.setDataWithSubtree = HasSetData(true);

@@ -88,8 +88,9 @@ void ScreenModulAnalyser::AddMeasurementFromTemplate(int index) {
 void ScreenModulAnalyser::InsertTemplate() {
   LoadSharedList();
   StatusBar().SetPaneText(g_TextsMessages.InsertBasicMeasurement, 0, CMyStatusBar::kMainText);
-  CTextEditDlg entry(g_TextsMessages.EnterName, CString(), ScreenModulProject::kMaxNameLength,
-                     ScreenModulProject::kNameExcluded, false);
+  // A template's name is a text in the one template file, never a file name: every character
+  // may be typed. Only an empty name is refused, as it could not be told apart in the list.
+  CTextEditDlg entry(g_TextsMessages.EnterName, CString(), ScreenModulProject::kMaxNameLength, CString(), false);
   CString name;
   for (;;) {
     if (MyDialog::DoModal(entry) != MyDialog::kOk) {

@@ -105,7 +105,11 @@ void StdCalculatorLayer::SetupSoftKeys(SoftKeyBar& bar) {
   CalculatorLayer::SetupSoftKeys(bar);
   bar.SetKey(kBackspaceKey, nullptr, true, nullptr, &ftBackspace_);
   bar.SetKey(kEnterKey, nullptr, true, nullptr, &ftEquals_);
-  for (UINT digit = 0; digit < 10; ++digit) bar.BindKeyCode(VK_NUMPAD0 + digit, true, &ftDigits_[digit]);
+  // A desktop keyboard has the digits twice, on the keypad and in the top row: both type them.
+  for (UINT digit = 0; digit < 10; ++digit) {
+    bar.BindKeyCode(VK_NUMPAD0 + digit, true, &ftDigits_[digit]);
+    bar.BindKeyCode(L'0' + digit, true, &ftDigits_[digit]);
+  }
   bar.BindKeyCode(VK_MULTIPLY, true, &ftTimes_);
   bar.BindKeyCode(VK_ADD, true, &ftPlus_);
   bar.BindKeyCode(VK_SUBTRACT, true, &ftMinus_);

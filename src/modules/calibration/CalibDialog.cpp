@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <limits>
 
+#include "calibration/KpEngine.h"
+#include "calibration/KpThread.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
+#include "core/fs/AppPaths.h"
 #include "platform/base/KernelObject.h"
 #include "dialogs/ParamChoices.h"
 #include "dialogs/TypedNumbers.h"
@@ -25,14 +28,35 @@ CString IntText(long long value) {
   return text;
 }
 
-// The absolute value of the typed integer (0 without one), held within the target's range.
+// The absolute value of the typed integer, stored when it is a number within 0..limit; other
+// text is refused with the dialogs' message and the stored value stays (a count beyond what
+// the engine takes would only fail at the start, and a wrapped one would measure something
+// else than was typed).
 template <class T>
-void StoreAbsoluteInteger(T& target, const CString& text) {
+void StoreAbsoluteInteger(T& target, const CString& text, const CString& rowName, std::uint32_t limit) {
   double value = 0.0;
-  if (!TryParseDouble(value, text)) value = 0.0;
+  if (!TryParseDouble(value, text)) {
+    ShowInvalidValue(rowName, text);
+    return;
+  }
   value = std::trunc(std::fabs(value));
-  const double limit = static_cast<double>(std::numeric_limits<T>::max());
-  target = static_cast<T>(value > limit ? limit : value);
+  if (value > static_cast<double>(limit)) {
+    ShowInvalidValue(rowName, text);
+    return;
+  }
+  target = static_cast<T>(value);
+}
+
+// A typed number of the dialog: text that holds no number is refused with the dialogs'
+// message instead of being read as 0.
+bool ReadCalibNumber(double& value, const CString& text, const CString& rowName) {
+  double read = 0.0;
+  if (!TryParseDouble(read, text)) {
+    ShowInvalidValue(rowName, text);
+    return false;
+  }
+  value = read;
+  return true;
 }
 
 // A file that holds at least one byte.
@@ -159,7 +183,7 @@ void CalibDialog::CheckValue(const CString& text, UINT rowId) {
   double value = 0.0;
   switch (rowId) {
     case kSensitivityRow:
-      if (ReadTypedNumber(value, text, L"Sensor Sensitivity")) device.sensor.sensitivity = value;
+      if (ReadCalibNumber(value, text, L"Sensor Sensitivity")) device.sensor.sensitivity = value;
       break;
     case kSensorUnitRow:
       device.sensor.unit = text;
@@ -168,19 +192,19 @@ void CalibDialog::CheckValue(const CString& text, UINT rowId) {
       config_.meas.unit = text;
       break;
     case kMeasCountRow:
-      StoreAbsoluteInteger(device.proc.measCnt, text);
+      StoreAbsoluteInteger(device.proc.measCnt, text, g_TextsCalibDlg.NumberOfMeasurements, KpEngine::kMaxMeasCnt);
       break;
     case kMeasLengthRow:
-      StoreAbsoluteInteger(device.proc.measLen, text);
+      StoreAbsoluteInteger(device.proc.measLen, text, g_TextsCalibDlg.MeasNS, KpEngine::kMaxBlockSamples);
       break;
     case kSettlingLengthRow:
-      StoreAbsoluteInteger(device.proc.settlingLen, text);
+      StoreAbsoluteInteger(device.proc.settlingLen, text, g_TextsCalibDlg.SettlingNS, KpEngine::kMaxBlockSamples);
       break;
     case kHighPassRow:
-      if (ReadTypedNumber(value, text, g_TextsCalibDlg.Highpass)) device.filters.hp = std::fabs(value);
+      if (ReadCalibNumber(value, text, g_TextsCalibDlg.Highpass)) device.filters.hp = std::fabs(value);
       break;
     case kLowPassRow:
-      if (ReadTypedNumber(value, text, g_TextsCalibDlg.Lowpass)) device.filters.lp = std::fabs(value);
+      if (ReadCalibNumber(value, text, g_TextsCalibDlg.Lowpass)) device.filters.lp = std::fabs(value);
       break;
     default:
       break;
@@ -196,8 +220,11 @@ void CalibDialog::OnKeyRight() {
 }
 
 void CalibDialog::ChooseCsvPath() {
-  CFileDialog files(TRUE, L".csv", config_.output.csvPath, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, kCsvFilter,
-                    AfxGetMainWnd());
+  // The results file may be a new one: only its folder must exist. The list opens where the
+  // page writes a bare name, the data folder.
+  const std::wstring start = config_.output.csvPath.IsEmpty() ? AppPaths::Get().DataDir
+                                                                : ResolveInDataFolder(config_.output.csvPath);
+  CFileDialog files(TRUE, L".csv", start.c_str(), OFN_PATHMUSTEXIST, kCsvFilter, AfxGetMainWnd());
   if (files.DoModal() == IDOK) {
     config_.output.csvPath = files.GetPathName();
     if (HoldsData(config_.output.csvPath) &&

@@ -33,6 +33,7 @@
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
 #include "settings/texts/TextsModules.h"
+#include "texts/ValidationMessages.h"
 
 namespace {
 
@@ -307,6 +308,7 @@ void ScreenModulCalib::TryConnect() {
 void ScreenModulCalib::OnRestart(bool connected) {
   if (IsMeasuring() || CheckBattery(true)) return;
   MainLog.WriteLog(Logger::kDefaultLevel, L"Starting meas");
+  measured_ = false;
   GetInstrument().ResetBoardStates();
   UpdateHeader();
   if (CheckMeasHardware()) {
@@ -333,6 +335,7 @@ void ScreenModulCalib::StopMeasurement() {
 void ScreenModulCalib::PollEngine() {
   bool mismatch = false, newer = false;
   engine_->GetResults(config_, results_, mismatch, newer);
+  if (newer && !(results_.frequencies.empty() && results_.amplitudes.empty())) measured_ = true;
   if (mismatch) {
     CreateResultWnd();
   } else if (newer && !results_.amplitudes.empty() && resultWnd_ != nullptr) {
@@ -395,13 +398,21 @@ void ScreenModulCalib::OnMeasStopped() {
   state_ = link_ != nullptr ? kConnected : kIdle;
   UpdateSoftKeys();
   UpdateHeader();
-  if (config_.output.exportCsv) ExportCsv();
+  // A measurement that failed before its first result adds no line: an empty list would be
+  // stored as a reading of 0, and older results as a new reading.
+  if (config_.output.exportCsv && measured_) ExportCsv();
   MainLog.WriteLog(Logger::kDefaultLevel, L"Meas stopped");
 }
 
 // ---- CSV export
 
 void ScreenModulCalib::ExportCsv() {
+  // Without a file the system's "path not found" would blame a path nobody typed: the box
+  // names the setting that is missing.
+  if (config_.output.csvPath.IsEmpty()) {
+    ShowMessage(CString(L"Error write report"), FormatInvalidValue(g_TextsCalibDlg.CsvPath, L""));
+    return;
+  }
   {
     CNotifyWnd notice(g_TextsCalib.ExportToCsv, false, false);
     UpdateWindow();

@@ -116,6 +116,8 @@ class ScreenModulCalib : public ScreenModul {
   std::unique_ptr<KpThread> link_;
   std::unique_ptr<KpWnd> resultWnd_;
   int state_ = kIdle;
+  // The measurement running or last ended published results of its own.
+  bool measured_ = false;
 
  public:
   FtionVoid<ScreenModulCalib> ftStartLocal{this, &ScreenModulCalib::StartLocal, false};

@@ -168,6 +168,7 @@ TEST_F(AnalyserMenus, TheToolsMenuByCase) {
   AnalyserMenuState s;
   s.mode = AnalyserMode::kAnalyser;
   s.view = View::kGraphs;
+  s.graphs = true;
   s.selected = true;
   s.exportsInstalled = true;
   s.canCsv = true;

@@ -10,6 +10,7 @@
 #include "analysis/MeasTemplateList.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/entry/CTextEditDlg.h"
 #include "core/MainLogCapture.h"
 #include "core/text/FileTexts.h"
 #include "datamodel/units/Unit.h"
@@ -177,6 +178,32 @@ TEST_F(AnalyserTemplates, InsertAppendsAfterTheLastRowAndRefusesADuplicateName) 
   EXPECT_TRUE(Page().OnListAction());
   ui.RunUntilIdle();
   EXPECT_EQ(GetSharedList().GetCount(), static_cast<int>(after.size()));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The name takes every character (the templates live in one file: no character names a file),
+// and an empty name is refused with "Invalid name." and asked again.
+TEST_F(AnalyserTemplates, InsertTakesEveryCharacterAndRefusesAnEmptyName) {
+  OpenPoint();
+  NewBasic();
+  Templates()->SelectLast();
+  CString leftOut = L"?";
+  ui.ScriptCall([&] {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* entry = dynamic_cast<CTextEditDlg*>(w)) leftOut = entry->GetExcluded();
+  });
+  ui.ScriptKey(VK_RETURN);  // nothing typed
+  Look();
+  ui.ScriptKey(VK_RETURN);  // the box
+  const std::wstring name = L"Fan 1/2 <ISO>: \"a\"|b?*.\\";
+  Type(name);
+  ui.ScriptKey(VK_RETURN);
+  oks_ = 1;
+  EXPECT_TRUE(Page().OnListAction());
+  ui.RunUntilIdle();
+  EXPECT_EQ(seen_, (std::vector<std::string>{"Invalid name."}));
+  EXPECT_EQ(Narrow(leftOut), "") << "the entry's keys leave characters out";
+  EXPECT_EQ(Narrow(Templates()->GetCurText()), Narrow(CString(name.c_str())));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

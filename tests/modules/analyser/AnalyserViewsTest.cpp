@@ -192,11 +192,28 @@ TEST_F(AnalyserViews, TheTrendListOffersTheStoredRunsAndPreselectsTheShownOne) {
   EXPECT_EQ(Page().GetCore().GetShownRunName(), CString(kEarlyRun));
   EXPECT_TRUE(Page().GetCore().GetStoredRunNames().empty());
   EXPECT_EQ(Pane(1, CMyStatusBar::kMainText), "Trend/History - " + Narrow(FormatFileTime(pm::test::Time(10))));
+  // The right of that line tells when the record shown was measured, also after the page
+  // wrote its header again.
+  Page().UpdateHeader();
+  const std::string shownTime = Narrow(FormatFileTime(RecordBrowse::ToFileTime(GetRecordBrowse().current)));
+  EXPECT_EQ(Pane(1, CMyStatusBar::kRightText).rfind(shownTime, 0), 0u) << Pane(1, CMyStatusBar::kRightText);
   Shot("trend-view");
 
-  // Shown again, the list preselects the shown run; Escape closes it and keeps the view.
+  // Shown again, the list preselects the shown run; the tools menu still acts on the trend
+  // view behind it (the same rows, enabled alike); Escape closes it and keeps the view.
+  const auto toolRows = [this] {
+    MyListBox menu;
+    Page().FillToolsMenu(&menu);
+    std::vector<std::string> rows;
+    for (UINT i = 0; i < menu.GetCellCount(); ++i) {
+      rows.push_back(std::to_string(menu.GetCell(i)->id) + (menu.GetCell(i)->canTakeFocus != 0 ? "" : "-"));
+    }
+    return rows;
+  };
+  const std::vector<std::string> trendViewTools = toolRows();
   ViewTrend();
   EXPECT_EQ(SecondCurrent(), Label(kEarlyRun));
+  EXPECT_EQ(toolRows(), trendViewTools);
   Press(VK_ESCAPE);
   EXPECT_EQ(SecondListId(), 0);
   EXPECT_EQ(Page().GetCore().GetShownRunName(), CString(kEarlyRun));

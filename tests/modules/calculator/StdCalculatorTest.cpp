@@ -135,6 +135,24 @@ TEST_F(StdCalculatorTest, NumericKeypadMinusSubtractsAndTheSignKeyStartsANegativ
   EXPECT_EQ(layer.GetResultDisplay().GetText(), CString(L"-2"));
 }
 
+// The digits of the keyboard's top row type as the keypad's do, in both calculators.
+TEST_F(StdCalculatorTest, TheTopRowDigitsTypeAsTheKeypadDigits) {
+  StdCalculatorLayer standard;
+  ScienCalculatorLayer scientific;
+  for (StdCalculatorLayer* layer : {&standard, static_cast<StdCalculatorLayer*>(&scientific)}) {
+    Open(*layer);
+    SoftKeyBar& bar = GetSoftKeyBar();
+    layer->SetupSoftKeys(bar);
+    for (UINT key : std::initializer_list<UINT>{'1', '2', VK_ADD, VK_NUMPAD0 + 3, '0', '9', '8', '7', '6', '5', '4'}) {
+      EXPECT_TRUE(bar.HandleKey(key, 0)) << key;
+    }
+    EXPECT_EQ(layer->GetResultDisplay().GetText(), CString(L"12+30987654"));
+    EXPECT_TRUE(bar.HandleKey(VK_RETURN, 0));
+    EXPECT_EQ(layer->GetResultDisplay().GetText(), CString(L"30987666"));
+    layer->DestroyWindow();
+  }
+}
+
 TEST_F(StdCalculatorTest, EscapeClearsAnExpressionAndClosesOnAnEmptyOne) {
   StdCalculatorLayer layer;
   int ended = -1;

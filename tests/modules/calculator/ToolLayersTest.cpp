@@ -165,6 +165,12 @@ class BearingDatabaseTest : public ToolLayersTest {
     if (raceChooser) ui.ScriptKey(VK_RETURN);  // the race chooser that follows: inner
     layer.Designation().Execute(&layer.Designation());
   }
+  // Opens the layer with the speed typed in rpm.
+  void OpenAtRpm(BearingsLayer& layer, const std::wstring& rpm) {
+    Open(layer);
+    ChooseUnit(layer.Speed(), m7100::kUnitRpm);
+    Type(layer.Speed(), rpm);
+  }
   TempDir dir;
   std::wstring path;
 };
@@ -172,9 +178,7 @@ class BearingDatabaseTest : public ToolLayersTest {
 TEST_F(BearingDatabaseTest, ABearingWithGeometryAsksForTheRaceAndOneWithFactorsShowsAtOnce) {
   BearDtbReader reader(path);
   BearingsLayer layer(&reader);
-  Open(layer);
-  ChooseUnit(layer.Speed(), m7100::kUnitRpm);
-  Type(layer.Speed(), L"60");
+  OpenAtRpm(layer, L"60");
   std::vector<CString> listed;
   PickBearing(layer, L"SKF6205", &listed, true);
   EXPECT_EQ(listed.size(), 3u);
@@ -206,6 +210,70 @@ TEST_F(BearingDatabaseTest, AMissingDatabaseShowsItsErrorAndTheLayerGoesOn) {
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_EQ(layer.GetBearing().kind, Bearing::kDefault);
   EXPECT_TRUE(Type(layer.Speed(), L"25"));  // the layer still works
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// The database a new work folder ships with (data/work, made by tools/bearinggen).
+class ShippedBearingDatabaseTest : public BearingDatabaseTest {
+ protected:
+  void SetUp() override {
+    BearingDatabaseTest::SetUp();
+    path = (std::filesystem::path(PM_SOURCE_DIR) / "data" / "work" / "Dtb" / "bdx01.kt9").wstring();
+  }
+};
+
+// Every entry reads back with a geometry a bearing can have, and its stored factors and the
+// factors the program computes for either turning race are the kinematic ones of that
+// geometry: r = d/D cos(angle), cage (1 -+ r)/2, ball spin D/2d (1 - r^2), races n/2 (1 -+ r).
+TEST_F(ShippedBearingDatabaseTest, EveryEntryHoldsTheKinematicFactorsOfItsGeometry) {
+  BearingDatabase database;
+  ASSERT_TRUE(database.Read(path)) << database.GetError();
+  ASSERT_GE(database.Entries().size(), 20u);
+  for (const BearingEntry& entry : database.Entries()) {
+    const std::string name = WideToUtf8(entry.name.GetString());
+    EXPECT_EQ(entry.flags, 0) << name;
+    EXPECT_GE(entry.ballCount, 6) << name;
+    EXPECT_GT(entry.ballDiameter, 0.0) << name;
+    EXPECT_LT(entry.ballDiameter, entry.pitchDiameter / 2) << name;
+    EXPECT_GE(entry.contactAngle, 0.0) << name;
+    EXPECT_LE(entry.contactAngle, 45.0) << name;
+    const double r = entry.ballDiameter / entry.pitchDiameter * std::cos(entry.contactAngle * kPi / 180);
+    const double n = entry.ballCount;
+    EXPECT_NEAR(entry.ftf, (1 - r) / 2, 1e-12) << name;
+    EXPECT_NEAR(entry.bsf, entry.pitchDiameter / (2 * entry.ballDiameter) * (1 - r * r), 1e-12) << name;
+    EXPECT_NEAR(entry.bpfo, n / 2 * (1 - r), 1e-12) << name;
+    EXPECT_NEAR(entry.bpfi, n / 2 * (1 + r), 1e-12) << name;
+    // The two races differ only in the cage: the ball passes do not depend on which turns.
+    for (unsigned char outer : {0, 1}) {
+      Bearing bearing;
+      bearing.SetGeometry(&entry);
+      bearing.outerRingRotates = outer;
+      EXPECT_NEAR(bearing.Ftf(), outer ? (1 + r) / 2 : (1 - r) / 2, 1e-12) << name;
+      EXPECT_NEAR(bearing.Bpfo(), n / 2 * (1 - r), 1e-12) << name;
+      EXPECT_NEAR(bearing.Bpfi(), n / 2 * (1 + r), 1e-12) << name;
+      EXPECT_NEAR(bearing.Bsf(), entry.bsf, 1e-12) << name;
+    }
+  }
+}
+
+// The search of the bearing calculator lists the shipped bearings, and one picked gives its
+// defect frequencies at the typed speed: a 6205 (9 balls of 7.938 mm on 39.04 mm) at
+// 1800 rpm, inner race turning.
+TEST_F(ShippedBearingDatabaseTest, TheSearchFindsAShippedBearingAndGivesItsFrequencies) {
+  BearDtbReader reader(path);
+  BearingsLayer layer(&reader);
+  OpenAtRpm(layer, L"1800");
+  std::vector<CString> listed;
+  PickBearing(layer, L"6205", &listed, true);
+  EXPECT_GE(listed.size(), 20u);
+  EXPECT_EQ(layer.Designation().GetText(), CString(L"6205"));
+  EXPECT_EQ(layer.Balls().GetText(), CString(L"9"));
+  const double r = 7.938 / 39.04, f = 1800.0 / 60;
+  EXPECT_NEAR(Shown(layer.ResultRow(BearingsLayer::kBpfo)), f * 4.5 * (1 - r), 1e-4);
+  EXPECT_NEAR(Shown(layer.ResultRow(BearingsLayer::kBpfi)), f * 4.5 * (1 + r), 1e-4);
+  EXPECT_NEAR(Shown(layer.ResultRow(BearingsLayer::kBsf)), f * 39.04 / (2 * 7.938) * (1 - r * r), 1e-4);
+  EXPECT_NEAR(Shown(layer.ResultRow(BearingsLayer::kFtf)), f * (1 - r) / 2, 1e-4);
+  Shot("bearings-shipped-database");
   EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 

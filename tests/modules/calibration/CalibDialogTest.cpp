@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/TempDir.h"
+#include "common/WorkLayout.h"
 #include "dialogs/SettingsScene.h"
 #include "modules/calibration/CalibDialog.h"
 #include "platform/ui/FileDialog.h"
@@ -77,6 +78,53 @@ TEST_F(CalibDialogTest, TypedValuesAreTakenAsAbsoluteValues) {
   EXPECT_EQ(dialog.GetConfig().meas.unit, CString(L"m/s2"));
 }
 
+// Text that holds no number, and counts beyond what the engine takes (a start would only fail
+// with "error config"), are refused at entry with the dialogs' message; the stored value
+// stays. The largest count the engine takes is stored.
+TEST_F(CalibDialogTest, NonNumbersAndCountsBeyondTheEngineAreRefusedAtEntry) {
+  struct Case {
+    UINT row;
+    const wchar_t* typed;
+    bool refused;
+  };
+  const Case cases[] = {{CalibDialog::kSensitivityRow, L"abc", true},
+                        {CalibDialog::kMeasLengthRow, L"99999999999", true},
+                        {CalibDialog::kMeasLengthRow, L"4194305", true},
+                        {CalibDialog::kMeasLengthRow, L"4194304", false},
+                        {CalibDialog::kSettlingLengthRow, L"x1", true},
+                        {CalibDialog::kMeasCountRow, L"10001", true},
+                        {CalibDialog::kMeasCountRow, L"10000", false},
+                        {CalibDialog::kLowPassRow, L"fast", true}};
+  for (const Case& c : cases) {
+    const KpConfig defaults;
+    CalibDialog dialog;
+    dialog.SetConfig(defaults);
+    Build(dialog);
+    bool seen = false;
+    std::vector<Step> steps = {Open(dialog, c.row), Type(c.typed)};
+    // The box names the row as the list shows it.
+    const CString message = CString(LabelOf(dialog, c.row).c_str()) + L": invalid value";
+    if (c.refused) steps.push_back([&] {
+      seen = FindChildWindow(&main, message) != nullptr;
+      ui.PostKey(VK_RETURN);
+    });
+    steps.push_back(Key(VK_LEFT));
+    EXPECT_TRUE(Run(dialog, steps));
+    const KpConfig& got = dialog.GetConfig();
+    const std::wstring typed = c.typed;
+    EXPECT_EQ(seen, c.refused) << typed;
+    EXPECT_EQ(got.device.sensor.sensitivity, defaults.device.sensor.sensitivity) << typed;
+    EXPECT_EQ(got.device.proc.settlingLen, defaults.device.proc.settlingLen) << typed;
+    EXPECT_EQ(got.device.filters.lp, defaults.device.filters.lp) << typed;
+    if (c.row == CalibDialog::kMeasLengthRow) {
+      EXPECT_EQ(got.device.proc.measLen, c.refused ? defaults.device.proc.measLen : 4194304u) << typed;
+    }
+    if (c.row == CalibDialog::kMeasCountRow) {
+      EXPECT_EQ(got.device.proc.measCnt, c.refused ? defaults.device.proc.measCnt : 10000u) << typed;
+    }
+  }
+}
+
 TEST_F(CalibDialogTest, AChosenCsvWithDataIsKeptOnNoAndEmptiedOnYes) {
   TempDir dir;
   const fs::path csv = fs::path(dir.path()) / "results.csv";
@@ -112,6 +160,38 @@ TEST_F(CalibDialogTest, AnEmptyCsvIsTakenWithoutAQuestion) {
                [&] { asked = FindChildWindow(&main, L"Delete old data?") != nullptr; }, Key(VK_LEFT)});
   EXPECT_FALSE(asked);
   EXPECT_EQ(dialog.GetConfig().output.csvPath, CString(csv.wstring().c_str()));
+}
+
+// The results file may be a new one, only its folder must exist; the list opens in the data
+// folder, where the page writes a bare name.
+TEST_F(CalibDialogTest, ANewCsvFileCanBeNamedAndTheListOpensInTheDataFolder) {
+  const fs::path data(WorkLayout().DataDir);
+  fs::create_directories(data);
+  fs::remove(data / "new-results.csv");
+  CalibDialog dialog;
+  dialog.SetConfig(KpConfig());
+  std::wstring folder;
+  CString refusal;
+  CFileDialog* files = nullptr;
+  const bool saved = Run(dialog, {Open(dialog, CalibDialog::kCsvPathRow),
+                                  [&] {
+                                    files = dynamic_cast<CFileDialog*>(CWnd::GetFocus()->GetParent());
+                                    ASSERT_NE(files, nullptr);
+                                    folder = files->GetFolder();
+                                    files->NameLine().SetWindowText(L"nowhere/x.csv");
+                                    ui.PostKey(VK_RETURN);
+                                  },
+                                  [&] {
+                                    refusal = files->GetRefusal();
+                                    files->NameLine().SetWindowText(L"new-results");
+                                    ui.PostKey(VK_RETURN);
+                                  },
+                                  Key(VK_LEFT)});
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(fs::path(folder), data.lexically_normal());
+  EXPECT_EQ(refusal, CString(L"The path does not exist."));
+  EXPECT_EQ(dialog.GetConfig().output.csvPath, CString((data / "new-results.csv").lexically_normal().wstring().c_str()));
+  EXPECT_FALSE(fs::exists(data / "new-results.csv"));  // made by the first export, not by choosing it
 }
 
 // The file-open dialog itself: listing, filters, the default extension and its refusals.

@@ -306,14 +306,43 @@ TEST_F(CalibPage, ALocalMeasurementShowsItsResultsAndAppendsThemToTheCsvFile) {
   expected << Median(r.frequencies) << ';' << r.amplitudes[0] << ';' << r.amplitudes[1] << ';' << r.amplitudes[2]
            << ";\r\n";
   EXPECT_EQ(ReadFile(DataFile("results.csv")), expected.str());
-  // A second run appends its own line.
+  // A second run appends its own line (once it has results of its own).
+  const std::uint32_t firstRun = r.stamp;
   Press(15);
-  ASSERT_TRUE(RunUntil([&] { return Page().GetResults().amplitudes.size() == 3; }));
+  ASSERT_TRUE(RunUntil([&] { return Page().GetResults().stamp != firstRun && Page().GetResults().amplitudes.size() == 3; }));
   Press(10);
   ASSERT_TRUE(RunUntil([&] { return !Page().IsMeasuring(); }));
   const std::string twice = ReadFile(DataFile("results.csv"));
   EXPECT_EQ(std::count(twice.begin(), twice.end(), '\n'), 2) << twice;
   EXPECT_EQ(twice.rfind(expected.str(), 0), 0u);
+}
+
+// A measurement the engine refuses ends without a result: its error is told, and the CSV
+// file gets no line (an empty result would read as a measured 0).
+TEST_F(CalibPage, AMeasurementThatFailedAddsNothingToTheCsvFile) {
+  fs::remove(DataFile("failed.csv"));
+  WriteConfig("exportCsv=1\r\ncsvPath=failed.csv\r\n", "proc.measLen=4194305\r\n");
+  Enter();
+  AnswerBoxes(1);
+  Press(15);
+  ASSERT_TRUE(RunUntil([&] { return !Page().IsMeasuring(); }));
+  ASSERT_EQ(seenBoxes_->size(), 1u);
+  EXPECT_EQ((*seenBoxes_)[0], "error config (measLen)");
+  EXPECT_TRUE(Page().GetResults().amplitudes.empty());
+  EXPECT_FALSE(fs::exists(DataFile("failed.csv"))) << ReadFile(DataFile("failed.csv"));
+}
+
+// Export on without a file: the box names the missing setting, not a system error.
+TEST_F(CalibPage, ExportWithoutACsvPathNamesTheMissingSetting) {
+  WriteConfig("exportCsv=1\r\ncsvPath=\r\n");
+  Enter();
+  Press(15);
+  ASSERT_TRUE(RunUntil([&] { return Page().GetResults().amplitudes.size() == 3; }));
+  AnswerBoxes(1);
+  Press(10);
+  ASSERT_TRUE(RunUntil([&] { return !Page().IsMeasuring(); }));
+  ASSERT_EQ(seenBoxes_->size(), 1u);
+  EXPECT_EQ((*seenBoxes_)[0], "Csv path: invalid value");
 }
 
 TEST_F(CalibPage, ACsvFileThatCannotBeWrittenIsToldAndTheResultsStay) {
