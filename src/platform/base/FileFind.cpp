@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 
 #include "platform/base/FaultHooks.h"
+#include "platform/base/Format.h"
 #include "platform/base/KernelObject.h"
 #include "platform/base/NativePath.h"
+#include "platform/base/PlatformLogSink.h"
 #include "platform/base/TextCodec.h"
 
 namespace pm {
@@ -104,6 +106,15 @@ bool IsVolumeRoot(const std::string& folder) {
   return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
+// A listed name is used as one name in the path of a later delete, copy or rename, and
+// paths take '\' for a separator: a name holding one (which no Windows volume can list)
+// would lead that call out of the folder, so it is left out of every listing.
+bool IsOneName(const std::string& name) {
+  if (name.find('\\') == std::string::npos) return true;
+  PlatformLogSink::Write(FormatW(L"Listing: the name \"%s\" holds a separator and is skipped", Utf8ToWide(name)));
+  return false;
+}
+
 class FindObject final : public KernelObject {
  public:
   // A search over an open folder.
@@ -129,6 +140,7 @@ class FindObject final : public KernelObject {
       if (!entry) return End(errno);
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
+      if (!IsOneName(name)) continue;
       if (Matches(name) && Report(name, data)) return true;
     }
     return End(0);
