@@ -173,7 +173,8 @@ m7100::Ret RenameWithoutSuffix(const std::wstring& path, const std::wstring& suf
 // syncs the folder; 0 or 24.
 m7100::Ret RestoreErrFile(const std::wstring& path);
 
-// Listings: the find data of each entry ("." and ".." left out) in search order.
+// Listings: the find data of each entry in search order; "." and "..", and a name holding
+// a separator of either kind (which a path would read as several), are left out.
 
 // Appends the entries of the search for folder/mask (an empty result when nothing
 // matches); 14 for a missing folder (the listing left as it is); a search that fails
