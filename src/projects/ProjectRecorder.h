@@ -4,7 +4,8 @@
 //   "data"        equal blocks of 8-sample groups and a 16-byte block head,
 //   "preview"     one frame of floats per data block (tacho, DC values, AC min and max),
 //   "tail"        the RecorderTail chunk,
-//   "notices.txt" the notes of the recording.
+//   "notices.txt" the notes of the recording,
+//   "speed"       only while a decided speed change moves its new "data" and "preview" in.
 // The recording processor streams blocks into an open project; the player, preview and
 // converters open it again to read. Older recordings were one file under the name; Open
 // answers 4 for them so that the caller offers the conversion.
