@@ -28,9 +28,6 @@ namespace m7100 {
 
 namespace {
 
-// The folder in which "script" and the extension are replaced together.
-constexpr wchar_t kScriptsSet[] = L"scripts";
-
 bool IsStreamError(int code) { return code == Eof || code == Read || code == FileDescriptor; }
 
 // One item of a stream of items: the file size reached before an item is a clean end;
@@ -150,7 +147,7 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
   }
   // "script" and the extension saved together: a replace a kill cut short is finished
   // before either is read.
-  const Ret finished = FinishFilesTogether(GetPath(), kScriptsSet);
+  const Ret finished = FinishFilesTogether(GetPath(), kScriptsSetName);
   if (finished != NoError) {
     MainLog.WriteLog(0, L"Route project %s: an interrupted save cannot be finished: %d (%s)", GetPath(),
                      static_cast<int>(finished), GetRetLogText(finished));
@@ -295,7 +292,7 @@ Ret ProjectAnalyser::SaveWithScriptex() {
   if (built != NoError) return built;
   const std::string scriptex = JsonFileText(extension_);
   DropProjectInfoFile(GetPath());
-  const Ret saved = ReplaceFilesTogether(GetPath(), kScriptsSet, [&](const std::wstring& making) {
+  const Ret saved = ReplaceFilesTogether(GetPath(), kScriptsSetName, [&](const std::wstring& making) {
     const Ret written = WriteFileUnsynced(JoinPath(making, GetNamePart(GetScriptPath())), script.data(), script.size());
     if (written != NoError) return written;
     return WriteFileUnsynced(JoinPath(making, GetNamePart(GetScriptexPath())), scriptex.data(), scriptex.size());
@@ -307,6 +304,16 @@ Ret ProjectAnalyser::SaveWithScriptex() {
   ClearChangeFlags();
   extensionChanged_ = false;
   return NoError;
+}
+
+Ret ProjectAnalyser::SaveChanges() {
+  if (IsModified() && IsScriptexModified()) return SaveWithScriptex();
+  Ret result = IsModified() ? Save() : NoError;
+  if (IsScriptexModified()) {
+    const Ret saved = SaveScriptex();
+    if (result == NoError) result = saved;
+  }
+  return result;
 }
 
 Ret ProjectAnalyser::SaveAs(const std::wstring& newFolder, const std::wstring& newName) {

@@ -121,6 +121,9 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   // "info" follows. 18 without folder or name, else 0 or the file layer's code with the
   // old files in place and the change flags set.
   Ret SaveWithScriptex();
+  // What changed: the tree and the extension together when both did, else the one that
+  // did; 0 when nothing changed, else the first failing code.
+  Ret SaveChanges();
   Ret SaveAs(const std::wstring& folder, const std::wstring& name);
   // Saves under a new folder and name with every item reset and no data; 9 when the
   // project folder exists already. The copy is made under "<name>.tmp" with the

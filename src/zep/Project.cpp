@@ -127,9 +127,8 @@ void Project::Create(const std::wstring& folder) {
   filesTaken_ = true;
   modified_ = false;
   dataChanged_ = false;
-  if (!FileExists(path_)) ZEP_THROW_IF(CreateDirTree(path_));
-  WriteZepFile();
-  WriteScript();
+  // A copy takes its source's settings and setup: never the one without the other.
+  WriteZepFileAndScript();
 }
 
 void Project::Save() {

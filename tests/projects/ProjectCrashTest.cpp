@@ -182,6 +182,38 @@ TEST(ProjectCrash, RouteSaveKilledAtEachCallIsListedAsItOpens) {
   EXPECT_GE(kills, 8u);
 }
 
+// A save of what changed, where both the tree and its extension did (an item's limits
+// follow it, and the clearing and reset of a route save through it), killed at each call:
+// the list first shows the summary of the tree that opening then finds, and the tree and
+// the extension are both old or both new.
+TEST(ProjectCrash, ChangedTreeAndExtensionAreFoundBothOldOrBothNewAndListedAsTheyOpen) {
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = KillAtEachCall(
+      dir.path(), [](const std::string& root) { MakeRoute(root, kOldRoute); },
+      [](const std::string& root) {
+        ProjectAnalyser project;
+        if (project.Open(W(root), L"Route", false) != m7100::NoError) return false;
+        SetStates(project, kNewRoute);
+        project.SetScriptexMember("generation", Json::Value("new"));
+        return project.SaveChanges() == m7100::NoError;
+      },
+      [](const KillRun& run) {
+        ProjectListFacts facts;
+        ReadProjectListFacts(W(run.root), L"Route", true, false, facts);
+        ProjectAnalyser project;
+        ASSERT_EQ(project.Open(W(run.root), L"Route", false), m7100::NoError) << Where(run);
+        const bool isNew = HasStates(project, kNewRoute);
+        EXPECT_TRUE(isNew || HasStates(project, kOldRoute)) << Where(run);
+        EXPECT_EQ(project.GetScriptexMember("generation").isString(), isNew) << Where(run);
+        EXPECT_FALSE(project.GetItemLimits(4).isNull()) << Where(run);
+        EXPECT_EQ(facts.info.summaryFlags, (isNew ? kNewRoute : kOldRoute).infoFlags) << Where(run);
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(isNew);
+        }
+      });
+  EXPECT_GE(kills, 10u);
+}
+
 // ---- Copy of a route without its data
 
 std::set<std::wstring> RepairListing(const std::string& root) {

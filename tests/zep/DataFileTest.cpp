@@ -144,6 +144,41 @@ TEST(ZepDataFile, SettingsAndSetupAppliedTogetherAreFoundBothOldOrBothNew) {
   EXPECT_GE(kills, 8u);
 }
 
+// A project created from an open one (the copy of a project) killed at each file call:
+// the copy is found with both the settings and the setup of its source, or with neither.
+TEST(ZepDataFile, ACopyIsFoundWithTheSettingsAndSetupOfItsSourceOrWithNeither) {
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(),
+      [](const std::string& root) {
+        MakeApsProject(root + "/p", false);
+        zep::Project project;
+        project.Open(pm::Utf8ToWide(root + "/p"));
+        zep::ZepSettings settings = project.GetSettings();
+        settings.vibrationScale = 0.75;
+        project.SetSettings(settings);
+      },
+      [](const std::string& root) {
+        zep::Project project;
+        project.Open(pm::Utf8ToWide(root + "/p"));
+        project.Create(pm::Utf8ToWide(root + "/c"));
+        return true;
+      },
+      [](const pm::test::KillRun& run) {
+        SCOPED_TRACE(run.killedAt);
+        zep::Project copy;
+        ASSERT_EQ(CodeOf([&] { copy.Open(pm::Utf8ToWide(run.root + "/c")); }), 0);
+        const bool sourceSettings = copy.GetSettings().vibrationScale == 0.75;
+        const bool sourceSetup = copy.GetMeasItem().node.measurement.definition.type == kMeasAps;
+        EXPECT_EQ(sourceSettings, sourceSetup);
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(sourceSettings);
+        }
+        EXPECT_FALSE(std::filesystem::exists(run.root + "/c/settings"));
+      });
+  EXPECT_GE(kills, 6u);
+}
+
 TEST(ZepDataFile, AnAmplitudePhaseRecordIsStoredInTheDocumentedLayoutAndRewrittenInPlace) {
   TempDir dir;
   zep::Project project;
