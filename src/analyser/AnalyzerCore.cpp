@@ -524,6 +524,13 @@ bool AnalyzerCore::OpenReferenceFromFile(const wchar_t* name) {
 void AnalyzerCore::SaveTreeOnClose(m7100::ProjectAnalyser& tree, const wchar_t* scriptLog, const wchar_t* extrasLog) {
   const wchar_t* step = scriptLog;
   try {
+    // The extension binds its entries to the items: when both changed they are saved
+    // together, so that a kill never leaves new entries beside the old items.
+    if (tree.IsModified() && tree.IsScriptexModified()) {
+      utils::ThrowIfError(tree.SaveWithScriptex());
+      changed_ = true;
+      return;
+    }
     if (tree.IsModified()) {
       utils::ThrowIfError(tree.Save());
       changed_ = true;

@@ -71,7 +71,8 @@ void AnalyzerCore::StartContinuousSaving(bool separateRuns) {
     if (treeActual_->IsItemsChanged()) {
       changed_ = true;
       try {
-        utils::ThrowIfError(treeActual_->Save());
+        // With a waiting extension change, saved together (see AnalyzerSet::Save).
+        utils::ThrowIfError(treeActual_->SaveChanges());
       } catch (const utils::UtilsError& e) {
         utils::UtilsError::Wrap(g_TextsMessages.ErrSavingProject, L"Error while saving project script", e);
       }

@@ -255,7 +255,9 @@ bool AnalyzerSet::Save() {
 
   if (tree_->IsItemsChanged()) {
     try {
-      utils::ThrowIfError(tree_->Save());
+      // An extension change waiting for the close goes with the tree: its entries are
+      // bound to the items by id, so a kill must never find the new tree with the old ones.
+      utils::ThrowIfError(tree_->SaveChanges());
       scriptSaved_ = true;
     } catch (const utils::UtilsError& e) {
       utils::UtilsError::Wrap(g_TextsMessages.ErrSavingProject, L"Error while saving project script", e);

@@ -57,6 +57,8 @@ class AdvBalancerData {
   m7100::Ret Load(const std::wstring& folder);
   // 18 without a path; 24 (23 for a full disc) when the safe save fails.
   m7100::Ret Save() const;
+  // Saves into the folder; a new folder is made whole (under a temporary name until its
+  // "script" is in it), an existing one is saved into.
   m7100::Ret SaveAs(const std::wstring& folder);
   void ClearPath() { path_.clear(); }
   const std::wstring& GetPath() const { return path_; }

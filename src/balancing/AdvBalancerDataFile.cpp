@@ -8,6 +8,7 @@
 
 #include "balancing/AdvBalancerData.h"
 #include "core/fs/FileOps.h"
+#include "core/fs/Paths.h"
 #include "core/fs/SafeSave.h"
 #include "core/io/Chunk.h"
 #include "core/io/StreamFile.h"
@@ -443,8 +444,16 @@ Ret AdvBalancerData::Save() const {
 
 Ret AdvBalancerData::SaveAs(const std::wstring& folder) {
   // A folder that exists already is where the job goes, not a failure.
-  const Ret code = CreateDirTree(folder);
-  if (code != m7100::NoError && code != m7100::ItemExists) return code;
+  if (FileExists(folder)) {
+    path_ = folder;
+    return Save();
+  }
+  // A new job's folder takes its name only with its "script" in it: a kill never leaves
+  // a listed folder that fails to open.
+  const Ret made = MakeFolderWhole(folder, [this](const std::wstring& making) {
+    path_ = making;
+    return Save();
+  });
   path_ = folder;
-  return Save();
+  return made;
 }

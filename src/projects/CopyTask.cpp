@@ -98,6 +98,10 @@ void Copy::CopyItem(const std::wstring& source, const std::wstring& target) {
     // The old target goes only once the new copy is complete beside it.
     bool cancelled = false;
     if (IsFile(source)) {
+      // A whole old file that an interrupted delete set aside under ".err" would be put
+      // back over the new copy by the next repair listing: it comes back first and the
+      // copy replaces it, as in the copy steps.
+      ThrowIfError(RestoreErrFile(target));
       ThrowIfError(CopyFileSafe(source, target, this));
     } else {
       ThrowIfError(CopyDirReplacing(source, target, this, nullptr, &cancelled));

@@ -145,6 +145,14 @@ Ret ProjectAnalyser::Open(const std::wstring& projectFolder, const std::wstring&
   if (HasSetAsideFolder(GetPath()) && (!m7100::exists(GetPath()) || FileExistsIn(GetPath(), kErrorMarkerName))) {
     RecoverFolderCopy(GetPath());
   }
+  // "script" and the extension saved together: a replace a kill cut short is finished
+  // before either is read.
+  const Ret finished = FinishFilesTogether(GetPath(), kScriptsSetName);
+  if (finished != NoError) {
+    MainLog.WriteLog(0, L"Route project %s: an interrupted save cannot be finished: %d (%s)", GetPath(),
+                     static_cast<int>(finished), GetRetLogText(finished));
+    return finished;
+  }
   LoadScriptex();
 
   const std::wstring script = GetScriptPath();
@@ -222,14 +230,13 @@ Ret ProjectAnalyser::ReadItems(Stream& stream) {
   }
 }
 
-Ret ProjectAnalyser::Save() {
-  if (folder.empty() || name.empty()) return FileNotSpecified;
+Ret ProjectAnalyser::ScriptBytes(std::vector<unsigned char>& bytes) {
   std::uint64_t total = 8;
   for (const auto& item : items_) {
     if (IsItemKept(*item)) total += item->NodeDataSize();
   }
   if (total > 0xFFFFFFFFu) return Write;
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(total));
+  bytes.assign(static_cast<std::size_t>(total), 0);
   StreamMem stream;
   stream.Attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   if (!WriteScriptHeader(stream) || WriteItems(stream) != NoError ||
@@ -237,6 +244,14 @@ Ret ProjectAnalyser::Save() {
     MainLog.WriteLog(0, L"Route project %s: the items do not fit their computed size", GetPath());
     return Write;
   }
+  return NoError;
+}
+
+Ret ProjectAnalyser::Save() {
+  if (folder.empty() || name.empty()) return FileNotSpecified;
+  std::vector<unsigned char> bytes;
+  const Ret built = ScriptBytes(bytes);
+  if (built != NoError) return built;
   // The summary leaves before the new tree comes in and follows it: a kill in between
   // leaves no "info", which the next read rebuilds from whichever "script" is there.
   DropProjectInfoFile(GetPath());
@@ -267,6 +282,37 @@ ProjectInfo ProjectAnalyser::SummaryInfo() const {
 Ret ProjectAnalyser::SaveScriptex() {
   const Ret result = JsonSafeSaveFile(GetScriptexPath().c_str(), extension_);
   if (result == NoError) extensionChanged_ = false;
+  return result;
+}
+
+Ret ProjectAnalyser::SaveWithScriptex() {
+  if (folder.empty() || name.empty()) return FileNotSpecified;
+  std::vector<unsigned char> script;
+  const Ret built = ScriptBytes(script);
+  if (built != NoError) return built;
+  const std::string scriptex = JsonFileText(extension_);
+  DropProjectInfoFile(GetPath());
+  const Ret saved = ReplaceFilesTogether(GetPath(), kScriptsSetName, [&](const std::wstring& making) {
+    const Ret written = WriteFileUnsynced(JoinPath(making, GetNamePart(GetScriptPath())), script.data(), script.size());
+    if (written != NoError) return written;
+    return WriteFileUnsynced(JoinPath(making, GetNamePart(GetScriptexPath())), scriptex.data(), scriptex.size());
+  });
+  if (saved != NoError) return saved;
+  keepBackup_ = false;
+  ProjectInfo info = SummaryInfo();
+  WriteProjectInfoFile(GetPath(), info);
+  ClearChangeFlags();
+  extensionChanged_ = false;
+  return NoError;
+}
+
+Ret ProjectAnalyser::SaveChanges() {
+  if (IsModified() && IsScriptexModified()) return SaveWithScriptex();
+  Ret result = IsModified() ? Save() : NoError;
+  if (IsScriptexModified()) {
+    const Ret saved = SaveScriptex();
+    if (result == NoError) result = saved;
+  }
   return result;
 }
 

@@ -116,6 +116,14 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   Ret Save();
   // The extension through the safe save; 0 or 24.
   Ret SaveScriptex();
+  // "script" and the extension replaced together (a kill leaves both old or both new,
+  // as the next Open finds them), for an extension whose entries refer to the items;
+  // "info" follows. 18 without folder or name, else 0 or the file layer's code with the
+  // old files in place and the change flags set.
+  Ret SaveWithScriptex();
+  // What changed: the tree and the extension together when both did, else the one that
+  // did; 0 when nothing changed, else the first failing code.
+  Ret SaveChanges();
   Ret SaveAs(const std::wstring& folder, const std::wstring& name);
   // Saves under a new folder and name with every item reset and no data; 9 when the
   // project folder exists already. The copy is made under "<name>.tmp" with the
@@ -136,6 +144,8 @@ class ProjectAnalyser : public Project, public ItemOwnerProject {
   Ret ReadItems(Stream& stream);
   // The items a save writes; 0 or the stream's code.
   Ret WriteItems(Stream& stream);
+  // The bytes of "script": the header and every kept item.
+  Ret ScriptBytes(std::vector<unsigned char>& bytes);
   // The "info" record a save writes for the items it writes (the time is stamped when
   // the record is written).
   ProjectInfo SummaryInfo() const;

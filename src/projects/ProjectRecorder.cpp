@@ -38,6 +38,12 @@ std::wstring ProjectRecorder::FilePath(const wchar_t* fileName) const { return J
 Ret ProjectRecorder::Open(const std::wstring& newFolder, const std::wstring& newName) {
   Close();
   if (IsFile(JoinPath(newFolder, newName))) return BadVersionConvertable;
+  const Ret finished = FinishSpeedChange(JoinPath(newFolder, newName));
+  if (finished != NoError) {
+    MainLog.WriteLog(0, L"Recording %s: an interrupted speed change cannot be finished: %d (%s)",
+                     JoinPath(newFolder, newName), static_cast<int>(finished), GetRetLogText(finished));
+    return finished;
+  }
   RecorderHeader header;
   const Ret read = ReadRecorderHeaderFile(newFolder, newName, header);
   if (read != NoError) return read;
@@ -350,14 +356,22 @@ m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring
 
 namespace {
 
-// The new folder takes its name only with its header whole on the disc: a kill leaves no
-// folder that fails to open or that a retry would meet.
+// The new folder takes its name only with its header whole on the disc, and the content
+// the fill gives it: a kill leaves no folder that fails to open, that a retry would meet,
+// or that holds a part of what it was made for.
 m7100::Ret SaveNewRecorderProject(m7100::ProjectRecorder& project, const std::wstring& folder,
-                                  const std::wstring& name) {
+                                  const std::wstring& name, const RecorderFill& fill) {
   const m7100::Ret result = MakeFolderWhole(JoinPath(folder, name), [&](const std::wstring&) {
     project.folder = folder;
     project.name = name + kTempCopySuffix;
-    return project.SaveHeader();
+    m7100::Ret made = project.SaveHeader();
+    project.Close();
+    if (made != m7100::NoError || !fill) return made;
+    m7100::ProjectRecorder opened;
+    made = opened.Open(folder, name + kTempCopySuffix);
+    if (made == m7100::NoError) made = fill(opened);
+    opened.Close();
+    return made;
   });
   project.Close();
   return result;
@@ -365,10 +379,10 @@ m7100::Ret SaveNewRecorderProject(m7100::ProjectRecorder& project, const std::ws
 
 }  // namespace
 
-m7100::Ret CreateRecorderProject(const std::wstring& folder, const std::wstring& name) {
+m7100::Ret CreateRecorderProject(const std::wstring& folder, const std::wstring& name, const RecorderFill& fill) {
   if (FileExists(JoinPath(folder, name))) return m7100::ItemExists;
   m7100::ProjectRecorder project;
-  return SaveNewRecorderProject(project, folder, name);
+  return SaveNewRecorderProject(project, folder, name, fill);
 }
 
 m7100::Ret CreateRecorderProjectFrom(const std::wstring& folder, const std::wstring& newName,
@@ -379,7 +393,7 @@ m7100::Ret CreateRecorderProjectFrom(const std::wstring& folder, const std::wstr
   if (FileExists(JoinPath(folder, newName))) return m7100::ItemExists;
   m7100::ProjectRecorder copy;
   copy.SetHeader(&source.GetHeader());
-  return SaveNewRecorderProject(copy, folder, newName);
+  return SaveNewRecorderProject(copy, folder, newName, nullptr);
 }
 
 m7100::Ret DeleteRecorderProject(const std::wstring& folder, const std::wstring& name) {

@@ -4,7 +4,8 @@
 //   "data"        equal blocks of 8-sample groups and a 16-byte block head,
 //   "preview"     one frame of floats per data block (tacho, DC values, AC min and max),
 //   "tail"        the RecorderTail chunk,
-//   "notices.txt" the notes of the recording.
+//   "notices.txt" the notes of the recording,
+//   "speed"       only while a decided speed change moves its new "data" and "preview" in.
 // The recording processor streams blocks into an open project; the player, preview and
 // converters open it again to read. Older recordings were one file under the name; Open
 // answers 4 for them so that the caller offers the conversion.
@@ -117,12 +118,12 @@ class ProjectRecorder : public Project {
   // Gives the recording an ideal tacho of the frequency (Hz): rewrites the marker byte of
   // every group so that pulses lie every period = round(rate / frequency) samples, and,
   // with the tacho input on, the tacho value of every preview frame. obtained = rate /
-  // period. 5 (nothing touched) when the period is below 1 or beyond 32 bits; 19 when the
-  // data do not match the header's geometry, 13 when the walk passes the whole blocks,
-  // or the stream's code. Both streams stay open.
+  // period. Both files change together or not at all, also when the process is killed
+  // (the next Open finishes a change that was decided): 5 when the period is below 1 or
+  // beyond 32 bits, 19 when the data do not match the header's geometry, 13 when the walk
+  // passes the whole blocks (each found before anything is written), or the stream's or
+  // the file layer's code. Both streams are closed.
   Ret ChangeSpeed(double frequency, double& obtained);
-  // The data part of ChangeSpeed.
-  Ret WriteTachoMarks(double frequency, double& obtained);
 
   // A block holds one group at least beside a head that is not negative, at a sample
   // rate above 0: the geometry a recording's data can have.
@@ -150,6 +151,10 @@ class ProjectRecorder : public Project {
   bool previewWriting_ = false;
 };
 
+// Finishes a speed change of the recording at the path that a kill cut short once it was
+// decided, and drops one that was not; 0 or the file layer's code.
+Ret FinishSpeedChange(const std::wstring& recordPath);
+
 }  // namespace m7100
 
 // <folder>/<name>/header: 26 (or the stream's code) when it cannot be read, 3 for another
@@ -157,9 +162,13 @@ class ProjectRecorder : public Project {
 // ".backup" read instead.
 m7100::Ret ReadRecorderHeaderFile(const std::wstring& folder, const std::wstring& name, RecorderHeader& header);
 
-// A new folder holding only a default header; 9 when the name is taken. The folder is
-// deleted again when the header cannot be saved.
-m7100::Ret CreateRecorderProject(const std::wstring& folder, const std::wstring& name);
+// Fills a new recording, open under its temporary name; 0 or the code that drops it.
+using RecorderFill = std::function<m7100::Ret(m7100::ProjectRecorder& project)>;
+// A new folder holding a default header and what the fill (when given) puts in; 9 when
+// the name is taken. It takes its name only when whole: a failed header or fill, or a
+// kill, leaves nothing under the name (the repair listing removes the unfinished folder).
+m7100::Ret CreateRecorderProject(const std::wstring& folder, const std::wstring& name,
+                                 const RecorderFill& fill = nullptr);
 // A new folder with a copy of the source's header only (no data, preview or tail); the
 // source's open code (4 for a one-file recording), 9 when the new name is taken.
 m7100::Ret CreateRecorderProjectFrom(const std::wstring& folder, const std::wstring& newName,

@@ -61,14 +61,16 @@ void ReadOrRebuildInfo(const std::wstring& folder, const std::wstring& name, boo
 }
 
 // A save that a kill stopped between its renames left the tree only in "script.backup",
-// a folder replace the project only under its set-aside name: opening the project puts
-// them back, so that the list reads what opening reads (the flags and root type of the
-// tree, not of an empty folder).
+// a folder replace the project only under its set-aside name, a save of "script" with
+// "scriptex" the new tree still in its set: opening the project puts them in place, so
+// that the list reads what opening reads (the flags and root type of the tree, not of an
+// empty folder or of the tree the save replaced).
 void RecoverStoppedSave(const std::wstring& folder, const std::wstring& name) {
   const std::wstring path = ProjectPath(folder, name);
   const std::wstring script = JoinPath(path, kScriptFileName);
   const bool folderSetAside = !m7100::exists(path) && HasSetAsideFolder(path);
-  if (!folderSetAside && (m7100::exists(script) || !m7100::exists(script + kSafeSaveBackupSuffix))) return;
+  const bool scriptInPlace = m7100::exists(script) || !m7100::exists(script + kSafeSaveBackupSuffix);
+  if (!folderSetAside && scriptInPlace && !m7100::exists(JoinPath(path, kScriptsSetName))) return;
   m7100::ProjectAnalyser project;
   project.Open(folder, name, true);
   project.Close();
@@ -87,8 +89,7 @@ m7100::Ret FirstFailure(m7100::Ret first, m7100::Ret next) { return first != m71
 
 // Saves what changed and closes; the first failing code.
 m7100::Ret SaveAndClose(m7100::ProjectAnalyser& project, m7100::Ret result) {
-  if (project.IsModified()) result = FirstFailure(result, project.Save());
-  if (project.IsScriptexModified()) result = FirstFailure(result, project.SaveScriptex());
+  result = FirstFailure(result, project.SaveChanges());
   project.Close();
   return result;
 }

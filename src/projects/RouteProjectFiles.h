@@ -19,6 +19,8 @@ inline constexpr wchar_t kInfoFileName[] = L"info";
 inline constexpr wchar_t kReferencesFileName[] = L"references";
 inline constexpr wchar_t kLockFileName[] = L"lock";
 inline constexpr wchar_t kScriptTextFileName[] = L"script.txt";
+// The folder in which "script" and "scriptex" are replaced together.
+inline constexpr wchar_t kScriptsSetName[] = L"scripts";
 inline constexpr std::uint32_t kScriptVersion = 5;
 
 // The folder with its parents, then a project of a copy of the root (its parent id its

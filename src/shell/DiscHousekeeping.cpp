@@ -1,5 +1,7 @@
 #include "shell/DiscHousekeeping.h"
 
+#include <cwchar>
+
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MyDialog.h"
 #include "core/fs/AppPaths.h"
@@ -118,12 +120,30 @@ void ClearProjects(const std::wstring& root, const InstrumentGlobals& globals) {
   }
 }
 
+// Copies onto the volume replace an old folder by a new one in two renames; a copy cut
+// between them leaves the name free beside the old and the new folder under other names,
+// which other computers read too. They are put right here, before anything reads them:
+// in the volume's root only what such a copy set aside (the root holds the user's own
+// folders as well), in the program's folders ("KT9...") all that their repair listing
+// puts right.
+void RecoverFolderCopiesOnVolume(const std::wstring& root) {
+  RecoverFolderCopiesIn(root);
+  std::vector<WIN32_FIND_DATAW> listing;
+  if (ListFolder(listing, root, L"*") != m7100::NoError) return;
+  for (const WIN32_FIND_DATAW& entry : listing) {
+    if (!IsFolderEntry(entry) || std::wcsncmp(entry.cFileName, L"KT9", 3) != 0) continue;
+    std::vector<WIN32_FIND_DATAW> repaired;
+    ListFolderRepair(repaired, JoinPath(root, entry.cFileName), L"*");
+  }
+}
+
 }  // namespace
 
 void ClearObsoleteData() {
   if (AppPaths::Get().FlashDiscDir.empty()) return;
   const std::wstring root = WaitForFlashDisc();
   if (root.empty()) return;
+  RecoverFolderCopiesOnVolume(root);
   const InstrumentGlobals& globals = GetInstrumentGlobals();
   ClearUpdates(globals);
   ClearProjects(root, globals);

@@ -10,7 +10,8 @@
 
 #include "platform/base/CString.h"
 
-// The start-up clearing; nothing without a volume. The projects are left alone when the
+// The start-up clearing; nothing without a volume. Folder copies onto the volume that a
+// kill cut short are put right first (the old or the new folder under its name). The projects are left alone when the
 // volume's free or total space cannot be read.
 void ClearObsoleteData();
 // Deletes the project folders of one module folder older than `ageSeconds` (a folder with

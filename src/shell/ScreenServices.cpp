@@ -23,6 +23,7 @@
 #include "core/fs/FileHelpers.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
+#include "core/fs/SafeSave.h"
 #include "core/fs/UtilsError.h"
 #include "core/io/TextFile.h"
 #include "core/log/Logger.h"
@@ -559,20 +560,27 @@ bool Screen::ShowNotices(const CString& file, const CString& caption) {
     ShowOk(g_TextsMessages.NoticesNotOpened);
     return false;
   }
+  // Saved safely: a kill leaves the old text under the name or in its ".backup". A saved
+  // text has at least its byte-order mark; an empty file is what an older, cut write left.
+  const std::wstring path = file.GetString();
   CString text;
-  if (IsFile(file.GetString())) {
+  SafeLoadFile(path, [&text](const std::wstring& from) {
     TextFile reader;
-    if (reader.OpenRead(file.GetString(), 0)) reader.ReadAll(text);
-  }
+    CString read;
+    if (GetFileSize64(from) < 2 || !reader.OpenRead(from.c_str(), 0) || !reader.ReadAll(read)) return false;
+    text = read;
+    return true;
+  });
   MyDialogNotices dialog(text, g_TextsMenuProject.Notices, caption, true);
   if (dialog.DoModal() != 1) return true;
   const CString edited = dialog.GetText();
   if (edited.IsEmpty()) {
-    if (FileExists(file.GetString())) DeleteFileProgress(file.GetString());
+    // The backup first: a missing file with its backup beside it would bring the text back.
+    DeleteFileProgress(path + kSafeSaveBackupSuffix);
+    if (FileExists(path)) DeleteFileProgress(path);
     return true;
   }
-  TextFile writer;
-  if (!writer.OpenWrite(file.GetString(), 0) || !writer.WriteUtf16(edited)) {
+  if (!SafeSaveUtf16Text(path, edited.str())) {
     ShowOk(g_TextsMessages.NoticesNotSaved);
     return false;
   }

@@ -5,6 +5,7 @@
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
 #include "core/fs/SafeSave.h"
+#include "core/io/StreamFile.h"
 #include "core/io/StreamMem.h"
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
@@ -23,14 +24,21 @@ constexpr std::uint32_t kPlaceItemId = 1;
 // Writes the bytes that write() puts into a memory stream of exactly size bytes through
 // the safe save.
 template <class Write>
-void SafeSaveBytes(const std::wstring& path, std::uint32_t size, Write write) {
+std::string BytesOf(std::uint32_t size, Write write) {
   std::string bytes(size, '\0');
   m7100::StreamMem stream;
   if (!stream.Attach(bytes.data(), size)) throw Exception(m7100::Write, __LINE__);
   write(stream);
   if (stream.Tell() != static_cast<std::int64_t>(size)) throw Exception(m7100::StructSizeError, __LINE__);
+  return bytes;
+}
+
+void SafeSaveBytes(const std::wstring& path, const std::string& bytes) {
   if (!SafeSaveFile(path, bytes)) throw Exception(RetFromLastError(m7100::Write), __LINE__);
 }
+
+// The folder in which the settings and "script" are replaced together.
+constexpr wchar_t kSettingsSet[] = L"settings";
 
 // Loads a file through the safe load: read() gets a stream on one candidate and throws
 // zep::Exception when it fails. Missing: false. A file that fails and has no loading
@@ -106,6 +114,9 @@ void Project::Open(const std::wstring& folder) {
   filesTaken_ = true;
   modified_ = false;
   dataChanged_ = false;
+  // Settings and "script" saved together: a replace a kill cut short is finished before
+  // either is read.
+  ZEP_THROW_IF(FinishFilesTogether(path_, kSettingsSet));
   ReadZepFile();
   ReadScript();
   ScanData();
@@ -116,9 +127,8 @@ void Project::Create(const std::wstring& folder) {
   filesTaken_ = true;
   modified_ = false;
   dataChanged_ = false;
-  if (!FileExists(path_)) ZEP_THROW_IF(CreateDirTree(path_));
-  WriteZepFile();
-  WriteScript();
+  // A copy takes its source's settings and setup: never the one without the other.
+  WriteZepFileAndScript();
 }
 
 void Project::Save() {
@@ -158,8 +168,7 @@ void Project::ClearData() {
   channels_.clear();
   ZEP_THROW_IF(DeleteDir(GetDataPath()));
   measItem_.node.measurement.ClearMeasuredState();
-  WriteScript();
-  WriteZepFile();
+  WriteZepFileAndScript();
 }
 
 void Project::Delete() {
@@ -212,13 +221,19 @@ void Project::ReadScript() {
 
 void Project::WriteZepFile() { SaveZepBytes(); }
 
-void Project::SaveZepBytes() {
-  SafeSaveBytes(GetZepFilePath(), ProjectSettingsSize(channels_),
-                [&](m7100::Stream& stream) { WriteProjectSettings(stream, settings_, channels_); });
+void Project::SaveZepBytes() { SafeSaveBytes(GetZepFilePath(), ZepFileBytes()); }
+
+std::string Project::ZepFileBytes() const {
+  return BytesOf(ProjectSettingsSize(channels_),
+                 [&](m7100::Stream& stream) { WriteProjectSettings(stream, settings_, channels_); });
 }
 
 void Project::WriteScript() {
   SaveScriptBytes();
+  WriteSummary();
+}
+
+void Project::WriteSummary() {
   ProjectInfo info;
   info.summaryFlags = measItem_.node.measurement.stateFlags & 1;
   info.rootNodeType = placeItem_.node.nodeType;
@@ -226,14 +241,28 @@ void Project::WriteScript() {
   WriteProjectInfoFile(path_, info);
 }
 
-void Project::SaveScriptBytes() {
+void Project::SaveScriptBytes() { SafeSaveBytes(GetScriptPath(), ScriptBytes()); }
+
+std::string Project::ScriptBytes() {
   const std::uint32_t size = 8 + placeItem_.NodeDataSize() + measItem_.NodeDataSize();
-  SafeSaveBytes(GetScriptPath(), size, [&](m7100::Stream& stream) {
+  return BytesOf(size, [&](m7100::Stream& stream) {
     if (!stream.WriteU32(kScriptVersion) || !stream.WriteU32(0) || !placeItem_.Write(stream) ||
         !measItem_.Write(stream)) {
       throw Exception(stream.ErrorOr(m7100::Write), __LINE__);
     }
   });
+}
+
+void Project::WriteZepFileAndScript() {
+  const std::string zep = ZepFileBytes();
+  const std::string script = ScriptBytes();
+  if (!FileExists(path_)) ZEP_THROW_IF(CreateDirTree(path_));
+  ZEP_THROW_IF(ReplaceFilesTogether(path_, kSettingsSet, [&](const std::wstring& making) {
+    const m7100::Ret written = WriteFileUnsynced(JoinPath(making, kZepFileName), zep.data(), zep.size());
+    if (written != m7100::NoError) return written;
+    return WriteFileUnsynced(JoinPath(making, kScriptFileName), script.data(), script.size());
+  }));
+  WriteSummary();
 }
 
 // ---- Settings and items
@@ -261,8 +290,22 @@ void Project::SetCurrentPoint(std::uint32_t direction) {
 }
 
 void Project::ApplySettings(const MeasurementSetup& setup, const ZepSettings& settings) {
-  SetSettings(settings);
-  SetMeasurementSetup(setup);
+  MeasurementSetup& own = measItem_.node.measurement;
+  const bool settingsChange = !(settings == settings_);
+  const bool setupChange = !(setup == own);
+  if (!settingsChange && !setupChange) return;
+  if (setupChange && !IsZepMeasType(setup.definition.type)) throw Exception(m7100::CompatibilityError, __LINE__);
+  modified_ = true;
+  if (!EqualOrBothNaN(settings.animationFrequency, settings_.animationFrequency)) index_.Clear();
+  // Data that do not fit the new settings go first (the old settings without data are
+  // whole); then the settings and the setup are saved together, so that a kill never
+  // leaves the new settings with the old setup.
+  if (settings.referenceDirection != settings_.referenceDirection || (setupChange && MeasDefDiffers(setup))) {
+    ClearData();
+  }
+  settings_ = settings;
+  own = setup;
+  WriteZepFileAndScript();
 }
 
 void Project::SetMeasurementSetup(const MeasurementSetup& setup) {

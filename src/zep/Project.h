@@ -133,6 +133,13 @@ class Project {
   void FillCurrentValue(const IRecord& record);
   void SaveZepBytes();
   void SaveScriptBytes();
+  std::string ZepFileBytes() const;
+  std::string ScriptBytes();
+  // "info" from the measurement item's state.
+  void WriteSummary();
+  // The settings and "script" replaced together (a kill leaves both old or both new, as
+  // the next Open finds them), then "info".
+  void WriteZepFileAndScript();
 
   bool modified_ = true;
   bool dataChanged_ = false;

@@ -170,6 +170,26 @@ TEST_F(AnalyzerSetTest, SavesWithTheLocalTimeWhenNoRecordHasATimeAndLeavesAnUnch
   EXPECT_TRUE(times[0].dwLowDateTime != 0 || times[0].dwHighDateTime != 0);
 }
 
+// A measurement added and an extension entry set in the same session: the save of the
+// records writes the tree with its extension (saved together, so that a kill before the
+// close never finds the new items with the old entries).
+TEST_F(AnalyzerSetTest, SavesAWaitingExtensionChangeWithTheChangedTree) {
+  OpenTree(pm::test::PointTree());
+  ASSERT_TRUE(set_.OpenPoint(&tree_, Place(), false));
+  MeasurementSetup setup;
+  ASSERT_TRUE(setup.definition.SetType(kMeasStat));
+  ASSERT_NE(set_.AddMeasurement(setup, 4, "New", 0, nullptr), nullptr);
+  tree_.SetScriptexMember("directions", Json::Value(5));
+  GiveValues(*set_.GetBuffers()[3], Time(700));
+  ASSERT_TRUE(set_.Save());
+  EXPECT_TRUE(set_.IsScriptSaved());
+  EXPECT_FALSE(tree_.IsScriptexModified());
+  m7100::ProjectAnalyser stored;
+  ASSERT_EQ(stored.Open(Folder(), L"Point", false), m7100::NoError);
+  EXPECT_NE(stored.FindItem(5), nullptr);
+  EXPECT_EQ(stored.GetScriptexMember("directions"), Json::Value(5));
+}
+
 TEST_F(AnalyzerSetTest, MarksModifiedOnlyBuffersWithValuesAtExactlyThatTime) {
   OpenTree(pm::test::PointTree());
   ASSERT_TRUE(set_.OpenPoint(&tree_, Place(), false));

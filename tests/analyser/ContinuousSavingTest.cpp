@@ -101,6 +101,25 @@ TEST_F(ContinuousSavingTest, WritesEveryRecordIntoTheProjectAndRemovesAnEmptyDat
   EXPECT_EQ(TrendTimer::Global().GetWriteError(), 0);
 }
 
+// A changed tree saved at the start takes a waiting extension change with it: its entries
+// are bound to the items by id, and a kill during the run must not find the new tree with
+// the old entries.
+TEST_F(ContinuousSavingTest, TheStartSavesAChangedTreeWithItsWaitingExtension) {
+  OpenPoint(pm::test::PointTree());
+  m7100::ProjectAnalyser& tree = *core_.GetActualTree();
+  ProjectItem renamed = *tree.FindItem(3);
+  renamed.SetName("Renamed", 0);
+  ASSERT_EQ(tree.ReplaceItem(renamed, 1), m7100::NoError);
+  core_.ForwardToTree("directions", Json::Value(7));
+  core_.StartContinuousSaving(false);
+  EXPECT_FALSE(tree.IsScriptexModified());
+  m7100::ProjectAnalyser stored;
+  ASSERT_EQ(stored.Open(Folder(), L"Point", true), m7100::NoError);
+  EXPECT_STREQ(stored.FindItem(3)->name, "Renamed");
+  EXPECT_EQ(stored.GetScriptexMember("directions"), Json::Value(7));
+  core_.StopContinuousSaving();
+}
+
 TEST_F(ContinuousSavingTest, ARunWithoutStoredMeasurementsIsCreatedAndRemovedAgain) {
   std::vector<ProjectItem> items = {Item(1, 0, kNodeMeasPlace, "Point")};
   OpenPoint(items);

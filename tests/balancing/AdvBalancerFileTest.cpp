@@ -9,7 +9,10 @@
 #include "AdvJobFixture.h"
 #include "balancing/AdvBalancerData.h"
 #include "core/io/StreamMem.h"
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
+#include "core/fs/FileOps.h"
+#include "platform/base/TextCodec.h"
 
 namespace pm::test {
 namespace {
@@ -74,6 +77,35 @@ TEST(AdvBalancerFileTest, ANewJobSavedAtOnceHasTheDocumentedLayout) {
   EXPECT_EQ(static_cast<unsigned char>(bytes[152]), 1);
   EXPECT_EQ(U32At(bytes, 154), 1u);
   EXPECT_EQ(static_cast<unsigned char>(bytes[158]), 0);
+}
+
+// A new job killed at each file call: the next listing of the module folder shows the
+// job's folder only when it opens, and the name is free again otherwise.
+TEST(AdvBalancerFileTest, ANewJobKilledAtEachCallIsListedOnlyWhenItOpens) {
+  TempDir dir(TempDir::Place::Memory);
+  const AdvBalancerData full = MakeFullJob();
+  const auto create = [&](const std::string& root) {
+    AdvBalancerData job = full;
+    return job.SaveAs(Utf8ToWide(root + "/jobs/Job")) == m7100::NoError;
+  };
+  const unsigned kills = KillAtEachCall(
+      dir.path(), [](const std::string& root) { std::filesystem::create_directories(root + "/jobs"); }, create,
+      [&](const KillRun& run) {
+        std::vector<WIN32_FIND_DATAW> listing;
+        ASSERT_EQ(ListFolderDropBroken(listing, Utf8ToWide(run.root + "/jobs"), L"", L"*"), m7100::NoError);
+        if (run.killedAt == 0) {
+          EXPECT_EQ(listing.size(), 1u);
+        }
+        if (!listing.empty()) {
+          AdvBalancerData loaded;
+          EXPECT_EQ(loaded.Load(Utf8ToWide(run.root + "/jobs/Job")), m7100::NoError) << "killed at " << run.killedAt;
+          ExpectSameJob(full, loaded);
+        } else {
+          EXPECT_FALSE(Exists(run.root + "/jobs/Job")) << "killed at " << run.killedAt;
+          EXPECT_TRUE(create(run.root)) << "killed at " << run.killedAt;
+        }
+      });
+  EXPECT_GE(kills, 5u);
 }
 
 TEST(AdvBalancerFileTest, AFullJobComesBackFieldByField) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
 #include "core/FileTreeFixture.h"
 #include "core/fs/FileOps.h"
@@ -835,6 +836,80 @@ TEST(FileOpsListing, EntriesOfAnEarlierListingAreNotJudgedAgainstThisFolder) {
 
 // ---- Interrupted safe operations: every file-system call failing in turn ----
 
+// Names that ext4 allows and that a path would read as more than one name: a delete,
+// copy or rename of the folder's content never reaches outside the folder. Each case
+// works in "vol/mod/in", beside files that no step of it may touch.
+TEST(FileOpsListing, ListedNamesWithASeparatorOrDotsNeverLeadOutOfTheFolder) {
+  struct Case {
+    const char* what;
+    Tree inside;  // under vol/mod/in
+    std::function<void(const std::wstring& in, const std::wstring& copy)> act;
+    Tree left;  // what stays of vol/mod/in, under the name below
+    const char* leftAs = "in";
+  };
+  const Case cases[] = {
+      {"a repair listing puts back \"..\\keep.err\"", {{"..\\keep.err", "set aside"}},
+       [](const std::wstring& in, const std::wstring&) {
+         Listing listing;
+         EXPECT_EQ(ListFolderRepair(listing, in, L"*"), m7100::NoError);
+         EXPECT_TRUE(listing.empty());
+       },
+       {{"..\\keep.err", "set aside"}}},
+      {"a broken folder \"..\\\" is deleted by the listings", {{"..\\/error.kt9", ""}, {"\\.tmp/", ""}},
+       [](const std::wstring& in, const std::wstring&) {
+         Listing listing;
+         EXPECT_EQ(ListFolderDropBroken(listing, in, L"", L"*"), m7100::NoError);
+         EXPECT_EQ(ListFolderCleanup(listing, in, L"*"), m7100::NoError);
+         EXPECT_TRUE(listing.empty());
+       },
+       {{"..\\/", ""}, {"..\\/error.kt9", ""}, {"\\.tmp/", ""}}},
+      {"a folder holding \"..\\..\\\" and \"\\\" is deleted", {{"..\\..\\/x", "1"}, {"\\/y", "2"}, {"z", "3"}},
+       [](const std::wstring& in, const std::wstring&) { EXPECT_NE(DeleteDirSafe(in), m7100::NoError); },
+       // Left marked under the name of a folder being removed, for the next repair.
+       {{"..\\..\\/", ""}, {"..\\..\\/x", "1"}, {"\\/", ""}, {"\\/y", "2"}, {"error.kt9", ""}},
+       "in.err"},
+      {"a folder holding \"..\\keep\" is copied", {{"..\\keep", "copied"}, {"a", "a"}},
+       [](const std::wstring& in, const std::wstring& copy) {
+         EXPECT_EQ(CopyDirReplacing(in, copy), m7100::NoError);
+         EXPECT_EQ(ReadTree(pm::WideToUtf8(copy)), (Tree{{"a", "a"}}));
+       },
+       {{"..\\keep", "copied"}, {"a", "a"}}},
+  };
+  const Tree outside{{"keep", "k"}, {"mod/keep", "k"}, {"mod/copy/a", "old"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string vol = dir.path() + "/vol";
+    MakeTree(vol, outside);
+    MakeTree(vol + "/mod/in", c.inside);
+    c.act(W(vol + "/mod/in"), W(vol + "/mod/copy"));
+    EXPECT_EQ(ReadTree(vol + "/mod/" + c.leftAs), c.left);
+    Tree rest = ReadTree(vol);
+    std::erase_if(rest, [](const auto& entry) {
+      return entry.first.starts_with("mod/in") || entry.first.starts_with("mod/copy");
+    });
+    EXPECT_EQ(rest, (Tree{{"keep", "k"}, {"mod/", ""}, {"mod/keep", "k"}}));
+  }
+}
+
+// A folder's own listings do not repair the volume's root: only what a replacing copy set
+// aside is put right there, and other folders named like ours stay.
+TEST(FileOpsListing, RecoverFolderCopiesInTouchesOnlyWhatAReplaceSetAside) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"A.bck/x", "old"}, {"A.tmp/x", "new"}, {"B.bck/x", "old b"}, {"B/x", "new b"},
+                        {"user.tmp/x", "u"}, {"user.err", "e"}, {"kept.old/x", "k"}});
+  RecoverFolderCopiesIn(dir.wpath());
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"A/", ""},
+                                        {"A/x", "old"},
+                                        {"B/", ""},
+                                        {"B/x", "new b"},
+                                        {"user.tmp/", ""},
+                                        {"user.tmp/x", "u"},
+                                        {"user.err", "e"},
+                                        {"kept.old/", ""},
+                                        {"kept.old/x", "k"}}));
+}
+
 TEST(FileOpsInterrupted, CopyFileSafeEndsWithTheOldOrTheNewContent) {
   TempDir dir;
   ForEachFailingCall(
@@ -933,6 +1008,62 @@ TEST(FileOpsInterrupted, MarkedFolderCopyEndsCompleteOrGone) {
         EXPECT_EQ(ReadTree(root + "/src"), source) << "call " << n;
       },
       dir.path());
+}
+
+// A folder copy that replaces an old one on the data volume, killed at each file call:
+// the repair listing that the volume's start-up runs leaves the old or the new folder
+// under the name, and nothing else in the module folder.
+TEST(FileOpsInterrupted, AReplacingFolderCopyKilledAtEachCallIsPutRightAtTheNextStart) {
+  TempDir dir(TempDir::Place::Memory);
+  const Tree oldTree{{"data", "old data"}, {"header", "old"}};
+  const Tree newTree{{"data", "new data, longer"}, {"header", "new"}, {"tail", "t"}};
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(),
+      [&](const std::string& root) {
+        MakeTree(root + "/src", newTree);
+        MakeTree(root + "/vol/mod/R1", oldTree);
+        MakeTree(root + "/vol/mod/R2", oldTree);
+      },
+      [](const std::string& root) {
+        return CopyDirReplacing(W(root + "/src"), W(root + "/vol/mod/R1")) == m7100::NoError;
+      },
+      [&](const pm::test::KillRun& run) {
+        Listing listing;
+        ASSERT_EQ(ListFolderRepair(listing, W(run.root + "/vol/mod"), L"*"), m7100::NoError);
+        EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"R1", L"R2"})) << "killed at " << run.killedAt;
+        const Tree after = ReadTree(run.root + "/vol/mod/R1");
+        EXPECT_TRUE(after == oldTree || after == newTree) << "killed at " << run.killedAt << "\n" << Dump(after);
+        if (run.killedAt == 0) {
+          EXPECT_EQ(after, newTree);
+        }
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(run.root + "/vol/mod")) names.insert(entry.path().filename());
+        EXPECT_EQ(names, (std::set<std::string>{"R1", "R2"})) << "killed at " << run.killedAt;
+        EXPECT_EQ(ReadTree(run.root + "/vol/mod/R2"), oldTree);
+      });
+  EXPECT_GE(kills, 10u);
+}
+
+// A copy to a new name killed at each file call: the name holds nothing or the whole copy,
+// and a copy after the kill is not refused for what the killed one left.
+TEST(FileOpsInterrupted, ANewCopyKilledAtEachCallLeavesNothingOrTheWholeCopyUnderTheName) {
+  TempDir dir(TempDir::Place::Memory);
+  const std::string content(70000, 'c');
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(), [&](const std::string& root) { MakeTree(root, {{"src", content}, {"vol/", ""}}); },
+      [](const std::string& root) { return CopyFileNew(W(root + "/src"), W(root + "/vol/copy")) == m7100::NoError; },
+      [&](const pm::test::KillRun& run) {
+        const std::string copy = run.root + "/vol/copy";
+        if (PathThere(copy)) {
+          EXPECT_TRUE(ReadFileBytes(copy) == content) << "a part under the name, killed at " << run.killedAt;
+        } else {
+          EXPECT_NE(run.killedAt, 0u);
+          EXPECT_EQ(CopyFileNew(W(run.root + "/src"), W(copy)), m7100::NoError) << "killed at " << run.killedAt;
+        }
+        EXPECT_TRUE(ReadTree(run.root + "/vol") == (Tree{{"copy", content}})) << "killed at " << run.killedAt;
+        EXPECT_EQ(CopyFileNew(W(run.root + "/src"), W(copy)), m7100::ItemExists);
+      });
+  EXPECT_GE(kills, 4u);
 }
 
 TEST(FileOpsInterrupted, RepairListingFinishesOnItsNextRun) {

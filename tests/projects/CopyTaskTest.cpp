@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
+#include "core/fs/FileOps.h"
 #include "core/FileTreeFixture.h"
 #include "core/log/Ret.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FaultHooks.h"
 #include "platform/base/LastError.h"
+#include "platform/base/TextCodec.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMessages.h"
 
@@ -153,6 +156,40 @@ TEST_F(CopyTaskTest, ARewriteWhoseCopyFailsKeepsTheOldTarget) {
     }
     EXPECT_EQ(pm::test::ReadTree(dir.File("dst")).size(), c.folder ? 1 + newTree.size() : 1u) << "nothing beside";
   }
+}
+
+// The job's replace of a file by a safe copy handles the ".err" companion that an
+// interrupted delete set aside (a whole old file; under the name there may be a part):
+// it must not outlive the replace, or the next repair listing puts it back over the new
+// copy. Killed at each call, the next start finds the old content or the new one.
+TEST_F(CopyTaskTest, AReplacedFileLeavesNoSetAsideOldCopyToComeBack) {
+  using pm::test::Tree;
+  const std::string fresh = "the new job, longer than any old one";
+  const auto copy = [](const std::string& root) {
+    fstask::Copy job(false, false, true, {{pm::Utf8ToWide(root + "/job.bal"), pm::Utf8ToWide(root + "/dst/job.bal")}});
+    Answering().Run(job, {});
+    return ReadFileBytes(root + "/dst/job.bal") == "the new job, longer than any old one";
+  };
+  TempDir runs(TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      runs.path(),
+      [&](const std::string& root) {
+        pm::test::MakeTree(root, {{"job.bal", fresh}, {"dst/job.bal", "the ne"}, {"dst/job.bal.err", "the old job"}});
+      },
+      copy,
+      [&](const pm::test::KillRun& run) {
+        const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
+        std::vector<WIN32_FIND_DATAW> listing;
+        ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root + "/dst"), L"*"), m7100::NoError) << where;
+        const std::string target = ReadFileBytes(run.root + "/dst/job.bal");
+        if (run.killedAt == 0) {
+          EXPECT_EQ(target, fresh) << where;
+        } else {
+          EXPECT_TRUE(target == "the old job" || target == fresh) << where << ": \"" << target << "\"";
+        }
+        EXPECT_FALSE(std::filesystem::exists(run.root + "/dst/job.bal.err")) << where;
+      });
+  EXPECT_GE(kills, 4u);
 }
 
 TEST_F(CopyTaskTest, RenameAsksAgainAboutTheNewNameWhenThatExistsToo) {

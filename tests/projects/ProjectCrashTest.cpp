@@ -114,18 +114,49 @@ void ExpectOldOrNewRoute(const KillRun& run) {
   EXPECT_EQ(info.summaryFlags, kNextRoute.infoFlags) << Where(run);
 }
 
+// Opens the route, gives it the new states and saves it (with a new extension entry
+// saved together with the tree when asked).
+bool SaveNewRoute(const std::string& root, bool withExtension) {
+  ProjectAnalyser project;
+  if (project.Open(W(root), L"Route", false) != m7100::NoError) return false;
+  SetStates(project, kNewRoute);
+  if (!withExtension) return project.Save() == m7100::NoError;
+  project.SetScriptexMember("generation", Json::Value("new"));
+  return project.SaveWithScriptex() == m7100::NoError;
+}
+
 TEST(ProjectCrash, RouteSaveKilledAtEachCall) {
   TempDir dir(TempDir::Place::Memory);
   const unsigned kills = KillAtEachCall(
       dir.path(), [](const std::string& root) { MakeRoute(root, kOldRoute); },
-      [](const std::string& root) {
-        ProjectAnalyser project;
-        if (project.Open(W(root), L"Route", false) != m7100::NoError) return false;
-        SetStates(project, kNewRoute);
-        return project.Save() == m7100::NoError;
-      },
-      ExpectOldOrNewRoute);
+      [](const std::string& root) { return SaveNewRoute(root, false); }, ExpectOldOrNewRoute);
   EXPECT_GE(kills, 8u);
+}
+
+// The tree and its extension saved together (the waveform-animation page binds extension
+// entries to the items), killed at each call: the next open finds both old or both new.
+TEST(ProjectCrash, TreeAndExtensionSavedTogetherAreFoundBothOldOrBothNew) {
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = KillAtEachCall(
+      dir.path(), [](const std::string& root) { MakeRoute(root, kOldRoute); },
+      [](const std::string& root) { return SaveNewRoute(root, true); },
+      [](const KillRun& run) {
+        ProjectAnalyser project;
+        ASSERT_EQ(project.Open(W(run.root), L"Route", false), m7100::NoError) << Where(run);
+        const bool isNew = HasStates(project, kNewRoute);
+        EXPECT_TRUE(isNew || HasStates(project, kOldRoute)) << Where(run);
+        EXPECT_EQ(project.GetScriptexMember("generation").isString(), isNew) << Where(run);
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(isNew);
+        }
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(run.root + "/Route")) names.insert(entry.path().filename());
+        EXPECT_EQ(names.count("scripts") + names.count("scripts.tmp") + names.count("scripts.err"), 0u) << Where(run);
+        ProjectInfo info;
+        ReadProjectInfo(W(run.root), L"Route", info);
+        EXPECT_EQ(info.summaryFlags, (isNew ? kNewRoute : kOldRoute).infoFlags) << Where(run);
+      });
+  EXPECT_GE(kills, 10u);
 }
 
 // The project list is the first to read the project after a kill: it shows the summary
@@ -147,14 +178,40 @@ TEST(ProjectCrash, RouteSaveKilledAtEachCallIsListedAsItOpens) {
   TempDir dir(TempDir::Place::Memory);
   const unsigned kills = KillAtEachCall(
       dir.path(), [](const std::string& root) { MakeRoute(root, kOldRoute); },
+      [](const std::string& root) { return SaveNewRoute(root, false); }, ExpectListedAsItOpens);
+  EXPECT_GE(kills, 8u);
+}
+
+// A save of what changed, where both the tree and its extension did (an item's limits
+// follow it, and the clearing and reset of a route save through it), killed at each call:
+// the list first shows the summary of the tree that opening then finds, and the tree and
+// the extension are both old or both new.
+TEST(ProjectCrash, ChangedTreeAndExtensionAreFoundBothOldOrBothNewAndListedAsTheyOpen) {
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = KillAtEachCall(
+      dir.path(), [](const std::string& root) { MakeRoute(root, kOldRoute); },
       [](const std::string& root) {
         ProjectAnalyser project;
         if (project.Open(W(root), L"Route", false) != m7100::NoError) return false;
         SetStates(project, kNewRoute);
-        return project.Save() == m7100::NoError;
+        project.SetScriptexMember("generation", Json::Value("new"));
+        return project.SaveChanges() == m7100::NoError;
       },
-      ExpectListedAsItOpens);
-  EXPECT_GE(kills, 8u);
+      [](const KillRun& run) {
+        ProjectListFacts facts;
+        ReadProjectListFacts(W(run.root), L"Route", true, false, facts);
+        ProjectAnalyser project;
+        ASSERT_EQ(project.Open(W(run.root), L"Route", false), m7100::NoError) << Where(run);
+        const bool isNew = HasStates(project, kNewRoute);
+        EXPECT_TRUE(isNew || HasStates(project, kOldRoute)) << Where(run);
+        EXPECT_EQ(project.GetScriptexMember("generation").isString(), isNew) << Where(run);
+        EXPECT_FALSE(project.GetItemLimits(4).isNull()) << Where(run);
+        EXPECT_EQ(facts.info.summaryFlags, (isNew ? kNewRoute : kOldRoute).infoFlags) << Where(run);
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(isNew);
+        }
+      });
+  EXPECT_GE(kills, 10u);
 }
 
 // ---- Copy of a route without its data

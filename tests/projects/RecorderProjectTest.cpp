@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
 #include "core/io/StreamMem.h"
 #include "core/values/FileTimes.h"
 #include "core/values/FrameChecksum.h"
 #include "platform/base/FaultHooks.h"
+#include "platform/base/TextCodec.h"
 #include "projects/ProjectRecorder.h"
 
 namespace {
@@ -631,17 +633,81 @@ TEST_F(RecorderSpeedTest, TachoOffLeavesThePreview) {
   EXPECT_EQ(ReadFileBytes(File("preview")), preview);
 }
 
-TEST_F(RecorderSpeedTest, AnExtraPartialBlockFailsAfterTheWholeBlocks) {
-  MakeRecording(2, false, false, 1000);
-  ProjectRecorder project;
-  ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
-  double obtained = 0;
-  const m7100::Ret result = project.ChangeSpeed(8.0, obtained);
-  EXPECT_TRUE(result == m7100::ValidityError || result == m7100::Unknown) << result;
-  project.Close();
-  std::vector<BYTE> expected(1024, 0);
-  expected[0] = 1;
-  EXPECT_EQ(Markers(false), (std::vector<std::vector<BYTE>>{expected, expected}));
+// A cut recording (Open accepts data that run past the last whole block) is refused before
+// any mark is written: the user is told of an error and the marks stay as recorded.
+TEST_F(RecorderSpeedTest, DataPastTheLastWholeBlockAreRefusedWithTheMarksUntouched) {
+  for (std::size_t extra : {std::size_t{1}, std::size_t{1000}}) {
+    SCOPED_TRACE(extra);
+    fs::remove_all(temp.File("Rec"));
+    MakeRecording(2, false, true, extra);
+    const std::string data = ReadFileBytes(File("data"));
+    const std::string preview = ReadFileBytes(File("preview"));
+    ProjectRecorder project;
+    ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
+    double obtained = 0;
+    const m7100::Ret result = project.ChangeSpeed(8.0, obtained);
+    EXPECT_TRUE(result == m7100::ValidityError || result == m7100::Unknown) << result;
+    project.Close();
+    EXPECT_TRUE(ReadFileBytes(File("data")) == data) << "the marks were rewritten";
+    EXPECT_TRUE(ReadFileBytes(File("preview")) == preview);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp.File("Rec"))) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"header", "header.backup", "data", "preview", "tail"}));
+  }
+}
+
+// Killed at each file call, the change leaves the recording's data and preview both as
+// they were or both changed, as the next open finds them, and nothing of it beside them.
+TEST_F(RecorderSpeedTest, AChangeKilledAtEachCallLeavesDataAndPreviewBothOldOrBothNew) {
+  MakeRecording(3, false, true, 0, 2);
+  const std::string oldData = ReadFileBytes(File("data"));
+  const std::string oldPreview = ReadFileBytes(File("preview"));
+  {
+    ProjectRecorder project;
+    ASSERT_EQ(project.Open(Folder(), L"Rec"), m7100::NoError);
+    double obtained = 0;
+    ASSERT_EQ(project.ChangeSpeed(25.0, obtained), m7100::NoError);
+  }
+  const std::string newData = ReadFileBytes(File("data"));
+  const std::string newPreview = ReadFileBytes(File("preview"));
+  ASSERT_NE(newData, oldData);
+  ASSERT_NE(newPreview, oldPreview);
+  const fs::path record = temp.File("Rec");
+  pm::test::TempDir runs(pm::test::TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      runs.path(),
+      [&](const std::string& root) {
+        fs::create_directories(root + "/Rec");
+        for (const char* name : {"header", "tail"}) fs::copy_file(record / name, root + "/Rec/" + name);
+        WriteFileBytes(root + "/Rec/data", oldData);
+        WriteFileBytes(root + "/Rec/preview", oldPreview);
+      },
+      [](const std::string& root) {
+        ProjectRecorder project;
+        double obtained = 0;
+        return project.Open(pm::Utf8ToWide(root), L"Rec") == m7100::NoError &&
+               project.ChangeSpeed(25.0, obtained) == m7100::NoError;
+      },
+      [&](const pm::test::KillRun& run) {
+        ProjectRecorder project;
+        ASSERT_EQ(project.Open(pm::Utf8ToWide(run.root), L"Rec"), m7100::NoError) << "killed at " << run.killedAt;
+        project.Close();
+        const std::string data = ReadFileBytes(run.root + "/Rec/data");
+        const std::string preview = ReadFileBytes(run.root + "/Rec/preview");
+        const bool isOld = data == oldData && preview == oldPreview;
+        const bool isNew = data == newData && preview == newPreview;
+        EXPECT_TRUE(isOld || isNew) << "killed at " << run.killedAt << ": data "
+                                    << (data == oldData ? "old" : data == newData ? "new" : "mixed") << ", preview "
+                                    << (preview == oldPreview ? "old" : preview == newPreview ? "new" : "mixed");
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(isNew);
+        }
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(run.root + "/Rec"))
+          names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, (std::set<std::string>{"header", "data", "preview", "tail"})) << "killed at " << run.killedAt;
+      });
+  EXPECT_GE(kills, 10u);
 }
 
 TEST_F(RecorderSpeedTest, DataThatDoNotFitTheHeaderFail) {

@@ -2,6 +2,7 @@
 // the projects not written for a set number of days while the volume is short of space.
 
 #include "shell/DiscHousekeeping.h"
+#include "shell/DiscImports.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "common/WorkLayout.h"
 #include "controls/DialogScene.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "common/PlatformLogCapture.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/DataVolume.h"
 #include "platform/base/Clock.h"
@@ -301,6 +304,58 @@ TEST_F(DiscHousekeeping, TheFurtherClearingsKeepWhatTheReferenceHasOrWhatIsMarke
   EXPECT_TRUE(fs::exists(folder / "new.txt"));
   EXPECT_TRUE(IsOlderThan((folder / "new.txt").wstring(), kNow, kDay - 1));
   EXPECT_FALSE(IsOlderThan((folder / "new.txt").wstring(), kNow, kDay));
+}
+
+// A folder copy onto the volume cut between its two renames left the old folder under
+// ".bck" and the new one under ".tmp", the name itself free: the start puts the old one
+// back under its name, and a PC reading the volume never meets the two.
+TEST_F(DiscHousekeeping, AFolderCopyCutBetweenItsRenamesIsPutBackAtTheStart) {
+  const pm::DiskSpaceScope space = Space(kSmallVolume, kSmallVolume);
+  GetInstrumentGlobals().maxUpdateFiles = 0;
+  WriteFile(root_ / "KT9recorder" / "R1.bck" / "data", "old");
+  WriteFile(root_ / "KT9recorder" / "R1.tmp" / "data", "new");
+  WriteFile(root_ / "Top.bck" / "data", "old top");
+  WriteFile(root_ / "Top" / "data", "new top");
+  ClearObsoleteData();
+  std::ifstream data(root_ / "KT9recorder" / "R1" / "data");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(data), {}), "old");
+  EXPECT_FALSE(fs::exists(root_ / "KT9recorder" / "R1.bck"));
+  EXPECT_FALSE(fs::exists(root_ / "KT9recorder" / "R1.tmp"));
+  std::ifstream top(root_ / "Top" / "data");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(top), {}), "new top");
+  EXPECT_FALSE(fs::exists(root_ / "Top.bck"));
+  fs::remove_all(root_ / "KT9recorder");
+  fs::remove_all(root_ / "Top");
+}
+
+// Names on the volume that a path would read as several ("..\", "\", "..\x.col"; ext4
+// allows them): the clearing and the imports skip them and say so, and nothing outside the
+// folder they work in is deleted, copied over or moved.
+TEST_F(DiscHousekeeping, ListedNamesThatWouldStepOutOfTheFolderAreSkipped) {
+  pm::test::TempDir work;
+  const fs::path base(work.path());
+  const fs::path volume = base / "vol";
+  const fs::path module = volume / "KT9analyser";
+  WriteFile(module / "..\\" / "data.bin");
+  WriteFile(module / "\\" / "data.bin");
+  WriteFile(module / "Old" / "data.bin");
+  WriteFile(volume / "KT9route" / "Keep" / "script");
+  WriteFile(base / "outside.col", "outside");
+  WriteFile(volume / "..\\outside.col", "on the volume");
+  pm::test::PlatformLogCapture log;
+  bool skipAll = false;
+  DeleteOlderThan(module.wstring(), 0, L"Analyzer", false, skipAll);
+  EXPECT_FALSE(fs::exists(module / "Old"));
+  EXPECT_TRUE(fs::exists(module / "..\\" / "data.bin"));
+  EXPECT_TRUE(fs::exists(module / "\\" / "data.bin"));
+  EXPECT_TRUE(fs::exists(volume / "KT9route" / "Keep" / "script"));
+  CopyFilesReporting(volume.wstring(), L".col", (base / "colors").wstring(), false);
+  std::ifstream outside(base / "outside.col");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(outside), {}), "outside");
+  EXPECT_TRUE(fs::exists(volume / "..\\outside.col"));
+  EXPECT_FALSE(fs::exists(base / "colors"));
+  EXPECT_TRUE(log.Holds(L"\"..\\\" holds a separator and is skipped"));
+  EXPECT_TRUE(log.Holds(L"\"..\\outside.col\" holds a separator and is skipped"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/MainLogCapture.h"
 #include "core/fs/Paths.h"
 #include "shell/ScreenScene.h"
+#include "settings/SettingsStore.h"
 #include "shell/ShellState.h"
 #include "texts/MeasNames.h"
 
@@ -296,9 +297,14 @@ TEST_F(LauncherScene, TheSettingsExportNeverReplacesACopyAndSaysSo) {
   std::filesystem::create_directories(std::filesystem::path(disc));
   const std::wstring copy = JoinPath(disc, L"KT9.cfg.cpy");
   std::filesystem::remove(std::filesystem::path(copy));
+  // What an export killed half-way left under the temporary name stands in no one's way.
+  WriteText(copy + L".tmp", "a part");
   ui.ScriptKey(VK_F2);  // Yes
   EXPECT_TRUE(launcher->ExportConfig());
   ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(copy)));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(copy + L".tmp")));
+  EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(copy)),
+            std::filesystem::file_size(std::filesystem::path(GetSettingsStore().GetOwnFile().GetString())));
 
   // A copy already there stays as it is, and the user is told.
   WriteText(copy, "the earlier copy");

@@ -8,6 +8,7 @@
 
 #include "analysis/MeasTemplateList.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/notes/MyDialogNotices.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
 #include "shell/DiscHousekeeping.h"
@@ -318,6 +319,46 @@ TEST_F(ServicePage, NoticesTextIsWrittenInUtf16AndAnEmptyPathIsTold) {
   ui.ScriptKey(VK_RETURN);
   EXPECT_FALSE(page.ShowNotices(L"", L"x"));
   EXPECT_EQ(seen.size(), 1u);
+}
+
+// The notices text is saved safely: what a kill can leave (the text only in its ".backup",
+// or an empty file from a write cut short before) opens with the last saved text, and
+// emptying the text leaves no backup that would bring it back.
+TEST_F(ServicePage, TheNoticesTextOpensFromWhatAnInterruptedSaveLeft) {
+  OpenPage();
+  const fs::path file = fs::path(work_.path()) / "user_notices.txt";
+  const fs::path backup = fs::path(work_.path()) / "user_notices.txt.backup";
+  const std::string saved = std::string("\xFF\xFE", 2) + std::string("k\0e\0p\0t\0", 8);
+  const auto shown = [&] {
+    std::string text = "no dialog";
+    ui.ScriptCall([&] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+        if (auto* dialog = dynamic_cast<MyDialogNotices*>(w)) text = Narrow(dialog->GetText().GetString());
+    });
+    ui.ScriptKey(VK_ESCAPE);
+    EXPECT_TRUE(page.ShowNotices(file.wstring().c_str(), L"User Notices Settings"));
+    return text;
+  };
+  for (const char* left : {"no file", "an empty file"}) {
+    SCOPED_TRACE(left);
+    fs::remove(file);
+    if (std::string(left) == "an empty file") Write(file, "");
+    Write(backup, saved);
+    EXPECT_EQ(shown(), "kept");
+    EXPECT_EQ(ReadFileBytes(file.string()), saved);
+  }
+  // Emptied: neither the file nor a backup stays.
+  ui.ScriptCall([&] {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* dialog = dynamic_cast<MyDialogNotices*>(w)) dialog->TextField().SetTextIfChanged(L"");
+  });
+  ui.ScriptKey(VK_ESCAPE);
+  ui.ScriptKey(VK_F2);  // save the change
+  EXPECT_TRUE(page.ShowNotices(file.wstring().c_str(), L"User Notices Settings"));
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(backup));
+  EXPECT_EQ(shown(), "");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 TEST_F(ServicePage, TheRemoteScriptRunsOnlyAfterYesInTheVolumesRoot) {

@@ -39,6 +39,15 @@ void StoreAps(zep::Project& project, std::uint32_t direction, double amplitude, 
   project.AddRecord(direction, binder, nullptr, MeasPlaceSetup());
 }
 
+// An amplitude-phase project with a record of direction 5 (2.5, 90 degrees, 300
+// averages) and, when asked, one of direction 6 (1.25, 10 degrees, 4 averages).
+void MakeApsProject(const std::string& folder, bool withSecond) {
+  zep::Project project;
+  zeptest::MakeProject(project, pm::Utf8ToWide(folder), kMeasAps);
+  StoreAps(project, 5, 2.5, 90.0, 300);
+  if (withSecond) StoreAps(project, 6, 1.25, 10.0, 4);
+}
+
 // Fills a frequency-response binder from a seed: Re, Im, coherence and input amplitudes.
 void FillFresp(zep::BinderFresp& binder, double seed) {
   zeptest::FillHeader(binder, 4);
@@ -64,12 +73,7 @@ TEST(ZepDataFile, ARecordMeasuredAgainIsOldOrNewWhereverAKillStopsIt) {
   TempDir dir(TempDir::Place::Memory);
   const unsigned kills = pm::test::KillAtEachCall(
       dir.path(),
-      [](const std::string& root) {
-        zep::Project project;
-        zeptest::MakeProject(project, pm::Utf8ToWide(root + "/p"), kMeasAps);
-        StoreAps(project, 5, 2.5, 90.0, 300);
-        StoreAps(project, 6, 1.25, 10.0, 4);
-      },
+      [](const std::string& root) { MakeApsProject(root + "/p", true); },
       [](const std::string& root) {
         zep::Project project;
         project.Open(pm::Utf8ToWide(root + "/p"));
@@ -99,6 +103,80 @@ TEST(ZepDataFile, ARecordMeasuredAgainIsOldOrNewWhereverAKillStopsIt) {
         EXPECT_FALSE(std::filesystem::exists(run.root + "/p/data/Data_00002.bin.tmp"));
       });
   EXPECT_GE(kills, 4u);
+}
+
+// The settings dialog's OK saves the ZEP settings and the measurement setup; killed at
+// each file call, the next open finds both old or both new, and the stored record stays.
+TEST(ZepDataFile, SettingsAndSetupAppliedTogetherAreFoundBothOldOrBothNew) {
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(),
+      [](const std::string& root) { MakeApsProject(root + "/p", false); },
+      [](const std::string& root) {
+        zep::Project project;
+        project.Open(pm::Utf8ToWide(root + "/p"));
+        zep::ZepSettings settings = project.GetSettings();
+        settings.blinkUnmeasured = settings.blinkUnmeasured ? 0 : 1;
+        MeasurementSetup setup = project.GetMeasItem().node.measurement;
+        setup.evalSettings.amplitudeMode = setup.evalSettings.amplitudeMode == 2 ? 1 : 2;
+        project.ApplySettings(setup, settings);
+        return true;
+      },
+      [](const pm::test::KillRun& run) {
+        SCOPED_TRACE(run.killedAt);
+        zep::Project fresh;
+        zeptest::MakeProject(fresh, pm::Utf8ToWide(run.root + "/ref"), kMeasAps);
+        zep::Project project;
+        ASSERT_EQ(CodeOf([&] { project.Open(pm::Utf8ToWide(run.root + "/p")); }), 0);
+        const bool newSettings = project.GetSettings().blinkUnmeasured != fresh.GetSettings().blinkUnmeasured;
+        const bool newSetup = project.GetMeasItem().node.measurement.evalSettings.amplitudeMode !=
+                              fresh.GetMeasItem().node.measurement.evalSettings.amplitudeMode;
+        EXPECT_EQ(newSettings, newSetup);
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(newSettings);
+        }
+        zep::BinderAps loaded(project.GetMeasItem());
+        ASSERT_EQ(CodeOf([&] { project.LoadRecord(5, loaded); }), 0);
+        EXPECT_EQ(loaded.GetArrayConst(0)[0], 2.5);
+        EXPECT_FALSE(std::filesystem::exists(run.root + "/p/settings"));
+        EXPECT_FALSE(std::filesystem::exists(run.root + "/p/settings.tmp"));
+      });
+  EXPECT_GE(kills, 8u);
+}
+
+// A project created from an open one (the copy of a project) killed at each file call:
+// the copy is found with both the settings and the setup of its source, or with neither.
+TEST(ZepDataFile, ACopyIsFoundWithTheSettingsAndSetupOfItsSourceOrWithNeither) {
+  TempDir dir(TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(),
+      [](const std::string& root) {
+        MakeApsProject(root + "/p", false);
+        zep::Project project;
+        project.Open(pm::Utf8ToWide(root + "/p"));
+        zep::ZepSettings settings = project.GetSettings();
+        settings.vibrationScale = 0.75;
+        project.SetSettings(settings);
+      },
+      [](const std::string& root) {
+        zep::Project project;
+        project.Open(pm::Utf8ToWide(root + "/p"));
+        project.Create(pm::Utf8ToWide(root + "/c"));
+        return true;
+      },
+      [](const pm::test::KillRun& run) {
+        SCOPED_TRACE(run.killedAt);
+        zep::Project copy;
+        ASSERT_EQ(CodeOf([&] { copy.Open(pm::Utf8ToWide(run.root + "/c")); }), 0);
+        const bool sourceSettings = copy.GetSettings().vibrationScale == 0.75;
+        const bool sourceSetup = copy.GetMeasItem().node.measurement.definition.type == kMeasAps;
+        EXPECT_EQ(sourceSettings, sourceSetup);
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(sourceSettings);
+        }
+        EXPECT_FALSE(std::filesystem::exists(run.root + "/c/settings"));
+      });
+  EXPECT_GE(kills, 6u);
 }
 
 TEST(ZepDataFile, AnAmplitudePhaseRecordIsStoredInTheDocumentedLayoutAndRewrittenInPlace) {

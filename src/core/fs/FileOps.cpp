@@ -19,6 +19,13 @@ namespace {
 
 Ret Mapped() { return RetFromLastError(m7100::Write); }
 
+// Every caller joins a listed name to its folder and may delete or rename what the path
+// names: a name that holds a separator or steps up would lead it out of the folder.
+bool IsOneName(const std::wstring& name) {
+  return !name.empty() && !m7100::is_dot(name) && !m7100::is_dot_dot(name) &&
+         name.find_first_of(L"/\\") == std::wstring::npos;
+}
+
 // The name test of the folder and file creations: nothing the platform would have to
 // strip or refuse at the end of a name.
 bool IsCreatableName(const std::wstring& path) {
@@ -368,6 +375,16 @@ void RecoverFolderCopy(const std::wstring& target) {
   }
 }
 
+void RecoverFolderCopiesIn(const std::wstring& folder) {
+  std::vector<WIN32_FIND_DATAW> listing;
+  if (ListFolder(listing, folder, L"*") != m7100::NoError) return;
+  for (const WIN32_FIND_DATAW& entry : listing) {
+    const std::wstring name = entry.cFileName;
+    if (!IsDirAttribute(entry) || !name.ends_with(kBackupSuffix)) continue;
+    RecoverFolderCopy(JoinPath(folder, name.substr(0, name.size() - std::wcslen(kBackupSuffix))));
+  }
+}
+
 bool HasSetAsideFolder(const std::wstring& target) {
   return m7100::exists(target + kBackupSuffix) || m7100::exists(target + kKeptAsideSuffix);
 }
@@ -440,6 +457,55 @@ Ret MakeFolderWhole(const std::wstring& target, const std::function<Ret(const st
   return result;
 }
 
+Ret ReplaceFilesTogether(const std::wstring& folder, const std::wstring& set,
+                         const std::function<Ret(const std::wstring& making)>& fill) {
+  // What an earlier attempt left is finished or dropped first: MakeFolderWhole refuses an
+  // existing set, and a decided one holds newer files than the folder.
+  Ret result = FinishFilesTogether(folder, set);
+  if (result == m7100::NoError) result = MakeFolderWhole(JoinPath(folder, set), fill);
+  if (result == m7100::NoError) result = FinishFilesTogether(folder, set);
+  return result;
+}
+
+Ret WriteFileUnsynced(const std::wstring& path, const void* bytes, std::size_t size) {
+  if (size > 0xFFFFFFFFu) return m7100::Write;
+  m7100::StreamFile file;
+  if (!file.Create(path.c_str()) || (size > 0 && !file.Write(bytes, static_cast<std::uint32_t>(size))) ||
+      !file.Close()) {
+    return static_cast<Ret>(file.ErrorOr(m7100::Write));
+  }
+  return m7100::NoError;
+}
+
+Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& set) {
+  const std::wstring staged = JoinPath(folder, set);
+  // Not yet decided: the old files stand.
+  for (const wchar_t* suffix : {kTempCopySuffix, kDeletingSuffix}) {
+    if (PresenceOf(staged + suffix) == Presence::Missing) continue;
+    const Ret dropped = DeleteDirSafe(staged + suffix);
+    if (dropped != m7100::NoError) return dropped;
+  }
+  switch (PresenceOf(staged)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return Mapped();
+    case Presence::Present: break;
+  }
+  // Marked, the set is being removed: everything in it was moved already.
+  if (!HoldsMarker(staged)) {
+    std::vector<WIN32_FIND_DATAW> listing;
+    const Ret listed = ListFolder(listing, staged, L"*");
+    if (listed != m7100::NoError) return listed;
+    for (const WIN32_FIND_DATAW& entry : listing) {
+      if (IsDirAttribute(entry)) continue;
+      if (!m7100::move_file(nullptr, JoinPath(staged, entry.cFileName), JoinPath(folder, entry.cFileName))) {
+        return Mapped();
+      }
+    }
+    if (!listing.empty() && !m7100::sync_path(nullptr, folder)) return Mapped();
+  }
+  return DeleteDirSafe(staged);
+}
+
 Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name) {
   if (!DeleteIfPresent(JoinPath(folder, name))) return m7100::Write;
   return FileExists(folder) ? m7100::NoError : m7100::ValidityError;
@@ -469,7 +535,27 @@ Ret CopyFileNoOverwrite(const std::wstring& source, const std::wstring& target, 
 
 Ret CopyFileNew(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
                 FsError* error) {
-  return CopyFileWithFlags(source, target, true, listener, error);
+  switch (PresenceOf(target)) {
+    case Presence::Present: ::SetLastError(ERROR_FILE_EXISTS); return m7100::ItemExists;
+    case Presence::Unknown: return Mapped();
+    case Presence::Missing: break;
+  }
+  // A part under the temporary name is what an interrupted copy left.
+  const std::wstring temp = target + kTempCopySuffix;
+  if (!DeleteIfPresent(temp)) return Mapped();
+  if (m7100::copy_file(error, source, temp, true, listener)) {
+    NotifyCopied(listener, source);
+    // The name is taken only by the whole copy, and never from a file that came meanwhile.
+    if (m7100::sync_path(nullptr, temp) && MoveFileExW(temp.c_str(), target.c_str(), 0) &&
+        m7100::sync_parent(nullptr, target)) {
+      return m7100::NoError;
+    }
+  }
+  const Ret failed = Mapped();
+  const DWORD code = ::GetLastError();
+  DeleteIfPresent(temp);
+  ::SetLastError(code);
+  return failed;
 }
 
 Ret CopyFileSafe(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
@@ -604,7 +690,7 @@ Ret ListFolder(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folde
   bool more = true;
   while (more) {
     const std::wstring name = data.cFileName;
-    if (!m7100::is_dot(name) && !m7100::is_dot_dot(name)) found.push_back(data);
+    if (IsOneName(name)) found.push_back(data);
     more = FindNextFileW(find, &data) != FALSE;
   }
   // A search that broke off would pass for a complete one, and callers delete what a

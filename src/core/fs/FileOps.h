@@ -98,11 +98,30 @@ m7100::Ret CopyDirReplacing(const std::wstring& source, const std::wstring& targ
 // the temporary folder and gives its code (fill's own, or the step's); what a kill left
 // goes with the next attempt or with the repair listing of the parent.
 m7100::Ret MakeFolderWhole(const std::wstring& target, const std::function<m7100::Ret(const std::wstring&)>& fill);
+// Replaces files of a folder together, for a document whose files must never be found
+// some old and some new: `fill` writes the new files into a temporary folder, which
+// MakeFolderWhole completes as folder/set (the moment the replace is decided); then each
+// file in it is moved over its namesake in the folder and folder/set goes. Anything
+// failing before the decision leaves the old files; after it, the move is finished here
+// or by FinishFilesTogether, which every reader calls before it reads the files.
+m7100::Ret ReplaceFilesTogether(const std::wstring& folder, const std::wstring& set,
+                                const std::function<m7100::Ret(const std::wstring& making)>& fill);
+// Creates (or empties) the file and writes the bytes, unsynced: for a file of a folder
+// that is synced whole before it counts (a fill of MakeFolderWhole or ReplaceFilesTogether).
+// 0 or the stream's code.
+m7100::Ret WriteFileUnsynced(const std::wstring& path, const void* bytes, std::size_t size);
+// Finishes a decided ReplaceFilesTogether that a kill cut short and drops an undecided
+// one; 0 when nothing is left of either, else the file layer's code.
+m7100::Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& set);
 // Puts right what an interrupted CopyDirReplacing (or a replace that keeps the old folder)
 // left: the unfinished copy goes, the old folder comes back under the name when the name
 // is free or holds an unfinished folder; beside a whole one it goes (".bck") or takes its
 // backup name (".old").
 void RecoverFolderCopy(const std::wstring& target);
+// RecoverFolderCopy for every folder of the folder that an interrupted CopyDirReplacing
+// set aside (listed as name + ".bck"), for a folder whose listings do not repair it (the
+// data volume's, read by other computers too).
+void RecoverFolderCopiesIn(const std::wstring& folder);
 // Whether the target has an old folder set aside under target + ".bck" or + ".old".
 bool HasSetAsideFolder(const std::wstring& target);
 // The first free backup name of a folder or file: the target with "_back" before its
@@ -121,6 +140,9 @@ m7100::Ret CopyFileWithFlags(const std::wstring& source, const std::wstring& tar
                              m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
 m7100::Ret CopyFileNoOverwrite(const std::wstring& source, const std::wstring& target,
                                m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
+// A copy under a name that must be free (9 when the target exists): made under target +
+// ".tmp" (a part an interrupted copy left there replaced), synced, and renamed to the
+// target only whole, so that a kill never leaves a part under the name.
 m7100::Ret CopyFileNew(const std::wstring& source, const std::wstring& target,
                        m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
 // Copies to target.tmp, syncs it and renames it over the target in one step; the target
@@ -151,7 +173,8 @@ m7100::Ret RenameWithoutSuffix(const std::wstring& path, const std::wstring& suf
 // syncs the folder; 0 or 24.
 m7100::Ret RestoreErrFile(const std::wstring& path);
 
-// Listings: the find data of each entry ("." and ".." left out) in search order.
+// Listings: the find data of each entry in search order; "." and "..", and a name holding
+// a separator of either kind (which a path would read as several), are left out.
 
 // Appends the entries of the search for folder/mask (an empty result when nothing
 // matches); 14 for a missing folder (the listing left as it is); a search that fails

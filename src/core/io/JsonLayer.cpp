@@ -246,8 +246,7 @@ m7100::Ret JsonSaveFile(const wchar_t* path, const Json::Value& value) {
   return ok ? m7100::NoError : m7100::Write;
 }
 
-m7100::Ret JsonSafeSaveFile(const wchar_t* path, const Json::Value& value) {
-  if (!path) return m7100::FileDescriptor;
+std::string JsonFileText(const Json::Value& value) {
   // The bytes a text stream would write: every line feed as CR LF.
   const std::string styled = value.toStyledString();
   std::string text;
@@ -256,5 +255,10 @@ m7100::Ret JsonSafeSaveFile(const wchar_t* path, const Json::Value& value) {
     if (c == '\n') text += '\r';
     text += c;
   }
-  return SafeSaveFile(path, text) ? m7100::NoError : m7100::Write;
+  return text;
+}
+
+m7100::Ret JsonSafeSaveFile(const wchar_t* path, const Json::Value& value) {
+  if (!path) return m7100::FileDescriptor;
+  return SafeSaveFile(path, JsonFileText(value)) ? m7100::NoError : m7100::Write;
 }

@@ -91,6 +91,8 @@ m7100::Ret JsonLoadFile(const wchar_t* path, Json::Value& value, std::string& er
 // Writes the value's styled text in place (no temporary file): 0, 26 when the file
 // cannot be opened, 24 on a write error.
 m7100::Ret JsonSaveFile(const wchar_t* path, const Json::Value& value);
+// The bytes of the value as the files hold it: the styled text with CR LF line ends.
+std::string JsonFileText(const Json::Value& value);
 // The same text (CR LF line ends) saved through the document safe save (".tmp", old file
 // to ".backup"); 24 when any step fails, the old file left as it was.
 m7100::Ret JsonSafeSaveFile(const wchar_t* path, const Json::Value& value);

@@ -281,17 +281,21 @@ bool ScreenModulRecorder::SaveSelectionAs() {
   for (;;) {
     if (MyDialog::DoModal(entry) != MyDialog::kOk) return false;
     const CString name = entry.GetText();
-    if (!IsAcceptableName(name) || CreateRecorderProject(RecorderDir(), name.str()) != m7100::NoError) {
+    // The new record is filled under a temporary name and listed only when whole.
+    bool filling = false;
+    const m7100::Ret created =
+        !IsAcceptableName(name) ? m7100::InvalidName
+                                : CreateRecorderProject(RecorderDir(), name.str(), [&](m7100::ProjectRecorder& target) {
+                                    filling = true;
+                                    return CopyRecordSelection(&record_, &target, first, last) ? m7100::NoError
+                                                                                               : m7100::Write;
+                                  });
+    if (created != m7100::NoError && !filling) {
       ShowMessage(g_TextsMessages.InvalidName, CString());
       entry.SetText(proposal);
       continue;
     }
-    m7100::ProjectRecorder target;
-    if (target.Open(RecorderDir(), name.str()) == m7100::NoError) {
-      saved = CopyRecordSelection(&record_, &target, first, last);
-      target.Close();
-    }
-    if (!saved) DeleteRecorderProject(RecorderDir(), name.str());
+    saved = created == m7100::NoError;
     break;
   }
   ShowMessage(saved ? g_TextsMessages.RecSelSaved : g_TextsMessages.RecSelNotSaved, CString());

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,10 @@
 #include <sys/stat.h>
 
 #include "platform/base/FaultHooks.h"
+#include "platform/base/Format.h"
 #include "platform/base/KernelObject.h"
 #include "platform/base/NativePath.h"
+#include "platform/base/PlatformLogSink.h"
 #include "platform/base/TextCodec.h"
 
 namespace pm {
@@ -104,6 +108,34 @@ bool IsVolumeRoot(const std::string& folder) {
   return self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
 }
 
+// Says once per process that the name in the folder is skipped: a page that lists such a
+// folder on every poll must not fill the log with the same line. The paths said are
+// remembered up to a bound; past it one last line tells that further ones go unsaid.
+void LogSkippedName(const std::string& folder, const std::string& name) {
+  constexpr std::size_t kMaxRemembered = 256;
+  static std::mutex lock;
+  static std::set<std::string> said;
+  std::lock_guard<std::mutex> guard(lock);
+  if (said.size() > kMaxRemembered) return;
+  if (said.size() == kMaxRemembered) {
+    said.insert(std::string());  // no listed path is empty: the bound's line is written once
+    PlatformLogSink::Write(L"Listing: further names holding a separator are skipped without a line");
+    return;
+  }
+  if (!said.insert(JoinNative(folder, name)).second) return;
+  PlatformLogSink::Write(FormatW(L"Listing: the name \"%s\" holds a separator and is skipped (in %s)",
+                                 Utf8ToWide(name), Utf8ToWide(folder)));
+}
+
+// A listed name is used as one name in the path of a later delete, copy or rename, and
+// paths take '\' for a separator: a name holding one (which no Windows volume can list)
+// would lead that call out of the folder, so it is left out of every listing.
+bool IsOneName(const std::string& folder, const std::string& name) {
+  if (name.find('\\') == std::string::npos) return true;
+  LogSkippedName(folder, name);
+  return false;
+}
+
 class FindObject final : public KernelObject {
  public:
   // A search over an open folder.
@@ -129,6 +161,7 @@ class FindObject final : public KernelObject {
       if (!entry) return End(errno);
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
+      if (!IsOneName(folder_, name)) continue;
       if (Matches(name) && Report(name, data)) return true;
     }
     return End(0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -11,7 +12,11 @@
 
 #include "RecorderPageScene.h"
 #include "boards/RecordPlayer.h"
+#include "common/KillAtEachCall.h"
+#include "common/TempDir.h"
 #include "graphs/live/CGraphRecActual.h"
+#include "platform/base/TextCodec.h"
+#include "records/RecConverter.h"
 #include "settings/texts/TextsCommon.h"
 #include "texts/DateTexts.h"
 
@@ -320,6 +325,58 @@ TEST_F(RecorderPage, ASelectionCopiesItsBlocksAndPreviewFramesByteForByte) {
   m7100::ProjectRecorder back;
   ASSERT_EQ(back.Open(Records().wstring(), L"Part"), m7100::NoError);
   EXPECT_EQ(FileTimeToU64(back.GetStartTime()), FileTimeToU64(source.TimeOfBlock(2)));
+}
+
+// "Save selection as" fills the new record under a temporary name: killed at each file
+// call, the next listing shows it whole or not at all, and the name stays free for the
+// next attempt when it is not listed.
+TEST_F(RecorderPage, ASavedSelectionKilledAtEachCallIsListedOnlyWhole) {
+  MakeRecord(L"Src", 6);
+  std::string expected;
+  {
+    m7100::ProjectRecorder source;
+    ASSERT_EQ(source.Open(Records().wstring(), L"Src"), m7100::NoError);
+    const std::int64_t block = source.GetHeader().recordingSetup.BlockBytes();
+    expected = ReadFileBytes((Records() / "Src" / "data").string())
+                   .substr(static_cast<std::size_t>(2 * block), static_cast<std::size_t>(3 * block));
+  }
+  const auto save = [](const std::wstring& folder) {
+    m7100::ProjectRecorder source;
+    if (source.Open(folder, L"Src") != m7100::NoError) return m7100::Unknown;
+    return CreateRecorderProject(folder, L"Part", [&source](m7100::ProjectRecorder& target) {
+      return CopyRecordSelection(&source, &target, 2, 4) ? m7100::NoError : m7100::Write;
+    });
+  };
+  pm::test::TempDir runs(pm::test::TempDir::Place::Memory);
+  const unsigned kills = pm::test::KillAtEachCall(
+      runs.path(),
+      [&](const std::string& root) {
+        fs::create_directories(root);
+        fs::copy(Records() / "Src", fs::path(root) / "Src", fs::copy_options::recursive);
+      },
+      [&](const std::string& root) { return save(pm::Utf8ToWide(root)) == m7100::NoError; },
+      [&](const pm::test::KillRun& run) {
+        const std::wstring folder = pm::Utf8ToWide(run.root);
+        std::vector<WIN32_FIND_DATAW> listing;
+        ASSERT_EQ(RecConverter::ListRepaired(listing, folder), m7100::NoError);
+        std::vector<std::string> names;
+        for (const auto& entry : listing) names.push_back(pm::WideToUtf8(entry.cFileName));
+        std::sort(names.begin(), names.end());
+        const bool listed = std::find(names.begin(), names.end(), "Part") != names.end();
+        EXPECT_EQ(names, listed ? (std::vector<std::string>{"Part", "Src"}) : (std::vector<std::string>{"Src"}))
+            << "killed at " << run.killedAt;
+        if (run.killedAt == 0) {
+          EXPECT_TRUE(listed);
+        }
+        if (listed) {
+          EXPECT_TRUE(ReadFileBytes(run.root + "/Part/data") == expected) << "killed at " << run.killedAt;
+          m7100::ProjectRecorder part;
+          EXPECT_EQ(part.Open(folder, L"Part"), m7100::NoError) << "killed at " << run.killedAt;
+        } else {
+          EXPECT_EQ(save(folder), m7100::NoError) << "the name is refused after a kill at " << run.killedAt;
+        }
+      });
+  EXPECT_GE(kills, 20u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "FileFixture.h"
+#include "common/PlatformLogCapture.h"
 #include "platform/base/FileFind.h"
 #include "platform/base/LastError.h"
 
@@ -182,6 +183,46 @@ TEST_F(FileFind, ExactNamesAndFailures) {
     EXPECT_EQ(FindFirstFileW(c.pattern.c_str(), &data), INVALID_HANDLE_VALUE) << pm::WideToUtf8(c.pattern);
     EXPECT_EQ(GetLastError(), c.error) << pm::WideToUtf8(c.pattern);
   }
+}
+
+// How many lines hold the text.
+std::size_t LinesHolding(const pm::test::PlatformLogCapture& log, const std::wstring& text) {
+  std::size_t count = 0;
+  for (const std::wstring& line : log.Lines()) count += line.find(text) != std::wstring::npos ? 1 : 0;
+  return count;
+}
+
+// A name holding a '\' is left out of every listing, and said once per path however often
+// its folder is listed (a page polls its folder); the same name in another folder is said
+// for that one. Past the bound of remembered paths one line tells that the rest go unsaid.
+TEST_F(FileFind, ANameHoldingABackslashIsSkippedAndSaidOncePerPath) {
+  MakeDir("one");
+  MakeDir("two");
+  for (const char* folder : {"one", "two"}) {
+    Write(std::string(folder) + "/..\\x.col", "");
+    Write(std::string(folder) + "/ok.col", "");
+  }
+  pm::test::PlatformLogCapture log;
+  for (int poll = 0; poll < 3; ++poll) {
+    for (const char* folder : {"one", "two"}) {
+      const std::vector<std::wstring> names = Names(W(folder) + L"/*.col");
+      EXPECT_EQ(names, std::vector<std::wstring>{L"ok.col"}) << folder;
+    }
+  }
+  EXPECT_EQ(LinesHolding(log, L"\"..\\x.col\" holds a separator and is skipped"), 2u);
+  EXPECT_EQ(LinesHolding(log, L"(in " + W("one") + L")"), 1u);
+  EXPECT_EQ(LinesHolding(log, L"(in " + W("two") + L")"), 1u);
+
+  MakeDir("many");
+  for (int i = 0; i < 300; ++i) Write("many/a\\" + std::to_string(i), "");
+  const std::size_t before = log.Lines().size();
+  EXPECT_EQ(Names(W("many") + L"/*"), (std::vector<std::wstring>{L".", L".."}));
+  const std::size_t after = log.Lines().size();
+  EXPECT_LT(after - before, 300u);
+  EXPECT_EQ(LinesHolding(log, L"further names holding a separator are skipped without a line"), 1u);
+  Names(W("many") + L"/*");
+  Names(W("one") + L"/*");
+  EXPECT_EQ(log.Lines().size(), after);
 }
 
 TEST_F(FileFind, HandlesAndHooks) {
