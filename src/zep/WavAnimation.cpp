@@ -76,18 +76,28 @@ double WavAnimation::GetAmplitude(int pointId) {
   return buffer->GetMaximum();
 }
 
-void WavAnimation::LoadProjectWaveforms(const Json::Value& document, const std::vector<m7100::DataBuffer*>& buffers) {
-  Load(document);
-  const std::map<int, m7100::DataBuffer*> byId = BuffersById(buffers);
-  ClearAll();
-  const Json::Value& bindings = document.isObject() ? document["dirs to buffers"] : Json::Value::nullSingleton();
-  if (!bindings.isArray()) return;
-  for (const Json::Value& element : bindings) {
-    if (!element.isObject()) continue;
-    const auto direction = static_cast<std::uint32_t>(MeshModel::ReadId(element["dir id"]));
-    const int id = MeshModel::ReadId(element["buf id"]);
-    waveforms_[direction] = TimeBuffer(byId, id);
-    bufferIds_[direction] = id;
+bool WavAnimation::LoadProjectWaveforms(const Json::Value& document, const std::vector<m7100::DataBuffer*>& buffers,
+                                        std::string* why) {
+  try {
+    Load(document);
+    const std::map<int, m7100::DataBuffer*> byId = BuffersById(buffers);
+    ClearAll();
+    const Json::Value& bindings = document.isObject() ? document["dirs to buffers"] : Json::Value::nullSingleton();
+    if (!bindings.isArray()) return true;
+    for (const Json::Value& element : bindings) {
+      if (!element.isObject()) continue;
+      const auto direction = static_cast<std::uint32_t>(MeshModel::ReadId(element["dir id"]));
+      const int id = MeshModel::ReadId(element["buf id"]);
+      waveforms_[direction] = TimeBuffer(byId, id);
+      bufferIds_[direction] = id;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    // Half a document would bind directions the user never chose: nothing of it stays.
+    if (why != nullptr) *why = e.what();
+    ClearAll();
+    SetModel(std::wstring(), MeshModel(), AnimationParameters{});
+    return false;
   }
 }
 
