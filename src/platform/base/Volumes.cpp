@@ -4,6 +4,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include <dirent.h>
@@ -186,6 +187,17 @@ const MountEntry* MountAt(const std::vector<MountEntry>& mounts, const std::stri
   return found;
 }
 
+// The mount whose root text, as ListVolumeRoots gives it, is the root asked (trailing "/"
+// aside). A mount point that is not UTF-8 or holds a backslash has no native path that the
+// root text converts back to: it is found by that text alone.
+const MountEntry* MountListedAs(const std::vector<MountEntry>& mounts, std::wstring_view root) {
+  while (root.size() > 1 && root.back() == L'/') root.remove_suffix(1);
+  const MountEntry* found = nullptr;
+  for (const MountEntry& mount : mounts)
+    if (Utf8ToWide(mount.mountPoint) == root) found = &mount;
+  return found;
+}
+
 bool CopyText(const std::string& utf8, wchar_t* buffer, DWORD size) {
   if (!buffer) return true;
   const std::wstring text = Utf8ToWide(utf8);
@@ -289,12 +301,17 @@ BOOL GetVolumeInformationW(const wchar_t* root, wchar_t* volumeName, DWORD volum
                            DWORD* maximumComponentLength, DWORD* fileSystemFlags, wchar_t* fileSystemName,
                            DWORD fileSystemNameSize) {
   if (pm::FaultInjected("GetVolumeInformationW")) return FALSE;
-  std::string native;
-  if (!pm::ToNativePath(root, native)) return FALSE;
-  native = pm::StripTrailingSlashes(native);
   const pm::VolumeTables tables = pm::CurrentTables();
   const std::vector<pm::MountEntry> mounts = pm::ReadMountTable(tables.mountInfo);
-  const pm::MountEntry* mount = pm::MountAt(mounts, native);
+  const pm::MountEntry* mount = root != nullptr ? pm::MountListedAs(mounts, root) : nullptr;
+  std::string native;
+  if (mount != nullptr) {
+    native = mount->mountPoint;
+  } else {
+    if (!pm::ToNativePath(root, native)) return FALSE;
+    native = pm::StripTrailingSlashes(native);
+    mount = pm::MountAt(mounts, native);
+  }
   if (!mount) {
     struct stat st;
     ::SetLastError(::stat(native.c_str(), &st) == 0 ? ERROR_DIR_NOT_ROOT : ERROR_PATH_NOT_FOUND);
