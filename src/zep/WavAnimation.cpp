@@ -106,7 +106,8 @@ Json::Value& WavAnimation::SaveAnimationFile(Json::Value& out) const {
   for (const auto& [direction, buffer] : waveforms_) {
     (void)buffer;
     Json::Value element(Json::objectValue);
-    element["dir id"] = direction;
+    // As the reader takes it (an int): a direction read from a negative id saves as it came.
+    element["dir id"] = static_cast<int>(direction);
     const auto id = bufferIds_.find(direction);
     element["buf id"] = id != bufferIds_.end() ? id->second : 0;
     out["dirs to buffers"].append(element);

@@ -315,6 +315,15 @@ TEST(WavAnimation, ADamagedDocumentLoadsNothingAndSaysWhy) {
     EXPECT_EQ(animation.GetName(), L"");
     EXPECT_TRUE(animation.GetModel().vertices.empty());
   }
+  // A negative direction id binds; its document saves as it was read and loads again.
+  WavAnimation negative;
+  ASSERT_TRUE(negative.LoadProjectWaveforms(
+      ParseJson(R"({"model name":"Fan","model":{},"dirs to buffers":[{"dir id":-1,"buf id":7}]})"), {seven.get()}));
+  Json::Value saved;
+  negative.SaveAnimationFile(saved);
+  WavAnimation reloaded;
+  EXPECT_TRUE(reloaded.LoadProjectWaveforms(ParseJson(CompactJson(saved)), {seven.get()}));
+  EXPECT_EQ(reloaded.GetBufferIds(), negative.GetBufferIds());
   WavAnimation sound;
   EXPECT_TRUE(sound.LoadProjectWaveforms(
       ParseJson(R"({"model name":"Fan","model":{},"dirs to buffers":[{"dir id":3,"buf id":7}]})"), {seven.get()}));
