@@ -60,14 +60,19 @@ std::string AdvanceUntilDone(pm::ManualClock& clock, std::future<std::string>& r
   return "<hung>";
 }
 
+// Opens the port on the peer at 9600 baud with a read time-out of 3000 ms.
+void OpenSlowly(SerialPort& port, PseudoTerminal& peer) {
+  ASSERT_TRUE(port.Open(peer.SlavePath()));
+  ASSERT_TRUE(port.Configure(9600));
+  port.SetTimeouts(3000, 1000);
+}
+
 TEST(SerialPort, ReadTimeOutRunsOnTheClockAndKeepsWhatCame) {
   pm::ManualClock clock;
   pm::ClockScope scope(clock);
   PseudoTerminal peer;
   SerialPort port;
-  ASSERT_TRUE(port.Open(peer.SlavePath()));
-  ASSERT_TRUE(port.Configure(9600));
-  port.SetTimeouts(3000, 1000);
+  ASSERT_NO_FATAL_FAILURE(OpenSlowly(port, peer));
 
   // Nothing comes: the read ends once the clock has passed its time-out.
   auto nothing = std::async(std::launch::async, [&] { return ReadText(port, 1); });
@@ -93,9 +98,7 @@ TEST(SerialPort, ACancelEndsTheWaitingReadAtOnceWhateverTheClock) {
   pm::ClockScope scope(clock);
   PseudoTerminal peer;
   SerialPort port;
-  ASSERT_TRUE(port.Open(peer.SlavePath()));
-  ASSERT_TRUE(port.Configure(9600));
-  port.SetTimeouts(3000, 1000);
+  ASSERT_NO_FATAL_FAILURE(OpenSlowly(port, peer));
   // Real time as a guard only: a read the cancel did not end is let go by the clock.
   const auto endsWithoutTheClock = [&](std::future<std::string>& read) {
     if (read.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return read.get();
@@ -122,8 +125,7 @@ TEST(SerialPort, ACancelEndsTheWaitingReadAtOnceWhateverTheClock) {
 
   // Not taken before the port is opened again: the new user's read is not ended by it.
   port.CancelRead();
-  ASSERT_TRUE(port.Open(peer.SlavePath()));
-  ASSERT_TRUE(port.Configure(9600));
+  ASSERT_NO_FATAL_FAILURE(OpenSlowly(port, peer));
   auto reopened = std::async(std::launch::async, [&] { return ReadText(port, 1); });
   EXPECT_EQ(reopened.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   ASSERT_TRUE(peer.Send("D"));
