@@ -131,7 +131,9 @@ bool ParseMountLine(const std::string& line, MountEntry& entry) {
   entry.mountPoint = UnescapeOctal(mountPoint);
   entry.fsType = UnescapeOctal(fsType);
   entry.source = UnescapeOctal(source);
-  return true;
+  // No path holds a zero byte: a line that gives one is damaged, and its mount point could
+  // not be named to any call.
+  return entry.root.find('\0') == std::string::npos && entry.mountPoint.find('\0') == std::string::npos;
 }
 
 std::vector<MountEntry> ReadMountTable(const std::string& file) {
@@ -191,10 +193,16 @@ const MountEntry* MountAt(const std::vector<MountEntry>& mounts, const std::stri
 // aside). A mount point that is not UTF-8 or holds a backslash has no native path that the
 // root text converts back to: it is found by that text alone.
 const MountEntry* MountListedAs(const std::vector<MountEntry>& mounts, std::wstring_view root) {
-  while (root.size() > 1 && root.back() == L'/') root.remove_suffix(1);
+  const auto withoutTrailingSlashes = [](std::wstring_view text) {
+    while (text.size() > 1 && text.back() == L'/') text.remove_suffix(1);
+    return text;
+  };
+  root = withoutTrailingSlashes(root);
   const MountEntry* found = nullptr;
-  for (const MountEntry& mount : mounts)
-    if (Utf8ToWide(mount.mountPoint) == root) found = &mount;
+  for (const MountEntry& mount : mounts) {
+    const std::wstring listed = Utf8ToWide(mount.mountPoint);
+    if (withoutTrailingSlashes(listed) == root) found = &mount;
+  }
   return found;
 }
 
