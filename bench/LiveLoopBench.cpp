@@ -73,7 +73,6 @@ class LiveLoop {
     GetInstrumentGlobals().fastMultipleChannels = true;
     instrument_.InitCnt(1, 1);
     instrument_.boards[0].SetHwSource();
-    instrument_.boards[0].trigMode = 2;  // live: every result starts again when it is complete, without end
     limits_.acChannelCount = kChannels;
     limits_.dcChannelCount = kChannels;
     limits_.boardCount = 1;
@@ -97,6 +96,9 @@ class LiveLoop {
   // Empty once the loop has finished `samples` samples of a channel, else what failed.
   std::string Start(long long samples) {
     if (!engine_->Open(std::make_shared<InitConditions>())) return "the engine did not open";
+    // After the open, whose reset puts the board's run state back to mode 0. Live: every
+    // result starts again when it is complete, without end.
+    instrument_.boards[0].trigMode = 2;
     for (auto& buffer : buffers_) {
       std::uint32_t code = 0;
       std::vector<CString> errors;
@@ -107,6 +109,7 @@ class LiveLoop {
     engine_->GetModules()[0]->AddBlockSink(counter_);
     std::vector<CString> errors;
     if (!engine_->EndInitialisation(errors, 0) || !engine_->Start()) return "the measurement did not start";
+    if (instrument_.boards[0].trigMode != 2) return "the board does not run in the live trigger mode";
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (counter_->samples < samples) {
       if (!engine_->IsThreadAlive() || std::chrono::steady_clock::now() > limit) return "no blocks";

@@ -69,6 +69,8 @@
 #include "texts/MeasNames.h"
 #include "settings/SettingsStore.h"
 #include "tests/projects/OldRouteFixture.h"
+#include "zep/MeshModel.h"
+#include "zep/WavAnimation.h"
 
 namespace {
 
@@ -802,6 +804,49 @@ void HelpPages(const fs::path& source) {
   }
 }
 
+// The waveform-animation document the page stores: the shipped frame model, its parameters
+// and each of its directions bound (to no buffer yet).
+void WavAnimationDocuments(const fs::path& source) {
+  WavAnimation animation;
+  animation.SetModel(L"Frame", MeshModel::TryLoadFile((source / "data" / "work" / "models" / "Frame.model").wstring()),
+                     AnimationParameters{75.0, -20.0});
+  for (const MeshDirection& direction : animation.GetModel().dirs)
+    animation.AssignWaveform(static_cast<std::uint32_t>(direction.id), nullptr);
+  Json::Value document(Json::objectValue);
+  animation.SaveAnimationFile(document);
+  const std::wstring path = fuzz::ScratchFolder() + L"/wav animation.json";
+  if (JsonSaveFile(path.c_str(), document) == m7100::NoError) Seed("wav_animation", "frame", fuzz::ReadWholeFile(path));
+}
+
+// The mount table of this machine and a table as a labelled data volume gives it, with udev's
+// label links.
+void VolumeTables() {
+  const std::string labels = "KT9_DISC /dev/sdb1\nPX6\\x20DISC /dev/sdc1\nGONE ../../sdz9\n";
+  Seed("volumes", "this_machine", fuzz::JoinFiles({fuzz::ReadWholeFile(L"/proc/self/mountinfo"), labels}));
+  Seed("volumes", "data_volume",
+       fuzz::JoinFiles({"27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                        "40 27 8:17 / /media/pm\\040test/KT9 rw shared:200 - vfat /dev/sdb1 rw\n"
+                        "41 27 8:17 /KT9analyser /srv/bound rw - vfat /dev/sdb1 rw\n"
+                        "42 27 8:33 / /media/a\\134b rw - exfat /dev/sdc1 rw\n",
+                        labels}));
+}
+
+// A tolerance band of the form the buffers read: a header, then abscissa; lower; upper.
+void ToleranceBands() {
+  Seed("tolerance_band", "band", std::string(1, '\x13') + "f;low;high\r\n0;-1;1\r\n2.5;-0.5;0.5\r\n5;-2;2\r\n");
+}
+
+// The demonstration profiles the program ships, at the rates the boards run.
+void DemoProfiles(const fs::path& source) {
+  const fs::path files[] = {source / "data" / "work" / "demo" / "KT9demo.txt", source / "data" / "work" / "demo1.txt",
+                            source / "data" / "work" / "demo2.txt"};
+  for (const fs::path& file : files) {
+    const std::string text = fuzz::ReadWholeFile(file.wstring());
+    Seed("demo_profile", file.filename().string() + "_2048", std::string("\x00\x08", 2) + text);
+    Seed("demo_profile", file.filename().string() + "_65535", std::string("\xff\xff", 2) + text);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -839,6 +884,10 @@ int main(int argc, char** argv) {
   CalculatorInputs();
   Icons();
   HelpPages(source);
+  WavAnimationDocuments(source);
+  VolumeTables();
+  ToleranceBands();
+  DemoProfiles(source);
   std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
   return 0;
 }

@@ -443,6 +443,7 @@ bool AnalyzerCore::SaveActualSet() { return setActual_ && setActual_->Save(); }
 bool AnalyzerCore::AskSaveActualSet(bool withCancel) {
   if (!GetInstrumentGlobals().askSaveData || !setActual_ || !setActual_->IsModified()) return true;
   const UINT buttons = kYes | kNo | (withCancel ? kCancel : 0);
+  MainLog.WriteLog(Logger::kDefaultLevel, L"Save data?: asked");
   const UINT answer = AskSinkSlot() ? AskSinkSlot()(g_TextsMessages.SaveData, buttons) : kNo;
   MainLog.WriteLog(Logger::kDefaultLevel, L"Save data?: %s",
                    answer == kYes ? L"yes" : answer == kNo ? L"no" : L"cancel");

@@ -20,6 +20,10 @@ class CommDev {
   // A read or write that moved fewer bytes than asked has run into the device's time-out.
   virtual bool Read(void* buffer, DWORD count, DWORD& done) = 0;
   virtual bool Write(const void* buffer, DWORD count, DWORD& done) = 0;
+  // Ends the blocking read under way (or the next one) at once, as its time-out would; the
+  // one call another thread may make. A device whose reads cannot be woken keeps to its
+  // time-out.
+  virtual void CancelRead() {}
 
   // The name the device was last opened with.
   const std::string& GetName() const { return name_; }

@@ -23,6 +23,7 @@ class CommDevSerial : public CommDev {
   bool Close() override;
   bool Read(void* buffer, DWORD count, DWORD& done) override;
   bool Write(const void* buffer, DWORD count, DWORD& done) override;
+  void CancelRead() override { port_.CancelRead(); }
 
   bool IsOpen() const { return port_.IsOpen(); }
 

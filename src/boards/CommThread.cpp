@@ -74,6 +74,8 @@ void CommThread::Drain() {
   }
 }
 
+void CommThread::CancelRead() { device_->CancelRead(); }
+
 void CommThread::RecordError(const CString& text) {
   CString full = text;
   if (!device_->IsOk()) full += L"\n" + MultiByteToText(device_->GetStatusText().c_str(), pm::kAnsiCodePage);

@@ -34,6 +34,9 @@ class CommThread : public Thread {
   // Reads and drops blocks until a read brings nothing.
   void Drain();
 
+  // Ends the device's blocking read at once (any thread).
+  void CancelRead();
+
   void RecordError(const CString& text);
   void SetError(const CString& text);
   CString GetLastErrorText();

@@ -24,6 +24,7 @@
 #include "platform/base/ClockWait.h"
 #include "platform/base/CWinThread.h"
 #include "platform/base/Clock.h"
+#include "platform/base/FaultHooks.h"
 #include "platform/base/WinTime.h"
 #include "settings/InstrumentGlobals.h"
 
@@ -177,7 +178,10 @@ void KT9Device::StopMeasLoop() {
   stopRequested_ = 1;
   running_ = 0;
   restart_ = 0;
-  while (alive_ != 0) Sleep(kStepMs);
+  while (alive_ != 0) {
+    running_ = 0;
+    Sleep(kStepMs);
+  }
   WaitForSingleObject(*thread_, INFINITE);
   delete thread_;
   thread_ = nullptr;
@@ -404,7 +408,12 @@ void KT9Device::EndCycle() {
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s: Disconnect End", GetLogName());
   }
   if (keepRunning == 0) {
-    running_ = stopRequested_ == 0 && restart_ != 0 && !(status_ && status_->IsDataFinished()) ? 1 : 0;
+    const bool again = stopRequested_ == 0 && restart_ != 0 && !(status_ && status_->IsDataFinished());
+    pm::FaultInjected(kRestartDecidedHook);
+    running_ = again ? 1 : 0;
+    // A stop that came while the restart was decided wins: the stop sets its flag before
+    // it clears running, so either that store comes after ours or we see the flag here.
+    if (stopRequested_ != 0) running_ = 0;
   }
   if (watchdog_) watchdog_->Stop();
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "boards/BoardBlockConditioner.h"
 #include "core/log/Thread.h"
@@ -48,6 +49,9 @@ struct KT9DeviceSettings {
 class KT9Device {
  public:
   static constexpr DWORD kWatchdogMs = 60000;
+  // The point of the fault table (FaultHooks.h) between a cycle's decision to begin another
+  // and its effect; a test holds the loop there to stop it at that instant.
+  static constexpr std::string_view kRestartDecidedHook = "KT9Device::RestartDecided";
 
   class Watchdog : public Thread {
    public:

@@ -45,6 +45,9 @@ class KpThread : public CommThreadStreamed<char> {
 
  protected:
   void Run() override;
+  // A stop ends the read the thread waits in at once: the owner's close never waits for a
+  // peer that stays silent, whatever the program's clock does.
+  void OnStopRequest() override { CancelRead(); }
 
  private:
   void SendPacket(char head, const std::string& payload = std::string());

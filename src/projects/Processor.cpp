@@ -91,6 +91,7 @@ int Processor::Ask(const CString& text, int buttons, const CString& secondText) 
   answer_.store(0);
   question_.store(event);
   notify_();
+  announced_.fetch_add(1);
   WaitForSingleObject(event, INFINITE);
   {
     // Under the lock: an answer given now finds either the open event or none.
@@ -104,7 +105,10 @@ int Processor::Ask(const CString& text, int buttons, const CString& secondText) 
 void Processor::SetAnswer(int answer) {
   CSingleLock hold(&lock_, TRUE);
   answer_.store(answer);
-  if (HANDLE event = question_.load()) SetEvent(event);
+  if (HANDLE event = question_.load()) {
+    answered_.store(announced_.load());
+    SetEvent(event);
+  }
 }
 
 void Processor::SetAnswerText(const wchar_t* text) { questionText_ = text != nullptr ? text : L""; }

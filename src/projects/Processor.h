@@ -63,6 +63,10 @@ class Processor {
   bool IsRunning() const { return running_.load(); }
   bool IsRunRequested() const { return runRequest_.load(); }
   bool IsQuestionPending() const { return question_.load() != nullptr; }
+  // A question announced (its notify callback has run) that no answer was given to. Unlike
+  // IsQuestionPending, false from the moment the answer is given, before the worker takes it,
+  // so that a watcher never takes an answered question for the next one.
+  bool AwaitsAnswer() const { return answered_.load() < announced_.load(); }
   // The pending question; after a rename answer the text holds the new name.
   const CString& GetQuestionText() const { return questionText_; }
   int GetButtons() const { return buttons_; }
@@ -94,4 +98,6 @@ class Processor {
   int buttons_ = 0;
   CString secondText_;
   std::atomic<int> answer_{0};
+  std::atomic<int> announced_{0};
+  std::atomic<int> answered_{0};
 };

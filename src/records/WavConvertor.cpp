@@ -35,6 +35,7 @@ bool WavConvertor::SetJob(m7100::DataBuffer* buffer, const std::wstring& path, d
     return false;
   }
   buffer_ = buffer;
+  clipped_ = false;
   path_ = path;
   format_.emplace(fullScale, encoding);
   return true;
@@ -97,14 +98,16 @@ bool WavConvertor::WriteWav(const std::wstring& path, const double* samples, con
               format);
 
   std::vector<unsigned char> frames(static_cast<std::size_t>(dataBytes));
-  bool clipped = false;  // this export does not report clipping
+  bool markClipped = false;  // the marker sits at the limit by design
   unsigned char* out = frames.data();
   for (std::uint32_t i = 0; i < count; ++i) {
-    // A sample without a value is silence, as a NaN is, never a full-scale peak.
-    format.Encode(m7100::IsUndefined(samples[i]) ? 0.0 : samples[i], out, clipped);
+    // A sample without a value is silence, as a NaN is, never a full-scale peak; an infinity
+    // is a value beyond every full scale and clips as any such value does.
+    const double value = samples[i];
+    format.Encode(std::isinf(value) || !m7100::IsUndefined(value) ? value : 0.0, out, clipped_);
     out += bytes;
     const std::int32_t mark = (flags != nullptr && (flags[i] & 1) != 0) ? format.GetMaxValue() : 0;
-    format.Encode(mark * format.GetStep(), out, clipped);
+    format.Encode(mark * format.GetStep(), out, markClipped);
     out += bytes;
   }
 

@@ -37,6 +37,9 @@ class WavConvertor : public Processor {
                 const MeasDef& def);
   bool WriteOneChannel();
   bool WriteTwoChannels();
+  // Whether a signal sample was beyond the full scale and written at the limit. This export
+  // does not warn of it; the flag is there for who asks.
+  bool WasClipped() const { return clipped_; }
 
  private:
   bool TellWriteError();
@@ -44,6 +47,7 @@ class WavConvertor : public Processor {
   m7100::DataBuffer* buffer_ = nullptr;  // not owned
   std::wstring path_;
   std::optional<WavSampleFormat> format_;
+  bool clipped_ = false;
 };
 
 // The larger of the absolute minimum and maximum of the buffer's values; 0 for none.

@@ -76,18 +76,28 @@ double WavAnimation::GetAmplitude(int pointId) {
   return buffer->GetMaximum();
 }
 
-void WavAnimation::LoadProjectWaveforms(const Json::Value& document, const std::vector<m7100::DataBuffer*>& buffers) {
-  Load(document);
-  const std::map<int, m7100::DataBuffer*> byId = BuffersById(buffers);
-  ClearAll();
-  const Json::Value& bindings = document.isObject() ? document["dirs to buffers"] : Json::Value::nullSingleton();
-  if (!bindings.isArray()) return;
-  for (const Json::Value& element : bindings) {
-    if (!element.isObject()) continue;
-    const auto direction = static_cast<std::uint32_t>(MeshModel::ReadId(element["dir id"]));
-    const int id = MeshModel::ReadId(element["buf id"]);
-    waveforms_[direction] = TimeBuffer(byId, id);
-    bufferIds_[direction] = id;
+bool WavAnimation::LoadProjectWaveforms(const Json::Value& document, const std::vector<m7100::DataBuffer*>& buffers,
+                                        std::string* why) {
+  try {
+    Load(document);
+    const std::map<int, m7100::DataBuffer*> byId = BuffersById(buffers);
+    ClearAll();
+    const Json::Value& bindings = document.isObject() ? document["dirs to buffers"] : Json::Value::nullSingleton();
+    if (!bindings.isArray()) return true;
+    for (const Json::Value& element : bindings) {
+      if (!element.isObject()) continue;
+      const auto direction = static_cast<std::uint32_t>(MeshModel::ReadId(element["dir id"]));
+      const int id = MeshModel::ReadId(element["buf id"]);
+      waveforms_[direction] = TimeBuffer(byId, id);
+      bufferIds_[direction] = id;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    // Half a document would bind directions the user never chose: nothing of it stays.
+    if (why != nullptr) *why = e.what();
+    ClearAll();
+    SetModel(std::wstring(), MeshModel(), AnimationParameters{});
+    return false;
   }
 }
 
@@ -96,7 +106,8 @@ Json::Value& WavAnimation::SaveAnimationFile(Json::Value& out) const {
   for (const auto& [direction, buffer] : waveforms_) {
     (void)buffer;
     Json::Value element(Json::objectValue);
-    element["dir id"] = direction;
+    // As the reader takes it (an int): a direction read from a negative id saves as it came.
+    element["dir id"] = static_cast<int>(direction);
     const auto id = bufferIds_.find(direction);
     element["buf id"] = id != bufferIds_.end() ? id->second : 0;
     out["dirs to buffers"].append(element);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "zep/Animation.h"
@@ -26,8 +27,11 @@ class WavAnimation : public Animation {
   void ClearData() override { waveforms_.clear(); }
   void OnModelLoaded() override {}
 
-  // The document with its "dirs to buffers" bindings against the buffers of a set.
-  void LoadProjectWaveforms(const Json::Value& document, const std::vector<m7100::DataBuffer*>& buffers);
+  // The document with its "dirs to buffers" bindings against the buffers of a set. A
+  // document with a member of the wrong type (damaged or hand-edited) loads nothing: the
+  // animation is left empty, false is returned and why is told.
+  bool LoadProjectWaveforms(const Json::Value& document, const std::vector<m7100::DataBuffer*>& buffers,
+                            std::string* why = nullptr);
   Json::Value& SaveAnimationFile(Json::Value& out) const;
   void BuildWaveformMap(const std::vector<m7100::DataBuffer*>& buffers);
   void AssignWaveform(std::uint32_t direction, m7100::DataBufferTime* buffer);

@@ -287,8 +287,7 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   Pause(1000);
   // Opened again from its tile: still stereo, the settings offer stereo "yes".
   Keys(window, {"Return"});
-  Pause(1000);
-  ASSERT_EQ(CountLines("opening stethoscope"), 2);
+  ASSERT_TRUE(WaitForLines("opening stethoscope", 2, 10000));
   Screenshot(window, "stethoscope", "reopened");
   KeysEachAfterAWindow(window, {"F10"});
   Screenshot(window, "stethoscope", "reopened-settings");
@@ -312,12 +311,10 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   EXPECT_EQ(program.Wait(100), -1) << "the close under a modal page ends nothing";
   Screenshot(window, "stethoscope", "modal-after-close-refused");
   Keys(window, {"Return"});
-  Pause(1000);
-  EXPECT_EQ(CountLines("Starting meas"), 2);
+  ASSERT_TRUE(WaitForLines("Starting meas", 2, 10000));
   Screenshot(window, "stethoscope", "modal-measuring");
   Keys(window, {"Escape"});
-  Pause(1000);
-  EXPECT_EQ(CountLines("Meas stopped"), 2);
+  ASSERT_TRUE(WaitForLines("Meas stopped", 2, 10000));
   Keys(window, {"Escape"});
   Pause(1000);
   Screenshot(window, "stethoscope", "modal-left");

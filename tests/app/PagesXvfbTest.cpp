@@ -128,27 +128,26 @@ TEST_P(SaveQuestion, ClosingTheWindowAsksBeforeMeasuredDataIsLost) {
   ASSERT_NO_FATAL_FAILURE(MeasureOnce(window));
   ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
   ASSERT_TRUE(WaitForLine("WM_CLOSE: measuring", 5000));
-  Screenshot(window, std::string("close-while-measuring"));
+  Screenshot(window, std::string("close-while-measuring-") + answer.name);
   // The single measurement ends under the box: once it is closed, the page shows its idle keys.
-  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
   Press(window, "Return");
   Screenshot(window, std::string("keys-after-the-close-box-") + answer.name);
   EXPECT_EQ(program.Wait(2500), -1) << "a close while measuring ends nothing";
   ExpectNoRepaintDifference("measured");
 
   ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
-  Pause(1500);
+  ASSERT_TRUE(WaitForLine("Save data?: asked", 10000)) << "a close while measuring ends nothing";
   Screenshot(window, std::string("close-asks-") + answer.name);
   Press(window, answer.key);
   ASSERT_TRUE(WaitForLine(std::string("Save data?: ") + answer.logged, 5000));
   if (std::string(answer.logged) == "cancel") {
-    EXPECT_EQ(program.Wait(2000), -1) << "Cancel keeps the program";
-    EXPECT_TRUE(HasLine("WM_CLOSE: cancelled"));
+    ASSERT_TRUE(WaitForLine("WM_CLOSE: cancelled", 5000));
     EXPECT_EQ(StoredFiles(), 0);
     ExpectNoRepaintDifference("cancelled");
-    // Closed again, without storing.
+    // Closed again, without storing: the program that Cancel kept asks again.
     ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
-    Pause(1500);
+    ASSERT_TRUE(WaitForLines("Save data?: asked", 2, 10000)) << "Cancel keeps the program";
     Press(window, "F4");
   }
   EXPECT_EQ(program.Wait(30000), 0);
@@ -174,15 +173,17 @@ TEST_F(PagesXvfb, EditingTheSetupAsksBeforeTheMeasurementIsDropped) {
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
   ASSERT_NO_FATAL_FAILURE(MeasureOnce(window));
-  Pause(2500);
+  ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
+  int asked = 0;
   for (const char* key : {"F3", "F2"}) {
     Keys(window, {"F10", "Down", "Down", "Down", "Down", "Return"});  // Meas, Edit
     Pause(500);
     Press(window, "F2");  // Save
-    Pause(800);
+    ASSERT_TRUE(WaitForLines("Save data?: asked", ++asked, 10000)) << key;
     Screenshot(window, std::string("edit-asks-") + key);
     Press(window, key);
   }
+  ASSERT_TRUE(WaitForLine("Save data?: yes", 10000));
   EXPECT_EQ(CountLines("Save data?: cancel"), 1);
   EXPECT_EQ(CountLines("Save data?: yes"), 1);
   EXPECT_GT(StoredFiles(), 0);
@@ -203,12 +204,12 @@ TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
     ASSERT_FALSE(window.empty());
     Screenshot(window, "launcher-" + look, true);
     ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true, style < 2));
-    Pause(2500);
+    ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
     Screenshot(window, "spectrum-" + look, true);
     EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));
     ExpectNoRepaintDifference(look);
     ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
-    Pause(1500);
+    ASSERT_TRUE(WaitForLine("Save data?: asked", 10000));
     // "No" where the measurement asks to be saved: a soft key, or the classic right column's fourth button.
     Press(window, style >= 2 ? "F4" : "Left");
     EXPECT_EQ(program.Wait(30000), 0);

@@ -183,6 +183,10 @@ class ProgramXvfbScene : public ::testing::Test {
   bool WaitForLine(const std::string& text, int ms) const {
     return WaitFor([&] { return CountNewLines(text) > 0; }, ms);
   }
+  // Waits until the program started last has logged the line that many times.
+  bool WaitForLines(const std::string& text, int count, int ms) const {
+    return WaitFor([&] { return CountNewLines(text) >= count; }, ms);
+  }
   // Polls the condition until it holds or the time (stretched for a sanitizer) runs out.
   // The deadline stretches, the poll does not: a slow build must not see the line later.
   template <typename Condition>

@@ -15,6 +15,7 @@
 #include "boards/SignalSource.h"
 #include "core/fs/UtilsError.h"
 #include "platform/base/Clock.h"
+#include "platform/base/FaultHooks.h"
 
 namespace {
 
@@ -142,6 +143,28 @@ TEST_F(KT9DeviceTest, AStopAsACycleBeginsIsNotLostToTheRestart) {
   Run(Plain());
   EXPECT_EQ(Count("begin"), 1);
   EXPECT_EQ(device_.finished, 0);
+}
+
+// A stop that comes while an ended cycle decides to begin another (a source whose cycles
+// restart by themselves) is not overwritten by that decision: no further cycle begins. The
+// loop is held at the instant between the decision and its effect.
+TEST_F(KT9DeviceTest, AStopWhileAnEndedCycleDecidesToRestartIsNotLost) {
+  GetInstrumentGlobals().remeasuring = true;
+  Soft().SetFault(0, Fault::kBadNumber, 1, 6);
+  pm::FaultScope faults;
+  pm::StallCall(KT9Device::kRestartDecidedHook, 1, 60000);
+  ASSERT_TRUE(device_.CreateSignalSource(&board_, false));
+  device_.GetSource()->SetChannels(Plain());
+  ASSERT_NE(device_.StartMeasLoop(), nullptr);
+  // Real time as a guard only.
+  for (int i = 0; i < 6000 && pm::CountedCalls(KT9Device::kRestartDecidedHook) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(pm::CountedCalls(KT9Device::kRestartDecidedHook), 1u);
+  device_.Terminate(false);
+  clock_.AdvanceMs(60000);
+  EXPECT_TRUE(device_.WaitEnd(30)) << "the loop went on after the stop";
+  EXPECT_EQ(Count("begin"), 1);
+  EXPECT_EQ(Count("abort(false)"), 1);
 }
 
 // A bad packet number ends the data loop with OnAbort(false); with "remeasuring" on the

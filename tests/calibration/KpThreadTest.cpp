@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "core/MainLogCapture.h"
 #include "core/fs/Paths.h"
 #include "core/text/TextConversion.h"
+#include "platform/base/Clock.h"
 #include "platform/base/TextCodec.h"
 #include "platform/serial/PseudoTerminal.h"
 
@@ -125,6 +127,29 @@ TEST_F(KpThreadTest, VersionIdentificationAndUnknownCommands) {
   link_ = std::make_unique<KpThread>(&device_, nullptr);  // no engine
   ASSERT_TRUE(link_->Start());
   EXPECT_EQ(Ask("s:meas.board.fsc=1;g;X;x;v;", 5), (std::vector<std::string>{"0;", "0;", "0;", "0;", "1:3;"}));
+}
+
+// The owner's stop ends the link while it waits in a read for a silent peer, although the
+// read's time-out runs on a clock that stands still (a test's, or a clock set back): a
+// close never waits for the clock. The link it ends answers nothing more.
+TEST_F(KpThreadTest, AStopEndsTheLinkWaitingForASilentPeerWhateverTheClock) {
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  StartLink();
+  EXPECT_EQ(AskOne("v;"), "1:3;");
+  auto stopped = std::async(std::launch::async, [this] {
+    link_->RequestStop();
+    link_->Stop();
+  });
+  // Real time as a guard only: a stop the read did not see is let go by the clock.
+  const bool ended = stopped.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  for (int i = 0; i < 10000 && stopped.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready; ++i)
+    clock.AdvanceMs(CommDevSerial::kTimeoutMs);
+  EXPECT_TRUE(ended) << "the stop waited for the read's time-out";
+  EXPECT_FALSE(link_->IsRunning());
+  EXPECT_TRUE(link_->IsErrorOpen()) << "a stop is no failure of the link";
+  pty_->Send("v;");
+  EXPECT_EQ(Silence(), "");
 }
 
 TEST_F(KpThreadTest, APeerSetsStartsAndPollsAMeasurement) {

@@ -73,6 +73,35 @@ TEST(Processor, TheWorkerWaitsForTheAnswerAndTheRenamedName) {
   EXPECT_EQ(notified.load(), 1);
 }
 
+// Two questions in a row: the first awaits no answer from the moment it was given one, while it
+// may still be pending until the worker wakes, so a watcher takes only the second for the next.
+TEST(Processor, AnAnsweredQuestionIsNeverTakenForTheNextOne) {
+  class TwiceAsking : public Processor {
+   public:
+    void Run() override {
+      first = Ask(L"First?", kSkip, L"");
+      second = Ask(L"Second?", kSkip, L"");
+      ClearRunning();
+    }
+    std::atomic<int> first{-1};
+    std::atomic<int> second{-1};
+  } job;
+  job.SetNotify([] {});
+  EXPECT_FALSE(job.AwaitsAnswer());
+  ASSERT_TRUE(job.Start());
+  while (!job.AwaitsAnswer()) std::this_thread::yield();
+  EXPECT_EQ(job.GetQuestionText(), CString(L"First?"));
+  job.SetAnswer(Processor::kSkip);
+  EXPECT_FALSE(job.AwaitsAnswer());
+  while (!job.AwaitsAnswer()) std::this_thread::yield();
+  EXPECT_EQ(job.GetQuestionText(), CString(L"Second?"));
+  job.SetAnswer(Processor::kCancel);
+  while (job.IsRunning()) std::this_thread::yield();
+  EXPECT_FALSE(job.AwaitsAnswer());
+  EXPECT_EQ(job.first.load(), Processor::kSkip);
+  EXPECT_EQ(job.second.load(), Processor::kCancel);
+}
+
 TEST(Processor, CancelReleasesAPendingQuestionAndWaitsForTheEnd) {
   pm::ManualClock clock;
   pm::ClockScope scope(clock);

@@ -93,6 +93,42 @@ TEST_F(WavConvertorTest, SamplesWithoutAValueAreSilence) {
   }
 }
 
+// An infinity is beyond every full scale: it is written at the limit of its sign and sets the
+// clip flag, as any value beyond full scale does. The tacho marker at the limit and the
+// samples without a value set nothing.
+TEST_F(WavConvertorTest, InfinitiesClipToTheLimitsWithTheClipFlag) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::int32_t encoding;
+    double value;
+    std::int32_t sample;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {0, kInf, 8388607, true},   {0, -kInf, -8388608, true}, {0, 6.0, 8388607, true},
+      {0, -6.0, -8388608, true},  {1, kInf, 32767, true},     {1, -kInf, -32768, true},
+      {0, std::numeric_limits<double>::quiet_NaN(), 0, false}, {0, std::numeric_limits<double>::max(), 0, false},
+      {1, static_cast<double>(std::numeric_limits<float>::max()), 0, false},
+      {0, -2.0, -3355443, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.encoding) + " " + std::to_string(c.value));
+    BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 200); });
+    auto buffer = TimeSignal(maker, 200);
+    double* samples = dynamic_cast<m7100::DataBufferTime&>(*buffer).GetSamples();
+    for (int i = 0; i < 200; ++i) samples[i] = 0.5;  // the marks at 0 and 100 stay
+    samples[50] = c.value;
+    WavConvertor job;
+    ASSERT_TRUE(job.SetJob(buffer.get(), dir_.WFile(L"inf.wav"), 5.0, c.encoding));
+    job.Run();
+    const Json::Value frames = Read(dir_.File("inf.wav"))["frames"];
+    ASSERT_EQ(frames.size(), 200u);
+    EXPECT_EQ(frames[50][0].asInt(), c.sample);
+    EXPECT_EQ(frames[100][1].asInt(), c.encoding == 0 ? 8388607 : 32767);
+    EXPECT_EQ(job.WasClipped(), c.clipped);
+  }
+}
+
 TEST_F(WavConvertorTest, SixteenBitAndTheCountCutToTheArrays) {
   BufferMaker maker(kMeasTime, [](MeasDef& d) { SetSamples(d, 1024); });
   auto buffer = TimeSignal(maker, 1024);

@@ -289,6 +289,47 @@ TEST(WavAnimation, BindsDirectionsByBufferIdAndKeepsIdsWithoutABuffer) {
   EXPECT_EQ(CompactJson(saved["dirs to buffers"][0]), R"({"buf id":7,"dir id":3})");
 }
 
+// A member of the wrong type anywhere in the document (damaged or hand-edited) loads
+// nothing: no exception reaches the page, and no binding or model of the document stays.
+TEST(WavAnimation, ADamagedDocumentLoadsNothingAndSaysWhy) {
+  auto seven = TimeBuffer(7, {1, 2, 3, 4});
+  const char* const kDamaged[] = {
+      R"({"model name":"Fan","model":{},"dirs to buffers":[{"dir id":1e30,"buf id":7}]})",
+      R"({"model name":"Fan","model":{},"dirs to buffers":[{"dir id":3,"buf id":-1e30}]})",
+      R"({"model name":"Fan","model":"a","dirs to buffers":[{"dir id":3,"buf id":7}]})",
+      R"({"model name":["Fan"],"model":{},"dirs to buffers":[{"dir id":3,"buf id":7}]})",
+  };
+  for (const char* text : kDamaged) {
+    SCOPED_TRACE(text);
+    WavAnimation animation;
+    animation.LoadProjectWaveforms(
+        ParseJson(R"({"model name":"Old","model":{},"dirs to buffers":[{"dir id":9,"buf id":7}]})"), {seven.get()});
+    ASSERT_EQ(animation.GetBufferIds().size(), 1u);
+    std::string why;
+    bool loaded = true;
+    EXPECT_NO_THROW(loaded = animation.LoadProjectWaveforms(ParseJson(text), {seven.get()}, &why));
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(why.empty());
+    EXPECT_TRUE(animation.GetWaveforms().empty());
+    EXPECT_TRUE(animation.GetBufferIds().empty());
+    EXPECT_EQ(animation.GetName(), L"");
+    EXPECT_TRUE(animation.GetModel().vertices.empty());
+  }
+  // A negative direction id binds; its document saves as it was read and loads again.
+  WavAnimation negative;
+  ASSERT_TRUE(negative.LoadProjectWaveforms(
+      ParseJson(R"({"model name":"Fan","model":{},"dirs to buffers":[{"dir id":-1,"buf id":7}]})"), {seven.get()}));
+  Json::Value saved;
+  negative.SaveAnimationFile(saved);
+  WavAnimation reloaded;
+  EXPECT_TRUE(reloaded.LoadProjectWaveforms(ParseJson(CompactJson(saved)), {seven.get()}));
+  EXPECT_EQ(reloaded.GetBufferIds(), negative.GetBufferIds());
+  WavAnimation sound;
+  EXPECT_TRUE(sound.LoadProjectWaveforms(
+      ParseJson(R"({"model name":"Fan","model":{},"dirs to buffers":[{"dir id":3,"buf id":7}]})"), {seven.get()}));
+  EXPECT_EQ(sound.GetWaveforms().at(3), AsTime(seven));
+}
+
 TEST(WavAnimation, MatchesAChannelMapOnlyWhenEveryDirectionPlaysThatChannel) {
   auto first = TimeBuffer(1, {1, 2}, 0);
   auto second = TimeBuffer(2, {1, 2}, 3);

@@ -10,6 +10,7 @@
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/draw/WindowHelpers.h"
 #include "controls/dialogs/CNotifyWnd.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/SystemPowerManagement.h"
@@ -269,7 +270,8 @@ void MeasProgressUi::PlaceTiles() {
     tile.MoveBottomRight(screen.right, bottom);
     tile.DrawTexts();
     tile.ShowWindow(SW_SHOW);
-    bottom -= tileHeight_;
+    // The next tile sits on this one, wherever it ended up.
+    bottom = GetWindowNormalTop(&tile);
   }
 }
 

@@ -32,6 +32,8 @@
 namespace {
 
 constexpr const char* kDocumentKey = "wav animation";
+// Where a document that cannot be read is kept for a look; the next save keeps it there.
+constexpr const char* kDamagedDocumentKey = "wav animation.damaged";
 // The notices of loading and saving stay up long enough to be read.
 constexpr DWORD kNoticeMs = 500;
 enum Arrow { kLeft = 37, kUp = 38, kRight = 39, kDown = 40 };
@@ -88,7 +90,9 @@ int WavAnimationWnd::OnCreate(LPCREATESTRUCT create) {
   core_->LoadSetById(node != nullptr ? node->id : 0);
   std::vector<m7100::DataBuffer*> buffers;
   core_->GetActualBuffers(buffers);
-  animation_.LoadProjectWaveforms(core_->GetProjectExtension(kDocumentKey), buffers);
+  const Json::Value document = core_->GetProjectExtension(kDocumentKey);
+  std::string why;
+  if (!animation_.LoadProjectWaveforms(document, buffers, &why)) SetAsideDamagedDocument(document, why);
   CRect client;
   GetClientRect(&client);
   if (graphWnd_ && graphWnd_->GetSafeHwnd() != nullptr) graphWnd_->DestroyWindow();
@@ -101,6 +105,15 @@ int WavAnimationWnd::OnCreate(LPCREATESTRUCT create) {
   animationWnd_->SetTimeListener([this](double t) { OnAnimationTimeChanged(t); });
   animationWnd_->SetShowLegend(true);
   return 0;
+}
+
+void WavAnimationWnd::SetAsideDamagedDocument(const Json::Value& document, const std::string& why) {
+  MainLog.WriteLog(0, L"waveform animation: the document of project %s is damaged (%hs); kept as \"%hs\"",
+                   GetProjectName().GetString(), why.c_str(), kDamagedDocumentKey);
+  core_->ForwardToTree(kDamagedDocumentKey, document);
+  core_->ForwardToTree(kDocumentKey, Json::Value());
+  ShowMessage(g_TextsMessages.Error, CString(L"The animation settings of this project are damaged; "
+                                             L"the project opens without them."));
 }
 
 void WavAnimationWnd::OnSize(UINT type, int cx, int cy) {

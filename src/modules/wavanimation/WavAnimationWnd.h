@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "files/MeasurementSetup.h"
@@ -103,6 +104,8 @@ class WavAnimationWnd : public Project2Wnd {
   void OnSize(UINT type, int cx, int cy) override;
 
  private:
+  // Reports a document that cannot be read and keeps it aside in the extension.
+  void SetAsideDamagedDocument(const Json::Value& document, const std::string& why);
   ScreenModul* Page() const;
   // The setup the dialog starts from: the first measurement's, else the window's.
   MeasurementSetup CurrentSetup() const;

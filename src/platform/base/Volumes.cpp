@@ -4,6 +4,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include <dirent.h>
@@ -130,7 +131,9 @@ bool ParseMountLine(const std::string& line, MountEntry& entry) {
   entry.mountPoint = UnescapeOctal(mountPoint);
   entry.fsType = UnescapeOctal(fsType);
   entry.source = UnescapeOctal(source);
-  return true;
+  // No path holds a zero byte: a line that gives one is damaged, and its mount point could
+  // not be named to any call.
+  return entry.root.find('\0') == std::string::npos && entry.mountPoint.find('\0') == std::string::npos;
 }
 
 std::vector<MountEntry> ReadMountTable(const std::string& file) {
@@ -183,6 +186,23 @@ const MountEntry* MountAt(const std::vector<MountEntry>& mounts, const std::stri
   const MountEntry* found = nullptr;
   for (const MountEntry& mount : mounts)  // the last mount on a point hides the earlier ones
     if (mount.mountPoint == point) found = &mount;
+  return found;
+}
+
+// The mount whose root text, as ListVolumeRoots gives it, is the root asked (trailing "/"
+// aside). A mount point that is not UTF-8 or holds a backslash has no native path that the
+// root text converts back to: it is found by that text alone.
+const MountEntry* MountListedAs(const std::vector<MountEntry>& mounts, std::wstring_view root) {
+  const auto withoutTrailingSlashes = [](std::wstring_view text) {
+    while (text.size() > 1 && text.back() == L'/') text.remove_suffix(1);
+    return text;
+  };
+  root = withoutTrailingSlashes(root);
+  const MountEntry* found = nullptr;
+  for (const MountEntry& mount : mounts) {
+    const std::wstring listed = Utf8ToWide(mount.mountPoint);
+    if (withoutTrailingSlashes(listed) == root) found = &mount;
+  }
   return found;
 }
 
@@ -289,12 +309,17 @@ BOOL GetVolumeInformationW(const wchar_t* root, wchar_t* volumeName, DWORD volum
                            DWORD* maximumComponentLength, DWORD* fileSystemFlags, wchar_t* fileSystemName,
                            DWORD fileSystemNameSize) {
   if (pm::FaultInjected("GetVolumeInformationW")) return FALSE;
-  std::string native;
-  if (!pm::ToNativePath(root, native)) return FALSE;
-  native = pm::StripTrailingSlashes(native);
   const pm::VolumeTables tables = pm::CurrentTables();
   const std::vector<pm::MountEntry> mounts = pm::ReadMountTable(tables.mountInfo);
-  const pm::MountEntry* mount = pm::MountAt(mounts, native);
+  const pm::MountEntry* mount = root != nullptr ? pm::MountListedAs(mounts, root) : nullptr;
+  std::string native;
+  if (mount != nullptr) {
+    native = mount->mountPoint;
+  } else {
+    if (!pm::ToNativePath(root, native)) return FALSE;
+    native = pm::StripTrailingSlashes(native);
+    mount = pm::MountAt(mounts, native);
+  }
   if (!mount) {
     struct stat st;
     ::SetLastError(::stat(native.c_str(), &st) == 0 ? ERROR_DIR_NOT_ROOT : ERROR_PATH_NOT_FOUND);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -48,16 +49,23 @@ bool FailWithErrno() {
   return false;
 }
 
-// Waits for the event on the descriptor until the deadline of the installed clock: 1 ready,
-// 0 time out, -1 failed (errno set).
-int WaitReady(int fd, short events, std::uint64_t deadline) {
+// Waits for the event on the descriptor until the deadline of the installed clock, or until
+// the wake-up descriptor (when there is one) becomes readable, which the wait then empties:
+// 1 ready, 0 time out or woken, -1 failed (errno set).
+int WaitReady(int fd, short events, std::uint64_t deadline, int wake = -1) {
   for (;;) {
     const std::uint64_t now = SteadyMs();
     const std::uint64_t remaining = deadline > now ? deadline - now : 0;
-    pollfd p{fd, events, 0};
-    const int n = ::poll(&p, 1, static_cast<int>(std::min<std::uint32_t>(ClockWaitSliceMs(remaining), 1u << 30)));
+    pollfd p[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
+    const int n = ::poll(p, wake >= 0 ? 2 : 1,
+                         static_cast<int>(std::min<std::uint32_t>(ClockWaitSliceMs(remaining), 1u << 30)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
+    if (wake >= 0 && p[1].revents != 0) {
+      std::uint64_t count = 0;  // taken: the wake-up ends this one wait only
+      [[maybe_unused]] const ssize_t taken = ::read(wake, &count, sizeof count);
+      return 0;
+    }
     if (n > 0) return 1;  // ready, or an error that the next read or write reports
     if (remaining == 0) return 0;
   }
@@ -65,12 +73,28 @@ int WaitReady(int fd, short events, std::uint64_t deadline) {
 
 }  // namespace
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::SerialPort() : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+SerialPort::~SerialPort() {
+  Close();
+  if (wake_ >= 0) ::close(wake_);
+}
+
+void SerialPort::CancelRead() {
+  if (wake_ < 0) return;
+  const std::uint64_t one = 1;
+  // A full counter is still readable: the wake-up stands either way.
+  [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+}
 
 constexpr std::string_view kConfigureHook = "SerialPort::Configure";
 
 bool SerialPort::Open(std::string_view name) {
   Close();
+  if (wake_ >= 0) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
+  }
   if (FaultInjected("SerialPort::Open")) return false;
   const int number = ParseComName(name);
   const std::string path = number > 0 ? ComPortDevice(number) : std::string(name);
@@ -170,7 +194,7 @@ bool SerialPort::Read(void* buffer, DWORD count, DWORD& got) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN) return FailWithErrno();
-    const int ready = WaitReady(fd_, POLLIN, deadline);
+    const int ready = WaitReady(fd_, POLLIN, deadline, wake_);
     if (ready < 0) return FailWithErrno();
     if (ready == 0) break;
   }

@@ -24,7 +24,7 @@ namespace pm {
 
 class SerialPort {
  public:
-  SerialPort() = default;
+  SerialPort();
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
@@ -42,6 +42,11 @@ class SerialPort {
   // Waits until count bytes have arrived or the read time-out has passed; a time-out is
   // a success with fewer bytes, as ReadFile on a COM port reports it.
   bool Read(void* buffer, DWORD count, DWORD& got);
+  // Ends the Read under way at once, or the next one that would wait when none is: it
+  // returns as a time-out does (success with the bytes that had come). The only call
+  // another thread may make while one uses the port: a stop asked there must not wait for
+  // the read's time-out, which runs on the program's clock. Open drops a wake-up not taken.
+  void CancelRead();
   // The same for writing: true with fewer bytes written when the time-out has passed.
   bool Write(const void* buffer, DWORD count, DWORD& written);
   // True also for a port that is not open.
@@ -52,6 +57,8 @@ class SerialPort {
 
  private:
   int fd_ = -1;
+  // Readable from CancelRead until a waiting read or Open takes the wake-up.
+  int wake_ = -1;
   std::string path_;
   DWORD readMs_ = 0;
   DWORD writeMs_ = 0;

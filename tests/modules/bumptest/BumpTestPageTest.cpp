@@ -29,6 +29,7 @@
 #include "modules/bumptest/BumpTestSettings.h"
 #include "modules/bumptest/ScreenModulBumpTest.h"
 #include "platform/base/TextCodec.h"
+#include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsModules.h"
 #include "shell/CKT9Dlg.h"
 #include "shell/ScreenScene.h"
@@ -46,6 +47,10 @@ class BumpTestPage : public pm::test::ScreenScene {
     GetUsbManager() = UsbManager();
     SetFilterCoefFolder(pm::test::CommittedCoefFolder());
     GetBumpTestSettings() = BumpTestSettings();
+    // No real-time replay: its pacer sleeps on the test's clock, and a sleep there moves that
+    // clock, so an engine running flat out (a slow sanitizer build) keeps the page's poll timer
+    // due and the test's thread never gets idle to press Stop.
+    GetInstrumentGlobals().recPlaySpeed = 0;
     const AppPaths& paths = AppPaths::Get();
     fs::create_directories(paths.GetDemoPath());
     fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
@@ -59,6 +64,7 @@ class BumpTestPage : public pm::test::ScreenScene {
     }
     page_.reset();
     GetBumpTestSettings() = BumpTestSettings();
+    GetInstrumentGlobals().recPlaySpeed = 1;
     ScreenScene::TearDown();
   }
   // Opens the page as the main window does; the settings dialog is left with the key (Left

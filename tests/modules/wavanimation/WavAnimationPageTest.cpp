@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "WavAnimationScene.h"
+#include "common/JsonText.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/UtilsError.h"
 #include "core/log/Ret.h"
@@ -291,6 +292,51 @@ TEST_F(WavAnimationPage, ProjectsAreNamedRenamedAndCopiedWithTheirBinding) {
   for (const auto& [direction, id] : window.GetAnimation().GetBufferIds()) {
     EXPECT_EQ(window.GetAnimation().GetValueAt(static_cast<int>(direction), t), 0.0) << id;
   }
+}
+
+// A damaged animation document (a member of the wrong type) is told once, kept aside in the
+// project's extension, and the project opens without it: both views exist and the menu's
+// view commands work on them.
+TEST_F(WavAnimationPage, ADamagedDocumentIsToldKeptAsideAndTheProjectOpensEmpty) {
+  Enter();
+  NewFrameProject();
+  Page().ReturnToProjectList();
+  ui.RunUntilIdle();
+  const std::filesystem::path scriptex = Projects() / "01" / "scriptex";
+  ASSERT_TRUE(std::filesystem::exists(scriptex));
+  Json::Value extension = ParseJson(ReadFileBytes(scriptex.string()));
+  ASSERT_TRUE(extension["wav animation"]["dirs to buffers"].isArray());
+  extension["wav animation"]["dirs to buffers"][0]["dir id"] = 1e30;
+  const Json::Value damaged = extension["wav animation"];
+  {
+    std::ofstream out(scriptex, std::ios::binary | std::ios::trunc);
+    out << CompactJson(extension);
+  }
+
+  seen.clear();
+  ReadOpen();
+  ui.ScriptCall([this] { Shot("damaged-document-told"); });
+  ui.ScriptKey(VK_ESCAPE);
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  OpenFromList(L"01");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].rfind("box ", 0), 0u) << seen[0];
+  EXPECT_NE(seen[0].find("damaged"), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[1], "dialog");
+  WavAnimationWnd& window = *Window();
+  ASSERT_NE(window.GetGraphWindow(), nullptr);
+  ASSERT_NE(window.GetAnimationWindow(), nullptr);
+  EXPECT_TRUE(window.GetAnimation().GetWaveforms().empty());
+  EXPECT_TRUE(window.GetAnimation().GetBufferIds().empty());
+  EXPECT_TRUE(Core().GetProjectExtension("wav animation").isNull());
+  EXPECT_EQ(CompactJson(Core().GetProjectExtension("wav animation.damaged")), CompactJson(damaged));
+  window.OnModuleMenuCommand(WavAnimationWnd::kViewTrend);
+  window.OnModuleMenuCommand(WavAnimationWnd::kViewActual);
+  EXPECT_FALSE(window.IsReferenceView());
+  EXPECT_TRUE(Page().OpenToolsMenu());
+  ui.RunUntilIdle();
+  Shot("damaged-document");
 }
 
 }  // namespace

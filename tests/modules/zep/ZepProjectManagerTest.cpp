@@ -138,12 +138,15 @@ class ZepDiscJobs : public zeptest::ZepPageScene {
   }
   // Waits for the job's question, keeps the box's title and the question's text and answers it with the box's key for the bit.
   // With a name, the screen with the question is kept under it first.
+  // A question already answered stays pending until the job's thread wakes: the next one is
+  // one that awaits its answer (whose box the job's message opens before the second step).
   void ScriptQuestion(int answer, std::vector<std::string>& asked, const char* shot = nullptr) {
     ui.ScriptCall([this, &asked] {
       auto* box = FindOpen<ProcessorsDlg>();
       ASSERT_NE(box, nullptr);
       asked.push_back(zeptest::Utf8(box->GetTitle()));
-      ASSERT_TRUE(WaitFor([box] { return box->GetProcessor()->IsQuestionPending(); }));
+      const Processor* job = box->GetProcessor();
+      ASSERT_TRUE(WaitFor([job] { return job->AwaitsAnswer(); }));
     });
     ui.ScriptCall([this, answer, &asked, shot] {
       auto* question = FindOpen<CMsgDlg>();

@@ -85,6 +85,35 @@ TEST_F(Volumes, VolumeInformationFailures) {
   EXPECT_EQ(GetLastError(), ERROR_NOT_READY);
 }
 
+// A data volume mounted at a path that is not UTF-8, or that holds a backslash (escaped as
+// \134 in the table), is found by its root as listed, whose text does not convert back to
+// the native path. A line whose mount point holds a zero byte is damaged and lists nothing.
+TEST_F(Volumes, RootsThatAreNoPlainPathAreFoundAsListed) {
+  Write("odd-mountinfo",
+        "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+        "50 27 8:65 / /media/a\\134b rw,relatime - vfat /dev/sde1 rw\n"
+        "51 27 8:81 / /media/\xff\xfe rw,relatime - vfat /dev/sdf1 rw\n"
+        "52 27 8:97 / /media/zero\\000 rw,relatime - vfat /dev/sdg1 rw\n"
+        "53 27 8:113 / /media/slash/ rw,relatime - vfat /dev/sdh1 rw\n");
+  MakeDir("odd-by-label");
+  Link("/dev/sde1", "odd-by-label/KT9_BACK");
+  Link("/dev/sdf1", "odd-by-label/KT9_BYTES");
+  Link("/dev/sdh1", "odd-by-label/KT9_SLASH");
+  pm::VolumeTablesScope odd(pm::VolumeTables{P("odd-mountinfo"), P("odd-by-label")});
+  const std::vector<std::wstring> roots = pm::ListVolumeRoots();
+  ASSERT_EQ(roots.size(), 4u);
+  EXPECT_EQ(roots[1], L"/media/a\\b");
+  const std::wstring labels[] = {L"", L"KT9_BACK", L"KT9_BYTES", L"KT9_SLASH"};
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    wchar_t label[261] = L"junk";
+    wchar_t type[32] = L"junk";
+    ASSERT_TRUE(GetVolumeInformationW(roots[i].c_str(), label, 261, nullptr, nullptr, nullptr, type, 32))
+        << pm::WideToUtf8(roots[i]);
+    EXPECT_EQ(std::wstring(label), labels[i]);
+    EXPECT_EQ(std::wstring(type), i == 0 ? L"ext4" : L"vfat");
+  }
+}
+
 TEST_F(Volumes, MissingTablesMeanNoVolumes) {
   pm::VolumeTablesScope none(pm::VolumeTables{P("missing-mountinfo"), P("missing-by-label")});
   EXPECT_TRUE(pm::ListVolumeRoots().empty());

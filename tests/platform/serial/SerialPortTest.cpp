@@ -10,6 +10,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "common/TempDir.h"
 #include "platform/base/Clock.h"
@@ -59,14 +60,19 @@ std::string AdvanceUntilDone(pm::ManualClock& clock, std::future<std::string>& r
   return "<hung>";
 }
 
+// Opens the port on the peer at 9600 baud with a read time-out of 3000 ms.
+void OpenSlowly(SerialPort& port, PseudoTerminal& peer) {
+  ASSERT_TRUE(port.Open(peer.SlavePath()));
+  ASSERT_TRUE(port.Configure(9600));
+  port.SetTimeouts(3000, 1000);
+}
+
 TEST(SerialPort, ReadTimeOutRunsOnTheClockAndKeepsWhatCame) {
   pm::ManualClock clock;
   pm::ClockScope scope(clock);
   PseudoTerminal peer;
   SerialPort port;
-  ASSERT_TRUE(port.Open(peer.SlavePath()));
-  ASSERT_TRUE(port.Configure(9600));
-  port.SetTimeouts(3000, 1000);
+  ASSERT_NO_FATAL_FAILURE(OpenSlowly(port, peer));
 
   // Nothing comes: the read ends once the clock has passed its time-out.
   auto nothing = std::async(std::launch::async, [&] { return ReadText(port, 1); });
@@ -82,6 +88,48 @@ TEST(SerialPort, ReadTimeOutRunsOnTheClockAndKeepsWhatCame) {
   clock.AdvanceMs(2999);
   ASSERT_TRUE(peer.Send(";"));
   EXPECT_EQ(late.get(), ";");
+}
+
+// A cancel from another thread ends the waiting read at once, with what had come, while the
+// clock stands still; it wakes one read only (asked before a read, it ends that read), and
+// a wake-up nobody took is dropped by the next open.
+TEST(SerialPort, ACancelEndsTheWaitingReadAtOnceWhateverTheClock) {
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  PseudoTerminal peer;
+  SerialPort port;
+  ASSERT_NO_FATAL_FAILURE(OpenSlowly(port, peer));
+  // Real time as a guard only: a read the cancel did not end is let go by the clock.
+  const auto endsWithoutTheClock = [&](std::future<std::string>& read) {
+    if (read.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return read.get();
+    AdvanceUntilDone(clock, read, 3000);
+    return std::string("<waited for the clock>");
+  };
+
+  ASSERT_TRUE(peer.Send("AB"));
+  auto waiting = std::async(std::launch::async, [&] { return ReadText(port, 4); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  port.CancelRead();
+  EXPECT_EQ(endsWithoutTheClock(waiting), "AB");
+
+  // The wake-up was taken: the next read waits for its bytes as usual.
+  auto next = std::async(std::launch::async, [&] { return ReadText(port, 1); });
+  EXPECT_EQ(next.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  ASSERT_TRUE(peer.Send("C"));
+  EXPECT_EQ(endsWithoutTheClock(next), "C");
+
+  // Asked before the read begins, the cancel ends it.
+  port.CancelRead();
+  auto early = std::async(std::launch::async, [&] { return ReadText(port, 1); });
+  EXPECT_EQ(endsWithoutTheClock(early), "");
+
+  // Not taken before the port is opened again: the new user's read is not ended by it.
+  port.CancelRead();
+  ASSERT_NO_FATAL_FAILURE(OpenSlowly(port, peer));
+  auto reopened = std::async(std::launch::async, [&] { return ReadText(port, 1); });
+  EXPECT_EQ(reopened.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  ASSERT_TRUE(peer.Send("D"));
+  EXPECT_EQ(endsWithoutTheClock(reopened), "D");
 }
 
 TEST(SerialPort, PortIsNotShared) {
