@@ -17,6 +17,7 @@
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/McaParams.h"
 #include "analysis/filters/FilterCoefs.h"
+#include "boards/FrameDecoder.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferSpec.h"
@@ -268,6 +269,52 @@ TEST_F(ModulTest, TheRunUpModuleCompletesResultsOnlyInsideItsSpeedWindow) {
               c.completes ? c.speed : std::numeric_limits<double>::lowest());
     // A result is started by the completion before it: outside the window there is none at all.
     EXPECT_EQ(dc->HasData(), c.completes);
+    engine.Close();
+  }
+}
+
+// A temperature board that names a DC channel replaces that channel on the module of its board entry with its
+// value (no value until its first answer); no channel, or one of an entry nothing measures on, replaces none.
+TEST_F(ModulTest, TheTemperatureBoardReplacesTheDcChannelItsSettingsName) {
+  struct Case {
+    const char* what;
+    int dcChannel;
+    int replaced;  // on the one module (entry 0); -1 none
+  };
+  const Case cases[] = {
+      {"channel 2 of entry 0", 2, 2},
+      {"channel 0 of entry 0", 0, 0},
+      {"no channel", -1, -1},
+      {"a channel of entry 1", 5, -1},
+  };
+  pm::test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring settings =
+        L"[TEMPERATURE BOARD]\r\nport=5\r\ndc channel=" + std::to_wstring(c.dcChannel) + L"\r\n";
+    pm::test::WriteFileBytes(dir.File("KT9.cfg"), "\xFF\xFE" + pm::WideToUtf16LEBytes(settings));
+    ASSERT_TRUE(GetSettingsStore().Open(CString(dir.WFile(L"KT9.cfg").c_str())));
+    moduls.clear();
+    devices.clear();
+    auto dc = DcValue(2);
+    MeasEngine engine(context, Factory());
+    ASSERT_TRUE(engine.Open(nullptr));
+    ASSERT_TRUE(AddAll(engine, {dc.get()}));
+    std::vector<CString> errors;
+    const bool ended = engine.EndInitialisation(errors, 0);
+    GetSettingsStore().Open(CString());
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(devices.size(), 1u);
+    for (int channel = 0; channel < kBoardDcChannels; ++channel) {
+      ExternalDcValue* target = devices[0]->dcTargets[channel];
+      if (channel != c.replaced) {
+        EXPECT_EQ(target, nullptr) << channel;
+        continue;
+      }
+      ASSERT_NE(target, nullptr) << channel;
+      CSingleLock guard(&target->lock, TRUE);
+      EXPECT_EQ(target->value, std::numeric_limits<float>::max());
+    }
     engine.Close();
   }
 }
