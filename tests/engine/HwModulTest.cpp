@@ -36,6 +36,7 @@
 #include "engine/MeasEngine.h"
 #include "files/ProjectItem.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/RunupGlobals.h"
 #include "settings/SettingsStore.h"
 #include "platform/base/TextCodec.h"
 #include "settings/texts/TextsMessages.h"
@@ -271,6 +272,63 @@ TEST_F(ModulTest, TheRunUpModuleCompletesResultsOnlyInsideItsSpeedWindow) {
     EXPECT_EQ(dc->HasData(), c.completes);
     engine.Close();
   }
+}
+
+// A run-up takes at most its "max readings" and then ends by itself; no limit (0 or less) or another module
+// measures until the source ends.
+TEST_F(ModulTest, ARunUpEndsAfterItsMaximumNumberOfReadings) {
+  struct Case {
+    const char* what;
+    int module;
+    std::int32_t limit;
+    bool limited;
+  };
+  const Case cases[] = {
+      {"the run-up module, limit 1", 3, 1, true},
+      {"the run-up module, limit 3", 3, 3, true},
+      {"the run-up module, no limit", 3, -1, false},
+      {"the run-up module, limit 0 is none", 3, 0, false},
+      {"the analyser ignores the run-up limit", 1, 3, false},
+  };
+  constexpr int kSourceBlocks = 120;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCurrentModule(c.module);
+    GetRunupGlobals().readingLimit = c.limit;
+    configure = [](ScriptedDevice& device) {
+      device.dc[0] = kDcRaw;
+      device.speed = 25.0;
+      device.abortAfter = kSourceBlocks;
+    };
+    moduls.clear();
+    devices.clear();
+    auto dc = DcValue(2);
+    MeasEngine engine(context, Factory());
+    ASSERT_TRUE(engine.Open(nullptr));
+    BoardConfig& board = instrument.boards[0];
+    board.trigMode = 2;
+    board.run.runUpMinSpeed = 10.0f;
+    board.run.runUpMaxSpeed = 40.0f;
+    ASSERT_TRUE(AddAll(engine, {dc.get()}));
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(Poll(engine));
+    ASSERT_EQ(moduls.size(), 1u);
+    ASSERT_EQ(devices.size(), 1u);
+    // The readings the progress line shows as saved.
+    EXPECT_EQ(instrument.boards[0].status.GetSavedCount(), moduls[0]->GetResultCount());
+    if (c.limited) {
+      EXPECT_EQ(moduls[0]->GetResultCount(), c.limit);
+      EXPECT_GE(devices[0]->terminations.load(), 1);
+      EXPECT_LT(devices[0]->dataBlocks.load(), kSourceBlocks);
+    } else {
+      EXPECT_GT(moduls[0]->GetResultCount(), 3);
+      EXPECT_EQ(devices[0]->dataBlocks.load(), kSourceBlocks);
+    }
+    engine.Close();
+  }
+  GetRunupGlobals().readingLimit = -1;
 }
 
 // A temperature board that names a DC channel replaces that channel on the module of its board entry with its
