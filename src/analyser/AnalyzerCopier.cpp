@@ -61,8 +61,7 @@ AnalyzerCopier::Outcome AnalyzerCopier::CopyOne(const std::wstring& name) {
   if (opened != m7100::NoError) {
     return skipOrCancel(Formatted(g_TextsAnalyzerExport.CannotOpen, name) + L"\n" + GetRetText(opened));
   }
-  const ProjectItem* root = project.GetRoot();
-  if (root != nullptr && root->node.nodeType <= kNodeMachine) {
+  if (m7100::ItemListStartsAtTop(project.GetItemList())) {
     return skipOrCancel(Formatted(g_TextsAnalyzerExport.CannotExport, name) + L"\n" +
                         g_TextsAnalyzerExport.ProjectIsStructured);
   }
