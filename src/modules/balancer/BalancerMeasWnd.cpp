@@ -98,6 +98,8 @@ void BalancerMeasWnd::UpdatePanels() {
   if (GetSafeHwnd() == nullptr) return;
   ShowPlanePanels();
   for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Update(core_, mode_, measuring_);
+  // While measuring the scale only grows with the live values.
+  if (mode_ == 0 && !measuring_) UpdatePolarScale();
   UpdateResultRows();
   Invalidate();
 }
@@ -153,7 +155,9 @@ void BalancerMeasWnd::SetPictureRoot(const std::wstring& root) {
 }
 
 void BalancerMeasWnd::UpdatePolarScale() {
-  for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Update(core_, mode_, false);
+  // One scale for every plane, so that the vectors of the planes compare at a glance.
+  const double largest = std::max(core_.GetProject().GetMaxRunAmplitude(), core_.GetMaxTrendAmplitude());
+  for (int p = 0; p < PanelCount(); ++p) GetPanel(p).GetGraph().FitScale(largest);
   Invalidate();
 }
 
@@ -164,7 +168,13 @@ void BalancerMeasWnd::OnTimerUpdate() {
   for (int p = 0; p < PanelCount(); ++p) {
     if (GetPanel(p).IsEnabled()) changed = GetPanel(p).UpdateLive(core_, status) || changed;
   }
-  if (changed) Invalidate();
+  if (changed) {
+    // Each graph grew to its own values: all take the largest scale, which never shrinks while measuring.
+    double common = 0.0;
+    for (int p = 0; p < PanelCount(); ++p) common = std::max(common, GetPanel(p).GetGraph().GetScale());
+    for (int p = 0; p < PanelCount(); ++p) GetPanel(p).GetGraph().GrowScale(common);
+    Invalidate();
+  }
 }
 
 bool BalancerMeasWnd::StepForward() {

@@ -914,6 +914,45 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// The polar graphs of the planes share one scale, the largest run amplitude of the job raised to a round number,
+// so that the planes' vectors compare at a glance, whichever plane or run holds it.
+TEST_F(BalancerPage, ThePlanesPolarGraphsShareTheScaleOfTheLargestRunAmplitude) {
+  BalancerSettings two;
+  two.mode = 5;
+  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Shared", two), m7100::NoError);
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Shared"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  BalancerMeasWnd& wnd = *Page().GetMeasWnd();
+  BalancerCore& core = Page().GetCore();
+  ASSERT_EQ(core.GetProject().PlaneCount(), 2);
+  const FILETIME time{};
+  auto scales = [&] {
+    return std::vector<double>{wnd.GetPanel(0).GetGraph().GetScale(), wnd.GetPanel(1).GetGraph().GetScale()};
+  };
+  // Run 0: plane 1 far below plane 0.
+  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 2, 90, 1500));
+  wnd.SetMode(0);
+  ui.RunUntilIdle();
+  EXPECT_EQ(scales(), (std::vector<double>{10.0, 10.0}));
+  // The trial run of plane 1 holds the largest vector: both planes show it, on run 0 as well.
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 3, 0, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 13, 200, 1500));
+  wnd.SetMode(0);
+  ui.RunUntilIdle();
+  EXPECT_EQ(scales(), (std::vector<double>{16.0, 16.0}));
+  Shot("shared-polar-scale");
+  ASSERT_TRUE(core.PrevRun());
+  wnd.SetMode(0);
+  ui.RunUntilIdle();
+  EXPECT_EQ(scales(), (std::vector<double>{16.0, 16.0}));
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 // One weight on a rotor whose plane radius is known: the arc along the rim from 0 to the
 // weight the shorter way round, in the settings' length unit. Without a radius there is
 // no arc row.
