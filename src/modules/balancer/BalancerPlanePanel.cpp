@@ -177,6 +177,13 @@ void BalancerPlanePanel::StackRows() {
   graphRect_ = pictureArea_;
 }
 
+void BalancerPlanePanel::SetWarning(int row, bool warning) {
+  Theme& theme = GetTheme();
+  GetRow(row).Value().SetColours(theme.InterfaceColourOf(warning ? Theme::kZoneWarning : Theme::kTextColour),
+                                 &theme.interfaceBrushes[Theme::kDialogBackgroundBrush],
+                                 &theme.interfaceBrushes[Theme::kPageBackgroundBrush]);
+}
+
 void BalancerPlanePanel::SetNumber(int row, double value, int decimals) {
   Display3& display = GetRow(row);
   if (!Present(value)) {
@@ -286,6 +293,12 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
   SetNumber(kAmplitude, amplitude, 3);
   SetNumber(kPhase, phase, 1);
   SetNumber(kSpeed, speed, 2);
+  // A value the run record's status marks as doubtful stands out in the warning colour.
+  bool doubtful[4] = {false, false, false, false};
+  project.GetRunRecordFlagBits(run, plane_, doubtful[0], doubtful[1], doubtful[2], doubtful[3]);
+  SetWarning(kAmplitude, doubtful[0] && Present(amplitude));
+  SetWarning(kPhase, doubtful[1] && Present(phase));
+  SetWarning(kSpeed, doubtful[2] && Present(speed));
 
   rowShown_.fill(false);
   result_.Clear();

@@ -78,6 +78,8 @@ class BalancerPlanePanel {
 
  private:
   void SetNumber(int row, double value, int decimals);
+  // The row's value in the warning colour, or in the text colour.
+  void SetWarning(int row, bool warning);
   // The rows of the run view: the trial weight and the run's vector.
   void UpdateRunRows(const BalancerCore& core);
   // The rows of the result view: the correction weight as the plane takes it.

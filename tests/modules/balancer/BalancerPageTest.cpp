@@ -914,6 +914,48 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// A run value the run record marks as doubtful (here the trial run's speed away from the nominal speed that run 0
+// set) is drawn in the warning colour; the others, and every value of a sound record, in the text colour.
+TEST_F(BalancerPage, AValueTheRunRecordMarksIsDrawnInTheWarningColour) {
+  const COLORREF warning = GetTheme().InterfaceColourOf(Theme::kZoneWarning);
+  auto warningPixels = [&](CWnd& window) {
+    const pm::Surface picture = ui.Capture(window);
+    int n = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const COLORREF p = picture.ColorAt(x, y);
+        n += std::abs(GetRValue(p) - GetRValue(warning)) + std::abs(GetGValue(p) - GetGValue(warning)) +
+                 std::abs(GetBValue(p) - GetBValue(warning)) <
+             60;
+      }
+    return n;
+  };
+  for (const double rpm : {1500.0, 600.0}) {
+    SCOPED_TRACE(rpm);
+    const std::wstring name = L"Speed" + std::to_wstring(static_cast<int>(rpm));
+    MakeJob(name);
+    ui.ScriptKey(VK_ESCAPE);  // the settings a job without runs opens with
+    Enter(CString(name.c_str()));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    BalancerMeasWnd& wnd = *Page().GetMeasWnd();
+    BalancerCore& core = Page().GetCore();
+    ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 10, 0, 1500));
+    ASSERT_TRUE(core.NextRun());
+    ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+    ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 10, 90, rpm));
+    wnd.SetMode(0);
+    ui.RunUntilIdle();
+    BalancerPlanePanel& panel = wnd.GetPanel(0);
+    const bool off = rpm != 1500.0;
+    EXPECT_EQ(warningPixels(panel.GetRow(BalancerPlanePanel::kSpeed).Value()) > 5, off);
+    EXPECT_EQ(warningPixels(panel.GetRow(BalancerPlanePanel::kAmplitude).Value()), 0);
+    EXPECT_EQ(warningPixels(panel.GetRow(BalancerPlanePanel::kPhase).Value()), 0);
+    if (off) Shot("run-speed-warning");
+    Leave();
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 // The polar graphs of the planes share one scale, the largest run amplitude of the job raised to a round number,
 // so that the planes' vectors compare at a glance, whichever plane or run holds it.
 TEST_F(BalancerPage, ThePlanesPolarGraphsShareTheScaleOfTheLargestRunAmplitude) {
