@@ -147,6 +147,31 @@ class ModulTest : public ::testing::Test {
     return true;
   }
 
+  // A live measurement of the run-up page: after the engine's opening the page sets the board to live with the
+  // run-up window of 10 to 40 Hz; the board runs at the speed until the module ends it or its source ends after
+  // the blocks (-1 never).
+  void MeasureLive(MeasEngine& engine, m7100::DataBuffer& buffer, double speed, int sourceBlocks) {
+    configure = [speed, sourceBlocks](ScriptedDevice& device) {
+      device.dc[0] = kDcRaw;
+      device.speed = speed;
+      device.abortAfter = sourceBlocks;
+    };
+    moduls.clear();
+    devices.clear();
+    ASSERT_TRUE(engine.Open(nullptr));
+    BoardConfig& board = instrument.boards[0];
+    board.trigMode = 2;
+    board.run.runUpMinSpeed = 10.0f;
+    board.run.runUpMaxSpeed = 40.0f;
+    ASSERT_TRUE(AddAll(engine, {&buffer}));
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(Poll(engine));
+    ASSERT_EQ(moduls.size(), 1u);
+    ASSERT_EQ(devices.size(), 1u);
+  }
+
   // The page's poll: lock-all, a read, unlock-all until the thread has ended (at most a minute).
   bool Poll(MeasEngine& engine, const std::function<void()>& read = {}) {
     for (int i = 0; i < 6000 && engine.IsThreadAlive(); ++i) {
@@ -245,27 +270,9 @@ TEST_F(ModulTest, TheRunUpModuleCompletesResultsOnlyInsideItsSpeedWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetCurrentModule(c.module);
-    configure = [&c](ScriptedDevice& device) {
-      device.dc[0] = kDcRaw;
-      device.speed = c.speed;
-      device.abortAfter = 12;
-    };
-    moduls.clear();
-    devices.clear();
     auto dc = DcValue(2);
     MeasEngine engine(context, Factory());
-    ASSERT_TRUE(engine.Open(nullptr));
-    // As the page sets them after the engine's opening: live, and the window of 10 to 40 Hz.
-    BoardConfig& board = instrument.boards[0];
-    board.trigMode = 2;
-    board.run.runUpMinSpeed = 10.0f;
-    board.run.runUpMaxSpeed = 40.0f;
-    ASSERT_TRUE(AddAll(engine, {dc.get()}));
-    std::vector<CString> errors;
-    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
-    ASSERT_TRUE(engine.Start());
-    ASSERT_TRUE(Poll(engine));
-    ASSERT_EQ(moduls.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(MeasureLive(engine, *dc, c.speed, 12));
     EXPECT_EQ(moduls[0]->GetCompletion().GetLastSpeed(),
               c.completes ? c.speed : std::numeric_limits<double>::lowest());
     // A result is started by the completion before it: outside the window there is none at all.
@@ -295,27 +302,9 @@ TEST_F(ModulTest, ARunUpEndsAfterItsMaximumNumberOfReadings) {
     SCOPED_TRACE(c.what);
     SetCurrentModule(c.module);
     GetRunupGlobals().readingLimit = c.limit;
-    configure = [](ScriptedDevice& device) {
-      device.dc[0] = kDcRaw;
-      device.speed = 25.0;
-      device.abortAfter = kSourceBlocks;
-    };
-    moduls.clear();
-    devices.clear();
     auto dc = DcValue(2);
     MeasEngine engine(context, Factory());
-    ASSERT_TRUE(engine.Open(nullptr));
-    BoardConfig& board = instrument.boards[0];
-    board.trigMode = 2;
-    board.run.runUpMinSpeed = 10.0f;
-    board.run.runUpMaxSpeed = 40.0f;
-    ASSERT_TRUE(AddAll(engine, {dc.get()}));
-    std::vector<CString> errors;
-    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
-    ASSERT_TRUE(engine.Start());
-    ASSERT_TRUE(Poll(engine));
-    ASSERT_EQ(moduls.size(), 1u);
-    ASSERT_EQ(devices.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(MeasureLive(engine, *dc, 25.0, kSourceBlocks));
     // The readings the progress line shows as saved.
     EXPECT_EQ(instrument.boards[0].status.GetSavedCount(), moduls[0]->GetResultCount());
     if (c.limited) {

@@ -109,6 +109,20 @@ class BalancerPage : public pm::test::ScreenScene {
     ui.RunUntilIdle();
   }
   ScreenModulBalancer& Page() { return *page_; }
+  // The pixels of the window near the theme's colour.
+  int PixelsOf(CWnd& window, int themeColour) {
+    const COLORREF colour = GetTheme().InterfaceColourOf(themeColour);
+    const pm::Surface picture = ui.Capture(window);
+    int n = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const COLORREF p = picture.ColorAt(x, y);
+        n += std::abs(GetRValue(p) - GetRValue(colour)) + std::abs(GetGValue(p) - GetGValue(colour)) +
+                 std::abs(GetBValue(p) - GetBValue(colour)) <
+             60;
+      }
+    return n;
+  }
   MySelectDlg* List() { return Page().GetListWindow(); }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
@@ -448,19 +462,7 @@ TEST_F(BalancerPage, TheResultShowsTheUnbalanceInTheAlarmColourAboveItsMaximum) 
     EXPECT_EQ(Utf8(wnd.GetResultRow(BalancerMeasWnd::kUnbalanceMax).GetLabelText(false)), "    max:");
 
     // The pixels of the value: alarm red only above the maximum; the maximum itself never.
-    const COLORREF alarm = GetTheme().InterfaceColourOf(Theme::kZoneAlarm);
-    auto alarmPixels = [&](CWnd& window) {
-      const pm::Surface picture = ui.Capture(window);
-      int n = 0;
-      for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-          const COLORREF p = picture.ColorAt(x, y);
-          n += std::abs(GetRValue(p) - GetRValue(alarm)) + std::abs(GetGValue(p) - GetGValue(alarm)) +
-                   std::abs(GetBValue(p) - GetBValue(alarm)) <
-               60;
-        }
-      return n;
-    };
+    auto alarmPixels = [&](CWnd& window) { return PixelsOf(window, Theme::kZoneAlarm); };
     EXPECT_EQ(alarmPixels(unbalance.Value()) > 5, c.alarm);
     EXPECT_EQ(alarmPixels(wnd.GetResultRow(BalancerMeasWnd::kQuality).Value()) > 5, c.alarm);
     EXPECT_EQ(alarmPixels(wnd.GetResultRow(BalancerMeasWnd::kUnbalanceMax).Value()), 0);
@@ -917,19 +919,7 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
 // A run value the run record marks as doubtful (here the trial run's speed away from the nominal speed that run 0
 // set) is drawn in the warning colour; the others, and every value of a sound record, in the text colour.
 TEST_F(BalancerPage, AValueTheRunRecordMarksIsDrawnInTheWarningColour) {
-  const COLORREF warning = GetTheme().InterfaceColourOf(Theme::kZoneWarning);
-  auto warningPixels = [&](CWnd& window) {
-    const pm::Surface picture = ui.Capture(window);
-    int n = 0;
-    for (int y = 0; y < picture.Height(); ++y)
-      for (int x = 0; x < picture.Width(); ++x) {
-        const COLORREF p = picture.ColorAt(x, y);
-        n += std::abs(GetRValue(p) - GetRValue(warning)) + std::abs(GetGValue(p) - GetGValue(warning)) +
-                 std::abs(GetBValue(p) - GetBValue(warning)) <
-             60;
-      }
-    return n;
-  };
+  auto warningPixels = [&](CWnd& window) { return PixelsOf(window, Theme::kZoneWarning); };
   for (const double rpm : {1500.0, 600.0}) {
     SCOPED_TRACE(rpm);
     const std::wstring name = L"Speed" + std::to_wstring(static_cast<int>(rpm));
