@@ -34,13 +34,13 @@ CString TemperatureBoardSettings::ToString() const {
 }
 
 float TemperatureValueSource::Get() {
-  CSingleLock g(&lock_, TRUE);
-  return value_;
+  CSingleLock g(&lock, TRUE);
+  return value;
 }
 
-void TemperatureValueSource::Set(float value) {
-  CSingleLock g(&lock_, TRUE);
-  value_ = value;
+void TemperatureValueSource::Set(float temperature) {
+  CSingleLock g(&lock, TRUE);
+  value = temperature;
 }
 
 TemperatureBoard::TemperatureBoard(const CString& sectionName, const SerialComSettings& port,

@@ -13,6 +13,7 @@
 #include <limits>
 #include <memory>
 
+#include "boards/FrameDecoder.h"
 #include "core/log/Logger.h"
 #include "core/log/WorkerThread.h"
 #include "online/SerialComClient.h"
@@ -38,15 +39,13 @@ struct TemperatureBoardSettings {
   CString ToString() const;
 };
 
-// The last temperature under its own lock; the largest float until the first answer.
-class TemperatureValueSource {
+// The last temperature under its own lock; the largest float (no value) until the first answer. It is the
+// external DC value that replaces the board's DC channel the settings name.
+class TemperatureValueSource : public ExternalDcValue {
  public:
+  TemperatureValueSource() { value = std::numeric_limits<float>::max(); }
   float Get();
   void Set(float value);
-
- private:
-  CCriticalSection lock_;
-  float value_ = std::numeric_limits<float>::max();
 };
 
 class TemperatureBoard {

@@ -105,13 +105,14 @@ std::unique_ptr<DataBuffer> CreateDataBuffer(MeasType type, MeasType innerType, 
 std::unique_ptr<DataBuffer> CreateDataBufferForItem(const ProjectItem* item, ItemOwnerProject* project) {
   if (item == nullptr || item->node.nodeType != kNodeMeasurement) return nullptr;
   const MeasDef& def = item->node.measurement.definition;
+  std::unique_ptr<DataBuffer> buffer = CreateDataBuffer(def.type, def.innerType, def);
+  if (!buffer) return nullptr;
   try {
-    std::unique_ptr<DataBuffer> buffer = Build(def.type, def.innerType, def);
-    if (buffer) buffer->AttachItem(*item, project);
-    return buffer;
+    buffer->AttachItem(*item, project);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+  return buffer;
 }
 
 }  // namespace m7100

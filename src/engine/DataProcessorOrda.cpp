@@ -51,8 +51,9 @@ bool DataProcessorOrda::Prepare(int) {
   const OrderRange* range = def.GetOrderRangePtrConst();
   halfOrder_ = range != nullptr && range->halfOrders != 0;
   orders_ = std::clamp<int>(range != nullptr ? range->highestOrder : kMostOrders, 1, kMostOrders);
-  const std::uint32_t* revolutions = def.GetRevolutionCountPtrConst();
-  revolutions_ = revolutions != nullptr && *revolutions > 0 ? *revolutions : 1;
+  // Too few revolutions for the tracked order (the half order needs an even count) are raised to a whole
+  // number of its periods, so that every order falls on a line of the block.
+  revolutions_ = std::max<std::uint32_t>(def.GetRevolutionCount(), 1);
   const int rate = streams_->GetInputRate();
   // Band-limited to what the tracker resolves, so that nothing above it folds into the orders.
   const FilterRequest request = ChannelRequest(acChannels[0], rate, 0.0, FmaxForRate(rate), 0);

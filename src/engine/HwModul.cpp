@@ -572,6 +572,7 @@ void HwModul::OnSetup() {
                     timeoutLimit_);
   conditionWaitCount_ = 0;
   blockCount_ = 0;
+  resultBegun_.assign(processors_.size(), 0);
   // The acquisition mode of the streams: the trigger kind while the trigger is on, 0 (free run) otherwise.
   const int acquisitionMode = run.trigger != 0 ? static_cast<int>(run.triggerMode) : 0;
   streams_.Setup(device_->GetBlock(), 0, acquisitionMode, run.preTrigger);
@@ -798,13 +799,18 @@ void HwModul::EvaluateCompletion() {
   }
   bool newResult = false;
   if (!stopPending_) {
-    for (const auto& processor : processors_) {
-      if (!IsPrepared(processor.get()) || (restartOnlyUnfinished_ && processor->IsCompleted())) {
+    resultBegun_.resize(processors_.size(), 0);
+    for (std::size_t i = 0; i < processors_.size(); ++i) {
+      DataProcessor* processor = processors_[i].get();
+      if (!IsPrepared(processor) || (restartOnlyUnfinished_ && processor->IsCompleted())) {
         continue;
       }
-      const bool hadResult = processor->GetOutputBuffer()->IsNewData();
+      // A processor set up is done without a result: only a restart after one this module began closes one.
+      const bool hadResult = resultBegun_[i] != 0 && processor->IsDone();
       processor->StartMeasurement(this);
-      newResult = newResult || (hadResult && !processor->GetOutputBuffer()->IsNewData());
+      const bool restarted = !processor->IsDone();
+      resultBegun_[i] = resultBegun_[i] != 0 || restarted ? 1 : 0;
+      newResult = newResult || (hadResult && restarted);
     }
   }
   if (TrendTimer::Global().IsEnabled()) {
@@ -813,6 +819,10 @@ void HwModul::EvaluateCompletion() {
   if (newResult) {
     ++resultCount_;
     board_->status.SetSavedCount(resultCount_);
+    // A run-up takes at most its "max readings": it ends when the reading just begun would be one too many.
+    if (GetRunupGlobals().IsOverReadingLimit(resultCount_ + 1)) {
+      device_->Terminate(false);
+    }
   }
   device_->ClearRestartRequests();
 }

@@ -161,6 +161,8 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   std::vector<DataProcessor*> conditionedProcessors_;
   // Processors whose preparation failed: never stepped, counted as ignored.
   std::vector<const DataProcessor*> unprepared_;
+  // Per processor: a result of this measurement round was begun (the next restart of it when done closes it).
+  std::vector<char> resultBegun_;
   ChannelStreamManager streams_;
   ModulCompletion completion_;
   int resultCount_ = 0;

@@ -238,7 +238,27 @@ void MeasEngine::SetOnlineRelays(const std::vector<ExtensionEntry>& relays) {
   }
 }
 
+void MeasEngine::AttachTemperatureBoard() {
+  const int global = temperatureBoard_ != nullptr ? temperatureBoard_->GetDcChannel() : -1;
+  if (global < 0) {
+    return;
+  }
+  const int perBoard =
+      context_.instrument != nullptr ? std::max(1, static_cast<int>(context_.instrument->dcPerBoard)) : 4;
+  const int entry = global / perBoard;
+  const int channel = global % perBoard;
+  for (const auto& modul : modules_) {
+    const BoardConfig* board = modul->GetBoard();
+    if (board == nullptr || board->tableIndex != entry) {
+      continue;
+    }
+    MainLog.WriteLog(0, L"Setting temperature board as dc source / modul = %d / ch = %d", entry, channel);
+    modul->SetDcChannelTarget(channel, &temperatureBoard_->GetValueSource());
+  }
+}
+
 bool MeasEngine::EndInitialisation(std::vector<CString>& errors, int onlineOption) {
+  AttachTemperatureBoard();
   OnlineQueueCfg& onlineCfg = GetOnlineQueueCfg();
   onlineCfg.load(AppPaths::Get().GetOnlineCfgPath());
   if (onlineCfg.isOnlineMode()) {

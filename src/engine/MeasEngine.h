@@ -117,6 +117,8 @@ class MeasEngine : public m7100::IDataBufferById {
 
  private:
   void AddMultiplexerPosition(int address);
+  // The temperature board's value as the DC channel its settings name, on the module of that board entry.
+  void AttachTemperatureBoard();
   bool AnyHardwareBoard() const;
   void RunThread();
   void ThreadBody();

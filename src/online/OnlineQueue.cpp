@@ -4,9 +4,11 @@
 #include <atomic>
 #include <limits>
 
+#include "core/fs/FileHelpers.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
 #include "core/fs/PathText.h"
+#include "core/fs/UtilsError.h"
 #include "core/log/Logger.h"
 #include "core/text/ErrorTexts.h"
 #include "platform/base/KernelObject.h"
@@ -70,6 +72,17 @@ void DeleteEntry(const std::wstring& path) {
   const DWORD error = ::GetLastError();
   MainLog.WriteLog(0, L"OnlineQueue: %s error - could not delete file (%d %s)", path, static_cast<int>(error),
                    GetLastErrorText());
+}
+
+// Moves a found packet file onto the name of the packet that adopts it, replacing; false, the failure logged
+// by the error, when the file stays where it is.
+bool MoveEntry(const std::wstring& from, const std::wstring& to) {
+  try {
+    MoveFileOrThrow(CString(from.c_str()), CString(to.c_str()));
+    return true;
+  } catch (const utils::UtilsError&) {
+    return false;
+  }
 }
 
 // The length of the file's whole blocks (each a u32 of its length - 4, then the bytes);
@@ -149,8 +162,8 @@ void OnlineQueue::adoptFiles() {
       DeleteEntry(e.path);
       continue;
     }
-    if (packet->name() != e.path && !::MoveFileExW(e.path.c_str(), packet->name().c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      MainLog.WriteLog(0, L"OnlineQueue: %s could not be renamed (%s), kept", e.path, GetLastErrorText());
+    if (packet->name() != e.path && !MoveEntry(e.path, packet->name())) {
+      MainLog.WriteLog(0, L"OnlineQueue: %s could not be renamed, kept", e.path);
       packet->setName(e.path);
       filePool_->setCounter(e.number + 1);
     }

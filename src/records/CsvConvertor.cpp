@@ -1,6 +1,7 @@
 #include "records/CsvConvertor.h"
 
 #include <memory>
+#include <sstream>
 
 #include "analysis/transforms/ChannelTransformList.h"
 #include "boards/Instrument.h"
@@ -394,9 +395,9 @@ void CsvConvertor::WriteNumber(double value) { stream_ << Ansi(FormatNumber(valu
 void CsvConvertor::WriteText(const CString& text) { WriteCell(Ansi(text)); }
 
 void CsvConvertor::WriteColumnName(const CString& label, const CString& unit) {
-  std::string cell = Utf8(label);
-  if (!unit.IsEmpty()) cell += '[' + Utf8(unit) + ']';
-  WriteCell(cell);
+  std::ostringstream cell;
+  WriteTextWithBracket(cell, {unit, label});
+  WriteCell(cell.str());
 }
 
 void CsvConvertor::WriteCell(const std::string& text) { stream_ << CsvCell(text) << ';'; }

@@ -19,12 +19,6 @@ UffWriter::UffWriter() { std::memset(line_, ' ', sizeof(line_)); }
 
 UffWriter::~UffWriter() { Finish(); }
 
-bool UffWriter::CreateFile(const wchar_t* path) {
-  Finish();
-  Clear();
-  return Create(path);
-}
-
 void UffWriter::Clear() {
   Close();
   ResetError();

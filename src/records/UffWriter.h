@@ -3,7 +3,7 @@
 // integer, real ("%13.5E") and text fields placed on a line buffer of 80 characters, each
 // line written as long as its last field reaches and ended with CR LF. Lines collect in
 // memory and reach the file in large writes; once the stream has failed nothing more is
-// written, and the failure stays until the next file is created. A real field holds a
+// written, and the failure stays until the writer is cleared for the next file. A real field holds a
 // number or nothing: a value that is not finite, or the no-value mark, is written as 0
 // (fixed-format readers take no "NAN" or "INF") and counted.
 
@@ -19,10 +19,9 @@ class UffWriter : public m7100::StreamFile {
   UffWriter();
   ~UffWriter() override;
 
-  // Creates (empties) the file and clears an earlier failure.
-  bool CreateFile(const wchar_t* path);
   // Closes an open file unwritten and clears the failure, the line and the count of
-  // replaced values, for a file the caller creates on the stream itself.
+  // replaced values, for the next file, which the caller creates on the stream itself
+  // (an export file, so that nothing half written carries the target's name).
   void Clear();
   // Writes what is collected and closes; false when anything failed.
   bool Finish();

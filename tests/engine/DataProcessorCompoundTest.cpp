@@ -71,7 +71,8 @@ TEST_F(FOrbitTest, BothChannelsOrdersAndTheirNorms) {
     SCOPED_TRACE(halfOrder);
     ASSERT_TRUE(Prepare(halfOrder, 5));
     Orders(fixture, 2.0, 0.0);
-    ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 40), 0);
+    // With the half order a block holds eight revolutions, a whole number of its periods.
+    ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 200), 0);
     ASSERT_TRUE(buffer->IsFinal());
     for (int k = 1; k <= 5; ++k) {
       EXPECT_NEAR(FOrbit().GetAmplitudesA()[k], k / std::sqrt(2.0), 0.02) << k;

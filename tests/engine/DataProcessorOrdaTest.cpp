@@ -82,12 +82,19 @@ TEST_F(OrdaTest, OrdersAreTheRmsValuesOfTheirComponents) {
   EXPECT_NEAR(Orda().GetScale(), 2.0 / std::sqrt(2.0), 0.01);
 }
 
+// Whatever revolution count the definition holds: too few for the half order (an odd count, or fewer than
+// four of its periods) are raised to a whole number of them, so the half order never reads another line.
 TEST_F(OrdaTest, TheHalfOrderGoesToSlotZero) {
-  ASSERT_TRUE(Prepare(4, true, 3, 1));
-  Signal({3.0, {0.0, 1.0, 0.0, 0.0}, 0.0});
-  ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 60), 0);
-  EXPECT_NEAR(Orda().GetAmplitudes()[0], 3.0 / std::sqrt(2.0), 0.02);
-  EXPECT_NEAR(Orda().GetAmplitudes()[1], 1.0 / std::sqrt(2.0), 0.02);
+  for (const std::uint32_t revolutions : {1u, 2u, 3u, 4u, 16u}) {
+    SCOPED_TRACE(revolutions);
+    ASSERT_TRUE(Prepare(revolutions, true, 3, 1));
+    Signal({3.0, {0.0, 1.0, 0.0, 0.5}, 0.0});
+    ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 200), 0);
+    EXPECT_NEAR(Orda().GetAmplitudes()[0], 3.0 / std::sqrt(2.0), 0.02);
+    EXPECT_NEAR(Orda().GetAmplitudes()[1], 1.0 / std::sqrt(2.0), 0.02);
+    EXPECT_LT(Orda().GetAmplitudes()[2], 0.02);
+    EXPECT_NEAR(Orda().GetAmplitudes()[3], 0.5 / std::sqrt(2.0), 0.02);
+  }
 }
 
 TEST_F(OrdaTest, OrderCountsAreHeldToTen) {

@@ -17,6 +17,7 @@
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/McaParams.h"
 #include "analysis/filters/FilterCoefs.h"
+#include "boards/FrameDecoder.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferSpec.h"
@@ -35,6 +36,7 @@
 #include "engine/MeasEngine.h"
 #include "files/ProjectItem.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/RunupGlobals.h"
 #include "settings/SettingsStore.h"
 #include "platform/base/TextCodec.h"
 #include "settings/texts/TextsMessages.h"
@@ -145,6 +147,31 @@ class ModulTest : public ::testing::Test {
     return true;
   }
 
+  // A live measurement of the run-up page: after the engine's opening the page sets the board to live with the
+  // run-up window of 10 to 40 Hz; the board runs at the speed until the module ends it or its source ends after
+  // the blocks (-1 never).
+  void MeasureLive(MeasEngine& engine, m7100::DataBuffer& buffer, double speed, int sourceBlocks) {
+    configure = [speed, sourceBlocks](ScriptedDevice& device) {
+      device.dc[0] = kDcRaw;
+      device.speed = speed;
+      device.abortAfter = sourceBlocks;
+    };
+    moduls.clear();
+    devices.clear();
+    ASSERT_TRUE(engine.Open(nullptr));
+    BoardConfig& board = instrument.boards[0];
+    board.trigMode = 2;
+    board.run.runUpMinSpeed = 10.0f;
+    board.run.runUpMaxSpeed = 40.0f;
+    ASSERT_TRUE(AddAll(engine, {&buffer}));
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(Poll(engine));
+    ASSERT_EQ(moduls.size(), 1u);
+    ASSERT_EQ(devices.size(), 1u);
+  }
+
   // The page's poll: lock-all, a read, unlock-all until the thread has ended (at most a minute).
   bool Poll(MeasEngine& engine, const std::function<void()>& read = {}) {
     for (int i = 0; i < 6000 && engine.IsThreadAlive(); ++i) {
@@ -243,31 +270,98 @@ TEST_F(ModulTest, TheRunUpModuleCompletesResultsOnlyInsideItsSpeedWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetCurrentModule(c.module);
-    configure = [&c](ScriptedDevice& device) {
-      device.dc[0] = kDcRaw;
-      device.speed = c.speed;
-      device.abortAfter = 12;
-    };
+    auto dc = DcValue(2);
+    MeasEngine engine(context, Factory());
+    ASSERT_NO_FATAL_FAILURE(MeasureLive(engine, *dc, c.speed, 12));
+    EXPECT_EQ(moduls[0]->GetCompletion().GetLastSpeed(),
+              c.completes ? c.speed : std::numeric_limits<double>::lowest());
+    // A result is started by the completion before it: outside the window there is none at all.
+    EXPECT_EQ(dc->HasData(), c.completes);
+    engine.Close();
+  }
+}
+
+// A run-up takes at most its "max readings" and then ends by itself; no limit (0 or less) or another module
+// measures until the source ends.
+TEST_F(ModulTest, ARunUpEndsAfterItsMaximumNumberOfReadings) {
+  struct Case {
+    const char* what;
+    int module;
+    std::int32_t limit;
+    bool limited;
+  };
+  const Case cases[] = {
+      {"the run-up module, limit 1", 3, 1, true},
+      {"the run-up module, limit 3", 3, 3, true},
+      {"the run-up module, no limit", 3, -1, false},
+      {"the run-up module, limit 0 is none", 3, 0, false},
+      {"the analyser ignores the run-up limit", 1, 3, false},
+  };
+  constexpr int kSourceBlocks = 120;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCurrentModule(c.module);
+    GetRunupGlobals().readingLimit = c.limit;
+    auto dc = DcValue(2);
+    MeasEngine engine(context, Factory());
+    ASSERT_NO_FATAL_FAILURE(MeasureLive(engine, *dc, 25.0, kSourceBlocks));
+    // The readings the progress line shows as saved.
+    EXPECT_EQ(instrument.boards[0].status.GetSavedCount(), moduls[0]->GetResultCount());
+    if (c.limited) {
+      EXPECT_EQ(moduls[0]->GetResultCount(), c.limit);
+      EXPECT_GE(devices[0]->terminations.load(), 1);
+      EXPECT_LT(devices[0]->dataBlocks.load(), kSourceBlocks);
+    } else {
+      EXPECT_GT(moduls[0]->GetResultCount(), 3);
+      EXPECT_EQ(devices[0]->dataBlocks.load(), kSourceBlocks);
+    }
+    engine.Close();
+  }
+  GetRunupGlobals().readingLimit = -1;
+}
+
+// A temperature board that names a DC channel replaces that channel on the module of its board entry with its
+// value (no value until its first answer); no channel, or one of an entry nothing measures on, replaces none.
+TEST_F(ModulTest, TheTemperatureBoardReplacesTheDcChannelItsSettingsName) {
+  struct Case {
+    const char* what;
+    int dcChannel;
+    int replaced;  // on the one module (entry 0); -1 none
+  };
+  const Case cases[] = {
+      {"channel 2 of entry 0", 2, 2},
+      {"channel 0 of entry 0", 0, 0},
+      {"no channel", -1, -1},
+      {"a channel of entry 1", 5, -1},
+  };
+  pm::test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring settings =
+        L"[TEMPERATURE BOARD]\r\nport=5\r\ndc channel=" + std::to_wstring(c.dcChannel) + L"\r\n";
+    pm::test::WriteFileBytes(dir.File("KT9.cfg"), "\xFF\xFE" + pm::WideToUtf16LEBytes(settings));
+    ASSERT_TRUE(GetSettingsStore().Open(CString(dir.WFile(L"KT9.cfg").c_str())));
     moduls.clear();
     devices.clear();
     auto dc = DcValue(2);
     MeasEngine engine(context, Factory());
     ASSERT_TRUE(engine.Open(nullptr));
-    // As the page sets them after the engine's opening: live, and the window of 10 to 40 Hz.
-    BoardConfig& board = instrument.boards[0];
-    board.trigMode = 2;
-    board.run.runUpMinSpeed = 10.0f;
-    board.run.runUpMaxSpeed = 40.0f;
     ASSERT_TRUE(AddAll(engine, {dc.get()}));
     std::vector<CString> errors;
-    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
-    ASSERT_TRUE(engine.Start());
-    ASSERT_TRUE(Poll(engine));
-    ASSERT_EQ(moduls.size(), 1u);
-    EXPECT_EQ(moduls[0]->GetCompletion().GetLastSpeed(),
-              c.completes ? c.speed : std::numeric_limits<double>::lowest());
-    // A result is started by the completion before it: outside the window there is none at all.
-    EXPECT_EQ(dc->HasData(), c.completes);
+    const bool ended = engine.EndInitialisation(errors, 0);
+    GetSettingsStore().Open(CString());
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(devices.size(), 1u);
+    for (int channel = 0; channel < kBoardDcChannels; ++channel) {
+      ExternalDcValue* target = devices[0]->dcTargets[channel];
+      if (channel != c.replaced) {
+        EXPECT_EQ(target, nullptr) << channel;
+        continue;
+      }
+      ASSERT_NE(target, nullptr) << channel;
+      CSingleLock guard(&target->lock, TRUE);
+      EXPECT_EQ(target->value, std::numeric_limits<float>::max());
+    }
     engine.Close();
   }
 }

@@ -83,7 +83,9 @@ class ScriptedDevice : public ModulDevice {
   void AddChannelSink(std::shared_ptr<FrameSink>) override {}
   void AddBlockSink(std::shared_ptr<FrameSink>) override {}
   void AddDcSink(std::shared_ptr<FrameSink>) override {}
-  void SetDcChannelTarget(int, ExternalDcValue*) override {}
+  void SetDcChannelTarget(int channel, ExternalDcValue* value) override {
+    if (channel >= 0 && channel < kBoardDcChannels) dcTargets[channel] = value;
+  }
 
   // Script.
   bool sourceMade = true;
@@ -124,6 +126,8 @@ class ScriptedDevice : public ModulDevice {
   std::atomic<bool> sourceAtEnd{false};
   std::uint32_t initialBlocks = 0;
   ChannelUse channelUse;
+  // The values measured elsewhere that replace DC channels (SetDcChannelTarget).
+  ExternalDcValue* dcTargets[kBoardDcChannels] = {};
 
  private:
   void Fill() {

@@ -8,6 +8,7 @@
 
 #include "common/TempDir.h"
 #include "online/OnlineTestSupport.h"
+#include "platform/base/FaultHooks.h"
 
 namespace {
 
@@ -79,6 +80,25 @@ TEST_F(OnlineQueueTest, PacketFilesFoundAtStartAreRenumberedSentInOrderAndJunkIs
   }
   EXPECT_EQ(Names(Folder()), std::vector<std::string>{"keep.d"});
   EXPECT_EQ(log_.count("keep.d is a folder"), 1);
+}
+
+// A packet file that cannot take its new name is sent under its old one, and new packets are numbered after it, so
+// that none of them lands on it.
+TEST_F(OnlineQueueTest, APacketFileThatCannotBeRenamedIsKeptUnderItsNameAndCountedPast) {
+  const std::string a = Bytes(Block(7, 40));
+  std::filesystem::create_directories(Folder());
+  WriteFileBytes(Folder() + "/file.packet.7", a);
+  pm::FailCall("MoveFileExW", 1, 5 /* access denied */);
+  OnlineQueue queue(Cfg(100, 0, 3), false, WFolder());
+  pm::ResetFaults();
+  EXPECT_EQ(Names(Folder()), std::vector<std::string>{"file.packet.7"});
+  EXPECT_EQ(log_.count("file.packet.7 could not be renamed, kept"), 1);
+  const auto next = Block(8, 200);
+  queue.push(next);
+  EXPECT_EQ(Names(Folder()), (std::vector<std::string>{"file.packet.7", "file.packet.8"}));
+  EXPECT_EQ(Take(queue), a);
+  EXPECT_EQ(Take(queue), Bytes(next));
+  EXPECT_TRUE(Names(Folder()).empty());
 }
 
 TEST_F(OnlineQueueTest, ATornLastBlockIsCutBackToTheLastWholeBlock) {

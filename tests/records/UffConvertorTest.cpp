@@ -17,6 +17,8 @@
 #include "platform/base/LastError.h"
 #include "platform/base/TextCodec.h"
 #include "records/BufferFixtures.h"
+#include "records/ExportFile.h"
+#include "records/UffWriter.h"
 #include "records/RecordFixtures.h"
 
 namespace {
@@ -352,11 +354,17 @@ TEST_F(UffConvertorTest, ValuesWithoutANumberAreWrittenAsZero) {
     EXPECT_EQ(bytes.find(word), std::string::npos) << word;
 
   UffWriter writer;
-  ASSERT_TRUE(writer.CreateFile(dir_.WFile(L"w.uff").c_str()));
-  writer.WriteRealValues(kNoValues, 5, 1.0);
-  writer.WriteReal(std::nan(""), 5, 13);
-  EXPECT_EQ(writer.GetReplacedCount(), 6);
-  ASSERT_TRUE(writer.CreateFile(dir_.WFile(L"w2.uff").c_str()));
+  {
+    ExportFile file(dir_.WFile(L"w.uff"), writer);
+    writer.Clear();
+    ASSERT_TRUE(file.Create());
+    writer.WriteRealValues(kNoValues, 5, 1.0);
+    writer.WriteReal(std::nan(""), 5, 13);
+    EXPECT_EQ(writer.GetReplacedCount(), 6);
+  }
+  ExportFile next(dir_.WFile(L"w2.uff"), writer);
+  writer.Clear();
+  ASSERT_TRUE(next.Create());
   EXPECT_EQ(writer.GetReplacedCount(), 0) << "counted per file";
 }
 
@@ -376,10 +384,13 @@ TEST_F(UffConvertorTest, WhatCanBeConverted) {
   EXPECT_EQ(ds["title"].asString().rfind("DEMOD TIME WAVEFORM ch:", 0), 0u);
 }
 
+// The writer over the export file the convertor writes through: what the dataset's end flushes is in place.
 TEST(UffWriterTest, FieldsAreCutAtTheirWidthAndTheLine) {
   TempDir dir;
   UffWriter writer;
-  ASSERT_TRUE(writer.CreateFile(dir.WFile(L"w.uff").c_str()));
+  ExportFile file(dir.WFile(L"w.uff"), writer);
+  writer.Clear();
+  ASSERT_TRUE(file.Create());
   writer.WriteAxisRecord(8, "a label longer than twenty", "units longer than twenty chars");
   writer.WriteIdLine(std::string(90, 'T'));
   writer.WriteRealValues(nullptr, 0, 1.0);
@@ -387,10 +398,12 @@ TEST(UffWriterTest, FieldsAreCutAtTheirWidthAndTheLine) {
   writer.WriteReal(-1.5e-100, 5, 13);
   writer.WriteInt(123456789, 4);
   writer.EndLine();
-  ASSERT_TRUE(writer.Finish());
+  writer.EndDataset();
+  ASSERT_EQ(file.Finish(), m7100::NoError);
   EXPECT_EQ(pm::test::ReadFileBytes(dir.File("w.uff")),
             "         8    0    0    0 a label longer than  units longer than tw\r\n" + std::string(80, 'T') +
-                "\r\n         2         0         3  0.00000E+00  0.00000E+00  0.00000E+00\r\n-1.50000E-1001234\r\n");
+                "\r\n         2         0         3  0.00000E+00  0.00000E+00  0.00000E+00\r\n-1.50000E-1001234\r\n"
+                "    -1\r\n");
 }
 
 }  // namespace

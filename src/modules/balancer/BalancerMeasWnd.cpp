@@ -99,6 +99,8 @@ void BalancerMeasWnd::UpdatePanels() {
   statusText_.Empty();
   ShowPlanePanels();
   for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Update(core_, mode_, measuring_);
+  // While measuring the scale only grows with the live values.
+  if (mode_ == 0 && !measuring_) UpdatePolarScale();
   UpdateResultRows();
   Invalidate();
 }
@@ -174,7 +176,13 @@ void BalancerMeasWnd::OnTimerUpdate() {
     statusText_ = text;
     changed = true;
   }
-  if (changed) Invalidate();
+  if (changed) {
+    // Each graph grew to its own values: all take the largest scale, which never shrinks while measuring.
+    double common = 0.0;
+    for (int p = 0; p < PanelCount(); ++p) common = std::max(common, GetPanel(p).GetGraph().GetScale());
+    for (int p = 0; p < PanelCount(); ++p) GetPanel(p).GetGraph().GrowScale(common);
+    Invalidate();
+  }
 }
 
 bool BalancerMeasWnd::StepForward() {

@@ -55,7 +55,8 @@ class BalancerMeasWnd : public CWnd {
   bool BeginMeasurement();
   bool EndMeasurement();
 
-  // The polar scales fitted to the run's values (they only grew while measuring).
+  // One scale for every polar graph: the largest run amplitude of the job or of any run trend, raised to a
+  // round number (it only grew while measuring).
   void UpdatePolarScale();
   // The live values of every measured plane; a repaint when any changed.
   void OnTimerUpdate();

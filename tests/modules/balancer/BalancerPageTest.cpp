@@ -122,6 +122,20 @@ class BalancerPage : public pm::test::ScreenScene {
     ui.RunUntilIdle();
   }
   ScreenModulBalancer& Page() { return *page_; }
+  // The pixels of the window near the theme's colour.
+  int PixelsOf(CWnd& window, int themeColour) {
+    const COLORREF colour = GetTheme().InterfaceColourOf(themeColour);
+    const pm::Surface picture = ui.Capture(window);
+    int n = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+      for (int x = 0; x < picture.Width(); ++x) {
+        const COLORREF p = picture.ColorAt(x, y);
+        n += std::abs(GetRValue(p) - GetRValue(colour)) + std::abs(GetGValue(p) - GetGValue(colour)) +
+                 std::abs(GetBValue(p) - GetBValue(colour)) <
+             60;
+      }
+    return n;
+  }
   MySelectDlg* List() { return Page().GetListWindow(); }
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
@@ -621,19 +635,7 @@ TEST_F(BalancerPage, TheResultShowsTheUnbalanceInTheAlarmColourAboveItsMaximum) 
     EXPECT_EQ(Utf8(wnd.GetResultRow(BalancerMeasWnd::kUnbalanceMax).GetLabelText(false)), "    max:");
 
     // The pixels of the value: alarm red only above the maximum; the maximum itself never.
-    const COLORREF alarm = GetTheme().InterfaceColourOf(Theme::kZoneAlarm);
-    auto alarmPixels = [&](CWnd& window) {
-      const pm::Surface picture = ui.Capture(window);
-      int n = 0;
-      for (int y = 0; y < picture.Height(); ++y)
-        for (int x = 0; x < picture.Width(); ++x) {
-          const COLORREF p = picture.ColorAt(x, y);
-          n += std::abs(GetRValue(p) - GetRValue(alarm)) + std::abs(GetGValue(p) - GetGValue(alarm)) +
-                   std::abs(GetBValue(p) - GetBValue(alarm)) <
-               60;
-        }
-      return n;
-    };
+    auto alarmPixels = [&](CWnd& window) { return PixelsOf(window, Theme::kZoneAlarm); };
     EXPECT_EQ(alarmPixels(unbalance.Value()) > 5, c.alarm);
     EXPECT_EQ(alarmPixels(wnd.GetResultRow(BalancerMeasWnd::kQuality).Value()) > 5, c.alarm);
     EXPECT_EQ(alarmPixels(wnd.GetResultRow(BalancerMeasWnd::kUnbalanceMax).Value()), 0);
@@ -1123,6 +1125,75 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   const RECT right = Page().GetMeasWnd()->GetPanel(1).GetGraphRect();
   EXPECT_LE(left.right, right.left);
   Shot("result-two-planes");
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A run value the run record marks as doubtful (here the trial run's speed away from the nominal speed that run 0
+// set) is drawn in the warning colour; the others, and every value of a sound record, in the text colour.
+TEST_F(BalancerPage, AValueTheRunRecordMarksIsDrawnInTheWarningColour) {
+  auto warningPixels = [&](CWnd& window) { return PixelsOf(window, Theme::kZoneWarning); };
+  for (const double rpm : {1500.0, 600.0}) {
+    SCOPED_TRACE(rpm);
+    const std::wstring name = L"Speed" + std::to_wstring(static_cast<int>(rpm));
+    MakeJob(name);
+    ui.ScriptKey(VK_ESCAPE);  // the settings a job without runs opens with
+    Enter(CString(name.c_str()));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    BalancerMeasWnd& wnd = *Page().GetMeasWnd();
+    BalancerCore& core = Page().GetCore();
+    ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 10, 0, 1500));
+    ASSERT_TRUE(core.NextRun());
+    ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+    ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 10, 90, rpm));
+    wnd.SetMode(0);
+    ui.RunUntilIdle();
+    BalancerPlanePanel& panel = wnd.GetPanel(0);
+    const bool off = rpm != 1500.0;
+    EXPECT_EQ(warningPixels(panel.GetRow(BalancerPlanePanel::kSpeed).Value()) > 5, off);
+    EXPECT_EQ(warningPixels(panel.GetRow(BalancerPlanePanel::kAmplitude).Value()), 0);
+    EXPECT_EQ(warningPixels(panel.GetRow(BalancerPlanePanel::kPhase).Value()), 0);
+    if (off) Shot("run-speed-warning");
+    Leave();
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The polar graphs of the planes share one scale, the largest run amplitude of the job raised to a round number,
+// so that the planes' vectors compare at a glance, whichever plane or run holds it.
+TEST_F(BalancerPage, ThePlanesPolarGraphsShareTheScaleOfTheLargestRunAmplitude) {
+  BalancerSettings two;
+  two.mode = 5;
+  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Shared", two), m7100::NoError);
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Shared"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  BalancerMeasWnd& wnd = *Page().GetMeasWnd();
+  BalancerCore& core = Page().GetCore();
+  ASSERT_EQ(core.GetProject().PlaneCount(), 2);
+  const FILETIME time{};
+  auto scales = [&] {
+    return std::vector<double>{wnd.GetPanel(0).GetGraph().GetScale(), wnd.GetPanel(1).GetGraph().GetScale()};
+  };
+  // Run 0: plane 1 far below plane 0.
+  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 2, 90, 1500));
+  wnd.SetMode(0);
+  ui.RunUntilIdle();
+  EXPECT_EQ(scales(), (std::vector<double>{10.0, 10.0}));
+  // The trial run of plane 1 holds the largest vector: both planes show it, on run 0 as well.
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 3, 0, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 13, 200, 1500));
+  wnd.SetMode(0);
+  ui.RunUntilIdle();
+  EXPECT_EQ(scales(), (std::vector<double>{16.0, 16.0}));
+  Shot("shared-polar-scale");
+  ASSERT_TRUE(core.PrevRun());
+  wnd.SetMode(0);
+  ui.RunUntilIdle();
+  EXPECT_EQ(scales(), (std::vector<double>{16.0, 16.0}));
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
