@@ -447,6 +447,38 @@ __attribute__((target("avx2,fma"), flatten)) void FoldedRuns256(const FoldedJob&
 
 void FoldedRunsBaseline(const FoldedJob& job) { FoldedRuns<V2, 4, false>(job); }
 
+// Four lanes' samples from their own arrays into vectors of one sample of each lane, four samples at a time
+// through a transposition, each times its lane's gain (none for null): the products of the scalar gather.
+PM_VECTOR_CLONES void GatherFourLanes(const double* const* src, const double* gains, int at, int n, V4* samples) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    V4 rows[4];
+    for (int l = 0; l < 4; ++l) {
+      Load4(rows[l], src[l] + at + i);
+      if (gains) rows[l] *= gains[l];
+    }
+    Transpose(rows);
+    for (int j = 0; j < 4; ++j) samples[i + j] = rows[j];
+  }
+  for (; i < n; ++i)
+    for (int l = 0; l < 4; ++l) samples[i][l] = gains ? src[l][at + i] * gains[l] : src[l][at + i];
+}
+
+// The way back: each lane's outputs, times its gain, to its own array.
+PM_VECTOR_CLONES void ScatterFourLanes(const V4* samples, const double* gains, double* const* dst, int at, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    V4 rows[4] = {samples[i], samples[i + 1], samples[i + 2], samples[i + 3]};
+    Transpose(rows);
+    for (int l = 0; l < 4; ++l) {
+      if (gains) rows[l] *= gains[l];
+      __builtin_memcpy(dst[l] + at + i, &rows[l], sizeof rows[l]);
+    }
+  }
+  for (; i < n; ++i)
+    for (int l = 0; l < 4; ++l) dst[l][at + i] = gains ? samples[i][l] * gains[l] : samples[i][l];
+}
+
 }  // namespace
 
 #pragma GCC pop_options
@@ -718,6 +750,12 @@ IppStatus RunLanesScaled(const Ipp64f* const* src, const Ipp64f* inGains, Ipp64f
   alignas(32) V4 samples[kLaneChunk];
   for (int done = 0; done < len; done += kLaneChunk) {
     const int n = std::min(kLaneChunk, len - done);
+    if (count == 4) {
+      GatherFourLanes(src, inGains, done, n, samples);
+      RunLanes(sections, sectionCount, samples, n);
+      ScatterFourLanes(samples, outGains, dst, done, n);
+      continue;
+    }
     for (int i = 0; i < n; ++i) {
       V4 v = {};
       if (inGains)

@@ -531,9 +531,10 @@ TEST(IppsFilter, BiquadLanesEqualEachCascadeAloneBitForBit) {
         ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&single[l], taps[l].data(), sections, nullptr), ippStsNoErr);
         ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&lanes[l], taps[l].data(), sections, nullptr), ippStsNoErr);
       }
-      // Blocks of various lengths, one longer than the lanes' inner chunk; the last one each cascade alone.
+      // Blocks of various lengths, one longer than the lanes' inner chunk, one of whole groups of four samples
+      // and a rest; the last one each cascade alone.
       std::size_t done = 0;
-      for (const int length : {1, 700, 3, 1500}) {
+      for (const int length : {1, 700, 3, 7, 1493}) {
         std::vector<double*> blocks(count);
         for (int l = 0; l < count; ++l) {
           ASSERT_EQ(ippsIIR_64f_I(alone[l].data() + done, length, single[l]), ippStsNoErr);
@@ -610,7 +611,7 @@ TEST(IppsFilter, ScaledBiquadLanesEqualGainsAndLanesOneAfterTheOtherBitForBit) {
           ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&theirs[l], taps.data(), sections, nullptr), ippStsNoErr);
         }
         std::size_t done = 0;
-        for (const int length : {1, 700, 3, 1396}) {
+        for (const int length : {1, 700, 3, 7, 1389}) {
           std::vector<const double*> from(count);
           std::vector<double*> to(count), ref(count);
           for (int l = 0; l < count; ++l) {
