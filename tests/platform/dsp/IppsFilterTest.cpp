@@ -73,6 +73,8 @@ TEST(IppsFilter, FirMatchesConvolutionWithDelayLineKeptAcrossBlocks) {
   const std::vector<double> x = TestSignal(10000);
   std::vector<double> taps87(87);
   for (int k = 0; k < 87; ++k) taps87[k] = std::sin(0.1 * (k + 1)) / (k + 1);
+  std::vector<double> symmetric130(130);  // equal to their reverse: the folded kernels
+  for (int k = 0; k < 65; ++k) symmetric130[k] = symmetric130[129 - k] = std::cos(0.05 * k) / (k + 2);
   struct Case {
     std::vector<double> taps;
     std::vector<int> blocks;
@@ -84,6 +86,9 @@ TEST(IppsFilter, FirMatchesConvolutionWithDelayLineKeptAcrossBlocks) {
       {taps87, {10000}, false},
       {taps87, {1, 7, 86, 87, 4097, 5000}, false},  // blocks shorter than the filter and past the inner chunk
       {taps87, {333}, true},
+      // In place, over several inner chunks in one call and in blocks shorter than the delay line.
+      {symmetric130, {10000}, true},
+      {symmetric130, {1, 7, 129, 130, 4097, 5000}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.taps.size() << " taps, first block " << c.blocks[0]);
