@@ -7,9 +7,11 @@
 namespace {
 
 std::atomic<long long> g_allocations{0};
+thread_local long long t_allocations = 0;
 
 void* Allocate(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
+  ++t_allocations;
   return std::malloc(size ? size : 1);
 }
 
@@ -21,6 +23,8 @@ void* AllocateOrThrow(std::size_t size) {
 }  // namespace
 
 long long AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+
+long long ThreadAllocationCount() { return t_allocations; }
 
 // g++ cannot see that these replacements pair malloc with free and warns at every inlined
 // delete.

@@ -4,3 +4,5 @@
 // that a per-block path allocates nothing.
 
 long long AllocationCount();
+// The same count for the allocations made by the calling thread only.
+long long ThreadAllocationCount();

@@ -15,6 +15,9 @@
 //   256-bit vectors or the baseline's (bits; skipped where the processor has no such unit).
 // - BM_IirCascades: one five-section biquad cascade over a block, and four channels' cascades run as lanes
 //   (four_vs_one = the four channels' time over the one's).
+// - BM_SpectrumSetUp: what every measurement start does for each spectrum of the live set, once the previous
+//   measurement's processors are gone: the transform of 8192 points set up (measured plans) and a hanning
+//   window of that length made, then both freed.
 // - BM_StartToFirstBlock: a measurement start on the software board (unpaced, 4 channels at 196608 Hz, no
 //   settling blocks): a new signal source with its 100 MB block ring, as every start makes, the board loop
 //   started, until the first block is finished (manual time).
@@ -29,6 +32,8 @@
 #include <vector>
 
 #include "ProcessorScene.h"
+#include "analysis/fft/RealFft.h"
+#include "analysis/fft/TimeWindow.h"
 #include "analysis/filters/ChannelStreamManager.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "analysis/filters/FilterTables.h"
@@ -446,6 +451,17 @@ void BM_StartToFirstBlock(benchmark::State& state) {
   soft.Reset();
   UnloadFtdiDriver();
 }
+void BM_SpectrumSetUp(benchmark::State& state) {
+  for (auto _ : state) {
+    RealFft transform;
+    transform.SetLength(kSpectrumPoints);
+    TimeWindow window;
+    window.InitHanning(kSpectrumPoints);
+    benchmark::DoNotOptimize(window.GetCoefs());
+  }
+}
+BENCHMARK(BM_SpectrumSetUp)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_StartToFirstBlock)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -6,19 +6,25 @@
 // RMS value 10..1000 Hz and a waveform of 8192 samples in a 90 kHz band.
 //
 // Counted: the CPU time of the whole process while the measurement runs, less what the board stand-in's reads
-// take (making the signal, waiting for it), over the seconds of signal the loop finished in that time.
-// cpu_ms_per_s = program CPU milliseconds per second of signal; realtime_x = seconds of signal per CPU second.
+// take (making the signal, waiting for it), over the seconds of signal the loop finished in that time. The
+// benchmark's own thread sleeps until the loop's block count reaches the end of the stretch: each wake-up of a
+// sleeping thread costs some 20 us of CPU, which a poll every few milliseconds would add to the program's figure.
+// cpu_ms_per_s = program CPU milliseconds per second of signal; realtime_x = seconds of signal per CPU second;
+// allocations_per_block = allocations the loop's thread made per block of the stretch (the thread that hands
+// the finished blocks to their sinks, between two of them: decoding, conditioning, filter tree, processors).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <time.h>
 
+#include "AllocationCounter.h"
 #include "BenchTempFolder.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/BoardStatus.h"
@@ -48,12 +54,43 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Counts the samples of the finished blocks of channel 0.
+// Counts the samples of the finished blocks of channel 0, and the allocations of the thread that finishes them,
+// and wakes a waiter once the samples reach its target.
 class SampleCounter : public FrameSink {
  public:
   int GetChannel() const override { return 0; }
-  void Block(const double*, std::int32_t length) override { samples += length; }
+  void Block(const double*, std::int32_t length) override {
+    const long long made = ThreadAllocationCount();
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      samples += length;
+      ++blocks;
+      allocations += made - lastCount_;
+    }
+    lastCount_ = made;
+    if (samples >= target_) reached_.notify_all();
+  }
+  // True once `target` samples are counted; false when `alive` turns false first or after 30 s.
+  template <class Alive>
+  bool WaitFor(long long target, Alive alive) {
+    target_ = target;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::unique_lock<std::mutex> lock(lock_);
+    while (samples < target) {
+      if (!alive() || std::chrono::steady_clock::now() > limit) return false;
+      reached_.wait_for(lock, std::chrono::milliseconds(250));
+    }
+    return true;
+  }
   std::atomic<long long> samples{0};
+  std::atomic<long long> blocks{0};
+  std::atomic<long long> allocations{0};
+
+ private:
+  std::mutex lock_;
+  std::condition_variable reached_;
+  std::atomic<long long> target_{0};
+  long long lastCount_ = 0;  // the loop thread's own
 };
 
 class LiveLoop {
@@ -110,12 +147,12 @@ class LiveLoop {
     std::vector<CString> errors;
     if (!engine_->EndInitialisation(errors, 0) || !engine_->Start()) return "the measurement did not start";
     if (instrument_.boards[0].trigMode != 2) return "the board does not run in the live trigger mode";
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (counter_->samples < samples) {
-      if (!engine_->IsThreadAlive() || std::chrono::steady_clock::now() > limit) return "no blocks";
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (!WaitFor(samples)) return "no blocks";
     return std::string();
+  }
+  // True once the loop has finished `samples` samples of a channel; false if it stopped first.
+  bool WaitFor(long long samples) {
+    return counter_->WaitFor(samples, [this] { return engine_->IsThreadAlive(); });
   }
   bool Running() const { return engine_->IsThreadAlive(); }
   // Why the loop stopped early, as the board tells it.
@@ -125,6 +162,8 @@ class LiveLoop {
            " s of signal, board error " + std::to_string(status.GetError());
   }
   long long Samples() const { return counter_->samples; }
+  long long Blocks() const { return counter_->blocks; }
+  long long Allocations() const { return counter_->allocations; }
 
  private:
   std::unique_ptr<m7100::DataBuffer> Make(std::uint32_t id, MeasType type, std::uint8_t channel, float low,
@@ -173,6 +212,8 @@ void BM_LiveDeviceLoop(benchmark::State& state) {
   pm::SoftwareBoard& soft = pm::SoftwareBoard::Get();
   double programCpu = 0.0;
   double signal = 0.0;
+  long long blocks = 0;
+  long long allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     LiveLoop loop;
@@ -184,10 +225,14 @@ void BM_LiveDeviceLoop(benchmark::State& state) {
     const double cpu0 = ProcessCpuSeconds();
     const double board0 = soft.ReadCpuSeconds();
     const long long samples0 = loop.Samples();
-    while (loop.Samples() < kTo && loop.Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const long long blocks0 = loop.Blocks();
+    const long long allocations0 = loop.Allocations();
+    const bool reached = loop.WaitFor(kTo);
     const double cpu = (ProcessCpuSeconds() - cpu0) - (soft.ReadCpuSeconds() - board0);
     const double seconds = static_cast<double>(loop.Samples() - samples0) / kBoardRate;
-    if (loop.Samples() < kTo) {
+    blocks += loop.Blocks() - blocks0;
+    allocations += loop.Allocations() - allocations0;
+    if (!reached) {
       state.SkipWithError(loop.Failure().c_str());
       return;
     }
@@ -198,6 +243,7 @@ void BM_LiveDeviceLoop(benchmark::State& state) {
   }
   state.counters["cpu_ms_per_s"] = programCpu / signal * 1e3;
   state.counters["realtime_x"] = signal / programCpu;
+  state.counters["allocations_per_block"] = blocks > 0 ? static_cast<double>(allocations) / blocks : 0.0;
 }
 BENCHMARK(BM_LiveDeviceLoop)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 

@@ -308,6 +308,8 @@ void KT9Device::MeasLoop() {
                    ? 1
                    : 0;
     graceful_ = 0;
+    // Taken once per cycle: every frame's head check would otherwise copy the name.
+    headLogName_ = GetLogName();
     if (status_) status_->BeginCycle();
     if (watchdog_) watchdog_->Restart();
     try {
@@ -418,7 +420,7 @@ void KT9Device::EndCycle() {
   if (watchdog_) watchdog_->Stop();
 }
 
-bool KT9Device::CheckPacketHead() { return conditioner_.CheckPacketHead(GetLogName(), status_) == 0; }
+bool KT9Device::CheckPacketHead() { return conditioner_.CheckPacketHead(headLogName_, status_) == 0; }
 
 bool KT9Device::EndDamagedRecord() {
   std::int64_t block = 0;

@@ -157,6 +157,7 @@ class KT9Device {
   std::mutex sourceLock_;
   BoardConfig* board_ = nullptr;
   BoardStatus* status_ = nullptr;
+  CString headLogName_;  // the log name the frame head checks of the cycle report under
   BoardBlockConditioner conditioner_;
   CCriticalSection lock_;
   std::int64_t blockDuration_ = 0;  // 100-ns units

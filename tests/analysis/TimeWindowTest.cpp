@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
 #include "analysis/fft/PowerOfTwo.h"
 #include "analysis/fft/TimeWindow.h"
+#include "analysis/fft/WindowShapes.h"
 #include "datamodel/measdef/WindowSetting.h"
 
 namespace {
@@ -130,6 +132,40 @@ TEST(TimeWindow, ShorterWindowReusesTheArray) {
   ASSERT_TRUE(window.InitFlatTop(32));
   EXPECT_EQ(window.GetCoefs(), first);
   EXPECT_EQ(window.GetCount(), 32u);
+}
+
+// A measurement sets its windows up again each time it starts: the shapes of a kind and length are computed once
+// in the process and every later window of them, from the builders or from the settings, takes the same values
+// bit for bit, whatever other kinds and lengths come between. Lengths no other test here uses.
+TEST(TimeWindow, ShapesAreComputedOncePerKindAndLengthAndSharedBitForBit) {
+  struct Case {
+    std::uint32_t kind;
+    int n;
+  };
+  const Case cases[] = {{m7100::WindowSetting::kHanning, 5001}, {m7100::WindowSetting::kFlatTop, 5001},
+                        {m7100::WindowSetting::kHanning, 4999}, {m7100::WindowSetting::kFlatTop, 2}};
+  const int before = TimeWindow::SharedTablesMade();
+  for (int round = 0; round < 3; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << " kind " << c.kind << " n " << c.n);
+      std::vector<double> expected(static_cast<std::size_t>(c.n));
+      if (c.kind == m7100::WindowSetting::kFlatTop) {
+        WindowShapes::FlatTop(expected.data(), c.n);
+      } else {
+        WindowShapes::Hanning(expected.data(), c.n);
+      }
+      TimeWindow window;
+      ASSERT_TRUE(c.kind == m7100::WindowSetting::kFlatTop ? window.InitFlatTop(c.n) : window.InitHanning(c.n));
+      const std::vector<double> built = Coefs(window);
+      std::vector<double> filled(static_cast<std::size_t>(c.n), -1.0);
+      ASSERT_TRUE(FillWindowCoefs(Setting(c.kind, 0.0f, 0.0f), filled.data(), c.n, 1e-4, 0));
+      for (const std::vector<double>* got : {&built, static_cast<const std::vector<double>*>(&filled)}) {
+        ASSERT_EQ(got->size(), expected.size());
+        EXPECT_EQ(std::memcmp(got->data(), expected.data(), expected.size() * sizeof(double)), 0);
+      }
+    }
+    EXPECT_EQ(TimeWindow::SharedTablesMade() - before, 4);
+  }
 }
 
 TEST(FillWindowCoefs, SettingsInMillisecondsBecomeSampleIndices) {

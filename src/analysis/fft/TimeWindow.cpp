@@ -1,11 +1,71 @@
 #include "analysis/fft/TimeWindow.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "analysis/fft/WindowShapes.h"
 #include "datamodel/measdef/WindowSetting.h"
 #include "datamodel/signals/SpectrumOps.h"
 #include "platform/dsp/ipps.h"
+
+namespace {
+
+enum class Shape { kHanning, kFlatTop };
+
+// The tables kept at most: the program meets a handful of block lengths; past this, a shape is computed each time.
+constexpr std::size_t kMostTables = 32;
+
+struct Tables {
+  std::mutex lock;
+  std::map<std::pair<Shape, int>, std::vector<double>> made;
+  int count = 0;
+};
+
+// Never destroyed: a processor's window may be set up on a thread that outlives the statics at exit.
+Tables& SharedTables() {
+  static auto* tables = new Tables;
+  return *tables;
+}
+
+void Compute(Shape shape, double* w, int n) {
+  if (shape == Shape::kFlatTop) {
+    WindowShapes::FlatTop(w, n);
+  } else {
+    WindowShapes::Hanning(w, n);
+  }
+}
+
+// w[0..n) = the shape, n >= 2: copied from the table of its kind and length, made on first use and shared by
+// every window of the process, so that a measurement's set-up takes no cosine after the first of its lengths.
+void FillShape(Shape shape, double* w, int n) {
+  Tables& tables = SharedTables();
+  std::lock_guard<std::mutex> guard(tables.lock);
+  const auto key = std::make_pair(shape, n);
+  auto found = tables.made.find(key);
+  if (found == tables.made.end()) {
+    if (tables.made.size() >= kMostTables) {
+      Compute(shape, w, n);
+      return;
+    }
+    std::vector<double> table(static_cast<std::size_t>(n));
+    Compute(shape, table.data(), n);
+    found = tables.made.emplace(key, std::move(table)).first;
+    ++tables.count;
+  }
+  std::copy(found->second.begin(), found->second.end(), w);
+}
+
+}  // namespace
+
+int TimeWindow::SharedTablesMade() {
+  Tables& tables = SharedTables();
+  std::lock_guard<std::mutex> guard(tables.lock);
+  return tables.count;
+}
 
 bool FillWindowCoefs(const m7100::WindowSetting& setting, double* out, int n, double samplePeriodSeconds,
                      int indexOffset) {
@@ -29,11 +89,7 @@ bool FillWindowCoefs(const m7100::WindowSetting& setting, double* out, int n, do
     out[0] = 1.0;
     return false;
   }
-  if (setting.kind == m7100::WindowSetting::kFlatTop) {
-    WindowShapes::FlatTop(out, n);
-  } else {
-    WindowShapes::Hanning(out, n);
-  }
+  FillShape(setting.kind == m7100::WindowSetting::kFlatTop ? Shape::kFlatTop : Shape::kHanning, out, n);
   return true;
 }
 
@@ -58,7 +114,7 @@ bool TimeWindow::InitHanning(int n) {
   }
   double* w = Prepare(n);
   if (!w) return false;
-  WindowShapes::Hanning(w, n);
+  FillShape(Shape::kHanning, w, n);
   return true;
 }
 
@@ -69,7 +125,7 @@ bool TimeWindow::InitFlatTop(int n) {
   }
   double* w = Prepare(n);
   if (!w) return false;
-  WindowShapes::FlatTop(w, n);
+  FillShape(Shape::kFlatTop, w, n);
   return true;
 }
 

@@ -34,6 +34,10 @@ class TimeWindow {
   std::uint32_t GetCount() const { return count_; }
   const double* GetCoefs() const { return coefs_.get(); }
 
+  // Hanning and flat-top coefficients are computed once per kind and length in the process and copied from
+  // there by every window (the builders and FillWindowCoefs): the tables made so far.
+  static int SharedTablesMade();
+
  private:
   double* Prepare(int n);
 

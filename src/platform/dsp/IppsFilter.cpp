@@ -22,11 +22,19 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr int kFirChunk = 4096;
 
 // One chunk's outputs of symmetric taps (see FoldedKept): the outputs at x, x + step, ... (outputs of them),
-// each over taps samples, of which available lie in x; the scratch arrays are aligned to a vector.
+// each over taps samples, of which available lie in x; the scratch arrays are aligned to a vector. The chunk's
+// input is not copied behind the delay line: x is the line's first inLine samples from the first output's
+// window on, followed by the chunk's input (input), read where it lies. Once the samples are laid out, before
+// any output is written (the input may be the output), the line takes the last history samples of the two.
 struct FoldedJob {
   const double* h;
   int taps;
   const double* x;
+  int inLine;
+  const double* input;
+  double* line;
+  int history;
+  int count;  // the chunk's input samples
   int available;
   int step;
   int outputs;
@@ -278,6 +286,34 @@ __attribute__((target("avx512f"))) inline void AddProduct(V8& sum, double h, con
   }
 }
 
+// Sample at of the job's stretch (below available): in the line or in the chunk's input.
+[[gnu::always_inline]] inline double SampleAt(const FoldedJob& job, std::ptrdiff_t at) {
+  return at < job.inLine ? job.x[at] : job.input[at - job.inLine];
+}
+
+// A vector of samples from at on, wherever they lie.
+template <typename V>
+[[gnu::always_inline]] inline void LoadStretch(V& v, const FoldedJob& job, std::ptrdiff_t at) {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
+  if (at >= job.inLine) {
+    LoadLanes(v, job.input + (at - job.inLine));
+  } else if (at + kLanes <= job.inLine) {
+    LoadLanes(v, job.x + at);
+  } else {
+    for (int i = 0; i < kLanes; ++i) v[i] = SampleAt(job, at + i);
+  }
+}
+
+// The delay line of the next chunk: the last history samples of the line and the chunk's input.
+inline void KeepHistory(const FoldedJob& job) {
+  if (job.count >= job.history) {
+    __builtin_memcpy(job.line, job.input + (job.count - job.history), sizeof(double) * job.history);
+    return;
+  }
+  __builtin_memmove(job.line, job.line + job.count, sizeof(double) * (job.history - job.count));
+  __builtin_memcpy(job.line + (job.history - job.count), job.input, sizeof(double) * job.count);
+}
+
 // The runs' samples lane by lane: run l starts at x + l perLane step and spans (perLane - 1) step + taps
 // samples, zeros past the available ones (they only reach outputs past the last).
 template <typename V>
@@ -292,7 +328,7 @@ template <typename V>
   for (; n + kLanes <= whole; n += kLanes) {
     V rows[kLanes];
 #pragma GCC unroll 8
-    for (int l = 0; l < kLanes; ++l) LoadLanes(rows[l], job.x + l * run + n);
+    for (int l = 0; l < kLanes; ++l) LoadStretch(rows[l], job, l * run + n);
     Transpose(rows);
 #pragma GCC unroll 8
     for (int l = 0; l < kLanes; ++l) StoreLanes(job.samples + (n + l) * kLanes, rows[l]);
@@ -300,7 +336,7 @@ template <typename V>
   for (; n < stretch; ++n)
     for (int l = 0; l < kLanes; ++l) {
       const std::ptrdiff_t at = l * run + n;
-      job.samples[n * kLanes + l] = at < job.available ? job.x[at] : 0.0;
+      job.samples[n * kLanes + l] = at < job.available ? SampleAt(job, at) : 0.0;
     }
 }
 
@@ -422,6 +458,7 @@ template <typename V, int Blocks, int Step>
 template <typename V, int Blocks, bool Rounds>
 [[gnu::always_inline]] inline void FoldedRuns(const FoldedJob& job) {
   LayOutRuns<V>(job);
+  KeepHistory(job);
   if (!Rounds)
     FoldedBlocks<V, Blocks, 0>(job);
   else if (job.step == 1)
@@ -446,6 +483,38 @@ __attribute__((target("avx2,fma"), flatten)) void FoldedRuns256(const FoldedJob&
 #endif
 
 void FoldedRunsBaseline(const FoldedJob& job) { FoldedRuns<V2, 4, false>(job); }
+
+// Four lanes' samples from their own arrays into vectors of one sample of each lane, four samples at a time
+// through a transposition, each times its lane's gain (none for null): the products of the scalar gather.
+PM_VECTOR_CLONES void GatherFourLanes(const double* const* src, const double* gains, int at, int n, V4* samples) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    V4 rows[4];
+    for (int l = 0; l < 4; ++l) {
+      Load4(rows[l], src[l] + at + i);
+      if (gains) rows[l] *= gains[l];
+    }
+    Transpose(rows);
+    for (int j = 0; j < 4; ++j) samples[i + j] = rows[j];
+  }
+  for (; i < n; ++i)
+    for (int l = 0; l < 4; ++l) samples[i][l] = gains ? src[l][at + i] * gains[l] : src[l][at + i];
+}
+
+// The way back: each lane's outputs, times its gain, to its own array.
+PM_VECTOR_CLONES void ScatterFourLanes(const V4* samples, const double* gains, double* const* dst, int at, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    V4 rows[4] = {samples[i], samples[i + 1], samples[i + 2], samples[i + 3]};
+    Transpose(rows);
+    for (int l = 0; l < 4; ++l) {
+      if (gains) rows[l] *= gains[l];
+      __builtin_memcpy(dst[l] + at + i, &rows[l], sizeof rows[l]);
+    }
+  }
+  for (; i < n; ++i)
+    for (int l = 0; l < 4; ++l) dst[l][at + i] = gains ? samples[i][l] * gains[l] : samples[i][l];
+}
 
 }  // namespace
 
@@ -494,13 +563,22 @@ double* AlignedToVector(std::vector<double>& v) {
   return v.data() + ((64 - address % 64) % 64) / sizeof(double);
 }
 
-// The outputs at first, first + step, ... below count of symmetric taps, split into runs, one per lane.
-int FoldedKept(IppsFIRState_64f& state, int first, int step, int count, double* dst) {
-  if (first >= count) return 0;
+// The outputs at first, first + step, ... below count of symmetric taps over the line and the chunk's input
+// (not copied behind it), split into runs, one per lane; the line then holds the next chunk's history.
+int FoldedKept(IppsFIRState_64f& state, const double* input, int first, int step, int count, double* dst) {
   FoldedJob job;
   job.h = state.reversedTaps.data();
   job.taps = static_cast<int>(state.reversedTaps.size());
+  job.history = job.taps - 1;
+  job.line = state.line.data();
+  job.input = input;
+  job.count = count;
+  if (first >= count) {
+    KeepHistory(job);
+    return 0;
+  }
   job.x = state.line.data() + first;
+  job.inLine = job.history - first;
   job.available = job.taps - 1 + count - first;
   job.step = step;
   job.outputs = (count - first + step - 1) / step;
@@ -512,26 +590,28 @@ int FoldedKept(IppsFIRState_64f& state, int first, int step, int count, double* 
   return job.outputs;
 }
 
-int KeptOutputs(IppsFIRState_64f& state, int first, int step, int count, double* dst) {
-  if (state.symmetric) return FoldedKept(state, first, step, count, dst);
+// The outputs of plain taps over the line, the chunk's input copied behind the delay line first.
+int PlainKept(IppsFIRState_64f& state, const double* input, int first, int step, int count, double* dst) {
   const double* h = state.reversedTaps.data();
   const int taps = static_cast<int>(state.reversedTaps.size());
-  return PlainOutputs(h, taps, state.line.data(), first, step, count, dst);
+  const int history = taps - 1;
+  double* line = state.line.data();
+  // The input is copied before any output of this chunk is written, which makes in-place filtering safe.
+  std::copy(input, input + count, line + history);
+  const int kept = PlainOutputs(h, taps, line, first, step, count, dst);
+  std::copy(line + count, line + count + history, line);
+  return kept;
 }
 
-// Every step-th output from state->phase on, over len inputs in chunks through the line; step 1 keeps all.
+// Every step-th output from state->phase on, over len inputs in chunks; step 1 keeps all.
 void RunFirChunks(const Ipp64f* src, Ipp64f* dst, int len, IppsFIRState_64f* state, int step) {
-  const int history = static_cast<int>(state->reversedTaps.size()) - 1;
-  double* line = state->line.data();
   int produced = 0;
   for (int done = 0; done < len; done += kFirChunk) {
     const int count = std::min(kFirChunk, len - done);
-    // The input is copied before any output of this chunk is written, which makes in-place filtering safe.
-    std::copy(src + done, src + done + count, line + history);
-    const int kept = KeptOutputs(*state, state->phase, step, count, dst + produced);
+    const int kept = state->symmetric ? FoldedKept(*state, src + done, state->phase, step, count, dst + produced)
+                                      : PlainKept(*state, src + done, state->phase, step, count, dst + produced);
     state->phase += kept * step - count;
     produced += kept;
-    std::copy(line + count, line + count + history, line);
   }
 }
 
@@ -718,6 +798,12 @@ IppStatus RunLanesScaled(const Ipp64f* const* src, const Ipp64f* inGains, Ipp64f
   alignas(32) V4 samples[kLaneChunk];
   for (int done = 0; done < len; done += kLaneChunk) {
     const int n = std::min(kLaneChunk, len - done);
+    if (count == 4) {
+      GatherFourLanes(src, inGains, done, n, samples);
+      RunLanes(sections, sectionCount, samples, n);
+      ScatterFourLanes(samples, outGains, dst, done, n);
+      continue;
+    }
     for (int i = 0; i < n; ++i) {
       V4 v = {};
       if (inGains)

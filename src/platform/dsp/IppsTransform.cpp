@@ -1,6 +1,8 @@
-// The FFT and DFT calls over FFTW3. FFTW's planner is not thread-safe, so every plan is made and destroyed
-// under one lock; plans are shared per length, kind and alignment by every spec that needs them and executed
-// with the new-array functions, which are safe from any thread.
+// The FFT and DFT calls over FFTW3. FFTW's planner is not thread-safe, so every plan is made under one lock;
+// plans are shared per length, kind and alignment by every spec that needs them and executed with the
+// new-array functions, which are safe from any thread. A plan, once made, stays for the rest of the process:
+// every measurement sets its transforms up again, and a plan released with its last spec would be made again
+// (measured again) by the next measurement. The program meets a handful of lengths.
 //
 // A plan runs only on arrays with the alignment it was made for. Arrays that start where FFTW's SIMD code
 // wants them (every ippsMalloc_8u block and every block of the C++ allocator) run a measured SIMD plan; a
@@ -41,20 +43,19 @@ enum class PlanKind { kRealForward, kComplexForward, kComplexInverse };
 enum class PlanMode { kMeasuredSimd, kEstimatedSimd, kUnaligned };
 using PlanKey = std::tuple<PlanKind, int, PlanMode>;
 
-struct CachedPlan {
-  fftw_plan plan = nullptr;
-  int users = 0;
-};
 
 std::mutex& PlannerLock() {
   static std::mutex lock;
   return lock;
 }
 
-std::map<PlanKey, CachedPlan>& PlanCache() {
-  static std::map<PlanKey, CachedPlan> cache;
-  return cache;
+// Never destroyed: a transform may still run on a thread that outlives the statics at exit.
+std::map<PlanKey, fftw_plan>& PlanCache() {
+  static auto* cache = new std::map<PlanKey, fftw_plan>;
+  return *cache;
 }
+
+int plansMade = 0;  // under the planner lock
 
 unsigned PlanFlags(PlanMode mode) {
   switch (mode) {
@@ -84,25 +85,17 @@ fftw_plan MakePlan(PlanKind kind, int n, PlanMode mode) {
   return plan;
 }
 
+// The plan of the key, made on first use; null when FFTW cannot make it (nothing is kept then).
 fftw_plan AcquirePlan(PlanKind kind, int n, PlanMode mode) {
   std::lock_guard<std::mutex> guard(PlannerLock());
   const PlanKey key{kind, n, mode};
-  CachedPlan& entry = PlanCache()[key];
-  if (!entry.plan) entry.plan = MakePlan(kind, n, mode);
-  if (!entry.plan) {
-    PlanCache().erase(key);
-    return nullptr;
-  }
-  ++entry.users;
-  return entry.plan;
-}
-
-void ReleasePlan(PlanKind kind, int n, PlanMode mode) {
-  std::lock_guard<std::mutex> guard(PlannerLock());
-  const auto found = PlanCache().find({kind, n, mode});
-  if (found == PlanCache().end() || --found->second.users > 0) return;
-  fftw_destroy_plan(found->second.plan);
-  PlanCache().erase(found);
+  const auto found = PlanCache().find(key);
+  if (found != PlanCache().end()) return found->second;
+  fftw_plan plan = MakePlan(kind, n, mode);
+  if (!plan) return nullptr;
+  ++plansMade;
+  PlanCache().emplace(key, plan);
+  return plan;
 }
 
 bool ValidFlag(int flag) {
@@ -152,11 +145,7 @@ struct RealTransform {
     return unaligned != nullptr;
   }
 
-  void Release() {
-    if (simd) ReleasePlan(PlanKind::kRealForward, n, simdMode);
-    if (unaligned) ReleasePlan(PlanKind::kRealForward, n, PlanMode::kUnaligned);
-    simd = unaligned = nullptr;
-  }
+  void Release() { simd = unaligned = nullptr; }
 
   fftw_plan PlanFor(const double* src, const double* dst) const {
     const bool aligned = pm::IsSimdAligned(src) && pm::IsSimdAligned(dst);
@@ -337,9 +326,6 @@ IppStatus ippsDFTFree_R_64f(IppsDFTSpec_R_64f* pDFTSpec) {
 }
 
 IppStatus ippsFFTFree_C_64f(IppsFFTSpec_C_64f* pFFTSpec) {
-  if (!pFFTSpec) return ippStsNoErr;
-  if (pFFTSpec->forward) ReleasePlan(PlanKind::kComplexForward, pFFTSpec->n, PlanMode::kMeasuredSimd);
-  if (pFFTSpec->inverse) ReleasePlan(PlanKind::kComplexInverse, pFFTSpec->n, PlanMode::kMeasuredSimd);
   delete pFFTSpec;
   return ippStsNoErr;
 }
@@ -351,5 +337,10 @@ bool IsSimdAligned(const void* p) {
 }
 
 TransformPlan LastTransformPlan() { return t_lastPlan; }
+
+int TransformPlansMade() {
+  std::lock_guard<std::mutex> guard(PlannerLock());
+  return plansMade;
+}
 
 }  // namespace pm

@@ -113,6 +113,10 @@ enum class TransformPlan { kNone, kSimd, kUnaligned };
 // always runs the SIMD plan, on its aligned copy in the work buffer.
 TransformPlan LastTransformPlan();
 
+// The transform plans made so far in the process. A plan is made once per length, kind and alignment and kept
+// for the rest of the process, whatever the specs set up and freed.
+int TransformPlansMade();
+
 }  // namespace pm
 
 // ---- Filters -------------------------------------------------------------------------------------------

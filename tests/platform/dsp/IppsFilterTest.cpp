@@ -73,6 +73,8 @@ TEST(IppsFilter, FirMatchesConvolutionWithDelayLineKeptAcrossBlocks) {
   const std::vector<double> x = TestSignal(10000);
   std::vector<double> taps87(87);
   for (int k = 0; k < 87; ++k) taps87[k] = std::sin(0.1 * (k + 1)) / (k + 1);
+  std::vector<double> symmetric130(130);  // equal to their reverse: the folded kernels
+  for (int k = 0; k < 65; ++k) symmetric130[k] = symmetric130[129 - k] = std::cos(0.05 * k) / (k + 2);
   struct Case {
     std::vector<double> taps;
     std::vector<int> blocks;
@@ -84,6 +86,9 @@ TEST(IppsFilter, FirMatchesConvolutionWithDelayLineKeptAcrossBlocks) {
       {taps87, {10000}, false},
       {taps87, {1, 7, 86, 87, 4097, 5000}, false},  // blocks shorter than the filter and past the inner chunk
       {taps87, {333}, true},
+      // In place, over several inner chunks in one call and in blocks shorter than the delay line.
+      {symmetric130, {10000}, true},
+      {symmetric130, {1, 7, 129, 130, 4097, 5000}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.taps.size() << " taps, first block " << c.blocks[0]);
@@ -531,9 +536,10 @@ TEST(IppsFilter, BiquadLanesEqualEachCascadeAloneBitForBit) {
         ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&single[l], taps[l].data(), sections, nullptr), ippStsNoErr);
         ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&lanes[l], taps[l].data(), sections, nullptr), ippStsNoErr);
       }
-      // Blocks of various lengths, one longer than the lanes' inner chunk; the last one each cascade alone.
+      // Blocks of various lengths, one longer than the lanes' inner chunk, one of whole groups of four samples
+      // and a rest; the last one each cascade alone.
       std::size_t done = 0;
-      for (const int length : {1, 700, 3, 1500}) {
+      for (const int length : {1, 700, 3, 7, 1493}) {
         std::vector<double*> blocks(count);
         for (int l = 0; l < count; ++l) {
           ASSERT_EQ(ippsIIR_64f_I(alone[l].data() + done, length, single[l]), ippStsNoErr);
@@ -610,7 +616,7 @@ TEST(IppsFilter, ScaledBiquadLanesEqualGainsAndLanesOneAfterTheOtherBitForBit) {
           ASSERT_EQ(ippsIIRInitAlloc_BiQuad_64f(&theirs[l], taps.data(), sections, nullptr), ippStsNoErr);
         }
         std::size_t done = 0;
-        for (const int length : {1, 700, 3, 1396}) {
+        for (const int length : {1, 700, 3, 7, 1389}) {
           std::vector<const double*> from(count);
           std::vector<double*> to(count), ref(count);
           for (int l = 0; l < count; ++l) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -418,4 +419,48 @@ TEST(IppsTransform, AnImmediateSetUpGivesTheMeasuredTransformsValues) {
   }
   // The short ones against the plain DFT as well.
   for (const int n : {64, 63}) ExpectCcs(TestSignal(n), RealForward(TestSignal(n), ippAlgHintNone), 1e-13);
+}
+
+// Measurements set their transforms up again each time they start: the plans of a length stay made across the
+// specs of every kind that use them, so a second round of set-ups makes none, and gives the same values bit for
+// bit. Lengths no other test of this program uses, so the first round is what makes their plans.
+TEST(IppsTransform, PlansOutliveTheirSpecsAndAreMadeOncePerLengthKindAndAlignment) {
+  constexpr int kOrder = 11;
+  constexpr int kDftLength = 3000;
+  const std::vector<double> x = TestSignal(kDftLength);
+  std::vector<double> rounds[2][3];
+  int made[2] = {};
+  for (int round = 0; round < 2; ++round) {
+    const int before = pm::TransformPlansMade();
+    IppsFFTSpec_R_64f* fft = nullptr;
+    IppsDFTSpec_R_64f* dft = nullptr;
+    IppsFFTSpec_C_64f* complex = nullptr;
+    ASSERT_EQ(ippsFFTInitAlloc_R_64f(&fft, kOrder, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+    ASSERT_EQ(ippsDFTInitAlloc_R_64f(&dft, kDftLength, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+    ASSERT_EQ(ippsFFTInitAlloc_C_64f(&complex, kOrder, IPP_FFT_DIV_FWD_BY_N, ippAlgHintFast), ippStsNoErr);
+    std::vector<double>& real = rounds[round][0];
+    std::vector<double>& any = rounds[round][1];
+    std::vector<double>& split = rounds[round][2];
+    real.assign((1 << kOrder) + 2, 0.0);
+    any.assign(kDftLength + 2, 0.0);
+    split.assign(2 << kOrder, 0.0);
+    ASSERT_EQ(ippsFFTFwd_RToCCS_64f(x.data(), real.data(), fft, nullptr), ippStsNoErr);
+    ASSERT_EQ(ippsDFTFwd_RToCCS_64f(x.data(), any.data(), dft, nullptr), ippStsNoErr);
+    ASSERT_EQ(ippsFFTFwd_CToC_64f(x.data(), x.data() + 1, split.data(), split.data() + (1 << kOrder), complex,
+                                  nullptr),
+              ippStsNoErr);
+    ippsFFTFree_R_64f(fft);
+    ippsDFTFree_R_64f(dft);
+    ippsFFTFree_C_64f(complex);
+    made[round] = pm::TransformPlansMade() - before;
+  }
+  // The real lengths each a SIMD and an unaligned plan, the complex one a forward and an inverse plan.
+  EXPECT_EQ(made[0], 6);
+  EXPECT_EQ(made[1], 0);
+  for (int kind = 0; kind < 3; ++kind) {
+    ASSERT_EQ(rounds[0][kind].size(), rounds[1][kind].size());
+    EXPECT_EQ(std::memcmp(rounds[0][kind].data(), rounds[1][kind].data(), rounds[0][kind].size() * sizeof(double)),
+              0)
+        << "kind " << kind;
+  }
 }
