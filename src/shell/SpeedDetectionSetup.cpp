@@ -326,7 +326,16 @@ void SpeedDetectionSetup::Resolve(bool isSpeed, DetectedValue& out) {
   DataBufferHolder* detection = isSpeed ? speedDetection_.get() : lineDetection_.get();
   if (detection == nullptr) return;
   m7100::DataBuffer* buffer = detection->Get();
-  if (buffer == nullptr || !buffer->HasData()) return;
+  if (buffer == nullptr) return;
+  if (!buffer->HasData()) {
+    // A detection that ended without a record (a channel without signal) would otherwise end
+    // the start without a word: the user is told and may type the value.
+    ShowMessage(isSpeed ? g_TextsSpeedDetection.SpeedCouldNotBeDetected
+                        : g_TextsSpeedDetection.LineFreqCouldNotBeDetected,
+                CString());
+    EnterDetectedValue(isSpeed, out, isSpeed);
+    return;
+  }
 
   const MeasHeader& header = buffer->GetHeader();
   if (header.status != 0) {

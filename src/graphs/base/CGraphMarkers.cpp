@@ -109,12 +109,25 @@ void CGraph::DrawNamedMarkers(SignalWindow& window) {
   const TrendView& view = IndexWindow();
   const double step = view.GetAxisStep();
   if (step == 0.0 || !std::isfinite(step)) return;
+  // The readout is drawn over the plot's first line afterwards: a label under it would be hidden.
+  markerReadoutBox_ = RECT{};
+  if (cursorTextOn && !cursorText_.IsEmpty()) {
+    CFont* old = m_memDC.SelectObject(smallFont_);
+    markerReadoutBox_ = window.TextLineRightBox(&m_memDC, cursorText_, 0);
+    m_memDC.SelectObject(old);
+  }
+  markerLabelBoxes_.clear();
   for (const auto& [id, list] : buffer_->GetMarkerLists()) {
     (void)id;
     if (!list.IsVisible()) continue;
     for (const Marker& marker : list.GetMarkers()) {
       const double index = (marker.position - view.GetAxisStart()) / step;
-      window.DrawNamedMarker(&m_memDC, index, marker.GetLabel(), marker.style != 0, false);
+      const CString label = marker.GetLabel();
+      RECT box = window.NamedMarkerLabelBox(&m_memDC, index, label, false);
+      const bool lower = CRect().IntersectRect(box, markerReadoutBox_);
+      if (lower) box = window.NamedMarkerLabelBox(&m_memDC, index, label, true);
+      window.DrawNamedMarker(&m_memDC, index, label, marker.style != 0, lower);
+      if (box.right > box.left) markerLabelBoxes_.push_back(box);
     }
   }
 }

@@ -116,6 +116,8 @@ class SignalWindow {
   // Where the last cursor texts were drawn (empty when none were).
   const RECT& GetCursorTextsBox() const { return cursorTextsBox_; }
   void DrawNamedMarker(CDC* dc, double x, const CString& text, bool withValue, bool oneLineLower);
+  // Where DrawNamedMarker puts the marker's label (empty when x is off the axis).
+  RECT NamedMarkerLabelBox(CDC* dc, double x, const CString& text, bool oneLineLower);
   void DrawLevelTick(CDC* dc, CPen* pen, double y);
   void DrawTriangleMark(CDC* dc, double x);
   void DrawTopTick(CDC* dc, int index);

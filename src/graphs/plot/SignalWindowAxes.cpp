@@ -340,8 +340,9 @@ void SignalWindow::DrawNamedMarker(CDC* dc, double x, const CString& text, bool 
   CFont* font = dc->SelectObject(&theme.Font(Theme::kAxisFont));
   const int mode = dc->SetBkMode(TRANSPARENT);
   const UINT align = dc->SetTextAlign(TA_CENTER | TA_TOP);
-  int y = plotRect_.top + (oneLineLower ? lineHeight_ : 0);
-  dc->TextOut(px, y, text);
+  const RECT label = NamedMarkerLabelBox(dc, x, text, oneLineLower);
+  int y = label.top;
+  dc->TextOut((label.left + label.right) / 2, y, text);
   y += GetTextSizeInDC(dc, text).cy;
   if (withValue) {
     CString value;
@@ -356,6 +357,20 @@ void SignalWindow::DrawNamedMarker(CDC* dc, double x, const CString& text, bool 
   dc->SelectObject(font);
   dc->SelectObject(pen);
   dc->SetTextColor(colour);
+}
+
+RECT SignalWindow::NamedMarkerLabelBox(CDC* dc, double x, const CString& text, bool oneLineLower) {
+  const Axe* axis = GetAbscissa();
+  int px = 0;
+  if (!axis || !MapOn(*axis, x, px)) return RECT{};
+  CFont* font = dc->SelectObject(&GetTheme().Font(Theme::kAxisFont));
+  const CSize size = GetTextSizeInDC(dc, text);
+  dc->SelectObject(font);
+  const LONG top = plotRect_.top + (oneLineLower ? lineHeight_ : 0);
+  // Centred on the marker, but a label at the edge of the plot is moved in whole: the plot clips.
+  const LONG last = plotRect_.right + 1 - static_cast<LONG>(size.cx);
+  const LONG left = std::clamp(static_cast<LONG>(px - size.cx / 2), plotRect_.left, std::max(plotRect_.left, last));
+  return RECT{left, top, left + size.cx, top + size.cy};
 }
 
 // ---- Marks

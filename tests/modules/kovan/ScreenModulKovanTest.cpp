@@ -16,6 +16,9 @@
 #include <thread>
 
 #include "buffers/values/DataBufferKovan.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/draw/WindowHelpers.h"
+#include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
 #include "engine/MeasEngine.h"
@@ -23,6 +26,7 @@
 #include "modules/kovan/KovanSettings.h"
 #include "modules/kovan/WndKovan.h"
 #include "platform/base/TextCodec.h"
+#include "settings/texts/TextsMeasurement.h"
 #include "shell/CKT9Dlg.h"
 #include "shell/ScreenScene.h"
 
@@ -222,6 +226,56 @@ TEST_F(KovanPage, ThePageClosedWhileItMeasuresEndsTheEngine) {
   Page().OnMeasStopped();
   ui.AdvanceClock(ScreenModul::kPollMs);
   ui.RunUntilIdle();
+}
+
+// AC 2 has no signal in the demonstration source: the speed detection ends without a record.
+// The user is told and asked for the speed; cancelled, the page is idle again; typed, the
+// measurement runs with the typed speed.
+TEST_F(KovanPage, ASpeedDetectionWithoutARecordSaysSoAndAsksForTheSpeed) {
+  g_TextsSpeedDetection.BindTexts();
+  struct Case {
+    const char* name;
+    std::vector<UINT> entryKeys;
+    double speed;
+  };
+  const Case cases[] = {{"cancelled", {VK_ESCAPE}, 0.0}, {"typed", {'2', '5', VK_RETURN}, 25.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetKovanSettings() = kovan::KovanSettings();
+    GetKovanSettings().channel = 1;
+    Enter();
+    Settings([](MeasurementSetup&) { return false; });
+    std::string caption;
+    bool entry = false;
+    ui.ScriptCall([this, &caption] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+        if (auto* box = dynamic_cast<CMsgDlg*>(w)) caption = Utf8(box->CaptionLabel().GetStoredText());
+      }
+      Shot("no-speed-box");
+    });
+    ui.ScriptKey(VK_RETURN);
+    ui.ScriptCall([this, &entry] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) entry |= dynamic_cast<CTextEditDlg*>(w) != nullptr;
+    });
+    for (UINT key : c.entryKeys) {
+      if (key >= '0' && key <= '9') {
+        ui.ScriptChar(static_cast<wchar_t>(key));
+      } else {
+        ui.ScriptKey(key);
+      }
+    }
+    ASSERT_TRUE(Page().OnStartKey());
+    RunToEnd();
+    EXPECT_EQ(caption, Utf8(g_TextsSpeedDetection.SpeedCouldNotBeDetected));
+    EXPECT_TRUE(entry);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+    EXPECT_NEAR(Page().GetDetectedSpeed().value, c.speed, 1e-6);
+    Page().UpdateSoftKeys();
+    EXPECT_TRUE(KeyEnabled(15));
+    Page().Close(true);
+    Page().DestroyWindow();
+    page_.reset();
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
 #include "controls/widgets/CMyStatusBar.h"
+#include "graphs/spectrum/CGraphSpectrum.h"
 #include "modules/mca/McaSettings.h"
 #include "modules/mca/ScreenModulMca.h"
 #include "modules/mca/WndMca.h"
@@ -234,6 +235,38 @@ TEST_F(McaPage, SensorsWithoutCurrentEndTheStartWithTheSettingToChange) {
     EXPECT_EQ(Header(), Narrow(g_TextsModuls.MCSA + L" " + g_TextsMCA.Rotor));
     Leave();
   }
+}
+
+// The harmonic markers of the power-quality view run up to the top right corner, where the
+// cursor readout is drawn: a label there goes one line lower instead of under the readout.
+TEST_F(McaPage, MarkerLabelsKeepClearOfTheReadout) {
+  Enter({VK_ESCAPE});
+  ui.ScriptKey(VK_RETURN);  // the unstable line frequency box at the end
+  ASSERT_TRUE(page_->OnStartKey());
+  ASSERT_TRUE(PollUntil([this] { return pm::test::HasDataLocked(*page_, *page_->GetBuffer()); },
+                        ScreenModul::kPollMs, 20));
+  page_->OnStopKey();
+  ASSERT_TRUE(PollUntil([this] { return !page_->IsMeasuring(); }, ScreenModul::kPollMs, 10));
+  page_->OnGraphKey1();
+  ui.RunUntilIdle();
+  Shot("power-quality-marker-labels");
+  auto& graph = dynamic_cast<CGraphSpectrum&>(*page_->GetWindow()->GetCurrentGraph());
+  const CRect plot(graph.GetAmplitudePane().GetPlotRect());
+  const CRect readout(graph.GetMarkerReadoutBox());
+  ASSERT_FALSE(readout.IsRectEmpty()) << Narrow(graph.GetCursorText());
+  ASSERT_GE(graph.GetMarkerLabelBoxes().size(), 12u);
+  int lowered = 0;
+  for (const RECT& label : graph.GetMarkerLabelBoxes()) {
+    EXPECT_FALSE(CRect().IntersectRect(label, readout))
+        << label.left << "," << label.top << " under the readout " << readout.left << "," << readout.top;
+    // Nor cut off at the edge: the last harmonic sits on the plot's right end.
+    EXPECT_GE(label.left, plot.left);
+    EXPECT_LE(label.right, plot.right + 1);
+    lowered += label.top >= readout.bottom;
+  }
+  // Only the labels under the readout leave the first line.
+  EXPECT_GE(lowered, 1);
+  EXPECT_LT(lowered, static_cast<int>(graph.GetMarkerLabelBoxes().size()));
 }
 
 }  // namespace
