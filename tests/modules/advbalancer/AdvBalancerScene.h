@@ -74,9 +74,10 @@ class AdvBalancerScene : public MainWindowScene {
     wnd = dynamic_cast<AdvBalancerWnd*>(page->GetProjectWindow());
   }
 
-  // Lets the solver end and its message arrive (real time as a guard only).
+  // Lets the solver end and its message arrive (real time as a guard only: a minute, as a
+  // sanitizer build on a loaded machine solves several times slower than alone).
   void WaitSolved() {
-    for (int round = 0; round < 2000 && wnd != nullptr && wnd->IsSolving(); ++round) {
+    for (int round = 0; round < 12000 && wnd != nullptr && wnd->IsSolving(); ++round) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       ui.RunUntilIdle();
     }
