@@ -47,6 +47,8 @@ class TestProjectWnd : public Project2Wnd {
   // With more than one average, spectra of the high band in place of the waveforms (a waveform
   // averages only on a tacho trigger): many averages keep the engine measuring for a while.
   std::uint32_t fastAverages = 1;
+  // Averages of the amplitude-phase buffers: many keep the engine measuring until stopped.
+  std::uint32_t apsAverages = 4;
   bool prepare = true;
   bool busy = false;
   bool handlesStop = false;
@@ -131,7 +133,7 @@ class TestProjectWnd : public Project2Wnd {
       } else {
         def.SetType(kMeasAps);
         def.settings.aps.fixedFrequency = 50.0;
-        def.settings.aps.averages = 4;
+        def.settings.aps.averages = apsAverages;
       }
       *def.GetChannelPtr() = static_cast<std::uint8_t>(channel);
       buffers_.push_back(DataBufferHolder::FromMeasDef(def, static_cast<std::uint32_t>(100 + channel)));

@@ -726,6 +726,29 @@ TEST_F(ProjectPage2Test, TheMeasurementRoadOnTheSoftwareBoards) {
     window.prepare = true;
   }
   {
+    SCOPED_TRACE("the poll timer ticks every 125 ms of the program's clock while measuring");
+    // So many averages that the engine is still measuring at the third tick however slow the
+    // machine: the demonstration source is read as fast as the engine takes it.
+    window.apsAverages = 100000;
+    page->StartMeasurement();
+    ASSERT_NE(page->GetEngine(), nullptr);
+    ui.AdvanceClock(124);
+    EXPECT_EQ(window.timerUpdates, 0);
+    ui.AdvanceClock(1);
+    EXPECT_EQ(window.timerUpdates, 1);
+    ui.AdvanceClock(125);
+    EXPECT_EQ(window.timerUpdates, 2);
+    ui.AdvanceClock(125);
+    EXPECT_EQ(window.timerUpdates, 3);
+    ASSERT_TRUE(page->IsMeasuring());
+    page->StopMeasurement();
+    MeasureToTheEnd();
+    EXPECT_EQ(page->GetEngine(), nullptr);
+    window.apsAverages = 4;
+    window.timerUpdates = 0;
+    window.stops = 0;
+  }
+  {
     SCOPED_TRACE("two buffers measure to their end");
     MainLogCapture log;
     page->log.clear();
@@ -733,13 +756,6 @@ TEST_F(ProjectPage2Test, TheMeasurementRoadOnTheSoftwareBoards) {
     ASSERT_NE(page->GetEngine(), nullptr);
     EXPECT_EQ(window.Buffers().size(), 2u);
     EXPECT_TRUE(HasLine(log.Lines(), "Starting meas"));
-    // Timer 2 every 125 ms of the program's clock.
-    ui.AdvanceClock(124);
-    EXPECT_EQ(window.timerUpdates, 0);
-    ui.AdvanceClock(1);
-    EXPECT_EQ(window.timerUpdates, 1);
-    ui.AdvanceClock(125);
-    EXPECT_EQ(window.timerUpdates, 2);
     MeasureToTheEnd();
     EXPECT_EQ(page->GetEngine(), nullptr);
     EXPECT_EQ(window.stops, 1);
