@@ -124,19 +124,18 @@ bool ReadScriptHeader(m7100::Stream& stream, std::uint32_t& version, std::uint32
 
 bool WriteScriptHeader(m7100::Stream& stream) { return stream.WriteU32(kScriptVersion) && stream.WriteU32(0); }
 
-m7100::Ret CreateRouteProject(const std::wstring& folder, const std::wstring& name, const ProjectItem& root) {
+m7100::Ret CreateRouteProject(const std::wstring& folder, const std::wstring& name, const ProjectItem& root,
+                              const std::vector<ProjectItem>& children) {
   if (!IsValidFileName(name)) return m7100::InvalidName;
-  const std::wstring path = ProjectPath(folder, name);
-  const m7100::Ret created = CreateDirTree(path);
-  if (created != m7100::NoError) return created;
   m7100::ProjectAnalyser project;
   ProjectItem copy = root;
   copy.parentId = copy.id;
   project.InitWithRoot(nullptr);
   project.AppendItem(copy);
-  const m7100::Ret result = project.SaveAs(folder, name);
-  if (result != m7100::NoError) DeleteDir(path);
-  return result;
+  for (const ProjectItem& child : children) project.AddItemCopy(&child, root.id);
+  return MakeFolderWhole(ProjectPath(folder, name), [&](const std::wstring&) {
+    return project.SaveAs(folder, name + kTempCopySuffix);
+  });
 }
 
 m7100::Ret CopyRouteWithoutData(const std::wstring& folder, const std::wstring& newName, const std::wstring& name) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/log/Ret.h"
 #include "files/ProjectItem.h"
@@ -23,9 +24,11 @@ inline constexpr wchar_t kScriptTextFileName[] = L"script.txt";
 inline constexpr wchar_t kScriptsSetName[] = L"scripts";
 inline constexpr std::uint32_t kScriptVersion = 5;
 
-// The folder with its parents, then a project of a copy of the root (its parent id its
-// own id); the folder goes again when the save fails.
-m7100::Ret CreateRouteProject(const std::wstring& folder, const std::wstring& name, const ProjectItem& root);
+// A project of a copy of the root (its parent id its own id) and copies of the children
+// (hung under the root), made whole under a temporary name and then named: no instant
+// shows the name without every item, and an existing name is refused with 9.
+m7100::Ret CreateRouteProject(const std::wstring& folder, const std::wstring& name, const ProjectItem& root,
+                              const std::vector<ProjectItem>& children = {});
 // A copy beside the project under newName: the kept items with no measured state, and
 // its "scriptex"; no data, no "info".
 m7100::Ret CopyRouteWithoutData(const std::wstring& folder, const std::wstring& newName, const std::wstring& name);

@@ -162,16 +162,12 @@ void CKT9Dlg::ImportOnlineProject(OnlineScriptReader& reader, const std::wstring
   root.SetName(coded.text.c_str(), coded.codePage);
   root.id = 0;
   root.node.measPlace.Assign(MeasPlaceSetup());
-  if (CreateRouteProject(projectsFolder, name.GetString(), root) != m7100::NoError) return;
-
-  m7100::ProjectAnalyser project;
-  if (project.Open(projectsFolder, name.GetString(), false) != m7100::NoError) return;
+  std::vector<ProjectItem> measurements;
   for (const OrnatItemEntry& entry : reader.getScript().items) {
     const ProjectItem& item = entry.item;
     if (item.node.nodeType != kNodeMeasurement || item.node.measurement.valid == 0 || item.id == root.id) continue;
-    project.AddItemCopy(&item, root.id);
+    measurements.push_back(item);
   }
-  project.Save();
-  project.Close();
+  if (CreateRouteProject(projectsFolder, name.GetString(), root, measurements) != m7100::NoError) return;
   CreateFlashDiscFolders(discFolder, name.GetString());
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "RouteFixture.h"
+#include "common/KillAtEachCall.h"
+#include "common/TempDir.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/FileOps.h"
 #include "core/io/StreamFile.h"
@@ -630,6 +632,44 @@ TEST_F(ProjectFolderTest, CreateAndCopyWithoutData) {
   ReadProjectInfo(routes, L"Copy", info);
   EXPECT_EQ(info.rootNodeType, 0u);
   EXPECT_TRUE(fs::exists(temp.File("Routes/Copy/info")));
+}
+
+// A route made from a root and its measurements (the on-line import) and killed before any
+// of its file calls: the name shows the whole route or nothing, and making it again works.
+TEST(RouteCreationCrash, ANewRouteIsFoundWholeOrNotAtAll) {
+  const ProjectItem plant = MakeItem(7, 0, kNodeRoot, "Plant");
+  std::vector<ProjectItem> children;
+  for (std::uint32_t id : {11u, 14u, 15u}) {
+    ProjectItem item = MakeItem(id, 0, kNodeMeasurement, "Point");
+    item.node.measurement.valid = 1;
+    children.push_back(item);
+  }
+  const auto ids = [](const std::wstring& routes) {
+    m7100::ProjectAnalyser project;
+    std::vector<std::uint32_t> out;
+    if (project.Open(routes, L"Online", true) != m7100::NoError) return out;
+    for (const ProjectItem* item : project.GetItems()) out.push_back(item->id);
+    return out;
+  };
+  const std::vector<std::uint32_t> whole = {7, 11, 14, 15};
+  pm::test::TempDir dir(pm::test::TempDir::Place::Memory);
+  const auto routesOf = [](const std::string& root) { return pm::Utf8ToWide(root + "/Routes"); };
+  const unsigned kills = pm::test::KillAtEachCall(
+      dir.path(), [](const std::string& root) { fs::create_directories(root + "/Routes"); },
+      [&](const std::string& root) {
+        return CreateRouteProject(routesOf(root), L"Online", plant, children) == m7100::NoError;
+      },
+      [&](const pm::test::KillRun& run) {
+        const std::string where = run.killedAt ? "killed before call " + std::to_string(run.killedAt) : "completed";
+        const std::wstring routes = routesOf(run.root);
+        if (run.killedAt == 0 || fs::exists(fs::path(run.root) / "Routes" / "Online")) {
+          EXPECT_EQ(ids(routes), whole) << where;
+          return;
+        }
+        ASSERT_EQ(CreateRouteProject(routes, L"Online", plant, children), m7100::NoError) << where;
+        EXPECT_EQ(ids(routes), whole) << where;
+      });
+  EXPECT_GE(kills, 5u);
 }
 
 TEST_F(ProjectFolderTest, SaveCopyAsResetsEveryItemAndCarriesTheExtension) {
