@@ -410,6 +410,10 @@ TEST_F(MainWindowScene, AKeyCancelsTheCountDownButCapsLockDoesNot) {
   EXPECT_FALSE(Closed());
   Key(VK_RIGHT);  // now an ordinary key again
   EXPECT_EQ(dlg->GetLauncher()->GetFocusedIndex(), launcherFocus + 1);
+  // Caps Lock's toggle belongs to the thread's keyboard, not to the window: off again for
+  // the tests that type letters after this one.
+  Key(VK_CAPITAL);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 0x01, 0);
 }
 
 TEST_F(MainWindowScene, TheShutdownTimeoutIsBlockedByTheTerminatingShortcut) {
