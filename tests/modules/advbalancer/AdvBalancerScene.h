@@ -74,10 +74,12 @@ class AdvBalancerScene : public MainWindowScene {
     wnd = dynamic_cast<AdvBalancerWnd*>(page->GetProjectWindow());
   }
 
-  // Lets the solver end and its message arrive (real time as a guard only: a minute, as a
-  // sanitizer build on a loaded machine solves several times slower than alone).
+  // Lets the solver end and its message arrive. Real time is a guard against a solver that
+  // never ends, nothing more: ten minutes, as a sanitizer build on a machine loaded four
+  // times over its cores took more than one.
   void WaitSolved() {
-    for (int round = 0; round < 12000 && wnd != nullptr && wnd->IsSolving(); ++round) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (wnd != nullptr && wnd->IsSolving() && std::chrono::steady_clock::now() < guard) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       ui.RunUntilIdle();
     }
