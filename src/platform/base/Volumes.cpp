@@ -276,6 +276,9 @@ std::vector<std::wstring> ListVolumeRoots() {
     if (known) continue;
     seen.push_back(mount.device);
     roots.push_back(Utf8ToWide(mount.mountPoint));
+    // The files under a root whose text does not convert back to its mount point are reached
+    // through the mount point's own bytes.
+    KeepListedRoot(roots.back(), mount.mountPoint);
   }
   return roots;
 }
