@@ -97,7 +97,8 @@ bool FindListedRoot(std::wstring_view path, std::size_t& length, std::string& na
   for (const ListedRoot& root : r.roots) {
     const std::size_t n = root.text.size();
     if (n <= length || !path.starts_with(root.text)) continue;
-    if (path.size() > n && !IsSeparator(path[n])) continue;
+    // A root that ends in a backslash has a name joined to it without a further separator.
+    if (path.size() > n && !IsSeparator(path[n]) && !IsSeparator(root.text.back())) continue;
     length = n;
     native = root.native;
   }

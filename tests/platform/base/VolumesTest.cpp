@@ -138,10 +138,10 @@ std::string EscapedForMountTable(const std::string& path) {
 // that a file that goes astray is found.
 TEST_F(Volumes, FilesUnderARootThatIsNoPlainPathStayInsideIt) {
   namespace fs = std::filesystem;
-  const std::string mountPoints[] = {P("vol\\disc"), P("\xff\xfe")};
+  const std::string mountPoints[] = {P("vol\\disc"), P("\xff\xfe"), P("trail\\")};
   std::string table = "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n";
   MakeDir("odd-by-label");
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(fs::create_directory(mountPoints[i]));
     const std::string device = "/dev/pmodd" + std::to_string(i);
     table += std::to_string(60 + i) + " 27 8:" + std::to_string(200 + i) + " / " +
@@ -151,8 +151,8 @@ TEST_F(Volumes, FilesUnderARootThatIsNoPlainPathStayInsideIt) {
   Write("odd-mountinfo", table);
   pm::VolumeTablesScope odd(pm::VolumeTables{P("odd-mountinfo"), P("odd-by-label")});
   const std::vector<std::wstring> roots = pm::ListVolumeRoots();
-  ASSERT_EQ(roots.size(), 3u);
-  for (int i = 0; i < 2; ++i) {
+  ASSERT_EQ(roots.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
     const std::wstring& root = roots[static_cast<std::size_t>(i) + 1];
     const std::string inside = mountPoints[i];
     std::string astray = pm::WideToUtf8(root);
@@ -198,6 +198,9 @@ TEST_F(Volumes, FilesUnderARootThatIsNoPlainPathStayInsideIt) {
   // A path that only begins with the root's text is no path under it.
   ASSERT_TRUE(CreateDirectoryW((roots[1] + L"x").c_str(), nullptr));
   EXPECT_TRUE(fs::is_directory(P("vol/discx")));
+  // A name joined to a root that ends in a backslash follows it at once.
+  ASSERT_TRUE(CreateDirectoryW((roots[3] + L"joined").c_str(), nullptr));
+  EXPECT_TRUE(fs::is_directory(mountPoints[2] + "joined"));
 }
 
 TEST_F(Volumes, MissingTablesMeanNoVolumes) {
