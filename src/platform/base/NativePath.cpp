@@ -70,6 +70,10 @@ struct ListedRoot {
   std::string native;   // the mount point's own bytes
 };
 
+// More than a computer mounts at once: the oldest root goes beyond it, so that a process
+// that lists ever new tables (a fuzzer) keeps a short list.
+constexpr std::size_t kMaxListedRoots = 64;
+
 struct ListedRoots {
   std::mutex lock;
   std::vector<ListedRoot> roots;
@@ -120,6 +124,7 @@ void KeepListedRoot(std::wstring_view listed, const std::string& mountPoint) {
       return;
     }
   }
+  if (r.roots.size() >= kMaxListedRoots) r.roots.erase(r.roots.begin());
   r.roots.push_back(ListedRoot{std::wstring(text), native});
   r.any.store(true, std::memory_order_release);
 }

@@ -25,8 +25,8 @@ bool ToNativePath(const wchar_t* path, std::string& out, bool allowWildcards = f
 // Keeps a volume root as it was listed (its wide text) with the bytes of its mount point,
 // when converting that text would not give the mount point back (it holds '\', is not
 // UTF-8 or holds a character refused in paths); other roots are left to the conversion.
-// A root once listed keeps its meaning for the process: a path under it must never reach
-// another folder when the volume is gone.
+// A root once listed keeps its meaning for the process (up to the 64 latest): a path under
+// it must never reach another folder when the volume is gone.
 void KeepListedRoot(std::wstring_view listed, const std::string& mountPoint);
 
 // The folder part of a Linux path ("." for a bare name, "/" for a name in the root).
