@@ -63,15 +63,23 @@ Answer AskDelete(const CString& moduleName, const std::wstring& project) {
   quoted.Format(L"\"%s/%s\"", moduleName, project);
   CString caption;
   caption.Format(g_TextsMessages.DeleteFromFlashQuestion.GetString(), quoted);
-  CMsgDlg box(ReplaceKT9WithPX6(caption), CMsgDlg::kYes | CMsgDlg::kNo | CMsgDlg::kExtraB, 0,
+  const CString question = ReplaceKT9WithPX6(caption);
+  CMsgDlg box(question, CMsgDlg::kYes | CMsgDlg::kNo | CMsgDlg::kExtraB, 0,
               ReplaceKT9WithPX6(g_TextsMessages.DeleteFromFlashNotification));
   box.SetExtraLabelB(&g_TextsButtons.SkipAll);
+  // The question and its answer are logged: the start-up waits on the user here, and what
+  // it then deleted or kept is told by the answer.
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: asked", question);
   // Only an explicit Yes deletes: Escape or a close without an answer keeps the project.
+  Answer answer = Answer::kKeep;
   switch (MyDialog::DoModal(box)) {
-    case CMsgDlg::kYes: return Answer::kDelete;
-    case CMsgDlg::kExtraB: return Answer::kSkipAll;
-    default: return Answer::kKeep;
+    case CMsgDlg::kYes: answer = Answer::kDelete; break;
+    case CMsgDlg::kExtraB: answer = Answer::kSkipAll; break;
+    default: break;
   }
+  static const wchar_t* const kAnswerNames[] = {L"yes", L"no", L"skip all"};
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s: %s", question, kAnswerNames[static_cast<int>(answer)]);
+  return answer;
 }
 
 // The whole-number percentage of the volume that is free; false when the space cannot be

@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,14 @@ using pm::test::Program;
 
 class CalculatorXvfb : public pm::test::ProgramXvfbScene {
  protected:
+  // The logged results of the bearing calculator that begin so.
+  std::vector<std::string> BearingLines(const std::string& start) const {
+    std::vector<std::string> found;
+    for (const std::string& line : LogLines()) {
+      if (line.rfind(start, 0) == 0) found.push_back(line);
+    }
+    return found;
+  }
   // The calculator writes each evaluation into the log at the debug level.
   void PrepareWork() const { WriteSettingsWithDemoSource(u"[LOG]\r\nloglevel=1\r\n"); }
   // From the launcher: MENU, the RUN column, "Calculator" below "Stethoscope" (the grey rows
@@ -144,6 +153,21 @@ TEST_F(CalculatorXvfb, TheBearingSearchFindsAShippedBearingAndTheTopRowDigitsTyp
   Type(window, "30");
   Keys(window, {"Return"});
   Screenshot(window, "calculator-flow", "bearings-6205-at-30Hz");
+  // The 6205's frequencies at 30 Hz from the geometry the shipped database gives it (9 balls of
+  // 7.938 mm on a 39.04 mm pitch circle, no contact angle; shown rounded) by the textbook
+  // formulas.
+  ASSERT_TRUE(WaitFor([this] { return !BearingLines("Bearings: 6205 at 30: ").empty(); }, 5000));
+  const std::string shown = BearingLines("Bearings: 6205 at 30: ").back();
+  const double ratio = 7.938 / 39.04;
+  const std::pair<const char*, double> expected[] = {{"BPFO ", 4.5 * (1 - ratio) * 30},
+                                                     {"BPFI ", 4.5 * (1 + ratio) * 30},
+                                                     {"BSF ", 39.04 / (2 * 7.938) * (1 - ratio * ratio) * 30},
+                                                     {"FTF ", 0.5 * (1 - ratio) * 30}};
+  for (const auto& [name, hz] : expected) {
+    const std::size_t at = shown.find(name);
+    ASSERT_NE(at, std::string::npos) << name << shown;
+    EXPECT_NEAR(std::stod(shown.substr(at + std::strlen(name))), hz, hz * 1e-3) << name << shown;
+  }
   const std::vector<std::string> lines = LogLines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) { return line.rfind("Bearing database: cannot read", 0) == 0; }),

@@ -338,8 +338,16 @@ class ProgramXvfbScene : public ::testing::Test {
   std::string Started(Program& program) {
     EXPECT_GT(program.Pid(), 0);
     EXPECT_TRUE(WaitForLine("CKT9Dlg::OnInitDialog", 20000));
-    // The calibration check's verdict is the last step before the start-up's box or the
-    // launcher: on a loaded machine it comes seconds later, and keys pressed before it are lost.
+    WaitForCalibrationVerdict();
+    const std::string window = FindNewWindow({}, 20000, &geometry);
+    EXPECT_FALSE(window.empty()) << "no window";
+    AnswerLastStartUpBoxes(window);
+    return window;
+  }
+
+  // The calibration check's verdict is the last step before the start-up's box or the
+  // launcher: on a loaded machine it comes seconds later, and keys pressed before it are lost.
+  void WaitForCalibrationVerdict() const {
     const auto end = DeadlineIn(30000);
     auto checked = [this] {
       const std::vector<std::string> lines = LogLines();
@@ -351,8 +359,11 @@ class ProgramXvfbScene : public ::testing::Test {
     };
     while (!checked() && std::chrono::steady_clock::now() < end) Pause(100);
     Pause(1000);
-    const std::string window = FindNewWindow({}, 20000, &geometry);
-    EXPECT_FALSE(window.empty()) << "no window";
+  }
+
+  // Answers the boxes the end of the start-up may show (the introduction of a first start, a
+  // full disc) and leaves the launcher shown.
+  void AnswerLastStartUpBoxes(const std::string& window) const {
     for (int i = 0; i < 2; ++i) Press(window, "Return");
     // Where no box came up, a Return reached the launcher and opened the analyser page:
     // Escape gives the launcher back, so every flow goes on from there.
@@ -361,7 +372,6 @@ class ProgramXvfbScene : public ::testing::Test {
       Press(window, "Escape");
       Pause(500);
     }
-    return window;
   }
 
   pm::test::TempDir work_;

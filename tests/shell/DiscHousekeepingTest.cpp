@@ -226,6 +226,38 @@ TEST_F(DiscHousekeeping, ObsoleteProjectsGoOnlyWhileTheVolumeIsShortOfSpace) {
   }
 }
 
+// The instrument's volume mounted at a folder whose name holds a backslash: its old project is
+// cleared there, and the folder that the root's text names with the backslash taken for a
+// separator ("card/one", holding a project of the same name) loses nothing.
+TEST_F(DiscHousekeeping, AVolumeMountedAtAFolderWhoseNameHoldsABackslashIsClearedInside) {
+  const pm::test::TempDir mounts;
+  const fs::path volume = fs::path(mounts.path()) / "card\\one";
+  const fs::path astray = fs::path(mounts.path()) / "card" / "one";
+  for (const fs::path& root : {volume, astray}) {
+    WriteFile(root / "KT9analyser" / "A31" / "script");
+    SetWriteTime(root / "KT9analyser" / "A31" / "script", kNow - 31 * kDay);
+  }
+  fs::create_directory(fs::path(mounts.path()) / "by-label");
+  fs::create_symlink("/dev/pmfake9", fs::path(mounts.path()) / "by-label" / "PX6_DISC");
+  std::string escaped;
+  for (char c : volume.string()) escaped += c == '\\' ? std::string("\\134") : std::string(1, c);
+  WriteFile(fs::path(mounts.path()) / "mountinfo", "31 1 8:9 / " + escaped + " rw,relatime - vfat /dev/pmfake9 rw\n");
+  const pm::VolumeTablesScope tables(
+      pm::VolumeTables{mounts.File("mountinfo"), (fs::path(mounts.path()) / "by-label").string()});
+  struct ExternalVolume {
+    ExternalVolume() { SetTryExternalFlash(true); }
+    ~ExternalVolume() { SetTryExternalFlash(false); }
+  } external;
+  ASSERT_EQ(fs::path(WaitForFlashDisc()), volume);
+  GetInstrumentGlobals().maxUpdateFiles = 0;
+  GetInstrumentGlobals().obsoleteProjectSpace = 50;
+  GetInstrumentGlobals().obsoleteProjectDays = 30;
+  const pm::DiskSpaceScope space = Space(kSmallVolume / 10, kSmallVolume);
+  ClearObsoleteData();
+  EXPECT_FALSE(fs::exists(volume / "KT9analyser" / "A31"));
+  EXPECT_TRUE(fs::exists(astray / "KT9analyser" / "A31" / "script"));
+}
+
 TEST_F(DiscHousekeeping, ProjectsStayWhenTheSpaceOrTheirTimeCannotBeRead) {
   GetInstrumentGlobals().maxUpdateFiles = 0;
   GetInstrumentGlobals().obsoleteProjectSpace = 50;

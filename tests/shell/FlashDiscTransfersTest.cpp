@@ -18,6 +18,7 @@
 #include "core/MainLogCapture.h"
 #include "core/fs/DataVolume.h"
 #include "core/fs/UtilsError.h"
+#include "platform/base/Volumes.h"
 
 namespace {
 
@@ -311,6 +312,41 @@ TEST_F(ExportAll, ACopyThatNeverEndedIsReplacedAndTheNextExportReplacesItsOwnCop
     EXPECT_TRUE(fs::exists(root_ / "KT9analyser" / "Plant" / "script.kt9")) << run;
   }
   EXPECT_EQ(read(root_ / "KT9analyser" / "Plant" / "records" / "r2"), "record two");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The instrument's volume mounted at a folder whose name holds a backslash: the copies go into
+// that folder, and nothing reaches "card/one", which the root's text would name were its
+// backslash taken for a separator.
+TEST_F(ExportAll, AVolumeMountedAtAFolderWhoseNameHoldsABackslashGetsTheCopies) {
+  const fs::path mountPoint = fs::path(local_.path()) / "card\\one";
+  const fs::path astray = fs::path(local_.path()) / "card" / "one";
+  fs::create_directories(mountPoint);
+  fs::create_directories(astray);
+  fs::create_directory(fs::path(local_.path()) / "by-label");
+  fs::create_symlink("/dev/pmfake9", fs::path(local_.path()) / "by-label" / "KTx_DISC");
+  std::string escaped;
+  for (char c : mountPoint.string()) escaped += c == '\\' ? std::string("\\134") : std::string(1, c);
+  WriteFile(fs::path(local_.path()) / "mountinfo", "31 1 8:9 / " + escaped + " rw,relatime - vfat /dev/pmfake9 rw\n");
+  const pm::VolumeTablesScope tables(
+      pm::VolumeTables{local_.File("mountinfo"), (fs::path(local_.path()) / "by-label").string()});
+  struct ExternalVolume {
+    ExternalVolume() { SetTryExternalFlash(true); }
+    ~ExternalVolume() { SetTryExternalFlash(false); }
+  } external;
+  ASSERT_EQ(fs::path(WaitForFlashDisc()), mountPoint);
+
+  WriteFile(data_ / "KT9analyser" / "Plant" / "script", "plant");
+  WriteFile(data_ / "KT9analyser" / "Plant" / "records" / "r1", "record one");
+  ScriptJobEnd();
+  std::wstring caption, text;
+  ExpectBox(caption, text);
+  ASSERT_TRUE(CopyDataFoldersWithProgress());
+  EXPECT_EQ(text, L"1 of 1 projects copied.");
+  std::ifstream in(mountPoint / "KT9analyser" / "Plant" / "records" / "r1");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "record one");
+  EXPECT_TRUE(fs::exists(mountPoint / "KT9analyser" / "Plant" / "script.kt9"));
+  EXPECT_TRUE(fs::is_empty(astray));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "calculator/TextNumbers.h"
 #include "calculator/ValueEntryComparator.h"
 #include "controls/lists/DlgFindBear.h"
+#include "core/log/Logger.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsDialogs.h"
 #include "settings/texts/TextsModules.h"
@@ -123,6 +124,10 @@ void BearingsLayer::Recalculate() {
     results_[kBsf].SetValue(bearing_.Bsf() * f, u);
     results_[kBsf2].SetValue(2 * f * bearing_.Bsf(), u);
     results_[kFtf].SetValue(bearing_.Ftf() * f, u);
+    // As the calculator logs its results: what a user read can be told afterwards.
+    MainLog.WriteLog(1, L"Bearings: %s at %g: BPFO %g, BPFI %g, BSF %g, BSF2 %g, FTF %g", bearing_.entry.name, speed,
+                     bearing_.Bpfo() * f, bearing_.Bpfi() * f, bearing_.Bsf() * f, 2 * f * bearing_.Bsf(),
+                     bearing_.Ftf() * f);
   } catch (...) {
     // A missing or refused speed leaves the results as they were.
   }

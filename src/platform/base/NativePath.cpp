@@ -1,7 +1,10 @@
 #include "platform/base/NativePath.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,7 +55,79 @@ void FillFromStatx(const struct statx& sx, FileStatus& status) {
 
 constexpr unsigned kStatxMask = STATX_BASIC_STATS | STATX_BTIME;
 
+bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+// The plain conversion: UTF-8, every '\' a '/'.
+std::string ConvertPlain(std::wstring_view text) {
+  std::string out = WideToUtf8(text);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+struct ListedRoot {
+  std::wstring text;    // as listed, without trailing '/'
+  std::string native;   // the mount point's own bytes
+};
+
+// More than a computer mounts at once: the oldest root goes beyond it, so that a process
+// that lists ever new tables (a fuzzer) keeps a short list.
+constexpr std::size_t kMaxListedRoots = 64;
+
+struct ListedRoots {
+  std::mutex lock;
+  std::vector<ListedRoot> roots;
+  // Set once a root is kept: until then a path is converted without taking the lock.
+  std::atomic<bool> any{false};
+};
+
+ListedRoots& listedRoots() {
+  static ListedRoots r;
+  return r;
+}
+
+std::wstring_view WithoutTrailingSlashes(std::wstring_view text) {
+  while (text.size() > 1 && text.back() == L'/') text.remove_suffix(1);
+  return text;
+}
+
+// The longest kept root that the path begins with, as a whole part of it: its length in the
+// path and its bytes. False when none.
+bool FindListedRoot(std::wstring_view path, std::size_t& length, std::string& native) {
+  ListedRoots& r = listedRoots();
+  if (!r.any.load(std::memory_order_acquire)) return false;
+  std::lock_guard<std::mutex> g(r.lock);
+  length = 0;
+  for (const ListedRoot& root : r.roots) {
+    const std::size_t n = root.text.size();
+    if (n <= length || !path.starts_with(root.text)) continue;
+    // A root that ends in a backslash has a name joined to it without a further separator.
+    if (path.size() > n && !IsSeparator(path[n]) && !IsSeparator(root.text.back())) continue;
+    length = n;
+    native = root.native;
+  }
+  return length > 0;
+}
+
 }  // namespace
+
+void KeepListedRoot(std::wstring_view listed, const std::string& mountPoint) {
+  const std::wstring_view text = WithoutTrailingSlashes(listed);
+  std::string native = mountPoint;
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  if (text.empty() || (!HasCharRefusedInPath(text, false) && ConvertPlain(text) == native)) return;
+  ListedRoots& r = listedRoots();
+  std::lock_guard<std::mutex> g(r.lock);
+  for (ListedRoot& root : r.roots) {
+    if (root.text == text) {
+      root.native = native;  // a later mount listed under the same text, as the label lookup takes it
+      return;
+    }
+  }
+  if (r.roots.size() >= kMaxListedRoots) r.roots.erase(r.roots.begin());
+  r.roots.push_back(ListedRoot{std::wstring(text), native});
+  r.any.store(true, std::memory_order_release);
+}
 
 bool HasCharRefusedInPath(std::wstring_view path, bool allowWildcards) {
   for (wchar_t c : path) {
@@ -72,13 +147,16 @@ bool ToNativePath(const wchar_t* path, std::string& out, bool allowWildcards) {
     ::SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  if (HasCharRefusedInPath(text, allowWildcards)) {
+  // A volume's mount point is taken as it is; only the path below it is converted.
+  std::size_t rootLength = 0;
+  std::string root;
+  const bool underRoot = FindListedRoot(text, rootLength, root);
+  const std::wstring_view rest = text.substr(underRoot ? rootLength : 0);
+  if (HasCharRefusedInPath(rest, allowWildcards)) {
     ::SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  out = WideToUtf8(text);
-  for (char& c : out)
-    if (c == '\\') c = '/';
+  out = underRoot ? root + ConvertPlain(rest) : ConvertPlain(rest);
   return true;
 }
 

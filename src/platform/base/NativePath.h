@@ -17,8 +17,17 @@ bool HasCharRefusedInPath(std::wstring_view path, bool allowWildcards);
 
 // The Linux path of a wide path: '\' becomes '/', the text UTF-8. False with the last
 // error set: ERROR_INVALID_PARAMETER for a null path, ERROR_PATH_NOT_FOUND for an empty
-// one, ERROR_INVALID_NAME for a character Windows refuses in names.
+// one, ERROR_INVALID_NAME for a character Windows refuses in names. A path that begins
+// with a kept volume root (below) begins with that root's own bytes; only the rest is
+// converted.
 bool ToNativePath(const wchar_t* path, std::string& out, bool allowWildcards = false);
+
+// Keeps a volume root as it was listed (its wide text) with the bytes of its mount point,
+// when converting that text would not give the mount point back (it holds '\', is not
+// UTF-8 or holds a character refused in paths); other roots are left to the conversion.
+// A root once listed keeps its meaning for the process (up to the 64 latest): a path under
+// it must never reach another folder when the volume is gone.
+void KeepListedRoot(std::wstring_view listed, const std::string& mountPoint);
 
 // The folder part of a Linux path ("." for a bare name, "/" for a name in the root).
 std::string ParentFolderOf(const std::string& path);

@@ -249,6 +249,9 @@ VolumeTables SetVolumeTables(const VolumeTables& tables) {
 MountState FindMountState(const std::string& path) {
   const std::string point = StripTrailingSlashes(path);
   const std::vector<MountEntry> mounts = ReadMountTable(CurrentTables().mountInfo);
+  // A root as ListVolumeRoots gives it reaches here in UTF-8, which for a mount point that is
+  // no UTF-8 is not its bytes: it is known by that text.
+  if (const MountEntry* mount = MountListedAs(mounts, Utf8ToWide(path))) return MountState{mount->source, true};
   if (const MountEntry* mount = MountAt(mounts, point)) return MountState{mount->source, true};
   const std::string device = NormalizeLexically(path);
   for (const MountEntry& mount : mounts) {
@@ -276,6 +279,9 @@ std::vector<std::wstring> ListVolumeRoots() {
     if (known) continue;
     seen.push_back(mount.device);
     roots.push_back(Utf8ToWide(mount.mountPoint));
+    // The files under a root whose text does not convert back to its mount point are reached
+    // through the mount point's own bytes.
+    KeepListedRoot(roots.back(), mount.mountPoint);
   }
   return roots;
 }

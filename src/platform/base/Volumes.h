@@ -1,7 +1,8 @@
 #pragma once
 // Volumes of the Windows platform on Linux: free space, volume labels, and the list of
 // mounted volumes that stands in for the drive letters. A volume's root text is its
-// mount point. Labels are those udev publishes in /dev/disk/by-label (the link names,
+// mount point; where that text does not convert back to the mount point (a backslash in it,
+// bytes that are no UTF-8), the file calls still reach the folder mounted there. Labels are those udev publishes in /dev/disk/by-label (the link names,
 // with udev's "\xNN" escapes decoded), joined to mounts by device number, or by device
 // path when the link does not lead to a device node; mounts come from
 // /proc/self/mountinfo. Tests point both at fakes (VolumeTablesScope) and replace the
@@ -47,8 +48,9 @@ VolumeTables SetVolumeTables(const VolumeTables& tables);
 // drive letters.
 std::vector<std::wstring> ListVolumeRoots();
 
-// What a volume path given by the user stands for: a mount point stands for the device
-// mounted there; a device (or image) that some mount has as its source is mounted too.
+// What a volume path given by the user stands for: a mount point (or a root as listed)
+// stands for the device mounted there; a device (or image) that some mount has as its
+// source is mounted too.
 struct MountState {
   std::string device;    // the path itself when it is no mount point
   bool mounted = false;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FileFixture.h"
+#include "platform/base/CrtFile.h"
+#include "platform/base/FileFind.h"
 #include "platform/base/LastError.h"
 #include "platform/base/Volumes.h"
 
@@ -112,6 +115,92 @@ TEST_F(Volumes, RootsThatAreNoPlainPathAreFoundAsListed) {
     EXPECT_EQ(std::wstring(label), labels[i]);
     EXPECT_EQ(std::wstring(type), i == 0 ? L"ext4" : L"vfat");
   }
+}
+
+// The mount point as the mount table writes it.
+std::string EscapedForMountTable(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ' ') {
+      out += "\\040";
+    } else if (c == '\\') {
+      out += "\\134";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Files under such a root reach the folder mounted there, and never the folder that the
+// root's text names once its backslashes are taken for separators ("vol/disc", or the
+// replacement characters' UTF-8 for the bytes that are no UTF-8); both are made here, so
+// that a file that goes astray is found.
+TEST_F(Volumes, FilesUnderARootThatIsNoPlainPathStayInsideIt) {
+  namespace fs = std::filesystem;
+  const std::string mountPoints[] = {P("vol\\disc"), P("\xff\xfe"), P("trail\\")};
+  std::string table = "27 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n";
+  MakeDir("odd-by-label");
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(fs::create_directory(mountPoints[i]));
+    const std::string device = "/dev/pmodd" + std::to_string(i);
+    table += std::to_string(60 + i) + " 27 8:" + std::to_string(200 + i) + " / " +
+             EscapedForMountTable(mountPoints[i]) + " rw,relatime - vfat " + device + " rw\n";
+    Link(device, "odd-by-label/KT9_ODD" + std::to_string(i));
+  }
+  Write("odd-mountinfo", table);
+  pm::VolumeTablesScope odd(pm::VolumeTables{P("odd-mountinfo"), P("odd-by-label")});
+  const std::vector<std::wstring> roots = pm::ListVolumeRoots();
+  ASSERT_EQ(roots.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring& root = roots[static_cast<std::size_t>(i) + 1];
+    const std::string inside = mountPoints[i];
+    std::string astray = pm::WideToUtf8(root);
+    for (char& c : astray) c = c == '\\' ? '/' : c;
+    ASSERT_NE(astray, inside);
+    fs::create_directories(astray);
+    SCOPED_TRACE(astray);
+
+    // Made, written, renamed, listed and read; the separators below the root of either kind.
+    ASSERT_TRUE(CreateDirectoryW((root + L"/KT9analyser").c_str(), nullptr));
+    {
+      pm::test::FileHandle file(pm::test::Open(root + L"\\KT9analyser\\a.txt", GENERIC_WRITE, 0, CREATE_NEW));
+      ASSERT_TRUE(file.valid());
+      DWORD written = 0;
+      ASSERT_TRUE(WriteFile(file.get(), "data", 4, &written, nullptr));
+    }
+    ASSERT_TRUE(MoveFileExW((root + L"/KT9analyser/a.txt").c_str(), (root + L"/KT9analyser/b.txt").c_str(), 0));
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileW((root + L"/KT9analyser/*.txt").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::wstring(found.cFileName), L"b.txt");
+    FindClose(find);
+    FILE* stream = _wfopen((root + L"/KT9analyser/b.txt").c_str(), L"rb");
+    ASSERT_NE(stream, nullptr);
+    char bytes[8] = {};
+    EXPECT_EQ(std::fread(bytes, 1, sizeof bytes, stream), 4u);
+    std::fclose(stream);
+    EXPECT_EQ(std::string(bytes), "data");
+    EXPECT_EQ(pm::test::ReadFileBytes(inside + "/KT9analyser/b.txt"), "data");
+    ULARGE_INTEGER free{}, total{};
+    EXPECT_TRUE(GetDiskFreeSpaceExW((root + L"\\").c_str(), &free, &total, nullptr));
+    EXPECT_TRUE(fs::is_empty(astray)) << "a file went next to the volume";
+
+    // A character refused in paths is refused below the root as anywhere.
+    EXPECT_EQ(GetFileAttributesW((root + L"/a|b").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+    // Deleted inside; the root stays.
+    ASSERT_TRUE(DeleteFileW((root + L"/KT9analyser/b.txt").c_str()));
+    ASSERT_TRUE(RemoveDirectoryW((root + L"/KT9analyser").c_str()));
+    EXPECT_TRUE(fs::is_empty(inside));
+    EXPECT_NE(GetFileAttributesW(root.c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  // A path that only begins with the root's text is no path under it.
+  ASSERT_TRUE(CreateDirectoryW((roots[1] + L"x").c_str(), nullptr));
+  EXPECT_TRUE(fs::is_directory(P("vol/discx")));
+  // A name joined to a root that ends in a backslash follows it at once.
+  ASSERT_TRUE(CreateDirectoryW((roots[3] + L"joined").c_str(), nullptr));
+  EXPECT_TRUE(fs::is_directory(mountPoints[2] + "joined"));
 }
 
 TEST_F(Volumes, MissingTablesMeanNoVolumes) {

@@ -52,6 +52,22 @@ TEST_F(VolumeEjectTest, UnmountsThenPowersOffTheDeviceUnderTheRoot) {
   EXPECT_EQ(commands_[0][3], "/dev/sdc1");
 }
 
+// A volume mounted at a path that is no UTF-8, or holds a backslash, is ejected by its root
+// as the volume list gives it.
+TEST_F(VolumeEjectTest, AVolumeIsEjectedByItsRootAsListed) {
+  pm::test::WriteFileBytes(dir_.File("mountinfo"),
+                           "36 22 8:17 / /media/\xff\xfe rw - vfat /dev/sdb1 rw\n"
+                           "37 22 8:33 / /media/a\\134b rw - vfat /dev/sdc1 rw\n");
+  const std::vector<std::wstring> roots = pm::ListVolumeRoots();
+  ASSERT_EQ(roots.size(), 2u);
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    commands_.clear();
+    EXPECT_TRUE(EjectVolume(roots[i])) << pm::WideToUtf8(roots[i]);
+    ASSERT_EQ(commands_.size(), 2u);
+    EXPECT_EQ(commands_[0][3], i == 0 ? "/dev/sdb1" : "/dev/sdc1");
+  }
+}
+
 TEST_F(VolumeEjectTest, TheDriveOfAVolumeIsThePartitionsParentDisc) {
   pm::test::WriteFileBytes(dir_.File("mountinfo"),
                            "36 22 8:17 / /media/a rw - vfat /dev/sdb1 rw\n"
