@@ -151,9 +151,12 @@ class ProgramXvfbScene : public ::testing::Test {
     return env;
   }
 
+  // Besides, no text the program showed held a character that no installed font draws (a box
+  // with a code in it).
   void TearDown() override {
     for (const std::string& line : LogLines()) {
       EXPECT_NE(line.rfind("repaint check", 0), 0u) << line;
+      EXPECT_NE(line.rfind("No installed font draws", 0), 0u) << line;
     }
   }
 
