@@ -100,29 +100,18 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
   // was before the list: its upper half, where the list and its title bar were, equals the
   // picture taken before (the lower half holds the clock, which may have moved on).
   void ChooseTheSourceFromTheLauncher(const std::string& window, const std::string& look) const {
-    const pm::Surface before = pm::SdlDisplay::ReadWindowFromServer(Id(window));
+    const pm::Surface before = Picture(window);
     if (look == "classic") {
       KeysEachAfterAWindow(window, {"F8", "Up", "Return"});
     } else {
       KeysEachAfterAWindow(window, {"F11", "Right", "Return"});
     }
     Screenshot(window, "source-list-" + look);
-    ASSERT_FALSE(UpperHalvesEqual(before, pm::SdlDisplay::ReadWindowFromServer(Id(window)))) << "no source list";
+    ASSERT_TRUE(Differs(before, Picture(window), 0.0, 0.0, 1.0, 0.5)) << "no source list";
     Press(window, "Return");
-    EXPECT_TRUE(WaitFor([&] { return UpperHalvesEqual(before, pm::SdlDisplay::ReadWindowFromServer(Id(window))); },
-                        5000))
+    EXPECT_TRUE(WaitFor([&] { return !Differs(before, Picture(window), 0.0, 0.0, 1.0, 0.5); }, 5000))
         << "the launcher is not as it was before the source list";
     Screenshot(window, "source-chosen-" + look);
-  }
-
-  static bool UpperHalvesEqual(const pm::Surface& a, const pm::Surface& b) {
-    if (a.IsEmpty() || a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height() / 2; ++y) {
-      for (int x = 0; x < a.Width(); ++x) {
-        if (a.ColorAt(x, y) != b.ColorAt(x, y)) return false;
-      }
-    }
-    return true;
   }
 
   // The stored records of the project (its data folder's files).

@@ -292,6 +292,24 @@ class ProgramXvfbScene : public ::testing::Test {
     return WaitFor([&] { return std::filesystem::exists(path); }, ms);
   }
 
+  // The program's window as the X server shows it now.
+  static pm::Surface Picture(const std::string& window) {
+    return pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
+  }
+  // Whether two pictures differ within the part given in fractions of the window's width and
+  // height (left, top, right, bottom): a step the program logs nothing for is waited for by
+  // the part of the window it changes.
+  static bool Differs(const pm::Surface& a, const pm::Surface& b, double left, double top, double right,
+                      double bottom) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return true;
+    for (int y = static_cast<int>(top * a.Height()); y < static_cast<int>(bottom * a.Height()); ++y) {
+      for (int x = static_cast<int>(left * a.Width()); x < static_cast<int>(right * a.Width()); ++x) {
+        if (a.PixelAt(x, y) != b.PixelAt(x, y)) return true;
+      }
+    }
+    return false;
+  }
+
   // The program's window as the X server shows it, into the build folder's screens/<folder>/;
   // the path of the picture.
   static std::filesystem::path Screenshot(const std::string& window, const std::string& folder,
