@@ -183,6 +183,9 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   store.Init(CString(paths.SettingsFile), CString(paths.ProfilesDir));
   store.LoadLogLevel();
   OpenMainLog();
+  // What the platform layer reports (a font or a character it lacks, a system service it cannot
+  // reach) belongs in the same log as the program's own lines.
+  InstallPlatformLogSink();
   MainLog.WriteLog(0, L"Panel Mirror started...");
   MainLog.WriteLog(0, L"Version: %s", GetVersionText());
 

@@ -308,6 +308,7 @@ void Screen::DestroyList(MySelectDlg*& list, bool saveState) {
   if (saveState && gone->options.fileTimes && statusBar_.GetSafeHwnd() != nullptr) {
     statusBar_.SetPaneText(CString(), statusBar_.GetLastPaneIndex(), CMyStatusBar::kRightText);
   }
+  RemoveListTitle(gone);
   gone->DestroyWindow();
   delete gone;
 }
@@ -413,9 +414,20 @@ void Screen::ShowListTitle(MySelectDlg* list, bool& wrote, int& pane) {
     return;
   }
   pane = statusBar_.GetLastPaneIndex();
+  if (titledList_ == nullptr) titleShowedBar_ = (statusBar_.GetStyle() & WS_VISIBLE) == 0;
+  titledList_ = list;
   statusBar_.SetPaneText(list->options.title, pane, CMyStatusBar::kMainText);
   statusBarNew_.ShowWindow(SW_HIDE);
   wrote = true;
+}
+
+void Screen::RemoveListTitle(const MySelectDlg* gone) {
+  if (gone != titledList_ || statusBar_.GetSafeHwnd() == nullptr) return;
+  titledList_ = nullptr;
+  // A header the page wrote over the title meanwhile stays.
+  if (statusBar_.ClearMainTextIf(gone->options.title, statusBar_.GetLastPaneIndex()) && titleShowedBar_) {
+    statusBar_.ShowWindow(SW_HIDE);
+  }
 }
 
 int Screen::UpdateListHeader() {

@@ -334,6 +334,9 @@ class Screen : public CWnd {
   bool AskSoundCardIds();
   void RecordCheckAndSave(bool allChannels, const std::function<void()>& save);
   void ShowListTitle(MySelectDlg* list, bool& wrote, int& pane);
+  // The title a closing list left in the classic bar goes with it: the page's header (which a
+  // page's UpdateHeader writes again) or, on a page without one, the bar as hidden as it was.
+  void RemoveListTitle(const MySelectDlg* gone);
   // The header of the foremost menu or list; timeInSecondBar tells whether the second bar got
   // the file time of the list's current row.
   int WriteListHeader(bool newStyle, bool& timeInSecondBar);
@@ -353,6 +356,9 @@ class Screen : public CWnd {
   MySelectDlg* secondList_ = nullptr;
   CMyStatusBar statusBar_;
   CMyStatusBar statusBarNew_;
+  // The list whose title the classic bar's last pane shows, and whether the title showed the bar.
+  const MySelectDlg* titledList_ = nullptr;
+  bool titleShowedBar_ = false;
 
   friend class ScreenAccess;
 };

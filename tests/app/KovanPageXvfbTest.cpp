@@ -2,7 +2,7 @@
 // from its launcher tile on a fresh work folder with the demonstration source: the velocity
 // band chosen in the settings dialog is saved at once, a measurement shows its result, and
 // the page opened again offers the chosen band; a channel chosen is named before the first
-// measurement.
+// measurement; a channel without signal gives no verdict and is evaluated at the typed speed.
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,58 @@ TEST_F(KovanPageXvfb, TheChosenChannelIsNamedBeforeTheFirstMeasurement) {
   KeysEachAfterAWindow(window, {"Return", "Down", "Return", "F2"});
   EXPECT_NE(SettingsText().find("[KOVAN]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
   Screenshot(window, "kovan", "flow-ac2-idle");
+  Keys(window, {"Escape"});
+  Pause(1000);
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+// A measurement on AC 2, which the demonstration source leaves without signal: its speed
+// detection finds no peak and asks for the speed, whose typed 25 Hz is the speed the
+// measurement is evaluated and shown with; with no measured value there is no verdict. A
+// detection stopped at once ends without a record: "Speed could not be detected" asks for the
+// speed, and Escape in that entry leaves the page idle.
+TEST_F(KovanPageXvfb, AChannelWithoutSignalGivesNoVerdictAndTakesTheTypedSpeed) {
+  WriteSettingsWithDemoSource(u"[KOVAN]\r\nchannel=1\r\n");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(OpenKovan(window));
+  KeysEachAfterAWindow(window, {"Escape"});  // the dialog, as it is
+  const pm::Surface idle = Picture(window);
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  // The detection's list of peaks covers the pie in the middle of the page.
+  ASSERT_TRUE(WaitFor([&] { return Differs(idle, Picture(window), 0.4, 0.3, 0.6, 0.42); }, 30000))
+      << "no speed entry";
+  Screenshot(window, "kovan", "flow-speed-entry");
+  KeysEachAfterAWindow(window, {"Return"});  // "Manual Entry"
+  Type(window, "25");
+  Screenshot(window, "kovan", "flow-speed-typed");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("Starting meas", 2, 10000)) << "the measurement with the typed speed";
+  Pause(5000);
+  Screenshot(window, "kovan", "flow-typed-speed-measuring");
+  const int stopped = CountNewLines("Meas stopped");
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLines("Meas stopped", stopped + 1, 10000));
+  Pause(1000);
+  Screenshot(window, "kovan", "flow-typed-speed-result");
+
+  // Stopped at once, the detection has no record: the box's OK takes the first soft key (top
+  // left), which the idle page and the list of peaks leave empty.
+  const pm::Surface measured = Picture(window);
+  PressAtOnce(window, "Return");
+  ASSERT_TRUE(WaitForLines("Starting meas", 3, 10000));
+  PressAtOnce(window, "Escape");
+  ASSERT_TRUE(WaitFor([&] { return Differs(measured, Picture(window), 0.0, 0.1, 0.07, 0.19); }, 20000))
+      << "no box";
+  Screenshot(window, "kovan", "flow-no-speed-box");
+  KeysEachAfterAWindow(window, {"Return"});
+  Screenshot(window, "kovan", "flow-no-speed-entry");
+  KeysEachAfterAWindow(window, {"Escape"});
+  Screenshot(window, "kovan", "flow-no-speed-left");
+  EXPECT_EQ(program.Wait(100), -1) << "the page answers";
   Keys(window, {"Escape"});
   Pause(1000);
   Keys(window, {"Escape", "F2"});

@@ -46,9 +46,6 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
     ASSERT_TRUE(WaitForLine(logLine, 10000)) << logLine;
     Pause(1000);
   }
-  static pm::Surface Picture(const std::string& window) {
-    return pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
-  }
   // The meter bars of the level graph (the upper 60 % of the window), top to bottom, as the
   // fractions of their width that a reading filled: on each bar's middle row, the run of pixels
   // that differs from the picture before the start (the empty outline) and begins right of
@@ -175,9 +172,12 @@ TEST_F(ListeningPagesXvfb, TheStethoscopePlaysAndStopsFromTheLauncher) {
   OpenTile(window, 7, "opening stethoscope");
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-  // F4 plays AC 2 while it measures.
+  // F4 plays AC 2 while it measures; F7 shows the volume keys, whose label (a note and the
+  // volume) is drawn by an installed font (TearDown reads the log for a character none has).
   Keys(window, {"F4"});
   Pause(1000);
+  Keys(window, {"F7"});
+  Screenshot(window, "stethoscope", "volume-keys");
   Keys(window, {"Escape"});
   ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
   Keys(window, {"Escape"});

@@ -94,11 +94,14 @@ TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSe
     Pause(500);
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-    Pause(4000);
-    Screenshot(window, "mca", "xvfb-measuring");
-    // The demonstration signal is no steady supply: the end says so in a box, OK closes it.
-    Keys(window, {"Escape"});
+    const pm::Surface started = Picture(window);
     Pause(2000);
+    Screenshot(window, "mca", "xvfb-measuring");
+    // The measurement ends by itself. The demonstration signal is no steady supply: the end
+    // says so in a box over the result, whose OK takes the first soft key (top left), and the
+    // page has stopped once OK closes it.
+    ASSERT_TRUE(WaitFor([&] { return Differs(started, Picture(window), 0.0, 0.1, 0.07, 0.19); }, 60000))
+        << "no box at the end";
     Screenshot(window, "mca", "xvfb-status-box");
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Meas stopped", 10000));

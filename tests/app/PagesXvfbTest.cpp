@@ -94,6 +94,26 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   }
 
+  // The signal source chosen again from the launcher: the classic settings menu (F8) ends with
+  // it, the new style's MENU (F11) heads its second column with it; its list opens on the
+  // current source (the demonstration signal), which Return takes. The launcher is then as it
+  // was before the list: its upper half, where the list and its title bar were, equals the
+  // picture taken before (the lower half holds the clock, which may have moved on).
+  void ChooseTheSourceFromTheLauncher(const std::string& window, const std::string& look) const {
+    const pm::Surface before = Picture(window);
+    if (look == "classic") {
+      KeysEachAfterAWindow(window, {"F8", "Up", "Return"});
+    } else {
+      KeysEachAfterAWindow(window, {"F11", "Right", "Return"});
+    }
+    Screenshot(window, "source-list-" + look);
+    ASSERT_TRUE(Differs(before, Picture(window), 0.0, 0.0, 1.0, 0.5)) << "no source list";
+    Press(window, "Return");
+    EXPECT_TRUE(WaitFor([&] { return !Differs(before, Picture(window), 0.0, 0.0, 1.0, 0.5); }, 5000))
+        << "the launcher is not as it was before the source list";
+    Screenshot(window, "source-chosen-" + look);
+  }
+
   // The stored records of the project (its data folder's files).
   int StoredFiles() const {
     int files = 0;
@@ -192,7 +212,8 @@ TEST_F(PagesXvfb, EditingTheSetupAsksBeforeTheMeasurementIsDropped) {
 }
 
 // The pictures of the README: the launcher in both interface styles and a live spectrum of the
-// demonstration source, on a work folder made as `make run` makes it.
+// demonstration source, on a work folder made as `make run` makes it. The source is chosen
+// from the launcher first, which leaves the launcher as it was.
 TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
   for (int style : {0, 2}) {
     SCOPED_TRACE(style);
@@ -203,6 +224,8 @@ TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
     const std::string window = Started(program);
     ASSERT_FALSE(window.empty());
     Screenshot(window, "launcher-" + look, true);
+    ASSERT_NO_FATAL_FAILURE(ChooseTheSourceFromTheLauncher(window, look));
+    ExpectNoRepaintDifference("source-chosen-" + look);
     ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true, style < 2));
     ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
     Screenshot(window, "spectrum-" + look, true);

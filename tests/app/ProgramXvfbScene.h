@@ -151,9 +151,12 @@ class ProgramXvfbScene : public ::testing::Test {
     return env;
   }
 
+  // Besides, no text the program showed held a character that no installed font draws (a box
+  // with a code in it).
   void TearDown() override {
     for (const std::string& line : LogLines()) {
       EXPECT_NE(line.rfind("repaint check", 0), 0u) << line;
+      EXPECT_NE(line.rfind("No installed font draws", 0), 0u) << line;
     }
   }
 
@@ -287,6 +290,24 @@ class ProgramXvfbScene : public ::testing::Test {
   }
   static bool WaitForPath(const std::filesystem::path& path, int ms) {
     return WaitFor([&] { return std::filesystem::exists(path); }, ms);
+  }
+
+  // The program's window as the X server shows it now.
+  static pm::Surface Picture(const std::string& window) {
+    return pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
+  }
+  // Whether two pictures differ within the part given in fractions of the window's width and
+  // height (left, top, right, bottom): a step the program logs nothing for is waited for by
+  // the part of the window it changes.
+  static bool Differs(const pm::Surface& a, const pm::Surface& b, double left, double top, double right,
+                      double bottom) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return true;
+    for (int y = static_cast<int>(top * a.Height()); y < static_cast<int>(bottom * a.Height()); ++y) {
+      for (int x = static_cast<int>(left * a.Width()); x < static_cast<int>(right * a.Width()); ++x) {
+        if (a.PixelAt(x, y) != b.PixelAt(x, y)) return true;
+      }
+    }
+    return false;
   }
 
   // The program's window as the X server shows it, into the build folder's screens/<folder>/;

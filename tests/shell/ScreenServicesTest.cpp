@@ -141,15 +141,22 @@ TEST_F(ServicePage, SignalSourceListOffersLiveAndTheFoldersAndSavesTheChoice) {
   Write(fs::path(paths.GetWavPath()) / "pump.wav", "wav");
   OpenPage();
   page.passMenus = true;
+  CMyStatusBar& bar = page.StatusBar();
+  const bool barShown = bar.IsWindowVisible();
   CString empty;
   page.OnSettingsMenu(0, 11, empty);
   ASSERT_NE(page.GetSecondList(), nullptr);
+  EXPECT_EQ(Narrow(bar.GetPane(bar.GetLastPaneIndex()).mainText), "Select signal source");
+  EXPECT_TRUE(bar.IsWindowVisible());
   const std::vector<std::string> rows = Rows(page.GetSecondList());
   EXPECT_EQ(rows, (std::vector<std::string>{"Live=0", "KT9demo.txt=2", "sine.gen=3", "pump.wav=4"}));
   EXPECT_EQ(page.GetSecondList()->GetCurItemId(), 0u) << "the live source is current";
   page.GetSecondList()->SelectCell(1, false);
   page.SendMessage(0x8006, 1, 5);
   EXPECT_EQ(page.GetSecondList(), nullptr);
+  // The list's title goes with it: this page writes no header, so the bar is as it was.
+  EXPECT_EQ(Narrow(bar.GetPane(bar.GetLastPaneIndex()).mainText), "");
+  EXPECT_EQ(bar.IsWindowVisible(), barShown);
   EXPECT_EQ(page.sourceChanged, 1);
   EXPECT_EQ(GetInstrument().GetSourceKind(), kSourceDemo);
   EXPECT_EQ(GetSettingsStore().GetInt(L"SIGNAL SOURCE 0", L"type", -1), 2);
@@ -158,6 +165,8 @@ TEST_F(ServicePage, SignalSourceListOffersLiveAndTheFoldersAndSavesTheChoice) {
   page.OnSettingsMenu(0, 11, empty);
   page.SendMessage(0x8006, 2, 5);
   EXPECT_EQ(page.GetSecondList(), nullptr);
+  EXPECT_EQ(Narrow(bar.GetPane(bar.GetLastPaneIndex()).mainText), "");
+  EXPECT_EQ(bar.IsWindowVisible(), barShown);
   EXPECT_EQ(page.sourceChanged, 1);
 }
 

@@ -105,6 +105,15 @@ void CMyStatusBar::ClearPaneTexts(int pane) {
   Invalidate(FALSE);
 }
 
+bool CMyStatusBar::ClearMainTextIf(const CString& text, int pane) {
+  if (pane < 0 || pane >= GetPaneCount()) return false;
+  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
+  if (p.mainText.IsEmpty() || p.mainText != Blanked(text)) return false;
+  p.mainText.Empty();
+  Invalidate(FALSE);
+  return true;
+}
+
 void CMyStatusBar::SetTitle(const CString& text) {
   if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
   if (!panes_.empty()) panes_.back().rightText.Empty();

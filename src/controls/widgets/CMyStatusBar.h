@@ -40,6 +40,9 @@ class CMyStatusBar : public CWndDoubleBuffer {
   void SetLastPaneText(const CString& text);
   // Empties the pane's three texts without showing the bar; repaints when one was set.
   void ClearPaneTexts(int pane);
+  // Empties the pane's main text when it is the text given (as SetPaneText stores it), without
+  // showing the bar; true when it did.
+  bool ClearMainTextIf(const CString& text, int pane);
   // Shows the bar, clears the last pane's right text and shows the title (new lines as
   // blanks); repaints when the title changed.
   void SetTitle(const CString& text);

@@ -36,7 +36,7 @@ constexpr int kEsc = 10, kUp = 11, kLeft = 12, kRight = 13, kDown = 14, kEnter =
 constexpr int kModuleSwitchKey = 7;
 constexpr UINT kLevelGraphId = 0x5C1;
 constexpr std::uint32_t kTimeBufferId = 1;
-// The mixed-down signal the engine hands over: 65536 samples at the ultrasound rate.
+// The band-passed signal the engine hands over: 65536 samples at the ultrasound rate.
 constexpr float kWaveformRate = 196608.0f;
 constexpr std::int32_t kWaveformSamples = 65536;
 
@@ -61,7 +61,7 @@ UltrasoundReading ReadingOf(const UltrasoundValues& v) {
   reading.overload = v.overload != 0;
   reading.icpError = v.icpError != 0;
   reading.reference = v.scale;
-  reading.values[0] = v.audio;
+  reading.values[0] = v.signal;
   return reading;
 }
 
@@ -189,7 +189,9 @@ void ScreenModulUltrasound::TakeReading(const UltrasoundValues& values) {
     levelGraph_->SetReading(ReadingOf(values_));
     RedrawLevel();
   }
-  const std::vector<double>& wave = values_.audio;
+  // The sensor's band-passed signal: the mixed-down one (what the ear gets) is its product with
+  // the unit sine of the mixer, whose RMS would read 1/sqrt 2 of the sensor's.
+  const std::vector<double>& wave = values_.signal;
   if (wave.empty()) return;
   auto* buffer = dynamic_cast<m7100::DataBufferTime*>(timeBuffer_.Get());
   if (buffer == nullptr) return;

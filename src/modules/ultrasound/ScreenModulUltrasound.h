@@ -1,7 +1,7 @@
 #pragma once
 // The ultrasound page: the ultrasound sensor on AC channel 0 measured by the listening
 // engine in its ultrasound mode, heard mixed down on the audio output, with the level graph
-// (reading on the scale of the ultrasound settings) above the waveform of the mixed-down
+// (reading on the scale of the ultrasound settings) above the waveform of the band-passed
 // signal. While the page is active board 0 measures with the settings' sensor.
 //
 // User-interface thread only; the reading is copied from the engine under its lock on

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -89,6 +90,31 @@ std::string ResolveLocked(std::wstring_view faceName) {
   }
   decided.emplace(std::wstring(faceName), family);
   return family;
+}
+
+// Logs, once per character for the whole run, a character of a laid-out text that no installed
+// font draws: it shows as a box holding its code, which says nothing to the person reading.
+void ReportMissingGlyphs(PangoLayout* layout, std::wstring_view text) {
+  if (pango_layout_get_unknown_glyphs_count(layout) == 0) return;
+  static auto& reported = *new std::set<PangoGlyph>();  // under FcLock
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    const PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+    if (run == nullptr) continue;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+      const PangoGlyph glyph = run->glyphs->glyphs[i].glyph;
+      if ((glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0 || glyph == PANGO_GLYPH_INVALID_INPUT) continue;
+      const PangoGlyph character = glyph & ~PANGO_GLYPH_UNKNOWN_FLAG;
+      // Line breaks and other control characters are layout, not text to be read.
+      if (character < 0x20 || (character >= 0x7F && character < 0xA0)) continue;
+      if (!reported.insert(character).second) continue;
+      wchar_t code[16];
+      std::swprintf(code, 16, L"U+%04X", static_cast<unsigned>(character));
+      PlatformLogSink::Write(L"No installed font draws " + std::wstring(code) + L" of the text \"" +
+                             std::wstring(text) + L"\": it shows as a box");
+    }
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
 }
 
 // What Windows reads from a font file to make its text metrics.
@@ -260,6 +286,7 @@ struct FontInstance::Impl {
       pango_tab_array_free(tabs);
     }
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    ReportMissingGlyphs(layout, shown);
     PangoRectangle logical;
     pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &logical);
     Line line{layout, static_cast<int>(std::lround(logical.width * xScale / PANGO_SCALE))};

@@ -23,14 +23,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A tone of the frequency (Hz) and peak at the mixed-down rate, one hand-over long.
+// A tone in the band the sensor hears (30 to 50 kHz) of the frequency (Hz) and peak, one
+// hand-over long, as the ultrasound chain hands it over: band-passed, and mixed down with the
+// chain's 35 kHz sine for the ear.
 UltrasoundValues Tone(double hz, double peak) {
   UltrasoundValues values;
   values.rms = peak / std::sqrt(2.0);
   values.crest = std::sqrt(2.0);
+  values.signal.resize(65536);
   values.audio.resize(65536);
-  for (std::size_t i = 0; i < values.audio.size(); ++i) {
-    values.audio[i] = peak * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 196608.0);
+  for (std::size_t i = 0; i < values.signal.size(); ++i) {
+    const double t = static_cast<double>(i) / 196608.0;
+    values.signal[i] = peak * std::sin(2.0 * M_PI * hz * t);
+    values.audio[i] = values.signal[i] * std::sin(2.0 * M_PI * 35000.0 * t);
   }
   return values;
 }
@@ -77,15 +82,14 @@ class UltrasoundPage : public pm::test::ScreenScene {
 
 TEST_F(UltrasoundPage, TheFirstWaveformIsShownWithinThreeTimesItsPeakThenEachWithinItsOwn) {
   Enter();
-  // Tones in the band the sensor hears, mixed down: 30 to 50 kHz less 35 kHz.
-  Page().TakeReading(Tone(5000.0, 2.0));
+  Page().TakeReading(Tone(40000.0, 2.0));
   EXPECT_NEAR(Bounds().first, -6.0, 1e-3);
   EXPECT_NEAR(Bounds().second, 6.0, 1e-3);
   const double firstTop = ShownTop();
   EXPECT_GE(firstTop, 6.0);
   EXPECT_LT(firstTop, 12.0);
   // The graph follows: the smaller waveform is not shown in the first one's range.
-  Page().TakeReading(Tone(15000.0, 0.5));
+  Page().TakeReading(Tone(45000.0, 0.5));
   EXPECT_NEAR(Bounds().second, 0.5, 1e-3);
   EXPECT_NEAR(Bounds().first, -0.5, 1e-3);
   const double secondTop = ShownTop();
@@ -105,20 +109,21 @@ TEST_F(UltrasoundPage, TheFirstWaveformIsShownWithinThreeTimesItsPeakThenEachWit
   Page().TakeReading(empty);
   EXPECT_NEAR(Bounds().second, 1.5, 1e-3);
   EXPECT_EQ(Page().GetTimeBuffer()->GetValueCount(), 65536);
-  UltrasoundValues odd = Tone(5000.0, 1.0);
-  odd.audio[10] = std::numeric_limits<double>::quiet_NaN();
-  odd.audio[11] = std::numeric_limits<double>::infinity();
+  UltrasoundValues odd = Tone(40000.0, 1.0);
+  odd.signal[10] = std::numeric_limits<double>::quiet_NaN();
+  odd.signal[11] = std::numeric_limits<double>::infinity();
   Page().TakeReading(odd);
   EXPECT_NEAR(Bounds().second, 1.0, 1e-3);
   UltrasoundValues silent;
-  silent.audio.assign(1024, 0.0);
+  silent.signal.assign(1024, 0.0);
   Page().TakeReading(silent);
   EXPECT_NEAR(Bounds().second, 1.0, 1e-3);
   EXPECT_NEAR(Bounds().first, -1.0, 1e-3);
 }
 
 // The waveform is the ultrasound sensor's signal: its axis has the sensor's unit (Pa for the
-// page's own sound pressure sensor), for whatever sensor the settings hold.
+// page's own sound pressure sensor), for whatever sensor the settings hold, and its values are
+// the band-passed signal's (a tone of 0.1 Pa RMS reads totRMS 0.100), not the mixed-down one's.
 TEST_F(UltrasoundPage, TheWaveformIsInTheSensorsUnit) {
   struct Case {
     m7100::Unit unit;
@@ -129,9 +134,15 @@ TEST_F(UltrasoundPage, TheWaveformIsInTheSensorsUnit) {
     GetUltrasoundSettings().sensor = UltrasoundSettings::DefaultSensor();
     GetUltrasoundSettings().sensor.unit = c.unit;
     Enter();
-    Page().TakeReading(Tone(5000.0, 0.1 * std::sqrt(2.0)));
+    Page().TakeReading(Tone(40000.0, 0.1 * std::sqrt(2.0)));
     ShownTop();
     EXPECT_EQ(pm::WideToUtf8(Page().GetTimeGraph().GetOrdinateUnitText().GetString()), c.shown);
+    m7100::DataBuffer* buffer = Page().GetTimeBuffer();
+    ASSERT_EQ(buffer->GetValueCount(), 65536);
+    const double* samples = dynamic_cast<m7100::DataBufferTime*>(buffer)->GetSamples();
+    double sum = 0.0;
+    for (int i = 0; i < 65536; ++i) sum += samples[i] * samples[i];
+    EXPECT_NEAR(std::sqrt(sum / 65536), 0.100, 5e-4) << "the RMS totRMS reads";
     if (c.unit == m7100::kUnitPascal) Shot("waveform-in-pa");
     Page().Close(true);
     Page().DestroyWindow();

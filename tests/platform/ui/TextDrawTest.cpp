@@ -344,6 +344,24 @@ TEST(FontFallback, SymbolsMissingFromTheFaceComeFromAnotherFont) {
   }
 }
 
+// A character that no installed font has shows as a box with its code: it is logged once with
+// the text it was in, so a page that shows one can be found from its log.
+TEST(FontFallback, ACharacterNoFontDrawsIsLoggedOnce) {
+  LogCapture log;
+  CFont font;
+  ASSERT_TRUE(font.CreatePointFont(200, L"Arial"));
+  GdiCanvas canvas(300, 40);
+  CFont* old = canvas.dc.SelectObject(&font);
+  canvas.dc.SetBkMode(TRANSPARENT);
+  // U+1F508 (a speaker) is in none of the fonts the program installs; U+266A (a note) is.
+  canvas.dc.TextOut(2, 2, CString(L"\u266A 53"));
+  canvas.dc.TextOut(2, 2, CString(L"\U0001F508 53"));
+  canvas.dc.TextOut(2, 2, CString(L"\U0001F508 54"));
+  canvas.dc.SelectObject(old);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0], L"No installed font draws U+1F508 of the text \"\U0001F508 53\": it shows as a box");
+}
+
 TEST(FontFallback, TabsExpandToEightAverageCharacterWidths) {
   GdiCanvas canvas(10, 10);
   CFont font;
