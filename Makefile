@@ -67,7 +67,9 @@ tsan-test: deps
 # libclang-rt-14-dev). Not part of `make test`. Each target starts from the seeds the
 # program's own writers make (build-fuzz/seeds, made anew) and its kept corpus
 # (build-fuzz/corpus/<target>), and runs FUZZ_SECONDS, one after the other; findings go
-# to build-fuzz/artifacts. FUZZ_TARGETS picks some of them. No allocation may pass 64 MB,
+# to build-fuzz/artifacts. FUZZ_TARGETS picks some of them. No allocation may pass 64 MB
+# (libFuzzer stops an allocation of the limit itself, hence 65: the time block of the largest
+# spectrum a definition may ask for, 3 276 800 lines, is 8 388 608 samples, 64 MB exactly),
 # except in the picture decoders: a PNG or JPEG of a few kilobytes can rightly describe a
 # picture of a few hundred megabytes (deflate packs 1032 bytes into one, JPEG a block into
 # one bit), so there the limit is 512 MB, still far below what an unchecked header claims.
@@ -90,7 +92,7 @@ fuzz:
 	mkdir -p $(FUZZ_BUILD)/artifacts
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t; \
-	  case $$t in picture) limit=512;; *) limit=64;; esac; \
+	  case $$t in picture) limit=512;; *) limit=65;; esac; \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ASAN_OPTIONS=allocator_may_return_null=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	    $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \

@@ -1,11 +1,16 @@
-// Writes the starting corpus of every fuzz target with the program's own writers:
-// definitions of every measurement type, data files of every buffer kind, old-layout
-// records, project items, references, a cut-down language file, INI and settings files,
-// a bearing database, sensors and speed sources, static values, pictures, colour schemes,
-// a skin configuration, route projects old and new, recordings and their frames, record
-// files of the older instruments (built by hand: the program only reads them), the
-// registry file, long-term backups, on-line scripts and the settings file of a start. Usage: fuzz_seeds <corpus folder> <source folder>; each
-// target's seeds go into <corpus folder>/<target>.
+// Writes the starting corpus of every fuzz target with the program's own writers (or, for
+// files only read, the shipped files or bytes built by hand): chunk records, definitions of
+// every measurement type, data files of every buffer kind, old-layout records, project
+// items, references, a cut-down language file, INI and settings files, a bearing database,
+// sensors and speed sources, static values, pictures, colour schemes, a skin
+// configuration, route projects old and new, recordings with their frames and speed
+// changes, record files of the older instruments, the registry file, long-term backups,
+// on-line scripts, balancer jobs, the settings file of a start, ZEP projects, calibration
+// files, on-line frames, calculator inputs, icons, help pages, animation documents, mount
+// tables, tolerance bands, demonstration profiles, the units file, linearisation files,
+// report templates, user notices and notes.
+// Usage: fuzz_seeds <corpus folder> <source folder>; each target's seeds go into
+// <corpus folder>/<target>.
 
 #include <json/json.h>
 

@@ -32,18 +32,22 @@ double FrequencyOf(const std::uint8_t* selector) {
   return value == 0xFFFF ? std::numeric_limits<double>::quiet_NaN() : value / 10.0;
 }
 
-// Data of more blocks than the preview has points: zero blocks after those of the input,
-// a hole in the file that costs nothing until it is read.
+// Data of a block for each preview frame when the preview has more frames than points:
+// zero blocks after those of the input, a hole in the file that costs nothing until it is
+// read. (A record whose preview does not match its blocks is computed from all its data:
+// rightly slow, and no matter of the preview reader.)
 void MakeLong(const std::wstring& parent, const std::wstring& folder) {
   m7100::ProjectRecorder recorder;
   if (recorder.Open(parent, L"Rec") != m7100::NoError) return;
   const std::int64_t blockBytes = recorder.GetHeader().recordingSetup.BlockBytes();
+  const std::int64_t frames = recorder.PreviewFrameCount();
   recorder.Close();
-  if (blockBytes <= 0 || blockBytes > (1 << 20)) return;
+  if (blockBytes <= 0 || blockBytes > (1 << 20) || frames <= RecordPreview::kMaxPoints || frames > 4 * RecordPreview::kMaxPoints)
+    return;
   const std::filesystem::path data(folder + L"/" + kRecorderDataFileName);
   std::error_code ignored;
   const std::uintmax_t size = std::filesystem::file_size(data, ignored);
-  const std::uintmax_t padded = static_cast<std::uintmax_t>(RecordPreview::kMaxPoints + 1) * blockBytes;
+  const std::uintmax_t padded = static_cast<std::uintmax_t>(frames) * static_cast<std::uintmax_t>(blockBytes);
   if (size != static_cast<std::uintmax_t>(-1) && size < padded) std::filesystem::resize_file(data, padded, ignored);
 }
 
