@@ -6,10 +6,8 @@
 // the record long before it is replayed (its data padded with zero blocks past the points
 // of the preview), so that the preview comes from the preview file.
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -42,8 +40,8 @@ void MakeLong(const std::wstring& parent, const std::wstring& folder) {
   const std::int64_t blockBytes = recorder.GetHeader().recordingSetup.BlockBytes();
   const std::int64_t frames = recorder.PreviewFrameCount();
   recorder.Close();
-  if (blockBytes <= 0 || blockBytes > (1 << 20) || frames <= RecordPreview::kMaxPoints || frames > 4 * RecordPreview::kMaxPoints)
-    return;
+  const bool longer = frames > RecordPreview::kMaxPoints && frames <= 4 * RecordPreview::kMaxPoints;
+  if (blockBytes <= 0 || blockBytes > (1 << 20) || !longer) return;
   const std::filesystem::path data(folder + L"/" + kRecorderDataFileName);
   std::error_code ignored;
   const std::uintmax_t size = std::filesystem::file_size(data, ignored);
