@@ -67,7 +67,9 @@ tsan-test: deps
 # libclang-rt-14-dev). Not part of `make test`. Each target starts from the seeds the
 # program's own writers make (build-fuzz/seeds, made anew) and its kept corpus
 # (build-fuzz/corpus/<target>), and runs FUZZ_SECONDS, one after the other; findings go
-# to build-fuzz/artifacts. FUZZ_TARGETS picks some of them. No allocation may pass 64 MB,
+# to build-fuzz/artifacts. FUZZ_TARGETS picks some of them. No allocation may pass 64 MB
+# (libFuzzer stops an allocation of the limit itself, hence 65: the time block of the largest
+# spectrum a definition may ask for, 3 276 800 lines, is 8 388 608 samples, 64 MB exactly),
 # except in the picture decoders: a PNG or JPEG of a few kilobytes can rightly describe a
 # picture of a few hundred megabytes (deflate packs 1032 bytes into one, JPEG a block into
 # one bit), so there the limit is 512 MB, still far below what an unchecked header claims.
@@ -78,7 +80,8 @@ FUZZ_TARGETS ?= chunk_reader meas_def data_file data_buffer old_format project_i
   ini_settings bearing sensors static_values picture bitmap_buffer colour_scheme skin \
   route_folder recorder frames registry longterm_backup converter online_script settings_file adv_balancer_job \
   zep_folder mesh_model calib_link calib_cfg online_frames calculator icons html_view record_converter \
-  wav_animation volumes tolerance_band demo_profile
+  wav_animation volumes tolerance_band demo_profile speed_change units_file calib_info sensor_lin bal_template \
+  user_notices notices
 
 fuzz:
 	@bash scripts/install-deps.sh --fuzz
@@ -89,7 +92,7 @@ fuzz:
 	mkdir -p $(FUZZ_BUILD)/artifacts
 	@set -e; for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/seeds/$$t; \
-	  case $$t in picture) limit=512;; *) limit=64;; esac; \
+	  case $$t in picture) limit=512;; *) limit=65;; esac; \
 	  echo "== $$t ($(FUZZ_SECONDS) s)"; \
 	  ASAN_OPTIONS=allocator_may_return_null=0 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	    $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \

@@ -1,11 +1,16 @@
-// Writes the starting corpus of every fuzz target with the program's own writers:
-// definitions of every measurement type, data files of every buffer kind, old-layout
-// records, project items, references, a cut-down language file, INI and settings files,
-// a bearing database, sensors and speed sources, static values, pictures, colour schemes,
-// a skin configuration, route projects old and new, recordings and their frames, record
-// files of the older instruments (built by hand: the program only reads them), the
-// registry file, long-term backups, on-line scripts and the settings file of a start. Usage: fuzz_seeds <corpus folder> <source folder>; each
-// target's seeds go into <corpus folder>/<target>.
+// Writes the starting corpus of every fuzz target with the program's own writers (or, for
+// files only read, the shipped files or bytes built by hand): chunk records, definitions of
+// every measurement type, data files of every buffer kind, old-layout records, project
+// items, references, a cut-down language file, INI and settings files, a bearing database,
+// sensors and speed sources, static values, pictures, colour schemes, a skin
+// configuration, route projects old and new, recordings with their frames and speed
+// changes, record files of the older instruments, the registry file, long-term backups,
+// on-line scripts, balancer jobs, the settings file of a start, ZEP projects, calibration
+// files, on-line frames, calculator inputs, icons, help pages, animation documents, mount
+// tables, tolerance bands, demonstration profiles, the units file, linearisation files,
+// report templates, user notices and notes.
+// Usage: fuzz_seeds <corpus folder> <source folder>; each target's seeds go into
+// <corpus folder>/<target>.
 
 #include <json/json.h>
 
@@ -22,7 +27,10 @@
 
 #include "controls/ColourScheme.h"
 #include "core/instrument/BearingDatabase.h"
+#include "core/io/Chunk.h"
 #include "core/io/Config.h"
+#include "core/io/TextFile.h"
+#include "core/fs/SafeSave.h"
 #include "datamodel/sensors/SensorsList.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
@@ -53,6 +61,7 @@
 #include "analysis/averaging/LongTermAveragingLimits.h"
 #include "app/SettingsSections.h"
 #include "boards/Instrument.h"
+#include "boards/RecordPreview.h"
 #include "core/values/FrameChecksum.h"
 #include "platform/base/Registry.h"
 #include "projects/OldRouteItem.h"
@@ -63,6 +72,9 @@
 #include "calculator/CalculatorEngine.h"
 #include "calibration/CalibCfgFile.h"
 #include "calibration/KpConfig.h"
+#include "core/instrument/CalibChecker.h"
+#include "modules/calculator/UnitsLayer.h"
+#include "projects/NotesFile.h"
 #include "online/OnlineFrame.h"
 #include "online/OnlineQueue.h"
 #include "online/OnlineQueueCfg.h"
@@ -431,6 +443,25 @@ void RouteFolders() {
   Seed("route_folder", "script_only", FolderInput(parent / "Route", {L"script"}));
 }
 
+// The speed change of a recording to 50 Hz and to 12.5 Hz, and of the same recording cut one
+// byte past its last whole block (the frequency in the first two bytes, tenths of a hertz).
+// The third byte's bit 0 replays it as a long record, for which a preview frame of each
+// block is added (the recording's own frames repeated).
+void SpeedChangeSeeds(const fs::path& folder, const std::string& suffix) {
+  std::vector<std::string> files;
+  for (const std::wstring& name : fuzz::RecordingFiles()) files.push_back(fuzz::ReadWholeFile((folder / name).wstring()));
+  const std::string whole = fuzz::JoinFiles(files);
+  Seed("speed_change", "recording" + suffix + "_50Hz", WithSelector({0xF4, 0x01, 0}, whole));
+  Seed("speed_change", "recording" + suffix + "_12.5Hz", WithSelector({0x7D, 0x00, 0}, whole));
+  std::vector<std::string> longer = files;
+  const std::size_t frame = files[2].size() / 2;
+  longer[2].clear();
+  for (int k = 0; k <= RecordPreview::kMaxPoints; ++k) longer[2] += files[2].substr(k % 2 * frame, frame);
+  Seed("speed_change", "long" + suffix, WithSelector({0xF4, 0x01, 1}, fuzz::JoinFiles(longer)));
+  files[1] += '\0';
+  Seed("speed_change", "cut" + suffix, WithSelector({0xF4, 0x01, 0}, fuzz::JoinFiles(files)));
+}
+
 // A recording of two blocks, heads first, one AC channel, the tacho and DC 2, with one
 // preview frame per block; and its header and blocks as the frames of a replay.
 void Recordings() {
@@ -468,6 +499,7 @@ void Recordings() {
     const std::string suffix = std::to_string(channels);
     Seed("recorder", "recording" + suffix, FolderInput(parent / "Rec", fuzz::RecordingFiles()));
     Seed("record_converter", "recording" + suffix, FolderInput(parent / "Rec", fuzz::RecordingFiles()));
+    SpeedChangeSeeds(parent / "Rec", suffix);
     const std::string header = fuzz::ReadWholeFile((parent / "Rec" / "header").wstring());
     if (header.size() > 4)
       for (std::uint8_t options : {0, 1, 3})
@@ -847,6 +879,122 @@ void DemoProfiles(const fs::path& source) {
   }
 }
 
+// Chunk records with every field kind the chunk readers read, as ChunkWriter writes them:
+// one without and one with the plain list and the raw bytes that the first field asks for.
+bool WriteChunkRecord(m7100::Stream& s, std::uint8_t options) {
+  const std::string narrow = "narrow";
+  const std::wstring wide = L"wide \u00b5";
+  const std::wstring names[3] = {L"a", L"", L"third"};
+  const std::wstring entryName = L"entry";
+  const std::uint32_t entryBytes = 4 + 4 + 8 + ChunkSizeOfWString(entryName);
+  const std::uint32_t words[] = {1, 2, 3};
+  std::uint32_t length = 4 + 1 + 1 + 2 + 4 + 4 + 4 + 4 + 8 + 8 + 8 + 20 + ChunkSizeOfString(narrow) +
+                         ChunkSizeOfWString(wide) + ChunkSizeOfWStrings(names, 3) + 4 + 4 + 2 * entryBytes;
+  if (options & 1) length += 4 + sizeof words;
+  if (options & 2) length += 6;
+  ChunkWriter chunk;
+  const std::uint8_t run[20] = {1, 2, 3};
+  bool ok = chunk.Begin(s, length) && s.WriteU8(options) && s.WriteBool(true) && s.WriteU16(0x1234) &&
+            s.WriteU32(7) && s.WriteI32(-7) && s.WriteFloat(1.5f) && s.WriteI32(1) && s.WriteDouble(2.25) &&
+            s.WriteI64(-1) && s.WriteU64(1ULL << 40) && chunk.WriteBytes(run, sizeof run) &&
+            chunk.WriteString(narrow) && chunk.WriteWString(wide) && chunk.WriteWStrings(names, 3) &&
+            chunk.WriteEmptyNested() && s.WriteU32(2);
+  for (std::uint32_t channel : {4u, 5u}) {
+    ChunkWriter entry;
+    ok = ok && entry.Begin(s, entryBytes) && s.WriteU32(channel) && s.WriteDouble(0.5 * channel) &&
+         entry.WriteWString(entryName) && entry.End();
+  }
+  if (options & 1) {
+    ok = ok && s.WriteU32(3);
+    for (std::uint32_t word : words) ok = ok && s.WriteU32(word);
+  }
+  if (options & 2) ok = ok && chunk.WriteBytes("raw...", 6);
+  return ok && chunk.End();
+}
+
+void ChunkRecords() {
+  Seed("chunk_reader", "record", WrittenBytes([](m7100::Stream& s) { return WriteChunkRecord(s, 0); }));
+  Seed("chunk_reader", "records_with_lists",
+       WrittenBytes([](m7100::Stream& s) { return WriteChunkRecord(s, 3) && WriteChunkRecord(s, 1); }));
+}
+
+// The units converter's file as it writes it when it goes: on a first start (the built-in
+// table) and after a file with a type the converter does not offer.
+void UnitsFiles() {
+  const std::wstring path = fuzz::ScratchFolder() + L"/units";
+  std::error_code ignored;
+  fs::remove(fs::path(path), ignored);
+  { UnitsLayer layer(path); }
+  Seed("units_file", "first_start", fuzz::ReadWholeFile(path));
+  Json::Value extra;
+  JsonParseString(fuzz::ReadWholeFile(path), extra);
+  m7100::Unit(10, m7100::kNoPrefix).WriteJson(extra["99"]["from"]);
+  extra["99"]["to"] = Json::Value(Json::arrayValue);
+  if (JsonSaveFile(path.c_str(), extra) != m7100::NoError) return;
+  { UnitsLayer layer(path); }
+  Seed("units_file", "unknown_type", fuzz::ReadWholeFile(path));
+}
+
+// "calibration.txt" as the service writes it for the instrument: valid until a day far ahead,
+// out of date, and with a line end of two characters.
+void CalibrationInfo() {
+  Seed("calib_info", "valid", "2024-3-15\n2099-3-15\n");
+  Seed("calib_info", "out_of_date", "2019-12-31\n2020-12-31\n");
+  Seed("calib_info", "crlf", "2024-02-29\r\n2025-02-28\r\n");
+}
+
+// The shipped filter coefficient files are linearisation files too (same syntax): each cut
+// after its first sections, at the rates the boards run.
+void LinearisationFiles(const fs::path& source) {
+  for (const char* name : {"LP.txt", "HP.txt", "IHP.txt", "IIHP.txt"}) {
+    const std::string whole = fuzz::ReadWholeFile((source / "data" / "KT9coef" / name).wstring());
+    std::size_t cut = 0;
+    for (int line = 0; line < 4 + 3 * 10 && cut != std::string::npos; ++line) cut = whole.find('\n', cut + 1);
+    if (cut == std::string::npos) continue;
+    const std::string part = whole.substr(0, cut + 1);
+    Seed("sensor_lin", std::string(name) + "_2048", std::string("\x00\x08", 2) + part);
+    Seed("sensor_lin", std::string(name) + "_0.5", std::string("\x00\x00", 2) + part);
+  }
+}
+
+// The shipped report templates for one and for two planes, at two and at five runs.
+void ReportTemplates(const fs::path& source) {
+  for (int planes : {1, 2}) {
+    const std::string name = "bal" + std::to_string(planes) + "_templ.rtf";
+    const std::string templ = fuzz::ReadWholeFile((source / "data" / "KT9template" / name).wstring());
+    for (std::uint8_t runs : {2, 5})
+      Seed("bal_template", name + "_" + std::to_string(runs),
+           WithSelector({static_cast<std::uint8_t>((planes - 1) | runs << 1)}, templ));
+  }
+}
+
+// "user_notices.txt" as the notices editor saves it (UTF-16 after its mark), and the narrow
+// text of an older instrument.
+void UserNotices() {
+  const std::wstring path = fuzz::ScratchFolder() + L"/user_notices.txt";
+  if (SafeSaveUtf16Text(path, L"Bearing noise\r\nBelt loose \u00b5\r\n\r\nCheck again"))
+    Seed("user_notices", "saved", fuzz::ReadWholeFile(path));
+  Seed("user_notices", "narrow", "Oil leak\r\nGuard missing\r\n");
+}
+
+// Notes as the editor saves them, and the older UTF-16 form in which a line holding a date
+// starts a note (no writer of the program makes it).
+void Notices() {
+  NotesList notes(2);
+  notes[0].time = DateTime{2024, 3, 15, 9, 30, 5};
+  notes[0].text = "Belt changed\nbearing 2 warm";
+  notes[1].time = DateTime{2024, 4, 1, 17, 0, 0};
+  notes[1].text = "\xC2\xB5m readings high";
+  const std::wstring path = fuzz::ScratchFolder() + L"/notices.txt";
+  if (NotesFileWriter().Write(path, notes)) Seed("notices", "saved", fuzz::ReadWholeFile(path));
+  std::string old("\xFF\xFE", 2);
+  for (char c : std::string("15.3.2024 9:30:05\r\nBelt changed\r\n4/1/2024 5:00:00 p.m.\r\nWarm\r\n")) {
+    old += c;
+    old += '\0';
+  }
+  Seed("notices", "old_form", old);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -888,6 +1036,13 @@ int main(int argc, char** argv) {
   VolumeTables();
   ToleranceBands();
   DemoProfiles(source);
+  ChunkRecords();
+  UnitsFiles();
+  CalibrationInfo();
+  LinearisationFiles(source);
+  ReportTemplates(source);
+  UserNotices();
+  Notices();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
   return 0;
 }

@@ -1,9 +1,7 @@
 #include "boards/RecordPlayer.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "boards/FrameHeads.h"
 #include "datamodel/units/Unit.h"
 #include "texts/UnitTexts.h"
 
@@ -25,11 +23,10 @@ bool RecordPlayer::OpenRecord(const std::wstring& newFolder, const std::wstring&
   replaySetup_ = GetHeader().recordingSetup;
   lastBlock_ = BlockCount() - 1;
   headAtStart_ = false;
-  const std::int64_t blockBytes = replaySetup_.BlockBytes();
-  if (blockBytes > 0 && OpenDataForRead() == m7100::NoError) {
-    std::vector<BYTE> block(static_cast<std::size_t>(blockBytes));
-    if (ReadData(block.data(), static_cast<std::uint32_t>(blockBytes)) == m7100::NoError)
-      headAtStart_ = CheckRecordFrameStart(block.data(), block.size());
+  // The ends of the first whole block tell where the heads lie, as the speed change finds
+  // them; a header may claim a block of any size, so the block is never taken whole.
+  if (lastBlock_ >= 0 && OpenDataForRead() == m7100::NoError) {
+    headAtStart_ = DataHeadFirst();
     CloseData();
   }
   if (buildPreview) BuildPreview();

@@ -560,17 +560,10 @@ bool Screen::ShowNotices(const CString& file, const CString& caption) {
     ShowOk(g_TextsMessages.NoticesNotOpened);
     return false;
   }
-  // Saved safely: a kill leaves the old text under the name or in its ".backup". A saved
-  // text has at least its byte-order mark; an empty file is what an older, cut write left.
+  // Saved safely: a kill leaves the old text under the name or in its ".backup".
   const std::wstring path = file.GetString();
   CString text;
-  SafeLoadFile(path, [&text](const std::wstring& from) {
-    TextFile reader;
-    CString read;
-    if (GetFileSize64(from) < 2 || !reader.OpenRead(from.c_str(), 0) || !reader.ReadAll(read)) return false;
-    text = read;
-    return true;
-  });
+  LoadSafeSavedText(path, text);
   MyDialogNotices dialog(text, g_TextsMenuProject.Notices, caption, true);
   if (dialog.DoModal() != 1) return true;
   const CString edited = dialog.GetText();

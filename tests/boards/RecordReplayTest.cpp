@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,29 @@ TEST_F(RecordPlayerTest, FindsWhereTheBlocksCarryTheirHeadAsTheRecorderDoes) {
   }
   RecordPlayer player;
   EXPECT_FALSE(player.OpenRecord(Folder(), L"Missing"));
+}
+
+// A header may claim blocks of any size; which end of a block carries the head is read from
+// its two ends, never by taking the block whole (here some 200 GB, a hole in the data file).
+TEST_F(RecordPlayerTest, AHeaderClaimingAHugeBlockOpensWithoutTakingTheBlockWhole) {
+  RecordSpec spec;
+  spec.acMask = 0xF;
+  MakeRecord(Folder(), L"Huge", spec);
+  m7100::ProjectRecorder project;
+  ASSERT_EQ(project.Open(Folder(), L"Huge"), m7100::NoError);
+  RecordingSetup setup = project.GetHeader().recordingSetup;
+  setup.groupsPerBlock = std::numeric_limits<std::int32_t>::max();
+  ASSERT_EQ(project.StartRecording(setup, FILETIME{}, 60), m7100::NoError);
+  project.Finish(RecorderTail());
+  const std::int64_t blockBytes = setup.BlockBytes();
+  ASSERT_GT(blockBytes, std::int64_t{150} << 30);
+  std::filesystem::resize_file(std::filesystem::path(Folder()) / L"Huge" / kRecorderDataFileName,
+                               static_cast<std::uintmax_t>(blockBytes));
+
+  RecordPlayer player;
+  ASSERT_TRUE(player.OpenRecord(Folder(), L"Huge"));
+  EXPECT_EQ(player.GetLastBlock(), 0);
+  EXPECT_FALSE(player.IsHeadAtStart());
 }
 
 TEST_F(RecordPlayerTest, StartsWhereTheModeOrAMoveSays) {

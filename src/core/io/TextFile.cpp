@@ -231,6 +231,20 @@ bool EnsureUtf16File(const wchar_t* path) {
   return SafeSaveUtf16Text(file, text.str());
 }
 
+bool LoadSafeSavedText(const std::wstring& path, CString& text) {
+  CString loaded;
+  const SafeLoadResult result = SafeLoadFile(path, [&loaded](const std::wstring& from) {
+    TextFile reader;
+    CString read;
+    if (GetFileSize64(from) < 2 || !reader.OpenRead(from.c_str(), 0) || !reader.ReadAll(read)) return false;
+    loaded = read;
+    return true;
+  });
+  if (!SafeLoadSucceeded(result)) return false;
+  text = loaded;
+  return true;
+}
+
 BYTE ParseByteValue(const CString& text) {
   std::wistringstream in(text.str());
   in.imbue(std::locale::classic());

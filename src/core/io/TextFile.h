@@ -10,6 +10,7 @@
 // with the stream's m7100::Ret code kept as the error. EnsureUtf16File logs what it
 // refuses or repairs; ParseDoubleText throws.
 
+#include <string>
 #include <vector>
 
 #include "core/io/StreamFile.h"
@@ -82,6 +83,12 @@ class TextFile {
 // a zero character (UTF-16 without byte-order mark, most often) is refused, as the
 // conversion would lose that text. True when the file is UTF-16 little-endian afterwards.
 bool EnsureUtf16File(const wchar_t* path);
+
+// A text document saved with SafeSaveUtf16Text, read whole as the safe load reads it: the
+// file, else its ".backup"; a file that fails is kept aside as ".damaged". A file of fewer
+// than two bytes fails: a saved text has at least its byte-order mark, and an empty file
+// is what an older, cut write left. True with the text; on failure the text is as it was.
+bool LoadSafeSavedText(const std::wstring& path, CString& text);
 
 // Text files line by line in the encodings of the C library's text modes:
 //   "rt,ccs=UNICODE"  reads UTF-8 after its byte-order mark, UTF-16 little-endian after
