@@ -324,14 +324,29 @@ template <typename V>
   const int stretch = (job.perLane - 1) * job.step + job.taps;
   const std::ptrdiff_t inLast = job.available - (kLanes - 1) * run;  // samples of the last run, the fewest
   const int whole = inLast < 0 ? 0 : inLast < stretch ? static_cast<int>(inLast) : stretch;
+  // The job's pointers in locals: the stores below could otherwise change them, as far as the compiler knows.
+  double* const samples = job.samples;
+  // Past the line's samples every run reads the chunk's input alone, from its own place in it.
+  const int pastLine = job.inLine <= 0 ? 0 : (job.inLine + kLanes - 1) / kLanes * kLanes;
+  const int mixed = pastLine < whole ? pastLine : whole;
   int n = 0;
-  for (; n + kLanes <= whole; n += kLanes) {
+  for (; n + kLanes <= mixed; n += kLanes) {
     V rows[kLanes];
 #pragma GCC unroll 8
     for (int l = 0; l < kLanes; ++l) LoadStretch(rows[l], job, l * run + n);
     Transpose(rows);
 #pragma GCC unroll 8
-    for (int l = 0; l < kLanes; ++l) StoreLanes(job.samples + (n + l) * kLanes, rows[l]);
+    for (int l = 0; l < kLanes; ++l) StoreLanes(samples + (n + l) * kLanes, rows[l]);
+  }
+  const double* from[kLanes];
+  for (int l = 0; l < kLanes; ++l) from[l] = job.input + (l * run - job.inLine);
+  for (; n + kLanes <= whole; n += kLanes) {
+    V rows[kLanes];
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l) LoadLanes(rows[l], from[l] + n);
+    Transpose(rows);
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l) StoreLanes(samples + (n + l) * kLanes, rows[l]);
   }
   for (; n < stretch; ++n)
     for (int l = 0; l < kLanes; ++l) {
@@ -419,26 +434,31 @@ template <typename V, int Blocks, int Step>
 template <typename V>
 [[gnu::always_inline]] inline void GatherRuns(const FoldedJob& job) {
   constexpr int kLanes = sizeof(V) / sizeof(double);
+  // In locals, as in LayOutRuns: the outputs' stores leave them be.
+  const double* const laneOutputs = job.laneOutputs;
+  double* const dst = job.dst;
+  const int outputs = job.outputs;
+  const int perLane = job.perLane;
   int q = 0;
-  for (; q + kLanes <= job.perLane; q += kLanes) {
+  for (; q + kLanes <= perLane; q += kLanes) {
     V rows[kLanes];
 #pragma GCC unroll 8
-    for (int i = 0; i < kLanes; ++i) LoadLanes(rows[i], job.laneOutputs + (q + i) * kLanes);
+    for (int i = 0; i < kLanes; ++i) LoadLanes(rows[i], laneOutputs + (q + i) * kLanes);
     Transpose(rows);
 #pragma GCC unroll 8
     for (int l = 0; l < kLanes; ++l) {
-      const int at = l * job.perLane + q;
-      if (at + kLanes <= job.outputs) {
-        StoreLanes(job.dst + at, rows[l]);
+      const int at = l * perLane + q;
+      if (at + kLanes <= outputs) {
+        StoreLanes(dst + at, rows[l]);
       } else {
-        for (int i = 0; at + i < job.outputs; ++i) job.dst[at + i] = rows[l][i];
+        for (int i = 0; at + i < outputs; ++i) dst[at + i] = rows[l][i];
       }
     }
   }
-  for (; q < job.perLane; ++q)
+  for (; q < perLane; ++q)
     for (int l = 0; l < kLanes; ++l) {
-      const int at = l * job.perLane + q;
-      if (at < job.outputs) job.dst[at] = job.laneOutputs[q * kLanes + l];
+      const int at = l * perLane + q;
+      if (at < outputs) dst[at] = laneOutputs[q * kLanes + l];
     }
 }
 
