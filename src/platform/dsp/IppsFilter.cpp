@@ -505,35 +505,44 @@ __attribute__((target("avx2,fma"), flatten)) void FoldedRuns256(const FoldedJob&
 void FoldedRunsBaseline(const FoldedJob& job) { FoldedRuns<V2, 4, false>(job); }
 
 // Four lanes' samples from their own arrays into vectors of one sample of each lane, four samples at a time
-// through a transposition, each times its lane's gain (none for null): the products of the scalar gather.
+// through a transposition, each times its lane's gain (none for null): the products of the scalar gather. The
+// loops over the lanes are unrolled, so that the four rows stay in registers: rows kept in memory are stored
+// in halves and read back whole, which the processor cannot forward, and every read waits.
 PM_VECTOR_CLONES void GatherFourLanes(const double* const* src, const double* gains, int at, int n, V4* samples) {
+  const double* from[4] = {src[0] + at, src[1] + at, src[2] + at, src[3] + at};
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     V4 rows[4];
-    for (int l = 0; l < 4; ++l) {
-      Load4(rows[l], src[l] + at + i);
-      if (gains) rows[l] *= gains[l];
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) Load4(rows[l], from[l] + i);
+    if (gains) {
+#pragma GCC unroll 4
+      for (int l = 0; l < 4; ++l) rows[l] *= gains[l];
     }
     Transpose(rows);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) samples[i + j] = rows[j];
   }
   for (; i < n; ++i)
-    for (int l = 0; l < 4; ++l) samples[i][l] = gains ? src[l][at + i] * gains[l] : src[l][at + i];
+    for (int l = 0; l < 4; ++l) samples[i][l] = gains ? from[l][i] * gains[l] : from[l][i];
 }
 
 // The way back: each lane's outputs, times its gain, to its own array.
 PM_VECTOR_CLONES void ScatterFourLanes(const V4* samples, const double* gains, double* const* dst, int at, int n) {
+  double* to[4] = {dst[0] + at, dst[1] + at, dst[2] + at, dst[3] + at};
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     V4 rows[4] = {samples[i], samples[i + 1], samples[i + 2], samples[i + 3]};
     Transpose(rows);
-    for (int l = 0; l < 4; ++l) {
-      if (gains) rows[l] *= gains[l];
-      __builtin_memcpy(dst[l] + at + i, &rows[l], sizeof rows[l]);
+    if (gains) {
+#pragma GCC unroll 4
+      for (int l = 0; l < 4; ++l) rows[l] *= gains[l];
     }
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) __builtin_memcpy(to[l] + i, &rows[l], sizeof rows[l]);
   }
   for (; i < n; ++i)
-    for (int l = 0; l < 4; ++l) dst[l][at + i] = gains ? samples[i][l] * gains[l] : samples[i][l];
+    for (int l = 0; l < 4; ++l) to[l][i] = gains ? samples[i][l] * gains[l] : samples[i][l];
 }
 
 }  // namespace
