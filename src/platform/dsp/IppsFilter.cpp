@@ -545,6 +545,68 @@ PM_VECTOR_CLONES void ScatterFourLanes(const V4* samples, const double* gains, d
     for (int l = 0; l < 4; ++l) to[l][i] = gains ? samples[i][l] * gains[l] : samples[i][l];
 }
 
+// Four lanes through their sections in one pass, four samples at a time: gathered and scaled, through every
+// section, scaled and scattered. The same operations as GatherFourLanes, RunLanes and ScatterFourLanes one
+// after the other, but the loads, transpositions and stores of each sample run in the shadow of the sections'
+// chain of dependent operations, which bounds the loop, instead of in passes of their own.
+template <int Fixed, bool kGains>
+[[gnu::always_inline]] inline void FusedFourLanes(LaneSection* sections, const double* const* src,
+                                                  const double* inGains, double* const* dst,
+                                                  const double* outGains, int len) {
+  const double* from[4] = {src[0], src[1], src[2], src[3]};
+  double* to[4] = {dst[0], dst[1], dst[2], dst[3]};
+  V4 z1[Fixed], z2[Fixed];
+  for (int s = 0; s < Fixed; ++s) {
+    z1[s] = sections[s].z1;
+    z2[s] = sections[s].z2;
+  }
+  int i = 0;
+  for (; i + 4 <= len; i += 4) {
+    V4 rows[4];
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) {
+      Load4(rows[l], from[l] + i);
+      if constexpr (kGains) rows[l] *= inGains[l];
+    }
+    Transpose(rows);
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+#pragma GCC unroll 8
+      for (int s = 0; s < Fixed; ++s) LaneStep(sections[s], z1[s], z2[s], rows[j]);
+    Transpose(rows);
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) {
+      if constexpr (kGains) rows[l] *= outGains[l];
+      __builtin_memcpy(to[l] + i, &rows[l], sizeof rows[l]);
+    }
+  }
+  for (; i < len; ++i) {
+    V4 v;
+    for (int l = 0; l < 4; ++l) v[l] = kGains ? from[l][i] * inGains[l] : from[l][i];
+    for (int s = 0; s < Fixed; ++s) LaneStep(sections[s], z1[s], z2[s], v);
+    for (int l = 0; l < 4; ++l) to[l][i] = kGains ? v[l] * outGains[l] : v[l];
+  }
+  for (int s = 0; s < Fixed; ++s) {
+    sections[s].z1 = z1[s];
+    sections[s].z2 = z2[s];
+  }
+}
+
+// The fused pass for single sections (the boards' high-passes), whose chain leaves the vector unit idle most of
+// the time; false for longer cascades, whose sections keep it busy and whose coefficients and delay lines
+// already fill the registers: they take the passes one after the other (measured faster).
+PM_VECTOR_CLONES bool RunFourLanes(LaneSection* sections, int sectionCount, const double* const* src,
+                                   const double* inGains, double* const* dst, const double* outGains, int len) {
+  const bool gains = inGains != nullptr;
+  if (sectionCount == 1 && gains)
+    FusedFourLanes<1, true>(sections, src, inGains, dst, outGains, len);
+  else if (sectionCount == 1)
+    FusedFourLanes<1, false>(sections, src, inGains, dst, outGains, len);
+  else
+    return false;
+  return true;
+}
+
 }  // namespace
 
 #pragma GCC pop_options
@@ -824,8 +886,10 @@ IppStatus RunLanesScaled(const Ipp64f* const* src, const Ipp64f* inGains, Ipp64f
       c.z2[l] = one.z2;
     }
   }
+  // Gains come in pairs (IIRLanesScaled) or not at all (IIRLanes_64f_I).
+  const bool fused = count == 4 && RunFourLanes(sections, sectionCount, src, inGains, dst, outGains, len);
   alignas(32) V4 samples[kLaneChunk];
-  for (int done = 0; done < len; done += kLaneChunk) {
+  for (int done = 0; !fused && done < len; done += kLaneChunk) {
     const int n = std::min(kLaneChunk, len - done);
     if (count == 4) {
       GatherFourLanes(src, inGains, done, n, samples);
