@@ -55,6 +55,7 @@ BoardBlockConditioner::~BoardBlockConditioner() { Release(); }
 
 void BoardBlockConditioner::Release() {
   std::vector<BYTE>().swap(frame_);
+  current_ = nullptr;
   std::vector<BYTE>().swap(triggerBytes_);
   frameFill_ = 0;
   view_.Clear();
@@ -85,6 +86,8 @@ void BoardBlockConditioner::Setup(SignalSource& source, const BoardTriggerSettin
   if (!decoder_.Setup(stream, source.QueryRecordFlag(), tachoWanted, tripleWanted))
     throw utils::UtilsError(decoder_.GetSetupError(), CString());
   frame_.assign(static_cast<std::size_t>(stream.BlockBytes()), 0);
+  current_ = frame_.data();
+  lastHead_.fill(0);
   const std::int32_t n = decoder_.GetBlockLength();
   triggerBytes_.assign(static_cast<std::size_t>(n), 0);
   view_.sampleRate = stream.GetSampleRate();
@@ -202,6 +205,13 @@ void BoardBlockConditioner::BeginRound() {
 bool BoardBlockConditioner::AppendToFrame(const BYTE*& data, std::uint32_t& length) {
   const auto size = static_cast<std::uint32_t>(frame_.size());
   if (size == 0) return false;
+  if (frameFill_ == 0 && data != nullptr && length >= size) {
+    current_ = data;
+    data += size;
+    length -= size;
+    return true;
+  }
+  current_ = frame_.data();
   const std::uint32_t take = std::min(length, size - frameFill_);
   if (take > 0) std::memcpy(frame_.data() + frameFill_, data, take);  // no block yet: data is null
   data += take;
@@ -213,11 +223,12 @@ bool BoardBlockConditioner::AppendToFrame(const BYTE*& data, std::uint32_t& leng
 }
 
 int BoardBlockConditioner::CheckPacketHead(const CString& name, BoardStatus* status) {
-  return headCheck_.Check(decoder_.HeadOf(frame_.data()), name, status);
+  return headCheck_.Check(decoder_.HeadOf(current_), name, status);
 }
 
 bool BoardBlockConditioner::ProcessFrame() {
-  decoder_.Decode(frame_.data());
+  std::memcpy(lastHead_.data(), decoder_.HeadOf(current_), lastHead_.size());
+  decoder_.Decode(current_);
   if (decoder_.IsBlockComplete()) ConditionBlock();
   return true;
 }

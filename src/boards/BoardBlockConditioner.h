@@ -67,7 +67,8 @@ class BoardBlockConditioner {
   // A new measurement cycle: decoder, level detector, speed meter, frame and log counter.
   void BeginRound();
   // Copies what fits into the frame; true, with data and length advanced past the copied
-  // bytes, when the frame is complete.
+  // bytes, when the frame is complete. A whole frame at the start of data is not copied: it
+  // is read where it lies, which stays valid until the frame is processed.
   bool AppendToFrame(const BYTE*& data, std::uint32_t& length);
   // 0 valid, 1 bad signature, 2 bad checksum, 3 packet-number gap (logged; board error 17).
   int CheckPacketHead(const CString& name, BoardStatus* status);
@@ -97,7 +98,7 @@ class BoardBlockConditioner {
   FrameDecoder& GetDecoder() { return decoder_; }
   const FrameDecoder& GetDecoder() const { return decoder_; }
   // The head of the frame processed last (zeros before the first).
-  const BYTE* GetLastHead() const { return frame_.empty() ? nullptr : decoder_.HeadOf(frame_.data()); }
+  const BYTE* GetLastHead() const { return frame_.empty() ? nullptr : lastHead_.data(); }
   bool IsBlockComplete() const { return decoder_.IsBlockComplete(); }
   std::int32_t GetBlockLength() const { return decoder_.GetBlockLength(); }
   std::uint32_t GetInitialBlocks() const { return initialBlocks_; }
@@ -124,6 +125,8 @@ class BoardBlockConditioner {
   PacketHeadCheck headCheck_;
   std::vector<BYTE> frame_;
   std::uint32_t frameFill_ = 0;
+  const BYTE* current_ = nullptr;  // the complete frame: frame_ or the caller's data
+  std::array<BYTE, 16> lastHead_{};
   BoardStatus* status_ = nullptr;
   BoardTriggerSettings trigger_;
   bool filtersActive_ = false;

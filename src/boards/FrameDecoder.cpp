@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/dsp/VectorLoops.h"
 #include "boards/FrameHeads.h"
 #include "boards/FrameSink.h"
@@ -51,8 +55,68 @@ PM_TEMPLATE_VECTOR_CLONES void UnpackSlot(const BYTE* data, int groupBytes, doub
   clipping = clipping || clip != 0;
 }
 
+#if defined(__x86_64__)
+// Four slots side by side, one sample place at a time: the place's 12 bytes become four 32-bit lanes, a code's
+// three bytes in the top three of its lane (an arithmetic shift then extends the sign), four lanes of doubles
+// x their slots' scales, and four places turned into four slots' runs of samples. The same products as
+// UnpackSlot, four at a time; the last place of a group is read from 4 bytes earlier, so that no load passes
+// the group's samples.
+__attribute__((target("avx2"))) void UnpackFourSlots(const BYTE* data, int groupBytes, double* const* out,
+                                                     const double* scales, bool* clipping) {
+  const __m128i spread = _mm_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+  const __m128i spreadLast = _mm_setr_epi8(-1, 4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15);
+  const __m128i clipLow = _mm_set1_epi32(0x7E);
+  const __m128i byteMask = _mm_set1_epi32(0xFF);
+  const __m128i clipCount = _mm_set1_epi32(5);
+  const __m256d scale = _mm256_loadu_pd(scales);
+  __m128i clip = _mm_setzero_si128();
+  for (std::int32_t g = 0; g < FrameDecoder::kGroups; ++g) {
+    const BYTE* q = data + static_cast<std::ptrdiff_t>(g) * groupBytes;
+    for (int s = 0; s < 8; s += 4) {
+      __m256d rows[4];
+      for (int i = 0; i < 4; ++i) {
+        const int place = s + i;
+        const __m128i bytes =
+            place < 7 ? _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 12 * place)), spread)
+                      : _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 12 * place - 4)),
+                                         spreadLast);
+        // IsClippingByte on the top bytes, lane by lane.
+        const __m128i top = _mm_and_si128(_mm_sub_epi32(_mm_srli_epi32(bytes, 24), clipLow), byteMask);
+        clip = _mm_or_si128(clip, _mm_cmpgt_epi32(clipCount, top));
+        rows[i] = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_srai_epi32(bytes, 8)), scale);
+      }
+      const __m256d t0 = _mm256_unpacklo_pd(rows[0], rows[1]);
+      const __m256d t1 = _mm256_unpackhi_pd(rows[0], rows[1]);
+      const __m256d t2 = _mm256_unpacklo_pd(rows[2], rows[3]);
+      const __m256d t3 = _mm256_unpackhi_pd(rows[2], rows[3]);
+      const std::ptrdiff_t at = g * 8 + s;
+      _mm256_storeu_pd(out[0] + at, _mm256_permute2f128_pd(t0, t2, 0x20));
+      _mm256_storeu_pd(out[1] + at, _mm256_permute2f128_pd(t1, t3, 0x20));
+      _mm256_storeu_pd(out[2] + at, _mm256_permute2f128_pd(t0, t2, 0x31));
+      _mm256_storeu_pd(out[3] + at, _mm256_permute2f128_pd(t1, t3, 0x31));
+    }
+  }
+  alignas(16) std::int32_t clipped[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(clipped), clip);
+  for (int n = 0; n < 4; ++n) clipping[n] = clipping[n] || clipped[n] != 0;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+#endif
+
 template <int Slots>
 void UnpackGroups(const BYTE* data, int groupBytes, double* const* out, const double* scales, bool* clipping) {
+#if defined(__x86_64__)
+  if constexpr (Slots == 4) {
+    if (HasAvx2()) {
+      UnpackFourSlots(data, groupBytes, out, scales, clipping);
+      return;
+    }
+  }
+#endif
   for (int n = 0; n < Slots; ++n) UnpackSlot<Slots>(data + 3 * n, groupBytes, out[n], scales[n], clipping[n]);
 }
 

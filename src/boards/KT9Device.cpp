@@ -52,25 +52,33 @@ KT9Device::Watchdog::Watchdog(int board) : board_(board) {
 
 KT9Device::Watchdog::~Watchdog() { Stop(); }
 
+void KT9Device::Watchdog::Kick() { lastKick_.store(pm::SteadyMs(), std::memory_order_relaxed); }
+
 void KT9Device::Watchdog::Restart() {
   Stop();
-  kick_.ResetEvent();
+  Kick();
   Start();
 }
 
 void KT9Device::Watchdog::Stop() {
   RequestStop();
-  kick_.SetEvent();
   Thread::Stop();
 }
 
 void KT9Device::Watchdog::Run() {
   while (worker_.KeepRunning()) {
-    // The limit is read from the replaceable clock: a test clock decides when it runs out.
-    if (pm::WaitOnClock(kick_, kWatchdogMs) != WAIT_TIMEOUT || !worker_.KeepRunning()) continue;
+    // The thread sleeps until the last kick is kWatchdogMs old, then looks again: a kick since moves the
+    // limit on. The limit is read from the replaceable clock: a test clock decides when it runs out.
+    const std::uint64_t now = pm::SteadyMs();
+    const std::uint64_t due = lastKick_.load(std::memory_order_relaxed) + kWatchdogMs;
+    if (now < due) {
+      worker_.Wait(pm::ClockWaitSliceMs(due - now));
+      continue;
+    }
     MainLog.SetDefaultLevel(0);
     MainLog.WriteLog(0, L"Board Watchdog %d: watchdog timeout", board_);
     ResetBoard();
+    Kick();  // the next limit counts from the end of this reset
   }
 }
 

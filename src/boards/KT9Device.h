@@ -57,7 +57,8 @@ class KT9Device {
    public:
     explicit Watchdog(int board);
     ~Watchdog() override;
-    void Kick() { kick_.SetEvent(); }
+    // The loop made progress (it calls this for every block it reads).
+    void Kick();
     // Stops and starts again.
     void Restart();
     void Stop();
@@ -73,7 +74,8 @@ class KT9Device {
     // The device loop resets after its errors while the watchdog thread may be resetting
     // the same board: one supervisor exchange at a time on the shared port.
     std::mutex resetLock_;
-    CEvent kick_;
+    // The clock's time of the last kick: a kick only stamps it, so that the blocks do not wake the thread.
+    std::atomic<std::uint64_t> lastKick_{0};
     int board_;
     CString name_;
   };

@@ -292,6 +292,57 @@ TEST_F(BoardBlockConditionerTest, AFrameIsCollectedAcrossBlocks) {
   EXPECT_EQ(conditioner.CheckPacketHead(CString(L"t"), nullptr), 0);
 }
 
+// A frame that lies whole at the start of the caller's bytes is read where it lies: the samples are those of the
+// same frames collected piece by piece, and the last head is that of the frame processed last even once the
+// caller's bytes are gone.
+TEST_F(BoardBlockConditionerTest, AWholeFrameIsReadInPlaceAndGivesTheSamplesOfACollectedOne) {
+  RecordingSetup stream = Stream();
+  std::vector<BYTE> frames;
+  for (BYTE number = 0; number < 3; ++number) {
+    std::vector<BYTE> frame = pm::test::MakeFrame(stream, number);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(stream.GroupsBytes()); ++i)
+      frame[i] = static_cast<BYTE>(i * 37 + number * 11);
+    frames.insert(frames.end(), frame.begin(), frame.end());
+  }
+  const std::size_t size = frames.size() / 3;
+  StreamSource source(stream, false);
+  BoardBlockConditioner inPlace, collected;
+  for (BoardBlockConditioner* c : {&inPlace, &collected}) {
+    c->Setup(source, BoardTriggerSettings(), false, false);
+    c->BeginRound();
+  }
+  std::vector<BYTE> block = frames;  // the caller's bytes, three whole frames
+  const BYTE* whole = block.data();
+  std::uint32_t wholeLeft = static_cast<std::uint32_t>(block.size());
+  const BYTE* pieces = frames.data();
+  std::uint32_t piecesLeft = static_cast<std::uint32_t>(frames.size());
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(::testing::Message() << "frame " << f);
+    ASSERT_TRUE(inPlace.AppendToFrame(whole, wholeLeft));
+    EXPECT_EQ(wholeLeft, block.size() - (f + 1) * size);
+    bool complete = false;
+    while (!complete) {
+      std::uint32_t piece = std::min<std::uint32_t>(piecesLeft, 1000);
+      piecesLeft -= piece;
+      complete = collected.AppendToFrame(pieces, piece);
+      piecesLeft += piece;
+    }
+    for (BoardBlockConditioner* c : {&inPlace, &collected}) {
+      EXPECT_EQ(c->CheckPacketHead(CString(L"t"), nullptr), 0);
+      c->ProcessFrame();
+    }
+    const BYTE* head = frames.data() + f * size + stream.GroupsBytes();
+    std::fill(block.begin() + static_cast<std::ptrdiff_t>(f * size), block.begin() + static_cast<std::ptrdiff_t>((f + 1) * size),
+              BYTE{0xEE});
+    ASSERT_NE(inPlace.GetLastHead(), nullptr);
+    EXPECT_EQ(std::memcmp(inPlace.GetLastHead(), head, 16), 0);
+    EXPECT_EQ(std::memcmp(collected.GetLastHead(), head, 16), 0);
+    const int n = inPlace.GetBlockLength();
+    ASSERT_TRUE(inPlace.IsBlockComplete());
+    EXPECT_EQ(std::memcmp(inPlace.GetView().channels[0], collected.GetView().channels[0], sizeof(double) * n), 0);
+  }
+}
+
 // A linearisation file that exists but cannot be used stops the set-up with the wrapped
 // error; a missing file means no linearisation.
 TEST_F(BoardBlockConditionerTest, AnUnusableLinearisationFileFailsTheSetup) {

@@ -139,7 +139,9 @@ TEST(FrameDecoder, EverySampleOfEveryChannelSetDecodesToItsCodeTimesTheScale) {
             const int i = g * 8 + k;
             std::int32_t code = (byte(random) << 16 | byte(random) << 8 | byte(random)) - 0x800000;
             if (static_cast<BYTE>((code >> 16) - 0x7E) < 5) code = 0x123456;  // no clipping unless planted
-            if (i == planted) code = n % 2 == 0 ? 0x7E1234 : -0x7F0000;
+            // Every clipping top byte, 0x7E to 0x82, in both groups across the channels.
+            static constexpr std::int32_t kClipping[] = {0x7E1234, 0x7F0000, -0x800000, -0x7F0000, -0x7E0000};
+            if (i == planted) code = kClipping[(n + static_cast<std::size_t>(g)) % 5];
             codes[slots[n]][i] = code;
             PutSample(group + 3 * (k * static_cast<int>(slots.size()) + static_cast<int>(n)), code);
           }

@@ -71,4 +71,27 @@ TEST_F(WatchdogResetTest, ASecondResetDuringTheFirstWaitsAndSendsNothing) {
   EXPECT_EQ(peer.Commands(), std::vector<std::string>{"RST:1,1388;"});
 }
 
+// Every kick moves the limit on: a loop that keeps reading is never reset, however long it runs, and one that
+// stops is reset once its last kick is 60 s of the clock old.
+TEST_F(WatchdogResetTest, AKickedBoardIsNeverResetAndAStuckOneIsResetSixtySecondsAfterItsLastKick) {
+  pm::test::SerialPeer& peer = AddPeer(8);
+  UseSettings(L"[RESETATOR]\r\nport=8\r\n");
+  KT9Device::Watchdog watchdog(2);
+  watchdog.Restart();
+  for (int i = 0; i < 20; ++i) {
+    clock_.AdvanceMs(10000);
+    watchdog.Kick();
+  }
+  // A reset would come within a few of the thread's 2 ms looks at the clock: 200 ms show there is none.
+  EXPECT_FALSE(peer.WaitForCommands(1, 200)) << "reset while kicked";
+  clock_.AdvanceMs(KT9Device::kWatchdogMs - 1000);
+  EXPECT_FALSE(peer.WaitForCommands(1, 200)) << "reset before the limit";
+  EXPECT_EQ(CountLogged("watchdog timeout"), 0);
+  clock_.AdvanceMs(2000);
+  ASSERT_TRUE(peer.WaitForCommands(1));
+  watchdog.Stop();
+  EXPECT_EQ(peer.Commands(), std::vector<std::string>{"RST:2,1388;"});
+  EXPECT_EQ(CountLogged("Board Watchdog 2: watchdog timeout"), 1);
+}
+
 }  // namespace

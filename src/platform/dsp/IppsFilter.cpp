@@ -324,14 +324,29 @@ template <typename V>
   const int stretch = (job.perLane - 1) * job.step + job.taps;
   const std::ptrdiff_t inLast = job.available - (kLanes - 1) * run;  // samples of the last run, the fewest
   const int whole = inLast < 0 ? 0 : inLast < stretch ? static_cast<int>(inLast) : stretch;
+  // The job's pointers in locals: the stores below could otherwise change them, as far as the compiler knows.
+  double* const samples = job.samples;
+  // Past the line's samples every run reads the chunk's input alone, from its own place in it.
+  const int pastLine = job.inLine <= 0 ? 0 : (job.inLine + kLanes - 1) / kLanes * kLanes;
+  const int mixed = pastLine < whole ? pastLine : whole;
   int n = 0;
-  for (; n + kLanes <= whole; n += kLanes) {
+  for (; n + kLanes <= mixed; n += kLanes) {
     V rows[kLanes];
 #pragma GCC unroll 8
     for (int l = 0; l < kLanes; ++l) LoadStretch(rows[l], job, l * run + n);
     Transpose(rows);
 #pragma GCC unroll 8
-    for (int l = 0; l < kLanes; ++l) StoreLanes(job.samples + (n + l) * kLanes, rows[l]);
+    for (int l = 0; l < kLanes; ++l) StoreLanes(samples + (n + l) * kLanes, rows[l]);
+  }
+  const double* from[kLanes];
+  for (int l = 0; l < kLanes; ++l) from[l] = job.input + (l * run - job.inLine);
+  for (; n + kLanes <= whole; n += kLanes) {
+    V rows[kLanes];
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l) LoadLanes(rows[l], from[l] + n);
+    Transpose(rows);
+#pragma GCC unroll 8
+    for (int l = 0; l < kLanes; ++l) StoreLanes(samples + (n + l) * kLanes, rows[l]);
   }
   for (; n < stretch; ++n)
     for (int l = 0; l < kLanes; ++l) {
@@ -419,26 +434,31 @@ template <typename V, int Blocks, int Step>
 template <typename V>
 [[gnu::always_inline]] inline void GatherRuns(const FoldedJob& job) {
   constexpr int kLanes = sizeof(V) / sizeof(double);
+  // In locals, as in LayOutRuns: the outputs' stores leave them be.
+  const double* const laneOutputs = job.laneOutputs;
+  double* const dst = job.dst;
+  const int outputs = job.outputs;
+  const int perLane = job.perLane;
   int q = 0;
-  for (; q + kLanes <= job.perLane; q += kLanes) {
+  for (; q + kLanes <= perLane; q += kLanes) {
     V rows[kLanes];
 #pragma GCC unroll 8
-    for (int i = 0; i < kLanes; ++i) LoadLanes(rows[i], job.laneOutputs + (q + i) * kLanes);
+    for (int i = 0; i < kLanes; ++i) LoadLanes(rows[i], laneOutputs + (q + i) * kLanes);
     Transpose(rows);
 #pragma GCC unroll 8
     for (int l = 0; l < kLanes; ++l) {
-      const int at = l * job.perLane + q;
-      if (at + kLanes <= job.outputs) {
-        StoreLanes(job.dst + at, rows[l]);
+      const int at = l * perLane + q;
+      if (at + kLanes <= outputs) {
+        StoreLanes(dst + at, rows[l]);
       } else {
-        for (int i = 0; at + i < job.outputs; ++i) job.dst[at + i] = rows[l][i];
+        for (int i = 0; at + i < outputs; ++i) dst[at + i] = rows[l][i];
       }
     }
   }
-  for (; q < job.perLane; ++q)
+  for (; q < perLane; ++q)
     for (int l = 0; l < kLanes; ++l) {
-      const int at = l * job.perLane + q;
-      if (at < job.outputs) job.dst[at] = job.laneOutputs[q * kLanes + l];
+      const int at = l * perLane + q;
+      if (at < outputs) dst[at] = laneOutputs[q * kLanes + l];
     }
 }
 
@@ -485,35 +505,106 @@ __attribute__((target("avx2,fma"), flatten)) void FoldedRuns256(const FoldedJob&
 void FoldedRunsBaseline(const FoldedJob& job) { FoldedRuns<V2, 4, false>(job); }
 
 // Four lanes' samples from their own arrays into vectors of one sample of each lane, four samples at a time
-// through a transposition, each times its lane's gain (none for null): the products of the scalar gather.
+// through a transposition, each times its lane's gain (none for null): the products of the scalar gather. The
+// loops over the lanes are unrolled, so that the four rows stay in registers: rows kept in memory are stored
+// in halves and read back whole, which the processor cannot forward, and every read waits.
 PM_VECTOR_CLONES void GatherFourLanes(const double* const* src, const double* gains, int at, int n, V4* samples) {
+  const double* from[4] = {src[0] + at, src[1] + at, src[2] + at, src[3] + at};
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     V4 rows[4];
-    for (int l = 0; l < 4; ++l) {
-      Load4(rows[l], src[l] + at + i);
-      if (gains) rows[l] *= gains[l];
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) Load4(rows[l], from[l] + i);
+    if (gains) {
+#pragma GCC unroll 4
+      for (int l = 0; l < 4; ++l) rows[l] *= gains[l];
     }
     Transpose(rows);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) samples[i + j] = rows[j];
   }
   for (; i < n; ++i)
-    for (int l = 0; l < 4; ++l) samples[i][l] = gains ? src[l][at + i] * gains[l] : src[l][at + i];
+    for (int l = 0; l < 4; ++l) samples[i][l] = gains ? from[l][i] * gains[l] : from[l][i];
 }
 
 // The way back: each lane's outputs, times its gain, to its own array.
 PM_VECTOR_CLONES void ScatterFourLanes(const V4* samples, const double* gains, double* const* dst, int at, int n) {
+  double* to[4] = {dst[0] + at, dst[1] + at, dst[2] + at, dst[3] + at};
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     V4 rows[4] = {samples[i], samples[i + 1], samples[i + 2], samples[i + 3]};
     Transpose(rows);
-    for (int l = 0; l < 4; ++l) {
-      if (gains) rows[l] *= gains[l];
-      __builtin_memcpy(dst[l] + at + i, &rows[l], sizeof rows[l]);
+    if (gains) {
+#pragma GCC unroll 4
+      for (int l = 0; l < 4; ++l) rows[l] *= gains[l];
     }
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) __builtin_memcpy(to[l] + i, &rows[l], sizeof rows[l]);
   }
   for (; i < n; ++i)
-    for (int l = 0; l < 4; ++l) dst[l][at + i] = gains ? samples[i][l] * gains[l] : samples[i][l];
+    for (int l = 0; l < 4; ++l) to[l][i] = gains ? samples[i][l] * gains[l] : samples[i][l];
+}
+
+// Four lanes through their sections in one pass, four samples at a time: gathered and scaled, through every
+// section, scaled and scattered. The same operations as GatherFourLanes, RunLanes and ScatterFourLanes one
+// after the other, but the loads, transpositions and stores of each sample run in the shadow of the sections'
+// chain of dependent operations, which bounds the loop, instead of in passes of their own.
+template <int Fixed, bool kGains>
+[[gnu::always_inline]] inline void FusedFourLanes(LaneSection* sections, const double* const* src,
+                                                  const double* inGains, double* const* dst,
+                                                  const double* outGains, int len) {
+  const double* from[4] = {src[0], src[1], src[2], src[3]};
+  double* to[4] = {dst[0], dst[1], dst[2], dst[3]};
+  V4 z1[Fixed], z2[Fixed];
+  for (int s = 0; s < Fixed; ++s) {
+    z1[s] = sections[s].z1;
+    z2[s] = sections[s].z2;
+  }
+  int i = 0;
+  for (; i + 4 <= len; i += 4) {
+    V4 rows[4];
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) {
+      Load4(rows[l], from[l] + i);
+      if constexpr (kGains) rows[l] *= inGains[l];
+    }
+    Transpose(rows);
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+#pragma GCC unroll 8
+      for (int s = 0; s < Fixed; ++s) LaneStep(sections[s], z1[s], z2[s], rows[j]);
+    Transpose(rows);
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) {
+      if constexpr (kGains) rows[l] *= outGains[l];
+      __builtin_memcpy(to[l] + i, &rows[l], sizeof rows[l]);
+    }
+  }
+  for (; i < len; ++i) {
+    V4 v;
+    for (int l = 0; l < 4; ++l) v[l] = kGains ? from[l][i] * inGains[l] : from[l][i];
+    for (int s = 0; s < Fixed; ++s) LaneStep(sections[s], z1[s], z2[s], v);
+    for (int l = 0; l < 4; ++l) to[l][i] = kGains ? v[l] * outGains[l] : v[l];
+  }
+  for (int s = 0; s < Fixed; ++s) {
+    sections[s].z1 = z1[s];
+    sections[s].z2 = z2[s];
+  }
+}
+
+// The fused pass for single sections (the boards' high-passes), whose chain leaves the vector unit idle most of
+// the time; false for longer cascades, whose sections keep it busy and whose coefficients and delay lines
+// already fill the registers: they take the passes one after the other (measured faster).
+PM_VECTOR_CLONES bool RunFourLanes(LaneSection* sections, int sectionCount, const double* const* src,
+                                   const double* inGains, double* const* dst, const double* outGains, int len) {
+  const bool gains = inGains != nullptr;
+  if (sectionCount == 1 && gains)
+    FusedFourLanes<1, true>(sections, src, inGains, dst, outGains, len);
+  else if (sectionCount == 1)
+    FusedFourLanes<1, false>(sections, src, inGains, dst, outGains, len);
+  else
+    return false;
+  return true;
 }
 
 }  // namespace
@@ -795,8 +886,10 @@ IppStatus RunLanesScaled(const Ipp64f* const* src, const Ipp64f* inGains, Ipp64f
       c.z2[l] = one.z2;
     }
   }
+  // Gains come in pairs (IIRLanesScaled) or not at all (IIRLanes_64f_I).
+  const bool fused = count == 4 && RunFourLanes(sections, sectionCount, src, inGains, dst, outGains, len);
   alignas(32) V4 samples[kLaneChunk];
-  for (int done = 0; done < len; done += kLaneChunk) {
+  for (int done = 0; !fused && done < len; done += kLaneChunk) {
     const int n = std::min(kLaneChunk, len - done);
     if (count == 4) {
       GatherFourLanes(src, inGains, done, n, samples);

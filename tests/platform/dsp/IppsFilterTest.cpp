@@ -522,7 +522,7 @@ std::vector<double> LaneTaps(int lane, int sections) {
 // Up to four cascades side by side give each cascade's outputs bit for bit as it gives alone, and leave each
 // delay line where it alone would: the blocks after them, filtered alone, match too.
 TEST(IppsFilter, BiquadLanesEqualEachCascadeAloneBitForBit) {
-  for (const int sections : {5, 3, 11}) {  // the trees' cascades, and other counts
+  for (const int sections : {5, 1, 3, 11}) {  // the trees' cascades, the boards' high-passes, and other counts
     for (int count = 1; count <= pm::kIirLanes; ++count) {
       SCOPED_TRACE(::testing::Message() << sections << " sections, " << count << " lanes");
       std::vector<std::vector<double>> taps, alone, laned;
