@@ -1006,10 +1006,19 @@ TEST_F(BalancerPage, ABoardThatCannotStartLosesNoRunValues) {
 
   for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9steady.txt"));
   Key(VK_RETURN);
-  int polls = 0;
+  // Stopped eight polls after the first live values are shown, however slowly the engine
+  // got there.
+  bool stopped = false;
+  int pollsShown = 0;
   MeasureToTheEnd([&] {
-    if (++polls == 8) Key(VK_ESCAPE);
+    const std::string shown = RowText(0, BalancerPlanePanel::kAmplitude);
+    if (pollsShown == 0 && (shown == "10.000" || shown == "-")) return;
+    if (!stopped && ++pollsShown == 8) {
+      stopped = true;
+      Key(VK_ESCAPE);
+    }
   });
+  ASSERT_TRUE(stopped);
   ASSERT_TRUE(Page().GetCore().GetProject().GetRunValuesChecked(0, 0, amplitude, phase, speed));
   EXPECT_NEAR(speed, 1500.0, 7.5);
   EXPECT_NE(amplitude, 10.0);
