@@ -15,11 +15,13 @@ namespace {
 
 class WatchdogResetTest : public pm::test::SerialFixture {
  protected:
-  // Runs the watchdog's reset to its end, moving the clock through the hold time.
+  // Runs the watchdog's reset to its end, moving the clock through the hold time. Small
+  // steps: the clock runs on while a loaded machine keeps the reset's thread waiting, and
+  // 30 s of it would pass the interval the next reset is checked against.
   void ResetThroughTheWatchdog(KT9Device::Watchdog& watchdog) {
     auto reset = std::async(std::launch::async, [&] { watchdog.ResetBoard(); });
-    for (int i = 0; i < 5000 && reset.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready; ++i)
-      clock_.AdvanceMs(100);
+    for (int i = 0; i < 50000 && reset.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready; ++i)
+      clock_.AdvanceMs(10);
     ASSERT_EQ(reset.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   }
 
