@@ -139,6 +139,11 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 void InputKey(UINT virtualKey, bool down, int scanCode = -1);
 // A character typed (text input): WM_CHAR to the focus window (else the main window).
 void InputChar(wchar_t ch);
+// A key or a character read from a display, queued as it came: it goes to the window that has
+// the focus when the program reaches it, as typed-ahead keys do on the desktop (a key pressed
+// while the key before it still opens a menu reaches the menu).
+void QueueInputKey(UINT virtualKey, bool down);
+void QueueInputChar(wchar_t ch);
 // A mouse event at a screen point: message is WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE,
 // WM_RBUTTONDOWN, WM_RBUTTONUP; goes to the capture window or the enabled visible window under
 // the point, in its client coordinates. False when no window takes it.

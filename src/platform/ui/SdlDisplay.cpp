@@ -114,7 +114,7 @@ UINT VirtualKeyOf(const SDL_Keysym& key) {
 
 // Typed text becomes WM_CHAR messages, one per UTF-16 unit.
 void InputText(const char* utf8) {
-  for (char16_t unit : WideToUtf16(Utf8ToWide(utf8))) InputChar(static_cast<wchar_t>(unit));
+  for (char16_t unit : WideToUtf16(Utf8ToWide(utf8))) QueueInputChar(static_cast<wchar_t>(unit));
 }
 
 }  // namespace
@@ -356,7 +356,7 @@ void SdlDisplay::WaitForEvents(int timeoutMs) {
     switch (e.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (const UINT vk = VirtualKeyOf(e.key.keysym)) InputKey(vk, e.type == SDL_KEYDOWN);
+        if (const UINT vk = VirtualKeyOf(e.key.keysym)) QueueInputKey(vk, e.type == SDL_KEYDOWN);
         break;
       case SDL_TEXTINPUT:
         InputText(e.text.text);

@@ -77,6 +77,36 @@ TEST(XvfbWindow, KeyFromTheServerArrivesAndTheShownPictureIsTheWindow) {
   pm::SetThreadDisplay(previous);
 }
 
+// Keys that reach the program together (typed ahead while it was busy) each go to the window
+// that has the focus when the program comes to them: the key after one that moves the focus
+// (as a key opening a menu does) reaches the new focus, not the window that had it when both
+// were read from the server.
+TEST(XvfbWindow, KeysTypedAheadReachTheWindowTheKeyBeforeThemFocused) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
+  ProbeWnd top("top", nullptr, kRed);
+  ProbeWnd child("child", nullptr, kGreen);
+  ASSERT_TRUE(top.MakeTop(CRect(0, 0, 240, 160)));
+  ASSERT_TRUE(child.MakeChild(&top, CRect(40, 30, 140, 90)));
+  pm::SdlDisplay display;
+  ASSERT_TRUE(display.Open(top, L"Panel Mirror typing-ahead test"));
+  pm::Display* previous = pm::SetThreadDisplay(&display);
+  pm::SetMainWindow(&top);
+  top.SetFocus();
+  PumpUntil(display, [] { return false; }, 300);
+  ASSERT_TRUE(FocusAndProbe(display, top));
+  top.keyDowns.clear();
+  top.onKey = [&](UINT key) {
+    if (key == VK_F6) child.SetFocus();
+  };
+  // Nothing is pumped while xdotool presses the keys: the program reads all of them at once.
+  ASSERT_EQ(RunProgram({"xdotool", "key", "F6", "Return", "Tab"}), 0);
+  PumpUntil(display, [&] { return child.keyDowns.size() + top.keyDowns.size() >= 3; }, 10000);
+  EXPECT_EQ(top.keyDowns, (std::vector<UINT>{VK_F6}));
+  EXPECT_EQ(child.keyDowns, (std::vector<UINT>{VK_RETURN, VK_TAB}));
+  pm::SetMainWindow(nullptr);
+  pm::SetThreadDisplay(previous);
+}
+
 TEST(XvfbWindow, TextTypedInADesktopLayoutArrivesWhole) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
   // The server's layout (set up by the test's build) has these letters on keys of their own;
