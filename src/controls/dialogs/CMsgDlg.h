@@ -43,6 +43,7 @@ class CMsgDlg : public MyDialog {
 
   CMsgDlg();
   CMsgDlg(const CString& caption, int answers, int top, const CString& text);
+  CString LogName() const override { return caption_.IsEmpty() ? CString(L"Box") : L"Box \"" + caption_ + L"\""; }
   ~CMsgDlg() override;
 
   void SetTexts(const CString& caption, int answers, int top, const CString& text);
