@@ -24,6 +24,7 @@ constexpr DWORD kErrorInvalidThreadId = 1444;
 // 16 to 23 the scan code.
 constexpr UINT kInjectedKeyMessage = WM_APP - 1;
 constexpr UINT kQueuedCharMessage = WM_APP - 2;
+constexpr UINT kSyncRequestMessage = WM_APP - 3;
 constexpr LPARAM kQueuedDownBit = 1;
 constexpr LPARAM kQueuedOwnScanBit = 2;
 std::array<std::atomic<std::uint8_t>, 256> g_keys{};  // 0x80 down, 0x01 toggled
@@ -239,6 +240,12 @@ bool MessageQueue::TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filter
                      routed.end());
       continue;
     }
+    if (!m.hwnd && m.message == kSyncRequestMessage) {
+      posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
+      syncDue_ = true;
+      syncSerial_ = static_cast<std::uint32_t>(m.wParam);
+      continue;
+    }
     // Messages of windows destroyed since they were posted are dropped.
     if (m.hwnd && !IsWindow(m.hwnd)) {
       posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -305,6 +312,10 @@ void MessageQueue::WaitForWork() {
         woken_ = false;
         return;
       }
+    }
+    if (syncDue_) {
+      syncDue_ = false;
+      d->AnswerSync(syncSerial_);
     }
     d->WaitForEvents(static_cast<int>(waitMs));
     std::lock_guard<std::mutex> lock(mutex_);
@@ -528,6 +539,13 @@ void QueueInputKey(UINT virtualKey, bool down) {
   m.message = kInjectedKeyMessage;
   m.wParam = virtualKey;
   m.lParam = (down ? kQueuedDownBit : 0) | kQueuedOwnScanBit;
+  MessageQueue::Current().Post(m);
+}
+
+void QueueSyncRequest(std::uint32_t serial) {
+  MSG m;
+  m.message = kSyncRequestMessage;
+  m.wParam = static_cast<WPARAM>(serial);
   MessageQueue::Current().Post(m);
 }
 
