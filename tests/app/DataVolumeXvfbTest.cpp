@@ -14,7 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 
 class DataVolumeXvfb : public pm::test::ProgramXvfbScene {
  protected:
@@ -52,6 +51,7 @@ TEST_F(DataVolumeXvfb, OldUpdatesGoAtStartAndExportAllCopiesTheProjects) {
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForPath(Volume() / "KT9analyser" / "Plant" / "script", 20000));
   ASSERT_TRUE(WaitForLine("Export All: 1 of 1 copied, 0 skipped", 20000));
+  ASSERT_TRUE(WaitForLine("Box \"Export All\" opened", 10000));
   Screenshot(window, "datavolume", "after-export");
   Keys(window, {"Return"});  // the closing box
   EXPECT_EQ(Read(Volume() / "KT9analyser" / "Plant" / "script"), "plant");
@@ -76,6 +76,7 @@ TEST_F(DataVolumeXvfb, ExportAllCopiesABrokenCopyAgainAndTellsWhatItLeftOut) {
   ASSERT_FALSE(window.empty());
   Keys(window, {"F11", "Up", "Up", "Up", "Return"});
   ASSERT_TRUE(WaitForLine("Export All: 1 of 1 copied, 1 skipped", 20000));
+  ASSERT_TRUE(WaitForLine("Box \"Export All\" opened", 10000));
   Screenshot(window, "datavolume", "export-all-closing-box");
   Keys(window, {"Return"});
   Screenshot(window, "datavolume", "export-all-closed");

@@ -18,7 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 using pm::test::Program;
 
 class PagesXvfb : public pm::test::ProgramXvfbScene {
@@ -79,13 +78,13 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
     const char* toolsMenu = classic ? "F7" : "F10";
     Press(window, "Return");  // the analyser page
     ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
-    // Each key opens the next menu or box: on a busy machine a key pressed before that window
-    // is up reaches the page instead, so the keys go with a pause for the window to open.
-    KeysEachAfterAWindow(window, {moduleMenu, "Return", "Return", "Return"});  // "New", the proposed name, opened
+    // Each key opens the next menu or box; a key typed ahead reaches the window the key
+    // before it opened.
+    Keys(window, {moduleMenu, "Return", "Return", "Return"});  // "New", the proposed name, opened
     ASSERT_TRUE(WaitForLine("project \"Analyzer01\" opened", 10000));
     // "New Advanced" opens the setup dialog on its type row, whose list has "spectrum" after
     // "overall".
-    KeysEachAfterAWindow(window, {toolsMenu, "Down", "Return", "Return"});
+    Keys(window, {toolsMenu, "Down", "Return", "Return"});
     if (spectrum) Press(window, "Down");
     Press(window, "Return");
     Press(window, classic ? "Left" : "F2");  // Save: a soft key, or the classic right column's fourth button
@@ -177,7 +176,6 @@ TEST_F(PagesXvfb, EditingTheSetupAsksBeforeTheMeasurementIsDropped) {
   int asked = 0;
   for (const char* key : {"F3", "F2"}) {
     Keys(window, {"F10", "Down", "Down", "Down", "Down", "Return"});  // Meas, Edit
-    Pause(500);
     Press(window, "F2");  // Save
     ASSERT_TRUE(WaitForLines("Save data?: asked", ++asked, 10000)) << key;
     Screenshot(window, std::string("edit-asks-") + key);

@@ -87,6 +87,7 @@ class ScreenModulBumpTest : public ScreenModul {
   void OnDestroy() override;
 
  private:
+  bool peakLogged_ = false;  // the trigger pass told its first usable peak
   void StartTriggerSetting();
   void StartSpectrumMeasurement();
   bool RunSpectrumStart();

@@ -69,6 +69,9 @@ class ScreenModulMca : public ScreenModul {
   void OnDestroy() override;
 
  private:
+  // Logs the measurement's first result once (a user reading the log sees the data came).
+  void LogFirstResult();
+  bool resultLogged_ = false;
   // False, with a box naming the setting to change, when a measured channel's sensor gives no current.
   bool CheckCurrentSensors();
   void CreateResultWindow();

@@ -520,9 +520,11 @@ std::int64_t SdlDisplay::SyncAnswer(std::uint64_t nativeWindowId) {
   unsigned long after = 0;
   unsigned char* data = nullptr;
   std::int64_t answer = -1;
-  if (XGetWindowProperty(x, static_cast<Window>(nativeWindowId), XInternAtom(x, kSyncAtomName, False), 0, 1, False,
-                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
-      data && format == 32 && count == 1) {
+  const int read = XGetWindowProperty(x, static_cast<Window>(nativeWindowId), XInternAtom(x, kSyncAtomName, False), 0,
+                                      1, False, XA_CARDINAL, &type, &format, &count, &after, &data);
+  if (read != Success) {
+    answer = -2;
+  } else if (data && format == 32 && count == 1) {
     answer = static_cast<std::uint32_t>(*reinterpret_cast<const long*>(data));
   }
   if (data) XFree(data);

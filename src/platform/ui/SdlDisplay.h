@@ -61,7 +61,8 @@ class SdlDisplay final : public Display {
   // input sent to it before and shown what followed: it then sets the window's property
   // "_PM_SYNC" to the serial. False when there is no X server.
   static bool RequestSync(std::uint64_t nativeWindowId, std::uint32_t serial);
-  // The serial of the last sync the program answered on that window; -1 before the first.
+  // The serial of the last sync the program answered on that window; -1 before the first, -2
+  // when there is no such window (any more).
   static std::int64_t SyncAnswer(std::uint64_t nativeWindowId);
   // What the display server shows in the desktop window now, read back from the server.
   Surface ReadBackFromServer() const;

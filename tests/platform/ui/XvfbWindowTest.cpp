@@ -138,6 +138,7 @@ TEST(XvfbWindow, ASyncIsAnsweredOnceTheInputBeforeItIsHandledAndShown) {
   };
   const std::uint64_t id = display.NativeWindowId();
   ASSERT_EQ(pm::SdlDisplay::SyncAnswer(id), -1) << "no answer before a request";
+  EXPECT_EQ(pm::SdlDisplay::SyncAnswer(1), -2) << "no such window";
   ASSERT_EQ(RunProgram({"xdotool", "key", "F7"}), 0);
   ASSERT_TRUE(pm::SdlDisplay::RequestSync(id, 7));
   // The answer is looked for beside the window's own loop, as a tool does; the picture the
