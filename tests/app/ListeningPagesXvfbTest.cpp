@@ -216,11 +216,12 @@ TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
     // The demonstration tone holds 0.02 V for its first 8 s and then swells: the measurement
-    // stops soon after the first reading shows, however slowly this build runs.
+    // stops soon after the readings and the waveform show, however slowly this build runs.
     ASSERT_TRUE(WaitFor(
         [&] {
-          const std::vector<double> shown = BarFills(idle, Picture(window));
-          return !shown.empty() && shown[0] > 0.0;
+          const pm::Surface shown = Picture(window);
+          const std::vector<double> fills = BarFills(idle, shown);
+          return fills.size() == 2 && fills[0] > 0.0 && fills[1] > 0.0 && WaveformHeight(shown) > 0.5;
         },
         10000));
     Screenshot(window, "ultrasound", "measuring");

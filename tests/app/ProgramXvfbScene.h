@@ -310,7 +310,9 @@ class ProgramXvfbScene : public ::testing::Test {
     // answers them in order), so one that went astray costs a moment, not the deadline.
     const auto end = DeadlineIn(60000);
     while (std::chrono::steady_clock::now() < end) {
-      if (!pm::SdlDisplay::RequestSync(id, ++serial)) return kNoAnswer;
+      if (!pm::SdlDisplay::RequestSync(id, ++serial)) {
+        return pm::SdlDisplay::SyncAnswer(id) == kGone ? kGone : kNoAnswer;
+      }
       if (WaitUntil(
               [&] {
                 answer = pm::SdlDisplay::SyncAnswer(id);
