@@ -311,7 +311,8 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   ASSERT_TRUE(WaitForLine("Box \"Warning\" opened", 5000));
   Screenshot(window, "stethoscope", "modal-close-refused");
   Keys(window, {"Return"});
-  EXPECT_EQ(program.Wait(100), -1) << "the close under a modal page ends nothing";
+  EXPECT_GE(SyncAnswer(window), 0) << "the close under a modal page ends nothing";
+  EXPECT_EQ(program.Wait(0), -1) << "the close under a modal page ends nothing";
   Screenshot(window, "stethoscope", "modal-after-close-refused");
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLines("Starting meas", 2, 10000));

@@ -132,7 +132,9 @@ TEST_P(SaveQuestion, ClosingTheWindowAsksBeforeMeasuredDataIsLost) {
   ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
   Press(window, "Return");
   Screenshot(window, std::string("keys-after-the-close-box-") + answer.name);
-  EXPECT_EQ(program.Wait(2500), -1) << "a close while measuring ends nothing";
+  // Done with the box, the program still waits on its window for the user.
+  EXPECT_GE(SyncAnswer(window), 0) << "a close while measuring ends nothing";
+  EXPECT_EQ(program.Wait(0), -1) << "a close while measuring ends nothing";
   ExpectNoRepaintDifference("measured");
 
   ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
