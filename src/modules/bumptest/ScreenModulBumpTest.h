@@ -87,7 +87,6 @@ class ScreenModulBumpTest : public ScreenModul {
   void OnDestroy() override;
 
  private:
-  bool peakLogged_ = false;  // the trigger pass told its first usable peak
   void StartTriggerSetting();
   void StartSpectrumMeasurement();
   bool RunSpectrumStart();
@@ -115,4 +114,5 @@ class ScreenModulBumpTest : public ScreenModul {
   bool endingForLayout_ = false;
   GraphKeyModes keyModes_;
   std::unique_ptr<CGraphSpectrum> spectrum_;
+  bool peakLogged_ = false;  // the trigger pass told its first usable peak
 };

@@ -71,7 +71,6 @@ class ScreenModulMca : public ScreenModul {
  private:
   // Logs the measurement's first result once (a user reading the log sees the data came).
   void LogFirstResult();
-  bool resultLogged_ = false;
   // False, with a box naming the setting to change, when a measured channel's sensor gives no current.
   bool CheckCurrentSensors();
   void CreateResultWindow();
@@ -87,6 +86,7 @@ class ScreenModulMca : public ScreenModul {
 
   DataBufferHolder buffer_;
   std::unique_ptr<WndMca> window_;
+  bool resultLogged_ = false;  // this measurement's first result was logged
 
  public:
   FtionVoid<ScreenModulMca> ftStartMeas{this, &ScreenModulMca::Start, false};
