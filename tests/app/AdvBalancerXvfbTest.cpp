@@ -23,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 using pm::test::Program;
 
 class AdvBalancerXvfb : public pm::test::ProgramXvfbScene {
@@ -37,9 +36,8 @@ class AdvBalancerXvfb : public pm::test::ProgramXvfbScene {
   void MeasureGroup(const std::string& window, int count) {
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-    for (int i = 0; i < 200 && CountLines("Meas stopped") < count; ++i) Pause(100);
+    ASSERT_TRUE(WaitFor([&] { return CountLines("Meas stopped") >= count; }, 20000));
     ASSERT_EQ(CountLines("Meas stopped"), count);
-    Pause(1000);
   }
 };
 
@@ -51,26 +49,19 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   // The advanced balancer is the sixth tile.
   Keys(window, {"Right", "Right", "Right", "Right", "Right", "Return"});
   ASSERT_TRUE(WaitForLine("opening advbalancer", 10000));
-  Pause(1000);
   Screenshot(window, "advbalancer", "list");
   // The list's menu: "New" proposes Balancer01, Return takes it, Return opens it.
-  KeysEachAfterAWindow(window, {"F8", "Return", "Return"});
+  Keys(window, {"F8", "Return", "Return"});
   ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01" / "script", 10000));
-  Pause(500);
   Keys(window, {"Return"});
-  Pause(1500);
   // The settings of a job without runs come first: two points (the second on channel 0, as
   // new points are), saved with Left; then the units, saved as they are.
   Screenshot(window, "advbalancer", "settings");
   Keys(window, {"Down", "Return"});
-  Pause(500);
   Keys(window, {"Down", "Return"});
-  Pause(500);
   Keys(window, {"Left"});
-  Pause(1000);
   Screenshot(window, "advbalancer", "units");
   Keys(window, {"Left"});
-  Pause(1500);
   Screenshot(window, "advbalancer", "run-0");
   ASSERT_NO_FATAL_FAILURE(MeasureGroup(window, 1));
   ASSERT_NO_FATAL_FAILURE(MeasureGroup(window, 2));
@@ -91,19 +82,14 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
 
   // Down to the trial run; soft key 1 takes the trial weight, 5 g at 0.
   Keys(window, {"Down"});
-  Pause(1000);
   Keys(window, {"F3"});
-  Pause(500);
   Type(window, "5");
   Keys(window, {"Return"});
-  Pause(500);
   Type(window, "0");
   Keys(window, {"Return"});
-  Pause(1000);
   Screenshot(window, "advbalancer", "trial-weight");
   // Soft key 2 types each point's vibration: the trial weight doubled it.
   Keys(window, {"F4"});
-  Pause(500);
   for (const AdvBalancerRunValue& v : {a, b}) {
     // The phase as the same angle in [0, 360): xdotool would read a text with a leading
     // minus as one of its options.
@@ -112,43 +98,33 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
       std::snprintf(text, sizeof text, "%.6g", value);
       Type(window, text);
       Keys(window, {"Return"});
-      Pause(500);
     }
   }
-  Pause(2000);  // the solver's worker
+  ASSERT_TRUE(WaitFor([&] { return CountNewLinesStarting("Balancing: run ") > 0; }, 20000)) << "the solver's worker";
   Screenshot(window, "advbalancer", "trial-run");
   // Down shows the result with the advice, which Return closes.
   Keys(window, {"Down"});
-  Pause(1500);
+  ASSERT_TRUE(WaitForLine("Box \"Remove trial weight!\" opened", 10000));
   Screenshot(window, "advbalancer", "advice");
   Keys(window, {"Return"});
-  Pause(1000);
   Screenshot(window, "advbalancer", "result");
   // The module menu's only command writes the report; its box closes with Return.
   Keys(window, {"F8"});
-  Pause(500);
   Keys(window, {"Return"});
   const fs::path report = fs::path(work_.path()) / "PX6_DISC" / "KT9balancer_protocol" / "Balancer01.txt";
   ASSERT_TRUE(WaitForPath(report, 10000));
-  Pause(1000);
+  ASSERT_TRUE(WaitForLine("Box \"Balancing Report saved\" opened", 10000));
   Screenshot(window, "advbalancer", "report-box");
   Keys(window, {"Return"});
-  Pause(1000);
   // Escape to the list, Return opens the job again at run 0, Down twice: the same result.
   Keys(window, {"Escape"});
-  Pause(1500);
   Keys(window, {"Return"});
-  Pause(2000);
   Keys(window, {"Down"});
-  Pause(1000);
   Keys(window, {"Down"});
-  Pause(1500);
   Screenshot(window, "advbalancer", "result-reopened");
   // Escape closes the job, Escape leaves the page, F2 ends the program.
   Keys(window, {"Escape"});
-  Pause(1000);
   Keys(window, {"Escape"});
-  Pause(1000);
   Keys(window, {"F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 

@@ -25,7 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 using pm::test::Program;
 
 class AnalyserRouteXvfb : public pm::test::ProgramXvfbScene {
@@ -74,7 +73,7 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
 
   // The project list's menu: "New" proposes Route02; the typed name replaces it.
-  KeysEachAfterAWindow(window, {"F8", "Return"});
+  Keys(window, {"F8", "Return"});
   Type(window, "Plant");
   Press(window, "Return");
   ASSERT_TRUE(WaitForRoute(L"Plant", 10000));
@@ -82,26 +81,25 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   EXPECT_TRUE(fs::is_regular_file(fs::path(work_.path()) / "PX6_DISC" / "KT9route" / "Plant" / "script.kt9"));
 
   // Into the route; a machine and in it a point, each under the proposed name.
-  KeysEachAfterAWindow(window, {"Return", "F8", "Return", "Return"});
-  KeysEachAfterAWindow(window, {"Return", "F8", "Return", "Return"});
+  Keys(window, {"Return", "F8", "Return", "Return"});
+  Keys(window, {"Return", "F8", "Return", "Return"});
   // The point list of a route's machine: its path above its title, for a look.
   Screenshot(window, "analyser", "route-point-list-xvfb");
   // Enter on the point opens its set view; the tools menu's "New Advanced" (second row)
   // asks the name (Meas01 proposed) and opens the setup dialog.
-  KeysEachAfterAWindow(window, {"Return", "F10", "Down", "Return", "Return"});
+  Keys(window, {"Return", "F10", "Down", "Return", "Return"});
   // The first row is the type: "spectrum" follows "overall"; the ninth row then is Lines,
   // whose list offers 400 two rows below the 1 600 proposed; F2 saves.
-  KeysEachAfterAWindow(window, {"Return", "Down", "Return"});
+  Keys(window, {"Return", "Down", "Return"});
   Keys(window, {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
-  KeysEachAfterAWindow(window, {"Return", "Down", "Down", "Return", "F2"});
+  Keys(window, {"Return", "Down", "Down", "Return", "F2"});
   // Start; the route stores the point when the measurement ends.
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   ASSERT_TRUE(WaitForPath(Routes() / "Plant" / "data", 20000));
-  Pause(2000);
+  ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
   // Back to the launcher, whose shortcut ends the program.
   Keys(window, {"Escape", "Escape", "Escape", "Escape"});
-  Pause(500);
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 

@@ -23,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 using pm::test::Program;
 
 class BalancerXvfb : public pm::test::ProgramXvfbScene {
@@ -40,24 +39,20 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   // The balancer's tile is the fifth.
   Keys(window, {"Right", "Right", "Right", "Right", "Return"});
   ASSERT_TRUE(WaitForLine("opening balancer", 10000));
-  Pause(1000);
   // The list's menu: "New" proposes Balancer01, Return takes it; it is made, not opened.
-  KeysEachAfterAWindow(window, {"F8", "Return", "Return"});
+  Keys(window, {"F8", "Return", "Return"});
   ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01", 10000));
   // The new job is copied to the volume under a progress dialog before the list is back.
   ASSERT_TRUE(WaitForPath(fs::path(work_.path()) / "PX6_DISC" / "KT9balancer" / "Balancer01", 10000));
-  Pause(2000);
+  ASSERT_TRUE(WaitForLine("Progress closed", 10000));
   // Return opens it: without runs the basic settings come; F2 saves them.
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("project \"Balancer01\" opened", 10000));
-  Pause(1000);
   Keys(window, {"F2"});
-  Pause(1000);
   // START measures run 0: a new job measures "single", which ends by itself.
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
-  Pause(1000);
   Screenshot(window, "balancer", "program-run0");
   m7100::ProjectBalancer measured;
   ASSERT_EQ(measured.Open(Jobs().wstring(), L"Balancer01"), m7100::NoError);
@@ -68,76 +63,59 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
 
   // Down to the trial run: START asks for the trial weight first, 5 g at 0.
   Keys(window, {"Down"});
-  Pause(1000);
   Keys(window, {"Return"});
-  Pause(1000);
+  ASSERT_TRUE(WaitForLine("Box \"Trial weight is not defined\" opened", 10000));
   Screenshot(window, "balancer", "program-trial-weight-missing");
   Keys(window, {"Return"});
-  Pause(500);
   Type(window, "5");
   Keys(window, {"Return"});
-  Pause(500);
   Type(window, "0");
   Keys(window, {"Return"});
-  Pause(1000);
   // Edit types the run's vector: the trial weight doubled the vibration. The phase goes in
   // as the same angle in [0, 360): xdotool would read a leading minus as one of its options.
   Keys(window, {"F5"});
-  Pause(500);
   for (double value : {2 * amplitude, phase < 0 ? phase + 360 : phase, speed}) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
     Type(window, text);
     Keys(window, {"Return"});
-    Pause(500);
   }
-  Pause(1000);
   Screenshot(window, "balancer", "program-trial-run");
   // Down shows the correction with the advice, which Return closes.
   Keys(window, {"Down"});
-  Pause(1500);
+  ASSERT_TRUE(WaitForLine("Box \"Remove trial weight!\" opened", 10000));
   Screenshot(window, "balancer", "program-advice");
   Keys(window, {"Return"});
-  Pause(1000);
   Screenshot(window, "balancer", "program-result");
   // The module menu's first row writes the report; its box closes with Return.
-  KeysEachAfterAWindow(window, {"F8", "Return"});
+  Keys(window, {"F8", "Return"});
   const fs::path report = fs::path(work_.path()) / "PX6_DISC" / "KT9balancer_protocol" / "Balancer01.rtf";
   ASSERT_TRUE(WaitForPath(report, 10000));
-  Pause(1500);
+  ASSERT_TRUE(WaitForLine("Box \"Balancing Report saved\" opened", 10000));
   Screenshot(window, "balancer", "program-report-box");
   Keys(window, {"Return"});
-  Pause(1000);
   // The menu's second and third rows show the two pictures over the page; Escape closes them.
   for (const auto& [downs, name] : {std::pair{1, "program-balancing-vectors"}, std::pair{2, "program-total-mass"}}) {
     Keys(window, {"F8"});
-    Pause(500);
     Keys(window, std::vector<std::string>(static_cast<std::size_t>(downs), "Down"));
     Keys(window, {"Return"});
-    Pause(1500);
     Screenshot(window, "balancer", name);
     Keys(window, {"Escape"});
-    Pause(1000);
   }
   Screenshot(window, "balancer", "program-pictures-closed");
   // Escape back to the list (the changed job goes to the volume); Return opens the job again
   // at run 0, Down twice shows the same result.
   Keys(window, {"Escape"});
-  Pause(2000);
+  ASSERT_TRUE(WaitForLines("Progress closed", 2, 10000));
   Screenshot(window, "balancer", "program-list");
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("project \"Balancer01\" opened", 10000));
-  Pause(1000);
   Keys(window, {"Down"});
-  Pause(1000);
   Keys(window, {"Down"});
-  Pause(1500);
   Screenshot(window, "balancer", "program-result-reopened");
   // Escape back to the list, Escape leaves the page.
   Keys(window, {"Escape"});
-  Pause(1000);
   Keys(window, {"Escape"});
-  Pause(500);
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 

@@ -15,17 +15,21 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 using pm::test::Program;
 
 class BumpTestXvfb : public pm::test::ProgramXvfbScene {
  protected:
   bool WaitForCount(const std::string& line, int count, int ms) const {
-    for (int waited = 0; waited < ms; waited += 100) {
-      if (CountLines(line) >= count) return true;
-      Pause(100);
-    }
-    return CountLines(line) >= count;
+    return WaitFor([&] { return CountLines(line) >= count; }, ms);
+  }
+  // The analyser projects written so far (those with their tree).
+  std::vector<std::string> Exported() const {
+    std::vector<std::string> exported;
+    const fs::path analyser = fs::path(work_.path()) / "data" / "KT9analyser";
+    if (!fs::exists(analyser)) return exported;
+    for (const auto& entry : fs::directory_iterator(analyser))
+      if (fs::exists(entry.path() / "script")) exported.push_back(entry.path().filename().string());
+    return exported;
   }
 };
 
@@ -39,71 +43,51 @@ TEST_F(BumpTestXvfb, ATestIsMeasuredFromTheTile) {
   keys.push_back("Return");
   Keys(window, keys);
   ASSERT_TRUE(WaitForLine("opening bumptest", 10000));
-  Pause(1000);
   Screenshot(window, "bumptest-xvfb", "settings");
   Keys(window, {"Left"});
-  Pause(500);
   // Enter starts the trigger pass; Escape stops it after the hits; the spectrum pass follows.
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-  Pause(2000);
+  ASSERT_TRUE(WaitForLine("Bump test: peak measured, the trigger level is set", 20000));
   Screenshot(window, "bumptest-xvfb", "trigger-running");
   Keys(window, {"Escape"});
   ASSERT_TRUE(WaitForCount("Meas stopped", 1, 15000));
   ASSERT_TRUE(WaitForCount("Starting meas", 2, 15000)) << "the spectrum pass starts by itself";
   ASSERT_TRUE(WaitForCount("Meas stopped", 2, 60000)) << "four averages";
-  Pause(1000);
   Screenshot(window, "bumptest-xvfb", "spectrum-idle");
   // "Export" (F8 in the soft-key style) opens the menu; its first row "Export to analyzer"
   // asks the name, whose proposal Enter takes; the progress box writes the project.
   const fs::path analyser = fs::path(work_.path()) / "data" / "KT9analyser";
   Keys(window, {"F8"});
-  Pause(1000);
   Screenshot(window, "bumptest-xvfb", "export-menu");
   Keys(window, {"Return"});
-  Pause(1000);
   Screenshot(window, "bumptest-xvfb", "export-name");
   Keys(window, {"Return"});
   std::vector<std::string> exported;
-  for (int waited = 0; waited < 10000 && exported.empty(); waited += 200) {
-    Pause(200);
-    if (!fs::exists(analyser)) continue;
-    for (const auto& entry : fs::directory_iterator(analyser))
-      if (fs::exists(entry.path() / "script")) exported.push_back(entry.path().filename().string());
-  }
+  WaitFor([&] { return !(exported = Exported()).empty(); }, 10000);
   ASSERT_EQ(exported.size(), 1u) << "one analyser project written";
-  Pause(1500);
+  ASSERT_TRUE(WaitForLine("Progress closed", 10000));
   // A second export of the same spectrum, under the next proposed name, holds it as well.
   Keys(window, {"F8"});
-  Pause(1000);
   Keys(window, {"Return"});
-  Pause(1000);
   Keys(window, {"Return"});
-  for (int waited = 0; waited < 10000 && exported.size() < 2; waited += 200) {
-    Pause(200);
-    exported.clear();
-    for (const auto& entry : fs::directory_iterator(analyser))
-      if (fs::exists(entry.path() / "script")) exported.push_back(entry.path().filename().string());
-  }
+  WaitFor([&] { return (exported = Exported()).size() >= 2; }, 10000);
+  ASSERT_TRUE(WaitForLines("Progress closed", 2, 10000));
   ASSERT_EQ(exported.size(), 2u) << "a second analyser project written";
   for (const std::string& project : exported) {
     const fs::path data = analyser / project / "data";
     EXPECT_TRUE(fs::is_directory(data) && !fs::is_empty(data)) << project << " holds the spectrum";
   }
-  Pause(1000);
   Screenshot(window, "bumptest-xvfb", "second-export-done");
   // Escape leaves the page for the launcher; its first tile opens the analyser's project list.
   Keys(window, {"Escape"});
-  Pause(1000);
   // The launcher focuses the bump test's tile again: ten steps left to the first.
   std::vector<std::string> back(10, "Left");
   back.push_back("Return");
   Keys(window, back);
   ASSERT_TRUE(WaitForLine("opening analyzer", 10000));
-  Pause(1500);
   Screenshot(window, "bumptest-xvfb", "analyser-list");
   Keys(window, {"Escape"});
-  Pause(1000);
   Screenshot(window, "bumptest-xvfb", "analyser-left");
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);

@@ -18,7 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 using pm::test::Program;
 
 class CalculatorXvfb : public pm::test::ProgramXvfbScene {
@@ -37,19 +36,18 @@ class CalculatorXvfb : public pm::test::ProgramXvfbScene {
   // between are passed over).
   void OpenCalculatorMenu(const std::string& window) {
     Keys(window, {"F11", "Right", "Right", "Down", "Return"});
-    Pause(1000);
   }
   static void Click(const std::string& window, int x, int y) {
     pm::test::RunProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)}, 10000,
                          true);
     pm::test::RunProgram({"xdotool", "click", "1"}, 10000, true);
-    Pause(500);
+    Settle(window);
   }
   static void Click(const std::string& window, const std::pair<int, int>& at) { Click(window, at.first, at.second); }
   static void PressLock(const std::string& window) {
     pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
     pm::test::RunProgram({"xdotool", "key", "Num_Lock"}, 10000, true);
-    Pause(300);
+    Settle(window);
   }
   // The type chooser's list opens on "Displacement / Length"; "Velocity" is the next row.
   static void ChooseVelocity(const std::string& window) {
@@ -81,7 +79,6 @@ TEST_F(CalculatorXvfb, TheKeypadAddsAndTheConverterKeepsItsUnitOverARestart) {
     OpenCalculatorMenu(window);
     Screenshot(window, "calculator-flow", "menu");
     Keys(window, {"Return"});  // "Standard Calculator"
-    Pause(500);
     // Num Lock on, then the keypad's keys 1, 2, +, 3, 0 and Enter. The digit keys are named by
     // their first meaning: xdotool would otherwise remap a spare key code for the second one.
     PressLock(window);
@@ -90,7 +87,6 @@ TEST_F(CalculatorXvfb, TheKeypadAddsAndTheConverterKeepsItsUnitOverARestart) {
     EXPECT_TRUE(WaitForLine("CalculatorEngine: 12+30 = 42", 5000));
     Keys(window, {"Escape", "Escape"});  // clears, then closes the calculator
     Keys(window, {"Down", "Down", "Return"});  // "Units Converter"
-    Pause(500);
     ChooseVelocity(window);
     Screenshot(window, "calculator-flow", "velocity");
     // The From unit's list opens on mm/s: m/s, then ips.
@@ -109,7 +105,6 @@ TEST_F(CalculatorXvfb, TheKeypadAddsAndTheConverterKeepsItsUnitOverARestart) {
     ASSERT_FALSE(window.empty());
     OpenCalculatorMenu(window);
     Keys(window, {"Down", "Down", "Return"});
-    Pause(500);
     ChooseVelocity(window);
     Screenshot(window, "calculator-flow", "reopened-velocity");
     Keys(window, {"Escape", "Escape", "F2"});
@@ -131,22 +126,18 @@ TEST_F(CalculatorXvfb, TheBearingSearchFindsAShippedBearingAndTheTopRowDigitsTyp
   ASSERT_FALSE(window.empty());
   OpenCalculatorMenu(window);
   Keys(window, {"Return"});  // "Standard Calculator"
-  Pause(500);
   Keys(window, {"1", "2", "KP_Add", "3", "0", "Return"});
   Screenshot(window, "calculator-flow", "standard-top-row-42");
   EXPECT_TRUE(WaitForLine("CalculatorEngine: 12+30 = 42", 5000));
   Keys(window, {"Escape", "Escape"});
   Keys(window, {"Down", "Down", "Down", "Down", "Return"});  // "Bearings Calculator"
-  Pause(500);
   Screenshot(window, "calculator-flow", "bearings-empty");
   // The designation opens the search over the database.
   Click(window, kDesignation);
-  Pause(500);
   Screenshot(window, "calculator-flow", "bearings-search");
   Type(window, "6205");
   Screenshot(window, "calculator-flow", "bearings-search-6205");
   Keys(window, {"Return"});
-  Pause(500);
   Screenshot(window, "calculator-flow", "bearings-race");
   Keys(window, {"Return"});  // the inner race turns
   Click(window, kSpeed);
@@ -186,17 +177,14 @@ TEST_F(CalculatorXvfb, RapidKeysFromTheConverterLeaveTheProgramAnswering) {
   ASSERT_FALSE(window.empty());
   OpenCalculatorMenu(window);
   Keys(window, {"Down", "Down", "Down", "Return"});  // "Vibration Units Converter"
-  Pause(500);
   Screenshot(window, "calculator-flow", "rapid-start");
   pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
   pm::test::RunProgram({"xdotool", "key", "--delay", "10", "--window", window, "Down", "Down", "Return", "1", "2",
                         "Escape", "Escape", "Escape", "F3", "Down", "Return", "Escape", "F4", "Escape", "F5", "Down",
                         "Up", "Escape", "F6", "Escape", "Escape", "Escape"},
                        10000, true);
-  Pause(2000);
   Screenshot(window, "calculator-flow", "rapid-after-keys");
   for (int i = 0; i < 4; ++i) Press(window, "Escape");
-  Pause(1000);
   Screenshot(window, "calculator-flow", "rapid-launcher");
   Keys(window, {"F2"});
   EXPECT_EQ(program.Wait(30000), 0) << "the program no longer answered its keys";

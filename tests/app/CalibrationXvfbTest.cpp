@@ -17,7 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 using pm::test::Program;
 
 class CalibrationXvfb : public pm::test::ProgramXvfbScene {
@@ -30,23 +29,12 @@ class CalibrationXvfb : public pm::test::ProgramXvfbScene {
   // The start-up's boxes (the introduction of a first start, a full disc) are answered, the
   // program opens the page and asks about the old CSV file.
   std::string StartedIntoThePage(Program& program) {
-    // Every start writes a log file of its own: the page's line of this start is one more.
-    const int opened = CountLines("opening calib") + 1;
-    auto pageOpened = [&] {
-      const auto end = pm::test::DeadlineIn(3000);
-      while (CountLines("opening calib") < opened && std::chrono::steady_clock::now() < end) Pause(100);
-      return CountLines("opening calib") >= opened;
-    };
     EXPECT_GT(program.Pid(), 0);
     EXPECT_TRUE(WaitForLine("CKT9Dlg::OnInitDialog", 20000));
-    // The first window of the program may be shown only for a moment: the one to press keys
-    // on is there once the start-up has reached its boxes.
-    Pause(3000);
-    const std::string window = FindNewWindow({}, 20000);
-    EXPECT_FALSE(window.empty()) << "no window";
-    for (int i = 0; i < 6 && !pageOpened(); ++i) Press(window, "Return");
-    EXPECT_EQ(CountLines("opening calib"), opened);
-    Pause(1500);
+    const std::string window = FindAnsweringWindow();
+    if (window.empty()) return window;
+    AnswerBoxesUntil(window, [&] { return CountNewLines("opening calib") > 0; });
+    EXPECT_EQ(CountNewLines("opening calib"), 1);
     return window;
   }
   // MENU, up round to its last command, "Exit": the page the program was started into ends
@@ -85,7 +73,6 @@ TEST_F(CalibrationXvfb, TheFlagFileStartsThePageWhoseSettingAndCsvAreKept) {
     // Connect: no converter answers, so the page stays connecting and retries.
     Keys(window, {"F2"});
     ASSERT_TRUE(WaitForLine("shift kdown: start connecting", 10000));
-    Pause(2500);
     Screenshot(window, "calibration-xvfb", "connecting");
     Keys(window, {"F2"});
     ASSERT_TRUE(WaitForLine("shift kdown: stop connecting", 10000));
@@ -95,14 +82,11 @@ TEST_F(CalibrationXvfb, TheFlagFileStartsThePageWhoseSettingAndCsvAreKept) {
     // nothing to the CSV file.
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-    Pause(1500);
     Screenshot(window, "calibration-xvfb", "measuring-without-board");
     Keys(window, {"Escape"});
+    ASSERT_TRUE(WaitForLine("Box \"Error\" opened", 10000));
     Screenshot(window, "calibration-xvfb", "device-error-box");
-    for (int i = 0; i < 3 && CountNewLines("Meas stopped") == 0; ++i) {
-      Keys(window, {"Return"});
-      Pause(1000);
-    }
+    Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
     Screenshot(window, "calibration-xvfb", "after-failed-measurement");
     Exit(window, program, "first");

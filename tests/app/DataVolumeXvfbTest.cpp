@@ -25,7 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 
 bool NearlyEqual(std::uint32_t a, std::uint32_t b) {
   for (int shift = 0; shift < 24; shift += 8) {
@@ -111,6 +110,7 @@ TEST_F(DataVolumeXvfb, OldUpdatesGoAtStartAndExportAllCopiesTheProjects) {
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForPath(Volume() / "KT9analyser" / "Plant" / "script", 20000));
   ASSERT_TRUE(WaitForLine("Export All: 1 of 1 copied, 0 skipped", 20000));
+  ASSERT_TRUE(WaitForLine("Box \"Export All\" opened", 10000));
   Screenshot(window, "datavolume", "after-export");
   Keys(window, {"Return"});  // the closing box
   EXPECT_EQ(Read(Volume() / "KT9analyser" / "Plant" / "script"), "plant");
@@ -169,8 +169,8 @@ TEST_F(DataVolumeXvfb, TheStartUpAsksAboutEachOldProjectAndDoesWhatTheAnswerSays
     answered.push_back(question);
   }
   ASSERT_TRUE(WaitForLine("Imports from KT9_DISC...", 20000));
-  WaitForCalibrationVerdict();
-  AnswerLastStartUpBoxes(window);
+  AnswerBoxesUntil(window, [this] { return CalibrationChecked(); });
+  ASSERT_TRUE(CalibrationChecked()) << "the start-up did not end";
   Screenshot(window, "datavolume", "after-old-project-questions");
   EXPECT_EQ(QuestionsAsked(), answered) << "no question after Skip all";
   EXPECT_EQ(answered.back(), "Delete \"Route/OldWalk\" from PX6_DISC?");
@@ -199,6 +199,7 @@ TEST_F(DataVolumeXvfb, ExportAllCopiesABrokenCopyAgainAndTellsWhatItLeftOut) {
   ASSERT_FALSE(window.empty());
   Keys(window, {"F11", "Up", "Up", "Up", "Return"});
   ASSERT_TRUE(WaitForLine("Export All: 1 of 1 copied, 1 skipped", 20000));
+  ASSERT_TRUE(WaitForLine("Box \"Export All\" opened", 10000));
   Screenshot(window, "datavolume", "export-all-closing-box");
   Keys(window, {"Return"});
   Screenshot(window, "datavolume", "export-all-closed");

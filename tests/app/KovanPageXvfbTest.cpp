@@ -13,7 +13,6 @@
 
 namespace {
 
-using pm::test::Pause;
 using pm::test::Program;
 
 class KovanPageXvfb : public pm::test::ProgramXvfbScene {
@@ -24,7 +23,6 @@ class KovanPageXvfb : public pm::test::ProgramXvfbScene {
     keys.push_back("Return");
     Keys(window, keys);
     ASSERT_TRUE(WaitForLine("opening kovan", 10000));
-    Pause(1000);
   }
 };
 
@@ -41,29 +39,25 @@ TEST_F(KovanPageXvfb, TheVelocityBandChosenInTheDialogIsMeasuredKeptAndOfferedAg
   Keys(window, {"Up", "Return"});
   Screenshot(window, "kovan", "flow-settings-changed");
   Keys(window, {"F2"});
-  Pause(500);
   EXPECT_NE(SettingsText().find("[KOVAN]\r\nchannel=0\r\nfmin=2.000000\r\n"), std::string::npos) << SettingsText();
   Screenshot(window, "kovan", "flow-idle");
 
   Keys(window, {"Return"});
-  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-  Pause(5000);
+  // The speed is detected first (a measurement of its own), then the band is measured.
+  ASSERT_TRUE(WaitForLines("Starting meas", 2, 20000)) << "the speed detected";
+  ASSERT_TRUE(WaitForLines("Board_0: data processing running", 2, 10000));
   Screenshot(window, "kovan", "flow-measuring");
   Keys(window, {"Escape"});
-  Pause(2000);
+  ASSERT_TRUE(WaitForLines("Meas stopped", 2, 10000));
   Screenshot(window, "kovan", "flow-result");
   // Escape leaves for the launcher, whose tile opens the page again with its dialog.
   Keys(window, {"Escape"});
-  Pause(1000);
   Keys(window, {"Return"});
-  Pause(1000);
   ASSERT_EQ(CountLines("opening kovan"), 2);
   Screenshot(window, "kovan", "flow-reopened-settings");
   Keys(window, {"Escape"});
-  Pause(500);
   Screenshot(window, "kovan", "flow-reopened");
   Keys(window, {"Escape"});
-  Pause(1000);
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
   EXPECT_NE(SettingsText().find("fmin=2.000000\r\n"), std::string::npos) << SettingsText();
@@ -78,11 +72,10 @@ TEST_F(KovanPageXvfb, TheChosenChannelIsNamedBeforeTheFirstMeasurement) {
   ASSERT_FALSE(window.empty());
   ASSERT_NO_FATAL_FAILURE(OpenKovan(window));
   // "Channel" is the first row: AC 2 follows AC 1 in its choices; F2 saves.
-  KeysEachAfterAWindow(window, {"Return", "Down", "Return", "F2"});
+  Keys(window, {"Return", "Down", "Return", "F2"});
   EXPECT_NE(SettingsText().find("[KOVAN]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
   Screenshot(window, "kovan", "flow-ac2-idle");
   Keys(window, {"Escape"});
-  Pause(1000);
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 }
@@ -98,7 +91,7 @@ TEST_F(KovanPageXvfb, AChannelWithoutSignalGivesNoVerdictAndTakesTheTypedSpeed) 
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
   ASSERT_NO_FATAL_FAILURE(OpenKovan(window));
-  KeysEachAfterAWindow(window, {"Escape"});  // the dialog, as it is
+  Keys(window, {"Escape"});  // the dialog, as it is
   const pm::Surface idle = Picture(window);
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
@@ -106,35 +99,29 @@ TEST_F(KovanPageXvfb, AChannelWithoutSignalGivesNoVerdictAndTakesTheTypedSpeed) 
   ASSERT_TRUE(WaitFor([&] { return Differs(idle, Picture(window), 0.4, 0.3, 0.6, 0.42); }, 30000))
       << "no speed entry";
   Screenshot(window, "kovan", "flow-speed-entry");
-  KeysEachAfterAWindow(window, {"Return"});  // "Manual Entry"
+  Keys(window, {"Return"});  // "Manual Entry"
   Type(window, "25");
   Screenshot(window, "kovan", "flow-speed-typed");
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLines("Starting meas", 2, 10000)) << "the measurement with the typed speed";
-  Pause(5000);
   Screenshot(window, "kovan", "flow-typed-speed-measuring");
   const int stopped = CountNewLines("Meas stopped");
   Keys(window, {"Escape"});
   ASSERT_TRUE(WaitForLines("Meas stopped", stopped + 1, 10000));
-  Pause(1000);
   Screenshot(window, "kovan", "flow-typed-speed-result");
 
-  // Stopped at once, the detection has no record: the box's OK takes the first soft key (top
-  // left), which the idle page and the list of peaks leave empty.
-  const pm::Surface measured = Picture(window);
+  // Stopped at once, the detection has no record and says so in a box.
   PressAtOnce(window, "Return");
   ASSERT_TRUE(WaitForLines("Starting meas", 3, 10000));
   PressAtOnce(window, "Escape");
-  ASSERT_TRUE(WaitFor([&] { return Differs(measured, Picture(window), 0.0, 0.1, 0.07, 0.19); }, 20000))
-      << "no box";
+  ASSERT_TRUE(WaitFor([&] { return OpenBoxes() > 0; }, 20000)) << "no box";
   Screenshot(window, "kovan", "flow-no-speed-box");
-  KeysEachAfterAWindow(window, {"Return"});
+  Keys(window, {"Return"});
   Screenshot(window, "kovan", "flow-no-speed-entry");
-  KeysEachAfterAWindow(window, {"Escape"});
+  Keys(window, {"Escape"});
   Screenshot(window, "kovan", "flow-no-speed-left");
   EXPECT_EQ(program.Wait(100), -1) << "the page answers";
   Keys(window, {"Escape"});
-  Pause(1000);
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 }

@@ -20,7 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 using pm::test::Program;
 
 class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
@@ -44,7 +43,6 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
     keys.push_back("Return");
     Keys(window, keys);
     ASSERT_TRUE(WaitForLine(logLine, 10000)) << logLine;
-    Pause(1000);
   }
   // The meter bars of the level graph (the upper 60 % of the window), top to bottom, as the
   // fractions of their width that a reading filled: on each bar's middle row, the run of pixels
@@ -119,20 +117,30 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
     Keys(window, {"Escape", "F2"});
     EXPECT_EQ(program.Wait(30000), 0);
   }
+  // The signal a record being recorded holds so far (its whole blocks).
+  double RecordedSeconds(const std::wstring& name) const {
+    RecorderHeader header;
+    if (ReadRecorderHeaderFile(Records().wstring(), name, header) != m7100::NoError) return 0;
+    const RecordingSetup& setup = header.recordingSetup;
+    std::error_code error;
+    const auto bytes = fs::file_size(Records() / name / "data", error);
+    if (error || setup.BlockBytes() <= 0 || setup.GetSampleRate() <= 0) return 0;
+    const auto blocks = static_cast<std::int64_t>(bytes) / setup.BlockBytes();
+    return static_cast<double>(blocks * setup.SamplesPerBlock()) / setup.GetSampleRate();
+  }
   // From the launcher: the recorder's tile, a new record "Recorder01" (opened without data,
-  // its settings dialog saved with F2), recorded for about 3 s and stopped: the preview shows it.
+  // its settings dialog saved with F2), recorded until it holds 3 s of signal and stopped: the preview shows it.
   void MakeFirstRecord(const std::string& window) {
     OpenTile(window, 3, "opening recorder");
     // The list's menu: "New" proposes Recorder01, Return takes it.
-    KeysEachAfterAWindow(window, {"F8", "Return", "Return"});
+    Keys(window, {"F8", "Return", "Return"});
     ASSERT_TRUE(WaitForPath(Records() / "Recorder01" / "header", 10000));
     Keys(window, {"Return"});
-    Pause(500);
     Keys(window, {"F2"});
-    // Enter records, Escape stops.
+    // Enter records until the record holds 3 s of signal; Escape stops.
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-    Pause(3000);
+    ASSERT_TRUE(WaitFor([this] { return RecordedSeconds(L"Recorder01") >= 3.0; }, 30000));
     Keys(window, {"Escape"});
     ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
   }
@@ -144,7 +152,6 @@ TEST_F(ListeningPagesXvfb, ARecordIsMadeAndRecordedFromTheLauncher) {
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
   ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
-  Pause(1000);
   // Escape closes the record, Escape again leaves the page.
   Keys(window, {"Escape", "Escape"});
   EndProgram(window, program);
@@ -175,7 +182,6 @@ TEST_F(ListeningPagesXvfb, TheStethoscopePlaysAndStopsFromTheLauncher) {
   // F4 plays AC 2 while it measures; F7 shows the volume keys, whose label (a note and the
   // volume) is drawn by an installed font (TearDown reads the log for a character none has).
   Keys(window, {"F4"});
-  Pause(1000);
   Keys(window, {"F7"});
   Screenshot(window, "stethoscope", "volume-keys");
   Keys(window, {"Escape"});
@@ -199,22 +205,23 @@ TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
     Screenshot(window, "ultrasound", "idle");
     const pm::Surface idle = Picture(window);
     // The settings (F10): the second row is the scale maximum, typed over its proposal.
-    KeysEachAfterAWindow(window, {"F10"});
+    Keys(window, {"F10"});
     Screenshot(window, "ultrasound", "settings");
-    KeysEachAfterAWindow(window, {"Down", "Return"});
+    Keys(window, {"Down", "Return"});
     Screenshot(window, "ultrasound", "scale-entry");
     Type(window, "90");
-    KeysEachAfterAWindow(window, {"Return"});
+    Keys(window, {"Return"});
     Screenshot(window, "ultrasound", "settings-changed");
-    KeysEachAfterAWindow(window, {"F2"});
+    Keys(window, {"F2"});
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
     // The demonstration tone holds 0.02 V for its first 8 s and then swells: the measurement
-    // stops soon after the first reading shows, however slowly this build runs.
+    // stops soon after the readings and the waveform show, however slowly this build runs.
     ASSERT_TRUE(WaitFor(
         [&] {
-          const std::vector<double> shown = BarFills(idle, Picture(window));
-          return !shown.empty() && shown[0] > 0.0;
+          const pm::Surface shown = Picture(window);
+          const std::vector<double> fills = BarFills(idle, shown);
+          return fills.size() == 2 && fills[0] > 0.0 && fills[1] > 0.0 && WaveformHeight(shown) > 0.5;
         },
         10000));
     Screenshot(window, "ultrasound", "measuring");
@@ -268,47 +275,44 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   OpenTile(window, 7, "opening stethoscope");
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-  Pause(1000);
+  ASSERT_TRUE(WaitForLine("Board_0: data processing running", 10000));
   Screenshot(window, "stethoscope", "measuring-mono");
   // Playback Settings (F10) opens on its one row's choices, "yes" above "no"; F2 saves.
-  KeysEachAfterAWindow(window, {"F10"});
+  Keys(window, {"F10"});
   Screenshot(window, "stethoscope", "playback-settings");
-  KeysEachAfterAWindow(window, {"Up", "Return", "F2"});
+  Keys(window, {"Up", "Return", "F2"});
   // Saved at once; the engine then takes the second channel while it measures.
   ASSERT_TRUE(WaitFor([this] { return SettingsText().find("[STETHOSCOPE]\r\nstereo=on\r\n") != std::string::npos; },
                       10000))
       << SettingsText();
-  Pause(1000);
   // The header names both sides at once, while it measures (pane 1 "L: AC 1, R: AC 2").
   Screenshot(window, "stethoscope", "measuring-stereo");
   Keys(window, {"Escape"});
   ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
   Keys(window, {"Escape"});
-  Pause(1000);
   // Opened again from its tile: still stereo, the settings offer stereo "yes".
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLines("opening stethoscope", 2, 10000));
   Screenshot(window, "stethoscope", "reopened");
-  KeysEachAfterAWindow(window, {"F10"});
+  Keys(window, {"F10"});
   Screenshot(window, "stethoscope", "reopened-settings");
-  KeysEachAfterAWindow(window, {"Escape", "Escape"});
-  Pause(1000);
+  Keys(window, {"Escape", "Escape"});
 
   // The launcher's MENU (F11): Stethoscope heads the RUN column; the page runs modally,
   // measures, stops and gives the launcher back, whose shortcut then ends the program.
-  KeysEachAfterAWindow(window, {"F11"});
+  Keys(window, {"F11"});
   Screenshot(window, "stethoscope", "settings-menu");
-  KeysEachAfterAWindow(window, {"Right", "Right", "Return"});
-  Pause(1000);
+  Keys(window, {"Right", "Right", "Return"});
   Screenshot(window, "stethoscope", "modal");
   // The desktop's close button under the modal page is answered in a box, which Return
   // closes; the program and the page stay.
   ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
   ASSERT_TRUE(WaitForLine("WM_CLOSE: a modal window is open", 5000));
+  ASSERT_TRUE(WaitForLine("Box \"Warning\" opened", 5000));
   Screenshot(window, "stethoscope", "modal-close-refused");
   Keys(window, {"Return"});
-  Pause(1000);
-  EXPECT_EQ(program.Wait(100), -1) << "the close under a modal page ends nothing";
+  EXPECT_GE(SyncAnswer(window), 0) << "the close under a modal page ends nothing";
+  EXPECT_EQ(program.Wait(0), -1) << "the close under a modal page ends nothing";
   Screenshot(window, "stethoscope", "modal-after-close-refused");
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLines("Starting meas", 2, 10000));
@@ -316,7 +320,6 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   Keys(window, {"Escape"});
   ASSERT_TRUE(WaitForLines("Meas stopped", 2, 10000));
   Keys(window, {"Escape"});
-  Pause(1000);
   Screenshot(window, "stethoscope", "modal-left");
   EXPECT_EQ(CountLines("opening stethoscope"), 2) << "the modal page is no launcher tile";
   EndProgram(window, program);
@@ -333,7 +336,6 @@ TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
   ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
-  Pause(1500);
   Screenshot(window, "recorder", "preview");
 
   // Up shrinks the selection; "Save Selection As" (F6) proposes "Recorder01_", the typed name
@@ -345,11 +347,11 @@ TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
   Type(window, "Recorder01_a");
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForPath(Records() / "Recorder01_a" / "tail", 10000));
+  ASSERT_TRUE(WaitForLine("Box \"Selection saved\" opened", 10000));
   Screenshot(window, "recorder", "selection-saved");
   Keys(window, {"Return"});
   // Escape closes the record: the list holds both.
   Keys(window, {"Escape"});
-  Pause(1000);
   Screenshot(window, "recorder", "list-both");
 
   m7100::ProjectRecorder whole;
@@ -365,11 +367,11 @@ TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
 
   // The list's menu (F8), its eighth row "Export to wav", on the selected first record.
   const fs::path wav = fs::path(work_.path()) / "PX6_DISC" / "wav" / "Recorder01.wav";
-  KeysEachAfterAWindow(window, {"F8"});
+  Keys(window, {"F8"});
   Screenshot(window, "recorder", "list-menu");
   Keys(window, {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
   ASSERT_TRUE(WaitForPath(wav, 20000));
-  Pause(2000);
+  ASSERT_TRUE(WaitForLine("Progress closed", 20000)) << "the export's end";
   Screenshot(window, "recorder", "exported");
   const std::string read = pm::test::Output(
       {PM_PYTHON3, "-c",
@@ -384,13 +386,13 @@ TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
   // The second export asks before it overwrites; No (Escape) keeps the file.
   const auto written = fs::last_write_time(wav);
   const auto size = fs::file_size(wav);
-  Pause(1100);
-  KeysEachAfterAWindow(window, {"F8"});
+  Keys(window, {"F8"});
   Keys(window, {"Down", "Down", "Down", "Down", "Down", "Down", "Down"});
-  KeysEachAfterAWindow(window, {"Return"});
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Overwrite Recorder01?\" opened", 10000));
   Screenshot(window, "recorder", "overwrite-question");
   Keys(window, {"Escape"});
-  Pause(1500);
+  ASSERT_TRUE(WaitForLines("Progress closed", 2, 10000));
   Screenshot(window, "recorder", "overwrite-declined");
   EXPECT_EQ(fs::last_write_time(wav), written);
   EXPECT_EQ(fs::file_size(wav), size);

@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using pm::test::Pause;
 using pm::test::Program;
 
 class ProgramXvfb : public pm::test::ProgramXvfbScene {};
@@ -38,7 +37,8 @@ TEST_F(ProgramXvfb, ShowsTheLauncherRefusesASecondStartAndLeavesThroughShortcutZ
   Program second(Start(), Env());
   const std::string box = FindNewWindowTitled("Error", before, 15000);
   EXPECT_FALSE(box.empty()) << "the second start shows no error box";
-  if (!box.empty()) Press(box, "Return");
+  // The box is no window of the program's: nothing there answers a sync.
+  if (!box.empty()) PressAtOnce(box, "Return");
   EXPECT_EQ(second.Wait(20000), 0);
   EXPECT_EQ(CountLines("Another instance of the application is already running"), 1);
 
@@ -79,7 +79,7 @@ TEST_F(ProgramXvfb, ATerminationRequestAsksAndYesEndsTheProgramWithTheSettingsSa
   ASSERT_FALSE(window.empty());
   ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
   ASSERT_TRUE(WaitForLine("Power Off Question", 20000));
-  Pause(500);
+  ASSERT_TRUE(WaitFor([this] { return OpenBoxes() > 0; }, 10000));
   Press(window, "Return");
   EXPECT_EQ(program.Wait(30000), 0);
   EXPECT_TRUE(HasLine("Power Off Question: answered yes"));
@@ -95,16 +95,13 @@ TEST_F(ProgramXvfb, TheFirstIconOpensTheAnalyserPage) {
   ASSERT_FALSE(window.empty());
   const int opened = CountLines("opening analyzer");
   Press(window, "Return");
-  const auto end = Clock::now() + std::chrono::milliseconds(10000);
-  while (CountLines("opening analyzer") == opened && Clock::now() < end) Pause(100);
+  WaitFor([&] { return CountLines("opening analyzer") > opened; }, 10000);
   EXPECT_EQ(CountLines("opening analyzer"), opened + 1);
-  Pause(500);
   EXPECT_FALSE(HasLine("no page for module 1"));
   EXPECT_FALSE(HasLine("module 1: the page could not be made"));
   EXPECT_TRUE(WaitForLine("created", 10000)) << "the project list";
   // Escape leaves the page for the launcher, where the shortcut ends the program.
   Press(window, "Escape");
-  Pause(500);
   Press(window, "F2");
   EXPECT_EQ(program.Wait(30000), 0);
   EXPECT_TRUE(HasLine("App Endpoint"));

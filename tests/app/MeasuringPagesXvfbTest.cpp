@@ -13,7 +13,6 @@
 
 namespace {
 
-using pm::test::Pause;
 using pm::test::Program;
 
 class MeasuringPagesXvfb : public pm::test::ProgramXvfbScene {
@@ -24,7 +23,6 @@ class MeasuringPagesXvfb : public pm::test::ProgramXvfbScene {
     keys.push_back("Return");
     Keys(window, keys);
     ASSERT_TRUE(WaitForLine(logLine, 10000)) << logLine;
-    Pause(1000);
   }
   // Back to the launcher, whose shortcut ends the program.
   static void EndProgram(const std::string& window, Program& program) {
@@ -47,11 +45,10 @@ TEST_F(MeasuringPagesXvfb, TheGreasingChannelIsMeasuredAndKeptForTheNextVisit) {
     // The settings list opens on its one row's choices; the second channel, F2 saves.
     Screenshot(window, "gliss", "xvfb-settings");
     Keys(window, {"Down", "Return", "F2"});
-    Pause(500);
     Screenshot(window, "gliss", "xvfb-idle");
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-    Pause(3000);
+    ASSERT_TRUE(WaitForLine("Board_0: data processing running", 10000));
     Screenshot(window, "gliss", "xvfb-measuring");
     Keys(window, {"Escape"});
     ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
@@ -69,7 +66,6 @@ TEST_F(MeasuringPagesXvfb, TheGreasingChannelIsMeasuredAndKeptForTheNextVisit) {
   OpenTile(window, kGlissTile, "opening gliss");
   Screenshot(window, "gliss", "xvfb-reopened");
   Keys(window, {"Return", "F2"});
-  Pause(500);
   Keys(window, {"Escape"});
   EndProgram(window, program);
   EXPECT_NE(SettingsText().find("[GLISS]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
@@ -91,25 +87,20 @@ TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSe
     OpenTile(window, kMcsaTile, "opening mcsa");
     Screenshot(window, "mca", "xvfb-settings");
     Keys(window, {"Escape"});
-    Pause(500);
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-    const pm::Surface started = Picture(window);
-    Pause(2000);
+    ASSERT_TRUE(WaitForLine("Board_0: data processing running", 10000));
     Screenshot(window, "mca", "xvfb-measuring");
-    // The measurement ends by itself. The demonstration signal is no steady supply: the end
-    // says so in a box over the result, whose OK takes the first soft key (top left), and the
-    // page has stopped once OK closes it.
-    ASSERT_TRUE(WaitFor([&] { return Differs(started, Picture(window), 0.0, 0.1, 0.07, 0.19); }, 60000))
-        << "no box at the end";
+    // A single measurement: it ends with its first result. The demonstration signal is no
+    // steady supply: the end says so in a box, OK closes it.
+    ASSERT_TRUE(WaitForLine("Motor current: first result measured", 20000));
+    ASSERT_TRUE(WaitFor([&] { return OpenBoxes() > 0; }, 10000)) << "the status box";
     Screenshot(window, "mca", "xvfb-status-box");
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
     Keys(window, {"F3"});  // Rotor
-    Pause(500);
     Screenshot(window, "mca", "xvfb-rotor");
     Keys(window, {"F4"});  // Power Quality
-    Pause(500);
     Screenshot(window, "mca", "xvfb-power-quality");
     Keys(window, {"Escape"});
     EndProgram(window, program);
@@ -124,7 +115,6 @@ TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSe
   OpenTile(window, kMcsaTile, "opening mcsa");
   Screenshot(window, "mca", "xvfb-reopened");
   Keys(window, {"Escape"});
-  Pause(500);
   Keys(window, {"Escape"});
   EndProgram(window, program);
   EXPECT_NE(SettingsText().find(kept), std::string::npos) << SettingsText();

@@ -18,7 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 using pm::test::Program;
 
 class PagesXvfb : public pm::test::ProgramXvfbScene {
@@ -79,13 +78,13 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
     const char* toolsMenu = classic ? "F7" : "F10";
     Press(window, "Return");  // the analyser page
     ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
-    // Each key opens the next menu or box: on a busy machine a key pressed before that window
-    // is up reaches the page instead, so the keys go with a pause for the window to open.
-    KeysEachAfterAWindow(window, {moduleMenu, "Return", "Return", "Return"});  // "New", the proposed name, opened
+    // Each key opens the next menu or box; a key typed ahead reaches the window the key
+    // before it opened.
+    Keys(window, {moduleMenu, "Return", "Return", "Return"});  // "New", the proposed name, opened
     ASSERT_TRUE(WaitForLine("project \"Analyzer01\" opened", 10000));
     // "New Advanced" opens the setup dialog on its type row, whose list has "spectrum" after
     // "overall".
-    KeysEachAfterAWindow(window, {toolsMenu, "Down", "Return", "Return"});
+    Keys(window, {toolsMenu, "Down", "Return", "Return"});
     if (spectrum) Press(window, "Down");
     Press(window, "Return");
     Press(window, classic ? "Left" : "F2");  // Save: a soft key, or the classic right column's fourth button
@@ -102,9 +101,9 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
   void ChooseTheSourceFromTheLauncher(const std::string& window, const std::string& look) const {
     const pm::Surface before = Picture(window);
     if (look == "classic") {
-      KeysEachAfterAWindow(window, {"F8", "Up", "Return"});
+      Keys(window, {"F8", "Up", "Return"});
     } else {
-      KeysEachAfterAWindow(window, {"F11", "Right", "Return"});
+      Keys(window, {"F11", "Right", "Return"});
     }
     Screenshot(window, "source-list-" + look);
     ASSERT_TRUE(Differs(before, Picture(window), 0.0, 0.0, 1.0, 0.5)) << "no source list";
@@ -153,7 +152,9 @@ TEST_P(SaveQuestion, ClosingTheWindowAsksBeforeMeasuredDataIsLost) {
   ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
   Press(window, "Return");
   Screenshot(window, std::string("keys-after-the-close-box-") + answer.name);
-  EXPECT_EQ(program.Wait(2500), -1) << "a close while measuring ends nothing";
+  // Done with the box, the program still waits on its window for the user.
+  EXPECT_GE(SyncAnswer(window), 0) << "a close while measuring ends nothing";
+  EXPECT_EQ(program.Wait(0), -1) << "a close while measuring ends nothing";
   ExpectNoRepaintDifference("measured");
 
   ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
@@ -197,7 +198,6 @@ TEST_F(PagesXvfb, EditingTheSetupAsksBeforeTheMeasurementIsDropped) {
   int asked = 0;
   for (const char* key : {"F3", "F2"}) {
     Keys(window, {"F10", "Down", "Down", "Down", "Down", "Return"});  // Meas, Edit
-    Pause(500);
     Press(window, "F2");  // Save
     ASSERT_TRUE(WaitForLines("Save data?: asked", ++asked, 10000)) << key;
     Screenshot(window, std::string("edit-asks-") + key);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,7 +36,17 @@ inline std::chrono::steady_clock::time_point DeadlineIn(int ms) {
   return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) * kSlowdown;
 }
 
-inline void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms) * kSlowdown); }
+// Polls the condition until it holds or the time (stretched for a sanitizer) runs out. The
+// deadline stretches, the poll does not: a slow build must not see the state later.
+template <typename Condition>
+bool WaitUntil(Condition holds, int ms, int pollMs = 100) {
+  const auto end = DeadlineIn(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (holds()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+  }
+  return holds();
+}
 
 // The environment with one variable set (a copy; the test's own stays as it is).
 inline std::vector<std::string> EnvironmentWith(const std::string& name, const std::string& value) {
@@ -85,16 +96,10 @@ class Program {
   pid_t Pid() const { return pid_; }
   // The exit code once it ended within the time; -1 for a timeout, -2 for a signal.
   int Wait(int ms) {
-    const auto end = DeadlineIn(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        ended_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-      }
-      Pause(50);
-    }
-    return -1;
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, ms, 50)) return -1;
+    ended_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
   }
 
  private:
@@ -154,6 +159,12 @@ class ProgramXvfbScene : public ::testing::Test {
   // Besides, no text the program showed held a character that no installed font draws (a box
   // with a code in it).
   void TearDown() override {
+    if (std::getenv("PM_DUMP_FLOW_LOG") != nullptr) {
+      std::ofstream dump(std::string(std::getenv("PM_DUMP_FLOW_LOG")) + "/" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log",
+                         std::ios::app);
+      for (const std::string& line : LogLines()) dump << line << "\n";
+    }
     for (const std::string& line : LogLines()) {
       EXPECT_NE(line.rfind("repaint check", 0), 0u) << line;
       EXPECT_NE(line.rfind("No installed font draws", 0), 0u) << line;
@@ -182,6 +193,15 @@ class ProgramXvfbScene : public ::testing::Test {
     const auto from = lines.begin() + static_cast<std::ptrdiff_t>(std::min(earlierLines_, lines.size()));
     return static_cast<int>(std::count(from, lines.end(), text));
   }
+  // How many lines beginning so the program started last has logged.
+  int CountNewLinesStarting(const std::string& start) const {
+    const std::vector<std::string> lines = LogLines();
+    int count = 0;
+    for (std::size_t i = std::min(earlierLines_, lines.size()); i < lines.size(); ++i) {
+      if (lines[i].rfind(start, 0) == 0) ++count;
+    }
+    return count;
+  }
   // Waits for a line of the program started last.
   bool WaitForLine(const std::string& text, int ms) const {
     return WaitFor([&] { return CountNewLines(text) > 0; }, ms);
@@ -190,16 +210,23 @@ class ProgramXvfbScene : public ::testing::Test {
   bool WaitForLines(const std::string& text, int count, int ms) const {
     return WaitFor([&] { return CountNewLines(text) >= count; }, ms);
   }
-  // Polls the condition until it holds or the time (stretched for a sanitizer) runs out.
-  // The deadline stretches, the poll does not: a slow build must not see the line later.
   template <typename Condition>
   static bool WaitFor(Condition holds, int ms) {
-    const auto end = DeadlineIn(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      if (holds()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return WaitUntil(holds, ms);
+  }
+  // Message boxes the program started last shows now (its log tells each opening and closing).
+  int OpenBoxes() const {
+    const std::vector<std::string> lines = LogLines();
+    int open = 0;
+    for (std::size_t i = std::min(earlierLines_, lines.size()); i < lines.size(); ++i) {
+      if (lines[i].rfind("Box", 0) != 0) continue;
+      if (EndsWith(lines[i], " opened")) ++open;
+      if (EndsWith(lines[i], " closed")) --open;
     }
-    return holds();
+    return open;
+  }
+  static bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
   }
 
   // The program's shown X windows (its desktop window's class is the program's name; the title
@@ -233,37 +260,80 @@ class ProgramXvfbScene : public ::testing::Test {
   // A window titled so that was not shown before (those given), once it appears in time; empty
   // when none does.
   static std::string FindNewWindowTitled(const std::string& title, const std::vector<std::string>& known, int ms) {
-    const auto end = DeadlineIn(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      for (const std::string& id : WindowsTitled(title)) {
-        if (std::find(known.begin(), known.end(), id) == known.end()) return id;
-      }
-      Pause(100);
-    }
-    return {};
+    std::string found;
+    WaitUntil(
+        [&] {
+          for (const std::string& id : WindowsTitled(title)) {
+            if (std::find(known.begin(), known.end(), id) == known.end()) found = id;
+          }
+          return !found.empty();
+        },
+        ms);
+    return found;
   }
 
   // A program window other than those given that stays (the desktop layer may show a first
   // window of the program only for a moment), with its geometry; empty when none appears in
   // time.
   static std::string FindNewWindow(const std::vector<std::string>& known, int ms, std::string* geometry = nullptr) {
-    const auto end = DeadlineIn(ms);
-    while (std::chrono::steady_clock::now() < end) {
-      for (const std::string& id : ProgramWindows()) {
-        if (std::find(known.begin(), known.end(), id) != known.end()) continue;
-        const std::string shape = Output({"xdotool", "getwindowgeometry", id});
-        if (shape.find("Geometry:") == std::string::npos) continue;
-        if (geometry != nullptr) *geometry = shape;
-        return id;
-      }
-      Pause(100);
-    }
-    return {};
+    std::string found;
+    WaitUntil(
+        [&] {
+          for (const std::string& id : ProgramWindows()) {
+            if (std::find(known.begin(), known.end(), id) != known.end()) continue;
+            const std::string shape = Output({"xdotool", "getwindowgeometry", id});
+            if (shape.find("Geometry:") == std::string::npos) continue;
+            if (geometry != nullptr) *geometry = shape;
+            found = id;
+            return true;
+          }
+          return false;
+        },
+        ms);
+    return found;
   }
 
+  // Waits until the program has handled everything sent to its window so far and shows what
+  // that changed: it answers a sync request when it is idle after it. Keys typed ahead go to
+  // the window that has the focus when the program reaches them, so a key that opens a menu
+  // needs no wait before the next one; this is for what the test reads next (the screen, a
+  // file, a window of its own).
+  static bool Settled(const std::string& window) { return SyncAnswer(window) != kNoAnswer; }
+  // The program's answer to a new sync request on the window: the request's serial, kGone when
+  // the window went away meanwhile (a key that ends the program leaves nothing to wait for),
+  // kNoAnswer when none came in time.
+  static constexpr std::int64_t kNoAnswer = -1;
+  static constexpr std::int64_t kGone = -2;
+  static std::int64_t SyncAnswer(const std::string& window) {
+    static std::uint32_t serial = 0;
+    const std::uint32_t first = serial + 1;
+    const std::uint64_t id = std::stoull(window);
+    std::int64_t answer = kNoAnswer;
+    // The request is asked again now and then: the answer to any of them will do (the program
+    // answers them in order), so one that went astray costs a moment, not the deadline.
+    const auto end = DeadlineIn(60000);
+    while (std::chrono::steady_clock::now() < end) {
+      if (!pm::SdlDisplay::RequestSync(id, ++serial)) {
+        return pm::SdlDisplay::SyncAnswer(id) == kGone ? kGone : kNoAnswer;
+      }
+      if (WaitUntil(
+              [&] {
+                answer = pm::SdlDisplay::SyncAnswer(id);
+                return answer >= first || answer == kGone;
+              },
+              5000, 20))
+        return answer;
+    }
+    return kNoAnswer;
+  }
+  static void Settle(const std::string& window) {
+    EXPECT_TRUE(Settled(window)) << "the program did not answer on its window";
+  }
+
+  // Presses the key and waits until the program has handled it.
   static void Press(const std::string& window, const std::string& key) {
     PressAtOnce(window, key);
-    Pause(300);
+    Settle(window);
   }
   // Sends the key and goes on at once, for a step the test must catch while it lasts.
   static void PressAtOnce(const std::string& window, const std::string& key) {
@@ -274,19 +344,10 @@ class ProgramXvfbScene : public ::testing::Test {
   static void Keys(const std::string& window, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) Press(window, key);
   }
-  // Presses keys that each open or close a menu, a box or a dialog: a key sent while the
-  // program is still busy with the window is dropped or reaches the page under it, so each key
-  // waits for its window before the next is sent.
-  static void KeysEachAfterAWindow(const std::string& window, const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-      Press(window, key);
-      Pause(1200);
-    }
-  }
   static void Type(const std::string& window, const std::string& text) {
     pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
     pm::test::RunProgram({"xdotool", "type", "--window", window, text}, 10000, true);
-    Pause(300);
+    Settle(window);
   }
   static bool WaitForPath(const std::filesystem::path& path, int ms) {
     return WaitFor([&] { return std::filesystem::exists(path); }, ms);
@@ -314,7 +375,7 @@ class ProgramXvfbScene : public ::testing::Test {
   // the path of the picture.
   static std::filesystem::path Screenshot(const std::string& window, const std::string& folder,
                                           const std::string& name) {
-    Pause(700);
+    Settle(window);
     const pm::Surface picture = pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
     EXPECT_FALSE(picture.IsEmpty()) << name;
     const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / folder;
@@ -354,45 +415,58 @@ class ProgramXvfbScene : public ::testing::Test {
     return text;
   }
 
+  // The program's desktop window once it answers a sync: the desktop layer may show a first
+  // window only for a moment, and the start-up answers once it waits for the user (a box, the
+  // launcher). Empty (a failure) when none does.
+  static std::string FindAnsweringWindow(std::string* geometry = nullptr) {
+    std::vector<std::string> gone;
+    const auto end = DeadlineIn(60000);
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string window = FindNewWindow(gone, 20000, geometry);
+      if (window.empty()) break;
+      const std::int64_t answer = SyncAnswer(window);
+      if (answer >= 0) return window;
+      gone.push_back(window);
+    }
+    ADD_FAILURE() << "no window of the program answers";
+    return {};
+  }
+
+  // Answers each message box the program waits in with Return until the condition holds (the
+  // start-up's boxes before the step the flow waits for).
+  template <typename Condition>
+  void AnswerBoxesUntil(const std::string& window, Condition holds) {
+    const auto end = DeadlineIn(60000);
+    while (std::chrono::steady_clock::now() < end) {
+      Settle(window);
+      if (holds()) return;
+      if (OpenBoxes() > 0) PressAtOnce(window, "Return");
+    }
+  }
+
   // The start-up is done and the boxes it may show (the introduction of a first start, a
   // full disc) are answered and the launcher is shown.
   std::string Started(Program& program) {
     EXPECT_GT(program.Pid(), 0);
     EXPECT_TRUE(WaitForLine("CKT9Dlg::OnInitDialog", 20000));
-    WaitForCalibrationVerdict();
-    const std::string window = FindNewWindow({}, 20000, &geometry);
-    EXPECT_FALSE(window.empty()) << "no window";
-    AnswerLastStartUpBoxes(window);
+    const std::string window = FindAnsweringWindow(&geometry);
+    if (window.empty()) return window;
+    // The calibration check's verdict is the last step of the start-up; before it the start-up
+    // may ask (the introduction of a first start, a full disc), and after it the check may
+    // tell. Each box is answered once the program waits in it.
+    AnswerBoxesUntil(window, [this] { return CalibrationChecked(); });
+    EXPECT_TRUE(CalibrationChecked()) << "the start-up did not end";
     return window;
   }
 
-  // The calibration check's verdict is the last step before the start-up's box or the
-  // launcher: on a loaded machine it comes seconds later, and keys pressed before it are lost.
-  void WaitForCalibrationVerdict() const {
-    const auto end = DeadlineIn(30000);
-    auto checked = [this] {
-      const std::vector<std::string> lines = LogLines();
-      for (std::size_t i = std::min(earlierLines_, lines.size()); i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.rfind("Calibchecker: ", 0) == 0 && line.rfind("Calibchecker: path", 0) != 0) return true;
-      }
-      return false;
-    };
-    while (!checked() && std::chrono::steady_clock::now() < end) Pause(100);
-    Pause(1000);
-  }
-
-  // Answers the boxes the end of the start-up may show (the introduction of a first start, a
-  // full disc) and leaves the launcher shown.
-  void AnswerLastStartUpBoxes(const std::string& window) const {
-    for (int i = 0; i < 2; ++i) Press(window, "Return");
-    // Where no box came up, a Return reached the launcher and opened the analyser page:
-    // Escape gives the launcher back, so every flow goes on from there.
-    Pause(1000);
-    if (CountNewLines("opening analyzer") > 0) {
-      Press(window, "Escape");
-      Pause(500);
+  // The calibration check has logged its verdict (since the program's start).
+  bool CalibrationChecked() const {
+    const std::vector<std::string> lines = LogLines();
+    for (std::size_t i = std::min(earlierLines_, lines.size()); i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      if (line.rfind("Calibchecker: ", 0) == 0 && line.rfind("Calibchecker: path", 0) != 0) return true;
     }
+    return false;
   }
 
   pm::test::TempDir work_;

@@ -23,7 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using pm::test::Pause;
 using pm::test::Program;
 
 class ZepPageXvfb : public pm::test::ProgramXvfbScene {
@@ -78,23 +77,20 @@ TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
   // The ZEP tile: the model comes in as the project "pump", listed.
   OpenZepPage(window);
   ASSERT_TRUE(WaitForPath(Projects() / "pump" / "mesh", 10000));
-  Pause(1000);
+  ASSERT_TRUE(WaitForLine("created", 10000)) << "the list after the import";
   Screenshot(window, "zep", "flow-list");
 
   // Enter opens it; without settings yet they are written and the dialog opens.
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForPath(Projects() / "pump" / "script", 10000));
-  Pause(1000);
+  ASSERT_TRUE(WaitForLine("Settings opened", 10000));
   Screenshot(window, "zep", "flow-settings");
   // The type row first: its choices are amplitude and phase, orders, frequency response (the
   // current one); Up twice takes the first. F2 saves.
   Keys(window, {"Return"});
-  Pause(500);
   Keys(window, {"Up", "Up", "Return"});
-  Pause(500);
   Screenshot(window, "zep", "flow-settings-type10");
   Keys(window, {"F2"});
-  Pause(1000);
   Screenshot(window, "zep", "flow-model");
   // Direction 1 selected, nothing measured: the colours of an unmeasured model.
   const pm::Surface unmeasured = Picture(window);
@@ -104,12 +100,10 @@ TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
   Keys(window, {"Right", "Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
-  Pause(500);
   Screenshot(window, "zep", "flow-measured");
   Keys(window, {"F5"});  // the 180° switch on and off again: the stored phase is the measured one
   Keys(window, {"F5"});
   Keys(window, {"F6"});
-  Pause(1000);
   Screenshot(window, "zep", "flow-stored");
 
   // Back on direction 1 the stored direction 2 is drawn in the measured directions' colour,
@@ -120,7 +114,6 @@ TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
 
   // Esc closes the project to the list; the project keeps the direction it was left on.
   Keys(window, {"Escape"});
-  Pause(1000);
   Screenshot(window, "zep", "flow-list-again");
   {
     zep::Project closed;
@@ -131,13 +124,10 @@ TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
   // Enter reopens it on direction 1; Right shows the stored block of direction 2 and its
   // entry in the header.
   Keys(window, {"Return"});
-  Pause(1500);
   Screenshot(window, "zep", "flow-reopened");
   Keys(window, {"Right"});
-  Pause(500);
   Screenshot(window, "zep", "flow-reopened-stored");
   Keys(window, {"Escape"});
-  Pause(1000);
 
   zep::Project project;
   project.Open((Projects() / "pump").wstring());
@@ -171,22 +161,19 @@ TEST_F(ZepPageXvfb, ANewWorkFolderOffersTheShippedFrame) {
   OpenZepPage(window);
   ASSERT_TRUE(WaitForPath(Projects() / "Frame" / "mesh", 10000));
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(DiscFolder() / "Frame.zep"); }, 10000));
-  Pause(1000);
+  ASSERT_TRUE(WaitForLine("created", 10000)) << "the list after the import";
   Screenshot(window, "zep", "new-user-list");
 
   // Enter opens it; its settings are written and shown first, F2 keeps them.
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForPath(Projects() / "Frame" / "script", 10000));
-  Pause(1000);
+  ASSERT_TRUE(WaitForLine("Settings opened", 10000));
   Keys(window, {"F2"});
-  Pause(1000);
   Screenshot(window, "zep", "new-user-model");
   Keys(window, {"Right"});
-  Pause(500);
   Screenshot(window, "zep", "new-user-direction2");
 
   Keys(window, {"Escape"});
-  Pause(1000);
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 }

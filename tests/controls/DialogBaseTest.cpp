@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "controls/DialogScene.h"
@@ -9,6 +10,7 @@
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/Ftion.h"
 #include "controls/keys/SoftKeyBar.h"
+#include "core/MainLogCapture.h"
 #include "platform/ui/Menu.h"
 
 namespace {
@@ -206,7 +208,9 @@ TEST_F(SoftKeyDialog, PageKeysAndEnabledWindowsComeBackAfterEveryRun) {
   const KeyState before = ReadKeyState(main);
   ASSERT_EQ(before.layers, 2);
 
-  // Three dialogs, one inside the other: the innermost ends itself, the others by Enter.
+  // Three dialogs, one inside the other: the innermost ends itself, the others by Enter. The log
+  // tells each opening and closing, in order.
+  pm::test::MainLogCapture log;
   TestDialog outer, middle, inner;
   for (TestDialog* d : {&outer, &middle, &inner}) d->enabledKeys = {15};
   bool pageDisabledInside = false, closeGreyedInside = false, pageKeysGoneInside = false;
@@ -233,6 +237,9 @@ TEST_F(SoftKeyDialog, PageKeysAndEnabledWindowsComeBackAfterEveryRun) {
 
   FailingDialog broken;
   EXPECT_EQ(MyDialog::DoModal(broken), 2);
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Dialog opened", "Dialog opened", "Dialog opened", "Dialog closed",
+                                                    "Dialog closed", "Dialog closed"}))
+      << "a dialog whose window was never made is never open";
   EXPECT_TRUE(ReadKeyState(main) == before);
   EXPECT_EQ(start.runs, 0);
   EXPECT_EQ(page.keys, 0);

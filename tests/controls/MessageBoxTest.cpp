@@ -17,6 +17,7 @@
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
+#include "platform/base/TextCodec.h"
 #include "platform/base/Volumes.h"
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
@@ -90,6 +91,30 @@ TEST_F(SoftKeyBox, LaterAnswerWinsTheKeyAndItsLabelAndTheKeypadPasses) {
   ShowInvalidValue(L"Speed", L"-5");
   EXPECT_NE(invalid, nullptr);
   EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// The log names a box by what it shows first, on one line and not at full length: a box
+// whose caption is its whole message is still one short line.
+TEST(MessageBoxLog, ABoxIsNamedByItsFirstWordsOnOneLine) {
+  const struct {
+    const wchar_t* caption;
+    const wchar_t* text;
+    const char* logged;
+  } cases[] = {
+      {L"Error", L"The file cannot be read.", "Box \"Error\""},
+      {L"", L"Trial weight is not defined", "Box \"Trial weight is not defined\""},
+      {L"89% of disc is full.\nLonger measurements not available.", L"",
+       "Box \"89% of disc is full. Longer measurements not available.\""},
+      {L"A\r\nB", L"", "Box \"A B\""},
+      {L"", L"", "Box"},
+      {L"This version of the program initially runs in the new user interface; whenever you would like the old "
+       L"one, go to the menu.",
+       L"", "Box \"This version of the program initially runs in the new user i...\""},
+  };
+  for (const auto& c : cases) {
+    CMsgDlg box(c.caption, CMsgDlg::kOk, 0, c.text);
+    EXPECT_EQ(pm::WideToUtf8(box.LogName().GetString()), c.logged);
+  }
 }
 
 TEST_F(ButtonBox, AnswersByKey) {

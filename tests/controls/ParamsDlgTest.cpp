@@ -14,6 +14,7 @@
 #include "controls/MemCanvas.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/lists/ParamsDlg.h"
+#include "core/MainLogCapture.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "platform/ui/Messages.h"
 #include "settings/TextCatalogue.h"
@@ -99,6 +100,7 @@ TEST_F(ParamsDlgTest, ATypedValueTheParameterRefusesIsShownAndChangesNothing) {
   bool boxShown = false;
   const std::string before = Limits();
   CString rowText;
+  pm::test::MainLogCapture log;
   // The box runs inside the first step; the next two steps see it and close it.
   Run(dialog, {[&] {
                  dialog.CheckValue(L"abc", 6);  // the second limit
@@ -109,6 +111,9 @@ TEST_F(ParamsDlgTest, ATypedValueTheParameterRefusesIsShownAndChangesNothing) {
   EXPECT_TRUE(boxShown);
   EXPECT_EQ(Limits(), before);
   EXPECT_EQ(rowText, CString(L"6"));
+  // The log tells what the user went through.
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Settings opened", "Box \"Error\" opened", "Box \"Error\" closed",
+                                                    "Settings closed"}));
   // An exception of any other kind is shown the same way, and a typed value it takes is kept.
   ParamsDlg second(&setup_, 0);
   Run(second, {[&] { second.CheckValue(L"4", 6); }, Key(VK_LEFT)});

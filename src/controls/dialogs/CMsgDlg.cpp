@@ -94,6 +94,17 @@ CMsgDlg::~CMsgDlg() {
   DestroyWindow();
 }
 
+CString CMsgDlg::LogName() const {
+  constexpr int kMostShown = 60;
+  CString shown = caption_.IsEmpty() ? text_ : caption_;
+  shown.Replace(L"\r\n", L" ");
+  shown.Replace(L'\n', L' ');
+  shown.Trim();
+  if (shown.IsEmpty()) return L"Box";
+  if (shown.GetLength() > kMostShown) shown = shown.Left(kMostShown) + L"...";
+  return L"Box \"" + shown + L"\"";
+}
+
 void CMsgDlg::SetTexts(const CString& caption, int answers, int top, const CString& text) {
   caption_ = caption;
   answers_ = answers;

@@ -43,6 +43,8 @@ class CMsgDlg : public MyDialog {
 
   CMsgDlg();
   CMsgDlg(const CString& caption, int answers, int top, const CString& text);
+  // "Box" and the first words it shows, on one line.
+  CString LogName() const override;
   ~CMsgDlg() override;
 
   void SetTexts(const CString& caption, int answers, int top, const CString& text);

@@ -4,6 +4,7 @@
 #include "controls/dialogs/DialogKeys.h"
 #include "controls/dialogs/ModalGuards.h"
 #include "controls/draw/WindowHelpers.h"
+#include "core/log/Logger.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/WndDc.h"
 
@@ -45,7 +46,9 @@ int MyDialog::DoModal(MyDialog& dialog) {
   {
     TabOrderDisabler others(owner, &dialog);
     CloseGreyer close;
+    MainLog.WriteLog(Logger::kDefaultLevel, L"%s opened", dialog.LogName());
     const int loop = dialog.RunModalLoop();
+    MainLog.WriteLog(Logger::kDefaultLevel, L"%s closed", dialog.LogName());
     // -1 without an EndModalLoop: a quit or the window destroyed from outside; callers that
     // test answer bits must never see it.
     result = (loop == -1 && !dialog.endedByCall_) ? kCancel : loop;

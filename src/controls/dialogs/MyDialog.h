@@ -31,6 +31,8 @@ class MyDialog : public CWnd {
   virtual void OnOk() {}
   // After the dialog got the focus.
   virtual void OnGotFocus() {}
+  // What the log calls the dialog when it opens and closes (what a user would call it).
+  virtual CString LogName() const { return L"Dialog"; }
 
   // The frame rectangle along the rect, no fill; nothing without a frame pen.
   void DrawBorder(CDC& dc, const RECT& rect);

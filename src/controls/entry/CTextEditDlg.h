@@ -40,6 +40,7 @@ class CTextEditDlg : public MyDialog {
   void LeaveOutTypedExcluded() { leaveOutTyped_ = true; }
 
   bool OnInitDialog() override;
+  CString LogName() const override { return L"Text entry"; }
   void OnOk() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -17,6 +17,7 @@ class DlgSelect : public MyDialog {
   ~DlgSelect() override;
 
   bool OnInitDialog() override;
+  CString LogName() const override { return L"List"; }
   void OnOk() override {}
   BOOL PreTranslateMessage(MSG* msg) override;
 

@@ -14,6 +14,7 @@ class MenuDialog : public MyDialog {
   ~MenuDialog() override;
 
   bool OnInitDialog() override;
+  CString LogName() const override { return L"Menu"; }
   BOOL PreTranslateMessage(MSG* msg) override;
 
   // Adds the entries to the cell box.

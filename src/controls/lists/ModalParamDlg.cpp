@@ -14,6 +14,7 @@
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
+#include "core/log/Logger.h"
 #include "datamodel/units/Unit.h"
 #include "platform/ui/Messages.h"
 #include "settings/InstrumentGlobals.h"
@@ -165,7 +166,9 @@ bool ModalParamDlg::DoModal(bool alignRight) {
       ShowButtonLabels(false);
       CloseGreyer close;
       RefreshList(true);
+      MainLog.WriteLog(Logger::kDefaultLevel, L"Settings opened");
       result = RunModalLoop();
+      MainLog.WriteLog(Logger::kDefaultLevel, L"Settings closed");
     }
     if (mainWasDisabled && main && IsWindow(main->GetSafeHwnd())) main->EnableWindow(FALSE);
   }

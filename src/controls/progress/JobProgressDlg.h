@@ -28,6 +28,7 @@ class JobProgressDlg : public MyDialog {
   static constexpr int kNothingShown = 101;
 
   bool OnInitDialog() override;
+  CString LogName() const override { return L"Progress"; }
   BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:

@@ -584,6 +584,7 @@ LRESULT AdvBalancerWnd::OnSolverFinished() {
     crossCheck_.reset();
   }
   busy_ = false;
+  MainLog.WriteLog(0, L"Balancing: run %d calculated", target);
   BuildLayout();
   ShowRunErrors();
   SaveProject();

@@ -324,6 +324,7 @@ void ScreenModulBumpTest::StartTriggerSetting() {
     return;
   }
   peak_.Reset();
+  peakLogged_ = false;
   if (progress != nullptr) progress->SetScreen(this, true);
 }
 
@@ -421,6 +422,11 @@ void ScreenModulBumpTest::OnTimer(UINT_PTR id) {
   if (valuesView_ != nullptr && valueEngine_ != nullptr) {
     valueEngine_->GetResult(peak_);
     valuesView_->SetValues(&peak_, 1);
+    // The spectrum pass can follow once the trigger pass has a level to trigger at.
+    if (!peakLogged_ && IsUsablePeak(peak_)) {
+      peakLogged_ = true;
+      MainLog.WriteLog(Logger::kDefaultLevel, L"Bump test: peak measured, the trigger level is set");
+    }
     valuesView_->Redraw();
   }
   if (spectrum_ != nullptr) PollSpectrum();

@@ -114,4 +114,5 @@ class ScreenModulBumpTest : public ScreenModul {
   bool endingForLayout_ = false;
   GraphKeyModes keyModes_;
   std::unique_ptr<CGraphSpectrum> spectrum_;
+  bool peakLogged_ = false;  // the trigger pass told its first usable peak
 };

@@ -192,6 +192,7 @@ void ScreenModulMca::PrepareInstrument() {
 void ScreenModulMca::OnRestart(bool restart) {
   if (IsMeasuring() || CheckBattery(true)) return;
   MainLog.WriteLog(Logger::kDefaultLevel, L"Starting meas");
+  resultLogged_ = false;
   GetInstrument().ResetBoardStates();
   UpdateHeader();
   if (!restart) {
@@ -287,6 +288,7 @@ void ScreenModulMca::OnTimer(UINT_PTR id) {
   if (engine == nullptr) return;
   if (window_ != nullptr) window_->RefreshGraphs();
   if (LayerWndRecPreview* preview = GetRecPreview()) preview->Redraw();
+  LogFirstResult();
   if (MeasProgressUi* progress = MeasProgressUi::Get()) {
     progress->OnTimer();
     if (progress->IsStopRequested()) engine->Stop(0, false);
@@ -296,6 +298,17 @@ void ScreenModulMca::OnTimer(UINT_PTR id) {
     KillTimer(kPollTimer);
     OnMeasStopped();
   }
+}
+
+void ScreenModulMca::LogFirstResult() {
+  m7100::DataBuffer* buffer = buffer_.Get();
+  if (resultLogged_ || buffer == nullptr) return;
+  buffer->Lock();
+  const bool hasData = buffer->HasData();
+  buffer->Unlock();
+  if (!hasData) return;
+  resultLogged_ = true;
+  MainLog.WriteLog(Logger::kDefaultLevel, L"Motor current: first result measured");
 }
 
 void ScreenModulMca::OnMeasStopped() {

@@ -69,6 +69,8 @@ class ScreenModulMca : public ScreenModul {
   void OnDestroy() override;
 
  private:
+  // Logs the measurement's first result once (a user reading the log sees the data came).
+  void LogFirstResult();
   // False, with a box naming the setting to change, when a measured channel's sensor gives no current.
   bool CheckCurrentSensors();
   void CreateResultWindow();
@@ -84,6 +86,7 @@ class ScreenModulMca : public ScreenModul {
 
   DataBufferHolder buffer_;
   std::unique_ptr<WndMca> window_;
+  bool resultLogged_ = false;  // this measurement's first result was logged
 
  public:
   FtionVoid<ScreenModulMca> ftStartMeas{this, &ScreenModulMca::Start, false};

@@ -5,6 +5,8 @@
 // for the queue and turns its events into input messages; an offscreen display has none and the
 // queue waits on its own.
 
+#include <cstdint>
+
 #include "platform/base/WinTypes.h"
 #include "platform/ui/Surface.h"
 
@@ -39,6 +41,9 @@ class Display {
   // True when the display posts typed characters itself (WM_CHAR from the desktop's text
   // input): TranslateMessage then makes characters only for the keys that type control codes.
   virtual bool DeliversText() const { return false; }
+  // Answers a request read from the display (QueueSyncRequest): everything that came before
+  // it is handled, painted and shown, and the program waits for more.
+  virtual void AnswerSync(std::uint32_t /*serial*/) {}
 };
 
 // Installs the display of the calling thread's queue (null removes it) and sets the screen size

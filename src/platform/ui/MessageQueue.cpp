@@ -18,8 +18,15 @@ namespace pm {
 
 constexpr DWORD kErrorInvalidWindowHandle = 1400;
 constexpr DWORD kErrorInvalidThreadId = 1444;
-// A thread message that carries a key injected from another thread (SendInput).
+// Thread messages that carry input not yet given to a window: a key injected from another
+// thread (SendInput) or a key or character read from a display. wParam is the virtual key or
+// the character; for a key, bit 0 of lParam is "down", bit 1 "the key's own scan code", bits
+// 16 to 23 the scan code.
 constexpr UINT kInjectedKeyMessage = WM_APP - 1;
+constexpr UINT kQueuedCharMessage = WM_APP - 2;
+constexpr UINT kSyncRequestMessage = WM_APP - 3;
+constexpr LPARAM kQueuedDownBit = 1;
+constexpr LPARAM kQueuedOwnScanBit = 2;
 std::array<std::atomic<std::uint8_t>, 256> g_keys{};  // 0x80 down, 0x01 toggled
 
 namespace {
@@ -65,6 +72,25 @@ void TrackKeyMessage(const MSG& m) {
   }
 }
 thread_local POINT t_cursor{};
+// While queued input is routed, the messages it makes are gathered here instead of posted.
+thread_local std::vector<MSG>* t_routedInput = nullptr;
+
+bool IsQueuedInput(UINT message) { return message == kInjectedKeyMessage || message == kQueuedCharMessage; }
+
+// The messages of a queued key or character for the focus window of this moment (none when no
+// window takes it).
+std::vector<MSG> RouteQueuedInput(const MSG& queued) {
+  std::vector<MSG> routed;
+  t_routedInput = &routed;
+  if (queued.message == kQueuedCharMessage) {
+    InputChar(static_cast<wchar_t>(queued.wParam));
+  } else {
+    const int scan = (queued.lParam & kQueuedOwnScanBit) ? -1 : static_cast<int>((queued.lParam >> 16) & 0xFF);
+    InputKey(static_cast<UINT>(queued.wParam), (queued.lParam & kQueuedDownBit) != 0, scan);
+  }
+  t_routedInput = nullptr;
+  return routed;
+}
 
 }  // namespace
 
@@ -200,40 +226,43 @@ void MessageQueue::PostQuit(int exitCode) {
 }
 
 bool MessageQueue::TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
-  std::vector<MSG> injected;
-  bool found = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (auto it = posted_.begin(); it != posted_.end();) {
-      const MSG& m = *it;
-      if (!m.hwnd && m.message == kInjectedKeyMessage) {
-        injected.push_back(m);
-        it = posted_.erase(it);
-        continue;
-      }
-      // Messages of windows destroyed since they were posted are dropped.
-      if (m.hwnd && !IsWindow(m.hwnd)) {
-        it = posted_.erase(it);
-        continue;
-      }
-      if ((filter && m.hwnd != filter) || !InRange(m.message, filterMin, filterMax)) {
-        ++it;
-        continue;
-      }
-      *msg = m;
-      if (remove) {
-        TrackKeyMessage(m);
-        posted_.erase(it);
-      }
-      found = true;
-      break;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (std::size_t i = 0; i < posted_.size();) {
+    const MSG m = posted_[i];
+    if (!m.hwnd && IsQueuedInput(m.message)) {
+      // Input finds its window only now, where the program reaches it: a key typed ahead while
+      // the one before opens a menu goes to the menu. Routing may post (outside the lock).
+      posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
+      lock.unlock();
+      const std::vector<MSG> routed = RouteQueuedInput(m);
+      lock.lock();
+      posted_.insert(posted_.begin() + static_cast<std::ptrdiff_t>(std::min(i, posted_.size())), routed.begin(),
+                     routed.end());
+      continue;
     }
+    if (!m.hwnd && m.message == kSyncRequestMessage) {
+      posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
+      syncDue_ = true;
+      syncSerial_ = static_cast<std::uint32_t>(m.wParam);
+      continue;
+    }
+    // Messages of windows destroyed since they were posted are dropped.
+    if (m.hwnd && !IsWindow(m.hwnd)) {
+      posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if ((filter && m.hwnd != filter) || !InRange(m.message, filterMin, filterMax)) {
+      ++i;
+      continue;
+    }
+    *msg = m;
+    if (remove) {
+      TrackKeyMessage(m);
+      posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return true;
   }
-  for (const MSG& m : injected) {
-    InputKey(static_cast<UINT>(m.wParam), (m.lParam & 1) != 0, static_cast<int>((m.lParam >> 16) & 0xFF));
-  }
-  if (!found && !injected.empty()) return TakePosted(msg, filter, filterMin, filterMax, remove);
-  return found;
+  return false;
 }
 
 bool MessageQueue::TakePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool /*remove*/) {
@@ -283,6 +312,10 @@ void MessageQueue::WaitForWork() {
         woken_ = false;
         return;
       }
+    }
+    if (syncDue_) {
+      syncDue_ = false;
+      d->AnswerSync(syncSerial_);
     }
     d->WaitForEvents(static_cast<int>(waitMs));
     std::lock_guard<std::mutex> lock(mutex_);
@@ -441,7 +474,11 @@ void PostTo(MessageQueue& q, CWnd* target, UINT message, WPARAM wParam, LPARAM l
   m.lParam = lParam;
   m.time = GetTickCount();
   m.pt = t_cursor;
-  q.Post(m);
+  if (t_routedInput) {
+    t_routedInput->push_back(m);
+  } else {
+    q.Post(m);
+  }
 }
 
 }  // namespace
@@ -495,6 +532,28 @@ void InputKey(UINT virtualKey, bool down, int scanCode) {
 void InputChar(wchar_t ch) {
   MessageQueue& q = MessageQueue::Current();
   if (CWnd* target = KeyTarget(q)) PostTo(q, target, WM_CHAR, static_cast<WPARAM>(ch), 1);
+}
+
+void QueueInputKey(UINT virtualKey, bool down) {
+  MSG m;
+  m.message = kInjectedKeyMessage;
+  m.wParam = virtualKey;
+  m.lParam = (down ? kQueuedDownBit : 0) | kQueuedOwnScanBit;
+  MessageQueue::Current().Post(m);
+}
+
+void QueueSyncRequest(std::uint32_t serial) {
+  MSG m;
+  m.message = kSyncRequestMessage;
+  m.wParam = static_cast<WPARAM>(serial);
+  MessageQueue::Current().Post(m);
+}
+
+void QueueInputChar(wchar_t ch) {
+  MSG m;
+  m.message = kQueuedCharMessage;
+  m.wParam = static_cast<WPARAM>(ch);
+  MessageQueue::Current().Post(m);
 }
 
 bool InputMouse(UINT message, POINT screenPoint) {

@@ -115,6 +115,8 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
   std::deque<MSG> posted_;
   std::deque<std::shared_ptr<SentMessage>> sent_;
   bool woken_ = false;
+  bool syncDue_ = false;  // a sync request was reached; answered at the next wait (owning thread)
+  std::uint32_t syncSerial_ = 0;
   bool quit_ = false;
   bool closed_ = false;
   int quitCode_ = 0;
@@ -139,6 +141,16 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 void InputKey(UINT virtualKey, bool down, int scanCode = -1);
 // A character typed (text input): WM_CHAR to the focus window (else the main window).
 void InputChar(wchar_t ch);
+// A key or a character read from a display, queued as it came: it goes to the window that has
+// the focus when the program reaches it, as typed-ahead keys do on the desktop (a key pressed
+// while the key before it still opens a menu reaches the menu).
+void QueueInputKey(UINT virtualKey, bool down);
+void QueueInputChar(wchar_t ch);
+// A request read from the display after input, asking to be told when the program has handled
+// everything before it: answered through the display (Display::AnswerSync) once the queue has
+// reached it and nothing is left to do or to show. Tools driving the program by its desktop
+// window wait for that instead of for a time.
+void QueueSyncRequest(std::uint32_t serial);
 // A mouse event at a screen point: message is WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE,
 // WM_RBUTTONDOWN, WM_RBUTTONUP; goes to the capture window or the enabled visible window under
 // the point, in its client coordinates. False when no window takes it.

@@ -14,11 +14,15 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 namespace pm {
 
 namespace {
+
+// The type of the client messages that ask for a sync answer, and the property that carries it.
+constexpr const char* kSyncAtomName = "_PM_SYNC";
 
 // Keys by their place on the PC keyboard (the US meaning of the place, as Windows' virtual keys
 // of the punctuation keys), letters and digits by what the layout puts on them.
@@ -114,7 +118,7 @@ UINT VirtualKeyOf(const SDL_Keysym& key) {
 
 // Typed text becomes WM_CHAR messages, one per UTF-16 unit.
 void InputText(const char* utf8) {
-  for (char16_t unit : WideToUtf16(Utf8ToWide(utf8))) InputChar(static_cast<wchar_t>(unit));
+  for (char16_t unit : WideToUtf16(Utf8ToWide(utf8))) QueueInputChar(static_cast<wchar_t>(unit));
 }
 
 }  // namespace
@@ -129,12 +133,21 @@ struct SdlDisplay::Impl {
   int height = 0;
   bool cursorShown = true;
   Surface icon;
+  Atom syncAtom = 0;  // client messages of this type ask for a sync answer (QueueSyncRequest)
 
   // The desktop's close button is the system command Close of the main window, even while a
   // modal window greys that command: a desktop cannot grey its own button, so a request
   // dropped here would vanish without a word. The window answers it (closes, or says why not).
   void RequestClose() {
     if (main && main->m_hWnd) main->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+
+  // The X connection and window under the desktop window; null and 0 on another desktop.
+  ::Display* XDisplay() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
   }
 
   // The desktop takes icons with straight alpha; ours are premultiplied.
@@ -247,6 +260,10 @@ bool SdlDisplay::Open(CWnd& mainWindow, const wchar_t* title, bool decorated) {
   // keys show.
   SDL_StartTextInput();
   impl_->wakeEvent = SDL_RegisterEvents(1);
+  if (::Display* x = impl_->XDisplay()) {
+    impl_->syncAtom = XInternAtom(x, kSyncAtomName, False);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  }
   if (impl_->width <= 0 || impl_->height <= 0) {
     impl_->width = r.Width();
     impl_->height = r.Height();
@@ -356,7 +373,7 @@ void SdlDisplay::WaitForEvents(int timeoutMs) {
     switch (e.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (const UINT vk = VirtualKeyOf(e.key.keysym)) InputKey(vk, e.type == SDL_KEYDOWN);
+        if (const UINT vk = VirtualKeyOf(e.key.keysym)) QueueInputKey(vk, e.type == SDL_KEYDOWN);
         break;
       case SDL_TEXTINPUT:
         InputText(e.text.text);
@@ -390,6 +407,14 @@ void SdlDisplay::WaitForEvents(int timeoutMs) {
       case SDL_QUIT:
         impl_->RequestClose();
         break;
+      case SDL_SYSWMEVENT:
+        if (e.syswm.msg && e.syswm.msg->subsystem == SDL_SYSWM_X11) {
+          const XEvent& x = e.syswm.msg->msg.x11.event;
+          if (x.type == ClientMessage && impl_->syncAtom != 0 && x.xclient.message_type == impl_->syncAtom) {
+            QueueSyncRequest(static_cast<std::uint32_t>(x.xclient.data.l[0]));
+          }
+        }
+        break;
       default:
         break;
     }
@@ -409,6 +434,16 @@ std::uint64_t SdlDisplay::NativeWindowId() const {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(impl_->window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
   return static_cast<std::uint64_t>(info.info.x11.window);
+}
+
+void SdlDisplay::AnswerSync(std::uint32_t serial) {
+  ::Display* x = impl_->XDisplay();
+  const std::uint64_t id = NativeWindowId();
+  if (!x || id == 0 || impl_->syncAtom == 0) return;
+  const long value = static_cast<long>(serial);
+  XChangeProperty(x, static_cast<Window>(id), impl_->syncAtom, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
+  XFlush(x);
 }
 
 namespace {
@@ -456,6 +491,47 @@ bool SdlDisplay::RequestClose(std::uint64_t nativeWindowId) {
   XSetErrorHandler(previous);
   XCloseDisplay(x);
   return sent;
+}
+
+bool SdlDisplay::RequestSync(std::uint64_t nativeWindowId, std::uint32_t serial) {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (!x) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(nativeWindowId);
+  event.xclient.message_type = XInternAtom(x, kSyncAtomName, False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(serial);
+  auto* previous = XSetErrorHandler(IgnoreXError);
+  const bool sent = XSendEvent(x, static_cast<Window>(nativeWindowId), False, NoEventMask, &event) != 0;
+  XSync(x, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(x);
+  return sent;
+}
+
+std::int64_t SdlDisplay::SyncAnswer(std::uint64_t nativeWindowId) {
+  ::Display* x = XOpenDisplay(nullptr);
+  if (!x) return -1;
+  auto* previous = XSetErrorHandler(IgnoreXError);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::int64_t answer = -1;
+  const int read = XGetWindowProperty(x, static_cast<Window>(nativeWindowId), XInternAtom(x, kSyncAtomName, False), 0,
+                                      1, False, XA_CARDINAL, &type, &format, &count, &after, &data);
+  if (read != Success) {
+    answer = -2;
+  } else if (data && format == 32 && count == 1) {
+    answer = static_cast<std::uint32_t>(*reinterpret_cast<const long*>(data));
+  }
+  if (data) XFree(data);
+  XSync(x, False);
+  XSetErrorHandler(previous);
+  XCloseDisplay(x);
+  return answer;
 }
 
 

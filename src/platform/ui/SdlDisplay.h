@@ -45,6 +45,8 @@ class SdlDisplay final : public Display {
   bool HasEventSource() const override { return true; }
   bool DeliversText() const override { return true; }
   void WaitForEvents(int timeoutMs) override;
+  // Sets the desktop window's sync property to the serial (see RequestSync).
+  void AnswerSync(std::uint32_t serial) override;
   void Wake() override;
   // The icon the desktop shows for the window (big and small alike): kept and given to the
   // desktop window now or when it is made.
@@ -55,6 +57,13 @@ class SdlDisplay final : public Display {
   // Asks a desktop window (of any program, by its X11 id) to close, as the close button of the
   // window manager's frame does; false when there is no X server.
   static bool RequestClose(std::uint64_t nativeWindowId);
+  // Asks the program showing the desktop window (by its X11 id) to tell when it has handled all
+  // input sent to it before and shown what followed: it then sets the window's property
+  // "_PM_SYNC" to the serial. False when there is no X server.
+  static bool RequestSync(std::uint64_t nativeWindowId, std::uint32_t serial);
+  // The serial of the last sync the program answered on that window; -1 before the first, -2
+  // when there is no such window (any more).
+  static std::int64_t SyncAnswer(std::uint64_t nativeWindowId);
   // What the display server shows in the desktop window now, read back from the server.
   Surface ReadBackFromServer() const;
   // The same of any desktop window (of any program, by its X11 id); empty when it cannot be

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/SdlPump.h"
+#include "common/Slowdown.h"
 #include "common/RunProgram.h"
 #include "platform/ui/SdlDisplay.h"
 #include "ProbeWnd.h"
@@ -73,6 +76,93 @@ TEST(XvfbWindow, KeyFromTheServerArrivesAndTheShownPictureIsTheWindow) {
   EXPECT_EQ(shown.ColorAt(139, 89), kGreen);
   EXPECT_EQ(shown.ColorAt(140, 90), kRed);
 
+  pm::SetMainWindow(nullptr);
+  pm::SetThreadDisplay(previous);
+}
+
+// Keys that reach the program together (typed ahead while it was busy) each go to the window
+// that has the focus when the program comes to them: the key after one that moves the focus
+// (as a key opening a menu does) reaches the new focus, not the window that had it when both
+// were read from the server.
+TEST(XvfbWindow, KeysTypedAheadReachTheWindowTheKeyBeforeThemFocused) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
+  ProbeWnd top("top", nullptr, kRed);
+  ProbeWnd child("child", nullptr, kGreen);
+  ASSERT_TRUE(top.MakeTop(CRect(0, 0, 240, 160)));
+  ASSERT_TRUE(child.MakeChild(&top, CRect(40, 30, 140, 90)));
+  pm::SdlDisplay display;
+  ASSERT_TRUE(display.Open(top, L"Panel Mirror typing-ahead test"));
+  pm::Display* previous = pm::SetThreadDisplay(&display);
+  pm::SetMainWindow(&top);
+  top.SetFocus();
+  PumpUntil(display, [] { return false; }, 300);
+  ASSERT_TRUE(FocusAndProbe(display, top));
+  top.keyDowns.clear();
+  top.onKey = [&](UINT key) {
+    if (key == VK_F6) child.SetFocus();
+  };
+  // Nothing is pumped while xdotool presses the keys: the program reads all of them at once.
+  ASSERT_EQ(RunProgram({"xdotool", "key", "F6", "Return", "Tab"}), 0);
+  PumpUntil(display, [&] { return child.keyDowns.size() + top.keyDowns.size() >= 3; }, 10000);
+  EXPECT_EQ(top.keyDowns, (std::vector<UINT>{VK_F6}));
+  EXPECT_EQ(child.keyDowns, (std::vector<UINT>{VK_RETURN, VK_TAB}));
+  pm::SetMainWindow(nullptr);
+  pm::SetThreadDisplay(previous);
+}
+
+// A tool driving the program by its desktop window asks to be told when the program has done
+// with what it sent: the answer comes once the keys before the request are handled and what
+// they changed is shown, while the program waits in its message loop.
+TEST(XvfbWindow, ASyncIsAnsweredOnceTheInputBeforeItIsHandledAndShown) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
+  constexpr COLORREF kBlue = RGB(0, 0, 200);
+  constexpr UINT kEnd = WM_APP + 5;
+  ProbeWnd top("top", nullptr, kRed);
+  ASSERT_TRUE(top.MakeTop(CRect(0, 0, 200, 100)));
+  pm::SdlDisplay display;
+  ASSERT_TRUE(display.Open(top, L"Panel Mirror sync test"));
+  pm::Display* previous = pm::SetThreadDisplay(&display);
+  pm::SetMainWindow(&top);
+  top.SetFocus();
+  PumpUntil(display, [] { return false; }, 300);
+  ASSERT_TRUE(FocusAndProbe(display, top));
+  top.keyDowns.clear();
+  top.onKey = [&](UINT key) {
+    if (key != VK_F7) return;
+    top.fill_ = kBlue;
+    top.Invalidate();
+  };
+  top.onApp = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message == kEnd) top.EndModalLoop(1);
+    return 0;
+  };
+  const std::uint64_t id = display.NativeWindowId();
+  ASSERT_EQ(pm::SdlDisplay::SyncAnswer(id), -1) << "no answer before a request";
+  EXPECT_EQ(pm::SdlDisplay::SyncAnswer(1), -2) << "no such window";
+  ASSERT_EQ(RunProgram({"xdotool", "key", "F7"}), 0);
+  ASSERT_TRUE(pm::SdlDisplay::RequestSync(id, 7));
+  // The answer is looked for beside the window's own loop, as a tool does; the picture the
+  // server shows at that moment is kept.
+  std::atomic<bool> answered{false};
+  pm::Surface shownAtTheAnswer;
+  std::thread tool([&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30) * pm::test::kSlowdown;
+    while (!answered && std::chrono::steady_clock::now() < end) {
+      if (pm::SdlDisplay::SyncAnswer(id) == 7) {
+        shownAtTheAnswer = pm::SdlDisplay::ReadWindowFromServer(id);
+        answered = true;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    top.PostMessage(kEnd);
+  });
+  top.RunModalLoop();
+  tool.join();
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(top.keyDowns, (std::vector<UINT>{VK_F7}));
+  ASSERT_FALSE(shownAtTheAnswer.IsEmpty());
+  EXPECT_EQ(shownAtTheAnswer.ColorAt(100, 50), kBlue);
   pm::SetMainWindow(nullptr);
   pm::SetThreadDisplay(previous);
 }
