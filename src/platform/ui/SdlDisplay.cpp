@@ -473,18 +473,21 @@ Surface ReadServerWindow(::Display* x, Window w) {
 // Errors of a window that went away meanwhile end the read, not the program.
 int IgnoreXError(::Display*, XErrorEvent*) { return 0; }
 
-}  // namespace
-
-bool SdlDisplay::RequestClose(std::uint64_t nativeWindowId) {
+// Sends a client message of the given type to a window of this server through a connection
+// of its own (the caller may be another process); its first word is the atom firstAtom names,
+// or first where none is named. False when it cannot be sent.
+bool SendClientMessage(std::uint64_t nativeWindowId, const char* type, const char* firstAtom, long first,
+                       long second) {
   ::Display* x = XOpenDisplay(nullptr);
   if (!x) return false;
+  if (firstAtom != nullptr) first = static_cast<long>(XInternAtom(x, firstAtom, False));
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = static_cast<Window>(nativeWindowId);
-  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(x, type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
   auto* previous = XSetErrorHandler(IgnoreXError);
   const bool sent = XSendEvent(x, static_cast<Window>(nativeWindowId), False, NoEventMask, &event) != 0;
   XSync(x, False);
@@ -493,21 +496,14 @@ bool SdlDisplay::RequestClose(std::uint64_t nativeWindowId) {
   return sent;
 }
 
+}  // namespace
+
+bool SdlDisplay::RequestClose(std::uint64_t nativeWindowId) {
+  return SendClientMessage(nativeWindowId, "WM_PROTOCOLS", "WM_DELETE_WINDOW", 0, CurrentTime);
+}
+
 bool SdlDisplay::RequestSync(std::uint64_t nativeWindowId, std::uint32_t serial) {
-  ::Display* x = XOpenDisplay(nullptr);
-  if (!x) return false;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = static_cast<Window>(nativeWindowId);
-  event.xclient.message_type = XInternAtom(x, kSyncAtomName, False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(serial);
-  auto* previous = XSetErrorHandler(IgnoreXError);
-  const bool sent = XSendEvent(x, static_cast<Window>(nativeWindowId), False, NoEventMask, &event) != 0;
-  XSync(x, False);
-  XSetErrorHandler(previous);
-  XCloseDisplay(x);
-  return sent;
+  return SendClientMessage(nativeWindowId, kSyncAtomName, nullptr, static_cast<long>(serial), 0);
 }
 
 std::int64_t SdlDisplay::SyncAnswer(std::uint64_t nativeWindowId) {
