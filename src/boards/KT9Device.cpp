@@ -467,6 +467,7 @@ KT9Device::FrameResult KT9Device::NextFrame() {
     if (watchdog_) watchdog_->Kick();
     BYTE* block = nullptr;
     std::uint32_t length = 0;
+    pm::FaultInjected(kBlockTakeHook);
     if (!source_->GetBlock(block, length)) return kNoBlock;
     rest_ = block;
     restLength_ = length;
@@ -509,7 +510,10 @@ void KT9Device::DataLoop() {
   while (running_ != 0) {
     const FrameResult result = NextFrame();
     if (result == kNoBlock) {
-      if (graceful_ == 0) OnAbort(status_ && status_->IsDataFinished());
+      // A take refused because the owner ended the loop (its stop came while the loop waited
+      // for a block) is that stop, not a failure of the source: the results stay as they were
+      // published, as when the stop falls between two blocks. Only a failure aborts them.
+      if (graceful_ == 0 && stopRequested_ == 0) OnAbort(status_ && status_->IsDataFinished());
       running_ = 0;
       break;
     }

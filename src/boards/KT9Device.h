@@ -52,6 +52,9 @@ class KT9Device {
   // The point of the fault table (FaultHooks.h) between a cycle's decision to begin another
   // and its effect; a test holds the loop there to stop it at that instant.
   static constexpr std::string_view kRestartDecidedHook = "KT9Device::RestartDecided";
+  // The point of the fault table just before the loop takes a block from its source; a test
+  // holds the loop there to stop it while it waits for a block.
+  static constexpr std::string_view kBlockTakeHook = "KT9Device::BlockTake";
 
   class Watchdog : public Thread {
    public:

@@ -167,6 +167,34 @@ TEST_F(KT9DeviceTest, AStopWhileAnEndedCycleDecidesToRestartIsNotLost) {
   EXPECT_EQ(Count("abort(false)"), 1);
 }
 
+// The owner's stop that finds the loop waiting for its next block ends the loop as a stop
+// between two blocks does: the take it refuses is no failure of the source, so nothing is
+// aborted (an abort would publish an empty result over the last one). The loop is held at
+// the take after its third block and stopped there.
+TEST_F(KT9DeviceTest, AStopWhileTheLoopWaitsForABlockAbortsNothing) {
+  board_.sourceKind = kSourceMath;  // a source whose stop refuses every further take at once
+  pm::FaultScope faults;
+  device_.onFinished = [](RecordingDevice& d) {
+    if (d.finished == 3) pm::StallCall(KT9Device::kBlockTakeHook, 1, 1000);
+  };
+  ASSERT_TRUE(device_.CreateSignalSource(&board_, false));
+  device_.GetSource()->SetChannels(Plain());
+  ASSERT_NE(device_.StartMeasLoop(), nullptr);
+  // Real time as a guard only.
+  for (int i = 0; i < 6000 && pm::CountedCalls(KT9Device::kBlockTakeHook) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(pm::CountedCalls(KT9Device::kBlockTakeHook), 1u);
+  const int finishedAtStop = device_.finished;
+  device_.Terminate(false);
+  clock_.AdvanceMs(1000);
+  ASSERT_TRUE(device_.WaitEnd());
+  EXPECT_EQ(Count("abort(false)") + Count("abort(true)"), 0);
+  EXPECT_EQ(device_.finished, finishedAtStop);
+  EXPECT_EQ(Count("end"), 1);
+  EXPECT_EQ(board_.status.GetProgress().state, BoardStatus::kTerminated);
+  EXPECT_EQ(board_.status.GetError(), 0);
+}
+
 // A bad packet number ends the data loop with OnAbort(false); with "remeasuring" on the
 // loop begins a new cycle, after the pause of a board that streamed before.
 TEST_F(KT9DeviceTest, BadPacketNumbersAbortCyclesThatRemeasuringRestarts) {
