@@ -190,11 +190,15 @@ class ProjectPage2Test : public MainWindowScene {
     for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"fifty.txt"));
   }
   // Polls until the engine has ended by itself (real time as a guard only).
+  // Polls until the measurement has ended. Real time is a guard against one that never ends,
+  // nothing more: a loaded machine takes many polls for what takes a few alone.
   void MeasureToTheEnd() {
-    for (int round = 0; round < 800 && page->IsMeasuring(); ++round) {
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (page->IsMeasuring() && std::chrono::steady_clock::now() < guard) {
       ui.AdvanceClock(125);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_FALSE(page->IsMeasuring()) << "the measurement did not end";
   }
   int Count(const std::string& call) const {
     int n = 0;
