@@ -201,8 +201,7 @@ TEST_F(KovanPage, ACancelledFirstDialogStillMakesTheWindowAndStartMeasures) {
   EXPECT_FALSE(KeyEnabled(8));
   EXPECT_FALSE(KeyEnabled(9));
   EXPECT_FALSE(KeyEnabled(15));
-  ui.AdvanceClock(ScreenModul::kPollMs);
-  ui.RunUntilIdle();
+  // No poll before the stop: a poll may find the short measurement already ended.
   Shot("page-measuring");
 
   EXPECT_TRUE(Page().OnStopKey());
