@@ -10,6 +10,7 @@
 #include "core/values/FrameChecksum.h"
 #include "platform/base/CWinThread.h"
 #include "platform/base/ClockWait.h"
+#include "platform/base/FaultHooks.h"
 
 namespace {
 
@@ -228,12 +229,16 @@ bool SignalSource::TakeBlock(BYTE*& block, std::uint32_t& length) {
   if (stopRequested_ != 0) return false;
   std::uint32_t filled = Filled();
   if (filled == 0) {
+    pm::FaultInjected(kEmptyRingHook);
     nonRealTime_ = false;
     if (status_ != nullptr) status_->SetRealTime(false);
     while (filled == 0 && alive_ != 0 && stopRequested_ == 0) {
       dataReady_.Lock(kDataWaitMs);
       filled = Filled();
     }
+    // The reader counts its last block before it ends: when it ended after the count was
+    // read, one more look finds that block, which would otherwise be lost.
+    if (filled == 0 && stopRequested_ == 0) filled = Filled();
     if (filled == 0) {
       if (alive_ == 0 && readError_ == 0 && endOfData_ != 0 && status_ != nullptr) status_->SetDataFinished();
       return false;

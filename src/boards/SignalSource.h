@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "core/io/StreamFile.h"
@@ -59,6 +60,8 @@ class SignalSource {
   virtual bool StartTransfer(std::uint32_t initialBlocks) = 0;
   virtual bool StopTransfer() = 0;
   virtual bool GetBlock(BYTE*& block, std::uint32_t& length) = 0;
+  // Fault hook a take asks when it finds the ring empty, before it looks at the reader.
+  static constexpr std::string_view kEmptyRingHook = "SignalSource::EmptyRing";
   virtual std::uint32_t GetDeviceId() { return 0; }
   // After a bad frame head: a source whose data cannot heal (a stored record) marks them
   // damaged at the block it handed on last, gives that block and ends its data (true);

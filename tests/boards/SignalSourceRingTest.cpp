@@ -17,6 +17,7 @@
 #include "core/text/FileTexts.h"
 #include "core/values/FileTimes.h"
 #include "platform/base/Clock.h"
+#include "platform/base/FaultHooks.h"
 #include "platform/base/WinTime.h"
 
 namespace {
@@ -48,10 +49,15 @@ class CountingSource : public SignalSource {
   std::atomic<bool> waitWhenFull{true};
   std::atomic<int> fullCalls{0};
   std::atomic<int> stopWorkMs{0};  // real time the reader spends on its way out
+  // The reader makes its first block only once a take has found the ring empty (real
+  // time as a guard only).
+  std::atomic<bool> afterAnEmptyLook{false};
 
  protected:
   bool ReadBlock(BYTE* block, std::uint32_t length) override {
     while (hold && running_ != 0) Sleep(2);
+    for (int i = 0; i < 10000 && afterAnEmptyLook && pm::CountedCalls(kEmptyRingHook) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (running_ == 0) return false;
     if (limit >= 0 && produced >= limit) {
       if (markEnd) endOfData_ = 1;
@@ -264,6 +270,34 @@ TEST(SignalSourceRing, AWaitingTakeEndsSoonAfterTheReaderAndAtOnceAfterStopReadi
   EXPECT_FALSE(other.TakeBlock(block, length));
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1600));
   ender.join();
+}
+
+// The reader may count its last block and end between the take's look at the empty ring
+// and its look at the reader: that block is still taken. The take is held between the two
+// looks until the reader has ended.
+TEST(SignalSourceRing, TheLastBlockOfAReaderThatEndsWhileTheTakeLooksIsTaken) {
+  pm::ManualClock clock;
+  pm::ClockScope scope(clock);
+  pm::FaultScope faults;
+  CountingSource source;
+  source.AllocRing(16, 160, 0, 0);
+  source.limit = 1;
+  source.afterAnEmptyLook = true;
+  pm::StallCall(SignalSource::kEmptyRingHook, 1, 1000);
+  ASSERT_TRUE(source.StartReading());
+  std::thread release([&] {
+    for (int i = 0; i < 10000 && source.IsReading(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    clock.AdvanceMs(1000);
+  });
+  BYTE* block = nullptr;
+  std::uint32_t length = 0;
+  const bool taken = source.TakeBlock(block, length);
+  release.join();
+  EXPECT_FALSE(source.IsReading());
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(length, 16u);
+  EXPECT_EQ(block[0], 0);
+  EXPECT_FALSE(source.TakeBlock(block, length));
 }
 
 // A stop waits for the reader's own end: while the reader still works on its way out
