@@ -88,20 +88,27 @@ class AnalyserCycle : public pm::test::AnalyserPageScene {
       if (graph->GetBuffer() != nullptr && graph->GetBuffer()->GetItem().id == id) return graph.get();
     return nullptr;
   }
-  // Polls until a buffer of the set holds a result (real time as a guard only).
   // Polls until one buffer of the set holds values, or with every=true all of them (a slow build
-  // can be stopped between the first and the last result).
+  // can be stopped between the first and the last result). Real time is a guard only.
   void RunToFirstResult(bool every = false) {
-    auto done = [this, every] {
-      for (auto& buffer : *Page().GetCore().GetActualSetItems())
-        if (pm::test::HasDataLocked(Page(), *buffer) != every) return !every;
-      return every;
-    };
-    for (int round = 0; round < 2000 && Page().IsMeasuring() && !done(); ++round) {
+    for (int round = 0; round < 2000 && Page().IsMeasuring() && !SetHasData(every); ++round) {
       ui.AdvanceClock(ScreenModul::kPollMs);
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ASSERT_TRUE(done());
+    ASSERT_TRUE(SetHasData(every));
+  }
+  // Waits for the engine's first result without the page's poll: the page only notices an
+  // ended measurement (and moves a multirecord series on) at a poll, so the measurement is
+  // still the first record's when this returns, however slow the machine.
+  void WaitForFirstResultUnpolled() {
+    for (int round = 0; round < 6000 && !SetHasData(false); ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(SetHasData(false));
+  }
+  bool SetHasData(bool every) {
+    for (auto& buffer : *Page().GetCore().GetActualSetItems())
+      if (pm::test::HasDataLocked(Page(), *buffer) != every) return !every;
+    return every;
   }
   std::size_t StoredRuns(const std::wstring& folder) {
     std::size_t runs = 0;
@@ -435,7 +442,7 @@ TEST_F(AnalyserCycle, AMultirecordRunSavesEachRecordAndStopEndsItAfterTheCurrent
     EXPECT_TRUE(Page().OnStartKey());
     ASSERT_TRUE(Page().IsMeasuring());
     if (stop) {
-      RunToFirstResult();
+      WaitForFirstResultUnpolled();
       EXPECT_TRUE(Page().OnStopKey());
     }
     RunToEnd();
