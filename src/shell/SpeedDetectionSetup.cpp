@@ -303,7 +303,8 @@ MeasList SpeedDetectionSetup::GetDefinitions() {
   return out;
 }
 
-void SpeedDetectionSetup::ShowStartFailure(const std::vector<CString>& lines) const {
+void SpeedDetectionSetup::ShowStartFailure(const std::vector<CString>& lines) {
+  notice_.reset();
   const bool speed = speedDetection_ != nullptr && *speedDetection_;
   const bool line = lineDetection_ != nullptr && *lineDetection_;
   const CString caption = speed && line ? g_TextsSpeedDetection.SpeedAndLineFreqCouldNotBeDetected
@@ -314,6 +315,7 @@ void SpeedDetectionSetup::ShowStartFailure(const std::vector<CString>& lines) co
 }
 
 void SpeedDetectionSetup::GetSettings(DetectedValue& speed, DetectedValue& lineFrequency) {
+  notice_.reset();  // the detection has ended: its notice must not stand behind the questions
   speed = speed_;
   lineFrequency = lineFrequency_;
   Resolve(false, lineFrequency);

@@ -45,7 +45,7 @@ class SpeedDetectionSetup {
   // After the detection measurement: both values, completed with the user where needed.
   void GetSettings(DetectedValue& speed, DetectedValue& lineFrequency);
   // The engine could not start the detection: its lines under the fitting caption.
-  void ShowStartFailure(const std::vector<CString>& lines) const;
+  void ShowStartFailure(const std::vector<CString>& lines);
 
   CNotifyWnd* GetNotice() const { return notice_.get(); }
   const DetectedValue& GetSpeed() const { return speed_; }

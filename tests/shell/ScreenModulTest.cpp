@@ -200,6 +200,10 @@ TEST_F(ModulTest, ADetectionOnTheDemonstrationSourceRestartsWithTheConfirmedPeak
     ASSERT_TRUE(modul.IsMeasRunning());
     std::vector<std::string> seen;
     Look(L"Line frequency entry required [Hz]", seen);
+    ui.ScriptCall([&] {  // the ended detection's notice must not stay behind the question
+      SpeedDetectionSetup* setup = modul.GetDetectionSetup();
+      if (setup != nullptr && setup->GetNotice() != nullptr) seen.push_back("the detection's notice");
+    });
     ui.ScriptKey(confirm ? VK_RETURN : VK_ESCAPE);
     RunDetectionToItsEnd();
     EXPECT_FALSE(modul.IsMeasRunning());
