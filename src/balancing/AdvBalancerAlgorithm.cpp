@@ -88,6 +88,7 @@ bool AdvBalancerAlgorithm::Start(AdvBalancerData& job, int run) {
   job.CheckRuns(target);
   if (job.GetFlags() != 0) return false;
   SetJob(job, run);
+  solved_ = false;
   started_ = worker_.Start([this] { Run(); });
   return started_;
 }
@@ -97,7 +98,7 @@ void AdvBalancerAlgorithm::Stop() {
   worker_.Stop(INFINITE);
 }
 
-bool AdvBalancerAlgorithm::IsBusy() const { return started_ && worker_.KeepRunning(); }
+bool AdvBalancerAlgorithm::IsBusy() const { return started_ && !solved_ && worker_.KeepRunning(); }
 
 void AdvBalancerAlgorithm::Run() {
   if (notifier_ && KeepRunning()) notifier_(kSolveBegin);
@@ -110,7 +111,9 @@ void AdvBalancerAlgorithm::Run() {
     MainLog.WriteLog(0, L"Advanced balancer: the solve failed");
     job_.SetFlags(static_cast<std::int32_t>(kAdvSolverFailed));
   }
-  if (notifier_ && KeepRunning()) notifier_(kSolveEnd);
+  if (!KeepRunning()) return;
+  solved_ = true;
+  if (notifier_) notifier_(kSolveEnd);
 }
 
 void AdvBalancerAlgorithm::SetJob(const AdvBalancerData& job, int run) {

@@ -66,7 +66,9 @@ class AdvBalancerAlgorithm {
   bool Start(AdvBalancerData& job, int run);
   // Requests the stop and waits for the worker.
   void Stop();
-  // True from a start that answered true while that solve runs without a stop request.
+  // True from a start that answered true while that solve runs without a stop request;
+  // false from the moment the solve has stored its results, so that an owner handling the
+  // end notification finds the solve ended even before the worker has returned.
   bool IsBusy() const;
   const AdvBalancerData& GetJob() const { return job_; }
   int GetTargetRun() const { return static_cast<int>(targetRun_); }
@@ -118,5 +120,6 @@ class AdvBalancerAlgorithm {
   std::unique_ptr<System> system_;
   std::wostream* log_ = nullptr;
   std::atomic<bool> started_{false};
+  std::atomic<bool> solved_{false};  // the worker is done with the copy
   WorkerThread worker_;
 };

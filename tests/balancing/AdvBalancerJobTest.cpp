@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -179,6 +180,31 @@ TEST(AdvBalancerJobTest, ANewStartEndsTheRunningSolveSilently) {
   ASSERT_TRUE(WaitNotBusy(solver));
   EXPECT_EQ(messages.List(), (std::vector<UINT>{0x8026, 0x8026, 0x8027}));
   EXPECT_EQ(solver.GetJob().GetSolutionCount(2), 2);
+}
+
+// The owner may handle the end notification before the worker has returned from sending
+// it: the solve must count as ended then, or the owner would drop the only notification
+// and wait for ever. The worker is held inside the notification until the owner has looked.
+TEST(AdvBalancerJobTest, TheEndNotifiedCountsAsEndedBeforeTheWorkerReturns) {
+  ManualClock clock;
+  ClockScope scope(clock);
+  std::atomic<bool> notified{false};
+  std::atomic<bool> looked{false};
+  AdvBalancerAlgorithm solver([&](UINT m) {
+    if (m != AdvBalancerAlgorithm::kSolveEnd) return;
+    notified = true;
+    for (int k = 0; k < 6000 && !looked; ++k) std::this_thread::sleep_for(10ms);
+  });
+  AdvBalancerData job = MakeTwoPlaneJob();
+  ASSERT_TRUE(solver.Start(job, 2));
+  for (int k = 0; k < 6000 && !notified; ++k) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(notified);
+  const bool busy = solver.IsBusy();
+  const int solutions = busy ? 0 : solver.GetJob().GetSolutionCount(2);
+  looked = true;
+  solver.Stop();
+  EXPECT_FALSE(busy);
+  EXPECT_EQ(solutions, 2);
 }
 
 }  // namespace
