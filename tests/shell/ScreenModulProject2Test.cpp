@@ -745,7 +745,9 @@ TEST_F(ProjectPage2Test, TheMeasurementRoadOnTheSoftwareBoards) {
     ui.AdvanceClock(125);
     EXPECT_EQ(window.timerUpdates, 3);
     ASSERT_TRUE(page->IsMeasuring());
-    page->StopMeasurement();
+    // Stopped at once: the page's graceful stop would wait for all the averages, which a
+    // sanitizer build on a loaded machine takes many minutes for.
+    page->GetEngine()->Stop(0, false);
     MeasureToTheEnd();
     EXPECT_EQ(page->GetEngine(), nullptr);
     window.apsAverages = 4;
