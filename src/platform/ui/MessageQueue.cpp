@@ -313,10 +313,7 @@ void MessageQueue::WaitForWork() {
         return;
       }
     }
-    if (syncDue_) {
-      syncDue_ = false;
-      d->AnswerSync(syncSerial_);
-    }
+    AnswerSyncIfSettled();
     d->WaitForEvents(static_cast<int>(waitMs));
     std::lock_guard<std::mutex> lock(mutex_);
     woken_ = false;
@@ -332,6 +329,9 @@ bool MessageQueue::Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, U
   const bool remove = (removeFlags & PM_REMOVE) != 0;
   HandleIncomingSends();
   if (TakePosted(msg, filter, filterMin, filterMax, remove)) return true;
+  // Input comes before paints and timers: the desktop's waiting events are taken in now, or a
+  // page whose repaint outlasts its timer's tick would never let them in.
+  if (TakeDisplayEvents() && TakePosted(msg, filter, filterMin, filterMax, remove)) return true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (quit_) {
@@ -344,7 +344,30 @@ bool MessageQueue::Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, U
   }
   if (TakePaint(msg, filter, filterMin, filterMax, remove)) return true;
   PresentDirty();
+  AnswerSyncIfSettled();
   return TakeTimer(msg, filter, filterMin, filterMax, remove);
+}
+
+bool MessageQueue::TakeDisplayEvents() {
+  Display* d = display.load();
+  if (!d || !d->HasEventSource()) return false;
+  d->WaitForEvents(0);
+  return true;
+}
+
+// Once the input before a sync request is handled and what followed is shown, the answer
+// goes out, before any due timer: a live page whose repaint outlasts its tick never lets the
+// queue go idle.
+void MessageQueue::AnswerSyncIfSettled() {
+  if (!syncDue_) return;
+  Display* d = display.load();
+  if (!d || !d->HasEventSource()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!posted_.empty() || !sent_.empty()) return;
+  }
+  syncDue_ = false;
+  d->AnswerSync(syncSerial_);
 }
 
 bool MessageQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {

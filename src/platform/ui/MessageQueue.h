@@ -106,6 +106,10 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
   bool TakePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
   bool TakeTimer(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
   void WaitForWork();
+  void AnswerSyncIfSettled();
+  // Takes the display's waiting events into the queue without waiting; false without a display
+  // that has events of its own.
+  bool TakeDisplayEvents();
   void Close();  // the owning thread ends: pending sends return 0, later posts fail
   friend struct QueueHolder;
 
@@ -115,7 +119,7 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
   std::deque<MSG> posted_;
   std::deque<std::shared_ptr<SentMessage>> sent_;
   bool woken_ = false;
-  bool syncDue_ = false;  // a sync request was reached; answered at the next wait (owning thread)
+  bool syncDue_ = false;  // a sync request was reached; answered once settled (owning thread)
   std::uint32_t syncSerial_ = 0;
   bool quit_ = false;
   bool closed_ = false;

@@ -42,6 +42,7 @@ class ProbeWnd : public CWnd {
   std::function<LRESULT(UINT, WPARAM, LPARAM)> onApp;      // WM_APP and above
   std::function<BOOL(MSG*)> onPreTranslate;
   std::function<void(UINT)> onKey;
+  std::function<void(UINT_PTR)> onTimer;
   COLORREF fill_;
 
   BOOL PreTranslateMessage(MSG* msg) override {
@@ -74,7 +75,10 @@ class ProbeWnd : public CWnd {
     dc.FillSolidRect(&rc, fill_);
     ++paints;
   }
-  void OnTimer(UINT_PTR id) override { timers.emplace_back(id, pm::SteadyMs()); }
+  void OnTimer(UINT_PTR id) override {
+    timers.emplace_back(id, pm::SteadyMs());
+    if (onTimer) onTimer(id);
+  }
   void OnKeyDown(UINT key, UINT, UINT flags) override {
     keyDowns.push_back(key);
     keyDownFlags.push_back(flags);

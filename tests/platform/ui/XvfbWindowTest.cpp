@@ -113,10 +113,15 @@ TEST(XvfbWindow, KeysTypedAheadReachTheWindowTheKeyBeforeThemFocused) {
 // A tool driving the program by its desktop window asks to be told when the program has done
 // with what it sent: the answer comes once the keys before the request are handled and what
 // they changed is shown, while the program waits in its message loop.
+// Asked twice: first of an otherwise idle window, then while a timer that repaints the
+// window is always due (a live page whose repaint takes longer than its tick), so that the
+// queue never goes idle: the answer still comes once the key is handled and shown.
 TEST(XvfbWindow, ASyncIsAnsweredOnceTheInputBeforeItIsHandledAndShown) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
   constexpr COLORREF kBlue = RGB(0, 0, 200);
+  constexpr COLORREF kGreen = RGB(0, 160, 0);
   constexpr UINT kEnd = WM_APP + 5;
+  constexpr UINT kBusy = WM_APP + 6;
   ProbeWnd top("top", nullptr, kRed);
   ASSERT_TRUE(top.MakeTop(CRect(0, 0, 200, 100)));
   pm::SdlDisplay display;
@@ -128,41 +133,63 @@ TEST(XvfbWindow, ASyncIsAnsweredOnceTheInputBeforeItIsHandledAndShown) {
   ASSERT_TRUE(FocusAndProbe(display, top));
   top.keyDowns.clear();
   top.onKey = [&](UINT key) {
-    if (key != VK_F7) return;
-    top.fill_ = kBlue;
+    if (key != VK_F7 && key != VK_F8) return;
+    top.fill_ = key == VK_F7 ? kBlue : kGreen;
+    top.Invalidate();
+  };
+  std::atomic<int> ticks{0};
+  top.onTimer = [&](UINT_PTR) {
+    ++ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));  // longer than the shortest tick
     top.Invalidate();
   };
   top.onApp = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
     if (message == kEnd) top.EndModalLoop(1);
+    if (message == kBusy) top.SetTimer(1, 1, nullptr);
     return 0;
   };
   const std::uint64_t id = display.NativeWindowId();
   ASSERT_EQ(pm::SdlDisplay::SyncAnswer(id), -1) << "no answer before a request";
   EXPECT_EQ(pm::SdlDisplay::SyncAnswer(1), -2) << "no such window";
-  ASSERT_EQ(RunProgram({"xdotool", "key", "F7"}), 0);
-  ASSERT_TRUE(pm::SdlDisplay::RequestSync(id, 7));
-  // The answer is looked for beside the window's own loop, as a tool does; the picture the
-  // server shows at that moment is kept.
-  std::atomic<bool> answered{false};
-  pm::Surface shownAtTheAnswer;
+  // The answers are looked for beside the window's own loop, as a tool does; the picture the
+  // server shows at each answer is kept.
+  pm::Surface shown[2];
+  bool answered[2] = {false, false};
   std::thread tool([&] {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30) * pm::test::kSlowdown;
-    while (!answered && std::chrono::steady_clock::now() < end) {
-      if (pm::SdlDisplay::SyncAnswer(id) == 7) {
-        shownAtTheAnswer = pm::SdlDisplay::ReadWindowFromServer(id);
-        answered = true;
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const char* keys[2] = {"F7", "F8"};
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1) {
+        top.PostMessage(kBusy);
+        const auto busy = std::chrono::steady_clock::now() + std::chrono::seconds(30) * pm::test::kSlowdown;
+        while (ticks < 3 && std::chrono::steady_clock::now() < busy) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
+      if (RunProgram({"xdotool", "key", keys[round]}) != 0) break;
+      const auto serial = static_cast<std::uint32_t>(7 + round);
+      if (!pm::SdlDisplay::RequestSync(id, serial)) break;
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30) * pm::test::kSlowdown;
+      while (!answered[round] && std::chrono::steady_clock::now() < end) {
+        if (pm::SdlDisplay::SyncAnswer(id) == serial) {
+          shown[round] = pm::SdlDisplay::ReadWindowFromServer(id);
+          answered[round] = true;
+        } else {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      }
+      if (!answered[round]) break;
     }
     top.PostMessage(kEnd);
   });
   top.RunModalLoop();
   tool.join();
-  EXPECT_TRUE(answered);
-  EXPECT_EQ(top.keyDowns, (std::vector<UINT>{VK_F7}));
-  ASSERT_FALSE(shownAtTheAnswer.IsEmpty());
-  EXPECT_EQ(shownAtTheAnswer.ColorAt(100, 50), kBlue);
+  top.KillTimer(1);
+  EXPECT_TRUE(answered[0]);
+  EXPECT_TRUE(answered[1]) << "no answer while a due timer kept the queue busy";
+  EXPECT_EQ(top.keyDowns, (std::vector<UINT>{VK_F7, VK_F8}));
+  ASSERT_FALSE(shown[0].IsEmpty());
+  EXPECT_EQ(shown[0].ColorAt(100, 50), kBlue);
+  ASSERT_FALSE(shown[1].IsEmpty());
+  EXPECT_EQ(shown[1].ColorAt(100, 50), kGreen);
+  EXPECT_GT(top.timers.size(), 1u);
   pm::SetMainWindow(nullptr);
   pm::SetThreadDisplay(previous);
 }
