@@ -14,7 +14,7 @@ export CCACHE_NOHASHDIR := 1
 
 CMAKE_COMMON := -G Ninja -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 
-.PHONY: all deps configure build test run bench asan asan-test tsan-test fuzz clean
+.PHONY: all deps configure build test run docs-pictures bench asan asan-test tsan-test fuzz clean
 
 all: build
 
@@ -39,6 +39,10 @@ run: build
 	printf '[PATHS]\r\nworkdir=%s\r\n' '$(WORK_DIR)' > $(BUILD)/KT9.ini
 	bash scripts/new-work-folder.sh '$(WORK_DIR)'
 	./$(BUILD)/bin/panelmirror
+
+# Renews the README's pictures in docs/ from the desktop flow that shows the pages.
+docs-pictures: build
+	cd $(BUILD) && PM_DOCS_PICTURES=1 ctest --output-on-failure -R 'app[.]PagesXvfb[.]'
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,10 +42,11 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
   }
 
   // The program's window as the X server shows it, into the build folder's screens/pages/.
-  // With forDocs, the README's copy in docs/ is replaced too.
+  // With forDocs, the README's copy in docs/ is replaced too, but only when PM_DOCS_PICTURES
+  // asks for it (`make docs-pictures`): a test run leaves the checkout as it found it.
   static void Screenshot(const std::string& window, const std::string& name, bool forDocs = false) {
     const fs::path file = ProgramXvfbScene::Screenshot(window, "pages", name);
-    if (!forDocs) return;
+    if (!forDocs || std::getenv("PM_DOCS_PICTURES") == nullptr) return;
     std::error_code error;
     fs::copy_file(file, fs::path(PM_SOURCE_DIR) / "docs" / (name + ".png"), fs::copy_options::overwrite_existing, error);
     EXPECT_FALSE(error) << name << ": " << error.message();
