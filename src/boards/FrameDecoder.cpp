@@ -149,6 +149,8 @@ void FrameDecoder::Clear() {
   blockLength_ = 0;
   dataBytes_ = 0;
   counter_ = 0;
+  arraysQuiet_ = false;
+  blockQuiet_ = false;
   collectedOverload_.fill(false);
   collectedClipping_.fill(false);
   acOverload_.fill(HeldFlag{});
@@ -398,6 +400,7 @@ void FrameDecoder::Decode(const BYTE* frame) {
   if (newBlock) {
     counter_ = 0;
     collectedClipping_.fill(false);
+    StartQuietBlock();
   }
   for (int c = 0; c < kChannels; ++c) {
     const bool overload = stream_.acSensors[c].icp != 0 && (head[6] & (0x80 >> c)) != 0;
@@ -453,10 +456,12 @@ void FrameDecoder::DecodeGroups(const BYTE* data) {
   }
   for (int n = 0; n < slotCount_; ++n)
     if (clipping[n]) collectedClipping_[slotChannel_[n]] = true;
-  if (tachoSkipped_)
+  if (tachoSkipped_) {
+    blockQuiet_ = false;
     counter_ += kFrameSamples;
-  else
+  } else {
     DecodeTacho(data);
+  }
 }
 
 // A tacho pulse comes every few thousand samples at most, and none at all without a tacho sensor: the groups
@@ -475,6 +480,7 @@ void FrameDecoder::DecodeTacho(const BYTE* data) {
       continue;
     }
     const BYTE tacho = tachoByte(g++);
+    blockQuiet_ = false;
     // The speed is worked out again only where the pulse frequency changed: the same quotient.
     double frequency = meter_.GetPulseFrequency();
     double speed = meter_.GetSpeed();
@@ -503,23 +509,46 @@ void FrameDecoder::DecodeTacho(const BYTE* data) {
 void FrameDecoder::QuietTacho(std::int32_t samples) {
   const auto at = static_cast<std::size_t>(counter_);
   const auto n = static_cast<std::size_t>(samples);
-  std::memset(tachoDelayed_.data() + at, 0, n);
-  std::memset(tachoOut_.data() + at, 0, n);
+  if (!arraysQuiet_) {
+    std::memset(tachoDelayed_.data() + at, 0, n);
+    std::memset(tachoOut_.data() + at, 0, n);
+  }
   if (tachoMode_) {
     double* speeds = pulseSpeeds_.data() + at;
     std::size_t done = 0;
     while (done < n) {
       const std::size_t calm = meter_.PassQuiet(static_cast<std::uint32_t>(n - done));
-      std::fill_n(speeds + done, calm, meter_.GetSpeed());
+      FillQuietSpeed(speeds + done, calm, meter_.GetSpeed());
       done += calm;
       if (done < n) {
         bool pulse = false;
         meter_.Process(false, pulse);
-        speeds[done++] = meter_.GetSpeed();
+        FillQuietSpeed(speeds + done++, 1, meter_.GetSpeed());
       }
     }
   }
   counter_ += samples;
+}
+
+// The same bits, not the same value: a speed of -0 differs from one of +0 in the arrays.
+void FrameDecoder::FillQuietSpeed(double* to, std::size_t count, double speed) {
+  const auto bits = std::bit_cast<std::uint64_t>(speed);
+  if (!arraysQuiet_ || bits != std::bit_cast<std::uint64_t>(quietSpeed_)) std::fill_n(to, count, speed);
+  if (!blockSpeedSet_) {
+    blockSpeed_ = speed;
+    blockSpeedSet_ = true;
+  } else if (bits != std::bit_cast<std::uint64_t>(blockSpeed_)) {
+    blockQuiet_ = false;
+  }
+}
+
+// The block just completed was quiet throughout (and nothing else wrote the arrays since): they hold its values.
+void FrameDecoder::StartQuietBlock() {
+  arraysQuiet_ = blockQuiet_;
+  quietSpeed_ = blockSpeedSet_ ? blockSpeed_ : 0.0;
+  if (arraysQuiet_ && tachoMode_ && !blockSpeedSet_) arraysQuiet_ = false;
+  blockQuiet_ = true;
+  blockSpeedSet_ = false;
 }
 
 void FrameDecoder::CompleteBlock() {
