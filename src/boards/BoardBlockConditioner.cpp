@@ -93,9 +93,9 @@ void BoardBlockConditioner::Setup(SignalSource& source, const BoardTriggerSettin
   view_.sampleRate = stream.GetSampleRate();
   view_.sampleCount = n;
   view_.triggerMarks = triggerBytes_.data();
-  view_.secondMarks = decoder_.MutableTachoFlags();
-  view_.values = decoder_.MutablePulseSpeeds();
-  view_.tachoBytes = decoder_.MutableDelayedTacho();
+  view_.secondMarks = decoder_.GetTachoFlags();
+  view_.values = decoder_.GetPulseSpeeds();
+  view_.tachoBytes = decoder_.GetDelayedTacho();
   view_.dcValues = view_.dc.data();
   for (int c = 0; c < kChannels; ++c) {
     view_.channels[c] = decoder_.MutableSamples(c);
@@ -285,33 +285,36 @@ void BoardBlockConditioner::WriteDcLine() {
 void BoardBlockConditioner::MakeTriggerBytes() {
   const int n = decoder_.GetBlockLength();
   BYTE* trigger = triggerBytes_.data();
-  BYTE* tacho = decoder_.MutableDelayedTacho();
-  BYTE* update = decoder_.MutableTachoFlags();
-  double* speeds = decoder_.MutablePulseSpeeds();
   const int channel = std::clamp(trigger_.channel, 0, kChannels - 1);
   const double* source = view_.channels[channel];
   // The tacho input's bytes are the trigger before a channel's crossings take their place:
   // the speed is measured from the channel whatever triggers.
-  if (trigger_.tachoInput) std::memcpy(trigger, tacho, static_cast<std::size_t>(n));
-  if (trigger_.speedFromChannel && source) {
-    for (int i = 0; i < n; ++i) {
-      const bool crossing = hysteresis_.Process(source[i]);
-      tacho[i] = crossing ? 1 : 0;
-      bool fresh = false;
-      meter_.Process(crossing, fresh);
-      update[i] = fresh ? 1 : 0;
-      speeds[i] = meter_.GetSpeed();
-    }
-    view_.speedValid = meter_.GetSpeed() > 0.0 ? 1 : 0;
-  }
+  if (trigger_.tachoInput) std::memcpy(trigger, decoder_.GetDelayedTacho(), static_cast<std::size_t>(n));
+  if (trigger_.speedFromChannel && source) SpeedFromChannel(source, n);
   if (trigger_.tachoInput) return;
   if (trigger_.speedPulse || (trigger_.acLevel && trigger_.speedFromChannel)) {
-    std::memcpy(trigger, update, static_cast<std::size_t>(n));
+    std::memcpy(trigger, decoder_.GetTachoFlags(), static_cast<std::size_t>(n));
   } else if (trigger_.acLevel && source) {
     for (int i = 0; i < n; ++i) trigger[i] = level_.Process(source[i]) ? 1 : 0;
   } else {
     std::memset(trigger, 0, static_cast<std::size_t>(n));
   }
+}
+
+// The channel's crossings in place of the tacho input's flags, marks and speeds.
+void BoardBlockConditioner::SpeedFromChannel(const double* source, int n) {
+  BYTE* tacho = decoder_.MutableDelayedTacho();
+  BYTE* update = decoder_.MutableTachoFlags();
+  double* speeds = decoder_.MutablePulseSpeeds();
+  for (int i = 0; i < n; ++i) {
+    const bool crossing = hysteresis_.Process(source[i]);
+    tacho[i] = crossing ? 1 : 0;
+    bool fresh = false;
+    meter_.Process(crossing, fresh);
+    update[i] = fresh ? 1 : 0;
+    speeds[i] = meter_.GetSpeed();
+  }
+  view_.speedValid = meter_.GetSpeed() > 0.0 ? 1 : 0;
 }
 
 int BoardBlockConditioner::GetSettlingSeconds() const {

@@ -120,6 +120,7 @@ class BoardBlockConditioner {
   void ConditionBlock();
   void WriteDcLine();
   void MakeTriggerBytes();
+  void SpeedFromChannel(const double* source, int n);
 
   FrameDecoder decoder_;
   PacketHeadCheck headCheck_;

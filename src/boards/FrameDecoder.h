@@ -52,6 +52,9 @@ class FrameDecoder {
   // The boards' rate codes, which are the tacho delay in samples: 12 at 32768 Hz, 9 at
   // 65536 Hz, 5 at 196608 Hz; 0 for a stream that states none (the simulated sources).
   static bool IsKnownRateCode(std::int32_t code) { return code == 0 || code == 5 || code == 9 || code == 12; }
+  // The widest vector unit, in bits (512, 256, or 0 for none), that unpacking four channels may use from now on,
+  // within what the processor has; returns the width it gets. Every width gives the same samples: tests run each.
+  static int LimitVectorWidth(int bits);
   // Before each start of the transfer: stream time 0, tacho delay and pulse meter restarted.
   void Reset();
   // One frame of GetFrameBytes() bytes.
@@ -110,9 +113,9 @@ class FrameDecoder {
 
   // The arrays of the current block for the owner's in-place work (filters, trigger).
   double* MutableSamples(int channel) { return const_cast<double*>(GetSamples(channel)); }
-  BYTE* MutableTachoFlags() { return tachoOut_.data(); }
-  BYTE* MutableDelayedTacho() { return tachoDelayed_.data(); }
-  double* MutablePulseSpeeds() { return pulseSpeeds_.data(); }
+  BYTE* MutableTachoFlags() { return TachoWritten(tachoOut_.data()); }
+  BYTE* MutableDelayedTacho() { return TachoWritten(tachoDelayed_.data()); }
+  double* MutablePulseSpeeds() { return TachoWritten(pulseSpeeds_.data()); }
 
  private:
   // A published flag that stays set for the hold count of further blocks.
@@ -129,6 +132,15 @@ class FrameDecoder {
   void DecodeTacho(const BYTE* data);
   // samples positions without a tacho flag, neither new nor in the delay line.
   void QuietTacho(std::int32_t samples);
+  void FillQuietSpeed(double* to, std::size_t count, double speed);
+  void StartQuietBlock();
+  // The owner may change the tacho arrays through the pointer: they no longer hold a quiet block's values.
+  template <class T>
+  T* TachoWritten(T* array) {
+    arraysQuiet_ = false;
+    blockQuiet_ = false;
+    return array;
+  }
   BYTE Delay(BYTE flag);
   void CompleteBlock();
 
@@ -163,6 +175,13 @@ class FrameDecoder {
   std::size_t delayPosition_ = 0;
   std::int32_t delayFlags_ = 0;  // flags set in the delay line
   bool tachoSkipped_ = false;
+  // Writing a quiet block's tacho arrays again costs more than decoding it: the arrays of a block that was
+  // quiet throughout at one speed are left as they are for the next block as quiet at the same speed.
+  bool arraysQuiet_ = false;  // the arrays' positions not yet decoded in this block hold 0, 0, quietSpeed_
+  double quietSpeed_ = 0.0;
+  bool blockQuiet_ = false;  // every position of this block so far quiet at blockSpeed_ (if any)
+  bool blockSpeedSet_ = false;
+  double blockSpeed_ = 0.0;
   PulseSpeedMeter meter_;
   bool outFlag_ = false;
 

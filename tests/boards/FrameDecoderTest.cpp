@@ -111,10 +111,7 @@ TEST(FrameDecoder, SamplesScaleAndClipByTheirTopByte) {
   }
 }
 
-// Every sample of every channel set, in every slot order the channels can take, decodes to its code x the
-// channel's scale, bit for bit, and a channel is clipped exactly when one of its top bytes is 0x7E to 0x82,
-// wherever in the frame that sample is (the first and last group, every sample place).
-TEST(FrameDecoder, EverySampleOfEveryChannelSetDecodesToItsCodeTimesTheScale) {
+void ExpectEverySampleDecodesToItsCodeTimesTheScale() {
   std::mt19937 random(5);
   std::uniform_int_distribution<int> byte(0, 255);
   int checked = 0;
@@ -161,6 +158,21 @@ TEST(FrameDecoder, EverySampleOfEveryChannelSetDecodesToItsCodeTimesTheScale) {
     }
   }
   EXPECT_EQ(checked, 32 * 5 * 8192);
+}
+
+// Every sample of every channel set, in every slot order the channels can take, decodes to its code x the
+// channel's scale, bit for bit, and a channel is clipped exactly when one of its top bytes is 0x7E to 0x82,
+// wherever in the frame that sample is (the first and last group, every sample place); with every vector unit
+// the processor has.
+TEST(FrameDecoder, EverySampleOfEveryChannelSetDecodesToItsCodeTimesTheScale) {
+  struct Restore {
+    ~Restore() { FrameDecoder::LimitVectorWidth(512); }
+  } restore;
+  for (const int bits : {512, 256, 0}) {
+    if (FrameDecoder::LimitVectorWidth(bits) != bits) continue;
+    SCOPED_TRACE(::testing::Message() << bits << " bits");
+    ExpectEverySampleDecodesToItsCodeTimesTheScale();
+  }
 }
 
 TEST(FrameDecoder, DcValuesAndOverloads) {
@@ -314,20 +326,24 @@ bool TachoFlagAt(std::int64_t n) {
 
 // Between tacho pulses the decoder takes whole groups at once: what it gives equals the flag-by-flag definition
 // (the delay line of the rate code, then the pulse-speed meter) at every sample, for every rate code, with and
-// without the meter, in single and triple blocks; the block's speed flag too.
+// without the meter, in single and triple blocks; the block's speed flag too. Quiet blocks one after the other
+// leave the arrays as the last one wrote them, unless the owner wrote them in between (scribble: as a channel's
+// crossings do, through the arrays it may change, after every block).
 TEST(FrameDecoder, TachoRunsBetweenPulsesEqualTheFlagByFlagDefinition) {
   struct Case {
     std::int32_t rate;
     std::int32_t code;
     bool meter;
     bool triple;
+    bool scribble = false;
   };
-  const Case cases[] = {{65536, 9, true, false},   {65536, 9, false, false}, {32768, 12, true, false},
-                        {196608, 5, true, true},   {196608, 5, false, true}, {65536, 0, true, false}};
+  const Case cases[] = {{65536, 9, true, false},        {65536, 9, false, false}, {32768, 12, true, false},
+                        {196608, 5, true, true},        {196608, 5, false, true}, {65536, 0, true, false},
+                        {65536, 9, true, false, true}, {65536, 9, false, false, true}};
   constexpr int kFrames = 13;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.rate << " Hz, code " << c.code << (c.meter ? ", meter" : "")
-                                    << (c.triple ? ", triple" : ""));
+                                    << (c.triple ? ", triple" : "") << (c.scribble ? ", scribbled" : ""));
     RecordingSetup s = MakeStream(0b0011, c.rate);
     s.rateCode = c.code;
     s.tachoSensor.pulsesPerRotation = 2.0;
@@ -375,6 +391,11 @@ TEST(FrameDecoder, TachoRunsBetweenPulsesEqualTheFlagByFlagDefinition) {
       EXPECT_TRUE(std::equal(marks.begin(), marks.end(), decoder.GetTachoFlags())) << "block " << blocks;
       EXPECT_TRUE(std::equal(speeds.begin(), speeds.end(), decoder.GetPulseSpeeds())) << "block " << blocks;
       EXPECT_EQ(decoder.GetOutFlag(), c.meter && meter.changed) << "block " << blocks;
+      if (c.scribble) {
+        std::fill_n(decoder.MutableDelayedTacho(), n, BYTE{1});
+        std::fill_n(decoder.MutableTachoFlags(), n, BYTE{1});
+        if (c.meter) std::fill_n(decoder.MutablePulseSpeeds(), n, 7.5);  // without it, the decoder leaves them
+      }
       delayed.clear();
       marks.clear();
       speeds.clear();
