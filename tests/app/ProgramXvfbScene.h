@@ -376,7 +376,14 @@ class ProgramXvfbScene : public ::testing::Test {
   static std::filesystem::path Screenshot(const std::string& window, const std::string& folder,
                                           const std::string& name) {
     Settle(window);
-    const pm::Surface picture = pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
+    pm::Surface picture = pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
+    // A window the server cannot read back yet (at the start, before it is viewable) is read
+    // again once it is (real time as a guard only).
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20) * pm::test::kSlowdown;
+    while (picture.IsEmpty() && std::chrono::steady_clock::now() < guard) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      picture = pm::SdlDisplay::ReadWindowFromServer(std::stoull(window));
+    }
     EXPECT_FALSE(picture.IsEmpty()) << name;
     const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / folder;
     std::filesystem::create_directories(dir);

@@ -329,9 +329,6 @@ bool MessageQueue::Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, U
   const bool remove = (removeFlags & PM_REMOVE) != 0;
   HandleIncomingSends();
   if (TakePosted(msg, filter, filterMin, filterMax, remove)) return true;
-  // Input comes before paints and timers: the desktop's waiting events are taken in now, or a
-  // page whose repaint outlasts its timer's tick would never let them in.
-  if (TakeDisplayEvents() && TakePosted(msg, filter, filterMin, filterMax, remove)) return true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (quit_) {
@@ -372,6 +369,11 @@ void MessageQueue::AnswerSyncIfSettled() {
 
 bool MessageQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
   for (;;) {
+    // Input comes before paints and timers: a loop that waits for messages takes the desktop's
+    // waiting events in first, or a page whose repaint outlasts its timer's tick would never let
+    // them in. A plain peek leaves them waiting, so that a flush after a busy spell discards
+    // only the input that came while it was busy.
+    TakeDisplayEvents();
     if (Peek(msg, filter, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
     if (idleHook && idleHook()) continue;
     // Idle, as the class library's idle time: FromHandle's temporary wrappers go.
