@@ -80,11 +80,14 @@ TEST(Processor, AnAnsweredQuestionIsNeverTakenForTheNextOne) {
    public:
     void Run() override {
       first = Ask(L"First?", kSkip, L"");
+      // The second question waits for the test's look at the answered first.
+      while (!askSecond) std::this_thread::yield();
       second = Ask(L"Second?", kSkip, L"");
       ClearRunning();
     }
     std::atomic<int> first{-1};
     std::atomic<int> second{-1};
+    std::atomic<bool> askSecond{false};
   } job;
   job.SetNotify([] {});
   EXPECT_FALSE(job.AwaitsAnswer());
@@ -93,6 +96,7 @@ TEST(Processor, AnAnsweredQuestionIsNeverTakenForTheNextOne) {
   EXPECT_EQ(job.GetQuestionText(), CString(L"First?"));
   job.SetAnswer(Processor::kSkip);
   EXPECT_FALSE(job.AwaitsAnswer());
+  job.askSecond = true;
   while (!job.AwaitsAnswer()) std::this_thread::yield();
   EXPECT_EQ(job.GetQuestionText(), CString(L"Second?"));
   job.SetAnswer(Processor::kCancel);
