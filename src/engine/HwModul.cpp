@@ -31,6 +31,15 @@
 
 namespace {
 
+// Done with its final result, whether or not the page has taken that result yet: the page's poll
+// clears the buffer's "new data" flag, and taking a result must not make the module measure a
+// finished processor over again.
+bool HasFinalResult(const DataProcessor& processor) {
+  if (processor.IsCompleted()) return true;
+  const m7100::DataBuffer* buffer = processor.GetOutputBuffer();
+  return processor.IsDone() && buffer != nullptr && buffer->IsFinal();
+}
+
 constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr int kWaitStepMs = 100;
 // Sample positions stepped in one call of the stepper.
@@ -428,7 +437,7 @@ int HwModul::GetTriggerMode() const { return board_ != nullptr ? board_->trigMod
 
 bool HwModul::AreAllDone() const {
   CSingleLock control(&controlLock_, TRUE);
-  return std::all_of(processors_.begin(), processors_.end(), [](const auto& p) { return p->IsCompleted(); });
+  return std::all_of(processors_.begin(), processors_.end(), [](const auto& p) { return HasFinalResult(*p); });
 }
 
 bool HwModul::IsSourceAtEnd() const { return device_->IsSourceAtEnd(); }
@@ -740,7 +749,7 @@ void HwModul::EndOfPosition() {
   }
   if (GetTriggerMode() == 0 &&
       std::all_of(processors_.begin(), processors_.end(),
-                  [this](const auto& p) { return IsIgnoredOrPassive(*p) || p->IsCompleted(); })) {
+                  [this](const auto& p) { return IsIgnoredOrPassive(*p) || HasFinalResult(*p); })) {
     device_->Terminate(false);
   }
 }
@@ -802,7 +811,7 @@ void HwModul::EvaluateCompletion() {
     resultBegun_.resize(processors_.size(), 0);
     for (std::size_t i = 0; i < processors_.size(); ++i) {
       DataProcessor* processor = processors_[i].get();
-      if (!IsPrepared(processor) || (restartOnlyUnfinished_ && processor->IsCompleted())) {
+      if (!IsPrepared(processor) || (restartOnlyUnfinished_ && HasFinalResult(*processor))) {
         continue;
       }
       // A processor set up is done without a result: only a restart after one this module began closes one.
