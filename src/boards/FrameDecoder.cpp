@@ -1,7 +1,6 @@
 #include "boards/FrameDecoder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -102,66 +101,9 @@ __attribute__((target("avx2"))) void UnpackFourSlots(const BYTE* data, int group
   for (int n = 0; n < 4; ++n) clipping[n] = clipping[n] || clipped[n] != 0;
 }
 
-// GCC 12's AVX-512 intrinsics start from an undefined vector, which its flow analysis reports as uninitialised.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wuninitialized"
-// The same on AVX-512: two places per pass, a group's eight places in four passes, eight samples of each slot
-// then stored at once. The same conversions and products, the clipping test on the same bytes.
-__attribute__((target("avx2,avx512f"))) void UnpackFourSlots512(const BYTE* data, int groupBytes, double* const* out,
-                                                             const double* scales, bool* clipping) {
-  const __m256i spread = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
-                                          -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
-  const __m256i spreadLast = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
-                                              -1, 4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15);
-  const __m256i clipLow = _mm256_set1_epi32(0x7E);
-  const __m256i byteMask = _mm256_set1_epi32(0xFF);
-  const __m256i clipCount = _mm256_set1_epi32(5);
-  const __m512d scale = _mm512_broadcast_f64x4(_mm256_loadu_pd(scales));
-  // Places p0..p7 of a slot from the pairs' unpacked halves (see below).
-  const __m512i evenSlots = _mm512_setr_epi64(0, 4, 1, 5, 8, 12, 9, 13);
-  const __m512i oddSlots = _mm512_setr_epi64(2, 6, 3, 7, 10, 14, 11, 15);
-  __m256i clip = _mm256_setzero_si256();
-  for (std::int32_t g = 0; g < FrameDecoder::kGroups; ++g) {
-    const BYTE* q = data + static_cast<std::ptrdiff_t>(g) * groupBytes;
-    __m512d rows[4];  // rows[i]: places 2i and 2i + 1, four slots each
-    for (int i = 0; i < 4; ++i) {
-      const int place = 2 * i;
-      const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 12 * place));
-      const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 12 * (place + 1) - (i == 3 ? 4 : 0)));
-      const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-      const __m256i bytes = _mm256_shuffle_epi8(both, i == 3 ? spreadLast : spread);
-      const __m256i top = _mm256_and_si256(_mm256_sub_epi32(_mm256_srli_epi32(bytes, 24), clipLow), byteMask);
-      clip = _mm256_or_si256(clip, _mm256_cmpgt_epi32(clipCount, top));
-      rows[i] = _mm512_mul_pd(_mm512_cvtepi32_pd(_mm256_srai_epi32(bytes, 8)), scale);
-    }
-    // Per 128-bit lane: slots 0 and 2 of two places from the low unpack, 1 and 3 from the high one.
-    const __m512d lo01 = _mm512_unpacklo_pd(rows[0], rows[1]);
-    const __m512d hi01 = _mm512_unpackhi_pd(rows[0], rows[1]);
-    const __m512d lo23 = _mm512_unpacklo_pd(rows[2], rows[3]);
-    const __m512d hi23 = _mm512_unpackhi_pd(rows[2], rows[3]);
-    const std::ptrdiff_t at = g * 8;
-    _mm512_storeu_pd(out[0] + at, _mm512_permutex2var_pd(lo01, evenSlots, lo23));
-    _mm512_storeu_pd(out[1] + at, _mm512_permutex2var_pd(hi01, evenSlots, hi23));
-    _mm512_storeu_pd(out[2] + at, _mm512_permutex2var_pd(lo01, oddSlots, lo23));
-    _mm512_storeu_pd(out[3] + at, _mm512_permutex2var_pd(hi01, oddSlots, hi23));
-  }
-  const __m128i slots = _mm_or_si128(_mm256_castsi256_si128(clip), _mm256_extracti128_si256(clip, 1));
-  alignas(16) std::int32_t clipped[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(clipped), slots);
-  for (int n = 0; n < 4; ++n) clipping[n] = clipping[n] || clipped[n] != 0;
-}
-#pragma GCC diagnostic pop
-
-std::atomic<int> unpackWidthLimit{512};
-
-// The width of the widest unit the processor has, within the limit in force.
-int UnpackWidth() {
-  static const bool has512 = __builtin_cpu_supports("avx512f") != 0;
-  static const bool has256 = __builtin_cpu_supports("avx2") != 0;
-  const int limit = unpackWidthLimit.load(std::memory_order_relaxed);
-  if (has512 && limit >= 512) return 512;
-  if (has256 && limit >= 256) return 256;
-  return 0;
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
 }
 #endif
 
@@ -169,12 +111,7 @@ template <int Slots>
 void UnpackGroups(const BYTE* data, int groupBytes, double* const* out, const double* scales, bool* clipping) {
 #if defined(__x86_64__)
   if constexpr (Slots == 4) {
-    const int width = UnpackWidth();
-    if (width == 512) {
-      UnpackFourSlots512(data, groupBytes, out, scales, clipping);
-      return;
-    }
-    if (width == 256) {
+    if (HasAvx2()) {
       UnpackFourSlots(data, groupBytes, out, scales, clipping);
       return;
     }
@@ -190,16 +127,6 @@ void UnpackGroups(const BYTE* data, int groupBytes, double* const* out, const do
 namespace {
 
 }  // namespace
-
-int FrameDecoder::LimitVectorWidth(int bits) {
-#if defined(__x86_64__)
-  unpackWidthLimit.store(bits, std::memory_order_relaxed);
-  return UnpackWidth();
-#else
-  (void)bits;
-  return 0;
-#endif
-}
 
 FrameDecoder::FrameDecoder() = default;
 FrameDecoder::~FrameDecoder() = default;

@@ -52,9 +52,6 @@ class FrameDecoder {
   // The boards' rate codes, which are the tacho delay in samples: 12 at 32768 Hz, 9 at
   // 65536 Hz, 5 at 196608 Hz; 0 for a stream that states none (the simulated sources).
   static bool IsKnownRateCode(std::int32_t code) { return code == 0 || code == 5 || code == 9 || code == 12; }
-  // The widest vector unit, in bits (512, 256, or 0 for none), that unpacking four channels may use from now on,
-  // within what the processor has; returns the width it gets. Every width gives the same samples: tests run each.
-  static int LimitVectorWidth(int bits);
   // Before each start of the transfer: stream time 0, tacho delay and pulse meter restarted.
   void Reset();
   // One frame of GetFrameBytes() bytes.

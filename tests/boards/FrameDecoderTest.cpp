@@ -111,7 +111,10 @@ TEST(FrameDecoder, SamplesScaleAndClipByTheirTopByte) {
   }
 }
 
-void ExpectEverySampleDecodesToItsCodeTimesTheScale() {
+// Every sample of every channel set, in every slot order the channels can take, decodes to its code x the
+// channel's scale, bit for bit, and a channel is clipped exactly when one of its top bytes is 0x7E to 0x82,
+// wherever in the frame that sample is (the first and last group, every sample place).
+TEST(FrameDecoder, EverySampleOfEveryChannelSetDecodesToItsCodeTimesTheScale) {
   std::mt19937 random(5);
   std::uniform_int_distribution<int> byte(0, 255);
   int checked = 0;
@@ -158,21 +161,6 @@ void ExpectEverySampleDecodesToItsCodeTimesTheScale() {
     }
   }
   EXPECT_EQ(checked, 32 * 5 * 8192);
-}
-
-// Every sample of every channel set, in every slot order the channels can take, decodes to its code x the
-// channel's scale, bit for bit, and a channel is clipped exactly when one of its top bytes is 0x7E to 0x82,
-// wherever in the frame that sample is (the first and last group, every sample place); with every vector unit
-// the processor has.
-TEST(FrameDecoder, EverySampleOfEveryChannelSetDecodesToItsCodeTimesTheScale) {
-  struct Restore {
-    ~Restore() { FrameDecoder::LimitVectorWidth(512); }
-  } restore;
-  for (const int bits : {512, 256, 0}) {
-    if (FrameDecoder::LimitVectorWidth(bits) != bits) continue;
-    SCOPED_TRACE(::testing::Message() << bits << " bits");
-    ExpectEverySampleDecodesToItsCodeTimesTheScale();
-  }
 }
 
 TEST(FrameDecoder, DcValuesAndOverloads) {
