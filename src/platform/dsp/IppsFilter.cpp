@@ -42,6 +42,8 @@ struct FoldedJob {
   double* samples;
   double* laneOutputs;
   double* dst;
+  const double* ahead;  // the next chunk's input
+  int aheadCount;
 };
 
 // The kernel of one vector unit.
@@ -64,11 +66,11 @@ struct IppsFIRState_64f {
   // the next output kept.
   int downFactor = 1;
   int phase = 0;
-  // Symmetric taps: the kernel of the widest vector unit at set-up, and its scratch (the samples of one chunk
-  // lane by lane, then its outputs lane by lane), each with room to align it to a vector.
+  // Symmetric taps: the kernel of the widest vector unit at set-up, and the sizes of its scratch (the samples
+  // of one chunk lane by lane, then its outputs lane by lane), each with room to align it to a vector.
   const FoldedKernel* kernel = nullptr;
-  std::vector<double> laneSamples;
-  std::vector<double> laneOutputs;
+  std::size_t laneSamples = 0;
+  std::size_t laneOutputs = 0;
 };
 
 struct IppsIIRState_64f {
@@ -462,14 +464,39 @@ template <typename V>
     }
 }
 
+// The lines of an array fetched into the cache a share per pass of a loop. The folded kernels fetch the lines
+// their chunk's outputs go to and the next chunk's input while the taps run: in the live loop both lie beyond
+// the second-level cache (the block's other channels and filters ran since), and fetched on demand by the
+// gather and the next layout they cost as much as the taps themselves (measured).
+template <bool Write>
+struct LineFetch {
+  static constexpr int kPerLine = 64 / sizeof(double);
+  LineFetch(const double* from, int count, int passes)
+      : from(from), lines((count + kPerLine - 1) / kPerLine), perPass((lines + passes - 1) / passes) {}
+  [[gnu::always_inline]] void Pass() {
+    for (int i = 0; i < perPass && done < lines; ++i, ++done)
+      __builtin_prefetch(from + done * kPerLine, Write, Write ? 3 : 2);
+  }
+  const double* from;
+  int lines;
+  int perPass;
+  int done = 0;
+};
+
 template <typename V, int Blocks, int Step>
 [[gnu::always_inline]] inline void FoldedBlocks(const FoldedJob& job) {
   constexpr int kLanes = sizeof(V) / sizeof(double);
   const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(job.step) * kLanes;
+  const int passes = job.perLane / Blocks + 1;
+  LineFetch<true> outputs(job.dst, job.outputs, passes);
+  LineFetch<false> ahead(job.ahead, job.aheadCount, passes);
   int q = 0;
-  for (; q + Blocks <= job.perLane; q += Blocks)
+  for (; q + Blocks <= job.perLane; q += Blocks) {
+    outputs.Pass();
+    ahead.Pass();
     FoldedLaneBlock<V, Blocks, Step>(job.h, job.taps, job.samples + q * stride, job.step,
                                      job.laneOutputs + q * kLanes);
+  }
   for (; q < job.perLane; ++q)
     FoldedLaneBlock<V, 1, 0>(job.h, job.taps, job.samples + q * stride, job.step, job.laneOutputs + q * kLanes);
 }
@@ -649,6 +676,27 @@ int MostPerLane(int lanes, int step) {
   return (outputs + lanes - 1) / lanes;
 }
 
+// The scratch of the folded kernels, one per thread and shared by every filter the thread runs: the chain of a
+// live channel runs several filters block after block, and scratch of each filter's own would push the one
+// just used out of the first-level cache before the next filter writes it again (measured: the loop's FIR
+// cost nearly twice its rate on a filter alone). It grows to the largest filter run, once.
+struct FoldedScratch {
+  std::vector<double> samples;
+  std::vector<double> outputs;
+};
+
+// The thread's scratch, large enough for state; null when it cannot grow.
+FoldedScratch* ScratchFor(const IppsFIRState_64f& state) {
+  thread_local FoldedScratch scratch;
+  try {
+    if (scratch.samples.size() < state.laneSamples) scratch.samples.resize(state.laneSamples);
+    if (scratch.outputs.size() < state.laneOutputs) scratch.outputs.resize(state.laneOutputs);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return &scratch;
+}
+
 double* AlignedToVector(std::vector<double>& v) {
   const auto address = reinterpret_cast<std::uintptr_t>(v.data());
   return v.data() + ((64 - address % 64) % 64) / sizeof(double);
@@ -656,8 +704,11 @@ double* AlignedToVector(std::vector<double>& v) {
 
 // The outputs at first, first + step, ... below count of symmetric taps over the line and the chunk's input
 // (not copied behind it), split into runs, one per lane; the line then holds the next chunk's history.
-int FoldedKept(IppsFIRState_64f& state, const double* input, int first, int step, int count, double* dst) {
+int FoldedKept(IppsFIRState_64f& state, FoldedScratch& scratch, const double* input, int first, int step,
+               int count, double* dst, const double* ahead, int aheadCount) {
   FoldedJob job;
+  job.ahead = ahead;
+  job.aheadCount = aheadCount;
   job.h = state.reversedTaps.data();
   job.taps = static_cast<int>(state.reversedTaps.size());
   job.history = job.taps - 1;
@@ -674,8 +725,8 @@ int FoldedKept(IppsFIRState_64f& state, const double* input, int first, int step
   job.step = step;
   job.outputs = (count - first + step - 1) / step;
   job.perLane = (job.outputs + state.kernel->lanes - 1) / state.kernel->lanes;
-  job.samples = AlignedToVector(state.laneSamples);
-  job.laneOutputs = AlignedToVector(state.laneOutputs);
+  job.samples = AlignedToVector(scratch.samples);
+  job.laneOutputs = AlignedToVector(scratch.outputs);
   job.dst = dst;
   state.kernel->run(job);
   return job.outputs;
@@ -695,15 +746,20 @@ int PlainKept(IppsFIRState_64f& state, const double* input, int first, int step,
 }
 
 // Every step-th output from state->phase on, over len inputs in chunks; step 1 keeps all.
-void RunFirChunks(const Ipp64f* src, Ipp64f* dst, int len, IppsFIRState_64f* state, int step) {
+IppStatus RunFirChunks(const Ipp64f* src, Ipp64f* dst, int len, IppsFIRState_64f* state, int step) {
+  FoldedScratch* scratch = state->symmetric ? ScratchFor(*state) : nullptr;
+  if (state->symmetric && !scratch) return ippStsMemAllocErr;
   int produced = 0;
   for (int done = 0; done < len; done += kFirChunk) {
     const int count = std::min(kFirChunk, len - done);
-    const int kept = state->symmetric ? FoldedKept(*state, src + done, state->phase, step, count, dst + produced)
-                                      : PlainKept(*state, src + done, state->phase, step, count, dst + produced);
+    const int next = std::min(kFirChunk, len - done - count);
+    const int kept = scratch ? FoldedKept(*state, *scratch, src + done, state->phase, step, count, dst + produced,
+                                          src + done + count, next)
+                             : PlainKept(*state, src + done, state->phase, step, count, dst + produced);
     state->phase += kept * step - count;
     produced += kept;
   }
+  return ippStsNoErr;
 }
 
 IppStatus RunFir(const Ipp64f* src, Ipp64f* dst, int len, IppsFIRState_64f* state) {
@@ -711,8 +767,7 @@ IppStatus RunFir(const Ipp64f* src, Ipp64f* dst, int len, IppsFIRState_64f* stat
   if (len <= 0) return ippStsSizeErr;
   const long long total = static_cast<long long>(len) * state->downFactor;
   if (total > 0x7FFFFFFF) return ippStsSizeErr;
-  RunFirChunks(src, dst, static_cast<int>(total), state, state->downFactor);
-  return ippStsNoErr;
+  return RunFirChunks(src, dst, static_cast<int>(total), state, state->downFactor);
 }
 
 IppStatus RunIir(const Ipp64f* src, Ipp64f* dst, int len, IppsIIRState_64f* state) {
@@ -759,8 +814,8 @@ IppStatus InitFir(IppsFIRState_64f** ppState, const Ipp64f* pTaps, int tapsLen, 
       const int lanes = state->kernel->lanes;
       const int perLane = MostPerLane(lanes, downFactor);
       const long long stretch = static_cast<long long>(perLane - 1) * downFactor + tapsLen;
-      state->laneSamples.assign(static_cast<std::size_t>(lanes * stretch + 8), 0.0);
-      state->laneOutputs.assign(static_cast<std::size_t>(lanes * perLane + 8), 0.0);
+      state->laneSamples = static_cast<std::size_t>(lanes * stretch + 8);
+      state->laneOutputs = static_cast<std::size_t>(lanes * perLane + 8);
     }
   } catch (const std::bad_alloc&) {
     delete state;

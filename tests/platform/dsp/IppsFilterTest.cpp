@@ -3,6 +3,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/dsp/FirKernels.h"
@@ -501,6 +502,68 @@ TEST(IppsFilter, SymmetricFirGivesItsDocumentedSumsBitForBitWhateverTheBlocks) {
   });
   EXPECT_GE(kernels, 1);
   EXPECT_GT(checked, 100000 * kernels);
+}
+
+// Filters run one after the other on a thread share its scratch, which grows when a longer filter comes: a
+// chain of filters taking turns block by block, the shortest first, on two threads at once, gives each filter's
+// outputs bit for bit as that filter gives them run alone.
+TEST(IppsFilter, FiltersTakingTurnsOnThreadsGiveWhatEachGivesAlone) {
+  const std::vector<double> x = TestSignal(40000);
+  struct Filter {
+    int taps;
+    int factor;
+  };
+  const std::vector<Filter> chain = {{31, 2}, {87, 1}, {130, 3}, {325, 2}, {19, 3}};
+  const std::vector<int> blocks = {700, 683, 1, 434};
+  std::vector<std::vector<double>> alone;
+  for (const Filter& f : chain) {
+    const std::vector<double> taps = SymmetricLowPass(f.taps, 0.18);
+    IppsFIRState_64f* state = nullptr;
+    ASSERT_EQ(ippsFIRMRInitAlloc_64f(&state, taps.data(), f.taps, 1, 0, f.factor, 0, nullptr), ippStsNoErr);
+    alone.push_back(FilterInBlocks(state, x, f.factor, {static_cast<int>(x.size()) / f.factor}, false));
+    ippsFIRFree_64f(state);
+  }
+  // The whole chain block by block (six times the sizes above, whole outputs for every factor), each filter's
+  // outputs gathered; false at the first failed call.
+  auto inTurns = [&](std::vector<std::vector<double>>& outputs) {
+    std::vector<IppsFIRState_64f*> states;
+    for (const Filter& f : chain) {
+      const std::vector<double> taps = SymmetricLowPass(f.taps, 0.18);
+      IppsFIRState_64f* state = nullptr;
+      ippsFIRMRInitAlloc_64f(&state, taps.data(), f.taps, 1, 0, f.factor, 0, nullptr);
+      states.push_back(state);
+    }
+    outputs.assign(chain.size(), {});
+    bool ok = true;
+    std::size_t done = 0;
+    for (std::size_t b = 0; ok; ++b) {
+      const std::size_t count = static_cast<std::size_t>(blocks[b % blocks.size()]) * 6;
+      if (done + count > x.size()) break;
+      for (std::size_t i = 0; i < chain.size(); ++i) {
+        std::vector<double>& out = outputs[i];
+        const int kept = static_cast<int>(count) / chain[i].factor;
+        out.resize(out.size() + kept);
+        ok = ok && ippsFIR_64f(x.data() + done, out.data() + out.size() - kept, kept, states[i]) == ippStsNoErr;
+      }
+      done += count;
+    }
+    for (IppsFIRState_64f* state : states) ippsFIRFree_64f(state);
+    return ok;
+  };
+  std::vector<std::vector<double>> first, second;
+  bool firstOk = false;
+  std::thread other([&] { firstOk = inTurns(first); });
+  const bool secondOk = inTurns(second);
+  other.join();
+  ASSERT_TRUE(firstOk && secondOk);
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    SCOPED_TRACE(::testing::Message() << chain[i].taps << " taps, factor " << chain[i].factor);
+    ASSERT_GT(first[i].size(), 3000u);
+    for (const std::vector<double>* got : {&first[i], &second[i]}) {
+      ASSERT_LE(got->size(), alone[i].size());
+      ASSERT_EQ(std::memcmp(got->data(), alone[i].data(), sizeof(double) * got->size()), 0);
+    }
+  }
 }
 
 namespace {
