@@ -142,6 +142,18 @@ struct alignas(32) LaneSection {
 // Samples interleaved lane by lane per pass of the lanes: bounds the scratch while keeping the loop long.
 constexpr int kLaneChunk = 256;
 
+constexpr int kLineSamples = 64 / sizeof(double);
+// How far ahead of the samples at hand the fused lanes fetch their input's and their outputs' lines: the chain
+// of the sections leaves time for it, and in the live loop the block's arrays lie beyond the second-level cache.
+constexpr int kLaneFetchAhead = 64 * kLineSamples;
+
+// The lines the lanes fetch while they run a chunk: each lane's input of the next chunk and the lines the
+// chunk's outputs go to (see kLaneFetchAhead).
+struct LaneFetch {
+  const double* in[4];
+  double* out[4];
+};
+
 // One sample of every lane through one section: per lane the operations of RunIir in the same order.
 [[gnu::always_inline]] inline void LaneStep(const LaneSection& c, V4& z1, V4& z2, V4& v) {
   const V4 x = v;
@@ -155,7 +167,8 @@ constexpr int kLaneChunk = 256;
 // (the filter tree's cascades have five, the boards' DC-removing high-passes one); 0 takes the count at run
 // time.
 template <int Fixed>
-[[gnu::always_inline]] inline void LanesBody(LaneSection* sections, int sectionCount, V4* samples, int len) {
+[[gnu::always_inline]] inline void LanesBody(LaneSection* sections, int sectionCount, V4* samples, int len,
+                                             const LaneFetch* fetch) {
   if constexpr (Fixed > 0) {
     V4 z1[Fixed], z2[Fixed];
     for (int s = 0; s < Fixed; ++s) {
@@ -163,6 +176,13 @@ template <int Fixed>
       z2[s] = sections[s].z2;
     }
     for (int n = 0; n < len; ++n) {
+      if (fetch && n % kLineSamples == 0) {
+#pragma GCC unroll 4
+        for (int l = 0; l < 4; ++l) {
+          __builtin_prefetch(fetch->in[l] + n);
+          __builtin_prefetch(fetch->out[l] + n, 1);
+        }
+      }
       V4 v = samples[n];
       for (int s = 0; s < Fixed; ++s) LaneStep(sections[s], z1[s], z2[s], v);
       samples[n] = v;
@@ -180,13 +200,14 @@ template <int Fixed>
   }
 }
 
-PM_VECTOR_CLONES void RunLanes(LaneSection* sections, int sectionCount, V4* samples, int len) {
+PM_VECTOR_CLONES void RunLanes(LaneSection* sections, int sectionCount, V4* samples, int len,
+                               const LaneFetch* fetch) {
   if (sectionCount == 5)
-    LanesBody<5>(sections, sectionCount, samples, len);
+    LanesBody<5>(sections, sectionCount, samples, len, fetch);
   else if (sectionCount == 1)
-    LanesBody<1>(sections, sectionCount, samples, len);
+    LanesBody<1>(sections, sectionCount, samples, len, fetch);
   else
-    LanesBody<0>(sections, sectionCount, samples, len);
+    LanesBody<0>(sections, sectionCount, samples, len, fetch);
 }
 
 }  // namespace
@@ -589,6 +610,13 @@ template <int Fixed, bool kGains>
   }
   int i = 0;
   for (; i + 4 <= len; i += 4) {
+    if (i % kLineSamples == 0) {
+#pragma GCC unroll 4
+      for (int l = 0; l < 4; ++l) {
+        __builtin_prefetch(from[l] + i + kLaneFetchAhead);
+        __builtin_prefetch(to[l] + i + kLaneFetchAhead, 1);
+      }
+    }
     V4 rows[4];
 #pragma GCC unroll 4
     for (int l = 0; l < 4; ++l) {
@@ -948,7 +976,9 @@ IppStatus RunLanesScaled(const Ipp64f* const* src, const Ipp64f* inGains, Ipp64f
     const int n = std::min(kLaneChunk, len - done);
     if (count == 4) {
       GatherFourLanes(src, inGains, done, n, samples);
-      RunLanes(sections, sectionCount, samples, n);
+      const LaneFetch fetch = {{src[0] + done + n, src[1] + done + n, src[2] + done + n, src[3] + done + n},
+                               {dst[0] + done, dst[1] + done, dst[2] + done, dst[3] + done}};
+      RunLanes(sections, sectionCount, samples, n, &fetch);
       ScatterFourLanes(samples, outGains, dst, done, n);
       continue;
     }
@@ -960,7 +990,7 @@ IppStatus RunLanesScaled(const Ipp64f* const* src, const Ipp64f* inGains, Ipp64f
         for (int l = 0; l < count; ++l) v[l] = src[l][done + i];
       samples[i] = v;
     }
-    RunLanes(sections, sectionCount, samples, n);
+    RunLanes(sections, sectionCount, samples, n, nullptr);
     for (int l = 0; l < count; ++l) {
       double* out = dst[l] + done;
       if (outGains)
