@@ -168,6 +168,28 @@ TEST_P(PlotMarks, MarkersTicksAndTriangles) {
   Save("markers");
 }
 
+// A marker at either edge of the plot keeps its name and its value whole inside the plot, which clips: the
+// value line, centred on the marker, would otherwise lose its first or last digits.
+TEST_P(PlotMarks, ANamedMarkerAtTheEdgeKeepsItsNameAndValueInsideThePlot) {
+  for (const double at : {0.2, 99.8}) {
+    Clear();
+    SignalWindowProporcional plot;
+    MakePlot(plot);
+    plot.DrawNamedMarker(&dc, at, L"BPFO", true, false);
+    const RECT& r = plot.GetPlotRect();
+    const RECT above = {0, 0, kCanvasWidth, r.top};
+    const RECT left = {0, r.top, r.left, r.bottom};
+    const RECT right = {r.right + 1, r.top, kCanvasWidth, r.bottom};
+    EXPECT_FALSE(AnyDrawn(left)) << at;
+    EXPECT_FALSE(AnyDrawn(right)) << at;
+    EXPECT_FALSE(AnyDrawn(above)) << at;
+    // Both lines have ink, the value's below the name's.
+    const int line = r.top + 2 * GetTextSizeInDC(&dc, L"0").cy;
+    EXPECT_TRUE(AnyDrawn(RECT{r.left, r.top, r.right, line})) << at;
+    Save(at < 50 ? "marker-left-edge" : "marker-right-edge");
+  }
+}
+
 TEST_P(PlotMarks, SensorMarksSitOnTheRingAndArrowsTurnTheShorterWay) {
   SensorMark x, y;
   CPen& pen = theme().colourSets[0].pen;

@@ -239,6 +239,8 @@ class SignalWindow {
   BYTE ordinateLabels_ = 1;
 
  private:
+  // The left of a text of that width centred on px, moved in whole where the plot would cut it.
+  LONG LeftInPlot(int px, LONG width) const;
   RECT TextLineRect(int line) const;
   void DrawTextLine(CDC* dc, const CString& text, int line, UINT format);
   void DrawGridLine(CDC* dc, CPen* major, CPen* minor, bool emphasis, bool withMinor, POINT from, POINT to);

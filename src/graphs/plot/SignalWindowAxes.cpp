@@ -348,8 +348,10 @@ void SignalWindow::DrawNamedMarker(CDC* dc, double x, const CString& text, bool 
     CString value;
     value.Format(L"%.1f", axis->GetDisplayChain()->Apply(x));
     dc->SelectObject(&theme.Font(9));
-    dc->TextOut(px, y, value);
-    y += GetTextSizeInDC(dc, value).cy;
+    const CSize size = GetTextSizeInDC(dc, value);
+    const LONG left = LeftInPlot(px, size.cx);
+    dc->TextOut(left + size.cx / 2, y, value);
+    y += size.cy;
   }
   DrawDashedLine(dc, theme.Colour(19), 150, 1.0f, POINT{px, plotRect_.bottom}, POINT{px, y});
   dc->SetTextAlign(align);
@@ -367,10 +369,14 @@ RECT SignalWindow::NamedMarkerLabelBox(CDC* dc, double x, const CString& text, b
   const CSize size = GetTextSizeInDC(dc, text);
   dc->SelectObject(font);
   const LONG top = plotRect_.top + (oneLineLower ? lineHeight_ : 0);
-  // Centred on the marker, but a label at the edge of the plot is moved in whole: the plot clips.
-  const LONG last = plotRect_.right + 1 - static_cast<LONG>(size.cx);
-  const LONG left = std::clamp(static_cast<LONG>(px - size.cx / 2), plotRect_.left, std::max(plotRect_.left, last));
+  const LONG left = LeftInPlot(px, size.cx);
   return RECT{left, top, left + size.cx, top + size.cy};
+}
+
+// Centred on the marker, but a text at the edge of the plot is moved in whole: the plot clips.
+LONG SignalWindow::LeftInPlot(int px, LONG width) const {
+  const LONG last = plotRect_.right + 1 - width;
+  return std::clamp(static_cast<LONG>(px - width / 2), plotRect_.left, std::max(plotRect_.left, last));
 }
 
 // ---- Marks

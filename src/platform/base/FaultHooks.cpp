@@ -68,12 +68,12 @@ void KillAtCall(std::string_view call, unsigned nth) {
   g_active.store(true);
 }
 
-void StallCall(std::string_view call, unsigned nth, std::uint32_t ms) {
-  if (nth == 0) return;
+void StallCall(std::string_view call, unsigned nth, std::uint32_t ms, unsigned times) {
+  if (nth == 0 || times == 0) return;
   Table& t = table();
   std::lock_guard<std::mutex> g(t.lock);
   const unsigned base = CountOf(t, call);
-  t.rules.push_back(Rule{std::string(call), base + nth, base + nth, 0, false, ms});
+  t.rules.push_back(Rule{std::string(call), base + nth, base + nth + times - 1, 0, false, ms});
   g_active.store(true);
 }
 

@@ -25,8 +25,8 @@ void FailCall(std::string_view call, unsigned nth, DWORD error, unsigned times =
 void KillAtCall(std::string_view call, unsigned nth);
 // Arms a hang: the nth call (1-based, counted from now) of the named call waits ms
 // milliseconds of the program's clock (Clock.h) before it goes on as usual, as a call
-// stuck in a driver would.
-void StallCall(std::string_view call, unsigned nth, std::uint32_t ms);
+// stuck in a driver would; with times > 1 the following calls hang as well, each its own ms.
+void StallCall(std::string_view call, unsigned nth, std::uint32_t ms, unsigned times = 1);
 // Removes every fault and resets the call counts; counting stays on.
 void ResetFaults();
 // Turns counting on without arming a fault (to learn how many calls an operation makes).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -15,12 +16,14 @@
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/BoardProcessValues.h"
+#include "boards/KT9Device.h"
 #include "buffers/DataBuffer.h"
 #include "common/EnginePace.h"
 #include "controls/keys/UsbManager.h"
 #include "engine/MeasEngine.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "modules/advbalancer/AdvBalancerDlg.h"
+#include "platform/base/FaultHooks.h"
 
 namespace pm::test {
 namespace {
@@ -44,8 +47,8 @@ class AdvBalancerMeasureTest : public AdvBalancerScene {
     for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"tone25.txt"));
   }
   // Measures until the page has seen the engine's end, at the engine's pace.
-  void MeasureToTheEnd(const std::function<void()>& afterStep = {}) {
-    ASSERT_TRUE(EnginePace().MeasureToTheEnd(
+  void MeasureToTheEnd(const std::function<void()>& afterStep = {}, EnginePace pace = {}) {
+    ASSERT_TRUE(pace.MeasureToTheEnd(
         ui, [this] { return page->IsMeasuring(); }, [this] { return EngineAsks(); }, afterStep));
   }
   // The page's poll has something to take: fresh data (every buffer of the window has the
@@ -54,6 +57,12 @@ class AdvBalancerMeasureTest : public AdvBalancerScene {
     MeasEngine* engine = page->GetEngine();
     if (engine == nullptr || !engine->IsThreadAlive()) return true;
     return AnyFreshData(std::vector<m7100::DataBuffer*>{engine->FindBuffer(0)});
+  }
+  // The clock's pace for an engine that takes a block per poll step: a step whenever the engine waits.
+  static EnginePace BlockByBlock() {
+    EnginePace pace;
+    pace.quietStep = std::chrono::milliseconds(5);
+    return pace;
   }
   // One plane, two points on AC 1: two point groups measured one after the other.
   static AdvBalancerData TwoPointsOnOneChannel() {
@@ -147,6 +156,13 @@ TEST_F(AdvBalancerMeasureTest, TheAveragesDoneAreCountedUpToTheWantedNumber) {
   ui.ScriptKey(VK_ESCAPE);
   Open(L"Averages");
   ASSERT_NE(wnd, nullptr);
+  // The demonstration source runs as fast as the engine takes its blocks: a loaded machine could let the
+  // engine finish all 8 averages before this thread's first poll. Each block take waits for the next poll
+  // step of the test's clock instead, and the clock steps as soon as the engine waits, so the page's polls
+  // see the averages come in whatever the load.
+  const EnginePace pace = BlockByBlock();
+  pm::FaultScope faults;
+  pm::StallCall(KT9Device::kBlockTakeHook, 1, static_cast<std::uint32_t>(pace.pollMs), 1u << 30);
   Key(VK_RETURN);
   ASSERT_TRUE(page->IsMeasuring());
   std::vector<int> counts;
@@ -157,7 +173,7 @@ TEST_F(AdvBalancerMeasureTest, TheAveragesDoneAreCountedUpToTheWantedNumber) {
     ASSERT_EQ(std::sscanf(text.c_str(), "%d/%d", &done, &wanted), 2) << text;
     EXPECT_EQ(wanted, 8);
     if (counts.empty() || counts.back() != done) counts.push_back(done);
-  });
+  }, pace);
   ASSERT_FALSE(page->IsMeasuring());
   ASSERT_FALSE(counts.empty());
   // The engine measures on until the page's stop reaches it, and a graceful stop lets the round
