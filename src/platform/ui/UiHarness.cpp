@@ -1,6 +1,8 @@
 #include "platform/ui/UiHarness.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "platform/base/PlatformLogSink.h"
 #include "platform/ui/ImageFile.h"
@@ -46,11 +48,19 @@ void UiHarness::MoveTo(POINT point) { InputMouse(WM_MOUSEMOVE, point); }
 void UiHarness::ReleaseAt(POINT point) { InputMouse(WM_LBUTTONUP, point); }
 void UiHarness::Wheel(POINT point, int delta) { InputWheel(point, delta); }
 
+// A timer fires at most once per run. The clock stands while the test's thread runs, so a
+// timer comes due again within a run only when another thread moved the clock (an engine
+// pacing itself by sleeping on it): that tick waits for the next run instead of keeping a
+// slow handler's queue busy for ever.
 int UiHarness::RunUntilIdle() {
   MessageQueue& q = MessageQueue::Current();
+  std::set<std::pair<HWND, WPARAM>> timersFired;
   int count = 0;
   MSG msg;
-  while (q.Peek(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  while (q.Peek(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+    if (msg.message == WM_TIMER && timersFired.count({msg.hwnd, msg.wParam}) != 0) break;
+    if (!q.Peek(&msg, nullptr, 0, 0, PM_REMOVE)) break;
+    if (msg.message == WM_TIMER) timersFired.insert({msg.hwnd, msg.wParam});
     if (msg.message == WM_QUIT) {
       q.PostQuit(static_cast<int>(msg.wParam));
       break;

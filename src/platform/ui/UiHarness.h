@@ -49,7 +49,8 @@ class UiHarness {
   void Wheel(POINT point, int delta);
 
   // ---- Running ----
-  // Handles messages, paints and due timers until none is left; returns how many were handled.
+  // Handles messages, paints and due timers until none is left, each timer once at most;
+  // returns how many were handled.
   int RunUntilIdle();
   // Moves the clock forward by ms, stopping at every timer due on the way (so periodic timers
   // fire once per period) and running until idle at each stop.

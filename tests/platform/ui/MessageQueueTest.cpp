@@ -135,6 +135,23 @@ TEST_F(Queue, TimersFireByIdOnTheManualClock) {
   EXPECT_EQ(top.timers, (Fired{{3, 610}}));
 }
 
+// An engine that paces itself by sleeping on the test's clock moves it while the page's
+// handler runs; a handler slower than that must not keep a run from ever ending.
+TEST_F(Queue, ATimerKeptDueByTheClockMovingDuringItsHandlerFiresOncePerRun) {
+  ui.RunUntilIdle();
+  top.onTimer = [&](UINT_PTR) { ui.Clock().AdvanceMs(25); };
+  ASSERT_EQ(top.SetTimer(1, 10), 1u);
+  ui.Clock().AdvanceMs(10);
+  EXPECT_EQ(ui.RunUntilIdle(), 1);
+  EXPECT_EQ(ui.RunUntilIdle(), 1) << "the tick left due is the next run's";
+  using Fired = std::vector<std::pair<UINT_PTR, std::uint64_t>>;
+  EXPECT_EQ(top.timers, (Fired{{1, 10}, {1, 35}}));
+
+  top.timers.clear();
+  ui.AdvanceClock(30);  // ends although each handler overtakes the target
+  EXPECT_EQ(top.timers, (Fired{{1, 60}, {1, 85}, {1, 110}}));
+}
+
 TEST_F(Queue, TimersOfADestroyedWindowStop) {
   ProbeWnd child("child", &log);
   ASSERT_TRUE(child.MakeChild(&top, CRect(0, 0, 10, 10)));
