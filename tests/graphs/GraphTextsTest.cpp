@@ -210,6 +210,25 @@ TEST_F(GraphTexts, LevelColoursAndNamedMarkers) {
   EXPECT_GT(inked, 0);
 }
 
+// The ordinate's unit is written at the plot's top left after the markers: a label that would
+// lie under it goes one line lower, as one under the readout does; the others stay on the first.
+TEST_F(GraphTexts, NamedMarkerLabelsGoOneLineLowerUnderTheOrdinateUnit) {
+  buffer->GetMarkerLists()[0].Add(Marker(5.0, 1.0, 0, L"near", 0));    // line 2, at the left end
+  buffer->GetMarkerLists()[0].Add(Marker(500.0, 1.0, 0, L"far", 0));  // line 200, mid-plot
+  graph.plot.SetAbscissaRange(0, 400, false);
+  const RECT& plot = graph.plot.GetPlotRect();
+  const RECT unit{plot.left + 2, plot.top, plot.left + 150, plot.top + 15};
+  graph.DrawNamedMarkers(graph.plot, unit);
+  const std::vector<RECT>& boxes = graph.GetMarkerLabelBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_FALSE(CRect().IntersectRect(boxes[0], unit));
+  EXPECT_GE(boxes[0].top, plot.top + 1) << "one line lower";
+  EXPECT_EQ(boxes[1].top, plot.top) << "clear of the unit: the first line";
+
+  graph.DrawNamedMarkers(graph.plot);  // nothing kept out: both on the first line
+  EXPECT_EQ(graph.GetMarkerLabelBoxes()[0].top, plot.top);
+}
+
 TEST_F(GraphTexts, PointTables) {
   m7100::SignalSet a{L"a", nullptr}, b{L"b", nullptr};
   a.EditValues(0) = {1.0, 2.0, 3.0};

@@ -170,7 +170,7 @@ TEST_P(PlotMarks, MarkersTicksAndTriangles) {
 
 // A marker at either edge of the plot keeps its name and its value whole inside the plot, which clips: the
 // value line, centred on the marker, would otherwise lose its first or last digits.
-TEST_P(PlotMarks, ANamedMarkerAtTheEdgeKeepsItsNameAndValueInsideThePlot) {
+TEST_P(PlotMarks, ANamedMarkerAtTheEdgeKeepsItsTextsInsideThePlotAndOneOffThePlotShowsNothing) {
   for (const double at : {0.2, 99.8}) {
     Clear();
     SignalWindowProporcional plot;
@@ -187,6 +187,17 @@ TEST_P(PlotMarks, ANamedMarkerAtTheEdgeKeepsItsNameAndValueInsideThePlot) {
     const int line = r.top + 2 * GetTextSizeInDC(&dc, L"0").cy;
     EXPECT_TRUE(AnyDrawn(RECT{r.left, r.top, r.right, line})) << at;
     Save(at < 50 ? "marker-left-edge" : "marker-right-edge");
+  }
+  // A marker off the plot (a sideband below 0 Hz, a line zoomed out of view) marks nothing:
+  // no text stands at the edge as if it belonged there.
+  for (const double at : {-1.2, 100.5, 250.0}) {
+    Clear();
+    SignalWindowProporcional plot;
+    MakePlot(plot);
+    plot.DrawNamedMarker(&dc, at, L"fL-fPP", true, false);
+    EXPECT_FALSE(AnyDrawn(RECT{0, 0, kCanvasWidth, kCanvasHeight})) << at;
+    const RECT box = plot.NamedMarkerLabelBox(&dc, at, L"fL-fPP", false);
+    EXPECT_TRUE(box.right <= box.left) << at;
   }
 }
 

@@ -307,7 +307,9 @@ class CGraph : public CWndDoubleBuffer {
   };
   void ApplyPretriggerOffset(SignalWindow& window, CursorRecord& record, int low, int high);
   void DrawLevelLines(SignalWindow& window);
-  void DrawNamedMarkers(SignalWindow& window);
+  // A label that would lie under the readout or under keepOut (the ordinate's unit at the top
+  // left, say) goes one line lower.
+  void DrawNamedMarkers(SignalWindow& window, const RECT& keepOut = RECT{});
   void DrawCurveBands(SignalWindow& window, m7100::SignalSet& set);
 
   // ---- Properties (CGraphProperties.cpp)
@@ -347,9 +349,11 @@ class CGraph : public CWndDoubleBuffer {
   // The text the last empty or message drawing showed in place of the data.
   const CString& GetStateText() const { return stateText_; }
   const CString& GetCursorText() const { return cursorText_; }
-  // Where the last drawing put the named markers' labels and the readout they keep clear of.
+  // Where the last drawing put the named markers' labels, and the readout and the other box
+  // (the ordinate's unit) they keep clear of.
   const std::vector<RECT>& GetMarkerLabelBoxes() const { return markerLabelBoxes_; }
   const RECT& GetMarkerReadoutBox() const { return markerReadoutBox_; }
+  const RECT& GetMarkerKeepOutBox() const { return markerKeepOut_; }
   const CString& GetValueText() const { return valueText_; }
   const CString& GetOrdinateUnitText() const { return ordinateUnitText_; }
   const Tools::Table& GetValueTable() const { return valueTable_; }
@@ -436,6 +440,7 @@ class CGraph : public CWndDoubleBuffer {
   CString cursorText_;
   std::vector<RECT> markerLabelBoxes_;
   RECT markerReadoutBox_{};
+  RECT markerKeepOut_{};
   CString valueText_;
   CString speedText_;
   CString bufferMessage_;

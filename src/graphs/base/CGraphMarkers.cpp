@@ -104,7 +104,7 @@ void CGraph::DrawLevelLines(SignalWindow& window) {
   }
 }
 
-void CGraph::DrawNamedMarkers(SignalWindow& window) {
+void CGraph::DrawNamedMarkers(SignalWindow& window, const RECT& keepOut) {
   if (buffer_ == nullptr) return;
   const TrendView& view = IndexWindow();
   const double step = view.GetAxisStep();
@@ -116,6 +116,7 @@ void CGraph::DrawNamedMarkers(SignalWindow& window) {
     markerReadoutBox_ = window.TextLineRightBox(&m_memDC, cursorText_, 0);
     m_memDC.SelectObject(old);
   }
+  markerKeepOut_ = keepOut;
   markerLabelBoxes_.clear();
   for (const auto& [id, list] : buffer_->GetMarkerLists()) {
     (void)id;
@@ -124,7 +125,7 @@ void CGraph::DrawNamedMarkers(SignalWindow& window) {
       const double index = (marker.position - view.GetAxisStart()) / step;
       const CString label = marker.GetLabel();
       RECT box = window.NamedMarkerLabelBox(&m_memDC, index, label, false);
-      const bool lower = CRect().IntersectRect(box, markerReadoutBox_);
+      const bool lower = CRect().IntersectRect(box, markerReadoutBox_) || CRect().IntersectRect(box, keepOut);
       if (lower) box = window.NamedMarkerLabelBox(&m_memDC, index, label, true);
       window.DrawNamedMarker(&m_memDC, index, label, marker.style != 0, lower);
       if (box.right > box.left) markerLabelBoxes_.push_back(box);

@@ -116,7 +116,7 @@ class SignalWindow {
   // Where the last cursor texts were drawn (empty when none were).
   const RECT& GetCursorTextsBox() const { return cursorTextsBox_; }
   void DrawNamedMarker(CDC* dc, double x, const CString& text, bool withValue, bool oneLineLower);
-  // Where DrawNamedMarker puts the marker's label (empty when x is off the axis).
+  // Where DrawNamedMarker puts the marker's label (empty when x is off the plot).
   RECT NamedMarkerLabelBox(CDC* dc, double x, const CString& text, bool oneLineLower);
   void DrawLevelTick(CDC* dc, CPen* pen, double y);
   void DrawTriangleMark(CDC* dc, double x);
@@ -239,6 +239,8 @@ class SignalWindow {
   BYTE ordinateLabels_ = 1;
 
  private:
+  // The pixel of a named marker at x; false when x has none or lies outside the plot.
+  bool MarkerPixel(double x, int& px) const;
   // The left of a text of that width centred on px, moved in whole where the plot would cut it.
   LONG LeftInPlot(int px, LONG width) const;
   RECT TextLineRect(int line) const;

@@ -333,7 +333,7 @@ void SignalWindow::DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool
 void SignalWindow::DrawNamedMarker(CDC* dc, double x, const CString& text, bool withValue, bool oneLineLower) {
   const Axe* axis = GetAbscissa();
   int px = 0;
-  if (!axis || !MapOn(*axis, x, px)) return;
+  if (!MarkerPixel(x, px)) return;
   Theme& theme = GetTheme();
   const COLORREF colour = dc->SetTextColor(theme.Colour(19));
   CPen* pen = dc->SelectObject(&theme.graphPens[9]);
@@ -362,15 +362,21 @@ void SignalWindow::DrawNamedMarker(CDC* dc, double x, const CString& text, bool 
 }
 
 RECT SignalWindow::NamedMarkerLabelBox(CDC* dc, double x, const CString& text, bool oneLineLower) {
-  const Axe* axis = GetAbscissa();
   int px = 0;
-  if (!axis || !MapOn(*axis, x, px)) return RECT{};
+  if (!MarkerPixel(x, px)) return RECT{};
   CFont* font = dc->SelectObject(&GetTheme().Font(Theme::kAxisFont));
   const CSize size = GetTextSizeInDC(dc, text);
   dc->SelectObject(font);
   const LONG top = plotRect_.top + (oneLineLower ? lineHeight_ : 0);
   const LONG left = LeftInPlot(px, size.cx);
   return RECT{left, top, left + size.cx, top + size.cy};
+}
+
+// A marker off the shown part of the abscissa (zoomed out of view, or a frequency below its
+// start) marks nothing in the plot: its texts would stand at the edge as if they belonged there.
+bool SignalWindow::MarkerPixel(double x, int& px) const {
+  const Axe* axis = GetAbscissa();
+  return axis && MapOn(*axis, x, px) && px >= plotRect_.left && px <= plotRect_.right;
 }
 
 // Centred on the marker, but a text at the edge of the plot is moved in whole: the plot clips.

@@ -8,6 +8,7 @@
 #include "analysis/averaging/WidebandStats.h"
 #include "buffers/signals/DataBufferSpec.h"
 #include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/records/TrendView.h"
@@ -560,7 +561,12 @@ void CGraphSpectrum::DrawAmplitudeView() {
   DrawPeakTable();
   DrawSynchTable();
   DrawLevelLines(amplitudePane_);
-  DrawNamedMarkers(amplitudePane_);
+  RECT unitBox{};
+  if (ordinateTextsOn && !amplitudeUnitText_.IsEmpty()) {
+    const CSize unit = GetTextSizeInFont(smallFont_, amplitudeUnitText_);
+    unitBox = RECT{plot.left + 2, plot.top, plot.left + 2 + unit.cx, plot.top + unit.cy};
+  }
+  DrawNamedMarkers(amplitudePane_, unitBox);
   amplitudePane_.Unclip(dc);
   CFont* old = dc->SelectObject(smallFont_);
   DrawTextBottomRight(dc, abscissaUnitText_, plot);
