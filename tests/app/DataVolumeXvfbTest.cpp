@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
-#include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
 
 namespace {
@@ -38,9 +37,7 @@ bool NearlyEqual(std::uint32_t a, std::uint32_t b) {
 // page between the key bars (the background taken at each row's left end). A box alone on the
 // page gives one extent for all the rows it covers; a narrower box left behind it shows as rows
 // of another extent above or below it.
-std::set<std::pair<int, int>> ExtentsOnThePage(const std::filesystem::path& screenshot) {
-  pm::Surface picture;
-  EXPECT_EQ(pm::LoadImageFile(screenshot.wstring(), picture), pm::ImageError::None) << screenshot;
+std::set<std::pair<int, int>> ExtentsOnThePage(const pm::Surface& picture) {
   constexpr int kBarWidth = 105;   // the key bars at both sides
   constexpr int kBandHeight = 70;  // the logo above and the clock's bar below
   std::set<std::pair<int, int>> extents;
@@ -160,9 +157,11 @@ TEST_F(DataVolumeXvfb, TheStartUpAsksAboutEachOldProjectAndDoesWhatTheAnswerSays
       if (question.find(project) != std::string::npos) key = answer;
     }
     ASSERT_FALSE(key.empty()) << question;
-    const fs::path shot = Screenshot(window, "datavolume", "old-project-question-" + std::to_string(asked));
+    // The box is logged as asked before it is shown: its picture is waited for.
+    EXPECT_TRUE(WaitFor([&] { return !ExtentsOnThePage(Picture(window)).empty(); }, 10000)) << question;
+    Screenshot(window, "datavolume", "old-project-question-" + std::to_string(asked));
     // The question stands alone: no edge of another box above or below it.
-    EXPECT_EQ(ExtentsOnThePage(shot).size(), 1u) << question;
+    EXPECT_EQ(ExtentsOnThePage(Picture(window)).size(), 1u) << question;
     Press(window, key);
     const std::string logged = key == "F2" ? "yes" : key == "F4" ? "skip all" : "no";
     ASSERT_TRUE(WaitForLine(question + ": " + logged, 10000)) << question;
