@@ -81,6 +81,13 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
     Keys(window, {"Return"});
   }
   Screenshot(window, "balancer", "program-trial-run");
+  // "Enter DF" offers the dynamic factor the runs give; Escape leaves it as it was.
+  const pm::Surface trial = Picture(window);
+  Keys(window, {"F4"});
+  Screenshot(window, "balancer", "program-dynamic-factor-entry");
+  EXPECT_TRUE(Differs(trial, Picture(window), 0.0, 0.1, 1.0, 0.9)) << "no entry opened";
+  Keys(window, {"Escape"});
+  EXPECT_TRUE(WaitFor([&] { return !Differs(trial, Picture(window), 0.08, 0.12, 0.5, 0.4); }, 10000));
   // Down shows the correction with the advice, which Return closes.
   Keys(window, {"Down"});
   ASSERT_TRUE(WaitForLine("Box \"Remove trial weight!\" opened", 10000));

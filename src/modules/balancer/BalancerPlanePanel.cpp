@@ -38,8 +38,10 @@ void BalancerPlanePanel::Create(CWnd* parent, int plane, Display3Group* previous
   Theme& theme = GetTheme();
   // The weight rows take their labels with the view. Labels set after creation would lay
   // out the group before its rows have a place, shrinking its fonts for good.
-  const CString labels[kRows] = {CString(), CString(), CString(), CString(), CString(), CString(),
-                                 g_TextsBalancer.Ampl, g_TextsBalancer.Phase, g_TextsBalancer.Speed};
+  const CString labels[kRows] = {CString(),          CString(),           CString(),
+                                 CString(),          CString(),           CString(),
+                                 g_TextsBalancer.Ampl, g_TextsBalancer.Phase, g_TextsBalancer.Speed,
+                                 g_TextsBalancer.DFA,  g_TextsBalancer.DFP};
   for (int r = 0; r < kRows; ++r) {
     rows_[static_cast<std::size_t>(r)].Create(&group_, parent, &theme.Font(4), &theme.Font(4),
                                               theme.InterfaceColourOf(Theme::kTextColour),
@@ -221,6 +223,29 @@ void BalancerPlanePanel::UpdateRunRows(const BalancerCore& core) {
   }
 }
 
+void BalancerPlanePanel::UpdateFactorRows(const BalancerCore& core, bool doubtful) {
+  const int run = core.GetCurrentRun();
+  const int planes = core.GetProject().PlaneCount();
+  if (run < 1 || run > planes) return;
+  int factorRun = 0, factorPlane = 0;
+  double amount = NAN, angle = NAN;
+  if (!core.GetPreviousTrialWeight(plane_, factorRun, factorPlane, amount, angle)) amount = angle = NAN;
+  // With two planes the label says which plane's factor on which sensor it is.
+  CString dfa = g_TextsBalancer.DFA, dfp = g_TextsBalancer.DFP;
+  if (planes > 1) {
+    dfa.Format(L"%s%d%d", g_TextsBalancer.DFA.GetString(), factorRun + 1, factorPlane + 1);
+    dfp.Format(L"%s%d%d", g_TextsBalancer.DFP.GetString(), factorRun + 1, factorPlane + 1);
+  }
+  GetRow(kDfa).SetTexts(dfa, CString(), CString());
+  GetRow(kDfp).SetTexts(dfp, CString(), CString(L"\u00B0"));
+  SetNumber(kDfa, amount, 3);
+  SetNumber(kDfp, angle, 1);
+  MarkValue(kDfa, doubtful && Present(amount));
+  MarkValue(kDfp, doubtful && Present(angle));
+  rowShown_[static_cast<std::size_t>(kDfa)] = true;
+  rowShown_[static_cast<std::size_t>(kDfp)] = true;
+}
+
 void BalancerPlanePanel::UpdateResultRows(const BalancerCore& core) {
   const m7100::ProjectBalancer& project = core.GetProject();
   const BalancerSettings& settings = project.settings;
@@ -316,6 +341,7 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
     UpdateResultRows(core);
   } else {
     UpdateRunRows(core);
+    UpdateFactorRows(core, badWeight);
   }
   Show(shown_);
   StackRows();

@@ -30,8 +30,10 @@ class BalancerPlanePanel {
  public:
   // kRecommended is the trial mass the rotor data suggest (in the plane's trial run);
   // kMass2 and kAngle2 hold the second half of a split weight; kArc the length along the
-  // rim from 0 to a single weight. The angle rows give fixed positions as numbers.
-  enum Row { kMass, kRecommended, kAngle, kMass2, kAngle2, kArc, kAmplitude, kPhase, kSpeed, kRows };
+  // rim from 0 to a single weight. The angle rows give fixed positions as numbers. kDfa and
+  // kDfp, shown in trial runs, give the dynamic factor of the previous run's plane on this
+  // plane's sensor (measured, or typed in their fields).
+  enum Row { kMass, kRecommended, kAngle, kMass2, kAngle2, kArc, kAmplitude, kPhase, kSpeed, kDfa, kDfp, kRows };
   // The picture players: initial run, correction runs, the trial run of plane 1 and 2.
   enum Player { kInitialPlayer, kCorrectionPlayer, kTrialPlayer1, kTrialPlayer2, kPlayers };
   // The interval of the players' frames, ms.
@@ -84,6 +86,8 @@ class BalancerPlanePanel {
   void MarkValue(int row, bool doubtful);
   // The rows of the run view: the trial weight and the run's vector.
   void UpdateRunRows(const BalancerCore& core);
+  // The dynamic factor rows of a trial run, coloured as the run record marks them.
+  void UpdateFactorRows(const BalancerCore& core, bool doubtful);
   // The rows of the result view: the correction weight as the plane takes it.
   void UpdateResultRows(const BalancerCore& core);
   // The shown rows from the top of the column, the hidden ones below them; the room

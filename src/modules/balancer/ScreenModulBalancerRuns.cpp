@@ -555,13 +555,13 @@ void ScreenModulBalancer::EnterDynamicFactors() {
   const int planes = measWnd_->PanelCount();
   for (int p = 0; p < planes; ++p) {
     BalancerPlanePanel& panel = measWnd_->GetPanel(p);
-    Display3& amount = panel.GetRow(BalancerPlanePanel::kAmplitude);
+    Display3& amount = panel.GetRow(BalancerPlanePanel::kDfa);
     if (!EditNumberListEntry(amount, BalancerLimits::PositiveBounds(), 0, g_TextsBalancer.DF,
                              amount.GetLineText(true))) {
       if (p == 0) return;
       break;
     }
-    Display3& angle = panel.GetRow(BalancerPlanePanel::kPhase);
+    Display3& angle = panel.GetRow(BalancerPlanePanel::kDfp);
     if (!EditNumberListEntry(angle, BalancerLimits::AngleBounds(), 0, g_TextsBalancer.DF, angle.GetLineText(true))) {
       break;
     }
@@ -571,8 +571,8 @@ void ScreenModulBalancer::EnterDynamicFactors() {
   for (int p = 0; p < planes; ++p) {
     double amount = 0, angle = 0;
     BalancerPlanePanel& panel = measWnd_->GetPanel(p);
-    if (!TryParseDouble(amount, GetWindowTextOf(&panel.GetRow(BalancerPlanePanel::kAmplitude).Value())) ||
-        !TryParseDouble(angle, GetWindowTextOf(&panel.GetRow(BalancerPlanePanel::kPhase).Value()))) {
+    if (!TryParseDouble(amount, GetWindowTextOf(&panel.GetRow(BalancerPlanePanel::kDfa).Value())) ||
+        !TryParseDouble(angle, GetWindowTextOf(&panel.GetRow(BalancerPlanePanel::kDfp).Value()))) {
       continue;
     }
     angle = std::remainder(angle, 360.0);

@@ -443,6 +443,49 @@ TEST_F(BalancerPage, TheMeasModeDecidesWhetherTheRunEndsByItself) {
   }
 }
 
+// In a trial run each plane shows the dynamic factor of the trial weight on its sensor: worked
+// out from the runs, or typed in with "Enter DF", which replaces it. Run 0 shows none.
+TEST_F(BalancerPage, TheTrialRunShowsTheDynamicFactorMeasuredOrTyped) {
+  MakeJob(L"Factor");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Factor"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(0);
+  EXPECT_FALSE(panel.IsRowShown(BalancerPlanePanel::kDfa));
+  EXPECT_FALSE(panel.IsRowShown(BalancerPlanePanel::kDfp));
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
+  ASSERT_TRUE(panel.IsRowShown(BalancerPlanePanel::kDfa));
+  ASSERT_TRUE(panel.IsRowShown(BalancerPlanePanel::kDfp));
+  EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kDfa).GetLabelText(true)), "DFA");
+  // (V1 - V0) / T = (10 at 90 - 10 at 0) / (5 g at 0): 14.142 mm/s at 135 over 0.005 kg, as the
+  // job keeps its factors (mm/s RMS per kg).
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfa), "2828.427");
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfp), "135.0");
+  Shot("trial-run-factor");
+
+  // Typed: the angle is taken into (-180, 180], the rows and the job show what was typed.
+  seen.clear();
+  Type(L"3");
+  Type(L"-200");
+  Key(VK_F4);  // "Enter DF"
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "entry DF\nDFA |2828.427");
+  EXPECT_EQ(seen[1], "entry DF\nDFP [\u00B0]|135.0");
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfa), "3.000");
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfp), "160.0");
+  int run = -1, plane = -1;
+  double amount = 0, angle = 0;
+  ASSERT_TRUE(Page().GetCore().GetPreviousTrialWeight(0, run, plane, amount, angle));
+  EXPECT_EQ(run, 0);
+  EXPECT_EQ(plane, 0);
+  EXPECT_DOUBLE_EQ(amount, 3.0);
+  EXPECT_NEAR(angle, 160.0, 1e-9);
+  Shot("trial-run-factor-typed");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 // The values of a run whose record the checks refused are drawn in the warning colour: a
 // trial weight that barely changed the vibration leaves the trial run's vector doubtful,
 // run 0 stays plain.
@@ -461,6 +504,7 @@ TEST_F(BalancerPage, ValuesTheChecksRefusedAreMarked) {
   ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
   for (int row : {BalancerPlanePanel::kAmplitude, BalancerPlanePanel::kPhase, BalancerPlanePanel::kSpeed})
     EXPECT_TRUE(panel.IsValueMarked(row)) << row;
+  Page().UpdateHeader();
   Shot("trial-run-doubtful");
 }
 
@@ -1117,6 +1161,18 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   ASSERT_TRUE(core.StoreRunVector(0, time, 1, 9, 20, 1500));
   ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 270, 1500));
   Page().GetMeasWnd()->SetMode(0);
+  Page().RefreshRun();
+  ui.RunUntilIdle();
+  // The trial run of plane 2: each column's dynamic factor rows name plane 2 and their sensor.
+  for (int plane = 0; plane < 2; ++plane) {
+    BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(plane);
+    const std::string sensor = std::to_string(plane + 1);
+    EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kDfa).GetLabelText(true)), "DFA2" + sensor);
+    EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kDfp).GetLabelText(true)), "DFP2" + sensor);
+    EXPECT_NE(RowText(plane, BalancerPlanePanel::kDfa), "-");
+  }
+  Page().UpdateHeader();
+  Shot("trial-run-two-planes");
   ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
   ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
   for (int plane = 0; plane < 2; ++plane) {
