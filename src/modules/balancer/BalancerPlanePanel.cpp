@@ -41,7 +41,8 @@ void BalancerPlanePanel::Create(CWnd* parent, int plane, Display3Group* previous
   const CString labels[kRows] = {CString(),          CString(),           CString(),
                                  CString(),          CString(),           CString(),
                                  g_TextsBalancer.Ampl, g_TextsBalancer.Phase, g_TextsBalancer.Speed,
-                                 g_TextsBalancer.DFA,  g_TextsBalancer.DFP};
+                                 g_TextsBalancer.DFA,  g_TextsBalancer.DFP,   g_TextsBalancer.InitialRunx,
+                                 g_TextsBalancer.Effect};
   for (int r = 0; r < kRows; ++r) {
     rows_[static_cast<std::size_t>(r)].Create(&group_, parent, &theme.Font(4), &theme.Font(4),
                                               theme.InterfaceColourOf(Theme::kTextColour),
@@ -246,6 +247,17 @@ void BalancerPlanePanel::UpdateFactorRows(const BalancerCore& core, bool doubtfu
   rowShown_[static_cast<std::size_t>(kDfp)] = true;
 }
 
+void BalancerPlanePanel::UpdateEffectRows(const BalancerCore& core) {
+  const m7100::ProjectBalancer& project = core.GetProject();
+  double initial = NAN, reduction = NAN;
+  if (!project.GetVibrationReduction(core.GetCurrentRun(), plane_, initial, reduction)) return;
+  GetRow(kInitial).SetTexts(g_TextsBalancer.InitialRunx, CString(), project.settings.amplitudeUnit.ToWString());
+  SetNumber(kInitial, initial, 3);
+  GetRow(kEffect).SetTexts(g_TextsBalancer.Effect, FormatDisplayValueSigned(reduction, false), CString(L"%"));
+  rowShown_[static_cast<std::size_t>(kInitial)] = true;
+  rowShown_[static_cast<std::size_t>(kEffect)] = true;
+}
+
 void BalancerPlanePanel::UpdateResultRows(const BalancerCore& core) {
   const m7100::ProjectBalancer& project = core.GetProject();
   const BalancerSettings& settings = project.settings;
@@ -342,6 +354,7 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
   } else {
     UpdateRunRows(core);
     UpdateFactorRows(core, badWeight);
+    UpdateEffectRows(core);
   }
   Show(shown_);
   StackRows();

@@ -32,8 +32,12 @@ class BalancerPlanePanel {
   // kMass2 and kAngle2 hold the second half of a split weight; kArc the length along the
   // rim from 0 to a single weight. The angle rows give fixed positions as numbers. kDfa and
   // kDfp, shown in trial runs, give the dynamic factor of the previous run's plane on this
-  // plane's sensor (measured, or typed in their fields).
-  enum Row { kMass, kRecommended, kAngle, kMass2, kAngle2, kArc, kAmplitude, kPhase, kSpeed, kDfa, kDfp, kRows };
+  // plane's sensor (measured, or typed in their fields). kInitial and kEffect, shown in
+  // correction runs, give run 0's amplitude and how much of it the run took away.
+  enum Row {
+    kMass, kRecommended, kAngle, kMass2, kAngle2, kArc, kAmplitude, kPhase, kSpeed, kDfa, kDfp, kInitial, kEffect,
+    kRows
+  };
   // The picture players: initial run, correction runs, the trial run of plane 1 and 2.
   enum Player { kInitialPlayer, kCorrectionPlayer, kTrialPlayer1, kTrialPlayer2, kPlayers };
   // The interval of the players' frames, ms.
@@ -88,6 +92,8 @@ class BalancerPlanePanel {
   void UpdateRunRows(const BalancerCore& core);
   // The dynamic factor rows of a trial run, coloured as the run record marks them.
   void UpdateFactorRows(const BalancerCore& core, bool doubtful);
+  // Run 0's amplitude and the reduction of a complete correction run.
+  void UpdateEffectRows(const BalancerCore& core);
   // The rows of the result view: the correction weight as the plane takes it.
   void UpdateResultRows(const BalancerCore& core);
   // The shown rows from the top of the column, the hidden ones below them; the room

@@ -486,6 +486,38 @@ TEST_F(BalancerPage, TheTrialRunShowsTheDynamicFactorMeasuredOrTyped) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// A correction run, once measured, shows run 0's amplitude and the share of it the correction
+// took away; the trial run shows neither.
+TEST_F(BalancerPage, ACorrectionRunShowsTheInitialAmplitudeAndTheEffect) {
+  MakeJob(L"Effect");
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Effect"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  BalancerCore& core = Page().GetCore();
+  BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(0);
+  ASSERT_TRUE(core.NextRun());
+  Page().RefreshRun();
+  EXPECT_FALSE(panel.IsRowShown(BalancerPlanePanel::kInitial));
+  EXPECT_FALSE(panel.IsRowShown(BalancerPlanePanel::kEffect));
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_EQ(core.GetCurrentRun(), 2);
+  Page().RefreshRun();
+  EXPECT_FALSE(panel.IsRowShown(BalancerPlanePanel::kEffect)) << "not measured yet";
+  // 10 mm/s before, 2 after: 80 % of the vibration gone.
+  ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 2, 30, 1500));
+  Page().RefreshRun();
+  Page().UpdateHeader();
+  ui.RunUntilIdle();
+  ASSERT_TRUE(panel.IsRowShown(BalancerPlanePanel::kInitial));
+  ASSERT_TRUE(panel.IsRowShown(BalancerPlanePanel::kEffect));
+  EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kInitial).GetLabelText(true)), "Initial Run");
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kInitial), "10.000");
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kEffect), "80");
+  EXPECT_FALSE(panel.IsRowShown(BalancerPlanePanel::kDfa)) << "no trial run";
+  Shot("correction-run-effect");
+}
+
 // The values of a run whose record the checks refused are drawn in the warning colour: a
 // trial weight that barely changed the vibration leaves the trial run's vector doubtful,
 // run 0 stays plain.
