@@ -93,6 +93,13 @@ class BalancerPage : public pm::test::ScreenScene {
     settings.measurementByte = resolution;
     ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, settings), m7100::NoError);
   }
+  // A new one-plane job, opened past its basic settings on run 0.
+  void OpenNewJob(const std::wstring& name) {
+    MakeJob(name);
+    ui.ScriptKey(VK_ESCAPE);
+    Enter(CString(name.c_str()));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  }
   // The quarter-turn runs straight into the core: V0 = 10 at 0, trial weight 5 g at 0,
   // V1 = 10 at 90 (1500 rpm), left on run 0. Another V1 turns the correction elsewhere.
   void StoreQuarterTurnRuns(double amplitude1 = 10, double phase1 = 90) {
@@ -446,10 +453,7 @@ TEST_F(BalancerPage, TheMeasModeDecidesWhetherTheRunEndsByItself) {
 // In a trial run each plane shows the dynamic factor of the trial weight on its sensor: worked
 // out from the runs, or typed in with "Enter DF", which replaces it. Run 0 shows none.
 TEST_F(BalancerPage, TheTrialRunShowsTheDynamicFactorMeasuredOrTyped) {
-  MakeJob(L"Factor");
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Factor"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Factor"));
   StoreQuarterTurnRuns();
   BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(0);
   EXPECT_FALSE(panel.IsRowShown(BalancerPlanePanel::kDfa));
@@ -489,10 +493,7 @@ TEST_F(BalancerPage, TheTrialRunShowsTheDynamicFactorMeasuredOrTyped) {
 // A correction run, once measured, shows run 0's amplitude and the share of it the correction
 // took away; the trial run shows neither.
 TEST_F(BalancerPage, ACorrectionRunShowsTheInitialAmplitudeAndTheEffect) {
-  MakeJob(L"Effect");
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Effect"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Effect"));
   StoreQuarterTurnRuns();
   BalancerCore& core = Page().GetCore();
   BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(0);
@@ -522,10 +523,7 @@ TEST_F(BalancerPage, ACorrectionRunShowsTheInitialAmplitudeAndTheEffect) {
 // trial weight that barely changed the vibration leaves the trial run's vector doubtful,
 // run 0 stays plain.
 TEST_F(BalancerPage, ValuesTheChecksRefusedAreMarked) {
-  MakeJob(L"Marks");
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Marks"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Marks"));
   StoreQuarterTurnRuns(10.0, 0.05);
   BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(0);
   for (int row : {BalancerPlanePanel::kAmplitude, BalancerPlanePanel::kPhase, BalancerPlanePanel::kSpeed})
@@ -638,10 +636,7 @@ TEST_F(BalancerPage, AMeasurementStartsThePolarGraphsAtTheJobsScale) {
 
 // The view state of the measurement window: which key moves where from each run and view.
 TEST_F(BalancerPage, DownAndUpStepThroughRunsAndViewsAndSharedKeysNeedASharedChannel) {
-  MakeJob(L"Steps");
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Steps"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Steps"));
   StoreQuarterTurnRuns();
   BalancerMeasWnd& wnd = *Page().GetMeasWnd();
   enum Step { kDown, kUp, kRight, kLeft };
@@ -885,10 +880,7 @@ TEST_F(BalancerPage, TheReportIsWrittenToTheVolumeOrSaysItIsNot) {
     fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "KT9template" / name, templates / name,
                   fs::copy_options::overwrite_existing);
   }
-  MakeJob(L"Report");
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Report"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Report"));
   StoreQuarterTurnRuns();
 
   Confirm();
@@ -932,10 +924,7 @@ TEST_F(BalancerPage, TheReportIsWrittenToTheVolumeOrSaysItIsNot) {
 // The two pictures of the module menu sit over the page's work area less 25 pixels left and
 // right and 15 top and bottom, whatever the page's place in the main window; Escape leaves.
 TEST_F(BalancerPage, ThePicturesSitOverThePagesWorkArea) {
-  MakeJob(L"Pictures");
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Pictures"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Pictures"));
   StoreQuarterTurnRuns();
   RECT work = Page().GetWorkRect();
   Page().MapWindowPoints(nullptr, &work);
@@ -1105,10 +1094,7 @@ TEST_F(BalancerPage, ABoardThatCannotStartLosesNoRunValues) {
 // 12 of them, and two planes side by side, each with its own rotor diagram.
 TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   // Split onto 0 and 90 degrees: the quarter-turn's 3.5355 g at +45 is 2.5 g on each.
-  MakeJob(L"Split");
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Split"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Split"));
   StoreQuarterTurnRuns();
   BalancerMeasWnd& wnd = *Page().GetMeasWnd();
   ASSERT_TRUE(wnd.StepForward());
@@ -1393,10 +1379,7 @@ TEST_F(BalancerPage, AReplayedRecordsPreviewTakesTheRecordKeyAndGraphKeyThree) {
     bool ok = false;
   } replay;
   ASSERT_TRUE(replay.ok);
-  MakeJob(L"Replay");
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Replay"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Replay"));
   LayerWndRecPreview* preview = Page().GetRecPreview();
   ASSERT_NE(preview, nullptr);
   RECT strip{}, window{};
