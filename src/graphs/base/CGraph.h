@@ -349,11 +349,9 @@ class CGraph : public CWndDoubleBuffer {
   // The text the last empty or message drawing showed in place of the data.
   const CString& GetStateText() const { return stateText_; }
   const CString& GetCursorText() const { return cursorText_; }
-  // Where the last drawing put the named markers' labels, and the readout and the other box
-  // (the ordinate's unit) they keep clear of.
+  // Where the last drawing put the named markers' labels and the readout they keep clear of.
   const std::vector<RECT>& GetMarkerLabelBoxes() const { return markerLabelBoxes_; }
   const RECT& GetMarkerReadoutBox() const { return markerReadoutBox_; }
-  const RECT& GetMarkerKeepOutBox() const { return markerKeepOut_; }
   const CString& GetValueText() const { return valueText_; }
   const CString& GetOrdinateUnitText() const { return ordinateUnitText_; }
   const Tools::Table& GetValueTable() const { return valueTable_; }
@@ -440,7 +438,6 @@ class CGraph : public CWndDoubleBuffer {
   CString cursorText_;
   std::vector<RECT> markerLabelBoxes_;
   RECT markerReadoutBox_{};
-  RECT markerKeepOut_{};
   CString valueText_;
   CString speedText_;
   CString bufferMessage_;

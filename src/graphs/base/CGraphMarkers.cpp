@@ -116,7 +116,6 @@ void CGraph::DrawNamedMarkers(SignalWindow& window, const RECT& keepOut) {
     markerReadoutBox_ = window.TextLineRightBox(&m_memDC, cursorText_, 0);
     m_memDC.SelectObject(old);
   }
-  markerKeepOut_ = keepOut;
   markerLabelBoxes_.clear();
   for (const auto& [id, list] : buffer_->GetMarkerLists()) {
     (void)id;

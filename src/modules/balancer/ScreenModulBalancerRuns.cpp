@@ -23,6 +23,7 @@
 #include "controls/lists/MySelectDlg.h"
 #include "controls/progress/MeasProgressUi.h"
 #include "core/log/Logger.h"
+#include "core/values/AngleAmplitude.h"
 #include "core/values/FileTimes.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/MeasEngine.h"
@@ -575,7 +576,7 @@ void ScreenModulBalancer::EnterDynamicFactors() {
         !TryParseDouble(angle, GetWindowTextOf(&panel.GetRow(BalancerPlanePanel::kDfp).Value()))) {
       continue;
     }
-    angle = std::remainder(angle, 360.0);
+    angle = WrapAngle180(angle);
     core_.StoreTrialWeight(p, now, amount, angle);
   }
   CheckRun(false);

@@ -487,6 +487,11 @@ TEST_F(BalancerPage, TheTrialRunShowsTheDynamicFactorMeasuredOrTyped) {
   EXPECT_DOUBLE_EQ(amount, 3.0);
   EXPECT_NEAR(angle, 160.0, 1e-9);
   Shot("trial-run-factor-typed");
+  // -180 is the same angle as 180, the one the range holds.
+  Type(L"3");
+  Type(L"-180");
+  Key(VK_F4);
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfp), "180.0");
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
