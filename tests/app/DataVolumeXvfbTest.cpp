@@ -146,7 +146,8 @@ TEST_F(DataVolumeXvfb, TheStartUpAsksAboutEachOldProjectAndDoesWhatTheAnswerSays
   pm::test::Program program(Start(), Env());
   ASSERT_GT(program.Pid(), 0);
   ASSERT_TRUE(WaitForLine("Clearing obsolete projects...", 30000));
-  const std::string window = FindNewWindow({}, 20000);
+  // Not the first new window: the desktop layer may show one only for a moment.
+  const std::string window = FindAnsweringWindow();
   ASSERT_FALSE(window.empty());
   std::vector<std::string> answered;
   for (std::size_t asked = 1; asked <= answers.size(); ++asked) {
