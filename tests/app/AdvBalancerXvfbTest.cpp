@@ -150,4 +150,31 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   EXPECT_NEAR(job.GetRunValue(1, 0).amplitude, 2 * a.amplitude, 2 * a.amplitude * 1e-5);
 }
 
+// Home in the settings a new job opens on leaves the page: the launcher comes with no dialog
+// over it (the units that follow the settings of a new job are not asked) and takes keys.
+TEST_F(AdvBalancerXvfb, HomeInTheSettingsOfANewJobLeavesToTheLauncher) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  Keys(window, {"Right", "Right", "Right", "Right", "Right", "Return"});
+  ASSERT_TRUE(WaitForLine("opening advbalancer", 10000));
+  Keys(window, {"F8", "Return", "Return"});
+  ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01" / "script", 10000));
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Settings opened", 10000));
+  Screenshot(window, "advbalancer", "home-settings");
+  Keys(window, {"Home"});
+  ASSERT_TRUE(WaitForLine("Settings closed", 10000));
+  Screenshot(window, "advbalancer", "home-launcher");
+  EXPECT_EQ(CountNewLines("Settings opened"), 1) << "no units dialog after the settings";
+  // The launcher has the keys: Return opens the focused tile, the advanced balancer again.
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("opening advbalancer", 2, 10000));
+  Screenshot(window, "advbalancer", "home-reopened");
+  EXPECT_EQ(CountNewLines("Settings opened"), 1);
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
 }  // namespace
