@@ -33,6 +33,16 @@ class AdvBalancerXvfb : public pm::test::ProgramXvfbScene {
     std::ofstream(fs::path(work_.path()) / "data" / "demo" / "KT9demo.txt", std::ios::binary | std::ios::trunc)
         << "1 25 2\n600000 25 2\n";
   }
+  // The advanced balancer is the sixth tile; in its list the menu's "New" proposes
+  // Balancer01, Return takes it, and Return opens the new job. The list is shot when named.
+  void OpenNewJob(const std::string& window, const std::string& listShot) {
+    Keys(window, {"Right", "Right", "Right", "Right", "Right", "Return"});
+    ASSERT_TRUE(WaitForLine("opening advbalancer", 10000));
+    if (!listShot.empty()) Screenshot(window, "advbalancer", listShot);
+    Keys(window, {"F8", "Return", "Return"});
+    ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01" / "script", 10000));
+    Keys(window, {"Return"});
+  }
   void MeasureGroup(const std::string& window, int count) {
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
@@ -46,14 +56,7 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  // The advanced balancer is the sixth tile.
-  Keys(window, {"Right", "Right", "Right", "Right", "Right", "Return"});
-  ASSERT_TRUE(WaitForLine("opening advbalancer", 10000));
-  Screenshot(window, "advbalancer", "list");
-  // The list's menu: "New" proposes Balancer01, Return takes it, Return opens it.
-  Keys(window, {"F8", "Return", "Return"});
-  ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01" / "script", 10000));
-  Keys(window, {"Return"});
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(window, "list"));
   // The settings of a job without runs come first: two points (the second on channel 0, as
   // new points are), saved with Left; then the units, saved as they are.
   Screenshot(window, "advbalancer", "settings");
@@ -157,11 +160,7 @@ TEST_F(AdvBalancerXvfb, HomeInTheSettingsOfANewJobLeavesToTheLauncher) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  Keys(window, {"Right", "Right", "Right", "Right", "Right", "Return"});
-  ASSERT_TRUE(WaitForLine("opening advbalancer", 10000));
-  Keys(window, {"F8", "Return", "Return"});
-  ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01" / "script", 10000));
-  Keys(window, {"Return"});
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(window, std::string()));
   ASSERT_TRUE(WaitForLine("Settings opened", 10000));
   Screenshot(window, "advbalancer", "home-settings");
   Keys(window, {"Home"});
