@@ -108,8 +108,8 @@ bool AnimationWnd::Fit() {
 
 void AnimationWnd::StartTimer() {
   if (m_hWnd == nullptr) return;
-  animationTimer_ = SetTimer(kAnimationTimer, kAnimationPeriodMs);
   lastTick_ = GetTickCount();
+  StartAnimationTimer(kAnimationTimer, kAnimationPeriodMs);
 }
 
 bool AnimationWnd::StartStopAnimation() {

@@ -463,6 +463,13 @@ void ModelView::KillAnimationTimer() {
   animationTimer_ = 0;
 }
 
+void ModelView::StartAnimationTimer(UINT_PTR id, UINT periodMs) {
+  KillAnimationTimer();
+  if (m_hWnd == nullptr) return;
+  animationTimer_ = SetTimer(id, periodMs);
+  Repaint();
+}
+
 // ---- Window
 
 void ModelView::Repaint() {

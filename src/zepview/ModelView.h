@@ -153,6 +153,9 @@ class ModelView : public CWndDoubleBuffer {
   // Scale from a fit; kept when not above 0 or not finite.
   void SetFitScale(double scale);
   void KillAnimationTimer();
+  // Starts (or restarts) the animation timer and repaints: the selection is drawn only while
+  // the view stands still, so the picture changes with the start.
+  void StartAnimationTimer(UINT_PTR id, UINT periodMs);
   void ResetSelection(int id, const std::string& name);
   void ClearReferenceId() { referenceId_ = 0; }
 

@@ -60,10 +60,7 @@ void ZepWindow::SetRecordIndex(const RecordMap& map) {
   Repaint();
 }
 
-void ZepWindow::StartAnimation() {
-  KillAnimationTimer();
-  if (m_hWnd != nullptr) animationTimer_ = SetTimer(kAnimationTimer, kAnimationPeriodMs);
-}
+void ZepWindow::StartAnimation() { StartAnimationTimer(kAnimationTimer, kAnimationPeriodMs); }
 
 void ZepWindow::StopAnimation() {
   KillAnimationTimer();
@@ -71,7 +68,11 @@ void ZepWindow::StopAnimation() {
   Repaint();
 }
 
-void ZepWindow::StopAnimationTimer() { KillAnimationTimer(); }
+void ZepWindow::StopAnimationTimer() {
+  KillAnimationTimer();
+  // The still view draws the selection again, where the time left the model.
+  Repaint();
+}
 
 double ZepWindow::GetTimeStep() const {
   // Components whose frequency has no logarithm (0, below 0, not finite) are left out.

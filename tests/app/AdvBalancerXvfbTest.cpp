@@ -33,6 +33,16 @@ class AdvBalancerXvfb : public pm::test::ProgramXvfbScene {
     std::ofstream(fs::path(work_.path()) / "data" / "demo" / "KT9demo.txt", std::ios::binary | std::ios::trunc)
         << "1 25 2\n600000 25 2\n";
   }
+  // The advanced balancer is the sixth tile; in its list the menu's "New" proposes
+  // Balancer01, Return takes it, and Return opens the new job. The list is shot when named.
+  void OpenNewJob(const std::string& window, const std::string& listShot) {
+    Keys(window, {"Right", "Right", "Right", "Right", "Right", "Return"});
+    ASSERT_TRUE(WaitForLine("opening advbalancer", 10000));
+    if (!listShot.empty()) Screenshot(window, "advbalancer", listShot);
+    Keys(window, {"F8", "Return", "Return"});
+    ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01" / "script", 10000));
+    Keys(window, {"Return"});
+  }
   void MeasureGroup(const std::string& window, int count) {
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
@@ -46,14 +56,7 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  // The advanced balancer is the sixth tile.
-  Keys(window, {"Right", "Right", "Right", "Right", "Right", "Return"});
-  ASSERT_TRUE(WaitForLine("opening advbalancer", 10000));
-  Screenshot(window, "advbalancer", "list");
-  // The list's menu: "New" proposes Balancer01, Return takes it, Return opens it.
-  Keys(window, {"F8", "Return", "Return"});
-  ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01" / "script", 10000));
-  Keys(window, {"Return"});
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(window, "list"));
   // The settings of a job without runs come first: two points (the second on channel 0, as
   // new points are), saved with Left; then the units, saved as they are.
   Screenshot(window, "advbalancer", "settings");
@@ -148,6 +151,29 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
     EXPECT_NEAR(std::fabs(mass.angle), 180.0, 0.1);
   }
   EXPECT_NEAR(job.GetRunValue(1, 0).amplitude, 2 * a.amplitude, 2 * a.amplitude * 1e-5);
+}
+
+// Home in the settings a new job opens on leaves the page: the launcher comes with no dialog
+// over it (the units that follow the settings of a new job are not asked) and takes keys.
+TEST_F(AdvBalancerXvfb, HomeInTheSettingsOfANewJobLeavesToTheLauncher) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(window, std::string()));
+  ASSERT_TRUE(WaitForLine("Settings opened", 10000));
+  Screenshot(window, "advbalancer", "home-settings");
+  Keys(window, {"Home"});
+  ASSERT_TRUE(WaitForLine("Settings closed", 10000));
+  Screenshot(window, "advbalancer", "home-launcher");
+  EXPECT_EQ(CountNewLines("Settings opened"), 1) << "no units dialog after the settings";
+  // The launcher has the keys: Return opens the focused tile, the advanced balancer again.
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("opening advbalancer", 2, 10000));
+  Screenshot(window, "advbalancer", "home-reopened");
+  EXPECT_EQ(CountNewLines("Settings opened"), 1);
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
 }
 
 }  // namespace

@@ -127,6 +127,12 @@ TEST_F(ZepPageXvfb, AModelFromTheDiscIsMeasuredAndStoredFromTheTile) {
   Screenshot(window, "zep", "flow-reopened");
   Keys(window, {"Right"});
   Screenshot(window, "zep", "flow-reopened-stored");
+  // F3 plays the stored shape: the selected point's dot leaves the model with the start (the
+  // check of every frame against a full repaint holds); F3 again stops it and brings it back.
+  Keys(window, {"F3"});
+  Screenshot(window, "zep", "flow-animating");
+  Keys(window, {"F3"});
+  Screenshot(window, "zep", "flow-animation-stopped");
   Keys(window, {"Escape"});
 
   zep::Project project;

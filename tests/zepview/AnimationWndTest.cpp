@@ -131,6 +131,21 @@ TEST_F(AnimationWndTest, TimeRunsWithTheClockTimesThePlaybackSpeed) {
   EXPECT_EQ(wnd->GetTime(), 0.0);
 }
 
+// The selected point's dot is drawn only while the view stands still: a start takes it off
+// the screen at once, as a full repaint draws the view.
+TEST_F(AnimationWndTest, AStartTakesTheSelectionOffTheScreenAtOnce) {
+  auto wnd = Open();
+  ASSERT_TRUE(wnd->SelectPoint(1));
+  keys.ui.RunUntilIdle();
+  ExpectScreenAsRepainted("selected");
+  EXPECT_TRUE(wnd->StartStopAnimation());
+  keys.ui.RunUntilIdle();
+  ExpectScreenAsRepainted("started");
+  EXPECT_TRUE(wnd->StartStopAnimation());
+  keys.ui.RunUntilIdle();
+  ExpectScreenAsRepainted("stopped");
+}
+
 TEST_F(AnimationWndTest, TheListenerHearsEveryChangeOfTheTimeOnce) {
   auto wnd = Open();
   wnd->StopAnimation();

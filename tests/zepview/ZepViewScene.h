@@ -18,6 +18,7 @@
 #include "controls/KeyStyleFixture.h"
 #include "controls/Theme.h"
 #include "platform/base/TextCodec.h"
+#include "platform/ui/FullRepaint.h"
 #include "platform/ui/Surface.h"
 #include "zep/Animation.h"
 #include "zep/MeshModel.h"
@@ -114,6 +115,13 @@ class ZepViewScene : public ::testing::Test {
   }
 
   Surface Shot(CWnd& wnd) { return keys.ui.Capture(wnd); }
+  // What the display shows is what a full repaint of the windows draws.
+  static void ExpectScreenAsRepainted(const std::string& step) {
+    const CRect differing = ScreenDifferenceFromFullRepaint();
+    EXPECT_TRUE(differing.IsRectEmpty()) << step << ": the screen differs from a full repaint in (" << differing.left
+                                         << "," << differing.top << ")-(" << differing.right << ","
+                                         << differing.bottom << ")";
+  }
   void Save(CWnd& wnd, const std::wstring& name) { EXPECT_TRUE(keys.ui.SaveWindowPng(wnd, ZepScreenshot(name))); }
   // The pixel of a window point given in doubles (the drawing truncates).
   static COLORREF At(const Surface& s, zep::ViewPoint p) {

@@ -245,6 +245,25 @@ TEST_F(ZepWindowTest, DeflectionDrawsTheLargestComponentAtTheScaleFractionOfTheR
   EXPECT_GT(view->GetTime(), 0.0) << "only the timer stops";
 }
 
+// The selection is drawn only while the view stands still: starting the animation takes it
+// off the screen at once, and stopping the timer alone puts it back where the time left the
+// model, both as a full repaint draws them.
+TEST_F(ZepWindowTest, StartingAndStoppingTheTimerShowTheSelectionAsAFullRepaintDoes) {
+  auto view = Open(Pair({{1, "a", 0, 0}, {2, "b", kPi / 2, 0}}));
+  view->SetRecordIndex(Records({{1, {1.0, 0.0, 2.0}}, {2, {1.0, 0.5, 2.0}}}));
+  keys.ui.RunUntilIdle();
+  ASSERT_EQ(Shot(*view).ColorAt(99, 149), kSelectedVertexColour);
+  ExpectScreenAsRepainted("still");
+  view->StartAnimation();
+  keys.ui.RunUntilIdle();
+  ExpectScreenAsRepainted("started");
+  keys.ui.AdvanceClock(3 * ZepWindow::kAnimationPeriodMs);
+  ASSERT_GT(view->GetTime(), 0.0);
+  view->StopAnimationTimer();
+  keys.ui.RunUntilIdle();
+  ExpectScreenAsRepainted("timer stopped");
+}
+
 TEST_F(ZepWindowTest, ResizeKeepsTheSelectedPointAtItsRelativePlace) {
   auto view = Open(
       WithCamera(MakeModel({{"a", -1, -0.75, 0}, {"b", 1, 0.75, 0}}, {}, {{1, "a", 0, 0}}), 0, 0, 100));

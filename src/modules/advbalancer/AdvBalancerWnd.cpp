@@ -77,6 +77,7 @@ AdvBalancerWnd::AdvBalancerWnd(CWnd* parent, const CString& projectName, AdvBala
   groupFirst_ = 0;
   groupEnd_ = job_.NextGroupStart(0);
   SetMessageHandler(kSolverEnd, [this](WPARAM, LPARAM) { return OnSolverFinished(); });
+  SetMessageHandler(kOpeningStepMessage, [this](WPARAM step, LPARAM) { return OnOpeningStep(step); });
   Create(nullptr, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), parent, 0);
 }
 
@@ -129,10 +130,38 @@ void AdvBalancerWnd::Refresh() {
 
 void AdvBalancerWnd::OnProjectOpened() {
   job_.SetAngleCountingIfEmpty(GlobalAnglesCounting() ? 1 : 0);
-  if (!job_.HasItems()) {
-    EditSettings();
-    EditUnits();
+  // The page calls this inside the project list's notice: a new job's dialogs come after it.
+  if (job_.HasItems()) {
+    ShowOpenedJob();
+  } else {
+    PostOpeningStep(kAskSettings);
   }
+}
+
+void AdvBalancerWnd::PostOpeningStep(OpeningStep step) {
+  if (GetSafeHwnd() != nullptr) PostMessage(kOpeningStepMessage, step, 0);
+}
+
+LRESULT AdvBalancerWnd::OnOpeningStep(WPARAM step) {
+  switch (step) {
+    case kAskSettings:
+      EditSettings();
+      PostOpeningStep(kAskUnits);
+      break;
+    case kAskUnits:
+      EditUnits();
+      PostOpeningStep(kShowJob);
+      break;
+    case kShowJob:
+      ShowOpenedJob();
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void AdvBalancerWnd::ShowOpenedJob() {
   BuildLayout();
   UpdateWindow();
   ShowRunErrors();

@@ -38,6 +38,8 @@ class AdvBalancerWnd : public Project2Wnd {
   static constexpr int kBasicSettingsCommand = 11;
   static constexpr int kUnitsSettingsCommand = 12;
   static constexpr UINT kCrossCheckKey = 0x52;  // R
+  // Posted to the window itself, wParam the next step of opening a new job.
+  static constexpr UINT kOpeningStepMessage = 0x8028;
 
   AdvBalancerWnd(CWnd* parent, const CString& projectName, AdvBalancerData& job);
   ~AdvBalancerWnd() override;
@@ -169,11 +171,19 @@ class AdvBalancerWnd : public Project2Wnd {
   smart::Display* AddDisplay(std::unique_ptr<smart::Display> display, Style style, const CString& text,
                              const GridCell& cell);
   smart::Display* AddLabel(const CString& text, const GridCell& cell, Style style = Style::kLabel);
-  // bounds: a typed number breaking one (or a text that is no number) is told under the
-  // field's name and asked again; an empty text still clears the value.
+  // A typed text that is no number, or a number breaking one of the bounds, is told under
+  // the field's name (the title when none is given) and asked again; an empty text still
+  // clears the value.
   smart::NumEntry<double>* AddNumber(const GridCell& cell, const CString& title, bool editable,
                                      const m7100::ConstraintList& bounds = {}, const CString& field = CString());
   void ClearLayout();
+  // The steps of opening a job: a new one asks its settings, then its units, then the job
+  // is shown. Each dialog runs from a message of its own: Home in one leaves the page, which
+  // destroys this window before the next step's message comes, and that message is dropped.
+  enum OpeningStep : WPARAM { kAskSettings, kAskUnits, kShowJob };
+  LRESULT OnOpeningStep(WPARAM step);
+  void PostOpeningStep(OpeningStep step);
+  void ShowOpenedJob();
   void BuildRunView();
   void BuildResultView();
   void RecomputeGroup();

@@ -96,12 +96,12 @@ smart::NumEntry<double>* AdvBalancerWnd::AddNumber(const GridCell& cell, const C
   raw->GetStyle().pressable = true;
   raw->EnableEdit(true);
   raw->SetCanEdit([this] { return ConfirmDiscardNextRuns(); });
-  raw->SetEditAction([bounds, field](smart::NumEntry<double>& e, smart::Display*) {
+  raw->SetEditAction([bounds, name = field.IsEmpty() ? title : field](smart::NumEntry<double>& e, smart::Display*) {
     CTextEditDlg dialog(e.GetTitle(), e.GetText(), 32, CString(), true, CString());
     while (MyDialog::DoModal(dialog) == MyDialog::kOk) {
       const CString text = dialog.GetText();
       const double value = ReadTypedNumber(text);
-      if (!bounds.empty() && !AcceptsTyped(text, value, bounds, field)) continue;
+      if (!AcceptsTyped(text, value, bounds, name)) continue;
       e.SetValue(value);
       e.SetText(text, true);
       return true;
@@ -249,7 +249,7 @@ void AdvBalancerWnd::BuildRunView() {
     });
     const CString angleLabel = JoinWords(g_TextsBalancer.Angle, GetPhaseUnitText());
     AddLabel(angleLabel, grid.GetCell(0, 2));
-    trialAngleEntry_ = AddNumber(grid.GetCell(2, 2), title + L"\n" + angleLabel, true);
+    trialAngleEntry_ = AddNumber(grid.GetCell(2, 2), title + L"\n" + angleLabel, true, {}, angleLabel);
     if (trialAngleEntry_) trialAngleEntry_->SetAfterEdit([this] {
       StoreTrialWeight();
       return true;
@@ -426,7 +426,7 @@ CString AdvBalancerWnd::GetPhaseUnitText() const {
 
 CString AdvBalancerWnd::GetSolutionName(int solution) const {
   if (job_.GetSolutionCount(run_) < 2) return CString();
-  return FormatNormName(solution);
+  return FormatNormNameOf(solution);
 }
 
 void AdvBalancerWnd::ShowBusyNotice() {

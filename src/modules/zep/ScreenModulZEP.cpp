@@ -277,6 +277,7 @@ void ScreenModulZEP::SetLayout(int layout) {
     graphWnd_->SetActive(layout == 2 || layout == 3);
     graphWnd_->RebuildAll(false);
   }
+  ClearHiddenGraphPage();
   modelFrame_->Invalidate();
   modelFrame_->UpdateWindow();
   if (wasActive != IsGraphActive()) SelectViewMode(0);
@@ -292,6 +293,7 @@ bool ScreenModulZEP::OpenModuleMenu() {
 
 void ScreenModulZEP::OnLayout1() {
   if (graphWnd_) graphWnd_->RebuildAll(false);
+  ClearHiddenGraphPage();
 }
 
 void ScreenModulZEP::OnLayout3() { OnLayout1(); }
@@ -477,4 +479,9 @@ void ScreenModulZEP::UpdateHeader() {
   if (written != 0) bar.SetPaneTextAndPaint(modelFrame_ ? GetProjectName() : CString(), 0, CMyStatusBar::kMainText);
   if (written != 1) bar.SetPaneText(EntryText(), 1, CMyStatusBar::kMainText);
   bar.SetPaneText(NoteText(), 1, CMyStatusBar::kRightText);
+  ClearHiddenGraphPage();
+}
+
+void ScreenModulZEP::ClearHiddenGraphPage() {
+  if (modelFrame_ && layout_ == 0) StatusBar().SetPaneText(CString(), 0, CMyStatusBar::kRightText);
 }

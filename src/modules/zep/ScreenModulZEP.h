@@ -135,6 +135,9 @@ class ScreenModulZEP : public ScreenModulProject {
   std::uint32_t MeasType() const;
   CString EntryText();
   CString NoteText();
+  // The graph window writes its page ("Graph 1 / 1") into pane 0 whenever it lays out, also
+  // while hidden: in the model-only layout the header holds no such text.
+  void ClearHiddenGraphPage();
   // The steps of one start after the sensor check (ScreenModulZEPMeas.cpp).
   bool RunEngine();
   void ReleaseEngine();

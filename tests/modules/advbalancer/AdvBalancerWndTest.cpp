@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "AdvBalancerScene.h"
+#include "dialogs/BalancingDialogs.h"
+#include "modules/advbalancer/AdvBalancerDlg.h"
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
 #include "controls/keys/SoftKeyBar.h"
@@ -151,6 +155,12 @@ TEST_F(AdvBalancerWndTest, TheResultGridOfEightPointsAndTwoSolutions) {
   EXPECT_EQ(Texts(wnd->GetAngleEntries()[0]), (std::vector<std::string>{"-170.0", "-170.0"}));
   EXPECT_EQ(Texts(wnd->GetAngleEntries()[1]), (std::vector<std::string>{"-169.0", "-169.0"}));
   EXPECT_EQ(Texts(wnd->GetToleranceEntries()[0][2])[7], "2");
+  // The second solution is named as the text report names it.
+  std::vector<std::string> labels;
+  for (const auto& placed : wnd->GetPlacedDisplays()) labels.push_back(Narrow(placed.display->GetText()));
+  for (const char* label : {"Mass L2 [g]", "Mass Linf [g]", "Linf"}) {
+    EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+  }
   // Every display sits on its window's rectangle from the grid.
   CRect client;
   wnd->GetClientRect(&client);
@@ -383,6 +393,84 @@ TEST_F(AdvBalancerWndTest, ATrialMassThatIsNoMassIsRefusedWithAMessage) {
   EXPECT_EQ(Narrow(wnd->GetTrialMassEntry()->GetText()), "5");
   EXPECT_DOUBLE_EQ(page->GetJob().GetTrialWeightOfRun(1).magnitude, 5.0);
   EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// Every value cell refuses a text that is no number as the trial mass does: a box names the
+// cell, the entry asks again, and leaving it keeps what was there.
+TEST_F(AdvBalancerWndTest, EveryValueCellRefusesATextThatIsNoNumber) {
+  AdvBalancerData job = QuarterTurnJob();
+  SaveJob(job, L"Cells");
+  Open(L"Cells");
+  ASSERT_NE(wnd, nullptr);
+  WaitSolved();
+  struct Case {
+    const char* cell;
+    int run;
+    std::function<smart::NumEntry<double>*()> entry;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"speed", 0, [&] { return wnd->GetSpeedEntry(); }, "Speed"},
+      {"amplitude", 0, [&] { return wnd->GetAmplitudeEntries().at(0); }, "Amplitude"},
+      {"phase", 0, [&] { return wnd->GetPhaseEntries().at(0); }, "Phase"},
+      {"trial-angle", 1, [&] { return wnd->GetTrialAngleEntry(); }, "Angle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    wnd->GoToRun(c.run, false);
+    ui.RunUntilIdle();
+    smart::NumEntry<double>* entry = c.entry();
+    ASSERT_NE(entry, nullptr);
+    const std::string before = Narrow(entry->GetText());
+    std::string told;
+    for (wchar_t ch : std::wstring(L"abc")) ui.ScriptChar(ch);
+    ui.ScriptKey(VK_RETURN);
+    ui.ScriptCall([&] {
+      if (auto* box = FindOpen<CMsgDlg>()) told = Narrow(box->TextLabel().GetStoredText());
+    });
+    ReadBox(VK_RETURN, std::string("refused-") + c.cell);
+    ui.ScriptKey(VK_ESCAPE);
+    boxes.clear();
+    EXPECT_FALSE(entry->Edit(nullptr));
+    ui.RunUntilIdle();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Error"}));
+    EXPECT_NE(told.find(c.named), std::string::npos) << told;
+    EXPECT_EQ(Narrow(entry->GetText()), before);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+  }
+  const AdvBalancerData& kept = page->GetJob();
+  EXPECT_DOUBLE_EQ(kept.GetRunValue(0, 0).speed, 25.0);
+  EXPECT_DOUBLE_EQ(kept.GetRunValue(0, 0).amplitude, 10.0);
+  EXPECT_DOUBLE_EQ(kept.GetRunValue(0, 0).phase, 0.0);
+  EXPECT_DOUBLE_EQ(kept.GetTrialWeightOfRun(1).angle, 0.0);
+}
+
+// Home in the settings a new job opens on leaves the page: the units do not follow, no
+// dialog stays over the launcher, and nothing of the page is used after it is gone.
+TEST_F(AdvBalancerWndTest, HomeInTheSettingsOfANewJobLeavesThePage) {
+  MainLogCapture log;
+  AdvBalancerData job;
+  job.InitFromSettings(AdvBalancerSettings{});
+  SaveJob(job, L"Fresh");
+  bool settingsShown = false;
+  bool unitsShown = false;
+  ui.ScriptCall([&] { settingsShown = FindOpen<AdvBalancerDlg>() != nullptr; });
+  ui.ScriptKey(VK_HOME);
+  // What a units dialog would get, were one opened after the page was left.
+  ui.ScriptCall([&] { unitsShown = FindOpen<BalUnitsDialog>() != nullptr; });
+  ui.ScriptKey(VK_ESCAPE);
+  dlg->OpenModule(ScreenModulAdvBalancer::kModuleNumber, CString(L"Fresh"));
+  ui.RunUntilIdle();
+  EXPECT_TRUE(settingsShown);
+  EXPECT_FALSE(unitsShown);
+  EXPECT_EQ(ui.ScriptLeft(), 2u) << "no second dialog ran";
+  EXPECT_EQ(dlg->GetModulePage(), nullptr);
+  ASSERT_NE(dlg->GetLauncher(), nullptr);
+  EXPECT_EQ(FindOpen<ModalParamDlg>(), nullptr);
+  int opened = 0;
+  for (const std::string& line : log.Lines()) opened += line == "Settings opened" ? 1 : 0;
+  EXPECT_EQ(opened, 1);
+  Shot("home-from-new-job-settings");
 }
 
 // Soft key 0 is the record key as on the other measuring pages: labelled while the record

@@ -88,6 +88,9 @@ TEST_F(ZepPage, AProjectWithoutSettingsWritesThemAndOpensTheDialog) {
 
 TEST_F(ZepPage, TheLayoutsShareTheWorkAreaKeepTheZoomAndOnlyActiveChangesResetTheKeyLayer) {
   OpenPump(kMeasAps);
+  // The graph window's page count is in the header only where the graph is shown.
+  auto graphPage = [this] { return zeptest::Utf8(Page().StatusBar().GetPane(0).rightText); };
+  EXPECT_EQ(graphPage(), "") << "the project opens on the model alone";
   const RECT work = Page().GetWorkRect();
   const LONG middle = (work.top + work.bottom) / 2;
   struct Case {
@@ -125,6 +128,7 @@ TEST_F(ZepPage, TheLayoutsShareTheWorkAreaKeepTheZoomAndOnlyActiveChangesResetTh
     }
     EXPECT_EQ(Page().IsGraphActive(), c.graphActive);
     EXPECT_EQ(Page().IsModelViewActive(), !c.graphActive);
+    EXPECT_EQ(graphPage(), c.graphShown ? "Graph 1 / 1" : "");
     // The user's zoom stays: a layout is a place on the page, not a new view of the model.
     EXPECT_DOUBLE_EQ(View().GetScale(), zoomed);
     Shot("layout" + std::to_string(c.layout));
