@@ -142,6 +142,10 @@ bool Screen::OpenMainMenu() {
   if (result == 1) {
     CString empty;
     OnSettingsMenu(0, static_cast<int>(dialog.GetBox().GetCurItemId()), empty);
+  } else if (GetSafeHwnd() != nullptr) {
+    // The menu gave the focus to the main window: the page's window that had it takes it back,
+    // so that the next key acts on what is drawn as focused.
+    RefreshViews();
   }
   return true;
 }
