@@ -719,6 +719,67 @@ TEST_F(MainWindowScene, TheKeysFollowAMeasurementThatEndedUnderTheCloseBox) {
   Shot("keys-after-the-close-box");
 }
 
+// A page that tells the test when its object is gone.
+class CountedPage : public pm::test::ModulePage {
+ public:
+  CountedPage(Log& log, bool& deleted) : ModulePage(log, CString()), deleted_(deleted) { deleted_ = false; }
+  ~CountedPage() override { deleted_ = true; }
+
+ private:
+  bool& deleted_;
+};
+
+// The page is left while its code waits under a modal window (Home in a dialog of a chain, the
+// program ended from a box): the window ends as cancelled, and when it returns the page's code
+// finds the page's window gone and its object still there; the object goes once no modal window
+// runs, and the page shown then has the focus.
+TEST_F(MainWindowScene, APageLeftUnderAModalWindowStandsUntilTheWindowReturns) {
+  constexpr int kCountedModule = 7;
+  bool deleted = false;
+  CountedPage* page = nullptr;
+  CKT9Dlg::RegisterModulePage(kCountedModule, [&](const CString&) {
+    auto made = std::make_unique<CountedPage>(pages[kCountedModule], deleted);
+    page = made.get();
+    return made;
+  });
+  struct Case {
+    const char* name;
+    std::function<void(CKT9Dlg&)> leave;
+    bool launcherAfter;
+  };
+  const Case cases[] = {
+      {"leave", [](CKT9Dlg& main) { main.PostMessage(Screen::kLeaveMessage, 0, 0); }, true},
+      {"another module", [](CKT9Dlg& main) { main.PostMessage(Screen::kLeaveMessage, 0, kPlainModule); }, false},
+      {"clean-up", [](CKT9Dlg& main) { main.Cleanup(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    dlg->OpenModule(kCountedModule, CString());
+    ui.RunUntilIdle();
+    ASSERT_NE(page, nullptr);
+    ui.ScriptCall([&] { c.leave(*dlg); });
+    const int answer = ShowYesNoMessage(L"Settings?", CString());
+    EXPECT_NE(answer, CMsgDlg::kYes);
+    EXPECT_NE(answer, CMsgDlg::kNo);
+    EXPECT_NE(dlg->GetModulePage(), page) << "the page was left meanwhile";
+    EXPECT_FALSE(deleted) << "the page's object stands when the box returns";
+    if (!deleted) {
+      EXPECT_EQ(page->GetSafeHwnd(), nullptr) << "and its window is gone";
+    }
+    ui.RunUntilIdle();
+    EXPECT_TRUE(deleted) << "no modal window runs: the page's object is gone";
+    if (c.launcherAfter) {
+      ASSERT_NE(dlg->GetLauncher(), nullptr);
+      EXPECT_EQ(CurrentPage, dlg->GetLauncher());
+      EXPECT_GE(dlg->GetLauncher()->GetFocusedIndex(), 0) << "a tile has the focus";
+    }
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    Destroy();
+    page = nullptr;
+  }
+}
+
 // ---- Pictures ----
 
 TEST_F(MainWindowScene, TheMainWindowWithTheLauncherInTheNewStyle) {

@@ -37,7 +37,7 @@ int MyDialog::DoModal(MyDialog& dialog) {
   if (dialog.shownMs_ > 0 && dialog.hiddenMs_ > 0) dialog.SetTimer(kBlinkTimer, dialog.shownMs_);
   {
     TabOrderDisabler others(owner, &dialog);
-    CloseGreyer close;
+    CloseGreyer close(&dialog);
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s opened", dialog.LogName());
     const int loop = dialog.RunModalLoop();
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s closed", dialog.LogName());
