@@ -10,6 +10,7 @@
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/layout/AppearanceSetup.h"
+#include "controls/widgets/StatusBarCaption.h"
 #include "shell/ScreenScene.h"
 #include "texts/DateTexts.h"
 
@@ -519,6 +520,47 @@ TEST_F(SoftKeyPage, AListsTitleAndTheFileTimeOfItsCurrentRowShowTogether) {
       const StatusPane& pane = classic.GetPane(classic.GetLastPaneIndex());
       EXPECT_EQ(Narrow(pane.mainText), "Route List");
       EXPECT_EQ(pane.rightText, time);
+    }
+  }
+}
+
+// A list with file times that is left, however it is closed, takes its row's time with it: the
+// caption of a menu or dialog shown next in either bar stands alone.
+TEST_F(SoftKeyPage, AListThatIsLeftTakesTheTimeOfItsRowWithIt) {
+  OpenPage();
+  const std::uint64_t tag = 134102664000000000ull;
+  struct Leave {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Leave leaves[] = {
+      {"closed", [this] { page.CloseList(true); }},
+      {"all views closed", [this] { page.CloseViews(); }},
+      {"replaced by a new list", [this] { page.OpenList(2); }},
+  };
+  for (const Leave& l : leaves) {
+    for (bool inSecondBar : {false, true}) {
+      SCOPED_TRACE(std::string(l.name) + (inSecondBar ? ", title in the second bar" : ", title in the classic bar"));
+      page.CloseViews();
+      page.OpenList(1);
+      MySelectDlg* list = page.GetListWindow();
+      ASSERT_NE(list, nullptr);
+      list->options.title = L"Projects";
+      list->options.fileTimes = true;
+      list->options.titleInSecondBar = inSecondBar;
+      list->AddOptionWithTag(L"Pump", &tag, 1);
+      page.ResetList();
+      ui.RunUntilIdle();
+      l.leave();
+      ui.RunUntilIdle();
+      StatusBarCaption caption(L"MENU");
+      for (CMyStatusBar* bar : {&page.StatusBar(), &page.StatusBarNew()}) {
+        const StatusPane& pane = bar->GetPane(bar->GetLastPaneIndex());
+        EXPECT_TRUE(pane.rightText.IsEmpty()) << Narrow(pane.rightText);
+        if (bar == &page.StatusBarNew()) {
+          EXPECT_TRUE(pane.mainText.IsEmpty()) << Narrow(pane.mainText);
+        }
+      }
     }
   }
 }
