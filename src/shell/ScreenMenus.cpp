@@ -438,8 +438,14 @@ void Screen::RunSettingsCommand(int id) {
       break;
     case 30: {
       if (!dialogs.makeStethoscopePage) return NotAvailable(30);
+      // Chosen from its own settings menu, the stethoscope is the one already open.
+      static bool stethoscopeOpen = false;
+      if (stethoscopeOpen) break;
       std::unique_ptr<Screen> page(dialogs.makeStethoscopePage());
-      if (page) page->DoModal();
+      if (!page) break;
+      stethoscopeOpen = true;
+      page->DoModal();
+      stethoscopeOpen = false;
       break;
     }
     default: break;
