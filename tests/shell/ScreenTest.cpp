@@ -492,6 +492,19 @@ TEST_F(SoftKeyPage, OverLongHeaderAndRowTextsAreClippedAndTheMenuShows) {
   EXPECT_LE(menu.bottom, pageRect.bottom);
 }
 
+// Opens the page's list with one row whose tag is the file time, the title in the bar asked for.
+void ShowTimedList(UiHarness& ui, TestPage& page, const std::uint64_t& tag, bool inSecondBar) {
+  page.OpenList(1);
+  MySelectDlg* list = page.GetListWindow();
+  ASSERT_NE(list, nullptr);
+  list->options.title = L"Route List";
+  list->options.fileTimes = true;
+  list->options.titleInSecondBar = inSecondBar;
+  list->AddOptionWithTag(L"Route01", &tag, 1);
+  page.ResetList();
+  ui.RunUntilIdle();
+}
+
 // In the new style the second bar lies over the classic one: a list's title stays in sight,
 // with the file time of the current row beside it, in whichever bar holds the title.
 TEST_F(SoftKeyPage, AListsTitleAndTheFileTimeOfItsCurrentRowShowTogether) {
@@ -500,15 +513,7 @@ TEST_F(SoftKeyPage, AListsTitleAndTheFileTimeOfItsCurrentRowShowTogether) {
   const CString time = FormatFileTime(FILETIME{static_cast<DWORD>(tag), static_cast<DWORD>(tag >> 32)});
   for (bool inSecondBar : {false, true}) {
     SCOPED_TRACE(inSecondBar ? "title in the second bar" : "title in the classic bar");
-    page.OpenList(1);
-    MySelectDlg* list = page.GetListWindow();
-    ASSERT_NE(list, nullptr);
-    list->options.title = L"Route List";
-    list->options.fileTimes = true;
-    list->options.titleInSecondBar = inSecondBar;
-    list->AddOptionWithTag(L"Route01", &tag, 1);
-    page.ResetList();
-    ui.RunUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(ShowTimedList(ui, page, tag, inSecondBar));
     CMyStatusBar& classic = page.StatusBar();
     CMyStatusBar& second = page.StatusBarNew();
     EXPECT_EQ(second.IsWindowVisible() != FALSE, inSecondBar);
@@ -542,15 +547,7 @@ TEST_F(SoftKeyPage, AListThatIsLeftTakesTheTimeOfItsRowWithIt) {
     for (bool inSecondBar : {false, true}) {
       SCOPED_TRACE(std::string(l.name) + (inSecondBar ? ", title in the second bar" : ", title in the classic bar"));
       page.CloseViews();
-      page.OpenList(1);
-      MySelectDlg* list = page.GetListWindow();
-      ASSERT_NE(list, nullptr);
-      list->options.title = L"Projects";
-      list->options.fileTimes = true;
-      list->options.titleInSecondBar = inSecondBar;
-      list->AddOptionWithTag(L"Pump", &tag, 1);
-      page.ResetList();
-      ui.RunUntilIdle();
+      ASSERT_NO_FATAL_FAILURE(ShowTimedList(ui, page, tag, inSecondBar));
       l.leave();
       ui.RunUntilIdle();
       StatusBarCaption caption(L"MENU");
