@@ -11,6 +11,7 @@
 #include "controls/dialogs/BlockingWnd.h"
 #include "controls/dialogs/CNotifyWnd.h"
 #include "controls/dialogs/MessageBoxes.h"
+#include "controls/dialogs/ModalGuards.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/images/WindowCapture.h"
 #include "controls/keys/ButtonBitmaps.h"
@@ -108,16 +109,28 @@ CKT9Dlg::~CKT9Dlg() {
   if (GetSafeHwnd() != nullptr) DestroyWindow();
 }
 
-void CKT9Dlg::DestroyLauncher() {
-  if (!launcher_) return;
-  if (launcher_->GetSafeHwnd() != nullptr) launcher_->DestroyWindow();
-  launcher_.reset();
+void CKT9Dlg::DestroyLauncher() { RetirePage(std::move(launcher_)); }
+
+void CKT9Dlg::DestroyModulePage() { RetirePage(std::move(modulePage_)); }
+
+void CKT9Dlg::RetirePage(std::unique_ptr<Screen> page) {
+  if (!page) return;
+  if (page->GetSafeHwnd() != nullptr) page->DestroyWindow();
+  // Under a modal window the page's own code may wait below on the stack (a key or a list
+  // notice that opened the window): the windows opened for the page end as cancelled, and the
+  // object lives on until no modal window runs, so that this code, when its window returns,
+  // finds its page's window gone instead of freed memory.
+  if (IsModalRunning()) {
+    EndModalRuns();
+    retiredPages_.push_back(std::move(page));
+  }
 }
 
-void CKT9Dlg::DestroyModulePage() {
-  if (!modulePage_) return;
-  if (modulePage_->GetSafeHwnd() != nullptr) modulePage_->DestroyWindow();
-  modulePage_.reset();
+void CKT9Dlg::ReleaseRetiredPages() {
+  if (retiredPages_.empty() || IsModalRunning()) return;
+  retiredPages_.clear();
+  // The ended windows gave the focus to windows that are gone: the page now shown takes it.
+  if (CurrentPage != nullptr && CurrentPage->GetSafeHwnd() != nullptr) CurrentPage->SetFocus();
 }
 
 // ---- Pages ----
@@ -288,6 +301,7 @@ LRESULT CKT9Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case SoftKeyBar::kRefreshKeysMessage:
+      ReleaseRetiredPages();
       if (CurrentPage != nullptr && (wParam != SoftKeyBar::kAfterModalRun || CurrentPage->AreKeysStale())) {
         CurrentPage->UpdateSoftKeys();
       }

@@ -169,6 +169,9 @@ class CKT9Dlg : public CDialog {
  private:
   void DestroyLauncher();
   void DestroyModulePage();
+  // Destroys the page's window, and the object unless a modal window runs (see retiredPages_).
+  void RetirePage(std::unique_ptr<Screen> page);
+  void ReleaseRetiredPages();
   bool RouteKey(MSG* msg);
   void OnKeypadCode(int code);
   void OnUsbConnected();
@@ -198,6 +201,8 @@ class CKT9Dlg : public CDialog {
   std::unique_ptr<ScreenLauncher> launcher_;
   const CString* moduleCaption_ = nullptr;
   std::unique_ptr<Screen> modulePage_;
+  // Pages whose window is gone while a modal window ran: kept until none runs.
+  std::vector<std::unique_ptr<Screen>> retiredPages_;
   BmpWnd pcIndicator_;
   Picture logo_;
   Picture splash_;  // only while the start-up runs

@@ -301,12 +301,17 @@ void Screen::DestroyMenuList() {
   delete menu;
 }
 
-void Screen::DestroyList(MySelectDlg*& list, bool saveState) {
+void Screen::DestroyList(MySelectDlg*& list, bool /*keepState*/) {
   if (list == nullptr) return;
   MySelectDlg* gone = list;
   list = nullptr;
-  if (saveState && gone->options.fileTimes && statusBar_.GetSafeHwnd() != nullptr) {
-    statusBar_.SetPaneText(CString(), statusBar_.GetLastPaneIndex(), CMyStatusBar::kRightText);
+  // The time of its current row goes with the list, from whichever bar shows it: else it
+  // would stand beside the caption of the menu or dialog that shows the bar next.
+  if (gone->options.fileTimes) {
+    if (statusBar_.GetSafeHwnd() != nullptr) {
+      statusBar_.SetPaneText(CString(), statusBar_.GetLastPaneIndex(), CMyStatusBar::kRightText);
+    }
+    if (statusBarNew_.GetSafeHwnd() != nullptr) statusBarNew_.ClearPaneTexts(statusBarNew_.GetLastPaneIndex());
   }
   RemoveListTitle(gone);
   gone->DestroyWindow();

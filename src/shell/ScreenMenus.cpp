@@ -142,6 +142,10 @@ bool Screen::OpenMainMenu() {
   if (result == 1) {
     CString empty;
     OnSettingsMenu(0, static_cast<int>(dialog.GetBox().GetCurItemId()), empty);
+  } else if (GetSafeHwnd() != nullptr) {
+    // The menu gave the focus to the main window: the page's window that had it takes it back,
+    // so that the next key acts on what is drawn as focused.
+    RefreshViews();
   }
   return true;
 }
@@ -434,8 +438,14 @@ void Screen::RunSettingsCommand(int id) {
       break;
     case 30: {
       if (!dialogs.makeStethoscopePage) return NotAvailable(30);
+      // Chosen from its own settings menu, the stethoscope is the one already open.
+      static bool stethoscopeOpen = false;
+      if (stethoscopeOpen) break;
       std::unique_ptr<Screen> page(dialogs.makeStethoscopePage());
-      if (page) page->DoModal();
+      if (!page) break;
+      stethoscopeOpen = true;
+      page->DoModal();
+      stethoscopeOpen = false;
       break;
     }
     default: break;

@@ -11,6 +11,7 @@
 #include "boards/SignalSourceHw.h"
 #include "controls/dialogs/BusyNotifier.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/ButtonPanel.h"
@@ -253,8 +254,9 @@ void ScreenModul::VolumeDown() { AudioLevel::Get().SetVolume(AudioLevel::Get().G
 
 void ScreenModul::ToggleMute() {
   bool muted = false;
-  if (!GetSpeakerMuteState(muted)) return;
-  SetSpeakerMute(!muted);
+  if (GetSpeakerMuteState(muted) && SetSpeakerMute(!muted)) return;
+  // A key that does nothing would leave the user guessing.
+  ShowMessage(g_TextsRecorder.Mixer, L"No sound mixer answers: the speaker cannot be muted or unmuted.");
 }
 
 // ---- Replay start, tacho warning, work rectangle

@@ -56,7 +56,10 @@ void ScreenModulProject::Activate() {
   }
   SetFocus();
   OnEnterProjects();
-  if (!startProject_.IsEmpty() && OpenProject(startProject_)) {
+  const bool opened = !startProject_.IsEmpty() && OpenProject(startProject_);
+  // A module may ask for settings while its project opens, and the page be left meanwhile.
+  if (GetSafeHwnd() == nullptr) return;
+  if (opened) {
     OnProjectOpened();
   } else {
     Log(L"creating project list...");
@@ -141,7 +144,7 @@ void ScreenModulProject::OnUpdateCommand(int notice, int listKind, int id, int r
     return;
   }
   if (notice == MyCellBox::kNoticeEnter || notice == MyCellBox::kNoticeRight) {
-    if (OpenProject(text)) {
+    if (OpenProject(text) && GetSafeHwnd() != nullptr) {
       CloseList(false);
       OnProjectOpened();
     }

@@ -39,7 +39,9 @@ void ScreenModulProject2::Activate() {
     ImportFromFlashDisc(GetProjectFolderName(), GetModuleFolder());
     MainLog.WriteLog(Logger::kDefaultLevel, L"imported");
   }
-  if (startProject_.IsEmpty() || !OpenProject(startProject_)) {
+  const bool opened = !startProject_.IsEmpty() && OpenProject(startProject_);
+  if (GetSafeHwnd() == nullptr) return;  // left while the project opened
+  if (!opened) {
     ShowProjectList();
     SetFocus();
   }
@@ -80,6 +82,11 @@ bool ScreenModulProject2::OpenProject(const CString& name) {
     DestroyProjectWindow();
     projectWnd_ = std::move(window);
   }, failure);
+  // The module may have asked for settings on the way, and the page been left meanwhile.
+  if (GetSafeHwnd() == nullptr) {
+    DestroyProjectWindow();
+    return false;
+  }
   if (!made) {
     ShowFailure(failure);
     DestroyProjectWindow();

@@ -251,7 +251,9 @@ void ScreenModulProject2::OnUpdateCommand(int notice, int listKind, int id, int 
   if (notice == MyCellBox::kNoticeEnter || notice == MyCellBox::kNoticeRight) {
     const CString name = text;
     CloseProjectWindow(false);
-    if (OpenProject(name)) {
+    const bool opened = OpenProject(name);
+    if (GetSafeHwnd() == nullptr) return;  // left while the project opened
+    if (opened) {
       CloseList(true);
     } else {
       ShowProjectList();

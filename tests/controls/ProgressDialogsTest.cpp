@@ -337,7 +337,11 @@ TEST_F(LongProcessDialogButtons, CancelSitsOnTheFunctionButtons) {
   ScriptedLongJob job;
   dialog.SetProcess(L"Copying", &job);
   CString button2;
-  ui.ScriptCall([&] { button2 = GetKeyboardPanel().GetEntry(2, 0).ShownText(); });
+  MemBitmap* picture2 = nullptr;
+  ui.ScriptCall([&] {
+    button2 = GetKeyboardPanel().GetEntry(2, 0).ShownText();
+    picture2 = GetKeyboardPanel().GetEntry(2, 0).picture;
+  });
   ui.ScriptKey(VK_ESCAPE);
   ui.ScriptCall([&] { SaveScreen(ui, main, "long-process-buttons-cancel"); });
   ui.ScriptKey(VK_RETURN);  // Yes on the buttons
@@ -347,6 +351,9 @@ TEST_F(LongProcessDialogButtons, CancelSitsOnTheFunctionButtons) {
   });
   EXPECT_EQ(dialog.DoModal(), 0);
   EXPECT_EQ(button2, L"Cancel");
+  // The same stop picture as every other Cancel of the panel.
+  EXPECT_NE(GetButtonPicture(ButtonPicture::kStop), nullptr);
+  EXPECT_EQ(picture2, GetButtonPicture(ButtonPicture::kStop));
   EXPECT_TRUE(dialog.WasCancelled());
 }
 

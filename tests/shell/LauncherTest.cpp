@@ -289,6 +289,36 @@ TEST_F(LauncherScene, ASettingsDialogGivesTheFocusBackToTheTileThatHadIt) {
   EXPECT_EQ(main.posted.back().l, modules[3]);
 }
 
+// MENU left with Escape: the tile drawn with the focus has it, and the first Enter opens its
+// module, the first arrow moves from it.
+TEST_F(LauncherScene, AfterMenuIsLeftTheFirstKeyActsOnTheFocusedTile) {
+  Open();
+  const std::vector<int> modules = Modules();
+  struct Case {
+    UINT key;
+    int focusedAfter;  // -1: the key asks for the tile's module
+  };
+  for (const Case& c : {Case{VK_RETURN, -1}, Case{VK_RIGHT, 4}}) {
+    launcher->SetFocusIcon(3);
+    ui.RunUntilIdle();
+    ui.ScriptKey(VK_ESCAPE);
+    launcher->OpenMainMenu();
+    ui.RunUntilIdle();
+    EXPECT_EQ(ui.ScriptLeft(), 0u) << "Escape left the menu";
+    EXPECT_EQ(launcher->GetFocusedIndex(), 3) << "the tile has the focus again";
+    Shot("after-menu");
+    main.posted.clear();
+    PageKey(c.key);
+    if (c.focusedAfter < 0) {
+      ASSERT_EQ(main.Count(0x800A), 1);
+      EXPECT_EQ(main.posted.back().l, modules[3]);
+    } else {
+      EXPECT_EQ(main.Count(0x800A), 0);
+      EXPECT_EQ(launcher->GetFocusedIndex(), c.focusedAfter);
+    }
+  }
+}
+
 TEST_F(LauncherScene, TheProfileListAndTheSensorMenuAnswerTheKeys) { ExpectListsAnswerTheKeys(); }
 
 TEST_F(LauncherScene, TheSettingsExportNeverReplacesACopyAndSaysSo) {

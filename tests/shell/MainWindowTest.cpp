@@ -5,11 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 
 #include "controls/FakeKeypad.h"
+#include "controls/JobSteps.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/CNotifyWnd.h"
 #include "controls/dialogs/MessageBoxes.h"
+#include "controls/entry/CTextEditDlg.h"
+#include "controls/lists/MainMenuDialog.h"
+#include "controls/lists/ModalParamDlg.h"
+#include "controls/progress/GuiLongProcessDlg.h"
+#include "controls/widgets/CMyStatusBar.h"
+#include "controls/widgets/StatusBarCaption.h"
+#include "projects/LongProcess.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/draw/ProgresBar.h"
 #include "controls/keys/SoftKeyBar.h"
@@ -555,6 +566,129 @@ TEST_F(MainWindowScene, TheDesktopCloseUnderAModalWindowSaysWhatToDoAndEndsNothi
   EXPECT_TRUE(Closed());
 }
 
+// The focus window lies inside the window (or is it).
+bool FocusInside(CWnd& window) {
+  for (CWnd* w = CWnd::FromHandle(::GetFocus()); w != nullptr; w = w->GetParent()) {
+    if (w == &window) return true;
+  }
+  return false;
+}
+
+// A job that runs until it is cancelled.
+class UntilCancelledJob : public m7100::LongProcess {
+ public:
+  UntilCancelledJob() : m7100::LongProcess(nullptr) {}
+  int Run() override {
+    while (!GetListener()->cancel.load()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return 0;
+  }
+};
+
+// The open modal window of the kind below the refusal box.
+template <class Window>
+Window* OpenWindowOf(CWnd& main) {
+  for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+    if (auto* found = dynamic_cast<Window*>(w); found != nullptr && found->IsWindowVisible()) return found;
+  }
+  return nullptr;
+}
+
+// A refused desktop close under any kind of modal window gives that window its keys back, and
+// the caption of the status bar stays the window's: the next Escape reaches it and closes it.
+TEST_F(MainWindowScene, ARefusedCloseGivesTheKeysAndTheCaptionBackToTheModalWindowUnderIt) {
+  struct Kind {
+    const char* name;
+    // Runs the window modally; the script below drives it.
+    std::function<void()> run;
+    // The window that must hold the focus.
+    std::function<CWnd*()> window;
+    // Keys that close it after the Escape (progress: Yes to its question).
+    std::vector<UINT> after;
+  };
+  std::vector<Kind> kinds;
+  kinds.push_back({"box", [] { ShowMessage(L"Settings", L"A box of the page"); },
+                   [this] { return static_cast<CWnd*>(OpenWindowOf<CMsgDlg>(*dlg)); }, {}});
+  kinds.push_back({"text-entry",
+                   [] {
+                     CTextEditDlg edit(L"Name", L"Pump", 20, CString(), false);
+                     MyDialog::DoModal(edit);
+                   },
+                   [this] { return static_cast<CWnd*>(OpenWindowOf<CTextEditDlg>(*dlg)); }, {}});
+  kinds.push_back({"parameter-list",
+                   [] {
+                     ModalParamDlg list;
+                     list.DoModal(false);
+                   },
+                   [this] { return static_cast<CWnd*>(OpenWindowOf<ModalParamDlg>(*dlg)); }, {}});
+  static const std::vector<MainMenuEntry> entries = {{1, 1, 1}, {6, 1, 1}};
+  kinds.push_back({"menu",
+                   [] {
+                     MainMenuDialog menu(&entries);
+                     menu.DoModal();
+                   },
+                   [this] { return static_cast<CWnd*>(OpenWindowOf<MainMenuDialog>(*dlg)); }, {}});
+  kinds.push_back({"progress",
+                   [] {
+                     UntilCancelledJob job;
+                     GuiLongProcessDlg progress;
+                     progress.SetProcess(L"Copying", &job);
+                     progress.DoModal();
+                   },
+                   [this] { return static_cast<CWnd*>(OpenWindowOf<GuiLongProcessDlg>(*dlg)); }, {VK_F2}});
+  // Outside the loop: a step left when the progress dialog closed before it stays harmless.
+  CWnd* window = nullptr;
+  HWND windowHwnd = nullptr;
+  bool focusBack = false;
+  CString caption;
+  bool captionShown = false;
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    Make();
+    ASSERT_NE(CurrentStatusBarNew, nullptr);
+    const int exhaustedBefore = ui.ScriptExhaustedCount();
+    window = nullptr;
+    windowHwnd = nullptr;
+    focusBack = false;
+    caption.Empty();
+    captionShown = false;
+    ui.ScriptCall([&] {
+      window = kind.window();
+      windowHwnd = window != nullptr ? window->GetSafeHwnd() : nullptr;
+    });
+    ui.ScriptCall([this] { dlg->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0); });
+    ui.ScriptCall([&] { ASSERT_EQ(OpenBoxes(*dlg).size(), kind.name == std::string("box") ? 2u : 1u); });
+    ui.ScriptKey(VK_RETURN);  // OK to the refusal
+    ui.ScriptCall([&] {
+      focusBack = window != nullptr && FocusInside(*window);
+      caption = CurrentStatusBarNew->GetTitle();
+      captionShown = CurrentStatusBarNew->IsWindowVisible() != FALSE;
+      Shot(std::string("after-a-refused-close-") + kind.name);
+    });
+    ui.ScriptKey(VK_ESCAPE);
+    for (UINT key : kind.after) ui.ScriptKey(key);
+    if (!kind.after.empty()) {
+      // The cancelled job ends on its worker, and the dialog closes when it hears so.
+      ui.ScriptCall([&] {
+        if (CWnd* open = CWnd::FromHandle(windowHwnd)) {
+          EXPECT_TRUE(pm::test::WaitForPosted(*open, GuiLongProcessDlg::kJobEndedMessage));
+        }
+      });
+    }
+    {
+      StatusBarCaption shown(L"Basic Settings");
+      kind.run();
+    }
+    ui.RunUntilIdle();
+    EXPECT_NE(window, nullptr);
+    EXPECT_TRUE(focusBack) << "the window under the refusal has the focus again";
+    EXPECT_EQ(ui.ScriptExhaustedCount(), exhaustedBefore) << "Escape reached the window and closed it";
+    EXPECT_EQ(caption, L"Basic Settings");
+    EXPECT_TRUE(captionShown);
+    EXPECT_FALSE(Closed());
+    Destroy();
+  }
+}
+
 // A close refused while measuring says so in a sentence; the measurement ends under the box,
 // and when the box closes the page shows its idle keys, not the measuring ones.
 TEST_F(MainWindowScene, TheKeysFollowAMeasurementThatEndedUnderTheCloseBox) {
@@ -583,6 +717,67 @@ TEST_F(MainWindowScene, TheKeysFollowAMeasurementThatEndedUnderTheCloseBox) {
   EXPECT_FALSE(page->measuring);
   EXPECT_EQ(GetSoftKeyBar().GetKeyText(0), L"Start");
   Shot("keys-after-the-close-box");
+}
+
+// A page that tells the test when its object is gone.
+class CountedPage : public pm::test::ModulePage {
+ public:
+  CountedPage(Log& log, bool& deleted) : ModulePage(log, CString()), deleted_(deleted) { deleted_ = false; }
+  ~CountedPage() override { deleted_ = true; }
+
+ private:
+  bool& deleted_;
+};
+
+// The page is left while its code waits under a modal window (Home in a dialog of a chain, the
+// program ended from a box): the window ends as cancelled, and when it returns the page's code
+// finds the page's window gone and its object still there; the object goes once no modal window
+// runs, and the page shown then has the focus.
+TEST_F(MainWindowScene, APageLeftUnderAModalWindowStandsUntilTheWindowReturns) {
+  constexpr int kCountedModule = 7;
+  bool deleted = false;
+  CountedPage* page = nullptr;
+  CKT9Dlg::RegisterModulePage(kCountedModule, [&](const CString&) {
+    auto made = std::make_unique<CountedPage>(pages[kCountedModule], deleted);
+    page = made.get();
+    return made;
+  });
+  struct Case {
+    const char* name;
+    std::function<void(CKT9Dlg&)> leave;
+    bool launcherAfter;
+  };
+  const Case cases[] = {
+      {"leave", [](CKT9Dlg& main) { main.PostMessage(Screen::kLeaveMessage, 0, 0); }, true},
+      {"another module", [](CKT9Dlg& main) { main.PostMessage(Screen::kLeaveMessage, 0, kPlainModule); }, false},
+      {"clean-up", [](CKT9Dlg& main) { main.Cleanup(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make();
+    dlg->OpenModule(kCountedModule, CString());
+    ui.RunUntilIdle();
+    ASSERT_NE(page, nullptr);
+    ui.ScriptCall([&] { c.leave(*dlg); });
+    const int answer = ShowYesNoMessage(L"Settings?", CString());
+    EXPECT_NE(answer, CMsgDlg::kYes);
+    EXPECT_NE(answer, CMsgDlg::kNo);
+    EXPECT_NE(dlg->GetModulePage(), page) << "the page was left meanwhile";
+    EXPECT_FALSE(deleted) << "the page's object stands when the box returns";
+    if (!deleted) {
+      EXPECT_EQ(page->GetSafeHwnd(), nullptr) << "and its window is gone";
+    }
+    ui.RunUntilIdle();
+    EXPECT_TRUE(deleted) << "no modal window runs: the page's object is gone";
+    if (c.launcherAfter) {
+      ASSERT_NE(dlg->GetLauncher(), nullptr);
+      EXPECT_EQ(CurrentPage, dlg->GetLauncher());
+      EXPECT_GE(dlg->GetLauncher()->GetFocusedIndex(), 0) << "a tile has the focus";
+    }
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    Destroy();
+    page = nullptr;
+  }
 }
 
 // ---- Pictures ----

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -186,6 +187,8 @@ class TestProjectPage : public ScreenModulProject2 {
   bool usesPreview = false;
   bool failCreate = false;
   std::set<std::wstring> failOpen;   // CreateProjectWindow throws
+  // Runs first in CreateProjectWindow, as a module that asks for settings before the window.
+  std::function<void()> whileOpening;
   std::set<std::wstring> failClear;  // ClearProjectData throws
   // Applied to every window the page makes, before it is handed over.
   std::function<void(TestProjectWnd&)> configure;
@@ -221,6 +224,7 @@ class TestProjectPage : public ScreenModulProject2 {
   }
   std::unique_ptr<Project2Wnd> CreateProjectWindow(const CString& name) override {
     log.push_back("CreateProjectWindow " + ProjectNarrow(name));
+    if (whileOpening) whileOpening();
     if (failOpen.count(name.str()) != 0) throw utils::UtilsError(L"Settings damaged", CString());
     auto window = std::make_unique<TestProjectWnd>(this, name, log);
     if (configure) configure(*window);

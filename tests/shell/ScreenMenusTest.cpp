@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/ModalGuards.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/UsbManager.h"
@@ -272,6 +273,37 @@ TEST_F(SoftKeyPage, CommandsWithoutTheirDialogOrSubsystemDoNothing) {
   }
   EXPECT_EQ(page.settingsChanged, 0);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << "no dialog was started";
+}
+
+// The stethoscope of the settings menu, chosen again from its own settings menu, is the one
+// already open: no second one stacks over it (which one Escape would not leave).
+TEST_F(SoftKeyPage, TheStethoscopeOfTheSettingsMenuDoesNotOpenFromInsideItself) {
+  OpenPage();
+  page.passMenus = true;
+  int made = 0;
+  int madeInside = -1;
+  GetSettingsDialogs().makeStethoscopePage = [&made]() -> Screen* {
+    ++made;
+    auto* stethoscope = new pm::test::TestPage();
+    stethoscope->passMenus = true;
+    return stethoscope;
+  };
+  ui.ScriptCall([] {
+    CString empty;
+    ASSERT_NE(CurrentPage, nullptr);
+    CurrentPage->OnSettingsMenu(0, 30, empty);
+  });
+  ui.ScriptCall([&] {
+    madeInside = made;
+    EndModalRuns();
+  });
+  CString empty;
+  page.OnSettingsMenu(0, 30, empty);
+  ui.RunUntilIdle();
+  EXPECT_EQ(madeInside, 1);
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  GetSettingsDialogs().makeStethoscopePage = nullptr;
 }
 
 TEST_F(SoftKeyPage, UserExitOutsideInstrumentModeClosesWithoutAQuestion) {

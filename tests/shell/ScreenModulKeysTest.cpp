@@ -8,6 +8,7 @@
 #include <string>
 
 #include "boards/AudioLevel.h"
+#include "platform/audio/FakeAudioBackend.h"
 #include "boards/Instrument.h"
 #include "boards/RecordPlayer.h"
 #include "boards/RecordWriting.h"
@@ -28,6 +29,8 @@
 
 namespace pm::test {
 namespace {
+
+constexpr const wchar_t* kNoMixerText = L"No sound mixer answers: the speaker cannot be muted or unmuted.";
 
 // A graph whose tests answer from a set of the names that are possible.
 class FakeGraph : public CGraph {
@@ -356,6 +359,28 @@ TEST_F(KeysTest, AModulesSensorsGoOnTheBoardAndTheSavedOnesComeBackOnce) {
     instrument.SetAcSensorConfig(0, &original[0]);
     EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   }
+}
+
+// Mute switches the speaker; without a sound mixer that answers, the user is told so and
+// nothing changes.
+TEST_F(KeysTest, MuteWithoutASoundMixerSaysSo) {
+  OpenModul();
+  pm::FakeAudioBackend audio;
+  pm::AudioBackend* previous = pm::SetAudioBackend(&audio);
+  modul.ToggleMute();
+  EXPECT_TRUE(audio.muted);
+  modul.ToggleMute();
+  EXPECT_FALSE(audio.muted);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << "no box while the mixer answers";
+  audio.failMixer = true;
+  std::vector<std::string> seen;
+  Look(kNoMixerText, seen);
+  ui.ScriptKey(VK_RETURN);
+  modul.ToggleMute();
+  EXPECT_EQ(seen, std::vector<std::string>{Narrow(kNoMixerText)});
+  EXPECT_EQ(ui.ScriptLeft(), 0u) << "the box took the key";
+  EXPECT_FALSE(audio.muted);
+  pm::SetAudioBackend(previous);
 }
 
 TEST_F(KeysTest, TheTachoWarningAnswersZeroWhateverTheUserAnswers) {

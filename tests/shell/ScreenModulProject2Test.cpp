@@ -22,6 +22,7 @@
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/ButtonPanel.h"
@@ -70,6 +71,7 @@ class ProjectPage2Test : public MainWindowScene {
       made->SetStartProject(argument);
       made->usesPreview = usesPreview;
       made->failOpen = failOpen;
+      made->whileOpening = whileOpening;
       made->configure = configure;
       return made;
     });
@@ -210,6 +212,7 @@ class ProjectPage2Test : public MainWindowScene {
   bool usesPreview = false;
   std::set<std::wstring> failOpen;
   std::function<void(TestProjectWnd&)> configure;
+  std::function<void()> whileOpening;
 };
 
 TEST_F(ProjectPage2Test, AnEmptyModuleFolderGivesAnEmptyListWithOnlyNew) {
@@ -300,6 +303,30 @@ TEST_F(ProjectPage2Test, EnterOpensTheRowAndStopReturnsToTheListWithThatRowSelec
   // Escape in the list leaves the page for the launcher.
   Key(VK_ESCAPE);
   EXPECT_NE(dlg->GetLauncher(), nullptr);
+}
+
+// A module asks for settings while its project opens, and the page is left meanwhile (Home in
+// the question, or the module switched): the question ends, and the page opens and shows
+// nothing more.
+TEST_F(ProjectPage2Test, APageLeftWhileItsProjectOpensOpensAndShowsNothingMore) {
+  whileOpening = [] { ShowMessage(L"Basic Settings", L"A question of the module"); };
+  MakeProject("Rotor01");
+  OpenFromTile();
+  List()->SelectByText(L"Rotor01");
+  ui.ScriptCall([this] { dlg->PostMessage(Screen::kLeaveMessage, 0, 0); });
+  Key(VK_RETURN);
+  ui.RunUntilIdle();
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << "no box is shown over the launcher";
+  EXPECT_EQ(dlg->GetModulePage(), nullptr);
+  ASSERT_NE(dlg->GetLauncher(), nullptr);
+  EXPECT_EQ(CurrentPage, dlg->GetLauncher());
+  // Nothing of the page is left over the launcher.
+  for (CWnd* w : ListChildWindows(dlg.get(), nullptr, nullptr, true)) {
+    EXPECT_EQ(dynamic_cast<MySelectDlg*>(w), nullptr);
+    EXPECT_EQ(dynamic_cast<Project2Wnd*>(w), nullptr);
+  }
+  Shot("left-while-opening");
 }
 
 TEST_F(ProjectPage2Test, TheModuleMenuOffersWhatTheCheckedRowsAndTheVolumeAllow) {

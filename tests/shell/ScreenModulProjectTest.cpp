@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -98,8 +100,12 @@ class ProjectPage : public ScreenModulProject {
   bool needsExport = true;
 
   bool ProjectNeedsExport() override { return needsExport; }
+  // Runs in OpenProjectFiles, as a module that asks for settings while its project opens.
+  std::function<void()> whileOpening;
+
   bool OpenProjectFiles(const CString& name) override {
     events.push_back("open " + pm::test::Narrow(name));
+    if (whileOpening) whileOpening();
     return name != L"Broken";
   }
   void OnProjectOpened() override { events.push_back("opened"); }
@@ -231,6 +237,27 @@ TEST_F(ScreenModulProjectTest, AHandedOverNameOpensWithoutTheListAndAFailingOneS
   ASSERT_NE(other.GetListWindow(), nullptr);
   EXPECT_TRUE(other.GetProjectName().IsEmpty());
   other.DestroyWindow();
+}
+
+// The page is left while its project opens (its window destroyed under a module's question,
+// on the row's Enter or on entry with a handed-over name): it goes on with nothing.
+TEST_F(ScreenModulProjectTest, APageLeftWhileItsProjectOpensGoesOnWithNothing) {
+  GetInstrumentGlobals().exportQuestion = false;
+  projectPage_.whileOpening = [this] { projectPage_.DestroyWindow(); };
+  Enter();
+  Select(L"Pump");
+  EXPECT_TRUE(projectPage_.HandleKey(VK_RETURN, 0));
+  ui.RunUntilIdle();
+  EXPECT_EQ(projectPage_.events, (std::vector<std::string>{"open Pump"}));
+  EXPECT_EQ(projectPage_.GetSafeHwnd(), nullptr);
+
+  ProjectPage other(&manager_);
+  other.whileOpening = [&other] { other.DestroyWindow(); };
+  other.SetStartProject(L"Pump");
+  other.CreatePage(&main);
+  ui.RunUntilIdle();
+  EXPECT_EQ(other.events, (std::vector<std::string>{"open Pump"}));
+  EXPECT_EQ(other.GetListWindow(), nullptr);
 }
 
 TEST_F(ScreenModulProjectTest, EnterOpensExitClosesToTheListWithTheProjectSelected) {

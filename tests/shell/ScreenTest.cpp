@@ -10,6 +10,7 @@
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/layout/AppearanceSetup.h"
+#include "controls/widgets/StatusBarCaption.h"
 #include "shell/ScreenScene.h"
 #include "texts/DateTexts.h"
 
@@ -491,6 +492,19 @@ TEST_F(SoftKeyPage, OverLongHeaderAndRowTextsAreClippedAndTheMenuShows) {
   EXPECT_LE(menu.bottom, pageRect.bottom);
 }
 
+// Opens the page's list with one row whose tag is the file time, the title in the bar asked for.
+void ShowTimedList(UiHarness& ui, TestPage& page, const std::uint64_t& tag, bool inSecondBar) {
+  page.OpenList(1);
+  MySelectDlg* list = page.GetListWindow();
+  ASSERT_NE(list, nullptr);
+  list->options.title = L"Route List";
+  list->options.fileTimes = true;
+  list->options.titleInSecondBar = inSecondBar;
+  list->AddOptionWithTag(L"Route01", &tag, 1);
+  page.ResetList();
+  ui.RunUntilIdle();
+}
+
 // In the new style the second bar lies over the classic one: a list's title stays in sight,
 // with the file time of the current row beside it, in whichever bar holds the title.
 TEST_F(SoftKeyPage, AListsTitleAndTheFileTimeOfItsCurrentRowShowTogether) {
@@ -499,15 +513,7 @@ TEST_F(SoftKeyPage, AListsTitleAndTheFileTimeOfItsCurrentRowShowTogether) {
   const CString time = FormatFileTime(FILETIME{static_cast<DWORD>(tag), static_cast<DWORD>(tag >> 32)});
   for (bool inSecondBar : {false, true}) {
     SCOPED_TRACE(inSecondBar ? "title in the second bar" : "title in the classic bar");
-    page.OpenList(1);
-    MySelectDlg* list = page.GetListWindow();
-    ASSERT_NE(list, nullptr);
-    list->options.title = L"Route List";
-    list->options.fileTimes = true;
-    list->options.titleInSecondBar = inSecondBar;
-    list->AddOptionWithTag(L"Route01", &tag, 1);
-    page.ResetList();
-    ui.RunUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(ShowTimedList(ui, page, tag, inSecondBar));
     CMyStatusBar& classic = page.StatusBar();
     CMyStatusBar& second = page.StatusBarNew();
     EXPECT_EQ(second.IsWindowVisible() != FALSE, inSecondBar);
@@ -519,6 +525,39 @@ TEST_F(SoftKeyPage, AListsTitleAndTheFileTimeOfItsCurrentRowShowTogether) {
       const StatusPane& pane = classic.GetPane(classic.GetLastPaneIndex());
       EXPECT_EQ(Narrow(pane.mainText), "Route List");
       EXPECT_EQ(pane.rightText, time);
+    }
+  }
+}
+
+// A list with file times that is left, however it is closed, takes its row's time with it: the
+// caption of a menu or dialog shown next in either bar stands alone.
+TEST_F(SoftKeyPage, AListThatIsLeftTakesTheTimeOfItsRowWithIt) {
+  OpenPage();
+  const std::uint64_t tag = 134102664000000000ull;
+  struct Leave {
+    const char* name;
+    std::function<void()> leave;
+  };
+  const Leave leaves[] = {
+      {"closed", [this] { page.CloseList(true); }},
+      {"all views closed", [this] { page.CloseViews(); }},
+      {"replaced by a new list", [this] { page.OpenList(2); }},
+  };
+  for (const Leave& l : leaves) {
+    for (bool inSecondBar : {false, true}) {
+      SCOPED_TRACE(std::string(l.name) + (inSecondBar ? ", title in the second bar" : ", title in the classic bar"));
+      page.CloseViews();
+      ASSERT_NO_FATAL_FAILURE(ShowTimedList(ui, page, tag, inSecondBar));
+      l.leave();
+      ui.RunUntilIdle();
+      StatusBarCaption caption(L"MENU");
+      for (CMyStatusBar* bar : {&page.StatusBar(), &page.StatusBarNew()}) {
+        const StatusPane& pane = bar->GetPane(bar->GetLastPaneIndex());
+        EXPECT_TRUE(pane.rightText.IsEmpty()) << Narrow(pane.rightText);
+        if (bar == &page.StatusBarNew()) {
+          EXPECT_TRUE(pane.mainText.IsEmpty()) << Narrow(pane.mainText);
+        }
+      }
     }
   }
 }

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+struct HWND__;
+
 class CWnd;
 class CMenu;
 
@@ -24,7 +26,8 @@ class TabOrderDisabler {
 // changed meanwhile (SoftKeyBar::kRefreshKeysMessage with kAfterModalRun).
 class CloseGreyer {
  public:
-  CloseGreyer();
+  // The window whose modal run this is (EndModalRuns ends it).
+  explicit CloseGreyer(CWnd* window = nullptr);
   ~CloseGreyer();
   CloseGreyer(const CloseGreyer&) = delete;
   CloseGreyer& operator=(const CloseGreyer&) = delete;
@@ -32,7 +35,11 @@ class CloseGreyer {
  private:
   CMenu* menu_ = nullptr;
   unsigned previous_ = static_cast<unsigned>(-1);
+  HWND__* window_ = nullptr;
 };
 
 // A modal window of the program runs (its Close greyer exists).
 bool IsModalRunning();
+// Ends the run of every modal window, innermost first, each as cancelled: the page they were
+// opened for is gone.
+void EndModalRuns();

@@ -8,13 +8,6 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/WndDc.h"
 
-namespace {
-
-// Instrument dialogs running now, one inside the other.
-int g_runningDialogs = 0;
-
-}  // namespace
-
 MyDialog::MyDialog() {
   Theme& theme = GetTheme();
   background_ = &theme.interfaceBrushes[Theme::kDialogBackgroundBrush];
@@ -39,13 +32,12 @@ int MyDialog::DoModal(MyDialog& dialog) {
   const bool ownerWasDisabled = !owner->IsWindowEnabled();
   if (ownerWasDisabled) owner->EnableWindow(TRUE);
   const HWND focusBefore = ::GetFocus();
-  ++g_runningDialogs;
   if (dialog.OnInitDialog() && IsWindow(dialog.GetSafeHwnd())) dialog.SetFocus();
   dialog.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   if (dialog.shownMs_ > 0 && dialog.hiddenMs_ > 0) dialog.SetTimer(kBlinkTimer, dialog.shownMs_);
   {
     TabOrderDisabler others(owner, &dialog);
-    CloseGreyer close;
+    CloseGreyer close(&dialog);
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s opened", dialog.LogName());
     const int loop = dialog.RunModalLoop();
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s closed", dialog.LogName());
@@ -54,14 +46,13 @@ int MyDialog::DoModal(MyDialog& dialog) {
     result = (loop == -1 && !dialog.endedByCall_) ? kCancel : loop;
   }
   dialog.modal_ = false;
-  --g_runningDialogs;
   if (!IsWindow(ownerHwnd)) return result;
   if (ownerWasDisabled) owner->EnableWindow(FALSE);
   dialog.DestroyWindow();
-  // Inside another dialog the focus goes back where it was, so that the outer dialog still
-  // gets its keys; otherwise to the owner.
+  // Over another modal window of any kind (a list, a menu, a page run modally) the focus goes
+  // back where it was, so that the window under it still gets its keys; otherwise to the owner.
   CWnd* before = CWnd::FromHandle(focusBefore);
-  if (g_runningDialogs > 0 && before && before->IsWindowEnabled()) {
+  if (IsModalRunning() && before && before->IsWindowEnabled()) {
     before->SetFocus();
   } else {
     owner->SetFocus();

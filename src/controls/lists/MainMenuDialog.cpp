@@ -39,7 +39,7 @@ int RunChildModal(CWnd* child) {
   int result;
   {
     TabOrderDisabler others(parent, child);
-    CloseGreyer close;
+    CloseGreyer close(child);
     child->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     result = child->RunModalLoop();
   }

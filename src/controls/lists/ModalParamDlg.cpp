@@ -164,7 +164,7 @@ bool ModalParamDlg::DoModal(bool alignRight) {
     {
       TabOrderCover others(main, this, NewStyle() && !alignRight);
       ShowButtonLabels(false);
-      CloseGreyer close;
+      CloseGreyer close(this);
       RefreshList(true);
       MainLog.WriteLog(Logger::kDefaultLevel, L"Settings opened");
       result = RunModalLoop();

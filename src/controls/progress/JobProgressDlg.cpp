@@ -5,6 +5,7 @@
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
+#include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
@@ -42,7 +43,7 @@ void JobProgressDlg::SetKeys() {
   }
   ButtonPanel& panel = GetKeyboardPanel();
   panel.Reset(1);
-  panel.SetButton(kCancelButton, nullptr, &g_TextsButtons.Cancel, 1, 0);
+  panel.SetButton(kCancelButton, GetButtonPicture(ButtonPicture::kStop), &g_TextsButtons.Cancel, 1, 0);
 }
 
 void JobProgressDlg::Layout() {
