@@ -11,6 +11,7 @@ CopierEx::CopierEx(std::vector<PathPair> pairs, bool checkFat32, ILongProcessLis
     : LongProcess(listener), pairs_(std::move(pairs)), checkFat32_(checkFat32) {}
 
 int CopierEx::OnCopyBegin(const std::wstring&, const std::wstring&) { return 0; }
+int CopierEx::OnCopyFilled(const std::wstring&, const std::wstring&) { return 0; }
 int CopierEx::OnCopyEnd(const std::wstring&, const std::wstring&) { return 0; }
 
 void CopierEx::ReportError(const std::wstring& source, const std::wstring& target, const std::wstring& step) {
@@ -44,7 +45,9 @@ int CopierEx::CopyPair(const PathPair& pair) {
     return begun;
   }
   if (!CheckFreeSpace(source, target)) return NoSpace;
-  const CopyStepResult step = CopyEntry(source, target, listener_, &error_);
+  const CopyStepResult step = CopyEntry(source, target, listener_, &error_, [this, &source](const std::wstring& copy) {
+    return static_cast<Ret>(OnCopyFilled(source, copy));
+  });
   if (step.code != NoError) {
     ReportError(source, target, step.step);
     return step.code;

@@ -31,6 +31,9 @@ class CopierEx : public LongProcess {
   // The base versions return 0.
   virtual int OnStart() { return 0; }
   virtual int OnCopyBegin(const std::wstring& source, const std::wstring& target);
+  // A folder's copy, before it is declared complete (and, replacing an old one, before it
+  // takes the target's name): what this adds to `copy` is there whenever the copy is.
+  virtual int OnCopyFilled(const std::wstring& source, const std::wstring& copy);
   virtual int OnCopyEnd(const std::wstring& source, const std::wstring& target);
 
   void ReportError(const std::wstring& source, const std::wstring& target, const std::wstring& step);

@@ -45,13 +45,13 @@ CopyStepResult CopyFileKeepingOld(const std::wstring& source, const std::wstring
 }
 
 CopyStepResult CopyFolderMarked(const std::wstring& source, const std::wstring& target,
-                                ILongProcessListener* listener, FsError* error) {
+                                ILongProcessListener* listener, FsError* error, const CompleteCopy& complete) {
   RecoverFolderCopy(target);
   if (is_dir(target)) {
     // An old copy stays whole until the new one is: a full disc or a cancel costs only
     // the new copy.
     bool cancelled = false;
-    const Ret replaced = CopyDirReplacing(source, target, listener, error, &cancelled);
+    const Ret replaced = CopyDirReplacing(source, target, listener, error, &cancelled, complete);
     if (cancelled || IsCancelled(listener)) return {};
     if (replaced != NoError) return Failed(replaced, L"CopyDirContent");
     return {};
@@ -63,15 +63,19 @@ CopyStepResult CopyFolderMarked(const std::wstring& source, const std::wstring& 
   // A cancelled copy keeps its marker: the folder is incomplete.
   if (cancelled || IsCancelled(listener)) return {};
   if (copied != NoError) return Failed(copied, L"CopyDirContent");
+  if (complete) {
+    const Ret added = complete(target);
+    if (added != NoError) return Failed(added, L"CopyDirContent");
+  }
   const Ret validated = DeleteErrorMarker(target);
   if (validated != NoError) return Failed(validated, L"ValidateDir");
   return {};
 }
 
 CopyStepResult CopyEntry(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
-                         FsError* error) {
+                         FsError* error, const CompleteCopy& complete) {
   return IsFile(source) ? CopyFileKeepingOld(source, target, listener, error)
-                        : CopyFolderMarked(source, target, listener, error);
+                        : CopyFolderMarked(source, target, listener, error, complete);
 }
 
 }  // namespace m7100

@@ -5,6 +5,7 @@
 // its name + ".err" until the new one is complete).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,13 @@ CopyStepResult CopyFileKeepingOld(const std::wstring& source, const std::wstring
 // cancel stopped the copy, declared complete (the marker removed); a cancel gives 0 and
 // leaves the marker. An existing target folder is replaced by CopyDirReplacing: the old
 // copy stays whole until the new one is, and a failure or a cancel leaves it as it was.
-// Steps: "PrepDir", "CopyDirContent", "ValidateDir".
+// `complete`, when given, adds to the copied folder before it is declared complete (see
+// CopyDirReplacing). Steps: "PrepDir", "CopyDirContent", "ValidateDir".
+using CompleteCopy = std::function<Ret(const std::wstring& copy)>;
 CopyStepResult CopyFolderMarked(const std::wstring& source, const std::wstring& target,
-                                ILongProcessListener* listener, FsError* error);
-// The file or folder copy above, by what the source is.
+                                ILongProcessListener* listener, FsError* error, const CompleteCopy& complete = {});
+// The file or folder copy above, by what the source is; `complete` serves a folder only.
 CopyStepResult CopyEntry(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
-                         FsError* error);
+                         FsError* error, const CompleteCopy& complete = {});
 
 }  // namespace m7100

@@ -146,7 +146,7 @@ int ScriptConverter::Run() {
   // whole converted copy is ever left beside the old route, and the old one is never lost.
   const std::wstring setAside = source + kKeptAsideSuffix;
   if (HasSetAsideFolder(source)) RecoverFolderCopy(source);
-  if (!move_file(&error_, source, setAside) || !sync_parent(nullptr, source)) {
+  if (SetFolderAside(source, kKeptAsideSuffix) != NoError) {
     MainLog.WriteLog(0, L"Route conversion: cannot set %s aside", source);
     RecoverFolderCopy(source);
     return Abandon(temporary, Conversion);
@@ -154,7 +154,7 @@ int ScriptConverter::Run() {
   if (!move_file(&error_, temporary, source) || !sync_parent(nullptr, source)) {
     MainLog.WriteLog(0, L"Route conversion: cannot put the converted %s in place", source);
     // Without the new project under the name, the old one goes back there.
-    if (!move_file(nullptr, setAside, source) || !sync_parent(nullptr, source))
+    if (PutSetAsideFolder(setAside, source) != NoError)
       MainLog.WriteLog(0, L"Route conversion: the old project stays as %s", setAside);
     else
       Abandon(temporary, Conversion);
@@ -166,7 +166,7 @@ int ScriptConverter::Run() {
     RecoverFolderCopy(source);
     return Conversion;
   }
-  if (!move_file(&error_, setAside, backup) || !sync_parent(nullptr, backup))
+  if (PutSetAsideFolder(setAside, backup) != NoError)
     MainLog.WriteLog(0, L"Route conversion: cannot keep the old %s as %s", source, backup);
   return NoError;
 }

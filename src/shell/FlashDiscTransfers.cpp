@@ -16,7 +16,6 @@
 #include "core/log/Ret.h"
 #include "platform/base/WinFile.h"
 #include "projects/Copier.h"
-#include "projects/CopierEx.h"
 #include "projects/Deleter.h"
 #include "projects/Importer.h"
 #include "projects/ImporterFiles.h"
@@ -24,10 +23,10 @@
 #include "settings/CatalogueTextHelpers.h"
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
+#include "shell/ExportAllCopier.h"
 
 namespace {
 
-constexpr wchar_t kExportMarker[] = L"script.kt9";
 constexpr wchar_t kImportMarker[] = L"script.hwb";
 
 void ShowCodeBox(int code) { ShowMessage(GetRetText(code), CString()); }
@@ -78,7 +77,7 @@ void CreateFlashDiscFolders(const std::wstring& sub, const std::wstring& project
   const std::wstring projectFolder = JoinPath(subFolder, project);
   CreateDirTree(projectFolder);
   if (!PathExists(projectFolder.c_str())) return;
-  if (!FileExistsIn(projectFolder, kExportMarker)) CreateFileIn(projectFolder, kExportMarker);
+  if (!FileExistsIn(projectFolder, kExportMarkerName)) CreateFileIn(projectFolder, kExportMarkerName);
 }
 
 bool FlashDiscProjectUsable(const std::wstring& project, const std::wstring& sub) {
@@ -86,7 +85,7 @@ bool FlashDiscProjectUsable(const std::wstring& project, const std::wstring& sub
   if (root.empty()) return false;
   const std::wstring folder = JoinPath3(root, sub, project);
   if (!PathExists(folder.c_str())) return true;
-  return FileExistsIn(folder, kExportMarker);
+  return FileExistsIn(folder, kExportMarkerName);
 }
 
 bool RenameOnFlashDisc(const std::wstring& sub, const std::wstring& oldName, const std::wstring& newName) {
@@ -107,6 +106,9 @@ bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, 
   if (root.empty()) return false;
   const std::wstring target = JoinPath(root, sub);
   if (!MakeTargetFolder(target)) return false;
+  // The start puts right what a cut copy left on the volume only when the volume is there
+  // then; a copy onto it puts its folder right first in any case.
+  RecoverFolderCopiesIn(target);
   return RunWithProgress<m7100::Copier>(ReplaceKT9WithPX6(g_TextsMessages.SavingToHWb), sourceFolder, target, names,
                                         1);
 }
@@ -196,54 +198,8 @@ bool DeleteOnFlashDisc(const std::wstring& sub, const std::wstring& name, Delete
   return false;
 }
 
-constexpr const wchar_t* kModuleFolders[] = {L"KT9analyser", L"KT9octave", L"KT9route", L"KT9runup"};
-
-// A project folder on the volume that Export All may replace: none yet, one of the
-// instrument's (the marker "script.kt9"), or a copy that never ended (the copy marker
-// "error.kt9", which no other program writes): left as it is, it would stay broken.
-bool ReplaceableOnVolume(const std::wstring& target) {
-  return !PathExists(target.c_str()) || FileExistsIn(target, kExportMarker) || FileExistsIn(target, kErrorMarkerName);
-}
-
-// The (local project, volume project) pairs of one module folder, and the projects left out
-// as "module/project"; the volume's module folder is made when missing (throws when it
-// cannot be).
-void AddModulePairs(const std::wstring& module, const std::wstring& local, const std::wstring& volume,
-                    std::vector<m7100::CopierEx::PathPair>& pairs, std::vector<std::wstring>& skipped) {
-  std::vector<WIN32_FIND_DATAW> listing;
-  ListFolder(listing, local, L"*");
-  for (const WIN32_FIND_DATAW& entry : listing) {
-    if (!IsDirAttribute(entry)) continue;
-    const std::wstring target = JoinPath(volume, entry.cFileName);
-    if (!ReplaceableOnVolume(target)) {
-      skipped.push_back(module + L"/" + entry.cFileName);
-      continue;
-    }
-    pairs.emplace_back(JoinPath(local, entry.cFileName), target);
-    CreateDirThrowing(CString(volume.c_str()));
-  }
-}
-
-// The copy of Export All: each project that arrived whole is counted and carries the
-// instrument's marker, so that the next Export All replaces it instead of passing it over as
-// somebody else's.
-class ExportAllCopier : public m7100::CopierEx {
- public:
-  using CopierEx::CopierEx;
-  int Copied() const { return copied_; }
-
- protected:
-  int OnCopyEnd(const std::wstring&, const std::wstring& target) override {
-    ++copied_;
-    if (!FileExistsIn(target, kExportMarker)) CreateFileIn(target, kExportMarker);
-    return 0;
-  }
-
- private:
-  int copied_ = 0;
-};
-
-// The closing box of Export All: how many projects were copied, and which were left out.
+// The closing box of Export All: how many of the projects were copied, and which were left
+// out. Those left out count among the projects, so that the numbers add up.
 void ShowExportAllSummary(int copied, std::size_t planned, bool cancelled, const std::vector<std::wstring>& skipped) {
   CString text;
   if (cancelled) {
@@ -280,22 +236,18 @@ bool DeleteFileOnFlashDisc(const std::wstring& sub, const std::wstring& name) {
 bool CopyDataFoldersWithProgress() {
   const std::wstring root = WaitForFlashDisc();
   if (root.empty()) return false;
-  std::vector<m7100::CopierEx::PathPair> pairs;
-  std::vector<std::wstring> skipped;
+  ExportAllCopier::Plan plan;
   try {
-    for (const wchar_t* module : kModuleFolders) {
-      AddModulePairs(module, JoinPath(AppPaths::Get().DataDir, module), JoinPath(root, module), pairs, skipped);
-    }
+    plan = ExportAllCopier::MakePlan(AppPaths::Get().DataDir, root);
   } catch (const utils::UtilsError& error) {
     error.Show();
     return false;
   }
-  const std::size_t planned = pairs.size();
   GuiLongProcessDlg dialog;
-  ExportAllCopier job(std::move(pairs), true, &dialog);
+  ExportAllCopier job(plan.pairs, &dialog);
   dialog.SetProcess(ReplaceKT9WithPX6(g_TextsMessages.SavingToHWb), &job);
   MyDialog::DoModal(dialog);
-  ShowExportAllSummary(job.Copied(), planned, dialog.WasCancelled(), skipped);
+  ShowExportAllSummary(job.Copied(), plan.Projects(), dialog.WasCancelled(), plan.skipped);
   return !dialog.GetError();
 }
 

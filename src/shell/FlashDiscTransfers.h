@@ -49,12 +49,13 @@ std::wstring GetFlashDiscItemPath(const std::wstring& name);
 bool DeleteFolderOnFlashDisc(const std::wstring& sub, const std::wstring& name);
 bool DeleteFileOnFlashDisc(const std::wstring& sub, const std::wstring& name);
 // Copies every project of the analyser, octave, route and run-up folders to the module's
-// folder on the volume, each replacing its namesake whole; every copy that arrived whole
-// gets the "script.kt9" marker. A project folder on the volume without that marker is
+// folder on the volume, each replacing its namesake whole (ExportAllCopier); every copy
+// carries the "script.kt9" marker from before it is whole. A project folder on the volume without that marker is
 // somebody else's and is left out, unless it is a copy that never ended (it holds
 // "error.kt9"). False, before anything is copied, when a module folder on the volume cannot
-// be made (the error is shown); else the box "Export All" tells how many projects were
-// copied (and whether the user cancelled) and names those left out; true when the copy
+// be made (the error is shown); else the box "Export All" tells how many of all the
+// projects (those left out counted) were copied, whether the user cancelled, and names
+// those left out; true when the copy
 // ended without a failure.
 bool CopyDataFoldersWithProgress();
 

@@ -198,7 +198,7 @@ TEST_F(DataVolumeXvfb, ExportAllCopiesABrokenCopyAgainAndTellsWhatItLeftOut) {
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
   Keys(window, {"F11", "Up", "Up", "Up", "Return"});
-  ASSERT_TRUE(WaitForLine("Export All: 1 of 1 copied, 1 skipped", 20000));
+  ASSERT_TRUE(WaitForLine("Export All: 1 of 2 copied, 1 skipped", 20000));
   ASSERT_TRUE(WaitForLine("Box \"Export All\" opened", 10000));
   Screenshot(window, "datavolume", "export-all-closing-box");
   Keys(window, {"Return"});

@@ -11,6 +11,7 @@
 #include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
 #include "core/FileTreeFixture.h"
+#include "core/MainLogCapture.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/FileSystem.h"
 #include "platform/base/FaultHooks.h"
@@ -765,18 +766,18 @@ TEST(FileOpsListing, SetAsideFoldersComeBackOrGoOrAreKeptByTheirSuffix) {
     Tree after;
   };
   const std::vector<Case> cases = {
-      {"whole new one, copy's old one goes", {{"r/s", "new"}, {"r.bck/s", "old"}}, {L"r"}, {{"r/", ""}, {"r/s", "new"}}},
+      {"whole new one, copy's old one goes", {{"r/s", "new"}, {"r.bck/s", "old"}, {"r.bck/setaside.kt9", ""}}, {L"r"}, {{"r/", ""}, {"r/s", "new"}}},
       {"whole new one, kept old one takes its backup name",
-       {{"r/s", "new"}, {"r.old/s", "old"}},
+       {{"r/s", "new"}, {"r.old/s", "old"}, {"r.old/setaside.kt9", ""}},
        {L"r", L"r_back01"},
        {{"r/", ""}, {"r/s", "new"}, {"r_back01/", ""}, {"r_back01/s", "old"}}},
       {"the first free backup number",
-       {{"r/s", "new"}, {"r.old/s", "old"}, {"r_back01/s", "older"}},
+       {{"r/s", "new"}, {"r.old/s", "old"}, {"r.old/setaside.kt9", ""}, {"r_back01/s", "older"}},
        {L"r", L"r_back01", L"r_back02"},
        {{"r/", ""}, {"r/s", "new"}, {"r_back01/", ""}, {"r_back01/s", "older"}, {"r_back02/", ""}, {"r_back02/s", "old"}}},
-      {"free name, kept old one back", {{"r.old/s", "old"}}, {L"r"}, {{"r/", ""}, {"r/s", "old"}}},
+      {"free name, kept old one back", {{"r.old/s", "old"}, {"r.old/setaside.kt9", ""}}, {L"r"}, {{"r/", ""}, {"r/s", "old"}}},
       {"unfinished new one, kept old one back",
-       {{"r/error.kt9", ""}, {"r/s", "ne"}, {"r.old/s", "old"}},
+       {{"r/error.kt9", ""}, {"r/s", "ne"}, {"r.old/s", "old"}, {"r.old/setaside.kt9", ""}},
        {L"r"},
        {{"r/", ""}, {"r/s", "old"}}},
       {"a kept old one being deleted goes", {{"r/s", "new"}, {"r.old/error.kt9", ""}}, {L"r"}, {{"r/", ""}, {"r/s", "new"}}},
@@ -791,7 +792,7 @@ TEST(FileOpsListing, SetAsideFoldersComeBackOrGoOrAreKeptByTheirSuffix) {
   }
   // An open of the project (RecoverFolderCopy) does the same.
   TempDir dir;
-  MakeTree(dir.path(), {{"r/s", "new"}, {"r.old/s", "old"}});
+  MakeTree(dir.path(), {{"r/s", "new"}, {"r.old/s", "old"}, {"r.old/setaside.kt9", ""}});
   EXPECT_TRUE(HasSetAsideFolder(dir.WFile(L"r")));
   RecoverFolderCopy(dir.WFile(L"r"));
   EXPECT_FALSE(HasSetAsideFolder(dir.WFile(L"r")));
@@ -832,6 +833,136 @@ TEST(FileOpsListing, EntriesOfAnEarlierListingAreNotJudgedAgainstThisFolder) {
   EXPECT_EQ(std::wstring(listing[0].cFileName), L"data");
   EXPECT_EQ(std::wstring(listing[1].cFileName), L"note.txt");
   EXPECT_EQ(ReadFileBytes(dir.File("data/precious")), "p");
+}
+
+// ---- Links and names that only look set aside ----
+
+// A link where a repair expects a set, a marker or a set-aside copy of the program's is
+// left as it is, with what it leads to, and logged: nothing is moved or deleted through it.
+TEST(FileOpsLinks, RepairsNeverMoveOrDeleteThroughALink) {
+  struct Case {
+    const char* what;
+    Tree before;                                           // besides "elsewhere/", the user's folder
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target, relative to the root
+    std::function<void(const std::wstring& root)> act;
+  };
+  const auto finish = [](const std::wstring& root) {
+    EXPECT_EQ(FinishFilesTogether(root + L"/proj", L"speed"), m7100::NoError);
+  };
+  const auto repairList = [](const std::wstring& root) {
+    Listing listing;
+    EXPECT_EQ(ListFolderRepair(listing, root + L"/proj", L"*"), m7100::NoError);
+    EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"header"}));
+  };
+  const auto dropList = [](const std::wstring& root) {
+    Listing listing;
+    EXPECT_EQ(ListFolderDropBroken(listing, root + L"/proj", L"", L"*"), m7100::NoError);
+    EXPECT_TRUE(listing.empty());
+  };
+  const Case cases[] = {
+      {"a set that is a link", {}, {{"proj/speed", "elsewhere"}}, finish},
+      {"an unfinished set that is a link", {}, {{"proj/speed.tmp", "elsewhere"}, {"proj/speed.err", "elsewhere"}},
+       finish},
+      {"a link in a set", {{"proj/speed/header", "new"}}, {{"proj/speed/data", "elsewhere/data"}}, finish},
+      {"a set whose marker is a link", {{"proj/speed/header", "new"}}, {{"proj/speed/error.kt9", "elsewhere/data"}},
+       finish},
+      {"listed links under unfinished and set-aside names",
+       {},
+       {{"proj/r.bck", "elsewhere"}, {"proj/r.old", "elsewhere"}, {"proj/n.tmp", "elsewhere"}, {"proj/f.err", "elsewhere/data"}},
+       repairList},
+      {"a listed link to a marked folder", {{"elsewhere/error.kt9", ""}}, {{"proj/broken", "elsewhere"}}, dropList},
+      {"a set-aside copy whose marker is a link",
+       {{"proj/r.bck/s", "old"}},
+       {{"proj/r.bck/setaside.kt9", "elsewhere/data"}},
+       repairList},
+      {"an open that finds the set-aside copy a link",
+       {},
+       {{"proj/r.bck", "elsewhere"}, {"proj/r.tmp", "elsewhere"}},
+       [](const std::wstring& root) { RecoverFolderCopy(root + L"/proj/r"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    pm::test::MainLogCapture log;
+    MakeTree(dir.path(), {{"elsewhere/data", "user's"}, {"elsewhere/setaside.kt9", ""}, {"proj/header", "old"}});
+    MakeTree(dir.path(), c.before);
+    for (const auto& [link, target] : c.links) fs::create_symlink(dir.File(target), dir.File(link));
+    const Tree before = ReadTree(dir.path());
+    c.act(dir.wpath());
+    EXPECT_EQ(ReadTree(dir.path()), before);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("is a link") != std::string::npos; }));
+  }
+}
+
+// A replace of files together whose set is a link refuses the save and leaves the linked
+// folder and the old files as they were.
+TEST(FileOpsLinks, ASaveThroughASetThatIsALinkIsRefused) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"elsewhere/data", "user's"}, {"proj/header", "old"}});
+  fs::create_directory_symlink(dir.File("elsewhere"), dir.File("proj/speed"));
+  const Tree before = ReadTree(dir.path());
+  EXPECT_NE(ReplaceFilesTogether(dir.WFile(L"proj"), L"speed",
+                                 [](const std::wstring& making) {
+                                   return WriteFileUnsynced(making + L"/header", "new", 3);
+                                 }),
+            m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.path()), before);
+}
+
+// Folders named like set-aside copies that the program did not set aside are ordinary
+// folders to every listing and repair, and to a replacing copy beside them.
+TEST(FileOpsListing, FoldersThatOnlyLookSetAsideAreOrdinary) {
+  const Tree fixture{{"Pump/f", "pump"}, {"Pump.old/f", "pump old"}, {"Fan/f", "fan"}, {"Fan.bck/f", "fan bck"},
+                     {"Gone.bck/f", "gone"}, {"Gone.tmp/f", "gone tmp"}};
+  const std::set<std::wstring> all{L"Pump", L"Pump.old", L"Fan", L"Fan.bck", L"Gone.bck"};
+  struct Case {
+    const char* what;
+    std::function<void(const std::wstring& root)> act;
+  };
+  const Case cases[] = {
+      {"project list",
+       [&](const std::wstring& root) {
+         Listing listing;
+         EXPECT_EQ(ListFolderDropBroken(listing, root, L"f", L"*"), m7100::NoError);
+         EXPECT_EQ(Names(listing), all);
+       }},
+      {"repair list",
+       [&](const std::wstring& root) {
+         Listing listing;
+         EXPECT_EQ(ListFolderRepair(listing, root, L"*"), m7100::NoError);
+         EXPECT_EQ(Names(listing), all);
+       }},
+      {"open", [](const std::wstring& root) {
+         for (const wchar_t* name : {L"Pump", L"Fan", L"Gone"}) {
+           EXPECT_FALSE(HasSetAsideFolder(root + L"/" + name));
+           RecoverFolderCopy(root + L"/" + name);
+         }
+       }},
+      {"volume start", [](const std::wstring& root) { RecoverFolderCopiesIn(root); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeTree(dir.path(), fixture);
+    c.act(dir.wpath());
+    Tree after = ReadTree(dir.path());
+    // An unfinished copy's folder goes, as everywhere.
+    after.erase("Gone.tmp/");
+    after.erase("Gone.tmp/f");
+    Tree expected = fixture;
+    for (const auto& [path, content] : fixture) expected[path.substr(0, path.find('/') + 1)] = "";
+    expected.erase("Gone.tmp/");
+    expected.erase("Gone.tmp/f");
+    EXPECT_EQ(after, expected);
+  }
+  // A replacing copy never deletes or takes the name a folder of somebody else holds.
+  TempDir dir;
+  MakeTree(dir.path(), {{"src/f", "new"}, {"Fan/f", "fan"}, {"Fan.bck/f", "fan bck"}});
+  EXPECT_EQ(CopyDirReplacing(dir.WFile(L"src"), dir.WFile(L"Fan")), m7100::ItemExists);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src/", ""}, {"src/f", "new"}, {"Fan/", ""}, {"Fan/f", "fan"},
+                                        {"Fan.bck/", ""}, {"Fan.bck/f", "fan bck"}}));
 }
 
 // ---- Interrupted safe operations: every file-system call failing in turn ----
@@ -896,7 +1027,8 @@ TEST(FileOpsListing, ListedNamesWithASeparatorOrDotsNeverLeadOutOfTheFolder) {
 // aside is put right there, and other folders named like ours stay.
 TEST(FileOpsListing, RecoverFolderCopiesInTouchesOnlyWhatAReplaceSetAside) {
   TempDir dir;
-  MakeTree(dir.path(), {{"A.bck/x", "old"}, {"A.tmp/x", "new"}, {"B.bck/x", "old b"}, {"B/x", "new b"},
+  MakeTree(dir.path(), {{"A.bck/x", "old"}, {"A.bck/setaside.kt9", ""}, {"A.tmp/x", "new"}, {"B.bck/x", "old b"},
+                        {"B.bck/setaside.kt9", ""}, {"B/x", "new b"},
                         {"user.tmp/x", "u"}, {"user.err", "e"}, {"kept.old/x", "k"}});
   RecoverFolderCopiesIn(dir.wpath());
   EXPECT_EQ(ReadTree(dir.path()), (Tree{{"A/", ""},

@@ -347,15 +347,16 @@ TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
   EXPECT_GE(kills, 6u);
 }
 
-// A kill between the swap's renames left the old route only under its set-aside name
-// (".old", or ".bck" from a conversion of an earlier version): the next open finds it
-// under its name (and offers the conversion again).
+// A kill between the swap's renames left the old route only under its marked set-aside
+// name (".old", or ".bck" as a replacing copy leaves it): the next open finds it under its
+// name (and offers the conversion again).
 TEST_F(ScriptConverterTest, TheNextOpenPutsASetAsideRouteBack) {
   for (const std::string setAside : {"route.old", "route.bck"}) {
     fs::remove_all(temp.path());
     fs::create_directories(temp.path());
     MakeOldRoute(4, 0);
     fs::rename(Route(""), temp.File(setAside));
+    WriteFileBytes(temp.File(setAside + "/setaside.kt9"), "");
     m7100::ProjectAnalyser project;
     EXPECT_EQ(project.Open(temp.wpath(), L"route", true), m7100::BadVersionConvertable) << setAside;
     project.Close();

@@ -345,8 +345,10 @@ TEST_F(DiscHousekeeping, AFolderCopyCutBetweenItsRenamesIsPutBackAtTheStart) {
   const pm::DiskSpaceScope space = Space(kSmallVolume, kSmallVolume);
   GetInstrumentGlobals().maxUpdateFiles = 0;
   WriteFile(root_ / "KT9recorder" / "R1.bck" / "data", "old");
+  WriteFile(root_ / "KT9recorder" / "R1.bck" / "setaside.kt9", "");
   WriteFile(root_ / "KT9recorder" / "R1.tmp" / "data", "new");
   WriteFile(root_ / "Top.bck" / "data", "old top");
+  WriteFile(root_ / "Top.bck" / "setaside.kt9", "");
   WriteFile(root_ / "Top" / "data", "new top");
   ClearObsoleteData();
   std::ifstream data(root_ / "KT9recorder" / "R1" / "data");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ScreenScene.h"
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
 #include "controls/DialogScene.h"
 #include "controls/JobSteps.h"
@@ -17,8 +18,13 @@
 #include "controls/progress/GuiLongProcessDlg.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/DataVolume.h"
+#include "core/FileTreeFixture.h"
 #include "core/fs/UtilsError.h"
+#include "core/log/Ret.h"
 #include "platform/base/Volumes.h"
+#include "settings/InstrumentGlobals.h"
+#include "shell/DiscHousekeeping.h"
+#include "shell/ExportAllCopier.h"
 
 namespace {
 
@@ -157,6 +163,23 @@ TEST_F(FlashDiscTransfers, CopiesToTheVolumeAndDeletesFromBothPlaces) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// A copy onto the volume cut between its two renames, met by a later copy onto the same
+// folder (the start that would have put it right ran without the volume): the old folder is
+// back under its name before the copy runs, and a PC meets no set-aside names any more.
+TEST_F(FlashDiscTransfers, ACopyOntoTheVolumePutsRightWhatACutCopyLeftInItsFolder) {
+  using pm::test::Tree;
+  const Tree cut{{"Cut.bck/script", "old"}, {"Cut.bck/setaside.kt9", ""}, {"Cut.tmp/script", "new"}};
+  const Tree repaired{{"Cut/", ""}, {"Cut/script", "old"}};
+  WriteFile(fs::path(local_.path()) / "Set01" / "script", "items");
+  pm::test::MakeTree(Volume().string(), cut);
+  ScriptJobEnd();
+  ASSERT_TRUE(CopyToFlashDisc(sub_, local_.wpath(), {L"Set01"}));
+  Tree expected = repaired;
+  expected.insert({{"Set01/", ""}, {"Set01/script", "items"}});
+  EXPECT_EQ(pm::test::ReadTree(Volume().string()), expected);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(FlashDiscTransfers, ImportsOnlyMarkedFoldersAndDropsBrokenOnes) {
   pm::test::MainLogCapture log;
   WriteFile(Volume() / "Wanted" / "script.hwb");
@@ -272,7 +295,7 @@ TEST_F(ExportAll, CopiesTheProjectsAndReplacesOnlyMarkedNamesakes) {
   ExpectBox(caption, text);
   ASSERT_TRUE(CopyDataFoldersWithProgress());
   EXPECT_EQ(caption, L"Export All");
-  EXPECT_EQ(text, L"2 of 2 projects copied.\nNot replaced (not the instrument's):\nKT9analyser/Theirs");
+  EXPECT_EQ(text, L"2 of 3 projects copied.\nNot replaced (not the instrument's):\nKT9analyser/Theirs");
   const auto read = [](const fs::path& path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -315,6 +338,55 @@ TEST_F(ExportAll, ACopyThatNeverEndedIsReplacedAndTheNextExportReplacesItsOwnCop
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// Export All killed at each file call, over the instrument's old copy and over a copy that
+// never ended: after the next start the volume holds the old or the new copy whole and
+// marked (or, where the old one was not whole, none), and the next Export All replaces it.
+TEST_F(ExportAll, KilledAtEachFileCallTheNextStartAndExportLeaveAWholeMarkedCopy) {
+  using pm::test::Tree;
+  InstrumentGlobals& globals = GetInstrumentGlobals();
+  const InstrumentGlobals saved = globals;
+  globals.maxUpdateFiles = 0;        // the start clears no update packages
+  globals.obsoleteProjectSpace = 0;  // nor projects
+  pm::test::MakeTree((data_ / "KT9analyser").string(), {{"Plant/script", "new"}, {"Plant/records/r1", "new rec"}});
+  const Tree newCopy{{"Plant/", ""}, {"Plant/script", "new"}, {"Plant/records/", ""}, {"Plant/records/r1", "new rec"},
+                     {"Plant/script.kt9", ""}};
+  const Tree oldCopy{{"Plant/", ""}, {"Plant/script", "old"}, {"Plant/script.kt9", ""}};
+  struct Start {
+    const char* what;
+    Tree volume;
+    Tree whole;  // what the start may keep besides the new copy
+  };
+  const Start starts[] = {
+      {"over an old copy", {{"Plant/script", "old"}, {"Plant/script.kt9", ""}}, oldCopy},
+      {"over a copy that never ended", {{"Plant/error.kt9", ""}, {"Plant/records/r1", "ne"}}, Tree{}},
+  };
+  const fs::path module = root_ / "KT9analyser";
+  const auto exportAll = [this] {
+    ExportAllCopier job(ExportAllCopier::MakePlan(data_.wstring(), root_.wstring()).pairs, nullptr);
+    return job.Run() == m7100::NoError ? job.Copied() : -1;
+  };
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.what);
+    const unsigned kills = pm::test::KillAtEachCall(
+        local_.File(start.what),
+        [&](const std::string& run) {
+          fs::create_directories(run);
+          fs::remove_all(module);
+          pm::test::MakeTree(module.string(), start.volume);
+        },
+        [&](const std::string&) -> bool { return exportAll() == 1; },
+        [&](const pm::test::KillRun& run) {
+          ClearObsoleteData();
+          const Tree started = pm::test::ReadTree(module.string());
+          EXPECT_TRUE(started == newCopy || started == start.whole) << "killed at " << run.killedAt;
+          EXPECT_EQ(exportAll(), 1) << "killed at " << run.killedAt;
+          EXPECT_EQ(pm::test::ReadTree(module.string()), newCopy) << "killed at " << run.killedAt;
+        });
+    EXPECT_GE(kills, 10u);
+  }
+  globals = saved;
+}
+
 // The instrument's volume mounted at a folder whose name holds a backslash: the copies go into
 // that folder, and nothing reaches "card/one", which the root's text would name were its
 // backslash taken for a separator.
@@ -347,6 +419,22 @@ TEST_F(ExportAll, AVolumeMountedAtAFolderWhoseNameHoldsABackslashGetsTheCopies) 
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "record one");
   EXPECT_TRUE(fs::exists(mountPoint / "KT9analyser" / "Plant" / "script.kt9"));
   EXPECT_TRUE(fs::is_empty(astray));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// Export All puts right what a cut copy left in the module folders on the volume, also
+// for a project that is no longer in the data folder.
+TEST_F(ExportAll, PutsRightWhatACutCopyLeftOnTheVolume) {
+  using pm::test::Tree;
+  WriteFile(data_ / "KT9runup" / "Run1" / "script", "runup");
+  pm::test::MakeTree((root_ / "KT9route").string(),
+                     {{"Gone.bck/script", "old"}, {"Gone.bck/setaside.kt9", ""}, {"Gone.tmp/script", "new"}});
+  ScriptJobEnd();
+  std::wstring caption, text;
+  ExpectBox(caption, text);
+  ASSERT_TRUE(CopyDataFoldersWithProgress());
+  EXPECT_EQ(text, L"1 of 1 projects copied.");
+  EXPECT_EQ(pm::test::ReadTree((root_ / "KT9route").string()), (Tree{{"Gone/", ""}, {"Gone/script", "old"}}));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

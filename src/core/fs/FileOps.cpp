@@ -8,6 +8,7 @@
 #include "core/fs/FileSystem.h"
 #include "core/fs/LongProcessListener.h"
 #include "core/fs/Paths.h"
+#include "core/log/Logger.h"
 #include "core/io/StreamFile.h"
 #include "platform/base/LastError.h"
 #include "platform/base/WinFile.h"
@@ -103,13 +104,53 @@ Ret ListAndFilter(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& fo
   return m7100::NoError;
 }
 
-bool HoldsMarker(const std::wstring& path) { return FileExistsIn(path, kErrorMarkerName); }
+bool IsLinkEntry(const WIN32_FIND_DATAW& entry) { return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+
+// A link where a repair expects something the program made is somebody else's: nothing is
+// moved or deleted through it, or in its place.
+void LogLinkLeft(const std::wstring& path) {
+  MainLog.WriteLog(0, L"Repair: %s is a link where the program keeps its own entries: left as it is", path);
+}
+
+// What a folder holds under a marker's name: the program's marker is a file of its own.
+enum class Mark { Absent, Held, Linked };
+
+Mark MarkIn(const std::wstring& folder, const wchar_t* name) {
+  const DWORD attributes = GetFileAttributesW(JoinPath(folder, name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Mark::Absent;
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? Mark::Linked : Mark::Held;
+}
+
+bool HoldsMarker(const std::wstring& path) { return MarkIn(path, kErrorMarkerName) == Mark::Held; }
 bool IsDeletingName(const std::wstring& path) { return path.ends_with(kDeletingSuffix); }
 // A folder under one of these names was being made or removed when the process ended.
 bool IsUnfinishedFolderName(const std::wstring& path) {
   return path.ends_with(kTempCopySuffix) || path.ends_with(kDeletingSuffix);
 }
-bool IsBrokenFolder(const std::wstring& path) { return IsUnfinishedFolderName(path) || HoldsMarker(path); }
+
+bool IsSetAsideFolderName(const std::wstring& path) {
+  return path.ends_with(kBackupSuffix) || path.ends_with(kKeptAsideSuffix);
+}
+
+// What a folder of a listing is to the repairs. Only what the program set aside, and
+// marked so, is a set-aside copy: a folder that merely has such a name is an ordinary one.
+// An ordinary folder may hold the set-aside marker that a set-aside step cut before its
+// rename (or a put-back cut after it) left: a leftover that goes.
+enum class FolderKind { Ordinary, Leftover, Broken, SetAside, Damaged };
+
+FolderKind KindOfFolder(const std::wstring& path, bool isLink) {
+  const Mark error = MarkIn(path, kErrorMarkerName), aside = MarkIn(path, kSetAsideMarkerName);
+  const bool setAside = IsSetAsideFolderName(path) && aside != Mark::Absent;
+  const bool broken = IsUnfinishedFolderName(path) || error != Mark::Absent;
+  if (isLink || error == Mark::Linked || aside == Mark::Linked) {
+    return setAside || broken ? FolderKind::Damaged : FolderKind::Ordinary;
+  }
+  if (setAside) return FolderKind::SetAside;
+  if (broken) return FolderKind::Broken;
+  return aside == Mark::Held ? FolderKind::Leftover : FolderKind::Ordinary;
+}
+
+void DropLeftoverMarker(const std::wstring& path) { DeleteFileIn(path, kSetAsideMarkerName); }
 
 // Lists the entry under another name when the mask takes it; false (drop it) otherwise.
 bool Rename(WIN32_FIND_DATAW& entry, const std::wstring& name, const std::wstring& mask) {
@@ -119,17 +160,27 @@ bool Rename(WIN32_FIND_DATAW& entry, const std::wstring& name, const std::wstrin
   return true;
 }
 
-bool IsSetAsideFolderName(const std::wstring& path) {
-  return path.ends_with(kBackupSuffix) || path.ends_with(kKeptAsideSuffix);
-}
-
 // An old folder to be kept goes to its backup name once the new one is whole, and is
 // listed under that name when the mask takes it. True when the entry leaves the listing.
 bool KeepAsBackup(const std::wstring& path, const std::wstring& plain, WIN32_FIND_DATAW& entry,
                   const std::wstring& mask) {
   const std::wstring backup = MakeBackupPath(plain);
-  if (backup.empty() || !m7100::move_file(nullptr, path, backup) || !m7100::sync_parent(nullptr, backup)) return true;
+  if (backup.empty() || PutSetAsideFolder(path, backup) != m7100::NoError) return true;
   return !Rename(entry, GetNamePart(backup), mask);
+}
+
+// Whether a set-aside path is the program's own: a folder marked when it was set aside, or
+// a file (a converted record's original, which cannot hold a marker and is reached only
+// through the recovery of its own converter). A link never is.
+bool IsOwnSetAside(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    LogLinkLeft(path);
+    return false;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  return KindOfFolder(path, false) == FolderKind::SetAside;
 }
 
 // A folder under its name + ".bck" is a complete old copy that a folder copy set aside
@@ -137,11 +188,16 @@ bool KeepAsBackup(const std::wstring& path, const std::wstring& plain, WIN32_FIN
 // by a replace that keeps the old folder. Beside a whole one under the name the first
 // goes and the second takes its backup name; where the name is free (the replace ended
 // between its two renames), or holds a folder still marked unfinished, either is put
-// back and listed under it. True when the entry leaves the listing.
+// back and listed under it. The caller has made sure that the path is the program's own.
+// True when the entry leaves the listing.
 bool RepairSetAsideFolder(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& mask) {
   const bool kept = path.ends_with(kKeptAsideSuffix);
   const std::size_t suffix = std::wcslen(kept ? kKeptAsideSuffix : kBackupSuffix);
   const std::wstring plain = path.substr(0, path.size() - suffix);
+  if (m7100::is_link(plain)) {
+    LogLinkLeft(plain);
+    return true;
+  }
   switch (PresenceOf(plain)) {
     case Presence::Unknown: return true;
     case Presence::Present:
@@ -162,7 +218,7 @@ bool RepairSetAsideFolder(const std::wstring& path, WIN32_FIND_DATAW& entry, con
     DeleteDirSafe(path, nullptr);
     return true;
   }
-  if (!m7100::move_file(nullptr, path, plain) || !m7100::sync_parent(nullptr, plain)) return true;
+  if (PutSetAsideFolder(path, plain) != m7100::NoError) return true;
   std::wstring name = entry.cFileName;
   name.resize(name.size() - suffix);
   return !Rename(entry, name, mask);
@@ -171,18 +227,24 @@ bool RepairSetAsideFolder(const std::wstring& path, WIN32_FIND_DATAW& entry, con
 bool DropBroken(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring& required,
                 const std::wstring& mask) {
   if (!IsDirAttribute(entry)) return true;
-  if (IsSetAsideFolderName(path)) {
-    if (RepairSetAsideFolder(path, entry, mask)) return true;
-    return !required.empty() && !FileExistsIn(JoinPath(GetParentDir(path), entry.cFileName), required);
-  }
-  if (IsBrokenFolder(path)) {
-    DeleteDirSafe(path, nullptr);
-    return true;
+  switch (KindOfFolder(path, IsLinkEntry(entry))) {
+    case FolderKind::Damaged: LogLinkLeft(path); return true;
+    case FolderKind::Broken: DeleteDirSafe(path, nullptr); return true;
+    case FolderKind::SetAside:
+      if (RepairSetAsideFolder(path, entry, mask)) return true;
+      return !required.empty() && !FileExistsIn(JoinPath(GetParentDir(path), entry.cFileName), required);
+    case FolderKind::Leftover: DropLeftoverMarker(path); break;
+    case FolderKind::Ordinary: break;
   }
   return !required.empty() && !FileExistsIn(path, required);
 }
 
 bool DropForCleanup(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring&, const std::wstring&) {
+  if (IsLinkEntry(entry)) {
+    if (!IsDirAttribute(entry) && !IsDeletingName(path)) return false;
+    LogLinkLeft(path);
+    return true;
+  }
   if (IsDirAttribute(entry)) {
     m7100::delete_dir(nullptr, path, nullptr);
     return true;
@@ -212,12 +274,19 @@ bool RepairSetAsideFile(const std::wstring& path, WIN32_FIND_DATAW& entry, const
 
 bool DropForRepair(const std::wstring& path, WIN32_FIND_DATAW& entry, const std::wstring&, const std::wstring& mask) {
   if (IsDirAttribute(entry)) {
-    if (IsSetAsideFolderName(path)) return RepairSetAsideFolder(path, entry, mask);
-    if (!IsBrokenFolder(path)) return false;
-    DeleteDirSafe(path, nullptr);
-    return true;
+    switch (KindOfFolder(path, IsLinkEntry(entry))) {
+      case FolderKind::Damaged: LogLinkLeft(path); return true;
+      case FolderKind::Broken: DeleteDirSafe(path, nullptr); return true;
+      case FolderKind::SetAside: return RepairSetAsideFolder(path, entry, mask);
+      case FolderKind::Leftover: DropLeftoverMarker(path); return false;
+      case FolderKind::Ordinary: return false;
+    }
   }
   if (!IsDeletingName(path)) return false;
+  if (IsLinkEntry(entry)) {
+    LogLinkLeft(path);
+    return true;
+  }
   return RepairSetAsideFile(path, entry, mask);
 }
 
@@ -363,11 +432,15 @@ Ret PrepareTargetDir(const std::wstring& folder, FsError* error) {
 }
 
 void RecoverFolderCopy(const std::wstring& target) {
+  if (KindOfFolder(target, m7100::is_link(target)) == FolderKind::Leftover) DropLeftoverMarker(target);
   const std::wstring making = target + kTempCopySuffix;
-  if (PresenceOf(making) == Presence::Present) DeleteDirSafe(making, nullptr);
+  if (PresenceOf(making) == Presence::Present) {
+    if (m7100::is_link(making)) LogLinkLeft(making);
+    else DeleteDirSafe(making, nullptr);
+  }
   for (const wchar_t* suffix : {kBackupSuffix, kKeptAsideSuffix}) {
     const std::wstring setAside = target + suffix;
-    if (PresenceOf(setAside) != Presence::Present) continue;
+    if (!IsOwnSetAside(setAside)) continue;
     WIN32_FIND_DATAW entry{};
     const std::wstring name = GetNamePart(setAside);
     if (name.size() < MAX_PATH) std::copy(name.begin(), name.end(), entry.cFileName);
@@ -380,13 +453,44 @@ void RecoverFolderCopiesIn(const std::wstring& folder) {
   if (ListFolder(listing, folder, L"*") != m7100::NoError) return;
   for (const WIN32_FIND_DATAW& entry : listing) {
     const std::wstring name = entry.cFileName;
-    if (!IsDirAttribute(entry) || !name.ends_with(kBackupSuffix)) continue;
+    if (!IsDirAttribute(entry) || IsLinkEntry(entry) || !name.ends_with(kBackupSuffix)) continue;
+    if (KindOfFolder(JoinPath(folder, name), false) != FolderKind::SetAside) continue;
     RecoverFolderCopy(JoinPath(folder, name.substr(0, name.size() - std::wcslen(kBackupSuffix))));
   }
 }
 
 bool HasSetAsideFolder(const std::wstring& target) {
-  return m7100::exists(target + kBackupSuffix) || m7100::exists(target + kKeptAsideSuffix);
+  return IsOwnSetAside(target + kBackupSuffix) || IsOwnSetAside(target + kKeptAsideSuffix);
+}
+
+Ret SetFolderAside(const std::wstring& folder, const wchar_t* suffix) {
+  const std::wstring aside = folder + suffix;
+  // Never over anything: a folder of that name that is not the program's stays.
+  if (PresenceOf(aside) != Presence::Missing) {
+    ::SetLastError(ERROR_ALREADY_EXISTS);
+    return m7100::ItemExists;
+  }
+  // The marker is on the disc before the rename: no instant shows the folder under the
+  // set-aside name without it. A marker left under the folder's own name means nothing.
+  const Ret marked = CreateFileIn(folder, kSetAsideMarkerName);
+  if (marked != m7100::NoError) return marked;
+  if (m7100::sync_path(nullptr, folder) && MoveFileExW(folder.c_str(), aside.c_str(), 0) &&
+      m7100::sync_parent(nullptr, aside)) {
+    return m7100::NoError;
+  }
+  const Ret failed = Mapped();
+  const DWORD code = ::GetLastError();
+  if (PresenceOf(folder) == Presence::Present) DeleteFileIn(folder, kSetAsideMarkerName);
+  ::SetLastError(code);
+  return failed;
+}
+
+Ret PutSetAsideFolder(const std::wstring& setAside, const std::wstring& target) {
+  if (!m7100::move_file(nullptr, setAside, target) || !m7100::sync_parent(nullptr, target)) return Mapped();
+  // A kill before this delete leaves the marker in a folder under an ordinary name, where
+  // it tells nothing.
+  if (m7100::is_dir(target)) DeleteFileIn(target, kSetAsideMarkerName);
+  return m7100::NoError;
 }
 
 std::wstring MakeBackupPath(const std::wstring& target) {
@@ -394,7 +498,7 @@ std::wstring MakeBackupPath(const std::wstring& target) {
 }
 
 Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
-                     FsError* error, bool* cancelled) {
+                     FsError* error, bool* cancelled, const std::function<Ret(const std::wstring& copy)>& complete) {
   if (cancelled) *cancelled = false;
   RecoverFolderCopy(target);
   const std::wstring making = target + kTempCopySuffix, setAside = target + kBackupSuffix;
@@ -402,6 +506,7 @@ Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILo
   bool stopped = false;
   if (result == m7100::NoError) result = CopyDir(source, making, listener, error, &stopped);
   stopped = stopped || (listener && listener->cancel.load());
+  if (result == m7100::NoError && !stopped && complete) result = complete(making);
   if (result == m7100::NoError && !stopped) result = DeleteErrorMarker(making);
   if (result != m7100::NoError || stopped) {
     // The old copy was never touched; the new one goes.
@@ -413,15 +518,19 @@ Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILo
   }
   // The old copy leaves the name only once the new one is complete on the disc; between
   // the two renames the repair puts the old one back.
-  if (PresenceOf(setAside) != Presence::Missing && DeleteDirSafe(setAside, nullptr) != m7100::NoError) {
+  // Only the program's own set-aside folder goes here; a folder of somebody else under
+  // that name stays, and the set-aside step refuses it.
+  if (IsOwnSetAside(setAside) && DeleteDirSafe(setAside, nullptr) != m7100::NoError) {
     const Ret failed = Mapped();
     DeleteDirSafe(making, nullptr);
     return failed;
   }
-  if (!m7100::move_file(nullptr, target, setAside) || !m7100::sync_parent(nullptr, target)) {
-    const Ret failed = Mapped();
+  const Ret setAsideResult = SetFolderAside(target, kBackupSuffix);
+  if (setAsideResult != m7100::NoError) {
+    const DWORD code = ::GetLastError();
     RecoverFolderCopy(target);
-    return failed;
+    ::SetLastError(code);
+    return setAsideResult;
   }
   if (!m7100::move_file(nullptr, making, target) || !m7100::sync_parent(nullptr, target)) {
     const Ret failed = Mapped();
@@ -482,6 +591,10 @@ Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& set) {
   // Not yet decided: the old files stand.
   for (const wchar_t* suffix : {kTempCopySuffix, kDeletingSuffix}) {
     if (PresenceOf(staged + suffix) == Presence::Missing) continue;
+    if (m7100::is_link(staged + suffix)) {
+      LogLinkLeft(staged + suffix);
+      continue;
+    }
     const Ret dropped = DeleteDirSafe(staged + suffix);
     if (dropped != m7100::NoError) return dropped;
   }
@@ -490,18 +603,34 @@ Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& set) {
     case Presence::Unknown: return Mapped();
     case Presence::Present: break;
   }
+  // A set the program made is a folder of plain files: a link, as the set or in it, is
+  // somebody else's, and the old files stand beside it.
+  if (m7100::is_link(staged)) {
+    LogLinkLeft(staged);
+    return m7100::NoError;
+  }
   // Marked, the set is being removed: everything in it was moved already.
-  if (!HoldsMarker(staged)) {
-    std::vector<WIN32_FIND_DATAW> listing;
-    const Ret listed = ListFolder(listing, staged, L"*");
-    if (listed != m7100::NoError) return listed;
-    for (const WIN32_FIND_DATAW& entry : listing) {
-      if (IsDirAttribute(entry)) continue;
-      if (!m7100::move_file(nullptr, JoinPath(staged, entry.cFileName), JoinPath(folder, entry.cFileName))) {
-        return Mapped();
+  switch (MarkIn(staged, kErrorMarkerName)) {
+    case Mark::Linked: LogLinkLeft(JoinPath(staged, kErrorMarkerName)); return m7100::NoError;
+    case Mark::Held: break;
+    case Mark::Absent: {
+      std::vector<WIN32_FIND_DATAW> listing;
+      const Ret listed = ListFolder(listing, staged, L"*");
+      if (listed != m7100::NoError) return listed;
+      const auto link = std::find_if(listing.begin(), listing.end(), IsLinkEntry);
+      if (link != listing.end()) {
+        LogLinkLeft(JoinPath(staged, link->cFileName));
+        return m7100::NoError;
       }
+      for (const WIN32_FIND_DATAW& entry : listing) {
+        if (IsDirAttribute(entry)) continue;
+        if (!m7100::move_file(nullptr, JoinPath(staged, entry.cFileName), JoinPath(folder, entry.cFileName))) {
+          return Mapped();
+        }
+      }
+      if (!listing.empty() && !m7100::sync_path(nullptr, folder)) return Mapped();
+      break;
     }
-    if (!listing.empty() && !m7100::sync_path(nullptr, folder)) return Mapped();
   }
   return DeleteDirSafe(staged);
 }

@@ -15,15 +15,18 @@
 //   folder being replaced waits under its name + ".bck" until the new one has its name;
 //   an old folder that is to be kept (a converted project's original) waits under its
 //   name + ".old" and, once the new one is whole under the name, takes a backup name of
-//   its own (name + "_back" + NN) instead of going.
+//   its own (name + "_back" + NN) instead of going. A folder set aside so holds the
+//   marker "setaside.kt9": only such a folder is taken for one; any other folder whose
+//   name merely ends so is an ordinary folder.
 //
 // Whatever is renamed into place is synced to the disc first and its folder after, and
 // a folder is declared complete only with its tree on the disc: a process killed at any
 // instant, or a power cut, leaves the old or the new state, and the repair finds it.
 //
-// Platform failures are mapped by RetFromLastError. Nothing here logs or throws; symbolic
-// links are handled as the file-system layer handles them (deleted as links, never
-// followed).
+// Platform failures are mapped by RetFromLastError. Nothing here throws; symbolic links
+// are handled as the file-system layer handles them (deleted as links, never followed).
+// The repairs never move or delete a link, nor anything through one: a link where they
+// expect a folder, a set or a marker of the program's is left as it is and logged.
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +47,7 @@ inline constexpr wchar_t kDeletingSuffix[] = L".err";
 inline constexpr wchar_t kTempCopySuffix[] = L".tmp";
 inline constexpr wchar_t kBackupSuffix[] = L".bck";
 inline constexpr wchar_t kKeptAsideSuffix[] = L".old";
+inline constexpr wchar_t kSetAsideMarkerName[] = L"setaside.kt9";
 
 // The thread's last platform error as a code: path or file not found 11, file or folder
 // exists 9, disc full 23, invalid name 12, anything else the default (24 everywhere here).
@@ -87,10 +91,14 @@ m7100::Ret PrepareTargetDir(const std::wstring& folder, FsError* error = nullptr
 // it is complete and on the disc), the old folder set aside under target + ".bck", the
 // copy renamed to the target and the old folder deleted. A failed or cancelled copy
 // removes the new one and leaves the old folder as it was; a cancel gives 0 with
-// `cancelled` set. What an interrupted replace left is put right first.
+// `cancelled` set. What an interrupted replace left is put right first. `complete`, when
+// given, adds to the copy (given its folder) before it is declared complete, so that what
+// it adds is there whenever the copy is under the target's name; its failure fails the
+// copy with its code.
 m7100::Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target,
                             m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr,
-                            bool* cancelled = nullptr);
+                            bool* cancelled = nullptr,
+                            const std::function<m7100::Ret(const std::wstring& copy)>& complete = {});
 // Makes a new folder that no instant shows under its name unless whole: 9 when the target
 // exists; else the folder is made (with its parents) under target + ".tmp", a leftover of
 // an interrupted attempt deleted first, marked and synced, filled by `fill` (given the
@@ -111,7 +119,9 @@ m7100::Ret ReplaceFilesTogether(const std::wstring& folder, const std::wstring& 
 // 0 or the stream's code.
 m7100::Ret WriteFileUnsynced(const std::wstring& path, const void* bytes, std::size_t size);
 // Finishes a decided ReplaceFilesTogether that a kill cut short and drops an undecided
-// one; 0 when nothing is left of either, else the file layer's code.
+// one; 0 when nothing is left of either, else the file layer's code. A set (or an
+// undecided one) that is a link, or that holds one, is not the program's: it is left as
+// it is and logged, with 0 (the old files stand; a save beside it is refused).
 m7100::Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& set);
 // Puts right what an interrupted CopyDirReplacing (or a replace that keeps the old folder)
 // left: the unfinished copy goes, the old folder comes back under the name when the name
@@ -119,11 +129,20 @@ m7100::Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& s
 // backup name (".old").
 void RecoverFolderCopy(const std::wstring& target);
 // RecoverFolderCopy for every folder of the folder that an interrupted CopyDirReplacing
-// set aside (listed as name + ".bck"), for a folder whose listings do not repair it (the
+// set aside (listed as name + ".bck", holding the set-aside marker), for a folder whose listings do not repair it (the
 // data volume's, read by other computers too).
 void RecoverFolderCopiesIn(const std::wstring& folder);
-// Whether the target has an old folder set aside under target + ".bck" or + ".old".
+// Whether the target has an old folder that the program set aside (and marked) under
+// target + ".bck" or + ".old" (or a file, which a record conversion sets aside).
 bool HasSetAsideFolder(const std::wstring& target);
+// Sets the folder aside under its name + suffix (kBackupSuffix or kKeptAsideSuffix): the
+// set-aside marker is put in and synced, then the folder renamed. 9 when something stands
+// under the set-aside name (it stays); else 0 or the mapped code, the folder then left
+// under its own name.
+m7100::Ret SetFolderAside(const std::wstring& folder, const wchar_t* suffix);
+// Gives a set-aside folder (or file) the target name for good and takes its set-aside
+// marker out; 0 or the mapped code.
+m7100::Ret PutSetAsideFolder(const std::wstring& setAside, const std::wstring& target);
 // The first free backup name of a folder or file: the target with "_back" before its
 // extension and a number ("route" gives "route_back01"); empty when none is free.
 std::wstring MakeBackupPath(const std::wstring& target);
@@ -189,11 +208,14 @@ std::vector<CString> ListFileBaseNames(const std::wstring& folder, const std::ws
 // Keeps the folders that hold requiredName (all folders when it is empty); a broken
 // folder (holding the marker, or named as one being made or removed: ending in ".tmp"
 // or ".err") is deleted (DeleteDirSafe) and dropped; files are dropped. A folder
-// ending in ".bck" (the old copy a replacing folder copy set aside) is put back under
-// its name when that is free, and deleted beside it (both listings).
+// ending in ".bck" or ".old" that holds the set-aside marker (the old copy a replace set
+// aside) is put back under its name when that is free, or deleted (".bck") or given its
+// backup name (".old") beside it (both listings). A listed link, or a folder whose marker
+// is a link, that a repair would act on is left as it is, logged and dropped.
 m7100::Ret ListFolderDropBroken(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                                 const std::wstring& requiredName, const std::wstring& mask);
 // Deletes and drops every folder and every file ending in ".err"; keeps the other files.
+// A link among them is left as it is, logged and dropped.
 m7100::Ret ListFolderCleanup(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                              const std::wstring& mask);
 // Deletes and drops the broken folders (as ListFolderDropBroken). A file ending in
