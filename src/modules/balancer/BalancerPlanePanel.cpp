@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "balancing/BalReport.h"
 #include "balancing/BalancerCore.h"
 #include "balancing/MeasStatusCollector.h"
 #include "controls/Theme.h"
@@ -208,15 +209,19 @@ void BalancerPlanePanel::UpdateRunRows(const BalancerCore& core) {
   const BalancerSettings& settings = core.GetProject().settings;
   GetRow(kMass).SetTexts(g_TextsBalancer.TrialWeight, CString(), settings.massUnit.ToWString());
   GetRow(kAngle).SetTexts(g_TextsBalancer.Angle, CString(), CString(L"\u00B0"));
+  for (int r : {kAmplitude, kPhase, kSpeed}) rowShown_[static_cast<std::size_t>(r)] = true;
+  // The trial weight belongs to the plane's own trial run only: the initial run has none
+  // yet, later runs were measured without it or with it as the instructions said.
+  if (core.GetCurrentRun() != plane_ + 1) return;
   double mass = NAN, angle = NAN;
-  // The trial weight of this plane: entered for its trial run, shown from then on.
-  if (core.GetCurrentRun() >= plane_ + 1) core.GetInitialWeight(plane_, mass, angle);
+  core.GetInitialWeight(plane_, mass, angle);
   SetNumber(kMass, mass, 3);
   SetNumber(kAngle, angle, 1);
-  for (int r : {kMass, kAngle, kAmplitude, kPhase, kSpeed}) rowShown_[static_cast<std::size_t>(r)] = true;
-  // In the plane's own trial run: the trial mass the rotor's permissible unbalance suggests,
-  // where the rotor settings give one.
-  const double recommended = core.GetCurrentRun() == plane_ + 1 ? core.GetTrialPlanePermissibleMass() : NAN;
+  rowShown_[static_cast<std::size_t>(kMass)] = true;
+  rowShown_[static_cast<std::size_t>(kAngle)] = true;
+  // The trial mass the rotor's permissible unbalance suggests, where the rotor settings
+  // give one.
+  const double recommended = core.GetTrialPlanePermissibleMass();
   if (Present(recommended)) {
     GetRow(kRecommended).SetTexts(CString(L"    ") + g_TextsBalancer.RecommendedTrial + L":",
                                   FormatDisplayValueSigned(recommended, false), settings.massUnit.ToWString());
@@ -237,7 +242,7 @@ void BalancerPlanePanel::UpdateFactorRows(const BalancerCore& core, bool doubtfu
     dfa.Format(L"%s%d%d", g_TextsBalancer.DFA.GetString(), factorRun + 1, factorPlane + 1);
     dfp.Format(L"%s%d%d", g_TextsBalancer.DFP.GetString(), factorRun + 1, factorPlane + 1);
   }
-  GetRow(kDfa).SetTexts(dfa, CString(), CString());
+  GetRow(kDfa).SetTexts(dfa, CString(), BalReport::FactorUnit(core.GetProject()));
   GetRow(kDfp).SetTexts(dfp, CString(), CString(L"\u00B0"));
   SetNumber(kDfa, amount, 3);
   SetNumber(kDfp, angle, 1);
