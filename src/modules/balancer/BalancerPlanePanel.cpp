@@ -161,6 +161,7 @@ void BalancerPlanePanel::StackRows() {
     correctionLine_ = RECT{column_.left + 2, top, column_.right - 2, top + height};
     top += height;
   }
+  rowsTop_ = top;
   // Hidden rows keep a row's height below the shown ones: the group sizes its fonts by
   // every member.
   int hiddenTop = 0;
@@ -413,8 +414,8 @@ void BalancerPlanePanel::Paint(CDC* dc) {
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(theme.InterfaceColourOf(enabled_ ? Theme::kTextColour : Theme::kDarkGrey));
   const int height = GetDCFontHeight(dc) + 4;
-  // The heading stands over the correction title where there is one, else over the rows.
-  const int below = correctionLine_.bottom > correctionLine_.top ? correctionLine_.top : GetRow(kMass).GetTop();
+  // The heading stands over the correction title where there is one, else over the shown rows.
+  const int below = correctionLine_.bottom > correctionLine_.top ? correctionLine_.top : rowsTop_;
   RECT line{GetRow(kMass).GetLeft(), below - height, GetRow(kMass).GetRight(), below};
   CString heading = title_;
   if (!averages_.IsEmpty()) {

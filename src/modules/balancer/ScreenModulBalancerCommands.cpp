@@ -99,6 +99,8 @@ void ScreenModulBalancer::FillModuleMenu(MyListBox* menu) {
 }
 
 void ScreenModulBalancer::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
+  // The closed menu's caption would stay over the pictures, boxes and entries of its rows.
+  UpdateHeader();
   switch (id) {
     case kNew: NewProject(); return;
     case kCopy: CopyProject(); return;
@@ -388,8 +390,6 @@ void ShowPicture(ScreenModul& page, const CString& title, Draw draw) {
     draw(dc, RECT{0, 0, picture.Width(), picture.Height()});
   }
   dialog.BeforeShow();
-  // The closed menu's caption would stay in the status bar over the picture.
-  page.UpdateHeader();
   MyDialog::DoModal(dialog);
 }
 

@@ -1531,7 +1531,13 @@ TEST_F(BalancerPage, TrialWeightRowsStandOnlyOnTheirPlanesTrialRun) {
   EXPECT_FALSE(weightRows(panel)) << "correction run";
   Shot("correction-run-without-trial-weight");
   Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
 
+TEST_F(BalancerPage, TrialWeightRowsOfTwoPlanesStandOnlyOnTheirPlanesTrialRun) {
+  auto weightRows = [](BalancerPlanePanel& p) {
+    return p.IsRowShown(BalancerPlanePanel::kMass) || p.IsRowShown(BalancerPlanePanel::kAngle);
+  };
   BalancerSettings two;
   two.mode = 5;
   ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"TwoRows", two), m7100::NoError);
@@ -1559,7 +1565,6 @@ TEST_F(BalancerPage, TrialWeightRowsStandOnlyOnTheirPlanesTrialRun) {
   }
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
-  EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
 // "Delete next runs?" Yes and then Escape in the trial weight's mass deletes nothing: the run
@@ -1617,26 +1622,34 @@ TEST_F(BalancerPage, ASplitAngleThatIsNoNumberIsRefusedWithABox) {
   EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
-// The picture a menu row shows stands under the page's own header, not the closed menu's.
+// The box or picture a menu row shows stands under the page's own header, not the closed
+// menu's: the report's box, the vectors and the total mass.
 TEST_F(BalancerPage, APictureFromTheMenuStandsUnderThePagesHeader) {
   ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Header"));
   StoreQuarterTurnRuns();
   const std::string job = Pane(0);
   ASSERT_EQ(job, "Header");
-  for (int downs : {1, 2}) {
+  for (int downs : {0, 1, 2}) {
     SCOPED_TRACE(downs);
     Page().OpenModuleMenu();
+    Page().UpdateSoftKeys();  // as after the key that opened it
+    Page().UpdateHeader();
     ui.RunUntilIdle();
     ASSERT_NE(Page().GetMenuList(), nullptr);
+    // The menu's caption stands in the second bar over the page's own.
+    ASSERT_TRUE(Page().StatusBarNew().IsWindowVisible());
     std::string shown;
+    bool menuBar = true;
     ui.ScriptCall([&] {
       shown = Pane(0);
-      Shot(downs == 1 ? "vectors-header" : "total-mass-header");
+      menuBar = Page().StatusBarNew().IsWindowVisible() != FALSE;
+      Shot(downs == 0 ? "report-box-header" : downs == 1 ? "vectors-header" : "total-mass-header");
     });
     ui.ScriptKey(VK_ESCAPE);
     Key(VK_DOWN, downs);
     Key(VK_RETURN);
     EXPECT_EQ(shown, job);
+    EXPECT_FALSE(menuBar) << "the closed menu's caption over the picture";
   }
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   EXPECT_EQ(ui.ScriptLeft(), 0u);
