@@ -4,7 +4,8 @@
 // measurement ends by itself) and stored in the job file; the trial run refused until its
 // weight is given, its vibration typed in at twice the first, the correction shown, the
 // report written, the two pictures shown over the page, the job copied to the data volume
-// when it is closed and shown again when it is reopened.
+// when it is closed and shown again when it is reopened. Home in the settings a new job
+// opens on leaves for the launcher.
 
 #include <gtest/gtest.h>
 

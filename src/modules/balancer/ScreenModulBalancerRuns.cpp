@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "balancing/BalancerCore.h"
@@ -14,8 +16,6 @@
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/entry/CheckedEntry.h"
-#include "controls/entry/TypedNumbers.h"
-#include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
@@ -23,7 +23,6 @@
 #include "controls/lists/MySelectDlg.h"
 #include "controls/progress/MeasProgressUi.h"
 #include "core/log/Logger.h"
-#include "core/values/AngleAmplitude.h"
 #include "core/values/FileTimes.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/MeasEngine.h"

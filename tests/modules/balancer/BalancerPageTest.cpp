@@ -114,6 +114,26 @@ class BalancerPage : public pm::test::ScreenScene {
     Page().GetMeasWnd()->SetMode(0);
     ui.RunUntilIdle();
   }
+  // A two-plane job (keep flags as given), opened past its basic settings: run 0 (10 at 0,
+  // 8 at 180) and the trial run of plane 1 (5 g at 0; 10 at 90, 7 at 200) typed, left on run 1.
+  void OpenTwoPlaneTrialRun(const std::wstring& name, std::uint8_t keepFlags = 0) {
+    BalancerSettings two;
+    two.mode = 5;
+    two.keepFlags = keepFlags;
+    ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, two), m7100::NoError);
+    ui.ScriptKey(VK_ESCAPE);
+    Enter(CString(name.c_str()));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    ASSERT_EQ(Page().GetCore().GetProject().PlaneCount(), 2);
+    BalancerCore& core = Page().GetCore();
+    const FILETIME time{};
+    ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
+    ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 180, 1500));
+    ASSERT_TRUE(core.NextRun());
+    ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+    ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 90, 1500));
+    ASSERT_TRUE(core.StoreRunVector(1, time, 1, 7, 200, 1500));
+  }
   // Closes the page; a changed job is copied to the volume on the way.
   void Leave(bool changed = true) {
     if (changed) LetJobEnd();
@@ -1163,24 +1183,11 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   Leave();
 
   // Two planes on their own channels: each column its own correction.
-  BalancerSettings two;
-  two.mode = 5;
-  two.keepFlags = 2;  // plane 2's trial weight stays mounted
-  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"TwoPlanes", two), m7100::NoError);
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"TwoPlanes"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
-  ASSERT_EQ(Page().GetCore().GetProject().PlaneCount(), 2);
+  // Plane 2's trial weight stays mounted. Each trial weight turns its own plane's vector by
+  // 90 degrees and the other plane's a little.
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPlaneTrialRun(L"TwoPlanes", 2));
   BalancerCore& core = Page().GetCore();
   const FILETIME time{};
-  // Run 0, the trial run of plane 1 and of plane 2: each trial weight turns its own
-  // plane's vector by 90 degrees and the other plane's a little.
-  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
-  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 180, 1500));
-  ASSERT_TRUE(core.NextRun());
-  ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
-  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 90, 1500));
-  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 7, 200, 1500));
   ASSERT_TRUE(core.NextRun());
   ASSERT_TRUE(core.SetInitialValue(1, 4, 0));
   ASSERT_TRUE(core.StoreRunVector(0, time, 1, 9, 20, 1500));
@@ -1416,20 +1423,7 @@ TEST_F(BalancerPage, AReplayedRecordsPreviewTakesTheRecordKeyAndGraphKeyThree) {
 // Enter DF and Edit on a two-plane job save the job once: killed at any file call, the job
 // keeps both sensors' old values or takes both new ones.
 TEST_F(BalancerPage, TypedFactorsAndVectorsOfTwoPlanesAreSavedWhole) {
-  BalancerSettings two;
-  two.mode = 5;
-  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Whole", two), m7100::NoError);
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Whole"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
-  BalancerCore& core = Page().GetCore();
-  const FILETIME time{};
-  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
-  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 180, 1500));
-  ASSERT_TRUE(core.NextRun());
-  ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
-  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 90, 1500));
-  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 7, 200, 1500));
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPlaneTrialRun(L"Whole"));
   Page().GetMeasWnd()->SetMode(0);
   Page().RefreshRun();
   ui.RunUntilIdle();
@@ -1502,7 +1496,9 @@ TEST_F(BalancerPage, TypedFactorsAndVectorsOfTwoPlanesAreSavedWhole) {
           EXPECT_TRUE((same[0] && same[1]) || (fresh[0] && fresh[1]))
               << "killed at " << run.killedAt << ": sensor A " << (same[0] ? "old" : fresh[0] ? "new" : "neither")
               << ", sensor B " << (same[1] ? "old" : fresh[1] ? "new" : "neither");
-          if (run.killedAt == 0) EXPECT_TRUE(fresh[0] && fresh[1]);
+          if (run.killedAt == 0) {
+            EXPECT_TRUE(fresh[0] && fresh[1]) << "the completed run";
+          }
         });
     EXPECT_GE(kills, 3u);
   }
@@ -1538,19 +1534,8 @@ TEST_F(BalancerPage, TrialWeightRowsOfTwoPlanesStandOnlyOnTheirPlanesTrialRun) {
   auto weightRows = [](BalancerPlanePanel& p) {
     return p.IsRowShown(BalancerPlanePanel::kMass) || p.IsRowShown(BalancerPlanePanel::kAngle);
   };
-  BalancerSettings two;
-  two.mode = 5;
-  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"TwoRows", two), m7100::NoError);
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"TwoRows"));
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPlaneTrialRun(L"TwoRows"));
   BalancerCore& core = Page().GetCore();
-  const FILETIME time{};
-  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
-  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 180, 1500));
-  ASSERT_TRUE(core.NextRun());
-  ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
-  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 90, 1500));
-  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 7, 200, 1500));
   ASSERT_TRUE(core.NextRun());
   ASSERT_TRUE(core.SetInitialValue(1, 4, 0));
   BalancerMeasWnd& window = *Page().GetMeasWnd();
