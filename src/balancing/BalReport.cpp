@@ -511,13 +511,22 @@ CString BalReport::FormatResidual(int run, int point) const {
   return text;
 }
 
+CString BalReport::FactorUnit(const m7100::ProjectBalancer& project) {
+  const int detector = project.DisplayDetector();
+  CString text = FormatValueUnit(&project.settings.amplitudeUnit, &detector, nullptr, false, false, false, nullptr);
+  text += L"/";
+  text += FormatUnit(&project.settings.massUnit);
+  return text;
+}
+
 CString BalReport::FormatAngle(int plane, int point) const {
   double value = m7100::UndefinedValue();
   double angle = m7100::UndefinedValue();
-  if (!project_->GetCoefficientValues(plane, point, value, angle) || !IsPresent(value) || !IsPresent(angle))
+  if (!project_->GetFactorDisplay(plane, point, value, angle) || !IsPresent(value) || !IsPresent(angle))
     return L"-";
   CString text;
-  text.Format(L"%s, %s%s", FormatDisplayValueSigned(value, false), FormatPhase(angle), AngleSense());
+  text.Format(L"%s %s, %s%s", FormatDisplayValueSigned(value, false), FactorUnit(*project_), FormatPhase(angle),
+              AngleSense());
   return text;
 }
 

@@ -46,6 +46,10 @@ class BalReport {
   // The template with its placeholders filled for the project (what Write saves).
   std::string Render(const std::string& templ, const m7100::ProjectBalancer& project);
 
+  // The unit of a dynamic factor as the job shows it: "um P-P/g" (amplitude unit and
+  // detection per mass unit).
+  static CString FactorUnit(const m7100::ProjectBalancer& project);
+
   // RTF pieces for callers that build their own documents. This port has no metafiles:
   // pictures travel as PNG, and the metafile writers write the PNG picture group
   // ("\\pngblip") that word processors read in place of the enhanced and Windows metafile

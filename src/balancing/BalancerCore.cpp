@@ -248,13 +248,26 @@ bool BalancerCore::StoreMeasuredValues() {
 
 bool BalancerCore::StoreRunVector(int sensor, const FILETIME& time, std::uint8_t entered, double amplitude,
                                   double phase, double speed) {
-  project_->StoreRunVector(currentRun_, sensor, time, entered, amplitude, phase, speed);
-  return SaveChanged();
+  return StoreRunVectors({BalancerTypedValues{sensor, amplitude, phase, speed}}, time, entered);
 }
 
-bool BalancerCore::StoreTrialWeight(int plane, const FILETIME& time, double value, double angle) {
-  if (!project_->StoreEnteredCoefficient(currentRun_ - 1, plane, time, value, angle)) return false;
-  return SaveChanged();
+bool BalancerCore::StoreRunVectors(const std::vector<BalancerTypedValues>& vectors, const FILETIME& time,
+                                   std::uint8_t entered) {
+  bool stored = true;
+  for (const BalancerTypedValues& v : vectors) {
+    stored = project_->StoreRunVector(currentRun_, v.sensor, time, entered, v.value, v.angle, v.speed) && stored;
+  }
+  return SaveChanged() && stored;
+}
+
+bool BalancerCore::StoreTrialWeights(const std::vector<BalancerTypedValues>& factors, const FILETIME& time) {
+  bool stored = true;
+  for (const BalancerTypedValues& f : factors) {
+    double magnitude = 0.0, angle = 0.0;
+    stored = project_->FactorFromDisplay(f.value, f.angle, magnitude, angle) &&
+             project_->StoreEnteredCoefficient(currentRun_ - 1, f.sensor, time, magnitude, angle) && stored;
+  }
+  return SaveChanged() && stored;
 }
 
 bool BalancerCore::SetInitialValue(int plane, double mass, double angle) {
@@ -346,7 +359,7 @@ bool BalancerCore::GetCurrentRunValues(int sensor, double& amplitude, double& ph
 bool BalancerCore::GetPreviousTrialWeight(int plane, int& run, int& planeOut, double& value, double& angle) const {
   run = currentRun_ - 1;
   planeOut = plane;
-  return project_->GetCoefficientValues(run, plane, value, angle);
+  return project_->GetFactorDisplay(run, plane, value, angle);
 }
 
 double BalancerCore::GetTrialPlanePermissibleMass() const {

@@ -37,6 +37,15 @@ bool AlwaysAccept(double value);
 double LargerOf(double a, double b);
 double LargestDefined(const std::vector<double>& values, double start);
 
+// Values typed for one plane's sensor: a vector (amplitude, phase, speed) or a dynamic
+// factor (value, angle; no speed).
+struct BalancerTypedValues {
+  int sensor = 0;
+  double value = 0.0;
+  double angle = 0.0;
+  double speed = 0.0;
+};
+
 class BalancerCore {
  public:
   BalancerCore();
@@ -77,8 +86,12 @@ class BalancerCore {
 
   bool StoreRunVector(int sensor, const FILETIME& time, std::uint8_t entered, double amplitude, double phase,
                       double speed);
-  // A coefficient entered for the trial run before the current one.
-  bool StoreTrialWeight(int plane, const FILETIME& time, double value, double angle);
+  // The vectors of several sensors of the current run, saved once.
+  bool StoreRunVectors(const std::vector<BalancerTypedValues>& vectors, const FILETIME& time, std::uint8_t entered);
+  // Dynamic factors typed for the trial run before the current one, one per sensor, as
+  // the user reads them (GetPreviousTrialWeight); saved once. False when one cannot be
+  // taken; the others are kept.
+  bool StoreTrialWeights(const std::vector<BalancerTypedValues>& factors, const FILETIME& time);
   bool SetInitialValue(int plane, double mass, double angle);
   bool SetRunRange(int sensor, double low, double high);
   bool SetRunPositions(int sensor, std::uint8_t first, std::uint8_t second);
@@ -105,6 +118,8 @@ class BalancerCore {
 
   bool GetRunValues(int run, int sensor, double& amplitude, double& phase, double& speed) const;
   bool GetCurrentRunValues(int sensor, double& amplitude, double& phase, double& speed) const;
+  // The dynamic factor of the previous trial run's plane on this plane's sensor, in the
+  // job's units (ProjectBalancer::GetFactorDisplay).
   bool GetPreviousTrialWeight(int plane, int& run, int& planeOut, double& value, double& angle) const;
   double GetTrialPlanePermissibleMass() const;
   bool GetSplitCorrection(int plane, BalancerSplitCorrection& split, std::uint32_t& direction) const;

@@ -213,6 +213,14 @@ class ProjectBalancer : public Project {
   double GetTrialWeightAngle(int plane) const;
   bool GetCoefficientValues(int plane, int sensor, double& magnitude, double& angle) const;
   bool GetCoefficientDisplay(int plane, int sensor, double speed, double& magnitude, double& angle) const;
+  // The dynamic factor as the user reads and types it: the coefficient in the settings'
+  // amplitude unit and display detector per settings' mass unit, with the phase of that
+  // quantity. A measured factor is shown at its trial run's speed; a typed one is taken
+  // and shown at the nominal speed (the initial run's), at which the correction uses it.
+  bool GetFactorDisplay(int plane, int sensor, double& value, double& angle) const;
+  // A factor typed in those units as the stored coefficient (mm/s RMS per kg); false
+  // when it cannot be converted (no nominal speed for a unit that needs one).
+  bool FactorFromDisplay(double value, double angle, double& magnitude, double& storedAngle) const;
   void SetRunRange(int run, int sensor, double angle1, double angle2);
   void SetRunPositions(int run, int sensor, std::uint8_t position1, std::uint8_t position2);
   // Refused (1) while any run holds data; else the value set.
@@ -229,6 +237,9 @@ class ProjectBalancer : public Project {
   bool GetMeasuredVector(int run, int sensor, BalancerComplex& vector) const;
   bool GetTrialWeightVector(int plane, BalancerComplex& weight) const;
   bool StoreCoefficient(int plane, int sensor, const BalancerComplex& coefficient);
+  // A coefficient in display units (per kg) at the speed as stored: mm/s RMS per kg.
+  bool ToStoredCoefficient(double magnitude, double angle, double speed, const Unit& speedUnit, double& stored,
+                           double& storedAngle) const;
   bool GetStoredCoefficient(int plane, int sensor, double speed, BalancerComplex& coefficient) const;
   bool SetCoefficient(int plane, int sensor, double magnitude, double angle);
   bool GetTrialWeightEffect(int run, int sensor, double& percent) const;
@@ -275,6 +286,10 @@ class ProjectBalancer : public Project {
   // Amplitude, phase, speed, the trial weight of trialPlane (none when negative) and the
   // trial weight's effect.
   void CheckVectorRecord(BalancerRunRecord& record, int run, int sensor, int trialPlane) const;
+  // The speeds of the dynamic factors (settings' speed unit) and the mass unit's size.
+  double EnteredFactorSpeed() const;
+  double FactorSpeed(int plane, int sensor) const;
+  double KilogramsPerMassUnit() const;
 
   std::vector<BalancerChannelEntry> channels_;  // empty: no table
   std::vector<BalancerRunRecord> runs_;

@@ -77,22 +77,29 @@ bool ProjectBalancer::GetTrialWeightVector(int plane, BalancerComplex& weight) c
 
 // ---- Coefficients
 
+bool ProjectBalancer::ToStoredCoefficient(double magnitude, double angle, double speed, const Unit& speedUnit,
+                                          double& stored, double& storedAngle) const {
+  const int from = DisplayDetector();
+  const int rms = 3;
+  double outSpeed = 0.0;
+  if (!ConvertAmplitudePhase(magnitude, angle, speed, stored, storedAngle, outSpeed, &settings.amplitudeUnit,
+                             &kUnitMmPerS, &speedUnit, &speedUnit, &from, &rms, settings.angleCounting != 0) ||
+      !IsBalancerValue(stored) || !IsBalancerValue(storedAngle))
+    return false;
+  storedAngle = WrapAngle180(storedAngle);
+  return true;
+}
+
 bool ProjectBalancer::StoreCoefficient(int plane, int sensor, const BalancerComplex& coefficient) {
   Record* record = RunRecordAt(plane + 1, sensor);
   if (!record) return false;
-  const int from = DisplayDetector();
-  const int rms = 3;
   double magnitude = 0.0;
   double angle = 0.0;
-  double speed = 0.0;
   double displayMagnitude = 0.0;
   double displayAngle = 0.0;
   BalancerPolar(coefficient, displayMagnitude, displayAngle);
-  if (ConvertAmplitudePhase(displayMagnitude, displayAngle, record->speed, magnitude, angle, speed,
-                            &settings.amplitudeUnit, &kUnitMmPerS, &record->speedUnit, &record->speedUnit, &from, &rms,
-                            settings.angleCounting != 0) &&
-      IsBalancerValue(magnitude) && IsBalancerValue(angle)) {
-    record->SetStoredCoefficient(magnitude, WrapAngle180(angle));
+  if (ToStoredCoefficient(displayMagnitude, displayAngle, record->speed, record->speedUnit, magnitude, angle)) {
+    record->SetStoredCoefficient(magnitude, angle);
   }
   return true;
 }

@@ -494,6 +494,37 @@ bool ProjectBalancer::GetCoefficientDisplay(int plane, int sensor, double speed,
   return true;
 }
 
+double ProjectBalancer::EnteredFactorSpeed() const {
+  double speed = UndefinedValue();
+  if (settings.nominalSpeedHz > 0.0) ConvertAmplitude(settings.nominalSpeedHz, speed, &kUnitHz, &settings.speedUnit, nullptr, nullptr);
+  return speed;
+}
+
+double ProjectBalancer::FactorSpeed(int plane, int sensor) const {
+  double amplitude = 0.0, phase = 0.0, speed = 0.0;
+  if (GetRunValues(plane + 1, sensor, amplitude, phase, speed) && IsBalancerValue(speed) && speed > 0.0) return speed;
+  return EnteredFactorSpeed();
+}
+
+double ProjectBalancer::KilogramsPerMassUnit() const {
+  double kg = UndefinedValue();
+  return ConvertAmplitude(1.0, kg, &settings.massUnit, &kUnitKilogram, nullptr, nullptr) == 1 && IsBalancerValue(kg) &&
+                 kg > 0.0
+             ? kg
+             : 1.0;
+}
+
+bool ProjectBalancer::GetFactorDisplay(int plane, int sensor, double& value, double& angle) const {
+  if (!GetCoefficientDisplay(plane, sensor, FactorSpeed(plane, sensor), value, angle)) return false;
+  value *= KilogramsPerMassUnit();
+  return true;
+}
+
+bool ProjectBalancer::FactorFromDisplay(double value, double angle, double& magnitude, double& storedAngle) const {
+  return ToStoredCoefficient(value / KilogramsPerMassUnit(), angle, EnteredFactorSpeed(), settings.speedUnit,
+                             magnitude, storedAngle);
+}
+
 void ProjectBalancer::SetRunRange(int run, int sensor, double angle1, double angle2) {
   if (Record* r = RunRecordAt(run, sensor)) {
     r->splitAngle1 = angle1;

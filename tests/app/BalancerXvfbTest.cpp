@@ -4,7 +4,8 @@
 // measurement ends by itself) and stored in the job file; the trial run refused until its
 // weight is given, its vibration typed in at twice the first, the correction shown, the
 // report written, the two pictures shown over the page, the job copied to the data volume
-// when it is closed and shown again when it is reopened.
+// when it is closed and shown again when it is reopened. Home in the settings a new job
+// opens on leaves for the launcher.
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,40 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   const std::vector<CString> rows = ListBalancerJobs(Jobs().wstring());
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], CString(L"Balancer01"));
+}
+
+// Home in the settings a new job opens on leaves the page for the launcher at once: the
+// program lives on, shows the launcher and ends normally.
+TEST_F(BalancerXvfb, HomeInANewJobsSettingsShowsTheLauncher) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  const pm::Surface first = Picture(window);
+  Keys(window, {"Right", "Right", "Right", "Right"});
+  const pm::Surface fifth = Picture(window);
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("opening balancer", 10000));
+  Keys(window, {"F8", "Return", "Return"});
+  ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01", 10000));
+  ASSERT_TRUE(WaitForLine("Progress closed", 10000));
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("project \"Balancer01\" opened", 10000));
+  Screenshot(window, "balancer", "program-new-job-settings");
+  Keys(window, {"Home"});
+  // The launcher with either icon in focus; the page's part of the window is compared.
+  const auto launcher = [&] {
+    const pm::Surface now = Picture(window);
+    return !Differs(first, now, 0.0, 0.15, 1.0, 0.85) || !Differs(fifth, now, 0.0, 0.15, 1.0, 0.85);
+  };
+  EXPECT_TRUE(WaitFor(launcher, 10000)) << "the launcher is not shown";
+  Screenshot(window, "balancer", "program-home-from-new-job-settings");
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+  // The job stays as it was made: no runs.
+  m7100::ProjectBalancer job;
+  ASSERT_EQ(job.Open(Jobs().wstring(), L"Balancer01"), m7100::NoError);
+  EXPECT_EQ(job.RunCount(), 0);
 }
 
 }  // namespace

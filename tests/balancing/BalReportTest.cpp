@@ -12,6 +12,7 @@
 #include "platform/ui/Surface.h"
 #include "projects/ProjectBalancer.h"
 #include "settings/TextCatalogue.h"
+#include "texts/ValueFormatters.h"
 
 namespace pm::test {
 namespace {
@@ -241,4 +242,40 @@ TEST(BalReportPieces, ArgumentsHexAndMarkedBlocks) {
 }
 
 }  // namespace
+// Each dynamic factor of a job stands once in the shipped report, with its unit: one for
+// one plane, four for two.
+TEST(BalReportFactors, TheShippedTemplatesGiveEachFactorOnceWithItsUnit) {
+  g_TextCatalogue.RegisterAll();
+  const std::string templates = std::string(PM_SOURCE_DIR) + "/data/KT9template/";
+  struct Case {
+    const char* file;
+    int planes;
+  };
+  for (const Case& c : {Case{"bal1_templ.rtf", 1}, Case{"bal2_templ.rtf", 2}}) {
+    SCOPED_TRACE(c.file);
+    m7100::ProjectBalancer project;
+    if (c.planes == 1) {
+      MakeOnePlaneJob(project);
+    } else {
+      MakeTwoPlaneJob(project, 4);
+    }
+    BalReport report;
+    const std::string written = report.Render(ReadFileBytes(templates + c.file), project);
+    auto count = [&](const std::string& what) {
+      int n = 0;
+      for (std::size_t at = written.find(what); at != std::string::npos; at = written.find(what, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(Esc(L"(measured)")), c.planes * c.planes);
+    EXPECT_EQ(count(Esc(L" mm/s RMS/g, ")), c.planes * c.planes);
+  }
+  // One plane: (V1 - V0) / T in mm/s per g.
+  m7100::ProjectBalancer one;
+  MakeOnePlaneJob(one);
+  const Complex factor = (kOneTrial.z() - kOneInitial.z()) / kOneTrialGrams;
+  const CString value = FormatDisplayValueSigned(std::abs(factor), false);
+  EXPECT_EQ(BalReport().Render("$&DF1_VAL&&", one).rfind(Esc(value.str() + L" mm/s RMS/g, "), 0), 0u);
+  g_TextCatalogue.ResetAll();
+}
+
 }  // namespace pm::test

@@ -305,4 +305,80 @@ TEST(BalancerCalculationTest, CoefficientsAreStoredInMmPerSecondRms) {
   EXPECT_NEAR(angle, Degrees(a), 1e-9);
 }
 
+// The dynamic factor is read and typed in the job's units: the change of the shown vibration
+// per unit of the shown mass, with the phase of the shown quantity, for every amplitude unit,
+// detection and mass unit a job can have. Typed back, it reads the same and gives the
+// correction the measured runs give.
+TEST(BalancerCalculationTest, DynamicFactorsAreReadAndTypedInTheJobsUnits) {
+  const m7100::Unit amplitudes[] = {m7100::kUnitGAcc,       m7100::kUnitMPerS2,     m7100::kUnitMmPerS, m7100::kUnitInPerS,
+                                    m7100::kUnitMicrometer, m7100::kUnitMillimeter, m7100::kUnitMil};
+  const m7100::Unit masses[] = {m7100::kUnitGram, m7100::kUnitOunce};
+  // Shown values: V0, the trial weight (in the job's mass unit) and V1 measured a little
+  // faster than the initial run.
+  const Measured v0{4.0, 30.0}, v1{6.5, 75.0};
+  const double trial = 10.0, trialAngle = 20.0;
+  for (const m7100::Unit& amplitude : amplitudes) {
+    for (int detector : {3, 1, 2}) {
+      for (const m7100::Unit& mass : masses) {
+        SCOPED_TRACE(::testing::Message() << "unit " << amplitude.id << "/" << amplitude.prefix << " detector "
+                                          << detector << " mass " << mass.id);
+        BalancerSettings settings = TestSettings(4);
+        settings.amplitudeUnit = amplitude;
+        settings.amplitudeMode = detector;
+        settings.massUnit = mass;
+        ProjectBalancer measured;
+        measured.settings = settings;
+        ASSERT_TRUE(measured.AppendRun());
+        ASSERT_TRUE(Store(measured, 0, 0, v0, kRpm25Hz));
+        measured.SetTrialWeight(0, trial, trialAngle);
+        ASSERT_TRUE(Store(measured, 1, 0, v1, kRpm25Hz * 1.02));
+        const Complex factor = (v1.z() - v0.z()) / Polar(trial, trialAngle);
+        double value = 0.0, angle = 0.0;
+        ASSERT_TRUE(measured.GetFactorDisplay(0, 0, value, angle));
+        EXPECT_NEAR(value, std::abs(factor), 1e-9 * std::abs(factor));
+        EXPECT_NEAR(angle, Degrees(factor), 1e-7);
+        double correctionMass = 0.0, correctionAngle = 0.0;
+        ASSERT_TRUE(measured.GetCorrectionWeight(1, 0, correctionMass, correctionAngle));
+        // The weight that cancels V0: -V0 / factor, in the job's mass unit.
+        const Complex cancel = -v0.z() / factor;
+        EXPECT_NEAR(correctionMass, std::abs(cancel), 1e-9 * std::abs(cancel));
+        EXPECT_NEAR(correctionAngle, Degrees(cancel), 1e-7);
+
+        ProjectBalancer typed;
+        typed.settings = settings;
+        ASSERT_TRUE(typed.AppendRun());
+        ASSERT_TRUE(Store(typed, 0, 0, v0, kRpm25Hz));
+        double stored = 0.0, storedAngle = 0.0;
+        ASSERT_TRUE(typed.FactorFromDisplay(value, angle, stored, storedAngle));
+        ASSERT_TRUE(typed.StoreEnteredCoefficient(0, 0, Stamp(5), stored, storedAngle));
+        double shown = 0.0, shownAngle = 0.0;
+        ASSERT_TRUE(typed.GetFactorDisplay(0, 0, shown, shownAngle));
+        EXPECT_NEAR(shown, value, 1e-9 * value);
+        EXPECT_NEAR(shownAngle, angle, 1e-7);
+        double typedMass = 0.0, typedAngle = 0.0;
+        ASSERT_TRUE(typed.GetCorrectionWeight(1, 0, typedMass, typedAngle));
+        EXPECT_NEAR(typedMass, correctionMass, 1e-9 * correctionMass);
+        EXPECT_NEAR(typedAngle, correctionAngle, 1e-7);
+      }
+    }
+  }
+}
+
+// One factor worked by hand: 1 mm/s RMS per kg at 0 degrees, at 25 Hz, is a displacement of
+// 1 / (2 pi 25) mm RMS per kg, 2 sqrt(2) times that from peak to peak, 90 degrees behind, or
+// 0.018006 um per g.
+TEST(BalancerCalculationTest, AVelocityFactorReadsAsDisplacementPerGram) {
+  ProjectBalancer job;
+  job.settings = TestSettings(4);
+  job.settings.amplitudeUnit = m7100::kUnitMicrometer;
+  job.settings.amplitudeMode = 2;
+  ASSERT_TRUE(job.AppendRun());
+  ASSERT_TRUE(Store(job, 0, 0, kOneInitial, kRpm25Hz));
+  ASSERT_TRUE(job.StoreEnteredCoefficient(0, 0, Stamp(5), 1.0, 0.0));
+  double value = 0.0, angle = 0.0;
+  ASSERT_TRUE(job.GetFactorDisplay(0, 0, value, angle));
+  EXPECT_NEAR(value, 2.0 * std::sqrt(2.0) / (2.0 * kPi * 25.0), 1e-12);
+  EXPECT_NEAR(std::fabs(angle), 90.0, 1e-9);
+}
+
 }  // namespace

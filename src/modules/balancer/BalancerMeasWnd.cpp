@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "balancing/BalancerCore.h"
 #include "balancing/MeasStatusCollector.h"
@@ -9,6 +10,7 @@
 #include "controls/ThemeFonts.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/TypedNumbers.h"
+#include "core/values/AngleAmplitude.h"
 #include "core/values/ValueFunctions.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/WndDc.h"
@@ -237,18 +239,40 @@ bool BalancerMeasWnd::StoreEnteredMass(bool positionEntered) {
 }
 
 bool BalancerMeasWnd::StoreEnteredVectors(const FILETIME& time) {
-  bool stored = true;
+  std::vector<BalancerTypedValues> vectors;
+  bool read = true;
   for (int p = 0; p < PanelCount(); ++p) {
     BalancerPlanePanel& panel = GetPanel(p);
-    double amplitude = 0, phase = 0, speed = 0;
-    if (!RowNumber(panel.GetRow(BalancerPlanePanel::kAmplitude), amplitude) ||
-        !RowNumber(panel.GetRow(BalancerPlanePanel::kPhase), phase) ||
-        !RowNumber(panel.GetRow(BalancerPlanePanel::kSpeed), speed)) {
-      stored = false;
+    BalancerTypedValues v;
+    v.sensor = p;
+    if (!RowNumber(panel.GetRow(BalancerPlanePanel::kAmplitude), v.value) ||
+        !RowNumber(panel.GetRow(BalancerPlanePanel::kPhase), v.angle) ||
+        !RowNumber(panel.GetRow(BalancerPlanePanel::kSpeed), v.speed)) {
+      read = false;
       continue;
     }
-    stored = core_.StoreRunVector(p, time, 1, amplitude, phase, speed) && stored;
+    vectors.push_back(v);
   }
+  const bool stored = core_.StoreRunVectors(vectors, time, 1) && read;
+  UpdatePanels();
+  return stored;
+}
+
+bool BalancerMeasWnd::StoreTrialWeights(const FILETIME& time) {
+  core_.InvalidateAllRuns();
+  std::vector<BalancerTypedValues> factors;
+  for (int p = 0; p < PanelCount(); ++p) {
+    BalancerPlanePanel& panel = GetPanel(p);
+    BalancerTypedValues f;
+    f.sensor = p;
+    if (!RowNumber(panel.GetRow(BalancerPlanePanel::kDfa), f.value) ||
+        !RowNumber(panel.GetRow(BalancerPlanePanel::kDfp), f.angle)) {
+      continue;
+    }
+    f.angle = WrapAngle180(f.angle);
+    factors.push_back(f);
+  }
+  const bool stored = core_.StoreTrialWeights(factors, time);
   UpdatePanels();
   return stored;
 }

@@ -66,6 +66,9 @@ class BalancerMeasWnd : public CWnd {
   bool StoreEnteredMass(bool positionEntered);
   // Amplitude, phase and speed typed into every plane's rows become the run's vectors.
   bool StoreEnteredVectors(const FILETIME& time);
+  // The dynamic factors typed into the DFA and DFP rows, for the trial run before the
+  // current one; the current run's values go.
+  bool StoreTrialWeights(const FILETIME& time);
 
   // The result view's rows of the whole rotor: unbalance and its maximum, quality grade
   // and its maximum.

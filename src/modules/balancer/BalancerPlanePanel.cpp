@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "balancing/BalReport.h"
 #include "balancing/BalancerCore.h"
 #include "balancing/MeasStatusCollector.h"
 #include "controls/Theme.h"
@@ -160,6 +161,7 @@ void BalancerPlanePanel::StackRows() {
     correctionLine_ = RECT{column_.left + 2, top, column_.right - 2, top + height};
     top += height;
   }
+  rowsTop_ = top;
   // Hidden rows keep a row's height below the shown ones: the group sizes its fonts by
   // every member.
   int hiddenTop = 0;
@@ -208,15 +210,19 @@ void BalancerPlanePanel::UpdateRunRows(const BalancerCore& core) {
   const BalancerSettings& settings = core.GetProject().settings;
   GetRow(kMass).SetTexts(g_TextsBalancer.TrialWeight, CString(), settings.massUnit.ToWString());
   GetRow(kAngle).SetTexts(g_TextsBalancer.Angle, CString(), CString(L"\u00B0"));
+  for (int r : {kAmplitude, kPhase, kSpeed}) rowShown_[static_cast<std::size_t>(r)] = true;
+  // The trial weight belongs to the plane's own trial run only: the initial run has none
+  // yet, later runs were measured without it or with it as the instructions said.
+  if (core.GetCurrentRun() != plane_ + 1) return;
   double mass = NAN, angle = NAN;
-  // The trial weight of this plane: entered for its trial run, shown from then on.
-  if (core.GetCurrentRun() >= plane_ + 1) core.GetInitialWeight(plane_, mass, angle);
+  core.GetInitialWeight(plane_, mass, angle);
   SetNumber(kMass, mass, 3);
   SetNumber(kAngle, angle, 1);
-  for (int r : {kMass, kAngle, kAmplitude, kPhase, kSpeed}) rowShown_[static_cast<std::size_t>(r)] = true;
-  // In the plane's own trial run: the trial mass the rotor's permissible unbalance suggests,
-  // where the rotor settings give one.
-  const double recommended = core.GetCurrentRun() == plane_ + 1 ? core.GetTrialPlanePermissibleMass() : NAN;
+  rowShown_[static_cast<std::size_t>(kMass)] = true;
+  rowShown_[static_cast<std::size_t>(kAngle)] = true;
+  // The trial mass the rotor's permissible unbalance suggests, where the rotor settings
+  // give one.
+  const double recommended = core.GetTrialPlanePermissibleMass();
   if (Present(recommended)) {
     GetRow(kRecommended).SetTexts(CString(L"    ") + g_TextsBalancer.RecommendedTrial + L":",
                                   FormatDisplayValueSigned(recommended, false), settings.massUnit.ToWString());
@@ -237,7 +243,7 @@ void BalancerPlanePanel::UpdateFactorRows(const BalancerCore& core, bool doubtfu
     dfa.Format(L"%s%d%d", g_TextsBalancer.DFA.GetString(), factorRun + 1, factorPlane + 1);
     dfp.Format(L"%s%d%d", g_TextsBalancer.DFP.GetString(), factorRun + 1, factorPlane + 1);
   }
-  GetRow(kDfa).SetTexts(dfa, CString(), CString());
+  GetRow(kDfa).SetTexts(dfa, CString(), BalReport::FactorUnit(core.GetProject()));
   GetRow(kDfp).SetTexts(dfp, CString(), CString(L"\u00B0"));
   SetNumber(kDfa, amount, 3);
   SetNumber(kDfp, angle, 1);
@@ -408,8 +414,8 @@ void BalancerPlanePanel::Paint(CDC* dc) {
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(theme.InterfaceColourOf(enabled_ ? Theme::kTextColour : Theme::kDarkGrey));
   const int height = GetDCFontHeight(dc) + 4;
-  // The heading stands over the correction title where there is one, else over the rows.
-  const int below = correctionLine_.bottom > correctionLine_.top ? correctionLine_.top : GetRow(kMass).GetTop();
+  // The heading stands over the correction title where there is one, else over the shown rows.
+  const int below = correctionLine_.bottom > correctionLine_.top ? correctionLine_.top : rowsTop_;
   RECT line{GetRow(kMass).GetLeft(), below - height, GetRow(kMass).GetRight(), below};
   CString heading = title_;
   if (!averages_.IsEmpty()) {

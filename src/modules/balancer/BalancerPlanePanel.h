@@ -124,6 +124,8 @@ class BalancerPlanePanel {
   CString correctionTitle_;
   CString trialState_;
   RECT correctionLine_{};
+  // The top of the first shown row.
+  int rowsTop_ = 0;
   RECT trialLine_{};
   CString averages_;
   int plane_ = 0;

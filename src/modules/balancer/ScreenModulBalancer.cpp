@@ -84,9 +84,15 @@ bool ReadTypedComponent(const CString& text, int count, int& component) {
 
 // ---- Life cycle
 
-ScreenModulBalancer::ScreenModulBalancer(const CString& startName) : startName_(startName) {}
+ScreenModulBalancer::ScreenModulBalancer(const CString& startName)
+    : startName_(startName), alive_(std::make_shared<ScreenModulBalancer*>(this)) {
+  SetMessageHandler(kOpenJobMessage, [this](WPARAM, LPARAM) {
+    OpenListedJob();
+    return LRESULT{0};  // the page may be gone: nothing of it is touched here
+  });
+}
 
-ScreenModulBalancer::~ScreenModulBalancer() = default;
+ScreenModulBalancer::~ScreenModulBalancer() { alive_.reset(); }
 
 void ScreenModulBalancer::OnEnter() {
   const TachoSensor* tacho = GetInstrument().GetTachoSensor(0);
@@ -178,13 +184,17 @@ void ScreenModulBalancer::OpenProjectList() {
 }
 
 void ScreenModulBalancer::RefreshAndSelect(const CString& name) {
+  const Token token = Hold();
   OpenProjectList();
+  if (Gone(token)) return;
   if (MySelectDlg* list = ProjectList()) list->SelectByText(name);
   UpdateSoftKeys();
 }
 
 void ScreenModulBalancer::RefreshAndSelectIndex(int index, bool clamped) {
+  const Token token = Hold();
   OpenProjectList();
+  if (Gone(token)) return;
   MySelectDlg* list = ProjectList();
   if (list != nullptr && list->GetCellCount() > 0 && index >= 0) {
     if (clamped) {
@@ -224,19 +234,34 @@ void ScreenModulBalancer::OnUpdateCommand(int notice, int listKind, int id, int 
     return;
   }
   if (notice == MyCellBox::kNoticeEnter || notice == MyCellBox::kNoticeRight) {
-    const CString name = text;
-    CloseProject();
-    if (OpenProject(name)) {
-      CloseList(1);
-      AfterProjectOpened();
-    } else {
-      RefreshAndSelect(name);
-    }
-    UpdateSoftKeys();
-    UpdateHeader();
+    // Opening may ask (conversion) and a new job opens on its settings: those dialogs run
+    // from the page's own message, so that Home in one of them finds no caller of the
+    // notice waiting to use the page.
+    listedJob_ = text;
+    PostMessage(kOpenJobMessage);
   } else if (notice == MyCellBox::kNoticeCancel) {
     ExitToParent();
   }
+}
+
+void ScreenModulBalancer::OpenListedJob() {
+  // A second Enter on the row before the first was handled names the job once more.
+  if (listedJob_.IsEmpty() || ProjectList() == nullptr) return;
+  const CString name = listedJob_;
+  listedJob_.Empty();
+  const Token token = Hold();
+  CloseProject();
+  if (Gone(token)) return;
+  if (OpenProject(name)) {
+    if (Gone(token)) return;
+    CloseList(1);
+    AfterProjectOpened();
+  } else if (!Gone(token)) {
+    RefreshAndSelect(name);
+  }
+  if (Gone(token)) return;
+  UpdateSoftKeys();
+  UpdateHeader();
 }
 
 // ---- Opening and closing a job
@@ -254,12 +279,13 @@ bool ScreenModulBalancer::OpenProject(const CString& name) {
     busy.CloseAndFlush();
   }
   if (convertible) {
-    if (ShowYesNoMessage(g_TextsMessages.Convert, CString()) == CMsgDlg::kYes) {
+    const Token token = Hold();
+    if (ShowYesNoMessage(g_TextsMessages.Convert, CString()) == CMsgDlg::kYes && !Gone(token)) {
       GuiLongProcessDlg dialog;
       m7100::BalancerConverter job(BalancerDir(), name.str(), &dialog);
       dialog.SetProcess(g_TextsMessages.Converting, &job);
       MyDialog::DoModal(dialog);
-      RefreshAndSelect(name);
+      if (!Gone(token)) RefreshAndSelect(name);
     }
     return false;
   }
@@ -276,8 +302,9 @@ void ScreenModulBalancer::AfterProjectOpened() {
     return;
   }
   core_.Restart();
+  const Token token = Hold();
   CreateMeasWnd();
-  CheckRun(false);
+  if (!Gone(token)) CheckRun(false);
 }
 
 void ScreenModulBalancer::CreateMeasWnd() {
@@ -295,8 +322,9 @@ void ScreenModulBalancer::CreateMeasWnd() {
   });
   ShowRecPreview(measWnd_.get(), RECT{});
   measWnd_->UpdatePanels();
+  const Token token = Hold();
   busy.CloseAndFlush();
-  ShowTrialWeightInstructions();
+  if (!Gone(token)) ShowTrialWeightInstructions();
 }
 
 void ScreenModulBalancer::CloseProject() {
@@ -317,7 +345,9 @@ void ScreenModulBalancer::CloseProject() {
 void ScreenModulBalancer::BackToProjectList() {
   if (!IsJobOpen()) return;
   const CString name(core_.GetProject().name);
+  const Token token = Hold();
   CloseProject();
+  if (Gone(token)) return;
   RefreshAndSelect(name);
   UpdateHeader();
 }

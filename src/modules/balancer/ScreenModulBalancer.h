@@ -23,6 +23,8 @@ class BalReport;
 class ScreenModulBalancer : public ScreenModul {
  public:
   static constexpr int kProjectList = 2;
+  // Posted to itself: opens the job a list row named once the list's notice has returned.
+  static constexpr UINT kOpenJobMessage = 0x8030;
   static constexpr int kMaxNameLength = 49;
   // Module menu ids: the job list, the open job, the result view's per-plane commands.
   enum MenuId {
@@ -133,10 +135,25 @@ class ScreenModulBalancer : public ScreenModul {
   // The stored text a settings dialog or question changes nothing behind.
   CString ReportFolder(bool& known) const;
 
+  // Home in a settings dialog leaves the page from the next message loop, which may close
+  // and destroy the page while one of its commands still waits on a dialog or drains the
+  // queue. Commands hold a token across such steps and stop when it has expired.
+  using Token = std::weak_ptr<ScreenModulBalancer*>;
+  Token Hold() const { return alive_; }
+  static bool Gone(const Token& token) { return token.expired(); }
+  // The page stands and still shows its job's measurement window.
+  static bool Shows(const Token& token) {
+    const auto page = token.lock();
+    return page != nullptr && (*page)->measWnd_ != nullptr;
+  }
+  void OpenListedJob();
+
   BalancerCore core_;
   std::unique_ptr<BalancerMeasWnd> measWnd_;
   bool instructionPending_ = false;
   CString startName_;
+  CString listedJob_;
+  std::shared_ptr<ScreenModulBalancer*> alive_;
 };
 
 // ---- Job folder helpers (shared with the tests)

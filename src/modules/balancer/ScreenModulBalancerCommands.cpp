@@ -99,6 +99,8 @@ void ScreenModulBalancer::FillModuleMenu(MyListBox* menu) {
 }
 
 void ScreenModulBalancer::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
+  // The closed menu's caption would stay over the pictures, boxes and entries of its rows.
+  UpdateHeader();
   switch (id) {
     case kNew: NewProject(); return;
     case kCopy: CopyProject(); return;
@@ -150,11 +152,12 @@ void ScreenModulBalancer::NewProject() {
   const CString proposal = MakeNumberedName(CString(BalancerDir()), g_TextsModuls.Balancer);
   BalancerSettings settings;
   GetInstrumentGlobals().GetBalancerSettings(settings);
+  const Token token = Hold();
   AskJobName(proposal, [&](const CString& name) {
     const int code = CreateBalancerProject(BalancerDir(), name.str(), settings);
     if (code != m7100::NoError) return code;
     CopyProjectToDisc(name.str());
-    RefreshAndSelect(name);
+    if (!Gone(token)) RefreshAndSelect(name);
     return code;
   });
 }
@@ -164,11 +167,12 @@ void ScreenModulBalancer::CopyProject() {
   if (!CanCopyOrRename() || !list->HasCurrent()) return;
   const CString source = list->GetCurText();
   const CString proposal = MakeNumberedName(CString(BalancerDir()), CString(AddCopySuffix(source.str())));
+  const Token token = Hold();
   AskJobName(proposal, [&](const CString& name) {
     const int code = CreateBalancerProjectFrom(BalancerDir(), name.str(), source.str());
     if (code != m7100::NoError) return code;
     CopyProjectToDisc(name.str());
-    RefreshAndSelect(name);
+    if (!Gone(token)) RefreshAndSelect(name);
     return code;
   });
 }
@@ -177,6 +181,7 @@ void ScreenModulBalancer::RenameProject() {
   MySelectDlg* list = ProjectList();
   if (!CanCopyOrRename() || !list->HasCurrent()) return;
   const CString current = list->GetCurText();
+  const Token token = Hold();
   AskJobName(current, [&](const CString& name) {
     if (name == current) return static_cast<int>(m7100::NoError);
     const int code = RenameProjectFolder(BalancerDir(), name.str(), current.str());
@@ -190,7 +195,7 @@ void ScreenModulBalancer::RenameProject() {
       RenameProjectFolder(BalancerDir(), current.str(), name.str());
       return kAskNameAgain;
     }
-    RefreshAndSelect(name);
+    if (!Gone(token)) RefreshAndSelect(name);
     return static_cast<int>(m7100::NoError);
   });
 }
@@ -200,14 +205,16 @@ void ScreenModulBalancer::DeleteProjects() {
   const std::vector<std::wstring> names = GetCheckedProjects(first);
   if (names.empty() || !ConfirmForProjects(g_TextsMessages.Delete, g_TextsMessages.DeleteItems, names)) return;
   const std::wstring sub = kVolumeFolder;
+  const Token token = Hold();
   DeleteWithProgress(&sub, BalancerDir(), names);
   for (const std::wstring& name : names) DeleteBalancerCompanions(BalancerDir(), name);
-  RefreshAndSelectIndex(first, true);
+  if (!Gone(token)) RefreshAndSelectIndex(first, true);
 }
 
 void ScreenModulBalancer::ClearProjects() {
   int first = -1;
   const std::vector<std::wstring> names = GetCheckedProjects(first);
+  const Token token = Hold();
   if (names.empty() || !ConfirmForProjects(g_TextsMessages.Clear, g_TextsMessages.ClearItems, names)) return;
   {
     BusyNotifier busy(g_TextsMessages.Clearing, false, false, 0, 100);
@@ -220,7 +227,7 @@ void ScreenModulBalancer::ClearProjects() {
       }
     }
   }
-  RefreshAndSelectIndex(first, false);
+  if (!Gone(token)) RefreshAndSelectIndex(first, false);
 }
 
 void ScreenModulBalancer::ExportProjects() {
@@ -241,6 +248,7 @@ void ScreenModulBalancer::RunSettingsDialog(int which) {
   SetupButtons();
   UpdateHeader();
   if (measWnd_ != nullptr) measWnd_->StopAnimations();
+  const Token token = Hold();
   const m7100::ProjectBalancer& job = core_.GetProject();
   bool ok = false;
   BalancerSettings result;
@@ -265,15 +273,19 @@ void ScreenModulBalancer::RunSettingsDialog(int which) {
     ok = dialog.DoModal(false);
     result = dialog.GetSettings();
   }
+  // Home leaves the page once the dialog is closed: a new job's chain stops here.
+  if (Gone(token) || !IsJobOpen()) return;
   if (ok) {
     channels.resize(static_cast<std::size_t>(std::max(result.PlaneCount(), 1)));
     ApplySettings(result, which == kBasicSettings ? channels.data() : nullptr);
+    if (Gone(token)) return;
   }
   if (measWnd_ != nullptr) {
     measWnd_->ShowPlanePanels();
   } else if (which == kBasicSettings && IsJobOpen()) {
     core_.Restart();
     CreateMeasWnd();
+    if (Gone(token)) return;
   }
   UpdateSoftKeys();
   UpdateHeader();
@@ -286,9 +298,10 @@ void ScreenModulBalancer::ApplySettings(const BalancerSettings& settings, const 
     GetInstrumentGlobals().SetBalancerSettings(settings);
     GetSettingsStore().SaveBalancer();
   }
+  const Token token = Hold();
   if (job.RunCount() > 0 && job.SettingsDiscardRuns(settings)) {
     if (job.RunHasAnyData(0) &&
-        ShowYesNoMessage(g_TextsBalancer.DeleteAll, CString()) != CMsgDlg::kYes) {
+        (ShowYesNoMessage(g_TextsBalancer.DeleteAll, CString()) != CMsgDlg::kYes || Gone(token) || !IsJobOpen())) {
       return;
     }
     measWnd_.reset();
@@ -299,7 +312,8 @@ void ScreenModulBalancer::ApplySettings(const BalancerSettings& settings, const 
     if (changed >= 0 && changed < job.RunCount() && job.RunHasAnyData(changed)) {
       instructionPending_ = true;
       if (job.RunHasAnyData(changed + 1) &&
-          ShowYesNoMessage(g_TextsBalancer.DeleteRunsAfterTrialRunQuestion, CString()) != CMsgDlg::kYes) {
+          (ShowYesNoMessage(g_TextsBalancer.DeleteRunsAfterTrialRunQuestion, CString()) != CMsgDlg::kYes ||
+           Gone(token) || !IsJobOpen())) {
         return;
       }
     }
@@ -335,9 +349,10 @@ CString ScreenModulBalancer::ReportFolder(bool& known) const {
 
 void ScreenModulBalancer::WriteReport() {
   if (!IsJobOpen()) return;
+  const Token token = Hold();
   bool known = false;
   const CString folder = ReportFolder(known);
-  if (!known) return;
+  if (!known || Gone(token) || !IsJobOpen()) return;
   BalReport report;
   const m7100::ProjectBalancer& job = core_.GetProject();
   report.SetPictureSource([&job](int plane) { return MakeRunVectorsPicture(job, plane); });
@@ -349,6 +364,7 @@ void ScreenModulBalancer::WriteReport() {
     written = report.Write(folder.str(), job, &error);
     busy.CloseAndFlush();
   }
+  if (Gone(token)) return;
   if (!written) error.Show();
   CString text;
   text.Format(written ? g_TextsBalancerProtocol.Saved.GetString() : g_TextsBalancerProtocol.NotSaved.GetString(),

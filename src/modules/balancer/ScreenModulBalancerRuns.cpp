@@ -4,7 +4,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "balancing/BalancerCore.h"
@@ -14,8 +16,6 @@
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/entry/CheckedEntry.h"
-#include "controls/entry/TypedNumbers.h"
-#include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
@@ -23,7 +23,6 @@
 #include "controls/lists/MySelectDlg.h"
 #include "controls/progress/MeasProgressUi.h"
 #include "core/log/Logger.h"
-#include "core/values/AngleAmplitude.h"
 #include "core/values/FileTimes.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/MeasEngine.h"
@@ -63,12 +62,14 @@ const RunMessage kRunMessages[] = {
     {0x80, &TextsBalancerError::AmplitudeError, false},     {0x08, &TextsBalancerError::TrialLowEffect, true},
 };
 
-// Asks a text until the reader takes it; false when the dialog is left other than with OK.
+// Asks a text until the reader takes it, saying why each refused text is refused; false
+// when the dialog is left other than with OK.
 template <class Read>
 bool AskUntilRead(const CString& title, Read read) {
   CTextEditDlg entry(title, CString(), 8, CString(), true);
   while (MyDialog::DoModal(entry) == MyDialog::kOk) {
     if (read(entry.GetText())) return true;
+    ShowInvalidValue(title, entry.GetText());
     entry.SetText(CString());
   }
   return false;
@@ -120,10 +121,12 @@ bool ScreenModulBalancer::OnGraphKey4() {
 bool ScreenModulBalancer::OnArrowKey(int vk) {
   if (ScreenModul::OnArrowKey(vk)) return true;
   if (!IsJobOpen() || measWnd_ == nullptr || IsMeasuring()) return false;
+  const Token token = Hold();
   if (vk == kVkDown) {
     if (!core_.GetProject().RunComplete(core_.GetCurrentRun())) return true;
     if (measWnd_->StepForward()) {
       CheckRun(true);
+      if (Gone(token)) return true;
       ShowTrialWeightInstructions();
     } else {
       ShowMessage(g_TextsBalancerError.NoMoreRuns, CString());
@@ -137,6 +140,7 @@ bool ScreenModulBalancer::OnArrowKey(int vk) {
   } else {
     return false;
   }
+  if (Gone(token)) return true;
   UpdateSoftKeys();
   UpdateHeader();
   return true;
@@ -274,20 +278,23 @@ void ScreenModulBalancer::SetupButtons() {
 void ScreenModulBalancer::StartMeasurement() {
   if (IsMeasuring() || measWnd_ == nullptr) return;
   UpdateHeader();
-  if (CheckBattery(true) || !CheckMeasHardware()) return;
+  const Token token = Hold();
+  if (CheckBattery(true) || !CheckMeasHardware() || Gone(token) || measWnd_ == nullptr) return;
   Log(L"Starting meas");
   GetInstrument().ResetBoardStates();
-  if (!PrepareRunChange(true)) return;
+  if (!PrepareRunChange(true) || Gone(token) || measWnd_ == nullptr) return;
   SetEngine(std::make_unique<MeasEngine>(
       ProcessorSetupContext{&GetInstrument(), &GetInstrumentGlobals(), &g_MeasDefLimits}));
-  if (!RunMeasurementStart()) OnMeasStopped();
+  if (!RunMeasurementStart() && !Gone(token)) OnMeasStopped();
 }
 
 bool ScreenModulBalancer::AddRunBuffers(MeasEngine& engine) {
   std::vector<m7100::DataBuffer*> buffers;
   core_.PrepareRun(buffers);
+  const Token token = Hold();
   RefreshRun();
   for (m7100::DataBuffer* buffer : buffers) {
+    if (Gone(token)) return false;
     std::uint32_t code = 0;
     std::vector<CString> errors;
     std::vector<CString> warnings;
@@ -309,7 +316,10 @@ bool ScreenModulBalancer::RunMeasurementStart() {
     return false;
   }
   PrepareInstrument();
-  if (WarnTachoSpeed() == 0 || !AddRunBuffers(engine)) return false;
+  const Token token = Hold();
+  if (WarnTachoSpeed() == 0 || Gone(token) || !AddRunBuffers(engine) || Gone(token) || measWnd_ == nullptr) {
+    return false;
+  }
   if (!engine.HasWork()) {
     ShowMessage(g_TextsMessages.NoMeasurableGraph, CString());
     return false;
@@ -359,8 +369,10 @@ void ScreenModulBalancer::OnTimer(UINT_PTR id) {
 void ScreenModulBalancer::OnMeasStopped() {
   if (LayerWndRecPreview* preview = GetRecPreview()) preview->Redraw();
   bool told = false;
+  const Token token = Hold();
   if (MeasProgressUi* progress = MeasProgressUi::Get()) {
     told = progress->End();
+    if (Gone(token)) return;
     MeasProgressUi::Destroy();
   }
   if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
@@ -369,11 +381,14 @@ void ScreenModulBalancer::OnMeasStopped() {
   if (measWnd_ != nullptr) measWnd_->SetMeasuring(false);
   if (IsJobOpen()) {
     if (!told && core_.HasMeasurementStatus()) ShowMessage(core_.GetFirstStatusText(), CString());
+    if (Gone(token)) return;
     core_.StoreMeasuredValues();
     CheckRun(false);
+    if (Gone(token)) return;
     if (IsTrialRun()) {
       instructionPending_ = true;
       ShowTrialWeightInstructions();
+      if (Gone(token)) return;
     }
   }
   UpdateSoftKeys();
@@ -411,8 +426,9 @@ bool ScreenModulBalancer::AppendRunMessages(std::uint8_t bits, int plane, std::v
 }
 
 void ScreenModulBalancer::CheckRun(bool errorsOnly) {
+  const Token token = Hold();
   RefreshRun();
-  if (!IsJobOpen()) return;
+  if (Gone(token) || !IsJobOpen()) return;
   const m7100::ProjectBalancer& job = core_.GetProject();
   const int run = core_.GetCurrentRun();
   std::vector<CString> lines;
@@ -438,7 +454,7 @@ void ScreenModulBalancer::CheckRun(bool errorsOnly) {
   if (clean) return;
   CMsgDlg box(g_TextsBalancer.Warning, CMsgDlg::kContinue | CMsgDlg::kCancel, 0, CString());
   box.SetTextLines(lines);
-  if (MyDialog::DoModal(box) == CMsgDlg::kCancel) {
+  if (MyDialog::DoModal(box) == CMsgDlg::kCancel && !Gone(token) && IsJobOpen()) {
     core_.ResetCurrentRun();
     RefreshRun();
   }
@@ -461,13 +477,16 @@ bool ScreenModulBalancer::PrepareRunChange(bool vectors) {
     return false;
   }
   const int run = core_.GetCurrentRun();
+  const Token token = Hold();
   if (vectors && IsTrialRun() && job.PlaneLacksTrialWeight(run)) {
     ShowMessage(g_TextsBalancerError.TrialNotDefined, CString());
-    EnterTrialWeight();
+    if (!Gone(token)) EnterTrialWeight();
     return false;
   }
   if (job.RunHasAnyData(run + 1)) {
-    if (ShowYesNoMessage(g_TextsBalancer.DeleteNext, CString()) != CMsgDlg::kYes) return false;
+    if (ShowYesNoMessage(g_TextsBalancer.DeleteNext, CString()) != CMsgDlg::kYes || Gone(token) || !IsJobOpen()) {
+      return false;
+    }
   }
   core_.TruncateRuns();
   return true;
@@ -506,7 +525,9 @@ void ScreenModulBalancer::ShowTrialWeightInstructions() {
     } else if (states[p] == 3) {
       CString question;
       question.Format(g_TextsBalancerBasicDlg.KeepTrialQuestion.GetString(), k, k + 1);
-      core_.SetKeepResult(ShowYesNoMessage(question, CString()) == CMsgDlg::kYes ? 1 : 0);
+      const Token token = Hold();
+      const bool keep = ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
+      if (!Gone(token) && IsJobOpen()) core_.SetKeepResult(keep ? 1 : 0);
       return;
     }
     if (!line.IsEmpty()) lines.push_back(line);
@@ -527,15 +548,18 @@ void ScreenModulBalancer::EnterTrialWeight() {
   m7100::ProjectBalancer& job = core_.GetProject();
   const int run = core_.GetCurrentRun();
   const int plane = run - 1;
+  const Token token = Hold();
   if (job.RunHasAnyData(run + 1) || job.RunHasAnyData(run)) {
-    if (ShowYesNoMessage(g_TextsBalancer.DeleteNext, CString()) != CMsgDlg::kYes) return;
+    if (ShowYesNoMessage(g_TextsBalancer.DeleteNext, CString()) != CMsgDlg::kYes || !Shows(token)) return;
   }
-  core_.TruncateRuns();
-  core_.InvalidateAllRuns();
+  // The runs go only with a new mass: Escape leaves the run and the job as they were.
   BalancerPlanePanel& panel = measWnd_->GetPanel(plane);
   Display3& mass = panel.GetRow(BalancerPlanePanel::kMass);
-  if (!EditNumberListEntry(mass, BalancerLimits::BoundsInUnit2(job.settings), 0, measWnd_->GetHeading(),
-                           mass.GetLineText(true))) {
+  const bool typed = EditNumberListEntry(mass, BalancerLimits::BoundsInUnit2(job.settings), 0,
+                                         measWnd_->GetHeading(), mass.GetLineText(true));
+  if (!Shows(token)) return;
+  if (!typed) {
+    RefreshRun();
     return;
   }
   Display3& angle = panel.GetRow(BalancerPlanePanel::kAngle);
@@ -545,70 +569,74 @@ void ScreenModulBalancer::EnterTrialWeight() {
   } else {
     EditNumberListEntry(angle, BalancerLimits::AngleBounds(), 0, measWnd_->GetHeading(), angle.GetLineText(true));
   }
+  if (!Shows(token)) return;
+  core_.TruncateRuns();
+  core_.InvalidateAllRuns();
   measWnd_->StoreEnteredMass(fixed);
   CheckRun(false);
+  if (!Shows(token)) return;
   RefreshRun();
-  UpdateSoftKeys();
+  if (!Gone(token)) UpdateSoftKeys();
 }
 
 void ScreenModulBalancer::EnterDynamicFactors() {
-  if (measWnd_ == nullptr || !PrepareRunChange(false)) return;
+  if (measWnd_ == nullptr) return;
+  const Token token = Hold();
+  if (!PrepareRunChange(false) || !Shows(token)) return;
   const int planes = measWnd_->PanelCount();
   for (int p = 0; p < planes; ++p) {
-    BalancerPlanePanel& panel = measWnd_->GetPanel(p);
-    Display3& amount = panel.GetRow(BalancerPlanePanel::kDfa);
-    if (!EditNumberListEntry(amount, BalancerLimits::PositiveBounds(), 0, g_TextsBalancer.DF,
-                             amount.GetLineText(true))) {
+    Display3& amount = measWnd_->GetPanel(p).GetRow(BalancerPlanePanel::kDfa);
+    const bool typed =
+        EditNumberListEntry(amount, BalancerLimits::PositiveBounds(), 0, g_TextsBalancer.DF, amount.GetLineText(true));
+    if (!Shows(token)) return;
+    if (!typed) {
       if (p == 0) return;
       break;
     }
-    Display3& angle = panel.GetRow(BalancerPlanePanel::kDfp);
-    if (!EditNumberListEntry(angle, BalancerLimits::AngleBounds(), 0, g_TextsBalancer.DF, angle.GetLineText(true))) {
-      break;
-    }
+    Display3& angle = measWnd_->GetPanel(p).GetRow(BalancerPlanePanel::kDfp);
+    const bool turned =
+        EditNumberListEntry(angle, BalancerLimits::AngleBounds(), 0, g_TextsBalancer.DF, angle.GetLineText(true));
+    if (!Shows(token)) return;
+    if (!turned) break;
   }
-  core_.InvalidateAllRuns();
-  const FILETIME now = GetLocalFileTime();
-  for (int p = 0; p < planes; ++p) {
-    double amount = 0, angle = 0;
-    BalancerPlanePanel& panel = measWnd_->GetPanel(p);
-    if (!TryParseDouble(amount, GetWindowTextOf(&panel.GetRow(BalancerPlanePanel::kDfa).Value())) ||
-        !TryParseDouble(angle, GetWindowTextOf(&panel.GetRow(BalancerPlanePanel::kDfp).Value()))) {
-      continue;
-    }
-    angle = WrapAngle180(angle);
-    core_.StoreTrialWeight(p, now, amount, angle);
-  }
+  measWnd_->StoreTrialWeights(GetLocalFileTime());
   CheckRun(false);
-  RefreshRun();
+  if (Shows(token)) RefreshRun();
 }
 
 void ScreenModulBalancer::EnterVectors() {
-  if (measWnd_ == nullptr || !PrepareRunChange(true)) return;
+  if (measWnd_ == nullptr) return;
+  const Token token = Hold();
+  if (!PrepareRunChange(true) || !Shows(token)) return;
   const m7100::ProjectBalancer& job = core_.GetProject();
   const int planes = measWnd_->PanelCount();
   for (int p = 0; p < planes; ++p) {
     CString help = g_TextsBalancer.Point;
     if (planes > 1) help.Format(L"%s %c", g_TextsBalancer.Point.GetString(), static_cast<wchar_t>(L'A' + p));
-    BalancerPlanePanel& panel = measWnd_->GetPanel(p);
-    Display3& amplitude = panel.GetRow(BalancerPlanePanel::kAmplitude);
-    if (!EditNumberListEntry(amplitude, BalancerLimits::PositiveBounds(), 0, help, amplitude.GetLineText(true))) {
-      if (p == 0) return;
-      break;
+    // The rows of the three values in turn; a cancel of the first one ends the command.
+    const std::pair<int, m7100::ConstraintList> rows[] = {
+        {BalancerPlanePanel::kAmplitude, BalancerLimits::PositiveBounds()},
+        {BalancerPlanePanel::kPhase, BalancerLimits::AngleBounds()},
+        {BalancerPlanePanel::kSpeed, BalancerLimits::BoundsInUnit1(job.settings)}};
+    bool stop = false;
+    for (std::size_t k = 0; k < std::size(rows) && !stop; ++k) {
+      Display3& row = measWnd_->GetPanel(p).GetRow(rows[k].first);
+      const bool typed = EditNumberListEntry(row, rows[k].second, 0, help, row.GetLineText(true));
+      if (!Shows(token)) return;
+      if (!typed && p == 0 && k == 0) return;
+      stop = !typed;
     }
-    Display3& phase = panel.GetRow(BalancerPlanePanel::kPhase);
-    if (!EditNumberListEntry(phase, BalancerLimits::AngleBounds(), 0, help, phase.GetLineText(true))) break;
-    Display3& speed = panel.GetRow(BalancerPlanePanel::kSpeed);
-    if (!EditNumberListEntry(speed, BalancerLimits::BoundsInUnit1(job.settings), 0, help, speed.GetLineText(true))) {
-      break;
-    }
+    if (stop) break;
   }
   measWnd_->StoreEnteredVectors(GetLocalFileTime());
   CheckRun(false);
+  if (!Shows(token)) return;
   RefreshRun();
+  if (!Shows(token)) return;
   if (IsTrialRun()) {
     instructionPending_ = true;
     ShowTrialWeightInstructions();
+    if (Gone(token)) return;
   }
   UpdateSoftKeys();
 }
@@ -618,10 +646,12 @@ void ScreenModulBalancer::EnterComponents(int plane) {
   const int count = core_.GetProject().PositionCount(plane);
   int components[2] = {0, 0};
   const CString titles[2] = {g_TextsBalancer.EnterFirstComponent, g_TextsBalancer.EnterSecondComponent};
+  const Token token = Hold();
   for (int i = 0; i < 2; ++i) {
     CString title;
     title.Format(L"%s (1 - %d)", titles[i].GetString(), count);
-    if (!AskUntilRead(title, [&](const CString& text) { return ReadTypedComponent(text, count, components[i]); })) {
+    if (!AskUntilRead(title, [&](const CString& text) { return ReadTypedComponent(text, count, components[i]); }) ||
+        Gone(token) || !IsJobOpen()) {
       return;
     }
   }
@@ -635,11 +665,15 @@ void ScreenModulBalancer::EnterSplitAngles(int plane) {
   const CString sense = FormatPhaseSense(core_.GetProject().settings.angleCounting != 0);
   double angles[2] = {0, 0};
   const CString titles[2] = {g_TextsBalancer.EnterFirstAngle, g_TextsBalancer.EnterSecondAngle};
+  const Token token = Hold();
   for (int i = 0; i < 2; ++i) {
     CString title;
     title.Format(L"%s [%s]", titles[i].GetString(), sense.GetString());
     // A text that is no finite number would be taken as 0: the same angle is asked again.
-    if (!AskUntilRead(title, [&](const CString& text) { return ReadTypedAngle(text, angles[i]); })) return;
+    if (!AskUntilRead(title, [&](const CString& text) { return ReadTypedAngle(text, angles[i]); }) || Gone(token) ||
+        !IsJobOpen()) {
+      return;
+    }
   }
   core_.SetRunRange(plane, angles[0], angles[1]);
   RefreshRun();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "boards/RecordWriting.h"
+#include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
 #include "controls/keys/ButtonPanel.h"
 #include "shell/LayerWndRecPreview.h"
@@ -112,6 +113,26 @@ class BalancerPage : public pm::test::ScreenScene {
     ASSERT_TRUE(core.PrevRun());
     Page().GetMeasWnd()->SetMode(0);
     ui.RunUntilIdle();
+  }
+  // A two-plane job (keep flags as given), opened past its basic settings: run 0 (10 at 0,
+  // 8 at 180) and the trial run of plane 1 (5 g at 0; 10 at 90, 7 at 200) typed, left on run 1.
+  void OpenTwoPlaneTrialRun(const std::wstring& name, std::uint8_t keepFlags = 0) {
+    BalancerSettings two;
+    two.mode = 5;
+    two.keepFlags = keepFlags;
+    ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, two), m7100::NoError);
+    ui.ScriptKey(VK_ESCAPE);
+    Enter(CString(name.c_str()));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    ASSERT_EQ(Page().GetCore().GetProject().PlaneCount(), 2);
+    BalancerCore& core = Page().GetCore();
+    const FILETIME time{};
+    ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
+    ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 180, 1500));
+    ASSERT_TRUE(core.NextRun());
+    ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+    ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 90, 1500));
+    ASSERT_TRUE(core.StoreRunVector(1, time, 1, 7, 200, 1500));
   }
   // Closes the page; a changed job is copied to the volume on the way.
   void Leave(bool changed = true) {
@@ -463,10 +484,11 @@ TEST_F(BalancerPage, TheTrialRunShowsTheDynamicFactorMeasuredOrTyped) {
   ASSERT_TRUE(panel.IsRowShown(BalancerPlanePanel::kDfa));
   ASSERT_TRUE(panel.IsRowShown(BalancerPlanePanel::kDfp));
   EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kDfa).GetLabelText(true)), "DFA");
-  // (V1 - V0) / T = (10 at 90 - 10 at 0) / (5 g at 0): 14.142 mm/s at 135 over 0.005 kg, as the
-  // job keeps its factors (mm/s RMS per kg).
-  EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfa), "2828.427");
+  // (V1 - V0) / T = (10 at 90 - 10 at 0) / (5 g at 0): 14.142 mm/s at 135 over 5 g, in the
+  // job's units.
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfa), "2.828");
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfp), "135.0");
+  EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kDfa).GetLineText(true)), "DFA 2.828 [mm/s RMS/g]");
   Shot("trial-run-factor");
 
   // Typed: the angle is taken into (-180, 180], the rows and the job show what was typed.
@@ -475,7 +497,7 @@ TEST_F(BalancerPage, TheTrialRunShowsTheDynamicFactorMeasuredOrTyped) {
   Type(L"-200");
   Key(VK_F4);  // "Enter DF"
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0], "entry DF\nDFA |2828.427");
+  EXPECT_EQ(seen[0], "entry DF\nDFA [mm/s RMS/g]|2.828");
   EXPECT_EQ(seen[1], "entry DF\nDFP [\u00B0]|135.0");
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfa), "3.000");
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfp), "160.0");
@@ -1161,24 +1183,11 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   Leave();
 
   // Two planes on their own channels: each column its own correction.
-  BalancerSettings two;
-  two.mode = 5;
-  two.keepFlags = 2;  // plane 2's trial weight stays mounted
-  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"TwoPlanes", two), m7100::NoError);
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"TwoPlanes"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
-  ASSERT_EQ(Page().GetCore().GetProject().PlaneCount(), 2);
+  // Plane 2's trial weight stays mounted. Each trial weight turns its own plane's vector by
+  // 90 degrees and the other plane's a little.
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPlaneTrialRun(L"TwoPlanes", 2));
   BalancerCore& core = Page().GetCore();
   const FILETIME time{};
-  // Run 0, the trial run of plane 1 and of plane 2: each trial weight turns its own
-  // plane's vector by 90 degrees and the other plane's a little.
-  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 0, 1500));
-  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 8, 180, 1500));
-  ASSERT_TRUE(core.NextRun());
-  ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
-  ASSERT_TRUE(core.StoreRunVector(0, time, 1, 10, 90, 1500));
-  ASSERT_TRUE(core.StoreRunVector(1, time, 1, 7, 200, 1500));
   ASSERT_TRUE(core.NextRun());
   ASSERT_TRUE(core.SetInitialValue(1, 4, 0));
   ASSERT_TRUE(core.StoreRunVector(0, time, 1, 9, 20, 1500));
@@ -1409,6 +1418,226 @@ TEST_F(BalancerPage, AReplayedRecordsPreviewTakesTheRecordKeyAndGraphKeyThree) {
   EXPECT_EQ(Utf8(GetSoftKeyBar().GetLabelText(0)), "Cursor");  // the strip's own keys
   Shot("record-preview-keys");
   Leave(false);
+}
+
+// Enter DF and Edit on a two-plane job save the job once: killed at any file call, the job
+// keeps both sensors' old values or takes both new ones.
+TEST_F(BalancerPage, TypedFactorsAndVectorsOfTwoPlanesAreSavedWhole) {
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPlaneTrialRun(L"Whole"));
+  Page().GetMeasWnd()->SetMode(0);
+  Page().RefreshRun();
+  ui.RunUntilIdle();
+  const fs::path file = Jobs() / "Whole";
+  const std::string before = pm::test::ReadFileBytes(file.string());
+  // Per sensor: the old and the new values of the run record the command writes.
+  struct Values {
+    double a, b;
+  };
+  auto read = [&](int sensor, bool factor) {
+    m7100::ProjectBalancer job;
+    EXPECT_EQ(job.Open(Jobs().wstring(), L"Whole"), m7100::NoError);
+    Values v{NAN, NAN};
+    if (factor) {
+      job.GetFactorDisplay(0, sensor, v.a, v.b);
+    } else {
+      double speed = 0;
+      job.GetRunValuesChecked(1, sensor, v.a, v.b, speed);
+    }
+    return v;
+  };
+  struct Command {
+    const char* name;
+    int rows[2];
+    const wchar_t* typed[2][2];
+    std::function<bool()> run;
+    bool factor;
+  };
+  BalancerMeasWnd& window = *Page().GetMeasWnd();
+  const Command commands[] = {
+      {"Enter DF",
+       {BalancerPlanePanel::kDfa, BalancerPlanePanel::kDfp},
+       {{L"3", L"20"}, {L"4", L"50"}},
+       [&window] { return window.StoreTrialWeights(FILETIME{}); },
+       true},
+      {"Edit",
+       {BalancerPlanePanel::kAmplitude, BalancerPlanePanel::kPhase},
+       {{L"12", L"60"}, {L"9", L"150"}},
+       [&window] { return window.StoreEnteredVectors(FILETIME{}); },
+       false},
+  };
+  auto restore = [&] {
+    for (const char* end : {".tmp", ".backup", ".damaged"}) fs::remove(Jobs() / (std::string("Whole") + end));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.name);
+    restore();
+    const Values old[2] = {read(0, command.factor), read(1, command.factor)};
+    for (int sensor = 0; sensor < 2; ++sensor) {
+      BalancerPlanePanel& panel = window.GetPanel(sensor);
+      for (int k = 0; k < 2; ++k) panel.GetRow(command.rows[k]).SetValue(CString(command.typed[sensor][k]));
+    }
+    pm::test::TempDir runs(pm::test::TempDir::Place::Memory);
+    const unsigned kills = pm::test::KillAtEachCall(
+        runs.path(),
+        [&](const std::string& root) {
+          fs::create_directories(root);
+          restore();
+        },
+        [&](const std::string&) { return command.run(); },
+        [&](const pm::test::KillRun& run) {
+          bool same[2], fresh[2];
+          for (int sensor = 0; sensor < 2; ++sensor) {
+            const Values now = read(sensor, command.factor);
+            same[sensor] = std::fabs(now.a - old[sensor].a) < 1e-6 && std::fabs(now.b - old[sensor].b) < 1e-6;
+            fresh[sensor] = std::fabs(now.a - std::stod(pm::WideToUtf8(command.typed[sensor][0]))) < 1e-6 &&
+                            std::fabs(now.b - std::stod(pm::WideToUtf8(command.typed[sensor][1]))) < 1e-6;
+          }
+          EXPECT_TRUE((same[0] && same[1]) || (fresh[0] && fresh[1]))
+              << "killed at " << run.killedAt << ": sensor A " << (same[0] ? "old" : fresh[0] ? "new" : "neither")
+              << ", sensor B " << (same[1] ? "old" : fresh[1] ? "new" : "neither");
+          if (run.killedAt == 0) {
+            EXPECT_TRUE(fresh[0] && fresh[1]) << "the completed run";
+          }
+        });
+    EXPECT_GE(kills, 3u);
+  }
+}
+
+// The trial weight's rows stand on the plane's own trial run only: not on the initial run
+// (no weight yet), not on a correction run (the weight came off or is part of the job), and
+// with two planes not on the other plane's trial run.
+TEST_F(BalancerPage, TrialWeightRowsStandOnlyOnTheirPlanesTrialRun) {
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Rows"));
+  StoreQuarterTurnRuns();
+  BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(0);
+  auto weightRows = [](BalancerPlanePanel& p) {
+    return p.IsRowShown(BalancerPlanePanel::kMass) || p.IsRowShown(BalancerPlanePanel::kAngle);
+  };
+  EXPECT_FALSE(weightRows(panel)) << "initial run";
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
+  EXPECT_TRUE(weightRows(panel)) << "trial run";
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kMass), "5.000");
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 2);
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 0);
+  EXPECT_FALSE(weightRows(panel)) << "correction run";
+  Shot("correction-run-without-trial-weight");
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+TEST_F(BalancerPage, TrialWeightRowsOfTwoPlanesStandOnlyOnTheirPlanesTrialRun) {
+  auto weightRows = [](BalancerPlanePanel& p) {
+    return p.IsRowShown(BalancerPlanePanel::kMass) || p.IsRowShown(BalancerPlanePanel::kAngle);
+  };
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPlaneTrialRun(L"TwoRows"));
+  BalancerCore& core = Page().GetCore();
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_TRUE(core.SetInitialValue(1, 4, 0));
+  BalancerMeasWnd& window = *Page().GetMeasWnd();
+  for (int run = 2; run >= 0; --run) {
+    SCOPED_TRACE(run);
+    window.SetMode(0);
+    window.UpdatePanels();
+    EXPECT_EQ(weightRows(window.GetPanel(0)), run == 1);
+    EXPECT_EQ(weightRows(window.GetPanel(1)), run == 2);
+    if (run == 2) Shot("second-trial-run-two-planes");
+    core.PrevRun();
+  }
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// "Delete next runs?" Yes and then Escape in the trial weight's mass deletes nothing: the run
+// shows its values at once and the job keeps them.
+TEST_F(BalancerPage, EscapeInTheTrialWeightKeepsTheRunAndTheJob) {
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Keep"));
+  StoreQuarterTurnRuns();
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
+  const int runs = Page().GetCore().GetProject().RunCount();
+  seen.clear();
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  Key(VK_F3);  // "Enter Trial Weight"
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "box Delete next runs?|");
+  EXPECT_EQ(seen[1].rfind("entry ", 0), 0u) << seen[1];
+  EXPECT_TRUE(Page().GetCore().GetProject().RunHasAnyData(1));
+  EXPECT_EQ(Page().GetCore().GetProject().RunCount(), runs);
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kAmplitude), "10.000");
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kPhase), "90.0");
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kMass), "5.000");
+  Shot("trial-weight-escaped");
+  m7100::ProjectBalancer stored;
+  ASSERT_EQ(stored.Open(Jobs().wstring(), L"Keep"), m7100::NoError);
+  EXPECT_TRUE(stored.RunHasAnyData(1));
+  EXPECT_EQ(stored.RunCount(), runs);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// A split angle that is no number is refused with a box that says so, and asked again.
+TEST_F(BalancerPage, ASplitAngleThatIsNoNumberIsRefusedWithABox) {
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Split"));
+  StoreQuarterTurnRuns();
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  seen.clear();
+  Type(L"abc");
+  Confirm();
+  ReadOpen();
+  ui.ScriptCall([this] { Shot("split-angle-asked-again"); });
+  ui.ScriptKey(VK_ESCAPE);
+  Command(ScreenModulBalancer::kSplitAngles);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].rfind("entry Enter first angle", 0), 0u) << seen[0];
+  EXPECT_EQ(seen[1].rfind("box Error|Enter first angle", 0), 0u) << seen[1];
+  EXPECT_NE(seen[1].find(": invalid value"), std::string::npos) << seen[1];
+  EXPECT_EQ(seen[2].rfind("entry Enter first angle", 0), 0u) << seen[2];
+  EXPECT_FALSE(Page().GetCore().GetProject().RunRecordHasRange(1, 0));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// The box or picture a menu row shows stands under the page's own header, not the closed
+// menu's: the report's box, the vectors and the total mass.
+TEST_F(BalancerPage, APictureFromTheMenuStandsUnderThePagesHeader) {
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Header"));
+  StoreQuarterTurnRuns();
+  const std::string job = Pane(0);
+  ASSERT_EQ(job, "Header");
+  for (int downs : {0, 1, 2}) {
+    SCOPED_TRACE(downs);
+    Page().OpenModuleMenu();
+    Page().UpdateSoftKeys();  // as after the key that opened it
+    Page().UpdateHeader();
+    ui.RunUntilIdle();
+    ASSERT_NE(Page().GetMenuList(), nullptr);
+    // The menu's caption stands in the second bar over the page's own.
+    ASSERT_TRUE(Page().StatusBarNew().IsWindowVisible());
+    std::string shown;
+    bool menuBar = true;
+    ui.ScriptCall([&] {
+      shown = Pane(0);
+      menuBar = Page().StatusBarNew().IsWindowVisible() != FALSE;
+      Shot(downs == 0 ? "report-box-header" : downs == 1 ? "vectors-header" : "total-mass-header");
+    });
+    ui.ScriptKey(VK_ESCAPE);
+    Key(VK_DOWN, downs);
+    Key(VK_RETURN);
+    EXPECT_EQ(shown, job);
+    EXPECT_FALSE(menuBar) << "the closed menu's caption over the picture";
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
 }  // namespace
