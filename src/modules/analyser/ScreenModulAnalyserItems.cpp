@@ -536,24 +536,25 @@ void ScreenModulAnalyser::EditItemNotices() {
   RebuildItemList(id);
 }
 
+const ProjectItem* ScreenModulAnalyser::SetNotesItem(FILETIME& time) const {
+  core_.GetSetRecordTime(time, false);
+  if (core_.IsMultiPoint()) return core_.GetSetPointItem();
+  return core_.GetActualTree() != nullptr ? core_.GetActualTree()->GetRoot() : nullptr;
+}
+
+// A note made here carries the time of the shown data, so that the data's exports find it.
 void ScreenModulAnalyser::EditSetNotices() {
   if (!HasProject()) return;
-  bool changed = false;
-  if (core_.IsMultiPoint()) {
-    const ProjectItem* point = core_.GetSetPointItem();
-    if (point == nullptr) {
-      ShowMessage(L"No set loaded", CString());
-      return;
-    }
-    FILETIME time{};
-    core_.GetSetRecordTime(time, false);
-    EditFolderNotes(core_.GetProjectFolder(), static_cast<int>(point->id), core_.GetItemPathText(), changed,
-                    CString(), time);
-  } else {
-    const ProjectItem* root = core_.GetActualTree()->GetRoot();
-    const int number = root != nullptr ? static_cast<int>(root->id) : 0;
-    EditFolderNotes(core_.GetProjectFolder(), number, core_.GetProjectName(), changed, CString(), FILETIME{});
+  FILETIME time{};
+  const ProjectItem* item = SetNotesItem(time);
+  if (core_.IsMultiPoint() && item == nullptr) {
+    ShowMessage(L"No set loaded", CString());
+    return;
   }
+  const int number = item != nullptr ? static_cast<int>(item->id) : 0;
+  const CString caption = core_.IsMultiPoint() ? core_.GetItemPathText() : core_.GetProjectName();
+  bool changed = false;
+  EditFolderNotes(core_.GetProjectFolder(), number, caption, changed, CString(), time);
   if (changed) core_.MarkProjectChanged();
 }
 
