@@ -41,21 +41,14 @@
 
 namespace {
 
-// A typed item name the project may take: not empty, not too long, none of the refused
-// characters (the entry keys leave them out; a pasted text is checked all the same).
-bool IsAcceptableItemName(const CString& name) {
-  const std::wstring& text = name.str();
-  if (text.empty() || static_cast<int>(text.size()) > ScreenModulProject::kMaxNameLength) return false;
-  return text.find_first_of(ScreenModulProject::kNameExcluded) == std::wstring::npos;
-}
-
 // Asks a name under the prompt until one is typed that is not used; false on cancel.
 bool AskUnusedName(const CString& prompt, CString& name, const std::function<bool(const CString&)>& used) {
-  CTextEditDlg entry(prompt, name, ScreenModulProject::kMaxNameLength, ScreenModulProject::kNameExcluded, false);
+  CTextEditDlg entry =
+      CTextEditDlg::NameEntry(prompt, name, ScreenModulProject::kMaxNameLength, ScreenModulProject::kNameExcluded);
   for (;;) {
     if (MyDialog::DoModal(entry) != MyDialog::kOk) return false;
     const CString typed = entry.GetText();
-    if (!IsAcceptableItemName(typed)) {
+    if (!IsTypedProjectName(typed)) {
       ShowMessage(g_TextsMessages.InvalidName, CString());
       continue;
     }
@@ -439,12 +432,13 @@ void ScreenModulAnalyser::RenameItem() {
   if (!GetNewItemTexts(item->node.nodeType, mode_.IsRoute(), typeWord, prompt)) return;
   const std::uint32_t id = item->id;
   const CString oldName = ItemName(*item);
-  CTextEditDlg entry(prompt, oldName, ScreenModulProject::kMaxNameLength, ScreenModulProject::kNameExcluded, false);
+  CTextEditDlg entry =
+      CTextEditDlg::NameEntry(prompt, oldName, ScreenModulProject::kMaxNameLength, ScreenModulProject::kNameExcluded);
   for (;;) {
     if (MyDialog::DoModal(entry) != MyDialog::kOk) return;
     const CString typed = entry.GetText();
     if (typed == oldName) return;
-    if (!IsAcceptableItemName(typed)) {
+    if (!IsTypedProjectName(typed)) {
       ShowMessage(g_TextsMessages.InvalidName, CString());
       continue;
     }

@@ -160,22 +160,18 @@ TEST_F(AnalyserItems, NewItemProposesTheFirstFreeNumberOfItsLevel) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
-TEST_F(AnalyserItems, TheNameDialogRefusesUsedNamesAndCharactersAndCutsLongNames) {
+TEST_F(AnalyserItems, TheNameDialogRefusesUsedNamesLeavesOutCharactersAndCutsLongNames) {
   OpenRouteAt({L"Pump"});
-  // A sibling's name: "%s exists", then the dialog again; a ":" typed on a keyboard (the entry
-  // keys have none) is refused, and the dialog comes again; 50 characters are cut to 49.
+  // A sibling's name: "%s exists", then the dialog again; the characters a name may not hold,
+  // typed on a keyboard (the entry keys have none), are left out; 50 characters are cut to 49.
   Type(L"P01");
   ui.ScriptKey(VK_RETURN);
   Look();
   ui.ScriptKey(VK_RETURN);
-  Type(L"A:B");
-  ui.ScriptKey(VK_RETURN);
-  Look();
-  ui.ScriptKey(VK_RETURN);
-  Type(L"AB" + std::wstring(48, L'x'));
+  Type(L"A:B/\\.*?<>\"|" + std::wstring(48, L'x'));
   ui.ScriptKey(VK_RETURN);
   Module(kCmdNewItem);
-  EXPECT_EQ(seen_, (std::vector<std::string>{"box P01 exists", "box Invalid name."}));
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box P01 exists"}));
   const std::string expected = "AB" + std::string(47, 'x');
   EXPECT_EQ(Current(), expected);
   EXPECT_EQ(Rows().size(), 4u);
