@@ -157,6 +157,8 @@ class ScreenModulAnalyser : public ScreenModul {
   void EditItemNotices();
   void ClearSetData();
   void EditSetNotices();
+  // Names the command whose dialog comes next in the header, over what a menu left there.
+  void ShowCommandCaption(const CString& text);
   // The item whose notes are the shown set's (the set's point in a project of points, else
   // the project's root) and the time of the set's data (zero without one); null without a
   // set or a project.

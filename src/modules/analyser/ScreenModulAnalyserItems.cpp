@@ -104,8 +104,15 @@ bool ScreenModulAnalyser::IsNameUsed(const CString& name) const {
   return NodeType() == kNodeMeasPlace && core_.ChildNameExists(name);
 }
 
+// A command chosen in a menu runs while the menu's title still stands in the second bar, which
+// lies over the header: the header is written anew first, which takes that title away.
+void ScreenModulAnalyser::ShowCommandCaption(const CString& text) {
+  UpdateListHeader();
+  StatusBar().SetPaneText(text, 0, CMyStatusBar::kMainText);
+}
+
 bool ScreenModulAnalyser::EditMeasurementSetup(MeasurementSetup& setup, BYTE* allChannelsOut) {
-  StatusBar().SetPaneText(g_TextsMeasDlg.EditMeasurement, 0, CMyStatusBar::kMainText);
+  ShowCommandCaption(g_TextsMeasDlg.EditMeasurement);
   PrepareInstrument();
   const bool ok = RunMeasSetupDialog(setup, &g_MeasDefLimits, false, allChannelsOut != nullptr, mode_.IsOctave(),
                                      true, allChannelsOut);
@@ -320,7 +327,7 @@ void ScreenModulAnalyser::ShowMeasurementInfo() {
   const ProjectItem* item = SelectedMeasurement();
   if (item == nullptr) return;
   MeasurementSetup setup = item->node.measurement;
-  StatusBar().SetPaneText(g_TextsMenuMeas.Info, 0, CMyStatusBar::kMainText);
+  ShowCommandCaption(g_TextsMenuMeas.Info);
   RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
   UpdateHeader();
 }
@@ -377,7 +384,7 @@ void ScreenModulAnalyser::EditLimits() {
   m7100::Ex::LimitsSetup setup(limits, levels, def, &machineClass);
   ParamsDlg dialog(&setup, 0);
   dialog.SetViewOnly(readOnly);
-  StatusBar().SetPaneText(g_TextsLimits.Limits, 0, CMyStatusBar::kMainText);
+  ShowCommandCaption(g_TextsLimits.Limits);
   const bool ok = dialog.DoModal(false);
   UpdateHeader();
   if (!ok || readOnly) return;
