@@ -102,8 +102,11 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   ASSERT_TRUE(WaitForPath(Routes() / "Plant" / "data", 20000));
   ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
+  // The graph's zoom keys, then Escape to the point list: its keys, none of the zoom's.
+  Keys(window, {"F3", "Escape"});
+  Screenshot(window, "analyser", "route-point-list-after-zoom-xvfb");
   // Back to the launcher, whose shortcut ends the program.
-  Keys(window, {"Escape", "Escape", "Escape", "Escape"});
+  Keys(window, {"Escape", "Escape", "Escape"});
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 
