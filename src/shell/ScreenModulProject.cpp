@@ -225,9 +225,8 @@ bool ScreenModulProject::AskName(const CString& proposal, Action action) {
 }
 
 bool AskNameUntilTaken(const CString& prompt, const CString& proposal, int maxLength,
-                       const std::function<int(const CString&)>& action, bool leaveOutTyped) {
-  CTextEditDlg entry(prompt, proposal, maxLength, ScreenModulProject::kNameExcluded, false);
-  if (leaveOutTyped) entry.LeaveOutTypedExcluded();
+                       const std::function<int(const CString&)>& action) {
+  CTextEditDlg entry = CTextEditDlg::NameEntry(prompt, proposal, maxLength, ScreenModulProject::kNameExcluded);
   while (MyDialog::DoModal(entry) == MyDialog::kOk) {
     const int code = action(entry.GetText());
     if (code == m7100::NoError) return true;

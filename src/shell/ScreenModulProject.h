@@ -91,7 +91,7 @@ bool IsTypedProjectName(const CString& name);
 // The answer of a name action that asks the name again without a message (it told its own failure).
 inline constexpr int kAskNameAgain = -1;
 // Asks a name until the action takes it (code 0) or the entry is cancelled; any other code
-// shows its text and the entry comes again with the typed text. False when cancelled. With
-// leaveOutTyped the excluded characters cannot be typed at all.
+// shows its text and the entry comes again with the typed text. False when cancelled. The
+// characters of kNameExcluded cannot be typed into the entry.
 bool AskNameUntilTaken(const CString& prompt, const CString& proposal, int maxLength,
-                       const std::function<int(const CString&)>& action, bool leaveOutTyped = false);
+                       const std::function<int(const CString&)>& action);

@@ -73,8 +73,10 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
 
   // The project list's menu: "New" proposes Route02; the typed name replaces it.
+  // The characters a name may not hold are left out as they are typed.
   Keys(window, {"F8", "Return"});
-  Type(window, "Plant");
+  Type(window, "Pl:a/n*t");
+  Screenshot(window, "analyser", "route-name-entry-xvfb");
   Press(window, "Return");
   ASSERT_TRUE(WaitForRoute(L"Plant", 10000));
   EXPECT_FALSE(fs::exists(Routes() / "Route02"));
@@ -88,6 +90,8 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   // Enter on the point opens its set view; the tools menu's "New Advanced" (second row)
   // asks the name (Meas01 proposed) and opens the setup dialog.
   Keys(window, {"Return", "F10", "Down", "Return", "Return"});
+  // The header names the dialog: "Edit Measurement", not the tools menu's title.
+  Screenshot(window, "analyser", "route-new-advanced-setup-xvfb");
   // The first row is the type: "spectrum" follows "overall"; the ninth row then is Lines,
   // whose list offers 400 two rows below the 1 600 proposed; F2 saves.
   Keys(window, {"Return", "Down", "Return"});
@@ -98,8 +102,11 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   ASSERT_TRUE(WaitForPath(Routes() / "Plant" / "data", 20000));
   ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
+  // The graph's zoom keys, then Escape to the point list: its keys, none of the zoom's.
+  Keys(window, {"F3", "Escape"});
+  Screenshot(window, "analyser", "route-point-list-after-zoom-xvfb");
   // Back to the launcher, whose shortcut ends the program.
-  Keys(window, {"Escape", "Escape", "Escape", "Escape"});
+  Keys(window, {"Escape", "Escape", "Escape"});
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 

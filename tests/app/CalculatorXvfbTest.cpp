@@ -60,6 +60,7 @@ class CalculatorXvfb : public pm::test::ProgramXvfbScene {
   // Where the bearing calculator's designation and speed entries sit.
   static constexpr std::pair<int, int> kDesignation{826, 212};
   static constexpr std::pair<int, int> kSpeed{238, 212};
+  static constexpr std::pair<int, int> kBalls{238, 525};
   // The unit id of the velocity's From unit in the converter's file; -1 when it has none.
   int VelocityFromUnitId() const {
     std::ifstream in(fs::path(work_.path()) / "data" / "units");
@@ -159,6 +160,16 @@ TEST_F(CalculatorXvfb, TheBearingSearchFindsAShippedBearingAndTheTopRowDigitsTyp
     ASSERT_NE(at, std::string::npos) << name << shown;
     EXPECT_NEAR(std::stod(shown.substr(at + std::strlen(name))), hz, hz * 1e-3) << name << shown;
   }
+  // The ball count typed again as it stands: the geometry behind the rounded diameters is the
+  // database's still, so the same frequencies come again (the designation is gone: typed
+  // geometry is no database bearing).
+  Click(window, kBalls);
+  Type(window, "9");
+  Keys(window, {"Return"});
+  Screenshot(window, "calculator-flow", "bearings-6205-balls-retyped");
+  ASSERT_TRUE(WaitFor([this] { return !BearingLines("Bearings:  at 30: ").empty(); }, 5000));
+  const std::string again = BearingLines("Bearings:  at 30: ").back();
+  EXPECT_EQ(again.substr(again.find(" at 30: ")), shown.substr(shown.find(" at 30: ")));
   const std::vector<std::string> lines = LogLines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) { return line.rfind("Bearing database: cannot read", 0) == 0; }),

@@ -60,17 +60,21 @@ TEST_P(TextEditDialog, OkLeavesTheTrimmedTextWithDecimalPoints) {
   }
 }
 
-// A name entry told so leaves out the characters it was given, typed from any keyboard, where
-// they are typed, not only when the name is refused at Enter; Ctrl+A then typing replaces a
-// full text.
+// A name entry (or one told so) leaves out the characters it was given, typed from any
+// keyboard, where they are typed, not only when the name is refused at Enter; Ctrl+A then
+// typing replaces a full text.
 TEST_P(TextEditDialog, ExcludedCharactersAreLeftOutAsTheyAreTyped) {
   const CString excluded(L"./\\|?*<>:\"");
-  CTextEditDlg dlg(CString(L"Enter the name."), CString(), 49, excluded, false);
-  dlg.LeaveOutTypedExcluded();
-  Type(L"a/b:c*d?e\"f<g>h|i.j\\k");
-  ui.ScriptKey(VK_RETURN);
-  EXPECT_EQ(dlg.DoModal(), MyDialog::kOk);
-  EXPECT_EQ(dlg.GetText(), CString(L"abcdefghijk"));
+  CTextEditDlg told(CString(L"Enter the name."), CString(), 49, excluded, false);
+  told.LeaveOutTypedExcluded();
+  CTextEditDlg name = CTextEditDlg::NameEntry(CString(L"Enter the name."), CString(), 49, excluded);
+  for (CTextEditDlg* dlg : {&told, &name}) {
+    Type(L"a/b:c*d?e\"f<g>h|i.j\\k");
+    ui.ScriptKey(VK_RETURN);
+    EXPECT_EQ(dlg->DoModal(), MyDialog::kOk);
+    EXPECT_EQ(dlg->GetText(), CString(L"abcdefghijk"));
+    EXPECT_EQ(dlg->GetMode(), CTextEditDlg::kTextMode);
+  }
 
   CTextEditDlg full(CString(L"Enter the name."), CString(L"Recorder01"), 10, excluded, false);
   full.SetCaretPosition(10);

@@ -444,12 +444,19 @@ TEST_F(ProjectPage2Test, RenameToTheSameTextEndsAndBadNamesAreRefused) {
   EXPECT_TRUE(fs::exists(ModuleFolder() / std::string(49, 'x')));
   EXPECT_EQ(Current(), std::string(49, 'x'));
 
-  // The refused characters (typed from a keyboard beside the entry keys) never reach the
-  // module: the error, then the entry again.
-  for (const std::wstring& bad : {std::wstring(L"a/b\\c:d*e?f\"g<h>i|j.k"), std::wstring(L"..")}) {
+  // The refused characters, typed from a keyboard beside the entry keys too, are left out as
+  // they are typed.
+  ClearEntry();
+  Type(L"a/b\\c:d*e?f\"g<h>i|j.k");
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulProject2::kRename);
+  EXPECT_EQ(Current(), "abcdefghijk");
+  // A name of nothing but them is empty and never reaches the module: the error, then the
+  // entry again.
+  {
     std::vector<std::string> seen;
     ClearEntry();
-    Type(bad);
+    Type(L"..");
     ui.ScriptKey(VK_RETURN);
     ReadOpen(seen);
     ui.ScriptKey(VK_RETURN);
@@ -460,7 +467,7 @@ TEST_F(ProjectPage2Test, RenameToTheSameTextEndsAndBadNamesAreRefused) {
     EXPECT_EQ(page->log.size(), before);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], "box Error while renaming project");
-    EXPECT_EQ(seen[1], "entry " + fs::path(bad).string());
+    EXPECT_EQ(seen[1], "entry ");
   }
   // A trailing blank is not kept: no folder on the volume could carry it.
   ClearEntry();

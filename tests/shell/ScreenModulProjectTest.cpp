@@ -355,22 +355,15 @@ TEST_F(ScreenModulProjectTest, NamesKeepToFortyNineCharactersWithoutRefusedOnes)
   Type(L"a/b\\c:d*e?f\"g<h>i|j.k");
   ReadOpen(seen);
   ui.ScriptKey(VK_RETURN);
-  ReadOpen(seen);
-  ui.ScriptKey(VK_ESCAPE);  // the box
-  ReadOpen(seen);
-  ui.ScriptKey(VK_ESCAPE);  // the entry, opened again
   Command(ScreenModulProject::kRename);
   for (const auto& entry : fs::directory_iterator(manager_.rootFolder)) {
     const std::string name = entry.path().filename().string();
     EXPECT_EQ(name.find_first_of("./\\|?*<>:\""), std::string::npos) << name;
     EXPECT_LE(name.size(), 49u) << name;
   }
-  // A keyboard beside the entry keys can type them; the name is refused before the
-  // manager sees it, and asked again.
-  EXPECT_EQ(seen, (std::vector<std::string>{"entry a/b\\c:d*e?f\"g<h>i|j.k",
-                                            "box " + pm::test::Narrow(GetRetText(m7100::InvalidName)),
-                                            "entry a/b\\c:d*e?f\"g<h>i|j.k"}));
-  EXPECT_EQ(manager_.calls.back().rfind("rename Fan ", 0), 0u);  // only the first rename reached it
+  // Typed on a keyboard beside the entry keys, they are left out as they are typed.
+  EXPECT_EQ(seen, (std::vector<std::string>{"entry abcdefghijk"}));
+  EXPECT_TRUE(fs::exists(manager_.Path(L"abcdefghijk")));
 }
 
 TEST_F(ScreenModulProjectTest, TheMenuNamesTheExportByWhatTheManagerOffers) {

@@ -27,10 +27,11 @@ CTextEditDlg::CTextEditDlg(const CString& title, const CString& text, int maxLen
     : CTextEditDlg(ModeTag{}, title, text, maxLength, excluded, numeric ? kNumberMode : kTextMode, label) {}
 
 CTextEditDlg::CTextEditDlg(ModeTag, const CString& title, const CString& text, int maxLength,
-                           const CString& excluded, int mode, const CString& label)
+                           const CString& excluded, int mode, const CString& label, bool leaveOutTyped)
     : title_(title),
       labelText_(label),
       text_(text),
+      leaveOutTyped_(leaveOutTyped),
       excluded_(excluded),
       mode_(std::clamp(mode, kTextMode, kTimeMode)),
       maxLength_(maxLength) {}
@@ -38,6 +39,11 @@ CTextEditDlg::CTextEditDlg(ModeTag, const CString& title, const CString& text, i
 CTextEditDlg CTextEditDlg::CTextEditDlgMode(const CString& title, const CString& text, int maxLength,
                                             const CString& excluded, int mode, const CString& label) {
   return CTextEditDlg(ModeTag{}, title, text, maxLength, excluded, mode, label);
+}
+
+CTextEditDlg CTextEditDlg::NameEntry(const CString& title, const CString& text, int maxLength,
+                                     const CString& excluded) {
+  return CTextEditDlg(ModeTag{}, title, text, maxLength, excluded, kTextMode, CString(), true);
 }
 
 CTextEditDlg::~CTextEditDlg() {

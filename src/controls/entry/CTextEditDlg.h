@@ -22,6 +22,9 @@ class CTextEditDlg : public MyDialog {
   // The same with a keyboard mode 0, 1 or 2.
   static CTextEditDlg CTextEditDlgMode(const CString& title, const CString& text, int maxLength,
                                        const CString& excluded, int mode, const CString& label = CString());
+  // The entry of a name that becomes a file or folder name: text mode, and the excluded
+  // characters are left out however they are typed.
+  static CTextEditDlg NameEntry(const CString& title, const CString& text, int maxLength, const CString& excluded);
   ~CTextEditDlg() override;
 
   void SetText(const CString& text) { text_ = text; }
@@ -50,7 +53,7 @@ class CTextEditDlg : public MyDialog {
  private:
   struct ModeTag {};
   CTextEditDlg(ModeTag, const CString& title, const CString& text, int maxLength, const CString& excluded, int mode,
-               const CString& label);
+               const CString& label, bool leaveOutTyped = false);
   void PrepareKeys();
   void ShowLimitLine();
 

@@ -157,6 +157,12 @@ class ScreenModulAnalyser : public ScreenModul {
   void EditItemNotices();
   void ClearSetData();
   void EditSetNotices();
+  // Names the command whose dialog comes next in the header, over what a menu left there.
+  void ShowCommandCaption(const CString& text);
+  // The item whose notes are the shown set's (the set's point in a project of points, else
+  // the project's root) and the time of the set's data (zero without one); null without a
+  // set or a project.
+  const ProjectItem* SetNotesItem(FILETIME& time) const;
   void EditLimits();
   void InvertSelectedRecords();
   void DeleteStoredRuns();
@@ -240,7 +246,7 @@ class ScreenModulAnalyser : public ScreenModul {
   void ExportCsv();
   void ExportUff();
   void ExportWav();
-  // The notes of the current item stamped with the shown data's time, for the CSV files.
+  // The shown set's notes stamped with the shown data's time, for the CSV files.
   std::string CollectExportNotes() const;
   // The graphs show the trend (stored data) rather than the current values.
   bool IsTrendView() const;

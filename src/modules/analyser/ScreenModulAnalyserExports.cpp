@@ -97,10 +97,8 @@ bool ScreenModulAnalyser::IsTrendView() const { return graphWnd_ && GetTrendDisp
 
 std::string ScreenModulAnalyser::CollectExportNotes() const {
   FILETIME time{};
-  const ProjectItem* item = core_.GetNode();
-  if (IsTrendView() || item == nullptr || !core_.GetSetRecordTime(time, false) || FileTimeToU64(time) == 0) {
-    return std::string();
-  }
+  const ProjectItem* item = SetNotesItem(time);
+  if (IsTrendView() || item == nullptr || FileTimeToU64(time) == 0) return std::string();
   const DateTime shown = FileTimeToDateTime(time);
   const std::wstring folder = MakeNoticesFolderPath(core_.GetProjectFolder().str());
   NotesList notes;

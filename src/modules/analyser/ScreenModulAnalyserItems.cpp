@@ -41,21 +41,14 @@
 
 namespace {
 
-// A typed item name the project may take: not empty, not too long, none of the refused
-// characters (the entry keys leave them out; a pasted text is checked all the same).
-bool IsAcceptableItemName(const CString& name) {
-  const std::wstring& text = name.str();
-  if (text.empty() || static_cast<int>(text.size()) > ScreenModulProject::kMaxNameLength) return false;
-  return text.find_first_of(ScreenModulProject::kNameExcluded) == std::wstring::npos;
-}
-
 // Asks a name under the prompt until one is typed that is not used; false on cancel.
 bool AskUnusedName(const CString& prompt, CString& name, const std::function<bool(const CString&)>& used) {
-  CTextEditDlg entry(prompt, name, ScreenModulProject::kMaxNameLength, ScreenModulProject::kNameExcluded, false);
+  CTextEditDlg entry =
+      CTextEditDlg::NameEntry(prompt, name, ScreenModulProject::kMaxNameLength, ScreenModulProject::kNameExcluded);
   for (;;) {
     if (MyDialog::DoModal(entry) != MyDialog::kOk) return false;
     const CString typed = entry.GetText();
-    if (!IsAcceptableItemName(typed)) {
+    if (!IsTypedProjectName(typed)) {
       ShowMessage(g_TextsMessages.InvalidName, CString());
       continue;
     }
@@ -111,8 +104,15 @@ bool ScreenModulAnalyser::IsNameUsed(const CString& name) const {
   return NodeType() == kNodeMeasPlace && core_.ChildNameExists(name);
 }
 
+// A command chosen in a menu runs while the menu's title still stands in the second bar, which
+// lies over the header: the header is written anew first, which takes that title away.
+void ScreenModulAnalyser::ShowCommandCaption(const CString& text) {
+  UpdateListHeader();
+  StatusBar().SetPaneText(text, 0, CMyStatusBar::kMainText);
+}
+
 bool ScreenModulAnalyser::EditMeasurementSetup(MeasurementSetup& setup, BYTE* allChannelsOut) {
-  StatusBar().SetPaneText(g_TextsMeasDlg.EditMeasurement, 0, CMyStatusBar::kMainText);
+  ShowCommandCaption(g_TextsMeasDlg.EditMeasurement);
   PrepareInstrument();
   const bool ok = RunMeasSetupDialog(setup, &g_MeasDefLimits, false, allChannelsOut != nullptr, mode_.IsOctave(),
                                      true, allChannelsOut);
@@ -327,7 +327,7 @@ void ScreenModulAnalyser::ShowMeasurementInfo() {
   const ProjectItem* item = SelectedMeasurement();
   if (item == nullptr) return;
   MeasurementSetup setup = item->node.measurement;
-  StatusBar().SetPaneText(g_TextsMenuMeas.Info, 0, CMyStatusBar::kMainText);
+  ShowCommandCaption(g_TextsMenuMeas.Info);
   RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
   UpdateHeader();
 }
@@ -384,7 +384,7 @@ void ScreenModulAnalyser::EditLimits() {
   m7100::Ex::LimitsSetup setup(limits, levels, def, &machineClass);
   ParamsDlg dialog(&setup, 0);
   dialog.SetViewOnly(readOnly);
-  StatusBar().SetPaneText(g_TextsLimits.Limits, 0, CMyStatusBar::kMainText);
+  ShowCommandCaption(g_TextsLimits.Limits);
   const bool ok = dialog.DoModal(false);
   UpdateHeader();
   if (!ok || readOnly) return;
@@ -439,12 +439,13 @@ void ScreenModulAnalyser::RenameItem() {
   if (!GetNewItemTexts(item->node.nodeType, mode_.IsRoute(), typeWord, prompt)) return;
   const std::uint32_t id = item->id;
   const CString oldName = ItemName(*item);
-  CTextEditDlg entry(prompt, oldName, ScreenModulProject::kMaxNameLength, ScreenModulProject::kNameExcluded, false);
+  CTextEditDlg entry =
+      CTextEditDlg::NameEntry(prompt, oldName, ScreenModulProject::kMaxNameLength, ScreenModulProject::kNameExcluded);
   for (;;) {
     if (MyDialog::DoModal(entry) != MyDialog::kOk) return;
     const CString typed = entry.GetText();
     if (typed == oldName) return;
-    if (!IsAcceptableItemName(typed)) {
+    if (!IsTypedProjectName(typed)) {
       ShowMessage(g_TextsMessages.InvalidName, CString());
       continue;
     }
@@ -536,24 +537,25 @@ void ScreenModulAnalyser::EditItemNotices() {
   RebuildItemList(id);
 }
 
+const ProjectItem* ScreenModulAnalyser::SetNotesItem(FILETIME& time) const {
+  core_.GetSetRecordTime(time, false);
+  if (core_.IsMultiPoint()) return core_.GetSetPointItem();
+  return core_.GetActualTree() != nullptr ? core_.GetActualTree()->GetRoot() : nullptr;
+}
+
+// A note made here carries the time of the shown data, so that the data's exports find it.
 void ScreenModulAnalyser::EditSetNotices() {
   if (!HasProject()) return;
-  bool changed = false;
-  if (core_.IsMultiPoint()) {
-    const ProjectItem* point = core_.GetSetPointItem();
-    if (point == nullptr) {
-      ShowMessage(L"No set loaded", CString());
-      return;
-    }
-    FILETIME time{};
-    core_.GetSetRecordTime(time, false);
-    EditFolderNotes(core_.GetProjectFolder(), static_cast<int>(point->id), core_.GetItemPathText(), changed,
-                    CString(), time);
-  } else {
-    const ProjectItem* root = core_.GetActualTree()->GetRoot();
-    const int number = root != nullptr ? static_cast<int>(root->id) : 0;
-    EditFolderNotes(core_.GetProjectFolder(), number, core_.GetProjectName(), changed, CString(), FILETIME{});
+  FILETIME time{};
+  const ProjectItem* item = SetNotesItem(time);
+  if (core_.IsMultiPoint() && item == nullptr) {
+    ShowMessage(L"No set loaded", CString());
+    return;
   }
+  const int number = item != nullptr ? static_cast<int>(item->id) : 0;
+  const CString caption = core_.IsMultiPoint() ? core_.GetItemPathText() : core_.GetProjectName();
+  bool changed = false;
+  EditFolderNotes(core_.GetProjectFolder(), number, caption, changed, CString(), time);
   if (changed) core_.MarkProjectChanged();
 }
 

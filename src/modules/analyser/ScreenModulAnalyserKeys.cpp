@@ -74,6 +74,9 @@ void ScreenModulAnalyser::ShowModuleKeys() {
 
 void ScreenModulAnalyser::SetupSoftKeys() {
   if (SetMeasProgressKeys()) return;
+  // The view modes (zoom, cursor, window) are the graphs'; without them the page is back in
+  // its main mode, or their Backspace and Tab keys would stay on a list shown after them.
+  if (!graphWnd_) SelectViewMode(0);
   SoftKeyBar& bar = GetSoftKeyBar();
   if (GetMenuList() != nullptr) {
     SetDefaultSoftKeys();

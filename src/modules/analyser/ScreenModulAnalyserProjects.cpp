@@ -54,6 +54,33 @@ ProjectItem MakeProjectRoot(std::uint32_t nodeType, const CString& name) {
   return root;
 }
 
+// The proposed name of a copy: "_copy" goes before the last dot and the first free number
+// after it ("Plant.A" proposes "Plant_copy.A01"). A long source name loses the end of its
+// part before the dot so that the proposal stays within the length a name may have.
+CString CopyProposal(const std::wstring& folder, const std::wstring& source, int maxLength) {
+  std::wstring base = source;
+  for (;;) {
+    const CString proposal = MakeNumberedName(CString(folder), CString(InsertBeforeExtension(base, L"_copy")));
+    const int excess = proposal.GetLength() - maxLength;
+    if (excess <= 0 || base.empty()) return proposal.Left(maxLength);
+    const std::size_t dot = base.rfind(L'.');
+    const std::size_t stem = dot == std::wstring::npos || dot == 0 ? base.size() : dot;
+    const std::size_t cut = std::min(stem, static_cast<std::size_t>(excess));
+    base.erase(stem - cut, cut == 0 ? base.size() : cut);
+  }
+}
+
+// A copied or renamed project's name is at most the length a name may have (a proposal made
+// of a longer name, or a pasted text, may be longer); a longer one is refused here, and told,
+// and the name is asked again. The project layer judges the rest.
+int CheckNameLength(const CString& name) {
+  if (name.GetLength() <= ScreenModulProject::kMaxNameLength) return m7100::NoError;
+  CString limit;
+  limit.Format(g_TextsMessages.TextLimitReached.GetString(), ScreenModulProject::kMaxNameLength);
+  ShowMessage(g_TextsMessages.InvalidName, limit);
+  return kAskNameAgain;
+}
+
 }  // namespace
 
 // ---- The chosen projects
@@ -129,11 +156,11 @@ void ScreenModulAnalyser::CopyProjectWithoutData() {
   if (source.IsEmpty()) return;
   CString prompt;
   if (!NamePrompt(ReadRootItemType(mode_.projectFolder, source.str()), mode_.IsRoute(), prompt)) return;
-  // "Plant.A" proposes "Plant_copy.A01": the copy word goes before the last dot.
-  const CString proposal =
-      MakeNumberedName(CString(mode_.projectFolder), CString(InsertBeforeExtension(source.str(), L"_copy")));
+  const CString proposal = CopyProposal(mode_.projectFolder, source.str(), ScreenModulProject::kMaxNameLength);
   AskNameUntilTaken(prompt, proposal, ScreenModulProject::kMaxNameLength, [&](const CString& name) {
-    const int code = CopyRouteWithoutData(mode_.projectFolder, name.str(), source.str());
+    int code = CheckNameLength(name);
+    if (code != m7100::NoError) return code;
+    code = CopyRouteWithoutData(mode_.projectFolder, name.str(), source.str());
     if (code != m7100::NoError) return code;
     PrepareDiscProject(name);
     RebuildProjectList(name);
@@ -148,7 +175,9 @@ void ScreenModulAnalyser::RenameProject() {
   if (!NamePrompt(ReadRootItemType(mode_.projectFolder, oldName.str()), mode_.IsRoute(), prompt)) return;
   AskNameUntilTaken(prompt, oldName, ScreenModulProject::kMaxNameLength, [&](const CString& newName) {
     if (newName == oldName) return static_cast<int>(m7100::NoError);
-    int code = RenameProjectFolder(mode_.projectFolder, newName.str(), oldName.str());
+    int code = CheckNameLength(newName);
+    if (code != m7100::NoError) return code;
+    code = RenameProjectFolder(mode_.projectFolder, newName.str(), oldName.str());
     if (code != m7100::NoError) return code;
     if (!RenameOnFlashDisc(mode_.discFolder, oldName.str(), newName.str())) {
       // The disc copy keeps the old name, so the local folder goes back to it. The disc

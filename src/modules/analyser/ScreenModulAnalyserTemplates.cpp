@@ -87,7 +87,7 @@ void ScreenModulAnalyser::AddMeasurementFromTemplate(int index) {
 
 void ScreenModulAnalyser::InsertTemplate() {
   LoadSharedList();
-  StatusBar().SetPaneText(g_TextsMessages.InsertBasicMeasurement, 0, CMyStatusBar::kMainText);
+  ShowCommandCaption(g_TextsMessages.InsertBasicMeasurement);
   // A template's name is a text in the one template file, never a file name: every character
   // may be typed. Only an empty name is refused, as it could not be told apart in the list.
   CTextEditDlg entry(g_TextsMessages.EnterName, CString(), ScreenModulProject::kMaxNameLength, CString(), false);
@@ -123,7 +123,7 @@ void ScreenModulAnalyser::InsertTemplate() {
 void ScreenModulAnalyser::DeleteTemplate() {
   MySelectDlg* list = ShownList(kTemplateList);
   if (list == nullptr || !list->HasCurrent()) return;
-  StatusBar().SetPaneText(g_TextsMessages.DeleteBasicMeasurement, 0, CMyStatusBar::kMainText);
+  ShowCommandCaption(g_TextsMessages.DeleteBasicMeasurement);
   const int index = static_cast<int>(list->GetCurIndex());
   CString question;
   question.Format(g_TextsMessages.DeleteBasicMeasurementQuestion.GetString(), list->GetCurText());
@@ -152,7 +152,7 @@ bool ScreenModulAnalyser::ShowRecordProperties() {
   const int index = static_cast<int>(list->GetCurIndex());
   if (!list->HasCurrent() || index >= templates.GetCount()) return true;
   MeasurementSetup setup = SetupFromTemplate(templates.GetAt(index));
-  StatusBar().SetPaneText(FormatSubtypeName(&templates.GetAt(index)), 0, CMyStatusBar::kMainText);
+  ShowCommandCaption(FormatSubtypeName(&templates.GetAt(index)));
   RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
   UpdateHeader();
   return true;

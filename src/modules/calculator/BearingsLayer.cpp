@@ -72,11 +72,13 @@ int BearingsLayer::OnCreate(LPCREATESTRUCT create) {
   const CString ballName = t.BallDiam + L" (Bd)";
   const CString pitchName = t.PitchDiam + L" (Pd)";
   const CString angleName = t.ContactAngle + L" (\u03C6)";
-  if (AddEntryRow(ballDiameter_, this, grid.GetCell(0, 11), grid.GetCell(1, 11), entry, unit, m7100::kUnitUndefined,
+  // The diameters are in the bearing database's millimetres. Only their ratio counts, so
+  // both typed in another length unit give the same frequencies.
+  if (AddEntryRow(ballDiameter_, this, grid.GetCell(0, 11), grid.GetCell(1, 11), entry, unit, m7100::kUnitMillimeter,
                   ballName, &ftReset_, nullptr)) {
     AddLabel(ballDiameterLabel_, grid.GetCellSpan(0, 10, 2, 1), ballName);
   }
-  if (AddEntryRow(pitchDiameter_, this, grid.GetCell(0, 13), grid.GetCell(1, 13), entry, unit, m7100::kUnitUndefined,
+  if (AddEntryRow(pitchDiameter_, this, grid.GetCell(0, 13), grid.GetCell(1, 13), entry, unit, m7100::kUnitMillimeter,
                   pitchName, &ftReset_, nullptr)) {
     AddLabel(pitchDiameterLabel_, grid.GetCellSpan(0, 12, 2, 1), pitchName);
   }
@@ -174,11 +176,11 @@ void BearingsLayer::ResetBearing(bool ask) {
   }
   BearingEntry geometry = Bearing::DefaultEntry();
   try {
-    const int balls = GetEntryValue(balls_.Value(), ask);
+    const int balls = GetEntryValue(balls_, ask);
     geometry.ballCount = static_cast<double>(static_cast<unsigned>(balls));
-    geometry.ballDiameter = GetEntryValue(ballDiameter_.Value(), ask);
-    geometry.pitchDiameter = GetEntryValue(pitchDiameter_.Value(), ask);
-    geometry.contactAngle = GetEntryValue(contactAngle_.Value(), ask);
+    geometry.ballDiameter = GetEntryValue(ballDiameter_, ask);
+    geometry.pitchDiameter = GetEntryValue(pitchDiameter_, ask);
+    geometry.contactAngle = GetEntryValue(contactAngle_, ask);
   } catch (...) {
     return;
   }

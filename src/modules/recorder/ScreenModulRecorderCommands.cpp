@@ -53,7 +53,7 @@ bool IsAcceptableName(const CString& name) {
 bool AskRecordName(const CString& proposal, const std::function<int(const CString&)>& action) {
   return AskNameUntilTaken(
       g_TextsMessages.EnterNewName, proposal, ScreenModulRecorder::kMaxNameLength,
-      [&](const CString& name) { return IsAcceptableName(name) ? action(name) : m7100::InvalidName; }, true);
+      [&](const CString& name) { return IsAcceptableName(name) ? action(name) : m7100::InvalidName; });
 }
 
 }  // namespace
@@ -276,7 +276,7 @@ bool ScreenModulRecorder::SaveSelectionAs() {
   std::int64_t last = 0;
   preview_->GetTimes(first, last);
   const CString proposal = CString(record_.name) + CString(L"_");
-  CTextEditDlg entry(g_TextsMessages.EnterNewName, proposal, kMaxNameLength, kNameExcluded, false);
+  CTextEditDlg entry = CTextEditDlg::NameEntry(g_TextsMessages.EnterNewName, proposal, kMaxNameLength, kNameExcluded);
   bool saved = false;
   for (;;) {
     if (MyDialog::DoModal(entry) != MyDialog::kOk) return false;

@@ -20,6 +20,7 @@
 #include "graphs/trends/TrendGraphMakers.h"
 #include "graphs/window/CGraphWnd.h"
 #include "modules/analyser/AnalyserExporters.h"
+#include "modules/analyser/AnalyserMenus.h"
 #include "projects/NotesFile.h"
 #include "projects/Processor.h"
 
@@ -373,6 +374,44 @@ TEST_F(AnalyserExports, TheCsvNotesAreTheCurrentItemsNotesOfTheShownTime) {
   Tools(9);
   ASSERT_EQ(handed_.size(), 1u);
   EXPECT_EQ(handed_[0].notes, "Bearing noise checked Oil low \xE9");
+}
+
+// A note typed in the set's view is a note of the shown data: the CSV export carries it, in a
+// project of one set (the root's notes) and in a levelled one (the notes of the set's point,
+// not those of the level shown above it).
+TEST_F(AnalyserExports, ANoteMadeInTheSetsViewReachesTheCsvExport) {
+  WriteProject(AppPaths::Get().AnalyserDir, L"Line",
+               {pm::test::Item(1, 0, kNodeMachine, "Line"), pm::test::Item(2, 1, kNodeMeasPlace, "S1"),
+                pm::test::SpectrumOfAc0(3, 2, "Spectrum", 800.0f, 3200), pm::test::RmsOfAc0(4, 2)});
+  for (const wchar_t* project : {L"Set01", L"Line"}) {
+    SCOPED_TRACE(pm::test::Narrow(project));
+    handed_.clear();
+    analyser_.reset();
+    Enter(1, project);
+    if (std::wstring(project) == L"Line") Choose(L"S1");
+    ASSERT_NE(Page().GetGraphWindow(), nullptr);
+    for (auto& buffer : *Page().GetCore().GetActualSetItems()) pm::test::GiveValues(*buffer, kShown);
+    // The notes editor's own keys: a new note, its text, kept on leaving.
+    ui.ScriptKey(VK_F2);
+    ui.ScriptKey(VK_F3);
+    for (wchar_t c : std::wstring(L"New bearing")) ui.ScriptChar(c);
+    ui.ScriptKey(VK_ESCAPE);
+    ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+    ui.ScriptKey(VK_F2);      // yes
+    ui.ScriptKey(VK_ESCAPE);
+    CString text;
+    Page().OnModuleMenu(0, kCmdSetNotices, text);
+    ui.RunUntilIdle();
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+    EXPECT_EQ(Page().CollectExportNotes(), "New bearing");
+    std::vector<std::string> proposed;
+    ScriptPrompt(proposed);
+    ScriptSavingEnd();
+    Tools(9);
+    ASSERT_EQ(handed_.size(), 1u);
+    EXPECT_EQ(handed_[0].notes, "New bearing");
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 TEST_F(AnalyserExports, TheToolsMenuOffersTheFileExportsOnlyWithConvertersInstalled) {

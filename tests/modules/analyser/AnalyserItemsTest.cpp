@@ -34,6 +34,7 @@ class AnalyserItems : public pm::test::AnalyserPageScene {
     bool allChannelsAllowed = false;
     bool octaveOnly = false;
     MeasurementSetup setup;
+    std::string caption;  // the header's text the user reads over the dialog
   };
   struct Answer {
     bool ok = true;
@@ -46,7 +47,7 @@ class AnalyserItems : public pm::test::AnalyserPageScene {
     previous_ = SetMeasSetupDialogRunner([this](MeasurementSetup& setup, const MeasDefLimits*, bool viewOnly,
                                                 bool allChannelsAllowed, bool octaveOnly, bool,
                                                 BYTE* allChannelsOut) {
-      calls_.push_back({viewOnly, allChannelsAllowed, octaveOnly, setup});
+      calls_.push_back({viewOnly, allChannelsAllowed, octaveOnly, setup, ShownCaption()});
       if (answers_.empty()) return false;
       Answer answer = answers_.front();
       answers_.erase(answers_.begin());
@@ -61,6 +62,12 @@ class AnalyserItems : public pm::test::AnalyserPageScene {
     pm::test::AnalyserPageScene::TearDown();
   }
 
+  // The second bar lies over the classic one while it shows a title.
+  std::string ShownCaption() {
+    CMyStatusBar& second = Page().StatusBarNew();
+    if (second.IsWindowVisible() && !second.GetTitle().IsEmpty()) return Narrow(second.GetTitle());
+    return Narrow(Page().StatusBar().GetPane(0).mainText);
+  }
   // Opens the route and enters the machine: the point list of Pump.
   void OpenRouteAt(const std::vector<const wchar_t*>& rows) {
     Enter(2);
@@ -160,22 +167,18 @@ TEST_F(AnalyserItems, NewItemProposesTheFirstFreeNumberOfItsLevel) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
-TEST_F(AnalyserItems, TheNameDialogRefusesUsedNamesAndCharactersAndCutsLongNames) {
+TEST_F(AnalyserItems, TheNameDialogRefusesUsedNamesLeavesOutCharactersAndCutsLongNames) {
   OpenRouteAt({L"Pump"});
-  // A sibling's name: "%s exists", then the dialog again; a ":" typed on a keyboard (the entry
-  // keys have none) is refused, and the dialog comes again; 50 characters are cut to 49.
+  // A sibling's name: "%s exists", then the dialog again; the characters a name may not hold,
+  // typed on a keyboard (the entry keys have none), are left out; 50 characters are cut to 49.
   Type(L"P01");
   ui.ScriptKey(VK_RETURN);
   Look();
   ui.ScriptKey(VK_RETURN);
-  Type(L"A:B");
-  ui.ScriptKey(VK_RETURN);
-  Look();
-  ui.ScriptKey(VK_RETURN);
-  Type(L"AB" + std::wstring(48, L'x'));
+  Type(L"A:B/\\.*?<>\"|" + std::wstring(48, L'x'));
   ui.ScriptKey(VK_RETURN);
   Module(kCmdNewItem);
-  EXPECT_EQ(seen_, (std::vector<std::string>{"box P01 exists", "box Invalid name."}));
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box P01 exists"}));
   const std::string expected = "AB" + std::string(47, 'x');
   EXPECT_EQ(Current(), expected);
   EXPECT_EQ(Rows().size(), 4u);
@@ -718,6 +721,30 @@ TEST_F(AnalyserItems, NewAdvancedInTheGraphViewAddsAGraph) {
   ASSERT_NE(selected, nullptr);
   EXPECT_EQ(selected->type, kMeasSpectrum);
   EXPECT_EQ(*selected->GetLinesPtrConst(), 400);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A command chosen in the tools menu of the set view names itself in the header while its
+// dialog is up; the menu's own title does not stay over it.
+TEST_F(AnalyserItems, AToolsMenuCommandsDialogShowsItsOwnCaption) {
+  Enter(1, L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  const std::pair<int, const char*> cases[] = {
+      {kToolNewAdvanced, "Edit Measurement"}, {kToolEdit, "Edit Measurement"}, {kToolInfo, "Info"}};
+  for (const auto& [id, caption] : cases) {
+    SCOPED_TRACE(caption);
+    calls_.clear();
+    answers_.push_back({false, 0, nullptr});
+    ASSERT_TRUE(Page().OpenToolsMenu());
+    ui.RunUntilIdle();
+    MyListBox* menu = Page().GetMenuList();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->SelectById(static_cast<UINT>(id)));
+    EXPECT_TRUE(Page().HandleKey(VK_RETURN, 0));
+    ui.RunUntilIdle();
+    ASSERT_EQ(calls_.size(), 1u);
+    EXPECT_EQ(calls_[0].caption, caption);
+  }
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

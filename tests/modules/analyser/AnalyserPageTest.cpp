@@ -16,6 +16,7 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/keys/SoftKeyBar.h"
 #include "core/MainLogCapture.h"
 #include "engine/MeasEngine.h"
 #include "graphs/window/CGraphWnd.h"
@@ -64,6 +65,43 @@ TEST_F(AnalyserPage, TheModuleIdPicksTheListAndAHandedOverNameSkipsIt) {
   EXPECT_FALSE(Page().HasProject());
   EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The graph's zoom keys (F3) on a set with data, then Escape back to the project list: the
+// keys shown are those of the project list, the view-mode keys of the graph (Backspace, Tab)
+// gone with the graph, as they are when the list is opened without a graph before it.
+TEST_F(AnalyserPage, EscapeFromTheZoomKeysShowsTheProjectListsKeys) {
+  SoftKeyBar& bar = GetSoftKeyBar();
+  const auto shown = [&bar] {
+    std::vector<std::string> keys;
+    for (int key = 0; key < SoftKeyBar::kKeyCount; ++key) {
+      keys.push_back(std::to_string(key) + " " + pm::test::Narrow(bar.GetKeyText(key)) +
+                     (bar.IsKeyIndexEnabled(key) ? "" : "-"));
+    }
+    for (int pair = 0; pair < SoftKeyBar::kPairCount; ++pair) {
+      keys.push_back("pair " + pm::test::Narrow(bar.GetLabelText(pair)));
+    }
+    return keys;
+  };
+  Enter(1);
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  const std::vector<std::string> listKeys = shown();
+  analyser_.reset();
+
+  Enter(1, L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  for (auto& buffer : *Page().GetCore().GetActualSetItems()) {
+    pm::test::GiveValues(*buffer, FILETIME{0x16677f80u, 0x01da6bc2u});
+  }
+  Page().UpdateSoftKeys();
+  const std::vector<std::string> graphKeys = shown();
+  Page().OnKey(VK_F3, 0);
+  ui.RunUntilIdle();
+  ASSERT_NE(shown(), graphKeys) << "the zoom keys";
+  Page().OnKey(VK_ESCAPE, 0);
+  ui.RunUntilIdle();
+  ASSERT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
+  EXPECT_EQ(shown(), listKeys);
 }
 
 TEST_F(AnalyserPage, MeasuresASetLiveAndSavesIt) {

@@ -241,26 +241,64 @@ TEST_F(AnalyserProjects, NewInTheAnalyserMakesTheChosenLevel) {
 
 TEST_F(AnalyserProjects, RefusedNamesAreToldAndAskedAgainLeavingNothingBehind) {
   Enter(2);
-  // The entry keys leave these out; a keyboard beside them can still type them.
-  const std::wstring refused[] = {L"a:b", L"a*b", L"a?b", L"a<b", L"a>b", L"a|b", L"a\"b", L"a\\b",
-                                  L"a/b", L".hidden", std::wstring(5, L' ')};
-  for (const std::wstring& name : refused) TypeRefused(name);
+  // The characters a name may not hold are left out as they are typed, from the entry keys or
+  // a keyboard beside them.
+  Type(L"a:b*c?d<e>f|g\"h\\i/j.k");
+  Command(1);
+  EXPECT_EQ(Current(), "abcdefghijk");
+  TypeRefused(std::wstring(5, L' '));
   TypeRefused(L"Route01");  // there already
   // 200 characters: the entry keeps 100.
   Type(std::wstring(200, L'x'));
   Command(1);
-  const std::string invalid = "box " + Narrow(GetRetText(m7100::InvalidName));
-  ASSERT_EQ(seen_.size(), 2 * std::size(refused) + 2);
-  for (std::size_t i = 0; i < std::size(refused); ++i) {
-    EXPECT_EQ(seen_[2 * i], invalid) << i;
-    EXPECT_EQ(seen_[2 * i + 1].rfind("entry Enter the route name.|", 0), 0u) << i;
-  }
-  EXPECT_EQ(seen_[seen_.size() - 2], "box " + Narrow(GetRetText(m7100::ItemExists)));
-  EXPECT_EQ(seen_.back(), "entry Enter the route name.|Route01");
+  EXPECT_EQ(seen_, (std::vector<std::string>{"box " + Narrow(GetRetText(m7100::InvalidName)),
+                                             "entry Enter the route name.|",
+                                             "box " + Narrow(GetRetText(m7100::ItemExists)),
+                                             "entry Enter the route name.|Route01"}));
   std::vector<std::string> folders;
   for (const auto& entry : fs::directory_iterator(Routes())) folders.push_back(entry.path().filename().string());
   std::sort(folders.begin(), folders.end());
-  EXPECT_EQ(folders, (std::vector<std::string>{"Route01", std::string(100, 'x')}));
+  EXPECT_EQ(folders, (std::vector<std::string>{"Route01", "abcdefghijk", std::string(100, 'x')}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A new project may have a name of 100 characters; a copied or renamed one at most 49. The
+// copy of a long name is proposed within that length, a longer name given is refused and
+// told, and the entry comes again.
+TEST_F(AnalyserProjects, CopyAndRenameOfALongNameKeepWithinTheNameLength) {
+  const std::wstring longName(100, L'x');
+  WriteProject(Routes().wstring(), longName, RouteWithStates(0, 0));
+  Enter(2);
+  List().SelectByText(longName.c_str());
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);  // the proposal
+  Command(5);
+  const std::string copy = std::string(42, 'x') + "_copy01";
+  EXPECT_EQ(seen_, (std::vector<std::string>{"entry Enter the route name.|" + copy}));
+  EXPECT_EQ(Current(), copy);
+  EXPECT_TRUE(fs::exists(Routes() / copy / "script"));
+  // A pasted text of 50 characters in the rename entry.
+  seen_.clear();
+  List().SelectByText(longName.c_str());
+  ui.ScriptCall([this] {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* entry = dynamic_cast<CTextEditDlg*>(w)) entry->Edit().SetWindowText(std::wstring(50, L'y').c_str());
+  });
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall([this] {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* box = dynamic_cast<CMsgDlg*>(w)) {
+        seen_.push_back(Narrow(box->CaptionLabel().GetStoredText()) + " / " + Narrow(box->TextLabel().GetStoredText()));
+      }
+  });
+  ui.ScriptKey(VK_RETURN);
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  Command(6);
+  EXPECT_EQ(seen_, (std::vector<std::string>{"Invalid name. / At most 49 characters",
+                                             "entry Enter the route name.|" + std::string(50, 'y')}));
+  EXPECT_TRUE(fs::exists(Routes() / longName));
+  EXPECT_FALSE(fs::exists(Routes() / std::wstring(50, L'y')));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

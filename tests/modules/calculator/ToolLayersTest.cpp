@@ -110,7 +110,7 @@ TEST_F(BearingsTest, ABallAsLargeAsThePitchIsRefused) {
   EXPECT_EQ(layer.GetBearing().kind, Bearing::kDefault);
   EXPECT_FALSE(Type(layer.BallDiameter(), L"39.04", 1));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], CString(L"Ball diameter (Bd): must be less than Pitch diameter (Pd)"));
+  EXPECT_EQ(boxes[0], CString(L"Ball diameter (Bd) [mm]: must be less than Pitch diameter (Pd)"));
   EXPECT_EQ(layer.BallDiameter().GetText(), CString());
   Shot("bearings-refused");
 }
@@ -275,6 +275,49 @@ TEST_F(ShippedBearingDatabaseTest, TheSearchFindsAShippedBearingAndGivesItsFrequ
   EXPECT_NEAR(Shown(layer.ResultRow(BearingsLayer::kFtf)), f * (1 - r) / 2, 1e-4);
   Shot("bearings-shipped-database");
   EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// Shipped bearings at 1800 rpm with the settings' three digits: the frequencies are the
+// textbook ones of each bearing's geometry (r = d/D cos(angle); BPFO, BPFI n/2 (1 -+ r);
+// BSF D/2d (1 - r^2); FTF (1 - r)/2), the diameters show their unit, and a retyped ball count
+// changes no result: the diameters behind their rounded texts are the database's.
+TEST_F(ShippedBearingDatabaseTest, ShownFrequenciesAreTheTextbookOnesAndStayWhenAnotherFieldIsRetyped) {
+  GetInstrumentGlobals().precisionGraph = 3;
+  struct Case {
+    const wchar_t* name;
+    double ballDiameter, pitchDiameter, bpfo, bpfi, bsf, ftf;  // Hz at 30 Hz shaft speed
+  };
+  const Case cases[] = {
+      {L"6205", 7.938, 39.04, 107.550, 162.450, 70.7218, 11.9501},
+      {L"6305", 10.319, 44.5, 80.6518, 129.348, 61.2082, 11.5217},
+      {L"7205B", 7.144, 38.5, 167.282, 222.718, 79.2037, 12.8678},
+      {L"30205", 6.8, 38.5, 198.870, 281.130, 82.4322, 12.4293},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.name));
+    BearDtbReader reader(path);
+    BearingsLayer layer(&reader);
+    OpenAtRpm(layer, L"1800");
+    PickBearing(layer, c.name, nullptr, true);
+    EXPECT_EQ(layer.BallDiameter().UnitBox().GetText(), CString(L"mm"));
+    EXPECT_EQ(layer.PitchDiameter().UnitBox().GetText(), CString(L"mm"));
+    const double want[] = {c.bpfo, c.bpfi, c.bsf, 2 * c.bsf, c.ftf};
+    CString shown[BearingsLayer::kResults];
+    for (int i = 0; i < BearingsLayer::kResults; ++i) {
+      shown[i] = layer.ResultRow(i).GetText();
+      EXPECT_NEAR(Number(shown[i]), want[i], want[i] * 0.005) << i;  // three digits
+    }
+    if (std::wstring(c.name) == L"6205") Shot("bearings-6205-three-digits");
+    EXPECT_TRUE(Type(layer.Balls(), L"" + std::to_wstring(static_cast<int>(layer.GetBearing().entry.ballCount))));
+    EXPECT_EQ(layer.GetBearing().kind, Bearing::kGeometry);
+    EXPECT_EQ(layer.GetBearing().entry.ballDiameter, c.ballDiameter);
+    EXPECT_EQ(layer.GetBearing().entry.pitchDiameter, c.pitchDiameter);
+    for (int i = 0; i < BearingsLayer::kResults; ++i) EXPECT_EQ(layer.ResultRow(i).GetText(), shown[i]) << i;
+    // A diameter typed anew counts as typed.
+    EXPECT_TRUE(Type(layer.PitchDiameter(), L"50"));
+    EXPECT_EQ(layer.GetBearing().entry.pitchDiameter, 50.0);
+    EXPECT_EQ(layer.GetBearing().entry.ballDiameter, c.ballDiameter);
+  }
 }
 
 // ---- Belt

@@ -46,40 +46,49 @@ void ValueEntry<T>::SetValue(double value, const m7100::Unit& valueUnit) {
     value = m7100::RecalculateValue(value, &valueUnit, &unit_.GetValue());
   }
   const bool shown = !m7100::IsUndefined(value) && std::isfinite(value);
-  number_.SetText(shown ? FormatNumber(value, digits_, true, true, true, false) : CString(), true);
+  given_ = value;
+  givenText_ = shown ? FormatNumber(value, digits_, true, true, true, false) : CString();
+  number_.SetText(givenText_, true);
 }
 
 template <class T>
 void ValueEntry<T>::Clear() {
+  givenText_.Empty();
   number_.SetText(CString(), true);
 }
 
 template <class T>
+double ValueEntry<T>::Number() const {
+  if (!givenText_.IsEmpty() && number_.GetText() == givenText_) return given_;
+  return TextToDouble(number_.GetText());
+}
+
+template <class T>
 double ValueEntry<T>::GetValue(const m7100::Unit& unit, bool check) {
-  double value = TextToDouble(number_.GetText());
+  double value = Number();
   if (check) value = static_cast<double>(number_.CheckValue(static_cast<T>(value)));
   if (!unit.IsNone()) value = m7100::RecalculateValue(value, &unit_.GetValue(), &unit);
   return value;
 }
 
-int GetEntryValue(NumEntry<int>& entry, bool ask) {
+int GetEntryValue(ValueEntry<int>& row, bool ask) {
   try {
-    return TextToInt(entry.GetText());
+    return TextToInt(row.GetText());
   } catch (...) {
     if (!ask) throw;
   }
-  entry.Activate();
-  return TextToInt(entry.GetText());
+  row.Value().Activate();
+  return TextToInt(row.GetText());
 }
 
-double GetEntryValue(NumEntry<double>& entry, bool ask) {
+double GetEntryValue(ValueEntry<double>& row, bool ask) {
   try {
-    return TextToDouble(entry.GetText());
+    return row.Number();
   } catch (...) {
     if (!ask) throw;
   }
-  entry.Activate();
-  return TextToDouble(entry.GetText());
+  row.Value().Activate();
+  return row.Number();
 }
 
 template class ValueEntry<int>;

@@ -2,6 +2,8 @@
 // One value row of the calculator tools: a named number entry with the unit entry beside it
 // (optionally offering a list of units), the digits its numbers are shown with, and whom to
 // tell when the user picks another unit. The layer creates the two windows and the label.
+// A value the row was given is kept in full behind its rounded text, so that reading the
+// row back gives what was given, not what the digits show.
 
 #include "calculator/ComparedRow.h"
 #include "controls/entry/smart/NumEntry.h"
@@ -61,7 +63,10 @@ class ValueEntry : public ComparedRow {
   void SetValue(double value, const m7100::Unit& valueUnit);
   void Clear();
   void EnableEdit(bool enable) { number_.EnableEdit(enable); }
-  // The number shown, checked when asked (a refusal is shown and thrown), converted into the
+  // The row's number: the value it was given while its text is still the one shown for it,
+  // else the text read as a number (which throws when it is none).
+  double Number() const;
+  // The number, checked when asked (a refusal is shown and thrown), converted into the
   // unit unless that is the no-unit marker. A text that is not a number throws.
   double GetValue(const m7100::Unit& unit, bool check);
   const CString& GetText() const { return number_.GetText(); }
@@ -79,15 +84,17 @@ class ValueEntry : public ComparedRow {
   UnitEntry unit_;
   Ftion* onUnitChange_ = nullptr;
   int digits_;
+  double given_ = 0.0;  // the value behind givenText_
+  CString givenText_;   // empty: no value is kept
   FtionChange valueChanged_;
   FtionVoid<ValueEntry> unitChanged_;
   FtionChange unitChangedCallback_;
 };
 
-// The number in the entry's text; when it is not one and ask is set, the entry's editor
-// opens once and the text is read again. Throws when there is still no number.
-int GetEntryValue(NumEntry<int>& entry, bool ask);
-double GetEntryValue(NumEntry<double>& entry, bool ask);
+// The row's number; when its text is not one and ask is set, the row's editor opens once and
+// the text is read again. Throws when there is still no number.
+int GetEntryValue(ValueEntry<int>& row, bool ask);
+double GetEntryValue(ValueEntry<double>& row, bool ask);
 
 extern template class ValueEntry<int>;
 extern template class ValueEntry<double>;
