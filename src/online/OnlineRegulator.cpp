@@ -22,6 +22,7 @@
 #include "files/ProjectItem.h"
 #include "online/OnlineQueue.h"
 #include "online/OnlineQueueCfg.h"
+#include "texts/TimeTexts.h"
 
 namespace {
 
@@ -430,7 +431,7 @@ void OnlineRegulator::onCellWrite() {
   showCounts();
   if (!log_ || params_.logLevel == 0 || (params_.logLevel == 1 && !stored)) return;
   CString text;
-  text.Format(L"%I64u; head: 0x%08X; error: %d; ", time_, head_, error_ ? 1 : 0);
+  text.Format(L"%hs; head: 0x%08X; error: %d; ", FormatSystemTimeOf(U64ToFileTime(time_)), head_, error_ ? 1 : 0);
   for (std::size_t i = 0; i < values_.size(); ++i) {
     CString part;
     part.Format(L"val%d: %g, %g, %g, %g; ", static_cast<int>(i), values_[i].real(), values_[i].imag(),

@@ -302,6 +302,9 @@ TEST_F(OnlineRegulatorTest, LogLevelOneWritesTheStoredRecordsOnly) {
   EXPECT_NE(text.find("stores: 1/1, S; "), std::string::npos) << text;
   EXPECT_NE(text.find("stores: 2/3, C; "), std::string::npos) << text;
   EXPECT_EQ(text.find("stores: 1/2"), std::string::npos) << text;
+  // Each line says which record it judged by the record's own time.
+  EXPECT_NE(text.find("2024/01/01 00:00:00.000; head: 0x00000000; "), std::string::npos) << text;
+  EXPECT_NE(text.find("2024/01/01 00:00:02.000; head: 0x00000000; "), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8) << text;  // 6 header lines, 2 records
 }
 
