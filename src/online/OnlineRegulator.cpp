@@ -22,6 +22,7 @@
 #include "files/ProjectItem.h"
 #include "online/OnlineQueue.h"
 #include "online/OnlineQueueCfg.h"
+#include "texts/TimeTexts.h"
 
 namespace {
 
@@ -427,9 +428,10 @@ bool OnlineRegulator::step() {
 void OnlineRegulator::onCellWrite() {
   line_.Empty();
   const bool stored = step();
+  showCounts();
   if (!log_ || params_.logLevel == 0 || (params_.logLevel == 1 && !stored)) return;
   CString text;
-  text.Format(L"%I64u; head: 0x%08X; error: %d; ", time_, head_, error_ ? 1 : 0);
+  text.Format(L"%hs; head: 0x%08X; error: %d; ", FormatSystemTimeOf(U64ToFileTime(time_)), head_, error_ ? 1 : 0);
   for (std::size_t i = 0; i < values_.size(); ++i) {
     CString part;
     part.Format(L"val%d: %g, %g, %g, %g; ", static_cast<int>(i), values_[i].real(), values_[i].imag(),
@@ -439,4 +441,14 @@ void OnlineRegulator::onCellWrite() {
   CString tail;
   tail.Format(L"avgs: %u; min ok: %d; ", averages_, minReached_ ? 1 : 0);
   log_->Log(text + tail + line_);
+}
+
+// The trend graph draws the text beside its marked points: the stores out of the writes.
+void OnlineRegulator::showCounts() {
+  TrendRing* ring = buffer_.GetLiveTrend();
+  if (ring == nullptr) return;
+  const std::wstring counts = L"  " + std::to_wstring(stores_) + L"/" + std::to_wstring(writes_);
+  buffer_.Lock();
+  ring->SetLabel(counts);
+  buffer_.Unlock();
 }

@@ -89,6 +89,7 @@ class OnlineRegulator {
   void loadParams();
   void writeRelFile(double rel) const;
   void openLog();
+  void showCounts();
   void takeSnapshot();
   void allocate(Snapshot& snapshot);
   bool storeValue(Snapshot& snapshot, char letter);

@@ -23,6 +23,7 @@
 #include "core/fs/AppPaths.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/records/MeasHeader.h"
+#include "datamodel/records/TrendRing.h"
 #include "files/ProjectItem.h"
 #include "online/OnlineCell.h"
 #include "online/OnlineInterface.h"
@@ -301,7 +302,47 @@ TEST_F(OnlineRegulatorTest, LogLevelOneWritesTheStoredRecordsOnly) {
   EXPECT_NE(text.find("stores: 1/1, S; "), std::string::npos) << text;
   EXPECT_NE(text.find("stores: 2/3, C; "), std::string::npos) << text;
   EXPECT_EQ(text.find("stores: 1/2"), std::string::npos) << text;
+  // Each line says which record it judged by the record's own time.
+  EXPECT_NE(text.find("2024/01/01 00:00:00.000; head: 0x00000000; "), std::string::npos) << text;
+  EXPECT_NE(text.find("2024/01/01 00:00:02.000; head: 0x00000000; "), std::string::npos) << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 8) << text;  // 6 header lines, 2 records
+}
+
+// The trend graph of a one-value measurement shows how many of its records went to the
+// monitoring system out of all it wrote.
+TEST_F(OnlineRegulatorTest, TheTrendOfTheBufferShowsTheStoresOutOfTheWrites) {
+  item_.MakeMeasurement();
+  item_.id = UniqueId(next_++);
+  ASSERT_TRUE(item_.node.measurement.definition.SetType(kMeasStat));
+  buffer_ = m7100::CreateDataBufferForItem(&item_, &project_);
+  ASSERT_NE(buffer_, nullptr);
+  buffer_->ResetTrendRing(0, 16, 1);
+  const TrendRing* trend = buffer_->GetLiveTrend();
+  ASSERT_NE(trend, nullptr);
+  buffer_->GetOnlineValues().assign(1, {0.0, 0.0});
+  cell_ = std::make_unique<OnlineCell>(buffer_.get());
+  ASSERT_NE(cell_->regulator(), nullptr);
+  const auto write = [&](double seconds, double value) {
+    buffer_->Lock();
+    buffer_->GetOnlineValues().assign(1, {value, 0.0});
+    MeasHeader header;
+    header.itemId = item_.id;
+    header.time = U64ToFileTime(kBase + static_cast<std::uint64_t>(seconds * kSecond));
+    header.averages = 1;
+    buffer_->NewData(header, true, false);
+    buffer_->Unlock();
+    cell_->write();
+  };
+  struct Step {
+    double seconds, value;
+    char letter;
+    const wchar_t* label;
+  } steps[] = {{0, 10.0, 'S', L"  1/1"}, {1, 10.0, 'X', L"  1/2"}, {2, 20.0, 'C', L"  2/3"}};
+  for (const Step& s : steps) {
+    write(s.seconds, s.value);
+    EXPECT_EQ(cell_->reason(), s.letter) << s.seconds;
+    EXPECT_EQ(trend->GetLabel(), s.label) << s.seconds;
+  }
 }
 
 TEST_F(OnlineRegulatorTest, TheFirstRelativeThresholdIsKeptInTheRegulatorFolder) {
