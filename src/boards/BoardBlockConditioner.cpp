@@ -314,7 +314,8 @@ void BoardBlockConditioner::SpeedFromChannel(const double* source, int n) {
     update[i] = fresh ? 1 : 0;
     speeds[i] = meter_.GetSpeed();
   }
-  view_.speedValid = meter_.GetSpeed() > 0.0 ? 1 : 0;
+  // Known once pulses or a time-out were seen: a stopped machine has the known speed 0.
+  view_.speedValid = meter_.changed ? 1 : 0;
 }
 
 int BoardBlockConditioner::GetSettlingSeconds() const {
