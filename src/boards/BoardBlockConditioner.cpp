@@ -33,12 +33,12 @@ int ParseIniNumberText(const CString& text, int fallback) {
   }
 }
 
-// Reads the key of section "LOG DC" of the file over the value: a value the file gives
-// (not empty) replaces it.
+// Reads the key of section "LOG DC" of the file over the value: a text the file gives
+// replaces it, an empty one too (a later file may switch the log off); a number only when
+// the file gives one.
 void ReadKey(const std::wstring& file, const wchar_t* key, CString& value) {
   if (file.empty()) return;
-  const CString text = IniRead(L"LOG DC", key, L"", file.c_str());
-  if (!text.IsEmpty()) value = text;
+  value = IniRead(L"LOG DC", key, value, file.c_str());
 }
 
 void ReadKey(const std::wstring& file, const wchar_t* key, int& value) {

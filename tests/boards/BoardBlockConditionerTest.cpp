@@ -54,9 +54,15 @@ class BoardBlockConditionerTest : public ::testing::Test {
     GetInstrument().InitChannelsCnt(4, 4);
   }
   void TearDown() override {
-    for (const std::wstring& file : {AppPaths::Get().SettingsFile, AppPaths::Get().GetScriptExCfgPath()})
-      for (const wchar_t* key : {L"channels", L"files", L"interval sec", L"history sec"})
-        IniWrite(L"LOG DC", key, L"", file.c_str());
+    for (const wchar_t* key : {L"channels", L"files", L"interval sec", L"history sec"})
+      IniWrite(L"LOG DC", key, L"", AppPaths::Get().SettingsFile.c_str());
+    RemoveScriptEx();
+  }
+  // An empty value in scriptEx.cfg is a value too: only a missing file (and no backup of
+  // it, which a missing file is read from) gives none.
+  static void RemoveScriptEx() {
+    const std::wstring file = AppPaths::Get().GetScriptExCfgPath();
+    for (const std::wstring& name : {file, file + L".backup"}) DeleteFileW(name.c_str());
   }
   static void Set(const wchar_t* key, const wchar_t* value, bool scriptEx = false) {
     const std::wstring file = scriptEx ? AppPaths::Get().GetScriptExCfgPath() : AppPaths::Get().SettingsFile;
@@ -83,17 +89,22 @@ TEST_F(BoardBlockConditionerTest, BlocksPerSecondIsIntegerArithmeticIn100NsUnits
 TEST_F(BoardBlockConditionerTest, TheDcLogTakesTheBoardsChannelsFromTheList) {
   struct Case {
     const wchar_t* channels;
+    const wchar_t* scriptExChannels;  // null: scriptEx.cfg has no such key
     int tableIndex;
     std::vector<int> logged;
     const wchar_t* file;
   } cases[] = {
-      {L"4,6", 1, {0, 2}, L"dc_ch05&07.log"},
-      {L"4,6", 0, {}, L""},
-      {L"0", 0, {0}, L"dc_ch01.log"},
-      {L" 7 ,1", 1, {3}, L"dc_ch08.log"},
+      {L"4,6", nullptr, 1, {0, 2}, L"dc_ch05&07.log"},
+      {L"4,6", nullptr, 0, {}, L""},
+      {L"0", nullptr, 0, {0}, L"dc_ch01.log"},
+      {L" 7 ,1", nullptr, 1, {3}, L"dc_ch08.log"},
+      {L"4,6", L"7", 1, {3}, L"dc_ch08.log"},  // scriptEx.cfg wins
+      {L"4,6", L"", 1, {}, L""},               // and its empty list switches the log off
   };
   for (const Case& c : cases) {
     Set(L"channels", c.channels);
+    RemoveScriptEx();
+    if (c.scriptExChannels != nullptr) Set(L"channels", c.scriptExChannels, true);
     BoardConfig board;
     board.tableIndex = c.tableIndex;
     StreamSource source(Stream(), true);
