@@ -33,12 +33,12 @@ int ParseIniNumberText(const CString& text, int fallback) {
   }
 }
 
-// Reads the key of section "LOG DC" of the file over the value: a value the file gives
-// (not empty) replaces it.
+// Reads the key of section "LOG DC" of the file over the value: a text the file gives
+// replaces it, an empty one too (a later file may switch the log off); a number only when
+// the file gives one.
 void ReadKey(const std::wstring& file, const wchar_t* key, CString& value) {
   if (file.empty()) return;
-  const CString text = IniRead(L"LOG DC", key, L"", file.c_str());
-  if (!text.IsEmpty()) value = text;
+  value = IniRead(L"LOG DC", key, value, file.c_str());
 }
 
 void ReadKey(const std::wstring& file, const wchar_t* key, int& value) {
@@ -314,7 +314,8 @@ void BoardBlockConditioner::SpeedFromChannel(const double* source, int n) {
     update[i] = fresh ? 1 : 0;
     speeds[i] = meter_.GetSpeed();
   }
-  view_.speedValid = meter_.GetSpeed() > 0.0 ? 1 : 0;
+  // Known once pulses or a time-out were seen: a stopped machine has the known speed 0.
+  view_.speedValid = meter_.changed ? 1 : 0;
 }
 
 int BoardBlockConditioner::GetSettlingSeconds() const {

@@ -54,9 +54,15 @@ class BoardBlockConditionerTest : public ::testing::Test {
     GetInstrument().InitChannelsCnt(4, 4);
   }
   void TearDown() override {
-    for (const std::wstring& file : {AppPaths::Get().SettingsFile, AppPaths::Get().GetScriptExCfgPath()})
-      for (const wchar_t* key : {L"channels", L"files", L"interval sec", L"history sec"})
-        IniWrite(L"LOG DC", key, L"", file.c_str());
+    for (const wchar_t* key : {L"channels", L"files", L"interval sec", L"history sec"})
+      IniWrite(L"LOG DC", key, L"", AppPaths::Get().SettingsFile.c_str());
+    RemoveScriptEx();
+  }
+  // An empty value in scriptEx.cfg is a value too: only a missing file (and no backup of
+  // it, which a missing file is read from) gives none.
+  static void RemoveScriptEx() {
+    const std::wstring file = AppPaths::Get().GetScriptExCfgPath();
+    for (const std::wstring& name : {file, file + L".backup"}) DeleteFileW(name.c_str());
   }
   static void Set(const wchar_t* key, const wchar_t* value, bool scriptEx = false) {
     const std::wstring file = scriptEx ? AppPaths::Get().GetScriptExCfgPath() : AppPaths::Get().SettingsFile;
@@ -83,17 +89,22 @@ TEST_F(BoardBlockConditionerTest, BlocksPerSecondIsIntegerArithmeticIn100NsUnits
 TEST_F(BoardBlockConditionerTest, TheDcLogTakesTheBoardsChannelsFromTheList) {
   struct Case {
     const wchar_t* channels;
+    const wchar_t* scriptExChannels;  // null: scriptEx.cfg has no such key
     int tableIndex;
     std::vector<int> logged;
     const wchar_t* file;
   } cases[] = {
-      {L"4,6", 1, {0, 2}, L"dc_ch05&07.log"},
-      {L"4,6", 0, {}, L""},
-      {L"0", 0, {0}, L"dc_ch01.log"},
-      {L" 7 ,1", 1, {3}, L"dc_ch08.log"},
+      {L"4,6", nullptr, 1, {0, 2}, L"dc_ch05&07.log"},
+      {L"4,6", nullptr, 0, {}, L""},
+      {L"0", nullptr, 0, {0}, L"dc_ch01.log"},
+      {L" 7 ,1", nullptr, 1, {3}, L"dc_ch08.log"},
+      {L"4,6", L"7", 1, {3}, L"dc_ch08.log"},  // scriptEx.cfg wins
+      {L"4,6", L"", 1, {}, L""},               // and its empty list switches the log off
   };
   for (const Case& c : cases) {
     Set(L"channels", c.channels);
+    RemoveScriptEx();
+    if (c.scriptExChannels != nullptr) Set(L"channels", c.scriptExChannels, true);
     BoardConfig board;
     board.tableIndex = c.tableIndex;
     StreamSource source(Stream(), true);
@@ -269,6 +280,61 @@ TEST_F(BoardBlockConditionerTest, TheSpeedFromAChannelIsMeasuredAlsoWhenTheTacho
   std::vector<std::size_t> tacho;
   for (std::size_t i = 0; i < 8192; i += 1000) tacho.push_back(i);
   EXPECT_EQ(both.trigger, tacho);
+}
+
+// A speed measured from a channel is known once the meter has seen pulses or has timed out:
+// a machine that stopped turning has the known speed 0, while a channel that never crossed
+// the level has no speed yet.
+TEST_F(BoardBlockConditionerTest, TheSpeedFromAChannelIsValidAfterPulsesOrATimeOut) {
+  RecordingSetup stream = Stream();
+  stream.acSensors[0].sensitivity = static_cast<float>(FrameDecoder::kAcStep * 1000000.0);
+  stream.acSensors[0].icp = 0;
+  stream.tachoSensor.minSpeed = 16.0;  // time-out after 4096 samples at 65536 Hz
+  std::vector<BYTE> turning = pm::test::MakeFrame(stream, 0);
+  for (int i = 0; i < 8192; ++i) {
+    const double value = i < 4096 ? std::sin(2 * M_PI * (i + 0.5) / 1024.0) : 0.0;
+    pm::test::PutSample(turning.data() + (i / 8) * 25 + (i % 8) * 3, static_cast<std::int32_t>(value * 1000000));
+  }
+  const std::vector<BYTE> still = pm::test::MakeFrame(stream, 0);
+  BoardTriggerSettings fromChannel;
+  fromChannel.speedFromChannel = true;
+  fromChannel.level = 0.5;
+  fromChannel.hysteresis = 0.1;
+  struct Case {
+    const char* what;
+    const std::vector<BYTE>* frame;
+    BYTE valid;
+  };
+  const Case cases[] = {
+      {"pulses, then a stop longer than the time-out", &turning, 1},
+      {"never a crossing, the time-out alone", &still, 1},
+  };
+  for (const Case& c : cases) {
+    StreamSource source(stream, false);
+    BoardBlockConditioner conditioner;
+    conditioner.Setup(source, fromChannel, false, false);
+    conditioner.BeginRound();
+    const BYTE* data = c.frame->data();
+    std::uint32_t length = static_cast<std::uint32_t>(c.frame->size());
+    ASSERT_TRUE(conditioner.AppendToFrame(data, length));
+    conditioner.ProcessFrame();
+    ASSERT_TRUE(conditioner.IsBlockComplete());
+    const BoardBlockView& view = conditioner.GetView();
+    EXPECT_EQ(view.values[view.sampleCount - 1], 0.0) << c.what;
+    EXPECT_EQ(view.speedValid, c.valid) << c.what;
+  }
+  // Before the time-out and without a crossing nothing is known.
+  stream.tachoSensor.minSpeed = 1.0;  // time-out after 65536 samples: not within the block
+  StreamSource source(stream, false);
+  BoardBlockConditioner conditioner;
+  conditioner.Setup(source, fromChannel, false, false);
+  conditioner.BeginRound();
+  const BYTE* data = still.data();
+  std::uint32_t length = static_cast<std::uint32_t>(still.size());
+  ASSERT_TRUE(conditioner.AppendToFrame(data, length));
+  conditioner.ProcessFrame();
+  ASSERT_TRUE(conditioner.IsBlockComplete());
+  EXPECT_EQ(conditioner.GetView().speedValid, 0);
 }
 
 TEST_F(BoardBlockConditionerTest, AFrameIsCollectedAcrossBlocks) {
