@@ -493,7 +493,9 @@ TEST_F(GearTest, BadTeethAreRefusedAtEntry) {
     EXPECT_EQ(Type(layer.DrivenTeeth(0), c.typed, c.boxes), c.shown != nullptr);
     EXPECT_EQ(layer.DrivenTeeth(0).GetText(), CString(c.shown ? c.shown : L""));
     ASSERT_EQ(static_cast<int>(boxes.size()), c.boxes);
-    if (c.boxes) EXPECT_EQ(boxes[0], CString(L"Stage 1: Number of teeth 2: must be greater than 0"));
+    if (c.boxes) {
+      EXPECT_EQ(boxes[0], CString(L"Stage 1: Number of teeth 2: must be greater than 0"));
+    }
   }
 }
 

@@ -164,7 +164,9 @@ TEST_F(UnitsLayerTest, UnreadableFilesAreKeptAsideAndTheDefaultsUsed) {
     utils::SetShowSink(previous);
     EXPECT_EQ(ui.ScriptLeft(), 0u);
     EXPECT_EQ(static_cast<int>(boxes.size()), c.boxes);
-    if (c.boxes) EXPECT_EQ(boxes[0].Find(L"Units Converter: Error while reading units"), 0);
+    if (c.boxes) {
+      EXPECT_EQ(boxes[0].Find(L"Units Converter: Error while reading units"), 0);
+    }
     EXPECT_EQ(std::filesystem::exists(path() + L".damaged"), c.damaged);
     const auto defaults = UnitsLayer::BuildUnitTable();
     for (int type : {2, 3, 4, 7}) {
@@ -178,7 +180,9 @@ TEST_F(UnitsLayerTest, UnreadableFilesAreKeptAsideAndTheDefaultsUsed) {
     // The save after a failed load writes the defaults; the damaged file stays aside.
     const Json::Value saved = ReadFile();
     EXPECT_TRUE(saved.isMember("2"));
-    if (std::string(c.name) == "unknown type numbers") EXPECT_TRUE(saved.isMember("99"));
+    if (std::string(c.name) == "unknown type numbers") {
+      EXPECT_TRUE(saved.isMember("99"));
+    }
   }
 }
 
