@@ -35,6 +35,32 @@ constexpr double kSpacingsOff = 6.0;
 
 bool IsValue(float x) { return x != kNoValue; }
 
+static_assert(m7100::DataBufferMca::kEvaluationInDoubt ==
+              (DataProcessorMca::kStatusNoSpeed | DataProcessorMca::kStatusNoSlip | DataProcessorMca::kStatusSpeedDiffers |
+               DataProcessorMca::kStatusSupplyInvalid | DataProcessorMca::kStatusSupplyDiffers));
+
+// The supply line is looked for this far (a share of its frequency) from where it is set: a
+// supply drifts from its nominal frequency, and each line spacing it is off moves the
+// fifteenth harmonic fifteen lines.
+constexpr double kSupplySearch = 0.05;
+
+// The ratio of the harmonics 2 to 15 to the supply line of a phase current's spectrum, the
+// harmonics taken at the multiples of the line where the spectrum has it. No value when the
+// spectrum has no supply line near f: a line that carries less than half of the current's
+// energy is none (a distortion of 100 % still leaves it half), and rating the noise at a
+// frequency where the current has no line against the noise at its multiples would give any
+// number.
+double SupplyHarmonicRatio(const SignalAnalysis::Signal& s, double f) {
+  if (!(f > 0.0)) {
+    return m7100::UndefinedValue();
+  }
+  const double line = s.FindPeakNear(f, kSupplySearch * f);
+  if (!(s.EnergyAround(line, 1) >= 0.5 * s.TotalEnergy())) {
+    return m7100::UndefinedValue();
+  }
+  return s.HarmonicRatio(line, kHarmonics);
+}
+
 }  // namespace
 
 std::uint8_t McsaLevel(double x) {
@@ -377,15 +403,16 @@ void DataProcessorMca::Evaluate() {
   }
   for (int i = 0; i < phaseCount_; ++i) {
     double current = 0.0;
-    double ratio = 0.0;
+    double ratio = m7100::UndefinedValue();
     try {
       const SignalAnalysis::Signal& s = phases_[i].GetSignal();
       current = std::sqrt(s.TotalEnergy());
-      ratio = s.HarmonicRatio(f, kHarmonics);
+      ratio = SupplyHarmonicRatio(s, f);
     } catch (const std::exception&) {
     }
     currents_[i] = std::isfinite(current) ? static_cast<float>(current) : 0.0f;
-    ratios_[i] = std::isfinite(ratio) && !m7100::IsUndefined(ratio) ? static_cast<float>(ratio) : 0.0f;
+    // A phase without a measured distortion holds no value, not a distortion of 0.
+    ratios_[i] = std::isfinite(ratio) && !m7100::IsUndefined(ratio) ? static_cast<float>(ratio) : kNoValue;
     if (phaseCount_ == kPhases) {
       auto& shift = static_cast<m7100::DataBufferPhaseShift&>(*output_->GetPhaseShiftBuffer(i));
       shift.Lock();
@@ -418,11 +445,16 @@ void DataProcessorMca::Evaluate() {
     levels_[1] = McsaLevel(kUnbalanceScale * u);
   }
   if (!evaluation.lineFrequencyInvalid) {
-    double h = 0.0;
+    // Rated only when some phase has its distortion measured; else it stays not evaluated.
+    double h = -1.0;
     for (int i = 0; i < phaseCount_; ++i) {
-      h = std::max(h, static_cast<double>(ratios_[i]));
+      if (IsValue(ratios_[i])) {
+        h = std::max(h, static_cast<double>(ratios_[i]));
+      }
     }
-    levels_[3] = McsaLevel(kUnbalanceScale * h);
+    if (h >= 0.0) {
+      levels_[3] = McsaLevel(kUnbalanceScale * h);
+    }
   }
   if (evaluation.speed > 0.0) {
     levels_[2] = RateRotorBars();

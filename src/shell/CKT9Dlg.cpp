@@ -466,9 +466,9 @@ UINT CKT9Dlg::OnPowerBroadcast(UINT powerEvent, LPARAM eventData) {
   return CDialog::OnPowerBroadcast(powerEvent, eventData);
 }
 
-void CKT9Dlg::RefuseClose(const CString& caption, const CString& text) {
+void CKT9Dlg::RefuseClose(const CString& caption, const CString& text, std::function<bool()> reason) {
   closeAsked_ = true;
-  ShowMessage(caption, text);
+  ShowMessageWhile(caption, text, std::move(reason));
   closeAsked_ = false;
 }
 
@@ -477,7 +477,8 @@ bool CKT9Dlg::MayClose() {
   if (closeAsked_) return false;
   if (modulePage_->IsMeasuring()) {
     Log(L"WM_CLOSE: measuring");
-    RefuseClose(g_TextsDeviceMsg.Measuring, g_TextsMessages.StopMeasFirst);
+    RefuseClose(g_TextsDeviceMsg.Measuring, g_TextsMessages.StopMeasFirst,
+                [this] { return modulePage_ != nullptr && modulePage_->IsMeasuring(); });
     return false;
   }
   // The page asks about what it has not stored, as leaving it does; Cancel keeps it open.

@@ -121,8 +121,9 @@ class CKT9Dlg : public CDialog {
   // A close from the desktop: false while a measurement runs (the user is told) or when the
   // page's question about data not stored is cancelled.
   bool MayClose();
-  // Tells why a close is not carried out now (the box of the close is open meanwhile).
-  void RefuseClose(const CString& caption, const CString& text);
+  // Tells why a close is not carried out now (the box of the close is open meanwhile); a
+  // reason given closes the box once it no longer holds.
+  void RefuseClose(const CString& caption, const CString& text, std::function<bool()> reason = {});
   bool IsCleanupDone() const { return cleanupDone_; }
   bool IsPowerOffQuestionPending() const { return powerOffQuestion_; }
   UINT GetPowerEventCode() const { return powerEventCode_; }

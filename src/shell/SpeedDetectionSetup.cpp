@@ -11,6 +11,7 @@
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "controls/entry/TypedNumbers.h"
 #include "core/log/Logger.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/records/MeasStatus.h"
@@ -19,6 +20,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMeasurement.h"
+#include "settings/texts/TextsModules.h"
 #include "texts/MeasNames.h"
 #include "texts/NumberTexts.h"
 #include "texts/ValueFormatters.h"
@@ -212,12 +214,24 @@ bool EnterDetectedValue(bool isSpeed, DetectedValue& value, bool withWarning) {
       value.value = 0.0;
       return false;
     }
-    const double entered = std::fabs(dialog.GetDouble());
-    value.value = factor > 0.0 ? entered / factor : 0.0;
-    if (value.value <= kMaxDetectedHz) return true;
-    ShowMustBeLessOrEqual(g_TextsCommon.Speed, FormatDetected(isSpeed, entered) + unitText,
-                          FormatDetected(isSpeed, kMaxDetectedHz * factor) + L" " + unitText);
     text = dialog.GetText();
+    const CString& name = isSpeed ? g_TextsCommon.Speed : g_TextsMCADlg.LineFreq;
+    double typed = 0.0;
+    // Text that is no number, or a speed of 0, would end the start with nothing measured:
+    // the user is told and types again.
+    if (!TryParseDouble(typed, text)) {
+      ShowInvalidValue(name, text);
+      continue;
+    }
+    const double entered = std::fabs(typed);
+    if (!(entered > 0.0) || !(factor > 0.0)) {
+      ShowMustBeGreaterThan(name, text, L"0");
+      continue;
+    }
+    value.value = entered / factor;
+    if (value.value <= kMaxDetectedHz) return true;
+    ShowMustBeLessOrEqual(name, FormatDetected(isSpeed, entered) + unitText,
+                          FormatDetected(isSpeed, kMaxDetectedHz * factor) + L" " + unitText);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "platform/ui/SdlDisplay.h"
 
 namespace {
 
@@ -21,6 +22,14 @@ class BumpTestXvfb : public pm::test::ProgramXvfbScene {
  protected:
   bool WaitForCount(const std::string& line, int count, int ms) const {
     return WaitFor([&] { return CountLines(line) >= count; }, ms);
+  }
+  // The bump test's tile is the eleventh; its settings dialog opens at once, Left is OK.
+  void OpenBumpTest(const std::string& window) {
+    std::vector<std::string> keys(10, "Right");
+    keys.push_back("Return");
+    Keys(window, keys);
+    ASSERT_TRUE(WaitForLine("opening bumptest", 10000));
+    Keys(window, {"Left"});
   }
   // The analyser projects written so far (those with their tree).
   std::vector<std::string> Exported() const {
@@ -89,6 +98,51 @@ TEST_F(BumpTestXvfb, ATestIsMeasuredFromTheTile) {
   Screenshot(window, "bumptest-xvfb", "analyser-list");
   Keys(window, {"Escape"});
   Screenshot(window, "bumptest-xvfb", "analyser-left");
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+// A trigger pass on AC 2, which the demonstration source leaves without signal, finds no hit:
+// a box says so, and the page waits for a new pass.
+TEST_F(BumpTestXvfb, APassWithoutAHitSaysSo) {
+  WriteSettingsWithDemoSource(u"[BUMP TEST]\r\nchannel=1\r\n");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(OpenBumpTest(window));
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Board_0: data processing running", 10000));
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitFor([&] { return CountNewLinesStarting("Box \"No hit was found") == 1; }, 15000)) << "no box";
+  Screenshot(window, "bumptest-xvfb", "no-hit-box");
+  Keys(window, {"Return"});
+  EXPECT_EQ(OpenBoxes(), 0);
+  EXPECT_EQ(CountNewLines("Starting meas"), 1) << "no spectrum pass without a hit";
+  Screenshot(window, "bumptest-xvfb", "no-hit-idle");
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+// A close asked during the spectrum pass is refused in a box that stands only while the pass
+// runs: when the pass has its hits the box closes by itself, and the program goes on.
+TEST_F(BumpTestXvfb, TheRefusedCloseBoxGoesWhenThePassEnds) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(OpenBumpTest(window));
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Bump test: peak measured, the trigger level is set", 20000));
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForCount("Starting meas", 2, 15000)) << "the spectrum pass starts by itself";
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
+  ASSERT_TRUE(WaitForLine("Box \"Measuring\" opened", 10000));
+  Screenshot(window, "bumptest-xvfb", "close-refused");
+  ASSERT_TRUE(WaitForCount("Meas stopped", 2, 60000)) << "four averages";
+  ASSERT_TRUE(WaitForLine("Box \"Measuring\" closed", 5000)) << "the box stayed after the pass";
+  EXPECT_EQ(OpenBoxes(), 0);
+  EXPECT_EQ(program.Wait(0), -1) << "the refused close ended nothing";
+  Screenshot(window, "bumptest-xvfb", "close-refused-pass-ended");
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 }

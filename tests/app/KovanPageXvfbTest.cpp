@@ -126,4 +126,37 @@ TEST_F(KovanPageXvfb, AChannelWithoutSignalGivesNoVerdictAndTakesTheTypedSpeed) 
   EXPECT_EQ(program.Wait(30000), 0);
 }
 
+// A typed speed that is no number is refused in a box that says so, and the entry comes back
+// for the speed; the typed number then starts the measurement.
+TEST_F(KovanPageXvfb, ATypedSpeedThatIsNoNumberIsRefused) {
+  WriteSettingsWithDemoSource(u"[KOVAN]\r\nchannel=1\r\n");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(OpenKovan(window));
+  Keys(window, {"Escape"});
+  const pm::Surface idle = Picture(window);
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  ASSERT_TRUE(WaitFor([&] { return Differs(idle, Picture(window), 0.4, 0.3, 0.6, 0.42); }, 30000))
+      << "no speed entry";
+  Keys(window, {"Return"});  // "Manual Entry"
+  Type(window, "abc");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitFor([&] { return CountNewLinesStarting("Box \"Error\" opened") == 1; }, 10000)) << "no box";
+  Screenshot(window, "kovan", "flow-speed-not-a-number");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("Text entry opened", 2, 10000)) << "the entry again";
+  Type(window, "25");
+  Screenshot(window, "kovan", "flow-speed-typed-again");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("Starting meas", 2, 10000)) << "the measurement with the typed speed";
+  const int stopped = CountNewLines("Meas stopped");
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLines("Meas stopped", stopped + 1, 10000));
+  Keys(window, {"Escape"});
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
 }  // namespace

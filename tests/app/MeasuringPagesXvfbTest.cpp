@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "platform/ui/SdlDisplay.h"
 
 namespace {
 
@@ -118,6 +119,39 @@ TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSe
   Keys(window, {"Escape"});
   EndProgram(window, program);
   EXPECT_NE(SettingsText().find(kept), std::string::npos) << SettingsText();
+}
+
+// A close asked while the motor current is measured is refused in a box that stands only
+// while the measurement runs: the end of the measurement, which tells its status in a box of
+// its own, takes its place (one box at a time), and the program goes on.
+TEST_F(MeasuringPagesXvfb, ACloseRefusedWhileMeasuringGivesWayToTheEndOfTheMeasurement) {
+  std::u16string sections = u"[MCA]\r\n3 ch=1\r\nch1=0\r\nch2=1\r\nch3=2\r\npole pairs=1\r\nrotor bars=28\r\n"
+                            u"line freq=50.000000\r\nspeed freq=24.400000\r\n";
+  for (char16_t n = u'1'; n <= u'4'; ++n) {
+    sections += u"[MCA SENSOR " + std::u16string(1, n) + u"]\r\nsensitivity=100.000000\r\nICP=on\r\nUnitId=23\r\n"
+                u"Prefix=4\r\n";
+  }
+  WriteSettingsWithDemoSource(sections);
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, kMcsaTile, "opening mcsa");
+  Keys(window, {"Escape"});
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Board_0: data processing running", 10000));
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
+  ASSERT_TRUE(WaitForLine("Box \"Measuring\" opened", 10000));
+  Screenshot(window, "mca", "xvfb-close-refused");
+  ASSERT_TRUE(WaitForLine("Box \"Measuring\" closed", 30000)) << "the measurement's end";
+  ASSERT_TRUE(WaitFor([&] { return OpenBoxes() == 1; }, 10000)) << "the status box alone";
+  Screenshot(window, "mca", "xvfb-close-refused-then-status-box");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  EXPECT_EQ(OpenBoxes(), 0);
+  EXPECT_EQ(program.Wait(0), -1) << "the refused close ended nothing";
+  Screenshot(window, "mca", "xvfb-close-refused-ended");
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "buffers/DataBufferOld.h"
 #include "buffers/values/DataBufferMca.h"
 #include "common/TempDir.h"
+#include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "files/ProjectItem.h"
 
@@ -210,6 +212,14 @@ TEST(DataBufferMca, ResultUnitsLargestValueAndClear) {
   EXPECT_EQ(mca.GetLargestValue7To9(), 0.0);
   r[8] = 12.5f;
   EXPECT_EQ(mca.GetLargestValue7To9(), 12.5);
+  // Phases without a value (one measured phase of a single-phase record) are left out; with
+  // none measured there is no largest value.
+  r[7] = 0.25f;
+  r[8] = FLT_MAX;
+  r[9] = FLT_MAX;
+  EXPECT_EQ(mca.GetLargestValue7To9(), 0.25);
+  r[7] = FLT_MAX;
+  EXPECT_TRUE(m7100::IsUndefined(mca.GetLargestValue7To9()));
   mca.ClearValues();
   for (float v : r) EXPECT_EQ(v, 0.0f);
 }

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/TempDir.h"
+#include "core/MainLogCapture.h"
 #include "controls/DialogScene.h"
 #include "controls/ThemeFonts.h"
 #include "controls/dialogs/BlockingWnd.h"
@@ -134,6 +136,56 @@ TEST_F(ButtonBox, AnswersByKey) {
   EXPECT_EQ(enterText, &g_TextsButtons.Yes);
   EXPECT_NE(enterPicture, nullptr);
   EXPECT_FALSE(IsKeyboardPanelActive());
+}
+
+// A box that tells why a close waits for a measurement stands only while the measurement
+// runs: it closes when the measurement ends, a box the end opens takes its place instead of
+// lying over it, and once the reason is gone it does not open at all.
+TEST_F(SoftKeyBox, ABoxStandingOnAReasonClosesWithItAndGivesWayToALaterBox) {
+  bool measuring = true;
+  const int exhausted = ui.ScriptExhaustedCount();
+  {
+    CMsgDlg box(L"Measuring", CMsgDlg::kOk, 0, L"Stop the measurement first.");
+    box.SetStandsWhile([&] { return measuring; });
+    bool shownMeanwhile = false;
+    ui.ScriptAdvance(1000);
+    ui.ScriptCall([&] {
+      shownMeanwhile = box.IsModal() && box.IsWindowVisible();
+      measuring = false;
+    });
+    ui.ScriptAdvance(MyDialog::kReasonPollMs);
+    EXPECT_EQ(MyDialog::DoModal(box), MyDialog::kCancel);
+    EXPECT_TRUE(shownMeanwhile);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+  }
+  {
+    measuring = true;
+    pm::test::MainLogCapture log;
+    CMsgDlg standing(L"Measuring", CMsgDlg::kOk, 0, L"Stop the measurement first.");
+    standing.SetStandsWhile([&] { return measuring; });
+    bool standingShownUnder = true;
+    int endAnswer = 0;
+    ui.ScriptCall([&] {
+      CMsgDlg end(L"", CMsgDlg::kOk, 0, L"End of Record");
+      endAnswer = MyDialog::DoModal(end);
+    });
+    ui.ScriptCall([&] { standingShownUnder = standing.IsWindowVisible() != FALSE; });
+    ui.ScriptKey(VK_RETURN);
+    EXPECT_EQ(MyDialog::DoModal(standing), MyDialog::kCancel) << "ended by the box that came after it";
+    EXPECT_EQ(endAnswer, CMsgDlg::kOk);
+    EXPECT_FALSE(standingShownUnder);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+    // The log tells the boxes as the user saw them: one at a time.
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Box \"Measuring\" opened", "Box \"Measuring\" closed",
+                                                      "Box \"End of Record\" opened", "Box \"End of Record\" closed"}));
+    // A box opened afterwards is an ordinary one again.
+    ui.ScriptKey(VK_RETURN);
+    ShowMessage(L"Error", L"Later");
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+  }
+  measuring = false;
+  ShowMessageWhile(L"Measuring", L"Stop the measurement first.", [&] { return measuring; });
+  EXPECT_EQ(ui.ScriptExhaustedCount(), exhausted) << "no box waited for a key";
 }
 
 TEST_F(SoftKeyBox, LayoutInThePageArea) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "SpecialRig.h"
 #include "buffers/values/DataBufferMca.h"
@@ -37,7 +38,8 @@ constexpr int kRate = 65536;
 // wide with 1600 lines, so that a record is two seconds.
 class McaTest : public ::testing::Test {
  protected:
-  bool Prepare(bool threePhase, double supply = 50.0, double speed = 45.0, int rotorBars = 0) {
+  bool Prepare(bool threePhase, double supply = 50.0, double speed = 45.0, int rotorBars = 0,
+               bool narrowPhaseSpectra = true) {
     buffer = specialtest::MakeBuffer(kMeasMcsa, [&](MeasDef& def) {
       McsaSettings& mcsa = def.settings.mcsa;
       mcsa.threePhase = threePhase ? 1 : 0;
@@ -47,7 +49,7 @@ class McaTest : public ::testing::Test {
       mcsa.rotorBars = static_cast<std::int16_t>(rotorBars);
     }, 32);
     auto& mca = Mca();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3 && narrowPhaseSpectra; ++i) {
       SpectrumSettings& spectrum = mca.GetPhaseSpectrumBuffer(i)->GetMeasDef().settings.spectrum;
       spectrum.highFrequency = 800.0f;
       spectrum.lines = 1600;
@@ -256,6 +258,71 @@ TEST_F(McaTest, RotorBarLevelOverTheNoiseFloor) {
   }
   // Ten times the bar amplitude is 20 dB more: 20 x 85 / 15 levels.
   EXPECT_NEAR(levels[1] - levels[0], 20.0 * 85.0 / 15.0, 2.0);
+}
+
+// Phase currents of known harmonics, each phase 120 degrees on: the distortion is the RMS of the harmonics over
+// the supply line's, measured on the phase spectra as the page makes them (12.8 kHz wide), for supplies from a
+// slow drive to the highest a user can set, with harmonics at the top of the band, a supply drifted from the one
+// set, and a current with no line at the supply set (the demonstration's 25 Hz current at a supply set to 50 Hz),
+// which has no distortion to give and no power-quality level.
+TEST_F(McaTest, TheDistortionOfKnownHarmonics) {
+  struct Harmonic {
+    int order;
+    double share;  // of the supply line's amplitude
+  };
+  struct Case {
+    const char* name;
+    double supply;   // set
+    double current;  // the line the current has
+    std::vector<Harmonic> harmonics;
+    double distortion;  // expected; below 0: none
+  };
+  const double d35 = std::sqrt(0.05 * 0.05 + 0.03 * 0.03);
+  const Case cases[] = {
+      {"50 Hz, 5 % 3rd and 3 % 5th", 50.0, 50.0, {{3, 0.05}, {5, 0.03}}, d35},
+      {"60 Hz", 60.0, 60.0, {{3, 0.05}, {5, 0.03}}, d35},
+      {"a slow drive at 5 Hz", 5.0, 5.0, {{3, 0.05}, {5, 0.03}}, d35},
+      {"16.7 Hz", 16.7, 16.7, {{3, 0.05}, {5, 0.03}}, d35},
+      {"400 Hz, the 2nd and 15th", 400.0, 400.0, {{2, 0.05}, {15, 0.03}}, d35},
+      // The band's last lines lie in the input filter's roll-off: a line at 12.75 kHz reads 2.4 dB
+      // low in every spectrum, so the 15th counts as 2.3 % there; below 12 kHz the band is flat.
+      {"850 Hz, the 15th at 12.75 kHz", 850.0, 850.0, {{13, 0.05}, {15, 0.03}}, std::sqrt(0.05 * 0.05 + 0.023 * 0.023)},
+      {"1000 Hz, the 12th at 12 kHz and the 13th beyond", 1000.0, 1000.0, {{3, 0.05}, {12, 0.03}, {13, 0.2}}, d35},
+      {"a pure line", 50.0, 50.0, {}, 0.0},
+      {"a supply drifted to 49.7 Hz", 50.0, 49.7, {{7, 0.04}, {13, 0.03}}, 0.05},
+      {"no line at the supply set", 50.0, 25.0, {}, -1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Prepare(true, c.supply, 0.9 * c.supply, 0, false));
+    rig.signal = [&c](int ch, long n) {
+      if (ch > 2) return 0.0;
+      const double t = static_cast<double>(n) / kRate;
+      const double phase = ch * 2 * kPi / 3;
+      double x = std::sin(2 * kPi * c.current * t - phase);
+      for (const Harmonic& h : c.harmonics) x += h.share * std::sin(h.order * (2 * kPi * c.current * t - phase) + 0.4);
+      // The demonstration's other tone, no harmonic of anything.
+      if (c.distortion < 0.0) x += 0.0375 * std::sin(2 * kPi * 157.0 * t);
+      return 10.0 * std::sqrt(2.0) * x;
+    };
+    ASSERT_TRUE(Measure());
+    ASSERT_TRUE(Measure());  // past the filters' start
+    const auto& results = Mca().GetResults();
+    for (int i = 0; i < 3; ++i) {
+      const float ratio = results[static_cast<std::size_t>(7 + i)];
+      if (c.distortion < 0.0) {
+        EXPECT_EQ(ratio, FLT_MAX) << i;
+      } else {
+        EXPECT_NEAR(ratio, c.distortion, 0.02 * c.distortion + 0.001) << i;
+      }
+    }
+    if (c.distortion < 0.0) {
+      EXPECT_EQ(Level(3), 0);
+      EXPECT_TRUE(m7100::IsUndefined(Mca().GetLargestValue7To9()));
+    } else {
+      EXPECT_EQ(Level(3), McsaLevel(2125.0 * Mca().GetLargestValue7To9()));
+    }
+  }
 }
 
 }  // namespace

@@ -93,18 +93,32 @@ class LiveMca : public LiveScene {
 
 TEST_P(LiveMca, MessagesFollowTheConditionBytes) {
   const TextsMCA& t = g_TextsMCA;
+  const CString none;
   struct Case {
     std::array<BYTE, 4> bytes;
+    std::uint32_t status;
     CString message;
   } cases[] = {
-      {{84, 84, 84, 84}, t.MotorOk},
-      {{0, 0, 0, 0}, t.MotorOk},
-      {{85, 0, 0, 0}, t.RotorWarning},
-      {{170, 0, 0, 0}, t.RotorDanger},
-      {{169, 0, 0, 0}, t.RotorWarning},
-      {{0, 85, 170, 255}, t.StatorWarning + L"\n" + t.EccentricityDanger + L"\n" + t.PowerQualityDanger},
+      {{84, 84, 84, 84}, 0, t.MotorOk},
+      {{1, 1, 1, 1}, 0x04 | 0x08 | 0x20, t.MotorOk},  // the sensor supply bits doubt nothing
+      // A condition not evaluated reads "undef" on its tile: no verdict.
+      {{0, 0, 0, 0}, 0, none},
+      {{84, 0, 84, 84}, 0, none},  // one phase: no stator condition
+      {{0, 84, 0, 84}, 0x80, none},
+      // Evaluated on a line frequency or speed the motor did not have: no verdict either.
+      {{84, 84, 84, 84}, 0x4000, none},
+      {{84, 84, 84, 84}, 0x800, none},
+      {{84, 84, 84, 84}, 0x100, none},
+      {{85, 0, 0, 0}, 0, t.RotorWarning},
+      {{170, 0, 0, 0}, 0x4000, t.RotorDanger},
+      {{169, 0, 0, 0}, 0, t.RotorWarning},
+      {{0, 85, 170, 255}, 0, t.StatorWarning + L"\n" + t.EccentricityDanger + L"\n" + t.PowerQualityDanger},
   };
-  for (const Case& c : cases) EXPECT_EQ(CGraphMca::BuildMessage(c.bytes), c.message);
+  for (const Case& c : cases) {
+    EXPECT_EQ(CGraphMca::BuildMessage(c.bytes, c.status), c.message)
+        << int(c.bytes[0]) << " " << int(c.bytes[1]) << " " << int(c.bytes[2]) << " " << int(c.bytes[3]) << " status "
+        << c.status;
+  }
 }
 
 TEST_P(LiveMca, ThreePhaseBoardShowsTableTilesPhasorsAndMessages) {
@@ -169,9 +183,22 @@ TEST_P(LiveMca, TheTableKeepsLabelsValuesAndUnitsApart) {
 
 TEST_P(LiveMca, SinglePhaseHasNoPhasorsAndGreyEmptyPhaseTiles) {
   Make(false);
-  Feed(Result{});
+  // The processor leaves the phases it does not measure without a value: the distortion
+  // is the measured phase's; with none measured there is none.
+  Result r;
+  r.distortions[1] = r.distortions[2] = FLT_MAX;
+  Feed(r);
   CGraphMca graph;
   Show(graph);
+  EXPECT_EQ(graph.GetTableValues()[5], CString(L"2.10"));
+  r.distortions[0] = FLT_MAX;
+  Feed(r);
+  graph.Rebuild();
+  ui.RunUntilIdle();
+  EXPECT_EQ(graph.GetTableValues()[5], CString(L"-"));
+  Feed(Result{});
+  graph.Rebuild();
+  ui.RunUntilIdle();
   EXPECT_EQ(graph.GetPhaseCount(), 1);
   EXPECT_FALSE(graph.IsPhasorDrawn());
   const COLORREF grey = GetTheme().Colour(12);

@@ -272,11 +272,13 @@ TEST_F(ModulTest, TheTypedEntryTakesTheAbsoluteValueUpToAThousandHertz) {
     const wchar_t* typed;  // null: cancel
     bool accepted;
     double value;
-    bool refusedFirst;  // the must-be-less message, then the entry again (cancelled)
+    bool refusedFirst;  // a message that refuses it, then the entry again (cancelled)
   };
+  // Text that is no number and a frequency of 0 would end a start with nothing measured: they
+  // are refused as a value too large is.
   const Case cases[] = {
-      {L"1000", true, 1000.0, false},   {L"1000.001", false, 0.0, true}, {L"-50", true, 50.0, false},
-      {L"abc", true, 0.0, false},       {nullptr, false, 0.0, false},
+      {L"1000", true, 1000.0, false}, {L"1000.001", false, 0.0, true}, {L"-50", true, 50.0, false},
+      {L"abc", false, 0.0, true},     {L"0", false, 0.0, true},        {nullptr, false, 0.0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed != nullptr ? Narrow(c.typed) : std::string("cancel"));

@@ -10,6 +10,7 @@
 #include "buffers/PayloadIo.h"
 #include "core/io/Stream.h"
 #include "core/log/Logger.h"
+#include "core/values/ValueFunctions.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "files/ProjectItem.h"
 
@@ -98,8 +99,14 @@ DataBuffer* DataBufferMca::GetPhaseShiftBuffer(int i) {
 
 double DataBufferMca::GetLargestValue7To9() const {
   double largest = 0.0;
-  for (int i = 7; i <= 9; ++i) largest = std::max(largest, static_cast<double>(results_[static_cast<std::size_t>(i)]));
-  return largest;
+  bool found = false;
+  for (int i = 7; i <= 9; ++i) {
+    const double value = results_[static_cast<std::size_t>(i)];
+    if (IsUndefined(value) || std::isnan(value)) continue;
+    largest = std::max(largest, value);
+    found = true;
+  }
+  return found ? largest : UndefinedValue();
 }
 
 Unit DataBufferMca::GetResultUnit(int valueIndex) {

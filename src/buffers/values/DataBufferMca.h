@@ -21,6 +21,10 @@ class DataBufferMca : public DataBuffer {
   static constexpr int kMainKey = 0;
   static constexpr int kRotorBarKey = 1;
   static constexpr int kHarmonicKey = 2;
+  // Status bits of a record whose levels rest on a line frequency or speed that was not
+  // measured: invalid line frequency, no speed, no usable slip, measured speed and detected
+  // line frequency away from the ones evaluated.
+  static constexpr std::uint32_t kEvaluationInDoubt = 0x80 | 0x100 | 0x800 | 0x1000 | 0x4000;
 
   DataBufferMca();
 
@@ -33,7 +37,8 @@ class DataBufferMca : public DataBuffer {
   // i from 0 to 2; null outside.
   DataBuffer* GetPhaseSpectrumBuffer(int i);
   DataBuffer* GetPhaseShiftBuffer(int i);
-  // The largest of result values 7, 8 and 9, at least 0.
+  // The largest of result values 7, 8 and 9 that hold a value, at least 0; no value
+  // (UndefinedValue) when none does (a phase not measured holds none).
   double GetLargestValue7To9() const;
 
   // The result values as stored (float32 each).

@@ -25,6 +25,12 @@ CString JoinLines(const std::vector<CString>& lines) {
 
 void ShowMessage(const CString& caption, const CString& text, int top) { Run(caption, CMsgDlg::kOk, top, text); }
 
+void ShowMessageWhile(const CString& caption, const CString& text, std::function<bool()> reason) {
+  CMsgDlg box(caption, CMsgDlg::kOk, 0, text);
+  box.SetStandsWhile(std::move(reason));
+  MyDialog::DoModal(box);
+}
+
 void ShowMessageLines(const CString& caption, const std::vector<CString>& lines, int top) {
   Run(caption, CMsgDlg::kOk, top, JoinLines(lines));
 }

@@ -2,12 +2,15 @@
 // The common message boxes: each builds a box, runs it modally and destroys it. top 0
 // centres the box in the page area.
 
+#include <functional>
 #include <vector>
 
 #include "platform/base/CString.h"
 
 // OK only.
 void ShowMessage(const CString& caption, const CString& text, int top = 0);
+// OK only, standing while the reason holds (MyDialog::SetStandsWhile).
+void ShowMessageWhile(const CString& caption, const CString& text, std::function<bool()> reason);
 void ShowMessageLines(const CString& caption, const std::vector<CString>& lines, int top = 0);
 void ShowLinesMessage(const CString& caption, const std::vector<CString>& lines, int top = 0);
 // Yes (8) or No (4); 2 when the box could not be made.

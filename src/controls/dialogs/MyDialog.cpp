@@ -8,6 +8,13 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/WndDc.h"
 
+namespace {
+
+// The running dialog that stands only while its reason holds; at most one.
+MyDialog* g_standing = nullptr;
+
+}  // namespace
+
 MyDialog::MyDialog() {
   Theme& theme = GetTheme();
   background_ = &theme.interfaceBrushes[Theme::kDialogBackgroundBrush];
@@ -20,32 +27,49 @@ MyDialog::~MyDialog() { DestroyWindow(); }
 
 int MyDialog::DoModal(MyDialog& dialog) {
   int result = kCancel;
+  if (dialog.reason_ && !dialog.reason_()) return result;
+  MyDialog* const gaveWay = GiveWayTo(dialog);
+  // The loop of the dialog that gave way was told to end while this one ran, which took the
+  // message that would wake it: it gets another.
+  const auto wakeGaveWay = [gaveWay] {
+    if (gaveWay != nullptr && IsWindow(gaveWay->GetSafeHwnd())) gaveWay->PostMessage(WM_NULL);
+  };
   DialogKeys::Scope keys;
   CWnd* owner = DialogKeys::Owner();
   if (!owner || !dialog.Create(nullptr, L"", WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP, CRect(20, 20, 100, 100),
                                owner, 1)) {
+    wakeGaveWay();
     return result;
   }
   const HWND ownerHwnd = owner->GetSafeHwnd();
   dialog.modal_ = true;
   dialog.endedByCall_ = false;
+  dialog.gaveWay_ = false;
   const bool ownerWasDisabled = !owner->IsWindowEnabled();
   if (ownerWasDisabled) owner->EnableWindow(TRUE);
   const HWND focusBefore = ::GetFocus();
   if (dialog.OnInitDialog() && IsWindow(dialog.GetSafeHwnd())) dialog.SetFocus();
   dialog.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   if (dialog.shownMs_ > 0 && dialog.hiddenMs_ > 0) dialog.SetTimer(kBlinkTimer, dialog.shownMs_);
+  MyDialog* const standingBefore = g_standing;
+  if (dialog.reason_) {
+    g_standing = &dialog;
+    dialog.SetTimer(kReasonTimer, kReasonPollMs);
+  }
   {
     TabOrderDisabler others(owner, &dialog);
     CloseGreyer close(&dialog);
     MainLog.WriteLog(Logger::kDefaultLevel, L"%s opened", dialog.LogName());
     const int loop = dialog.RunModalLoop();
-    MainLog.WriteLog(Logger::kDefaultLevel, L"%s closed", dialog.LogName());
+    // A dialog that gave way told its closing when it went out of sight.
+    if (!dialog.gaveWay_) MainLog.WriteLog(Logger::kDefaultLevel, L"%s closed", dialog.LogName());
     // -1 without an EndModalLoop: a quit or the window destroyed from outside; callers that
     // test answer bits must never see it.
     result = (loop == -1 && !dialog.endedByCall_) ? kCancel : loop;
   }
   dialog.modal_ = false;
+  if (dialog.reason_) g_standing = standingBefore;
+  wakeGaveWay();
   if (!IsWindow(ownerHwnd)) return result;
   if (ownerWasDisabled) owner->EnableWindow(FALSE);
   dialog.DestroyWindow();
@@ -58,6 +82,17 @@ int MyDialog::DoModal(MyDialog& dialog) {
     owner->SetFocus();
   }
   return result;
+}
+
+MyDialog* MyDialog::GiveWayTo(const MyDialog& opening) {
+  if (g_standing == nullptr || g_standing == &opening) return nullptr;
+  MyDialog* standing = g_standing;
+  g_standing = nullptr;
+  if (IsWindow(standing->GetSafeHwnd())) standing->ShowWindow(SW_HIDE);
+  standing->EndIfModal(kCancel);
+  standing->gaveWay_ = true;
+  MainLog.WriteLog(Logger::kDefaultLevel, L"%s closed", standing->LogName());
+  return standing;
 }
 
 void MyDialog::EndIfModal(int result) {
@@ -147,6 +182,13 @@ void MyDialog::OnSetFocus(CWnd* oldWnd) {
 }
 
 void MyDialog::OnTimer(UINT_PTR id) {
+  if (id == kReasonTimer) {
+    if (reason_ && !reason_()) {
+      KillTimer(kReasonTimer);
+      EndIfModal(kCancel);
+    }
+    return;
+  }
   if (id != kBlinkTimer) {
     CWnd::OnTimer(id);
     return;

@@ -4,6 +4,8 @@
 // function buttons. DoModal saves the page's keys and gives them back, disables the other
 // windows of the owner meanwhile and greys the main window's Close.
 
+#include <functional>
+
 #include "platform/ui/Dc.h"
 #include "platform/ui/Wnd.h"
 
@@ -13,6 +15,8 @@ class MyDialog : public CWnd {
   static constexpr int kOk = 1;
   static constexpr int kCancel = 2;
   static constexpr UINT kBlinkTimer = 0;
+  static constexpr UINT kReasonTimer = 1;
+  static constexpr UINT kReasonPollMs = 100;
 
   MyDialog();
   ~MyDialog() override;
@@ -39,6 +43,10 @@ class MyDialog : public CWnd {
 
   // Shown and hidden intervals (ms) of blinking; both above 0 make the dialog blink.
   void SetBlinking(UINT shownMs, UINT hiddenMs);
+  // A box that tells why something cannot be done now stands only while its reason holds:
+  // run modally, it ends with kCancel once the reason is gone, and it is hidden and ends as
+  // soon as another dialog opens, so that two boxes never lie one over the other.
+  void SetStandsWhile(std::function<bool()> reason) { reason_ = std::move(reason); }
 
   BOOL PreTranslateMessage(MSG* msg) override;
   void EndModalLoop(int result) override;
@@ -63,5 +71,11 @@ class MyDialog : public CWnd {
   CFont* font_ = nullptr;
 
  private:
+  // Ends the dialog standing on a reason (hidden at once) when another one opens; that
+  // dialog, or null.
+  static MyDialog* GiveWayTo(const MyDialog& opening);
+
   bool endedByCall_ = false;
+  bool gaveWay_ = false;
+  std::function<bool()> reason_;
 };

@@ -207,7 +207,7 @@ CRect CGraphMca::GetTableUnitRect(int line) const {
   return CRect(value.right + blankWidth_, value.top, value.right + blankWidth_ + columnWidth_, value.bottom);
 }
 
-CString CGraphMca::BuildMessage(const std::array<BYTE, 4>& conditions) {
+CString CGraphMca::BuildMessage(const std::array<BYTE, 4>& conditions, std::uint32_t status) {
   const TextsMCA& t = g_TextsMCA;
   const CString* texts[4][2] = {{&t.RotorWarning, &t.RotorDanger},
                                 {&t.StatorWarning, &t.StatorDanger},
@@ -225,7 +225,11 @@ CString CGraphMca::BuildMessage(const std::array<BYTE, 4>& conditions) {
     if (!message.IsEmpty()) message += L"\n";
     message += *text;
   }
-  return message.IsEmpty() ? t.MotorOk : message;
+  if (!message.IsEmpty()) return message;
+  // A condition not evaluated (its tile reads "undef") or evaluated on a line frequency or
+  // speed the motor did not have is no good condition either: no verdict.
+  const bool allEvaluated = std::none_of(conditions.begin(), conditions.end(), [](BYTE b) { return b == 0; });
+  return allEvaluated && (status & m7100::DataBufferMca::kEvaluationInDoubt) == 0 ? t.MotorOk : CString();
 }
 
 void CGraphMca::DrawTable(const m7100::DataBufferMca& mca) {
@@ -239,8 +243,8 @@ void CGraphMca::DrawTable(const m7100::DataBufferMca& mca) {
   tableValues_[3] = NumberOrDash(FormatMcaRatio, r[kSlip]);
   // No synchronous speed gives no slip in per cent.
   tableValues_[4] = synchronous != 0.0f && IsNumber(slipPercent) ? FormatMcaValue(slipPercent, 2) : CString(L"-");
-  const double distortion = std::max(0.0, mca.GetLargestValue7To9()) * 100.0;
-  tableValues_[5] = IsNumber(distortion) ? FormatMcaValue(distortion, 2) : CString(L"-");
+  const double distortion = mca.GetLargestValue7To9();
+  tableValues_[5] = IsNumber(distortion) ? FormatMcaValue(distortion * 100.0, 2) : CString(L"-");
 
   const CString frequencyUnit = GetFrequencyUnitText();
   const CString speedUnit = GetSpeedUnitText();
@@ -298,7 +302,7 @@ void CGraphMca::DrawData() {
 
   message_.Empty();
   if (showMessages_) {
-    if (valid) message_ = BuildMessage(bytes);
+    if (valid) message_ = BuildMessage(bytes, mca != nullptr ? mca->GetHeader().status : 0);
     PaintDisplayText(messageBox_, dc, message_, false);
   }
   dc->SetBkMode(oldMode);

@@ -37,8 +37,9 @@ class CGraphMca : public CGraph {
   int GetHeaderHeight() const;
 
   // The messages of the four condition bytes (rotor, stator, eccentricity, power quality),
-  // one a line; "MotorOk" when none.
-  static CString BuildMessage(const std::array<BYTE, 4>& conditions);
+  // one a line. When none, "MotorOk" only when all four were evaluated (none is 0) and the
+  // record's status puts none of them in doubt; else no verdict (empty).
+  static CString BuildMessage(const std::array<BYTE, 4>& conditions, std::uint32_t status);
 
   int GetPhaseCount() const { return phaseCount_; }
   bool ShowsMessages() const { return showMessages_; }

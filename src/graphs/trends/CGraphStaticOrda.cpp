@@ -306,6 +306,10 @@ void CGraphStaticOrda::BuildHeaderTexts() {
     IndexWindow().SetAvailable(0, 0);
     IndexWindow().SetCursor(0);
   }
+  TakeSingleValue();
+}
+
+void CGraphStaticOrda::TakeSingleValue() {
   if (auto* aps = dynamic_cast<m7100::DataBufferAps*>(buffer_)) {
     single_[0] = aps->GetAmplitude();
     single_[1] = aps->GetPhase();
@@ -378,6 +382,8 @@ void CGraphStaticOrda::Recompute() {
   UpdateSpeedText();
   UpdateProgressText();
   UpdateBufferMessage();
+  // A measurement's every new value, not only the one there when the graph was built.
+  TakeSingleValue();
   orderTableDirty_ = true;
 }
 

@@ -93,6 +93,8 @@ class CGraphStaticOrda : public CGraphStatic {
   const double* CurrentAmplitudes() const;
   const double* CurrentPhases() const;
   int OrderCount() const;
+  // The amplitude and phase of a one-value kind from its buffer (held under its lock).
+  void TakeSingleValue();
 
   SignalWindowProporcional orderAmplitude_;
   SignalWindowProporcional orderPhase_;

@@ -465,9 +465,13 @@ void ScreenModulBumpTest::ShowHitsLeft() {
   buffer->Unlock();
   const std::uint32_t hits = GetBumpTestSettings().hits;
   if (done >= hits) return;
+  hint_->SetTextIfChanged(HitsLeftText(static_cast<int>(hits - done)));
+}
+
+CString ScreenModulBumpTest::HitsLeftText(int left) {
   CString text;
-  text.Format(g_TextsBumpTest.Mesg3, static_cast<int>(hits - done));
-  hint_->SetTextIfChanged(text);
+  text.Format(left == 1 ? g_TextsBumpTest.Mesg3One : g_TextsBumpTest.Mesg3, left);
+  return text;
 }
 
 void ScreenModulBumpTest::OnMeasStopped() {
@@ -480,12 +484,17 @@ void ScreenModulBumpTest::OnMeasStopped() {
   }
   if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
   const bool triggerPassEnded = valueEngine_ != nullptr;
+  bool noHit = false;
   if (triggerPassEnded) {
     valueEngine_->GetLastResult(peak_);
     DeleteValueEngine();
     // A pass without a usable peak (no hit, overload, a broken value) would trigger the
-    // spectrum at level 0 on noise: the user hits again instead.
-    if (!IsUsablePeak(peak_)) problem = true;
+    // spectrum at level 0 on noise: the user hits again instead, and is told so when the
+    // end of the pass told nothing else.
+    if (!IsUsablePeak(peak_)) {
+      noHit = !problem && !endingForLayout_;
+      problem = true;
+    }
   }
   if (MeasEngine* engine = GetEngine()) {
     if (engine->IsThreadAlive()) engine->Stop(0, false);
@@ -506,6 +515,8 @@ void ScreenModulBumpTest::OnMeasStopped() {
   UpdateSoftKeys();
   UpdateHeader();
   Log(L"Meas stopped");
+  // Last: the page may be gone when the box returns (Home).
+  if (noHit) ShowMessage(CString(), g_TextsBumpTest.NoHit);
 }
 
 // ---- Keys

@@ -81,6 +81,8 @@ class ScreenModulBumpTest : public ScreenModul {
   GraphKeyModes& GetKeyModes() { return keyModes_; }
   // The peak a trigger pass may hand to the spectrum pass: finite, above 0, no overload.
   static bool IsUsablePeak(const ValueWithText& peak);
+  // The hint of the spectrum pass with that many hits left ("Make 1 hit", "Make 2 hits").
+  static CString HitsLeftText(int left);
 
  protected:
   void OnTimer(UINT_PTR id) override;

@@ -179,6 +179,9 @@ void TextsBumpTest::BindTexts() {
                    L"Press Start for measurement repeating");
   TextSection::Add(MakeHits, L"MakeHits", L"Make several hits for trigger setting, then press Stop");
   TextSection::Add(Mesg3, L"Mesg3", L"Make %d hits", L"%d will be replaced by number of hits");
+  TextSection::Add(Mesg3One, L"Mesg3One", L"Make %d hit", L"the same for one hit");
+  TextSection::Add(NoHit, L"NoHit",
+                   L"No hit was found: hit the machine while the trigger setting measures, then press Stop.");
 }
 
 TextsBumpTestDlg g_TextsBumpTestDlg;

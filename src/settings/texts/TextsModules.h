@@ -186,6 +186,8 @@ class TextsBumpTest : public TextSection {
   CString PressStartForMeasurementRepeating;
   CString MakeHits;
   CString Mesg3;
+  CString Mesg3One;
+  CString NoHit;
 };
 extern TextsBumpTest g_TextsBumpTest;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "analysis/FilterTestHelpers.h"
+#include "core/MainLogCapture.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "buffers/DataBuffer.h"
 #include "controls/keys/ButtonPanel.h"
@@ -276,7 +279,7 @@ TEST_F(BumpTestPage, ATestRunsBothPassesAndTheTileSaysWhatToDo) {
     return Page().GetEngine() == nullptr;
   }, 20000));
   for (const std::string& hint : hints) {
-    EXPECT_TRUE(hint == "Make 4 hits" || hint == "Make 3 hits" || hint == "Make 2 hits" || hint == "Make 1 hits" ||
+    EXPECT_TRUE(hint == "Make 4 hits" || hint == "Make 3 hits" || hint == "Make 2 hits" || hint == "Make 1 hit" ||
                 hint == "Press Start for measurement repeating")
         << hint;
   }
@@ -315,11 +318,20 @@ TEST_F(BumpTestPage, NewTestCancelAndAPassWithoutAPeak) {
   ASSERT_NE(Page().GetValuesView(), nullptr) << "a cancelled first dialog still shows the values view";
   EXPECT_EQ(Hint(), "Press Start for measuring");
 
-  // The second input carries no signal: its pass ends with a peak of 0 and the page stays in
-  // the trigger phase.
+  // The second input carries no signal: its pass ends with a peak of 0, a box says that no
+  // hit was found (Enter closes it) and the page stays in the trigger phase.
+  pm::test::MainLogCapture log;
   GetBumpTestSettings().channel = 1;
   Page().BuildMeasurement();
+  ui.ScriptCall([&] { Shot("trigger-no-hit-box"); });
+  ui.ScriptKey(VK_RETURN);
   ASSERT_TRUE(RunTriggerPass());
+  EXPECT_EQ(ui.ScriptLeft(), 0u) << "no box";
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.rfind("Box \"No hit was found", 0) == 0; }),
+            2)
+      << "the box opened and closed once";
   EXPECT_EQ(Page().GetPeak().value, 0.0);
   EXPECT_NE(Page().GetValuesView(), nullptr);
   EXPECT_EQ(Page().GetSpectrumGraph(), nullptr);
@@ -338,6 +350,12 @@ TEST_F(BumpTestPage, NewTestCancelAndAPassWithoutAPeak) {
   EXPECT_EQ(Page().GetSpectrumGraph(), nullptr);
   EXPECT_NE(Page().GetValuesView(), nullptr);
   EXPECT_FALSE(Page().IsMeasuring());
+}
+
+TEST_F(BumpTestPage, TheHitsLeftAreToldInTheSingularAndPlural) {
+  EXPECT_EQ(Narrow(ScreenModulBumpTest::HitsLeftText(4)), "Make 4 hits");
+  EXPECT_EQ(Narrow(ScreenModulBumpTest::HitsLeftText(2)), "Make 2 hits");
+  EXPECT_EQ(Narrow(ScreenModulBumpTest::HitsLeftText(1)), "Make 1 hit");
 }
 
 TEST_F(BumpTestPage, TheTriggerLevelIsHeldBetweenTenAndNinetyAndSavedOnClose) {

@@ -11,8 +11,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/limits/KovanEvaluation.h"
+#include "buffers/signals/DataBufferAps.h"
 #include "buffers/values/DataBufferKovan.h"
 #include "controls/Theme.h"
 #include "datamodel/records/MeasHeader.h"
@@ -158,6 +160,33 @@ TEST_F(WndKovanTest, TheOrderStripShowsOnlyWithTheTriggerFlag) {
     window->DestroyWindow();
     window.reset();
   }
+}
+
+// The order strip shows each amplitude and phase the measurement writes as the poll finds it,
+// as the other parts do, not only after the measurement.
+TEST_F(WndKovanTest, TheOrderStripFollowsTheAmplitudeAndPhaseWhileMeasuring) {
+  Open(1);
+  window->UpdateValues();
+  ui.RunUntilIdle();
+  m7100::DataBuffer& sub = *measurement.GetBuffer()->GetSubBuffer(3).Get();
+  auto& aps = dynamic_cast<m7100::DataBufferAps&>(sub);
+  std::vector<std::string> shown;
+  for (const double amplitude : {2.5, 7.25}) {
+    sub.Lock();
+    aps.SetAmplitudePhase(amplitude, -120.0);
+    MeasHeader header;
+    header.valueCount = 1;
+    header.averages = 1;
+    sub.NewData(header, true, false);
+    sub.Unlock();
+    window->OnTimerUpdate();
+    ui.RunUntilIdle();
+    shown.push_back(pm::test::Narrow(window->GetOrderGraph().GetValueText()));
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("2.5"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("-120"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("7.25"), std::string::npos) << shown[1];
 }
 
 TEST_F(WndKovanTest, TheTileShowsTheSeverityOfEachResultAndTheTimerOnlyRenewsItOnNewResults) {
