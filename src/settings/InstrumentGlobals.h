@@ -66,7 +66,9 @@ struct InstrumentGlobals : m7100::GraphPropertiesGlobals {
   // file "color scheme name" + ".col" of the colours folder.
   std::int32_t colorScheme = 0;
   CString colorSchemeName;
-  // The record preview strip is shown under the pages (0 or 1).
+  // The height of the strip a page shows above its views while a record is replayed, in
+  // lines of the axis font; 0 shows none. The window layout's "rec preview height" of
+  // [globals] sets it at start-up.
   std::int32_t recPreview = 0;
   // [globals] "virtual use standard bmp": the desktop edition shows the instrument's own
   // main picture instead of its desktop picture.

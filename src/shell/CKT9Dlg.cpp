@@ -28,6 +28,7 @@
 #include "platform/system/VolumeEject.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/WndDc.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
@@ -278,6 +279,14 @@ LRESULT CKT9Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
       Log(L"WM_CLOSE");
+      // Windows open over the page (a list, a box) end first and their callers go on with a
+      // cancel; the close comes again once only the main window's own loop runs, so that
+      // nothing returns into a page already gone and the program ends.
+      if (pm::EndModalLoopsInside(this) > 0) {
+        Log(L"WM_CLOSE: the open windows end first");
+        PostMessage(WM_CLOSE);
+        return 0;
+      }
       if (!MayClose()) return 0;
       Cleanup();
       EndDialog(IDOK);

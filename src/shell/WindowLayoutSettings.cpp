@@ -1,5 +1,7 @@
 #include "shell/WindowLayoutSettings.h"
 
+#include <algorithm>
+
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "controls/layout/MainLayout.h"
@@ -33,6 +35,9 @@ void InitWindowLayout(SettingsStore& store, MainLayout& layout) {
   InstrumentGlobals& globals = GetInstrumentGlobals();
   globals.interfaceStyle = layout.type;
   globals.useRightButtons = useRightButtons;
+  // "rec preview height" switches the strip of a replayed record on (its height in lines of
+  // the axis font) or off (0).
+  globals.recPreview = std::max(layout.recPreviewHeight, 0);
   SaveWindowLayout(store, layout);
 }
 

@@ -1,9 +1,11 @@
 // The recorder and stethoscope pages in the real program on a real X server, by the keys
 // xdotool presses on its window, from the launcher, on a fresh work folder with the
 // demonstration source: a record made and recorded (read back from its files); the
-// stethoscope started, switched to another channel and stopped.
+// stethoscope started, switched to another channel and stopped; the ultrasound page measuring,
+// its sensor list after a refused Save, and a replayed record's strip above it.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -262,6 +264,88 @@ TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
   Keys(window, {"Escape"});
   EndProgram(window, program);
   EXPECT_NE(SettingsText().find("db max=90\r\n"), std::string::npos);
+}
+
+// The page sets AC 1 to Pa with ICP on, so every Save of that sensor asks "ICP is on! Confirm?".
+// No answers the question and leaves the user in the sensor's list, which takes the keys as
+// before Save (Escape leaves it); in that state a termination request answered Yes ends the
+// program, the list and the page closed first.
+TEST_F(ListeningPagesXvfb, TheSensorListAnsweredNoKeepsItsKeysAndATerminationStillEndsTheProgram) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 12, "opening ultrasound");
+  // F9, the sensors; AC 1 heads the menu.
+  Keys(window, {"F9"});
+  Screenshot(window, "ultrasound", "sensors-menu");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("Settings opened", 1, 10000));
+  Screenshot(window, "ultrasound", "sensor-list");
+  const pm::Surface list = Picture(window);
+  Keys(window, {"F2"});
+  ASSERT_TRUE(WaitForLine("Box \"Warning\" opened", 10000));
+  Screenshot(window, "ultrasound", "icp-question");
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLine("Box \"Warning\" closed", 10000));
+  Screenshot(window, "ultrasound", "icp-question-answered-no");
+  EXPECT_FALSE(Differs(list, Picture(window), 0.0, 0.0, 1.0, 1.0)) << "the list as before Save";
+  // The list takes the keys: Down moves its selection, Escape leaves it.
+  Keys(window, {"Down"});
+  Screenshot(window, "ultrasound", "sensor-list-down");
+  EXPECT_TRUE(Differs(list, Picture(window), 0.0, 0.0, 1.0, 1.0)) << "Down moves the selection";
+  Keys(window, {"Escape"});
+  EXPECT_TRUE(WaitForLines("Settings closed", 1, 10000)) << "Escape leaves the list";
+  Screenshot(window, "ultrasound", "sensor-list-left");
+
+  // Again into the list and No; then the desktop session asks the program to end.
+  Keys(window, {"F9", "Return"});
+  ASSERT_TRUE(WaitForLines("Settings opened", 2, 10000));
+  Keys(window, {"F2"});
+  ASSERT_TRUE(WaitForLines("Box \"Warning\" opened", 2, 10000));
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLines("Box \"Warning\" closed", 2, 10000));
+  ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitForLine("Power Off Question", 20000));
+  ASSERT_TRUE(WaitFor([this] { return OpenBoxes() > 0; }, 10000));
+  Screenshot(window, "ultrasound", "power-off-question");
+  Press(window, "Return");
+  EXPECT_EQ(program.Wait(30000), 0);
+  EXPECT_TRUE(HasLine("Power Off Question: answered yes"));
+  EXPECT_TRUE(HasLine("Cleanup done"));
+  EXPECT_TRUE(HasLine("App Endpoint"));
+}
+
+// A record replayed (named on the command line) shows its strip above the ultrasound page's
+// views, as the window layout's "rec preview height" has it by default: the page's top band
+// differs from the same page on the live source, and F2 ("Record") gives the strip its keys.
+TEST_F(ListeningPagesXvfb, AReplayedRecordShowsItsStripAboveThePage) {
+  PrepareWork();
+  pm::Surface live;
+  {
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
+    Keys(window, {"Escape", "Escape"});
+    OpenTile(window, 12 - 3, "opening ultrasound");
+    Screenshot(window, "ultrasound", "live-idle");
+    live = Picture(window);
+    Keys(window, {"Escape"});
+    EndProgram(window, program);
+  }
+  std::vector<std::string> args = Start();
+  args.push_back("-record:Recorder01");
+  Program program(args, Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 12, "opening ultrasound");
+  Screenshot(window, "ultrasound", "replayed-strip");
+  EXPECT_TRUE(Differs(live, Picture(window), 0.1, 0.13, 0.9, 0.2)) << "the strip above the level graph";
+  Keys(window, {"F2"});
+  Screenshot(window, "ultrasound", "replayed-strip-keys");
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
 }
 
 // Stereo set in the playback settings while the stethoscope measures is saved in the settings

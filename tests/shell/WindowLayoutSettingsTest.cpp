@@ -50,6 +50,27 @@ TEST_F(WindowLayoutSettingsTest, TextsAreReadAndWrittenBack) {
   EXPECT_EQ(Stored(L"globals", L"rec preview height"), L"9");
 }
 
+// The strip of a replayed record is there by default (four lines of the axis font high), and
+// "rec preview height" sizes it or, at 0, switches it off.
+TEST_F(WindowLayoutSettingsTest, TheRecordPreviewStripFollowsItsHeightSetting) {
+  const struct {
+    const wchar_t* text;
+    int lines;
+  } cases[] = {{L"[globals]\r\n", 4},
+               {L"[globals]\r\nrec preview height=6\r\n", 6},
+               {L"[globals]\r\nrec preview height=0\r\n", 0},
+               {L"[globals]\r\nrec preview height=-3\r\n", 0},
+               {L"[globals]\r\nrec preview height=none\r\n", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(pm::WideToUtf8(c.text));
+    InitWith(c.text);
+    GetInstrumentGlobals().recPreview = 99;
+    MainLayout layout;
+    InitWindowLayout(store_, layout);
+    EXPECT_EQ(GetInstrumentGlobals().recPreview, c.lines);
+  }
+}
+
 TEST_F(WindowLayoutSettingsTest, SystemOptionsWriteTheLayoutAfterTheScreenshotKey) {
   InitWith(L"");
   RegisterWindowLayoutSettings(store_);

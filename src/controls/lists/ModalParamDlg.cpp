@@ -30,6 +30,17 @@ bool IsKeypad(UINT code) { return code >= VK_F13 && code <= VK_F24; }
 bool IsKeyMessage(const MSG& msg) { return msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST; }
 bool IsKeyDownMessage(const MSG& msg) { return msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN; }
 
+// A box or an editor hands the focus to the main window when it ends; the keys belong to the
+// list (or its open choices) again.
+void GiveKeysBack(ModalParamDlg& list) {
+  if (!list.GetSafeHwnd()) return;
+  if (list.IsChoosing()) {
+    list.GetSubmenu()->SetFocus();
+  } else {
+    list.SetFocus();
+  }
+}
+
 // Hides the visible lists of the tab order (the dialog covers the page's lists), or disables
 // the other items, and gives them back.
 class TabOrderCover {
@@ -240,7 +251,7 @@ void ModalParamDlg::OnKeyRight() {
   }
   if (!HasCurrent() || !GetCell(GetCurIndex())->canTakeFocus) return;
   if (GetCurItemId() == kSaveRowId) {
-    if (CanClose()) End(MyDialog::kOk);
+    OnKeyLeft();
     return;
   }
   if (submenu_) {
@@ -255,7 +266,12 @@ void ModalParamDlg::OnKeyRight() {
 void ModalParamDlg::OnKeyEnter() { OnKeyRight(); }
 
 void ModalParamDlg::OnKeyLeft() {
-  if (CanClose()) End(MyDialog::kOk);
+  if (CanClose()) {
+    End(MyDialog::kOk);
+  } else {
+    // The question was answered No: the user stays in the list, as before Save.
+    GiveKeysBack(*this);
+  }
 }
 
 void ModalParamDlg::OnKeyEscape() { End(MyDialog::kCancel); }
@@ -407,14 +423,7 @@ void ModalParamDlg::EditInTextEditor() {
     CheckValue(editor.GetText(), GetCurItemId());
     AfterValueChange();
   }
-  // The editor and a box the check showed hand the focus to the main window when they end;
-  // the keys belong to this list (or its open choices) again.
-  if (!GetSafeHwnd()) return;
-  if (IsChoosing()) {
-    submenu_->SetFocus();
-  } else {
-    SetFocus();
-  }
+  GiveKeysBack(*this);
 }
 
 void ModalParamDlg::OnSubmenuNotice(WPARAM kind) {

@@ -119,6 +119,9 @@ void ScreenModulCalib::Close(bool /*force*/) {
   EndLinkAndEngine();
   DestroyResultWnd();
   SaveConfig();
+  // The page measured the hardware; the other pages measure the source the user chose (kept
+  // in the settings file whenever it is chosen).
+  GetInstrument().LoadSignalSources(GetSettingsStore().GetOpenFile().GetString());
   LoadAcSensors(GetSettingsStore(), true);
   SendChannelSetToBoards();
 }

@@ -2,8 +2,9 @@
 // The calibration station page (module 10): measures one AC input against a known signal
 // with the calibration engine, alone (the start key) or driven by a program on a PC over
 // the calibration link, shows the results in KpWnd, keeps "calib.cfg" and appends the
-// results to a CSV file. While the page is shown every AC input is neutral (no ICP supply,
-// 1 mV per unit); leaving it restores the sensors of the settings file.
+// results to a CSV file. While the page is shown the boards measure their hardware and every
+// AC input is neutral (no ICP supply, 1 mV per unit); leaving it restores the signal source
+// and the sensors of the settings file.
 //
 // Connection states: 0 idle, 1 connecting (timer 1 tries to open the link every 2000 ms),
 // 2 connected (link thread and engine made, the remote side starts the measurement). Every

@@ -554,20 +554,22 @@ void ScreenModulRecorder::OnMeasStopped() {
   Log(L"Meas stopped");
 }
 
-// A triggered recording whose trigger never came ends with a tail and no data: the last live
-// waveform must not stay as if it were the record, and the record goes back to what a new
-// one is (its header), saying so.
+// A recording that got no whole block (a trigger that never came, a stop within the first
+// block, a start the boards refused) leaves nothing to show: the last live waveform must not
+// stay as if it were the record, and the record goes back to what a new one is (its header
+// and the user's notices), saying so.
 void ScreenModulRecorder::ForgetEmptyRecording() {
   if (!record_.IsOpen() || preview_ != nullptr || record_.BlockCount() > 0) return;
   const std::wstring name = record_.name;
-  if (GetFileAttributesW(JoinPath3(RecorderDir(), name, kRecorderTailFileName).c_str()) == INVALID_FILE_ATTRIBUTES) {
-    return;
-  }
   CloseGraph();
-  const m7100::Ret cleared = ClearRecorderProject(RecorderDir(), name);
-  if (cleared != m7100::NoError) {
-    MainLog.WriteLog(Logger::kDefaultLevel, L"recorder: the files of the empty recording stay (code %d)",
-                     static_cast<int>(cleared));
+  for (const wchar_t* recorded : {kRecorderDataFileName, kRecorderPreviewFileName, kRecorderTailFileName}) {
+    const std::wstring path = JoinPath3(RecorderDir(), name, recorded);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    const m7100::Ret deleted = DeletePathPlain(path);
+    if (deleted != m7100::NoError) {
+      MainLog.WriteLog(Logger::kDefaultLevel, L"recorder: %s of the empty recording stays (code %d)", recorded,
+                       static_cast<int>(deleted));
+    }
   }
   ShowMessage(CString(name.c_str()), g_TextsMessages.NothingRecorded);
 }

@@ -266,6 +266,8 @@ void ScreenModulRecorder::ChangeSpeed() {
     error.Show();
   } catch (...) {
   }
+  // The change rewrites the record's data: its row shows the new time.
+  RefreshAndSelect(name);
 }
 
 // ---- Saving the selection

@@ -14,6 +14,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/Surface.h"
 #include "platform/ui/WindowNode.h"
 #include "platform/ui/WndDc.h"
@@ -1545,6 +1546,24 @@ BOOL CWnd::ContinueModal() const {
     if (loop->hwnd == m_hWnd && !loop->ended) return TRUE;
   }
   return FALSE;
+}
+
+int pm::EndModalLoopsInside(CWnd* wnd) {
+  const pm::WindowNode* node = pm::WindowNode::Of(wnd);
+  if (!node) return 0;
+  auto& loops = node->queue->modalLoops;
+  auto own = std::find_if(loops.begin(), loops.end(), [&](const auto* loop) { return loop->hwnd == node->hwnd; });
+  if (own == loops.end()) return 0;
+  int ended = 0;
+  for (auto it = own + 1; it != loops.end(); ++it) {
+    if ((*it)->ended) continue;
+    (*it)->ended = true;
+    (*it)->result = -1;
+    ++ended;
+  }
+  // Lets a loop that is waiting see that it ended.
+  if (ended > 0) wnd->PostMessage(WM_NULL);
+  return ended;
 }
 
 // ---- Default handlers ----

@@ -39,6 +39,7 @@
 #include "platform/serial/PseudoTerminal.h"
 #include "platform/usb/SoftwareBoard.h"
 #include "settings/SettingsStore.h"
+#include "settings/texts/TextsCommon.h"
 #include "shell/ScreenScene.h"
 
 namespace {
@@ -482,6 +483,20 @@ TEST_F(CalibPage, LeavingThePageKeepsTheSensorSectionsOfTheSettingsFile) {
   SaveAcSensors(GetSettingsStore());
   EXPECT_EQ(ReadFile(settingsFile_), before);
   EXPECT_EQ(GetInstrument().GetAcSensorConfig(0)->sensitivity, 98.5f);
+}
+
+// The page measures the hardware; leaving it gives the other pages back the source the user
+// chose (the demonstration here), not "Live".
+TEST_F(CalibPage, LeavingThePageGivesBackTheChosenSignalSource) {
+  for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+  SaveSignalSources(GetSettingsStore());
+  const std::string chosen = Utf8(GetInstrument().GetSourceName());
+  ASSERT_NE(chosen, Utf8(g_TextsSignalSource.Live));
+  Enter();
+  EXPECT_EQ(Utf8(GetInstrument().GetSourceName()), Utf8(g_TextsSignalSource.Live)) << "measures the hardware";
+  Page().Close(false);
+  EXPECT_EQ(Utf8(GetInstrument().GetSourceName()), chosen);
+  for (const BoardConfig& board : GetInstrument().boards) EXPECT_EQ(board.sourceKind, kSourceDemo);
 }
 
 TEST_F(CalibPage, DamagedCalibCfgFilesGiveTheDefaults) {

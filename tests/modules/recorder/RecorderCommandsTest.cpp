@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "common/KillAtEachCall.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/lists/MyListBox.h"
+#include "core/values/FileTimes.h"
+#include "datamodel/records/MeasHeader.h"
 #include "platform/base/FaultHooks.h"
 #include "projects/ProjectRecorder.h"
 #include "records/WavExportSettings.h"
@@ -267,6 +270,25 @@ TEST_F(RecorderCommands, TheSpeedEntryTakesItsAbsoluteValueAndRefusesNonsense) {
   const double obtained = 65536.0 / std::round(65536.0 / hz);
   EXPECT_EQ(seen[1], "box Done|Speed = " + Utf8(FormatSpeedNumber(obtained * GetSpeedUnitCoef(), 3, true)) + " " + unit);
   EXPECT_NE(ReadFileBytes((Records() / "Rec" / "data").string()), data);
+}
+
+// The speed change rewrites the record's data: its row shows the data's new time, not the one
+// the list was filled with.
+TEST_F(RecorderCommands, AChangedSpeedShowsTheRecordsNewTimeInTheList) {
+  MakeRecord(L"Old", 2);
+  GetInstrumentGlobals().enableChangeSpeed = true;
+  const fs::path data = Records() / "Old" / "data";
+  fs::last_write_time(data, fs::last_write_time(data) - std::chrono::hours(24 * 400));
+  Enter();
+  List()->SelectByText(CString(L"Old"));
+  const std::uint64_t before = List()->GetCurrentTag();
+  Type(L"1500");
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulRecorder::kChangeSpeed);
+  const std::uint64_t now = FileTimeToU64(GetFileModifiedFileTime(data.wstring().c_str()));
+  ASSERT_NE(now, before) << "the change rewrote the data";
+  ASSERT_EQ(Utf8(List()->GetCurText()), "Old");
+  EXPECT_EQ(List()->GetCurrentTag(), now);
 }
 
 TEST_F(RecorderCommands, WavExportsReadBackAndAskBeforeReplacing) {

@@ -6,16 +6,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "RecorderPageScene.h"
+#include "boards/FtdiDriver.h"
 #include "boards/RecordPlayer.h"
 #include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
 #include "graphs/live/CGraphRecActual.h"
 #include "platform/base/TextCodec.h"
+#include "platform/usb/SoftwareBoard.h"
 #include "records/RecConverter.h"
 #include "settings/texts/TextsCommon.h"
 #include "texts/DateTexts.h"
@@ -211,6 +214,69 @@ TEST_F(RecorderPage, ARecordingWhoseTriggerNeverCameSaysSoAndLeavesNoTail) {
   EXPECT_FALSE(fs::exists(Records() / "Trig" / "tail"));
   EXPECT_FALSE(RecorderHasData(Records().wstring(), L"Trig"));
   Shot("nothing-recorded");
+}
+
+// A free-run recording stopped before its first whole block, and one whose boards could not
+// start (a board that cannot be opened), record nothing either: each says so and leaves no
+// live graph, no tail and no data; the record's notices stay.
+TEST_F(RecorderPage, ARecordingWithoutAWholeBlockSaysSoWhateverEndedIt) {
+  const struct {
+    const char* name;
+    bool noBoard;
+    std::vector<std::string> boxes;
+  } cases[] = {{"stopped at once", false, {"box Free|Nothing was recorded."}},
+               {"no board", true, {"box Error|A: Device Initialisation (2)", "box Free|Nothing was recorded."}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Records() / "Free");
+    ASSERT_EQ(CreateRecorderProject(Records().wstring(), L"Free"), m7100::NoError);
+    std::ofstream(Records() / "Free" / "notices.txt") << "checked";
+    if (c.noBoard) {
+      pm::RegisterSoftwareBoard();
+      LoadFtdiDriver(pm::kSoftwareBoardLibrary);
+      ASSERT_TRUE(IsFtdiDriverLoaded());
+      pm::SoftwareBoard::Get().Reset();
+      for (int b : {0, 1}) {
+        pm::SoftwareBoard::Get().AddBoard(b);
+        pm::SoftwareBoard::Get().SetFault(b, pm::SoftwareBoard::Fault::kAbsent);
+      }
+      GetInstrument().SetHwSource();
+    }
+    ui.ScriptKey(VK_F2);
+    Enter(CString(L"Free"));
+    ASSERT_TRUE(Page().GetRecord().IsOpen());
+    seen.clear();
+    // Every box the recording shows is read and closed.
+    for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+      ReadOpen();
+      ui.ScriptKey(VK_RETURN);
+    }
+    Key(VK_RETURN);
+    // Stopped at once; the boards' start may have told its error by then (last case: an
+    // answer left over when it had not goes with the fixture).
+    if (Page().IsMeasuring()) Key(VK_ESCAPE);
+    RunToEnd();
+    ui.RunUntilIdle();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), c.boxes.back());
+    for (const std::string& box : seen)
+      EXPECT_NE(std::find(c.boxes.begin(), c.boxes.end(), box), c.boxes.end()) << box;
+    EXPECT_EQ(Page().GetLiveGraph(), nullptr);
+    EXPECT_EQ(Page().GetPreviewAll(), nullptr);
+    EXPECT_TRUE(fs::exists(Records() / "Free" / "header"));
+    EXPECT_TRUE(fs::exists(Records() / "Free" / "notices.txt"));
+    EXPECT_FALSE(fs::exists(Records() / "Free" / "tail"));
+    EXPECT_FALSE(fs::exists(Records() / "Free" / "data"));
+    Shot(std::string("nothing-recorded-") + (c.noBoard ? "no-board" : "stopped-at-once"));
+    Page().Close(true);
+    Page().DestroyWindow();
+    recorder_.reset();
+    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+    if (c.noBoard) {
+      pm::SoftwareBoard::Get().Reset();
+      UnloadFtdiDriver();
+    }
+  }
 }
 
 TEST_F(RecorderPage, AStartNameWithoutDataOpensTheRecordAndItsSettings) {
