@@ -1,5 +1,7 @@
 #include "zep/Exporter.h"
 
+#include <string_view>
+
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
 #include "zep/Project.h"
@@ -20,7 +22,9 @@ std::vector<fstask::Copy::Item> ExportList(const std::wstring& root, const std::
     ListFolder(listing, data, L"*");
     int j = 0;
     for (const WIN32_FIND_DATAW& entry : listing) {
-      if (IsDirAttribute(entry)) continue;
+      // A name ending in ".err" is a whole older copy that a copy or delete set aside: it
+      // stays for the repair and is no export of its own.
+      if (IsDirAttribute(entry) || std::wstring_view(entry.cFileName).ends_with(kDeletingSuffix)) continue;
       std::wstring targetName = name;
       if (j != 0) targetName += L"_" + std::to_wstring(j);
       targetName += kExportExtension;
