@@ -1,5 +1,7 @@
 #include "zep/Exporter.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <string_view>
 
 #include "core/fs/FileOps.h"
@@ -20,6 +22,11 @@ std::vector<fstask::Copy::Item> ExportList(const std::wstring& root, const std::
     // Files only: nothing of the project's data folder is deleted by an export.
     std::vector<WIN32_FIND_DATAW> listing;
     ListFolder(listing, data, L"*");
+    // By name, not in the folder's own order: the data file comes before the copies named
+    // after it (a damaged end set aside, a cut rewrite) and so keeps the project's name.
+    std::sort(listing.begin(), listing.end(), [](const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
+      return std::wcscmp(a.cFileName, b.cFileName) < 0;
+    });
     int j = 0;
     for (const WIN32_FIND_DATAW& entry : listing) {
       // A name ending in ".err" is a whole older copy that a copy or delete set aside: it

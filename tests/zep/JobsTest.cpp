@@ -119,6 +119,23 @@ TEST_F(ZepJobs, ExportCopiesTheDataFileOfEachProjectWithDataAndReplacesAnOldExpo
   EXPECT_EQ(ReadFileBytes(dir_.File("root/A/data/Data_00002.bin.err")), "set aside");
 }
 
+TEST_F(ZepJobs, TheDataFileIsExportedUnderTheProjectsOwnNameWhateverTheFolderListsFirst) {
+  // The copies that a damaged end or a cut rewrite leave beside the data file are made
+  // before and after it: the folder's own order puts one of them first.
+  const std::string data = dir_.File("root/A/data/");
+  std::filesystem::create_directories(data);
+  WriteFileBytes(data + "Data_00002.bin.damaged", "damaged");
+  WriteFileBytes(data + "Data_00002.bin", "data");
+  WriteFileBytes(data + "Data_00002.bin.tmp", "cut");
+  const zep::Exporter job(Root(), Disc(), {L"A"});
+  const std::wstring folder = zep::JoinData(JoinPath(Root(), L"A"));
+  const std::vector<fstask::Copy::Item> expected{
+      {JoinPath(folder, L"Data_00002.bin"), JoinPath(Disc(), L"A.qvr")},
+      {JoinPath(folder, L"Data_00002.bin.damaged"), JoinPath(Disc(), L"A_1.qvr")},
+      {JoinPath(folder, L"Data_00002.bin.tmp"), JoinPath(Disc(), L"A_2.qvr")}};
+  EXPECT_EQ(job.GetItems(), expected);
+}
+
 TEST_F(ZepJobs, ImportInstallsTheModelAsMeshAndRemovesItFromTheDisc) {
   const std::string model = R"({"vertices":[{"id":"a","x":1,"y":2,"z":3}]})";
   WriteFileBytes(dir_.File("disc/KT9zep/pump.zep"), model);
