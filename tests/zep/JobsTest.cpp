@@ -98,6 +98,8 @@ TEST_F(ZepJobs, ExportCopiesTheDataFileOfEachProjectWithDataAndReplacesAnOldExpo
   ASSERT_EQ(manager_.CreateProject(L"B"), 0);
   std::filesystem::create_directories(dir_.File("root/A/data/sub"));
   WriteFileBytes(dir_.File("root/A/data/x.err"), "left over");
+  // A whole older copy that a copy or delete set aside: no data export of its own.
+  WriteFileBytes(dir_.File("root/A/data/Data_00002.bin.err"), "set aside");
   EXPECT_FALSE(manager_.CanExportData(L"B"));
   EXPECT_TRUE(manager_.CanExportData(L"A"));
   EXPECT_EQ(manager_.MakeDataExport({L"B"}, Disc()), nullptr) << "nothing to export shows no job";
@@ -108,9 +110,30 @@ TEST_F(ZepJobs, ExportCopiesTheDataFileOfEachProjectWithDataAndReplacesAnOldExpo
     EXPECT_TRUE(RunAnswering(*job, Processor::kCancel).empty()) << round;
   }
   EXPECT_EQ(ReadFileBytes(dir_.File("disc/KT9zep/A.qvr")), ReadFileBytes(dir_.File("root/A/data/Data_00002.bin")));
-  EXPECT_FALSE(std::filesystem::exists(dir_.File("disc/KT9zep/B.qvr")));
+  std::vector<std::string> exported;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.File("disc/KT9zep")))
+    exported.push_back(entry.path().filename().string());
+  EXPECT_EQ(exported, std::vector<std::string>{"A.qvr"}) << "only the data file goes to the disc, nothing for B";
   EXPECT_TRUE(std::filesystem::is_directory(dir_.File("root/A/data/sub")));
   EXPECT_EQ(ReadFileBytes(dir_.File("root/A/data/x.err")), "left over");
+  EXPECT_EQ(ReadFileBytes(dir_.File("root/A/data/Data_00002.bin.err")), "set aside");
+}
+
+TEST_F(ZepJobs, TheDataFileIsExportedUnderTheProjectsOwnNameWhateverTheFolderListsFirst) {
+  // The copies that a damaged end or a cut rewrite leave beside the data file are made
+  // before and after it: the folder's own order puts one of them first.
+  const std::string data = dir_.File("root/A/data/");
+  std::filesystem::create_directories(data);
+  WriteFileBytes(data + "Data_00002.bin.damaged", "damaged");
+  WriteFileBytes(data + "Data_00002.bin", "data");
+  WriteFileBytes(data + "Data_00002.bin.tmp", "cut");
+  const zep::Exporter job(Root(), Disc(), {L"A"});
+  const std::wstring folder = zep::JoinData(JoinPath(Root(), L"A"));
+  const std::vector<fstask::Copy::Item> expected{
+      {JoinPath(folder, L"Data_00002.bin"), JoinPath(Disc(), L"A.qvr")},
+      {JoinPath(folder, L"Data_00002.bin.damaged"), JoinPath(Disc(), L"A_1.qvr")},
+      {JoinPath(folder, L"Data_00002.bin.tmp"), JoinPath(Disc(), L"A_2.qvr")}};
+  EXPECT_EQ(job.GetItems(), expected);
 }
 
 TEST_F(ZepJobs, ImportInstallsTheModelAsMeshAndRemovesItFromTheDisc) {

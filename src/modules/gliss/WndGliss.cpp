@@ -77,13 +77,13 @@ int WndGliss::OnCreate(LPCREATESTRUCT create) {
   statusTile_.font = font;
   spectrum_.blockTimeTextOn = false;
   spectrum_.speedTextOn = false;
+  // A touch reads the spectrum where it lands instead of selecting the graph.
+  spectrum_.cursorMode = true;
   const RECT none{0, 0, 0, 0};
   if (!valueTile_.Create(this, none, 0) || !oil_.Create(this, none, 0) || !statusTile_.Create(this, none, 0)) {
     return -1;
   }
   if (!spectrum_.CreateForBuffer(this, meas_->GetSpectrum().Get())) return -1;
-  // The page drives everything; a click must not reach the graphs.
-  EnableWindow(FALSE);
   return 0;
 }
 

@@ -30,6 +30,8 @@ void SetDbRangeOf(m7100::DataBuffer* buffer, double range) {
 void ConfigureSpectrum(CGraphSpectrum& graph) {
   graph.blockTimeTextOn = false;
   graph.speedTextOn = false;
+  // A touch reads the spectrum where it lands instead of selecting the graph.
+  graph.cursorMode = true;
 }
 
 }  // namespace
@@ -53,8 +55,6 @@ int WndMca::OnCreate(LPCREATESTRUCT create) {
   if (!mainSpectrum_.CreateForBuffer(this, buffer_->GetSpectrumBuffer())) return -1;
   phaseSpectrum_.Hide(0);
   current_ = &mainSpectrum_;
-  // The page drives the graphs; a click must not reach them.
-  EnableWindow(FALSE);
   return 0;
 }
 

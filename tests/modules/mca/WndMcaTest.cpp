@@ -11,6 +11,7 @@
 #include <string>
 
 #include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferSpec.h"
 #include "buffers/values/DataBufferMca.h"
 #include "controls/draw/WindowHelpers.h"
 #include "datamodel/measdef/MeasDef.h"
@@ -80,7 +81,7 @@ TEST_F(WndMcaTest, TheFirstViewIsShownAfterCreationWithoutMarkers) {
   EXPECT_EQ(view.bottom, strip.top);
   EXPECT_EQ(strip.bottom, 700);
   EXPECT_EQ(strip.Height(), wnd_->GetMcaGraph().GetHeaderHeight());
-  EXPECT_FALSE(wnd_->IsWindowEnabled());
+  EXPECT_TRUE(wnd_->IsWindowEnabled()) << "the spectra take a touch";
   Shot("window-rotor");
 }
 
@@ -140,3 +141,33 @@ TEST_F(WndMcaTest, TheNormalTopOfAWindow) {
 }
 
 }  // namespace
+
+// The spectrum in view reads a value where it is touched: the tap sets its cursor, the page
+// keeps the keys.
+TEST_F(WndMcaTest, ATapOnTheSpectrumSetsItsCursor) {
+  Make(28);
+  auto* spectrum = dynamic_cast<m7100::DataBufferSpec*>(mca_->GetSpectrumBuffer());
+  ASSERT_NE(spectrum, nullptr);
+  const int lines = spectrum->GetMeasDef().GetValueCount();
+  ASSERT_GT(lines, 0);
+  spectrum->Lock();
+  spectrum->Allocate(lines);
+  for (int i = 0; i < lines; ++i) spectrum->GetArrayA()[i] = 0.1 + 0.001 * i;
+  MeasHeader header;
+  header.valueCount = static_cast<std::uint32_t>(lines);
+  header.averages = 1;
+  spectrum->NewData(header, true, false);
+  spectrum->Unlock();
+  wnd_->UpdateGraphs();
+  ui.RunUntilIdle();
+  CGraphSpectrum& graph = wnd_->GetMainSpectrumGraph();
+  int moved = 0;
+  graph.AddCursorListener([&moved](CGraph*) { ++moved; });
+  CRect area;
+  graph.GetWindowRect(&area);
+  const HWND focus = ::GetFocus();
+  ui.Tap(area.CenterPoint());
+  ui.RunUntilIdle();
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(::GetFocus(), focus) << "the tap leaves the keys where they were";
+}
