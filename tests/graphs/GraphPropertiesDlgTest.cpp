@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "buffers/DataBuffer.h"
@@ -13,6 +14,7 @@
 #include "controls/ParamDialogScene.h"
 #include "graphs/axes/Axe.h"
 #include "graphs/properties/GraphPropertiesDlg.h"
+#include "texts/UnitTexts.h"
 
 namespace pm::test {
 namespace {
@@ -120,6 +122,58 @@ TEST_F(GraphPropertiesDlgTest, InDecibelsATypedZeroStoresTheUnitsReference) {
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(dialog.GetSettings().GetScaleMode(), 2u);
   EXPECT_DOUBLE_EQ(dialog.GetSettings().GetUserScale(), unit->GetDbReference());
+}
+
+TEST_F(GraphPropertiesDlgTest, AYAxisInDecibelsNamesTheValueUnitsReference) {
+  for (MeasType type : {kMeasStat, kMeasOctave, kMeasSoundLevel}) {
+    for (std::uint32_t axis : {0u, 2u}) {
+      SCOPED_TRACE(testing::Message() << type << " axis " << axis);
+      auto buffer = BufferOf(type);
+      EvalOf(*buffer).SetAxisKindY(axis);
+      const m7100::Unit* unit = buffer->GetMeasDef().GetValueUnit();
+      ASSERT_NE(unit, nullptr);
+      G dialog;
+      Fill(dialog, *buffer, Graph());
+      dialog.RefreshList(false);
+      const std::vector<ShownRow> rows = Rows(dialog);
+      const auto y = std::find_if(rows.begin(), rows.end(), [](const ShownRow& r) { return r.id == G::kAxisY; });
+      ASSERT_NE(y, rows.end());
+      EXPECT_EQ(y->extra, axis == 2 ? FormatUnitRatio(unit) : CString());
+      if (axis == 2) {
+        EXPECT_NE(y->extra.Find(L" / "), -1);
+      }
+    }
+  }
+  auto buffer = BufferOf(kMeasStat);
+  EvalOf(*buffer).SetAxisKindY(2);
+  G dialog;
+  Fill(dialog, *buffer, Graph());
+  Open(dialog, {}, "properties-stat-db");
+}
+
+TEST_F(GraphPropertiesDlgTest, TheFrfFormatOfAForceAndResponsePairNamesItsUnits) {
+  auto buffer = BufferOf(kMeasFrf);
+  buffer->InitChannelDescriptors();
+  AcSensor force;
+  force.unit = m7100::kUnitNewton;
+  AcSensor response;
+  response.unit = m7100::kUnitGAcc;
+  ASSERT_TRUE(buffer->SetAcChannelDescriptor(0, force));
+  ASSERT_TRUE(buffer->SetAcChannelDescriptor(1, response));
+  EvalOf(*buffer).SetFrfFormat(1);
+  G dialog;
+  Fill(dialog, *buffer, Graph());
+  std::vector<CString> choices;
+  const std::vector<ShownRow> rows =
+      Open(dialog, {[&] { dialog.SelectById(G::kFrfFormat); }, Key(VK_RETURN), [&] { choices = ChoiceTexts(dialog); },
+                    Key(VK_ESCAPE)},
+           "properties-frf-format");
+  const auto format = std::find_if(rows.begin(), rows.end(), [](const ShownRow& r) { return r.id == G::kFrfFormat; });
+  ASSERT_NE(format, rows.end());
+  EXPECT_EQ(format->value, L"accelerance [g / N]");
+  ASSERT_EQ(choices.size(), 7u);
+  EXPECT_EQ(choices[0], L"default");
+  EXPECT_EQ(choices[3], L"compliance [\u00B5m / N]");
 }
 
 TEST_F(GraphPropertiesDlgTest, ALiveSpectrumInTimeViewShowsTheSecondCursorScaleAndView) {

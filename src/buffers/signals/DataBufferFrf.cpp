@@ -9,10 +9,6 @@
 
 namespace m7100 {
 
-namespace {
-
-// The force unit of a force and response sensor pair, then the response as acceleration,
-// velocity and displacement in the unit system of the acceleration sensor.
 FrfUnitSource MakeFrfUnitSource(const Unit& first, const Unit& second) {
   const bool firstIsForce = first.GetQuantity() == QuantityForce;
   const Unit& force = firstIsForce ? first : second;
@@ -25,8 +21,6 @@ FrfUnitSource MakeFrfUnitSource(const Unit& first, const Unit& second) {
   source.units[3] = imperial ? kUnitMil : kUnitMicrometer;
   return source;
 }
-
-}  // namespace
 
 DataBufferFrf::DataBufferFrf()
     : spectrumB_(L"", std::make_shared<SignalCharacteristicsAmpl>()),

@@ -4,8 +4,13 @@
 // show the response and the spectra in the view and display units.
 
 #include "buffers/signals/DataBufferFresp.h"
+#include "datamodel/sensors/IsoRecords.h"
 
 namespace m7100 {
+
+// The force unit of a force and response sensor pair, then the response as acceleration,
+// velocity and displacement in the unit system of the acceleration sensor.
+FrfUnitSource MakeFrfUnitSource(const Unit& first, const Unit& second);
 
 class DataBufferFrf : public DataBufferFresp {
  public:

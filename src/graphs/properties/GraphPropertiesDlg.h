@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "controls/lists/ModalParamDlg.h"
+#include "datamodel/sensors/IsoRecords.h"
 #include "files/MeasurementSetup.h"
 #include "graphs/axes/Axe.h"
 #include "graphs/base/GraphPropertiesDialog.h"
@@ -100,6 +101,8 @@ class GraphPropertiesDlg : public ModalParamDlg, public GraphPropertiesDialog {
   void TimeStep(bool withView);
   void PeriodStep(bool speed, bool bearing);
   void DisplayStep();
+  // The Y axis type; in decibels it names the reference the value unit is measured against.
+  void AxisYRow();
   void StatisticsStep();
   void SpectrumSequence();
   void FrfSequence();
@@ -163,4 +166,6 @@ class GraphPropertiesDlg : public ModalParamDlg, public GraphPropertiesDialog {
   // The value a row's choice is taken into, then stored through the row's accessor.
   std::map<UINT, std::uint64_t> shadow_;
   m7100::Unit graphUnit_;
+  // The units a frequency response of a force and response pair can be shown in.
+  FrfUnitSource frfUnits_;
 };

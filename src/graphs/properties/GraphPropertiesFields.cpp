@@ -12,6 +12,7 @@
 #include "settings/texts/TextsMeasurement.h"
 #include "texts/EnumTexts.h"
 #include "texts/NumberTexts.h"
+#include "texts/SensorTexts.h"
 #include "texts/SettingStatusTexts.h"
 #include "texts/UnitTexts.h"
 #include "texts/ValueFormatters.h"
@@ -64,12 +65,6 @@ CString DetectionText(std::uint64_t v) {
     case 3: return g_TextsMeasDlg.DetectRMS;
     default: return CString(L"???");
   }
-}
-
-CString FrfFormatText(std::uint64_t v) {
-  return TableText({&GP.default_, &GP.accelerance, &GP.mobility, &GP.compliance, &GP.dynamicmass,
-                    &GP.mechanicalimpedance, &GP.dynamicstiffness},
-                   v);
 }
 }  // namespace
 
@@ -201,7 +196,10 @@ CString GraphPropertiesDlg::TextOf(UINT id, std::uint64_t v) const {
     case kGraphLines: return IntText(FormatSpectrumDisplay, v);
     case kGraphLines3: return IntText(FormatSpectrumDisplay3, v);
     case kFftOutput: return FftOutputText(v);
-    case kFrfFormat: return FrfFormatText(v);
+    case kFrfFormat: {
+      const int code = static_cast<int>(static_cast<std::int32_t>(v));
+      return FormatFrfFormat(&code, &frfUnits_);
+    }
     case kTimeAxisUnit: return IntText(FormatTimeAxisUnit, v);
     case kPrimaryCursor: {
       for (const Choice& c : ChoicesOf(id)) {

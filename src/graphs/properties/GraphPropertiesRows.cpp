@@ -200,6 +200,11 @@ void GraphPropertiesDlg::DisplayStep() {
   if (!recordMode_) AddValueRow(kDisplay, LabelOf(kDisplay), ValueText(kDisplay));
 }
 
+void GraphPropertiesDlg::AxisYRow() {
+  const CString extra = settings_.GetAxisKindY() == 2 ? FormatUnitRatio(Def().GetValueUnit()) : CString();
+  AddValueRow(kAxisY, LabelOf(kAxisY), ValueText(kAxisY), true, extra);
+}
+
 void GraphPropertiesDlg::StatisticsStep() {
   const MeasType own = OwnType();
   if (!recordMode_) return;
@@ -297,7 +302,7 @@ void GraphPropertiesDlg::FrfSequence() {
   AddValueRow(kFrfView, LabelOf(kFrfView), ValueText(kFrfView));
   if (view != 6) {
     AddValueRow(kAxisX, LabelOf(kAxisX), ValueText(kAxisX));
-    AddValueRow(kAxisY, LabelOf(kAxisY), ValueText(kAxisY));
+    AxisYRow();
     if (settings_.GetAxisKindY() != 0) AddValueRow(kDbRange, LabelOf(kDbRange), ValueText(kDbRange));
     AddValueRow(kPrimaryCursor, LabelOf(kPrimaryCursor), ValueText(kPrimaryCursor));
   }
@@ -305,6 +310,10 @@ void GraphPropertiesDlg::FrfSequence() {
   bool pair = false;
   if (dynamic_cast<m7100::DataBufferFrf*>(buffer_)) {
     pair = buffer_->HasForceAndResponseSensors();
+    if (pair) {
+      frfUnits_ = m7100::MakeFrfUnitSource(buffer_->GetAcChannelDescriptor(0).unit,
+                                           buffer_->GetAcChannelDescriptor(1).unit);
+    }
     const std::uint8_t* a = def.GetChannelPtrConst();
     const std::uint8_t* b = def.GetSecondChannelPtrConst();
     Instrument& instrument = GetInstrument();
@@ -312,6 +321,7 @@ void GraphPropertiesDlg::FrfSequence() {
       const AcSensor* force = instrument.GetAcSensor(*a);
       const AcSensor* response = instrument.GetAcSensor(*b);
       pair = force && response && m7100::IsForceAndResponsePair(force->unit, response->unit);
+      if (pair) frfUnits_ = m7100::MakeFrfUnitSource(force->unit, response->unit);
     }
   }
   if (pair) AddValueRow(kFrfFormat, LabelOf(kFrfFormat), ValueText(kFrfFormat));
@@ -417,7 +427,7 @@ void GraphPropertiesDlg::AddTypeRows() {
     case kMeasOctave:
       AddItem(Bracketed(GP.CursorPosition, indexUnit_), CursorText(), kCursor, &cursor_, &cursor_, sizeof cursor_);
       ScaleStep(false, true, true, false);
-      row(kAxisY);
+      AxisYRow();
       if (!yLin) row(kDbRange);
       if (!yDb) row(kDetection);
       return;
@@ -426,11 +436,11 @@ void GraphPropertiesDlg::AddTypeRows() {
       if (recordMode_ || (continuous_ && settings_.GetDisplayKind() == 1)) {
         if (!recordMode_) DisplayStep();
         ScaleStep(false, true, true, false);
-        row(kAxisY);
+        AxisYRow();
         if (!yLin) row(kDbRange);
       } else {
         if (continuous_) DisplayStep();
-        row(kAxisY);
+        AxisYRow();
       }
       if (!yDb) row(kDetection);
       return;
@@ -468,7 +478,7 @@ void GraphPropertiesDlg::AddTypeRows() {
     case kMeasSeverity2:
     case kMeasSeverity3:
       ValueTypeRows(true, false);
-      row(kAxisY);
+      AxisYRow();
       if (recordMode_ && !yLin) row(kDbRange);
       return;
     case kMeasSpeed:
