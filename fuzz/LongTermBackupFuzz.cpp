@@ -58,6 +58,7 @@ std::pair<std::string, std::string> TreeTwice(std::string bytes, const SignalAna
   if (!JsonParseRange(text.data(), text.data() + text.size(), parsed, errors)) std::abort();
   LongTermAveraging again(&limits, L"", false, 0, SignalAnalysis::LongTermAveragingSetup());
   again.ReadTree(parsed);
+  if (again != lta) std::abort();  // the tree holds the whole state
   Json::Value second(Json::objectValue);
   again.WriteTree(second);
   std::string secondText;

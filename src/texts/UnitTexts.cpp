@@ -119,13 +119,17 @@ void FormatAxisUnitTo(CString& out, const m7100::SignalUnit* signalUnit) {
     caption += L' ';
     caption += FormatDetectionV(signalUnit->GetDetector());
   }
-  if (signalUnit->GetMode() == kDecibelMode && singleUnit) {
+  if (signalUnit->GetMode() != kDecibelMode) {
+    out = caption;
+    return;
+  }
+  // A single unit's levels are taken against its reference, which the caption names; a
+  // ratio of two units (a response) is taken against 1 of that ratio.
+  if (singleUnit) {
     caption += L" / ";
     caption += ReferenceText(signalUnit->GetScale());
-    out.Format(L"dB (%s)", caption);
-  } else {
-    out = caption;
   }
+  out.Format(L"dB (%s)", caption);
 }
 CString FormatAxisUnit(const m7100::SignalUnit* signalUnit) { return ReturnText(FormatAxisUnitTo, signalUnit); }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -467,6 +468,50 @@ TEST_F(LongTermAveragingTest, TreeRoundTripWritesNonFiniteNumbersAsText) {
   copy->ReadTree(tree);
   EXPECT_TRUE(*copy == *lta);
   EXPECT_EQ(copy->GetBaseline(), lta->GetBaseline());
+}
+
+// A running averager in the middle of an hour, with samples in every block, fast-change
+// limits and two values in the open interval, goes through the tree as text and back
+// whole; and a tree read in is written out again as it was, every flag included.
+TEST_F(LongTermAveragingTest, TreeRoundTripKeepsAFilledAveragerWhole) {
+  SeveritySettings severity;
+  severity.warning = 3.0;
+  severity.danger = 7.0;
+  severity.ref100 = 1.0;
+  LongTermAveragingLimits limits(&severity, 1.0);
+  LongTermAveraging lta(&limits, L"", false, 0, setup_);
+  Feed(lta, 799);
+  lta.AddValue(At(799, 10), At(799, 10), 500.0);  // above the 300 % limit: a fast change
+  lta.AddValue(At(800, 10), At(800, 10), 6.0);
+  lta.AddValue(At(800, 20), At(800, 20), 2.5);
+  ASSERT_EQ(lta.GetInterval().started, 1);
+  ASSERT_EQ(lta.GetInterval().count, 2u);
+  for (int k = 0; k < LongTermAveraging::kBlockCount; ++k) ASSERT_FALSE(lta.GetBlock(k).samples.empty()) << k;
+  ASSERT_NE(lta.GetStatus().fastChange.value, m7100::UndefinedValue());
+
+  Json::Value tree;
+  lta.WriteTree(tree);
+  Json::Value parsed;
+  std::istringstream text(tree.toStyledString());
+  ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &parsed, nullptr));
+  auto back = Make();
+  back->ReadTree(parsed);
+  EXPECT_TRUE(*back == lta);
+  EXPECT_EQ(back->GetInterval().started, 1);
+  EXPECT_EQ(back->GetBaseline(), lta.GetBaseline());
+
+  // The flags the running averager leaves clear go through as well.
+  parsed["blocks"][0u]["completed"] = true;
+  parsed["blocks"][2u]["completed"] = lta.GetBlock(1).completed == 0;
+  auto flagged = Make();
+  flagged->ReadTree(parsed);
+  ASSERT_EQ(flagged->GetInterval().completed, 1);
+  ASSERT_NE(flagged->GetBlock(1).completed, lta.GetBlock(1).completed);
+  Json::Value again;
+  flagged->WriteTree(again);
+  auto copy = Make();
+  copy->ReadTree(again);
+  EXPECT_TRUE(*copy == *flagged);
 }
 
 TEST(LongTermBackups, PathsKeepNamesInsideTheFolder) {

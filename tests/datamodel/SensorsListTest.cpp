@@ -107,6 +107,39 @@ TEST_F(SensorsListTest, WriteAndReadBackKeepEverything) {
   EXPECT_EQ(back.at("A\xc3\xa9").icp, 1);
 }
 
+// A user unit typed in any code page the program knows, with a name or without one,
+// reads back from the saved file as the unit that was saved, and saving what was read
+// writes the same file again.
+TEST_F(SensorsListTest, UserUnitsReadBackAsSavedInEveryCodePage) {
+  const struct {
+    UINT codePage;
+    std::wstring name;
+  } pages[] = {{0, L"\u00B5m"},        {1250, L"\u010D/s"},         {1251, L"\u043C\u043C"},
+               {1252, L"\u00E9/s"},    {65001, L"\u00B5m/\u0441"}, {932, L"\u30E1/s"}};
+  for (const auto& page : pages) {
+    SensorList list;
+    for (const std::wstring& text : {std::wstring(), page.name}) {
+      std::string bytes;
+      ASSERT_TRUE(pm::EncodeCodePage(page.codePage == 0 ? pm::kAnsiCodePage : page.codePage, text, bytes));
+      Sensor sensor = Make(text.empty() ? "no name" : "named", 1, 2.5f);
+      sensor.unit.SetUserName(bytes.c_str(), page.codePage);
+      ASSERT_EQ(sensor.unit.ToWString().str(), text) << page.codePage;
+      list[sensor.name] = sensor;
+    }
+    WriteSensorsList(list, Folder());
+    SensorList back;
+    ASSERT_TRUE(ReadSensorsList(back, Folder())) << page.codePage;
+    ASSERT_EQ(back.size(), list.size()) << page.codePage;
+    for (const auto& [key, sensor] : list) {
+      EXPECT_TRUE(back.at(key) == sensor) << page.codePage << " " << key;
+      EXPECT_EQ(back.at(key).unit.ToWString().str(), sensor.unit.ToWString().str()) << page.codePage << " " << key;
+    }
+    const std::string saved = ReadFileBytes(File());
+    WriteSensorsList(back, Folder());
+    EXPECT_EQ(ReadFileBytes(File()), saved) << page.codePage;
+  }
+}
+
 // One entry with a value that JSON cannot hold must not make the whole file unreadable.
 TEST_F(SensorsListTest, NonFiniteValuesDoNotSpoilTheFile) {
   SensorList list;

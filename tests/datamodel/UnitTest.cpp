@@ -352,9 +352,27 @@ TEST(Unit, Equality) {
   EXPECT_TRUE(Unit(200, 4).Is(0, 4));
   EXPECT_EQ(Unit(200, 4).GetQuantity(), 0);
 
-  EXPECT_TRUE(UserUnit("rpm1") == UserUnit("rpm1"));
-  EXPECT_FALSE(UserUnit("rpm1") == UserUnit("rpm2"));
-  EXPECT_FALSE(UserUnit("rpm1", 1250) == UserUnit("rpm1", 1252));
+  // User units are the same when their names read as the same text, in whichever code
+  // page each is held (a name read from JSON comes back as UTF-8).
+  const struct {
+    Unit a, b;
+    bool equal;
+    const char* what;
+  } users[] = {
+      {UserUnit("rpm1"), UserUnit("rpm1"), true, "same bytes"},
+      {UserUnit("rpm1"), UserUnit("rpm2"), false, "other name"},
+      {UserUnit("rpm1", 1250), UserUnit("rpm1", 1252), true, "plain letters in two pages"},
+      {UserUnit("\xE8", 1250), UserUnit("\xE8", 1252), false, "one byte, c caron and e grave"},
+      {UserUnit("\xE8/s", 1250), UserUnit("\xC4\x8D/s", 65001), true, "c caron in 1250 and in UTF-8"},
+      {UserUnit("\xEC\xEC", 1251), UserUnit("\xD0\xBC\xD0\xBC", 65001), true, "Cyrillic mm"},
+      {UserUnit("\xB5m", 0), UserUnit("\xB5m", 1252), true, "0 is the ANSI page"},
+      {UserUnit("", 1250), UserUnit("", 65001), true, "no name in two pages"},
+      {UserUnit("", 1251), UserUnit("m", 65001), false, "no name and a name"},
+  };
+  for (const auto& c : users) {
+    EXPECT_EQ(c.a == c.b, c.equal) << c.what;
+    EXPECT_EQ(c.b == c.a, c.equal) << c.what;
+  }
   EXPECT_FALSE(UserUnit("") == Unit(0, 4));  // a user unit never equals a table unit...
   Unit user = UserUnit("rpm1");
   user.prefix = 7;

@@ -124,9 +124,11 @@ TEST_F(UnitTextsTest, AxisCaptionsOfSignalUnits) {
   EXPECT_EQ(FormatAxisUnit(&decibel), L"dB (m/s 0-P / 1e-09)");
   const m7100::SignalUnitAmpl decibelNoDetector(kG, 0, m7100::SignalUnit::kModeDecibels, 0.000123456);
   EXPECT_EQ(FormatAxisUnit(&decibelNoDetector), L"dB (g / 123e-06)");
-  // A response: reference over numerator, and no decibel form.
+  // A response: reference over numerator; in decibels its levels are those of the ratio.
   const m7100::SignalUnitFrf response(kG, kNewton, m7100::SignalUnit::kModeDecibels);
-  EXPECT_EQ(FormatAxisUnit(&response), L"N / g");
+  EXPECT_EQ(FormatAxisUnit(&response), L"dB (N / g)");
+  const m7100::SignalUnitFrf linearResponse(kG, kNewton);
+  EXPECT_EQ(FormatAxisUnit(&linearResponse), L"N / g");
   const m7100::SignalUnitCommon plain(kRpm);
   EXPECT_EQ(FormatAxisUnit(&plain), L"RPM");
   EXPECT_EQ(FormatAxisUnit(nullptr), L"???");

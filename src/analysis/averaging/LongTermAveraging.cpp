@@ -413,6 +413,8 @@ void LongTermAveraging::WriteTree(Json::Value& tree) const {
   JsonWriteMemberFileTime(interval, "begin", ToFileTime(interval_.begin));
   JsonWriteMemberFileTime(interval, "end", ToFileTime(interval_.end));
   JsonWriteMemberBool(interval, "completed", interval_.completed != 0);
+  // Without it a tree taken in the middle of an hour would start that hour again.
+  JsonWriteMemberBool(interval, "started", interval_.started != 0);
   JsonWriteMemberUInt(interval, "cnt", interval_.count);
   JsonWriteMemberDouble(interval, "sum", interval_.sum);
   JsonWriteMemberDouble(interval, "minimum", interval_.minimum);
@@ -447,6 +449,8 @@ void LongTermAveraging::ReadTree(const Json::Value& tree) {
   if (JsonReadMemberFileTime(interval, "end", t)) interval_.end = FromFileTime(t);
   bool flag = interval_.completed != 0;
   if (JsonReadMemberBool(interval, "completed", flag)) interval_.completed = flag ? 1 : 0;
+  flag = interval_.started != 0;
+  if (JsonReadMemberBool(interval, "started", flag)) interval_.started = flag ? 1 : 0;
   JsonReadMemberUInt(interval, "cnt", interval_.count);
   JsonReadMemberDouble(interval, "sum", interval_.sum);
   JsonReadMemberDouble(interval, "minimum", interval_.minimum);

@@ -20,6 +20,14 @@ std::size_t NameLength(const char* name) { return strnlen(name, kUnitNameSize); 
 // Byte for byte up to the terminator; a name filling all 20 bytes ends there.
 bool SameName(const Unit& a, const Unit& b) { return std::strncmp(a.name, b.name, kUnitNameSize) == 0; }
 
+// Two user units name the same unit when their names read as the same text. The JSON
+// form keeps only the text (read back as UTF-8), so a name saved from another code page
+// must still compare equal; an empty name is the same in every code page.
+bool SameUserText(const Unit& a, const Unit& b) {
+  if (a.codePage == b.codePage) return SameName(a, b);
+  return a.ToWString() == b.ToWString();
+}
+
 // At most 19 bytes, so that the 20th stays zero; the rest of the field is cleared.
 void SetName(Unit& unit, const char* text) {
   std::memset(unit.name, 0, kUnitNameSize);
@@ -45,8 +53,7 @@ void Unit::SetUserName(const char* text, UINT textCodePage) {
 }
 
 bool Unit::operator==(const Unit& other) const {
-  if (IsUser() || other.IsUser())
-    return IsUser() && other.IsUser() && SameName(*this, other) && codePage == other.codePage;
+  if (IsUser() || other.IsUser()) return IsUser() && other.IsUser() && SameUserText(*this, other);
   return RowId(id) == RowId(other.id) && prefix == other.prefix;
 }
 

@@ -93,7 +93,8 @@ struct Unit {
   // A user unit named by at most 19 bytes of the text in that code page; null changes nothing.
   void SetUserName(const char* text, UINT textCodePage);
 
-  // User units by name and code page; table units by id and prefix.
+  // User units by the text of their names (bytes within one code page, decoded texts
+  // across code pages); table units by id and prefix.
   bool operator==(const Unit& other) const;
   bool operator!=(const Unit& other) const { return !(*this == other); }
   // Ids above 112 count as 0 here as everywhere.
