@@ -51,6 +51,12 @@ bool AskJobName(const CString& proposal, const std::function<int(const CString&)
                            [&](const CString& name) { return IsTypedProjectName(name) ? action(name) : m7100::InvalidName; });
 }
 
+// The safe load would bring a job back from its backup: the backup goes where its job goes.
+void MoveJobBackup(const std::wstring& from, const std::wstring& to) {
+  const std::wstring backup = JoinPath(BalancerDir(), from + L".backup");
+  if (FileExists(backup.c_str())) MoveFileExW(backup.c_str(), JoinPath(BalancerDir(), to + L".backup").c_str(), 0);
+}
+
 // "text (Plane k)" with two planes, the text alone with one.
 CString PlaneItemText(const CString& text, int plane, int planes) {
   if (planes < 2) return text;
@@ -186,13 +192,10 @@ void ScreenModulBalancer::RenameProject() {
     if (name == current) return static_cast<int>(m7100::NoError);
     const int code = RenameProjectFolder(BalancerDir(), name.str(), current.str());
     if (code != m7100::NoError) return code;
-    // The safe load would bring the old name back from its backup.
-    const std::wstring oldBackup = JoinPath(BalancerDir(), current.str() + L".backup");
-    if (FileExists(oldBackup.c_str())) {
-      MoveFileExW(oldBackup.c_str(), JoinPath(BalancerDir(), name.str() + L".backup").c_str(), 0);
-    }
+    MoveJobBackup(current.str(), name.str());
     if (!RenameOnFlashDisc(kVolumeFolder, current.str(), name.str())) {
       RenameProjectFolder(BalancerDir(), current.str(), name.str());
+      MoveJobBackup(name.str(), current.str());
       return kAskNameAgain;
     }
     if (!Gone(token)) RefreshAndSelect(name);

@@ -328,6 +328,49 @@ TEST_F(BalancerPage, NewJobsAreListedWithoutTheirCompanionsAndDeletedWithThem) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// Rename moves the job with its backup and its copy on the volume; the same name changes
+// nothing; a volume that refuses the new name leaves job and backup under the old name.
+TEST_F(BalancerPage, ARenamedJobTakesItsBackupAndAFailedRenameLeavesBothAsTheyWere) {
+  MakeJob(L"Pump");
+  std::ofstream(Jobs() / "Pump.backup") << "x";
+  fs::create_directories(Disc() / "KT9balancer");
+  std::ofstream(Disc() / "KT9balancer" / "Pump") << "x";
+  std::ofstream(Disc() / "KT9balancer" / "Taken") << "x";
+  Enter();
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"Pump"}));
+  const auto files = [] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Jobs())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before{"Pump", "Pump.backup"};
+
+  ui.ScriptKey(VK_RETURN);  // the name as it stands
+  Command(ScreenModulBalancer::kRename);
+  EXPECT_EQ(files(), before);
+
+  // The volume holds "Taken" already: its rename fails, the entry asks again, Escape leaves it.
+  Type(L"Taken");
+  Confirm();
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  Command(ScreenModulBalancer::kRename);
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen.size() == 3 ? seen[2] : "", "entry Enter the name.|Taken");
+  EXPECT_EQ(files(), before);
+  EXPECT_TRUE(fs::exists(Disc() / "KT9balancer" / "Pump"));
+
+  seen.clear();
+  Type(L"Fan");
+  Command(ScreenModulBalancer::kRename);
+  EXPECT_EQ(files(), (std::vector<std::string>{"Fan", "Fan.backup"}));
+  EXPECT_TRUE(fs::exists(Disc() / "KT9balancer" / "Fan"));
+  EXPECT_FALSE(fs::exists(Disc() / "KT9balancer" / "Pump"));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Fan"}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(BalancerPage, ADamagedJobIsToldAndNotOpened) {
   std::ofstream(Jobs() / "Broken") << "this is no balancing job";
   Enter();
