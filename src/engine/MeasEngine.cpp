@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kWaitStepMs = 100;
+constexpr int kLoopsLogLines = 100000;
 constexpr std::uint32_t kMeasImageFirst = 30;
 constexpr std::uint32_t kMeasImageLast = 31;
 
@@ -222,10 +223,10 @@ void MeasEngine::AddOnlineBoard(std::unique_ptr<OnlineBoard> board) {
 }
 
 void MeasEngine::SetOnlineLoops(const std::vector<OrnatChannelEntry>& loops) {
-  loopsLog_.reset();
-  if (MainLog.GetLevel() > 0 && !AppPaths::Get().LogDir.empty()) {
+  // Loops handed over earlier keep writing to the log they got: it is made once and never replaced.
+  if (loopsLog_ == nullptr && !loops.empty() && MainLog.GetLevel() > 0 && !AppPaths::Get().LogDir.empty()) {
     loopsLog_ = std::make_unique<Logger>();
-    loopsLog_->Open(CString((AppPaths::Get().LogDir + L"/loops.log").c_str()), 10000, 2);
+    loopsLog_->Open(CString((AppPaths::Get().LogDir + L"/loops.log").c_str()), kLoopsLogLines, 2);
   }
   for (const auto& board : onlineBoards_) {
     board->addLoops(loops, loopsLog_.get());

@@ -401,4 +401,45 @@ TEST_F(EngineTest, AnAttachedOutputBoardGetsDefinitionsBuffersAndBoardHealth) {
   engine.Close();
 }
 
+// With on-line debugging on, the loops share one "loops.log" family of 100 000-line files;
+// a second hand-over of loops keeps the log the first loops write to.
+TEST_F(EngineTest, TheLoopsLogIsMadeOnceWithLargeFiles) {
+  static pm::test::TempDir work;
+  if (AppPaths::Get().DataDir.empty()) {
+    AppPaths::Init(CString(work.wpath().c_str()));
+  }
+  const std::wstring wfolder = AppPaths::Get().LogDir;
+  const std::string folder(wfolder.begin(), wfolder.end());
+  const auto removeLogs = [&folder] {
+    for (const char* name : {"/loops_(1).log", "/loops_(2).log"}) std::remove((folder + name).c_str());
+  };
+  removeLogs();
+  const int level = MainLog.GetLevel();
+  MainLog.SetLevel(1);
+  MeasEngine engine(context, Factory());
+  engine.Open(nullptr);
+  SerialComSettings noPort;
+  auto owned = std::make_unique<OnlineBoard>(1, noPort, OnlineBoardIo());
+  OnlineBoard& board = *owned;
+  engine.AddOnlineBoard(std::move(owned));
+  OrnatChannelEntry first;
+  first.loopIndex = 0;
+  first.valueHigh = 10.0;
+  OrnatChannelEntry second = first;
+  second.loopIndex = 1;
+  engine.SetOnlineLoops({});
+  engine.SetOnlineLoops({first});
+  engine.SetOnlineLoops({first, second});
+  MainLog.SetLevel(level);
+  ASSERT_EQ(board.loops().size(), 2u);
+  Logger* log = board.loops()[0].logger;
+  ASSERT_NE(log, nullptr);
+  EXPECT_EQ(board.loops()[1].logger, log);
+  for (int line = 0; line < 10001; ++line) log->WriteLog(0, L"loop line %d", line);
+  EXPECT_TRUE(m7100::exists(wfolder + L"/loops_(1).log"));
+  EXPECT_FALSE(m7100::exists(wfolder + L"/loops_(2).log"));
+  engine.Close();
+  removeLogs();
+}
+
 }  // namespace
