@@ -6,7 +6,8 @@
 
 namespace {
 
-CString BoundText(double x) { return FormatNumber(x, 3, true, true, false, false); }
+// Three significant digits for small limits too: 0.0123, not 0.012.
+CString BoundText(double x) { return FormatNumber(x, 3, true, true, true, false); }
 
 }  // namespace
 

@@ -312,8 +312,14 @@ TEST_F(Panel, KeyLabelsTakeANewFontAndKeepTheirTexts) {
   }
   SetButtonLabel1(L"12.5");
   SetButtonLabel2Split(L"Ch 1", L"Ch 2");
-  const std::vector<bool> shownBefore = {GetButtonLabel(1, 0).IsWindowVisible(), GetButtonLabel(1, 1).IsWindowVisible(),
-                                         GetButtonLabel(2, 0).IsWindowVisible(), GetButtonLabel(2, 1).IsWindowVisible()};
+  const auto shownLabels = [] {
+    std::vector<bool> shown;
+    for (const auto& [group, part] : {std::pair{1, 0}, std::pair{1, 1}, std::pair{2, 0}, std::pair{2, 1}}) {
+      shown.push_back(GetButtonLabel(group, part).IsWindowVisible() != FALSE);
+    }
+    return shown;
+  };
+  const std::vector<bool> shownBefore = shownLabels();
   CFont& font = GetTheme().KeyFont();
   const WPARAM handle = reinterpret_cast<WPARAM>(font.m_hObject);
   ASSERT_NE(handle, 0u);
@@ -330,9 +336,7 @@ TEST_F(Panel, KeyLabelsTakeANewFontAndKeepTheirTexts) {
     EXPECT_EQ(GetButtonLabel(1, 0).GetStoredText(), L"12.5");
     EXPECT_EQ(GetButtonLabel(2, 1).GetStoredText(), L"Ch 1");
     EXPECT_EQ(GetButtonLabel(2, 2).GetStoredText(), L"Ch 2");
-    const std::vector<bool> shown = {GetButtonLabel(1, 0).IsWindowVisible(), GetButtonLabel(1, 1).IsWindowVisible(),
-                                     GetButtonLabel(2, 0).IsWindowVisible(), GetButtonLabel(2, 1).IsWindowVisible()};
-    EXPECT_EQ(shown, shownBefore);
+    EXPECT_EQ(shownLabels(), shownBefore);
   }
   for (int group = 1; group <= 2; ++group) {
     for (int part = 0; part < 3; ++part) GetButtonLabel(group, part).SetMessageHandler(WM_SETFONT, {});

@@ -154,7 +154,8 @@ TEST(LimitZoneTest, BandTexts) {
   };
   const Case cases[] = {{-DBL_MAX, 2, "< 2"},       {2, 5, "> 2, < 5"},        {5, DBL_MAX, "> 5"},
                         {-DBL_MAX, DBL_MAX, ""},    {0.3962, 0.7924, "> 0.396, < 0.792"},
-                        {-1.5, 0, "> -1.5, < 0"}, {2.8, DBL_MAX, "> 2.8"}};
+                        {-1.5, 0, "> -1.5, < 0"}, {2.8, DBL_MAX, "> 2.8"},
+                        {0.0123, 0.04567, "> 0.0123, < 0.0457"}, {-DBL_MAX, 0.001234, "< 0.00123"}};
   for (const Case& c : cases) EXPECT_EQ(Narrow(LimitZone(nullptr, c.lower, c.upper, CString(), L' ').bandText), c.text);
   const LimitZone none;
   EXPECT_EQ(none.pen, nullptr);

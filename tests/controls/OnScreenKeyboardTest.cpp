@@ -529,6 +529,19 @@ TEST_F(KeyboardWindow, HidingWhileAKeyIsHeldOrThePopUpOpenLeavesNothingBehind) {
   EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
+TEST_F(KeyboardWindow, AnotherWindowTakingTheCaptureEndsAHeldKey) {
+  // No button up reaches the keyboard once another window holds the capture.
+  MyOsk2& osk = Show();
+  ui.PressAt(Centre(FindCode(osk.Current(), VK_BACK)));
+  ui.RunUntilIdle();
+  probe.SetCapture();
+  ui.AdvanceClock(2000);
+  ui.RunUntilIdle();
+  EXPECT_EQ(probe.Keys(), (std::vector<E>{Down(8, 0)}));
+  EXPECT_EQ(osk.pressedKey, nullptr);
+  ::ReleaseCapture();
+}
+
 TEST_F(KeyboardWindow, NumericPadScreens) {
   Show(true, true, false);
   Shot("pad-number");

@@ -313,6 +313,12 @@ void MyOsk2::OnCaptureChanged(CWnd* wnd) {
   // The pop-up takes the capture on purpose; anything else ends the press without a key.
   if (popup && wnd == popup.get()) return;
   CWnd::OnCaptureChanged(wnd);
+  // Without the capture no button up comes back: a held key would repeat for ever.
+  StopRepeat();
+  if (pressedKey) {
+    pressedKey = nullptr;
+    Repaint();
+  }
 }
 
 BOOL MyOsk2::OnEraseBkgnd(CDC*) { return TRUE; }
