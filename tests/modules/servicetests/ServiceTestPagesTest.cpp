@@ -368,6 +368,27 @@ TEST_F(ServicePages, DcOffsetsAndTheNeutralFourthInput) {
   Shot("calib-dc");
 }
 
+// Gains chosen directly, without an offset run first: the block written is the board's own
+// with the new gains, not an empty one.
+TEST_F(ServicePages, DcGainsChosenDirectlyKeepTheRestOfTheBoardsBlock) {
+  TestScreenCalibDc& page = Make<TestScreenCalibDc>();
+  page.OnKey1();
+  ASSERT_EQ(page.GetMode(), 1);
+  Boxes({VK_F2});
+  ASSERT_TRUE(page.ConfirmStart());
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0], "SET 24 V !!!|");
+  const std::vector<BYTE> before = Soft().GetFlash();
+  Boxes({VK_F2, VK_F2});
+  page.EvaluateConstants({24.0, 12.0, 24.0, 24.0});
+  EXPECT_EQ(page.GetMode(), 2);
+  const std::vector<BYTE> after = Soft().GetFlash();
+  EXPECT_EQ(std::vector<BYTE>(after.begin() + 54, after.begin() + 58), (std::vector<BYTE>{0x40, 0x00, 0x00, 0x00}));
+  for (std::size_t at : {std::size_t{10}, std::size_t{11}, std::size_t{75}, std::size_t{76},
+                         std::size_t{300}})
+    EXPECT_EQ(after[at], before[at]) << "byte " << at;
+}
+
 TEST_F(ServicePages, TheBatteryPageStopsAfterItsFirstAnswer) {
   TestScreenCalibBat& page = Make<TestScreenCalibBat>();
   Soft().SetServiceWords(0, {56936, 0, 0, 0});
