@@ -19,7 +19,8 @@ class TestScreen : public CWnd {
   static constexpr UINT kControlId = 1;
   // The function buttons a page may use and the navigation buttons (panel indices).
   static constexpr int kFunctionButtons = 5;
-  static constexpr int kNavigationButtons[4] = {10, 11, 13, 14};
+  static constexpr int kRightButton = 10, kLeftButton = 11, kDownButton = 13, kUpButton = 14;
+  static constexpr int kNavigationButtons[4] = {kRightButton, kLeftButton, kDownButton, kUpButton};
 
   explicit TestScreen(ScreenModul* module) : module_(module) {}
   ~TestScreen() override = default;

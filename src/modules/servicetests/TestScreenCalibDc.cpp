@@ -27,6 +27,9 @@ bool TestScreenCalibDc::ConfirmStart() {
       return false;
     if (!ConfirmMessage(CString(L"SHORT ALL DC CHANNELS !!!"))) return false;
   } else if (mode_ == 1) {
+    // The gains are written with the whole block: it must be the board's own, also when this
+    // page never read it (mode chosen directly) or an offset run was cancelled after its read.
+    if (!ReadBlockOrTell(block_)) return false;
     if (!PromptCalibratorSetting(reference_, unit_, L"dc ref")) return false;
   }
   SetAverages(ReadTestsCount(L"dc cal avgs", 32, kMaxAverages));

@@ -7,6 +7,7 @@
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/ButtonBitmaps.h"
+#include "controls/keys/ButtonLabels.h"
 #include "controls/keys/ButtonPanel.h"
 #include "settings/texts/TextsMeasurement.h"
 #include "texts/NumberTexts.h"
@@ -26,13 +27,23 @@ void TestScreenStrobo::SetupButtons() {
   SetFunctionButton(0, CString(L"RPM"), true, false);
   SetFunctionButton(1, CString(L"Hz"), true, false);
   SetFunctionButton(2, CString(L"TACHO"), true, tacho_);
-  ButtonPanel& panel = GetStandardPanel();
-  if (tacho_) return;
-  const ButtonPicture pictures[4] = {ButtonPicture::kUp, ButtonPicture::kDown, ButtonPicture::kLeft,
-                                     ButtonPicture::kRight};
-  for (int k = 0; k < 4; ++k) {
-    panel.SetButtonWithText(kNavigationButtons[k], GetButtonPicture(pictures[k]), CString(), 1, 0);
+  if (tacho_) {
+    ShowButtonLabels(false);
+    return;
   }
+  // Up and down step the rate by one RPM, left and right by one Hz.
+  const struct {
+    int button;
+    ButtonPicture picture;
+  } arrows[] = {{kUpButton, ButtonPicture::kUp},
+                {kDownButton, ButtonPicture::kDown},
+                {kLeftButton, ButtonPicture::kLeft},
+                {kRightButton, ButtonPicture::kRight}};
+  ButtonPanel& panel = GetStandardPanel();
+  for (const auto& arrow : arrows) panel.SetButtonWithText(arrow.button, GetButtonPicture(arrow.picture), CString(), 1, 0);
+  SetButtonLabel2(CString(L"RPM"));
+  SetButtonLabel1(CString(L"Hz"));
+  ShowButtonLabels(true);
 }
 
 void TestScreenStrobo::OnStopKey() {

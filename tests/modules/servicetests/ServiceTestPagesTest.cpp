@@ -18,6 +18,9 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "controls/Theme.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/keys/ButtonBitmaps.h"
+#include "controls/keys/ButtonLabels.h"
+#include "controls/keys/ButtonPanel.h"
 #include "controls/draw/WindowHelpers.h"
 #include "core/fs/AppPaths.h"
 #include "core/io/Config.h"
@@ -137,6 +140,12 @@ class ServicePages : public pm::test::SoftwareBoardScene {
     EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
   }
   std::string Text(TestScreenStat& page) { return Utf8(page.GetDisplay().GetText()); }
+  // Whether the arrow buttons' labels show their texts (the state is put back as it was).
+  static bool LabelsShown() {
+    const bool shown = GetButtonLabel(1, 0).SetVisibleText(true);
+    GetButtonLabel(1, 0).SetVisibleText(shown);
+    return shown;
+  }
 
   HostPage host_;
   std::unique_ptr<TestScreen> page_;
@@ -182,6 +191,19 @@ TEST_F(ServicePages, IcpTestsWalkTheSelectionAndMarkReadingsByTheirBand) {
 TEST_F(ServicePages, TheStroboscopeRateStaysWithinItsRangeAndTachoFollowsThePeriod) {
   TestScreenStrobo& page = Make<TestScreenStrobo>();
   EXPECT_EQ(Text(page), Utf8(g_TextsMeasDlg.USER) + "\n1 Hz\n60 RPM");
+  // Each arrow button shows the picture of its own key; up and down step RPM, left and right Hz.
+  const struct {
+    int button;
+    ButtonPicture picture;
+  } arrows[] = {{14, ButtonPicture::kUp}, {13, ButtonPicture::kDown}, {11, ButtonPicture::kLeft},
+                {10, ButtonPicture::kRight}};
+  for (const auto& arrow : arrows) {
+    EXPECT_EQ(GetStandardPanel().GetEntry(arrow.button, 0).picture, GetButtonPicture(arrow.picture)) << arrow.button;
+    EXPECT_NE(GetStandardPanel().GetEntry(arrow.button, 0).enabled, 0) << arrow.button;
+  }
+  EXPECT_EQ(Utf8(GetButtonLabel(2, 0).GetStoredText()), "RPM");
+  EXPECT_EQ(Utf8(GetButtonLabel(1, 0).GetStoredText()), "Hz");
+  EXPECT_TRUE(LabelsShown());
   page.SetRate(111.0f, false);
   page.OnArrowLeft();
   EXPECT_EQ(page.GetRate(), 111.0f);
@@ -207,6 +229,8 @@ TEST_F(ServicePages, TheStroboscopeRateStaysWithinItsRangeAndTachoFollowsThePeri
     words.word30 = period;
     Soft().SetServiceWords(0, words);
     page.OnStopKey();
+    for (const auto& arrow : arrows) EXPECT_EQ(GetStandardPanel().GetEntry(arrow.button, 0).enabled, 0) << arrow.button;
+    EXPECT_FALSE(LabelsShown());
     page.StartMeasurement();
     ASSERT_TRUE(WaitFor([&] {
       page.OnTimerUpdate();
@@ -366,6 +390,27 @@ TEST_F(ServicePages, DcOffsetsAndTheNeutralFourthInput) {
   EXPECT_EQ(page.GetBlock().GetDc(1), 2.0f);
   EXPECT_EQ(page.GetBlock().GetDc(3), 1.0f);
   Shot("calib-dc");
+}
+
+// Gains chosen directly, without an offset run first: the block written is the board's own
+// with the new gains, not an empty one.
+TEST_F(ServicePages, DcGainsChosenDirectlyKeepTheRestOfTheBoardsBlock) {
+  TestScreenCalibDc& page = Make<TestScreenCalibDc>();
+  page.OnKey1();
+  ASSERT_EQ(page.GetMode(), 1);
+  Boxes({VK_F2});
+  ASSERT_TRUE(page.ConfirmStart());
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_EQ(seen_[0], "SET 24 V !!!|");
+  const std::vector<BYTE> before = Soft().GetFlash();
+  Boxes({VK_F2, VK_F2});
+  page.EvaluateConstants({24.0, 12.0, 24.0, 24.0});
+  EXPECT_EQ(page.GetMode(), 2);
+  const std::vector<BYTE> after = Soft().GetFlash();
+  EXPECT_EQ(std::vector<BYTE>(after.begin() + 54, after.begin() + 58), (std::vector<BYTE>{0x40, 0x00, 0x00, 0x00}));
+  for (std::size_t at : {std::size_t{10}, std::size_t{11}, std::size_t{75}, std::size_t{76},
+                         std::size_t{300}})
+    EXPECT_EQ(after[at], before[at]) << "byte " << at;
 }
 
 TEST_F(ServicePages, TheBatteryPageStopsAfterItsFirstAnswer) {
