@@ -389,6 +389,9 @@ void CKT9Dlg::ConvertBearingDatabase(const std::wstring& root) {
   caption.Format(L"%s (%d)", g_TextsBearingSettingsDlg.Error, code);
   MainLog.WriteLog(Logger::kDefaultLevel, L"%s", caption);
   ShowMessage(caption, GetBearingDatabaseErrorText(code));
+  // A file that is no usable database would be refused at every start; one that could not be
+  // written here stays for another try.
+  if (code != BearingDatabase::kWriteError) DeleteFileProgress(database);
 }
 
 void CKT9Dlg::FindSkinFolders(const std::wstring& root) {

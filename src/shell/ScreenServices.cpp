@@ -94,6 +94,9 @@ void Screen::SaveScreenshot() {
     SaveScreenImage(picture, L".png");
   } catch (const utils::UtilsError& error) {
     error.Show();
+  } catch (...) {
+    // Any other fault ends the picture quietly; the page still gets its state back.
+    MainLog.WriteLog(Logger::kDefaultLevel, L"screenshot: not saved");
   }
   AfterScreenshot();
 }

@@ -169,6 +169,23 @@ TEST_F(WindowImages, AWindowDestroyedBeforeItsCaptureGivesNothing) {
   EXPECT_FALSE(IsWindowCapturePending());
 }
 
+// A fault of a kind nobody expects while the name is asked for ends the capture quietly: no
+// file, nothing shown, nothing left pending, and nothing thrown into the message dispatch.
+TEST_F(WindowImages, AnUnexpectedFaultWhileSavingACaptureEndsQuietly) {
+  SolidChild red(RGB(255, 0, 0));
+  ASSERT_TRUE(red.Create(nullptr, L"red", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 60), &page, 14));
+  ui.RunUntilIdle();
+  struct Unexpected {};
+  SaveWindowImage(&red, L"");
+  ui.ScriptCall([] { throw Unexpected{}; });
+  EXPECT_NO_THROW(SaveClipboardImage());
+  ui.RunUntilIdle();
+  EXPECT_TRUE(ImageFiles().empty());
+  EXPECT_TRUE(shown.empty());
+  EXPECT_FALSE(IsWindowCapturePending());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(WindowImages, RefusedAndTakenNamesBringTheEntryBackAndCancelWritesNothing) {
   const pm::Surface picture = Picture(8, 8, RGB(0, 255, 0));
   fs::create_directories(Images());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <chrono>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #include "analysis/MeasTemplateList.h"
@@ -500,6 +501,29 @@ TEST_F(ServicePage, AScreenshotOfThePageIsSavedOnTheDataVolume) {
     // The window capture runs later, on its own: the page gets only the first hook.
     EXPECT_EQ(seen, windowImage ? std::vector<std::string>{"beforeShot"} : hooks);
   }
+}
+
+// A fault of another kind while the name is asked for ends the screenshot quietly: nothing is
+// written, nothing escapes to the page's caller, and the page gets its second hook back.
+TEST_F(ServicePage, AnUnexpectedFaultWhileSavingAScreenshotEndsQuietly) {
+  OpenPage();
+  const fs::path images = fs::path(WorkLayout().FlashDiscDir) / "images";
+  fs::remove_all(images);
+  page.windowImage = false;
+  page.calls.clear();
+  ui.ScriptCall([] { throw std::runtime_error("encoder gone"); });
+  EXPECT_NO_THROW(page.SaveScreenshot());
+  ui.RunUntilIdle();
+  EXPECT_TRUE(!fs::exists(images) || fs::is_empty(images));
+  EXPECT_EQ(page.calls, (std::vector<std::string>{"beforeShot", "afterShot"}));
+  // The page still takes the next screenshot.
+  page.calls.clear();
+  ui.ScriptKey(VK_RETURN);
+  page.SaveScreenshot();
+  ui.RunUntilIdle();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  ASSERT_TRUE(fs::is_directory(images));
+  EXPECT_FALSE(fs::is_empty(images));
 }
 
 }  // namespace

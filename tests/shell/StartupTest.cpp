@@ -12,11 +12,13 @@
 #include <functional>
 
 #include "boards/Instrument.h"
+#include "core/instrument/BearingDatabase.h"
 #include "common/TempDir.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/CNotifyWnd.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/layout/AppearanceSetup.h"
+#include "settings/texts/TextsDialogs.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
@@ -92,6 +94,41 @@ TEST_F(Startup, TheVolumeImportsTakeWhatTheUserPlacedThere) {
   for (const wchar_t* folder : {L"KT9analyser", L"KT9balancer", L"KT9route", L"KT9runup"}) {
     EXPECT_TRUE(fs::is_directory(P(JoinPath(disc, folder))));
   }
+}
+
+// A database file that is no database leaves the volume, so that the start does not complain
+// about it again; one that could not be written here stays for another try.
+TEST_F(Startup, ABearingDatabaseThatDoesNotInstallLeavesTheVolumeUnlessTheWriteFailed) {
+  const AppPaths& paths = pm::test::WorkLayout();
+  const std::wstring disc = paths.FlashDiscDir;
+  const std::wstring source = JoinPath(disc, L"bdx01.kt9");
+  Make();
+  struct Case {
+    bool damaged;  // else a sound database whose target place is taken by a folder
+    int code;
+    bool kept;
+  };
+  for (const Case& c : {Case{true, BearingDatabase::kInvalidFile, false}, Case{false, BearingDatabase::kWriteError, true}}) {
+    fs::remove_all(P(paths.BearingDbFile));
+    if (c.damaged) {
+      WriteTextFile(source, "this is no bearing database");
+    } else {
+      BearingDatabase sound;
+      ASSERT_TRUE(sound.Write(source));
+      fs::create_directories(P(JoinPath(paths.BearingDbFile, L"taken")));
+    }
+    CString caption;
+    caption.Format(L"%s (%d)", g_TextsBearingSettingsDlg.Error, c.code);
+    bool box = false;
+    AnswerBox(caption, box);
+    dlg->ConvertBearingDatabase(disc);
+    ui.RunUntilIdle();
+    EXPECT_TRUE(box) << c.code;
+    EXPECT_EQ(fs::exists(P(source)), c.kept) << c.code;
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << c.code;
+  }
+  fs::remove_all(P(paths.BearingDbFile));
+  fs::remove(P(source));
 }
 
 TEST_F(Startup, ACopyThatFailsKeepsTheSourceOnTheVolume) {

@@ -53,5 +53,7 @@ void SaveClipboardImage() {
     e.Show();
   } catch (const std::exception& e) {
     MainLog.WriteLog(0, L"Window capture failed: %hs", e.what());
+  } catch (...) {
+    MainLog.WriteLog(0, L"Window capture failed");
   }
 }
