@@ -143,7 +143,9 @@ TEST_F(AnalyserCycle, ASaveThatFailsKeepsTheSetTheViewAndTheRow) {
     ASSERT_NE(Page().GetCore().GetActualSetItems(), nullptr);  // the values are still there
     EXPECT_TRUE(Page().GetCore().ActualSetModified());
     EXPECT_EQ(Page().GetGraphWindow() != nullptr, graphs);
-    if (!graphs) EXPECT_EQ(Current(), "P01");  // the list was not rebuilt or moved on
+    if (!graphs) {
+      EXPECT_EQ(Current(), "P01");  // the list was not rebuilt or moved on
+    }
     EXPECT_EQ(Records(AppPaths::Get().RouteDir, L"Route01", 4), 0u);
     // Once the disc takes it again, Save Data stores what was measured.
     EXPECT_TRUE(Page().SaveResults());
@@ -325,7 +327,9 @@ TEST_F(AnalyserCycle, RefusedGraphsShowTheReasonAndOnlySomeAsk) {
       EXPECT_EQ(seen, c.box != nullptr ? Texts{c.box} : Texts{});
       EXPECT_EQ(pm::test::Narrow(GraphOf(3)->GetStatusText()), c.graphText);
       EXPECT_EQ(Page().IsMeasuring(), !stop);  // the spectrum measures unless stopped
-      if (!c.added) EXPECT_EQ(pm::test::Narrow(GraphOf(3)->GetStateText()), c.graphText);
+      if (!c.added) {
+        EXPECT_EQ(pm::test::Narrow(GraphOf(3)->GetStateText()), c.graphText);
+      }
       if (Page().IsMeasuring()) RunToEnd();
       EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
       refusing_->answers.clear();
