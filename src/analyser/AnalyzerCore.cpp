@@ -548,6 +548,9 @@ void AnalyzerCore::SaveTreeOnClose(m7100::ProjectAnalyser& tree, const wchar_t* 
 
 void AnalyzerCore::CloseReference() {
   if (setActual_ && setReference_) setActual_->LinkReference(setReference_.get());
+  // Every walk through the tree closes the reference: with none open there is nothing to
+  // wait for, and the notice's flush would drop the keys of the walk.
+  if (!setReference_ && !treeReference_) return;
   const BusyNotice busy;
   if (treeReference_ && treeReference_->IsOpen()) {
     SaveTreeOnClose(*treeReference_, L"Error while saving history project script",

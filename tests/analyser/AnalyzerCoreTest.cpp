@@ -414,6 +414,27 @@ TEST_F(AnalyzerCoreTest, ARunUpSetGivesItsRunUpSpeedEvenWhenInvalid) {
   EXPECT_FALSE(core_.IsRunupDetectedSpeedValid());
 }
 
+// The notice is up while something closes: walking the tree with no reference open shows
+// none, closing a reference or the project shows one.
+TEST_F(AnalyzerCoreTest, TheClosingNoticeComesOnlyWithSomethingToClose) {
+  SaveTree(L"Point", pm::test::PointTree());
+  std::vector<bool> busy;
+  AnalyzerCore::SetBusySink([&](bool shown) { busy.push_back(shown); });
+  Open(L"Point");
+  ASSERT_TRUE(core_.LoadSetById(1));
+  ASSERT_TRUE(core_.LoadSetById(1));
+  core_.CloseReference();
+  EXPECT_TRUE(busy.empty());
+  ASSERT_TRUE(core_.OpenReferenceFromTree());
+  core_.CloseReference();
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+  EXPECT_EQ(core_.GetReferenceSetItems(), nullptr);
+  ASSERT_TRUE(core_.OpenReferenceFromTree());
+  busy.clear();
+  core_.CloseProject();  // the reference closes inside the project's one notice
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+}
+
 TEST_F(AnalyzerCoreTest, ClosingSavesAChangedTreeAndShowsAFailureWithoutLosingTheProject) {
   g_TextsMessages.BindTexts();
   SaveTree(L"Point", pm::test::PointTree());

@@ -112,9 +112,10 @@ void RoutePreviewWnd::AddEntry(const RoutePreviewModel::Entry& entry) {
     return std::make_shared<TableSpaceCell>(t, &plainFont_, percentage);
   };
   ++blocks_;
-  // Separator, none before the first block.
-  left_.AddCell(space(L"888", left_.GetRowCount() > 0 ? 20 : 0));
-  right_.AddCell(space(L"888", 0));
+  // Separator, none before the first block; the same in both tables, which share the area.
+  const int separator = left_.GetRowCount() > 0 ? 20 : 0;
+  left_.AddCell(space(L"888", separator));
+  right_.AddCell(space(L"888", separator));
   left_.NextRow();
   right_.NextRow();
   // Title.

@@ -52,11 +52,23 @@ UINT AskWithBox(const CString& caption, UINT buttons) {
   return static_cast<UINT>(MyDialog::DoModal(box));
 }
 
+// The core's closing notice: while a project or a stored run closes the page takes no
+// input, and the keys pressed meanwhile are dropped when it goes.
+void ShowClosing(bool shown) {
+  static std::unique_ptr<BusyNotifier> notice;  // user-interface thread only
+  if (shown) {
+    notice = std::make_unique<BusyNotifier>(g_TextsMessages.Closing, false, true, 0, 100);
+  } else {
+    notice.reset();
+  }
+}
+
 }  // namespace
 
 ScreenModulAnalyser::ScreenModulAnalyser(const CString& projectName)
     : startProject_(projectName), alive_(std::make_shared<ScreenModulAnalyser*>(this)) {
   previousAsk_ = AnalyzerCore::SetAskSink(AskWithBox);
+  previousBusy_ = AnalyzerCore::SetBusySink(ShowClosing);
   GetInstrument().ClearSensorLinks();
 }
 
@@ -72,6 +84,7 @@ ScreenModulAnalyser::~ScreenModulAnalyser() {
   if (graphWnd_) GetRecordBrowse().recordMode = false;
   graphWnd_.reset();
   AnalyzerCore::SetAskSink(previousAsk_);
+  AnalyzerCore::SetBusySink(previousBusy_);
 }
 
 CString ScreenModulAnalyser::ItemName(const ProjectItem& item) {

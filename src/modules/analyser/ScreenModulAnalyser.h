@@ -287,6 +287,7 @@ class ScreenModulAnalyser : public ScreenModul {
 
   AnalyzerCore core_;
   AnalyzerCore::AskSink previousAsk_;
+  AnalyzerCore::BusySink previousBusy_;
   AnalyserMode mode_;
   CString startProject_;
   std::unique_ptr<CGraphWnd> graphWnd_;

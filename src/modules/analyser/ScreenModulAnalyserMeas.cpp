@@ -29,6 +29,7 @@
 #include "platform/base/WinTime.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/RunupGlobals.h"
+#include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMessages.h"
 #include "settings/texts/TextsModules.h"
 #include "texts/SettingStatusTexts.h"
@@ -393,12 +394,12 @@ void ScreenModulAnalyser::CheckRecordStatusAndSave() {
     if (m7100::IsLowSpeed(header.status) && header.speed > 0.0) anySpeed = true;
   }
   std::vector<CString> texts;
-  if ((all & m7100::kStatusStreamError) != 0) texts.push_back(L"Stream error");
-  if (m7100::HasOverload(all)) texts.push_back(L"overload");
+  if ((all & m7100::kStatusStreamError) != 0) texts.push_back(g_TextsError.Stream);
+  if (m7100::HasOverload(all)) texts.push_back(g_TextsError.Overload);
   if (m7100::IsLowSpeed(all)) {
-    texts.push_back(anySpeed ? CString(L"Low speed") : CString(L"No speed"));
+    texts.push_back(anySpeed ? g_TextsError.LoSpeed : g_TextsError.NoSpeed);
   } else if (m7100::IsHighSpeed(all)) {
-    texts.push_back(L"High speed");
+    texts.push_back(g_TextsError.HiSpeed);
   }
   for (const CString& text : texts) {
     if (!ShowStatusBox(text)) return;  // Cancel: this save is skipped, the values stay

@@ -367,7 +367,9 @@ TEST_F(AnalyserBadInput, NoNumbersInAStoredRecordAreDrawnAsNoValue) {
     for (const auto& graph : Page().GetGraphWindow()->GetGraphList()) {
       if (graph->GetBuffer() != nullptr && graph->GetBuffer()->GetItem().id == 3) {
         EXPECT_EQ(Narrow(graph->GetValueText()), view.trendMode == 1 ? "- mm/s" : "");
-        if (view.trendMode == 0) EXPECT_EQ(Narrow(graph->GetStateText()), "No Data");
+        if (view.trendMode == 0) {
+          EXPECT_EQ(Narrow(graph->GetStateText()), "No Data");
+        }
       }
     }
   }

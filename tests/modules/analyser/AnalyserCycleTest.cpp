@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "graphs/base/CGraph.h"
 #include "graphs/window/CGraphWnd.h"
 #include "platform/base/FaultHooks.h"
+#include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsMessages.h"
 
 namespace {
@@ -141,7 +143,9 @@ TEST_F(AnalyserCycle, ASaveThatFailsKeepsTheSetTheViewAndTheRow) {
     ASSERT_NE(Page().GetCore().GetActualSetItems(), nullptr);  // the values are still there
     EXPECT_TRUE(Page().GetCore().ActualSetModified());
     EXPECT_EQ(Page().GetGraphWindow() != nullptr, graphs);
-    if (!graphs) EXPECT_EQ(Current(), "P01");  // the list was not rebuilt or moved on
+    if (!graphs) {
+      EXPECT_EQ(Current(), "P01");  // the list was not rebuilt or moved on
+    }
     EXPECT_EQ(Records(AppPaths::Get().RouteDir, L"Route01", 4), 0u);
     // Once the disc takes it again, Save Data stores what was measured.
     EXPECT_TRUE(Page().SaveResults());
@@ -234,6 +238,40 @@ TEST_F(AnalyserCycle, TheRecordStatusBoxesNameTheFaultAndCancelSkipsTheSave) {
   }
 }
 
+// The boxes take their texts from the language catalogue, as every other message does.
+TEST_F(AnalyserCycle, TheRecordStatusBoxesTakeTheCatalogueTexts) {
+  struct Swap {
+    CString* text;
+    CString kept;
+  } swaps[] = {{&g_TextsError.Stream, g_TextsError.Stream},
+               {&g_TextsError.Overload, g_TextsError.Overload},
+               {&g_TextsError.NoSpeed, g_TextsError.NoSpeed},
+               {&g_TextsError.HiSpeed, g_TextsError.HiSpeed}};
+  struct Restore {
+    Swap* first;
+    Swap* last;
+    ~Restore() {
+      for (Swap* swap = first; swap != last; ++swap) *swap->text = swap->kept;
+    }
+  } restore{std::begin(swaps), std::end(swaps)};
+  *swaps[0].text = L"Datenstrom gestoert";
+  *swaps[1].text = L"Uebersteuert";
+  *swaps[2].text = L"Keine Drehzahl";
+  *swaps[3].text = L"Drehzahl zu hoch";
+  Enter(1, L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  for (auto& buffer : *Page().GetCore().GetActualSetItems()) {
+    if (buffer->GetItem().id != 3) continue;
+    pm::test::GiveValues(*buffer, pm::test::Time(10));
+    buffer->GetLiveHeader().status = m7100::kStatusStreamError | 0x01 | m7100::kStatusLowSpeed;
+    buffer->GetLiveHeader().speed = 0.0;
+  }
+  for (int i = 0; i < 3; ++i) Answer(VK_RETURN);
+  Page().CheckRecordStatusAndSave();
+  EXPECT_EQ(seen, (Texts{"Datenstrom gestoert", "Uebersteuert", "Keine Drehzahl"}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 // ---- Starting and stopping
 
 TEST_F(AnalyserCycle, AStartWhileMeasuringAndAStopWhileIdleChangeNothing) {
@@ -289,7 +327,9 @@ TEST_F(AnalyserCycle, RefusedGraphsShowTheReasonAndOnlySomeAsk) {
       EXPECT_EQ(seen, c.box != nullptr ? Texts{c.box} : Texts{});
       EXPECT_EQ(pm::test::Narrow(GraphOf(3)->GetStatusText()), c.graphText);
       EXPECT_EQ(Page().IsMeasuring(), !stop);  // the spectrum measures unless stopped
-      if (!c.added) EXPECT_EQ(pm::test::Narrow(GraphOf(3)->GetStateText()), c.graphText);
+      if (!c.added) {
+        EXPECT_EQ(pm::test::Narrow(GraphOf(3)->GetStateText()), c.graphText);
+      }
       if (Page().IsMeasuring()) RunToEnd();
       EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
       refusing_->answers.clear();

@@ -15,11 +15,13 @@
 #include "buffers/signals/DataBufferSpec.h"
 #include "buffers/values/DataBufferStatic.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/CNotifyWnd.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "core/MainLogCapture.h"
 #include "engine/MeasEngine.h"
 #include "graphs/window/CGraphWnd.h"
+#include "settings/texts/TextsMessages.h"
 
 namespace {
 
@@ -36,6 +38,13 @@ class AnalyserPage : public pm::test::AnalyserPageScene {
         if (auto* box = dynamic_cast<CMsgDlg*>(w)) seen.push_back(pm::test::Narrow(box->CaptionLabel().GetStoredText()));
     });
     ui.ScriptKey(key);
+  }
+  bool ClosingNoticeShown() {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+      if (auto* notice = dynamic_cast<CNotifyWnd*>(w); notice != nullptr && notice->GetText() == g_TextsMessages.Closing)
+        return true;
+    }
+    return false;
   }
   static std::size_t Records(const std::wstring& folder, const std::wstring& name, std::uint32_t id) {
     return pm::test::StoredRecords(folder, name, id);
@@ -277,6 +286,30 @@ TEST_F(AnalyserPage, StopKeysAndExitWalkBackThroughTheViews) {
   EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
   EXPECT_EQ(Current(), "Route01");
   EXPECT_FALSE(Page().HasProject());
+}
+
+TEST_F(AnalyserPage, ClosingAProjectShowsTheClosingNoticeAndGivesTheWindowBack) {
+  Enter(2);
+  Choose(L"Route01");
+  ASSERT_TRUE(Page().HasProject());
+  const AnalyzerCore::BusySink pageSink = AnalyzerCore::SetBusySink(nullptr);
+  ASSERT_TRUE(pageSink);
+  bool noticeShown = false;
+  bool inputTaken = true;
+  AnalyzerCore::SetBusySink([&](bool shown) {
+    pageSink(shown);
+    if (!shown) return;
+    noticeShown = ClosingNoticeShown();
+    inputTaken = main.IsWindowEnabled() != FALSE;
+    Shot("closing-notice");
+  });
+  EXPECT_TRUE(Page().Exit());
+  AnalyzerCore::SetBusySink(pageSink);
+  EXPECT_FALSE(Page().HasProject());
+  EXPECT_TRUE(noticeShown);
+  EXPECT_FALSE(inputTaken);
+  EXPECT_NE(main.IsWindowEnabled(), FALSE);
+  EXPECT_FALSE(ClosingNoticeShown());
 }
 
 TEST_F(AnalyserPage, CancellingSaveDataKeepsViewSetAndProject) {

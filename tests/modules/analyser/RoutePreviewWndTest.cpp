@@ -105,6 +105,13 @@ TEST_F(RoutePreviewWndTest, ShowsOneBlockPerStaticValueOfTheCurrentRow) {
     EXPECT_EQ(preview.RightTable().GetRowCount(), 3 * c.blocks) << c.row;
   }
   list_.SelectCell(5, true);
+  // Both tables draw into the same area: every block starts at the same height in both,
+  // so that a value never stands beside the title of another block.
+  const std::vector<int>& left = preview.LeftTable().GetRowPositions();
+  const std::vector<int>& right = preview.RightTable().GetRowPositions();
+  ASSERT_GE(left.size(), 9u);
+  ASSERT_GE(right.size(), 9u);
+  for (std::size_t block = 0; block < 3; ++block) EXPECT_EQ(left[3 * block], right[3 * block]) << block;
   const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "analyser";
   std::filesystem::create_directories(dir);
   ui.RunUntilIdle();
