@@ -72,15 +72,23 @@ TEST_F(MeasuringPagesXvfb, TheGreasingChannelIsMeasuredAndKeptForTheNextVisit) {
   EXPECT_NE(SettingsText().find("[GLISS]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
 }
 
-TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSettings) {
-  // A motor of 28 rotor bars on a 50 Hz supply, current clamps on the four inputs.
+namespace {
+
+// A motor of 28 rotor bars on a 50 Hz supply, current clamps on the four inputs.
+std::u16string McaSections() {
   std::u16string sections = u"[MCA]\r\n3 ch=1\r\nch1=0\r\nch2=1\r\nch3=2\r\npole pairs=1\r\nrotor bars=28\r\n"
                             u"line freq=50.000000\r\nspeed freq=24.400000\r\n";
   for (char16_t n = u'1'; n <= u'4'; ++n) {
     sections += u"[MCA SENSOR " + std::u16string(1, n) + u"]\r\nsensitivity=100.000000\r\nICP=on\r\nUnitId=23\r\n"
                 u"Prefix=4\r\n";
   }
-  WriteSettingsWithDemoSource(sections);
+  return sections;
+}
+
+}  // namespace
+
+TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSettings) {
+  WriteSettingsWithDemoSource(McaSections());
   {
     Program program(Start(), Env());
     const std::string window = Started(program);
@@ -125,13 +133,7 @@ TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSe
 // while the measurement runs: the end of the measurement, which tells its status in a box of
 // its own, takes its place (one box at a time), and the program goes on.
 TEST_F(MeasuringPagesXvfb, ACloseRefusedWhileMeasuringGivesWayToTheEndOfTheMeasurement) {
-  std::u16string sections = u"[MCA]\r\n3 ch=1\r\nch1=0\r\nch2=1\r\nch3=2\r\npole pairs=1\r\nrotor bars=28\r\n"
-                            u"line freq=50.000000\r\nspeed freq=24.400000\r\n";
-  for (char16_t n = u'1'; n <= u'4'; ++n) {
-    sections += u"[MCA SENSOR " + std::u16string(1, n) + u"]\r\nsensitivity=100.000000\r\nICP=on\r\nUnitId=23\r\n"
-                u"Prefix=4\r\n";
-  }
-  WriteSettingsWithDemoSource(sections);
+  WriteSettingsWithDemoSource(McaSections());
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());

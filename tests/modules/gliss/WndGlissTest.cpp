@@ -16,6 +16,7 @@
 #include "datamodel/records/MeasHeader.h"
 #include "modules/gliss/GlissMeas.h"
 #include "settings/texts/TextsModules.h"
+#include "graphs/SpectrumTap.h"
 #include "shell/ScreenScene.h"
 
 namespace {
@@ -246,26 +247,8 @@ TEST_F(WndGlissTest, ValuesThatAreNoNumberAndAZeroReferenceShowNoPercent) {
 TEST_F(WndGlissTest, ATapOnTheSpectrumSetsItsCursor) {
   auto* spectrum = dynamic_cast<m7100::DataBufferSpec*>(meas_.GetSpectrum().Get());
   ASSERT_NE(spectrum, nullptr);
-  const int lines = spectrum->GetMeasDef().GetValueCount();
-  ASSERT_GT(lines, 0);
-  spectrum->Lock();
-  spectrum->Allocate(lines);
-  for (int i = 0; i < lines; ++i) spectrum->GetArrayA()[i] = 0.1 + 0.001 * i;
-  MeasHeader header;
-  header.valueCount = static_cast<std::uint32_t>(lines);
-  header.averages = 1;
-  spectrum->NewData(header, true, false);
-  spectrum->Unlock();
+  pm::test::FillSpectrumSlope(*spectrum);
   wnd_->UpdateValues();
   ui.RunUntilIdle();
-  CGraphSpectrum& graph = wnd_->GetSpectrumGraph();
-  int moved = 0;
-  graph.AddCursorListener([&moved](CGraph*) { ++moved; });
-  CRect area;
-  graph.GetWindowRect(&area);
-  const HWND focus = ::GetFocus();
-  ui.Tap(area.CenterPoint());
-  ui.RunUntilIdle();
-  EXPECT_EQ(moved, 1);
-  EXPECT_EQ(::GetFocus(), focus) << "the tap leaves the keys where they were";
+  pm::test::ExpectATapSetsTheCursorAndKeepsTheKeys(ui, wnd_->GetSpectrumGraph());
 }
