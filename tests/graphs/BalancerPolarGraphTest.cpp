@@ -11,12 +11,14 @@
 
 #include "PolarScene.h"
 #include "controls/Theme.h"
+#include "controls/ThemeFonts.h"
 #include "graphs/balancing/BalanceRunsPainter.h"
 #include "graphs/balancing/BalancerPolarGraph.h"
 #include "graphs/balancing/BalancerResult.h"
 #include "platform/base/TextCodec.h"
 #include "projects/BalancerFixture.h"
 #include "projects/ProjectBalancer.h"
+#include "settings/InstrumentGlobals.h"
 
 namespace {
 
@@ -65,6 +67,43 @@ TEST_F(BalancerPolarGraphTest, TheRunsVectorIsDrawnAtItsAngleAndNoValueIsNotDraw
     empty.Draw(&dc, area);
     EXPECT_EQ(CountNear(RECT{0, 0, kPolarCanvas, kPolarCanvas}, BalancerPolarGraph::CurrentColour(), 20), 0)
         << scale;
+  }
+}
+
+// The angle at the bottom of the circle reads as the instrument shows phases: 270 degrees
+// where phases run from 0 to 360, -90 where they run from -180 to 180.
+TEST_F(BalancerPolarGraphTest, TheBottomAngleReadsInTheInstrumentsPhaseRange) {
+  struct KeepGlobals {
+    InstrumentGlobals saved = GetInstrumentGlobals();
+    ~KeepGlobals() { GetInstrumentGlobals() = saved; }
+  } keep;
+  CFont* small = &GetTheme().SmallFont();
+  CFont* old = dc.SelectObject(small);
+  const int wide = dc.GetTextExtent(CString(L"270\u00B0")).cx;
+  const int narrow = dc.GetTextExtent(CString(L"-90\u00B0")).cx;
+  const int height = GetDCFontHeight(&dc);
+  dc.SelectObject(old);
+  ASSERT_GE(std::abs(wide - narrow), 2);
+  for (int range : {0, 1}) {
+    SCOPED_TRACE(range);
+    GetInstrumentGlobals().phaseRange = range;
+    Clear();
+    BalancerPolarGraph graph;
+    graph.FitScale(10);
+    graph.Draw(&dc, RECT{0, 0, kPolarCanvas, kPolarCanvas});
+    const PolarPlot& plot = graph.Plot();
+    ASSERT_GT(plot.outerRadius, 20);
+    // The label's ink right of the vertical axis, below the circle.
+    const COLORREF paper = At(1, kPolarCanvas - 2);
+    const int top = plot.centre.y + plot.outerRadius + 3;
+    int right = plot.centre.x;
+    for (int y = top; y < top + height - 3 && y < kPolarCanvas; ++y)
+      for (int x = plot.centre.x + 1; x < kPolarCanvas; ++x)
+        if (At(x, y) != paper) right = std::max(right, x);
+    const int shown = right - plot.centre.x;
+    const int expected = range == 1 ? wide : narrow;
+    const int other = range == 1 ? narrow : wide;
+    EXPECT_LT(std::abs(shown - expected), std::abs(shown - other)) << shown;
   }
 }
 

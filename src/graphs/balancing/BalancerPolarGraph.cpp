@@ -8,6 +8,7 @@
 #include "graphs/balancing/BalanceRunsPainter.h"
 #include "platform/ui/Dc.h"
 #include "platform/ui/Gdiplus.h"
+#include "settings/InstrumentGlobals.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ void BalancerPolarGraph::Draw(CDC* dc, const RECT& rect) {
   dc->SetBkMode(TRANSPARENT);
   CFont* old = dc->SelectObject(&theme.Font(Theme::kAxisFont));
   plot_ = PolarPlot();
-  plot_.DrawAxisLabels(dc, rect, scale_, title_, true);
+  // The quadrant under the circle is named as the instrument writes phases there.
+  plot_.DrawAxisLabels(dc, rect, scale_, title_, GetInstrumentGlobals().IsPhase0To360());
   if (plot_.scale > 0) {
     plot_.DrawMagnitudeScale(dc);
     Gdiplus::Graphics g(dc->GetSafeHdc());

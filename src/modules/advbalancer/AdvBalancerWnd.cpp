@@ -374,7 +374,8 @@ void AdvBalancerWnd::StoreEnteredRunValues() {
   double speed = m7100::UndefinedValue();
   if (speedEntry_ && speedEntry_->HasValue()) speed = speedEntry_->GetValue();
   if (m7100::IsUndefined(speed)) speed = job_.GetReferenceSpeed();
-  const int fromMode = PickValidMode(job_.GetSettings().amplitudeMode, GlobalAmplitudeMode());
+  // Typed in the mode the cells show: the job's own, the instrument's for a job that follows it.
+  const int fromMode = PickValidMode(GlobalAmplitudeMode(), job_.GetSettings().amplitudeMode);
   const int rms = 3;
   for (std::size_t i = 0; i < amplitudeEntries_.size(); ++i) {
     double amplitude = amplitudeEntries_[i]->HasValue() ? amplitudeEntries_[i]->GetValue() : m7100::UndefinedValue();

@@ -233,7 +233,7 @@ bool BalancerMeasWnd::StoreEnteredMass(bool positionEntered) {
     const int count = core_.GetProject().PositionCount(plane);
     if (count > 0) angle = 360.0 * (angle - 1) / count;
   }
-  const bool stored = core_.SetInitialValue(plane, mass, angle);
+  const bool stored = core_.SetInitialValue(plane, mass, WrapAngle180(angle));
   UpdatePanels();
   return stored;
 }

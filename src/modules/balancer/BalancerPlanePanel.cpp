@@ -202,6 +202,13 @@ void BalancerPlanePanel::SetNumber(int row, double value, int decimals) {
   display.SetValue(text);
 }
 
+int BalancerPlanePanel::TrialPosition(double angle, int positions) {
+  if (positions <= 0 || !Present(angle)) return 0;
+  // The stored angle of a typed position may lie a rounding error below its position.
+  const int index = static_cast<int>(std::floor(WrapAngle360(angle) * positions / 360.0 + 1e-9));
+  return index % positions + 1;
+}
+
 double BalancerPlanePanel::ArcLength(double angle, double radius) {
   return std::fabs(WrapAngle180(angle)) * std::numbers::pi / 180.0 * radius;
 }
@@ -217,7 +224,14 @@ void BalancerPlanePanel::UpdateRunRows(const BalancerCore& core) {
   double mass = NAN, angle = NAN;
   core.GetInitialWeight(plane_, mass, angle);
   SetNumber(kMass, mass, 3);
-  SetNumber(kAngle, angle, 1);
+  const int positions = core.GetProject().PositionCount(plane_);
+  if (positions > 2) {
+    // On fixed positions the weight is typed as a position: it is shown as one.
+    const int position = TrialPosition(angle, positions);
+    GetRow(kAngle).SetTexts(g_TextsBalancer.Component, position > 0 ? FormatInt(position) : CString(L"-"), CString());
+  } else {
+    SetNumber(kAngle, angle, 1);
+  }
   rowShown_[static_cast<std::size_t>(kMass)] = true;
   rowShown_[static_cast<std::size_t>(kAngle)] = true;
   // The trial mass the rotor's permissible unbalance suggests, where the rotor settings

@@ -84,6 +84,8 @@ class BalancerPlanePanel {
   static CString FormatAverages(int done, int wanted);
   // The length along the rim from 0 to the angle the shorter way round, in the radius' unit.
   static double ArcLength(double angle, double radius);
+  // The one-based fixed position of a weight at the angle; 0 for no angle or positions.
+  static int TrialPosition(double angle, int positions);
 
  private:
   void SetNumber(int row, double value, int decimals);

@@ -18,6 +18,7 @@
 #include "controls/keys/SoftKeyBar.h"
 #include "core/values/GridLayout.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/SpecSettings.h"
 
 namespace pm::test {
 namespace {
@@ -342,6 +343,41 @@ TEST_F(AdvBalancerWndTest, TypedValuesAreStoredAndRefusedTextsAreNoValue) {
   ASSERT_EQ(reread.Load((ModuleFolder() / "Typed").wstring()), m7100::NoError);
   EXPECT_DOUBLE_EQ(reread.GetRunValue(0, 1).phase, 180.0);
   EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// A typed amplitude is read in the mode its cell shows: the job's own amplitude mode, the
+// instrument's only for a job that follows it. Stored as RMS, it reads back as typed.
+TEST_F(AdvBalancerWndTest, ATypedAmplitudeIsReadInTheModeItsCellShows) {
+  struct Case {
+    int jobMode;
+    int globalMode;
+    double rms;  // of a typed 10
+  };
+  const double half = 10.0 / std::sqrt(2.0);
+  const Case cases[] = {{1, 3, half}, {2, 1, half / 2.0}, {3, 1, 10.0}, {0, 1, half}, {0, 3, 10.0}};
+  struct KeepDetector {
+    int before = GetSpecSettings().detect;
+    ~KeepDetector() { GetSpecSettings().detect = before; }
+  } keep;
+  AdvBalancerData job = QuarterTurnJob();
+  SaveJob(job, L"Modes");
+  Open(L"Modes");
+  ASSERT_NE(wnd, nullptr);
+  WaitSolved();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "job " << c.jobMode << ", instrument " << c.globalMode);
+    GetSpecSettings().detect = c.globalMode;
+    page->GetJob().GetSettings().amplitudeMode = c.jobMode;
+    wnd->GoToRun(0, false);
+    ui.RunUntilIdle();
+    ASSERT_EQ(wnd->GetAmplitudeEntries().size(), 1u);
+    wnd->GetAmplitudeEntries()[0]->SetValue(10.0);
+    wnd->StoreEnteredRunValues();
+    ui.RunUntilIdle();
+    WaitSolved();
+    EXPECT_NEAR(page->GetJob().GetRunValue(0, 0).amplitude, c.rms, 1e-12);
+    EXPECT_EQ(Narrow(wnd->GetAmplitudeEntries()[0]->GetText()), "10");
+  }
 }
 
 // The trial weight's mass is refused as the classic page refuses it: a text that is no

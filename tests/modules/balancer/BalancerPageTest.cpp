@@ -1573,6 +1573,66 @@ TEST_F(BalancerPage, TrialWeightRowsStandOnlyOnTheirPlanesTrialRun) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// On fixed positions the trial weight is typed as a position and shown as one: the row the
+// user typed 3 into reads 3 again, and the job keeps the position's angle.
+TEST_F(BalancerPage, ATrialWeightOnFixedPositionsIsShownAsItsPosition) {
+  struct Case {
+    int positions;
+    double angle;
+    const char* shown;
+  };
+  const Case cases[] = {{12, 0, "1"},    {12, 60, "3"},     {12, -30, "12"}, {12, 330, "12"},
+                        {12, 29.9, "1"}, {7, 360.0 * 2 / 7, "3"}, {7, -360.0 / 7, "7"}};
+  int job = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.positions << " positions, " << c.angle);
+    BalancerSettings fixed;
+    fixed.mode = 4;
+    fixed.fixedPositions1 = static_cast<std::uint8_t>(c.positions);
+    const std::wstring name = L"Fixed" + std::to_wstring(job++);
+    ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, fixed), m7100::NoError);
+    ui.ScriptKey(VK_ESCAPE);
+    Enter(CString(name.c_str()));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    StoreQuarterTurnRuns();
+    ASSERT_TRUE(Page().GetCore().NextRun());
+    ASSERT_TRUE(Page().GetCore().SetInitialValue(0, 5, c.angle));
+    Page().GetMeasWnd()->UpdatePanels();
+    Display3& row = Page().GetMeasWnd()->GetPanel(0).GetRow(BalancerPlanePanel::kAngle);
+    EXPECT_EQ(Utf8(row.GetLabelText(true)), "Component");
+    EXPECT_EQ(RowText(0, BalancerPlanePanel::kAngle), c.shown);
+    Leave();
+  }
+
+  // Typed: position 12 of 12 is the weight at -30 degrees.
+  BalancerSettings fixed;
+  fixed.mode = 4;
+  fixed.fixedPositions1 = 12;
+  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Typed", fixed), m7100::NoError);
+  ui.ScriptKey(VK_ESCAPE);
+  Enter(CString(L"Typed"));
+  ASSERT_NE(Page().GetMeasWnd(), nullptr);
+  StoreQuarterTurnRuns();
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
+  seen.clear();
+  Confirm();  // the trial run holds values: "Delete next runs?"
+  Type(L"4");
+  Type(L"12");
+  Page().OnGraphKey4();
+  ui.RunUntilIdle();
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0].rfind("box ", 0), 0u) << seen[0];
+  double mass = 0, angle = 0;
+  ASSERT_TRUE(Page().GetCore().GetInitialWeight(0, mass, angle));
+  EXPECT_DOUBLE_EQ(mass, 4.0);
+  EXPECT_NEAR(angle, -30.0, 1e-9);
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kAngle), "12");
+  Shot("trial-run-fixed-position");
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(BalancerPage, TrialWeightRowsOfTwoPlanesStandOnlyOnTheirPlanesTrialRun) {
   auto weightRows = [](BalancerPlanePanel& p) {
     return p.IsRowShown(BalancerPlanePanel::kMass) || p.IsRowShown(BalancerPlanePanel::kAngle);
