@@ -9,6 +9,7 @@
 #include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/io/JsonLayer.h"
+#include "core/values/ValueFunctions.h"
 #include "files/ItemNames.h"
 #include "projects/ProjectAnalyser.h"
 #include "projects/RouteProjectFiles.h"
@@ -41,7 +42,8 @@ void ResetItemMeasurement(ProjectItem& item, bool dropKept, bool dropPrevious) {
     setup.DropKeptValue();
     if (dropPrevious) {
       setup.DropPreviousValue();
-    } else if (setup.currentValue.HasValidFlags()) {
+    } else if (setup.currentValue.HasValidFlags() && IsDefined(setup.currentValue.value)) {
+      // A current value that holds no number leaves the last real one as the previous.
       setup.KeepAsPrevious(setup.currentValue);
     }
   }

@@ -5,6 +5,7 @@
 
 #include "RouteFixture.h"
 #include "core/io/JsonLayer.h"
+#include "core/values/ValueFunctions.h"
 #include "projects/ProjectAnalyser.h"
 
 namespace {
@@ -298,6 +299,14 @@ TEST(ResetItemMeasurement, KeptAndPreviousValues) {
   m7100::ResetItemMeasurement(dropAll, true, true);
   EXPECT_EQ(dropAll.node.measurement.keptValue, nullptr);
   EXPECT_EQ(dropAll.node.measurement.previousValue, nullptr);
+
+  // A complete current value without a number does not push out the last real one.
+  ProjectItem noNumber = item;
+  noNumber.node.measurement.currentValue.value = m7100::UndefinedValue();
+  m7100::ResetItemMeasurement(noNumber, true, false);
+  EXPECT_EQ(noNumber.node.measurement.keptValue, nullptr);
+  ASSERT_NE(noNumber.node.measurement.previousValue, nullptr);
+  EXPECT_DOUBLE_EQ(noNumber.node.measurement.previousValue->value, 1.0);
 }
 
 }  // namespace
