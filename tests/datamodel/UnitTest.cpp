@@ -665,3 +665,59 @@ TEST(Unit, TableRowsSpotChecks) {
   EXPECT_EQ(&m7100::GetUnitTableEntry(113), &m7100::GetUnitTableEntry(0));
   EXPECT_EQ(m7100::GetUnitTableEntry(0).quantity, 0);
 }
+
+// One unit of each table row, converted into the base unit of its quantity, must be the
+// size that the unit's own definition gives (international yard and pound, standard
+// gravity, IT BTU, thermochemical calorie, mechanical horsepower...). A wrong factor in
+// the table misreads every value shown or entered in that unit.
+TEST(Unit, EveryTableUnitHasItsPhysicalSize) {
+  constexpr double kInch = 0.0254;
+  constexpr double kFoot = 0.3048;
+  constexpr double kMile = 1609.344;
+  constexpr double kGravity = 9.80665;
+  constexpr double kPound = 453.59237;            // gram
+  constexpr double kPoundForce = kPound * 1e-3 * kGravity;  // N
+  constexpr double kGallonUs = 3.785411784e-3;    // m^3
+  constexpr double kGallonUk = 4.54609e-3;        // m^3
+  struct Case {
+    std::uint32_t id;
+    std::uint32_t base;  // the row with factor 1 of the same quantity
+    double size;         // one unit, in the base unit
+  };
+  const Case cases[] = {
+      {3, 2, kInch}, {4, 2, kInch * 1e-3}, {36, 2, kFoot}, {39, 2, 3 * kFoot}, {40, 2, kMile},
+      {6, 5, kInch}, {37, 5, kFoot}, {43, 5, 1.0 / 3600}, {44, 5, kMile / 3600}, {95, 5, 1852.0 / 3600},
+      {96, 5, 340.3},
+      {8, 7, kGravity}, {9, 7, kInch}, {38, 7, kFoot},
+      {14, 13, 1.0 / 60}, {15, 13, 1.0}, {24, 13, 1.0 / 60}, {25, 13, 1.0}, {17, 16, 1.0 / 60},
+      {26, 18, kPound / 16}, {45, 18, 0.2}, {47, 18, kPound}, {48, 18, 14 * kPound}, {49, 18, 1e6},
+      {50, 18, 2000 * kPound}, {51, 18, 2240 * kPound},
+      {33, 19, 60.0}, {34, 19, 3600.0}, {35, 19, 86400.0}, {97, 19, 604800.0}, {98, 19, 365.25 * 86400},
+      {28, 20, 1e5}, {29, 20, 101325.0}, {30, 20, kPoundForce / (kInch * kInch)}, {94, 20, 133322.387415},
+      {106, 21, kGravity}, {107, 21, kGravity * 1e-3}, {108, 21, kPoundForce}, {109, 21, kPoundForce / 16},
+      {91, 22, 550 * kFoot * kPoundForce}, {92, 22, kFoot * kPoundForce / 60}, {93, 22, 1055.05585262 / 60},
+      {41, 31, 180.0 / 3.141592653589793}, {42, 31, 0.9}, {32, 32, 1.0},
+      {76, 79, 1e-6}, {77, 79, 1e-4}, {78, 79, 1e-2}, {80, 79, 1e6}, {81, 79, 4840 * 9 * kFoot * kFoot},
+      {82, 79, 100.0}, {83, 79, 1e4}, {84, 79, kMile * kMile}, {85, 79, kInch * kInch},
+      {86, 79, kFoot * kFoot}, {87, 79, 9 * kFoot * kFoot},
+      {52, 55, 1e-9}, {53, 55, 1e-6}, {54, 55, 1e-3}, {56, 55, 1e9}, {57, 55, 1e-3},
+      {58, 55, kInch * kInch * kInch}, {59, 55, kGallonUk / 8}, {60, 55, kGallonUs / 8}, {61, 55, kGallonUs},
+      {62, 55, kGallonUk}, {63, 55, kFoot * kFoot * kFoot}, {64, 55, 27 * kFoot * kFoot * kFoot},
+      {65, 55, 36 * kGallonUk}, {66, 55, 31.5 * kGallonUs}, {67, 55, kGallonUk / 160},
+      {68, 55, kGallonUs / 128}, {69, 55, kGallonUk / 4}, {70, 55, kGallonUs / 4},
+      {71, 55, kGallonUk / 256}, {72, 55, kGallonUs / 256}, {73, 55, kGallonUk / 768},
+      {74, 55, kGallonUs / 768}, {75, 55, kGallonUs / 16},
+      {89, 88, kGravity * 1e-3}, {90, 88, kFoot * kPoundForce},
+      {100, 99, 3600.0}, {101, 99, 1.0}, {102, 99, 1.602176634e-19}, {103, 99, 4.184},
+      {104, 99, 1055.05585262}, {105, 99, kFoot * kPoundForce},
+      {111, 110, 1e-3}, {112, 110, kPound / 16},
+  };
+  for (const auto& c : cases) {
+    const Unit from{c.id, kNone};
+    const Unit to{c.base, kNone};
+    ASSERT_EQ(m7100::GetUnitTableEntry(c.base).factor, 1.0) << c.base;
+    const double size = m7100::RecalculateValue(1.0, &from, &to);
+    EXPECT_NEAR(size / c.size, 1.0, 2e-6) << "unit " << c.id << " (" << m7100::GetUnitTableEntry(c.id).symbol
+                                           << ") is " << size << " of unit " << c.base << ", not " << c.size;
+  }
+}

@@ -56,7 +56,7 @@ constexpr UnitTableEntry kUnitTable[kMaxUnitId + 1] = {
     {"rad", L"rad", 14, SystemBoth, 0.017453292519943295, 0, 0, 0, 1, nullptr, 0},  // 41
     {"grad", L"grad", 14, SystemBoth, 1.1111111111111112, 0, 0, 0, 1, nullptr, 0},  // 42
     {"m/h", L"m/h", 3, SystemMetric, 3600, 0, 7, 2, 1, "k", 0},  // 43
-    {"mph", L"mph", 3, SystemImperial, 2.237136, 0, 7, 2, 1, nullptr, 0},  // 44
+    {"mph", L"mph", 3, SystemImperial, 2.2369362920544025, 0, 7, 2, 1, nullptr, 0},  // 44
     {"ct", L"ct", 8, SystemImperial, 5, 0, 0, 0, 1, nullptr, 0},  // 45
     {"kt", L"kt", 8, SystemImperial, 4.873376321989421, 0, 0, 0, 1, nullptr, 0},  // 46
     {"lb", L"lb", 8, SystemImperial, 0.002204622621848776, 0, 0, 0, 1, nullptr, 0},  // 47
@@ -101,12 +101,12 @@ constexpr UnitTableEntry kUnitTable[kMaxUnitId + 1] = {
     {"ft^2", L"ft²", 16, SystemImperial, 10.763910416709722, 0, 0, 0, 1, nullptr, 0},  // 86
     {"yd^2", L"yd²", 16, SystemImperial, 1.1959900463010802, 0, 0, 0, 1, nullptr, 0},  // 87
     {"Nm", L"N⋅m", 19, SystemMetric, 1, 0, 0, 0, 1, nullptr, 0},  // 88
-    {"gfm", L"gf⋅m", 19, SystemMetric, 0.00010197162129779283, 0, 0, 0, 1, "k", 0},  // 89
+    {"gfm", L"gf⋅m", 19, SystemMetric, 101.97162129779282, 0, 0, 0, 1, "k", 0},  // 89
     {"lbfft", L"lbf⋅ft", 19, SystemImperial, 0.7375621492772654, 0, 0, 0, 1, nullptr, 0},  // 90
     {"hp", L"hp", 12, SystemImperial, 0.0013410220895950279, 0, 0, 0, 1, nullptr, 0},  // 91
     {"ftlb/min", L"ft⋅lb/min", 12, SystemImperial, 44.253728956635925, 0, 0, 0, 1, nullptr, 0},  // 92
     {"BTU/min", L"BTU/min", 12, SystemImperial, 0.05686902789903518, 0, 0, 0, 1, nullptr, 0},  // 93
-    {"mHg", L"mHg", 10, SystemImperial, 7.500615050434135, 0, 0, 0, 1, nullptr, 0},  // 94
+    {"mHg", L"mHg", 10, SystemImperial, 7.500615050434135e-06, 0, 0, 0, 1, nullptr, 0},  // 94
     {"kn", L"kn", 3, SystemImperial, 1.9438446603753485, 0, 0, 0, 1, nullptr, 0},  // 95
     {"M", L"M", 3, SystemImperial, 0.0029385836027034967, 0, 0, 0, 1, nullptr, 0},  // 96
     {"wk", L"wk", 9, SystemBoth, 1.6534391534391535e-06, 0, 0, 0, 1, nullptr, 0},  // 97
