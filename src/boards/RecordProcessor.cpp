@@ -384,9 +384,6 @@ void RecordProcessor::BuildFrame() {
   }
   BYTE* out = board_->GetDecoder().EncodeGroups(frameChannels_.data(), values, static_cast<int>(channels),
                                                 block_->tachoMarks, groupsPerBlock_, frame_.data());
-  if (restart_ != 0) {
-    frameCounter_ = 0;
-  }
   BYTE* head = out;
   const std::size_t n = std::min<std::size_t>(headBytes_, sizeof(block_->lastHead));
   std::copy(block_->lastHead, block_->lastHead + n, head);
@@ -400,8 +397,10 @@ void RecordProcessor::BuildFrame() {
   }
   ++frameCounter_;
   if (restart_ != 0) {
-    // The frame after a restart carries no valid head.
+    // The frame after a restart carries no valid head (its counter byte still continues the
+    // old run); the first valid head of the new run counts 0.
     restart_ = 0;
+    frameCounter_ = 0;
     head[0] = 0;
   }
 }

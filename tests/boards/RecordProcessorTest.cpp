@@ -353,6 +353,8 @@ TEST_F(RecordProcessorTest, ALevelTriggerOnAChannelBeyondTheAcInputsFailsTheStar
   }
 }
 
+// The frame built right after a restart still carries the old run's next count in its
+// (invalid) head; the first valid head of the new run counts 0.
 TEST_F(RecordProcessorTest, RestartMarksTheNextHeadInvalidAndCountsFromZero) {
   FakeBoard board(0b1);
   ASSERT_TRUE(Start(board, AcqExtraParams(), Chosen(0b1)));
@@ -367,9 +369,9 @@ TEST_F(RecordProcessorTest, RestartMarksTheNextHeadInvalidAndCountsFromZero) {
   const BYTE* last = frames.back().data() + 1024 * 25;
   const BYTE* afterRestart = frames[frames.size() - 2].data() + 1024 * 25;
   EXPECT_EQ(afterRestart[0], 0);
-  EXPECT_EQ(afterRestart[3], 0);
+  EXPECT_EQ(afterRestart[3], 2);
   EXPECT_TRUE(m7100::ProjectRecorder::IsValidBlockHead(last));
-  EXPECT_EQ(last[3], 1);
+  EXPECT_EQ(last[3], 0);
 }
 
 TEST_F(RecordProcessorTest, AWrittenRecordReplaysToTheSamplesWithinOneCode) {

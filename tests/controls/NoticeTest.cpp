@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "buffers/DataBuffer.h"
 #include "controls/DialogScene.h"
 #include "controls/ThemeFonts.h"
@@ -170,6 +172,20 @@ TEST_F(Notices, ProgressBarFillsItsShareAndNoticeScreenshot) {
   for (int i = 0; i < 400; ++i) busy.Step();
   CNotifyWnd centred(L"Device Initialisation", false, false);
   Screenshot("busy-notice");
+}
+
+// A job whose done count ran far past its total (files that grew while copied) shows a
+// percentage in the billions: the bar is full, never empty or wrapped.
+TEST_F(Notices, APercentageFarBeyondAHundredFillsTheWholeBar) {
+  CBrush fill(RGB(0, 128, 0));
+  for (const int percent : {100, 250, 1000000000, INT_MAX}) {
+    ProgresBar bar;
+    ASSERT_TRUE(bar.Create(&page, 20, 20, 420, 50, &fill));
+    bar.SetPos(percent, L"");
+    pm::Surface shot = ui.Capture(bar);
+    EXPECT_EQ(shot.PixelAt(2, 15) & 0xFFFFFF, 0x008000u) << percent;
+    EXPECT_EQ(shot.PixelAt(397, 15) & 0xFFFFFF, 0x008000u) << percent;
+  }
 }
 
 // A processor whose count-down the test sets.

@@ -1,5 +1,8 @@
 #include "controls/draw/ProgresBar.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "controls/Theme.h"
 
 ProgresBar::ProgresBar() : pen_(PS_SOLID, 1, RGB(0, 0, 0)), background_(RGB(255, 255, 255)) {}
@@ -26,7 +29,10 @@ void ProgresBar::OnResize(int /*width*/, int /*height*/) {}
 void ProgresBar::SetPos(int percent, const CString& text) {
   text_ = text;
   pos_ = percent;
-  filled_.right = percent * frame_.Width() / 100;
+  // In 64 bits and held within the bar: a done count far past its total gives a percentage
+  // whose product with the width overflows an int.
+  const std::int64_t right = static_cast<std::int64_t>(percent) * frame_.Width() / 100;
+  filled_.right = static_cast<int>(std::clamp<std::int64_t>(right, 0, frame_.Width()));
   Paint();
 }
 
