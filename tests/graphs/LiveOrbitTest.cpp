@@ -44,7 +44,7 @@ std::unique_ptr<m7100::DataBufferOrbit> MakeOrbit(const OrbitSetup& s) {
 }
 
 // One revolution of a unit circle: X = cos, Y = sin; A and B as two sensors would see it.
-void FeedCircle(m7100::DataBufferOrbit& buffer, double radius = 1.0) {
+void FeedCircle(m7100::DataBufferOrbit& buffer, double radius = 1.0, float dcA = 0.0f, float dcB = 0.0f) {
   buffer.Lock();
   const int n = buffer.GetMeasDef().GetValueCount();
   buffer.Allocate(n);
@@ -60,6 +60,8 @@ void FeedCircle(m7100::DataBufferOrbit& buffer, double radius = 1.0) {
   MeasHeader header;
   header.valueCount = static_cast<std::uint32_t>(n);
   header.averages = 1;
+  header.aux1 = dcA;
+  header.aux2 = dcB;
   buffer.NewData(header, true, false);
   buffer.Unlock();
 }
@@ -105,6 +107,33 @@ TEST_P(LiveOrbit, UnitCircleIsRoundWithSymmetricRanges) {
   // All but the start dot and arrow (drawn over the path in their own pen) lie on the ring.
   EXPECT_GE(onRing, static_cast<int>(pixels.size()) * 95 / 100);
   Shot(graph, "orbit-circle");
+}
+
+// The orbit is drawn about the shaft's DC position; a cursor sample without a value
+// zooms about the middle of what is shown, not about a point shifted by that offset.
+TEST_P(LiveOrbit, ACursorWithoutAValueZoomsAboutTheMiddleOfTheShiftedOrbit) {
+  auto buffer = MakeOrbit({});
+  FeedCircle(*buffer, 1.0, -8.0f, -5.0f);
+  buffer->GetX()[0] = DBL_MAX;
+  buffer->GetY()[0] = DBL_MAX;
+  CGraphOrbit graph;
+  PlaceGraph(graph, buffer.get());
+  ASSERT_EQ(buffer->GetView().GetCursor(), 0);
+  SignalWindowPolar& polar = graph.GetPolarPane();
+  ASSERT_NE(polar.GetAbscissa()->GetOffset(), 0.0);
+  ASSERT_NE(polar.GetOrdinate()->GetOffset(), 0.0);
+  for (Axe* axis : {polar.GetAbscissa(), polar.GetOrdinate()}) {
+    const double middle = (axis->GetShownMin() + axis->GetShownMax()) / 2;
+    const double width = axis->GetShownMax() - axis->GetShownMin();
+    if (axis == polar.GetAbscissa()) {
+      graph.DoZoomInX();
+    } else {
+      graph.DoZoomInY();
+    }
+    EXPECT_NEAR((axis->GetShownMin() + axis->GetShownMax()) / 2, middle, 1e-9 * width);
+    EXPECT_NEAR(axis->GetShownMax() - axis->GetShownMin(), width / 2, 1e-9 * width);
+  }
+  Shot(graph, "orbit-dc-zoomed");
 }
 
 TEST_P(LiveOrbit, SensorsTooCloseDrawMarksButNoCurve) {

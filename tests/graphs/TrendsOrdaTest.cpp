@@ -159,6 +159,51 @@ TEST_P(TrendsOrda, TheThreeDimensionalViewInRecordModeDrawsTheCursorVector) {
   EXPECT_EQ(graph.GetViewNumber(), 1);  // views beyond the six show the time trends
 }
 
+// The polar axes scale the stored RMS values to peak-to-peak: the zoom keys and the view
+// that follows a newly chosen record must anchor at the cursor point as it is drawn, not
+// at a value scaled twice.
+TEST_P(TrendsOrda, ThePolarViewZoomsAndFollowsTheCursorPointAsDrawn) {
+  auto buffer = MakeOrda(0, 3);
+  Eval(*buffer).words1to5[2] = 4;
+  Eval(*buffer).SetDetection(2);
+  for (int s = 0; s < 3; ++s) StoreOrders(*buffer, 60.0 * s, 1 << s, 20.0 + 5 * s);
+  BrowseRecords(*buffer, 0, 240, 60);
+  CGraphStaticOrda graph;
+  PlaceGraph(graph, buffer.get());
+  ASSERT_TRUE(graph.IsPlotDrawn());
+  const Axe& x = *graph.GetPolarPane().GetAbscissa();
+  const Axe& y = *graph.GetPolarPane().GetOrdinate();
+  ASSERT_NEAR(x.GetScale(), 2.0 * std::sqrt(2.0), 1e-12);
+  const auto drawn = [](const Axe& axis, double v) { return axis.GetValueChain()->Apply(v); };
+  const auto shows = [](const Axe& axis, double v) { return axis.GetShownMin() <= v && v <= axis.GetShownMax(); };
+
+  const double widthX = x.GetShownMax() - x.GetShownMin();
+  const double widthY = y.GetShownMax() - y.GetShownMin();
+  graph.DoZoomInX();
+  graph.DoZoomInY();
+  const double re = drawn(x, graph.GetMarker(CGraphStaticOrda::kReal));
+  const double im = drawn(y, graph.GetMarker(CGraphStaticOrda::kImaginary));
+  EXPECT_NEAR(x.GetShownMax() - x.GetShownMin(), widthX / 2, 1e-9 * widthX);
+  EXPECT_NEAR(y.GetShownMax() - y.GetShownMin(), widthY / 2, 1e-9 * widthY);
+  EXPECT_TRUE(shows(x, re)) << re << " in " << x.GetShownMin() << ".." << x.GetShownMax();
+  EXPECT_TRUE(shows(y, im)) << im << " in " << y.GetShownMin() << ".." << y.GetShownMax();
+  for (int i = 0; i < 2; ++i) {
+    graph.DoZoomInX();
+    graph.DoZoomInY();
+  }
+  ASSERT_FALSE(shows(x, drawn(x, 0.5 * graph.GetMarker(CGraphStaticOrda::kReal))));
+  Shot(graph, "orda-polar-zoomed-pp");
+
+  // The first record, chosen outside the zoomed view, is brought into it.
+  GetRecordBrowse().current = TrendTicks(0);
+  graph.Refresh(true);
+  const double re0 = drawn(x, graph.GetMarker(CGraphStaticOrda::kReal));
+  const double im0 = drawn(y, graph.GetMarker(CGraphStaticOrda::kImaginary));
+  EXPECT_TRUE(shows(x, re0)) << re0 << " in " << x.GetShownMin() << ".." << x.GetShownMax();
+  EXPECT_TRUE(shows(y, im0)) << im0 << " in " << y.GetShownMin() << ".." << y.GetShownMax();
+  Shot(graph, "orda-polar-followed-pp");
+}
+
 TEST_P(TrendsOrda, ACursorOrderPastTheTrendRowsShowsTheCurrentValues) {
   ProjectItem item;
   item.MakeMeasurement();

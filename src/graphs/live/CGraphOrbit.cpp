@@ -145,8 +145,10 @@ double ValueAtCursor(std::span<const double> values, int cursor) {
                                                                          : m7100::UndefinedValue();
 }
 
+// The axis takes the value in source units through its own chain (the DC offset of the
+// orbit); without a value it zooms about its centre.
 void ZoomAtValue(Axe* axis, double value, bool in) {
-  if (!IsNumber(value)) value = (axis->GetShownMin() + axis->GetShownMax()) / 2;
+  if (!IsNumber(value)) value = m7100::UndefinedValue();
   if (in) {
     axis->ZoomInAt(value);
   } else {

@@ -156,12 +156,13 @@ RECT CGraphStatic::StackedRow(const RECT& rect, int rows, int row) {
 
 void CGraphStatic::ZoomAxisAt(Axe* axis, double value, bool in) {
   if (axis == nullptr) return;
-  double shown = ToDisplay(axis, value);
-  if (!IsTrendNumber(shown)) shown = (axis->GetShownMin() + axis->GetShownMax()) / 2;
+  // The axis takes the value in source units through its own chain (scale, offset,
+  // amplitude mode); without a value it zooms about its centre.
+  const double anchor = IsTrendNumber(value) ? value : m7100::UndefinedValue();
   if (in) {
-    axis->ZoomInAt(shown);
+    axis->ZoomInAt(anchor);
   } else {
-    axis->ZoomOutAt(shown);
+    axis->ZoomOutAt(anchor);
   }
 }
 

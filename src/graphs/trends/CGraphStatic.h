@@ -147,7 +147,7 @@ class CGraphStatic : public CGraph {
   bool WindowCanPanForward() const;
   // Row `row` of `rows` stacked rows of the rectangle, one pixel apart.
   static RECT StackedRow(const RECT& rect, int rows, int row);
-  // Zoom of an axis about a value in source units (its middle when the value is none).
+  // Zoom of an axis about a value in source units (about its centre when the value is none).
   static void ZoomAxisAt(Axe* axis, double value, bool in);
   // The axis is zoomable and shows less than its full range at either end.
   static bool IsShort(const Axe* axis);

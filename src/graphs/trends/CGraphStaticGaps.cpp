@@ -217,8 +217,8 @@ void CGraphStaticGaps::DrawTrendView() {
                          trend->GetRowMin(kY), trend->GetRowMax(kY));
   for (int row = 0; row < kRowCount; ++row) GetCursorValue(readout_[row], marker_[row], TrendRow(trend, row), seconds, n);
   if (hasShownData_) {
-    if (IsTrendNumber(marker_[kX])) centre_.GetAbscissa()->KeepValueVisible(ToDisplay(centre_.GetAbscissa(), marker_[kX]));
-    if (IsTrendNumber(marker_[kY])) centre_.GetOrdinate()->KeepValueVisible(ToDisplay(centre_.GetOrdinate(), marker_[kY]));
+    if (IsTrendNumber(marker_[kX])) centre_.GetAbscissa()->KeepValueVisible(marker_[kX]);
+    if (IsTrendNumber(marker_[kY])) centre_.GetOrdinate()->KeepValueVisible(marker_[kY]);
     hasShownData_ = false;
   }
   Theme& theme = GetTheme();

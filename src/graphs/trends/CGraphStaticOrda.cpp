@@ -573,11 +573,11 @@ void CGraphStaticOrda::DrawTrendView() {
   SetSquareRanges(polar3d_, reLo, reHi, imLo, imHi);
   if (hasShownData_) {
     for (SignalWindow* pane : {&amplitudeSpeed_, &phaseSpeed_, &distanceSpeed_})
-      if (IsTrendNumber(marker_[kSpeed])) pane->GetAbscissa()->KeepValueVisible(ToDisplay(pane->GetAbscissa(), marker_[kSpeed]));
+      if (IsTrendNumber(marker_[kSpeed])) pane->GetAbscissa()->KeepValueVisible(marker_[kSpeed]);
     for (SignalWindowDynamic* pane : {static_cast<SignalWindowDynamic*>(&polar_), static_cast<SignalWindowDynamic*>(&polar3d_)}) {
-      if (IsTrendNumber(marker_[kReal])) pane->GetAbscissa()->KeepValueVisible(ToDisplay(pane->GetAbscissa(), marker_[kReal]));
+      if (IsTrendNumber(marker_[kReal])) pane->GetAbscissa()->KeepValueVisible(marker_[kReal]);
       if (IsTrendNumber(marker_[kImaginary]))
-        pane->GetOrdinate()->KeepValueVisible(ToDisplay(pane->GetOrdinate(), marker_[kImaginary]));
+        pane->GetOrdinate()->KeepValueVisible(marker_[kImaginary]);
     }
     hasShownData_ = false;
   }

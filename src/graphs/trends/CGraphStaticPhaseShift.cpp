@@ -198,9 +198,9 @@ void CGraphStaticPhaseShift::DrawTrendView() {
                   trend->GetRowMax(kImaginary));
   if (hasShownData_) {
     if (IsTrendNumber(marker_[kReal]))
-      polar_.GetAbscissa()->KeepValueVisible(ToDisplay(polar_.GetAbscissa(), marker_[kReal]));
+      polar_.GetAbscissa()->KeepValueVisible(marker_[kReal]);
     if (IsTrendNumber(marker_[kImaginary]))
-      polar_.GetOrdinate()->KeepValueVisible(ToDisplay(polar_.GetOrdinate(), marker_[kImaginary]));
+      polar_.GetOrdinate()->KeepValueVisible(marker_[kImaginary]);
     hasShownData_ = false;
   }
   ThemeColourSet& style = GetTheme().colourSets[0];
