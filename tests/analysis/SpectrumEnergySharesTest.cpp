@@ -122,3 +122,35 @@ TEST(SpectrumEnergy, HarmonicSumsAndTheKovanProfile) {
   energy.HarmonicEnergies(0.0, total, first, second, higher);
   EXPECT_EQ(first + second + higher, 0.0);
 }
+
+// A harmonic whose band lies wholly beyond either end of the spectrum was not measured: it
+// carries no energy, not that of the end line its band would be clamped to. A band that
+// sticks out only in part keeps its lines inside.
+TEST(SpectrumEnergy, KovanHarmonicsOutsideTheSpectrumCarryNoEnergy) {
+  const std::vector<double> v = Ramp(60);  // lines 0 .. 59, 1 Hz apart
+  struct Case {
+    double start;
+    double f;
+    double first;
+    double second;
+    double higher;
+  };
+  const Case cases[] = {
+      // 3x at 45 (lines 43..47), 4x at 60 (58..59 inside), 5x to 7x beyond the last line.
+      {0.0, 15.0, Squares(v, 13, 17), Squares(v, 28, 32), Squares(v, 43, 47) + Squares(v, 58, 59)},
+      // From 40 Hz: 1x (line -25) and 2x (line -10) lie below line 0; 3x to 6x at lines
+      // 5, 20, 35, 50; 7x at line 65 beyond.
+      {40.0, 15.0, 0.0, 0.0, Squares(v, 3, 7) + Squares(v, 18, 22) + Squares(v, 33, 37) + Squares(v, 48, 52)},
+      // 1x at line -1: its band -3..1 keeps lines 0 and 1.
+      {40.0, 39.0, Squares(v, 0, 1), Squares(v, 36, 40), 0.0},
+  };
+  for (const Case& c : cases) {
+    const SpectrumEnergy energy(v.data(), 60, 1.0, c.start, 1.0);
+    double total = 0, first = 0, second = 0, higher = 0;
+    energy.HarmonicEnergies(c.f, total, first, second, higher);
+    EXPECT_DOUBLE_EQ(total, Squares(v, 0, 59)) << c.start << " " << c.f;
+    EXPECT_DOUBLE_EQ(first, c.first) << c.start << " " << c.f;
+    EXPECT_DOUBLE_EQ(second, c.second) << c.start << " " << c.f;
+    EXPECT_DOUBLE_EQ(higher, c.higher) << c.start << " " << c.f;
+  }
+}

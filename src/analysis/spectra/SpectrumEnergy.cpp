@@ -39,6 +39,9 @@ double SpectrumEnergy::HarmonicTerm(double f, int k) const {
   const double frequency = k * f;
   if (!(start_ >= 0.0) || !(spacing_ > 0.0) || !(frequency > 0.0)) return 0.0;
   const int line = LineOf(frequency);
+  // A harmonic whose band lies wholly beyond an end of the spectrum was not measured: its
+  // band clamped into the spectrum would count the end line's energy in its place.
+  if (static_cast<long long>(line) + 2 < 0 || static_cast<long long>(line) - 2 >= count_) return 0.0;
   return EnergyOfLines(Widen(line, -2), Widen(line, 2));
 }
 

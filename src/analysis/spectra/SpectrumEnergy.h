@@ -13,7 +13,7 @@ class SpectrumEnergy {
   // start or half width, or a spacing or f not above 0.
   double HarmonicSum(double f, int halfWidth) const;
   // total: all lines; first, second: idx(f) +- 2 and idx(2 f) +- 2; higher: the sum of
-  // idx(k f) +- 2 for k = 3 .. 7.
+  // idx(k f) +- 2 for k = 3 .. 7. A band wholly outside the spectrum gives 0.
   void HarmonicEnergies(double f, double& total, double& first, double& second, double& higher) const;
 
   // Energy of lines first..last after clamping them into the spectrum.
