@@ -279,6 +279,9 @@ LRESULT CKT9Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
       Log(L"WM_CLOSE");
+      // A close already being answered (its refusal or its question is open) takes no second
+      // one: the desktop may send the close twice.
+      if (closeAsked_) return 0;
       // Windows open over the page (a list, a box) end first and their callers go on with a
       // cancel; the close comes again once only the main window's own loop runs, so that
       // nothing returns into a page already gone and the program ends.

@@ -150,9 +150,10 @@ TEST_P(SaveQuestion, ClosingTheWindowAsksBeforeMeasuredDataIsLost) {
   ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
   ASSERT_TRUE(WaitForLine("WM_CLOSE: measuring", 5000));
   Screenshot(window, std::string("close-while-measuring-") + answer.name);
-  // The single measurement ends under the box: once it is closed, the page shows its idle keys.
+  // The single measurement ends under the box, which stands only while it runs: the box goes
+  // by itself and the page shows its idle keys.
   ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
-  Press(window, "Return");
+  ASSERT_TRUE(WaitForLine("Box \"Measuring\" closed", 10000)) << "the box goes with its reason";
   Screenshot(window, std::string("keys-after-the-close-box-") + answer.name);
   // Done with the box, the program still waits on its window for the user.
   EXPECT_GE(SyncAnswer(window), 0) << "a close while measuring ends nothing";

@@ -85,7 +85,9 @@ class OnlineAdminTest : public pm::test::SerialFixture {
   std::unique_ptr<SharedMemoryBlock> StopRequest(const std::string& payload, DWORD capacity = 4) {
     auto block = std::make_unique<SharedMemoryBlock>(OnlineAdmin::kStopRequestBlock);
     EXPECT_TRUE(block->Create(capacity));
-    if (!payload.empty()) EXPECT_TRUE(block->Write(payload.data(), static_cast<DWORD>(payload.size())));
+    if (!payload.empty()) {
+      EXPECT_TRUE(block->Write(payload.data(), static_cast<DWORD>(payload.size())));
+    }
     return block;
   }
 
@@ -123,8 +125,12 @@ TEST_F(OnlineAdminTest, OnlyAPositiveRequestInTheBlockStopsAndAMissingBlockNever
     const std::uint64_t before = pm::SteadyMs();
     EXPECT_EQ(admin.checkStopRequest(3000), c.request) << c.what;
     // No request: every one of the three rounds waited its second.
-    if (c.request == 0) EXPECT_EQ(pm::SteadyMs() - before, 3000u) << c.what;
-    if (c.request > 0) EXPECT_TRUE(Logged("Stop request " + std::to_string(c.request))) << c.what;
+    if (c.request == 0) {
+      EXPECT_EQ(pm::SteadyMs() - before, 3000u) << c.what;
+    }
+    if (c.request > 0) {
+      EXPECT_TRUE(Logged("Stop request " + std::to_string(c.request))) << c.what;
+    }
   }
   // The request is never cleared by the unit: it is seen again.
   OnlineAdmin admin;

@@ -221,7 +221,9 @@ TEST_F(ScienCalculatorTest, RootsPowersAndLogarithms) {
     for (const wchar_t* key : c.keys) TapKey(layer, key);
     TapKey(layer, L"=");
     SCOPED_TRACE(WideToUtf8(layer.GetExpressionDisplay().GetText().GetString()));
-    if (c.shown) EXPECT_EQ(layer.GetExpressionDisplay().GetText(), CString(c.shown));
+    if (c.shown) {
+      EXPECT_EQ(layer.GetExpressionDisplay().GetText(), CString(c.shown));
+    }
     EXPECT_EQ(layer.GetResultDisplay().GetText(), CString(c.result));
   }
 }
