@@ -20,6 +20,7 @@
 #include "controls/widgets/CMyStatusBar.h"
 #include "controls/widgets/InfoWnd.h"
 #include "core/fs/AppPaths.h"
+#include "datamodel/units/Unit.h"
 #include "engine/EngineState.h"
 #include "platform/base/TextCodec.h"
 #include "platform/base/Volumes.h"
@@ -46,16 +47,21 @@ class MeasProgress : public pm::test::DialogScene {
     }
     GetEngineState().Reset();
     globals_ = GetInstrumentGlobals().stopIfIcpError;
+    speedUnit_ = GetInstrumentGlobals().speedUnit;
+    InstallConfiguredUnitReaders();
     ASSERT_TRUE(bar.CreateBar(&page, &GetTheme().Font(3), &GetTheme().Font(3), 2, 0, 0, 600));
   }
   void TearDown() override {
     MeasProgressUi::Destroy();
     GetInstrumentGlobals().stopIfIcpError = globals_;
+    GetInstrumentGlobals().speedUnit = speedUnit_;
     GetEngineState().Reset();
     bar.DestroyWindow();
     DialogScene::TearDown();
   }
   BoardStatus& Status(int board) { return *GetInstrument().GetBoardStatus(board); }
+  // The trigger and speed settings board B measures with.
+  static MeasPlaceOptions& Run() { return GetInstrument().GetBoard(1)->run; }
   MeasProgressUi& Start(bool showDisc = false, bool continual = false) {
     MeasProgressUi* ui_ = MeasProgressUi::Create(&bar, showDisc, continual);
     ui_->SetScreen(&page, false);
@@ -100,6 +106,7 @@ class MeasProgress : public pm::test::DialogScene {
 
   CMyStatusBar bar;
   bool globals_ = false;
+  std::int32_t speedUnit_ = 0;
 };
 
 TEST_F(MeasProgress, EachBoardStateHasItsTileText) {
@@ -108,6 +115,7 @@ TEST_F(MeasProgress, EachBoardStateHasItsTileText) {
     std::function<void(BoardStatus&)> set;
     std::wstring first, second, note;
     bool shown;
+    const char* screen = nullptr;  // the name of its screenshot, when it has one
   };
   const Case cases[] = {
       {"initialising", [](BoardStatus& s) { s.BeginCycle(); }, L"", L"Device Initialisation", L"", true},
@@ -117,7 +125,20 @@ TEST_F(MeasProgress, EachBoardStateHasItsTileText) {
       {"averaging", [](BoardStatus& s) { s.SetComplete(); }, L"Finishing Averaging", L"", L"", true},
       {"negative averaging", [](BoardStatus& s) { s.SetPretrigger(true); }, L"",
        L"Negative Averaging Initialization", L"Please don't hit", true},
-      {"run-up speed", [](BoardStatus& s) { s.SetSpeedWait(true); }, L"", L"Waiting for runup speed", L"", true},
+      // The window and steps are kept in Hz and shown in the speed unit (RPM here).
+      {"run-up speed",
+       [](BoardStatus& s) {
+         Run().runUpMinSpeed = 10.0f;
+         Run().runUpMaxSpeed = 50.0f;
+         s.SetSpeedWait(true);
+       },
+       L"", L"Waiting for runup speed", L"<600;3000> RPM", true, "meas-progress-runup-note"},
+      {"run-up speed without an upper end",
+       [](BoardStatus& s) {
+         Run().runUpMinSpeed = 0.5f;
+         s.SetSpeedWait(true);
+       },
+       L"", L"Waiting for runup speed", L"<30;undef> RPM", true},
       {"retrigger", [](BoardStatus& s) { s.SetRetriggerWait(true, 5); }, L"", L"Waiting for retrig", L"", true},
       {"manual retrigger",
        [](BoardStatus& s) {
@@ -125,12 +146,36 @@ TEST_F(MeasProgress, EachBoardStateHasItsTileText) {
          s.SetRetriggerWait(true, 5);
        },
        L"", L"Waiting for manual retrig", L"Press enter for retrig", true},
+      // The status carries the time left to the next result: 2.5 s of a 10 s period.
       {"time retrigger",
        [](BoardStatus& s) {
          GetInstrument().GetBoard(1)->trigMode = 3;
+         Run().runUpTime = 10.0f;
+         s.SetRetriggerWait(true, 25000000);
+       },
+       L"", L"Waiting for time retrig", L"7.5 s / 10 s", true},
+      {"time retrigger due",
+       [](BoardStatus& s) {
+         GetInstrument().GetBoard(1)->trigMode = 3;
+         Run().runUpTime = 10.0f;
+         s.SetRetriggerWait(true, 0);
+       },
+       L"", L"Waiting for time retrig", L"10 s / 10 s", true},
+      {"speed retrigger",
+       [](BoardStatus& s) {
+         GetInstrument().GetBoard(1)->trigMode = 4;
+         Run().runUpSpeed = 2.5f;
          s.SetRetriggerWait(true, 5);
        },
-       L"", L"Waiting for time retrig", L"", true},
+       L"", L"Waiting for speed retrig", L"150 RPM", true},
+      {"time or speed retrigger",
+       [](BoardStatus& s) {
+         GetInstrument().GetBoard(1)->trigMode = 7;
+         Run().runUpTime = 10.0f;
+         Run().runUpSpeed = 2.5f;
+         s.SetRetriggerWait(true, 25000000);
+       },
+       L"", L"Waiting for time or speed retrig", L"7.5 s / 10 s or 150 RPM", true, "meas-progress-retrig-note"},
       {"external trigger",
        [](BoardStatus& s) {
          GetInstrument().GetBoard(1)->run.triggerMode = 1;
@@ -143,13 +188,33 @@ TEST_F(MeasProgress, EachBoardStateHasItsTileText) {
          s.SetFlagBit(true);
        },
        L"", L"Waiting for manual trigger", L"Press enter for trigger", true},
+      {"amplitude trigger",
+       [](BoardStatus& s) {
+         GetInstrument().GetBoard(1)->sourceKind = kSourceHardware;  // its sensors are the setup's
+         Run().triggerMode = 3;
+         Run().thresholdLevel = 2.5f;
+         Run().thresholdChannel = 1;
+         GetInstrument().GetBoard(1)->setup.ac[1].unit = m7100::kUnitMmPerS;
+         s.SetFlagBit(true);
+       },
+       L"", L"Waiting for amplitude trigger", L"2.5 mm/s / AC 2", true, "meas-progress-amplitude-note"},
+      {"amplitude trigger of a replay without its recording",
+       [](BoardStatus& s) {
+         Run().triggerMode = 3;
+         Run().thresholdLevel = 2.5f;
+         s.SetFlagBit(true);
+       },
+       L"", L"Waiting for amplitude trigger", L"2.5 / AC 1", true},
       {"measuring", [](BoardStatus&) {}, L"", L"", L"", false},
   };
+  GetInstrumentGlobals().speedUnit = static_cast<std::int32_t>(m7100::kUnitRpm.id);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Status(1).Init(1);
+    GetInstrument().GetBoard(1)->sourceKind = kSourceRecord;
     GetInstrument().GetBoard(1)->trigMode = 0;
-    GetInstrument().GetBoard(1)->run.triggerMode = 0;
+    Run() = MeasPlaceOptions();
+    Run().triggerMode = 0;
     MeasProgressUi& progress = Start();
     Status(1).TakeChanged();
     c.set(Status(1));
@@ -164,6 +229,7 @@ TEST_F(MeasProgress, EachBoardStateHasItsTileText) {
     EXPECT_EQ(tile->GetNote().str(), c.note);
     EXPECT_EQ(tile->IsWindowVisible() != FALSE, c.shown);
     EXPECT_FALSE(progress.GetTile(0)->IsWindowVisible());
+    if (c.screen != nullptr) SaveScreen(c.screen);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "controls/progress/MeasProgressUi.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <utility>
 #include <vector>
 
@@ -22,13 +23,18 @@
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
 #include "core/log/Ret.h"
+#include "datamodel/units/Unit.h"
 #include "engine/EngineState.h"
 #include "platform/ui/Wnd.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsCommon.h"
+#include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
+#include "texts/NumberTexts.h"
 #include "texts/SettingStatusTexts.h"
+#include "texts/UnitTexts.h"
+#include "texts/ValueFormatters.h"
 
 namespace {
 
@@ -60,12 +66,14 @@ struct WaitTexts {
   const CString* note;  // null: none
 };
 
+constexpr int kAmplitudeTrigger = 3;
+
 // By the board's trigger kind (of its run settings).
 WaitTexts TriggerWaitTexts(int kind) {
   const TextsDeviceMsg& t = g_TextsDeviceMsg;
   switch (kind) {
     case 1: return {&t.WaitingExternalTrig, nullptr};
-    case 3: return {&t.WaitingAmplitudeTrig, nullptr};
+    case kAmplitudeTrigger: return {&t.WaitingAmplitudeTrig, nullptr};
     case 4: return {&t.WaitingTachoTrig, nullptr};
     default: return {&t.WaitingManualTrig, &t.PressEnterForTrig};
   }
@@ -81,6 +89,60 @@ WaitTexts RetriggerWaitTexts(int kind) {
     case 7: return {&t.WaitingTimeOrSpeedRetrig, nullptr};
     default: return {&t.WaitingRetrig, nullptr};
   }
+}
+
+// A speed of the board's trigger settings (Hz) in the speed unit, three significant digits.
+CString SpeedText(double hz) { return FormatSpeedNumber(hz, 3, true); }
+
+CString SecondsText(double seconds) { return FormatNumber(seconds, 3, true, false, false, false); }
+
+// The run-up window the speed lies outside of; an open upper end reads as undefined.
+CString RunupWindowNote(const MeasPlaceOptions& run) {
+  const CString upper = run.runUpMaxSpeed == FLT_MAX ? g_TextsMeasDlg.UNDEF : SpeedText(run.runUpMaxSpeed);
+  CString note;
+  note.Format(L"<%s;%s> %s", SpeedText(run.runUpMinSpeed), upper, GetSpeedUnitText());
+  return note;
+}
+
+// What a timed or speed-stepped retrigger waits for: the time since the last result against the period
+// (the board status carries the time left), and the speed change that completes one.
+CString RetriggerNote(int kind, const MeasPlaceOptions& run, std::int64_t remaining) {
+  const double period = run.runUpTime > 0.0f ? run.runUpTime : 0.0;
+  const double elapsed = std::clamp(period - static_cast<double>(remaining) / kUnitsPerSecond, 0.0, period);
+  CString note;
+  switch (kind) {
+    case 3:
+      note.Format(L"%s s / %s s", SecondsText(elapsed), SecondsText(period));
+      break;
+    case 4:
+      note.Format(L"%s %s", SpeedText(run.runUpSpeed), GetSpeedUnitText());
+      break;
+    case 7:
+      note.Format(L"%s s / %s s %s %s %s", SecondsText(elapsed), SecondsText(period), g_TextsCommon.or_,
+                  SpeedText(run.runUpSpeed), GetSpeedUnitText());
+      break;
+    default:
+      break;
+  }
+  return note;
+}
+
+// The level an amplitude trigger waits for, in the unit of the channel's sensor (none while a replay has no
+// recording to say it).
+CString AmplitudeTriggerNote(BoardConfig& config) {
+  const MeasPlaceOptions& run = config.run;
+  const AcSensor* sensor = config.GetAcSensor(run.thresholdChannel);
+  if (sensor == nullptr) {
+    CString note;
+    note.Format(L"%s / %s %d", FormatRecFloat(&run.thresholdLevel), g_TextsMenuSensors.Ac, run.thresholdChannel + 1);
+    return note;
+  }
+  CString unit;
+  FormatUnitTo(unit, &sensor->unit);
+  CString note;
+  note.Format(L"%s %s / %s %d", FormatRecFloat(&run.thresholdLevel), unit, g_TextsMenuSensors.Ac,
+              run.thresholdChannel + 1);
+  return note;
 }
 
 void ShowBox(const CString& caption, const CString& text) {
@@ -185,16 +247,21 @@ void MeasProgressUi::FillTile(int board, BoardStatus& status) {
     tile.SetNote(t.DontHit);
   } else if (status.IsSpeedWait()) {
     tile.SetSecondValue(t.WaitingRunupSpeed);
+    if (const BoardConfig* config = GetInstrument().GetBoard(board)) tile.SetNote(RunupWindowNote(config->run));
   } else if (status.IsRetriggerWait()) {
     const BoardConfig* config = GetInstrument().GetBoard(board);
-    const WaitTexts texts = RetriggerWaitTexts(config ? config->trigMode : 0);
+    const int kind = config ? config->trigMode : 0;
+    const WaitTexts texts = RetriggerWaitTexts(kind);
     tile.SetSecondValue(*texts.line);
     if (texts.note) tile.SetNote(*texts.note);
+    else if (config) tile.SetNote(RetriggerNote(kind, config->run, status.GetRetriggerValue()));
   } else if ((status.GetFlags() & kTriggerWaitFlag) != 0) {
-    const BoardConfig* config = GetInstrument().GetBoard(board);
-    const WaitTexts texts = TriggerWaitTexts(config ? static_cast<int>(config->run.triggerMode) : 0);
+    BoardConfig* config = GetInstrument().GetBoard(board);
+    const int kind = config ? static_cast<int>(config->run.triggerMode) : 0;
+    const WaitTexts texts = TriggerWaitTexts(kind);
     tile.SetSecondValue(*texts.line);
     if (texts.note) tile.SetNote(*texts.note);
+    else if (config && kind == kAmplitudeTrigger) tile.SetNote(AmplitudeTriggerNote(*config));
   } else {
     shown = 0;  // measuring, or reading (the progress notice shows it)
   }
