@@ -109,39 +109,34 @@ CString RunupWindowNote(const MeasPlaceOptions& run) {
 CString RetriggerNote(int kind, const MeasPlaceOptions& run, std::int64_t remaining) {
   const double period = run.runUpTime > 0.0f ? run.runUpTime : 0.0;
   const double elapsed = std::clamp(period - static_cast<double>(remaining) / kUnitsPerSecond, 0.0, period);
-  CString note;
+  CString time;
+  time.Format(L"%s s / %s s", SecondsText(elapsed), SecondsText(period));
+  CString step;
+  step.Format(L"%s %s", SpeedText(run.runUpSpeed), GetSpeedUnitText());
   switch (kind) {
-    case 3:
-      note.Format(L"%s s / %s s", SecondsText(elapsed), SecondsText(period));
-      break;
-    case 4:
-      note.Format(L"%s %s", SpeedText(run.runUpSpeed), GetSpeedUnitText());
-      break;
-    case 7:
-      note.Format(L"%s s / %s s %s %s %s", SecondsText(elapsed), SecondsText(period), g_TextsCommon.or_,
-                  SpeedText(run.runUpSpeed), GetSpeedUnitText());
-      break;
-    default:
-      break;
+    case 3: return time;
+    case 4: return step;
+    case 7: {
+      CString both;
+      both.Format(L"%s %s %s", time, g_TextsCommon.or_, step);
+      return both;
+    }
+    default: return CString();
   }
-  return note;
 }
 
 // The level an amplitude trigger waits for, in the unit of the channel's sensor (none while a replay has no
 // recording to say it).
 CString AmplitudeTriggerNote(BoardConfig& config) {
   const MeasPlaceOptions& run = config.run;
-  const AcSensor* sensor = config.GetAcSensor(run.thresholdChannel);
-  if (sensor == nullptr) {
-    CString note;
-    note.Format(L"%s / %s %d", FormatRecFloat(&run.thresholdLevel), g_TextsMenuSensors.Ac, run.thresholdChannel + 1);
-    return note;
+  CString level = FormatRecFloat(&run.thresholdLevel);
+  if (const AcSensor* sensor = config.GetAcSensor(run.thresholdChannel)) {
+    CString unit;
+    FormatUnitTo(unit, &sensor->unit);
+    level += L" " + unit;
   }
-  CString unit;
-  FormatUnitTo(unit, &sensor->unit);
   CString note;
-  note.Format(L"%s %s / %s %d", FormatRecFloat(&run.thresholdLevel), unit, g_TextsMenuSensors.Ac,
-              run.thresholdChannel + 1);
+  note.Format(L"%s / %s %d", level, g_TextsMenuSensors.Ac, run.thresholdChannel + 1);
   return note;
 }
 
