@@ -376,12 +376,15 @@ void ScreenModulAnalyser::EditLimits() {
   if (!levels.isArray() || levels.empty()) levels = m7100::Ex::MakeDefaultAlarmLevels();
   Json::Value limits;
   core_.GetItemLimits(limits, id);
+  // A channel this instrument lacks has no class: the entry then keeps its own group and
+  // foundation, which the dialog offers.
   IsoMachineClass machineClass;
-  if (const ChannelOptions* options = GetInstrument().GetChannelOptionsByKey(def)) {
+  const ChannelOptions* options = GetInstrument().GetChannelOptionsByKey(def);
+  if (options != nullptr) {
     machineClass.group = options->group;
     machineClass.flexible = options->foundation;
   }
-  m7100::Ex::LimitsSetup setup(limits, levels, def, &machineClass);
+  m7100::Ex::LimitsSetup setup(limits, levels, def, options != nullptr ? &machineClass : nullptr);
   ParamsDlg dialog(&setup, 0);
   dialog.SetViewOnly(readOnly);
   ShowCommandCaption(g_TextsLimits.Limits);

@@ -12,8 +12,11 @@
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "controls/lists/MyListBoxCell.h"
+#include "core/values/ValueFunctions.h"
+#include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/units/Unit.h"
 #include "dialogs/CGraphDialog.h"
 #include "graphs/window/CGraphWnd.h"
 #include "files/MeasurementSetup.h"
@@ -565,6 +568,75 @@ TEST_F(AnalyserItems, LimitsChosenInTheParameterListAreStoredOnOkOnly) {
   ui.RunUntilIdle();
   EXPECT_EQ(seen_, (std::vector<std::string>{"box Cannot edit item"}));
   EXPECT_EQ(storedType(), "user");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A measurement on a channel this instrument does not have: no channel class stands for the
+// ISO limits, so the dialog offers the entry's own group and foundation and stores them,
+// without warning of an undefined group.
+TEST_F(AnalyserItems, IsoLimitsOfAChannelWithoutOptionsKeepTheirOwnGroupAndFoundation) {
+  OpenRouteAt({L"Pump"});
+  Page().EnterNode(Item(L"P01").id);
+  Page().ShowItemList();
+  ui.RunUntilIdle();
+  Page().GetListWindow()->SelectCell(1, true);
+  const std::uint32_t id = Page().GetListWindow()->GetCurItemId();
+  MeasDef& def = Page().GetCore().FindItem(id)->node.measurement.definition;
+  def.SetType(kMeasStat);
+  def.settings.stat.detection = kDetectionRms;
+  def.settings.stat.lowFrequency = 10.0f;
+  def.settings.stat.highFrequency = 1000.0f;
+  def.settings.stat.unit = m7100::kUnitMmPerS;
+  const std::uint8_t missingChannel = 200;
+  def.SetChannel(&missingChannel);
+  ASSERT_TRUE(def.IsIsoVelocityStat());
+  ASSERT_EQ(GetInstrument().GetChannelOptionsByKey(def), nullptr);
+
+  auto dialog = [this] {
+    ModalParamDlg* found = nullptr;
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+      if (auto* d = dynamic_cast<ModalParamDlg*>(w)) found = d;
+    }
+    return found;
+  };
+  std::vector<std::wstring> labels;
+  ui.ScriptCall([this, dialog] {
+    ModalParamDlg* d = dialog();
+    ASSERT_NE(d, nullptr);
+    ModalParamSubmenu* menu = d->GetSubmenu();
+    ASSERT_NE(menu, nullptr);
+    int index = -1;
+    for (UINT i = 0; i < menu->GetCellCount(); ++i) {
+      if (menu->GetRow(i)->valueText == L"ISO 10816" || menu->GetRow(i)->label == L"ISO 10816") {
+        index = static_cast<int>(i);
+      }
+    }
+    ASSERT_GE(index, 0);
+    menu->SelectCell(static_cast<UINT>(index), true);
+    ui.PostKey(VK_RETURN);
+  });
+  ui.ScriptCall([this, dialog, &labels] {
+    ModalParamDlg* d = dialog();
+    ASSERT_NE(d, nullptr);
+    d->CloseSubmenu(false);
+    ui.RunUntilIdle();
+    Shot("iso-limits-without-channel-class");
+    for (UINT i = 0; i < d->GetCellCount(); ++i) labels.push_back(d->GetRow(i)->label.str());
+    ASSERT_TRUE(d->SelectById(ModalParamDlg::kSaveRowId));
+    ui.PostKey(VK_RETURN);
+  });
+  Page().EditLimits();
+  ui.RunUntilIdle();
+
+  Json::Value limits;
+  Page().GetCore().GetItemLimits(limits, id);
+  ASSERT_TRUE(limits.isObject());
+  EXPECT_EQ(limits.get("type", "-").asString(), "iso10816");
+  EXPECT_EQ(limits.get("mach_grp", 0).asUInt(), 1u);
+  EXPECT_EQ(limits.get("mach_fnd", "-").asString(), "rigid");
+  EXPECT_NE(std::find(labels.begin(), labels.end(), L"Group"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), L"Foundation"), labels.end());
   EXPECT_EQ(ui.ScriptLeft(), 0u);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
