@@ -52,6 +52,11 @@ TEST_F(GraphKeys, TheWindowsKeyModeTable) {
        2, 0, L"Zoom X/\nZoom Y", "04ud", L"Zoom X", L"", L"Graph 1 / 1"},
       {"depth_axis", 1, "zx zy zz", 1, true, false, false, false, 2, 2, Key::None,
        2, 2, L"Zoom X/\nZoom Y/\nZoom Z", "04ud", L"Zoom Z", L"", L"Graph 1 / 1"},
+      // The sub-mode key goes round: from Z back to X, also when Y is skipped.
+      {"sub_key_z_to_x", 1, "zx zy zz", 1, true, false, false, false, 2, 2, Key::NextSubMode,
+       2, 0, L"Zoom X/\nZoom Y/\nZoom Z", "04ud", L"Zoom X", L"", L"Graph 1 / 1"},
+      {"sub_key_z_to_x_without_y", 1, "zx zz", 1, true, false, false, false, 2, 2, Key::NextSubMode,
+       2, 0, L"Zoom X/\nZoom Y/\nZoom Z", "04ud", L"Zoom X", L"", L"Graph 1 / 1"},
       // Two graphs at start: graph choice, only down from the first.
       {"two_graphs", 2, "", 1, true, false, false, false, 1, 0, Key::None,
        1, 0, L"Select/\nPosition", "034d", L"Select", L"", L"Graph 1 / 2"},
@@ -169,6 +174,8 @@ TEST_F(GraphKeys, TheOneGraphKeyModeTable) {
        L""},
       {"impossible_mode_falls_to_first", 1, "px cu", true, false, true, 2, 0, Key::None, 3, 0, L"Move X/\nMove Y",
        "014ud", L"Move X"},
+      {"sub_key_z_to_x", 1, "zx zy zz", true, false, true, 2, 2, Key::NextSubMode, 2, 0,
+       L"Zoom X/\nZoom Y/\nZoom Z", "04ud", L"Zoom X"},
       {"next_mode_reaches_preview", 1, "zx", true, true, true, 2, 0, Key::NextMode, 8, 0, L"", "01", nullptr},
   };
   for (const OneGraphCase& c : cases) {

@@ -84,14 +84,7 @@ void CGraphWnd::NextMode() {
   RefreshSubMode();
 }
 
-void CGraphWnd::NextSubMode() {
-  int& field = SubModeField();
-  if (field < -1 || field > 1) field = 0;
-  const int start = field;
-  do {
-    field = (field + 1) % 3;
-  } while (field != start && !IsSubModePossible(field));
-}
+void CGraphWnd::NextSubMode() { StepSubMode(SubModeField(), PeekSelectedGraph(), keyMode_); }
 
 void CGraphWnd::RefreshSubMode() {
   int& field = SubModeField();

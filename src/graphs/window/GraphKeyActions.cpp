@@ -55,6 +55,14 @@ bool GraphSubModePossible(CGraph* graph, int mode, int sub) {
   }
 }
 
+void StepSubMode(int& field, CGraph* graph, int mode) {
+  const int start = field;
+  for (int step = 0; step < kSubModeCount; ++step) {
+    field = field >= -1 && field <= 1 ? field + 1 : 0;
+    if (field == start || GraphSubModePossible(graph, mode, field)) return;
+  }
+}
+
 bool RecordTimeBrowsable() {
   const RecordBrowse& b = GetRecordBrowse();
   return b.recordMode && (b.current > b.rangeStart || b.current < b.rangeEnd);

@@ -18,6 +18,9 @@ inline constexpr int kSubModeCount = 3;
 // Whether the sub-mode of the mode suits the graph; every sub-mode without a graph, only 0 in
 // mode 8 and in the modes without sub-modes.
 bool GraphSubModePossible(CGraph* graph, int mode, int sub);
+// Steps the sub-mode field along 0, 1, 2, 0 (a value outside -1 to 1 steps to 0) to the next
+// sub-mode the graph allows in the mode, or until it is back at its start value.
+void StepSubMode(int& field, CGraph* graph, int mode);
 
 // Key mode 4: record mode with more than one record time to browse.
 bool RecordTimeBrowsable();

@@ -70,14 +70,7 @@ void GraphKeyModes::NextMode(const Shown& shown) {
   RefreshSubMode(shown);
 }
 
-void GraphKeyModes::NextSubMode(const Shown& shown) {
-  int& field = SubModeField();
-  if (field < -1 || field > 1) field = 0;
-  const int start = field;
-  do {
-    field = (field + 1) % kSubModeCount;
-  } while (field != start && !IsSubModePossible(field, shown));
-}
+void GraphKeyModes::NextSubMode(const Shown& shown) { StepSubMode(SubModeField(), shown.graph, keyMode_); }
 
 void GraphKeyModes::RefreshSubMode(const Shown& shown) {
   const int sub = GetSubMode();
