@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/TempDir.h"
 #include "platform/base/TextCodec.h"
@@ -210,28 +211,34 @@ TEST_F(BalReportTest, ValuesReadBackAsThePhysicsGiveThemInEveryUnit) {
       }
     }
   }
-  for (const UnitFactor& u : {UnitFactor{m7100::kUnitRpm, 60.0}, UnitFactor{m7100::kUnitHz, 1.0},
-                              UnitFactor{m7100::kUnitCpm, 60.0}, UnitFactor{m7100::kUnitCps, 1.0}}) {
-    s.speedUnit = u.unit;
-    for (double hz : {0.5, 25.0, 1000.0}) {
-      s.nominalSpeedHz = hz;
-      expectNear(shown("$&SPEED_VAL&&", false), hz * u.perBase, "speed " + Name(u.unit));
-    }
-  }
-  for (const UnitFactor& u : {UnitFactor{m7100::kUnitGram, 1000.0}, UnitFactor{m7100::kUnitKilogram, 1.0},
-                              UnitFactor{m7100::kUnitOunce, 35.27396195}, UnitFactor{m7100::kUnitPound, 2.2046226218}}) {
-    s.rotorMassUnit = u.unit;
-    for (double kg : {0.05, 100.0, 20000.0}) {
-      s.rotorMassKg = kg;
-      expectNear(shown("$&ROTOR_MASS_VAL&&", false), kg * u.perBase, "rotor mass " + Name(u.unit));
-    }
-  }
-  for (const UnitFactor& u : {UnitFactor{m7100::kUnitMillimeter, 1.0}, UnitFactor{m7100::Unit(2, m7100::kNoPrefix), 1e-3},
-                              UnitFactor{m7100::kUnitInch, 1 / 25.4}, UnitFactor{m7100::Unit(36, m7100::kNoPrefix), 1 / 304.8}}) {
-    s.radiusUnit = u.unit;
-    for (double mm : {5.0, 250.0, 3000.0}) {
-      s.radius1Mm = mm;
-      expectNear(shown("$&CORRECTION_RADIUS_VAL 1&&", false), mm * u.perBase, "radius " + Name(u.unit));
+  // A setting stored in its base unit (Hz, kg, mm) and shown in the unit chosen for it.
+  struct Stored {
+    const char* placeholder;
+    m7100::Unit* unit;
+    double* value;
+    std::vector<UnitFactor> units;
+    std::vector<double> values;
+  };
+  const Stored stored[] = {
+      {"$&SPEED_VAL&&", &s.speedUnit, &s.nominalSpeedHz,
+       {{m7100::kUnitRpm, 60.0}, {m7100::kUnitHz, 1.0}, {m7100::kUnitCpm, 60.0}, {m7100::kUnitCps, 1.0}},
+       {0.5, 25.0, 1000.0}},
+      {"$&ROTOR_MASS_VAL&&", &s.rotorMassUnit, &s.rotorMassKg,
+       {{m7100::kUnitGram, 1000.0}, {m7100::kUnitKilogram, 1.0}, {m7100::kUnitOunce, 35.27396195},
+        {m7100::kUnitPound, 2.2046226218}},
+       {0.05, 100.0, 20000.0}},
+      {"$&CORRECTION_RADIUS_VAL 1&&", &s.radiusUnit, &s.radius1Mm,
+       {{m7100::kUnitMillimeter, 1.0}, {m7100::Unit(2, m7100::kNoPrefix), 1e-3}, {m7100::kUnitInch, 1 / 25.4},
+        {m7100::Unit(36, m7100::kNoPrefix), 1 / 304.8}},
+       {5.0, 250.0, 3000.0}},
+  };
+  for (const Stored& q : stored) {
+    for (const UnitFactor& u : q.units) {
+      *q.unit = u.unit;
+      for (double base : q.values) {
+        *q.value = base;
+        expectNear(shown(q.placeholder, false), base * u.perBase, q.placeholder + Name(u.unit));
+      }
     }
   }
   s.rotorMassKg = 100.0;
