@@ -556,8 +556,10 @@ CString BalReport::FormatMass(int plane) const {
   double angle = m7100::UndefinedValue();
   project_->GetTrialWeight(plane, mass, angle);
   CString text;
-  text.Format(L"%s %s, %s%s", FormatDisplayValueSigned(mass, false), FormatUnit(&project_->settings.massUnit),
-              FormatPhase(angle), AngleSense());
+  // A trial mass below a thousandth of its unit keeps its digits (an exponent) whatever
+  // the small-numbers setting: it is what was mounted, never "0".
+  text.Format(L"%s %s, %s%s", FormatDisplayValue(mass), FormatUnit(&project_->settings.massUnit), FormatPhase(angle),
+              AngleSense());
   return text;
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cwchar>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/TempDir.h"
 #include "platform/base/TextCodec.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
 #include "projects/ProjectBalancer.h"
+#include "settings/InstrumentGlobals.h"
 #include "settings/TextCatalogue.h"
 #include "texts/ValueFormatters.h"
 
@@ -159,6 +163,95 @@ TEST_F(BalReportTest, ASourceThatGivesNoPictureStillWritesTheReport) {
   EXPECT_EQ(written.find("$&"), std::string::npos);
   EXPECT_EQ(written.find("\\pict"), std::string::npos);
   EXPECT_NE(written.find(Esc(L"Rotor")), std::string::npos);
+}
+
+std::string Name(const m7100::Unit& unit) { return pm::WideToUtf8(unit.ToWString().str()); }
+
+// The text behind the RTF escapes of a filled placeholder.
+std::wstring Unescape(const std::string& rtf) {
+  std::wstring text;
+  for (std::size_t at = rtf.find("\\u"); at != std::string::npos; at = rtf.find("\\u", at + 1))
+    text += static_cast<wchar_t>(std::stoul(rtf.substr(at + 2)));
+  return text;
+}
+
+// The report's numbers read back as the physics give them, in every unit a user can choose
+// and from the smallest to the largest values that can be typed: trial masses in g and
+// oz, the balancing speed, the rotor mass, the correction radius, and the permissible
+// unbalance U = G * M / (2 pi f) in g*m and oz*m.
+TEST_F(BalReportTest, ValuesReadBackAsThePhysicsGiveThemInEveryUnit) {
+  InstrumentGlobals& globals = GetInstrumentGlobals();
+  const bool smallNumbers = globals.smallNumVisible;
+  globals.smallNumVisible = false;  // the instrument's default
+  BalancerSettings& s = project.settings;
+  // The number a placeholder's text starts with, or that follows its first ", ".
+  const auto shown = [this](const std::string& placeholder, bool afterComma) {
+    const std::wstring text = Unescape(BalReport().Render(placeholder, project));
+    const std::size_t from = afterComma ? text.find(L", ") + 2 : 0;
+    wchar_t* end = nullptr;
+    const double value = std::wcstod(text.c_str() + from, &end);
+    EXPECT_NE(end, text.c_str() + from) << placeholder << ": " << pm::WideToUtf8(text);
+    return value;
+  };
+  const auto expectNear = [](double value, double expected, const std::string& what) {
+    EXPECT_LE(std::abs(value - expected), 0.005 * std::abs(expected)) << what << ": " << value << " for " << expected;
+  };
+
+  struct UnitFactor {
+    m7100::Unit unit;
+    double perBase;  // shown value per stored base unit
+  };
+  for (const UnitFactor& u : {UnitFactor{m7100::kUnitGram, 1.0}, UnitFactor{m7100::kUnitOunce, 1.0}}) {
+    s.massUnit = u.unit;
+    for (int decade = -4; decade <= 4; ++decade) {
+      for (double digits : {1.0, 2.5, 7.77}) {
+        const double mass = digits * std::pow(10.0, decade);
+        project.SetTrialWeight(0, mass, 30.0);
+        expectNear(shown("$&TRIAL_MASS_VAL 0&&", false), mass, "trial mass " + Name(u.unit));
+      }
+    }
+  }
+  // A setting stored in its base unit (Hz, kg, mm) and shown in the unit chosen for it.
+  struct Stored {
+    const char* placeholder;
+    m7100::Unit* unit;
+    double* value;
+    std::vector<UnitFactor> units;
+    std::vector<double> values;
+  };
+  const Stored stored[] = {
+      {"$&SPEED_VAL&&", &s.speedUnit, &s.nominalSpeedHz,
+       {{m7100::kUnitRpm, 60.0}, {m7100::kUnitHz, 1.0}, {m7100::kUnitCpm, 60.0}, {m7100::kUnitCps, 1.0}},
+       {0.5, 25.0, 1000.0}},
+      {"$&ROTOR_MASS_VAL&&", &s.rotorMassUnit, &s.rotorMassKg,
+       {{m7100::kUnitGram, 1000.0}, {m7100::kUnitKilogram, 1.0}, {m7100::kUnitOunce, 35.27396195},
+        {m7100::kUnitPound, 2.2046226218}},
+       {0.05, 100.0, 20000.0}},
+      {"$&CORRECTION_RADIUS_VAL 1&&", &s.radiusUnit, &s.radius1Mm,
+       {{m7100::kUnitMillimeter, 1.0}, {m7100::Unit(2, m7100::kNoPrefix), 1e-3}, {m7100::kUnitInch, 1 / 25.4},
+        {m7100::Unit(36, m7100::kNoPrefix), 1 / 304.8}},
+       {5.0, 250.0, 3000.0}},
+  };
+  for (const Stored& q : stored) {
+    for (const UnitFactor& u : q.units) {
+      *q.unit = u.unit;
+      for (double base : q.values) {
+        *q.value = base;
+        expectNear(shown(q.placeholder, false), base * u.perBase, q.placeholder + Name(u.unit));
+      }
+    }
+  }
+  s.rotorMassKg = 100.0;
+  s.fixedSpeedHz = 25.0;
+  for (const UnitFactor& u : {UnitFactor{m7100::kUnitGramMeter, 1.0}, UnitFactor{m7100::kUnitOunceMeter, 0.0352739619}}) {
+    s.unbalanceUnit = u.unit;
+    for (double grade : {0.4, 2.5, 40.0}) {
+      s.qualityGrade = grade;
+      const double gramMetre = grade * 100.0 / (2 * balancer_test::kPi * 25.0);  // mm/s * kg * s = g*m
+      expectNear(shown("$&QUALITY_GRADE_VAL&&", true), gramMetre * u.perBase, "permissible " + Name(u.unit));
+    }
+  }
+  globals.smallNumVisible = smallNumbers;
 }
 
 TEST(BalReportPictures, ADibOfThreeByTwoPixelsByteForByte) {

@@ -166,6 +166,46 @@ TEST_F(BalanceRunsPainterTest, APointOutsideTheSeriesDrawsTheFrameOnlyAndNoDcDra
   EXPECT_EQ(painter.Dc(), nullptr);
 }
 
+// The scale's labels run up the vertical radius, where the ring writes "90°": in a small
+// diagram the top value would be written over it. Every ring label stays as the ring
+// alone draws it, pixel for pixel, in diagrams from a column of two planes upwards, and
+// the lower values are still written.
+TEST_F(BalanceRunsPainterTest, TheScaleLeavesTheDegreeRingsLabelsReadable) {
+  ComplexSeries series;
+  series.Reset(1, m7100::Unit(), 3);
+  series.Append(0, std::polar(6.5, 1.0));  // scale 8: the top label "8" on the reduced scale
+  BalanceRunsPainter painter(series, project);
+  painter.UpdateScale();
+  painter.SaveCdc(&dc);
+  for (int size : {150, 200, 260, 320, 400}) {
+    SCOPED_TRACE(size);
+    Clear();
+    painter.DrawPlane(-1, RECT{0, 0, size, size});  // the frame alone: no run crosses a label
+    PolarPlot plot = painter.Plot();
+    // The lower values of the scale are still written.
+    dc.SelectObject(&GetTheme().SmallFont());
+    const std::vector<PolarLabel> scale = plot.MagnitudeScaleLabels(&dc);
+    ASSERT_EQ(scale.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_GT(CountNotWhite(scale[i].box), 3) << scale[i].text.str();
+    const std::vector<RECT> boxes = plot.DegreeRingBoxes(&dc);
+    std::vector<COLORREF> drawn;
+    for (const RECT& r : boxes)
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) drawn.push_back(At(x, y));
+    Clear();
+    dc.SetTextColor(GetTheme().InterfaceColourOf(Theme::kTextColour));
+    plot.DrawPolarGrid(&dc);
+    plot.DrawDegreeRing(&dc);
+    std::size_t k = 0;
+    int differing = 0;
+    for (const RECT& r : boxes)
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) differing += At(x, y) != drawn[k++] ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+  }
+  painter.Finish();
+}
+
 TEST_F(BalanceRunsPainterTest, ADeletedDcIsNotTouchedWhenThePainterEnds) {
   MakeOnePlaneJob(project);
   const ComplexSeries series = MakeRunSeries(project);

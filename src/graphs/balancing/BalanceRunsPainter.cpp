@@ -122,7 +122,9 @@ void BalanceRunsPainter::DrawPolar(int point, const RECT& rect, bool withTitle) 
   plot_.DrawPolarGrid(dc);
   plot_.DrawTitle(dc, unitText);
   plot_.DrawDegreeRing(dc);
-  plot_.DrawMagnitudeScale(dc);
+  // The top scale value falls on "90°" unless the diagram is very large; the angle stays
+  // and the rings still show the step.
+  plot_.DrawMagnitudeScale(dc, plot_.DegreeRingBoxes(dc));
   if (point >= 0 && point < static_cast<int>(series_.GetCount())) DrawRuns(dc, point);
 }
 

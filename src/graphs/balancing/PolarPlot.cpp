@@ -289,7 +289,15 @@ void PolarPlot::DrawDegreeRing(CDC* dc) const {
   dc->SelectObject(oldFont);
 }
 
-std::vector<PolarLabel> PolarPlot::MagnitudeScaleLabels(CDC* dc) const {
+std::vector<RECT> PolarPlot::DegreeRingBoxes(CDC* dc) const {
+  CFont* oldFont = dc->SelectObject(&GetTheme().SmallFont());
+  std::vector<RECT> boxes;
+  for (const PolarLabel& label : DegreeRingLabels(dc)) boxes.push_back(label.box);
+  dc->SelectObject(oldFont);
+  return boxes;
+}
+
+std::vector<PolarLabel> PolarPlot::MagnitudeScaleLabels(CDC* dc, const std::vector<RECT>& avoid) const {
   std::vector<PolarLabel> labels;
   if (!IsPresent(maxValue) || maxValue <= 0 || scale <= 0) return labels;
   const double step = maxValue / 4;
@@ -307,16 +315,17 @@ std::vector<PolarLabel> PolarPlot::MagnitudeScaleLabels(CDC* dc) const {
     }
     const CSize size = dc->GetTextExtent(text);
     const LONG bottom = centre.y - scaleRadius * i / 4;
-    labels.push_back(PolarLabel{text, RECT{centre.x + 1, bottom - size.cy, centre.x + 1 + size.cx, bottom}});
+    const RECT box{centre.x + 1, bottom - size.cy, centre.x + 1 + size.cx, bottom};
+    if (!IntersectsAnyRect(box, avoid)) labels.push_back(PolarLabel{text, box});
   }
   return labels;
 }
 
-void PolarPlot::DrawMagnitudeScale(CDC* dc) const {
+void PolarPlot::DrawMagnitudeScale(CDC* dc, const std::vector<RECT>& avoid) const {
   CFont* oldFont = dc->SelectObject(&GetTheme().SmallFont());
   const int oldMode = dc->SetBkMode(OPAQUE);
   const COLORREF oldBk = dc->SetBkColor(BackgroundColour());
-  for (const PolarLabel& label : MagnitudeScaleLabels(dc)) {
+  for (const PolarLabel& label : MagnitudeScaleLabels(dc, avoid)) {
     RECT r = label.box;
     dc->DrawText(label.text, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
   }

@@ -78,11 +78,14 @@ class PolarPlot : public PolarLayout {
   void DrawAxisLabels(CDC* dc, const RECT& r, double maxValue, const CString& title, bool fullCircle);
   void DrawPolarGrid(CDC* dc) const;
   void DrawDegreeRing(CDC* dc) const;
-  void DrawMagnitudeScale(CDC* dc) const;
+  // A scale label whose box overlaps one of avoid is left out (as angle labels are).
+  void DrawMagnitudeScale(CDC* dc, const std::vector<RECT>& avoid = {}) const;
   // What the ring, the scale, the angle labels and the segment numbers write (in the DC's
   // current font; the ring and the scale draw in the small theme font).
   std::vector<PolarLabel> DegreeRingLabels(CDC* dc) const;
-  std::vector<PolarLabel> MagnitudeScaleLabels(CDC* dc) const;
+  std::vector<PolarLabel> MagnitudeScaleLabels(CDC* dc, const std::vector<RECT>& avoid = {}) const;
+  // The boxes the degree ring writes its labels in (measured in the small theme font).
+  std::vector<RECT> DegreeRingBoxes(CDC* dc) const;
   std::vector<PolarLabel> AngleScaleLabels(CDC* dc, int radius, int step, const std::vector<RECT>& avoid) const;
   std::vector<PolarLabel> SegmentNumberLabels(CDC* dc, int radius, int step, const std::vector<RECT>& avoid) const;
   void DrawTitle(CDC* dc, const CString& text) const;
