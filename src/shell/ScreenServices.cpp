@@ -127,11 +127,16 @@ void Screen::OnUpdateCommand(int notice, int listKind, int /*id*/, int /*row*/, 
   if (notice != MyCellBox::kNoticeEnter && notice != MyCellBox::kNoticeRight) return;
   const AppPaths& paths = AppPaths::Get();
   const std::wstring source = JoinPath(paths.ProgramDir, kUpdateBatch);
-  if (!IsFile(source) || GetFileSize64(source) == 0) {
+  const bool missing = !IsFile(source);
+  if (missing || GetFileSize64(source) == 0) {
     MainLog.WriteLog(Logger::kDefaultLevel, L"Error u71.bat");
     const std::wstring alternative = JoinPath3(GetParentDir(paths.ProgramDir), L"old", kUpdateBatch);
     MainLog.WriteLog(Logger::kDefaultLevel, L"Alternative update: %s %s", alternative, source);
-    if (CopyFileNoOverwrite(alternative, source) != m7100::NoError) LogLastError(L"Alternative update error");
+    // An empty batch file is replaced too: a copy that kept it would start an update that
+    // does nothing after the program has closed for it.
+    const m7100::Ret copied =
+        missing ? CopyFileNoOverwrite(alternative, source) : CopyFileSafe(alternative, source);
+    if (copied != m7100::NoError) LogLastError(L"Alternative update error");
   }
   const std::wstring target = JoinPath(paths.RootDir, kUpdateBatch);
   if (CopyFileSafe(source, target) != m7100::NoError) {

@@ -11,9 +11,11 @@
 
 #include "boards/Instrument.h"
 #include "controls/ListScene.h"
+#include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/lists/ModalParamDlg.h"
 #include "platform/ui/Messages.h"
+#include "settings/texts/TextsMenus.h"
 
 namespace pm::test {
 namespace {
@@ -33,6 +35,7 @@ class TestParamDlg : public ModalParamDlg {
   explicit TestParamDlg(bool onlyGain = false) : onlyGain_(onlyGain) {}
   Copy copy;
   bool allowClose = true;
+  int hook113 = 0;
   int hook116 = 0;
   std::vector<std::pair<CString, UINT>> checked;
   std::vector<UINT> choicesOpened;
@@ -69,6 +72,7 @@ class TestParamDlg : public ModalParamDlg {
     if (rowId == kLevel) copy.level = std::wcstod(text.GetString(), nullptr);
   }
   bool CanClose() override { return allowClose; }
+  void Hook113() override { ++hook113; }
   void Hook116() override { ++hook116; }
 
   static CString Text(int v) {
@@ -366,6 +370,35 @@ TEST_F(ClassicModalParamDlgTest, ChoicesOpenLevelWithTheRowAndLeftSaves) {
   EXPECT_TRUE(saved);
   EXPECT_EQ(menu.top, list.top + row.top);
   EXPECT_EQ(dialog.copy.window, 0);
+}
+
+TEST_F(ClassicModalParamDlgTest, APressOnTheListClosesTheChoicesAsTheirKeysDo) {
+  TestParamDlg dialog;
+  bool choosing = true;
+  int closedHooks = 0;
+  CString saveText;
+  UINT reopened = 0;
+  const bool saved =
+      Run(dialog, {Key(VK_RETURN), Check([&] {
+                     ASSERT_TRUE(dialog.IsChoosing());
+                     // A press on the third row, without its release: the choices close, their
+                     // keys and what the dialog showed beside them go with them.
+                     const CRect row(dialog.GetCellRect(2));
+                     dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row.CenterPoint().x, row.CenterPoint().y));
+                     choosing = dialog.IsChoosing();
+                     closedHooks = dialog.hook113;
+                     saveText = GetActivePanel().GetEntry(11, 0).ShownText();
+                     Screenshot("settings-press-closes-choices-classic");
+                     dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(row.CenterPoint().x, row.CenterPoint().y));
+                     reopened = dialog.IsChoosing() ? dialog.GetItemId(static_cast<UINT>(dialog.GetOpenRow())) : 0;
+                   }),
+                   Key(VK_ESCAPE), Key(VK_ESCAPE)});
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(choosing);
+  EXPECT_EQ(closedHooks, 1);
+  EXPECT_EQ(saveText, g_TextsButtons.Save);
+  // The release is the click: the pressed row's choices open.
+  EXPECT_EQ(reopened, static_cast<UINT>(kSmall));
 }
 
 }  // namespace

@@ -448,6 +448,13 @@ TEST_F(ServicePage, UpdateListListsPackagesAndAChoiceLeavesAPendingCommand) {
   EXPECT_EQ(PendingUpdateCommand[2], (updates / "a.up3").wstring());
   ui.RunUntilIdle();
   EXPECT_EQ(main.Count(0x800A), 1);
+  // An empty batch file beside the program is restored from "old" as a missing one is.
+  Write(batch, "");
+  Write(old, "echo newer");
+  page.OnUpdateCommand(1, 1, 0, 0, text);
+  EXPECT_EQ(ReadFileBytes(batch.string()), "echo newer");
+  EXPECT_EQ(ReadFileBytes((fs::path(paths.RootDir) / "u72.bat").string()), "echo newer");
+  EXPECT_EQ(PendingUpdateCommand.size(), 4u);
   // A package name that is not a plain name gives no pending command.
   CString bad = L"../x.up3";
   page.OnUpdateCommand(1, 1, 0, 0, bad);

@@ -499,9 +499,8 @@ void ModalParamDlg::OnSetFocus(CWnd* oldWnd) {
 
 void ModalParamDlg::OnLButtonDown(UINT flags, CPoint point) {
   if (viewOnly_) return;
-  if (submenu_) {
-    submenu_.reset();
-    CloseSubmenu(false);
-  }
+  // Closed like any other end of the choices: the keys come back and the dialog's hook hides
+  // what it showed beside them.
+  CloseSubmenu(false);
   MyListBox::OnLButtonDown(flags, point);
 }
