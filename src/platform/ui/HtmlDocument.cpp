@@ -218,8 +218,9 @@ class WholeWordsBlock final : public Block {
     return this->get_document()->container()->text_width(text.c_str(), word->get_font());
   }
 
-  // The word that follows this one with no blank between and an element's edge between, or
-  // nullptr. Words next to each other in one parent came apart where the engine may break.
+  // The word that follows this one across an element's edge with no blank between, or nullptr.
+  // Two words side by side in one parent were split where a break is allowed (between
+  // ideographs), so they do not touch in this sense.
   litehtml::element::ptr TouchingWord(const litehtml::element::ptr& word) {
     litehtml::element::ptr node = word;
     litehtml::element::ptr parent = node->parent();
