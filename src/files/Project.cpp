@@ -19,6 +19,10 @@ std::wstring Project::GetPath() const { return JoinPath(folder, name); }
 m7100::Ret RenameProjectFolder(const std::wstring& folder, const std::wstring& newName,
                                const std::wstring& oldName) {
   if (!IsValidFileName(newName) || !IsValidFileName(oldName)) return m7100::InvalidName;
+  return MoveProjectFolder(folder, newName, oldName);
+}
+
+m7100::Ret MoveProjectFolder(const std::wstring& folder, const std::wstring& newName, const std::wstring& oldName) {
   const std::wstring target = JoinPath(folder, newName);
   if (FileExists(target)) return m7100::ItemExists;
   if (!m7100::move_file(nullptr, JoinPath(folder, oldName), target)) return m7100::Write;

@@ -33,6 +33,8 @@ class Project {
 // 24 when the move fails, 12 (invalid name) when either name is not a plain name (a
 // separator, "..", a control character) so that no text can reach outside the folder.
 m7100::Ret RenameProjectFolder(const std::wstring& folder, const std::wstring& newName, const std::wstring& oldName);
+// The same move for names the caller has checked itself: 9 or 24 as above.
+m7100::Ret MoveProjectFolder(const std::wstring& folder, const std::wstring& newName, const std::wstring& oldName);
 
 // The unsigned number held by the value, else the default.
 std::uint32_t JsonUIntOr(const Json::Value& value, std::uint32_t defaultValue);

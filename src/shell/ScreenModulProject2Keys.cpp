@@ -18,25 +18,13 @@ namespace {
 // The module-switch shortcut on key 7 and the button of the same number.
 constexpr int kModuleSwitchKey = 7;
 enum SoftKey { kModuleMenuKey = 6, kToolsMenuKey = 8, kMainMenuKey = 9, kStopKey = 10 };
-enum Arrow { kLeft = 37, kUp = 38, kRight = 39, kDown = 40 };
 
 }  // namespace
 
 // ---- Keys
 
 bool ScreenModulProject2::OnArrowKey(int vk) {
-  LayerWndRecPreview* preview = GetRecPreview();
-  if (preview != nullptr && preview->IsShown()) {
-    switch (vk) {
-      case kDown: preview->OnNextItemKey(); break;
-      // The strip has no stop of its own: Up ends the replay, that is the measurement.
-      case kUp: StopMeasurement(); break;
-      case kRight: preview->StepForwardOrVolumeDown(); break;
-      case kLeft: preview->StepBackOrVolumeUp(); break;
-      default: break;
-    }
-    return true;
-  }
+  if (OnPreviewArrowKey(vk)) return true;
   return projectWnd_ ? projectWnd_->OnArrowKey(vk) : false;
 }
 

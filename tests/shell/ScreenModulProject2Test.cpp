@@ -18,6 +18,7 @@
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "boards/Instrument.h"
+#include "boards/RecordWriting.h"
 #include "controls/SolidWnd.h"
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
@@ -38,6 +39,8 @@
 #include "platform/base/LastError.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WndDc.h"
+#include "settings/InstrumentGlobals.h"
+#include "shell/LayerWndRecPreview.h"
 #include "shell/ScreenLauncher.h"
 
 namespace pm::test {
@@ -643,6 +646,49 @@ TEST_F(ProjectPage2Test, KeysByStateGoToThePageOrTheWindow) {
   EXPECT_TRUE(page->OnStopKey());
   EXPECT_EQ(page->log, (std::vector<std::string>{"OnStopKey"}));
   EXPECT_NE(page->Window(), nullptr);
+}
+
+// A replayed record's strip, shown over the open project, takes the arrows: the window hears
+// none of them and Up ends the running replay; hidden again, the arrows reach the window.
+TEST_F(ProjectPage2Test, TheShownRecordStripTakesTheArrowsFromTheWindow) {
+  pm::test::TempDir records;
+  pm::test::WriteRecord(records.wpath(), L"replay", 8, 0b1);
+  struct Replay {
+    Replay() { GetInstrumentGlobals().recPreview = 4; }
+    ~Replay() {
+      GetInstrument().SetHwSource();
+      GetInstrumentGlobals().recPreview = 0;
+    }
+  } replay;
+  GetInstrument().InitCnt(1, 1);
+  ASSERT_TRUE(GetInstrument().SetRecSource(records.wpath(), L"replay", 0));
+  usesPreview = true;
+  MakeProject("Fan");
+  OpenFromTile();
+  ASSERT_TRUE(page->OpenProject(L"Fan"));
+  page->CloseList(true);
+  LayerWndRecPreview* strip = page->GetRecPreview();
+  ASSERT_NE(strip, nullptr);
+  page->Window()->handlesArrows = true;
+  page->OnGraphKey3();
+  ASSERT_TRUE(strip->IsShown());
+  page->Window()->channels = {0};
+  page->StartMeasurement();
+  ASSERT_TRUE(page->IsMeasuring());
+  page->log.clear();
+  EXPECT_TRUE(page->OnArrowLeft());
+  EXPECT_TRUE(page->OnArrowRight());
+  EXPECT_TRUE(page->OnArrowDown());
+  EXPECT_TRUE(page->IsMeasuring()) << "only Up ends the replay";
+  EXPECT_TRUE(page->OnArrowUp());
+  MeasureToTheEnd();
+  EXPECT_EQ(Count("OnArrowKey 37") + Count("OnArrowKey 38") + Count("OnArrowKey 39") + Count("OnArrowKey 40"), 0);
+
+  page->OnGraphKey3();
+  ASSERT_FALSE(strip->IsShown());
+  page->log.clear();
+  EXPECT_TRUE(page->OnArrowUp());
+  EXPECT_EQ(page->log, (std::vector<std::string>{"OnArrowKey 38"}));
 }
 
 // ---- Soft keys and buttons

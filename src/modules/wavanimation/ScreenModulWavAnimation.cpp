@@ -1,9 +1,8 @@
 #include "modules/wavanimation/ScreenModulWavAnimation.h"
 
 #include "boards/Instrument.h"
-#include "core/fs/FileSystem.h"
-#include "core/fs/Paths.h"
 #include "core/fs/UtilsError.h"
+#include "files/Project.h"
 #include "files/ProjectItem.h"
 #include "modules/wavanimation/WavAnimationWnd.h"
 #include "projects/RouteProjectFiles.h"
@@ -37,10 +36,8 @@ void ScreenModulWavAnimation::CopyProjectWithoutData(const CString& source, cons
 }
 
 void ScreenModulWavAnimation::RenameProject(const CString& oldName, const CString& newName) {
-  const std::wstring folder = GetModuleFolder();
-  const std::wstring target = JoinPath(folder, newName.str());
-  if (PathExists(target.c_str())) utils::ThrowIfError(9);
-  if (!m7100::move_file(nullptr, JoinPath(folder, oldName.str()), target)) utils::ThrowIfError(24);
+  // The list's rename has checked the typed name already.
+  utils::ThrowIfError(MoveProjectFolder(GetModuleFolder(), newName.str(), oldName.str()));
 }
 
 void ScreenModulWavAnimation::ClearProjectData(const CString& name) {

@@ -1,7 +1,13 @@
 #include "platform/ui/HtmlDocument.h"
 
 #include <cairo.h>
-#include <litehtml/litehtml.h>
+// clang-format off
+#include <litehtml/litehtml.h>  // first: the element headers rely on what it brings
+#include <litehtml/el_body.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_td.h>
+// clang-format on
 
 #include <algorithm>
 #include <cmath>
@@ -148,6 +154,124 @@ std::wstring FolderOf(std::wstring_view pagePath) {
 constexpr double kPi = std::numbers::pi;
 
 void Log(const std::wstring& line) { PlatformLogSink::Write(L"HTML view: " + line); }
+
+// ---- Words that touch across an element's edge ---------------------------------------------
+
+// A piece of text between blanks.
+bool IsWord(const litehtml::element::ptr& el) {
+  return el && el->get_children_count() == 0 && el->get_display() == litehtml::display_inline_text &&
+         !el->is_white_space();
+}
+
+// An element that lays its text out among its parent's lines.
+bool FlowsInline(const litehtml::element::ptr& el) {
+  return el->get_display() == litehtml::display_inline && el->get_float() == litehtml::float_none &&
+         el->get_element_position() != litehtml::element_position_absolute &&
+         el->get_element_position() != litehtml::element_position_fixed;
+}
+
+// The layout engine may break a line between any two of its text pieces, also where text meets
+// an element's edge without a blank ("(<i>KT9analyser</i>,"), which has no break opportunity.
+// A block of this kind keeps such a run together: when the run's first piece is placed and the
+// whole run does not fit on the current line, the line ends before it; the pieces after the
+// first never start a line.
+template <typename Block>
+class WholeWordsBlock final : public Block {
+ public:
+  using Block::Block;
+
+  int place_element(const litehtml::element::ptr& el, int max_width) override {
+    int result = 0;
+    if (el.get() == continuation_) {
+      const litehtml::white_space before = this->m_white_space;
+      this->m_white_space = litehtml::white_space_nowrap;
+      result = Block::place_element(el, max_width);
+      this->m_white_space = before;
+    } else {
+      if (IsWord(el)) EndLineBeforeARunThatDoesNotFit(el, max_width);
+      result = Block::place_element(el, max_width);
+    }
+    const litehtml::element::ptr next = IsWord(el) ? TouchingWord(el) : nullptr;
+    continuation_ = next.get();
+    return result;
+  }
+
+ private:
+  void EndLineBeforeARunThatDoesNotFit(const litehtml::element::ptr& first, int max_width) {
+    litehtml::element::ptr next = TouchingWord(first);
+    if (!next || this->m_boxes.empty()) return;
+    const litehtml::box& line = *this->m_boxes.back();
+    if (line.get_type() != litehtml::box_line || line.is_empty()) return;
+    int runWidth = TextWidth(first);
+    for (; next; next = TouchingWord(next)) runWidth += TextWidth(next);
+    int left = 0;
+    int right = max_width;
+    this->get_line_left_right(line.top(), max_width, left, right);
+    if (line.right() + runWidth <= right) return;
+    litehtml::line_context context{};
+    this->new_box(first, max_width, context);
+  }
+
+  int TextWidth(const litehtml::element::ptr& word) const {
+    litehtml::tstring text;
+    word->get_text(text);
+    return this->get_document()->container()->text_width(text.c_str(), word->get_font());
+  }
+
+  // The word that follows this one across an element's edge with no blank between, or nullptr.
+  // Two words side by side in one parent were split where a break is allowed (between
+  // ideographs), so they do not touch in this sense.
+  litehtml::element::ptr TouchingWord(const litehtml::element::ptr& word) {
+    litehtml::element::ptr node = word;
+    litehtml::element::ptr parent = node->parent();
+    std::size_t index = IndexIn(parent, node);
+    while (index + 1 >= parent->get_children_count()) {
+      if (parent.get() == this || !FlowsInline(parent)) return nullptr;
+      node = parent;
+      parent = node->parent();
+      if (!parent) return nullptr;
+      index = IndexIn(parent, node);
+    }
+    litehtml::element::ptr next = parent->get_child(static_cast<int>(index + 1));
+    if (node == word && IsWord(next)) return nullptr;
+    while (next->get_children_count() != 0) {
+      if (!FlowsInline(next)) return nullptr;
+      next = next->get_child(0);
+    }
+    return IsWord(next) ? next : nullptr;
+  }
+
+  // Children are asked for in order, so the place after the last one found is tried first.
+  std::size_t IndexIn(const litehtml::element::ptr& parent, const litehtml::element::ptr& child) {
+    const std::size_t count = parent->get_children_count();
+    if (parent.get() == lastParent_ && lastIndex_ + 1 < count &&
+        parent->get_child(static_cast<int>(lastIndex_ + 1)) == child) {
+      return ++lastIndex_;
+    }
+    std::size_t i = 0;
+    while (i < count && parent->get_child(static_cast<int>(i)) != child) ++i;
+    lastParent_ = parent.get();
+    lastIndex_ = i;
+    return i;
+  }
+
+  const litehtml::element* continuation_ = nullptr;
+  const litehtml::element* lastParent_ = nullptr;
+  std::size_t lastIndex_ = 0;
+};
+
+// Blocks that keep touching words together; the engine's own kinds for the rest.
+std::shared_ptr<litehtml::element> CreateElement(std::string_view tag,
+                                                 const std::shared_ptr<litehtml::document>& doc) {
+  if (tag == "p") return std::make_shared<WholeWordsBlock<litehtml::el_para>>(doc);
+  if (tag == "div") return std::make_shared<WholeWordsBlock<litehtml::el_div>>(doc);
+  if (tag == "td" || tag == "th") return std::make_shared<WholeWordsBlock<litehtml::el_td>>(doc);
+  if (tag == "body") return std::make_shared<WholeWordsBlock<litehtml::el_body>>(doc);
+  constexpr std::string_view kEngineKinds[] = {"a",    "base",  "br",    "font", "img", "link",
+                                               "script", "style", "table", "title", "tr"};
+  if (std::find(std::begin(kEngineKinds), std::end(kEngineKinds), tag) != std::end(kEngineKinds)) return nullptr;
+  return std::make_shared<WholeWordsBlock<litehtml::html_tag>>(doc);
+}
 
 // ---- The container: what the layout engine asks of the platform ----------------------------
 
@@ -399,9 +523,9 @@ class Container final : public litehtml::document_container {
     client = litehtml::position(0, 0, viewWidth, viewHeight);
   }
 
-  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
-                                                    const std::shared_ptr<litehtml::document>&) override {
-    return nullptr;
+  std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t* tag, const litehtml::string_map&,
+                                                    const std::shared_ptr<litehtml::document>& doc) override {
+    return CreateElement(tag ? tag : "", doc);
   }
 
   void get_media_features(litehtml::media_features& media) const override {

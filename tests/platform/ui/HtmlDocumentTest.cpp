@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -208,6 +209,52 @@ TEST_F(HtmlPage, BadPagesLoadWithoutHarm) {
   doc.Load(big, W("x.htm"));
   doc.Render(2000, 300);
   EXPECT_GT(doc.Height(), 70000 * 16);
+}
+
+// Text that touches an element's edge without a blank is one word: "(" stays with the link it
+// opens and "," "." ")" with the link they follow, at every width where the line breaks near
+// them; the run moves to the next line whole and nothing runs past the right edge.
+TEST_F(HtmlPage, TextTouchingAnElementsEdgeIsNotBrokenThere) {
+  struct Case {
+    const char* what;
+    const char* html;
+    bool inkBefore;  // the touching text stands left of the link
+    bool inkAfter;   // and right of it
+  };
+  const Case cases[] = {
+      {"opening bracket before", "own folder (<a href='x'>KT9analyser</a> and more", true, false},
+      {"comma after", "own folder <a href='x'>KT9analyser</a>, and more", false, true},
+      {"full stop after", "own folder <a href='x'>KT9analyser</a>. And more", false, true},
+      {"brackets around, in italics", "own folder (<i><a href='x'>KT9analyser</a></i>) and more", true, true},
+  };
+  constexpr int kLine = 20;
+  for (const Case& c : cases) {
+    const std::string html =
+        "<body style='margin:0;line-height:20px'><p style='margin:0'>Each module in a "s + c.html + "</p></body>";
+    for (int width = 120; width <= 420; ++width) {
+      SCOPED_TRACE(std::string(c.what) + ", width " + std::to_string(width));
+      doc.Load(html, W("x.htm"));
+      doc.Render(width, 200);
+      ASSERT_EQ(doc.Links().size(), 1u);
+      const RECT link = doc.Links()[0].box;
+      ASSERT_LT(link.bottom - link.top, 2 * kLine) << "the link itself is one word";
+      EXPECT_LE(doc.Width(), width) << "nothing runs past the right edge";
+      GdiCanvas canvas(width, 200);
+      doc.Draw(canvas.dc, POINT{0, 0}, RECT{0, 0, width, 200});
+      const auto ink = [&](int x1, int x2) {
+        return (x2 - x1) * (link.bottom - link.top) -
+               canvas.Count(test::kWhite, x1, link.top, x2, link.bottom);
+      };
+      if (c.inkBefore) {
+        EXPECT_GT(ink(std::max(0, static_cast<int>(link.left) - 6), link.left), 0)
+            << "the text before is on the link's line";
+      }
+      if (c.inkAfter) {
+        EXPECT_GT(ink(link.right, link.right + 6), 0) << "the text after is on the link's line";
+      }
+      if (HasFailure()) return;
+    }
+  }
 }
 
 TEST_F(HtmlPage, MissingAndRemoteResourcesAreLoggedAndNotFetched) {
