@@ -135,13 +135,23 @@ TEST_P(PlotMarks, XorLevelLineDrawnTwiceLeavesThePixelsAsBefore) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_P(PlotMarks, ExponentialWindowWithoutADecayDrawsOnlyItsEdge) {
+// A decay index at or before the start (a window shorter than one pixel column when zoomed out) falls
+// to 5 % in the first column, as the analysis window falls within its first samples, and the outline
+// still runs along the zero line to the end; only a zero line at or above the plot top leaves the edge.
+TEST_P(PlotMarks, ExponentialWindowDecaysToItsEndAndIsOnlyItsEdgeWithTheZeroLineAboveThePlot) {
   SignalWindowProporcional plot;
   MakePlot(plot);
-  EXPECT_EQ(Segments([&] { plot.DrawExponentialWindow(&dc, 20, 20, 80); }), 1u);
-  EXPECT_EQ(Segments([&] { plot.DrawExponentialWindow(&dc, 20, 10, 80); }), 1u);
+  const auto columns = static_cast<std::size_t>(X(plot, 80) - X(plot, 20));
+  for (const int decay : {20, 10, 40}) {
+    Clear();
+    EXPECT_EQ(Segments([&] { plot.DrawExponentialWindow(&dc, 20, decay, 80); }), 1u + columns) << decay;
+    EXPECT_TRUE(Drawn(X(plot, 70), Y(plot, 0))) << decay;
+  }
+  plot.GetOrdinate()->SetFixedRange(-10, -1);
+  EXPECT_EQ(Segments([&] { plot.DrawExponentialWindow(&dc, 20, 40, 80); }), 1u);
+  MakePlot(plot);
   Clear();
-  EXPECT_GT(Segments([&] { plot.DrawExponentialWindow(&dc, 20, 40, 80); }), 100u);
+  plot.DrawExponentialWindow(&dc, 20, 40, 80);
   plot.DrawRectangularWindow(&dc, 10, 30);
   plot.DrawXAxis(&dc, plot.GetPlotRect());
   plot.DrawYAxis(&dc, plot.GetPlotRect());

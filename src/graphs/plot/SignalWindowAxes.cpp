@@ -445,8 +445,9 @@ void SignalWindow::DrawExponentialWindow(CDC* dc, int startIndex, int decayIndex
   const int v = (plotRect_.top - u) * 80 / 100;
   CPen* old = dc->SelectObject(&GetTheme().graphPens[0]);
   Line(dc, i, u, i, u + v);
-  // The decay needs at least one pixel between the start and the decay index.
-  if (u + v < u && u + v > 0 && h > i) {
+  // A decay index at or before the start pixel (a short window seen zoomed out) falls at the
+  // factor of one pixel: the outline drops at once, as the window does, rather than vanishing.
+  if (u + v < u && u + v > 0) {
     const double f = m7100::ExponentialWindowFactor(h - i);
     double w = -v;
     for (int column = i + 1; column <= e; ++column) {
