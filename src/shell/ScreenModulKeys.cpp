@@ -323,7 +323,10 @@ void ScreenModul::ApplyChannelSelection(const AcSensor* sensors, int count) {
 void ScreenModul::ApplySensorList(AcSensor* out, int count) {
   if (savedSensors_.empty()) return;
   Instrument& instrument = GetInstrument();
-  for (int a = 0; a < count && out != nullptr; ++a) out[a] = *instrument.GetAcSensorConfig(a);
+  // Only channels the instrument has: past them the lookup falls back to the first board and
+  // would hand out another channel's sensor.
+  const int channels = std::min(count, instrument.GetAcChannelCount());
+  for (int a = 0; a < channels && out != nullptr; ++a) out[a] = *instrument.GetAcSensorConfig(a);
   instrument.SaveChannelUse();
   const int limit = std::min(static_cast<int>(savedSensors_.size()), static_cast<int>(instrument.acPerBoard));
   for (int i = 0; i < limit; ++i) instrument.SetAcSensorConfig(i, &savedSensors_[static_cast<std::size_t>(i)]);

@@ -71,6 +71,12 @@ std::vector<std::wstring> ListFiles(const std::wstring& folder, const std::wstri
 
 void ShowOk(const CString& caption) { ShowMessage(caption, CString()); }
 
+void ShowBatchNotCopied(const CString& reason) {
+  CString caption;
+  caption.Format(g_TextsMessages.FileCouldNotBeCopied.GetString(), kUpdateBatch);
+  ShowMessage(caption, reason);
+}
+
 std::string Utf8(const std::wstring& text) { return WideToUtf8(text.c_str()); }
 
 bool EndsWith(const std::wstring& text, const std::wstring& suffix) {
@@ -138,11 +144,15 @@ void Screen::OnUpdateCommand(int notice, int listKind, int /*id*/, int /*row*/, 
         missing ? CopyFileNoOverwrite(alternative, source) : CopyFileSafe(alternative, source);
     if (copied != m7100::NoError) LogLastError(L"Alternative update error");
   }
+  // With no script to run the program would close for an update that never happens.
+  if (IsFile(source) && GetFileSize64(source) == 0) {
+    MainLog.WriteLog(Logger::kDefaultLevel, L"update: %s is empty", source);
+    ShowBatchNotCopied(GetRetText(m7100::NoData));
+    return;
+  }
   const std::wstring target = JoinPath(paths.RootDir, kUpdateBatch);
   if (CopyFileSafe(source, target) != m7100::NoError) {
-    CString caption;
-    caption.Format(g_TextsMessages.FileCouldNotBeCopied.GetString(), kUpdateBatch);
-    ShowMessage(caption, GetSystemErrorText(::GetLastError()));
+    ShowBatchNotCopied(GetSystemErrorText(::GetLastError()));
     return;
   }
   const std::wstring package(text.GetString());

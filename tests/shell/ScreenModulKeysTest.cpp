@@ -361,6 +361,42 @@ TEST_F(KeysTest, AModulesSensorsGoOnTheBoardAndTheSavedOnesComeBackOnce) {
   }
 }
 
+// Restoring hands every channel of the board its own sensor; entries past the board's channels
+// are left as they were, whether the module keeps more channels than the board has or fewer.
+TEST_F(KeysTest, RestoringGivesEachChannelItsOwnSensorAndLeavesTheRestAlone) {
+  OpenModul();
+  struct Case {
+    int boardChannels;
+    int count;
+  };
+  for (const Case& c : {Case{2, 4}, Case{3, 4}, Case{4, 2}}) {
+    SCOPED_TRACE(std::to_string(c.count) + " kept on " + std::to_string(c.boardChannels) + " channels");
+    GetInstrument() = Instrument();
+    GetInstrument().InitCnt(1, 1);
+    GetInstrument().InitChannelsCnt(c.boardChannels, 4);
+    Instrument& instrument = GetInstrument();
+    ASSERT_EQ(instrument.GetAcChannelCount(), c.boardChannels);
+    std::vector<AcSensor> original;
+    for (int a = 0; a < c.boardChannels; ++a) original.push_back(*instrument.GetAcSensorConfig(a));
+    AcSensor module[4];
+    AcSensor out[4];
+    for (int a = 0; a < 4; ++a) {
+      module[a] = original[0];
+      module[a].sensitivity = 10.0f * static_cast<float>(a + 1);
+      out[a].sensitivity = -1.0f - static_cast<float>(a);
+    }
+    ui.ScriptKey(VK_RETURN);  // the box naming the module's sensors
+    modul.ApplyChannelSelection(module, c.count);
+    modul.ApplySensorList(out, c.count);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+    for (int a = 0; a < 4; ++a) {
+      const bool onBoard = a < std::min(c.count, c.boardChannels);
+      EXPECT_EQ(out[a].sensitivity, onBoard ? module[a].sensitivity : -1.0f - static_cast<float>(a)) << a;
+    }
+    for (int a = 0; a < c.boardChannels; ++a) EXPECT_EQ(*instrument.GetAcSensorConfig(a), original[a]) << a;
+  }
+}
+
 // Mute switches the speaker; without a sound mixer that answers, the user is told so and
 // nothing changes.
 TEST_F(KeysTest, MuteWithoutASoundMixerSaysSo) {

@@ -459,6 +459,30 @@ TEST_F(ServicePage, UpdateListListsPackagesAndAChoiceLeavesAPendingCommand) {
   CString bad = L"../x.up3";
   page.OnUpdateCommand(1, 1, 0, 0, bad);
   EXPECT_TRUE(PendingUpdateCommand.empty());
+  // An empty batch file with no usable one in "old" is refused with a box: nothing reaches the
+  // root and the program is not asked to close for an update that would do nothing.
+  const fs::path rootBatch = fs::path(paths.RootDir) / "u72.bat";
+  ui.RunUntilIdle();  // the leave asked for by the choice above
+  const int leaves = main.Count(0x800A);
+  for (bool emptyInOld : {false, true}) {
+    SCOPED_TRACE(emptyInOld ? "empty in old" : "none in old");
+    fs::remove(rootBatch);
+    fs::remove_all(old.parent_path());
+    if (emptyInOld) Write(old, "");
+    Write(batch, "");
+    std::vector<std::string> seen;
+    Look(L"File u72.bat could not be copied.", seen);
+    Look(L"No Data", seen);
+    ui.ScriptCall([&] { Screenshot(emptyInOld ? "update-empty-batch-old-empty" : "update-empty-batch"); });
+    ui.ScriptKey(VK_RETURN);
+    page.OnUpdateCommand(1, 1, 0, 0, text);
+    ui.RunUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::string>{"File u72.bat could not be copied.", "No Data"}));
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+    EXPECT_TRUE(PendingUpdateCommand.empty());
+    EXPECT_FALSE(fs::exists(rootBatch));
+    EXPECT_EQ(main.Count(0x800A), leaves);
+  }
   fs::remove(batch);
   fs::remove(fs::path(paths.RootDir) / "u72.bat");
   fs::remove_all(old.parent_path());
