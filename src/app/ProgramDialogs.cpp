@@ -71,6 +71,7 @@ bool EditShortcuts(std::vector<std::uint32_t>& shortcuts, const std::vector<Sett
 void ShowRecordProperties(m7100::ProjectRecorder& project) {
   const auto duration = static_cast<std::uint64_t>(project.Duration());
   RecPropertiesDlg dialog;
+  // A stored recording keeps no mark of lost triggers, so that row never shows here.
   dialog.SetRecordHeader(&project.GetHeader(), static_cast<DWORD>(duration), static_cast<DWORD>(duration >> 32), 0);
   dialog.DoModal(false);
 }

@@ -69,7 +69,7 @@ class RecordPlayer : public m7100::ProjectRecorder {
   bool IsHeadAtStart() const { return headAtStart_; }
   const RecordingSetup& GetReplaySetup() const { return replaySetup_; }
   // The entry of the board table that the recording was made on.
-  int GetBoardIndex() const { return GetHeader().requestedChannels.tailWord; }
+  int GetBoardIndex() const { return GetHeader().BoardIndex(); }
   const std::wstring& GetName() const { return name; }
 
   // The replay setup's channel descriptors: channel 0 for an index above 3 (tacho: only

@@ -62,7 +62,7 @@ void RecPropertiesDlg::FillRows() {
     }
   }
   AddItem(t.Length, LengthText(duration_), kRowId, nullptr, nullptr, 0);
-  const int board = setup.channelNumbers[0] >= 0 ? setup.channelNumbers[0] / 4 : 0;
+  const int board = header_.BoardIndex();
   for (int i = 0; i < 4; ++i) {
     const AcSensor& sensor = setup.acSensors[i];
     CString value = g_TextsCommon.Off;

@@ -22,6 +22,9 @@ struct RecorderHeader {
   RecorderHeader();
   void Reset();
 
+  // The board the recording was made on: its channels are named after it.
+  int BoardIndex() const { return requestedChannels.tailWord; }
+
   // 4 + the recording setup's chunk + the three fixed chunks of 34, 29 and 29 bytes.
   std::uint32_t ChunkSize() const;
   // Non-const: the nested records set their fixed count words before writing.

@@ -1,8 +1,10 @@
-// Record properties: "No Data" for an empty recording, the channel rows with their sensors,
-// and a damaged header (no sample rate, impossible length) shown without dividing by zero.
+// Record properties: "No Data" for an empty recording, the channel rows with their sensors and
+// named after the recording's board, and a damaged header (no sample rate, impossible length)
+// shown without dividing by zero.
 
 #include <gtest/gtest.h>
 
+#include "boards/Instrument.h"
 #include "dialogs/RecPropertiesDlg.h"
 #include "dialogs/SettingsScene.h"
 
@@ -12,6 +14,14 @@ namespace {
 class RecPropertiesTest : public SettingsScene {
  protected:
   RecPropertiesTest() : SettingsScene("record-properties") {}
+  void TearDown() override {
+    Boards(1);
+    SettingsScene::TearDown();
+  }
+  static void Boards(int count) {
+    GetInstrument().InitCnt(count, count);
+    InstallBoardCountsReader();
+  }
 };
 
 constexpr std::uint64_t kSecond = 10000000;
@@ -56,6 +66,42 @@ TEST_F(RecPropertiesTest, ChannelsShowTheirSensorsOrOff) {
   EXPECT_EQ(rows[10].value, L"on/2.5 [mV / mV], -1 [mV]");
   EXPECT_EQ(rows[12].value, L"on");
   EXPECT_EQ(rows[13].label, L"Trigs lost");
+}
+
+// The board the recording was made on names its channels; a board out of range shows "???".
+TEST_F(RecPropertiesTest, ChannelsAreNamedAfterTheRecordingsBoard) {
+  struct Case {
+    int boards;
+    int board;
+    const wchar_t* firstAc;
+    const wchar_t* lastAc;
+    const wchar_t* firstDc;
+  };
+  const Case cases[] = {
+      {1, 0, L"AC1", L"AC4", L"DC1"},
+      {2, 0, L"AC A1", L"AC A4", L"DC A1"},
+      {2, 1, L"AC B5", L"AC B8", L"DC B5"},
+      {4, 3, L"AC D13", L"AC D16", L"DC D13"},
+      {2, -1, L"???", L"???", L"???"},
+  };
+  constexpr std::uint64_t duration = 10 * kSecond;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.boards << " boards, board " << c.board);
+    Boards(c.boards);
+    RecorderHeader header;
+    header.requestedChannels.tailWord = c.board;
+    header.recordingSetup.startTime = pm::MakeFileTime(0);
+    RecPropertiesDlg dialog;
+    dialog.SetRecordHeader(&header, static_cast<DWORD>(duration), 0, 0);
+    std::vector<SettingsScene::Row> rows;
+    const bool shot = c.boards == 2 && c.board == 1;
+    Run(dialog, {[&] { rows = Rows(dialog); }, shot ? Shot("second-board") : [] {}, Key(VK_ESCAPE)});
+    // Rate, length, four AC, four DC and the trigger row.
+    ASSERT_EQ(rows.size(), 11u);
+    EXPECT_EQ(rows[2].label, c.firstAc);
+    EXPECT_EQ(rows[5].label, c.lastAc);
+    EXPECT_EQ(rows[6].label, c.firstDc);
+  }
 }
 
 TEST_F(RecPropertiesTest, ADamagedHeaderShowsDashesInsteadOfDividing) {
