@@ -18,7 +18,7 @@ std::wstring AppBuildDate() {
   int day = 0;
   int year = 0;
   std::sscanf(date + 4, "%d %d", &day, &year);
-  char text[16];
+  char text[40];  // room for any int the compiler assumes, so the format is never cut
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, at ? static_cast<int>(at - kMonths) / 3 + 1 : 0, day);
   return pm::Utf8ToWide(text);
 }

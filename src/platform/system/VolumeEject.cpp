@@ -108,7 +108,7 @@ bool EjectVolume(const std::wstring& volumeRoot) {
     std::string device;
   };
   // The file system is unmounted from its partition; the power goes off for the whole drive.
-  for (const Step step : {Step{"unmount", 1, mount.device}, Step{"power-off", 2, disc}}) {
+  for (const Step& step : {Step{"unmount", 1, mount.device}, Step{"power-off", 2, disc}}) {
     const int result = Run({"udisksctl", step.verb, "-b", step.device, "--no-user-interaction"});
     if (result != 0) {
       pm::PlatformLogSink::Write(pm::FormatW(L"Unable remove volume res = 0x%x, VetoType = %d, VetoName = %s",
