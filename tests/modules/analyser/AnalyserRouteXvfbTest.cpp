@@ -7,10 +7,13 @@
 //   Continue measures, Always Continue measures and the question is not asked again;
 // - with the route graphs shown and the points measured continuously, P02 (its RMS value
 //   stored before, its spectrum empty) asks ALL or EMPTY: EMPTY measures the spectrum only,
-//   until Escape stops it.
+//   until Escape stops it;
+// - with the route graphs shown, P03 (a hand-entered temperature only) asks its value over its
+//   graph, the label naming the graph; the typed value is stored without a measurement.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +25,9 @@
 #include "StoredRecords.h"
 #include "common/RunProgram.h"
 #include "shell/PagePump.h"
+#include "controls/MyStaticDisplay.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/entry/CTextEditDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "engine/MeasEngine.h"
 #include "graphs/base/CGraph.h"
@@ -270,6 +275,69 @@ TEST(AnalyserRouteXvfb, TheRouteIsMeasuredStoredAndAskedByKeysOnTheDesktop) {
   EXPECT_EQ(p01(), 4u);
   EXPECT_GE(pm::test::StoredRecords(folder, L"Route01", 7), 1u);  // the empty spectrum of P02
   EXPECT_EQ(pm::test::StoredRecords(folder, L"Route01", 8), 1u);  // its stored RMS value, kept
+  EXPECT_TRUE(shot);
+}
+
+// The labels of the value entry open now, with its typed text last; empty without one.
+std::vector<std::string> ValueEntry(CWnd& main) {
+  std::vector<std::string> texts;
+  for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+    auto* entry = dynamic_cast<CTextEditDlg*>(w);
+    if (entry == nullptr || entry->GetSafeHwnd() == nullptr || !entry->IsWindowVisible()) continue;
+    for (CWnd* c : ListChildWindows(entry, nullptr, nullptr, true))
+      if (auto* label = dynamic_cast<MyStaticDisplay*>(c)) texts.push_back(Narrow(label->GetStoredText()));
+    CString typed;
+    entry->Edit().GetWindowText(typed);
+    texts.push_back(Narrow(typed));
+  }
+  return texts;
+}
+
+TEST(AnalyserRouteXvfb, AHandEnteredValueIsTypedOverTheGraphItNames) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
+  RouteDesktop desk;
+  WriteRoute();
+  GetInstrumentGlobals().routeGraphVisibility = true;
+  const std::wstring folder = AppPaths::Get().RouteDir;
+  ASSERT_TRUE(desk.Open());
+  auto temperature = [&] { return pm::test::StoredRecords(folder, L"Route01", 10); };
+  std::vector<std::string> entry;
+  bool shot = false;
+  const std::vector<Step> steps = {
+      {"the project list", [&] { return desk.ListId() == 2 && desk.Current() == "Route01"; }, "Return"},
+      {"the route's root", [&] { return desk.ListId() == 3 && desk.Current() == "Pump"; }, "Return"},
+      {"P01 of the pump", [&] { return desk.IdleAt("P01"); }, "Down"},
+      {"P02", [&] { return desk.IdleAt("P02"); }, "Down"},
+      {"P03", [&] { return desk.IdleAt("P03"); }, "Return"},
+      {"the value asked over its graph",
+       [&] {
+         CGraphWnd* graphs = desk.page->GetGraphWindow();
+         entry = ValueEntry(desk.main);
+         if (graphs == nullptr || entry.empty()) return false;
+         desk.Pump(300);
+         const fs::path dir = fs::path(PM_SCREENS_DIR) / "analyser";
+         fs::create_directories(dir);
+         shot = pm::SaveImageFile(desk.display.ReadBackFromServer(), (dir / "route-hand-entered-value-xvfb.png").wstring(),
+                                  pm::ImageFormat::Png) == pm::ImageError::None;
+         pm::test::RunProgram({"xdotool", "windowfocus", std::to_string(desk.display.NativeWindowId()), "type", "21.5"});
+         return true;
+       },
+       nullptr},
+      {"21.5 typed", [&] { const auto now = ValueEntry(desk.main); return !now.empty() && now.back() == "21.5"; },
+       "Return"},
+      {"the value stored", [&] { return !desk.page->IsMeasuring() && desk.Box().empty() && temperature() == 1; },
+       nullptr},
+  };
+  StepDriver driver(desk.display, steps);
+  driver.Start(&desk.main);
+  const bool finished = desk.PumpUntil([&] { return driver.Done(); }, 60000);
+  driver.DestroyWindow();
+  ASSERT_TRUE(finished) << driver.Trace() << "\nbox: " << desk.Box() << ", measuring: " << desk.page->IsMeasuring()
+                         << ", graphs: " << (desk.page->GetGraphWindow() != nullptr) << ", list: " << desk.ListId();
+  EXPECT_NE(std::find(entry.begin(), entry.end(), "Temp (Graph1)"), entry.end()) << ::testing::PrintToString(entry);
+  ASSERT_NE(desk.page->GetGraphWindow(), nullptr);
+  EXPECT_EQ(desk.page->GetGraphWindow()->GetSelectedId(), 10u);
+  EXPECT_EQ(temperature(), 1u);
   EXPECT_TRUE(shot);
 }
 
