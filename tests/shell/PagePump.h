@@ -8,7 +8,8 @@
 namespace pm::test {
 
 inline bool KeyToCurrentPage(const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || CurrentPage == nullptr) return false;
+  // F10 comes as a system key, as on the desktop; the main window routes both kinds.
+  if ((msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) || CurrentPage == nullptr) return false;
   CurrentPage->OnKey(static_cast<UINT>(msg.wParam), msg.lParam);
   return true;
 }

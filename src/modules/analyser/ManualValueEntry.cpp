@@ -28,7 +28,8 @@ bool EnterManualValue(const CString& label, m7100::DataBuffer& buffer) {
   const MeasDef& def = buffer.GetMeasDef();
   CString title;
   title.Format(L"%s [%s]", g_TextsMessages.EnterValue, FormatUnit(def.GetUnitConst()));
-  CTextEditDlg entry(title, CString(), 0, CString(), false, label);
+  // The number pad: a value is typed, and a decimal comma is taken as the point it means.
+  CTextEditDlg entry(title, CString(), 0, CString(), true, label);
   while (MyDialog::DoModal(entry) == MyDialog::kOk) {
     double value = 0.0;
     if (!ReadManualValue(entry.GetText(), value)) {

@@ -69,6 +69,7 @@ class ScreenModulAnalyser : public ScreenModul {
   bool CheckSetLoaded();
   // Asks the hand-entered values of the set; all-manual when nothing is left to acquire.
   void EnterManualValues(bool& allManual);
+  void EnterMarkedGraphValues(bool& allManual);
 
   // ---- Projects, tree and views
   bool OpenProject(const CString& name);

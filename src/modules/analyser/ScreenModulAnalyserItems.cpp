@@ -186,11 +186,12 @@ void ScreenModulAnalyser::AddMeasurementWithDialog(MeasurementSetup& setup, bool
     AddMeasurement(setup, chosen, eval);
     return;
   }
-  // One measurement per input channel, or per pair of inputs for a two-channel setup.
+  // One measurement per input channel, or per pair of inputs for a two-channel setup; an odd
+  // last input has no partner (boards may report three usable inputs) and is left out.
   const int inputs = GetInstrument().GetChannelCount(setup.definition);
   const bool pairs = setup.definition.GetChannelCount() == 2;
   const int step = pairs ? 2 : 1;
-  for (int c = 0; c < inputs; c += step) {
+  for (int c = 0; c + step <= inputs; c += step) {
     MeasurementSetup one = setup;
     const auto first = static_cast<std::uint8_t>(c);
     one.definition.SetChannel(&first);

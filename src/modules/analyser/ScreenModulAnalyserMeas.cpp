@@ -67,6 +67,10 @@ bool ScreenModulAnalyser::AskOverwrite() {
 
 void ScreenModulAnalyser::EnterManualValues(bool& allManual) {
   allManual = true;
+  if (graphWnd_) {
+    EnterMarkedGraphValues(allManual);
+    return;
+  }
   std::vector<m7100::DataBuffer*> buffers;
   core_.GetActualBuffers(buffers);
   for (m7100::DataBuffer* buffer : buffers) {
@@ -74,6 +78,33 @@ void ScreenModulAnalyser::EnterManualValues(bool& allManual) {
     if (IsAcquired(def)) allManual = false;
     if (!def.IsManualEntry() || IsLeftOut(*buffer)) continue;
     EnterManualValue(ItemName(buffer->GetItem()), *buffer);
+  }
+}
+
+// In the graph view the graph asked for stands selected and the label names its number, so
+// that the user sees which graph the value goes to (names need not differ).
+void ScreenModulAnalyser::EnterMarkedGraphValues(bool& allManual) {
+  std::vector<CGraph*> marked;
+  graphWnd_->CollectMarkedGraphs(marked);
+  struct Asked {
+    m7100::DataBuffer* buffer;
+    UINT graphId;
+    CString label;
+  };
+  std::vector<Asked> asked;
+  for (CGraph* graph : marked) {
+    m7100::DataBuffer* buffer = graph->GetBuffer();
+    if (IsAcquired(buffer->GetMeasDef())) allManual = false;
+    if (!buffer->GetMeasDef().IsManualEntry() || IsLeftOut(*buffer)) continue;
+    CString label;
+    label.Format(L"%s (%s%d)", ItemName(buffer->GetItem()), g_TextsAnalyzer.Graph, graph->GetGraphIndex() + 1);
+    asked.push_back({buffer, static_cast<UINT>(graph->GetDlgCtrlID()), label});
+  }
+  for (const Asked& one : asked) {
+    if (!graphWnd_) return;
+    graphWnd_->SelectGraphById(one.graphId);
+    EnterManualValue(one.label, *one.buffer);
+    if (graphWnd_) graphWnd_->SelectGraphById(one.graphId);
   }
 }
 

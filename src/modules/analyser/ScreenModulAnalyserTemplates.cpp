@@ -2,6 +2,8 @@
 // place, a new measurement made from the chosen template, and the templates inserted,
 // deleted and viewed from the list.
 
+#include <algorithm>
+
 #include "analysis/MeasTemplateList.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
@@ -136,7 +138,8 @@ void ScreenModulAnalyser::DeleteTemplate() {
     CloseSubList(true);
     return;
   }
-  ShowTemplateList(index);
+  // The row that took the deleted one's place; after the last row, the new last one.
+  ShowTemplateList(std::min(index, GetSharedList().GetCount() - 1));
 }
 
 bool ScreenModulAnalyser::DeleteListEntry() {

@@ -22,7 +22,10 @@
 #include "boards/Instrument.h"
 #include "boards/RecordPlayer.h"
 #include "buffers/DataBuffer.h"
+#include "buffers/values/DataBufferStatic.h"
+#include "controls/MyStaticDisplay.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/entry/CTextEditDlg.h"
 #include "core/values/FileTimes.h"
 #include "controls/draw/WindowHelpers.h"
 #include "datamodel/records/RecordStatus.h"
@@ -289,6 +292,49 @@ TEST_F(AnalyserCycle, AStartWhileMeasuringAndAStopWhileIdleChangeNothing) {
   EXPECT_EQ(Page().GetEngine(), engine);  // the same engine measures on, nothing asked
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   RunToEnd();
+}
+
+TEST_F(AnalyserCycle, AHandEnteredValueIsAskedWithItsGraphSelectedAndNamed) {
+  Enter(1, L"Set01");
+  ASSERT_NE(Page().GetGraphWindow(), nullptr);
+  ASSERT_EQ(Page().GetGraphWindow()->GetGraphList().size(), 3u);
+  Page().GetGraphWindow()->SelectGraph(0);
+  // The spectrum is not to be measured this time: only the RMS value and the temperature.
+  GraphOf(2)->GetBuffer()->GetItem().node.measurement.valid = 0;
+  std::vector<std::wstring> labels;
+  UINT selectedWhileAsked = 0;
+  ui.ScriptCall([&] {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+      if (auto* entry = dynamic_cast<CTextEditDlg*>(w)) {
+        for (CWnd* c : ListChildWindows(entry, nullptr, nullptr, true))
+          if (auto* label = dynamic_cast<MyStaticDisplay*>(c)) labels.push_back(label->GetStoredText().str());
+      }
+    }
+    selectedWhileAsked = Page().GetGraphWindow()->GetSelectedId();
+    Shot("manual-value-of-a-graph");
+  });
+  for (const wchar_t* c = L"21.5"; *c; ++c) ui.ScriptChar(*c);
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_TRUE(Page().OnStartKey());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), L"Temp (Graph3)"), labels.end());
+  EXPECT_EQ(selectedWhileAsked, 4u);
+  EXPECT_EQ(Page().GetGraphWindow()->GetSelectedId(), 4u);
+  EXPECT_TRUE(pm::test::HasDataLocked(Page(), *GraphOf(4)->GetBuffer()));
+  if (Page().IsMeasuring()) RunToEnd();
+
+  // The RMS value unmarked too: nothing is left to acquire, so the value is taken at once, no
+  // measurement starts and no box says there is nothing to measure.
+  GraphOf(3)->GetBuffer()->GetItem().node.measurement.valid = 0;
+  for (const wchar_t* c = L"22"; *c; ++c) ui.ScriptChar(*c);
+  ui.ScriptKey(VK_RETURN);
+  Page().OnStartKey();
+  EXPECT_FALSE(Page().IsMeasuring());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);  // an unscripted box would count
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_DOUBLE_EQ(static_cast<m7100::DataBufferStatic*>(GraphOf(4)->GetBuffer())->GetValue(), 22.0);
+  EXPECT_TRUE(Page().GetCore().ActualSetModified());
+  if (Page().IsMeasuring()) RunToEnd();
 }
 
 TEST_F(AnalyserCycle, RefusedGraphsShowTheReasonAndOnlySomeAsk) {

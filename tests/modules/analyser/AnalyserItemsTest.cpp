@@ -258,6 +258,42 @@ TEST_F(AnalyserItems, AllChannelsAddOneMeasurementPerInputOrPair) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+TEST_F(AnalyserItems, AllChannelsOnThreeInputsMakeOnePairAndThreeSingles) {
+  GetInstrument().InitCnt(1, 1);
+  GetInstrument().InitChannelsCnt(3, 3);  // a board that reports three usable inputs
+  struct Restore {
+    ~Restore() { GetInstrument().InitChannelsCnt(4, 4); }
+  } restore;
+  ASSERT_EQ(GetInstrument().GetAcChannelCount(), 3);
+  OpenRouteAt({L"Pump"});
+  Page().GetListWindow()->SelectByText(L"P03");
+  Page().EnterNode(Page().GetListWindow()->GetCurItemId());
+  Page().ShowItemList();
+  ui.RunUntilIdle();
+  struct Case {
+    void (*change)(MeasurementSetup&);
+    std::vector<std::string> added;
+  } cases[] = {
+      {PhaseShift, {"Meas01_1_2"}},  // the third input has no partner
+      {Spectrum400, {"1.Meas01_1", "2.Meas01_2", "3.Meas01_3"}},
+  };
+  std::vector<std::string> expected{"Temp"};
+  for (const Case& c : cases) {
+    Page().GetListWindow()->SelectLast();
+    answers_.push_back({true, 1, c.change});
+    ui.ScriptKey(VK_RETURN);  // Meas01
+    for (std::size_t i = 0; i < c.added.size(); ++i) ui.ScriptKey(VK_RETURN);  // each channel's name
+    Module(kCmdNewAdvanced);
+    expected.insert(expected.end(), c.added.begin(), c.added.end());
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  }
+  const MeasDef& pair = Item(L"Meas01_1_2").node.measurement.definition;
+  ASSERT_NE(pair.GetSecondChannelPtrConst(), nullptr);
+  EXPECT_EQ(*pair.GetChannelPtrConst(), 0);
+  EXPECT_EQ(*pair.GetSecondChannelPtrConst(), 1);
+}
+
 TEST_F(AnalyserItems, CopyProposesTheCopyNameAndCopiesTheSubtreeWithoutLinks) {
   OpenRouteAt({});
   Item(L"Pump").onlineId = 77;  // made by the desktop database

@@ -7,10 +7,15 @@
 //   Continue measures, Always Continue measures and the question is not asked again;
 // - with the route graphs shown and the points measured continuously, P02 (its RMS value
 //   stored before, its spectrum empty) asks ALL or EMPTY: EMPTY measures the spectrum only,
-//   until Escape stops it.
+//   until Escape stops it;
+// - with the route graphs shown, P03 (a hand-entered temperature only) asks its value over its
+//   graph, the label naming the graph; the typed value is stored without a measurement;
+// - in the analyser's set "Set01", New Basic of the tools menu lists the basic measurements;
+//   deleting the last one leaves the new last one current.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +27,9 @@
 #include "StoredRecords.h"
 #include "common/RunProgram.h"
 #include "shell/PagePump.h"
+#include "controls/MyStaticDisplay.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/entry/CTextEditDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "engine/MeasEngine.h"
 #include "graphs/base/CGraph.h"
@@ -123,9 +130,11 @@ class RouteDesktop {
     GetInstrumentGlobals() = saved_;
     GetSettingsStore().Init(CString(), CString());
     fs::remove_all(AppPaths::Get().RouteDir);
+    fs::remove_all(AppPaths::Get().AnalyserDir);
   }
 
-  bool Open() {
+  // The page of the module (2 route, 1 analyser).
+  bool Open(int module = 2) {
     const MainLayout& layout = GetMainLayout();
     if (!main.MakeTop(CRect(0, 0, layout.width, layout.height))) return false;
     if (!display.Open(main, L"Panel Mirror route test")) return false;
@@ -133,7 +142,7 @@ class RouteDesktop {
     pm::SetMainWindow(&main);
     open_ = true;
     pm::test::MakeKeys(2, main);
-    SetCurrentModule(2);
+    SetCurrentModule(module);
     page = std::make_unique<ScreenModulAnalyser>();
     if (!page->CreatePage(&main)) return false;
     page->UpdateSoftKeys();
@@ -270,6 +279,154 @@ TEST(AnalyserRouteXvfb, TheRouteIsMeasuredStoredAndAskedByKeysOnTheDesktop) {
   EXPECT_EQ(p01(), 4u);
   EXPECT_GE(pm::test::StoredRecords(folder, L"Route01", 7), 1u);  // the empty spectrum of P02
   EXPECT_EQ(pm::test::StoredRecords(folder, L"Route01", 8), 1u);  // its stored RMS value, kept
+  EXPECT_TRUE(shot);
+}
+
+// The labels of the value entry open now, with its typed text last; empty without one.
+std::vector<std::string> ValueEntry(CWnd& main) {
+  std::vector<std::string> texts;
+  for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+    auto* entry = dynamic_cast<CTextEditDlg*>(w);
+    if (entry == nullptr || entry->GetSafeHwnd() == nullptr || !entry->IsWindowVisible()) continue;
+    for (CWnd* c : ListChildWindows(entry, nullptr, nullptr, true))
+      if (auto* label = dynamic_cast<MyStaticDisplay*>(c)) texts.push_back(Narrow(label->GetStoredText()));
+    CString typed;
+    entry->Edit().GetWindowText(typed);
+    texts.push_back(Narrow(typed));
+  }
+  return texts;
+}
+
+TEST(AnalyserRouteXvfb, AHandEnteredValueIsTypedOverTheGraphItNames) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
+  RouteDesktop desk;
+  WriteRoute();
+  GetInstrumentGlobals().routeGraphVisibility = true;
+  const std::wstring folder = AppPaths::Get().RouteDir;
+  ASSERT_TRUE(desk.Open());
+  auto temperature = [&] { return pm::test::StoredRecords(folder, L"Route01", 10); };
+  std::vector<std::string> entry;
+  bool shot = false;
+  const std::vector<Step> steps = {
+      {"the project list", [&] { return desk.ListId() == 2 && desk.Current() == "Route01"; }, "Return"},
+      {"the route's root", [&] { return desk.ListId() == 3 && desk.Current() == "Pump"; }, "Return"},
+      {"P01 of the pump", [&] { return desk.IdleAt("P01"); }, "Down"},
+      {"P02", [&] { return desk.IdleAt("P02"); }, "Down"},
+      {"P03", [&] { return desk.IdleAt("P03"); }, "Return"},
+      {"the value asked over its graph",
+       [&] {
+         CGraphWnd* graphs = desk.page->GetGraphWindow();
+         entry = ValueEntry(desk.main);
+         if (graphs == nullptr || entry.empty()) return false;
+         desk.Pump(300);
+         const fs::path dir = fs::path(PM_SCREENS_DIR) / "analyser";
+         fs::create_directories(dir);
+         shot = pm::SaveImageFile(desk.display.ReadBackFromServer(), (dir / "route-hand-entered-value-xvfb.png").wstring(),
+                                  pm::ImageFormat::Png) == pm::ImageError::None;
+         pm::test::RunProgram({"xdotool", "windowfocus", std::to_string(desk.display.NativeWindowId()), "type", "21.5"});
+         return true;
+       },
+       nullptr},
+      {"21.5 typed", [&] { const auto now = ValueEntry(desk.main); return !now.empty() && now.back() == "21.5"; },
+       "Return"},
+      {"the value stored", [&] { return !desk.page->IsMeasuring() && desk.Box().empty() && temperature() == 1; },
+       nullptr},
+  };
+  StepDriver driver(desk.display, steps);
+  driver.Start(&desk.main);
+  const bool finished = desk.PumpUntil([&] { return driver.Done(); }, 60000);
+  driver.DestroyWindow();
+  ASSERT_TRUE(finished) << driver.Trace() << "\nbox: " << desk.Box() << ", measuring: " << desk.page->IsMeasuring()
+                         << ", graphs: " << (desk.page->GetGraphWindow() != nullptr) << ", list: " << desk.ListId();
+  EXPECT_NE(std::find(entry.begin(), entry.end(), "Temp (Graph1)"), entry.end()) << ::testing::PrintToString(entry);
+  ASSERT_NE(desk.page->GetGraphWindow(), nullptr);
+  EXPECT_EQ(desk.page->GetGraphWindow()->GetSelectedId(), 10u);
+  EXPECT_EQ(temperature(), 1u);
+  EXPECT_TRUE(shot);
+}
+
+void WriteSet01() {
+  const std::wstring folder = AppPaths::Get().AnalyserDir;
+  fs::remove_all(folder);
+  fs::create_directories(fs::path(folder) / "Set01");
+  m7100::ProjectAnalyser project;
+  project.InitEmpty();
+  for (const ProjectItem& item : pm::test::Set01()) project.AppendItem(item);
+  ASSERT_EQ(project.SaveAs(folder, L"Set01"), m7100::NoError);
+}
+
+TEST(AnalyserRouteXvfb, DeletingTheLastBasicMeasurementLeavesTheNewLastOneCurrent) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "needs an X server (run through xvfb-run)";
+  RouteDesktop desk;
+  WriteSet01();
+  ASSERT_TRUE(desk.Open(1));
+  auto press = [&](const char* key) {
+    pm::test::RunProgram({"xdotool", "windowfocus", std::to_string(desk.display.NativeWindowId()), "key", key});
+  };
+  auto templates = [&]() -> MySelectDlg* {
+    MySelectDlg* list = desk.page->GetSecondList();
+    return list != nullptr && list->GetDlgCtrlID() == ScreenModulAnalyser::kTemplateList ? list : nullptr;
+  };
+  std::vector<std::string> before;  // the rows when the last one is current
+  std::vector<std::string> after;
+  std::string currentAfter;
+  bool shot = false;
+  auto rows = [&](MySelectDlg& list) {
+    std::vector<std::string> texts;
+    for (UINT i = 0; i < list.GetCellCount(); ++i) texts.push_back(Narrow(list.GetCell(i)->GetText()));
+    return texts;
+  };
+  const std::vector<Step> steps = {
+      {"the project list", [&] { return desk.ListId() == 2 && desk.Current() == "Set01"; }, "Return"},
+      {"the set's graphs",
+       [&] { return desk.page->GetGraphWindow() != nullptr && !desk.page->IsMeasuring() && desk.Box().empty(); },
+       "F10"},  // the "Meas" key: the tools menu
+      {"New Basic in the tools menu",
+       [&] {
+         MyListBox* menu = desk.page->GetMenuList();
+         if (menu == nullptr || menu->GetCellCount() == 0) return false;
+         if (Narrow(menu->GetCurText()) == "New Basic") return true;
+         press("Down");
+         return false;
+       },
+       "Return"},
+      {"the last basic measurement",
+       [&] {
+         MySelectDlg* list = templates();
+         if (list == nullptr || list->GetCellCount() < 2) return false;
+         if (list->GetCurIndex() + 1 == list->GetCellCount()) {
+           before = rows(*list);
+           return true;
+         }
+         press("Down");
+         return false;
+       },
+       "F4"},  // "Delete"
+      {"asked to delete it", [&] { return desk.Box().rfind("Do you really want to delete", 0) == 0; }, "Return"},
+      {"the list again",
+       [&] {
+         MySelectDlg* list = templates();
+         if (list == nullptr || !desk.Box().empty() || list->GetCellCount() + 1 != before.size()) return false;
+         after = rows(*list);
+         currentAfter = Narrow(list->GetCurText());
+         desk.Pump(300);
+         const fs::path dir = fs::path(PM_SCREENS_DIR) / "analyser";
+         fs::create_directories(dir);
+         shot = pm::SaveImageFile(desk.display.ReadBackFromServer(), (dir / "basic-measurement-deleted-xvfb.png").wstring(),
+                                  pm::ImageFormat::Png) == pm::ImageError::None;
+         return true;
+       },
+       nullptr},
+  };
+  StepDriver driver(desk.display, steps);
+  driver.Start(&desk.main);
+  const bool finished = desk.PumpUntil([&] { return driver.Done(); }, 60000);
+  driver.DestroyWindow();
+  ASSERT_TRUE(finished) << driver.Trace() << "\nbox: " << desk.Box() << ", list: " << desk.ListId();
+  ASSERT_GE(before.size(), 2u);
+  before.pop_back();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(currentAfter, before.back());
   EXPECT_TRUE(shot);
 }
 

@@ -207,6 +207,31 @@ TEST_F(AnalyserTemplates, InsertTakesEveryCharacterAndRefusesAnEmptyName) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+TEST_F(AnalyserTemplates, AfterADeleteTheRowInItsPlaceOrTheNewLastRowIsCurrent) {
+  OpenPoint();
+  NewBasic();
+  std::vector<std::string> rows = TemplateRows();
+  ASSERT_GE(rows.size(), 4u);
+  struct Case {
+    const char* what;
+    std::size_t deleted;  // index of the current row
+  };
+  const Case cases[] = {{"the second row", 1}, {"the last row", rows.size() - 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Templates()->SelectCell(static_cast<UINT>(c.deleted), true));
+    ui.ScriptKey(VK_RETURN);  // Yes
+    EXPECT_TRUE(Page().DeleteListEntry());
+    ui.RunUntilIdle();
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(c.deleted));
+    ASSERT_EQ(TemplateRows(), rows);
+    const std::size_t expected = std::min(c.deleted, rows.size() - 1);
+    EXPECT_EQ(Templates()->GetCurIndex(), expected);
+    EXPECT_EQ(Narrow(Templates()->GetCurText()), rows[expected]);
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(AnalyserTemplates, DeletingTheLastTemplateLeavesAnEmptyListUntilTheNextStart) {
   OpenPoint();
   NewBasic();

@@ -85,6 +85,18 @@ TEST_F(ManualValueDialog, StoresTheTypedValueAsANewRecord) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+TEST_F(ManualValueDialog, TheNumberPadTakesADecimalCommaAsThePoint) {
+  int mode = -1;
+  ui.ScriptCall([&] {
+    if (auto* entry = FindOpen<CTextEditDlg>()) mode = entry->GetMode();
+  });
+  Type(L"21,5");
+  ASSERT_TRUE(EnterManualValue(L"Temp", *buffer_));
+  EXPECT_EQ(mode, CTextEditDlg::kNumberMode);
+  EXPECT_DOUBLE_EQ(Value(), 21.5);  // not 21, read up to the comma
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(ManualValueDialog, RefusesWhatIsNoFiniteNumberAndAsksAgain) {
   for (const wchar_t* bad : {L"abc", L"nan", L"inf", L"1e999"}) {
     Type(bad);
