@@ -87,26 +87,30 @@ void ScreenModulAnalyser::AddMeasurementFromTemplate(int index) {
   AddMeasurementWithDialog(setup, mode_.IsRoute(), name, nullptr);
 }
 
-void ScreenModulAnalyser::InsertTemplate() {
-  LoadSharedList();
-  ShowCommandCaption(g_TextsMessages.InsertBasicMeasurement);
-  // A template's name is a text in the one template file, never a file name: every character
-  // may be typed. Only an empty name is refused, as it could not be told apart in the list.
+// A template's name is a text in the one template file, never a file name: every character
+// may be typed. Only an empty name is refused, as it could not be told apart in the list.
+bool ScreenModulAnalyser::AskTemplateName(CString& name) {
+  const StatusBarCaption caption = ShowCommandCaption(g_TextsMessages.InsertBasicMeasurement);
   CTextEditDlg entry(g_TextsMessages.EnterName, CString(), ScreenModulProject::kMaxNameLength, CString(), false);
-  CString name;
   for (;;) {
-    if (MyDialog::DoModal(entry) != MyDialog::kOk) {
-      UpdateHeader();
-      return;
-    }
+    if (MyDialog::DoModal(entry) != MyDialog::kOk) return false;
     name = entry.GetText();
     if (name.IsEmpty()) {
       ShowMessage(g_TextsMessages.InvalidName, CString());
     } else if (FindInSharedList(name)) {
       ShowMessage(GetRetText(m7100::ItemExists), CString());
     } else {
-      break;
+      return true;
     }
+  }
+}
+
+void ScreenModulAnalyser::InsertTemplate() {
+  LoadSharedList();
+  CString name;
+  if (!AskTemplateName(name)) {
+    UpdateHeader();
+    return;
   }
   MeasurementSetup setup;
   if (!EditMeasurementSetup(setup, nullptr)) return;
@@ -125,11 +129,14 @@ void ScreenModulAnalyser::InsertTemplate() {
 void ScreenModulAnalyser::DeleteTemplate() {
   MySelectDlg* list = ShownList(kTemplateList);
   if (list == nullptr || !list->HasCurrent()) return;
-  ShowCommandCaption(g_TextsMessages.DeleteBasicMeasurement);
   const int index = static_cast<int>(list->GetCurIndex());
   CString question;
   question.Format(g_TextsMessages.DeleteBasicMeasurementQuestion.GetString(), list->GetCurText());
-  const bool yes = ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
+  bool yes = false;
+  {
+    const StatusBarCaption caption = ShowCommandCaption(g_TextsMessages.DeleteBasicMeasurement);
+    yes = ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
+  }
   UpdateHeader();
   if (!yes || !GetSharedList().RemoveAt(index)) return;
   SaveSharedList();
@@ -155,8 +162,10 @@ bool ScreenModulAnalyser::ShowRecordProperties() {
   const int index = static_cast<int>(list->GetCurIndex());
   if (!list->HasCurrent() || index >= templates.GetCount()) return true;
   MeasurementSetup setup = SetupFromTemplate(templates.GetAt(index));
-  ShowCommandCaption(FormatSubtypeName(&templates.GetAt(index)));
-  RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
+  {
+    const StatusBarCaption caption = ShowCommandCaption(FormatSubtypeName(&templates.GetAt(index)));
+    RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
+  }
   UpdateHeader();
   return true;
 }
