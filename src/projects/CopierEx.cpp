@@ -45,8 +45,8 @@ int CopierEx::CopyPair(const PathPair& pair) {
     return begun;
   }
   if (!CheckFreeSpace(source, target)) return NoSpace;
-  const CopyStepResult step = CopyEntry(source, target, listener_, &error_, [this, &source](const std::wstring& copy) {
-    return static_cast<Ret>(OnCopyFilled(source, copy));
+  const CopyStepResult step = CopyEntry(source, target, listener_, &error_, [this, &pair](const std::wstring& copy) {
+    return static_cast<Ret>(OnCopyFilled(pair.first, copy));
   });
   if (step.code != NoError) {
     ReportError(source, target, step.step);
