@@ -202,6 +202,9 @@ class AdvBalancerWnd : public Project2Wnd {
   bool resultView_ = false;
   AdvBalancerAlgorithm solver_;
   bool busy_ = false;
+  // Counts the layouts built: a solver ending under an entry's dialog rebuilds the cells, and the
+  // dialog's caller must not touch the cell it came from after that.
+  unsigned layoutCount_ = 0;
   std::unique_ptr<CNotifyWnd> busyNotice_;
   int groupFirst_ = 0;
   int groupEnd_ = 0;

@@ -96,12 +96,21 @@ smart::NumEntry<double>* AdvBalancerWnd::AddNumber(const GridCell& cell, const C
   raw->GetStyle().pressable = true;
   raw->EnableEdit(true);
   raw->SetCanEdit([this] { return ConfirmDiscardNextRuns(); });
-  raw->SetEditAction([bounds, name = field.IsEmpty() ? title : field](smart::NumEntry<double>& e, smart::Display*) {
+  raw->SetEditAction([this, bounds, name = field.IsEmpty() ? title : field](smart::NumEntry<double>& e, smart::Display*) {
+    // The cells may be rebuilt while a dialog runs (the solver ends): this action and its entry are
+    // gone then, so what the loop needs is copied first and the entry is left alone after a rebuild.
+    AdvBalancerWnd* const window = this;
+    const m7100::ConstraintList limits = bounds;
+    const CString fieldName = name;
+    const unsigned layout = window->layoutCount_;
     CTextEditDlg dialog(e.GetTitle(), e.GetText(), 32, CString(), true, CString());
     while (MyDialog::DoModal(dialog) == MyDialog::kOk) {
+      if (layout != window->layoutCount_) return false;
       const CString text = dialog.GetText();
       const double value = ReadTypedNumber(text);
-      if (!AcceptsTyped(text, value, bounds, name)) continue;
+      const bool accepted = AcceptsTyped(text, value, limits, fieldName);
+      if (layout != window->layoutCount_) return false;
+      if (!accepted) continue;
       e.SetValue(value);
       e.SetText(text, true);
       return true;
@@ -127,6 +136,7 @@ bool AdvBalancerWnd::AcceptsTyped(const CString& text, double value, const m7100
 }
 
 void AdvBalancerWnd::ClearLayout() {
+  ++layoutCount_;
   GetChildLayout().Clear();
   trialMassEntry_ = trialAngleEntry_ = speedEntry_ = nullptr;
   removeTrialChoice_ = nullptr;

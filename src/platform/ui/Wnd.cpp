@@ -1509,6 +1509,13 @@ int CWnd::RunModalLoop(DWORD /*flags*/) {
   pm::MessageQueue::ModalLoop loop{this, m_hWnd, false, -1};
   if (!node_) return -1;
   q.modalLoops.push_back(&loop);
+  // The loop leaves the list however it ends, a handler's exception included: a list holding a
+  // dead loop would be written to by the next window destroyed.
+  struct Unlist {
+    pm::MessageQueue& q;
+    pm::MessageQueue::ModalLoop* loop;
+    ~Unlist() { q.modalLoops.erase(std::remove(q.modalLoops.begin(), q.modalLoops.end(), loop), q.modalLoops.end()); }
+  } unlist{q, &loop};
   while (!loop.ended) {
     MSG msg;
     if (!::GetMessage(&msg, nullptr, 0, 0)) {
@@ -1522,7 +1529,6 @@ int CWnd::RunModalLoop(DWORD /*flags*/) {
       DispatchMessage(&msg);
     }
   }
-  q.modalLoops.erase(std::remove(q.modalLoops.begin(), q.modalLoops.end(), &loop), q.modalLoops.end());
   return loop.result;
 }
 

@@ -417,6 +417,7 @@ TEST_F(AdvBalancerWndTest, ATrialMassThatIsNoMassIsRefusedWithAMessage) {
   Open(L"Trial");
   ASSERT_NE(wnd, nullptr);
   wnd->GoToRun(1, false);
+  WaitSolved();
   ui.RunUntilIdle();
   ASSERT_NE(wnd->GetTrialMassEntry(), nullptr);
   for (wchar_t ch : std::wstring(L"abc")) ui.ScriptChar(ch);
@@ -540,6 +541,30 @@ TEST_F(AdvBalancerWndTest, EditingARunWithLaterRunsAsksFirst) {
   EXPECT_TRUE(wnd->ConfirmDiscardNextRuns());
   EXPECT_EQ(page->GetJob().GetRunCount(), 1);
   EXPECT_EQ(boxes, (std::vector<std::string>{"Delete next runs?", "Delete next runs?"}));
+}
+
+// The cells rebuilt while a cell's dialog runs (a solver ending does so): the dialog's OK then stores
+// nothing and touches no removed cell, and the new cell shows the job's value.
+TEST_F(AdvBalancerWndTest, ACellRebuiltUnderItsDialogIsLeftAlone) {
+  AdvBalancerData job = QuarterTurnJob();
+  SaveJob(job, L"Rebuilt");
+  Open(L"Rebuilt");
+  ASSERT_NE(wnd, nullptr);
+  wnd->GoToRun(1, false);
+  WaitSolved();
+  ui.RunUntilIdle();
+  smart::NumEntry<double>* entry = wnd->GetTrialMassEntry();
+  ASSERT_NE(entry, nullptr);
+  ui.ScriptChar(L'7');
+  ui.ScriptCall([this] { wnd->GoToRun(1, false); });
+  ui.ScriptKey(VK_RETURN);
+  EXPECT_FALSE(entry->Edit(nullptr));
+  WaitSolved();
+  ui.RunUntilIdle();
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  ASSERT_NE(wnd->GetTrialMassEntry(), nullptr);
+  EXPECT_EQ(Narrow(wnd->GetTrialMassEntry()->GetText()), "5");
+  EXPECT_DOUBLE_EQ(page->GetJob().GetTrialWeightOfRun(1).magnitude, 5.0);
 }
 
 // While the solver works, edits and menus show "Wait" and change nothing; the page closed

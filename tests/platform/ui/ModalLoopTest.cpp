@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/MessageQueue.h"
 #include "platform/ui/UiHarness.h"
 #include "ProbeWnd.h"
 
@@ -115,6 +116,19 @@ TEST_F(ModalLoops, DestroyingTheWindowEndsItsLoop) {
   ui.ScriptCall([&] { panel.DestroyWindow(); });
   EXPECT_EQ(panel.Run(&top), -1);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A handler's exception leaving the loop takes the loop off the queue's list: a dead loop left there
+// would be written to when the next window goes.
+TEST_F(ModalLoops, ALoopLeftByAnExceptionLeavesTheListOfLoops) {
+  struct Unexpected {};
+  {
+    ModalPanel panel("panel", &log);
+    ui.ScriptCall([] { throw Unexpected{}; });
+    EXPECT_THROW(panel.Run(&top), Unexpected);
+    EXPECT_TRUE(pm::MessageQueue::Current().modalLoops.empty());
+  }
+  EXPECT_TRUE(pm::MessageQueue::Current().modalLoops.empty());
 }
 
 TEST_F(ModalLoops, QuitEndsTheLoopAndStaysQueued) {

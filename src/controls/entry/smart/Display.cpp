@@ -24,8 +24,10 @@ void Display::SetText(const CString& text, bool repaint) {
 
 void Display::ActivateEntry() {
   if (!entry_) return;
+  // The entry's dialog may end in a rebuild of the cells that removes this display.
+  const HWND self = m_hWnd;
   entry_->Execute(this);
-  if (m_hWnd) Invalidate();
+  if (self && IsWindow(self)) Invalidate();
 }
 
 int Display::PercentOfSide(float percent) const {
