@@ -422,7 +422,7 @@ void Screen::ShowListTitle(MySelectDlg* list, bool& wrote, int& pane) {
   if (titledList_ == nullptr) titleShowedBar_ = (statusBar_.GetStyle() & WS_VISIBLE) == 0;
   titledList_ = list;
   statusBar_.SetPaneText(list->options.title, pane, CMyStatusBar::kMainText);
-  statusBarNew_.Hide();
+  statusBarNew_.ShowWindow(SW_HIDE);
   wrote = true;
 }
 
@@ -431,7 +431,7 @@ void Screen::RemoveListTitle(const MySelectDlg* gone) {
   titledList_ = nullptr;
   // A header the page wrote over the title meanwhile stays.
   if (statusBar_.ClearMainTextIf(gone->options.title, statusBar_.GetLastPaneIndex()) && titleShowedBar_) {
-    statusBar_.Hide();
+    statusBar_.ShowWindow(SW_HIDE);
   }
 }
 
@@ -475,7 +475,7 @@ int Screen::WriteListHeader(bool newStyle, bool& timeInSecondBar) {
     }
     return wrote ? pane : -1;
   }
-  statusBarNew_.Hide();
+  statusBarNew_.ShowWindow(SW_HIDE);
   if (menuList_ == nullptr) headerText_.Empty();
   return -1;
 }

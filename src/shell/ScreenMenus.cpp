@@ -404,7 +404,7 @@ void Screen::RunSettingsCommand(int id) {
       break;
     case 22: RunHelp(); break;
     case 23:
-      statusBarNew_.Hide();
+      statusBarNew_.ShowWindow(SW_HIDE);
       UpdateWindow();
       SaveScreenshot();
       break;

@@ -135,37 +135,4 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   EXPECT_GE(spectrum->GetMeasDef().GetValueCount(), 400);
 }
 
-// The limits of a point's overall value, from the set view's tools menu: the dialog opens and
-// Escape closes it. Its screenshots show the header naming the dialog while it runs, also
-// after a key in it, and the route's header back after Escape (the page's tests read those
-// texts).
-TEST_F(AnalyserRouteXvfb, TheLimitsDialogNamesItselfInTheHeaderUntilEscape) {
-  PrepareWork();
-  Program program(Start(), Env());
-  const std::string window = Started(program);
-  ASSERT_FALSE(window.empty());
-  Keys(window, {"Right", "Return"});
-  ASSERT_TRUE(WaitForLine("opening route", 10000));
-  ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
-  // Route01 opens at its point's set view, where Enter measures the overall value.
-  Keys(window, {"Return", "Return", "Return"});
-  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-  ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
-  Screenshot(window, "analyser", "route-set-view-before-limits-xvfb");
-  // The tools menu: New Basic, New Advanced, Copy, Info, Edit, then Limits.
-  Keys(window, {"F10", "Down", "Down", "Down", "Down", "Down"});
-  Screenshot(window, "analyser", "route-tools-menu-limits-xvfb");
-  Press(window, "Return");
-  ASSERT_TRUE(WaitForLine("Settings opened", 10000)) << "the limits dialog";
-  // A key in the dialog (the type's choices are open); the header still reads "Limits".
-  Keys(window, {"Down"});
-  Screenshot(window, "analyser", "route-limits-dialog-xvfb");
-  Press(window, "Escape");
-  ASSERT_TRUE(WaitForLine("Settings closed", 10000));
-  Screenshot(window, "analyser", "route-limits-closed-xvfb");
-  Keys(window, {"Escape", "Escape", "Escape"});
-  Keys(window, {"Escape", "F2"});
-  EXPECT_EQ(program.Wait(30000), 0);
-}
-
 }  // namespace

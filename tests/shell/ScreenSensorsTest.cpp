@@ -5,8 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "controls/lists/MySelectDlg.h"
-#include "controls/widgets/CMyStatusBar.h"
 #include "files/MeasPlaceSetup.h"
 #include "settings/texts/TextsMenus.h"
 #include "shell/ChannelSettings.h"
@@ -85,58 +83,6 @@ TEST_F(SensorPage, ChoosingARowRunsItsCommandOnItsChannel) {
   page.SendMessage(0x8005, 1, 2);
   EXPECT_EQ(page.GetMenuList(), nullptr);
   EXPECT_EQ(acCalls, std::vector<std::string>{Narrow(FormatAcChannelByIndex(1)) + "/1"});
-}
-
-// A channel's dialog, reached by closing the sensor menu over a titled list, names the channel
-// in the header while it runs: a row change of the list beneath (its notice reaches the page
-// in the dialog's loop) rewrites the page's header without taking the caption away, in either
-// bar the list's title stands in. The list's title is back once the dialog closes.
-TEST_F(SensorPage, TheChannelCaptionStandsOverTheHeaderWhileTheDialogRuns) {
-  OpenPage();
-  page.passMenus = true;
-  for (bool inSecondBar : {false, true}) {
-    SCOPED_TRACE(inSecondBar ? "title in the second bar" : "title in the classic bar");
-    page.CloseViews();
-    page.OpenList(1);
-    MySelectDlg* list = page.GetListWindow();
-    ASSERT_NE(list, nullptr);
-    list->options.title = L"Route List";
-    list->options.titleInSecondBar = inSecondBar;
-    list->AddOption(L"Route01", 1);
-    list->AddOption(L"Route02", 2);
-    page.ResetList();
-    page.UpdateHeader();
-    ui.RunUntilIdle();
-    CMyStatusBar& classic = page.StatusBar();
-    CMyStatusBar& second = page.StatusBarNew();
-    const int last = classic.GetLastPaneIndex();
-    std::string caption;
-    std::vector<std::string> titles;  // the second bar's title while the dialog runs ("" hidden)
-    GetSettingsDialogs().acPoint = [&](AcPointEdit& e) {
-      caption = Narrow(e.caption);
-      auto shown = [&] { return second.IsWindowVisible() ? Narrow(second.GetTitle()) : std::string(); };
-      titles.push_back(shown());
-      list->SelectCell(1, true);
-      ui.RunUntilIdle();
-      titles.push_back(shown());
-      Screenshot(std::string("channel-caption-over-list-") + (inSecondBar ? "second-bar" : "classic-bar"));
-      return false;
-    };
-    page.OpenSensorMenu();
-    ASSERT_NE(page.GetMenuList(), nullptr);
-    page.GetMenuList()->SelectCell(1, false);
-    page.SendMessage(0x8005, 1, 2);
-    ui.RunUntilIdle();
-    ASSERT_FALSE(caption.empty());
-    EXPECT_EQ(titles, (std::vector<std::string>{caption, caption}));
-    if (inSecondBar) {
-      EXPECT_TRUE(second.IsWindowVisible());
-      EXPECT_EQ(Narrow(second.GetTitle()), "Route List");
-    } else {
-      EXPECT_FALSE(second.IsWindowVisible());
-      EXPECT_EQ(Narrow(classic.GetPane(last).mainText), "Route List");
-    }
-  }
 }
 
 TEST_F(SensorPage, OnlyChangedOptionsSaveOnlyTheMachineSettings) {

@@ -1,8 +1,5 @@
 #include "controls/widgets/CMyStatusBar.h"
 
-#include <iterator>
-#include <utility>
-
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
@@ -38,14 +35,11 @@ BOOL CMyStatusBar::CreateBar(CWnd* parent, CFont* largeFont, CFont* normalFont, 
     panes_[static_cast<std::size_t>(i)].rect = CRect(kPaneInset, top, width - 2 * kPaneInset, top + h);
     top += h;
   }
-  pagePanes_ = panes_;
-  Compose();
   return CreateWithStyle(parent, WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, CRect(x, y, x + width, y + top + 1), 0);
 }
 
 bool CMyStatusBar::AcceptText(int pane) {
   if (newStyleOnly_ && GetInstrumentGlobals().interfaceStyle < 2) return false;
-  pageVisible_ = true;
   if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
   return pane >= 0 && pane < GetPaneCount();
 }
@@ -55,7 +49,7 @@ CFont* CMyStatusBar::PaneFont(int pane) const {
 }
 
 bool CMyStatusBar::StoreText(int pane, const CString& shown, int kind, bool stopOnEqual) {
-  StatusPane& p = PagePane(pane);
+  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
   if (kind == kRightText) {
     if (stopOnEqual && shown == p.rightText) return false;
     p.rightText = shown;
@@ -78,13 +72,13 @@ bool CMyStatusBar::StoreText(int pane, const CString& shown, int kind, bool stop
 
 void CMyStatusBar::SetPaneText(const CString& text, int pane, int kind) {
   if (!AcceptText(pane) || !StoreText(pane, Blanked(text), kind, true)) return;
-  if (pane == 0) pageTitle_.Empty();
-  Compose();
+  if (pane == 0) title_.Empty();
+  Invalidate(FALSE);
 }
 
 void CMyStatusBar::SetPaneTextAndPaint(const CString& text, int pane, int kind) {
   if (!AcceptText(pane)) return;
-  StatusPane& p = PagePane(pane);
+  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
   const StatusPane before = p;
   StoreText(pane, Blanked(text), kind, false);
   // Pane 0 measures in the large font whatever the large-first-pane flag says.
@@ -95,82 +89,38 @@ void CMyStatusBar::SetPaneTextAndPaint(const CString& text, int pane, int kind) 
   const int left = p.rect.Width() - static_cast<int>(GetTextSizeInDC(dc, p.rightText).cx);
   ShortenTextBySegments(p.mainText, left, dc, kShortestShortened, true);
   if (p.mainText == before.mainText && p.rightText == before.rightText && p.centredText == before.centredText) return;
-  if (pane == 0) pageTitle_.Empty();
-  Compose();
+  if (pane == 0) title_.Empty();
+  Invalidate(FALSE);
 }
 
 void CMyStatusBar::SetLastPaneText(const CString& text) { SetPaneText(text, GetLastPaneIndex(), kRightText); }
 
 void CMyStatusBar::ClearPaneTexts(int pane) {
   if (pane < 0 || pane >= GetPaneCount()) return;
-  StatusPane& p = PagePane(pane);
+  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
   if (p.mainText.IsEmpty() && p.centredText.IsEmpty() && p.rightText.IsEmpty()) return;
   p.mainText.Empty();
   p.centredText.Empty();
   p.rightText.Empty();
-  Compose();
+  Invalidate(FALSE);
 }
 
 bool CMyStatusBar::ClearMainTextIf(const CString& text, int pane) {
   if (pane < 0 || pane >= GetPaneCount()) return false;
-  StatusPane& p = PagePane(pane);
+  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
   if (p.mainText.IsEmpty() || p.mainText != Blanked(text)) return false;
   p.mainText.Empty();
-  Compose();
+  Invalidate(FALSE);
   return true;
 }
 
 void CMyStatusBar::SetTitle(const CString& text) {
-  pageVisible_ = true;
   if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
-  if (!pagePanes_.empty()) pagePanes_.back().rightText.Empty();
-  pageTitle_ = Blanked(text);
-  Compose();
-}
-
-void CMyStatusBar::Hide() {
-  pageVisible_ = false;
-  if (m_hWnd != nullptr && captions_.empty()) ShowWindow(SW_HIDE);
-}
-
-void CMyStatusBar::ShowCaption(const CString& caption, int place) {
-  captions_.push_back({place, Blanked(caption)});
-  if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
-  Compose();
-}
-
-void CMyStatusBar::RemoveCaption(int place) {
-  for (auto it = captions_.rbegin(); it != captions_.rend(); ++it) {
-    if (it->place != place) continue;
-    captions_.erase(std::next(it).base());
-    break;
-  }
-  if (m_hWnd != nullptr && captions_.empty() && !pageVisible_) ShowWindow(SW_HIDE);
-  Compose();
-}
-
-void CMyStatusBar::Compose() {
-  std::vector<StatusPane> shown = pagePanes_;
-  CString title = pageTitle_;
-  for (const Caption& caption : captions_) {
-    if (caption.place == kTitlePlace) {
-      title = caption.text;
-      if (!shown.empty()) shown.back().rightText.Empty();
-    } else if (caption.place >= 0 && caption.place < static_cast<int>(shown.size())) {
-      StatusPane& pane = shown[static_cast<std::size_t>(caption.place)];
-      pane.mainText = caption.text;
-      pane.centredText.Empty();
-      if (caption.place == 0) title.Empty();
-    }
-  }
-  bool changed = title != title_ || shown.size() != panes_.size();
-  for (std::size_t i = 0; !changed && i < shown.size(); ++i) {
-    changed = shown[i].mainText != panes_[i].mainText || shown[i].centredText != panes_[i].centredText ||
-              shown[i].rightText != panes_[i].rightText;
-  }
-  panes_ = std::move(shown);
-  title_ = title;
-  if (changed && m_hWnd != nullptr) Invalidate(FALSE);
+  if (!panes_.empty()) panes_.back().rightText.Empty();
+  const CString shown = Blanked(text);
+  if (shown == title_) return;
+  title_ = shown;
+  Invalidate(FALSE);
 }
 
 void CMyStatusBar::GetPaneRect(int pane, RECT& rect) const {

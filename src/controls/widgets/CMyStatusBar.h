@@ -4,10 +4,6 @@
 // strip. A page owns two: the classic bar (styles 0 and 1, with a line along its bottom)
 // and the new-style bar, which ignores every text below style 2. The bar stays hidden
 // until its first text.
-//
-// A modal window's caption lies over the page's texts: while it stands, whatever the page
-// writes (a notice or a timer may rewrite its header under the window) is kept beneath it,
-// and the page's own texts show again when the caption is removed.
 
 #include <vector>
 
@@ -25,8 +21,6 @@ class CMyStatusBar : public CWndDoubleBuffer {
  public:
   // What SetPaneText sets.
   enum TextKind { kMainText = 1, kRightText = 2, kCentredText = 3 };
-  // Where a caption stands besides a pane's main text (given by the pane's index).
-  static constexpr int kTitlePlace = -1;
   // The main text is shortened only while it is at least this long.
   static constexpr int kShortestShortened = 7;
 
@@ -52,14 +46,6 @@ class CMyStatusBar : public CWndDoubleBuffer {
   // Shows the bar, clears the last pane's right text and shows the title (new lines as
   // blanks); repaints when the title changed.
   void SetTitle(const CString& text);
-  // Hides the bar; while a caption stands it stays in sight and hides when the last caption goes.
-  void Hide();
-  // Shows the caption as the main text of the pane or as the title (the last pane's right text
-  // then stays out of sight), over every text the page writes there until RemoveCaption. A
-  // later caption lies over an earlier one of the same place.
-  void ShowCaption(const CString& caption, int place);
-  // Removes the latest caption of the place; the page's texts written meanwhile show.
-  void RemoveCaption(int place);
   int GetLastPaneIndex() const { return static_cast<int>(panes_.size()) - 1; }
   void GetPaneRect(int pane, RECT& rect) const;
   int GetPaneCount() const { return static_cast<int>(panes_.size()); }
@@ -76,31 +62,17 @@ class CMyStatusBar : public CWndDoubleBuffer {
   void OnPaint() override;
 
  private:
-  struct Caption {
-    int place;
-    CString text;
-  };
-
   // False when the bar ignores texts; else shows it. True when the pane exists.
   bool AcceptText(int pane);
   CFont* PaneFont(int pane) const;
-  // Stores the text in the page's pane as the kind says; false for an unknown kind, and with
-  // stopOnEqual for a text the pane already holds.
+  // Stores the text as the kind says; false for an unknown kind, and with stopOnEqual for
+  // a text the pane already shows.
   bool StoreText(int pane, const CString& shown, int kind, bool stopOnEqual);
-  StatusPane& PagePane(int pane) { return pagePanes_[static_cast<std::size_t>(pane)]; }
-  // What is shown: the page's texts with the captions over them; repaints when that changed.
-  void Compose();
 
   bool newStyleOnly_ = false;
   bool classic_ = true;
-  // What is shown.
   std::vector<StatusPane> panes_;
   CString title_;
-  // What the page wrote, beneath the captions.
-  std::vector<StatusPane> pagePanes_;
-  CString pageTitle_;
-  bool pageVisible_ = false;
-  std::vector<Caption> captions_;
   CFont* largeFont_ = nullptr;
   CFont* normalFont_ = nullptr;
   bool largeFirstPane_ = true;

@@ -6,22 +6,15 @@
 StatusBarCaption::StatusBarCaption(const CString& caption) {
   if (GetInstrumentGlobals().interfaceStyle < 2) {
     if (CurrentStatusBar != nullptr) {
-      bar_ = CurrentStatusBar;
-      place_ = bar_->GetLastPaneIndex();
+      CurrentStatusBar->SetPaneText(caption, CurrentStatusBar->GetLastPaneIndex(), CMyStatusBar::kMainText);
     }
-  } else if (CurrentStatusBarNew != nullptr) {
-    bar_ = CurrentStatusBarNew;
-    place_ = CMyStatusBar::kTitlePlace;
+    return;
   }
-  if (bar_ != nullptr) bar_->ShowCaption(caption, place_);
-}
-
-StatusBarCaption::StatusBarCaption(const CString& caption, CMyStatusBar& bar, int pane) : bar_(&bar), place_(pane) {
-  bar_->ShowCaption(caption, place_);
+  if (CurrentStatusBarNew != nullptr) CurrentStatusBarNew->SetTitle(caption);
 }
 
 StatusBarCaption::~StatusBarCaption() {
-  // A page that went while the dialog ran took its bars with it.
-  if (bar_ != nullptr && (bar_ == CurrentStatusBar || bar_ == CurrentStatusBarNew)) bar_->RemoveCaption(place_);
-  if (CurrentStatusBarNew != nullptr && CurrentStatusBarNew->GetSafeHwnd() != nullptr) CurrentStatusBarNew->Hide();
+  if (CurrentStatusBarNew != nullptr && CurrentStatusBarNew->GetSafeHwnd() != nullptr) {
+    CurrentStatusBarNew->ShowWindow(SW_HIDE);
+  }
 }

@@ -1,23 +1,14 @@
 #pragma once
 // Shows a dialog's caption in the current page's status bar for the dialog's lifetime: as
 // the title of the new-style bar in style 2 (the bar is hidden again at the end), as the
-// main text of the classic bar's last pane in styles 0 and 1, or in a pane the page names.
-// The caption stands over whatever the page writes to its header meanwhile.
+// main text of the classic bar's last pane in styles 0 and 1.
 
 #include "platform/base/CString.h"
-
-class CMyStatusBar;
 
 class StatusBarCaption {
  public:
   explicit StatusBarCaption(const CString& caption);
-  // The caption as the main text of the pane of that bar.
-  StatusBarCaption(const CString& caption, CMyStatusBar& bar, int pane);
   ~StatusBarCaption();
   StatusBarCaption(const StatusBarCaption&) = delete;
   StatusBarCaption& operator=(const StatusBarCaption&) = delete;
-
- private:
-  CMyStatusBar* bar_ = nullptr;
-  int place_ = 0;
 };

@@ -106,19 +106,16 @@ bool ScreenModulAnalyser::IsNameUsed(const CString& name) const {
 
 // A command chosen in a menu runs while the menu's title still stands in the second bar, which
 // lies over the header: the header is written anew first, which takes that title away.
-StatusBarCaption ScreenModulAnalyser::ShowCommandCaption(const CString& text) {
+void ScreenModulAnalyser::ShowCommandCaption(const CString& text) {
   UpdateListHeader();
-  return StatusBarCaption(text, StatusBar(), 0);
+  StatusBar().SetPaneText(text, 0, CMyStatusBar::kMainText);
 }
 
 bool ScreenModulAnalyser::EditMeasurementSetup(MeasurementSetup& setup, BYTE* allChannelsOut) {
-  bool ok = false;
-  {
-    const StatusBarCaption caption = ShowCommandCaption(g_TextsMeasDlg.EditMeasurement);
-    PrepareInstrument();
-    ok = RunMeasSetupDialog(setup, &g_MeasDefLimits, false, allChannelsOut != nullptr, mode_.IsOctave(), true,
-                            allChannelsOut);
-  }
+  ShowCommandCaption(g_TextsMeasDlg.EditMeasurement);
+  PrepareInstrument();
+  const bool ok = RunMeasSetupDialog(setup, &g_MeasDefLimits, false, allChannelsOut != nullptr, mode_.IsOctave(),
+                                     true, allChannelsOut);
   UpdateHeader();
   return ok;
 }
@@ -331,10 +328,8 @@ void ScreenModulAnalyser::ShowMeasurementInfo() {
   const ProjectItem* item = SelectedMeasurement();
   if (item == nullptr) return;
   MeasurementSetup setup = item->node.measurement;
-  {
-    const StatusBarCaption caption = ShowCommandCaption(g_TextsMenuMeas.Info);
-    RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
-  }
+  ShowCommandCaption(g_TextsMenuMeas.Info);
+  RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
   UpdateHeader();
 }
 
@@ -393,11 +388,8 @@ void ScreenModulAnalyser::EditLimits() {
   m7100::Ex::LimitsSetup setup(limits, levels, def, options != nullptr ? &machineClass : nullptr);
   ParamsDlg dialog(&setup, 0);
   dialog.SetViewOnly(readOnly);
-  bool ok = false;
-  {
-    const StatusBarCaption caption = ShowCommandCaption(g_TextsLimits.Limits);
-    ok = dialog.DoModal(false);
-  }
+  ShowCommandCaption(g_TextsLimits.Limits);
+  const bool ok = dialog.DoModal(false);
   UpdateHeader();
   if (!ok || readOnly) return;
   core_.StoreLimits(id, setup.GetSettings(), levels);

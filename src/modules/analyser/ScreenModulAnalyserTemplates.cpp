@@ -87,30 +87,26 @@ void ScreenModulAnalyser::AddMeasurementFromTemplate(int index) {
   AddMeasurementWithDialog(setup, mode_.IsRoute(), name, nullptr);
 }
 
-// A template's name is a text in the one template file, never a file name: every character
-// may be typed. Only an empty name is refused, as it could not be told apart in the list.
-bool ScreenModulAnalyser::AskTemplateName(CString& name) {
-  const StatusBarCaption caption = ShowCommandCaption(g_TextsMessages.InsertBasicMeasurement);
+void ScreenModulAnalyser::InsertTemplate() {
+  LoadSharedList();
+  ShowCommandCaption(g_TextsMessages.InsertBasicMeasurement);
+  // A template's name is a text in the one template file, never a file name: every character
+  // may be typed. Only an empty name is refused, as it could not be told apart in the list.
   CTextEditDlg entry(g_TextsMessages.EnterName, CString(), ScreenModulProject::kMaxNameLength, CString(), false);
+  CString name;
   for (;;) {
-    if (MyDialog::DoModal(entry) != MyDialog::kOk) return false;
+    if (MyDialog::DoModal(entry) != MyDialog::kOk) {
+      UpdateHeader();
+      return;
+    }
     name = entry.GetText();
     if (name.IsEmpty()) {
       ShowMessage(g_TextsMessages.InvalidName, CString());
     } else if (FindInSharedList(name)) {
       ShowMessage(GetRetText(m7100::ItemExists), CString());
     } else {
-      return true;
+      break;
     }
-  }
-}
-
-void ScreenModulAnalyser::InsertTemplate() {
-  LoadSharedList();
-  CString name;
-  if (!AskTemplateName(name)) {
-    UpdateHeader();
-    return;
   }
   MeasurementSetup setup;
   if (!EditMeasurementSetup(setup, nullptr)) return;
@@ -129,14 +125,11 @@ void ScreenModulAnalyser::InsertTemplate() {
 void ScreenModulAnalyser::DeleteTemplate() {
   MySelectDlg* list = ShownList(kTemplateList);
   if (list == nullptr || !list->HasCurrent()) return;
+  ShowCommandCaption(g_TextsMessages.DeleteBasicMeasurement);
   const int index = static_cast<int>(list->GetCurIndex());
   CString question;
   question.Format(g_TextsMessages.DeleteBasicMeasurementQuestion.GetString(), list->GetCurText());
-  bool yes = false;
-  {
-    const StatusBarCaption caption = ShowCommandCaption(g_TextsMessages.DeleteBasicMeasurement);
-    yes = ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
-  }
+  const bool yes = ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
   UpdateHeader();
   if (!yes || !GetSharedList().RemoveAt(index)) return;
   SaveSharedList();
@@ -162,10 +155,8 @@ bool ScreenModulAnalyser::ShowRecordProperties() {
   const int index = static_cast<int>(list->GetCurIndex());
   if (!list->HasCurrent() || index >= templates.GetCount()) return true;
   MeasurementSetup setup = SetupFromTemplate(templates.GetAt(index));
-  {
-    const StatusBarCaption caption = ShowCommandCaption(FormatSubtypeName(&templates.GetAt(index)));
-    RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
-  }
+  ShowCommandCaption(FormatSubtypeName(&templates.GetAt(index)));
+  RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
   UpdateHeader();
   return true;
 }

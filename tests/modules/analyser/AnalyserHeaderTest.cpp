@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "AnalyserPageScene.h"
-#include "controls/lists/MyCellBox.h"
-#include "controls/lists/MySelectDlg.h"
 #include "controls/widgets/CMyStatusBar.h"
 #include "platform/ui/FullRepaint.h"
 #include "platform/ui/Surface.h"
@@ -232,58 +230,6 @@ TEST_P(AnalyserHeader, TheMeasuringStatusLineStandsAtTheRightEndOfTheBar) {
   EXPECT_GE(lastDrawn, right - barRect.Width() / 10);
   EXPECT_LT(lastDrawn, right - 1);
   RunToEnd();
-}
-
-// The limits dialog of a measurement in the item list names itself in the header while it runs:
-// neither a row change of the list beneath (its notice reaches the page in the dialog's loop)
-// nor any other rewrite of the page's header takes the caption away. Escape brings back the
-// page's header as it was.
-TEST_P(AnalyserHeader, TheLimitsCaptionStandsWhileItsDialogRunsAndThePagesHeaderComesBack) {
-  Enter(2);
-  Choose(L"Route01");
-  Choose(L"Pump");
-  MySelectDlg* points = Page().GetListWindow();
-  ASSERT_NE(points, nullptr);
-  points->SelectByText(L"P01");
-  ASSERT_EQ(Narrow(points->GetCurText()), "P01");
-  Page().EnterNode(points->GetCurItemId());
-  Page().ShowItemList();
-  ui.RunUntilIdle();
-  MySelectDlg* list = Page().GetListWindow();
-  ASSERT_NE(list, nullptr);
-  ASSERT_GE(list->GetCellCount(), 2u);
-  list->SelectCell(0, true);
-  Page().UpdateHeader();  // as after any key
-  ui.RunUntilIdle();
-  const std::vector<std::string> header = HeaderTexts();
-  ASSERT_EQ(Occurrences(header, "Route01"), 1) << ::testing::PrintToString(header);
-  ASSERT_EQ(Occurrences(header, "Meas List"), 1) << ::testing::PrintToString(header);
-
-  // Moved to the next row just before the dialog opens: the notice comes in its loop.
-  list->SelectCell(1, true);
-  std::vector<std::vector<std::string>> during;
-  ui.ScriptCall([&] {
-    ui.RunUntilIdle();
-    during.push_back(HeaderTexts());
-    Page().PostMessage(Screen::kMenuNotice, MyCellBox::kNoticeChanged, list->GetDlgCtrlID());
-    ui.RunUntilIdle();
-    during.push_back(HeaderTexts());
-    Page().UpdateHeader();
-    ui.RunUntilIdle();
-    during.push_back(HeaderTexts());
-    Shot(Prefix() + "limits-dialog");
-    ui.PostKey(VK_ESCAPE);
-  });
-  Page().EditLimits();
-  ui.RunUntilIdle();
-  Shot(Prefix() + "limits-closed");
-  EXPECT_EQ(ui.ScriptLeft(), 0u);
-  ASSERT_EQ(during.size(), 3u);
-  for (const std::vector<std::string>& texts : during) {
-    EXPECT_EQ(Occurrences(texts, "Limits"), 1) << ::testing::PrintToString(texts);
-    EXPECT_EQ(Occurrences(texts, "Route01"), 0) << ::testing::PrintToString(texts);
-  }
-  EXPECT_EQ(HeaderTexts(), header);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, AnalyserHeader, kStyles, StyleName);
