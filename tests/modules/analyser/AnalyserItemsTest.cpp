@@ -77,6 +77,14 @@ class AnalyserItems : public pm::test::AnalyserPageScene {
     Choose(L"Route01");
     for (const wchar_t* row : rows) Choose(row);
   }
+  // Into the measurement list of the pump's P03 (the hand-entered temperature only).
+  void OpenPumpP03Items() {
+    OpenRouteAt({L"Pump"});
+    Page().GetListWindow()->SelectByText(L"P03");
+    Page().EnterNode(Page().GetListWindow()->GetCurItemId());
+    Page().ShowItemList();
+    ui.RunUntilIdle();
+  }
   // The item list's rows as "text" in order.
   std::vector<std::string> Rows() {
     std::vector<std::string> rows;
@@ -193,12 +201,7 @@ TEST_F(AnalyserItems, TheNameDialogRefusesUsedNamesLeavesOutCharactersAndCutsLon
 }
 
 TEST_F(AnalyserItems, NewAdvancedAsksTheNameAndAddsTheEditedSetup) {
-  OpenRouteAt({L"Pump"});
-  // Into the measurement list of P03 (the hand-entered temperature only).
-  Page().GetListWindow()->SelectByText(L"P03");
-  Page().EnterNode(Page().GetListWindow()->GetCurItemId());
-  Page().ShowItemList();
-  ui.RunUntilIdle();
+  OpenPumpP03Items();
   ASSERT_EQ(Rows(), (std::vector<std::string>{"Temp"}));
   answers_.push_back({true, 0, Spectrum400});
   Look();
@@ -224,11 +227,7 @@ TEST_F(AnalyserItems, NewAdvancedAsksTheNameAndAddsTheEditedSetup) {
 TEST_F(AnalyserItems, AllChannelsAddOneMeasurementPerInputOrPair) {
   GetInstrument().InitCnt(1, 1);  // four inputs
   ASSERT_EQ(GetInstrument().GetAcChannelCount(), 4);
-  OpenRouteAt({L"Pump"});
-  Page().GetListWindow()->SelectByText(L"P03");
-  Page().EnterNode(Page().GetListWindow()->GetCurItemId());
-  Page().ShowItemList();
-  ui.RunUntilIdle();
+  OpenPumpP03Items();
   struct Case {
     void (*change)(MeasurementSetup&);
     std::vector<std::string> added;
@@ -265,11 +264,7 @@ TEST_F(AnalyserItems, AllChannelsOnThreeInputsMakeOnePairAndThreeSingles) {
     ~Restore() { GetInstrument().InitChannelsCnt(4, 4); }
   } restore;
   ASSERT_EQ(GetInstrument().GetAcChannelCount(), 3);
-  OpenRouteAt({L"Pump"});
-  Page().GetListWindow()->SelectByText(L"P03");
-  Page().EnterNode(Page().GetListWindow()->GetCurItemId());
-  Page().ShowItemList();
-  ui.RunUntilIdle();
+  OpenPumpP03Items();
   struct Case {
     void (*change)(MeasurementSetup&);
     std::vector<std::string> added;
