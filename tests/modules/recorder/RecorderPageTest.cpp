@@ -231,17 +231,18 @@ TEST_F(RecorderPage, ARecordingWithoutAWholeBlockSaysSoWhateverEndedIt) {
     fs::remove_all(Records() / "Free");
     ASSERT_EQ(CreateRecorderProject(Records().wstring(), L"Free"), m7100::NoError);
     std::ofstream(Records() / "Free" / "notices.txt") << "checked";
-    if (c.noBoard) {
-      pm::RegisterSoftwareBoard();
-      LoadFtdiDriver(pm::kSoftwareBoardLibrary);
-      ASSERT_TRUE(IsFtdiDriverLoaded());
-      pm::SoftwareBoard::Get().Reset();
-      for (int b : {0, 1}) {
-        pm::SoftwareBoard::Get().AddBoard(b);
-        pm::SoftwareBoard::Get().SetFault(b, pm::SoftwareBoard::Fault::kAbsent);
-      }
-      GetInstrument().SetHwSource();
+    // Boards that send no frame make "at once" hold however slowly this machine runs
+    // (the demonstration source could deliver a block before the stop on a busy machine).
+    pm::RegisterSoftwareBoard();
+    LoadFtdiDriver(pm::kSoftwareBoardLibrary);
+    ASSERT_TRUE(IsFtdiDriverLoaded());
+    pm::SoftwareBoard::Get().Reset();
+    for (int b : {0, 1}) {
+      pm::SoftwareBoard::Get().AddBoard(b);
+      pm::SoftwareBoard::Get().SetFault(
+          b, c.noBoard ? pm::SoftwareBoard::Fault::kAbsent : pm::SoftwareBoard::Fault::kStall);
     }
+    GetInstrument().SetHwSource();
     ui.ScriptKey(VK_F2);
     Enter(CString(L"Free"));
     ASSERT_TRUE(Page().GetRecord().IsOpen());
@@ -252,8 +253,8 @@ TEST_F(RecorderPage, ARecordingWithoutAWholeBlockSaysSoWhateverEndedIt) {
       ui.ScriptKey(VK_RETURN);
     }
     Key(VK_RETURN);
-    // Stopped at once; the boards' start may have told its error by then (last case: an
-    // answer left over when it had not goes with the fixture).
+    // Stopped at once; the boards' start may have told its error by then (an answer left
+    // over when it had not goes with the fixture).
     if (Page().IsMeasuring()) Key(VK_ESCAPE);
     RunToEnd();
     ui.RunUntilIdle();
