@@ -250,7 +250,7 @@ void Screen::EditGlobals(bool appearance) {
       // Kept for the next start: written at once, not only with a later save.
       store.SaveLayoutStyle(newStyle, newRight);
       store.CommitSection();
-      if (ShowYesNoMessage(g_TextsCommon.RestartNow, CString()) == 8) {
+      if (ShowYesNoMessage(CString(), g_TextsCommon.RestartNow) == 8) {
         RestartRequested = true;
         PostToMain(WM_CLOSE);
       }

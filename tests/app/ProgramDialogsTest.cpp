@@ -462,9 +462,19 @@ TEST_F(CommandsWithDialogs, ANewStyleIsStoredAndNoToTheRestartKeepsRunning) {
   const CString other = style == 2 ? CString(L"Old (KT9 II)") : CString(L"New (PX6)");
   bool asked = false;
   RestartRequested = false;
-  Play(6, {Open(CAppearanceDlg::kStyleRow), Pick(other), Key(VK_LEFT),
-           Answer(L"Changes will take effect after the application restarts. Restart now?", VK_ESCAPE, &asked)});
+  // The question is the box's text under an empty caption.
+  std::string box;
+  const Step question = [this, &box, &asked] {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* msg = dynamic_cast<CMsgDlg*>(w))
+        box = pm::WideToUtf8(msg->CaptionLabel().GetStoredText().GetString()) + "|" +
+              pm::WideToUtf8(msg->TextLabel().GetStoredText().GetString());
+    asked = !box.empty();
+    ui.PostKey(VK_ESCAPE);
+  };
+  Play(6, {Open(CAppearanceDlg::kStyleRow), Pick(other), Key(VK_LEFT), question});
   EXPECT_TRUE(asked);
+  EXPECT_EQ(box, "|Changes will take effect after the application restarts. Restart now?");
   EXPECT_FALSE(RestartRequested);
   EXPECT_EQ(main.Count(WM_CLOSE), 0);
   EXPECT_EQ(GetInstrumentGlobals().interfaceStyle, style);  // runs on in its style

@@ -320,6 +320,25 @@ TEST_F(MeasProgress, TheStatusLineShowsModeRealTimeRecordsAndSpace) {
   }
 }
 
+// A board that catches up again shows "RT" again (the slowed timer stays slow); any board
+// still behind keeps "nonRT".
+TEST_F(MeasProgress, TheRealTimeTextFollowsTheBoardsBackToRealTime) {
+  Status(0).Init(0);
+  Status(1).Init(1);
+  MeasProgressUi& progress = Start();
+  Status(0).SetRealTime(true);
+  progress.OnTimer();
+  EXPECT_EQ(LastPane(), L"Measuring;nonRT");
+  Status(1).SetRealTime(true);
+  Status(0).SetRealTime(false);
+  progress.OnTimer();
+  EXPECT_EQ(LastPane(), L"Measuring;nonRT");
+  Status(1).SetRealTime(false);
+  progress.OnTimer();
+  EXPECT_EQ(LastPane(), L"Measuring;RT");
+  EXPECT_TRUE(progress.IsSlowTimer());
+}
+
 TEST_F(MeasProgress, LessThanAGibibyteFreeStopsAndEndSaysSo) {
   const auto space = FreeSpace(0.9 * kGiB);
   MeasProgressUi& progress = Start(true, false);

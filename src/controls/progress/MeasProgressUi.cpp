@@ -266,6 +266,8 @@ void MeasProgressUi::OnTimer() {
   bool anyChange = false;
   int percent = -1;
   Instrument& instrument = GetInstrument();
+  // Boards catch up again once their buffers drain, so the text is taken anew at each tick.
+  realTimeText_ = L"RT";
   for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
     BoardStatus* status = instrument.GetBoardStatus(i);
     if (!status) continue;

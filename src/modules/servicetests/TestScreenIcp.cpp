@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "boards/Instrument.h"
+#include "core/values/ValueFunctions.h"
 #include "controls/Theme.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "settings/texts/TextsMenus.h"
@@ -93,7 +94,8 @@ void TestScreenIcp::OnMeasurementStopped() {
 }
 
 bool TestScreenIcp::IsGood(int input, double value) const {
-  if (!std::isfinite(value)) return true;
+  // The wideband processor writes the no-value marker for an RMS it could not take.
+  if (!std::isfinite(value) || m7100::IsUndefined(value)) return true;
   return flags_[static_cast<std::size_t>(input)] ? value >= onLow && value <= onHigh : value >= offLow && value <= offHigh;
 }
 

@@ -28,6 +28,7 @@
 #include "modules/servicetests/TestScreenCalibBat.h"
 #include "modules/servicetests/TestScreenCalibDc.h"
 #include "modules/servicetests/TestScreenIcp.h"
+#include "core/values/ValueFunctions.h"
 #include "modules/servicetests/TestScreenStrobo.h"
 #include "modules/servicetests/TestScreenTmprAndBat.h"
 #include "platform/base/TextCodec.h"
@@ -177,6 +178,7 @@ TEST_F(ServicePages, IcpTestsWalkTheSelectionAndMarkReadingsByTheirBand) {
   SetValue(page.GetBuffer(0), 12000.0);
   SetValue(page.GetBuffer(1), 0.25);
   SetValue(page.GetBuffer(2), 0.2);
+  SetValue(page.GetBuffer(3), m7100::UndefinedValue());  // an RMS that could not be taken
   page.UpdateResults();
   Theme& theme = GetTheme();
   const COLORREF text = TestScreen::TextColour(), alarm = theme.InterfaceColourOf(Theme::kZoneAlarm);
@@ -184,7 +186,7 @@ TEST_F(ServicePages, IcpTestsWalkTheSelectionAndMarkReadingsByTheirBand) {
   EXPECT_EQ(page.GetLineColour(0), text);
   EXPECT_EQ(page.GetLineColour(1), alarm);
   EXPECT_EQ(page.GetLineColour(2), text);
-  EXPECT_EQ(page.GetLineColour(3), text) << "no reading";
+  EXPECT_EQ(page.GetLineColour(3), text) << "no value";
   Shot("icp-readings");
 }
 
