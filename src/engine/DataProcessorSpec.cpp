@@ -93,7 +93,8 @@ bool DataProcessorSpec::Prepare(int) {
   request.rate = def.GetSampleRate();
   request.integration = acOrders.empty() ? 0 : acOrders[0];
   int averagingKind = 0;
-  if (def.type == kMeasEnvSpectrum) {
+  // The minimum and maximum wrapper of an envelope spectrum is an envelope spectrum too.
+  if (def.GetEffectiveMeasType() == kMeasEnvSpectrum) {
     request.highPass = def.settings.envSpectrum.envelopeLowFrequency;
     request.lowPass = def.settings.envSpectrum.envelopeHighFrequency;
     request.envelope = true;

@@ -119,6 +119,49 @@ TEST_F(SpecTest, GoldenSpectrumAgainstAPlainTransform) {
   }
 }
 
+// The envelope of a tone modulated in amplitude: its spectrum shows the modulation at its
+// own line, the same whether the envelope spectrum stands alone or inside the minimum and
+// maximum wrapper (which takes its settings through the inner type).
+TEST_F(SpecTest, AnEnvelopeSpectrumShowsTheModulationAlsoInsideTheMinMaxWrapper) {
+  constexpr int kBoardRate = 65536;
+  std::vector<std::vector<double>> spectra;
+  for (const bool wrapped : {false, true}) {
+    SCOPED_TRACE(wrapped ? "min/max of an envelope spectrum" : "envelope spectrum");
+    double spacing = 0.0, carrier = 0.0;
+    buffer = ProcessorRig::MakeBuffer(wrapped ? kMeasMinMax : kMeasEnvSpectrum, [&](MeasDef& def) {
+      if (wrapped) def.SetType(kMeasEnvSpectrum, {}, false);
+      carrier = 0.5 * (*def.GetEnvelopeLowFrequencyPtr() + *def.GetEnvelopeHighFrequencyPtr());
+      spacing = def.GetAbscissaStep();
+    });
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_GT(spacing, 0.0);
+    ASSERT_TRUE(ProcessorRig::Bind(processor, *buffer, {1}, {1.0}));
+    rig = std::make_unique<ProcessorRig>(256);
+    rig->Setup(kBoardRate);
+    ASSERT_TRUE(processor.PrepareAll(&rig->streams, 0));
+    constexpr int kLine = 40;
+    const double modulation = kLine * spacing;
+    const auto am = [&](int, long long n) {
+      const double t = static_cast<double>(n) / kBoardRate;
+      return (1.0 + 0.5 * std::cos(2 * kPi * modulation * t)) * std::cos(2 * kPi * carrier * t);
+    };
+    FeedSamples(8L * kBoardRate, am);
+    ASSERT_TRUE(buffer->HasData());
+    const double* a = Spec().GetArrayA();
+    const int lines = processor.GetLineCount();
+    ASSERT_GT(lines, 100);
+    spectra.emplace_back(a, a + lines);
+    // Above the envelope's mean and the window's spread of it.
+    int top = 3;
+    for (int k = 4; k < lines; ++k)
+      if (a[k] > a[top]) top = k;
+    EXPECT_EQ(top, kLine) << "modulation at " << modulation << " Hz, carrier at " << carrier << " Hz";
+    EXPECT_GT(a[kLine], 10.0 * a[2 * kLine + 7]);
+  }
+  ASSERT_EQ(spectra.size(), 2u);
+  EXPECT_EQ(spectra[0].size(), spectra[1].size());
+}
+
 TEST_F(SpecTest, LinesGiveTheRecordLengthAndTheLineCount) {
   // In a normal band: 400 lines of 64 Hz in 25600 Hz, records of 1024 samples at 65536 Hz, lines 0 to 400.
   buffer = ProcessorRig::MakeBuffer(kMeasSpectrum, [](MeasDef& def) {

@@ -120,7 +120,10 @@ bool ScreenModulBalancer::OnGraphKey4() {
 
 bool ScreenModulBalancer::OnArrowKey(int vk) {
   if (ScreenModul::OnArrowKey(vk)) return true;
-  if (!IsJobOpen() || measWnd_ == nullptr || IsMeasuring()) return false;
+  if (!IsJobOpen()) return false;
+  // The record strip, while it shows, takes the arrows (a replay included).
+  if (OnPreviewArrowKey(vk)) return false;
+  if (measWnd_ == nullptr || IsMeasuring()) return false;
   const Token token = Hold();
   if (vk == kVkDown) {
     if (!core_.GetProject().RunComplete(core_.GetCurrentRun())) return true;

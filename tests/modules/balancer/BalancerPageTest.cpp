@@ -1460,6 +1460,16 @@ TEST_F(BalancerPage, AReplayedRecordsPreviewTakesTheRecordKeyAndGraphKeyThree) {
   EXPECT_TRUE(Page().IsRecPreviewShown());
   EXPECT_EQ(Utf8(GetSoftKeyBar().GetLabelText(0)), "Cursor");  // the strip's own keys
   Shot("record-preview-keys");
+
+  // While the strip shows, the arrows move its position, not the runs.
+  const int run = Page().GetCore().GetCurrentRun();
+  const int x = preview->GetPositionX();
+  Page().OnArrowKey(VK_RIGHT);
+  ui.RunUntilIdle();
+  EXPECT_GT(preview->GetPositionX(), x);
+  Page().OnArrowKey(VK_DOWN);
+  ui.RunUntilIdle();
+  EXPECT_EQ(Page().GetCore().GetCurrentRun(), run);
   Leave(false);
 }
 
