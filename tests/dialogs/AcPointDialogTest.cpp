@@ -150,6 +150,7 @@ TEST_F(AcPointTest, TheIcpQuestionIsTakenFromTheTextCatalogue) {
   bool caption = false;
   bool question = false;
   const bool saved = Run(dialog, {Key(VK_LEFT), [&] { caption = FindChildWindow(&main, L"Varov\u00E1n\u00ED") != nullptr; },
+                                  Shot("icp-question-from-catalogue"),
                                   Answer(L"ICP je zapnuto! Potvrdit?", VK_RETURN, &question)});
   g_TextsMessages.Warning = warning;
   g_TextsMessages.IcpOnWarning = icpOn;
@@ -173,8 +174,12 @@ TEST_F(AcPointTest, TheNameRowShowsTheNameWithItsAxisLetters) {
     sensor.axis = c.axis;
     AcPointDialog dialog;
     dialog.SetAcSensor(sensor);
-    Build(dialog);
-    EXPECT_EQ(ValueOf(dialog, AcPointDialog::kNameRow), c.shown);
+    std::wstring shown;
+    std::vector<Step> steps = {[&] { shown = ValueOf(dialog, AcPointDialog::kNameRow); }};
+    if (c.axis == 4) steps.push_back(Shot("sensor-name-axis"));
+    steps.push_back(Key(VK_ESCAPE));
+    Run(dialog, steps);
+    EXPECT_EQ(shown, c.shown);
   }
 }
 

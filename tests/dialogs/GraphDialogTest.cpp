@@ -466,8 +466,10 @@ TEST_F(GraphDialogTest, TheFixedFrequencyAndTheRecentOnesAreShownInTheFrequencyU
              {[&] { dialog.SelectById(kMeasParamFrequency); }, Key(VK_RETURN),
               [&] {
                 for (const CString& text : ChoiceTexts(dialog)) offered.emplace_back(text.GetString());
+                if (c.id == 24) Shot("setup-fixed-frequency-cpm-choices");
               },
-              Key(VK_ESCAPE)});
+              Key(VK_ESCAPE)},
+             false, true, false, c.id == 24 ? "setup-fixed-frequency-cpm" : "");
     const ShownRow* frequency = Find(rows, kMeasParamFrequency);
     ASSERT_NE(frequency, nullptr);
     EXPECT_EQ(std::wstring(frequency->label.GetString()), std::wstring(L"Frequency[") + c.text + L"]");

@@ -110,7 +110,7 @@ TEST_F(RecSettingsDlgTest, TheRateAndItsFrequencyRangeAreShownInTheFrequencyUnit
   for (const FrequencyUnitCase& c : kFrequencyUnitCases) {
     SCOPED_TRACE(WideToUtf8(c.text));
     const ConfiguredFrequencyUnit unit(c.id);
-    const std::vector<ShownRow> rows = RowsOf(channels, AcqExtraParams());
+    const std::vector<ShownRow> rows = RowsOf(channels, AcqExtraParams(), c.id == 24 ? "record-settings-cpm" : "");
     ASSERT_FALSE(rows.empty());
     CString label;
     CString value;

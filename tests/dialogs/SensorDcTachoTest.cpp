@@ -65,8 +65,12 @@ TEST_F(SensorDcTachoTest, TheNameRowShowsTheNameWithItsAxisLetters) {
     sensor.axis = c.axis;
     CSensorDCDialog dialog;
     dialog.SetDcChannel(sensor, false, false);
-    Build(dialog);
-    EXPECT_EQ(ValueOf(dialog, CSensorDCDialog::kNameRow), c.shown);
+    std::wstring shown;
+    std::vector<Step> steps = {[&] { shown = ValueOf(dialog, CSensorDCDialog::kNameRow); }};
+    if (c.axis == 3) steps.push_back(Shot("dc-sensor-name-axis"));
+    steps.push_back(Key(VK_ESCAPE));
+    Run(dialog, steps);
+    EXPECT_EQ(shown, c.shown);
   }
 }
 
