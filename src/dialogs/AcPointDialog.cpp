@@ -17,6 +17,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsDialogs.h"
 #include "settings/texts/TextsMeasurement.h"
+#include "settings/texts/TextsMessages.h"
 #include "texts/ChannelTexts.h"
 #include "texts/NumberTexts.h"
 #include "texts/SensorTexts.h"
@@ -124,7 +125,7 @@ void AcPointDialog::AddSensorRows() {
           &sensor_.sensitivity, sizeof sensor_.sensitivity);
   AddItem(g_TextsSensorDlg.Unit, Blank(kUnitRow, unitName), kUnitRow, &sensor_.unit, &sensor_.unit,
           sizeof sensor_.unit, CString(), sensor_.unit.IsUser() ? g_TextsMeasDlg.USER : CString());
-  const CString name = sensor_.name[0] ? FormatSensorName(&sensor_) : g_TextsSensorDlg.PositionUndef;
+  const CString name = SensorNameRowText(sensor_.name, sensor_.axis);
   AddItem(g_TextsSensorDlg.Name, Blank(kNameRow, name), kNameRow, sensor_.name, sensor_.name, sizeof sensor_.name,
           CString(), HasLinearisationFile(sensor_.name) ? g_TextsSensorDlg.linearized : CString());
   if (several_) return;
@@ -336,7 +337,8 @@ void AcPointDialog::CheckValue(const CString& text, UINT rowId) {
 
 bool AcPointDialog::CanClose() {
   if (!sensorPart_ || !sensor_.icp || sensor_.unit.GetQuantity() == kAcceleration) return true;
-  return ShowYesNoMessage(L"Warning", L"ICP is on! Confirm?") == CMsgDlg::kYes;
+  const CString question = g_TextsMessages.IcpOnWarning + L" " + g_TextsMessages.ConfirmQuestion;
+  return ShowYesNoMessage(g_TextsMessages.Warning, question) == CMsgDlg::kYes;
 }
 
 bool AcPointDialog::UsesTextEditor(UINT rowId) {

@@ -345,7 +345,7 @@ void CGraphDialog::AddAveragingRows() {
 void CGraphDialog::AddOrderRows() {
   MeasDef& def = Def();
   if (double* fixed = def.GetFixedFrequencyPtr()) {
-    const CString value = *fixed > 0.0 ? FormatFrequencyNumber(*fixed * GetFrequencyUnitCoef(), 3, true) : g_TextsCommon.Speed;
+    const CString value = *fixed > 0.0 ? FormatFrequencyNumber(*fixed, 3, true) : g_TextsCommon.Speed;
     AddDefRowText(kMeasParamFrequency, value, fixed, sizeof *fixed);
   }
   if (float* order = def.GetOrderPtr()) {

@@ -51,7 +51,9 @@ constexpr std::uint32_t kUnitList[][2] = {{14, 4}, {13, 4}, {24, 4}, {25, 4}, {8
                                           {20, 4}, {22, 4}, {23, 5}, {23, 4}, {12, 5}, {12, 4}};
 constexpr int kMaxLeqSeconds = 100000;
 
-int UnitSystem() { return GetInstrumentGlobals().unitsType == 1 ? m7100::SystemImperial : m7100::SystemMetric; }
+// The configured units type is itself a unit system: 0 metric, 1 imperial, 2 both (every unit offered;
+// the defaults of a new type stay metric unless it is 1).
+int UnitSystem() { return GetInstrumentGlobals().unitsType; }
 
 // The smallest channel number that is neither a nor b.
 std::uint8_t LowestOther(int a, int b) {
@@ -331,7 +333,7 @@ void CGraphDialog::FillChoices(UINT rowId) {
       AddChoice(menu, g_TextsCommon.Speed, 0.0);
       const std::vector<double>& recent = GetInstrument().phaseShiftFrequencies;
       for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
-        AddChoice(menu, FormatFrequencyNumber(*it * GetFrequencyUnitCoef(), 3, true), *it);
+        AddChoice(menu, FormatFrequencyNumber(*it, 3, true), *it);
       }
       AddTypedChoiceIf(true);
       break;

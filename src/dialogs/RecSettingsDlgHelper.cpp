@@ -40,8 +40,7 @@ CString RateLabel() {
 
 CString RateExtra(std::int32_t rate) {
   CString extra;
-  const double fmax = FmaxOfSampleRate(rate) * GetFrequencyUnitCoef();
-  extra.Format(L"%s=%s%s", g_TextsRecordDlg.FrequencyRange, FormatFrequencyNumber(fmax, 6, true),
+  extra.Format(L"%s=%s%s", g_TextsRecordDlg.FrequencyRange, FormatFrequencyNumber(FmaxOfSampleRate(rate), 6, true),
                GetFrequencyUnitText());
   return extra;
 }

@@ -81,7 +81,7 @@ void CSensorDCDialog::FillRows() {
           &sensor_.offset, sizeof sensor_.offset);
   AddItem(g_TextsSensorDlg.Unit, ValueTextOrBlank(kUnitRow, unitName), kUnitRow, &sensor_.unit, &sensor_.unit,
           sizeof sensor_.unit, CString(), sensor_.unit.IsUser() ? g_TextsMeasDlg.USER : CString());
-  const CString name = sensor_.name[0] ? FormatSensorName(&sensor_) : g_TextsSensorDlg.PositionUndef;
+  const CString name = SensorNameRowText(sensor_.name, sensor_.axis);
   AddItem(g_TextsSensorDlg.Name, ValueTextOrBlank(kNameRow, name), kNameRow, sensor_.name, sensor_.name,
           sizeof sensor_.name);
   if (!several_) {

@@ -15,6 +15,7 @@
 #include "settings/texts/TextsCommon.h"
 #include "settings/texts/TextsDialogs.h"
 #include "settings/texts/TextsMeasurement.h"
+#include "texts/SensorTexts.h"
 
 namespace {
 CString SensorsFolder() { return CString(AppPaths::Get().GetSensorsPath().c_str()); }
@@ -108,6 +109,10 @@ void SaveDcSensorToList(const DcSensor& sensor, SensorList& list) { SaveToList(S
 void RemoveSensorFromList(const char* name, SensorList& list) {
   if (!name || list.erase(name) == 0) return;
   WriteSensorsListShown(list);
+}
+
+CString SensorNameRowText(const char* name, std::uint32_t axis) {
+  return name[0] ? FormatSensorAxisName(name, axis) : g_TextsSensorDlg.PositionUndef;
 }
 
 bool HasLinearisationFile(const char* name) {

@@ -3,6 +3,8 @@
 // sensor after the name changed, saving and removing entries, writing the list with its
 // failure shown, the linearisation note of a name and a typed name kept within its field.
 
+#include <cstdint>
+
 #include "controls/lists/ModalParamDlg.h"
 #include "datamodel/sensors/SensorList.h"
 
@@ -31,6 +33,9 @@ bool TakeDcSensorFromList(DcSensor& sensor, const SensorList& list, bool typed, 
 void SaveAcSensorToList(const AcSensor& sensor, SensorList& list);
 void SaveDcSensorToList(const DcSensor& sensor, SensorList& list);
 void RemoveSensorFromList(const char* name, SensorList& list);
+
+// The value of the name row: the name with its axis letters ("Shaft triax Y"), "undef" when empty.
+CString SensorNameRowText(const char* name, std::uint32_t axis);
 
 // The sensors folder holds a linearisation file of the name. A name that could leave the
 // folder ("/", "\\" or "..") never has one.

@@ -18,6 +18,7 @@
 #include "dialogs/SensorHelperWindow.h"
 #include "dialogs/SensorListOps.h"
 #include "dialogs/SettingsScene.h"
+#include "settings/texts/TextsMessages.h"
 
 namespace pm::test {
 namespace {
@@ -133,6 +134,52 @@ TEST_F(AcPointTest, OkWithIcpOnAsksUnlessTheUnitIsAnAcceleration) {
     if (!c.saved) steps.push_back(Key(VK_ESCAPE));  // the list stays open: leave it
     EXPECT_EQ(Run(dialog, steps), c.saved);
     EXPECT_EQ(asked, c.answer != 0);
+  }
+}
+
+TEST_F(AcPointTest, TheIcpQuestionIsTakenFromTheTextCatalogue) {
+  const CString warning = g_TextsMessages.Warning;
+  const CString icpOn = g_TextsMessages.IcpOnWarning;
+  const CString confirm = g_TextsMessages.ConfirmQuestion;
+  g_TextsMessages.Warning = L"Varov\u00E1n\u00ED";
+  g_TextsMessages.IcpOnWarning = L"ICP je zapnuto!";
+  g_TextsMessages.ConfirmQuestion = L"Potvrdit?";
+  sensor.unit = m7100::kUnitMmPerS;
+  AcPointDialog dialog;
+  dialog.SetAcSensor(sensor);
+  bool caption = false;
+  bool question = false;
+  const bool saved = Run(dialog, {Key(VK_LEFT), [&] { caption = FindChildWindow(&main, L"Varov\u00E1n\u00ED") != nullptr; },
+                                  Shot("icp-question-from-catalogue"),
+                                  Answer(L"ICP je zapnuto! Potvrdit?", VK_RETURN, &question)});
+  g_TextsMessages.Warning = warning;
+  g_TextsMessages.IcpOnWarning = icpOn;
+  g_TextsMessages.ConfirmQuestion = confirm;
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(caption);
+  EXPECT_TRUE(question);
+}
+
+TEST_F(AcPointTest, TheNameRowShowsTheNameWithItsAxisLetters) {
+  const struct {
+    const char* name;
+    std::uint32_t axis;
+    const wchar_t* shown;
+  } cases[] = {{"Shaft", 0, L"Shaft"},       {"Shaft", 1, L"Shaft A"},
+               {"Shaft", 4, L"Shaft triax Y"}, {"Triax 2", 5, L"Triax 2 Z"},
+               {"", 3, L"undef"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::strcpy(sensor.name, c.name);
+    sensor.axis = c.axis;
+    AcPointDialog dialog;
+    dialog.SetAcSensor(sensor);
+    std::wstring shown;
+    std::vector<Step> steps = {[&] { shown = ValueOf(dialog, AcPointDialog::kNameRow); }};
+    if (c.axis == 4) steps.push_back(Shot("sensor-name-axis"));
+    steps.push_back(Key(VK_ESCAPE));
+    Run(dialog, steps);
+    EXPECT_EQ(shown, c.shown);
   }
 }
 

@@ -14,6 +14,8 @@
 #include "dialogs/CGraphDialog.h"
 #include "controls/ParamDialogScene.h"
 #include "controls/lists/MyCellBox.h"
+#include "dialogs/FrequencyUnits.h"
+#include "settings/InstrumentGlobals.h"
 #include "platform/ui/Surface.h"
 #include "texts/ChannelTexts.h"
 
@@ -444,6 +446,71 @@ TEST_F(GraphDialogTest, ATypedFixedFrequencyIsRememberedAndOfferedFirst) {
   EXPECT_EQ(offered[2], CString(L"20"));
   EXPECT_EQ(offered.back(), CString(L"user"));
   instrument.phaseShiftFrequencies = saved;
+}
+
+std::wstring Whole(int n) { return std::to_wstring(n); }
+
+TEST_F(GraphDialogTest, TheFixedFrequencyAndTheRecentOnesAreShownInTheFrequencyUnit) {
+  Instrument& instrument = GetInstrument();
+  const std::vector<double> saved = instrument.phaseShiftFrequencies;
+  instrument.phaseShiftFrequencies = {10.0, 20.0};
+  for (const FrequencyUnitCase& c : kFrequencyUnitCases) {
+    SCOPED_TRACE(WideToUtf8(c.text));
+    const ConfiguredFrequencyUnit unit(c.id);
+    MeasurementSetup setup = SetupOf(kMeasPhaseShift);
+    *setup.definition.GetFixedFrequencyPtr() = 50.0;
+    CGraphDialog dialog;
+    std::vector<std::wstring> offered;
+    const std::vector<ShownRow> rows =
+        Open(dialog, setup,
+             {[&] { dialog.SelectById(kMeasParamFrequency); }, Key(VK_RETURN),
+              [&] {
+                for (const CString& text : ChoiceTexts(dialog)) offered.emplace_back(text.GetString());
+                if (c.id == 24) Shot("setup-fixed-frequency-cpm-choices");
+              },
+              Key(VK_ESCAPE)},
+             false, true, false, c.id == 24 ? "setup-fixed-frequency-cpm" : "");
+    const ShownRow* frequency = Find(rows, kMeasParamFrequency);
+    ASSERT_NE(frequency, nullptr);
+    EXPECT_EQ(std::wstring(frequency->label.GetString()), std::wstring(L"Frequency[") + c.text + L"]");
+    EXPECT_EQ(std::wstring(frequency->value.GetString()), Whole(50 * c.perHz));
+    EXPECT_EQ(offered, (std::vector<std::wstring>{L"Speed", Whole(20 * c.perHz), Whole(10 * c.perHz), L"user"}));
+  }
+  instrument.phaseShiftFrequencies = saved;
+}
+
+TEST_F(GraphDialogTest, TheUnitRowOffersTheUnitsOfTheConfiguredSystem) {
+  const struct {
+    std::int32_t unitsType;
+    bool metric;
+    bool imperial;
+  } cases[] = {{0, true, false}, {1, false, true}, {2, true, true}};
+  const std::int32_t saved = GetInstrumentGlobals().unitsType;
+  // An accelerometer on the measured channel: every vibration unit is allowed.
+  const AcSensor savedSensor = *GetInstrument().GetAcSensor(0);
+  AcSensor accelerometer;
+  accelerometer.unit = m7100::kUnitGAcc;
+  GetInstrument().SetAcSensor(0, &accelerometer);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unitsType);
+    GetInstrumentGlobals().unitsType = c.unitsType;
+    MeasurementSetup setup = SetupOf(kMeasSpectrum);
+    *setup.definition.GetChannelPtr() = 0;
+    *setup.definition.GetHighFrequencyPtr() = 6400.0f;
+    CGraphDialog dialog;
+    std::vector<CString> units;
+    Open(dialog, setup,
+         {[&] { dialog.SelectById(kMeasParamUnit); }, Key(VK_RETURN), [&] { units = ChoiceTexts(dialog); },
+          Key(VK_ESCAPE)});
+    auto offered = [&](const wchar_t* unit) { return std::find(units.begin(), units.end(), CString(unit)) != units.end(); };
+    EXPECT_EQ(offered(L"mm/s"), c.metric);
+    EXPECT_EQ(offered(L"m/s²"), c.metric);
+    EXPECT_EQ(offered(L"ips"), c.imperial);
+    EXPECT_EQ(offered(L"mil"), c.imperial);
+    EXPECT_TRUE(offered(L"g"));  // of both systems
+  }
+  GetInstrumentGlobals().unitsType = saved;
+  GetInstrument().SetAcSensor(0, &savedSensor);
 }
 
 TEST_F(GraphDialogTest, TheAllChannelsAnswerIsHandedBackOnlyWhereItWasOffered) {

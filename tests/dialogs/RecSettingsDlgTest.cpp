@@ -6,6 +6,8 @@
 
 #include "boards/Instrument.h"
 #include "controls/ParamDialogScene.h"
+#include "datamodel/measdef/SampleRates.h"
+#include "dialogs/FrequencyUnits.h"
 #include "dialogs/RecSettingsDlgHelper.h"
 #include "texts/ChannelTexts.h"
 
@@ -98,6 +100,28 @@ TEST_F(RecSettingsDlgTest, RowsShowTheChannelsAndTheGroupOnlyWhereThereIsAChoice
                            Pick(dialog, L"B"), Key(VK_LEFT)}));
   EXPECT_EQ(groups, (std::vector<CString>{L"A", L"B"}));
   EXPECT_EQ(dialog.GetChannels().tailWord, 1);
+}
+
+TEST_F(RecSettingsDlgTest, TheRateAndItsFrequencyRangeAreShownInTheFrequencyUnit) {
+  ChannelSetup channels;
+  channels.sampleRate = 8192;
+  const int fmax = FmaxOfSampleRate(channels.sampleRate);
+  ASSERT_GT(fmax, 0);
+  for (const FrequencyUnitCase& c : kFrequencyUnitCases) {
+    SCOPED_TRACE(WideToUtf8(c.text));
+    const ConfiguredFrequencyUnit unit(c.id);
+    const std::vector<ShownRow> rows = RowsOf(channels, AcqExtraParams(), c.id == 24 ? "record-settings-cpm" : "");
+    ASSERT_FALSE(rows.empty());
+    CString label;
+    CString value;
+    CString extra;
+    label.Format(L"Sampling Frequency[%s]", c.text);
+    value.Format(L"%d", 8192 * c.perHz);
+    extra.Format(L"Frequency Range=%d%s", fmax * c.perHz, c.text);
+    EXPECT_EQ(std::wstring(rows[0].label.GetString()), label.GetString());
+    EXPECT_EQ(std::wstring(rows[0].value.GetString()), value.GetString());
+    EXPECT_EQ(std::wstring(rows[0].extra.GetString()), extra.GetString());
+  }
 }
 
 struct TypedCase {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "dialogs/SensorDcTachoDialogs.h"
@@ -48,6 +49,28 @@ TEST_F(SensorDcTachoTest, AUnitOfTheInputsQuantitySetsSensitivityAndOffset) {
     EXPECT_FLOAT_EQ(dialog.GetDcChannel().sensitivity, c.sensitivity);
     EXPECT_FLOAT_EQ(dialog.GetDcChannel().offset, c.offset);
     EXPECT_EQ(label, c.label);
+  }
+}
+
+TEST_F(SensorDcTachoTest, TheNameRowShowsTheNameWithItsAxisLetters) {
+  const struct {
+    const char* name;
+    std::uint32_t axis;
+    const wchar_t* shown;
+  } cases[] = {{"Gap", 0, L"Gap"}, {"Gap", 2, L"Gap B"}, {"Gap", 3, L"Gap triax X"}, {"", 1, L"undef"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DcSensor sensor;
+    std::strcpy(sensor.name, c.name);
+    sensor.axis = c.axis;
+    CSensorDCDialog dialog;
+    dialog.SetDcChannel(sensor, false, false);
+    std::wstring shown;
+    std::vector<Step> steps = {[&] { shown = ValueOf(dialog, CSensorDCDialog::kNameRow); }};
+    if (c.axis == 3) steps.push_back(Shot("dc-sensor-name-axis"));
+    steps.push_back(Key(VK_ESCAPE));
+    Run(dialog, steps);
+    EXPECT_EQ(shown, c.shown);
   }
 }
 

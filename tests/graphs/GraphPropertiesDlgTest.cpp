@@ -14,6 +14,7 @@
 #include "controls/ParamDialogScene.h"
 #include "graphs/axes/Axe.h"
 #include "graphs/properties/GraphPropertiesDlg.h"
+#include "settings/InstrumentGlobals.h"
 #include "texts/UnitTexts.h"
 
 namespace pm::test {
@@ -245,6 +246,33 @@ TEST_F(GraphPropertiesDlgTest, CoupledChoices) {
     EXPECT_EQ(dialog.GetSettings().GetTimeCursorKind(), 1u);
     EXPECT_EQ(kinds.size(), 2u);
   }
+}
+
+TEST_F(GraphPropertiesDlgTest, TheGraphUnitRowOffersTheUnitsOfTheConfiguredSystem) {
+  const struct {
+    std::int32_t unitsType;
+    bool metric;
+    bool imperial;
+  } cases[] = {{0, true, false}, {1, false, true}, {2, true, true}};
+  const std::int32_t saved = GetInstrumentGlobals().unitsType;
+  auto buffer = BufferOf(kMeasSpectrum);
+  *buffer->GetMeasDef().GetUnit() = m7100::kUnitMmPerS;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unitsType);
+    GetInstrumentGlobals().unitsType = c.unitsType;
+    G dialog;
+    Fill(dialog, *buffer, Graph());
+    std::vector<CString> units;
+    Open(dialog, {[&] { dialog.SelectById(G::kGraphUnit); }, Key(VK_RETURN), [&] { units = ChoiceTexts(dialog); },
+                  Key(VK_ESCAPE)});
+    auto offered = [&](const wchar_t* unit) { return std::find(units.begin(), units.end(), CString(unit)) != units.end(); };
+    EXPECT_TRUE(offered(L"same as meas"));
+    EXPECT_EQ(offered(L"mm/s"), c.metric);
+    EXPECT_EQ(offered(L"\u00B5m"), c.metric);
+    EXPECT_EQ(offered(L"ips"), c.imperial);
+    EXPECT_EQ(offered(L"mil"), c.imperial);
+  }
+  GetInstrumentGlobals().unitsType = saved;
 }
 
 TEST_F(GraphPropertiesDlgTest, ATypedFrequencyPicksTheNearerBandTheLowerOnATie) {

@@ -95,7 +95,7 @@ void GraphPropertiesDlg::FillChoices(UINT rowId) {
   }
   if (rowId == kGraphUnit) {
     const MeasDef& def = Def();
-    const int system = GetInstrumentGlobals().unitsType == 1 ? m7100::SystemImperial : m7100::SystemMetric;
+    const int system = GetInstrumentGlobals().unitsType;  // 2 "both" offers the units of either system
     if (EffectiveType() == kMeasImage) {
       for (std::uint32_t id : {10u, 27u, 11u}) {
         const m7100::Unit unit(id, m7100::kNoPrefix);
