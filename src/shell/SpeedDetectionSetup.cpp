@@ -41,8 +41,9 @@ bool AnyOf(const MeasList& list, Pred pred) {
   return false;
 }
 
-CString FormatDetected(bool isSpeed, double displayValue) {
-  return isSpeed ? FormatSpeedNumber(displayValue, 3, true) : FormatFrequencyNumber(displayValue, 3, true);
+// A frequency in Hz, in the configured speed or frequency unit.
+CString FormatDetected(bool isSpeed, double hz) {
+  return isSpeed ? FormatSpeedNumber(hz, 3, true) : FormatFrequencyNumber(hz, 3, true);
 }
 
 // The spectrum both detections start from: 0 to 800 Hz, 800 lines, one linear average
@@ -206,7 +207,7 @@ bool EnterDetectedValue(bool isSpeed, DetectedValue& value, bool withWarning) {
   title.Format(L"%s [%s]", isSpeed ? g_TextsSpeedDetection.EnterSpeed : g_TextsSpeedDetection.EnterLineFreq,
                unitText);
   CString text;
-  if (value.value > 0.0) text = FormatDetected(isSpeed, value.value * factor);
+  if (value.value > 0.0) text = FormatDetected(isSpeed, value.value);
   const CString hint = isSpeed && withWarning ? g_TextsSpeedDetection.EnterSpeedWarning : CString();
   for (;;) {
     CTextEditDlg dialog(title, text, 16, CString(), true, hint);
@@ -230,8 +231,8 @@ bool EnterDetectedValue(bool isSpeed, DetectedValue& value, bool withWarning) {
     }
     value.value = entered / factor;
     if (value.value <= kMaxDetectedHz) return true;
-    ShowMustBeLessOrEqual(name, FormatDetected(isSpeed, entered) + unitText,
-                          FormatDetected(isSpeed, kMaxDetectedHz * factor) + L" " + unitText);
+    ShowMustBeLessOrEqual(name, FormatDetected(isSpeed, value.value) + unitText,
+                          FormatDetected(isSpeed, kMaxDetectedHz) + L" " + unitText);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "shell/ModulScene.h"
 #include "shell/SpeedDetectionSetup.h"
+#include "dialogs/FrequencyUnits.h"
 
 namespace fs = std::filesystem;
 
@@ -300,6 +301,26 @@ TEST_F(ModulTest, TheTypedEntryTakesTheAbsoluteValueUpToAThousandHertz) {
     EXPECT_EQ(EnterDetectedValue(false, value, false), c.accepted);
     EXPECT_DOUBLE_EQ(value.value, c.value);
     EXPECT_EQ(seen.size(), c.refusedFirst ? 1u : 0u);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  }
+}
+
+// The entry proposes the stored frequency in the configured unit, and taking it as it stands
+// keeps the frequency, in every frequency unit.
+TEST_F(ModulTest, TheTypedEntryProposesTheValueInTheFrequencyUnit) {
+  OpenModul();
+  for (const FrequencyUnitCase& unit : kFrequencyUnitCases) {
+    SCOPED_TRACE(Narrow(unit.text));
+    const ConfiguredFrequencyUnit configured(unit.id);
+    const CString proposed = std::to_wstring(25 * unit.perHz).c_str();
+    std::vector<std::string> seen;
+    Look(proposed.GetString(), seen);
+    ui.ScriptKey(VK_RETURN);
+    DetectedValue value;
+    value.value = 25.0;
+    EXPECT_TRUE(EnterDetectedValue(false, value, false));
+    EXPECT_DOUBLE_EQ(value.value, 25.0);
+    EXPECT_EQ(seen.size(), 1u);
     EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   }
 }
