@@ -217,6 +217,8 @@ TEST_F(McaPage, TheDetectedSpeedIsTheOneTheEvaluationUses) {
   page_->OnStopKey();
   ASSERT_TRUE(PollUntil([this] { return !page_->IsMeasuring(); }, ScreenModul::kPollMs, 10));
   EXPECT_EQ(ui.ScriptLeft(), 0u);
+  ui.RunUntilIdle();
+  Shot("detected-speed-result");
   const DetectedValue& speed = page_->GetDetectedSpeed();
   EXPECT_TRUE(speed.needed);
   EXPECT_GT(speed.value, 0.0);
