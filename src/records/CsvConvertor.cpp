@@ -28,6 +28,7 @@
 #include "texts/DateTexts.h"
 #include "texts/NumberTexts.h"
 #include "texts/SensorTexts.h"
+#include "texts/SettingStatusTexts.h"
 #include "texts/TimeTexts.h"
 #include "texts/UnitTexts.h"
 
@@ -70,12 +71,17 @@ const BYTE* TachoMarks(m7100::DataBuffer& buffer) {
 struct CsvConvertor::Columns {
   std::vector<m7100::Unit> units;
   std::int32_t detection = 0;
+  // The label of a single-value channel; the sources point into it.
+  CString detectionName;
   ChannelTransformList list;
 
   Columns(m7100::DataBuffer& buffer, bool history) {
     const MeasDef& def = buffer.GetCurrentMeasDef();
     const std::uint32_t* detectionSetting = def.GetDetectionTypePtrConst();
-    if (detectionSetting != nullptr) detection = static_cast<std::int32_t>(*detectionSetting);
+    if (detectionSetting != nullptr) {
+      detection = static_cast<std::int32_t>(*detectionSetting);
+      detectionName = FormatDetectionType(detectionSetting);
+    }
     const int count = buffer.GetRecordChannelCount(!history);
     units.reserve(static_cast<std::size_t>(count));
     std::vector<ChannelValueSource> sources;
@@ -86,6 +92,8 @@ struct CsvConvertor::Columns {
       source.kind = buffer.GetChannelKind(c);
       source.detection = detectionSetting != nullptr ? &detection : nullptr;
       source.measurementUnit = &units.back();
+      source.phase0To360 = GetInstrumentGlobals().IsPhase0To360();
+      source.detectionName = detectionSetting != nullptr ? detectionName.GetString() : nullptr;
       sources.push_back(source);
     }
     list.Init(sources, GetInstrumentGlobals().csvInViewUnit,

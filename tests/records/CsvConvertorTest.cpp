@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "buffers/signals/DataBufferFresp.h"
+#include "buffers/signals/DataBufferSpec.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "datamodel/signals/SignalSet.h"
 #include "platform/base/FaultHooks.h"
@@ -19,6 +20,7 @@
 #include "records/BufferFixtures.h"
 #include "records/RecordFixtures.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsMessages.h"
 
 namespace {
@@ -284,6 +286,73 @@ TEST_F(CsvConvertorTest, SingleValueTrendTable) {
     EXPECT_EQ(rows[k + 1][0].asString(), "2024-03-05 14:07:" + std::string(9 + k < 10 ? "0" : "") +
                                              std::to_string(9 + k) + ".000");
     EXPECT_TRUE(SameTo6Digits(rows[k + 1][1].asString(), 1.5 * (k + 1))) << rows[k + 1].toStyledString();
+  }
+}
+
+// A trend of single values is labelled with the measurement's detection, as on the screen.
+TEST_F(CsvConvertorTest, ASingleValueColumnIsLabelledWithItsDetection) {
+  g_TextsMeasDlg.BindTexts();
+  struct Case {
+    std::uint32_t detection;
+    const CString* label;
+  };
+  const Case cases[] = {{0, &g_TextsMeasDlg.DetectRMS}, {1, &g_TextsMeasDlg.DetectTrue0P}, {3, &g_TextsMeasDlg.DetectCrest}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.detection);
+    BufferMaker maker(kMeasStat, [&](MeasDef& d) { ASSERT_TRUE(d.SetDetectionType(&c.detection)); });
+    const std::string folder = "data" + std::to_string(c.detection);
+    auto writer = maker.Make();
+    std::filesystem::create_directories(dir_.File(folder));
+    ASSERT_TRUE(writer->OpenOutputFile(dir_.WFile(pm::Utf8ToWide(folder))));
+    dynamic_cast<m7100::DataBufferStatic&>(*writer).SetValue(1.5);
+    HandOver(*writer, LocalTime(2024, 3, 5, 14, 7, 9));
+    ASSERT_TRUE(writer->CloseOutputFile());
+    auto reader = maker.Make();
+    ASSERT_TRUE(reader->OpenFile(dir_.WFile(pm::Utf8ToWide(folder)), L""));
+    reader->BuildTrendFromIndex(LocalTime(2024, 3, 5, 14, 7, 0));
+    Export(false, {{reader.get(), dir_.WFile(L"trend")}});
+    const Json::Value rows = Rows(dir_.File("trend.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string column = rows[0][1].asString();
+    EXPECT_EQ(column.substr(0, column.find('[')), Narrow(c.label->GetString())) << column;
+  }
+}
+
+// Phases go out in the range the screen shows them: 0 to 360 degrees when so set and the
+// values are in the view's units, as stored otherwise.
+TEST_F(CsvConvertorTest, PhasesFollowThePhaseRangeInTheViewsUnits) {
+  struct Case {
+    int phaseRange;
+    bool inViewUnit;
+    double stored;
+    double written;
+  };
+  const Case cases[] = {{1, true, -90.0, 270.0}, {1, true, 90.0, 90.0}, {0, true, -90.0, -90.0}, {1, false, -90.0, -90.0}};
+  BufferMaker maker(kMeasSpectrum, [](MeasDef& d) {
+    std::int32_t lines = 100;
+    ASSERT_TRUE(d.SetLines(&lines));
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.phaseRange) + " " + std::to_string(c.inViewUnit) + " " + std::to_string(c.stored));
+    GetInstrumentGlobals().phaseRange = c.phaseRange;
+    GetInstrumentGlobals().csvInViewUnit = c.inViewUnit;
+    auto buffer = maker.Make();
+    auto& spectrum = dynamic_cast<m7100::DataBufferSpec&>(*buffer);
+    const std::uint32_t n = buffer->GetLiveHeader().valueCount;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      spectrum.GetArrayA()[i] = 1.0;
+      spectrum.GetArrayB()[i] = c.stored;
+    }
+    HandOver(*buffer, LocalTime(2024, 3, 5, 14, 7, 9));
+    Export(true, {{buffer.get(), dir_.WFile(L"spectrum")}});
+    const Json::Value rows = Rows(dir_.File("spectrum.csv"));
+    ASSERT_GT(rows.size(), 3u);
+    Json::ArrayIndex phase = 0;
+    for (Json::ArrayIndex k = 1; k < rows[1].size(); ++k)
+      if (rows[1][k].asString().rfind("P[", 0) == 0) phase = k;
+    ASSERT_NE(phase, 0u) << rows[1].toStyledString();
+    for (Json::ArrayIndex r = 2; r < rows.size(); ++r)
+      ASSERT_TRUE(SameTo6Digits(rows[r][phase].asString(), c.written)) << rows[r].toStyledString();
   }
 }
 

@@ -17,6 +17,13 @@ namespace {
 // Loads the job of a project folder; a failure becomes the page's error.
 void LoadJob(AdvBalancerData& job, const std::wstring& folder) { utils::ThrowIfError(job.Load(folder)); }
 
+// Writes a new job into a project folder that must not exist yet: saving would write over
+// the job, and its runs, of the project of that name.
+void SaveNewJob(AdvBalancerData& job, const std::wstring& folder) {
+  if (FileExists(folder)) utils::ThrowIfError(m7100::ItemExists);
+  utils::ThrowIfError(job.SaveAs(folder));
+}
+
 }  // namespace
 
 ScreenModulAdvBalancer::~ScreenModulAdvBalancer() = default;
@@ -36,7 +43,7 @@ void ScreenModulAdvBalancer::CreateProject(const CString& name) {
   settings.CopyUnits(global);
   AdvBalancerData job;
   job.InitFromSettings(settings);
-  utils::ThrowIfError(job.SaveAs(GetJobDataPath(name)));
+  SaveNewJob(job, GetJobDataPath(name));
 }
 
 void ScreenModulAdvBalancer::CopyProjectWithoutData(const CString& source, const CString& target) {
@@ -44,7 +51,7 @@ void ScreenModulAdvBalancer::CopyProjectWithoutData(const CString& source, const
   LoadJob(original, GetJobDataPath(source));
   AdvBalancerData copy;
   copy.InitFromSettings(original.GetSettings());
-  utils::ThrowIfError(copy.SaveAs(GetJobDataPath(target)));
+  SaveNewJob(copy, GetJobDataPath(target));
 }
 
 void ScreenModulAdvBalancer::RenameProject(const CString& oldName, const CString& newName) {

@@ -212,8 +212,9 @@ void ScreenModulMca::OnRestart(bool restart) {
     UpdateSoftKeys();
     return;
   }
-  const DetectedValue& speed = GetDetectedSpeed();
-  GetInstrument().SetBoardsMeasQuad(speed.value, speed.needed ? 1 : 0);
+  // The flag stays 0: set, it would have the processor drop the preset, and the detected
+  // speed is the one the evaluation needs.
+  GetInstrument().SetBoardsMeasQuad(GetDetectedSpeed().value, 0);
   GetInstrument().SetBoardsMeasTime(GetDetectedLineFrequency().value);
   SetEngine(std::make_unique<MeasEngine>(
       ProcessorSetupContext{&GetInstrument(), &GetInstrumentGlobals(), &g_MeasDefLimits}));

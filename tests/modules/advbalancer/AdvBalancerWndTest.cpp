@@ -673,6 +673,37 @@ TEST_F(AdvBalancerWndTest, ProjectOperationsKeepSettingsAndDropRuns) {
   EXPECT_EQ(fresh.GetPlaneCount(), 1);
 }
 
+// New and Copy under the name of a project that exists are refused as the name being taken
+// (the list then asks for another name); the project of that name keeps its job and runs.
+TEST_F(AdvBalancerWndTest, NewOrCopyUnderATakenNameKeepsThatProjectsRuns) {
+  AdvBalancerData job = SolvedJob(2, 3);
+  SaveJob(job, L"Taken");
+  AdvBalancerData other = QuarterTurnJob();
+  SaveJob(other, L"Other");
+  Open(L"");
+  struct Case {
+    const char* name;
+    std::function<void()> operation;
+  };
+  const Case cases[] = {{"new", [&] { page->CreateProject(L"Taken"); }},
+                        {"copy of another", [&] { page->CopyProjectWithoutData(L"Other", L"Taken"); }},
+                        {"copy onto itself", [&] { page->CopyProjectWithoutData(L"Taken", L"Taken"); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.operation();
+      ADD_FAILURE() << "not refused";
+    } catch (const utils::UtilsError& e) {
+      EXPECT_NE(std::wstring(e.Join(L"\n")).find(GetRetText(m7100::ItemExists).GetString()), std::wstring::npos)
+          << pm::test::Narrow(e.Join(L"\n"));
+    }
+    AdvBalancerData kept;
+    ASSERT_EQ(kept.Load((ModuleFolder() / "Taken").wstring()), m7100::NoError);
+    EXPECT_TRUE(kept.HasItems());
+    EXPECT_EQ(kept.GetSettings(), job.GetSettings());
+  }
+}
+
 TEST_F(AdvBalancerWndTest, TheTachoWarningOnEntry) {
   for (double pulses : {1.0, 2.0}) {
     GetInstrument().GetTachoSensor(0)->pulsesPerRotation = pulses;

@@ -12,6 +12,7 @@
 
 #include "analysis/filters/FilterCoefs.h"
 #include "buffers/DataBuffer.h"
+#include "buffers/values/DataBufferMca.h"
 #include "controls/MyStaticDisplay.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
@@ -200,6 +201,31 @@ TEST_F(McaPage, WithoutRotorBarsTheEccentricityKeyIsOffAndTheSettingsAreKept) {
   EXPECT_EQ(GetMcaSettings().rotorBars, 0);
   EXPECT_EQ(GetMcaSettings().lineFrequency, 50.0f);
   EXPECT_EQ(GetMcaSettings().speedFrequency, 24.4f);
+}
+
+// The motor speed left to the tacho: the detection measures it on the demonstration source,
+// and the evaluation rests on that speed (rotor slip and bar frequencies), not on a missing one.
+TEST_F(McaPage, TheDetectedSpeedIsTheOneTheEvaluationUses) {
+  GetMcaSettings().speedFrequency = -1.0f;
+  SaveMca(GetSettingsStore());
+  Enter({VK_ESCAPE});
+  ASSERT_TRUE(page_->OnStartKey());
+  ASSERT_TRUE(PollUntil([this] { return page_->IsMeasuring() && pm::test::HasDataLocked(*page_, *page_->GetBuffer()); },
+                        ScreenModul::kPollMs, 10));
+  Shot("detected-speed");
+  ui.ScriptKey(VK_RETURN);  // the unstable line frequency box at the end
+  page_->OnStopKey();
+  ASSERT_TRUE(PollUntil([this] { return !page_->IsMeasuring(); }, ScreenModul::kPollMs, 10));
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  ui.RunUntilIdle();
+  Shot("detected-speed-result");
+  const DetectedValue& speed = page_->GetDetectedSpeed();
+  EXPECT_TRUE(speed.needed);
+  EXPECT_GT(speed.value, 0.0);
+  const m7100::McsaEvaluation& evaluation = dynamic_cast<m7100::DataBufferMca&>(*page_->GetBuffer()).GetEvaluation();
+  EXPECT_FALSE(evaluation.speedMissing);
+  EXPECT_NEAR(evaluation.speed, speed.value, 1e-6);
+  EXPECT_GT(evaluation.barFrequency, 0.0);
 }
 
 // A new work folder's sensors are in g: whether the line frequency is given or detected, Start
