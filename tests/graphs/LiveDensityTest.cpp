@@ -107,6 +107,32 @@ TEST_P(LiveDensity, BothSignsPutTheMirroredNegativePaneOnTop) {
   Shot(graph, "density-both-signs");
 }
 
+// The readout gives the class's share with one decimal, small, large or whole.
+TEST_P(LiveDensity, TheReadoutGivesTheShareWithOneDecimal) {
+  struct Case {
+    int inClass, elsewhere;
+    const wchar_t* share;
+  } cases[] = {
+      {1, 18, L"; Y=5.3%; n=1;"},  // 5.26 %
+      {2, 1, L"; Y=66.7%; n=2;"},
+      {3, 0, L"; Y=100.0%; n=3;"},
+  };
+  for (const Case& c : cases) {
+    // 1.1 falls into class 0, 3.0 into class 7.
+    std::vector<double> values(c.inClass, 1.1);
+    values.insert(values.end(), c.elsewhere, 3.0);
+    auto buffer = MakeDensity();
+    FeedValues(*buffer, values);
+    CGraphDensity graph;
+    PlaceGraph(graph, buffer.get());
+    graph.GetDensityView().SetCursorClass(0);
+    graph.Rebuild();
+    ui.RunUntilIdle();
+    EXPECT_GE(graph.GetCursorText().Find(c.share), 0) << graph.GetCursorText().GetString();
+    graph.DestroyWindow();
+  }
+}
+
 TEST_P(LiveDensity, FixedLowEndAbovezeroEmptiesTheNegativePane) {
   auto buffer = MakeDensity();
   std::vector<double> values = Spread(1, 100);

@@ -19,6 +19,7 @@
 #include "files/MeasurementSetup.h"
 #include "graphs/base/View.h"
 #include "graphs/live/CGraphFresp.h"
+#include "settings/InstrumentGlobals.h"
 
 namespace {
 
@@ -49,8 +50,9 @@ std::unique_ptr<m7100::DataBuffer> MakeFresp(const FrespSetup& s) {
 }
 
 // A single resonance: H = 1 / (1 - r^2 + 2 i z r), r = line / 200; coherence falls off
-// away from it; the inputs are a sine and its echo.
-void FeedResonance(DataBufferFresp& f, double speed = 0.0, double bad = 0.0) {
+// away from it; the inputs are a sine and its echo, recorded with `pretrigger` samples
+// before the trigger when that is not 0.
+void FeedResonance(DataBufferFresp& f, double speed = 0.0, double bad = 0.0, std::uint32_t pretrigger = 0) {
   f.Lock();
   const int n = 401;
   double* re = f.GetInputAValues(n);
@@ -83,6 +85,8 @@ void FeedResonance(DataBufferFresp& f, double speed = 0.0, double bad = 0.0) {
   header.valueCount = n;
   header.averages = 1;
   header.speed = speed;
+  header.proc20 = pretrigger != 0 ? 1 : 0;
+  header.proc25 = pretrigger;
   f.NewData(header, true, false);
   f.Unlock();
 }
@@ -207,6 +211,74 @@ TEST_P(LiveFresp, TimeViewStopsAtItsFirstIndexAndKeepsATwoSampleWindow) {
   graph.ZoomInX();
   EXPECT_EQ(time.GetFirstShown(), 5);
   EXPECT_EQ(time.GetLastShown(), 6);
+}
+
+// Zooming out doubles the time window around the cursor; near an end it is shifted in
+// rather than cut.
+TEST_P(LiveFresp, TimeViewZoomsOutToTwiceTheWindowShiftedIn) {
+  auto buffer = MakeFresp({6});
+  FeedResonance(Fresp(*buffer));
+  CGraphFresp graph;
+  PlaceGraph(graph, buffer.get());
+  TrendView& time = Fresp(*buffer).GetTimeView();
+  const int end = time.GetLastAvailable();
+  ASSERT_GT(end, 500);
+  struct Case {
+    int first, last, cursor, wantFirst, wantLast;
+  } cases[] = {
+      {0, 99, 10, 0, 198},                              // at the start
+      {end - 99, end, end - 10, end - 198, end},        // at the end
+      {300, 399, 350, 251, 449},                        // inside: centred on the cursor
+      {100, 199, 500, 50, 248},                         // cursor outside: from the middle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    time.SetShown(c.first, c.last);
+    time.SetCursor(c.cursor);
+    graph.ZoomOutX();
+    EXPECT_EQ(time.GetFirstShown(), c.wantFirst);
+    EXPECT_EQ(time.GetLastShown(), c.wantLast);
+  }
+}
+
+// A pre-trigger offset puts the time cursor on the trigger when it appears; a cursor moved
+// afterwards stays where the user put it.
+TEST_P(LiveFresp, TimeViewPutsTheCursorOnTheTriggerOnce) {
+  auto buffer = MakeFresp({6});
+  FeedResonance(Fresp(*buffer), 0.0, 0.0, 40);
+  CGraphFresp graph;
+  PlaceGraph(graph, buffer.get());
+  TrendView& time = Fresp(*buffer).GetTimeView();
+  EXPECT_EQ(time.GetCursor(), 40);
+  time.SetCursor(60);
+  graph.Rebuild();
+  ui.RunUntilIdle();
+  EXPECT_EQ(time.GetCursor(), 60);
+  Shot(graph, "fresp-time-pretrigger");
+}
+
+// The cursor cross carries its value texts only with the global option.
+TEST_P(LiveFresp, CursorValueTextsFollowTheGlobalOption) {
+  const std::pair<std::uint32_t, CGraphFresp::Pane> cases[] = {
+      {0, CGraphFresp::kAmplitudeA}, {6, CGraphFresp::kInputTime}, {7, CGraphFresp::kInputSpectrum}};
+  for (const auto& [view, pane] : cases) {
+    SCOPED_TRACE(view);
+    auto buffer = MakeFresp({view});
+    FeedResonance(Fresp(*buffer));
+    // Off first: a box once drawn stays as the window's record.
+    GetInstrumentGlobals().showCursorValues = false;
+    CGraphFresp graph;
+    PlaceGraph(graph, buffer.get());
+    const RECT off = graph.GetPane(pane).GetCursorTextsBox();
+    EXPECT_EQ(off.bottom - off.top, 0);
+    GetInstrumentGlobals().showCursorValues = true;
+    graph.Rebuild();
+    ui.RunUntilIdle();
+    const RECT on = graph.GetPane(pane).GetCursorTextsBox();
+    EXPECT_GT(on.bottom - on.top, 0);
+    if (view == 6) Shot(graph, "fresp-time-cursor-values");
+    graph.DestroyWindow();
+  }
 }
 
 TEST_P(LiveFresp, OrderAppearsOnlyWithASpeed) {

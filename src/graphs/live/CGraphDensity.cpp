@@ -169,7 +169,7 @@ void CGraphDensity::DrawCursor(WindowForDensity& pane) {
   const int digits = pane.GetLabelPrecision();
   cursorText_.Format(L"A=(%s, %s); Y=%s%%; n=%d; tot=%d", FormatNumber(low, digits, false, false, false, false),
                      FormatNumber(high, digits, false, false, false, false),
-                     FormatNumber(percentage, 1, false, false, false, false), pane.GetCount(k),
+                     FormatFixedDigits(percentage, 1, false), pane.GetCount(k),
                      static_cast<long long>(pane.GetTotal()));
   CFont* old = dc->SelectObject(smallFont_);
   pane.DrawTextLineRight(dc, cursorText_, 0);

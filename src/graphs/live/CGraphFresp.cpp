@@ -346,11 +346,7 @@ void CGraphFresp::ZoomOutX() {
   if (c < first || c > last) c = (first + last) / 2;
   t->SetCursor(c);
   const int width = std::max(last - first, 1);
-  int a = c - width;
-  int b = c + width;
-  a = std::max(a, t->GetFirstAvailable());
-  b = std::min(b, t->GetLastAvailable());
-  SetTimeWindow(a, b);
+  SetTimeWindow(c - width, c + width);
 }
 
 void CGraphFresp::PanXBack(int steps) {
@@ -646,7 +642,8 @@ void CGraphFresp::DrawPane(SignalWindow& pane, Series series, CPen* pen, bool st
   }
   const double value = At(v, view.GetCursor());
   if (!v.empty() && IsNumber(value)) {
-    pane.DrawCursorCross(dc, &GetTheme().graphPens[kCursorPen], view.GetCursor(), value, true, true);
+    const bool texts = GetInstrumentGlobals().showCursorValues;
+    pane.DrawCursorCross(dc, &GetTheme().graphPens[kCursorPen], view.GetCursor(), value, texts, texts);
   }
   pane.Unclip(dc);
   DrawFrame(pane, unitText);
@@ -809,9 +806,10 @@ void CGraphFresp::DrawData() {
       const int length = lines != nullptr ? SampleRateForFmax(*lines) : 0;
       if (length > 0 && t->GetRecordCount() != length) t->Update(length, buffer_->GetCurrentMeasDef().GetSamplePeriod(), 0.0);
       ApplyTimeRange();
-      CursorRecord record;
-      ApplyPretriggerOffset(panes_[kInputTime], record, t->GetFirstAvailable(), t->GetLastAvailable());
-      ApplyPretriggerOffset(panes_[kOutputTime], record, t->GetFirstAvailable(), t->GetLastAvailable());
+      pretrigger_.position = t->GetCursor();
+      ApplyPretriggerOffset(panes_[kInputTime], pretrigger_, t->GetFirstAvailable(), t->GetLastAvailable());
+      ApplyPretriggerOffset(panes_[kOutputTime], pretrigger_, t->GetFirstAvailable(), t->GetLastAvailable());
+      t->SetCursor(pretrigger_.position);
       DrawTimePane(kInputTime, kTin, &firstChannelStyle_->pen, 0);
       DrawTimePane(kOutputTime, kTout, &secondChannelStyle_->pen, 1);
       break;

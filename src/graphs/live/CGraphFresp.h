@@ -118,5 +118,7 @@ class CGraphFresp : public CGraphDynamic {
   ThemeColourSet* firstChannelStyle_ = nullptr;
   ThemeColourSet* secondChannelStyle_ = nullptr;
   CString timeUnitText_;
+  // The time cursor goes to the trigger only when the pre-trigger offset changes.
+  CursorRecord pretrigger_;
   int builtView_ = -1;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AnalyserPageScene.h"
+#include "StoredRecords.h"
 #include "modules/analyser/AnalyserMenus.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
@@ -19,7 +20,10 @@
 #include "graphs/base/CGraph.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
+#include "files/DataFileRecord.h"
+#include "files/ItemNames.h"
 #include "files/ProjectItem.h"
+#include "core/io/StreamFile.h"
 #include "graphs/window/CGraphWnd.h"
 #include "projects/OldRouteFixture.h"
 #include "texts/DateTexts.h"
@@ -692,6 +696,63 @@ TEST_F(AnalyserViews, ClearLastDataDropsTheNewestRecordAfterYes) {
     Page().OnModuleMenu(0, 31, text);
     EXPECT_EQ(seen, (std::vector<std::string>{"Clear Last Data?"}));
     EXPECT_EQ(records(), left);
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// Inverting the records of the selected measurement rewrites its data file and shows the
+// graphs again: no record is lost, also after a visit to the trend. The spectrum's
+// file holds three records of complex pairs (real parts, then imaginary parts).
+TEST_F(AnalyserViews, InvertingRecordsKeepsEveryRecord) {
+  const std::wstring folder = AppPaths::Get().AnalyserDir;
+  const std::wstring path = MakeItemDataFilePath((fs::path(folder) / "Set01").wstring(), 2);
+  fs::create_directories(fs::path(path).parent_path());
+  std::vector<std::int64_t> payloads;
+  for (std::uint32_t time : {10u, 20u, 30u}) {
+    m7100::StreamFile file;
+    ASSERT_TRUE(file.OpenAppend(path.c_str()));
+    MeasHeader header;
+    header.itemId = 2;
+    header.time = pm::test::Time(time);
+    header.valueCount = 2;
+    header.payloadSize = 32;
+    MeasDef def = pm::test::Set01()[1].node.measurement.definition;
+    ASSERT_NE(AppendDataRecord(file, header, def, {}, {}), 0u);
+    payloads.push_back(file.Size());
+    for (double x : {3.0, 0.5, 4.0, 0.0}) ASSERT_TRUE(file.WriteDouble(x));
+  }
+  // The newest record's first pair.
+  const auto newest = [&] {
+    m7100::StreamFile file;
+    std::pair<double, double> pair{0.0, 0.0};
+    if (file.OpenRead(path.c_str()) && file.SeekBegin(payloads.back()) && file.ReadDouble(pair.first) &&
+        file.SeekBegin(payloads.back() + 16)) {
+      file.ReadDouble(pair.second);
+    }
+    return pair;
+  };
+  Enter(1, L"Set01");
+  ASSERT_EQ(pm::test::StoredRecords(folder, L"Set01", 2), 3u);
+  // Twice inverted is the original again: 3 + 4i -> 0.12 + 0.16i -> 3 + 4i.
+  const std::pair<double, double> expected[] = {{0.12, 0.16}, {3.0, 4.0}};
+  for (const int visits : {0, 1}) {
+    SCOPED_TRACE(visits);
+    CString text;
+    // A visit to the trend leaves its time range behind.
+    if (visits == 1) {
+      ViewTrend();
+      Page().OnModuleMenu(0, kCmdViewActual, text);
+    }
+    ASSERT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), 0);
+    ASSERT_NE(Page().GetGraphWindow(), nullptr);
+    ASSERT_TRUE(SelectGraphOf(*Page().GetGraphWindow(), 2));
+    Page().OnToolsMenu(0, kToolInvert, text);
+    ui.RunUntilIdle();
+    EXPECT_NEAR(newest().first, expected[visits].first, 1e-12);
+    EXPECT_NEAR(newest().second, expected[visits].second, 1e-12);
+    EXPECT_EQ(pm::test::StoredRecords(folder, L"Set01", 2), 3u);
+    ASSERT_NE(Page().GetGraphWindow(), nullptr);
+    EXPECT_TRUE(SelectGraphOf(*Page().GetGraphWindow(), 2));
   }
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
