@@ -355,7 +355,7 @@ void DataProcessor::PrepareBuffer() {
   } hold(*buffer_);
   buffer_->ClearFinal();
   CopyChannelDescriptors();
-  buffer_->UpdateSignalUnits(context_.globals != nullptr && context_.globals->anglesCounting);
+  buffer_->UpdateSignalUnits(AnglesCounting());
   buffer_->UpdateTransforms();
 }
 
@@ -389,6 +389,10 @@ bool DataProcessor::ReadsTacho() const {
   for (const DataProcessor* child : children_)
     if (child->ReadsTacho()) return true;
   return ReadsTachoItself();
+}
+
+bool DataProcessor::AnglesCounting() const {
+  return context_.globals != nullptr && context_.globals->GetAnglesCounting();
 }
 
 double DataProcessor::CurrentSpeed() const {

@@ -249,6 +249,9 @@ class DataProcessor {
 
  protected:
   double CurrentSpeed() const;
+  // The angle-counting option as the phases are computed with it (never in a module that counts no angles),
+  // from the set-up's globals.
+  bool AnglesCounting() const;
   // When the live setting in the buffer's definition differs from the copy: the copy takes it (under the
   // buffer's lock) and the window is rebuilt. True when it was rebuilt.
   bool UpdateWindowIfChanged(TimeWindow& window, m7100::WindowSetting& copy, const m7100::WindowSetting* live,

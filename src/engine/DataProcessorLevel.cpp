@@ -44,7 +44,8 @@ bool DataProcessorLevel::Prepare(int) {
   }
   const MeasDef& def = buffer_->GetMeasDef();
   const int rate = def.GetSampleRate();
-  const FilterRequest request = ChannelRequest(acChannels[0], rate, def.GetLowFrequency(), rate, 0);
+  const FilterRequest request =
+      ChannelRequest(acChannels[0], rate, def.GetLowFrequency(), rate, acOrders.empty() ? 0 : acOrders[0]);
   OctaveBandParams params;
   params.octaves = MeasDef::GetOctaveBandCount() - 1;
   params.bandsPerOctave = BandsPerOctave();

@@ -344,7 +344,7 @@ bool DataProcessor::Setup(const ProcessorSetupContext& context, m7100::DataBuffe
   def.GetAnalysisSampleRate(lowRate, highRate);
   BindOutput(buffer, static_cast<std::uint32_t>(valueCount > 0 ? valueCount : 0), highRate);
   header_.proc20 = board_->run.runUpMode;
-  header_.SetAnglesCounting(context_.globals != nullptr && context_.globals->anglesCounting);
+  header_.SetAnglesCounting(AnglesCounting());
   FindGapInputs(def, warnings);
   if (analysisRate_ > 0.0) {
     blockDuration_ = buffer->GetBlockDuration();

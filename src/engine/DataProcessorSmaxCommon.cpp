@@ -25,10 +25,6 @@ void DataProcessorSmaxCommon::FreeBuffers() {
   }
 }
 
-bool DataProcessorSmaxCommon::AnglesCounting() const {
-  return context_.globals != nullptr && context_.globals->GetAnglesCounting();
-}
-
 bool DataProcessorSmaxCommon::Prepare(int) {
   FreeBuffers();
   if (!RequestChannelPair(stream_, true)) {

@@ -37,8 +37,6 @@ class DataProcessorSmaxCommon : public DataProcessor {
   void Evaluate(std::uint32_t n);
   // After the subclass published: Restart when done, else the next block.
   void FinishBlock(bool done);
-  // The probes' directions and the sense of angles, from the set-up's globals.
-  bool AnglesCounting() const;
 
   std::vector<double> x_;
   std::vector<double> y_;

@@ -51,9 +51,11 @@ TEST_F(RecordPlaylistTest, OnlyRecordingsWithDataInNameOrder) {
   pm::test::WriteFileBytes(dir_.File("d_one_file"), "old one-file recording");
   ::mkdir(dir_.File("e_no_header").c_str(), 0755);
   MakeRecording(L"B_upper", true);
+  MakeRecording(L"A_first", true);
 
+  // As texts are sorted everywhere: without regard to case, and upper case first where only case differs.
   RecordPlaylist playlist(dir_.wpath());
-  EXPECT_EQ(playlist.GetFiles(), (Names{L"B_upper", L"a_first", L"b_second"}));
+  EXPECT_EQ(playlist.GetFiles(), (Names{L"A_first", L"a_first", L"b_second", L"B_upper"}));
   for (const std::wstring& name : playlist.GetFiles()) {
     ASSERT_TRUE(playlist.Next());
     EXPECT_EQ(GetInstrument().GetSourceName(), CString(name.c_str()));

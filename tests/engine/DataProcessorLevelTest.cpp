@@ -5,7 +5,12 @@
 #include <cmath>
 
 #include "analysis/filters/OctaveBands.h"
+#include "boards/Instrument.h"
 #include "buffers/values/DataBufferStatic.h"
+#include "datamodel/measdef/MeasDefLimits.h"
+#include "datamodel/units/Unit.h"
+#include "engine/ProcessorSetup.h"
+#include "settings/InstrumentGlobals.h"
 #include "StreamFixture.h"
 
 namespace {
@@ -90,6 +95,55 @@ TEST_F(LevelTest, RunningLevelsFollowExponentially) {
     square = k == 1 ? level * level : (k == 2 ? (square + level * level) / 2.0 : square / 2.0 + level * level / 2.0);
     EXPECT_NEAR(Value(), std::sqrt(square), 0.02 * std::sqrt(square)) << k;
     ++k;
+  }
+}
+
+// A level in mm/s read from an accelerometer (m/s^2) through the set-up: the calibration asks for one
+// integration, and the stream must carry it, so the level is the RMS velocity of the acceleration tone, a / (2 pi f)
+// / sqrt 2, at every octave band's centre (15.6 Hz to 16 kHz), for the level and the equivalent level. The ranges
+// of user settings hold a level to pressure units, so only a set-up without those ranges reaches this path.
+TEST(LevelInAnIntegratedUnit, IsTheVelocityOfTheAccelerationTone) {
+  constexpr double kAcceleration = 10.0;  // m/s^2, 0-P
+  double centres[11];
+  ASSERT_TRUE(FillOctaveBandCentres(kRate, 1, centres, 11));
+  Instrument instrument;
+  instrument.InitCnt(1, 1);
+  AcSensor sensor = *instrument.GetAcSensor(0);
+  sensor.unit = m7100::kUnitMPerS2;
+  instrument.SetAcSensor(0, &sensor);
+  InstrumentGlobals globals;
+  MeasDefLimits limits;
+  const ProcessorSetupContext context{&instrument, &globals, &limits};
+  for (const MeasType type : {kMeasSoundLevel, kMeasEqSoundLevel}) {
+    for (const double f : centres) {
+      SCOPED_TRACE(::testing::Message() << "type " << type << ", " << f << " Hz");
+      auto buffer = StreamFixture::MakeBuffer(type, [](MeasDef& def) {
+        ASSERT_TRUE(def.SetUnit(&m7100::kUnitMmPerS));
+      }, 1);
+      std::unique_ptr<DataProcessor> processor;
+      if (type == kMeasSoundLevel) processor = std::make_unique<DataProcessorLevel>();
+      else processor = std::make_unique<DataProcessorEqLevel>();
+      std::uint32_t status = 99;
+      std::vector<CString> errors;
+      EXPECT_FALSE(processor->Setup(context, buffer.get(), nullptr, status, errors, nullptr, nullptr));
+      EXPECT_EQ(status, 2u);
+      ASSERT_TRUE(processor->Setup(context, buffer.get(), nullptr, status, errors, nullptr, nullptr, false))
+          << status;
+      ASSERT_EQ(processor->acOrders, std::vector<int>{1});
+
+      StreamFixture fixture{kRate, kRate};
+      fixture.Start();
+      ASSERT_TRUE(processor->PrepareAll(&fixture.streams, 0));
+      // Faded in over the first second so that the integration starts without a jolt.
+      fixture.signal = [f](int channel, long n) {
+        const double t = static_cast<double>(n) / kRate;
+        const double gain = t < 1.0 ? 0.5 - 0.5 * std::cos(kPi * t) : 1.0;
+        return channel == 0 ? gain * kAcceleration * std::sin(2.0 * kPi * f * t) : 0.0;
+      };
+      fixture.Run(*processor, 4);
+      const double velocity = 1000.0 * kAcceleration / (2.0 * kPi * f) / std::sqrt(2.0);  // mm/s RMS
+      EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*buffer).GetValue() / velocity, 1.0, 0.02);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "projects/ProjectRecorder.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferFresp.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/sensors/Sensors.h"
 #include "datamodel/units/Unit.h"
@@ -304,6 +305,58 @@ TEST_F(SetupTest, SuccessfulSetupFillsTheHeader) {
   expected[103] = 1;
   expected[127] = 1;
   EXPECT_EQ(bytes, expected);
+}
+
+// The current module for one test; the one before comes back however the test ends.
+struct ModuleScope {
+  const std::int32_t saved = GetCurrentModule();
+  ~ModuleScope() { SetCurrentModule(saved); }
+};
+
+// The header's angle-counting bit tells the graphs how the phases were computed: not at all in the module that
+// computes them without the option (12), whatever the option says.
+TEST_F(SetupTest, TheHeaderCountsAnglesOnlyWhereThePhasesDo) {
+  struct Case {
+    bool option;
+    std::int32_t module;
+    bool counting;
+  };
+  const ModuleScope scope;
+  AcSensorAt(0, m7100::kUnitGAcc, 0.0f);
+  for (const Case& c : {Case{true, 0, true}, Case{true, 12, false}, Case{false, 0, false}, Case{false, 12, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.option << " in module " << c.module);
+    SetCurrentModule(c.module);
+    globals.anglesCounting = c.option;
+    auto buffer = Buffer(kMeasTime, 0);
+    ASSERT_TRUE(Run(buffer.get()));
+    EXPECT_EQ(processor->GetHeader().GetAnglesCounting(), c.counting);
+  }
+}
+
+// The same holds for the buffer's live phase view: a response shown in another quantity than measured (force
+// over velocity from an accelerometer) turns its phase by 90 degrees in the sense the angles are counted.
+TEST_F(SetupTest, TheLivePhaseViewCountsAnglesOnlyWhereThePhasesDo) {
+  const ModuleScope scope;
+  AcSensorAt(0, m7100::kUnitNewton);
+  AcSensorAt(1, m7100::kUnitGAcc);
+  auto phaseShown = [&](bool option, std::int32_t module) {
+    SetCurrentModule(module);
+    globals.anglesCounting = option;
+    auto buffer = Buffer(kMeasFrf, 0, 1);
+    buffer->GetItem().node.measurement.evalSettings.words18to20[0] = 2;  // force over velocity
+    buffer->GetMeasDef().settings.frf.highFrequency = 800.0f;
+    buffer->GetMeasDef().settings.frf.lines = 400;
+    EXPECT_TRUE(Run(buffer.get())) << status;
+    EXPECT_TRUE(processor->PrepareAll(nullptr, 0));
+    auto& frf = dynamic_cast<m7100::DataBufferFresp&>(*buffer);
+    frf.GetInputAValues(1)[0] = 1.0;  // real and imaginary part: phase 0 as measured
+    frf.GetInputBValues(1)[0] = 0.0;
+    return frf.GetPhaseViewOutput()->Update(0).GetValueVector(0).at(0);
+  };
+  const double counting = phaseShown(true, 0);
+  const double notCounting = phaseShown(false, 0);
+  ASSERT_NE(counting, notCounting);
+  EXPECT_EQ(phaseShown(true, 12), notCounting);
 }
 
 TEST_F(SetupTest, IntegrationNeedsABandAboveItsLimit) {
