@@ -53,7 +53,7 @@ CString RaceText(BYTE outer) {
 CString BearingSourceText(std::int32_t source, const Bearing& bearing) {
   if (source == Bearing::kFromList) return bearing.entry.name;
   if (source == Bearing::kGeometry) return g_TextsMeasDlg.USER;
-  if (source == Bearing::kDefault) return g_TextsSensorDlg.PositionUndef;
+  if (source == Bearing::kDefault) return g_TextsMeasDlg.UNDEF;
   return L"???";
 }
 
@@ -217,7 +217,7 @@ void AcPointDialog::FillChoices(UINT rowId) {
     case kBearingRow: {
       AddValueChoice(menu, g_TextsBearingSettingsDlg.BearingTypeDatabase, std::int32_t{kBearingDatabase});
       AddValueChoice(menu, g_TextsMeasDlg.USER, std::int32_t{kBearingUser});
-      AddValueChoice(menu, g_TextsSensorDlg.PositionUndef, std::int32_t{kBearingUndef});
+      AddValueChoice(menu, g_TextsMeasDlg.UNDEF, std::int32_t{kBearingUndef});
       const auto& recent = GetInstrument().recentBearings;
       for (std::size_t i = recent.size(); i-- > 0;) {
         AddValueChoice(menu, recent[i].name, static_cast<std::int32_t>(kFirstRecentBearing + i));

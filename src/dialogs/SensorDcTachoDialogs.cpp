@@ -72,7 +72,8 @@ void CSensorDCDialog::SetDcChannel(const DcSensor& sensor, bool several, bool vi
 void CSensorDCDialog::FillRows() {
   const bool unitDiffers = states_ && states_->IsDifferent(kUnitRow);
   const CString unitName = sensor_.unit.ToWString();
-  AddItem(FormatDcSensitivityLabel(unitDiffers ? L"-" : unitName.GetString()),
+  // A unit without a name (none, or an empty user name) shows as "-" like a differing one.
+  AddItem(FormatDcSensitivityLabel(unitDiffers || unitName.IsEmpty() ? nullptr : unitName.GetString()),
           ValueTextOrBlank(kSensitivityRow, FormatFloat5(&sensor_.sensitivity)), kSensitivityRow,
           &sensor_.sensitivity, &sensor_.sensitivity, sizeof sensor_.sensitivity);
   CString offsetLabel;

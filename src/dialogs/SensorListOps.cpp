@@ -43,7 +43,11 @@ bool TakeFromList(Record& sensor, const SensorList& list, bool typed, MultiValue
   if (it == list.end()) return false;
   Record listed = sensor;
   listed.AssignFromSensor(it->second);
-  if (listed == sensor) return false;
+  if (listed == sensor) {
+    // The values already are the listed ones; edited for several channels, they still go to all.
+    if (states) states->SetAllChanged();
+    return false;
+  }
   if (typed && ShowYesNoMessage(AlreadyDefinedCaption(sensor.name), g_TextsSensorDlg.LoadParametersQuestion) !=
                    CMsgDlg::kYes) {
     return false;

@@ -25,7 +25,8 @@ void FillSensorNameChoices(const Sensor& current, ModalParamSubmenu& menu, const
 
 // After the name changed: when the list holds the name and its values differ, a typed name
 // asks "Load its parameters?" first (No keeps the values); then the listed values are taken
-// and every row of the states is marked changed. False when nothing was taken.
+// and every row of the states is marked changed (also when the values already are the listed
+// ones, so that every channel gets them). False when nothing was taken.
 bool TakeAcSensorFromList(AcSensor& sensor, const SensorList& list, bool typed, MultiValueStates* states);
 bool TakeDcSensorFromList(DcSensor& sensor, const SensorList& list, bool typed, MultiValueStates* states);
 // Adds the entry, or rewrites a listed one that differs after "Rewrite its parameters?"

@@ -1,7 +1,8 @@
 // The AC point list: rows by part and channel count, the bearing rows that follow the source,
 // units that set the sensitivity, the ICP question on OK, typed diameters in inches, the
 // recently used bearings, the sensor list (save, reopen, typed names, damaged and unwritable
-// files), refused sensitivities and names that must not leave the sensors folder.
+// files, a listed sensor taken for all channels), refused sensitivities and names that must
+// not leave the sensors folder.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include "dialogs/SensorHelperWindow.h"
 #include "dialogs/SensorListOps.h"
 #include "dialogs/SettingsScene.h"
+#include "settings/texts/TextsDialogs.h"
+#include "settings/texts/TextsMeasurement.h"
 #include "settings/texts/TextsMessages.h"
 
 namespace pm::test {
@@ -99,6 +102,25 @@ TEST_F(AcPointTest, UserBearingShowsItsGeometryAndUndefHidesIt) {
   EXPECT_EQ(balls, L"1");
   EXPECT_EQ(undef, (std::vector<UINT>{94}));
   EXPECT_EQ(dialog.GetBearing().kind, Bearing::kDefault);
+}
+
+TEST_F(AcPointTest, AnUndefinedBearingSourceReadsTheMeasurementsUndefText) {
+  // Translated, the two catalogue entries of "undef" differ.
+  const CString measUndef = g_TextsMeasDlg.UNDEF;
+  const CString positionUndef = g_TextsSensorDlg.PositionUndef;
+  g_TextsMeasDlg.UNDEF = L"nedef.";
+  g_TextsSensorDlg.PositionUndef = L"nedefinov\u00E1no";
+  AcPointDialog dialog;
+  dialog.SetBearing(bearing);
+  std::wstring shown;
+  std::vector<std::wstring> choices;
+  Run(dialog, {[&] { shown = ValueOf(dialog, AcPointDialog::kBearingRow); }, Open(dialog, AcPointDialog::kBearingRow),
+               [&] { choices = ChoiceTexts(dialog); }, Shot("bearing-undef-translated"), Key(VK_ESCAPE)});
+  g_TextsMeasDlg.UNDEF = measUndef;
+  g_TextsSensorDlg.PositionUndef = positionUndef;
+  EXPECT_EQ(shown, L"nedef.");
+  ASSERT_GE(choices.size(), 3u);
+  EXPECT_EQ(choices[2], L"nedef.");
 }
 
 TEST_F(AcPointTest, AVoltageUnitSetsTheSensitivityAndGLeavesIt) {
@@ -270,6 +292,44 @@ TEST_F(AcPointTest, ASavedSensorIsListedWhenOpenedAgainAndATypedListedNameAsks) 
   picked.SetAcSensor(other);
   Run(picked, {Open(picked, AcPointDialog::kNameRow), Pick(picked, L"Acc 1"), Key(VK_LEFT)});
   EXPECT_FLOAT_EQ(picked.GetAcSensor().sensitivity, 98.5f);
+}
+
+TEST_F(AcPointTest, AListedNameWhoseValuesAreTheCurrentOnesStillGoesWholeToAllAc) {
+  AcSensor listed = sensor;
+  listed.sensitivity = 98.5f;
+  StoreSensorName(listed.name, L"Acc 1");
+  SensorList list;
+  list[listed.name] = Sensor::FromAcSensor(listed);
+  WriteSensorsList(list, CString(sensors.c_str()));
+  // The first channel already holds the listed values; the others may not.
+  const struct {
+    const char* name;
+    const wchar_t* before;
+    bool typed;
+  } cases[] = {{"picked", L"Acc 1", false}, {"typed", L"Old name", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AcSensor first = listed;
+    StoreSensorName(first.name, c.before);
+    MultiValueStates states;
+    AcPointDialog dialog;
+    dialog.SetStates(&states);
+    dialog.SetAcSensor(first);
+    std::vector<Step> steps = {Open(dialog, AcPointDialog::kNameRow)};
+    if (c.typed) {
+      steps.push_back(Pick(dialog, L"user"));
+      steps.push_back(Type(L"Acc 1"));
+    } else {
+      steps.push_back(Pick(dialog, L"Acc 1"));
+    }
+    steps.push_back(Key(VK_LEFT));
+    EXPECT_TRUE(Run(dialog, steps));  // no question: nothing differs
+    EXPECT_EQ(std::string(dialog.GetAcSensor().name), "Acc 1");
+    for (UINT row : {AcPointDialog::kIcpRow, AcPointDialog::kSensitivityRow, AcPointDialog::kUnitRow,
+                     AcPointDialog::kNameRow}) {
+      EXPECT_TRUE(states.IsChanged(static_cast<int>(row))) << "row " << row;
+    }
+  }
 }
 
 TEST_F(AcPointTest, ZeroAndNonFiniteSensitivitiesAreRefused) {

@@ -52,6 +52,38 @@ TEST_F(SensorDcTachoTest, AUnitOfTheInputsQuantitySetsSensitivityAndOffset) {
   }
 }
 
+TEST_F(SensorDcTachoTest, AUnitWithoutANameShowsADashInTheSensitivityLabel) {
+  m7100::Unit emptyUser;
+  emptyUser.SetUserName(L"");
+  m7100::Unit namedUser;
+  namedUser.SetUserName(L"bar");
+  const struct {
+    const char* name;
+    bool inMa;
+    m7100::Unit unit;
+    const wchar_t* label;
+  } cases[] = {
+      {"none, mV", false, m7100::Unit{}, L"Sensitivity [mV / -]"},
+      {"none, mA", true, m7100::Unit{}, L"Sensitivity [mA / -]"},
+      {"empty user name", false, emptyUser, L"Sensitivity [mV / -]"},
+      {"user name", true, namedUser, L"Sensitivity [mA / bar]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetInstrumentGlobals().dcInputInMa = c.inMa;
+    DcSensor sensor;
+    sensor.unit = c.unit;
+    CSensorDCDialog dialog;
+    dialog.SetDcChannel(sensor, false, false);
+    std::wstring label;
+    std::vector<Step> steps = {[&] { label = LabelOf(dialog, CSensorDCDialog::kSensitivityRow); }};
+    if (c.inMa && c.unit.IsNone()) steps.push_back(Shot("dc-sensor-no-unit"));
+    steps.push_back(Key(VK_ESCAPE));
+    Run(dialog, steps);
+    EXPECT_EQ(label, c.label);
+  }
+}
+
 TEST_F(SensorDcTachoTest, TheNameRowShowsTheNameWithItsAxisLetters) {
   const struct {
     const char* name;

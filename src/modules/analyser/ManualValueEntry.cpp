@@ -8,8 +8,8 @@
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "core/values/FileTimes.h"
 #include "datamodel/records/MeasHeader.h"
-#include "platform/base/WinTime.h"
 #include "settings/texts/TextsMessages.h"
 #include "texts/UnitTexts.h"
 
@@ -40,7 +40,7 @@ bool EnterManualValue(const CString& label, m7100::DataBuffer& buffer) {
     header.Clear();
     header.itemId = buffer.GetItem().id;
     header.valueCount = static_cast<std::uint32_t>(def.GetValueCount());
-    GetSystemTimeAsFileTime(&header.time);
+    header.time = GetLocalFileTime();
     single->SetValue(value);
     buffer.NewData(header, true, true);
     return true;

@@ -15,5 +15,5 @@ bool ReadManualValue(const CString& text, double& value);
 
 // Asks "Enter value [<unit>]" with the label until a number is typed ("invalid value" after
 // anything else) or the dialog is cancelled; the number becomes the buffer's value and its
-// new record, stamped now. True when a value was stored.
+// new record, stamped with the local time as every measured record. True when a value was stored.
 bool EnterManualValue(const CString& label, m7100::DataBuffer& buffer);

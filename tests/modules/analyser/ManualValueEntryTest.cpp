@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,8 @@
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "core/values/FileTimes.h"
+#include "datamodel/records/MeasHeader.h"
 
 namespace {
 
@@ -83,6 +90,35 @@ TEST_F(ManualValueDialog, StoresTheTypedValueAsANewRecord) {
   EXPECT_EQ(buffer_->GetLiveHeader().itemId, 4u);
   EXPECT_NE(buffer_->GetLiveHeader().time.dwHighDateTime, 0u);  // stamped
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The zone of the process for the scope (a zone away from UTC shows a UTC stamp).
+class ZoneScope {
+ public:
+  explicit ZoneScope(const char* zone) {
+    if (const char* old = std::getenv("TZ")) previous_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneScope() {
+    if (previous_) setenv("TZ", previous_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+TEST_F(ManualValueDialog, TheRecordIsStampedWithTheLocalTimeAsMeasuredOnesAre) {
+  const ZoneScope zone("UTC-3");  // three hours ahead of UTC, no daylight time
+  Type(L"7");
+  const std::uint64_t before = FileTimeToU64(GetLocalFileTime());
+  ASSERT_TRUE(EnterManualValue(L"Temp", *buffer_));
+  const std::uint64_t after = FileTimeToU64(GetLocalFileTime());
+  const std::uint64_t stamped = FileTimeToU64(buffer_->GetLiveHeader().time);
+  EXPECT_GE(stamped, before);
+  EXPECT_LE(stamped, after);
 }
 
 TEST_F(ManualValueDialog, TheNumberPadTakesADecimalCommaAsThePoint) {
