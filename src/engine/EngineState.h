@@ -33,6 +33,9 @@ struct EngineState {
   // whose board carries the check channel.
   LockedDouble speedCheckFrequency;
   LockedDouble speedCheckBlockTime;
+  // A board of the measurement checks the speed: every module's blocks carry the speed it found, whichever
+  // board holds the check channel.
+  std::atomic<bool> speedCheckMade{false};
 
   void Reset() {
     multiplexerCycling = false;
@@ -40,6 +43,7 @@ struct EngineState {
     processingHold = false;
     speedCheckFrequency.Set(0.0);
     speedCheckBlockTime.Set(0.0);
+    speedCheckMade = false;
   }
 };
 

@@ -82,6 +82,7 @@ HwModul::HwModul(const ProcessorSetupContext& context, std::unique_ptr<ModulDevi
   }
   GetEngineState().speedCheckFrequency.Set(0.0);
   GetEngineState().speedCheckBlockTime.Set(0.0);
+  GetEngineState().speedCheckMade = false;
   TrendTimer::Global().Setup(false, 0, 0, false);
 }
 
@@ -89,6 +90,7 @@ HwModul::~HwModul() {
   ClearProcessors();
   GetEngineState().speedCheckFrequency.Set(0.0);
   GetEngineState().speedCheckBlockTime.Set(0.0);
+  GetEngineState().speedCheckMade = false;
   if (device_ != nullptr) {
     device_->SetHooks(nullptr);
   }
@@ -321,6 +323,7 @@ bool HwModul::CheckSpeedChannel(std::vector<CString>& errors) {
   state.speedCheckBlockTime.Set(sampleRate_ > 0 ? static_cast<double>(speedCheckSpectrum_->GetBlockLength()) /
                                                       sampleRate_
                                                 : 0.0);
+  state.speedCheckMade = true;
   return true;
 }
 
@@ -637,12 +640,16 @@ void HwModul::OnStreamInfo() {
 
 void HwModul::SpeedCheckStep() {
   BoardBlockRecord* block = device_->GetBlock();
-  if (speedCheckSpectrum_ == nullptr || block == nullptr) {
+  if (block == nullptr) {
     return;
   }
-  const double* samples = block->channels[speedCheckSpectrum_->GetCheckedChannel()];
-  if (samples != nullptr) {
-    GetEngineState().speedCheckFrequency.Set(speedCheckSpectrum_->AddSamples(samples, block->sampleCount));
+  if (speedCheckSpectrum_ != nullptr) {
+    const double* samples = block->channels[speedCheckSpectrum_->GetCheckedChannel()];
+    if (samples != nullptr) {
+      GetEngineState().speedCheckFrequency.Set(speedCheckSpectrum_->AddSamples(samples, block->sampleCount));
+    }
+  } else if (!GetEngineState().speedCheckMade) {
+    return;  // no board checks the speed: the blocks keep the board's own speeds
   }
   checkSpeeds_.assign(static_cast<std::size_t>(std::max(block->sampleCount, 0)),
                       GetEngineState().speedCheckFrequency.Get());

@@ -135,7 +135,8 @@ class HwModul : public EngineModul, public ProcessorModul, public RecordBoardMod
   void OnMeasLoopEnd() override;
 
   void EvaluateCompletion();
-  // Feeds the speed check with the block and spreads the speed it found over the block's samples.
+  // Feeds the speed check with the block (on the board of the check channel) and spreads the speed found,
+  // by whichever board, over the block's samples.
   void SpeedCheckStep();
   void EndOfPosition();
   bool IsPrepared(const DataProcessor* processor) const;

@@ -114,22 +114,21 @@ class ModulTest : public ::testing::Test {
     return m7100::CreateDataBufferForItem(&item, nullptr);
   }
 
-  // A DC value on DC channel 0, three averages.
-  std::unique_ptr<m7100::DataBuffer> DcValue(std::uint32_t id) {
+  // A DC value on the DC channel (0 unless given), three averages.
+  std::unique_ptr<m7100::DataBuffer> DcValue(std::uint32_t id, std::uint8_t channel = 0) {
     ProjectItem item;
     item.MakeMeasurement();
     item.id = id;
     MeasDef& def = item.node.measurement.definition;
     EXPECT_TRUE(def.SetType(kMeasDc));
-    const std::uint8_t channel = 0;
     EXPECT_TRUE(def.SetChannel(&channel));
     const std::uint32_t averages = 3;
     EXPECT_TRUE(def.SetAverageCount(&averages));
-    DcSensor sensor = *instrument.GetDcSensor(0);
+    DcSensor sensor = *instrument.GetDcSensor(channel);
     sensor.unit = def.GetUnitOrDefault();
     sensor.sensitivity = kDcSensitivity;
     sensor.offset = 0.0f;
-    instrument.SetDcSensor(0, &sensor);
+    instrument.SetDcSensor(channel, &sensor);
     return m7100::CreateDataBufferForItem(&item, nullptr);
   }
 
@@ -408,8 +407,8 @@ namespace {
 class ModulStopTest : public ModulTest {
  protected:
   // A DC value of many averages, so a result is under way whenever the test acts.
-  std::unique_ptr<m7100::DataBuffer> LongDc(std::uint32_t id, std::uint32_t averages) {
-    auto buffer = DcValue(id);
+  std::unique_ptr<m7100::DataBuffer> LongDc(std::uint32_t id, std::uint32_t averages, std::uint8_t channel = 0) {
+    auto buffer = DcValue(id, channel);
     buffer->GetMeasDef().SetAverageCount(&averages);
     return buffer;
   }
@@ -511,6 +510,74 @@ TEST_F(ModulStopTest, ATriggerOrSpeedCheckChannelTheSourceLacksFailsTheInitialis
   EXPECT_FALSE(devices[0]->channelUse.ac[2]);
   EXPECT_TRUE(devices[0]->channelUse.dc[0]);
   instrument.boards[0].run.trigger = 0;
+}
+
+// The speed the check finds on its channel's board is the speed of every board of the measurement; without a
+// board that checks, the blocks keep the board's own speeds.
+TEST_F(ModulStopTest, TheCheckedSpeedFillsTheBlocksOfEveryBoard) {
+  struct Case {
+    const char* name;
+    int checkChannel;                    // global AC channel of the speed check (four per board)
+    std::vector<std::uint8_t> measured;  // DC channels measured, one board each (four per board)
+    std::size_t board;                   // the board whose block speeds are read
+    bool otherBoardChecks;               // the check runs on another board's thread
+    double speed;                        // expected speed of that board's blocks (Hz)
+  };
+  const Case cases[] = {
+      {"the board of the check channel", 1, {0}, 0, false, 50.0},
+      {"another board of the measurement", 1, {0, 4}, 1, true, 50.0},
+      {"a check channel on a board not measured", 5, {0}, 0, false, 12.5},
+  };
+  instrument.InitCnt(2, 2);
+  for (BoardConfig& board : instrument.boards) {
+    board.sourceKind = kSourceMath;
+  }
+  limits.acChannelCount = 8;
+  limits.dcChannelCount = 8;
+  limits.boardCount = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    devices.clear();
+    moduls.clear();
+    GetSpeedCheckParams().use = true;
+    GetSpeedCheckParams().channel = static_cast<std::uint8_t>(c.checkChannel);
+    std::vector<std::unique_ptr<m7100::DataBuffer>> buffers;
+    std::vector<m7100::DataBuffer*> added;
+    for (const std::uint8_t channel : c.measured) {
+      buffers.push_back(LongDc(static_cast<std::uint32_t>(buffers.size() + 1), 400, channel));
+      added.push_back(buffers.back().get());
+    }
+    std::atomic<double> seen{-1.0};
+    MeasEngine engine(context, Factory());
+    configure = [this, &engine, &c, &seen](ScriptedDevice& device) {
+      device.dc[0] = kDcRaw;
+      device.frequency = 50.0;  // the check's expected speed
+      device.speed = 12.5;      // the board's own speed
+      device.signal = [](std::int64_t, ScriptedDevice::BlockArrays&) {};
+      const std::size_t board = devices.size();
+      if (board != c.board) return;
+      device.beforeBlock = [this, &engine, &c, &seen, board](int block) {
+        if (block == 0 && c.otherBoardChecks) {
+          // The other board's check has had its spectrum's worth of blocks.
+          for (int i = 0; i < 30000 && GetEngineState().speedCheckFrequency.Get() <= 0.0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }
+        if (block == 1) {
+          seen = moduls[board]->GetSpeedAt(0);
+          engine.Stop(0, false);
+        }
+      };
+    };
+    std::vector<CString> errors;
+    ASSERT_TRUE(Prepare(engine, added, errors));
+    ASSERT_EQ(moduls.size(), c.measured.size());
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(Poll(engine));
+    engine.Close();
+    EXPECT_NEAR(seen.load(), c.speed, 0.5);
+  }
+  GetSpeedCheckParams() = McaParams();
 }
 
 TEST_F(ModulStopTest, AProcessorThatCannotBePreparedIsIgnoredAndTheMeasurementStillEnds) {
