@@ -249,39 +249,48 @@ TEST_P(LiveFresp, TimeViewZoomsOutToTwiceTheWindowShiftedIn) {
   }
 }
 
-// Zoomed into the start of the record, the decay of an exponential window ends with the
-// shown samples: nothing of it is drawn right of the time plots.
-TEST_P(LiveFresp, TimeViewExponentialWindowEndsAtThePlotsRightEdge) {
-  // The same zoomed time view drawn without a window mark (hanning) and with the exponential one.
-  std::vector<pm::Surface> shots;
-  RECT plots[2] = {};
-  for (std::uint32_t kind : {m7100::WindowSetting::kHanning, m7100::WindowSetting::kExponential}) {
-    auto buffer = MakeFresp({.view = 6, .windowKind = kind});
-    FeedResonance(Fresp(*buffer));
-    CGraphFresp graph;
-    PlaceGraph(graph, buffer.get());
-    TrendView& time = Fresp(*buffer).GetTimeView();
-    ASSERT_GT(time.GetLastAvailable(), 400);
-    time.SetShown(0, 99);
-    graph.Rebuild();
-    ui.RunUntilIdle();
-    shots.push_back(ui.Capture(graph));
-    plots[0] = graph.GetPane(CGraphFresp::kInputTime).GetPlotRect();
-    plots[1] = graph.GetPane(CGraphFresp::kOutputTime).GetPlotRect();
-    if (kind == m7100::WindowSetting::kExponential) Shot(graph, "fresp-time-exponential-zoomed");
-    graph.DestroyWindow();
-  }
-  for (const RECT& plot : plots) {
-    SCOPED_TRACE(plot.top);
-    auto differ = [&](int x0, int x1, int y0, int y1) {
-      int n = 0;
-      for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += shots[0].ColorAt(x, y) != shots[1].ColorAt(x, y) ? 1 : 0;
-      return n;
-    };
-    // The outline is there, high up at the plot's right end, and nothing of it beyond.
-    EXPECT_GT(differ(plot.right - 4, plot.right - 2, plot.top + 1, (plot.top + plot.bottom) / 2), 0);
-    EXPECT_EQ(differ(plot.right + 2, kCanvasWidth, plot.top, plot.bottom + 1), 0);
+// Zoomed into the record, an exponential window's outline stays inside the time plots: at
+// the start its decay ends with the shown samples, further on its start lies left of them.
+TEST_P(LiveFresp, TimeViewExponentialWindowStaysInsideThePlots) {
+  struct Case {
+    int first, last;
+    bool atStart;
+  } cases[] = {{0, 99, true}, {150, 249, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    // The same time view drawn without a window mark (hanning) and with the exponential one.
+    std::vector<pm::Surface> shots;
+    RECT plots[2] = {};
+    for (std::uint32_t kind : {m7100::WindowSetting::kHanning, m7100::WindowSetting::kExponential}) {
+      auto buffer = MakeFresp({.view = 6, .windowKind = kind});
+      FeedResonance(Fresp(*buffer));
+      CGraphFresp graph;
+      PlaceGraph(graph, buffer.get());
+      TrendView& time = Fresp(*buffer).GetTimeView();
+      ASSERT_GT(time.GetLastAvailable(), 400);
+      time.SetShown(c.first, c.last);
+      time.SetCursor(c.first);
+      graph.Rebuild();
+      ui.RunUntilIdle();
+      shots.push_back(ui.Capture(graph));
+      plots[0] = graph.GetPane(CGraphFresp::kInputTime).GetPlotRect();
+      plots[1] = graph.GetPane(CGraphFresp::kOutputTime).GetPlotRect();
+      if (kind == m7100::WindowSetting::kExponential && c.atStart) Shot(graph, "fresp-time-exponential-zoomed");
+      graph.DestroyWindow();
+    }
+    for (const RECT& plot : plots) {
+      SCOPED_TRACE(plot.top);
+      auto differ = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) n += shots[0].ColorAt(x, y) != shots[1].ColorAt(x, y) ? 1 : 0;
+        return n;
+      };
+      // The outline is there, and nothing of it left or right of the plot.
+      EXPECT_GT(differ(plot.left + 1, plot.right, plot.top + 1, plot.bottom), 0);
+      EXPECT_EQ(differ(0, plot.left, plot.top, plot.bottom + 1), 0);
+      EXPECT_EQ(differ(plot.right + 2, kCanvasWidth, plot.top, plot.bottom + 1), 0);
+    }
   }
 }
 

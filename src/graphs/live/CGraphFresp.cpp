@@ -748,10 +748,13 @@ void CGraphFresp::DrawTimePane(Pane paneId, Series series, CPen* pen, int window
   SignalWindowProporcional& pane = panes_[paneId];
   m7100::SignalSet* set = SetOf(series);
   DrawPane(pane, series, pen, false, UnitTextOf(set));
+  // The window's start may lie left of the shown samples.
+  pane.ClipTo(&m_memDC);
   DrawTriggerMark(pane);
   const MeasDef& def = buffer_->GetCurrentMeasDef();
   DrawTimeWindowMark(pane, window == 0 ? def.GetWindowPtrConst() : def.GetSecondWindowPtrConst(),
                      GetTimeSignalRange()->GetLastShown());
+  pane.Unclip(&m_memDC);
   const int cursor = GetTimeSignalRange()->GetCursor();
   SetCursorTextTime(pane, At(values_[series], cursor), NameOf(set, series == kTin ? L"Tin" : L"Tout"), cursor);
   DrawCursorText(pane);
