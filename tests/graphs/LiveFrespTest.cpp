@@ -24,6 +24,7 @@
 namespace {
 
 using pm::test::LiveScene;
+using pm::test::kCanvasWidth;
 using m7100::DataBufferFresp;
 
 struct FrespSetup {
@@ -31,6 +32,7 @@ struct FrespSetup {
   std::uint8_t primary = 0;
   double userMaximum = 2.0;
   std::uint32_t scale = 0;
+  std::uint32_t windowKind = m7100::WindowSetting::kHanning;  // of both channels; hanning: as defined
 };
 
 std::unique_ptr<m7100::DataBuffer> MakeFresp(const FrespSetup& s) {
@@ -41,6 +43,12 @@ std::unique_ptr<m7100::DataBuffer> MakeFresp(const FrespSetup& s) {
   def.SetType(kMeasFrf);
   def.settings.frf.lines = 400;
   def.settings.frf.highFrequency = 800.0f;
+  if (s.windowKind != m7100::WindowSetting::kHanning) {
+    m7100::WindowSetting window;
+    window.kind = s.windowKind;
+    def.SetWindow(&window);
+    def.SetSecondWindow(&window);
+  }
   MeasEvalSettings& eval = item.node.measurement.evalSettings;
   eval.SetFrfView(s.view);
   eval.SetPrimaryCursor(s.primary);
@@ -241,6 +249,51 @@ TEST_P(LiveFresp, TimeViewZoomsOutToTwiceTheWindowShiftedIn) {
   }
 }
 
+// Zoomed into the record, an exponential window's outline stays inside the time plots: at
+// the start its decay ends with the shown samples, further on its start lies left of them.
+TEST_P(LiveFresp, TimeViewExponentialWindowStaysInsideThePlots) {
+  struct Case {
+    int first, last;
+    bool atStart;
+  } cases[] = {{0, 99, true}, {150, 249, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    // The same time view drawn without a window mark (hanning) and with the exponential one.
+    std::vector<pm::Surface> shots;
+    RECT plots[2] = {};
+    for (std::uint32_t kind : {m7100::WindowSetting::kHanning, m7100::WindowSetting::kExponential}) {
+      auto buffer = MakeFresp({.view = 6, .windowKind = kind});
+      FeedResonance(Fresp(*buffer));
+      CGraphFresp graph;
+      PlaceGraph(graph, buffer.get());
+      TrendView& time = Fresp(*buffer).GetTimeView();
+      ASSERT_GT(time.GetLastAvailable(), 400);
+      time.SetShown(c.first, c.last);
+      time.SetCursor(c.first);
+      graph.Rebuild();
+      ui.RunUntilIdle();
+      shots.push_back(ui.Capture(graph));
+      plots[0] = graph.GetPane(CGraphFresp::kInputTime).GetPlotRect();
+      plots[1] = graph.GetPane(CGraphFresp::kOutputTime).GetPlotRect();
+      if (kind == m7100::WindowSetting::kExponential && c.atStart) Shot(graph, "fresp-time-exponential-zoomed");
+      graph.DestroyWindow();
+    }
+    for (const RECT& plot : plots) {
+      SCOPED_TRACE(plot.top);
+      auto differ = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) n += shots[0].ColorAt(x, y) != shots[1].ColorAt(x, y) ? 1 : 0;
+        return n;
+      };
+      // The outline is there, and nothing of it left or right of the plot.
+      EXPECT_GT(differ(plot.left + 1, plot.right, plot.top + 1, plot.bottom), 0);
+      EXPECT_EQ(differ(0, plot.left, plot.top, plot.bottom + 1), 0);
+      EXPECT_EQ(differ(plot.right + 2, kCanvasWidth, plot.top, plot.bottom + 1), 0);
+    }
+  }
+}
+
 // A pre-trigger offset puts the time cursor on the trigger when it appears; a cursor moved
 // afterwards stays where the user put it.
 TEST_P(LiveFresp, TimeViewPutsTheCursorOnTheTriggerOnce) {
@@ -277,6 +330,43 @@ TEST_P(LiveFresp, CursorValueTextsFollowTheGlobalOption) {
     const RECT on = graph.GetPane(pane).GetCursorTextsBox();
     EXPECT_GT(on.bottom - on.top, 0);
     if (view == 6) Shot(graph, "fresp-time-cursor-values");
+    graph.DestroyWindow();
+  }
+}
+
+// The grid option stands for the dotted minor lines: on, every tick of the ordinate has its
+// line across the plot; off, the panes draw no grid.
+TEST_P(LiveFresp, GridOptionDrawsTheMinorLinesWithTheMajorOnes) {
+  struct Case {
+    std::uint32_t view;
+    CGraphFresp::Pane pane;  // kPaneCount: the Nyquist pane
+  } cases[] = {{0, CGraphFresp::kAmplitudeA}, {2, CGraphFresp::kPaneCount}, {6, CGraphFresp::kInputTime}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    auto buffer = MakeFresp({c.view});
+    FeedResonance(Fresp(*buffer));
+    GetInstrumentGlobals().graphGrid = true;
+    CGraphFresp graph;
+    PlaceGraph(graph, buffer.get());
+    // The cursor's level line off the time pane's ticks (sin 0.25).
+    Fresp(*buffer).GetTimeView().SetCursor(5);
+    graph.Rebuild();
+    ui.RunUntilIdle();
+    SignalWindow& pane = c.pane == CGraphFresp::kPaneCount ? static_cast<SignalWindow&>(graph.GetNyquistPane())
+                                                            : graph.GetPane(c.pane);
+    const RECT plot = pane.GetPlotRect();
+    const int width = plot.right - plot.left;
+    int minor = 0;
+    for (const GridRow& row : GridRows(graph, pane, plot.left + 1, plot.right - 1)) {
+      minor += row.major ? 0 : 1;
+      EXPECT_GT(row.pixels, width / 4) << (row.major ? "major" : "minor") << " at " << row.y;
+    }
+    EXPECT_GT(minor, 0);
+    if (c.view == 0) Shot(graph, "fresp-grid");
+    GetInstrumentGlobals().graphGrid = false;
+    graph.Rebuild();
+    ui.RunUntilIdle();
+    for (const GridRow& row : GridRows(graph, pane, plot.left + 1, plot.right - 1)) EXPECT_LT(row.pixels, width / 8);
     graph.DestroyWindow();
   }
 }

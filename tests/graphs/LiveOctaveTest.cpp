@@ -279,6 +279,40 @@ TEST_P(LiveOctave, PeakHoldsAreDrawnOnlyWhileNothingMeasures) {
   Shot(graph, "octave-peak-holds");
 }
 
+// The grid option stands for the dotted minor lines: on, above the bars every ordinate tick
+// has its line across the band area; off, only an emphasised tick (the zero line, here on
+// the plot's bottom edge) would have one.
+TEST_P(LiveOctave, GridOptionDrawsTheLinesAcrossTheBandArea) {
+  for (bool grid : {false, true}) {
+    SCOPED_TRACE(grid);
+    GetInstrumentGlobals().graphGrid = grid;
+    auto buffer = MakeOctave({});
+    MeasEvalSettings& eval = buffer->GetItem().node.measurement.evalSettings;
+    eval.SetScaleMode(2);
+    eval.SetUserScale(10.0);
+    FeedOctave(*buffer, Hump);
+    CGraphOctave graph;
+    PlaceGraph(graph, buffer.get());
+    SignalWindowProporcional& pane = graph.GetBandPane();
+    const int left = pane.GetPlotRect().left + 1;
+    const int right = graph.GetBandAreaRight() - 1;
+    const int aboveBars = SignalWindow::PixelOn(*pane.GetOrdinate(), 2.0);
+    int rows = 0;
+    for (const GridRow& row : GridRows(graph, pane, left, right)) {
+      if (row.y >= aboveBars) continue;
+      ++rows;
+      if (row.major || grid) {
+        EXPECT_GT(row.pixels, (right - left) / 4) << row.y;
+      } else {
+        EXPECT_EQ(row.pixels, 0) << row.y;
+      }
+    }
+    EXPECT_GE(rows, 4);
+    if (grid) Shot(graph, "octave-grid");
+    graph.DestroyWindow();
+  }
+}
+
 TEST_P(LiveOctave, NeverZoomsOrPans) {
   auto buffer = MakeOctave({});
   FeedOctave(*buffer, Hump);

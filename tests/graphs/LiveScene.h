@@ -15,6 +15,31 @@ class LiveScene : public GraphScene, public ::testing::WithParamInterface<int> {
     ui.RunUntilIdle();
   }
   COLORREF PixelOf(CGraph& graph, int x, int y) { return ui.Capture(graph).ColorAt(x, y); }
+  // Per horizontal grid line of the pane's ordinate strictly inside its plot (major lines at
+  // the emphasised ticks, the minor ones at the others): the pixels of the row from x0 up to
+  // x1 in the colour of that line's pen.
+  struct GridRow {
+    int y;
+    bool major;
+    int pixels;
+  };
+  std::vector<GridRow> GridRows(CGraph& graph, SignalWindow& pane, int x0, int x1) {
+    const auto shot = ui.Capture(graph);
+    const Axe& axis = *pane.GetOrdinate();
+    const int shift = axis.GetLabels().HasValuesCreator() ? 0 : axis.GetPixelOrigin();
+    const RECT& plot = pane.GetPlotRect();
+    std::vector<GridRow> rows;
+    for (const AxeLabel& label : axis.GetLabels().GetLabels()) {
+      const int y = label.pixel + shift;
+      if (y <= plot.top + 1 || y >= plot.bottom - 1) continue;
+      LOGPEN pen{};
+      GetTheme().graphPens[label.emphasis ? 6 : 5].GetLogPen(&pen);
+      int pixels = 0;
+      for (int x = x0; x <= x1; ++x) pixels += shot.ColorAt(x, y) == pen.lopnColor ? 1 : 0;
+      rows.push_back({y, label.emphasis, pixels});
+    }
+    return rows;
+  }
   void Shot(CGraph& graph, const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "other-live-graphs";
     std::filesystem::create_directories(dir);

@@ -622,15 +622,19 @@ void CGraphFresp::DrawFrame(SignalWindow& pane, const CString& unitText) {
   dc->SelectObject(old);
 }
 
+// The grid option stands for the dotted minor lines; without it the panes have no grid at all.
+void CGraphFresp::DrawGrid(SignalWindow& pane) {
+  if (!GetInstrumentGlobals().graphGrid) return;
+  pane.DrawXGridLines(&m_memDC, pane.GetPlotRect(), true);
+  pane.DrawYGridLines(&m_memDC, pane.GetPlotRect(), true);
+}
+
 void CGraphFresp::DrawPane(SignalWindow& pane, Series series, CPen* pen, bool stems, const CString& unitText) {
   CDC* dc = &m_memDC;
   SetOrdinateRangeOf(pane, series);
   pane.DrawXAxis(dc, pane.GetPlotRect());
   pane.DrawYAxis(dc, pane.GetPlotRect());
-  if (GetInstrumentGlobals().graphGrid) {
-    pane.DrawXGridLines(dc, pane.GetPlotRect(), false);
-    pane.DrawYGridLines(dc, pane.GetPlotRect(), false);
-  }
+  DrawGrid(pane);
   const bool time = series == kTin || series == kTout;
   const TrendView& view = time ? *GetTimeSignalRange() : IndexWindow();
   const std::span<const double> v = values_[series];
@@ -722,10 +726,7 @@ void CGraphFresp::DrawNyquist() {
   SetOrdinateRangeOf(nyquist_, kRe);
   nyquist_.DrawXAxis(dc, nyquist_.GetPlotRect());
   nyquist_.DrawYAxis(dc, nyquist_.GetPlotRect());
-  if (GetInstrumentGlobals().graphGrid) {
-    nyquist_.DrawXGridLines(dc, nyquist_.GetPlotRect(), false);
-    nyquist_.DrawYGridLines(dc, nyquist_.GetPlotRect(), false);
-  }
+  DrawGrid(nyquist_);
   const TrendView& view = IndexWindow();
   nyquist_.ClipTo(dc);
   nyquist_.DrawPolyline(dc, &theme.colourSets[0].pen, values_[kRe], values_[kIm], view.GetFirstShown(),
@@ -747,10 +748,13 @@ void CGraphFresp::DrawTimePane(Pane paneId, Series series, CPen* pen, int window
   SignalWindowProporcional& pane = panes_[paneId];
   m7100::SignalSet* set = SetOf(series);
   DrawPane(pane, series, pen, false, UnitTextOf(set));
+  // The window's start may lie left of the shown samples.
+  pane.ClipTo(&m_memDC);
   DrawTriggerMark(pane);
   const MeasDef& def = buffer_->GetCurrentMeasDef();
   DrawTimeWindowMark(pane, window == 0 ? def.GetWindowPtrConst() : def.GetSecondWindowPtrConst(),
-                     GetTimeSignalRange()->GetLastAvailable());
+                     GetTimeSignalRange()->GetLastShown());
+  pane.Unclip(&m_memDC);
   const int cursor = GetTimeSignalRange()->GetCursor();
   SetCursorTextTime(pane, At(values_[series], cursor), NameOf(set, series == kTin ? L"Tin" : L"Tout"), cursor);
   DrawCursorText(pane);

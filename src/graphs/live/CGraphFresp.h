@@ -107,6 +107,7 @@ class CGraphFresp : public CGraphDynamic {
   void DrawSpectrumPane(Pane pane, Series series, CPen* pen, bool stems);
   void DrawCoherenceOverlay(Pane overlay);
   void DrawFrame(SignalWindow& pane, const CString& unitText);
+  void DrawGrid(SignalWindow& pane);
   void SetOrdinateRangeOf(SignalWindow& pane, Series series);
 
   std::array<SignalWindowProporcional, kPaneCount> panes_;

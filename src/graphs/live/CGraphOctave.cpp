@@ -249,10 +249,9 @@ void CGraphOctave::DrawBars(CDC* dc) {
   }
   bands_.DrawOctaveAxis(dc, labelLayout_, bandAreaRight_, total1Centre_, total1Text_,
                         HasSecondTotal() ? total2Centre_ : 0, HasSecondTotal() ? total2Text_ : CString());
-  if (GetInstrumentGlobals().graphGrid) {
-    ClipTo(dc, barsRect_);
-    bands_.DrawYGridLines(dc, RECT{barsRect_.left, barsRect_.top, bandAreaRight_, barsRect_.bottom - 1}, false);
-  }
+  ClipTo(dc, barsRect_);
+  bands_.DrawYGridLines(dc, RECT{barsRect_.left, barsRect_.top, bandAreaRight_, barsRect_.bottom - 1},
+                        GetInstrumentGlobals().graphGrid);
   ThemeColourSet& style = *curveStyles_.front();
   CPen* oldPen = dc->SelectObject(&style.pen);
   CBrush* oldBrush = dc->SelectObject(&style.brush);
