@@ -337,6 +337,21 @@ TEST_F(LongTermAveragingTest, OlderAndDamagedBackupsLoadAsFarAsTheyGo) {
     EXPECT_EQ(lta->GetInterval().started, 0);
     EXPECT_TRUE(lta->GetBlock(2) == full->GetBlock(2));
   }
+  // Flag bytes other than 0 and 1 are read as set, so that the state goes through the tree
+  // form (which holds flags as true and false) and back unchanged.
+  {
+    std::string flags = bytes;
+    flags[316] = 5;  // completed
+    flags[317] = 7;  // started
+    auto lta = loadBytes(flags);
+    EXPECT_EQ(lta->GetInterval().completed, 1);
+    EXPECT_EQ(lta->GetInterval().started, 1);
+    Json::Value tree;
+    lta->WriteTree(tree);
+    auto back = Make();
+    back->ReadTree(tree);
+    EXPECT_TRUE(*back == *lta);
+  }
   // Five blocks: the first three load, the rest is skipped.
   {
     std::string five = bytes;

@@ -301,6 +301,14 @@ bool LongTermAveraging::WriteTo(m7100::Stream& stream) const {
 
 namespace {
 
+// A flag byte of a damaged file other than 0 counts as set, and is held as 1: the tree form
+// carries flags as true and false only.
+bool ReadFlag(ChunkReader& reader, std::uint8_t& flag) {
+  if (!reader.ReadU8(flag)) return false;
+  flag = flag != 0 ? 1 : 0;
+  return true;
+}
+
 bool ReadBlock(m7100::Stream& stream, LongTermAveraging::Block& block) {
   const std::int64_t start = stream.Tell();
   ChunkReader reader;
@@ -327,7 +335,7 @@ bool ReadBlock(m7100::Stream& stream, LongTermAveraging::Block& block) {
     if (inside && !sample->value.ReadChunk(stream)) return false;
     block.samples.push_back(std::move(sample));
   }
-  return reader.ReadU8(block.completed) && reader.End();
+  return ReadFlag(reader, block.completed) && reader.End();
 }
 
 }  // namespace
@@ -344,7 +352,7 @@ bool LongTermAveraging::ReadFrom(m7100::Stream& stream) {
     if (!interval.Begin(stream) || !interval.ReadI64(interval_.begin) || !interval.ReadI64(interval_.end) ||
         !interval.ReadU32(interval_.count) || !interval.ReadDouble(interval_.sum) ||
         !interval.ReadDouble(interval_.minimum) || !interval.ReadDouble(interval_.maximum) ||
-        !interval.ReadU8(interval_.completed) || !interval.ReadU8(interval_.started) || !interval.End())
+        !ReadFlag(interval, interval_.completed) || !ReadFlag(interval, interval_.started) || !interval.End())
       return false;
   }
   std::uint32_t blocks = 0;
