@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream text;
   values.ToText(text);
   // Whatever was read is stored again in all three forms and reads back: the chunk to an
-  // equal record, the JSON object to the same object (it keeps a flag byte as a bool, so
-  // the record itself may differ).
+  // equal record, the JSON object to the same object.
   Json::Value object;
   values.WriteJson(object);
   StaticValues fromJson;

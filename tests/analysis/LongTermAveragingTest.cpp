@@ -341,9 +341,11 @@ TEST_F(LongTermAveragingTest, OlderAndDamagedBackupsLoadAsFarAsTheyGo) {
   // form (which holds flags as true and false) and back unchanged.
   {
     std::string flags = bytes;
+    flags[12] = 3;   // the first average's completed
     flags[316] = 5;  // completed
     flags[317] = 7;  // started
     auto lta = loadBytes(flags);
+    EXPECT_EQ(lta->GetStatus().averages[0].completed, 1);
     EXPECT_EQ(lta->GetInterval().completed, 1);
     EXPECT_EQ(lta->GetInterval().started, 1);
     Json::Value tree;

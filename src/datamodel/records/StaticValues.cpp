@@ -138,9 +138,11 @@ bool StaticValuesAverage::WriteChunk(m7100::Stream& stream) const {
 
 bool StaticValuesAverage::ReadChunk(m7100::Stream& stream) {
   ChunkReader reader;
-  return reader.Begin(stream) && reader.ReadU8(completed) && ReadFileTimeWords(reader, begin) &&
-         ReadFileTimeWords(reader, end) && reader.ReadU32(count) && reader.ReadDouble(average) &&
-         reader.ReadDouble(minimum) && reader.ReadDouble(maximum) && reader.End();
+  const bool read = reader.Begin(stream) && reader.ReadU8(completed) && ReadFileTimeWords(reader, begin) &&
+                    ReadFileTimeWords(reader, end) && reader.ReadU32(count) && reader.ReadDouble(average) &&
+                    reader.ReadDouble(minimum) && reader.ReadDouble(maximum) && reader.End();
+  completed = completed != 0 ? 1 : 0;
+  return read;
 }
 
 void StaticValuesAverage::WriteJson(Json::Value& object) const {
@@ -190,7 +192,9 @@ void StaticValuesAverage::Pack(std::uint8_t* bytes) const {
 
 void StaticValuesAverage::Unpack(const std::uint8_t* bytes) {
   const std::uint8_t* at = bytes;
-  completed = GetLE<std::uint8_t>(at);
+  // A damaged record's flag byte other than 0 counts as set; held as 1, as every form
+  // (the JSON one holds a bool) reads it back.
+  completed = GetLE<std::uint8_t>(at) != 0 ? 1 : 0;
   begin.dwLowDateTime = GetLE<std::uint32_t>(at);
   begin.dwHighDateTime = GetLE<std::uint32_t>(at);
   end.dwLowDateTime = GetLE<std::uint32_t>(at);
