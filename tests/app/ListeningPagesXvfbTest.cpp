@@ -200,7 +200,8 @@ TEST_F(ListeningPagesXvfb, TheClassicButtonsShowTheVolumeInTheirGap) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  OpenTile(window, 7, "opening stethoscope");
+  // The classic launcher has one tile less before it.
+  OpenTile(window, 6, "opening stethoscope");
   Screenshot(window, "stethoscope", "classic-volume");
   const pm::Surface idle = Picture(window);
   // The gap between the fourth and fifth button of the right column, and button 11 above it.
