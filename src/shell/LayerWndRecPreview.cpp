@@ -187,13 +187,7 @@ void LayerWndRecPreview::UpdateKeys() {
   } else {
     panel.SetButton(11, GetButtonPicture(ButtonPicture::kUp), nullptr, CanVolumeUp(), 0);
     panel.SetButton(10, GetButtonPicture(ButtonPicture::kDown), nullptr, CanVolumeDown(), 0);
-    CString level;
-    if (AudioLevel::Get().IsClipped()) {
-      level = g_TextsError.Overload;
-    } else {
-      level.Format(L"%d", Volume() + 50);
-    }
-    SetButtonLabel1Split(g_TextsStethoscope.Volume, level);
+    GetVolumeLabel();
   }
   ShowButtonLabels(true);
 }
@@ -414,4 +408,14 @@ std::unique_ptr<RecordPreviewStrip> MakeRecordPreviewStrip() { return std::make_
 LayerWndRecPreview* GetStripPreview(RecordPreviewStrip* strip) {
   auto* own = dynamic_cast<LayerWndRecPreviewStrip*>(strip);
   return own != nullptr ? &own->preview : nullptr;
+}
+
+void GetVolumeLabel() {
+  CString level;
+  if (AudioLevel::Get().IsClipped()) {
+    level = g_TextsError.Overload;
+  } else {
+    level.Format(L"%d", Volume() + 50);
+  }
+  SetButtonLabel1Split(g_TextsStethoscope.Volume, level);
 }

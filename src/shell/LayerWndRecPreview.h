@@ -106,3 +106,8 @@ class LayerWndRecPreview : public LayerWnd {
 std::unique_ptr<RecordPreviewStrip> MakeRecordPreviewStrip();
 // The preview window behind a strip made by it; null for another kind of strip.
 LayerWndRecPreview* GetStripPreview(RecordPreviewStrip* strip);
+
+// Key group 1's split label in the classic styles: "Volume" over the step + 50, or over
+// "overload" while the output clips. The preview's volume keys and the listening pages'
+// volume buttons show the volume there.
+void GetVolumeLabel();

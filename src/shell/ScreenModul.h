@@ -128,9 +128,11 @@ class ScreenModul : public Screen {
   // "AC n" of a zero-based channel, the second pane of the one-channel pages.
   static CString AcChannelText(int channel);
   static CString GetVolumeKeyText();
-  // "Volume" over the step + 50, or over "overload" while the output clips: the label of the
-  // volume buttons in the classic styles.
-  static CString GetVolumeLabel();
+  // The classic styles' volume buttons: 11 raises the step, 10 lowers it, and the gap between
+  // them shows the volume (GetVolumeLabel); the gap between 14 and 13 is empty.
+  void SetVolumeButtons();
+  // The shown volume follows the level, except while a shown record preview owns the labels.
+  void RefreshVolumeLabel() const;
   static bool CanVolumeUp();
   static bool CanVolumeDown();
   void VolumeUp();

@@ -14,6 +14,7 @@
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonBitmaps.h"
+#include "controls/keys/ButtonLabels.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
@@ -234,14 +235,17 @@ CString ScreenModul::GetVolumeKeyText() {
   return text;
 }
 
-CString ScreenModul::GetVolumeLabel() {
-  CString text;
-  if (AudioLevel::Get().IsClipped()) {
-    text.Format(L"%s\n%s", g_TextsStethoscope.Volume, g_TextsError.Overload);
-  } else {
-    text.Format(L"%s\n%d", g_TextsStethoscope.Volume, AudioLevel::Get().GetVolume() + 50);
-  }
-  return text;
+void ScreenModul::SetVolumeButtons() {
+  ButtonPanel& panel = GetStandardPanel();
+  panel.SetButtonEnabled(11, CanVolumeUp() ? 1 : 0, 0);
+  panel.SetButtonEnabled(10, CanVolumeDown() ? 1 : 0, 0);
+  SetButtonLabel2(CString());
+  GetVolumeLabel();
+  ShowButtonLabels(true);
+}
+
+void ScreenModul::RefreshVolumeLabel() const {
+  if (!SoftKeyMode && !IsRecPreviewShown()) GetVolumeLabel();
 }
 
 bool ScreenModul::CanVolumeUp() { return AudioLevel::Get().GetVolume() < kMaxVolume; }

@@ -192,6 +192,37 @@ TEST_F(ListeningPagesXvfb, TheStethoscopePlaysAndStopsFromTheLauncher) {
   EndProgram(window, program);
 }
 
+// The classic style's function buttons: the stethoscope's volume stands in the gap between
+// buttons 11 (Left, up) and 10 (Right, down), as "Volume" over the step + 50, and follows the
+// keys there, idle and while it plays; button 11 itself carries no text.
+TEST_F(ListeningPagesXvfb, TheClassicButtonsShowTheVolumeInTheirGap) {
+  WriteSettingsWithDemoSource(u"[globals]\r\nfacelift=1\r\n");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  // The classic launcher has one tile less before it.
+  OpenTile(window, 6, "opening stethoscope");
+  Screenshot(window, "stethoscope", "classic-volume");
+  const pm::Surface idle = Picture(window);
+  // The gap between the fourth and fifth button of the right column, and button 11 above it.
+  const auto gapChanged = [&](const pm::Surface& before) {
+    return Differs(before, Picture(window), 0.93, 0.735, 1.0, 0.805);
+  };
+  Keys(window, {"Left", "Left"});
+  EXPECT_TRUE(WaitFor([&] { return gapChanged(idle); }, 5000)) << "the volume in the gap";
+  EXPECT_FALSE(Differs(idle, Picture(window), 0.93, 0.63, 1.0, 0.72)) << "button 11 itself";
+  Screenshot(window, "stethoscope", "classic-volume-up");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  const pm::Surface playing = Picture(window);
+  Keys(window, {"Right"});
+  EXPECT_TRUE(WaitFor([&] { return gapChanged(playing); }, 5000)) << "the volume in the gap while playing";
+  Screenshot(window, "stethoscope", "classic-volume-playing");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  Screenshot(window, "stethoscope", "classic-stopped");
+}
+
 // The ultrasound tile on the demonstration profiles a new work folder has: Enter measures, the
 // reading and the waveform come, Esc stops, Auto Scale, Esc leaves. The scale maximum set in the
 // page's settings is kept in the settings file and is what the page shows when it is opened

@@ -157,6 +157,42 @@ TEST_F(AppearanceSetupTest, ClassicButtonsAndPageAreaAtTheDesignSize) {
   EXPECT_EQ(SoftKeyButtons.bottom[0], (RECT{90, 636, 176, 700}));
 }
 
+// Any screen but the design size spreads both the side buttons and the bottom row, also when
+// only the other direction differs: evenly spaced from the first default, with gaps that leave
+// room for the key labels. Side buttons of 117 pixels touch each other at the design size.
+TEST_F(AppearanceSetupTest, ButtonsSpreadEvenlyOnAnyScreenButTheDesignSize) {
+  const struct {
+    int style, sideHeight, width, height;
+    bool spread;
+  } cases[] = {{0, 117, 800, 600, false}, {0, 117, 900, 600, true}, {0, 117, 800, 700, true},
+               {1, 86, 1140, 800, false}, {1, 86, 1140, 900, true}, {1, 86, 1240, 800, true}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.style) + " at " + std::to_string(c.width) + "x" + std::to_string(c.height);
+    InitStyle(c.style);
+    GetMainLayout().sideButtonsHeight = c.sideHeight;
+    LayoutSoftKeyButtons(c.width, c.height);
+    const int fh = GetFontHeight(&theme().SmallFont());
+    const auto& side = SoftKeyButtons.left;
+    const auto& bottom = SoftKeyButtons.bottom;
+    EXPECT_EQ(side[0].top, c.style == 0 ? 4 : 32) << name;
+    EXPECT_EQ(bottom[0].left, c.style == 0 ? 90 : 93) << name;
+    for (int k = 1; k < 5; ++k) {
+      if (c.spread) {
+        EXPECT_EQ(side[k].top - side[k - 1].top, side[1].top - side[0].top) << name << " side " << k;
+        EXPECT_EQ(bottom[k].left - bottom[k - 1].left, bottom[1].left - bottom[0].left) << name << " bottom " << k;
+        EXPECT_GE(side[k].top - side[k - 1].bottom, 4 * fh / 3) << name << " side gap " << k;
+        EXPECT_GE(bottom[k].left - bottom[k - 1].right, fh) << name << " bottom gap " << k;
+      } else {
+        EXPECT_EQ(side[k].bottom - side[k].top, c.sideHeight) << name;
+      }
+    }
+    if (!c.spread) {
+      EXPECT_EQ(side[4].top, c.style == 0 ? 488 : 648) << name;
+      EXPECT_EQ(bottom[4].left, c.style == 0 ? 618 : 943) << name;
+    }
+  }
+}
+
 TEST_F(AppearanceSetupTest, SideButtonTopsTextNeedsExactlyFiveNumbers) {
   InitStyle(1);
   const struct {

@@ -214,15 +214,16 @@ void SetPageArea(int style, int width, int height) {
 }
 
 // Positions from the text when it holds exactly five numbers; else the style's defaults,
-// spread evenly over the span grown by `grow` when the screen is not the design size.
+// spread evenly over the span grown by `grow` when the screen is not the design size (in
+// either direction: the gaps between the buttons then make room for the key labels).
 // `size` receives the button size along the list.
-std::vector<int> ButtonPositions(const CString& text, const int* defaults, int buttonSize, int grow, int gapPerButton,
-                                 int& size) {
+std::vector<int> ButtonPositions(const CString& text, const int* defaults, int buttonSize, bool designSize, int grow,
+                                 int gapPerButton, int& size) {
   std::vector<int> values = SplitToInts(text, L',');
   size = buttonSize;
   if (values.size() == 5) return values;
   values.assign(defaults, defaults + 5);
-  if (grow == 0) return values;
+  if (designSize) return values;
   const int span = defaults[4] + buttonSize - defaults[0] + grow;
   size = std::min(buttonSize, (span - 4 * gapPerButton) / 5);
   const int step = (span - size) / 4;
@@ -240,12 +241,13 @@ void LayoutSoftKeyButtons(int width, int height) {
   const int fh = GetFontHeight(&GetTheme().SmallFont());
   int buttonHeight = 0;
   int buttonWidth = 0;
-  const std::vector<int> tops = ButtonPositions(layout.texts[MainLayout::kSideButtonsTops], kSideTopDefaults[s],
-                                                layout.sideButtonsHeight, height - layout.referenceHeight,
-                                                4 * fh / 3, buttonHeight);
+  const bool designSize = width == layout.referenceWidth && height == layout.referenceHeight;
+  const std::vector<int> tops =
+      ButtonPositions(layout.texts[MainLayout::kSideButtonsTops], kSideTopDefaults[s], layout.sideButtonsHeight,
+                      designSize, height - layout.referenceHeight, 4 * fh / 3, buttonHeight);
   const std::vector<int> lefts =
       ButtonPositions(layout.texts[MainLayout::kBottomButtonsLefts], kBottomLeftDefaults[s], layout.bottomButtonsWidth,
-                      width - layout.referenceWidth, fh, buttonWidth);
+                      designSize, width - layout.referenceWidth, fh, buttonWidth);
   for (int k = 0; k < SoftKeyButtonRects::kPerGroup; ++k) {
     const int top = tops[static_cast<std::size_t>(k)];
     const int left = lefts[static_cast<std::size_t>(k)];

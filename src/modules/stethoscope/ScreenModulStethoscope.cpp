@@ -141,7 +141,7 @@ void ScreenModulStethoscope::OnTimer(UINT_PTR id) {
     graph_->Redraw();
   }
   if (LayerWndRecPreview* preview = GetRecPreview()) preview->Redraw();
-  if (!SoftKeyMode) GetStandardPanel().SetButtonTextIfChanged(11, GetVolumeLabel(), 0);
+  RefreshVolumeLabel();
   if (MeasProgressUi* progress = MeasProgressUi::Get()) {
     progress->OnTimer();
     if (progress->IsStopRequested() && engine_ != nullptr) engine_->Stop();
@@ -349,9 +349,7 @@ void ScreenModulStethoscope::SetupButtons() {
   }
   panel.SetButton(12, GetButtonPicture(measuring ? ButtonPicture::kStop : ButtonPicture::kStart),
                   measuring ? &g_TextsButtons.Stop : &g_TextsButtons.Start, 1, 0);
-  panel.SetButtonEnabled(11, CanVolumeUp() ? 1 : 0, 0);
-  panel.SetButtonEnabled(10, CanVolumeDown() ? 1 : 0, 0);
-  panel.SetButtonTextIfChanged(11, GetVolumeLabel(), 0);
+  SetVolumeButtons();
   panel.SetButtonEnabled(13, 0, 0);
   panel.SetButton(14, nullptr, IsSpeakerMuted() ? &g_TextsStethoscope.Unmute : &g_TextsStethoscope.Mute, 1, 0);
   LayerWndRecPreview* preview = GetRecPreview();

@@ -250,7 +250,7 @@ void ScreenModulUltrasound::OnTimer(UINT_PTR id) {
   }
   buffer.Unlock();
   if (LayerWndRecPreview* preview = GetRecPreview()) preview->Redraw();
-  if (!SoftKeyMode) GetStandardPanel().SetButtonTextIfChanged(11, GetVolumeLabel(), 0);
+  RefreshVolumeLabel();
   if (MeasProgressUi* progress = MeasProgressUi::Get()) {
     progress->OnTimer();
     if (progress->IsStopRequested() && engine_ != nullptr) engine_->Stop();
@@ -428,8 +428,7 @@ void ScreenModulUltrasound::SetupButtons() {
   panel.SetButton(12, GetButtonPicture(measuring ? ButtonPicture::kStop : ButtonPicture::kStart),
                   measuring ? &g_TextsButtons.Stop : &g_TextsButtons.Start, 1, 0);
   panel.SetButton(2, nullptr, &g_TextsMenu.MainScreen, measuring ? 0 : 1, 0);
-  panel.SetButtonEnabled(11, CanVolumeUp() ? 1 : 0, 0);
-  panel.SetButtonEnabled(10, CanVolumeDown() ? 1 : 0, 0);
+  SetVolumeButtons();
   panel.SetButtonEnabled(13, 0, 0);
   panel.SetButton(14, nullptr, IsSpeakerMuted() ? &g_TextsStethoscope.Unmute : &g_TextsStethoscope.Mute, 1, 0);
   LayerWndRecPreview* preview = GetRecPreview();

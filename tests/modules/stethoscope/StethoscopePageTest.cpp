@@ -12,9 +12,13 @@
 #include <vector>
 
 #include "boards/AudioError.h"
+#include "boards/AudioLevel.h"
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/CNotifyWnd.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/MyStaticDisplay.h"
+#include "controls/keys/ButtonLabels.h"
+#include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
 #include "engine/single/MeasEngineStethoscope.h"
@@ -37,7 +41,9 @@ std::string Utf8(const CString& text) { return pm::WideToUtf8(text.str()); }
 
 class StethoscopePage : public pm::test::ScreenScene {
  protected:
-  StethoscopePage() : ScreenScene(2, 1225, 864), previous_(pm::SetAudioBackend(&device_)) {}
+  StethoscopePage() : StethoscopePage(2, 1225, 864) {}
+  StethoscopePage(int style, int width, int height)
+      : ScreenScene(style, width, height), previous_(pm::SetAudioBackend(&device_)) {}
   ~StethoscopePage() override { pm::SetAudioBackend(previous_ == &pm::AlsaAudioBackend() ? nullptr : previous_); }
   void SetUp() override {
     ScreenScene::SetUp();
@@ -233,6 +239,47 @@ TEST_F(StethoscopePage, AnAudioFailureIsToldWithItsText) {
   ShowAudioError(AudioError::kNone);  // nothing
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], "Audio Error:\n" + pm::WideToUtf8(AudioError::GetKindText(AudioError::kPlay)));
+}
+
+// The classic style's function buttons.
+class StethoscopeButtons : public StethoscopePage {
+ protected:
+  StethoscopeButtons() : StethoscopePage(1, 1140, 800) {}
+  void TearDown() override {
+    AudioLevel::Get().SetVolume(0);
+    AudioLevel::Get().SetClipped(false);
+    StethoscopePage::TearDown();
+  }
+  // Key group 1's halves as they show: empty while the labels are blanked.
+  static std::string Shown(int part) {
+    CString text;
+    GetButtonLabel(1, part).GetWindowText(text);
+    return GetButtonLabel(1, part).IsWindowVisible() ? Utf8(text) : std::string();
+  }
+};
+
+// Buttons 11 and 10 step the volume, which stands in the gap between them ("Volume" over the
+// step + 50, or over "overload" while the output clips), not on button 11, and follows the keys.
+TEST_F(StethoscopeButtons, TheVolumeStandsInTheGapBetweenItsButtons) {
+  AudioLevel::Get().SetVolume(0);
+  Enter();
+  EXPECT_EQ(Shown(1), "Volume");
+  EXPECT_EQ(Shown(2), "50");
+  EXPECT_EQ(Utf8(GetStandardPanel().GetEntry(11, 0).ShownText()), "");
+  EXPECT_EQ(GetStandardPanel().GetEntry(11, 0).enabled, 1);
+  Shot("volume-buttons");
+  Page().OnKey(VK_LEFT, 0);
+  EXPECT_EQ(Shown(2), "51");
+  AudioLevel::Get().SetVolume(100);
+  Page().OnKey(VK_LEFT, 0);  // at the top: nothing more
+  EXPECT_EQ(Shown(2), "150");
+  EXPECT_EQ(GetStandardPanel().GetEntry(11, 0).enabled, 0);
+  AudioLevel::Get().SetClipped(true);
+  Page().OnKey(VK_RIGHT, 0);
+  EXPECT_EQ(Shown(1), "Volume");
+  EXPECT_EQ(Shown(2), "overload");
+  EXPECT_EQ(Utf8(GetStandardPanel().GetEntry(11, 0).ShownText()), "");
+  Shot("volume-overload");
 }
 
 }  // namespace

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "boards/AudioLevel.h"
 #include "buffers/signals/DataBufferTime.h"
+#include "controls/MyStaticDisplay.h"
+#include "controls/keys/ButtonLabels.h"
+#include "controls/keys/ButtonPanel.h"
 #include "engine/single/UltrasoundValues.h"
 #include "modules/ultrasound/ScreenModulUltrasound.h"
 #include "modules/ultrasound/UltrasoundSettings.h"
@@ -42,7 +46,9 @@ UltrasoundValues Tone(double hz, double peak) {
 
 class UltrasoundPage : public pm::test::ScreenScene {
  protected:
-  UltrasoundPage() : ScreenScene(2, 1225, 864), previous_(pm::SetAudioBackend(&device_)) {}
+  UltrasoundPage() : UltrasoundPage(2, 1225, 864) {}
+  UltrasoundPage(int style, int width, int height)
+      : ScreenScene(style, width, height), previous_(pm::SetAudioBackend(&device_)) {}
   ~UltrasoundPage() override { pm::SetAudioBackend(previous_ == &pm::AlsaAudioBackend() ? nullptr : previous_); }
   void TearDown() override {
     if (page_ != nullptr && page_->GetSafeHwnd() != nullptr) {
@@ -162,6 +168,30 @@ TEST_F(UltrasoundPage, TheBoardsSensorIsGivenBackWhenThePageCloses) {
   EXPECT_EQ(GetInstrument().GetAcSensorConfig(0)->sensitivity, own.sensitivity);
   Page().DestroyWindow();
   page_.reset();
+}
+
+// The classic style's function buttons: the volume stands in the gap between buttons 11 and 10
+// (which step it), from the start, not on button 11.
+class UltrasoundButtons : public UltrasoundPage {
+ protected:
+  UltrasoundButtons() : UltrasoundPage(1, 1140, 800) {}
+};
+
+TEST_F(UltrasoundButtons, TheVolumeStandsInTheGapBetweenItsButtons) {
+  AudioLevel::Get().SetVolume(-50);
+  Enter();
+  MyStaticDisplay& upper = GetButtonLabel(1, 1);
+  MyStaticDisplay& lower = GetButtonLabel(1, 2);
+  CString text;
+  upper.GetWindowText(text);
+  EXPECT_EQ(pm::WideToUtf8(text.str()), "Volume");
+  lower.GetWindowText(text);
+  EXPECT_EQ(pm::WideToUtf8(text.str()), "0");
+  EXPECT_TRUE(upper.IsWindowVisible() && lower.IsWindowVisible());
+  EXPECT_TRUE(GetStandardPanel().GetEntry(11, 0).ShownText().IsEmpty());
+  EXPECT_EQ(GetStandardPanel().GetEntry(10, 0).enabled, 0);  // at the bottom already
+  Shot("volume-buttons");
+  AudioLevel::Get().SetVolume(0);
 }
 
 }  // namespace
