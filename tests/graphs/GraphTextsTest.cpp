@@ -360,11 +360,11 @@ TEST_F(GraphTexts, TriggerMarkAndPretriggerShift) {
   };
   dc.FillSolidRect(&plot, background);
   graph.Window().SetShown(0, 400);
-  graph.DrawTriggerMark(graph.plot);
+  graph.DrawTriggerMark(graph.plot, graph.Window());
   EXPECT_GT(inkedColumn(50), 0);
   dc.FillSolidRect(&plot, background);
   graph.Window().SetShown(100, 400);
-  graph.DrawTriggerMark(graph.plot);
+  graph.DrawTriggerMark(graph.plot, graph.Window());
   EXPECT_EQ(inkedColumn(50), 0) << "outside the shown range";
 
   CGraph::CursorRecord record;

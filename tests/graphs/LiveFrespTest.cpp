@@ -20,6 +20,7 @@
 #include "graphs/base/View.h"
 #include "graphs/live/CGraphFresp.h"
 #include "settings/InstrumentGlobals.h"
+#include "texts/NumberTexts.h"
 
 namespace {
 
@@ -310,6 +311,49 @@ TEST_P(LiveFresp, TimeViewPutsTheCursorOnTheTriggerOnce) {
   Shot(graph, "fresp-time-pretrigger");
 }
 
+// The trigger mark follows the time panes' own shown samples, whatever lines the frequency
+// view shows: a trigger beyond the last line or before a zoomed frequency range is marked,
+// a trigger left of the shown samples is not.
+TEST_P(LiveFresp, TimeViewMarksTheTriggerWhenItsSampleIsShown) {
+  struct Case {
+    std::uint32_t trigger;
+    int frequencyFirst, frequencyLast;  // the frequency view's shown lines
+    int timeFirst;                      // the time view shows from here to its end
+    bool marked;
+  } cases[] = {{500, 0, 400, 0, true}, {50, 100, 200, 0, true}, {50, 0, 400, 100, false}};
+  LOGPEN tick{};
+  GetTheme().graphPens[7].GetLogPen(&tick);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trigger);
+    auto buffer = MakeFresp({6});
+    FeedResonance(Fresp(*buffer), 0.0, 0.0, c.trigger);
+    CGraphFresp graph;
+    PlaceGraph(graph, buffer.get());
+    TrendView& time = Fresp(*buffer).GetTimeView();
+    ASSERT_GT(time.GetLastAvailable(), 600);
+    buffer->GetView().SetShown(c.frequencyFirst, c.frequencyLast);
+    time.SetShown(c.timeFirst, time.GetLastAvailable());
+    graph.Rebuild();
+    ui.RunUntilIdle();
+    const auto shot = ui.Capture(graph);
+    for (CGraphFresp::Pane p : {CGraphFresp::kInputTime, CGraphFresp::kOutputTime}) {
+      SignalWindow& pane = graph.GetPane(p);
+      const RECT& plot = pane.GetPlotRect();
+      const int x = SignalWindow::PixelOn(*pane.GetAbscissa(), c.trigger);
+      int yellow = 0;
+      for (int y = plot.top + 1; y < plot.top + 24; ++y)
+        for (int dx = -1; dx <= 1; ++dx) yellow += shot.ColorAt(x + dx, y) == tick.lopnColor ? 1 : 0;
+      if (c.marked) {
+        EXPECT_GE(yellow, 20) << p;
+      } else {
+        EXPECT_EQ(yellow, 0) << p;
+      }
+    }
+    if (c.trigger == 500) Shot(graph, "fresp-time-trigger-late");
+    graph.DestroyWindow();
+  }
+}
+
 // The cursor cross carries its value texts only with the global option.
 TEST_P(LiveFresp, CursorValueTextsFollowTheGlobalOption) {
   const std::pair<std::uint32_t, CGraphFresp::Pane> cases[] = {
@@ -394,6 +438,31 @@ TEST_P(LiveFresp, NyquistUnitIsEquallyLongOnBothAxes) {
   ASSERT_TRUE(n.MapPoint(0, 1, y));
   EXPECT_GT(x.x - o.x, 5);
   EXPECT_NEAR(x.x - o.x, o.y - y.y, 1);
+}
+
+// The Nyquist plot's abscissa holds real parts, yet its marked-points table lists the marked
+// lines by frequency, as the amplitude view's table does (800 Hz over 400 lines: 2 Hz a line).
+TEST_P(LiveFresp, NyquistMarkedPointsReadAsFrequencies) {
+  const std::vector<std::int32_t> marked = {0, 1, 150, 399};
+  std::vector<CString> column[2];
+  for (std::uint32_t view : {0u, 2u}) {
+    auto buffer = MakeFresp({view});
+    FeedResonance(Fresp(*buffer));
+    buffer->GetMarkedPoints() = marked;
+    CGraphFresp graph;
+    PlaceGraph(graph, buffer.get());
+    const GraphLabelBox& table = graph.GetPointTable();
+    ASSERT_EQ(table.GetUsedRows(), static_cast<int>(marked.size()) + 1) << view;
+    for (std::size_t row = 1; row <= marked.size(); ++row)
+      column[view == 0 ? 0 : 1].push_back(table.GetCell(static_cast<int>(row), 0));
+    if (view == 2) Shot(graph, "fresp-nyquist-marked");
+    graph.DestroyWindow();
+  }
+  for (std::size_t i = 0; i < marked.size(); ++i) {
+    SCOPED_TRACE(marked[i]);
+    EXPECT_EQ(column[1][i], FormatGraphValue(2.0 * marked[i]));
+    EXPECT_EQ(column[1][i], column[0][i]);
+  }
 }
 
 TEST_P(LiveFresp, BadValuesInEverySetDrawWithoutCurvesAtThem) {

@@ -174,6 +174,40 @@ TEST_P(LiveOrbit, PeriodicAndDeltaCursorsDrawWithoutGrid) {
   EXPECT_GT(drawn[0], drawn[2]);
 }
 
+// The grid option stands for the dotted minor lines: on, every ordinate tick of the orbit and
+// of the waveforms has its line across the plot; off, the panes draw no grid.
+TEST_P(LiveOrbit, GridOptionDrawsTheMinorLinesWithTheMajorOnes) {
+  const bool saved = GetInstrumentGlobals().graphGrid;
+  for (std::uint32_t view : {0u, 1u, 2u}) {
+    SCOPED_TRACE(view);
+    auto buffer = MakeOrbit({45, 135, view});
+    FeedCircle(*buffer);
+    GetInstrumentGlobals().graphGrid = true;
+    CGraphOrbit graph;
+    PlaceGraph(graph, buffer.get());
+    // The cursor's level line off the ordinate ticks (0.92 in every view).
+    buffer->GetView().SetCursor(buffer->GetMeasDef().GetValueCount() / 16);
+    graph.Rebuild();
+    ui.RunUntilIdle();
+    SignalWindow& pane = view == 0 ? static_cast<SignalWindow&>(graph.GetPolarPane()) : graph.GetTimePane(0);
+    const RECT plot = pane.GetPlotRect();
+    const int width = plot.right - plot.left;
+    int minor = 0;
+    for (const GridRow& row : GridRows(graph, pane, plot.left + 1, plot.right - 1)) {
+      minor += row.major ? 0 : 1;
+      EXPECT_GT(row.pixels, width / 4) << (row.major ? "major" : "minor") << " at " << row.y;
+    }
+    EXPECT_GT(minor, 0);
+    Shot(graph, view == 0 ? "orbit-grid" : view == 1 ? "orbit-ab-grid" : "orbit-xy-grid");
+    GetInstrumentGlobals().graphGrid = false;
+    graph.Rebuild();
+    ui.RunUntilIdle();
+    for (const GridRow& row : GridRows(graph, pane, plot.left + 1, plot.right - 1)) EXPECT_LT(row.pixels, width / 8);
+    graph.DestroyWindow();
+  }
+  GetInstrumentGlobals().graphGrid = saved;
+}
+
 TEST_P(LiveOrbit, PrimaryCursorPicksTheSeriesOfTheView) {
   struct Case {
     std::uint32_t view;

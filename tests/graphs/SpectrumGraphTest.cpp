@@ -228,6 +228,43 @@ TEST_P(SpectrumGraph, PhaseViewHasNoOrdinateKeysAndTheTimeViewMovesItsOwnCursor)
   EXPECT_NEAR(NumberAfter(graph.GetCursorText(), L"t"), 101 * period * 1000.0, 0.01) << Ascii(graph.GetCursorText());
 }
 
+// The time view marks the trigger by its own shown samples, whatever lines the spectrum
+// view shows: beyond the last line, and before a zoomed line range.
+TEST_P(SpectrumGraph, TimeViewMarksTheTriggerWhenItsSampleIsShown) {
+  struct Case {
+    int trigger;
+    int linesFirst, linesLast;
+  } cases[] = {{600, 0, 400}, {50, 100, 200}};
+  LOGPEN tick{};
+  GetTheme().graphPens[7].GetLogPen(&tick);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trigger);
+    CGraphSpectrum graph;
+    buffer = MakeBand(400, 200.0f);
+    Block block;
+    block.amplitude = CosineOnLine(401, 60);
+    for (int i = 0; i < 1024; ++i) block.time.push_back(std::sin(i * 0.3));
+    block.trigger = c.trigger;
+    FeedBlock(*buffer, block);
+    Settings(*buffer).SetLiveSpectrumView(1);
+    Put(graph, buffer.get());
+    buffer->Lock();
+    buffer->GetView().SetShown(c.linesFirst, c.linesLast);
+    buffer->GetTimeView().SetShown(0, 1023);
+    buffer->Unlock();
+    graph.Rebuild();
+    ui.RunUntilIdle();
+    const RECT& plot = graph.GetTimePane().GetPlotRect();
+    const int x = SignalWindow::PixelOn(*graph.GetTimePane().GetAbscissa(), c.trigger);
+    const auto shot = ui.Capture(graph);
+    int yellow = 0;
+    for (int y = plot.top + 1; y < plot.top + 24; ++y)
+      for (int dx = -1; dx <= 1; ++dx) yellow += shot.ColorAt(x + dx, y) == tick.lopnColor ? 1 : 0;
+    EXPECT_GE(yellow, 20);
+    graph.DestroyWindow();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Schemes, SpectrumGraph, ::testing::Values(0, 1));
 
 }  // namespace

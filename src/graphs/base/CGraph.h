@@ -291,8 +291,11 @@ class CGraph : public CWndDoubleBuffer {
   void DrawMessageAt(int x, int y);
   void DrawEdgeTexts(SignalWindow& window, int y, const FILETIME& start, const FILETIME& end);
   CString GetAnglesCountingText() const;
-  // The label tables of marked points (three and two columns).
-  void DrawPointTable(SignalWindow& window, m7100::SignalSet& a, m7100::SignalSet& b);
+  // The label tables of marked points (three and two columns). The index column reads through
+  // `abscissa` when given (an x/y plot's own abscissa holds values, not indexes), else through
+  // the window's abscissa.
+  void DrawPointTable(SignalWindow& window, m7100::SignalSet& a, m7100::SignalSet& b,
+                      const Axe* abscissa = nullptr);
   void DrawPointTableSingle(SignalWindow& window, m7100::SignalSet& set);
   const GraphLabelBox& GetPointTable() const { return pointTable_; }
 
@@ -300,7 +303,8 @@ class CGraph : public CWndDoubleBuffer {
   void DrawPeriodMarks(SignalWindow& window, double factor);
   void DrawSpeedHarmonics(SignalWindow& window);
   void DrawBearingMarks(SignalWindow& window);
-  void DrawTriggerMark(SignalWindow& window);
+  // `shown` is the index view the window draws (a time pane has its own beside the main one).
+  void DrawTriggerMark(SignalWindow& window, const TrendView& shown);
   struct CursorRecord {
     std::int32_t position = 0;
     std::int32_t lastOffset = 0;
@@ -472,7 +476,7 @@ class CGraph : public CWndDoubleBuffer {
   bool IsEventStale(UINT message) const;
 
   void ComposeHeaderRight(CString& out) const;
-  void DrawPointTableOf(SignalWindow& window, m7100::SignalSet* a, m7100::SignalSet* b);
+  void DrawPointTableOf(SignalWindow& window, m7100::SignalSet* a, m7100::SignalSet* b, const Axe* abscissa);
 
   GraphLabelBox pointTable_;
   std::vector<KeyCallback> keyCallbacks_;

@@ -77,12 +77,11 @@ void CGraph::DrawBearingMarks(SignalWindow& window) {
   if (factor != 0.0) DrawPeriodMarks(window, factor);
 }
 
-void CGraph::DrawTriggerMark(SignalWindow& window) {
+void CGraph::DrawTriggerMark(SignalWindow& window, const TrendView& shown) {
   if (buffer_ == nullptr) return;
   int offset = 0;
   if (!GetTriggerOffset(buffer_->GetHeader(), offset)) return;
-  const TrendView& view = IndexWindow();
-  if (offset >= view.GetFirstShown() && offset <= view.GetLastShown()) window.DrawTopTick(&m_memDC, offset);
+  if (offset >= shown.GetFirstShown() && offset <= shown.GetLastShown()) window.DrawTopTick(&m_memDC, offset);
 }
 
 void CGraph::ApplyPretriggerOffset(SignalWindow& window, CursorRecord& record, int low, int high) {

@@ -297,7 +297,8 @@ double ValueAt(const m7100::SignalSet& set, int index) {
 
 }  // namespace
 
-void CGraph::DrawPointTableOf(SignalWindow& window, m7100::SignalSet* a, m7100::SignalSet* b) {
+void CGraph::DrawPointTableOf(SignalWindow& window, m7100::SignalSet* a, m7100::SignalSet* b,
+                              const Axe* abscissa) {
   const std::vector<std::int32_t>* marked = buffer_ != nullptr ? &buffer_->GetMarkedPoints() : nullptr;
   if (marked == nullptr || marked->empty() || a == nullptr) return;
   Theme& theme = GetTheme();
@@ -308,7 +309,7 @@ void CGraph::DrawPointTableOf(SignalWindow& window, m7100::SignalSet* a, m7100::
   pointTable_.SetCell(GetIndexUnitText(), 0, 0, false);
   pointTable_.SetCell(FormatAxisUnit(a->GetUnit().get()), 0, 1, true);
   if (b != nullptr) pointTable_.SetCell(FormatAxisUnit(b->GetUnit().get()), 0, 2, true);
-  const Axe* x = window.GetAbscissa();
+  const Axe* x = abscissa != nullptr ? abscissa : window.GetAbscissa();
   const Axe* y = window.GetOrdinate();
   int row = 1;
   for (const std::int32_t index : *marked) {
@@ -329,10 +330,10 @@ void CGraph::DrawPointTableOf(SignalWindow& window, m7100::SignalSet* a, m7100::
   m_memDC.SelectObject(oldPen);
 }
 
-void CGraph::DrawPointTable(SignalWindow& window, m7100::SignalSet& a, m7100::SignalSet& b) {
-  DrawPointTableOf(window, &a, &b);
+void CGraph::DrawPointTable(SignalWindow& window, m7100::SignalSet& a, m7100::SignalSet& b, const Axe* abscissa) {
+  DrawPointTableOf(window, &a, &b, abscissa);
 }
 
 void CGraph::DrawPointTableSingle(SignalWindow& window, m7100::SignalSet& set) {
-  DrawPointTableOf(window, &set, nullptr);
+  DrawPointTableOf(window, &set, nullptr, nullptr);
 }

@@ -741,7 +741,9 @@ void CGraphFresp::DrawNyquist() {
   DrawFrame(nyquist_, UnitTextOf(imSet));
   SetCursorTextXY(nyquist_, NameOf(reSet), re, NameOf(imSet), im);
   DrawCursorText(nyquist_);
-  if (reSet != nullptr && imSet != nullptr) DrawPointTable(nyquist_, *reSet, *imSet);
+  // The marked lines read as frequencies, as in the other views.
+  if (reSet != nullptr && imSet != nullptr)
+    DrawPointTable(nyquist_, *reSet, *imSet, panes_[kAmplitudeA].GetAbscissa());
 }
 
 void CGraphFresp::DrawTimePane(Pane paneId, Series series, CPen* pen, int window) {
@@ -750,7 +752,7 @@ void CGraphFresp::DrawTimePane(Pane paneId, Series series, CPen* pen, int window
   DrawPane(pane, series, pen, false, UnitTextOf(set));
   // The window's start may lie left of the shown samples.
   pane.ClipTo(&m_memDC);
-  DrawTriggerMark(pane);
+  DrawTriggerMark(pane, *GetTimeSignalRange());
   const MeasDef& def = buffer_->GetCurrentMeasDef();
   DrawTimeWindowMark(pane, window == 0 ? def.GetWindowPtrConst() : def.GetSecondWindowPtrConst(),
                      GetTimeSignalRange()->GetLastShown());

@@ -393,13 +393,14 @@ void CGraphOrbit::DrawWaveform(CDC* dc, SignalWindowProporcional& pane, int seri
     pane.DrawXAxis(dc, pane.GetPlotRect());
   }
   pane.DrawYAxis(dc, pane.GetPlotRect());
+  // The grid option stands for the dotted minor lines; without it the panes have no grid at all.
   if (GetInstrumentGlobals().graphGrid && GetCursorKind() == kSingleCursor) {
-    pane.DrawXGridLines(dc, pane.GetPlotRect(), false);
-    pane.DrawYGridLines(dc, pane.GetPlotRect(), false);
+    pane.DrawXGridLines(dc, pane.GetPlotRect(), true);
+    pane.DrawYGridLines(dc, pane.GetPlotRect(), true);
   }
   pane.ClipTo(dc);
   pane.DrawLine(dc, pen, values, view.GetFirstShown(), view.GetLastShown());
-  DrawTriggerMark(pane);
+  DrawTriggerMark(pane, view);
   m7100::DataBufferOrbit* orbit = Orbit();
   if (orbit != nullptr && !values.empty()) {
     pane.DrawSampleFlags(dc, &theme.graphPens[kKeyMarkPen], {orbit->GetStatusBytes(), values.size()},
@@ -427,8 +428,8 @@ void CGraphOrbit::DrawOrbit(CDC* dc) {
   polar_.DrawXAxis(dc, plot);
   polar_.DrawYAxis(dc, plot);
   if (GetInstrumentGlobals().graphGrid) {
-    polar_.DrawXGridLines(dc, plot, false);
-    polar_.DrawYGridLines(dc, plot, false);
+    polar_.DrawXGridLines(dc, plot, true);
+    polar_.DrawYGridLines(dc, plot, true);
   }
   polar_.ClipTo(dc);
   const std::span<const double> x = Series(2);

@@ -656,7 +656,7 @@ void CGraphSpectrum::DrawTimeView() {
   CPen* curvePen = curveStyles_.empty() ? &GetTheme().graphPens[kAxesPen] : &curveStyles_.front()->pen;
   const std::span<const double> signal(samples, static_cast<std::size_t>(std::max(n, 0)));
   timePane_.DrawLine(dc, curvePen, signal, time.GetFirstShown(), time.GetLastShown());
-  DrawTriggerMark(timePane_);
+  DrawTriggerMark(timePane_, time);
   DrawTimeWindowMark(timePane_, buffer_->GetCurrentMeasDef().GetWindowPtrConst(), time.GetLastShown());
   const int c = time.GetCursor();
   const double atCursor = c >= 0 && c < n ? samples[c] : m7100::UndefinedValue();

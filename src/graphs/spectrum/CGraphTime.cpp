@@ -262,7 +262,7 @@ void CGraphTime::DrawLinear() {
   Theme& theme = GetTheme();
   CPen* pen = curveStyles_.empty() ? &theme.graphPens[kAxesPen] : &curveStyles_.front()->pen;
   linear_.DrawLine(dc, pen, {v, static_cast<std::size_t>(n)}, view.GetFirstShown(), view.GetLastShown());
-  DrawTriggerMark(linear_);
+  DrawTriggerMark(linear_, view);
   RECT unitBox{};
   if (ordinateTextsOn && !ordinateUnitText_.IsEmpty()) {
     const CSize unit = GetTextSizeInFont(&theme.Font(kTextFont), ordinateUnitText_);
