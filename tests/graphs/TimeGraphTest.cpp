@@ -179,6 +179,36 @@ TEST_P(TimeGraph, DegreeUnitZoomAboutTheCursorAndTotalsOncePerRecompute) {
   EXPECT_GT(y.GetShownMin(), 0.0) << "halved about 1, not about the centre 0";
 }
 
+// In degrees the readout's t= is the angle since the last tacho mark, for every cursor kind, as
+// the axis labels it: before the first mark it counts back from it; after the last there is none.
+TEST_P(TimeGraph, InDegreesTheReadoutGivesTheAngleSinceTheLastMark) {
+  CGraphTime graph;
+  Build(graph, Sine(1000), {100, 300, 600});
+  Eval().SetTimeAxisUnit(1);
+  struct Case {
+    int cursor;
+    double angle;  // NaN: no angle
+  };
+  const Case cases[] = {{150, 90.0}, {450, 180.0}, {300, 0.0}, {50, -90.0}, {700, std::nan("")}};
+  for (const std::uint32_t kind : {0u, 1u, 2u}) {
+    Eval().SetTimeCursorKind(kind);
+    for (const Case& c : cases) {
+      buffer->GetView().SetCursor(c.cursor);
+      graph.Rebuild();
+      const CString text = graph.GetCursorText();
+      SCOPED_TRACE(testing::Message() << "kind " << kind << ", cursor " << c.cursor << ": " << Ascii(text));
+      if (std::isnan(c.angle)) {
+        EXPECT_TRUE(Contains(text, L"t=-;"));
+      } else {
+        EXPECT_NEAR(NumberAfter(text, L"t"), c.angle, 1e-3);
+      }
+    }
+  }
+  buffer->GetView().SetCursor(150);
+  graph.Rebuild();
+  Shot(graph, "time-linear-degrees-delta");
+}
+
 TEST_P(TimeGraph, GapsAndAnEmptyRecord) {
   CGraphTime graph;
   std::vector<double> v(1000, 0.5);

@@ -91,7 +91,7 @@ void CGraphDynamicTimeOrbit::DrawCursorInfo(SignalWindow& window, const double* 
   }
   EnsureCursorWidth();
   const int width = std::max(1, view.GetWidth());
-  const CString t = Text(&FormatFixed4, Shown(x, c));
+  const CString t = Text(&FormatFixed4, window.IndexToAbscissa(c));
   const double scale = x != nullptr ? x->GetScale() : 1.0;
   const CString d = Text(&FormatFixed4, width * scale);
   // A step of 0 has no frequency: the readout shows "-".

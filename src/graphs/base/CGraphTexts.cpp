@@ -123,7 +123,7 @@ void CGraph::SetCursorTextXY(SignalWindow& window, const CString& xName, double 
 }
 
 void CGraph::SetCursorTextTime(SignalWindow& window, double value, const CString& name, int cursor) {
-  const CString t = Text(&FormatFixed4, Shown(window.GetAbscissa(), cursor));
+  const CString t = Text(&FormatFixed4, window.IndexToAbscissa(cursor));
   cursorText_.Format(L"t=%s; %s=%s", t, name, Text(&FormatGraphValue, Shown(window.GetOrdinate(), value)));
 }
 
@@ -135,7 +135,7 @@ void CGraph::SetCursorTextTimeTotals(SignalWindow& window, double value, const C
 void CGraph::SetCursorTextTimeTotals(SignalWindow& window, double value, const CString& name, double totalRms,
                                      double totalPeak, int cursor) {
   const Axe* y = window.GetOrdinate();
-  const CString t = Text(&FormatFixed4, Shown(window.GetAbscissa(), cursor));
+  const CString t = Text(&FormatFixed4, window.IndexToAbscissa(cursor));
   cursorText_.Format(L"t=%s; %s=%s; totRMS=%s; tot0P=%s", t, name, Text(&FormatGraphValue, Shown(y, value)),
                      Text(&FormatGraphValue, Shown(y, totalRms)), Text(&FormatGraphValue, Shown(y, totalPeak)));
 }

@@ -467,13 +467,7 @@ void CGraphOrbit::DrawOrbit(CDC* dc) {
   dc->SelectObject(old);
   const MeasEvalSettings* eval = GetEvalSettings();
   const bool degrees = eval != nullptr && eval->GetTimeAxisUnit() == 1;
-  const Axe* timeAxis = top_.GetAbscissa();
-  double t0 = c;
-  if (degreesTop_ != nullptr) {
-    t0 = timeAxis->GetLabels().MapValue(c);
-  } else if (timeAxis->GetValueChain() != nullptr) {
-    t0 = timeAxis->GetValueChain()->Apply(c);
-  }
+  const double t0 = top_.IndexToAbscissa(c);
   cursorText_.Format(L"t=%s%s;X=%s;Y=%s", IsNumber(t0) ? FormatFixed4(t0) : CString(L"-"),
                      degrees ? GetAnglesCountingText() : abscissaUnitText_, ValueText(polar_.GetAbscissa(), cx),
                      ValueText(polar_.GetOrdinate(), cy));

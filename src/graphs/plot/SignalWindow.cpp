@@ -35,6 +35,14 @@ SignalWindow::~SignalWindow() {
   pointLocator_.reset();
 }
 
+double SignalWindow::IndexToAbscissa(double index) const {
+  const Axe* x = GetAbscissa();
+  if (x == nullptr) return index;
+  if (x->GetLabels().HasValuesCreator()) return x->GetLabels().MapValue(index);
+  const Transform* chain = x->GetValueChain();
+  return chain != nullptr ? chain->Apply(index) : index;
+}
+
 // ---- Virtual operations
 
 int SignalWindow::GetLeftMargin() { return GraphMetrics[3]; }

@@ -55,6 +55,9 @@ class SignalWindow {
   virtual Axe* GetOrdinate() { return nullptr; }
   const Axe* GetAbscissa() const { return const_cast<SignalWindow*>(this)->GetAbscissa(); }
   const Axe* GetOrdinate() const { return const_cast<SignalWindow*>(this)->GetOrdinate(); }
+  // The abscissa value shown for an index: the axis's custom labelling (degrees of rotation)
+  // when it has one, else its value chain; the index itself without an abscissa.
+  double IndexToAbscissa(double index) const;
 
   // ---- Layout
   void Place(const RECT& rect, int textLines, bool withAxes) { Layout(rect, textLines, withAxes); }

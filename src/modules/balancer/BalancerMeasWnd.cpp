@@ -227,11 +227,17 @@ bool BalancerMeasWnd::StoreEnteredMass(bool positionEntered) {
   BalancerPlanePanel& panel = GetPanel(plane);
   double mass = 0, angle = 0;
   if (!RowNumber(panel.GetRow(BalancerPlanePanel::kMass), mass)) return false;
-  if (!RowNumber(panel.GetRow(BalancerPlanePanel::kAngle), angle)) angle = 0;
-  // A fixed position is typed one-based; the job keeps the weight's angle.
+  const bool typed = RowNumber(panel.GetRow(BalancerPlanePanel::kAngle), angle);
+  if (!typed) angle = 0;
+  // A fixed position is typed one-based; the job keeps the weight's angle. An entry that
+  // names no position (no number, a fraction) puts the weight at angle 0.
   if (positionEntered) {
     const int count = core_.GetProject().PositionCount(plane);
-    if (count > 0) angle = 360.0 * (angle - 1) / count;
+    if (!typed || angle != std::trunc(angle)) {
+      angle = 0;
+    } else if (count > 0) {
+      angle = 360.0 * (angle - 1) / count;
+    }
   }
   const bool stored = core_.SetInitialValue(plane, mass, WrapAngle180(angle));
   UpdatePanels();

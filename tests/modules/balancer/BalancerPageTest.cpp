@@ -114,6 +114,17 @@ class BalancerPage : public pm::test::ScreenScene {
     Page().GetMeasWnd()->SetMode(0);
     ui.RunUntilIdle();
   }
+  // A job whose plane 1 takes its weights on fixed positions, opened with the quarter-turn runs.
+  void OpenFixedPositionsJob(const std::wstring& name, int positions) {
+    BalancerSettings fixed;
+    fixed.mode = 4;
+    fixed.fixedPositions1 = static_cast<std::uint8_t>(positions);
+    ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, fixed), m7100::NoError);
+    ui.ScriptKey(VK_ESCAPE);
+    Enter(CString(name.c_str()));
+    ASSERT_NE(Page().GetMeasWnd(), nullptr);
+    StoreQuarterTurnRuns();
+  }
   // A two-plane job (keep flags as given), opened past its basic settings: run 0 (10 at 0,
   // 8 at 180) and the trial run of plane 1 (5 g at 0; 10 at 90, 7 at 200) typed, left on run 1.
   void OpenTwoPlaneTrialRun(const std::wstring& name, std::uint8_t keepFlags = 0) {
@@ -1199,14 +1210,7 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   Leave();
 
   // 12 fixed positions: the weight at +45 lies between positions 2 and 3 (30 degrees apart).
-  BalancerSettings fixed;
-  fixed.mode = 4;
-  fixed.fixedPositions1 = 12;
-  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Fixed", fixed), m7100::NoError);
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Fixed"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
-  StoreQuarterTurnRuns();
+  ASSERT_NO_FATAL_FAILURE(OpenFixedPositionsJob(L"Fixed", 12));
   ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
   ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
   ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
@@ -1596,15 +1600,7 @@ TEST_F(BalancerPage, ATrialWeightOnFixedPositionsIsShownAsItsPosition) {
   int job = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.positions << " positions, " << c.angle);
-    BalancerSettings fixed;
-    fixed.mode = 4;
-    fixed.fixedPositions1 = static_cast<std::uint8_t>(c.positions);
-    const std::wstring name = L"Fixed" + std::to_wstring(job++);
-    ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, fixed), m7100::NoError);
-    ui.ScriptKey(VK_ESCAPE);
-    Enter(CString(name.c_str()));
-    ASSERT_NE(Page().GetMeasWnd(), nullptr);
-    StoreQuarterTurnRuns();
+    ASSERT_NO_FATAL_FAILURE(OpenFixedPositionsJob(L"Fixed" + std::to_wstring(job++), c.positions));
     ASSERT_TRUE(Page().GetCore().NextRun());
     ASSERT_TRUE(Page().GetCore().SetInitialValue(0, 5, c.angle));
     Page().GetMeasWnd()->UpdatePanels();
@@ -1615,14 +1611,7 @@ TEST_F(BalancerPage, ATrialWeightOnFixedPositionsIsShownAsItsPosition) {
   }
 
   // Typed: position 12 of 12 is the weight at -30 degrees.
-  BalancerSettings fixed;
-  fixed.mode = 4;
-  fixed.fixedPositions1 = 12;
-  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Typed", fixed), m7100::NoError);
-  ui.ScriptKey(VK_ESCAPE);
-  Enter(CString(L"Typed"));
-  ASSERT_NE(Page().GetMeasWnd(), nullptr);
-  StoreQuarterTurnRuns();
+  ASSERT_NO_FATAL_FAILURE(OpenFixedPositionsJob(L"Typed", 12));
   Key(VK_DOWN);
   ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
   seen.clear();
@@ -1639,6 +1628,33 @@ TEST_F(BalancerPage, ATrialWeightOnFixedPositionsIsShownAsItsPosition) {
   EXPECT_NEAR(angle, -30.0, 1e-9);
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kAngle), "12");
   Shot("trial-run-fixed-position");
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A typed position that names none (no number, a fraction) puts the trial weight at angle 0,
+// not at the last position or between two.
+TEST_F(BalancerPage, ATypedPositionThatIsNoWholeNumberStoresAngleZero) {
+  ASSERT_NO_FATAL_FAILURE(OpenFixedPositionsJob(L"Positions", 12));
+  ASSERT_TRUE(Page().GetCore().NextRun());
+  struct Case {
+    const wchar_t* typed;
+    double angle;
+  };
+  const Case cases[] = {{L"3", 60.0}, {L"12", -30.0}, {L"2.5", 0.0}, {L"12.5", 0.0}, {L"x", 0.0}, {L"-", 0.0}};
+  BalancerMeasWnd& window = *Page().GetMeasWnd();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf8(CString(c.typed)));
+    ASSERT_TRUE(Page().GetCore().SetInitialValue(0, 1, 90));
+    BalancerPlanePanel& panel = window.GetPanel(0);
+    panel.GetRow(BalancerPlanePanel::kMass).SetValue(CString(L"4"));
+    panel.GetRow(BalancerPlanePanel::kAngle).SetValue(CString(c.typed));
+    EXPECT_TRUE(window.StoreEnteredMass(true));
+    double mass = 0, angle = 0;
+    ASSERT_TRUE(Page().GetCore().GetInitialWeight(0, mass, angle));
+    EXPECT_DOUBLE_EQ(mass, 4.0);
+    EXPECT_NEAR(angle, c.angle, 1e-9);
+  }
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
