@@ -398,19 +398,12 @@ TEST_P(LiveFresp, GridOptionDrawsTheMinorLinesWithTheMajorOnes) {
     ui.RunUntilIdle();
     SignalWindow& pane = c.pane == CGraphFresp::kPaneCount ? static_cast<SignalWindow&>(graph.GetNyquistPane())
                                                             : graph.GetPane(c.pane);
-    const RECT plot = pane.GetPlotRect();
-    const int width = plot.right - plot.left;
-    int minor = 0;
-    for (const GridRow& row : GridRows(graph, pane, plot.left + 1, plot.right - 1)) {
-      minor += row.major ? 0 : 1;
-      EXPECT_GT(row.pixels, width / 4) << (row.major ? "major" : "minor") << " at " << row.y;
-    }
-    EXPECT_GT(minor, 0);
+    ExpectGridLines(graph, pane, true);
     if (c.view == 0) Shot(graph, "fresp-grid");
     GetInstrumentGlobals().graphGrid = false;
     graph.Rebuild();
     ui.RunUntilIdle();
-    for (const GridRow& row : GridRows(graph, pane, plot.left + 1, plot.right - 1)) EXPECT_LT(row.pixels, width / 8);
+    ExpectGridLines(graph, pane, false);
     graph.DestroyWindow();
   }
 }

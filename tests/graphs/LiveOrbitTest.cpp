@@ -190,19 +190,12 @@ TEST_P(LiveOrbit, GridOptionDrawsTheMinorLinesWithTheMajorOnes) {
     graph.Rebuild();
     ui.RunUntilIdle();
     SignalWindow& pane = view == 0 ? static_cast<SignalWindow&>(graph.GetPolarPane()) : graph.GetTimePane(0);
-    const RECT plot = pane.GetPlotRect();
-    const int width = plot.right - plot.left;
-    int minor = 0;
-    for (const GridRow& row : GridRows(graph, pane, plot.left + 1, plot.right - 1)) {
-      minor += row.major ? 0 : 1;
-      EXPECT_GT(row.pixels, width / 4) << (row.major ? "major" : "minor") << " at " << row.y;
-    }
-    EXPECT_GT(minor, 0);
+    ExpectGridLines(graph, pane, true);
     Shot(graph, view == 0 ? "orbit-grid" : view == 1 ? "orbit-ab-grid" : "orbit-xy-grid");
     GetInstrumentGlobals().graphGrid = false;
     graph.Rebuild();
     ui.RunUntilIdle();
-    for (const GridRow& row : GridRows(graph, pane, plot.left + 1, plot.right - 1)) EXPECT_LT(row.pixels, width / 8);
+    ExpectGridLines(graph, pane, false);
     graph.DestroyWindow();
   }
   GetInstrumentGlobals().graphGrid = saved;

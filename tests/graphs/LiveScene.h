@@ -40,6 +40,19 @@ class LiveScene : public GraphScene, public ::testing::WithParamInterface<int> {
     }
     return rows;
   }
+  // With the grid drawn every grid line runs across more than a quarter of the plot and
+  // minor lines are among them; without it none covers an eighth.
+  void ExpectGridLines(CGraph& graph, SignalWindow& pane, bool drawn) {
+    const RECT plot = pane.GetPlotRect();
+    const int width = plot.right - plot.left;
+    int minor = 0;
+    for (const GridRow& row : GridRows(graph, pane, plot.left + 1, plot.right - 1)) {
+      minor += row.major ? 0 : 1;
+      if (drawn) EXPECT_GT(row.pixels, width / 4) << (row.major ? "major" : "minor") << " at " << row.y;
+      else EXPECT_LT(row.pixels, width / 8) << row.y;
+    }
+    if (drawn) EXPECT_GT(minor, 0);
+  }
   void Shot(CGraph& graph, const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "other-live-graphs";
     std::filesystem::create_directories(dir);
