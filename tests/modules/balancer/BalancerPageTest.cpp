@@ -1465,7 +1465,10 @@ TEST_F(BalancerPage, AReplayedRecordsPreviewTakesTheRecordKeyAndGraphKeyThree) {
   EXPECT_EQ(Utf8(GetSoftKeyBar().GetLabelText(0)), "Cursor");  // the strip's own keys
   Shot("record-preview-keys");
 
-  // While the strip shows, the arrows move its position, not the runs.
+  // While the strip shows, the arrows move its position, not the runs (the strip was made
+  // anew when graph key 3 showed it again).
+  preview = Page().GetRecPreview();
+  ASSERT_NE(preview, nullptr);
   const int run = Page().GetCore().GetCurrentRun();
   const int x = preview->GetPositionX();
   Page().OnArrowKey(VK_RIGHT);
