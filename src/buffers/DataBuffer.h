@@ -16,6 +16,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -462,6 +463,12 @@ class DataBuffer {
   std::vector<std::int32_t>& GetMarkedPoints() { return markedPoints_; }
   const std::vector<std::int32_t>& GetMarkedPoints() const { return markedPoints_; }
   const std::map<std::int32_t, std::vector<ReferenceLevel>>& GetReferenceLevels() const { return referenceLevels_; }
+  // A hidden level-line set stays in the buffer but is not drawn; every set starts shown.
+  void SetReferenceLevelsVisible(std::int32_t id, bool visible) {
+    if (visible) hiddenReferenceLevels_.erase(id);
+    else hiddenReferenceLevels_.insert(id);
+  }
+  bool AreReferenceLevelsVisible(std::int32_t id) const { return hiddenReferenceLevels_.count(id) == 0; }
 
   const MeasHeader& GetHeader() const { return *currentHeader_; }
   const MeasDef& GetCurrentMeasDef() const { return *currentDef_; }
@@ -523,6 +530,7 @@ class DataBuffer {
   // 9., 10. filled by evaluations, read by graphs.
   std::map<std::int32_t, MarkerList> markerLists_;
   std::map<std::int32_t, std::vector<ReferenceLevel>> referenceLevels_;
+  std::set<std::int32_t> hiddenReferenceLevels_;
   std::vector<std::int32_t> markedPoints_;
   // 11. state bytes. The engine's thread sets them while the page's keys and views ask
   // them without the engine's lock (the values themselves are read under it).

@@ -210,6 +210,35 @@ TEST_F(GraphTexts, LevelColoursAndNamedMarkers) {
   EXPECT_GT(inked, 0);
 }
 
+// Only the shown level-line sets are drawn: a hidden set keeps its levels but leaves the
+// plot as it was, and shown again it is drawn.
+TEST_F(GraphTexts, HiddenLevelLineSetsAreNotDrawn) {
+  buffer->GetReferenceLevels()[0] = {m7100::ReferenceLevel{1.0, 0}};
+  buffer->GetReferenceLevels()[1] = {m7100::ReferenceLevel{3.0, 2}};
+  buffer->SetReferenceLevelsVisible(1, false);
+  graph.plot.SetAbscissaRange(0, 400, false);
+  graph.plot.GetOrdinate()->SetFixedRange(0, 4);
+  CDC& dc = graph.GetMemDC();
+  const RECT& plot = graph.plot.GetPlotRect();
+  const int x = (plot.left + plot.right) / 2;
+  const auto inked = [&](double v) {
+    return dc.GetPixel(x, graph.plot.GetOrdinate()->GetDataToPixel()->ApplyToPixel(v)) != TestGraph::BackgroundColour();
+  };
+  struct Case {
+    const char* name;
+    bool secondShown;
+  };
+  for (const Case& c : {Case{"second set hidden", false}, Case{"second set shown again", true}}) {
+    SCOPED_TRACE(c.name);
+    buffer->SetReferenceLevelsVisible(1, c.secondShown);
+    dc.FillSolidRect(&plot, TestGraph::BackgroundColour());
+    graph.DrawLevelLines(graph.plot);
+    EXPECT_TRUE(inked(1.0));
+    EXPECT_EQ(inked(3.0), c.secondShown);
+  }
+  EXPECT_EQ(buffer->GetReferenceLevels().at(1).size(), 1u) << "hiding keeps the levels";
+}
+
 // The ordinate's unit is written at the plot's top left after the markers: a label that would
 // lie under it goes one line lower, as one under the readout does; the others stay on the first.
 TEST_F(GraphTexts, NamedMarkerLabelsGoOneLineLowerUnderTheOrdinateUnit) {

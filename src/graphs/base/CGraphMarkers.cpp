@@ -97,7 +97,7 @@ void CGraph::ApplyPretriggerOffset(SignalWindow& window, CursorRecord& record, i
 void CGraph::DrawLevelLines(SignalWindow& window) {
   if (buffer_ == nullptr) return;
   for (const auto& [id, levels] : buffer_->GetReferenceLevels()) {
-    (void)id;
+    if (!buffer_->AreReferenceLevelsVisible(id)) continue;
     for (const m7100::ReferenceLevel& level : levels)
       window.DrawXorLevelLine(&m_memDC, level.level, LevelLineColour(level.kind, AxisColour()));
   }

@@ -17,6 +17,7 @@
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/entry/CheckedEntry.h"
 #include "controls/keys/ButtonBitmaps.h"
+#include "controls/keys/ButtonLabels.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/layout/AppearanceSetup.h"
@@ -249,13 +250,16 @@ void ScreenModulBalancer::SetupButtons() {
   panel.SetButton(4, nullptr, GetRecPreviewHeight() != 0 ? &g_TextsSignalSource.Record : nullptr,
                   preview != nullptr ? 1 : 0, 0);
   if (measuring) {
+    // No arrow does anything while measuring: a preview's labels must not stand over them.
+    ShowButtonLabels(false);
     panel.SetButton(2, GetButtonPicture(ButtonPicture::kStop), &g_TextsButtons.Stop, 1, 0);
     return;
   }
   if (preview != nullptr && IsRecPreviewShown()) {
-    // The strip's own labels on the arrow buttons; START stays.
+    // The strip's own labels on the arrow buttons; START stays, the job keys go.
     preview->UpdateKeys();
     panel.SetButton(12, GetButtonPicture(ButtonPicture::kStart), &g_TextsButtons.Start, 1, 0);
+    panel.SetButtonEnabled(2, 0, 0);
     return;
   }
   const bool complete = core_.GetProject().RunComplete(core_.GetCurrentRun());

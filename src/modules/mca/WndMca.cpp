@@ -94,6 +94,8 @@ void WndMca::SetPhaseMarkers(bool rotorBars, bool harmonics, double dbRange) {
   m7100::DataBuffer* phase = buffer_->GetPhaseSpectrumBuffer(0);
   if (phase == nullptr) return;
   SetDbRangeOf(phase, dbRange);
+  // The rotor-bar noise levels belong with the rotor-bar markers.
+  phase->SetReferenceLevelsVisible(m7100::DataBufferMca::kRotorBarKey, rotorBars);
   auto& lists = phase->GetMarkerLists();
   lists[m7100::DataBufferMca::kRotorBarKey].SetVisible(rotorBars);
   lists[m7100::DataBufferMca::kHarmonicKey].SetVisible(harmonics);

@@ -19,6 +19,7 @@
 #include "boards/RecordWriting.h"
 #include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
+#include "controls/keys/ButtonLabels.h"
 #include "controls/keys/ButtonPanel.h"
 #include "shell/LayerWndRecPreview.h"
 #include "common/EnginePace.h"
@@ -1478,6 +1479,49 @@ TEST_F(BalancerPage, AReplayedRecordsPreviewTakesTheRecordKeyAndGraphKeyThree) {
   ui.RunUntilIdle();
   EXPECT_EQ(Page().GetCore().GetCurrentRun(), run);
   Leave(false);
+}
+
+// On the buttons a shown record preview leaves only its own keys and START: the job key 2
+// ("Close Project") goes. Measuring then blanks the preview's labels over the arrows, which
+// do nothing while it measures.
+TEST_F(BalancerButtons, ThePreviewTakesTheJobKeyAndMeasuringBlanksItsLabels) {
+  struct Replay {
+    Replay() {
+      GetInstrumentGlobals().recPreview = 4;
+      pm::test::WriteRecord(dir.wpath(), L"replay", 8, 0b1);
+      ok = GetInstrument().SetRecSource(dir.wpath(), L"replay", 0);
+    }
+    ~Replay() { GetInstrument().SetHwSource(); }
+    pm::test::TempDir dir;
+    bool ok = false;
+  } replay;
+  ASSERT_TRUE(replay.ok);
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Preview"));
+  ASSERT_NE(Page().GetRecPreview(), nullptr);
+  if (!Page().IsRecPreviewShown()) {
+    EXPECT_TRUE(Page().OnGraphKey3());
+  }
+  ASSERT_TRUE(Page().IsRecPreviewShown());
+  const auto label = [] {
+    CString text;
+    GetButtonLabel(1, 0).GetWindowText(text);
+    return Utf8(text);
+  };
+  Page().SetupButtons();
+  ui.RunUntilIdle();
+  EXPECT_EQ(GetStandardPanel().GetEntry(2, 0).enabled, 0);
+  EXPECT_EQ(GetStandardPanel().GetEntry(12, 0).enabled, 1);
+  EXPECT_EQ(label(), "Cursor");
+  Shot("buttons-record-preview");
+
+  Page().StartMeasurement();
+  ui.RunUntilIdle();
+  ASSERT_TRUE(Page().IsMeasuring());
+  Page().SetupButtons();
+  ui.RunUntilIdle();
+  EXPECT_EQ(label(), "");
+  EXPECT_EQ(GetStandardPanel().GetEntry(2, 0).enabled, 1) << "the stop key";
+  Shot("buttons-measuring-with-preview");
 }
 
 // Enter DF and Edit on a two-plane job save the job once: killed at any file call, the job

@@ -93,6 +93,9 @@ TEST_F(WndMcaTest, TheViewsSwitchMarkersRangesAndSpanButNotThePlacement) {
   EXPECT_EQ(wnd_->GetCurrentGraph(), &wnd_->GetPhaseSpectrumGraph());
   EXPECT_FALSE(wnd_->AreFirstMarkersShown());
   EXPECT_TRUE(wnd_->AreSecondMarkersShown());
+  // The rotor-bar noise levels go with the rotor-bar markers: hidden over the harmonics.
+  m7100::DataBuffer* phase = mca_->GetPhaseSpectrumBuffer(0);
+  EXPECT_FALSE(phase->AreReferenceLevelsVisible(m7100::DataBufferMca::kRotorBarKey));
   EXPECT_EQ(PhaseEval().GetDbRange(), 100.0);
   EXPECT_EQ(GetWindowRectOf(&wnd_->GetPhaseSpectrumGraph()), place);
   EXPECT_FALSE(wnd_->GetMainSpectrumGraph().IsWindowVisible());
@@ -107,6 +110,7 @@ TEST_F(WndMcaTest, TheViewsSwitchMarkersRangesAndSpanButNotThePlacement) {
   EXPECT_EQ(wnd_->GetCurrentGraph(), &wnd_->GetPhaseSpectrumGraph());
   EXPECT_TRUE(wnd_->AreFirstMarkersShown());
   EXPECT_FALSE(wnd_->AreSecondMarkersShown());
+  EXPECT_TRUE(phase->AreReferenceLevelsVisible(m7100::DataBufferMca::kRotorBarKey));
   EXPECT_EQ(PhaseEval().GetDbRange(), 140.0);
   EXPECT_EQ(GetWindowRectOf(&wnd_->GetPhaseSpectrumGraph()), place);
   ui.RunUntilIdle();
