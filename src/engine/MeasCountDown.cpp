@@ -45,7 +45,13 @@ void MeasCountDown::Begin() {
   valid_ = true;
 }
 
+void MeasCountDown::ClearStarted() {
+  CSingleLock guard(&lock_, TRUE);
+  started_ = false;
+}
+
 void MeasCountDown::Update() {
+  CSingleLock guard(&lock_, TRUE);
   if (chosen_ == nullptr) {
     return;
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The one count-down of a running measurement: the module of a board picks the processor whose result takes
 // longest, and every data block turns its averages and progress into the seconds a page's count-down bar
-// shows ("%ds/%ds": elapsed of expected). The loop thread writes the shown seconds under the lock; the page's
-// timer reads them under the same lock. Everything else is written while the measurement is initialised.
+// shows ("%ds/%ds": elapsed of expected). The loop threads of every board set it up and update it under the
+// lock, and the page's timer reads the shown seconds under the same lock. The choice of the processor is made
+// while the measurement is initialised.
 
 #include "platform/base/CString.h"
 #include "platform/base/Sync.h"
@@ -19,7 +20,7 @@ class MeasCountDown {
   void Begin();
   // Once per data block.
   void Update();
-  void ClearStarted() { started_ = false; }
+  void ClearStarted();
 
   int GetShownSeconds() const;
   double GetLongestSeconds() const { return longest_; }
