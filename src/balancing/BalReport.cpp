@@ -122,11 +122,34 @@ void BalReport::SetTemplateFolders(const std::wstring& first, const std::wstring
 
 // ---- Writing
 
+namespace {
+
+// Why the report is not written: the code's text, then the path it concerns, then the
+// cause's text when there is one.
+void TellWhy(utils::UtilsError* error, m7100::Ret code, const std::wstring& path, m7100::Ret cause) {
+  CString log;
+  log.Format(L"Balancing report not written: %s %s: %d", GetRetText(code), path, static_cast<int>(cause));
+  utils::UtilsError why(GetRetText(code), log);
+  why.AppendMessage(CString(path.c_str()));
+  if (cause != m7100::NoError) why.AppendMessage(GetRetText(cause));
+  if (error) *error = why;
+}
+
+}  // namespace
+
 bool BalReport::Write(const std::wstring& folder, const m7100::ProjectBalancer& project, utils::UtilsError* error) {
   try {
-    if (folder.empty() || !IsValidFileName(project.name)) return false;
+    if (folder.empty()) return false;
+    if (!IsValidFileName(project.name)) {
+      TellWhy(error, m7100::InvalidName, project.name, m7100::NoError);
+      return false;
+    }
+    // A file where the folder belongs is no folder to write into.
     const m7100::Ret made = CreateDirTree(folder);
-    if (made != m7100::NoError && made != m7100::ItemExists) return false;
+    if ((made != m7100::NoError && made != m7100::ItemExists) || IsFile(folder)) {
+      TellWhy(error, m7100::DirNotCreated, folder, made == m7100::NoError ? m7100::ItemExists : made);
+      return false;
+    }
     const std::wstring output = JoinPath(folder, project.name + L".rtf");
     const wchar_t* templateName = project.PlaneCount() == 1 ? L"bal1_templ.rtf" : L"bal2_templ.rtf";
     std::wstring templatePath;
@@ -138,14 +161,17 @@ bool BalReport::Write(const std::wstring& folder, const m7100::ProjectBalancer& 
         break;
       }
     }
-    if (templatePath.empty()) return false;
+    if (templatePath.empty()) {
+      TellWhy(error, m7100::ItemNotFound, templateName, m7100::NoError);
+      return false;
+    }
     std::string templ;
     ReadTextFileOrThrow(CString(templatePath), templ);
     const std::string text = Render(templ, project);
     SafeSaveOptions options;
     options.keepBackup = true;
     if (SafeSaveFileWith(output, text.data(), text.size(), options) != SafeSaveResult::Saved) {
-      MainLog.WriteLog(0, L"Balancing report %s not saved", output);
+      TellWhy(error, m7100::Write, output, RetFromLastError(m7100::Write));
       return false;
     }
     return true;
@@ -153,6 +179,7 @@ bool BalReport::Write(const std::wstring& folder, const m7100::ProjectBalancer& 
     if (error) *error = e;
   } catch (const std::exception& e) {
     MainLog.WriteLog(0, L"Balancing report not written: %hs", e.what());
+    if (error) *error = utils::UtilsError(GetRetText(m7100::Unknown), CString());
   }
   return false;
 }
@@ -511,9 +538,13 @@ CString BalReport::FormatResidual(int run, int point) const {
   return text;
 }
 
-CString BalReport::FactorUnit(const m7100::ProjectBalancer& project) {
+CString BalReport::AmplitudeUnit(const m7100::ProjectBalancer& project) {
   const int detector = project.DisplayDetector();
-  CString text = FormatValueUnit(&project.settings.amplitudeUnit, &detector, nullptr, false, false, false, nullptr);
+  return FormatValueUnit(&project.settings.amplitudeUnit, &detector, nullptr, false, false, false, nullptr);
+}
+
+CString BalReport::FactorUnit(const m7100::ProjectBalancer& project) {
+  CString text = AmplitudeUnit(project);
   text += L"/";
   text += FormatUnit(&project.settings.massUnit);
   return text;

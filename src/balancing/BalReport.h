@@ -40,12 +40,15 @@ class BalReport {
   void SetTemplateFolders(const std::wstring& first, const std::wstring& second);
 
   // Writes "<project name>.rtf" into the folder (made when missing) from "bal1_templ.rtf"
-  // (one plane) or "bal2_templ.rtf". True only when the file is in place. A template that
-  // cannot be read gives its error in error when given.
+  // (one plane) or "bal2_templ.rtf". True only when the file is in place. Otherwise error,
+  // when given, says why: the folder that cannot be made, the template that is missing or
+  // cannot be read, the file that cannot be saved, each with its path and cause.
   bool Write(const std::wstring& folder, const m7100::ProjectBalancer& project, utils::UtilsError* error = nullptr);
   // The template with its placeholders filled for the project (what Write saves).
   std::string Render(const std::string& templ, const m7100::ProjectBalancer& project);
 
+  // The unit of the job's vibration amplitudes with their detection: "um P-P".
+  static CString AmplitudeUnit(const m7100::ProjectBalancer& project);
   // The unit of a dynamic factor as the job shows it: "um P-P/g" (amplitude unit and
   // detection per mass unit).
   static CString FactorUnit(const m7100::ProjectBalancer& project);

@@ -1,6 +1,8 @@
 #include "dialogs/BalancingDialogs.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -247,29 +249,30 @@ void BalBasicDialog::OnChoice() {
 }
 
 void BalBasicDialog::CheckValue(const CString& text, UINT rowId) {
+  if (rowId != kAveragingRow && rowId != kComponents1Row && rowId != kComponents2Row) return;
+  // A text that is no count (or one beyond any count the row can keep) is refused, not
+  // turned into "off" or "not used" behind the user's back.
   int value = 0;
-  const bool read = TryParseInt(value, text);
-  if (!read) value = 0;
+  const int largest = rowId == kAveragingRow ? INT_MAX : kMaxComponents;
+  const int smallest = rowId == kComponents2Row ? 0 : INT_MIN;
+  if (!TryParseInt(value, text) || value > largest || value < smallest) {
+    CString name = GetCurText();
+    name.Trim();
+    ShowInvalidValue(name, text);
+    return;
+  }
   switch (rowId) {
     case kAveragingRow:
-      // A text that is no count (or one beyond any count) is refused, not turned into "off"
-      // behind the user's back; 0 and below mean "off", as in the measurement settings.
-      if (!read) {
-        CString name = GetCurText();
-        name.Trim();
-        ShowInvalidValue(name, text);
-        return;
-      }
+      // 0 and below mean "off", as in the measurement settings.
       settings_.averageCount = static_cast<std::uint32_t>(std::max(value, 1));
       break;
     case kComponents1Row:
-      settings_.fixedPositions1 = static_cast<std::uint8_t>(value < 3 || value > 255 ? 0 : value);
-      break;
-    case kComponents2Row:
-      settings_.fixedPositions2 = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+      // Fewer than three positions are no fixed positions.
+      settings_.fixedPositions1 = static_cast<std::uint8_t>(value < 3 ? 0 : value);
       break;
     default:
-      return;
+      settings_.fixedPositions2 = static_cast<std::uint8_t>(value);
+      break;
   }
   RunCheck();
 }

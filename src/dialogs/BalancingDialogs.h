@@ -52,6 +52,8 @@ class BalBasicDialog : public BalancerSettingsDialog {
     kResolutionRow = 140,
   };
   static constexpr int kPictureSize = 300;
+  // The most fixed weight positions a plane can have (a byte keeps the count).
+  static constexpr int kMaxComponents = 255;
 
   // The pictures are looked for below the balancer picture folder unless another is given.
   BalBasicDialog();

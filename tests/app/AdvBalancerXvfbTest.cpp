@@ -43,6 +43,17 @@ class AdvBalancerXvfb : public pm::test::ProgramXvfbScene {
     ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01" / "script", 10000));
     Keys(window, {"Return"});
   }
+  // The pixels in which two keys of the left column differ (keys 0 to 5 from the top, one
+  // pitch apart): a label on one of them.
+  static int KeyFaceDifference(const pm::Surface& picture, int first, int second) {
+    const int pitch = picture.Height() * 132 / 864;
+    const int top = picture.Height() * 95 / 864;
+    int n = 0;
+    for (int y = 10; y < pitch - 40; ++y)
+      for (int x = picture.Width() * 8 / 1225; x < picture.Width() * 82 / 1225; ++x)
+        n += picture.PixelAt(x, top + first * pitch + y) != picture.PixelAt(x, top + second * pitch + y);
+    return n;
+  }
   void MeasureGroup(const std::string& window, int count) {
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
@@ -66,6 +77,9 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   Screenshot(window, "advbalancer", "units");
   Keys(window, {"Left"});
   Screenshot(window, "advbalancer", "run-0");
+  // The two points on one channel are two groups: the key that shifts between them (the
+  // fourth on the left) is labelled at once, not blank as the fifth beside it.
+  EXPECT_GT(KeyFaceDifference(Picture(window), 3, 4), 100) << "no shift key";
   ASSERT_NO_FATAL_FAILURE(MeasureGroup(window, 1));
   ASSERT_NO_FATAL_FAILURE(MeasureGroup(window, 2));
   Screenshot(window, "advbalancer", "run-0-measured");

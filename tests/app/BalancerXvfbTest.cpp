@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramXvfbScene.h"
@@ -40,8 +41,23 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   // The balancer's tile is the fifth.
   Keys(window, {"Right", "Right", "Right", "Right", "Return"});
   ASSERT_TRUE(WaitForLine("opening balancer", 10000));
-  // The list's menu: "New" proposes Balancer01, Return takes it; it is made, not opened.
-  Keys(window, {"F8", "Return", "Return"});
+  // The list's menu: "New" proposes Balancer01 in the name entry, which brings no on-screen
+  // keyboard over the list: the lower part of the page stays the list's. Return takes the
+  // name; the job is made, not opened.
+  pm::Surface list = Picture(window);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        pm::Surface now = Picture(window);
+        const bool settled = !Differs(list, now, 0.0, 0.0, 1.0, 1.0);
+        list = std::move(now);
+        return settled;
+      },
+      10000));
+  Keys(window, {"F8", "Return"});
+  ASSERT_TRUE(WaitForLine("Text entry opened", 10000));
+  Screenshot(window, "balancer", "program-name-entry");
+  EXPECT_FALSE(Differs(list, Picture(window), 0.1, 0.5, 0.9, 0.9)) << "a keyboard over the list";
+  Keys(window, {"Return"});
   ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01", 10000));
   // The new job is copied to the volume under a progress dialog before the list is back.
   ASSERT_TRUE(WaitForPath(fs::path(work_.path()) / "PX6_DISC" / "KT9balancer" / "Balancer01", 10000));
@@ -145,6 +161,67 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   const std::vector<CString> rows = ListBalancerJobs(Jobs().wstring());
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0], CString(L"Balancer01"));
+}
+
+// A job of two planes: its first settings take the second plane, run 0 is typed, and the
+// trial run of plane 1 shows its trial weight over both columns under the heading that names
+// the plane, the columns level with each other; the screen stays as a full repaint shows it.
+TEST_F(BalancerXvfb, ATwoPlaneTrialRunShowsItsWeightOverBothColumns) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  Keys(window, {"Right", "Right", "Right", "Right", "Return"});
+  ASSERT_TRUE(WaitForLine("opening balancer", 10000));
+  Keys(window, {"F8", "Return", "Return"});
+  ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01", 10000));
+  ASSERT_TRUE(WaitForLine("Progress closed", 10000));
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("project \"Balancer01\" opened", 10000));
+  // The first row is the plane count: its list, the second entry, then Save.
+  Keys(window, {"Return", "Down", "Return"});
+  Screenshot(window, "balancer", "program-two-plane-settings");
+  Keys(window, {"F2"});
+  // Run 0 typed: point A 10 at 0, point B 8 at 180, both at 1500.
+  Keys(window, {"F5"});
+  for (const char* value : {"10", "0", "1500", "8", "180", "1500"}) {
+    Type(window, value);
+    Keys(window, {"Return"});
+  }
+  Screenshot(window, "balancer", "program-two-plane-run0");
+  // Down to the trial run of plane 1; its trial weight, 5 g at 0.
+  Keys(window, {"Down"});
+  Keys(window, {"F3"});
+  Type(window, "5");
+  Keys(window, {"Return"});
+  Type(window, "0");
+  Keys(window, {"Return"});
+  // The run's vectors typed: A 10 at 90, B 7 at 200.
+  Keys(window, {"F5"});
+  for (const char* value : {"10", "90", "1500", "7", "200", "1500"}) {
+    Type(window, value);
+    Keys(window, {"Return"});
+  }
+  // The question about the trial weight comes over the run; Yes keeps it for plane 2's run.
+  ASSERT_TRUE(WaitFor([&] { return CountNewLinesStarting("Box \"Temporarily keep trial weight in plane 1") > 0; },
+                      10000));
+  Screenshot(window, "balancer", "program-two-plane-keep-question");
+  Keys(window, {"Return"});
+  Screenshot(window, "balancer", "program-two-plane-trial-run");
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLines("Progress closed", 2, 10000));
+  Keys(window, {"Escape"});
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+  EXPECT_EQ(CountNewLinesStarting("repaint check"), 0);
+
+  m7100::ProjectBalancer job;
+  ASSERT_EQ(job.Open(Jobs().wstring(), L"Balancer01"), m7100::NoError);
+  ASSERT_EQ(job.PlaneCount(), 2);
+  double amplitude = 0, phase = 0, speed = 0;
+  ASSERT_TRUE(job.GetRunValuesChecked(1, 1, amplitude, phase, speed));
+  EXPECT_NEAR(amplitude, 7.0, 1e-9);
+  EXPECT_TRUE(job.RunComplete(1));
 }
 
 // Home in the settings a new job opens on leaves the page for the launcher at once: the

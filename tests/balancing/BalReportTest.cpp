@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "core/fs/UtilsError.h"
 #include "platform/base/TextCodec.h"
 #include "projects/BalancerFixture.h"
 #include "platform/ui/ImageFile.h"
@@ -151,6 +152,43 @@ TEST_F(BalReportTest, NoTemplateNoFileAndAFailedWriteKeepsTheOldReport) {
   ASSERT_TRUE(report.Write(dir.WFile(L"out"), project));
   EXPECT_EQ(ReadFileBytes(dir.File("out/Rotor.rtf")), "");
   EXPECT_FALSE(report.Write(L"", project));
+}
+
+// A report that is not written says why: the folder that a file stands in the way of, the
+// template that is missing, the file that cannot be saved; each with the path it concerns.
+TEST_F(BalReportTest, AReportThatIsNotWrittenSaysWhy) {
+  std::filesystem::create_directories(dir.File("t"));
+  WriteFileBytes(dir.File("t/bal2_templ.rtf"), "{\\rtf1 $&NAME_VAL&&}");
+  WriteFileBytes(dir.File("blocked"), "a file where the folder belongs");
+  std::filesystem::create_directories(dir.File("busy/Rotor.rtf.tmp"));
+  struct Case {
+    const char* name;
+    std::wstring templates;
+    std::wstring folder;
+    std::vector<std::wstring> why;
+  };
+  const Case cases[] = {
+      {"a file where the folder belongs", dir.WFile(L"t"), dir.WFile(L"blocked"),
+       {L"Directory not created", dir.WFile(L"blocked"), L"Item exists"}},
+      {"a folder under a file", dir.WFile(L"t"), dir.WFile(L"blocked") + L"/reports",
+       {L"Directory not created", dir.WFile(L"blocked") + L"/reports"}},
+      {"no template", dir.WFile(L"none"), dir.WFile(L"out"), {L"Item not found", L"bal2_templ.rtf"}},
+      {"the file cannot be saved", dir.WFile(L"t"), dir.WFile(L"busy"),
+       {L"Writing error", dir.WFile(L"busy") + L"/Rotor.rtf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BalReport report;
+    report.SetTemplateFolders(c.templates, std::wstring());
+    utils::UtilsError why;
+    EXPECT_FALSE(report.Write(c.folder, project, &why));
+    const std::wstring text = why.Join(L"\n").str();
+    std::wstring expected;
+    for (const std::wstring& line : c.why) expected += (expected.empty() ? L"" : L"\n") + line;
+    // The cause's own text may follow the path.
+    EXPECT_EQ(text.rfind(expected, 0), 0u) << pm::WideToUtf8(text);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out/Rotor.rtf")));
 }
 
 TEST_F(BalReportTest, ASourceThatGivesNoPictureStillWritesTheReport) {

@@ -187,4 +187,19 @@ TEST_F(CheckedEntry, AnIntegerEntryRunsEveryBoundAndRefusesTextWithoutANumber) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// A row without a unit names itself alone in the prompt and the refusals: the colon follows
+// the label at once ("Component: ..."), as it follows a unit's bracket elsewhere.
+TEST_F(CheckedEntry, ARowWithoutAUnitIsNamedWithoutATrailingBlank) {
+  row_.SetTexts(L"Component", L"1", L"");
+  IntConstraintList positions{std::make_shared<m7100::WeakMax<int>>(12)};
+  TypeRefused(L"13");
+  TypeRefused(L"x");
+  Type(L"12");
+  ASSERT_TRUE(EditNumberEntry(row_, positions, 0, L"Trial Run", CString()));
+  const std::vector<std::string> expected{"box |Trial Run\nComponent: must be less or equal to 12", "entry 13",
+                                          "box Error|Trial Run\nComponent: invalid value", "entry x"};
+  EXPECT_EQ(seen_, expected);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 }  // namespace

@@ -280,6 +280,37 @@ TEST_F(TextEditDialogSoftKeys, TheKeyboardOfTheModeIsShownWhileTheDialogRuns) {
   }
 }
 
+// A name entry shows no on-screen keyboard over the page, where a text entry of the same mode
+// does: the key strip's letter layers type the name.
+TEST_F(TextEditDialogSoftKeys, ANameEntryShowsNoOnScreenKeyboard) {
+  struct Case {
+    const char* name;
+    bool nameEntry;
+  };
+  for (const Case& c : {Case{"text entry", false}, Case{"name entry", true}}) {
+    SCOPED_TRACE(c.name);
+    CTextEditDlg dlg = c.nameEntry ? CTextEditDlg::NameEntry(CString(L"Enter the name."), CString(L"Fan"), 49,
+                                                             CString(L"./"))
+                                   : CTextEditDlg(CString(L"Enter the name."), CString(L"Fan"), 49, CString(L"./"),
+                                                  false);
+    bool keyboard = true;
+    int layers = 0;
+    ui.ScriptCall([&] {
+      keyboard = GetOnScreenKeyboard() != nullptr;
+      layers = GetSoftKeyBar().GetLayerCount();
+      if (c.nameEntry) Shot("name-entry-soft-keys");
+    });
+    ui.ScriptChar(L'X');
+    ui.ScriptKey(VK_RETURN);
+    EXPECT_EQ(dlg.DoModal(), MyDialog::kOk);
+    EXPECT_EQ(keyboard, !c.nameEntry);
+    EXPECT_EQ(dlg.ShowsOnScreenKeyboard(), !c.nameEntry);
+    EXPECT_EQ(layers, 3);  // letters, symbols and digits either way
+    EXPECT_EQ(dlg.GetText(), CString(L"X"));
+    EXPECT_EQ(GetOnScreenKeyboard(), nullptr);
+  }
+}
+
 TEST_F(TextEditDialogSoftKeys, KeyboardTapsTypeIntoTheDialog) {
   CTextEditDlg dlg(CString(L"Name"), CString(), 20, CString(), false);
   auto tap = [&](const CString& symbols) {

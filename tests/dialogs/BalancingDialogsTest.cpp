@@ -179,6 +179,37 @@ TEST_F(BalancingTest, SpeedsAndAveragesBeyondTheInstrumentAreRefused) {
   }
 }
 
+// A typed component count that no plane can have (no number, more than a byte keeps, a
+// negative count for plane 2) is refused with the invalid-value box and the row keeps its
+// count; a count below three is still "not used" for plane 1.
+TEST_F(BalancingTest, ComponentCountsThatNoPlaneCanHaveAreRefused) {
+  struct Case {
+    UINT row;
+    const wchar_t* typed;
+    bool refused;
+    std::uint8_t stored;  // the row's byte afterwards (6 before)
+  };
+  for (const Case& c : {Case{BalBasicDialog::kComponents1Row, L"300", true, 6},
+                        Case{BalBasicDialog::kComponents1Row, L"256", true, 6},
+                        Case{BalBasicDialog::kComponents1Row, L"abc", true, 6},
+                        Case{BalBasicDialog::kComponents1Row, L"255", false, 255},
+                        Case{BalBasicDialog::kComponents1Row, L"-1", false, 0},
+                        Case{BalBasicDialog::kComponents2Row, L"300", true, 6},
+                        Case{BalBasicDialog::kComponents2Row, L"-1", true, 6},
+                        Case{BalBasicDialog::kComponents2Row, L"x", true, 6},
+                        Case{BalBasicDialog::kComponents2Row, L"12", false, 12}}) {
+    SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
+    BalancerSettings s = Settings(3);
+    s.fixedPositions1 = 6;
+    s.fixedPositions2 = 6;
+    BalBasicDialog dialog(pictures.wpath());
+    dialog.SetSettings(s, channels);
+    EXPECT_EQ(TypeIntoRow(dialog, c.row, L"enter number", c.typed), c.refused);
+    const BalancerSettings& now = dialog.GetSettings();
+    EXPECT_EQ(c.row == BalBasicDialog::kComponents1Row ? now.fixedPositions1 : now.fixedPositions2, c.stored);
+  }
+}
+
 TEST_F(BalancingTest, UnitsOfTheAdvancedBalancerAndOfTheImperialSystem) {
   BalUnitsDialog advanced(false);
   advanced.SetSettings(Settings(1));

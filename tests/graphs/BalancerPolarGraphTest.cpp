@@ -70,6 +70,46 @@ TEST_F(BalancerPolarGraphTest, TheRunsVectorIsDrawnAtItsAngleAndNoValueIsNotDraw
   }
 }
 
+// A vector whose amplitude sits at a nice number's rim gets the next scale: its dot stays
+// inside the circle, clear of the quadrant labels outside it ("90°" over the top), at the
+// sizes the page gives its graphs and at every quadrant.
+TEST_F(BalancerPolarGraphTest, TheVectorsDotStaysInsideTheRimAndOffTheLabels) {
+  const struct {
+    double amplitude;
+    double scale;
+  } fits[] = {{7920.627, 10000.0}, {15841.0, 20000.0}, {0.99, 1.2}, {7000.0, 8000.0}};
+  for (const auto& f : fits) {
+    BalancerPolarGraph graph;
+    graph.FitScale(f.amplitude);
+    EXPECT_DOUBLE_EQ(graph.GetScale(), f.scale) << f.amplitude;
+  }
+  for (int size : {140, 220, kPolarCanvas}) {
+    for (const auto& f : fits) {
+      for (double phase : {90.0, 0.0, 180.0, -90.0, 45.0}) {
+        SCOPED_TRACE(testing::Message() << size << " px, " << f.amplitude << " at " << phase);
+        Clear();
+        BalancerPolarGraph graph;
+        graph.FitScale(f.amplitude);
+        graph.SetCurrent(f.amplitude, phase);
+        graph.Draw(&dc, RECT{0, 0, size, size});
+        const PolarPlot& plot = graph.Plot();
+        ASSERT_GT(plot.outerRadius, 20);
+        int outside = 0;
+        int inside = 0;
+        for (int y = 0; y < size; ++y)
+          for (int x = 0; x < size; ++x) {
+            if (pm::test::ColourDistance(At(x, y), BalancerPolarGraph::CurrentColour()) > 40) continue;
+            const double r = std::hypot(x + 0.5 - plot.centre.x, y + 0.5 - plot.centre.y);
+            (r > plot.outerRadius ? outside : inside)++;
+          }
+        EXPECT_GT(inside, 10);
+        EXPECT_EQ(outside, 0);
+        if (size == 220 && f.amplitude == 7920.627 && phase == 90.0) Save("balancer-polar-rim-vector");
+      }
+    }
+  }
+}
+
 // The angle at the bottom of the circle reads as the instrument shows phases: 270 degrees
 // where phases run from 0 to 360, -90 where they run from -180 to 180.
 TEST_F(BalancerPolarGraphTest, TheBottomAngleReadsInTheInstrumentsPhaseRange) {

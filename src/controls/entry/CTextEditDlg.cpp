@@ -27,11 +27,12 @@ CTextEditDlg::CTextEditDlg(const CString& title, const CString& text, int maxLen
     : CTextEditDlg(ModeTag{}, title, text, maxLength, excluded, numeric ? kNumberMode : kTextMode, label) {}
 
 CTextEditDlg::CTextEditDlg(ModeTag, const CString& title, const CString& text, int maxLength,
-                           const CString& excluded, int mode, const CString& label, bool leaveOutTyped)
+                           const CString& excluded, int mode, const CString& label, bool nameEntry)
     : title_(title),
       labelText_(label),
       text_(text),
-      leaveOutTyped_(leaveOutTyped),
+      leaveOutTyped_(nameEntry),
+      onScreenKeyboard_(!nameEntry),
       excluded_(excluded),
       mode_(std::clamp(mode, kTextMode, kTimeMode)),
       maxLength_(maxLength) {}
@@ -131,7 +132,7 @@ void CTextEditDlg::PrepareKeys() {
     GetActivePanel().LoadTextEntryPage(0, excluded_, false, true);
   }
   // Only where the touch screen is used (style 2 and above, the option on).
-  ShowOnScreenKeyboardEx(numeric, true, time);
+  if (onScreenKeyboard_) ShowOnScreenKeyboardEx(numeric, true, time);
 }
 
 void CTextEditDlg::OnOk() {

@@ -22,8 +22,9 @@ class CTextEditDlg : public MyDialog {
   // The same with a keyboard mode 0, 1 or 2.
   static CTextEditDlg CTextEditDlgMode(const CString& title, const CString& text, int maxLength,
                                        const CString& excluded, int mode, const CString& label = CString());
-  // The entry of a name that becomes a file or folder name: text mode, and the excluded
-  // characters are left out however they are typed.
+  // The entry of a name that becomes a file or folder name: text mode, the excluded
+  // characters left out however they are typed, and no on-screen keyboard over the page
+  // (the letter keys of the key strip or the button panel type the name).
   static CTextEditDlg NameEntry(const CString& title, const CString& text, int maxLength, const CString& excluded);
   ~CTextEditDlg() override;
 
@@ -47,13 +48,15 @@ class CTextEditDlg : public MyDialog {
   void OnOk() override;
   BOOL PreTranslateMessage(MSG* msg) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // Whether the dialog shows the on-screen keyboard (where the touch screen is used).
+  bool ShowsOnScreenKeyboard() const { return onScreenKeyboard_; }
   // The line under the field that says the text is as long as it can be (shown once reached).
   const MyStaticDisplay& LimitLine() const { return limitLine_; }
 
  private:
   struct ModeTag {};
   CTextEditDlg(ModeTag, const CString& title, const CString& text, int maxLength, const CString& excluded, int mode,
-               const CString& label, bool leaveOutTyped = false);
+               const CString& label, bool nameEntry = false);
   void PrepareKeys();
   void ShowLimitLine();
 
@@ -65,6 +68,7 @@ class CTextEditDlg : public MyDialog {
   CString text_;
   MyDisplay edit_;
   bool leaveOutTyped_ = false;
+  bool onScreenKeyboard_ = true;
   CString excluded_;
   int mode_ = kTextMode;
   int maxLength_ = 0;

@@ -27,9 +27,12 @@ void TellRefusal(int code, const CString& fieldName, const CString& limit) {
   ShowMessage(CString(), text);
 }
 
+// "<label> <unit>", the label alone for a row without a unit (no blank before the colon of
+// "Component: must be ...").
 CString EntryPrompt(Display3& entry, const CString& help) {
-  CString prompt;
-  prompt.Format(L"%s %s", entry.GetLabelText(true), GetWindowTextOf(&entry.Unit()));
+  CString prompt = entry.GetLabelText(true);
+  const CString unit = GetWindowTextOf(&entry.Unit());
+  if (!unit.IsEmpty()) prompt += L" " + unit;
   if (help.IsEmpty()) return prompt;
   CString withHelp;
   withHelp.Format(L"%s\n%s", help, prompt);

@@ -12,9 +12,13 @@
 
 namespace {
 
+// The vector's dot reaches beyond its tip: a scale that puts the tip at most this far out
+// keeps the dot inside the rim, clear of the quadrant labels just outside it.
+constexpr double kTipReach = 0.9;
+
 double NiceAbove(double amplitude) {
   if (!PolarPlot::IsPresent(amplitude) || amplitude <= 0) return 0;
-  return CeilToNiceNumber(amplitude, BalanceRunsPainter::kScaleMantissas, 11);
+  return CeilToNiceNumber(amplitude / kTipReach, BalanceRunsPainter::kScaleMantissas, 11);
 }
 
 void DrawVector(CDC* dc, const PolarPlot& plot, double amplitude, double phase, COLORREF colour) {

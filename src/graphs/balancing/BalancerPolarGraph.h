@@ -14,10 +14,11 @@ class CDC;
 
 class BalancerPolarGraph {
  public:
-  // Raises the scale to the nice number above the amplitude; never lowers it.
+  // Raises the scale to the nice number above the amplitude, with room for the vector's
+  // dot inside the rim; never lowers it.
   void GrowScale(double amplitude);
-  // The nice number above the amplitude, lower or higher than before; none for a value
-  // that is no positive finite number.
+  // The nice number above the amplitude (with the same room), lower or higher than before;
+  // none for a value that is no positive finite number.
   void FitScale(double amplitude);
   double GetScale() const { return scale_; }
 

@@ -726,6 +726,8 @@ bool AdvBalancerWnd::ApplySettings(const AdvBalancerSettings& settings) {
     RecomputeGroup();
     BuildLayout();
   }
+  // New points or channels change the groups, and with them the shift key.
+  UpdatePageKeys();
   if (!converted) ShowMessage(g_TextsBalancerError.AmplUnitCouldNotBeChangedBecauseSpeed, CString());
   return true;
 }

@@ -15,6 +15,8 @@
 #include "platform/ui/Dc.h"
 #include "platform/ui/WndDc.h"
 #include "settings/texts/TextsBalancing.h"
+#include "settings/texts/TextsCommon.h"
+#include "texts/SensorTexts.h"
 #include "texts/SettingStatusTexts.h"
 #include "texts/UnitTexts.h"
 #include "texts/ValueFormatters.h"
@@ -23,6 +25,15 @@ namespace {
 
 // The number typed into a row; false for anything that is not a finite number.
 bool RowNumber(Display3& row, double& value) { return TryParseDouble(value, GetWindowTextOf(&row.Value())); }
+
+bool Present(double x) { return PolarPlot::IsPresent(x); }
+
+CString MassText(double mass) {
+  if (!Present(mass)) return CString(L"-");
+  CString text;
+  text.Format(L"%.3f", mass);
+  return text;
+}
 
 }  // namespace
 
@@ -59,6 +70,15 @@ int BalancerMeasWnd::OnCreate(LPCREATESTRUCT create) {
   }
   maxGroup_.SetLeftColumn({&GetResultRow(kUnbalance), &GetResultRow(kQuality)});
   resultGroup_.SetNext(&maxGroup_);
+  for (int i = 0; i < kTrialRows; ++i) {
+    GetTrialRow(i).Create(i == kTrialRecommended ? &recommendedGroup_ : &trialGroup_, this, &theme.Font(4),
+                          &theme.Font(4), theme.InterfaceColourOf(Theme::kTextColour),
+                          &theme.interfaceBrushes[Theme::kDialogBackgroundBrush],
+                          &theme.interfaceBrushes[Theme::kPageBackgroundBrush], CString());
+    GetTrialRow(i).Show(SW_HIDE);
+  }
+  recommendedGroup_.SetLeftColumn({&GetTrialRow(kTrialMass)});
+  trialGroup_.SetNext(&recommendedGroup_);
   return 0;
 }
 
@@ -99,7 +119,11 @@ void BalancerMeasWnd::ShowPlanePanels() {
 void BalancerMeasWnd::UpdatePanels() {
   if (GetSafeHwnd() == nullptr) return;
   statusText_.Empty();
+  // The trial weight's rows take their place before their texts: texts set on rows of no
+  // width would shrink the group's fonts for good.
+  trialHeading_ = TrialHeading();
   ShowPlanePanels();
+  UpdateTrialRows();
   for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Update(core_, mode_, measuring_);
   // While measuring the scale only grows with the live values.
   if (mode_ == 0 && !measuring_) UpdatePolarScale();
@@ -146,6 +170,55 @@ void BalancerMeasWnd::UpdateResultRows() {
   // The maxima follow the units just written.
   resultGroup_.Layout();
   maxGroup_.Layout();
+}
+
+CString BalancerMeasWnd::TrialHeading() const {
+  const int run = core_.GetCurrentRun();
+  // The trial weight belongs to its plane's own trial run only: the initial run has none
+  // yet, later runs were measured without it or with it as the instructions said.
+  if (mode_ != 0 || run < 1 || run > PanelCount()) return CString();
+  if (core_.GetProject().PlaneCount() == 1) return g_TextsBalancer.TrialWeight;
+  CString heading;
+  heading.Format(g_TextsBalancer.TrialWeightInPlane.GetString(), run);
+  return heading;
+}
+
+void BalancerMeasWnd::UpdateTrialRows() {
+  trialShown_.fill(false);
+  const m7100::ProjectBalancer& project = core_.GetProject();
+  if (!trialHeading_.IsEmpty()) {
+    const int plane = core_.GetCurrentRun() - 1;
+    const BalancerSettings& settings = project.settings;
+    const CString massUnit = settings.massUnit.ToWString();
+    double mass = NAN, angle = NAN;
+    core_.GetInitialWeight(plane, mass, angle);
+    if (!Present(mass)) angle = NAN;  // no weight yet: no place of it either
+    GetTrialRow(kTrialMass).SetTexts(g_TextsCommon.Mass, MassText(mass), massUnit);
+    const int positions = project.PositionCount(plane);
+    if (positions > 2) {
+      // On fixed positions the weight is typed as a position: it is shown as one.
+      const int position = BalancerPlanePanel::TrialPosition(angle, positions);
+      GetTrialRow(kTrialAngle).SetTexts(g_TextsBalancer.Component, position > 0 ? FormatInt(position) : CString(L"-"),
+                                        CString());
+    } else {
+      GetTrialRow(kTrialAngle).SetTexts(g_TextsBalancer.Angle, Present(angle) ? FormatPhase(angle) : CString(L"-"),
+                                        FormatPhaseSense(settings.angleCounting != 0));
+    }
+    trialShown_[kTrialMass] = trialShown_[kTrialAngle] = true;
+    // The trial mass the rotor's permissible unbalance suggests, where the rotor settings
+    // give one.
+    const double recommended = core_.GetTrialPlanePermissibleMass();
+    if (Present(recommended)) {
+      GetTrialRow(kTrialRecommended)
+          .SetTexts(CString(L"    ") + g_TextsBalancer.RecommendedTrial + L":",
+                    FormatDisplayValueSigned(recommended, false), massUnit);
+      trialShown_[kTrialRecommended] = true;
+    }
+    // The recommended mass follows the units just written.
+    trialGroup_.Layout();
+    recommendedGroup_.Layout();
+  }
+  for (int i = 0; i < kTrialRows; ++i) GetTrialRow(i).Show(IsTrialRowShown(i) ? SW_SHOW : SW_HIDE);
 }
 
 void BalancerMeasWnd::StopAnimations() {
@@ -224,10 +297,9 @@ bool BalancerMeasWnd::EndMeasurement() { return SetSharedPlane(0); }
 bool BalancerMeasWnd::StoreEnteredMass(bool positionEntered) {
   const int plane = core_.GetCurrentRun() - 1;
   if (plane < 0 || plane >= PanelCount()) return false;
-  BalancerPlanePanel& panel = GetPanel(plane);
   double mass = 0, angle = 0;
-  if (!RowNumber(panel.GetRow(BalancerPlanePanel::kMass), mass)) return false;
-  const bool typed = RowNumber(panel.GetRow(BalancerPlanePanel::kAngle), angle);
+  if (!RowNumber(GetTrialRow(kTrialMass), mass)) return false;
+  const bool typed = RowNumber(GetTrialRow(kTrialAngle), angle);
   if (!typed) angle = 0;
   // A fixed position is typed one-based; the job keeps the weight's angle. An entry that
   // names no position (no number, a fraction) puts the weight at angle 0.
@@ -283,13 +355,12 @@ bool BalancerMeasWnd::StoreTrialWeights(const FILETIME& time) {
   return stored;
 }
 
-void BalancerMeasWnd::Layout(int width, int height) {
-  const int count = PanelCount();
-  if (width <= 0 || height <= 0) return;
+int BalancerMeasWnd::PlaceTopRows(int width) {
+  const int rowHeight = std::max(12, GetTextSizeInFont(&GetTheme().Font(4), CString(L"Ag")).cy + 4);
+  trialHeadingLine_ = RECT{};
   int top = 0;
   if (mode_ == 1) {
     // Two lines over the columns: each figure with its maximum right after its unit.
-    const int rowHeight = std::max(12, GetTextSizeInFont(&GetTheme().Font(4), CString(L"Ag")).cy + 4);
     top = 3;
     for (int line = 0; line < 2; ++line) {
       GetResultRow(2 * line).PlaceFromTop(3, width / 2 - 3, top, rowHeight);
@@ -297,7 +368,25 @@ void BalancerMeasWnd::Layout(int width, int height) {
     }
     resultGroup_.Layout();
     maxGroup_.Layout();
+  } else if (!trialHeading_.IsEmpty()) {
+    // The heading beside the status text's third, then the mass with the recommended mass
+    // after its unit, then the angle: the columns below start level with each other.
+    top = 3;
+    trialHeadingLine_ = RECT{3, top, width - width / 3, top + rowHeight};
+    top += rowHeight;
+    GetTrialRow(kTrialMass).PlaceFromTop(3, width / 2 - 3, top, rowHeight);
+    top = GetTrialRow(kTrialRecommended).PlaceFromTop(width / 2 + 3, width - 3, top, rowHeight) + 2;
+    top = GetTrialRow(kTrialAngle).PlaceFromTop(3, width / 2 - 3, top, rowHeight) + 2;
+    trialGroup_.Layout();
+    recommendedGroup_.Layout();
   }
+  return top;
+}
+
+void BalancerMeasWnd::Layout(int width, int height) {
+  const int count = PanelCount();
+  if (width <= 0 || height <= 0) return;
+  const int top = PlaceTopRows(width);
   const int columnWidth = width / count;
   for (int p = 0; p < count; ++p) {
     GetPanel(p).Place(RECT{p * columnWidth, top, (p + 1) * columnWidth, height});
@@ -318,9 +407,15 @@ void BalancerMeasWnd::OnPaint() {
   Theme& theme = GetTheme();
   dc.FillRect(&client, &theme.interfaceBrushes[Theme::kPageBackgroundBrush]);
   for (int p = 0; p < PanelCount(); ++p) GetPanel(p).Paint(&dc);
+  dc.SetBkMode(TRANSPARENT);
+  if (!trialHeading_.IsEmpty()) {
+    CFont* old = dc.SelectObject(&theme.Font(4));
+    dc.SetTextColor(theme.InterfaceColourOf(Theme::kTextColour));
+    dc.DrawText(trialHeading_, &trialHeadingLine_, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    dc.SelectObject(old);
+  }
   if (statusText_.IsEmpty()) return;
   CFont* old = dc.SelectObject(&theme.SmallFont());
-  dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(theme.InterfaceColourOf(Theme::kZoneAlarm));
   RECT line{client.right - client.Width() / 3, 3, client.right - 3, 3 + GetDCFontHeight(&dc)};
   dc.DrawText(statusText_, &line, DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);

@@ -61,8 +61,8 @@ class BalancerMeasWnd : public CWnd {
   // The live values of every measured plane; a repaint when any changed.
   void OnTimerUpdate();
 
-  // The mass and angle typed into the trial run's plane rows become the plane's trial
-  // weight. False when either is no number.
+  // The mass and angle typed into the trial weight's rows become the trial run's plane's
+  // trial weight. False when the mass is no number.
   bool StoreEnteredMass(bool positionEntered);
   // Amplitude, phase and speed typed into every plane's rows become the run's vectors.
   bool StoreEnteredVectors(const FILETIME& time);
@@ -74,6 +74,15 @@ class BalancerMeasWnd : public CWnd {
   // and its maximum.
   enum ResultRow { kUnbalance, kUnbalanceMax, kQuality, kQualityMax, kResultRows };
   Display3& GetResultRow(int row) { return resultRows_[static_cast<std::size_t>(row)]; }
+
+  // The trial weight of a trial run over all columns, under the heading "Trial Weight in
+  // Plane 2" (or "Trial Weight" with one plane): its mass with the mass the rotor data
+  // recommend beside it, then its angle (or fixed position).
+  enum TrialRow { kTrialMass, kTrialRecommended, kTrialAngle, kTrialRows };
+  Display3& GetTrialRow(int row) { return trialRows_[static_cast<std::size_t>(row)]; }
+  bool IsTrialRowShown(int row) const { return trialShown_[static_cast<std::size_t>(row)]; }
+  // Empty outside the run view of a trial run.
+  const CString& GetTrialHeading() const { return trialHeading_; }
 
   BalancerPlanePanel& GetPanel(int plane) { return panels_[static_cast<std::size_t>(plane)]; }
   int PanelCount() const;
@@ -93,6 +102,11 @@ class BalancerMeasWnd : public CWnd {
   void Layout(int width, int height);
   bool SetSharedPlane(int plane);
   void UpdateResultRows();
+  // "Trial Weight in Plane 2" in the run view of a trial run, else empty.
+  CString TrialHeading() const;
+  void UpdateTrialRows();
+  // The rows over the columns from the top; the columns' top.
+  int PlaceTopRows(int width);
 
   BalancerCore& core_;
   std::array<BalancerPlanePanel, kMaxPlanes> panels_;
@@ -100,6 +114,13 @@ class BalancerMeasWnd : public CWnd {
   Display3Group resultGroup_;
   // The maxima stand right after the units of the figures they limit.
   Display3Group maxGroup_;
+  std::array<Display3, kTrialRows> trialRows_;
+  std::array<bool, kTrialRows> trialShown_{};
+  Display3Group trialGroup_;
+  // The recommended mass stands right after the trial mass's unit.
+  Display3Group recommendedGroup_;
+  CString trialHeading_;
+  RECT trialHeadingLine_{};
   std::function<void()> viewChanged_;
   int mode_ = 0;
   bool measuring_ = false;

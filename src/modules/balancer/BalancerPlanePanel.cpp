@@ -40,7 +40,7 @@ void BalancerPlanePanel::Create(CWnd* parent, int plane, Display3Group* previous
   // The weight rows take their labels with the view. Labels set after creation would lay
   // out the group before its rows have a place, shrinking its fonts for good.
   const CString labels[kRows] = {CString(),          CString(),           CString(),
-                                 CString(),          CString(),           CString(),
+                                 CString(),          CString(),
                                  g_TextsBalancer.Ampl, g_TextsBalancer.Phase, g_TextsBalancer.Speed,
                                  g_TextsBalancer.DFA,  g_TextsBalancer.DFP,   g_TextsBalancer.InitialRunx,
                                  g_TextsBalancer.Effect};
@@ -215,33 +215,10 @@ double BalancerPlanePanel::ArcLength(double angle, double radius) {
 
 void BalancerPlanePanel::UpdateRunRows(const BalancerCore& core) {
   const BalancerSettings& settings = core.GetProject().settings;
-  GetRow(kMass).SetTexts(g_TextsBalancer.TrialWeight, CString(), settings.massUnit.ToWString());
-  GetRow(kAngle).SetTexts(g_TextsBalancer.Angle, CString(), CString(L"\u00B0"));
+  GetRow(kAmplitude).SetUnit(BalReport::AmplitudeUnit(core.GetProject()));
+  GetRow(kPhase).SetUnit(FormatPhaseSense(settings.angleCounting != 0));
+  GetRow(kSpeed).SetUnit(settings.speedUnit.ToWString());
   for (int r : {kAmplitude, kPhase, kSpeed}) rowShown_[static_cast<std::size_t>(r)] = true;
-  // The trial weight belongs to the plane's own trial run only: the initial run has none
-  // yet, later runs were measured without it or with it as the instructions said.
-  if (core.GetCurrentRun() != plane_ + 1) return;
-  double mass = NAN, angle = NAN;
-  core.GetInitialWeight(plane_, mass, angle);
-  SetNumber(kMass, mass, 3);
-  const int positions = core.GetProject().PositionCount(plane_);
-  if (positions > 2) {
-    // On fixed positions the weight is typed as a position: it is shown as one.
-    const int position = TrialPosition(angle, positions);
-    GetRow(kAngle).SetTexts(g_TextsBalancer.Component, position > 0 ? FormatInt(position) : CString(L"-"), CString());
-  } else {
-    SetNumber(kAngle, angle, 1);
-  }
-  rowShown_[static_cast<std::size_t>(kMass)] = true;
-  rowShown_[static_cast<std::size_t>(kAngle)] = true;
-  // The trial mass the rotor's permissible unbalance suggests, where the rotor settings
-  // give one.
-  const double recommended = core.GetTrialPlanePermissibleMass();
-  if (Present(recommended)) {
-    GetRow(kRecommended).SetTexts(CString(L"    ") + g_TextsBalancer.RecommendedTrial + L":",
-                                  FormatDisplayValueSigned(recommended, false), settings.massUnit.ToWString());
-    rowShown_[static_cast<std::size_t>(kRecommended)] = true;
-  }
 }
 
 void BalancerPlanePanel::UpdateFactorRows(const BalancerCore& core, bool doubtful) {
@@ -258,7 +235,7 @@ void BalancerPlanePanel::UpdateFactorRows(const BalancerCore& core, bool doubtfu
     dfp.Format(L"%s%d%d", g_TextsBalancer.DFP.GetString(), factorRun + 1, factorPlane + 1);
   }
   GetRow(kDfa).SetTexts(dfa, CString(), BalReport::FactorUnit(core.GetProject()));
-  GetRow(kDfp).SetTexts(dfp, CString(), CString(L"\u00B0"));
+  GetRow(kDfp).SetTexts(dfp, CString(), FormatPhaseSense(core.GetProject().settings.angleCounting != 0));
   SetNumber(kDfa, amount, 3);
   SetNumber(kDfp, angle, 1);
   MarkValue(kDfa, doubtful && Present(amount));
@@ -271,7 +248,7 @@ void BalancerPlanePanel::UpdateEffectRows(const BalancerCore& core) {
   const m7100::ProjectBalancer& project = core.GetProject();
   double initial = NAN, reduction = NAN;
   if (!project.GetVibrationReduction(core.GetCurrentRun(), plane_, initial, reduction)) return;
-  GetRow(kInitial).SetTexts(g_TextsBalancer.InitialRunx, CString(), project.settings.amplitudeUnit.ToWString());
+  GetRow(kInitial).SetTexts(g_TextsBalancer.InitialRunx, CString(), BalReport::AmplitudeUnit(project));
   SetNumber(kInitial, initial, 3);
   GetRow(kEffect).SetTexts(g_TextsBalancer.Effect, FormatDisplayValueSigned(reduction, false), CString(L"%"));
   rowShown_[static_cast<std::size_t>(kInitial)] = true;
@@ -351,9 +328,6 @@ void BalancerPlanePanel::Update(const BalancerCore& core, int mode, bool measuri
   correctionTitle_.Empty();
   trialState_.Empty();
   if (planes > 1) title_.Format(L"%s %d", g_TextsBalancer.Plane.GetString(), plane_ + 1);
-  GetRow(kAmplitude).SetUnit(settings.amplitudeUnit.ToWString());
-  GetRow(kPhase).SetUnit(CString(L"\u00B0"));
-  GetRow(kSpeed).SetUnit(settings.speedUnit.ToWString());
 
   double amplitude = NAN, phase = NAN, speed = NAN;
   core.GetCurrentRunValues(plane_, amplitude, phase, speed);

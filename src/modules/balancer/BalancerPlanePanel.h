@@ -28,14 +28,15 @@ struct BalancerSettings;
 
 class BalancerPlanePanel {
  public:
-  // kRecommended is the trial mass the rotor data suggest (in the plane's trial run);
-  // kMass2 and kAngle2 hold the second half of a split weight; kArc the length along the
-  // rim from 0 to a single weight. The angle rows give fixed positions as numbers. kDfa and
+  // kMass and kAngle hold the correction weight of the result view (the trial weight of a
+  // trial run stands over all columns, in the window's own rows); kMass2 and kAngle2 hold
+  // the second half of a split weight; kArc the length along the rim from 0 to a single
+  // weight. The angle rows give fixed positions as numbers. kDfa and
   // kDfp, shown in trial runs, give the dynamic factor of the previous run's plane on this
   // plane's sensor (measured, or typed in their fields). kInitial and kEffect, shown in
   // correction runs, give run 0's amplitude and how much of it the run took away.
   enum Row {
-    kMass, kRecommended, kAngle, kMass2, kAngle2, kArc, kAmplitude, kPhase, kSpeed, kDfa, kDfp, kInitial, kEffect,
+    kMass, kAngle, kMass2, kAngle2, kArc, kAmplitude, kPhase, kSpeed, kDfa, kDfp, kInitial, kEffect,
     kRows
   };
   // The picture players: initial run, correction runs, the trial run of plane 1 and 2.
@@ -90,7 +91,7 @@ class BalancerPlanePanel {
  private:
   void SetNumber(int row, double value, int decimals);
   void MarkValue(int row, bool doubtful);
-  // The rows of the run view: the trial weight and the run's vector.
+  // The rows of the run view: the run's vector.
   void UpdateRunRows(const BalancerCore& core);
   // The dynamic factor rows of a trial run, coloured as the run record marks them.
   void UpdateFactorRows(const BalancerCore& core, bool doubtful);

@@ -368,11 +368,11 @@ void ScreenModulBalancer::WriteReport() {
     busy.CloseAndFlush();
   }
   if (Gone(token)) return;
-  if (!written) error.Show();
   CString text;
   text.Format(written ? g_TextsBalancerProtocol.Saved.GetString() : g_TextsBalancerProtocol.NotSaved.GetString(),
               g_TextsMenuBalancer.BalancingReport.GetString());
-  ShowMessage(text, CString());
+  // One box: the outcome, and under it why a report was not saved.
+  ShowMessage(text, written ? CString() : error.Join(L"\n"));
 }
 
 namespace {

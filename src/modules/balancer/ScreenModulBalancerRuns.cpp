@@ -560,8 +560,7 @@ void ScreenModulBalancer::EnterTrialWeight() {
     if (ShowYesNoMessage(g_TextsBalancer.DeleteNext, CString()) != CMsgDlg::kYes || !Shows(token)) return;
   }
   // The runs go only with a new mass: Escape leaves the run and the job as they were.
-  BalancerPlanePanel& panel = measWnd_->GetPanel(plane);
-  Display3& mass = panel.GetRow(BalancerPlanePanel::kMass);
+  Display3& mass = measWnd_->GetTrialRow(BalancerMeasWnd::kTrialMass);
   const bool typed = EditNumberListEntry(mass, BalancerLimits::BoundsInUnit2(job.settings), 0,
                                          measWnd_->GetHeading(), mass.GetLineText(true));
   if (!Shows(token)) return;
@@ -569,7 +568,7 @@ void ScreenModulBalancer::EnterTrialWeight() {
     RefreshRun();
     return;
   }
-  Display3& angle = panel.GetRow(BalancerPlanePanel::kAngle);
+  Display3& angle = measWnd_->GetTrialRow(BalancerMeasWnd::kTrialAngle);
   const bool fixed = job.UsesFixedPositions(plane == 1);
   if (fixed) {
     EditNumberEntry(angle, job.MakePositionChecker(plane), 0, measWnd_->GetHeading(), angle.GetLineText(true));

@@ -452,8 +452,9 @@ CString ScreenModulZEP::EntryText() {
     const zep::RecordComponent& first = entries.front();
     const int mode = static_cast<int>(binder_->GetAmplitudeMode(0));
     const m7100::Unit unit = binder_->GetCommonUnit();
+    // The unit with the detection the amplitude is shown in, as the graph names it.
     const CString unitText =
-        unit.IsNone() ? CString() : FormatValueUnit(&unit, nullptr, &mode, false, false, false, nullptr);
+        unit.IsNone() ? CString() : FormatValueUnit(&unit, &mode, &mode, false, false, false, nullptr);
     return FormatZepEntry(static_cast<std::uint32_t>(modelView_->GetSelectedPoint()),
                           first.amplitude * AmplitudeModeFactor(kStoredAmplitudeMode, mode), unitText, first.phase,
                           first.frequency);

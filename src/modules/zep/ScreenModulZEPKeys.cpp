@@ -1,16 +1,19 @@
 // The ZEP page's keys: the soft keys and the function buttons in both interface modes, and the
 // navigation in the model: points and directions, zoom, move, turn, hiding and blinking.
 
+#include <algorithm>
+
 #include "buffers/DataBuffer.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
+#include "controls/entry/TypedNumbers.h"
 #include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/ButtonLabels.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/lists/MySelectDlg.h"
-#include "core/text/TextConversion.h"
 #include "graphs/base/CGraph.h"
 #include "graphs/window/CGraphWnd.h"
 #include "modules/zep/ScreenModulZEP.h"
@@ -298,7 +301,14 @@ bool ScreenModulZEP::OnGraphKey2() {
 void ScreenModulZEP::EnterDirection() {
   CTextEditDlg dialog(g_TextsZEP.DirectionNumber, CString(), kMaxDirectionLength, CString(), false, CString());
   if (MyDialog::DoModal(dialog) != MyDialog::kOk) return;
-  SelectCurrentPoint(ParseNonNegative(dialog.GetText().GetString()));
+  // A negative number names the first direction; a text that is no number names none, and
+  // the selection stays as it was.
+  int direction = 0;
+  if (!TryParseInt(direction, dialog.GetText())) {
+    ShowInvalidValue(g_TextsZEP.DirectionNumber, dialog.GetText());
+    return;
+  }
+  SelectCurrentPoint(std::max(direction, 0));
   ShowPointRecord(-1);
 }
 

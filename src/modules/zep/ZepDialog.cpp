@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/entry/TypedNumbers.h"
 #include "controls/lists/ParamRows.h"
-#include "core/text/TextConversion.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/units/Unit.h"
 #include "settings/texts/TextsModules.h"
@@ -56,19 +56,30 @@ void ZepDialog::FillChoices(UINT rowId) {
 }
 
 void ZepDialog::CheckValue(const CString& text, UINT rowId) {
+  bool taken = true;
   switch (rowId) {
-    case kReferenceRow:
-      settings_.referenceDirection = static_cast<std::uint32_t>(ParseNonNegative(text.GetString()));
-      break;
-    case kAnimationFrequencyRow: {
-      // An animation needs a frequency above 0; anything else keeps the stored one.
-      const double hertz = ParseFrequency(text.GetString());
-      if (std::isfinite(hertz) && hertz > 0.0) settings_.animationFrequency = hertz;
+    case kReferenceRow: {
+      // A negative number names the first direction; a text that is no number names none.
+      int direction = 0;
+      taken = TryParseInt(direction, text);
+      if (taken) settings_.referenceDirection = static_cast<std::uint32_t>(std::max(direction, 0));
       break;
     }
-    case kVibrationScaleRow: TryParseDouble(settings_.vibrationScale, text); break;
-    default: CGraphDialog::CheckValue(text, rowId); break;
+    case kAnimationFrequencyRow: {
+      // An animation needs a frequency above 0.
+      double hertz = 0.0;
+      taken = TryParseScaledDoubleText(hertz, text, GetFrequencyUnitCoef()) && hertz > 0.0;
+      if (taken) settings_.animationFrequency = hertz;
+      break;
+    }
+    case kVibrationScaleRow: taken = TryParseDouble(settings_.vibrationScale, text); break;
+    default: CGraphDialog::CheckValue(text, rowId); return;
   }
+  if (taken) return;
+  // The stored value stays, and the user is told why nothing changed.
+  CString name = GetCurText();
+  name.Trim();
+  ShowInvalidValue(name, text);
 }
 
 bool ZepDialog::UsesTextEditor(UINT rowId) {

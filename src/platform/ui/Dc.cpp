@@ -350,11 +350,17 @@ void PaintCoverage(State& s, const RECT& logicalBounds, const MaskPaint& how, Bu
                        static_cast<long long>(logicalBounds.top) + s.Dy() - pad,
                        static_cast<long long>(logicalBounds.right) + s.Dx() + pad,
                        static_cast<long long>(logicalBounds.bottom) + s.Dy() + pad);
-  box.left = std::max<LONG>(box.left, ext.x);
-  box.top = std::max<LONG>(box.top, ext.y);
-  box.right = std::min<LONG>(box.right, ext.x + ext.width);
-  box.bottom = std::min<LONG>(box.bottom, ext.y + ext.height);
+  // The mask spans the shape on the whole surface, not only inside the clip: the rasteriser
+  // cuts a path at the mask's edges, and a cut at a clip edge can move a pixel there, so a
+  // part repainted under a clip would differ from the same part of a whole repaint.
+  box.left = std::max<LONG>(box.left, 0);
+  box.top = std::max<LONG>(box.top, 0);
+  box.right = std::min<LONG>(box.right, t->Width());
+  box.bottom = std::min<LONG>(box.bottom, t->Height());
   if (box.right <= box.left || box.bottom <= box.top) return;
+  if (box.right <= ext.x || box.left >= ext.x + ext.width || box.bottom <= ext.y || box.top >= ext.y + ext.height) {
+    return;  // nothing of it inside the clip
+  }
   const int w = box.right - box.left;
   const int h = box.bottom - box.top;
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);

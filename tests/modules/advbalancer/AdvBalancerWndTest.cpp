@@ -16,6 +16,7 @@
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
 #include "controls/keys/SoftKeyBar.h"
+#include "controls/osk/MyOsk2.h"
 #include "core/values/GridLayout.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SpecSettings.h"
@@ -510,6 +511,30 @@ TEST_F(AdvBalancerWndTest, HomeInTheSettingsOfANewJobLeavesThePage) {
   Shot("home-from-new-job-settings");
 }
 
+// The first settings of a new job give it two points on one channel: the shift key between
+// the two groups is there as soon as the job shows, without a menu opened and closed first.
+TEST_F(AdvBalancerWndTest, TheFirstSettingsOfANewJobOfferTheShiftKeyOfItsGroups) {
+  AdvBalancerData job;
+  job.InitFromSettings(AdvBalancerSettings{});
+  SaveJob(job, L"Grouped");
+  ui.ScriptCall([&] {
+    auto* settings = FindOpen<AdvBalancerDlg>();
+    ASSERT_NE(settings, nullptr);
+    settings->CheckValue(CString(L"2"), AdvBalancerDlg::kPointsRow);  // the new point on channel 1 too
+  });
+  ui.ScriptKey(VK_LEFT);  // Save
+  ui.ScriptKey(VK_LEFT);  // Save in the units
+  Open(L"Grouped");
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  ASSERT_EQ(page->GetJob().GetPointCount(), 2);
+  ASSERT_TRUE(page->GetJob().HasSeveralGroups());
+  const SoftKeyBar& bar = GetSoftKeyBar();
+  EXPECT_EQ(Narrow(bar.GetKeyText(3)), "Shift\n(*)");
+  EXPECT_TRUE(bar.IsKeyIndexEnabled(3));
+  Shot("new-job-two-groups");
+}
+
 // Soft key 0 is the record key as on the other measuring pages: labelled while the record
 // preview is switched on in the appearance, usable only when a record preview exists.
 TEST_F(AdvBalancerWndTest, SoftKeyZeroIsTheRecordKey) {
@@ -671,6 +696,27 @@ TEST_F(AdvBalancerWndTest, ProjectOperationsKeepSettingsAndDropRuns) {
   AdvBalancerData fresh;
   ASSERT_EQ(fresh.Load((ModuleFolder() / "Fresh").wstring()), m7100::NoError);
   EXPECT_EQ(fresh.GetPlaneCount(), 1);
+}
+
+// The name of a new job is typed on the key strip's letters: no on-screen keyboard comes over
+// the list, though the touch screen is on.
+TEST_F(AdvBalancerWndTest, TheNewJobsNameEntryShowsNoOnScreenKeyboard) {
+  ASSERT_TRUE(GetInstrumentGlobals().enableTouchscreen);
+  Open(L"");
+  ASSERT_NE(page->GetProjectList(), nullptr);
+  bool entry = false;
+  bool keyboard = true;
+  ui.ScriptCall([&] {
+    entry = FindOpen<CTextEditDlg>() != nullptr;
+    keyboard = GetOnScreenKeyboard() != nullptr;
+    Shot("new-job-name");
+  });
+  ui.ScriptKey(VK_ESCAPE);
+  page->CreateNewProject();
+  ui.RunUntilIdle();
+  EXPECT_TRUE(entry);
+  EXPECT_FALSE(keyboard);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
 // New and Copy under the name of a project that exists are refused as the name being taken

@@ -33,6 +33,7 @@
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
 #include "controls/lists/MySelectDlg.h"
+#include "controls/osk/MyOsk2.h"
 #include "controls/progress/GuiLongProcessDlg.h"
 #include "core/fs/AppPaths.h"
 #include "engine/MeasEngine.h"
@@ -43,9 +44,12 @@
 #include "controls/Theme.h"
 #include "modules/balancer/ScreenModulBalancer.h"
 #include "platform/base/TextCodec.h"
+#include "platform/ui/FullRepaint.h"
+#include "platform/ui/ImageFile.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsCommon.h"
 #include "shell/ScreenScene.h"
+#include "texts/SensorTexts.h"
 
 namespace {
 
@@ -282,6 +286,12 @@ class BalancerPage : public pm::test::ScreenScene {
   std::string RowText(int plane, int row) {
     return Utf8(GetWindowTextOf(&Page().GetMeasWnd()->GetPanel(plane).GetRow(row).Value()));
   }
+  // A row of the trial weight over the columns.
+  std::string TrialText(int row) { return Utf8(GetWindowTextOf(&Page().GetMeasWnd()->GetTrialRow(row).Value())); }
+  bool TrialShown() {
+    BalancerMeasWnd& window = *Page().GetMeasWnd();
+    return window.IsTrialRowShown(BalancerMeasWnd::kTrialMass) || window.IsTrialRowShown(BalancerMeasWnd::kTrialAngle);
+  }
   static std::string Utf8(const CString& text) { return pm::WideToUtf8(text.str()); }
 
   std::unique_ptr<ScreenModulBalancer> page_;
@@ -337,6 +347,33 @@ TEST_F(BalancerPage, NewJobsAreListedWithoutTheirCompanionsAndDeletedWithThem) {
   EXPECT_FALSE(fs::exists(Jobs() / "Balancer01.tmp"));
   EXPECT_FALSE(fs::exists(Disc() / "KT9balancer" / "Balancer01"));
   EXPECT_TRUE(fs::exists(Jobs() / "trace.err"));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The names of New, Copy and Rename are typed on the key strip's letters: no on-screen
+// keyboard comes over the list, though the touch screen is on.
+TEST_F(BalancerPage, JobNameEntriesShowNoOnScreenKeyboard) {
+  ASSERT_TRUE(GetInstrumentGlobals().enableTouchscreen);
+  ASSERT_NO_FATAL_FAILURE(MakeJob(L"Fan"));
+  Enter();
+  ASSERT_NE(List(), nullptr);
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"Fan"}));
+  for (int command : {ScreenModulBalancer::kNew, ScreenModulBalancer::kCopy, ScreenModulBalancer::kRename}) {
+    SCOPED_TRACE(command);
+    seen.clear();
+    bool keyboard = true;
+    ui.ScriptCall([&] {
+      seen.push_back(OpenNow());
+      keyboard = GetOnScreenKeyboard() != nullptr;
+      if (command == ScreenModulBalancer::kRename) Shot("rename-entry");
+    });
+    ui.ScriptKey(VK_ESCAPE);
+    Command(command);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].rfind("entry Enter the name.|", 0), 0u) << seen[0];
+    EXPECT_FALSE(keyboard);
+  }
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Fan"}));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
@@ -544,6 +581,13 @@ TEST_F(BalancerPage, TheTrialRunShowsTheDynamicFactorMeasuredOrTyped) {
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfa), "2.828");
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfp), "135.0");
   EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kDfa).GetLineText(true)), "DFA 2.828 [mm/s RMS/g]");
+  // The vector's units as the factor's: the amplitude with its detection, the angles in the
+  // job's angle sense.
+  const std::string sense = "[" + Utf8(FormatPhaseSense(Page().GetCore().GetProject().settings.angleCounting != 0)) + "]";
+  auto unit = [&](int row) { return Utf8(GetWindowTextOf(&panel.GetRow(row).Unit())); };
+  EXPECT_EQ(unit(BalancerPlanePanel::kAmplitude), "[mm/s RMS]");
+  EXPECT_EQ(unit(BalancerPlanePanel::kPhase), sense);
+  EXPECT_EQ(unit(BalancerPlanePanel::kDfp), sense);
   Shot("trial-run-factor");
 
   // Typed: the angle is taken into (-180, 180], the rows and the job show what was typed.
@@ -553,7 +597,7 @@ TEST_F(BalancerPage, TheTrialRunShowsTheDynamicFactorMeasuredOrTyped) {
   Key(VK_F4);  // "Enter DF"
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], "entry DF\nDFA [mm/s RMS/g]|2.828");
-  EXPECT_EQ(seen[1], "entry DF\nDFP [\u00B0]|135.0");
+  EXPECT_EQ(seen[1], "entry DF\nDFP " + sense + "|135.0");
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfa), "3.000");
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kDfp), "160.0");
   int run = -1, plane = -1;
@@ -596,6 +640,7 @@ TEST_F(BalancerPage, ACorrectionRunShowsTheInitialAmplitudeAndTheEffect) {
   ASSERT_TRUE(panel.IsRowShown(BalancerPlanePanel::kEffect));
   EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kInitial).GetLabelText(true)), "Initial Run");
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kInitial), "10.000");
+  EXPECT_EQ(Utf8(GetWindowTextOf(&panel.GetRow(BalancerPlanePanel::kInitial).Unit())), "[mm/s RMS]");
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kEffect), "80");
   EXPECT_FALSE(panel.IsRowShown(BalancerPlanePanel::kDfa)) << "no trial run";
   Shot("correction-run-effect");
@@ -674,13 +719,13 @@ TEST_F(BalancerPage, TheTrialRunRecommendsATrialMassFromTheRotorData) {
     ASSERT_TRUE(core.NextRun());
     Page().RefreshRun();
     ui.RunUntilIdle();
-    BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(0);
+    BalancerMeasWnd& window = *Page().GetMeasWnd();
     if (c.rotorKg == 0) {
-      EXPECT_FALSE(panel.IsRowShown(BalancerPlanePanel::kRecommended));
+      EXPECT_FALSE(window.IsTrialRowShown(BalancerMeasWnd::kTrialRecommended));
     } else {
-      ASSERT_TRUE(panel.IsRowShown(BalancerPlanePanel::kRecommended));
+      ASSERT_TRUE(window.IsTrialRowShown(BalancerMeasWnd::kTrialRecommended));
       const double grams = 8.0 * (9549.0 * c.grade * c.rotorKg / 1500.0) / c.radiusMm;
-      EXPECT_NEAR(std::stod(RowText(0, BalancerPlanePanel::kRecommended)), grams, grams * 0.01);
+      EXPECT_NEAR(std::stod(TrialText(BalancerMeasWnd::kTrialRecommended)), grams, grams * 0.01);
       Shot("trial-run-recommended");
     }
     Leave(false);
@@ -709,8 +754,9 @@ TEST_F(BalancerPage, AMeasurementStartsThePolarGraphsAtTheJobsScale) {
   ASSERT_GE(graph.GetScale(), 1000);
   Key(VK_RETURN);
   ASSERT_TRUE(Page().IsMeasuring());
-  // The trial run's 20, though the graph shows this run against run 0's 10.
-  EXPECT_DOUBLE_EQ(graph.GetScale(), 20.0);
+  // The trial run's 20 (with room for the vector's dot: 24), though the graph shows this run
+  // against run 0's 10.
+  EXPECT_DOUBLE_EQ(graph.GetScale(), 24.0);
   Key(VK_ESCAPE);
   MeasureToTheEnd();
   Leave();
@@ -988,17 +1034,60 @@ TEST_F(BalancerPage, TheReportIsWrittenToTheVolumeOrSaysItIsNot) {
   EXPECT_NE(rtf.find(escaped(L"+45.0")), std::string::npos);  // the weight that cancels, not the other side
   EXPECT_EQ(rtf.find(escaped(L"-135.0")), std::string::npos);
 
-  // A file where the report folder belongs: not saved, told, the job as it was.
+  // A file where the report folder belongs: not saved, told why in the same box, the job as
+  // it was.
   fs::remove_all(Disc() / "KT9balancer_protocol");
   std::ofstream(Disc() / "KT9balancer_protocol") << "in the way";
   const int runs = Page().GetCore().GetProject().RunCount();
   seen.clear();
+  ui.ScriptCall([this] { Shot("report-not-saved"); });
   Confirm();
   Command(ScreenModulBalancer::kReport);
-  EXPECT_EQ(seen, (std::vector<std::string>{"box Balancing Report not saved|"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Balancing Report not saved|Directory not created\n" +
+                                            (Disc() / "KT9balancer_protocol").string() + "\nItem exists"}));
   EXPECT_EQ(Page().GetCore().GetProject().RunCount(), runs);
   EXPECT_TRUE(Page().GetCore().GetProject().IsRunComplete(1));
   fs::remove(Disc() / "KT9balancer_protocol");
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The report's box closed over the result view of two planes leaves the screen as a full
+// repaint shows it: nothing the box covered stays stale.
+TEST_F(BalancerPage, TheReportsBoxLeavesTheTwoPlaneResultAsARepaintShowsIt) {
+  const fs::path templates(AppPaths::Get().TemplatesDir);
+  fs::create_directories(templates);
+  fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "KT9template" / "bal2_templ.rtf", templates / "bal2_templ.rtf",
+                fs::copy_options::overwrite_existing);
+  ASSERT_NO_FATAL_FAILURE(OpenTwoPlaneTrialRun(L"TwoReport"));
+  BalancerCore& core = Page().GetCore();
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_TRUE(core.SetInitialValue(1, 4, 0));
+  ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 9, 20, 1500));
+  ASSERT_TRUE(core.StoreRunVector(1, FILETIME{}, 1, 11, 150, 1500));
+  Page().GetMeasWnd()->SetMode(1);
+  Page().RefreshRun();
+  Page().UpdateHeader();
+  ui.RunUntilIdle();
+  ASSERT_TRUE(core.GetProject().RunHasCorrection(2));
+  seen.clear();
+  ui.ScriptCall([this] { Shot("two-plane-report-box"); });
+  Confirm();
+  Command(ScreenModulBalancer::kReport);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], "box Balancing Report saved|");
+  ui.RunUntilIdle();
+  Shot("two-plane-report-box-closed");
+  pm::Surface shown;
+  pm::Surface full;
+  const CRect differing = pm::ScreenDifferenceFromFullRepaint(&shown, &full);
+  EXPECT_TRUE(differing.IsRectEmpty()) << "the screen differs from a full repaint in (" << differing.left << ","
+                                       << differing.top << ")-(" << differing.right << "," << differing.bottom << ")";
+  if (!differing.IsRectEmpty()) {
+    const fs::path dir = fs::path(PM_SCREENS_DIR) / "balancer";
+    pm::SaveImageFile(shown, (dir / "repaint-shown.png").wstring());
+    pm::SaveImageFile(full, (dir / "repaint-full.png").wstring());
+  }
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
@@ -1304,8 +1393,8 @@ TEST_F(BalancerPage, AValueTheRunRecordMarksIsDrawnInTheWarningColour) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
-// The polar graphs of the planes share one scale, the largest run amplitude of the job raised to a round number,
-// so that the planes' vectors compare at a glance, whichever plane or run holds it.
+// The polar graphs of the planes share one scale, the largest run amplitude of the job raised to a round number
+// (with room for the vector's dot), so that the planes' vectors compare at a glance, whichever plane or run holds it.
 TEST_F(BalancerPage, ThePlanesPolarGraphsShareTheScaleOfTheLargestRunAmplitude) {
   BalancerSettings two;
   two.mode = 5;
@@ -1325,7 +1414,8 @@ TEST_F(BalancerPage, ThePlanesPolarGraphsShareTheScaleOfTheLargestRunAmplitude) 
   ASSERT_TRUE(core.StoreRunVector(1, time, 1, 2, 90, 1500));
   wnd.SetMode(0);
   ui.RunUntilIdle();
-  EXPECT_EQ(scales(), (std::vector<double>{10.0, 10.0}));
+  // 10 with room for the vector's dot inside the rim.
+  EXPECT_EQ(scales(), (std::vector<double>{12.0, 12.0}));
   // The trial run of plane 1 holds the largest vector: both planes show it, on run 0 as well.
   ASSERT_TRUE(core.NextRun());
   ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
@@ -1614,21 +1704,24 @@ TEST_F(BalancerPage, TypedFactorsAndVectorsOfTwoPlanesAreSavedWhole) {
 TEST_F(BalancerPage, TrialWeightRowsStandOnlyOnTheirPlanesTrialRun) {
   ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Rows"));
   StoreQuarterTurnRuns();
-  BalancerPlanePanel& panel = Page().GetMeasWnd()->GetPanel(0);
-  auto weightRows = [](BalancerPlanePanel& p) {
-    return p.IsRowShown(BalancerPlanePanel::kMass) || p.IsRowShown(BalancerPlanePanel::kAngle);
-  };
-  EXPECT_FALSE(weightRows(panel)) << "initial run";
+  EXPECT_FALSE(TrialShown()) << "initial run";
+  EXPECT_EQ(Utf8(Page().GetMeasWnd()->GetTrialHeading()), "");
   Key(VK_DOWN);
   ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
-  EXPECT_TRUE(weightRows(panel)) << "trial run";
-  EXPECT_EQ(RowText(0, BalancerPlanePanel::kMass), "5.000");
+  EXPECT_TRUE(TrialShown()) << "trial run";
+  EXPECT_EQ(Utf8(Page().GetMeasWnd()->GetTrialHeading()), "Trial Weight");
+  EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialMass), "5.000");
+  // The angle as every angle of the page reads: signed, in the job's angle sense.
+  EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialAngle), "+0.0");
+  EXPECT_EQ(Utf8(GetWindowTextOf(&Page().GetMeasWnd()->GetTrialRow(BalancerMeasWnd::kTrialAngle).Unit())),
+            "[" + Utf8(FormatPhaseSense(Page().GetCore().GetProject().settings.angleCounting != 0)) + "]");
   Key(VK_DOWN);
   ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  EXPECT_FALSE(TrialShown()) << "result view";
   Key(VK_DOWN);
   ASSERT_EQ(Page().GetCore().GetCurrentRun(), 2);
   ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 0);
-  EXPECT_FALSE(weightRows(panel)) << "correction run";
+  EXPECT_FALSE(TrialShown()) << "correction run";
   Shot("correction-run-without-trial-weight");
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
@@ -1651,9 +1744,9 @@ TEST_F(BalancerPage, ATrialWeightOnFixedPositionsIsShownAsItsPosition) {
     ASSERT_TRUE(Page().GetCore().NextRun());
     ASSERT_TRUE(Page().GetCore().SetInitialValue(0, 5, c.angle));
     Page().GetMeasWnd()->UpdatePanels();
-    Display3& row = Page().GetMeasWnd()->GetPanel(0).GetRow(BalancerPlanePanel::kAngle);
+    Display3& row = Page().GetMeasWnd()->GetTrialRow(BalancerMeasWnd::kTrialAngle);
     EXPECT_EQ(Utf8(row.GetLabelText(true)), "Component");
-    EXPECT_EQ(RowText(0, BalancerPlanePanel::kAngle), c.shown);
+    EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialAngle), c.shown);
     Leave();
   }
 
@@ -1673,7 +1766,7 @@ TEST_F(BalancerPage, ATrialWeightOnFixedPositionsIsShownAsItsPosition) {
   ASSERT_TRUE(Page().GetCore().GetInitialWeight(0, mass, angle));
   EXPECT_DOUBLE_EQ(mass, 4.0);
   EXPECT_NEAR(angle, -30.0, 1e-9);
-  EXPECT_EQ(RowText(0, BalancerPlanePanel::kAngle), "12");
+  EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialAngle), "12");
   Shot("trial-run-fixed-position");
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
@@ -1693,9 +1786,8 @@ TEST_F(BalancerPage, ATypedPositionThatIsNoWholeNumberStoresAngleZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf8(CString(c.typed)));
     ASSERT_TRUE(Page().GetCore().SetInitialValue(0, 1, 90));
-    BalancerPlanePanel& panel = window.GetPanel(0);
-    panel.GetRow(BalancerPlanePanel::kMass).SetValue(CString(L"4"));
-    panel.GetRow(BalancerPlanePanel::kAngle).SetValue(CString(c.typed));
+    window.GetTrialRow(BalancerMeasWnd::kTrialMass).SetValue(CString(L"4"));
+    window.GetTrialRow(BalancerMeasWnd::kTrialAngle).SetValue(CString(c.typed));
     EXPECT_TRUE(window.StoreEnteredMass(true));
     double mass = 0, angle = 0;
     ASSERT_TRUE(Page().GetCore().GetInitialWeight(0, mass, angle));
@@ -1706,21 +1798,44 @@ TEST_F(BalancerPage, ATypedPositionThatIsNoWholeNumberStoresAngleZero) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
-TEST_F(BalancerPage, TrialWeightRowsOfTwoPlanesStandOnlyOnTheirPlanesTrialRun) {
-  auto weightRows = [](BalancerPlanePanel& p) {
-    return p.IsRowShown(BalancerPlanePanel::kMass) || p.IsRowShown(BalancerPlanePanel::kAngle);
-  };
+// With two planes the trial weight stands over both columns under a heading that names its
+// plane, and the two columns start level: each column's rows line up with the other's, and
+// no column's text runs into the next column.
+TEST_F(BalancerPage, TrialWeightRowsOfTwoPlanesStandOverBothColumnsOnTheirPlanesTrialRun) {
   ASSERT_NO_FATAL_FAILURE(OpenTwoPlaneTrialRun(L"TwoRows"));
   BalancerCore& core = Page().GetCore();
   ASSERT_TRUE(core.NextRun());
   ASSERT_TRUE(core.SetInitialValue(1, 4, 0));
   BalancerMeasWnd& window = *Page().GetMeasWnd();
+  const char* headings[] = {"", "Trial Weight in Plane 1", "Trial Weight in Plane 2"};
   for (int run = 2; run >= 0; --run) {
     SCOPED_TRACE(run);
     window.SetMode(0);
     window.UpdatePanels();
-    EXPECT_EQ(weightRows(window.GetPanel(0)), run == 1);
-    EXPECT_EQ(weightRows(window.GetPanel(1)), run == 2);
+    ui.RunUntilIdle();
+    EXPECT_EQ(TrialShown(), run > 0);
+    EXPECT_EQ(Utf8(window.GetTrialHeading()), headings[run]);
+    if (run > 0) {
+      EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialMass), run == 1 ? "5.000" : "4.000");
+    }
+    // Row by row, both columns at the same height; the trial weight's rows above them.
+    for (int row : {BalancerPlanePanel::kAmplitude, BalancerPlanePanel::kPhase, BalancerPlanePanel::kSpeed}) {
+      CRect a, b;
+      window.GetPanel(0).GetRow(row).Value().GetWindowRect(&a);
+      window.GetPanel(1).GetRow(row).Value().GetWindowRect(&b);
+      EXPECT_EQ(a.top, b.top) << row;
+      if (run > 0) {
+        CRect angle;
+        window.GetTrialRow(BalancerMeasWnd::kTrialAngle).Value().GetWindowRect(&angle);
+        EXPECT_GE(a.top, angle.bottom) << row;
+      }
+      // Each column's row ends inside its column.
+      CRect column0, unit0;
+      window.GetPanel(0).GetRow(row).Unit().GetWindowRect(&unit0);
+      window.GetPanel(1).GetRow(row).Label().GetWindowRect(&column0);
+      EXPECT_LT(unit0.right, column0.left) << row;
+    }
+    if (run == 1) Shot("first-trial-run-two-planes");
     if (run == 2) Shot("second-trial-run-two-planes");
     core.PrevRun();
   }
@@ -1749,7 +1864,7 @@ TEST_F(BalancerPage, EscapeInTheTrialWeightKeepsTheRunAndTheJob) {
   EXPECT_EQ(Page().GetCore().GetProject().RunCount(), runs);
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kAmplitude), "10.000");
   EXPECT_EQ(RowText(0, BalancerPlanePanel::kPhase), "90.0");
-  EXPECT_EQ(RowText(0, BalancerPlanePanel::kMass), "5.000");
+  EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialMass), "5.000");
   Shot("trial-weight-escaped");
   m7100::ProjectBalancer stored;
   ASSERT_EQ(stored.Open(Jobs().wstring(), L"Keep"), m7100::NoError);

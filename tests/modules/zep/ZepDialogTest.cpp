@@ -63,8 +63,8 @@ TEST_F(ZepDialogTest, TypedValuesBecomeTheSettingsAndTheScaleIsLimitedWhenTheRow
     double shownScale;  // after the rows are filled again
   };
   const Case cases[] = {
-      {194, L"-3", 0, 0.5, 0.5},  {194, L"12", 12, 0.5, 0.5},     {196, L"0.25x", 1, 0.25, 0.25},
-      {196, L"x", 1, 0.5, 0.5},   {196, L"1.7", 1, 1.7, 1.0},     {196, L"-0.2", 1, -0.2, 0.0},
+      {194, L"-3", 0, 0.5, 0.5}, {194, L"12", 12, 0.5, 0.5}, {196, L"0.25x", 1, 0.25, 0.25},
+      {196, L"1.7", 1, 1.7, 1.0}, {196, L"-0.2", 1, -0.2, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.typed));
@@ -80,14 +80,51 @@ TEST_F(ZepDialogTest, TypedValuesBecomeTheSettingsAndTheScaleIsLimitedWhenTheRow
   }
 }
 
-TEST_F(ZepDialogTest, AnAnimationFrequencyIsTakenOnlyAboveZero) {
-  for (const auto& [typed, hertz] : std::vector<std::pair<const wchar_t*, double>>{
-           {L"25", 25.0}, {L"0", 50.0}, {L"-4", 50.0}, {L"abc", 50.0}}) {
-    SCOPED_TRACE(WideToUtf8(typed));
+// Typed in the dialog: a text a row cannot take (no number, a frequency of 0 or below) is
+// refused with the invalid-value box naming the row, and the row keeps its value.
+TEST_F(ZepDialogTest, ATextARowCannotTakeIsRefusedWithTheInvalidValueBox) {
+  struct Case {
+    UINT row;
+    const wchar_t* typed;
+    const wchar_t* box;  // empty: taken
+    double frequency;
+    std::uint32_t reference;
+    double scale;
+  };
+  const Case cases[] = {
+      {195, L"25", L"", 25.0, 1, 0.5},
+      {195, L"abc", L"Frequency for Animation [Hz]: invalid value", 50.0, 1, 0.5},
+      {195, L"-5", L"Frequency for Animation [Hz]: invalid value", 50.0, 1, 0.5},
+      {195, L"0", L"Frequency for Animation [Hz]: invalid value", 50.0, 1, 0.5},
+      {194, L"abc", L"Reference Direction: invalid value", 50.0, 1, 0.5},
+      {196, L"x", L"Vibration Scale: invalid value", 50.0, 1, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.typed));
     zep::ZepDialog dialog;
     dialog.SetMeasurementSetup(SetupOfType(kMeasFrf), zep::ZepSettings(), true);
-    dialog.CheckValue(CString(typed), zep::ZepDialog::kAnimationFrequencyRow);
-    EXPECT_DOUBLE_EQ(dialog.GetSettings().animationFrequency, hertz);
+    std::vector<ShownBox> boxes;
+    std::vector<Step> steps = GoToRow(dialog, c.row);
+    steps.push_back(Key(VK_RETURN));
+    for (const Step& step : Type(c.typed)) steps.push_back(step);
+    if (*c.box != L'\0') {
+      for (const Step& step : CloseBox(boxes)) steps.push_back(step);
+    }
+    steps.push_back([&] {
+      if (*c.box != L'\0' && c.row == 195) Shot("zep-settings-refused-frequency");
+    });
+    steps.push_back(Key(VK_ESCAPE));
+    Run(dialog, steps);
+    if (*c.box == L'\0') {
+      EXPECT_TRUE(boxes.empty());
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(WideToUtf8(boxes[0].caption.str()), "Error");
+      EXPECT_EQ(WideToUtf8(boxes[0].text.str()), WideToUtf8(c.box));
+    }
+    EXPECT_DOUBLE_EQ(dialog.GetSettings().animationFrequency, c.frequency);
+    EXPECT_EQ(dialog.GetSettings().referenceDirection, c.reference);
+    EXPECT_DOUBLE_EQ(dialog.GetSettings().vibrationScale, c.scale);
   }
 }
 

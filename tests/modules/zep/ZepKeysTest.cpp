@@ -223,12 +223,19 @@ TEST_F(ZepSoftKeys, ATypedDirectionNumberSelectsItsDirectionOrNothing) {
     const wchar_t* typed;
     UINT closeKey;
     int selected;
+    const char* box;  // the refusal's box, empty for none
   };
-  const Case cases[] = {{L"3", VK_RETURN, 3}, {L"77", VK_RETURN, 3}, {L"-5", VK_RETURN, 0},
-                        {L"2", VK_ESCAPE, 0}, {L"2", VK_RETURN, 2}};
+  // A text that is no number is refused with the invalid-value box; the selection stays.
+  const Case cases[] = {{L"3", VK_RETURN, 3, ""},
+                        {L"77", VK_RETURN, 3, ""},
+                        {L"-5", VK_RETURN, 0, ""},
+                        {L"2", VK_ESCAPE, 0, ""},
+                        {L"2", VK_RETURN, 2, ""},
+                        {L"abc", VK_RETURN, 2, "Error|Direction number: invalid value"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(zeptest::Utf8(c.typed));
     std::string title;
+    std::string box;
     ui.ScriptCall([&] {
       for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
         if (auto* entry = dynamic_cast<CTextEditDlg*>(w)) {
@@ -237,8 +244,21 @@ TEST_F(ZepSoftKeys, ATypedDirectionNumberSelectsItsDirectionOrNothing) {
         }
     });
     ui.ScriptKey(c.closeKey);
+    if (*c.box != '\0') {
+      ui.ScriptCall([&] {
+        for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+          if (auto* shown = dynamic_cast<CMsgDlg*>(w)) {
+            box = zeptest::Utf8(shown->CaptionLabel().GetStoredText()) + "|" +
+                  zeptest::Utf8(shown->TextLabel().GetStoredText());
+          }
+        Shot("direction-refused");
+      });
+      ui.ScriptKey(VK_RETURN);
+    }
     SoftKey(2);  // "Enter Direction"
     EXPECT_EQ(title, "open");
+    EXPECT_EQ(box, c.box);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
     EXPECT_EQ(View().GetSelectedPoint(), c.selected);
     EXPECT_EQ(Page().GetProject().GetSettings().currentPoint, static_cast<std::uint32_t>(c.selected));
   }

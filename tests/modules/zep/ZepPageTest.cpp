@@ -21,6 +21,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "shell/LayerWndRecPreview.h"
 #include "ZepPageScene.h"
+#include "texts/UnitTexts.h"
 
 namespace {
 
@@ -294,6 +295,11 @@ TEST_F(ZepPage, TheHeaderShowsTheFirstStoredEntryAndNoteInPrecedence) {
   Page().UpdateHeader();
   const std::string entry = Pane(1);
   EXPECT_EQ(entry.rfind("1: A = ", 0), 0u) << entry;
+  // The amplitude's unit names its detection, as the graph of the same block does.
+  const std::string detection =
+      zeptest::Utf8(FormatDetectionV(static_cast<int>(Page().GetBinder()->GetAmplitudeMode(0))));
+  ASSERT_FALSE(detection.empty());
+  EXPECT_NE(entry.find(" " + detection + ", P = "), std::string::npos) << entry;
   EXPECT_NE(entry.find("P = +30.0°"), std::string::npos) << entry;
   EXPECT_NE(entry.find("Hz"), std::string::npos) << entry;
   Page().OnArrowKey(VK_RIGHT);

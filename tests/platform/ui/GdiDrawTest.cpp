@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -429,6 +430,44 @@ TEST(GdiClipping, RectangleAndEllipticRegions) {
   EXPECT_EQ(canvas.At(21, 21), kWhite) << "corner of the box is outside the ellipse";
   EXPECT_EQ(canvas.At(19, 30), kWhite);
   EXPECT_EQ(canvas.At(7, 7), kRed) << "earlier drawing outside the new clip is untouched";
+}
+
+// A part repainted under a clip must equal the same part of a whole repaint: a shape drawn
+// under a clip rectangle paints inside it exactly the pixels it paints without one, wherever
+// the clip's edges cut the shape.
+TEST(GdiClipping, AShapeUnderAClipPaintsInsideItWhatItPaintsWhole) {
+  constexpr int kSize = 460;
+  const POINT star[] = {{230, 20}, {290, 420}, {40, 150}, {420, 150}, {170, 420}};
+  struct Shape {
+    const char* name;
+    void (*draw)(CDC& dc, const POINT* star);
+  };
+  const Shape shapes[] = {
+      {"ellipse outline", [](CDC& dc, const POINT*) { dc.Ellipse(25, 20, 440, 437); }},
+      {"arc", [](CDC& dc, const POINT*) { dc.Arc(25, 20, 440, 437, 400, 30, 30, 400); }},
+      {"polygon", [](CDC& dc, const POINT* p) { dc.Polygon(p, 5); }},
+  };
+  for (const Shape& shape : shapes) {
+    GdiCanvas whole(kSize, kSize);
+    whole.dc.SelectStockObject(BLACK_PEN);
+    whole.dc.SelectStockObject(NULL_BRUSH);
+    shape.draw(whole.dc, star);
+    for (int left = 17; left < kSize; left += 61) {
+      for (int top = 11; top < kSize; top += 53) {
+        SCOPED_TRACE(testing::Message() << shape.name << ", clip at " << left << "," << top);
+        const RECT clip{left, top, std::min(kSize, left + 97), std::min(kSize, top + 89)};
+        GdiCanvas part(kSize, kSize);
+        part.dc.SelectStockObject(BLACK_PEN);
+        part.dc.SelectStockObject(NULL_BRUSH);
+        part.dc.IntersectClipRect(clip.left, clip.top, clip.right, clip.bottom);
+        shape.draw(part.dc, star);
+        int differing = 0;
+        for (int y = clip.top; y < clip.bottom; ++y)
+          for (int x = clip.left; x < clip.right; ++x) differing += whole.At(x, y) != part.At(x, y);
+        ASSERT_EQ(differing, 0);
+      }
+    }
+  }
 }
 
 TEST(GdiClipping, IntersectClipRectAndSaveRestore) {
