@@ -173,6 +173,16 @@ class ModulTest : public ::testing::Test {
     ASSERT_EQ(devices.size(), 1u);
   }
 
+  // Opened with the buffers, started and polled until the measurement has ended by itself.
+  void MeasureToTheEnd(MeasEngine& engine, std::vector<m7100::DataBuffer*> buffers) {
+    ASSERT_TRUE(engine.Open(nullptr));
+    ASSERT_TRUE(AddAll(engine, std::move(buffers)));
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(Poll(engine));
+  }
+
   // The page's poll: lock-all, a read, unlock-all until the thread has ended (at most a minute).
   bool Poll(MeasEngine& engine, const std::function<void()>& read = {}) {
     for (int i = 0; i < 6000 && engine.IsThreadAlive(); ++i) {
@@ -271,12 +281,7 @@ TEST_F(ModulTest, AnOctaveResultWaitsForTheFiltersToSettleAfterTheInitialBlocks)
     moduls.clear();
     devices.clear();
     MeasEngine engine(context, Factory());
-    ASSERT_TRUE(engine.Open(nullptr));
-    ASSERT_TRUE(AddAll(engine, {octave.get()}));
-    std::vector<CString> errors;
-    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
-    ASSERT_TRUE(engine.Start());
-    ASSERT_TRUE(Poll(engine));
+    ASSERT_NO_FATAL_FAILURE(MeasureToTheEnd(engine, {octave.get()}));
     engine.Close();
     ASSERT_GT(devices[0]->initialBlocks, 0u);
     ASSERT_TRUE(octave->IsFinal());
@@ -298,12 +303,7 @@ TEST_F(ModulTest, ASimulatedSourceHoldsTheTrendTimerAndStillMeasuresToTheEnd) {
     devices.clear();
     auto dc = DcValue(2);
     MeasEngine engine(context, Factory());
-    ASSERT_TRUE(engine.Open(nullptr));
-    ASSERT_TRUE(AddAll(engine, {dc.get()}));
-    std::vector<CString> errors;
-    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
-    ASSERT_TRUE(engine.Start());
-    ASSERT_TRUE(Poll(engine));
+    ASSERT_NO_FATAL_FAILURE(MeasureToTheEnd(engine, {dc.get()}));
     EXPECT_EQ(TrendTimer::Global().IsSourceHeld(), simulated);
     EXPECT_EQ(TrendTimer::Global().GetWriteError(), 0);
     engine.Close();
