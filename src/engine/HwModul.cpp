@@ -663,6 +663,8 @@ void HwModul::OnInitBlock() {
   ++initBlockCount_;
   SpeedCheckStep();
   streams_.BeginCycle();
+  // The initial blocks rise from silence: the octave levels wait for the banks to settle on the steady blocks.
+  streams_.RestartOctaveSettling();
   while (streams_.AdvanceSample()) {
   }
   ++blockCount_;

@@ -15,8 +15,8 @@ void OctaveBandProcessor::ProcessBlock() {
     return;
   }
   blockHold_ = 1;
-  if (bank_->GetFillPosition() != 0) {
-    return;  // the bank's frame is not complete in this block: no new levels
+  if (bank_->GetState() != 0) {
+    return;  // no new levels in this block, or the bank's filters still settle
   }
   bank_->CopyLevels(bands_.data(), bandCount_);
   bandAverager_.AddRms(bands_.data());

@@ -139,6 +139,35 @@ TEST(OctaveBank, FramesBlocksAndRates) {
   bank.Process();  // an empty bank does nothing
 }
 
+// The state word is 0 only right after a frame that began once the filters had settled; input that becomes steady
+// only now starts the settling again, the frame being filled (it holds earlier input) not counting either.
+TEST(OctaveBank, TheStateWordWaitsForTheFiltersToSettle) {
+  std::vector<double> input(256, 1.0);
+  OctaveBank bank;
+  ASSERT_TRUE(bank.Init(input.data(), 256, {10, 3, 65536}));  // four blocks to a frame
+  const int settling = bank.GetSettlingFrames();
+  ASSERT_GT(settling, 0);
+  // Blocks until the state word is 0; checks that it tells a filling frame meanwhile.
+  auto blocksUntilLevels = [&bank] {
+    for (int block = 1; block <= 100000; ++block) {
+      bank.Process();
+      if (bank.GetState() == 0) return block;
+      EXPECT_EQ((bank.GetState() & OctaveBank::kFrameFilling) != 0, bank.GetFillPosition() != 0) << block;
+    }
+    return -1;
+  };
+  EXPECT_EQ(bank.GetState(), OctaveBank::kSettling);  // nothing evaluated yet
+  EXPECT_EQ(blocksUntilLevels(), 4 * (settling + 1));
+  for (int block = 1; block <= 4; ++block) bank.Process();
+  EXPECT_EQ(bank.GetState(), 0);  // settled, every frame counts
+
+  bank.RestartSettling();  // at a frame boundary
+  EXPECT_EQ(blocksUntilLevels(), 4 * (settling + 1));
+  bank.Process();
+  bank.RestartSettling();  // a quarter into a frame
+  EXPECT_EQ(blocksUntilLevels(), 3 + 4 * (settling + 1));
+}
+
 TEST(FirChain, PassesDcAndRemovesHighFrequencies) {
   FirChain chain(2);
   std::vector<double> block(2048);

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferOctave.h"
+#include "files/ProjectItem.h"
 #include "platform/ui/SdlDisplay.h"
+#include "projects/ProjectAnalyser.h"
 
 namespace {
 
@@ -32,8 +38,10 @@ class MeasuringPagesXvfb : public pm::test::ProgramXvfbScene {
   }
 };
 
-// The tiles of the new look: the greasing page is the ninth, the motor current page the last.
+// The tiles of the new look: the greasing page is the ninth, the octave analysis the tenth, the motor current
+// page the last.
 constexpr int kGlissTile = 8;
+constexpr int kOctaveTile = 9;
 constexpr int kMcsaTile = 13;
 
 TEST_F(MeasuringPagesXvfb, TheGreasingChannelIsMeasuredAndKeptForTheNextVisit) {
@@ -154,6 +162,54 @@ TEST_F(MeasuringPagesXvfb, ACloseRefusedWhileMeasuringGivesWayToTheEndOfTheMeasu
   Screenshot(window, "mca", "xvfb-close-refused-ended");
   Keys(window, {"Escape"});
   EndProgram(window, program);
+}
+
+// The octave analysis as a new user meets it: a new project from its tile, the proposed set (1/1 octave,
+// 16 to 16 000 Hz, no averaging) measured once on the demonstration tone and stored. Its single result, the
+// first block the page showed, holds the tone's level in the 31.5 Hz band and in the total: 2 V RMS at 25 Hz
+// through the default sensor of 100 mV per unit, 20 units.
+TEST_F(MeasuringPagesXvfb, TheOctavePagesFirstResultReadsTheDemonstrationToneAtItsLevel) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, kOctaveTile, "opening octave");
+  ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
+  Keys(window, {"F8", "Return", "Return", "Return"});  // "New", the proposed name, opened
+  ASSERT_TRUE(WaitForLine("project \"Octave Analysis01\" opened", 10000));
+  Keys(window, {"F10", "Down", "Return"});  // "New Advanced": the setup dialog of an octave spectrum
+  Screenshot(window, "octave", "xvfb-setup");
+  Press(window, "F2");  // saved as proposed
+  PressAtOnce(window, "Return");
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  Screenshot(window, "octave", "xvfb-measuring");
+  ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
+  Screenshot(window, "octave", "xvfb-first-result");
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
+  ASSERT_TRUE(WaitForLine("Save data?: asked", 10000));
+  Press(window, "F2");  // Yes
+  EXPECT_EQ(program.Wait(30000), 0);
+
+  const std::filesystem::path projects = std::filesystem::path(work_.path()) / "data" / "KT9octave";
+  m7100::ProjectAnalyser project;
+  ASSERT_EQ(project.Open(projects.wstring(), L"Octave Analysis01", true), m7100::NoError);
+  const ProjectItem* meas = nullptr;
+  for (std::uint32_t id = 0; id < 16 && meas == nullptr; ++id) {
+    const ProjectItem* item = project.FindItem(id);
+    if (item != nullptr && item->node.nodeType == kNodeMeasurement) meas = item;
+  }
+  ASSERT_NE(meas, nullptr);
+  std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(meas, &project);
+  auto* octave = dynamic_cast<m7100::DataBufferOctave*>(buffer.get());
+  ASSERT_NE(octave, nullptr);
+  ASSERT_TRUE(octave->Allocate(octave->GetMeasDef().GetValueCount()));
+  ASSERT_TRUE(octave->OpenFile((projects / "Octave Analysis01" / "data").wstring(), std::wstring()));
+  ASSERT_EQ(octave->GetIndex().Entries().size(), 1u);
+  ASSERT_TRUE(octave->ReadRecord(0));
+  ASSERT_EQ(octave->GetMeasDef().GetValueCount(), 11);
+  constexpr double kTone = 20.0;
+  EXPECT_NEAR(20.0 * std::log10(octave->GetBands()[1] / kTone), 0.0, 0.5) << octave->GetBands()[1];
+  EXPECT_NEAR(20.0 * std::log10(octave->GetOverallValues()[0] / kTone), 0.0, 0.5) << octave->GetOverallValues()[0];
 }
 
 }  // namespace

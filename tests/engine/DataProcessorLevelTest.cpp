@@ -57,7 +57,7 @@ TEST_F(LevelTest, PlainAndAWeightedTotals) {
     EXPECT_EQ(processor.IsWeighted(), weighting == 1);
     EXPECT_EQ(processor.GetBandSetsPerResult(), 1u);
     Tone(125.0, 1.0);
-    fixture.Run(processor, 2);
+    ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 5), 0);  // once the bank has settled
     ASSERT_TRUE(buffer->IsFinal());
     totals[weighting] = Value();
   }
@@ -70,6 +70,7 @@ TEST_F(LevelTest, AnEquivalentLevelAveragesItsInterval) {
   ASSERT_TRUE(Prepare(processor, kMeasEqSoundLevel, 0, 1, 0, 10));
   EXPECT_EQ(processor.GetBandSetsPerResult(), 10u);
   Tone(1000.0, 1.0);
+  ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 20), 0);  // the bank settles first
   buffer->SetNewData(false);
   fixture.Run(processor, 9);  // free running: every block gives a band set
   EXPECT_FALSE(buffer->IsNewData());
@@ -83,6 +84,10 @@ TEST_F(LevelTest, RunningLevelsFollowExponentially) {
   DataProcessorLevel processor;
   ASSERT_TRUE(Prepare(processor, kMeasSoundLevel, 0, 2, 2));
   const double amplitudes[] = {1.0, 1.0, 3.0, 3.0, 0.5};
+  // The levels start once the bank has settled; the averaging then starts anew.
+  Tone(1000.0, amplitudes[0]);
+  ASSERT_GT(fixture.RunUntilNewData(processor, *buffer, 5), 0);
+  processor.Restart();
   double square = 0.0;
   double single = 0.0;
   int k = 1;

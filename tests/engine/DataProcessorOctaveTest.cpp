@@ -6,7 +6,10 @@
 #include <cmath>
 
 #include "SpecialRig.h"
+#include "analysis/FilterTestHelpers.h"
+#include "analysis/filters/OctaveBands.h"
 #include "buffers/signals/DataBufferOctave.h"
+#include "datamodel/measdef/SampleRates.h"
 
 namespace {
 
@@ -17,12 +20,16 @@ constexpr int kRate = 65536;
 
 class OctaveTest : public ::testing::Test {
  protected:
-  bool Prepare(int blockLength, std::uint32_t fraction, std::uint32_t weighting, double factor = 1.0) {
-    rig = std::make_unique<Rig>(blockLength, kRate);
+  // The board runs at the rate of the band range (kRate for range 0).
+  bool Prepare(int blockLength, std::uint32_t fraction, std::uint32_t weighting, double factor = 1.0,
+               std::uint32_t range = 0, std::uint32_t averages = 1) {
     buffer = specialtest::MakeBuffer(kMeasOctave, [&](MeasDef& def) {
       def.settings.octave.bandFraction = fraction;
       def.settings.octave.weighting = weighting;
+      def.settings.octave.bandRange = range;
+      def.settings.octave.averages = averages;
     });
+    rig = std::make_unique<Rig>(blockLength, buffer->GetMeasDef().GetOctaveSampleRate());
     const int count = buffer->GetMeasDef().GetValueCount();
     buffer->Allocate(count);
     processor = std::make_unique<DataProcessorOctave>();
@@ -67,7 +74,7 @@ TEST_F(OctaveTest, WithoutWeightingTheWeightedTotalIsTheLinearTotal) {
   ASSERT_TRUE(Prepare(kRate, 1, 0));
   EXPECT_FALSE(processor->IsWeighted());
   Tone(1000.0);
-  ASSERT_GT(rig->RunUntilNewData(*processor, *buffer, 4), 0);
+  ASSERT_GT(rig->RunUntilNewData(*processor, *buffer, 8), 0);
   ASSERT_TRUE(buffer->IsFinal());
   const double* overall = Octave().GetOverallValues();
   EXPECT_NEAR(overall[0], 1.0 / std::sqrt(2.0), 0.1);
@@ -79,7 +86,7 @@ TEST_F(OctaveTest, AWeightingLowersALowTone) {
   ASSERT_TRUE(Prepare(kRate, 1, 1));
   EXPECT_TRUE(processor->IsWeighted());
   Tone(125.0);
-  ASSERT_GT(rig->RunUntilNewData(*processor, *buffer, 4), 0);
+  ASSERT_GT(rig->RunUntilNewData(*processor, *buffer, 8), 0);
   const double* overall = Octave().GetOverallValues();
   EXPECT_LT(overall[1], overall[0] * 0.5);
   EXPECT_EQ(overall[2], overall[0]);
@@ -90,12 +97,45 @@ TEST_F(OctaveTest, BandLevelsAreCalibrated) {
   for (int k = 0; k < 2; ++k) {
     ASSERT_TRUE(Prepare(kRate, 1, 0, k == 0 ? 1.0 : 2.5));
     Tone(1000.0);
-    ASSERT_GT(rig->RunUntilNewData(*processor, *buffer, 4), 0);
+    ASSERT_GT(rig->RunUntilNewData(*processor, *buffer, 8), 0);
     levels[k] = Bands();
   }
   const auto loudest = std::max_element(levels[0].begin(), levels[0].end());
   EXPECT_NEAR(*loudest, 1.0 / std::sqrt(2.0), 0.1);  // the band of the tone holds its RMS
   for (std::size_t i = 0; i < levels[0].size(); ++i) EXPECT_NEAR(levels[1][i], 2.5 * levels[0][i], 1e-12) << i;
+}
+
+// The filters ring from their start for a while, the longer the narrower and the lower the band: a steady tone
+// at the centre of the lowest and of the highest band reads its level from the first result on, at every band
+// width, over every band range, with averaging off and on.
+TEST_F(OctaveTest, ASteadyToneReadsItsLevelFromTheFirstResult) {
+  constexpr double kLowRms = 2.0;
+  constexpr double kHighRms = 0.5;
+  for (std::uint32_t fraction = 0; fraction <= 3; ++fraction) {
+    for (std::uint32_t range = 0; range <= 8; ++range) {
+      for (std::uint32_t averages : {1u, 100u}) {
+        SCOPED_TRACE(testing::Message() << "fraction " << fraction << ", range " << range << ", averages "
+                                        << averages);
+        const int rate = OctaveSampleRate(range);
+        ASSERT_TRUE(Prepare(rate / 8, fraction, 0, 1.0, range, averages));
+        const int count = processor->GetBandCount();
+        std::vector<double> centres(static_cast<std::size_t>(count));
+        ASSERT_TRUE(FillOctaveBandCentres(rate, buffer->GetMeasDef().GetOctaveBandsPerOctave(), centres.data(),
+                                          count));
+        const double low = 2 * kPi * centres.front() / rate;
+        const double high = 2 * kPi * centres.back() / rate;
+        rig->signal = [low, high](int c, long n) {
+          return c != 0 ? 0.0 : std::sqrt(2.0) * (kLowRms * std::sin(low * n) + kHighRms * std::sin(high * n));
+        };
+        for (int result = 0; result < 3; ++result) {
+          // The narrowest bands of the lowest ranges settle over minutes.
+          ASSERT_GT(rig->RunUntilNewData(*processor, *buffer, 4000), 0) << result;
+          EXPECT_NEAR(pm::test::Db(Bands().front() / kLowRms), 0.0, 0.5) << centres.front() << " Hz, " << result;
+          EXPECT_NEAR(pm::test::Db(Bands().back() / kHighRms), 0.0, 0.5) << centres.back() << " Hz, " << result;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

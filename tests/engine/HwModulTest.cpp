@@ -20,6 +20,8 @@
 #include "boards/FrameDecoder.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBufferFactory.h"
+#include "analysis/filters/OctaveBands.h"
+#include "buffers/signals/DataBufferOctave.h"
 #include "buffers/signals/DataBufferSpec.h"
 #include "buffers/signals/DataBufferTime.h"
 #include "buffers/values/DataBufferStatic.h"
@@ -171,6 +173,16 @@ class ModulTest : public ::testing::Test {
     ASSERT_EQ(devices.size(), 1u);
   }
 
+  // Opened with the buffers, started and polled until the measurement has ended by itself.
+  void MeasureToTheEnd(MeasEngine& engine, std::vector<m7100::DataBuffer*> buffers) {
+    ASSERT_TRUE(engine.Open(nullptr));
+    ASSERT_TRUE(AddAll(engine, std::move(buffers)));
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(Poll(engine));
+  }
+
   // The page's poll: lock-all, a read, unlock-all until the thread has ended (at most a minute).
   bool Poll(MeasEngine& engine, const std::function<void()>& read = {}) {
     for (int i = 0; i < 6000 && engine.IsThreadAlive(); ++i) {
@@ -224,6 +236,60 @@ TEST_F(ModulTest, AMeasurementFillsBothBuffersWithFinalRecordsAndEndsByItself) {
   EXPECT_NEAR(static_cast<m7100::DataBufferStatic&>(*dc).GetValue(), kDcRaw / kDcSensitivity, 1e-9);
 }
 
+// As a board does, the initial blocks rise from silence (the rising half of a Hann window over all of them): the
+// octave bands count only once the filters have settled on the steady blocks after them, so the single result
+// reads a steady tone at the centre of the lowest band at its level, however long the initial blocks last (a
+// board's settling prolongation adds to them).
+TEST_F(ModulTest, AnOctaveResultWaitsForTheFiltersToSettleAfterTheInitialBlocks) {
+  constexpr double kRms = 3.0;
+  struct Case {
+    std::uint32_t fraction;
+    std::uint32_t range;
+    std::uint32_t addedBlocks;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 0}, Case{1, 0, 40}, Case{2, 0, 80}, Case{0, 8, 0}}) {
+    SCOPED_TRACE(testing::Message() << "fraction " << c.fraction << ", range " << c.range << ", added blocks "
+                                    << c.addedBlocks);
+    ProjectItem item;
+    item.MakeMeasurement();
+    item.id = 1;
+    MeasDef& def = item.node.measurement.definition;
+    ASSERT_TRUE(def.SetType(kMeasOctave));
+    def.settings.octave.bandFraction = c.fraction;
+    def.settings.octave.bandRange = c.range;
+    AcSensor sensor = *instrument.GetAcSensor(0);
+    sensor.unit = def.GetUnitOrDefault();
+    instrument.SetAcSensor(0, &sensor);
+    auto octave = m7100::CreateDataBufferForItem(&item, nullptr);
+    std::vector<double> centres(static_cast<std::size_t>(def.GetValueCount()));
+    ASSERT_TRUE(FillOctaveBandCentres(def.GetOctaveSampleRate(), def.GetOctaveBandsPerOctave(), centres.data(),
+                                      def.GetValueCount()));
+    const double centre = centres[0];
+    configure = [centre, added = c.addedBlocks](ScriptedDevice& device) {
+      device.addedInitialBlocks = added;
+      device.signal = [&device, centre](std::int64_t first, ScriptedDevice::BlockArrays& arrays) {
+        const double rise =
+            static_cast<double>(device.initialBlocks + device.addedInitialBlocks) * device.blockLength;
+        for (int i = 0; i < device.blockLength; ++i) {
+          const double n = static_cast<double>(first + i);
+          const double gain = n < rise ? 0.5 - 0.5 * std::cos(pm::test::kPi * n / rise) : 1.0;
+          arrays.channels[0][i] =
+              gain * kRms * std::sqrt(2.0) * std::sin(2.0 * pm::test::kPi * centre * n / device.rate);
+        }
+      };
+    };
+    moduls.clear();
+    devices.clear();
+    MeasEngine engine(context, Factory());
+    ASSERT_NO_FATAL_FAILURE(MeasureToTheEnd(engine, {octave.get()}));
+    engine.Close();
+    ASSERT_GT(devices[0]->initialBlocks, 0u);
+    ASSERT_TRUE(octave->IsFinal());
+    EXPECT_NEAR(pm::test::Db(static_cast<m7100::DataBufferOctave&>(*octave).GetBands()[0] / kRms), 0.0, 0.5)
+        << centre << " Hz";
+  }
+}
+
 // A simulated source holds the trend timer (its stream times are a replay's), a board does not; the hold is no
 // write error: the measurement runs to its end either way.
 TEST_F(ModulTest, ASimulatedSourceHoldsTheTrendTimerAndStillMeasuresToTheEnd) {
@@ -237,12 +303,7 @@ TEST_F(ModulTest, ASimulatedSourceHoldsTheTrendTimerAndStillMeasuresToTheEnd) {
     devices.clear();
     auto dc = DcValue(2);
     MeasEngine engine(context, Factory());
-    ASSERT_TRUE(engine.Open(nullptr));
-    ASSERT_TRUE(AddAll(engine, {dc.get()}));
-    std::vector<CString> errors;
-    ASSERT_TRUE(engine.EndInitialisation(errors, 0));
-    ASSERT_TRUE(engine.Start());
-    ASSERT_TRUE(Poll(engine));
+    ASSERT_NO_FATAL_FAILURE(MeasureToTheEnd(engine, {dc.get()}));
     EXPECT_EQ(TrendTimer::Global().IsSourceHeld(), simulated);
     EXPECT_EQ(TrendTimer::Global().GetWriteError(), 0);
     engine.Close();

@@ -65,8 +65,11 @@ constexpr int kMeasuredBlocks = 12;
 // The ultrasonic tone where the rate carries it (0-P, mV): 40 kHz on channel 0, 1 kHz higher on each next one.
 constexpr double kUltrasonicMv = 30.0;
 
-// The same 1.5 s at every rate.
-int MeasuredBlocks(int rate) { return kMeasuredBlocks * rate / kRate; }
+// The octave bank's levels count once it has settled, about 2 s into the measurement: its measurements run 4 s.
+constexpr int kSettledBlocks = 32;
+
+// The same time at every rate.
+int MeasuredBlocks(int rate, int blocks = kMeasuredBlocks) { return blocks * rate / kRate; }
 
 // The recording repeats; at the usual rate its seam falls inside records. Above it the recording covers the
 // whole measurement: the step at the seam would be a spike in the ultrasonic band.
@@ -128,6 +131,8 @@ struct TypeCase {
   int rate = kRate;
   // Where set, checks the first buffer's result after a measurement on either path (the case must store records).
   std::function<void(m7100::DataBuffer&)> measured = {};
+  // Blocks measured at the usual rate.
+  int blocks = kMeasuredBlocks;
 };
 
 // The level of channel 0's ultrasonic tone and the crest factor of a sine, both taken from complete sub-results
@@ -204,9 +209,9 @@ std::vector<TypeCase> FactoryTypes() {
       {"DC value", {Item(1, kMeasDc, averages(3))}, true},
       {"centre line", {Item(1, kMeasCenterLine)}},
       {"smax", {Item(1, kMeasSmax)}},
-      {"octave", {Item(1, kMeasOctave)}},
-      {"sound level", {Item(1, kMeasSoundLevel)}},
-      {"equivalent sound level", {Item(1, kMeasEqSoundLevel)}},
+      {.name = "octave", .items = {Item(1, kMeasOctave)}, .blocks = kSettledBlocks},
+      {.name = "sound level", .items = {Item(1, kMeasSoundLevel)}, .blocks = kSettledBlocks},
+      {.name = "equivalent sound level", .items = {Item(1, kMeasEqSoundLevel)}, .blocks = kSettledBlocks},
       {"cepstrum", {Item(1, kMeasCepstrum)}},
       {"kovan", {Item(1, kMeasKovan)}, false, kMetrePerSecond, kMilli},
       {"phase shift", {Item(1, kMeasPhaseShift)}},
@@ -437,7 +442,7 @@ TEST_F(SampleRunIdentity, EveryFactoryTypeGivesTheSameRecordsOnBothPaths) {
     for (const Scene& scene : kScenes) {
       SCOPED_TRACE(std::string(c.name) + ", " + scene.name);
       const std::filesystem::path base = std::filesystem::path(dir.path()) / std::to_string(++n);
-      const int blocks = MeasuredBlocks(c.rate);
+      const int blocks = MeasuredBlocks(c.rate, c.blocks);
       const Outcome reference = Measure(make, scene, false, c.rate, blocks, base / "reference");
       const Outcome runs = Measure(make, scene, true, c.rate, blocks, base / "runs");
       ASSERT_EQ(reference.processors.size(), c.items.size());
@@ -489,13 +494,13 @@ TEST_F(SampleRunIdentity, MixedProcessorsOfOneBoardGiveTheSameRecordsOnBothPaths
   for (const Scene& scene : kScenes) {
     SCOPED_TRACE(scene.name);
     const std::filesystem::path base = std::filesystem::path(dir.path()) / scene.name;
-    const Outcome reference = Measure(make, scene, false, mixed.rate, kMeasuredBlocks, base / "reference");
-    const Outcome runs = Measure(make, scene, true, mixed.rate, kMeasuredBlocks, base / "runs");
+    const Outcome reference = Measure(make, scene, false, mixed.rate, kSettledBlocks, base / "reference");
+    const Outcome runs = Measure(make, scene, true, mixed.rate, kSettledBlocks, base / "runs");
     ASSERT_EQ(reference.processors.size(), mixed.items.size());
     EXPECT_GE(runs.runPaths, 5);
     ASSERT_EQ(reference.blocks.size(), runs.blocks.size());
     for (std::size_t k = 0; k < reference.blocks.size(); ++k) {
-      ASSERT_EQ(reference.blocks[k].size(), static_cast<std::size_t>(kMeasuredBlocks));
+      ASSERT_EQ(reference.blocks[k].size(), static_cast<std::size_t>(kSettledBlocks));
       for (std::size_t block = 0; block < reference.blocks[k].size(); ++block) {
         ASSERT_TRUE(reference.blocks[k][block] == runs.blocks[k][block]) << "buffer " << k << " after block " << block;
       }

@@ -125,6 +125,8 @@ class ScriptedDevice : public ModulDevice {
   std::atomic<int> exceptions{0};
   std::atomic<bool> sourceAtEnd{false};
   std::uint32_t initialBlocks = 0;
+  // Initial blocks the board adds to those the module asks for (its settling prolongation).
+  std::uint32_t addedInitialBlocks = 0;
   ChannelUse channelUse;
   // The values measured elsewhere that replace DC channels (SetDcChannelTarget).
   ExternalDcValue* dcTargets[kBoardDcChannels] = {};
@@ -173,7 +175,7 @@ class ScriptedDevice : public ModulDevice {
     Fill();
     hooks_->OnSetup();
     hooks_->OnStreamInfo();
-    for (std::uint32_t i = 0; i < initialBlocks && running; ++i) {
+    for (std::uint32_t i = 0; i < initialBlocks + addedInitialBlocks && running; ++i) {
       Fill();
       hooks_->OnInitBlock();
     }

@@ -66,7 +66,8 @@ class DemoEngineRig {
     def.settings.octave.bandFraction = 1;
     def.settings.octave.weighting = 1;
     def.settings.octave.bandRange = 0;
-    def.settings.octave.averages = 50;
+    // The bank settles for about 3 s: four blocks after it still lie in the profile's steady 25 Hz start.
+    def.settings.octave.averages = 4;
     // Levels in decibels: the A-weighted bands of a 25 Hz tone lie far below its linear total.
     item.node.measurement.evalSettings.SetAxisKindY(2);
     item.node.measurement.evalSettings.SetDbRange(80);

@@ -253,6 +253,10 @@ void ChannelStreamManager::BeginCycle() {
     }
 }
 
+void ChannelStreamManager::RestartOctaveSettling() {
+  for (const auto& bank : octaveBanks) bank->RestartSettling();
+}
+
 CString ChannelStreamManager::DescribeStage(const FilterStage& stage) const {
   CString text;
   if (stage.spec.zoom)

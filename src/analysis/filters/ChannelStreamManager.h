@@ -64,6 +64,9 @@ class ChannelStreamManager {
   int GetMaxBlockLength() const;
   float GetMaxStepFactor() const;
   void BeginCycle();
+  // The blocks so far were not the steady input (they rose from silence): the octave banks' levels count only
+  // once the banks have settled on the blocks from the next on.
+  void RestartOctaveSettling();
   // Once per board sample: inline, for the per-sample loop of every block. False after the block's last
   // sample.
   bool AdvanceSample() {

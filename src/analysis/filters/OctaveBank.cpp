@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/fft/IppIirState.h"
 #include "analysis/filters/FilterTables.h"
 #include "analysis/filters/OctaveBands.h"
 #include "platform/dsp/ipps.h"
@@ -11,9 +12,37 @@ namespace {
 
 constexpr int kMaxOctaves = 20;
 
+// Long enough for the narrowest band's impulse response to have died away entirely.
+constexpr int kRingingSpan = 8192;
+// The share of a band filter's impulse-response energy that may still be to come when levels start to count.
+// A tone switched on differs from its steady output by about as much as that ringing: here about a hundredth
+// of its amplitude, a tenth of a decibel at most.
+constexpr double kRingingEnergy = 1e-4;
+
+// How long a band-pass table rings after an impulse, in samples at its own rate.
+int RingingLength(const double* taps) {
+  std::vector<double> response(kRingingSpan, 0.0);
+  response[0] = 1.0;
+  IppIirState filter;
+  filter.InitBiquad(taps, kOctaveBandTapCount / 6);
+  filter.FilterInPlace(response.data(), kRingingSpan);
+  double total = 0.0;
+  for (double h : response) total += h * h;
+  double rest = 0.0;
+  int length = kRingingSpan;
+  while (length > 0 && rest + response[length - 1] * response[length - 1] < kRingingEnergy * total) {
+    --length;
+    rest += response[length] * response[length];
+  }
+  return length;
+}
+
 }  // namespace
 
 void OctaveBank::Free() {
+  settlingFrames_ = 0;
+  framesToSettle_ = 0;
+  settled_ = false;
   frame_.clear();
   decimationFilters_.clear();
   octaveFilters_.clear();
@@ -53,7 +82,27 @@ bool OctaveBank::Init(const double* input, int blockLength, const OctaveBandPara
   decimated_.assign(static_cast<std::size_t>(frameLength_), 0.0);
   lowPassed_.assign(static_cast<std::size_t>(frameLength_), 0.0);
   levels_.assign(static_cast<std::size_t>(bandCount_), 0.0);
+  settlingFrames_ = static_cast<int>((SettlingSamples() + frameLength_ - 1) / frameLength_);
+  RestartSettling();
   return true;
+}
+
+long long OctaveBank::SettlingSamples() const {
+  // The bands of one octave share one design scaled in frequency: the lowest rings longest.
+  const int ringing = RingingLength(kOctaveBandTaps[OctaveBandTableStart(params_.bandsPerOctave)]);
+  const long long span = 1LL << params_.octaves;
+  // Stage s runs at the input rate / 2^s and has filled its delay line after as many of its samples as it has
+  // taps; the lowest octave's band filters run at the input rate / 2^octaves.
+  return kDecimateBy2TapCount * (span - 1) + ringing * span;
+}
+
+void OctaveBank::RestartSettling() {
+  framesToSettle_ = settlingFrames_ + (fillPosition_ != 0 ? 1 : 0);
+  settled_ = false;
+}
+
+int OctaveBank::GetState() const {
+  return (fillPosition_ != 0 ? kFrameFilling : 0) | (settled_ ? 0 : kSettling);
 }
 
 bool OctaveBank::IsSameSetup(const double* input, int blockLength, const OctaveBandParams& params) const {
@@ -67,6 +116,8 @@ void OctaveBank::Process() {
   if (fillPosition_ < frameLength_) return;
   EvaluateFrame();
   fillPosition_ = 0;
+  settled_ = framesToSettle_ == 0;
+  if (!settled_) --framesToSettle_;
 }
 
 void OctaveBank::FilterBand(int band, const double* block, int length) {

@@ -1,7 +1,9 @@
 #pragma once
 // Fractional-octave band levels: band-pass filters for the top octave and a chain of decimations by two that
 // moves the signal down one octave per stage, so that the same filters serve every lower octave. Levels are
-// the RMS over one frame (2^octaves samples, or one block when that is longer), lowest band first.
+// the RMS over one frame (2^octaves samples, or one block when that is longer), lowest band first. Levels
+// count only once the filters have settled: every decimation stage has filled its delay line and the band
+// filters of the lowest octave (the slowest, at the lowest rate) have rung out their start.
 
 #include <memory>
 #include <vector>
@@ -29,8 +31,19 @@ class OctaveBank {
   // Filters the block with band's filter; the band's level becomes its RMS.
   void FilterBand(int band, const double* block, int length);
   void CopyLevels(double* destination, int count) const;
+  // 0 when the levels can be taken: a frame was just evaluated and the filters had settled before it began.
+  // Otherwise kFrameFilling and/or kSettling.
+  int GetState() const;
+  // The input becomes steady only now (it rose from silence until here): the settling counts again, and the
+  // frame being filled, which holds earlier input, does not count either.
+  void RestartSettling();
+  // Frames whose levels do not count after Init or RestartSettling (at a frame boundary).
+  int GetSettlingFrames() const { return settlingFrames_; }
   int GetDecimatedLength() const;
   float GetRateFactor() const;
+
+  static constexpr int kFrameFilling = 1;
+  static constexpr int kSettling = 2;
 
   int GetBandCount() const { return bandCount_; }
   int GetFillPosition() const { return fillPosition_; }
@@ -42,6 +55,8 @@ class OctaveBank {
   void Free();
   // The levels of one octave's bands (octave 0 the lowest) from `length` samples at that octave's rate.
   void EvaluateOctave(int octave, const double* data, int length);
+  // Input samples from a start until every level stands for the input alone.
+  long long SettlingSamples() const;
 
   const double* input_ = nullptr;
   int blockLength_ = 0;
@@ -56,4 +71,7 @@ class OctaveBank {
   std::vector<double> decimated_;
   std::vector<double> lowPassed_;
   std::vector<double> levels_;
+  int settlingFrames_ = 0;
+  int framesToSettle_ = 0;  // frames still to be evaluated before the levels count
+  bool settled_ = false;    // the frame evaluated last counts
 };

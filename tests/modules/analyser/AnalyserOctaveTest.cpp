@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "AnalyserPageScene.h"
@@ -88,6 +90,40 @@ TEST_F(AnalyserOctave, TheHoldsAreLeftOutWhileMeasuringAndDrawnOnceStopped) {
   ui.RunUntilIdle();
   const pm::Surface asIfMeasuring = ui.Capture(*graph);
   EXPECT_GT(DifferingPixels(stopped, asIfMeasuring), 0);
+}
+
+// The demonstration tone (2 V RMS at 25 Hz for its first five seconds) measured once, without averaging: the single
+// result, the first block the page shows, holds the tone's level in its band (1/1 octave: 31.5 Hz, 1/3 octave:
+// 25 Hz) and in the total.
+TEST_F(AnalyserOctave, TheFirstResultReadsTheDemonstrationToneAtItsLevel) {
+  const double tone = 2000.0 / GetInstrument().GetAcSensorConfig(0)->sensitivity;
+  struct Case {
+    std::uint32_t fraction;
+    double centre;
+  };
+  for (const Case& c : {Case{0, 31.25}, Case{1, 24.8}}) {
+    SCOPED_TRACE(c.fraction);
+    ProjectItem octave = OctaveOfAc0(2, 1);
+    octave.node.measurement.definition.settings.octave.bandFraction = c.fraction;
+    octave.node.measurement.definition.settings.octave.averages = 1;
+    WriteProject(AppPaths::Get().OctaveDir, L"Oct01", {Item(1, 0, kNodeMeasPlace, "Oct01"), octave});
+    Enter(9, L"Oct01");
+    CGraphOctave* graph = OctaveGraph();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(Page().OnStartKey());
+    RunToEnd();
+    Shot(c.fraction == 0 ? "octave-first-result-1-1" : "octave-first-result-1-3");
+    auto* buffer = dynamic_cast<m7100::DataBufferOctave*>(OctaveGraph()->GetBuffer());
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_TRUE(buffer->HasData());
+    const std::vector<double>& centres = *OctaveGraph()->GetBandFrequencies();
+    const auto band = std::find_if(centres.begin(), centres.end(),
+                                   [&c](double f) { return std::abs(f - c.centre) < 0.1; }) - centres.begin();
+    ASSERT_LT(band, static_cast<std::ptrdiff_t>(centres.size()));
+    EXPECT_NEAR(20.0 * std::log10(buffer->GetBands()[band] / tone), 0.0, 0.5) << centres[band] << " Hz";
+    EXPECT_NEAR(20.0 * std::log10(buffer->GetOverallValues()[0] / tone), 0.0, 0.5);
+    analyser_.reset();
+  }
 }
 
 }  // namespace
