@@ -194,11 +194,13 @@ class AnalyserPageScene : public ScreenScene {
     });
     ui.ScriptKey(VK_RETURN);
   }
-  // Waits for the job of the open "Saving..." dialog to end, then lets the dialog see it.
+  // Waits for the job of the open "Saving..." dialog to end, then lets the dialog see it. The
+  // dialog may have gone on its own already: a job's closing pause runs on the test clock, which
+  // moves the dialog's poll on too.
   void ScriptSavingEnd() {
     ui.ScriptCall([this] {
       auto* dialog = FindOpen<ProcessorsDlg>();
-      ASSERT_NE(dialog, nullptr);
+      if (dialog == nullptr) return;
       for (int i = 0; i < 1000 && dialog->GetProcessor()->IsRunning(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
