@@ -1,7 +1,8 @@
 // The analyser page's CSV exports with the program's own converters, on buffers measured by the
 // engine on the demonstration source: "Export to csv" of each graph and "Export to csv (all)" of
-// the marked graphs write, value for value, what the graphs show of every kind of buffer the page
-// exports; read back by Python's csv module.
+// the marked graphs write, value for value, what the graphs show of the array buffers the page
+// measures from accelerometers alone (waveform, spectrum, cepstrum, orbit, octave); read back by
+// Python's csv module.
 
 #include <gtest/gtest.h>
 
@@ -64,8 +65,8 @@ ProjectItem Cepstrum(std::uint32_t id) {
   return item;
 }
 
-// One measurement of every kind of array buffer the analyser page measures on AC 0 (and the
-// silent AC 1 where a kind takes two channels).
+// One measurement of each kind of array buffer the analyser page measures on AC 0 (and the
+// silent AC 1 where a kind takes two channels) without a tacho or a force sensor.
 std::vector<ProjectItem> EveryKind() {
   return {Item(1, 0, kNodeMeasPlace, "Kinds"),
           Waveform(2, "Time", kMeasTime),
