@@ -731,6 +731,7 @@ std::uint32_t DataBufferTime::ExchangeRecord(std::vector<double>& values, std::v
   }
   samples_.swap(values);
   status_.swap(marks);
+  RegisterArrays();
   Range range;
   if (leading.count <= n) {
     double lowest = leading.lowest;

@@ -61,6 +61,8 @@ class CalculatorXvfb : public pm::test::ProgramXvfbScene {
   static constexpr std::pair<int, int> kDesignation{826, 212};
   static constexpr std::pair<int, int> kSpeed{238, 212};
   static constexpr std::pair<int, int> kBalls{238, 525};
+  static constexpr std::pair<int, int> kBallDiameter{238, 590};
+  static constexpr std::pair<int, int> kPitchDiameter{238, 674};
   // The unit id of the velocity's From unit in the converter's file; -1 when it has none.
   int VelocityFromUnitId() const {
     std::ifstream in(fs::path(work_.path()) / "data" / "units");
@@ -170,6 +172,22 @@ TEST_F(CalculatorXvfb, TheBearingSearchFindsAShippedBearingAndTheTopRowDigitsTyp
   ASSERT_TRUE(WaitFor([this] { return !BearingLines("Bearings:  at 30: ").empty(); }, 5000));
   const std::string again = BearingLines("Bearings:  at 30: ").back();
   EXPECT_EQ(again.substr(again.find(" at 30: ")), shown.substr(shown.find(" at 30: ")));
+  // The textbook example typed over the 6205's rounded diameters (Bd 7.938 shows "7.94", Pd
+  // 39.04 shows "39"): 9 balls, Bd 7.94, Pd 39.04 at 1 Hz (60 rpm) give BPFO 3.5848 and BPFI
+  // 5.4152 Hz; the hidden 7.938 would give 3.5850 and 5.4150.
+  for (const auto& [row, text] : {std::pair{kBallDiameter, "7.94"}, {kPitchDiameter, "39.04"}, {kSpeed, "1"}}) {
+    Click(window, row);
+    Type(window, text);
+    Keys(window, {"Return"});
+  }
+  Screenshot(window, "calculator-flow", "bearings-textbook-example-typed");
+  ASSERT_TRUE(WaitFor([this] { return !BearingLines("Bearings:  at 1: ").empty(); }, 5000));
+  const std::string typed = BearingLines("Bearings:  at 1: ").back();
+  for (const auto& [name, hz] : {std::pair{"BPFO ", 3.5848}, {"BPFI ", 5.4152}}) {
+    const std::size_t at = typed.find(name);
+    ASSERT_NE(at, std::string::npos) << name << typed;
+    EXPECT_NEAR(std::stod(typed.substr(at + std::strlen(name))), hz, 5e-5) << name << typed;
+  }
   const std::vector<std::string> lines = LogLines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) { return line.rfind("Bearing database: cannot read", 0) == 0; }),

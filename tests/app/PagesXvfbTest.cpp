@@ -6,13 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "buffers/DataBuffer.h"
+#include "buffers/DataBufferFactory.h"
+#include "buffers/signals/DataBufferTime.h"
+#include "core/io/JsonLayer.h"
+#include "files/ProjectItem.h"
+#include "projects/ProjectAnalyser.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/SdlDisplay.h"
 
@@ -71,11 +79,14 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
 
   static std::uint64_t Id(const std::string& window) { return std::stoull(window); }
 
-  // A new project with one measurement of the demonstration source (an overall value, or a
-  // spectrum), measured once and not stored: the set view shows it, the project has no data yet.
-  // The soft keys of the new style and the function buttons of the classic one open the page's
-  // two menus on different keys.
-  void MeasureOnce(const std::string& window, bool spectrum = false, bool classic = false) const {
+  // The rows of the setup dialog's type list below "overall", where the list opens.
+  enum TypeRow { kOverall = 0, kSpectrum = 1, kTimeWaveform = 2 };
+
+  // A new project with one measurement of the demonstration source (an overall value, a
+  // spectrum or a time waveform), measured once and not stored: the set view shows it, the
+  // project has no data yet. The soft keys of the new style and the function buttons of the
+  // classic one open the page's two menus on different keys.
+  void MeasureOnce(const std::string& window, TypeRow type = kOverall, bool classic = false) const {
     const char* moduleMenu = classic ? "F5" : "F8";
     const char* toolsMenu = classic ? "F7" : "F10";
     Press(window, "Return");  // the analyser page
@@ -87,7 +98,7 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
     // "New Advanced" opens the setup dialog on its type row, whose list has "spectrum" after
     // "overall".
     Keys(window, {toolsMenu, "Down", "Return", "Return"});
-    if (spectrum) Press(window, "Down");
+    for (int row = 0; row < type; ++row) Press(window, "Down");
     Press(window, "Return");
     Press(window, classic ? "Left" : "F2");  // Save: a soft key, or the classic right column's fourth button
     // Start: a close of the window must still find the single measurement running.
@@ -214,6 +225,99 @@ TEST_F(PagesXvfb, EditingTheSetupAsksBeforeTheMeasurementIsDropped) {
   program.Wait(100);
 }
 
+// The values column of a CSV export, after the header and the column names, with the header's
+// unit cell and the column names, as Python's csv module reads them.
+Json::Value ReadCsvValues(const fs::path& file) {
+  const std::string read = pm::test::Output(
+      {PM_PYTHON3, "-c",
+       "import csv, json, sys\n"
+       "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8-sig'), delimiter=';'))\n"
+       "print(json.dumps({'unit': [c for c in rows[0] if c.startswith('eu:')], 'names': rows[1],\n"
+       "                  'values': [float(r[1]) for r in rows[2:]]}))",
+       file.string()});
+  Json::Value values;
+  JsonParseString(read, values);
+  EXPECT_TRUE(values.isObject()) << read;
+  return values;
+}
+
+// A time waveform of the demonstration tone exported by "Export to csv" and by "Export to csv
+// (all)" (the tools menu's last two rows) holds the waveform the page measured: stored
+// afterwards ("Save data?", Yes) and read back by the project's reader, the record and both
+// files agree value by value, and the tone is the demonstration's 20 g RMS.
+TEST_F(PagesXvfb, ATimeWaveformExportedToCsvHoldsTheMeasuredSamples) {
+  MakeWorkFolder(2);
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, kTimeWaveform));
+  ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
+  Screenshot(window, "time-waveform");
+  // The tools menu: New Basic, New Advanced, Copy, Info, Edit, Limits (greyed for a waveform,
+  // passed over), Delete, the UFF and WAV exports, then "Export to csv" and "Export to csv (all)".
+  const fs::path disc = fs::path(work_.path()) / "PX6_DISC" / "csv";
+  const std::vector<std::string> toCsv(8, "Down");
+  Keys(window, {"F10"});
+  Keys(window, toCsv);
+  Screenshot(window, "time-waveform-tools-menu");
+  Press(window, "Return");
+  Screenshot(window, "time-waveform-csv-name");
+  Type(window, "wave");
+  Press(window, "Return");
+  ASSERT_TRUE(WaitForPath(disc / "wave.csv", 20000));
+  ASSERT_TRUE(WaitForLine("Progress closed", 20000)) << "the export's end";
+  Keys(window, {"F10"});
+  Keys(window, toCsv);
+  Keys(window, {"Down", "Return"});
+  Type(window, "all");
+  Press(window, "Return");
+  ASSERT_TRUE(WaitForLines("Progress closed", 2, 20000)) << "the second export's end";
+  Screenshot(window, "time-waveform-exported");
+  ExpectNoRepaintDifference("exported");
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
+  ASSERT_TRUE(WaitForLine("Save data?: asked", 10000));
+  Press(window, "F2");
+  EXPECT_EQ(program.Wait(30000), 0);
+
+  // The stored record of the project's one measurement.
+  m7100::ProjectAnalyser project;
+  ASSERT_EQ(project.Open((Data() / "KT9analyser").wstring(), L"Analyzer01", true), m7100::NoError);
+  const ProjectItem* meas = nullptr;
+  for (std::uint32_t id = 0; id < 16 && meas == nullptr; ++id) {
+    const ProjectItem* item = project.FindItem(id);
+    if (item != nullptr && item->node.nodeType == kNodeMeasurement) meas = item;
+  }
+  ASSERT_NE(meas, nullptr);
+  std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(meas, &project);
+  ASSERT_NE(buffer, nullptr);
+  ASSERT_TRUE(buffer->Allocate(buffer->GetMeasDef().GetValueCount()));
+  ASSERT_TRUE(buffer->OpenFile((Data() / "KT9analyser" / "Analyzer01" / "data").wstring(), std::wstring()));
+  ASSERT_EQ(buffer->GetIndex().Entries().size(), 1u);
+  ASSERT_TRUE(buffer->ReadRecord(0));
+  auto* time = dynamic_cast<m7100::DataBufferTime*>(buffer.get());
+  ASSERT_NE(time, nullptr);
+  const std::uint32_t count = buffer->GetIndex().Entries()[0].header.valueCount;
+
+  std::vector<fs::path> files{disc / "wave.csv"};
+  for (const fs::directory_entry& entry : fs::directory_iterator(disc / "all")) files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 2u);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    const Json::Value csv = ReadCsvValues(file);
+    EXPECT_EQ(csv["unit"][0].asString(), "eu:g");
+    EXPECT_EQ(csv["names"][1].asString(), "Y[g]");
+    const Json::Value& values = csv["values"];
+    ASSERT_EQ(values.size(), count);
+    double sum = 0.0;
+    for (Json::ArrayIndex i = 0; i < values.size(); ++i) {
+      const double stored = time->GetSamples()[i];
+      ASSERT_NEAR(values[i].asDouble(), stored, 5e-6 * std::fabs(stored) + 1e-9) << "value " << i;
+      sum += values[i].asDouble() * values[i].asDouble();
+    }
+    EXPECT_NEAR(std::sqrt(sum / count), 20.0, 0.1);
+  }
+}
+
 // The pictures of the README: the launcher in both interface styles and a live spectrum of the
 // demonstration source, on a work folder made as `make run` makes it. The source is chosen
 // from the launcher first, which leaves the launcher as it was.
@@ -229,7 +333,7 @@ TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
     Screenshot(window, "launcher-" + look, true);
     ASSERT_NO_FATAL_FAILURE(ChooseTheSourceFromTheLauncher(window, look));
     ExpectNoRepaintDifference("source-chosen-" + look);
-    ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, true, style < 2));
+    ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, kSpectrum, style < 2));
     ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
     Screenshot(window, "spectrum-" + look, true);
     EXPECT_FALSE(HasLine("A: Device Initialisation (2)"));

@@ -448,6 +448,37 @@ TEST(DataBufferPayloads, TheRangeOfALongWaveformFollowsTheRuleWhereverItsSpecial
   EXPECT_EQ(As<m7100::DataBufferTime>(*buffer).GetSamples()[7], 1.5);
 }
 
+// A record taken over by exchanging arrays is the one the buffer's array lists name: a reader of
+// the record by list (the CSV export, the on-line link) reads the buffer's samples and marks,
+// not the arrays the buffer handed back, which the processor refills with the next block.
+TEST(DataBufferPayloads, AnExchangedRecordIsTheOneTheArrayListsName) {
+  constexpr std::uint32_t kLength = 16;
+  Item item(kMeasTime, kLength);
+  auto buffer = item.Make();
+  auto& time = As<m7100::DataBufferTime>(*buffer);
+  std::vector<double> record(kLength);
+  std::vector<BYTE> marks(kLength);
+  for (std::uint32_t block = 1; block <= 2; ++block) {
+    for (std::uint32_t i = 0; i < kLength; ++i) {
+      record[i] = block * 100.0 + i;
+      marks[i] = static_cast<BYTE>((i + block) % 2);
+    }
+    ASSERT_EQ(time.ExchangeRecord(record, marks, kLength, {}), kLength);
+    std::fill(record.begin(), record.end(), -1.0);  // the processor's next block begins
+    std::fill(marks.begin(), marks.end(), BYTE{7});
+    ASSERT_EQ(buffer->GetArrayCount(), 1);
+    const double* listed = buffer->GetArrayPointer(0);
+    ASSERT_EQ(listed, time.GetSamples());
+    EXPECT_EQ(buffer->GetFirstChannelArray(), time.GetSamples());
+    EXPECT_EQ(buffer->GetMainArrays().front(), time.GetSamples());
+    ASSERT_EQ(buffer->GetByteArrays().front(), time.GetStatusBytes());
+    for (std::uint32_t i = 0; i < kLength; ++i) {
+      EXPECT_EQ(listed[i], block * 100.0 + i) << block << " " << i;
+      EXPECT_EQ(buffer->GetByteArrays().front()[i], (i + block) % 2) << block << " " << i;
+    }
+  }
+}
+
 // ---- The live path
 
 TEST(DataBufferPayloads, ANonFinalRecordIsShownButNotStored) {

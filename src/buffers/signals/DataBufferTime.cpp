@@ -16,9 +16,13 @@ bool DataBufferTime::Allocate(int count) {
   const auto n = static_cast<std::uint32_t>(count);
   if (count < 0 || !GrowArrays(ArrayNeed{samples_, n}, ArrayNeed{status_, n})) return false;
   capacity_ = std::max(capacity_, n);
+  RegisterArrays();
+  return true;
+}
+
+void DataBufferTime::RegisterArrays() {
   mainArrays_ = {samples_.data()};
   byteArrays_ = {status_.data()};
-  return true;
 }
 
 }  // namespace m7100

@@ -73,6 +73,10 @@ class DataBufferTime : public DataBuffer {
   bool LoadReference(const std::wstring& folder) override;
 
  protected:
+  // Names the sample and mark arrays the buffer holds now in its array lists, which every
+  // reader of the record by list (exports, the on-line link) goes through.
+  void RegisterArrays();
+
   std::uint32_t capacity_ = 0;
   std::vector<double> samples_;
   std::vector<BYTE> status_;

@@ -103,29 +103,6 @@ class AnalyserExports : public pm::test::AnalyserPageScene {
     ASSERT_NE(Page().GetGraphWindow(), nullptr);
     for (auto& buffer : *Page().GetCore().GetActualSetItems()) pm::test::GiveValues(*buffer, kShown);
   }
-  void Tools(int id) {
-    CString text;
-    Page().OnToolsMenu(0, id, text);
-    ui.RunUntilIdle();
-  }
-  template <class T>
-  T* FindOpen() {
-    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
-      if (auto* found = dynamic_cast<T*>(w)) return found;
-    return nullptr;
-  }
-  // The text the open prompt proposes; then the given text (else the proposal) is taken with Enter.
-  void ScriptPrompt(std::vector<std::string>& proposed, const std::wstring& typed = std::wstring()) {
-    ui.ScriptCall([this, &proposed, typed] {
-      if (auto* entry = FindOpen<CTextEditDlg>()) {
-        CString text;
-        entry->Edit().GetWindowText(text);
-        proposed.push_back(pm::test::Narrow(text));
-        if (!typed.empty()) entry->Edit().SetWindowText(typed.c_str());
-      }
-    });
-    ui.ScriptKey(VK_RETURN);
-  }
   // Caption / text of the open message box, closed with the key.
   void ScriptBox(std::vector<std::string>& seen, UINT key = VK_RETURN) {
     ui.ScriptCall([this, &seen] {
@@ -135,16 +112,6 @@ class AnalyserExports : public pm::test::AnalyserPageScene {
       }
     });
     ui.ScriptKey(key);
-  }
-  void ScriptSavingEnd() {
-    ui.ScriptCall([this] {
-      auto* dialog = FindOpen<ProcessorsDlg>();
-      ASSERT_NE(dialog, nullptr);
-      for (int i = 0; i < 1000 && dialog->GetProcessor()->IsRunning(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
-    ui.ScriptAdvance(ProcessorsDlg::kPollMs);
   }
   std::wstring Disc(const char* sub, const std::string& name) const { return (disc_ / sub / name).wstring(); }
 

@@ -18,13 +18,17 @@
 #include "analyser/AnalyserFixture.h"
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
+#include "controls/draw/WindowHelpers.h"
+#include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
+#include "controls/progress/ProcessorsDlg.h"
 #include "engine/MeasEngine.h"
 #include "graphs/live/LiveGraphMakers.h"
 #include "graphs/spectrum/SpectrumGraphMakers.h"
 #include "graphs/trends/TrendGraphMakers.h"
 #include "modules/analyser/ScreenModulAnalyser.h"
+#include "projects/Processor.h"
 #include "projects/ProjectAnalyser.h"
 #include "settings/InstrumentGlobals.h"
 #include "shell/EngineLock.h"
@@ -165,6 +169,44 @@ class AnalyserPageScene : public ScreenScene {
     EXPECT_TRUE(ui.SaveWindowPng(main, (dir / (name + ".png")).wstring())) << name;
   }
   std::string KeyText(int key) { return Narrow(GetSoftKeyBar().GetKeyText(key)); }
+
+  // A command of the page's tools menu, run to its end.
+  void Tools(int id) {
+    CString text;
+    Page().OnToolsMenu(0, id, text);
+    ui.RunUntilIdle();
+  }
+  template <class T>
+  T* FindOpen() {
+    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+      if (auto* found = dynamic_cast<T*>(w)) return found;
+    return nullptr;
+  }
+  // The text the open prompt proposes; then the given text (else the proposal) is taken with Enter.
+  void ScriptPrompt(std::vector<std::string>& proposed, const std::wstring& typed = std::wstring()) {
+    ui.ScriptCall([this, &proposed, typed] {
+      if (auto* entry = FindOpen<CTextEditDlg>()) {
+        CString text;
+        entry->Edit().GetWindowText(text);
+        proposed.push_back(Narrow(text));
+        if (!typed.empty()) entry->Edit().SetWindowText(typed.c_str());
+      }
+    });
+    ui.ScriptKey(VK_RETURN);
+  }
+  // Waits for the job of the open "Saving..." dialog to end, then lets the dialog see it. The
+  // dialog may have gone on its own already: a job's closing pause runs on the test clock, which
+  // moves the dialog's poll on too.
+  void ScriptSavingEnd() {
+    ui.ScriptCall([this] {
+      auto* dialog = FindOpen<ProcessorsDlg>();
+      if (dialog == nullptr) return;
+      for (int i = 0; i < 1000 && dialog->GetProcessor()->IsRunning(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+    ui.ScriptAdvance(ProcessorsDlg::kPollMs);
+  }
 
   std::unique_ptr<ScreenModulAnalyser> analyser_;
   InstrumentGlobals saved_;

@@ -97,11 +97,6 @@ class AnalyserTransfers : public pm::test::AnalyserPageScene {
     ASSERT_NE(Page().GetGraphWindow(), nullptr);
     ASSERT_TRUE(Page().GetGraphWindow()->HasSelectedGraph());
   }
-  void Tools(int id) {
-    CString text;
-    Page().OnToolsMenu(0, id, text);
-    ui.RunUntilIdle();
-  }
   MySelectDlg* RecordList() { return Page().GetSecondList(); }
 
   // Lets the next progress dialog's job end before its modal loop looks for input.
@@ -111,17 +106,6 @@ class AnalyserTransfers : public pm::test::AnalyserPageScene {
         ASSERT_TRUE(pm::test::WaitForPosted(*dialog, GuiLongProcessDlg::kJobEndedMessage));
       }
     });
-  }
-  // Lets the next jobs' progress dialog run its job to the end and close on its next tick.
-  void ScriptProcessorEnd() {
-    ui.ScriptCall([this] {
-      auto* dialog = FindOpen<ProcessorsDlg>();
-      ASSERT_NE(dialog, nullptr);
-      for (int i = 0; i < 1000 && dialog->GetProcessor()->IsRunning(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
-    ui.ScriptAdvance(ProcessorsDlg::kPollMs);
   }
   void Module(int id) {
     CString text;
@@ -172,13 +156,6 @@ class AnalyserTransfers : public pm::test::AnalyserPageScene {
     for (wchar_t c : typed) ui.ScriptChar(c);
     ui.ScriptKey(VK_RETURN);
   }
-  template <class T>
-  T* FindOpen() {
-    for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
-      if (auto* found = dynamic_cast<T*>(w)) return found;
-    return nullptr;
-  }
-
   fs::path disc_;
 };
 
@@ -335,7 +312,7 @@ TEST_F(AnalyserTransfers, ProjectsMoveBetweenTheAnalyserAndRunupFoldersAndTheLis
     Enter(c.module);
     const std::string name = Current();
     const std::vector<std::string> before = Rows();
-    ScriptProcessorEnd();
+    ScriptSavingEnd();
     Module(c.command);
     EXPECT_TRUE(fs::exists(fs::path(c.to) / name / "script")) << name;
     EXPECT_TRUE(fs::exists(fs::path(c.from) / name / "script"));

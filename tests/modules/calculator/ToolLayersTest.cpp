@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/TempDir.h"
 #include "common/WorkLayout.h"
@@ -320,6 +321,49 @@ TEST_F(ShippedBearingDatabaseTest, ShownFrequenciesAreTheTextbookOnesAndStayWhen
   }
 }
 
+// A diameter the user types is the one used, also when its text equals the rounded display of
+// the database's value: after 6205 (Bd 7.938 shown "7.94", Pd 39.04 shown "39") typing 7.94 or
+// 39 gives the typed geometry. At 60 rpm with 9 balls, Bd 7.94 and Pd 39.04 (results in Hz) the
+// races are BPFO 3.5848 and BPFI 5.4152, which the three digits show as "3.58" and "5.42"
+// (7.938 would show "3.59" and "5.41"). The field not typed keeps the database's full value.
+TEST_F(ShippedBearingDatabaseTest, ATypedDiameterEqualToTheRoundedDisplayIsTheOneUsed) {
+  GetInstrumentGlobals().precisionGraph = 3;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<bool, const wchar_t*>> typed;  // pitch diameter?, text
+    double ballDiameter, pitchDiameter;
+  };
+  const Case cases[] = {
+      {"ball diameter", {{false, L"7.94"}}, 7.94, 39.04},
+      {"pitch diameter", {{true, L"39"}}, 7.938, 39.0},
+      {"both, as in the textbook example", {{false, L"7.94"}, {true, L"39.04"}}, 7.94, 39.04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BearDtbReader reader(path);
+    BearingsLayer layer(&reader);
+    OpenAtRpm(layer, L"60");
+    PickBearing(layer, L"6205", nullptr, true);
+    ASSERT_EQ(layer.BallDiameter().GetText(), CString(L"7.94"));
+    ASSERT_EQ(layer.PitchDiameter().GetText(), CString(L"39"));
+    for (const auto& [pitch, text] : c.typed)
+      EXPECT_TRUE(Type(pitch ? layer.PitchDiameter() : layer.BallDiameter(), text));
+    EXPECT_EQ(layer.GetBearing().kind, Bearing::kGeometry);
+    EXPECT_EQ(layer.GetBearing().entry.ballDiameter, c.ballDiameter);
+    EXPECT_EQ(layer.GetBearing().entry.pitchDiameter, c.pitchDiameter);
+    const double r = c.ballDiameter / c.pitchDiameter;
+    EXPECT_NEAR(layer.GetBearing().Bpfo(), 4.5 * (1 - r), 1e-12);
+    EXPECT_NEAR(layer.GetBearing().Bpfi(), 4.5 * (1 + r), 1e-12);
+    if (c.typed.size() == 2) {
+      EXPECT_NEAR(layer.GetBearing().Bpfo(), 3.5848, 5e-5);
+      EXPECT_NEAR(layer.GetBearing().Bpfi(), 5.4152, 5e-5);
+      EXPECT_EQ(layer.ResultRow(BearingsLayer::kBpfo).GetText(), CString(L"3.58"));
+      EXPECT_EQ(layer.ResultRow(BearingsLayer::kBpfi).GetText(), CString(L"5.42"));
+      Shot("bearings-6205-typed-geometry");
+    }
+  }
+}
+
 // ---- Belt
 
 class BeltTest : public ToolLayersTest {
@@ -380,6 +424,21 @@ TEST_F(BeltTest, WhatWasEditedLastCountsAsGiven) {
     }
     layer.DestroyWindow();
   }
+}
+
+// A belt length typed as the rounded text of the computed one is the length used: 1476.243 mm
+// shown "1476" at four digits, typed 1476, gives the belt frequency of 1476 mm,
+// pi 100 mm 1450 rpm / 1476 mm = 5.14376 Hz, shown "5.144" (1476.243 would give "5.143").
+TEST_F(BeltTest, ATypedLengthEqualToTheRoundedDisplayIsTheOneUsed) {
+  GetInstrumentGlobals().precisionGraph = 4;
+  BeltLayer layer;
+  Open(layer);
+  Fill(layer);
+  ASSERT_EQ(layer.RowAt(BeltLayer::kE).GetText(), CString(L"1476"));
+  ASSERT_EQ(layer.RowAt(BeltLayer::kG).GetText(), CString(L"5.143"));
+  EXPECT_TRUE(Type(layer.RowAt(BeltLayer::kE), L"1476"));
+  EXPECT_EQ(layer.GetLengthDirection(), 0);
+  EXPECT_EQ(layer.RowAt(BeltLayer::kG).GetText(), CString(L"5.144"));
 }
 
 TEST_F(BeltTest, RefusedDistancesImpossibleGeometryAndUnitsOfEmptyRows) {

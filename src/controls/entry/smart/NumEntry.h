@@ -22,7 +22,14 @@ class NumEntry : public smart::Entry {
   T GetValue() const { return value_; }
   bool HasValue() const { return hasValue_; }
   void SetEditAction(EditAction action) { action_ = std::move(action); }
-  bool Edit(Display* clicked) override { return action_ ? action_(*this, clicked) : EditNumber(); }
+  bool Edit(Display* clicked) override {
+    const bool taken = action_ ? action_(*this, clicked) : EditNumber();
+    if (taken) ++edits_;
+    return taken;
+  }
+  // Edits that took a value so far: an owner tells by it whether the user typed over what it
+  // wrote, even the very same text.
+  unsigned GetEditCount() const { return edits_; }
 
   // The checkers every new value passes; the owner fills them while it builds its rows.
   ValueCheckerCompound<T>& GetCheckers() { return checkers_; }
@@ -36,6 +43,7 @@ class NumEntry : public smart::Entry {
  private:
   T value_{};
   bool hasValue_ = false;
+  unsigned edits_ = 0;
   EditAction action_;
   ValueCheckerCompound<T> checkers_;
 };

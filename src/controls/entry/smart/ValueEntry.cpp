@@ -47,6 +47,7 @@ void ValueEntry<T>::SetValue(double value, const m7100::Unit& valueUnit) {
   }
   const bool shown = !m7100::IsUndefined(value) && std::isfinite(value);
   given_ = value;
+  givenAtEdit_ = number_.GetEditCount();
   givenText_ = shown ? FormatNumber(value, digits_, true, true, true, false) : CString();
   number_.SetText(givenText_, true);
 }
@@ -59,7 +60,8 @@ void ValueEntry<T>::Clear() {
 
 template <class T>
 double ValueEntry<T>::Number() const {
-  if (!givenText_.IsEmpty() && number_.GetText() == givenText_) return given_;
+  const bool edited = number_.GetEditCount() != givenAtEdit_;
+  if (!givenText_.IsEmpty() && !edited && number_.GetText() == givenText_) return given_;
   return TextToDouble(number_.GetText());
 }
 

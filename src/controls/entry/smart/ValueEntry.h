@@ -3,7 +3,8 @@
 // (optionally offering a list of units), the digits its numbers are shown with, and whom to
 // tell when the user picks another unit. The layer creates the two windows and the label.
 // A value the row was given is kept in full behind its rounded text, so that reading the
-// row back gives what was given, not what the digits show.
+// row back gives what was given, not what the digits show; once the user edits the row, what
+// was typed counts, even a text equal to the rounded one.
 
 #include "calculator/ComparedRow.h"
 #include "controls/entry/smart/NumEntry.h"
@@ -63,8 +64,9 @@ class ValueEntry : public ComparedRow {
   void SetValue(double value, const m7100::Unit& valueUnit);
   void Clear();
   void EnableEdit(bool enable) { number_.EnableEdit(enable); }
-  // The row's number: the value it was given while its text is still the one shown for it,
-  // else the text read as a number (which throws when it is none).
+  // The row's number: the value it was given while its text is still the one shown for it and
+  // the user has not edited the row since, else the text read as a number (which throws when
+  // it is none).
   double Number() const;
   // The number, checked when asked (a refusal is shown and thrown), converted into the
   // unit unless that is the no-unit marker. A text that is not a number throws.
@@ -84,8 +86,9 @@ class ValueEntry : public ComparedRow {
   UnitEntry unit_;
   Ftion* onUnitChange_ = nullptr;
   int digits_;
-  double given_ = 0.0;  // the value behind givenText_
-  CString givenText_;   // empty: no value is kept
+  double given_ = 0.0;        // the value behind givenText_
+  CString givenText_;         // empty: no value is kept
+  unsigned givenAtEdit_ = 0;  // the value entry's edit count when the value was given
   FtionChange valueChanged_;
   FtionVoid<ValueEntry> unitChanged_;
   FtionChange unitChangedCallback_;
