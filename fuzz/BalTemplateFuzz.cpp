@@ -2,7 +2,7 @@
 // "bal2_templ.rtf" (two planes) for a job measured through the first runs, as the balancer
 // page writes it. The first input byte chooses the planes (bit 0) and how many runs were
 // measured (bits 1 to 3); the rest is the template. A template that loads gives the report
-// file, and one without a placeholder is copied as the template reader reads it.
+// file, and one without a placeholder is copied byte for byte.
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include <string>
 
 #include "balancing/BalReport.h"
-#include "core/fs/FileHelpers.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/ui/ImageFile.h"
 #include "platform/ui/Surface.h"
@@ -70,10 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   report.SetPictureSource([](int plane) { return plane == 0 ? Picture() : std::string(); });
   if (!report.Write(reports, job)) std::abort();
   const std::string written = fuzz::ReadWholeFile(reports + L"/Rotor.rtf");
-  if (templ.find('$') == std::string::npos) {
-    std::string read;
-    ReadTextFileOrThrow(CString((templates + L"/" + name).c_str()), read);
-    if (written != read) std::abort();
-  }
+  if (templ.find('$') == std::string::npos && written != templ) std::abort();
   return 0;
 }

@@ -957,7 +957,8 @@ void LinearisationFiles(const fs::path& source) {
   }
 }
 
-// The shipped report templates for one and for two planes, at two and at five runs.
+// The shipped report templates for one and for two planes, at two and at five runs, and
+// fields whose indexes lie at the ends of an int.
 void ReportTemplates(const fs::path& source) {
   for (int planes : {1, 2}) {
     const std::string name = "bal" + std::to_string(planes) + "_templ.rtf";
@@ -966,6 +967,13 @@ void ReportTemplates(const fs::path& source) {
       Seed("bal_template", name + "_" + std::to_string(runs),
            WithSelector({static_cast<std::uint8_t>((planes - 1) | runs << 1)}, templ));
   }
+  Seed("bal_template", "indexes_at_the_ends",
+       WithSelector({static_cast<std::uint8_t>(1 | 5 << 1)},
+                    "{\\rtf1 $&DF2 2147483647 0&&$&DF2 0 2147483647&&$&DF2_VAL 2147483647 0&&"
+                    "$&DF2_VAL -2147483648 -2147483648&&$&TRIM_MASS 2147483647&&$&TRIM_RUN 2147483647&&"
+                    "$&POINT 2147483647&&$&VECTOR -2147483648&&$&MASS 2147483647 2147483647&&"
+                    "$&RUN -2147483648 2147483647&&$&QUALITY_VAL 2147483647 -2147483648&&}"));
+  Seed("bal_template", "no_fields", WithSelector({1}, std::string("{\\rtf1\r\n\0\\par\xe9\r}\r\n", 18)));
 }
 
 // "user_notices.txt" as the notices editor saves it (UTF-16 after its mark), and the narrow

@@ -33,7 +33,6 @@ namespace {
 
 bool IsPresent(double x) { return m7100::IsDefined(x); }
 
-// A whole file as bytes, unchanged; utils::UtilsError when it cannot be opened or read.
 // Optional sign and digits from position pos (after blanks); false when no digit comes
 // or the number does not fit an int.
 bool ReadInt(const std::string& text, std::size_t& pos, int& value) {
@@ -166,7 +165,7 @@ bool BalReport::Write(const std::wstring& folder, const m7100::ProjectBalancer& 
       return false;
     }
     std::string templ;
-    ReadTextFileOrThrow(CString(templatePath), templ);
+    ReadFileBytesOrThrow(CString(templatePath), templ);
     const std::string text = Render(templ, project);
     SafeSaveOptions options;
     options.keepBackup = true;
@@ -462,11 +461,11 @@ bool BalReport::FillPlaceholders(const std::string& name, CString& text) {
   } else if (is("TEST_RUN")) {
     text = b.CorrectionRunx + L" 1, " + b.Effect;
   } else if (is("TRIM_MASS")) {
-    if (!ParseOneArg(name, n) || n == INT_MAX) return false;
-    text.Format(L"%s %d", b.CorrectionWeightx, n + 1);
+    if (!ParseOneArg(name, n)) return false;
+    text.Format(L"%s %lld", b.CorrectionWeightx, static_cast<long long>(n) + 1);
   } else if (is("TRIM_RUN")) {
-    if (!ParseOneArg(name, n) || n == INT_MAX) return false;
-    text.Format(L"%s %d, %s", b.CorrectionRunx, n + 1, b.Effect);
+    if (!ParseOneArg(name, n)) return false;
+    text.Format(L"%s %lld, %s", b.CorrectionRunx, static_cast<long long>(n) + 1, b.Effect);
   } else if (is("BALANCED_BY")) {
     text = protocol.BalancingBy;
   } else if (is("REPORT_BY")) {

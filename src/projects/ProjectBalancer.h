@@ -289,6 +289,9 @@ class ProjectBalancer : public Project {
   // The speeds of the dynamic factors (settings' speed unit) and the mass unit's size.
   double EnteredFactorSpeed() const;
   double FactorSpeed(int plane, int sensor) const;
+  // The trial run that holds a plane's dynamic factors; -1 for no plane of the job, so that
+  // an index from outside (a report template's) never reaches an addition.
+  int FactorRun(int plane) const { return plane >= 0 && plane < PlaneCount() ? plane + 1 : -1; }
   double KilogramsPerMassUnit() const;
 
   std::vector<BalancerChannelEntry> channels_;  // empty: no table

@@ -91,7 +91,7 @@ bool ProjectBalancer::ToStoredCoefficient(double magnitude, double angle, double
 }
 
 bool ProjectBalancer::StoreCoefficient(int plane, int sensor, const BalancerComplex& coefficient) {
-  Record* record = RunRecordAt(plane + 1, sensor);
+  Record* record = RunRecordAt(FactorRun(plane), sensor);
   if (!record) return false;
   double magnitude = 0.0;
   double angle = 0.0;
@@ -105,7 +105,7 @@ bool ProjectBalancer::StoreCoefficient(int plane, int sensor, const BalancerComp
 }
 
 bool ProjectBalancer::GetStoredCoefficient(int plane, int sensor, double speed, BalancerComplex& coefficient) const {
-  const Record* record = GetRunRecord(plane + 1, sensor);
+  const Record* record = GetRunRecord(FactorRun(plane), sensor);
   if (!record || record->IsFlagged() || !record->HasCoefficient()) return false;
   const int rms = 3;
   const int to = DisplayDetector();

@@ -315,7 +315,7 @@ bool ProjectBalancer::PlaneLacksTrialWeight(int planeNumber) const {
 }
 
 bool ProjectBalancer::HasCoefficient(int plane, int sensor) const {
-  const Record* r = GetRunRecord(plane + 1, sensor);
+  const Record* r = GetRunRecord(FactorRun(plane), sensor);
   return r && !r->IsFlagged() && r->HasCoefficient();
 }
 
@@ -440,8 +440,8 @@ bool ProjectBalancer::StoreRunVector(int run, int sensor, const FILETIME& time, 
 
 bool ProjectBalancer::StoreEnteredCoefficient(int plane, int sensor, const FILETIME& time, double magnitude,
                                               double angle) {
+  if (FactorRun(plane) < 0) return false;
   TruncateRuns(plane + 2);
-  if (plane < 0 || plane >= PlaneCount()) return false;
   Record* r = RunRecordAt(plane + 1, sensor);
   if (!r) return false;
   r->Reset(true);
@@ -482,7 +482,7 @@ double ProjectBalancer::GetTrialWeightAngle(int plane) const {
 
 bool ProjectBalancer::GetCoefficientValues(int plane, int sensor, double& magnitude, double& angle) const {
   if (!HasCoefficient(plane, sensor)) return false;
-  GetRunRecord(plane + 1, sensor)->GetStoredCoefficient(magnitude, angle);
+  GetRunRecord(FactorRun(plane), sensor)->GetStoredCoefficient(magnitude, angle);
   return true;
 }
 
@@ -502,7 +502,9 @@ double ProjectBalancer::EnteredFactorSpeed() const {
 
 double ProjectBalancer::FactorSpeed(int plane, int sensor) const {
   double amplitude = 0.0, phase = 0.0, speed = 0.0;
-  if (GetRunValues(plane + 1, sensor, amplitude, phase, speed) && IsBalancerValue(speed) && speed > 0.0) return speed;
+  if (GetRunValues(FactorRun(plane), sensor, amplitude, phase, speed) && IsBalancerValue(speed) && speed > 0.0) {
+    return speed;
+  }
   return EnteredFactorSpeed();
 }
 

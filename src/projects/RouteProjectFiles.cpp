@@ -125,7 +125,7 @@ bool ReadScriptHeader(m7100::Stream& stream, std::uint32_t& version, std::uint32
 bool WriteScriptHeader(m7100::Stream& stream) { return stream.WriteU32(kScriptVersion) && stream.WriteU32(0); }
 
 m7100::Ret CreateRouteProject(const std::wstring& folder, const std::wstring& name, const ProjectItem& root,
-                              const std::vector<ProjectItem>& children) {
+                              const std::vector<ProjectItem>& children, bool replace) {
   if (!IsValidFileName(name)) return m7100::InvalidName;
   m7100::ProjectAnalyser project;
   ProjectItem copy = root;
@@ -133,7 +133,7 @@ m7100::Ret CreateRouteProject(const std::wstring& folder, const std::wstring& na
   project.InitWithRoot(nullptr);
   project.AppendItem(copy);
   for (const ProjectItem& child : children) project.AddItemCopy(&child, root.id);
-  return MakeFolderWhole(ProjectPath(folder, name), [&](const std::wstring&) {
+  return (replace ? ReplaceFolderWhole : MakeFolderWhole)(ProjectPath(folder, name), [&](const std::wstring&) {
     return project.SaveAs(folder, name + kTempCopySuffix);
   });
 }

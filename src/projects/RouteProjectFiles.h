@@ -26,9 +26,11 @@ inline constexpr std::uint32_t kScriptVersion = 5;
 
 // A project of a copy of the root (its parent id its own id) and copies of the children
 // (hung under the root), made whole under a temporary name and then named: no instant
-// shows the name without every item, and an existing name is refused with 9.
+// shows the name without every item. An existing name is refused with 9, or, with
+// replace, the project there is replaced whole (ReplaceFolderWhole): a kill leaves the
+// old project or the new one.
 m7100::Ret CreateRouteProject(const std::wstring& folder, const std::wstring& name, const ProjectItem& root,
-                              const std::vector<ProjectItem>& children = {});
+                              const std::vector<ProjectItem>& children = {}, bool replace = false);
 // A copy beside the project under newName: the kept items with no measured state, and
 // its "scriptex"; no data, no "info".
 m7100::Ret CopyRouteWithoutData(const std::wstring& folder, const std::wstring& newName, const std::wstring& name);

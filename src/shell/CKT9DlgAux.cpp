@@ -155,7 +155,6 @@ void CKT9Dlg::ImportOnlineProject(OnlineScriptReader& reader, const std::wstring
                  name);
   if (ShowYesNoMessage(caption, CString()) == CMsgDlg::kNo) return;
   imported = true;
-  DeletePath(JoinPath(projectsFolder, name.GetString()));
   ProjectItem root;
   const CodedText coded = MakeCodePageText(name);
   root.codePage = coded.codePage;
@@ -168,6 +167,7 @@ void CKT9Dlg::ImportOnlineProject(OnlineScriptReader& reader, const std::wstring
     if (item.node.nodeType != kNodeMeasurement || item.node.measurement.valid == 0 || item.id == root.id) continue;
     measurements.push_back(item);
   }
-  if (CreateRouteProject(projectsFolder, name.GetString(), root, measurements) != m7100::NoError) return;
+  // An earlier import is replaced whole: a kill at any point leaves it or the new one.
+  if (CreateRouteProject(projectsFolder, name.GetString(), root, measurements, true) != m7100::NoError) return;
   CreateFlashDiscFolders(discFolder, name.GetString());
 }

@@ -11,6 +11,7 @@
 #include "core/fs/DataVolume.h"
 #include "core/fs/FileHelpers.h"
 #include "core/fs/FileOps.h"
+#include "core/fs/FileSystem.h"
 #include "core/fs/Paths.h"
 #include "core/fs/UtilsError.h"
 #include "core/log/Ret.h"
@@ -31,12 +32,12 @@ constexpr wchar_t kImportMarker[] = L"script.hwb";
 
 void ShowCodeBox(int code) { ShowMessage(GetRetText(code), CString()); }
 
-// Makes the folder when missing; a failure shows the code's box.
-bool MakeTargetFolder(const std::wstring& folder) {
+// Makes the folder when missing; a failure shows the code's box when told to.
+bool MakeTargetFolder(const std::wstring& folder, bool tell = true) {
   if (PathExists(folder.c_str())) return true;
   const m7100::Ret code = CreateDirTree(folder);
   if (code == m7100::NoError) return true;
-  ShowCodeBox(code);
+  if (tell) ShowCodeBox(code);
   return false;
 }
 
@@ -88,16 +89,21 @@ bool FlashDiscProjectUsable(const std::wstring& project, const std::wstring& sub
   return FileExistsIn(folder, kExportMarkerName);
 }
 
-bool RenameOnFlashDisc(const std::wstring& sub, const std::wstring& oldName, const std::wstring& newName) {
+bool RenameOnFlashDisc(const std::wstring& sub, const std::wstring& oldName, const std::wstring& newName, bool tell) {
   if (AppPaths::Get().FlashDiscDir.empty()) return true;
   const std::wstring root = WaitForFlashDisc();
   if (root.empty()) return false;
   const std::wstring subFolder = JoinPath(root, sub);
-  if (!MakeTargetFolder(subFolder)) return false;
+  if (!MakeTargetFolder(subFolder, tell)) return false;
   const std::wstring from = JoinPath(subFolder, oldName);
   if (!PathExists(from.c_str())) return true;
-  if (MoveFileExW(from.c_str(), JoinPath(subFolder, newName).c_str(), 0)) return true;
-  ShowCodeBox(m7100::Write);
+  const std::wstring to = JoinPath(subFolder, newName);
+  if (MoveFileExW(from.c_str(), to.c_str(), 0)) {
+    // On the disc before the caller takes the move for done; the move stands either way.
+    m7100::sync_parent(nullptr, to);
+    return true;
+  }
+  if (tell) ShowCodeBox(m7100::Write);
   return false;
 }
 

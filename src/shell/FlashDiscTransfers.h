@@ -19,9 +19,10 @@ void CreateFlashDiscFolders(const std::wstring& sub, const std::wstring& project
 // marker. False without a root.
 bool FlashDiscProjectUsable(const std::wstring& project, const std::wstring& sub);
 // Moves root/sub/oldName to root/sub/newName when it exists (true when it does not).
-// True without a configured volume; false, after an error box, when the sub-folder cannot
-// be made or the move fails.
-bool RenameOnFlashDisc(const std::wstring& sub, const std::wstring& oldName, const std::wstring& newName);
+// True without a configured volume; false when the sub-folder cannot be made or the move
+// fails, after an error box when told to.
+bool RenameOnFlashDisc(const std::wstring& sub, const std::wstring& oldName, const std::wstring& newName,
+                       bool tell = true);
 // Copies the named entries of the local folder to root/sub ("Exporting to KT9_DISC...");
 // true when the job ended without a failure.
 bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, const std::vector<std::wstring>& names);

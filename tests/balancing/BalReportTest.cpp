@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <filesystem>
@@ -127,6 +128,68 @@ TEST_F(BalReportTest, TheShippedTemplateLeavesNoPlaceholder) {
   EXPECT_NE(written.find("\\pict\\pngblip"), std::string::npos);
   EXPECT_EQ(lastPercent, 100);
   EXPECT_GT(calls, 40);
+}
+
+// Templates come from the data volume: a field-less one, whatever its bytes, is the report
+// byte for byte (line ends, zero bytes, bytes above 127 and a "$" that starts no field).
+TEST_F(BalReportTest, ATemplateWithoutFieldsIsWrittenByteForByte) {
+  BalReport report;
+  report.SetTemplateFolders(dir.WFile(L"templates"), std::wstring());
+  std::filesystem::create_directories(dir.File("templates"));
+  // The shipped template with its fields cut out is one too.
+  std::string shipped = ReadFileBytes(std::string(PM_SOURCE_DIR) + "/data/KT9template/bal2_templ.rtf");
+  for (std::size_t at = shipped.find("$&"); at != std::string::npos; at = shipped.find("$&", at)) {
+    const std::size_t end = shipped.find("&&", at + 2);
+    ASSERT_NE(end, std::string::npos);
+    shipped.erase(at, end + 2 - at);
+  }
+  ASSERT_NE(shipped.find("\r\n"), std::string::npos);
+  const std::string templates[] = {
+      "{\\rtf1\r\n\\par x\r\n}\r\n",
+      std::string("a\0b\r\n\0z", 7),
+      "lone\rcr\n\n\r\r\n",
+      "\x80\xe9\xff$ 5$$x$&",
+      shipped,
+  };
+  for (std::size_t i = 0; i < std::size(templates); ++i) {
+    SCOPED_TRACE(i);
+    WriteFileBytes(dir.File("templates/bal2_templ.rtf"), templates[i]);
+    ASSERT_TRUE(report.Write(dir.WFile(L"out"), project));
+    const std::string written = ReadFileBytes(dir.File("out/Rotor.rtf"));
+    EXPECT_EQ(written.size(), templates[i].size());
+    EXPECT_TRUE(written == templates[i]) << "first difference at byte "
+                                          << std::mismatch(written.begin(), written.end(), templates[i].begin(),
+                                                           templates[i].end()).first - written.begin();
+  }
+}
+
+// Indexes at the ends of an int reach no plane, run or point of the job: each field gives
+// what it gives for any index outside the job, and no sum of an index overflows.
+TEST_F(BalReportTest, IndexesAtTheEndsOfAnIntGiveTheTextsOfNoPlane) {
+  BalReport report;
+  struct Case {
+    const char* snippet;
+    std::wstring expected;
+  };
+  const Case cases[] = {
+      {"$&DF2 2147483647 0&&", L"DF21474836481"},
+      {"$&DF2 0 2147483647&&", L"DF12147483648"},
+      {"$&DF2 -2147483648 -2147483648&&", L"DF-2147483647-2147483647"},
+      {"$&DF2 2 0&&", L"DF31"},  // the first plane the two-plane job does not have
+      {"$&DF2_VAL 2147483647 0&&", L"-"},
+      {"$&DF2_VAL 2147483647 2147483647&&", L"-"},
+      {"$&DF2_VAL -2147483648 0&&", L"-"},
+      {"$&DF2_VAL 2 0&&", L"-"},
+      {"$&TRIM_MASS 2147483647&&", L"Correction Weight 2147483648"},
+      {"$&TRIM_RUN 2147483647&&", L"Correction Run 2147483648, Effect"},
+      {"$&POINT 2147483647&&", L"Point ?"},
+      {"$&VECTOR -2147483648&&", L""},
+      {"$&RUN 2147483647 2147483647&&", L"Not used"},
+      {"$&MASS 2147483647 0&&", L""},
+      {"$&QUALITY_VAL 2147483647 2147483647&&", L""},
+      {"$&QUALITY_VAL_TOTAL 2147483647&&", L""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(report.Render(c.snippet, project), Esc(c.expected)) << c.snippet;
 }
 
 TEST_F(BalReportTest, NoTemplateNoFileAndAFailedWriteKeepsTheOldReport) {

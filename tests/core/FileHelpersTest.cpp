@@ -31,6 +31,7 @@ namespace {
 
 // Reading text files.
 
+// The text reader translates line ends and stops at a zero byte; the byte reader keeps both.
 TEST_F(FileHelpersTest, ReadTextFileTranslatesLineEndsAndStopsAtZero) {
   struct Case {
     std::string bytes;
@@ -41,12 +42,16 @@ TEST_F(FileHelpersTest, ReadTextFileTranslatesLineEndsAndStopsAtZero) {
       {std::string("ab\0cd", 5), "ab"},
       {"a\rb\n", "a\rb\n"},  // a lone CR stays
       {"", ""},
+      {std::string("\r\n\0\r\n\xff", 6), "\n"},
   };
   for (const Case& c : cases) {
     WriteFileBytes(P("t.rtf"), c.bytes);
     std::string text = "old";
     ReadTextFileOrThrow(W("t.rtf"), text);
     EXPECT_EQ(text, c.text);
+    std::string bytes = "old";
+    ReadFileBytesOrThrow(W("t.rtf"), bytes);
+    EXPECT_EQ(bytes, c.bytes);
   }
 }
 
@@ -54,6 +59,9 @@ TEST_F(FileHelpersTest, ReadTextFileOfAMissingFileNamesFileAndCause) {
   const CString path = W("missing.rtf");
   std::string text = "kept";
   EXPECT_EQ(ThrownChain([&] { ReadTextFileOrThrow(path, text); }),
+            L"Error while opening file (" + path.str() + L")|" + SystemText(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(ThrownChain([&] { ReadFileBytesOrThrow(path, text); }),
             L"Error while opening file (" + path.str() + L")|" + SystemText(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(text, "kept");
   EXPECT_EQ(log_.Lines().back(),

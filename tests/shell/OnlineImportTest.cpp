@@ -6,7 +6,10 @@
 
 #include "boards/Instrument.h"
 #include "boards/OnlineScriptReader.h"
+#include "common/KillAtEachCall.h"
+#include "common/TempDir.h"
 #include "core/fs/DataVolume.h"
+#include "core/fs/FileOps.h"
 #include "core/log/Ret.h"
 #include "platform/base/TextCodec.h"
 #include "projects/OrnatScript.h"
@@ -16,8 +19,11 @@
 namespace {
 
 using pm::test::HasLineStarting;
+using pm::test::KillAtEachCall;
+using pm::test::KillRun;
 using pm::test::MainLogCapture;
 using pm::test::MainWindowScene;
+using pm::test::TempDir;
 using pm::test::WriteTextFile;
 
 namespace fs = std::filesystem;
@@ -111,6 +117,54 @@ TEST_F(OnlineImport, YesReplacesAnEarlierImportAndNoToBothLeavesTheInstrumentAlo
   EXPECT_FALSE(fs::exists(fs::path(JoinPath(old, L"stale.txt"))));
   EXPECT_EQ(ProjectIds(paths.AnalyserDir, L"Online_Plant A"), (std::vector<std::uint32_t>{21}));
   EXPECT_FALSE(fs::exists(fs::path(JoinPath(paths.RunupDir, L"Online_Plant A"))));
+}
+
+// Replacing an earlier import is whole or nothing: killed before any file call, the
+// analyser's next listing finds the old route or the new one under the name, and nothing
+// else beside it.
+TEST_F(OnlineImport, ReplacingAnEarlierImportLeavesTheOldOrTheNewRouteWhereverItIsKilled) {
+  const std::wstring name = L"Online_Plant A";
+  WriteScript(L"Plant A", {Item(41, kNodeMeasurement)});
+  ui.ScriptKey(VK_F2);  // Yes: analyser
+  ui.ScriptKey(VK_F3);  // No: run-up
+  dlg->ImportOnlineScripts();
+  const std::vector<std::uint32_t> old{41}, fresh{51, 52};
+  ASSERT_EQ(ProjectIds(paths.AnalyserDir, name), old);
+  TempDir saved;
+  const fs::path earlier = fs::path(saved.path()) / "earlier";
+  fs::copy(fs::path(JoinPath(paths.AnalyserDir, name)), earlier, fs::copy_options::recursive);
+  WriteScript(L"Plant A", {Item(51, kNodeMeasurement), Item(52, kNodeMeasurement)});
+
+  TempDir runs(TempDir::Place::Memory);
+  const unsigned kills = KillAtEachCall(
+      runs.path(),
+      [&](const std::string& root) {
+        fs::create_directories(root);
+        fs::remove_all(fs::path(paths.AnalyserDir));
+        fs::create_directories(fs::path(paths.AnalyserDir));
+        fs::copy(earlier, fs::path(JoinPath(paths.AnalyserDir, name)), fs::copy_options::recursive);
+      },
+      [&](const std::string&) {
+        ui.ScriptKey(VK_F2);
+        ui.ScriptKey(VK_F3);
+        dlg->ImportOnlineScripts();
+        return true;
+      },
+      [&](const KillRun& run) {
+        std::vector<WIN32_FIND_DATAW> listing;
+        ListFolderDropBroken(listing, paths.AnalyserDir, std::wstring(), L"*");
+        std::vector<std::wstring> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(paths.AnalyserDir))) {
+          names.push_back(entry.path().filename().wstring());
+        }
+        EXPECT_EQ(names, std::vector<std::wstring>{name}) << "killed at " << run.killedAt;
+        const std::vector<std::uint32_t> ids = ProjectIds(paths.AnalyserDir, name);
+        EXPECT_TRUE(ids == old || ids == fresh) << "killed at " << run.killedAt << ": " << ids.size() << " items";
+        if (run.killedAt == 0) {
+          EXPECT_EQ(ids, fresh);
+        }
+      });
+  EXPECT_GE(kills, 10u);
 }
 
 // A name from the script that is not one entry of the projects folder would make the

@@ -83,8 +83,10 @@ class HandleGuard {
 
 }  // namespace
 
-void ReadTextFileOrThrow(const CString& path, std::string& text) {
-  const std::unique_ptr<FILE, FileCloser> file(_wfsopen(path, L"rt", _SH_DENYNO));
+namespace {
+
+std::string ReadFileOrThrow(const CString& path, const wchar_t* mode) {
+  const std::unique_ptr<FILE, FileCloser> file(_wfsopen(path, mode, _SH_DENYNO));
   if (!file)
     throw utils::UtilsErrorWinError::FromLastError(WithPath(TextErrOpenFile(), path),
                                                    WithPath(L"Error while opening file", path));
@@ -92,8 +94,14 @@ void ReadTextFileOrThrow(const CString& path, std::string& text) {
   if (!ReadStream(file.get(), content))
     throw utils::UtilsErrorWinError::FromLastError(WithPath(TextErrReadFile(), path),
                                                    WithPath(L"Error while reading file", path));
-  text.assign(content.c_str());
+  return content;
 }
+
+}  // namespace
+
+void ReadTextFileOrThrow(const CString& path, std::string& text) { text.assign(ReadFileOrThrow(path, L"rt").c_str()); }
+
+void ReadFileBytesOrThrow(const CString& path, std::string& bytes) { bytes = ReadFileOrThrow(path, L"rb"); }
 
 void CreateDirOrThrow(const CString& path, bool allowExisting) {
   const CString parent = GetFolderPart(path);

@@ -14,6 +14,8 @@
 // up to its first zero byte. Others may read and write the file meanwhile. The text is
 // left as it was when this throws.
 void ReadTextFileOrThrow(const CString& path, std::string& text);
+// The whole file's bytes as they stand (CR LF and zero bytes kept), with the same errors.
+void ReadFileBytesOrThrow(const CString& path, std::string& bytes);
 
 // Creates the folder and, when missing, its parents. A folder that exists already is an
 // error (ERROR_ALREADY_EXISTS) unless allowExisting is set.

@@ -566,6 +566,30 @@ Ret MakeFolderWhole(const std::wstring& target, const std::function<Ret(const st
   return result;
 }
 
+Ret ReplaceFolderWhole(const std::wstring& target, const std::function<Ret(const std::wstring&)>& fill) {
+  RecoverFolderCopy(target);
+  const bool link = m7100::is_link(target);
+  if (!link && PresenceOf(target) == Presence::Missing) return MakeFolderWhole(target, fill);
+  if (link || !m7100::is_dir(target)) {
+    if (link) LogLinkLeft(target);
+    else MainLog.WriteLog(0, L"%s is no folder: not replaced", target);
+    ::SetLastError(ERROR_ALREADY_EXISTS);
+    return m7100::ItemExists;
+  }
+  const Ret setAside = SetFolderAside(target, kBackupSuffix);
+  if (setAside != m7100::NoError) return setAside;
+  const std::wstring aside = target + kBackupSuffix;
+  const Ret made = MakeFolderWhole(target, fill);
+  if (made != m7100::NoError) {
+    const DWORD code = ::GetLastError();
+    PutSetAsideFolder(aside, target);
+    ::SetLastError(code);
+    return made;
+  }
+  DeleteDirSafe(aside, nullptr);
+  return m7100::NoError;
+}
+
 Ret ReplaceFilesTogether(const std::wstring& folder, const std::wstring& set,
                          const std::function<Ret(const std::wstring& making)>& fill) {
   // What an earlier attempt left is finished or dropped first: MakeFolderWhole refuses an

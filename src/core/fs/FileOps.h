@@ -106,6 +106,16 @@ m7100::Ret CopyDirReplacing(const std::wstring& source, const std::wstring& targ
 // the temporary folder and gives its code (fill's own, or the step's); what a kill left
 // goes with the next attempt or with the repair listing of the parent.
 m7100::Ret MakeFolderWhole(const std::wstring& target, const std::function<m7100::Ret(const std::wstring&)>& fill);
+// Replaces the folder by a new one that no instant shows under its name unless whole, or
+// makes it as MakeFolderWhole when missing: the new folder is made whole as MakeFolderWhole
+// makes it, the old one having been set aside under target + ".bck" (SetFolderAside) and
+// going once the new one has the name. A kill leaves the old folder, set aside or under its
+// name, or the new one, which RecoverFolderCopy and the repair listings find; what an
+// interrupted replace left is put right first. A failure brings the old folder back under
+// its name and gives its code. A link or a file under the name is not replaced: 9, left as
+// it is and logged.
+m7100::Ret ReplaceFolderWhole(const std::wstring& target,
+                              const std::function<m7100::Ret(const std::wstring&)>& fill);
 // Replaces files of a folder together, for a document whose files must never be found
 // some old and some new: `fill` writes the new files into a temporary folder, which
 // MakeFolderWhole completes as folder/set (the moment the replace is decided); then each

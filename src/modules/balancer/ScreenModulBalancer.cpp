@@ -22,6 +22,7 @@
 #include "core/values/FileTimes.h"
 #include "datamodel/records/MeasHeader.h"
 #include "engine/MeasEngine.h"
+#include "modules/balancer/BalancerJobRename.h"
 #include "modules/balancer/BalancerMeasWnd.h"
 #include "platform/base/WinFile.h"
 #include "projects/BalancerConverter.h"
@@ -103,6 +104,7 @@ void ScreenModulBalancer::OnEnter() {
 
 void ScreenModulBalancer::Activate() {
   ScreenModul::Activate();
+  FinishBalancerJobRename(BalancerDir(), BalancerVolumeRename(false));
   if (HasFlashDisc()) {
     Log(L"importing from flash...");
     ImportMarkedFromFlashDisc(kVolumeFolder, BalancerDir());

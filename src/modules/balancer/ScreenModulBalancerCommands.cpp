@@ -27,6 +27,7 @@
 #include "graphs/balancing/BalanceRunsPainter.h"
 #include "graphs/balancing/BalancerResult.h"
 #include "graphs/balancing/RunVectorsPicture.h"
+#include "modules/balancer/BalancerJobRename.h"
 #include "modules/balancer/BalancerMeasWnd.h"
 #include "modules/balancer/ScreenModulBalancer.h"
 #include "platform/ui/Dc.h"
@@ -49,12 +50,6 @@ const std::wstring& BalancerDir() { return AppPaths::Get().BalancerDir; }
 bool AskJobName(const CString& proposal, const std::function<int(const CString&)>& action) {
   return AskNameUntilTaken(g_TextsMessages.EnterNewName, proposal, ScreenModulBalancer::kMaxNameLength,
                            [&](const CString& name) { return IsTypedProjectName(name) ? action(name) : m7100::InvalidName; });
-}
-
-// The safe load would bring a job back from its backup: the backup goes where its job goes.
-void MoveJobBackup(const std::wstring& from, const std::wstring& to) {
-  const std::wstring backup = JoinPath(BalancerDir(), from + L".backup");
-  if (FileExists(backup.c_str())) MoveFileExW(backup.c_str(), JoinPath(BalancerDir(), to + L".backup").c_str(), 0);
 }
 
 // "text (Plane k)" with two planes, the text alone with one.
@@ -190,16 +185,9 @@ void ScreenModulBalancer::RenameProject() {
   const Token token = Hold();
   AskJobName(current, [&](const CString& name) {
     if (name == current) return static_cast<int>(m7100::NoError);
-    const int code = RenameProjectFolder(BalancerDir(), name.str(), current.str());
-    if (code != m7100::NoError) return code;
-    MoveJobBackup(current.str(), name.str());
-    if (!RenameOnFlashDisc(kVolumeFolder, current.str(), name.str())) {
-      RenameProjectFolder(BalancerDir(), current.str(), name.str());
-      MoveJobBackup(name.str(), current.str());
-      return kAskNameAgain;
-    }
-    if (!Gone(token)) RefreshAndSelect(name);
-    return static_cast<int>(m7100::NoError);
+    const int code = RenameBalancerJob(BalancerDir(), current.str(), name.str(), BalancerVolumeRename(true));
+    if (code == m7100::NoError && !Gone(token)) RefreshAndSelect(name);
+    return code;
   });
 }
 

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/TempDir.h"
+#include "modules/balancer/BalancerJobRename.h"
 #include "modules/balancer/BalancerPlanePanel.h"
 #include "modules/balancer/ScreenModulBalancer.h"
 
@@ -54,6 +56,53 @@ TEST(BalancerJobFiles, CompanionEndingsAreNoJobs) {
                {L"x.bck", false},      {L"x.err", false},    {L".backup", false}, {L"backup", true},
                {L"x.backup2", true},   {L"", false},         {L"..", false},      {L"a.b", true}};
   for (const auto& c : cases) EXPECT_EQ(IsBalancerJobFileName(c.name), c.job) << std::wstring(c.name).size();
+}
+
+// The rename's journal beside the folder at the next start: a rename is finished, or
+// undone where the volume refuses the new name; a journal that holds no rename (damaged,
+// or naming something outside the folder) moves nothing and goes.
+TEST(BalancerJobRename, TheNextStartEndsTheJournaledRenameAndDropsADamagedJournal) {
+  struct Case {
+    std::string journal;
+    bool volumeTakes;
+    const char* endsUnder;
+    bool volumeAsked;
+  };
+  const Case cases[] = {
+      {"J2\nJ3\n1\n", true, "J3", true},
+      {"J2\nJ3\n1\n", false, "J2", true},
+      {"J2\nJ3\n0\n", true, "J3", false},  // an undo's: the volume never moved
+      {"", true, "J2", false},
+      {"J2\nJ3\n", true, "J2", false},
+      {"J2\nJ3\n2\n", true, "J2", false},
+      {"J2\nJ3\n1\nmore", true, "J2", false},
+      {"J2\n../J3\n1\n", true, "J2", false},
+      {"J2\nsub/J3\n1\n", true, "J2", false},
+      {"J2\n\xff\n1\n", true, "J2", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.journal);
+    pm::test::TempDir dir;
+    const fs::path jobs = fs::path(dir.path()) / "jobs";
+    fs::create_directories(jobs);
+    pm::test::WriteFileBytes((jobs / "J2").string(), "job");
+    pm::test::WriteFileBytes((jobs / "J2.backup").string(), "backup");
+    pm::test::WriteFileBytes(jobs.string() + ".rename", c.journal);
+    bool asked = false;
+    FinishBalancerJobRename(jobs.wstring(), [&](const std::wstring& from, const std::wstring& to) {
+      asked = true;
+      EXPECT_EQ(from + L">" + to, L"J2>J3");
+      return c.volumeTakes;
+    });
+    EXPECT_EQ(asked, c.volumeAsked);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(jobs)) names.push_back("jobs/" + entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    const std::string name = c.endsUnder;
+    EXPECT_EQ(names, (std::vector<std::string>{"jobs", "jobs/" + name, "jobs/" + name + ".backup"}));
+    EXPECT_EQ(pm::test::ReadFileBytes((jobs / name).string()), "job");
+  }
 }
 
 TEST(BalancerTypedValues, AnAngleMustBeAFiniteNumberAndAComponentOneOfThePositions) {

@@ -420,6 +420,90 @@ TEST_F(BalancerPage, ARenamedJobTakesItsBackupAndAFailedRenameLeavesBothAsTheyWe
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// A rename moves three names: the job, its backup and its copy on the volume. Killed
+// before any file call, the next start of the page leaves the three under one name with
+// their contents (the new one, or the old one where the volume refused the new name), and
+// the next rename moves all three again, so the volume never keeps the other name.
+TEST_F(BalancerPage, ARenameKilledAtAnyStepEndsUnderOneNameAtTheNextStart) {
+  const fs::path volume = Disc() / "KT9balancer";
+  std::string job;
+  const auto setUpFiles = [&] {
+    if (page_ != nullptr) Leave(false);
+    fs::remove_all(Jobs());
+    fs::create_directories(Jobs());
+    fs::remove_all(Disc());
+    fs::create_directories(volume);
+    if (job.empty()) {
+      MakeJob(L"J2");
+      job = pm::test::ReadFileBytes((Jobs() / "J2").string());
+    }
+    pm::test::WriteFileBytes((Jobs() / "J2").string(), job);
+    pm::test::WriteFileBytes((Jobs() / "J2.backup").string(), "the backup");
+    pm::test::WriteFileBytes((volume / "J2").string(), "the volume's copy");
+    pm::test::WriteFileBytes((volume / "Taken").string(), "somebody else's");
+  };
+  // The name that holds the job, its backup and its volume copy with their contents;
+  // empty (and the reason added) when they are not all under one name.
+  const auto oneName = [&](unsigned killedAt) {
+    std::string found;
+    for (const char* name : {"J2", "J3", "J4"}) {
+      const bool any = fs::exists(Jobs() / name) || fs::exists(Jobs() / (std::string(name) + ".backup")) ||
+                       fs::exists(volume / name);
+      if (!any) continue;
+      EXPECT_TRUE(found.empty()) << "killed at " << killedAt << ": under " << found << " and " << name;
+      found = name;
+      EXPECT_EQ(pm::test::ReadFileBytes((Jobs() / name).string()), job) << "killed at " << killedAt << ": " << name;
+      EXPECT_EQ(pm::test::ReadFileBytes((Jobs() / (found + ".backup")).string()), "the backup")
+          << "killed at " << killedAt << ": " << name;
+      EXPECT_EQ(pm::test::ReadFileBytes((volume / name).string()), "the volume's copy")
+          << "killed at " << killedAt << ": " << name;
+    }
+    EXPECT_EQ(pm::test::ReadFileBytes((volume / "Taken").string()), "somebody else's") << "killed at " << killedAt;
+    EXPECT_FALSE(fs::exists(Jobs().string() + ".rename")) << "killed at " << killedAt;
+    return found;
+  };
+  struct Case {
+    const wchar_t* typed;
+    const char* renamed;  // where a rename that is not killed ends
+  };
+  for (const Case& c : {Case{L"J3", "J3"}, Case{L"Taken", "J2"}}) {
+    SCOPED_TRACE(pm::WideToUtf8(c.typed));
+    pm::test::TempDir runs(pm::test::TempDir::Place::Memory);
+    const unsigned kills = pm::test::KillAtEachCall(
+        runs.path(),
+        [&](const std::string& root) {
+          fs::create_directories(root);
+          setUpFiles();
+          Enter();
+          ASSERT_EQ(Rows(), (std::vector<std::string>{"J2"}));
+        },
+        [&](const std::string&) {
+          Type(c.typed);
+          if (std::wstring(c.typed) == L"Taken") {
+            Confirm();  // the volume's "Writing error"
+            ui.ScriptKey(VK_ESCAPE);
+          }
+          Command(ScreenModulBalancer::kRename);
+          return ui.ScriptExhaustedCount() == 0;
+        },
+        [&](const pm::test::KillRun& run) {
+          Leave(false);
+          Enter();  // the next start
+          const std::string name = oneName(run.killedAt);
+          EXPECT_TRUE(name == "J2" || name == c.renamed) << "killed at " << run.killedAt << ": " << name;
+          if (run.killedAt == 0) {
+            EXPECT_EQ(name, c.renamed);
+          }
+          EXPECT_EQ(Rows(), (std::vector<std::string>{name}));
+          Type(L"J4");
+          Command(ScreenModulBalancer::kRename);
+          EXPECT_EQ(oneName(run.killedAt), "J4");
+        });
+    EXPECT_GE(kills, 8u);
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(BalancerPage, ADamagedJobIsToldAndNotOpened) {
   std::ofstream(Jobs() / "Broken") << "this is no balancing job";
   Enter();
