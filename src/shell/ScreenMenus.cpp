@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <typeinfo>
 
 #include "analysis/McaParams.h"
 #include "boards/Instrument.h"
@@ -438,11 +439,12 @@ void Screen::RunSettingsCommand(int id) {
       break;
     case 30: {
       if (!dialogs.makeStethoscopePage) return NotAvailable(30);
-      // Chosen from its own settings menu, the stethoscope is the one already open.
+      // Chosen from its own settings menu, the stethoscope is the one already open, whether
+      // this menu's command or its launcher tile opened it.
       static bool stethoscopeOpen = false;
       if (stethoscopeOpen) break;
       std::unique_ptr<Screen> page(dialogs.makeStethoscopePage());
-      if (!page) break;
+      if (!page || typeid(*page) == typeid(*this)) break;
       stethoscopeOpen = true;
       page->DoModal();
       stethoscopeOpen = false;

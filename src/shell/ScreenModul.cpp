@@ -340,7 +340,7 @@ void ScreenModul::ExportBuffers(const std::wstring& folder, const CString& title
   }
   CString name = MakeNumberedName(CString(folder.c_str()), namePrefix);
   for (;;) {
-    CTextEditDlg dialog(g_TextsMessages.EnterNewName, name, kMaxExportName, kFileNameExcluded, false);
+    CTextEditDlg dialog = CTextEditDlg::NameEntry(g_TextsMessages.EnterNewName, name, kMaxExportName, kFileNameExcluded);
     if (dialog.DoModal() != MyDialog::kOk) return;
     name = dialog.GetText();
     if (!IsValidFileName(name.GetString())) {

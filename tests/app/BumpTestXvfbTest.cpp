@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,8 +37,10 @@ class BumpTestXvfb : public pm::test::ProgramXvfbScene {
     std::vector<std::string> exported;
     const fs::path analyser = fs::path(work_.path()) / "data" / "KT9analyser";
     if (!fs::exists(analyser)) return exported;
+    // A project still being written stands under its temporary name: only finished ones count.
     for (const auto& entry : fs::directory_iterator(analyser))
-      if (fs::exists(entry.path() / "script")) exported.push_back(entry.path().filename().string());
+      if (entry.path().extension() != ".tmp" && fs::exists(entry.path() / "script"))
+        exported.push_back(entry.path().filename().string());
     return exported;
   }
 };
@@ -76,13 +79,17 @@ TEST_F(BumpTestXvfb, ATestIsMeasuredFromTheTile) {
   WaitFor([&] { return !(exported = Exported()).empty(); }, 10000);
   ASSERT_EQ(exported.size(), 1u) << "one analyser project written";
   ASSERT_TRUE(WaitForLine("Progress closed", 10000));
-  // A second export of the same spectrum, under the next proposed name, holds it as well.
+  // A second export of the same spectrum under a name typed with characters no folder name
+  // may hold: they are left out as typed, and the project is written under what remains.
   Keys(window, {"F8"});
   Keys(window, {"Return"});
+  Type(window, "Hit/*..2");
+  Screenshot(window, "bumptest-xvfb", "export-name-typed");
   Keys(window, {"Return"});
-  WaitFor([&] { return (exported = Exported()).size() >= 2; }, 10000);
   ASSERT_TRUE(WaitForLines("Progress closed", 2, 10000));
+  WaitFor([&] { return (exported = Exported()).size() >= 2; }, 10000);
   ASSERT_EQ(exported.size(), 2u) << "a second analyser project written";
+  EXPECT_NE(std::find(exported.begin(), exported.end(), "Hit2"), exported.end()) << "the typed name left out";
   for (const std::string& project : exported) {
     const fs::path data = analyser / project / "data";
     EXPECT_TRUE(fs::is_directory(data) && !fs::is_empty(data)) << project << " holds the spectrum";

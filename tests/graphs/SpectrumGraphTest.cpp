@@ -358,6 +358,43 @@ TEST_F(SpectrumCursorModes, HarmonicMarksStopAtTheLastShownLine) {
   Shot(graph, "harmonic");
 }
 
+// A touch on a spectrum in cursor mode puts the cursor on the line under the finger, wherever
+// in the column it lands: a tall peak elsewhere never draws it away, and a zoomed window maps
+// by its own shown range. Taps near the top, in the middle and on the frequency labels.
+TEST_F(SpectrumCursorModes, ATapPutsTheCursorOnTheLineUnderTheFinger) {
+  CGraphSpectrum graph;
+  Build(graph, 400, 1000.0f, CGraphSpectrum::kSingleCursor, 0);
+  Block block;
+  for (int i = 0; i <= 400; ++i) block.amplitude.push_back(i == 10 ? 50.0 : 0.1 + 0.0001 * i);
+  FeedBlock(*buffer, block);
+  graph.cursorMode = true;
+  graph.Rebuild();
+  ui.RunUntilIdle();
+  struct Window {
+    double from;
+    double to;
+    std::vector<int> lines;
+  };
+  // The whole band, then a window from 0 to 375 Hz, then one that starts above 0.
+  for (const Window& window : {Window{0.0, 1000.0, {60, 150, 250, 380}}, Window{0.0, 375.0, {40, 80, 120, 140}},
+                               Window{250.0, 750.0, {120, 200, 280}}}) {
+    graph.SetXRange(window.from, window.to);
+    graph.Rebuild();
+    ui.RunUntilIdle();
+    const RECT plot = graph.GetAmplitudePane().GetPlotRect();
+    for (const int line : window.lines) {
+      for (const int y : {static_cast<int>(plot.top) + 3, (plot.top + plot.bottom) / 2, static_cast<int>(plot.bottom) + 8}) {
+        buffer->GetView().SetCursor(0);
+        ui.AdvanceClock(1000);  // no double click
+        ui.Tap(POINT{X(graph, line), y});
+        ui.RunUntilIdle();
+        EXPECT_NEAR(buffer->GetView().GetCursor(), line, 1)
+            << "window " << window.from << "-" << window.to << " Hz, tap at y " << y;
+      }
+    }
+  }
+}
+
 struct BandCase {
   const char* name;
   int cursor;

@@ -275,6 +275,9 @@ TEST_F(SoftKeyPage, CommandsWithoutTheirDialogOrSubsystemDoNothing) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << "no dialog was started";
 }
 
+// The stethoscope page of the seam: a kind of its own, as the real one is.
+class StethoscopeStandIn : public pm::test::TestPage {};
+
 // The stethoscope of the settings menu, chosen again from its own settings menu, is the one
 // already open: no second one stacks over it (which one Escape would not leave).
 TEST_F(SoftKeyPage, TheStethoscopeOfTheSettingsMenuDoesNotOpenFromInsideItself) {
@@ -284,7 +287,7 @@ TEST_F(SoftKeyPage, TheStethoscopeOfTheSettingsMenuDoesNotOpenFromInsideItself) 
   int madeInside = -1;
   GetSettingsDialogs().makeStethoscopePage = [&made]() -> Screen* {
     ++made;
-    auto* stethoscope = new pm::test::TestPage();
+    auto* stethoscope = new StethoscopeStandIn();
     stethoscope->passMenus = true;
     return stethoscope;
   };
@@ -303,6 +306,32 @@ TEST_F(SoftKeyPage, TheStethoscopeOfTheSettingsMenuDoesNotOpenFromInsideItself) 
   EXPECT_EQ(madeInside, 1);
   EXPECT_EQ(made, 1);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  GetSettingsDialogs().makeStethoscopePage = nullptr;
+}
+
+// A stethoscope opened from its launcher tile (not by the menu) is the one open too: its own
+// menu's Stethoscope opens no second page over it.
+TEST_F(SoftKeyPage, TheStethoscopeOpenedFromItsTileDoesNotOpenASecondOne) {
+  StethoscopeStandIn stethoscope;
+  ASSERT_TRUE(stethoscope.CreatePage(&main));
+  stethoscope.passMenus = true;
+  int made = 0;
+  GetSettingsDialogs().makeStethoscopePage = [&made]() -> Screen* {
+    ++made;
+    return new StethoscopeStandIn();
+  };
+  CString empty;
+  stethoscope.OnSettingsMenu(0, 30, empty);
+  ui.RunUntilIdle();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << "no second page ran modally";
+  // Any other page still opens it.
+  OpenPage();
+  page.passMenus = true;
+  ui.ScriptCall([] { EndModalRuns(); });
+  page.OnSettingsMenu(0, 30, empty);
+  ui.RunUntilIdle();
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(ui.ScriptLeft(), 0u) << "the page opened from another page ran";
   GetSettingsDialogs().makeStethoscopePage = nullptr;
 }
 

@@ -389,7 +389,7 @@ void HoldTheJobUntilTheFirstPoll(pm::UiHarness& ui) {
   ui.ScriptCall([] { pm::StallCall("CreateDirectoryW", 1, ProcessorsDlg::kPollMs); });
 }
 
-TEST_F(ModulTest, ExportRefusesBadAndTakenNamesAndOffersTheNextNumber) {
+TEST_F(ModulTest, ExportLeavesOutBadCharactersRefusesTakenNamesAndOffersTheNextNumber) {
   OpenModul();
   const fs::path folder = fs::path(work_.path()) / "KT9analyser";
   fs::create_directories(folder / "Pump01");
@@ -399,18 +399,13 @@ TEST_F(ModulTest, ExportRefusesBadAndTakenNamesAndOffersTheNextNumber) {
   GiveRecord(*item.Get());
   std::vector<std::string> seen;
   Look(L"Pump03", seen);
-  struct Refusal {
-    const wchar_t* name;
-    const wchar_t* message;
-  };
-  for (const Refusal& r : {Refusal{L"a:b", L"Invalid name."}, Refusal{L".hidden", L"Invalid name."},
-                           Refusal{L"Taken", L"Item exists"}}) {
-    Type(r.name);
-    ui.ScriptKey(VK_RETURN);
-    Look(r.message, seen);
-    ui.ScriptKey(VK_RETURN);
-  }
-  Type(L"Pump03");
+  // Characters no file name may hold are left out as they are typed, as in every name entry:
+  // what is left is judged, here a name that is taken.
+  Type(L"Ta/k*e:n");
+  ui.ScriptKey(VK_RETURN);
+  Look(L"Item exists", seen);
+  ui.ScriptKey(VK_RETURN);
+  Type(L"../Pump03");
   pm::FaultScope faults;
   HoldTheJobUntilTheFirstPoll(ui);
   ui.ScriptKey(VK_RETURN);
@@ -424,7 +419,7 @@ TEST_F(ModulTest, ExportRefusesBadAndTakenNamesAndOffersTheNextNumber) {
     ui.ScriptAdvance(200);
   }
   modul.ExportBuffers(folder.wstring(), L"Exporting", item.Get(), L"Pump");
-  EXPECT_EQ(seen, (std::vector<std::string>{"Pump03", "Invalid name.", "Invalid name.", "Item exists"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Pump03", "Item exists"}));
   EXPECT_TRUE(progressShown);
   EXPECT_EQ(DataFiles(folder / "Pump03"), 1);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);

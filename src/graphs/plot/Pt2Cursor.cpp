@@ -57,12 +57,13 @@ class LayerReset {
 
 bool Pt2Cursor::FindDepthAt(POINT, double&) { return false; }
 
-int Pt2Cursor::NearestLocated(POINT point) const {
+int Pt2Cursor::NearestLocated(POINT point, bool columnOnly) const {
   const std::vector<LocatedPoint>& points = owner_->GetLocatedPoints();
   Nearest nearest;
   int best = -1;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    if (nearest.Offer(points[i].pixel, point)) best = static_cast<int>(i);
+    const POINT candidate = columnOnly ? POINT{points[i].pixel.x, 0} : points[i].pixel;
+    if (nearest.Offer(candidate, point)) best = static_cast<int>(i);
   }
   return best;
 }
@@ -75,7 +76,9 @@ bool Pt2Cursor1D::FindIndex(POINT point, int& index) {
     index = static_cast<int>(std::lround(value));
     return true;
   }
-  const int best = NearestLocated(point);
+  // A finger on a curve of one value per index means the index under it: the height is
+  // ignored, so a tall peak beside the tap never draws the cursor away.
+  const int best = NearestLocated(POINT{point.x, 0}, true);
   if (best < 0) return false;
   index = owner_->GetLocatedPoints()[static_cast<std::size_t>(best)].index;
   return true;

@@ -30,14 +30,15 @@ class Pt2Cursor {
   virtual bool FindDepthAt(POINT point, double& depth);
 
  protected:
-  // The drawn point nearest to the pixel: its position in the window's list, or -1.
-  int NearestLocated(POINT point) const;
+  // The drawn point nearest to the pixel (by its column alone when asked): its position in
+  // the window's list, or -1.
+  int NearestLocated(POINT point, bool columnOnly = false) const;
 
   SignalWindow* owner_;
 };
 
-// A line, envelope, stem or bar plot: a click above or below the plot gives the index
-// under the pointer's x, even beyond the drawn range.
+// A line, envelope, stem or bar plot: a click gives the drawn index nearest the pointer's x;
+// above or below the plot, the index under the pointer's x, even beyond the drawn range.
 class Pt2Cursor1D : public Pt2Cursor {
  public:
   using Pt2Cursor::Pt2Cursor;

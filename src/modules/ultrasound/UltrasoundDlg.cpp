@@ -13,9 +13,12 @@ void UltrasoundDlg::FillRows() {
 
 void UltrasoundDlg::CheckValue(const CString& text, UINT rowId) {
   if (rowId != kScaleMin && rowId != kScaleMax) return;
-  std::int32_t& target = rowId == kScaleMin ? settings_.dbMin : settings_.dbMax;
-  // A minimum above the maximum is taken as typed: the graph shows what it is given.
-  if (!TryParseInt(target, text)) {
-    ShowInvalidValue(rowId == kScaleMin ? g_TextsUltrasound.ScaleMin : g_TextsUltrasound.ScaleMax, text);
+  const bool isMin = rowId == kScaleMin;
+  std::int32_t value = 0;
+  // A scale whose minimum is not below its maximum has no ticks to show: refused like text.
+  if (!TryParseInt(value, text) || (isMin ? value >= settings_.dbMax : value <= settings_.dbMin)) {
+    ShowInvalidValue(isMin ? g_TextsUltrasound.ScaleMin : g_TextsUltrasound.ScaleMax, text);
+    return;
   }
+  (isMin ? settings_.dbMin : settings_.dbMax) = value;
 }

@@ -1,5 +1,5 @@
-// The ultrasound scale: both limits typed, taken as typed (a minimum above the maximum too),
-// text without a number refused.
+// The ultrasound scale: both limits typed; text without a number and a limit that would put
+// the minimum at or above the maximum refused with the invalid-value box, the stored limit kept.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 class UltrasoundDlgTest : public ParamDialogScene {};
 
-TEST_F(UltrasoundDlgTest, LimitsAreTakenAsTypedAndTextWithoutANumberIsRefused) {
+TEST_F(UltrasoundDlgTest, LimitsAreTakenAsTypedUnlessNoNumberOrOutOfOrder) {
   UltrasoundSettings settings;
   settings.dbMin = 10;
   settings.dbMax = 90;
@@ -25,8 +25,14 @@ TEST_F(UltrasoundDlgTest, LimitsAreTakenAsTypedAndTextWithoutANumberIsRefused) {
                                          },
                                          Key(VK_RETURN)},
                                         Type(L"95.7"),
+                                        CloseBox(boxes),
+                                        {Key(VK_RETURN)},
+                                        Type(L"20"),
                                         {Key(VK_DOWN), Key(VK_RETURN)},
                                         Type(L"max"),
+                                        CloseBox(boxes),
+                                        {Key(VK_RETURN)},
+                                        Type(L"20"),
                                         CloseBox(boxes),
                                         {Key(VK_LEFT)}}));
   ASSERT_TRUE(saved);
@@ -35,10 +41,12 @@ TEST_F(UltrasoundDlgTest, LimitsAreTakenAsTypedAndTextWithoutANumberIsRefused) {
   EXPECT_EQ(rows[0].value, CString(L"10"));
   EXPECT_EQ(rows[1].label, CString(L"Scale - maximum"));
   EXPECT_EQ(rows[1].value, CString(L"90"));
-  EXPECT_EQ(dialog.GetSettings().dbMin, 95);  // above the maximum: taken as typed
+  EXPECT_EQ(dialog.GetSettings().dbMin, 20);
   EXPECT_EQ(dialog.GetSettings().dbMax, 90);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, CString(L"Scale - maximum: invalid value"));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, CString(L"Scale - minimum: invalid value"));  // above the maximum
+  EXPECT_EQ(boxes[1].text, CString(L"Scale - maximum: invalid value"));  // no number
+  EXPECT_EQ(boxes[2].text, CString(L"Scale - maximum: invalid value"));  // not above the minimum
 }
 
 }  // namespace
