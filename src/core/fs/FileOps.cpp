@@ -422,14 +422,16 @@ Ret DropFilesSet(const std::wstring& path, const std::wstring& staged) {
 // Moves the listed files of a set over their namesakes in the folder; `whole` tells
 // whether the set listed nothing else. An entry that its listed name does not reach (a
 // name that is no UTF-8, or holds a character that no path takes), a file whose namesake
-// is a folder, and a folder stay in the set; any other failure stops with its code.
+// is a folder or one of the set's own names, and a folder stay in the set; any other
+// failure stops with its code.
 Ret MoveSetFiles(const std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& staged,
                  const std::wstring& folder, bool& whole) {
   bool moved = false;
   whole = true;
   for (const WIN32_FIND_DATAW& entry : listing) {
     const std::wstring target = JoinPath(folder, entry.cFileName);
-    if (IsDirAttribute(entry) || (m7100::is_dir(target) && !m7100::is_link(target))) {
+    const bool setsOwn = target == staged || target == staged + kTempCopySuffix || target == staged + kDeletingSuffix;
+    if (IsDirAttribute(entry) || setsOwn || (m7100::is_dir(target) && !m7100::is_link(target))) {
       whole = false;
       continue;
     }

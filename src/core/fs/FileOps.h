@@ -20,8 +20,8 @@
 //   marker "setaside.kt9", a file set aside so (a converted record's original) has the
 //   companion marker "<set-aside name>.setaside.kt9" beside it: only such a folder or
 //   file is taken for one; any other whose name merely ends so is the user's;
-// - a marker is a plain file: a folder, link, pipe or device under a marker's name marks
-//   nothing.
+// - a marker is a plain file: a folder, pipe or device under a marker's name marks
+//   nothing (a link there is damage, left as it is and logged).
 //
 // Whatever is renamed into place is synced to the disc first and its folder after, and
 // a folder is declared complete only with its tree on the disc: a process killed at any
