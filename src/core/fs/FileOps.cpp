@@ -421,7 +421,8 @@ Ret DropFilesSet(const std::wstring& path, const std::wstring& staged) {
 
 // Moves the listed files of a set over their namesakes in the folder; `whole` tells
 // whether the set listed nothing else. An entry that its listed name does not reach (a
-// name that is no UTF-8, or holds a character that no path takes), a file whose namesake
+// name that is no UTF-8, whose stand-in characters may even make it too long, or that
+// holds a character no path takes), a file whose namesake
 // is a folder or one of the set's own names, and a folder stay in the set; any other
 // failure stops with its code.
 Ret MoveSetFiles(const std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& staged,
@@ -440,7 +441,9 @@ Ret MoveSetFiles(const std::vector<WIN32_FIND_DATAW>& listing, const std::wstrin
       continue;
     }
     const DWORD code = ::GetLastError();
-    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_INVALID_NAME) return Mapped();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_INVALID_NAME && code != ERROR_FILENAME_EXCED_RANGE) {
+      return Mapped();
+    }
     whole = false;
   }
   if (moved && !m7100::sync_path(nullptr, folder)) return Mapped();
