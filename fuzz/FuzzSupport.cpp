@@ -1,7 +1,9 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,105 @@ std::vector<std::wstring> OldRouteFiles() {
   std::vector<std::wstring> names = {L"script"};
   for (int id = 1; id <= 8; ++id) names.push_back(L"data/Data_0000" + std::to_wstring(id) + L".bin");
   return names;
+}
+
+namespace {
+
+std::filesystem::path CleanPath(std::string_view path) {
+  std::filesystem::path clean;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    std::string part(path.substr(0, slash));
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    part = part.substr(0, part.find('\0')).substr(0, 200);
+    if (!part.empty() && part != "." && part != "..") clean /= part;
+  }
+  return clean;
+}
+
+void MakeEntry(const std::filesystem::path& top, std::string_view line) {
+  if (line.empty()) return;
+  const char kind = line[0];
+  const std::size_t tab = line.find('\t');
+  const std::filesystem::path relative = CleanPath(line.substr(1, tab == std::string_view::npos ? tab : tab - 1));
+  if (relative.empty()) return;
+  const std::string_view content = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+  const std::filesystem::path path = top / relative;
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  if (kind == 'd') {
+    std::filesystem::create_directories(path, ignored);
+  } else if (kind == 'l') {
+    std::filesystem::create_symlink(std::filesystem::path(ScratchFolder()) / CleanPath(content), path, ignored);
+  } else if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  }
+}
+
+}  // namespace
+
+std::filesystem::path WriteScratchTree(const std::string& top, std::string_view input) {
+  const std::filesystem::path root = std::filesystem::path(ScratchFolder()) / top;
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+  std::filesystem::create_directories(root, ignored);
+  for (int entries = 0; !input.empty() && entries < 64; ++entries) {
+    const std::size_t end = input.find('\n');
+    MakeEntry(root, input.substr(0, end));
+    input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+  }
+  return root;
+}
+
+std::string JoinTree(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string joined;
+  for (const auto& [path, content] : entries) joined += path + "\t" + content + "\n";
+  return joined;
+}
+
+TreeSnapshot SnapshotTree(const std::filesystem::path& root) {
+  TreeSnapshot tree;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::string relative = it->path().lexically_relative(root).string();
+    const std::filesystem::file_status status = it->symlink_status(error);
+    if (std::filesystem::is_symlink(status)) {
+      tree[relative] = "l:" + std::filesystem::read_symlink(it->path(), error).string();
+    } else if (std::filesystem::is_directory(status)) {
+      tree[relative] = "d";
+    } else if (std::filesystem::is_regular_file(status)) {
+      std::ifstream in(it->path(), std::ios::binary);
+      tree[relative] = "f:" + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } else {
+      tree[relative] = "o";
+    }
+  }
+  return tree;
+}
+
+std::filesystem::path WriteOutsideTree() {
+  return WriteScratchTree("outside", "fkeep\tkept\nffolder/error.kt9\t\nffolder/setaside.kt9\t\n");
+}
+
+bool IsPlainFile(const std::filesystem::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsPlainFolder(const std::filesystem::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string TopOf(const std::string& path) { return path.substr(0, path.find('/')); }
+
+bool IsReachableName(std::string_view name) {
+  if (pm::WideToUtf8(pm::Utf8ToWide(std::string(name))) != name) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 32 || std::string_view("\\<>\"|*?").find(c) != std::string_view::npos;
+  });
 }
 
 bool MakeMeasurementItem(const std::uint8_t* selector, ProjectItem& item) {

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,31 @@ std::string JoinFiles(const std::vector<std::string>& files);
 std::vector<std::wstring> RouteFolderFiles();
 std::vector<std::wstring> RecordingFiles();
 std::vector<std::wstring> OldRouteFiles();
+
+// Inputs that stand for a tree of entries whose names may hold any bytes but "/" and NUL:
+// one entry a line, "<kind><path>\t<content>", the path's parts parted by "/" ("", "."
+// and ".." parts left out, a part cut at 200 bytes), kind 'd' a folder, 'l' a symbolic
+// link to ScratchFolder()/<content> (which no walk of the tree may follow), anything else
+// a file holding the content. An entry that cannot be made is left out. Makes
+// ScratchFolder()/top anew and gives its path.
+std::filesystem::path WriteScratchTree(const std::string& top, std::string_view input);
+// The input of a tree: (kind and path, content) entries.
+std::string JoinTree(const std::vector<std::pair<std::string, std::string>>& entries);
+// Every entry under the root, by its path's bytes relative to the root: "d" a folder,
+// "l:<target>" a link (not followed), "f:<content>" a file, "o" anything else.
+using TreeSnapshot = std::map<std::string, std::string>;
+TreeSnapshot SnapshotTree(const std::filesystem::path& root);
+// What the tree targets' links may lead to, beside the trees: ScratchFolder()/outside made
+// anew ("keep", and a folder holding both markers of the program), which no step may change.
+std::filesystem::path WriteOutsideTree();
+// lstat: a plain file, a plain folder (never through a link).
+bool IsPlainFile(const std::filesystem::path& path);
+bool IsPlainFolder(const std::filesystem::path& path);
+// The first part of a relative path of a snapshot.
+std::string TopOf(const std::string& path);
+// Whether the name can reach its entry through the program's paths: UTF-8, no "\", no
+// character below 32 and none of <>"|*?.
+bool IsReachableName(std::string_view name);
 
 // The item id the data-file targets use ("Data_00007.bin").
 inline constexpr std::uint32_t kItemId = 7;

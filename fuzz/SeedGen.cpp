@@ -1003,6 +1003,47 @@ void Notices() {
   Seed("notices", "old_form", old);
 }
 
+// Folders of entries as copies from anywhere leave them: the user's files and folders
+// named like the program's own, what the program marked, links and names of odd bytes.
+void Trees() {
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  const std::pair<const char*, Entries> listings[] = {
+      {"users",
+       {{"fLone.bck", "lone"}, {"fnotes.old", "notes"}, {"fPump", "pump"}, {"fPump.old", "pump old"},
+        {"fKeep/photo", "p"}, {"fKeep/error.kt9/x", ""}, {"fLamp.old/f", "lamp"}, {"dLamp.old/setaside.kt9", ""},
+        {"fPump.err", "the user's"}, {"fPump01.err", "also"}}},
+      {"marked",
+       {{"fR.old", "old"}, {"fR.old.setaside.kt9", ""}, {"fC/data", "new"}, {"fC.old", "old c"},
+        {"fC.old.setaside.kt9", ""}, {"fF.bck/setaside.kt9", ""}, {"fF.bck/s", "old"}, {"fF.tmp/s", "new"},
+        {"fB/error.kt9", ""}, {"fB/x", "x"}, {"fGone.old.setaside.kt9", ""}, {"fK.old/setaside.kt9", ""},
+        {"fK.old/s", "kept"}, {"fK/s", "whole"}}},
+      {"links",
+       {{"lLink.bck", "outside/folder"}, {"fM/x", "m"}, {"lM/error.kt9", "outside/keep"},
+        {"lN.old.setaside.kt9", "outside/keep"}, {"fN.old", "n"}, {"lR_back01", "nowhere"}, {"fR.old", "r"},
+        {"fR.old.setaside.kt9", ""}, {"fR/data", "whole"}}},
+      {"odd_names", {{"fodd\xff.old", "x"}, {"d\x01.tmp", ""}, {"fa\\b.err", "e"}, {"fodd\xff.old.setaside.kt9", ""}}},
+  };
+  for (const auto& [name, entries] : listings) Seed("listings", name, fuzz::JoinTree(entries));
+  const Entries old{{"fheader", "old"}, {"fdata", "old data"}};
+  const std::pair<const char*, Entries> sets[] = {
+      {"decided", {{"fspeed/header", "new"}, {"fspeed/data", "new data"}}},
+      {"odd_names", {{"fspeed/header", "new"}, {"fspeed/odd\xff", "x"}, {"fspeed/a\\b", "y"}, {"fspeed/a\x01", "z"}}},
+      {"plain_file", {{"fspeed", "junk"}}},
+      {"undecided", {{"fspeed.tmp/header", "half"}, {"fspeed.tmp/odd\xff", "x"}, {"fspeed.err/error.kt9", ""},
+                     {"fspeed.err/a\\b", "y"}}},
+      {"marked", {{"fspeed/error.kt9", ""}, {"fspeed/header", "new"}, {"fspeed/odd\xff", "x"}}},
+      {"links", {{"lspeed/data", "outside/keep"}, {"fspeed/header", "new"}, {"lspeed.tmp", "outside/folder"}}},
+      {"folders", {{"fspeed/notes", "n"}, {"fnotes/x", "x"}, {"fspeed/sub/photo", "p"}, {"fspeed/error.kt9/y", ""}}},
+      {"taken_names", {{"fspeed/odd\xff", "x"}, {"fspeed_back01", "the user's"}, {"lspeed_back02", "nowhere"},
+                       {"lspeed.err", "outside/folder"}, {"fspeed01.err", "the user's"}}},
+  };
+  for (const auto& [name, entries] : sets) {
+    Entries all = old;
+    all.insert(all.end(), entries.begin(), entries.end());
+    Seed("replace_sets", name, fuzz::JoinTree(all));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1051,6 +1092,7 @@ int main(int argc, char** argv) {
   ReportTemplates(source);
   UserNotices();
   Notices();
+  Trees();
   std::printf("fuzz_seeds: %d seeds in %s\n", g_written, argv[1]);
   return 0;
 }

@@ -51,20 +51,15 @@ void RecConverter::Advance(std::uint64_t bytes) {
 
 void RecConverter::Recover(const std::wstring& folder, const std::wstring& name) {
   const std::wstring target = JoinPath(folder, name);
-  // An earlier swap set the old file aside as ".bck", which beside the converted folder
-  // would go: as ".old" it is kept under its backup name instead.
-  const std::wstring earlier = target + kBackupSuffix, kept = target + kKeptAsideSuffix;
-  if (m7100::exists(earlier) && !m7100::is_dir(earlier) && !m7100::exists(kept) &&
-      m7100::move_file(nullptr, earlier, kept))
-    m7100::sync_parent(nullptr, kept);
   if (HasSetAsideFolder(target)) RecoverFolderCopy(target);
 }
 
 m7100::Ret RecConverter::ListRepaired(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder) {
   const m7100::Ret listed = ListFolderRepair(listing, folder, L"*");
   if (listed != m7100::NoError) return listed;
-  // The repair listing lists a set-aside file as any other: one is an old record's (rare,
-  // so the folder is listed once more only then).
+  // The repair listing lists a set-aside file as any other: one that a conversion set
+  // aside, and marked so, is an old record's (rare, so the folder is listed once more only
+  // then). A file that merely has such a name is the user's.
   bool recovered = false;
   for (const WIN32_FIND_DATAW& entry : listing) {
     if (IsDirAttribute(entry)) continue;
@@ -72,6 +67,7 @@ m7100::Ret RecConverter::ListRepaired(std::vector<WIN32_FIND_DATAW>& listing, co
     for (const wchar_t* suffix : {kBackupSuffix, kKeptAsideSuffix}) {
       if (!name.ends_with(suffix)) continue;
       name.resize(name.size() - std::wcslen(suffix));
+      if (!HasSetAsideFolder(JoinPath(folder, name))) break;
       Recover(folder, name);
       recovered = true;
       break;
@@ -255,7 +251,9 @@ int RecConverter::PutInPlace(const std::wstring& temporary) {
   // after it leaves the converted folder whole under the name, and Recover gives the old
   // file its backup name, as the last step here does.
   const std::wstring setAside = source + kKeptAsideSuffix;
-  if (!m7100::move_file(&error_, source, setAside) || !m7100::sync_parent(nullptr, source)) {
+  // Marked as set aside, or the listings would take it for a file of the user's; never
+  // over a file of that name.
+  if (SetFolderAside(source, kKeptAsideSuffix) != m7100::NoError) {
     MainLog.WriteLog(0, L"Record conversion: cannot set %s aside", source);
     Recover(folder_, name_);
     return Abandon(temporary, m7100::Conversion);
@@ -272,7 +270,7 @@ int RecConverter::PutInPlace(const std::wstring& temporary) {
     Recover(folder_, name_);
     return m7100::Conversion;
   }
-  if (!m7100::move_file(&error_, setAside, backup) || !m7100::sync_parent(nullptr, backup))
+  if (PutSetAsideFolder(setAside, backup) != m7100::NoError)
     MainLog.WriteLog(0, L"Record conversion: cannot keep the old %s as %s", source, backup);
   return m7100::NoError;
 }

@@ -12,8 +12,8 @@
 // backup name. Recover (called at the start of every conversion and by the record list)
 // puts right what a kill left: beside a whole converted folder the old file takes its
 // backup name; where the name is empty, or holds a folder still marked, the old file
-// comes back under it. A "<name>.bck" of an earlier version of this swap is kept the same
-// way.
+// comes back under it. The old file is set aside with its companion marker (see
+// core/fs/FileOps.h): a "<name>.old" or "<name>.bck" without one is the user's own file.
 
 #include <cstdint>
 #include <string>

@@ -102,6 +102,7 @@ struct CopyCase {
   const char* name;
   Tree before;             // beside "src"
   const char* oldContent;  // of "dst" before the copy; null: none
+  Tree users = {};         // of "before", what is the user's and stays
 };
 
 // What the next CopyFileSafe finds, after RecoverSafeCopy (which it runs first) has
@@ -110,8 +111,9 @@ void ExpectOldOrNewCopy(const KillRun& run, const CopyCase& c) {
   const std::wstring dst = W(run.root + "/dst");
   RecoverSafeCopy(dst);
   const Tree after = ReadTree(run.root);
-  const Tree withNew{{"src", kNew}, {"dst", kNew}};
-  Tree withOld{{"src", kNew}};
+  Tree withNew = c.users, withOld = c.users;
+  withNew.insert({{"src", kNew}, {"dst", kNew}});
+  withOld.insert({"src", kNew});
   if (c.oldContent) withOld["dst"] = c.oldContent;
   if (run.killedAt == 0) {
     EXPECT_EQ(after, withNew) << c.name << ", " << Where(run) << "\n" << Dump(after);
@@ -120,14 +122,17 @@ void ExpectOldOrNewCopy(const KillRun& run, const CopyCase& c) {
   }
   MakeTree(run.root, {{"src", kNext}});
   EXPECT_EQ(CopyFileSafe(W(run.root + "/src"), dst), m7100::NoError) << c.name << ", " << Where(run);
-  EXPECT_EQ(ReadTree(run.root), (Tree{{"src", kNext}, {"dst", kNext}})) << c.name << ", " << Where(run);
+  Tree next = c.users;
+  next.insert({{"src", kNext}, {"dst", kNext}});
+  EXPECT_EQ(ReadTree(run.root), next) << c.name << ", " << Where(run);
 }
 
 TEST(CrashSafety, CopyFileSafe) {
   const CopyCase cases[] = {
       {"target present", {{"dst", kOld}}, kOld.c_str()},
-      {"target missing, the backup of a killed copy beside it", {{"dst.bck", kOld}, {"dst.tmp", "vers"}},
-       kOld.c_str()},
+      // The copy never sets its target aside: a ".bck" beside it is the user's.
+      {"target missing, a user's bck and a part of a killed copy beside it", {{"dst.bck", kOld}, {"dst.tmp", "vers"}},
+       nullptr, {{"dst.bck", kOld}}},
       {"target missing", {}, nullptr},
   };
   for (const CopyCase& c : cases) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
 #include "core/FileTreeFixture.h"
@@ -366,9 +368,10 @@ TEST(FileOpsCopy, RecoverSafeCopyStates) {
   };
   const Case cases[] = {
       {"only tmp: a copy that never took the name, deleted", {{"t.tmp", "new"}}, {}},
-      {"target and leftovers: leftovers go", {{"t", "cur"}, {"t.tmp", "n"}, {"t.bck", "o"}}, {{"t", "cur"}}},
-      {"backup and tmp: backup back", {{"t.bck", "old"}, {"t.tmp", "new"}}, {{"t", "old"}}},
-      {"only backup: back", {{"t.bck", "old"}}, {{"t", "old"}}},
+      // The copy never sets its target aside: a ".bck" is the user's file.
+      {"target and leftovers: the tmp goes", {{"t", "cur"}, {"t.tmp", "n"}, {"t.bck", "o"}}, {{"t", "cur"}, {"t.bck", "o"}}},
+      {"the user's bck and a tmp: the tmp goes", {{"t.bck", "old"}, {"t.tmp", "new"}}, {{"t.bck", "old"}}},
+      {"only the user's bck: stays", {{"t.bck", "old"}}, {{"t.bck", "old"}}},
       {"nothing: nothing", {{"other", "x"}}, {{"other", "x"}}},
   };
   for (const Case& c : cases) {
@@ -401,17 +404,20 @@ TEST(FileOpsCopy, CopyFileSafeSyncsTheCopyBeforeItTakesTheName) {
   }
 }
 
-TEST(FileOpsCopy, CopyFileSafeRecoversAMissingTargetFirst) {
-  // A copy killed between its two moves: the old content waits under ".bck".
+// A copy to a missing target takes the user's "<target>.bck" neither for the target's
+// old content nor for a leftover: it stays beside the copy, whether the copy fails or not.
+TEST(FileOpsCopy, CopyFileSafeLeavesTheUsersBckAlone) {
   TempDir dir;
-  MakeTree(dir.path(), {{"src", "new"}, {"dst.bck", "old"}, {"dst.tmp", "ne"}});
+  MakeTree(dir.path(), {{"src", "new"}, {"dst.bck", "user's"}, {"dst.tmp", "ne"}});
   pm::FaultScope faults;
   pm::FailCall("CopyFileExW", 1, ERROR_DISK_FULL);
   EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst")), m7100::NoSpace);
-  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst", "old"}}));
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst.bck", "user's"}}));
   pm::ResetFaults();
   EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst")), m7100::NoError);
-  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst", "new"}}));
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst", "new"}, {"dst.bck", "user's"}}));
+  EXPECT_EQ(CopyFileSafe(dir.WFile(L"src"), dir.WFile(L"dst")), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src", "new"}, {"dst", "new"}, {"dst.bck", "user's"}}));
 }
 
 TEST(FileOpsCopy, CopyDirCodesAndCancel) {
@@ -525,6 +531,38 @@ TEST(FileOpsFolders, DeletingALinkNeverReachesItsTarget) {
   EXPECT_EQ(DeleteDirSafe(dir.WFile(L"dirlink")), m7100::NoError);
   EXPECT_EQ(DeletePath(dir.WFile(L"filelink")), m7100::NoError);
   EXPECT_EQ(ReadTree(dir.path()), (Tree{{"real/", ""}, {"real/data", "keep"}, {"realfile", "also"}}));
+}
+
+// A delete never costs somebody else's entry under the name that says a folder is being
+// removed: the folder takes the first free numbered one, which the repair listing finishes
+// as it finishes "<name>.err".
+TEST(FileOpsFolders, DeleteDirSafeTakesAFreeNameBesideAUsersErr) {
+  struct Case {
+    const char* what;
+    Tree besides;
+  };
+  const Case cases[] = {
+      {"a file", {{"Pump.err", "the user's"}}},
+      {"a folder", {{"Pump.err/photo", "the user's"}}},
+      {"a file and the first number", {{"Pump.err", "the user's"}, {"Pump01.err", "also"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeTree(dir.path(), c.besides);
+    fs::create_symlink(dir.File("nowhere"), dir.File("Pump02.err"));
+    const Tree before = ReadTree(dir.path());
+    MakeTree(dir.path(), {{"Pump/a", "1"}, {"Pump/s/b", "2"}});
+    EXPECT_EQ(DeleteDirSafe(dir.WFile(L"Pump")), m7100::NoError);
+    EXPECT_EQ(ReadTree(dir.path()), before);
+  }
+  // One whose last step fails waits, marked, under the free name.
+  TempDir dir;
+  MakeTree(dir.path(), {{"Pump.err", "the user's"}, {"Pump/a", "1"}});
+  pm::FaultScope faults;
+  pm::FailCall("RemoveDirectoryW", 1, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(DeleteDirSafe(dir.WFile(L"Pump")), m7100::Write);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"Pump.err", "the user's"}, {"Pump01.err/", ""}, {"Pump01.err/error.kt9", ""}}));
 }
 
 TEST(FileOpsFolders, DeleteEmptyDir) {
@@ -896,6 +934,83 @@ TEST(FileOpsLinks, RepairsNeverMoveOrDeleteThroughALink) {
   }
 }
 
+// A set of files saved together that cannot be finished (names that no listed name
+// reaches, a plain file under the set's name) never stops the files from opening: what
+// the set's own files can do is done, the rest is kept under a free backup name and
+// logged, and neither the next open nor the next save meets it again.
+TEST(FileOpsSets, WhatASetCannotFinishIsKeptAsideAndTheFilesOpen) {
+  struct Case {
+    const char* what;
+    Tree before;  // under proj, besides "header" and "data"
+    Tree after;   // under proj
+  };
+  const Tree old{{"header", "old"}, {"data", "old data"}};
+  const Case cases[] = {
+      {"a name that is no UTF-8",
+       {{"speed/header", "new"}, {"speed/odd\xff", "x"}},
+       {{"header", "new"}, {"data", "old data"}, {"speed_back01/", ""}, {"speed_back01/odd\xff", "x"}}},
+      {"a name that is no UTF-8 and too long once read",
+       {{"speed/header", "new"}, {"speed/" + std::string(90, '\xff'), "x"}},
+       {{"header", "new"}, {"data", "old data"}, {"speed_back01/", ""}, {"speed_back01/" + std::string(90, '\xff'), "x"}}},
+      {"a name holding a backslash",
+       {{"speed/header", "new"}, {"speed/a\\b", "x"}},
+       {{"header", "new"}, {"data", "old data"}, {"speed_back01/", ""}, {"speed_back01/a\\b", "x"}}},
+      {"a name holding a control character",
+       {{"speed/data", "new data"}, {"speed/a\x01", "x"}},
+       {{"header", "old"}, {"data", "new data"}, {"speed_back01/", ""}, {"speed_back01/a\x01", "x"}}},
+      {"a folder in the set",
+       {{"speed/header", "new"}, {"speed/sub/photo", "p"}},
+       {{"header", "new"}, {"data", "old data"}, {"speed_back01/", ""}, {"speed_back01/sub/", ""},
+        {"speed_back01/sub/photo", "p"}}},
+      {"a file of the set meeting a folder of its name",
+       {{"speed/header", "new"}, {"speed/notes", "n"}, {"notes/x", "x"}},
+       {{"header", "new"}, {"data", "old data"}, {"notes/", ""}, {"notes/x", "x"}, {"speed_back01/", ""},
+        {"speed_back01/notes", "n"}}},
+      {"a file of the set under a name of the set's own",
+       {{"speed/header", "new"}, {"speed/speed.tmp", "x"}},
+       {{"header", "new"}, {"data", "old data"}, {"speed_back01/", ""}, {"speed_back01/speed.tmp", "x"}}},
+      {"a plain file under the set's name",
+       {{"speed", "somebody's"}},
+       {{"header", "old"}, {"data", "old data"}, {"speed_back01", "somebody's"}}},
+      {"an undecided set holding such a name",
+       {{"speed.tmp/header", "half"}, {"speed.tmp/odd\xff", "x"}},
+       {{"header", "old"}, {"data", "old data"}, {"speed_back01/", ""}, {"speed_back01/odd\xff", "x"}}},
+      {"a set an earlier open could not remove",
+       {{"speed.err/error.kt9", ""}, {"speed.err/a\\b", "x"}},
+       {{"header", "old"}, {"data", "old data"}, {"speed_back01/", ""}, {"speed_back01/a\\b", "x"}}},
+      {"the first free backup name",
+       {{"speed/header", "new"}, {"speed/odd\xff", "x"}, {"speed_back01", "the user's"}},
+       {{"header", "new"},
+        {"data", "old data"},
+        {"speed_back01", "the user's"},
+        {"speed_back02/", ""},
+        {"speed_back02/odd\xff", "x"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    pm::test::MainLogCapture log;
+    const std::string proj = dir.path() + "/proj";
+    MakeTree(proj, old);
+    MakeTree(proj, c.before);
+    EXPECT_EQ(FinishFilesTogether(W(proj), L"speed"), m7100::NoError);
+    EXPECT_EQ(ReadTree(proj), c.after) << Dump(ReadTree(proj));
+    const std::string kept = c.after.count("speed_back02/") ? "speed_back02" : "speed_back01";
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find("cannot be finished") != std::string::npos && line.find(kept) != std::string::npos;
+    }));
+    EXPECT_EQ(FinishFilesTogether(W(proj), L"speed"), m7100::NoError);
+    EXPECT_EQ(ReadTree(proj), c.after);
+    EXPECT_EQ(ReplaceFilesTogether(W(proj), L"speed",
+                                   [](const std::wstring& making) {
+                                     return WriteFileUnsynced(making + L"/header", "newer", 5);
+                                   }),
+              m7100::NoError);
+    EXPECT_EQ(ReadFileBytes(proj + "/header"), "newer");
+  }
+}
+
 // A replace of files together whose set is a link refuses the save and leaves the linked
 // folder and the old files as they were.
 TEST(FileOpsLinks, ASaveThroughASetThatIsALinkIsRefused) {
@@ -911,12 +1026,19 @@ TEST(FileOpsLinks, ASaveThroughASetThatIsALinkIsRefused) {
   EXPECT_EQ(ReadTree(dir.path()), before);
 }
 
-// Folders named like set-aside copies that the program did not set aside are ordinary
-// folders to every listing and repair, and to a replacing copy beside them.
+// Folders and files named like set-aside copies that the program did not set aside and
+// mark, and folders holding a folder under a marker's name, are the user's: ordinary to
+// every listing and repair, and to a replacing copy beside them.
 TEST(FileOpsListing, FoldersThatOnlyLookSetAsideAreOrdinary) {
-  const Tree fixture{{"Pump/f", "pump"}, {"Pump.old/f", "pump old"}, {"Fan/f", "fan"}, {"Fan.bck/f", "fan bck"},
-                     {"Gone.bck/f", "gone"}, {"Gone.tmp/f", "gone tmp"}};
-  const std::set<std::wstring> all{L"Pump", L"Pump.old", L"Fan", L"Fan.bck", L"Gone.bck"};
+  const Tree fixture{{"Pump/f", "pump"},         {"Pump.old/f", "pump old"},    {"Fan/f", "fan"},
+                     {"Fan.bck/f", "fan bck"},   {"Gone.bck/f", "gone"},        {"Gone.tmp/f", "gone tmp"},
+                     {"Keep/f", "keep"},         {"Keep/error.kt9/photo", "p"}, {"Lamp/f", "lamp"},
+                     {"Lamp.old/f", "lamp old"}, {"Lamp.old/setaside.kt9/x", "x"}, {"Lone.bck", "lone"},
+                     {"notes.old", "notes"},     {"notes", "other notes"}};
+  const std::set<std::wstring> folders{L"Pump", L"Pump.old", L"Fan", L"Fan.bck", L"Gone.bck", L"Keep", L"Lamp",
+                                       L"Lamp.old"};
+  std::set<std::wstring> all = folders;
+  all.insert({L"Lone.bck", L"notes.old", L"notes"});
   struct Case {
     const char* what;
     std::function<void(const std::wstring& root)> act;
@@ -926,7 +1048,7 @@ TEST(FileOpsListing, FoldersThatOnlyLookSetAsideAreOrdinary) {
        [&](const std::wstring& root) {
          Listing listing;
          EXPECT_EQ(ListFolderDropBroken(listing, root, L"f", L"*"), m7100::NoError);
-         EXPECT_EQ(Names(listing), all);
+         EXPECT_EQ(Names(listing), folders);
        }},
       {"repair list",
        [&](const std::wstring& root) {
@@ -935,8 +1057,8 @@ TEST(FileOpsListing, FoldersThatOnlyLookSetAsideAreOrdinary) {
          EXPECT_EQ(Names(listing), all);
        }},
       {"open", [](const std::wstring& root) {
-         for (const wchar_t* name : {L"Pump", L"Fan", L"Gone"}) {
-           EXPECT_FALSE(HasSetAsideFolder(root + L"/" + name));
+         for (const wchar_t* name : {L"Pump", L"Fan", L"Gone", L"Lamp", L"Lone", L"notes"}) {
+           EXPECT_FALSE(HasSetAsideFolder(root + L"/" + name)) << name;
            RecoverFolderCopy(root + L"/" + name);
          }
        }},
@@ -946,15 +1068,14 @@ TEST(FileOpsListing, FoldersThatOnlyLookSetAsideAreOrdinary) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     MakeTree(dir.path(), fixture);
+    Tree expected = ReadTree(dir.path());
     c.act(dir.wpath());
     Tree after = ReadTree(dir.path());
     // An unfinished copy's folder goes, as everywhere.
-    after.erase("Gone.tmp/");
-    after.erase("Gone.tmp/f");
-    Tree expected = fixture;
-    for (const auto& [path, content] : fixture) expected[path.substr(0, path.find('/') + 1)] = "";
-    expected.erase("Gone.tmp/");
-    expected.erase("Gone.tmp/f");
+    for (const char* gone : {"Gone.tmp/", "Gone.tmp/f"}) {
+      after.erase(gone);
+      expected.erase(gone);
+    }
     EXPECT_EQ(after, expected);
   }
   // A replacing copy never deletes or takes the name a folder of somebody else holds.
@@ -963,6 +1084,52 @@ TEST(FileOpsListing, FoldersThatOnlyLookSetAsideAreOrdinary) {
   EXPECT_EQ(CopyDirReplacing(dir.WFile(L"src"), dir.WFile(L"Fan")), m7100::ItemExists);
   EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src/", ""}, {"src/f", "new"}, {"Fan/", ""}, {"Fan/f", "fan"},
                                         {"Fan.bck/", ""}, {"Fan.bck/f", "fan bck"}}));
+}
+
+// A marker is a plain file of the program's: a folder or a pipe under a marker's name
+// marks nothing. A folder holding one is whole to the listings; a step that marks a
+// folder whose content goes anyway removes it first, and setting a folder aside refuses.
+TEST(FileOpsListing, AMarkerIsAPlainFile) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"Pipe/f", "pipe's"}, {"Odd.bck/f", "odd"}});
+  ASSERT_EQ(::mkfifo(dir.File("Pipe/error.kt9").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("Odd.bck/setaside.kt9").c_str(), 0600), 0);
+  Listing listing;
+  EXPECT_EQ(ListFolderDropBroken(listing, dir.wpath(), L"f", L"*"), m7100::NoError);
+  EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"Pipe", L"Odd.bck"}));
+  EXPECT_FALSE(HasSetAsideFolder(dir.WFile(L"Odd")));
+  EXPECT_EQ(ReadFileBytes(dir.File("Pipe/f")), "pipe's");
+
+  MakeTree(dir.path(), {{"Del/f", "1"}, {"Del/error.kt9/photo", "2"}, {"Prep/f", "1"}, {"Prep/error.kt9/photo", "2"},
+                        {"Aside/f", "1"}, {"Aside/setaside.kt9/photo", "2"}});
+  EXPECT_EQ(DeleteDirSafe(dir.WFile(L"Del")), m7100::NoError);
+  EXPECT_FALSE(PathThere(dir.File("Del")));
+  EXPECT_EQ(PrepareTargetDir(dir.WFile(L"Prep")), m7100::NoError);
+  EXPECT_EQ(ReadTree(dir.File("Prep")), (Tree{{"error.kt9", ""}}));
+  EXPECT_EQ(SetFolderAside(dir.WFile(L"Aside"), kBackupSuffix), m7100::ItemExists);
+  EXPECT_EQ(ReadTree(dir.File("Aside")), (Tree{{"f", "1"}, {"setaside.kt9/", ""}, {"setaside.kt9/photo", "2"}}));
+  EXPECT_FALSE(PathThere(dir.File("Aside.bck")));
+}
+
+// A file is set aside with a companion marker beside it, which no listing shows: marked,
+// it is the program's and comes back; the companion goes with it, or alone with the
+// repair listing. Over a file of that name nothing is set aside.
+TEST(FileOpsListing, AFileSetAsideCarriesACompanionMarker) {
+  TempDir dir;
+  MakeTree(dir.path(), {{"R", "old record"}, {"U", "u"}, {"U.old", "the user's"}, {"Gone.old.setaside.kt9", ""}});
+  EXPECT_EQ(SetFolderAside(dir.WFile(L"R"), kKeptAsideSuffix), m7100::NoError);
+  EXPECT_EQ(SetFolderAside(dir.WFile(L"U"), kKeptAsideSuffix), m7100::ItemExists);
+  EXPECT_TRUE(HasSetAsideFolder(dir.WFile(L"R")));
+  EXPECT_FALSE(HasSetAsideFolder(dir.WFile(L"U")));
+  EXPECT_EQ(ReadTree(dir.path()),
+            (Tree{{"R.old", "old record"}, {"R.old.setaside.kt9", ""}, {"U", "u"}, {"U.old", "the user's"},
+                  {"Gone.old.setaside.kt9", ""}}));
+  Listing listing;
+  EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
+  EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"R.old", L"U", L"U.old"}));
+  EXPECT_FALSE(PathThere(dir.File("Gone.old.setaside.kt9")));
+  RecoverFolderCopy(dir.WFile(L"R"));
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"R", "old record"}, {"U", "u"}, {"U.old", "the user's"}}));
 }
 
 // ---- Interrupted safe operations: every file-system call failing in turn ----

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -522,6 +523,55 @@ TEST(ProjectCrash, FinishKilledAtEachCall) {
         }
       });
   EXPECT_GE(kills, 3u);
+}
+
+// What a copy from another system can bring into a set of files saved together (a name
+// that is no UTF-8, holds "\\" or a control character) or put under the set's name (a
+// plain file) never keeps a route ("scripts") or a recording ("speed") from opening, nor
+// from opening again; what cannot be finished is kept beside the files, and the next save
+// works.
+TEST(ProjectCrash, AProjectOpensWhateverItsSetOfFilesHolds) {
+  struct Kind {
+    const char* what;
+    const char* folder;
+    const char* set;
+    std::function<void(const std::string& root)> make;
+    std::function<void(const std::string& root, const std::string& where, bool again)> opensAndSaves;
+  };
+  const Kind kinds[] = {
+      {"route", "Route", "scripts", [](const std::string& root) { MakeRoute(root, kOldRoute); },
+       [](const std::string& root, const std::string& where, bool again) {
+         ProjectAnalyser project;
+         ASSERT_EQ(project.Open(W(root), L"Route", false), m7100::NoError) << where;
+         EXPECT_TRUE(HasStates(project, again ? kNewRoute : kOldRoute)) << where;
+         SetStates(project, kNewRoute);
+         EXPECT_EQ(project.Save(), m7100::NoError) << where;
+       }},
+      {"recording", "Rec", "speed", [](const std::string& root) { MakeRecording(root); },
+       [](const std::string& root, const std::string& where, bool) {
+         ProjectRecorder project;
+         ASSERT_EQ(project.Open(W(root), L"Rec"), m7100::NoError) << where;
+         EXPECT_EQ(project.BlockCount(), 3) << where;
+         double obtained = 0.0;
+         EXPECT_EQ(project.ChangeSpeed(25.0, obtained), m7100::NoError) << where;
+       }},
+  };
+  // Relative to the set's path; an empty name puts a plain file under the set's name.
+  const char* const strays[] = {"/odd\xff", "/a\\b", "/a\x01", ""};
+  for (const Kind& kind : kinds) {
+    for (const char* stray : strays) {
+      const std::string where = std::string(kind.what) + ", stray \"" + stray + "\"";
+      TempDir dir;
+      kind.make(dir.path());
+      const std::string folder = dir.path() + "/" + kind.folder;
+      if (*stray != '\0') fs::create_directories(folder + "/" + kind.set);
+      WriteFileBytes(folder + "/" + kind.set + stray, "from elsewhere");
+      kind.opensAndSaves(dir.path(), where, false);
+      kind.opensAndSaves(dir.path(), where + ", again", true);
+      EXPECT_EQ(ReadFileBytes(folder + "/" + kind.set + "_back01" + stray), "from elsewhere") << where;
+      EXPECT_FALSE(There(folder + "/" + kind.set)) << where;
+    }
+  }
 }
 
 }  // namespace

@@ -179,6 +179,35 @@ TEST(ZepDataFile, ACopyIsFoundWithTheSettingsAndSetupOfItsSourceOrWithNeither) {
   EXPECT_GE(kills, 6u);
 }
 
+// What a copy from another system brings into the set that saves the settings with the
+// setup (a name that is no UTF-8, holds "\\" or a control character) or under the set's
+// name (a plain file) never keeps the project from opening, nor from opening again; what
+// cannot be finished is kept beside, and the settings save again.
+TEST(ZepDataFile, AProjectOpensWhateverItsSettingsSetHolds) {
+  for (const char* stray : {"/odd\xff", "/a\\b", "/a\x01", ""}) {
+    SCOPED_TRACE(stray);
+    TempDir dir;
+    MakeApsProject(dir.File("p"), false);
+    const std::string set = dir.File("p/settings");
+    if (*stray != '\0') std::filesystem::create_directories(set);
+    WriteFileBytes(set + stray, "from elsewhere");
+    for (const double scale : {0.5, 0.25}) {
+      zep::Project project;
+      ASSERT_EQ(CodeOf([&] { project.Open(dir.WFile(L"p")); }), 0);
+      zep::BinderAps loaded(project.GetMeasItem());
+      ASSERT_EQ(CodeOf([&] { project.LoadRecord(5, loaded); }), 0);
+      EXPECT_EQ(loaded.GetArrayConst(0)[0], 2.5);
+      zep::ZepSettings settings = project.GetSettings();
+      settings.vibrationScale = scale;
+      EXPECT_EQ(CodeOf([&] { project.ApplySettings(project.GetMeasItem().node.measurement, settings); }), 0);
+    }
+    zep::Project project;
+    ASSERT_EQ(CodeOf([&] { project.Open(dir.WFile(L"p")); }), 0);
+    EXPECT_EQ(project.GetSettings().vibrationScale, 0.25);
+    EXPECT_EQ(ReadFileBytes(dir.File("p/settings_back01") + stray), "from elsewhere");
+  }
+}
+
 TEST(ZepDataFile, AnAmplitudePhaseRecordIsStoredInTheDocumentedLayoutAndRewrittenInPlace) {
   TempDir dir;
   zep::Project project;

@@ -10,6 +10,7 @@
 #include "core/fs/Paths.h"
 #include "core/log/Logger.h"
 #include "core/io/StreamFile.h"
+#include "platform/base/Format.h"
 #include "platform/base/LastError.h"
 #include "platform/base/WinFile.h"
 
@@ -112,16 +113,70 @@ void LogLinkLeft(const std::wstring& path) {
   MainLog.WriteLog(0, L"Repair: %s is a link where the program keeps its own entries: left as it is", path);
 }
 
-// What a folder holds under a marker's name: the program's marker is a file of its own.
-enum class Mark { Absent, Held, Linked };
+// What stands under a marker's name. The program's marker is a plain file of its own: a
+// folder, pipe or device there is somebody else's entry and marks nothing; a link is damage.
+enum class Mark { Absent, Held, Linked, Other };
 
-Mark MarkIn(const std::wstring& folder, const wchar_t* name) {
-  const DWORD attributes = GetFileAttributesW(JoinPath(folder, name).c_str());
+Mark MarkAt(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Mark::Absent;
-  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? Mark::Linked : Mark::Held;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Mark::Linked;
+  return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) ? Mark::Other : Mark::Held;
 }
 
+Mark MarkIn(const std::wstring& folder, const wchar_t* name) { return MarkAt(JoinPath(folder, name)); }
+
 bool HoldsMarker(const std::wstring& path) { return MarkIn(path, kErrorMarkerName) == Mark::Held; }
+
+// Puts the program's marker under the name in the folder. Whatever else stands there is no
+// marker: where the folder's content goes anyway (removeOther) it goes first; else the
+// step is refused with 9, so that no folder passes for marked without its marker.
+Ret PutMarker(const std::wstring& folder, const std::wstring& name, bool removeOther) {
+  const std::wstring path = JoinPath(folder, name);
+  switch (MarkAt(path)) {
+    case Mark::Held: return m7100::NoError;
+    case Mark::Absent: break;
+    case Mark::Linked:
+    case Mark::Other:
+      if (!removeOther) {
+        ::SetLastError(ERROR_ALREADY_EXISTS);
+        return m7100::ItemExists;
+      }
+      if (const Ret removed = DeletePathPlain(path, nullptr); removed != m7100::NoError) return removed;
+      break;
+  }
+  return CreateFileIn(folder, name);
+}
+
+// The companion marker of a file set aside (a file holds no marker of its own): beside it,
+// under its set-aside name + kSetAsideMarkSuffix.
+std::wstring MarkOfSetAsideFile(const std::wstring& setAside) { return setAside + kSetAsideMarkSuffix; }
+
+bool IsSetAsideFileMark(const WIN32_FIND_DATAW& entry) {
+  const std::wstring_view name = entry.cFileName;
+  return name.ends_with(kSetAsideMarkSuffix) && name.size() > std::wcslen(kSetAsideMarkSuffix) &&
+         (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+// What a backup name of the target is numbered after: "_back" before its extension.
+std::wstring BackupBase(const std::wstring& target) {
+  return JoinPath(GetParentDir(target), InsertBeforeExtension(GetNamePart(target), L"_back"));
+}
+
+// Moves the entry to the first free name of base + number + ending (numbers from `first`
+// on, 0 standing for none), never over anything; the name taken, or empty with the last
+// error of the move that failed otherwise.
+std::wstring MoveToFreeName(const std::wstring& source, const std::wstring& base, const wchar_t* ending, int first) {
+  for (int n = first; n <= kMaxUniquePathTries; ++n) {
+    const std::wstring name = n == 0 ? base + ending : pm::FormatW(kUniqueNameFormat, base, n) + ending;
+    if (MoveFileExW(source.c_str(), name.c_str(), 0)) return name;
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) return {};
+  }
+  ::SetLastError(ERROR_ALREADY_EXISTS);
+  return {};
+}
+
 bool IsDeletingName(const std::wstring& path) { return path.ends_with(kDeletingSuffix); }
 // A folder under one of these names was being made or removed when the process ended.
 bool IsUnfinishedFolderName(const std::wstring& path) {
@@ -140,8 +195,9 @@ enum class FolderKind { Ordinary, Leftover, Broken, SetAside, Damaged };
 
 FolderKind KindOfFolder(const std::wstring& path, bool isLink) {
   const Mark error = MarkIn(path, kErrorMarkerName), aside = MarkIn(path, kSetAsideMarkerName);
-  const bool setAside = IsSetAsideFolderName(path) && aside != Mark::Absent;
-  const bool broken = IsUnfinishedFolderName(path) || error != Mark::Absent;
+  const auto marks = [](Mark mark) { return mark == Mark::Held || mark == Mark::Linked; };
+  const bool setAside = IsSetAsideFolderName(path) && marks(aside);
+  const bool broken = IsUnfinishedFolderName(path) || marks(error);
   if (isLink || error == Mark::Linked || aside == Mark::Linked) {
     return setAside || broken ? FolderKind::Damaged : FolderKind::Ordinary;
   }
@@ -169,9 +225,9 @@ bool KeepAsBackup(const std::wstring& path, const std::wstring& plain, WIN32_FIN
   return !Rename(entry, GetNamePart(backup), mask);
 }
 
-// Whether a set-aside path is the program's own: a folder marked when it was set aside, or
-// a file (a converted record's original, which cannot hold a marker and is reached only
-// through the recovery of its own converter). A link never is.
+// Whether a set-aside path is the program's own: a folder holding the set-aside marker, or
+// a file with its companion marker beside it (a converted record's original). A link never
+// is; a file or folder that merely has such a name is somebody else's.
 bool IsOwnSetAside(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
@@ -179,8 +235,18 @@ bool IsOwnSetAside(const std::wstring& path) {
     LogLinkLeft(path);
     return false;
   }
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return MarkAt(MarkOfSetAsideFile(path)) == Mark::Held;
   return KindOfFolder(path, false) == FolderKind::SetAside;
+}
+
+// A set-aside copy that is not wanted any more: the copy first, then a file's companion
+// marker (which, left alone by a kill, marks nothing and goes with the repair listing).
+void DropSetAside(const std::wstring& path) {
+  if (m7100::is_dir(path)) {
+    DeleteDirSafe(path, nullptr);
+    return;
+  }
+  if (DeleteFileSafe(path, nullptr) == m7100::NoError) DeleteIfPresent(MarkOfSetAsideFile(path));
 }
 
 // A folder under its name + ".bck" is a complete old copy that a folder copy set aside
@@ -206,7 +272,7 @@ bool RepairSetAsideFolder(const std::wstring& path, WIN32_FIND_DATAW& entry, con
       // it goes, and the set-aside one comes back.
       if (!HoldsMarker(plain)) {
         if (kept && !HoldsMarker(path)) return KeepAsBackup(path, plain, entry, mask);
-        DeleteDirSafe(path, nullptr);
+        DropSetAside(path);
         return true;
       }
       if (DeleteDirSafe(plain, nullptr) != m7100::NoError) return true;  // both wait for the next repair
@@ -282,12 +348,106 @@ bool DropForRepair(const std::wstring& path, WIN32_FIND_DATAW& entry, const std:
       case FolderKind::Ordinary: return false;
     }
   }
+  // A set-aside file's companion marker is never listed; without its file it is what a
+  // kill left of a set-aside step or a put-back, and goes.
+  if (IsSetAsideFileMark(entry)) {
+    if (PresenceOf(path.substr(0, path.size() - std::wcslen(kSetAsideMarkSuffix))) == Presence::Missing)
+      DeleteIfPresent(path);
+    return true;
+  }
   if (!IsDeletingName(path)) return false;
   if (IsLinkEntry(entry)) {
     LogLinkLeft(path);
     return true;
   }
   return RepairSetAsideFile(path, entry, mask);
+}
+
+// DeleteDirSafe, telling where the folder stays when the delete fails (its own name, or the
+// name that says it is being removed).
+Ret RemoveFolder(const std::wstring& folder, ILongProcessListener* listener, std::wstring& left) {
+  left = folder;
+  switch (PresenceOf(folder)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return Mapped();
+    case Presence::Present: break;
+  }
+  if (m7100::is_link(folder)) return DeleteDir(folder, listener);
+  const Ret marked = PutMarker(folder, kErrorMarkerName, true);
+  if (marked != m7100::NoError) return marked;
+  if (!m7100::clear_dir(nullptr, folder, kErrorMarkerName, listener)) return Mapped();
+  // The removal takes the marker before the folder. Between the two an empty folder
+  // would pass for a complete one, so the folder first leaves its name for one that
+  // says it is being removed: its name + ".err", or a numbered one where that name holds
+  // somebody else's entry. A cancelled clear leaves content: the folder stays marked.
+  const bool cancelled = listener && listener->cancel.load();
+  if (!cancelled && !IsUnfinishedFolderName(folder)) {
+    const std::wstring doomed = MoveToFreeName(folder, folder, kDeletingSuffix, 0);
+    if (doomed.empty()) return Mapped();
+    left = doomed;
+  }
+  if (m7100::delete_dir(nullptr, left, listener)) return m7100::NoError;
+  // A folder that stays must be marked again, or the next repair listing would take one
+  // under the old name for a complete one.
+  const Ret failed = Mapped();
+  CreateFileIn(left, kErrorMarkerName);
+  return failed;
+}
+
+// What a replace of files together cannot finish (a plain file under the set's name, a set
+// that holds more than files that can take their place, what stays of a set that cannot
+// be deleted) goes under a free backup name of the set, out of the way of every later
+// open and save, and the log names it. A folder is unmarked first: it is kept, not being
+// removed.
+Ret KeepUnfinished(const std::wstring& path, const std::wstring& staged) {
+  if (HoldsMarker(path)) DeleteFileIn(path, kErrorMarkerName);
+  const std::wstring kept = MoveToFreeName(path, BackupBase(staged), L"", 1);
+  if (kept.empty() || !m7100::sync_parent(nullptr, kept)) {
+    const Ret failed = Mapped();
+    MainLog.WriteLog(0, L"Files saved together: %s cannot be finished nor set aside", path);
+    return failed;
+  }
+  MainLog.WriteLog(0, L"Files saved together: %s cannot be finished and is kept as %s", path, kept);
+  return m7100::NoError;
+}
+
+// Deletes a set whose files are in place (or an undecided one); what the delete leaves
+// is kept out of the way.
+Ret DropFilesSet(const std::wstring& path, const std::wstring& staged) {
+  std::wstring left;
+  if (RemoveFolder(path, nullptr, left) == m7100::NoError) return m7100::NoError;
+  return KeepUnfinished(left, staged);
+}
+
+// Moves the listed files of a set over their namesakes in the folder; `whole` tells
+// whether the set listed nothing else. An entry that its listed name does not reach (a
+// name that is no UTF-8, whose stand-in characters may even make it too long, or that
+// holds a character no path takes), a file whose namesake
+// is a folder or one of the set's own names, and a folder stay in the set; any other
+// failure stops with its code.
+Ret MoveSetFiles(const std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& staged,
+                 const std::wstring& folder, bool& whole) {
+  bool moved = false;
+  whole = true;
+  for (const WIN32_FIND_DATAW& entry : listing) {
+    const std::wstring target = JoinPath(folder, entry.cFileName);
+    const bool setsOwn = target == staged || target == staged + kTempCopySuffix || target == staged + kDeletingSuffix;
+    if (IsDirAttribute(entry) || setsOwn || (m7100::is_dir(target) && !m7100::is_link(target))) {
+      whole = false;
+      continue;
+    }
+    if (m7100::move_file(nullptr, JoinPath(staged, entry.cFileName), target)) {
+      moved = true;
+      continue;
+    }
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_NOT_FOUND && code != ERROR_INVALID_NAME && code != ERROR_FILENAME_EXCED_RANGE) {
+      return Mapped();
+    }
+    whole = false;
+  }
+  if (moved && !m7100::sync_path(nullptr, folder)) return Mapped();
+  return m7100::NoError;
 }
 
 // A missing copy target: made under its name + ".tmp", the marker put in and synced, and
@@ -390,31 +550,8 @@ Ret DeleteDir(const std::wstring& folder, ILongProcessListener* listener) {
 }
 
 Ret DeleteDirSafe(const std::wstring& folder, ILongProcessListener* listener) {
-  switch (PresenceOf(folder)) {
-    case Presence::Missing: return m7100::NoError;
-    case Presence::Unknown: return Mapped();
-    case Presence::Present: break;
-  }
-  if (m7100::is_link(folder)) return DeleteDir(folder, listener);
-  const Ret marked = CreateFileIn(folder, kErrorMarkerName);
-  if (marked != m7100::NoError) return marked;
-  if (!m7100::clear_dir(nullptr, folder, kErrorMarkerName, listener)) return Mapped();
-  // The removal takes the marker before the folder. Between the two an empty folder
-  // would pass for a complete one, so the folder first leaves its name for one that
-  // says it is being removed. A cancelled clear leaves content: the folder stays marked.
-  std::wstring doomed = folder;
-  const bool cancelled = listener && listener->cancel.load();
-  if (!cancelled && !IsUnfinishedFolderName(folder)) {
-    doomed = folder + kDeletingSuffix;
-    if (PresenceOf(doomed) != Presence::Missing && DeletePathPlain(doomed, nullptr) != m7100::NoError) return Mapped();
-    if (!m7100::move_file(nullptr, folder, doomed)) return Mapped();
-  }
-  if (m7100::delete_dir(nullptr, doomed, listener)) return m7100::NoError;
-  // A folder that stays must be marked again, or the next repair listing would take one
-  // under the old name for a complete one.
-  const Ret failed = Mapped();
-  CreateFileIn(doomed, kErrorMarkerName);
-  return failed;
+  std::wstring left;
+  return RemoveFolder(folder, listener, left);
 }
 
 Ret DeleteEmptyDir(const std::wstring& folder) {
@@ -424,7 +561,7 @@ Ret DeleteEmptyDir(const std::wstring& folder) {
 
 Ret PrepareTargetDir(const std::wstring& folder, FsError* error) {
   if (!FileExists(folder)) return MakeMarkedDir(folder);
-  const Ret marked = CreateFileIn(folder, kErrorMarkerName);
+  const Ret marked = PutMarker(folder, kErrorMarkerName, true);
   if (marked != m7100::NoError) return marked;
   // The marker must be on the disc before the first entry goes.
   if (!m7100::sync_path(nullptr, folder)) return Mapped();
@@ -470,31 +607,44 @@ Ret SetFolderAside(const std::wstring& folder, const wchar_t* suffix) {
     ::SetLastError(ERROR_ALREADY_EXISTS);
     return m7100::ItemExists;
   }
+  if (PresenceOf(folder) != Presence::Present) return Mapped();
   // The marker is on the disc before the rename: no instant shows the folder under the
-  // set-aside name without it. A marker left under the folder's own name means nothing.
-  const Ret marked = CreateFileIn(folder, kSetAsideMarkerName);
+  // set-aside name without it. A marker left under the folder's own name, or a companion
+  // beside no file, means nothing. A file's marker is its companion.
+  const bool file = !m7100::is_dir(folder);
+  const std::wstring markFolder = file ? GetParentDir(folder) : folder;
+  const std::wstring markName = file ? GetNamePart(MarkOfSetAsideFile(aside)) : std::wstring(kSetAsideMarkerName);
+  const Ret marked = PutMarker(markFolder, markName, false);
   if (marked != m7100::NoError) return marked;
-  if (m7100::sync_path(nullptr, folder) && MoveFileExW(folder.c_str(), aside.c_str(), 0) &&
+  if (m7100::sync_path(nullptr, markFolder) && MoveFileExW(folder.c_str(), aside.c_str(), 0) &&
       m7100::sync_parent(nullptr, aside)) {
     return m7100::NoError;
   }
   const Ret failed = Mapped();
   const DWORD code = ::GetLastError();
-  if (PresenceOf(folder) == Presence::Present) DeleteFileIn(folder, kSetAsideMarkerName);
+  if (PresenceOf(folder) == Presence::Present) DeleteFileIn(markFolder, markName);
   ::SetLastError(code);
   return failed;
 }
 
 Ret PutSetAsideFolder(const std::wstring& setAside, const std::wstring& target) {
   if (!m7100::move_file(nullptr, setAside, target) || !m7100::sync_parent(nullptr, target)) return Mapped();
-  // A kill before this delete leaves the marker in a folder under an ordinary name, where
-  // it tells nothing.
+  // A kill before this delete leaves the marker in a folder under an ordinary name, or a
+  // file's companion beside no file, where it tells nothing.
   if (m7100::is_dir(target)) DeleteFileIn(target, kSetAsideMarkerName);
+  else DeleteIfPresent(MarkOfSetAsideFile(setAside));
   return m7100::NoError;
 }
 
 std::wstring MakeBackupPath(const std::wstring& target) {
-  return MakeUniquePath(GetParentDir(target), InsertBeforeExtension(GetNamePart(target), L"_back"));
+  // Free is a name where nothing stands: a link there, even one that leads nowhere, is
+  // somebody's.
+  const std::wstring base = BackupBase(target);
+  for (int n = 1; n <= kMaxUniquePathTries; ++n) {
+    std::wstring path = pm::FormatW(kUniqueNameFormat, base, n);
+    if (PresenceOf(path) == Presence::Missing) return path;
+  }
+  return {};
 }
 
 Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILongProcessListener* listener,
@@ -619,7 +769,7 @@ Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& set) {
       LogLinkLeft(staged + suffix);
       continue;
     }
-    const Ret dropped = DeleteDirSafe(staged + suffix);
+    const Ret dropped = DropFilesSet(staged + suffix, staged);
     if (dropped != m7100::NoError) return dropped;
   }
   switch (PresenceOf(staged)) {
@@ -633,11 +783,14 @@ Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& set) {
     LogLinkLeft(staged);
     return m7100::NoError;
   }
+  // Nor is a plain file under the set's name the program's: it goes out of the way.
+  if (!m7100::is_dir(staged)) return KeepUnfinished(staged, staged);
   // Marked, the set is being removed: everything in it was moved already.
   switch (MarkIn(staged, kErrorMarkerName)) {
     case Mark::Linked: LogLinkLeft(JoinPath(staged, kErrorMarkerName)); return m7100::NoError;
     case Mark::Held: break;
-    case Mark::Absent: {
+    case Mark::Absent:
+    case Mark::Other: {
       std::vector<WIN32_FIND_DATAW> listing;
       const Ret listed = ListFolder(listing, staged, L"*");
       if (listed != m7100::NoError) return listed;
@@ -646,17 +799,15 @@ Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& set) {
         LogLinkLeft(JoinPath(staged, link->cFileName));
         return m7100::NoError;
       }
-      for (const WIN32_FIND_DATAW& entry : listing) {
-        if (IsDirAttribute(entry)) continue;
-        if (!m7100::move_file(nullptr, JoinPath(staged, entry.cFileName), JoinPath(folder, entry.cFileName))) {
-          return Mapped();
-        }
-      }
-      if (!listing.empty() && !m7100::sync_path(nullptr, folder)) return Mapped();
+      bool whole = true;
+      const Ret moved = MoveSetFiles(listing, staged, folder, whole);
+      if (moved != m7100::NoError) return moved;
+      // What stays in the set is nobody's to delete.
+      if (!whole) return KeepUnfinished(staged, staged);
       break;
     }
   }
-  return DeleteDirSafe(staged);
+  return DropFilesSet(staged, staged);
 }
 
 Ret DeleteFileIn(const std::wstring& folder, const std::wstring& name) {
@@ -715,8 +866,7 @@ Ret CopyFileSafe(const std::wstring& source, const std::wstring& target, ILongPr
                  FsError* error) {
   // A file renamed over a folder would fail only at the end, after the whole copy.
   if (m7100::is_dir(target)) return m7100::ItemExists;
-  // What an interrupted copy left goes first, also beside a missing target: a ".bck"
-  // (of an earlier version of this copy) is the target's last content.
+  // What an interrupted copy left goes first.
   RecoverSafeCopy(target);
   if (PresenceOf(target) == Presence::Unknown) return Mapped();
   const std::wstring temp = target + kTempCopySuffix;
@@ -733,27 +883,9 @@ Ret CopyFileSafe(const std::wstring& source, const std::wstring& target, ILongPr
 }
 
 void RecoverSafeCopy(const std::wstring& target) {
-  const std::wstring temp = target + kTempCopySuffix, backup = target + kBackupSuffix;
-  // Nothing is moved onto a target that may be there and merely could not be seen.
-  switch (PresenceOf(target)) {
-    case Presence::Unknown: return;
-    case Presence::Present:
-      DeleteIfPresent(temp);
-      DeleteIfPresent(backup);
-      return;
-    case Presence::Missing: break;
-  }
-  switch (PresenceOf(backup)) {
-    case Presence::Unknown: return;
-    case Presence::Present:
-      DeleteIfPresent(temp);
-      if (m7100::move_file(nullptr, backup, target)) m7100::sync_parent(nullptr, target);
-      return;
-    case Presence::Missing: break;
-  }
-  // A ".tmp" alone is a copy that never took the name: it may be cut anywhere, and the
-  // target had no content that it would stand for.
-  DeleteIfPresent(temp);
+  // A ".tmp" is a copy that never took the name: it may be cut anywhere, and the target
+  // has its old content or none. Nothing is removed beside a target that could not be seen.
+  if (PresenceOf(target) != Presence::Unknown) DeleteIfPresent(target + kTempCopySuffix);
 }
 
 Ret DeleteFileProgress(const std::wstring& path, ILongProcessListener* listener) {

@@ -10,14 +10,18 @@
 //   to its name + ".tmp" renamed over it, so that an interrupted step leaves a name that
 //   the repair listing or RecoverSafeCopy recognises;
 // - a folder is made under its name + ".tmp" (holding the marker before it takes its
-//   name) and removed under its name + ".err" (once only the marker is left), so that
+//   name) and removed under its name + ".err" (once only the marker is left; under a
+//   numbered "<name>NN.err" where "<name>.err" holds somebody else's entry), so that
 //   no instant shows an incomplete folder under its name without the marker; an old
 //   folder being replaced waits under its name + ".bck" until the new one has its name;
 //   an old folder that is to be kept (a converted project's original) waits under its
 //   name + ".old" and, once the new one is whole under the name, takes a backup name of
 //   its own (name + "_back" + NN) instead of going. A folder set aside so holds the
-//   marker "setaside.kt9": only such a folder is taken for one; any other folder whose
-//   name merely ends so is an ordinary folder.
+//   marker "setaside.kt9", a file set aside so (a converted record's original) has the
+//   companion marker "<set-aside name>.setaside.kt9" beside it: only such a folder or
+//   file is taken for one; any other whose name merely ends so is the user's;
+// - a marker is a plain file: a folder, pipe or device under a marker's name marks
+//   nothing (a link there is damage, left as it is and logged).
 //
 // Whatever is renamed into place is synced to the disc first and its folder after, and
 // a folder is declared complete only with its tree on the disc: a process killed at any
@@ -48,6 +52,8 @@ inline constexpr wchar_t kTempCopySuffix[] = L".tmp";
 inline constexpr wchar_t kBackupSuffix[] = L".bck";
 inline constexpr wchar_t kKeptAsideSuffix[] = L".old";
 inline constexpr wchar_t kSetAsideMarkerName[] = L"setaside.kt9";
+// Appended to a set-aside file's name, the name of its companion marker.
+inline constexpr wchar_t kSetAsideMarkSuffix[] = L".setaside.kt9";
 
 // The thread's last platform error as a code: path or file not found 11, file or folder
 // exists 9, disc full 23, invalid name 12, anything else the default (24 everywhere here).
@@ -74,9 +80,10 @@ m7100::Ret CopyDir(const std::wstring& source, const std::wstring& target,
                    m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr,
                    bool* cancelled = nullptr);
 m7100::Ret DeleteDir(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
-// Marker first, then the content, then the folder (renamed to its name + ".err" before
-// the marker goes): an interrupted delete leaves a marked folder, or one under the
-// ".err" name, that the repair listing finishes. A cancel leaves the folder marked under
+// Marker first, then the content, then the folder (renamed to its name + ".err", or a
+// free "<name>NN.err" beside somebody else's entry, before the marker goes): an
+// interrupted delete leaves a marked folder, or one under an ".err" name, that the
+// repair listing finishes. A cancel leaves the folder marked under
 // its name. A missing folder gives 0; a link is removed as the link, nothing being
 // written or deleted through it.
 m7100::Ret DeleteDirSafe(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
@@ -131,7 +138,13 @@ m7100::Ret WriteFileUnsynced(const std::wstring& path, const void* bytes, std::s
 // Finishes a decided ReplaceFilesTogether that a kill cut short and drops an undecided
 // one; 0 when nothing is left of either, else the file layer's code. A set (or an
 // undecided one) that is a link, or that holds one, is not the program's: it is left as
-// it is and logged, with 0 (the old files stand; a save beside it is refused).
+// it is and logged, with 0 (the old files stand; a save beside it is refused). What
+// cannot be finished is kept under the set's first free backup name ("<set>_backNN") and
+// named in the log, with 0, so that the files open and the next call does not meet it
+// again: a plain file under the set's name; a set that, its files moved, still holds
+// something (a folder, a file whose namesake is a folder, a name that does not reach its
+// entry: not UTF-8, or holding a character no path takes) or that cannot be deleted (a
+// name the listing skips); an undecided one that cannot be deleted.
 m7100::Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& set);
 // Puts right what an interrupted CopyDirReplacing (or a replace that keeps the old folder)
 // left: the unfinished copy goes, the old folder comes back under the name when the name
@@ -142,16 +155,17 @@ void RecoverFolderCopy(const std::wstring& target);
 // set aside (listed as name + ".bck", holding the set-aside marker), for a folder whose listings do not repair it (the
 // data volume's, read by other computers too).
 void RecoverFolderCopiesIn(const std::wstring& folder);
-// Whether the target has an old folder that the program set aside (and marked) under
-// target + ".bck" or + ".old" (or a file, which a record conversion sets aside).
+// Whether the target has an old folder (or file, which a record conversion sets aside)
+// that the program set aside and marked under target + ".bck" or + ".old".
 bool HasSetAsideFolder(const std::wstring& target);
-// Sets the folder aside under its name + suffix (kBackupSuffix or kKeptAsideSuffix): the
-// set-aside marker is put in and synced, then the folder renamed. 9 when something stands
-// under the set-aside name (it stays); else 0 or the mapped code, the folder then left
-// under its own name.
+// Sets the folder (or file) aside under its name + suffix (kBackupSuffix or
+// kKeptAsideSuffix): the set-aside marker is put in (beside a file, its companion) and
+// synced, then the folder renamed. 9 when something stands under the set-aside name (it
+// stays) or something other than a marker under the marker's; else 0 or the mapped code,
+// the folder then left under its own name.
 m7100::Ret SetFolderAside(const std::wstring& folder, const wchar_t* suffix);
 // Gives a set-aside folder (or file) the target name for good and takes its set-aside
-// marker out; 0 or the mapped code.
+// marker out (a file's companion); 0 or the mapped code.
 m7100::Ret PutSetAsideFolder(const std::wstring& setAside, const std::wstring& target);
 // The first free backup name of a folder or file: the target with "_back" before its
 // extension and a number ("route" gives "route_back01"); empty when none is free.
@@ -176,13 +190,12 @@ m7100::Ret CopyFileNew(const std::wstring& source, const std::wstring& target,
                        m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
 // Copies to target.tmp, syncs it and renames it over the target in one step; the target
 // ends with the old content, or none when it had none, or the new content, never a part
-// of it. What an interrupted copy left is recovered first (a target.bck of an earlier
-// version of this copy included). A target that is a folder gives 9.
+// of it. What an interrupted copy left is removed first. A target that is a folder gives 9.
 m7100::Ret CopyFileSafe(const std::wstring& source, const std::wstring& target,
                         m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr);
-// Repairs what an interrupted CopyFileSafe left: with the target present its .tmp and
-// .bck go; else the .bck comes back; a .tmp alone (a copy that never took the name) is
-// deleted. Failures are ignored.
+// Repairs what an interrupted CopyFileSafe left: its .tmp (a copy that never took the
+// name) is deleted. A ".bck" beside the target is the user's: the copy never sets the
+// target aside. Failures are ignored.
 void RecoverSafeCopy(const std::wstring& target);
 // Deletes directly; 24 when the delete fails (also for a missing file).
 m7100::Ret DeleteFileProgress(const std::wstring& path, m7100::ILongProcessListener* listener = nullptr);
@@ -228,7 +241,8 @@ m7100::Ret ListFolderDropBroken(std::vector<WIN32_FIND_DATAW>& listing, const st
 // A link among them is left as it is, logged and dropped.
 m7100::Ret ListFolderCleanup(std::vector<WIN32_FIND_DATAW>& listing, const std::wstring& folder,
                              const std::wstring& mask);
-// Deletes and drops the broken folders (as ListFolderDropBroken). A file ending in
+// Deletes and drops the broken folders (as ListFolderDropBroken). A set-aside file's
+// companion marker is not listed (and goes when its file is gone). A file ending in
 // ".err" is a whole file that a delete or a copy set aside and did not finish with: it
 // is put back under its name without the ending (over a part of a copy that may stand
 // there) and listed under that name when the mask takes it, so that no repair deletes

@@ -47,6 +47,8 @@ void FillFromStatx(const struct statx& sx, FileStatus& status) {
     status.attributes = FILE_ATTRIBUTE_DIRECTORY;
   } else if (status.isLink) {
     status.attributes = FILE_ATTRIBUTE_REPARSE_POINT;
+  } else if (!S_ISREG(sx.stx_mode)) {
+    status.attributes = FILE_ATTRIBUTE_DEVICE;
   } else {
     status.size = sx.stx_size;
     status.attributes = IsReadOnlyMode(sx.stx_mode) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;

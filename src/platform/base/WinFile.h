@@ -88,6 +88,8 @@ inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x0002;
 inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x0004;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x0010;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x0020;
+// A pipe, socket or device node: an entry that is neither a plain file, a folder nor a link.
+inline constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x0040;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x0080;
 inline constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x0400;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;

@@ -357,20 +357,28 @@ TEST_F(RecorderCommands, CsvExportsWriteTheRecordsSamplesAsCells) {
   EXPECT_EQ(progressUnderTheBox, (std::vector<bool>{false, false}));
 }
 
-// A conversion killed in its swap of names left the old file set aside (".old", or ".bck"
-// from an earlier version): the next listing puts it back under its name, or, beside the
-// whole converted folder, keeps it under its backup name.
+// A conversion killed in its swap of names left the old file set aside as ".old" with its
+// companion marker: the next listing puts it back under its name, or, beside the whole
+// converted folder, keeps it under its backup name. A file that merely has such a name
+// (none of the program's marks beside it) is the user's: listed as it is, never renamed.
 TEST_F(RecorderCommands, AConversionLeftoverIsListedUnderItsNameOrKeptAsBackup) {
   const std::string oldBytes(300, '\x02');
-  for (const char* name : {"Rec.bck", "Old.old", "Conv.old", "Conv2.bck"}) std::ofstream(Records() / name) << oldBytes;
+  for (const std::string name : {"Old.old", "Conv.old"}) {
+    std::ofstream(Records() / name) << oldBytes;
+    std::ofstream(Records() / (name + ".setaside.kt9"));
+  }
+  const std::vector<std::string> users = {"Lone.bck", "notes.old", "Pump", "Pump.old", "Conv2.bck"};
+  for (const std::string& name : users) std::ofstream(Records() / name) << name;
   MakeRecord(L"Conv", 2);
   MakeRecord(L"Conv2", 2);
   Enter();
   std::vector<std::string> rows = Rows();
   std::sort(rows.begin(), rows.end());
-  EXPECT_EQ(rows, (std::vector<std::string>{"Conv", "Conv2", "Conv2_back01", "Conv_back01", "Old", "Rec"}));
-  for (const char* name : {"Rec", "Old", "Conv_back01", "Conv2_back01"})
-    EXPECT_EQ(ReadFileBytes((Records() / name).string()), oldBytes) << name;
+  EXPECT_EQ(rows, (std::vector<std::string>{"Conv", "Conv2", "Conv2.bck", "Conv_back01", "Lone.bck", "Old", "Pump",
+                                            "Pump.old", "notes.old"}));
+  for (const char* name : {"Old", "Conv_back01"}) EXPECT_EQ(ReadFileBytes((Records() / name).string()), oldBytes) << name;
+  for (const std::string& name : users) EXPECT_EQ(ReadFileBytes((Records() / name).string()), name);
+  for (const char* mark : {"Old.old.setaside.kt9", "Conv.old.setaside.kt9"}) EXPECT_FALSE(fs::exists(Records() / mark));
   EXPECT_TRUE(fs::exists(Records() / "Conv" / "data"));
   EXPECT_TRUE(fs::exists(Records() / "Conv2" / "data"));
 }

@@ -457,6 +457,7 @@ TEST_F(WinFile, AttributesDescribeTheEntryItself) {
   Link(P("file"), "filelink");
   Link(P("dir"), "dirlink");
   Link(P("gone"), "dangling");
+  ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
   struct Case {
     std::string name;
     DWORD attributes;
@@ -468,6 +469,7 @@ TEST_F(WinFile, AttributesDescribeTheEntryItself) {
       {"filelink", FILE_ATTRIBUTE_REPARSE_POINT},
       {"dirlink", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY},
       {"dangling", FILE_ATTRIBUTE_REPARSE_POINT},
+      {"pipe", FILE_ATTRIBUTE_DEVICE},
   };
   for (const Case& c : cases) EXPECT_EQ(GetFileAttributesW(W(c.name).c_str()), c.attributes) << c.name;
 
