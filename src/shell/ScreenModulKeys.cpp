@@ -260,7 +260,7 @@ void ScreenModul::ToggleMute() {
   bool muted = false;
   if (GetSpeakerMuteState(muted) && SetSpeakerMute(!muted)) return;
   // A key that does nothing would leave the user guessing.
-  ShowMessage(g_TextsRecorder.Mixer, L"No sound mixer answers: the speaker cannot be muted or unmuted.");
+  ShowMessage(g_TextsRecorder.Mixer, g_TextsStethoscope.NoSoundMixer);
 }
 
 // ---- Replay start, tacho warning, work rectangle

@@ -131,7 +131,9 @@ TEST(AdvBalancerDataTest, RunValueChecks) {
   const double none = m7100::UndefinedValue();
   const Case cases[] = {{1, 10, false, 0},        {none, 10, false, 0x01},  {none, none, true, 0},
                         {1, none, false, 0x40},   {0, 10, false, 0x80},     {-2, 10, false, 0x80},
-                        {kNaN, 10, false, 0x80},  {1, kNaN, false, 0x40},   {-kInf, 10, false, 0x80}};
+                        {kNaN, 10, false, 0x80},  {1, kNaN, false, 0x40},   {-kInf, 10, false, 0x80},
+                        // +infinity is the no-value mark, not a measured amplitude.
+                        {kInf, 10, false, 0x01},  {kInf, 10, true, 0}};
   for (const Case& c : cases) {
     AdvBalancerData job = MakeJob(1, 1);
     job.SetRunValue(0, 0, AdvBalancerRunValue{0, c.amplitude, c.phase, 25.0});

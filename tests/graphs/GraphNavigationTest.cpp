@@ -41,7 +41,9 @@ TEST_F(GraphNavigation, ZoomHalvesAndDoublesAboutTheCursor) {
     bool in;
     int count, expectedFirst;
   } cases[] = {
-      {"9 shown -> 5", 100, 108, 104, true, 5, 102},
+      {"9 shown -> 8 (halved, raised to the minimum span)", 100, 108, 104, true, 8, 100},
+      {"10 shown -> 8", 100, 109, 104, true, 8, 100},
+      {"17 shown -> 9", 100, 116, 108, true, 9, 104},
       {"8 shown stays 8 (minimum span)", 100, 107, 104, true, 8, 100},
       {"cursor outside moves to the middle", 100, 140, 10, true, 21, 110},
       {"out doubles", 100, 139, 120, false, 80, 80},

@@ -22,6 +22,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/ui/FontMatch.h"
 #include "settings/InstrumentGlobals.h"
+#include "settings/texts/TextsModules.h"
 #include "zep/Animation.h"
 #include "zepview/AnimationWnd.h"
 #include "shell/LayerWndRecPreview.h"
@@ -30,7 +31,6 @@
 namespace pm::test {
 namespace {
 
-constexpr const wchar_t* kNoMixerText = L"No sound mixer answers: the speaker cannot be muted or unmuted.";
 
 // A graph whose tests answer from a set of the names that are possible.
 class FakeGraph : public CGraph {
@@ -397,8 +397,8 @@ TEST_F(KeysTest, RestoringGivesEachChannelItsOwnSensorAndLeavesTheRestAlone) {
   }
 }
 
-// Mute switches the speaker; without a sound mixer that answers, the user is told so and
-// nothing changes.
+// Mute switches the speaker; without a sound mixer that answers, the user is told so in the
+// language of the loaded language file, and nothing changes.
 TEST_F(KeysTest, MuteWithoutASoundMixerSaysSo) {
   OpenModul();
   pm::FakeAudioBackend audio;
@@ -409,13 +409,19 @@ TEST_F(KeysTest, MuteWithoutASoundMixerSaysSo) {
   EXPECT_FALSE(audio.muted);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << "no box while the mixer answers";
   audio.failMixer = true;
-  std::vector<std::string> seen;
-  Look(kNoMixerText, seen);
-  ui.ScriptKey(VK_RETURN);
-  modul.ToggleMute();
-  EXPECT_EQ(seen, std::vector<std::string>{Narrow(kNoMixerText)});
-  EXPECT_EQ(ui.ScriptLeft(), 0u) << "the box took the key";
-  EXPECT_FALSE(audio.muted);
+  const CString english = g_TextsStethoscope.NoSoundMixer;
+  for (const wchar_t* text : {L"No sound mixer answers: the speaker cannot be muted or unmuted.",
+                              L"Kein Mischpult antwortet: der Lautsprecher bleibt wie er ist."}) {
+    g_TextsStethoscope.NoSoundMixer = text;
+    std::vector<std::string> seen;
+    Look(text, seen);
+    ui.ScriptKey(VK_RETURN);
+    modul.ToggleMute();
+    EXPECT_EQ(seen, std::vector<std::string>{Narrow(text)});
+    EXPECT_EQ(ui.ScriptLeft(), 0u) << "the box took the key";
+    EXPECT_FALSE(audio.muted);
+  }
+  g_TextsStethoscope.NoSoundMixer = english;
   pm::SetAudioBackend(previous);
 }
 

@@ -126,10 +126,11 @@ void CentreCursorWhenOutside(TrendView& view) {
 
 void CGraph::ZoomInX() {
   TrendView& view = IndexWindow();
-  // A range of no more than the minimum span stays as it is; a wider one is halved.
+  // A range of no more than the minimum span stays as it is; a wider one is halved, but
+  // never below the minimum span.
   if (view.GetLastShown() - view.GetFirstShown() + 1 <= minimumSpan) return;
   CentreCursorWhenOutside(view);
-  const int n = (view.GetLastShown() - view.GetFirstShown() + 2) >> 1;
+  const int n = std::max((view.GetLastShown() - view.GetFirstShown() + 2) >> 1, minimumSpan);
   const int first = view.GetCursor() - n / 2;
   view.SetShown(first, first + n - 1);
   ScrollToCursor();

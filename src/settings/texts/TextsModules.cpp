@@ -52,6 +52,8 @@ void TextsStethoscope::BindTexts() {
   TextSection::Add(PlaybackSettings, L"PlaybackSettings", L"Playback Settings");
   TextSection::Add(Mute, L"Mute", L"Mute");
   TextSection::Add(Unmute, L"Unmute", L"Unmute");
+  TextSection::Add(NoSoundMixer, L"NoSoundMixer",
+                   L"No sound mixer answers: the speaker cannot be muted or unmuted.");
   TextSection::Add(Left, L"Left", L"Left", L"means Left channel");
   TextSection::Add(Right, L"Right", L"Right", L"means Right channel");
 }

@@ -66,6 +66,7 @@ class TextsStethoscope : public TextSection {
   CString PlaybackSettings;
   CString Mute;
   CString Unmute;
+  CString NoSoundMixer;
   CString Left;
   CString Right;
 };
