@@ -108,7 +108,7 @@ void BM_SoftKeysCopyOfAKeySet(benchmark::State& state) {
   struct Layer {
     std::array<ButtonPanelEntry, 19> entries;
     std::array<KeyCaption, 10> captions;
-    std::array<Ftion*, 256> keyMap{};
+    std::array<FtionRef, 256> keyMap{};
   };
   struct Set {
     std::array<Layer, 3> layers;

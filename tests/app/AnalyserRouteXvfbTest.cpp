@@ -3,7 +3,8 @@
 // proposes Route02 beside Route01 and Route03 and makes "Plant" (with its placeholder on the
 // data volume); a machine and a point under the proposed names; in the point's set view
 // "New Advanced" and, in the measurement setup dialog, the type spectrum with 400 lines;
-// measured on the demonstration source and stored. After the program ended, the project
+// measured on the demonstration source and stored; from the point list the stored record in
+// the trend view, driven by the graph window's keys. After the program ended, the project
 // reader finds the record with its 400 lines.
 
 #include <gtest/gtest.h>
@@ -105,12 +106,25 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   // The graph's zoom keys, then Escape to the point list: its keys, none of the zoom's.
   Keys(window, {"F3", "Escape"});
   Screenshot(window, "analyser", "route-point-list-after-zoom-xvfb");
+  // A second point below the measured one; back on the first, its menu's "View Trend" (the
+  // eighth row) shows the stored record in the graph window, whose keys stand at once: the
+  // arrows and Escape after it are the graphs' (the trend view goes back to the actual values),
+  // never the closed list's.
+  Keys(window, {"F8", "Return", "Return", "Up"});
+  Keys(window, {"F8", "Down", "Down", "Down", "Down", "Down", "Down", "Down"});
+  Screenshot(window, "analyser", "route-point-menu-view-trend-xvfb");
+  Keys(window, {"Return", "Down", "Up", "Left"});
+  Screenshot(window, "analyser", "route-view-trend-keys-xvfb");
+  Keys(window, {"Escape"});
+  Screenshot(window, "analyser", "route-view-trend-back-to-actual-xvfb");
+  Keys(window, {"Escape"});
   // Back to the launcher, whose shortcut ends the program.
   Keys(window, {"Escape", "Escape", "Escape"});
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
 
-  // The route read back: Machine01 / Point01 / Meas01, a spectrum of 400 lines with a record.
+  // The route read back: Machine01 / Point01 / Meas01, a spectrum of 400 lines with a record,
+  // and the empty Point02.
   m7100::ProjectAnalyser project;
   ASSERT_EQ(project.Open(Routes().wstring(), L"Plant", true), m7100::NoError);
   std::vector<std::string> names;
@@ -121,7 +135,7 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
     names.emplace_back(item->name);
     if (item->node.nodeType == kNodeMeasurement) meas = item;
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"Plant", "Machine01", "Point01", "Meas01"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Plant", "Machine01", "Point01", "Meas01", "Point02"}));
   ASSERT_NE(meas, nullptr);
   std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(meas, &project);
   ASSERT_NE(buffer, nullptr);

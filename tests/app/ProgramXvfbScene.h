@@ -157,7 +157,8 @@ class ProgramXvfbScene : public ::testing::Test {
   }
 
   // Besides, no text the program showed held a character that no installed font draws (a box
-  // with a code in it).
+  // with a code in it), and no key was pressed while it still showed the keys of a window that
+  // had closed.
   void TearDown() override {
     if (std::getenv("PM_DUMP_FLOW_LOG") != nullptr) {
       std::ofstream dump(std::string(std::getenv("PM_DUMP_FLOW_LOG")) + "/" +
@@ -168,6 +169,7 @@ class ProgramXvfbScene : public ::testing::Test {
     for (const std::string& line : LogLines()) {
       EXPECT_NE(line.rfind("repaint check", 0), 0u) << line;
       EXPECT_NE(line.rfind("No installed font draws", 0), 0u) << line;
+      EXPECT_EQ(line.find("pressed after its owner closed"), std::string::npos) << line;
     }
   }
 

@@ -11,6 +11,7 @@
 
 #include "common/TempDir.h"
 #include "controls/KeyStyleFixture.h"
+#include "controls/SolidWnd.h"
 #include "controls/keys/Ftion.h"
 #include "core/MainLogCapture.h"
 #include "platform/ui/WndDc.h"
@@ -302,6 +303,73 @@ TEST_F(SoftKeys, PagesAreAskedForTheirKeysAndToRestoreThemThroughTheMainWindow) 
   SoftKeyMode = true;
   EXPECT_EQ(refresh, 1);
   EXPECT_EQ(restore, 1);
+}
+
+// An owner of keys that closes while they stand: a plain object, or a window. Its operations
+// count their runs in a counter that outlives it.
+template <class Base>
+struct KeyOwner : Base {
+  template <class... BaseArgs>
+  explicit KeyOwner(int* counter, BaseArgs... args) : Base(args...), runs(counter) {}
+  void Step() { ++*runs; }
+  bool Choose() {
+    ++*runs;
+    return true;
+  }
+  int* runs;
+  FtionVoid<KeyOwner> step{this, &KeyOwner::Step, true};
+  FtionBool<KeyOwner> choose{this, &KeyOwner::Choose, false};
+};
+struct PlainBase {};
+using PlainOwner = KeyOwner<PlainBase>;
+using WindowOwner = KeyOwner<pm::test::SolidWnd>;
+
+// Every key of the bar and a letter are bound to an owner that then closes (deleted; a window
+// destroyed first), with its keys standing or in a key set saved under a dialog: pressed
+// afterwards, each key does nothing and is taken, and the bar answers that nothing is bound.
+TEST_F(SoftKeys, KeysOfAnOwnerThatClosedDoNothingWhenPressed) {
+  const UINT letter = 'Q';
+  for (const bool window : {false, true}) {
+    for (const bool underDialog : {false, true}) {
+      SCOPED_TRACE(std::string(window ? "window" : "plain owner") + (underDialog ? ", saved under a dialog" : ""));
+      bar.RebuildDefault();
+      int runs = 0;
+      PlainOwner* plain = window ? nullptr : new PlainOwner(&runs);
+      WindowOwner* wnd = window ? new WindowOwner(&runs, RGB(90, 90, 160)) : nullptr;
+      if (wnd != nullptr) ASSERT_TRUE(wnd->MakeChild(&world.page, CRect(10, 10, 110, 60)));
+      Ftion* step = plain != nullptr ? static_cast<Ftion*>(&plain->step) : &wnd->step;
+      Ftion* choose = plain != nullptr ? static_cast<Ftion*>(&plain->choose) : &wnd->choose;
+      for (int i = 0; i < SoftKeyBar::kKeyCount; ++i) bar.SetKey(i, nullptr, true, nullptr, i % 2 ? step : choose);
+      bar.BindKeyCode(letter, true, step);
+      // The bindings work while the owner stands.
+      ASSERT_TRUE(bar.HandleKey(VK_F2, 0));
+      ASSERT_TRUE(bar.HandleKey(letter, 0));
+      ASSERT_EQ(runs, 2);
+      runs = 0;
+      if (underDialog) bar.PushLayerSet();
+      if (wnd != nullptr) wnd->DestroyWindow();
+      delete plain;
+      delete wnd;
+      if (underDialog) bar.PopLayerSet();
+
+      std::vector<UINT> codes(SoftKeyBar::kKeyCodes.begin(), SoftKeyBar::kKeyCodes.end());
+      codes.push_back(letter);
+      world.page.taken.clear();
+      for (UINT code : codes) world.ui.PostKey(code, 0);
+      world.ui.PostKey(VK_DOWN, 3);  // held: repeats of an auto-repeat key
+      world.ui.RunUntilIdle();
+      EXPECT_EQ(runs, 0);
+      EXPECT_EQ(world.page.taken, std::vector<bool>(codes.size() + 4, true));
+      for (int i = 0; i < SoftKeyBar::kKeyCount; ++i) EXPECT_EQ(bar.GetKeyCallback(i), nullptr) << i;
+      EXPECT_EQ(bar.GetCallback(letter), nullptr);
+      EXPECT_TRUE(Logged("soft keys: key code 40 pressed after its owner closed"));
+    }
+  }
+  // Keys bound anew after the owner closed work as ever.
+  rec.counts.clear();
+  bar.SetKey(14, nullptr, true, nullptr, &once);
+  EXPECT_TRUE(bar.HandleKey(VK_DOWN, 0));
+  EXPECT_EQ(rec.counts.size(), 1u);
 }
 
 // Outside soft-key mode the bar has no layer: the queries answer, the rest does nothing.

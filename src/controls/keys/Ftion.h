@@ -1,7 +1,11 @@
 #pragma once
 // Callback objects that bind a key to an operation of its owner (a page, dialog or widget).
-// Owners hold them as members and bind them at construction; the soft-key bar and the key
-// buttons keep only pointers, so an owner clears or replaces its keys before it goes.
+// Owners hold them (as members, or owned through a pointer member) and bind them at
+// construction, so a callback ends no later than its owner. Whoever runs a callback later
+// (the soft-key bar, a keypad button, an entry) keeps a FtionRef: once the callback has
+// ended with its owner, the reference is empty and the key does nothing.
+
+#include <memory>
 
 class Ftion {
  public:
@@ -17,11 +21,44 @@ class Ftion {
 
  protected:
   explicit Ftion(bool autoRepeat) : autoRepeat_(autoRepeat) {}
-  Ftion(const Ftion&) = default;
-  Ftion& operator=(const Ftion&) = default;
+  // A copy is another callback with a life of its own: references to the original never
+  // reach it.
+  Ftion(const Ftion& other) : autoRepeat_(other.autoRepeat_) {}
+  Ftion& operator=(const Ftion& other) {
+    autoRepeat_ = other.autoRepeat_;
+    return *this;
+  }
 
  private:
+  friend class FtionRef;
+
   bool autoRepeat_;
+  // The lifetime token: it shares nothing but ends with this object, which the weak
+  // references of FtionRef notice. It never deletes the callback.
+  std::shared_ptr<Ftion> self_{this, [](Ftion*) {}};
+};
+
+// A reference to a callback that is run later. It holds no ownership; a callback that has
+// ended is never reached through it.
+class FtionRef {
+ public:
+  FtionRef() = default;
+  // Implicit, so that the binding calls keep taking plain callback pointers (a pointer to a
+  // callback that stands, or null).
+  FtionRef(Ftion* callback) {  // NOLINT(google-explicit-constructor)
+    if (callback == nullptr) return;
+    callback_ = callback->self_;
+    given_ = true;
+  }
+
+  // The callback while it stands; null when none was given or it has ended.
+  Ftion* Get() const { return callback_.lock().get(); }
+  // A callback was given and has ended since.
+  bool IsGone() const { return given_ && callback_.expired(); }
+
+ private:
+  std::weak_ptr<Ftion> callback_;
+  bool given_ = false;
 };
 
 // An operation of T returning nothing; it always counts as handled.

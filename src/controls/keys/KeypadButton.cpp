@@ -56,10 +56,14 @@ void KeypadButton::SetEnabled(bool enabled) {
 
 CWnd* KeypadButton::GetOwner() const { return CWnd::FromHandle(owner_); }
 
-bool KeypadButton::IsAutoRepeat() const { return callback_ && callback_->IsAutoRepeat(); }
+bool KeypadButton::IsAutoRepeat() const {
+  const Ftion* callback = callback_.Get();
+  return callback != nullptr && callback->IsAutoRepeat();
+}
 
 void KeypadButton::Press() {
-  if (callback_ && enabled_) callback_->Invoke();
+  Ftion* callback = callback_.Get();
+  if (callback != nullptr && enabled_) callback->Invoke();
 }
 
 bool KeypadButton::HitTest(POINT point) const {

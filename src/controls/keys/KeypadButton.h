@@ -3,6 +3,7 @@
 // area, a callback and a few style flags. The owner (a keypad drawn in one window) lays its
 // buttons out, paints them, hit-tests the pointer against them and decides when to press.
 
+#include "controls/keys/Ftion.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 #include "platform/ui/Messages.h"
@@ -10,7 +11,6 @@
 class CDC;
 class CFont;
 class CWnd;
-class Ftion;
 
 class KeypadButton {
  public:
@@ -54,7 +54,7 @@ class KeypadButton {
   float right_;
   float bottom_;
   RECT rect_{};
-  Ftion* callback_;
+  FtionRef callback_;
   int flags_;
   bool enabled_ = true;
   // Kept by handle, so a window destroyed meanwhile is never touched.

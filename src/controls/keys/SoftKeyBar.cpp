@@ -232,7 +232,7 @@ SoftKeyBar::Layer& SoftKeyBar::AddLayer() {
   for (ButtonPanelEntry& e : layer.entries) ResetEntry(e, nullptr);
   for (KeyCaption& c : layer.captions) ResetCaption(c);
   layer.captionCount = 0;
-  layer.keyMap.fill(nullptr);
+  layer.keyMap.fill(FtionRef());
   return layer;
 }
 
@@ -493,7 +493,7 @@ void SoftKeyBar::ClearKeys6To9() { ClearRange(6, 9); }
 void SoftKeyBar::ClearKeys10To18() { ClearRange(10, 18); }
 
 void SoftKeyBar::ClearKeyMaps() {
-  for (int n = 0; n < state_.layerCount; ++n) state_.layers[static_cast<std::size_t>(n)].keyMap.fill(nullptr);
+  for (int n = 0; n < state_.layerCount; ++n) state_.layers[static_cast<std::size_t>(n)].keyMap.fill(FtionRef());
 }
 
 // ---- Queries ----------------------------------------------------------------------------------
@@ -520,7 +520,7 @@ const CString& SoftKeyBar::GetKeyText(int i) const {
 
 Ftion* SoftKeyBar::GetCallback(UINT code) const {
   if (!HasLayer() || code >= static_cast<UINT>(kCodeCount)) return nullptr;
-  return Current().keyMap[code];
+  return Current().keyMap[code].Get();
 }
 
 Ftion* SoftKeyBar::GetKeyCallback(int i) const {
@@ -556,8 +556,15 @@ bool SoftKeyBar::HandleKey(UINT code, LPARAM keyData) {
   const Layer& layer = Current();
   const int i = codeToKey_[code];
   if (i >= 0 && layer.entries[static_cast<std::size_t>(i)].enabled != 1) return true;
-  Ftion* callback = layer.keyMap[code];
-  if (!callback) return false;
+  const FtionRef& binding = layer.keyMap[code];
+  Ftion* callback = binding.Get();
+  if (!callback) {
+    if (!binding.IsGone()) return false;
+    // The key still shows what a closed window or page bound to it: it does nothing, and the
+    // line names the path that left the key standing.
+    MainLog.WriteLog(Logger::kDefaultLevel, L"soft keys: key code %d pressed after its owner closed", code);
+    return true;
+  }
   // A repeat of a key whose first press the bar never saw (it went down elsewhere) starts
   // as a first press, so that it does not step on with another key's count.
   const bool repeat = (keyData & kKeyRepeatBit) != 0 && code == repeatCode_;

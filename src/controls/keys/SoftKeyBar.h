@@ -18,11 +18,10 @@
 #include "controls/MyStaticDisplay.h"
 #include "controls/keys/ButtonPanelEntry.h"
 #include "controls/keys/CMyButton.h"
+#include "controls/keys/Ftion.h"
 #include "controls/keys/KeyCaption.h"
 #include "controls/keys/KeyboardPanel.h"
 #include "platform/base/CString.h"
-
-class Ftion;
 
 // True once the soft-key bar has been created (interface style 2 and above); callers use
 // the bar then, the function button panel otherwise.
@@ -113,10 +112,12 @@ class SoftKeyBar {
   bool IsKeyIndexEnabled(int i) const;
   // The referenced text, else the own text; empty without a layer or for a bad key.
   const CString& GetKeyText(int i) const;
+  // The bound callback; null when nothing is bound or its owner has closed.
   Ftion* GetCallback(UINT code) const;
   Ftion* GetKeyCallback(int i) const;
 
-  // A key-down message: true when the bar took the key (ran its callback, or a disabled key).
+  // A key-down message: true when the bar took the key (ran its callback, a disabled key, or
+  // a key whose callback ended with its owner: that one does nothing, with a log line).
   bool HandleKey(UINT code, LPARAM keyData);
 
   // ---- Refresh ----
@@ -146,8 +147,8 @@ class SoftKeyBar {
     std::array<ButtonPanelEntry, kKeyCount> entries{};
     std::array<KeyCaption, kCaptionCount> captions{};
     int captionCount = 0;
-    // The bound callback of each key code (not owned), null when nothing is bound.
-    std::array<Ftion*, kCodeCount> keyMap{};
+    // The bound callback of each key code (not owned), empty when nothing is bound.
+    std::array<FtionRef, kCodeCount> keyMap{};
   };
   // Everything a saved key set holds. Layers beyond layerCount are kept as storage, so that
   // saving and restoring sets reuses memory instead of allocating.

@@ -44,6 +44,10 @@ void ScreenModulAnalyser::EnsureGraphWindow() {
 void ScreenModulAnalyser::ShowRecordGraphs() {
   EnsureGraphWindow();
   graphWnd_->ReloadRecordGraphs();
+  // The graphs take the place of the list they were chosen from: the page becomes the shown
+  // view and their keys stand at once, never the keys of the list that has closed.
+  RefreshViews();
+  UpdateSoftKeys();
 }
 
 void ScreenModulAnalyser::OpenReferenceFile(const CString& runName) {

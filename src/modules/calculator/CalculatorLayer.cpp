@@ -37,7 +37,7 @@ void CalculatorLayer::SetupSoftKeys(SoftKeyBar& bar) {
 }
 
 void CalculatorLayer::OnEscape() {
-  if (savedEscape_) savedEscape_->Invoke();
+  if (Ftion* escape = savedEscape_.Get()) escape->Invoke();
 }
 
 smart::Style CalculatorLayer::DisplayStyle() {

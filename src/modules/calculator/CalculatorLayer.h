@@ -36,7 +36,7 @@ class CalculatorLayer : public CWnd {
                    const CString& name, Ftion* onChange, Ftion* onUnitChange);
 
   ChildLayout& GetLayout() { return layout_; }
-  Ftion* GetSavedEscape() const { return savedEscape_; }
+  Ftion* GetSavedEscape() const { return savedEscape_.Get(); }
 
   // The looks of the tools: a display line of the standard calculators, a label, a value
   // entry and a unit entry.
@@ -64,7 +64,7 @@ class CalculatorLayer : public CWnd {
  private:
   void CallEscape() { OnEscape(); }
 
-  Ftion* savedEscape_ = nullptr;
+  FtionRef savedEscape_;
   ChildLayout layout_;
   FtionVoid<CalculatorLayer> ftEscape_;
 };

@@ -669,6 +669,60 @@ TEST_F(AnalyserViews, TheViewCommandsOpenTheCurrentRowOrSwitchTheView) {
   }
 }
 
+// View Trend chosen by keys from the module menu over an item list (the analyser's set list
+// of a machine; a route's point list): the list closes, and the keys that stand at once are
+// the graph window's, so that the arrows after it walk its graphs.
+TEST_F(AnalyserViews, ViewTrendFromAnItemListLeavesTheGraphWindowsKeys) {
+  const std::wstring line = AppPaths::Get().AnalyserDir;
+  WriteProject(line, L"Line", {Item(1, 0, kNodeMachine, "Line"), Item(2, 1, kNodeMeasPlace, "Set01"),
+                               pm::test::SpectrumOfAc0(3, 2, "Spectrum", 800.0f, 3200), pm::test::RmsOfAc0(4, 2),
+                               Item(5, 1, kNodeMeasPlace, "Set02"), pm::test::RmsOfAc0(6, 5)});
+  pm::test::StoreOneRecord(line, L"Line", 2, 4);
+  pm::test::StoreOneRecord(AppPaths::Get().RouteDir, L"Route01", 6, 8);
+  const struct {
+    const char* name;
+    int module;
+    const wchar_t* project;
+    const wchar_t* machine;  // walked into first, when set
+    const wchar_t* row;
+  } cases[] = {
+      {"analyser: set list", 1, L"Line", nullptr, L"Set01"},
+      {"route: point list", 2, L"Route01", L"Pump", L"P02"},
+  };
+  SoftKeyBar& bar = GetSoftKeyBar();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    analyser_.reset();
+    Enter(c.module, c.project);
+    if (c.machine != nullptr) Choose(c.machine);
+    ASSERT_EQ(ListId(), ScreenModulAnalyser::kItemList);
+    Page().GetListWindow()->SelectByText(c.row);
+    Press(VK_F8);
+    ASSERT_NE(Page().GetMenuList(), nullptr);
+    Page().GetMenuList()->SelectByText(L"View Trend");
+    ASSERT_EQ(Narrow(Page().GetMenuList()->GetCurText()), "View Trend");
+    Press(VK_RETURN);
+
+    EXPECT_EQ(ListId(), 0);
+    ASSERT_NE(Page().GetGraphWindow(), nullptr);
+    EXPECT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), 1);
+    CGraphWnd& graphs = *Page().GetGraphWindow();
+    ASSERT_GE(graphs.GetGraphList().size(), 2u);
+    Shot(std::string("view-trend-from-") + (c.module == 1 ? "set-list" : "point-list"));
+    EXPECT_EQ(bar.GetKeyCallback(15), &Page().ftStart);
+    EXPECT_EQ(bar.GetKeyCallback(8), &Page().ftToolsMenu);
+    EXPECT_TRUE(bar.IsKeyIndexEnabled(8));
+    // The arrows walk the graphs: Down to the next, Up back to the first.
+    ASSERT_EQ(graphs.GetSelectedIndex(), 0);
+    EXPECT_EQ(bar.GetKeyCallback(14), &graphs.GetCallback(3));
+    Press(VK_DOWN);
+    EXPECT_EQ(graphs.GetSelectedIndex(), 1);
+    EXPECT_EQ(bar.GetKeyCallback(11), &graphs.GetCallback(2));
+    Press(VK_UP);
+    EXPECT_EQ(graphs.GetSelectedIndex(), 0);
+  }
+}
+
 // "Clear Last Data" in the trend view drops the newest record after Yes only.
 TEST_F(AnalyserViews, ClearLastDataDropsTheNewestRecordAfterYes) {
   Enter(1, L"Set01");

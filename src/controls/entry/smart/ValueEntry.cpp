@@ -37,7 +37,7 @@ void ValueEntry<T>::SetUnit(const m7100::Unit& unit) {
 template <class T>
 void ValueEntry<T>::OnUnitChanged() {
   Retitle();
-  if (onUnitChange_) onUnitChange_->Invoke();
+  if (Ftion* callback = onUnitChange_.Get()) callback->Invoke();
 }
 
 template <class T>

@@ -19,11 +19,11 @@ class FtionChange : public smart::Entry::Callback {
   explicit FtionChange(Ftion* callback = nullptr) : callback_(callback) {}
   void Set(Ftion* callback) { callback_ = callback; }
   void OnChange(smart::Entry&) override {
-    if (callback_) callback_->Invoke();
+    if (Ftion* callback = callback_.Get()) callback->Invoke();
   }
 
  private:
-  Ftion* callback_;
+  FtionRef callback_;
 };
 
 template <class T>
@@ -84,7 +84,7 @@ class ValueEntry : public ComparedRow {
   CString titleText_;
   NumEntry<T> number_;
   UnitEntry unit_;
-  Ftion* onUnitChange_ = nullptr;
+  FtionRef onUnitChange_;
   int digits_;
   double given_ = 0.0;        // the value behind givenText_
   CString givenText_;         // empty: no value is kept
