@@ -18,6 +18,7 @@
 
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
+#include "boards/BoardStatus.h"
 #include "boards/FtdiDriver.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
@@ -25,7 +26,6 @@
 #include "common/TempDir.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "engine/EngineState.h"
-#include "engine/HwModul.h"
 #include "engine/MeasEngine.h"
 #include "files/DataFileIndex.h"
 #include "files/ProjectItem.h"
@@ -42,18 +42,26 @@ using Options = MeasPlaceOptions;
 // The band's samples come at 4096 Hz (the board rate over a power of two).
 constexpr double kShortRecord = 1024 / 4096.0;  // seconds
 constexpr double kLongRecord = 8192 / 4096.0;
-constexpr int kFrameSamples = 8192;  // per channel in one frame of the software board
 constexpr double kBlock = 0.25;      // seconds of one board block at 32768 Hz: a reading starts at a block
 constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr std::int32_t kAnalyserModule = 1;
 
 enum class Page { kAnalyser, kRunUp };
 
+using Enough = std::function<bool(MeasEngine&, const BoardStatus&)>;
+
+// The board took n readings after its first.
+Enough Readings(int n) {
+  return [n](MeasEngine&, const BoardStatus& status) { return status.GetSavedCount() >= n; };
+}
+// The board shows that it waits for its trigger, or for the retrigger of its next reading.
+bool WaitsForTrigger(MeasEngine&, const BoardStatus& status) { return (status.GetFlags() & 1u) != 0; }
+bool WaitsForRetrigger(MeasEngine&, const BoardStatus& status) { return status.IsRetriggerWait(); }
+
 // What one measurement left: whether it ended by itself, and the stream times (seconds) of the
 // records each buffer stored, short record first.
 struct Measured {
   bool endedByItself = false;
-  double streamed = 0.0;  // seconds of stream the board sent
   std::vector<double> records[2];
 };
 
@@ -115,13 +123,11 @@ class TriggerSettingsTest : public ::testing::Test {
     return buffer;
   }
 
-  // Measures with the board's settings holding the options, prepared as the page prepares it,
-  // until the board has sent `seconds` of stream (or the measurement ends by itself). `halfway`
-  // runs once when half of it was sent.
-  Measured Measure(const Options& options, Page page, double seconds, std::uint32_t tachoPeriod = 0,
-              const std::function<void(MeasEngine&)>& halfway = {}) {
+  // Measures with the board's settings holding the options, prepared as the page prepares it, until the
+  // measurement ends by itself or `enough` says so of the engine and the board's status (what the progress
+  // tiles show: the readings taken, a wait for a trigger or a retrigger).
+  Measured Measure(const Options& options, Page page, const Enough& enough, std::uint32_t tachoPeriod = 0) {
     Measured run;
-    // A board of its own for each run, so that it counts the frames of this run only.
     Soft().Reset();
     Soft().SetUnpaced(true);
     Soft().AddBoard(0);
@@ -151,24 +157,16 @@ class TriggerSettingsTest : public ::testing::Test {
     std::vector<CString> errors;
     EXPECT_TRUE(engine.EndInitialisation(errors, 0));
     EXPECT_TRUE(engine.Start());
-    const auto* modul = engine.GetModules().empty() ? nullptr : dynamic_cast<HwModul*>(engine.GetModules()[0].get());
-    EXPECT_NE(modul, nullptr);
-    const double rate = modul != nullptr && modul->GetSampleRate() > 0 ? modul->GetSampleRate() : 1.0;
-    EXPECT_EQ(rate, 32768.0);
-    auto streamed = [&] { return static_cast<double>(Soft().FramesSent(0)) * kFrameSamples / rate; };
-    bool halfwayDone = !halfway;
+    const BoardStatus& status = instrument_.boards[0].status;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (engine.IsThreadAlive() && streamed() < seconds && std::chrono::steady_clock::now() < deadline) {
-      if (!halfwayDone && streamed() >= seconds / 2) {
-        halfway(engine);
-        halfwayDone = true;
-      }
+    while (engine.IsThreadAlive() && !enough(engine, status)) {
+      EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the board never got where the test waits";
+      if (std::chrono::steady_clock::now() >= deadline) break;
       engine.LockAll();
       engine.UnlockAll();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     run.endedByItself = !engine.IsThreadAlive();
-    run.streamed = streamed();
     engine.Stop(0, false);
     engine.Close();
     for (int b = 0; b < 2; ++b) {
@@ -195,16 +193,17 @@ class TriggerSettingsTest : public ::testing::Test {
 TEST_F(TriggerSettingsTest, TheAnalyserMeasuresOnceInSingleAndGoesOnInRetrig) {
   Options single;
   single.triggerMode = Options::kSingle;
-  const Measured once = Measure(single, Page::kAnalyser, 30.0);
+  // Should it go on, it is stopped after three readings.
+  const Measured once = Measure(single, Page::kAnalyser, Readings(3));
   EXPECT_TRUE(once.endedByItself);
   EXPECT_EQ(once.records[0].size(), 1u);
   EXPECT_EQ(once.records[1].size(), 1u);
 
   const Options retrig;  // the settings' default
   ASSERT_EQ(retrig.triggerMode, Options::kRetrig);
-  const Measured onAndOn = Measure(retrig, Page::kAnalyser, 30.0);
+  const Measured onAndOn = Measure(retrig, Page::kAnalyser, Readings(40));
   EXPECT_FALSE(onAndOn.endedByItself);
-  ASSERT_GE(onAndOn.records[1].size(), 4u) << "stream of " << onAndOn.streamed << " s";
+  ASSERT_GE(onAndOn.records[1].size(), 4u);
   // Each measurement starts again as soon as its record is done: the short one does not wait for
   // the long one.
   for (int b = 0; b < 2; ++b) {
@@ -225,14 +224,15 @@ TEST_F(TriggerSettingsTest, TheRunUpStartsEachReadingAsItsTriggerModeSays) {
     const char* what;
     std::uint32_t runUpMode;
     double gap;  // seconds between records of the short measurement (to the next block); 0 for one record only
+    int readings;  // taken before the test stops the run-up
   };
   constexpr double kTimeChange = 8.0;
   const Case cases[] = {
-      {"asap", Options::kRunupAsap, kLongRecord},
-      {"asap all", Options::kRunupAsapAll, kShortRecord},
-      {"time", Options::kRunupTime, kTimeChange},
-      {"time or speed", Options::kRunupTimeOrSpeed, kTimeChange},
-      {"speed", Options::kRunupSpeed, 0.0},
+      {"asap", Options::kRunupAsap, kLongRecord, 5},
+      {"asap all", Options::kRunupAsapAll, kShortRecord, 40},
+      {"time", Options::kRunupTime, kTimeChange, 3},
+      {"time or speed", Options::kRunupTimeOrSpeed, kTimeChange, 3},
+      {"speed", Options::kRunupSpeed, 0.0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -240,14 +240,15 @@ TEST_F(TriggerSettingsTest, TheRunUpStartsEachReadingAsItsTriggerModeSays) {
     options.runUpMode = c.runUpMode;
     options.runUpTime = static_cast<float>(kTimeChange);
     options.runUpSpeed = 100.0f;
-    const Measured run = Measure(options, Page::kRunUp, 32.0);
+    // Stopped after its readings; the speed mode when it waits for the speed to change.
+    const Measured run = Measure(options, Page::kRunUp, c.gap == 0.0 ? Enough(WaitsForRetrigger) : Readings(c.readings));
     EXPECT_FALSE(run.endedByItself);
     if (c.gap == 0.0) {
       EXPECT_EQ(run.records[0].size(), 1u);
       EXPECT_EQ(run.records[1].size(), 1u);
       continue;
     }
-    ASSERT_GE(run.records[0].size(), 3u) << "stream of " << run.streamed << " s";
+    ASSERT_GE(run.records[0].size(), 3u);
     for (double gap : Gaps(run.records[0])) {
       EXPECT_GE(gap, c.gap - 1e-3);
       EXPECT_LE(gap, c.gap + kBlock + 1e-3);
@@ -268,16 +269,24 @@ TEST_F(TriggerSettingsTest, AManualRunUpReadsAtTheStartAndThenOnlyAtTheManualTri
   options.runUpMode = Options::kRunupManual;
   options.triggerMode = Options::kSingle;  // the analyser's trigger mode has no say in a run-up
   bool offered = false;
-  const Measured run = Measure(options, Page::kRunUp, 30.0, 0, [&](MeasEngine& engine) {
+  int triggers = 0;
+  // Each time the board waits for the retrigger, the test waits as long again (in blocks the board counts
+  // while it waits), then gives the trigger; after one trigger and the wait that follows it, it stops.
+  const Measured run = Measure(options, Page::kRunUp, [&](MeasEngine& engine, const BoardStatus& status) {
+    if (!status.IsRetriggerWait()) return false;
+    if (triggers == 1) return status.GetSavedCount() == 1;
     offered = engine.UsesManualTrigger();
     engine.ManualTrigger();
+    ++triggers;
+    return false;
   });
   EXPECT_TRUE(offered);
+  EXPECT_EQ(triggers, 1);
   EXPECT_FALSE(run.endedByItself);
   for (const std::vector<double>& records : run.records) {
     ASSERT_EQ(records.size(), 2u);
-    // The second waited for the trigger, half of the stream on: far longer than a reading takes.
-    EXPECT_GT(records[1] - records[0], 3 * kLongRecord);
+    // The second waited for the trigger: longer than a reading takes and the board's 2.5 s to show the wait.
+    EXPECT_GT(records[1] - records[0], kLongRecord + 2.5);
   }
 }
 
@@ -305,7 +314,8 @@ TEST_F(TriggerSettingsTest, ASingleMeasurementWaitsForTheTriggerOfItsSource) {
     options.triggerMode = Options::kSingle;
     options.trigger = c.source;
     options.thresholdLevel = c.level;
-    const Measured run = Measure(options, Page::kAnalyser, 15.0, c.tachoPeriod);
+    // Stopped once the board shows that it waits for the trigger.
+    const Measured run = Measure(options, Page::kAnalyser, WaitsForTrigger, c.tachoPeriod);
     EXPECT_EQ(run.endedByItself, c.triggered);
     const std::size_t records = c.triggered ? 1u : 0u;
     EXPECT_EQ(run.records[0].size(), records);
