@@ -135,18 +135,18 @@ void BoardConfig::ResetRunState() {
 }
 
 void BoardConfig::ApplyTrigMode() {
-  switch (setup.options.triggerMode) {
-    case 1: trigMode = 5; break;
-    case 2: trigMode = 4; break;
-    case 3: trigMode = 3; break;
-    case 4: trigMode = 7; break;
-    case 5: trigMode = 1; break;
+  switch (setup.options.runUpMode) {
+    case MeasPlaceOptions::kRunupManual: trigMode = 5; break;
+    case MeasPlaceOptions::kRunupSpeed: trigMode = 4; break;
+    case MeasPlaceOptions::kRunupTime: trigMode = 3; break;
+    case MeasPlaceOptions::kRunupTimeOrSpeed: trigMode = 7; break;
+    case MeasPlaceOptions::kRunupAsapAll: trigMode = 1; break;
     default: trigMode = 2; break;
   }
 }
 
 void BoardConfig::ClearFixedSpeedMode() {
-  if (setup.options.runUpMode == kSpeedModeFixed) setup.options.runUpMode = 0;
+  if (setup.options.trigger == kSpeedModeFixed) setup.options.trigger = MeasPlaceOptions::kFreerun;
 }
 
 void BoardConfig::ClearSensorLinks() {
@@ -325,7 +325,7 @@ MeasPlaceOptions* Instrument::GetBoardRunBlock(int i) {
 
 std::uint32_t* Instrument::GetBoardSpeedMode(int i) {
   BoardConfig* b = GetBoard(i);
-  return b ? &b->run.runUpMode : nullptr;
+  return b ? &b->run.trigger : nullptr;
 }
 
 MeasPlaceOptions* Instrument::GetBoardMeasBlock(int i) {
@@ -697,7 +697,7 @@ void Instrument::SetTrigMode(std::int32_t mode) {
 }
 
 void Instrument::ApplyTrigEnabled() {
-  ForEachBoard([](BoardConfig& b) { b.trigMode = b.setup.options.trigger != 0 ? 1 : 0; });
+  ForEachBoard([](BoardConfig& b) { b.trigMode = b.setup.options.triggerMode != MeasPlaceOptions::kSingle ? 1 : 0; });
 }
 
 void Instrument::ApplyTrigModes() {
@@ -705,11 +705,11 @@ void Instrument::ApplyTrigModes() {
 }
 
 void Instrument::SetSpeedMode(std::uint32_t mode) {
-  ForEachBoard([&](BoardConfig& b) { b.run.runUpMode = mode; });
+  ForEachBoard([&](BoardConfig& b) { b.run.trigger = mode; });
 }
 
 void Instrument::SetBoardsAuxMode(std::uint32_t mode) {
-  ForEachBoard([&](BoardConfig& b) { b.run.spareWord = mode; });
+  ForEachBoard([&](BoardConfig& b) { b.run.preTrigger = static_cast<std::int32_t>(mode); });
 }
 
 void Instrument::SetBoardsFlag(std::uint8_t flag) {
@@ -720,8 +720,8 @@ void Instrument::SetFixedSpeed(double value, int channel) {
   int entry = 0, local = 0;
   if (!Locate(channel, acPerBoard, totalBoards, entry, local)) return;
   MeasPlaceOptions& run = boards[static_cast<std::size_t>(entry)].run;
-  run.runUpMode = kSpeedModeFixed;
-  run.runUpSpeed = static_cast<float>(value);
+  run.trigger = kSpeedModeFixed;
+  run.thresholdLevel = static_cast<float>(value);
   run.thresholdChannel = static_cast<std::uint8_t>(channel % kChannels);
 }
 
@@ -751,7 +751,7 @@ void Instrument::ResetBoards() {
   ForEachBoard([](BoardConfig& b) { b.ResetRunState(); });
   if (totalBoards <= 1) return;
   ForEachBoard([](BoardConfig& b) {
-    if (b.run.runUpMode == kSpeedModeFixed) b.run.runUpMode = 0;
+    if (b.run.trigger == kSpeedModeFixed) b.run.trigger = MeasPlaceOptions::kFreerun;
   });
   ClearFixedSpeedModes();
 }

@@ -55,13 +55,19 @@ enum SourceKind : std::int32_t {
   kSourceMath = 6,
 };
 
-// The trigger and speed block of a setup is its MeasPlaceOptions. Of it the board table
-// uses: the trigger flag (trigger), the configured trigger mode (triggerMode), the speed
-// mode (runUpMode: 3 fixed value, 4 tacho), the auxiliary mode word (spareWord), the
-// fixed speed value (runUpSpeed) with its channel within the entry (thresholdChannel)
-// and the flag byte (negativeAveraging, set by the bump test for its background).
-inline constexpr std::uint32_t kSpeedModeFixed = 3;
-inline constexpr std::uint32_t kSpeedModeTacho = 4;
+// The trigger and speed block of a setup is its MeasPlaceOptions; the run-time block `run`
+// is its copy, which the module pages adjust before a measurement. The board table reads
+// its words by what the trigger settings store in them:
+// - the trigger flag is the analyser trigger mode (triggerMode, "TrigMode": single, retrig);
+// - the speed mode is the trigger source (trigger, "trig"): the processors and the board
+//   trigger on it (3 the amplitude, which the bump test sets with its level; 4 the tacho);
+// - the auxiliary mode word is the pretrigger (preTrigger);
+// - the fixed speed value and its channel within the entry are the amplitude trigger's
+//   level and channel (thresholdLevel, thresholdChannel);
+// - the configured trigger mode is the run-up trigger mode (runUpMode, "RunupMode");
+// - the flag byte is negativeAveraging (set by the bump test for its background).
+inline constexpr std::uint32_t kSpeedModeFixed = MeasPlaceOptions::kAmplitude;
+inline constexpr std::uint32_t kSpeedModeTacho = MeasPlaceOptions::kTacho;
 
 // One entry of the board table.
 struct BoardConfig {
@@ -108,7 +114,7 @@ struct BoardConfig {
   void GetAcSensorFlags(std::uint8_t out[kChannels]);
   // The tacho sensor exists and its pulses per rotation are not 1.
   bool HasTachoSensor();
-  bool UsesTachoSpeed() { return run.runUpMode == kSpeedModeTacho && HasTachoSensor(); }
+  bool UsesTachoSpeed() { return run.trigger == kSpeedModeTacho && HasTachoSensor(); }
 
   void SaveChannelUse();
   // True without a copy or when an ICP flag of the setup differs from it.
@@ -118,9 +124,10 @@ struct BoardConfig {
   void LimitChannels(int ac, int dc);
   // Trigger mode 0, the run-time block from the setup.
   void ResetRunState();
-  // The run-time trigger mode from the configured one: 1→5, 2→4, 3→3, 4→7, 5→1, else 2.
+  // The run-time trigger mode from the run-up trigger mode: manual 5, speed 4, time 3,
+  // time or speed 7, asap all 1, else (asap) 2.
   void ApplyTrigMode();
-  // Speed mode 3 becomes 0 in the setup.
+  // Speed mode 3 (the amplitude trigger) becomes 0 in the setup.
   void ClearFixedSpeedMode();
   void ClearSensorLinks();
 
@@ -280,7 +287,9 @@ class Instrument {
   // ---- Run-time modes of every entry
 
   void SetTrigMode(std::int32_t mode);
+  // Run-time trigger mode 1 (one result after another) for a retrig setup, else 0 (one).
   void ApplyTrigEnabled();
+  // Run-time trigger mode from the run-up trigger mode (BoardConfig::ApplyTrigMode).
   void ApplyTrigModes();
   void SetSpeedMode(std::uint32_t mode);
   void SetBoardsAuxMode(std::uint32_t mode);

@@ -33,8 +33,8 @@ class CMeasSettingsDialog : public ModalParamDlg {
     kNegativeAveraging = 91,
   };
   // Trigger sources and run-up trigger modes of the block.
-  enum Source : std::uint32_t { kFreerun = 0, kExternal = 1, kManual = 2, kAmplitude = 3, kTacho = 4, kManualSequential = 5 };
-  enum RunupMode : std::uint32_t { kRunupSpeed = 2, kRunupTime = 3, kRunupTimeOrSpeed = 4 };
+  using enum MeasPlaceOptions::TriggerSource;
+  using enum MeasPlaceOptions::RunupMode;
 
   // Copies the block; keeps the limits (pretrigger range, least speed and time steps) and the
   // board (its tacho and AC sensors) for the dialog's run.

@@ -233,7 +233,7 @@ bool DataProcessor::CheckSensorPositions(const MeasDef& def, std::vector<CString
 }
 
 bool DataProcessor::CheckTriggerRules(const MeasDef& def, std::vector<CString>& errors) const {
-  const std::uint32_t mode = board_->run.runUpMode;
+  const std::uint32_t mode = board_->run.trigger;
   const std::uint32_t type = def.type;
   CString text;
   if (def.CanUseTrigger() && def.IsAveraged() && mode != kSpeedModeTacho) {
@@ -343,7 +343,7 @@ bool DataProcessor::Setup(const ProcessorSetupContext& context, m7100::DataBuffe
   int highRate = 0;
   def.GetAnalysisSampleRate(lowRate, highRate);
   BindOutput(buffer, static_cast<std::uint32_t>(valueCount > 0 ? valueCount : 0), highRate);
-  header_.proc20 = board_->run.runUpMode;
+  header_.proc20 = board_->run.trigger;
   header_.SetAnglesCounting(AnglesCounting());
   FindGapInputs(def, warnings);
   if (analysisRate_ > 0.0) {

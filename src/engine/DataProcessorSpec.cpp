@@ -170,7 +170,7 @@ bool DataProcessorSpec::Prepare(int) {
   if (!pretrigger_.Init(PercentOfLength(percent, static_cast<std::uint32_t>(n_)))) {
     return false;
   }
-  if (board_ != nullptr && board_->run.negativeAveraging != 0 && board_->run.runUpMode == kSpeedModeFixed) {
+  if (board_ != nullptr && board_->run.negativeAveraging != 0 && board_->run.trigger == kSpeedModeFixed) {
     backgroundRing_ = std::make_unique<PretriggerRing>(def.GetSampleRate(), n_);
   } else {
     backgroundRing_.reset();

@@ -258,7 +258,7 @@ bool HwModul::CheckChannelUse(std::vector<CString>& errors) {
     use.ac[i] = use.ac[i] || device_->HasBlockSinkFor(i);
   }
   const MeasPlaceOptions& run = board_->run;
-  use.triggerKind = static_cast<int>(run.triggerMode);
+  use.triggerKind = static_cast<int>(run.trigger);
   use.triggerFlag = run.trigger != 0;
   use.triggerValue = run.thresholdLevel;
   use.triggerChannel = run.thresholdChannel;
@@ -585,9 +585,8 @@ void HwModul::OnSetup() {
   conditionWaitCount_ = 0;
   blockCount_ = 0;
   resultBegun_.assign(processors_.size(), 0);
-  // The acquisition mode of the streams: the trigger kind while the trigger is on, 0 (free run) otherwise.
-  const int acquisitionMode = run.trigger != 0 ? static_cast<int>(run.triggerMode) : 0;
-  streams_.Setup(device_->GetBlock(), 0, acquisitionMode, run.preTrigger);
+  // The streams are acquired by the trigger source (0 free run) with the pretrigger.
+  streams_.Setup(device_->GetBlock(), 0, static_cast<int>(run.trigger), run.preTrigger);
   // A triggered measurement waits for a new trigger before every average.
   streams_.rearmPerAverage = run.trigger != 0;
   // The processors describe their channels by the sensors of the stream (a replayed record's own).

@@ -159,7 +159,7 @@ bool MeasEngine::AttachProcessor(std::unique_ptr<DataProcessor>& processor, std:
     DataProcessor::FormatAssertion(errors, CString(L"null pModul"), "MeasEngine", 959);
     return false;
   }
-  if (board->run.runUpMode == kSpeedModeTacho && board->GetTachoSensor() != nullptr &&
+  if (board->run.trigger == kSpeedModeTacho && board->GetTachoSensor() != nullptr &&
       board->GetTachoSensor()->pulsesPerRotation != 1.0) {
     errors.push_back(CString(L"Tacho pulses per rotation not equal 1."));
     return false;
@@ -430,8 +430,8 @@ bool MeasEngine::UsesManualTrigger() const {
     if (board == nullptr) {
       continue;
     }
-    const std::uint32_t kind = board->run.triggerMode;
-    if (kind == 2 || kind == 5 || modul->GetTriggerMode() == 5) {
+    const std::uint32_t kind = board->run.trigger;
+    if (kind == MeasPlaceOptions::kManual || kind == MeasPlaceOptions::kManualSequential || modul->GetTriggerMode() == 5) {
       return true;
     }
   }

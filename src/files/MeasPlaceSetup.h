@@ -19,6 +19,18 @@ class SpeedSourceParam;
 struct MeasPlaceOptions {
   static constexpr std::uint32_t kChunkSize = 55;
 
+  // The values of the three trigger words, as the trigger settings offer them.
+  // trigger ("trig"): where the trigger comes from.
+  enum TriggerSource : std::uint32_t {
+    kFreerun = 0, kExternal = 1, kManual = 2, kAmplitude = 3, kTacho = 4, kManualSequential = 5
+  };
+  // triggerMode ("TrigMode"): the analyser's single measurement or one after another.
+  enum TriggerMode : std::uint32_t { kSingle = 0, kRetrig = 1 };
+  // runUpMode ("RunupMode"): what starts the next reading of a run-up.
+  enum RunupMode : std::uint32_t {
+    kRunupAsap = 0, kRunupManual = 1, kRunupSpeed = 2, kRunupTime = 3, kRunupTimeOrSpeed = 4, kRunupAsapAll = 5
+  };
+
   std::uint32_t triggerMode = 1;
   std::uint32_t trigger = 0;
   std::int32_t preTrigger = 0;

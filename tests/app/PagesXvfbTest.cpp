@@ -29,12 +29,17 @@ namespace {
 namespace fs = std::filesystem;
 using pm::test::Program;
 
+// The trigger settings' analyser trigger mode "single": a measurement takes one record and ends.
+// Without it (the default "retrig") a measurement goes on until the stop key.
+const std::string kSingleMeasurement = "[meas settings]\r\nTrigMode=0\r\n";
+
 class PagesXvfb : public pm::test::ProgramXvfbScene {
  protected:
   fs::path Data() const { return fs::path(work_.path()) / "data"; }
 
-  // The work folder as `make run` makes it on a first start, in the interface style.
-  void MakeWorkFolder(int style) const {
+  // The work folder as `make run` makes it on a first start, in the interface style, with the
+  // further settings given.
+  void MakeWorkFolder(int style, const std::string& settings = {}) const {
     const fs::path made = fs::path(work_.path()) / "made";
     ASSERT_EQ(pm::test::RunProgram({"bash", std::string(PM_SOURCE_DIR) + "/scripts/new-work-folder.sh", made.string()},
                                    20000, true),
@@ -42,7 +47,7 @@ class PagesXvfb : public pm::test::ProgramXvfbScene {
     fs::rename(made / "data", Data());
     fs::remove_all(made);
     std::ofstream out(Data() / "KT9.cfg", std::ios::binary | std::ios::app);
-    const std::string globals = "[globals]\r\nfacelift=" + std::to_string(style) + "\r\n";
+    const std::string globals = "[globals]\r\nfacelift=" + std::to_string(style) + "\r\n" + settings;
     for (char c : globals) {
       out.put(c);
       out.put('\0');
@@ -153,7 +158,7 @@ class SaveQuestion : public PagesXvfb, public ::testing::WithParamInterface<Answ
 // the measurement.
 TEST_P(SaveQuestion, ClosingTheWindowAsksBeforeMeasuredDataIsLost) {
   const Answer& answer = GetParam();
-  MakeWorkFolder(2);
+  MakeWorkFolder(2, kSingleMeasurement);
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
@@ -203,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestion,
 // stored asks "Save data?" first, as leaving the set does: Cancel keeps the setup and the data,
 // Yes stores the data before the graph starts anew.
 TEST_F(PagesXvfb, EditingTheSetupAsksBeforeTheMeasurementIsDropped) {
-  MakeWorkFolder(2);
+  MakeWorkFolder(2, kSingleMeasurement);
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
@@ -246,7 +251,7 @@ Json::Value ReadCsvValues(const fs::path& file) {
 // afterwards ("Save data?", Yes) and read back by the project's reader, the record and both
 // files agree value by value, and the tone is the demonstration's 20 g RMS.
 TEST_F(PagesXvfb, ATimeWaveformExportedToCsvHoldsTheMeasuredSamples) {
-  MakeWorkFolder(2);
+  MakeWorkFolder(2, kSingleMeasurement);
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
@@ -318,15 +323,15 @@ TEST_F(PagesXvfb, ATimeWaveformExportedToCsvHoldsTheMeasuredSamples) {
   }
 }
 
-// The pictures of the README: the launcher in both interface styles and a live spectrum of the
-// demonstration source, on a work folder made as `make run` makes it. The source is chosen
-// from the launcher first, which leaves the launcher as it was.
+// The pictures of the README: the launcher in both interface styles and a spectrum of the
+// demonstration source, on a work folder made as `make run` makes it, measured once. The source
+// is chosen from the launcher first, which leaves the launcher as it was.
 TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
   for (int style : {0, 2}) {
     SCOPED_TRACE(style);
     const std::string look = style >= 2 ? "new" : "classic";
     fs::remove_all(Data());
-    MakeWorkFolder(style);
+    MakeWorkFolder(style, kSingleMeasurement);
     Program program(Start(), Env());
     const std::string window = Started(program);
     ASSERT_FALSE(window.empty());
@@ -344,6 +349,43 @@ TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
     Press(window, style >= 2 ? "F4" : "Left");
     EXPECT_EQ(program.Wait(30000), 0);
   }
+}
+
+// The analyser trigger mode of a new work folder is "retrig": the measurement takes record after
+// record (each one rewrites the text export of the overall value) until the stop key ends it.
+TEST_F(PagesXvfb, ARetrigMeasurementGoesOnUntilTheStopKey) {
+  MakeWorkFolder(2, "txt export=1\r\n");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(MeasureOnce(window));
+  // The overall value's export file, made at the start and rewritten at every record: three records.
+  int writes = 0;
+  fs::file_time_type last{};
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(Data() / "txt", error)) {
+          const fs::file_time_type written = entry.last_write_time(error);
+          if (!error && written != last) {
+            last = written;
+            ++writes;
+          }
+        }
+        return writes >= 4;
+      },
+      60000))
+      << writes << " writes";
+  EXPECT_FALSE(HasLine("Meas stopped")) << "the measurement ended by itself";
+  Screenshot(window, "retrig-measuring");
+  Press(window, "Escape");  // the stop key
+  ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
+  Screenshot(window, "retrig-stopped");
+  ExpectNoRepaintDifference("retrig");
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
+  ASSERT_TRUE(WaitForLine("Save data?: asked", 10000));
+  Press(window, "F4");  // No
+  EXPECT_EQ(program.Wait(30000), 0);
 }
 
 }  // namespace

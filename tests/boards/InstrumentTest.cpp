@@ -212,29 +212,33 @@ TEST_F(InstrumentTest, AFixedSpeedGoesToTheEntryOfItsChannelOnly) {
   instrument_.SetFixedSpeed(1500.0, 6);
   const MeasPlaceOptions& first = instrument_.boards[0].run;
   const MeasPlaceOptions& second = instrument_.boards[1].run;
-  EXPECT_EQ(first.runUpMode, kSpeedModeTacho);
-  EXPECT_EQ(second.runUpMode, kSpeedModeFixed);
-  EXPECT_EQ(second.runUpSpeed, 1500.0f);
+  // The speed mode is the trigger source; a fixed speed is an amplitude trigger at its level.
+  EXPECT_EQ(first.trigger, MeasPlaceOptions::kTacho);
+  EXPECT_EQ(second.trigger, MeasPlaceOptions::kAmplitude);
+  EXPECT_EQ(second.thresholdLevel, 1500.0f);
   EXPECT_EQ(second.thresholdChannel, 2);
   instrument_.SetFixedSpeed(10.0, 8);  // no entry 2
-  EXPECT_EQ(second.runUpSpeed, 1500.0f);
+  EXPECT_EQ(second.thresholdLevel, 1500.0f);
 }
 
+// The run-up trigger mode gives the run-up's run-time mode, the analyser trigger mode the
+// analyser's; neither looks at the other word or at the trigger source.
 TEST_F(InstrumentTest, ConfiguredTriggerModesMapToRunTimeModes) {
   instrument_.InitCnt(1, 1);
+  MeasPlaceOptions& options = instrument_.boards[0].setup.options;
+  options.trigger = MeasPlaceOptions::kExternal;
   const std::uint32_t configured[] = {0, 1, 2, 3, 4, 5, 6, 99};
   const std::int32_t runTime[] = {2, 5, 4, 3, 7, 1, 2, 2};
-  for (std::size_t i = 0; i < std::size(configured); ++i) {
-    instrument_.boards[0].setup.options.triggerMode = configured[i];
-    instrument_.ApplyTrigModes();
-    EXPECT_EQ(instrument_.boards[0].trigMode, runTime[i]) << configured[i];
+  for (std::uint32_t analyser : {MeasPlaceOptions::kSingle, MeasPlaceOptions::kRetrig}) {
+    options.triggerMode = analyser;
+    for (std::size_t i = 0; i < std::size(configured); ++i) {
+      options.runUpMode = configured[i];
+      instrument_.ApplyTrigModes();
+      EXPECT_EQ(instrument_.boards[0].trigMode, runTime[i]) << configured[i];
+    }
+    instrument_.ApplyTrigEnabled();
+    EXPECT_EQ(*instrument_.GetBoardTrigMode(0), analyser == MeasPlaceOptions::kRetrig ? 1 : 0);
   }
-  instrument_.boards[0].setup.options.trigger = 3;
-  instrument_.ApplyTrigEnabled();
-  EXPECT_EQ(*instrument_.GetBoardTrigMode(0), 1);
-  instrument_.boards[0].setup.options.trigger = 0;
-  instrument_.ApplyTrigEnabled();
-  EXPECT_EQ(*instrument_.GetBoardTrigMode(0), 0);
 }
 
 TEST_F(InstrumentTest, ResetBoardsKeepsAFixedSpeedOnlyOnAOneEntryTable) {
@@ -242,17 +246,17 @@ TEST_F(InstrumentTest, ResetBoardsKeepsAFixedSpeedOnlyOnAOneEntryTable) {
     Instrument instrument;
     instrument.InitCnt(1, entries);
     for (BoardConfig& b : instrument.boards) {
-      b.setup.options.runUpMode = kSpeedModeFixed;
-      b.setup.options.runUpSpeed = 25.0f;
+      b.setup.options.trigger = kSpeedModeFixed;
+      b.setup.options.thresholdLevel = 25.0f;
       b.trigMode = 5;
     }
     instrument.ResetBoards();
     const std::uint32_t expected = entries == 1 ? kSpeedModeFixed : 0;
     for (const BoardConfig& b : instrument.boards) {
       EXPECT_EQ(b.trigMode, 0) << entries;
-      EXPECT_EQ(b.run.runUpMode, expected) << entries;
-      EXPECT_EQ(b.setup.options.runUpMode, expected) << entries;
-      EXPECT_EQ(b.run.runUpSpeed, 25.0f) << entries;
+      EXPECT_EQ(b.run.trigger, expected) << entries;
+      EXPECT_EQ(b.setup.options.trigger, expected) << entries;
+      EXPECT_EQ(b.run.thresholdLevel, 25.0f) << entries;
     }
   }
 }
@@ -267,7 +271,7 @@ TEST_F(InstrumentTest, RunTimeValuesReachEveryEntry) {
   instrument_.SetBoardsMeasQuad(99.0, 1);
   instrument_.ResetBoardsHeader();
   for (const BoardConfig& b : instrument_.boards) {
-    EXPECT_EQ(b.run.spareWord, 7u);
+    EXPECT_EQ(b.run.preTrigger, 7);
     EXPECT_EQ(b.run.negativeAveraging, 1);
     EXPECT_EQ(b.setup.settlingProlongation, 42u);
     EXPECT_EQ(b.measTime, 3.0);

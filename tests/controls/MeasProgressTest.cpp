@@ -178,20 +178,20 @@ TEST_F(MeasProgress, EachBoardStateHasItsTileText) {
        L"", L"Waiting for time or speed retrig", L"7.5 s / 10 s or 150 RPM", true, "meas-progress-retrig-note"},
       {"external trigger",
        [](BoardStatus& s) {
-         GetInstrument().GetBoard(1)->run.triggerMode = 1;
+         GetInstrument().GetBoard(1)->run.trigger = MeasPlaceOptions::kExternal;
          s.SetFlagBit(true);
        },
        L"", L"Waiting for external trigger", L"", true},
       {"manual trigger",
        [](BoardStatus& s) {
-         GetInstrument().GetBoard(1)->run.triggerMode = 2;
+         GetInstrument().GetBoard(1)->run.trigger = MeasPlaceOptions::kManual;
          s.SetFlagBit(true);
        },
        L"", L"Waiting for manual trigger", L"Press enter for trigger", true},
       {"amplitude trigger",
        [](BoardStatus& s) {
          GetInstrument().GetBoard(1)->sourceKind = kSourceHardware;  // its sensors are the setup's
-         Run().triggerMode = 3;
+         Run().trigger = MeasPlaceOptions::kAmplitude;
          Run().thresholdLevel = 2.5f;
          Run().thresholdChannel = 1;
          GetInstrument().GetBoard(1)->setup.ac[1].unit = m7100::kUnitMmPerS;
@@ -200,7 +200,7 @@ TEST_F(MeasProgress, EachBoardStateHasItsTileText) {
        L"", L"Waiting for amplitude trigger", L"2.5 mm/s / AC 2", true, "meas-progress-amplitude-note"},
       {"amplitude trigger of a replay without its recording",
        [](BoardStatus& s) {
-         Run().triggerMode = 3;
+         Run().trigger = MeasPlaceOptions::kAmplitude;
          Run().thresholdLevel = 2.5f;
          s.SetFlagBit(true);
        },
@@ -213,8 +213,8 @@ TEST_F(MeasProgress, EachBoardStateHasItsTileText) {
     Status(1).Init(1);
     GetInstrument().GetBoard(1)->sourceKind = kSourceRecord;
     GetInstrument().GetBoard(1)->trigMode = 0;
+    // The analyser trigger mode retrig beside each trigger source: the tile names the source.
     Run() = MeasPlaceOptions();
-    Run().triggerMode = 0;
     MeasProgressUi& progress = Start();
     Status(1).TakeChanged();
     c.set(Status(1));

@@ -188,7 +188,7 @@ TEST_F(SetupTest, TriggerRules) {
       ASSERT_TRUE(def.SetSampleCount(&revolutions));
     }
     ASSERT_TRUE(def.SetAverageCount(&c.averages));
-    instrument.boards[0].run.runUpMode = c.mode;
+    instrument.boards[0].run.trigger = c.mode;
     Run(buffer.get());
     EXPECT_EQ(status, c.status);
     if (c.status == 6) {
@@ -285,7 +285,7 @@ TEST_F(SetupTest, SensorPositionsOfAnOrbit) {
 
 TEST_F(SetupTest, SuccessfulSetupFillsTheHeader) {
   AcSensorAt(0, m7100::kUnitGAcc, 0.0f);
-  instrument.boards[0].run.runUpMode = 4;
+  instrument.boards[0].run.trigger = 4;
   globals.anglesCounting = true;
   auto buffer = Buffer(kMeasTime, 0);
   ASSERT_TRUE(Run(buffer.get())) << (errors.empty() ? std::string() : std::string(errors[0].GetLength(), '?'));

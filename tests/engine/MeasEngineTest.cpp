@@ -269,13 +269,13 @@ TEST_F(EngineTest, AnUnknownTypeGetsCodeOne) {
 }
 
 TEST_F(EngineTest, ATachoWithMorePulsesPerRotationIsRefused) {
-  instrument.boards[0].run.runUpMode = kSpeedModeTacho;
+  instrument.boards[0].run.trigger = kSpeedModeTacho;
   TachoSensor tacho = *instrument.boards[0].GetTachoSensor();
   tacho.pulsesPerRotation = 2.0f;
   instrument.SetTachoSensor(0, &tacho);
   MeasEngine engine(context, Factory());
   engine.Open(nullptr);
-  instrument.boards[0].run.runUpMode = kSpeedModeTacho;  // Open resets the run-time blocks from the setups
+  instrument.boards[0].run.trigger = kSpeedModeTacho;  // Open resets the run-time blocks from the setups
   auto buffer = Dc(1, 0);
   EXPECT_FALSE(Add(engine, buffer.get()));
   EXPECT_TRUE(Contains(Narrow(errors), "Tacho pulses per rotation not equal 1.")) << Narrow(errors).size();

@@ -360,6 +360,12 @@ class SampleRunIdentity : public ::testing::Test {
       return modul;
     });
     EXPECT_TRUE(engine.Open(nullptr));
+    // As a page does, the run block is set before the buffers, whose set-up checks their trigger against it:
+    // the tacho trigger, which every type takes (a speed or a phase refuses the external one).
+    instrument.boards[0].run.trigger = scene.trigger ? MeasPlaceOptions::kTacho : MeasPlaceOptions::kFreerun;
+    instrument.boards[0].run.triggerMode = 1;
+    instrument.boards[0].run.preTrigger = scene.preTrigger;
+    instrument.boards[0].trigMode = 2;
     std::filesystem::create_directories(folder);
     BufferList all(buffers);
     for (const auto& buffer : buffers) {
@@ -370,10 +376,6 @@ class SampleRunIdentity : public ::testing::Test {
           << "type " << buffer->GetMeasDef().type << " code " << code << " " << Joined(errors);
       buffer->OpenOutputFile(folder.wstring());
     }
-    instrument.boards[0].run.trigger = scene.trigger ? 1 : 0;
-    instrument.boards[0].run.triggerMode = 1;
-    instrument.boards[0].run.preTrigger = scene.preTrigger;
-    instrument.boards[0].trigMode = 2;
     std::vector<CString> errors;
     EXPECT_TRUE(engine.EndInitialisation(errors, 0))
         << (errors.empty() ? std::string() : pm::WideToUtf8(errors[0].GetString()));
@@ -440,6 +442,8 @@ TEST_F(SampleRunIdentity, EveryFactoryTypeGivesTheSameRecordsOnBothPaths) {
     };
     UseSensorsFor(c, *make()[0]);
     for (const Scene& scene : kScenes) {
+      // A measurement over revolutions counts trigger pulses: without a trigger it is refused.
+      if (!scene.trigger && make()[0]->GetMeasDef().IsTriggerControlled()) continue;
       SCOPED_TRACE(std::string(c.name) + ", " + scene.name);
       const std::filesystem::path base = std::filesystem::path(dir.path()) / std::to_string(++n);
       const int blocks = MeasuredBlocks(c.rate, c.blocks);

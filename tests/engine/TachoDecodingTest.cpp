@@ -219,8 +219,9 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
        [](BoardConfig& board) { board.setup.saveStreamSpeed = 1; }},
       {"a waveform beside them keeps the tacho marks", {spectrum, overall, waveform}, true},
       {"an envelope waveform", {{kMeasEnvTime}}, true},
+      // Counted on the tacho trigger, without which it is refused.
       {"an overall value over revolutions", {{kMeasStat, [](MeasDef& def) { def.settings.stat.triggerControl = 1; }}},
-       true},
+       true, [](BoardConfig& board) { board.setup.options.trigger = MeasPlaceOptions::kTacho; }},
       {"an order spectrum", {spectrum, {kMeasOrderSpectrum}}, true},
       {"an order analysis", {{kMeasOrda}}, true},
       {"a phase shift", {{kMeasPhaseShift}}, true},
@@ -245,6 +246,7 @@ TEST_F(TachoDecoding, TheSetDecidesWhetherTheBoardDecodesTheTacho) {
     BoardConfig& board = instrument.boards[0];
     board.setup.saveStreamSpeed = 0;
     board.setup.speedSource.reset();
+    board.setup.options.trigger = MeasPlaceOptions::kFreerun;
     board.run.trigger = 0;
     board.trigMode = 2;
     GetEngineState().Reset();

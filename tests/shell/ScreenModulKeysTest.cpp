@@ -431,7 +431,7 @@ TEST_F(KeysTest, TheTachoWarningAnswersZeroWhateverTheUserAnswers) {
   GetInstrument().InitCnt(1, 1);
   ASSERT_FALSE(GetInstrument().UsesTachoSpeed());
   EXPECT_EQ(modul.WarnTachoSpeed(), 1);
-  GetInstrument().boards[0].run.runUpMode = kSpeedModeTacho;
+  GetInstrument().boards[0].run.trigger = kSpeedModeTacho;
   GetInstrument().GetTachoSensorConfig(0)->pulsesPerRotation = 2.0;
   ASSERT_TRUE(GetInstrument().UsesTachoSpeed());
   std::vector<std::string> seen;

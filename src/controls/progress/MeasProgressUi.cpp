@@ -252,7 +252,7 @@ void MeasProgressUi::FillTile(int board, BoardStatus& status) {
     else if (config) tile.SetNote(RetriggerNote(kind, config->run, status.GetRetriggerValue()));
   } else if ((status.GetFlags() & kTriggerWaitFlag) != 0) {
     BoardConfig* config = GetInstrument().GetBoard(board);
-    const int kind = config ? static_cast<int>(config->run.triggerMode) : 0;
+    const int kind = config ? static_cast<int>(config->run.trigger) : 0;
     const WaitTexts texts = TriggerWaitTexts(kind);
     tile.SetSecondValue(*texts.line);
     if (texts.note) tile.SetNote(*texts.note);

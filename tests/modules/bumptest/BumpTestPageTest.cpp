@@ -187,17 +187,17 @@ TEST_F(BumpTestPage, TheSpectrumPassArmsTheChannelsBoardAtAShareOfThePeak) {
     Page().SetPeak(peak);
     Page().ShowValuesView();
     Page().PrepareInstrument();
-    for (const BoardConfig& board : GetInstrument().boards) EXPECT_NE(board.run.runUpMode, 3) << "values phase";
+    for (const BoardConfig& board : GetInstrument().boards) EXPECT_NE(board.run.trigger, MeasPlaceOptions::kAmplitude) << "values phase";
     Page().ShowSpectrumView();
     Page().PrepareInstrument();
     const BoardConfig& armed = GetInstrument().boards[static_cast<std::size_t>(c.board)];
-    EXPECT_EQ(armed.run.runUpMode, 3) << c.channel;
-    EXPECT_FLOAT_EQ(armed.run.runUpSpeed, static_cast<float>(c.level * c.peak / 100.0)) << c.channel;
+    EXPECT_EQ(armed.run.trigger, MeasPlaceOptions::kAmplitude) << c.channel;
+    EXPECT_FLOAT_EQ(armed.run.thresholdLevel, static_cast<float>(c.level * c.peak / 100.0)) << c.channel;
     EXPECT_EQ(armed.run.thresholdChannel, c.local);
     const BoardConfig& other = GetInstrument().boards[static_cast<std::size_t>(1 - c.board)];
-    EXPECT_NE(other.run.runUpMode, 3);
+    EXPECT_NE(other.run.trigger, MeasPlaceOptions::kAmplitude);
     for (const BoardConfig& board : GetInstrument().boards) {
-      EXPECT_EQ(board.run.spareWord, 30u);
+      EXPECT_EQ(board.run.preTrigger, 30);
       EXPECT_EQ(board.run.negativeAveraging, 1);
       EXPECT_EQ(board.trigMode, 0);
     }
