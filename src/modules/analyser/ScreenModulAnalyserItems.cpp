@@ -613,8 +613,14 @@ void ScreenModulAnalyser::InvertSelectedRecords() {
   const ProjectItem* item = graphWnd_->GetSelectedMeasInfo();
   if (item == nullptr) return;
   const std::wstring path = MakeItemDataFilePath(core_.GetProjectFolder().str(), item->id);
-  switch (InvertRecordsOfFile(path, item->node.measurement.definition, item->id)) {
-    case InvertRecordsResult::kInverted: graphWnd_->ReloadBuffers(); break;
+  // The trend view's buffers hold their files open, and an open file is not replaced: they
+  // let go of them for the write and read them again after it, also after a failure.
+  core_.ReleaseReferenceData();
+  const InvertRecordsResult result = InvertRecordsOfFile(path, item->node.measurement.definition, item->id);
+  core_.LoadReferenceData();
+  graphWnd_->ReloadBuffers();
+  switch (result) {
+    case InvertRecordsResult::kInverted: break;
     case InvertRecordsResult::kReadFailed: ShowMessage(g_TextsMessages.ErrReadFile, CString(path)); break;
     case InvertRecordsResult::kCountsDontFit: ShowMessage(g_TextsMessages.ErrReadFile, CString(path)); break;
     case InvertRecordsResult::kWriteFailed: ShowMessage(g_TextsMessages.ErrWriteFile, CString(path)); break;
