@@ -404,6 +404,7 @@ void Screen::RunSettingsCommand(int id) {
       break;
     case 22: RunHelp(); break;
     case 23:
+      // Out of the picture, the command's own caption with it.
       statusBarNew_.ShowWindow(SW_HIDE);
       UpdateWindow();
       SaveScreenshot();
