@@ -577,6 +577,10 @@ void AnalyzerCore::CloseProject() {
 
 bool AnalyzerCore::LoadReferenceData() { return setReference_ && setReference_->LoadData(); }
 
+void AnalyzerCore::ReleaseReferenceData() {
+  if (setReference_) setReference_->ReleaseData();
+}
+
 AnalyzerCore::BufferList* AnalyzerCore::GetReferenceSetItems() const {
   return setReference_ ? &setReference_->GetBuffers() : nullptr;
 }

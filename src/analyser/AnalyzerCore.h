@@ -124,6 +124,9 @@ class AnalyzerCore {
   bool OpenReferenceFromFile(const wchar_t* name);
   void CloseReference();
   bool LoadReferenceData();
+  // The reference buffers close their data files, which an open reference holds: a file
+  // replaced meanwhile is read again by LoadReferenceData.
+  void ReleaseReferenceData();
   BufferList* GetReferenceSetItems() const;
   void GetReferenceTimeRange(FILETIME& first, FILETIME& last) const;
   // Every reference buffer selects its last record not later than the time; out (in/out)

@@ -219,6 +219,11 @@ bool AnalyzerSet::LoadData() {
   return true;
 }
 
+void AnalyzerSet::ReleaseData() {
+  // A buffer reads and writes its file through its one data stream.
+  for (auto& buffer : buffers_) buffer->CloseOutputFile();
+}
+
 bool AnalyzerSet::LoadReferences(m7100::ProjectAnalyser* tree) {
   if (!IsValid() || tree == nullptr || tree->folder.empty() || tree->name.empty()) return false;
   const std::wstring ref = JoinPath3(tree->folder, tree->name, L"ref");

@@ -63,6 +63,8 @@ class AnalyzerSet {
   CString MakeUniqueName(const CString& base) const;
   // The stored data of every buffer from the project's "data" folder.
   bool LoadData();
+  // Closes the buffers' data files (LoadData opens them again).
+  void ReleaseData();
   // Reference values from the given tree's "ref" folder (the actual tree, even for a run).
   bool LoadReferences(m7100::ProjectAnalyser* tree);
   void ResetBuffers();

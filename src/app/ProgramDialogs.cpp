@@ -40,6 +40,7 @@ bool EditGlobalsCopy(InstrumentGlobals& globals) {
 bool EditAppearance(InstrumentGlobals& globals, int& style, bool& rightButtons) {
   CAppearanceDlg dialog;
   dialog.SetGlobals(globals);
+  dialog.SetStyle(style, rightButtons);
   if (!dialog.DoModal(false)) return false;
   std::int32_t chosenStyle = style;
   globals = dialog.GetGlobals(chosenStyle, rightButtons);

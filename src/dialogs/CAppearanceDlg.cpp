@@ -55,15 +55,19 @@ void CAppearanceDlg::SetGlobals(const InstrumentGlobals& globals) {
   globals_ = globals;
   const InstrumentGlobals& running = GetInstrumentGlobals();
   runningStyle_ = running.interfaceStyle;
-  runningRightButtons_ = running.useRightButtons;
-  style_ = runningStyle_;
-  rightButtons_ = runningRightButtons_ ? 1 : 0;
+  SetStyle(runningStyle_, running.useRightButtons);
   ListFolderNames(schemes_, folder_, false);
+}
+
+void CAppearanceDlg::SetStyle(std::int32_t style, bool rightButtons) {
+  style_ = style;
+  givenRightButtons_ = rightButtons;
+  rightButtons_ = rightButtons ? 1 : 0;
 }
 
 const InstrumentGlobals& CAppearanceDlg::GetGlobals(std::int32_t& style, bool& rightButtons) const {
   style = style_;
-  rightButtons = style_ == 2 ? rightButtons_ != 0 : runningRightButtons_;
+  rightButtons = style_ == 2 ? rightButtons_ != 0 : givenRightButtons_;
   return globals_;
 }
 

@@ -21,8 +21,11 @@ class CAppearanceDlg : public ModalParamDlg {
   // Copies the record, takes the style and right-buttons flag the program runs with and
   // lists the scheme files.
   void SetGlobals(const InstrumentGlobals& globals);
+  // The style and flag the dialog opens on, in place of the running ones (what the next
+  // start takes); the rows offered still follow the running style.
+  void SetStyle(std::int32_t style, bool rightButtons);
   // The edited record; the style is the dialog's, the flag the dialog's with style 2, else
-  // the one the program runs with.
+  // the one the dialog opened on.
   const InstrumentGlobals& GetGlobals(std::int32_t& style, bool& rightButtons) const;
   const std::vector<CString>& GetSchemes() const { return schemes_; }
 
@@ -43,7 +46,7 @@ class CAppearanceDlg : public ModalParamDlg {
   std::int32_t style_ = 2;
   std::int32_t runningStyle_ = 2;
   BYTE rightButtons_ = 0;
-  bool runningRightButtons_ = false;
+  bool givenRightButtons_ = false;
   std::vector<CString> schemes_;
 };
 

@@ -115,6 +115,9 @@ class SettingsStore {
   void LoadBatteryLevels(CString& critical, CString& shutdown);
   // [globals] "facelift" and "use right buttons" ("1"/"0"); never saves the file.
   void SaveLayoutStyle(std::int32_t facelift, bool useRightButtons);
+  // The style and key column the next start takes; a missing key (or "facelift" -1) keeps
+  // the value given.
+  void LoadLayoutStyle(std::int32_t& facelift, bool& useRightButtons);
 
   // The four unit keys (prefix + "UnitId", "Prefix", "UserUnit Code Page", "UserUnit");
   // a non-empty "UserUnit" is converted into the unit's code page and cut to its field,

@@ -226,6 +226,12 @@ void SettingsStore::SaveLayoutStyle(std::int32_t facelift, bool useRightButtons)
   WriteString(kGlobals, L"use right buttons", useRightButtons ? L"1" : L"0");
 }
 
+void SettingsStore::LoadLayoutStyle(std::int32_t& facelift, bool& useRightButtons) {
+  const int stored = GetInt(kGlobals, L"facelift", -1);
+  if (stored != -1) facelift = stored;
+  useRightButtons = GetBool(kGlobals, L"use right buttons", useRightButtons);
+}
+
 McaParams& GetSpeedCheckParams() {
   static McaParams params;
   return params;

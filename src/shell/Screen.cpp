@@ -178,6 +178,8 @@ void Screen::OnNcDestroy() {
   PageStack.erase(std::remove(PageStack.begin(), PageStack.end(), this), PageStack.end());
   if (PageStack.empty()) {
     CurrentPage = nullptr;
+    CurrentStatusBar = nullptr;
+    CurrentStatusBarNew = nullptr;
     return;
   }
   CurrentPage = PageStack.back();
@@ -257,6 +259,9 @@ LRESULT Screen::OnMenuClosed(WPARAM notice, LPARAM kind) {
     DestroyMenuList();
     RefreshViews();
     if (notice == MyCellBox::kNoticeEnter) {
+      // The closed menu's caption goes before the command runs: its boxes and dialogs stand
+      // over the page's header, not over a menu that is no longer there.
+      UpdateHeader();
       switch (kind) {
         case kModuleMenu: OnModuleMenu(row, id, text); break;
         case kSensorMenu: OnSensorMenu(row, id, text); break;
@@ -422,7 +427,7 @@ void Screen::ShowListTitle(MySelectDlg* list, bool& wrote, int& pane) {
   if (titledList_ == nullptr) titleShowedBar_ = (statusBar_.GetStyle() & WS_VISIBLE) == 0;
   titledList_ = list;
   statusBar_.SetPaneText(list->options.title, pane, CMyStatusBar::kMainText);
-  statusBarNew_.ShowWindow(SW_HIDE);
+  statusBarNew_.Hide();
   wrote = true;
 }
 
@@ -431,7 +436,7 @@ void Screen::RemoveListTitle(const MySelectDlg* gone) {
   titledList_ = nullptr;
   // A header the page wrote over the title meanwhile stays.
   if (statusBar_.ClearMainTextIf(gone->options.title, statusBar_.GetLastPaneIndex()) && titleShowedBar_) {
-    statusBar_.ShowWindow(SW_HIDE);
+    statusBar_.Hide();
   }
 }
 
@@ -475,7 +480,7 @@ int Screen::WriteListHeader(bool newStyle, bool& timeInSecondBar) {
     }
     return wrote ? pane : -1;
   }
-  statusBarNew_.ShowWindow(SW_HIDE);
+  statusBarNew_.Hide();
   if (menuList_ == nullptr) headerText_.Empty();
   return -1;
 }

@@ -81,7 +81,8 @@ struct SettingsDialogs {
   std::function<bool(InstrumentGlobals&)> touchscreen;                     // command 2
   std::function<bool(InstrumentGlobals&)> keyboard;                        // command 3
   std::function<bool(InstrumentGlobals&)> language;                        // command 4
-  std::function<bool(InstrumentGlobals&, int& style, bool& rightButtons)> appearance;  // command 6
+  // Command 6; style and rightButtons come in as the next start takes them.
+  std::function<bool(InstrumentGlobals&, int& style, bool& rightButtons)> appearance;
   // Command 9; on OK the dialog has set the date format and the local time.
   std::function<bool(InstrumentGlobals&)> dateTime;
   // Command 10: the shortcut table, the command list and the key to edit (-1 none).

@@ -228,10 +228,15 @@ void Screen::EditGlobals(bool appearance) {
   const int style = g.interfaceStyle;
   const bool right = g.useRightButtons;
   InstrumentGlobals copy = g;
-  int newStyle = style;
-  bool newRight = right;
-  const bool ok = appearance ? dialogs.appearance(copy, newStyle, newRight) : dialogs.globalSettings(copy);
   SettingsStore& store = GetSettingsStore();
+  // The dialog offers what the next start takes: a style answered "No" at the restart
+  // question waits in the file and can be taken back.
+  std::int32_t storedStyle = style;
+  bool storedRight = right;
+  store.LoadLayoutStyle(storedStyle, storedRight);
+  int newStyle = storedStyle;
+  bool newRight = storedRight;
+  const bool ok = appearance ? dialogs.appearance(copy, newStyle, newRight) : dialogs.globalSettings(copy);
   if (!ok) {
     if (mark.SchemeDiffers(g)) {
       ApplyColorScheme();
@@ -247,14 +252,15 @@ void Screen::EditGlobals(bool appearance) {
   if (g.buttonTextColor != mark.buttonText || (!appearance && g.language != mark.language)) ReloadTexts();
   store.SaveGlobals();
   if (appearance) {
-    if (newStyle != style || newRight != right) {
+    const bool differsFromRunning = newStyle != style || newRight != right;
+    if (differsFromRunning || newStyle != storedStyle || newRight != storedRight) {
       // Kept for the next start: written at once, not only with a later save.
       store.SaveLayoutStyle(newStyle, newRight);
       store.CommitSection();
-      if (ShowYesNoMessage(CString(), g_TextsCommon.RestartNow) == 8) {
-        RestartRequested = true;
-        PostToMain(WM_CLOSE);
-      }
+    }
+    if (differsFromRunning && ShowYesNoMessage(CString(), g_TextsCommon.RestartNow) == 8) {
+      RestartRequested = true;
+      PostToMain(WM_CLOSE);
     }
     OnSettingsChanged();
     return;
@@ -405,6 +411,7 @@ void Screen::RunSettingsCommand(int id) {
       break;
     case 22: RunHelp(); break;
     case 23:
+      // Out of the picture, the command's own caption with it.
       statusBarNew_.ShowWindow(SW_HIDE);
       UpdateWindow();
       SaveScreenshot();

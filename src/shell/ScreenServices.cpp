@@ -30,6 +30,7 @@
 #include "core/log/Ret.h"
 #include "core/text/FileTexts.h"
 #include "core/text/TextConversion.h"
+#include "core/text/TextHelpers.h"
 #include "files/ItemNames.h"
 #include "platform/base/FileFind.h"
 #include "platform/base/Process.h"
@@ -531,7 +532,9 @@ bool Screen::EditNotes(const CString& itemFolder, const CString& notesFolder, co
       if (!read) loaded.clear();
     }
   }
-  MyDialogNotes dialog(caption, subtitle, loaded, date);
+  // The notes stand under their own title; the item's name beneath it also names the item in
+  // the editor of each note.
+  MyDialogNotes dialog(g_TextsMenuProject.Notices, JoinWithSeparator(L"\n", caption, subtitle), loaded, date);
   if (dialog.DoModal() != 1) return true;
   const NotesList& edited = dialog.GetNotes();
   if (NotesListEquals(edited, loaded)) return true;

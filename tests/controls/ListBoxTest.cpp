@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/lists/MyListBox.h"
+#include "controls/lists/MySelectDlg.h"
+#include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsCommon.h"
 
 namespace pm::test {
@@ -127,6 +131,64 @@ TEST_F(ListBoxTest, AnOverLongLabelIsWrappedWithinTheRange) {
   EXPECT_EQ(row.lineBreak, 1);
   EXPECT_LE(row.labelColumnWidth, 200);
   EXPECT_GT(row.preferredHeight, MyCellBox::RowHeight());
+}
+
+// A label too long for its row (a project name of 100 characters) is cut to the room the
+// list's values leave: the note beside every row stays inside the window, whichever row holds
+// the long name, in both looks. A long name of words wraps in that room, one of a single word
+// ends in "...".
+void CheckLongLabelsLeaveTheValuesInSight(MyListBox& list, const std::function<CRect()>& placed) {
+  const CString word(std::wstring(100, L'W').c_str());
+  const CString words = L"Compressor station of the northern pipeline with its cooling water pumps and motors";
+  const struct {
+    const wchar_t* label;
+    const wchar_t* note;
+  } rows[] = {{L"Line", L"L1"}, {word, L"L2"}, {L"Plant", L"S"}, {words, L"L1"}, {word, L""}};
+  UINT id = 1;
+  for (const auto& row : rows) {
+    static_cast<MySelectDlg&>(list).AddOption(row.label, id++, CString(), row.note, L"(N)");
+  }
+  list.UpdateScroll(false);
+  list.ShowWindow(SW_SHOW);
+  const ListRowContext& ctx = list.GetRowContext();
+  const int window = placed().Width() - (GetInstrumentGlobals().interfaceStyle >= 2 ? 0 : 2) - MyCellBox::ScrollBarWidth();
+  for (UINT i = 0; i < list.GetCellCount(); ++i) {
+    const MyListBoxCell& cell = *list.GetRow(i);
+    SCOPED_TRACE(i);
+    EXPECT_LE(cell.preferredWidth, window) << "the row runs out of the window";
+    int widest = 0;
+    CString lines = cell.displayText;
+    for (int start = 0; start <= lines.GetLength();) {
+      const int end = lines.Find(L'\n', start) < 0 ? lines.GetLength() : lines.Find(L'\n', start);
+      widest = std::max(widest, static_cast<int>(GetTextSizeInFont(ctx.emphasisFont, lines.Mid(start, end - start)).cx));
+      start = end + 1;
+    }
+    // The label stays in its column: in the new look the values' column starts after it.
+    if (ctx.labelColumnWidth > 0) {
+      EXPECT_LE(MyCellBox::TextIndent() + widest, ctx.labelColumnWidth);
+      EXPECT_LE(ctx.labelColumnWidth + 12 + ctx.valueColumnWidth, window);
+    } else {
+      EXPECT_LE(MyCellBox::TextIndent() + widest + cell.valueColumnWidth + 12, window);
+    }
+  }
+  EXPECT_EQ(list.GetRow(1)->displayText.Right(3), CString(L"..."));
+  EXPECT_EQ(list.GetRow(1)->GetText(), word) << "the row keeps its whole name";
+  EXPECT_EQ(list.GetRow(3)->lineBreak, 1);
+  EXPECT_EQ(list.GetRow(3)->displayText.Find(L"..."), -1);
+}
+
+TEST_F(ListBoxTest, ALabelTooLongForItsRowIsCutBeforeTheNotes) {
+  list = std::make_unique<MySelectDlg>();
+  Open();
+  CheckLongLabelsLeaveTheValuesInSight(*list, [this] { return Placed(); });
+  Screenshot("list-long-label-style2");
+}
+
+TEST_F(ClassicListBoxTest, ALabelTooLongForItsRowIsCutBeforeTheNotes) {
+  list = std::make_unique<MySelectDlg>();
+  Open();
+  CheckLongLabelsLeaveTheValuesInSight(*list, [this] { return Placed(); });
+  Screenshot("list-long-label-style0");
 }
 
 TEST_F(ListBoxTest, UpdateScrollPlacesTheWindowInsideItsLimits) {

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/WidgetScene.h"
@@ -192,7 +197,123 @@ TEST_P(StatusBarTest, CaptionScopeShowsTheDialogCaption) {
     }
     world.Screenshot(world.main, "status-caption-style" + std::to_string(GetParam()));
   }
+  // The page's own texts are back: the bar the page showed stays, without the caption.
+  EXPECT_EQ(modern.IsWindowVisible() != FALSE, GetParam() >= 2);
+  EXPECT_EQ(modern.GetTitle(), L"");
+  EXPECT_EQ(classic.GetPane(1).mainText, L"");
+  if (GetParam() >= 2) EXPECT_EQ(modern.GetPane(1).rightText, L"12:00");
+  // A bar the page has not shown hides again with the caption.
+  modern.Hide();
+  { StatusBarCaption caption(L"Limits"); }
   EXPECT_FALSE(modern.IsWindowVisible());
+}
+
+// A dialog's caption stands whatever the page writes to its header while the dialog runs (a
+// notice or a timer of the page beneath), and what the page wrote meanwhile shows once the
+// caption goes: the same texts as twin bars that got the page's writes without a caption.
+TEST_P(StatusBarTest, TheCaptionStandsOverThePagesWritesAndGivesThemBackWhenItGoes) {
+  const bool newStyle = GetParam() >= 2;
+  using Write = std::function<void(CMyStatusBar& classicBar, CMyStatusBar& modernBar)>;
+  struct Case {
+    const char* name;
+    Write write;
+  };
+  const Case cases[] = {
+      {"a list title",
+       [](CMyStatusBar& c, CMyStatusBar& m) {
+         c.SetPaneText(L"Set List", 1, CMyStatusBar::kMainText);
+         m.SetTitle(L"Set List");
+       }},
+      {"a painted path",
+       [](CMyStatusBar& c, CMyStatusBar& m) {
+         c.SetPaneTextAndPaint(L"Plant/Line1", 1, CMyStatusBar::kMainText);
+         m.SetPaneTextAndPaint(L"Plant/Line1", 0, CMyStatusBar::kMainText);
+       }},
+      {"a centred text",
+       [](CMyStatusBar& c, CMyStatusBar& m) {
+         c.SetPaneText(L"Actual", 1, CMyStatusBar::kCentredText);
+         m.SetPaneText(L"Actual", 0, CMyStatusBar::kCentredText);
+       }},
+      {"cleared panes",
+       [](CMyStatusBar& c, CMyStatusBar& m) {
+         c.ClearPaneTexts(1);
+         m.ClearPaneTexts(1);
+       }},
+      {"a title taken away",
+       [](CMyStatusBar& c, CMyStatusBar& m) {
+         c.ClearMainTextIf(L"Meas List", 1);
+         m.SetPaneText(L"Route01", 0, CMyStatusBar::kMainText);
+       }},
+      {"hidden bars",
+       [](CMyStatusBar& c, CMyStatusBar& m) {
+         c.Hide();
+         m.Hide();
+       }},
+  };
+  auto texts = [](const CMyStatusBar& bar) {
+    std::vector<std::wstring> all{bar.GetTitle().str()};
+    for (int i = 0; i < bar.GetPaneCount(); ++i) {
+      const StatusPane& p = bar.GetPane(i);
+      for (const CString* t : {&p.mainText, &p.centredText, &p.rightText}) all.push_back(t->str());
+    }
+    return all;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Fresh bars for each case: the page's bars (the current ones) and their twins.
+    CountingBar bars[4];
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_TRUE(bars[i].CreateBar(&world.page, Large(), Normal(), 2, 0, 100 * i, 600));
+      bars[i].SetNewStyleOnly(i % 2 == 1);
+      bars[i].SetPaneText(L"Route01", 0, CMyStatusBar::kMainText);
+      bars[i].SetPaneText(L"Meas List", 1, CMyStatusBar::kMainText);
+      bars[i].SetPaneText(L"12:00", 1, CMyStatusBar::kRightText);
+    }
+    CMyStatusBar& pageClassic = bars[0];
+    CMyStatusBar& pageModern = bars[1];
+    CurrentStatusBar = &pageClassic;
+    CurrentStatusBarNew = &pageModern;
+    {
+      StatusBarCaption caption(L"Limits");
+      c.write(pageClassic, pageModern);
+      c.write(bars[2], bars[3]);
+      world.ui.RunUntilIdle();
+      if (newStyle) {
+        EXPECT_TRUE(pageModern.IsWindowVisible());
+        EXPECT_EQ(pageModern.GetTitle(), L"Limits");
+      } else {
+        EXPECT_TRUE(pageClassic.IsWindowVisible());
+        EXPECT_EQ(pageClassic.GetPane(1).mainText, L"Limits");
+        EXPECT_EQ(pageClassic.GetPane(1).centredText, L"");
+      }
+      // The page's bars (top two) under the caption, their twins without it (bottom two).
+      if (&c == &cases[0]) world.Screenshot(world.main, "status-caption-over-page-style" + std::to_string(GetParam()));
+    }
+    EXPECT_EQ(texts(pageClassic), texts(bars[2]));
+    EXPECT_EQ(pageClassic.IsWindowVisible(), bars[2].IsWindowVisible());
+    EXPECT_EQ(texts(pageModern), texts(bars[3]));
+    EXPECT_EQ(pageModern.IsWindowVisible(), bars[3].IsWindowVisible());
+  }
+}
+
+// A pane's caption over another: the later stands until it goes, then the earlier again, then
+// the page's text.
+TEST_P(StatusBarTest, ALaterCaptionOfAPaneLiesOverAnEarlierOne) {
+  classic.SetPaneText(L"Route01", 0, CMyStatusBar::kMainText);
+  {
+    classic.ShowCaption(L"Insert basic measurement", 0);
+    {
+      classic.ShowCaption(L"Edit Measurement", 0);
+      classic.SetPaneText(L"Route02", 0, CMyStatusBar::kMainText);
+      EXPECT_EQ(classic.GetPane(0).mainText, L"Edit Measurement");
+      classic.RemoveCaption(0);
+    }
+    EXPECT_EQ(classic.GetPane(0).mainText, L"Insert basic measurement");
+    classic.RemoveCaption(0);
+  }
+  EXPECT_EQ(classic.GetPane(0).mainText, L"Route02");
+  classic.RemoveCaption(0);  // none left: nothing changes
+  EXPECT_EQ(classic.GetPane(0).mainText, L"Route02");
 }
 
 TEST_P(StatusBarTest, OnlyTheClassicBarDrawsTheBottomLineInTheStatusLinePen) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cwchar>
 #include <numbers>
 
 #include "SpectrumScene.h"
@@ -181,6 +182,7 @@ TEST_P(TimeGraph, DegreeUnitZoomAboutTheCursorAndTotalsOncePerRecompute) {
 
 // In degrees the readout's t= is the angle since the last tacho mark, for every cursor kind, as
 // the axis labels it: before the first mark it counts back from it; after the last there is none.
+// The text beside the cursor cross gives the same angle.
 TEST_P(TimeGraph, InDegreesTheReadoutGivesTheAngleSinceTheLastMark) {
   CGraphTime graph;
   Build(graph, Sine(1000), {100, 300, 600});
@@ -197,10 +199,14 @@ TEST_P(TimeGraph, InDegreesTheReadoutGivesTheAngleSinceTheLastMark) {
       graph.Rebuild();
       const CString text = graph.GetCursorText();
       SCOPED_TRACE(testing::Message() << "kind " << kind << ", cursor " << c.cursor << ": " << Ascii(text));
+      // The x text beside the cursor cross reads the same angle.
+      const CString beside = graph.GetLinearPane().CursorXText(c.cursor);
       if (std::isnan(c.angle)) {
         EXPECT_TRUE(Contains(text, L"t=-;"));
+        EXPECT_EQ(beside, CString(L"-"));
       } else {
         EXPECT_NEAR(NumberAfter(text, L"t"), c.angle, 1e-3);
+        EXPECT_NEAR(std::wcstod(beside.GetString(), nullptr), c.angle, 1e-3) << Ascii(beside);
       }
     }
   }

@@ -186,6 +186,41 @@ TEST_F(SoftKeyPage, AppearanceWithANewStyleSavesItAndAsksForARestart) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// A style answered "No" at the restart question waits in the settings file for the next
+// start: the dialog opens on it, not on the running style, and choosing the running style
+// back stores that, without a question (the program already runs in it).
+TEST_F(SoftKeyPage, AppearanceOpensOnTheStoredStyleSoThatAChoiceCanBeTakenBack) {
+  OpenPage();
+  page.passMenus = true;
+  struct Step {
+    int offered;  // the style the dialog opens on
+    int chosen;
+    bool asked;
+  };
+  const Step steps[] = {{2, 1, true}, {1, 2, false}, {2, 2, false}};
+  std::vector<int> offered;
+  int chosen = 0;
+  GetSettingsDialogs().appearance = [&](InstrumentGlobals&, int& style, bool&) {
+    offered.push_back(style);
+    style = chosen;
+    return true;
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.chosen);
+    chosen = step.chosen;
+    if (step.asked) ui.ScriptKey(VK_F3);  // No
+    CString empty;
+    page.OnSettingsMenu(0, 6, empty);
+    ui.RunUntilIdle();
+    EXPECT_EQ(offered.back(), step.offered);
+    EXPECT_EQ(GetSettingsStore().GetInt(L"globals", L"facelift", -1), step.chosen);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0) << "a question without its answer";
+    EXPECT_EQ(ui.ScriptLeft(), 0u) << "no question";
+  }
+  EXPECT_FALSE(RestartRequested);
+  EXPECT_EQ(GetInstrumentGlobals().interfaceStyle, 2);
+}
+
 TEST_F(SoftKeyPage, GlobalSettingsCopyBackSaveAndTellTheKeypadAndTheMainWindow) {
   OpenPage();
   page.passMenus = true;

@@ -42,6 +42,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "shell/LayerWndRecPreview.h"
 #include "shell/ScreenLauncher.h"
+#include "shell/ShownHeader.h"
 
 namespace pm::test {
 namespace {
@@ -412,6 +413,40 @@ TEST_F(ProjectPage2Test, NewProposesTheFirstFreeNumberAndAFailureAsksAgainWithTh
   EXPECT_FALSE(fs::exists(ModuleFolder() / "Rig A"));
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Rotor01"}));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A box raised by a menu command stands under the page's header, not under the caption of the
+// menu that closed: "Error while creating project" after New leaves the list's header in sight.
+TEST_F(ProjectPage2Test, TheBoxOfAMenuCommandStandsUnderThePagesHeader) {
+  MakeProject("Rotor", true);
+  OpenFromTile();
+  page->UpdateHeader();
+  ui.RunUntilIdle();
+  const std::vector<std::string> header = ShownHeader(*page);
+  ASSERT_TRUE(page->OpenModuleMenu());
+  page->UpdateSoftKeys();
+  page->UpdateHeader();
+  ui.RunUntilIdle();
+  ASSERT_NE(page->GetMenuList(), nullptr);
+  ASSERT_NE(ShownHeader(*page), header) << "the menu shows no caption of its own";
+  ASSERT_TRUE(page->GetMenuList()->SelectById(ScreenModulProject2::kNew));
+  page->failCreate = true;
+  std::vector<std::string> seen;
+  std::vector<std::string> underBox;
+  ClearEntry();
+  Type(L"Rig A");
+  ui.ScriptKey(VK_RETURN);
+  ReadOpen(seen, "create-error-header");
+  ui.ScriptCall([&] { underBox = ShownHeader(*page); });
+  ui.ScriptKey(VK_RETURN);  // OK on the error
+  ui.ScriptKey(VK_ESCAPE);  // the entry again: left
+  page->SendMessage(Screen::kMenuNotice, 1, Screen::kModuleMenu);
+  ui.RunUntilIdle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Error while creating project"}));
+  EXPECT_EQ(underBox, header);
+  EXPECT_EQ(ShownHeader(*page), header);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
 TEST_F(ProjectPage2Test, CopyProposesACopyNameAndLeavesTheDataBehind) {

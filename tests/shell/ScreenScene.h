@@ -30,6 +30,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/SettingsStore.h"
 #include "shell/Screen.h"
+#include "shell/ShownHeader.h"
 
 namespace pm::test {
 
@@ -54,6 +55,10 @@ class TestPage : public Screen {
   bool passMenus = false;  // hand menu choices to the base handlers too
   bool bindMode1 = false;  // soft key 0 selects view mode 1, key 1 mode 3
   bool ownHome = false;    // the page binds soft key 18 itself
+  // The page's header lines, written by UpdateHeader where no list title stands (when set).
+  CString header;
+  CString secondLine;
+  std::function<void(int id)> moduleCommand;  // what a module menu row runs
   int setupSoftKeys = 0;
   int setupButtons = 0;
   int headerUpdates = 0;
@@ -94,9 +99,14 @@ class TestPage : public Screen {
   }
   void UpdateHeader() override {
     ++headerUpdates;
-    UpdateListHeader();
+    const int written = UpdateListHeader();
+    if (!header.IsEmpty() && written != 0) StatusBar().SetPaneTextAndPaint(header, 0, CMyStatusBar::kMainText);
+    if (!secondLine.IsEmpty() && written != 1) StatusBar().SetPaneText(secondLine, 1, CMyStatusBar::kMainText);
   }
-  void OnModuleMenu(int row, int id, CString& text) override { Record("module", row, id, text); }
+  void OnModuleMenu(int row, int id, CString& text) override {
+    Record("module", row, id, text);
+    if (moduleCommand) moduleCommand(id);
+  }
   void OnSensorMenu(int row, int id, CString& text) override {
     Record("sensor", row, id, text);
     if (passMenus) Screen::OnSensorMenu(row, id, text);

@@ -9,6 +9,7 @@
 
 #include "analysis/MeasTemplateList.h"
 #include "controls/draw/WindowHelpers.h"
+#include "controls/notes/MyDialogNotes.h"
 #include "controls/notes/MyDialogNotices.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/DataVolume.h"
@@ -263,6 +264,38 @@ TEST_F(ServicePage, FolderNotesAreWrittenAndRemovedWithTheirLastNote) {
   EXPECT_TRUE(changed);
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// An item's notes open under the title "Notices" with the item named beneath, and the editor
+// of a note ("Edit Note") names the item too.
+TEST_F(ServicePage, TheNotesAndTheirEditorNameTheItem) {
+  OpenPage();
+  const fs::path folder = fs::path(work_.path()) / "Route" / "Pump";
+  fs::create_directories(folder);
+  std::vector<std::string> seen;
+  // Which of the texts the open dialog of the kind shows, as "<dialog>: <text>".
+  const auto look = [&](const char* name, auto* kind, std::vector<const wchar_t*> texts) {
+    ui.ScriptCall([&seen, this, name, kind, texts] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+        if (dynamic_cast<decltype(kind)>(w) == nullptr) continue;
+        for (const wchar_t* text : texts) {
+          if (FindChildWindow(w, text) != nullptr) seen.push_back(std::string(name) + ": " + Narrow(text));
+        }
+      }
+    });
+  };
+  look("notes", static_cast<MyDialogNotes*>(nullptr), {L"Notices", L"Route01/Pump"});
+  ui.ScriptKey(VK_F2);  // a new note: its editor
+  look("editor", static_cast<MyDialogNotices*>(nullptr), {L"Edit Note", L"Route01/Pump"});
+  ui.ScriptKey(VK_ESCAPE);  // an empty note adds nothing
+  ui.ScriptKey(VK_ESCAPE);
+  bool changed = true;
+  EXPECT_TRUE(page.EditFolderNotes(folder.wstring().c_str(), 17, L"Route01/Pump", changed, L"", FILETIME{}));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(seen, (std::vector<std::string>{"notes: Notices", "notes: Route01/Pump", "editor: Edit Note",
+                                            "editor: Route01/Pump"}));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
 TEST_F(ServicePage, ADamagedNotesFileIsToldAndKept) {

@@ -10,9 +10,12 @@
 #include "controls/draw/WindowHelpers.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/layout/AppearanceSetup.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "controls/widgets/StatusBarCaption.h"
+#include "platform/ui/FullRepaint.h"
 #include "shell/ScreenScene.h"
 #include "texts/DateTexts.h"
+#include "texts/MeasNames.h"
 
 namespace pm::test {
 namespace {
@@ -45,6 +48,110 @@ std::array<int, 6> ExpectedTiles(int available, int s, int d) {
   const int dd = std::max(m + 4 * t, d);
   return {h1, h2, std::min(a + 6 + h2, h) - 1, std::min(a + 6 + 2 * dd, h) - 1, std::min(a + 6 + 3 * dd, h) - 1,
           std::min(a + 6 + 3 * h1, h)};
+}
+
+std::string RepaintDifference() {
+  const CRect d = pm::ScreenDifferenceFromFullRepaint();
+  return d.IsRectEmpty() ? std::string()
+                         : std::to_string(d.left) + "," + std::to_string(d.top) + "-" + std::to_string(d.right) +
+                               "," + std::to_string(d.bottom);
+}
+
+// The status bar while a box or dialog raised by a menu command stands: a box stands under
+// the page's header, never under the caption of the menu that closed; a dialog's own caption
+// ("Limits") stands over whatever the page writes to its header meanwhile (a notice or a timer
+// beneath); a settings command's dialog likewise. When it closes, the header the page wrote
+// last is back and painted. The caption stands where the style puts it: the second bar's
+// title in the new style, the classic bar's last line in the old styles.
+void CheckTheCaptionsOfMenuCommands(UiHarness& ui, TestPage& page, const std::string& shots) {
+  const bool newStyle = GetInstrumentGlobals().interfaceStyle >= 2;
+  page.passMenus = true;
+  page.header = L"Route01";
+  page.secondLine = L"Actual";
+  page.UpdateHeader();
+  ui.RunUntilIdle();
+  const std::vector<std::string> first{"Route01", "Actual"};
+  const std::vector<std::string> rewritten{"Route02", "Trend"};
+  // The caption over the header: the whole second bar, or the classic bar's last line (the
+  // page's first line beside it is what the page wrote last).
+  const auto under = [newStyle](const char* caption, const char* firstLine) {
+    return newStyle ? std::vector<std::string>{caption} : std::vector<std::string>{firstLine, caption};
+  };
+  std::vector<std::string> underBox, underDialog, underRewrite;
+  std::string stale;
+  page.moduleCommand = [&](int id) {
+    if (id == 11) {
+      ui.ScriptCall([&] {
+        underBox = ShownHeader(page);
+        stale = RepaintDifference();
+      });
+      ui.ScriptKey(VK_RETURN);
+      ShowMessage(L"Balancing Report saved", CString());
+      return;
+    }
+    const StatusBarCaption caption(L"Limits");
+    ui.ScriptCall([&] {
+      underDialog = ShownHeader(page);
+      page.header = L"Route02";
+      page.secondLine = L"Trend";
+      page.UpdateHeader();
+      ui.RunUntilIdle();
+      underRewrite = ShownHeader(page);
+    });
+    ui.ScriptKey(VK_RETURN);
+    ShowMessage(L"Limits dialog", CString());
+  };
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row == 0 ? "a box" : "a dialog with its caption");
+    ASSERT_TRUE(page.OpenModuleMenu());
+    page.UpdateSoftKeys();
+    page.UpdateHeader();
+    ui.RunUntilIdle();
+    ASSERT_NE(page.GetMenuList(), nullptr);
+    page.GetMenuList()->SelectCell(static_cast<UINT>(row), false);
+    page.SendMessage(Screen::kMenuNotice, 1, Screen::kModuleMenu);
+    ui.RunUntilIdle();
+  }
+  EXPECT_EQ(underBox, first) << "the closed menu's caption under the box";
+  EXPECT_EQ(stale, "");
+  EXPECT_EQ(underDialog, under("Limits", "Route01"));
+  EXPECT_EQ(underRewrite, under("Limits", "Route02")) << "the page's header over the dialog's caption";
+  EXPECT_EQ(ShownHeader(page), rewritten);
+  EXPECT_EQ(RepaintDifference(), "");
+
+  // A settings command's dialog, run from a shortcut: nothing of the page's runs after it.
+  page.header = L"Route01";
+  page.secondLine = L"Actual";
+  page.UpdateHeader();
+  std::vector<std::string> underSettings;
+  GetSettingsDialogs().runup = [&](RunupGlobals&) {
+    page.header = L"Route02";
+    page.secondLine = L"Trend";
+    page.UpdateHeader();
+    ui.RunUntilIdle();
+    underSettings = ShownHeader(page);
+    return false;
+  };
+  CString text;
+  page.OnSettingsMenu(0, 13, text);
+  ui.RunUntilIdle();
+  const std::string runup = Narrow(GetMenuItemLabelOneLine(13));
+  EXPECT_EQ(underSettings, under(runup.c_str(), "Route02"));
+  EXPECT_EQ(ShownHeader(page), rewritten);
+  EXPECT_EQ(RepaintDifference(), "");
+  ui.SaveWindowPng(*page.GetParent(), (std::filesystem::path(PM_SCREENS_DIR) / "page" / (shots + ".png")).wstring());
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+TEST_F(SoftKeyPage, MenuCommandsBoxesAndDialogsStandUnderTheirOwnCaption) {
+  OpenPage();
+  CheckTheCaptionsOfMenuCommands(ui, page, "header-after-menu-commands-style2");
+}
+
+TEST_F(ButtonPage, MenuCommandsBoxesAndDialogsStandUnderTheirOwnCaption) {
+  OpenPage();
+  CheckTheCaptionsOfMenuCommands(ui, page, "header-after-menu-commands-style1");
 }
 
 TEST_F(SoftKeyPage, CreationMakesBothBarsSetsTheListTopAndTheTileHeights) {
@@ -139,16 +246,17 @@ TEST_F(SoftKeyPage, MenuAndListNoticesRunTheRightHandler) {
     int listKind;  // 0: no list open
     const char* call;
     bool menuStays;
+    int headerWrites;  // a menu's command comes between two: the closed menu's caption goes first
   };
   const Case cases[] = {
-      {0x8005, 1, 1, 0, "module 1 12 Second module row", false},
-      {0x8005, 1, 3, 0, "tools 0 21 Tool", false},
-      {0x8005, 2, 1, 0, "", false},
-      {0x8005, 8, 1, 0, "", true},
-      {0x8005, 1, 0, 0, "", false},
-      {0x8006, 1, 0, 5, "sound 1 5 7 1 Second source", false},
-      {0x8006, 1, 0, 1, "update 1 1 4 0 Package", false},
-      {0x8006, 2, 0, 0, "", false},
+      {0x8005, 1, 1, 0, "module 1 12 Second module row", false, 2},
+      {0x8005, 1, 3, 0, "tools 0 21 Tool", false, 2},
+      {0x8005, 2, 1, 0, "", false, 1},
+      {0x8005, 8, 1, 0, "", true, 1},
+      {0x8005, 1, 0, 0, "", false, 1},
+      {0x8006, 1, 0, 5, "sound 1 5 7 1 Second source", false, 1},
+      {0x8006, 1, 0, 1, "update 1 1 4 0 Package", false, 1},
+      {0x8006, 2, 0, 0, "", false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.message) + " notice " + std::to_string(c.notice) + " menu " +
@@ -180,7 +288,7 @@ TEST_F(SoftKeyPage, MenuAndListNoticesRunTheRightHandler) {
       EXPECT_EQ(page.GetMenuList() != nullptr, c.menuStays);
     }
     EXPECT_EQ(page.setupSoftKeys, keysBefore + 1);
-    EXPECT_EQ(page.headerUpdates, headerBefore + 1);
+    EXPECT_EQ(page.headerUpdates, headerBefore + c.headerWrites);
   }
 }
 

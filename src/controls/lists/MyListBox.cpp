@@ -79,15 +79,29 @@ void MyListBox::SetFonts(CFont* mainFont, CFont* emphasisFont) {
 void MyListBox::UpdateLayout() {
   context_.labelColumnWidth = 0;
   context_.valueColumnWidth = 0;
+  const int quarter = context_.rangeWidth / 4;
+  int values = 0;
+  for (auto& cell : cells_) values = std::max(values, static_cast<const MyListBoxCell*>(cell.get())->valueColumnWidth);
+  if (NewStyle() && values > 0) values = std::max(values, quarter);
+  // The values come first: a label too long for what they leave of the window (beside the
+  // scroll bar, on either side, and inside the classic frame) is cut to it, never pushing them
+  // out of sight.
+  const int window = context_.rangeWidth - ScrollBarWidth() - (NewStyle() ? 0 : 2);
+  const int limit = values > 0 ? std::max(window - kMarker - values, 1) : 0;
+  if (limit != context_.labelLimit) {
+    context_.labelLimit = limit;
+    for (auto& cell : cells_) static_cast<MyListBoxCell*>(cell.get())->Measure();
+  }
   if (!NewStyle()) return;
   for (auto& cell : cells_) {
     const auto* row = static_cast<const MyListBoxCell*>(cell.get());
     context_.labelColumnWidth = std::max(context_.labelColumnWidth, row->labelColumnWidth);
-    context_.valueColumnWidth = std::max(context_.valueColumnWidth, row->valueColumnWidth);
   }
-  const int quarter = context_.rangeWidth / 4;
-  if (context_.labelColumnWidth > 0) context_.labelColumnWidth = std::max(context_.labelColumnWidth, quarter);
-  if (context_.valueColumnWidth > 0) context_.valueColumnWidth = std::max(context_.valueColumnWidth, quarter);
+  if (context_.labelColumnWidth > 0) {
+    context_.labelColumnWidth = std::max(context_.labelColumnWidth, quarter);
+    if (limit > 0) context_.labelColumnWidth = std::min(context_.labelColumnWidth, limit);
+  }
+  context_.valueColumnWidth = values;
   for (auto& cell : cells_) cell->preferredWidth = context_.labelColumnWidth + kMarker + context_.valueColumnWidth;
 }
 

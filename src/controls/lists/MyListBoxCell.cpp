@@ -21,6 +21,21 @@ int TextWidth(CFont* font, const CString& text) { return text.IsEmpty() ? 0 : Ge
 
 // The air around each of the two lines of a classic row with a second text.
 int TwoLineAir(int smallLine) { return std::max(2, smallLine / 8); }
+
+// Each line wider than the room (a word too long to wrap) is cut to it with "...".
+void CutLinesToWidth(CString& text, int room, CFont* font) {
+  CString cut;
+  for (int start = 0;;) {
+    const int end = text.Find(L'\n', start);
+    CString line = end < 0 ? text.Mid(start) : text.Mid(start, end - start);
+    ShortenTextToWidthInFont(line, room, font);
+    cut += line;
+    if (end < 0) break;
+    cut += L'\n';
+    start = end + 1;
+  }
+  text = cut;
+}
 }  // namespace
 
 MyListBoxCell::MyListBoxCell(const ListRowTexts& texts, UINT rowId, void* bound, const void* initialBytes,
@@ -69,12 +84,19 @@ void MyListBoxCell::Measure() {
   // A label that ends the row keeps as much room after it as before it, so the longest one does
   // not touch the column's edge; before a value the column gap is enough.
   const int trailing = valueColumnWidth >= 1 ? gap : std::max(gap, indent);
-  // The label never runs past the row: wrapped at blanks, cut where a word is too long.
-  const int room = context->rangeWidth - (indent + trailing + right);
+  // The label never runs past its column, which leaves the values of the list their room:
+  // wrapped at blanks, cut where a word is too long.
+  int room = context->rangeWidth - (indent + trailing + right);
+  if (context->labelLimit > 0) room = std::min(room, context->labelLimit - (indent + trailing + right));
   CSize size(0, 0);
   if (!displayText.IsEmpty()) {
-    size = room > 0 ? WrapTextToWidthInFont(context->emphasisFont, displayText, room, true)
+    size = room > 0 ? WrapTextToWidthInFont(context->emphasisFont, displayText, room, false)
                     : GetTextSizeInFont(context->emphasisFont, displayText);
+    if (room > 0 && size.cx > room) {
+      CutLinesToWidth(displayText, room, context->emphasisFont);
+      size = GetTextSizeInFont(context->emphasisFont, displayText);
+      size.cx = std::min(static_cast<int>(size.cx), room);
+    }
   }
   labelColumnWidth = size.cx >= 1 ? size.cx + indent + trailing + right : 0;
   lineBreak = HasLineBreak(displayText) ? 1 : 0;

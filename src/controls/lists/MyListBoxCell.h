@@ -16,6 +16,8 @@ struct ListRowContext {
   int labelColumnWidth = 0;
   int valueColumnWidth = 0;
   int rangeWidth = 0;
+  // The widest label column the values of the list leave in the range (0: no limit).
+  int labelLimit = 0;
   BYTE flag = 0;
   CFont* mainFont = nullptr;
   CFont* valueFont = nullptr;

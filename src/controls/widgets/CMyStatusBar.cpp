@@ -1,5 +1,9 @@
 #include "controls/widgets/CMyStatusBar.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/ThemeText.h"
@@ -35,11 +39,13 @@ BOOL CMyStatusBar::CreateBar(CWnd* parent, CFont* largeFont, CFont* normalFont, 
     panes_[static_cast<std::size_t>(i)].rect = CRect(kPaneInset, top, width - 2 * kPaneInset, top + h);
     top += h;
   }
+  pagePanes_ = panes_;
   return CreateWithStyle(parent, WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, CRect(x, y, x + width, y + top + 1), 0);
 }
 
 bool CMyStatusBar::AcceptText(int pane) {
   if (newStyleOnly_ && GetInstrumentGlobals().interfaceStyle < 2) return false;
+  pageShown_ = true;
   if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
   return pane >= 0 && pane < GetPaneCount();
 }
@@ -49,7 +55,7 @@ CFont* CMyStatusBar::PaneFont(int pane) const {
 }
 
 bool CMyStatusBar::StoreText(int pane, const CString& shown, int kind, bool stopOnEqual) {
-  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
+  StatusPane& p = PagePane(pane);
   if (kind == kRightText) {
     if (stopOnEqual && shown == p.rightText) return false;
     p.rightText = shown;
@@ -72,13 +78,13 @@ bool CMyStatusBar::StoreText(int pane, const CString& shown, int kind, bool stop
 
 void CMyStatusBar::SetPaneText(const CString& text, int pane, int kind) {
   if (!AcceptText(pane) || !StoreText(pane, Blanked(text), kind, true)) return;
-  if (pane == 0) title_.Empty();
-  Invalidate(FALSE);
+  if (pane == 0) pageTitle_.Empty();
+  Compose();
 }
 
 void CMyStatusBar::SetPaneTextAndPaint(const CString& text, int pane, int kind) {
   if (!AcceptText(pane)) return;
-  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
+  StatusPane& p = PagePane(pane);
   const StatusPane before = p;
   StoreText(pane, Blanked(text), kind, false);
   // Pane 0 measures in the large font whatever the large-first-pane flag says.
@@ -89,38 +95,83 @@ void CMyStatusBar::SetPaneTextAndPaint(const CString& text, int pane, int kind) 
   const int left = p.rect.Width() - static_cast<int>(GetTextSizeInDC(dc, p.rightText).cx);
   ShortenTextBySegments(p.mainText, left, dc, kShortestShortened, true);
   if (p.mainText == before.mainText && p.rightText == before.rightText && p.centredText == before.centredText) return;
-  if (pane == 0) title_.Empty();
-  Invalidate(FALSE);
+  if (pane == 0) pageTitle_.Empty();
+  Compose();
 }
 
 void CMyStatusBar::SetLastPaneText(const CString& text) { SetPaneText(text, GetLastPaneIndex(), kRightText); }
 
 void CMyStatusBar::ClearPaneTexts(int pane) {
   if (pane < 0 || pane >= GetPaneCount()) return;
-  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
+  StatusPane& p = PagePane(pane);
   if (p.mainText.IsEmpty() && p.centredText.IsEmpty() && p.rightText.IsEmpty()) return;
   p.mainText.Empty();
   p.centredText.Empty();
   p.rightText.Empty();
-  Invalidate(FALSE);
+  Compose();
 }
 
 bool CMyStatusBar::ClearMainTextIf(const CString& text, int pane) {
   if (pane < 0 || pane >= GetPaneCount()) return false;
-  StatusPane& p = panes_[static_cast<std::size_t>(pane)];
+  StatusPane& p = PagePane(pane);
   if (p.mainText.IsEmpty() || p.mainText != Blanked(text)) return false;
   p.mainText.Empty();
-  Invalidate(FALSE);
+  Compose();
   return true;
 }
 
 void CMyStatusBar::SetTitle(const CString& text) {
+  pageShown_ = true;
   if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
-  if (!panes_.empty()) panes_.back().rightText.Empty();
-  const CString shown = Blanked(text);
-  if (shown == title_) return;
-  title_ = shown;
-  Invalidate(FALSE);
+  if (!pagePanes_.empty()) pagePanes_.back().rightText.Empty();
+  pageTitle_ = Blanked(text);
+  Compose();
+}
+
+void CMyStatusBar::Hide() {
+  pageShown_ = false;
+  if (m_hWnd != nullptr && captions_.empty()) ShowWindow(SW_HIDE);
+}
+
+void CMyStatusBar::ShowCaption(const CString& caption, int place) {
+  captions_.push_back({place, Blanked(caption)});
+  if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
+  Compose();
+}
+
+void CMyStatusBar::RemoveCaption(int place) {
+  const auto latest = std::find_if(captions_.rbegin(), captions_.rend(),
+                                   [place](const Caption& caption) { return caption.place == place; });
+  if (latest == captions_.rend()) return;
+  captions_.erase(std::next(latest).base());
+  if (m_hWnd != nullptr) ShowWindow(captions_.empty() && !pageShown_ ? SW_HIDE : SW_SHOW);
+  Compose();
+}
+
+void CMyStatusBar::Compose() {
+  std::vector<StatusPane> shown = pagePanes_;
+  CString title = pageTitle_;
+  for (const Caption& caption : captions_) {
+    if (caption.place == kTitlePlace) {
+      // The title is drawn across the panes: nothing of the page's stands beside it.
+      title = caption.text;
+      for (StatusPane& pane : shown) pane.mainText = pane.centredText = pane.rightText = CString();
+    } else if (caption.place >= 0 && caption.place < static_cast<int>(shown.size())) {
+      StatusPane& pane = shown[static_cast<std::size_t>(caption.place)];
+      pane.mainText = caption.text;
+      pane.centredText.Empty();
+      if (caption.place == 0) title.Empty();
+    }
+  }
+  bool changed = title != title_;
+  for (std::size_t i = 0; !changed && i < shown.size(); ++i) {
+    changed = shown[i].mainText != panes_[i].mainText || shown[i].centredText != panes_[i].centredText ||
+              shown[i].rightText != panes_[i].rightText;
+  }
+  if (!changed) return;
+  panes_ = std::move(shown);
+  title_ = title;
+  if (m_hWnd != nullptr) Invalidate(FALSE);
 }
 
 void CMyStatusBar::GetPaneRect(int pane, RECT& rect) const {

@@ -4,6 +4,10 @@
 // strip. A page owns two: the classic bar (styles 0 and 1, with a line along its bottom)
 // and the new-style bar, which ignores every text below style 2. The bar stays hidden
 // until its first text.
+//
+// A modal window's caption lies over the page's texts: whatever the page writes while it
+// stands (a notice or a timer of the page beneath rewrites its header) is kept beneath it,
+// and the page's texts show again, repainted, when the caption goes.
 
 #include <vector>
 
@@ -23,6 +27,8 @@ class CMyStatusBar : public CWndDoubleBuffer {
   enum TextKind { kMainText = 1, kRightText = 2, kCentredText = 3 };
   // The main text is shortened only while it is at least this long.
   static constexpr int kShortestShortened = 7;
+  // Where a caption stands when not as a pane's main text (given by the pane's index).
+  static constexpr int kTitlePlace = -1;
 
   CMyStatusBar() = default;
   ~CMyStatusBar() override = default;
@@ -46,9 +52,18 @@ class CMyStatusBar : public CWndDoubleBuffer {
   // Shows the bar, clears the last pane's right text and shows the title (new lines as
   // blanks); repaints when the title changed.
   void SetTitle(const CString& text);
+  // Hides the bar; while a caption stands it stays in sight and hides when the last one goes.
+  void Hide();
+  // Shows the caption as the pane's main text, or as the title with the bar's pane texts out
+  // of sight, over what the page writes there until RemoveCaption. A later caption lies over
+  // an earlier one of the same place.
+  void ShowCaption(const CString& caption, int place);
+  // Removes the latest caption of the place (none: nothing changes).
+  void RemoveCaption(int place);
   int GetLastPaneIndex() const { return static_cast<int>(panes_.size()) - 1; }
   void GetPaneRect(int pane, RECT& rect) const;
   int GetPaneCount() const { return static_cast<int>(panes_.size()); }
+  // What is shown: the page's texts under the captions.
   const StatusPane& GetPane(int pane) const { return panes_.at(static_cast<std::size_t>(pane)); }
   const CString& GetTitle() const { return title_; }
 
@@ -65,14 +80,29 @@ class CMyStatusBar : public CWndDoubleBuffer {
   // False when the bar ignores texts; else shows it. True when the pane exists.
   bool AcceptText(int pane);
   CFont* PaneFont(int pane) const;
-  // Stores the text as the kind says; false for an unknown kind, and with stopOnEqual for
-  // a text the pane already shows.
+  // Stores the text in the page's pane as the kind says; false for an unknown kind, and
+  // with stopOnEqual for a text the pane already holds.
   bool StoreText(int pane, const CString& shown, int kind, bool stopOnEqual);
+  StatusPane& PagePane(int pane) { return pagePanes_[static_cast<std::size_t>(pane)]; }
+  // What is shown becomes the page's texts with the captions over them; repaints when that
+  // changed.
+  void Compose();
+
+  struct Caption {
+    int place;
+    CString text;
+  };
 
   bool newStyleOnly_ = false;
   bool classic_ = true;
+  // What is shown.
   std::vector<StatusPane> panes_;
   CString title_;
+  // What the page wrote, and whether the page shows the bar.
+  std::vector<StatusPane> pagePanes_;
+  CString pageTitle_;
+  bool pageShown_ = false;
+  std::vector<Caption> captions_;
   CFont* largeFont_ = nullptr;
   CFont* normalFont_ = nullptr;
   bool largeFirstPane_ = true;

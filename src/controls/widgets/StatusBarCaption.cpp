@@ -5,16 +5,16 @@
 
 StatusBarCaption::StatusBarCaption(const CString& caption) {
   if (GetInstrumentGlobals().interfaceStyle < 2) {
-    if (CurrentStatusBar != nullptr) {
-      CurrentStatusBar->SetPaneText(caption, CurrentStatusBar->GetLastPaneIndex(), CMyStatusBar::kMainText);
-    }
-    return;
+    bar_ = CurrentStatusBar;
+    if (bar_ != nullptr) place_ = bar_->GetLastPaneIndex();
+  } else {
+    bar_ = CurrentStatusBarNew;
+    place_ = CMyStatusBar::kTitlePlace;
   }
-  if (CurrentStatusBarNew != nullptr) CurrentStatusBarNew->SetTitle(caption);
+  if (bar_ != nullptr) bar_->ShowCaption(caption, place_);
 }
 
 StatusBarCaption::~StatusBarCaption() {
-  if (CurrentStatusBarNew != nullptr && CurrentStatusBarNew->GetSafeHwnd() != nullptr) {
-    CurrentStatusBarNew->ShowWindow(SW_HIDE);
-  }
+  // A page that went while the dialog ran took its bars with it.
+  if (bar_ != nullptr && (bar_ == CurrentStatusBar || bar_ == CurrentStatusBarNew)) bar_->RemoveCaption(place_);
 }

@@ -113,6 +113,9 @@ class SignalWindow {
   void DrawCrossLines(CDC* dc, double x, double y1, double y2);
   void DrawCursorCross(CDC* dc, CPen* pen, double x, double y, bool showX, bool showY);
   void DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool showY);
+  // The x text beside the cursor cross: the abscissa value the axis labels x with (the angle
+  // since the last tacho mark on a time signal in degrees), as the readout gives it.
+  CString CursorXText(double x) const;
   // A box the cursor texts keep out of (the ordinate's unit at the top left, say): texts that
   // would cover it go just below it. An empty box keeps nothing out.
   void KeepCursorTextsOutOf(const RECT& box) { cursorKeepOut_ = box; }

@@ -278,6 +278,13 @@ void SignalWindow::DrawCursorCross(CDC* dc, CPen* pen, double x, double y, bool 
   DrawCursorTexts(dc, x, y, showX, showY);
 }
 
+CString SignalWindow::CursorXText(double x) const {
+  const Axe* abscissa = GetAbscissa();
+  if (abscissa == nullptr) return CString();
+  const AxeLabels& labels = abscissa->GetLabels();
+  return FormatFixed4(labels.HasValuesCreator() ? labels.MapValue(x) : abscissa->GetDisplayChain()->Apply(x));
+}
+
 void SignalWindow::DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool showY) {
   const Axe* abscissa = GetAbscissa();
   const Axe* ordinate = GetOrdinate();
@@ -291,7 +298,7 @@ void SignalWindow::DrawCursorTexts(CDC* dc, double x, double y, bool showX, bool
 
   const int px = PixelOn(*abscissa, x);
   const int py = PixelOn(*ordinate, y);
-  const CString xText = showX ? FormatFixed4(abscissa->GetDisplayChain()->Apply(x)) : CString();
+  const CString xText = showX ? CursorXText(x) : CString();
   const CString yText = showY ? FormatGraphValue(ordinate->GetDisplayChain()->Apply(y)) : CString();
   cursorTextsBox_ = RECT{};
   const CSize xSize = showX ? GetTextSizeInDC(dc, xText) : CSize(0, 0);

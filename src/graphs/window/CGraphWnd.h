@@ -90,8 +90,9 @@ class CGraphWnd : public CWnd, public GraphHost {
   void DeleteSelectedMeasurement();
   void SyncWithCore(std::uint32_t selectId);
   void ClearLastData();
-  // The page's name for clearing the newest stored data.
-  void ReloadBuffers() { ClearLastData(); }
+  // The graphs show their buffers' records again at the time shown, after the records
+  // changed in their files (the trend view's buffers read them anew first).
+  void ReloadBuffers();
   void StepRecordTimeForward(int level);
   void StepRecordTimeBack(int level);
   void ReloadGraphsIfChanged(bool force);

@@ -198,6 +198,15 @@ void CGraphWnd::ClearLastData() {
   ReloadGraphsIfChanged(true);
 }
 
+void CGraphWnd::ReloadBuffers() {
+  const RecordBrowse& browse = GetRecordBrowse();
+  if (core_ != nullptr && browse.recordMode) {
+    FILETIME out = Ft(browse.rangeStart);
+    core_->SelectReferenceRecordsAt(Ft(browse.current), out);
+  }
+  ReloadGraphsIfChanged(true);
+}
+
 // ---- Record time
 
 std::int64_t CGraphWnd::RecordStepSpan(int level, std::int64_t rangeStart, std::int64_t rangeEnd) {

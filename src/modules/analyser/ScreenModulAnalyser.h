@@ -158,8 +158,6 @@ class ScreenModulAnalyser : public ScreenModul {
   void EditItemNotices();
   void ClearSetData();
   void EditSetNotices();
-  // Names the command whose dialog comes next in the header, over what a menu left there.
-  void ShowCommandCaption(const CString& text);
   // The item whose notes are the shown set's (the set's point in a project of points, else
   // the project's root) and the time of the set's data (zero without one); null without a
   // set or a project.
@@ -261,6 +259,8 @@ class ScreenModulAnalyser : public ScreenModul {
   void ShowTemplateList(int index);
   void AddMeasurementFromTemplate(int index);
   void InsertTemplate();
+  // Asks the new template's name until it is unused; false when the user cancelled.
+  bool AskTemplateName(CString& name);
   void DeleteTemplate();
   bool DeleteListEntry() override;
   bool ShowRecordProperties() override;

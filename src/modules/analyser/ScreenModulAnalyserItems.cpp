@@ -15,6 +15,7 @@
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/lists/MySelectDlg.h"
 #include "controls/lists/ParamsDlg.h"
+#include "controls/widgets/StatusBarCaption.h"
 #include "core/fs/Paths.h"
 #include "datamodel/sensors/IsoRecords.h"
 #include "files/ItemNames.h"
@@ -104,20 +105,11 @@ bool ScreenModulAnalyser::IsNameUsed(const CString& name) const {
   return NodeType() == kNodeMeasPlace && core_.ChildNameExists(name);
 }
 
-// A command chosen in a menu runs while the menu's title still stands in the second bar, which
-// lies over the header: the header is written anew first, which takes that title away.
-void ScreenModulAnalyser::ShowCommandCaption(const CString& text) {
-  UpdateListHeader();
-  StatusBar().SetPaneText(text, 0, CMyStatusBar::kMainText);
-}
-
 bool ScreenModulAnalyser::EditMeasurementSetup(MeasurementSetup& setup, BYTE* allChannelsOut) {
-  ShowCommandCaption(g_TextsMeasDlg.EditMeasurement);
+  const StatusBarCaption caption(g_TextsMeasDlg.EditMeasurement);
   PrepareInstrument();
-  const bool ok = RunMeasSetupDialog(setup, &g_MeasDefLimits, false, allChannelsOut != nullptr, mode_.IsOctave(),
-                                     true, allChannelsOut);
-  UpdateHeader();
-  return ok;
+  return RunMeasSetupDialog(setup, &g_MeasDefLimits, false, allChannelsOut != nullptr, mode_.IsOctave(), true,
+                            allChannelsOut);
 }
 
 // ---- New items
@@ -328,9 +320,8 @@ void ScreenModulAnalyser::ShowMeasurementInfo() {
   const ProjectItem* item = SelectedMeasurement();
   if (item == nullptr) return;
   MeasurementSetup setup = item->node.measurement;
-  ShowCommandCaption(g_TextsMenuMeas.Info);
+  const StatusBarCaption caption(g_TextsMenuMeas.Info);
   RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
-  UpdateHeader();
 }
 
 void ScreenModulAnalyser::EditMeasurement() {
@@ -388,9 +379,11 @@ void ScreenModulAnalyser::EditLimits() {
   m7100::Ex::LimitsSetup setup(limits, levels, def, options != nullptr ? &machineClass : nullptr);
   ParamsDlg dialog(&setup, 0);
   dialog.SetViewOnly(readOnly);
-  ShowCommandCaption(g_TextsLimits.Limits);
-  const bool ok = dialog.DoModal(false);
-  UpdateHeader();
+  bool ok = false;
+  {
+    const StatusBarCaption caption(g_TextsLimits.Limits);
+    ok = dialog.DoModal(false);
+  }
   if (!ok || readOnly) return;
   core_.StoreLimits(id, setup.GetSettings(), levels);
   core_.MarkProjectChanged();
@@ -613,8 +606,14 @@ void ScreenModulAnalyser::InvertSelectedRecords() {
   const ProjectItem* item = graphWnd_->GetSelectedMeasInfo();
   if (item == nullptr) return;
   const std::wstring path = MakeItemDataFilePath(core_.GetProjectFolder().str(), item->id);
-  switch (InvertRecordsOfFile(path, item->node.measurement.definition, item->id)) {
-    case InvertRecordsResult::kInverted: graphWnd_->ReloadBuffers(); break;
+  // The trend view's buffers hold their files open, and an open file is not replaced: they
+  // let go of them for the write and read them again after it, also after a failure.
+  core_.ReleaseReferenceData();
+  const InvertRecordsResult result = InvertRecordsOfFile(path, item->node.measurement.definition, item->id);
+  core_.LoadReferenceData();
+  graphWnd_->ReloadBuffers();
+  switch (result) {
+    case InvertRecordsResult::kInverted: break;
     case InvertRecordsResult::kReadFailed: ShowMessage(g_TextsMessages.ErrReadFile, CString(path)); break;
     case InvertRecordsResult::kCountsDontFit: ShowMessage(g_TextsMessages.ErrReadFile, CString(path)); break;
     case InvertRecordsResult::kWriteFailed: ShowMessage(g_TextsMessages.ErrWriteFile, CString(path)); break;

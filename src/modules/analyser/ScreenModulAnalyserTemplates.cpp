@@ -10,6 +10,7 @@
 #include "controls/dialogs/MyDialog.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/lists/MySelectDlg.h"
+#include "controls/widgets/StatusBarCaption.h"
 #include "core/log/Ret.h"
 #include "core/text/TextConversion.h"
 #include "datamodel/measdef/MeasDefLimits.h"
@@ -87,29 +88,31 @@ void ScreenModulAnalyser::AddMeasurementFromTemplate(int index) {
   AddMeasurementWithDialog(setup, mode_.IsRoute(), name, nullptr);
 }
 
-void ScreenModulAnalyser::InsertTemplate() {
-  LoadSharedList();
-  ShowCommandCaption(g_TextsMessages.InsertBasicMeasurement);
-  // A template's name is a text in the one template file, never a file name: every character
-  // may be typed. Only an empty name is refused, as it could not be told apart in the list.
+// A template's name is a text in the one template file, never a file name: every character
+// may be typed. Only an empty name is refused, as it could not be told apart in the list.
+bool ScreenModulAnalyser::AskTemplateName(CString& name) {
   CTextEditDlg entry(g_TextsMessages.EnterName, CString(), ScreenModulProject::kMaxNameLength, CString(), false);
-  CString name;
   for (;;) {
-    if (MyDialog::DoModal(entry) != MyDialog::kOk) {
-      UpdateHeader();
-      return;
-    }
+    if (MyDialog::DoModal(entry) != MyDialog::kOk) return false;
     name = entry.GetText();
     if (name.IsEmpty()) {
       ShowMessage(g_TextsMessages.InvalidName, CString());
     } else if (FindInSharedList(name)) {
       ShowMessage(GetRetText(m7100::ItemExists), CString());
     } else {
-      break;
+      return true;
     }
   }
+}
+
+void ScreenModulAnalyser::InsertTemplate() {
+  LoadSharedList();
+  CString name;
   MeasurementSetup setup;
-  if (!EditMeasurementSetup(setup, nullptr)) return;
+  {
+    const StatusBarCaption caption(g_TextsMessages.InsertBasicMeasurement);
+    if (!AskTemplateName(name) || !EditMeasurementSetup(setup, nullptr)) return;
+  }
   MeasTemplate measTemplate;
   measTemplate.def = setup.definition;
   measTemplate.name = TextToUtf8(name).GetString();
@@ -125,12 +128,14 @@ void ScreenModulAnalyser::InsertTemplate() {
 void ScreenModulAnalyser::DeleteTemplate() {
   MySelectDlg* list = ShownList(kTemplateList);
   if (list == nullptr || !list->HasCurrent()) return;
-  ShowCommandCaption(g_TextsMessages.DeleteBasicMeasurement);
   const int index = static_cast<int>(list->GetCurIndex());
   CString question;
   question.Format(g_TextsMessages.DeleteBasicMeasurementQuestion.GetString(), list->GetCurText());
-  const bool yes = ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
-  UpdateHeader();
+  bool yes = false;
+  {
+    const StatusBarCaption caption(g_TextsMessages.DeleteBasicMeasurement);
+    yes = ShowYesNoMessage(question, CString()) == CMsgDlg::kYes;
+  }
   if (!yes || !GetSharedList().RemoveAt(index)) return;
   SaveSharedList();
   // The last template gone: no list is left to show.
@@ -155,8 +160,7 @@ bool ScreenModulAnalyser::ShowRecordProperties() {
   const int index = static_cast<int>(list->GetCurIndex());
   if (!list->HasCurrent() || index >= templates.GetCount()) return true;
   MeasurementSetup setup = SetupFromTemplate(templates.GetAt(index));
-  ShowCommandCaption(FormatSubtypeName(&templates.GetAt(index)));
+  const StatusBarCaption caption(FormatSubtypeName(&templates.GetAt(index)));
   RunMeasSetupDialog(setup, &g_MeasDefLimits, true, false, mode_.IsOctave(), true, nullptr);
-  UpdateHeader();
   return true;
 }

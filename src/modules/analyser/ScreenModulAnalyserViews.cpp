@@ -175,7 +175,7 @@ void ScreenModulAnalyser::ClearLastData() {
   if (!graphWnd_) return;
   if (ShowYesNoMessage(g_TextsMenuProject.ClearLastDataQuestion, CString()) != CMsgDlg::kYes) return;
   BusyNotifier busy(g_TextsMessages.Clearing, false, false);
-  graphWnd_->ReloadBuffers();
+  graphWnd_->ClearLastData();
 }
 
 void ScreenModulAnalyser::ExportSetsToRunup() {

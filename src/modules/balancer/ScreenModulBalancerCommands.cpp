@@ -100,8 +100,6 @@ void ScreenModulBalancer::FillModuleMenu(MyListBox* menu) {
 }
 
 void ScreenModulBalancer::OnModuleMenu(int /*row*/, int id, CString& /*text*/) {
-  // The closed menu's caption would stay over the pictures, boxes and entries of its rows.
-  UpdateHeader();
   switch (id) {
     case kNew: NewProject(); return;
     case kCopy: CopyProject(); return;

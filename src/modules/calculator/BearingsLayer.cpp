@@ -12,7 +12,6 @@
 
 namespace {
 
-const m7100::Unit kSpeedUnits[] = {m7100::kUnitRpm, m7100::kUnitHz, m7100::kUnitCpm, m7100::kUnitCps};
 const unsigned char kRaces[] = {0, 1};
 
 CString RaceName(const unsigned char& race) {
@@ -49,7 +48,7 @@ int BearingsLayer::OnCreate(LPCREATESTRUCT create) {
   if (AddEntryRow(speed_, this, grid.GetCell(0, 2), grid.GetCell(1, 2), entry, unit, GetSpeedUnit(),
                   g_TextsCommon.Speed, &ftRecalculate_, &ftSpeedUnit_)) {
     AddLabel(speedLabel_, grid.GetCellSpan(0, 1, 2, 1), g_TextsCommon.Speed);
-    speed_.SetUnitChoices(kSpeedUnits, 4);
+    OfferSpeedUnits(speed_);
     speed_.Value().GetCheckers().Append(new ValueCheckerLowLimitExcl<double>(0, CString()));
   }
   if (AddLabel(raceLabel_, grid.GetCellSpan(0, 6, 2, 1), b.BearingRotationRace)) {

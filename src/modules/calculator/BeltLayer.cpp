@@ -10,7 +10,6 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-const m7100::Unit kSpeedUnits[] = {m7100::kUnitRpm, m7100::kUnitHz, m7100::kUnitCpm, m7100::kUnitCps};
 const m7100::Unit kLengthUnits[] = {m7100::kUnitMillimeter, m7100::Unit(2, 10), m7100::Unit(2, m7100::kNoPrefix),
                                     m7100::kUnitInch, m7100::Unit(36, m7100::kNoPrefix)};
 
@@ -84,7 +83,7 @@ int BeltLayer::OnCreate(LPCREATESTRUCT create) {
   checkers(kD).Append(less(kD, kE, kC));
   checkers(kE).Append(more(kE, kC, kD));
   checkers(kF).Append(more(kF, kC, kD));
-  for (int r : speedRows_) rows_[r].SetUnitChoices(kSpeedUnits, 4);
+  for (int r : speedRows_) OfferSpeedUnits(rows_[r]);
   for (int r : lengthRows_) rows_[r].SetUnitChoices(kLengthUnits, 5);
   rows_[kG].EnableEdit(false);
   AddPicture(pictureBox_, picture_, L"belt.png", grid.GetCellRange(3, 7, 5, 15), 1);

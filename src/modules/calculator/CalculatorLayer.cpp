@@ -1,5 +1,6 @@
 #include "modules/calculator/CalculatorLayer.h"
 
+#include <iterator>
 #include <vector>
 
 #include "controls/ChildWindowIterator.h"
@@ -11,6 +12,7 @@
 #include "core/fs/Paths.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "platform/ui/WndDc.h"
+#include "texts/UnitTexts.h"
 
 namespace {
 constexpr int kEscapeSoftKey = 10;
@@ -120,6 +122,12 @@ template bool CalculatorLayer::AddEntryRow<int>(smart::ValueEntry<int>&, CWnd*, 
 template bool CalculatorLayer::AddEntryRow<double>(smart::ValueEntry<double>&, CWnd*, const GridCell&,
                                                    const GridCell&, const smart::Style&, const smart::Style&,
                                                    const m7100::Unit&, const CString&, Ftion*, Ftion*);
+
+void CalculatorLayer::OfferSpeedUnits(smart::ValueEntry<double>& row) {
+  static const m7100::Unit kSpeedUnits[] = {m7100::kUnitRpm, m7100::kUnitHz, m7100::kUnitCpm, m7100::kUnitCps};
+  row.SetUnitChoices(kSpeedUnits, static_cast<int>(std::size(kSpeedUnits)));
+  row.UnitBox().SetLabelFunction([](const m7100::Unit& unit) { return FormatUnit(&unit); });
+}
 
 void CalculatorLayer::AlignDisplays() {
   if (!GetSafeHwnd()) return;

@@ -35,6 +35,11 @@ class CalculatorLayer : public CWnd {
                    const smart::Style& valueStyle, const smart::Style& unitStyle, const m7100::Unit& unit,
                    const CString& name, Ftion* onChange, Ftion* onUnitChange);
 
+  // Offers the speed units RPM, Hz, CPM and CPS on the row, listed by the names the unit entry
+  // shows: their long names are partly those very abbreviations, so "long [short]" labels
+  // would list two forms.
+  static void OfferSpeedUnits(smart::ValueEntry<double>& row);
+
   ChildLayout& GetLayout() { return layout_; }
   Ftion* GetSavedEscape() const { return savedEscape_.Get(); }
 

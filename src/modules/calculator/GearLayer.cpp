@@ -6,10 +6,6 @@
 #include "settings/texts/TextsModules.h"
 #include "settings/texts/TextsCommon.h"
 
-namespace {
-const m7100::Unit kSpeedUnits[] = {m7100::kUnitRpm, m7100::kUnitHz, m7100::kUnitCpm, m7100::kUnitCps};
-}  // namespace
-
 GearLayer::GearLayer()
     : ftSpeed_(this, &GearLayer::SpeedChanged, false),
       ftSpeedUnit_(this, &GearLayer::SpeedChanged, false),
@@ -32,7 +28,7 @@ int GearLayer::OnCreate(LPCREATESTRUCT create) {
   if (AddEntryRow(speed_, this, top.GetCell(0, 2), top.GetCell(1, 2), entry, unit, GetSpeedUnit(), g_TextsCommon.Speed,
                   &ftSpeed_, &ftSpeedUnit_)) {
     AddLabel(speedLabel_, top.GetCellSpan(0, 1, 2, 1), g_TextsCommon.Speed);
-    speed_.SetUnitChoices(kSpeedUnits, 4);
+    OfferSpeedUnits(speed_);
     speed_.Value().GetCheckers().Append(new ValueCheckerLowLimitExcl<double>(0, CString()));
   }
   AddLabel(headers_[0], table.GetCellRange(1, 7, 4, 8), t.NmbOfTeeth, DT_CENTER | DT_VCENTER);

@@ -181,6 +181,43 @@ TEST_F(AnalyserProjects, AnalyserRowsNoteTheLevelOfTheRoot) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"|Line|L1, locked|", "|NoScript||", "|Plant|L2|", "|Set01|S|"}));
 }
 
+// A project name of 100 characters is cut to its column ("..."), so that the level note of
+// every row, its own included, stays in the list: ink in each row's note column, which lies
+// inside the window.
+TEST_F(AnalyserProjects, AHundredCharacterNameLeavesEveryRowItsNote) {
+  const std::wstring longName(100, L'W');
+  WriteProject(Sets().wstring(), L"Plant", {Item(1, 0, kNodeRoot, "Plant"), Item(2, 1, kNodeMachine, "Fan")});
+  WriteProject(Sets().wstring(), L"Line", {Item(1, 0, kNodeMachine, "Line")});
+  WriteProject(Sets().wstring(), longName, {Item(1, 0, kNodeMachine, "Long")});
+  Enter(1);
+  ASSERT_EQ(Names().size(), 4u);
+  Shot("projects-long-name");
+  const MySelectDlg& list = List();
+  const ListRowContext& ctx = list.GetRowContext();
+  CRect client;
+  List().GetClientRect(&client);
+  // The note column: after the marker and the label column, up to the window's right edge.
+  const int noteLeft = 12 + ctx.labelColumnWidth;
+  ASSERT_LT(noteLeft, client.right) << "the notes' column starts outside the window";
+  // Left of the scroll bar's place.
+  const int noteRight = static_cast<int>(client.right) - MyCellBox::ScrollBarWidth();
+  const pm::Surface shot = ui.Capture(List());
+  for (UINT i = 0; i < list.GetCellCount(); ++i) {
+    const MyListBoxCell& row = *list.GetRow(i);
+    SCOPED_TRACE(Narrow(row.label).substr(0, 8));
+    const RECT cell = list.GetCellRect(i);
+    // The row's own background: the gap before the note column, at the row's foot.
+    const COLORREF background = shot.ColorAt(static_cast<int>(cell.left) + noteLeft - 2, static_cast<int>(cell.bottom) - 2);
+    int ink = 0;
+    for (int y = static_cast<int>(cell.top); y < cell.bottom; ++y)
+      for (int x = static_cast<int>(cell.left) + noteLeft; x < noteRight; ++x) ink += shot.ColorAt(x, y) != background;
+    EXPECT_GT(ink, 0) << "no note in sight";
+  }
+  const MyListBoxCell& cut = *list.GetRow(static_cast<UINT>(list.FindRowByText(longName.c_str())));
+  EXPECT_EQ(cut.displayText.Right(3), CString(L"..."));
+  EXPECT_EQ(Narrow(cut.secondText), "L1");
+}
+
 TEST_F(AnalyserProjects, DamagedProjectFoldersStillListAndKeepTheirFiles) {
   WriteProject(Routes().wstring(), L"Damaged", RouteWithStates(1, 1));
   std::ofstream(Routes() / "Damaged" / "info", std::ios::binary | std::ios::trunc) << "not a summary";

@@ -755,8 +755,9 @@ TEST_F(AnalyserViews, ClearLastDataDropsTheNewestRecordAfterYes) {
 }
 
 // Inverting the records of the selected measurement rewrites its data file and shows the
-// graphs again: no record is lost, also after a visit to the trend. The spectrum's
-// file holds three records of complex pairs (real parts, then imaginary parts).
+// graphs again: no record is lost, in the actual view (also after a visit to the trend) and in
+// the trend view, whose buffers hold the file open. The spectrum's file holds three records of
+// complex pairs (real parts, then imaginary parts).
 TEST_F(AnalyserViews, InvertingRecordsKeepsEveryRecord) {
   const std::wstring folder = AppPaths::Get().AnalyserDir;
   const std::wstring path = MakeItemDataFilePath((fs::path(folder) / "Set01").wstring(), 2);
@@ -787,28 +788,39 @@ TEST_F(AnalyserViews, InvertingRecordsKeepsEveryRecord) {
   };
   Enter(1, L"Set01");
   ASSERT_EQ(pm::test::StoredRecords(folder, L"Set01", 2), 3u);
-  // Twice inverted is the original again: 3 + 4i -> 0.12 + 0.16i -> 3 + 4i.
-  const std::pair<double, double> expected[] = {{0.12, 0.16}, {3.0, 4.0}};
-  for (const int visits : {0, 1}) {
-    SCOPED_TRACE(visits);
+  // Each inversion turns the pair over: 3 + 4i -> 0.12 + 0.16i -> 3 + 4i -> ...
+  struct Visit {
+    const char* name;
+    int trendMode;  // the view the inversion runs in
+  };
+  const Visit visits[] = {{"actual view", 0}, {"actual view after the trend", 0}, {"trend view", 1}};
+  const std::pair<double, double> turns[] = {{0.12, 0.16}, {3.0, 4.0}};
+  for (std::size_t i = 0; i < std::size(visits); ++i) {
+    SCOPED_TRACE(visits[i].name);
     CString text;
-    // A visit to the trend leaves its time range behind.
-    if (visits == 1) {
-      ViewTrend();
-      Page().OnModuleMenu(0, kCmdViewActual, text);
-    }
-    ASSERT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), 0);
+    if (i > 0) ViewTrend();
+    if (visits[i].trendMode == 0 && i > 0) Page().OnModuleMenu(0, kCmdViewActual, text);
+    ASSERT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), visits[i].trendMode);
     ASSERT_NE(Page().GetGraphWindow(), nullptr);
     ASSERT_TRUE(SelectGraphOf(*Page().GetGraphWindow(), 2));
+    // No box: an error box would find no scripted answer.
     Page().OnToolsMenu(0, kToolInvert, text);
     ui.RunUntilIdle();
-    EXPECT_NEAR(newest().first, expected[visits].first, 1e-12);
-    EXPECT_NEAR(newest().second, expected[visits].second, 1e-12);
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    EXPECT_NEAR(newest().first, turns[i % 2].first, 1e-12);
+    EXPECT_NEAR(newest().second, turns[i % 2].second, 1e-12);
     EXPECT_EQ(pm::test::StoredRecords(folder, L"Set01", 2), 3u);
+    EXPECT_EQ(ScreenModulAnalyser::GetTrendDisplayMode(), visits[i].trendMode);
     ASSERT_NE(Page().GetGraphWindow(), nullptr);
     EXPECT_TRUE(SelectGraphOf(*Page().GetGraphWindow(), 2));
+    // The trend's buffer reads the new file: all three records, the newest one readable.
+    if (visits[i].trendMode == 1) {
+      m7100::DataBuffer* buffer = Page().GetGraphWindow()->GetSelectedBuffer();
+      ASSERT_NE(buffer, nullptr);
+      EXPECT_EQ(buffer->GetIndex().Entries().size(), 3u);
+      EXPECT_TRUE(buffer->SelectRecord(2));
+    }
   }
-  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 // The typed speed (in the configured unit) becomes the set's entered speed; Cancel keeps

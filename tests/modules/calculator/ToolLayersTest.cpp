@@ -18,6 +18,7 @@
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/smart/ImageBox.h"
 #include "controls/lists/DlgFindBear.h"
+#include "controls/lists/DlgSelect.h"
 #include "core/fs/AppPaths.h"
 #include "core/instrument/BearDtbReader.h"
 #include "core/instrument/BearingDatabase.h"
@@ -100,6 +101,40 @@ TEST_F(BearingsTest, GeometryAndRaceGiveTheDefectFrequencies) {
   EXPECT_EQ(layer.Speed().Value().GetTitle().Right(4), CString(L"[Hz]"));
   EXPECT_NEAR(Shown(layer.ResultRow(BearingsLayer::kBpfo)), 60 * want[0], 1e-3);
   EXPECT_NEAR(Shown(layer.ResultRow(BearingsLayer::kFtf)), 60 * 0.6017, 1e-2);
+}
+
+// The speed unit's list of each tool names the four units in one form, the form the entry
+// shows once one is chosen ("Hz", never "Hertz [Hz]" beside "RPM").
+TEST_F(BearingsTest, EveryToolListsItsSpeedUnitsInOneForm) {
+  BearingsLayer bearings;
+  GearLayer gear;
+  BeltLayer belt;
+  const std::pair<CalculatorLayer*, smart::ValueEntry<double>*> tools[] = {
+      {&bearings, &bearings.Speed()}, {&gear, &gear.Speed()}, {&belt, &belt.RowAt(BeltLayer::kA)}};
+  for (const auto& [layer, speed] : tools) {
+    Open(*layer);
+    std::vector<std::string> rows;
+    // The open choice list (it has the focus, or its dialog has): its rows are read and the
+    // second one (Hz) taken.
+    ui.ScriptCall([&] {
+      CWnd* focus = CWnd::GetFocus();
+      while (focus != nullptr && dynamic_cast<DlgSelect*>(focus) == nullptr) focus = focus->GetParent();
+      ASSERT_NE(focus, nullptr);
+      MySelectDlg* list = &static_cast<DlgSelect*>(focus)->GetList();
+      for (UINT i = 0; i < list->GetCellCount(); ++i) {
+        CString text;
+        list->GetRowText(i, text);
+        rows.push_back(WideToUtf8(text.str()));
+      }
+      list->SelectCell(1, true);
+    });
+    ui.ScriptKey(VK_RETURN);
+    EXPECT_TRUE(speed->UnitBox().Execute(&speed->UnitBox()));
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+    EXPECT_EQ(rows, (std::vector<std::string>{"RPM", "Hz", "CPM", "CPS"}));
+    EXPECT_EQ(speed->UnitBox().GetText(), CString(L"Hz"));
+    layer->DestroyWindow();
+  }
 }
 
 TEST_F(BearingsTest, ABallAsLargeAsThePitchIsRefused) {
