@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "controls/dialogs/MessageBoxes.h"
+#include "controls/entry/TypedNumbers.h"
 #include "dialogs/ParamChoices.h"
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsModules.h"
@@ -74,7 +75,12 @@ void WavExportDlg::CheckValue(const CString& text, UINT rowId) {
   const std::size_t index = rowId - kFirstFactorRow;
   CString label;
   label.Format(L"%s%d", g_TextsMenuSensors.Ac, static_cast<int>(index) + 1);
-  if (index < settings.factors.size() && ReadTypedNumber(value, text, label)) {
-    settings.factors[index] = std::fabs(value);
+  if (index >= settings.factors.size()) return;
+  // A factor read as 0 from a text would mute the channel in every later export: only a
+  // number is taken.
+  if (!TryParseDouble(value, text)) {
+    ShowInvalidValue(label, text);
+    return;
   }
+  settings.factors[index] = std::fabs(value);
 }

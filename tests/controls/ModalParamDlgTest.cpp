@@ -276,19 +276,26 @@ TEST_F(ModalParamDlgTest, LeftAndEscapeInTheChoicesGoBackToBrowsingAndF3IsTheDel
   EXPECT_EQ(second.choicesOpened, (std::vector<UINT>{kGain, kGain, kWindow}));
 }
 
-TEST_F(ModalParamDlgTest, ViewOnlyEndsOnRightAndEnterWithoutACurrentRow) {
+TEST_F(ModalParamDlgTest, ViewOnlyEndsOnRightAndEnterWithoutACurrentRowOrSaveKey) {
   for (UINT key : {VK_RIGHT, VK_RETURN}) {
     TestParamDlg dialog;
     dialog.SetViewOnly(true);
     bool hasCurrent = true;
     UINT rows = 0;
+    CString f2Text = L"?";
+    bool f2Enabled = true;
+    // F2 is pressed before the closing key: it must neither save nor end the list.
     EXPECT_FALSE(Run(dialog, {Check([&] {
                                 hasCurrent = dialog.HasCurrent();
                                 rows = dialog.GetCellCount();
+                                f2Text = GetSoftKeyBar().GetKeyText(0);
+                                f2Enabled = GetSoftKeyBar().IsKeyEnabled(VK_F2);
                               }),
-                              Key(key)}));
+                              Key(VK_F2), Key(key)}));
     EXPECT_FALSE(hasCurrent);
     EXPECT_EQ(rows, 4u);  // no "Save" row
+    EXPECT_TRUE(f2Text.IsEmpty());
+    EXPECT_FALSE(f2Enabled);
   }
 }
 

@@ -1,5 +1,6 @@
 // The WAV export's settings list: factor rows per AC channel, mixer and range; the typed range
-// is held within 0.1 V to 12 V with the reason shown, non-numbers and non-finite values too.
+// is held within 0.1 V to 12 V with the reason shown, non-numbers and non-finite values too; a typed
+// factor must be a number.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,33 @@ TEST_F(WavExportDlgTest, PicksSetRangeKindMixerAndFactors) {
   EXPECT_DOUBLE_EQ(dialog.settings.rangeValue, 1.5);
   EXPECT_TRUE(dialog.settings.mixer);
   EXPECT_EQ(dialog.settings.factors, (std::vector<double>{1.0, 0.0, 2.5, 1.0}));
+}
+
+TEST_F(WavExportDlgTest, TypedFactorWithoutNumberIsRefusedAndZeroKept) {
+  struct Case {
+    const wchar_t* typed;
+    bool refused;
+    double factor;
+  };
+  // A text without a number must not mute the channel in every later export.
+  const Case cases[] = {
+      {L"abc", true, 0.5},
+      {L"inf", true, 0.5},
+      {L"0", false, 0.0},
+      {L"-1.25", false, 1.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
+    WavExportDlg dialog;
+    dialog.settings.factors = {1.0, 0.5, 1.0, 1.0};
+    bool seen = false;
+    std::vector<Step> steps = {Open(dialog, WavExportDlg::kFirstFactorRow + 1), Pick(dialog, L"user"), Type(c.typed)};
+    if (c.refused) steps.push_back(Answer(L"AC2: invalid value", VK_RETURN, &seen));
+    steps.push_back(Key(VK_LEFT));
+    EXPECT_TRUE(Run(dialog, steps));
+    EXPECT_EQ(seen, c.refused);
+    EXPECT_EQ(dialog.settings.factors, (std::vector<double>{1.0, c.factor, 1.0, 1.0}));
+  }
 }
 
 }  // namespace

@@ -134,9 +134,9 @@ void ModalParamDlg::SetRunKeys() {
   if (SoftKeyMode) {
     SoftKeyBar& bar = GetSoftKeyBar();
     for (int key : {kKeyEnter, kKeyEsc, kKeyHome}) bar.SetKey(key, nullptr, true, nullptr, nullptr);
-    if (!viewOnly_) {
-      for (int key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight}) bar.SetKey(key, nullptr, true, nullptr, nullptr);
-    }
+    // A list that only shows has nothing to save: no Save key, and F2 stays dead.
+    if (viewOnly_) return;
+    for (int key : {kKeyUp, kKeyDown, kKeyLeft, kKeyRight}) bar.SetKey(key, nullptr, true, nullptr, nullptr);
     bar.SetKey(kKeyF2, &g_TextsButtons.Save, true, nullptr, nullptr);
     return;
   }
