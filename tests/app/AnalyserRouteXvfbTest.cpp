@@ -32,10 +32,13 @@ class AnalyserRouteXvfb : public pm::test::ProgramXvfbScene {
  protected:
   fs::path Data() const { return fs::path(work_.path()) / "data"; }
   fs::path Routes() const { return Data() / "KT9route"; }
+  fs::path Sets() const { return Data() / "KT9analyser"; }
 
-  // A route of one machine and one point with one overall value.
-  void WriteRoute(const std::wstring& name) const {
-    fs::create_directories(Routes() / name);
+  // A route of one machine and one point with one overall value (in the analyser's folder a
+  // project of two levels).
+  void WriteRoute(const std::wstring& name, const fs::path& folder = {}) const {
+    const fs::path routes = folder.empty() ? Routes() : folder;
+    fs::create_directories(routes / name);
     m7100::ProjectAnalyser project;
     project.InitEmpty();
     ProjectItem items[4];
@@ -49,7 +52,7 @@ class AnalyserRouteXvfb : public pm::test::ProgramXvfbScene {
       items[i].SetName(i == 0 ? "Route" : "Item", 0);
       project.AppendItem(items[i]);
     }
-    ASSERT_EQ(project.SaveAs(Routes().wstring(), name), m7100::NoError);
+    ASSERT_EQ(project.SaveAs(routes.wstring(), name), m7100::NoError);
   }
 
   // Before the first start: two routes, the demonstration signal on the boards.
@@ -61,17 +64,24 @@ class AnalyserRouteXvfb : public pm::test::ProgramXvfbScene {
   }
 
   bool WaitForRoute(const std::wstring& name, int ms) const { return WaitForPath(Routes() / name / "script", ms); }
+
+  // The program started on the prepared work folder, at the route list (the route icon, right
+  // of the analyser's); the window, empty when the start failed.
+  std::string StartAtTheRouteList(Program& program) {
+    const std::string window = Started(program);
+    if (window.empty()) return window;
+    Keys(window, {"Right", "Return"});
+    EXPECT_TRUE(WaitForLine("opening route", 10000));
+    EXPECT_TRUE(WaitForLine("created", 10000)) << "the project list";
+    return window;
+  }
 };
 
 TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   PrepareWork();
   Program program(Start(), Env());
-  const std::string window = Started(program);
+  const std::string window = StartAtTheRouteList(program);
   ASSERT_FALSE(window.empty());
-  // The route icon, right of the analyser's.
-  Keys(window, {"Right", "Return"});
-  ASSERT_TRUE(WaitForLine("opening route", 10000));
-  ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
 
   // The project list's menu: "New" proposes Route02; the typed name replaces it.
   // The characters a name may not hold are left out as they are typed.
@@ -147,6 +157,63 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   ASSERT_NE(spectrum, nullptr);
   EXPECT_EQ(*spectrum->GetMeasDef().GetLinesPtrConst(), 400);
   EXPECT_GE(spectrum->GetMeasDef().GetValueCount(), 400);
+}
+
+// The limits of a point's overall value, from the set view's tools menu: the header names the
+// dialog ("Limits") while it runs, also after a key in it, and the route's header is back after
+// Escape. A box a menu command raises ("Clear Data" asks first) stands over the page's header,
+// not over the caption of the menu that closed. The screenshots show each step; the page's
+// tests read those texts.
+TEST_F(AnalyserRouteXvfb, TheLimitsDialogAndAMenuCommandsBoxStandUnderTheirOwnCaptions) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = StartAtTheRouteList(program);
+  ASSERT_FALSE(window.empty());
+  // Route01 opens at its point's set view, where Enter measures the overall value.
+  Keys(window, {"Return", "Return", "Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
+  Screenshot(window, "analyser", "route-set-view-before-limits-xvfb");
+  // The tools menu: New Basic, New Advanced, Copy, Info, Edit, then Limits.
+  Keys(window, {"F10", "Down", "Down", "Down", "Down", "Down"});
+  Screenshot(window, "analyser", "route-tools-menu-limits-xvfb");
+  Press(window, "Return");
+  ASSERT_TRUE(WaitForLine("Settings opened", 10000)) << "the limits dialog";
+  // A key in the dialog (the type's choices open); the header still reads "Limits".
+  Keys(window, {"Down"});
+  Screenshot(window, "analyser", "route-limits-dialog-xvfb");
+  Press(window, "Escape");
+  ASSERT_TRUE(WaitForLine("Settings closed", 10000));
+  Screenshot(window, "analyser", "route-limits-closed-xvfb");
+  // The set's menu: Notices, Clear Data (asks), ...
+  const int boxes = CountNewLinesStarting("Box");
+  Keys(window, {"F8", "Down", "Return"});
+  ASSERT_TRUE(WaitFor([&] { return CountNewLinesStarting("Box") > boxes; }, 10000)) << "the Clear Data question";
+  Screenshot(window, "analyser", "route-clear-data-question-xvfb");
+  Press(window, "F3");  // No: the data stay
+  Screenshot(window, "analyser", "route-clear-data-answered-xvfb");
+  Keys(window, {"Escape", "Escape", "Escape"});
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+// A project name of 100 characters in the analyser's project list: it is cut to its column,
+// and every row keeps its level note (L2) in sight; the screenshot shows the list.
+TEST_F(AnalyserRouteXvfb, ALongProjectNameLeavesEveryRowItsNote) {
+  WriteRoute(L"Line", Sets());
+  WriteRoute(std::wstring(100, L'W'), Sets());
+  WriteRoute(L"Plant", Sets());
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  Press(window, "Return");
+  ASSERT_TRUE(WaitForLine("opening analyzer", 10000));
+  ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
+  Keys(window, {"Down"});
+  Screenshot(window, "analyser", "project-list-long-name-xvfb");
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
 }
 
 }  // namespace

@@ -323,6 +323,43 @@ TEST_F(PagesXvfb, ATimeWaveformExportedToCsvHoldsTheMeasuredSamples) {
   }
 }
 
+// Appearance from a shortcut of the launcher: the old style chosen and "Restart now?" answered
+// No keeps the new style running and stores the old one for the next start; the dialog opened
+// again shows that stored style, and choosing the running style back stores it, without a
+// second question. The screenshots show the dialog each time.
+TEST_F(PagesXvfb, AStyleAnsweredNoAtTheRestartCanBeTakenBack) {
+  // Shortcut 1 (F3 on the launcher) opens the appearance dialog (command 6).
+  MakeWorkFolder(2, "[SHORTCUTS]\r\n2=6\r\n");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  const std::string question = "Changes will take effect after the application restarts. Restart now?";
+  Press(window, "F3");
+  ASSERT_TRUE(WaitForLine("Settings opened", 10000));
+  Screenshot(window, "appearance-running-style");
+  // The style row's choices: the old style above the running one.
+  Keys(window, {"Return", "Up", "Return", "F2"});
+  ASSERT_TRUE(WaitFor([&] { return OpenBoxes() == 1; }, 10000)) << "the restart question";
+  Screenshot(window, "appearance-restart-question");
+  Press(window, "F3");  // No
+  ASSERT_TRUE(WaitFor([&] { return SettingsText().find("facelift=1\r\n") != std::string::npos; }, 10000))
+      << SettingsText();
+  const int boxes = CountNewLinesStarting("Box");
+  Press(window, "F3");
+  ASSERT_TRUE(WaitForLines("Settings opened", 2, 10000));
+  Screenshot(window, "appearance-stored-style");
+  // The choices open on the stored style: the running one is below it.
+  Keys(window, {"Return", "Down", "Return", "F2"});
+  ASSERT_TRUE(WaitForLines("Settings closed", 2, 10000));
+  EXPECT_TRUE(WaitFor([&] { return SettingsText().find("facelift=2\r\n") != std::string::npos; }, 10000))
+      << SettingsText();
+  EXPECT_EQ(CountNewLinesStarting("Box"), boxes) << "asked again";
+  Screenshot(window, "appearance-taken-back");
+  ExpectNoRepaintDifference("appearance");
+  Keys(window, {"F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
 // The pictures of the README: the launcher in both interface styles and a spectrum of the
 // demonstration source, on a work folder made as `make run` makes it, measured once. The source
 // is chosen from the launcher first, which leaves the launcher as it was.

@@ -201,7 +201,9 @@ TEST_P(StatusBarTest, CaptionScopeShowsTheDialogCaption) {
   EXPECT_EQ(modern.IsWindowVisible() != FALSE, GetParam() >= 2);
   EXPECT_EQ(modern.GetTitle(), L"");
   EXPECT_EQ(classic.GetPane(1).mainText, L"");
-  if (GetParam() >= 2) EXPECT_EQ(modern.GetPane(1).rightText, L"12:00");
+  if (GetParam() >= 2) {
+    EXPECT_EQ(modern.GetPane(1).rightText, L"12:00");
+  }
   // A bar the page has not shown hides again with the caption.
   modern.Hide();
   { StatusBarCaption caption(L"Limits"); }

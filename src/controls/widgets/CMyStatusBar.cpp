@@ -134,6 +134,9 @@ void CMyStatusBar::Hide() {
 }
 
 void CMyStatusBar::ShowCaption(const CString& caption, int place) {
+  // A caption in a pane shows the bar as any text there does, and the bar stays once it goes;
+  // a title hides again with its caption unless the page shows the bar itself.
+  if (place != kTitlePlace) pageShown_ = true;
   captions_.push_back({place, Blanked(caption)});
   if (m_hWnd != nullptr) ShowWindow(SW_SHOW);
   Compose();

@@ -56,7 +56,8 @@ class CMyStatusBar : public CWndDoubleBuffer {
   void Hide();
   // Shows the caption as the pane's main text, or as the title with the bar's pane texts out
   // of sight, over what the page writes there until RemoveCaption. A later caption lies over
-  // an earlier one of the same place.
+  // an earlier one of the same place. A pane's caption shows the bar for good, as a text does;
+  // a title's leaves it hidden again unless the page has shown it.
   void ShowCaption(const CString& caption, int place);
   // Removes the latest caption of the place (none: nothing changes).
   void RemoveCaption(int place);
