@@ -360,6 +360,7 @@ TEST_F(AnalyserCycle, RefusedGraphsShowTheReasonAndOnlySomeAsk) {
       SCOPED_TRACE(std::to_string(c.boards) + " boards, code " + std::to_string(c.code) + (stop ? ", Stop Meas" : ""));
       seen.clear();
       GetInstrument().InitCnt(c.boards, c.boards);
+      MeasureOncePerStart();
       for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
       AcSensor sensor = *GetInstrument().GetAcSensorConfig(0);
       sensor.unit = pm::test::Set01()[1].node.measurement.definition.GetUnitOrDefault();

@@ -116,9 +116,12 @@ class AnalyserPageScene : public ScreenScene {
     // Values get their graphs too: with a graph window only the graphs' buffers are measured.
     RegisterTrendGraphMakers();
     ScreenModulAnalyser::ResetAlwaysContinue();
-    // The boards measure once per start; a measured point takes their setup over.
+    MeasureOncePerStart();
+  }
+  // The boards measure once per start (trigger mode single); a measured point takes their setup over.
+  static void MeasureOncePerStart() {
     for (int b = 0; b < GetInstrument().GetBoardRecordCount(); ++b) {
-      GetInstrument().GetMeasSettings(b)->options.triggerMode = 0;
+      GetInstrument().GetMeasSettings(b)->options.triggerMode = MeasPlaceOptions::kSingle;
     }
   }
   void TearDown() override {

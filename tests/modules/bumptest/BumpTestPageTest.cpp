@@ -372,7 +372,7 @@ TEST_F(BumpTestPage, TheTriggerLevelIsHeldBetweenTenAndNinetyAndSavedOnClose) {
     Page().ShowSpectrumView();
     Page().OnStartKey();
     EXPECT_EQ(GetBumpTestSettings().triggerLevel, c.used);
-    EXPECT_FLOAT_EQ(GetInstrument().boards[0].run.runUpSpeed, static_cast<float>(c.used / 100.0));
+    EXPECT_FLOAT_EQ(GetInstrument().boards[0].run.thresholdLevel, static_cast<float>(c.used / 100.0));
     Page().OnStopKey();
     RunUntil([&] { return Page().GetEngine() == nullptr; });
     Page().Close(false);

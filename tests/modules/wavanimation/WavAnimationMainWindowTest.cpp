@@ -65,7 +65,11 @@ class WavAnimationMainWindow : public MainWindowScene {
   // by default); the user then chooses the demonstration in the signal-source settings.
   void MakeWithDemonstrationSource() {
     Make();
-    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+    // Measured once: the trigger settings' single mode (retrig, the default, goes on until the stop key).
+    for (BoardConfig& board : GetInstrument().boards) {
+      board.SetDemoSource(CString(L"KT9demo.txt"));
+      board.setup.options.triggerMode = MeasPlaceOptions::kSingle;
+    }
   }
   ScreenModulWavAnimation* Page() { return dynamic_cast<ScreenModulWavAnimation*>(dlg->GetModulePage()); }
   void WaveShot(const std::string& name) {

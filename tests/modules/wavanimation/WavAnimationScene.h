@@ -55,7 +55,11 @@ class WavAnimationScene : public ScreenScene {
     std::filesystem::copy_file(Source() / "data" / "work" / "demo" / "KT9demo.txt",
                                std::filesystem::path(paths.GetDemoPath()) / "KT9demo.txt",
                                std::filesystem::copy_options::overwrite_existing);
-    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+    // Measured once: the trigger settings' single mode (retrig, the default, goes on until the stop key).
+    for (BoardConfig& board : GetInstrument().boards) {
+      board.SetDemoSource(CString(L"KT9demo.txt"));
+      board.setup.options.triggerMode = MeasPlaceOptions::kSingle;
+    }
     std::filesystem::remove_all(Models());
     std::filesystem::create_directories(Models());
     std::filesystem::copy_file(Source() / "data" / "work" / "models" / "Frame.model", Models() / "Frame.model");
