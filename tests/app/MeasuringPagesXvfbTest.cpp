@@ -169,7 +169,8 @@ TEST_F(MeasuringPagesXvfb, ACloseRefusedWhileMeasuringGivesWayToTheEndOfTheMeasu
 // first block the page showed, holds the tone's level in the 31.5 Hz band and in the total: 2 V RMS at 25 Hz
 // through the default sensor of 100 mV per unit, 20 units.
 TEST_F(MeasuringPagesXvfb, TheOctavePagesFirstResultReadsTheDemonstrationToneAtItsLevel) {
-  WriteSettingsWithDemoSource();
+  // Measured once: the trigger mode single (a new work folder's retrig goes on until Stop).
+  WriteSettingsWithDemoSource(u"[meas settings]\r\nTrigMode=0\r\n");
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
