@@ -171,9 +171,11 @@ TreeSnapshot SnapshotTree(const std::filesystem::path& root) {
   return tree;
 }
 
-std::filesystem::path WriteOutsideTree() {
-  return WriteScratchTree("outside", "fkeep\tkept\nffolder/error.kt9\t\nffolder/setaside.kt9\t\n");
-}
+OutsideTree::OutsideTree()
+    : path_(WriteScratchTree("outside", "fkeep\tkept\nffolder/error.kt9\t\nffolder/setaside.kt9\t\n")),
+      before_(SnapshotTree(path_)) {}
+
+bool OutsideTree::Unchanged() const { return SnapshotTree(path_) == before_; }
 
 bool IsPlainFile(const std::filesystem::path& path) {
   struct stat st;

@@ -56,7 +56,15 @@ using TreeSnapshot = std::map<std::string, std::string>;
 TreeSnapshot SnapshotTree(const std::filesystem::path& root);
 // What the tree targets' links may lead to, beside the trees: ScratchFolder()/outside made
 // anew ("keep", and a folder holding both markers of the program), which no step may change.
-std::filesystem::path WriteOutsideTree();
+class OutsideTree {
+ public:
+  OutsideTree();
+  bool Unchanged() const;
+
+ private:
+  std::filesystem::path path_;
+  TreeSnapshot before_;
+};
 // lstat: a plain file, a plain folder (never through a link).
 bool IsPlainFile(const std::filesystem::path& path);
 bool IsPlainFolder(const std::filesystem::path& path);

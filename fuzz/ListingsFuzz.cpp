@@ -66,9 +66,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path outside = fuzz::WriteOutsideTree();
+  const fuzz::OutsideTree outside;
   const fs::path folder = fuzz::WriteScratchTree("top", fuzz::AsText(data, size));
-  const fuzz::TreeSnapshot outsideBefore = fuzz::SnapshotTree(outside);
   const fuzz::TreeSnapshot users = UsersEntries(folder);
   const std::wstring path = pm::Utf8ToWide(folder.string());
 
@@ -83,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ExpectUnchanged(users, folder);
   RecoverFolderCopiesIn(path);
   ExpectUnchanged(users, folder);
-  if (fuzz::SnapshotTree(outside) != outsideBefore) std::abort();
+  if (!outside.Unchanged()) std::abort();
   return 0;
 }

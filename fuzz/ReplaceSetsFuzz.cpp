@@ -83,9 +83,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path outside = fuzz::WriteOutsideTree();
+  const fuzz::OutsideTree outside;
   const fs::path project = fuzz::WriteScratchTree("proj", fuzz::AsText(data, size));
-  const fuzz::TreeSnapshot outsideBefore = fuzz::SnapshotTree(outside);
   const fuzz::TreeSnapshot before = fuzz::SnapshotTree(project);
   const SetState set = StateOf(project, before);
   const std::wstring path = pm::Utf8ToWide(project.string());
@@ -93,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (FinishFilesTogether(path, pm::Utf8ToWide(kSet)) != m7100::NoError) std::abort();
   const fuzz::TreeSnapshot after = fuzz::SnapshotTree(project);
   if (FinishFilesTogether(path, pm::Utf8ToWide(kSet)) != m7100::NoError) std::abort();
-  if (fuzz::SnapshotTree(project) != after || fuzz::SnapshotTree(outside) != outsideBefore) std::abort();
+  if (fuzz::SnapshotTree(project) != after || !outside.Unchanged()) std::abort();
 
   // The project's other entries stand as they were.
   for (const auto& [entry, what] : before) {

@@ -100,10 +100,7 @@ TEST_F(AdvBalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   // Down to the trial run; soft key 1 takes the trial weight, 5 g at 0.
   Keys(window, {"Down"});
   Keys(window, {"F3"});
-  Type(window, "5");
-  Keys(window, {"Return"});
-  Type(window, "0");
-  Keys(window, {"Return"});
+  Enter(window, {"5", "0"});
   Screenshot(window, "advbalancer", "trial-weight");
   // Soft key 2 types each point's vibration: the trial weight doubled it.
   Keys(window, {"F4"});

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "StoredMeasurement.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferSpec.h"
@@ -138,19 +139,11 @@ TEST_F(AnalyserRouteXvfb, ANewRouteIsBuiltByKeysMeasuredAndReadBack) {
   m7100::ProjectAnalyser project;
   ASSERT_EQ(project.Open(Routes().wstring(), L"Plant", true), m7100::NoError);
   std::vector<std::string> names;
-  const ProjectItem* meas = nullptr;
-  for (std::uint32_t id = 0; id < 16; ++id) {
-    const ProjectItem* item = project.FindItem(id);
-    if (item == nullptr) continue;
-    names.emplace_back(item->name);
-    if (item->node.nodeType == kNodeMeasurement) meas = item;
-  }
+  for (std::uint32_t id = 0; id < 16; ++id)
+    if (const ProjectItem* item = project.FindItem(id)) names.emplace_back(item->name);
   EXPECT_EQ(names, (std::vector<std::string>{"Plant", "Machine01", "Point01", "Meas01", "Point02"}));
-  ASSERT_NE(meas, nullptr);
-  std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(meas, &project);
+  std::unique_ptr<m7100::DataBuffer> buffer = pm::test::OpenMeasurementRecords(project, Routes() / "Plant");
   ASSERT_NE(buffer, nullptr);
-  ASSERT_TRUE(buffer->Allocate(buffer->GetMeasDef().GetValueCount()));
-  ASSERT_TRUE(buffer->OpenFile((Routes() / "Plant" / "data").wstring(), std::wstring()));
   ASSERT_GE(buffer->GetIndex().Entries().size(), 1u);
   ASSERT_TRUE(buffer->ReadRecord(0));
   auto* spectrum = dynamic_cast<m7100::DataBufferSpec*>(buffer.get());

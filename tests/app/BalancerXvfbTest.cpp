@@ -31,6 +31,19 @@ class BalancerXvfb : public pm::test::ProgramXvfbScene {
  protected:
   fs::path Data() const { return fs::path(work_.path()) / "data"; }
   fs::path Jobs() const { return Data() / "KT9balancer"; }
+
+  // The balancer's tile is the fifth.
+  bool OpenBalancer(const std::string& window) {
+    Keys(window, {"Right", "Right", "Right", "Right", "Return"});
+    return WaitForLine("opening balancer", 10000);
+  }
+  // The list's menu: New takes the proposed name "Balancer01"; Return opens the new job.
+  bool MakeAndOpenFirstJob(const std::string& window) {
+    Keys(window, {"F8", "Return", "Return"});
+    if (!WaitForPath(Jobs() / "Balancer01", 10000) || !WaitForLine("Progress closed", 10000)) return false;
+    Keys(window, {"Return"});
+    return WaitForLine("project \"Balancer01\" opened", 10000);
+  }
 };
 
 TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
@@ -38,9 +51,7 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  // The balancer's tile is the fifth.
-  Keys(window, {"Right", "Right", "Right", "Right", "Return"});
-  ASSERT_TRUE(WaitForLine("opening balancer", 10000));
+  ASSERT_TRUE(OpenBalancer(window));
   // The list's menu: "New" proposes Balancer01 in the name entry, which brings no on-screen
   // keyboard over the list: the lower part of the page stays the list's. Return takes the
   // name; the job is made, not opened.
@@ -84,10 +95,7 @@ TEST_F(BalancerXvfb, ANewJobIsMeasuredBalancedReportedAndReopened) {
   ASSERT_TRUE(WaitForLine("Box \"Trial weight is not defined\" opened", 10000));
   Screenshot(window, "balancer", "program-trial-weight-missing");
   Keys(window, {"Return"});
-  Type(window, "5");
-  Keys(window, {"Return"});
-  Type(window, "0");
-  Keys(window, {"Return"});
+  Enter(window, {"5", "0"});
   // Edit types the run's vector: the trial weight doubled the vibration. The phase goes in
   // as the same angle in [0, 360): xdotool would read a leading minus as one of its options.
   Keys(window, {"F5"});
@@ -171,37 +179,23 @@ TEST_F(BalancerXvfb, ATwoPlaneTrialRunShowsItsWeightOverBothColumns) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  Keys(window, {"Right", "Right", "Right", "Right", "Return"});
-  ASSERT_TRUE(WaitForLine("opening balancer", 10000));
-  Keys(window, {"F8", "Return", "Return"});
-  ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01", 10000));
-  ASSERT_TRUE(WaitForLine("Progress closed", 10000));
-  Keys(window, {"Return"});
-  ASSERT_TRUE(WaitForLine("project \"Balancer01\" opened", 10000));
+  ASSERT_TRUE(OpenBalancer(window));
+  ASSERT_TRUE(MakeAndOpenFirstJob(window));
   // The first row is the plane count: its list, the second entry, then Save.
   Keys(window, {"Return", "Down", "Return"});
   Screenshot(window, "balancer", "program-two-plane-settings");
   Keys(window, {"F2"});
   // Run 0 typed: point A 10 at 0, point B 8 at 180, both at 1500.
   Keys(window, {"F5"});
-  for (const char* value : {"10", "0", "1500", "8", "180", "1500"}) {
-    Type(window, value);
-    Keys(window, {"Return"});
-  }
+  Enter(window, {"10", "0", "1500", "8", "180", "1500"});
   Screenshot(window, "balancer", "program-two-plane-run0");
   // Down to the trial run of plane 1; its trial weight, 5 g at 0.
   Keys(window, {"Down"});
   Keys(window, {"F3"});
-  Type(window, "5");
-  Keys(window, {"Return"});
-  Type(window, "0");
-  Keys(window, {"Return"});
+  Enter(window, {"5", "0"});
   // The run's vectors typed: A 10 at 90, B 7 at 200.
   Keys(window, {"F5"});
-  for (const char* value : {"10", "90", "1500", "7", "200", "1500"}) {
-    Type(window, value);
-    Keys(window, {"Return"});
-  }
+  Enter(window, {"10", "90", "1500", "7", "200", "1500"});
   // The question about the trial weight comes over the run; Yes keeps it for plane 2's run.
   ASSERT_TRUE(WaitFor([&] { return CountNewLinesStarting("Box \"Temporarily keep trial weight in plane 1") > 0; },
                       10000));
@@ -236,11 +230,7 @@ TEST_F(BalancerXvfb, HomeInANewJobsSettingsShowsTheLauncher) {
   const pm::Surface fifth = Picture(window);
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("opening balancer", 10000));
-  Keys(window, {"F8", "Return", "Return"});
-  ASSERT_TRUE(WaitForPath(Jobs() / "Balancer01", 10000));
-  ASSERT_TRUE(WaitForLine("Progress closed", 10000));
-  Keys(window, {"Return"});
-  ASSERT_TRUE(WaitForLine("project \"Balancer01\" opened", 10000));
+  ASSERT_TRUE(MakeAndOpenFirstJob(window));
   Screenshot(window, "balancer", "program-new-job-settings");
   Keys(window, {"Home"});
   // The launcher with either icon in focus; the page's part of the window is compared.

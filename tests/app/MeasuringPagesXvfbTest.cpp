@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "StoredMeasurement.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferOctave.h"
 #include "files/ProjectItem.h"
@@ -194,17 +195,10 @@ TEST_F(MeasuringPagesXvfb, TheOctavePagesFirstResultReadsTheDemonstrationToneAtI
   const std::filesystem::path projects = std::filesystem::path(work_.path()) / "data" / "KT9octave";
   m7100::ProjectAnalyser project;
   ASSERT_EQ(project.Open(projects.wstring(), L"Octave Analysis01", true), m7100::NoError);
-  const ProjectItem* meas = nullptr;
-  for (std::uint32_t id = 0; id < 16 && meas == nullptr; ++id) {
-    const ProjectItem* item = project.FindItem(id);
-    if (item != nullptr && item->node.nodeType == kNodeMeasurement) meas = item;
-  }
-  ASSERT_NE(meas, nullptr);
-  std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(meas, &project);
+  std::unique_ptr<m7100::DataBuffer> buffer =
+      pm::test::OpenMeasurementRecords(project, projects / "Octave Analysis01");
   auto* octave = dynamic_cast<m7100::DataBufferOctave*>(buffer.get());
   ASSERT_NE(octave, nullptr);
-  ASSERT_TRUE(octave->Allocate(octave->GetMeasDef().GetValueCount()));
-  ASSERT_TRUE(octave->OpenFile((projects / "Octave Analysis01" / "data").wstring(), std::wstring()));
   ASSERT_EQ(octave->GetIndex().Entries().size(), 1u);
   ASSERT_TRUE(octave->ReadRecord(0));
   ASSERT_EQ(octave->GetMeasDef().GetValueCount(), 11);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "StoredMeasurement.h"
 #include "buffers/DataBuffer.h"
 #include "buffers/DataBufferFactory.h"
 #include "buffers/signals/DataBufferTime.h"
@@ -287,16 +288,9 @@ TEST_F(PagesXvfb, ATimeWaveformExportedToCsvHoldsTheMeasuredSamples) {
   // The stored record of the project's one measurement.
   m7100::ProjectAnalyser project;
   ASSERT_EQ(project.Open((Data() / "KT9analyser").wstring(), L"Analyzer01", true), m7100::NoError);
-  const ProjectItem* meas = nullptr;
-  for (std::uint32_t id = 0; id < 16 && meas == nullptr; ++id) {
-    const ProjectItem* item = project.FindItem(id);
-    if (item != nullptr && item->node.nodeType == kNodeMeasurement) meas = item;
-  }
-  ASSERT_NE(meas, nullptr);
-  std::unique_ptr<m7100::DataBuffer> buffer = m7100::CreateDataBufferForItem(meas, &project);
+  std::unique_ptr<m7100::DataBuffer> buffer =
+      pm::test::OpenMeasurementRecords(project, Data() / "KT9analyser" / "Analyzer01");
   ASSERT_NE(buffer, nullptr);
-  ASSERT_TRUE(buffer->Allocate(buffer->GetMeasDef().GetValueCount()));
-  ASSERT_TRUE(buffer->OpenFile((Data() / "KT9analyser" / "Analyzer01" / "data").wstring(), std::wstring()));
   ASSERT_EQ(buffer->GetIndex().Entries().size(), 1u);
   ASSERT_TRUE(buffer->ReadRecord(0));
   auto* time = dynamic_cast<m7100::DataBufferTime*>(buffer.get());

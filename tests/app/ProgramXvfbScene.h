@@ -351,6 +351,13 @@ class ProgramXvfbScene : public ::testing::Test {
     pm::test::RunProgram({"xdotool", "type", "--window", window, text}, 10000, true);
     Settle(window);
   }
+  // Types each entry and takes it with Return.
+  static void Enter(const std::string& window, const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+      Type(window, entry);
+      Press(window, "Return");
+    }
+  }
   static bool WaitForPath(const std::filesystem::path& path, int ms) {
     return WaitFor([&] { return std::filesystem::exists(path); }, ms);
   }
