@@ -31,23 +31,27 @@ bool MultiplexerCycle::NextPosition(int& index, bool& cycleCompleted) const {
     }
     return true;
   }
-  const int start = index;
+  if (count == 0) {
+    index = 0;
+    cycleCompleted = true;
+    return false;
+  }
+  // One turn at most: an index outside the list would never come back to itself.
   int at = index;
-  for (;;) {
+  for (int step = 0; step < count; ++step) {
     ++at;
-    if (at >= count) {
+    if (at >= count || at < 0) {
       at = 0;
       cycleCompleted = true;
     }
-    if (at == start || count == 0) {
-      index = at;
-      return false;
-    }
+    if (at == index) break;
     if (PositionHasWork(positions_[static_cast<std::size_t>(at)])) {
       index = at;
       return true;
     }
   }
+  index = at;
+  return false;
 }
 
 int MultiplexerCycle::AddressAt(int index) const {

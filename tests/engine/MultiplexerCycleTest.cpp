@@ -30,6 +30,13 @@ TEST(MultiplexerCycle, NextPositionFollowsTheModulesModesAndDoneFlags) {
        false},
       {"continuous mode: the wrap completes a cycle", {1, 2}, {{1, 0, true}, {2, 4, true}}, false, 1, true, 0, true},
       {"binary input only: round robin", {0, 5}, {}, true, 1, true, 0, true},
+      {"plain: an index past the list finds the first unfinished", {1, 2, 3}, {{1, 0, true}, {3, 0, false}},
+       false, 7, true, 2, true},
+      {"plain: an index past a finished list stops after one turn", {1, 2}, {{1, 0, true}, {2, 0, true}}, false, 7,
+       false, 1, true},
+      {"plain: a negative index stops after one turn", {1, 2}, {{1, 0, true}, {2, 0, true}}, false, -3, false, 1,
+       true},
+      {"no positions: nothing to measure", {}, {{1, 0, false}}, false, 0, false, 0, true},
   };
   for (const NextCase& c : cases) {
     const MultiplexerCycle cycle(c.positions, c.modules, c.lowBinary);
