@@ -515,4 +515,36 @@ TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
   EndProgram(window, program);
 }
 
+// A recording's properties only show: the list run from the preview's Properties key (F7)
+// offers no Save key, F2 there ends nothing, and Escape gives the preview its keys back.
+TEST_F(ListeningPagesXvfb, ARecordsPropertiesOfferNoSaveKey) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
+  // The record list's F2 is blank: what a key without a label looks like.
+  Keys(window, {"Escape"});
+  Screenshot(window, "recorder", "list-blank-f2");
+  const pm::Surface blank = Picture(window);
+  Keys(window, {"Return"});
+  Screenshot(window, "recorder", "preview-again");
+  const pm::Surface preview = Picture(window);
+  const int opened = CountNewLines("Settings opened");
+  Keys(window, {"F7"});
+  ASSERT_TRUE(WaitForLines("Settings opened", opened + 1, 10000));
+  Screenshot(window, "recorder", "record-properties");
+  const auto f2Label = [&](const pm::Surface& shown) { return Differs(blank, shown, 0.0, 0.09, 0.08, 0.2); };
+  EXPECT_FALSE(f2Label(Picture(window))) << "a Save key on a list that only shows";
+  Keys(window, {"F2"});
+  EXPECT_EQ(CountNewLines("Settings closed"), opened) << "F2 ended the list";
+  Screenshot(window, "recorder", "record-properties-after-f2");
+  Keys(window, {"Escape"});
+  EXPECT_TRUE(WaitForLines("Settings closed", opened + 1, 10000));
+  Screenshot(window, "recorder", "record-properties-left");
+  EXPECT_FALSE(Differs(preview, Picture(window), 0.0, 0.0, 0.08, 1.0)) << "the preview's keys back";
+  Keys(window, {"Escape", "Escape"});
+  EndProgram(window, program);
+}
+
 }  // namespace
