@@ -440,6 +440,45 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   EndProgram(window, program);
 }
 
+// MENU > Stethoscope on the stethoscope opened from its tile opens no second page over it: the
+// page stays as it was and one Escape leaves to the launcher. The same keys on the launcher's
+// MENU do run the page (modally), so they reach the command.
+TEST_F(ListeningPagesXvfb, MenuStethoscopeOnTheStethoscopeFromItsTileOpensNoSecondOne) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  // The launcher with the stethoscope's tile chosen, and the page part of the window (the
+  // clock below it turns).
+  Keys(window, std::vector<std::string>(7, "Right"));
+  const pm::Surface launcher = Picture(window);
+  const auto pageDiffers = [&](const pm::Surface& before) {
+    return Differs(before, Picture(window), 0.09, 0.08, 0.91, 0.92);
+  };
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("opening stethoscope", 10000));
+  Screenshot(window, "stethoscope", "from-tile");
+  const pm::Surface page = Picture(window);
+  // MENU (F11); Stethoscope heads the RUN column, two steps to the right.
+  Keys(window, {"F11", "Right", "Right"});
+  Screenshot(window, "stethoscope", "from-tile-menu");
+  Keys(window, {"Return"});
+  Screenshot(window, "stethoscope", "from-tile-menu-chosen");
+  EXPECT_FALSE(pageDiffers(page)) << "the stethoscope as it was";
+  Keys(window, {"Escape"});
+  Screenshot(window, "stethoscope", "from-tile-left");
+  EXPECT_FALSE(pageDiffers(launcher)) << "one Escape leaves to the launcher";
+
+  // From the launcher the same keys run the stethoscope, which Escape leaves.
+  Keys(window, {"F11", "Right", "Right", "Return"});
+  Screenshot(window, "stethoscope", "from-launcher-menu");
+  EXPECT_TRUE(pageDiffers(launcher)) << "the launcher's MENU > Stethoscope runs the page";
+  Keys(window, {"Escape"});
+  EXPECT_FALSE(pageDiffers(launcher));
+  EXPECT_EQ(CountLines("opening stethoscope"), 1);
+  EndProgram(window, program);
+}
+
 // The recorder's saving of a part and its WAV export in the real program: a record made and
 // recorded; in its preview a shorter selection saved as "Recorder01_a" ("Selection saved"),
 // the list then holding both; "Export to wav" writes PX6_DISC/wav/Recorder01.wav, which
