@@ -1,8 +1,10 @@
 // The recorder and stethoscope pages in the real program on a real X server, by the keys
 // xdotool presses on its window, from the launcher, on a fresh work folder with the
-// demonstration source: a record made and recorded (read back from its files); the
-// stethoscope started, switched to another channel and stopped; the ultrasound page measuring,
-// its sensor list after a refused Save, and a replayed record's strip above it.
+// demonstration source: a record made and recorded (read back from its files) and its
+// properties shown without a Save key; the stethoscope started, switched to another channel and
+// stopped, and its own menu opening no second one; the ultrasound page measuring, a scale
+// minimum over the maximum refused, its sensor list after a refused Save, and a replayed
+// record's strip above it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -295,6 +297,39 @@ TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
   Keys(window, {"Escape"});
   EndProgram(window, program);
   EXPECT_NE(SettingsText().find("db max=90\r\n"), std::string::npos);
+}
+
+// A scale minimum typed over the maximum (100 over 20) in the ultrasound settings is refused
+// with the invalid-value box: the list keeps the stored minimum, Save stores the limits as they
+// were and the level meter keeps its scale with its tick labels.
+TEST_F(ListeningPagesXvfb, TheUltrasoundSettingsRefuseAMinimumOverTheMaximum) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 12, "opening ultrasound");
+  // The maximum (second row) set to 20 and saved: the meter's scale 0 to 20 dB.
+  Keys(window, {"F10", "Down", "Return"});
+  Type(window, "20");
+  Keys(window, {"Return", "F2"});
+  Screenshot(window, "ultrasound", "scale-0-20");
+  const pm::Surface scaled = Picture(window);
+  // The minimum (first row) typed as 100.
+  Keys(window, {"F10", "Return"});
+  Type(window, "100");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Error\" opened", 10000));
+  Screenshot(window, "ultrasound", "minimum-over-maximum");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Error\" closed", 10000));
+  Screenshot(window, "ultrasound", "minimum-refused");
+  Keys(window, {"F2"});
+  Screenshot(window, "ultrasound", "minimum-refused-saved");
+  EXPECT_FALSE(Differs(scaled, Picture(window), 0.09, 0.08, 0.91, 0.92)) << "the meter as on its scale of 0 to 20";
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
+  const std::string settings = SettingsText();
+  EXPECT_NE(settings.find("[ULTRASOUND]\r\ndb min=0\r\ndb max=20\r\n"), std::string::npos) << settings;
 }
 
 // The page sets AC 1 to Pa with ICP on, so every Save of that sensor asks "ICP is on! Confirm?".
