@@ -1,8 +1,10 @@
 // The recorder and stethoscope pages in the real program on a real X server, by the keys
 // xdotool presses on its window, from the launcher, on a fresh work folder with the
-// demonstration source: a record made and recorded (read back from its files); the
-// stethoscope started, switched to another channel and stopped; the ultrasound page measuring,
-// its sensor list after a refused Save, and a replayed record's strip above it.
+// demonstration source: a record made and recorded (read back from its files) and its
+// properties shown without a Save key; the stethoscope started, switched to another channel and
+// stopped, and its own menu opening no second one; the ultrasound page measuring, a scale
+// minimum over the maximum refused, its sensor list after a refused Save, and a replayed
+// record's strip above it.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -297,6 +299,39 @@ TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
   EXPECT_NE(SettingsText().find("db max=90\r\n"), std::string::npos);
 }
 
+// A scale minimum typed over the maximum (100 over 20) in the ultrasound settings is refused
+// with the invalid-value box: the list keeps the stored minimum, Save stores the limits as they
+// were and the level meter keeps its scale with its tick labels.
+TEST_F(ListeningPagesXvfb, TheUltrasoundSettingsRefuseAMinimumOverTheMaximum) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 12, "opening ultrasound");
+  // The maximum (second row) set to 20 and saved: the meter's scale 0 to 20 dB.
+  Keys(window, {"F10", "Down", "Return"});
+  Type(window, "20");
+  Keys(window, {"Return", "F2"});
+  Screenshot(window, "ultrasound", "scale-0-20");
+  const pm::Surface scaled = Picture(window);
+  // The minimum (first row) typed as 100.
+  Keys(window, {"F10", "Return"});
+  Type(window, "100");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Error\" opened", 10000));
+  Screenshot(window, "ultrasound", "minimum-over-maximum");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Error\" closed", 10000));
+  Screenshot(window, "ultrasound", "minimum-refused");
+  Keys(window, {"F2"});
+  Screenshot(window, "ultrasound", "minimum-refused-saved");
+  EXPECT_FALSE(Differs(scaled, Picture(window), 0.09, 0.08, 0.91, 0.92)) << "the meter as on its scale of 0 to 20";
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
+  const std::string settings = SettingsText();
+  EXPECT_NE(settings.find("[ULTRASOUND]\r\ndb min=0\r\ndb max=20\r\n"), std::string::npos) << settings;
+}
+
 // The page sets AC 1 to Pa with ICP on, so every Save of that sensor asks "ICP is on! Confirm?".
 // No answers the question and leaves the user in the sensor's list, which takes the keys as
 // before Save (Escape leaves it); in that state a termination request answered Yes ends the
@@ -440,6 +475,45 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   EndProgram(window, program);
 }
 
+// MENU > Stethoscope on the stethoscope opened from its tile opens no second page over it: the
+// page stays as it was and one Escape leaves to the launcher. The same keys on the launcher's
+// MENU do run the page (modally), so they reach the command.
+TEST_F(ListeningPagesXvfb, MenuStethoscopeOnTheStethoscopeFromItsTileOpensNoSecondOne) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  // The launcher with the stethoscope's tile chosen, and the page part of the window (the
+  // clock below it turns).
+  Keys(window, std::vector<std::string>(7, "Right"));
+  const pm::Surface launcher = Picture(window);
+  const auto pageDiffers = [&](const pm::Surface& before) {
+    return Differs(before, Picture(window), 0.09, 0.08, 0.91, 0.92);
+  };
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("opening stethoscope", 10000));
+  Screenshot(window, "stethoscope", "from-tile");
+  const pm::Surface page = Picture(window);
+  // MENU (F11); Stethoscope heads the RUN column, two steps to the right.
+  Keys(window, {"F11", "Right", "Right"});
+  Screenshot(window, "stethoscope", "from-tile-menu");
+  Keys(window, {"Return"});
+  Screenshot(window, "stethoscope", "from-tile-menu-chosen");
+  EXPECT_FALSE(pageDiffers(page)) << "the stethoscope as it was";
+  Keys(window, {"Escape"});
+  Screenshot(window, "stethoscope", "from-tile-left");
+  EXPECT_FALSE(pageDiffers(launcher)) << "one Escape leaves to the launcher";
+
+  // From the launcher the same keys run the stethoscope, which Escape leaves.
+  Keys(window, {"F11", "Right", "Right", "Return"});
+  Screenshot(window, "stethoscope", "from-launcher-menu");
+  EXPECT_TRUE(pageDiffers(launcher)) << "the launcher's MENU > Stethoscope runs the page";
+  Keys(window, {"Escape"});
+  EXPECT_FALSE(pageDiffers(launcher));
+  EXPECT_EQ(CountLines("opening stethoscope"), 1);
+  EndProgram(window, program);
+}
+
 // The recorder's saving of a part and its WAV export in the real program: a record made and
 // recorded; in its preview a shorter selection saved as "Recorder01_a" ("Selection saved"),
 // the list then holding both; "Export to wav" writes PX6_DISC/wav/Recorder01.wav, which
@@ -512,6 +586,38 @@ TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
   EXPECT_EQ(fs::last_write_time(wav), written);
   EXPECT_EQ(fs::file_size(wav), size);
   Keys(window, {"Escape"});
+  EndProgram(window, program);
+}
+
+// A recording's properties only show: the list run from the preview's Properties key (F7)
+// offers no Save key, F2 there ends nothing, and Escape gives the preview its keys back.
+TEST_F(ListeningPagesXvfb, ARecordsPropertiesOfferNoSaveKey) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
+  // The record list's F2 is blank: what a key without a label looks like.
+  Keys(window, {"Escape"});
+  Screenshot(window, "recorder", "list-blank-f2");
+  const pm::Surface blank = Picture(window);
+  Keys(window, {"Return"});
+  Screenshot(window, "recorder", "preview-again");
+  const pm::Surface preview = Picture(window);
+  const int opened = CountNewLines("Settings opened");
+  Keys(window, {"F7"});
+  ASSERT_TRUE(WaitForLines("Settings opened", opened + 1, 10000));
+  Screenshot(window, "recorder", "record-properties");
+  const auto f2Label = [&](const pm::Surface& shown) { return Differs(blank, shown, 0.0, 0.09, 0.08, 0.2); };
+  EXPECT_FALSE(f2Label(Picture(window))) << "a Save key on a list that only shows";
+  Keys(window, {"F2"});
+  EXPECT_EQ(CountNewLines("Settings closed"), opened) << "F2 ended the list";
+  Screenshot(window, "recorder", "record-properties-after-f2");
+  Keys(window, {"Escape"});
+  EXPECT_TRUE(WaitForLines("Settings closed", opened + 1, 10000));
+  Screenshot(window, "recorder", "record-properties-left");
+  EXPECT_FALSE(Differs(preview, Picture(window), 0.0, 0.0, 0.08, 1.0)) << "the preview's keys back";
+  Keys(window, {"Escape", "Escape"});
   EndProgram(window, program);
 }
 
