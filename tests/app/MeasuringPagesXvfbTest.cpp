@@ -25,6 +25,12 @@ namespace {
 
 using pm::test::Program;
 
+// The tiles of the new look: the greasing page is the ninth, the octave analysis the tenth, the motor current
+// page the last.
+constexpr int kGlissTile = 8;
+constexpr int kOctaveTile = 9;
+constexpr int kMcsaTile = 13;
+
 class MeasuringPagesXvfb : public pm::test::ProgramXvfbScene {
  protected:
   // Opens the launcher's tile of the module (steps to the right of the first tile).
@@ -62,18 +68,22 @@ class MeasuringPagesXvfb : public pm::test::ProgramXvfbScene {
       for (const int y : heights) EXPECT_NEAR(TapReading(window, axis, hertz, y), hertz, tolerance) << "y " << y;
     }
   }
+  // The motor current page from its tile, its settings taken as they stand and a measurement
+  // started; the program's window (empty when it did not show).
+  std::string StartMotorCurrentMeasurement(Program& program) {
+    const std::string window = Started(program);
+    if (window.empty()) return window;
+    OpenTile(window, kMcsaTile, "opening mcsa");
+    Keys(window, {"Escape"});
+    Keys(window, {"Return"});
+    return window;
+  }
   // Back to the launcher, whose shortcut ends the program.
   static void EndProgram(const std::string& window, Program& program) {
     Keys(window, {"Escape", "F2"});
     EXPECT_EQ(program.Wait(30000), 0);
   }
 };
-
-// The tiles of the new look: the greasing page is the ninth, the octave analysis the tenth, the motor current
-// page the last.
-constexpr int kGlissTile = 8;
-constexpr int kOctaveTile = 9;
-constexpr int kMcsaTile = 13;
 
 TEST_F(MeasuringPagesXvfb, TheGreasingChannelIsMeasuredAndKeptForTheNextVisit) {
   WriteSettingsWithDemoSource();
@@ -205,11 +215,8 @@ TEST_F(MeasuringPagesXvfb, ATapOnTheMotorCurrentPowerQualityViewReadsTheTappedFr
   sections.replace(sections.find(u"line freq=50"), 12, u"line freq=25");
   WriteSettingsWithDemoSource(sections + u"[LOG]\r\nloglevel=1\r\n");
   Program program(Start(), Env());
-  const std::string window = Started(program);
+  const std::string window = StartMotorCurrentMeasurement(program);
   ASSERT_FALSE(window.empty());
-  OpenTile(window, kMcsaTile, "opening mcsa");
-  Keys(window, {"Escape"});
-  Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Motor current: first result measured", 60000));
   ASSERT_TRUE(WaitFor([&] { return OpenBoxes() > 0; }, 10000)) << "the status box";
   Keys(window, {"Return"});
@@ -236,11 +243,8 @@ TEST_F(MeasuringPagesXvfb, ATapOnTheMotorCurrentPowerQualityViewReadsTheTappedFr
 TEST_F(MeasuringPagesXvfb, ACloseRefusedWhileMeasuringGivesWayToTheEndOfTheMeasurement) {
   WriteSettingsWithDemoSource(McaSections());
   Program program(Start(), Env());
-  const std::string window = Started(program);
+  const std::string window = StartMotorCurrentMeasurement(program);
   ASSERT_FALSE(window.empty());
-  OpenTile(window, kMcsaTile, "opening mcsa");
-  Keys(window, {"Escape"});
-  Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Board_0: data processing running", 10000));
   ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
   ASSERT_TRUE(WaitForLine("Box \"Measuring\" opened", 10000));
