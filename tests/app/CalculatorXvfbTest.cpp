@@ -37,13 +37,6 @@ class CalculatorXvfb : public pm::test::ProgramXvfbScene {
   void OpenCalculatorMenu(const std::string& window) {
     Keys(window, {"F11", "Right", "Right", "Down", "Return"});
   }
-  static void Click(const std::string& window, int x, int y) {
-    pm::test::RunProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)}, 10000,
-                         true);
-    pm::test::RunProgram({"xdotool", "click", "1"}, 10000, true);
-    Settle(window);
-  }
-  static void Click(const std::string& window, const std::pair<int, int>& at) { Click(window, at.first, at.second); }
   static void PressLock(const std::string& window) {
     pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
     pm::test::RunProgram({"xdotool", "key", "Num_Lock"}, 10000, true);

@@ -1,11 +1,14 @@
 // The greasing and motor current pages in the real program on a real X server, by the keys
 // xdotool presses on its window, from their launcher tiles, on a fresh work folder with the
 // demonstration source: the greasing channel chosen, measured and kept for the next visit;
-// the motor current page measured, its views switched and its settings kept.
+// the motor current page measured, its views switched and its settings kept; a tap on either
+// page's spectrum reading the frequency under the finger.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,6 +26,12 @@ namespace {
 
 using pm::test::Program;
 
+// The tiles of the new look: the greasing page is the ninth, the octave analysis the tenth, the motor current
+// page the last.
+constexpr int kGlissTile = 8;
+constexpr int kOctaveTile = 9;
+constexpr int kMcsaTile = 13;
+
 class MeasuringPagesXvfb : public pm::test::ProgramXvfbScene {
  protected:
   // Opens the launcher's tile of the module (steps to the right of the first tile).
@@ -32,18 +41,50 @@ class MeasuringPagesXvfb : public pm::test::ProgramXvfbScene {
     Keys(window, keys);
     ASSERT_TRUE(WaitForLine(logLine, 10000)) << logLine;
   }
+  // A spectrum's frequency axis on the screen: the column of 0 Hz and the pixels per hertz, as
+  // its labels stand in the window of the new look.
+  struct FrequencyAxis {
+    double zeroColumn;
+    double pixelsPerHertz;
+  };
+  // Taps the spectrum at the frequency, at the height in the window, and gives the frequency
+  // the cursor readout then reads (the program logs each tap's reading at the debug level);
+  // NaN when no reading came.
+  double TapReading(const std::string& window, const FrequencyAxis& axis, double hertz, int y) {
+    const int before = CountNewLinesStarting("Graph ");
+    Click(window, static_cast<int>(std::lround(axis.zeroColumn + hertz * axis.pixelsPerHertz)), y);
+    if (!WaitFor([&] { return CountNewLinesStarting("Graph ") > before; }, 5000)) return std::nan("");
+    const std::vector<std::string> lines = LogLines();
+    const auto last = std::find_if(lines.rbegin(), lines.rend(),
+                                   [](const std::string& line) { return line.rfind("Graph ", 0) == 0; });
+    if (last == lines.rend()) return std::nan("");
+    const std::size_t f = last->find(" read f=");
+    return f == std::string::npos ? std::nan("") : std::atof(last->c_str() + f + 8);
+  }
+  // Taps each frequency at each height: the readout gives the tapped frequency.
+  void ExpectTapsReadTheirFrequencies(const std::string& window, const FrequencyAxis& axis,
+                                      const std::vector<double>& frequencies, const std::vector<int>& heights,
+                                      double tolerance) {
+    for (const double hertz : frequencies) {
+      for (const int y : heights) EXPECT_NEAR(TapReading(window, axis, hertz, y), hertz, tolerance) << "y " << y;
+    }
+  }
+  // The motor current page from its tile, its settings taken as they stand and a measurement
+  // started; the program's window (empty when it did not show).
+  std::string StartMotorCurrentMeasurement(Program& program) {
+    const std::string window = Started(program);
+    if (window.empty()) return window;
+    OpenTile(window, kMcsaTile, "opening mcsa");
+    Keys(window, {"Escape"});
+    Keys(window, {"Return"});
+    return window;
+  }
   // Back to the launcher, whose shortcut ends the program.
   static void EndProgram(const std::string& window, Program& program) {
     Keys(window, {"Escape", "F2"});
     EXPECT_EQ(program.Wait(30000), 0);
   }
 };
-
-// The tiles of the new look: the greasing page is the ninth, the octave analysis the tenth, the motor current
-// page the last.
-constexpr int kGlissTile = 8;
-constexpr int kOctaveTile = 9;
-constexpr int kMcsaTile = 13;
 
 TEST_F(MeasuringPagesXvfb, TheGreasingChannelIsMeasuredAndKeptForTheNextVisit) {
   WriteSettingsWithDemoSource();
@@ -79,6 +120,35 @@ TEST_F(MeasuringPagesXvfb, TheGreasingChannelIsMeasuredAndKeptForTheNextVisit) {
   Keys(window, {"Escape"});
   EndProgram(window, program);
   EXPECT_NE(SettingsText().find("[GLISS]\r\nchannel=1\r\n"), std::string::npos) << SettingsText();
+}
+
+// A tap on the greasing page's spectrum (0 to 25 600 Hz, the demonstration's tall 25 Hz line at
+// its left edge) reads the tapped frequency at every height, while measuring and after: 2.6,
+// 5.4, 6.8 and 9 kHz, high in the plot, in its middle, at its foot and on the labels.
+TEST_F(MeasuringPagesXvfb, ATapOnTheGreasingSpectrumReadsTheTappedFrequency) {
+  WriteSettingsWithDemoSource(u"[LOG]\r\nloglevel=1\r\n");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, kGlissTile, "opening gliss");
+  Keys(window, {"Return", "F2"});  // the first channel, which the demonstration feeds
+  const pm::Surface idle = Picture(window);
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Board_0: data processing running", 10000));
+  // The spectrum stands in place of "No Data".
+  ASSERT_TRUE(WaitFor([&] { return Differs(idle, Picture(window), 0.2, 0.45, 0.8, 0.8); }, 20000));
+  const FrequencyAxis axis{208.5, 1.0 / 28.225};
+  const std::vector<int> heights{300, 530, 765, 787};
+  EXPECT_NEAR(TapReading(window, axis, 9000.0, 530), 9000.0, 60.0) << "while measuring";
+  Screenshot(window, "gliss", "xvfb-tap-measuring");
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  ExpectTapsReadTheirFrequencies(window, axis, {2600.0, 5400.0, 6800.0, 9000.0}, heights, 60.0);
+  Screenshot(window, "gliss", "xvfb-tap-9khz");
+  EXPECT_NEAR(TapReading(window, axis, 2600.0, 300), 2600.0, 60.0);
+  Screenshot(window, "gliss", "xvfb-tap-2600hz");
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
 }
 
 namespace {
@@ -138,17 +208,44 @@ TEST_F(MeasuringPagesXvfb, TheMotorCurrentPageMeasuresSwitchesViewsAndKeepsItsSe
   EXPECT_NE(SettingsText().find(kept), std::string::npos) << SettingsText();
 }
 
+// A tap on the power-quality view of a 25 Hz supply (0 to 375 Hz) reads the tapped frequency
+// at every height: 100, 200 and 300 Hz, high in the plot, in its middle, at its foot and on
+// the labels, and between them. The window's close then ends the program from the page.
+TEST_F(MeasuringPagesXvfb, ATapOnTheMotorCurrentPowerQualityViewReadsTheTappedFrequency) {
+  std::u16string sections = McaSections();
+  sections.replace(sections.find(u"line freq=50"), 12, u"line freq=25");
+  WriteSettingsWithDemoSource(sections + u"[LOG]\r\nloglevel=1\r\n");
+  Program program(Start(), Env());
+  const std::string window = StartMotorCurrentMeasurement(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitForLine("Motor current: first result measured", 60000));
+  ASSERT_TRUE(WaitFor([&] { return OpenBoxes() > 0; }, 10000)) << "the status box";
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  Keys(window, {"F4"});  // Power Quality
+  const FrequencyAxis axis{207.5, 2.4267};
+  const std::vector<int> heights{150, 300, 395, 416};
+  ExpectTapsReadTheirFrequencies(window, axis, {100.0, 200.0, 300.0, 150.0, 340.0}, heights, 1.0);
+  Screenshot(window, "mca", "xvfb-tap-340hz");
+  EXPECT_NEAR(TapReading(window, axis, 200.0, 416), 200.0, 1.0);
+  Screenshot(window, "mca", "xvfb-tap-200hz-label");
+  // The view switched away and back keeps reading right.
+  Keys(window, {"F3", "F4"});
+  EXPECT_NEAR(TapReading(window, axis, 100.0, 300), 100.0, 1.0);
+  Screenshot(window, "mca", "xvfb-tap-100hz-again");
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
+  EXPECT_EQ(program.Wait(30000), 0);
+  EXPECT_TRUE(HasLine("App Endpoint"));
+}
+
 // A close asked while the motor current is measured is refused in a box that stands only
 // while the measurement runs: the end of the measurement, which tells its status in a box of
 // its own, takes its place (one box at a time), and the program goes on.
 TEST_F(MeasuringPagesXvfb, ACloseRefusedWhileMeasuringGivesWayToTheEndOfTheMeasurement) {
   WriteSettingsWithDemoSource(McaSections());
   Program program(Start(), Env());
-  const std::string window = Started(program);
+  const std::string window = StartMotorCurrentMeasurement(program);
   ASSERT_FALSE(window.empty());
-  OpenTile(window, kMcsaTile, "opening mcsa");
-  Keys(window, {"Escape"});
-  Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Board_0: data processing running", 10000));
   ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
   ASSERT_TRUE(WaitForLine("Box \"Measuring\" opened", 10000));

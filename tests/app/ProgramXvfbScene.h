@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/RunProgram.h"
@@ -346,6 +347,14 @@ class ProgramXvfbScene : public ::testing::Test {
   static void Keys(const std::string& window, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) Press(window, key);
   }
+  // A tap (the first button clicked) at the point of the window, waited for.
+  static void Click(const std::string& window, int x, int y) {
+    pm::test::RunProgram({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)}, 10000,
+                         true);
+    pm::test::RunProgram({"xdotool", "click", "1"}, 10000, true);
+    Settle(window);
+  }
+  static void Click(const std::string& window, const std::pair<int, int>& at) { Click(window, at.first, at.second); }
   static void Type(const std::string& window, const std::string& text) {
     pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
     pm::test::RunProgram({"xdotool", "type", "--window", window, text}, 10000, true);

@@ -5,6 +5,7 @@
 // builds up a backlog.
 
 #include "buffers/DataBuffer.h"
+#include "core/log/Logger.h"
 #include "graphs/base/BufferLock.h"
 #include "graphs/base/CGraph.h"
 #include "graphs/base/View.h"
@@ -37,7 +38,9 @@ void CGraph::OnLButtonDown(UINT, CPoint point) {
     }
   }
   if (selected_ || cursorMode) {
-    SetCursorFromPoint(point.x, point.y);
+    // The debug log tells what a tap read, so a reading said to be wrong can be traced.
+    if (SetCursorFromPoint(point.x, point.y))
+      MainLog.WriteLog(1, L"Graph %d: a tap at x %d read %s", graphIndex_, point.x, cursorText_);
   } else if (CWnd* parent = GetParent()) {
     parent->PostMessage(kGraphClickedMessage, 0, static_cast<LPARAM>(graphIndex_));
   }

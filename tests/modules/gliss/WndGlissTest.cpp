@@ -1,6 +1,7 @@
 // The greasing window: percent and state of each level against the reference, the status
 // line and its dots, the blink timer by state, values that are no number, a reference of 0
-// and a resize that stops the blinking until the next value.
+// and a resize that stops the blinking until the next value; a tap on the spectrum reading
+// the frequency under the finger.
 
 #include "modules/gliss/WndGliss.h"
 
@@ -251,4 +252,21 @@ TEST_F(WndGlissTest, ATapOnTheSpectrumSetsItsCursor) {
   wnd_->UpdateValues();
   ui.RunUntilIdle();
   pm::test::ExpectATapSetsTheCursorAndKeepsTheKeys(ui, wnd_->GetSpectrumGraph());
+}
+
+// A tap on the spectrum (0 to 25600 Hz) puts the cursor on the frequency under the finger,
+// high, low and on the labels: the tall 25 Hz line and a noise floor beside the tapped
+// columns never draw it away.
+TEST_F(WndGlissTest, ATapOnTheSpectrumReadsTheTappedFrequency) {
+  auto* spectrum = dynamic_cast<m7100::DataBufferSpec*>(meas_.GetSpectrum().Get());
+  ASSERT_NE(spectrum, nullptr);
+  pm::test::FillSpectrum(*spectrum, [](double hertz) {
+    if (std::fabs(hertz - 25.0) < 1.0) return 5.0;
+    return hertz > 8000.0 && hertz < 11000.0 ? 0.05 : 0.001;
+  });
+  wnd_->UpdateValues();
+  ui.RunUntilIdle();
+  Shot("window-spectrum-tapped");
+  pm::test::ExpectTapsReadTheTappedFrequencies(ui, wnd_->GetSpectrumGraph(), *spectrum,
+                                               {2600.0, 5400.0, 6800.0, 9000.0, 12800.0, 20000.0});
 }

@@ -1,11 +1,12 @@
 // The motor current window: the first view after construction, the views' markers, ranges
 // and decibel spans, a view shown twice staying in place, function key 3 by the rotor bars,
-// and the normal top of a window.
+// and the normal top of a window; a tap reading the frequency under the finger.
 
 #include "modules/mca/WndMca.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -157,4 +158,26 @@ TEST_F(WndMcaTest, ATapOnTheSpectrumSetsItsCursor) {
   wnd_->UpdateGraphs();
   ui.RunUntilIdle();
   pm::test::ExpectATapSetsTheCursorAndKeepsTheKeys(ui, wnd_->GetMainSpectrumGraph());
+}
+
+// A tap on the power-quality view (a 25 Hz supply: 0 to 375 Hz) puts the cursor on the
+// frequency under the finger, on the labels 100, 200 and 300 Hz and between them, at every
+// height: the odd harmonics standing tall beside the tapped column never draw it away.
+TEST_F(WndMcaTest, ATapOnThePowerQualityViewReadsTheTappedFrequency) {
+  Make(28);
+  mca_->Evaluate(25.0, 24.4);
+  auto* phase = dynamic_cast<m7100::DataBufferSpec*>(mca_->GetPhaseSpectrumBuffer(0));
+  ASSERT_NE(phase, nullptr);
+  pm::test::FillSpectrum(*phase, [](double hertz) {
+    const double harmonic = hertz / 25.0;
+    const bool oddHarmonic = std::fabs(harmonic - std::round(harmonic)) < 1e-9 && std::lround(harmonic) % 2 == 1;
+    return oddHarmonic ? 10.0 / harmonic : 1e-4;
+  });
+  wnd_->ShowSecondView();
+  wnd_->UpdateGraphs();
+  ui.RunUntilIdle();
+  ASSERT_EQ(mca_->GetEvaluation().harmonicWindowEnd, 375.0);
+  Shot("window-power-quality-tapped");
+  pm::test::ExpectTapsReadTheTappedFrequencies(ui, wnd_->GetPhaseSpectrumGraph(), *phase,
+                                               {100.0, 200.0, 300.0, 50.0, 150.0, 250.0, 340.0});
 }
