@@ -282,8 +282,9 @@ TEST_F(ModulTest, AnOctaveResultWaitsForTheFiltersToSettleAfterTheInitialBlocks)
     devices.clear();
     MeasEngine engine(context, Factory());
     ASSERT_NO_FATAL_FAILURE(MeasureToTheEnd(engine, {octave.get()}));
-    engine.Close();
+    // The engine owns the devices: what they counted is read before it closes.
     ASSERT_GT(devices[0]->initialBlocks, 0u);
+    engine.Close();
     ASSERT_TRUE(octave->IsFinal());
     EXPECT_NEAR(pm::test::Db(static_cast<m7100::DataBufferOctave&>(*octave).GetBands()[0] / kRms), 0.0, 0.5)
         << centre << " Hz";
