@@ -347,6 +347,44 @@ TEST_F(ListeningPagesXvfb, TheSensorListAnsweredNoKeepsItsKeysAndATerminationSti
   EXPECT_TRUE(HasLine("App Endpoint"));
 }
 
+// The desktop session asks the program to end (SIGTERM) while the recorder records: the
+// recording ends as its Stop key ends it, the record is stored whole with everything recorded
+// until then (read back from its files), and then "Power off the instrument?" shows; Yes ends
+// the program.
+TEST_F(ListeningPagesXvfb, ATerminationWhileRecordingSavesTheRecordThenAsks) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 3, "opening recorder");
+  Keys(window, {"F8", "Return", "Return"});
+  ASSERT_TRUE(WaitForPath(Records() / "Recorder01" / "header", 10000));
+  Keys(window, {"Return", "F2", "Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  ASSERT_TRUE(WaitFor([this] { return RecordedSeconds(L"Recorder01") >= 2.0; }, 30000));
+  Screenshot(window, "recorder", "termination-recording");
+  ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitForLine("OnQueryEndSession", 10000));
+  ASSERT_TRUE(WaitForLine("Meas stopped", 20000)) << "the recording goes on";
+  ASSERT_TRUE(WaitForLine("Power Off Question", 20000));
+  ASSERT_TRUE(WaitFor([this] { return OpenBoxes() > 0; }, 10000));
+  // The record as the question finds it: stored, and recorded until the stop.
+  const double recorded = RecordedSeconds(L"Recorder01");
+  EXPECT_GE(recorded, 2.0);
+  EXPECT_TRUE(fs::exists(Records() / "Recorder01" / "tail"));
+  Screenshot(window, "recorder", "termination-question");
+  Press(window, "Return");
+  EXPECT_EQ(program.Wait(30000), 0);
+  EXPECT_TRUE(HasLine("Power Off Question: answered yes"));
+  EXPECT_TRUE(HasLine("Cleanup done"));
+
+  m7100::ProjectRecorder record;
+  ASSERT_EQ(record.Open(Records().wstring(), L"Recorder01"), m7100::NoError);
+  EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(Records() / "Recorder01" / "data")),
+            record.BlockCount() * record.GetHeader().recordingSetup.BlockBytes());
+  EXPECT_EQ(RecordedSeconds(L"Recorder01"), recorded) << "nothing is written after the stop";
+}
+
 // A record replayed (named on the command line) shows its strip above the ultrasound page's
 // views, as the window layout's "rec preview height" has it by default: the page's top band
 // differs from the same page on the live source, and F2 ("Record") gives the strip its keys.
