@@ -385,6 +385,66 @@ TEST_F(ListeningPagesXvfb, ATerminationWhileRecordingSavesTheRecordThenAsks) {
   EXPECT_EQ(RecordedSeconds(L"Recorder01"), recorded) << "nothing is written after the stop";
 }
 
+// A replayed record is the source when the recorder opens, so the page records from boards
+// that are not there (this computer has none). "Data will be rewritten" > Yes: the page says
+// plainly that no board answers while the boards keep trying; the desktop's close gives up
+// (and is refused while the boxes stand), the boards stop trying, and the page says that
+// nothing was recorded; the record keeps its data (read back) and its preview comes back.
+TEST_F(ListeningPagesXvfb, RecordingWithNoBoardThereSaysSoAndKeepsTheRecord) {
+  PrepareWork();
+  {
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
+    Keys(window, {"Escape", "Escape"});
+    EndProgram(window, program);
+  }
+  std::ifstream dataFile(Records() / "Recorder01" / "data", std::ios::binary);
+  const std::string before((std::istreambuf_iterator<char>(dataFile)), std::istreambuf_iterator<char>());
+  dataFile.close();
+  ASSERT_FALSE(before.empty());
+  std::vector<std::string> args = Start();
+  args.push_back("-record:Recorder01");
+  Program program(args, Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 3, "opening recorder");
+  // The replayed record is selected in the list; Return shows its preview, Return records.
+  Keys(window, {"Return", "Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Record contains data. Data will be rewritten.\" opened", 10000));
+  Screenshot(window, "recorder", "no-board-rewrite-question");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Recorder01\" opened", 20000)) << "no word that no board answers";
+  Screenshot(window, "recorder", "no-board-answers");
+  // The boards keep trying while the box stands.
+  const int tries = CountNewLines("Board_0: connecting...");
+  EXPECT_TRUE(WaitFor([&] { return CountNewLines("Board_0: connecting...") > tries; }, 15000));
+  // The desktop's close: the box ends as if the user gave up (the program's rule for every
+  // window open under a close), and the close itself is refused while a window is open.
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
+  ASSERT_TRUE(WaitForLine("Box \"Warning\" opened", 5000));
+  Screenshot(window, "recorder", "no-board-close-refused");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("recorder: no board answers, the recording is given up", 10000));
+  ASSERT_TRUE(WaitForLine("Box \"Error\" opened", 20000));
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("Box \"Recorder01\" opened", 2, 10000));
+  Screenshot(window, "recorder", "no-board-nothing-recorded");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  Screenshot(window, "recorder", "no-board-old-preview");
+  // The boards stop trying: no attempt for longer than their pause between two.
+  const int tried = CountNewLines("Board_0: connecting...");
+  std::this_thread::sleep_for(std::chrono::seconds(7));
+  EXPECT_EQ(CountNewLines("Board_0: connecting..."), tried);
+  Keys(window, {"Escape", "Escape"});
+  EndProgram(window, program);
+  std::ifstream after(Records() / "Recorder01" / "data", std::ios::binary);
+  EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()) == before)
+      << "the record's data are kept";
+}
+
 // A record replayed (named on the command line) shows its strip above the ultrasound page's
 // views, as the window layout's "rec preview height" has it by default: the page's top band
 // differs from the same page on the live source, and F2 ("Record") gives the strip its keys.

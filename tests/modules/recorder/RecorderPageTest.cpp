@@ -310,6 +310,59 @@ TEST_F(RecorderPage, RecordingOverDataAnsweredNoKeepsItAndStartsNothing) {
   EXPECT_EQ(fs::file_size(Records() / "Full" / "data"), before);
 }
 
+// A replayed record was the source, so the page records from boards that are not there:
+// after "Data will be rewritten" > Yes the page says plainly that no board answers while the
+// boards keep trying; OK gives up, the boards stop trying, and the page says that nothing was
+// recorded; the record keeps its data and its preview comes back.
+TEST_F(RecorderPage, RecordingWithNoBoardThereSaysSoAndKeepsTheRecordsData) {
+  MakeRecord(L"Replay", 4);
+  const std::string before = ReadFileBytes((Records() / "Replay" / "data").string());
+  ASSERT_TRUE(GetInstrument().SetRecSource(Records().wstring(), L"Replay", 1));
+  pm::RegisterSoftwareBoard();
+  LoadFtdiDriver(pm::kSoftwareBoardLibrary);
+  ASSERT_TRUE(IsFtdiDriverLoaded());
+  pm::SoftwareBoard::Get().Reset();
+  Enter();
+  ASSERT_FALSE(GetInstrument().HasRecSource());
+  Key(VK_RETURN);
+  ASSERT_NE(Page().GetPreviewAll(), nullptr);
+  ReadOpen();
+  ui.ScriptKey(VK_F2);  // Yes, rewrite
+  ReadOpen();
+  ui.ScriptCall([this] { Shot("no-board-answers"); });
+  ui.ScriptKey(VK_RETURN);  // OK: the user gives up
+  // The boards' own error box, then the page's word on the record.
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Key(VK_RETURN);
+  for (int round = 0; round < 400 && (Page().IsMeasuring() || ui.ScriptLeft() > 0); ++round) {
+    ui.AdvanceClock(ScreenModul::kPollMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ui.RunUntilIdle();
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "box Record contains data.\nData will be rewritten.|",
+                      "box Replay|Signal board is not connected. Only measurements from record are available. Use "
+                      "Global/Signal source.",
+                      "box Error|A: Device Initialisation (2)", "box Replay|Nothing was recorded."}));
+  EXPECT_FALSE(Page().IsMeasuring());
+  EXPECT_EQ(Page().GetEngine(), nullptr) << "the boards stop trying";
+  EXPECT_NE(Page().GetPreviewAll(), nullptr);
+  EXPECT_EQ(Page().GetLiveGraph(), nullptr);
+  EXPECT_EQ(ReadFileBytes((Records() / "Replay" / "data").string()), before);
+  EXPECT_EQ(ReadRecord(L"Replay").blocks, 4);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  Shot("no-board-nothing-recorded");
+  Page().Close(true);
+  Page().DestroyWindow();
+  recorder_.reset();
+  pm::SoftwareBoard::Get().Reset();
+  UnloadFtdiDriver();
+  GetInstrument().SetHwSource();
+}
+
 // The page records from the boards: a replayed record is switched off while it is open and
 // given back when it closes, unless the program keeps the boards on hardware.
 TEST_F(RecorderPage, TheReplayedRecordIsGivenBackOnCloseUnlessHardwareIsKept) {
