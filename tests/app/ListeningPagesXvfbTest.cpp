@@ -131,32 +131,39 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
     return static_cast<double>(blocks * setup.SamplesPerBlock()) / setup.GetSampleRate();
   }
   // From the launcher: the recorder's tile, a new record "Recorder01" (opened without data,
-  // its settings dialog saved with F2), recorded until it holds 3 s of signal and stopped: the preview shows it.
-  void MakeFirstRecord(const std::string& window) {
+  // its settings dialog saved with F2), recording until it holds the seconds of signal.
+  void RecordFirstRecord(const std::string& window, double seconds) {
     OpenTile(window, 3, "opening recorder");
     // The list's menu: "New" proposes Recorder01, Return takes it.
     Keys(window, {"F8", "Return", "Return"});
     ASSERT_TRUE(WaitForPath(Records() / "Recorder01" / "header", 10000));
     Keys(window, {"Return"});
     Keys(window, {"F2"});
-    // Enter records until the record holds 3 s of signal; Escape stops.
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-    ASSERT_TRUE(WaitFor([this] { return RecordedSeconds(L"Recorder01") >= 3.0; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return RecordedSeconds(L"Recorder01") >= seconds; }, 30000));
+  }
+  // The same recorded for 3 s and stopped by Escape: the preview shows it.
+  void MakeFirstRecord(const std::string& window) {
+    ASSERT_NO_FATAL_FAILURE(RecordFirstRecord(window, 3.0));
     Keys(window, {"Escape"});
     ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  }
+  // A start that makes the first record and ends the program from the launcher.
+  void MakeFirstRecordInAStart() {
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
+    // Escape closes the record, Escape again leaves the page.
+    Keys(window, {"Escape", "Escape"});
+    EndProgram(window, program);
   }
 };
 
 TEST_F(ListeningPagesXvfb, ARecordIsMadeAndRecordedFromTheLauncher) {
   PrepareWork();
-  Program program(Start(), Env());
-  const std::string window = Started(program);
-  ASSERT_FALSE(window.empty());
-  ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
-  // Escape closes the record, Escape again leaves the page.
-  Keys(window, {"Escape", "Escape"});
-  EndProgram(window, program);
+  ASSERT_NO_FATAL_FAILURE(MakeFirstRecordInAStart());
 
   // The record read back from its files.
   m7100::ProjectRecorder record;
@@ -356,12 +363,7 @@ TEST_F(ListeningPagesXvfb, ATerminationWhileRecordingSavesTheRecordThenAsks) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  OpenTile(window, 3, "opening recorder");
-  Keys(window, {"F8", "Return", "Return"});
-  ASSERT_TRUE(WaitForPath(Records() / "Recorder01" / "header", 10000));
-  Keys(window, {"Return", "F2", "Return"});
-  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-  ASSERT_TRUE(WaitFor([this] { return RecordedSeconds(L"Recorder01") >= 2.0; }, 30000));
+  ASSERT_NO_FATAL_FAILURE(RecordFirstRecord(window, 2.0));
   Screenshot(window, "recorder", "termination-recording");
   ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
   ASSERT_TRUE(WaitForLine("OnQueryEndSession", 10000));
@@ -392,17 +394,8 @@ TEST_F(ListeningPagesXvfb, ATerminationWhileRecordingSavesTheRecordThenAsks) {
 // nothing was recorded; the record keeps its data (read back) and its preview comes back.
 TEST_F(ListeningPagesXvfb, RecordingWithNoBoardThereSaysSoAndKeepsTheRecord) {
   PrepareWork();
-  {
-    Program program(Start(), Env());
-    const std::string window = Started(program);
-    ASSERT_FALSE(window.empty());
-    ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
-    Keys(window, {"Escape", "Escape"});
-    EndProgram(window, program);
-  }
-  std::ifstream dataFile(Records() / "Recorder01" / "data", std::ios::binary);
-  const std::string before((std::istreambuf_iterator<char>(dataFile)), std::istreambuf_iterator<char>());
-  dataFile.close();
+  ASSERT_NO_FATAL_FAILURE(MakeFirstRecordInAStart());
+  const std::string before = pm::test::ReadFileBytes((Records() / "Recorder01" / "data").string());
   ASSERT_FALSE(before.empty());
   std::vector<std::string> args = Start();
   args.push_back("-record:Recorder01");
@@ -440,8 +433,7 @@ TEST_F(ListeningPagesXvfb, RecordingWithNoBoardThereSaysSoAndKeepsTheRecord) {
   EXPECT_EQ(CountNewLines("Board_0: connecting..."), tried);
   Keys(window, {"Escape", "Escape"});
   EndProgram(window, program);
-  std::ifstream after(Records() / "Recorder01" / "data", std::ios::binary);
-  EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()) == before)
+  EXPECT_TRUE(pm::test::ReadFileBytes((Records() / "Recorder01" / "data").string()) == before)
       << "the record's data are kept";
 }
 
