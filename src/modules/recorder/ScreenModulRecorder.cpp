@@ -610,6 +610,8 @@ void ScreenModulRecorder::ForgetEmptyRecording() {
   if (!emptyRecord && rewritten) return;
   const std::wstring name = record_.name;
   if (emptyRecord) RemoveRecordedFiles();
+  // The box stands over the page as it is now, not over the recording's last status.
+  UpdateHeader();
   ShowMessage(CString(name.c_str()), g_TextsMessages.NothingRecorded);
 }
 
