@@ -425,6 +425,10 @@ void CKT9Dlg::OnTimer(UINT_PTR id) {
       Log(L"Shutdown timeout");
       TryShutdown2();
       break;
+    case kPowerOffQuestionTimer:
+      KillTimer(kPowerOffQuestionTimer);
+      OnPowerOffQuestion();
+      break;
     case kKeypadTimer: GetUsbManager().Tick(); break;
     case kEjectRetryTimer:
       Log(L"Timer Eject Flash");
@@ -450,10 +454,15 @@ BOOL CKT9Dlg::OnQueryEndSession() {
 }
 
 void CKT9Dlg::OnPowerOffQuestion() {
-  if (modulePage_ && modulePage_->IsMeasuring()) {
-    powerOffQuestion_ = false;
+  // The request is never dropped: a running measurement or recording ends and is stored as
+  // its Stop key has it, and the question comes once the page has ended it and the boxes of
+  // that end are answered.
+  if (StopMeasuringPages() || (stoppedForQuestion_ && IsModalRunning())) {
+    stoppedForQuestion_ = true;
+    SetTimer(kPowerOffQuestionTimer, kPowerOffQuestionWaitMs);
     return;
   }
+  stoppedForQuestion_ = false;
   Sleep(1000);
   Log(L"Power Off Question");
   BringWindowToTop();
@@ -464,6 +473,20 @@ void CKT9Dlg::OnPowerOffQuestion() {
     Log(L"Power Off Question: answered no");
     powerOffQuestion_ = false;
   }
+}
+
+bool CKT9Dlg::StopMeasuringPages() {
+  bool measuring = false;
+  for (Screen* page : PageStack) {
+    if (!page->IsMeasuring()) continue;
+    measuring = true;
+    auto* modul = dynamic_cast<ScreenModul*>(page);
+    if (modul != nullptr && !stoppedForQuestion_) {
+      Log(L"Power Off Question: stopping the measurement");
+      modul->StopMeasurement();
+    }
+  }
+  return measuring;
 }
 
 UINT CKT9Dlg::OnPowerBroadcast(UINT powerEvent, LPARAM eventData) {

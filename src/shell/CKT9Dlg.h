@@ -52,6 +52,9 @@ class CKT9Dlg : public CDialog {
   static constexpr UINT_PTR kKeypadTimer = 6;
   static constexpr UINT_PTR kEjectRetryTimer = 7;
   static constexpr UINT kEjectRetryMs = 2000;
+  // While a page ends the measurement a termination request stopped, the question waits.
+  static constexpr UINT_PTR kPowerOffQuestionTimer = 8;
+  static constexpr UINT kPowerOffQuestionWaitMs = 125;
 
   // The power-broadcast event that refreshes the battery indicator: the battery status
   // change, or the power-setting change once the power registration succeeded.
@@ -180,6 +183,9 @@ class CKT9Dlg : public CDialog {
   bool IsLauncherFocused() const;
   LRESULT OnLeave(WPARAM wParam, LPARAM lParam);
   void OnPowerOffQuestion();
+  // Stops every page that measures or records, as its Stop key does, unless already asked to;
+  // true while one still does.
+  bool StopMeasuringPages();
   void OnCountDownStep();
   void OnBatteryLow(WPARAM wParam);
   void OnReadProgress(WPARAM wParam);
@@ -196,6 +202,7 @@ class CKT9Dlg : public CDialog {
   std::unique_ptr<CNotifyWnd> progressNotice_;
   std::unique_ptr<CNotifyWnd> batteryNotice_;
   bool powerOffQuestion_ = false;
+  bool stoppedForQuestion_ = false;  // the pages were told to stop; the question waits for them
   bool cleanupDone_ = false;
   bool closeAsked_ = false;  // the page's question of a close is open
   bool shutdownStarted_ = false;

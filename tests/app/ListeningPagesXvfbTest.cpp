@@ -133,32 +133,39 @@ class ListeningPagesXvfb : public pm::test::ProgramXvfbScene {
     return static_cast<double>(blocks * setup.SamplesPerBlock()) / setup.GetSampleRate();
   }
   // From the launcher: the recorder's tile, a new record "Recorder01" (opened without data,
-  // its settings dialog saved with F2), recorded until it holds 3 s of signal and stopped: the preview shows it.
-  void MakeFirstRecord(const std::string& window) {
+  // its settings dialog saved with F2), recording until it holds the seconds of signal.
+  void RecordFirstRecord(const std::string& window, double seconds) {
     OpenTile(window, 3, "opening recorder");
     // The list's menu: "New" proposes Recorder01, Return takes it.
     Keys(window, {"F8", "Return", "Return"});
     ASSERT_TRUE(WaitForPath(Records() / "Recorder01" / "header", 10000));
     Keys(window, {"Return"});
     Keys(window, {"F2"});
-    // Enter records until the record holds 3 s of signal; Escape stops.
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
-    ASSERT_TRUE(WaitFor([this] { return RecordedSeconds(L"Recorder01") >= 3.0; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return RecordedSeconds(L"Recorder01") >= seconds; }, 30000));
+  }
+  // The same recorded for 3 s and stopped by Escape: the preview shows it.
+  void MakeFirstRecord(const std::string& window) {
+    ASSERT_NO_FATAL_FAILURE(RecordFirstRecord(window, 3.0));
     Keys(window, {"Escape"});
     ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  }
+  // A start that makes the first record and ends the program from the launcher.
+  void MakeFirstRecordInAStart() {
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
+    // Escape closes the record, Escape again leaves the page.
+    Keys(window, {"Escape", "Escape"});
+    EndProgram(window, program);
   }
 };
 
 TEST_F(ListeningPagesXvfb, ARecordIsMadeAndRecordedFromTheLauncher) {
   PrepareWork();
-  Program program(Start(), Env());
-  const std::string window = Started(program);
-  ASSERT_FALSE(window.empty());
-  ASSERT_NO_FATAL_FAILURE(MakeFirstRecord(window));
-  // Escape closes the record, Escape again leaves the page.
-  Keys(window, {"Escape", "Escape"});
-  EndProgram(window, program);
+  ASSERT_NO_FATAL_FAILURE(MakeFirstRecordInAStart());
 
   // The record read back from its files.
   m7100::ProjectRecorder record;
@@ -380,6 +387,89 @@ TEST_F(ListeningPagesXvfb, TheSensorListAnsweredNoKeepsItsKeysAndATerminationSti
   EXPECT_TRUE(HasLine("Power Off Question: answered yes"));
   EXPECT_TRUE(HasLine("Cleanup done"));
   EXPECT_TRUE(HasLine("App Endpoint"));
+}
+
+// The desktop session asks the program to end (SIGTERM) while the recorder records: the
+// recording ends as its Stop key ends it, the record is stored whole with everything recorded
+// until then (read back from its files), and then "Power off the instrument?" shows; Yes ends
+// the program.
+TEST_F(ListeningPagesXvfb, ATerminationWhileRecordingSavesTheRecordThenAsks) {
+  PrepareWork();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(RecordFirstRecord(window, 2.0));
+  Screenshot(window, "recorder", "termination-recording");
+  ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitForLine("OnQueryEndSession", 10000));
+  ASSERT_TRUE(WaitForLine("Meas stopped", 20000)) << "the recording goes on";
+  ASSERT_TRUE(WaitForLine("Power Off Question", 20000));
+  ASSERT_TRUE(WaitFor([this] { return OpenBoxes() > 0; }, 10000));
+  // The record as the question finds it: stored, and recorded until the stop.
+  const double recorded = RecordedSeconds(L"Recorder01");
+  EXPECT_GE(recorded, 2.0);
+  EXPECT_TRUE(fs::exists(Records() / "Recorder01" / "tail"));
+  Screenshot(window, "recorder", "termination-question");
+  Press(window, "Return");
+  EXPECT_EQ(program.Wait(30000), 0);
+  EXPECT_TRUE(HasLine("Power Off Question: answered yes"));
+  EXPECT_TRUE(HasLine("Cleanup done"));
+
+  m7100::ProjectRecorder record;
+  ASSERT_EQ(record.Open(Records().wstring(), L"Recorder01"), m7100::NoError);
+  EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(Records() / "Recorder01" / "data")),
+            record.BlockCount() * record.GetHeader().recordingSetup.BlockBytes());
+  EXPECT_EQ(RecordedSeconds(L"Recorder01"), recorded) << "nothing is written after the stop";
+}
+
+// A replayed record is the source when the recorder opens, so the page records from boards
+// that are not there (this computer has none). "Data will be rewritten" > Yes: the page says
+// plainly that no board answers while the boards keep trying; the desktop's close gives up
+// (and is refused while the boxes stand), the boards stop trying, and the page says that
+// nothing was recorded; the record keeps its data (read back) and its preview comes back.
+TEST_F(ListeningPagesXvfb, RecordingWithNoBoardThereSaysSoAndKeepsTheRecord) {
+  PrepareWork();
+  ASSERT_NO_FATAL_FAILURE(MakeFirstRecordInAStart());
+  const std::string before = pm::test::ReadFileBytes((Records() / "Recorder01" / "data").string());
+  ASSERT_FALSE(before.empty());
+  std::vector<std::string> args = Start();
+  args.push_back("-record:Recorder01");
+  Program program(args, Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 3, "opening recorder");
+  // The replayed record is selected in the list; Return shows its preview, Return records.
+  Keys(window, {"Return", "Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Record contains data. Data will be rewritten.\" opened", 10000));
+  Screenshot(window, "recorder", "no-board-rewrite-question");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Recorder01\" opened", 20000)) << "no word that no board answers";
+  Screenshot(window, "recorder", "no-board-answers");
+  // The boards keep trying while the box stands.
+  const int tries = CountNewLines("Board_0: connecting...");
+  EXPECT_TRUE(WaitFor([&] { return CountNewLines("Board_0: connecting...") > tries; }, 15000));
+  // The desktop's close: the box ends as if the user gave up (the program's rule for every
+  // window open under a close), and the close itself is refused while a window is open.
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
+  ASSERT_TRUE(WaitForLine("Box \"Warning\" opened", 5000));
+  Screenshot(window, "recorder", "no-board-close-refused");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("recorder: no board answers, the recording is given up", 10000));
+  ASSERT_TRUE(WaitForLine("Box \"Error\" opened", 20000));
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("Box \"Recorder01\" opened", 2, 10000));
+  Screenshot(window, "recorder", "no-board-nothing-recorded");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  Screenshot(window, "recorder", "no-board-old-preview");
+  // The boards stop trying: no attempt for longer than their pause between two.
+  const int tried = CountNewLines("Board_0: connecting...");
+  std::this_thread::sleep_for(std::chrono::seconds(7));
+  EXPECT_EQ(CountNewLines("Board_0: connecting..."), tried);
+  Keys(window, {"Escape", "Escape"});
+  EndProgram(window, program);
+  EXPECT_TRUE(pm::test::ReadFileBytes((Records() / "Recorder01" / "data").string()) == before)
+      << "the record's data are kept";
 }
 
 // A record replayed (named on the command line) shows its strip above the ultrasound page's

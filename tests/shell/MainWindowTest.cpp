@@ -532,6 +532,62 @@ std::vector<std::pair<std::wstring, std::wstring>> OpenBoxes(CWnd& main) {
   return boxes;
 }
 
+// A measuring page that counts the requests to stop; its measurement ends when the test says,
+// with a box, as a page's end may show one.
+class StoppedModule : public ScreenModul {
+ public:
+  void Close(bool) override {}
+  CString GetTitle() override { return L"Module"; }
+  bool IsMeasuring() override { return measuring; }
+  void SetupSoftKeys() override {}
+  void SetupButtons() override {}
+  void UpdateHeader() override {}
+  void StopMeasurement() override { ++stops; }
+  void OnMeasStopped() override {
+    measuring = false;
+    ShowMessage(L"Module", L"Measurement saved");
+  }
+  bool measuring = true;
+  int stops = 0;
+};
+
+// A termination request while a page measures is kept: the page is asked once to stop, as its
+// Stop key asks it; the question waits while the page still measures and while the box of its
+// end stands, and comes after it.
+TEST_F(MainWindowScene, ATerminationWhileMeasuringStopsThePageAndAsksOnceItHasEnded) {
+  StoppedModule* page = nullptr;
+  CKT9Dlg::RegisterModulePage(kPlainModule, [&page](const CString&) {
+    auto made = std::make_unique<StoppedModule>();
+    page = made.get();
+    return made;
+  });
+  Make();
+  dlg->OpenModule(kPlainModule, CString());
+  ui.RunUntilIdle();
+  ASSERT_NE(page, nullptr);
+  MainLogCapture log;
+  EXPECT_EQ(dlg->SendMessage(WM_QUERYENDSESSION, 0, 0), 0);
+  ui.RunUntilIdle();
+  ui.AdvanceClock(2000);
+  EXPECT_EQ(page->stops, 1);
+  EXPECT_TRUE(dlg->IsPowerOffQuestionPending());
+  EXPECT_FALSE(HasLine(log.Lines(), "Power Off Question"));
+  std::vector<std::vector<std::pair<std::wstring, std::wstring>>> seen;
+  ui.ScriptAdvance(2000);  // time goes on under the page's box
+  ui.ScriptCall([&] { seen.push_back(OpenBoxes(*dlg)); });
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall([&] { seen.push_back(OpenBoxes(*dlg)); });
+  ui.ScriptKey(VK_F3);  // No
+  page->OnMeasStopped();
+  ui.AdvanceClock(2000);
+  using Boxes = std::vector<std::pair<std::wstring, std::wstring>>;
+  EXPECT_EQ(seen, (std::vector<Boxes>{{{L"Module", L"Measurement saved"}}, {{L"", L"Power off the instrument?"}}}));
+  EXPECT_EQ(page->stops, 1);
+  EXPECT_FALSE(dlg->IsPowerOffQuestionPending());
+  EXPECT_EQ(CountLines(log.Lines(), "Power Off Question: answered no"), 1);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 // The desktop's close button while a box is open is answered with a box that says what to do,
 // and neither the program nor the box under it ends; once the boxes are gone it closes.
 TEST_F(MainWindowScene, TheDesktopCloseUnderAModalWindowSaysWhatToDoAndEndsNothing) {

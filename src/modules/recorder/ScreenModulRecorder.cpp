@@ -457,6 +457,7 @@ void ScreenModulRecorder::StartRecording() {
   }
   ClosePreview();
   CloseGraph();
+  startBefore_ = record_.GetStartTime();
   recordBuffer_.ResetFromMeasDef(RecordDefinition(header), kRecordBufferId);
   auto* buffer = dynamic_cast<m7100::DataBufferRecord*>(recordBuffer_.Get());
   if (buffer != nullptr) buffer->AttachRecorder(&record_);
@@ -517,6 +518,44 @@ void ScreenModulRecorder::OnTimer(UINT_PTR id) {
   if (engine != nullptr && !engine->IsThreadAlive()) {
     KillTimer(kPollTimer);
     OnMeasStopped();
+  } else if (!tellingNoBoard_ && WaitsForAbsentBoard()) {
+    TellNoBoardAnswers();
+  }
+}
+
+std::int64_t ScreenModulRecorder::RecordedDuration() {
+  auto* record = dynamic_cast<m7100::DataBufferRecord*>(recordBuffer_.Get());
+  if (record == nullptr) return 0;
+  record->Lock();
+  const std::int64_t recorded = record->GetRecording().recorded;
+  record->Unlock();
+  return recorded;
+}
+
+bool ScreenModulRecorder::WaitsForAbsentBoard() {
+  MeasEngine* engine = GetEngine();
+  if (engine == nullptr || !engine->IsRunRequested() || RecordedDuration() > 0) return false;
+  Instrument& instrument = GetInstrument();
+  for (int i = 0; i < instrument.GetBoardCount(); ++i) {
+    const BoardStatus* status = instrument.GetBoardStatus(i);
+    if (status != nullptr && status->GetError() == BoardStatus::kErrNotConnectable) return true;
+  }
+  return false;
+}
+
+// The boards go on trying while the box stands, and it goes by itself once they answer; the
+// user's OK gives up: the recording ends with nothing recorded and the record keeps what it
+// held.
+void ScreenModulRecorder::TellNoBoardAnswers() {
+  tellingNoBoard_ = true;
+  ShowMessageWhile(CString(record_.name.c_str()), g_TextsMessages.SignalBoardNotConnected,
+                   [this] { return WaitsForAbsentBoard(); });
+  // Home or the window's close may have taken the page meanwhile.
+  if (GetSafeHwnd() == nullptr) return;
+  tellingNoBoard_ = false;
+  if (WaitsForAbsentBoard()) {
+    Log(L"recorder: no board answers, the recording is given up");
+    StopMeasurement();
   }
 }
 
@@ -558,8 +597,25 @@ void ScreenModulRecorder::OnMeasStopped() {
 // block, a start the boards refused) leaves nothing to show: the last live waveform must not
 // stay as if it were the record, and the record goes back to what a new one is (its header
 // and the user's notices), saying so.
+//
+// A recording that wrote nothing over a record with data (its boards never answered, its
+// trigger never came) leaves that data as it was, and says so as well.
 void ScreenModulRecorder::ForgetEmptyRecording() {
-  if (!record_.IsOpen() || preview_ != nullptr || record_.BlockCount() > 0) return;
+  if (!record_.IsOpen()) return;
+  const bool emptyRecord = preview_ == nullptr && record_.BlockCount() == 0;
+  // The record writer gives the record the start of the new recording when it writes.
+  const FILETIME start = record_.GetStartTime();
+  const bool rewritten =
+      start.dwLowDateTime != startBefore_.dwLowDateTime || start.dwHighDateTime != startBefore_.dwHighDateTime;
+  if (!emptyRecord && rewritten) return;
+  const std::wstring name = record_.name;
+  if (emptyRecord) RemoveRecordedFiles();
+  // The box stands over the page as it is now, not over the recording's last status.
+  UpdateHeader();
+  ShowMessage(CString(name.c_str()), g_TextsMessages.NothingRecorded);
+}
+
+void ScreenModulRecorder::RemoveRecordedFiles() {
   const std::wstring name = record_.name;
   CloseGraph();
   for (const wchar_t* recorded : {kRecorderDataFileName, kRecorderPreviewFileName, kRecorderTailFileName}) {
@@ -571,5 +627,4 @@ void ScreenModulRecorder::ForgetEmptyRecording() {
                        static_cast<int>(deleted));
     }
   }
-  ShowMessage(CString(name.c_str()), g_TextsMessages.NothingRecorded);
 }

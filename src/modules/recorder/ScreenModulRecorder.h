@@ -97,6 +97,8 @@ class ScreenModulRecorder : public ScreenModul {
   void CloseGraph();
   void OpenPreview();
   void ForgetEmptyRecording();
+  // The recorded files of an empty recording (its header and notices stay).
+  void RemoveRecordedFiles();
   void DeleteEngineNow();
   void EditRecordSettings();
 
@@ -104,6 +106,11 @@ class ScreenModulRecorder : public ScreenModul {
   void StartRecording();
   bool StartEngine();
   void ShowRecordingStatus();
+  // The whole blocks' duration the running (or last) recording has written (100-ns units).
+  std::int64_t RecordedDuration();
+  // The recording runs, has written nothing, and a board cannot be reached.
+  bool WaitsForAbsentBoard();
+  void TellNoBoardAnswers();
 
   // ---- Module menu commands ----
   void NewRecord();
@@ -135,6 +142,8 @@ class ScreenModulRecorder : public ScreenModul {
   std::unique_ptr<LayerWndRecPreviewAll> preview_;
   CString replaySource_;
   CString startName_;
+  bool tellingNoBoard_ = false;
+  FILETIME startBefore_{};  // the record's start before the recording
 
  public:
   // Key callbacks (bound at construction).

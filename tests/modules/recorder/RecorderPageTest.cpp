@@ -16,11 +16,14 @@
 #include "boards/RecordPlayer.h"
 #include "common/KillAtEachCall.h"
 #include "common/TempDir.h"
+#include "core/MainLogCapture.h"
 #include "graphs/live/CGraphRecActual.h"
 #include "platform/base/TextCodec.h"
 #include "platform/usb/SoftwareBoard.h"
 #include "records/RecConverter.h"
 #include "settings/texts/TextsCommon.h"
+#include "shell/CKT9Dlg.h"
+#include "shell/MainWindowScene.h"
 #include "texts/DateTexts.h"
 
 namespace {
@@ -307,6 +310,59 @@ TEST_F(RecorderPage, RecordingOverDataAnsweredNoKeepsItAndStartsNothing) {
   EXPECT_EQ(fs::file_size(Records() / "Full" / "data"), before);
 }
 
+// A replayed record was the source, so the page records from boards that are not there:
+// after "Data will be rewritten" > Yes the page says plainly that no board answers while the
+// boards keep trying; OK gives up, the boards stop trying, and the page says that nothing was
+// recorded; the record keeps its data and its preview comes back.
+TEST_F(RecorderPage, RecordingWithNoBoardThereSaysSoAndKeepsTheRecordsData) {
+  MakeRecord(L"Replay", 4);
+  const std::string before = ReadFileBytes((Records() / "Replay" / "data").string());
+  ASSERT_TRUE(GetInstrument().SetRecSource(Records().wstring(), L"Replay", 1));
+  pm::RegisterSoftwareBoard();
+  LoadFtdiDriver(pm::kSoftwareBoardLibrary);
+  ASSERT_TRUE(IsFtdiDriverLoaded());
+  pm::SoftwareBoard::Get().Reset();
+  Enter();
+  ASSERT_FALSE(GetInstrument().HasRecSource());
+  Key(VK_RETURN);
+  ASSERT_NE(Page().GetPreviewAll(), nullptr);
+  ReadOpen();
+  ui.ScriptKey(VK_F2);  // Yes, rewrite
+  ReadOpen();
+  ui.ScriptCall([this] { Shot("no-board-answers"); });
+  ui.ScriptKey(VK_RETURN);  // OK: the user gives up
+  // The boards' own error box, then the page's word on the record.
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Key(VK_RETURN);
+  for (int round = 0; round < 400 && (Page().IsMeasuring() || ui.ScriptLeft() > 0); ++round) {
+    ui.AdvanceClock(ScreenModul::kPollMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ui.RunUntilIdle();
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "box Record contains data.\nData will be rewritten.|",
+                      "box Replay|Signal board is not connected. Only measurements from record are available. Use "
+                      "Global/Signal source.",
+                      "box Error|A: Device Initialisation (2)", "box Replay|Nothing was recorded."}));
+  EXPECT_FALSE(Page().IsMeasuring());
+  EXPECT_EQ(Page().GetEngine(), nullptr) << "the boards stop trying";
+  EXPECT_NE(Page().GetPreviewAll(), nullptr);
+  EXPECT_EQ(Page().GetLiveGraph(), nullptr);
+  EXPECT_EQ(ReadFileBytes((Records() / "Replay" / "data").string()), before);
+  EXPECT_EQ(ReadRecord(L"Replay").blocks, 4);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  Shot("no-board-nothing-recorded");
+  Page().Close(true);
+  Page().DestroyWindow();
+  recorder_.reset();
+  pm::SoftwareBoard::Get().Reset();
+  UnloadFtdiDriver();
+  GetInstrument().SetHwSource();
+}
+
 // The page records from the boards: a replayed record is switched off while it is open and
 // given back when it closes, unless the program keeps the boards on hardware.
 TEST_F(RecorderPage, TheReplayedRecordIsGivenBackOnCloseUnlessHardwareIsKept) {
@@ -444,6 +500,122 @@ TEST_F(RecorderPage, ASavedSelectionKilledAtEachCallIsListedOnlyWhole) {
         }
       });
   EXPECT_GE(kills, 20u);
+}
+
+// The recorder as the program's module page, in the main window, recording from the
+// demonstration source.
+class RecorderInTheMainWindow : public pm::test::MainWindowScene {
+ protected:
+  static constexpr int kRecorderModule = 5;
+
+  void SetUp() override {
+    MainWindowScene::SetUp();
+    std::filesystem::remove_all(Records());
+    std::filesystem::create_directories(Records());
+    // The record writer wants room for the recording (the scene's disc is a small one).
+    pm::SetDiskSpaceSource([](const std::string&, pm::DiskSpace& space) {
+      space.total = 1ull << 40;
+      space.freeToCaller = space.totalFree = 1ull << 39;
+      return true;
+    });
+    CKT9Dlg::RegisterModulePage(kRecorderModule, [](const CString& name) -> std::unique_ptr<Screen> {
+      return std::make_unique<ScreenModulRecorder>(name);
+    });
+  }
+  void TearDown() override {
+    MainWindowScene::TearDown();
+    std::filesystem::remove_all(Records());
+  }
+  static fs::path Records() { return fs::path(AppPaths::Get().RecorderDir); }
+  // After the window's start-up, which counts the boards: two boards on the demonstration.
+  static void UseDemoSource() {
+    GetInstrument() = Instrument();
+    GetInstrument().InitCnt(2, 2);
+    const AppPaths& paths = AppPaths::Get();
+    fs::create_directories(paths.GetDemoPath());
+    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
+                  fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
+    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+  }
+  ScreenModulRecorder* Recorder() { return dynamic_cast<ScreenModulRecorder*>(dlg->GetModulePage()); }
+  // The whole blocks the record being recorded holds so far.
+  std::int64_t Recorded() {
+    auto* buffer = dynamic_cast<m7100::DataBufferRecord*>(Recorder()->GetRecordBuffer());
+    if (buffer == nullptr) return 0;
+    buffer->Lock();
+    const std::int64_t recorded = buffer->GetRecording().recorded;
+    buffer->Unlock();
+    return recorded;
+  }
+  // Lets the clock and the boards' threads run until the condition holds (real time as a
+  // guard only).
+  template <typename Condition>
+  bool RunUntil(Condition holds) {
+    for (int round = 0; round < 3000 && !holds(); ++round) {
+      ui.AdvanceClock(ScreenModul::kPollMs);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return holds();
+  }
+};
+
+// A termination request while the recorder records is not dropped: the recording ends as its
+// Stop key ends it, the record is stored whole (whole blocks, its tail) and shown in its
+// preview, and only then "Power off the instrument?" comes; Yes ends the program.
+TEST_F(RecorderInTheMainWindow, ATerminationRequestWhileRecordingSavesTheRecordWholeThenAsks) {
+  ASSERT_EQ(CreateRecorderProject(Records().wstring(), L"Ended"), m7100::NoError);
+  Make();
+  UseDemoSource();
+  ui.ScriptKey(VK_F2);  // the new record's settings are saved
+  dlg->OpenModule(kRecorderModule, CString(L"Ended"));
+  ui.RunUntilIdle();
+  ASSERT_NE(Recorder(), nullptr);
+  Key(VK_RETURN);
+  ASSERT_TRUE(Recorder()->IsMeasuring());
+  ASSERT_TRUE(RunUntil([this] { return Recorded() >= 10'000'000; }));
+
+  pm::test::MainLogCapture log;
+  EXPECT_EQ(dlg->SendMessage(WM_QUERYENDSESSION, 0, 0), 0);
+  // What stands when the question shows.
+  struct AtQuestion {
+    bool asked = false;
+    bool measuring = true;
+    bool preview = false;
+    std::string box;
+    ReadBack record;
+    std::int64_t dataBytes = -1;
+    std::int64_t wholeBytes = -2;
+  } at;
+  ui.ScriptCall([&] {
+    for (CWnd* w : ListChildWindows(dlg.get(), nullptr, nullptr, true))
+      if (auto* box = dynamic_cast<CMsgDlg*>(w)) {
+        at.asked = true;
+        at.box = pm::WideToUtf8((box->CaptionLabel().GetStoredText() + L"|" + box->TextLabel().GetStoredText()).str());
+      }
+    at.measuring = Recorder()->IsMeasuring();
+    at.preview = Recorder()->GetPreviewAll() != nullptr;
+    at.record = ReadRecord(L"Ended");
+    m7100::ProjectRecorder record;
+    if (record.Open(Records().wstring(), L"Ended") == m7100::NoError) {
+      at.dataBytes = static_cast<std::int64_t>(fs::file_size(Records() / "Ended" / "data"));
+      at.wholeBytes = record.BlockCount() * record.GetHeader().recordingSetup.BlockBytes();
+    }
+    Shot("recorder-termination-question");
+  });
+  ui.ScriptKey(VK_F2);  // Yes
+  EXPECT_TRUE(RunUntil([this] { return Closed(); }));
+  EXPECT_TRUE(at.asked);
+  EXPECT_EQ(at.box, "|Power off the instrument?");
+  EXPECT_FALSE(at.measuring);
+  EXPECT_TRUE(at.preview);
+  EXPECT_GT(at.record.blocks, 0);
+  EXPECT_TRUE(at.record.tail);
+  EXPECT_EQ(at.dataBytes, at.wholeBytes);
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Meas stopped"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Power Off Question: answered yes"), lines.end());
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace
