@@ -228,7 +228,12 @@ TEST_F(RecorderPage, ARecordingWithoutAWholeBlockSaysSoWhateverEndedIt) {
     bool noBoard;
     std::vector<std::string> boxes;
   } cases[] = {{"stopped at once", false, {"box Free|Nothing was recorded."}},
-               {"no board", true, {"box Error|A: Device Initialisation (2)", "box Free|Nothing was recorded."}}};
+               // The page may tell that no board answers before the boards' start gives up.
+               {"no board",
+                true,
+                {"box Free|Signal board is not connected. Only measurements from record are available. Use "
+                 "Global/Signal source.",
+                 "box Error|A: Device Initialisation (2)", "box Free|Nothing was recorded."}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(Records() / "Free");
