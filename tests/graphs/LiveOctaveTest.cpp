@@ -64,6 +64,13 @@ void FeedOctave(m7100::DataBufferOctave& buffer, F value) {
   buffer.Unlock();
 }
 
+std::string Text(const CString& text) {
+  std::string out;
+  for (const wchar_t c : std::wstring(text.GetString())) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+std::string Text(const CGraph& graph) { return Text(graph.GetCursorText()); }
+
 double Hump(int i) { return 0.2 + std::exp(-0.5 * (i - 14) * (i - 14) / 9.0); }
 
 class LiveOctave : public LiveScene {
@@ -145,6 +152,31 @@ TEST_P(LiveOctave, ReadoutShowsTheBandLabelAndItsValue) {
   EXPECT_DOUBLE_EQ(buffer->GetViewValue(), (*graph.GetBandFrequencies())[2]);
   graph.DoCursorRight(0);
   EXPECT_EQ(graph.GetCursorText(), L"f=" + (*graph.GetBandSelection())[3] + L";Y=-");
+}
+
+// On a decibel ordinate the readouts give levels as the bars stand, against the reference of
+// the unit (1e-6 m/s²: 0.5 m/s² is 113.98 dB); a zero band has no level; the totals read their
+// levels as well.
+TEST_P(LiveOctave, ADecibelOrdinateReadsLevels) {
+  auto buffer = MakeOctave({});
+  FeedOctave(*buffer, [](int i) { return i == 3 ? 0.0 : 0.5; });
+  MeasEvalSettings& eval = buffer->GetItem().node.measurement.evalSettings;
+  eval.SetAxisKindY(2);
+  eval.SetDbRange(100.0);
+  CGraphOctave graph;
+  PlaceGraph(graph, buffer.get());
+  graph.DoCursorRight(0);
+  graph.DoCursorRight(0);
+  Refresh(graph);
+  ASSERT_EQ(buffer->GetView().GetCursor(), 2);
+  ASSERT_DOUBLE_EQ(buffer->GetMeasDef().GetValueUnit()->GetDbReference(), 1e-6);
+  EXPECT_EQ(Text(graph), Text(L"f=" + (*graph.GetBandSelection())[2] + L";Y=" + FormatGraphValue(113.9794)));
+  EXPECT_NEAR(graph.GetBandPane().GetOrdinate()->GetDisplayChain()->Apply(0.5), 113.9794, 1e-4);
+  graph.DoCursorRight(0);
+  EXPECT_EQ(Text(graph), Text(L"f=" + (*graph.GetBandSelection())[3] + L";Y=-"));
+  for (int i = buffer->GetView().GetCursor(); i < graph.GetBandCount(); ++i) graph.DoCursorRight(0);
+  const double total = buffer->GetOverallValues()[0];
+  EXPECT_EQ(Text(graph), Text(L"L=" + FormatGraphValue(20.0 * std::log10(total / 1e-6))));
 }
 
 // The readout names the band under the cursor by the text its axis label has: band 0 of a 1/3-octave graph is the

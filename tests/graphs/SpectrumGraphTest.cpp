@@ -267,6 +267,100 @@ TEST_P(SpectrumGraph, TimeViewMarksTheTriggerWhenItsSampleIsShown) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, SpectrumGraph, ::testing::Values(0, 1));
 
+// ---- Readouts on a decibel ordinate
+
+// 1 m/s² RMS at 30 Hz in each display unit and density mode. level: the line's level in dB
+// against the unit's reference (20 log for amplitudes, 10 log for powers, so the same for
+// both); the total of the whole spectrum is the level of the same 1 m/s² in every mode.
+struct DecibelCase {
+  const char* name;
+  m7100::Unit unit;
+  std::uint32_t density;  // 0 amplitude, 1 power, 2 amplitude density, 3 power density
+  double level;           // of the line, amplitude and power modes only (NaN: density)
+  double total;
+};
+
+class SpectrumDecibelReadout : public SpectrumScene, public ::testing::WithParamInterface<DecibelCase> {
+ protected:
+  // The readout of line 60 (the cosine) or line 10 (a zero) on an ordinate of the kind.
+  CString Readout(std::uint32_t kind, int cursor) {
+    Settings(*buffer).SetAxisKindY(kind);
+    buffer->GetView().SetCursor(cursor);
+    graph.Rebuild();
+    return graph.GetCursorText();
+  }
+  void SetUp() override {
+    SpectrumScene::SetUp();
+    savedGlobals_ = GetInstrumentGlobals();
+    GetInstrumentGlobals().precisionStatus = 6;  // readouts to a hundredth of a dB
+    buffer = MakeBand(400, 200.0f);
+    Block block;
+    block.amplitude = CosineOnLine(401, 60);
+    FeedBlock(*buffer, block);
+    Settings(*buffer).SetGraphUnit(GetParam().unit);
+    Settings(*buffer).SetFftOutput(GetParam().density);
+    Settings(*buffer).SetDbRange(200.0);
+    Put(graph, buffer.get());
+  }
+  void TearDown() override {
+    graph.DestroyWindow();
+    GetInstrumentGlobals() = savedGlobals_;
+    SpectrumScene::TearDown();
+  }
+
+  std::unique_ptr<TestBuffer> buffer;
+  CGraphSpectrum graph;
+
+ private:
+  InstrumentGlobals savedGlobals_;
+};
+
+TEST_P(SpectrumDecibelReadout, ReadsTheLevelsThePlotShows) {
+  const DecibelCase& c = GetParam();
+  const bool power = c.density == 1 || c.density == 3;
+  const double reference = c.unit.GetDbReference();
+  // The linear readout: what the levels below are levels of.
+  const CString linear = Readout(0, 60);
+  const double y = NumberAfter(linear, L"Y");
+  const double tot = NumberAfter(linear, L"tot");
+  ASSERT_GT(y, 0.0) << Ascii(linear);
+  ASSERT_GT(tot, 0.0) << Ascii(linear);
+  EXPECT_EQ(NumberAfter(Readout(0, 10), L"Y"), 0.0) << Ascii(graph.GetCursorText());
+
+  const CString text = Readout(2, 60);
+  const double levelOf = power ? 10.0 * std::log10(y / (reference * reference)) : 20.0 * std::log10(y / reference);
+  const double totalOf =
+      power ? 10.0 * std::log10(tot / (reference * reference)) : 20.0 * std::log10(tot / reference);
+  EXPECT_NEAR(NumberAfter(text, L"Y"), levelOf, 0.01) << Ascii(text);
+  EXPECT_NEAR(NumberAfter(text, L"tot"), totalOf, 0.01) << Ascii(text);
+  if (!std::isnan(c.level)) EXPECT_NEAR(NumberAfter(text, L"Y"), c.level, 0.01) << Ascii(text);
+  EXPECT_NEAR(NumberAfter(text, L"tot"), c.total, 0.01) << Ascii(text);
+  // The line is drawn where the readout says.
+  const Axe& ordinate = *graph.GetAmplitudePane().GetOrdinate();
+  EXPECT_NEAR(ordinate.GetDisplayChain()->Apply(graph.GetAmplitudeCache().GetOutput()[60]), NumberAfter(text, L"Y"),
+              0.01);
+  // A zero has no level.
+  const CString zero = Readout(2, 10);
+  EXPECT_TRUE(Contains(zero, L"Y=-; ")) << Ascii(zero);
+  EXPECT_NEAR(NumberAfter(zero, L"tot"), c.total, 0.01) << Ascii(zero);
+}
+
+// 1 m/s² at 30 Hz: 5.3052 mm/s (1000 / 2 pi 30), 28.145 um (1e6 / (2 pi 30)²), 0.10197 g; the
+// references 1e-6 m/s², 1e-6 mm/s, 1e-6 um and 1e-7 g.
+constexpr double kNoLevel = std::numeric_limits<double>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(
+    UnitsAndModes, SpectrumDecibelReadout,
+    ::testing::Values(DecibelCase{"acceleration", kAcceleration, 0, 120.0, 120.0},
+                      DecibelCase{"accelerationPower", kAcceleration, 1, 120.0, 120.0},
+                      DecibelCase{"accelerationDensity", kAcceleration, 2, kNoLevel, 120.0},
+                      DecibelCase{"accelerationPowerDensity", kAcceleration, 3, kNoLevel, 120.0},
+                      DecibelCase{"g", m7100::Unit(8, m7100::kNoPrefix), 0, 120.17, 120.17},
+                      DecibelCase{"velocity", m7100::Unit(5, 5), 0, 134.49, 134.49},
+                      DecibelCase{"velocityPower", m7100::Unit(5, 5), 1, 134.49, 134.49},
+                      DecibelCase{"displacement", m7100::Unit(2, 6), 0, 148.99, 148.99},
+                      DecibelCase{"displacementPowerDensity", m7100::Unit(2, 6), 3, kNoLevel, 148.99}),
+    [](const ::testing::TestParamInfo<DecibelCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace pm::test
 

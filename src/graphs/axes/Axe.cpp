@@ -53,6 +53,15 @@ double Carry(double x, double k, double d) { return x == kNoValue ? x : k * x + 
 
 int GlobalDetection() { return GetSpecSettings().detect; }
 
+bool IsNumber(double x) { return std::isfinite(x) && !m7100::IsUndefined(x); }
+
+// x through the chain; no value, and a value the chain has none for, give no value.
+double Through(const Transform* chain, double x) {
+  if (!IsNumber(x)) return m7100::UndefinedValue();
+  const double y = chain != nullptr ? chain->Apply(x) : x;
+  return IsNumber(y) ? y : m7100::UndefinedValue();
+}
+
 }  // namespace
 
 Axe::Axe() : accumulatedMin_(kNoValue), accumulatedMax_(-kNoValue) { RebuildTransformsKeepingView(); }
@@ -328,10 +337,13 @@ void Axe::SetShownRange(double a, double b) {
 
 // ---- Units and texts
 
+// A reference taken from the data is a source value and goes through the value chain. The
+// unit's reference is already in display units: passing it through the unit conversion again
+// would shift every level by the conversion factor (60 dB for mm/s), so it is only squared
+// on a power axis.
 double Axe::GetDbReferenceValue() const {
-  double r = valueChain_ ? valueChain_->Apply(dbReference_) : dbReference_;
-  if (!referenceFromData_) r /= amplitudeFactor_;
-  return r;
+  if (referenceFromData_) return valueChain_ ? valueChain_->Apply(dbReference_) : dbReference_;
+  return squared_ ? dbReference_ * dbReference_ : dbReference_;
 }
 
 CString Axe::GetTitleWithScale() const {
@@ -498,6 +510,18 @@ void Axe::ApplyUnitTexts(const MeasEvalSettings& settings, bool withDetection, i
     unitText_ += L" ";
     unitText_ += FormatDetectionV(static_cast<int>(settings.GetDetection(GlobalDetection())));
   }
+}
+
+double Axe::DisplayedValue(const Axe* axis, double source) {
+  return Through(axis != nullptr ? axis->displayChain_ : nullptr, source);
+}
+
+double Axe::DisplayedTotal(const Axe* axis, double source) {
+  if (axis == nullptr) return Through(nullptr, source);
+  const double linear = Through(axis->valueChain_, source);
+  if (!IsNumber(linear)) return linear;
+  const double total = linear * axis->densityDivisor_;
+  return axis->scaleKind_ == 2 ? Through(axis->logTransform_, total) : total;
 }
 
 // ---- Pan and zoom

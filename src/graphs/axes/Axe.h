@@ -126,6 +126,14 @@ class Axe {
   const Transform* GetDisplayChain() const { return displayChain_; }
   const Transform* GetDisplayToPixel() const { return displayToPixel_; }
   const Transform* GetDataToPixel() const { return dataToPixel_; }
+  // A source value as the plot shows it: through the display chain, so in decibels on a
+  // decibel axis. No value, and a value without a level (not above 0 on a decibel axis),
+  // give no value; without an axis the value stands as it is.
+  static double DisplayedValue(const Axe* axis, double source);
+  // A total over lines (a band value, the spectrum total) as the plot's units show it: the
+  // density divisor is taken back out, so the total reads as the level of the whole band,
+  // then decibels against the axis's reference on a decibel axis.
+  static double DisplayedTotal(const Axe* axis, double source);
 
  private:
   template <class T, class... Args>

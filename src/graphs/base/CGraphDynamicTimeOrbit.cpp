@@ -23,13 +23,6 @@ constexpr int kHarmonicCount = 5;
 
 bool HasNumber(double x) { return std::isfinite(x) && !m7100::IsUndefined(x); }
 
-double Shown(const Axe* axis, double x) {
-  if (!HasNumber(x)) return m7100::UndefinedValue();
-  const Transform* chain = axis != nullptr ? axis->GetValueChain() : nullptr;
-  const double y = chain != nullptr ? chain->Apply(x) : x;
-  return HasNumber(y) ? y : m7100::UndefinedValue();
-}
-
 CString Text(CString (*format)(double), double x) { return HasNumber(x) ? format(x) : CString(L"-"); }
 
 }  // namespace
@@ -99,7 +92,7 @@ void CGraphDynamicTimeOrbit::DrawCursorInfo(SignalWindow& window, const double* 
   const CString f = HasNumber(frequency) ? FormatFrequencyNumber(frequency, GetInstrumentGlobals().precisionGraph, true)
                                          : CString(L"-");
   const CString fUnit = GetFrequencyUnitText();
-  const CString value = Text(&FormatGraphValue, Shown(y, v));
+  const CString value = Text(&FormatGraphValue, Axe::DisplayedValue(y, v));
   if (kind == kPeriodicCursor) {
     CPen* dotted = &theme.graphPens[kDottedCursorPen];
     CPen* old = m_memDC.SelectObject(dotted);
@@ -107,7 +100,7 @@ void CGraphDynamicTimeOrbit::DrawCursorInfo(SignalWindow& window, const double* 
     m_memDC.SelectObject(old);
     window.DrawCursorCross(&m_memDC, &theme.graphPens[kCursorPen], c, v, true, true);
     cursorText_.Format(L"t=%s; d=%s; f=%s%s; %s=%s; totRMS=%s; tot0P=%s", t, d, f, fUnit, quantity, value,
-                       Text(&FormatGraphValue, Shown(y, totalRms)), Text(&FormatGraphValue, Shown(y, totalPeak)));
+                       Text(&FormatGraphValue, Axe::DisplayedValue(y, totalRms)), Text(&FormatGraphValue, Axe::DisplayedValue(y, totalPeak)));
     return;
   }
   const int e = c + width;
@@ -120,5 +113,5 @@ void CGraphDynamicTimeOrbit::DrawCursorInfo(SignalWindow& window, const double* 
   m_memDC.SelectObject(old);
   window.DrawCursorCross(&m_memDC, &theme.graphPens[kCursorPen], c, v, true, true);
   cursorText_.Format(L"t=%s; d=%s; f=%s%s; %s=%s; RMS=%s; 0P=%s", t, d, f, fUnit, quantity, value,
-                     Text(&FormatGraphValue, Shown(y, rms)), Text(&FormatGraphValue, Shown(y, peak)));
+                     Text(&FormatGraphValue, Axe::DisplayedValue(y, rms)), Text(&FormatGraphValue, Axe::DisplayedValue(y, peak)));
 }

@@ -31,14 +31,6 @@ using Formatter = CString (*)(double);
 
 bool HasNumber(double x) { return std::isfinite(x) && !m7100::IsUndefined(x); }
 
-// The value through the axis's value chain; no value stays no value.
-double Shown(const Axe* axis, double x) {
-  if (!HasNumber(x)) return m7100::UndefinedValue();
-  const Transform* chain = axis != nullptr ? axis->GetValueChain() : nullptr;
-  const double y = chain != nullptr ? chain->Apply(x) : x;
-  return HasNumber(y) ? y : m7100::UndefinedValue();
-}
-
 // "-" for no value, whatever the formatter would print.
 CString Text(Formatter format, double x) { return HasNumber(x) ? format(x) : CString(L"-"); }
 
@@ -60,7 +52,7 @@ struct ReadoutParts {
 static ReadoutParts CursorParts(CGraph& graph, SignalWindow& window, const TrendView& view) {
   ReadoutParts parts;
   const int cursor = view.GetCursor();
-  parts.f = Text(&FormatFixed4, Shown(window.GetAbscissa(), cursor));
+  parts.f = Text(&FormatFixed4, Axe::DisplayedValue(window.GetAbscissa(), cursor));
   const double speed = graph.GetSpeedFrequency();
   if (speed != 0.0 && HasNumber(speed)) {
     parts.withOrder = true;
@@ -71,7 +63,7 @@ static ReadoutParts CursorParts(CGraph& graph, SignalWindow& window, const Trend
 
 void CGraph::SetCursorTextAmplitude(SignalWindow& window, double value, const CString& name) {
   const ReadoutParts p = CursorParts(*this, window, IndexWindow());
-  const CString v = Text(&FormatGraphValue, Shown(window.GetOrdinate(), value));
+  const CString v = Text(&FormatGraphValue, Axe::DisplayedValue(window.GetOrdinate(), value));
   if (p.withOrder) {
     cursorText_.Format(L"f=%s; ord=%s; %s=%s", p.f, p.ord, name, v);
   } else {
@@ -81,7 +73,7 @@ void CGraph::SetCursorTextAmplitude(SignalWindow& window, double value, const CS
 
 void CGraph::SetCursorTextFixed(SignalWindow& window, double value, const CString& name) {
   const ReadoutParts p = CursorParts(*this, window, IndexWindow());
-  const CString v = Text(&FormatFixed2, Shown(window.GetOrdinate(), value));
+  const CString v = Text(&FormatFixed2, Axe::DisplayedValue(window.GetOrdinate(), value));
   if (p.withOrder) {
     cursorText_.Format(L"f=%s; ord=%s; %s=%s", p.f, p.ord, name, v);
   } else {
@@ -92,8 +84,8 @@ void CGraph::SetCursorTextFixed(SignalWindow& window, double value, const CStrin
 void CGraph::SetCursorTextCoherence(SignalWindow& window, double value, const CString& name, double coherence,
                                     SignalWindow& coherenceWindow) {
   const ReadoutParts p = CursorParts(*this, window, IndexWindow());
-  const CString v = Text(&FormatGraphValue, Shown(window.GetOrdinate(), value));
-  const CString c = Text(&FormatFixed2, Shown(coherenceWindow.GetOrdinate(), coherence));
+  const CString v = Text(&FormatGraphValue, Axe::DisplayedValue(window.GetOrdinate(), value));
+  const CString c = Text(&FormatFixed2, Axe::DisplayedValue(coherenceWindow.GetOrdinate(), coherence));
   if (p.withOrder) {
     cursorText_.Format(L"f=%s; ord=%s; %s=%s; Coh=%s", p.f, p.ord, name, v, c);
   } else {
@@ -102,10 +94,10 @@ void CGraph::SetCursorTextCoherence(SignalWindow& window, double value, const CS
 }
 
 void CGraph::SetCursorTextPhase(SignalWindow& window, double value, const CString& name) {
-  const CString v = Text(&FormatPhase, Shown(window.GetOrdinate(), value));
+  const CString v = Text(&FormatPhase, Axe::DisplayedValue(window.GetOrdinate(), value));
   if (buffer_ != nullptr && buffer_->GetCurrentMeasDef().IsOrderSpectrum()) {
     // The abscissa already counts orders.
-    const CString ord = Text(&FormatFixed4, Shown(window.GetAbscissa(), IndexWindow().GetCursor()));
+    const CString ord = Text(&FormatFixed4, Axe::DisplayedValue(window.GetAbscissa(), IndexWindow().GetCursor()));
     cursorText_.Format(L"ord=%s; %s=%s", ord, name, v);
     return;
   }
@@ -118,13 +110,13 @@ void CGraph::SetCursorTextPhase(SignalWindow& window, double value, const CStrin
 }
 
 void CGraph::SetCursorTextXY(SignalWindow& window, const CString& xName, double x, const CString& yName, double y) {
-  cursorText_.Format(L"%s=%s; %s=%s", xName, Text(&FormatGraphValue, Shown(window.GetAbscissa(), x)), yName,
-                     Text(&FormatGraphValue, Shown(window.GetOrdinate(), y)));
+  cursorText_.Format(L"%s=%s; %s=%s", xName, Text(&FormatGraphValue, Axe::DisplayedValue(window.GetAbscissa(), x)), yName,
+                     Text(&FormatGraphValue, Axe::DisplayedValue(window.GetOrdinate(), y)));
 }
 
 void CGraph::SetCursorTextTime(SignalWindow& window, double value, const CString& name, int cursor) {
   const CString t = Text(&FormatFixed4, window.IndexToAbscissa(cursor));
-  cursorText_.Format(L"t=%s; %s=%s", t, name, Text(&FormatGraphValue, Shown(window.GetOrdinate(), value)));
+  cursorText_.Format(L"t=%s; %s=%s", t, name, Text(&FormatGraphValue, Axe::DisplayedValue(window.GetOrdinate(), value)));
 }
 
 void CGraph::SetCursorTextTimeTotals(SignalWindow& window, double value, const CString& name, double totalRms,
@@ -136,8 +128,8 @@ void CGraph::SetCursorTextTimeTotals(SignalWindow& window, double value, const C
                                      double totalPeak, int cursor) {
   const Axe* y = window.GetOrdinate();
   const CString t = Text(&FormatFixed4, window.IndexToAbscissa(cursor));
-  cursorText_.Format(L"t=%s; %s=%s; totRMS=%s; tot0P=%s", t, name, Text(&FormatGraphValue, Shown(y, value)),
-                     Text(&FormatGraphValue, Shown(y, totalRms)), Text(&FormatGraphValue, Shown(y, totalPeak)));
+  cursorText_.Format(L"t=%s; %s=%s; totRMS=%s; tot0P=%s", t, name, Text(&FormatGraphValue, Axe::DisplayedValue(y, value)),
+                     Text(&FormatGraphValue, Axe::DisplayedValue(y, totalRms)), Text(&FormatGraphValue, Axe::DisplayedValue(y, totalPeak)));
 }
 
 // ---- Value lines
@@ -162,7 +154,7 @@ void CGraph::SetOrderValueText(Axe& abscissa, const CString& unit, double amplit
     valueText_ += L"-\u00B0";
     return;
   }
-  valueText_.Format(L"%s %s;  %s%s", Text(&FormatValueDefault, Shown(&abscissa, amplitude)), unit,
+  valueText_.Format(L"%s %s;  %s%s", Text(&FormatValueDefault, Axe::DisplayedValue(&abscissa, amplitude)), unit,
                     Text(&FormatPhase, phase), FormatPhaseSense(AgainstRotation(buffer_)));
 }
 
@@ -313,9 +305,9 @@ void CGraph::DrawPointTableOf(SignalWindow& window, m7100::SignalSet* a, m7100::
   const Axe* y = window.GetOrdinate();
   int row = 1;
   for (const std::int32_t index : *marked) {
-    pointTable_.SetCell(Text(&FormatGraphValue, Shown(x, index)), row, 0, false);
-    pointTable_.SetCell(Text(&FormatGraphValue, Shown(y, ValueAt(*a, index))), row, 1, false);
-    if (b != nullptr) pointTable_.SetCell(Text(&FormatGraphValue, Shown(y, ValueAt(*b, index))), row, 2, false);
+    pointTable_.SetCell(Text(&FormatGraphValue, Axe::DisplayedValue(x, index)), row, 0, false);
+    pointTable_.SetCell(Text(&FormatGraphValue, Axe::DisplayedValue(y, ValueAt(*a, index))), row, 1, false);
+    if (b != nullptr) pointTable_.SetCell(Text(&FormatGraphValue, Axe::DisplayedValue(y, ValueAt(*b, index))), row, 2, false);
     ++row;
   }
   const RECT& plot = window.GetPlotRect();

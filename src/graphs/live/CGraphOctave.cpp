@@ -29,9 +29,7 @@ bool IsNumber(double x) { return std::isfinite(x) && !m7100::IsUndefined(x); }
 
 // The value as the ordinate shows it, or no number.
 CString ShownText(const Axe* axis, double x) {
-  if (!IsNumber(x)) return L"-";
-  const Transform* chain = axis != nullptr ? axis->GetValueChain() : nullptr;
-  const double y = chain != nullptr ? chain->Apply(x) : x;
+  const double y = Axe::DisplayedValue(axis, x);
   return IsNumber(y) ? FormatGraphValue(y) : CString(L"-");
 }
 

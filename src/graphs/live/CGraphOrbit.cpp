@@ -36,9 +36,7 @@ double DcValue(float v) {
 }
 
 CString ValueText(const Axe* axis, double x) {
-  if (!IsNumber(x)) return L"-";
-  const Transform* chain = axis != nullptr ? axis->GetValueChain() : nullptr;
-  const double y = chain != nullptr ? chain->Apply(x) : x;
+  const double y = Axe::DisplayedValue(axis, x);
   return IsNumber(y) ? FormatGraphValue(y) : CString(L"-");
 }
 

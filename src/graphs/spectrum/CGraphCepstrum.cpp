@@ -26,13 +26,6 @@ constexpr double kNoValue = std::numeric_limits<double>::max();
 
 bool Defined(double x) { return std::isfinite(x) && !m7100::IsUndefined(x); }
 
-double Through(const Axe* axis, double x) {
-  if (!Defined(x) || axis == nullptr) return kNoValue;
-  const Transform* chain = axis->GetValueChain();
-  const double y = chain != nullptr ? chain->Apply(x) : x;
-  return Defined(y) ? y : kNoValue;
-}
-
 CString Text(CString (*format)(double), double x) { return Defined(x) ? format(x) : CString(L"-"); }
 
 }  // namespace
@@ -167,8 +160,8 @@ void CGraphCepstrum::DrawCursorMarks(const double* values, int count) {
   Theme& theme = GetTheme();
   const Axe* x = plot_.GetAbscissa();
   const Axe* y = plot_.GetOrdinate();
-  const CString q = Text(&FormatFixed4, Through(x, c));
-  const CString a = Text(&FormatGraphValue, Through(y, values[c]));
+  const CString q = Text(&FormatFixed4, Axe::DisplayedValue(x, c));
+  const CString a = Text(&FormatGraphValue, Axe::DisplayedValue(y, values[c]));
   const bool show = GetInstrumentGlobals().showCursorValues;
   const int kind = GetCursorKind();
   if (kind == kPeriodicCursor || kind == kDeltaCursor) {

@@ -41,14 +41,6 @@ bool Defined(double x) { return std::isfinite(x) && !m7100::IsUndefined(x); }
 
 CString Text(CString (*format)(double), double x) { return Defined(x) ? format(x) : CString(L"-"); }
 
-// The display value of a source value through the axis's value chain.
-double Through(const Axe* axis, double x) {
-  if (!Defined(x) || axis == nullptr) return kNoValue;
-  const Transform* chain = axis->GetValueChain();
-  const double y = chain != nullptr ? chain->Apply(x) : x;
-  return Defined(y) ? y : kNoValue;
-}
-
 double ValueAt(const double* values, int count, int i) {
   return values != nullptr && i >= 0 && i < count ? values[i] : kNoValue;
 }
@@ -118,14 +110,11 @@ void CGraphSpectrum::DrawCursorMarks(SignalWindow& pane, const double* values, d
   pane.DrawCursorCross(dc, &theme.graphPens[kCursorPen], cursor, b, show, show);
   const Axe* x = pane.GetAbscissa();
   const Axe* y = pane.GetOrdinate();
-  const double divisor = y->GetDensityDivisor();
-  const double xv = Through(x, cursor);
+  const double xv = Axe::DisplayedValue(x, cursor);
   const CString xs = Text(&FormatFixed4, xv);
   const CString ds = Text(&FormatFixed4, width * x->GetScale());
-  const double bv = Through(y, b);
-  const double tv = Through(y, total);
-  const CString bs = Text(&FormatGraphValue, Defined(bv) ? bv * divisor : kNoValue);
-  const CString ts = Text(&FormatGraphValue, Defined(tv) ? tv * divisor : kNoValue);
+  const CString bs = Text(&FormatGraphValue, Axe::DisplayedTotal(y, b));
+  const CString ts = Text(&FormatGraphValue, Axe::DisplayedTotal(y, total));
   if (s == 0.0 || orderMode_) {
     cursorText_.Format(L"%s=%s; d=%s; b=%s; tot=%s", abscissaName_, xs, ds, bs, ts);
   } else {
@@ -244,8 +233,8 @@ void CGraphSpectrum::BuildCursorText(SignalWindow& pane, const double* values, c
   const bool mirrored = mirrorAllowed && mirrorIndex_ != cursor;
   const Axe* x = pane.GetAbscissa();
   const Axe* y = pane.GetOrdinate();
-  const double xc = Through(x, cursor);
-  const double xm = Through(x, mirrorIndex_);
+  const double xc = Axe::DisplayedValue(x, cursor);
+  const double xm = Axe::DisplayedValue(x, mirrorIndex_);
   CString text;
   if (mirrored) {
     text.Format(L"%s=%s/%s; ", abscissaName_, Text(&FormatFixed4, xc), Text(&FormatFixed4, xm));
@@ -266,16 +255,15 @@ void CGraphSpectrum::BuildCursorText(SignalWindow& pane, const double* values, c
     }
     text += part;
   }
-  const CString vc = Text(&FormatGraphValue, Through(y, ValueAt(values, count, cursor)));
+  const CString vc = Text(&FormatGraphValue, Axe::DisplayedValue(y, ValueAt(values, count, cursor)));
   if (mirrored) {
-    part.Format(L"%s=%s/%s", name, vc, Text(&FormatGraphValue, Through(y, ValueAt(values, count, mirrorIndex_))));
+    part.Format(L"%s=%s/%s", name, vc, Text(&FormatGraphValue, Axe::DisplayedValue(y, ValueAt(values, count, mirrorIndex_))));
   } else {
     part.Format(L"%s=%s", name, vc);
   }
   text += part;
   if (total > 0.0) {
-    const double tv = Through(y, total);
-    part.Format(L"; tot=%s", Text(&FormatGraphValue, Defined(tv) ? tv * y->GetDensityDivisor() : kNoValue));
+    part.Format(L"; tot=%s", Text(&FormatGraphValue, Axe::DisplayedTotal(y, total)));
     text += part;
   }
   cursorText_ = text;
@@ -318,8 +306,8 @@ void CGraphSpectrum::FillPeakTable() {
   const Axe* y = amplitudePane_.GetOrdinate();
   for (int r = 0; r < kPeakCount; ++r) {
     const SpectrumPeak& peak = peaks_[static_cast<std::size_t>(r)];
-    peakTable_.SetCell(Text(&FormatGraphValue, Through(x, peak.index)), r + 1, 0, false);
-    peakTable_.SetCell(Text(&FormatGraphValue, Through(y, peak.value)), r + 1, 1, false);
+    peakTable_.SetCell(Text(&FormatGraphValue, Axe::DisplayedValue(x, peak.index)), r + 1, 0, false);
+    peakTable_.SetCell(Text(&FormatGraphValue, Axe::DisplayedValue(y, peak.value)), r + 1, 1, false);
   }
 }
 
@@ -390,7 +378,7 @@ void CGraphSpectrum::FillSynchTable() {
                             shares.secondHarmonicsPercent};
   const Axe* y = amplitudePane_.GetOrdinate();
   for (int r = 0; r < 4; ++r) {
-    synchTable_.SetCell(Text(&FormatGraphValue, Through(y, rms[r])), r + 1, 1, false);
+    synchTable_.SetCell(Text(&FormatGraphValue, Axe::DisplayedValue(y, rms[r])), r + 1, 1, false);
     synchTable_.SetCell(FormatFixed2OrDash(percent[r]), r + 1, 2, false);
   }
   sharesValid_ = true;

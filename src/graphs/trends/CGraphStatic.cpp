@@ -106,13 +106,6 @@ const double* CGraphStatic::TrendRow(const TrendRing* trend, int row) {
   return trend->GetRow(static_cast<std::uint32_t>(row));
 }
 
-double CGraphStatic::ToDisplay(const Axe* axis, double value) {
-  if (!IsTrendNumber(value)) return m7100::UndefinedValue();
-  const Transform* chain = axis != nullptr ? axis->GetValueChain() : nullptr;
-  const double shown = chain != nullptr ? chain->Apply(value) : value;
-  return IsTrendNumber(shown) ? shown : m7100::UndefinedValue();
-}
-
 const TrendRing* CGraphStatic::ModeTrend() const {
   if (buffer_ == nullptr) return nullptr;
   return recordMode_ ? buffer_->GetHistoryTrend() : buffer_->GetLiveTrend();
@@ -536,7 +529,7 @@ void CGraphStatic::SetReadout(SignalWindow& pane, const CString& text) {
 void CGraphStatic::FormatCursorText(SignalWindow& pane, double value, const CString& label, const CString& lead) {
   if (!cursorTextOn) return;
   CString text;
-  text.Format(L"%s%s=%s", valuePrefix_, label, Graph(ToDisplay(pane.GetOrdinate(), value)));
+  text.Format(L"%s%s=%s", valuePrefix_, label, Graph(Axe::DisplayedValue(pane.GetOrdinate(), value)));
   SetReadout(pane, lead + text);
 }
 
@@ -544,7 +537,7 @@ void CGraphStatic::FormatCursorPhaseText(SignalWindow& pane, double value, const
                                          const CString& lead) {
   if (!cursorTextOn) return;
   CString text;
-  text.Format(L"%s%s=%s", valuePrefix_, label, Phase(ToDisplay(pane.GetOrdinate(), value)));
+  text.Format(L"%s%s=%s", valuePrefix_, label, Phase(Axe::DisplayedValue(pane.GetOrdinate(), value)));
   SetReadout(pane, lead + text);
 }
 
@@ -552,8 +545,8 @@ void CGraphStatic::FormatCursorTextXY(SignalWindow& pane, double x, const CStrin
                                       const CString& labelY) {
   if (!cursorTextOn) return;
   CString text;
-  text.Format(L"%s%s=%s;%s=%s", valuePrefix_, labelX, Graph(ToDisplay(pane.GetAbscissa(), x)), labelY,
-              Graph(ToDisplay(pane.GetOrdinate(), y)));
+  text.Format(L"%s%s=%s;%s=%s", valuePrefix_, labelX, Graph(Axe::DisplayedValue(pane.GetAbscissa(), x)), labelY,
+              Graph(Axe::DisplayedValue(pane.GetOrdinate(), y)));
   SetReadout(pane, text);
 }
 
@@ -561,8 +554,8 @@ void CGraphStatic::FormatCursorTextXPhase(SignalWindow& pane, double x, const CS
                                           const CString& labelY) {
   if (!cursorTextOn) return;
   CString text;
-  text.Format(L"%s%s=%s;%s=%s", valuePrefix_, labelX, Graph(ToDisplay(pane.GetAbscissa(), x)), labelY,
-              Phase(ToDisplay(pane.GetOrdinate(), y)));
+  text.Format(L"%s%s=%s;%s=%s", valuePrefix_, labelX, Graph(Axe::DisplayedValue(pane.GetAbscissa(), x)), labelY,
+              Phase(Axe::DisplayedValue(pane.GetOrdinate(), y)));
   SetReadout(pane, text);
 }
 
@@ -571,8 +564,8 @@ void CGraphStatic::FormatCursorText4(SignalWindow& pane1, double x, const CStrin
                                      SignalWindow& pane3, double y3, const CString& label4) {
   if (!cursorTextOn) return;
   CString text;
-  text.Format(L"%s%s=%s;%s=%s;%s=%s;%s=%s", valuePrefix_, label1, Graph(ToDisplay(pane1.GetAbscissa(), x)), label2,
-              Graph(ToDisplay(pane1.GetOrdinate(), y1)), label3, Graph(ToDisplay(pane2.GetOrdinate(), y2)), label4,
-              Phase(ToDisplay(pane3.GetOrdinate(), y3)));
+  text.Format(L"%s%s=%s;%s=%s;%s=%s;%s=%s", valuePrefix_, label1, Graph(Axe::DisplayedValue(pane1.GetAbscissa(), x)), label2,
+              Graph(Axe::DisplayedValue(pane1.GetOrdinate(), y1)), label3, Graph(Axe::DisplayedValue(pane2.GetOrdinate(), y2)), label4,
+              Phase(Axe::DisplayedValue(pane3.GetOrdinate(), y3)));
   SetReadout(pane1, text);
 }

@@ -138,8 +138,6 @@ class CGraphStatic : public CGraph {
   static int PointCount(const TrendRing* trend);
   // The trend's row, or null.
   static const double* TrendRow(const TrendRing* trend, int row);
-  // Converts a value through the axis's value-to-display chain; no value passes.
-  static double ToDisplay(const Axe* axis, double value);
   // The time-window predicates and actions of the base, for kinds that pick them per view.
   bool WindowCanZoomIn() const;
   bool WindowCanZoomOut() const;

@@ -414,8 +414,8 @@ void CGraphStaticFOrbit::DrawOrbitView() {
   DrawTextTopLeft(dc, ordinateUnitText_, plot);
   dc->SetBkMode(mode);
   dc->SelectObject(old);
-  cursorText_.Format(L"X=%s;Y=%s", FormatGraphValue(ToDisplay(orbit_.GetAbscissa(), cursorX_)),
-                     FormatGraphValue(ToDisplay(orbit_.GetOrdinate(), cursorY_)));
+  cursorText_.Format(L"X=%s;Y=%s", FormatGraphValue(Axe::DisplayedValue(orbit_.GetAbscissa(), cursorX_)),
+                     FormatGraphValue(Axe::DisplayedValue(orbit_.GetOrdinate(), cursorY_)));
   DrawCursorText(orbit_);
   DrawMessageSecondLine(orbit_);
 }

@@ -210,10 +210,10 @@ void CGraphStaticPhaseShift::DrawTrendView() {
                marker_[kImaginary]);
     if (cursorTextOn) {
       cursorText_.Format(L"Re=%s;Im=%s;%s=%s;%s=%s;Coh=%s",
-                         FormatGraphValue(ToDisplay(polar_.GetAbscissa(), readout_[kReal])),
-                         FormatGraphValue(ToDisplay(polar_.GetOrdinate(), readout_[kImaginary])), kPhaseLabel,
-                         PhaseOrDash(ToDisplay(phase_.GetOrdinate(), readout_[kPhase])), L"B/A",
-                         FormatGraphValue(ToDisplay(ratio_.GetOrdinate(), readout_[kRatio])),
+                         FormatGraphValue(Axe::DisplayedValue(polar_.GetAbscissa(), readout_[kReal])),
+                         FormatGraphValue(Axe::DisplayedValue(polar_.GetOrdinate(), readout_[kImaginary])), kPhaseLabel,
+                         PhaseOrDash(Axe::DisplayedValue(phase_.GetOrdinate(), readout_[kPhase])), L"B/A",
+                         FormatGraphValue(Axe::DisplayedValue(ratio_.GetOrdinate(), readout_[kRatio])),
                          FormatFixed2(IsTrendNumber(readout_[kCoherence]) ? readout_[kCoherence]
                                                                           : m7100::UndefinedValue()));
       DrawCursorText(polar_);

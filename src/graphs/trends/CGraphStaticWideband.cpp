@@ -122,7 +122,7 @@ void CGraphStaticWideband::BuildView() {
   if (buffer_ != nullptr && (route || reference_ != nullptr)) {
     const ItemValue stored = buffer_->GetStoredValue();
     if (stored.HasValidFlags()) {
-      lBase_ = ToDisplay(y, stored.value);
+      lBase_ = Axe::DisplayedValue(y, stored.value);
       AddValueTableRow(L"L", FormatValueDefault(lBase_), ordinateUnitText_, stored.status);
     }
     if (reference_ != nullptr) {
@@ -135,7 +135,7 @@ void CGraphStaticWideband::BuildView() {
         m7100::ConvertValueToUnit(level, from, unit, nullptr, nullptr);
       }
       referenceLevel_ = level;
-      rBase_ = ToDisplay(y, referenceLevel_);
+      rBase_ = Axe::DisplayedValue(y, referenceLevel_);
       AddValueTableRow(L"R", FormatValueDefault(rBase_), ordinateUnitText_, reference_->header.status);
     }
     valueTable_.Layout();
@@ -170,7 +170,7 @@ void CGraphStaticWideband::UpdateValueText() {
     deviationText_.Empty();
     return;
   }
-  const double v = ToDisplay(pane_.GetOrdinate(), CurrentValue());
+  const double v = Axe::DisplayedValue(pane_.GetOrdinate(), CurrentValue());
   deviationText_ = FormatPercentDeviations(v, rBase_, lBase_);
   valueText_ = JoinWithSpace(FormatValueDefault(v), ordinateUnitText_);
 }
@@ -189,8 +189,8 @@ void CGraphStaticWideband::DrawValueTile() {
   UpdateValueText();
   const auto* stat = dynamic_cast<const m7100::DataBufferStatic*>(buffer_);
   const Axe* y = pane_.GetOrdinate();
-  const double minimum = stat != nullptr ? ToDisplay(y, stat->GetMinimumValue()) : m7100::UndefinedValue();
-  const double maximum = stat != nullptr ? ToDisplay(y, stat->GetMaximumValue()) : m7100::UndefinedValue();
+  const double minimum = stat != nullptr ? Axe::DisplayedValue(y, stat->GetMinimumValue()) : m7100::UndefinedValue();
+  const double maximum = stat != nullptr ? Axe::DisplayedValue(y, stat->GetMaximumValue()) : m7100::UndefinedValue();
   const bool averaged = buffer_ != nullptr && buffer_->GetCurrentMeasDef().IsAveraged();
   staticWindow_.DrawValueTile(&m_memDC, valueText_, deviationText_, valueTable_, currentZone_, ordinateUnitText_,
                               minimum, maximum, recordMode_, averaged);
@@ -257,7 +257,7 @@ void CGraphStaticWideband::BuildStatistics(const TrendRing* trend) {
   const double span = std::fabs(maximum - minimum);
   statistics_.Setup(6, 3, &GetTheme().Font(kStatisticsFont));
   const Axe* y = pane_.GetOrdinate();
-  auto value = [&](double x) { return FormatGraphValue(ToDisplay(y, x)); };
+  auto value = [&](double x) { return FormatGraphValue(Axe::DisplayedValue(y, x)); };
   auto percent = [&](double x) {
     if (mean == 0.0 || !std::isfinite(mean)) return CString(L"-");
     return FormatGraphValue(x / std::fabs(mean) * 100.0) + L"%";

@@ -1,6 +1,7 @@
 // The motor current window: the first view after construction, the views' markers, ranges
 // and decibel spans, a view shown twice staying in place, function key 3 by the rotor bars,
-// and the normal top of a window; a tap reading the frequency under the finger.
+// and the normal top of a window; a tap reading the frequency under the finger; the
+// power-quality readout in decibels.
 
 #include "modules/mca/WndMca.h"
 
@@ -20,6 +21,7 @@
 #include "files/ProjectItem.h"
 #include "graphs/SpectrumTap.h"
 #include "shell/ScreenScene.h"
+#include "texts/NumberTexts.h"
 
 namespace {
 
@@ -180,4 +182,47 @@ TEST_F(WndMcaTest, ATapOnThePowerQualityViewReadsTheTappedFrequency) {
   Shot("window-power-quality-tapped");
   pm::test::ExpectTapsReadTheTappedFrequencies(ui, wnd_->GetPhaseSpectrumGraph(), *phase,
                                                {100.0, 200.0, 300.0, 50.0, 150.0, 250.0, 340.0});
+}
+
+// The power-quality view plots decibels re 1 A: its readout reads them. A 20 A RMS supply line
+// (spread over its neighbours as the window spreads it, so that the total is 20 A too) reads
+// 26.02 dB and so does the total; the third harmonic at 0.02 A reads -33.98 dB; an empty line
+// has no level.
+TEST_F(WndMcaTest, ThePowerQualityReadoutReadsDecibels) {
+  Make(28);
+  auto* phase = dynamic_cast<m7100::DataBufferSpec*>(mca_->GetPhaseSpectrumBuffer(0));
+  ASSERT_NE(phase, nullptr);
+  const double step = phase->GetMeasDef().GetAbscissaStep();
+  const double factor = phase->GetMeasDef().GetWindowBandwidthFactor();
+  ASSERT_GE(factor, 1.0);
+  const double side = std::sqrt(200.0 * (factor - 1.0));
+  const long supply = std::lround(50.0 / step);
+  const long third = std::lround(150.0 / step);
+  pm::test::FillSpectrum(*phase, [&](double hertz) {
+    const long line = std::lround(hertz / step);
+    if (line == supply) return 20.0;
+    if (line == supply - 1 || line == supply + 1) return side;
+    return line == third ? 0.02 : 0.0;
+  });
+  wnd_->ShowSecondView();
+  CGraphSpectrum& graph = wnd_->GetPhaseSpectrumGraph();
+  auto readAt = [&](long line) {
+    phase->GetView().SetCursor(static_cast<int>(line));
+    wnd_->UpdateGraphs();
+    ui.RunUntilIdle();
+    return std::wstring(graph.GetCursorText().GetString());
+  };
+  auto has = [](const std::wstring& text, const CString& part) {
+    return text.find(part.GetString()) != std::wstring::npos;
+  };
+  const CString total = L"; tot=" + FormatGraphValue(26.0206);
+  std::wstring text = readAt(supply);
+  EXPECT_TRUE(has(text, L"Y=" + FormatGraphValue(26.0206) + L"; tot=") && has(text, total))
+      << std::string(text.begin(), text.end());
+  Shot("window-power-quality-decibel-readout");
+  text = readAt(third);
+  EXPECT_TRUE(has(text, L"Y=" + FormatGraphValue(-33.9794) + L"; tot=") && has(text, total))
+      << std::string(text.begin(), text.end());
+  text = readAt(supply + 20);
+  EXPECT_TRUE(has(text, L"Y=-; tot=") && has(text, total)) << std::string(text.begin(), text.end());
 }
