@@ -83,6 +83,14 @@ class LiveOctave : public LiveScene {
     graph.Rebuild();
     ui.RunUntilIdle();
   }
+  // Placed with the cursor moved by keys from band 0 to the band; the cursor keeps its band
+  // through a rebuild.
+  void PlaceOnBand(CGraphOctave& graph, m7100::DataBufferOctave& buffer, int band) {
+    PlaceGraph(graph, &buffer);
+    for (int i = 0; i < band; ++i) graph.DoCursorRight(0);
+    Refresh(graph);
+    ASSERT_EQ(buffer.GetView().GetCursor(), band);
+  }
 };
 
 TEST_P(LiveOctave, CursorReachesTheWeightedTotalOnlyWithAWeightingOverTheFullRange) {
@@ -141,12 +149,7 @@ TEST_P(LiveOctave, ReadoutShowsTheBandLabelAndItsValue) {
   auto buffer = MakeOctave({});
   FeedOctave(*buffer, [](int i) { return i == 3 ? std::numeric_limits<double>::quiet_NaN() : 0.5; });
   CGraphOctave graph;
-  PlaceGraph(graph, buffer.get());
-  // The cursor starts on band 0 and keeps its band through a rebuild.
-  graph.DoCursorRight(0);
-  graph.DoCursorRight(0);
-  Refresh(graph);
-  ASSERT_EQ(buffer->GetView().GetCursor(), 2);
+  PlaceOnBand(graph, *buffer, 2);
   const CString label = (*graph.GetBandSelection())[2];
   EXPECT_EQ(graph.GetCursorText(), L"f=" + label + L";Y=" + FormatGraphValue(0.5));
   EXPECT_DOUBLE_EQ(buffer->GetViewValue(), (*graph.GetBandFrequencies())[2]);
@@ -164,11 +167,7 @@ TEST_P(LiveOctave, ADecibelOrdinateReadsLevels) {
   eval.SetAxisKindY(2);
   eval.SetDbRange(100.0);
   CGraphOctave graph;
-  PlaceGraph(graph, buffer.get());
-  graph.DoCursorRight(0);
-  graph.DoCursorRight(0);
-  Refresh(graph);
-  ASSERT_EQ(buffer->GetView().GetCursor(), 2);
+  PlaceOnBand(graph, *buffer, 2);
   ASSERT_DOUBLE_EQ(buffer->GetMeasDef().GetValueUnit()->GetDbReference(), 1e-6);
   EXPECT_EQ(Text(graph), Text(L"f=" + (*graph.GetBandSelection())[2] + L";Y=" + FormatGraphValue(113.9794)));
   EXPECT_NEAR(graph.GetBandPane().GetOrdinate()->GetDisplayChain()->Apply(0.5), 113.9794, 1e-4);
