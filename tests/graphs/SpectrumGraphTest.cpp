@@ -329,8 +329,7 @@ TEST_P(SpectrumDecibelReadout, ReadsTheLevelsThePlotShows) {
 
   const CString text = Readout(2, 60);
   const double levelOf = power ? 10.0 * std::log10(y / (reference * reference)) : 20.0 * std::log10(y / reference);
-  const double totalOf =
-      power ? 10.0 * std::log10(tot / (reference * reference)) : 20.0 * std::log10(tot / reference);
+  const double totalOf = power ? 10.0 * std::log10(tot / (reference * reference)) : 20.0 * std::log10(tot / reference);
   EXPECT_NEAR(NumberAfter(text, L"Y"), levelOf, 0.01) << Ascii(text);
   EXPECT_NEAR(NumberAfter(text, L"tot"), totalOf, 0.01) << Ascii(text);
   if (!std::isnan(c.level)) EXPECT_NEAR(NumberAfter(text, L"Y"), c.level, 0.01) << Ascii(text);

@@ -100,7 +100,8 @@ void CGraphDynamicTimeOrbit::DrawCursorInfo(SignalWindow& window, const double* 
     m_memDC.SelectObject(old);
     window.DrawCursorCross(&m_memDC, &theme.graphPens[kCursorPen], c, v, true, true);
     cursorText_.Format(L"t=%s; d=%s; f=%s%s; %s=%s; totRMS=%s; tot0P=%s", t, d, f, fUnit, quantity, value,
-                       Text(&FormatGraphValue, Axe::DisplayedValue(y, totalRms)), Text(&FormatGraphValue, Axe::DisplayedValue(y, totalPeak)));
+                       Text(&FormatGraphValue, Axe::DisplayedValue(y, totalRms)),
+                       Text(&FormatGraphValue, Axe::DisplayedValue(y, totalPeak)));
     return;
   }
   const int e = c + width;
@@ -113,5 +114,6 @@ void CGraphDynamicTimeOrbit::DrawCursorInfo(SignalWindow& window, const double* 
   m_memDC.SelectObject(old);
   window.DrawCursorCross(&m_memDC, &theme.graphPens[kCursorPen], c, v, true, true);
   cursorText_.Format(L"t=%s; d=%s; f=%s%s; %s=%s; RMS=%s; 0P=%s", t, d, f, fUnit, quantity, value,
-                     Text(&FormatGraphValue, Axe::DisplayedValue(y, rms)), Text(&FormatGraphValue, Axe::DisplayedValue(y, peak)));
+                     Text(&FormatGraphValue, Axe::DisplayedValue(y, rms)),
+                     Text(&FormatGraphValue, Axe::DisplayedValue(y, peak)));
 }

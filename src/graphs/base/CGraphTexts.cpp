@@ -110,13 +110,14 @@ void CGraph::SetCursorTextPhase(SignalWindow& window, double value, const CStrin
 }
 
 void CGraph::SetCursorTextXY(SignalWindow& window, const CString& xName, double x, const CString& yName, double y) {
-  cursorText_.Format(L"%s=%s; %s=%s", xName, Text(&FormatGraphValue, Axe::DisplayedValue(window.GetAbscissa(), x)), yName,
-                     Text(&FormatGraphValue, Axe::DisplayedValue(window.GetOrdinate(), y)));
+  cursorText_.Format(L"%s=%s; %s=%s", xName, Text(&FormatGraphValue, Axe::DisplayedValue(window.GetAbscissa(), x)),
+                     yName, Text(&FormatGraphValue, Axe::DisplayedValue(window.GetOrdinate(), y)));
 }
 
 void CGraph::SetCursorTextTime(SignalWindow& window, double value, const CString& name, int cursor) {
   const CString t = Text(&FormatFixed4, window.IndexToAbscissa(cursor));
-  cursorText_.Format(L"t=%s; %s=%s", t, name, Text(&FormatGraphValue, Axe::DisplayedValue(window.GetOrdinate(), value)));
+  cursorText_.Format(L"t=%s; %s=%s", t, name,
+                     Text(&FormatGraphValue, Axe::DisplayedValue(window.GetOrdinate(), value)));
 }
 
 void CGraph::SetCursorTextTimeTotals(SignalWindow& window, double value, const CString& name, double totalRms,
@@ -128,8 +129,10 @@ void CGraph::SetCursorTextTimeTotals(SignalWindow& window, double value, const C
                                      double totalPeak, int cursor) {
   const Axe* y = window.GetOrdinate();
   const CString t = Text(&FormatFixed4, window.IndexToAbscissa(cursor));
-  cursorText_.Format(L"t=%s; %s=%s; totRMS=%s; tot0P=%s", t, name, Text(&FormatGraphValue, Axe::DisplayedValue(y, value)),
-                     Text(&FormatGraphValue, Axe::DisplayedValue(y, totalRms)), Text(&FormatGraphValue, Axe::DisplayedValue(y, totalPeak)));
+  cursorText_.Format(L"t=%s; %s=%s; totRMS=%s; tot0P=%s", t, name,
+                     Text(&FormatGraphValue, Axe::DisplayedValue(y, value)),
+                     Text(&FormatGraphValue, Axe::DisplayedValue(y, totalRms)),
+                     Text(&FormatGraphValue, Axe::DisplayedValue(y, totalPeak)));
 }
 
 // ---- Value lines
@@ -307,7 +310,8 @@ void CGraph::DrawPointTableOf(SignalWindow& window, m7100::SignalSet* a, m7100::
   for (const std::int32_t index : *marked) {
     pointTable_.SetCell(Text(&FormatGraphValue, Axe::DisplayedValue(x, index)), row, 0, false);
     pointTable_.SetCell(Text(&FormatGraphValue, Axe::DisplayedValue(y, ValueAt(*a, index))), row, 1, false);
-    if (b != nullptr) pointTable_.SetCell(Text(&FormatGraphValue, Axe::DisplayedValue(y, ValueAt(*b, index))), row, 2, false);
+    if (b != nullptr)
+      pointTable_.SetCell(Text(&FormatGraphValue, Axe::DisplayedValue(y, ValueAt(*b, index))), row, 2, false);
     ++row;
   }
   const RECT& plot = window.GetPlotRect();

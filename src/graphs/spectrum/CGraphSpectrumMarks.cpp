@@ -257,7 +257,8 @@ void CGraphSpectrum::BuildCursorText(SignalWindow& pane, const double* values, c
   }
   const CString vc = Text(&FormatGraphValue, Axe::DisplayedValue(y, ValueAt(values, count, cursor)));
   if (mirrored) {
-    part.Format(L"%s=%s/%s", name, vc, Text(&FormatGraphValue, Axe::DisplayedValue(y, ValueAt(values, count, mirrorIndex_))));
+    part.Format(L"%s=%s/%s", name, vc,
+                Text(&FormatGraphValue, Axe::DisplayedValue(y, ValueAt(values, count, mirrorIndex_))));
   } else {
     part.Format(L"%s=%s", name, vc);
   }

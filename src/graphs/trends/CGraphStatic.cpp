@@ -564,8 +564,9 @@ void CGraphStatic::FormatCursorText4(SignalWindow& pane1, double x, const CStrin
                                      SignalWindow& pane3, double y3, const CString& label4) {
   if (!cursorTextOn) return;
   CString text;
-  text.Format(L"%s%s=%s;%s=%s;%s=%s;%s=%s", valuePrefix_, label1, Graph(Axe::DisplayedValue(pane1.GetAbscissa(), x)), label2,
-              Graph(Axe::DisplayedValue(pane1.GetOrdinate(), y1)), label3, Graph(Axe::DisplayedValue(pane2.GetOrdinate(), y2)), label4,
+  text.Format(L"%s%s=%s;%s=%s;%s=%s;%s=%s", valuePrefix_, label1, Graph(Axe::DisplayedValue(pane1.GetAbscissa(), x)),
+              label2, Graph(Axe::DisplayedValue(pane1.GetOrdinate(), y1)), label3,
+              Graph(Axe::DisplayedValue(pane2.GetOrdinate(), y2)), label4,
               Phase(Axe::DisplayedValue(pane3.GetOrdinate(), y3)));
   SetReadout(pane1, text);
 }

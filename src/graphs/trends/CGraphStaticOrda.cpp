@@ -413,8 +413,10 @@ void CGraphStaticOrda::DrawValueView() {
   Axe& amplitudeAxis = *orderAmplitude_.GetOrdinate();
   SetOrderValueText(amplitudeAxis, amplitudeTitle_, single_[0], single_[1]);
   auto* aps = dynamic_cast<m7100::DataBufferAps*>(buffer_);
-  const double minimum = aps != nullptr ? Axe::DisplayedValue(&amplitudeAxis, aps->GetAmplitudeMinimum()) : m7100::UndefinedValue();
-  const double maximum = aps != nullptr ? Axe::DisplayedValue(&amplitudeAxis, aps->GetAmplitudeMaximum()) : m7100::UndefinedValue();
+  const double minimum =
+      aps != nullptr ? Axe::DisplayedValue(&amplitudeAxis, aps->GetAmplitudeMinimum()) : m7100::UndefinedValue();
+  const double maximum =
+      aps != nullptr ? Axe::DisplayedValue(&amplitudeAxis, aps->GetAmplitudeMaximum()) : m7100::UndefinedValue();
   const bool averaged = buffer_ != nullptr && buffer_->GetCurrentMeasDef().IsAveraged();
   staticWindow_.DrawPlainValueTile(&m_memDC, valueText_, valueTable_, minimum, maximum, recordMode_, averaged);
   DrawMessageLine(staticWindow_);
@@ -524,10 +526,11 @@ void CGraphStaticOrda::FillOrderTable() {
   for (int i = first; i <= last; ++i) {
     const int row = i - first + 1;
     orderTable_.SetCell(FormatHalfOrInt(i), row, 0, false);
-    orderTable_.SetCell(FormatGraphValue(Axe::DisplayedValue(orderAmplitude_.GetOrdinate(), ValueAtIndex(i, amplitudes, count))),
-                        row, 1, false);
-    orderTable_.SetCell(PhaseOrDash(Axe::DisplayedValue(orderPhase_.GetOrdinate(), ValueAtIndex(i, phases, count))), row, 2,
-                        false);
+    orderTable_.SetCell(
+        FormatGraphValue(Axe::DisplayedValue(orderAmplitude_.GetOrdinate(), ValueAtIndex(i, amplitudes, count))), row,
+        1, false);
+    orderTable_.SetCell(PhaseOrDash(Axe::DisplayedValue(orderPhase_.GetOrdinate(), ValueAtIndex(i, phases, count))),
+                        row, 2, false);
   }
   orderTableDirty_ = false;
 }

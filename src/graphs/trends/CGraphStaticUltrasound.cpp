@@ -99,8 +99,10 @@ void CGraphStaticUltrasound::UpdateValueText() {
     return;
   }
   auto* us = dynamic_cast<m7100::DataBufferUltrasound*>(buffer_);
-  const double level = us != nullptr ? Axe::DisplayedValue(level_.GetOrdinate(), us->GetValues2()[0]) : m7100::UndefinedValue();
-  const double shock = us != nullptr ? Axe::DisplayedValue(shock_.GetOrdinate(), us->GetValues2()[1]) : m7100::UndefinedValue();
+  const double level =
+      us != nullptr ? Axe::DisplayedValue(level_.GetOrdinate(), us->GetValues2()[0]) : m7100::UndefinedValue();
+  const double shock =
+      us != nullptr ? Axe::DisplayedValue(shock_.GetOrdinate(), us->GetValues2()[1]) : m7100::UndefinedValue();
   const CString levelText = IsTrendNumber(level) ? FormatString(L"%.0f", level) : CString(L"-");
   const CString shockText =
       IsTrendNumber(shock) ? FormatString(L"%.*f", shock < 9.95 ? 1 : 0, shock) : CString(L"-");
