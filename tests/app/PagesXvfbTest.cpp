@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -380,6 +381,36 @@ TEST_F(PagesXvfb, TheDemonstrationSourceMeasuresOnAFreshWorkFolder) {
     Press(window, style >= 2 ? "F4" : "Left");
     EXPECT_EQ(program.Wait(30000), 0);
   }
+}
+
+// A spectrum of the demonstration tone on a decibel ordinate: measured once, shown with its
+// decibel axis, and a tap on it reads the total in decibels: 20 g RMS against the unit's
+// reference of 1e-7 g is 166.02 dB (the program logs a tap's reading at the debug level).
+TEST_F(PagesXvfb, ADecibelSpectrumOfTheDemonstrationToneIsShownInDecibels) {
+  MakeWorkFolder(2, kSingleMeasurement + "[SPEC SETTINGS]\r\nmetric y=2\r\n[LOG]\r\nloglevel=1\r\n");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(ChooseTheSourceFromTheLauncher(window, "new"));
+  ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, kSpectrum));
+  ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
+  // The first tap selects the graph, the next one sets its cursor (25 Hz, 0 Hz at column 208
+  // and 1600 Hz at 1101 in the window of the new look).
+  for (int tap = 0; tap < 2 && CountNewLinesStarting("Graph ") == 0; ++tap) Click(window, 222, 450);
+  ASSERT_TRUE(WaitFor([&] { return CountNewLinesStarting("Graph ") > 0; }, 5000));
+  const std::vector<std::string> lines = LogLines();
+  const auto reading = std::find_if(lines.rbegin(), lines.rend(),
+                                    [](const std::string& line) { return line.rfind("Graph ", 0) == 0; });
+  ASSERT_NE(reading, lines.rend());
+  const std::size_t total = reading->find("tot=");
+  ASSERT_NE(total, std::string::npos) << *reading;
+  EXPECT_NEAR(std::atof(reading->c_str() + total + 4), 20.0 * std::log10(20.0 / 1e-7), 0.5) << *reading;
+  Screenshot(window, "spectrum-decibel");
+  ExpectNoRepaintDifference("spectrum-decibel");
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(Id(window)));
+  ASSERT_TRUE(WaitForLine("Save data?: asked", 10000));
+  Press(window, "F4");
+  EXPECT_EQ(program.Wait(30000), 0);
 }
 
 // The analyser trigger mode of a new work folder is "retrig": the measurement takes record after
