@@ -10,6 +10,7 @@
 #include "app/DeviceTool.h"
 #include "app/ModulePages.h"
 #include "app/ProgramDialogs.h"
+#include "app/ProgramSeams.h"
 #include "app/SettingsSections.h"
 #include "boards/FtdiDriver.h"
 #include "boards/Instrument.h"
@@ -186,6 +187,9 @@ bool CKT9App::InitInstance(int argc, const char* const* argv) {
   // What the platform layer reports (a font or a character it lacks, a system service it cannot
   // reach) belongs in the same log as the program's own lines.
   InstallPlatformLogSink();
+  // Errors, the disc check, channel names and the saved source mode reach the program's own
+  // boxes, board table and signal source from here on, in every mode.
+  InstallProgramSeams();
   MainLog.WriteLog(0, L"Panel Mirror started...");
   MainLog.WriteLog(0, L"Version: %s", GetVersionText());
 

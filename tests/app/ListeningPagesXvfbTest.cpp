@@ -4,7 +4,8 @@
 // properties shown without a Save key; the stethoscope started, switched to another channel and
 // stopped, and its own menu opening no second one; the ultrasound page measuring, a scale
 // minimum over the maximum refused, its sensor list after a refused Save, and a replayed
-// record's strip above it.
+// record's strip above it; a failed conversion and a WAV export over a folder, each shown in
+// its box.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "analyser/RecordFixture.h"
 #include "platform/ui/SdlDisplay.h"
 #include "platform/ui/Surface.h"
 #include "projects/ProjectRecorder.h"
@@ -675,6 +677,63 @@ TEST_F(ListeningPagesXvfb, ASelectionIsSavedAndTheRecordExportedAsWav) {
   Screenshot(window, "recorder", "overwrite-declined");
   EXPECT_EQ(fs::last_write_time(wav), written);
   EXPECT_EQ(fs::file_size(wav), size);
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
+}
+
+// A failed conversion is shown: a plain file "notes" in the records folder opens as a record of
+// an old format; "Old format. Convert?" answered Yes runs the conversion, which fails, and its
+// "Cannot convert" stands in a box until the user's OK, over the list it came from.
+TEST_F(ListeningPagesXvfb, AFailedConversionIsShownInABox) {
+  PrepareWork();
+  fs::create_directories(Records());
+  pm::test::WriteFileBytes((Records() / "notes").string(), "bearing 3 sounds rough\n");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 3, "opening recorder");
+  Screenshot(window, "recorder", "list-with-notes");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Old format. Convert?\" opened", 10000));
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Cannot convert\" opened", 20000)) << "the failure reached only the log";
+  EXPECT_EQ(CountNewLinesStarting("Message box:"), 0);
+  Screenshot(window, "recorder", "conversion-failed");
+  Keys(window, {"Return"});
+  EXPECT_EQ(OpenBoxes(), 0);
+  EXPECT_TRUE(fs::is_regular_file(Records() / "notes")) << "the user's file is kept";
+  Screenshot(window, "recorder", "conversion-failed-answered");
+  Keys(window, {"Escape"});
+  EndProgram(window, program);
+}
+
+// A WAV export over a folder of the same name: "Overwrite RecB?" answered Yes cannot write
+// there, and the writing error stands in a box until the user's OK; the folder is left as it was.
+TEST_F(ListeningPagesXvfb, AWavExportOverAFolderShowsItsWritingError) {
+  PrepareWork();
+  pm::test::RecordShape shape;
+  shape.blocks = 4;
+  fs::create_directories(Records());
+  ASSERT_TRUE(pm::test::WriteRecord(Records().wstring(), L"RecB", shape));
+  const fs::path folder = fs::path(work_.path()) / "PX6_DISC" / "wav" / "RecB.wav";
+  fs::create_directories(folder);
+  pm::test::WriteFileBytes((folder / "kept").string(), "kept");
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, 3, "opening recorder");
+  // The list's menu (F8), its eighth row "Export to wav", on the one record.
+  Keys(window, {"F8", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Overwrite RecB?\" opened", 10000));
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Writing error\" opened", 20000)) << "the failure reached only the log";
+  EXPECT_EQ(CountNewLinesStarting("Message box:"), 0);
+  Screenshot(window, "recorder", "wav-export-over-folder");
+  Keys(window, {"Return"});
+  EXPECT_EQ(OpenBoxes(), 0);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_regular_file(folder / "kept"));
+  Screenshot(window, "recorder", "wav-export-over-folder-answered");
   Keys(window, {"Escape"});
   EndProgram(window, program);
 }

@@ -52,13 +52,6 @@ ShowSink& CurrentSink() {
   return sink;
 }
 
-// Until the shell installs its message box, a box goes into the log on one line.
-void LogShownBox(const CString& heading, const CString& body) {
-  CString flat(body);
-  flat.Replace(L"\n", L" | ");
-  MainLog.WriteLog(0, L"Message box: %s: %s", heading, flat);
-}
-
 }  // namespace
 
 UtilsError::UtilsError(const CString& text, const CString& logText) {
@@ -169,6 +162,12 @@ bool CheckRet(int code, const CString& text, const CString& logText) {
     UtilsError::Wrap(text, logText, e).Show();
   }
   return false;
+}
+
+void LogShownBox(const CString& heading, const CString& body) {
+  CString flat(body);
+  flat.Replace(L"\n", L" | ");
+  MainLog.WriteLog(0, L"Message box: %s: %s", heading, flat);
 }
 
 ShowSink SetShowSink(ShowSink sink) {

@@ -89,10 +89,13 @@ void ThrowIfError(int code);
 // result is false; a user abort is not shown.
 bool CheckRet(int code, const CString& text, const CString& logText);
 
-// Where Show() sends its box: (heading, body). Until the shell's message box is installed
+// Where Show() sends its box: (heading, body). Until the program installs its message box
 // the default writes the box into MainLog. An empty sink restores the default; the
 // previous sink is returned.
 using ShowSink = std::function<void(const CString& heading, const CString& body)>;
 ShowSink SetShowSink(ShowSink sink);
+// The default: the box as one line of MainLog. A sink falls back to it where no box can be
+// shown (a thread without windows).
+void LogShownBox(const CString& heading, const CString& body);
 
 }  // namespace utils
