@@ -261,10 +261,10 @@ TEST_F(PagesXvfb, ATimeWaveformExportedToCsvHoldsTheMeasuredSamples) {
   ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
   Screenshot(window, "time-waveform");
   const pm::Surface page = Picture(window);
-  // A name entry covers only the top of the page: the lower part (where an on-screen keyboard
-  // would stand), above the key strip that turns to letters, stays as the page shows it.
+  // A name entry covers only the top of the page: the graph's lower part (where an on-screen
+  // keyboard would stand), between the key columns that turn to letters, stays as it was.
   const auto expectPageInSight = [&](const char* prompt) {
-    EXPECT_FALSE(Differs(page, Picture(window), 0.05, 0.62, 0.95, 0.85)) << prompt << ": the page is covered";
+    EXPECT_FALSE(Differs(page, Picture(window), 0.1, 0.62, 0.9, 0.85)) << prompt << ": the page is covered";
   };
   // The tools menu: New Basic, New Advanced, Copy, Info, Edit, Limits (greyed for a waveform,
   // passed over), Delete, the UFF and WAV exports, then "Export to csv" and "Export to csv (all)".
