@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "boards/RecordPlayer.h"
@@ -148,6 +149,8 @@ void RecordPreview::ComputeRange(std::int64_t& first, std::int64_t& last) {
 
 void RecordPreview::StartWorker(bool fromPreviewFile) {
   Stop();
+  speedKnown_ = false;
+  speedWait_ = -1;
   run_ = true;
   running_ = true;
   try {
@@ -168,8 +171,35 @@ void RecordPreview::StartWorker(bool fromPreviewFile) {
 }
 
 void RecordPreview::Publish(std::int64_t progress) {
+  if (speedWait_ >= 0) progress = std::min(progress, speedWait_);
   std::lock_guard<std::mutex> lock(lock_);
   progress_ = std::clamp<std::int64_t>(progress, 0, points_);
+}
+
+// The speed meter reads 0 until the stretch's first pulse interval is measured: that is no
+// speed of the machine, and drawn it would rise from 0 at the row's start. The points before
+// it take the first speed measured; a stretch without a pulse stays at 0 (EndSpeedWait).
+void RecordPreview::AddSpeed(int point, double speed) {
+  if (!speedKnown_) {
+    if (speed == 0.0 || !std::isfinite(speed)) {
+      if (speedWait_ < 0) speedWait_ = point;
+      return;
+    }
+    speedKnown_ = true;
+    for (const auto& item : tachoItems_) {
+      for (std::int64_t u = speedWait_ < 0 ? point : speedWait_; u < point; ++u) item->Add(static_cast<int>(u), speed);
+    }
+    speedWait_ = -1;
+  }
+  for (const auto& item : tachoItems_) item->Add(point, speed);
+}
+
+void RecordPreview::EndSpeedWait(std::int64_t lastPoint) {
+  if (speedWait_ < 0) return;
+  for (const auto& item : tachoItems_) {
+    for (std::int64_t u = speedWait_; u <= lastPoint; ++u) item->Add(static_cast<int>(u), 0.0);
+  }
+  speedWait_ = -1;
 }
 
 void RecordPreview::AddDataBlock(std::int64_t& k, std::int64_t& lastPoint, bool& full) {
@@ -188,7 +218,7 @@ void RecordPreview::AddDataBlock(std::int64_t& k, std::int64_t& lastPoint, bool&
     lastPoint = u;
     const int point = static_cast<int>(u);
     if (tacho != nullptr && tacho[s] != 0) workMarks_[static_cast<std::size_t>(u)] = tacho[s];
-    for (const auto& item : tachoItems_) item->Add(point, speeds != nullptr ? speeds[s] : 0.0);
+    if (!tachoItems_.empty()) AddSpeed(point, speeds != nullptr ? speeds[s] : 0.0);
     for (const auto& item : dcItems_) item->Add(point, decoder_.GetDcValue(item->channel));
     for (const auto& item : acItems_) {
       const double* samples = decoder_.GetSamples(item->channel);
@@ -223,6 +253,7 @@ void RecordPreview::DataWorker() {
     Publish(lastPoint);
   }
   // Once the stretch was walked to its end, the last point touched is final too.
+  EndSpeedWait(lastPoint);
   Publish(full || complete ? points_ : lastPoint);
   file.Close();
 }
@@ -245,9 +276,10 @@ void RecordPreview::PreviewWorker() {
     u = std::clamp<std::int64_t>((b - firstBlock_) * points_ / rangeBlocks_, 0, points_ - 1);
     const int point = static_cast<int>(u);
     const BYTE* p = frame.data();
-    for (const auto& item : tachoItems_) {
-      item->Add(point, FloatAt(p));
-      p += 4;
+    // The layout holds one speed per tacho item; a record has one tacho input.
+    if (!tachoItems_.empty()) {
+      AddSpeed(point, FloatAt(p));
+      p += 4 * tachoItems_.size();
     }
     for (const auto& item : dcItems_) {
       item->Add(point, FloatAt(p));
@@ -261,6 +293,7 @@ void RecordPreview::PreviewWorker() {
     // The points before this one are final.
     Publish(u);
   }
+  EndSpeedWait(u);
   Publish(complete ? points_ : u);
   file.Close();
 }

@@ -80,6 +80,8 @@ class RecordPreview {
   void PreviewWorker();
   void Publish(std::int64_t progress);
   void AddDataBlock(std::int64_t& k, std::int64_t& lastPoint, bool& full);
+  void AddSpeed(int point, double speed);
+  void EndSpeedWait(std::int64_t lastPoint);
   std::int64_t SampleTime(std::int64_t sample) const;
 
   std::atomic<bool> run_{false};
@@ -111,6 +113,11 @@ class RecordPreview {
   std::int64_t lastBlock_ = 0;
   std::int64_t rangeBlocks_ = 0;
   int points_ = 0;
+
+  // The worker's walk: whether a speed was measured yet, and the first point still waiting
+  // for one (-1: none). Points from there on are not final until the speed is known.
+  bool speedKnown_ = false;
+  std::int64_t speedWait_ = -1;
 
   std::int64_t progress_ = 0;  // under lock_
   int taken_ = 0;

@@ -14,6 +14,21 @@ bool IsLineBreakChar(wchar_t c) { return c == L' ' || c == L'\n' || c == L'_'; }
 
 int TextWidth(CDC* dc, const CString& text) { return GetTextSizeInDC(dc, text).cx; }
 
+// Ends the line that starts at lineStart at the break character at `at`: a blank becomes the
+// line break; an underscore belongs to the name it stands in and stays, at the end of the
+// line when it fits there, else at the start of the next ("Pump_" over "north", never
+// "Pump" over "north"). Returns where the next line starts.
+int BreakLineAt(CDC* dc, CString& text, int lineStart, int at, int maxWidth) {
+  if (text[at] != L'_') {
+    text.SetAt(at, L'\n');
+    return at + 1;
+  }
+  const bool fits = TextWidth(dc, text.Mid(lineStart, at + 1 - lineStart)) <= maxWidth;
+  const int lineBreak = fits ? at + 1 : at;
+  text.Insert(lineBreak, L'\n');
+  return lineBreak + 1;
+}
+
 // Replaces the first "/"-delimited segment that is not "..." by "..."; the search for
 // the first "/" starts at the second character, so a leading root stays.
 // Replaces the first "/"-delimited segment that is not "..." (delimiters searched from the
@@ -123,8 +138,9 @@ CSize WrapTextToWidth(CDC* dc, CString& text, int maxWidth, bool clamp) {
     if (TextWidth(dc, text.Mid(lineStart, i - lineStart)) <= maxWidth) {
       goodBreak = i;
     } else if (goodBreak >= lineStart) {
-      text.SetAt(goodBreak, L'\n');
-      lineStart = goodBreak + 1;
+      // A line break put in beside an underscore moves the rest of the text on by one.
+      if (text[goodBreak] == L'_') ++i;
+      lineStart = BreakLineAt(dc, text, lineStart, goodBreak, maxWidth);
       goodBreak = TextWidth(dc, text.Mid(lineStart, i - lineStart)) <= maxWidth ? i : -1;
     }
     if (c == L'\n') {
@@ -133,8 +149,9 @@ CSize WrapTextToWidth(CDC* dc, CString& text, int maxWidth, bool clamp) {
     }
   }
   size = GetTextSizeInDC(dc, text);
-  if (size.cx > maxWidth && goodBreak >= 0) {
-    text.SetAt(goodBreak, L'\n');
+  // An underscore that ends the text leaves nothing for a next line.
+  if (size.cx > maxWidth && goodBreak >= 0 && goodBreak + 1 < text.GetLength()) {
+    BreakLineAt(dc, text, lineStart, goodBreak, maxWidth);
     size = GetTextSizeInDC(dc, text);
   }
   if (clamp && size.cx > maxWidth) size.cx = maxWidth;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "projects/CopySteps.h"
 #include "projects/LongProcess.h"
 
 namespace m7100 {
@@ -23,11 +24,24 @@ class Copier : public LongProcess {
   // no entry of a folder.
   int Run() override;
 
+  // A folder among the names is copied with only these entries of it, those it holds: a
+  // record goes without what the program keeps beside its files (a header's ".backup", a
+  // part a cut save left). A folder holding none of them is passed over like a missing
+  // source. Files among the names are copied as they are.
+  void CopyOnly(std::vector<std::wstring> entries) { only_ = std::move(entries); }
+
  private:
+  // The paths of the source folder's entries that the copy takes.
+  std::vector<std::wstring> TakenFrom(const std::wstring& folder) const;
+  std::uint64_t SizeOf(const std::wstring& source) const;
+  bool FitsTarget(const std::wstring& source) const;
+  CopyStepResult CopyTaken(const std::wstring& source, const std::wstring& target);
+
   std::wstring sourceFolder_;
   std::wstring targetFolder_;
   const std::vector<std::wstring>& names_;
   int checkFat32_ = 0;
+  std::vector<std::wstring> only_;
 };
 
 }  // namespace m7100

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/progress/GuiLongProcessDlg.h"
@@ -41,14 +42,21 @@ bool MakeTargetFolder(const std::wstring& folder, bool tell = true) {
   return false;
 }
 
-// Runs the job under the progress dialog; true when it ended without a failure.
+// Runs the job, set up by `prepare` when given, under the progress dialog; true when it
+// ended without a failure.
 template <class Job, class... Args>
-bool RunWithProgress(const CString& title, Args&&... args) {
+bool RunPrepared(const CString& title, const std::function<void(Job&)>& prepare, Args&&... args) {
   GuiLongProcessDlg dialog;
   Job job(std::forward<Args>(args)..., &dialog);
+  if (prepare) prepare(job);
   dialog.SetProcess(title, &job);
   MyDialog::DoModal(dialog);
   return !dialog.GetError();
+}
+
+template <class Job, class... Args>
+bool RunWithProgress(const CString& title, Args&&... args) {
+  return RunPrepared<Job>(title, {}, std::forward<Args>(args)...);
 }
 
 }  // namespace
@@ -107,7 +115,8 @@ bool RenameOnFlashDisc(const std::wstring& sub, const std::wstring& oldName, con
   return false;
 }
 
-bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, const std::vector<std::wstring>& names) {
+bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, const std::vector<std::wstring>& names,
+                     const std::vector<std::wstring>& only) {
   const std::wstring root = WaitForFlashDisc();
   if (root.empty()) return false;
   const std::wstring target = JoinPath(root, sub);
@@ -115,8 +124,9 @@ bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, 
   // The start puts right what a cut copy left on the volume only when the volume is there
   // then; a copy onto it puts its folder right first in any case.
   RecoverFolderCopiesIn(target);
-  return RunWithProgress<m7100::Copier>(ReplaceKT9WithPX6(g_TextsMessages.SavingToHWb), sourceFolder, target, names,
-                                        1);
+  return RunPrepared<m7100::Copier>(
+      ReplaceKT9WithPX6(g_TextsMessages.SavingToHWb), [&only](m7100::Copier& job) { job.CopyOnly(only); },
+      sourceFolder, target, names, 1);
 }
 
 void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder) {

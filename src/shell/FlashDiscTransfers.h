@@ -24,8 +24,10 @@ bool FlashDiscProjectUsable(const std::wstring& project, const std::wstring& sub
 bool RenameOnFlashDisc(const std::wstring& sub, const std::wstring& oldName, const std::wstring& newName,
                        bool tell = true);
 // Copies the named entries of the local folder to root/sub ("Exporting to KT9_DISC...");
-// true when the job ended without a failure.
-bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, const std::vector<std::wstring>& names);
+// true when the job ended without a failure. With `only`, a named folder is copied with
+// only those entries of it (m7100::Copier::CopyOnly).
+bool CopyToFlashDisc(const std::wstring& sub, const std::wstring& sourceFolder, const std::vector<std::wstring>& names,
+                     const std::vector<std::wstring>& only = {});
 // Imports the folders of root/sub that hold "script.hwb" into the local folder ("Importing
 // from KT9_DISC..."); folders marked broken are deleted and passed over.
 void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder);

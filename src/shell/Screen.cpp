@@ -468,7 +468,8 @@ int Screen::WriteListHeader(bool newStyle, bool& timeInSecondBar) {
       const std::uint64_t tag = listWindow_->GetCurrentTag();
       time.dwLowDateTime = static_cast<DWORD>(tag);
       time.dwHighDateTime = static_cast<DWORD>(tag >> 32);
-      const CString text = FormatFileTime(time);
+      // A row without a time (tag 0) shows none rather than a date four centuries back.
+      const CString text = tag != 0 ? FormatFileTime(time) : CString();
       // The second bar lies over the classic one: showing it for the time would hide a
       // title that went into the classic bar, so the time then joins that title.
       if (newStyle && !wrote) {

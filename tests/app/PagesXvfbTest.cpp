@@ -260,6 +260,12 @@ TEST_F(PagesXvfb, ATimeWaveformExportedToCsvHoldsTheMeasuredSamples) {
   ASSERT_NO_FATAL_FAILURE(MeasureOnce(window, kTimeWaveform));
   ASSERT_TRUE(WaitForLine("Meas stopped", 30000));
   Screenshot(window, "time-waveform");
+  const pm::Surface page = Picture(window);
+  // A name entry covers only the top of the page: the graph's lower part (where an on-screen
+  // keyboard would stand), between the key columns that turn to letters, stays as it was.
+  const auto expectPageInSight = [&](const char* prompt) {
+    EXPECT_FALSE(Differs(page, Picture(window), 0.1, 0.62, 0.9, 0.85)) << prompt << ": the page is covered";
+  };
   // The tools menu: New Basic, New Advanced, Copy, Info, Edit, Limits (greyed for a waveform,
   // passed over), Delete, the UFF and WAV exports, then "Export to csv" and "Export to csv (all)".
   const fs::path disc = fs::path(work_.path()) / "PX6_DISC" / "csv";
@@ -269,6 +275,7 @@ TEST_F(PagesXvfb, ATimeWaveformExportedToCsvHoldsTheMeasuredSamples) {
   Screenshot(window, "time-waveform-tools-menu");
   Press(window, "Return");
   Screenshot(window, "time-waveform-csv-name");
+  expectPageInSight("csv");
   Type(window, "wave");
   Press(window, "Return");
   ASSERT_TRUE(WaitForPath(disc / "wave.csv", 20000));
@@ -276,6 +283,8 @@ TEST_F(PagesXvfb, ATimeWaveformExportedToCsvHoldsTheMeasuredSamples) {
   Keys(window, {"F10"});
   Keys(window, toCsv);
   Keys(window, {"Down", "Return"});
+  Screenshot(window, "time-waveform-csv-all-name");
+  expectPageInSight("csv (all)");
   Type(window, "all");
   Press(window, "Return");
   ASSERT_TRUE(WaitForLines("Progress closed", 2, 20000)) << "the second export's end";

@@ -195,6 +195,78 @@ TEST_F(RecordPreviewTest, ItemsComeTachoThenDcThenAcAndTheFirstAcIsCurrent) {
   EXPECT_EQ(player.GetCurrentPreviewItem(), nullptr);
 }
 
+// The speed meter reads 0 until it has timed the first pulse interval: the speed row starts at
+// the first speed measured instead of rising from 0 at its first point, from the data and from
+// the preview file alike; a record whose tacho never pulsed stays at 0. Every point is handed
+// out whole.
+TEST_F(RecordPreviewTest, TheSpeedRowStartsAtTheFirstSpeedMeasured) {
+  auto takeSpeeds = [](RecordPlayer& player) {
+    RecordPreview& preview = player.GetPreview();
+    const RecordPreviewItem* speed = player.GetPreviewItem(0);
+    EXPECT_EQ(speed->kind, RecordPreviewItem::kTacho);
+    std::vector<double> low, high;
+    for (int round = 0; round < 100000; ++round) {
+      const bool ended = !preview.IsComputing();
+      const int n = preview.TakeNewData();
+      for (int u = static_cast<int>(low.size()); u < n; ++u) {
+        low.push_back(speed->shownMin[u]);
+        high.push_back(speed->shownMax[u]);
+      }
+      if (ended) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::make_pair(low, high);
+  };
+  {
+    SCOPED_TRACE("from the data");
+    WriteRecord(Folder(), L"turning", 3, 0b1, true, 0, -1, 1000);
+    RecordPlayer player;
+    ASSERT_TRUE(player.OpenRecord(Folder(), L"turning", true));
+    const auto [low, high] = takeSpeeds(player);
+    ASSERT_EQ(low.size(), 1000u);
+    const double steady = high[500];
+    ASSERT_GT(steady, 0.0);
+    for (std::size_t u = 0; u < low.size(); ++u) {
+      EXPECT_GT(low[u], 0.9 * steady) << u;
+      EXPECT_LT(high[u], 1.1 * steady) << u;
+    }
+  }
+  {
+    SCOPED_TRACE("from the preview file");
+    constexpr int kBlocks = 1200;
+    WriteRecord(Folder(), L"long", kBlocks, 0b1, true);
+    const std::filesystem::path previewPath = std::filesystem::path(Folder()) / L"long" / L"preview";
+    ASSERT_EQ(std::filesystem::file_size(previewPath), static_cast<std::uintmax_t>(kBlocks) * 12);
+    // Speed, AC minimum, AC maximum: no speed in the first three blocks, 30 after.
+    std::vector<float> frames;
+    for (int b = 0; b < kBlocks; ++b) frames.insert(frames.end(), {b < 3 ? 0.0f : 30.0f, -1.0f, 1.0f});
+    FILE* f = std::fopen(previewPath.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(frames.data(), sizeof(float), frames.size(), f);
+    std::fclose(f);
+    RecordPlayer player;
+    ASSERT_TRUE(player.OpenRecord(Folder(), L"long", true));
+    const auto [low, high] = takeSpeeds(player);
+    ASSERT_EQ(low.size(), 1000u);
+    for (std::size_t u = 0; u < low.size(); ++u) {
+      EXPECT_EQ(low[u], 30.0) << u;
+      EXPECT_EQ(high[u], 30.0) << u;
+    }
+  }
+  {
+    SCOPED_TRACE("without a pulse");
+    WriteRecord(Folder(), L"still", 2, 0b1, true);
+    RecordPlayer player;
+    ASSERT_TRUE(player.OpenRecord(Folder(), L"still", true));
+    const auto [low, high] = takeSpeeds(player);
+    ASSERT_EQ(low.size(), 1000u);
+    for (std::size_t u = 0; u < low.size(); ++u) {
+      EXPECT_EQ(low[u], 0.0) << u;
+      EXPECT_EQ(high[u], 0.0) << u;
+    }
+  }
+}
+
 TEST_F(RecordPreviewTest, PreviewScalesPerItemKind) {
   WriteRecord(Folder(), L"mixed", 1, 0b0001, true, 0b0001);
   RecordPlayer player;

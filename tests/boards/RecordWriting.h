@@ -15,9 +15,11 @@
 namespace pm::test {
 
 // A record of the given blocks written by the program's record writer: sample s of block b
-// on AC channel c is FakeBoard::Code(b, s, c) codes.
+// on AC channel c is FakeBoard::Code(b, s, c) codes. Tacho pulses: one at pulseSample, and
+// with pulseEvery one at every sample k (counted from the record's start) with
+// k % pulseEvery == pulseEvery - 1.
 inline void WriteRecord(const std::wstring& folder, const std::wstring& name, int blocks, unsigned acMask,
-                 bool tacho = false, unsigned dcMask = 0, int pulseSample = -1) {
+                 bool tacho = false, unsigned dcMask = 0, int pulseSample = -1, int pulseEvery = 0) {
   ASSERT_EQ(CreateRecorderProject(folder, name), m7100::NoError);
   m7100::ProjectRecorder recorder;
   ASSERT_EQ(recorder.Open(folder, name), m7100::NoError);
@@ -35,6 +37,9 @@ inline void WriteRecord(const std::wstring& folder, const std::wstring& name, in
     board.FillBlock(b);
     std::fill(board.marks.begin(), board.marks.end(), 0);
     if (pulseSample >= 0 && pulseSample / kSamples == b) board.marks[pulseSample % kSamples] = 1;
+    for (int s = 0; pulseEvery > 0 && s < kSamples; ++s) {
+      if ((static_cast<std::int64_t>(b) * kSamples + s) % pulseEvery == pulseEvery - 1) board.marks[s] = 1;
+    }
     writer.ProcessBlock(U64ToFileTime(133485408000000000ull + static_cast<std::uint64_t>(b) * 1250000));
   }
   writer.WriteStatus();

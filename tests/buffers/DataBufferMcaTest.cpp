@@ -304,6 +304,12 @@ TEST(DataBufferMca, MainWindowStaysAroundTheLineFrequencyForAnySpeed) {
       // Four poles, 50 Hz: synchronous speed 25. At 26 the pole-pass frequency is -4:
       // the window is 50 -+ 20, not 70 down to 30. Range 100 with 100 lines: 1 Hz a line.
       {26.0, 30.0, 70.0},
+      // At or just above synchronous speed, or a slip too small to resolve, five pole-pass
+      // frequencies are less than a line: the window keeps five lines either side of 50 Hz
+      // instead of a plot of one line.
+      {25.0, 45.0, 55.0},
+      {25.01, 45.0, 55.0},
+      {24.9999, 45.0, 55.0},
       // A damaged record's speed: far outside every index, the whole spectrum is shown.
       {-1e12, all, all},
       {-1e300, all, all},
@@ -328,9 +334,12 @@ TEST(DataBufferMca, MainWindowStaysAroundTheLineFrequencyForAnySpeed) {
     } else {
       EXPECT_DOUBLE_EQ(e.mainWindowStart, c.windowStart);
       EXPECT_DOUBLE_EQ(e.mainWindowEnd, c.windowEnd);
-      EXPECT_EQ(view.GetFirstShown(), 30);
-      EXPECT_EQ(view.GetLastShown(), 70);
+      EXPECT_EQ(view.GetFirstShown(), std::lround(c.windowStart));
+      EXPECT_EQ(view.GetLastShown(), std::lround(c.windowEnd));
     }
+    // The readout stands in the window.
+    EXPECT_GE(view.GetCursor(), view.GetFirstShown());
+    EXPECT_LE(view.GetCursor(), view.GetLastShown());
   }
 }
 

@@ -129,7 +129,7 @@ TEST_F(ThemeTextTest, DrawTextShrinkToFitDrawsInTheGivenOrTheFittingFont) {
   EXPECT_EQ(clamped.Pixels(), first.Pixels());
 }
 
-TEST_F(ThemeTextTest, WrapTextBreaksAtBlanksUnderscoresAndKeepsNarrowTexts) {
+TEST_F(ThemeTextTest, WrapTextBreaksAtBlanksUnderscoresKeepingTheUnderscoresAndKeepsNarrowTexts) {
   Canvas canvas(10, 10);
   canvas.dc.SelectObject(Ladder(6));
   struct Case {
@@ -140,7 +140,13 @@ TEST_F(ThemeTextTest, WrapTextBreaksAtBlanksUnderscoresAndKeepsNarrowTexts) {
   const Case cases[] = {
       {L"aaa bbb ccc", L"aaa bbb", L"aaa bbb\nccc"},
       {L"aaa bbb ccc", L"aaa", L"aaa\nbbb\nccc"},
-      {L"aaa_bbb", L"aaa", L"aaa\nbbb"},
+      // An underscore is part of a name: it stays at the line's end, or starts the next line
+      // when it does not fit there.
+      {L"aaa_bbb", L"aaa_", L"aaa_\nbbb"},
+      {L"aaa_bbb", L"aaa", L"aaa\n_bbb"},
+      {L"Pump_station_north", L"Pump_station", L"Pump_station\n_north"},
+      {L"Pump_station_north", L"Pump_station_", L"Pump_station_\nnorth"},
+      {L"aa_bb_cc_dd", L"aa_bb_", L"aa_bb_\ncc_dd"},
       {L"short", L"short text", L"short"},
       {L"one\ntwo three", L"two", L"one\ntwo\nthree"},
       {L"unbreakable", L"unbr", L"unbreakable"},

@@ -106,6 +106,58 @@ TEST_F(CopyJobsTest, CopierCopiesFilesAndFoldersAndCountsBytes) {
   EXPECT_GE(listener.reports, 2);
 }
 
+// A copy told which entries make up a folder takes only those: a record without the program's
+// safe-save backup and a cut save's part; its old copy loses what it held beside them. A folder
+// holding none of them is no record and is passed over; a file among the names goes as it is.
+TEST_F(CopyJobsTest, CopierToldTheEntriesOfAFolderTakesOnlyThose) {
+  fs::create_directories(Src("Rec"));
+  WriteFileBytes(Src("Rec/header"), "head");
+  WriteFileBytes(Src("Rec/header.backup"), "old head");
+  WriteFileBytes(Src("Rec/header.tmp"), "cut");
+  WriteFileBytes(Src("Rec/data"), std::string(5000, 'd'));
+  WriteFileBytes(Src("Rec/tail"), "tail");
+  fs::create_directories(Src("Rec/speed"));
+  WriteFileBytes(Src("Rec/speed/data"), "moving");
+  fs::create_directories(Src("Keep"));
+  WriteFileBytes(Src("Keep/photo.jpg"), "jpg");
+  WriteFileBytes(Src("notes"), "a note");
+  fs::create_directories(Dst("Rec"));
+  WriteFileBytes(Dst("Rec/stale"), "x");
+  WriteFileBytes(Dst("Rec/header"), "older head");
+
+  const std::vector<std::wstring> names = {L"Rec", L"Keep", L"notes"};
+  CountingListener listener;
+  m7100::Copier copier(WSrc(), WDst(), names, 1, &listener);
+  copier.CopyOnly({L"header", L"data", L"preview", L"tail", L"notices.txt"});
+  ASSERT_EQ(copier.Run(), m7100::NoError);
+
+  std::set<std::string> copied;
+  for (const auto& entry : fs::directory_iterator(Dst("Rec"))) copied.insert(entry.path().filename().string());
+  EXPECT_EQ(copied, (std::set<std::string>{"data", "header", "tail"}));
+  EXPECT_EQ(ReadFileBytes(Dst("Rec/header")), "head");
+  EXPECT_EQ(ReadFileBytes(Dst("Rec/data")), std::string(5000, 'd'));
+  EXPECT_FALSE(fs::exists(Dst("Keep")));
+  EXPECT_EQ(ReadFileBytes(Dst("notes")), "a note");
+  std::set<std::string> beside;
+  for (const auto& entry : fs::directory_iterator(WDst())) beside.insert(entry.path().filename().string());
+  EXPECT_EQ(beside, (std::set<std::string>{"Rec", "notes"})) << "no temporary or set-aside copy is left";
+  // Only the bytes that go are counted.
+  EXPECT_EQ(listener.total.load(), 4u + 5000u + 4u + 6u);
+  EXPECT_EQ(listener.done.load(), listener.total.load());
+
+  // A cancel keeps the old copy whole.
+  WriteFileBytes(Src("Rec/header"), "newest head");
+  CountingListener cancelling;
+  cancelling.cancelAtReport = 2;  // after the first file of the new copy
+  m7100::Copier cancelled(WSrc(), WDst(), names, 1, &cancelling);
+  cancelled.CopyOnly({L"header", L"data", L"preview", L"tail", L"notices.txt"});
+  EXPECT_EQ(cancelled.Run(), m7100::NoError) << "a cancel is not an error";
+  EXPECT_EQ(ReadFileBytes(Dst("Rec/header")), "head");
+  EXPECT_EQ(ReadFileBytes(Dst("Rec/data")), std::string(5000, 'd'));
+  EXPECT_FALSE(fs::exists(Dst("Rec.tmp")));
+  EXPECT_FALSE(fs::exists(Dst("Rec.bck")));
+}
+
 TEST_F(CopyJobsTest, CopyFailingHalfWayKeepsTheOldTarget) {
   WriteFileBytes(Src("job.bal"), std::string(100000, 'n'));
   WriteFileBytes(Dst("job.bal"), "the old job");

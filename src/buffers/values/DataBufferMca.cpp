@@ -202,19 +202,24 @@ void DataBufferMca::PlaceMainMarkers() {
   if (!e.AnyFlag())
     markers.AddPair(MakeMarker(e.lowerSideband, width, kKindLowerSideband, 1),
                     MakeMarker(e.upperSideband, width, kKindUpperSideband, 1));
-  // A speed above synchronous speed makes the pole-pass frequency negative; the window
-  // stays the span around the line frequency rather than turning inside out.
-  const double halfWidth = 5.0 * std::fabs(e.polePassFrequency);
-  evaluation_.mainWindowStart = e.lineFrequency - halfWidth;
-  evaluation_.mainWindowEnd = e.lineFrequency + halfWidth;
-
   const MeasDef& def = spectrum.GetMeasDef();
   const double step = def.GetAbscissaStep();
   const double start = def.GetStartFrequency();
+  // A speed above synchronous speed makes the pole-pass frequency negative; the window
+  // stays the span around the line frequency rather than turning inside out. A speed at
+  // or near synchronous speed leaves it narrower than the spectrum's lines: the window then
+  // keeps five lines on either side, so that the supply's line stands in a plot.
+  const double halfWidth = 5.0 * std::max(std::fabs(e.polePassFrequency), step);
+  evaluation_.mainWindowStart = e.lineFrequency - halfWidth;
+  evaluation_.mainWindowEnd = e.lineFrequency + halfWidth;
+
   TrendView& view = spectrum.GetView();
   view.Reset(def.GetValueCount(), step, start);
   if (step > 0.0) {
     view.SetShown(FrequencyToIndex(e.mainWindowStart, start, step), FrequencyToIndex(e.mainWindowEnd, start, step));
+    // The readout stays in the window: a cursor left outside it reads on the supply's line.
+    if (view.GetCursor() < view.GetFirstShown() || view.GetCursor() > view.GetLastShown())
+      view.SetCursor(FrequencyToIndex(e.lineFrequency, start, step));
   }
   view.Clamp();
 }

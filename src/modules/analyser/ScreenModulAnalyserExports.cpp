@@ -46,11 +46,11 @@ constexpr wchar_t kBaseNameExcluded[] = L"./\\|?*<>:\"";
 enum class NameKind { kFile, kBase };
 
 // Asks a name until a valid one is typed (the refused text comes back into the prompt);
-// false on Cancel.
+// false on Cancel. A name entry: the page stays in sight under it, the key strip types.
 bool AskExportName(const CString& title, const CString& proposal, NameKind kind, bool caretBeforeDot,
                    std::wstring& name) {
-  CTextEditDlg entry(title, proposal, kMaxExportNameLength,
-                     kind == NameKind::kBase ? kBaseNameExcluded : kFileNameExcluded, false);
+  CTextEditDlg entry = CTextEditDlg::NameEntry(title, proposal, kMaxExportNameLength,
+                                               kind == NameKind::kBase ? kBaseNameExcluded : kFileNameExcluded);
   for (;;) {
     if (caretBeforeDot) {
       const int dot = entry.GetText().ReverseFind(L'.');

@@ -48,13 +48,18 @@ void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
 
 const std::wstring& RecorderDir() { return AppPaths::Get().RecorderDir; }
 
-// The time a row shows: of "data" when the record has it, else of "header".
+// The time a row shows: of "data" when the record has it, else of "header"; a row that is no
+// record (a folder or a file the user put there) shows its own time, never the time of the
+// listing. An entry gone since the listing has none (0).
 FILETIME RecordTime(const std::wstring& name) {
-  // One look at the file for each row of a long list: its attributes hold the time.
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (GetFileAttributesExW(JoinPath3(RecorderDir(), name, kRecorderDataFileName).c_str(), GetFileExInfoStandard, &data))
-    return GetModifiedFileTimeOf(&data);
-  return GetFileModifiedFileTime(JoinPath3(RecorderDir(), name, kRecorderHeaderFileName).c_str());
+  // One look at a file for each row of a long list: its attributes hold the time.
+  const std::wstring entry = JoinPath(RecorderDir(), name);
+  for (const std::wstring& path :
+       {JoinPath(entry, kRecorderDataFileName), JoinPath(entry, kRecorderHeaderFileName), entry}) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return GetModifiedFileTimeOf(&data);
+  }
+  return FILETIME{};
 }
 
 MeasDef RecordDefinition(const RecorderHeader& header) {

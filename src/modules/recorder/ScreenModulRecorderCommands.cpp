@@ -19,6 +19,7 @@
 #include "core/log/Ret.h"
 #include "datamodel/units/Unit.h"
 #include "files/Project.h"
+#include "projects/ProjectRecorder.h"
 #include "modules/recorder/ScreenModulRecorder.h"
 #include "records/RecordDiscExports.h"
 #include "records/WavExportDlg.h"
@@ -183,7 +184,11 @@ void ScreenModulRecorder::ExportRecords() {
   int first = -1;
   const std::vector<std::wstring> names = CheckedRecords(first);
   if (names.empty()) return;
-  CopyToFlashDisc(L"KT9recorder", RecorderDir(), names);
+  // A record goes as its own files: what the program keeps beside them (the header's safe-save
+  // backup, a part a cut save left) is no use on another computer.
+  CopyToFlashDisc(L"KT9recorder", RecorderDir(), names,
+                  {kRecorderHeaderFileName, kRecorderDataFileName, kRecorderPreviewFileName, kRecorderTailFileName,
+                   kRecorderNoticesFileName});
 }
 
 void ScreenModulRecorder::ExportRecordsToWav() {

@@ -13,6 +13,7 @@
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/lists/MyListBox.h"
+#include "controls/osk/MyOsk2.h"
 #include "controls/progress/ProcessorsDlg.h"
 #include "core/fs/DataVolume.h"
 #include "files/ItemNames.h"
@@ -23,6 +24,7 @@
 #include "modules/analyser/AnalyserMenus.h"
 #include "projects/NotesFile.h"
 #include "projects/Processor.h"
+#include "settings/InstrumentGlobals.h"
 
 namespace {
 
@@ -223,6 +225,46 @@ TEST_F(AnalyserExports, FileNamesAreCheckedAsTheirKindNeeds) {
     if (c.firstRefused) {
       EXPECT_EQ(seen.back(), "Invalid name. / ");
     }
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    analyser_.reset();
+  }
+}
+
+// Every export's name prompt is a name entry: no on-screen keyboard covers the page under it
+// (the key strip types), and a character no name may hold is left out as it is typed. The
+// WAV full scale is a number and keeps its pad.
+TEST_F(AnalyserExports, NamePromptsLeaveThePageInSightAndLeaveOutWhatANameMayNotHold) {
+  GetInstrumentGlobals().enableTouchscreen = true;
+  struct Case {
+    int tool;
+    const char* what;
+  };
+  for (const Case& c : {Case{9, "csv"}, Case{10, "csv (all)"}, Case{7, "uff"}, Case{8, "wav"}}) {
+    SCOPED_TRACE(c.what);
+    handed_.clear();
+    OpenSet();
+    std::vector<bool> keyboards;
+    auto noteKeyboard = [&] { ui.ScriptCall([&] { keyboards.push_back(GetOnScreenKeyboard() != nullptr); }); };
+    noteKeyboard();
+    if (c.tool == 9) ui.ScriptCall([this] { Shot("csv-name-entry"); });
+    ui.ScriptKey(VK_END);
+    for (wchar_t typed : std::wstring(L"x:y*")) ui.ScriptChar(typed);
+    ui.ScriptKey(VK_RETURN);
+    if (c.tool == 8) {
+      std::vector<std::string> proposed;
+      noteKeyboard();
+      ScriptPrompt(proposed, L"2");
+    }
+    ScriptSavingEnd();
+    Tools(c.tool);
+    ASSERT_EQ(handed_.size(), 1u);
+    ASSERT_FALSE(handed_[0].entries.empty());
+    // The typed characters stand after the proposal; ":" and "*" never got in.
+    const fs::path target(handed_[0].entries[0].second);
+    const std::wstring name = c.tool == 10 ? target.parent_path().filename().wstring() : target.filename().wstring();
+    EXPECT_TRUE(name.ends_with(L"xy")) << pm::test::Narrow(CString(name));
+    EXPECT_EQ(keyboards, c.tool == 8 ? (std::vector<bool>{false, true}) : (std::vector<bool>{false}));
+    EXPECT_EQ(GetOnScreenKeyboard(), nullptr);
     EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
     analyser_.reset();
   }

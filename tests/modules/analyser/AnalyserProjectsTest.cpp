@@ -420,6 +420,37 @@ TEST_F(AnalyserProjects, DeleteAsksWithTheNameOrTheCount) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// A long name of words joined by underscores wraps at them in the list and in the delete
+// question, and no underscore is lost at a wrap: the user reads the folder's own name.
+TEST_F(AnalyserProjects, AWrappedLongNameKeepsEveryUnderscore) {
+  const std::wstring name =
+      L"Pump_station_north_bearing_housing_drive_end_vertical_check_after_repair_of_the_coupling_and_of_the_motor_"
+      L"side_bearings_2024_03_01";
+  WriteProject(Sets().wstring(), name, {Item(1, 0, kNodeMachine, "Pump")});
+  const auto underscores = [](const CString& text) { return std::count(text.str().begin(), text.str().end(), L'_'); };
+  const auto lineBreaks = [](const CString& text) { return std::count(text.str().begin(), text.str().end(), L'\n'); };
+  Enter(1);
+  const MyListBoxCell& row = *List().GetRow(static_cast<UINT>(List().FindRowByText(name.c_str())));
+  Shot("projects-wrapped-underscores");
+  ASSERT_GT(lineBreaks(row.displayText), 0) << "the name must wrap for the check";
+  CString joined = row.displayText;
+  joined.Remove(L'\n');
+  EXPECT_EQ(joined, CString(name)) << Narrow(row.displayText);
+
+  CString caption;
+  ui.ScriptCall([&] {
+    if (auto* box = FindOpen<CMsgDlg>()) caption = box->CaptionLabel().GetStoredText();
+    Shot("projects-delete-wrapped-underscores");
+  });
+  ui.ScriptKey(VK_ESCAPE);  // No
+  List().SelectByText(name.c_str());
+  Command(7);
+  ASSERT_GT(lineBreaks(caption), 0) << Narrow(caption);
+  EXPECT_EQ(underscores(caption), underscores(CString(name))) << Narrow(caption);
+  EXPECT_TRUE(fs::is_directory(Sets() / name));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 TEST_F(AnalyserProjects, ClearDataAsksAndClearChecksDoesNot) {
   WriteProject(Routes().wstring(), L"Done", RouteWithStates(1, 1));
   Enter(2);

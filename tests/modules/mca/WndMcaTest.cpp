@@ -184,6 +184,32 @@ TEST_F(WndMcaTest, ATapOnThePowerQualityViewReadsTheTappedFrequency) {
                                                {100.0, 200.0, 300.0, 50.0, 150.0, 250.0, 340.0});
 }
 
+// At a speed at or above synchronous speed the pole-pass frequency is below one line of the
+// main spectrum: the rotor view still shows the supply's line among its neighbours (five lines
+// either side) and reads where its cursor stands, inside the plot.
+TEST_F(WndMcaTest, TheRotorViewAtHighSpeedShowsTheSupplyLineAndReadsInsideTheAxis) {
+  Make(28);
+  mca_->Evaluate(25.0, 25.025);
+  ASSERT_TRUE(mca_->GetEvaluation().speedTooHigh);
+  auto* spectrum = dynamic_cast<m7100::DataBufferSpec*>(mca_->GetSpectrumBuffer());
+  ASSERT_NE(spectrum, nullptr);
+  pm::test::FillSpectrum(*spectrum, [](double hertz) { return std::fabs(hertz - 25.0) < 1e-9 ? 20.0 : 0.05; });
+  wnd_->ShowFirstView();
+  wnd_->UpdateGraphs();
+  ui.RunUntilIdle();
+  Shot("window-rotor-high-speed");
+  const TrendView& view = spectrum->GetView();
+  const double step = view.GetAxisStep();
+  ASSERT_GT(step, 0.0);
+  EXPECT_LE(view.GetAxisStart() + step * view.GetFirstShown(), 25.0 - 5.0 * step);
+  EXPECT_GE(view.GetAxisStart() + step * view.GetLastShown(), 25.0 + 5.0 * step);
+  EXPECT_GE(view.GetCursor(), view.GetFirstShown());
+  EXPECT_LE(view.GetCursor(), view.GetLastShown());
+  // The readout reads the supply's line, where the cursor stands in the plot.
+  const std::wstring readout = wnd_->GetMainSpectrumGraph().GetCursorText().GetString();
+  EXPECT_EQ(readout.rfind(L"f=25;", 0), 0u) << std::string(readout.begin(), readout.end());
+}
+
 // The power-quality view plots decibels re 1 A: its readout reads them. A 20 A RMS supply line
 // (spread over its neighbours as the window spreads it, so that the total is 20 A too) reads
 // 26.02 dB and so does the total; the third harmonic at 0.02 A reads -33.98 dB; an empty line

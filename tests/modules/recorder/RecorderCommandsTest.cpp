@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,64 @@ TEST_F(RecorderCommands, CsvExportsWriteTheRecordsSamplesAsCells) {
 // companion marker: the next listing puts it back under its name, or, beside the whole
 // converted folder, keeps it under its backup name. A file that merely has such a name
 // (none of the program's marks beside it) is the user's: listed as it is, never renamed.
+// The export copies each checked record as its own files, byte for byte: the header's safe-save
+// backup and what a cut save left stay behind, and an earlier copy on the volume is replaced
+// whole.
+TEST_F(RecorderCommands, AnExportCopiesOnlyTheRecordsOwnFiles) {
+  MakeRecord(L"Rec", 3);
+  const fs::path record = Records() / "Rec";
+  // A second save of the header leaves its backup, as every save after the first does.
+  {
+    m7100::ProjectRecorder project;
+    ASSERT_EQ(project.Open(Records().wstring(), L"Rec"), m7100::NoError);
+    ASSERT_EQ(project.SaveHeader(), m7100::NoError);
+    project.Close();
+  }
+  ASSERT_TRUE(fs::exists(record / "header.backup"));
+  std::ofstream(record / "notices.txt") << "bearing noise";
+  std::ofstream(record / "header.tmp") << "cut";
+  const fs::path copy = fs::path(WaitForFlashDisc()) / "KT9recorder" / "Rec";
+  fs::create_directories(copy);
+  std::ofstream(copy / "header.backup") << "an earlier export's";
+  Enter();
+  Check(L"Rec");
+  LetJobEnd();
+  Command(ScreenModulRecorder::kExport);
+  std::set<std::string> copied;
+  for (const auto& entry : fs::directory_iterator(copy)) copied.insert(entry.path().filename().string());
+  EXPECT_EQ(copied, (std::set<std::string>{"data", "header", "notices.txt", "preview", "tail"}));
+  for (const std::string& name : copied) {
+    EXPECT_TRUE(ReadFileBytes((copy / name).string()) == ReadFileBytes((record / name).string())) << name;
+  }
+  EXPECT_TRUE(fs::exists(record / "header.backup")) << "the record keeps its own backup";
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A row that is no record (a folder or a file the user put there) shows its own time, never the
+// time of the listing; a record shows the time of its data.
+TEST_F(RecorderCommands, RowsThatAreNoRecordsShowTheirOwnTime) {
+  MakeRecord(L"Rec", 2);
+  fs::create_directories(Records() / "Keep");
+  std::ofstream(Records() / "notes") << "pump 3";
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  for (const char* name : {"Keep", "notes"}) fs::last_write_time(Records() / name, longAgo);
+  Enter();
+  const struct {
+    const wchar_t* row;
+    fs::path timeOf;
+  } cases[] = {{L"Rec", Records() / "Rec" / "data"}, {L"Keep", Records() / "Keep"}, {L"notes", Records() / "notes"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(CString(c.row)));
+    ASSERT_GE(List()->FindRowByText(c.row), 0);
+    List()->SelectByText(CString(c.row));
+    EXPECT_EQ(List()->GetCurrentTag(), FileTimeToU64(GetFileModifiedFileTime(c.timeOf.wstring().c_str())));
+  }
+  List()->SelectByText(CString(L"Keep"));
+  Page().UpdateHeader();
+  ui.RunUntilIdle();
+  Shot("list-row-of-a-user-folder");
+}
+
 TEST_F(RecorderCommands, AConversionLeftoverIsListedUnderItsNameOrKeptAsBackup) {
   const std::string oldBytes(300, '\x02');
   for (const std::string name : {"Old.old", "Conv.old"}) {
