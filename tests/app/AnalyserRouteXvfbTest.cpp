@@ -209,4 +209,36 @@ TEST_F(AnalyserRouteXvfb, ALongProjectNameLeavesEveryRowItsNote) {
   EXPECT_EQ(program.Wait(30000), 0);
 }
 
+// Quick keys on the analyser's set list, sent 25 ms apart: F8 (the list's menu), Down, Escape
+// (the menu closes), Return (the project opens) and Escape (it closes). Each key waits for the
+// step before it, so the project is opened and closed once and the list stands again with the
+// project selected; the page answers the keys after them: Return opens the project again,
+// Escape closes it, Escape leaves for the launcher, where the shortcut ends the program.
+TEST_F(AnalyserRouteXvfb, QuickKeysOpenAndCloseAProjectAndThePageAnswersAfterThem) {
+  WriteRoute(L"Plant", Sets());
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  Press(window, "Return");
+  ASSERT_TRUE(WaitForLine("opening analyzer", 10000));
+  ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
+  pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
+  pm::test::RunProgram(
+      {"xdotool", "key", "--window", window, "--delay", "25", "F8", "Down", "Escape", "Return", "Escape"}, 10000,
+      true);
+  Settle(window);
+  EXPECT_EQ(CountNewLines("project \"Plant\" opened"), 1);
+  EXPECT_EQ(CountNewLines("ScreenModulAnalyser::CloseProject end (Plant)"), 1);
+  Screenshot(window, "analyser", "quick-keys-list-again-xvfb");
+
+  Press(window, "Return");
+  EXPECT_EQ(CountNewLines("project \"Plant\" opened"), 2);
+  Screenshot(window, "analyser", "quick-keys-opened-again-xvfb");
+  Press(window, "Escape");
+  EXPECT_EQ(CountNewLines("ScreenModulAnalyser::CloseProject end (Plant)"), 2);
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
 }  // namespace

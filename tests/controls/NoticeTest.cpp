@@ -136,14 +136,17 @@ class Listener : public CWnd {
   }
 };
 
-TEST_F(Notices, CloseAndFlushDropsInputAndDispatchesTheRest) {
+// The keys and taps of a busy spell are neither run inside it nor lost: they reach their
+// windows once the step has returned to the loop.
+TEST_F(Notices, CloseAndFlushRunsTheRestAndKeepsInputForAfterTheStep) {
   Listener listener;
   ASSERT_TRUE(listener.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &page, 9));
   listener.SetFocus();
   listener.SetTimer(4, 100);
+  // Typed before the step began, reached by its pump.
+  ui.PostKey(VK_F2);
   {
     BusyNotifier busy(L"Copying", false, false);
-    ui.PostKey(VK_F2);
     listener.PostMessage(WM_LBUTTONDOWN, 0, 0);
     listener.PostMessage(WM_APP + 3);
     ui.Clock().AdvanceMs(150);
@@ -153,6 +156,9 @@ TEST_F(Notices, CloseAndFlushDropsInputAndDispatchesTheRest) {
   EXPECT_EQ(listener.apps, 1);
   EXPECT_EQ(listener.timers, 1);
   EXPECT_TRUE(main.IsWindowEnabled());
+  ui.RunUntilIdle();
+  EXPECT_EQ(listener.keys, 1);
+  EXPECT_EQ(listener.clicks, 1);
   listener.KillTimer(4);
 }
 

@@ -79,23 +79,6 @@ TEST_F(WindowHelpers, ListChildWindowsFiltersByClassTextAndVisibility) {
   EXPECT_FALSE(IsEditWindow(longer));
 }
 
-TEST_F(WindowHelpers, PumpMessagesDropsInputAndDispatchesTheRest) {
-  top.SetFocus();
-  top.SetTimer(1, 50);
-  ui.PostKey(VK_F2);
-  ui.Tap(POINT{10, 10});
-  top.PostMessage(WM_APP + 3);
-  ui.Clock().AdvanceMs(60);
-  PumpMessages();
-  EXPECT_EQ(top.keys, 0);
-  EXPECT_EQ(top.clicks, 0);
-  EXPECT_EQ(top.apps, 1);
-  EXPECT_EQ(top.timers, 1);
-  MSG left;
-  EXPECT_FALSE(PeekMessage(&left, nullptr, WM_KEYFIRST, 0x0109, PM_NOREMOVE));
-  top.KillTimer(1);
-}
-
 TEST_F(WindowHelpers, AccessorsAndTextWidth) {
   Probe child;
   ASSERT_TRUE(child.MakeChild(&top, CRect(20, 30, 120, 80), L""));

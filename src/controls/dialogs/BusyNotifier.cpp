@@ -1,7 +1,7 @@
 #include "controls/dialogs/BusyNotifier.h"
 
 #include "controls/dialogs/CNotifyWnd.h"
-#include "controls/draw/WindowHelpers.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/Wnd.h"
 
 BusyNotifier::BusyNotifier(const CString& text, bool atCorner, bool withProgress, int first, int last) {
@@ -58,5 +58,5 @@ void BusyNotifier::Close() {
 
 void BusyNotifier::CloseAndFlush() {
   Close();
-  PumpMessages();
+  pm::PumpExceptInput();
 }

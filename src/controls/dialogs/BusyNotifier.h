@@ -1,8 +1,10 @@
 #pragma once
 // The scoped busy state of a long operation on the user-interface thread: while it is open
 // the main window is disabled and a notice (when given a text) is up; closing it removes the
-// notice, gives the main window back its enabled state and throws away the keys and clicks
-// that arrived meanwhile, while timers, paints and posted messages are dispatched.
+// notice, gives the main window back its enabled state and lets timers, paints and posted
+// messages run. Keys and taps that arrived meanwhile are neither run nor lost: they stay
+// queued until the step that opened the notice has returned to the loop, so a quick key acts
+// on what the step left, never on what it still uses.
 
 #include <memory>
 
@@ -30,7 +32,7 @@ class BusyNotifier {
   void SetSecondLine(const CString& text);
   // Removes the notice and restores the main window; again finds nothing to do.
   void Close();
-  // Close, then drains the queue: key and mouse messages are dropped, the rest dispatched.
+  // Close, then handles what waits except input (keys and taps stay queued for later).
   void CloseAndFlush();
 
   CNotifyWnd* GetNotice() const { return notice_.get(); }

@@ -9,10 +9,6 @@
 
 namespace {
 
-bool IsInputMessage(UINT message) {
-  return (message >= WM_KEYFIRST && message <= 0x0109) || (message >= WM_MOUSEFIRST && message <= 0x020E);
-}
-
 CWnd* FindBelow(CWnd* parent, const CString& text) {
   for (CWnd* child = parent->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
     if (GetWindowTextOf(child) == text) return child;
@@ -66,20 +62,6 @@ void FocusInColumn(const std::vector<CWnd*>& windows, int step) {
 }
 
 }  // namespace
-
-void PumpMessages() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      // Leaves the quit for the loop that owns the queue.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    if (IsInputMessage(msg.message)) continue;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-}
 
 CWnd* FindChildWindow(CWnd* parent, const CString& text) { return Live(parent) ? FindBelow(parent, text) : nullptr; }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Short window accessors, searches among child windows, focus movement between the fields
-// of a form, and draining the message queue. User-interface thread only. A window without
+// of a form. User-interface thread only. A window without
 // a live window gives what the platform gives for an invalid one: empty rectangles and texts.
 
 #include <vector>
@@ -10,9 +10,6 @@
 #include "platform/ui/Messages.h"
 
 class CWnd;
-
-// Drains the queue: key and mouse messages are dropped, everything else is dispatched.
-void PumpMessages();
 
 // The first window below the parent whose text equals the text, depth-first (a child's own
 // children before its next sibling); null when none.

@@ -77,6 +77,14 @@ thread_local std::vector<MSG>* t_routedInput = nullptr;
 
 bool IsQueuedInput(UINT message) { return message == kInjectedKeyMessage || message == kQueuedCharMessage; }
 
+// What the user's hand sent: keys and characters, queued or routed, taps and wheel turns, and
+// the desktop's window commands (its close button), which on the desktop come from a click.
+bool IsInput(const MSG& m) {
+  if (!m.hwnd) return IsQueuedInput(m.message);
+  return (m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
+         (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) || m.message == WM_SYSCOMMAND;
+}
+
 // The messages of a queued key or character for the focus window of this moment (none when no
 // window takes it).
 std::vector<MSG> RouteQueuedInput(const MSG& queued) {
@@ -225,21 +233,17 @@ void MessageQueue::PostQuit(int exitCode) {
   Wake();
 }
 
-bool MessageQueue::TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+bool MessageQueue::TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool withInput) {
+  // Posted messages before input, as on the desktop: what a key's handler posted (a list's
+  // notice) runs before the next key is routed, so that key acts on what the notice left.
+  if (TakeFirstPosted(msg, filter, filterMin, filterMax, remove, false)) return true;
+  return withInput && TakeFirstPosted(msg, filter, filterMin, filterMax, remove, true);
+}
+
+bool MessageQueue::TakeFirstPosted(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool input) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (std::size_t i = 0; i < posted_.size();) {
     const MSG m = posted_[i];
-    if (!m.hwnd && IsQueuedInput(m.message)) {
-      // Input finds its window only now, where the program reaches it: a key typed ahead while
-      // the one before opens a menu goes to the menu. Routing may post (outside the lock).
-      posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
-      lock.unlock();
-      const std::vector<MSG> routed = RouteQueuedInput(m);
-      lock.lock();
-      posted_.insert(posted_.begin() + static_cast<std::ptrdiff_t>(std::min(i, posted_.size())), routed.begin(),
-                     routed.end());
-      continue;
-    }
     if (!m.hwnd && m.message == kSyncRequestMessage) {
       posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
       syncDue_ = true;
@@ -249,6 +253,21 @@ bool MessageQueue::TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filter
     // Messages of windows destroyed since they were posted are dropped.
     if (m.hwnd && !IsWindow(m.hwnd)) {
       posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (IsInput(m) != input) {
+      ++i;
+      continue;
+    }
+    if (!m.hwnd && IsQueuedInput(m.message)) {
+      // Input finds its window only now, where the program reaches it: a key typed ahead while
+      // the one before opens a menu goes to the menu. Routing may post (outside the lock).
+      posted_.erase(posted_.begin() + static_cast<std::ptrdiff_t>(i));
+      lock.unlock();
+      const std::vector<MSG> routed = RouteQueuedInput(m);
+      lock.lock();
+      posted_.insert(posted_.begin() + static_cast<std::ptrdiff_t>(std::min(i, posted_.size())), routed.begin(),
+                     routed.end());
       continue;
     }
     if ((filter && m.hwnd != filter) || !InRange(m.message, filterMin, filterMax)) {
@@ -325,10 +344,10 @@ void MessageQueue::WaitForWork() {
   woken_ = false;
 }
 
-bool MessageQueue::Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT removeFlags) {
+bool MessageQueue::Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT removeFlags, bool withInput) {
   const bool remove = (removeFlags & PM_REMOVE) != 0;
   HandleIncomingSends();
-  if (TakePosted(msg, filter, filterMin, filterMax, remove)) return true;
+  if (TakePosted(msg, filter, filterMin, filterMax, remove, withInput)) return true;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (quit_) {
@@ -371,8 +390,8 @@ bool MessageQueue::Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax) {
   for (;;) {
     // Input comes before paints and timers: a loop that waits for messages takes the desktop's
     // waiting events in first, or a page whose repaint outlasts its timer's tick would never let
-    // them in. A plain peek leaves them waiting, so that a flush after a busy spell discards
-    // only the input that came while it was busy.
+    // them in. A plain peek leaves them with the desktop: a step that pumps while it works
+    // reads no new input, which waits for the loop after it.
     TakeDisplayEvents();
     if (Peek(msg, filter, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
     if (idleHook && idleHook()) continue;

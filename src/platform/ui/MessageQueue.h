@@ -1,7 +1,8 @@
 #pragma once
 // pm::MessageQueue: the message queue of one user-interface thread. Any thread may post to it;
 // the owning thread takes messages out in the Windows order: messages sent from other threads,
-// posted messages and input, WM_PAINT for windows that need painting (parent before children),
+// posted messages, input (keys, characters, taps and the desktop's window commands, in the
+// order they came), WM_PAINT for windows that need painting (parent before children),
 // then WM_TIMER for due timers (timers read pm::Clock). A cross-thread send is queued for the
 // owner and the sender waits on its own queue, still handling messages sent to it, so two
 // threads sending to each other do not deadlock.
@@ -56,7 +57,10 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 
   // Owning thread.
   bool Get(MSG* msg, HWND filter, UINT filterMin, UINT filterMax);  // false for WM_QUIT
-  bool Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT removeFlags);
+  // Without input, keys, characters and taps are passed over and stay queued in their order
+  // (queued ones not yet routed): a step that pumps the queue while it works leaves them for
+  // the loop that runs after it.
+  bool Peek(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, UINT removeFlags, bool withInput = true);
   // Handles messages sent from other threads; true when there was one.
   bool HandleIncomingSends();
   void PostQuit(int exitCode);
@@ -102,7 +106,9 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
 
  private:
   struct SentMessage;
-  bool TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
+  bool TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool withInput);
+  // The first posted message that is input (or, with input false, that is not).
+  bool TakeFirstPosted(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool input);
   bool TakePaint(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
   bool TakeTimer(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove);
   void WaitForWork();

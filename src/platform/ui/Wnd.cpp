@@ -1572,6 +1572,19 @@ int pm::EndModalLoopsInside(CWnd* wnd) {
   return ended;
 }
 
+bool pm::PumpExceptInput() {
+  pm::MessageQueue& q = pm::MessageQueue::Current();
+  MSG msg;
+  while (q.Peek(&msg, nullptr, 0, 0, PM_REMOVE, false)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return false;
+    }
+    DispatchMessage(&msg);
+  }
+  return true;
+}
+
 // ---- Default handlers ----
 
 int CWnd::OnCreate(LPCREATESTRUCT) { return static_cast<int>(Default()); }

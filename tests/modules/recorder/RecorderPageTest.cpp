@@ -507,6 +507,34 @@ TEST_F(RecorderPage, ASavedSelectionKilledAtEachCallIsListedOnlyWhole) {
   EXPECT_GE(kills, 20u);
 }
 
+// Keys typed faster than the page opens and closes records, each under its loading notice:
+// every key waits for the step before it and acts on what that step left, as if typed one at
+// a time, and the page answers the keys after them.
+TEST_F(RecorderPage, KeysTypedAheadOfOpeningAndClosingActOnWhatEachStepLeft) {
+  MakeRecord(L"A", 1);
+  MakeRecord(L"B", 1);
+  Enter();
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"A", "B"}));
+  const auto typeAhead = [this](std::initializer_list<UINT> keys) {
+    // As the program's main window hands keys on: to the page, whichever of its windows has
+    // the focus.
+    for (UINT vk : keys) Page().PostMessage(WM_KEYDOWN, vk, 1);
+    ui.RunUntilIdle();
+    if (Page().GetPreviewAll() != nullptr) SettlePreview();
+  };
+  // A opened, then closed by the Escape that waited for the opening.
+  typeAhead({VK_RETURN, VK_ESCAPE});
+  ASSERT_NE(Page().GetSafeHwnd(), nullptr);
+  EXPECT_FALSE(Page().GetRecord().IsOpen());
+  ASSERT_NE(List(), nullptr);
+  EXPECT_EQ(Utf8(List()->GetCurText()), "A");
+  EXPECT_EQ(main.Count(0x800A), 0) << "the page asked to be left";
+  typeAhead({VK_DOWN, VK_RETURN});
+  EXPECT_TRUE(Page().GetRecord().IsOpen());
+  EXPECT_EQ(Utf8(Page().GetTitle()), "B");
+  EXPECT_EQ(List(), nullptr);
+}
+
 // The recorder as the program's module page, in the main window, recording from the
 // demonstration source.
 class RecorderInTheMainWindow : public pm::test::MainWindowScene {

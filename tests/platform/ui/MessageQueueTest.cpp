@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "platform/base/CWinThread.h"
 #include "platform/base/PlatformLogSink.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/ModalLoops.h"
 #include "platform/ui/UiHarness.h"
 #include "ProbeWnd.h"
 
@@ -254,4 +256,86 @@ TEST_F(Queue, KeysInjectedFromAnotherThreadReachTheUiThreadsFocusWindow) {
   EXPECT_EQ(field.keyUpFlags.size(), 1u);
   EXPECT_TRUE(top.keyDowns.empty());
   pm::SetMainWindow(nullptr);
+}
+
+// A key's handler posts a notice that moves the focus: the key typed right after it must wait
+// for the notice, as on the desktop, or it acts on the window the notice was about to leave.
+TEST_F(Queue, WhatAKeyPostedRunsBeforeTheNextTypedAheadKeyFindsItsWindow) {
+  pm::SetMainWindow(&top);
+  ProbeWnd first("first", &log);
+  ProbeWnd second("second", &log);
+  ASSERT_TRUE(first.MakeChild(&top, CRect(0, 0, 50, 50)));
+  ASSERT_TRUE(second.MakeChild(&top, CRect(50, 0, 100, 50)));
+  first.SetFocus();
+  first.onKey = [&](UINT) { top.PostMessage(WM_APP + 1); };
+  top.onApp = [&](UINT, WPARAM, LPARAM) {
+    second.SetFocus();
+    return LRESULT(0);
+  };
+  for (UINT vk : {VK_RETURN, VK_ESCAPE}) {
+    pm::QueueInputKey(vk, true);
+    pm::QueueInputKey(vk, false);
+  }
+  ui.RunUntilIdle();
+  EXPECT_EQ(first.keyDowns, (std::vector<UINT>{VK_RETURN}));
+  EXPECT_EQ(second.keyDowns, (std::vector<UINT>{VK_ESCAPE}));
+  pm::SetMainWindow(nullptr);
+}
+
+// The pump of a step that keeps the thread busy runs timers and posted messages but no input:
+// keys, characters, taps and the desktop's close wait, in their order, for the loop after it,
+// and the queued keys then go where the step left the focus.
+TEST_F(Queue, AStepsPumpHoldsInputInItsOrderForTheLoopAfterIt) {
+  pm::SetMainWindow(&top);
+  ProbeWnd field("field", &log);
+  ProbeWnd later("later", &log);
+  ProbeWnd closable("closable", &log);
+  ASSERT_TRUE(field.MakeChild(&top, CRect(0, 0, 100, 100)));
+  ASSERT_TRUE(later.MakeChild(&top, CRect(100, 0, 200, 100)));
+  ASSERT_TRUE(closable.MakeTop(CRect(300, 300, 320, 320)));
+  field.SetFocus();
+  int apps = 0;
+  top.onApp = [&](UINT, WPARAM, LPARAM) {
+    ++apps;
+    later.SetFocus();
+    return LRESULT(0);
+  };
+  top.SetTimer(1, 50);
+  pm::QueueInputKey(VK_F2, true);
+  pm::QueueInputKey(VK_F2, false);
+  ui.Tap(POINT{10, 10});
+  pm::QueueInputChar(L'x');
+  closable.PostMessage(WM_SYSCOMMAND, SC_CLOSE);
+  top.PostMessage(WM_APP + 3);
+  ui.Clock().AdvanceMs(60);
+
+  EXPECT_TRUE(pm::PumpExceptInput());
+  EXPECT_EQ(apps, 1);
+  EXPECT_EQ(top.timers.size(), 1u);
+  EXPECT_TRUE(field.keyDowns.empty());
+  EXPECT_TRUE(later.keyDowns.empty());
+  EXPECT_TRUE(field.clicks.empty());
+  EXPECT_TRUE(later.chars.empty());
+  EXPECT_TRUE(IsWindow(closable.m_hWnd));
+
+  ui.RunUntilIdle();
+  EXPECT_EQ(later.keyDowns, (std::vector<UINT>{VK_F2}));
+  EXPECT_EQ(later.chars, (std::vector<wchar_t>{L'x'}));
+  EXPECT_EQ(field.clicks.size(), 1u);
+  EXPECT_FALSE(IsWindow(closable.m_hWnd));
+  EXPECT_EQ(Only(log, "later:pre"), (EventLog{"later:pre 113"}));
+  const auto at = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) - log.begin(); };
+  EXPECT_LT(at("later:pre 113"), at("field:down 10,10"));
+  EXPECT_LT(at("field:down 10,10"), at("closable:destroy"));
+  top.KillTimer(1);
+  pm::SetMainWindow(nullptr);
+}
+
+TEST_F(Queue, AStepsPumpLeavesAQuitToTheLoopThatOwnsTheQueue) {
+  top.PostMessage(WM_APP + 3);
+  PostQuitMessage(7);
+  EXPECT_FALSE(pm::PumpExceptInput());
+  MSG msg;
+  EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.wParam, 7u);
 }
