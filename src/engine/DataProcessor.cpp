@@ -125,8 +125,9 @@ double DataProcessor::GetMeasurementDuration() const {
   if (buffer_ == nullptr) {
     return 0.0;
   }
-  return board_ != nullptr ? buffer_->GetMeasurementDurationFor(board_->setup)
-                           : buffer_->GetMeasurementDuration(static_cast<int>(header_.proc20));
+  const double duration = board_ != nullptr ? buffer_->GetMeasurementDurationFor(board_->setup)
+                                            : buffer_->GetMeasurementDuration(static_cast<int>(header_.proc20));
+  return duration + GetSettlingSeconds();
 }
 
 void DataProcessor::InitWindow(TimeWindow& window, const m7100::WindowSetting& setting, int length,

@@ -112,6 +112,9 @@ class DataProcessor {
   virtual bool HasEvaluator() const { return false; }
   virtual std::uint64_t GetProgressPosition() const { return 0; }
   virtual const DataProcessor* GetProgressSource() const { return this; }
+  // Seconds the input runs before the first block can count (filters that must settle first); the progress
+  // position counts them until the first result.
+  virtual double GetSettlingSeconds() const { return 0.0; }
   virtual bool HasOwnInput() const { return true; }
   virtual bool CanExportTxt() const { return false; }
   virtual bool Prepare(int argument) = 0;
@@ -216,6 +219,7 @@ class DataProcessor {
   std::uint32_t GetAveragesDone() const { return header_.averages; }
   double GetBlockDuration() const;
   double GetBufferOverlap() const;
+  // The buffer's duration for the board's settings, with the settling before the first block.
   double GetMeasurementDuration() const;
   // The time window of a window setting for records of length samples; the start of the gate and of
   // the exponential decay counts from the header's pre-trigger samples.

@@ -259,7 +259,8 @@ bool DataProcessorMca::Prepare(int argument) {
   params.expectedSpeedHz = 0.0;
   params.tolerancePercent = 100;
   params.resolutionHz = 2.0;
-  speedCheck_ = streams_->GetSpeedCheckSpectrum(params);
+  const std::uint32_t peakSchema = context_.globals != nullptr ? context_.globals->peakSchema : 5;
+  speedCheck_ = streams_->GetSpeedCheckSpectrum(params, peakSchema);
   detectedSupply_ = speedCheck_ != nullptr ? speedCheck_->GetDetected() : 0.0;
   if (phaseCount_ == kPhases) {
     for (DataProcessorPhaseShift& shift : shifts_) {

@@ -4,11 +4,25 @@
 #include <cmath>
 
 #include "analysis/filters/ChannelStreamManager.h"
+#include "analysis/filters/OctaveBank.h"
 #include "analysis/filters/OctaveBands.h"
 #include "buffers/signals/DataBufferOctave.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/SampleRates.h"
 #include "engine/StreamSample.h"
+
+namespace {
+
+OctaveBandParams BankParams(const MeasDef& def) {
+  const std::uint32_t* range = def.GetOctaveRangePtrConst();
+  OctaveBandParams params;
+  params.octaves = OctaveBandCount(range != nullptr ? *range : 0) - 1;
+  params.bandsPerOctave = def.GetOctaveBandsPerOctave();
+  params.sampleRate = def.GetOctaveSampleRate();
+  return params;
+}
+
+}  // namespace
 
 DataProcessorOctave::DataProcessorOctave() = default;
 DataProcessorOctave::~DataProcessorOctave() = default;
@@ -27,11 +41,16 @@ void DataProcessorOctave::FreeBuffers() {
 }
 
 std::uint64_t DataProcessorOctave::GetProgressPosition() const {
-  if (bank_ == nullptr) {
-    return 0;
+  // Input samples of the result being made, with those the filters settled over before it.
+  return FrameLength() * (static_cast<std::uint64_t>(bandAverager_.GetBlocksDone()) + settlingFramesSeen_);
+}
+
+double DataProcessorOctave::GetSettlingSeconds() const {
+  if (buffer_ == nullptr) {
+    return 0.0;
   }
-  return static_cast<std::uint64_t>(bank_->GetDecimatedLength()) *
-         static_cast<std::uint64_t>(bandAverager_.GetBlocksDone());
+  const OctaveBandParams params = BankParams(buffer_->GetMeasDef());
+  return params.sampleRate > 0 ? static_cast<double>(OctaveBank::SettlingSamples(params)) / params.sampleRate : 0.0;
 }
 
 bool DataProcessorOctave::Prepare(int) {
@@ -44,11 +63,8 @@ bool DataProcessorOctave::Prepare(int) {
   const MeasDef& def = buffer_->GetMeasDef();
   const FilterRequest request = ChannelRequest(acChannels[0], def.GetSampleRate(), def.GetLowFrequency(),
                                                def.GetSampleRate(), acOrders.empty() ? 0 : acOrders[0]);
-  const std::uint32_t* range = def.GetOctaveRangePtrConst();
-  OctaveBandParams params;
-  params.octaves = OctaveBandCount(range != nullptr ? *range : 0) - 1;
-  params.bandsPerOctave = def.GetOctaveBandsPerOctave();
-  params.sampleRate = def.GetOctaveSampleRate();
+  const OctaveBandParams params = BankParams(def);
+  settlingFramesSeen_ = 0;
   if (!streams_->RequestOctaveBank(&request, params, stream_, bank_) || bank_ == nullptr) {
     bank_ = nullptr;
     return false;

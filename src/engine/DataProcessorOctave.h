@@ -20,6 +20,8 @@ class DataProcessorOctave : public OctaveBandProcessor {
   void FreeBuffers() override;
   bool IsDone() const override { return done_ != 0; }
   std::uint64_t GetProgressPosition() const override;
+  // The bank's settling: the narrow bands of the lowest octave ring for seconds (minutes at the lowest ranges).
+  double GetSettlingSeconds() const override;
   bool CanExportTxt() const override { return true; }
   bool AttachOutputBuffer(m7100::DataBuffer* buffer, std::uint32_t& status, std::vector<CString>& errors,
                           std::vector<CString>* warnings) override;

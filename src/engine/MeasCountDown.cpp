@@ -15,6 +15,7 @@ void MeasCountDown::Reset() {
   started_ = false;
   longest_ = 0.0;
   elapsed_ = 0.0;
+  settling_ = 0.0;
 }
 
 void MeasCountDown::ConsiderProcessor(const DataProcessor* processor, double minimalSeconds) {
@@ -39,6 +40,7 @@ void MeasCountDown::Begin() {
   }
   // The module owns the processor; the count-down only switches its progress to time.
   const_cast<DataProcessor*>(chosen_)->EnableTimeProgress();
+  settling_ = chosen_->GetSettlingSeconds();
   blockDuration_ = chosen_->GetBlockDuration();
   step_ = chosen_->GetBufferOverlap();
   difference_ = blockDuration_ - step_;
@@ -58,9 +60,9 @@ void MeasCountDown::Update() {
   const unsigned averages = chosen_->GetAveragesDone();
   const double progress = chosen_->GetProgressSeconds();
   if (averages == 0) {
-    elapsed_ = progress;
+    elapsed_ = progress;  // the settling before the first result included
   } else {
-    elapsed_ = static_cast<double>(averages - 1u) * step_ + blockDuration_ + progress - difference_;
+    elapsed_ = settling_ + static_cast<double>(averages - 1u) * step_ + blockDuration_ + progress - difference_;
   }
   if (elapsed_ >= 1.0) {
     SetShown(RoundSeconds(elapsed_));

@@ -36,6 +36,7 @@ class MeasCountDown {
   double longest_ = 0.0;
   double elapsed_ = 0.0;
   bool started_ = false;
+  double settling_ = 0.0;  // before the first result: counted once in every later elapsed time
   double blockDuration_ = 0.0;
   double step_ = 0.0;
   double difference_ = 0.0;

@@ -15,7 +15,11 @@ void OctaveBandProcessor::ProcessBlock() {
     return;
   }
   blockHold_ = 1;
-  if (bank_->GetState() != 0) {
+  const int state = bank_->GetState();
+  if (state == OctaveBank::kSettling) {
+    ++settlingFramesSeen_;  // a frame passed while the filters settle: the wait moves on
+  }
+  if (state != 0) {
     return;  // no new levels in this block, or the bank's filters still settle
   }
   bank_->CopyLevels(bands_.data(), bandCount_);
@@ -25,4 +29,12 @@ void OctaveBandProcessor::ProcessBlock() {
   }
   Evaluate();
   bandAverager_.Restart();
+  settlingFramesSeen_ = 0;  // the wait is over: later results take their blocks alone
+}
+
+std::uint64_t OctaveBandProcessor::FrameLength() const {
+  if (bank_ == nullptr) {
+    return 0;
+  }
+  return static_cast<std::uint64_t>(bank_->GetDecimatedLength()) << bank_->GetParams().octaves;
 }

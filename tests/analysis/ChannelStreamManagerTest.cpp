@@ -170,7 +170,7 @@ TEST_F(StreamManager, LengthsAndConnectorsForRates) {
   EXPECT_FALSE(manager_.GetConnectorForRate(60000, connector));
   ASSERT_TRUE(manager_.GetConnectorForRate(32768, connector));
   EXPECT_EQ(connector->length, 4096);
-  EXPECT_EQ(manager_.GetMaxBlockLength(), 4 * (65 + 3 * 43));
+  EXPECT_EQ(manager_.GetMaxBlockLength(), 4 * (kDecimateBy3TapCount / 2 + 3 * (kDecimateBy2TapCount / 2)));
 }
 
 namespace {
@@ -191,12 +191,17 @@ TEST_F(StreamManager, SpeedChecksAreSharedByTheirParametersAndSetUpAtTheBoardRat
   manager_.Setup(&board.record, 0, 0, 0);
   SpeedCheckSpectrum* a = manager_.GetSpeedCheckSpectrum(SpeedCheck(6, 50.0), 3);
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(manager_.GetSpeedCheckSpectrum(SpeedCheck(6, 50.0)), a);
-  SpeedCheckSpectrum* b = manager_.GetSpeedCheckSpectrum(SpeedCheck(1, 50.0));
-  SpeedCheckSpectrum* c = manager_.GetSpeedCheckSpectrum(SpeedCheck(6, 25.0));
+  EXPECT_EQ(manager_.GetSpeedCheckSpectrum(SpeedCheck(6, 50.0), 3), a);
+  SpeedCheckSpectrum* b = manager_.GetSpeedCheckSpectrum(SpeedCheck(1, 50.0), 5);
+  SpeedCheckSpectrum* c = manager_.GetSpeedCheckSpectrum(SpeedCheck(6, 25.0), 3);
   EXPECT_NE(b, a);
   EXPECT_NE(c, a);
   EXPECT_EQ(manager_.speedCheckSpectra.size(), 3u);
+  // The same parameters with another peak width (the setting changed): a check of that width.
+  SpeedCheckSpectrum* wider = manager_.GetSpeedCheckSpectrum(SpeedCheck(6, 50.0), 7);
+  EXPECT_NE(wider, a);
+  EXPECT_EQ(wider->GetPeakSchema(), 7u);
+  EXPECT_EQ(a->GetPeakSchema(), 3u);
   EXPECT_EQ(a->GetParams(), SpeedCheck(6, 50.0));
   EXPECT_EQ(a->GetCheckedChannel(), 2);  // the low two bits
   EXPECT_EQ(a->GetSampleRate(), 8192.0);
@@ -207,18 +212,18 @@ TEST_F(StreamManager, SpeedChecksAreSharedByTheirParametersAndSetUpAtTheBoardRat
   EXPECT_DOUBLE_EQ(a->GetBandHigh(), 52.5);
   // The longest speed-check block counts beside the stage delays.
   EXPECT_EQ(manager_.GetMaxBlockLength(), 16384);
-  manager_.GetSpeedCheckSpectrum(SpeedCheck(0, 50.0, 0.125));
+  manager_.GetSpeedCheckSpectrum(SpeedCheck(0, 50.0, 0.125), 5);
   EXPECT_EQ(manager_.GetMaxBlockLength(), 65536);
   // Clearing the inputs keeps them.
   manager_.Clear();
-  EXPECT_EQ(manager_.speedCheckSpectra.size(), 4u);
+  EXPECT_EQ(manager_.speedCheckSpectra.size(), 5u);
 }
 
 TEST_F(StreamManager, EachCycleFeedsTheSpeedChecksTheirChannel) {
   Board board(8192, 4096);
   manager_.Setup(&board.record, 0, 0, 0);
-  SpeedCheckSpectrum* onTwo = manager_.GetSpeedCheckSpectrum(SpeedCheck(2, 50.0));
-  SpeedCheckSpectrum* onOne = manager_.GetSpeedCheckSpectrum(SpeedCheck(1, 50.0));
+  SpeedCheckSpectrum* onTwo = manager_.GetSpeedCheckSpectrum(SpeedCheck(2, 50.0), 5);
+  SpeedCheckSpectrum* onOne = manager_.GetSpeedCheckSpectrum(SpeedCheck(1, 50.0), 5);
   pm::test::SineSource sine;
   sine.frequency = 50.7;
   sine.rate = 8192;
@@ -237,7 +242,7 @@ TEST_F(StreamManager, EachCycleFeedsTheSpeedChecksTheirChannel) {
   for (int k = 0; k < 2; ++k) cycle();
   manager_.Setup(&board.record, 0, 0, 0);
   EXPECT_EQ(onTwo->GetDetected(), 0.0);
-  EXPECT_EQ(manager_.GetSpeedCheckSpectrum(SpeedCheck(2, 50.0)), onTwo);
+  EXPECT_EQ(manager_.GetSpeedCheckSpectrum(SpeedCheck(2, 50.0), 5), onTwo);
   for (int k = 0; k < 3; ++k) cycle();
   EXPECT_EQ(onTwo->GetDetected(), 0.0);
   cycle();
@@ -256,7 +261,7 @@ TEST_F(StreamManager, SpeedChecksMadeBeforeTheBoardRateIsKnownTakeItAtTheSetup) 
   Board faster(65536, 8192);
   manager_.Setup(&faster.record, 0, 0, 0);
   EXPECT_EQ(early->GetBlockLength(), 131072u);
-  EXPECT_EQ(manager_.GetSpeedCheckSpectrum(SpeedCheck(0, 50.0)), early);
+  EXPECT_EQ(manager_.GetSpeedCheckSpectrum(SpeedCheck(0, 50.0), 7), early);
 }
 
 TEST_F(StreamManager, TriggerMarksLandWhereTheImpulseResponsePeaks) {

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The group delays of the decimation and interpolation low-passes, in samples at their higher rate.
+constexpr int kHalfBy2 = kDecimateBy2TapCount / 2;
+constexpr int kHalfBy3 = kDecimateBy3TapCount / 2;
+
 class FilterCacheTest : public ::testing::Test {
  protected:
   FilterCacheTest() { SetFilterCoefFolder(pm::test::CommittedCoefFolder()); }
@@ -62,7 +66,7 @@ TEST_F(FilterCacheTest, ThreesComeFirstAndUnreachableRatesCreateNothing) {
   FilterStage* half = Stage(Request(32768));
   EXPECT_EQ(Decimators(), 2u);
   EXPECT_EQ(half->ratioNum, 6);
-  EXPECT_EQ(half->delay, 65 + 43 * 3);
+  EXPECT_EQ(half->delay, kHalfBy3 + kHalfBy2 * 3);
   FilterStage* out = half;
   EXPECT_FALSE(cache_.GetStage(Request(60000), out));
   EXPECT_EQ(out, half);
@@ -109,8 +113,8 @@ TEST_F(FilterCacheTest, HighPassAndLowPassStagesByTheirKeys) {
   EXPECT_EQ(b->parent, cache_.highPassStages[1].get());
   EXPECT_EQ(a->parent->parent, b->parent->parent);
   EXPECT_EQ(Decimators(), 1u);
-  EXPECT_EQ(a->parent->delay, 43);
-  EXPECT_EQ(a->delay, 43 + kIntegrationTapCount / 2 * 2);
+  EXPECT_EQ(a->parent->delay, kHalfBy2);
+  EXPECT_EQ(a->delay, kHalfBy2 + kIntegrationTapCount / 2 * 2);
   EXPECT_EQ(a->spec.integration, 1);
   EXPECT_EQ(a->spec.highPass, 10.0f);
   EXPECT_EQ(Stage(single), a);
@@ -138,7 +142,7 @@ TEST_F(FilterCacheTest, IntegrationCorrectionsOfTheTopRateAreLonger) {
   FilterRequest band = Request(65536);
   band.highPass = 10.0f;
   band.integration = 2;
-  EXPECT_EQ(Stage(band)->delay, 65 + kIntegrationTapCount / 2 * 3);
+  EXPECT_EQ(Stage(band)->delay, kHalfBy3 + kIntegrationTapCount / 2 * 3);
   // Below an envelope detector too.
   FilterRequest envelope = Request(65536);
   envelope.envelope = true;
@@ -189,7 +193,7 @@ TEST_F(FilterCacheTest, ResampleFormDecimatesToTheBandAndInterpolatesBack) {
   EXPECT_EQ(out->spec.rate, 65536);
   EXPECT_EQ(out->ratioNum, 1);
   EXPECT_EQ(out->ratioDen, 1);
-  EXPECT_EQ(out->delay, 2 * 43 * (1 + 2 + 4 + 8));
+  EXPECT_EQ(out->delay, 2 * kHalfBy2 * (1 + 2 + 4 + 8));
   EXPECT_TRUE(cache_.lowPassStages.empty());
 }
 

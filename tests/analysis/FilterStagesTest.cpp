@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "FilterTestHelpers.h"
+#include "analysis/filters/FilterTables.h"
 #include "analysis/filters/FilterDecimator.h"
 #include "analysis/filters/FilterInterpolator.h"
 #include "analysis/filters/IirStage.h"
 #include "core/MainLogCapture.h"
 
 namespace {
+
+// The group delays of the decimation and interpolation low-passes, in samples at their higher rate.
+constexpr int kHalfBy2 = kDecimateBy2TapCount / 2;
+constexpr int kHalfBy3 = kDecimateBy3TapCount / 2;
 
 // A root stage over a block of its own.
 struct Root : FilterStage {
@@ -128,12 +133,12 @@ TEST_F(FilterStages, DecimatorsAndInterpolatorsRecordRateRatioDelayAndBand) {
     float lowPass;
   };
   const Case cases[] = {
-      {true, 65536, 1, 1, 2, 32768, 2, 1, 43, 12800.0f},
-      {true, 196608, 1, 1, 3, 65536, 3, 1, 65, 25600.0f},
-      {true, 393216, 1, 1, 2, 196608, 2, 1, 43, 90000.0f},  // the top band is 90000 Hz, not 76800
-      {true, 65536, 3, 1, 2, 32768, 6, 1, 129, 12800.0f},   // delay scaled to channel samples
-      {false, 32768, 2, 1, 2, 65536, 1, 1, 43, 12800.0f},
-      {false, 65536, 1, 1, 2, 131072, 1, 2, 21, 25600.0f},  // 43 x 1 / 2 in integers
+      {true, 65536, 1, 1, 2, 32768, 2, 1, kHalfBy2, 12800.0f},
+      {true, 196608, 1, 1, 3, 65536, 3, 1, kHalfBy3, 25600.0f},
+      {true, 393216, 1, 1, 2, 196608, 2, 1, kHalfBy2, 90000.0f},  // the top band is 90000 Hz, not 76800
+      {true, 65536, 3, 1, 2, 32768, 6, 1, kHalfBy2 * 3, 12800.0f},  // delay scaled to channel samples
+      {false, 32768, 2, 1, 2, 65536, 1, 1, kHalfBy2, 12800.0f},
+      {false, 65536, 1, 1, 2, 131072, 1, 2, kHalfBy2 / 2, 25600.0f},  // in integers
   };
   for (const Case& c : cases) {
     Root root(c.rate, 12288, c.num, c.den);

@@ -135,12 +135,15 @@ TEST(FilterTables, DecimationFirsPassFlatAndStopDeep) {
     int factor;
     double minus3;
   };
-  for (const Case& c : {Case{kDecimateBy2Taps, kDecimateBy2TapCount, 2, 0.213},
-                        Case{kDecimateBy3Taps, kDecimateBy3TapCount, 3, 0.142}}) {
+  for (const Case& c : {Case{kDecimateBy2Taps, kDecimateBy2TapCount, 2, 0.218},
+                        Case{kDecimateBy3Taps, kDecimateBy3TapCount, 3, 0.145}}) {
     for (int k = 0; k < c.count; ++k) EXPECT_EQ(c.taps[k], c.taps[c.count - 1 - k]) << k;  // linear phase
     const double outputRate = 1.0 / c.factor;
+    // A signal passes a chain of these several times (down to its band and up again): six passes must keep
+    // a tone well within 0.1 %, so each holds its gain within 0.002 % over the pass band, exactly 1 at 0 Hz.
+    EXPECT_NEAR(std::abs(FirResponse(c.taps, c.count, 0.0, 1.0)), 1.0, 1e-12) << c.factor;
     for (double f = 0.0; f <= outputRate / 2.56; f += 0.0005)
-      EXPECT_NEAR(std::abs(FirResponse(c.taps, c.count, f, 1.0)), 1.0, 0.0007) << c.factor << " at " << f;
+      EXPECT_NEAR(std::abs(FirResponse(c.taps, c.count, f, 1.0)), 1.0, 2e-5) << c.factor << " at " << f;
     for (double f = outputRate / 2; f <= 0.5; f += 0.0005)
       EXPECT_LE(Db(std::abs(FirResponse(c.taps, c.count, f, 1.0))), -97.0) << c.factor << " at " << f;
     double edge = 0.0;

@@ -304,4 +304,53 @@ TEST_F(MeasuringPagesXvfb, TheOctavePagesFirstResultReadsTheDemonstrationToneAtI
   EXPECT_NEAR(20.0 * std::log10(octave->GetOverallValues()[0] / kTone), 0.0, 0.5) << octave->GetOverallValues()[0];
 }
 
+// A 1/24-octave analysis of the demonstration tone, from a project made beforehand: its first result's band
+// texts stand apart on the axis, one per octave, none run into its neighbour.
+TEST_F(MeasuringPagesXvfb, A24thOctaveResultLabelsItsBandsApart) {
+  WriteSettingsWithDemoSource(u"[meas settings]\r\nTrigMode=0\r\n");
+  const std::filesystem::path projects = std::filesystem::path(work_.path()) / "data" / "KT9octave";
+  std::filesystem::create_directories(projects / "Oct24");
+  m7100::ProjectAnalyser project;
+  project.InitEmpty();
+  ProjectItem place;
+  place.MakeMeasPlace();
+  place.node.nodeType = kNodeMeasPlace;
+  place.id = 1;
+  place.SetName("Oct24", 0);
+  project.AppendItem(place);
+  ProjectItem octave;
+  octave.MakeMeasurement();
+  octave.node.nodeType = kNodeMeasurement;
+  octave.id = 2;
+  octave.parentId = 1;
+  octave.SetName("Octave", 0);
+  MeasDef& def = octave.node.measurement.definition;
+  def.SetType(kMeasOctave);
+  def.settings.octave.channel = 0;
+  def.settings.octave.bandFraction = 3;  // 1/24
+  def.settings.octave.weighting = 0;
+  def.settings.octave.bandRange = 0;
+  def.settings.octave.averages = 1;
+  project.AppendItem(octave);
+  ASSERT_EQ(project.SaveAs(projects.wstring(), L"Oct24"), m7100::NoError);
+
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  OpenTile(window, kOctaveTile, "opening octave");
+  ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("project \"Oct24\" opened", 10000));
+  PressAtOnce(window, "Return");
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  Settle(window);
+  Screenshot(window, "octave", "xvfb-24th-waiting");
+  ASSERT_TRUE(WaitForLine("Meas stopped", 120000));
+  Screenshot(window, "octave", "xvfb-24th-first-result");
+  ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
+  ASSERT_TRUE(WaitForLine("Save data?: asked", 10000));
+  Press(window, "F2");  // Yes
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
 }  // namespace

@@ -109,9 +109,10 @@ TEST(DataProcessorCeps, PrepareFailsWithoutAStreamOrABlock) {
 constexpr int kApsRate = 65536;
 constexpr int kRevolution = 512;  // samples: 128 Hz
 
-std::unique_ptr<m7100::DataBuffer> OrderOf(float order, double fixedFrequency = 0.0, std::uint32_t averages = 1) {
+std::unique_ptr<m7100::DataBuffer> OrderOf(float order, double fixedFrequency = 0.0, std::uint32_t averages = 1,
+                                           std::uint32_t revolutions = 4) {
   return ProcessorRig::MakeBuffer(kMeasAps, [&](MeasDef& def) {
-    def.settings.aps.revolutions = 4;
+    def.settings.aps.revolutions = revolutions;
     def.settings.aps.fixedFrequency = fixedFrequency;
     def.settings.aps.order = order;
     def.settings.aps.averages = averages;
@@ -137,6 +138,44 @@ TEST(DataProcessorAps, AnOrderOfTheSpeedGivesItsRmsAmplitude) {
   EXPECT_NEAR(buffer->GetHeader().speed, 128.0, 0.5);
   EXPECT_EQ(buffer->GetHeader().status, 0u);
   EXPECT_TRUE(buffer->IsFinal());
+}
+
+// The first order against the physics: a tone turning with the shaft, one tacho mark at the first sample of
+// every turn, read as acceleration, velocity and displacement (the tone's RMS over (2 pi f)^k). Over the
+// speeds of the pages that read the first order (balancing, KOVAN, ZEP: a slow run-down to 400 Hz) and the
+// revolution counts of a set, every reading lies within 0.1 % of the physics at the speed shown. That speed
+// counts whole samples between the marks: it is off by at most one sample over the set's turns.
+TEST(DataProcessorAps, TheFirstOrderReadsItsAmplitudeOverTheSpeedRange) {
+  constexpr double kAmplitude = 1000.0;  // 0-P
+  const double speeds[] = {2.0, 5.0, 12.5, 25.0, 33.09, 50.0, 100.0, 157.0, 400.0};
+  for (const std::uint32_t revolutions : {1u, 4u, 16u}) {
+    for (const double f : speeds) {
+      SCOPED_TRACE(testing::Message() << f << " Hz, " << revolutions << " revolutions");
+      std::unique_ptr<m7100::DataBuffer> buffers[3];
+      DataProcessorAps processors[3];
+      ProcessorRig rig(4096);
+      rig.Setup(kApsRate);
+      for (int k = 0; k < 3; ++k) {
+        buffers[k] = OrderOf(1.0f, 0.0, 1, revolutions);
+        ASSERT_TRUE(ProcessorRig::Bind(processors[k], *buffers[k], {0}, {1.0}, {k}));
+        ASSERT_TRUE(processors[k].PrepareAll(&rig.streams, 0));
+      }
+      const auto turn = [f](long long n) { return std::floor(static_cast<double>(n) * f / kApsRate); };
+      const auto signal = [f](int, long long n) { return kAmplitude * std::cos(2 * kPi * f * n / kApsRate + 0.3); };
+      const auto marks = [&](long long n) -> std::uint8_t { return turn(n) != turn(n - 1) ? 1 : 0; };
+      for (int b = 0; b < 2000 && !buffers[2]->HasData(); ++b) {
+        rig.Feed({&processors[0], &processors[1], &processors[2]}, signal, marks);
+      }
+      for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(buffers[k]->HasData());
+        const double shown = buffers[k]->GetHeader().speed;
+        EXPECT_NEAR(shown, f, f * f / (revolutions * kApsRate) + 1e-9);
+        const double expected = kAmplitude / std::sqrt(2.0) / std::pow(2 * kPi * shown, k);
+        EXPECT_NEAR(static_cast<const m7100::DataBufferAps&>(*buffers[k]).GetAmplitude() / expected, 1.0, 0.001);
+      }
+    }
+  }
 }
 
 // The on-line pair is the complex value of amplitude and phase; a phase or an amplitude with no value gives the

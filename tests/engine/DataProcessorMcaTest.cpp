@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "SpecialRig.h"
+#include "StreamFixture.h"
 #include "buffers/values/DataBufferMca.h"
 #include "core/io/StreamMem.h"
 #include "core/values/ValueFunctions.h"
+#include "settings/InstrumentGlobals.h"
 
 namespace {
 
+using enginetest::Driven;
 using specialtest::kPi;
 using specialtest::Rig;
 
@@ -54,7 +57,8 @@ class McaTest : public ::testing::Test {
       spectrum.highFrequency = 800.0f;
       spectrum.lines = 1600;
     }
-    processor = std::make_unique<DataProcessorMca>();
+    processor = std::make_unique<Driven<DataProcessorMca>>();
+    if (useOptions) processor->SetContext({nullptr, &options, nullptr});
     processor->acFactors = {1.0, 1.0, 1.0};
     if (!processor->BindSubProcessors(buffer.get())) return false;
     processor->BindOutput(buffer.get(), 1, 0.0);
@@ -80,7 +84,10 @@ class McaTest : public ::testing::Test {
 
   Rig rig{16384, kRate};
   std::unique_ptr<m7100::DataBuffer> buffer;
-  std::unique_ptr<DataProcessorMca> processor;
+  std::unique_ptr<Driven<DataProcessorMca>> processor;
+  // The set-up's options, when used; else the processor runs on its built-in ones.
+  InstrumentGlobals options;
+  bool useOptions = false;
 };
 
 TEST_F(McaTest, ThreePhaseCurrentsAndTheirUnbalance) {
@@ -196,6 +203,31 @@ TEST_F(McaTest, DetectedSupplyAndMeasuredSpeedFarFromTheConfiguredOnes) {
     std::fill(rig.feed.arrays.Speeds(), rig.feed.arrays.Speeds() + 16384, c.speed);
     ASSERT_TRUE(Measure());
     EXPECT_EQ(buffer->GetHeader().status & 0x4800u, c.status);
+  }
+}
+
+// The supply check finds the strongest line that has the peak shape over the "peak schema" lines of the
+// spectrum evaluation settings. The current's strong 50 Hz line has a weaker one three line spacings (6 Hz)
+// above it and a weaker, lone one at 81 Hz: over 3 or 5 lines the 50 Hz line is a peak, over 7 the line
+// beside it breaks both shapes and only the 81 Hz line is left, far from the supply set.
+TEST_F(McaTest, TheSupplyCheckTakesThePeakWidthOfTheSettings) {
+  struct Case {
+    std::uint32_t schema;
+    std::uint32_t status;
+  };
+  useOptions = true;
+  for (const Case& c : {Case{3, 0}, Case{5, 0}, Case{7, DataProcessorMca::kStatusSupplyDiffers}}) {
+    SCOPED_TRACE(c.schema);
+    options.peakSchema = c.schema;
+    ASSERT_TRUE(Prepare(false));
+    rig.signal = [](int ch, long n) {
+      if (ch != 0) return 0.0;
+      const double t = static_cast<double>(n) / kRate;
+      return 10.0 * std::sin(2 * kPi * 50.0 * t) + 7.0 * std::sin(2 * kPi * 56.0 * t + 0.4) +
+             3.0 * std::sin(2 * kPi * 81.0 * t + 1.1);
+    };
+    ASSERT_TRUE(Measure());
+    EXPECT_EQ(buffer->GetHeader().status & DataProcessorMca::kStatusSupplyDiffers, c.status);
   }
 }
 

@@ -138,4 +138,34 @@ TEST_F(OctaveTest, ASteadyToneReadsItsLevelFromTheFirstResult) {
   }
 }
 
+// The narrow bands of the low octaves ring for seconds from the start (minutes at the lowest ranges) before
+// the first result: the duration the count-down expects counts that wait, the first result comes within a
+// frame or two of it, and the progress moves through the wait instead of standing at nothing.
+TEST_F(OctaveTest, TheExpectedDurationAndTheProgressCountTheSettling) {
+  for (std::uint32_t fraction = 0; fraction <= 3; ++fraction) {
+    for (const std::uint32_t range : {0u, 1u, 5u, 8u}) {
+      SCOPED_TRACE(testing::Message() << "fraction " << fraction << ", range " << range);
+      const int rate = OctaveSampleRate(range);
+      const int block = rate / 8;
+      ASSERT_TRUE(Prepare(block, fraction, 0, 1.0, range, 1));
+      const double frame = std::max(block, 1 << (OctaveBandCount(range) - 1)) / static_cast<double>(rate);
+      const double expected = processor->GetMeasurementDuration();
+      EXPECT_GT(expected, buffer->GetMeasDef().GetBlockDuration());
+      Tone(100.0);
+      buffer->SetNewData(false);
+      double fed = 0.0;
+      while (!buffer->IsNewData() && fed < 2.0 * expected + 10.0) {
+        rig->Block(*processor);
+        fed += static_cast<double>(block) / rate;
+        if (!buffer->IsNewData()) {
+          const double progress = static_cast<double>(processor->GetProgressPosition()) / rate;
+          ASSERT_NEAR(progress, fed, 2.0 * frame) << fed << " s fed";
+        }
+      }
+      ASSERT_TRUE(buffer->IsNewData());
+      EXPECT_NEAR(fed, expected, 2.0 * frame);
+    }
+  }
+}
+
 }  // namespace

@@ -34,7 +34,9 @@ class CountedProcessor : public pm::test::StubProcessor {
     progressSeconds_ = seconds;
   }
   bool TimeProgress() const { return progressByTime_; }
+  double GetSettlingSeconds() const override { return settling; }
   const DataProcessor* source = nullptr;
+  double settling = 0.0;
 };
 
 class CountDownTest : public ::testing::Test {
@@ -107,6 +109,32 @@ TEST_F(CountDownTest, ElapsedSecondsFollowAveragesStepAndProgress) {
   countDown.ConsiderProcessor(&processor, 4.0);
   countDown.Begin();
   for (const Case& c : cases) {
+    processor.Progress(c.averages, c.progress);
+    countDown.Update();
+    EXPECT_EQ(countDown.GetShownSeconds(), c.shown) << c.averages << " averages, " << c.progress << " s";
+  }
+}
+
+// A measurement whose filters settle for seconds before its first block (a narrow octave): the settling is
+// expected and counted, so a short block with a long settling still gets the count-down, the seconds run
+// through the settling, and after the first average they go on from its end instead of falling back.
+TEST_F(CountDownTest, TheSettlingBeforeTheFirstBlockIsExpectedAndCounted) {
+  TimedBuffer buffer;
+  buffer.duration = 2.0;
+  buffer.blockSeconds = 1.0;
+  buffer.stepSeconds = 1.0;
+  CountedProcessor processor(&buffer);
+  processor.settling = 15.0;
+  countDown.ConsiderProcessor(&processor, 4.0);
+  countDown.Begin();
+  ASSERT_EQ(countDown.GetChosen(), &processor);
+  EXPECT_DOUBLE_EQ(countDown.GetLongestSeconds(), 17.0);
+  struct Case {
+    std::uint32_t averages;
+    double progress;  // includes the settling before the first average
+    int shown;
+  };
+  for (const Case& c : {Case{0, 6.2, 6}, Case{0, 15.6, 16}, Case{1, 0.0, 16}, Case{1, 0.6, 17}}) {
     processor.Progress(c.averages, c.progress);
     countDown.Update();
     EXPECT_EQ(countDown.GetShownSeconds(), c.shown) << c.averages << " averages, " << c.progress << " s";

@@ -243,6 +243,40 @@ TEST_P(LiveOctave, FrequencyUnitLeavesEveryBandTextWhole) {
   EXPECT_GT(inked(graph.GetBandPane().GetPaneRect().left, firstLeft), 0);
 }
 
+// Every fraction and range, on the full width and on a narrow graph: the band texts keep the
+// free space between them that every horizontal axis keeps (1/24 octave once printed "11200"
+// and "15800" as one "1120015800"), stay inside the band area and still label the axis.
+TEST_P(LiveOctave, BandTextsKeepApartAtEveryFractionAndRange) {
+  constexpr int kAxisGap = 5;  // as every horizontal axis keeps
+  CFont* font = &GetTheme().Font(Theme::kAxisFont);
+  for (const int width : {pm::test::kCanvasWidth, 300}) {
+    for (std::uint32_t fraction = 0; fraction < 4; ++fraction) {
+      for (std::uint32_t range = 0; range < 9; ++range) {
+        SCOPED_TRACE(testing::Message() << "width " << width << " fraction " << fraction << " range " << range);
+        auto buffer = MakeOctave({fraction, 0, range});
+        FeedOctave(*buffer, Hump);
+        CGraphOctave graph;
+        ASSERT_TRUE(graph.CreateForBuffer(&host, buffer.get()));
+        graph.PlaceAndShow(CRect(0, 0, width, pm::test::kCanvasHeight), 0);
+        ui.RunUntilIdle();
+        const std::vector<AxeLabel>& labels = graph.GetBandLabels();
+        ASSERT_GE(labels.size(), 2u);
+        const RECT pane = graph.GetBandPane().GetPaneRect();
+        int previousRight = pane.left - kAxisGap;
+        for (const AxeLabel& label : labels) {
+          const int textWidth = GetTextSizeInFont(font, label.text).cx;
+          const int left = label.pos - textWidth / 2;
+          EXPECT_GE(left, previousRight + kAxisGap) << Text(label.text);
+          previousRight = left + textWidth;
+        }
+        EXPECT_LE(previousRight, pane.right + 1) << Text(labels.back().text);
+        if (fraction == 3 && range == 0 && width == pm::test::kCanvasWidth) Shot(graph, "octave-24th-band-texts");
+        graph.DestroyWindow();
+      }
+    }
+  }
+}
+
 TEST_P(LiveOctave, ChangingTheFractionKeepsTheNearestCentre) {
   auto buffer = MakeOctave({0, 1, 0});
   FeedOctave(*buffer, Hump);

@@ -121,13 +121,18 @@ def write_coefficient_file(path, kind, integrations, low, high, note):
 
 # ---- FIR tables ----------------------------------------------------------------------------------------
 
-def decimation_fir(taps, factor):
-    """Equiripple low-pass for decimation by factor: pass band to (rate / factor) / 2.56, stop band from
-    (rate / factor) / 2; the weight balances about +-0.0007 of ripple against about 98 dB."""
+DECIMATION_STOP_DB = 98.0
+
+
+def decimation_fir(factor):
+    """Kaiser-windowed sinc low-pass for decimation by factor: pass band to (rate / factor) / 2.56, stop band
+    from (rate / factor) / 2 at 98 dB. Its gain is 1 at 0 Hz and within 0.0015 % of it over the pass band:
+    a signal passes a chain of decimations and interpolations several times (down to a band and up again),
+    and an equiripple design's 0.07 % per pass added up to 0.4 % there."""
     pass_edge = 0.5 / factor / 1.28
     stop_edge = 0.5 / factor
-    return signal.remez(taps, [0.0, pass_edge, stop_edge, 0.5], [1.0, 0.0], weight=[1.0, 55.0], fs=1.0,
-                        maxiter=200)
+    taps, beta = signal.kaiserord(DECIMATION_STOP_DB, (stop_edge - pass_edge) / 0.5)
+    return signal.firwin(taps | 1, (pass_edge + stop_edge) / 2.0, window=("kaiser", beta), fs=1.0)
 
 
 def chain_fir(taps, cutoff):
@@ -202,8 +207,8 @@ def write_tables(path):
         "",
     ]
     tables = [
-        ("kDecimateBy2Taps", decimation_fir(87, 2)),
-        ("kDecimateBy3Taps", decimation_fir(130, 3)),
+        ("kDecimateBy2Taps", decimation_fir(2)),
+        ("kDecimateBy3Taps", decimation_fir(3)),
         ("kFirChainInnerTaps", chain_fir(31, 0.1)),
         ("kFirChainOuterTaps", chain_fir(325, 0.01)),
         ("kSingleIntegrationTaps", integration_correction(BAND_INTEGRATION_TAPS, 1, BAND_INTEGRATION_EDGE)),

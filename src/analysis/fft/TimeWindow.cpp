@@ -14,7 +14,7 @@
 
 namespace {
 
-enum class Shape { kHanning, kFlatTop };
+enum class Shape { kHanning, kHanningPeriodic, kFlatTop };
 
 // The tables kept at most: the program meets a handful of block lengths; past this, a shape is computed each time.
 constexpr std::size_t kMostTables = 32;
@@ -32,10 +32,16 @@ Tables& SharedTables() {
 }
 
 void Compute(Shape shape, double* w, int n) {
-  if (shape == Shape::kFlatTop) {
-    WindowShapes::FlatTop(w, n);
-  } else {
-    WindowShapes::Hanning(w, n);
+  switch (shape) {
+    case Shape::kFlatTop:
+      WindowShapes::FlatTop(w, n);
+      break;
+    case Shape::kHanningPeriodic:
+      WindowShapes::HanningPeriodic(w, n);
+      break;
+    default:
+      WindowShapes::Hanning(w, n);
+      break;
   }
 }
 
@@ -107,27 +113,22 @@ double* TimeWindow::Prepare(int n) {
   return coefs_.get();
 }
 
-bool TimeWindow::InitHanning(int n) {
+bool TimeWindow::InitShared(int shape, int n) {
   if (n < 2) {
     InitNone();
     return false;
   }
   double* w = Prepare(n);
   if (!w) return false;
-  FillShape(Shape::kHanning, w, n);
+  FillShape(static_cast<Shape>(shape), w, n);
   return true;
 }
 
-bool TimeWindow::InitFlatTop(int n) {
-  if (n < 2) {
-    InitNone();
-    return false;
-  }
-  double* w = Prepare(n);
-  if (!w) return false;
-  FillShape(Shape::kFlatTop, w, n);
-  return true;
-}
+bool TimeWindow::InitHanning(int n) { return InitShared(static_cast<int>(Shape::kHanning), n); }
+
+bool TimeWindow::InitHanningPeriodic(int n) { return InitShared(static_cast<int>(Shape::kHanningPeriodic), n); }
+
+bool TimeWindow::InitFlatTop(int n) { return InitShared(static_cast<int>(Shape::kFlatTop), n); }
 
 void TimeWindow::InitNone() { count_ = 0; }
 

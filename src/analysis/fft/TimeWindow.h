@@ -22,6 +22,8 @@ class TimeWindow {
   // length is unusable (below 2 for hanning and flat top, below 1 otherwise) or the
   // array cannot be allocated.
   bool InitHanning(int n);
+  // The periodic hanning window (WindowShapes::HanningPeriodic), for blocks of whole periods.
+  bool InitHanningPeriodic(int n);
   bool InitFlatTop(int n);
   void InitNone();
   bool InitGate(int n, int start, int width);
@@ -40,6 +42,8 @@ class TimeWindow {
 
  private:
   double* Prepare(int n);
+  // One of the shared shapes (by its number in TimeWindow.cpp) of length n >= 2.
+  bool InitShared(int shape, int n);
 
   std::uint32_t count_ = 0;
   std::uint32_t capacity_ = 0;

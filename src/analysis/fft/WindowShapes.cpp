@@ -18,6 +18,11 @@ void Hanning(double* w, int n) {
   for (int i = 0; i < n; ++i) w[i] = 1.0 - std::cos(step * i);
 }
 
+void HanningPeriodic(double* w, int n) {
+  const double step = kTwoPi / n;
+  for (int i = 0; i < n; ++i) w[i] = 1.0 - std::cos(step * i);
+}
+
 void FlatTop(double* w, int n) {
   const double d = n - 1;
   for (int i = 0; i < n; ++i) {

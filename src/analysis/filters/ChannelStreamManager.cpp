@@ -162,7 +162,7 @@ bool ChannelStreamManager::GetDcInput(const std::uint8_t* channel, const double*
 
 SpeedCheckSpectrum* ChannelStreamManager::GetSpeedCheckSpectrum(const McaParams& params, std::uint32_t peakSchema) {
   for (const auto& check : speedCheckSpectra)
-    if (check->GetParams() == params) return check.get();
+    if (check->GetParams() == params && check->GetPeakSchema() == peakSchema) return check.get();
   auto made = std::make_unique<SpeedCheckSpectrum>();
   made->Init(params, GetInputRate(), params.channel & 3, peakSchema);
   speedCheckSpectra.push_back(std::move(made));

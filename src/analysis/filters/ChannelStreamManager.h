@@ -52,9 +52,10 @@ class ChannelStreamManager {
   bool RequestZoomStream(const FilterRequest* request, StreamPair*& out);
   // False for a null channel or one at or above the DC channel count.
   bool GetDcInput(const std::uint8_t* channel, const double*& valueAddress, DcReader*& reader);
-  // The speed check with these parameters, made on first request at the board rate on the channel of the
-  // parameters' low two bits; peakSchema is the peak window width of the spectrum evaluation settings.
-  SpeedCheckSpectrum* GetSpeedCheckSpectrum(const McaParams& params, std::uint32_t peakSchema = 5);
+  // The speed check with these parameters and peak window width W (the "peak schema" of the spectrum
+  // evaluation settings, which every caller passes), made on first request at the board rate on the channel of
+  // the parameters' low two bits. A check of another width is another check: a changed setting takes effect.
+  SpeedCheckSpectrum* GetSpeedCheckSpectrum(const McaParams& params, std::uint32_t peakSchema);
   bool GetConnectorForRate(int rate, std::shared_ptr<TriggerConnector>& out);
   // Samples at that rate that length board samples give; length unchanged for a rate the chain cannot reach.
   int ScaleLengthForRate(int rate, int length);

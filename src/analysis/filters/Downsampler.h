@@ -1,5 +1,5 @@
 #pragma once
-// Halves the sample rate k times through the 87-tap half-band low-pass (audio output).
+// Halves the sample rate k times through the 117-tap half-band low-pass (audio output).
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 // The constant filter tables of the program, made by tools/filter-design (FilterTables.cpp is generated).
 
-inline constexpr int kDecimateBy2TapCount = 87;
-inline constexpr int kDecimateBy3TapCount = 130;
+inline constexpr int kDecimateBy2TapCount = 117;
+inline constexpr int kDecimateBy3TapCount = 175;
 inline constexpr int kFirChainInnerTapCount = 31;
 inline constexpr int kFirChainOuterTapCount = 325;
 inline constexpr int kIntegrationTapCount = 21;

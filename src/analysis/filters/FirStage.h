@@ -10,11 +10,11 @@ class FirStage : public FilterStage {
   ~FirStage();
 
   void Release();
-  // The 130-tap table for factor 3, the 87-tap one otherwise. Records the band limit of the lower rate as the
+  // The 175-tap table for factor 3, the 117-tap one otherwise. Records the band limit of the lower rate as the
   // working low-pass and adds the filter's group delay, in channel samples, to delay.
   bool Init(FilterStage* from, int factor);
   void Process();
-  // The low-pass of a factor: the 130-tap table for 3, the 87-tap one otherwise.
+  // The low-pass of a factor: the 175-tap table for 3, the 117-tap one otherwise.
   static const double* Taps(int factor);
   static int TapCount(int factor);
 

@@ -82,15 +82,17 @@ bool OctaveBank::Init(const double* input, int blockLength, const OctaveBandPara
   decimated_.assign(static_cast<std::size_t>(frameLength_), 0.0);
   lowPassed_.assign(static_cast<std::size_t>(frameLength_), 0.0);
   levels_.assign(static_cast<std::size_t>(bandCount_), 0.0);
-  settlingFrames_ = static_cast<int>((SettlingSamples() + frameLength_ - 1) / frameLength_);
+  settlingFrames_ = static_cast<int>((SettlingSamples(params_) + frameLength_ - 1) / frameLength_);
   RestartSettling();
   return true;
 }
 
-long long OctaveBank::SettlingSamples() const {
+long long OctaveBank::SettlingSamples(const OctaveBandParams& params) {
+  const int start = OctaveBandTableStart(params.bandsPerOctave);
+  if (start < 0 || params.octaves < 0 || params.octaves > kMaxOctaves) return 0;
   // The bands of one octave share one design scaled in frequency: the lowest rings longest.
-  const int ringing = RingingLength(kOctaveBandTaps[OctaveBandTableStart(params_.bandsPerOctave)]);
-  const long long span = 1LL << params_.octaves;
+  const int ringing = RingingLength(kOctaveBandTaps[start]);
+  const long long span = 1LL << params.octaves;
   // Stage s runs at the input rate / 2^s and has filled its delay line after as many of its samples as it has
   // taps; the lowest octave's band filters run at the input rate / 2^octaves.
   return kDecimateBy2TapCount * (span - 1) + ringing * span;

@@ -39,6 +39,8 @@ class OctaveBank {
   void RestartSettling();
   // Frames whose levels do not count after Init or RestartSettling (at a frame boundary).
   int GetSettlingFrames() const { return settlingFrames_; }
+  // Input samples from a start until every level of a bank of these parameters stands for the input alone.
+  static long long SettlingSamples(const OctaveBandParams& params);
   int GetDecimatedLength() const;
   float GetRateFactor() const;
 
@@ -55,8 +57,6 @@ class OctaveBank {
   void Free();
   // The levels of one octave's bands (octave 0 the lowest) from `length` samples at that octave's rate.
   void EvaluateOctave(int octave, const double* data, int length);
-  // Input samples from a start until every level stands for the input alone.
-  long long SettlingSamples() const;
 
   const double* input_ = nullptr;
   int blockLength_ = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Doubles the sample rate k times: zeros inserted, the 87-tap half-band low-pass, times 2 (audio output).
+// Doubles the sample rate k times: zeros inserted, the 117-tap half-band low-pass, times 2 (audio output).
 
 #include <memory>
 #include <vector>

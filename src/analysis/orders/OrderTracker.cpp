@@ -202,7 +202,10 @@ void OrderTracker::Resample() {
   }
   const int d = static_cast<int>(resampledLength_);
   if (windowSetting_.kind == m7100::WindowSetting::kHanning) {
-    if (window_.GetCount() != resampledLength_) window_.InitHanning(d);
+    // The set holds whole revolutions, so an order lies on a bin: the periodic window keeps its periods whole
+    // and gives it its amplitude. The symmetric one would read every order about 100 / D percent low (D the
+    // set's length: 0.4 % at 256), and an order of a single revolution up to twice that by its phase.
+    if (window_.GetCount() != resampledLength_) window_.InitHanningPeriodic(d);
     window_.ApplyInPlace(resampled_.data(), d);
   }
 }

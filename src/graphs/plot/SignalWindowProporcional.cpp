@@ -10,6 +10,13 @@
 #include "platform/ui/Dc.h"
 #include "texts/NumberTexts.h"
 
+namespace {
+
+// The free space between two band texts: the gap every horizontal axis keeps between its labels.
+constexpr int kBandTextGap = 5;
+
+}  // namespace
+
 SignalWindowProporcional::SignalWindowProporcional() = default;
 
 void SignalWindowProporcional::SetAbscissaRange(int first, int last, bool wholeRange) {
@@ -122,15 +129,20 @@ bool SignalWindowProporcional::PlaceOctaveLabels(std::vector<AxeLabel>& labels, 
     while (anchor < first) anchor += step;
   }
   const int barHalf = static_cast<int>(GetBarWidth() / 2);
-  int previousRight = paneRect_.left;
+  // The first text may start at the pane's left edge; each further one keeps the gap of every
+  // horizontal axis, so that neighbouring centres never read as one number.
+  const int gap = kBandTextGap;
+  int previousRight = paneRect_.left - gap;
   for (int band = anchor; band <= last && band < count; band += step) {
     int x = 0;
     if (!MapOn(abscissa_, band, x)) continue;
     x += barHalf;
     const CString text = FormatOctaveValue(centres[static_cast<std::size_t>(band)], style);
     const int width = GetTextSizeInDC(dc, text).cx;
-    if (x - width / 2 < previousRight) return false;
-    previousRight = x + width / 2;
+    // The text is drawn centred on x: it covers [left, left + width).
+    const int left = x - width / 2;
+    if (left < previousRight + gap) return false;
+    previousRight = left + width;
     if (previousRight <= paneRect_.right + 1) labels.push_back(AxeLabel{text, x, x, false});
   }
   return true;
