@@ -23,6 +23,9 @@
 
 namespace {
 constexpr std::int32_t kRates[] = {196608, 65536, 32768, 16384, 8192, 4096, 2048, 1024, 512, 256, 128, 64};
+// The longest recording a typed length may ask for: the largest whole count of minutes the
+// row shows in full (about 19 years).
+constexpr int kMaxLengthMinutes = 9999999;
 
 int AcPerBoard() { return static_cast<int>(GetInstrument().acPerBoard); }
 int DcPerBoard() { return GetInstrument().GetDcChannelCount() > 0 ? static_cast<int>(GetInstrument().dcPerBoard) : 0; }
@@ -149,8 +152,15 @@ void RecSettingsDlgHelper::CheckRecorderValue(const CString& text, UINT rowId, c
   if (!target) return;
   // Text that holds no finite number would read as 0, which for the length means "stopped
   // by hand": it is refused instead.
+  const CString label = FormatRecParamLabel(static_cast<int>(rowId));
   if (!TryParseFloatText(*target, text)) {
-    ShowMessage(g_TextsMessages.RecordError, FormatInvalidValue(FormatRecParamLabel(static_cast<int>(rowId)), text));
+    ShowMessage(g_TextsMessages.RecordError, FormatInvalidValue(label, text));
+    return;
+  }
+  // Beyond this the row would show the length in an exponent form the user did not type, and
+  // the stored float would no longer hold every whole minute.
+  if (rowId == kLength && copy.lengthMinutes > kMaxLengthMinutes) {
+    ShowMessage(g_TextsMessages.RecordError, FormatMustBeLessOrEqual(label, text, FormatInt(kMaxLengthMinutes)));
     return;
   }
   std::vector<CString> texts;

@@ -1,6 +1,7 @@
 #include "engine/ReplayPacer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/filters/BoardBlockRecord.h"
 #include "boards/AudioOutput.h"
@@ -50,9 +51,16 @@ void ReplayPacer::Start(BoardConfig& board, const BoardBlockRecord* block, int b
     MainLog.WriteLog(0, L"ReplayPacer: %d samples per block at %d Hz cannot be paced", blockLength, sampleRate);
     active = false;
   }
-  period_ = active ? static_cast<DWORD>((static_cast<std::int64_t>(blockLength) * 10000000 / sampleRate) / 10000) : 0;
+  periodUnits_ = active ? static_cast<std::int64_t>(static_cast<double>(blockLength) * 1e7 / sampleRate / speed_) : 0;
+  carryUnits_ = 0;
+  period_ = static_cast<DWORD>(periodUnits_ / 10000);
   audioRate_ = active ? static_cast<int>(static_cast<std::uint32_t>(sampleRate / AudioRateFactor(board))) : 0;
   active_ = active;
+}
+
+void ReplayPacer::SetSpeed(double factor) {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  speed_ = std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
 }
 
 void ReplayPacer::WaitForBlock() {
@@ -61,9 +69,12 @@ void ReplayPacer::WaitForBlock() {
     audio_->WaitForRoom();
     now = GetTickCount();
   } else {
+    carryUnits_ += periodUnits_;
+    const DWORD period = static_cast<DWORD>(carryUnits_ / 10000);
+    carryUnits_ %= 10000;
     // Steps of at most 10 ms; the last one only the rest of the period.
-    while (static_cast<DWORD>(now - lastTick_) < period_) {
-      Sleep(std::min(kSleepStepMs, period_ - static_cast<DWORD>(now - lastTick_)));
+    while (static_cast<DWORD>(now - lastTick_) < period) {
+      Sleep(std::min(kSleepStepMs, period - static_cast<DWORD>(now - lastTick_)));
       now = GetTickCount();
     }
   }
@@ -108,7 +119,7 @@ void ReplayPacer::OpenOutput(int channel) {
   const double gain = sensor != nullptr ? sensor->sensitivity / 1000.0 : 1.0;
   auto output = std::make_unique<AudioOutput>();
   AudioError error;
-  if (!output->Play(audioRate_, 1.0, blockLength_, block_->channels[channel], gain, nullptr, 0.0, true, error)) {
+  if (!output->Play(audioRate_, speed_, blockLength_, block_->channels[channel], gain, nullptr, 0.0, true, error)) {
     MainLog.WriteLog(0, L"ReplayPacer: no audio for channel %d (%s, 0x%x); paced by sleeping", channel,
                      AudioError::GetKindText(error.GetKind()), error.GetCode());
     audioFailed_ = true;

@@ -1,7 +1,7 @@
 #pragma once
-// Makes a replay run in real time: when active, every block is held back until its duration has passed
-// since the previous one ended its wait (late blocks are not caught up), or the chosen AC channel is played
-// on the sound output, whose fill then sets the pace. The channel is the record player's current preview
+// Makes a replay run in real time (or at its speed factor): when active, every block is held back until its
+// duration has passed since the previous one ended its wait (late blocks are not caught up), or the chosen
+// AC channel is played on the sound output, whose fill then sets the pace. The channel is the record player's current preview
 // item when it is an AC item (channel 0 without a player). A failed audio start silences the pacer until
 // the next Start; pacing then goes on by sleeping.
 //
@@ -43,6 +43,9 @@ class ReplayPacer : public ReplayPacing {
   void StopAudio() override;
   // The waiting half of Step alone: no lock, no audio output opened.
   void Wait();
+  // The replay's speed factor (1 real time, 10 ten times as fast); taken at the next Start.
+  // Anything but a finite factor above 0 is real time.
+  void SetSpeed(double factor);
 
   bool IsActive() const { return active_; }
   DWORD GetPeriod() const { return period_; }
@@ -69,5 +72,10 @@ class ReplayPacer : public ReplayPacing {
   bool audioFailed_ = false;
   DWORD lastTick_ = 0;
   DWORD period_ = 0;
+  // A block's period in 100 ns and what whole milliseconds left of it, so that a period of
+  // 12.5 ms waits 12 and 13 in turn instead of always 12.
+  std::int64_t periodUnits_ = 0;
+  std::int64_t carryUnits_ = 0;
+  double speed_ = 1.0;
   mutable std::recursive_mutex lock_;
 };

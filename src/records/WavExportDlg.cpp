@@ -77,10 +77,15 @@ void WavExportDlg::CheckValue(const CString& text, UINT rowId) {
   label.Format(L"%s%d", g_TextsMenuSensors.Ac, static_cast<int>(index) + 1);
   if (index >= settings.factors.size()) return;
   // A factor read as 0 from a text would mute the channel in every later export: only a
-  // number is taken.
+  // number is taken. A negative one is refused rather than quietly made positive.
   if (!TryParseDouble(value, text)) {
     ShowInvalidValue(label, text);
     return;
   }
-  settings.factors[index] = std::fabs(value);
+  if (value < 0.0) {
+    const double zero = 0.0;
+    ShowMustBeGreaterOrEqual(label, text, FormatRecDouble(&zero));
+    return;
+  }
+  settings.factors[index] = value;
 }

@@ -74,6 +74,33 @@ void ShowAudioError(int kind) {
   MyDialog::DoModal(box);
 }
 
+void ShowSoundState(ScreenModul& page, const MeasEngineStethoscope& engine, std::unique_ptr<CNotifyWnd>& buffering,
+                    bool& told) {
+  ShowBufferingState(buffering, engine.GetAudioState());
+  if (told || !engine.HasNoSoundOutput()) return;
+  page.ShowMeasNotice(g_TextsStethoscope.NoSoundOutput);
+  MeasProgressUi* progress = MeasProgressUi::Get();
+  // Another notice standing (an ICP alarm) keeps this one for a later poll.
+  told = progress != nullptr && progress->GetTextNotice() != nullptr;
+  if (told) page.UpdateSoftKeys();
+}
+
+AudioEnd ReleaseEndedAudioEngine(std::unique_ptr<MeasEngineStethoscope>& engine, bool& told) {
+  AudioEnd end;
+  if (engine != nullptr) {
+    end.kind = engine->GetAudioErrorKind();
+    end.silent = engine->HasNoSoundOutput() && !told;
+    ReleaseAudioEngine(engine);
+  }
+  told = false;
+  return end;
+}
+
+void TellAudioEnd(const AudioEnd& end) {
+  ShowAudioError(end.kind);
+  if (end.silent) ShowMessage(CString(), g_TextsStethoscope.NoSoundOutput);
+}
+
 bool AudioPageArrowKey(ScreenModul& page, int vk, const std::function<void()>& upWithoutPreview) {
   if (page.OnPreviewArrowKey(vk)) return true;
   switch (vk) {

@@ -1,7 +1,8 @@
 #pragma once
 // The steps the two listening pages (stethoscope and ultrasound) share around their
 // MeasEngineStethoscope: starting it with the loop-end notice routed to the main window, the
-// "Buffering" notice while the sound output fills, the box of an audio failure at the end,
+// "Buffering" notice while the sound output fills, the word that no sound device plays, the box
+// of an audio failure at the end,
 // and the arrow keys over the record-preview strip.
 
 #include <functional>
@@ -29,6 +30,21 @@ void ReleaseAudioEngine(std::unique_ptr<MeasEngineStethoscope>& engine);
 void ShowBufferingState(std::unique_ptr<CNotifyWnd>& notice, int state);
 // "Audio Error:\n" and the text of the failure's kind; nothing for kind 0.
 void ShowAudioError(int kind);
+// The poll's word on the sound: the "Buffering" notice while the output fills, and, once per
+// measurement, that no sound device plays, as the measurement's notice (whose keys go on in
+// silence or stop). told keeps whether it was said.
+void ShowSoundState(ScreenModul& page, const MeasEngineStethoscope& engine, std::unique_ptr<CNotifyWnd>& buffering,
+                    bool& told);
+// What the end of a measurement has to tell: the kind of an audio failure, and whether no
+// sound device played while the notice never said so.
+struct AudioEnd {
+  int kind = 0;
+  bool silent = false;
+};
+// Releases the ended engine and keeps what its end has to tell; told is reset.
+AudioEnd ReleaseEndedAudioEngine(std::unique_ptr<MeasEngineStethoscope>& engine, bool& told);
+// The boxes of that end. Called last: Home may take the page while a box stands.
+void TellAudioEnd(const AudioEnd& end);
 // Left, Right, Up and Down on a page with the record-preview strip: with the strip shown they
 // step the replay, end it and choose the next item; without it Left and Right change the
 // volume and Up runs upWithoutPreview. Always handled.

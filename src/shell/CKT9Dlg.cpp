@@ -483,7 +483,7 @@ bool CKT9Dlg::StopMeasuringPages() {
     auto* modul = dynamic_cast<ScreenModul*>(page);
     if (modul != nullptr && !stoppedForQuestion_) {
       Log(L"Power Off Question: stopping the measurement");
-      modul->StopMeasurement();
+      modul->StopToEnd();
     }
   }
   return measuring;

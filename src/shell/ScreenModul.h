@@ -43,6 +43,9 @@ class ScreenModul : public Screen {
   // Starts (or restarts) the measurement; valuesKnown after a finished detection.
   virtual void OnRestart(bool /*valuesKnown*/) {}
   virtual void StopMeasurement() = 0;
+  // Stops as the Stop key does, before the program asks whether it ends: a page whose Stop
+  // moves on to a next pass keeps what the ended pass gave and starts nothing new.
+  virtual void StopToEnd() { StopMeasurement(); }
   // The engine has finished by itself.
   virtual void OnMeasStopped() = 0;
   virtual void PrepareInstrument();

@@ -5,6 +5,7 @@
 // list.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -152,6 +153,70 @@ TEST_F(BumpTestXvfb, TheRefusedCloseBoxGoesWhenThePassEnds) {
   Screenshot(window, "bumptest-xvfb", "close-refused-pass-ended");
   Keys(window, {"Escape", "F2"});
   EXPECT_EQ(program.Wait(30000), 0);
+}
+
+
+// The desktop session asks the program to end (SIGTERM) during the trigger pass: the pass ends
+// as Stop ends it, its peak stays on the meter, and "Power off the instrument?" comes at once;
+// no spectrum pass is started first. No keeps the program on the page.
+TEST_F(BumpTestXvfb, ATerminationDuringTheTriggerPassAsksWithoutStartingTheSpectrum) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(OpenBumpTest(window));
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Bump test: peak measured, the trigger level is set", 20000));
+  ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitForLine("Power Off Question: stopping the measurement", 10000));
+  ASSERT_TRUE(WaitForLine("Power Off Question", 20000));
+  ASSERT_TRUE(WaitFor([this] { return OpenBoxes() > 0; }, 10000));
+  Screenshot(window, "bumptest-xvfb", "termination-question");
+  EXPECT_EQ(CountNewLines("Starting meas"), 1) << "no spectrum pass before the question";
+  EXPECT_EQ(CountNewLines("Meas stopped"), 1);
+  Press(window, "F3");  // No
+  ASSERT_TRUE(WaitForLine("Power Off Question: answered no", 10000));
+  EXPECT_EQ(OpenBoxes(), 0);
+  Screenshot(window, "bumptest-xvfb", "termination-answered-no");
+  EXPECT_EQ(CountNewLines("Starting meas"), 1) << "nor after it";
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
+// Hits typed beyond what the count holds are refused with the limit, and the row keeps the
+// stored count: 300 is not taken as 255, 0 not silently dropped.
+TEST_F(BumpTestXvfb, TypedHitsBeyondTheLimitsAreRefusedWithTheReason) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  std::vector<std::string> keys(10, "Right");
+  keys.push_back("Return");
+  Keys(window, keys);
+  ASSERT_TRUE(WaitForLine("opening bumptest", 10000));
+  // The second row, "Hits", is typed: Return opens the entry.
+  Keys(window, {"Down", "Return"});
+  Type(window, "300");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Box \"Error\" opened", 10000));
+  Screenshot(window, "bumptest-xvfb", "hits-300-refused");
+  Keys(window, {"Return"});
+  Keys(window, {"Return"});
+  Type(window, "0");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("Box \"Error\" opened", 2, 10000));
+  Screenshot(window, "bumptest-xvfb", "hits-0-refused");
+  Keys(window, {"Return"});
+  Screenshot(window, "bumptest-xvfb", "hits-kept");
+  Keys(window, {"Return"});
+  Type(window, "12");
+  Keys(window, {"Return"});
+  Screenshot(window, "bumptest-xvfb", "hits-12-taken");
+  Keys(window, {"Left"});  // OK
+  ASSERT_TRUE(WaitFor([this] { return OpenBoxes() == 0; }, 5000));
+  Keys(window, {"Escape", "Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+  EXPECT_NE(SettingsText().find("hits=12\r\n"), std::string::npos) << "the count typed within the limits is saved";
 }
 
 }  // namespace

@@ -426,9 +426,9 @@ TEST_F(ListeningPagesXvfb, ATerminationWhileRecordingSavesTheRecordThenAsks) {
 
 // A replayed record is the source when the recorder opens, so the page records from boards
 // that are not there (this computer has none). "Data will be rewritten" > Yes: the page says
-// plainly that no board answers while the boards keep trying; the desktop's close gives up
-// (and is refused while the boxes stand), the boards stop trying, and the page says that
-// nothing was recorded; the record keeps its data (read back) and its preview comes back.
+// plainly, in one box, that no board answers while the boards keep trying; the desktop's close
+// gives up (and is refused while the box stands), the boards stop trying and nothing more is
+// said; the record keeps its data (read back) and its preview comes back.
 TEST_F(ListeningPagesXvfb, RecordingWithNoBoardThereSaysSoAndKeepsTheRecord) {
   PrepareWork();
   ASSERT_NO_FATAL_FAILURE(MakeFirstRecordInAStart());
@@ -457,13 +457,10 @@ TEST_F(ListeningPagesXvfb, RecordingWithNoBoardThereSaysSoAndKeepsTheRecord) {
   Screenshot(window, "recorder", "no-board-close-refused");
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("recorder: no board answers, the recording is given up", 10000));
-  ASSERT_TRUE(WaitForLine("Box \"Error\" opened", 20000));
-  Keys(window, {"Return"});
-  ASSERT_TRUE(WaitForLines("Box \"Recorder01\" opened", 2, 10000));
-  Screenshot(window, "recorder", "no-board-nothing-recorded");
-  Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
   Screenshot(window, "recorder", "no-board-old-preview");
+  EXPECT_EQ(CountNewLines("Box \"Error\" opened"), 0) << "the boards' error is not told again";
+  EXPECT_EQ(CountNewLines("Box \"Recorder01\" opened"), 1) << "one box said it all";
   // The boards stop trying: no attempt for longer than their pause between two.
   const int tried = CountNewLines("Board_0: connecting...");
   std::this_thread::sleep_for(std::chrono::seconds(7));

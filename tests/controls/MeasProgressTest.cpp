@@ -271,14 +271,23 @@ TEST_F(MeasProgress, TheReadingPercentageIsTheSlowestBoardsAndNeverGoesDown) {
   EXPECT_EQ(progress.GetShownPercent(), 90);
 }
 
-TEST_F(MeasProgress, VisibleTilesStackAtTheBottomRightAndTheMultiplexerTileAboveThem) {
+// The tiles stand in the page's corner: none covers a key (MENU and Home sit at the bottom
+// right of the window), however long the boards' word stands.
+TEST_F(MeasProgress, VisibleTilesStackAtThePagesBottomRightAndTheMultiplexerTileAboveThem) {
   MeasProgressUi& progress = Start();
   Status(0).BeginCycle();
   Status(1).SetError(19, 0, L"");
   GetEngineState().multiplexerBusy = true;
   progress.OnTimer();
   SaveScreen("meas-progress-tiles");
-  const CRect screen(ScreenRect);
+  const CRect screen(PageArea);
+  const CRect keys = GetSoftKeyBarRect();
+  ASSERT_FALSE(keys.IsRectEmpty());
+  for (InfoWnd* tile : {progress.GetTile(0), progress.GetTile(1), progress.GetMuxTile()}) {
+    const CRect rect = GetWindowRectOf(tile);
+    CRect overlap;
+    EXPECT_FALSE(overlap.IntersectRect(rect, keys)) << "a tile covers keys";
+  }
   const CRect a = GetWindowRectOf(progress.GetTile(0));
   const CRect b = GetWindowRectOf(progress.GetTile(1));
   EXPECT_EQ(progress.GetTile(0)->GetTitle(), L"A");

@@ -168,6 +168,50 @@ TEST_F(RecSettingsDlgTest, TypedValuesBreakingARuleShowRecordErrorAndKeepTheValu
   }
 }
 
+// A length the row cannot show as typed (and the float cannot hold to the minute) is refused
+// with its limit; the row shows the length that is stored.
+TEST_F(RecSettingsDlgTest, ATypedLengthBeyondTheLimitIsRefusedAndTheRowShowsTheStoredOne) {
+  struct Case {
+    const wchar_t* typed;
+    float stored;
+    const wchar_t* row;
+    const wchar_t* box;  // null: taken
+  };
+  const Case cases[] = {
+      {L"99999999", 10.0f, L"10", L"Time[minutes]: must be less or equal to 9999999"},
+      {L"10000000", 10.0f, L"10", L"Time[minutes]: must be less or equal to 9999999"},
+      {L"9999999", 9999999.0f, L"9999999", nullptr},
+      {L"1440", 1440.0f, L"1440", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.typed));
+    AcqExtraParams trigger;
+    trigger.lengthMinutes = 10.0f;
+    RecSettingsDlg dialog;
+    dialog.SetSettings(nullptr, &trigger);
+    std::vector<ShownBox> boxes;
+    std::wstring row;
+    std::vector<Step> steps = {[&] { dialog.SelectById(R::kLength); }, Key(VK_RETURN), Pick(dialog, L"user")};
+    for (const Step& s : Type(c.typed)) steps.push_back(s);
+    if (c.box != nullptr) {
+      for (const Step& s : CloseBox(boxes)) steps.push_back(s);
+    }
+    steps.push_back([&] {
+      for (const ShownRow& shown : Rows(dialog))
+        if (shown.label == CString(L"Time[minutes]")) row = shown.value.GetString();
+    });
+    steps.push_back(Key(VK_LEFT));
+    ASSERT_TRUE(Run(dialog, steps));
+    EXPECT_EQ(dialog.GetTrigger().lengthMinutes, c.stored);
+    EXPECT_EQ(row, c.row);
+    if (c.box != nullptr) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].caption, CString(L"Record Error"));
+      EXPECT_EQ(boxes[0].text, CString(c.box));
+    }
+  }
+}
+
 TEST_F(RecSettingsDlgTest, ManuallyStoppedStoresZeroAndATakenChoiceIsCorrected) {
   AcqExtraParams trigger;
   trigger.lengthMinutes = 10.0f;

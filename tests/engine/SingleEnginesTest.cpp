@@ -399,26 +399,39 @@ TEST_F(SingleEnginesTest, OnlyANewSpeedRebuildsTheSoundAtTheNextBlock) {
   EXPECT_EQ(device_.lastFormat.rate, 32768u);
 }
 
-TEST_F(SingleEnginesTest, WithoutSoundAReplayIsPacedInRealTime) {
-  ASSERT_NO_FATAL_FAILURE(Attach(FourChannels(8, 65536)));
-  device_.failOpen = 4;
-  Watched<MeasEngineStethoscope> engine(0);
-  bool paced = false;
-  engine.afterBlock = [&](Watched<MeasEngineStethoscope>& e, int b) {
-    if (b == 1) paced = e.GetPacer() != nullptr && e.GetPacer()->IsActive();
+// Without any sound device a replay is paced as the sound would pace it: in real time at
+// speed 1, ten times as fast at 10 (blocks of 125 ms then wait 12 and 13 ms in turn), and the
+// engine reports that nothing is heard.
+TEST_F(SingleEnginesTest, WithoutSoundAReplayIsPacedAtThePlaybackSpeed) {
+  struct Case {
+    double speed;
+    std::uint64_t sevenBlocks;  // what the seven paced blocks take, in ms
   };
-  std::vector<CString> errors;
-  ASSERT_TRUE(engine.Init({0}, errors));
-  const std::uint64_t start = clock_.SteadyMs();
-  ASSERT_TRUE(engine.Start());
-  ASSERT_TRUE(WaitEnd(engine));
-  EXPECT_TRUE(paced);
-  EXPECT_EQ(device_.buffersMade, 0);
-  // The pacer starts at the first block: the seven after it wait their period.
-  const std::uint64_t took = engine.loopEndClock - start;
-  EXPECT_GE(took, 7u * 125u);
-  EXPECT_LE(took, 8u * 125u + 20u);
-  EXPECT_EQ(engine.GetAudioState(), -1);
+  for (const Case& c : {Case{1.0, 875}, Case{10.0, 87}, Case{0.5, 1750}}) {
+    SCOPED_TRACE(c.speed);
+    ASSERT_NO_FATAL_FAILURE(Attach(FourChannels(8, 65536), L"rec" + std::to_wstring(static_cast<int>(c.speed * 10))));
+    device_.failOpen = 4;
+    Watched<MeasEngineStethoscope> engine(0);
+    bool paced = false;
+    engine.afterBlock = [&](Watched<MeasEngineStethoscope>& e, int b) {
+      if (b == 1) paced = e.GetPacer() != nullptr && e.GetPacer()->IsActive();
+    };
+    std::vector<CString> errors;
+    ASSERT_TRUE(engine.Init({0}, errors));
+    engine.SetAudioSettings(c.speed);
+    const std::uint64_t start = clock_.SteadyMs();
+    ASSERT_TRUE(engine.Start());
+    ASSERT_TRUE(WaitEnd(engine));
+    EXPECT_TRUE(paced);
+    EXPECT_EQ(device_.buffersMade, 0);
+    // The pacer starts at the first block: the seven after it wait their period.
+    const std::uint64_t took = engine.loopEndClock - start;
+    EXPECT_GE(took, c.sevenBlocks);
+    EXPECT_LE(took, c.sevenBlocks + c.sevenBlocks / 7 + 20u);
+    EXPECT_EQ(engine.GetAudioState(), -1);
+    EXPECT_TRUE(engine.HasNoSoundOutput());
+    EXPECT_EQ(engine.GetAudioErrorKind(), 0) << "no device is no failure of one";
+  }
 }
 
 TEST_F(SingleEnginesTest, ASoundDeviceFailingMidwayDropsTheOutput) {

@@ -76,7 +76,7 @@ TEST_F(WavExportDlgTest, PicksSetRangeKindMixerAndFactors) {
   const bool saved = Run(dialog, {Open(dialog, WavExportDlg::kRangeRow), Pick(dialog, L"1.5"),
                                   Open(dialog, WavExportDlg::kMixerRow), Pick(dialog, L"on"),
                                   Open(dialog, WavExportDlg::kFirstFactorRow + 1), Pick(dialog, L"0"),
-                                  Open(dialog, WavExportDlg::kFirstFactorRow + 2), Pick(dialog, L"user"), Type(L"-2.5"),
+                                  Open(dialog, WavExportDlg::kFirstFactorRow + 2), Pick(dialog, L"user"), Type(L"2.5"),
                                   Key(VK_LEFT)});
   EXPECT_TRUE(saved);
   EXPECT_EQ(dialog.settings.rangeType, WavExportDlg::kFixedRange);
@@ -85,18 +85,20 @@ TEST_F(WavExportDlgTest, PicksSetRangeKindMixerAndFactors) {
   EXPECT_EQ(dialog.settings.factors, (std::vector<double>{1.0, 0.0, 2.5, 1.0}));
 }
 
-TEST_F(WavExportDlgTest, TypedFactorWithoutNumberIsRefusedAndZeroKept) {
+TEST_F(WavExportDlgTest, TypedFactorWithoutNumberOrBelowZeroIsRefusedAndTheOldKept) {
   struct Case {
     const wchar_t* typed;
-    bool refused;
+    const wchar_t* box;  // null: taken
     double factor;
   };
-  // A text without a number must not mute the channel in every later export.
+  // A text without a number must not mute the channel in every later export, nor a negative
+  // factor turn into a positive one the user did not type.
   const Case cases[] = {
-      {L"abc", true, 0.5},
-      {L"inf", true, 0.5},
-      {L"0", false, 0.0},
-      {L"-1.25", false, 1.25},
+      {L"abc", L"AC2: invalid value", 0.5},
+      {L"inf", L"AC2: invalid value", 0.5},
+      {L"-1.25", L"AC2: must be greater or equal to 0", 0.5},
+      {L"0", nullptr, 0.0},
+      {L"1.25", nullptr, 1.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
@@ -104,10 +106,10 @@ TEST_F(WavExportDlgTest, TypedFactorWithoutNumberIsRefusedAndZeroKept) {
     dialog.settings.factors = {1.0, 0.5, 1.0, 1.0};
     bool seen = false;
     std::vector<Step> steps = {Open(dialog, WavExportDlg::kFirstFactorRow + 1), Pick(dialog, L"user"), Type(c.typed)};
-    if (c.refused) steps.push_back(Answer(L"AC2: invalid value", VK_RETURN, &seen));
+    if (c.box != nullptr) steps.push_back(Answer(c.box, VK_RETURN, &seen));
     steps.push_back(Key(VK_LEFT));
     EXPECT_TRUE(Run(dialog, steps));
-    EXPECT_EQ(seen, c.refused);
+    EXPECT_EQ(seen, c.box != nullptr);
     EXPECT_EQ(dialog.settings.factors, (std::vector<double>{1.0, c.factor, 1.0, 1.0}));
   }
 }

@@ -197,7 +197,7 @@ void MeasProgressUi::MakeTileSize() {
                               &t.WaitingManualTrig, &t.WaitingRetrig, &t.WaitingSpeedRetrig, &t.WaitingTimeRetrig,
                               &t.WaitingTimeOrSpeedRetrig, &t.WaitingManualRetrig, &t.WaitingRunupSpeed})
     widest = std::max(widest, static_cast<int>(GetTextSizeInFont(font, *text).cx));
-  const int screenWidth = CRect(ScreenRect).Width();
+  const int screenWidth = CRect(PageArea).Width();
   tileWidth_ = std::min(widest * 6 / 4, screenWidth > 0 ? screenWidth : widest * 6 / 4);
   tileHeight_ = 3 * GetFontHeight(font);
 }
@@ -322,8 +322,9 @@ void MeasProgressUi::ShowPercent(int percent) {
   progressNotice_->SetPercent(shownPercent_);
 }
 
+// The tiles stand in the page's bottom-right corner, never over the keys around the page.
 void MeasProgressUi::PlaceTiles() {
-  const CRect screen(ScreenRect);
+  const CRect screen(PageArea);
   int bottom = screen.bottom;
   for (int i = static_cast<int>(tiles_.size()) - 1; i >= 0; --i) {
     InfoWnd& tile = *tiles_[static_cast<std::size_t>(i)];
@@ -378,7 +379,7 @@ void MeasProgressUi::UpdateMuxTile() {
   muxTile_->SetSecondValue(kOpeningMpx);
   int shownTiles = 0;
   for (BYTE v : visible_) shownTiles += v ? 1 : 0;
-  const CRect screen(ScreenRect);
+  const CRect screen(PageArea);
   muxTile_->MoveBottomRight(screen.right, screen.bottom - shownTiles * tileHeight_);
   muxTile_->DrawTexts();
   muxTile_->ShowWindow(SW_SHOW);

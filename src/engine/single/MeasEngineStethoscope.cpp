@@ -42,6 +42,7 @@ bool MeasEngineStethoscope::Init(const std::vector<BYTE>& channels, std::vector<
     hold_[static_cast<std::size_t>(c)].Reset();
   }
   ultrasound_ = UltrasoundValues();
+  noSoundOutput_ = false;
   if (!CreateSignalSource(GetInstrument().GetBoard(0), true)) {
     errors.push_back(CString(kDeviceInitError));
     return false;
@@ -147,7 +148,11 @@ bool MeasEngineStethoscope::PlaySeries(int rate, int n, const double* first, dou
   auto output = std::make_unique<AudioOutput>();
   AudioError error;
   if (!output->Play(rate, speedFactor_, n, first, firstScale, second, secondScale, simulated_, error)) {
-    if (error.GetKind() != AudioError::kConnect) audioErrorKind_ = error.GetKind();
+    if (error.GetKind() == AudioError::kConnect) {
+      noSoundOutput_ = true;
+    } else {
+      audioErrorKind_ = error.GetKind();
+    }
     return false;
   }
   audio_ = std::move(output);
@@ -186,6 +191,7 @@ void MeasEngineStethoscope::Rebuild() {
     MainLog.WriteLog(0, L"MeasEngineStethoscope: no sound output");
     if (IsRealTimeReplay(simulated_, GetInstrumentGlobals())) {
       pacer_ = std::make_unique<ReplayPacer>();
+      pacer_->SetSpeed(speedFactor_);
       pacer_->Start(*GetBoard(), &view, n, streamRate, true);
     }
   }

@@ -8,6 +8,8 @@
 // Threads: the sound output, the pacer and the ultrasound chain are made, fed and released only on the
 // loop thread. Init, Close, Stop and the setters from the page's thread change the state under the lock;
 // the loop takes it over at its next block. Close after the loop has ended releases at once.
+//
+// Without any sound device a replay is paced at the playback speed, as the sound would pace it.
 
 #include <array>
 #include <atomic>
@@ -49,6 +51,8 @@ class MeasEngineStethoscope : public KT9Device {
   // The kind of the last failure of the sound output while it played (AudioError::Kind; 0
   // none). A machine without any output device is no failure: the source is then paced.
   int GetAudioErrorKind() const { return audioErrorKind_; }
+  // No sound device could be opened for this measurement: it runs, but nothing is heard.
+  bool HasNoSoundOutput() const { return noSoundOutput_; }
   // Releases the sound output and the pacer (at the next block while the loop runs).
   void Close();
   void SetLoopEndNotify(std::function<void()> notify);
@@ -82,6 +86,7 @@ class MeasEngineStethoscope : public KT9Device {
   std::atomic<bool> simulated_{true};
   std::atomic<int> audioState_{-1};
   std::atomic<int> audioErrorKind_{0};
+  std::atomic<bool> noSoundOutput_{false};
   std::array<ValueWithText, kChannels> current_;
   std::array<ValueWithText, kChannels> hold_;
   UltrasoundValues ultrasound_;

@@ -1,8 +1,10 @@
 #include "modules/bumptest/BumpTestDialog.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "boards/Instrument.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "datamodel/measdef/MeasDefLimits.h"
 #include "datamodel/measdef/SettingViolation.h"
@@ -13,6 +15,7 @@
 #include "settings/texts/TextsModules.h"
 #include "datamodel/units/Unit.h"
 #include "texts/FrequencyTexts.h"
+#include "texts/SettingStatusTexts.h"
 
 namespace {
 // The units offered, in list order; each is kept when it fits the unit system and the
@@ -26,6 +29,9 @@ const m7100::Unit kOfferedUnits[] = {
     m7100::kUnitMillivolt,  m7100::kUnitVolt,
 };
 const float kRanges[] = {3200.0f, 1600.0f, 800.0f, 400.0f, 200.0f};
+// The hit count is stored in one byte.
+constexpr int kMinHits = 1;
+constexpr int kMaxHits = 255;
 }  // namespace
 
 void BumpTestDialog::SetSettings(const BumpTestSettings& settings) {
@@ -90,9 +96,18 @@ void BumpTestDialog::SelectCurrentChoice(UINT rowId) {
 
 void BumpTestDialog::OnChoice() { TakeChoiceValue(); }
 
+// A count the row cannot hold is refused with the reason, never cut to one it can: the
+// spectrum would average a number of hits the user did not ask for.
 void BumpTestDialog::CheckValue(const CString& text, UINT rowId) {
   if (rowId != kHitsRow) return;
-  int hits = 0;
-  if (!TryParseInt(hits, text) || hits <= 0) return;
-  settings_.hits = static_cast<std::uint8_t>(std::min(hits, 255));
+  double hits = 0.0;
+  if (!TryParseDouble(hits, text) || hits != std::trunc(hits)) {
+    ShowInvalidValue(g_TextsBumpTestDlg.Hits, text);
+  } else if (hits < kMinHits) {
+    ShowMustBeGreaterOrEqual(g_TextsBumpTestDlg.Hits, text, FormatInt(kMinHits));
+  } else if (hits > kMaxHits) {
+    ShowMustBeLessOrEqual(g_TextsBumpTestDlg.Hits, text, FormatInt(kMaxHits));
+  } else {
+    settings_.hits = static_cast<std::uint8_t>(hits);
+  }
 }

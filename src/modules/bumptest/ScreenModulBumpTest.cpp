@@ -162,6 +162,7 @@ void ScreenModulBumpTest::EditSettings() {
 // ---- Views
 
 void ScreenModulBumpTest::DeleteViews() {
+  stoppingToEnd_ = false;
   if (hint_ != nullptr) {
     hint_->DestroyWindow();
     hint_.reset();
@@ -414,6 +415,12 @@ void ScreenModulBumpTest::StopMeasurement() {
   }
 }
 
+void ScreenModulBumpTest::StopToEnd() {
+  if (!IsMeasuring()) return;
+  stoppingToEnd_ = true;
+  StopMeasurement();
+}
+
 void ScreenModulBumpTest::OnTimer(UINT_PTR id) {
   if (id != kPollTimer) {
     ScreenModul::OnTimer(id);
@@ -484,6 +491,9 @@ void ScreenModulBumpTest::OnMeasStopped() {
   }
   if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
   const bool triggerPassEnded = valueEngine_ != nullptr;
+  // Only a pass the user ended moves on (or is told it found no hit).
+  const bool userEnded = !endingForLayout_ && !stoppingToEnd_;
+  stoppingToEnd_ = false;
   bool noHit = false;
   if (triggerPassEnded) {
     valueEngine_->GetLastResult(peak_);
@@ -492,7 +502,7 @@ void ScreenModulBumpTest::OnMeasStopped() {
     // spectrum at level 0 on noise: the user hits again instead, and is told so when the
     // end of the pass told nothing else.
     if (!IsUsablePeak(peak_)) {
-      noHit = !problem && !endingForLayout_;
+      noHit = !problem && userEnded;
       problem = true;
     }
   }
@@ -508,7 +518,7 @@ void ScreenModulBumpTest::OnMeasStopped() {
   } else if (spectrum_ != nullptr) {
     spectrum_->Rebuild();
   }
-  if (triggerPassEnded && !problem && !endingForLayout_ && valuesView_ != nullptr) {
+  if (triggerPassEnded && !problem && userEnded && valuesView_ != nullptr) {
     ShowSpectrumView();
     StartMeasurement();
   }

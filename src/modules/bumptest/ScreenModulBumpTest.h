@@ -56,6 +56,8 @@ class ScreenModulBumpTest : public ScreenModul {
   void ResizeGraph() override;
   void ResizeGraph2() override { LayoutViews(); }
   void StopMeasurement() override;
+  // A trigger pass stopped so keeps its peak and the page stays in the trigger phase.
+  void StopToEnd() override;
   void OnMeasStopped() override;
   void PrepareInstrument() override;
 
@@ -114,6 +116,7 @@ class ScreenModulBumpTest : public ScreenModul {
   std::unique_ptr<CGraphValues> valuesView_;
   bool keysRefreshPending_ = false;
   bool endingForLayout_ = false;
+  bool stoppingToEnd_ = false;  // the running pass ends for good: no spectrum pass follows
   GraphKeyModes keyModes_;
   std::unique_ptr<CGraphSpectrum> spectrum_;
   bool peakLogged_ = false;  // the trigger pass told its first usable peak

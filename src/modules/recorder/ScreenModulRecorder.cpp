@@ -31,6 +31,7 @@
 #include "settings/texts/TextsDialogs.h"
 #include "settings/texts/TextsMenus.h"
 #include "settings/texts/TextsMessages.h"
+#include "settings/texts/TextsModules.h"
 #include "shell/LayerWndRecPreviewAll.h"
 #include "texts/DateTexts.h"
 #include "texts/SettingStatusTexts.h"
@@ -45,6 +46,16 @@ constexpr UINT kPreviewId = 0x5A2;
 constexpr std::uint32_t kRecordBufferId = 1;
 
 void Log(const wchar_t* text) { MainLog.WriteLog(Logger::kDefaultLevel, text); }
+
+// A board the recording asked for cannot be reached (none is connected, or not that one).
+bool AnyBoardUnreachable() {
+  Instrument& instrument = GetInstrument();
+  for (int i = 0; i < instrument.GetBoardCount(); ++i) {
+    const BoardStatus* status = instrument.GetBoardStatus(i);
+    if (status != nullptr && status->GetError() == BoardStatus::kErrNotConnectable) return true;
+  }
+  return false;
+}
 
 const std::wstring& RecorderDir() { return AppPaths::Get().RecorderDir; }
 
@@ -540,26 +551,22 @@ std::int64_t ScreenModulRecorder::RecordedDuration() {
 bool ScreenModulRecorder::WaitsForAbsentBoard() {
   MeasEngine* engine = GetEngine();
   if (engine == nullptr || !engine->IsRunRequested() || RecordedDuration() > 0) return false;
-  Instrument& instrument = GetInstrument();
-  for (int i = 0; i < instrument.GetBoardCount(); ++i) {
-    const BoardStatus* status = instrument.GetBoardStatus(i);
-    if (status != nullptr && status->GetError() == BoardStatus::kErrNotConnectable) return true;
-  }
-  return false;
+  return AnyBoardUnreachable();
 }
 
 // The boards go on trying while the box stands, and it goes by itself once they answer; the
 // user's OK gives up: the recording ends with nothing recorded and the record keeps what it
-// held.
+// held. That one box is all the user hears of it.
 void ScreenModulRecorder::TellNoBoardAnswers() {
   tellingNoBoard_ = true;
-  ShowMessageWhile(CString(record_.name.c_str()), g_TextsMessages.SignalBoardNotConnected,
+  ShowMessageWhile(CString(record_.name.c_str()), g_TextsRecorder.NoBoard,
                    [this] { return WaitsForAbsentBoard(); });
   // Home or the window's close may have taken the page meanwhile.
   if (GetSafeHwnd() == nullptr) return;
   tellingNoBoard_ = false;
   if (WaitsForAbsentBoard()) {
     Log(L"recorder: no board answers, the recording is given up");
+    toldNoBoard_ = true;
     StopMeasurement();
   }
 }
@@ -584,18 +591,25 @@ void ScreenModulRecorder::StopMeasurement() {
 }
 
 void ScreenModulRecorder::OnMeasStopped() {
+  // A recording no board ever answered is told once, in the record's own words: the boards'
+  // error and the word that nothing was recorded would only say it again.
+  const bool noBoard = RecordedDuration() == 0 && AnyBoardUnreachable();
+  const bool tellNoBoard = noBoard && !toldNoBoard_;
+  toldNoBoard_ = false;
   if (MeasProgressUi* progress = MeasProgressUi::Get()) {
-    progress->End();
+    if (!noBoard) progress->End();
     MeasProgressUi::Destroy();
   }
   CMyStatusBar& bar = StatusBar();
   bar.SetPaneText(CString(), bar.GetLastPaneIndex(), CMyStatusBar::kRightText);
   DeleteEngineNow();
   OpenPreview();
-  ForgetEmptyRecording();
+  ForgetEmptyRecording(!noBoard);
   UpdateHeader();
   UpdateSoftKeys();
   Log(L"Meas stopped");
+  // Last: the page may be gone when the box returns (Home).
+  if (tellNoBoard) ShowMessage(CString(record_.name.c_str()), g_TextsRecorder.NoBoard);
 }
 
 // A recording that got no whole block (a trigger that never came, a stop within the first
@@ -605,7 +619,7 @@ void ScreenModulRecorder::OnMeasStopped() {
 //
 // A recording that wrote nothing over a record with data (its boards never answered, its
 // trigger never came) leaves that data as it was, and says so as well.
-void ScreenModulRecorder::ForgetEmptyRecording() {
+void ScreenModulRecorder::ForgetEmptyRecording(bool tell) {
   if (!record_.IsOpen()) return;
   const bool emptyRecord = preview_ == nullptr && record_.BlockCount() == 0;
   // The record writer gives the record the start of the new recording when it writes.
@@ -615,6 +629,7 @@ void ScreenModulRecorder::ForgetEmptyRecording() {
   if (!emptyRecord && rewritten) return;
   const std::wstring name = record_.name;
   if (emptyRecord) RemoveRecordedFiles();
+  if (!tell) return;
   // The box stands over the page as it is now, not over the recording's last status.
   UpdateHeader();
   ShowMessage(CString(name.c_str()), g_TextsMessages.NothingRecorded);

@@ -96,7 +96,8 @@ class ScreenModulRecorder : public ScreenModul {
   void ClosePreview();
   void CloseGraph();
   void OpenPreview();
-  void ForgetEmptyRecording();
+  // tell: say that nothing was recorded (a recording no board answered has said it already).
+  void ForgetEmptyRecording(bool tell);
   // The recorded files of an empty recording (its header and notices stay).
   void RemoveRecordedFiles();
   void DeleteEngineNow();
@@ -143,6 +144,7 @@ class ScreenModulRecorder : public ScreenModul {
   CString replaySource_;
   CString startName_;
   bool tellingNoBoard_ = false;
+  bool toldNoBoard_ = false;  // the user gave the recording up at the word that no board answers
   FILETIME startBefore_{};  // the record's start before the recording
 
  public:

@@ -146,7 +146,7 @@ void ScreenModulStethoscope::OnTimer(UINT_PTR id) {
     progress->OnTimer();
     if (progress->IsStopRequested() && engine_ != nullptr) engine_->Stop();
   }
-  if (engine_ != nullptr) ShowBufferingState(buffering_, engine_->GetAudioState());
+  if (engine_ != nullptr) ShowSoundState(*this, *engine_, buffering_, toldSilent_);
 }
 
 void ScreenModulStethoscope::OnMeasStopped() {
@@ -156,11 +156,7 @@ void ScreenModulStethoscope::OnMeasStopped() {
     MeasProgressUi::Destroy();
   }
   if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
-  if (engine_ != nullptr) {
-    const int kind = engine_->GetAudioErrorKind();
-    ReleaseEngine();
-    ShowAudioError(kind);
-  }
+  const AudioEnd end = ReleaseEndedAudioEngine(engine_, toldSilent_);
   buffering_.reset();
   if (graph_ != nullptr) {
     graph_->ClearValues();
@@ -169,6 +165,8 @@ void ScreenModulStethoscope::OnMeasStopped() {
   UpdateSoftKeys();
   UpdateHeader();
   MainLog.WriteLog(Logger::kDefaultLevel, L"Meas stopped");
+  // Last: the page may be gone when a box returns (Home).
+  TellAudioEnd(end);
 }
 
 // ---- Playback settings

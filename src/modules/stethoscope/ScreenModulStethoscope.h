@@ -83,6 +83,7 @@ class ScreenModulStethoscope : public ScreenModul {
   int side_ = 0;
   std::unique_ptr<MeasEngineStethoscope> engine_;
   std::unique_ptr<CNotifyWnd> buffering_;
+  bool toldSilent_ = false;  // the measurement said that no sound device plays
   std::unique_ptr<CGraphValues> graph_;
 
  public:

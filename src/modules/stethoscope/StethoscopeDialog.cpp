@@ -43,6 +43,13 @@ void StethoscopeDialog::CheckValue(const CString& text, UINT rowId) {
     ShowInvalidValue(g_TextsStethoscopeDialog.PlaybackSpeed, text);
     return;
   }
-  // A speed of 0 or less cannot be played; it is ignored.
-  if (speed > 0.0) settings_.playbackSpeed = std::min(speed, kMaxPlaybackSpeed);
+  // A speed the replay cannot play is refused with its limit, never cut or dropped silently.
+  const CString& name = g_TextsStethoscopeDialog.PlaybackSpeed;
+  if (speed <= 0.0) {
+    ShowMustBeGreaterThan(name, text, L"0");
+  } else if (speed > kMaxPlaybackSpeed) {
+    ShowMustBeLessOrEqual(name, text, SpeedText(kMaxPlaybackSpeed));
+  } else {
+    settings_.playbackSpeed = speed;
+  }
 }

@@ -255,7 +255,7 @@ void ScreenModulUltrasound::OnTimer(UINT_PTR id) {
     progress->OnTimer();
     if (progress->IsStopRequested() && engine_ != nullptr) engine_->Stop();
   }
-  if (engine_ != nullptr) ShowBufferingState(buffering_, engine_->GetAudioState());
+  if (engine_ != nullptr) ShowSoundState(*this, *engine_, buffering_, toldSilent_);
 }
 
 void ScreenModulUltrasound::OnMeasStopped() {
@@ -265,16 +265,14 @@ void ScreenModulUltrasound::OnMeasStopped() {
     MeasProgressUi::Destroy();
   }
   if (GetSafeHwnd() != nullptr) KillTimer(kPollTimer);
-  if (engine_ != nullptr) {
-    const int kind = engine_->GetAudioErrorKind();
-    ReleaseEngine();
-    ShowAudioError(kind);
-  }
+  const AudioEnd end = ReleaseEndedAudioEngine(engine_, toldSilent_);
   buffering_.reset();
   RedrawLevel();
   UpdateSoftKeys();
   UpdateHeader();
   MainLog.WriteLog(Logger::kDefaultLevel, L"Meas stopped");
+  // Last: the page may be gone when a box returns (Home).
+  TellAudioEnd(end);
 }
 
 // ---- Settings

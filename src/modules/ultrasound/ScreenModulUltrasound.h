@@ -72,6 +72,7 @@ class ScreenModulUltrasound : public ScreenModul {
 
   std::unique_ptr<MeasEngineStethoscope> engine_;
   std::unique_ptr<CNotifyWnd> buffering_;
+  bool toldSilent_ = false;  // the measurement said that no sound device plays
   UltrasoundValues values_;
   DataBufferHolder timeBuffer_;
   CGraphTime timeGraph_;

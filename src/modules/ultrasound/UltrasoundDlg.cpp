@@ -14,10 +14,20 @@ void UltrasoundDlg::FillRows() {
 void UltrasoundDlg::CheckValue(const CString& text, UINT rowId) {
   if (rowId != kScaleMin && rowId != kScaleMax) return;
   const bool isMin = rowId == kScaleMin;
+  const CString& name = isMin ? g_TextsUltrasound.ScaleMin : g_TextsUltrasound.ScaleMax;
   std::int32_t value = 0;
-  // A scale whose minimum is not below its maximum has no ticks to show: refused like text.
-  if (!TryParseInt(value, text) || (isMin ? value >= settings_.dbMax : value <= settings_.dbMin)) {
-    ShowInvalidValue(isMin ? g_TextsUltrasound.ScaleMin : g_TextsUltrasound.ScaleMax, text);
+  if (!TryParseInt(value, text)) {
+    ShowInvalidValue(name, text);
+    return;
+  }
+  // A scale whose minimum is not below its maximum has no ticks to show: the box names the
+  // whole decibel the other limit leaves.
+  if (isMin && value >= settings_.dbMax) {
+    ShowMustBeLessOrEqual(name, text, FormatInt(settings_.dbMax - 1));
+    return;
+  }
+  if (!isMin && value <= settings_.dbMin) {
+    ShowMustBeGreaterOrEqual(name, text, FormatInt(settings_.dbMin + 1));
     return;
   }
   (isMin ? settings_.dbMin : settings_.dbMax) = value;

@@ -32,6 +32,7 @@ void TextsAnalyzerExport::BindTexts() {
 TextsRecorder g_TextsRecorder;
 
 void TextsRecorder::BindTexts() {
+  TextSection::Add(NoBoard, L"NoBoard", L"Signal board is not connected. Nothing is recorded without it.");
   TextSection::Add(RecPreviewLoading, L"RecPreviewLoading", L"Loading preview");
   TextSection::Add(RecSavingSelection, L"RecSavingSelection", L"Copying");
   TextSection::Add(ExportToWav, L"ExportToWav", L"Export to wav");
@@ -54,6 +55,7 @@ void TextsStethoscope::BindTexts() {
   TextSection::Add(Unmute, L"Unmute", L"Unmute");
   TextSection::Add(NoSoundMixer, L"NoSoundMixer",
                    L"No sound mixer answers: the speaker cannot be muted or unmuted.");
+  TextSection::Add(NoSoundOutput, L"NoSoundOutput", L"No sound device plays: the signal cannot be heard.");
   TextSection::Add(Left, L"Left", L"Left", L"means Left channel");
   TextSection::Add(Right, L"Right", L"Right", L"means Right channel");
 }

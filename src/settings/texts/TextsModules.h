@@ -44,6 +44,7 @@ class TextsRecorder : public TextSection {
   void BindTexts() override;
 
   CString RecPreviewLoading;
+  CString NoBoard;
   CString RecSavingSelection;
   CString ExportToWav;
   CString ExportToWavSettings;
@@ -67,6 +68,7 @@ class TextsStethoscope : public TextSection {
   CString Mute;
   CString Unmute;
   CString NoSoundMixer;
+  CString NoSoundOutput;
   CString Left;
   CString Right;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/dialogs/CMsgDlg.h"
 #include "dialogs/SettingsScene.h"
 #include "modules/bumptest/BumpTestDialog.h"
 
@@ -33,19 +34,52 @@ TEST_F(BumpTestDialogTest, ShowsItsFiveRowsWithTheirValues) {
   EXPECT_EQ(rows[4].value, L"no");
 }
 
-TEST_F(BumpTestDialogTest, TypedHitsAreHeldWithinOneTo255) {
+// A count the byte cannot hold, or no whole number, is refused with the limit it broke and
+// the stored count stays (and is what the row shows).
+TEST_F(BumpTestDialogTest, TypedHitsOutsideOneTo255AreRefusedWithTheLimit) {
   struct Case {
     const wchar_t* typed;
     int hits;
+    const wchar_t* box;  // null: none
   };
-  for (const Case& c : {Case{L"300", 255}, Case{L"0", 4}, Case{L"-3", 4}, Case{L"abc", 4}, Case{L"12", 12},
-                        Case{L"255", 255}, Case{L"1", 1}}) {
+  const Case cases[] = {{L"300", 9, L"Hits: must be less or equal to 255"},
+                        {L"256", 9, L"Hits: must be less or equal to 255"},
+                        {L"0", 9, L"Hits: must be greater or equal to 1"},
+                        {L"-3", 9, L"Hits: must be greater or equal to 1"},
+                        {L"abc", 9, L"Hits: invalid value"},
+                        {L"2.5", 9, L"Hits: invalid value"},
+                        {L"12", 12, nullptr},
+                        {L"255", 255, nullptr},
+                        {L"1", 1, nullptr}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(SettingsScene::ToUtf8(c.typed));
+    BumpTestSettings settings;
+    settings.hits = 9;
     BumpTestDialog dialog;
-    dialog.SetSettings(BumpTestSettings());
-    const bool saved = Run(dialog, {Open(dialog, BumpTestDialog::kHitsRow), Type(c.typed), Key(VK_LEFT)});
-    EXPECT_TRUE(saved);
+    dialog.SetSettings(settings);
+    std::wstring caption = L"<none>";
+    std::wstring text = L"<none>";
+    std::wstring row;
+    std::vector<Step> steps{Open(dialog, BumpTestDialog::kHitsRow), Type(c.typed)};
+    if (c.box != nullptr) {
+      steps.push_back([&] {
+        if (auto* box = dynamic_cast<CMsgDlg*>(CWnd::GetFocus())) {
+          caption = box->CaptionLabel().GetStoredText().GetString();
+          text = box->TextLabel().GetStoredText().GetString();
+          if (std::wstring(c.typed) == L"300") Shot("bump-test-hits-refused")();
+        }
+      });
+      steps.push_back(Key(VK_RETURN));
+    }
+    steps.push_back([&] { row = ValueOf(dialog, BumpTestDialog::kHitsRow); });
+    steps.push_back(Key(VK_LEFT));
+    EXPECT_TRUE(Run(dialog, steps));
     EXPECT_EQ(dialog.GetSettings().hits, c.hits);
+    EXPECT_EQ(row, std::to_wstring(c.hits));
+    if (c.box != nullptr) {
+      EXPECT_EQ(caption, L"Error");
+      EXPECT_EQ(text, c.box);
+    }
   }
 }
 

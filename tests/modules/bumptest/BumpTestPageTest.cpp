@@ -21,6 +21,9 @@
 #include "buffers/DataBuffer.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "controls/dialogs/ModalGuards.h"
+#include "controls/draw/WindowHelpers.h"
 #include "controls/keys/UsbManager.h"
 #include "datamodel/measdef/MeasDef.h"
 #include "engine/MeasEngine.h"
@@ -35,6 +38,7 @@
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsModules.h"
 #include "shell/CKT9Dlg.h"
+#include "shell/MainWindowScene.h"
 #include "shell/ScreenScene.h"
 
 namespace {
@@ -479,6 +483,104 @@ TEST_F(BumpTestPage, AnEndMessageOfAnEarlierEngineIsIgnored) {
   EXPECT_NE(Page().GetValuesView(), nullptr);
   Page().StopMeasurement();
   ASSERT_TRUE(RunUntil([&] { return Page().GetValueEngine() == nullptr; }));
+}
+
+
+// The page inside the main window, made as the program makes it.
+class BumpTestInTheMainWindow : public pm::test::MainWindowScene {
+ protected:
+  static constexpr int kBumpTestModule = 11;
+
+  void SetUp() override {
+    MainWindowScene::SetUp();
+    GetUsbManager() = UsbManager();
+    SetFilterCoefFolder(pm::test::CommittedCoefFolder());
+    GetBumpTestSettings() = BumpTestSettings();
+    CKT9Dlg::RegisterModulePage(kBumpTestModule,
+                                [](const CString&) -> std::unique_ptr<Screen> { return std::make_unique<ScreenModulBumpTest>(); });
+  }
+  void TearDown() override {
+    MainWindowScene::TearDown();
+    GetBumpTestSettings() = BumpTestSettings();
+  }
+  // After the window's start-up, which counts the boards: two boards on the demonstration.
+  static void UseDemoSource() {
+    GetInstrument() = Instrument();
+    GetInstrument().InitCnt(2, 2);
+    GetInstrumentGlobals().recPlaySpeed = 0;
+    const AppPaths& paths = AppPaths::Get();
+    fs::create_directories(paths.GetDemoPath());
+    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
+                  fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
+    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+  }
+  ScreenModulBumpTest* Page() { return dynamic_cast<ScreenModulBumpTest*>(dlg->GetModulePage()); }
+  template <typename Condition>
+  bool RunUntil(Condition holds) {
+    for (int round = 0; round < 3000 && !holds(); ++round) {
+      ui.AdvanceClock(25);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return holds();
+  }
+};
+
+// A termination request during the trigger pass ends the pass as Stop does, keeps its peak,
+// and asks at once: the spectrum pass that Stop would start is not started, so the question
+// does not wait for hits nobody makes.
+TEST_F(BumpTestInTheMainWindow, ATerminationRequestDuringTheTriggerPassKeepsThePeakAndAsksWithoutANewPass) {
+  Make();
+  UseDemoSource();
+  ui.ScriptKey(VK_LEFT);  // the settings dialog's OK
+  dlg->OpenModule(kBumpTestModule, CString());
+  ui.RunUntilIdle();
+  ASSERT_NE(Page(), nullptr);
+  ASSERT_NE(Page()->GetValuesView(), nullptr);
+  Page()->OnStartKey();
+  ASSERT_NE(Page()->GetValueEngine(), nullptr);
+  ASSERT_TRUE(RunUntil([this] { return Page()->GetValuesView()->GetBar(0).GetValue().value > 0.0; }));
+
+  pm::test::MainLogCapture log;
+  EXPECT_EQ(dlg->SendMessage(WM_QUERYENDSESSION, 0, 0), 0);
+  struct AtQuestion {
+    bool asked = false;
+    bool measuring = true;
+    bool valuesView = false;
+    bool spectrum = true;
+    double peak = 0.0;
+    double shown = 0.0;
+    std::string box;
+  } at;
+  ui.ScriptCall([&] {
+    for (CWnd* w : ListChildWindows(dlg.get(), nullptr, nullptr, true))
+      if (auto* box = dynamic_cast<CMsgDlg*>(w)) {
+        at.asked = true;
+        at.box = Narrow(box->TextLabel().GetStoredText());
+      }
+    at.measuring = Page()->IsMeasuring();
+    at.valuesView = Page()->GetValuesView() != nullptr;
+    at.spectrum = Page()->GetSpectrumGraph() != nullptr;
+    at.peak = Page()->GetPeak().value;
+    if (at.valuesView) at.shown = Page()->GetValuesView()->GetBar(0).GetValue().value;
+    Shot("bumptest-termination-question");
+  });
+  ui.ScriptKey(VK_F3);  // No: the program goes on
+  EXPECT_TRUE(RunUntil([this] { return ui.ScriptLeft() == 0u && !IsModalRunning(); }));
+  EXPECT_TRUE(at.asked);
+  EXPECT_EQ(at.box, "Power off the instrument?");
+  EXPECT_FALSE(at.measuring);
+  EXPECT_TRUE(at.valuesView);
+  EXPECT_FALSE(at.spectrum) << "no spectrum pass was started";
+  EXPECT_GT(at.peak, 0.0);
+  EXPECT_EQ(at.shown, at.peak) << "the meter shows the kept peak";
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_TRUE(pm::test::HasLine(lines, "Power Off Question: stopping the measurement"));
+  EXPECT_FALSE(pm::test::HasLine(lines, "Starting meas"));
+  EXPECT_TRUE(pm::test::HasLine(lines, "Power Off Question: answered no"));
+  // Answered No, the page goes on where the pass ended: a Stop of the user's own still moves on.
+  EXPECT_FALSE(Closed());
+  EXPECT_EQ(Page()->GetSpectrumGraph(), nullptr);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 }  // namespace

@@ -228,12 +228,12 @@ TEST_F(RecorderPage, ARecordingWithoutAWholeBlockSaysSoWhateverEndedIt) {
     bool noBoard;
     std::vector<std::string> boxes;
   } cases[] = {{"stopped at once", false, {"box Free|Nothing was recorded."}},
-               // The page may tell that no board answers before the boards' start gives up.
+               // One box: that no board answers, when the boards told so before the stop (while
+               // they tried, or at the end), else that nothing was recorded.
                {"no board",
                 true,
-                {"box Free|Signal board is not connected. Only measurements from record are available. Use "
-                 "Global/Signal source.",
-                 "box Error|A: Device Initialisation (2)", "box Free|Nothing was recorded."}}};
+                {"box Free|Signal board is not connected. Nothing is recorded without it.",
+                 "box Free|Nothing was recorded."}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(Records() / "Free");
@@ -255,19 +255,16 @@ TEST_F(RecorderPage, ARecordingWithoutAWholeBlockSaysSoWhateverEndedIt) {
     Enter(CString(L"Free"));
     ASSERT_TRUE(Page().GetRecord().IsOpen());
     seen.clear();
-    // Every box the recording shows is read and closed.
-    for (std::size_t i = 0; i < c.boxes.size(); ++i) {
-      ReadOpen();
-      ui.ScriptKey(VK_RETURN);
-    }
+    // The one box the recording shows is read and closed.
+    ReadOpen();
+    ui.ScriptKey(VK_RETURN);
     Key(VK_RETURN);
     // Stopped at once; the boards' start may have told its error by then (an answer left
     // over when it had not goes with the fixture).
     if (Page().IsMeasuring()) Key(VK_ESCAPE);
     RunToEnd();
     ui.RunUntilIdle();
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), c.boxes.back());
+    ASSERT_EQ(seen.size(), 1u);
     for (const std::string& box : seen)
       EXPECT_NE(std::find(c.boxes.begin(), c.boxes.end(), box), c.boxes.end()) << box;
     EXPECT_EQ(Page().GetLiveGraph(), nullptr);
@@ -316,9 +313,9 @@ TEST_F(RecorderPage, RecordingOverDataAnsweredNoKeepsItAndStartsNothing) {
 }
 
 // A replayed record was the source, so the page records from boards that are not there:
-// after "Data will be rewritten" > Yes the page says plainly that no board answers while the
-// boards keep trying; OK gives up, the boards stop trying, and the page says that nothing was
-// recorded; the record keeps its data and its preview comes back.
+// after "Data will be rewritten" > Yes the page says plainly, in one box, that no board answers
+// and nothing is recorded without one, while the boards keep trying; OK gives up, the boards
+// stop trying and nothing more is said; the record keeps its data and its preview comes back.
 TEST_F(RecorderPage, RecordingWithNoBoardThereSaysSoAndKeepsTheRecordsData) {
   MakeRecord(L"Replay", 4);
   const std::string before = ReadFileBytes((Records() / "Replay" / "data").string());
@@ -336,22 +333,14 @@ TEST_F(RecorderPage, RecordingWithNoBoardThereSaysSoAndKeepsTheRecordsData) {
   ReadOpen();
   ui.ScriptCall([this] { Shot("no-board-answers"); });
   ui.ScriptKey(VK_RETURN);  // OK: the user gives up
-  // The boards' own error box, then the page's word on the record.
-  ReadOpen();
-  ui.ScriptKey(VK_RETURN);
-  ReadOpen();
-  ui.ScriptKey(VK_RETURN);
   Key(VK_RETURN);
   for (int round = 0; round < 400 && (Page().IsMeasuring() || ui.ScriptLeft() > 0); ++round) {
     ui.AdvanceClock(ScreenModul::kPollMs);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ui.RunUntilIdle();
-  EXPECT_EQ(seen, (std::vector<std::string>{
-                      "box Record contains data.\nData will be rewritten.|",
-                      "box Replay|Signal board is not connected. Only measurements from record are available. Use "
-                      "Global/Signal source.",
-                      "box Error|A: Device Initialisation (2)", "box Replay|Nothing was recorded."}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Record contains data.\nData will be rewritten.|",
+                                            "box Replay|Signal board is not connected. Nothing is recorded without it."}));
   EXPECT_FALSE(Page().IsMeasuring());
   EXPECT_EQ(Page().GetEngine(), nullptr) << "the boards stop trying";
   EXPECT_NE(Page().GetPreviewAll(), nullptr);

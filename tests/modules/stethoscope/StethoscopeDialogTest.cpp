@@ -37,12 +37,18 @@ TEST_F(StethoscopeDialogTest, TheSpeedRowIsShownOnlyWhileARecordIsReplayed) {
 struct SpeedCase {
   const wchar_t* typed;
   double stored;
-  bool box;
+  const wchar_t* box;  // null: taken
 };
 
-TEST_F(StethoscopeDialogTest, TypedSpeedsAreLimitedAndNonPositiveOnesIgnored) {
-  const SpeedCase cases[] = {{L"50", 10.0, false}, {L"-2", 2.0, false}, {L"0", 2.0, false},
-                             {L"1.5", 1.5, false}, {L"nan", 2.0, true},  {L"fast", 2.0, true}};
+// A speed beyond what the replay plays is refused with the limit it broke; the stored speed stays.
+TEST_F(StethoscopeDialogTest, TypedSpeedsOutsideTheLimitsAreRefusedWithTheLimit) {
+  const SpeedCase cases[] = {{L"50", 2.0, L"Playback speed: must be less or equal to 10"},
+                             {L"-2", 2.0, L"Playback speed: must be greater than 0"},
+                             {L"0", 2.0, L"Playback speed: must be greater than 0"},
+                             {L"1.5", 1.5, nullptr},
+                             {L"10", 10.0, nullptr},
+                             {L"nan", 2.0, L"Playback speed: invalid value"},
+                             {L"fast", 2.0, L"Playback speed: invalid value"}};
   for (const SpeedCase& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.typed));
     StethoscopeSettings settings;
@@ -53,16 +59,16 @@ TEST_F(StethoscopeDialogTest, TypedSpeedsAreLimitedAndNonPositiveOnesIgnored) {
     std::vector<CString> choices;
     std::vector<Step> steps = Steps({{Key(VK_RETURN), [&] { choices = ChoiceTexts(dialog); }, Pick(dialog, L"user")},
                                      Type(c.typed)});
-    if (c.box) {
+    if (c.box != nullptr) {
       for (const Step& s : CloseBox(boxes)) steps.push_back(s);
     }
     steps.push_back(Key(VK_LEFT));
     ASSERT_TRUE(Run(dialog, steps));
     EXPECT_EQ(choices, (std::vector<CString>{L"0.1", L"0.25", L"0.5", L"1", L"2", L"5", L"10", L"user"}));
     EXPECT_EQ(dialog.GetSettings().playbackSpeed, c.stored);
-    EXPECT_EQ(boxes.size(), c.box ? 1u : 0u);
-    if (c.box && !boxes.empty()) {
-      EXPECT_EQ(boxes[0].text, CString(L"Playback speed: invalid value"));
+    ASSERT_EQ(boxes.size(), c.box != nullptr ? 1u : 0u);
+    if (c.box != nullptr) {
+      EXPECT_EQ(boxes[0].text, CString(c.box));
     }
   }
 }

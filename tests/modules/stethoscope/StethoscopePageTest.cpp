@@ -29,6 +29,8 @@
 #include "platform/audio/FakeAudioBackend.h"
 #include "platform/base/TextCodec.h"
 #include "controls/lists/MyListBox.h"
+#include "controls/progress/MeasProgressUi.h"
+#include "settings/InstrumentGlobals.h"
 #include "shell/AudioPageSteps.h"
 #include "shell/CKT9Dlg.h"
 #include "shell/ScreenScene.h"
@@ -239,6 +241,67 @@ TEST_F(StethoscopePage, AnAudioFailureIsToldWithItsText) {
   ShowAudioError(AudioError::kNone);  // nothing
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], "Audio Error:\n" + pm::WideToUtf8(AudioError::GetKindText(AudioError::kPlay)));
+}
+
+// Without any sound device the measurement runs in silence and says so: the measurement's
+// notice while it runs, whose Enter goes on measuring; Stop then tells nothing more. A
+// measurement stopped before the notice came tells it in a box at its end.
+TEST_F(StethoscopePage, NoSoundDeviceIsToldWhileMeasuringOrAtTheEnd) {
+  device_.failOpen = 4;
+  Enter();
+  std::vector<std::string> boxes;
+  auto watchBoxes = [this, &boxes] {
+    ui.ScriptCall([this, &boxes] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true))
+        if (auto* box = dynamic_cast<CMsgDlg*>(w)) boxes.push_back(Utf8(box->TextLabel().GetStoredText()));
+      Shot("no-sound-box");
+    });
+    ui.ScriptKey(VK_RETURN);
+  };
+
+  // Told while measuring.
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  CNotifyWnd* notice = nullptr;
+  for (int round = 0; round < 400 && notice == nullptr; ++round) {
+    ui.AdvanceClock(25);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (MeasProgressUi* progress = MeasProgressUi::Get()) notice = progress->GetTextNotice();
+  }
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(Utf8(notice->GetText()), "No sound device plays: the signal cannot be heard.");
+  Shot("no-sound-notice");
+  Key(VK_RETURN);  // goes on in silence
+  EXPECT_TRUE(Page().IsMeasuring());
+  EXPECT_EQ(MeasProgressUi::Get()->GetTextNotice(), nullptr);
+  ui.AdvanceClock(500);
+  EXPECT_EQ(MeasProgressUi::Get()->GetTextNotice(), nullptr) << "said once";
+  Key(VK_ESCAPE);
+  RunToEnd();
+  EXPECT_TRUE(boxes.empty()) << "already told";
+
+  // Stopped before the first poll could tell it: the end does. No real-time pacing here: its
+  // sleeps move the test's clock and would let a poll come first.
+  GetInstrumentGlobals().recPlaySpeed = 0;
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  for (int round = 0; round < 400 && !Page().GetAudioEngine()->HasNoSoundOutput(); ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(Page().GetAudioEngine()->HasNoSoundOutput());
+  watchBoxes();
+  Page().StopMeasurement();
+  // The clock stands: no poll comes before the end.
+  for (int round = 0; round < 400 && Page().IsMeasuring(); ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ui.RunUntilIdle();
+  }
+  GetInstrumentGlobals().recPlaySpeed = 1;
+  ASSERT_FALSE(Page().IsMeasuring());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "No sound device plays: the signal cannot be heard.");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 // The classic style's function buttons.

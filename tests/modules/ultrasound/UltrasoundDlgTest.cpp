@@ -1,5 +1,6 @@
-// The ultrasound scale: both limits typed; text without a number and a limit that would put
-// the minimum at or above the maximum refused with the invalid-value box, the stored limit kept.
+// The ultrasound scale: both limits typed; text without a number is refused as invalid, a
+// limit that would put the minimum at or above the maximum with the bound it broke; the
+// stored limit is kept.
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,10 @@ TEST_F(UltrasoundDlgTest, LimitsAreTakenAsTypedUnlessNoNumberOrOutOfOrder) {
   EXPECT_EQ(dialog.GetSettings().dbMin, 20);
   EXPECT_EQ(dialog.GetSettings().dbMax, 90);
   ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[0].text, CString(L"Scale - minimum: invalid value"));  // above the maximum
-  EXPECT_EQ(boxes[1].text, CString(L"Scale - maximum: invalid value"));  // no number
-  EXPECT_EQ(boxes[2].text, CString(L"Scale - maximum: invalid value"));  // not above the minimum
+  // A number out of order names the limit it broke; text without a number is invalid.
+  EXPECT_EQ(boxes[0].text, CString(L"Scale - minimum: must be less or equal to 89"));
+  EXPECT_EQ(boxes[1].text, CString(L"Scale - maximum: invalid value"));
+  EXPECT_EQ(boxes[2].text, CString(L"Scale - maximum: must be greater or equal to 21"));
 }
 
 }  // namespace
