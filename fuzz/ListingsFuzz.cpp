@@ -1,8 +1,8 @@
 // A folder of entries with names of any bytes (a tree input, see FuzzSupport.h), listed
 // as the record list, the project lists and the repair listing list it. A listing acts
-// only on what the program made and marked, or on the names the file layer keeps for
-// itself (".tmp", ".err"): every other entry of the folder is the user's and stays as it
-// was, and nothing outside the folder changes, links there included.
+// only on what the program made and marked, or on files (and empty folders) under the
+// names the file layer keeps for itself (".tmp", ".err"): every other entry of the folder
+// is the user's and stays as it was, and nothing outside the folder changes, links there included.
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,12 +27,17 @@ bool EndsWith(const std::string& name, const std::string& ending) {
   return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
 }
 
-// The names of the folder's own entries that the listings may act on: the file layer's
-// own names, marked folders, marked set-aside copies and their markers, and a file that
-// a file under its name + ".err" is put back over.
+// The names of the folder's own entries that the listings may act on: files under the
+// file layer's own names, empty folders under them, marked folders, marked set-aside
+// copies and their markers, and a file that a file under its name + ".err" is put back
+// over. A folder of the user's that merely ends in ".tmp" or ".err" is not among them.
 bool MayBeActedOn(const fs::path& folder, const std::string& name) {
   const fs::path path = folder / name;
-  if (EndsWith(name, ".tmp") || EndsWith(name, ".err")) return true;
+  if (EndsWith(name, ".tmp") || EndsWith(name, ".err")) {
+    if (!IsPlainFolder(path)) return true;
+    std::error_code ignored;
+    if (fs::is_empty(path, ignored)) return true;
+  }
   if (IsPlainFile(folder / (name + ".err"))) return true;
   if (EndsWith(name, pm::WideToUtf8(kSetAsideMarkSuffix)) && IsPlainFile(path)) return true;
   if (IsPlainFolder(path)) {

@@ -1077,8 +1077,10 @@ std::uint64_t DataBufferKovan::WriteData(Stream& stream) {
 
 bool DataBufferKovan::ReadRecord(int index) {
   const DataFileIndexEntry& entry = index_.Entry(index);
-  if (!dataStream_.SeekBegin(entry.payloadOffset)) return true;
+  // Cleared whatever the seek gives: a record that cannot be reached shows nothing, never
+  // the record shown before it.
   ClearResultBlock();
+  if (!dataStream_.SeekBegin(entry.payloadOffset)) return true;
   ReadByteArray(dataStream_, block_.data(), Fitting(entry.header.payloadSize, kBlockSize));
   return true;
 }

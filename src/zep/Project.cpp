@@ -41,8 +41,8 @@ void SafeSaveBytes(const std::wstring& path, const std::string& bytes) {
 constexpr wchar_t kSettingsSet[] = L"settings";
 
 // Loads a file through the safe load: read() gets a stream on one candidate and throws
-// zep::Exception when it fails. Missing: false. A file that fails and has no loading
-// backup throws the first failure's code.
+// zep::Exception when it fails. Missing: false (30 where a damaged one was set aside
+// before). A file that fails and has no loading backup throws the first failure's code.
 //
 // A file of a version that this program does not read is not damaged: it gives 3 and is
 // left as it is (a newer program may have written it).
@@ -67,7 +67,16 @@ bool SafeLoadStream(const std::wstring& path, Accept acceptVersion, Read read) {
       return false;
     }
   });
-  if (result == SafeLoadResult::Missing) return false;
+  if (result == SafeLoadResult::Missing) {
+    // A file an earlier open set aside as damaged, with no backup to stand in, is not a
+    // file never written: defaults in its place would drop what it held without a word.
+    // The project keeps being refused, as it was the first time, until the user deletes it.
+    if (FileExists(path + kSafeSaveDamagedSuffix)) {
+      MainLog.WriteLog(0, L"ZEP: %s was set aside as damaged and has no backup", path);
+      throw Exception(m7100::CorruptedData, __LINE__);
+    }
+    return false;
+  }
   if (!SafeLoadSucceeded(result)) throw Exception(firstError != 0 ? firstError : m7100::Read, __LINE__);
   return true;
 }

@@ -31,8 +31,11 @@
 #include "buffers/values/DataBufferStatic.h"
 #include "buffers/values/DataBufferStaticTrend.h"
 #include "buffers/values/DataBufferUltrasound.h"
+#include "common/TempDir.h"
 #include "core/values/ValueFunctions.h"
 #include "datamodel/records/TrendRing.h"
+#include "platform/base/FaultHooks.h"
+#include "platform/base/LastError.h"
 
 namespace m7100 {
 namespace {
@@ -417,6 +420,42 @@ TEST(DataBufferFactory, BinaryKindAnswersBinary) {
   EXPECT_TRUE(Create(DefOfType(kMeasBinary))->IsBinary());
   EXPECT_FALSE(Create(DefOfType(kMeasStat))->IsBinary());
   EXPECT_FALSE(Create(DefOfType(kMeasStat))->IsFrequencyResponse());
+}
+
+// A stored record whose payload cannot be reached (the seek fails) shows a cleared result
+// block, not the record read before it, in both buffers whose record is one result block.
+TEST(DataBufferFactory, AResultBlockRecordThatCannotBeReachedShowsNoEarlierRecord) {
+  for (MeasType type : {static_cast<MeasType>(kMeasKovan), static_cast<MeasType>(kMeasMcsa)}) {
+    SCOPED_TRACE(type);
+    const auto firstByte = [](DataBuffer& buffer) -> BYTE {
+      if (auto* kovan = dynamic_cast<DataBufferKovan*>(&buffer)) return kovan->GetResultBlock()[0];
+      return static_cast<BYTE>(dynamic_cast<DataBufferMca&>(buffer).GetResults()[0]);
+    };
+    pm::test::TempDir dir;
+    ProjectItem item = MeasurementItem(type, 11);
+    {
+      const std::unique_ptr<DataBuffer> writer = CreateDataBufferForItem(&item, nullptr);
+      ASSERT_NE(writer, nullptr);
+      if (auto* kovan = dynamic_cast<DataBufferKovan*>(writer.get())) kovan->GetResultBlock()[0] = 7;
+      else dynamic_cast<DataBufferMca&>(*writer).GetResults()[0] = 7.0f;
+      ASSERT_TRUE(writer->OpenOutputFile(dir.wpath()));
+      MeasHeader header = writer->GetLiveHeader();
+      header.itemId = item.id;
+      header.time.dwLowDateTime = 5000;
+      ASSERT_TRUE(writer->NewData(header, true, false));
+      ASSERT_TRUE(writer->CloseOutputFile());
+    }
+    const std::unique_ptr<DataBuffer> reader = CreateDataBufferForItem(&item, nullptr);
+    ASSERT_TRUE(reader->OpenFile(dir.wpath(), L""));
+    ASSERT_TRUE(reader->SelectRecord(0));
+    ASSERT_EQ(firstByte(*reader), 7);
+    {
+      pm::FaultScope faults;
+      pm::FailCall("_lseeki64", 1, ERROR_NOT_READY);
+      reader->SelectRecord(0);
+    }
+    EXPECT_EQ(firstByte(*reader), 0);
+  }
 }
 
 }  // namespace

@@ -96,6 +96,13 @@ std::string Dump(const Tree& tree) {
   return text;
 }
 
+// The tree as it reads under a folder of its parent.
+Tree Prefixed(const std::string& folder, const Tree& tree) {
+  Tree out{{folder, ""}};
+  for (const auto& [path, content] : tree) out[folder + path] = content;
+  return out;
+}
+
 }  // namespace
 
 // ---- Result codes ----
@@ -600,12 +607,18 @@ TEST(FileOpsFolders, PrepareTargetDir) {
 }
 
 // A missing target is made under its name + ".tmp" and takes its name with the marker in
-// it; a ".tmp" folder left by a crash is taken over.
+// it; a ".tmp" folder left by a crash (marked, or empty) is taken over, one of the user's
+// is refused and stays.
 TEST(FileOpsFolders, PrepareTargetDirMakesAFolderWithItsMarkerInOneStep) {
   TempDir dir;
-  MakeTree(dir.path(), {{"t.tmp/junk", "j"}});
+  MakeTree(dir.path(), {{"t.tmp/junk", "j"}, {"t.tmp/error.kt9", ""}, {"e.tmp/", ""}, {"u.tmp/mine", "m"}});
   EXPECT_EQ(PrepareTargetDir(dir.WFile(L"t")), m7100::NoError);
-  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"t/", ""}, {"t/error.kt9", ""}}));
+  EXPECT_EQ(PrepareTargetDir(dir.WFile(L"e")), m7100::NoError);
+  EXPECT_EQ(PrepareTargetDir(dir.WFile(L"u")), m7100::ItemExists);
+  EXPECT_EQ(ReadTree(dir.path()), (Tree{{"t/", ""}, {"t/error.kt9", ""}, {"e/", ""}, {"e/error.kt9", ""},
+                                        {"u.tmp/", ""}, {"u.tmp/mine", "m"}}));
+  fs::remove_all(dir.File("e"));
+  fs::remove_all(dir.File("u.tmp"));
   EXPECT_EQ(PrepareTargetDir(dir.WFile(L"v/")), m7100::NoError);
   EXPECT_EQ(ReadTree(dir.File("v")), (Tree{{"error.kt9", ""}}));
   std::filesystem::remove_all(dir.File("v"));
@@ -907,7 +920,12 @@ TEST(FileOpsLinks, RepairsNeverMoveOrDeleteThroughALink) {
       {"listed links under unfinished and set-aside names",
        {},
        {{"proj/r.bck", "elsewhere"}, {"proj/r.old", "elsewhere"}, {"proj/n.tmp", "elsewhere"}, {"proj/f.err", "elsewhere/data"}},
-       repairList},
+       [](const std::wstring& root) {
+         // A link under a working name to an unmarked folder is the user's, listed as any.
+         Listing listing;
+         EXPECT_EQ(ListFolderRepair(listing, root + L"/proj", L"*"), m7100::NoError);
+         EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"header", L"n.tmp"}));
+       }},
       {"a listed link to a marked folder", {{"elsewhere/error.kt9", ""}}, {{"proj/broken", "elsewhere"}}, dropList},
       {"a set-aside copy whose marker is a link",
        {{"proj/r.bck/s", "old"}},
@@ -1034,9 +1052,10 @@ TEST(FileOpsListing, FoldersThatOnlyLookSetAsideAreOrdinary) {
                      {"Fan.bck/f", "fan bck"},   {"Gone.bck/f", "gone"},        {"Gone.tmp/f", "gone tmp"},
                      {"Keep/f", "keep"},         {"Keep/error.kt9/photo", "p"}, {"Lamp/f", "lamp"},
                      {"Lamp.old/f", "lamp old"}, {"Lamp.old/setaside.kt9/x", "x"}, {"Lone.bck", "lone"},
-                     {"notes.old", "notes"},     {"notes", "other notes"}};
-  const std::set<std::wstring> folders{L"Pump", L"Pump.old", L"Fan", L"Fan.bck", L"Gone.bck", L"Keep", L"Lamp",
-                                       L"Lamp.old"};
+                     {"notes.old", "notes"},     {"notes", "other notes"},      {"Pump.err/f", "pump err"},
+                     {"Fan.bck.err/f", "fan"}};
+  const std::set<std::wstring> folders{L"Pump",     L"Pump.old", L"Fan",  L"Fan.bck",  L"Gone.bck",    L"Keep",
+                                       L"Lamp",     L"Lamp.old", L"Gone.tmp", L"Pump.err", L"Fan.bck.err"};
   std::set<std::wstring> all = folders;
   all.insert({L"Lone.bck", L"notes.old", L"notes"});
   struct Case {
@@ -1070,13 +1089,7 @@ TEST(FileOpsListing, FoldersThatOnlyLookSetAsideAreOrdinary) {
     MakeTree(dir.path(), fixture);
     Tree expected = ReadTree(dir.path());
     c.act(dir.wpath());
-    Tree after = ReadTree(dir.path());
-    // An unfinished copy's folder goes, as everywhere.
-    for (const char* gone : {"Gone.tmp/", "Gone.tmp/f"}) {
-      after.erase(gone);
-      expected.erase(gone);
-    }
-    EXPECT_EQ(after, expected);
+    EXPECT_EQ(ReadTree(dir.path()), expected);
   }
   // A replacing copy never deletes or takes the name a folder of somebody else holds.
   TempDir dir;
@@ -1084,6 +1097,52 @@ TEST(FileOpsListing, FoldersThatOnlyLookSetAsideAreOrdinary) {
   EXPECT_EQ(CopyDirReplacing(dir.WFile(L"src"), dir.WFile(L"Fan")), m7100::ItemExists);
   EXPECT_EQ(ReadTree(dir.path()), (Tree{{"src/", ""}, {"src/f", "new"}, {"Fan/", ""}, {"Fan/f", "fan"},
                                         {"Fan.bck/", ""}, {"Fan.bck/f", "fan bck"}}));
+}
+
+// Under the names a folder is made or removed under, only a marked or an empty folder is
+// an unfinished one of the program's: every listing and every replace beside it deletes
+// those, and leaves a folder of the user's that merely ends so, which a new folder then
+// does not land on.
+TEST(FileOpsListing, OnlyMarkedOrEmptyFoldersUnderTheWorkingNamesAreUnfinished) {
+  const Tree fixture{{"P/f", "p"},           {"P.tmp/f", "user's"},   {"P.err/f", "user's"},
+                     {"Q/f", "q"},           {"Q.tmp/error.kt9", ""}, {"Q.tmp/f", "half"},
+                     {"Q.err/", ""},         {"R.tmp/", ""},          {"R.err/error.kt9", ""}};
+  const Tree left{{"P/", ""}, {"P/f", "p"}, {"P.tmp/", ""}, {"P.tmp/f", "user's"}, {"P.err/", ""},
+                  {"P.err/f", "user's"}, {"Q/", ""}, {"Q/f", "q"}};
+  struct Case {
+    const char* what;
+    std::function<void(const std::wstring& root)> act;
+  };
+  const Case cases[] = {
+      {"project list",
+       [](const std::wstring& root) {
+         Listing listing;
+         EXPECT_EQ(ListFolderDropBroken(listing, root, L"", L"*"), m7100::NoError);
+         EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"P", L"P.tmp", L"P.err", L"Q"}));
+       }},
+      {"repair list",
+       [](const std::wstring& root) {
+         Listing listing;
+         EXPECT_EQ(ListFolderRepair(listing, root, L"*"), m7100::NoError);
+         EXPECT_EQ(Names(listing), (std::set<std::wstring>{L"P", L"P.tmp", L"P.err", L"Q"}));
+       }},
+      {"replaces", [](const std::wstring& root) {
+         RecoverFolderCopy(root + L"/R");
+         const auto fill = [](const std::wstring&) { return m7100::Ret{m7100::NoError}; };
+         EXPECT_EQ(ReplaceFolderWhole(root + L"/P", fill), m7100::ItemExists);
+         EXPECT_EQ(CopyDirReplacing(root + L"/Q", root + L"/P"), m7100::ItemExists);
+         EXPECT_EQ(ReplaceFolderWhole(root + L"/Q", [](const std::wstring& making) {
+           return WriteFileUnsynced(making + L"/f", "q", 1);
+         }), m7100::NoError);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeTree(dir.path(), fixture);
+    c.act(dir.wpath());
+    EXPECT_EQ(ReadTree(dir.path()), left) << Dump(ReadTree(dir.path()));
+  }
 }
 
 // A marker is a plain file of the program's: a folder or a pipe under a marker's name
@@ -1194,7 +1253,8 @@ TEST(FileOpsListing, ListedNamesWithASeparatorOrDotsNeverLeadOutOfTheFolder) {
 // aside is put right there, and other folders named like ours stay.
 TEST(FileOpsListing, RecoverFolderCopiesInTouchesOnlyWhatAReplaceSetAside) {
   TempDir dir;
-  MakeTree(dir.path(), {{"A.bck/x", "old"}, {"A.bck/setaside.kt9", ""}, {"A.tmp/x", "new"}, {"B.bck/x", "old b"},
+  MakeTree(dir.path(), {{"A.bck/x", "old"}, {"A.bck/setaside.kt9", ""}, {"A.tmp/x", "new"}, {"A.tmp/error.kt9", ""},
+                        {"B.bck/x", "old b"},
                         {"B.bck/setaside.kt9", ""}, {"B/x", "new b"},
                         {"user.tmp/x", "u"}, {"user.err", "e"}, {"kept.old/x", "k"}});
   RecoverFolderCopiesIn(dir.wpath());
@@ -1341,6 +1401,51 @@ TEST(FileOpsInterrupted, AReplacingFolderCopyKilledAtEachCallIsPutRightAtTheNext
         EXPECT_EQ(ReadTree(run.root + "/vol/mod/R2"), oldTree);
       });
   EXPECT_GE(kills, 10u);
+}
+
+// Both replaces of a folder killed at each file call, then run twice more: each later
+// replace succeeds, whatever the kill left of the first (a set-aside copy, one being
+// deleted, the new copy on its way), and the folder ends holding only the new folder.
+TEST(FileOpsInterrupted, AReplaceAfterAKilledReplaceSucceedsAtEveryPoint) {
+  const Tree oldTree{{"data", "old data"}, {"header", "old"}, {"s/", ""}, {"s/deep", "d"}};
+  const Tree newTree{{"data", "new data, longer"}, {"header", "new"}, {"tail", "t"}};
+  const auto writeInto = [](const Tree& tree) {
+    return [tree](const std::wstring& folder) {
+      MakeTree(pm::WideToUtf8(folder), tree);
+      return m7100::Ret{m7100::NoError};
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<m7100::Ret(const std::string& root, const Tree& tree)> replace;
+  };
+  const Case cases[] = {
+      {"whole", [&](const std::string& root, const Tree& tree) {
+         return ReplaceFolderWhole(W(root + "/vol/P1"), writeInto(tree));
+       }},
+      {"copy", [](const std::string& root, const Tree& tree) {
+         const std::string source = root + "/src" + std::to_string(tree.size());
+         fs::remove_all(source);
+         MakeTree(source, tree);
+         return CopyDirReplacing(W(source), W(root + "/vol/P1"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir(TempDir::Place::Memory);
+    const unsigned kills = pm::test::KillAtEachCall(
+        dir.path(), [&](const std::string& root) { MakeTree(root + "/vol/P1", oldTree); },
+        [&](const std::string& root) { return c.replace(root, newTree) == m7100::NoError; },
+        [&](const pm::test::KillRun& run) {
+          const Tree third{{"third", "3"}};
+          EXPECT_EQ(c.replace(run.root, third), m7100::NoError) << "killed at " << run.killedAt;
+          EXPECT_EQ(ReadTree(run.root + "/vol/P1"), third) << "killed at " << run.killedAt;
+          EXPECT_EQ(c.replace(run.root, newTree), m7100::NoError) << "killed at " << run.killedAt;
+          EXPECT_EQ(ReadTree(run.root + "/vol"), Prefixed("P1/", newTree))
+              << "killed at " << run.killedAt << "\n" << Dump(ReadTree(run.root + "/vol"));
+        });
+    EXPECT_GE(kills, 20u);
+  }
 }
 
 // A copy to a new name killed at each file call: the name holds nothing or the whole copy,

@@ -292,6 +292,7 @@ TEST(ProjectCrash, ALeftoverCopyFolderGoesWithTheRetryAndWithTheRepairListing) {
 
   fs::create_directories(dir.File("Other.tmp"));
   WriteFileBytes(dir.File("Other.tmp/script"), "whole but unfinished");
+  WriteFileBytes(dir.File("Other.tmp/error.kt9"), "");
   EXPECT_EQ(RepairListing(dir.path()), (std::set<std::wstring>{L"Route", L"Copy"}));
   EXPECT_FALSE(There(dir.File("Other.tmp")));
 }

@@ -168,7 +168,8 @@ TEST_F(FlashDiscTransfers, CopiesToTheVolumeAndDeletesFromBothPlaces) {
 // back under its name before the copy runs, and a PC meets no set-aside names any more.
 TEST_F(FlashDiscTransfers, ACopyOntoTheVolumePutsRightWhatACutCopyLeftInItsFolder) {
   using pm::test::Tree;
-  const Tree cut{{"Cut.bck/script", "old"}, {"Cut.bck/setaside.kt9", ""}, {"Cut.tmp/script", "new"}};
+  const Tree cut{{"Cut.bck/script", "old"}, {"Cut.bck/setaside.kt9", ""}, {"Cut.tmp/script", "new"},
+                 {"Cut.tmp/error.kt9", ""}};
   const Tree repaired{{"Cut/", ""}, {"Cut/script", "old"}};
   WriteFile(fs::path(local_.path()) / "Set01" / "script", "items");
   pm::test::MakeTree(Volume().string(), cut);
@@ -428,7 +429,8 @@ TEST_F(ExportAll, PutsRightWhatACutCopyLeftOnTheVolume) {
   using pm::test::Tree;
   WriteFile(data_ / "KT9runup" / "Run1" / "script", "runup");
   pm::test::MakeTree((root_ / "KT9route").string(),
-                     {{"Gone.bck/script", "old"}, {"Gone.bck/setaside.kt9", ""}, {"Gone.tmp/script", "new"}});
+                     {{"Gone.bck/script", "old"}, {"Gone.bck/setaside.kt9", ""}, {"Gone.tmp/script", "new"},
+                      {"Gone.tmp/error.kt9", ""}});
   ScriptJobEnd();
   std::wstring caption, text;
   ExpectBox(caption, text);

@@ -208,6 +208,34 @@ TEST(ZepProjectFile, SettingsChangesKeepOrDeleteTheDataAsTheirMeaningAsks) {
   EXPECT_EQ(CodeOf([&] { project.SetMeasurementSetup(wrong); }), m7100::CompatibilityError);
 }
 
+// A damaged file without a backup is set aside at the first open, which fails; every
+// later open fails too, instead of opening with default items as a new project would.
+TEST(ZepProjectFile, ADamagedFileWithoutBackupKeepsTheProjectRefused) {
+  for (const char* file : {"script", "zep"}) {
+    SCOPED_TRACE(file);
+    TempDir dir;
+    const std::wstring folder = dir.WFile(L"p");
+    {
+      zep::Project project;
+      zeptest::MakeProject(project, folder, kMeasOrda);
+    }
+    const std::string path = dir.File(std::string("p/") + file);
+    std::filesystem::remove(path + ".backup");
+    WriteFileBytes(path, std::string("\x01\x00\x00", 3));
+    const std::string other = ReadFileBytes(dir.File(std::strcmp(file, "zep") == 0 ? "p/script" : "p/zep"));
+    zep::Project first;
+    EXPECT_NE(CodeOf([&] { first.Open(folder); }), 0);
+    ASSERT_TRUE(std::filesystem::exists(path + ".damaged"));
+    for (int again = 0; again < 2; ++again) {
+      zep::Project project;
+      EXPECT_EQ(CodeOf([&] { project.Open(folder); }), m7100::CorruptedData) << again;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(ReadFileBytes(path + ".damaged"), std::string("\x01\x00\x00", 3));
+    EXPECT_EQ(ReadFileBytes(dir.File(std::strcmp(file, "zep") == 0 ? "p/script" : "p/zep")), other);
+  }
+}
+
 TEST(ZepProjectFile, ACutScriptIsSetAsideAndTheBackupGivesTheItemsBack) {
   TempDir dir;
   const std::wstring folder = dir.WFile(L"p");

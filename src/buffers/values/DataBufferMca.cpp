@@ -254,9 +254,12 @@ std::uint64_t DataBufferMca::WriteData(Stream& stream) {
 
 bool DataBufferMca::ReadRecord(int index) {
   const DataFileIndexEntry& entry = index_.Entry(index);
-  if (!dataStream_.SeekBegin(entry.payloadOffset)) return true;
+  // A record that cannot be reached reads as a cleared block, never as the one before.
   BYTE bytes[kBlockSize] = {};
-  ReadByteArray(dataStream_, bytes, static_cast<std::uint32_t>(std::min<std::uint64_t>(entry.header.payloadSize, kBlockSize)));
+  if (dataStream_.SeekBegin(entry.payloadOffset)) {
+    ReadByteArray(dataStream_, bytes,
+                  static_cast<std::uint32_t>(std::min<std::uint64_t>(entry.header.payloadSize, kBlockSize)));
+  }
   UnpackResults(bytes);
   Evaluate(entry.header.lineFrequency, entry.header.speed);
   return true;

@@ -178,7 +178,8 @@ std::wstring MoveToFreeName(const std::wstring& source, const std::wstring& base
 }
 
 bool IsDeletingName(const std::wstring& path) { return path.ends_with(kDeletingSuffix); }
-// A folder under one of these names was being made or removed when the process ended.
+// The names under which the program makes or removes a folder. Such a name alone says
+// nothing: a user may call a folder so.
 bool IsUnfinishedFolderName(const std::wstring& path) {
   return path.ends_with(kTempCopySuffix) || path.ends_with(kDeletingSuffix);
 }
@@ -193,11 +194,17 @@ bool IsSetAsideFolderName(const std::wstring& path) {
 // rename (or a put-back cut after it) left: a leftover that goes.
 enum class FolderKind { Ordinary, Leftover, Broken, SetAside, Damaged };
 
+// A folder is unfinished when it holds the marker. The one instant a folder of the
+// program's stands unmarked is empty and under a name that says it is being made or
+// removed (made, before its marker; emptied, after it): such an empty folder is taken for
+// the program's too, its removal costing nothing. Any other folder under those names is
+// the user's.
 FolderKind KindOfFolder(const std::wstring& path, bool isLink) {
   const Mark error = MarkIn(path, kErrorMarkerName), aside = MarkIn(path, kSetAsideMarkerName);
   const auto marks = [](Mark mark) { return mark == Mark::Held || mark == Mark::Linked; };
   const bool setAside = IsSetAsideFolderName(path) && marks(aside);
-  const bool broken = IsUnfinishedFolderName(path) || marks(error);
+  const bool broken = marks(error) || (!isLink && IsUnfinishedFolderName(path) && m7100::is_dir(path) &&
+                                       m7100::is_dir_empty(path));
   if (isLink || error == Mark::Linked || aside == Mark::Linked) {
     return setAside || broken ? FolderKind::Damaged : FolderKind::Ordinary;
   }
@@ -450,6 +457,32 @@ Ret MoveSetFiles(const std::vector<WIN32_FIND_DATAW>& listing, const std::wstrin
   return m7100::NoError;
 }
 
+// Deletes what stands under a name the program makes a folder under, when it is the
+// program's own unfinished folder; 9 (nothing touched) for anything else there, which is
+// the user's.
+Ret ClearUnfinished(const std::wstring& making) {
+  switch (PresenceOf(making)) {
+    case Presence::Missing: return m7100::NoError;
+    case Presence::Unknown: return Mapped();
+    case Presence::Present: break;
+  }
+  const bool link = m7100::is_link(making);
+  if (link || !m7100::is_dir(making) || KindOfFolder(making, link) != FolderKind::Broken) {
+    MainLog.WriteLog(0, L"%s is not the program's: left as it is", making);
+    ::SetLastError(ERROR_ALREADY_EXISTS);
+    return m7100::ItemExists;
+  }
+  return DeleteDirSafe(making, nullptr);
+}
+
+// Removes a folder that failed to be made, keeping the failure's error.
+void DropUnfinished(const std::wstring& folder) {
+  if (!m7100::exists(folder)) return;
+  const DWORD code = ::GetLastError();
+  DeleteDirSafe(folder, nullptr);
+  ::SetLastError(code);
+}
+
 // A missing copy target: made under its name + ".tmp", the marker put in and synced, and
 // only then renamed, so that no instant shows it under its name without the marker (an
 // empty folder there would pass for a complete, empty copy).
@@ -463,10 +496,7 @@ Ret MakeMarkedDir(std::wstring folder) {
     if (ready != m7100::NoError) return ready;
   }
   const std::wstring making = folder + kTempCopySuffix;
-  if (PresenceOf(making) != Presence::Missing) {
-    const Ret cleared = DeletePathPlain(making, nullptr);
-    if (cleared != m7100::NoError) return cleared;
-  }
+  if (const Ret cleared = ClearUnfinished(making); cleared != m7100::NoError) return cleared;
   if (!m7100::create_dir(nullptr, making)) return Mapped();
   Ret result = CreateFileIn(making, kErrorMarkerName);
   if (result == m7100::NoError &&
@@ -570,11 +600,6 @@ Ret PrepareTargetDir(const std::wstring& folder, FsError* error) {
 
 void RecoverFolderCopy(const std::wstring& target) {
   if (KindOfFolder(target, m7100::is_link(target)) == FolderKind::Leftover) DropLeftoverMarker(target);
-  const std::wstring making = target + kTempCopySuffix;
-  if (PresenceOf(making) == Presence::Present) {
-    if (m7100::is_link(making)) LogLinkLeft(making);
-    else DeleteDirSafe(making, nullptr);
-  }
   for (const wchar_t* suffix : {kBackupSuffix, kKeptAsideSuffix}) {
     const std::wstring setAside = target + suffix;
     if (!IsOwnSetAside(setAside)) continue;
@@ -582,6 +607,23 @@ void RecoverFolderCopy(const std::wstring& target) {
     const std::wstring name = GetNamePart(setAside);
     if (name.size() < MAX_PATH) std::copy(name.begin(), name.end(), entry.cFileName);
     RepairSetAsideFolder(setAside, entry, L"*");
+  }
+  // What a kill left of the copy being made, and of the program's deletes of the old copy
+  // (one emptied after its set-aside marker went, before it took its removal name), goes:
+  // a later set-aside step would meet the name taken. The user's folders under these
+  // names hold no marker and stay.
+  const std::wstring making = target + kTempCopySuffix;
+  for (const std::wstring& left : {making, target + kBackupSuffix, target + kKeptAsideSuffix, target + kDeletingSuffix,
+                                   making + kDeletingSuffix, target + kBackupSuffix + kDeletingSuffix,
+                                   target + kKeptAsideSuffix + kDeletingSuffix}) {
+    if (PresenceOf(left) != Presence::Present) continue;
+    const bool link = m7100::is_link(left);
+    if (!link && !m7100::is_dir(left)) continue;
+    switch (KindOfFolder(left, link)) {
+      case FolderKind::Broken: DeleteDirSafe(left, nullptr); break;
+      case FolderKind::Damaged: LogLinkLeft(left); break;
+      default: break;
+    }
   }
 }
 
@@ -591,7 +633,8 @@ void RecoverFolderCopiesIn(const std::wstring& folder) {
   for (const WIN32_FIND_DATAW& entry : listing) {
     const std::wstring name = entry.cFileName;
     if (!IsDirAttribute(entry) || IsLinkEntry(entry) || !name.ends_with(kBackupSuffix)) continue;
-    if (KindOfFolder(JoinPath(folder, name), false) != FolderKind::SetAside) continue;
+    const FolderKind kind = KindOfFolder(JoinPath(folder, name), false);
+    if (kind != FolderKind::SetAside && kind != FolderKind::Broken) continue;
     RecoverFolderCopy(JoinPath(folder, name.substr(0, name.size() - std::wcslen(kBackupSuffix))));
   }
 }
@@ -652,12 +695,13 @@ Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILo
   if (cancelled) *cancelled = false;
   RecoverFolderCopy(target);
   const std::wstring making = target + kTempCopySuffix, setAside = target + kBackupSuffix;
+  // A folder of the user's under the copy's working name is neither emptied nor used.
+  if (const Ret cleared = ClearUnfinished(making); cleared != m7100::NoError) return cleared;
   Ret result = PrepareTargetDir(making, error);
   bool stopped = false;
   if (result == m7100::NoError) result = CopyDir(source, making, listener, error, &stopped);
   stopped = stopped || (listener && listener->cancel.load());
   if (result == m7100::NoError && !stopped && complete) result = complete(making);
-  if (result == m7100::NoError && !stopped) result = DeleteErrorMarker(making);
   if (result != m7100::NoError || stopped) {
     // The old copy was never touched; the new one goes.
     const DWORD code = ::GetLastError();
@@ -682,7 +726,10 @@ Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILo
     ::SetLastError(code);
     return setAsideResult;
   }
-  if (!m7100::move_file(nullptr, making, target) || !m7100::sync_parent(nullptr, target)) {
+  // The copy takes the name still marked and is declared complete there (as
+  // MakeFolderWhole does): until then the repair puts the old one back.
+  if (!m7100::move_file(nullptr, making, target) || !m7100::sync_parent(nullptr, target) ||
+      DeleteErrorMarker(target) != m7100::NoError) {
     const Ret failed = Mapped();
     RecoverFolderCopy(target);
     return failed;
@@ -692,27 +739,34 @@ Ret CopyDirReplacing(const std::wstring& source, const std::wstring& target, ILo
 }
 
 Ret MakeFolderWhole(const std::wstring& target, const std::function<Ret(const std::wstring&)>& fill) {
-  // A new folder never lands on an existing one.
-  if (m7100::exists(target)) return m7100::ItemExists;
-  const std::wstring making = target + kTempCopySuffix;
-  if (m7100::exists(making)) {
-    const Ret cleared = DeleteDirSafe(making);
+  // A new folder never lands on an existing one; one still marked under the name is what
+  // a kill left of an earlier attempt.
+  if (m7100::exists(target)) {
+    const bool link = m7100::is_link(target);
+    if (link || !m7100::is_dir(target) || KindOfFolder(target, link) != FolderKind::Broken) return m7100::ItemExists;
+    const Ret cleared = DeleteDirSafe(target);
     if (cleared != m7100::NoError) return cleared;
   }
+  const std::wstring making = target + kTempCopySuffix;
+  const Ret cleared = ClearUnfinished(making);
+  if (cleared != m7100::NoError) return cleared;
   const Ret created = CreateDirTree(making);
   if (created != m7100::NoError) return created;
   Ret result = CreateFileIn(making, kErrorMarkerName);
   if (result == m7100::NoError && !m7100::sync_path(nullptr, making)) result = Mapped();
   if (result == m7100::NoError) result = fill(making);
-  if (result == m7100::NoError) result = DeleteErrorMarker(making);
+  // The folder takes its name still marked and is declared complete there: at no instant
+  // does a whole folder stand unmarked under the temporary name, where it could not be
+  // told from a folder of the user's.
   if (result == m7100::NoError && !(m7100::move_file(nullptr, making, target) && m7100::sync_parent(nullptr, target))) {
     result = Mapped();
   }
-  if (result != m7100::NoError && m7100::exists(making)) {
-    const DWORD code = ::GetLastError();
-    DeleteDirSafe(making);
-    ::SetLastError(code);
+  if (result != m7100::NoError) {
+    DropUnfinished(making);
+    return result;
   }
+  result = DeleteErrorMarker(target);
+  if (result != m7100::NoError) DropUnfinished(target);
   return result;
 }
 

@@ -9,10 +9,13 @@
 // - a file is deleted through a rename to its name + ".err", and replaced through a copy
 //   to its name + ".tmp" renamed over it, so that an interrupted step leaves a name that
 //   the repair listing or RecoverSafeCopy recognises;
-// - a folder is made under its name + ".tmp" (holding the marker before it takes its
-//   name) and removed under its name + ".err" (once only the marker is left; under a
-//   numbered "<name>NN.err" where "<name>.err" holds somebody else's entry), so that
-//   no instant shows an incomplete folder under its name without the marker; an old
+// - a folder is made under its name + ".tmp" (marked from its first entry until it is
+//   complete under its name) and removed under its name + ".err" (once only the marker
+//   is left; under a numbered "<name>NN.err" where "<name>.err" holds somebody else's
+//   entry), so that no instant shows an incomplete folder under its name without the
+//   marker. Under those names only a marked folder, or an empty one (the instants
+//   between a folder's creation and its marker, and between its marker's removal and
+//   its own), is the program's: any other is the user's and stays; an old
 //   folder being replaced waits under its name + ".bck" until the new one has its name;
 //   an old folder that is to be kept (a converted project's original) waits under its
 //   name + ".old" and, once the new one is whole under the name, takes a backup name of
@@ -82,21 +85,21 @@ m7100::Ret CopyDir(const std::wstring& source, const std::wstring& target,
 m7100::Ret DeleteDir(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
 // Marker first, then the content, then the folder (renamed to its name + ".err", or a
 // free "<name>NN.err" beside somebody else's entry, before the marker goes): an
-// interrupted delete leaves a marked folder, or one under an ".err" name, that the
-// repair listing finishes. A cancel leaves the folder marked under
+// interrupted delete leaves a marked folder, or an empty one under an ".err" name, that
+// the repair listing finishes. A cancel leaves the folder marked under
 // its name. A missing folder gives 0; a link is removed as the link, nothing being
 // written or deleted through it.
 m7100::Ret DeleteDirSafe(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
 // Deletes the folder only when it lists no entry; 0 for a folder with entries.
 m7100::Ret DeleteEmptyDir(const std::wstring& folder);
-// Creates the folder (with parents; under its name + ".tmp" until the marker is in it)
-// or marks and clears an existing one, leaving only the marker in it. The caller fills
+// Creates the folder (with parents; under its name + ".tmp" until the marker is in it; a
+// folder of the user's under that name gives 9) or marks and clears an existing one, leaving only the marker in it. The caller fills
 // the folder and then calls DeleteErrorMarker.
 m7100::Ret PrepareTargetDir(const std::wstring& folder, FsError* error = nullptr);
 // Replaces an existing folder by a copy of the source tree, never costing the old copy
-// before the new one is complete: the copy is made under target + ".tmp" (marked until
-// it is complete and on the disc), the old folder set aside under target + ".bck", the
-// copy renamed to the target and the old folder deleted. A failed or cancelled copy
+// before the new one is complete: the copy is made under target + ".tmp" (marked), the
+// old folder set aside under target + ".bck", the copy renamed to the target and declared
+// complete there (its tree on the disc first) and the old folder deleted. A failed or cancelled copy
 // removes the new one and leaves the old folder as it was; a cancel gives 0 with
 // `cancelled` set. What an interrupted replace left is put right first. `complete`, when
 // given, adds to the copy (given its folder) before it is declared complete, so that what
@@ -107,11 +110,13 @@ m7100::Ret CopyDirReplacing(const std::wstring& source, const std::wstring& targ
                             bool* cancelled = nullptr,
                             const std::function<m7100::Ret(const std::wstring& copy)>& complete = {});
 // Makes a new folder that no instant shows under its name unless whole: 9 when the target
-// exists; else the folder is made (with its parents) under target + ".tmp", a leftover of
-// an interrupted attempt deleted first, marked and synced, filled by `fill` (given the
-// temporary folder), declared complete and renamed to the target. Any failure deletes
-// the temporary folder and gives its code (fill's own, or the step's); what a kill left
-// goes with the next attempt or with the repair listing of the parent.
+// exists (unless it is still marked: a leftover of an interrupted attempt, deleted); else
+// the folder is made (with its parents) under target + ".tmp", a leftover of an
+// interrupted attempt deleted first (a folder of the user's there gives 9), marked and
+// synced, filled by `fill` (given the temporary folder), renamed to the target and
+// declared complete there. Any failure deletes the new folder and gives its code (fill's
+// own, or the step's); what a kill left goes with the next attempt or with the repair
+// listing of the parent.
 m7100::Ret MakeFolderWhole(const std::wstring& target, const std::function<m7100::Ret(const std::wstring&)>& fill);
 // Replaces the folder by a new one that no instant shows under its name unless whole, or
 // makes it as MakeFolderWhole when missing: the new folder is made whole as MakeFolderWhole
@@ -146,14 +151,18 @@ m7100::Ret WriteFileUnsynced(const std::wstring& path, const void* bytes, std::s
 // entry: not UTF-8, or holding a character no path takes) or that cannot be deleted (a
 // name the listing skips); an undecided one that cannot be deleted.
 m7100::Ret FinishFilesTogether(const std::wstring& folder, const std::wstring& set);
-// Puts right what an interrupted CopyDirReplacing (or a replace that keeps the old folder)
-// left: the unfinished copy goes, the old folder comes back under the name when the name
-// is free or holds an unfinished folder; beside a whole one it goes (".bck") or takes its
-// backup name (".old").
+// Puts right what an interrupted CopyDirReplacing, ReplaceFolderWhole (or a replace that
+// keeps the old folder) left: the unfinished copy goes, the old folder comes back under
+// the name when the name is free or holds an unfinished folder; beside a whole one it
+// goes (".bck") or takes its backup name (".old"). What a kill left of the program's own
+// delete of the old folder or of the copy (a marked or empty folder under target +
+// ".bck", ".old", ".tmp" or one of these + ".err", or target + ".err") is deleted, so
+// that the next replace finds the names free.
 void RecoverFolderCopy(const std::wstring& target);
 // RecoverFolderCopy for every folder of the folder that an interrupted CopyDirReplacing
-// set aside (listed as name + ".bck", holding the set-aside marker), for a folder whose listings do not repair it (the
-// data volume's, read by other computers too).
+// set aside or was deleting (listed as name + ".bck", holding the set-aside marker or the
+// error marker), for a folder whose listings do not repair it (the data volume's, read by
+// other computers too).
 void RecoverFolderCopiesIn(const std::wstring& folder);
 // Whether the target has an old folder (or file, which a record conversion sets aside)
 // that the program set aside and marked under target + ".bck" or + ".old".
@@ -229,8 +238,8 @@ std::vector<CString> ListFileBaseNames(const std::wstring& folder, const std::ws
 // The variants list, then act on the entries they appended (last to first) and drop
 // some; on a listing error they clear the listing and return the code.
 // Keeps the folders that hold requiredName (all folders when it is empty); a broken
-// folder (holding the marker, or named as one being made or removed: ending in ".tmp"
-// or ".err") is deleted (DeleteDirSafe) and dropped; files are dropped. A folder
+// folder (holding the marker, or an empty one named as one being made or removed:
+// ending in ".tmp" or ".err") is deleted (DeleteDirSafe) and dropped; files are dropped. A folder
 // ending in ".bck" or ".old" that holds the set-aside marker (the old copy a replace set
 // aside) is put back under its name when that is free, or deleted (".bck") or given its
 // backup name (".old") beside it (both listings). A listed link, or a folder whose marker

@@ -8,6 +8,7 @@
 #include "core/io/TextStreams.h"
 #include "core/log/Logger.h"
 #include "core/log/Ret.h"
+#include "modules/balancer/ScreenModulBalancer.h"
 #include "platform/base/TextCodec.h"
 #include "shell/FlashDiscTransfers.h"
 #include "shell/ScreenModulProject.h"
@@ -53,7 +54,9 @@ std::optional<JobRename> ParseJournal(const std::string& bytes) {
     if (!ok) return std::nullopt;
     at = end + 1;
   }
-  if (at != bytes.size() || !IsValidFileName(lines[0]) || !IsValidFileName(lines[1]) ||
+  // Names no job can have (a companion's ending among them) are no rename of the page's:
+  // moving by them would take a job out of the list.
+  if (at != bytes.size() || !IsBalancerJobName(lines[0]) || !IsBalancerJobName(lines[1]) ||
       (lines[2] != L"0" && lines[2] != L"1")) {
     return std::nullopt;
   }
@@ -105,7 +108,7 @@ JobVolumeRename BalancerVolumeRename(bool tell) {
 
 int RenameBalancerJob(const std::wstring& folder, const std::wstring& oldName, const std::wstring& newName,
                       const JobVolumeRename& volume) {
-  if (!IsValidFileName(newName) || !IsValidFileName(oldName)) return m7100::InvalidName;
+  if (!IsBalancerJobName(newName) || !IsValidFileName(oldName)) return m7100::InvalidName;
   // A rename left unfinished is ended first: this one's journal would take its place.
   FinishBalancerJobRename(folder, volume);
   const std::wstring target = JoinPath(folder, newName);

@@ -18,13 +18,13 @@ using JobVolumeRename = std::function<bool(const std::wstring& oldName, const st
 JobVolumeRename BalancerVolumeRename(bool tell);
 
 // Renames the job oldName of the folder to newName with its backup, then its volume copy.
-// 0 when all moved; 12 for a name that is no file name, 9 when newName exists, and the
+// 0 when all moved; 12 for a name that is no file name or no job's (IsBalancerJobName), 9 when newName exists, and the
 // moves' code (24) when the job cannot be moved, nothing changed; kAskNameAgain when the
 // volume refused (it told why), the job and its backup being back under oldName. A backup
 // that stood under newName belonged to no job and is gone.
 int RenameBalancerJob(const std::wstring& folder, const std::wstring& oldName, const std::wstring& newName,
                       const JobVolumeRename& volume);
 // Finishes the rename a kill cut short, if any, as the rename would have ended. A journal
-// that holds no rename is logged and dropped; one that cannot be read stays for the next
+// that holds no rename (names included that no job can have) is logged and dropped; one that cannot be read stays for the next
 // try. Nothing is asked here; the volume's part may tell its failure.
 void FinishBalancerJobRename(const std::wstring& folder, const JobVolumeRename& volume);

@@ -55,6 +55,8 @@ bool IsBalancerJobFileName(const std::wstring& name) {
                       [&](const wchar_t* end) { return EndsWith(name, end) || name == end; });
 }
 
+bool IsBalancerJobName(const std::wstring& name) { return IsValidFileName(name) && IsBalancerJobFileName(name); }
+
 std::vector<CString> ListBalancerJobs(const std::wstring& folder) {
   std::vector<WIN32_FIND_DATAW> listing;
   ListFolder(listing, folder, L"*");

@@ -161,6 +161,9 @@ class ScreenModulBalancer : public ScreenModul {
 // A file of the balancer folder that is a job: not a companion of a safe save or a
 // conversion (".backup", ".tmp", ".damaged", ".bck") nor an ".err" file.
 bool IsBalancerJobFileName(const std::wstring& name);
+// A name a job can have: a file name (IsValidFileName) that the job list shows as a job.
+// A rename to any other name would take the job out of the list.
+bool IsBalancerJobName(const std::wstring& name);
 // The jobs of the folder, sorted; sub-folders and companions are left where they are.
 std::vector<CString> ListBalancerJobs(const std::wstring& folder);
 // Removes the job's companions from the folder (the job itself is gone already).

@@ -49,7 +49,10 @@ const std::wstring& BalancerDir() { return AppPaths::Get().BalancerDir; }
 
 bool AskJobName(const CString& proposal, const std::function<int(const CString&)>& action) {
   return AskNameUntilTaken(g_TextsMessages.EnterNewName, proposal, ScreenModulBalancer::kMaxNameLength,
-                           [&](const CString& name) { return IsTypedProjectName(name) ? action(name) : m7100::InvalidName; });
+                           [&](const CString& name) {
+                             return IsTypedProjectName(name) && IsBalancerJobName(name.str()) ? action(name)
+                                                                                             : m7100::InvalidName;
+                           });
 }
 
 // "text (Plane k)" with two planes, the text alone with one.

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "common/TempDir.h"
+#include "core/log/Ret.h"
 #include "modules/balancer/BalancerJobRename.h"
 #include "modules/balancer/BalancerPlanePanel.h"
 #include "modules/balancer/ScreenModulBalancer.h"
+#include "platform/base/TextCodec.h"
 
 namespace {
 
@@ -79,6 +81,12 @@ TEST(BalancerJobRename, TheNextStartEndsTheJournaledRenameAndDropsADamagedJourna
       {"J2\n../J3\n1\n", true, "J2", false},
       {"J2\nsub/J3\n1\n", true, "J2", false},
       {"J2\n\xff\n1\n", true, "J2", false},
+      // Names no job can have: moving by them would hide the job from the list.
+      {"J2\nJ2.backup\n1\n", true, "J2", false},
+      {"J2\nJ2.tmp\n1\n", true, "J2", false},
+      {"J2\nJ2.damaged\n0\n", true, "J2", false},
+      {"J2\nJ3.err\n1\n", true, "J2", false},
+      {"J2.backup\nJ3\n1\n", true, "J2", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.journal);
@@ -102,6 +110,28 @@ TEST(BalancerJobRename, TheNextStartEndsTheJournaledRenameAndDropsADamagedJourna
     const std::string name = c.endsUnder;
     EXPECT_EQ(names, (std::vector<std::string>{"jobs", "jobs/" + name, "jobs/" + name + ".backup"}));
     EXPECT_EQ(pm::test::ReadFileBytes((jobs / name).string()), "job");
+  }
+}
+
+// A rename to a name the job list would not show (a companion's ending) is refused before
+// anything moves; the volume is not asked.
+TEST(BalancerJobRename, ANameNoJobCanHaveIsRefused) {
+  for (const wchar_t* name : {L"J2.tmp", L"J2.backup", L"J3.damaged", L"J3.err", L"J3.bck", L"J3."}) {
+    SCOPED_TRACE(pm::WideToUtf8(name));
+    pm::test::TempDir dir;
+    const fs::path jobs = fs::path(dir.path()) / "jobs";
+    fs::create_directories(jobs);
+    pm::test::WriteFileBytes((jobs / "J2").string(), "job");
+    bool asked = false;
+    EXPECT_EQ(RenameBalancerJob(jobs.wstring(), L"J2", name, [&](const std::wstring&, const std::wstring&) {
+      asked = true;
+      return true;
+    }), m7100::InvalidName);
+    EXPECT_FALSE(asked);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(jobs)) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"J2"}));
+    EXPECT_TRUE(IsBalancerJobName(L"J3") && !IsBalancerJobName(name));
   }
 }
 
