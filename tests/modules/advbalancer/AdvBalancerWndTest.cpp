@@ -107,25 +107,29 @@ TEST_F(AdvBalancerWndTest, TheResultViewAndTheReportShowTheWeightToMount) {
   EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
-TEST_F(AdvBalancerWndTest, AReportThatCannotBeWrittenSaysSo) {
+// A file where the volume's report folder belongs: the report is not saved, and the one box
+// says why; nothing goes to another folder instead.
+TEST_F(AdvBalancerWndTest, AReportThatCannotBeWrittenSaysSoAndGoesNowhereElse) {
   AdvBalancerData job = QuarterTurnJob();
   SaveJob(job, L"Quarter");
   Open(L"Quarter");
   ASSERT_NE(wnd, nullptr);
   WaitSolved();
-  // Neither the volume's folder nor the local one can be made: files stand in their way.
-  std::ofstream(fs::path(AppPaths::Get().FlashDiscDir) / "KT9balancer_protocol") << "x";  // a file, no folder
-  AppPaths& paths = const_cast<AppPaths&>(AppPaths::Get());
-  const std::wstring saved = paths.BalancerProtocolDir;
-  TempDir blocked;
-  std::ofstream(fs::path(blocked.path()) / "file") << "x";
-  paths.BalancerProtocolDir = (fs::path(blocked.path()) / "file" / "protocols").wstring();
-  ReadBox();  // Directory not created
-  ReadBox();
+  const fs::path blocked = fs::path(AppPaths::Get().FlashDiscDir) / "KT9balancer_protocol";
+  std::ofstream(blocked) << "x";  // a file, no folder
+  std::string text;
+  ui.ScriptCall([&] {
+    if (auto* box = FindOpen<CMsgDlg>()) text = Narrow(box->TextLabel().GetStoredText());
+  });
+  ReadBox(VK_RETURN, "report-not-saved");
   wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
   ui.RunUntilIdle();
-  paths.BalancerProtocolDir = saved;
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Directory not created", "Balancing Report not saved"}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Balancing Report not saved"}));
+  EXPECT_EQ(text, "Directory not created\n" + blocked.string() + "\nItem exists");
+  EXPECT_FALSE(fs::exists(fs::path(AppPaths::Get().BalancerProtocolDir) / "Quarter.txt"));
+  EXPECT_EQ(ReadFile(blocked), "x");
+  fs::remove(blocked);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
 TEST_F(AdvBalancerWndTest, TheResultGridOfEightPointsAndTwoSolutions) {
