@@ -2,6 +2,7 @@
 
 #include "balancing/AdvBalancerData.h"
 #include "balancing/AdvBalancerTexts.h"
+#include "balancing/ReportFolder.h"
 #include "core/fs/FileOps.h"
 #include "core/fs/Paths.h"
 #include "core/fs/SafeSave.h"
@@ -99,18 +100,22 @@ std::string AdvBalancerTextReport::Build(const std::wstring& projectName, const 
 }
 
 m7100::Ret AdvBalancerTextReport::Write(const std::wstring& folder, const std::wstring& projectName,
-                                        const AdvBalancerData& job, int globalAmplitudeMode) {
+                                        const AdvBalancerData& job, int globalAmplitudeMode, utils::UtilsError* why) {
   // Without a folder the file would land wherever the program happens to stand.
   if (folder.empty()) return m7100::InvalidPath;
-  if (!IsValidFileName(projectName)) return m7100::InvalidName;
-  const m7100::Ret made = CreateDirTree(folder);
-  if (made != m7100::NoError && made != m7100::ItemExists) return made;
+  if (!IsValidFileName(projectName)) {
+    if (why) *why = ReportFolder::Why(m7100::InvalidName, projectName, m7100::NoError);
+    return m7100::InvalidName;
+  }
+  const m7100::Ret made = ReportFolder::Make(folder, why);
+  if (made != m7100::NoError) return made;
   const std::string text = Build(projectName, job, globalAmplitudeMode);
   const std::wstring path = JoinPath(folder, projectName + L".txt");
   SafeSaveOptions options;
   options.keepBackup = true;
   if (SafeSaveFileWith(path, text.data(), text.size(), options) != SafeSaveResult::Saved) {
     const m7100::Ret code = RetFromLastError(m7100::Write);
+    if (why) *why = ReportFolder::Why(m7100::Write, path, code);
     MainLog.WriteLog(0, L"Advanced balancer: report %s not saved: %d", path, static_cast<int>(code));
     return code;
   }

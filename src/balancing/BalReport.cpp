@@ -6,6 +6,7 @@
 #include <exception>
 #include <limits>
 
+#include "balancing/ReportFolder.h"
 #include "core/fs/AppPaths.h"
 #include "core/fs/FileHelpers.h"
 #include "core/fs/FileOps.h"
@@ -123,14 +124,9 @@ void BalReport::SetTemplateFolders(const std::wstring& first, const std::wstring
 
 namespace {
 
-// Why the report is not written: the code's text, then the path it concerns, then the
-// cause's text when there is one.
+// Why the report is not written, into error when given.
 void TellWhy(utils::UtilsError* error, m7100::Ret code, const std::wstring& path, m7100::Ret cause) {
-  CString log;
-  log.Format(L"Balancing report not written: %s %s: %d", GetRetText(code), path, static_cast<int>(cause));
-  utils::UtilsError why(GetRetText(code), log);
-  why.AppendMessage(CString(path.c_str()));
-  if (cause != m7100::NoError) why.AppendMessage(GetRetText(cause));
+  const utils::UtilsError why = ReportFolder::Why(code, path, cause);
   if (error) *error = why;
 }
 
@@ -143,12 +139,7 @@ bool BalReport::Write(const std::wstring& folder, const m7100::ProjectBalancer& 
       TellWhy(error, m7100::InvalidName, project.name, m7100::NoError);
       return false;
     }
-    // A file where the folder belongs is no folder to write into.
-    const m7100::Ret made = CreateDirTree(folder);
-    if ((made != m7100::NoError && made != m7100::ItemExists) || IsFile(folder)) {
-      TellWhy(error, m7100::DirNotCreated, folder, made == m7100::NoError ? m7100::ItemExists : made);
-      return false;
-    }
+    if (ReportFolder::Make(folder, error) != m7100::NoError) return false;
     const std::wstring output = JoinPath(folder, project.name + L".rtf");
     const wchar_t* templateName = project.PlaneCount() == 1 ? L"bal1_templ.rtf" : L"bal2_templ.rtf";
     std::wstring templatePath;

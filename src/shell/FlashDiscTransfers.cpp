@@ -282,3 +282,9 @@ std::wstring GetFlashDiscSubfolder(const std::wstring& name) {
   }
   return CreateDirectoryOrTell(folder) ? folder : std::wstring();
 }
+
+std::wstring GetReportFolder(const std::wstring& name, const std::wstring& local) {
+  if (!HasFlashDisc()) return local;
+  const std::wstring root = WaitForFlashDisc();
+  return root.empty() ? std::wstring() : JoinPath(root, name);
+}

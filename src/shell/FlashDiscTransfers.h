@@ -65,3 +65,7 @@ bool CopyDataFoldersWithProgress();
 // root/name, made when missing (CreateDirectoryOrTell); empty without a root or when the
 // folder cannot be made.
 std::wstring GetFlashDiscSubfolder(const std::wstring& name);
+// Where a report named by the user goes: root/name on a configured data volume, not made
+// here, so that its writer can say why it cannot go there instead of going elsewhere; the
+// local folder when no volume is configured; empty when the volume has no root.
+std::wstring GetReportFolder(const std::wstring& name, const std::wstring& local);

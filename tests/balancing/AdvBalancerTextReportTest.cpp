@@ -7,6 +7,7 @@
 
 #include "AdvJobFixture.h"
 #include "common/TempDir.h"
+#include "core/fs/UtilsError.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/TextCatalogue.h"
 
@@ -86,6 +87,18 @@ TEST_F(AdvBalancerTextReportTest, BadPlacesAreRefusedAndAFailedWriteKeepsTheOldR
   AdvBalancerData other = MakeJob(1, 1);
   EXPECT_NE(AdvBalancerTextReport::Write(dir.wpath(), L"R", other, 3), m7100::NoError);
   EXPECT_EQ(ReadFileBytes(dir.File("R.txt")), first);
+}
+
+// A file where the folder belongs: refused as a folder that cannot be made, with the reason
+// the user is shown, and the file left as it was.
+TEST_F(AdvBalancerTextReportTest, AFileWhereTheFolderBelongsIsToldAsAFolderNotCreated) {
+  TempDir dir;
+  const std::filesystem::path file = dir.File("protocols");
+  std::ofstream(file) << "x";
+  utils::UtilsError why;
+  EXPECT_EQ(AdvBalancerTextReport::Write(file.wstring(), L"R", MakeReportJob(), 3, &why), m7100::DirNotCreated);
+  EXPECT_EQ(why.Join(L"|").str(), L"Directory not created|" + file.wstring() + L"|Item exists");
+  EXPECT_EQ(ReadFileBytes(file), "x");
 }
 
 }  // namespace

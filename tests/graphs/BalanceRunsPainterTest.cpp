@@ -2,6 +2,7 @@
 // the frame alone for a point outside the series; pixels of projects made through the
 // balancer's own operations.
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -204,6 +205,62 @@ TEST_F(BalanceRunsPainterTest, TheScaleLeavesTheDegreeRingsLabelsReadable) {
     EXPECT_EQ(differing, 0);
   }
   painter.Finish();
+}
+
+// Whether the straight line from a to b passes through the box (right and bottom exclusive).
+bool LineMeets(POINT a, POINT b, const RECT& box) {
+  for (double t = 0; t <= 1.0; t += 0.002) {
+    const long x = std::lround(a.x + (b.x - a.x) * t);
+    const long y = std::lround(a.y + (b.y - a.y) * t);
+    if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) return true;
+  }
+  return false;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A mark goes where no line crosses it and no other run touches it: "TR1" up and left of its
+// point would lie across the line from "IR", which stands up and left of it.
+TEST_F(BalanceRunsPainterTest, EachMarkStandsClearOfTheLinesAndOfTheOtherRuns) {
+  m7100::ProjectBalancer two;
+  MakeTwoPlaneJob(two, 4);
+  ComplexSeries series;
+  series.Reset(1, m7100::Unit(), 3);
+  for (const ComplexSeries::Point z : {ComplexSeries::Point(0, 3), ComplexSeries::Point(4, 0),
+                                       ComplexSeries::Point(-4, 0.5), ComplexSeries::Point(1, 1)})
+    series.Append(0, z);
+  BalanceRunsPainter painter(series, two);
+  painter.SaveCdc(&dc);
+  painter.DrawPlane(0, RECT{0, 0, 400, 400});
+  const BalanceRunsPainter::RunShapes& runs = painter.Runs();
+  ASSERT_EQ(runs.marks.size(), 4u);
+  ASSERT_EQ(runs.circles.size(), 4u);
+  EXPECT_EQ(runs.lines.size(), 3u);  // IR-TR1, IR-TR2, IR-CR1
+  // Up and left of "TR1" the line from "IR" passes: the mark is elsewhere.
+  const POINT ir = painter.Plot().ComplexToPoint(series.GetSeries(0)[0]);
+  const POINT tr1 = painter.Plot().ComplexToPoint(series.GetSeries(0)[1]);
+  const CSize size = dc.GetTextExtent(CString(L"TR1"));
+  ASSERT_TRUE(LineMeets(ir, tr1, RECT{tr1.x - 4 - size.cx, tr1.y - 4 - size.cy, tr1.x - 4, tr1.y - 4}));
+  for (std::size_t k = 0; k < runs.marks.size(); ++k) {
+    const PolarLabel& mark = runs.marks[k];
+    SCOPED_TRACE(mark.text.str());
+    EXPECT_EQ(mark.text, BalanceRunsPainter::RunMark(static_cast<int>(k), 2));
+    for (const auto& [from, to] : runs.lines) EXPECT_FALSE(LineMeets(from, to, mark.box));
+    for (std::size_t other = 0; other < runs.circles.size(); ++other) {
+      if (other != k) {
+        EXPECT_FALSE(Overlap(mark.box, runs.circles[other]));
+      }
+    }
+    for (std::size_t other = 0; other < k; ++other) EXPECT_FALSE(Overlap(mark.box, runs.marks[other].box));
+    // Beside its own point, and written where it was placed.
+    const RECT& own = runs.circles[k];
+    EXPECT_TRUE(Overlap(mark.box, RECT{own.left - 2, own.top - 2, own.right + 2, own.bottom + 2}));
+    EXPECT_GT(RunPixels(mark.box), 3);
+  }
+  painter.Finish();
+  Save("runs-marks-clear");
 }
 
 TEST_F(BalanceRunsPainterTest, ADeletedDcIsNotTouchedWhenThePainterEnds) {

@@ -1,5 +1,8 @@
 #include "graphs/balancing/BalanceRunsPainter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -30,6 +33,51 @@ class SeriesFill : public BalancerVectorSeries {
 
 constexpr int kTitleGap = 5;
 constexpr int kRunCircleRadius = 4;
+// Pixels kept free between a mark and another run's circle or mark.
+constexpr int kMarkClearance = 2;
+
+RECT Inflated(const RECT& r, int by) { return RECT{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// Whether the straight line from a to b passes through the box, pixel by pixel as drawn.
+bool LineMeets(POINT a, POINT b, const RECT& box) {
+  const int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+  for (int i = 0; i <= steps; ++i) {
+    const double t = steps == 0 ? 0.0 : static_cast<double>(i) / steps;
+    const int x = static_cast<int>(std::lround(a.x + (b.x - a.x) * t));
+    const int y = static_cast<int>(std::lround(a.y + (b.y - a.y) * t));
+    if (Inside(box, x, y)) return true;
+  }
+  return false;
+}
+
+// The mark's box at one of the four corners around its point, up and left first: the first
+// that no line crosses and no taken box overlaps, else the one with the fewest such conflicts.
+RECT PlaceMark(POINT p, const CSize& size, const std::vector<std::pair<POINT, POINT>>& lines,
+               const std::vector<RECT>& taken) {
+  const int g = kRunCircleRadius;
+  const RECT corners[4] = {
+      {p.x - g - size.cx, p.y - g - size.cy, p.x - g, p.y - g},  // up and left
+      {p.x + g + 1, p.y - g - size.cy, p.x + g + 1 + size.cx, p.y - g},
+      {p.x + g + 1, p.y + g + 1, p.x + g + 1 + size.cx, p.y + g + 1 + size.cy},
+      {p.x - g - size.cx, p.y + g + 1, p.x - g, p.y + g + 1 + size.cy},
+  };
+  const RECT* best = &corners[0];
+  int fewest = -1;
+  for (const RECT& box : corners) {
+    int conflicts = 0;
+    // A pixel around the box for the width of the pen.
+    for (const auto& [from, to] : lines) conflicts += LineMeets(from, to, Inflated(box, 1)) ? 1 : 0;
+    for (const RECT& other : taken) conflicts += IntersectsAnyRect(box, {other}) ? 1 : 0;
+    if (fewest < 0 || conflicts < fewest) {
+      fewest = conflicts;
+      best = &box;
+    }
+    if (conflicts == 0) break;
+  }
+  return *best;
+}
 
 }  // namespace
 
@@ -122,35 +170,54 @@ void BalanceRunsPainter::DrawPolar(int point, const RECT& rect, bool withTitle) 
   plot_.DrawPolarGrid(dc);
   plot_.DrawTitle(dc, unitText);
   plot_.DrawDegreeRing(dc);
+  runs_ = RunShapes();
+  if (point >= 0 && point < static_cast<int>(series_.GetCount())) PlaceRuns(dc, point);
   // The top scale value falls on "90°" unless the diagram is very large; the angle stays
   // and the rings still show the step.
   plot_.DrawMagnitudeScale(dc, plot_.DegreeRingBoxes(dc));
-  if (point >= 0 && point < static_cast<int>(series_.GetCount())) DrawRuns(dc, point);
+  DrawRuns(dc);
 }
 
-void BalanceRunsPainter::DrawRuns(CDC* dc, int point) {
-  Theme& theme = GetTheme();
-  dc->SelectObject(&theme.interfacePens[Theme::kAccentPen]);
-  dc->SelectObject(&theme.interfaceBrushes[Theme::kAccentBrush]);
-  const COLORREF oldColour = dc->SetTextColor(RunColour());
-  const UINT oldAlign = dc->SetTextAlign(TA_BOTTOM | TA_RIGHT);
+void BalanceRunsPainter::PlaceRuns(CDC* dc, int point) {
   const int planes = project_.PlaneCount();
   const std::vector<ComplexSeries::Point>& values = series_.GetSeries(static_cast<std::uint32_t>(point));
   std::vector<std::optional<POINT>> points(values.size());
+  std::vector<std::pair<POINT, CString>> marked;
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (!PolarPlot::IsPresent(values[k].real()) || !PolarPlot::IsPresent(values[k].imag())) continue;
     const POINT p = plot_.ComplexToPoint(values[k]);
     points[k] = p;
     if (k > 0) {
       const std::size_t from = static_cast<int>(k) <= planes + 1 ? 0 : k - 1;
-      if (points[from]) {
-        dc->MoveTo(*points[from]);
-        dc->LineTo(p);
-      }
+      if (points[from]) runs_.lines.emplace_back(*points[from], p);
     }
-    dc->Ellipse(p.x - kRunCircleRadius, p.y - kRunCircleRadius, p.x + kRunCircleRadius, p.y + kRunCircleRadius);
-    dc->TextOut(p.x - kRunCircleRadius, p.y - kRunCircleRadius, RunMark(static_cast<int>(k), planes));
+    runs_.circles.push_back(
+        RECT{p.x - kRunCircleRadius, p.y - kRunCircleRadius, p.x + kRunCircleRadius, p.y + kRunCircleRadius});
+    marked.emplace_back(p, RunMark(static_cast<int>(k), planes));
   }
+  for (std::size_t k = 0; k < marked.size(); ++k) {
+    const auto& [p, text] = marked[k];
+    std::vector<RECT> taken;
+    for (std::size_t other = 0; other < runs_.circles.size(); ++other) {
+      if (other != k) taken.push_back(Inflated(runs_.circles[other], kMarkClearance));
+    }
+    for (const PolarLabel& mark : runs_.marks) taken.push_back(Inflated(mark.box, kMarkClearance));
+    runs_.marks.push_back(PolarLabel{text, PlaceMark(p, dc->GetTextExtent(text), runs_.lines, taken)});
+  }
+}
+
+void BalanceRunsPainter::DrawRuns(CDC* dc) {
+  Theme& theme = GetTheme();
+  dc->SelectObject(&theme.interfacePens[Theme::kAccentPen]);
+  dc->SelectObject(&theme.interfaceBrushes[Theme::kAccentBrush]);
+  const COLORREF oldColour = dc->SetTextColor(RunColour());
+  const UINT oldAlign = dc->SetTextAlign(TA_TOP | TA_LEFT);
+  for (const auto& [from, to] : runs_.lines) {
+    dc->MoveTo(from);
+    dc->LineTo(to);
+  }
+  for (const RECT& c : runs_.circles) dc->Ellipse(c.left, c.top, c.right, c.bottom);
+  for (const PolarLabel& mark : runs_.marks) dc->TextOut(mark.box.left, mark.box.top, mark.text);
   dc->SetTextAlign(oldAlign);
   dc->SetTextColor(oldColour);
 }

@@ -5,6 +5,9 @@
 // it (the first one, like the trial runs, to the initial run). The caller attaches the DC
 // (Save or SaveCdc) before drawing and ends with Finish.
 
+#include <utility>
+#include <vector>
+
 #include "datamodel/sensors/IsoRecords.h"
 #include "graphs/balancing/DcObjectsSaver.h"
 #include "graphs/balancing/PolarPlot.h"
@@ -37,6 +40,15 @@ class BalanceRunsPainter : public DcObjectsSaver {
 
   // The layout of the diagram drawn last.
   const PolarPlot& Plot() const { return plot_; }
+  // What the diagram drawn last shows of its runs: the circles around the run points, the
+  // lines between them and the marks, each mark clear of every line and every other circle
+  // where one of the four corners around its point allows it.
+  struct RunShapes {
+    std::vector<RECT> circles;
+    std::vector<std::pair<POINT, POINT>> lines;
+    std::vector<PolarLabel> marks;
+  };
+  const RunShapes& Runs() const { return runs_; }
   // "IR", "TR", "TR%d", "CR1", "CR%d" of run k with that many planes.
   static CString RunMark(int run, int planes);
   // The colour of the run vectors, circles and marks.
@@ -44,10 +56,13 @@ class BalanceRunsPainter : public DcObjectsSaver {
 
  private:
   void FillBackground(CDC* dc, const RECT& rect);
-  void DrawRuns(CDC* dc, int point);
+  // Where the point's runs go: circles, lines and marks (in the DC's current font).
+  void PlaceRuns(CDC* dc, int point);
+  void DrawRuns(CDC* dc);
 
   const ComplexSeries& series_;
   const m7100::ProjectBalancer& project_;
   double scale_ = 0;
   PolarPlot plot_;
+  RunShapes runs_;
 };

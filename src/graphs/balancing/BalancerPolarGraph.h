@@ -21,6 +21,10 @@ class BalancerPolarGraph {
   // none for a value that is no positive finite number.
   void FitScale(double amplitude);
   double GetScale() const { return scale_; }
+  // Raises the scale to another graph's scale, which already has its room: never lowers it.
+  void ShareScale(double scale) {
+    if (scale > scale_) scale_ = scale;
+  }
 
   // Absent or non-finite values are not drawn.
   void SetReference(double amplitude, double phase);

@@ -735,13 +735,16 @@ bool AdvBalancerWnd::ApplySettings(const AdvBalancerSettings& settings) {
 // ---- Report
 
 void AdvBalancerWnd::ExportResultsText() {
-  std::wstring folder = GetFlashDiscSubfolder(L"KT9balancer_protocol");
-  if (folder.empty()) folder = AppPaths::Get().BalancerProtocolDir;
-  const m7100::Ret code = AdvBalancerTextReport::Write(folder, GetProjectName().str(), job_, GlobalAmplitudeMode());
+  // Never another folder than the one asked for: a report that cannot go there is not saved.
+  const std::wstring folder = GetReportFolder(L"KT9balancer_protocol", AppPaths::Get().BalancerProtocolDir);
+  if (folder.empty()) return;
+  utils::UtilsError why;
+  const m7100::Ret code = AdvBalancerTextReport::Write(folder, GetProjectName().str(), job_, GlobalAmplitudeMode(), &why);
   CString caption;
   caption.Format((code == m7100::NoError ? g_TextsBalancerProtocol.Saved : g_TextsBalancerProtocol.NotSaved).GetString(),
                  g_TextsMenuBalancer.BalancingReport.GetString());
-  CMsgDlg box(caption, CMsgDlg::kOk, 0, CString());
+  // One box: the outcome, and under it why the report was not saved.
+  CMsgDlg box(caption, CMsgDlg::kOk, 0, code == m7100::NoError ? CString() : why.Join(L"\n"));
   box.DoModal();
 }
 

@@ -172,10 +172,9 @@ class AdvBalancerWnd : public Project2Wnd {
                              const GridCell& cell);
   smart::Display* AddLabel(const CString& text, const GridCell& cell, Style style = Style::kLabel);
   // A typed text that is no number, or a number breaking one of the bounds, is told under
-  // the field's name (the title when none is given) and asked again; an empty text still
-  // clears the value.
+  // the entry's title and asked again; an empty text still clears the value.
   smart::NumEntry<double>* AddNumber(const GridCell& cell, const CString& title, bool editable,
-                                     const m7100::ConstraintList& bounds = {}, const CString& field = CString());
+                                     const m7100::ConstraintList& bounds = {});
   void ClearLayout();
   // The steps of opening a job: a new one asks its settings, then its units, then the job
   // is shown. Each dialog runs from a message of its own: Home in one leaves the page, which

@@ -87,7 +87,7 @@ smart::Display* AdvBalancerWnd::AddLabel(const CString& text, const GridCell& ce
 }
 
 smart::NumEntry<double>* AdvBalancerWnd::AddNumber(const GridCell& cell, const CString& title, bool editable,
-                                                   const m7100::ConstraintList& bounds, const CString& field) {
+                                                   const m7100::ConstraintList& bounds) {
   auto entry = std::make_unique<smart::NumEntry<double>>();
   smart::NumEntry<double>* raw = entry.get();
   if (AddDisplay(std::move(entry), Style::kValue, CString(), cell) == nullptr) return nullptr;
@@ -96,7 +96,10 @@ smart::NumEntry<double>* AdvBalancerWnd::AddNumber(const GridCell& cell, const C
   raw->GetStyle().pressable = true;
   raw->EnableEdit(true);
   raw->SetCanEdit([this] { return ConfirmDiscardNextRuns(); });
-  raw->SetEditAction([this, bounds, name = field.IsEmpty() ? title : field](smart::NumEntry<double>& e, smart::Display*) {
+  // A refusal names the field as its entry is titled, on one line.
+  CString name = title;
+  name.Replace(L"\n", L" / ");
+  raw->SetEditAction([this, bounds, name](smart::NumEntry<double>& e, smart::Display*) {
     // The cells may be rebuilt while a dialog runs (the solver ends): this action and its entry are
     // gone then, so what the loop needs is copied first and the entry is left alone after a rebuild.
     AdvBalancerWnd* const window = this;
@@ -113,6 +116,8 @@ smart::NumEntry<double>* AdvBalancerWnd::AddNumber(const GridCell& cell, const C
       if (!accepted) continue;
       e.SetValue(value);
       e.SetText(text, true);
+      // One font fits every text: a longer text may need a smaller one before the next entry opens.
+      window->LayoutDisplays();
       return true;
     }
     return false;
@@ -252,14 +257,14 @@ void AdvBalancerWnd::BuildRunView() {
     AddLabel(massLabel, grid.GetCell(0, 1));
     m7100::ConstraintList massBounds;
     MakeMassConstraints(massBounds, &job_.GetSettings().massUnit);
-    trialMassEntry_ = AddNumber(grid.GetCell(2, 1), title + L"\n" + massLabel, true, massBounds, massLabel);
+    trialMassEntry_ = AddNumber(grid.GetCell(2, 1), title + L"\n" + massLabel, true, massBounds);
     if (trialMassEntry_) trialMassEntry_->SetAfterEdit([this] {
       OnTrialMassEdited();
       return true;
     });
     const CString angleLabel = JoinWords(g_TextsBalancer.Angle, GetPhaseUnitText());
     AddLabel(angleLabel, grid.GetCell(0, 2));
-    trialAngleEntry_ = AddNumber(grid.GetCell(2, 2), title + L"\n" + angleLabel, true, {}, angleLabel);
+    trialAngleEntry_ = AddNumber(grid.GetCell(2, 2), title + L"\n" + angleLabel, true);
     if (trialAngleEntry_) trialAngleEntry_->SetAfterEdit([this] {
       StoreTrialWeight();
       return true;
@@ -370,7 +375,9 @@ void AdvBalancerWnd::FillRunDisplays() {
     trialMassEntry_->SetText(FormatDisplayValue(trial.magnitude), true);
     if (trialAngleEntry_) {
       trialAngleEntry_->SetValue(trial.angle);
-      trialAngleEntry_->SetText(ShownPhase(trial.angle), true);
+      // Without a mass there is no weight whose angle could be shown.
+      trialAngleEntry_->SetText(m7100::IsUndefined(trial.magnitude) ? FormatPhase(trial.magnitude) : ShownPhase(trial.angle),
+                                true);
     }
   }
 }

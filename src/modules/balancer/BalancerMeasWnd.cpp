@@ -252,10 +252,12 @@ void BalancerMeasWnd::OnTimerUpdate() {
     changed = true;
   }
   if (changed) {
-    // Each graph grew to its own values: all take the largest scale, which never shrinks while measuring.
+    // Each graph grew to its own values: all take the largest scale, which never shrinks while
+    // measuring. The scale is shared as it stands; grown from it, it would gain its own room
+    // again at every refresh and run away from the values.
     double common = 0.0;
     for (int p = 0; p < PanelCount(); ++p) common = std::max(common, GetPanel(p).GetGraph().GetScale());
-    for (int p = 0; p < PanelCount(); ++p) GetPanel(p).GetGraph().GrowScale(common);
+    for (int p = 0; p < PanelCount(); ++p) GetPanel(p).GetGraph().ShareScale(common);
     Invalidate();
   }
 }

@@ -132,8 +132,6 @@ class ScreenModulBalancer : public ScreenModul {
   void SetCommonSoftKeys();
   void SetRunSoftKeys();
   void RunSettingsDialog(int which);
-  // The stored text a settings dialog or question changes nothing behind.
-  CString ReportFolder(bool& known) const;
 
   // Home in a settings dialog leaves the page from the next message loop, which may close
   // and destroy the page while one of its commands still waits on a dialog or drains the

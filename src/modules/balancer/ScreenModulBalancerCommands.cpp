@@ -328,23 +328,11 @@ void ScreenModulBalancer::ApplySettings(const BalancerSettings& settings, const 
 
 // ---- Report and pictures
 
-CString ScreenModulBalancer::ReportFolder(bool& known) const {
-  known = true;
-  if (!HasFlashDisc()) return CString(AppPaths::Get().BalancerProtocolDir);
-  const std::wstring root = WaitForFlashDisc();
-  if (root.empty()) {
-    known = false;
-    return CString();
-  }
-  return CString(JoinPath(root, kProtocolFolder));
-}
-
 void ScreenModulBalancer::WriteReport() {
   if (!IsJobOpen()) return;
   const Token token = Hold();
-  bool known = false;
-  const CString folder = ReportFolder(known);
-  if (!known || Gone(token) || !IsJobOpen()) return;
+  const std::wstring folder = GetReportFolder(kProtocolFolder, AppPaths::Get().BalancerProtocolDir);
+  if (folder.empty() || Gone(token) || !IsJobOpen()) return;
   BalReport report;
   const m7100::ProjectBalancer& job = core_.GetProject();
   report.SetPictureSource([&job](int plane) { return MakeRunVectorsPicture(job, plane); });
@@ -353,7 +341,7 @@ void ScreenModulBalancer::WriteReport() {
   {
     BusyNotifier busy(g_TextsMenuBalancer.BalancingReport, false, true, 0, 100);
     report.SetProgress([&busy](int percent) { busy.SetPercent(percent); });
-    written = report.Write(folder.str(), job, &error);
+    written = report.Write(folder, job, &error);
     busy.CloseAndFlush();
   }
   if (Gone(token)) return;

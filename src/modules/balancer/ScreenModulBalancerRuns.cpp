@@ -76,6 +76,16 @@ bool AskUntilRead(const CString& title, Read read) {
   return false;
 }
 
+// New vectors of a run replace its records whole, and run 0's records carry the trial weights
+// typed for the trial runs: a typed weight is the user's data, asked about like the runs after.
+bool ClearsTypedTrialWeight(const m7100::ProjectBalancer& job, int run) {
+  if (run != 0) return false;
+  for (int plane = 0; plane < job.PlaneCount(); ++plane) {
+    if (job.TrialWeightEntered(plane)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ScreenModulBalancer::IsTrialRun() const {
@@ -490,7 +500,7 @@ bool ScreenModulBalancer::PrepareRunChange(bool vectors) {
     if (!Gone(token)) EnterTrialWeight();
     return false;
   }
-  if (job.RunHasAnyData(run + 1)) {
+  if (job.RunHasAnyData(run + 1) || (vectors && ClearsTypedTrialWeight(job, run))) {
     if (ShowYesNoMessage(g_TextsBalancer.DeleteNext, CString()) != CMsgDlg::kYes || Gone(token) || !IsJobOpen()) {
       return false;
     }

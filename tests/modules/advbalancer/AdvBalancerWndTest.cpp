@@ -107,25 +107,29 @@ TEST_F(AdvBalancerWndTest, TheResultViewAndTheReportShowTheWeightToMount) {
   EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
-TEST_F(AdvBalancerWndTest, AReportThatCannotBeWrittenSaysSo) {
+// A file where the volume's report folder belongs: the report is not saved, and the one box
+// says why; nothing goes to another folder instead.
+TEST_F(AdvBalancerWndTest, AReportThatCannotBeWrittenSaysSoAndGoesNowhereElse) {
   AdvBalancerData job = QuarterTurnJob();
   SaveJob(job, L"Quarter");
   Open(L"Quarter");
   ASSERT_NE(wnd, nullptr);
   WaitSolved();
-  // Neither the volume's folder nor the local one can be made: files stand in their way.
-  std::ofstream(fs::path(AppPaths::Get().FlashDiscDir) / "KT9balancer_protocol") << "x";  // a file, no folder
-  AppPaths& paths = const_cast<AppPaths&>(AppPaths::Get());
-  const std::wstring saved = paths.BalancerProtocolDir;
-  TempDir blocked;
-  std::ofstream(fs::path(blocked.path()) / "file") << "x";
-  paths.BalancerProtocolDir = (fs::path(blocked.path()) / "file" / "protocols").wstring();
-  ReadBox();  // Directory not created
-  ReadBox();
+  const fs::path blocked = fs::path(AppPaths::Get().FlashDiscDir) / "KT9balancer_protocol";
+  std::ofstream(blocked) << "x";  // a file, no folder
+  std::string text;
+  ui.ScriptCall([&] {
+    if (auto* box = FindOpen<CMsgDlg>()) text = Narrow(box->TextLabel().GetStoredText());
+  });
+  ReadBox(VK_RETURN, "report-not-saved");
   wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
   ui.RunUntilIdle();
-  paths.BalancerProtocolDir = saved;
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Directory not created", "Balancing Report not saved"}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Balancing Report not saved"}));
+  EXPECT_EQ(text, "Directory not created\n" + blocked.string() + "\nItem exists");
+  EXPECT_FALSE(fs::exists(fs::path(AppPaths::Get().BalancerProtocolDir) / "Quarter.txt"));
+  EXPECT_EQ(ReadFile(blocked), "x");
+  fs::remove(blocked);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
 TEST_F(AdvBalancerWndTest, TheResultGridOfEightPointsAndTwoSolutions) {
@@ -434,7 +438,7 @@ TEST_F(AdvBalancerWndTest, ATrialMassThatIsNoMassIsRefusedWithAMessage) {
 }
 
 // Every value cell refuses a text that is no number as the trial mass does: a box names the
-// cell, the entry asks again, and leaving it keeps what was there.
+// cell as its entry is titled, the entry asks again, and leaving it keeps what was there.
 TEST_F(AdvBalancerWndTest, EveryValueCellRefusesATextThatIsNoNumber) {
   AdvBalancerData job = QuarterTurnJob();
   SaveJob(job, L"Cells");
@@ -451,7 +455,8 @@ TEST_F(AdvBalancerWndTest, EveryValueCellRefusesATextThatIsNoNumber) {
       {"speed", 0, [&] { return wnd->GetSpeedEntry(); }, "Speed"},
       {"amplitude", 0, [&] { return wnd->GetAmplitudeEntries().at(0); }, "Amplitude"},
       {"phase", 0, [&] { return wnd->GetPhaseEntries().at(0); }, "Phase"},
-      {"trial-angle", 1, [&] { return wnd->GetTrialAngleEntry(); }, "Angle"},
+      {"trial-mass", 1, [&] { return wnd->GetTrialMassEntry(); }, "Trial Weight / Mass [g]: "},
+      {"trial-angle", 1, [&] { return wnd->GetTrialAngleEntry(); }, "Trial Weight / Angle "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
@@ -481,6 +486,72 @@ TEST_F(AdvBalancerWndTest, EveryValueCellRefusesATextThatIsNoNumber) {
   EXPECT_DOUBLE_EQ(kept.GetRunValue(0, 0).amplitude, 10.0);
   EXPECT_DOUBLE_EQ(kept.GetRunValue(0, 0).phase, 0.0);
   EXPECT_DOUBLE_EQ(kept.GetTrialWeightOfRun(1).angle, 0.0);
+}
+
+// A trial run without a trial mass has no weight: its angle shows "-" as its mass does,
+// until a mass is typed.
+TEST_F(AdvBalancerWndTest, ATrialRunWithoutAMassShowsNoAngle) {
+  AdvBalancerSettings s;
+  s.amplitudeMode = 3;
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  job.SetRunValue(0, 0, AdvBalancerRunValue{0, 10.0, 0.0, 25.0});
+  SaveJob(job, L"NoMass");
+  Open(L"NoMass");
+  ASSERT_NE(wnd, nullptr);
+  wnd->GoToRun(1, false);
+  ui.RunUntilIdle();
+  ASSERT_NE(wnd->GetTrialMassEntry(), nullptr);
+  ASSERT_NE(wnd->GetTrialAngleEntry(), nullptr);
+  EXPECT_EQ(Narrow(wnd->GetTrialMassEntry()->GetText()), "-");
+  EXPECT_EQ(Narrow(wnd->GetTrialAngleEntry()->GetText()), "-");
+  Shot("trial-run-no-mass");
+  wnd->GetTrialMassEntry()->SetValue(5.0);
+  wnd->StoreTrialWeight();
+  ui.RunUntilIdle();
+  EXPECT_EQ(Narrow(wnd->GetTrialMassEntry()->GetText()), "5");
+  EXPECT_EQ(Narrow(wnd->GetTrialAngleEntry()->GetText()), "+0.0");
+}
+
+// A typed value longer than the cell's text before is shown whole at once: while the next
+// entry is open the cells already share the font that fits it.
+TEST_F(AdvBalancerWndTest, ATypedValueFitsItsCellWhileTheNextEntryIsOpen) {
+  // Eight points in narrow cells, only run 0 measured: nothing later to ask about.
+  AdvBalancerSettings s;
+  s.points = 8;
+  s.amplitudeMode = 3;
+  s.NormalizeSizes();
+  AdvBalancerData job;
+  job.InitFromSettings(s);
+  for (int j = 0; j < 8; ++j) job.SetRunValue(0, j, AdvBalancerRunValue{0, 1.0, 0.0, 25.0});
+  SaveJob(job, L"Long");
+  Open(L"Long");
+  ASSERT_NE(wnd, nullptr);
+  ASSERT_EQ(wnd->GetAmplitudeEntries().size(), 8u);
+  smart::NumEntry<double>* amplitude = wnd->GetAmplitudeEntries()[0];
+  std::string shown;
+  int textWidth = 0, room = 0;
+  for (wchar_t ch : std::wstring(L"2487.096")) ui.ScriptChar(ch);
+  ui.ScriptKey(VK_RETURN);
+  ui.ScriptCall([&] {
+    // The phase entry of the same point is open now.
+    shown = Narrow(amplitude->GetText());
+    CClientDC dc(amplitude);
+    CFont* old = dc.SelectObject(amplitude->GetStyle().font);
+    textWidth = dc.GetTextExtent(amplitude->GetText()).cx;
+    dc.SelectObject(old);
+    CRect content;
+    amplitude->GetContentRect(content);
+    room = content.Width();
+    Shot("typed-value-next-entry-open");
+  });
+  ui.ScriptKey(VK_ESCAPE);
+  amplitude->ActivateEntry();
+  ui.RunUntilIdle();
+  EXPECT_EQ(shown, "2487.096");
+  EXPECT_GT(textWidth, 0);
+  EXPECT_LE(textWidth, room);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 
 // Home in the settings a new job opens on leaves the page: the units do not follow, no

@@ -36,6 +36,7 @@
 #include "controls/osk/MyOsk2.h"
 #include "controls/progress/GuiLongProcessDlg.h"
 #include "core/fs/AppPaths.h"
+#include "core/values/ValueFunctions.h"
 #include "engine/MeasEngine.h"
 #include "graphs/balancing/BalancerPolarGraph.h"
 #include "buffers/DataBuffer.h"
@@ -844,6 +845,74 @@ TEST_F(BalancerPage, AMeasurementStartsThePolarGraphsAtTheJobsScale) {
   Key(VK_ESCAPE);
   MeasureToTheEnd();
   Leave();
+}
+
+// While a run is measured the polar scale follows the largest value it draws, the live vector
+// and its trend: a steady vector keeps the scale at the nice step above that value at every
+// refresh, in every amplitude unit, with every detection and in both Meas Modes.
+TEST_F(BalancerPage, TheLivePolarScaleStaysWithTheLargestValueDrawn) {
+  struct Case {
+    m7100::Unit unit;
+    std::int32_t detector;
+  };
+  const Case units[] = {{m7100::kUnitMmPerS, 3},  {m7100::kUnitGAcc, 1},       {m7100::kUnitMPerS2, 2},
+                        {m7100::kUnitInPerS, 3},  {m7100::kUnitMicrometer, 2}, {m7100::kUnitMillimeter, 1},
+                        {m7100::kUnitMil, 2}};
+  // The online meter stopped after 5 s of the clock; a single measurement of four averages.
+  constexpr int kPollsBeforeStop = 40;
+  int n = 0;
+  for (std::uint32_t measMode : {kOnlineMeter, kSingle}) {
+    for (const Case& c : units) {
+      SCOPED_TRACE(testing::Message() << "Meas Mode " << measMode << ", " << Utf8(c.unit.ToWString())
+                                      << ", detector " << c.detector);
+      const std::wstring name = L"Live" + std::to_wstring(n++);
+      BalancerSettings settings;
+      settings.mode = 4;
+      settings.setting32 = measMode;
+      settings.averageCount = 4;
+      settings.amplitudeUnit = c.unit;
+      settings.amplitudeMode = c.detector;
+      ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), name, settings), m7100::NoError);
+      ui.ScriptKey(VK_ESCAPE);
+      Enter(CString(name.c_str()));
+      ASSERT_NE(Page().GetMeasWnd(), nullptr);
+      const BalancerPolarGraph& graph = Page().GetMeasWnd()->GetPanel(0).GetGraph();
+      Key(VK_RETURN);
+      ASSERT_TRUE(Page().IsMeasuring());
+      int polls = 0, refreshes = 0;
+      double largest = 0;  // of every value drawn so far: the scale never shrinks while measuring
+      std::string wrong;
+      MeasureToTheEnd([&] {
+        if (!Page().IsMeasuring()) return;
+        if (++polls == kPollsBeforeStop && measMode == kOnlineMeter) {
+          Key(VK_ESCAPE);
+          return;
+        }
+        double drawn = 0;
+        const std::string shown = RowText(0, BalancerPlanePanel::kAmplitude);
+        char* end = nullptr;
+        const double amplitude = std::strtod(shown.c_str(), &end);
+        if (end != shown.c_str() && !m7100::IsUndefined(amplitude)) drawn = amplitude;
+        if (const BalancerRunTrend* trend = Page().GetCore().GetCurrentRunTrend(0)) {
+          for (double a : trend->displayAmplitudes)
+            if (!m7100::IsUndefined(a)) drawn = std::max(drawn, a);
+        }
+        if (drawn <= 0) return;
+        ++refreshes;
+        largest = std::max(largest, drawn);
+        // In reach of the rim, and at most a step of the nice numbers and the dot's room above.
+        const double scale = graph.GetScale();
+        if (wrong.empty() && (scale < drawn || scale > 1.5 * largest)) {
+          wrong = "scale " + std::to_string(scale) + " for " + std::to_string(drawn) + " at poll " +
+                  std::to_string(polls);
+        }
+      });
+      // A single measurement may end before a poll sees it: the online meter is seen at every poll.
+      if (measMode == kOnlineMeter) EXPECT_GT(refreshes, 2);
+      EXPECT_EQ(wrong, "");
+      Leave();
+    }
+  }
 }
 
 // The view state of the measurement window: which key moves where from each run and view.
@@ -1956,6 +2025,41 @@ TEST_F(BalancerPage, EscapeInTheTrialWeightKeepsTheRunAndTheJob) {
   EXPECT_EQ(stored.RunCount(), runs);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// Measuring run 0 again replaces its records, and with them the trial weight typed for the
+// trial run, though the trial run holds no values yet: the user is asked first, and No keeps
+// the weight and the run as they were.
+TEST_F(BalancerPage, MeasuringRunZeroAgainAsksBeforeATypedTrialWeightGoes) {
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Typed"));
+  BalancerCore& core = Page().GetCore();
+  ASSERT_TRUE(core.StoreRunVector(0, FILETIME{}, 1, 10, 0, 1500));
+  ASSERT_TRUE(core.NextRun());
+  ASSERT_TRUE(core.SetInitialValue(0, 5, 0));
+  ASSERT_TRUE(core.PrevRun());
+  Page().RefreshRun();
+  ui.RunUntilIdle();
+  const m7100::ProjectBalancer& job = core.GetProject();
+  ASSERT_FALSE(job.RunHasAnyData(1));
+  ASSERT_TRUE(job.PlaneHasTrialWeight(1));
+
+  seen.clear();
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);  // No
+  Key(VK_RETURN);
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Delete next runs?|"}));
+  EXPECT_FALSE(Page().IsMeasuring());
+  EXPECT_TRUE(job.PlaneHasTrialWeight(1));
+  EXPECT_EQ(RowText(0, BalancerPlanePanel::kAmplitude), "10.000");
+
+  Confirm();  // Yes
+  Key(VK_RETURN);
+  ASSERT_TRUE(Page().IsMeasuring());
+  EXPECT_EQ(seen.size(), 2u);
+  Key(VK_ESCAPE);
+  MeasureToTheEnd();
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+  Leave();
 }
 
 // A split angle that is no number is refused with a box that says so, and asked again.
