@@ -68,12 +68,11 @@ m7100::Ret WriteProject(const std::wstring& folder, const std::wstring& making, 
 m7100::Ret ExportBufferToProject(const std::wstring& folder, const std::wstring& name, const MeasPlaceSetup* setup,
                                  m7100::DataBuffer* buffer) {
   const std::wstring project = JoinPath(folder, name);
-  // An existing folder is somebody's project: it is neither written into nor removed.
-  if (m7100::exists(project)) return m7100::ItemExists;
   if (buffer == nullptr) return m7100::Write;
   const std::wstring created = FirstMissingFolder(folder);
-  // The project is made whole under another name and takes its own only then: a kill
-  // leaves no folder under the name that would not open and would block the next export.
+  // The project is made whole under another name and takes its own only then. An existing
+  // folder is somebody's project (9): it is neither written into nor removed; only what a
+  // killed export left under the name, still marked unfinished, is replaced.
   const m7100::Ret made = MakeFolderWhole(
       project, [&](const std::wstring& making) { return WriteProject(folder, making, setup, *buffer); });
   if (made != m7100::NoError) {

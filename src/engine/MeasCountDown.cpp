@@ -14,6 +14,7 @@ void MeasCountDown::Reset() {
   SetShown(0);
   started_ = false;
   longest_ = 0.0;
+  expected_ = 0.0;
   elapsed_ = 0.0;
   settling_ = 0.0;
 }
@@ -27,6 +28,7 @@ void MeasCountDown::ConsiderProcessor(const DataProcessor* processor, double min
     return;
   }
   const double duration = source->GetMeasurementDuration();
+  if (duration > expected_) expected_ = duration;
   if (duration > longest_ && duration >= minimalSeconds) {
     chosen_ = source;
     longest_ = duration;

@@ -24,6 +24,8 @@ class MeasCountDown {
 
   int GetShownSeconds() const;
   double GetLongestSeconds() const { return longest_; }
+  // The longest duration of any processor considered, chosen or not: what a plain waiting bar fills against.
+  double GetExpectedSeconds() const { return expected_; }
   const DataProcessor* GetChosen() const { return chosen_; }
   bool IsValid() const { return valid_; }
 
@@ -34,6 +36,7 @@ class MeasCountDown {
   mutable CCriticalSection lock_;
   int shown_ = 0;
   double longest_ = 0.0;
+  double expected_ = 0.0;
   double elapsed_ = 0.0;
   bool started_ = false;
   double settling_ = 0.0;  // before the first result: counted once in every later elapsed time

@@ -82,7 +82,9 @@ void ShowSoundState(ScreenModul& page, const MeasEngineStethoscope& engine, std:
   MeasProgressUi* progress = MeasProgressUi::Get();
   // Another notice standing (an ICP alarm) keeps this one for a later poll.
   told = progress != nullptr && progress->GetTextNotice() != nullptr;
-  if (told) page.UpdateSoftKeys();
+  if (!told) return;
+  MainLog.WriteLog(Logger::kDefaultLevel, L"Notice shown: %s", g_TextsStethoscope.NoSoundOutput);
+  page.UpdateSoftKeys();
 }
 
 AudioEnd ReleaseEndedAudioEngine(std::unique_ptr<MeasEngineStethoscope>& engine, bool& told) {

@@ -3,12 +3,15 @@
 
 #include "shell/ScreenModul.h"
 
+#include <cmath>
+
 #include "analyser/AnalyzerBufExporter.h"
 #include "boards/Instrument.h"
 #include "buffers/DataBuffer.h"
 #include "controls/CWndDoubleBuffer.h"
 #include "controls/Theme.h"
 #include "controls/dialogs/MessageBoxes.h"
+#include "controls/draw/MeasCountDownWnd.h"
 #include "controls/draw/ProgresBar.h"
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/keys/ButtonLabels.h"
@@ -25,6 +28,7 @@
 #include "core/text/FileTexts.h"
 #include "core/values/RectHelpers.h"
 #include "datamodel/measdef/MeasDefLimits.h"
+#include "engine/MeasCountDown.h"
 #include "engine/MeasEngine.h"
 #include "engine/ProcessorSetup.h"
 #include "graphs/live/CGraphOctave.h"
@@ -45,6 +49,9 @@ constexpr int kKeyEsc = 10;
 constexpr int kKeyEnter = 15;
 constexpr int kMaxExportName = 49;
 constexpr int kResultItemExists = 9;
+// The waiting bar stands centred in the page's last status line, over this share of its width.
+constexpr int kProgressBarWidthShare = 3;
+constexpr int kProgressBarMargin = 2;
 
 }  // namespace
 
@@ -245,7 +252,63 @@ bool ScreenModul::SetMeasProgressKeys() {
 
 void ScreenModul::DeleteProgressBar() { progressBar_.reset(); }
 
-void ScreenModul::CreateCountDown() { DeleteProgressBar(); }
+bool ScreenModul::GetProgressBarRect(RECT& out) {
+  CMyStatusBar& bar = GetInstrumentGlobals().interfaceStyle >= 2 ? StatusBarNew() : StatusBar();
+  if (bar.GetSafeHwnd() == nullptr || bar.GetPaneCount() == 0) return false;
+  RECT pane{};
+  bar.GetPaneRect(bar.GetLastPaneIndex(), pane);
+  CRect line(pane);
+  bar.MapWindowPoints(this, &line);
+  const int half = line.Width() / kProgressBarWidthShare / 2;
+  const int centre = line.CenterPoint().x;
+  out = RECT{centre - half, line.top + kProgressBarMargin, centre + half, line.bottom - kProgressBarMargin};
+  return out.right > out.left && out.bottom > out.top;
+}
+
+void ScreenModul::CreateCountDown() {
+  DeleteProgressBar();
+  RECT area{};
+  if (!GetProgressBarRect(area)) return;
+  // The count-down is on for a measurement that takes at least the "minimal meas count down global" seconds
+  // (its engine chose the processor to count); a shorter one gets the plain bar.
+  const bool countDown = GetMeasCountDown().IsValid();
+  std::unique_ptr<ProgresBar> bar;
+  if (countDown) {
+    bar = std::make_unique<MeasCountDownWnd>();
+  } else {
+    bar = std::make_unique<ProgresBar>();
+  }
+  if (!bar->Create(this, area.left, area.top, area.right, area.bottom,
+                   &GetTheme().interfaceBrushes[Theme::kProgressBrush])) {
+    return;
+  }
+  progressBar_ = std::move(bar);
+  progressStart_ = GetTickCount();
+  if (auto* window = dynamic_cast<MeasCountDownWnd*>(progressBar_.get())) {
+    window->Reset();
+    MainLog.WriteLog(Logger::kDefaultLevel, L"Count-down shown: %s", window->GetText());
+  } else {
+    RefreshProgressBar();
+    MainLog.WriteLog(Logger::kDefaultLevel, L"Waiting bar shown");
+  }
+}
+
+void ScreenModul::RefreshProgressBar() {
+  if (!progressBar_) return;
+  if (auto* window = dynamic_cast<MeasCountDownWnd*>(progressBar_.get())) {
+    window->OnTimer();
+    return;
+  }
+  // Without the count-down the bar still shows that the page waits: the time since the start over the time a
+  // result is expected to take, round after round.
+  const double expected = GetMeasCountDown().GetExpectedSeconds();
+  const double elapsed = static_cast<DWORD>(GetTickCount() - progressStart_) / 1000.0;
+  const int percent = expected > 0.0 ? static_cast<int>(std::fmod(elapsed, expected) * 100.0 / expected) : 0;
+  if (percent == progressBar_->GetPos() && !progressBar_->GetText().IsEmpty()) return;
+  CString text;
+  text.Format(L"%d%%", percent);
+  progressBar_->SetPos(percent, text);
+}
 
 // ---- Number entry keys
 

@@ -81,7 +81,12 @@ class ScreenModul : public Screen {
   void ShowMeasNotice(const CString& text);
   bool SetMeasProgressKeys();
   void DeleteProgressBar();
+  // Before the engine starts: the bar that shows the page waits for its results, in the page's last status
+  // line: the count-down ("%ds/%ds") when the measurement is long enough for it, else a plain bar.
   void CreateCountDown();
+  // From the page's timer.
+  void RefreshProgressBar();
+  ProgresBar* GetProgressBar() const { return progressBar_.get(); }
 
   // ---- Number entry keys ----
   void ShowKeyboardSwitcher();
@@ -164,11 +169,13 @@ class ScreenModul : public Screen {
   void OnTimer(UINT_PTR id) override;
 
   std::unique_ptr<ProgresBar> progressBar_;
+  DWORD progressStart_ = 0;
 
  private:
   bool StartDetectionEngine(SpeedDetectionSetup& setup, std::unique_ptr<MeasEngine>& engine,
                             std::vector<CString>& messages);
   void PlaceRecPreview(const RECT& area, RECT& rest);
+  bool GetProgressBarRect(RECT& out);
 
   std::unique_ptr<MeasEngine> engine_;
   std::unique_ptr<SpeedDetectionSetup> detection_;

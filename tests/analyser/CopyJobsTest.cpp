@@ -264,7 +264,10 @@ TEST_F(BufferExportTest, AKillLeavesNoProjectOrAWholeOneAndTheNextExportWorks) {
       [&](const pm::test::KillRun& run) {
         SCOPED_TRACE(run.killedAt);
         const std::wstring root = pm::Utf8ToWide(run.root);
-        const bool made = std::filesystem::exists(run.root + "/Exp");
+        // A kill after the new folder took its name but before it was declared whole leaves it marked:
+        // unfinished, and the next export replaces it.
+        const bool made = std::filesystem::exists(run.root + "/Exp") &&
+                          !std::filesystem::exists(run.root + "/Exp/error.kt9");
         if (!made) {
           ASSERT_NE(run.killedAt, 0u);
           // The same buffer: an export leaves it as it was for the children after this one.

@@ -225,6 +225,7 @@ TEST_F(ListeningPagesXvfb, TheClassicButtonsShowTheVolumeInTheirGap) {
   Screenshot(window, "stethoscope", "classic-volume-up");
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  ContinuePastNoSoundNotice(window);
   const pm::Surface playing = Picture(window);
   Keys(window, {"Right"});
   EXPECT_TRUE(WaitFor([&] { return gapChanged(playing); }, 5000)) << "the volume in the gap while playing";
@@ -259,6 +260,7 @@ TEST_F(ListeningPagesXvfb, TheUltrasoundPageMeasuresAndKeepsItsScale) {
     Keys(window, {"F2"});
     Keys(window, {"Return"});
     ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+    ContinuePastNoSoundNotice(window);
     // The demonstration tone holds 0.02 V for its first 8 s and then swells: the measurement
     // stops soon after the readings and the waveform show, however slowly this build runs.
     ASSERT_TRUE(WaitFor(
@@ -515,6 +517,7 @@ TEST_F(ListeningPagesXvfb, TheStethoscopeKeepsStereoAndRunsFromTheSettingsMenu) 
   Keys(window, {"Return"});
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
   ASSERT_TRUE(WaitForLine("Board_0: data processing running", 10000));
+  ContinuePastNoSoundNotice(window);
   Screenshot(window, "stethoscope", "measuring-mono");
   // Playback Settings (F10) opens on its one row's choices, "yes" above "no"; F2 saves.
   Keys(window, {"F10"});

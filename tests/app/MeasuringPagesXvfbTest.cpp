@@ -343,6 +343,8 @@ TEST_F(MeasuringPagesXvfb, A24thOctaveResultLabelsItsBandsApart) {
   ASSERT_TRUE(WaitForLine("project \"Oct24\" opened", 10000));
   PressAtOnce(window, "Return");
   ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  // The narrow bands settle for some 17 s: the status line counts that wait down from the start.
+  EXPECT_TRUE(WaitFor([this] { return CountNewLinesStarting("Count-down shown: 0s/") == 1; }, 10000));
   Settle(window);
   Screenshot(window, "octave", "xvfb-24th-waiting");
   ASSERT_TRUE(WaitForLine("Meas stopped", 120000));

@@ -343,6 +343,12 @@ class ProgramXvfbScene : public ::testing::Test {
     pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
     pm::test::RunProgram({"xdotool", "key", "--window", window, key}, 10000, true);
   }
+  // On a machine without a sound device an audio page says so in a notice over its keys as soon as it
+  // measures; Continue (Return) takes the notice away, so a flow goes on with the page's own keys either way.
+  void ContinuePastNoSoundNotice(const std::string& window) const {
+    if (!WaitFor([this] { return CountNewLinesStarting("Notice shown: No sound device") > 0; }, 8000)) return;
+    Press(window, "Return");
+  }
   // Presses the keys one after another.
   static void Keys(const std::string& window, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) Press(window, key);

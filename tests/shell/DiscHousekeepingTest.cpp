@@ -347,6 +347,7 @@ TEST_F(DiscHousekeeping, AFolderCopyCutBetweenItsRenamesIsPutBackAtTheStart) {
   WriteFile(root_ / "KT9recorder" / "R1.bck" / "data", "old");
   WriteFile(root_ / "KT9recorder" / "R1.bck" / "setaside.kt9", "");
   WriteFile(root_ / "KT9recorder" / "R1.tmp" / "data", "new");
+  WriteFile(root_ / "KT9recorder" / "R1.tmp" / "error.kt9", "");
   WriteFile(root_ / "Top.bck" / "data", "old top");
   WriteFile(root_ / "Top.bck" / "setaside.kt9", "");
   WriteFile(root_ / "Top" / "data", "new top");

@@ -78,10 +78,11 @@ class ProjectManagerForDirectoriesTest : public ::testing::Test {
 
 TEST_F(ProjectManagerForDirectoriesTest, ListsFoldersByNameWithoutCaseAndDropsUnfinishedOnes) {
   EXPECT_EQ(Listed(), (std::vector<std::string>{"beta", "Gamma"}));
-  // An interrupted delete left its marker; an interrupted copy its ".tmp" folder.
+  // An interrupted delete left its marker; an interrupted copy its ".tmp" folder, marked as being filled.
   Write(root_ / "Half" / "error.kt9", "");
   Write(root_ / "Half" / "data" / "run1.bin", "01");
   Write(root_ / "Copy.tmp" / "settings.json", "{}");
+  Write(root_ / "Copy.tmp" / "error.kt9", "");
   EXPECT_EQ(Listed(), (std::vector<std::string>{"beta", "Gamma"}));
   EXPECT_FALSE(fs::exists(root_ / "Half"));
   EXPECT_FALSE(fs::exists(root_ / "Copy.tmp"));

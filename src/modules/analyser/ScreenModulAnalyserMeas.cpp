@@ -10,7 +10,6 @@
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "controls/dialogs/MyDialog.h"
-#include "controls/draw/MeasCountDownWnd.h"
 #include "controls/lists/MySelectDlg.h"
 #include "controls/progress/MeasProgressUi.h"
 #include "core/log/Logger.h"
@@ -333,7 +332,7 @@ void ScreenModulAnalyser::OnTimer(UINT_PTR id) {
     progress->OnTimer();
     if (progress->IsStopRequested() && engine != nullptr) engine->Stop(0, true);
   }
-  if (auto* countDown = dynamic_cast<MeasCountDownWnd*>(progressBar_.get())) countDown->OnTimer();
+  RefreshProgressBar();
   if (engine != nullptr && !engine->IsThreadAlive()) {
     KillTimer(kPollTimer);
     OnMeasStopped();

@@ -442,6 +442,7 @@ void ScreenModulBumpTest::OnTimer(UINT_PTR id) {
     progress->OnTimer();
     if (progress->IsStopRequested()) StopMeasurement();
   }
+  RefreshProgressBar();
   MeasEngine* engine = GetEngine();
   if (engine != nullptr && !engine->IsThreadAlive()) {
     KillTimer(kPollTimer);

@@ -8,7 +8,6 @@
 #include "controls/keys/ButtonBitmaps.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/keys/SoftKeyBar.h"
-#include "controls/draw/MeasCountDownWnd.h"
 #include "controls/layout/AppearanceSetup.h"
 #include "controls/progress/MeasProgressUi.h"
 #include "controls/widgets/StatusBarCaption.h"
@@ -294,7 +293,7 @@ void ScreenModulMca::OnTimer(UINT_PTR id) {
     progress->OnTimer();
     if (progress->IsStopRequested()) engine->Stop(0, false);
   }
-  if (auto* countDown = dynamic_cast<MeasCountDownWnd*>(progressBar_.get())) countDown->OnTimer();
+  RefreshProgressBar();
   if (!engine->IsThreadAlive()) {
     KillTimer(kPollTimer);
     OnMeasStopped();

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <memory>
 
 #include "AnalyserPageScene.h"
 #include "buffers/signals/DataBufferOctave.h"
+#include "controls/draw/MeasCountDownWnd.h"
+#include "platform/base/TextCodec.h"
+#include "settings/InstrumentGlobals.h"
 #include "graphs/live/CGraphOctave.h"
 #include "graphs/window/CGraphWnd.h"
 
@@ -124,6 +128,43 @@ TEST_F(AnalyserOctave, TheFirstResultReadsTheDemonstrationToneAtItsLevel) {
     EXPECT_NEAR(20.0 * std::log10(buffer->GetOverallValues()[0] / tone), 0.0, 0.5);
     analyser_.reset();
   }
+}
+
+// A 1/24-octave analysis waits about 17 s for its band filters before the first result. With the count-down on
+// ("minimal meas count down global" at its 4 s) the page's status line shows that wait counted down, its total
+// counting the settling; with the count-down above the wait the page still shows a plain bar. Both go when the
+// measurement ends.
+TEST_F(AnalyserOctave, TheWaitForTheFirstResultShowsInTheStatusLine) {
+  InstrumentGlobals& globals = GetInstrumentGlobals();
+  const std::int32_t minimal = globals.minimalCountDownGlobal;
+  for (const bool countDown : {true, false}) {
+    SCOPED_TRACE(countDown);
+    globals.minimalCountDownGlobal = countDown ? 4 : 1000;
+    ProjectItem octave = OctaveOfAc0(2, 1);
+    octave.node.measurement.definition.settings.octave.bandFraction = 3;
+    octave.node.measurement.definition.settings.octave.averages = 1;
+    WriteProject(AppPaths::Get().OctaveDir, L"Oct01", {Item(1, 0, kNodeMeasPlace, "Oct01"), octave});
+    Enter(9, L"Oct01");
+    ASSERT_TRUE(Page().OnStartKey());
+    ProgresBar* bar = Page().GetProgressBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(dynamic_cast<MeasCountDownWnd*>(bar) != nullptr, countDown);
+    int elapsed = -1;
+    int total = 0;
+    if (countDown) {
+      ASSERT_EQ(std::swscanf(bar->GetText().GetString(), L"%ds/%ds", &elapsed, &total), 2)
+          << pm::WideToUtf8(bar->GetText().GetString());
+      EXPECT_EQ(elapsed, 0);
+      EXPECT_GE(total, 15);  // the block is an eighth of a second; the rest is the settling
+    } else {
+      EXPECT_EQ(bar->GetText(), CString(L"0%"));
+    }
+    Shot(countDown ? "octave-24th-count-down" : "octave-24th-waiting-bar");
+    ASSERT_TRUE(PollUntil([this] { return !Page().IsMeasuring(); }, ScreenModul::kPollMs, 800));
+    EXPECT_EQ(Page().GetProgressBar(), nullptr);
+    analyser_.reset();
+  }
+  globals.minimalCountDownGlobal = minimal;
 }
 
 }  // namespace
