@@ -5,10 +5,11 @@
 // weight is given, its vibration typed in at twice the first, the correction shown, the
 // report written, the two pictures shown over the page, the job copied to the data volume
 // when it is closed and shown again when it is reopened. Home in the settings a new job
-// opens on leaves for the launcher.
+// opens on leaves for the launcher. The online meter keeps the live polar graph's scale.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using pm::test::Program;
 
+// The strip right of the live polar graph's vertical axis, above its centre, where the scale's
+// values stand, in fractions of the window (the demonstration signal's vector points left).
+constexpr double kScaleLeft = 0.5, kScaleTop = 0.32, kScaleRight = 0.535, kScaleBottom = 0.56;
+
 class BalancerXvfb : public pm::test::ProgramXvfbScene {
  protected:
   fs::path Data() const { return fs::path(work_.path()) / "data"; }
@@ -43,6 +48,18 @@ class BalancerXvfb : public pm::test::ProgramXvfbScene {
     if (!WaitForPath(Jobs() / "Balancer01", 10000) || !WaitForLine("Progress closed", 10000)) return false;
     Keys(window, {"Return"});
     return WaitForLine("project \"Balancer01\" opened", 10000);
+  }
+  // The live polar graph's scales the program started last took, each with the largest value
+  // the graphs drew then.
+  std::vector<std::pair<double, double>> LoggedScales() const {
+    std::vector<std::pair<double, double>> scales;
+    const std::vector<std::string> lines = LogLines();
+    for (std::size_t i = std::min(earlierLines_, lines.size()); i < lines.size(); ++i) {
+      double scale = 0, largest = 0;
+      if (std::sscanf(lines[i].c_str(), "Balancer live scale %lg, largest value %lg", &scale, &largest) == 2)
+        scales.emplace_back(scale, largest);
+    }
+    return scales;
   }
 };
 
@@ -216,6 +233,64 @@ TEST_F(BalancerXvfb, ATwoPlaneTrialRunShowsItsWeightOverBothColumns) {
   ASSERT_TRUE(job.GetRunValuesChecked(1, 1, amplitude, phase, speed));
   EXPECT_NEAR(amplitude, 7.0, 1e-9);
   EXPECT_TRUE(job.RunComplete(1));
+}
+
+// "Online meter" measures until STOP. For 15 s of the steady demonstration signal the polar
+// graph's scale stays where the first values put it: every scale the graph takes while it
+// measures keeps the largest value drawn well inside the rim (not a dot at the centre), and
+// the values written along its axis read the same after 5 s, after 15 s and after STOP, when
+// the scale is fitted to what was measured.
+TEST_F(BalancerXvfb, TheOnlineMetersPolarScaleStaysWhileItMeasures) {
+  WriteSettingsWithDemoSource();
+  BalancerSettings online;
+  online.mode = 4;
+  online.setting32 = 0;  // Meas Mode "online meter"
+  fs::create_directories(Jobs());
+  ASSERT_EQ(CreateBalancerProject(Jobs().wstring(), L"Online", online), m7100::NoError);
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(OpenBalancer(window));
+  // The list holds the job: Return opens it on its basic settings, which F2 keeps.
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("project \"Online\" opened", 10000));
+  Keys(window, {"F2"});
+  Screenshot(window, "balancer", "program-online-idle");
+  const pm::Surface idle = Picture(window);
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+  // The program measures in real time: the flow looks at it as a user would after 5 s and
+  // after 15 s, and stops waiting at once should the meter stop by itself.
+  const auto stopped = [&] { return CountNewLinesStarting("Meas stopped") > 0; };
+  EXPECT_FALSE(WaitFor(stopped, 5000)) << "the online meter stopped by itself";
+  const pm::Surface early = Picture(window);
+  Screenshot(window, "balancer", "program-online-5s");
+  EXPECT_FALSE(WaitFor(stopped, 10000)) << "the online meter stopped by itself";
+  const pm::Surface late = Picture(window);
+  Screenshot(window, "balancer", "program-online-15s");
+  const std::vector<std::pair<double, double>> live = LoggedScales();
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLine("Meas stopped", 10000));
+  Screenshot(window, "balancer", "program-online-stopped");
+  const pm::Surface after = Picture(window);
+
+  ASSERT_FALSE(live.empty()) << "no scale was taken while measuring";
+  for (const auto& [scale, largest] : live) {
+    SCOPED_TRACE(scale);
+    EXPECT_GT(largest, 0.0);
+    EXPECT_GE(scale, largest);
+    EXPECT_LE(scale, 2 * largest) << "the scale ran away from the values drawn";
+  }
+  EXPECT_FALSE(Differs(early, late, kScaleLeft, kScaleTop, kScaleRight, kScaleBottom)) << "the scale moved";
+  EXPECT_FALSE(Differs(late, after, kScaleLeft, kScaleTop, kScaleRight, kScaleBottom))
+      << "the scale while measuring is not the scale of the values measured";
+  // Before the first value there was no scale to write.
+  EXPECT_TRUE(Differs(idle, after, kScaleLeft, kScaleTop, kScaleRight, kScaleBottom)) << "no scale values";
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLine("Progress closed", 10000));
+  Keys(window, {"Escape"});
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
 }
 
 // Home in the settings a new job opens on leaves the page for the launcher at once: the

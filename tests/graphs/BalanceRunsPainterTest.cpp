@@ -263,6 +263,54 @@ TEST_F(BalanceRunsPainterTest, EachMarkStandsClearOfTheLinesAndOfTheOtherRuns) {
   Save("runs-marks-clear");
 }
 
+// A run near +90° lies on the scale's axis, where "15000" is written, and "IR" stands up and
+// left of it, on the other side of the axis: every value of the scale is still written, each
+// beside its ring crossing, none under a run's circle, mark or line.
+TEST_F(BalanceRunsPainterTest, TheScaleValuesStandClearOfTheRuns) {
+  m7100::ProjectBalancer two;
+  MakeTwoPlaneJob(two, 4);
+  ComplexSeries series;
+  series.Reset(1, m7100::Unit(), 3);
+  for (const ComplexSeries::Point z : {std::polar(15000.0, 91 * M_PI / 180), ComplexSeries::Point(19000, 3000),
+                                       ComplexSeries::Point(-12000, -9000)})
+    series.Append(0, z);
+  BalanceRunsPainter painter(series, two);
+  painter.SaveCdc(&dc);
+  for (int size : {300, 400}) {
+    SCOPED_TRACE(size);
+    Clear();
+    painter.DrawPlane(0, RECT{0, 0, size, size});
+    const PolarPlot plot = painter.Plot();
+    const BalanceRunsPainter::RunShapes& runs = painter.Runs();
+    dc.SelectObject(&GetTheme().SmallFont());
+    const std::vector<PolarLabel> unmoved = plot.MagnitudeScaleLabels(&dc, plot.DegreeRingBoxes(&dc));
+    // Where the scale would write "15000", the initial run's circle lies.
+    const auto at = std::find_if(unmoved.begin(), unmoved.end(), [](const PolarLabel& l) { return l.text == L"15000"; });
+    ASSERT_NE(at, unmoved.end());
+    ASSERT_TRUE(Overlap(at->box, runs.circles[0]));
+    const std::vector<PolarLabel>& scale = painter.ScaleLabels();
+    ASSERT_EQ(scale.size(), unmoved.size());
+    for (std::size_t i = 0; i < scale.size(); ++i) {
+      const PolarLabel& label = scale[i];
+      SCOPED_TRACE(label.text.str());
+      EXPECT_EQ(label.text, unmoved[i].text);
+      for (const RECT& circle : runs.circles) EXPECT_FALSE(Overlap(label.box, circle));
+      for (const PolarLabel& mark : runs.marks) EXPECT_FALSE(Overlap(label.box, mark.box));
+      for (const auto& [from, to] : runs.lines) EXPECT_FALSE(LineMeets(from, to, label.box));
+      // Beside its ring where it crosses the axis: within a line's height and a ring's spacing.
+      const RECT& own = unmoved[i].box;
+      EXPECT_LE(std::abs(label.box.bottom - own.bottom), own.bottom - own.top + 1);
+      EXPECT_LE(std::abs((label.box.left + label.box.right) - (own.left + own.right)) / 2,
+                (own.right - own.left) + plot.scaleRadius / 4 + 2);
+      // Written, and no run drawn over it.
+      EXPECT_GT(CountNotWhite(label.box), 3);
+      EXPECT_EQ(RunPixels(label.box), 0);
+    }
+    if (size == 400) Save("runs-scale-clear");
+  }
+  painter.Finish();
+}
+
 TEST_F(BalanceRunsPainterTest, ADeletedDcIsNotTouchedWhenThePainterEnds) {
   MakeOnePlaneJob(project);
   const ComplexSeries series = MakeRunSeries(project);

@@ -79,6 +79,25 @@ RECT PlaceMark(POINT p, const CSize& size, const std::vector<std::pair<POINT, PO
   return *best;
 }
 
+// A scale label's box beside the point where its ring crosses the vertical axis: right or
+// left of the axis, above or under the ring, slid outwards by up to reach pixels; the nearest
+// one that nothing blocks, right above first (where the scale is read), else none.
+template <typename Blocked>
+std::optional<RECT> FreeScaleBox(const RECT& box, LONG axis, int reach, Blocked blocked) {
+  const LONG w = box.right - box.left, h = box.bottom - box.top, line = box.bottom;
+  for (int shift = 0; shift <= reach; ++shift) {
+    const RECT places[4] = {
+        {axis + 1 + shift, line - h, axis + 1 + shift + w, line},
+        {axis - 1 - shift - w, line - h, axis - 1 - shift, line},
+        {axis + 1 + shift, line + 1, axis + 1 + shift + w, line + 1 + h},
+        {axis - 1 - shift - w, line + 1, axis - 1 - shift, line + 1 + h},
+    };
+    for (const RECT& place : places)
+      if (!blocked(place)) return place;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ComplexSeries MakeRunSeries(const m7100::ProjectBalancer& project) {
@@ -172,10 +191,38 @@ void BalanceRunsPainter::DrawPolar(int point, const RECT& rect, bool withTitle) 
   plot_.DrawDegreeRing(dc);
   runs_ = RunShapes();
   if (point >= 0 && point < static_cast<int>(series_.GetCount())) PlaceRuns(dc, point);
-  // The top scale value falls on "90°" unless the diagram is very large; the angle stays
-  // and the rings still show the step.
-  plot_.DrawMagnitudeScale(dc, plot_.DegreeRingBoxes(dc));
+  PlaceScaleLabels(dc);
+  plot_.DrawScaleLabels(dc, scaleLabels_);
   DrawRuns(dc);
+}
+
+// The top scale value falls on "90°" unless the diagram is very large: it is left out, the
+// angle stays and the rings still show the step. A value a run would cover (a run near +90°
+// lies on the scale's axis) moves beside the same ring crossing, where neither a run's
+// circle, mark or line nor another label is; with no such place within a ring's spacing it
+// is left out too.
+void BalanceRunsPainter::PlaceScaleLabels(CDC* dc) {
+  scaleLabels_.clear();
+  CFont* old = dc->SelectObject(&GetTheme().SmallFont());
+  const std::vector<RECT> ring = plot_.DegreeRingBoxes(dc);
+  const auto blocked = [&](const RECT& box) {
+    if (IntersectsAnyRect(box, ring)) return true;
+    for (const RECT& circle : runs_.circles)
+      if (IntersectsAnyRect(box, {Inflated(circle, kMarkClearance)})) return true;
+    for (const PolarLabel& mark : runs_.marks)
+      if (IntersectsAnyRect(box, {Inflated(mark.box, kMarkClearance)})) return true;
+    for (const auto& [from, to] : runs_.lines)
+      if (LineMeets(from, to, Inflated(box, 1))) return true;
+    for (const PolarLabel& label : scaleLabels_)
+      if (IntersectsAnyRect(box, {label.box})) return true;
+    return false;
+  };
+  const int reach = std::max(0, plot_.scaleRadius / 4);
+  for (const PolarLabel& label : plot_.MagnitudeScaleLabels(dc, ring)) {
+    if (const std::optional<RECT> box = FreeScaleBox(label.box, plot_.centre.x, reach, blocked))
+      scaleLabels_.push_back(PolarLabel{label.text, *box});
+  }
+  dc->SelectObject(old);
 }
 
 void BalanceRunsPainter::PlaceRuns(CDC* dc, int point) {

@@ -49,6 +49,8 @@ class BalanceRunsPainter : public DcObjectsSaver {
     std::vector<PolarLabel> marks;
   };
   const RunShapes& Runs() const { return runs_; }
+  // The magnitude scale's labels of the diagram drawn last, each clear of the runs.
+  const std::vector<PolarLabel>& ScaleLabels() const { return scaleLabels_; }
   // "IR", "TR", "TR%d", "CR1", "CR%d" of run k with that many planes.
   static CString RunMark(int run, int planes);
   // The colour of the run vectors, circles and marks.
@@ -58,6 +60,8 @@ class BalanceRunsPainter : public DcObjectsSaver {
   void FillBackground(CDC* dc, const RECT& rect);
   // Where the point's runs go: circles, lines and marks (in the DC's current font).
   void PlaceRuns(CDC* dc, int point);
+  // Where the scale's labels go, after the runs are placed.
+  void PlaceScaleLabels(CDC* dc);
   void DrawRuns(CDC* dc);
 
   const ComplexSeries& series_;
@@ -65,4 +69,5 @@ class BalanceRunsPainter : public DcObjectsSaver {
   double scale_ = 0;
   PolarPlot plot_;
   RunShapes runs_;
+  std::vector<PolarLabel> scaleLabels_;
 };

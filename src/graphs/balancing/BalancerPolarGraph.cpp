@@ -1,5 +1,6 @@
 #include "graphs/balancing/BalancerPolarGraph.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "controls/Theme.h"
@@ -56,6 +57,17 @@ void BalancerPolarGraph::SetCurrent(double amplitude, double phase) {
 void BalancerPolarGraph::SetTrend(std::vector<double> amplitudes, std::vector<double> phases) {
   trendAmplitudes_ = std::move(amplitudes);
   trendPhases_ = std::move(phases);
+}
+
+double BalancerPolarGraph::LargestShown() const {
+  double largest = 0;
+  if (hasReference_) largest = std::max(largest, referenceAmplitude_);
+  if (hasCurrent_) largest = std::max(largest, currentAmplitude_);
+  for (std::size_t i = 0; i < trendAmplitudes_.size() && i < trendPhases_.size(); ++i) {
+    if (PolarPlot::IsPresent(trendAmplitudes_[i]) && PolarPlot::IsPresent(trendPhases_[i]))
+      largest = std::max(largest, trendAmplitudes_[i]);
+  }
+  return largest;
 }
 
 COLORREF BalancerPolarGraph::CurrentColour() { return BalanceRunsPainter::RunColour(); }

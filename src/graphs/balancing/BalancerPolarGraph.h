@@ -31,6 +31,8 @@ class BalancerPolarGraph {
   void SetCurrent(double amplitude, double phase);
   void SetTrend(std::vector<double> amplitudes, std::vector<double> phases);
   void SetTitle(const CString& title) { title_ = title; }
+  // The largest magnitude drawn: the vectors and the trend's values; 0 without any.
+  double LargestShown() const;
 
   void Draw(CDC* dc, const RECT& rect);
   const PolarPlot& Plot() const { return plot_; }

@@ -323,9 +323,16 @@ std::vector<PolarLabel> PolarPlot::MagnitudeScaleLabels(CDC* dc, const std::vect
 
 void PolarPlot::DrawMagnitudeScale(CDC* dc, const std::vector<RECT>& avoid) const {
   CFont* oldFont = dc->SelectObject(&GetTheme().SmallFont());
+  const std::vector<PolarLabel> labels = MagnitudeScaleLabels(dc, avoid);
+  dc->SelectObject(oldFont);
+  DrawScaleLabels(dc, labels);
+}
+
+void PolarPlot::DrawScaleLabels(CDC* dc, const std::vector<PolarLabel>& labels) const {
+  CFont* oldFont = dc->SelectObject(&GetTheme().SmallFont());
   const int oldMode = dc->SetBkMode(OPAQUE);
   const COLORREF oldBk = dc->SetBkColor(BackgroundColour());
-  for (const PolarLabel& label : MagnitudeScaleLabels(dc, avoid)) {
+  for (const PolarLabel& label : labels) {
     RECT r = label.box;
     dc->DrawText(label.text, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
   }

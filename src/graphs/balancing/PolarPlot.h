@@ -80,6 +80,8 @@ class PolarPlot : public PolarLayout {
   void DrawDegreeRing(CDC* dc) const;
   // A scale label whose box overlaps one of avoid is left out (as angle labels are).
   void DrawMagnitudeScale(CDC* dc, const std::vector<RECT>& avoid = {}) const;
+  // Scale labels as given (from MagnitudeScaleLabels, perhaps moved), written as the scale is.
+  void DrawScaleLabels(CDC* dc, const std::vector<PolarLabel>& labels) const;
   // What the ring, the scale, the angle labels and the segment numbers write (in the DC's
   // current font; the ring and the scale draw in the small theme font).
   std::vector<PolarLabel> DegreeRingLabels(CDC* dc) const;

@@ -10,6 +10,7 @@
 #include "controls/ThemeFonts.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/entry/TypedNumbers.h"
+#include "core/log/Logger.h"
 #include "core/values/AngleAmplitude.h"
 #include "core/values/ValueFunctions.h"
 #include "platform/ui/Dc.h"
@@ -94,6 +95,7 @@ void BalancerMeasWnd::SetMode(int mode) {
 
 void BalancerMeasWnd::SetMeasuring(bool measuring) {
   measuring_ = measuring;
+  loggedScale_ = 0;
   UpdatePanels();
 }
 
@@ -258,8 +260,21 @@ void BalancerMeasWnd::OnTimerUpdate() {
     double common = 0.0;
     for (int p = 0; p < PanelCount(); ++p) common = std::max(common, GetPanel(p).GetGraph().GetScale());
     for (int p = 0; p < PanelCount(); ++p) GetPanel(p).GetGraph().ShareScale(common);
+    LogScaleChange();
     Invalidate();
   }
+}
+
+// A changed scale is logged with the largest value the graphs draw, so that a scale running
+// away from its values can be seen after the fact.
+void BalancerMeasWnd::LogScaleChange() {
+  if (PanelCount() == 0) return;
+  const double scale = GetPanel(0).GetGraph().GetScale();
+  if (scale == loggedScale_) return;
+  loggedScale_ = scale;
+  double largest = 0;
+  for (int p = 0; p < PanelCount(); ++p) largest = std::max(largest, GetPanel(p).GetGraph().LargestShown());
+  MainLog.WriteLog(Logger::kDefaultLevel, L"Balancer live scale %g, largest value %g", scale, largest);
 }
 
 bool BalancerMeasWnd::StepForward() {

@@ -107,6 +107,7 @@ class BalancerMeasWnd : public CWnd {
   void UpdateTrialRows();
   // The rows over the columns from the top; the columns' top.
   int PlaceTopRows(int width);
+  void LogScaleChange();
 
   BalancerCore& core_;
   std::array<BalancerPlanePanel, kMaxPlanes> panels_;
@@ -124,5 +125,6 @@ class BalancerMeasWnd : public CWnd {
   std::function<void()> viewChanged_;
   int mode_ = 0;
   bool measuring_ = false;
+  double loggedScale_ = 0;
   CString statusText_;
 };
