@@ -48,8 +48,11 @@ class LiveScene : public GraphScene, public ::testing::WithParamInterface<int> {
     int minor = 0;
     for (const GridRow& row : GridRows(graph, pane, plot.left + 1, plot.right - 1)) {
       minor += row.major ? 0 : 1;
-      if (drawn) EXPECT_GT(row.pixels, width / 4) << (row.major ? "major" : "minor") << " at " << row.y;
-      else EXPECT_LT(row.pixels, width / 8) << row.y;
+      if (drawn) {
+        EXPECT_GT(row.pixels, width / 4) << (row.major ? "major" : "minor") << " at " << row.y;
+      } else {
+        EXPECT_LT(row.pixels, width / 8) << row.y;
+      }
     }
     if (drawn) EXPECT_GT(minor, 0);
   }

@@ -908,7 +908,9 @@ TEST_F(BalancerPage, TheLivePolarScaleStaysWithTheLargestValueDrawn) {
         }
       });
       // A single measurement may end before a poll sees it: the online meter is seen at every poll.
-      if (measMode == kOnlineMeter) EXPECT_GT(refreshes, 2);
+      if (measMode == kOnlineMeter) {
+        EXPECT_GT(refreshes, 2);
+      }
       EXPECT_EQ(wrong, "");
       Leave();
     }
