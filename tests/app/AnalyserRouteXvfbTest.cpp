@@ -34,6 +34,11 @@ class AnalyserRouteXvfb : public pm::test::ProgramXvfbScene {
   fs::path Data() const { return fs::path(work_.path()) / "data"; }
   fs::path Routes() const { return Data() / "KT9route"; }
   fs::path Sets() const { return Data() / "KT9analyser"; }
+  // The launcher's first tile (Return) opens the analyser on its list of sets.
+  bool OpenAnalyserList(const std::string& window) const {
+    Press(window, "Return");
+    return WaitForLine("opening analyzer", 10000) && WaitForLine("created", 10000);
+  }
 
   // A route of one machine and one point with one overall value (in the analyser's folder a
   // project of two levels).
@@ -200,9 +205,7 @@ TEST_F(AnalyserRouteXvfb, ALongProjectNameLeavesEveryRowItsNote) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  Press(window, "Return");
-  ASSERT_TRUE(WaitForLine("opening analyzer", 10000));
-  ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
+  ASSERT_TRUE(OpenAnalyserList(window));
   Keys(window, {"Down"});
   Screenshot(window, "analyser", "project-list-long-name-xvfb");
   Keys(window, {"Escape", "F2"});
@@ -220,9 +223,7 @@ TEST_F(AnalyserRouteXvfb, QuickKeysOpenAndCloseAProjectAndThePageAnswersAfterThe
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  Press(window, "Return");
-  ASSERT_TRUE(WaitForLine("opening analyzer", 10000));
-  ASSERT_TRUE(WaitForLine("created", 10000)) << "the project list";
+  ASSERT_TRUE(OpenAnalyserList(window));
   pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
   pm::test::RunProgram(
       {"xdotool", "key", "--window", window, "--delay", "25", "F8", "Down", "Escape", "Return", "Escape"}, 10000,

@@ -54,7 +54,9 @@ class LiveScene : public GraphScene, public ::testing::WithParamInterface<int> {
         EXPECT_LT(row.pixels, width / 8) << row.y;
       }
     }
-    if (drawn) EXPECT_GT(minor, 0);
+    if (drawn) {
+      EXPECT_GT(minor, 0);
+    }
   }
   void Shot(CGraph& graph, const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(PM_SCREENS_DIR) / "other-live-graphs";
