@@ -85,7 +85,7 @@ FUZZ_TARGETS ?= chunk_reader meas_def data_file data_buffer old_format project_i
   route_folder recorder frames registry longterm_backup converter online_script settings_file adv_balancer_job \
   zep_folder mesh_model calib_link calib_cfg online_frames calculator icons html_view record_converter \
   wav_animation volumes tolerance_band demo_profile speed_change units_file calib_info sensor_lin bal_template \
-  user_notices notices listings replace_sets
+  user_notices notices listings replace_sets balancer_journal
 
 fuzz:
 	@bash scripts/install-deps.sh --fuzz

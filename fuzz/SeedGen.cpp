@@ -1042,6 +1042,18 @@ void Trees() {
     all.insert(all.end(), entries.begin(), entries.end());
     Seed("replace_sets", name, fuzz::JoinTree(all));
   }
+  // The balancer's rename journals: whole, cut short, naming companions, over a folder with
+  // jobs, their backups and names taken.
+  const Entries jobs{{"fbal/J1", "job one"}, {"fbal/J1.backup", "job one before"}, {"fbal/J2", "job two"},
+                     {"fbal/J3.backup", "stray"}, {"dbal/Dir", ""}};
+  const std::pair<const char*, std::string> journals[] = {
+      {"whole", "J1\nJ4\n1\n"},          {"moved_job", "J0\nJ1\n0\n"}, {"taken", "J1\nJ2\n1\n"},
+      {"companion", "J2\nJ2.backup\n1\n"}, {"cut", "J1\nJ4"},            {"odd", "J1\n\xff\n1\n"},
+      {"folder", "Dir\nJ5\n0\n"},
+  };
+  for (const auto& [name, journal] : journals) {
+    Seed("balancer_journal", name, journal + std::string(fuzz::kFileSeparator) + fuzz::JoinTree(jobs));
+  }
 }
 
 }  // namespace

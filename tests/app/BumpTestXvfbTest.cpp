@@ -33,6 +33,12 @@ class BumpTestXvfb : public pm::test::ProgramXvfbScene {
     ASSERT_TRUE(WaitForLine("opening bumptest", 10000));
     Keys(window, {"Left"});
   }
+  // Opens the page and starts the test: the trigger pass ends with its peak measured.
+  void MeasureTriggerPass(const std::string& window) {
+    ASSERT_NO_FATAL_FAILURE(OpenBumpTest(window));
+    Keys(window, {"Return"});
+    ASSERT_TRUE(WaitForLine("Bump test: peak measured, the trigger level is set", 20000));
+  }
   // The analyser projects written so far (those with their tree).
   std::vector<std::string> Exported() const {
     std::vector<std::string> exported;
@@ -138,9 +144,7 @@ TEST_F(BumpTestXvfb, TheRefusedCloseBoxGoesWhenThePassEnds) {
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  ASSERT_NO_FATAL_FAILURE(OpenBumpTest(window));
-  Keys(window, {"Return"});
-  ASSERT_TRUE(WaitForLine("Bump test: peak measured, the trigger level is set", 20000));
+  ASSERT_NO_FATAL_FAILURE(MeasureTriggerPass(window));
   Keys(window, {"Escape"});
   ASSERT_TRUE(WaitForCount("Starting meas", 2, 15000)) << "the spectrum pass starts by itself";
   ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
@@ -164,9 +168,7 @@ TEST_F(BumpTestXvfb, ATerminationDuringTheTriggerPassAsksWithoutStartingTheSpect
   Program program(Start(), Env());
   const std::string window = Started(program);
   ASSERT_FALSE(window.empty());
-  ASSERT_NO_FATAL_FAILURE(OpenBumpTest(window));
-  Keys(window, {"Return"});
-  ASSERT_TRUE(WaitForLine("Bump test: peak measured, the trigger level is set", 20000));
+  ASSERT_NO_FATAL_FAILURE(MeasureTriggerPass(window));
   ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
   ASSERT_TRUE(WaitForLine("Power Off Question: stopping the measurement", 10000));
   ASSERT_TRUE(WaitForLine("Power Off Question", 20000));

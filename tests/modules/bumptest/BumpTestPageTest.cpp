@@ -46,6 +46,19 @@ namespace {
 namespace fs = std::filesystem;
 using pm::test::Narrow;
 
+// Every board of the instrument replays the demonstration file, with no real-time pacing: its
+// pacer sleeps on the test's clock, and a sleep there moves that clock, so an engine running
+// flat out (a slow sanitizer build) would keep the page's poll timer due and the test's thread
+// never idle enough to press Stop.
+void ReplayDemoSourceFlatOut() {
+  GetInstrumentGlobals().recPlaySpeed = 0;
+  const AppPaths& paths = AppPaths::Get();
+  fs::create_directories(paths.GetDemoPath());
+  fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
+                fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
+  for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+}
+
 class BumpTestPage : public pm::test::ScreenScene {
  protected:
   explicit BumpTestPage(int style = 2, int width = 1225, int height = 864) : ScreenScene(style, width, height) {}
@@ -54,15 +67,7 @@ class BumpTestPage : public pm::test::ScreenScene {
     GetUsbManager() = UsbManager();
     SetFilterCoefFolder(pm::test::CommittedCoefFolder());
     GetBumpTestSettings() = BumpTestSettings();
-    // No real-time replay: its pacer sleeps on the test's clock, and a sleep there moves that
-    // clock, so an engine running flat out (a slow sanitizer build) keeps the page's poll timer
-    // due and the test's thread never gets idle to press Stop.
-    GetInstrumentGlobals().recPlaySpeed = 0;
-    const AppPaths& paths = AppPaths::Get();
-    fs::create_directories(paths.GetDemoPath());
-    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
-                  fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
-    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+    ReplayDemoSourceFlatOut();
   }
   void TearDown() override {
     if (page_ != nullptr && page_->GetSafeHwnd() != nullptr) {
@@ -507,12 +512,7 @@ class BumpTestInTheMainWindow : public pm::test::MainWindowScene {
   static void UseDemoSource() {
     GetInstrument() = Instrument();
     GetInstrument().InitCnt(2, 2);
-    GetInstrumentGlobals().recPlaySpeed = 0;
-    const AppPaths& paths = AppPaths::Get();
-    fs::create_directories(paths.GetDemoPath());
-    fs::copy_file(fs::path(PM_SOURCE_DIR) / "data" / "work" / "demo" / "KT9demo.txt",
-                  fs::path(paths.GetDemoPath()) / "KT9demo.txt", fs::copy_options::overwrite_existing);
-    for (BoardConfig& board : GetInstrument().boards) board.SetDemoSource(CString(L"KT9demo.txt"));
+    ReplayDemoSourceFlatOut();
   }
   ScreenModulBumpTest* Page() { return dynamic_cast<ScreenModulBumpTest*>(dlg->GetModulePage()); }
   template <typename Condition>
