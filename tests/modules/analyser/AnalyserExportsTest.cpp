@@ -250,8 +250,9 @@ TEST_F(AnalyserExports, NamePromptsLeaveThePageInSightAndLeaveOutWhatANameMayNot
     ui.ScriptKey(VK_END);
     for (wchar_t typed : std::wstring(L"x:y*")) ui.ScriptChar(typed);
     ui.ScriptKey(VK_RETURN);
+    // Read by the script while the export runs: it lives as long as the case.
+    std::vector<std::string> proposed;
     if (c.tool == 8) {
-      std::vector<std::string> proposed;
       noteKeyboard();
       ScriptPrompt(proposed, L"2");
     }
