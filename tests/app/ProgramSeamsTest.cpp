@@ -20,6 +20,7 @@
 #include "common/TempDir.h"
 #include "core/MainLogCapture.h"
 #include "core/fs/UtilsError.h"
+#include "core/log/Logger.h"
 #include "platform/base/TextCodec.h"
 #include "platform/ui/UiHarness.h"
 #include "platform/ui/Wnd.h"
@@ -55,6 +56,8 @@ class ProgramSeams : public ::testing::Test {
     app_->InitInstance(static_cast<int>(argv.size()), argv.data());
   }
   static void TearDownTestSuite() {
+    // As main() ends the program: the log the start-up opened is closed.
+    MainLog.CloseFile();
     delete app_;
     delete work_;
   }
