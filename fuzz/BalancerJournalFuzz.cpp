@@ -69,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       cut == std::string_view::npos ? std::string_view() : input.substr(cut + fuzz::kFileSeparator.size());
   static const fuzz::OutsideTree outside;
   const fs::path root = fuzz::WriteScratchTree("journal", tree);
-  fs::create_directories(root / kFolder);
+  // The page's folder is a folder: a tree that puts a file or a link there says nothing of the journal.
+  std::error_code error;
+  fs::create_directories(root / kFolder, error);
+  if (!fuzz::IsPlainFolder(root / kFolder)) return 0;
   const fs::path journalPath = root / (kFolder + ".rename");
   if (!fs::exists(fs::symlink_status(journalPath))) fuzz::WriteScratchFile(L"journal/bal.rename", journal);
 

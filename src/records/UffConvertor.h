@@ -14,7 +14,7 @@
 #include "records/ExportFile.h"
 #include "records/UffWriter.h"
 
-struct MeasDef;
+class MeasDef;
 struct MeasHeader;
 
 namespace m7100 {

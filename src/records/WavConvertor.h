@@ -13,7 +13,7 @@
 #include "platform/base/WinTypes.h"
 #include "projects/Processor.h"
 
-struct MeasDef;
+class MeasDef;
 
 namespace m7100 {
 class DataBuffer;

@@ -30,7 +30,7 @@ struct Bearing;
 struct ChannelOptions;
 struct InstrumentGlobals;
 struct MeasPlaceOptions;
-struct RunupGlobals;
+class RunupGlobals;
 struct SpecSettings;
 struct McaParams;
 namespace m7100 {

@@ -21,7 +21,7 @@ class CGraphWnd;
 class CWndDoubleBuffer;
 class MeasEngine;
 class ProgresBar;
-struct MeasPlaceSetup;
+class MeasPlaceSetup;
 namespace zep {
 class AnimationWnd;
 }

@@ -17,8 +17,10 @@
 // there it compiles once, for the baseline processor.
 
 // Not under ThreadSanitizer: it instruments the load-time resolver that picks the clone,
-// which then runs before the sanitizer's runtime is ready and crashes the program.
-#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
+// which then runs before the sanitizer's runtime is ready and crashes the program. Not with
+// clang before 15 (the fuzz build's compiler): it gives the clones' resolver a name of its
+// own, so that a call from another file finds no function at link time.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !(defined(__clang__) && __clang_major__ < 15)
 #define PM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #define PM_WIDE_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
 #else
