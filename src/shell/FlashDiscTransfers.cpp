@@ -148,7 +148,8 @@ void ImportFromFlashDisc(const std::wstring& sub, const std::wstring& targetFold
 
 // ---- Marked files (the balancer's jobs)
 
-void ImportMarkedFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder) {
+void ImportMarkedFromFlashDisc(const std::wstring& sub, const std::wstring& targetFolder,
+                               const std::function<bool(const std::wstring& name)>& wanted) {
   const std::wstring root = WaitForFlashDisc();
   if (root.empty()) {
     MainLog.WriteLog(0, L"flash path empty");
@@ -168,6 +169,12 @@ void ImportMarkedFromFlashDisc(const std::wstring& sub, const std::wstring& targ
     // name the folder itself is never copied.
     if (!IsPlainName(name)) {
       MainLog.WriteLog(0, L"import skipped, no file name: \"%s\"", file.c_str());
+      continue;
+    }
+    // Copied over a local file of that name, a companion of a job (its backup, a part of
+    // a save) would replace the job's own; a name the list cannot show could never be used.
+    if (!wanted(name)) {
+      MainLog.WriteLog(0, L"import skipped, no name of the list: \"%s\"", file.c_str());
       continue;
     }
     MainLog.WriteLog(0, L"To import: %s", name.c_str());

@@ -35,6 +35,9 @@ void WriteFile(const fs::path& path, const std::string& text = "x") {
   std::ofstream(path) << text;
 }
 
+// The import's own name test alone: every plain name is wanted.
+bool AnyName(const std::wstring&) { return true; }
+
 // The data volume stand-in of the test work folder; each test uses its own sub-folder.
 class FlashDiscTransfers : public pm::test::DialogScene {
  protected:
@@ -471,7 +474,7 @@ TEST_F(FlashDiscTransfers, ImportsTheAnnouncedFilesAndSkipsNamesThatAreNoFileNam
   WriteFile(Volume() / "...import", "");  // would name the folder above
   WriteFile(Volume() / ".import", "");    // no name at all
   ScriptJobEnd();
-  ImportMarkedFromFlashDisc(sub_, local_.wpath());
+  ImportMarkedFromFlashDisc(sub_, local_.wpath(), AnyName);
   const fs::path local = local_.path();
   EXPECT_TRUE(fs::exists(local / "Balancer01"));
   EXPECT_TRUE(fs::exists(local / "a.b"));
@@ -489,7 +492,7 @@ TEST_F(FlashDiscTransfers, ImportsTheAnnouncedFilesAndSkipsNamesThatAreNoFileNam
 
   // Only unusable announcements left: nothing to copy, no dialog.
   fs::remove(Volume() / "a.b.import");
-  ImportMarkedFromFlashDisc(sub_, local_.wpath());
+  ImportMarkedFromFlashDisc(sub_, local_.wpath(), AnyName);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

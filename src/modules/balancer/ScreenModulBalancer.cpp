@@ -109,7 +109,7 @@ void ScreenModulBalancer::Activate() {
   FinishBalancerJobRename(BalancerDir(), BalancerVolumeRename(false));
   if (HasFlashDisc()) {
     Log(L"importing from flash...");
-    ImportMarkedFromFlashDisc(kVolumeFolder, BalancerDir());
+    ImportMarkedFromFlashDisc(kVolumeFolder, BalancerDir(), IsBalancerJobName);
     Log(L"imported");
   }
   if (!startName_.IsEmpty() && OpenProject(startName_)) {

@@ -35,6 +35,7 @@
 #include "controls/lists/MySelectDlg.h"
 #include "controls/osk/MyOsk2.h"
 #include "controls/progress/GuiLongProcessDlg.h"
+#include "core/MainLogCapture.h"
 #include "core/fs/AppPaths.h"
 #include "core/values/ValueFunctions.h"
 #include "engine/MeasEngine.h"
@@ -501,6 +502,62 @@ TEST_F(BalancerPage, ARenameKilledAtAnyStepEndsUnderOneNameAtTheNextStart) {
           EXPECT_EQ(oneName(run.killedAt), "J4");
         });
     EXPECT_GE(kills, 8u);
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A folder of the user's on the volume under the name a job's copy sets an old copy aside
+// under ("J2.err", a picture in it) is no old copy of the job: it stays where it is, and
+// every export copies the job, the later ones over the earlier copy.
+TEST_F(BalancerPage, AUsersFolderUnderACopysSetAsideNameStaysAndEveryExportCopiesTheJob) {
+  const fs::path volume = Disc() / "KT9balancer";
+  fs::create_directories(volume / "J2.err");
+  pm::test::WriteFileBytes((volume / "J2.err" / "photo.jpg").string(), "a picture");
+  MakeJob(L"J2");
+  const std::string job = pm::test::ReadFileBytes((Jobs() / "J2").string());
+  Enter();
+  ASSERT_EQ(Rows(), (std::vector<std::string>{"J2"}));
+  for (const std::string& content : {job, job + "changed"}) {
+    pm::test::WriteFileBytes((Jobs() / "J2").string(), content);
+    List()->GetCell(0)->checkMark = 1;
+    LetJobEnd();
+    Command(ScreenModulBalancer::kExport);
+    ASSERT_TRUE(fs::is_regular_file(volume / "J2"));
+    EXPECT_TRUE(pm::test::ReadFileBytes((volume / "J2").string()) == content);
+    EXPECT_EQ(pm::test::ReadFileBytes((volume / "J2.err" / "photo.jpg").string()), "a picture");
+  }
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// The page's start imports from the volume only what its list shows as a job: a job's
+// companion there ("J2.backup") never replaces the job's own backup, and a name the list
+// cannot show or would refuse ("J4.tmp", "J3.") is not taken. What is skipped stays on
+// the volume with its announcement, and the log tells each.
+TEST_F(BalancerPage, TheImportOnEntryTakesOnlyNamesOfJobs) {
+  MakeJob(L"J2");
+  const std::string job = pm::test::ReadFileBytes((Jobs() / "J2").string());
+  pm::test::WriteFileBytes((Jobs() / "J2.backup").string(), "the job's own backup");
+  const fs::path volume = Disc() / "KT9balancer";
+  fs::create_directories(volume);
+  const std::vector<std::string> skipped{"J2.backup", "J3.", "J4.tmp"};
+  for (const std::string& name : skipped) pm::test::WriteFileBytes((volume / name).string(), "from the volume");
+  pm::test::WriteFileBytes((volume / "J5").string(), job);
+  for (const std::string& name : {"J2.backup", "J3.", "J4.tmp", "J5"})
+    pm::test::WriteFileBytes((volume / (name + std::string(".import"))).string(), "");
+  pm::test::MainLogCapture log;
+  LetJobEnd();
+  Enter();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"J2", "J5"}));
+  EXPECT_EQ(pm::test::ReadFileBytes((Jobs() / "J2.backup").string()), "the job's own backup");
+  EXPECT_TRUE(pm::test::ReadFileBytes((Jobs() / "J5").string()) == job);
+  EXPECT_FALSE(fs::exists(volume / "J5.import"));
+  for (const std::string& name : {"J3.", "J4.tmp"}) EXPECT_FALSE(fs::exists(Jobs() / name)) << name;
+  std::size_t logged = 0;
+  for (const std::string& line : log.Lines()) logged += line.rfind("import skipped", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(logged, skipped.size());
+  for (const std::string& name : skipped) {
+    EXPECT_EQ(pm::test::ReadFileBytes((volume / name).string()), "from the volume") << name;
+    EXPECT_TRUE(fs::exists(volume / (name + ".import"))) << name;
   }
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }

@@ -395,6 +395,33 @@ TEST_F(RecorderCommands, AnExportCopiesOnlyTheRecordsOwnFiles) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
+// Beside a record's copy on the volume, an empty folder under the name an old copy is set
+// aside under ("Rec.bck") is taken for what the program left and goes, while a folder of
+// the user's under a removal name ("Rec.err", a picture in it) stays: neither blocks an
+// export, and each export replaces the copy.
+TEST_F(RecorderCommands, LeftoversBesideARecordsCopyBlockNoLaterExport) {
+  MakeRecord(L"Rec", 3);
+  const fs::path volume = fs::path(WaitForFlashDisc()) / "KT9recorder";
+  fs::create_directories(volume / "Rec.bck");
+  fs::create_directories(volume / "Rec.err");
+  pm::test::WriteFileBytes((volume / "Rec.err" / "photo.jpg").string(), "a picture");
+  Enter();
+  for (const char* notes : {"first", "second", "third"}) {
+    pm::test::WriteFileBytes((Records() / "Rec" / "notices.txt").string(), notes);
+    Check(L"Rec");
+    LetJobEnd();
+    Command(ScreenModulRecorder::kExport);
+    EXPECT_EQ(ReadFileBytes((volume / "Rec" / "notices.txt").string()), notes);
+    EXPECT_TRUE(ReadFileBytes((volume / "Rec" / "data").string()) == ReadFileBytes((Records() / "Rec" / "data").string()))
+        << notes;
+  }
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(volume)) left.insert(entry.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"Rec", "Rec.err"}));
+  EXPECT_EQ(ReadFileBytes((volume / "Rec.err" / "photo.jpg").string()), "a picture");
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
 // A row that is no record (a folder or a file the user put there) shows its own time, never the
 // time of the listing; a record shows the time of its data.
 TEST_F(RecorderCommands, RowsThatAreNoRecordsShowTheirOwnTime) {
