@@ -1313,8 +1313,8 @@ TEST(FileOpsListing, ASetAsideFolderPutBackIsListedOnceInEitherOrder) {
         std::sort(rows.begin(), rows.end());
         EXPECT_EQ(rows, (std::vector<std::string>{"Fan", "Pump"})) << where;
         for (const WIN32_FIND_DATAW& entry : listing) EXPECT_TRUE(IsDirAttribute(entry)) << where;
-        EXPECT_EQ(ReadTree(dir.path()), (Tree{{"Fan/", ""}, {"Fan/script", "old"}, {"Pump/", ""}, {"Pump/script", "p"}}))
-            << where;
+        const Tree after{{"Fan/", ""}, {"Fan/script", "old"}, {"Pump/", ""}, {"Pump/script", "p"}};
+        EXPECT_EQ(ReadTree(dir.path()), after) << where;
       }
     }
   }

@@ -323,10 +323,8 @@ TEST(ScriptConverterCrash, KilledAtEachCallLeavesTheRouteUnderItsName) {
         std::vector<WIN32_FIND_DATAW> listing;
         ASSERT_EQ(ListFolderRepair(listing, pm::Utf8ToWide(run.root), L"*"), m7100::NoError) << where;
         // One row for the route, whichever order the folder lists its names in.
-        EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
-                                [](const WIN32_FIND_DATAW& entry) { return std::wstring(entry.cFileName) == L"route"; }),
-                  1)
-            << where;
+        const auto isRoute = [](const WIN32_FIND_DATAW& entry) { return std::wstring(entry.cFileName) == L"route"; };
+        EXPECT_EQ(std::count_if(listing.begin(), listing.end(), isRoute), 1) << where;
         EXPECT_FALSE(fs::exists(run.root + "/route.bck")) << where;
         EXPECT_FALSE(fs::exists(run.root + "/route.old")) << where;
         ASSERT_TRUE(fs::exists(run.root + "/route/script")) << where;

@@ -412,8 +412,8 @@ TEST_F(RecorderCommands, LeftoversBesideARecordsCopyBlockNoLaterExport) {
     LetJobEnd();
     Command(ScreenModulRecorder::kExport);
     EXPECT_EQ(ReadFileBytes((volume / "Rec" / "notices.txt").string()), notes);
-    EXPECT_TRUE(ReadFileBytes((volume / "Rec" / "data").string()) == ReadFileBytes((Records() / "Rec" / "data").string()))
-        << notes;
+    const std::string data = ReadFileBytes((Records() / "Rec" / "data").string());
+    EXPECT_TRUE(ReadFileBytes((volume / "Rec" / "data").string()) == data) << notes;
   }
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(volume)) left.insert(entry.path().filename().string());
