@@ -837,7 +837,7 @@ TEST_F(BalancerPage, TheMeasurementsStatusIsToldWhileMeasuring) {
 
 // In its trial run a plane shows the trial mass the rotor data suggest: eight times the
 // permissible unbalance U = 9549 G m / n (g mm, G in mm/s, m in kg, n in rpm) over the
-// plane's radius. Without rotor data the row stays away.
+// plane's radius. Without rotor data the row stays, with "-" for its mass.
 TEST_F(BalancerPage, TheTrialRunRecommendsATrialMassFromTheRotorData) {
   struct Case {
     const wchar_t* name;
@@ -862,10 +862,11 @@ TEST_F(BalancerPage, TheTrialRunRecommendsATrialMassFromTheRotorData) {
     Page().RefreshRun();
     ui.RunUntilIdle();
     BalancerMeasWnd& window = *Page().GetMeasWnd();
+    ASSERT_TRUE(window.IsTrialRowShown(BalancerMeasWnd::kTrialRecommended));
     if (c.rotorKg == 0) {
-      EXPECT_FALSE(window.IsTrialRowShown(BalancerMeasWnd::kTrialRecommended));
+      EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialRecommended), "-");
+      Shot("trial-run-no-rotor-data");
     } else {
-      ASSERT_TRUE(window.IsTrialRowShown(BalancerMeasWnd::kTrialRecommended));
       const double grams = 8.0 * (9549.0 * c.grade * c.rotorKg / 1500.0) / c.radiusMm;
       EXPECT_NEAR(std::stod(TrialText(BalancerMeasWnd::kTrialRecommended)), grams, grams * 0.01);
       Shot("trial-run-recommended");
@@ -1504,11 +1505,27 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   // The trial run's result: the first correction, and the trial weight comes off.
   EXPECT_EQ(Utf8(wnd.GetPanel(0).GetCorrectionTitle()), "Correction Weight 1");
   EXPECT_EQ(Utf8(wnd.GetPanel(0).GetTrialWeightState()), "Trial weight removed");
+  EXPECT_EQ(Utf8(wnd.GetPanel(0).GetSplitNote()), "");
+  EXPECT_FALSE(wnd.GetPanel(0).IsValueMarked(BalancerPlanePanel::kMass2));
   Shot("result-split-angles");
   ASSERT_TRUE(wnd.StepBack());
   EXPECT_EQ(wnd.GetMode(), 0);
   EXPECT_EQ(Utf8(wnd.GetPanel(0).GetCorrectionTitle()), "");
   EXPECT_EQ(Utf8(wnd.GetPanel(0).GetTrialWeightState()), "");
+  // Onto 90 and 180 degrees, which do not enclose +45: the second mass comes out negative, is
+  // marked and the note under the rows says why.
+  for (const wchar_t* text : {L"90", L"180"}) Type(text);
+  Command(ScreenModulBalancer::kSplitAngles);
+  ASSERT_TRUE(wnd.StepForward());
+  ASSERT_EQ(wnd.GetMode(), 1);
+  EXPECT_EQ(ShownRows(0), (std::vector<std::string>{"Mass 1: 2.500 [g]", "Angle 1: +90.0" + sense,
+                                                    "Mass 2: -2.500 [g]", "Angle 2: +180.0" + sense}));
+  EXPECT_EQ(Utf8(wnd.GetPanel(0).GetSplitNote()),
+            "The two positions do not enclose the correction: a negative mass goes on the opposite side");
+  EXPECT_FALSE(wnd.GetPanel(0).IsValueMarked(BalancerPlanePanel::kMass));
+  EXPECT_TRUE(wnd.GetPanel(0).IsValueMarked(BalancerPlanePanel::kMass2));
+  Shot("result-split-not-enclosing");
+  ASSERT_TRUE(wnd.StepBack());
   Leave();
 
   // 12 fixed positions: the weight at +45 lies between positions 2 and 3 (30 degrees apart).
@@ -1551,6 +1568,8 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
     EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kDfa).GetLabelText(true)), "DFA2" + sensor);
     EXPECT_EQ(Utf8(panel.GetRow(BalancerPlanePanel::kDfp).GetLabelText(true)), "DFP2" + sensor);
     EXPECT_NE(RowText(plane, BalancerPlanePanel::kDfa), "-");
+    // The run view's columns are the measuring points, the result view's the planes.
+    EXPECT_EQ(Utf8(panel.GetTitle()), plane == 0 ? "Point A" : "Point B");
   }
   Page().UpdateHeader();
   Shot("trial-run-two-planes");
@@ -1565,6 +1584,7 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
     EXPECT_EQ(Utf8(Page().GetMeasWnd()->GetPanel(plane).GetCorrectionTitle()), "Correction Weight 1");
     EXPECT_EQ(Utf8(Page().GetMeasWnd()->GetPanel(plane).GetTrialWeightState()),
               plane == 0 ? "Trial weight removed" : "Trial weight kept");
+    EXPECT_EQ(Utf8(Page().GetMeasWnd()->GetPanel(plane).GetTitle()), plane == 0 ? "Plane 1" : "Plane 2");
   }
   // The diagrams stand side by side, each inside its own column.
   const RECT left = Page().GetMeasWnd()->GetPanel(0).GetGraphRect();
@@ -1573,6 +1593,36 @@ TEST_F(BalancerPage, TheResultViewShowsSplitWeightsFixedPositionsAndTwoPlanes) {
   Shot("result-two-planes");
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A weight split onto two positions lies between them when both masses take the side of the
+// correction: 5 g at 180 split onto 6 and 150 gives -4.253 g at 6, a mass on the opposite side.
+TEST(BalancerSplit, APositionPairThatDoesNotEncloseTheCorrectionIsTold) {
+  struct Case {
+    const char* name;
+    double mass, angle, a1, a2;
+    bool encloses;
+  } cases[] = {
+      {"both sides of 180", 5, 180, 170, 190, true},
+      {"6 and 150 miss 180", 5, 180, 6, 150, false},
+      {"order of the pair does not matter", 5, 180, 150, 6, false},
+      {"one position on the correction", 5, 90, 90, 0, true},
+      {"removal: both halves negative", -5, 0, -10, 10, true},
+      {"removal outside its pair", -5, 0, 20, 40, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BalancerSplitCorrection split;
+    split.kind = BalancerSplitCorrection::Angles;
+    split.mass = c.mass;
+    split.angle = c.angle;
+    ASSERT_TRUE(SplitWeight(c.angle, c.mass, c.a1, c.a2, split.mass1, split.mass2));
+    EXPECT_EQ(BalancerPlanePanel::SplitEnclosesCorrection(split), c.encloses) << split.mass1 << " " << split.mass2;
+  }
+  BalancerSplitCorrection one;
+  one.mass = 5;
+  one.angle = 180;
+  EXPECT_TRUE(BalancerPlanePanel::SplitEnclosesCorrection(one));
 }
 
 // A run value the run record marks as doubtful (here the trial run's speed away from the nominal speed that run 0
@@ -2082,6 +2132,31 @@ TEST_F(BalancerPage, EscapeInTheTrialWeightKeepsTheRunAndTheJob) {
   ASSERT_EQ(stored.Open(Jobs().wstring(), L"Keep"), m7100::NoError);
   EXPECT_TRUE(stored.RunHasAnyData(1));
   EXPECT_EQ(stored.RunCount(), runs);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+}
+
+// A trial mass outside its bounds is refused in an "Error" box that names the bound, as a text
+// that is no number is, and asked again; the mass that passes is the trial weight.
+TEST_F(BalancerPage, ATrialMassOutsideItsBoundsIsRefusedInAnErrorBox) {
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(L"Bounds"));
+  ASSERT_TRUE(Page().GetCore().StoreRunVector(0, FILETIME{}, 1, 10, 0, 1500));
+  Key(VK_DOWN);
+  ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
+  seen.clear();
+  for (const wchar_t* text : {L"0", L"x", L"-2", L"4"}) {
+    Type(text);
+    if (text[0] != L'4') Confirm();
+  }
+  Type(L"30");  // the angle
+  Key(VK_F3);  // "Enter Trial Weight"
+  ASSERT_EQ(seen.size(), 8u);
+  for (std::size_t refusal : {1u, 3u, 5u}) {
+    EXPECT_EQ(seen[refusal].rfind("box Error|", 0), 0u) << seen[refusal];
+    EXPECT_NE(seen[refusal].find(refusal == 3 ? ": invalid value" : ": must be greater than 0"), std::string::npos)
+        << seen[refusal];
+  }
+  EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialMass), "4.000");
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
   EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
