@@ -38,6 +38,7 @@
 #include "modules/zep/ZepDialog.h"
 #include "platform/base/TextCodec.h"
 #include "records/WavExportDlg.h"
+#include "settings/texts/TextsMessages.h"
 #include "shell/Screen.h"
 #include "shell/SpeedDetectionSetup.h"
 
@@ -194,9 +195,9 @@ TEST(TypedNumberSweep, EveryNamedLimitsOfAnEntryIsARowOfTheSweep) {
       bool listed = false;
       for (const Entry& e : kEntries) {
         const std::string qualified = e.name;
-        const bool same = qualified == name || (qualified.size() > name.size() &&
-                                                qualified.compare(qualified.size() - name.size() - 2, std::string::npos,
-                                                                  "::" + name) == 0);
+        const std::string tail = "::" + name;
+        const bool same = qualified == name || (qualified.size() > tail.size() &&
+                                                qualified.compare(qualified.size() - tail.size(), tail.size(), tail) == 0);
         listed = listed || (same && file == e.file);
       }
       if (!listed) missing.push_back(file + ": " + name);
@@ -232,6 +233,7 @@ TEST(TypedNumberSweep, EveryOtherReaderOfATypedNumberIsListedWithItsReason) {
 }
 
 TEST(TypedNumberSweep, EachEntryTakesItsNumbersExactlyAndRefusesTheRestNamingTheLimit) {
+  g_TextsMessages.BindTexts();  // the catalogue's words of the refusals, as the program binds them
   int fed = 0;
   for (const Entry& e : kEntries) {
     SCOPED_TRACE(e.name);

@@ -83,7 +83,7 @@ class ManualValueDialog : public pm::test::DialogScene {
 
 TEST_F(ManualValueDialog, StoresTheTypedValueAsANewRecord) {
   ui.ScriptCall([this] { Screenshot("manual-entry"); });
-  Type(L"12.5 \u00B0C");
+  Type(L"12.5");
   ASSERT_TRUE(EnterManualValue(L"Temp", *buffer_));
   EXPECT_DOUBLE_EQ(Value(), 12.5);
   EXPECT_TRUE(buffer_->HasData());
