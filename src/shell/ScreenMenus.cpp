@@ -424,7 +424,8 @@ void Screen::RunSettingsCommand(int id) {
     case 25: {
       CTextEditDlg edit(L"Enter hw cfg number", CString(), 8, CString(), true);
       if (edit.DoModal() != 1) break;
-      const int number = static_cast<int>(edit.GetDouble());
+      int number = 0;
+      if (!TakeTypedInt(CString(L"hw cfg number"), edit.GetText(), kHwCfgNumberLimits, number)) break;
       if (number != 0) GetUsbManager().Register(2, number);
       break;
     }

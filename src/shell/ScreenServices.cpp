@@ -224,8 +224,11 @@ bool Screen::AskSoundCardIds() {
     CString title = L"Sound Card ID";
     if (boards > 1) title.Format(L"Sound Card %d ID", i + 1);
     CTextEditDlg edit(title, L"-1", 2, CString(), true);
-    if (edit.DoModal() != 1) return false;
-    instrument.SetBoardSourceParam(i, static_cast<std::int32_t>(edit.GetDouble()));
+    int id = 0;
+    do {
+      if (edit.DoModal() != 1) return false;
+    } while (!TakeTypedInt(title, edit.GetText(), kSoundCardIdLimits, id));
+    instrument.SetBoardSourceParam(i, static_cast<std::int32_t>(id));
   }
   instrument.SetMicSource();
   return true;

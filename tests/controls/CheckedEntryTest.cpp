@@ -15,6 +15,7 @@
 #include "controls/entry/CTextEditDlg.h"
 #include "controls/entry/Display3.h"
 #include "controls/entry/Display3Group.h"
+#include "controls/entry/TypedNumbers.h"
 #include "controls/Theme.h"
 #include "controls/ThemeFonts.h"
 #include "controls/draw/WindowHelpers.h"
@@ -199,6 +200,43 @@ TEST_F(CheckedEntry, ARowWithoutAUnitIsNamedWithoutATrailingBlank) {
   const std::vector<std::string> expected{"box Error|Trial Run\nComponent: must be less or equal to 12", "entry 13",
                                           "box Error|Trial Run\nComponent: invalid value", "entry x"};
   EXPECT_EQ(seen_, expected);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The one path of a typed number with limits: a refusal is a box in the catalogue's form,
+// the value stays, and the accepted number is stored exactly.
+TEST_F(CheckedEntry, ATypedNumberOutsideItsLimitsIsRefusedInABoxThatNamesTheLimit) {
+  const NumberLimits scale{0.0, 1.0, false};
+  struct Case {
+    const wchar_t* text;
+    const char* told;  // empty: taken
+  } cases[] = {
+      {L"0.25x", "box Error|Vibration Scale: invalid value"},
+      {L"1.7", "box Error|Vibration Scale: must be less or equal to 1"},
+      {L"-1", "box Error|Vibration Scale: must be greater or equal to 0"},
+      {L"1e30", "box Error|Vibration Scale: must be less or equal to 1"},
+      {L"0.25", ""},
+  };
+  double value = 0.5;
+  for (const Case& c : cases) {
+    seen_.clear();
+    const bool refused = *c.told != '\0';
+    if (refused) {
+      ReadOpen();
+      if (std::string(c.told).find("must be less") != std::string::npos && value == 0.5) {
+        ui.ScriptCall([this] { Screenshot("typed-number-refused"); });
+      }
+      ui.ScriptKey(VK_RETURN);
+    }
+    const double before = value;
+    EXPECT_EQ(TakeTypedNumber(L"Vibration Scale", c.text, scale, value), !refused) << c.told;
+    EXPECT_EQ(seen_, refused ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+    EXPECT_EQ(value, refused ? before : 0.25);
+  }
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 

@@ -268,7 +268,7 @@ TEST_F(ModulTest, AKovanSpeedWithoutAVibrationSensorIsReportedNotThrown) {
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
-TEST_F(ModulTest, TheTypedEntryTakesTheAbsoluteValueUpToAThousandHertz) {
+TEST_F(ModulTest, TheTypedEntryTakesTheTypedValueUpToAThousandHertz) {
   OpenModul();
   struct Case {
     const wchar_t* typed;  // null: cancel
@@ -277,10 +277,11 @@ TEST_F(ModulTest, TheTypedEntryTakesTheAbsoluteValueUpToAThousandHertz) {
     bool refusedFirst;  // a message that refuses it, then the entry again (cancelled)
   };
   // Text that is no number and a frequency of 0 would end a start with nothing measured: they
-  // are refused as a value too large is.
+  // are refused as a value too large is, and so is a negative one or one with more after it.
   const Case cases[] = {
-      {L"1000", true, 1000.0, false}, {L"1000.001", false, 0.0, true}, {L"-50", true, 50.0, false},
-      {L"abc", false, 0.0, true},     {L"0", false, 0.0, true},        {nullptr, false, 0.0, false},
+      {L"1000", true, 1000.0, false}, {L"1000.001", false, 0.0, true}, {L"-50", false, 0.0, true},
+      {L"50Hz", false, 0.0, true},    {L"abc", false, 0.0, true},      {L"0", false, 0.0, true},
+      {L"50", true, 50.0, false},     {nullptr, false, 0.0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed != nullptr ? Narrow(c.typed) : std::string("cancel"));

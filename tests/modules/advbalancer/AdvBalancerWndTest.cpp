@@ -305,7 +305,8 @@ TEST_F(AdvBalancerWndTest, TypedValuesAreStoredAndRefusedTextsAreNoValue) {
   };
   const double none = std::nan("");
   const Case cases[] = {{L"", none},   {L"abc", none}, {L"nan", none},     {L"inf", none},
-                        {L"1e999", none}, {L"2.5", 2.5}, {L"  -7", -7.0}, {L"1e300", 1e300}};
+                        {L"1e999", none}, {L"2.5", 2.5}, {L"  -7", -7.0}, {L"1e300", 1e300},
+                        {L"1-5", none},   {L"2.5g", none}, {L"0x10", none}};
   for (const Case& c : cases) {
     const double read = AdvBalancerWnd::ReadTypedNumber(c.text);
     if (std::isnan(c.value)) {
@@ -400,7 +401,8 @@ TEST_F(AdvBalancerWndTest, ATrialMassThatIsNoMassIsRefusedWithAMessage) {
   };
   const Case cases[] = {{L"abc", &grams, false},   {L"1e15", &ounces, false}, {L"1000001", &grams, false},
                         {L"0", &grams, false},     {L"-5", &grams, false},    {L"5", &grams, true},
-                        {L"35000", &ounces, true}, {L"", &grams, true},       {L"  ", &grams, true}};
+                        {L"35000", &ounces, true}, {L"", &grams, true},       {L"  ", &grams, true},
+                        {L"1-5", &grams, false},   {L"5g", &grams, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.text));
     bool box = false;

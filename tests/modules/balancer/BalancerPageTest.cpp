@@ -2018,18 +2018,51 @@ TEST_F(BalancerPage, ATrialWeightOnFixedPositionsIsShownAsItsPosition) {
   ASSERT_EQ(Page().GetCore().GetCurrentRun(), 1);
   seen.clear();
   Confirm();  // the trial run holds values: "Delete next runs?"
+  // "1-5" is no mass and 2.5 no position: each is refused and asked again.
+  Type(L"1-5");
+  Confirm();
   Type(L"4");
+  Type(L"2.5");
+  Confirm();
   Type(L"12");
   Page().OnGraphKey4();
   ui.RunUntilIdle();
-  ASSERT_GE(seen.size(), 3u);
+  ASSERT_GE(seen.size(), 7u);
   EXPECT_EQ(seen[0].rfind("box ", 0), 0u) << seen[0];
+  for (int refusal : {2, 5}) {
+    EXPECT_EQ(seen[refusal].rfind("box Error|", 0), 0u) << seen[refusal];
+    EXPECT_NE(seen[refusal].find(": invalid value"), std::string::npos) << seen[refusal];
+  }
   double mass = 0, angle = 0;
   ASSERT_TRUE(Page().GetCore().GetInitialWeight(0, mass, angle));
   EXPECT_DOUBLE_EQ(mass, 4.0);
   EXPECT_NEAR(angle, -30.0, 1e-9);
   EXPECT_EQ(TrialText(BalancerMeasWnd::kTrialAngle), "12");
   Shot("trial-run-fixed-position");
+  Leave();
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A changed component beyond the plane's positions is refused with the count of positions,
+// and the run keeps its positions.
+TEST_F(BalancerPage, AChangedComponentBeyondThePositionsIsRefusedWithTheirCount) {
+  ASSERT_NO_FATAL_FAILURE(OpenFixedPositionsJob(L"Change", 12));
+  ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+  ASSERT_TRUE(Page().GetMeasWnd()->StepForward());
+  ASSERT_EQ(Page().GetMeasWnd()->GetMode(), 1);
+  seen.clear();
+  Type(L"13");
+  Confirm();
+  Type(L"0");
+  Confirm();
+  ReadOpen();
+  ui.ScriptKey(VK_ESCAPE);
+  Command(ScreenModulBalancer::kComponents);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0], "entry Enter first component (1 - 12)|");
+  EXPECT_EQ(seen[1], "box Error|Enter first component: must be less or equal to 12");
+  EXPECT_EQ(seen[3], "box Error|Enter first component: must be greater or equal to 1");
+  EXPECT_FALSE(Page().GetCore().GetProject().RunRecordPositionsDiffer(Page().GetCore().GetCurrentRun(), 0));
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/entry/TypedNumbers.h"
 #include "RecorderPageScene.h"
 #include "common/KillAtEachCall.h"
 #include "controls/keys/ButtonPanel.h"
@@ -240,37 +241,65 @@ TEST_F(RecorderCommands, ClearStopsAtTheFirstFailureAndLeavesTheRest) {
   EXPECT_TRUE(fs::exists(Records() / "A" / "header"));
 }
 
-TEST_F(RecorderCommands, TheSpeedEntryTakesItsAbsoluteValueAndRefusesNonsense) {
+// A typed speed is the whole text as one number within what the tacho marks can follow, in
+// the configured unit; anything else is refused with the limit it broke and nothing is
+// written.
+TEST_F(RecorderCommands, TheSpeedEntryTakesTheTypedSpeedAndRefusesOthersWithTheirLimit) {
   MakeRecord(L"Rec", 2);
   GetInstrumentGlobals().enableChangeSpeed = true;
   Enter();
   const std::string data = ReadFileBytes((Records() / "Rec" / "data").string());
-  for (const wchar_t* text : {L"abc", L"0", L"nan", L"1e400"}) {
-    SCOPED_TRACE(pm::WideToUtf8(text));
+  const double coef = GetSpeedUnitCoef();
+  const std::string lowest = "box Error|Speed: must be greater or equal to " + Utf8(FormatNumberLimit(0.01 * coef));
+  const std::string highest = "box Error|Speed: must be less or equal to " + Utf8(FormatNumberLimit(1000.0 * coef));
+  const std::string invalid = "box Error|Speed: invalid value";
+  const struct {
+    const wchar_t* text;
+    const std::string& told;
+  } cases[] = {{L"abc", invalid},     {L"0", lowest},      {L"nan", invalid}, {L"1e400", highest},
+               {L"1e9", highest},     {L"-1500", lowest},  {L"1500x", invalid}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(pm::WideToUtf8(c.text));
     seen.clear();
     ReadOpen();
-    Type(text);
+    Type(c.text);
     ReadOpen();
     ui.ScriptKey(VK_RETURN);
     Command(ScreenModulRecorder::kChangeSpeed);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1], "box invalid value|" + pm::WideToUtf8(text));
+    EXPECT_EQ(seen[1], c.told);
     EXPECT_EQ(ReadFileBytes((Records() / "Rec" / "data").string()), data) << "nothing is written";
   }
-  // -1500 in the configured unit is 1500 in it: a pulse period of round(rate / 1500 Hz).
+  // 900 in the configured unit: a pulse period of round(rate / 900 Hz).
   seen.clear();
   ReadOpen();
-  Type(L"-1500");
+  Type(L"900");
   ReadOpen();
   ui.ScriptKey(VK_RETURN);
   Command(ScreenModulRecorder::kChangeSpeed);
   ASSERT_EQ(seen.size(), 2u);
   const std::string unit = Utf8(GetSpeedUnitText());
   EXPECT_EQ(seen[0], "entry Enter the speed [" + unit + "] for Rec|");
-  const double hz = 1500.0 / GetSpeedUnitCoef();
+  const double hz = 900.0 / GetSpeedUnitCoef();
   const double obtained = 65536.0 / std::round(65536.0 / hz);
   EXPECT_EQ(seen[1], "box Done|Speed = " + Utf8(FormatSpeedNumber(obtained * GetSpeedUnitCoef(), 3, true)) + " " + unit);
   EXPECT_NE(ReadFileBytes((Records() / "Rec" / "data").string()), data);
+}
+
+// The copy of a record whose name has the longest length proposes a name of that length at
+// most, and the proposal is taken.
+TEST_F(RecorderCommands, TheCopyOfALongestNameProposesANameThatFits) {
+  const std::wstring longest(ScreenModulRecorder::kMaxNameLength, L'R');
+  MakeRecord(longest.c_str(), 1);
+  Enter();
+  List()->SelectByText(CString(longest.c_str()));
+  seen.clear();
+  ReadOpen();
+  ui.ScriptKey(VK_RETURN);
+  Command(ScreenModulRecorder::kCopy);
+  const std::string proposal = Utf8(CString((longest.substr(0, longest.size() - 7) + L"_copy01").c_str()));
+  EXPECT_EQ(seen, (std::vector<std::string>{"entry Enter the name.|" + proposal}));
+  EXPECT_TRUE(fs::exists(Records() / proposal / "header"));
 }
 
 // The speed change rewrites the record's data: its row shows the data's new time, not the one
@@ -283,7 +312,7 @@ TEST_F(RecorderCommands, AChangedSpeedShowsTheRecordsNewTimeInTheList) {
   Enter();
   List()->SelectByText(CString(L"Old"));
   const std::uint64_t before = List()->GetCurrentTag();
-  Type(L"1500");
+  Type(L"900");
   ui.ScriptKey(VK_RETURN);
   Command(ScreenModulRecorder::kChangeSpeed);
   const std::uint64_t now = FileTimeToU64(GetFileModifiedFileTime(data.wstring().c_str()));
