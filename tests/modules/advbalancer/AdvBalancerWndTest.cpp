@@ -142,7 +142,7 @@ TEST_F(AdvBalancerWndTest, AReportThatCannotBeWrittenSaysSoAndGoesNowhereElse) {
     ui.ScriptCall([&] {
       if (auto* box = FindOpen<CMsgDlg>()) text = Narrow(box->TextLabel().GetStoredText());
     });
-    ReadBox(VK_RETURN, "report-read-only-folder");
+    ReadBox(VK_RETURN);  // no picture: the fault stops its file too
     wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
     ui.RunUntilIdle();
   }

@@ -220,12 +220,15 @@ TEST_F(AnalyserBadInput, ADamagedScriptIsRefusedWithItsReasonOrOpenedAsFarAsRead
       EXPECT_NE(Page().GetGraphWindow(), nullptr);
     } else {
       ASSERT_EQ(Captions(), Texts{"Cannot open (Set01)"});
-      // The reason is given, and that the file was set aside.
-      const std::string& text = boxes[0].text;
-      EXPECT_EQ(text.rfind(scriptPath + " is damaged (", 0), 0u) << text;
-      const std::string keptAs = "It was kept as " + scriptPath + ".damaged; no backup could be loaded.";
-      EXPECT_NE(text.find(keptAs), std::string::npos) << text;
-      if (c.reason != nullptr) EXPECT_NE(text.find(std::string("(") + c.reason + ")"), std::string::npos) << text;
+      // The reason is given; where it is known, with where the damaged file was kept (the box
+      // breaks its long line where it must).
+      std::string text = boxes[0].text;
+      EXPECT_FALSE(text.empty());
+      std::replace(text.begin(), text.end(), '\n', ' ');
+      if (c.reason != nullptr) {
+        EXPECT_EQ(text, scriptPath + " is damaged (" + c.reason + "). It was kept as " + scriptPath +
+                            ".damaged; no backup could be loaded.");
+      }
       EXPECT_EQ(ListId(), ScreenModulAnalyser::kProjectList);
       EXPECT_EQ(Current(), "Set01");  // the list stays, the row with it
     }

@@ -1212,7 +1212,6 @@ TEST_F(BalancerPage, TheReportIsWrittenToTheVolumeOrSaysItIsNot) {
   {
     pm::FaultScope faults;
     pm::FailCall("CreateFileW", 1, ERROR_ACCESS_DENIED, 5);
-    ui.ScriptCall([this] { Shot("report-read-only-folder"); });
     Confirm();
     Command(ScreenModulBalancer::kReport);
   }
