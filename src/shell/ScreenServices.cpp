@@ -548,8 +548,12 @@ bool Screen::EditNotes(const CString& itemFolder, const CString& notesFolder, co
   }
   if (!edited.empty()) {
     const std::wstring folder(notesFolder.GetString());
-    if (!folder.empty() && !FileExists(folder) && !EnsureDir(folder)) {
-      ShowMessage(g_TextsMessages.ErrCreatDir, GetSystemErrorText(::GetLastError()));
+    if (!folder.empty() && !EnsureDir(folder)) {
+      // What is lost is the note: the folder is only why. A file under the folder's name
+      // stands where the folder belongs.
+      const DWORD last = ::GetLastError();
+      const DWORD code = IsFile(folder) ? DWORD{ERROR_PATH_NOT_FOUND} : last;
+      ShowMessage(g_TextsMessages.NoticesNotSaved, CString(folder) + L"\n" + PathFailureReason(folder, code));
       return false;
     }
     NotesFileWriter writer;
@@ -598,7 +602,8 @@ bool Screen::ShowNotices(const CString& file, const CString& caption) {
     return true;
   }
   if (!SafeSaveUtf16Text(path, edited.str())) {
-    ShowOk(g_TextsMessages.NoticesNotSaved);
+    const DWORD code = ::GetLastError();
+    ShowMessage(g_TextsMessages.NoticesNotSaved, CString(path) + L"\n" + PathFailureReason(path, code, true));
     return false;
   }
   return true;

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "analysis/MeasTemplateList.h"
+#include "controls/dialogs/CMsgDlg.h"
+#include "platform/base/FaultHooks.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/notes/MyDialogNotes.h"
 #include "controls/notes/MyDialogNotices.h"
@@ -264,6 +266,56 @@ TEST_F(ServicePage, FolderNotesAreWrittenAndRemovedWithTheirLastNote) {
   EXPECT_TRUE(changed);
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A note whose folder cannot be made (a file stands where the "notices" folder belongs): the box
+// says that the note was not saved, where and why, and nothing takes the file's place.
+TEST_F(ServicePage, ANoteWhoseFolderCannotBeMadeIsToldAsNotSavedWithTheReason) {
+  OpenPage();
+  const fs::path folder = fs::path(work_.path()) / "Route" / "Fan";
+  const std::string notices = (folder / "notices").string();
+  struct Case {
+    const char* what;
+    bool fileInTheWay;
+    std::string reason;
+  };
+  const Case cases[] = {{"a file in the way", true, notices + " is a file where a folder belongs"},
+                        {"a read-only folder", false, "Permission denied"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (c.fileInTheWay) Write(folder / "notices", "a file in the way");
+    pm::FaultScope faults;
+    if (!c.fileInTheWay) pm::FailCall("CreateDirectoryW", 1, ERROR_ACCESS_DENIED, 5);
+    ui.ScriptKey(VK_F2);
+    ui.ScriptKey(VK_F3);
+    Type(L"Oil leak");
+    ui.ScriptKey(VK_ESCAPE);
+    ui.ScriptKey(VK_ESCAPE);  // "Save changes?"
+    ui.ScriptKey(VK_F2);      // yes
+    ui.ScriptKey(VK_ESCAPE);  // the notes close: the note is saved now
+    std::vector<std::string> boxes;
+    ui.ScriptCall([this, &boxes] {
+      for (CWnd* w : ListChildWindows(&main, nullptr, nullptr, true)) {
+        if (auto* box = dynamic_cast<CMsgDlg*>(w)) {
+          boxes.push_back(Narrow(box->CaptionLabel().GetStoredText()) + "|" +
+                          Narrow(box->TextLabel().GetStoredText()));
+          const fs::path dir = fs::path(PM_SCREENS_DIR) / "shell";
+          fs::create_directories(dir);
+          EXPECT_TRUE(ui.SaveWindowPng(main, (dir / "note-not-saved.png").wstring()));
+        }
+      }
+    });
+    ui.ScriptKey(VK_RETURN);
+    bool changed = true;
+    EXPECT_FALSE(page.EditFolderNotes(folder.wstring().c_str(), 5, L"Fan", changed, L"", FILETIME{}));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Notices could not be saved|" + notices + "\n" + c.reason}));
+    if (c.fileInTheWay) EXPECT_EQ(ReadFileBytes(notices), "a file in the way");
+    EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+    EXPECT_EQ(ui.ScriptLeft(), 0u);
+  }
 }
 
 // An item's notes open under the title "Notices" with the item named beneath, and the editor

@@ -241,6 +241,7 @@ bool ScreenModulZEP::OnStartKey() {
     MyDialog::DoModal(box);
     return true;
   }
+  if (!CheckSelectedDirection()) return true;
   ResetPointView();
   SetLayout(layout_ == 1 || layout_ == 2 ? 2 : 3);
   StartMeasurement();

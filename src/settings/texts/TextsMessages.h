@@ -32,6 +32,12 @@ class TextsMessages : public TextSection {
   CString Convert;
   CString InvalidThChannel;
   CString CannotOpen;
+  CString DamagedBackupLoaded;
+  CString DamagedKeptAs;
+  CString BackupOfAnotherRecording;
+  CString FileIsEmpty;
+  CString FileWhereFolderBelongs;
+  CString FolderWhereFileBelongs;
   CString CannotAddItem;
   CString CannotCopyItem;
   CString CannotDeleteItem;

@@ -20,6 +20,7 @@
 #include "core/values/GridLayout.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/SpecSettings.h"
+#include "platform/base/FaultHooks.h"
 
 namespace pm::test {
 namespace {
@@ -125,10 +126,45 @@ TEST_F(AdvBalancerWndTest, AReportThatCannotBeWrittenSaysSoAndGoesNowhereElse) {
   wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
   ui.RunUntilIdle();
   EXPECT_EQ(boxes, (std::vector<std::string>{"Balancing Report not saved"}));
-  EXPECT_EQ(text, "Directory not created\n" + blocked.string() + "\nItem exists");
+  EXPECT_EQ(text, "Directory not created\n" + blocked.string() + "\n" + blocked.string() +
+                      " is a file where a folder belongs");
   EXPECT_FALSE(fs::exists(fs::path(AppPaths::Get().BalancerProtocolDir) / "Quarter.txt"));
   EXPECT_EQ(ReadFile(blocked), "x");
   fs::remove(blocked);
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+
+  // A folder the report may not be written into (read-only): the file and the system's reason.
+  boxes.clear();
+  text.clear();
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CreateFileW", 1, ERROR_ACCESS_DENIED, 5);
+    ui.ScriptCall([&] {
+      if (auto* box = FindOpen<CMsgDlg>()) text = Narrow(box->TextLabel().GetStoredText());
+    });
+    ReadBox(VK_RETURN);  // no picture: the fault stops its file too
+    wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
+    ui.RunUntilIdle();
+  }
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Balancing Report not saved"}));
+  EXPECT_EQ(text, "Writing error\n" + (blocked / "Quarter.txt").string() + "\nPermission denied");
+  EXPECT_EQ(ui.ScriptLeft(), 0u);
+
+  // A folder where the report's file belongs: named as such, not as a bare "Permission denied".
+  fs::create_directories(blocked / "Quarter.txt");
+  boxes.clear();
+  text.clear();
+  ui.ScriptCall([&] {
+    if (auto* box = FindOpen<CMsgDlg>()) text = Narrow(box->TextLabel().GetStoredText());
+  });
+  ReadBox(VK_RETURN, "report-folder-in-the-way");
+  wnd->OnModuleMenuCommand(AdvBalancerWnd::kReportCommand);
+  ui.RunUntilIdle();
+  const std::string inTheWay = (blocked / "Quarter.txt").string();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Balancing Report not saved"}));
+  EXPECT_EQ(text, "Writing error\n" + inTheWay + "\n" + inTheWay + " is a folder where a file belongs");
+  EXPECT_TRUE(fs::is_directory(blocked / "Quarter.txt"));
+  fs::remove_all(blocked);
   EXPECT_EQ(ui.ScriptLeft(), 0u);
 }
 

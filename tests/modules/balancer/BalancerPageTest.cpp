@@ -52,6 +52,7 @@
 #include "settings/texts/TextsCommon.h"
 #include "shell/ScreenScene.h"
 #include "texts/SensorTexts.h"
+#include "platform/base/FaultHooks.h"
 
 namespace {
 
@@ -1256,11 +1257,27 @@ TEST_F(BalancerPage, TheReportIsWrittenToTheVolumeOrSaysItIsNot) {
   ui.ScriptCall([this] { Shot("report-not-saved"); });
   Confirm();
   Command(ScreenModulBalancer::kReport);
-  EXPECT_EQ(seen, (std::vector<std::string>{"box Balancing Report not saved|Directory not created\n" +
-                                            (Disc() / "KT9balancer_protocol").string() + "\nItem exists"}));
+  const std::string blocked = (Disc() / "KT9balancer_protocol").string();
+  EXPECT_EQ(seen, (std::vector<std::string>{"box Balancing Report not saved|Directory not created\n" + blocked + "\n" +
+                                            blocked + " is a file where a folder belongs"}));
   EXPECT_EQ(Page().GetCore().GetProject().RunCount(), runs);
   EXPECT_TRUE(Page().GetCore().GetProject().IsRunComplete(1));
   fs::remove(Disc() / "KT9balancer_protocol");
+
+  // A folder the report may not be written into (read-only): the box names the file and the
+  // system's reason, not a bare "Writing error".
+  seen.clear();
+  {
+    pm::FaultScope faults;
+    pm::FailCall("CreateFileW", 1, ERROR_ACCESS_DENIED, 5);
+    Confirm();
+    Command(ScreenModulBalancer::kReport);
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  const std::string head = "box Balancing Report not saved|Writing error\n" + blocked + "/";
+  EXPECT_EQ(seen[0].rfind(head, 0), 0u) << seen[0];
+  EXPECT_EQ(seen[0].substr(seen[0].size() - std::string(".rtf\nPermission denied").size()), ".rtf\nPermission denied")
+      << seen[0];
   Leave();
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
