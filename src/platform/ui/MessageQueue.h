@@ -110,7 +110,7 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
   // input as usual. A hold busy for longer than kInputHoldLimitMs (steady clock) lets input through
   // again, so a step that never ends cannot keep the keyboard. One hold per owner; the owner
   // ends it before it goes.
-  static constexpr std::uint64_t kInputHoldLimitMs = 1500;
+  static constexpr std::uint64_t kInputHoldLimitMs = 2500;
   void HoldInputWhile(const void* owner, std::function<bool()> busy);
   void EndInputHold(const void* owner);
   bool IsInputHeld();
