@@ -22,6 +22,7 @@
 #include "analysis/FilterTestHelpers.h"
 #include "analysis/filters/FilterCoefs.h"
 #include "app/ModulePages.h"
+#include "modules/analyser/AnalyserExporters.h"
 #include "boards/Instrument.h"
 #include "controls/lists/MyListBox.h"
 #include "controls/lists/MySelectDlg.h"
@@ -35,6 +36,14 @@ namespace pm::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What the program's start-up installed for its pages, taken away again: the table of pages is
+// read while the tests are listed, before any test runs.
+void UninstallModulePages() {
+  CKT9Dlg::ClearModulePages();
+  SetAnalyserExporters(AnalyserExporters());
+  GetSettingsDialogs().makeStethoscopePage = nullptr;
+}
 
 struct KeyRun {
   const char* name;
@@ -88,6 +97,7 @@ class TypedAhead : public MainWindowScene, public ::testing::WithParamInterface<
   }
   void TearDown() override {
     MainWindowScene::TearDown();
+    UninstallModulePages();
     GetInstrument() = savedInstrument_;
     GetInstrumentGlobals().recPlaySpeed = savedPlaySpeed_;
   }
@@ -218,7 +228,7 @@ std::vector<int> SweptPages() {
   CKT9Dlg::ClearModulePages();
   InstallModulePages();
   std::vector<int> numbers = PageNumbers();
-  CKT9Dlg::ClearModulePages();
+  UninstallModulePages();
   return numbers;
 }
 
@@ -252,7 +262,7 @@ TEST(TypedAheadTable, EveryRegisteredPageHasARowOfTheModuleTable) {
   EXPECT_GT(numbers.size(), 10u);
   std::cout << "typed ahead: " << numbers.size() << " pages (the launcher among them) x " << KeyRuns().size()
             << " key runs\n";
-  CKT9Dlg::ClearModulePages();
+  UninstallModulePages();
 }
 
 }  // namespace
