@@ -313,6 +313,7 @@ bool MeasEngine::Start() {
   }
   threadAlive_ = true;
   runRequested_ = true;
+  started_ = true;
   try {
     thread_ = std::thread([this] { RunThread(); });
   } catch (const std::exception&) {

@@ -93,6 +93,8 @@ class MeasEngine : public m7100::IDataBufferById {
 
   bool IsThreadAlive() const { return threadAlive_; }
   bool IsRunRequested() const { return runRequested_; }
+  // Started, and since then asked to stop or ended by itself.
+  bool IsEnding() const { return started_ && !runRequested_; }
   bool IsPaused() const { return paused_; }
   const std::vector<std::unique_ptr<EngineModul>>& GetModules() const { return modules_; }
   const std::vector<int>& GetPositions() const { return positions_; }
@@ -152,6 +154,7 @@ class MeasEngine : public m7100::IDataBufferById {
   std::shared_ptr<InitConditions> conditions_;
   std::atomic<bool> threadAlive_{false};
   std::atomic<bool> runRequested_{false};
+  std::atomic<bool> started_{false};
   int intervalSeconds_ = 1;
   int positionIndex_ = 0;
   std::vector<int> positions_;

@@ -291,6 +291,10 @@ LRESULT CKT9Dlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (!MayClose()) return 0;
+      // The closing steps may open windows of their own (a changed job's copy to the volume):
+      // a second close request of the desktop (one click can bring two) finds the program
+      // already closing.
+      closing_ = true;
       Cleanup();
       EndDialog(IDOK);
       return 0;
@@ -371,6 +375,10 @@ void CKT9Dlg::OnClipboardUpdate() {
 
 void CKT9Dlg::OnSysCommand(UINT id, LPARAM lParam) {
   if (id >= 0x0010 && id <= 0x001F) return;
+  if ((id & 0xFFF0) == SC_CLOSE && closing_) {
+    Log(L"WM_CLOSE: the program is already closing");
+    return;
+  }
   // A modal window greys Close: the program cannot end under it. The desktop's button still
   // asks, so the user is told what to do instead of seeing nothing happen.
   if ((id & 0xFFF0) == SC_CLOSE && !cleanupDone_ && pm::IsCloseGreyed(this)) {
@@ -454,6 +462,15 @@ BOOL CKT9Dlg::OnQueryEndSession() {
 }
 
 void CKT9Dlg::OnPowerOffQuestion() {
+  // Windows open over the page when the request came (a list, a dialog, a box, an entry) end
+  // first, as for a close: their callers go on with a cancel, which stores nothing new and
+  // starts no measurement, and the question follows at once instead of after the user's
+  // answer to a window the request made pointless.
+  if (!stoppedForQuestion_ && pm::EndModalLoopsInside(this) > 0) {
+    Log(L"Power Off Question: the open windows end first");
+    SetTimer(kPowerOffQuestionTimer, kPowerOffQuestionWaitMs);
+    return;
+  }
   // The request is never dropped: a running measurement or recording ends and is stored as
   // its Stop key has it, and the question comes once the page has ended it and the boxes of
   // that end are answered.

@@ -205,6 +205,7 @@ class CKT9Dlg : public CDialog {
   bool stoppedForQuestion_ = false;  // the pages were told to stop; the question waits for them
   bool cleanupDone_ = false;
   bool closeAsked_ = false;  // the page's question of a close is open
+  bool closing_ = false;     // a close was agreed and its steps run
   bool shutdownStarted_ = false;
   std::unique_ptr<ScreenLauncher> launcher_;
   const CString* moduleCaption_ = nullptr;

@@ -33,6 +33,7 @@
 #include "engine/MeasEngine.h"
 #include "engine/ProcessorSetup.h"
 #include "graphs/live/CGraphOctave.h"
+#include "platform/ui/MessageQueue.h"
 #include "settings/CatalogueTextHelpers.h"
 #include "settings/InstrumentGlobals.h"
 #include "settings/texts/TextsMenus.h"
@@ -63,6 +64,7 @@ ScreenModul::ScreenModul() {
 }
 
 ScreenModul::~ScreenModul() {
+  pm::MessageQueue::Current().EndInputHold(this);
   progressBar_.reset();
   // The detection's timer dies with the window; the engine stops before its buffers go.
   if (engine_ != nullptr) {
@@ -82,6 +84,9 @@ ScreenModul::~ScreenModul() {
 void ScreenModul::PrepareInstrument() { GetInstrument().ResetBoards(); }
 
 void ScreenModul::Activate() {
+  // A key typed while the measurement ends waits for the page to have taken the end, as keys
+  // wait for any other step: Start right after Stop starts again instead of being lost.
+  pm::MessageQueue::Current().HoldInputWhile(this, [this] { return IsMeasurementEnding(); });
   ButtonPanel& panel = GetStandardPanel();
   panel.SetButton(9, nullptr, &g_TextsMenu.MainScreen, 1, 0);
   SetFocus();
@@ -94,7 +99,10 @@ BOOL ScreenModul::OnEraseBkgnd(CDC* dc) {
   return TRUE;
 }
 
+bool ScreenModul::IsMeasurementEnding() { return engine_ != nullptr && engine_->IsEnding(); }
+
 void ScreenModul::OnDestroy() {
+  pm::MessageQueue::Current().EndInputHold(this);
   progressBar_.reset();
   Screen::OnDestroy();
 }

@@ -48,6 +48,9 @@ class ScreenModul : public Screen {
   virtual void StopToEnd() { StopMeasurement(); }
   // The engine has finished by itself.
   virtual void OnMeasStopped() = 0;
+  // The measurement was asked to stop (or ended by itself) and the page has not taken its end
+  // yet: input waits meanwhile. The page's own engine; pages with engines of their own add them.
+  virtual bool IsMeasurementEnding();
   virtual void PrepareInstrument();
   // The detected values were taken over; the engine is about to go.
   virtual void OnMeasCleanup() {}

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ProgramXvfbScene.h"
+#include "platform/ui/SdlDisplay.h"
 #include "modules/balancer/ScreenModulBalancer.h"
 #include "projects/ProjectBalancer.h"
 
@@ -386,5 +387,50 @@ TEST_F(BalancerXvfb, HomeInANewJobsSettingsShowsTheLauncher) {
   ASSERT_EQ(job.Open(Jobs().wstring(), L"Balancer01"), m7100::NoError);
   EXPECT_EQ(job.RunCount(), 0);
 }
+
+// The classic looks with a changed job: one click on the window's close copies the job to the
+// volume under the program's own progress and ends the program, with no box on the way (the
+// desktop's one click brings two close requests; the second finds the program closing).
+class ClassicCloseXvfb : public BalancerXvfb {
+ protected:
+  void CloseChangedJob(const std::string& style) {
+    // The job is made and measured once in the new look, then opened in the classic one.
+    WriteSettingsWithDemoSource();
+    {
+      Program program(Start(), Env());
+      const std::string window = Started(program);
+      ASSERT_FALSE(window.empty());
+      ASSERT_TRUE(OpenBalancer(window));
+      ASSERT_TRUE(MakeAndOpenFirstJob(window));
+      Keys(window, {"F2", "Return"});
+      ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
+      ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
+      ASSERT_EQ(program.Wait(30000), 0);
+    }
+    WriteSettingsWithDemoSource(u"[globals]\r\nfacelift=" + std::u16string(style.begin(), style.end()) + u"\r\n");
+    Program program(Start(), Env());
+    const std::string window = Started(program);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(OpenBalancer(window));
+    // Return opens the job at its run; Return measures the run again: the job has changed.
+    Keys(window, {"Return"});
+    ASSERT_TRUE(WaitForLine("project \"Balancer01\" opened", 10000));
+    Keys(window, {"Return"});
+    ASSERT_TRUE(WaitForLine("Starting meas", 10000));
+    ASSERT_TRUE(WaitForLine("Meas stopped", 20000));
+    Screenshot(window, "balancer", "program-classic-changed-job-style" + style);
+    const int progressBefore = CountNewLines("Progress closed");
+    const int boxesBefore = CountNewLinesStarting("Box");
+    ASSERT_TRUE(pm::SdlDisplay::RequestClose(std::stoull(window)));
+    EXPECT_EQ(program.Wait(30000), 0);
+    EXPECT_EQ(CountNewLinesStarting("Box"), boxesBefore) << "a box over the program's closing";
+    EXPECT_EQ(CountNewLines("Progress closed"), progressBefore + 1) << "the job copied to the volume once";
+    EXPECT_EQ(CountNewLines("Cleanup done"), 1);
+    EXPECT_EQ(CountNewLines("WM_CLOSE: a modal window is open"), 0);
+  }
+};
+
+TEST_F(ClassicCloseXvfb, OneCloseOfAChangedJobEndsTheProgramCleanlyInTheFirstClassicStyle) { CloseChangedJob("0"); }
+TEST_F(ClassicCloseXvfb, OneCloseOfAChangedJobEndsTheProgramCleanlyInTheSecondClassicStyle) { CloseChangedJob("1"); }
 
 }  // namespace

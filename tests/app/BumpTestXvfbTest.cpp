@@ -221,4 +221,30 @@ TEST_F(BumpTestXvfb, TypedHitsBeyondTheLimitsAreRefusedWithTheReason) {
   EXPECT_NE(SettingsText().find("hits=12\r\n"), std::string::npos) << "the count typed within the limits is saved";
 }
 
+// Keys typed right after Stop, 25 ms apart, wait for the end of the pass instead of being lost
+// while it ends: Escape stops the spectrum pass and "New test" then opens the settings; Return
+// Escape Return Escape measures twice more.
+TEST_F(BumpTestXvfb, KeysTypedRightAfterStopWaitForTheEndOfThePass) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(MeasureTriggerPass(window));
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForCount("Starting meas", 2, 15000)) << "the spectrum pass starts by itself";
+  TypeQuickly(window, {"Escape", "F10"});
+  ASSERT_TRUE(WaitForLines("Settings opened", 2, 10000)) << "New test typed after Stop was lost";
+  Screenshot(window, "bumptest-xvfb", "keys-after-stop-settings");
+  EXPECT_EQ(CountNewLines("Meas stopped"), 2);
+  EXPECT_EQ(CountNewLines("Starting meas"), 2);
+  Keys(window, {"Escape"});
+  TypeQuickly(window, {"Return", "Escape", "Return", "Escape"});
+  ASSERT_TRUE(WaitForLines("Meas stopped", 4, 15000));
+  EXPECT_EQ(CountNewLines("Starting meas"), 4) << "both starts typed after a Stop measured";
+  EXPECT_EQ(OpenBoxes(), 0);
+  Screenshot(window, "bumptest-xvfb", "keys-after-stop-two-passes");
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
 }  // namespace

@@ -159,4 +159,38 @@ TEST_F(KovanPageXvfb, ATypedSpeedThatIsNoNumberIsRefused) {
   EXPECT_EQ(program.Wait(30000), 0);
 }
 
+// Keys typed right after Stop, 25 ms apart, wait for the end of the measurement instead of
+// being lost while it ends: Escape F10 stops and opens the settings, and a start typed right
+// after a Stop measures again.
+TEST_F(KovanPageXvfb, KeysTypedRightAfterStopWaitForTheEndOfTheMeasurement) {
+  WriteSettingsWithDemoSource();
+  Program program(Start(), Env());
+  const std::string window = Started(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_NO_FATAL_FAILURE(OpenKovan(window));
+  Keys(window, {"Escape"});
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("Starting meas", 2, 20000)) << "the speed detected";
+  ASSERT_TRUE(WaitForLines("Board_0: data processing running", 2, 10000));
+  TypeQuickly(window, {"Escape", "F10"});
+  ASSERT_TRUE(WaitForLines("Settings opened", 2, 10000)) << "the settings key typed after Stop was lost";
+  EXPECT_EQ(CountNewLines("Meas stopped"), 2);
+  Screenshot(window, "kovan", "keys-after-stop-settings");
+  Keys(window, {"Escape"});
+  // Measuring again, then a start typed right after Stop: it measures once more.
+  const int starts = CountNewLines("Starting meas");
+  Keys(window, {"Return"});
+  ASSERT_TRUE(WaitForLines("Starting meas", starts + 2, 20000));
+  TypeQuickly(window, {"Escape", "Return"});
+  ASSERT_TRUE(WaitForLines("Starting meas", starts + 4, 20000)) << "the start typed after Stop was lost";
+  ASSERT_TRUE(WaitForLines("Board_0: data processing running", 3, 10000));
+  Screenshot(window, "kovan", "keys-after-stop-measured-again");
+  const int stops = CountNewLines("Meas stopped");
+  Keys(window, {"Escape"});
+  ASSERT_TRUE(WaitForLines("Meas stopped", stops + 1, 10000));
+  Keys(window, {"Escape"});
+  Keys(window, {"Escape", "F2"});
+  EXPECT_EQ(program.Wait(30000), 0);
+}
+
 }  // namespace

@@ -5,8 +5,10 @@
 // page's spectrum reading the frequency under the finger.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -353,6 +355,34 @@ TEST_F(MeasuringPagesXvfb, A24thOctaveResultLabelsItsBandsApart) {
   ASSERT_TRUE(WaitForLine("Save data?: asked", 10000));
   Press(window, "F2");  // Yes
   EXPECT_EQ(program.Wait(30000), 0);
+}
+
+// A termination request while the motor current page asks for the line frequency in its list
+// (the supply frequency set to automatic): the list ends as a cancel, no measurement starts,
+// "Power off the instrument?" comes within two seconds, and Yes ends the program with 0.
+TEST_F(MeasuringPagesXvfb, ATerminationInTheLineFrequencyListAsksAtOnceAndStartsNothing) {
+  std::u16string sections = McaSections();
+  sections.replace(sections.find(u"line freq=50.000000"), 19, u"line freq=0.000000");
+  WriteSettingsWithDemoSource(sections);
+  Program program(Start(), Env());
+  const std::string window = StartMotorCurrentMeasurement(program);
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(WaitForLine("List opened", 30000)) << "the line frequency list";
+  Screenshot(window, "mca", "xvfb-line-frequency-list");
+  const int starts = CountNewLines("Starting meas");
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_EQ(kill(program.Pid(), SIGTERM), 0);
+  ASSERT_TRUE(WaitForLine("Power Off Question", 10000));
+  ASSERT_TRUE(WaitFor([&] { return OpenBoxes() > 0; }, 10000));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2) * pm::test::kSlowdown + std::chrono::seconds(1))
+      << "the question came late";
+  Screenshot(window, "mca", "xvfb-termination-question");
+  EXPECT_EQ(CountNewLines("List closed"), 1);
+  EXPECT_EQ(CountNewLines("Starting meas"), starts) << "no measurement after the request";
+  EXPECT_EQ(CountNewLinesStarting("Box \"High speed"), 0);
+  Press(window, "F2");  // Yes
+  EXPECT_EQ(program.Wait(30000), 0);
+  EXPECT_EQ(CountNewLines("Starting meas"), starts);
 }
 
 }  // namespace

@@ -349,6 +349,15 @@ class ProgramXvfbScene : public ::testing::Test {
     if (!WaitFor([this] { return CountNewLinesStarting("Notice shown: No sound device") > 0; }, 8000)) return;
     Press(window, "Return");
   }
+  // Types the keys 25 ms apart, as a quick hand does, without waiting between them; then waits
+  // until the program has handled them all.
+  static void TypeQuickly(const std::string& window, const std::vector<std::string>& keys) {
+    pm::test::RunProgram({"xdotool", "windowfocus", "--sync", window}, 10000, true);
+    std::vector<std::string> args{"xdotool", "key", "--window", window, "--delay", "25"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    pm::test::RunProgram(args, 10000, true);
+    Settle(window);
+  }
   // Presses the keys one after another.
   static void Keys(const std::string& window, const std::vector<std::string>& keys) {
     for (const std::string& key : keys) Press(window, key);

@@ -25,11 +25,13 @@
 #include "controls/draw/ProgresBar.h"
 #include "controls/keys/SoftKeyBar.h"
 #include "controls/keys/UsbManager.h"
+#include "core/log/Logger.h"
 #include "core/system/SystemHelpers.h"
 #include "boards/BoardProcessValues.h"
 #include "platform/base/WinTime.h"
 #include "platform/system/VolumeEject.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/MessageQueue.h"
 #include "shell/MainWindowScene.h"
 #include "shell/ScreenModul.h"
 
@@ -620,6 +622,109 @@ TEST_F(MainWindowScene, TheDesktopCloseUnderAModalWindowSaysWhatToDoAndEndsNothi
   EXPECT_EQ(CountLines(log.Lines(), "Cleanup"), 0);
   Post(WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(Closed());
+}
+
+// A page whose closing step shows a window of its own (a changed job copied to the volume under
+// its progress).
+class ClosingStepModule : public pm::test::ModulePage {
+ public:
+  explicit ClosingStepModule(pm::test::ModulePage::Log& log) : pm::test::ModulePage(log, CString()) {}
+  void Close(bool force) override {
+    pm::test::ModulePage::Close(force);
+    ShowMessage(L"Module", L"Copying the job");
+  }
+};
+
+// One click on the desktop's close brings two requests: the second, arriving while the program's
+// own closing shows a window, finds the program closing and shows nothing more.
+TEST_F(MainWindowScene, ASecondCloseDuringTheClosingStepsShowsNoBoxAndTheProgramEndsOnce) {
+  CKT9Dlg::RegisterModulePage(kPlainModule, [this](const CString&) {
+    return std::make_unique<ClosingStepModule>(pages[kPlainModule]);
+  });
+  Make();
+  dlg->OpenModule(kPlainModule, CString());
+  ui.RunUntilIdle();
+  MainLogCapture log;
+  std::vector<std::pair<std::wstring, std::wstring>> shown;
+  ui.ScriptCall([this] { dlg->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0); });
+  ui.ScriptAdvance(100);
+  ui.ScriptCall([this, &shown] { shown = OpenBoxes(*dlg); });
+  ui.ScriptKey(VK_RETURN);
+  Post(WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(shown, (std::vector<std::pair<std::wstring, std::wstring>>{{L"Module", L"Copying the job"}}));
+  EXPECT_TRUE(Closed());
+  EXPECT_EQ(CountLines(log.Lines(), "Cleanup"), 1);
+  EXPECT_TRUE(HasLine(log.Lines(), "WM_CLOSE: the program is already closing"));
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+}
+
+// A page whose measurement's end asks for a value in an entry, as a detection asks for the line
+// frequency: it measures until the entry is answered, and a value typed there starts the next
+// measurement.
+class AskingModule : public StoppedModule {
+ public:
+  void OnMeasStopped() override {
+    CTextEditDlg entry(L"Line frequency", L"", 16, CString(), true, CString());
+    const int answer = static_cast<int>(entry.DoModal());
+    if (entryResult != nullptr) *entryResult = answer;
+    measuring = false;
+    if (answer == MyDialog::kOk) {
+      MainLog.WriteLog(Logger::kDefaultLevel, L"Starting meas");
+      measuring = true;
+    }
+  }
+  int* entryResult = nullptr;  // the test's, which outlives the page
+};
+
+// A termination request while the page waits in such an entry ends the entry as a cancel, so
+// the page measures nothing more, and asks within 2 s instead of after the user has answered a
+// window the request made pointless; Yes ends the program.
+TEST_F(MainWindowScene, ATerminationUnderAnOpenWindowEndsItAndAsksWithinTwoSeconds) {
+  AskingModule* page = nullptr;
+  CKT9Dlg::RegisterModulePage(kPlainModule, [&page](const CString&) {
+    auto made = std::make_unique<AskingModule>();
+    page = made.get();
+    return made;
+  });
+  Make();
+  dlg->OpenModule(kPlainModule, CString());
+  ui.RunUntilIdle();
+  ASSERT_NE(page, nullptr);
+  int entryResult = 0;
+  page->entryResult = &entryResult;
+  MainLogCapture log;
+  std::uint64_t requestedAt = 0;
+  std::uint64_t askedAt = 0;
+  std::vector<std::pair<std::wstring, std::wstring>> atQuestion;
+  // The main window's own loop, as the program runs it; the entry opens inside it.
+  ui.ScriptCall([&] { page->OnMeasStopped(); });
+  ui.ScriptCall([&] {
+    requestedAt = ui.Clock().SteadyMs();
+    dlg->PostMessage(WM_QUERYENDSESSION, 0, 0);
+  });
+  for (int step = 0; step < 2000 / 25; ++step) {
+    ui.ScriptAdvance(25);
+    ui.ScriptCall([&] {
+      if (askedAt != 0 || OpenBoxes(*dlg).empty()) return;
+      askedAt = ui.Clock().SteadyMs();
+      atQuestion = OpenBoxes(*dlg);
+      pm::QueueInputKey(VK_F2, true);  // Yes
+      pm::QueueInputKey(VK_F2, false);
+    });
+  }
+  // A hand that answers the entry after all types 25 and Return.
+  ui.ScriptChar(L'2');
+  ui.ScriptChar(L'5');
+  ui.ScriptKey(VK_RETURN);
+  dlg->RunModalLoop();
+  EXPECT_EQ(entryResult, MyDialog::kCancel) << "the entry ended as a cancel";
+  ASSERT_NE(askedAt, 0u) << "no question within 2 s";
+  EXPECT_LE(askedAt - requestedAt, 2000u);
+  EXPECT_EQ(atQuestion, (std::vector<std::pair<std::wstring, std::wstring>>{{L"", L"Power off the instrument?"}}));
+  EXPECT_TRUE(Closed());
+  EXPECT_FALSE(HasLine(log.Lines(), "Starting meas"));
+  EXPECT_TRUE(HasLine(log.Lines(), "Power Off Question: the open windows end first"));
+  EXPECT_EQ(CountLines(log.Lines(), "Cleanup"), 1);
 }
 
 // The focus window lies inside the window (or is it).

@@ -40,6 +40,7 @@ class MeasEngineStethoscope : public KT9Device {
   // Starts the loop and its waiting thread; whether the waiting thread runs.
   bool Start();
   void Stop();
+  bool IsStopRequested() const { return stopped_; }
   void SetChannels(const std::vector<BYTE>& channels);
   // The playback speed factor; a new one rebuilds the sound at the next block.
   void SetAudioSettings(double speedFactor);

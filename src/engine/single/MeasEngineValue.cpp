@@ -61,6 +61,11 @@ void MeasEngineValue::Stop() {
   current_.value = 0.0;
 }
 
+bool MeasEngineValue::IsStopRequested() {
+  std::lock_guard<std::recursive_mutex> lock(lock_);
+  return stop_;
+}
+
 void MeasEngineValue::GetResult(ValueWithText& out) {
   std::lock_guard<std::recursive_mutex> lock(lock_);
   out = current_;

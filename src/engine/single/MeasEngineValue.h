@@ -33,6 +33,7 @@ class MeasEngineValue : public KT9Device {
   // Starts the loop and its waiting thread; whether the waiting thread runs.
   bool Start();
   void Stop();
+  bool IsStopRequested();
   // The current reading; the next reading starts from the last block's value.
   void GetResult(ValueWithText& out);
   // The peak hold.

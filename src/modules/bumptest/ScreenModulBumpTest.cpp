@@ -115,6 +115,10 @@ void ScreenModulBumpTest::OnDestroy() {
 
 bool ScreenModulBumpTest::IsMeasuring() { return valueEngine_ != nullptr || GetEngine() != nullptr; }
 
+bool ScreenModulBumpTest::IsMeasurementEnding() {
+  return (valueEngine_ != nullptr && valueEngine_->IsStopRequested()) || ScreenModul::IsMeasurementEnding();
+}
+
 // ---- The measurement item
 
 void ScreenModulBumpTest::BuildMeasurement() {
@@ -163,6 +167,7 @@ void ScreenModulBumpTest::EditSettings() {
 
 void ScreenModulBumpTest::DeleteViews() {
   stoppingToEnd_ = false;
+  peakKept_ = false;
   if (hint_ != nullptr) {
     hint_->DestroyWindow();
     hint_.reset();
@@ -261,8 +266,15 @@ void ScreenModulBumpTest::OnLayout1() {
     ShowSpectrumView();
   } else if (valuesView_ != nullptr) {
     const ValueWithText peak = peak_;
+    const bool kept = peakKept_;
     ShowValuesView();
     peak_ = peak;
+    peakKept_ = kept;
+    // The meter in the new layout shows what the ended pass measured.
+    if (kept) {
+      valuesView_->SetValues(&peak_, 1);
+      valuesView_->Redraw();
+    }
   }
   UpdateSoftKeys();
 }
@@ -296,6 +308,9 @@ void ScreenModulBumpTest::StartMeasurement() {
   if (IsMeasuring()) return;
   Log(L"Starting meas");
   if (spectrum_ != nullptr) {
+    StartSpectrumMeasurement();
+  } else if (valuesView_ != nullptr && peakKept_) {
+    ShowSpectrumView();
     StartSpectrumMeasurement();
   } else if (valuesView_ != nullptr) {
     StartTriggerSetting();
@@ -494,6 +509,7 @@ void ScreenModulBumpTest::OnMeasStopped() {
   const bool triggerPassEnded = valueEngine_ != nullptr;
   // Only a pass the user ended moves on (or is told it found no hit).
   const bool userEnded = !endingForLayout_ && !stoppingToEnd_;
+  const bool endedForGood = stoppingToEnd_;
   stoppingToEnd_ = false;
   bool noHit = false;
   if (triggerPassEnded) {
@@ -519,6 +535,7 @@ void ScreenModulBumpTest::OnMeasStopped() {
   } else if (spectrum_ != nullptr) {
     spectrum_->Rebuild();
   }
+  peakKept_ = triggerPassEnded && !problem && endedForGood && valuesView_ != nullptr;
   if (triggerPassEnded && !problem && userEnded && valuesView_ != nullptr) {
     ShowSpectrumView();
     StartMeasurement();

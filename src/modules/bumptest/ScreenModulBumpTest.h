@@ -39,6 +39,7 @@ class ScreenModulBumpTest : public ScreenModul {
   void Close(bool force) override;
   CString GetTitle() override { return CString(); }
   bool IsMeasuring() override;
+  bool IsMeasurementEnding() override;
   void SetupSoftKeys() override;
   void SetupButtons() override;
   void UpdateHeader() override;
@@ -117,6 +118,9 @@ class ScreenModulBumpTest : public ScreenModul {
   bool keysRefreshPending_ = false;
   bool endingForLayout_ = false;
   bool stoppingToEnd_ = false;  // the running pass ends for good: no spectrum pass follows
+  // A trigger pass ended so left a usable peak on the meter: Start goes on with the spectrum
+  // pass at its level, as Stop would have, instead of a new pass that forgets it.
+  bool peakKept_ = false;
   GraphKeyModes keyModes_;
   std::unique_ptr<CGraphSpectrum> spectrum_;
   bool peakLogged_ = false;  // the trigger pass told its first usable peak

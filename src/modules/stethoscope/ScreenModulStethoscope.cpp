@@ -124,6 +124,8 @@ void ScreenModulStethoscope::StartMeasurement() {
   UpdateHeader();
 }
 
+bool ScreenModulStethoscope::IsMeasurementEnding() { return engine_ != nullptr && engine_->IsStopRequested(); }
+
 void ScreenModulStethoscope::StopMeasurement() {
   if (engine_ != nullptr) engine_->Stop();
 }

@@ -28,6 +28,7 @@ class ScreenModulStethoscope : public ScreenModul {
   void Close(bool force) override;
   CString GetTitle() override { return CString(); }
   bool IsMeasuring() override { return engine_ != nullptr; }
+  bool IsMeasurementEnding() override;
   void SetupSoftKeys() override;
   void SetupButtons() override;
   void UpdateHeader() override;

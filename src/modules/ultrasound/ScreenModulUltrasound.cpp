@@ -179,6 +179,8 @@ void ScreenModulUltrasound::TakeSensorUnit() {
   buffer->Unlock();
 }
 
+bool ScreenModulUltrasound::IsMeasurementEnding() { return engine_ != nullptr && engine_->IsStopRequested(); }
+
 void ScreenModulUltrasound::StopMeasurement() {
   if (engine_ != nullptr) engine_->Stop();
 }

@@ -27,6 +27,7 @@ class ScreenModulUltrasound : public ScreenModul {
   void Close(bool force) override;
   CString GetTitle() override { return CString(); }
   bool IsMeasuring() override { return engine_ != nullptr; }
+  bool IsMeasurementEnding() override;
   void SetupSoftKeys() override;
   void SetupButtons() override;
   void UpdateHeader() override;

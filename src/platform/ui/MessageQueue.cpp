@@ -7,6 +7,7 @@
 #include "platform/base/CWinThread.h"
 #include "platform/base/Clock.h"
 #include "platform/base/LastError.h"
+#include "platform/base/PlatformLogSink.h"
 #include "platform/base/WinTime.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/GdiObjects.h"
@@ -237,7 +238,56 @@ bool MessageQueue::TakePosted(MSG* msg, HWND filter, UINT filterMin, UINT filter
   // Posted messages before input, as on the desktop: what a key's handler posted (a list's
   // notice) runs before the next key is routed, so that key acts on what the notice left.
   if (TakeFirstPosted(msg, filter, filterMin, filterMax, remove, false)) return true;
-  return withInput && TakeFirstPosted(msg, filter, filterMin, filterMax, remove, true);
+  return withInput && !IsInputHeld() && TakeFirstPosted(msg, filter, filterMin, filterMax, remove, true);
+}
+
+void MessageQueue::HoldInputWhile(const void* owner, std::function<bool()> busy) {
+  EndInputHold(owner);
+  inputHolds_.push_back(InputHold{owner, std::move(busy), false, 0, 0, false});
+}
+
+void MessageQueue::EndInputHold(const void* owner) {
+  inputHolds_.erase(std::remove_if(inputHolds_.begin(), inputHolds_.end(),
+                                   [&](const InputHold& h) { return h.owner == owner; }),
+                    inputHolds_.end());
+  Wake();  // input held so far may be taken now
+}
+
+bool MessageQueue::IsInputHeld() {
+  bool held = false;
+  // By index: a hold's check may end holds (never add them).
+  for (std::size_t i = 0; i < inputHolds_.size(); ++i) {
+    const std::function<bool()> busy = inputHolds_[i].busy;
+    const bool isBusy = busy && busy();
+    if (i >= inputHolds_.size()) break;
+    InputHold& hold = inputHolds_[i];
+    if (!isBusy) {
+      hold.busySeen = false;
+      hold.expired = false;
+      continue;
+    }
+    const std::uint64_t now = SteadyMs();
+    if (!hold.busySeen) {
+      hold.busySeen = true;
+      hold.since = now;
+      hold.modalDepth = modalLoops.size();
+    }
+    if (modalLoops.size() > hold.modalDepth) continue;
+    if (hold.expired) continue;
+    if (now - hold.since > kInputHoldLimitMs) {
+      hold.expired = true;
+      PlatformLogSink::Write(L"input waited for a step longer than its limit; it goes on");
+      continue;
+    }
+    held = true;
+  }
+  return held;
+}
+
+bool MessageQueue::HasWorkLocked(bool inputHeld) const {
+  if (woken_ || !sent_.empty() || quit_) return true;
+  if (!inputHeld) return !posted_.empty();
+  return std::any_of(posted_.begin(), posted_.end(), [](const MSG& m) { return !IsInput(m); });
 }
 
 bool MessageQueue::TakeFirstPosted(MSG* msg, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool input) {
@@ -324,10 +374,11 @@ void MessageQueue::WaitForWork() {
   const std::uint64_t due = NextTimerDue();
   const std::uint64_t now = SteadyMs();
   if (due != UINT64_MAX) waitMs = std::min<std::uint64_t>(waitMs, due > now ? due - now : 0);
+  const bool inputHeld = IsInputHeld();
   if (Display* d = display.load(); d && d->HasEventSource()) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (woken_ || !posted_.empty() || !sent_.empty() || quit_) {
+      if (HasWorkLocked(inputHeld)) {
         woken_ = false;
         return;
       }
@@ -339,8 +390,7 @@ void MessageQueue::WaitForWork() {
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
-  cv_.wait_for(lock, std::chrono::milliseconds(waitMs),
-               [&] { return woken_ || !posted_.empty() || !sent_.empty() || quit_; });
+  cv_.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return HasWorkLocked(inputHeld); });
   woken_ = false;
 }
 

@@ -103,6 +103,18 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
   // Called when a Get would wait; returns true when it queued something (the harness's script).
   std::function<bool()> idleHook;
 
+  // A step that ends later by itself while the loop goes on (the stop of a measurement, whose
+  // end the page's poll finds): while its owner's `busy` says so, input stays queued in its
+  // order and everything else runs, so a key typed right after the step began acts on what the
+  // step left. A modal window opened after the hold began (a box of the step's end) takes its
+  // input as usual. A hold busy for longer than kInputHoldLimitMs (steady clock) lets input through
+  // again, so a step that never ends cannot keep the keyboard. One hold per owner; the owner
+  // ends it before it goes.
+  static constexpr std::uint64_t kInputHoldLimitMs = 2500;
+  void HoldInputWhile(const void* owner, std::function<bool()> busy);
+  void EndInputHold(const void* owner);
+  bool IsInputHeld();
+
 
  private:
   struct SentMessage;
@@ -139,6 +151,17 @@ class MessageQueue : public std::enable_shared_from_this<MessageQueue> {
     TimerProc proc;
   };
   std::vector<Timer> timers_;
+  struct InputHold {
+    const void* owner;
+    std::function<bool()> busy;
+    bool busySeen;
+    std::uint64_t since;  // steady time the hold was first found busy
+    std::size_t modalDepth;  // modal loops running then
+    bool expired;
+  };
+  std::vector<InputHold> inputHolds_;
+  // Under mutex_: something waits that the loop would take now (held input does not count).
+  bool HasWorkLocked(bool inputHeld) const;
   std::vector<CWnd*> topLevels_;
   UpdateRegion uncovered_;  // screen coordinates
 };

@@ -631,6 +631,17 @@ TEST_F(BumpTestInTheMainWindow, ATerminationRequestDuringTheTriggerPassKeepsTheP
   EXPECT_FALSE(Closed());
   EXPECT_EQ(Page()->GetSpectrumGraph(), nullptr);
   EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
+  // The meter keeps the peak after No, and Start goes on with the spectrum pass at its level,
+  // as Stop would have, instead of a new trigger pass that forgets it.
+  ASSERT_NE(Page()->GetValuesView(), nullptr);
+  EXPECT_EQ(Page()->GetValuesView()->GetBar(0).GetValue().value, at.peak);
+  Page()->OnStartKey();
+  EXPECT_EQ(Page()->GetValueEngine(), nullptr) << "a new trigger pass began";
+  EXPECT_NE(Page()->GetSpectrumGraph(), nullptr);
+  EXPECT_NE(Page()->GetEngine(), nullptr);
+  EXPECT_EQ(Page()->GetPeak().value, at.peak);
+  Page()->OnStopKey();
+  EXPECT_TRUE(RunUntil([this] { return !Page()->IsMeasuring(); }));
 }
 
 }  // namespace

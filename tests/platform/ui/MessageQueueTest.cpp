@@ -331,6 +331,76 @@ TEST_F(Queue, AStepsPumpHoldsInputInItsOrderForTheLoopAfterIt) {
   pm::SetMainWindow(nullptr);
 }
 
+// A step that ends later by itself (a measurement asked to stop, whose end a timer finds)
+// holds input while it says so: the timer and posted messages run, keys, characters and taps
+// wait in their order and act on what the step's end left. A modal window opened meanwhile
+// takes its own keys; a hold that outlasts its limit lets input through, with a log line.
+TEST_F(Queue, AHoldKeepsInputQueuedInItsOrderUntilTheStepHasEnded) {
+  pm::SetMainWindow(&top);
+  pm::MessageQueue& q = pm::MessageQueue::Current();
+  top.SetFocus();
+  bool ending = true;
+  int apps = 0;
+  q.HoldInputWhile(&top, [&] { return ending; });
+  top.onTimer = [&](UINT_PTR) { ending = false; };
+  top.onApp = [&](UINT, WPARAM, LPARAM) { return LRESULT(++apps); };
+  top.SetTimer(1, 125);
+  ui.PostKey(VK_RETURN);
+  pm::QueueInputKey(VK_ESCAPE, true);
+  pm::QueueInputKey(VK_ESCAPE, false);
+  pm::QueueInputChar(L'x');
+  ui.Tap(POINT{10, 10});
+  top.PostMessage(WM_APP + 1);
+  ui.AdvanceClock(100);
+  EXPECT_EQ(apps, 1);
+  EXPECT_TRUE(top.keyDowns.empty());
+  EXPECT_TRUE(top.chars.empty());
+  EXPECT_TRUE(top.clicks.empty());
+  EXPECT_TRUE(q.IsInputHeld());
+
+  ui.AdvanceClock(25);  // the timer finds the end; the keys follow in their order
+  EXPECT_EQ(top.keyDowns, (std::vector<UINT>{VK_RETURN, VK_ESCAPE}));
+  EXPECT_EQ(top.chars, (std::vector<wchar_t>{L'\r', L'\x1B', L'x'}));
+  EXPECT_EQ(top.clicks.size(), 1u);
+
+  // A window the step's end opens takes the keys typed meanwhile.
+  ending = true;
+  top.onTimer = [&](UINT_PTR) {
+    top.KillTimer(1);
+    ProbeWnd box("box", &log);
+    box.onKey = [&](UINT) { box.EndModalLoop(0); };
+    ASSERT_TRUE(box.MakeChild(&top, CRect(0, 0, 10, 10)));
+    box.SetFocus();
+    box.RunModalLoop();
+    EXPECT_EQ(box.keyDowns, (std::vector<UINT>{VK_F2}));
+    ending = false;
+  };
+  top.SetTimer(1, 125);
+  pm::QueueInputKey(VK_F2, true);
+  pm::QueueInputKey(VK_F2, false);
+  ui.AdvanceClock(150);
+  EXPECT_EQ(top.keyDowns.size(), 2u);
+  EXPECT_FALSE(q.IsInputHeld());
+
+  // A step that never ends keeps input no longer than the limit.
+  CapturedLog captured;
+  top.onTimer = nullptr;
+  ending = true;
+  top.SetFocus();
+  ui.PostKey(VK_F3);
+  ui.AdvanceClock(pm::MessageQueue::kInputHoldLimitMs - 10);
+  EXPECT_EQ(top.keyDowns.size(), 2u);
+  ui.AdvanceClock(20);
+  EXPECT_EQ(top.keyDowns.back(), static_cast<UINT>(VK_F3));
+  EXPECT_EQ(captured.lines.size(), 1u);
+  // Once ended, the owner's hold holds nothing.
+  q.EndInputHold(&top);
+  ui.PostKey(VK_F4);
+  ui.RunUntilIdle();
+  EXPECT_EQ(top.keyDowns.back(), static_cast<UINT>(VK_F4));
+  pm::SetMainWindow(nullptr);
+}
+
 TEST_F(Queue, AStepsPumpLeavesAQuitToTheLoopThatOwnsTheQueue) {
   top.PostMessage(WM_APP + 3);
   PostQuitMessage(7);
