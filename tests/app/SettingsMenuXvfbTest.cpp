@@ -271,6 +271,8 @@ TEST(SettingsMenuXvfb, AGlobalSettingsSaveTheDiscRefusesShowsItsBox) {
     if (auto* box = dynamic_cast<CMsgDlg*>(focus)) {
       caption = box->CaptionLabel().GetStoredText().str();
       text = box->TextLabel().GetStoredText().str();
+      // The save has failed by now: the picture's own file is written on a disc that takes it.
+      pm::ResetFaults();
       const pm::Surface picture = pm::SdlDisplay::ReadWindowFromServer(scene.display.NativeWindowId());
       const fs::path dir = fs::path(PM_SCREENS_DIR) / "settings-menu";
       fs::create_directories(dir);
