@@ -30,6 +30,7 @@ constexpr NoWordLine kNeedNoWord[] = {
     {L"USB Manager: confirm error",
      "the keypad link's own handshake out of step: the manager sends again, no command of the user failed"},
     {L"USB Manager: error state", "the keypad link's state after such a handshake, reset by the manager"},
+    {L"SimpleBrowser: ", "a help page's link to a page outside the instrument: help shows local pages only"},
 };
 
 std::wstring Lower(std::wstring_view text) {
