@@ -250,14 +250,13 @@ void Screen::EditGlobals(bool appearance) {
   SetTryExternalFlash(g.tryExternalFlash);
   if (mark.SchemeDiffers(g)) ApplyColorScheme();
   if (g.buttonTextColor != mark.buttonText || (!appearance && g.language != mark.language)) ReloadTexts();
+  const bool differsFromRunning = newStyle != style || newRight != right;
+  // A style kept for the next start goes with the globals' save, at once and in the same
+  // write, so that a file that cannot be written is told once.
+  if (appearance && (differsFromRunning || newStyle != storedStyle || newRight != storedRight))
+    store.SaveLayoutStyle(newStyle, newRight);
   store.SaveGlobals();
   if (appearance) {
-    const bool differsFromRunning = newStyle != style || newRight != right;
-    if (differsFromRunning || newStyle != storedStyle || newRight != storedRight) {
-      // Kept for the next start: written at once, not only with a later save.
-      store.SaveLayoutStyle(newStyle, newRight);
-      store.CommitSection();
-    }
     if (differsFromRunning && ShowYesNoMessage(CString(), g_TextsCommon.RestartNow) == 8) {
       RestartRequested = true;
       PostToMain(WM_CLOSE);

@@ -356,10 +356,8 @@ CString Screen::CreateProfile() {
     if (problem == nullptr) break;
     ShowMessage(g_TextsProfiles.ProfileCouldNotBeCreated, *problem);
   }
-  if (!store.SaveProfile(name.GetString())) {
-    ShowMessage(g_TextsProfiles.ProfileCouldNotBeCreated, GetRetText(24));
-    return CString();
-  }
+  // A profile file that cannot be written is told by the store, with its reason.
+  if (!store.SaveProfile(name.GetString())) return CString();
   ShowOk(g_TextsProfiles.SettingsSaved);
   return name;
 }
@@ -368,11 +366,13 @@ void Screen::ChooseProfile(int id, const CString& text) {
   SettingsStore& store = GetSettingsStore();
   switch (id) {
     case 1:
-      if (store.SaveCurrentProfile()) {
+      // Without a current profile there is nothing to save it into; a profile file that
+      // cannot be written is told by the store, with its reason.
+      if (store.GetProfileName().IsEmpty()) {
+        ShowOk(g_TextsProfiles.SettingsNotSaved);
+      } else if (store.SaveCurrentProfile()) {
         ShowOk(g_TextsProfiles.SettingsSaved);
         CloseSubList(true);
-      } else {
-        ShowOk(g_TextsProfiles.SettingsNotSaved);
       }
       break;
     case 2: {
@@ -404,12 +404,16 @@ bool Screen::DeleteListEntry() {
   const UINT index = secondList_->GetCurIndex();
   if (!AskConfirm(name)) return true;
   SettingsStore& store = GetSettingsStore();
+  const CString path = store.GetProfilePath(name.GetString());
+  // A profile whose file stays stays in the list and in use.
+  if (!path.IsEmpty() && DeleteFileProgress(path.GetString()) != m7100::NoError && FileExists(path.GetString())) {
+    utils::ShowFileFailure(g_TextsMessages.NotDeleted, path.str(), ::GetLastError());
+    return true;
+  }
   if (store.GetProfileName() == name) {
     store.SetProfileName(nullptr);
     Invalidate();
   }
-  const CString path = store.GetProfilePath(name.GetString());
-  if (!path.IsEmpty()) DeleteFileProgress(path.GetString());
   FillProfileList();
   ResetList();
   if (secondList_ != nullptr) secondList_->SelectCellClamped(index);

@@ -527,21 +527,47 @@ TEST(FileOpsFolders, DeleteDirSafe) {
   EXPECT_EQ(listener.done.load(), 2u);
 }
 
-TEST(FileOpsFolders, DeleteDirSafeLeavesTheMarkerWhenItCannotFinish) {
-  TempDir dir;
-  MakeTree(dir.path(), {{"v/a", "1"}, {"v/held", "2"}});
+// A delete that cannot finish gives what is left back to the user, unmarked under its own
+// name, so that the listing shows it (a marked one would be hidden, and finished behind the
+// user's back by the next repair listing); one whose folder cannot leave its name (a parent
+// that may not be written) loses nothing at all.
+TEST(FileOpsFolders, DeleteDirSafeThatCannotFinishLeavesWhatIsLeftListed) {
   {
+    // A file that cannot go: the folder keeps it, and what else it held is gone.
+    TempDir dir;
+    MakeTree(dir.path(), {{"v/a", "1"}, {"v/b", "2"}});
+    pm::FaultScope faults;
+    pm::FailCall("DeleteFileW", 2, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(DeleteDirSafe(dir.WFile(L"v")), m7100::Write);
+    const Tree left = ReadTree(dir.path());
+    EXPECT_TRUE(left == (Tree{{"v/", ""}, {"v/a", "1"}}) || left == (Tree{{"v/", ""}, {"v/b", "2"}})) << Dump(left);
+    Listing listing;
+    EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_EQ(std::wstring(listing[0].cFileName), L"v");
+    EXPECT_EQ(ReadTree(dir.path()), left) << "the repair leaves the user's folder alone";
+  }
+  {
+    // A file held open without delete sharing keeps its folder from leaving its name:
+    // nothing goes.
+    TempDir dir;
+    MakeTree(dir.path(), {{"v/a", "1"}, {"v/held", "2"}});
     OpenWithoutDeleteShare held(dir.WFile(L"v/held"));
     ASSERT_TRUE(held.ok());
-    EXPECT_EQ(DeleteDirSafe(dir.WFile(L"v")), m7100::Write);
-    EXPECT_TRUE(PathThere(dir.File("v/error.kt9")));
-    EXPECT_EQ(ReadFileBytes(dir.File("v/held")), "2");
+    EXPECT_NE(DeleteDirSafe(dir.WFile(L"v")), m7100::NoError);
+    EXPECT_EQ(ReadTree(dir.path()), (Tree{{"v/", ""}, {"v/a", "1"}, {"v/held", "2"}}));
   }
-  // The next repair listing of the parent finishes the deletion.
-  Listing listing;
-  EXPECT_EQ(ListFolderRepair(listing, dir.wpath(), L"*"), m7100::NoError);
-  EXPECT_TRUE(listing.empty());
-  EXPECT_FALSE(PathThere(dir.File("v")));
+  for (const DWORD code : {ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_PATH_NOT_FOUND}) {
+    SCOPED_TRACE(code);
+    TempDir dir;
+    MakeTree(dir.path(), {{"v/a", "1"}, {"v/s/b", "2"}});
+    const Tree before = ReadTree(dir.path());
+    pm::FaultScope faults;
+    pm::FailCall("MoveFileExW", 1, code);
+    EXPECT_NE(DeleteDirSafe(dir.WFile(L"v")), m7100::NoError);
+    EXPECT_EQ(::GetLastError(), code) << "the rename's own reason";
+    EXPECT_EQ(ReadTree(dir.path()), before);
+  }
 }
 
 TEST(FileOpsFolders, DeleteDirSafeCancelledFailsWithTheMarkerInPlace) {
@@ -1429,8 +1455,15 @@ TEST(FileOpsInterrupted, DeleteDirSafeEndsWithTheFolderWholeOrGone) {
         const std::string v = root + "/v";
         const bool whole = PathThere(v) && ReadTree(v) == victim;
         const bool gone = !PathThere(v) || OnlyTheMarkerLeft(v);
-        EXPECT_TRUE(gone || whole) << "call " << n << "\n" << Dump(ReadTree(root));
-        EXPECT_EQ(Listed(listing, L"v"), whole) << "call " << n;
+        // A delete that said it failed gives back what is left of the folder, unmarked
+        // under its name: listed, for the user to see what stayed.
+        bool part = result != m7100::NoError && PathThere(v) && !whole && !gone;
+        for (const auto& [name, bytes] : part ? ReadTree(v) : Tree{}) {
+          const auto it = victim.find(name);
+          part = part && it != victim.end() && it->second == bytes;
+        }
+        EXPECT_TRUE(gone || whole || part) << "call " << n << "\n" << Dump(ReadTree(root));
+        EXPECT_EQ(Listed(listing, L"v"), whole || part) << "call " << n;
         if (result == m7100::NoError) {
           EXPECT_FALSE(PathThere(v)) << "call " << n;
         }

@@ -9,6 +9,9 @@
 
 #include "analysis/MeasTemplateList.h"
 #include "controls/dialogs/CMsgDlg.h"
+#include "common/FileFaults.h"
+#include "common/SeenBoxes.h"
+#include "controls/dialogs/MessageBoxes.h"
 #include "platform/base/FaultHooks.h"
 #include "controls/draw/WindowHelpers.h"
 #include "controls/notes/MyDialogNotes.h"
@@ -111,6 +114,38 @@ TEST_F(ServicePage, ProfilesAreCreatedRefusedListedAndDeleted) {
   EXPECT_FALSE(fs::exists(profiles_ / "a.b.cfg"));
   EXPECT_TRUE(fs::exists(profiles_ / "a.cfg"));
   EXPECT_EQ(Rows(page.GetSecondList()).size(), 4u);
+}
+
+// A profile whose file the disc refuses to delete stays in the list and in use, and the box
+// names it with the reason.
+TEST_F(ServicePage, AProfileTheDiscRefusesToDeleteStaysAndIsTold) {
+  OpenPage();
+  fs::create_directories(profiles_);
+  ASSERT_TRUE(GetSettingsStore().SaveProfile(L"Fan"));
+  GetSettingsStore().SetProfileName(L"Fan");
+  const utils::ShowSink previous =
+      utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
+  page.passMenus = true;
+  CString empty;
+  page.OnSettingsMenu(0, 7, empty);
+  ASSERT_NE(page.GetSecondList(), nullptr);
+  ASSERT_TRUE(page.GetSecondList()->SelectByTextAndId(L"Fan", 4));
+  const std::vector<std::string> before = Rows(page.GetSecondList());
+  std::vector<SeenBox> boxes;
+  ui.ScriptKey(VK_F2);  // yes, delete
+  ScriptBoxes(ui, boxes);
+  pm::FaultScope faults;
+  FailFileStep(FileStep::Delete, FileFault::PermissionDenied);
+  EXPECT_TRUE(page.DeleteListEntry());
+  ResetFaults();
+  utils::SetShowSink(previous);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, L"Not deleted: Fan.cfg");
+  EXPECT_NE(boxes[0].text.find(L"Permission denied"), std::wstring::npos) << pm::WideToUtf8(boxes[0].All());
+  EXPECT_TRUE(fs::exists(profiles_ / "Fan.cfg"));
+  EXPECT_EQ(GetSettingsStore().GetProfileName(), L"Fan");
+  EXPECT_EQ(Rows(page.GetSecondList()), before);
+  EXPECT_EQ(ui.ScriptExhaustedCount(), 0);
 }
 
 TEST_F(ServicePage, ACurrentProfileGetsItsSaveRowAndIsSelected) {

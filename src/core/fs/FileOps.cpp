@@ -439,18 +439,39 @@ Ret RemoveFolder(const std::wstring& folder, ILongProcessListener* listener, std
     case Presence::Present: break;
   }
   if (m7100::is_link(folder)) return DeleteDir(folder, listener);
+  // A folder the program left unfinished is its own and stays marked whatever happens; a
+  // user's folder is the user's again when its delete fails.
+  const bool ours = HoldsMarker(folder);
   const Ret marked = PutMarker(folder, kErrorMarkerName, true);
   if (marked != m7100::NoError) return marked;
-  if (!m7100::clear_dir(nullptr, folder, kErrorMarkerName, listener)) return Mapped();
-  // The removal takes the marker before the folder. Between the two an empty folder
-  // would pass for a complete one, so the folder first leaves its name for one that
-  // says it is being removed: its name + ".err", or a numbered one where that name holds
-  // somebody else's entry. A cancelled clear leaves content: the folder stays marked.
-  const bool cancelled = listener && listener->cancel.load();
-  if (!cancelled && !IsUnfinishedFolderName(folder)) {
+  // The removal takes the marker before the folder. Between the two an emptied folder
+  // would pass for a complete one, so the folder first leaves its name for one that says
+  // it is being removed: its name + ".err", or a numbered one where that name holds
+  // somebody else's entry. Leaving it before anything in it goes also means that a folder
+  // whose parent may not be written loses nothing: its delete fails whole.
+  if (!IsUnfinishedFolderName(folder)) {
     const std::wstring doomed = MoveToFreeName(folder, folder, kDeletingSuffix, 0);
-    if (doomed.empty()) return Mapped();
+    if (doomed.empty()) {
+      const Ret failed = Mapped();
+      const DWORD code = ::GetLastError();
+      if (!ours) DeleteFileIn(folder, kErrorMarkerName);
+      ::SetLastError(code);
+      return failed;
+    }
     left = doomed;
+  }
+  const bool cleared = m7100::clear_dir(nullptr, left, kErrorMarkerName, listener);
+  const bool cancelled = listener && listener->cancel.load();
+  if (!cleared || cancelled) {
+    // What was not deleted goes back under its own name: after a cancel marked, as a
+    // delete that was asked for and that the next repair listing finishes; after a
+    // failure unmarked, the user's again, so that its listing shows what is left of it.
+    const Ret failed = cancelled ? m7100::Write : Mapped();
+    const DWORD code = ::GetLastError();
+    if (left != folder && MoveFileExW(left.c_str(), folder.c_str(), 0)) left = folder;
+    if (!cancelled && !ours && left == folder) DeleteFileIn(folder, kErrorMarkerName);
+    ::SetLastError(code);
+    return failed;
   }
   if (m7100::delete_dir(nullptr, left, listener)) return m7100::NoError;
   // A folder that stays must be marked again, or the next repair listing would take one

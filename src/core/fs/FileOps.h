@@ -83,12 +83,14 @@ m7100::Ret CopyDir(const std::wstring& source, const std::wstring& target,
                    m7100::ILongProcessListener* listener = nullptr, FsError* error = nullptr,
                    bool* cancelled = nullptr);
 m7100::Ret DeleteDir(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
-// Marker first, then the content, then the folder (renamed to its name + ".err", or a
-// free "<name>NN.err" beside somebody else's entry, before the marker goes): an
-// interrupted delete leaves a marked folder, or an empty one under an ".err" name, that
-// the repair listing finishes. A cancel leaves the folder marked under
-// its name. A missing folder gives 0; a link is removed as the link, nothing being
-// written or deleted through it.
+// Marker first, then the folder renamed to its name + ".err" (or a free "<name>NN.err"
+// beside somebody else's entry), then the content, then the folder: an interrupted delete
+// leaves a marked folder, or an empty one under an ".err" name, that the repair listing
+// finishes. A folder that cannot be renamed (its parent may not be written) loses
+// nothing: the marker goes again and the rename's code is given. A failure while the
+// content goes puts what is left back under the folder's name, unmarked, so that its
+// listing shows it. A cancel leaves the folder marked under its name (24). A missing
+// folder gives 0; a link is removed as the link, nothing being written or deleted through it.
 m7100::Ret DeleteDirSafe(const std::wstring& folder, m7100::ILongProcessListener* listener = nullptr);
 // Deletes the folder only when it lists no entry; 0 for a folder with entries.
 m7100::Ret DeleteEmptyDir(const std::wstring& folder);

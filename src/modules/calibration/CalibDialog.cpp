@@ -9,6 +9,7 @@
 #include "controls/dialogs/CMsgDlg.h"
 #include "controls/dialogs/MessageBoxes.h"
 #include "core/fs/AppPaths.h"
+#include "core/text/ErrorTexts.h"
 #include "platform/base/KernelObject.h"
 #include "dialogs/ParamChoices.h"
 #include "dialogs/TypedNumbers.h"
@@ -204,7 +205,7 @@ void CalibDialog::ChooseCsvPath() {
     if (HoldsData(config_.output.csvPath) &&
         ShowYesNoMessage(g_TextsCalibDlg.DeleteOldDataQuestion, CString()) == CMsgDlg::kYes &&
         !EmptyFile(config_.output.csvPath)) {
-      ShowMessage(g_TextsMessages.Error, g_TextsCalibDlg.DataCouldNotBeDeleted);
+      ShowMessage(g_TextsMessages.Error, g_TextsCalibDlg.DataCouldNotBeDeleted + L"\n" + GetLastErrorText());
     }
   }
   RefreshList(false);

@@ -130,6 +130,9 @@ void TextsMessages::BindTexts() {
   TextSection::Add(Loading, L"Loading", L"Loading...");
   TextSection::Add(Clearing, L"Clearing", L"Clearing...");
   TextSection::Add(Deleting, L"Deleting", L"Deleting...");
+  TextSection::Add(NotDeleted, L"NotDeleted", L"Not deleted: %s");
+  TextSection::Add(NotSaved, L"NotSaved", L"Not saved: %s");
+  TextSection::Add(DeletedInPart, L"DeletedInPart", L"Deleted in part, the rest is kept: %s");
   TextSection::Add(ClearingChecks, L"ClearingChecks", L"Clearing Checks...");
   TextSection::Add(Copying, L"Copying", L"Copying...");
   TextSection::Add(LoadingBitmaps, L"LoadingBitmaps", L"Loading Bitmaps...");

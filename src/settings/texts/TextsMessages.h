@@ -85,6 +85,9 @@ class TextsMessages : public TextSection {
   CString Loading;
   CString Clearing;
   CString Deleting;
+  CString NotDeleted;
+  CString NotSaved;
+  CString DeletedInPart;
   CString ClearingChecks;
   CString Copying;
   CString LoadingBitmaps;

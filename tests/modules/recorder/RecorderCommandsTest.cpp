@@ -10,13 +10,18 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "controls/entry/TypedNumbers.h"
 #include "RecorderPageScene.h"
+#include "common/FileFaults.h"
 #include "common/KillAtEachCall.h"
+#include "controls/dialogs/MessageBoxes.h"
+#include "core/fs/UtilsError.h"
 #include "controls/keys/ButtonPanel.h"
 #include "controls/lists/MyListBox.h"
 #include "core/values/FileTimes.h"
@@ -513,6 +518,76 @@ TEST_F(RecorderCommands, ADamagedHeaderCannotBeOpenedAndLosesNothing) {
   EXPECT_FALSE(Page().GetRecord().IsOpen());
   EXPECT_NE(List(), nullptr);
   EXPECT_EQ(ReadFileBytes((Records() / "Bad" / "data").string()), data);
+}
+
+}  // namespace
+
+namespace {
+
+// Every file of a record folder with its bytes, by name.
+std::map<std::string, std::string> FilesOf(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::is_directory(folder)) return files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
+// A delete the disc refuses: where the recorder's folder may not be written (the record
+// folder cannot leave its name), nothing of the records goes and the box names them with
+// the system's reason; where a file of a record cannot go, the box says that record went
+// in part and names the records left, and the list shows what is on disc.
+TEST_F(RecorderCommands, ADeleteTheDiscRefusesSaysWhatIsLeftAndTheListShowsIt) {
+  const utils::ShowSink previous =
+      utils::SetShowSink([](const CString& heading, const CString& body) { ShowMessage(heading, body); });
+  const struct {
+    const char* name;
+    std::function<void()> arm;
+    bool whole;  // the failing record keeps all its files
+    std::string told;
+  } cases[] = {
+      {"read-only recorder folder",
+       [] { pm::test::FailFileStep(pm::test::FileStep::Rename, pm::test::FileFault::PermissionDenied); }, true,
+       "Not deleted: A, B"},
+      {"a file that cannot go", [] { pm::FailCall("DeleteFileW", 2, ERROR_ACCESS_DENIED); }, false,
+       "Deleted in part, the rest is kept: A\nNot deleted: B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Records());
+    fs::create_directories(Records());
+    for (const wchar_t* name : {L"A", L"B", L"C"}) MakeRecord(name, 2);
+    const std::map<std::string, std::string> a = FilesOf(Records() / "A");
+    const std::map<std::string, std::string> b = FilesOf(Records() / "B");
+    Enter();
+    Check(L"A");
+    Check(L"B");
+    seen.clear();
+    ReadOpen();
+    ui.ScriptCall([&c] { c.arm(); });
+    ui.ScriptKey(VK_RETURN);
+    LetJobEnd();
+    ReadOpen();
+    ui.ScriptKey(VK_RETURN);
+    Command(ScreenModulRecorder::kDelete);
+    pm::ResetFaults();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "box Delete (2 items)?|");
+    EXPECT_NE(seen[1].find("Permission denied"), std::string::npos) << seen[1];
+    EXPECT_NE(seen[1].find(c.told), std::string::npos) << seen[1];
+    // What is left of A stands under its name, and the list shows it.
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(FilesOf(Records() / "B"), b) << "the record after the failing one is untouched";
+    if (c.whole) {
+      EXPECT_EQ(FilesOf(Records() / "A"), a) << "nothing of A went";
+    } else {
+      EXPECT_LT(FilesOf(Records() / "A").size(), a.size());
+    }
+    EXPECT_FALSE(fs::exists(Records() / "A.err"));
+    Page().Close(true);
+    Page().DestroyWindow();
+  }
+  utils::SetShowSink(previous);
 }
 
 }  // namespace
