@@ -31,6 +31,9 @@ constexpr NoWordLine kNeedNoWord[] = {
      "the keypad link's own handshake out of step: the manager sends again, no command of the user failed"},
     {L"USB Manager: error state", "the keypad link's state after such a handshake, reset by the manager"},
     {L"SimpleBrowser: ", "a help page's link to a page outside the instrument: help shows local pages only"},
+    {L"Error while loading image: ",
+     "a skin picture that is missing or damaged leaves its place empty; the skin ships with the program, nothing the "
+     "user did or can mend"},
 };
 
 std::wstring Lower(std::wstring_view text) {

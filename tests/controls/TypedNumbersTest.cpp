@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "controls/entry/TypedNumbers.h"
+#include "settings/TextCatalogue.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ TEST(TypedNumbers, ShortsRefuseValuesOutsideSixteenBits) {
 // The one path of an entry with limits: the verdict and the refusal's text for the class of
 // texts every entry is fed, against limits of either kind.
 TEST(TypedNumbers, AnEntrysLimitsGiveTheVerdictAndTheRefusalNamesTheBrokenLimit) {
+  // The refusals are the catalogue's texts, which a test run on its own has not registered yet.
+  g_TextCatalogue.RegisterAll();
   const NumberLimits count{3.0, 255.0, true};
   const NumberLimits scale{0.0, 1.0, false};
   struct Case {

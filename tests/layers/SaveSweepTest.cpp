@@ -42,11 +42,11 @@ const std::set<std::string> kFileWrites = {
 };
 // ... and those that read, ask, name, sync or repair the program's own leftovers.
 const std::set<std::string> kFileOthers = {
-    "AddBackupExtension", "AddPathSize", "AddTmpExtension", "CheckPathExists", "FileStatusExists",
+    "AddBackupExtension", "AddPathSize", "AddTmpExtension", "CheckPathExists", "DropBrokenListed", "FileStatusExists",
     "FinishFilesTogether", "FlushFileBuffers", "FlushPath", "FormatSrcDst", "GetDirSize", "GetFileAttributesExW",
-    "GetFileAttributesW", "GetFileSizeEx", "GetFileTime", "HasSetAsideFolder", "ListFileBaseNames", "ListFileNames",
+    "GetFileAttributesW", "GetFileSizeEx", "GetFileTime", "HasSetAsideFolder", "IsNameTaken", "ListFileBaseNames", "ListFileNames",
     "ListFolder", "ListFolderCleanup", "ListFolderDropBroken", "ListFolderRepair", "MakeBackupPath", "ReadFile",
-    "ReadFileBytesOrThrow", "ReadTextFileOrThrow", "RecoverFolderCopiesIn", "RecoverFolderCopy", "RecoverSafeCopy",
+    "ReadFileBytesOrThrow", "ReadTextFileOrThrow", "RecoverFolderCopiesIn", "RecoverFolderCopy", "RecoverSafeCopy", "RepairListed",
     "RetFromLastError", "SafeLoadFile", "SafeLoadSucceeded", "SetFilePointer", "SetFilePointerEx", "append_path",
     "append_path2", "exists", "file_size", "is_dir", "is_dir_empty", "is_dot", "is_dot_dot", "is_file", "is_link",
     "join_path", "space", "sum_dir_size", "sync_parent", "sync_path", "sync_tree",
