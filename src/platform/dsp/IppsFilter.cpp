@@ -397,13 +397,18 @@ template <typename V, int Blocks, int Step, bool HalfBand>
   constexpr int kLanes = sizeof(V) / sizeof(double);
   const int half = taps / 2;
   if constexpr (Step > 0) step = Step;
+  // Every loop over the blocks is unrolled, whatever the optimisation level: a loop left rolled keeps the sums
+  // and the blocks' pointers in memory, and each term then waits for the store of the one before (measured:
+  // the 256-bit and baseline kernels at a third of their speed in the -O2 build the program is made with).
   const double* front[Blocks];
   const double* back[Blocks];
+#pragma GCC unroll 16
   for (int b = 0; b < Blocks; ++b) {
     front[b] = samples + static_cast<std::ptrdiff_t>(b) * step * kLanes;
     back[b] = front[b] + (taps - 1) * kLanes;
   }
   V even[Blocks], odd[Blocks];
+#pragma GCC unroll 16
   for (int b = 0; b < Blocks; ++b) even[b] = odd[b] = V{};
   int k = 0;
   if constexpr (Step > 0) {
@@ -433,6 +438,7 @@ template <typename V, int Blocks, int Step, bool HalfBand>
   for (; k + 2 <= half; k += 2) {
     const double h0 = h[k];
     const double h1 = h[k + 1];
+#pragma GCC unroll 16
     for (int b = 0; b < Blocks; ++b) {
       V f0, b0;
       LoadLanes(f0, front[b] + k * kLanes);
@@ -447,6 +453,7 @@ template <typename V, int Blocks, int Step, bool HalfBand>
     }
   }
   if (k < half) {
+#pragma GCC unroll 16
     for (int b = 0; b < Blocks; ++b) {
       V f0, b0;
       LoadLanes(f0, front[b] + k * kLanes);
@@ -454,6 +461,7 @@ template <typename V, int Blocks, int Step, bool HalfBand>
       AddProduct(even[b], h[k], f0 + b0);
     }
   }
+#pragma GCC unroll 16
   for (int b = 0; b < Blocks; ++b) {
     // A half-band's odd sum is +0 (zero taps times finite samples): the same outputs without it.
     V y = even[b];
