@@ -178,7 +178,10 @@ template <int Fixed>
 [[gnu::always_inline]] inline void LanesBody(LaneSection* sections, int sectionCount, V4* samples, int len,
                                              const LaneFetch* fetch) {
   if constexpr (Fixed > 0) {
+    // The loops over the sections unrolled at every optimisation level (see FoldedLaneBlock): rolled, they keep
+    // the delay lines in memory, and every sample waits for their stores.
     V4 z1[Fixed], z2[Fixed];
+#pragma GCC unroll 8
     for (int s = 0; s < Fixed; ++s) {
       z1[s] = sections[s].z1;
       z2[s] = sections[s].z2;
@@ -192,9 +195,11 @@ template <int Fixed>
         }
       }
       V4 v = samples[n];
+#pragma GCC unroll 8
       for (int s = 0; s < Fixed; ++s) LaneStep(sections[s], z1[s], z2[s], v);
       samples[n] = v;
     }
+#pragma GCC unroll 8
     for (int s = 0; s < Fixed; ++s) {
       sections[s].z1 = z1[s];
       sections[s].z2 = z2[s];
