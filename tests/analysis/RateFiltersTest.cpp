@@ -65,6 +65,77 @@ TEST(RateConversion, UpsamplerKeepsTheLevelAndRefusesWrongLengths) {
   EXPECT_TRUE(down.Process(out.data(), 1024, low.data(), 256));
 }
 
+// The sound output hands the converters an output array of the final length alone (m values).
+TEST(RateConversion, TheConvertersWriteNoFurtherThanTheFinalLength) {
+  constexpr double kUntouched = -12345.0;
+  for (int k = 1; k <= 3; ++k) {
+    const int n = 1024, m = n >> k;
+    std::vector<double> in(n, 0.5), out(n, kUntouched);
+    Downsampler down;
+    down.Init(k);
+    ASSERT_TRUE(down.Process(in.data(), n, out.data(), m)) << k;
+    EXPECT_TRUE(std::all_of(out.begin() + m, out.end(), [](double v) { return v == kUntouched; })) << k;
+    std::vector<double> wide(static_cast<std::size_t>(n) << (k + 1), kUntouched);
+    Upsampler up;
+    up.Init(k);
+    ASSERT_TRUE(up.Process(in.data(), n, wide.data(), n << k)) << k;
+    EXPECT_TRUE(std::all_of(wide.begin() + (n << k), wide.end(), [](double v) { return v == kUntouched; })) << k;
+  }
+}
+
+// The largest difference of a converter's output from a sine of the input's frequency delayed by the filters'
+// half lengths: 58 samples at the higher rate of every step. It holds the gain over the pass band, the delay
+// and what the stop bands leave of folds and images (what a sine of another frequency leaves, for expected 0).
+struct RateCase {
+  int stages;
+  double frequency;  // cycles per input sample
+  bool inBand;       // false: the expected output is 0
+};
+
+double WorstDeviation(bool down, const RateCase& c) {
+  constexpr int kIn = 4096;
+  const int scale = 1 << c.stages;
+  const int outLength = down ? kIn / scale : kIn * scale;
+  Downsampler downsampler;
+  Upsampler upsampler;
+  downsampler.Init(c.stages);
+  upsampler.Init(c.stages);
+  pm::test::SineSource sine{1.0, c.frequency, 1.0};
+  std::vector<double> in(kIn), out(static_cast<std::size_t>(outLength));
+  // Input samples per output sample, and the delay in input samples.
+  const double step = down ? scale : 1.0 / scale;
+  const double delay = down ? 58.0 * (scale - 1) : 58.0 * (1.0 - 1.0 / scale);
+  double worst = 0.0;
+  for (int block = 0; block < 4; ++block) {
+    sine.Fill(in.data(), kIn);
+    const bool ok = down ? downsampler.Process(in.data(), kIn, out.data(), outLength)
+                         : upsampler.Process(in.data(), kIn, out.data(), outLength);
+    if (!ok) return 1e9;
+    if (block < 2) continue;  // the delay lines filled
+    for (int j = 0; j < outLength; ++j) {
+      const double t = (static_cast<double>(block) * outLength + j) * step - delay;
+      const double expected = c.inBand ? std::sin(2.0 * pm::test::kPi * c.frequency * t) : 0.0;
+      worst = std::max(worst, std::abs(out[static_cast<std::size_t>(j)] - expected));
+    }
+  }
+  return worst;
+}
+
+TEST(RateConversion, HalvingsAndDoublingsKeepTheBandFlatTheirDelayAndStopFoldsAndImages) {
+  // Gain within 0.01 % from near 0 Hz to 0.39 x the lower rate, folds and images 90 dB down.
+  for (int k = 1; k <= 4; ++k) {
+    const double lower = 1.0 / (1 << k);  // the output rate of the halvings, in cycles per input sample
+    for (double f : {0.002, 0.1, 0.25, 0.39}) {
+      EXPECT_LT(WorstDeviation(true, {k, f * lower, true}), 1e-4) << "down " << k << " x " << f;
+      EXPECT_LT(WorstDeviation(false, {k, f, true}), 1e-4) << "up " << k << " x " << f;
+    }
+    // What the last halving folds onto its band (0.8 of its rate), and what each halving before it folds onto
+    // the band of the ones after it.
+    for (double fold = 0.8; fold * lower < 0.5; fold = 2.0 * fold + 0.2)
+      EXPECT_LT(WorstDeviation(true, {k, fold * lower, false}), 3e-5) << "fold " << k << " x " << fold;
+  }
+}
+
 TEST(RateBiquad, ATenthOfAHertzIsThreeDecibelsDownAtEveryBoardRate) {
   for (int rate : {32768, 65536, 196608}) {
     RateBiquad filter;

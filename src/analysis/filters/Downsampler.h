@@ -1,5 +1,7 @@
 #pragma once
-// Halves the sample rate k times through the 117-tap half-band low-pass (audio output).
+// Halves the sample rate k times (audio output): the last halving through the 117-tap low-pass, the ones before
+// it, whose output only feeds further halvings, through the cascade's half-band step padded to the same delay.
+// Each halving computes only the samples it keeps.
 
 #include <memory>
 #include <vector>
@@ -9,7 +11,7 @@
 class Downsampler {
  public:
   void Init(int stages);
-  // out holds n values; false for an odd length on the way or a final length other than m.
+  // out holds m values; false for an odd length on the way or a final length other than m (nothing filtered).
   bool Process(const double* in, int n, double* out, int m);
 
  private:

@@ -1,31 +1,5 @@
 #include "analysis/filters/FilterDecimator.h"
 
-#include <algorithm>
-#include <vector>
-
-#include "analysis/filters/FilterTables.h"
-
-namespace {
-
-// The cascade's low-pass of a factor in the middle of as many taps as fir's table, zeros around it.
-const double* PaddedCascadeTaps(int factor) {
-  static const std::vector<double> by2 = [] {
-    std::vector<double> taps(kDecimateBy2TapCount, 0.0);
-    std::copy(kHalfBandTaps, kHalfBandTaps + kHalfBandTapCount,
-              taps.begin() + (kDecimateBy2TapCount - kHalfBandTapCount) / 2);
-    return taps;
-  }();
-  static const std::vector<double> by3 = [] {
-    std::vector<double> taps(kDecimateBy3TapCount, 0.0);
-    std::copy(kCascadeBy3Taps, kCascadeBy3Taps + kCascadeBy3TapCount,
-              taps.begin() + (kDecimateBy3TapCount - kCascadeBy3TapCount) / 2);
-    return taps;
-  }();
-  return factor == 3 ? by3.data() : by2.data();
-}
-
-}  // namespace
-
 FilterDecimator::~FilterDecimator() {
   if (!initialised) return;
   down.Release();
@@ -51,7 +25,7 @@ bool FilterDecimator::Init(FilterStage* input, int factor) {
 
 void FilterDecimator::FeedsDecimator() {
   if (!initialised || read_ || cascadeStep_ || (down.factor != 2 && down.factor != 3)) return;
-  cascadeStep_ = kept_.SetTaps(PaddedCascadeTaps(down.factor));
+  cascadeStep_ = kept_.SetTaps(FirStage::CascadeStepTaps(down.factor));
 }
 
 void FilterDecimator::IsRead() {

@@ -1,6 +1,7 @@
 #include "analysis/filters/FirStage.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "analysis/filters/FilterTables.h"
 
@@ -31,5 +32,21 @@ bool FirStage::Init(FilterStage* from, int factor) {
 const double* FirStage::Taps(int factor) { return factor == 3 ? kDecimateBy3Taps : kDecimateBy2Taps; }
 
 int FirStage::TapCount(int factor) { return factor == 3 ? kDecimateBy3TapCount : kDecimateBy2TapCount; }
+
+const double* FirStage::CascadeStepTaps(int factor) {
+  static const std::vector<double> by2 = [] {
+    std::vector<double> taps(kDecimateBy2TapCount, 0.0);
+    std::copy(kHalfBandTaps, kHalfBandTaps + kHalfBandTapCount,
+              taps.begin() + (kDecimateBy2TapCount - kHalfBandTapCount) / 2);
+    return taps;
+  }();
+  static const std::vector<double> by3 = [] {
+    std::vector<double> taps(kDecimateBy3TapCount, 0.0);
+    std::copy(kCascadeBy3Taps, kCascadeBy3Taps + kCascadeBy3TapCount,
+              taps.begin() + (kDecimateBy3TapCount - kCascadeBy3TapCount) / 2);
+    return taps;
+  }();
+  return factor == 3 ? by3.data() : by2.data();
+}
 
 void FirStage::Process() { state.Filter(parent->output, output, length); }

@@ -17,6 +17,9 @@ class FirStage : public FilterStage {
   // The low-pass of a factor: the 175-tap table for 3, the 117-tap one otherwise.
   static const double* Taps(int factor);
   static int TapCount(int factor);
+  // The low-pass of a cascade's step by the factor (see FilterTables.h) in the middle of TapCount(factor) taps,
+  // zeros around it: the delay of Taps(factor) at the cost of the short filter.
+  static const double* CascadeStepTaps(int factor);
 
   bool built = false;
   IppFirState state;
