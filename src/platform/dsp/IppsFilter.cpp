@@ -579,7 +579,7 @@ __attribute__((target("avx512f"), flatten)) void FoldedRuns512(const FoldedJob& 
 }
 
 __attribute__((target("avx2,fma"), flatten)) void FoldedRuns256(const FoldedJob& job) {
-  FoldedRuns<V4, 4, false>(job);
+  FoldedRuns<V4, 4, true>(job);
 }
 #endif
 
