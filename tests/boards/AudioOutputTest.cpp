@@ -66,8 +66,12 @@ TEST_F(AudioOutputTest, ReplayedRatesOutsideTheRangeAreResampled) {
     EXPECT_EQ(c.outputCount, 4096);
   }
   EXPECT_EQ(out.GetBlockBytes(), 4096u * 4u);
+  // A block through each converter, whose output array holds the final length alone (the sanitizer builds
+  // catch a converter writing past it).
+  ASSERT_TRUE(out.Feed(error_));
 
   ASSERT_TRUE(out.Play(65536, 0.004, 8192, x.data(), 1.0, nullptr, 0.0, true, error_));
+  ASSERT_TRUE(out.Feed(error_));
   EXPECT_EQ(out.GetOutputRate(), 1048u);
   EXPECT_TRUE(out.GetChannels()[0].interpolator && !out.GetChannels()[0].decimator);
   EXPECT_EQ(out.GetChannels()[0].outputCount, 32768);
